@@ -1,0 +1,21 @@
+# GoogleTest is built from Debian's source package with whatever compiler this
+# configuration uses, so the cross build gets a PowerPC copy of it.
+set(QUORIX_GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${QUORIX_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+include(GoogleTest)
+
+# One test program per subsystem folder keeps relinks small.
+function(quorix_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUORIX_WARNINGS})
+  target_include_directories(${name} PRIVATE ${QUORIX_ROOT}/include ${QUORIX_ROOT} ${QUORIX_ROOT}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QUORIX_VECTORS_DIR="${QUORIX_ROOT}/tests/vectors"
+    QUORIX_LIBS_DIR="${CMAKE_BINARY_DIR}/libs")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QUORIX_LIBS=${CMAKE_BINARY_DIR}/libs")
+endfunction()

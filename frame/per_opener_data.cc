@@ -1,0 +1,70 @@
+// The current data base of each thread and the implicit opener for callers
+// that link the toolkit directly.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "include/internal/per_opener.h"
+#include "frame/shared_state.h"
+
+// The linker marks the bounds of the section.
+extern "C" {
+extern char __start_krvn_data[] __attribute__((visibility("hidden")));
+extern char __stop_krvn_data[] __attribute__((visibility("hidden")));
+}
+
+#ifdef QUORIX_STATIC_ARCHIVE
+extern "C" void frame_implicit_setup(void);
+#endif
+
+namespace {
+__attribute__((no_sanitize_address)) void copy_image_to(unsigned char *to);
+}
+
+namespace krvn::data {
+
+thread_local uintptr_t t_base = 0;
+
+uintptr_t image_size() {
+  return static_cast<uintptr_t>(__stop_krvn_data - __start_krvn_data);
+}
+
+uintptr_t new_copy() {
+  auto *copy = static_cast<unsigned char *>(std::calloc(1, image_size() + 1));
+  if (copy == nullptr) return 0;
+  copy_image_to(copy);
+  return reinterpret_cast<uintptr_t>(copy) - reinterpret_cast<uintptr_t>(__start_krvn_data);
+}
+
+void free_copy(uintptr_t base) {
+  if (base != 0) std::free(reinterpret_cast<void *>(base + reinterpret_cast<uintptr_t>(__start_krvn_data)));
+}
+
+uintptr_t implicit_base() {
+  uintptr_t b = frame::g_implicit_base.load(std::memory_order_acquire);
+  if (b != 0) return b;
+  uintptr_t mine = new_copy();
+  if (mine == 0) std::abort();  // nothing can run without its globals
+  uintptr_t expected = 0;
+  if (!frame::g_implicit_base.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+    free_copy(mine);
+    return expected;
+  }
+  frame::g_implicit_copy = reinterpret_cast<void *>(mine + reinterpret_cast<uintptr_t>(__start_krvn_data));
+#ifdef QUORIX_STATIC_ARCHIVE
+  Scope scope(mine);
+  frame_implicit_setup();
+#endif
+  return mine;
+}
+
+}  // namespace krvn::data
+
+namespace {
+// Copying the image reads the padding between globals that the address
+// checker guards, so the copy is a plain loop it does not watch.
+__attribute__((no_sanitize_address)) void copy_image_to(unsigned char *to) {
+  const unsigned char *from = reinterpret_cast<const unsigned char *>(__start_krvn_data);
+  for (uintptr_t i = 0, n = krvn::data::image_size(); i < n; ++i) to[i] = from[i];
+}
+}  // namespace

@@ -1,0 +1,85 @@
+#include "platform/common/fault.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+std::atomic<long> g_countdown{-1};
+std::atomic<int> g_fired{0};
+std::mutex g_lock;
+std::string g_last;
+std::set<std::string> g_named;
+std::set<std::string> g_absent;
+
+}  // namespace
+
+extern "C" {
+
+void qx_fault_arm(long successes) {
+  g_fired = 0;
+  g_countdown = successes;
+}
+
+void qx_fault_disarm(void) { g_countdown = -1; }
+
+int qx_fault_fired(void) { return g_fired.load(); }
+
+int qx_fault_hit(const char *what) {
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_named.count(what) != 0) {
+      g_last = what;
+      return 1;
+    }
+  }
+  long c = g_countdown.load();
+  while (c >= 0) {
+    if (g_countdown.compare_exchange_weak(c, c - 1)) {
+      if (c == 0) {
+        g_fired = 1;
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_last = what;
+        return 1;
+      }
+      return 0;
+    }
+  }
+  return 0;
+}
+
+const char *qx_fault_last(void) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_last.c_str();
+}
+
+void qx_fault_set(const char *what, int on) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (on)
+    g_named.insert(what);
+  else
+    g_named.erase(what);
+}
+
+int qx_fault_is_set(const char *what) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_named.count(what) != 0;
+}
+
+void qx_library_set_present(const char *name, int present) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (present)
+    g_absent.erase(name);
+  else
+    g_absent.insert(name);
+}
+
+int qx_library_present(const char *name) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_absent.count(name) == 0;
+}
+
+}  // extern "C"

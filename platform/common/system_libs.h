@@ -1,0 +1,37 @@
+/* The stand-in system libraries that exec's OpenLibrary serves in-process. */
+#ifndef QUORIX_PLATFORM_SYSTEM_LIBS_H
+#define QUORIX_PLATFORM_SYSTEM_LIBS_H
+
+#include "platform/common/amiga_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct QxSystemLib {
+  const char *name;
+  UWORD version;
+  UWORD revision;
+  struct Interface *(*main_iface)(void);
+};
+
+struct Interface *qx_dos_main_iface(void);
+struct Interface *qx_elf_main_iface(void);
+struct Interface *qx_utility_main_iface(void);
+struct Interface *qx_intuition_main_iface(void);
+struct Interface *qx_locale_main_iface(void);
+struct Interface *qx_timezone_main_iface(void);
+
+/* Loaded library files: exec's segment list of one file. */
+struct QxSegList {
+  void *dl;             /* the loader's handle */
+  char path[1024];      /* where it was loaded from */
+  QX_WORD load_bias;    /* address the file's zero address maps to */
+  int elf_refs;         /* handles elf.library has open on it */
+};
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

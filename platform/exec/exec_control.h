@@ -1,0 +1,41 @@
+/* Controls of the exec stand-in for tests and for the machine set-up of the
+ * test programs: library directory, processor, exec version, the 68k routine
+ * registry and the counts that show leaks. Not part of the system interface. */
+#ifndef QUORIX_PLATFORM_EXEC_CONTROL_H
+#define QUORIX_PLATFORM_EXEC_CONTROL_H
+
+#include "platform/exec/exec.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Folder that OpenLibrary loads library files from; default: $QUORIX_LIBS. */
+void qx_exec_set_libs_dir(const char *dir);
+
+/* Processor family and vector unit that GetCPUInfo reports. The vector unit
+ * defaults to AltiVec on PowerPC unless QUORIX_VECTOR_UNIT=none. */
+void qx_exec_set_cpu(ULONG family, ULONG model, ULONG vector_unit);
+void qx_exec_set_version(UWORD version, UWORD revision);
+
+/* Live objects made through exec: libraries, interfaces, system objects,
+ * pooled and vector allocations. */
+long qx_exec_live_objects(void);
+
+/* 68k routines: a registered routine gets an address that IsNative refuses;
+ * the emulation hands it the emulated stack (its arguments, first on top). */
+typedef QX_WORD (*QxEmulRoutine)(const QX_WORD *stack, struct QxEmulRegs *regs, void *user);
+APTR qx_emul_register(QxEmulRoutine routine, void *user);
+void qx_emul_unregister(APTR code);
+
+/* A 68k caller jumping to a library vector: A6 holds the base, the
+ * arguments are in D0-D7, A0-A4 in order. */
+QX_WORD qx_emul_call_vector(struct Library *base, ULONG vector, int nargs, const QX_WORD *args);
+/* Number of vectors in a base's 68k table, 0 without one. */
+ULONG qx_emul_vector_count(struct Library *base);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

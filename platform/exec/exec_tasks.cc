@@ -1,0 +1,154 @@
+// Task identity, processor information and the 68k emulation.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/exec/exec_control.h"
+#include "platform/exec/exec_internal.h"
+
+namespace qx_exec {
+namespace {
+
+struct TaskHolder {
+  Task task{};
+};
+thread_local std::unique_ptr<TaskHolder> t_task;
+
+struct CpuInfo {
+  ULONG family;
+  ULONG model;
+  ULONG vector;
+  bool set;
+};
+CpuInfo g_cpu{CPUFAMILY_74XX, CPUTYPE_MPC7450, VECTORTYPE_ALTIVEC, false};
+
+struct Routine {
+  QxEmulRoutine fn;
+  void *user;
+};
+std::mutex g_emul_lock;
+std::unordered_map<const void *, Routine> g_routines;
+
+bool lookup_routine(const void *code, Routine *out) {
+  std::lock_guard<std::mutex> g(g_emul_lock);
+  auto it = g_routines.find(code);
+  if (it == g_routines.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+}  // namespace
+
+Task *find_task(ExecIFace *, CONST_STRPTR name) {
+  if (name != nullptr) return nullptr;  // only the caller's own task is asked for
+  if (!t_task) {
+    t_task = std::make_unique<TaskHolder>();
+    t_task->task.tc_Node.ln_Name = "qx task";
+  }
+  return &t_task->task;
+}
+
+void get_cpu_info(ExecIFace *, const TagItem *tags) {
+  ULONG vector = g_cpu.vector;
+  if (!g_cpu.set) {
+#if defined(__powerpc__) || defined(__ppc__)
+    const char *v = std::getenv("QUORIX_VECTOR_UNIT");
+    if (v != nullptr && std::strcmp(v, "none") == 0) vector = VECTORTYPE_NONE;
+#else
+    vector = VECTORTYPE_NONE;  // the host has no AltiVec unit
+#endif
+  }
+  if (const TagItem *t = find_tag(tags, GCIT_Family)) *reinterpret_cast<ULONG *>(t->ti_Data) = g_cpu.family;
+  if (const TagItem *t = find_tag(tags, GCIT_Model)) *reinterpret_cast<ULONG *>(t->ti_Data) = g_cpu.model;
+  if (const TagItem *t = find_tag(tags, GCIT_VectorUnit)) *reinterpret_cast<ULONG *>(t->ti_Data) = vector;
+}
+
+BOOL is_native(ExecIFace *, const void *code) {
+  Routine r;
+  return !lookup_routine(code, &r);
+}
+
+// The emulation runs the short 68k sequences that native code hands it:
+// register pushes, a call or jump through A5, a stack adjustment and the
+// return. A call lands in a registered 68k routine, which sees the
+// emulated stack with its arguments, first on top.
+QX_WORD emulate_tags(ExecIFace *, const void *code, const TagItem *tags) {
+  QxEmulRegs regs{};
+  for (ULONG i = 0; i < 8; ++i) regs.d[i] = tag_data(tags, ET_RegisterD0 + i, 0);
+  for (ULONG i = 0; i < 7; ++i) regs.a[i] = tag_data(tags, ET_RegisterA0 + i, 0);
+  constexpr size_t kStackWords = 256;
+  QX_WORD stack[kStackWords] = {};
+  size_t sp = kStackWords * 4;  // in the emulated machine's bytes
+  const auto *pc = static_cast<const UWORD *>(code);
+  auto call = [&]() -> bool {
+    Routine r;
+    if (!lookup_routine(reinterpret_cast<const void *>(regs.a[5]), &r)) return false;
+    regs.a[7] = sp;
+    regs.d[0] = r.fn(&stack[sp / 4], &regs, r.user);
+    return true;
+  };
+  for (int steps = 0; steps < 1000; ++steps) {
+    UWORD op = *pc++;
+    if ((op & 0xFFF0) == 0x2F00) {  // MOVE.L Dn/An,-(A7)
+      if (sp < 4) return 0;
+      unsigned reg = op & 7;
+      sp -= 4;
+      stack[sp / 4] = (op & 8) ? regs.a[reg] : regs.d[reg];
+    } else if (op == 0x4E95) {  // JSR (A5)
+      if (!call()) return 0;
+    } else if (op == 0x4ED5) {  // JMP (A5)
+      return call() ? regs.d[0] : 0;
+    } else if (op == 0x4FEF) {  // LEA d16(A7),A7
+      auto d = static_cast<int16_t>(*pc++);
+      sp = static_cast<size_t>(static_cast<long>(sp) + d);
+    } else if (op == 0x4E75) {  // RTS
+      return regs.d[0];
+    } else {
+      return 0;  // outside what the stand-in emulates
+    }
+  }
+  return 0;
+}
+
+}  // namespace qx_exec
+
+extern "C" {
+
+void qx_exec_set_cpu(ULONG family, ULONG model, ULONG vector_unit) {
+  qx_exec::g_cpu = {family, model, vector_unit, true};
+}
+
+APTR qx_emul_register(QxEmulRoutine routine, void *user) {
+  // Each routine gets an address of its own that no native code has.
+  auto *code = static_cast<UWORD *>(std::calloc(1, 4));
+  code[0] = 0x4E75;
+  std::lock_guard<std::mutex> g(qx_exec::g_emul_lock);
+  qx_exec::g_routines[code] = {routine, user};
+  return code;
+}
+
+void qx_emul_unregister(APTR code) {
+  {
+    std::lock_guard<std::mutex> g(qx_exec::g_emul_lock);
+    qx_exec::g_routines.erase(code);
+  }
+  std::free(code);
+}
+
+QX_WORD qx_emul_call_vector(struct Library *base, ULONG vector, int nargs, const QX_WORD *args) {
+  const Qx68kVectors *v = qx_exec::vectors_68k(base);
+  if (v == nullptr || vector >= v->count || v->trap == nullptr) return 0;
+  QxEmulRegs regs{};
+  regs.a[6] = reinterpret_cast<QX_WORD>(base);
+  for (int i = 0; i < nargs && i < 13; ++i) {
+    if (i < 8)
+      regs.d[i] = args[i];
+    else
+      regs.a[i - 8] = args[i];
+  }
+  return v->trap(&regs, vector);
+}
+
+}  // extern "C"

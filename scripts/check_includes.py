@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Every #include in the tree must name a standard header, one of ours, or,
+by folder, a header the folder may use: the stand-ins are built over POSIX;
+tests and benchmarks may use the test frameworks and the independent
+reference libraries."""
+import re
+import sys
+from pathlib import Path
+
+STD_CXX = set("""algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
+cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp csignal
+cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution filesystem
+format forward_list fstream functional future initializer_list iomanip ios iosfwd iostream istream iterator latch
+limits list locale map memory memory_resource mutex new numbers numeric optional ostream queue random ranges ratio
+regex scoped_allocator semaphore set shared_mutex source_location span sstream stack stdexcept stop_token streambuf
+string string_view syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set
+utility valarray variant vector version""".split())
+STD_C = set("""assert.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h math.h setjmp.h
+signal.h stdalign.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h stdlib.h string.h tgmath.h time.h
+uchar.h wchar.h wctype.h""".split())
+POSIX = set("""dlfcn.h link.h elf.h pthread.h unistd.h fcntl.h sys/types.h sys/stat.h sys/time.h sys/socket.h
+sys/select.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h dirent.h time.h sched.h
+sanitizer/asan_interface.h sys/random.h sys/ioctl.h""".split())
+TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/)")
+
+ROOT = Path(__file__).resolve().parent.parent
+INC = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+
+
+def allowed_system(path, name):
+    top = path.relative_to(ROOT).parts[0]
+    if name in STD_CXX or name in STD_C:
+        return True
+    if top == "platform" and name in POSIX:
+        return True
+    if top in ("tests", "bench") and (TEST_LIBS.match(name) or name in POSIX):
+        return True
+    return False
+
+
+def main():
+    bad = []
+    files = [p for ext in ("*.h", "*.hh", "*.c", "*.cc", "*.inc") for p in ROOT.rglob(ext)]
+    files = [p for p in files if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(ROOT).parts)]
+    for p in files:
+        for kind, name in INC.findall(p.read_text(errors="replace")):
+            if kind == '"':
+                if not ((ROOT / name).exists() or (p.parent / name).exists() or (ROOT / "tests" / name).exists()):
+                    bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not one of ours")
+            elif not allowed_system(p, name):
+                bad.append(f"{p.relative_to(ROOT)}: <{name}> is not allowed here")
+    for b in bad:
+        print(b)
+    print(f"{len(files)} files checked, {len(bad)} bad includes")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frame/adapters.h"
+#include "include/internal/per_opener.h"
+#include "platform/common/fault.h"
+#include "platform/exec/exec_control.h"
+
+namespace {
+
+int calls = 0;
+
+long eight_args(int a, const char *b, long c, int d, int e, int f, int g, int h) {
+  ++calls;
+  return a + static_cast<long>(std::strlen(b)) + c + d * 10 + e * 100 + f * 1000 + g * 10000 + h * 100000;
+}
+
+using Pair = frame::adapt::ArgBlock<&eight_args, 3>;
+
+// An interface whose environment is the implicit opener, as a slot sees it.
+struct FakeInterface {
+  Interface iface{};
+  FakeInterface() {
+    iface.Data.EnvironmentPointer = reinterpret_cast<APTR>(krvn::data::current_base());
+  }
+};
+
+TEST(ArgBlock, BuilderPacksTheTrailingArgumentsAndTheCallerUnpacksThem) {
+  FakeInterface fi;
+  calls = 0;
+  long live = qx_exec_live_objects();
+  QX_WORD *block = Pair::builder(&fi.iface, 1, 2, 3, 4, 5);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(Pair::caller(&fi.iface, 7, "abc", 9, block), 7 + 3 + 9 + 10 + 200 + 3000 + 40000 + 500000);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(qx_exec_live_objects(), live) << "the caller frees the block";
+}
+
+TEST(ArgBlock, AFailedBuilderMakesTheCallerFailWithoutCalling) {
+  FakeInterface fi;
+  calls = 0;
+  long live = qx_exec_live_objects();
+  qx_fault_set("alloc", 1);
+  QX_WORD *block = Pair::builder(&fi.iface, 1, 2, 3, 4, 5);
+  qx_fault_set("alloc", 0);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(Pair::caller(&fi.iface, 7, "abc", 9, block), 0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(qx_exec_live_objects(), live);
+}
+
+TEST(ArgBlock, ABlockWithoutReaderStillHoldsItsWords) {
+  FakeInterface fi;
+  QX_WORD *block = frame::adapt::BlockBuilder<3>::builder(&fi.iface, 4, 5, 6);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block[0], 4u);
+  EXPECT_EQ(block[2], 6u);
+  frame_rt_free(block);
+}
+
+struct Record {
+  const char *key;
+  unsigned type;
+  void *data;
+  size_t size;
+  size_t returned;
+};
+
+Record make_record(const char *key, int *v) { return {key, 1, v, sizeof *v, ~size_t{0}}; }
+
+struct Suite {
+  uint16_t kem, kdf, aead;
+};
+int suite_sum(Suite s, int extra) { return s.kem + s.kdf + s.aead + extra; }
+
+TEST(ByValue, RecordsTravelThroughPointers) {
+  FakeInterface fi;
+  int v = 5;
+  Record out{};
+  Record *r = frame::adapt::ReturnByValue<&make_record>::entry(&fi.iface, &out, "size", &v);
+  EXPECT_EQ(r, &out);
+  EXPECT_STREQ(out.key, "size");
+  EXPECT_EQ(out.data, &v);
+  EXPECT_EQ(out.returned, ~size_t{0});
+  Suite s{0x10, 0x1, 0x3};
+  EXPECT_EQ(frame::adapt::FirstByValue<&suite_sum>::entry(&fi.iface, &s, 100), 0x14 + 100);
+}
+
+}  // namespace
