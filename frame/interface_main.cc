@@ -22,13 +22,7 @@
 extern "C" const APTR frame_main_vectors[] = {
 #include "frame/slot_manifest.inc"
     QX_VECTOR_END};
-#undef QX_FRAME
-#undef QX_EMPTY
-#undef QX_DIRECT
-#undef QX_ADAPTER
-#undef QX_PENDING
-#undef QX_PLACEHOLDER
-#undef QX_UNASSIGNED
+#include "frame/manifest_undef.inc"
 
 namespace frame {
 namespace {
@@ -50,13 +44,7 @@ constexpr M NONE = M::kNone;
 constexpr SlotInfo kSlots[] = {
 #include "frame/slot_manifest.inc"
 };
-#undef QX_FRAME
-#undef QX_EMPTY
-#undef QX_DIRECT
-#undef QX_ADAPTER
-#undef QX_PENDING
-#undef QX_PLACEHOLDER
-#undef QX_UNASSIGNED
+#include "frame/manifest_undef.inc"
 
 // ---- numbers, to hold the manifest to its order ----
 #define QX_FRAME(n, entry, name) n,
@@ -69,13 +57,7 @@ constexpr SlotInfo kSlots[] = {
 constexpr unsigned kNumbers[] = {
 #include "frame/slot_manifest.inc"
 };
-#undef QX_FRAME
-#undef QX_EMPTY
-#undef QX_DIRECT
-#undef QX_ADAPTER
-#undef QX_PENDING
-#undef QX_PLACEHOLDER
-#undef QX_UNASSIGNED
+#include "frame/manifest_undef.inc"
 
 constexpr bool numbered_in_order() {
   for (unsigned i = 0; i < sizeof kNumbers / sizeof kNumbers[0]; ++i)
