@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/tags.h"
 #include "platform/exec/exec_control.h"
 #include "platform/exec/exec_internal.h"
 
@@ -9,27 +10,7 @@ namespace qx_exec {
 
 std::atomic<long> live_objects{0};
 
-const TagItem *find_tag(const TagItem *tags, Tag tag) {
-  while (tags != nullptr) {
-    switch (tags->ti_Tag) {
-      case TAG_END:
-        return nullptr;
-      case TAG_IGNORE:
-        ++tags;
-        continue;
-      case TAG_MORE:
-        tags = reinterpret_cast<const TagItem *>(tags->ti_Data);
-        continue;
-      case TAG_SKIP:
-        tags += 1 + tags->ti_Data;
-        continue;
-      default:
-        if (tags->ti_Tag == tag) return tags;
-        ++tags;
-    }
-  }
-  return nullptr;
-}
+const TagItem *find_tag(const TagItem *tags, Tag tag) { return qx_find_tag(tags, tag); }
 
 QX_WORD tag_data(const TagItem *tags, Tag tag, QX_WORD dflt) {
   const TagItem *t = find_tag(tags, tag);

@@ -3,33 +3,11 @@
 #include <cctype>
 
 #include "platform/common/system_libs.h"
+#include "platform/common/tags.h"
 
 namespace {
 
-TagItem *next_tag(UtilityIFace *, const TagItem **cursor) {
-  const TagItem *t = *cursor;
-  while (t != nullptr) {
-    switch (t->ti_Tag) {
-      case TAG_END:
-        *cursor = nullptr;
-        return nullptr;
-      case TAG_IGNORE:
-        ++t;
-        break;
-      case TAG_MORE:
-        t = reinterpret_cast<const TagItem *>(t->ti_Data);
-        break;
-      case TAG_SKIP:
-        t += 1 + t->ti_Data;
-        break;
-      default:
-        *cursor = t + 1;
-        return const_cast<TagItem *>(t);
-    }
-  }
-  *cursor = nullptr;
-  return nullptr;
-}
+TagItem *next_tag(UtilityIFace *, const TagItem **cursor) { return qx_next_tag(cursor); }
 
 TagItem *find_tag_item(UtilityIFace *self, Tag tag, const TagItem *tags) {
   const TagItem *cur = tags;
