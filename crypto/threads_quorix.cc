@@ -1,6 +1,349 @@
-// The thread layer of one opener. Its locks, run-once flags and thread-local
-// keys grow here; at opener set-up it has nothing to prepare yet.
-#include "frame/toolkit_hooks.h"
+// The thread layer of one opener, over exec mutexes. Exec mutexes let their
+// owner obtain them again, which run-once relies on: an initialiser may run
+// run-once for other flags (loading error texts does), and all flags of an
+// opener share one mutex.
+#include <cstdint>
 
-extern "C" int krvn_threads_init(void) { return 1; }
-extern "C" void krvn_threads_fini(void) {}
+#include "frame/bridge.h"
+#include "frame/shared_state.h"
+#include "frame/toolkit_hooks.h"
+#include "include/internal/per_opener.h"
+#include "include/internal/rcu.h"
+#include "include/internal/threads.h"
+#include "include/korvane/crypto.h"
+#include "platform/exec/exec.h"
+
+KRVN_GLOBAL(static, APTR, once_mutex, nullptr);
+
+namespace {
+
+APTR new_mutex() {
+  TagItem tags[] = {{ASOMUTEX_Recursive, 1}, {TAG_END, 0}};
+  return IExec->AllocSysObject(IExec, ASOT_MUTEX, tags);
+}
+void free_mutex(APTR m) { IExec->FreeSysObject(IExec, ASOT_MUTEX, m); }
+void obtain(APTR m) { IExec->MutexObtain(IExec, m); }
+void release(APTR m) { IExec->MutexRelease(IExec, m); }
+void *current_task() { return IExec->FindTask(IExec, nullptr); }
+
+// An atomic operation: done under the caller's lock, refused without one.
+template <class Op>
+int under(APTR lock, Op op) {
+  if (lock == nullptr) return 0;
+  obtain(lock);
+  op();
+  release(lock);
+  return 1;
+}
+
+}  // namespace
+
+// ---- thread-local keys ----
+// A key's values live in a small chained hash table keyed by task, made on
+// the first value and dropped with the last, so a key nobody uses costs no
+// table. Its memory is taken without file and line: a failure here must not
+// reach the error queue, whose own state is found through such a key.
+
+namespace {
+
+constexpr uint32_t kBuckets = 17;  // prime: task addresses share their low bits
+
+struct tl_entry {
+  void *task;
+  void *value;
+  tl_entry *next;
+};
+
+struct tl_table {
+  tl_entry *bucket[kBuckets];
+  uint32_t count;
+};
+
+uint32_t task_hash(const void *task) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(task)) * 13u;
+}
+
+tl_entry **slot_of(tl_table *t, const void *task) {
+  tl_entry **p = &t->bucket[task_hash(task) % kBuckets];
+  while (*p != nullptr && (*p)->task != task) p = &(*p)->next;
+  return p;
+}
+
+void free_table(tl_table *t) {
+  for (tl_entry *&head : t->bucket) {
+    while (head != nullptr) {
+      tl_entry *next = head->next;
+      CRYPTO_free(head, nullptr, 0);
+      head = next;
+    }
+  }
+  CRYPTO_free(t, nullptr, 0);
+}
+
+}  // namespace
+
+struct crypto_thread_local_st {
+  APTR mutex;
+  tl_table *table;
+};
+
+// ---- read-copy-update emulation ----
+
+namespace {
+struct rcu_cb {
+  krvn_rcu_cb_fn fn;
+  void *data;
+  rcu_cb *next;
+};
+}  // namespace
+
+struct krvn_rcu_lock_st {
+  APTR mutex;
+  rcu_cb *deferred;  // newest first
+};
+
+extern "C" {
+
+// ---- set-up of one opener ----
+
+int krvn_threads_init(void) {
+  KRVN_G(once_mutex) = new_mutex();
+  return KRVN_G(once_mutex) != nullptr ? 1 : 0;
+}
+
+void krvn_threads_fini(void) {
+  APTR &m = KRVN_G(once_mutex);
+  if (m != nullptr) free_mutex(m);
+  m = nullptr;
+}
+
+// ---- plain mutexes ----
+
+CRYPTO_MUTEX *krvn_crypto_mutex_new(void) { return new_mutex(); }
+void krvn_crypto_mutex_lock(CRYPTO_MUTEX *mutex) { obtain(mutex); }
+int krvn_crypto_mutex_try_lock(CRYPTO_MUTEX *mutex) {
+  return IExec->MutexAttempt(IExec, mutex) ? 1 : 0;
+}
+void krvn_crypto_mutex_unlock(CRYPTO_MUTEX *mutex) { release(mutex); }
+void krvn_crypto_mutex_free(CRYPTO_MUTEX **mutex) {
+  if (mutex == nullptr || *mutex == nullptr) return;
+  free_mutex(*mutex);
+  *mutex = nullptr;
+}
+
+int krvn_init_fork_handlers(void) { return 0; }
+int krvn_get_fork_id(void) { return 0; }
+
+// ---- locks ----
+
+CRYPTO_RWLOCK *CRYPTO_THREAD_lock_new(void) { return new_mutex(); }
+int CRYPTO_THREAD_read_lock(CRYPTO_RWLOCK *lock) {
+  obtain(lock);
+  return 1;
+}
+int CRYPTO_THREAD_write_lock(CRYPTO_RWLOCK *lock) {
+  obtain(lock);
+  return 1;
+}
+int CRYPTO_THREAD_unlock(CRYPTO_RWLOCK *lock) {
+  release(lock);
+  return 1;
+}
+void CRYPTO_THREAD_lock_free(CRYPTO_RWLOCK *lock) {
+  if (lock != nullptr) free_mutex(lock);
+}
+
+int CRYPTO_THREAD_run_once(CRYPTO_ONCE *once, void (*init)(void)) {
+  APTR m = KRVN_G(once_mutex);
+  if (m == nullptr) return 0;  // an opener whose set-up failed runs nothing
+  obtain(m);
+  if (*once == 0) {
+    // Set first: a nested run-once of the same flag must not run it again.
+    *once = 1;
+    krvn_call(init);
+  }
+  release(m);
+  return 1;
+}
+
+int CRYPTO_THREAD_init_local(CRYPTO_THREAD_LOCAL *key, void (*)(void *)) {
+  auto *rec = static_cast<crypto_thread_local_st *>(CRYPTO_zalloc(sizeof(crypto_thread_local_st), nullptr, 0));
+  if (rec == nullptr) return 0;
+  rec->mutex = new_mutex();
+  if (rec->mutex == nullptr) {
+    CRYPTO_free(rec, nullptr, 0);
+    return 0;
+  }
+  *key = rec;
+  return 1;
+}
+
+void *CRYPTO_THREAD_get_local(CRYPTO_THREAD_LOCAL *key) {
+  if (key == nullptr || *key == nullptr) return nullptr;
+  crypto_thread_local_st *rec = *key;
+  void *task = current_task();
+  void *value = nullptr;
+  obtain(rec->mutex);
+  if (rec->table != nullptr) {
+    tl_entry *e = *slot_of(rec->table, task);
+    if (e != nullptr) value = e->value;
+  }
+  release(rec->mutex);
+  return value;
+}
+
+int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
+  if (key == nullptr || *key == nullptr) return 0;
+  crypto_thread_local_st *rec = *key;
+  void *task = current_task();
+  int result = 0;
+  obtain(rec->mutex);
+  if (val != nullptr) {
+    if (rec->table == nullptr)
+      rec->table = static_cast<tl_table *>(CRYPTO_zalloc(sizeof(tl_table), nullptr, 0));
+    if (rec->table != nullptr) {
+      tl_entry **slot = slot_of(rec->table, task);
+      if (*slot == nullptr) {
+        auto *e = static_cast<tl_entry *>(CRYPTO_malloc(sizeof(tl_entry), nullptr, 0));
+        if (e != nullptr) {
+          *e = {task, nullptr, nullptr};
+          *slot = e;
+          ++rec->table->count;
+        }
+      }
+      if (*slot != nullptr) {
+        (*slot)->value = val;
+        result = 1;
+      } else if (rec->table->count == 0) {
+        CRYPTO_free(rec->table, nullptr, 0);
+        rec->table = nullptr;
+      }
+    }
+  } else if (rec->table != nullptr) {
+    tl_entry **slot = slot_of(rec->table, task);
+    if (tl_entry *e = *slot) {
+      *slot = e->next;
+      CRYPTO_free(e, nullptr, 0);
+      if (--rec->table->count == 0) {
+        CRYPTO_free(rec->table, nullptr, 0);
+        rec->table = nullptr;
+      }
+      result = 1;
+    }
+  }
+  release(rec->mutex);
+  return result;
+}
+
+int CRYPTO_THREAD_cleanup_local(CRYPTO_THREAD_LOCAL *key) {
+  if (key == nullptr || *key == nullptr) return 0;
+  crypto_thread_local_st *rec = *key;
+  if (rec->table != nullptr) free_table(rec->table);
+  free_mutex(rec->mutex);
+  CRYPTO_free(rec, nullptr, 0);
+  *key = nullptr;
+  return 1;
+}
+
+CRYPTO_THREAD_ID CRYPTO_THREAD_get_current_id(void) { return current_task(); }
+int CRYPTO_THREAD_compare_id(CRYPTO_THREAD_ID a, CRYPTO_THREAD_ID b) { return a == b ? 1 : 0; }
+
+// ---- atomics: the lock guards the variable ----
+
+int CRYPTO_atomic_add(int32_t *val, int32_t amount, int32_t *ret, CRYPTO_RWLOCK *lock) {
+  // Wrapping as the processor's add does, without signed overflow.
+  return under(lock, [&] {
+    *ret = *val = static_cast<int32_t>(static_cast<uint32_t>(*val) + static_cast<uint32_t>(amount));
+  });
+}
+
+int CRYPTO_atomic_add64(uint64_t *val, uint64_t op, uint64_t *ret, CRYPTO_RWLOCK *lock) {
+  return under(lock, [&] { *ret = *val += op; });
+}
+
+int CRYPTO_atomic_and(uint64_t *val, uint64_t op, uint64_t *ret, CRYPTO_RWLOCK *lock) {
+  return under(lock, [&] { *ret = *val &= op; });
+}
+
+int CRYPTO_atomic_or(uint64_t *val, uint64_t op, uint64_t *ret, CRYPTO_RWLOCK *lock) {
+  return under(lock, [&] { *ret = *val |= op; });
+}
+
+int CRYPTO_atomic_load(uint64_t *val, uint64_t *ret, CRYPTO_RWLOCK *lock) {
+  return under(lock, [&] { *ret = *val; });
+}
+
+int CRYPTO_atomic_store(uint64_t *dst, uint64_t val, CRYPTO_RWLOCK *lock) {
+  return under(lock, [&] { *dst = val; });
+}
+
+int CRYPTO_atomic_load_int(int32_t *val, int32_t *ret, CRYPTO_RWLOCK *lock) {
+  return under(lock, [&] { *ret = *val; });
+}
+
+// ---- no thread pool ----
+
+uint32_t KRVN_get_thread_support_flags(void) { return 0; }
+int KRVN_set_max_threads(KRVN_LIB_CTX *, uint64_t) { return 0; }
+uint64_t KRVN_get_max_threads(KRVN_LIB_CTX *) { return 0; }
+
+// ---- read-copy-update ----
+
+CRYPTO_RCU_LOCK *krvn_rcu_lock_new(int, KRVN_LIB_CTX *) {
+  auto *lock = static_cast<CRYPTO_RCU_LOCK *>(KRVN_zalloc(sizeof(CRYPTO_RCU_LOCK)));
+  if (lock == nullptr) return nullptr;
+  lock->mutex = new_mutex();
+  if (lock->mutex == nullptr) {
+    KRVN_free(lock);
+    return nullptr;
+  }
+  return lock;
+}
+
+void krvn_rcu_lock_free(CRYPTO_RCU_LOCK *lock) {
+  if (lock == nullptr) return;
+  // Callbacks never synchronized are dropped with their records.
+  for (rcu_cb *cb = lock->deferred; cb != nullptr;) {
+    rcu_cb *next = cb->next;
+    KRVN_free(cb);
+    cb = next;
+  }
+  free_mutex(lock->mutex);
+  KRVN_free(lock);
+}
+
+void krvn_rcu_read_lock(CRYPTO_RCU_LOCK *lock) { obtain(lock->mutex); }
+void krvn_rcu_write_lock(CRYPTO_RCU_LOCK *lock) { obtain(lock->mutex); }
+void krvn_rcu_read_unlock(CRYPTO_RCU_LOCK *lock) { release(lock->mutex); }
+void krvn_rcu_write_unlock(CRYPTO_RCU_LOCK *lock) { release(lock->mutex); }
+
+int krvn_rcu_call(CRYPTO_RCU_LOCK *lock, krvn_rcu_cb_fn cb, void *data) {
+  auto *rec = static_cast<rcu_cb *>(KRVN_malloc(sizeof(rcu_cb)));
+  if (rec == nullptr) return 0;
+  rec->fn = cb;
+  rec->data = data;
+  obtain(lock->mutex);
+  rec->next = lock->deferred;
+  lock->deferred = rec;
+  release(lock->mutex);
+  return 1;
+}
+
+// Every reader holds the mutex, so once it is ours no reader is inside.
+void krvn_synchronize_rcu(CRYPTO_RCU_LOCK *lock) {
+  obtain(lock->mutex);
+  rcu_cb *cb = lock->deferred;
+  lock->deferred = nullptr;
+  while (cb != nullptr) {
+    rcu_cb *next = cb->next;
+    krvn_call(cb->fn, cb->data);
+    KRVN_free(cb);
+    cb = next;
+  }
+  release(lock->mutex);
+}
+
+void *krvn_rcu_uptr_deref(void **p) { return *p; }
+void krvn_rcu_assign_uptr(void **p, void **v) { *p = *v; }
+
+}  // extern "C"

@@ -11,6 +11,11 @@ extern "C" void frame_implicit_setup(void) {
     IExec = qx_exec_iface();
     SysBase = qx_exec_base();
   }
+  if (IDOS == nullptr) {
+    DOSBase = IExec->OpenLibrary(IExec, "dos.library", 52);
+    if (DOSBase != nullptr)
+      IDOS = reinterpret_cast<DOSIFace *>(IExec->GetInterface(IExec, DOSBase, "main", 1, nullptr));
+  }
   frame_runtime_init();
   krvn_threads_init();
 }

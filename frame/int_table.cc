@@ -34,11 +34,17 @@ frame_int_slot *free_slot(frame_int_table *t, uintptr_t key) {
   return search(t, key, [](frame_int_slot *s) { return s->key <= kRemoved ? 1 : 0; });
 }
 
-frame_int_slot *find_slot(frame_int_table *t, uintptr_t key) {
-  return search(t, key, [key](frame_int_slot *s) {
+// The first entry of `key` along the probe sequences that `accept` takes.
+template <class Accept>
+frame_int_slot *find_slot_where(frame_int_table *t, uintptr_t key, Accept accept) {
+  return search(t, key, [key, &accept](frame_int_slot *s) {
     if (s->key == kFree) return -1;
-    return s->key == key ? 1 : 0;
+    return s->key == key && accept(s->value) ? 1 : 0;
   });
+}
+
+frame_int_slot *find_slot(frame_int_table *t, uintptr_t key) {
+  return find_slot_where(t, key, [](void *) { return true; });
 }
 
 bool resize(frame_int_table *t, uint32_t new_size) {
@@ -64,6 +70,14 @@ bool resize(frame_int_table *t, uint32_t new_size) {
 void maybe_shrink(frame_int_table *t) {
   if (t->walking == 0 && 4 * t->used < t->size && t->size > 2 * t->min_size)
     resize(t, (t->size + 1) / 2 - 1);  // on failure the table simply stays larger
+}
+
+void remove_slot(frame_int_table *t, frame_int_slot *s) {
+  if (s == nullptr) return;
+  s->key = kRemoved;
+  s->value = nullptr;
+  --t->used;
+  maybe_shrink(t);
 }
 
 }  // namespace
@@ -110,12 +124,19 @@ void *frame_int_table_find(frame_int_table *t, uintptr_t key) {
 
 void frame_int_table_remove(frame_int_table *t, uintptr_t key) {
   if (t == nullptr || key <= kRemoved) return;
-  frame_int_slot *s = find_slot(t, key);
-  if (s == nullptr) return;
-  s->key = kRemoved;
-  s->value = nullptr;
-  --t->used;
-  maybe_shrink(t);
+  remove_slot(t, find_slot(t, key));
+}
+
+void *frame_int_table_find_match(frame_int_table *t, uintptr_t key, int (*match)(void *, void *),
+                                 void *arg) {
+  if (t == nullptr || key <= kRemoved) return nullptr;
+  frame_int_slot *s = find_slot_where(t, key, [match, arg](void *v) { return match(v, arg) != 0; });
+  return s != nullptr ? s->value : nullptr;
+}
+
+void frame_int_table_remove_value(frame_int_table *t, uintptr_t key, void *value) {
+  if (t == nullptr || key <= kRemoved) return;
+  remove_slot(t, find_slot_where(t, key, [value](void *v) { return v == value; }));
 }
 
 void frame_int_table_walk(frame_int_table *t, void (*fn)(uintptr_t, void *, void *), void *arg) {

@@ -31,6 +31,12 @@ struct frame_int_table *frame_int_table_insert(struct frame_int_table *table, ui
                                                void *value);
 void *frame_int_table_find(struct frame_int_table *table, uintptr_t key);
 void frame_int_table_remove(struct frame_int_table *table, uintptr_t key);
+// A key may be present more than once (insertion does not look for it).
+// These reach one particular entry of a key: the first whose value `match`
+// accepts, and the entry holding exactly `value`.
+void *frame_int_table_find_match(struct frame_int_table *table, uintptr_t key,
+                                 int (*match)(void *value, void *arg), void *arg);
+void frame_int_table_remove_value(struct frame_int_table *table, uintptr_t key, void *value);
 void frame_int_table_walk(struct frame_int_table *table, void (*fn)(uintptr_t key, void *value, void *arg),
                           void *arg);
 }

@@ -134,7 +134,7 @@ void purge_records_of(uintptr_t, void *value, void *arg) {
   auto *rec = static_cast<task_record *>(value);
   auto *ctx = static_cast<std::pair<frame_base *, uint32_t> *>(arg);
   if (rec->opener_number != ctx->second) return;
-  frame_int_table_remove(ctx->first->registry, reinterpret_cast<uintptr_t>(rec->task));
+  frame_int_table_remove_value(ctx->first->registry, reinterpret_cast<uintptr_t>(rec->task), rec);
   frame_task_record_release(rec);
 }
 

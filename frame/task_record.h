@@ -27,6 +27,12 @@ struct task_record {
   uint32_t opener_number;
 };
 
+// The task's socket interface as the record reaches it now: read through
+// `socket_iface_ptr`, null when that address or the variable is null.
+static inline struct Interface *frame_task_socket_iface(const struct task_record *record) {
+  return record->socket_iface_ptr != nullptr ? *record->socket_iface_ptr : nullptr;
+}
+
 // Releases what a record holds and the record itself (pool memory of its
 // opener); used by per-task clean-up and by the purge at an opener's last Close.
 void frame_task_record_release(struct task_record *record);

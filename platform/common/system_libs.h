@@ -21,6 +21,22 @@ struct Interface *qx_utility_main_iface(void);
 struct Interface *qx_intuition_main_iface(void);
 struct Interface *qx_locale_main_iface(void);
 struct Interface *qx_timezone_main_iface(void);
+struct Interface *qx_bsdsocket_main_iface(void);
+
+/* Devices that exec's OpenDevice serves in-process. The device answers
+ * opening a unit (0 or an io_Error code), closing and performing a request. */
+struct IORequest;
+struct QxSystemDevice {
+  const char *name;
+  UWORD version;
+  UWORD revision;
+  struct Interface *(*main_iface)(void);
+  BYTE (*open)(struct IORequest *request, ULONG unit, ULONG flags);
+  void (*close)(struct IORequest *request);
+  void (*begin_io)(struct IORequest *request);
+};
+
+const struct QxSystemDevice *qx_timer_device(void);
 
 /* Loaded library files: exec's segment list of one file. */
 struct QxSegList {

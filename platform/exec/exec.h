@@ -65,6 +65,8 @@ struct Qx68kVectors {
 #define ASOT_IOREQUEST 4
 
 #define ASOMUTEX_Recursive (TAG_USER + 40)
+#define ASOIOR_Size (TAG_USER + 41)      /* bytes of the request, at least an IORequest */
+#define ASOIOR_ReplyPort (TAG_USER + 42) /* struct MsgPort * the device replies to */
 #define ASOPOOL_MFlags (TAG_USER + 50)
 #define ASOPOOL_Puddle (TAG_USER + 51)
 #define ASOPOOL_Threshold (TAG_USER + 52)
@@ -104,6 +106,49 @@ struct Task {
   APTR tc_UserData;
 };
 
+/* Message ports and I/O requests. Requests are performed synchronously
+ * (DoIO), so a port only names where the reply goes. */
+struct MsgPort {
+  struct Node mp_Node;
+  UBYTE mp_Flags;
+  UBYTE mp_SigBit;
+  struct Task *mp_SigTask;
+  struct List mp_MsgList;
+};
+
+struct Message {
+  struct Node mn_Node;
+  struct MsgPort *mn_ReplyPort;
+  UWORD mn_Length;
+};
+
+struct Device {
+  struct Library dd_Library;
+};
+struct Unit;
+
+struct IORequest {
+  struct Message io_Message;
+  struct Device *io_Device;
+  struct Unit *io_Unit;
+  UWORD io_Command;
+  UBYTE io_Flags;
+  BYTE io_Error;
+};
+
+struct IOStdReq {
+  struct IORequest io_Req;
+  ULONG io_Actual;
+  ULONG io_Length;
+  APTR io_Data;
+  ULONG io_Offset;
+};
+
+#define CMD_READ 2
+#define IOERR_OPENFAIL (-1)
+#define IOERR_NOCMD (-3)
+#define IOERR_BADLENGTH (-4)
+
 struct ExecIFace {
   struct InterfaceData Data;
   ULONG (*Obtain)(struct ExecIFace *self);
@@ -140,6 +185,12 @@ struct ExecIFace {
 
   BOOL (*IsNative)(struct ExecIFace *self, const void *code);
   QX_WORD (*EmulateTags)(struct ExecIFace *self, const void *code, const struct TagItem *tags);
+
+  /* Devices: 0 from OpenDevice and DoIO means success, else the request's io_Error. */
+  BYTE (*OpenDevice)(struct ExecIFace *self, CONST_STRPTR name, ULONG unit,
+                     struct IORequest *request, ULONG flags);
+  void (*CloseDevice)(struct ExecIFace *self, struct IORequest *request);
+  BYTE (*DoIO)(struct ExecIFace *self, struct IORequest *request);
 };
 
 /* The system's exec: base and interface, as a program's start-up code has them. */

@@ -59,6 +59,9 @@ ExecIFace g_iexec = {
     get_cpu_info,
     is_native,
     emulate_tags,
+    open_device,
+    close_device,
+    do_io,
 };
 
 }  // namespace

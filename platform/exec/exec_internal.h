@@ -44,6 +44,9 @@ struct Task *find_task(ExecIFace *, CONST_STRPTR name);
 void get_cpu_info(ExecIFace *, const TagItem *tags);
 BOOL is_native(ExecIFace *, const void *code);
 QX_WORD emulate_tags(ExecIFace *, const void *code, const TagItem *tags);
+BYTE open_device(ExecIFace *, CONST_STRPTR name, ULONG unit, IORequest *request, ULONG flags);
+void close_device(ExecIFace *, IORequest *request);
+BYTE do_io(ExecIFace *, IORequest *request);
 
 // Tag helpers (exec reads tag lists itself, without utility.library).
 const TagItem *find_tag(const TagItem *tags, Tag tag);

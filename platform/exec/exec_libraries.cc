@@ -59,6 +59,7 @@ std::vector<SystemEntry> &system_table() {
       {{"intuition.library", 54, 6, qx_intuition_main_iface}, nullptr},
       {{"locale.library", 54, 2, qx_locale_main_iface}, nullptr},
       {{"timezone.library", 53, 4, qx_timezone_main_iface}, nullptr},
+      {{"bsdsocket.library", 4, 7, qx_bsdsocket_main_iface}, nullptr},
   };
   return table;
 }

@@ -76,6 +76,32 @@ void *pool_alloc_locked(Pool *p, size_t size) {
   return m;
 }
 
+MsgPort *alloc_port() {
+  if (qx_fault_hit("exec.AllocSysObject(port)")) return nullptr;
+  auto *port = static_cast<MsgPort *>(std::calloc(1, sizeof(MsgPort)));
+  if (port == nullptr) return nullptr;
+  List &l = port->mp_MsgList;
+  l.lh_Head = reinterpret_cast<Node *>(&l.lh_Tail);
+  l.lh_TailPred = reinterpret_cast<Node *>(&l.lh_Head);
+  port->mp_SigTask = find_task(nullptr, nullptr);
+  ++live_objects;
+  return port;
+}
+
+// A request is at least an IORequest and always names its reply port.
+IORequest *alloc_io_request(const TagItem *tags) {
+  QX_WORD size = tag_data(tags, ASOIOR_Size, sizeof(IORequest));
+  auto *port = reinterpret_cast<MsgPort *>(tag_data(tags, ASOIOR_ReplyPort, 0));
+  if (size < sizeof(IORequest) || size > 0xFFFF || port == nullptr) return nullptr;
+  if (qx_fault_hit("exec.AllocSysObject(ioreq)")) return nullptr;
+  auto *req = static_cast<IORequest *>(std::calloc(1, size));
+  if (req == nullptr) return nullptr;
+  req->io_Message.mn_ReplyPort = port;
+  req->io_Message.mn_Length = static_cast<UWORD>(size);
+  ++live_objects;
+  return req;
+}
+
 }  // namespace
 
 APTR alloc_sys_object(ExecIFace *, ULONG type, const TagItem *tags) {
@@ -103,6 +129,10 @@ APTR alloc_sys_object(ExecIFace *, ULONG type, const TagItem *tags) {
       ++live_objects;
       return p;
     }
+    case ASOT_PORT:
+      return alloc_port();
+    case ASOT_IOREQUEST:
+      return alloc_io_request(tags);
     default:
       return nullptr;
   }
@@ -130,6 +160,11 @@ void free_sys_object(ExecIFace *, ULONG type, APTR object) {
       --live_objects;
       break;
     }
+    case ASOT_PORT:
+    case ASOT_IOREQUEST:
+      std::free(object);
+      --live_objects;
+      break;
     default:
       break;
   }

@@ -26,4 +26,5 @@ TimezoneIFace g_itimezone = {QX_IFACE_STD_INIT(TimezoneIFace, "main"), get_attrs
 extern "C" {
 struct Interface *qx_timezone_main_iface(void) { return reinterpret_cast<Interface *>(&g_itimezone); }
 void qx_timezone_set_utc_offset(LONG minutes) { g_offset = minutes; }
+LONG qx_timezone_utc_offset(void) { return g_offset.load(); }
 }

@@ -18,6 +18,8 @@ struct TimezoneIFace {
 };
 
 void qx_timezone_set_utc_offset(LONG minutes);
+/* The offset it reports: the stand-ins' clocks run that far from UTC. */
+LONG qx_timezone_utc_offset(void);
 
 #ifdef __cplusplus
 }

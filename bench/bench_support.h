@@ -1,0 +1,52 @@
+// Registers one throughput benchmark per implementation and input size.
+#ifndef QUORIX_BENCH_BENCH_SUPPORT_H
+#define QUORIX_BENCH_BENCH_SUPPORT_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace qbench {
+
+// Input sizes every primitive is measured at.
+inline constexpr size_t kSizes[] = {64, 1024, 16 * 1024};
+
+// One whole computation over `len` bytes: set-up, absorb, output.
+using Run = std::function<void(const uint8_t *in, size_t len, uint8_t *out)>;
+
+inline void add(const std::string &algorithm, const std::string &who, Run run,
+                const std::vector<size_t> &sizes = {std::begin(kSizes), std::end(kSizes)}) {
+  for (size_t len : sizes) {
+    benchmark::RegisterBenchmark((algorithm + "/" + who + "/" + std::to_string(len)).c_str(),
+                                 [run, len](benchmark::State &state) {
+                                   std::vector<uint8_t> in(len, 0x5A);
+                                   uint8_t out[64];
+                                   for (auto _ : state) {
+                                     run(in.data(), len, out);
+                                     benchmark::DoNotOptimize(out);
+                                   }
+                                   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                                                           static_cast<int64_t>(len));
+                                 });
+  }
+}
+
+// A digest with init / update / final functions of the usual shapes.
+template <class Ctx, class Init, class Update, class Final>
+Run digest(Init init, Update update, Final final) {
+  return [=](const uint8_t *in, size_t len, uint8_t *out) {
+    Ctx c;
+    init(&c);
+    update(&c, in, len);
+    final(&c, out);
+  };
+}
+
+}  // namespace qbench
+
+#endif

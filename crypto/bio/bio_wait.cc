@@ -1,0 +1,81 @@
+// Waiting for a stream with a deadline, and connecting with retries.
+
+#include "frame/time.h"
+#include "include/internal/bio.h"
+#include "include/korvane/err.h"
+
+namespace {
+
+constexpr unsigned int kDefaultNapMs = 100;
+
+bool retryable_connect_error(uint32_t err) {
+  if (ERR_GET_LIB(err) != ERR_LIB_BIO) return false;
+  int reason = ERR_GET_REASON(err);
+  return reason == ERR_R_SYS_LIB || reason == BIO_R_CONNECT_ERROR ||
+         reason == BIO_R_NBIO_CONNECT_ERROR;
+}
+
+}  // namespace
+
+extern "C" {
+
+int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds) {
+  (void)bio;
+  if (max_time == 0) return 1;
+  // Streams without a descriptor to wait on are polled: the nap never
+  // oversleeps the deadline by more than the current second.
+  auto now = static_cast<time_t>(frame_rt_time(nullptr));
+  if (max_time < now) return 0;
+  uint64_t cap = max_time == now ? 1000u : static_cast<uint64_t>(max_time - now) * 1000u;
+  uint64_t nap = nap_milliseconds < cap ? nap_milliseconds : cap;
+  KRVN_sleep(nap);
+  return 1;
+}
+
+int BIO_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds) {
+  int rv = bio_wait(bio, max_time, nap_milliseconds);
+  if (rv <= 0) ERR_raise(ERR_LIB_BIO, rv == 0 ? BIO_R_TRANSFER_TIMEOUT : BIO_R_TRANSFER_ERROR);
+  return rv;
+}
+
+int BIO_do_connect_retry(BIO *bio, int timeout, int nap_milliseconds) {
+  if (bio == nullptr) {
+    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
+    return -1;
+  }
+  time_t max_time = timeout > 0 ? static_cast<time_t>(frame_rt_time(nullptr)) + timeout : 0;
+  unsigned int nap = nap_milliseconds < 0 ? kDefaultNapMs : static_cast<unsigned int>(nap_milliseconds);
+  BIO_ctrl(bio, BIO_C_SET_NBIO, timeout > 0 ? 1 : 0, nullptr);
+
+  for (;;) {
+    ERR_set_mark();
+    int rv = static_cast<int>(BIO_ctrl(bio, BIO_C_DO_STATE_MACHINE, 0, nullptr));
+    if (rv > 0) {
+      ERR_clear_last_mark();
+      return rv;
+    }
+    uint32_t err = ERR_peek_last_error();
+    bool retry;
+    if (retryable_connect_error(err)) {
+      BIO_ctrl(bio, BIO_CTRL_RESET, 0, nullptr);
+      retry = true;
+    } else {
+      retry = BIO_should_retry(bio) != 0;
+    }
+    // Without a deadline a retry would spin for ever on a blocking stream.
+    if (max_time != 0 && retry) {
+      ERR_pop_to_mark();
+      rv = bio_wait(bio, max_time, nap);
+      if (rv > 0) continue;
+      ERR_raise(ERR_LIB_BIO, rv == 0 ? BIO_R_CONNECT_TIMEOUT : BIO_R_CONNECT_ERROR);
+      return rv;
+    }
+    ERR_clear_last_mark();
+    if (err == 0) ERR_raise(ERR_LIB_BIO, BIO_R_CONNECT_ERROR);
+    return -1;
+  }
+}
+
+void bio_cleanup(void) {}
+
+}  // extern "C"

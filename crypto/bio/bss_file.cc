@@ -1,0 +1,242 @@
+// The file stream: AmigaOS files through dos.library's buffered calls.
+// Files are named the AmigaOS way ("Volume:dir/file"); the handle is the
+// BIO's method data.
+#include <cstdint>
+#include <cstring>
+
+#include "frame/files.h"
+#include "frame/shared_state.h"
+#include "include/internal/bio.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/err.h"
+#include "platform/dos/dos.h"
+
+namespace {
+
+constexpr LONG kFileBuffer = 16384;
+constexpr long kFileTypeBit = BIO_CLOSE;
+
+BPTR handle_of(const BIO *b) { return reinterpret_cast<BPTR>(b->method_data); }
+
+// Positions are 64-bit in DOS; the stream reports their low 32 bits.
+long low_word(int64_t position) {
+  return static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(position))));
+}
+
+void record_dos_error(const char *name, const char *mode, LONG dos_error) {
+  ERR_raise_data(ERR_LIB_SYS, frame_dos_error_to_errno(dos_error), "FOpenFromMode('%s','%s')", name,
+                 mode);
+}
+
+// Opens by the first letter of the mode: 'r' an existing file, 'w' a new or
+// emptied one, 'a' either, positioned at its end. Another letter fails as
+// an open that the file system refused.
+BPTR open_by_mode(const char *name, const char *mode) {
+  LONG access;
+  switch (mode[0]) {
+    case 'r': access = MODE_OLDFILE; break;
+    case 'w': access = MODE_NEWFILE; break;
+    case 'a': access = MODE_READWRITE; break;
+    default:
+      IDOS->SetIoErr(IDOS, ERROR_ACTION_NOT_KNOWN);
+      return ZERO;
+  }
+  BPTR file = IDOS->FOpen(IDOS, name, access, kFileBuffer);
+  if (file != ZERO && mode[0] == 'a' && IDOS->GetFilePosition(IDOS, file) >= 0)
+    IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_END);
+  return file;
+}
+
+// Closes the handle when the stream owns it.
+void release(BIO *b) {
+  if (b->shutdown && b->init && handle_of(b) != ZERO) IDOS->FClose(IDOS, handle_of(b));
+  b->method_data = nullptr;
+  b->init = 0;
+}
+
+int file_new(BIO *b) {
+  b->method_data = nullptr;
+  b->init = 0;
+  b->num = 0;
+  return 1;
+}
+
+int file_free(BIO *b) {
+  if (b == nullptr) return 0;
+  if (b->shutdown) release(b);
+  return 1;
+}
+
+int file_read(BIO *b, char *out, int n) {
+  if (!b->init || out == nullptr || n <= 0 || handle_of(b) == ZERO) return 0;
+  IDOS->SetIoErr(IDOS, 0);
+  const ULONG got = IDOS->FRead(IDOS, handle_of(b), out, 1, static_cast<ULONG>(n));
+  if (got != 0) return static_cast<int>(got);
+  const LONG error = IDOS->IoErr(IDOS);
+  if (error == 0) return 0;
+  ERR_raise(ERR_LIB_SYS, frame_dos_error_to_errno(error));
+  ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
+  return -1;
+}
+
+int file_write(BIO *b, const char *in, int n) {
+  if (!b->init || in == nullptr || n <= 0 || handle_of(b) == ZERO) return 0;
+  return static_cast<int>(IDOS->FWrite(IDOS, handle_of(b), in, 1, static_cast<ULONG>(n)));
+}
+
+int file_puts(BIO *b, const char *text) {
+  if (!b->init || text == nullptr || handle_of(b) == ZERO) return 0;
+  const size_t length = std::strlen(text);
+  return static_cast<int>(IDOS->FWrite(IDOS, handle_of(b), text, 1, static_cast<ULONG>(length)));
+}
+
+int file_gets(BIO *b, char *buf, int size) {
+  if (buf == nullptr || size <= 0) return 0;
+  buf[0] = '\0';
+  if (!b->init || handle_of(b) == ZERO) return 0;
+  // Before version 39 the line read stored one character more than asked.
+  ULONG room = static_cast<ULONG>(size);
+  if (DOSBase != nullptr && DOSBase->lib_Version < 39) room -= 1;
+  if (room == 0) return 0;
+  if (IDOS->FGets(IDOS, handle_of(b), buf, room) == nullptr) return 0;
+  return static_cast<int>(std::strlen(buf));
+}
+
+long seek_to(BPTR file, long target) {
+  const int64_t before = IDOS->GetFilePosition(IDOS, file);
+  if (before < 0) return -1;
+  if (!IDOS->ChangeFilePosition(IDOS, file, static_cast<int64_t>(target), OFFSET_BEGINNING)) return -1;
+  return low_word(before);
+}
+
+long at_end(BPTR file) {
+  const int64_t here = IDOS->GetFilePosition(IDOS, file);
+  if (here < 0) return 0;
+  if (!IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_END)) return 0;
+  const int64_t end = IDOS->GetFilePosition(IDOS, file);
+  if (!IDOS->ChangeFilePosition(IDOS, file, here, OFFSET_BEGINNING) || end < 0) return 0;
+  return static_cast<uint32_t>(here) == static_cast<uint32_t>(end) ? 1 : 0;
+}
+
+long tell(BPTR file) {
+  const int64_t here = IDOS->GetFilePosition(IDOS, file);
+  if (here < 0) return -1;
+  if (!IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_CURRENT)) return -1;
+  return low_word(here);
+}
+
+// The mode text for the open-mode bits of the set-file-name command.
+const char *mode_of_bits(long bits) {
+  if (bits & BIO_FP_APPEND) return (bits & BIO_FP_READ) ? "a+" : "a";
+  if ((bits & BIO_FP_READ) && (bits & BIO_FP_WRITE)) return "r+";
+  if (bits & BIO_FP_WRITE) return "w";
+  if (bits & BIO_FP_READ) return "r";
+  return nullptr;
+}
+
+long file_ctrl(BIO *b, int cmd, long num, void *ptr) {
+  const BPTR file = handle_of(b);
+  switch (cmd) {
+    case BIO_CTRL_RESET:
+    case BIO_C_FILE_SEEK:
+      return file == ZERO ? -1 : seek_to(file, num);
+    case BIO_CTRL_EOF:
+      return file == ZERO ? 0 : at_end(file);
+    case BIO_CTRL_INFO:
+    case BIO_C_FILE_TELL:
+      return file == ZERO ? -1 : tell(file);
+    case BIO_CTRL_GET_CLOSE:
+      return b->shutdown;
+    case BIO_CTRL_SET_CLOSE:
+      b->shutdown = static_cast<int32_t>(num);
+      return 1;
+    case BIO_CTRL_FLUSH:
+      if (file != ZERO) IDOS->FFlush(IDOS, file);
+      return 1;
+    case BIO_CTRL_DUP:
+      return 1;
+    case BIO_C_SET_FILE_PTR:
+      release(b);
+      b->method_data = ptr;
+      b->init = 1;
+      b->shutdown = static_cast<int32_t>(num & kFileTypeBit);
+      return 1;
+    case BIO_C_GET_FILE_PTR:
+      if (ptr != nullptr) *static_cast<void **>(ptr) = b->method_data;
+      return 1;
+    case BIO_C_SET_FILENAME: {
+      release(b);
+      b->shutdown = static_cast<int32_t>(num & kFileTypeBit);
+      const char *mode = mode_of_bits(num);
+      if (mode == nullptr) {
+        ERR_raise(ERR_LIB_BIO, BIO_R_BAD_FOPEN_MODE);
+        return 0;
+      }
+      const char *name = static_cast<const char *>(ptr);
+      if (name == nullptr) {
+        ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
+        return 0;
+      }
+      const BPTR opened = open_by_mode(name, mode);
+      if (opened == ZERO) {
+        record_dos_error(name, mode, IDOS->IoErr(IDOS));
+        ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
+        return 0;
+      }
+      b->method_data = reinterpret_cast<void *>(opened);
+      b->init = 1;
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+constexpr BIO_METHOD kFileMethod = {
+    BIO_TYPE_FILE, "FILE pointer (Amiga)", bwrite_conv, file_write, bread_conv, file_read,
+    file_puts,     file_gets,              file_ctrl,   file_new,   file_free,  nullptr,
+    nullptr,       nullptr,
+};
+
+}  // namespace
+
+extern "C" {
+
+const BIO_METHOD *BIO_s_file(void) { return &kFileMethod; }
+
+BIO *BIO_new_file(const char *filename, const char *mode) {
+  if (filename == nullptr || mode == nullptr) {
+    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
+    return nullptr;
+  }
+  const long bits = BIO_CLOSE | (std::strchr(mode, 'b') == nullptr ? BIO_FP_TEXT : 0);
+  const BPTR file = open_by_mode(filename, mode);
+  if (file == ZERO) {
+    const LONG error = IDOS->IoErr(IDOS);
+    record_dos_error(filename, mode, error);
+    if (error == ERROR_OBJECT_NOT_FOUND)
+      ERR_raise(ERR_LIB_BIO, BIO_R_NO_SUCH_FILE);
+    else
+      ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
+    return nullptr;
+  }
+  BIO *b = BIO_new(BIO_s_file());
+  if (b == nullptr) {
+    // Nobody else holds the handle: it must not stay open.
+    IDOS->FClose(IDOS, file);
+    return nullptr;
+  }
+  BIO_ctrl(b, BIO_C_SET_FILE_PTR, bits, reinterpret_cast<void *>(file));
+  return b;
+}
+
+BIO *BIO_new_fp(void *handle, int close_flag) {
+  BIO *b = BIO_new(BIO_s_file());
+  if (b == nullptr) return nullptr;
+  BIO_ctrl(b, BIO_C_SET_FILE_PTR, close_flag, handle);
+  return b;
+}
+
+const BIO_METHOD *BIO_s_log(void) { return nullptr; }
+
+}  // extern "C"

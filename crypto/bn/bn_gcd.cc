@@ -1,0 +1,256 @@
+// Greatest common divisors (in constant time), modular inverses and the
+// coprimality test. The inverse takes a branch-free Euclid when an operand
+// is secret, else a shift-and-subtract inversion for odd moduli up to 2048
+// bits or the general Euclid with quotient shortcuts.
+#include <cstdint>
+
+#include "crypto/bn/bn_local.h"
+#include "include/internal/bn_modular.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+
+namespace {
+
+constexpr int kBinaryInverseMaxBits = 2048;
+
+// Halves v while it is even, keeping x * 2^(-k) with x made even by adding n.
+bool strip_twos(BIGNUM *v, BIGNUM *x, const BIGNUM *n) {
+  int shift = 0;
+  while (!BN_is_bit_set(v, shift)) {
+    ++shift;
+    if (BN_is_odd(x) && !BN_uadd(x, x, n)) return false;
+    if (!BN_rshift1(x, x)) return false;
+  }
+  return shift == 0 || BN_rshift(v, v, shift) != 0;
+}
+
+// D, M = quotient and remainder of A by B, for the common small quotients
+// without a division.
+bool quotient_shortcut(BIGNUM *D, BIGNUM *M, BIGNUM *T, const BIGNUM *A, const BIGNUM *B,
+                       BN_CTX *ctx) {
+  const int abits = BN_num_bits(A), bbits = BN_num_bits(B);
+  if (abits == bbits) return BN_one(D) && BN_sub(M, A, B);
+  if (abits != bbits + 1) return BN_div(D, M, A, B, ctx) != 0;
+  if (!BN_lshift1(T, B)) return false;
+  if (BN_ucmp(A, T) < 0) return BN_one(D) && BN_sub(M, A, B);
+  if (!BN_sub(M, A, T) || !BN_add(D, T, B)) return false;
+  if (BN_ucmp(A, D) < 0) return BN_set_word(D, 2) != 0;
+  return BN_set_word(D, 3) && BN_sub(M, M, B);
+}
+
+// r = d * x + y with shortcuts for the usual quotients.
+bool mul_add(BIGNUM *r, const BIGNUM *d, const BIGNUM *x, const BIGNUM *y, bool shortcuts,
+             BN_CTX *ctx) {
+  if (shortcuts) {
+    if (BN_is_one(d)) return BN_add(r, x, y) != 0;
+    bool done;
+    if (BN_is_word(d, 2)) {
+      done = BN_lshift1(r, x) != 0;
+    } else if (BN_is_word(d, 4)) {
+      done = BN_lshift(r, x, 2) != 0;
+    } else if (d->top == 1) {
+      done = BN_copy(r, x) != nullptr && BN_mul_word(r, d->d[0]);
+    } else {
+      done = BN_mul(r, d, x, ctx) != 0;
+    }
+    return done && BN_add(r, r, y);
+  }
+  return BN_mul(r, d, x, ctx) && BN_add(r, r, y);
+}
+
+}  // namespace
+
+extern "C" {
+
+BIGNUM *int_bn_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx,
+                           int *pnoinv) {
+  if (BN_is_zero(n) || BN_abs_is_word(n, 1)) {
+    if (pnoinv != nullptr) *pnoinv = 1;
+    return nullptr;
+  }
+  if (pnoinv != nullptr) *pnoinv = 0;
+  const bool consttime =
+      BN_get_flags(a, BN_FLG_CONSTTIME) != 0 || BN_get_flags(n, BN_FLG_CONSTTIME) != 0;
+
+  BN_CTX_start(ctx);
+  BIGNUM *A = BN_CTX_get(ctx);
+  BIGNUM *B = BN_CTX_get(ctx);
+  BIGNUM *X = BN_CTX_get(ctx);
+  BIGNUM *D = BN_CTX_get(ctx);
+  BIGNUM *M = BN_CTX_get(ctx);
+  BIGNUM *Y = BN_CTX_get(ctx);
+  BIGNUM *T = BN_CTX_get(ctx);
+  BIGNUM *R = nullptr;
+  BIGNUM *ret = nullptr;
+  do {
+    if (T == nullptr) break;
+    R = in != nullptr ? in : BN_new();
+    if (R == nullptr) break;
+    if (!BN_one(X)) break;
+    BN_zero(Y);
+    if (BN_copy(B, a) == nullptr || BN_copy(A, n) == nullptr) break;
+    A->neg = 0;
+    if (B->neg != 0 || BN_ucmp(B, A) >= 0) {
+      // A secret dividend takes the division's branch-free form.
+      BIGNUM view;
+      bn_init(&view);
+      BN_with_flags(&view, B, consttime ? BN_FLG_CONSTTIME : 0);
+      if (!BN_nnmod(M, &view, A, ctx)) break;
+      BIGNUM *reduced = M;
+      M = B;
+      B = reduced;
+    }
+    int sign = -1;
+    bool failed = false;
+    if (!consttime && BN_is_odd(n) && BN_num_bits(n) <= kBinaryInverseMaxBits) {
+      // -sign*X*a = B and sign*Y*a = A (mod |n|) throughout.
+      while (!BN_is_zero(B) && !failed) {
+        if (!strip_twos(B, X, n) || !strip_twos(A, Y, n)) {
+          failed = true;
+        } else if (BN_ucmp(B, A) >= 0) {
+          failed = !BN_uadd(X, X, Y) || !BN_usub(B, B, A);
+        } else {
+          failed = !BN_uadd(Y, Y, X) || !BN_usub(A, A, B);
+        }
+      }
+    } else {
+      while (!BN_is_zero(B) && !failed) {
+        if (consttime) {
+          BIGNUM view;
+          bn_init(&view);
+          BN_with_flags(&view, A, BN_FLG_CONSTTIME);
+          failed = !BN_div(D, M, &view, B, ctx);
+        } else {
+          failed = !quotient_shortcut(D, M, T, A, B, ctx);
+        }
+        if (failed) break;
+        // (A, B) = (B, A mod B); the old A is free for the next remainder.
+        BIGNUM *spare = A;
+        A = B;
+        B = M;
+        M = spare;
+        // (Y, X) = (X, D*X + Y).
+        if (!mul_add(T, D, X, Y, !consttime, ctx)) {
+          failed = true;
+          break;
+        }
+        spare = Y;
+        Y = X;
+        X = T;
+        T = spare;
+        sign = -sign;
+      }
+    }
+    if (failed) break;
+    if (sign < 0 && !BN_sub(Y, n, Y)) break;
+    if (!BN_is_one(A)) {
+      if (pnoinv != nullptr) *pnoinv = 1;
+      break;
+    }
+    if (Y->neg == 0 && BN_ucmp(Y, n) < 0) {
+      if (BN_copy(R, Y) == nullptr) break;
+    } else if (!BN_nnmod(R, Y, n, ctx)) {
+      break;
+    }
+    ret = R;
+  } while (false);
+  if (ret == nullptr && in == nullptr) BN_free(R);
+  BN_CTX_end(ctx);
+  return ret;
+}
+
+BIGNUM *BN_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx) {
+  BN_CTX *own = nullptr;
+  if (ctx == nullptr) {
+    ctx = own = BN_CTX_new();
+    if (ctx == nullptr) {
+      ERR_raise(ERR_LIB_BN, ERR_R_BN_LIB);
+      return nullptr;
+    }
+  }
+  int noinv = 0;
+  BIGNUM *ret = int_bn_mod_inverse(in, a, n, ctx, &noinv);
+  if (noinv != 0) ERR_raise(ERR_LIB_BN, BN_R_NO_INVERSE);
+  BN_CTX_free(own);
+  return ret;
+}
+
+int BN_are_coprime(BIGNUM *a, const BIGNUM *b, BN_CTX *ctx) {
+  // Every value is coprime to +-1, and +-1 to 0, though no inverse exists
+  // modulo +-1 or 0.
+  if (BN_abs_is_word(b, 1) || (BN_is_zero(b) && BN_abs_is_word(a, 1))) return 1;
+  BN_CTX_start(ctx);
+  int ret = 0;
+  BIGNUM *tmp = BN_CTX_get(ctx);
+  if (tmp != nullptr) {
+    ERR_set_mark();
+    BN_set_flags(a, BN_FLG_CONSTTIME);
+    ret = BN_mod_inverse(tmp, a, b, ctx) != nullptr ? 1 : 0;
+    ERR_pop_to_mark();
+  }
+  BN_CTX_end(ctx);
+  return ret;
+}
+
+int BN_gcd(BIGNUM *r, const BIGNUM *in_a, const BIGNUM *in_b, BN_CTX *ctx) {
+  if (BN_is_zero(in_b) || BN_is_zero(in_a)) {
+    const BIGNUM *other = BN_is_zero(in_b) ? in_a : in_b;
+    const int ok = BN_copy(r, other) != nullptr;
+    if (ok) r->neg = 0;
+    return ok;
+  }
+  BN_CTX_start(ctx);
+  int ok = 0;
+  BIGNUM *temp = BN_CTX_get(ctx);
+  BIGNUM *g = BN_CTX_get(ctx);
+  do {
+    // Doubling both makes them even and non-zero, so the count of shared
+    // factors 2 below always ends inside the words in use.
+    if (g == nullptr || !BN_lshift1(g, in_b) || !BN_lshift1(r, in_a)) break;
+    BN_ULONG bit = 1;
+    int shifts = 0;
+    for (int i = 0; i < r->dmax && i < g->dmax; ++i) {
+      BN_ULONG mask = ~(r->d[i] | g->d[i]);
+      for (int j = 0; j < BN_BITS2; ++j) {
+        bit &= mask;
+        shifts += static_cast<int>(bit);
+        mask >>= 1;
+      }
+    }
+    if (!BN_rshift(r, r, shifts) || !BN_rshift(g, g, shifts)) break;
+    const int top = 1 + (r->top > g->top ? r->top : g->top);
+    if (bn_expand_words(r, top) == nullptr || bn_expand_words(g, top) == nullptr ||
+        bn_expand_words(temp, top) == nullptr)
+      break;
+    BN_consttime_swap((~r->d[0]) & 1, r, g, top);
+    const int rlen = BN_num_bits(r), glen = BN_num_bits(g);
+    const int m = 4 + 3 * (rlen > glen ? rlen : glen);
+    int32_t delta = 1;
+    bool failed = false;
+    for (int i = 0; i < m && !failed; ++i) {
+      const uint32_t g_nonempty = ~(static_cast<uint32_t>(g->top - 1) >> 31) & 1u;
+      const uint32_t cond = (static_cast<uint32_t>(-delta) >> 31) & g->d[0] & 1u & g_nonempty;
+      const uint32_t cmask = 0u - cond;
+      delta = static_cast<int32_t>((cmask & static_cast<uint32_t>(-delta)) |
+                                   (~cmask & static_cast<uint32_t>(delta)));
+      r->neg ^= static_cast<int32_t>(cond);
+      BN_consttime_swap(cond, g, r, top);
+      ++delta;
+      if (!BN_add(temp, g, r)) {
+        failed = true;
+        break;
+      }
+      const uint32_t g_nonempty2 = ~(static_cast<uint32_t>(g->top - 1) >> 31) & 1u;
+      BN_consttime_swap(g->d[0] & 1u & g_nonempty2, g, temp, top);
+      if (!BN_rshift1(g, g)) failed = true;
+    }
+    if (failed) break;
+    r->neg = 0;
+    if (!BN_lshift(r, r, shifts) || !BN_rshift1(r, r)) break;
+    ok = 1;
+  } while (false);
+  BN_CTX_end(ctx);
+  return ok;
+}
+
+}  // extern "C"

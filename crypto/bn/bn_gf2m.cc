@@ -1,0 +1,501 @@
+// Arithmetic in binary fields GF(2^m): values are polynomials over GF(2),
+// bit i the coefficient of x^i, the sign ignored. The field polynomial is
+// used as the list of its exponents, highest first, ending 0 then -1.
+#include <cstdint>
+
+#include "crypto/bn/bn_local.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+
+namespace {
+
+// Degrees above this are refused: the largest field any curve uses has
+// room to spare below it, and it bounds the work of a hostile polynomial.
+constexpr int kMaxDegree = 661;
+// The reduction entry on a BIGNUM polynomial keeps its exponents on the
+// stack, so it handles trinomials and pentanomials only.
+constexpr int kModArrayLen = 6;
+constexpr int kSolveQuadAttempts = 50;
+
+// Carry-less product of two words, split into the high and low word. The two
+// top bits of a are handled apart so the 3-bit window table cannot overflow.
+void mul_1x1(BN_ULONG *r1, BN_ULONG *r0, BN_ULONG a, BN_ULONG b) {
+  const BN_ULONG top2b = a >> 30;
+  const BN_ULONG a1 = a & 0x3FFFFFFFu;
+  const BN_ULONG a2 = a1 << 1;
+  const BN_ULONG a4 = a2 << 1;
+  const BN_ULONG tab[8] = {0, a1, a2, a1 ^ a2, a4, a1 ^ a4, a2 ^ a4, a1 ^ a2 ^ a4};
+
+  BN_ULONG s = tab[b & 7];
+  BN_ULONG l = s;
+  BN_ULONG h = 0;
+  for (int q = 3; q < 30; q += 3) {
+    s = tab[(b >> q) & 7];
+    l ^= s << q;
+    h ^= s >> (32 - q);
+  }
+  s = tab[(b >> 30) & 3];
+  l ^= s << 30;
+  h ^= s >> 2;
+
+  if (top2b & 1u) {
+    l ^= b << 30;
+    h ^= b >> 2;
+  }
+  if (top2b & 2u) {
+    l ^= b << 31;
+    h ^= b >> 1;
+  }
+  *r1 = h;
+  *r0 = l;
+}
+
+// Two-word operands by Karatsuba: three word products instead of four.
+// r receives four words, least significant first.
+void mul_2x2(BN_ULONG *r, BN_ULONG a1, BN_ULONG a0, BN_ULONG b1, BN_ULONG b0) {
+  BN_ULONG h1, h0, l1, l0, m1, m0;
+  mul_1x1(&h1, &h0, a1, b1);
+  mul_1x1(&l1, &l0, a0, b0);
+  mul_1x1(&m1, &m0, a0 ^ a1, b0 ^ b1);
+  r[3] = h1;
+  r[2] = h0 ^ h1 ^ l1 ^ m1;
+  r[1] = l1 ^ l0 ^ h0 ^ m0;
+  r[0] = l0;
+}
+
+// Spreads 4 bits into 8 by a zero above each: the square of a polynomial.
+constexpr uint8_t kSpread4[16] = {0,  1,  4,  5,  16, 17, 20, 21,
+                                  64, 65, 68, 69, 80, 81, 84, 85};
+
+BN_ULONG spread16(BN_ULONG w) {
+  BN_ULONG out = 0;
+  for (int i = 0; i < 4; ++i)
+    out |= static_cast<BN_ULONG>(kSpread4[(w >> (4 * i)) & 0xF]) << (8 * i);
+  return out;
+}
+
+BN_ULONG word_or_zero(const BIGNUM *a, int i) { return i < a->top ? a->d[i] : 0; }
+
+// Runs op on the exponent array of a BIGNUM polynomial, kept on the heap for
+// the call. An invalid polynomial is recorded against func, the public
+// function the caller called.
+template <typename Op>
+int with_poly_array(const BIGNUM *p, const char *func, Op op) {
+  const int max = BN_num_bits(p) + 1;
+  int *arr = static_cast<int *>(KRVN_malloc(static_cast<uint32_t>(max) * sizeof(int)));
+  if (arr == nullptr) return 0;
+  const int n = BN_GF2m_poly2arr(p, arr, max);
+  int ok = 0;
+  if (n == 0 || n > max) {
+    ERR_new();
+    ERR_set_debug(KRVN_FILE, __LINE__, func);
+    ERR_set_error(ERR_LIB_BN, BN_R_INVALID_LENGTH, nullptr);
+  } else {
+    ok = op(arr);
+  }
+  KRVN_free(arr);
+  return ok;
+}
+
+// Holds a pool frame for the life of a scope.
+class CtxFrame {
+ public:
+  explicit CtxFrame(BN_CTX *ctx) : ctx_(ctx) { BN_CTX_start(ctx_); }
+  ~CtxFrame() { BN_CTX_end(ctx_); }
+  CtxFrame(const CtxFrame &) = delete;
+  CtxFrame &operator=(const CtxFrame &) = delete;
+
+ private:
+  BN_CTX *ctx_;
+};
+
+// The word-parallel extended Euclid on polynomials: r = a^-1 mod p. Fails
+// without a reason of its own when a is 0 mod p or p proves reducible.
+int gf2m_inverse(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
+  CtxFrame frame(ctx);
+  BIGNUM *b = BN_CTX_get(ctx);
+  BIGNUM *c = BN_CTX_get(ctx);
+  BIGNUM *u = BN_CTX_get(ctx);
+  BIGNUM *v = BN_CTX_get(ctx);
+  if (v == nullptr) return 0;
+
+  if (!BN_GF2m_mod(u, a, p)) return 0;
+  if (BN_is_zero(u)) return 0;
+  if (BN_copy(v, p) == nullptr) return 0;
+  const int top = p->top;
+  if (bn_expand_words(u, top) == nullptr || bn_expand_words(b, top) == nullptr ||
+      bn_expand_words(c, top) == nullptr || bn_expand_words(v, top) == nullptr)
+    return 0;
+  for (int i = u->top; i < top; ++i) u->d[i] = 0;
+  for (int i = 0; i < top; ++i) {
+    b->d[i] = 0;
+    c->d[i] = 0;
+  }
+  b->d[0] = 1;
+  u->top = v->top = b->top = c->top = top;
+  u->neg = v->neg = b->neg = c->neg = 0;
+
+  int ubits = BN_num_bits(u);
+  int vbits = BN_num_bits(v);
+  BN_ULONG *udp = u->d, *bdp = b->d, *vdp = v->d, *cdp = c->d;
+  const BN_ULONG *pdp = p->d;
+
+  for (;;) {
+    while (ubits > 0 && (udp[0] & 1u) == 0) {
+      // Halve u; make b even first by adding p (p is odd), then halve it.
+      const BN_ULONG mask = static_cast<BN_ULONG>(0) - (bdp[0] & 1u);
+      BN_ULONG u0 = udp[0];
+      BN_ULONG b0 = bdp[0] ^ (pdp[0] & mask);
+      int i = 0;
+      for (; i < top - 1; ++i) {
+        const BN_ULONG u1 = udp[i + 1];
+        udp[i] = (u0 >> 1) | (u1 << 31);
+        u0 = u1;
+        const BN_ULONG b1 = bdp[i + 1] ^ (pdp[i + 1] & mask);
+        bdp[i] = (b0 >> 1) | (b1 << 31);
+        b0 = b1;
+      }
+      udp[i] = u0 >> 1;
+      bdp[i] = b0 >> 1;
+      --ubits;
+    }
+    if (ubits <= BN_BITS2) {
+      if (udp[0] == 0) return 0;
+      if (udp[0] == 1) break;
+    }
+    if (ubits < vbits) {
+      const int t = ubits;
+      ubits = vbits;
+      vbits = t;
+      BN_ULONG *tp = udp;
+      udp = vdp;
+      vdp = tp;
+      tp = bdp;
+      bdp = cdp;
+      cdp = tp;
+    }
+    for (int i = 0; i < top; ++i) {
+      udp[i] ^= vdp[i];
+      bdp[i] ^= cdp[i];
+    }
+    if (ubits == vbits) {
+      int utop = (ubits - 1) / BN_BITS2;
+      BN_ULONG ul;
+      while ((ul = udp[utop]) == 0 && utop > 0) --utop;
+      ubits = utop * BN_BITS2 + BN_num_bits_word(ul);
+    }
+  }
+  // The swaps may have left the result in either record.
+  BIGNUM *res = bdp == b->d ? b : c;
+  bn_correct_top(res);
+  return BN_copy(r, res) != nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int BN_GF2m_add(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) {
+  const BIGNUM *at = a->top >= b->top ? a : b;
+  const BIGNUM *bt = a->top >= b->top ? b : a;
+  if (bn_expand_words(r, at->top) == nullptr) return 0;
+  int i = 0;
+  for (; i < bt->top; ++i) r->d[i] = at->d[i] ^ bt->d[i];
+  for (; i < at->top; ++i) r->d[i] = at->d[i];
+  r->top = at->top;
+  r->neg = 0;
+  bn_correct_top(r);
+  return 1;
+}
+
+int BN_GF2m_poly2arr(const BIGNUM *a, int p[], int max) {
+  if (!BN_is_odd(a)) return 0;
+  int k = 0;
+  for (int i = a->top - 1; i >= 0; --i) {
+    const BN_ULONG w = a->d[i];
+    if (w == 0) continue;
+    for (int j = BN_BITS2 - 1; j >= 0; --j) {
+      if ((w >> j) & 1u) {
+        if (k < max) p[k] = BN_BITS2 * i + j;
+        ++k;
+      }
+    }
+  }
+  if (k > 0 && BN_num_bits(a) - 1 > kMaxDegree) return 0;
+  if (k < max) p[k] = -1;
+  return k + 1;
+}
+
+int BN_GF2m_arr2poly(const int p[], BIGNUM *a) {
+  BN_zero(a);
+  for (int i = 0; p[i] != -1; ++i) {
+    if (BN_set_bit(a, p[i]) == 0) return 0;
+  }
+  bn_correct_top(a);
+  return 1;
+}
+
+int BN_GF2m_mod_arr(BIGNUM *r, const BIGNUM *a, const int p[]) {
+  if (p[0] == 0) {
+    BN_zero(r);
+    return 1;
+  }
+  if (a != r) {
+    if (bn_expand_words(r, a->top) == nullptr) return 0;
+    for (int j = 0; j < a->top; ++j) r->d[j] = a->d[j];
+    r->top = a->top;
+  }
+  r->neg = 0;
+  BN_ULONG *z = r->d;
+  const int dN = p[0] / BN_BITS2;
+
+  // Whole words above the degree: fold each onto the lower terms. The word
+  // is looked at again because a term close to the top lands back in it.
+  for (int j = r->top - 1; j > dN;) {
+    const BN_ULONG zz = z[j];
+    if (zz == 0) {
+      --j;
+      continue;
+    }
+    z[j] = 0;
+    for (int k = 1;; ++k) {
+      const int term = p[k];
+      const int n = p[0] - term;
+      const int d0 = n % BN_BITS2;
+      const int w = n / BN_BITS2;
+      z[j - w] ^= zz >> d0;
+      if (d0 != 0) z[j - w - 1] ^= zz << (BN_BITS2 - d0);
+      if (term == 0) break;
+    }
+  }
+
+  // The bits of word dN at and above the degree.
+  if (dN < r->top) {
+    const int d0 = p[0] % BN_BITS2;
+    for (;;) {
+      const BN_ULONG zz = z[dN] >> d0;
+      if (zz == 0) break;
+      z[dN] = d0 == 0 ? 0 : z[dN] & ((static_cast<BN_ULONG>(1) << d0) - 1);
+      z[0] ^= zz;
+      for (int k = 1; p[k] != 0; ++k) {
+        const int w = p[k] / BN_BITS2;
+        const int s = p[k] % BN_BITS2;
+        z[w] ^= zz << s;
+        if (s != 0) {
+          const BN_ULONG tmp = zz >> (BN_BITS2 - s);
+          if (tmp != 0) z[w + 1] ^= tmp;
+        }
+      }
+    }
+  }
+  bn_correct_top(r);
+  return 1;
+}
+
+int BN_GF2m_mod(BIGNUM *r, const BIGNUM *a, const BIGNUM *p) {
+  int arr[kModArrayLen];
+  const int n = BN_GF2m_poly2arr(p, arr, kModArrayLen);
+  if (n == 0 || n > kModArrayLen) {
+    ERR_raise(ERR_LIB_BN, BN_R_INVALID_LENGTH);
+    return 0;
+  }
+  return BN_GF2m_mod_arr(r, a, arr);
+}
+
+int BN_GF2m_mod_sqr_arr(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx) {
+  CtxFrame frame(ctx);
+  BIGNUM *s = BN_CTX_get(ctx);
+  if (s == nullptr) return 0;
+  if (bn_expand_words(s, 2 * a->top) == nullptr) return 0;
+  for (int i = a->top - 1; i >= 0; --i) {
+    s->d[2 * i + 1] = spread16(a->d[i] >> 16);
+    s->d[2 * i] = spread16(a->d[i] & 0xFFFFu);
+  }
+  s->top = 2 * a->top;
+  s->neg = 0;
+  bn_correct_top(s);
+  return BN_GF2m_mod_arr(r, s, p);
+}
+
+int BN_GF2m_mod_mul_arr(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[],
+                        BN_CTX *ctx) {
+  if (a == b) return BN_GF2m_mod_sqr_arr(r, a, p, ctx);
+  CtxFrame frame(ctx);
+  BIGNUM *s = BN_CTX_get(ctx);
+  if (s == nullptr) return 0;
+  const int zlen = a->top + b->top + 4;
+  if (bn_expand_words(s, zlen) == nullptr) return 0;
+  for (int i = 0; i < zlen; ++i) s->d[i] = 0;
+  BN_ULONG zz[4];
+  for (int j = 0; j < b->top; j += 2) {
+    const BN_ULONG y0 = b->d[j];
+    const BN_ULONG y1 = word_or_zero(b, j + 1);
+    for (int i = 0; i < a->top; i += 2) {
+      const BN_ULONG x0 = a->d[i];
+      const BN_ULONG x1 = word_or_zero(a, i + 1);
+      mul_2x2(zz, x1, x0, y1, y0);
+      for (int k = 0; k < 4; ++k) s->d[i + j + k] ^= zz[k];
+    }
+  }
+  s->top = zlen;
+  s->neg = 0;
+  bn_correct_top(s);
+  return BN_GF2m_mod_arr(r, s, p);
+}
+
+int BN_GF2m_mod_mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *p,
+                    BN_CTX *ctx) {
+  return with_poly_array(p, __func__,
+                         [&](const int *arr) { return BN_GF2m_mod_mul_arr(r, a, b, arr, ctx); });
+}
+
+int BN_GF2m_mod_sqr(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
+  return with_poly_array(p, __func__,
+                         [&](const int *arr) { return BN_GF2m_mod_sqr_arr(r, a, arr, ctx); });
+}
+
+int BN_GF2m_mod_inv(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
+  const int bits = BN_num_bits(p);
+  if (bits <= 1) return 0;
+  CtxFrame frame(ctx);
+  BIGNUM *blind = BN_CTX_get(ctx);
+  BIGNUM *t = BN_CTX_get(ctx);
+  if (t == nullptr) return 0;
+  // Blinding by a random non-zero factor hides the input from the
+  // input-dependent timing of the Euclid loop.
+  do {
+    if (!BN_priv_rand_ex(blind, bits - 1, -1, 0, 0, ctx)) return 0;
+  } while (BN_is_zero(blind));
+  if (!BN_GF2m_mod_mul(t, a, blind, p, ctx)) return 0;
+  if (!gf2m_inverse(t, t, p, ctx)) return 0;
+  return BN_GF2m_mod_mul(r, t, blind, p, ctx);
+}
+
+int BN_GF2m_mod_inv_arr(BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx) {
+  CtxFrame frame(ctx);
+  BIGNUM *field = BN_CTX_get(ctx);
+  if (field == nullptr) return 0;
+  if (!BN_GF2m_arr2poly(p, field)) return 0;
+  return BN_GF2m_mod_inv(r, x, field, ctx);
+}
+
+int BN_GF2m_mod_div(BIGNUM *r, const BIGNUM *y, const BIGNUM *x, const BIGNUM *p,
+                    BN_CTX *ctx) {
+  CtxFrame frame(ctx);
+  BIGNUM *xinv = BN_CTX_get(ctx);
+  if (xinv == nullptr) return 0;
+  if (!BN_GF2m_mod_inv(xinv, x, p, ctx)) return 0;
+  return BN_GF2m_mod_mul(r, y, xinv, p, ctx);
+}
+
+int BN_GF2m_mod_div_arr(BIGNUM *r, const BIGNUM *y, const BIGNUM *x, const int p[],
+                        BN_CTX *ctx) {
+  CtxFrame frame(ctx);
+  BIGNUM *field = BN_CTX_get(ctx);
+  if (field == nullptr) return 0;
+  if (!BN_GF2m_arr2poly(p, field)) return 0;
+  return BN_GF2m_mod_div(r, y, x, field, ctx);
+}
+
+int BN_GF2m_mod_exp_arr(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[],
+                        BN_CTX *ctx) {
+  if (BN_is_zero(b)) return BN_one(r);
+  if (BN_abs_is_word(b, 1)) return BN_copy(r, a) != nullptr;
+  CtxFrame frame(ctx);
+  BIGNUM *u = BN_CTX_get(ctx);
+  if (u == nullptr) return 0;
+  if (!BN_GF2m_mod_arr(u, a, p)) return 0;
+  for (int i = BN_num_bits(b) - 2; i >= 0; --i) {
+    if (!BN_GF2m_mod_sqr_arr(u, u, p, ctx)) return 0;
+    if (BN_is_bit_set(b, i) && !BN_GF2m_mod_mul_arr(u, u, a, p, ctx)) return 0;
+  }
+  return BN_copy(r, u) != nullptr;
+}
+
+int BN_GF2m_mod_exp(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *p,
+                    BN_CTX *ctx) {
+  return with_poly_array(p, __func__,
+                         [&](const int *arr) { return BN_GF2m_mod_exp_arr(r, a, b, arr, ctx); });
+}
+
+int BN_GF2m_mod_sqrt_arr(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx) {
+  if (p[0] == 0) {
+    BN_zero(r);
+    return 1;
+  }
+  CtxFrame frame(ctx);
+  BIGNUM *e = BN_CTX_get(ctx);
+  if (e == nullptr) return 0;
+  BN_zero(e);
+  if (!BN_set_bit(e, p[0] - 1)) return 0;
+  return BN_GF2m_mod_exp_arr(r, a, e, p, ctx);
+}
+
+int BN_GF2m_mod_sqrt(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
+  return with_poly_array(p, __func__,
+                         [&](const int *arr) { return BN_GF2m_mod_sqrt_arr(r, a, arr, ctx); });
+}
+
+int BN_GF2m_mod_solve_quad_arr(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx) {
+  if (p[0] == 0) {
+    BN_zero(r);
+    return 1;
+  }
+  CtxFrame frame(ctx);
+  BIGNUM *a0 = BN_CTX_get(ctx);
+  BIGNUM *z = BN_CTX_get(ctx);
+  BIGNUM *w = BN_CTX_get(ctx);
+  if (w == nullptr) return 0;
+  if (!BN_GF2m_mod_arr(a0, a, p)) return 0;
+  if (BN_is_zero(a0)) {
+    BN_zero(r);
+    return 1;
+  }
+  const int m = p[0];
+  if (m & 1) {
+    // Odd degree: the half-trace is a root.
+    if (BN_copy(z, a0) == nullptr) return 0;
+    for (int i = 1; i <= (m - 1) / 2; ++i) {
+      if (!BN_GF2m_mod_sqr_arr(z, z, p, ctx) || !BN_GF2m_mod_sqr_arr(z, z, p, ctx) ||
+          !BN_GF2m_add(z, z, a0))
+        return 0;
+    }
+  } else {
+    BIGNUM *rho = BN_CTX_get(ctx);
+    BIGNUM *w2 = BN_CTX_get(ctx);
+    BIGNUM *tmp = BN_CTX_get(ctx);
+    if (tmp == nullptr) return 0;
+    int count = 0;
+    do {
+      if (!BN_priv_rand_ex(rho, m, 0, 0, 0, ctx) || !BN_GF2m_mod_arr(rho, rho, p)) return 0;
+      BN_zero(z);
+      if (BN_copy(w, rho) == nullptr) return 0;
+      for (int j = 1; j <= m - 1; ++j) {
+        if (!BN_GF2m_mod_sqr_arr(z, z, p, ctx) || !BN_GF2m_mod_sqr_arr(w2, w, p, ctx) ||
+            !BN_GF2m_mod_mul_arr(tmp, w2, a0, p, ctx) || !BN_GF2m_add(z, z, tmp) ||
+            !BN_GF2m_add(w, w2, rho))
+          return 0;
+      }
+      ++count;
+    } while (BN_is_zero(w) && count < kSolveQuadAttempts);
+    if (BN_is_zero(w)) {
+      ERR_raise(ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS);
+      return 0;
+    }
+  }
+  if (!BN_GF2m_mod_sqr_arr(w, z, p, ctx) || !BN_GF2m_add(w, z, w)) return 0;
+  if (BN_ucmp(w, a0) != 0) {
+    ERR_raise(ERR_LIB_BN, BN_R_NO_SOLUTION);
+    return 0;
+  }
+  return BN_copy(r, z) != nullptr;
+}
+
+int BN_GF2m_mod_solve_quad(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
+  return with_poly_array(p, __func__, [&](const int *arr) {
+    return BN_GF2m_mod_solve_quad_arr(r, a, arr, ctx);
+  });
+}
+
+}  // extern "C"

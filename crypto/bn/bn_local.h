@@ -1,0 +1,117 @@
+// The records of big-number values, the pool and the reciprocal context, and
+// the internal routines the arithmetic files share.
+#ifndef QUORIX_CRYPTO_BN_BN_LOCAL_H
+#define QUORIX_CRYPTO_BN_BN_LOCAL_H
+
+#include <cstdint>
+
+#include "include/internal/bignum.h"
+#include "include/korvane/bn.h"
+
+// Magnitude = sum of d[i] * 2^(32 i) for i < top; 0 <= top <= dmax.
+struct bignum_st {
+  BN_ULONG *d;
+  int32_t top;
+  int32_t dmax;
+  int32_t neg;
+  int32_t flags;
+};
+
+struct bn_gencb_st {
+  uint32_t ver;  // 1: old-style callback, 2: new-style
+  void *arg;
+  union {
+    void (*cb_1)(int, int, void *);
+    int (*cb_2)(int, int, BN_GENCB *);
+  } cb;
+};
+
+struct bn_recp_ctx_st {
+  BIGNUM N;
+  BIGNUM Nr;  // floor(2^shift / N)
+  int32_t num_bits;
+  int32_t shift;  // 0: nothing computed, -1: the last computation failed
+  int32_t flags;
+};
+
+// Values of the pool come in blocks of this many.
+constexpr uint32_t kBnCtxBlockSize = 16;
+constexpr uint32_t kBnCtxStartFrames = 32;
+
+struct bn_pool_block {
+  BIGNUM vals[kBnCtxBlockSize];
+  bn_pool_block *prev, *next;
+};
+
+struct bignum_ctx {
+  bn_pool_block *head, *current, *tail;
+  uint32_t pool_used, pool_size;
+  uint32_t *frame_indexes;
+  uint32_t frame_depth, frame_capacity;
+  uint32_t used;
+  int32_t err_stack;
+  int32_t too_many;
+  int32_t flags;
+  KRVN_LIB_CTX *libctx;
+};
+
+// Refuses more words than a signed 32-bit bit count can describe.
+constexpr int kBnMaxWords = 0x7FFFFFFF / (4 * BN_BITS2);
+// The largest bit count that growth by bits accepts.
+constexpr int kBnMaxBits = 0x7FFFFFFF - (BN_BITS2 - 1);
+
+extern "C" {
+
+// ---- word vectors ----
+BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n);
+BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n);
+BN_ULONG bn_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
+BN_ULONG bn_mul_add_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
+void bn_sqr_words(BN_ULONG *r, const BN_ULONG *a, int n);
+BN_ULONG bn_div_words(BN_ULONG h, BN_ULONG l, BN_ULONG d);
+void bn_mul_comba4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b);
+void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b);
+void bn_sqr_comba4(BN_ULONG *r, const BN_ULONG *a);
+void bn_sqr_comba8(BN_ULONG *r, const BN_ULONG *a);
+int bn_cmp_words(const BN_ULONG *a, const BN_ULONG *b, int n);
+int bn_cmp_part_words(const BN_ULONG *a, const BN_ULONG *b, int cl, int dl);
+
+// ---- values ----
+void bn_init(BIGNUM *a);
+BIGNUM *bn_expand2(BIGNUM *b, int words);
+
+// ---- products ----
+void bn_mul_normal(BN_ULONG *r, const BN_ULONG *a, int na, const BN_ULONG *b, int nb);
+void bn_mul_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n2, int dna,
+                      int dnb, BN_ULONG *t);
+void bn_mul_part_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n, int tna,
+                           int tnb, BN_ULONG *t);
+// Adds the middle term t[nn ..] (negative when neg) and the sum of the
+// halves' products into r and ripples the final carry.
+void bn_karatsuba_combine(BN_ULONG *r, BN_ULONG *t, int n, int nn, int neg);
+BN_ULONG bn_sub_part_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int cl, int dl);
+void bn_sqr_normal(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG *tmp);
+void bn_sqr_recursive(BN_ULONG *r, const BN_ULONG *a, int n2, BN_ULONG *t);
+void bn_mul_low_normal(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n);
+void bn_mul_low_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n2,
+                          BN_ULONG *t);
+
+// ---- reciprocal context embedded in a caller's record ----
+void BN_RECP_CTX_init(BN_RECP_CTX *recp);
+}
+
+// Growth by bits: ceiling(bits / 32) words, refusing counts that overflow.
+inline BIGNUM *bn_expand_bits(BIGNUM *a, int bits) {
+  if (bits > kBnMaxBits) return nullptr;
+  return bn_expand_words(a, (bits + BN_BITS2 - 1) / BN_BITS2);
+}
+
+// The bytes-and-words conversions share one reader and one writer.
+namespace krvn::bn {
+enum class Order { big, little };
+enum class Sign { unsigned_form, twos_complement };
+BIGNUM *bin2bn(const unsigned char *s, int len, BIGNUM *ret, Order order, Sign sign);
+int bn2binpad(const BIGNUM *a, unsigned char *to, int tolen, Order order, Sign sign);
+}  // namespace krvn::bn
+
+#endif

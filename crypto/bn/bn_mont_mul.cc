@@ -1,0 +1,159 @@
+// Montgomery products and reduction: the word-vector routines for the
+// common sizes, the generic multiply-then-reduce path and the conversion out
+// of Montgomery form. Every loop runs on the modulus length only and the
+// final subtraction is a masked selection, so the products are constant-time
+// for operands of the modulus length.
+#include <cstdint>
+
+#include "crypto/bn/bn_local.h"
+#include "include/internal/bn_modular.h"
+#include "include/internal/constant_time.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+
+namespace {
+
+namespace ct = krvn::ct;
+
+constexpr int kMontMaxWords = 1024;
+constexpr int kMont1xMaxWords = 32;
+
+// rp = ap * bp * 2^(-32 num) mod np with ap, bp < np. t has num + 2 words;
+// the outer loop takes `step` words of bp per pass (num is a multiple of it).
+void mont_mul_words(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
+                    BN_ULONG n0, int num, BN_ULONG *t) {
+  for (int i = 0; i < num + 2; ++i) t[i] = 0;
+  for (int i = 0; i < num; ++i) {
+    BN_ULONG c = bn_mul_add_words(t, ap, num, bp[i]);
+    BN_ULONG s = t[num] + c;
+    t[num + 1] += ct::lt<BN_ULONG>(s, c) & 1u;
+    t[num] = s;
+    const BN_ULONG m = t[0] * n0;
+    c = bn_mul_add_words(t, np, num, m);
+    s = t[num] + c;
+    const BN_ULONG hi = t[num + 1] + (ct::lt<BN_ULONG>(s, c) & 1u);
+    // t[0] is now zero: drop it.
+    for (int j = 0; j < num - 1; ++j) t[j] = t[j + 1];
+    t[num - 1] = s;
+    t[num] = hi;
+    t[num + 1] = 0;
+  }
+  // t < 2 np: subtract once and keep whichever is reduced.
+  const BN_ULONG borrow = bn_sub_words(rp, t, np, num);
+  const BN_ULONG keep_t = t[num] - borrow;  // all ones exactly when t < np
+  for (int i = 0; i < num; ++i) {
+    rp[i] = ct::select<BN_ULONG>(keep_t, t[i], rp[i]);
+    t[i] = 0;
+  }
+  t[num] = 0;
+  t[num + 1] = 0;
+}
+
+// Turns r (below N * R) into r * R^(-1) mod N at N's word count.
+int from_montgomery_word(BIGNUM *ret, BIGNUM *r, BN_MONT_CTX *mont) {
+  const BIGNUM *n = &mont->N;
+  const int nl = n->top;
+  if (nl == 0) {
+    ret->top = 0;
+    return 1;
+  }
+  const int max = 2 * nl;
+  if (bn_expand_words(r, max) == nullptr) return 0;
+  r->neg ^= n->neg;
+  BN_ULONG *rp = r->d;
+  const uint32_t rtop = static_cast<uint32_t>(r->top);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(max); ++i) rp[i] &= ct::lt<uint32_t>(i, rtop);
+  r->top = max;
+
+  const BN_ULONG n0 = mont->nprime[0];
+  BN_ULONG carry = 0;
+  for (int i = 0; i < nl; ++i) {
+    BN_ULONG v = bn_mul_add_words(rp + i, n->d, nl, rp[i] * n0);
+    v = v + carry + rp[i + nl];
+    carry = (carry | static_cast<BN_ULONG>(v != rp[i + nl])) & static_cast<BN_ULONG>(v <= rp[i + nl]);
+    rp[i + nl] = v;
+  }
+  if (bn_expand_words(ret, nl) == nullptr) return 0;
+  ret->top = nl;
+  ret->neg = r->neg;
+  BN_ULONG *ap = rp + nl;
+  const BN_ULONG mask = carry - bn_sub_words(ret->d, ap, n->d, nl);
+  for (int i = 0; i < nl; ++i) {
+    ret->d[i] = ct::select<BN_ULONG>(mask, ap[i], ret->d[i]);
+    ap[i] = 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int bn_mul_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
+                    const BN_ULONG *nprime, int num) {
+  if (num < 2 || num >= kMont1xMaxWords) return 0;
+  BN_ULONG t[kMont1xMaxWords + 2];
+  mont_mul_words(rp, ap, bp, np, nprime[0], num, t);
+  return 1;
+}
+
+int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
+                      const BN_ULONG *nprime, int num) {
+  BN_ULONG t[kMontMaxWords + 2];
+  mont_mul_words(rp, ap, bp, np, nprime[0], num, t);
+  return 1;
+}
+
+int bn_mul_mont(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
+                const BN_ULONG *nprime, int num) {
+  if (num < 4) return 0;
+  if (num % 4 == 0) return bn_mul4x_mont_int(rp, ap, bp, np, nprime, num);
+  return bn_mul_mont_int(rp, ap, bp, np, nprime, num);
+}
+
+int bn_mul_mont_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_MONT_CTX *mont,
+                          BN_CTX *ctx) {
+  const int num = mont->N.top;
+  if (num >= 2 && num <= kMontMaxWords && a->top == num && b->top == num) {
+    if (bn_expand_words(r, num) == nullptr) return 0;
+    if (bn_mul_mont(r->d, a->d, b->d, mont->N.d, mont->nprime, num)) {
+      r->neg = a->neg ^ b->neg;
+      r->top = num;
+      return 1;
+    }
+  }
+  if (a->top + b->top > 2 * num) return 0;
+  BN_CTX_start(ctx);
+  int ok = 0;
+  BIGNUM *tmp = BN_CTX_get(ctx);
+  if (tmp != nullptr) {
+    const int prod = a == b ? bn_sqr_fixed_top(tmp, a, ctx) : bn_mul_fixed_top(tmp, a, b, ctx);
+    ok = prod && from_montgomery_word(r, tmp, mont);
+  }
+  BN_CTX_end(ctx);
+  return ok;
+}
+
+int BN_mod_mul_montgomery(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_MONT_CTX *mont,
+                          BN_CTX *ctx) {
+  const int ok = bn_mul_mont_fixed_top(r, a, b, mont, ctx);
+  bn_correct_top(r);
+  return ok;
+}
+
+int bn_from_mont_fixed_top(BIGNUM *r, const BIGNUM *a, BN_MONT_CTX *mont, BN_CTX *ctx) {
+  BN_CTX_start(ctx);
+  int ok = 0;
+  BIGNUM *t = BN_CTX_get(ctx);
+  if (t != nullptr && BN_copy(t, a) != nullptr) ok = from_montgomery_word(r, t, mont);
+  BN_CTX_end(ctx);
+  return ok;
+}
+
+int BN_from_montgomery(BIGNUM *r, const BIGNUM *a, BN_MONT_CTX *mont, BN_CTX *ctx) {
+  const int ok = bn_from_mont_fixed_top(r, a, mont, ctx);
+  bn_correct_top(r);
+  return ok;
+}
+
+}  // extern "C"

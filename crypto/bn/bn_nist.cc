@@ -1,0 +1,283 @@
+// Fast reduction modulo the five NIST primes: the double-length value is
+// folded by the word rearrangements of FIPS 186-4 Appendix D.2 (P-521: by
+// adding the part above bit 521), and the overflow is cancelled with a
+// precomputed multiple of the prime and one final conditional adjustment.
+#include <cstdint>
+
+#include "crypto/bn/bn_local.h"
+#include "include/internal/constant_time.h"
+#include "include/korvane/crypto.h"
+
+namespace {
+
+namespace ct = krvn::ct;
+
+constexpr int kMaxWords = 17;  // P-521
+constexpr int kMaxMultiple = 8;
+
+template <int N>
+struct Words {
+  BN_ULONG w[N];
+};
+
+template <int N>
+constexpr int used_words(const Words<N> &v) {
+  int top = N;
+  while (top > 0 && v.w[top - 1] == 0) --top;
+  return top;
+}
+
+template <int N>
+constexpr Words<2 * N> square_of(const Words<N> &p) {
+  Words<2 * N> r{};
+  for (int i = 0; i < N; ++i) {
+    uint64_t carry = 0;
+    for (int j = 0; j < N; ++j) {
+      const uint64_t t = static_cast<uint64_t>(p.w[i]) * p.w[j] + r.w[i + j] + carry;
+      r.w[i + j] = static_cast<BN_ULONG>(t);
+      carry = t >> 32;
+    }
+    r.w[i + N] = static_cast<BN_ULONG>(carry);
+  }
+  return r;
+}
+
+// Row k - 1 holds k * p truncated to the prime's words.
+template <int N>
+constexpr Words<N * kMaxMultiple> multiples_of(const Words<N> &p) {
+  Words<N * kMaxMultiple> r{};
+  for (int k = 1; k <= kMaxMultiple; ++k) {
+    uint64_t carry = 0;
+    for (int i = 0; i < N; ++i) {
+      const uint64_t t = static_cast<uint64_t>(p.w[i]) * static_cast<uint64_t>(k) + carry;
+      r.w[(k - 1) * N + i] = static_cast<BN_ULONG>(t);
+      carry = t >> 32;
+    }
+  }
+  return r;
+}
+
+constexpr BN_ULONG F = 0xFFFFFFFFu;
+
+constexpr Words<6> kP192 = {{F, F, F - 1, F, F, F}};
+constexpr Words<7> kP224 = {{1, 0, 0, F, F, F, F}};
+constexpr Words<8> kP256 = {{F, F, F, 0, 0, 0, 1, F}};
+constexpr Words<12> kP384 = {{F, 0, 0, F, F - 1, F, F, F, F, F, F, F}};
+constexpr Words<17> kP521 = {{F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, 0x1FF}};
+
+constexpr Words<12> kSq192 = square_of(kP192);
+constexpr Words<14> kSq224 = square_of(kP224);
+constexpr Words<16> kSq256 = square_of(kP256);
+constexpr Words<24> kSq384 = square_of(kP384);
+constexpr Words<34> kSq521 = square_of(kP521);
+
+constexpr Words<6 * kMaxMultiple> kMul192 = multiples_of(kP192);
+constexpr Words<7 * kMaxMultiple> kMul224 = multiples_of(kP224);
+constexpr Words<8 * kMaxMultiple> kMul256 = multiples_of(kP256);
+constexpr Words<12 * kMaxMultiple> kMul384 = multiples_of(kP384);
+
+template <int N>
+constexpr bignum_st constant(const Words<N> &v) {
+  return {const_cast<BN_ULONG *>(v.w), used_words(v), N, 0, BN_FLG_STATIC_DATA};
+}
+
+// Shared by every opener and never written: growth refuses static data.
+constexpr bignum_st kPrime192 = constant(kP192);
+constexpr bignum_st kPrime224 = constant(kP224);
+constexpr bignum_st kPrime256 = constant(kP256);
+constexpr bignum_st kPrime384 = constant(kP384);
+constexpr bignum_st kPrime521 = constant(kP521);
+constexpr bignum_st kSquare192 = constant(kSq192);
+constexpr bignum_st kSquare224 = constant(kSq224);
+constexpr bignum_st kSquare256 = constant(kSq256);
+constexpr bignum_st kSquare384 = constant(kSq384);
+constexpr bignum_st kSquare521 = constant(kSq521);
+
+// One summand of the fold: word i of the term is word src[i] of the high
+// part (-1: zero), counted `times` times (negative: subtracted).
+constexpr int kMaxTerms = 10;
+struct Term {
+  int times;
+  int8_t src[12];
+};
+struct Fold {
+  int n;
+  int nterms;
+  Term terms[kMaxTerms];
+  const BN_ULONG *multiples;
+  const bignum_st *prime;
+  const bignum_st *square;
+};
+
+constexpr int8_t _ = -1;
+
+// D.2.1: T + S1 + S2 + S3 (64-bit words of the standard split into pairs).
+constexpr Fold kFold192 = {6, 3,
+                           {{1, {0, 1, 0, 1, _, _}}, {1, {_, _, 2, 3, 2, 3}}, {1, {4, 5, 4, 5, 4, 5}}},
+                           kMul192.w, &kPrime192, &kSquare192};
+// D.2.2: T + S1 + S2 - D1 - D2.
+constexpr Fold kFold224 = {7, 4,
+                           {{1, {_, _, _, 0, 1, 2, 3}},
+                            {1, {_, _, _, 4, 5, 6, _}},
+                            {-1, {0, 1, 2, 3, 4, 5, 6}},
+                            {-1, {4, 5, 6, _, _, _, _}}},
+                           kMul224.w, &kPrime224, &kSquare224};
+// D.2.3: T + 2 S1 + 2 S2 + S3 + S4 - D1 - D2 - D3 - D4.
+constexpr Fold kFold256 = {8, 8,
+                           {{2, {_, _, _, 3, 4, 5, 6, 7}},
+                            {2, {_, _, _, 4, 5, 6, 7, _}},
+                            {1, {0, 1, 2, _, _, _, 6, 7}},
+                            {1, {1, 2, 3, 5, 6, 7, 5, 0}},
+                            {-1, {3, 4, 5, _, _, _, 0, 2}},
+                            {-1, {4, 5, 6, 7, _, _, 1, 3}},
+                            {-1, {5, 6, 7, 0, 1, 2, _, 4}},
+                            {-1, {6, 7, _, 1, 2, 3, _, 5}}},
+                           kMul256.w, &kPrime256, &kSquare256};
+// D.2.4: T + 2 S1 + S2 + S3 + S4 + S5 + S6 - D1 - D2 - D3.
+constexpr Fold kFold384 = {12, 9,
+                           {{2, {_, _, _, _, 9, 10, 11, _, _, _, _, _}},
+                            {1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                            {1, {9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                            {1, {_, 11, _, 8, 0, 1, 2, 3, 4, 5, 6, 7}},
+                            {1, {_, _, _, _, 8, 9, 10, 11, _, _, _, _}},
+                            {1, {8, _, _, 9, 10, 11, _, _, _, _, _, _}},
+                            {-1, {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                            {-1, {_, 8, 9, 10, 11, _, _, _, _, _, _, _}},
+                            {-1, {_, _, _, 11, 11, _, _, _, _, _, _, _}}},
+                           kMul384.w, &kPrime384, &kSquare384};
+
+enum class Frame { done_ok, done_fail, fold };
+
+// The cases every reduction shares before its fast path; on `fold` the
+// value is non-negative, at least p and below p^2.
+Frame common_frame(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *square,
+                   BN_CTX *ctx) {
+  if (a->neg != 0 || BN_ucmp(a, square) >= 0) return BN_nnmod(r, a, p, ctx) ? Frame::done_ok : Frame::done_fail;
+  const int c = BN_ucmp(p, a);
+  if (c == 0) {
+    BN_zero(r);
+    return Frame::done_ok;
+  }
+  if (c > 0) return (r == a || BN_copy(r, a) != nullptr) ? Frame::done_ok : Frame::done_fail;
+  return Frame::fold;
+}
+
+// Splits a into its n low words and the zero-padded high part.
+bool split(BIGNUM *r, const BIGNUM *a, int n, BN_ULONG *low, BN_ULONG *high) {
+  for (int i = 0; i < n; ++i) {
+    low[i] = i < a->top ? a->d[i] : 0;
+    high[i] = n + i < a->top ? a->d[n + i] : 0;
+  }
+  return bn_expand_words(r, n) != nullptr;
+}
+
+int fold_reduce(BIGNUM *r, const BIGNUM *a, const Fold &f, BN_CTX *ctx) {
+  switch (common_frame(r, a, f.prime, f.square, ctx)) {
+    case Frame::done_ok:
+      return 1;
+    case Frame::done_fail:
+      return 0;
+    case Frame::fold:
+      break;
+  }
+  const int n = f.n;
+  BN_ULONG low[kMaxWords], high[kMaxWords], alt[kMaxWords];
+  if (!split(r, a, n, low, high)) return 0;
+
+  int64_t carry = 0;
+  for (int j = 0; j < n; ++j) {
+    int64_t acc = carry + static_cast<int64_t>(low[j]);
+    for (int t = 0; t < f.nterms; ++t) {
+      const int src = f.terms[t].src[j];
+      if (src >= 0) acc += f.terms[t].times * static_cast<int64_t>(high[src]);
+    }
+    low[j] = static_cast<BN_ULONG>(static_cast<uint64_t>(acc));
+    carry = acc >> 32;  // arithmetic: the sum may be negative
+  }
+  if (carry > kMaxMultiple || carry < -kMaxMultiple) return BN_nnmod(r, a, f.prime, ctx);
+
+  // Cancel the overflow with carry * p; then one adjustment by p remains.
+  bool subtract_last = true;
+  BN_ULONG flag;
+  if (carry > 0) {
+    flag = bn_sub_words(low, low, f.multiples + (carry - 1) * n, n);
+  } else if (carry < 0) {
+    flag = bn_add_words(low, low, f.multiples + (-carry - 1) * n, n);
+    subtract_last = flag != 0;
+  } else {
+    flag = 1;
+  }
+  const BN_ULONG out = subtract_last ? bn_sub_words(alt, low, f.prime->d, n)
+                                     : bn_add_words(alt, low, f.prime->d, n);
+  const BN_ULONG keep = ct::from_flag(out & flag);
+  for (int i = 0; i < n; ++i) r->d[i] = ct::select<BN_ULONG>(keep, low[i], alt[i]);
+  r->top = n;
+  r->neg = 0;
+  bn_correct_top(r);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+const BIGNUM *BN_get0_nist_prime_192(void) { return &kPrime192; }
+const BIGNUM *BN_get0_nist_prime_224(void) { return &kPrime224; }
+const BIGNUM *BN_get0_nist_prime_256(void) { return &kPrime256; }
+const BIGNUM *BN_get0_nist_prime_384(void) { return &kPrime384; }
+const BIGNUM *BN_get0_nist_prime_521(void) { return &kPrime521; }
+
+int BN_nist_mod_192(BIGNUM *r, const BIGNUM *a, const BIGNUM *, BN_CTX *ctx) {
+  return fold_reduce(r, a, kFold192, ctx);
+}
+int BN_nist_mod_224(BIGNUM *r, const BIGNUM *a, const BIGNUM *, BN_CTX *ctx) {
+  return fold_reduce(r, a, kFold224, ctx);
+}
+int BN_nist_mod_256(BIGNUM *r, const BIGNUM *a, const BIGNUM *, BN_CTX *ctx) {
+  return fold_reduce(r, a, kFold256, ctx);
+}
+int BN_nist_mod_384(BIGNUM *r, const BIGNUM *a, const BIGNUM *, BN_CTX *ctx) {
+  return fold_reduce(r, a, kFold384, ctx);
+}
+
+int BN_nist_mod_521(BIGNUM *r, const BIGNUM *a, const BIGNUM *, BN_CTX *ctx) {
+  switch (common_frame(r, a, &kPrime521, &kSquare521, ctx)) {
+    case Frame::done_ok:
+      return 1;
+    case Frame::done_fail:
+      return 0;
+    case Frame::fold:
+      break;
+  }
+  constexpr int n = 17;
+  constexpr int top_bits = 521 - 16 * BN_BITS2;  // bits of the top word
+  BN_ULONG low[n], t[n], alt[n];
+  // t = a >> 521, from the words of a from word 16 on.
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG w = 16 + i < a->top ? a->d[16 + i] : 0;
+    const BN_ULONG next = 17 + i < a->top ? a->d[17 + i] : 0;
+    t[i] = (w >> top_bits) | (next << (BN_BITS2 - top_bits));
+    low[i] = i < a->top ? a->d[i] : 0;
+  }
+  low[n - 1] &= (BN_ULONG{1} << top_bits) - 1;
+  if (bn_expand_words(r, n) == nullptr) return 0;
+  bn_add_words(low, low, t, n);
+  const BN_ULONG borrow = bn_sub_words(alt, low, kPrime521.d, n);
+  const BN_ULONG keep = ct::from_flag(borrow);
+  for (int i = 0; i < n; ++i) r->d[i] = ct::select<BN_ULONG>(keep, low[i], alt[i]);
+  r->top = n;
+  r->neg = 0;
+  bn_correct_top(r);
+  return 1;
+}
+
+BN_nist_mod_fn BN_nist_mod_func(const BIGNUM *p) {
+  if (BN_ucmp(&kPrime192, p) == 0) return BN_nist_mod_192;
+  if (BN_ucmp(&kPrime224, p) == 0) return BN_nist_mod_224;
+  if (BN_ucmp(&kPrime256, p) == 0) return BN_nist_mod_256;
+  if (BN_ucmp(&kPrime384, p) == 0) return BN_nist_mod_384;
+  if (BN_ucmp(&kPrime521, p) == 0) return BN_nist_mod_521;
+  return nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,103 @@
+// Squares of values: Comba for 4 and 8 words, Karatsuba recursion for
+// power-of-two lengths from 16 words, schoolbook otherwise. Each cross
+// product is formed once and doubled.
+#include <cstdint>
+#include <cstring>
+
+#include "crypto/bn/bn_local.h"
+
+extern "C" {
+
+void bn_sqr_normal(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG *tmp) {
+  const int max = n * 2;
+  r[0] = 0;
+  r[max - 1] = 0;
+  if (n > 1) r[n] = bn_mul_words(r + 1, a + 1, n - 1, a[0]);
+  for (int i = 1; i <= n - 2; ++i)
+    r[n + i] = bn_mul_add_words(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+  bn_add_words(r, r, r, max);
+  bn_sqr_words(tmp, a, n);
+  bn_add_words(r, r, tmp, max);
+}
+
+void bn_sqr_recursive(BN_ULONG *r, const BN_ULONG *a, int n2, BN_ULONG *t) {
+  const int n = n2 / 2;
+  if (n2 == 4) {
+    bn_sqr_comba4(r, a);
+    return;
+  }
+  if (n2 == 8) {
+    bn_sqr_comba8(r, a);
+    return;
+  }
+  if (n2 < 16) {
+    bn_sqr_normal(r, a, n2, t);
+    return;
+  }
+  const int c1 = bn_cmp_words(a, a + n, n);
+  bool zero = false;
+  if (c1 > 0)
+    bn_sub_words(t, a, a + n, n);
+  else if (c1 < 0)
+    bn_sub_words(t, a + n, a, n);
+  else
+    zero = true;
+  BN_ULONG *p = t + n2 * 2;
+  if (!zero)
+    bn_sqr_recursive(t + n2, t, n, p);
+  else
+    std::memset(t + n2, 0, static_cast<size_t>(n2) * sizeof(BN_ULONG));
+  bn_sqr_recursive(r, a, n, p);
+  bn_sqr_recursive(r + n2, a + n, n, p);
+
+  // lo + hi - (lo - hi)^2 = 2 lo hi is never negative.
+  bn_karatsuba_combine(r, t, n, n2, 1);
+}
+
+int bn_sqr_fixed_top(BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
+  const int al = a->top;
+  if (al <= 0) {
+    r->top = 0;
+    r->neg = 0;
+    return 1;
+  }
+  int ret = 0;
+  BN_CTX_start(ctx);
+  BIGNUM *rr = a != r ? r : BN_CTX_get(ctx);
+  BIGNUM *tmp = BN_CTX_get(ctx);
+  const int max = 2 * al;
+  if (rr == nullptr || tmp == nullptr) goto err;
+  if (bn_expand_words(rr, max) == nullptr) goto err;
+  if (al == 4) {
+    bn_sqr_comba4(rr->d, a->d);
+  } else if (al == 8) {
+    bn_sqr_comba8(rr->d, a->d);
+  } else if (al < 16) {
+    BN_ULONG t[32];
+    bn_sqr_normal(rr->d, a->d, al, t);
+  } else {
+    const int j = 1 << (BN_num_bits_word(static_cast<BN_ULONG>(al)) - 1);
+    if (al == j) {
+      if (bn_expand_words(tmp, 4 * al) == nullptr) goto err;
+      bn_sqr_recursive(rr->d, a->d, al, tmp->d);
+    } else {
+      if (bn_expand_words(tmp, max) == nullptr) goto err;
+      bn_sqr_normal(rr->d, a->d, al, tmp->d);
+    }
+  }
+  rr->neg = 0;
+  rr->top = max;
+  if (rr != r && BN_copy(r, rr) == nullptr) goto err;
+  ret = 1;
+err:
+  BN_CTX_end(ctx);
+  return ret;
+}
+
+int BN_sqr(BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
+  const int ret = bn_sqr_fixed_top(r, a, ctx);
+  bn_correct_top(r);
+  return ret;
+}
+
+}  // extern "C"

@@ -1,0 +1,97 @@
+// The inner loops of all big-number arithmetic, on bare vectors of 32-bit
+// words, least significant first. Portable: products are formed in 64 bits.
+// Apart from the division of a double word, no branch or index depends on a
+// word value.
+#include <cstdint>
+
+#include "crypto/bn/bn_local.h"
+
+namespace {
+
+inline uint64_t wide(BN_ULONG x) { return static_cast<uint64_t>(x); }
+inline BN_ULONG low(uint64_t x) { return static_cast<BN_ULONG>(x); }
+inline BN_ULONG high(uint64_t x) { return static_cast<BN_ULONG>(x >> 32); }
+
+}  // namespace
+
+extern "C" {
+
+BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) {
+  uint64_t c = 0;
+  for (int i = 0; i < n; ++i) {
+    c += wide(a[i]) + b[i];
+    r[i] = low(c);
+    c >>= 32;
+  }
+  return low(c);
+}
+
+BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) {
+  BN_ULONG borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t d = wide(a[i]) - b[i] - borrow;
+    r[i] = low(d);
+    borrow = high(d) & 1;
+  }
+  return borrow;
+}
+
+BN_ULONG bn_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+  BN_ULONG c = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t t = wide(a[i]) * w + c;
+    r[i] = low(t);
+    c = high(t);
+  }
+  return c;
+}
+
+BN_ULONG bn_mul_add_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+  BN_ULONG c = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t t = wide(a[i]) * w + r[i] + c;
+    r[i] = low(t);
+    c = high(t);
+  }
+  return c;
+}
+
+void bn_sqr_words(BN_ULONG *r, const BN_ULONG *a, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint64_t t = wide(a[i]) * a[i];
+    r[2 * i] = low(t);
+    r[2 * i + 1] = high(t);
+  }
+}
+
+// Callers guarantee h < d; for d <= h < 2d the quotient is the true one
+// reduced modulo 2^32, as a machine routine that reduces h once gives.
+BN_ULONG bn_div_words(BN_ULONG h, BN_ULONG l, BN_ULONG d) {
+  if (d == 0) return BN_MASK2;
+  if (h >= d) h -= d;
+  return low(((wide(h) << 32) | l) / d);
+}
+
+int bn_cmp_words(const BN_ULONG *a, const BN_ULONG *b, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
+  }
+  return 0;
+}
+
+int bn_cmp_part_words(const BN_ULONG *a, const BN_ULONG *b, int cl, int dl) {
+  const int n = cl - 1;
+  if (dl < 0) {
+    for (int i = dl; i < 0; ++i) {
+      if (b[n - i] != 0) return -1;
+    }
+  }
+  if (dl > 0) {
+    for (int i = dl; i > 0; --i) {
+      if (a[n + i] != 0) return 1;
+    }
+  }
+  return bn_cmp_words(a, b, cl);
+}
+
+}  // extern "C"

@@ -1,0 +1,31 @@
+// What the object modules share: the built-in table and the inner functions
+// that run with the added-object lock already held.
+#ifndef QUORIX_CRYPTO_OBJECTS_OBJ_LOCAL_H
+#define QUORIX_CRYPTO_OBJECTS_OBJ_LOCAL_H
+
+#include <stdint.h>
+
+#include "include/internal/objects.h"
+#include "include/korvane/asn1.h"
+
+// Rows 0 .. kObjNumNids-1 of the built-in table describe NIDs 0 .. kObjNumNids-1.
+constexpr int kObjNumNids = 1324;
+
+extern const ASN1_OBJECT krvn_obj_nid_table[kObjNumNids];
+extern const uint32_t krvn_obj_by_data[];
+extern const int krvn_obj_by_data_count;
+extern const uint32_t krvn_obj_by_sn[];
+extern const uint32_t krvn_obj_by_ln[];
+extern const int krvn_obj_by_name_count;
+
+extern "C" {
+// Lookups in the run-time additions; each takes the lock. 0 / null when absent.
+ASN1_OBJECT *krvn_obj_added_by_nid(int nid, int *failed);
+int krvn_obj_added_nid_by_name(const char *name, int long_name, int *failed);
+// With `lock` 0 the caller holds the write lock.
+int krvn_obj_added_nid_by_data(const ASN1_OBJECT *a, int lock, int *failed);
+int krvn_obj_lock_write(void);
+void krvn_obj_unlock(void);
+}
+
+#endif

@@ -1,0 +1,181 @@
+// OBJECT IDENTIFIERs as text: names or dotted numbers, both ways.
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "crypto/objects/obj_local.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
+#include "include/korvane/objects.h"
+
+namespace {
+
+constexpr int kReasonUnknownObjectName = 103;
+// Longer contents are refused rather than printed.
+constexpr int32_t kMaxPrintable = 586;
+constexpr uint32_t kWordArcLimit = 0x1ffffff;
+
+// Appends `text` to the bounded output; counts it whole either way.
+void put_text(char **buf, int *buf_len, const char *text, size_t n) {
+  if (*buf != nullptr && *buf_len > 1) {
+    size_t take = n;
+    if (take > static_cast<size_t>(*buf_len - 1)) take = static_cast<size_t>(*buf_len - 1);
+    memcpy(*buf, text, take);
+    *buf += take;
+    **buf = 0;
+    *buf_len -= static_cast<int>(take);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int OBJ_obj2txt(char *buf, int buf_len, const ASN1_OBJECT *a, int no_name) {
+  if (buf != nullptr && buf_len > 0) buf[0] = 0;
+  if (buf_len <= 0) buf = nullptr;
+  if (a == nullptr || a->data == nullptr) return 0;
+  if (no_name == 0) {
+    const int nid = OBJ_obj2nid(a);
+    if (nid != NID_undef) {
+      const char *s = OBJ_nid2ln(nid);
+      if (s == nullptr) s = OBJ_nid2sn(nid);
+      if (s != nullptr) {
+        if (buf != nullptr) KORVANE_strlcpy(buf, s, static_cast<size_t>(buf_len));
+        return static_cast<int>(strlen(s));
+      }
+    }
+  }
+  int32_t len = a->length;
+  if (len > kMaxPrintable) return -1;
+  if (len <= 0) return 0;
+  const unsigned char *p = a->data;
+  int n = 0;
+  bool first = true;
+  BIGNUM *bl = nullptr;
+  int ret = -1;
+  bool failed = false;
+  while (len > 0 && !failed) {
+    uint32_t l = 0;
+    bool use_bn = false;
+    for (;;) {
+      const unsigned char c = *p++;
+      len--;
+      if (len == 0 && (c & 0x80) != 0) {
+        failed = true;
+        break;
+      }
+      if (use_bn) {
+        if (BN_add_word(bl, c & 0x7f) == 0) {
+          failed = true;
+          break;
+        }
+      } else {
+        l |= c & 0x7f;
+      }
+      if ((c & 0x80) == 0) break;
+      if (!use_bn && l > kWordArcLimit) {
+        if (bl == nullptr) bl = BN_new();
+        if (bl == nullptr || BN_set_word(bl, l) == 0) {
+          failed = true;
+          break;
+        }
+        use_bn = true;
+      }
+      if (use_bn) {
+        if (BN_lshift(bl, bl, 7) == 0) {
+          failed = true;
+          break;
+        }
+      } else {
+        l <<= 7;
+      }
+    }
+    if (failed) break;
+    if (first) {
+      first = false;
+      char arc;
+      if (l >= 80 || use_bn) {
+        arc = '2';
+        if (use_bn) {
+          if (BN_sub_word(bl, 80) == 0) {
+            failed = true;
+            break;
+          }
+        } else {
+          l -= 80;
+        }
+      } else {
+        arc = static_cast<char>('0' + l / 40);
+        l -= static_cast<uint32_t>(l / 40) * 40;
+      }
+      if (buf != nullptr && buf_len > 1) {
+        *buf++ = arc;
+        *buf = 0;
+        buf_len--;
+      }
+      n++;
+    }
+    if (use_bn) {
+      char *dec = BN_bn2dec(bl);
+      if (dec == nullptr) {
+        failed = true;
+        break;
+      }
+      const size_t i = strlen(dec);
+      put_text(&buf, &buf_len, ".", 1);
+      n++;
+      put_text(&buf, &buf_len, dec, i);
+      n += static_cast<int>(i);
+      KRVN_free(dec);
+    } else {
+      char tbuf[26];
+      snprintf(tbuf, sizeof(tbuf), ".%lu", static_cast<unsigned long>(l));
+      const size_t i = strlen(tbuf);
+      put_text(&buf, &buf_len, tbuf, i);
+      n += static_cast<int>(i);
+    }
+  }
+  if (!failed) ret = n;
+  BN_free(bl);
+  return ret;
+}
+
+ASN1_OBJECT *OBJ_txt2obj(const char *s, int no_name) {
+  if (no_name == 0) {
+    int nid = OBJ_sn2nid(s);
+    if (nid == NID_undef) nid = OBJ_ln2nid(s);
+    if (nid != NID_undef) return OBJ_nid2obj(nid);
+    if (s[0] < '0' || s[0] > '9') {
+      ERR_raise(ERR_LIB_OBJ, kReasonUnknownObjectName);
+      return nullptr;
+    }
+  }
+  const int j = a2d_ASN1_OBJECT(nullptr, 0, s, -1);
+  if (j <= 0) return nullptr;
+  const int n = ASN1_object_size(0, j, V_ASN1_OBJECT);
+  if (n < 0) return nullptr;
+  unsigned char *buf = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(n)));
+  if (buf == nullptr) return nullptr;
+  unsigned char *p = buf;
+  ASN1_put_object(&p, 0, j, V_ASN1_OBJECT, V_ASN1_UNIVERSAL);
+  ASN1_OBJECT *op = nullptr;
+  if (a2d_ASN1_OBJECT(p, j, s, -1) == j) {
+    const unsigned char *cp = buf;
+    op = d2i_ASN1_OBJECT(nullptr, &cp, n);
+  }
+  KRVN_free(buf);
+  return op;
+}
+
+int OBJ_txt2nid(const char *s) {
+  ASN1_OBJECT *obj = OBJ_txt2obj(s, 0);
+  if (obj == nullptr) return NID_undef;
+  const int nid = OBJ_obj2nid(obj);
+  ASN1_OBJECT_free(obj);
+  return nid;
+}
+
+}  // extern "C"

@@ -1,0 +1,123 @@
+// SHA-224, SHA-256 and SHA-256/192 (FIPS 180-4) on the 64-byte framework.
+#include <cstring>
+
+#include "crypto/sha/sha_local.h"
+#include "include/internal/block_hash.h"
+
+using krvn::rotr32;
+namespace bh = krvn::block_hash;
+
+namespace {
+
+constexpr uint32_t kK[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr uint32_t kInit224[8] = {0xc1059ed8, 0x367cd507, 0x3070dd17, 0xf70e5939,
+                                  0xffc00b31, 0x68581511, 0x64f98fa7, 0xbefa4fa4};
+constexpr uint32_t kInit256[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                  0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+int init(SHA256_CTX *c, const uint32_t *iv, uint32_t md_len) {
+  std::memset(c, 0, sizeof *c);
+  std::memcpy(c->h, iv, sizeof c->h);
+  c->md_len = md_len;
+  return 1;
+}
+
+// One round with the working variables rotated by name. Word j of a later
+// pass of 16 is w[j] + sigma0(w[j+1]) + w[j+9] + sigma1(w[j+14]) in the
+// ring of 16 words. Maj(a, b, c) is b ^ ((a ^ b) & (b ^ c)), and this
+// round's a ^ b is the next round's b ^ c, so p0 and p1 take turns.
+#define SHA256_W(j) w[(j) & 15]
+#define SHA256_LOAD(j) SHA256_W(j)
+#define SHA256_EXTEND(j) (SHA256_W(j) += sigma0(SHA256_W((j) + 1)) + SHA256_W((j) + 9) + sigma1(SHA256_W((j) + 14)))
+#define SHA256_R(a, b, c, d, e, f, g, h, j, x, ab, bc)           \
+  do {                                                            \
+    uint32_t t1 = h + big_sigma1(e) + ch(e, f, g) + k[j] + x(j);  \
+    ab = a ^ b;                                                   \
+    d += t1;                                                      \
+    h = t1 + big_sigma0(a) + (b ^ (ab & bc));                     \
+  } while (0)
+#define SHA256_R8(j, x)                                   \
+  SHA256_R(a, b, cc, d, e, f, g, h, (j), x, p0, p1);     \
+  SHA256_R(h, a, b, cc, d, e, f, g, (j) + 1, x, p1, p0); \
+  SHA256_R(g, h, a, b, cc, d, e, f, (j) + 2, x, p0, p1); \
+  SHA256_R(f, g, h, a, b, cc, d, e, (j) + 3, x, p1, p0); \
+  SHA256_R(e, f, g, h, a, b, cc, d, (j) + 4, x, p0, p1); \
+  SHA256_R(d, e, f, g, h, a, b, cc, (j) + 5, x, p1, p0); \
+  SHA256_R(cc, d, e, f, g, h, a, b, (j) + 6, x, p0, p1); \
+  SHA256_R(b, cc, d, e, f, g, h, a, (j) + 7, x, p1, p0)
+#define SHA256_R16(x) \
+  SHA256_R8(0, x);    \
+  SHA256_R8(8, x)
+
+inline uint32_t big_sigma0(uint32_t x) { return rotr32(x, 2) ^ rotr32(x, 13) ^ rotr32(x, 22); }
+inline uint32_t big_sigma1(uint32_t x) { return rotr32(x, 6) ^ rotr32(x, 11) ^ rotr32(x, 25); }
+inline uint32_t sigma0(uint32_t x) { return rotr32(x, 7) ^ rotr32(x, 18) ^ (x >> 3); }
+inline uint32_t sigma1(uint32_t x) { return rotr32(x, 17) ^ rotr32(x, 19) ^ (x >> 10); }
+inline uint32_t ch(uint32_t e, uint32_t f, uint32_t g) { return g ^ (e & (f ^ g)); }
+
+}  // namespace
+
+extern "C" {
+
+void sha256_blocks(SHA256_CTX *c, const void *in, size_t blocks) {
+  auto *p = static_cast<const unsigned char *>(in);
+  uint32_t w[16];
+  for (; blocks > 0; --blocks, p += 64) {
+    for (int t = 0; t < 16; ++t) w[t] = krvn::load_be32(p + 4 * t);
+    uint32_t a = c->h[0], b = c->h[1], cc = c->h[2], d = c->h[3];
+    uint32_t e = c->h[4], f = c->h[5], g = c->h[6], h = c->h[7];
+    // The first 16 rounds take the message words, the later passes extend
+    // the schedule in place.
+    const uint32_t *k = kK;
+    uint32_t p0, p1 = b ^ cc;
+    SHA256_R16(SHA256_LOAD);
+    for (k += 16; k != kK + 64; k += 16) {
+      SHA256_R16(SHA256_EXTEND);
+    }
+    c->h[0] += a;
+    c->h[1] += b;
+    c->h[2] += cc;
+    c->h[3] += d;
+    c->h[4] += e;
+    c->h[5] += f;
+    c->h[6] += g;
+    c->h[7] += h;
+  }
+}
+
+int SHA224_Init(SHA256_CTX *c) { return init(c, kInit224, SHA224_DIGEST_LENGTH); }
+int SHA256_Init(SHA256_CTX *c) { return init(c, kInit256, SHA256_DIGEST_LENGTH); }
+int krvn_sha256_192_init(SHA256_CTX *c) { return init(c, kInit256, 24); }
+
+int SHA256_Update(SHA256_CTX *c, const void *data, size_t len) {
+  return bh::update<SHA256_CTX, sha256_blocks>(c, data, len);
+}
+int SHA224_Update(SHA256_CTX *c, const void *data, size_t len) { return SHA256_Update(c, data, len); }
+
+int SHA256_Final(unsigned char *md, SHA256_CTX *c) {
+  bh::finish<SHA256_CTX, bh::Order::kBig, sha256_blocks>(c);
+  if (c->md_len > SHA256_DIGEST_LENGTH) return 0;
+  bh::write_words<bh::Order::kBig>(md, c->h, c->md_len / 4);
+  return 1;
+}
+int SHA224_Final(unsigned char *md, SHA256_CTX *c) { return SHA256_Final(md, c); }
+
+void SHA256_Transform(SHA256_CTX *c, const unsigned char *data) { sha256_blocks(c, data, 1); }
+
+}  // extern "C"
+
+#undef SHA256_R16
+#undef SHA256_R8
+#undef SHA256_R
+#undef SHA256_EXTEND
+#undef SHA256_LOAD
+#undef SHA256_W

@@ -1,0 +1,22 @@
+// Internal forms of the SHA family shared with other digests and ciphers.
+#ifndef QUORIX_CRYPTO_SHA_SHA_LOCAL_H
+#define QUORIX_CRYPTO_SHA_SHA_LOCAL_H
+
+#include <cstddef>
+
+#include "include/korvane/sha.h"
+
+extern "C" {
+int krvn_sha256_192_init(SHA256_CTX *c);
+int krvn_sha512_224_init(SHA512_CTX *c);
+int krvn_sha512_256_init(SHA512_CTX *c);
+int krvn_sha1_ctrl(SHA_CTX *c, int code, int len, void *secret);
+unsigned char *krvn_sha1(const unsigned char *data, size_t len, unsigned char *md);
+
+// Block functions: `blocks` whole blocks of input, read in place.
+void sha1_blocks(SHA_CTX *c, const void *in, size_t blocks);
+void sha256_blocks(SHA256_CTX *c, const void *in, size_t blocks);
+void sha512_blocks(SHA512_CTX *c, const void *in, size_t blocks);
+}
+
+#endif

@@ -1,0 +1,70 @@
+// Trace categories by name and number; the other trace entries answer as
+// a build without tracing does.
+#include "include/korvane/trace.h"
+
+namespace {
+
+struct Category {
+  const char *name;
+  int num;
+};
+
+constexpr Category kCategories[KRVN_TRACE_CATEGORY_NUM] = {
+    {"ALL", KRVN_TRACE_CATEGORY_ALL},
+    {"TRACE", KRVN_TRACE_CATEGORY_TRACE},
+    {"INIT", KRVN_TRACE_CATEGORY_INIT},
+    {"TLS", KRVN_TRACE_CATEGORY_TLS},
+    {"TLS_CIPHER", KRVN_TRACE_CATEGORY_TLS_CIPHER},
+    {"CONF", KRVN_TRACE_CATEGORY_CONF},
+    {"ENGINE_TABLE", KRVN_TRACE_CATEGORY_ENGINE_TABLE},
+    {"ENGINE_REF_COUNT", KRVN_TRACE_CATEGORY_ENGINE_REF_COUNT},
+    {"PKCS5V2", KRVN_TRACE_CATEGORY_PKCS5V2},
+    {"PKCS12_KEYGEN", KRVN_TRACE_CATEGORY_PKCS12_KEYGEN},
+    {"PKCS12_DECRYPT", KRVN_TRACE_CATEGORY_PKCS12_DECRYPT},
+    {"X509V3_POLICY", KRVN_TRACE_CATEGORY_X509V3_POLICY},
+    {"BN_CTX", KRVN_TRACE_CATEGORY_BN_CTX},
+    {"CMP", KRVN_TRACE_CATEGORY_CMP},
+    {"STORE", KRVN_TRACE_CATEGORY_STORE},
+    {"DECODER", KRVN_TRACE_CATEGORY_DECODER},
+    {"ENCODER", KRVN_TRACE_CATEGORY_ENCODER},
+    {"REF_COUNT", KRVN_TRACE_CATEGORY_REF_COUNT},
+    {"HTTP", KRVN_TRACE_CATEGORY_HTTP},
+};
+
+// The names are upper-case ASCII, so folding the caller's letters is enough.
+bool equal_ignoring_case(const char *name, const char *text) {
+  for (;; ++name, ++text) {
+    char c = *text;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != *name) return false;
+    if (c == '\0') return true;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int KRVN_trace_get_category_num(const char *name) {
+  if (name == nullptr) return -1;
+  for (const Category &c : kCategories)
+    if (equal_ignoring_case(c.name, name)) return c.num;
+  return -1;
+}
+
+const char *KRVN_trace_get_category_name(int num) {
+  for (const Category &c : kCategories)
+    if (c.num == num) return c.name;
+  return nullptr;
+}
+
+int KRVN_trace_set_channel(int, BIO *) { return 0; }
+int KRVN_trace_set_prefix(int, const char *) { return 0; }
+int KRVN_trace_set_suffix(int, const char *) { return 0; }
+int KRVN_trace_set_callback(int, KRVN_trace_cb, void *) { return 0; }
+int KRVN_trace_enabled(int) { return 0; }
+BIO *KRVN_trace_begin(int) { return nullptr; }
+void KRVN_trace_end(int, BIO *) {}
+void krvn_trace_cleanup(void) {}
+
+}  // extern "C"

@@ -1,0 +1,37 @@
+// Slots for the toolkit's allocation macros: a caller without the macro
+// gets the call it would have made, with the file and line the interface
+// description fixes for it.
+#ifndef QUORIX_FRAME_MACRO_FORMS_H
+#define QUORIX_FRAME_MACRO_FORMS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/korvane/ex_data.h"
+#include "platform/common/amiga_types.h"
+
+namespace frame::macro {
+
+char *strdup_entry(struct Interface *self, const char *str);
+void *memdup_entry(struct Interface *self, const void *data, size_t siz);
+char *strndup_entry(struct Interface *self, const char *str, size_t s);
+
+// CRYPTO_get_ex_new_index for a fixed class, the caller's arguments passed on.
+int ex_new_index_for_class(struct Interface *self, int class_index, int32_t argl, void *argp,
+                           CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func);
+template <int Class>
+int ex_new_index_entry(struct Interface *self, int32_t argl, void *argp, CRYPTO_EX_new *new_func,
+                       CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func) {
+  return ex_new_index_for_class(self, Class, argl, argp, new_func, dup_func, free_func);
+}
+
+// KORVANE_init_crypto with fixed options and no settings.
+int init_crypto_with(struct Interface *self, uint64_t opts);
+template <uint32_t Opts>
+int init_crypto_entry(struct Interface *self) {
+  return init_crypto_with(self, Opts);
+}
+
+}  // namespace frame::macro
+
+#endif

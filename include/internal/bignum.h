@@ -1,0 +1,48 @@
+// What other modules use of big numbers beyond the public interface: word
+// access for code that keeps values at a fixed length, the fixed-top forms
+// of constant-time callers, the pool's library context and the windowed
+// non-adjacent form of scalars.
+#ifndef QUORIX_INTERNAL_BIGNUM_H
+#define QUORIX_INTERNAL_BIGNUM_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/korvane/bn.h"
+
+extern "C" {
+
+int bn_get_top(const BIGNUM *a);
+int bn_get_dmax(const BIGNUM *a);
+BN_ULONG *bn_get_words(const BIGNUM *a);
+void bn_set_all_zero(BIGNUM *a);
+int bn_copy_words(BN_ULONG *out, const BIGNUM *in, int size);
+void bn_set_static_words(BIGNUM *a, const BN_ULONG *words, int size);
+int bn_set_words(BIGNUM *a, const BN_ULONG *words, int num);
+// The digits, least significant first; freed by the caller.
+signed char *bn_compute_wNAF(const BIGNUM *scalar, int w, uint32_t *ret_len);
+
+BIGNUM *bn_expand_words(BIGNUM *a, int words);
+void bn_correct_top(BIGNUM *a);
+void bn_correct_top_consttime(BIGNUM *a);
+int bn_lshift_fixed_top(BIGNUM *r, const BIGNUM *a, int n);
+int bn_rshift_fixed_top(BIGNUM *r, const BIGNUM *a, int n);
+int bn_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx);
+int bn_sqr_fixed_top(BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
+int bn_div_fixed_top(BIGNUM *dv, BIGNUM *rm, const BIGNUM *num, const BIGNUM *divisor,
+                     BN_CTX *ctx);
+int bn_mod_add_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
+int bn_mod_sub_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
+int krvn_bn_mask_bits_fixed_top(BIGNUM *a, int n);
+int krvn_bn_is_word_fixed_top(const BIGNUM *a, BN_ULONG w);
+
+KRVN_LIB_CTX *krvn_bn_get_libctx(BN_CTX *ctx);
+int krvn_bn_priv_rand_range_fixed_top(BIGNUM *r, const BIGNUM *range, unsigned int strength,
+                                      BN_CTX *ctx);
+int krvn_bn_gen_dsa_nonce_fixed_top(BIGNUM *out, const BIGNUM *range, const BIGNUM *priv,
+                                    const unsigned char *message, size_t message_len,
+                                    BN_CTX *ctx);
+
+}
+
+#endif

@@ -1,0 +1,53 @@
+// The stream record and the generic layer's internal entry points, for the
+// stream kinds that live in other modules (filters, sockets, TLS).
+#ifndef QUORIX_INTERNAL_BIO_H
+#define QUORIX_INTERNAL_BIO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+#include "include/korvane/bio.h"
+#include "include/korvane/ex_data.h"
+
+struct bio_st {
+  KRVN_LIB_CTX *libctx;
+  const BIO_METHOD *method;
+  BIO_callback_fn callback;
+  BIO_callback_fn_ex callback_ex;
+  char *cb_arg;
+  int32_t init;
+  int32_t shutdown;
+  int32_t flags;
+  int32_t retry_reason;
+  int32_t num;
+  void *method_data;
+  BIO *next_bio;
+  BIO *prev_bio;
+  int32_t references;
+  uint64_t num_read;
+  uint64_t num_write;
+  CRYPTO_EX_DATA ex_data;  // class CRYPTO_EX_INDEX_BIO
+};
+
+extern "C" {
+
+// The shared converters that let an int-length method sit in the size slots.
+int bwrite_conv(BIO *bio, const char *data, size_t datal, size_t *written);
+int bread_conv(BIO *bio, char *data, size_t datal, size_t *readbytes);
+
+// Runs the stream's callback (extended, or old style adapted); 1 when none.
+long bio_call_callback(BIO *b, int oper, const char *argp, size_t len, int argi, long argl,
+                       long inret, size_t *processed);
+
+int bio_read_intern(BIO *b, void *data, size_t dlen, size_t *readbytes);
+int bio_write_intern(BIO *b, const void *data, size_t dlen, size_t *written);
+
+// 1 ready, 0 timed out, -1 failure.
+int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds);
+
+void bio_free_ex_data(BIO *bio);
+void bio_cleanup(void);
+}
+
+#endif

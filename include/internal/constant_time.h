@@ -1,0 +1,67 @@
+// Masks and selections for code that handles secrets: every choice that
+// depends on a secret is made with these, never with a branch or an index.
+// A mask is all ones for "true" and 0 for "false".
+#ifndef QUORIX_INTERNAL_CONSTANT_TIME_H
+#define QUORIX_INTERNAL_CONSTANT_TIME_H
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace krvn::ct {
+
+// Hides a value from the optimiser so that mask arithmetic is not turned
+// back into a conditional branch.
+template <class T>
+inline T barrier(T v) {
+  static_assert(std::is_unsigned_v<T>);
+  __asm__ volatile("" : "+r"(v));
+  return v;
+}
+
+// All ones when the top bit of x is set.
+template <class T>
+inline T msb(T x) {
+  static_assert(std::is_unsigned_v<T>);
+  return static_cast<T>(T{0} - (x >> (sizeof(T) * 8 - 1)));
+}
+
+template <class T>
+inline T is_zero(T x) {
+  return msb<T>(static_cast<T>(~x & (x - 1)));
+}
+
+template <class T>
+inline T eq(T a, T b) {
+  return is_zero<T>(static_cast<T>(a ^ b));
+}
+
+// All ones when a < b, unsigned.
+template <class T>
+inline T lt(T a, T b) {
+  return msb<T>(static_cast<T>(a ^ ((a ^ b) | ((a - b) ^ b))));
+}
+
+template <class T>
+inline T ge(T a, T b) {
+  return static_cast<T>(~lt<T>(a, b));
+}
+
+// a where mask is set, else b.
+template <class T>
+inline T select(T mask, T a, T b) {
+  mask = barrier(mask);
+  return static_cast<T>((mask & a) | (~mask & b));
+}
+
+// For signed results: a where mask is set, else b.
+inline int32_t select_int(uint32_t mask, int32_t a, int32_t b) {
+  return static_cast<int32_t>(select<uint32_t>(mask, static_cast<uint32_t>(a), static_cast<uint32_t>(b)));
+}
+
+// Mask from a flag that is 0 or non-zero.
+inline uint32_t from_flag(uint32_t flag) { return static_cast<uint32_t>(~is_zero<uint32_t>(flag)); }
+
+}  // namespace krvn::ct
+
+#endif

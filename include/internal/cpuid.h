@@ -1,0 +1,24 @@
+// The processor capability word of one opener and the small entries whose
+// answers depend on the platform.
+#ifndef QUORIX_INTERNAL_CPUID_H
+#define QUORIX_INTERNAL_CPUID_H
+
+#include <cstdint>
+
+#include "include/internal/per_opener.h"
+
+// Bits of KORVANE_ppccap.
+#define KRVN_PPC_FPU64 0x1u    // 64-bit floating point
+#define KRVN_PPC_ALTIVEC 0x2u  // AltiVec vector unit usable
+#define KRVN_PPC_FPU 0x8u      // floating-point unit
+
+// 0 until krvn_cpuid_setup has run for this opener (plain code paths).
+KRVN_GLOBAL_EXTERN(uint32_t, KORVANE_ppccap);
+
+extern "C" {
+void krvn_cpuid_setup(void);
+uint32_t KORVANE_rdtsc(void);
+int KORVANE_issetugid(void);
+}
+
+#endif

@@ -1,0 +1,20 @@
+// The toolkit's own errno: one per opener, beside the task's error number.
+// The error queue copies the task's number into it when it looks up a
+// task's state, and the C-runtime style helpers (number parsing, directory
+// listing) report through it, so a caller can read why the last of them
+// failed without the task's own errno being disturbed.
+#ifndef QUORIX_INTERNAL_RT_ERRNO_H
+#define QUORIX_INTERNAL_RT_ERRNO_H
+
+#include <cstdint>
+
+#include "include/internal/per_opener.h"
+
+KRVN_GLOBAL_EXTERN(int32_t, krvn_errno);
+
+// The C-runtime error numbers the toolkit sets itself (BSD numbering, as
+// the platform's C runtime has them).
+constexpr int32_t KRVN_EINVAL = 22;
+constexpr int32_t KRVN_ERANGE = 34;
+
+#endif

@@ -1,0 +1,20 @@
+// Hexadecimal and error-text helpers shared by the toolkit's modules.
+#ifndef QUORIX_INTERNAL_STR_UTIL_H
+#define QUORIX_INTERNAL_STR_UTIL_H
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// Writes c as two upper-case digits (no terminator); returns 2.
+size_t krvn_to_hex(char *out, uint8_t c);
+// Allocated forms with a chosen separator (0 for none); null on failure.
+unsigned char *krvn_hexstr2buf_sep(const char *str, long *buflen, const char sep);
+char *krvn_buf2hexstr_sep(const unsigned char *buf, long buflen, char sep);
+
+// The C runtime's text for an error number, cut to fit; 1 when copied.
+int krvn_strerror_r(int errnum, char *buf, size_t buflen);
+}
+
+#endif

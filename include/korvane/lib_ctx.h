@@ -1,0 +1,28 @@
+/* Library contexts: the scope of providers, fetched algorithms, random
+ * generators and configuration. A null context means the calling task's
+ * default, else the opener's global default. */
+#ifndef KORVANE_LIB_CTX_H
+#define KORVANE_LIB_CTX_H
+
+#include "include/korvane/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+KRVN_LIB_CTX *KRVN_LIB_CTX_new(void);
+/* Null and the task's current default are left alone. */
+void KRVN_LIB_CTX_free(KRVN_LIB_CTX *ctx);
+KRVN_LIB_CTX *KRVN_LIB_CTX_get0_global_default(void);
+/* Makes ctx the task's default (the global default is kept as "none") and
+ * answers the previous default; null changes nothing. */
+KRVN_LIB_CTX *KRVN_LIB_CTX_set0_default(KRVN_LIB_CTX *ctx);
+int KRVN_LIB_CTX_get_conf_diagnostics(KRVN_LIB_CTX *ctx);
+void KRVN_LIB_CTX_set_conf_diagnostics(KRVN_LIB_CTX *ctx, int value);
+void *KRVN_LIB_CTX_get_data(KRVN_LIB_CTX *ctx, int index);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

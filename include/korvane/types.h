@@ -1,0 +1,17 @@
+/* Opaque object types that several public headers name. Each module adds
+ * the line of its own type here and defines the record in its sources. */
+#ifndef KORVANE_TYPES_H
+#define KORVANE_TYPES_H
+
+typedef struct bio_st BIO;
+typedef struct krvn_lib_ctx_st KRVN_LIB_CTX;
+typedef struct krvn_param_st KRVN_PARAM;
+typedef struct bignum_st BIGNUM;
+typedef struct bignum_ctx BN_CTX;
+typedef struct bn_gencb_st BN_GENCB;
+typedef struct bn_mont_ctx_st BN_MONT_CTX;
+typedef struct bn_recp_ctx_st BN_RECP_CTX;
+typedef struct asn1_string_st ASN1_STRING;
+typedef struct asn1_object_st ASN1_OBJECT;
+
+#endif

@@ -1,0 +1,204 @@
+// Randomised differential tests against GMP, an independent implementation
+// of a different design: powers by every method (public and secret
+// exponents, lengths across the window switch points), GCDs, inverses,
+// Kronecker symbols and square roots modulo random primes.
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "include/korvane/bn.h"
+#include "tests/bn/bn_test_util.h"
+
+namespace {
+
+using bntest::Bn;
+using bntest::Ctx;
+using bntest::Gen;
+
+class Mpz {
+ public:
+  Mpz() { mpz_init(z_); }
+  explicit Mpz(const BIGNUM *a) {
+    mpz_init(z_);
+    mpz_import(z_, static_cast<size_t>(a->top), -1, sizeof(BN_ULONG), 0, 0, a->d);
+    if (a->neg != 0) mpz_neg(z_, z_);
+  }
+  ~Mpz() { mpz_clear(z_); }
+  Mpz(const Mpz &) = delete;
+  Mpz &operator=(const Mpz &) = delete;
+  mpz_ptr get() { return z_; }
+  mpz_srcptr get() const { return z_; }
+  Bn bn() const {
+    std::vector<char> buf(mpz_sizeinbase(z_, 16) + 3);
+    mpz_get_str(buf.data(), 16, z_);
+    return bntest::hex(buf.data());
+  }
+
+ private:
+  mpz_t z_;
+};
+
+::testing::AssertionResult same(const BIGNUM *got, const Mpz &want) {
+  if (got->top > 0 && got->d[got->top - 1] == 0)
+    return ::testing::AssertionFailure() << "leading zero word, top " << got->top;
+  Mpz g(got);
+  if (mpz_cmp(g.get(), want.get()) != 0)
+    return ::testing::AssertionFailure() << "got " << bntest::text(got) << " want " << bntest::text(want.bn().get());
+  return ::testing::AssertionSuccess();
+}
+
+Bn odd_value(Gen &g, int bits) {
+  Bn a = bntest::make();
+  g.fill(a.get(), (bits + 31) / 32, false);
+  BN_mask_bits(a.get(), bits);
+  BN_set_bit(a.get(), bits - 1);
+  BN_set_bit(a.get(), 0);
+  return a;
+}
+
+class BnExpGmp : public ::testing::Test {
+ protected:
+  Ctx ctx{BN_CTX_new()};
+  Bn r{BN_new()};
+  void TearDown() override { EXPECT_EQ(ERR_peek_error(), 0u); }
+};
+
+TEST_F(BnExpGmp, PowersByEveryMethod) {
+  Gen g(101);
+  const int exp_bits[] = {1, 5, 22, 23, 24, 25, 64, 79, 80, 81, 90, 239, 240, 241, 307, 671, 672, 673, 938, 1024};
+  const int mod_words[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 32, 33};
+  for (int n = 0; n < 600; ++n) {
+    const int eb = exp_bits[g.below(sizeof(exp_bits) / sizeof(exp_bits[0]))];
+    const int mw = mod_words[g.below(sizeof(mod_words) / sizeof(mod_words[0]))];
+    Bn m = odd_value(g, mw * 32 - static_cast<int>(g.below(3)) * 11);
+    Bn a = bntest::make(), p = bntest::make();
+    g.fill(a.get(), static_cast<int>(g.below(static_cast<uint32_t>(mw + 2))));
+    g.fill(p.get(), (eb + 31) / 32, false);
+    BN_mask_bits(p.get(), eb);
+    BN_set_bit(p.get(), eb - 1);
+    Mpz ma(a.get()), mp(p.get()), mm(m.get()), want;
+    mpz_powm(want.get(), ma.get(), mp.get(), mm.get());
+
+    ASSERT_TRUE(BN_mod_exp_mont(r.get(), a.get(), p.get(), m.get(), ctx.get(), nullptr));
+    ASSERT_TRUE(same(r.get(), want)) << "mont " << n;
+    ASSERT_TRUE(BN_mod_exp_mont_consttime(r.get(), a.get(), p.get(), m.get(), ctx.get(), nullptr));
+    ASSERT_TRUE(same(r.get(), want)) << "consttime " << n;
+    ASSERT_TRUE(BN_mod_exp_recp(r.get(), a.get(), p.get(), m.get(), ctx.get()));
+    ASSERT_TRUE(same(r.get(), want)) << "recp " << n;
+    ASSERT_TRUE(BN_mod_exp(r.get(), a.get(), p.get(), m.get(), ctx.get()));
+    ASSERT_TRUE(same(r.get(), want)) << "chooser " << n;
+    // A secret exponent handed to the sliding-window entry point.
+    Bn ps(BN_dup(p.get()));
+    BN_set_flags(ps.get(), BN_FLG_CONSTTIME);
+    ASSERT_TRUE(BN_mod_exp_mont(r.get(), a.get(), ps.get(), m.get(), ctx.get(), nullptr));
+    ASSERT_TRUE(same(r.get(), want)) << "secret " << n;
+    if (eb <= 300) {
+      ASSERT_TRUE(BN_mod_exp_simple(r.get(), a.get(), p.get(), m.get(), ctx.get()));
+      ASSERT_TRUE(same(r.get(), want)) << "simple " << n;
+    }
+    // One-word bases.
+    const BN_ULONG w = a->top > 0 ? a->d[0] : g.word();
+    Mpz mw1, want_w;
+    mpz_set_ui(mw1.get(), w);
+    mpz_powm(want_w.get(), mw1.get(), mp.get(), mm.get());
+    ASSERT_TRUE(BN_mod_exp_mont_word(r.get(), w, p.get(), m.get(), ctx.get(), nullptr));
+    ASSERT_TRUE(same(r.get(), want_w)) << "word " << n;
+    // Even moduli go to the reciprocal method.
+    Bn even(BN_dup(m.get()));
+    BN_add_word(even.get(), 1);
+    Mpz me(even.get());
+    mpz_powm(want.get(), ma.get(), mp.get(), me.get());
+    ASSERT_TRUE(BN_mod_exp(r.get(), a.get(), p.get(), even.get(), ctx.get()));
+    ASSERT_TRUE(same(r.get(), want)) << "even " << n;
+  }
+}
+
+TEST_F(BnExpGmp, GcdAndInverse) {
+  Gen g(202);
+  const int words[] = {1, 2, 3, 8, 17, 32, 63, 64, 65, 100};
+  for (int n = 0; n < 1500; ++n) {
+    Bn a = bntest::make(), b = bntest::make();
+    g.fill(a.get(), words[g.below(10)]);
+    g.fill(b.get(), g.below(3) == 0 ? a->top : words[g.below(10)]);
+    if (g.below(4) == 0) {  // a shared factor
+      Bn f = bntest::make();
+      g.fill(f.get(), 1 + static_cast<int>(g.below(3)), false);
+      BN_mul(a.get(), a.get(), f.get(), ctx.get());
+      BN_mul(b.get(), b.get(), f.get(), ctx.get());
+    }
+    Mpz ma(a.get()), mb(b.get()), want;
+    mpz_gcd(want.get(), ma.get(), mb.get());
+    ASSERT_TRUE(BN_gcd(r.get(), a.get(), b.get(), ctx.get()));
+    ASSERT_TRUE(same(r.get(), want)) << "gcd " << n;
+
+    for (bool secret : {false, true}) {
+      Bn x(BN_dup(a.get()));
+      if (secret) BN_set_flags(x.get(), BN_FLG_CONSTTIME);
+      Mpz inv;
+      const bool exists = mpz_cmpabs_ui(mb.get(), 1) > 0 && mpz_invert(inv.get(), ma.get(), mb.get()) != 0;
+      BIGNUM *got = BN_mod_inverse(nullptr, x.get(), b.get(), ctx.get());
+      ASSERT_EQ(got != nullptr, exists) << "inverse " << n;
+      if (got == nullptr) {
+        EXPECT_EQ(bntest::last_reason(), BN_R_NO_INVERSE);
+        continue;
+      }
+      ASSERT_TRUE(same(got, inv)) << "inverse " << n << " secret " << secret;
+      BN_free(got);
+    }
+  }
+}
+
+TEST_F(BnExpGmp, KroneckerSymbols) {
+  Gen g(303);
+  for (int n = 0; n < 3000; ++n) {
+    Bn a = bntest::make(), b = bntest::make();
+    g.fill(a.get(), static_cast<int>(g.below(6)));
+    g.fill(b.get(), static_cast<int>(g.below(6)));
+    if (g.below(5) == 0) BN_lshift(b.get(), b.get(), static_cast<int>(g.below(5)));
+    Mpz ma(a.get()), mb(b.get());
+    ASSERT_EQ(BN_kronecker(a.get(), b.get(), ctx.get()), mpz_kronecker(ma.get(), mb.get()))
+        << bntest::text(a.get()) << " " << bntest::text(b.get());
+  }
+}
+
+// Primes with p - 1 divisible by 2, 4, 8 and higher powers of 2, so every
+// path (3 mod 4, 5 mod 8, Tonelli-Shanks) is taken.
+TEST_F(BnExpGmp, SquareRootsModuloPrimes) {
+  Gen g(404);
+  for (int n = 0; n < 300; ++n) {
+    const int bits = 16 + static_cast<int>(g.below(500));
+    const int e = 1 + static_cast<int>(g.below(12));
+    Bn start = odd_value(g, bits);
+    Mpz q(start.get()), p;
+    // p = k * 2^e + 1 prime, k odd.
+    for (;;) {
+      mpz_nextprime(q.get(), q.get());
+      mpz_mul_2exp(p.get(), q.get(), static_cast<mp_bitcnt_t>(e));
+      mpz_add_ui(p.get(), p.get(), 1);
+      if (mpz_probab_prime_p(p.get(), 30) != 0) break;
+    }
+    Bn pb = p.bn(), x = bntest::make(), a = bntest::make();
+    g.fill(x.get(), pb->top, false);
+    BN_mod_sqr(a.get(), x.get(), pb.get(), ctx.get());
+    BIGNUM *root = BN_mod_sqrt(nullptr, a.get(), pb.get(), ctx.get());
+    ASSERT_NE(root, nullptr) << n;
+    Mpz mr(root), ma(a.get()), check;
+    mpz_powm_ui(check.get(), mr.get(), 2, p.get());
+    ASSERT_EQ(mpz_cmp(check.get(), ma.get()), 0) << n;
+    BN_free(root);
+    // A non-square: a times a non-residue.
+    Mpz nr;
+    mpz_set_ui(nr.get(), 2);
+    while (mpz_legendre(nr.get(), p.get()) != -1) mpz_add_ui(nr.get(), nr.get(), 1);
+    Bn nrb = nr.bn();
+    if (BN_is_zero(a.get())) continue;
+    BN_mod_mul(a.get(), a.get(), nrb.get(), pb.get(), ctx.get());
+    EXPECT_EQ(BN_mod_sqrt(nullptr, a.get(), pb.get(), ctx.get()), nullptr) << n;
+    EXPECT_EQ(bntest::last_reason(), BN_R_NOT_A_SQUARE) << n;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "crypto/des/rand_standin.h"
+#include "include/korvane/des.h"
+
+namespace {
+
+void fill(DES_key_schedule *ks, unsigned char v) { std::memset(ks, v, sizeof *ks); }
+
+bool same(const DES_key_schedule &a, const DES_key_schedule &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+DES_key_schedule unchecked(const DES_cblock &k) {
+  DES_key_schedule ks;
+  DES_set_key_unchecked(&k, &ks);
+  return ks;
+}
+
+const DES_cblock kWeak[16] = {
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01}, {0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE},
+    {0x1F, 0x1F, 0x1F, 0x1F, 0x0E, 0x0E, 0x0E, 0x0E}, {0xE0, 0xE0, 0xE0, 0xE0, 0xF1, 0xF1, 0xF1, 0xF1},
+    {0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE}, {0xFE, 0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE, 0x01},
+    {0x1F, 0xE0, 0x1F, 0xE0, 0x0E, 0xF1, 0x0E, 0xF1}, {0xE0, 0x1F, 0xE0, 0x1F, 0xF1, 0x0E, 0xF1, 0x0E},
+    {0x01, 0xE0, 0x01, 0xE0, 0x01, 0xF1, 0x01, 0xF1}, {0xE0, 0x01, 0xE0, 0x01, 0xF1, 0x01, 0xF1, 0x01},
+    {0x1F, 0xFE, 0x1F, 0xFE, 0x0E, 0xFE, 0x0E, 0xFE}, {0xFE, 0x1F, 0xFE, 0x1F, 0xFE, 0x0E, 0xFE, 0x0E},
+    {0x01, 0x1F, 0x01, 0x1F, 0x01, 0x0E, 0x01, 0x0E}, {0x1F, 0x01, 0x1F, 0x01, 0x0E, 0x01, 0x0E, 0x01},
+    {0xE0, 0xFE, 0xE0, 0xFE, 0xF1, 0xFE, 0xF1, 0xFE}, {0xFE, 0xE0, 0xFE, 0xE0, 0xFE, 0xF1, 0xFE, 0xF1}};
+
+TEST(DesKey, WeakAndSemiWeakKeysAreFound) {
+  for (const auto &k : kWeak) {
+    EXPECT_EQ(DES_is_weak_key(&k), 1);
+    // The table holds the parity-set forms only.
+    DES_cblock flipped;
+    std::memcpy(flipped, k, 8);
+    flipped[3] ^= 1;
+    EXPECT_EQ(DES_is_weak_key(&flipped), 0);
+  }
+  const DES_cblock ordinary = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  EXPECT_EQ(DES_is_weak_key(&ordinary), 0);
+}
+
+TEST(DesKey, ParityTableAndTest) {
+  for (int b = 0; b < 256; ++b) {
+    DES_cblock k;
+    std::memset(k, b, 8);
+    DES_set_odd_parity(&k);
+    EXPECT_EQ(__builtin_popcount(k[0]) % 2, 1) << b;
+    EXPECT_EQ(k[0] & 0xFE, b & 0xFE);
+    EXPECT_EQ(DES_check_key_parity(&k), 1);
+    bool odd = __builtin_popcount(static_cast<unsigned>(b)) % 2 == 1;
+    DES_cblock raw;
+    std::memset(raw, 0x01, 8);
+    raw[5] = static_cast<unsigned char>(b);
+    EXPECT_EQ(DES_check_key_parity(&raw), odd ? 1 : 0) << b;
+  }
+}
+
+struct SetKeyCase {
+  const char *what;
+  DES_cblock key;
+  int set_key, checked;
+};
+
+TEST(DesKey, SetKeyResultsAndWhenTheScheduleIsBuilt) {
+  const SetKeyCase cases[] = {
+      {"good", {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, 0, 0},
+      {"even parity byte", {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEE}, -1, -1},
+      {"weak", {0x1F, 0x1F, 0x1F, 0x1F, 0x0E, 0x0E, 0x0E, 0x0E}, -2, -2},
+      {"semi-weak", {0xE0, 0xFE, 0xE0, 0xFE, 0xF1, 0xFE, 0xF1, 0xFE}, -2, -2},
+  };
+  for (const auto &c : cases) {
+    DES_key_schedule expect = unchecked(c.key), ks;
+    fill(&ks, 0xA5);
+    EXPECT_EQ(DES_set_key(&c.key, &ks), c.set_key) << c.what;
+    EXPECT_TRUE(same(ks, expect)) << c.what;
+    fill(&ks, 0xA5);
+    EXPECT_EQ(DES_key_sched(&c.key, &ks), c.set_key) << c.what;
+    EXPECT_TRUE(same(ks, expect)) << c.what;
+
+    fill(&ks, 0xA5);
+    DES_key_schedule untouched;
+    fill(&untouched, 0xA5);
+    EXPECT_EQ(DES_set_key_checked(&c.key, &ks), c.checked) << c.what;
+    EXPECT_TRUE(same(ks, c.checked == 0 ? expect : untouched)) << c.what;
+  }
+}
+
+TEST(DesKey, ParityBitsDoNotReachTheSchedule) {
+  DES_cblock a = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, b;
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(a[i] ^ 1);
+  EXPECT_TRUE(same(unchecked(a), unchecked(b)));
+  b[0] ^= 2;
+  EXPECT_FALSE(same(unchecked(a), unchecked(b)));
+}
+
+TEST(DesKey, RandomKeysHaveParityAndAreNotWeak) {
+  krvn::rand_standin::reseed(1);
+  DES_cblock prev = {};
+  for (int i = 0; i < 32; ++i) {
+    DES_cblock k;
+    ASSERT_EQ(DES_random_key(&k), 1);
+    EXPECT_EQ(DES_check_key_parity(&k), 1);
+    EXPECT_EQ(DES_is_weak_key(&k), 0);
+    EXPECT_NE(std::memcmp(k, prev, 8), 0);
+    std::memcpy(prev, k, 8);
+  }
+}
+
+TEST(DesKey, RandomKeyReportsAFailedGenerator) {
+  krvn::rand_standin::fail_call(1);
+  DES_cblock k;
+  EXPECT_EQ(DES_random_key(&k), 0);
+  krvn::rand_standin::fail_call(0);
+  EXPECT_EQ(DES_random_key(&k), 1);
+}
+
+}  // namespace

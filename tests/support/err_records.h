@@ -1,0 +1,32 @@
+// The calling task's queued errors, popped oldest first into plain records
+// that tests can compare.
+#ifndef QUORIX_TESTS_SUPPORT_ERR_RECORDS_H
+#define QUORIX_TESTS_SUPPORT_ERR_RECORDS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "include/korvane/err.h"
+
+namespace qtest {
+
+struct ErrRecord {
+  uint32_t code;
+  std::string file, func, data;  // data: only a printable text, else empty
+  int line;
+};
+
+inline std::vector<ErrRecord> drain_errors() {
+  std::vector<ErrRecord> out;
+  const char *file = nullptr, *func = nullptr, *data = nullptr;
+  int line = 0, flags = 0;
+  while (uint32_t code = ERR_get_error_all(&file, &line, &func, &data, &flags))
+    out.push_back({code, file != nullptr ? file : "", func != nullptr ? func : "",
+                   (flags & ERR_TXT_STRING) != 0 && data != nullptr ? data : "", line});
+  return out;
+}
+
+}  // namespace qtest
+
+#endif
