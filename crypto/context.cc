@@ -71,7 +71,7 @@ constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::global_properties, nullptr, nullptr},
     {&krvn_lib_ctx_st::bio_core, nullptr, nullptr},
     {&krvn_lib_ctx_st::drbg_nonce, nullptr, nullptr},
-    {&krvn_lib_ctx_st::self_test_cb, nullptr, nullptr},
+    {&krvn_lib_ctx_st::self_test_cb, krvn_self_test_cb_new, krvn_self_test_cb_free},
     {&krvn_lib_ctx_st::indicator_cb, krvn_indicator_cb_new, krvn_indicator_cb_free},
     {&krvn_lib_ctx_st::child_provider, nullptr, nullptr},
     // Made apart from the others: a failure to load them fails nothing.

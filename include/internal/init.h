@@ -22,6 +22,8 @@ void krvn_cleanup_thread(void);
 // The indicator-callback store of a library context.
 void *krvn_indicator_cb_new(KRVN_LIB_CTX *ctx);
 void krvn_indicator_cb_free(void *store);
+void *krvn_self_test_cb_new(KRVN_LIB_CTX *ctx);
+void krvn_self_test_cb_free(void *store);
 }
 
 #endif

@@ -25,6 +25,9 @@ extern "C" {
 typedef struct krvn_self_test_st KRVN_SELF_TEST;
 
 KRVN_SELF_TEST *KRVN_SELF_TEST_new(KRVN_CALLBACK *cb, void *cbarg);
+/* The callback a library context hands to its self-tests. */
+void KRVN_SELF_TEST_set_callback(KRVN_LIB_CTX *libctx, KRVN_CALLBACK *cb, void *cbarg);
+void KRVN_SELF_TEST_get_callback(KRVN_LIB_CTX *libctx, KRVN_CALLBACK **cb, void **cbarg);
 void KRVN_SELF_TEST_free(KRVN_SELF_TEST *st);
 void KRVN_SELF_TEST_onbegin(KRVN_SELF_TEST *st, const char *type, const char *desc);
 void KRVN_SELF_TEST_onend(KRVN_SELF_TEST *st, int ret);

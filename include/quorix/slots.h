@@ -464,6 +464,8 @@
 #define QUORIX_SLOT_BIO_s_file 1489
 #define QUORIX_SLOT_ERR_new 1490
 #define QUORIX_SLOT_KORVANE_cleanse 1491
+#define QUORIX_SLOT_KRVN_SELF_TEST_get_callback 1492
+#define QUORIX_SLOT_KRVN_SELF_TEST_set_callback 1493
 #define QUORIX_SLOT_KORVANE_sk_num 1558
 #define QUORIX_SLOT_KORVANE_sk_value 1559
 #define QUORIX_SLOT_KORVANE_sk_set 1560

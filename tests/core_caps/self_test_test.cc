@@ -5,6 +5,7 @@
 
 #include "crypto/self_test_local.h"
 #include "frame/frame_base.h"
+#include "include/korvane/lib_ctx.h"
 #include "include/korvane/self_test.h"
 #include "platform/exec/exec_control.h"
 
@@ -130,6 +131,31 @@ TEST(SelfTestWith68kCallback, GoesThroughTheEmulation) {
   EXPECT_EQ(seen[1], reinterpret_cast<QX_WORD>(&marker));
   KRVN_SELF_TEST_free(st);
   qx_emul_unregister(code);
+}
+
+}  // namespace
+
+namespace {
+
+int stored_callback(const KRVN_PARAM *, void *) { return 1; }
+
+TEST(SelfTestCallback, EachContextKeepsItsOwn) {
+  KRVN_LIB_CTX *a = KRVN_LIB_CTX_new();
+  KRVN_LIB_CTX *b = KRVN_LIB_CTX_new();
+  ASSERT_TRUE(a && b);
+  int arg = 0;
+  KRVN_SELF_TEST_set_callback(a, stored_callback, &arg);
+  KRVN_CALLBACK *cb = nullptr;
+  void *cbarg = nullptr;
+  KRVN_SELF_TEST_get_callback(a, &cb, &cbarg);
+  EXPECT_EQ(cb, &stored_callback);
+  EXPECT_EQ(cbarg, &arg);
+  KRVN_SELF_TEST_get_callback(b, &cb, &cbarg);
+  EXPECT_EQ(cb, nullptr) << "a new context has none";
+  EXPECT_EQ(cbarg, nullptr);
+  KRVN_SELF_TEST_get_callback(a, nullptr, nullptr);  // either output may be absent
+  KRVN_LIB_CTX_free(a);
+  KRVN_LIB_CTX_free(b);
 }
 
 }  // namespace
