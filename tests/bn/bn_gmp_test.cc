@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/bn/bn_gmp_util.h"
 #include "tests/bn/bn_test_util.h"
 
 namespace {
@@ -17,28 +18,7 @@ using bntest::Bn;
 using bntest::Ctx;
 using bntest::Gen;
 
-class Mpz {
- public:
-  Mpz() { mpz_init(z_); }
-  explicit Mpz(const BIGNUM *a) {
-    mpz_init(z_);
-    mpz_import(z_, static_cast<size_t>(a->top), -1, sizeof(BN_ULONG), 0, 0, a->d);
-    if (a->neg != 0) mpz_neg(z_, z_);
-  }
-  ~Mpz() { mpz_clear(z_); }
-  Mpz(const Mpz &) = delete;
-  Mpz &operator=(const Mpz &) = delete;
-  mpz_ptr get() { return z_; }
-  mpz_srcptr get() const { return z_; }
-  std::string str(int base = 16) const {
-    std::vector<char> buf(mpz_sizeinbase(z_, base) + 2);
-    mpz_get_str(buf.data(), base, z_);
-    return buf.data();
-  }
-
- private:
-  mpz_t z_;
-};
+using bntest::Mpz;
 
 // A result must be normalised and equal the reference.
 ::testing::AssertionResult same(const BIGNUM *got, const Mpz &want) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "include/korvane/bn.h"
+#include "tests/bn/bn_gmp_util.h"
 #include "tests/bn/bn_test_util.h"
 
 namespace {
@@ -18,28 +19,7 @@ using bntest::Bn;
 using bntest::Ctx;
 using bntest::Gen;
 
-class Mpz {
- public:
-  Mpz() { mpz_init(z_); }
-  explicit Mpz(const BIGNUM *a) {
-    mpz_init(z_);
-    mpz_import(z_, static_cast<size_t>(a->top), -1, sizeof(BN_ULONG), 0, 0, a->d);
-    if (a->neg != 0) mpz_neg(z_, z_);
-  }
-  ~Mpz() { mpz_clear(z_); }
-  Mpz(const Mpz &) = delete;
-  Mpz &operator=(const Mpz &) = delete;
-  mpz_ptr get() { return z_; }
-  mpz_srcptr get() const { return z_; }
-  Bn bn() const {
-    std::vector<char> buf(mpz_sizeinbase(z_, 16) + 3);
-    mpz_get_str(buf.data(), 16, z_);
-    return bntest::hex(buf.data());
-  }
-
- private:
-  mpz_t z_;
-};
+using bntest::Mpz;
 
 ::testing::AssertionResult same(const BIGNUM *got, const Mpz &want) {
   if (got->top > 0 && got->d[got->top - 1] == 0)

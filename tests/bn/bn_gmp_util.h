@@ -1,0 +1,41 @@
+// A GMP integer made from one of ours, for the differential tests (host only).
+#ifndef QUORIX_TESTS_BN_BN_GMP_UTIL_H
+#define QUORIX_TESTS_BN_BN_GMP_UTIL_H
+
+#include <gmp.h>
+
+#include <string>
+#include <vector>
+
+#include "include/korvane/bn.h"
+#include "tests/bn/bn_test_util.h"
+
+namespace bntest {
+
+class Mpz {
+ public:
+  Mpz() { mpz_init(z_); }
+  explicit Mpz(const BIGNUM *a) {
+    mpz_init(z_);
+    mpz_import(z_, static_cast<size_t>(a->top), -1, sizeof(BN_ULONG), 0, 0, a->d);
+    if (a->neg != 0) mpz_neg(z_, z_);
+  }
+  ~Mpz() { mpz_clear(z_); }
+  Mpz(const Mpz &) = delete;
+  Mpz &operator=(const Mpz &) = delete;
+  mpz_ptr get() { return z_; }
+  mpz_srcptr get() const { return z_; }
+  std::string str(int base = 16) const {
+    std::vector<char> buf(mpz_sizeinbase(z_, base) + 3);
+    mpz_get_str(buf.data(), base, z_);
+    return buf.data();
+  }
+  Bn bn() const { return hex(str(16).c_str()); }
+
+ private:
+  mpz_t z_;
+};
+
+}  // namespace bntest
+
+#endif
