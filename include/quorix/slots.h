@@ -100,6 +100,9 @@
 #define QUORIX_SLOT_BN_kronecker 429
 #define QUORIX_SLOT_BN_mod_inverse 430
 #define QUORIX_SLOT_BN_mod_sqrt 431
+#define QUORIX_SLOT_BN_generate_prime 432
+#define QUORIX_SLOT_BN_is_prime 433
+#define QUORIX_SLOT_BN_is_prime_fasttest 434
 #define QUORIX_SLOT_BN_MONT_CTX_new 435
 #define QUORIX_SLOT_BN_mod_mul_montgomery 437
 #define QUORIX_SLOT_BN_from_montgomery 438
@@ -616,6 +619,8 @@
 #define QUORIX_SLOT_BN_GF2m_mod_exp 2546
 #define QUORIX_SLOT_BN_GF2m_mod_sqrt 2547
 #define QUORIX_SLOT_BN_GF2m_mod_solve_quad 2548
+#define QUORIX_SLOT_BN_generate_prime_ex 2549
+#define QUORIX_SLOT_BN_is_prime_ex 2550
 #define QUORIX_SLOT_BN_set_negative 2551
 #define QUORIX_SLOT_AES_ige_encrypt 2652
 #define QUORIX_SLOT_SHA512_Update 2883
@@ -673,6 +678,7 @@
 #define QUORIX_SLOT_BN_BLINDING_set_flags 3304
 #define QUORIX_SLOT_BN_BLINDING_convert_ex 3319
 #define QUORIX_SLOT_BN_get0_nist_prime_224 3322
+#define QUORIX_SLOT_BN_GENCB_call 3323
 #define QUORIX_SLOT_ASN1_put_eoc 3333
 #define QUORIX_SLOT_KORVANE_sk_find_ex 3336
 #define QUORIX_SLOT_BN_nist_mod_224 3346
@@ -683,7 +689,16 @@
 #define QUORIX_SLOT_BN_nist_mod_256 3370
 #define QUORIX_SLOT_BN_BLINDING_create_param 3373
 #define QUORIX_SLOT_BN_get0_nist_prime_521 3374
+#define QUORIX_SLOT_BN_is_prime_fasttest_ex 3375
 #define QUORIX_SLOT_BN_BLINDING_get_flags 3378
+#define QUORIX_SLOT_BN_get_rfc3526_prime_8192 3395
+#define QUORIX_SLOT_BN_get_rfc2409_prime_1024 3397
+#define QUORIX_SLOT_BN_get_rfc3526_prime_2048 3398
+#define QUORIX_SLOT_BN_get_rfc3526_prime_6144 3399
+#define QUORIX_SLOT_BN_get_rfc3526_prime_1536 3400
+#define QUORIX_SLOT_BN_get_rfc3526_prime_3072 3401
+#define QUORIX_SLOT_BN_get_rfc3526_prime_4096 3402
+#define QUORIX_SLOT_BN_get_rfc2409_prime_768 3403
 #define QUORIX_SLOT_BN_consttime_swap 3430
 #define QUORIX_SLOT_ASN1_STRING_set0 3437
 #define QUORIX_SLOT_BN_asc2bn 3519
@@ -821,7 +836,9 @@
 #define QUORIX_SLOT_BN_priv_rand_ex 5641
 #define QUORIX_SLOT_BN_rand_range_ex 5642
 #define QUORIX_SLOT_BN_priv_rand_range_ex 5643
+#define QUORIX_SLOT_BN_generate_prime_ex2 5644
 #define QUORIX_SLOT_KRVN_PARAM_allocate_from_text 5671
+#define QUORIX_SLOT_BN_check_prime 5792
 #define QUORIX_SLOT_KRVN_PARAM_BLD_to_param 5974
 #define QUORIX_SLOT_KRVN_PARAM_BLD_push_int 5975
 #define QUORIX_SLOT_KRVN_PARAM_BLD_push_uint 5976

@@ -1,0 +1,22 @@
+// The primality routines that key generation and the key checks share.
+#ifndef QUORIX_INCLUDE_INTERNAL_BN_PRIME_H
+#define QUORIX_INCLUDE_INTERNAL_BN_PRIME_H
+
+#include "include/korvane/bn.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int krvn_bn_miller_rabin_is_prime(const BIGNUM *w, int iterations, BN_CTX *ctx, BN_GENCB *cb,
+                                  int enhanced, int *status);
+int krvn_bn_check_prime(const BIGNUM *w, int checks, BN_CTX *ctx, int do_trial_division,
+                        BN_GENCB *cb);
+int krvn_bn_check_generated_prime(const BIGNUM *w, int checks, BN_CTX *ctx, BN_GENCB *cb);
+const BIGNUM *krvn_bn_get0_small_factors(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
