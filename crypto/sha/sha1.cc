@@ -65,26 +65,20 @@ extern "C" void sha1_blocks(SHA_CTX *c, const void *in, size_t blocks) {
 #undef SHA1_X
 #undef SHA1_W
 
+namespace {
+constexpr uint32_t kIv[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+}  // namespace
+
 extern "C" {
 
-int SHA1_Init(SHA_CTX *c) {
-  std::memset(c, 0, sizeof *c);
-  c->h[0] = 0x67452301;
-  c->h[1] = 0xEFCDAB89;
-  c->h[2] = 0x98BADCFE;
-  c->h[3] = 0x10325476;
-  c->h[4] = 0xC3D2E1F0;
-  return 1;
-}
+int SHA1_Init(SHA_CTX *c) { return bh::init(c, kIv); }
 
 int SHA1_Update(SHA_CTX *c, const void *data, size_t len) {
   return bh::update<SHA_CTX, sha1_blocks>(c, data, len);
 }
 
 int SHA1_Final(unsigned char *md, SHA_CTX *c) {
-  bh::finish<SHA_CTX, bh::Order::kBig, sha1_blocks>(c);
-  bh::write_words<bh::Order::kBig>(md, c->h, 5);
-  return 1;
+  return bh::final_all_words<SHA_CTX, bh::Order::kBig, sha1_blocks>(md, c);
 }
 
 void SHA1_Transform(SHA_CTX *c, const unsigned char *data) { sha1_blocks(c, data, 1); }
@@ -119,10 +113,5 @@ KRVN_GLOBAL(static, Sha1Out, sha1_static_out, {});
 
 extern "C" unsigned char *krvn_sha1(const unsigned char *data, size_t len, unsigned char *md) {
   if (md == nullptr) md = KRVN_G(sha1_static_out).md;  // one per opener: not re-entrant
-  SHA_CTX c;
-  SHA1_Init(&c);
-  SHA1_Update(&c, data, len);
-  SHA1_Final(md, &c);
-  KORVANE_cleanse(&c, sizeof c);
-  return md;
+  return bh::one_shot<SHA_CTX, SHA1_Init, SHA1_Update, SHA1_Final>(data, len, md);
 }

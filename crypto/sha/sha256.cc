@@ -24,9 +24,8 @@ constexpr uint32_t kInit224[8] = {0xc1059ed8, 0x367cd507, 0x3070dd17, 0xf70e5939
 constexpr uint32_t kInit256[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-int init(SHA256_CTX *c, const uint32_t *iv, uint32_t md_len) {
-  std::memset(c, 0, sizeof *c);
-  std::memcpy(c->h, iv, sizeof c->h);
+int init(SHA256_CTX *c, const uint32_t (&iv)[8], uint32_t md_len) {
+  bh::init(c, iv);
   c->md_len = md_len;
   return 1;
 }

@@ -6,23 +6,17 @@
 #include <vector>
 
 #include "include/korvane/aes.h"
-#include "support/kat_file.h"
+#include "support/cipher_test_util.h"
 
 namespace aestest {
 
-using Bytes = std::vector<unsigned char>;
+using ctest::Bytes;
+using ctest::hex;
+using ctest::pattern;
+using ctest::unhex;
 
-inline Bytes unhex(const std::string &s) { return qtest::unhex(s); }
-inline std::string hex(const Bytes &b) { return qtest::hex(b.data(), b.size()); }
-inline std::string hex(const unsigned char *p, size_t n) { return qtest::hex(p, n); }
-
+// The path of a vector file; these tests read their files themselves.
 inline std::string vectors(const std::string &name) { return std::string(QUORIX_VECTORS_DIR) + "/" + name; }
-
-inline Bytes pattern(size_t n, uint32_t seed) {
-  Bytes b(n);
-  for (auto &x : b) x = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
-  return b;
-}
 
 }  // namespace aestest
 
