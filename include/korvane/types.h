@@ -13,5 +13,10 @@ typedef struct bn_mont_ctx_st BN_MONT_CTX;
 typedef struct bn_recp_ctx_st BN_RECP_CTX;
 typedef struct asn1_string_st ASN1_STRING;
 typedef struct asn1_object_st ASN1_OBJECT;
+typedef struct asn1_type_st ASN1_TYPE;
+typedef struct ASN1_ITEM_st ASN1_ITEM;
+typedef struct ASN1_VALUE_st ASN1_VALUE;
+typedef struct ASN1_TLC_st ASN1_TLC;
+typedef struct asn1_pctx_st ASN1_PCTX;
 
 #endif
