@@ -10,6 +10,7 @@
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
 #include "include/internal/objects.h"
+#include "include/korvane/objects.h"
 #include "include/internal/per_opener.h"
 #include "include/internal/threads.h"
 #include "include/korvane/crypto.h"
@@ -260,6 +261,10 @@ void KORVANE_cleanup(void) {
   krvn_cleanup_thread();
   // Then streams, the envelope API's name tables and object identifiers.
   bio_cleanup();
+  // The envelope API's clean-up empties its name types and the signature
+  // additions; until it exists the whole of both goes here.
+  OBJ_NAME_cleanup(-1);
+  OBJ_sigid_free();
   krvn_obj_cleanup_int();
   err_cleanup();
   CRYPTO_secure_malloc_done();

@@ -22,6 +22,7 @@
 #include "frame/macro_forms.h"
 #include "include/korvane/aes.h"
 #include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
 #include "include/korvane/blowfish.h"
 #include "include/korvane/camellia.h"
 #include "include/korvane/cast.h"

@@ -16,6 +16,24 @@ void krvn_asn1_string_embed_free(ASN1_STRING *a, int embed);
 void krvn_asn1_string_set_bits_left(ASN1_STRING *str, unsigned int num);
 char *krvn_sk_ASN1_UTF8STRING2text(KORVANE_STACK *text, const char *sep, size_t max_len);
 
+/* ---- time values ---- */
+// The one parser of time texts; tm may be null to check only. 1 or 0.
+int krvn_asn1_time_to_tm(struct tm *tm, const ASN1_TIME *d);
+// As above for UTCTime only (0 for any other type).
+int krvn_asn1_utctime_to_tm(struct tm *tm, const ASN1_UTCTIME *d);
+// Writes ts as type 23, 24 or -1 (the narrowest that holds the year) into s
+// or a new string; the string or null.
+ASN1_TIME *krvn_asn1_time_from_tm(ASN1_TIME *s, struct tm *ts, int type);
+// 1 printed, 0 the output failed, -1 the value is not a valid time.
+int krvn_asn1_time_print_ex(BIO *bp, const ASN1_TIME *tm, unsigned long flags);
+// The typed UTCTime and GeneralizedTime forms: set from a time value moved
+// by the offsets, and set from text checked leniently as that type.
+ASN1_TIME *krvn_asn1_time_adj_typed(ASN1_TIME *s, time_t t, int offset_day, long offset_sec,
+                                    int type);
+int krvn_asn1_time_set_string_typed(ASN1_TIME *s, const char *str, int type);
+// Creates the object of one "oid_section" line (name = value); 1 or 0.
+int krvn_asn1_oid_line_create(const char *name, const char *value);
+
 /* ---- template utilities ---- */
 int krvn_asn1_get_choice_selector(ASN1_VALUE **pval, const ASN1_ITEM *it);
 int krvn_asn1_get_choice_selector_const(const ASN1_VALUE **pval, const ASN1_ITEM *it);
@@ -49,6 +67,57 @@ int krvn_c2i_uint64_int(uint64_t *ret, int *neg, const unsigned char **pp, long 
 int krvn_i2c_uint64_int(unsigned char *out, uint64_t value, int neg);
 int krvn_i2c_ASN1_BIT_STRING(ASN1_BIT_STRING *a, unsigned char **pp);
 ASN1_BIT_STRING *krvn_c2i_ASN1_BIT_STRING(ASN1_BIT_STRING **a, const unsigned char **pp, long len);
+// r big-endian in b without leading zero bytes (zero keeps one); the count.
+size_t krvn_asn1_put_uint64(unsigned char b[8], uint64_t r);
+
+/* ---- template decoder ----
+ * Results: 1 decoded, 0 error (recorded), -1 an OPTIONAL value is absent
+ * (nothing consumed, nothing recorded). */
+int asn1_item_ex_d2i_intern(ASN1_VALUE **pval, const unsigned char **in, long len,
+                            const ASN1_ITEM *it, int tag, int aclass, char opt, ASN1_TLC *ctx,
+                            KRVN_LIB_CTX *libctx, const char *propq);
+int asn1_item_embed_d2i(ASN1_VALUE **pval, const unsigned char **in, long len,
+                        const ASN1_ITEM *it, int tag, int aclass, char opt, ASN1_TLC *ctx,
+                        int depth, KRVN_LIB_CTX *libctx, const char *propq);
+int asn1_template_ex_d2i(ASN1_VALUE **pval, const unsigned char **in, long len,
+                         const ASN1_TEMPLATE *tt, char opt, ASN1_TLC *ctx, int depth,
+                         KRVN_LIB_CTX *libctx, const char *propq);
+int asn1_template_noexp_d2i(ASN1_VALUE **pval, const unsigned char **in, long len,
+                            const ASN1_TEMPLATE *tt, char opt, ASN1_TLC *ctx, int depth,
+                            KRVN_LIB_CTX *libctx, const char *propq);
+int asn1_d2i_ex_primitive(ASN1_VALUE **pval, const unsigned char **in, long inlen,
+                          const ASN1_ITEM *it, int tag, int aclass, char opt, ASN1_TLC *ctx);
+/* free_cont: non-zero when cont is a heap block the value may take over;
+ * cleared when it did. */
+int asn1_ex_c2i(ASN1_VALUE **pval, const unsigned char *cont, int len, int utype,
+                char *free_cont, const ASN1_ITEM *it);
+/* exptag -1 accepts any tag; a NULL ctx reads without the header cache. */
+int asn1_check_tlen(long *olen, int *otag, int *oclass, char *inf, char *cst,
+                    const unsigned char **in, long len, int exptag, int expclass, char opt,
+                    ASN1_TLC *ctx);
+/* Without buf the segments are only skipped. */
+int asn1_collect(struct buf_mem_st *buf, const unsigned char **in, long len, char inf, int tag,
+                 int aclass, int depth);
+int asn1_find_end(const unsigned char **in, long len, char inf);
+/* 1 and the cursor past them when the next two bytes are 00 00. */
+int krvn_asn1_check_eoc(const unsigned char **in, long len);
+/* An end-of-contents marker inside content: consumed when *indefinite
+ * (which is then cleared, 1), else "unexpected eoc" is recorded (-1). No
+ * marker: 0. */
+int krvn_asn1_content_end(const unsigned char **in, long *len, char *indefinite);
+
+/* ---- template encoder ---- */
+int asn1_template_ex_i2d(const ASN1_VALUE **pval, unsigned char **out, const ASN1_TEMPLATE *tt,
+                         int tag, int iclass);
+int asn1_i2d_ex_primitive(const ASN1_VALUE **pval, unsigned char **out, const ASN1_ITEM *it,
+                          int tag, int aclass);
+int asn1_ex_i2c(const ASN1_VALUE **pval, unsigned char *cont, int *putype, const ASN1_ITEM *it);
+/* Writes the members of a SET OF / SEQUENCE OF whose content measured `len`
+ * bytes; `sort` 0 keeps the stack order, 1 sorts the encodings, 2 also
+ * reorders the stack. 1, or 0 when the sorting space was not allocated
+ * (nothing written, cursor unchanged). */
+int krvn_asn1_set_seq_out(const KORVANE_STACK *sk, unsigned char **out, int len,
+                          const ASN1_ITEM *item, int sort, int iclass);
 }
 
 // Item getters, ADB callbacks and the function records of items come from

@@ -68,6 +68,14 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n);
 BN_ULONG bn_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
 BN_ULONG bn_mul_add_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
 void bn_sqr_words(BN_ULONG *r, const BN_ULONG *a, int n);
+// The products above as portable C++ and, in the PowerPC build only, as
+// machine routines; the plain names call the build's choice.
+BN_ULONG bn_mul_words_portable(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
+BN_ULONG bn_mul_add_words_portable(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
+void bn_sqr_words_portable(BN_ULONG *r, const BN_ULONG *a, int n);
+BN_ULONG bn_mul_words_ppc(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
+BN_ULONG bn_mul_add_words_ppc(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
+void bn_sqr_words_ppc(BN_ULONG *r, const BN_ULONG *a, int n);
 BN_ULONG bn_div_words(BN_ULONG h, BN_ULONG l, BN_ULONG d);
 void bn_mul_comba4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b);
 void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b);

@@ -1,7 +1,10 @@
 // The inner loops of all big-number arithmetic, on bare vectors of 32-bit
 // words, least significant first. Portable: products are formed in 64 bits.
 // Apart from the division of a double word, no branch or index depends on a
-// word value.
+// word value. The PowerPC build multiplies with its own machine routines
+// (bn_words_ppc.S), which chain the carries of four words at a time and so
+// need fewer instructions per word than the compiled loops; the portable
+// routines serve every other build and are the machine routines' reference.
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
@@ -36,7 +39,7 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   return borrow;
 }
 
-BN_ULONG bn_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+BN_ULONG bn_mul_words_portable(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
   BN_ULONG c = 0;
   for (int i = 0; i < n; ++i) {
     const uint64_t t = wide(a[i]) * w + c;
@@ -46,7 +49,7 @@ BN_ULONG bn_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
   return c;
 }
 
-BN_ULONG bn_mul_add_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+BN_ULONG bn_mul_add_words_portable(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
   BN_ULONG c = 0;
   for (int i = 0; i < n; ++i) {
     const uint64_t t = wide(a[i]) * w + r[i] + c;
@@ -56,13 +59,27 @@ BN_ULONG bn_mul_add_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
   return c;
 }
 
-void bn_sqr_words(BN_ULONG *r, const BN_ULONG *a, int n) {
+void bn_sqr_words_portable(BN_ULONG *r, const BN_ULONG *a, int n) {
   for (int i = 0; i < n; ++i) {
     const uint64_t t = wide(a[i]) * a[i];
     r[2 * i] = low(t);
     r[2 * i + 1] = high(t);
   }
 }
+
+#if defined(__powerpc__)
+#define KRVN_BN_PRODUCTS(name) name##_ppc
+#else
+#define KRVN_BN_PRODUCTS(name) name##_portable
+#endif
+
+BN_ULONG bn_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+  return KRVN_BN_PRODUCTS(bn_mul_words)(r, a, n, w);
+}
+BN_ULONG bn_mul_add_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+  return KRVN_BN_PRODUCTS(bn_mul_add_words)(r, a, n, w);
+}
+void bn_sqr_words(BN_ULONG *r, const BN_ULONG *a, int n) { KRVN_BN_PRODUCTS(bn_sqr_words)(r, a, n); }
 
 // Callers guarantee h < d; for d <= h < 2d the quotient is the true one
 // reduced modulo 2^32, as a machine routine that reduces h once gives.

@@ -41,7 +41,7 @@ inline uint32_t maj(uint32_t b, uint32_t c, uint32_t d) { return (b & c) + (d & 
   SHA1_R5(f, k, (t) + 10); \
   SHA1_R5(f, k, (t) + 15)
 
-extern "C" void sha1_blocks(SHA_CTX *c, const void *in, size_t blocks) {
+extern "C" void sha1_blocks_portable(SHA_CTX *c, const void *in, size_t blocks) {
   auto *p = static_cast<const unsigned char *>(in);
   uint32_t w[16];
   for (; blocks > 0; --blocks, p += 64) {
@@ -74,14 +74,14 @@ extern "C" {
 int SHA1_Init(SHA_CTX *c) { return bh::init(c, kIv); }
 
 int SHA1_Update(SHA_CTX *c, const void *data, size_t len) {
-  return bh::update<SHA_CTX, sha1_blocks>(c, data, len);
+  return bh::update<SHA_CTX, krvn::sha::sha1_blocks>(c, data, len);
 }
 
 int SHA1_Final(unsigned char *md, SHA_CTX *c) {
-  return bh::final_all_words<SHA_CTX, bh::Order::kBig, sha1_blocks>(md, c);
+  return bh::final_all_words<SHA_CTX, bh::Order::kBig, krvn::sha::sha1_blocks>(md, c);
 }
 
-void SHA1_Transform(SHA_CTX *c, const unsigned char *data) { sha1_blocks(c, data, 1); }
+void SHA1_Transform(SHA_CTX *c, const unsigned char *data) { krvn::sha::sha1_blocks(c, data, 1); }
 
 int krvn_sha1_ctrl(SHA_CTX *c, int code, int len, void *secret) {
   constexpr int kSsl3MasterSecret = 29;

@@ -1,6 +1,7 @@
 // SHA-224, SHA-256 and SHA-256/192 (FIPS 180-4) on the 64-byte framework.
 #include <cstring>
 
+#include "crypto/sha/sha2_compress.h"
 #include "crypto/sha/sha_local.h"
 #include "include/internal/block_hash.h"
 
@@ -30,67 +31,32 @@ int init(SHA256_CTX *c, const uint32_t (&iv)[8], uint32_t md_len) {
   return 1;
 }
 
-// One round with the working variables rotated by name. Word j of a later
-// pass of 16 is w[j] + sigma0(w[j+1]) + w[j+9] + sigma1(w[j+14]) in the
-// ring of 16 words. Maj(a, b, c) is b ^ ((a ^ b) & (b ^ c)), and this
-// round's a ^ b is the next round's b ^ c, so p0 and p1 take turns.
-#define SHA256_W(j) w[(j) & 15]
-#define SHA256_LOAD(j) SHA256_W(j)
-#define SHA256_EXTEND(j) (SHA256_W(j) += sigma0(SHA256_W((j) + 1)) + SHA256_W((j) + 9) + sigma1(SHA256_W((j) + 14)))
-#define SHA256_R(a, b, c, d, e, f, g, h, j, x, ab, bc)           \
-  do {                                                            \
-    uint32_t t1 = h + big_sigma1(e) + ch(e, f, g) + k[j] + x(j);  \
-    ab = a ^ b;                                                   \
-    d += t1;                                                      \
-    h = t1 + big_sigma0(a) + (b ^ (ab & bc));                     \
-  } while (0)
-#define SHA256_R8(j, x)                                   \
-  SHA256_R(a, b, cc, d, e, f, g, h, (j), x, p0, p1);     \
-  SHA256_R(h, a, b, cc, d, e, f, g, (j) + 1, x, p1, p0); \
-  SHA256_R(g, h, a, b, cc, d, e, f, (j) + 2, x, p0, p1); \
-  SHA256_R(f, g, h, a, b, cc, d, e, (j) + 3, x, p1, p0); \
-  SHA256_R(e, f, g, h, a, b, cc, d, (j) + 4, x, p0, p1); \
-  SHA256_R(d, e, f, g, h, a, b, cc, (j) + 5, x, p1, p0); \
-  SHA256_R(cc, d, e, f, g, h, a, b, (j) + 6, x, p0, p1); \
-  SHA256_R(b, cc, d, e, f, g, h, a, (j) + 7, x, p1, p0)
-#define SHA256_R16(x) \
-  SHA256_R8(0, x);    \
-  SHA256_R8(8, x)
-
-inline uint32_t big_sigma0(uint32_t x) { return rotr32(x, 2) ^ rotr32(x, 13) ^ rotr32(x, 22); }
-inline uint32_t big_sigma1(uint32_t x) { return rotr32(x, 6) ^ rotr32(x, 11) ^ rotr32(x, 25); }
-inline uint32_t sigma0(uint32_t x) { return rotr32(x, 7) ^ rotr32(x, 18) ^ (x >> 3); }
-inline uint32_t sigma1(uint32_t x) { return rotr32(x, 17) ^ rotr32(x, 19) ^ (x >> 10); }
-inline uint32_t ch(uint32_t e, uint32_t f, uint32_t g) { return g ^ (e & (f ^ g)); }
+// The word size, rotation counts and constants of this compression.
+struct Rounds {
+  using Word = uint32_t;
+  static constexpr int kRounds = 64;
+  static constexpr const Word *kK = ::kK;
+  static Word load(const unsigned char *p) { return krvn::load_be32(p); }
+  static Word big_sigma0(Word x) { return rotr32(x, 2) ^ rotr32(x, 13) ^ rotr32(x, 22); }
+  static Word big_sigma1(Word x) { return rotr32(x, 6) ^ rotr32(x, 11) ^ rotr32(x, 25); }
+  static Word sigma0(Word x) { return rotr32(x, 7) ^ rotr32(x, 18) ^ (x >> 3); }
+  static Word sigma1(Word x) { return rotr32(x, 17) ^ rotr32(x, 19) ^ (x >> 10); }
+};
 
 }  // namespace
 
 extern "C" {
 
+void sha256_blocks_portable(SHA256_CTX *c, const void *in, size_t blocks) {
+  krvn::sha::sha2_compress<Rounds>(c->h, static_cast<const unsigned char *>(in), blocks);
+}
+
 void sha256_blocks(SHA256_CTX *c, const void *in, size_t blocks) {
-  auto *p = static_cast<const unsigned char *>(in);
-  uint32_t w[16];
-  for (; blocks > 0; --blocks, p += 64) {
-    for (int t = 0; t < 16; ++t) w[t] = krvn::load_be32(p + 4 * t);
-    uint32_t a = c->h[0], b = c->h[1], cc = c->h[2], d = c->h[3];
-    uint32_t e = c->h[4], f = c->h[5], g = c->h[6], h = c->h[7];
-    // The first 16 rounds take the message words, the later passes extend
-    // the schedule in place.
-    const uint32_t *k = kK;
-    uint32_t p0, p1 = b ^ cc;
-    SHA256_R16(SHA256_LOAD);
-    for (k += 16; k != kK + 64; k += 16) {
-      SHA256_R16(SHA256_EXTEND);
-    }
-    c->h[0] += a;
-    c->h[1] += b;
-    c->h[2] += cc;
-    c->h[3] += d;
-    c->h[4] += e;
-    c->h[5] += f;
-    c->h[6] += g;
-    c->h[7] += h;
-  }
+#if defined(__powerpc__)
+  sha256_blocks_ppc(c, in, blocks);
+#else
+  sha256_blocks_portable(c, in, blocks);
+#endif
 }
 
 int SHA224_Init(SHA256_CTX *c) { return init(c, kInit224, SHA224_DIGEST_LENGTH); }
@@ -113,10 +79,3 @@ int SHA224_Final(unsigned char *md, SHA256_CTX *c) { return SHA256_Final(md, c);
 void SHA256_Transform(SHA256_CTX *c, const unsigned char *data) { sha256_blocks(c, data, 1); }
 
 }  // extern "C"
-
-#undef SHA256_R16
-#undef SHA256_R8
-#undef SHA256_R
-#undef SHA256_EXTEND
-#undef SHA256_LOAD
-#undef SHA256_W

@@ -2,6 +2,7 @@
 // block variant with a 128-bit bit count.
 #include <cstring>
 
+#include "crypto/sha/sha2_compress.h"
 #include "crypto/sha/sha_local.h"
 #include "include/internal/byte_order.h"
 
@@ -49,43 +50,32 @@ int init(SHA512_CTX *c, const uint64_t *iv, uint32_t md_len) {
   return 1;
 }
 
+// The word size, rotation counts and constants of this compression.
+struct Rounds {
+  using Word = uint64_t;
+  static constexpr int kRounds = 80;
+  static constexpr const Word *kK = ::kK;
+  static Word load(const unsigned char *p) { return krvn::load_be64(p); }
+  static Word big_sigma0(Word x) { return rotr64(x, 28) ^ rotr64(x, 34) ^ rotr64(x, 39); }
+  static Word big_sigma1(Word x) { return rotr64(x, 14) ^ rotr64(x, 18) ^ rotr64(x, 41); }
+  static Word sigma0(Word x) { return rotr64(x, 1) ^ rotr64(x, 8) ^ (x >> 7); }
+  static Word sigma1(Word x) { return rotr64(x, 19) ^ rotr64(x, 61) ^ (x >> 6); }
+};
+
 }  // namespace
 
 extern "C" {
 
+void sha512_blocks_portable(SHA512_CTX *c, const void *in, size_t blocks) {
+  krvn::sha::sha2_compress<Rounds>(c->h, static_cast<const unsigned char *>(in), blocks);
+}
+
 void sha512_blocks(SHA512_CTX *c, const void *in, size_t blocks) {
-  auto *p = static_cast<const unsigned char *>(in);
-  uint64_t w[80];
-  for (; blocks > 0; --blocks, p += 128) {
-    for (int t = 0; t < 16; ++t) w[t] = krvn::load_be64(p + 8 * t);
-    for (int t = 16; t < 80; ++t) {
-      uint64_t s0 = rotr64(w[t - 15], 1) ^ rotr64(w[t - 15], 8) ^ (w[t - 15] >> 7);
-      uint64_t s1 = rotr64(w[t - 2], 19) ^ rotr64(w[t - 2], 61) ^ (w[t - 2] >> 6);
-      w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-    }
-    uint64_t a = c->h[0], b = c->h[1], cc = c->h[2], d = c->h[3];
-    uint64_t e = c->h[4], f = c->h[5], g = c->h[6], h = c->h[7];
-    for (int t = 0; t < 80; ++t) {
-      uint64_t t1 = h + (rotr64(e, 14) ^ rotr64(e, 18) ^ rotr64(e, 41)) + ((e & f) ^ (~e & g)) + kK[t] + w[t];
-      uint64_t t2 = (rotr64(a, 28) ^ rotr64(a, 34) ^ rotr64(a, 39)) + ((a & b) ^ (a & cc) ^ (b & cc));
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = cc;
-      cc = b;
-      b = a;
-      a = t1 + t2;
-    }
-    c->h[0] += a;
-    c->h[1] += b;
-    c->h[2] += cc;
-    c->h[3] += d;
-    c->h[4] += e;
-    c->h[5] += f;
-    c->h[6] += g;
-    c->h[7] += h;
-  }
+#if defined(__powerpc__)
+  sha512_blocks_ppc(c, in, blocks);
+#else
+  sha512_blocks_portable(c, in, blocks);
+#endif
 }
 
 int SHA384_Init(SHA512_CTX *c) { return init(c, kInit384, SHA384_DIGEST_LENGTH); }

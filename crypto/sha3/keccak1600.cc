@@ -92,10 +92,15 @@ inline void rotate_lane(uint32_t out[2], const uint32_t in[2], unsigned n) {
 }
 
 // Every loop is unrolled so that lane indices and rotation counts are
-// constants: the lanes stay in registers and rotate_lane's choice by the
-// parity of the offset is made at compile time.
-inline __attribute__((always_inline)) void keccak_round(KECCAK1600_LANES R, const KECCAK1600_LANES A, size_t i) {
-  uint32_t c[5][2], d[5][2], b[25][2];
+// constants and rotate_lane's choice by the parity of the offset is made at
+// compile time. θ, ρ and π are done one output row at a time and χ follows
+// on that row at once, so only a row of moved lanes is live instead of the
+// whole state. A round stays a call of its own: inlined into the
+// permutation, the compiler keeps both lane arrays as a hundred scalars
+// across the rounds and spills most of them, where a round on arrays in
+// memory reads each lane where it is.
+__attribute__((noinline)) void keccak_round(KECCAK1600_LANES R, const KECCAK1600_LANES A, size_t i) {
+  uint32_t c[5][2], d[5][2];
 #pragma GCC unroll 5
   for (int x = 0; x < 5; ++x)
 #pragma GCC unroll 2
@@ -107,23 +112,25 @@ inline __attribute__((always_inline)) void keccak_round(KECCAK1600_LANES R, cons
     d[x][kOdd] = c[(x + 4) % 5][kOdd] ^ r1[kOdd];
     d[x][kEven] = c[(x + 4) % 5][kEven] ^ r1[kEven];
   }
-  // θ, then ρ and π: lane (x, y) moves to (y, 2x + 3y).
+  // Lane (x, y) moves to (y, 2x + 3y): output lane (x, y) comes from lane
+  // ((x + 3y) mod 5, x).
 #pragma GCC unroll 5
   for (int y = 0; y < 5; ++y) {
+    uint32_t b[5][2];
 #pragma GCC unroll 5
     for (int x = 0; x < 5; ++x) {
-      uint32_t v[2] = {A[5 * y + x][kOdd] ^ d[x][kOdd], A[5 * y + x][kEven] ^ d[x][kEven]};
-      rotate_lane(b[5 * ((2 * x + 3 * y) % 5) + y], v, kRho[5 * y + x]);
+      const int sx = (x + 3 * y) % 5;
+      const int src = 5 * x + sx;
+      uint32_t v[2] = {A[src][kOdd] ^ d[sx][kOdd], A[src][kEven] ^ d[sx][kEven]};
+      rotate_lane(b[x], v, kRho[src]);
     }
-  }
-  // χ along each row, then ι.
-#pragma GCC unroll 5
-  for (int y = 0; y < 5; ++y)
+    // χ along the row.
 #pragma GCC unroll 5
     for (int x = 0; x < 5; ++x)
 #pragma GCC unroll 2
-      for (int w = 0; w < 2; ++w)
-        R[5 * y + x][w] = b[5 * y + x][w] ^ (~b[5 * y + (x + 1) % 5][w] & b[5 * y + (x + 2) % 5][w]);
+      for (int w = 0; w < 2; ++w) R[5 * y + x][w] = b[x][w] ^ (~b[(x + 1) % 5][w] & b[(x + 2) % 5][w]);
+  }
+  // ι
   R[0][kOdd] ^= kRc.rc[i].odd;
   R[0][kEven] ^= kRc.rc[i].even;
 }

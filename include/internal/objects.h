@@ -10,6 +10,8 @@ int krvn_obj_obj2nid(const ASN1_OBJECT *a, int lock);
 int krvn_obj_add_object(const ASN1_OBJECT *obj, int lock);
 // Frees every added object, the table and the lock; run by the toolkit's clean-up.
 void krvn_obj_cleanup_int(void);
+// OBJ_find_sigid_algs; `lock` 0: the caller holds the signature lock.
+int krvn_obj_find_sigid_algs(int signid, int *pdig_nid, int *ppkey_nid, int lock);
 // Decodes content octets only (no header); known identifiers give the shared record.
 ASN1_OBJECT *krvn_c2i_ASN1_OBJECT(ASN1_OBJECT **a, const unsigned char **pp, long len);
 }

@@ -4,6 +4,7 @@
 #define KORVANE_ASN1_H
 
 #include <stdint.h>
+#include <time.h>
 
 #include "include/korvane/types.h"
 
@@ -119,6 +120,15 @@ struct asn1_type_st {
   } value;
 };
 
+/* The type, or 0 when a type that needs a value has none. */
+int ASN1_TYPE_get(const ASN1_TYPE *a);
+/* Takes ownership of value; BOOLEAN stores 0xFF for any non-null value. */
+void ASN1_TYPE_set(ASN1_TYPE *a, int type, void *value);
+/* Stores a copy of value; 1, or 0 with the old value kept. */
+int ASN1_TYPE_set1(ASN1_TYPE *a, int type, const void *value);
+/* 0 when equal, -1 for a null argument or different types. */
+int ASN1_TYPE_cmp(const ASN1_TYPE *a, const ASN1_TYPE *b);
+
 ASN1_STRING *ASN1_STRING_type_new(int type);
 ASN1_STRING *ASN1_STRING_new(void);
 void ASN1_STRING_free(ASN1_STRING *a);
@@ -133,6 +143,62 @@ void ASN1_STRING_length_set(ASN1_STRING *x, int len);
 int ASN1_STRING_type(const ASN1_STRING *x);
 const unsigned char *ASN1_STRING_get0_data(const ASN1_STRING *x);
 unsigned char *ASN1_STRING_data(ASN1_STRING *x);
+
+/* ---- INTEGER, ENUMERATED, BIT STRING and OCTET STRING values ---- */
+
+/* INTEGER and ENUMERATED hold the magnitude big-endian; the sign is this
+ * bit of the type word. */
+#define V_ASN1_NEG 0x100
+#define V_ASN1_NEG_INTEGER (V_ASN1_INTEGER | V_ASN1_NEG)
+#define V_ASN1_NEG_ENUMERATED (V_ASN1_ENUMERATED | V_ASN1_NEG)
+
+ASN1_INTEGER *d2i_ASN1_UINTEGER(ASN1_INTEGER **a, const unsigned char **pp, long length);
+ASN1_INTEGER *ASN1_INTEGER_dup(const ASN1_INTEGER *x);
+int ASN1_INTEGER_cmp(const ASN1_INTEGER *x, const ASN1_INTEGER *y);
+int ASN1_INTEGER_set(ASN1_INTEGER *a, long v);
+long ASN1_INTEGER_get(const ASN1_INTEGER *a);
+int ASN1_INTEGER_get_int64(int64_t *pr, const ASN1_INTEGER *a);
+int ASN1_INTEGER_set_int64(ASN1_INTEGER *a, int64_t r);
+int ASN1_INTEGER_get_uint64(uint64_t *pr, const ASN1_INTEGER *a);
+int ASN1_INTEGER_set_uint64(ASN1_INTEGER *a, uint64_t r);
+ASN1_INTEGER *BN_to_ASN1_INTEGER(const BIGNUM *bn, ASN1_INTEGER *ai);
+BIGNUM *ASN1_INTEGER_to_BN(const ASN1_INTEGER *ai, BIGNUM *bn);
+int ASN1_ENUMERATED_set(ASN1_ENUMERATED *a, long v);
+long ASN1_ENUMERATED_get(const ASN1_ENUMERATED *a);
+int ASN1_ENUMERATED_get_int64(int64_t *pr, const ASN1_ENUMERATED *a);
+int ASN1_ENUMERATED_set_int64(ASN1_ENUMERATED *a, int64_t r);
+ASN1_ENUMERATED *BN_to_ASN1_ENUMERATED(const BIGNUM *bn, ASN1_ENUMERATED *ai);
+BIGNUM *ASN1_ENUMERATED_to_BN(const ASN1_ENUMERATED *ai, BIGNUM *bn);
+
+/* Hexadecimal text forms: 35 bytes to a line, a backslash ending every line
+ * that continues. */
+int i2a_ASN1_INTEGER(BIO *bp, const ASN1_INTEGER *a);
+int a2i_ASN1_INTEGER(BIO *bp, ASN1_INTEGER *bs, char *buf, int size);
+int i2a_ASN1_ENUMERATED(BIO *bp, const ASN1_ENUMERATED *a);
+int a2i_ASN1_ENUMERATED(BIO *bp, ASN1_ENUMERATED *bs, char *buf, int size);
+int i2a_ASN1_STRING(BIO *bp, const ASN1_STRING *a, int type);
+int a2i_ASN1_STRING(BIO *bp, ASN1_STRING *bs, char *buf, int size);
+
+/* One named bit; a table of them ends with a row whose lname is null. */
+typedef struct BIT_STRING_BITNAME_st {
+  int32_t bitnum;
+  const char *lname;
+  const char *sname;
+} BIT_STRING_BITNAME;
+
+int ASN1_BIT_STRING_set(ASN1_BIT_STRING *a, const unsigned char *d, int length);
+int ASN1_BIT_STRING_set_bit(ASN1_BIT_STRING *a, int n, int value);
+int ASN1_BIT_STRING_get_bit(const ASN1_BIT_STRING *a, int n);
+int ASN1_BIT_STRING_check(const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len);
+int ASN1_BIT_STRING_name_print(BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME *tbl,
+                               int indent);
+int ASN1_BIT_STRING_num_asc(const char *name, BIT_STRING_BITNAME *tbl);
+int ASN1_BIT_STRING_set_asc(ASN1_BIT_STRING *bs, const char *name, int value,
+                            BIT_STRING_BITNAME *tbl);
+
+ASN1_OCTET_STRING *ASN1_OCTET_STRING_dup(const ASN1_OCTET_STRING *a);
+int ASN1_OCTET_STRING_cmp(const ASN1_OCTET_STRING *a, const ASN1_OCTET_STRING *b);
+int ASN1_OCTET_STRING_set(ASN1_OCTET_STRING *s, const unsigned char *data, int len);
 
 /* ---- OBJECT IDENTIFIER records ---- */
 
@@ -160,6 +226,253 @@ ASN1_OBJECT *d2i_ASN1_OBJECT(ASN1_OBJECT **a, const unsigned char **pp, long len
 int a2d_ASN1_OBJECT(unsigned char *out, int olen, const char *buf, int num);
 int i2t_ASN1_OBJECT(char *buf, int buf_len, const ASN1_OBJECT *a);
 int i2a_ASN1_OBJECT(BIO *bp, const ASN1_OBJECT *a);
+
+/* ---- time values ---- */
+
+/* The text must be in the strict RFC 5280 form. */
+#define ASN1_STRING_FLAG_X509_TIME 0x100
+
+/* Print styles: the low four bits of the flags. */
+#define ASN1_DTFLGS_TYPE_MASK 0x0FUL
+#define ASN1_DTFLGS_RFC822 0x00UL
+#define ASN1_DTFLGS_ISO8601 0x01UL
+
+const ASN1_ITEM *ASN1_TIME_it(void);
+ASN1_TIME *ASN1_TIME_new(void);
+void ASN1_TIME_free(ASN1_TIME *a);
+ASN1_TIME *d2i_ASN1_TIME(ASN1_TIME **a, const unsigned char **in, long len);
+int i2d_ASN1_TIME(const ASN1_TIME *a, unsigned char **out);
+ASN1_TIME *ASN1_TIME_dup(const ASN1_TIME *a);
+ASN1_UTCTIME *ASN1_UTCTIME_dup(const ASN1_UTCTIME *a);
+ASN1_GENERALIZEDTIME *ASN1_GENERALIZEDTIME_dup(const ASN1_GENERALIZEDTIME *a);
+
+ASN1_TIME *ASN1_TIME_set(ASN1_TIME *s, time_t t);
+ASN1_TIME *ASN1_TIME_adj(ASN1_TIME *s, time_t t, int offset_day, long offset_sec);
+int ASN1_TIME_check(const ASN1_TIME *t);
+ASN1_GENERALIZEDTIME *ASN1_TIME_to_generalizedtime(const ASN1_TIME *t,
+                                                   ASN1_GENERALIZEDTIME **out);
+int ASN1_TIME_set_string(ASN1_TIME *s, const char *str);
+int ASN1_TIME_set_string_X509(ASN1_TIME *s, const char *str);
+int ASN1_TIME_to_tm(const ASN1_TIME *s, struct tm *tm);
+int ASN1_TIME_normalize(ASN1_TIME *s);
+int ASN1_TIME_diff(int *pday, int *psec, const ASN1_TIME *from, const ASN1_TIME *to);
+int ASN1_TIME_cmp_time_t(const ASN1_TIME *s, time_t t);
+int ASN1_TIME_compare(const ASN1_TIME *a, const ASN1_TIME *b);
+int ASN1_TIME_print(BIO *bp, const ASN1_TIME *tm);
+int ASN1_TIME_print_ex(BIO *bp, const ASN1_TIME *tm, unsigned long flags);
+
+int ASN1_UTCTIME_check(const ASN1_UTCTIME *a);
+ASN1_UTCTIME *ASN1_UTCTIME_set(ASN1_UTCTIME *s, time_t t);
+ASN1_UTCTIME *ASN1_UTCTIME_adj(ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec);
+int ASN1_UTCTIME_set_string(ASN1_UTCTIME *s, const char *str);
+int ASN1_UTCTIME_cmp_time_t(const ASN1_UTCTIME *s, time_t t);
+int ASN1_UTCTIME_print(BIO *bp, const ASN1_UTCTIME *tm);
+
+int ASN1_GENERALIZEDTIME_check(const ASN1_GENERALIZEDTIME *a);
+ASN1_GENERALIZEDTIME *ASN1_GENERALIZEDTIME_set(ASN1_GENERALIZEDTIME *s, time_t t);
+ASN1_GENERALIZEDTIME *ASN1_GENERALIZEDTIME_adj(ASN1_GENERALIZEDTIME *s, time_t t,
+                                               int offset_day, long offset_sec);
+int ASN1_GENERALIZEDTIME_set_string(ASN1_GENERALIZEDTIME *s, const char *str);
+int ASN1_GENERALIZEDTIME_print(BIO *bp, const ASN1_GENERALIZEDTIME *tm);
+
+/* ---- character strings and the string table ---- */
+
+#define V_ASN1_NUMERICSTRING 18
+#define V_ASN1_UNIVERSALSTRING 28
+
+/* Input forms of the multi-byte conversions. */
+#define MBSTRING_FLAG 0x1000
+#define MBSTRING_UTF8 (MBSTRING_FLAG)
+#define MBSTRING_ASC (MBSTRING_FLAG | 1)
+#define MBSTRING_BMP (MBSTRING_FLAG | 2)
+#define MBSTRING_UNIV (MBSTRING_FLAG | 4)
+
+/* PrintableString, T61String, BMPString and UTF8String. */
+#define DIRSTRING_TYPE 0x2806UL
+
+/* Row flags of the string table. */
+#define STABLE_FLAGS_MALLOC 0x01UL
+#define STABLE_NO_MASK 0x02UL
+
+typedef struct asn1_string_table_st {
+  int nid;
+  long minsize;
+  long maxsize;
+  unsigned long mask;
+  unsigned long flags;
+} ASN1_STRING_TABLE;
+
+int ASN1_mbstring_copy(ASN1_STRING **out, const unsigned char *in, int len, int inform,
+                       unsigned long mask);
+int ASN1_mbstring_ncopy(ASN1_STRING **out, const unsigned char *in, int len, int inform,
+                        unsigned long mask, long minsize, long maxsize);
+void ASN1_STRING_set_default_mask(unsigned long mask);
+int ASN1_STRING_set_default_mask_asc(const char *p);
+unsigned long ASN1_STRING_get_default_mask(void);
+ASN1_STRING *ASN1_STRING_set_by_NID(ASN1_STRING **out, const unsigned char *in, int inlen,
+                                    int inform, int nid);
+ASN1_STRING_TABLE *ASN1_STRING_TABLE_get(int nid);
+int ASN1_STRING_TABLE_add(int nid, long minsize, long maxsize, unsigned long mask,
+                          unsigned long flags);
+void ASN1_STRING_TABLE_cleanup(void);
+
+int UTF8_getc(const unsigned char *str, int len, unsigned long *val);
+int UTF8_putc(unsigned char *str, int len, unsigned long value);
+
+int ASN1_PRINTABLE_type(const unsigned char *s, int len);
+int ASN1_STRING_print(BIO *bp, const ASN1_STRING *v);
+int ASN1_UNIVERSALSTRING_to_string(ASN1_UNIVERSALSTRING *s);
+
+/* ---- DER dump ---- */
+
+const char *ASN1_tag2str(int tag);
+int ASN1_parse(BIO *bp, const unsigned char *pp, long len, int indent);
+int ASN1_parse_dump(BIO *bp, const unsigned char *pp, long len, int indent, int dump);
+
+/* ---- universal type items ----
+ *
+ * Each type has its item getter, and most a creation, release, decoding and
+ * encoding function. Strings are created and released as ASN1_STRING of the
+ * type's tag; decoding and encoding always go through the template codec. */
+
+/* SEQUENCE OF ANY and SET OF ANY: stacks of ASN1_TYPE. */
+typedef struct stack_st_ASN1_TYPE ASN1_SEQUENCE_ANY;
+
+const ASN1_ITEM *ASN1_OCTET_STRING_it(void);
+ASN1_OCTET_STRING *ASN1_OCTET_STRING_new(void);
+void ASN1_OCTET_STRING_free(ASN1_OCTET_STRING *a);
+ASN1_OCTET_STRING *d2i_ASN1_OCTET_STRING(ASN1_OCTET_STRING **a, const unsigned char **in, long len);
+int i2d_ASN1_OCTET_STRING(const ASN1_OCTET_STRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_INTEGER_it(void);
+ASN1_INTEGER *ASN1_INTEGER_new(void);
+void ASN1_INTEGER_free(ASN1_INTEGER *a);
+ASN1_INTEGER *d2i_ASN1_INTEGER(ASN1_INTEGER **a, const unsigned char **in, long len);
+int i2d_ASN1_INTEGER(const ASN1_INTEGER *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_ENUMERATED_it(void);
+ASN1_ENUMERATED *ASN1_ENUMERATED_new(void);
+void ASN1_ENUMERATED_free(ASN1_ENUMERATED *a);
+ASN1_ENUMERATED *d2i_ASN1_ENUMERATED(ASN1_ENUMERATED **a, const unsigned char **in, long len);
+int i2d_ASN1_ENUMERATED(const ASN1_ENUMERATED *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_BIT_STRING_it(void);
+ASN1_BIT_STRING *ASN1_BIT_STRING_new(void);
+void ASN1_BIT_STRING_free(ASN1_BIT_STRING *a);
+ASN1_BIT_STRING *d2i_ASN1_BIT_STRING(ASN1_BIT_STRING **a, const unsigned char **in, long len);
+int i2d_ASN1_BIT_STRING(const ASN1_BIT_STRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_UTF8STRING_it(void);
+ASN1_UTF8STRING *ASN1_UTF8STRING_new(void);
+void ASN1_UTF8STRING_free(ASN1_UTF8STRING *a);
+ASN1_UTF8STRING *d2i_ASN1_UTF8STRING(ASN1_UTF8STRING **a, const unsigned char **in, long len);
+int i2d_ASN1_UTF8STRING(const ASN1_UTF8STRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_PRINTABLESTRING_it(void);
+ASN1_PRINTABLESTRING *ASN1_PRINTABLESTRING_new(void);
+void ASN1_PRINTABLESTRING_free(ASN1_PRINTABLESTRING *a);
+ASN1_PRINTABLESTRING *d2i_ASN1_PRINTABLESTRING(ASN1_PRINTABLESTRING **a, const unsigned char **in, long len);
+int i2d_ASN1_PRINTABLESTRING(const ASN1_PRINTABLESTRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_T61STRING_it(void);
+ASN1_T61STRING *ASN1_T61STRING_new(void);
+void ASN1_T61STRING_free(ASN1_T61STRING *a);
+ASN1_T61STRING *d2i_ASN1_T61STRING(ASN1_T61STRING **a, const unsigned char **in, long len);
+int i2d_ASN1_T61STRING(const ASN1_T61STRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_IA5STRING_it(void);
+ASN1_IA5STRING *ASN1_IA5STRING_new(void);
+void ASN1_IA5STRING_free(ASN1_IA5STRING *a);
+ASN1_IA5STRING *d2i_ASN1_IA5STRING(ASN1_IA5STRING **a, const unsigned char **in, long len);
+int i2d_ASN1_IA5STRING(const ASN1_IA5STRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_GENERALSTRING_it(void);
+ASN1_GENERALSTRING *ASN1_GENERALSTRING_new(void);
+void ASN1_GENERALSTRING_free(ASN1_GENERALSTRING *a);
+ASN1_GENERALSTRING *d2i_ASN1_GENERALSTRING(ASN1_GENERALSTRING **a, const unsigned char **in, long len);
+int i2d_ASN1_GENERALSTRING(const ASN1_GENERALSTRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_UTCTIME_it(void);
+ASN1_UTCTIME *ASN1_UTCTIME_new(void);
+void ASN1_UTCTIME_free(ASN1_UTCTIME *a);
+ASN1_UTCTIME *d2i_ASN1_UTCTIME(ASN1_UTCTIME **a, const unsigned char **in, long len);
+int i2d_ASN1_UTCTIME(const ASN1_UTCTIME *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_GENERALIZEDTIME_it(void);
+ASN1_GENERALIZEDTIME *ASN1_GENERALIZEDTIME_new(void);
+void ASN1_GENERALIZEDTIME_free(ASN1_GENERALIZEDTIME *a);
+ASN1_GENERALIZEDTIME *d2i_ASN1_GENERALIZEDTIME(ASN1_GENERALIZEDTIME **a, const unsigned char **in, long len);
+int i2d_ASN1_GENERALIZEDTIME(const ASN1_GENERALIZEDTIME *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_VISIBLESTRING_it(void);
+ASN1_VISIBLESTRING *ASN1_VISIBLESTRING_new(void);
+void ASN1_VISIBLESTRING_free(ASN1_VISIBLESTRING *a);
+ASN1_VISIBLESTRING *d2i_ASN1_VISIBLESTRING(ASN1_VISIBLESTRING **a, const unsigned char **in, long len);
+int i2d_ASN1_VISIBLESTRING(const ASN1_VISIBLESTRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_UNIVERSALSTRING_it(void);
+ASN1_UNIVERSALSTRING *ASN1_UNIVERSALSTRING_new(void);
+void ASN1_UNIVERSALSTRING_free(ASN1_UNIVERSALSTRING *a);
+ASN1_UNIVERSALSTRING *d2i_ASN1_UNIVERSALSTRING(ASN1_UNIVERSALSTRING **a, const unsigned char **in, long len);
+int i2d_ASN1_UNIVERSALSTRING(const ASN1_UNIVERSALSTRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_BMPSTRING_it(void);
+ASN1_BMPSTRING *ASN1_BMPSTRING_new(void);
+void ASN1_BMPSTRING_free(ASN1_BMPSTRING *a);
+ASN1_BMPSTRING *d2i_ASN1_BMPSTRING(ASN1_BMPSTRING **a, const unsigned char **in, long len);
+int i2d_ASN1_BMPSTRING(const ASN1_BMPSTRING *a, unsigned char **out);
+
+/* Created by the codec: ASN1_NULL_new gives the marker 1, a handle that
+ * points nowhere; the multi-string types a string of type -1 that decoding
+ * gives its tag. */
+const ASN1_ITEM *ASN1_NULL_it(void);
+ASN1_NULL *ASN1_NULL_new(void);
+void ASN1_NULL_free(ASN1_NULL *a);
+ASN1_NULL *d2i_ASN1_NULL(ASN1_NULL **a, const unsigned char **in, long len);
+int i2d_ASN1_NULL(const ASN1_NULL *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_PRINTABLE_it(void);
+ASN1_PRINTABLE *ASN1_PRINTABLE_new(void);
+void ASN1_PRINTABLE_free(ASN1_PRINTABLE *a);
+ASN1_PRINTABLE *d2i_ASN1_PRINTABLE(ASN1_PRINTABLE **a, const unsigned char **in, long len);
+int i2d_ASN1_PRINTABLE(const ASN1_PRINTABLE *a, unsigned char **out);
+
+const ASN1_ITEM *DISPLAYTEXT_it(void);
+DISPLAYTEXT *DISPLAYTEXT_new(void);
+void DISPLAYTEXT_free(DISPLAYTEXT *a);
+DISPLAYTEXT *d2i_DISPLAYTEXT(DISPLAYTEXT **a, const unsigned char **in, long len);
+int i2d_DISPLAYTEXT(const DISPLAYTEXT *a, unsigned char **out);
+
+const ASN1_ITEM *DIRECTORYSTRING_it(void);
+DIRECTORYSTRING *DIRECTORYSTRING_new(void);
+void DIRECTORYSTRING_free(DIRECTORYSTRING *a);
+DIRECTORYSTRING *d2i_DIRECTORYSTRING(DIRECTORYSTRING **a, const unsigned char **in, long len);
+int i2d_DIRECTORYSTRING(const DIRECTORYSTRING *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_ANY_it(void);
+ASN1_TYPE *ASN1_TYPE_new(void);
+void ASN1_TYPE_free(ASN1_TYPE *a);
+ASN1_TYPE *d2i_ASN1_TYPE(ASN1_TYPE **a, const unsigned char **in, long len);
+int i2d_ASN1_TYPE(const ASN1_TYPE *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_SEQUENCE_ANY_it(void);
+ASN1_SEQUENCE_ANY *d2i_ASN1_SEQUENCE_ANY(ASN1_SEQUENCE_ANY **a, const unsigned char **in,
+                                         long len);
+int i2d_ASN1_SEQUENCE_ANY(const ASN1_SEQUENCE_ANY *a, unsigned char **out);
+/* Encoding sorts the members into DER order; the stack keeps its order. */
+const ASN1_ITEM *ASN1_SET_ANY_it(void);
+ASN1_SEQUENCE_ANY *d2i_ASN1_SET_ANY(ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len);
+int i2d_ASN1_SET_ANY(const ASN1_SEQUENCE_ANY *a, unsigned char **out);
+
+const ASN1_ITEM *ASN1_OBJECT_it(void);
+/* A whole SEQUENCE kept as its encoding. */
+const ASN1_ITEM *ASN1_SEQUENCE_it(void);
+/* BOOLEAN without default, DEFAULT TRUE and DEFAULT FALSE. */
+const ASN1_ITEM *ASN1_BOOLEAN_it(void);
+const ASN1_ITEM *ASN1_TBOOLEAN_it(void);
+const ASN1_ITEM *ASN1_FBOOLEAN_it(void);
+/* An OCTET STRING that may stand for content streamed later. */
+const ASN1_ITEM *ASN1_OCTET_STRING_NDEF_it(void);
 
 #ifdef __cplusplus
 }

@@ -308,6 +308,25 @@ const ASN1_ITEM *ASN1_ITEM_get(size_t i);
 /* A template without a parent record (item templates). */
 #define KRVN_ASN1_TT_ITEM(flags, tag, name, type) {(flags), (tag), 0, name, type##_it}
 
+/* ---- INTEGER fields kept as native numbers ---- */
+
+#define ASN1_LONG_UNDEF 0x7FFFFFFFL
+#define INTxx_FLAG_ZERO_DEFAULT (1 << 0)
+#define INTxx_FLAG_SIGNED (1 << 1)
+
+KRVN_DECLARE_ASN1_ITEM(BIGNUM);
+KRVN_DECLARE_ASN1_ITEM(CBIGNUM);
+KRVN_DECLARE_ASN1_ITEM(LONG);
+KRVN_DECLARE_ASN1_ITEM(ZLONG);
+KRVN_DECLARE_ASN1_ITEM(INT32);
+KRVN_DECLARE_ASN1_ITEM(UINT32);
+KRVN_DECLARE_ASN1_ITEM(ZINT32);
+KRVN_DECLARE_ASN1_ITEM(ZUINT32);
+KRVN_DECLARE_ASN1_ITEM(INT64);
+KRVN_DECLARE_ASN1_ITEM(UINT64);
+KRVN_DECLARE_ASN1_ITEM(ZINT64);
+KRVN_DECLARE_ASN1_ITEM(ZUINT64);
+
 #ifdef __cplusplus
 }
 #endif

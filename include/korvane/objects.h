@@ -4,6 +4,7 @@
 #define KORVANE_OBJECTS_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/types.h"
@@ -42,6 +43,43 @@ int OBJ_create(const char *oid, const char *sn, const char *ln);
 int OBJ_create_objects(BIO *in);
 size_t OBJ_length(const ASN1_OBJECT *obj);
 const unsigned char *OBJ_get0_data(const ASN1_OBJECT *obj);
+
+/* ---- the name table: (type, name) -> data, with aliases ---- */
+
+#define OBJ_NAME_TYPE_UNDEF 0x00
+#define OBJ_NAME_TYPE_MD_METH 0x01
+#define OBJ_NAME_TYPE_CIPHER_METH 0x02
+#define OBJ_NAME_TYPE_PKEY_METH 0x03
+#define OBJ_NAME_TYPE_COMP_METH 0x04
+#define OBJ_NAME_TYPE_MAC_METH 0x05
+#define OBJ_NAME_TYPE_KDF_METH 0x06
+#define OBJ_NAME_TYPE_NUM 0x07
+#define OBJ_NAME_ALIAS 0x8000
+
+typedef struct obj_name_st {
+  int32_t type;
+  int32_t alias;
+  const char *name;
+  const char *data;
+} OBJ_NAME;
+
+int OBJ_NAME_init(void);
+int OBJ_NAME_new_index(uint32_t (*hash_func)(const char *),
+                       int (*cmp_func)(const char *, const char *),
+                       void (*free_func)(const char *, int, const char *));
+const char *OBJ_NAME_get(const char *name, int type);
+int OBJ_NAME_add(const char *name, int type, const char *data);
+int OBJ_NAME_remove(const char *name, int type);
+void OBJ_NAME_cleanup(int type);
+void OBJ_NAME_do_all(int type, void (*fn)(const OBJ_NAME *, void *arg), void *arg);
+void OBJ_NAME_do_all_sorted(int type, void (*fn)(const OBJ_NAME *, void *arg), void *arg);
+
+/* ---- signature algorithms: (signature) <-> (digest, key type) ---- */
+
+int OBJ_find_sigid_algs(int signid, int *pdig_nid, int *ppkey_nid);
+int OBJ_find_sigid_by_algs(int *psignid, int dig_nid, int pkey_nid);
+int OBJ_add_sigid(int signid, int dig_id, int pkey_id);
+void OBJ_sigid_free(void);
 
 #ifdef __cplusplus
 }

@@ -103,6 +103,7 @@ TEST(ObjTableTest, IndexesAreInOrder) {
     const int d = std::strcmp(x.ln, y.ln);
     EXPECT_TRUE(d < 0 || (d == 0 && x.nid < y.nid)) << x.ln << " / " << y.ln;
   }
+  ASSERT_EQ(krvn_obj_by_data_count, 1181);
   const uint32_t bare[] = {0, 181, 393, 404, 645, 646, 1323};
   for (int i = 0; i < 7; i++) EXPECT_EQ(krvn_obj_by_data[i], bare[i]);
   for (int i = 1; i < krvn_obj_by_data_count; i++) {

@@ -1,0 +1,183 @@
+// The item list: a fixed table of item getters that programs search by
+// name or index. The order is part of the interface. A row whose type is not
+// part of the toolkit yet holds no getter and answers NULL; when the type
+// arrives, its row takes the getter (and this file the header declaring it).
+#include <cstddef>
+#include <cstring>
+
+#include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
+
+namespace {
+
+ASN1_ITEM_EXP *const kItemList[] = {
+    nullptr,                    // 0 ACCESS_DESCRIPTION
+    nullptr,                    // 1 ASIdOrRange
+    nullptr,                    // 2 ASIdentifierChoice
+    nullptr,                    // 3 ASIdentifiers
+    ASN1_ANY_it,                // 4 ASN1_ANY
+    ASN1_BIT_STRING_it,         // 5 ASN1_BIT_STRING
+    ASN1_BMPSTRING_it,          // 6 ASN1_BMPSTRING
+    ASN1_BOOLEAN_it,            // 7 ASN1_BOOLEAN
+    ASN1_ENUMERATED_it,         // 8 ASN1_ENUMERATED
+    ASN1_FBOOLEAN_it,           // 9 ASN1_FBOOLEAN
+    ASN1_GENERALIZEDTIME_it,    // 10 ASN1_GENERALIZEDTIME
+    ASN1_GENERALSTRING_it,      // 11 ASN1_GENERALSTRING
+    ASN1_IA5STRING_it,          // 12 ASN1_IA5STRING
+    ASN1_INTEGER_it,            // 13 ASN1_INTEGER
+    ASN1_NULL_it,               // 14 ASN1_NULL
+    ASN1_OBJECT_it,             // 15 ASN1_OBJECT
+    ASN1_OCTET_STRING_NDEF_it,  // 16 ASN1_OCTET_STRING_NDEF
+    ASN1_OCTET_STRING_it,       // 17 ASN1_OCTET_STRING
+    ASN1_PRINTABLESTRING_it,    // 18 ASN1_PRINTABLESTRING
+    ASN1_PRINTABLE_it,          // 19 ASN1_PRINTABLE
+    ASN1_SEQUENCE_ANY_it,       // 20 ASN1_SEQUENCE_ANY
+    ASN1_SEQUENCE_it,           // 21 ASN1_SEQUENCE
+    ASN1_SET_ANY_it,            // 22 ASN1_SET_ANY
+    ASN1_T61STRING_it,          // 23 ASN1_T61STRING
+    ASN1_TBOOLEAN_it,           // 24 ASN1_TBOOLEAN
+    ASN1_TIME_it,               // 25 ASN1_TIME
+    ASN1_UNIVERSALSTRING_it,    // 26 ASN1_UNIVERSALSTRING
+    ASN1_UTCTIME_it,            // 27 ASN1_UTCTIME
+    ASN1_UTF8STRING_it,         // 28 ASN1_UTF8STRING
+    ASN1_VISIBLESTRING_it,      // 29 ASN1_VISIBLESTRING
+    nullptr,                    // 30 ASRange
+    nullptr,                    // 31 AUTHORITY_INFO_ACCESS
+    nullptr,                    // 32 AUTHORITY_KEYID
+    nullptr,                    // 33 BASIC_CONSTRAINTS
+    BIGNUM_it,                  // 34 BIGNUM
+    CBIGNUM_it,                 // 35 CBIGNUM
+    nullptr,                    // 36 CERTIFICATEPOLICIES
+    nullptr,                    // 37 CMS_ContentInfo
+    nullptr,                    // 38 CMS_EnvelopedData
+    nullptr,                    // 39 CMS_ReceiptRequest
+    nullptr,                    // 40 CRL_DIST_POINTS
+    nullptr,                    // 41 DHparams
+    DIRECTORYSTRING_it,         // 42 DIRECTORYSTRING
+    DISPLAYTEXT_it,             // 43 DISPLAYTEXT
+    nullptr,                    // 44 DIST_POINT_NAME
+    nullptr,                    // 45 DIST_POINT
+    nullptr,                    // 46 ECPARAMETERS
+    nullptr,                    // 47 ECPKPARAMETERS
+    nullptr,                    // 48 EDIPARTYNAME
+    nullptr,                    // 49 EXTENDED_KEY_USAGE
+    nullptr,                    // 50 GENERAL_NAMES
+    nullptr,                    // 51 GENERAL_NAME
+    nullptr,                    // 52 GENERAL_SUBTREE
+    nullptr,                    // 53 IPAddressChoice
+    nullptr,                    // 54 IPAddressFamily
+    nullptr,                    // 55 IPAddressOrRange
+    nullptr,                    // 56 IPAddressRange
+    nullptr,                    // 57 ISSUING_DIST_POINT
+    LONG_it,                    // 58 LONG
+    nullptr,                    // 59 NAME_CONSTRAINTS
+    nullptr,                    // 60 NETSCAPE_CERT_SEQUENCE
+    nullptr,                    // 61 NETSCAPE_SPKAC
+    nullptr,                    // 62 NETSCAPE_SPKI
+    nullptr,                    // 63 NOTICEREF
+    nullptr,                    // 64 OCSP_BASICRESP
+    nullptr,                    // 65 OCSP_CERTID
+    nullptr,                    // 66 OCSP_CERTSTATUS
+    nullptr,                    // 67 OCSP_CRLID
+    nullptr,                    // 68 OCSP_ONEREQ
+    nullptr,                    // 69 OCSP_REQINFO
+    nullptr,                    // 70 OCSP_REQUEST
+    nullptr,                    // 71 OCSP_RESPBYTES
+    nullptr,                    // 72 OCSP_RESPDATA
+    nullptr,                    // 73 OCSP_RESPID
+    nullptr,                    // 74 OCSP_RESPONSE
+    nullptr,                    // 75 OCSP_REVOKEDINFO
+    nullptr,                    // 76 OCSP_SERVICELOC
+    nullptr,                    // 77 OCSP_SIGNATURE
+    nullptr,                    // 78 OCSP_SINGLERESP
+    nullptr,                    // 79 OTHERNAME
+    nullptr,                    // 80 PBE2PARAM
+    nullptr,                    // 81 PBEPARAM
+    nullptr,                    // 82 PBKDF2PARAM
+    nullptr,                    // 83 PKCS12_AUTHSAFES
+    nullptr,                    // 84 PKCS12_BAGS
+    nullptr,                    // 85 PKCS12_MAC_DATA
+    nullptr,                    // 86 PKCS12_SAFEBAGS
+    nullptr,                    // 87 PKCS12_SAFEBAG
+    nullptr,                    // 88 PKCS12
+    nullptr,                    // 89 PKCS7_ATTR_SIGN
+    nullptr,                    // 90 PKCS7_ATTR_VERIFY
+    nullptr,                    // 91 PKCS7_DIGEST
+    nullptr,                    // 92 PKCS7_ENCRYPT
+    nullptr,                    // 93 PKCS7_ENC_CONTENT
+    nullptr,                    // 94 PKCS7_ENVELOPE
+    nullptr,                    // 95 PKCS7_ISSUER_AND_SERIAL
+    nullptr,                    // 96 PKCS7_RECIP_INFO
+    nullptr,                    // 97 PKCS7_SIGNED
+    nullptr,                    // 98 PKCS7_SIGNER_INFO
+    nullptr,                    // 99 PKCS7_SIGN_ENVELOPE
+    nullptr,                    // 100 PKCS7
+    nullptr,                    // 101 PKCS8_PRIV_KEY_INFO
+    nullptr,                    // 102 PKEY_USAGE_PERIOD
+    nullptr,                    // 103 POLICYINFO
+    nullptr,                    // 104 POLICYQUALINFO
+    nullptr,                    // 105 POLICY_CONSTRAINTS
+    nullptr,                    // 106 POLICY_MAPPINGS
+    nullptr,                    // 107 POLICY_MAPPING
+    nullptr,                    // 108 PROXY_CERT_INFO_EXTENSION
+    nullptr,                    // 109 PROXY_POLICY
+    nullptr,                    // 110 RSAPrivateKey
+    nullptr,                    // 111 RSAPublicKey
+    nullptr,                    // 112 RSA_OAEP_PARAMS
+    nullptr,                    // 113 RSA_PSS_PARAMS
+    nullptr,                    // 114 SCRYPT_PARAMS
+    nullptr,                    // 115 SXNETID
+    nullptr,                    // 116 SXNET
+    nullptr,                    // 117 ISSUER_SIGN_TOOL
+    nullptr,                    // 118 USERNOTICE
+    nullptr,                    // 119 X509_ACERT
+    nullptr,                    // 120 X509_ALGORS
+    nullptr,                    // 121 X509_ALGOR
+    nullptr,                    // 122 X509_ATTRIBUTE
+    nullptr,                    // 123 X509_CERT_AUX
+    nullptr,                    // 124 X509_CINF
+    nullptr,                    // 125 X509_CRL_INFO
+    nullptr,                    // 126 X509_CRL
+    nullptr,                    // 127 X509_EXTENSIONS
+    nullptr,                    // 128 X509_EXTENSION
+    nullptr,                    // 129 X509_NAME_ENTRY
+    nullptr,                    // 130 X509_NAME
+    nullptr,                    // 131 X509_PUBKEY
+    nullptr,                    // 132 X509_REQ_INFO
+    nullptr,                    // 133 X509_REQ
+    nullptr,                    // 134 X509_REVOKED
+    nullptr,                    // 135 X509_SIG
+    nullptr,                    // 136 X509_VAL
+    nullptr,                    // 137 X509
+    ZLONG_it,                   // 138 ZLONG
+    INT32_it,                   // 139 INT32
+    UINT32_it,                  // 140 UINT32
+    ZINT32_it,                  // 141 ZINT32
+    ZUINT32_it,                 // 142 ZUINT32
+    INT64_it,                   // 143 INT64
+    UINT64_it,                  // 144 UINT64
+    ZINT64_it,                  // 145 ZINT64
+    ZUINT64_it,                 // 146 ZUINT64
+};
+
+constexpr size_t kItemCount = sizeof(kItemList) / sizeof(kItemList[0]);
+static_assert(kItemCount == 147, "the item list has 147 rows");
+
+}  // namespace
+
+// The getters are the toolkit's own native functions, so they are called
+// directly rather than through the bridge.
+extern "C" const ASN1_ITEM *ASN1_ITEM_lookup(const char *name) {
+  if (name == nullptr) return nullptr;
+  for (ASN1_ITEM_EXP *getter : kItemList) {
+    if (getter == nullptr) continue;
+    const ASN1_ITEM *it = getter();
+    if (it->sname != nullptr && std::strcmp(it->sname, name) == 0) return it;
+  }
+  return nullptr;
+}
+
+extern "C" const ASN1_ITEM *ASN1_ITEM_get(size_t i) {
+  if (i >= kItemCount || kItemList[i] == nullptr) return nullptr;
+  return kItemList[i]();
+}

@@ -1,0 +1,35 @@
+// The signed public key and challenge: SEQUENCE { SEQUENCE { public key,
+// challenge }, signature algorithm, signature }.
+//
+// Until the public-key record type exists, the public key field is kept as
+// its complete SEQUENCE encoding: decoding and encoding stay byte-exact and
+// only the field's item changes when the key type arrives.
+#include "crypto/asn1/item_funcs.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
+#include "include/korvane/x509.h"
+
+namespace {
+
+const ASN1_TEMPLATE kSpkacFields[] = {
+    KRVN_ASN1_TT(0, 0, NETSCAPE_SPKAC, pubkey, ASN1_SEQUENCE),
+    KRVN_ASN1_TT(0, 0, NETSCAPE_SPKAC, challenge, ASN1_IA5STRING),
+};
+
+}  // namespace
+
+KRVN_ASN1_SEQUENCE_ITEM(NETSCAPE_SPKAC, NETSCAPE_SPKAC, kSpkacFields, nullptr)
+KRVN_ITEM_FUNCS(NETSCAPE_SPKAC)
+
+namespace {
+
+const ASN1_TEMPLATE kSpkiFields[] = {
+    KRVN_ASN1_TT(0, 0, NETSCAPE_SPKI, spkac, NETSCAPE_SPKAC),
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, NETSCAPE_SPKI, sig_algor, X509_ALGOR),
+    KRVN_ASN1_TT(0, 0, NETSCAPE_SPKI, signature, ASN1_BIT_STRING),
+};
+
+}  // namespace
+
+KRVN_ASN1_SEQUENCE_ITEM(NETSCAPE_SPKI, NETSCAPE_SPKI, kSpkiFields, nullptr)
+KRVN_ITEM_FUNCS(NETSCAPE_SPKI)

@@ -1,0 +1,70 @@
+// Fuzz target of the template decoder. The first input byte chooses the
+// item, the rest is its encoding. Whatever decodes is encoded again (as DER
+// and with indefinite lengths where allowed), and every value is released.
+// When the encoding reads back, it must read back whole and encode to the
+// same bytes. (It need not read back: values kept as their input bytes,
+// such as a long-form zero length at the very end, are written as they
+// came.)
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/fuzz_items.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+
+namespace {
+
+ASN1_ITEM_EXP *const kItems[] = {
+    ASN1_INTEGER_it,     ASN1_OCTET_STRING_it, ASN1_BIT_STRING_it, ASN1_OBJECT_it,
+    ASN1_ANY_it,         ASN1_SEQUENCE_ANY_it, ASN1_SET_ANY_it,    ASN1_PRINTABLE_it,
+    ASN1_UTF8STRING_it,  ASN1_TIME_it,         ASN1_ENUMERATED_it, fz_RECORD_it,
+    fz_CACHED_RECORD_it, fz_CHOICE_it,         fz_SET_OF_it,       fz_STREAM_it,
+};
+constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
+
+// DER of `val`, allocated; length ≤ 0 when it cannot be encoded.
+int encode(const ASN1_VALUE *val, const ASN1_ITEM *it, unsigned char **out) {
+  *out = nullptr;
+  return ASN1_item_i2d(val, out, it);
+}
+
+void release(unsigned char *p, int len) {
+  if (p != nullptr) CRYPTO_clear_free(p, static_cast<uint32_t>(len), nullptr, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 1 || size > 0x10000) return 0;
+  const ASN1_ITEM *it = kItems[data[0] % kItemCount]();
+  const unsigned char *p = data + 1;
+  ASN1_VALUE *val = ASN1_item_d2i(nullptr, &p, static_cast<long>(size - 1), it);
+  if (val != nullptr) {
+    unsigned char *der = nullptr;
+    const int len = encode(val, it, &der);
+    unsigned char *ndef = nullptr;
+    const int ndef_len = ASN1_item_ndef_i2d(val, &ndef, it);
+    release(ndef, ndef_len);
+    ASN1_item_free(val, it);
+
+    if (len > 0) {
+      const unsigned char *q = der;
+      ASN1_VALUE *again = ASN1_item_d2i(nullptr, &q, len, it);
+      if (again != nullptr) {
+        if (q != der + len) std::abort();
+        unsigned char *der2 = nullptr;
+        const int len2 = encode(again, it, &der2);
+        if (len2 != len || std::memcmp(der, der2, static_cast<size_t>(len)) != 0) std::abort();
+        release(der2, len2);
+        ASN1_item_free(again, it);
+      }
+    }
+    release(der, len);
+  }
+  ERR_clear_error();
+  return 0;
+}

@@ -1,0 +1,125 @@
+/* Algorithm identifiers and the small record types used around
+ * certificates and keys: digest-info containers, signed public keys and
+ * challenges, validity periods and certificate sequences. */
+#ifndef KORVANE_X509_H
+#define KORVANE_X509_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "include/korvane/asn1.h"
+#include "include/korvane/stack.h"
+#include "include/korvane/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Types whose own modules define them. */
+typedef struct x509_st X509;
+typedef struct X509_pubkey_st X509_PUBKEY;
+KORVANE_STACK_OF(X509);
+
+/* ---- algorithm identifiers ---- */
+
+typedef struct X509_algor_st {
+  ASN1_OBJECT *algorithm;
+  ASN1_TYPE *parameter;
+} X509_ALGOR;
+
+KRVN_DEFINE_STACK_OF(X509_ALGOR)
+typedef KORVANE_STACK_OF(X509_ALGOR) X509_ALGORS;
+
+const ASN1_ITEM *X509_ALGOR_it(void);
+X509_ALGOR *X509_ALGOR_new(void);
+void X509_ALGOR_free(X509_ALGOR *a);
+X509_ALGOR *d2i_X509_ALGOR(X509_ALGOR **a, const unsigned char **in, long len);
+int i2d_X509_ALGOR(const X509_ALGOR *a, unsigned char **out);
+
+const ASN1_ITEM *X509_ALGORS_it(void);
+X509_ALGORS *d2i_X509_ALGORS(X509_ALGORS **a, const unsigned char **in, long len);
+int i2d_X509_ALGORS(const X509_ALGORS *a, unsigned char **out);
+
+/* ptype -1: no parameter; 0: the parameter is left as it is; any other
+ * type: an ANY of that type holding pval. Takes ownership of aobj and
+ * pval. */
+int X509_ALGOR_set0(X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval);
+/* *pptype is -1 for an identifier without parameter. */
+void X509_ALGOR_get0(const ASN1_OBJECT **paobj, int *pptype, const void **ppval,
+                     const X509_ALGOR *alg);
+int X509_ALGOR_cmp(const X509_ALGOR *a, const X509_ALGOR *b);
+int X509_ALGOR_copy(X509_ALGOR *dest, const X509_ALGOR *src);
+
+/* ---- digest info / encrypted key container ---- */
+
+typedef struct X509_sig_st {
+  X509_ALGOR *algor;
+  ASN1_OCTET_STRING *digest;
+} X509_SIG;
+
+const ASN1_ITEM *X509_SIG_it(void);
+X509_SIG *X509_SIG_new(void);
+void X509_SIG_free(X509_SIG *a);
+X509_SIG *d2i_X509_SIG(X509_SIG **a, const unsigned char **in, long len);
+int i2d_X509_SIG(const X509_SIG *a, unsigned char **out);
+void X509_SIG_get0(const X509_SIG *sig, const X509_ALGOR **palg,
+                   const ASN1_OCTET_STRING **pdigest);
+void X509_SIG_getm(X509_SIG *sig, X509_ALGOR **palg, ASN1_OCTET_STRING **pdigest);
+
+/* ---- signed public key and challenge ---- */
+
+typedef struct Netscape_spkac_st {
+  X509_PUBKEY *pubkey;
+  ASN1_IA5STRING *challenge;
+} NETSCAPE_SPKAC;
+
+typedef struct Netscape_spki_st {
+  NETSCAPE_SPKAC *spkac;
+  X509_ALGOR sig_algor;
+  ASN1_BIT_STRING *signature;
+} NETSCAPE_SPKI;
+
+const ASN1_ITEM *NETSCAPE_SPKAC_it(void);
+NETSCAPE_SPKAC *NETSCAPE_SPKAC_new(void);
+void NETSCAPE_SPKAC_free(NETSCAPE_SPKAC *a);
+NETSCAPE_SPKAC *d2i_NETSCAPE_SPKAC(NETSCAPE_SPKAC **a, const unsigned char **in, long len);
+int i2d_NETSCAPE_SPKAC(const NETSCAPE_SPKAC *a, unsigned char **out);
+
+const ASN1_ITEM *NETSCAPE_SPKI_it(void);
+NETSCAPE_SPKI *NETSCAPE_SPKI_new(void);
+void NETSCAPE_SPKI_free(NETSCAPE_SPKI *a);
+NETSCAPE_SPKI *d2i_NETSCAPE_SPKI(NETSCAPE_SPKI **a, const unsigned char **in, long len);
+int i2d_NETSCAPE_SPKI(const NETSCAPE_SPKI *a, unsigned char **out);
+
+/* ---- validity period ---- */
+
+typedef struct X509_val_st {
+  ASN1_TIME *notBefore;
+  ASN1_TIME *notAfter;
+} X509_VAL;
+
+const ASN1_ITEM *X509_VAL_it(void);
+X509_VAL *X509_VAL_new(void);
+void X509_VAL_free(X509_VAL *a);
+X509_VAL *d2i_X509_VAL(X509_VAL **a, const unsigned char **in, long len);
+int i2d_X509_VAL(const X509_VAL *a, unsigned char **out);
+
+/* ---- certificate sequence ---- */
+
+typedef struct Netscape_certificate_sequence {
+  ASN1_OBJECT *type;
+  KORVANE_STACK_OF(X509) *certs;
+} NETSCAPE_CERT_SEQUENCE;
+
+const ASN1_ITEM *NETSCAPE_CERT_SEQUENCE_it(void);
+NETSCAPE_CERT_SEQUENCE *NETSCAPE_CERT_SEQUENCE_new(void);
+void NETSCAPE_CERT_SEQUENCE_free(NETSCAPE_CERT_SEQUENCE *a);
+NETSCAPE_CERT_SEQUENCE *d2i_NETSCAPE_CERT_SEQUENCE(NETSCAPE_CERT_SEQUENCE **a,
+                                                   const unsigned char **in, long len);
+int i2d_NETSCAPE_CERT_SEQUENCE(const NETSCAPE_CERT_SEQUENCE *a, unsigned char **out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
