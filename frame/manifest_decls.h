@@ -47,5 +47,6 @@
 #include "include/korvane/stack.h"
 #include "include/korvane/txt_db.h"
 #include "include/korvane/whrlpool.h"
+#include "include/korvane/x509.h"
 
 #endif

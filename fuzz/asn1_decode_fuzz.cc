@@ -1,8 +1,8 @@
 // Fuzz target of the template decoder. The first input byte chooses the
 // item, the rest is its encoding. Whatever decodes is encoded again (as DER
 // and with indefinite lengths where allowed), and every value is released.
-// When the encoding reads back, it must read back whole and encode to the
-// same bytes. (It need not read back: values kept as their input bytes,
+// When an encoding of ours reads back, it must read back whole and give
+// the same DER. (It need not read back: values kept as their input bytes,
 // such as a long-form zero length at the very end, are written as they
 // came.)
 #include <cstddef>
@@ -36,6 +36,21 @@ void release(unsigned char *p, int len) {
   if (p != nullptr) CRYPTO_clear_free(p, static_cast<uint32_t>(len), nullptr, 0);
 }
 
+// An encoding we wrote (`enc`, DER or indefinite) that reads back must read
+// back whole and give the value whose DER is `der`.
+void check_reads_back(const unsigned char *enc, int enc_len, const unsigned char *der, int len,
+                      const ASN1_ITEM *it) {
+  const unsigned char *q = enc;
+  ASN1_VALUE *again = ASN1_item_d2i(nullptr, &q, enc_len, it);
+  if (again == nullptr) return;
+  if (q != enc + enc_len) std::abort();
+  unsigned char *der2 = nullptr;
+  const int len2 = encode(again, it, &der2);
+  if (len2 != len || std::memcmp(der, der2, static_cast<size_t>(len)) != 0) std::abort();
+  release(der2, len2);
+  ASN1_item_free(again, it);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -48,21 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int len = encode(val, it, &der);
     unsigned char *ndef = nullptr;
     const int ndef_len = ASN1_item_ndef_i2d(val, &ndef, it);
-    release(ndef, ndef_len);
     ASN1_item_free(val, it);
-
     if (len > 0) {
-      const unsigned char *q = der;
-      ASN1_VALUE *again = ASN1_item_d2i(nullptr, &q, len, it);
-      if (again != nullptr) {
-        if (q != der + len) std::abort();
-        unsigned char *der2 = nullptr;
-        const int len2 = encode(again, it, &der2);
-        if (len2 != len || std::memcmp(der, der2, static_cast<size_t>(len)) != 0) std::abort();
-        release(der2, len2);
-        ASN1_item_free(again, it);
-      }
+      check_reads_back(der, len, der, len, it);
+      if (ndef_len > 0) check_reads_back(ndef, ndef_len, der, len, it);
     }
+    release(ndef, ndef_len);
     release(der, len);
   }
   ERR_clear_error();

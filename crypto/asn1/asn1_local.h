@@ -34,6 +34,16 @@ int krvn_asn1_time_set_string_typed(ASN1_TIME *s, const char *str, int type);
 // Creates the object of one "oid_section" line (name = value); 1 or 0.
 int krvn_asn1_oid_line_create(const char *name, const char *value);
 
+/* ---- item printing ---- */
+// The five option words of a print context, in this order.
+struct asn1_pctx_st {
+  uint32_t flags;
+  uint32_t nm_flags;
+  uint32_t cert_flags;
+  uint32_t oid_flags;
+  uint32_t str_flags;
+};
+
 /* ---- template utilities ---- */
 int krvn_asn1_get_choice_selector(ASN1_VALUE **pval, const ASN1_ITEM *it);
 int krvn_asn1_get_choice_selector_const(const ASN1_VALUE **pval, const ASN1_ITEM *it);

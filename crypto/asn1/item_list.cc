@@ -7,6 +7,7 @@
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/x509.h"
 
 namespace {
 
@@ -71,9 +72,9 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 57 ISSUING_DIST_POINT
     LONG_it,                    // 58 LONG
     nullptr,                    // 59 NAME_CONSTRAINTS
-    nullptr,                    // 60 NETSCAPE_CERT_SEQUENCE
-    nullptr,                    // 61 NETSCAPE_SPKAC
-    nullptr,                    // 62 NETSCAPE_SPKI
+    NETSCAPE_CERT_SEQUENCE_it,  // 60 NETSCAPE_CERT_SEQUENCE
+    NETSCAPE_SPKAC_it,          // 61 NETSCAPE_SPKAC
+    NETSCAPE_SPKI_it,           // 62 NETSCAPE_SPKI
     nullptr,                    // 63 NOTICEREF
     nullptr,                    // 64 OCSP_BASICRESP
     nullptr,                    // 65 OCSP_CERTID
@@ -131,8 +132,8 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 117 ISSUER_SIGN_TOOL
     nullptr,                    // 118 USERNOTICE
     nullptr,                    // 119 X509_ACERT
-    nullptr,                    // 120 X509_ALGORS
-    nullptr,                    // 121 X509_ALGOR
+    X509_ALGORS_it,             // 120 X509_ALGORS
+    X509_ALGOR_it,              // 121 X509_ALGOR
     nullptr,                    // 122 X509_ATTRIBUTE
     nullptr,                    // 123 X509_CERT_AUX
     nullptr,                    // 124 X509_CINF
@@ -146,8 +147,8 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 132 X509_REQ_INFO
     nullptr,                    // 133 X509_REQ
     nullptr,                    // 134 X509_REVOKED
-    nullptr,                    // 135 X509_SIG
-    nullptr,                    // 136 X509_VAL
+    X509_SIG_it,                // 135 X509_SIG
+    X509_VAL_it,                // 136 X509_VAL
     nullptr,                    // 137 X509
     ZLONG_it,                   // 138 ZLONG
     INT32_it,                   // 139 INT32

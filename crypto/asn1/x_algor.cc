@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kNidMgf1 = 911;
+
 const ASN1_TEMPLATE kAlgorFields[] = {
     KRVN_ASN1_TT(0, 0, X509_ALGOR, algorithm, ASN1_OBJECT),
     KRVN_ASN1_TT(ASN1_TFLG_OPTIONAL, 0, X509_ALGOR, parameter, ASN1_ANY),
@@ -87,6 +89,15 @@ int X509_ALGOR_copy(X509_ALGOR *dest, const X509_ALGOR *src) {
       return 0;
   }
   return 1;
+}
+
+X509_ALGOR *X509_ALGOR_dup(const X509_ALGOR *a) {
+  return static_cast<X509_ALGOR *>(ASN1_item_dup(X509_ALGOR_it(), a));
+}
+
+X509_ALGOR *krvn_x509_algor_mgf1_decode(X509_ALGOR *alg) {
+  if (alg == nullptr || OBJ_obj2nid(alg->algorithm) != kNidMgf1) return nullptr;
+  return static_cast<X509_ALGOR *>(ASN1_TYPE_unpack_sequence(X509_ALGOR_it(), alg->parameter));
 }
 
 X509_ALGOR *krvn_X509_ALGOR_from_nid(int nid, int ptype, void *pval) {

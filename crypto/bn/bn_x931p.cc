@@ -3,7 +3,6 @@
 // and p2 divides p + 1, and p is searched upwards in steps of that product.
 // The progress reports here cannot abort; only the primality tests consult
 // the callback.
-#include "crypto/bn/bn_local.h"
 #include "include/internal/bn_rsa_primes.h"
 #include "include/korvane/bn.h"
 

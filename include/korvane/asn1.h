@@ -3,6 +3,7 @@
 #ifndef KORVANE_ASN1_H
 #define KORVANE_ASN1_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <time.h>
 
@@ -323,6 +324,53 @@ int ASN1_PRINTABLE_type(const unsigned char *s, int len);
 int ASN1_STRING_print(BIO *bp, const ASN1_STRING *v);
 int ASN1_UNIVERSALSTRING_to_string(ASN1_UNIVERSALSTRING *s);
 
+/* ---- string and name printing ----
+ *
+ * One option word: the low bits say how a string value is printed, the
+ * higher bits how a distinguished name is laid out (every value of the
+ * name is printed with the low bits). */
+
+#define ASN1_STRFLGS_ESC_2253 0x1UL
+#define ASN1_STRFLGS_ESC_CTRL 0x2UL
+#define ASN1_STRFLGS_ESC_MSB 0x4UL
+#define ASN1_STRFLGS_ESC_QUOTE 0x8UL
+#define ASN1_STRFLGS_UTF8_CONVERT 0x10UL
+#define ASN1_STRFLGS_IGNORE_TYPE 0x20UL
+#define ASN1_STRFLGS_SHOW_TYPE 0x40UL
+#define ASN1_STRFLGS_DUMP_ALL 0x80UL
+#define ASN1_STRFLGS_DUMP_UNKNOWN 0x100UL
+#define ASN1_STRFLGS_DUMP_DER 0x200UL
+#define ASN1_STRFLGS_ESC_2254 0x400UL
+#define ASN1_STRFLGS_RFC2253                                                            \
+  (ASN1_STRFLGS_ESC_2253 | ASN1_STRFLGS_ESC_CTRL | ASN1_STRFLGS_ESC_MSB |             \
+   ASN1_STRFLGS_UTF8_CONVERT | ASN1_STRFLGS_DUMP_UNKNOWN | ASN1_STRFLGS_DUMP_DER)
+
+#define XN_FLAG_SEP_MASK 0xF0000UL
+#define XN_FLAG_COMPAT 0UL
+#define XN_FLAG_SEP_COMMA_PLUS 0x10000UL
+#define XN_FLAG_SEP_CPLUS_SPC 0x20000UL
+#define XN_FLAG_SEP_SPLUS_SPC 0x30000UL
+#define XN_FLAG_SEP_MULTILINE 0x40000UL
+#define XN_FLAG_DN_REV 0x100000UL
+#define XN_FLAG_FN_MASK 0x600000UL
+#define XN_FLAG_FN_SN 0UL
+#define XN_FLAG_FN_LN 0x200000UL
+#define XN_FLAG_FN_OID 0x400000UL
+#define XN_FLAG_FN_NONE 0x600000UL
+#define XN_FLAG_SPC_EQ 0x800000UL
+#define XN_FLAG_DUMP_UNKNOWN_FIELDS 0x1000000UL
+#define XN_FLAG_FN_ALIGN 0x2000000UL
+/* The one-line form the toolkit's own callers use. */
+#define XN_FLAG_ONELINE \
+  (ASN1_STRFLGS_RFC2253 | ASN1_STRFLGS_ESC_QUOTE | XN_FLAG_SEP_CPLUS_SPC | XN_FLAG_SPC_EQ | \
+   XN_FLAG_FN_SN)
+
+/* The characters written (or, with a null stream, that would be), or -1. */
+int ASN1_STRING_print_ex(BIO *out, const ASN1_STRING *str, unsigned long flags);
+/* The value as UTF-8 in a new zero-terminated buffer that the caller frees:
+ * its length, or a negative value. */
+int ASN1_STRING_to_UTF8(unsigned char **out, const ASN1_STRING *in);
+
 /* ---- DER dump ---- */
 
 const char *ASN1_tag2str(int tag);
@@ -473,6 +521,65 @@ const ASN1_ITEM *ASN1_TBOOLEAN_it(void);
 const ASN1_ITEM *ASN1_FBOOLEAN_it(void);
 /* An OCTET STRING that may stand for content streamed later. */
 const ASN1_ITEM *ASN1_OCTET_STRING_NDEF_it(void);
+
+/* ---- streaming output, packing, and copying items through streams ---- */
+
+/* The encode and decode functions of the forms driven by a function pair. */
+typedef int i2d_of_void(const void *x, unsigned char **out);
+typedef void *d2i_of_void(void **x, const unsigned char **in, long len);
+
+/* Prefix and suffix producers of the "asn1" filter: (stream, bytes,
+ * length, address of the extra argument) -> 1 or 0. */
+typedef int asn1_ps_func(BIO *b, unsigned char **pbuf, int *plen, void *parg);
+
+#define BIO_C_SET_PREFIX 149
+#define BIO_C_GET_PREFIX 150
+#define BIO_C_SET_SUFFIX 151
+#define BIO_C_GET_SUFFIX 152
+#define BIO_C_SET_EX_ARG 153
+#define BIO_C_GET_EX_ARG 154
+
+const struct bio_method_st *BIO_f_asn1(void);
+int BIO_asn1_set_prefix(BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free);
+int BIO_asn1_get_prefix(BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free);
+int BIO_asn1_set_suffix(BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free);
+int BIO_asn1_get_suffix(BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free);
+BIO *BIO_new_NDEF(BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it);
+
+ASN1_STRING *ASN1_item_pack(void *obj, const ASN1_ITEM *it, ASN1_OCTET_STRING **oct);
+void *ASN1_item_unpack(const ASN1_STRING *oct, const ASN1_ITEM *it);
+void *ASN1_item_unpack_ex(const ASN1_STRING *oct, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx,
+                          const char *propq);
+ASN1_TYPE *ASN1_TYPE_pack_sequence(const ASN1_ITEM *it, void *s, ASN1_TYPE **t);
+void *ASN1_TYPE_unpack_sequence(const ASN1_ITEM *it, const ASN1_TYPE *t);
+
+void *ASN1_dup(i2d_of_void *i2d, d2i_of_void *d2i, const void *x);
+void *ASN1_item_dup(const ASN1_ITEM *it, const void *x);
+/* x: the address of the object pointer to decode into, or null. */
+void *ASN1_d2i_bio(void *(*xnew)(void), d2i_of_void *d2i, BIO *in, void **x);
+void *ASN1_item_d2i_bio(const ASN1_ITEM *it, BIO *in, void *x);
+void *ASN1_item_d2i_bio_ex(const ASN1_ITEM *it, BIO *in, void *x, KRVN_LIB_CTX *libctx,
+                           const char *propq);
+int ASN1_i2d_bio(i2d_of_void *i2d, BIO *out, const void *x);
+int ASN1_item_i2d_bio(const ASN1_ITEM *it, BIO *out, const void *x);
+BIO *ASN1_item_i2d_mem_bio(const ASN1_ITEM *it, const ASN1_VALUE *val);
+
+/* ---- generator strings and string-type mask texts ---- */
+
+/* A value described by a generator string; SEQUENCE and SET take their
+ * elements from the configuration's sections. Null on failure. */
+ASN1_TYPE *ASN1_generate_nconf(const char *str, CONF *nconf);
+ASN1_TYPE *ASN1_generate_v3(const char *str, X509V3_CTX *cnf);
+/* "|"-separated type names (or "DIR") to a type mask; 1 when every name
+ * was accepted. */
+int ASN1_str2mask(const char *str, unsigned long *pmask);
+
+/* ---- printing of key components ---- */
+
+/* Lower-case hexadecimal with colons, fifteen bytes to a line. */
+int ASN1_buf_print(BIO *bp, const unsigned char *buf, size_t buflen, int indent);
+int ASN1_bn_print(BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign,
+                  int indent);
 
 #ifdef __cplusplus
 }

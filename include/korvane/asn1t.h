@@ -248,6 +248,48 @@ int ASN1_item_ex_i2d(const ASN1_VALUE **pval, unsigned char **out, const ASN1_IT
 const ASN1_ITEM *ASN1_ITEM_lookup(const char *name);
 const ASN1_ITEM *ASN1_ITEM_get(size_t i);
 
+/* ---- printing items ----
+ *
+ * The print context selects what the item printer shows; a null context
+ * means the flags ASN1_PCTX_FLAGS_SHOW_ABSENT and nothing else. */
+
+#define ASN1_PCTX_FLAGS_SHOW_ABSENT 0x001UL
+#define ASN1_PCTX_FLAGS_SHOW_SEQUENCE 0x002UL
+#define ASN1_PCTX_FLAGS_SHOW_SSOF 0x004UL
+#define ASN1_PCTX_FLAGS_SHOW_TYPE 0x008UL
+#define ASN1_PCTX_FLAGS_NO_ANY_TYPE 0x010UL
+#define ASN1_PCTX_FLAGS_NO_FIELD_NAME 0x040UL
+#define ASN1_PCTX_FLAGS_SHOW_FIELD_STRUCT_NAME 0x080UL
+#define ASN1_PCTX_FLAGS_NO_STRUCT_NAME 0x100UL
+
+int ASN1_item_print(BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it,
+                    const ASN1_PCTX *pctx);
+
+ASN1_PCTX *ASN1_PCTX_new(void);
+void ASN1_PCTX_free(ASN1_PCTX *p);
+unsigned long ASN1_PCTX_get_flags(const ASN1_PCTX *p);
+void ASN1_PCTX_set_flags(ASN1_PCTX *p, unsigned long flags);
+unsigned long ASN1_PCTX_get_nm_flags(const ASN1_PCTX *p);
+void ASN1_PCTX_set_nm_flags(ASN1_PCTX *p, unsigned long flags);
+unsigned long ASN1_PCTX_get_cert_flags(const ASN1_PCTX *p);
+void ASN1_PCTX_set_cert_flags(ASN1_PCTX *p, unsigned long flags);
+unsigned long ASN1_PCTX_get_oid_flags(const ASN1_PCTX *p);
+void ASN1_PCTX_set_oid_flags(ASN1_PCTX *p, unsigned long flags);
+unsigned long ASN1_PCTX_get_str_flags(const ASN1_PCTX *p);
+void ASN1_PCTX_set_str_flags(ASN1_PCTX *p, unsigned long flags);
+
+/* The scan context: created and queried by applications; nothing in the
+ * toolkit walks a value with it. */
+typedef struct asn1_sctx_st ASN1_SCTX;
+
+ASN1_SCTX *ASN1_SCTX_new(int (*scan_cb)(ASN1_SCTX *ctx));
+void ASN1_SCTX_free(ASN1_SCTX *p);
+const ASN1_ITEM *ASN1_SCTX_get_item(ASN1_SCTX *p);
+const ASN1_TEMPLATE *ASN1_SCTX_get_template(ASN1_SCTX *p);
+unsigned long ASN1_SCTX_get_flags(ASN1_SCTX *p);
+void ASN1_SCTX_set_app_data(ASN1_SCTX *p, void *data);
+void *ASN1_SCTX_get_app_data(ASN1_SCTX *p);
+
 /* ---- declaring items ----
  *
  * An item is a constant record reached through its getter `name_it`. */

@@ -18,5 +18,7 @@ typedef struct ASN1_ITEM_st ASN1_ITEM;
 typedef struct ASN1_VALUE_st ASN1_VALUE;
 typedef struct ASN1_TLC_st ASN1_TLC;
 typedef struct asn1_pctx_st ASN1_PCTX;
+typedef struct conf_st CONF;
+typedef struct v3_ext_ctx X509V3_CTX;
 
 #endif

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
 #include "include/korvane/stack.h"
 #include "include/korvane/types.h"
 
@@ -35,6 +36,7 @@ X509_ALGOR *X509_ALGOR_new(void);
 void X509_ALGOR_free(X509_ALGOR *a);
 X509_ALGOR *d2i_X509_ALGOR(X509_ALGOR **a, const unsigned char **in, long len);
 int i2d_X509_ALGOR(const X509_ALGOR *a, unsigned char **out);
+X509_ALGOR *X509_ALGOR_dup(const X509_ALGOR *a);
 
 const ASN1_ITEM *X509_ALGORS_it(void);
 X509_ALGORS *d2i_X509_ALGORS(X509_ALGORS **a, const unsigned char **in, long len);

@@ -1,0 +1,343 @@
+// The content of a generator string's type element: its argument turned
+// into a value of the universal type in the chosen input format, and the
+// SEQUENCE and SET values collected from configuration sections.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "crypto/asn1/asn1_gen_local.h"
+#include "crypto/asn1/asn1_local.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
+#include "include/korvane/objects.h"
+#include "include/korvane/stack.h"
+
+namespace {
+
+constexpr int kReasonIllegalBitstringFormat = 175;
+constexpr int kReasonIllegalBoolean = 176;
+constexpr int kReasonIllegalFormat = 177;
+constexpr int kReasonIllegalHex = 178;
+constexpr int kReasonIllegalInteger = 180;
+constexpr int kReasonIllegalNullValue = 182;
+constexpr int kReasonIllegalObject = 183;
+constexpr int kReasonIllegalTimeValue = 184;
+constexpr int kReasonIntegerNotAscii = 185;
+constexpr int kReasonInvalidNumber = 187;
+constexpr int kReasonListError = 188;
+constexpr int kReasonNotAscii = 190;
+constexpr int kReasonObjectNotAscii = 191;
+constexpr int kReasonTimeNotAscii = 193;
+constexpr int kReasonUnsupportedType = 196;
+
+constexpr int kFormatAscii = 1;
+constexpr int kFormatUtf8 = 2;
+constexpr int kFormatHex = 3;
+constexpr int kFormatBitlist = 4;
+
+constexpr int kVisibleString = 26;
+constexpr int kGeneralString = 27;
+
+// Records `reason` with the argument that could not be converted.
+void raise_with_string(int reason, const char *str) {
+  ERR_raise(ERR_LIB_ASN1, reason);
+  ERR_add_error_data(2, "string=", str);
+}
+
+// The truth values a configuration may spell, compared exactly; anything
+// else is refused.
+constexpr const char *kTrue[] = {"TRUE", "true", "Y", "y", "YES", "yes"};
+constexpr const char *kFalse[] = {"FALSE", "false", "N", "n", "NO", "no"};
+
+bool parse_bool(const char *str, bool *out) {
+  for (const char *t : kTrue) {
+    if (std::strcmp(str, t) == 0) {
+      *out = true;
+      return true;
+    }
+  }
+  for (const char *f : kFalse) {
+    if (std::strcmp(str, f) == 0) {
+      *out = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+// An optional "-", then decimal digits or hexadecimal digits after "0x";
+// the whole text must be the number.
+ASN1_INTEGER *parse_integer(const char *str, int utype) {
+  bool neg = false;
+  if (*str == '-') {
+    neg = true;
+    str++;
+  }
+  bool hex = false;
+  if (str[0] == '0' && (str[1] == 'x' || str[1] == 'X')) {
+    hex = true;
+    str += 2;
+  }
+  // The big-number readers take a sign of their own; one here is an error.
+  if (*str == '\0' || *str == '-') return nullptr;
+  BIGNUM *bn = nullptr;
+  const int used = hex ? BN_hex2bn(&bn, str) : BN_dec2bn(&bn, str);
+  ASN1_INTEGER *ret = nullptr;
+  if (used > 0 && static_cast<size_t>(used) == std::strlen(str)) {
+    if (neg && BN_is_zero(bn) == 0) BN_set_negative(bn, 1);
+    ret = utype == V_ASN1_ENUMERATED ? BN_to_ASN1_ENUMERATED(bn, nullptr)
+                                     : BN_to_ASN1_INTEGER(bn, nullptr);
+  }
+  BN_free(bn);
+  return ret;
+}
+
+// One number of a bit list: the bit it names is set.
+int set_listed_bit(ASN1_BIT_STRING *bits, const char *elem, size_t len) {
+  if (elem == nullptr) return 0;
+  char *eptr = nullptr;
+  const unsigned long long n = std::strtoull(elem, &eptr, 10);
+  if (eptr != elem + len) return 0;
+  if (n > static_cast<unsigned long long>(INT32_MAX)) {
+    ERR_raise(ERR_LIB_ASN1, kReasonInvalidNumber);
+    return 0;
+  }
+  if (ASN1_BIT_STRING_set_bit(bits, static_cast<int>(n), 1) == 0) {
+    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+    return 0;
+  }
+  return 1;
+}
+
+bool set_bitlist(ASN1_BIT_STRING *bits, const char *str) {
+  return krvn::asn1::split_list(str, ',', [bits](const char *elem, size_t len) {
+           return set_listed_bit(bits, elem, len);
+         }) == 1;
+}
+
+bool is_text_type(int utype) {
+  switch (utype) {
+    case V_ASN1_BMPSTRING:
+    case V_ASN1_PRINTABLESTRING:
+    case V_ASN1_IA5STRING:
+    case V_ASN1_T61STRING:
+    case V_ASN1_UTF8STRING:
+    case kVisibleString:
+    case V_ASN1_UNIVERSALSTRING:
+    case kGeneralString:
+    case V_ASN1_NUMERICSTRING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The BIT STRING or OCTET STRING of the argument; null after recording why.
+ASN1_STRING *byte_string(const char *str, int format, int utype) {
+  ASN1_STRING *s = ASN1_STRING_type_new(utype);
+  if (s == nullptr) {
+    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+    return nullptr;
+  }
+  if (format == kFormatHex) {
+    long len = 0;
+    unsigned char *buf = KORVANE_hexstr2buf(str, &len);
+    if (buf == nullptr) {
+      raise_with_string(kReasonIllegalHex, str);
+      ASN1_STRING_free(s);
+      return nullptr;
+    }
+    ASN1_STRING_set0(s, buf, static_cast<int>(len));
+  } else if (format == kFormatAscii) {
+    if (ASN1_STRING_set(s, str, -1) == 0) {
+      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+      ASN1_STRING_free(s);
+      return nullptr;
+    }
+  } else if (format == kFormatBitlist && utype == V_ASN1_BIT_STRING) {
+    if (!set_bitlist(s, str)) {
+      raise_with_string(kReasonListError, str);
+      ASN1_STRING_free(s);
+      return nullptr;
+    }
+    return s;
+  } else {
+    ERR_raise(ERR_LIB_ASN1, kReasonIllegalBitstringFormat);
+    ASN1_STRING_free(s);
+    return nullptr;
+  }
+  // Bytes given whole fill every bit.
+  if (utype == V_ASN1_BIT_STRING) krvn_asn1_string_set_bits_left(s, 0);
+  return s;
+}
+
+void free_type(void *p) { ASN1_TYPE_free(static_cast<ASN1_TYPE *>(p)); }
+
+}  // namespace
+
+ASN1_TYPE *krvn_asn1_gen_value(const char *str, int format, int utype) {
+  if (str == nullptr) str = "";
+  ASN1_TYPE *atmp = ASN1_TYPE_new();
+  if (atmp == nullptr) {
+    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+    return nullptr;
+  }
+  void *value = nullptr;
+  switch (utype) {
+    case V_ASN1_NULL:
+      if (*str != '\0') {
+        ERR_raise(ERR_LIB_ASN1, kReasonIllegalNullValue);
+        goto bad;
+      }
+      break;
+
+    case V_ASN1_BOOLEAN: {
+      if (format != kFormatAscii) {
+        ERR_raise(ERR_LIB_ASN1, kReasonNotAscii);
+        goto bad;
+      }
+      bool truth = false;
+      if (!parse_bool(str, &truth)) {
+        raise_with_string(kReasonIllegalBoolean, str);
+        goto bad;
+      }
+      // A BOOLEAN keeps its truth in the value word: any handle is TRUE.
+      value = truth ? atmp : nullptr;
+      break;
+    }
+
+    case V_ASN1_INTEGER:
+    case V_ASN1_ENUMERATED:
+      if (format != kFormatAscii) {
+        ERR_raise(ERR_LIB_ASN1, kReasonIntegerNotAscii);
+        goto bad;
+      }
+      value = parse_integer(str, utype);
+      if (value == nullptr) {
+        raise_with_string(kReasonIllegalInteger, str);
+        goto bad;
+      }
+      break;
+
+    case V_ASN1_OBJECT:
+      if (format != kFormatAscii) {
+        ERR_raise(ERR_LIB_ASN1, kReasonObjectNotAscii);
+        goto bad;
+      }
+      value = OBJ_txt2obj(str, 0);
+      if (value == nullptr) {
+        raise_with_string(kReasonIllegalObject, str);
+        goto bad;
+      }
+      break;
+
+    case V_ASN1_UTCTIME:
+    case V_ASN1_GENERALIZEDTIME: {
+      if (format != kFormatAscii) {
+        ERR_raise(ERR_LIB_ASN1, kReasonTimeNotAscii);
+        goto bad;
+      }
+      ASN1_STRING *t = ASN1_STRING_type_new(utype);
+      if (t == nullptr || ASN1_STRING_set(t, str, -1) == 0) {
+        ASN1_STRING_free(t);
+        ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+        goto bad;
+      }
+      if (ASN1_TIME_check(t) == 0) {
+        ASN1_STRING_free(t);
+        raise_with_string(kReasonIllegalTimeValue, str);
+        goto bad;
+      }
+      value = t;
+      break;
+    }
+
+    case V_ASN1_BIT_STRING:
+    case V_ASN1_OCTET_STRING:
+      value = byte_string(str, format, utype);
+      if (value == nullptr) goto bad;
+      break;
+
+    default:
+      if (!is_text_type(utype)) {
+        raise_with_string(kReasonUnsupportedType, str);
+        goto bad;
+      }
+      if (format != kFormatAscii && format != kFormatUtf8) {
+        ERR_raise(ERR_LIB_ASN1, kReasonIllegalFormat);
+        goto bad;
+      }
+      {
+        ASN1_STRING *s = nullptr;
+        const int inform = format == kFormatAscii ? MBSTRING_ASC : MBSTRING_UTF8;
+        if (ASN1_mbstring_copy(&s, reinterpret_cast<const unsigned char *>(str), -1, inform,
+                               ASN1_tag2bit(utype)) <= 0) {
+          raise_with_string(ERR_R_ASN1_LIB, str);
+          goto bad;
+        }
+        value = s;
+      }
+      break;
+  }
+  ASN1_TYPE_set(atmp, utype, value);
+  return atmp;
+
+bad:
+  ASN1_TYPE_free(atmp);
+  return nullptr;
+}
+
+ASN1_TYPE *krvn_asn1_gen_multi(int utype, const char *section,
+                               const krvn_asn1_gen_sections *sections, int depth, int *perr) {
+  ASN1_TYPE *ret = nullptr;
+  unsigned char *der = nullptr;
+  void *sect = nullptr;
+  KORVANE_STACK *sk = KORVANE_sk_new_null();
+  if (sk == nullptr) {
+    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+    return nullptr;
+  }
+  if (section != nullptr) {
+    sect = krvn_call(sections->get, sections->arg, section);
+    if (sect == nullptr) goto done;
+    const int n = krvn_call(sections->count, sections->arg, sect);
+    for (int i = 0; i < n; i++) {
+      const char *line = krvn_call(sections->value, sections->arg, sect, i);
+      ASN1_TYPE *typ = krvn_asn1_generate_at(line, sections, depth + 1, perr);
+      if (typ == nullptr) goto done;
+      if (KORVANE_sk_push(sk, typ) == 0) {
+        ASN1_TYPE_free(typ);
+        ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+        goto done;
+      }
+    }
+  }
+  {
+    const auto *any = reinterpret_cast<const ASN1_SEQUENCE_ANY *>(sk);
+    const int der_len = utype == V_ASN1_SET ? i2d_ASN1_SET_ANY(any, &der)
+                                            : i2d_ASN1_SEQUENCE_ANY(any, &der);
+    if (der_len <= 0) goto done;
+    ASN1_STRING *s = ASN1_STRING_type_new(utype);
+    ret = ASN1_TYPE_new();
+    if (s == nullptr || ret == nullptr) {
+      ASN1_STRING_free(s);
+      ASN1_TYPE_free(ret);
+      ret = nullptr;
+      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
+      goto done;
+    }
+    ASN1_STRING_set0(s, der, der_len);
+    der = nullptr;
+    ASN1_TYPE_set(ret, utype, s);
+  }
+
+done:
+  KRVN_free(der);
+  KORVANE_sk_pop_free(sk, free_type);
+  if (sect != nullptr) krvn_call(sections->release, sections->arg, sect);
+  return ret;
+}
