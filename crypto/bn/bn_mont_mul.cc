@@ -5,6 +5,7 @@
 // for operands of the modulus length.
 #include <cstdint>
 
+#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bn_modular.h"
 #include "include/internal/constant_time.h"
@@ -17,6 +18,8 @@ namespace ct = krvn::ct;
 
 constexpr int kMontMaxWords = 1024;
 constexpr int kMont1xMaxWords = 32;
+// The word-wise squaring path keeps its square on the stack up to this size.
+constexpr int kMontSqrMaxWords = 128;
 
 // rp = ap * bp * 2^(-32 num) mod np with ap, bp < np. t has num + 2 words;
 // the outer loop takes `step` words of bp per pass (num is a multiple of it).
@@ -49,6 +52,39 @@ void mont_mul_words(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const 
   t[num + 1] = 0;
 }
 
+// Adds multiples of n to the 2 * num words of rp until the lower num words
+// are zero; returns the carry out of the upper half (0 or 1).
+BN_ULONG mont_reduce_words(BN_ULONG *rp, const BN_ULONG *np, BN_ULONG n0, int num) {
+#if defined(KRVN_BN_LIMBS)
+  if (num % 2 == 0)
+    return krvn_bn_limbs_mont_reduce(rp, np, krvn::bn::limbs::nprime64(n0, krvn::bn::limbs::load(np, 0)),
+                                     num / 2);
+#endif
+  BN_ULONG carry = 0;
+  for (int i = 0; i < num; ++i) {
+    BN_ULONG v = bn_mul_add_words(rp + i, np, num, rp[i] * n0);
+    v = v + carry + rp[i + num];
+    carry = (carry | static_cast<BN_ULONG>(v != rp[i + num])) & static_cast<BN_ULONG>(v <= rp[i + num]);
+    rp[i + num] = v;
+  }
+  return carry;
+}
+
+#if !defined(KRVN_BN_LIMBS)
+// The squaring path of the four-word routine: the square, then the
+// reduction, which takes fewer products than the interleaved form. t holds
+// 4 * num words.
+void mont_sqr_words(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, BN_ULONG n0, int num,
+                    BN_ULONG *t) {
+  bn_sqr_normal(t, ap, num, t + 2 * num);
+  const BN_ULONG carry = mont_reduce_words(t, np, n0, num);
+  BN_ULONG *up = t + num;
+  const BN_ULONG mask = carry - bn_sub_words(t, up, np, num);  // all ones when up < np
+  for (int i = 0; i < num; ++i) rp[i] = ct::select<BN_ULONG>(mask, up[i], t[i]);
+  KORVANE_cleanse(t, sizeof(BN_ULONG) * static_cast<size_t>(4 * num));
+}
+#endif
+
 // Turns r (below N * R) into r * R^(-1) mod N at N's word count.
 int from_montgomery_word(BIGNUM *ret, BIGNUM *r, BN_MONT_CTX *mont) {
   const BIGNUM *n = &mont->N;
@@ -65,14 +101,7 @@ int from_montgomery_word(BIGNUM *ret, BIGNUM *r, BN_MONT_CTX *mont) {
   for (uint32_t i = 0; i < static_cast<uint32_t>(max); ++i) rp[i] &= ct::lt<uint32_t>(i, rtop);
   r->top = max;
 
-  const BN_ULONG n0 = mont->nprime[0];
-  BN_ULONG carry = 0;
-  for (int i = 0; i < nl; ++i) {
-    BN_ULONG v = bn_mul_add_words(rp + i, n->d, nl, rp[i] * n0);
-    v = v + carry + rp[i + nl];
-    carry = (carry | static_cast<BN_ULONG>(v != rp[i + nl])) & static_cast<BN_ULONG>(v <= rp[i + nl]);
-    rp[i + nl] = v;
-  }
+  const BN_ULONG carry = mont_reduce_words(rp, n->d, mont->nprime[0], nl);
   if (bn_expand_words(ret, nl) == nullptr) return 0;
   ret->top = nl;
   ret->neg = r->neg;
@@ -92,6 +121,14 @@ extern "C" {
 int bn_mul_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
                     const BN_ULONG *nprime, int num) {
   if (num < 2 || num >= kMont1xMaxWords) return 0;
+#if defined(KRVN_BN_LIMBS)
+  if (num % 2 == 0) {
+    krvn_bn_limbs_mont_mul(rp, ap, bp, np,
+                           krvn::bn::limbs::nprime64(nprime[0], krvn::bn::limbs::load(np, 0)),
+                           num / 2);
+    return 1;
+  }
+#endif
   BN_ULONG t[kMont1xMaxWords + 2];
   mont_mul_words(rp, ap, bp, np, nprime[0], num, t);
   return 1;
@@ -99,9 +136,23 @@ int bn_mul_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const 
 
 int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
                       const BN_ULONG *nprime, int num) {
+#if defined(KRVN_BN_LIMBS)
+  const uint64_t n0 = krvn::bn::limbs::nprime64(nprime[0], krvn::bn::limbs::load(np, 0));
+  if (ap == bp && num % 8 == 0)
+    krvn_bn_limbs_mont_sqr(rp, ap, np, n0, num / 2);
+  else
+    krvn_bn_limbs_mont_mul(rp, ap, bp, np, n0, num / 2);
+  return 1;
+#else
+  if (ap == bp && num % 8 == 0 && num <= kMontSqrMaxWords) {
+    BN_ULONG t[4 * kMontSqrMaxWords];
+    mont_sqr_words(rp, ap, np, nprime[0], num, t);
+    return 1;
+  }
   BN_ULONG t[kMontMaxWords + 2];
   mont_mul_words(rp, ap, bp, np, nprime[0], num, t);
   return 1;
+#endif
 }
 
 int bn_mul_mont(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,

@@ -4,9 +4,12 @@
 // word value. The PowerPC build multiplies with its own machine routines
 // (bn_words_ppc.S), which chain the carries of four words at a time and so
 // need fewer instructions per word than the compiled loops; the portable
-// routines serve every other build and are the machine routines' reference.
+// routines serve every other build and are the machine routines' reference;
+// where the compiler forms 128-bit products they take the words in pairs,
+// which halves the carry steps of the loops.
 #include <cstdint>
 
+#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 
 namespace {
@@ -21,7 +24,16 @@ extern "C" {
 
 BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) {
   uint64_t c = 0;
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(KRVN_BN_LIMBS)
+  namespace l = krvn::bn::limbs;
+  for (; i + 2 <= n; i += 2) {
+    const l::u128 s = static_cast<l::u128>(l::load(a + i, 0)) + l::load(b + i, 0) + c;
+    l::store(r + i, 0, l::lo(s));
+    c = l::hi(s);
+  }
+#endif
+  for (; i < n; ++i) {
     c += wide(a[i]) + b[i];
     r[i] = low(c);
     c >>= 32;
@@ -31,7 +43,16 @@ BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
 
 BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) {
   BN_ULONG borrow = 0;
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(KRVN_BN_LIMBS)
+  namespace l = krvn::bn::limbs;
+  for (; i + 2 <= n; i += 2) {
+    const l::u128 d = static_cast<l::u128>(l::load(a + i, 0)) - l::load(b + i, 0) - borrow;
+    l::store(r + i, 0, l::lo(d));
+    borrow = static_cast<BN_ULONG>(l::hi(d) & 1);
+  }
+#endif
+  for (; i < n; ++i) {
     const uint64_t d = wide(a[i]) - b[i] - borrow;
     r[i] = low(d);
     borrow = high(d) & 1;
@@ -41,7 +62,16 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
 
 BN_ULONG bn_mul_words_portable(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
   BN_ULONG c = 0;
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(KRVN_BN_LIMBS)
+  namespace l = krvn::bn::limbs;
+  for (; i + 2 <= n; i += 2) {
+    const l::u128 t = static_cast<l::u128>(l::load(a + i, 0)) * w + c;
+    l::store(r + i, 0, l::lo(t));
+    c = static_cast<BN_ULONG>(l::hi(t));  // below 2^32: a 64 x 32-bit product plus a word
+  }
+#endif
+  for (; i < n; ++i) {
     const uint64_t t = wide(a[i]) * w + c;
     r[i] = low(t);
     c = high(t);
@@ -51,7 +81,16 @@ BN_ULONG bn_mul_words_portable(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w
 
 BN_ULONG bn_mul_add_words_portable(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
   BN_ULONG c = 0;
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(KRVN_BN_LIMBS)
+  namespace l = krvn::bn::limbs;
+  for (; i + 2 <= n; i += 2) {
+    const l::u128 t = static_cast<l::u128>(l::load(a + i, 0)) * w + l::load(r + i, 0) + c;
+    l::store(r + i, 0, l::lo(t));
+    c = static_cast<BN_ULONG>(l::hi(t));
+  }
+#endif
+  for (; i < n; ++i) {
     const uint64_t t = wide(a[i]) * w + r[i] + c;
     r[i] = low(t);
     c = high(t);

@@ -82,6 +82,16 @@ TEST_F(NdefStream, FailingPostCallbackFailsTheFlush) {
   BIO_free(head);  // the support record goes with the filter
 }
 
+TEST_F(NdefStream, ContentThatIsNoPlaceholderFailsTheFirstWrite) {
+  stream_envelope_placeholder(false);
+  BIO *head = BIO_new_NDEF(mem, reinterpret_cast<ASN1_VALUE *>(env), stream_ENVELOPE_it());
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(BIO_write(head, "x", 1), -1) << "the encoding never reached the boundary";
+  EXPECT_EQ(mem_hex(mem), "");
+  BIO_pop(head);
+  BIO_free(head);
+}
+
 struct RefusalCase {
   const char *what;
   const ASN1_ITEM *(*item)(void);

@@ -20,6 +20,7 @@ std::vector<int> g_log;
 std::map<int, int> g_results;
 std::string g_trailer = "done";
 const void *g_dup_post_arg = nullptr;
+bool g_placeholder = true;
 
 int result_of(int op) {
   g_log.push_back(op);
@@ -43,7 +44,10 @@ int envelope_cb(int op, ASN1_VALUE **pval, const ASN1_ITEM *, void *exarg) {
   if (op == ASN1_OP_STREAM_PRE) {
     if (env->content == nullptr) env->content = ASN1_OCTET_STRING_new();
     if (env->content == nullptr) return 0;
-    env->content->flags |= ASN1_STRING_FLAG_NDEF;
+    if (g_placeholder)
+      env->content->flags |= ASN1_STRING_FLAG_NDEF;
+    else if (ASN1_OCTET_STRING_set(env->content, reinterpret_cast<const unsigned char *>("xyz"), 3) == 0)
+      return 0;
     sarg->ndef_bio = sarg->out;
     sarg->boundary = &env->content->data;
     return r;
@@ -88,11 +92,13 @@ void stream_callback_result(int op, int result) { g_results[op] = result; }
 const void *stream_dup_post_arg() { return g_dup_post_arg; }
 void stream_callback_reset() {
   g_dup_post_arg = nullptr;
+  g_placeholder = true;
   g_log.clear();
   g_results.clear();
   g_trailer = "done";
 }
 void stream_envelope_trailer(const std::string &bytes) { g_trailer = bytes; }
+void stream_envelope_placeholder(bool on) { g_placeholder = on; }
 
 std::string to_hex(const unsigned char *p, size_t n) {
   std::string s = qtest::hex(p, n);

@@ -49,6 +49,9 @@ std::vector<int> &stream_callback_log();
 void stream_callback_result(int op, int result);
 void stream_callback_reset();
 void stream_envelope_trailer(const std::string &bytes);
+// Whether STREAM_PRE marks the content as placeholder (default yes), or
+// gives it bytes of its own, so that the boundary points elsewhere.
+void stream_envelope_placeholder(bool on);
 // The extra argument DUP_POST of the logging item last received.
 const void *stream_dup_post_arg();
 // What GET0_LIBCTX and GET0_PROPQ hand out, and what the decoder was given.

@@ -1,0 +1,166 @@
+// Montgomery products on 64-bit limbs. Every loop runs on the limb count
+// only and the final subtraction is a masked selection, as in the word-wise
+// routines these replace on the 64-bit host; the value before the final
+// subtraction, (a * b + M * N) / R with the one M in [0, R) that makes the
+// division exact, does not depend on the width of the steps that find M, so
+// the results are the word-wise routines' to the bit.
+#include "crypto/bn/bn_limbs.h"
+
+#if defined(KRVN_BN_LIMBS)
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/internal/constant_time.h"
+#include "include/korvane/crypto.h"
+
+namespace {
+
+namespace ct = krvn::ct;
+using krvn::bn::limbs::hi;
+using krvn::bn::limbs::kMaxLimbs;
+using krvn::bn::limbs::load;
+using krvn::bn::limbs::lo;
+using krvn::bn::limbs::store;
+using krvn::bn::limbs::u128;
+
+// Limbs held as limbs, and limbs held as word pairs in a word vector.
+struct LimbArray {
+  uint64_t *p;
+  uint64_t get(int i) const { return p[i]; }
+  void set(int i, uint64_t v) const { p[i] = v; }
+};
+struct WordPairs {
+  BN_ULONG *p;
+  uint64_t get(int i) const { return load(p, i); }
+  void set(int i, uint64_t v) const { store(p, i, v); }
+};
+
+// s[0 .. k - 1] += x * m; returns the carry limb. The carries are taken
+// from comparisons rather than from 128-bit sums, which leaves the compiler
+// fewer instructions per limb.
+template <class S>
+inline uint64_t add_mul(S s, int at, const uint64_t *x, int k, uint64_t m) {
+  uint64_t c = 0;
+  for (int j = 0; j < k; ++j) {
+    const u128 p = static_cast<u128>(m) * x[j];
+    uint64_t h = hi(p);
+    const uint64_t t = s.get(at + j) + lo(p);
+    h += t < lo(p) ? 1 : 0;
+    const uint64_t r = t + c;
+    h += r < c ? 1 : 0;
+    s.set(at + j, r);
+    c = h;
+  }
+  return c;
+}
+
+// Adds multiples of n to the 2k limbs of s so that the low k vanish;
+// returns the carry out of the upper half (0 or 1).
+template <class S>
+uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
+  uint64_t carry = 0;
+  for (int i = 0; i < k; ++i) {
+    const uint64_t c = add_mul(s, i, n, k, s.get(i) * n0);
+    const u128 v = static_cast<u128>(s.get(i + k)) + c + carry;
+    s.set(i + k, lo(v));
+    carry = hi(v);
+  }
+  return carry;
+}
+
+// rp = t - np when that does not borrow past t's carry limb, else t; both
+// computed, the choice masked. rp may be an operand of the product.
+void select_reduced(BN_ULONG *rp, const uint64_t *t, uint64_t top, const uint64_t *n, int k) {
+  uint64_t borrow = 0;
+  for (int j = 0; j < k; ++j) {
+    const u128 v = static_cast<u128>(t[j]) - n[j] - borrow;
+    borrow = hi(v) & 1;
+  }
+  const uint64_t keep_t = top - borrow;  // all ones exactly when t < n
+  borrow = 0;
+  for (int j = 0; j < k; ++j) {
+    const u128 v = static_cast<u128>(t[j]) - n[j] - borrow;
+    borrow = hi(v) & 1;
+    store(rp, j, ct::select<uint64_t>(keep_t, t[j], lo(v)));
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp,
+                            const BN_ULONG *np, uint64_t n0, int k) {
+  uint64_t a[kMaxLimbs], n[kMaxLimbs], t[2 * kMaxLimbs];
+  for (int j = 0; j < k; ++j) {
+    a[j] = load(ap, j);
+    n[j] = load(np, j);
+  }
+  for (int j = 0; j < 2 * k; ++j) t[j] = 0;
+  // The product row by row, then the reduction: the same products as the
+  // interleaved form, in the loop the compiler does best.
+  for (int i = 0; i < k; ++i) t[i + k] = add_mul(LimbArray{t}, i, a, k, load(bp, i));
+  const uint64_t carry = reduce(LimbArray{t}, n, k, n0);
+  select_reduced(rp, t + k, carry, n, k);
+  KORVANE_cleanse(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+  KORVANE_cleanse(a, sizeof(uint64_t) * static_cast<size_t>(k));
+}
+
+BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0, int k) {
+  uint64_t n[kMaxLimbs];
+  if (k <= kMaxLimbs) {
+    for (int j = 0; j < k; ++j) n[j] = load(np, j);
+    return static_cast<BN_ULONG>(reduce(WordPairs{tp}, n, k, n0));
+  }
+  // Moduli beyond the stack copy: the same steps reading n in place.
+  uint64_t carry = 0;
+  for (int i = 0; i < k; ++i) {
+    const uint64_t m = load(tp, i) * n0;
+    uint64_t c = 0;
+    for (int j = 0; j < k; ++j) {
+      const u128 q = static_cast<u128>(m) * load(np, j) + load(tp, i + j) + c;
+      store(tp, i + j, lo(q));
+      c = hi(q);
+    }
+    const u128 v = static_cast<u128>(load(tp, i + k)) + c + carry;
+    store(tp, i + k, lo(v));
+    carry = hi(v);
+  }
+  return static_cast<BN_ULONG>(carry);
+}
+
+void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0,
+                            int k) {
+  uint64_t a[kMaxLimbs], n[kMaxLimbs], s[2 * kMaxLimbs];
+  for (int j = 0; j < k; ++j) {
+    a[j] = load(ap, j);
+    n[j] = load(np, j);
+  }
+  for (int j = 0; j < 2 * k; ++j) s[j] = 0;
+  // The cross products once, doubled, then the squares of the limbs.
+  for (int i = 0; i + 1 < k; ++i) s[i + k] = add_mul(LimbArray{s}, 2 * i + 1, a + i + 1, k - i - 1, a[i]);
+  uint64_t top = 0;
+  for (int j = 0; j < 2 * k; ++j) {
+    const uint64_t v = s[j];
+    s[j] = (v << 1) | top;
+    top = v >> 63;
+  }
+  uint64_t c = 0;
+  for (int i = 0; i < k; ++i) {
+    const u128 sq = static_cast<u128>(a[i]) * a[i];
+    const u128 l = static_cast<u128>(s[2 * i]) + lo(sq) + c;
+    s[2 * i] = lo(l);
+    const u128 h = static_cast<u128>(s[2 * i + 1]) + hi(sq) + hi(l);
+    s[2 * i + 1] = lo(h);
+    c = hi(h);
+  }
+  const uint64_t carry = reduce(LimbArray{s}, n, k, n0);
+  select_reduced(rp, s + k, carry, n, k);
+  KORVANE_cleanse(s, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+  KORVANE_cleanse(a, sizeof(uint64_t) * static_cast<size_t>(k));
+}
+
+}  // extern "C"
+
+#endif

@@ -1,0 +1,75 @@
+// Word pairs as 64-bit limbs, for builds whose compiler forms 128-bit
+// products (the 64-bit host): one limb product does the work of four word
+// products, and the routines built on them give exactly the words of the
+// word-wise routines they stand in for. Builds without 128-bit products
+// (the 32-bit PowerPC) see none of this and keep the word-wise forms.
+#ifndef QUORIX_CRYPTO_BN_BN_LIMBS_H
+#define QUORIX_CRYPTO_BN_BN_LIMBS_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "crypto/bn/bn_local.h"
+
+#if defined(__SIZEOF_INT128__)
+#define KRVN_BN_LIMBS 1
+
+namespace krvn::bn::limbs {
+
+__extension__ typedef unsigned __int128 u128;
+
+// Limb i of a word vector: words 2i (low) and 2i + 1 (high). On a
+// little-endian machine that is the limb's own memory image, so one copy of
+// eight bytes moves it (the compiler does not always join the two words).
+inline uint64_t load(const BN_ULONG *p, int i) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t v;
+  std::memcpy(&v, p + 2 * i, sizeof v);
+  return v;
+#else
+  return static_cast<uint64_t>(p[2 * i]) | (static_cast<uint64_t>(p[2 * i + 1]) << 32);
+#endif
+}
+inline void store(BN_ULONG *p, int i, uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p + 2 * i, &v, sizeof v);
+#else
+  p[2 * i] = static_cast<BN_ULONG>(v);
+  p[2 * i + 1] = static_cast<BN_ULONG>(v >> 32);
+#endif
+}
+inline uint64_t lo(u128 v) { return static_cast<uint64_t>(v); }
+inline uint64_t hi(u128 v) { return static_cast<uint64_t>(v >> 64); }
+
+// -n^(-1) mod 2^64 from the one-word form nprime0 = -n^(-1) mod 2^32 and the
+// modulus' low limb: one Newton step doubles the inverse's precision, so the
+// result does not rest on the context's second nprime word.
+inline uint64_t nprime64(BN_ULONG nprime0, uint64_t n_lo) {
+  const uint64_t inv = static_cast<uint64_t>(0u - nprime0);  // n^(-1) mod 2^32
+  const uint64_t inv64 = inv * (2 - n_lo * inv);
+  return 0 - inv64;
+}
+
+// The largest modulus, in limbs, of the stack-based Montgomery routines.
+constexpr int kMaxLimbs = 512;
+
+}  // namespace krvn::bn::limbs
+
+extern "C" {
+
+// rp = ap * bp * 2^(-64 k) mod np over 2k words (k limbs, 1 <= k <= kMaxLimbs);
+// ap and bp below 2^(64 k); rp may be ap or bp. n0 = -np^(-1) mod 2^64.
+void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp,
+                            const BN_ULONG *np, uint64_t n0, int k);
+// The same with bp = ap, through the square.
+void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0,
+                            int k);
+// Reduces the 4k words of tp in place: on return tp[2k .. 4k - 1] holds the
+// upper half and the result is the carry out of it (0 or 1); tp[0 .. 2k - 1]
+// is zero.
+BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0, int k);
+}
+
+#endif
+
+#endif
