@@ -188,6 +188,10 @@ ASN1_TIME *krvn_asn1_time_from_tm(ASN1_TIME *s, struct tm *ts, int type) {
 
   if (ts->tm_mon == INT_MAX) return nullptr;
   if (type == V_ASN1_GENERALIZEDTIME && ts->tm_year > INT_MAX - 1900) return nullptr;
+  // A 64-bit time value reaches years no four-digit text can hold; such a
+  // text would be refused by every reader, this parser first.
+  if (type == V_ASN1_GENERALIZEDTIME && (ts->tm_year < -1900 || ts->tm_year > 9999 - 1900))
+    return nullptr;
 
   // The text is made first, so a caller's value is changed only by success.
   char text[kTextRoom];

@@ -138,8 +138,10 @@ bool print_primitive(BIO *bp, int tag, const unsigned char *op, long tlv_len,
       return ok;
     }
     case V_ASN1_BOOLEAN:
-      if (len != 1 && (BIO_puts(bp, ":BAD BOOLEAN") <= 0 || !print_raw_suffix(bp, p, len))) return false;
-      return len <= 0 || BIO_printf(bp, ":%u", static_cast<unsigned>(p[0])) > 0;
+      // The raw bytes of a malformed value close the line, after the value.
+      if (len != 1 && BIO_puts(bp, ":BAD BOOLEAN") <= 0) return false;
+      if (len > 0 && BIO_printf(bp, ":%u", static_cast<unsigned>(p[0])) <= 0) return false;
+      return len == 1 || print_raw_suffix(bp, p, len);
     case V_ASN1_BMPSTRING:
       return true;
     case V_ASN1_OCTET_STRING: {

@@ -29,7 +29,13 @@ ASN1_STRING *ASN1_STRING_new(void) { return ASN1_STRING_type_new(V_ASN1_OCTET_ST
 void krvn_asn1_string_embed_free(ASN1_STRING *a, int embed) {
   if (a == nullptr) return;
   if (owns_buffer(a)) KRVN_free(a->data);
-  if (embed == 0) KRVN_free(a);
+  if (embed == 0) {
+    KRVN_free(a);
+    return;
+  }
+  // The record lives on inside its parent, which releases it again later.
+  a->data = nullptr;
+  a->length = 0;
 }
 
 void ASN1_STRING_free(ASN1_STRING *a) {

@@ -126,6 +126,10 @@ int asn1_i2d_ex_primitive(const ASN1_VALUE **pval, unsigned char **out, const AS
     form = 2;
   }
   if (tag == -1) tag = utype;
+  // A value without a type (a multi-string never given one) has no
+  // identifier octet; writing one from the negative number would give
+  // bytes that no decoder reads back.
+  if (!whole && tag < 0) return -1;
   if (out != nullptr) {
     if (!whole) ASN1_put_object(out, form, len, tag, aclass & ASN1_TFLG_TAG_CLASS);
     asn1_ex_i2c(pval, *out, &utype, it);

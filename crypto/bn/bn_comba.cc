@@ -9,22 +9,32 @@
 namespace {
 
 #if defined(KRVN_BN_LIMBS)
-// The same columns on limbs (word pairs): a quarter of the products.
+// The same columns on limbs (word pairs): a quarter of the products. The
+// columns are written out, so the accumulator stays in registers.
 namespace l = krvn::bn::limbs;
 
 struct LimbAccumulator {
   uint64_t c0 = 0, c1 = 0, c2 = 0;
 
-  void add(l::u128 t) {
-    const l::u128 s = static_cast<l::u128>(c0) + l::lo(t);
-    c0 = l::lo(s);
-    const l::u128 h = static_cast<l::u128>(c1) + l::hi(t) + l::hi(s);
-    c1 = l::lo(h);
-    c2 += l::hi(h);
+  // The high half of a limb product is at most 2^64 - 2, so it takes the
+  // carry out of the low half without overflowing.
+  void add(uint64_t x, uint64_t y) {
+    const l::u128 t = static_cast<l::u128>(x) * y;
+    uint64_t h = l::hi(t);
+    c0 += l::lo(t);
+    h += c0 < l::lo(t) ? 1 : 0;
+    c1 += h;
+    c2 += c1 < h ? 1 : 0;
   }
-  void add_twice(l::u128 t) {
+  void add_twice(uint64_t x, uint64_t y) {
+    const l::u128 t = static_cast<l::u128>(x) * y;
+    const uint64_t lo2 = l::lo(t) << 1;
+    uint64_t h2 = (l::hi(t) << 1) | (l::lo(t) >> 63);
     c2 += l::hi(t) >> 63;
-    add(t << 1);
+    c0 += lo2;
+    h2 += c0 < lo2 ? 1 : 0;  // h2 is even, so this cannot wrap
+    c1 += h2;
+    c2 += c1 < h2 ? 1 : 0;
   }
   uint64_t shift_out() {
     const uint64_t w = c0;
@@ -35,35 +45,83 @@ struct LimbAccumulator {
   }
 };
 
-template <int K>
-void limb_comba_mul(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) {
-  uint64_t x[K], y[K];
-  for (int i = 0; i < K; ++i) {
-    x[i] = l::load(a, i);
-    y[i] = l::load(b, i);
-  }
+void limb_comba_mul2(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) {
+  const uint64_t a0 = l::load(a, 0), a1 = l::load(a, 1);
+  const uint64_t b0 = l::load(b, 0), b1 = l::load(b, 1);
   LimbAccumulator acc;
-  for (int k = 0; k < 2 * K - 1; ++k) {
-    const int lo = k < K ? 0 : k - K + 1;
-    const int hi = k < K ? k : K - 1;
-    for (int i = lo; i <= hi; ++i) acc.add(static_cast<l::u128>(x[i]) * y[k - i]);
-    l::store(r, k, acc.shift_out());
-  }
-  l::store(r, 2 * K - 1, acc.shift_out());
+  acc.add(a0, b0);
+  l::store(r, 0, acc.shift_out());
+  acc.add(a0, b1);
+  acc.add(a1, b0);
+  l::store(r, 1, acc.shift_out());
+  acc.add(a1, b1);
+  l::store(r, 2, acc.shift_out());
+  l::store(r, 3, acc.shift_out());
 }
 
-template <int K>
-void limb_comba_sqr(BN_ULONG *r, const BN_ULONG *a) {
-  uint64_t x[K];
-  for (int i = 0; i < K; ++i) x[i] = l::load(a, i);
+void limb_comba_mul4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) {
+  const uint64_t a0 = l::load(a, 0), a1 = l::load(a, 1), a2 = l::load(a, 2), a3 = l::load(a, 3);
+  const uint64_t b0 = l::load(b, 0), b1 = l::load(b, 1), b2 = l::load(b, 2), b3 = l::load(b, 3);
   LimbAccumulator acc;
-  for (int k = 0; k < 2 * K - 1; ++k) {
-    const int lo = k < K ? 0 : k - K + 1;
-    for (int i = lo; i < k - i; ++i) acc.add_twice(static_cast<l::u128>(x[i]) * x[k - i]);
-    if ((k & 1) == 0) acc.add(static_cast<l::u128>(x[k / 2]) * x[k / 2]);
-    l::store(r, k, acc.shift_out());
-  }
-  l::store(r, 2 * K - 1, acc.shift_out());
+  acc.add(a0, b0);
+  l::store(r, 0, acc.shift_out());
+  acc.add(a0, b1);
+  acc.add(a1, b0);
+  l::store(r, 1, acc.shift_out());
+  acc.add(a0, b2);
+  acc.add(a1, b1);
+  acc.add(a2, b0);
+  l::store(r, 2, acc.shift_out());
+  acc.add(a0, b3);
+  acc.add(a1, b2);
+  acc.add(a2, b1);
+  acc.add(a3, b0);
+  l::store(r, 3, acc.shift_out());
+  acc.add(a1, b3);
+  acc.add(a2, b2);
+  acc.add(a3, b1);
+  l::store(r, 4, acc.shift_out());
+  acc.add(a2, b3);
+  acc.add(a3, b2);
+  l::store(r, 5, acc.shift_out());
+  acc.add(a3, b3);
+  l::store(r, 6, acc.shift_out());
+  l::store(r, 7, acc.shift_out());
+}
+
+void limb_comba_sqr2(BN_ULONG *r, const BN_ULONG *a) {
+  const uint64_t a0 = l::load(a, 0), a1 = l::load(a, 1);
+  LimbAccumulator acc;
+  acc.add(a0, a0);
+  l::store(r, 0, acc.shift_out());
+  acc.add_twice(a0, a1);
+  l::store(r, 1, acc.shift_out());
+  acc.add(a1, a1);
+  l::store(r, 2, acc.shift_out());
+  l::store(r, 3, acc.shift_out());
+}
+
+void limb_comba_sqr4(BN_ULONG *r, const BN_ULONG *a) {
+  const uint64_t a0 = l::load(a, 0), a1 = l::load(a, 1), a2 = l::load(a, 2), a3 = l::load(a, 3);
+  LimbAccumulator acc;
+  acc.add(a0, a0);
+  l::store(r, 0, acc.shift_out());
+  acc.add_twice(a0, a1);
+  l::store(r, 1, acc.shift_out());
+  acc.add_twice(a0, a2);
+  acc.add(a1, a1);
+  l::store(r, 2, acc.shift_out());
+  acc.add_twice(a0, a3);
+  acc.add_twice(a1, a2);
+  l::store(r, 3, acc.shift_out());
+  acc.add_twice(a1, a3);
+  acc.add(a2, a2);
+  l::store(r, 4, acc.shift_out());
+  acc.add_twice(a2, a3);
+  l::store(r, 5, acc.shift_out());
+  acc.add(a3, a3);
+  l::store(r, 6, acc.shift_out());
+  l::store(r, 7, acc.shift_out());
 }
 #else
 
@@ -121,10 +179,10 @@ void comba_sqr(BN_ULONG *r, const BN_ULONG *a) {
 extern "C" {
 
 #if defined(KRVN_BN_LIMBS)
-void bn_mul_comba4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { limb_comba_mul<2>(r, a, b); }
-void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { limb_comba_mul<4>(r, a, b); }
-void bn_sqr_comba4(BN_ULONG *r, const BN_ULONG *a) { limb_comba_sqr<2>(r, a); }
-void bn_sqr_comba8(BN_ULONG *r, const BN_ULONG *a) { limb_comba_sqr<4>(r, a); }
+void bn_mul_comba4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { limb_comba_mul2(r, a, b); }
+void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { limb_comba_mul4(r, a, b); }
+void bn_sqr_comba4(BN_ULONG *r, const BN_ULONG *a) { limb_comba_sqr2(r, a); }
+void bn_sqr_comba8(BN_ULONG *r, const BN_ULONG *a) { limb_comba_sqr4(r, a); }
 #else
 void bn_mul_comba4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { comba_mul<4>(r, a, b); }
 void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { comba_mul<8>(r, a, b); }

@@ -13,17 +13,6 @@ namespace {
 
 constexpr int kBinaryInverseMaxBits = 2048;
 
-// Halves v while it is even, keeping x * 2^(-k) with x made even by adding n.
-bool strip_twos(BIGNUM *v, BIGNUM *x, const BIGNUM *n) {
-  int shift = 0;
-  while (!BN_is_bit_set(v, shift)) {
-    ++shift;
-    if (BN_is_odd(x) && !BN_uadd(x, x, n)) return false;
-    if (!BN_rshift1(x, x)) return false;
-  }
-  return shift == 0 || BN_rshift(v, v, shift) != 0;
-}
-
 // D, M = quotient and remainder of A by B, for the common small quotients
 // without a division.
 bool quotient_shortcut(BIGNUM *D, BIGNUM *M, BIGNUM *T, const BIGNUM *A, const BIGNUM *B,
@@ -103,16 +92,15 @@ BIGNUM *int_bn_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX 
     int sign = -1;
     bool failed = false;
     if (!consttime && BN_is_odd(n) && BN_num_bits(n) <= kBinaryInverseMaxBits) {
-      // -sign*X*a = B and sign*Y*a = A (mod |n|) throughout.
-      while (!BN_is_zero(B) && !failed) {
-        if (!strip_twos(B, X, n) || !strip_twos(A, Y, n)) {
-          failed = true;
-        } else if (BN_ucmp(B, A) >= 0) {
-          failed = !BN_uadd(X, X, Y) || !BN_usub(B, B, A);
-        } else {
-          failed = !BN_uadd(Y, Y, X) || !BN_usub(A, A, B);
-        }
+      // The whole inversion on word vectors; R is the inverse in [0, |n|).
+      const int got = krvn_bn_binary_inverse(R, B, A, T);
+      if (got < 0) break;
+      if (got == 0) {
+        if (pnoinv != nullptr) *pnoinv = 1;
+        break;
       }
+      ret = R;
+      break;
     } else {
       while (!BN_is_zero(B) && !failed) {
         if (consttime) {

@@ -36,21 +36,37 @@ struct WordPairs {
   void set(int i, uint64_t v) const { store(p, i, v); }
 };
 
-// s[0 .. k - 1] += x * m; returns the carry limb. The carries are taken
-// from comparisons rather than from 128-bit sums, which leaves the compiler
+// One limb of s += x * m with the carry limb c; the carries are taken from
+// comparisons rather than from 128-bit sums, which leaves the compiler
 // fewer instructions per limb.
+inline uint64_t mul_add_step(uint64_t &sj, uint64_t xj, uint64_t m, uint64_t c) {
+  const u128 p = static_cast<u128>(m) * xj;
+  uint64_t h = hi(p);
+  const uint64_t t = sj + lo(p);
+  h += t < lo(p) ? 1 : 0;
+  const uint64_t r = t + c;
+  h += r < c ? 1 : 0;
+  sj = r;
+  return h;
+}
+
+// s[at .. at + k - 1] += x * m; returns the carry limb. Kept out of line:
+// inlined into the callers' loops the compiler runs short of registers.
 template <class S>
-inline uint64_t add_mul(S s, int at, const uint64_t *x, int k, uint64_t m) {
+__attribute__((noinline)) uint64_t add_mul(S s, int at, const uint64_t *x, int k, uint64_t m) {
   uint64_t c = 0;
-  for (int j = 0; j < k; ++j) {
-    const u128 p = static_cast<u128>(m) * x[j];
-    uint64_t h = hi(p);
-    const uint64_t t = s.get(at + j) + lo(p);
-    h += t < lo(p) ? 1 : 0;
-    const uint64_t r = t + c;
-    h += r < c ? 1 : 0;
-    s.set(at + j, r);
-    c = h;
+  int j = 0;
+  for (; j + 2 <= k; j += 2) {
+    uint64_t s0 = s.get(at + j), s1 = s.get(at + j + 1);
+    c = mul_add_step(s0, x[j], m, c);
+    c = mul_add_step(s1, x[j + 1], m, c);
+    s.set(at + j, s0);
+    s.set(at + j + 1, s1);
+  }
+  if (j < k) {
+    uint64_t s0 = s.get(at + j);
+    c = mul_add_step(s0, x[j], m, c);
+    s.set(at + j, s0);
   }
   return c;
 }
@@ -92,6 +108,7 @@ extern "C" {
 
 void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp,
                             const BN_ULONG *np, uint64_t n0, int k) {
+  if (k <= 0 || k > kMaxLimbs) return;
   uint64_t a[kMaxLimbs], n[kMaxLimbs], t[2 * kMaxLimbs];
   for (int j = 0; j < k; ++j) {
     a[j] = load(ap, j);
@@ -132,6 +149,7 @@ BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0
 
 void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0,
                             int k) {
+  if (k <= 0 || k > kMaxLimbs) return;
   uint64_t a[kMaxLimbs], n[kMaxLimbs], s[2 * kMaxLimbs];
   for (int j = 0; j < k; ++j) {
     a[j] = load(ap, j);

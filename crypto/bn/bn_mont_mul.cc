@@ -19,7 +19,7 @@ namespace ct = krvn::ct;
 constexpr int kMontMaxWords = 1024;
 constexpr int kMont1xMaxWords = 32;
 // The word-wise squaring path keeps its square on the stack up to this size.
-constexpr int kMontSqrMaxWords = 128;
+[[maybe_unused]] constexpr int kMontSqrMaxWords = 128;
 
 // rp = ap * bp * 2^(-32 num) mod np with ap, bp < np. t has num + 2 words;
 // the outer loop takes `step` words of bp per pass (num is a multiple of it).

@@ -27,10 +27,13 @@ BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
+  // Carries from comparisons: fewer instructions than 128-bit sums.
   for (; i + 2 <= n; i += 2) {
-    const l::u128 s = static_cast<l::u128>(l::load(a + i, 0)) + l::load(b + i, 0) + c;
-    l::store(r + i, 0, l::lo(s));
-    c = l::hi(s);
+    const uint64_t x = l::load(a + i, 0);
+    const uint64_t s = x + l::load(b + i, 0);
+    const uint64_t t = s + c;
+    c = (s < x ? 1u : 0u) | (t < c ? 1u : 0u);
+    l::store(r + i, 0, t);
   }
 #endif
   for (; i < n; ++i) {
@@ -47,9 +50,11 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
   for (; i + 2 <= n; i += 2) {
-    const l::u128 d = static_cast<l::u128>(l::load(a + i, 0)) - l::load(b + i, 0) - borrow;
-    l::store(r + i, 0, l::lo(d));
-    borrow = static_cast<BN_ULONG>(l::hi(d) & 1);
+    const uint64_t x = l::load(a + i, 0), y = l::load(b + i, 0);
+    const uint64_t d = x - y;
+    const uint64_t t = d - borrow;
+    borrow = (x < y ? 1u : 0u) | (d < borrow ? 1u : 0u);
+    l::store(r + i, 0, t);
   }
 #endif
   for (; i < n; ++i) {

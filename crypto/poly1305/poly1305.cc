@@ -9,6 +9,33 @@
 #include "include/internal/poly1305.h"
 #include "include/korvane/crypto.h"
 
+namespace {
+
+// Our own routines are native code, which the bridge would call directly
+// anyway: calling them by name spares it the question for every call (one
+// per short message part). Anything else in the record goes through it.
+inline void run_blocks(POLY1305 *ctx, const unsigned char *inp, size_t len, unsigned int padbit) {
+  poly1305_blocks_f f = ctx->func.blocks;
+  if (f == poly1305_blocks_int)
+    poly1305_blocks_int(ctx->opaque, inp, len, padbit);
+  else if (f == poly1305_blocks_fpu)
+    poly1305_blocks_fpu(ctx->opaque, inp, len, padbit);
+  else
+    krvn_call(f, ctx->opaque, inp, len, padbit);
+}
+
+inline void run_emit(POLY1305 *ctx, unsigned char mac[16]) {
+  poly1305_emit_f f = ctx->func.emit;
+  if (f == poly1305_emit_int)
+    poly1305_emit_int(ctx->opaque, mac, ctx->nonce);
+  else if (f == poly1305_emit_fpu)
+    poly1305_emit_fpu(ctx->opaque, mac, ctx->nonce);
+  else
+    krvn_call(f, ctx->opaque, mac, static_cast<const uint32_t *>(ctx->nonce));
+}
+
+}  // namespace
+
 extern "C" {
 
 size_t krvn_poly1305_ctx_size(void) { return sizeof(POLY1305); }
@@ -39,12 +66,12 @@ void Poly1305_Update(POLY1305 *ctx, const unsigned char *inp, size_t len) {
       return;
     }
     std::memcpy(ctx->data + num, inp, room);
-    krvn_call(ctx->func.blocks, ctx->opaque, ctx->data, size_t{POLY1305_BLOCK_SIZE}, 1u);
+    run_blocks(ctx, ctx->data, POLY1305_BLOCK_SIZE, 1);
     inp += room;
     len -= room;
   }
   size_t rem = len % POLY1305_BLOCK_SIZE;
-  if (len >= POLY1305_BLOCK_SIZE) krvn_call(ctx->func.blocks, ctx->opaque, inp, len - rem, 1u);
+  if (len >= POLY1305_BLOCK_SIZE) run_blocks(ctx, inp, len - rem, 1);
   if (rem != 0) std::memcpy(ctx->data, inp + len - rem, rem);
   ctx->num = rem;
 }
@@ -54,9 +81,9 @@ void Poly1305_Final(POLY1305 *ctx, unsigned char mac[16]) {
   if (num != 0) {
     ctx->data[num++] = 1;  // the last block's pad bit, inside the block
     std::memset(ctx->data + num, 0, POLY1305_BLOCK_SIZE - num);
-    krvn_call(ctx->func.blocks, ctx->opaque, ctx->data, size_t{POLY1305_BLOCK_SIZE}, 0u);
+    run_blocks(ctx, ctx->data, POLY1305_BLOCK_SIZE, 0);
   }
-  krvn_call(ctx->func.emit, ctx->opaque, mac, ctx->nonce);
+  run_emit(ctx, mac);
   KORVANE_cleanse(ctx, sizeof *ctx);
 }
 

@@ -3,12 +3,27 @@
 #ifndef QUORIX_CRYPTO_POLY1305_POLY1305_LOCAL_H
 #define QUORIX_CRYPTO_POLY1305_POLY1305_LOCAL_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "include/internal/byte_order.h"
 #include "include/internal/poly1305.h"
 
 namespace krvn::poly1305 {
+
+// One value of a routine set's area, read or written in place: the blocks
+// routines touch only what they need instead of copying the whole area.
+template <class T>
+inline T get(const void *area, size_t i) {
+  T v;
+  std::memcpy(&v, static_cast<const unsigned char *>(area) + i * sizeof v, sizeof v);
+  return v;
+}
+template <class T>
+inline void put(void *area, size_t i, T v) {
+  std::memcpy(static_cast<unsigned char *>(area) + i * sizeof v, &v, sizeof v);
+}
 
 // r as four 28-bit words; words 1 to 3 are multiples of 4, which makes the
 // terms that wrap past 2^130 exact multiples of 5/4.
@@ -19,37 +34,45 @@ inline void clamp(uint32_t r[4], const unsigned char key[16]) {
   r[3] = krvn::load_le32(key + 12) & 0x0FFFFFFCu;
 }
 
-// h: five 32-bit words, the fifth holding the bits above 2^128 (a few
-// bits). Reduces fully modulo 2^130 - 5 without branches, adds s and
-// writes the tag.
-inline void emit_tag(uint32_t h[5], unsigned char mac[16], const uint32_t nonce[4]) {
+// h0 to h4: the accumulator's five 32-bit words, h4 holding the bits above
+// 2^128 (a few bits). Reduces fully modulo 2^130 - 5 without branches, adds
+// s and writes the tag. The words come as values, not as an array: a
+// routine set hands them over straight from the word stores of its last
+// blocks call, which a wide copy could not take over without a stall.
+inline void emit_tag(uint32_t h0, uint32_t h1, uint32_t h2, uint32_t h3, uint32_t h4, unsigned char mac[16],
+                     const uint32_t nonce[4]) {
   // Fold the bits above 2^130 first: afterwards h < 2p, so one conditional
-  // subtraction of p is a full reduction whatever the set left in h[4].
-  uint64_t t = uint64_t{h[4] >> 2} * 5;
-  h[4] &= 3;
-  for (int i = 0; i < 4; ++i) {
-    t += h[i];
-    h[i] = static_cast<uint32_t>(t);
-    t >>= 32;
-  }
-  h[4] += static_cast<uint32_t>(t);
+  // subtraction of p is a full reduction whatever the set left in h4.
+  uint64_t t = uint64_t{h4 >> 2} * 5 + h0;
+  h0 = static_cast<uint32_t>(t);
+  t = (t >> 32) + h1;
+  h1 = static_cast<uint32_t>(t);
+  t = (t >> 32) + h2;
+  h2 = static_cast<uint32_t>(t);
+  t = (t >> 32) + h3;
+  h3 = static_cast<uint32_t>(t);
+  h4 = (h4 & 3) + static_cast<uint32_t>(t >> 32);
 
-  uint32_t g[5];
-  t = 5;
-  for (int i = 0; i < 4; ++i) {
-    t += h[i];
-    g[i] = static_cast<uint32_t>(t);
-    t >>= 32;
-  }
-  g[4] = h[4] + static_cast<uint32_t>(t);
-  uint32_t mask = 0u - (g[4] >> 2);  // all ones when h + 5 reaches 2^130, i.e. h >= p
-  t = 0;
-  for (int i = 0; i < 4; ++i) {
-    uint32_t v = (h[i] & ~mask) | (g[i] & mask);
-    t += uint64_t{v} + nonce[i];
-    krvn::store_le32(mac + 4 * i, static_cast<uint32_t>(t));
-    t >>= 32;
-  }
+  // g = h + 5; its bit 130 says whether h >= p.
+  t = uint64_t{h0} + 5;
+  uint32_t g0 = static_cast<uint32_t>(t);
+  t = (t >> 32) + h1;
+  uint32_t g1 = static_cast<uint32_t>(t);
+  t = (t >> 32) + h2;
+  uint32_t g2 = static_cast<uint32_t>(t);
+  t = (t >> 32) + h3;
+  uint32_t g3 = static_cast<uint32_t>(t);
+  uint32_t g4 = h4 + static_cast<uint32_t>(t >> 32);
+  uint32_t mask = 0u - (g4 >> 2);  // all ones when h + 5 reaches 2^130, i.e. h >= p
+
+  t = uint64_t{(h0 & ~mask) | (g0 & mask)} + nonce[0];
+  krvn::store_le32(mac, static_cast<uint32_t>(t));
+  t = (t >> 32) + ((h1 & ~mask) | (g1 & mask)) + nonce[1];
+  krvn::store_le32(mac + 4, static_cast<uint32_t>(t));
+  t = (t >> 32) + ((h2 & ~mask) | (g2 & mask)) + nonce[2];
+  krvn::store_le32(mac + 8, static_cast<uint32_t>(t));
+  t = (t >> 32) + ((h3 & ~mask) | (g3 & mask)) + nonce[3];
+  krvn::store_le32(mac + 12, static_cast<uint32_t>(t));
 }
 
 }  // namespace krvn::poly1305

@@ -25,6 +25,7 @@ KRVN_DECLARE_ASN1_ITEM(TAGGEDANY);
 KRVN_DECLARE_ASN1_ITEM(OPTANY);
 KRVN_DECLARE_ASN1_ITEM(EXPANY);
 KRVN_DECLARE_ASN1_ITEM(LASTANY);
+KRVN_DECLARE_ASN1_ITEM(EMBEDSTR);
 }
 
 namespace {
@@ -157,6 +158,12 @@ const ASN1_TEMPLATE lastany_tt[] = {
     KRVN_ASN1_TT(0x1, 0, DecBad, v, ASN1_ANY),
 };
 
+// A string kept inside its parent record rather than behind a pointer.
+struct DecEmbedStr {
+  ASN1_OCTET_STRING os;
+};
+const ASN1_TEMPLATE embedstr_tt[] = {KRVN_ASN1_TT(0x1000, 0, DecEmbedStr, os, ASN1_OCTET_STRING)};
+
 // An extern type over PAIR, the way the certificate-name type reads itself
 // through the codec's entry.
 int ext_new(ASN1_VALUE **pval, const ASN1_ITEM *) { return ASN1_item_ex_new(pval, PAIR_it()); }
@@ -197,6 +204,7 @@ KRVN_ASN1_SEQUENCE_ITEM(TAGGEDANY, DecBad, taggedany_tt, nullptr)
 KRVN_ASN1_SEQUENCE_ITEM(OPTANY, DecBad, optany_tt, nullptr)
 KRVN_ASN1_SEQUENCE_ITEM(EXPANY, DecBad, expany_tt, nullptr)
 KRVN_ASN1_SEQUENCE_ITEM(LASTANY, DecBad, lastany_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(EMBEDSTR, DecEmbedStr, embedstr_tt, nullptr)
 
 const ASN1_ITEM *dec_item(const std::string &name) {
   static const struct {
@@ -226,6 +234,7 @@ const ASN1_ITEM *dec_item(const std::string &name) {
       {"OPTANY", OPTANY_it},
       {"EXPANY", EXPANY_it},
       {"LASTANY", LASTANY_it},
+      {"EMBEDSTR", EMBEDSTR_it},
       {"ASN1_INTEGER", ASN1_INTEGER_it},
       {"ASN1_ENUMERATED", ASN1_ENUMERATED_it},
       {"ASN1_BIT_STRING", ASN1_BIT_STRING_it},

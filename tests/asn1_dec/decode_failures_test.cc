@@ -11,6 +11,7 @@
 #include "platform/exec/exec_control.h"
 #include "tests/asn1_dec/dec_items.h"
 #include "tests/support/err_records.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ struct Case {
   const char *item;
   std::vector<unsigned char> in;
 };
+
+std::vector<unsigned char> unspaced_hex(const std::string &hex) {
+  std::string compact;
+  for (char c : hex)
+    if (c != ' ') compact += c;
+  return qtest::unhex(compact);
+}
 
 // Each slot of the error queue keeps the block its data text was written
 // in; fill them all first so that only the decode's own objects count.
@@ -69,6 +77,68 @@ TEST(DecodeFailures, EachFailingStepIsReportedAndUndone) {
         EXPECT_TRUE(fired);
         EXPECT_EQ(p, c.in.data());
         EXPECT_FALSE(qtest::drain_errors().empty());
+      }
+      ERR_clear_error();
+      EXPECT_EQ(qx_exec_live_objects(), before);
+    }
+  }
+}
+
+// Decoding into a value made by an earlier decode: a failing step releases
+// the value exactly once, whatever the failed step had already let go of.
+TEST(DecodeFailures, AReusedValueIsReleasedOnce) {
+  give_every_error_slot_a_text();
+  const struct {
+    const char *item, *first, *second;
+  } cases[] = {
+      {"EMBEDSTR", "3003040141", "300604044142434344"},
+      {"EMBED", "300b020107 30030101ff 010100", "300f02020107 30030101ff 810103 010100"},
+      {"PAIR", "3006810105 0101ff", "3009800101 810102 010100"},
+      {"CHOICE", "80024142", "800441424344"},
+      {"CHOICE", "020105", "a1083006810105 0101ff"},
+      {"ASN1_ANY", "040141", "040441424344"},
+      {"ASN1_ANY", "040141", "3003020105"},
+      {"DIRECTORYSTRING", "0c0141", "0c0441424344"},
+      {"SETS", "3008310602010302 0101", "300d3106020103020101 a203040141"},
+      {"ALG", "300806032a0304 020105", "300d06092a864886f70d010101 0500"},
+      {"ALG", "300d06092a864886f70d010101 0500", "300806032a0304 020105"},
+  };
+  // Looking up an object the table lacks makes the lock of the added
+  // objects once, for the opener's life: let that happen before counting.
+  for (const auto &c : cases) {
+    for (const char *hex : {c.first, c.second}) {
+      const auto der = unspaced_hex(hex);
+      const unsigned char *p = der.data();
+      ASN1_item_free(ASN1_item_d2i(nullptr, &p, static_cast<long>(der.size()), dec_item(c.item)),
+                     dec_item(c.item));
+    }
+  }
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.second);
+    const ASN1_ITEM *it = dec_item(c.item);
+    ASSERT_NE(it, nullptr);
+    bool decoded = false;
+    for (long successes = 0; !decoded; successes++) {
+      SCOPED_TRACE(successes);
+      ERR_clear_error();
+      const long before = qx_exec_live_objects();
+      const auto first = unspaced_hex(c.first), second = unspaced_hex(c.second);
+      const unsigned char *p = first.data();
+      ASN1_VALUE *v = ASN1_item_d2i(nullptr, &p, static_cast<long>(first.size()), it);
+      ASSERT_NE(v, nullptr);
+      p = second.data();
+      qx_fault_arm(successes);
+      ASN1_VALUE *got = ASN1_item_d2i(&v, &p, static_cast<long>(second.size()), it);
+      const bool fired = qx_fault_fired() != 0;
+      qx_fault_disarm();
+      if (got != nullptr) {
+        EXPECT_FALSE(fired) << "a failure was reported as success";
+        ASN1_item_free(v, it);
+        decoded = true;
+      } else {
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(v, nullptr);
+        EXPECT_EQ(p, second.data());
       }
       ERR_clear_error();
       EXPECT_EQ(qx_exec_live_objects(), before);

@@ -200,6 +200,10 @@ TEST(Asn1TimeWrite, TypeChoiceAndTextFollowTheYear) {
       {fields(2050, 1, 1, 0, 0, 0), kUtc, nullptr, 0},
       {fields(1949, 1, 1, 0, 0, 0), kUtc, nullptr, 0},
       {fields(2024, 1, 1, 0, 0, 0), V_ASN1_OCTET_STRING, nullptr, 0},
+      {fields(9999, 12, 31, 23, 59, 59), V_ASN1_UNDEF, "99991231235959Z", kGen},
+      {fields(0, 1, 1, 0, 0, 0), kGen, "00000101000000Z", kGen},
+      {fields(10000, 1, 1, 0, 0, 0), V_ASN1_UNDEF, nullptr, 0},
+      {fields(-1, 12, 31, 0, 0, 0), kGen, nullptr, 0},
   };
   for (const auto &c : cases) {
     struct tm tm = c.tm;
@@ -303,6 +307,21 @@ TEST(Asn1TimeSet, TimeValuesOutsideTheCalendarRecordTheReason) {
   EXPECT_EQ(ASN1_UTCTIME_set(nullptr, far), nullptr);
   EXPECT_EQ(ASN1_GENERALIZEDTIME_set(nullptr, far), nullptr);
   EXPECT_TRUE(qtest::drain_errors().empty());
+}
+
+TEST(Asn1TimeSet, YearsBeyondFourDigitsAreRefusedNotWritten) {
+  if (sizeof(time_t) < 8) GTEST_SKIP() << "every 32-bit time value lies in years 1901 to 2038";
+  // 10000-01-01 and the last day before year 0: calendar dates, but no text.
+  const int64_t seconds[] = {INT64_C(253402300800), INT64_C(-62167219201)};
+  for (const int64_t v : seconds) {
+    const time_t t = static_cast<time_t>(v);
+    EXPECT_EQ(ASN1_TIME_set(nullptr, t), nullptr) << v;
+    EXPECT_EQ(ASN1_GENERALIZEDTIME_set(nullptr, t), nullptr) << v;
+  }
+  ASN1_TIME *last = ASN1_TIME_set(nullptr, static_cast<time_t>(INT64_C(253402300799)));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(text_of(last), "99991231235959Z");
+  ASN1_STRING_free(last);
 }
 
 TEST(Asn1TimeSetString, LenientFormsCheckThenCopy) {

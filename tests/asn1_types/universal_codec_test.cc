@@ -146,6 +146,35 @@ TEST(UniversalCodec, MultiStringsAcceptOnlyTheirTypes) {
   ERR_clear_error();
 }
 
+// A multi-string made by its creation function has no type until one is
+// set; no identifier octet exists for it, so there is nothing to write.
+TEST(UniversalCodec, MultiStringWithoutATypeIsNotWritten) {
+  using New = ASN1_STRING *(*)();
+  const struct {
+    const char *what;
+    New make;
+    Encode encode;
+    Release release;
+  } cases[] = {
+      {"ASN1_PRINTABLE", ASN1_PRINTABLE_new, i2d_ASN1_PRINTABLE, ASN1_PRINTABLE_free},
+      {"DISPLAYTEXT", DISPLAYTEXT_new, i2d_DISPLAYTEXT, DISPLAYTEXT_free},
+      {"DIRECTORYSTRING", DIRECTORYSTRING_new, i2d_DIRECTORYSTRING, DIRECTORYSTRING_free},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASN1_STRING *s = c.make();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->type, -1);
+    EXPECT_LE(c.encode(s, nullptr), 0);
+    unsigned char *out = nullptr;
+    EXPECT_LE(c.encode(s, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    KRVN_free(out);
+    c.release(s);
+  }
+  ERR_clear_error();
+}
+
 TEST(UniversalCodec, PrintableKeepsAWholeSequence) {
   const Bytes der = qtest::unhex("3006020105020107");
   const unsigned char *p = der.data();

@@ -1,0 +1,208 @@
+// The fast forms of the word loops, the Montgomery routines and the
+// shift-and-subtract inverse, held against plain references built here:
+// word loops written out one word at a time, the Montgomery value
+// (a * b + M * N) / R computed with ordinary products and divisions, and
+// inverses checked by their defining property.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "crypto/bn/bn_local.h"
+#include "include/internal/bn_modular.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/err.h"
+#include "tests/bn/bn_test_util.h"
+
+namespace {
+
+using bntest::Bn;
+using bntest::Ctx;
+using bntest::Gen;
+using Words = std::vector<BN_ULONG>;
+
+struct MontFree {
+  void operator()(BN_MONT_CTX *m) const { BN_MONT_CTX_free(m); }
+};
+using Mont = std::unique_ptr<BN_MONT_CTX, MontFree>;
+
+Words random_words(Gen &g, int n) {
+  Words w(static_cast<size_t>(n));
+  const uint32_t shape = g.below(3);
+  for (auto &x : w) x = shape == 0 ? 0xFFFFFFFFu : (shape == 1 && g.below(2) == 0 ? 0 : g.word());
+  return w;
+}
+
+TEST(BnLimbs, WordLoopsMatchOneWordAtATime) {
+  Gen g(11);
+  for (int n = 0; n <= 19; ++n) {
+    for (int round = 0; round < 8; ++round) {
+      const Words a = random_words(g, n), b = random_words(g, n), r0 = random_words(g, n);
+      const BN_ULONG w = round == 0 ? 0xFFFFFFFFu : g.word();
+      Words want(r0), got(r0);
+      uint64_t c = 0;
+      for (int i = 0; i < n; ++i) {
+        c = static_cast<uint64_t>(a[i]) * w + want[i] + (c >> 32);
+        want[i] = static_cast<BN_ULONG>(c);
+      }
+      EXPECT_EQ(bn_mul_add_words(got.data(), a.data(), n, w), static_cast<BN_ULONG>(c >> 32)) << n;
+      EXPECT_EQ(got, want) << "mul_add " << n;
+      c = 0;
+      for (int i = 0; i < n; ++i) {
+        c = static_cast<uint64_t>(a[i]) * w + (c >> 32);
+        want[i] = static_cast<BN_ULONG>(c);
+      }
+      got = a;  // in place, as the overlap rule allows
+      EXPECT_EQ(bn_mul_words(got.data(), got.data(), n, w), static_cast<BN_ULONG>(c >> 32)) << n;
+      EXPECT_EQ(got, want) << "mul " << n;
+      c = 0;
+      for (int i = 0; i < n; ++i) {
+        c = static_cast<uint64_t>(a[i]) + b[i] + (c >> 32);
+        want[i] = static_cast<BN_ULONG>(c);
+      }
+      EXPECT_EQ(bn_add_words(got.data(), a.data(), b.data(), n), static_cast<BN_ULONG>(c >> 32)) << n;
+      EXPECT_EQ(got, want) << "add " << n;
+      BN_ULONG borrow = 0;
+      for (int i = 0; i < n; ++i) {
+        const uint64_t d = static_cast<uint64_t>(a[i]) - b[i] - borrow;
+        want[i] = static_cast<BN_ULONG>(d);
+        borrow = static_cast<BN_ULONG>(d >> 32) & 1;
+      }
+      got = a;
+      EXPECT_EQ(bn_sub_words(got.data(), got.data(), b.data(), n), borrow) << n;
+      EXPECT_EQ(got, want) << "sub " << n;
+    }
+  }
+}
+
+class BnMontWords : public ::testing::Test {
+ protected:
+  Ctx ctx{BN_CTX_new()};
+
+  Bn from(const Words &w) {
+    Bn v = bntest::make();
+    EXPECT_EQ(bn_set_words(v.get(), w.data(), static_cast<int>(w.size())), 1);
+    return v;
+  }
+  // The Montgomery value before the final choice, (a * b + M * N) / R with
+  // M = -a * b * N^(-1) mod R, less N when it is at least N.
+  Bn reference(const BIGNUM *a, const BIGNUM *b, const BIGNUM *n, int num) {
+    Bn R = bntest::make(), ninv = bntest::make(), ab = bntest::make(), m = bntest::make();
+    Bn t = bntest::make();
+    EXPECT_TRUE(BN_set_bit(R.get(), 32 * num));
+    EXPECT_NE(BN_mod_inverse(ninv.get(), n, R.get(), ctx.get()), nullptr);
+    EXPECT_TRUE(BN_mul(ab.get(), a, b, ctx.get()));
+    EXPECT_TRUE(BN_mod_mul(m.get(), ab.get(), ninv.get(), R.get(), ctx.get()));
+    if (!BN_is_zero(m.get())) {
+      EXPECT_TRUE(BN_sub(m.get(), R.get(), m.get()));
+    }
+    EXPECT_TRUE(BN_mul(t.get(), m.get(), n, ctx.get()));
+    EXPECT_TRUE(BN_add(t.get(), t.get(), ab.get()));
+    EXPECT_TRUE(BN_rshift(t.get(), t.get(), 32 * num));
+    if (BN_cmp(t.get(), n) >= 0) {
+      EXPECT_TRUE(BN_sub(t.get(), t.get(), n));
+    }
+    return t;
+  }
+};
+
+// Word counts through the one-word routine (even and odd, below 32), the
+// four-word routine with and without its squaring path, and the largest
+// size it takes; operands below R but not always below N.
+TEST_F(BnMontWords, MachineRoutinesGiveTheMontgomeryValue) {
+  Gen g(23);
+  for (int num : {4, 5, 6, 10, 14, 30, 31, 8, 12, 16, 20, 24, 32, 40, 64, 72, 96, 128, 136, 256, 1024}) {
+    const int rounds = num >= 256 ? 1 : 6;
+    for (int round = 0; round < rounds; ++round) {
+      Words nw = random_words(g, num);
+      nw[0] |= 1;
+      if (round % 2 == 0) nw[num - 1] |= 0x80000000u;
+      if (nw[num - 1] == 0) nw[num - 1] = 1;
+      Words aw = random_words(g, num), bw = random_words(g, num);
+      Bn n = from(nw), a = from(aw), b = from(bw);
+      Mont mont(BN_MONT_CTX_new());
+      ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
+      Words r(static_cast<size_t>(num));
+      ASSERT_EQ(bn_mul_mont(r.data(), aw.data(), bw.data(), nw.data(), mont->nprime, num), 1) << num;
+      EXPECT_EQ(BN_cmp(from(r).get(), reference(a.get(), b.get(), n.get(), num).get()), 0)
+          << "product, " << num << " words, round " << round;
+      // The same array twice (the squaring path), written over in place.
+      Words s(aw);
+      ASSERT_EQ(bn_mul_mont(s.data(), s.data(), s.data(), nw.data(), mont->nprime, num), 1);
+      EXPECT_EQ(BN_cmp(from(s).get(), reference(a.get(), a.get(), n.get(), num).get()), 0)
+          << "square, " << num << " words, round " << round;
+    }
+  }
+}
+
+// The word-wise reduction for odd and even word counts, also beyond the
+// sizes whose modulus the fast form copies to the stack.
+TEST_F(BnMontWords, ConversionOutOfMontgomeryForm) {
+  Gen g(29);
+  for (int num : {1, 2, 3, 7, 8, 33, 64, 1023, 1024, 1030}) {
+    Words nw = random_words(g, num);
+    nw[0] |= 1;
+    nw[num - 1] |= 0x80000000u;
+    Bn n = from(nw);
+    Mont mont(BN_MONT_CTX_new());
+    ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
+    Bn x = bntest::make(), r = bntest::make(), one = bntest::word(1);
+    g.fill(x.get(), 2 * num - static_cast<int>(g.below(2)), false);
+    BN_clear_bit(x.get(), 64 * num - 1);  // below N * R, as N has its top bit
+    ASSERT_TRUE(BN_from_montgomery(r.get(), x.get(), mont.get(), ctx.get()));
+    Bn want = reference(x.get(), one.get(), n.get(), num);
+    EXPECT_EQ(BN_cmp(r.get(), want.get()), 0) << num << " words";
+  }
+}
+
+// The shift-and-subtract inverse (odd moduli up to 2048 bits) by its
+// defining property, with the shapes that stress its runs of factors 2.
+TEST(BnBinaryInverse, InversesAndNoInverse) {
+  Ctx ctx(BN_CTX_new());
+  Gen g(31);
+  for (int bits : {2, 3, 31, 32, 33, 64, 65, 512, 1023, 1024, 2047, 2048}) {
+    for (int round = 0; round < 12; ++round) {
+      Bn n = bntest::make(), a = bntest::make(), inv = bntest::make(), check = bntest::make();
+      g.fill(n.get(), (bits + 31) / 32, false);
+      BN_mask_bits(n.get(), bits);
+      BN_set_bit(n.get(), bits - 1);
+      BN_set_bit(n.get(), 0);
+      switch (round % 6) {
+        case 0:
+          ASSERT_TRUE(BN_one(a.get()));
+          break;
+        case 1:
+          ASSERT_TRUE(BN_sub(a.get(), n.get(), BN_value_one()));
+          break;
+        case 2:  // a long run of factors 2
+          ASSERT_TRUE(BN_set_bit(a.get(), static_cast<int>(g.below(static_cast<uint32_t>(bits)))));
+          break;
+        case 3:  // above n, and negative
+          g.fill(a.get(), (bits + 31) / 32 + 1, true);
+          break;
+        default:
+          g.fill(a.get(), (bits + 31) / 32, false);
+      }
+      Bn gcd = bntest::make();
+      ASSERT_TRUE(BN_gcd(gcd.get(), a.get(), n.get(), ctx.get()));
+      BIGNUM *got = BN_mod_inverse(inv.get(), a.get(), n.get(), ctx.get());
+      if (!BN_is_one(gcd.get())) {
+        EXPECT_EQ(got, nullptr) << bits << " bits, round " << round;
+        EXPECT_EQ(bntest::last_reason(), BN_R_NO_INVERSE);
+        continue;
+      }
+      ASSERT_EQ(got, inv.get()) << bits << " bits, round " << round;
+      EXPECT_EQ(inv->neg, 0);
+      EXPECT_LT(BN_cmp(inv.get(), n.get()), 0);
+      ASSERT_TRUE(BN_mod_mul(check.get(), inv.get(), a.get(), n.get(), ctx.get()));
+      EXPECT_TRUE(BN_is_one(check.get())) << bits << " bits, round " << round;
+    }
+  }
+  // A multiple of n has no inverse.
+  Bn n = bntest::word(15), a = bntest::word(45), inv = bntest::make();
+  EXPECT_EQ(BN_mod_inverse(inv.get(), a.get(), n.get(), ctx.get()), nullptr);
+  EXPECT_EQ(bntest::last_reason(), BN_R_NO_INVERSE);
+}
+
+}  // namespace
