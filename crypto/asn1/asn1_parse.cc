@@ -235,7 +235,8 @@ int asn1_parse2(BIO *bp, const unsigned char **pp, long length, int offset, int 
               p = sub;
               goto end;
             }
-            if (r == 2) break;
+            // An end-of-contents marker closes only indefinite content: in
+            // definite content what follows it is still printed.
           }
           p = end;
         }

@@ -40,6 +40,10 @@ const Case kCases[] = {
      "    0:d=0  hl=2 l=inf  cons: SEQUENCE          \n"
      "    2:d=1  hl=2 l=   1 prim: INTEGER           :01\n"
      "    5:d=1  hl=2 l=   0 prim: EOC               \n"},
+    {"end-of-contents inside definite content", {0x30, 0x05, 0x00, 0x00, 0x02, 0x01, 0x05}, 0, 1,
+     "    0:d=0  hl=2 l=   5 cons: SEQUENCE          \n"
+     "    2:d=1  hl=2 l=   0 prim: EOC               \n"
+     "    4:d=1  hl=2 l=   1 prim: INTEGER           :05\n"},
     {"printable octets", {0x04, 0x02, 0x68, 0x69}, 0, 1,
      "    0:d=0  hl=2 l=   2 prim: OCTET STRING      :hi\n"},
     {"binary octets", {0x04, 0x02, 0x00, 0x01}, 0, 1,
