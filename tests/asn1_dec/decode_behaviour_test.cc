@@ -141,6 +141,39 @@ TEST(DecodeHeaderCache, MismatchKeepsHeaderForTheNextField) {
   EXPECT_EQ(ERR_GET_REASON(errs[0].code), 168);
 }
 
+// The template walk itself re-reads a cached header only under the length
+// it was read with; a reader of its own (an extern item's decoder) may come
+// back to the same position within a narrower bound, and the header must
+// fit that bound as a fresh read would have to.
+TEST(DecodeHeaderCache, CachedHeaderMustFitTheLengthOfTheNextRead) {
+  const Bytes in = {0x81, 0x02, 0x05, 0x06};
+  struct Case {
+    const char *what;
+    long len;
+  } cases[] = {
+      {"content past the bound", 3},
+      {"header past the bound", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ERR_clear_error();
+    ASN1_TLC ctx{};
+    const unsigned char *p = in.data();
+    long len = 0;
+    ASSERT_EQ(asn1_check_tlen(&len, nullptr, nullptr, nullptr, nullptr, &p, 4, 0, 0x80, 1, &ctx),
+              -1);
+    ASSERT_EQ(ctx.valid, 1);
+    EXPECT_EQ(asn1_check_tlen(&len, nullptr, nullptr, nullptr, nullptr, &p, c.len, 1, 0x80, 1,
+                              &ctx),
+              0);
+    EXPECT_EQ(p, in.data());
+    EXPECT_EQ(ctx.valid, 0);
+    const auto errs = qtest::drain_errors();
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(ERR_GET_REASON(errs[0].code), 155);
+  }
+}
+
 TEST(DecodeCallbacks, SequenceCallsPreAndPostAndKeepsItsEncoding) {
   struct Case {
     const char *what;

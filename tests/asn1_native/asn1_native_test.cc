@@ -173,6 +173,31 @@ TEST(Asn1NativeTest, EncodeNumbersAndDefaults) {
   ASN1_item_free(l, T_LONG_it());
 }
 
+// The native-number handlers keep a field's value in a block of their own;
+// an OPTIONAL field has none until a value arrives, and must stay that way
+// through creation and a decode that finds the field missing, and encode
+// as left out rather than be read through the missing block.
+TEST(Asn1NativeTest, OptionalFieldWithoutBlockStaysAbsent) {
+  const ASN1_ITEM *(*const items[])(void) = {T_INT32_it, T_UINT32_it, T_ZINT32_it,
+                                             T_INT64_it, T_UINT64_it, T_ZUINT64_it};
+  const Bytes empty_seq = {0x30, 0x00};
+  for (auto item : items) {
+    const ASN1_ITEM *it = item();
+    SCOPED_TRACE(it->sname);
+    ASN1_VALUE *made = ASN1_item_new(it);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(reinterpret_cast<PtrRec *>(made)->v, nullptr);
+    EXPECT_EQ(encode(made, it), empty_seq);
+    ASN1_item_free(made, it);
+
+    ASN1_VALUE *read = decode(it, empty_seq);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(reinterpret_cast<PtrRec *>(read)->v, nullptr);
+    EXPECT_EQ(encode(read, it), empty_seq);
+    ASN1_item_free(read, it);
+  }
+}
+
 TEST(Asn1NativeTest, Bignums) {
   ASN1_VALUE *v = decode(T_BN_it(), wrap({0xff}));
   ASSERT_NE(v, nullptr);

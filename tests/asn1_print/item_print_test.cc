@@ -297,6 +297,32 @@ TEST_F(ItemPrint, AnyShowsItsTypeNameUnlessAsked) {
             "  parameter: 5\n");
 }
 
+// An ANY can carry a type word with no value behind it; the printer must
+// not take the missing value for a string of that type.
+TEST_F(ItemPrint, AnyWithTypeButNoValueIsAbsent) {
+  struct Case {
+    int type;
+    const char *type_name;
+  };
+  const Case cases[] = {
+      {V_ASN1_INTEGER, "INTEGER"},
+      {V_ASN1_OCTET_STRING, "OCTET STRING"},
+      {V_ASN1_OBJECT, "OBJECT"},
+      {V_ASN1_UTCTIME, "UTCTIME"},
+      {V_ASN1_SEQUENCE, "SEQUENCE"},
+  };
+  const std::string head = "X509_ALGOR: \n  algorithm: rsaEncryption (1.2.840.113549.1.1.1)\n";
+  for (const Case &c : cases) {
+    ASN1_TYPE *t = ASN1_TYPE_new();
+    ASN1_TYPE_set(t, c.type, nullptr);
+    const ASN1_VALUE *v = algor(t);
+    EXPECT_EQ(print(v, w1p_ALGOR_it(), nullptr),
+              head + "  parameter: " + c.type_name + ":<ABSENT>\n");
+    EXPECT_EQ(print(v, w1p_ALGOR_it(), flags(ASN1_PCTX_FLAGS_NO_ANY_TYPE)),
+              head + "  parameter: <ABSENT>\n");
+  }
+}
+
 TEST_F(ItemPrint, ObjectWithoutNameShowsOnlyItsNumbers) {
   auto *a = reinterpret_cast<Algor *>(algor(nullptr));
   a->algorithm = OBJ_txt2obj("1.2.3.4", 1);

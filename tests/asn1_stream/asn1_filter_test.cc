@@ -185,6 +185,21 @@ TEST_F(Asn1FilterExtra, ControlsReportWhatWasSet) {
   EXPECT_EQ(untouched, &empty_cb);
 }
 
+// The controls that read or fill a caller's record refuse a missing one
+// and leave what was set before in place.
+TEST_F(Asn1FilterExtra, RecordControlsWithoutARecordFail) {
+  ASSERT_EQ(BIO_asn1_set_prefix(c.filter, prefix_cb, free_cb), 1);
+  ASSERT_EQ(BIO_asn1_set_suffix(c.filter, suffix_cb, free_cb), 1);
+  ASSERT_EQ(BIO_ctrl(c.filter, BIO_C_SET_EX_ARG, 0, const_cast<char *>(arg)), 1);
+  for (int cmd : {BIO_C_SET_PREFIX, BIO_C_GET_PREFIX, BIO_C_SET_SUFFIX, BIO_C_GET_SUFFIX,
+                  BIO_C_GET_EX_ARG})
+    EXPECT_EQ(BIO_ctrl(c.filter, cmd, 0, nullptr), 0) << cmd;
+  EXPECT_EQ(BIO_write(c.filter, "a", 1), 1);
+  EXPECT_EQ(BIO_flush(c.filter), 1);
+  EXPECT_EQ(mem_hex(c.mem), "3080" "040161" "0000");
+  EXPECT_EQ(g_ps.calls, (std::vector<std::string>{"prefix:ctx", "free", "suffix", "free"}));
+}
+
 TEST_F(Asn1FilterExtra, ReleaseRunsBothFreeFunctions) {
   {
     FilterChain d;

@@ -125,6 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                       UnpackCase{"empty", "", nullptr}),
     [](const auto &info) { return std::string(info.param.what); });
 
+TEST(ItemUnpack, NullStringIsRecorded) {
+  ERR_clear_error();
+  EXPECT_EQ(ASN1_item_unpack(nullptr, stream_PAIR_it()), nullptr);
+  EXPECT_EQ(ASN1_item_unpack_ex(nullptr, stream_PAIR_it(), nullptr, kStreamPropq), nullptr);
+  const auto errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 2u) << "nothing was decoded, so no decode error follows";
+  for (const auto &e : errs) {
+    EXPECT_EQ(ERR_GET_LIB(e.code), ERR_LIB_ASN1);
+    EXPECT_EQ(ERR_GET_REASON(e.code), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
+  }
+}
+
 // ---- packing into ANY ----
 
 TEST(TypePack, SequenceInAnyAndBack) {
@@ -291,6 +303,39 @@ TEST(Dup, FunctionPairCopies) {
   EXPECT_EQ(ASN1_dup(i2d_octet, d2i_octet, nullptr), nullptr);
   ASN1_OCTET_STRING_free(c);
   ASN1_OCTET_STRING_free(os);
+}
+
+// The copy is decoded from what the writing pass reports, which may run a
+// little past the measure; a report far beyond the buffer, or no encoding
+// at all, gives no copy.
+TEST(Dup, SecondPassOfAnotherLength) {
+  struct Case {
+    const char *what;
+    UnsteadyEncoding enc;
+    const char *copy;  // the copy's bytes; null: no copy
+  };
+  const Case cases[] = {
+      {"passes agree", {3, {0x04, 0x01, 0x61}, 3}, "a"},
+      {"writes a little more", {3, {0x04, 0x04, 0x61, 0x62, 0x63, 0x64}, 6}, "abcd"},
+      {"reports less than it wrote", {6, {0x04, 0x02, 0x61, 0x62, 0x63}, 3}, nullptr},
+      {"reports past the buffer", {3, {0x04, 0x01, 0x61}, 64}, nullptr},
+      {"reports nothing", {3, {0x04, 0x01, 0x61}, 0}, nullptr},
+      {"reports failure", {3, {}, -1}, nullptr},
+  };
+  for (const Case &c : cases) {
+    auto *copy = static_cast<ASN1_OCTET_STRING *>(ASN1_dup(i2d_unsteady, d2i_octet, &c.enc));
+    if (c.copy == nullptr) {
+      EXPECT_EQ(copy, nullptr) << c.what;
+    } else {
+      ASSERT_NE(copy, nullptr) << c.what;
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(ASN1_STRING_get0_data(copy)),
+                            static_cast<size_t>(ASN1_STRING_length(copy))),
+                c.copy)
+          << c.what;
+    }
+    ASN1_OCTET_STRING_free(copy);
+  }
+  ERR_clear_error();
 }
 
 }  // namespace

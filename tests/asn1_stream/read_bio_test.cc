@@ -266,4 +266,27 @@ TEST(StreamCodec, NothingToEncodeFails) {
   free_pair(v);
 }
 
+// Only an encoding whose writing pass matches its measure reaches the
+// stream; the buffer holds nothing trustworthy otherwise.
+TEST(StreamCodec, FunctionPairWritesOnlyASteadyEncoding) {
+  struct Case {
+    const char *what;
+    UnsteadyEncoding enc;
+    int result;
+    const char *written;
+  };
+  const Case cases[] = {
+      {"passes agree", {3, {0x04, 0x01, 0x61}, 3}, 1, "040161"},
+      {"writes less", {3, {0x04, 0x00}, 2}, 0, ""},
+      {"reports more", {3, {0x04, 0x01, 0x61}, 4}, 0, ""},
+      {"reports failure", {3, {}, -1}, 0, ""},
+  };
+  for (const Case &c : cases) {
+    BIO *mem = BIO_new(BIO_s_mem());
+    EXPECT_EQ(ASN1_i2d_bio(i2d_unsteady, mem, &c.enc), c.result) << c.what;
+    EXPECT_EQ(mem_hex(mem), c.written) << c.what;
+    BIO_free(mem);
+  }
+}
+
 }  // namespace

@@ -138,6 +138,14 @@ void *d2i_octet(void **x, const unsigned char **in, long len) {
   return d2i_ASN1_OCTET_STRING(reinterpret_cast<ASN1_OCTET_STRING **>(x), in, len);
 }
 
+int i2d_unsteady(const void *x, unsigned char **out) {
+  const auto *u = static_cast<const UnsteadyEncoding *>(x);
+  if (out == nullptr) return u->measured;
+  if (!u->bytes.empty()) std::memcpy(*out, u->bytes.data(), u->bytes.size());
+  *out += u->bytes.size();
+  return u->reported;
+}
+
 std::string mem_hex(BIO *mem) {
   char *data = nullptr;
   const long n = BIO_get_mem_data(mem, &data);

@@ -83,6 +83,17 @@ extern const char kPairHex[];
 int i2d_octet(const void *x, unsigned char **out);
 void *d2i_octet(void **x, const unsigned char **in, long len);
 
+// An encoder in the function-pair form whose two passes disagree, handed
+// itself as the object: the measuring pass gives `measured`, the writing
+// pass writes `bytes` and reports `reported`. The bytes must fit in what
+// the caller allocated for the measure.
+struct UnsteadyEncoding {
+  int measured;
+  std::vector<unsigned char> bytes;
+  int reported;
+};
+int i2d_unsteady(const void *x, unsigned char **out);
+
 // Everything a memory stream holds, as hex.
 std::string mem_hex(BIO *mem);
 std::vector<unsigned char> unhex(const std::string &h);

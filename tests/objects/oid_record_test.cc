@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "tests/support/err_records.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -84,6 +86,61 @@ TEST(OidRecordTest, UnknownIdentifierIsCopiedAndReused) {
   ASN1_OBJECT_free(dup);
   ASN1_OBJECT_free(o);
   EXPECT_EQ(OBJ_dup(OBJ_nid2obj(NID_rsaEncryption)), OBJ_nid2obj(NID_rsaEncryption));
+}
+
+// Frees of one guarded address are counted and not carried out; the rest
+// go to the C heap, where the hooks' own allocations come from.
+const void *g_guarded = nullptr;
+int g_guarded_frees = 0;
+void *heap_malloc(uint32_t n, const char *, int) { return std::malloc(n); }
+void *heap_realloc(void *p, uint32_t n, const char *, int) { return std::realloc(p, n); }
+void guarding_free(void *p, const char *, int) {
+  if (p != nullptr && p == g_guarded) {
+    ++g_guarded_frees;
+    return;
+  }
+  std::free(p);
+}
+
+// A reused record whose content is the caller's (its data flag clear) gets
+// content of its own: the caller's bytes are neither overwritten, when they
+// have room for the new identifier, nor released, when they have not.
+TEST(OidRecordTest, DecodingIntoARecordThatBorrowsItsContentLeavesThatContentAlone) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(CRYPTO_set_mem_functions(heap_malloc, heap_realloc, guarding_free), 1);
+  struct Case {
+    const char *what;
+    int borrowed_len;
+    Bytes der;
+  };
+  const Case cases[] = {
+      {"room for the new content", 4, {0x06, 0x02, 0x2b, 0x07}},
+      {"too little room", 1, {0x06, 0x04, 0x2b, 0x06, 0x01, 0x7f}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unsigned char theirs[4] = {0xa1, 0xa2, 0xa3, 0xa4};
+    g_guarded = theirs;
+    g_guarded_frees = 0;
+    ASN1_OBJECT *o = ASN1_OBJECT_new();
+    ASSERT_NE(o, nullptr);
+    o->data = theirs;
+    o->length = c.borrowed_len;
+    ASSERT_EQ(o->flags & ASN1_OBJECT_FLAG_DYNAMIC_DATA, 0u);
+
+    ASN1_OBJECT *slot = o;
+    const unsigned char *p = c.der.data();
+    ASSERT_EQ(d2i_ASN1_OBJECT(&slot, &p, static_cast<long>(c.der.size())), o);
+    EXPECT_EQ(slot, o);
+    EXPECT_EQ(o->nid, NID_undef);
+    EXPECT_NE(o->data, theirs);
+    EXPECT_NE(o->flags & ASN1_OBJECT_FLAG_DYNAMIC_DATA, 0u);
+    EXPECT_EQ(Bytes(o->data, o->data + o->length), Bytes(c.der.begin() + 2, c.der.end()));
+    EXPECT_EQ(Bytes(theirs, theirs + 4), Bytes({0xa1, 0xa2, 0xa3, 0xa4}));
+    ASN1_OBJECT_free(o);
+    EXPECT_EQ(g_guarded_frees, 0);
+  }
+  g_guarded = nullptr;
 }
 
 TEST(OidRecordTest, EncodesTheElement) {
