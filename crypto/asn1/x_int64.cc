@@ -2,6 +2,9 @@
 // or without zero as the default that is left out.
 #include <string.h>
 
+#include <limits>
+#include <type_traits>
+
 #include "crypto/asn1/asn1_local.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -66,60 +69,35 @@ int int_i2c(const ASN1_VALUE **pval, unsigned char *cont, int *, const ASN1_ITEM
   return krvn_i2c_uint64_int(cont, magnitude, neg);
 }
 
-int uint64_c2i(ASN1_VALUE **pval, const unsigned char *cont, int len, int, char *, const ASN1_ITEM *it) {
-  if (block(pval) == nullptr && int_new<uint64_t>(pval, it) == 0) return 0;
+// Decodes into the field's block, held to the range of U, or of its signed
+// twin when the item is signed.
+template <class U>
+int int_c2i(ASN1_VALUE **pval, const unsigned char *cont, int len, int, char *, const ASN1_ITEM *it) {
+  if (block(pval) == nullptr && int_new<U>(pval, it) == 0) return 0;
   if (len == 0) {
-    store<uint64_t>(pval, 0);
+    store<U>(pval, 0);
     return 1;
   }
   uint64_t utmp = 0;
   int neg = 0;
   if (!krvn_c2i_uint64_int(&utmp, &neg, &cont, len)) return 0;
-  if ((it->size & kSigned) == 0 && neg != 0) {
+  const bool is_signed = (it->size & kSigned) != 0;
+  if (!is_signed && neg != 0) {
     ERR_raise(ERR_LIB_ASN1, kReasonIllegalNegative);
     return 0;
   }
-  if ((it->size & kSigned) != 0) {
-    if (neg == 0 && utmp > static_cast<uint64_t>(INT64_MAX)) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-      return 0;
-    }
-    if (neg != 0 && utmp > static_cast<uint64_t>(INT64_MAX) + 1) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTooSmall);
-      return 0;
-    }
-  }
-  if (neg != 0) utmp = 0 - utmp;
-  store<uint64_t>(pval, utmp);
-  return 1;
-}
-
-int uint32_c2i(ASN1_VALUE **pval, const unsigned char *cont, int len, int, char *, const ASN1_ITEM *it) {
-  if (block(pval) == nullptr && int_new<uint32_t>(pval, it) == 0) return 0;
-  if (len == 0) {
-    store<uint32_t>(pval, 0);
-    return 1;
-  }
-  uint64_t utmp = 0;
-  int neg = 0;
-  if (!krvn_c2i_uint64_int(&utmp, &neg, &cont, len)) return 0;
-  if ((it->size & kSigned) == 0 && neg != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalNegative);
-    return 0;
-  }
-  constexpr uint64_t kAbsInt32Min = static_cast<uint64_t>(INT32_MAX) + 1;
+  const uint64_t signed_max = static_cast<uint64_t>(std::numeric_limits<std::make_signed_t<U>>::max());
   if (neg != 0) {
-    if (utmp > kAbsInt32Min) {
+    if (utmp > signed_max + 1) {
       ERR_raise(ERR_LIB_ASN1, kReasonTooSmall);
       return 0;
     }
     utmp = 0 - utmp;
-  } else if (((it->size & kSigned) != 0 && utmp > static_cast<uint64_t>(INT32_MAX)) ||
-             ((it->size & kSigned) == 0 && utmp > UINT32_MAX)) {
+  } else if (utmp > (is_signed ? signed_max : uint64_t{std::numeric_limits<U>::max()})) {
     ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
     return 0;
   }
-  store<uint32_t>(pval, static_cast<uint32_t>(utmp));
+  store<U>(pval, static_cast<U>(utmp));
   return 1;
 }
 
@@ -134,9 +112,9 @@ int uint32_print(BIO *out, const ASN1_VALUE **pval, const ASN1_ITEM *it, int, co
 }
 
 const ASN1_PRIMITIVE_FUNCS kUint32Funcs = {nullptr, 0, int_new<uint32_t>, int_free, int_clear<uint32_t>,
-                                           uint32_c2i, int_i2c<uint32_t>, uint32_print};
+                                           int_c2i<uint32_t>, int_i2c<uint32_t>, uint32_print};
 const ASN1_PRIMITIVE_FUNCS kUint64Funcs = {nullptr, 0, int_new<uint64_t>, int_free, int_clear<uint64_t>,
-                                           uint64_c2i, int_i2c<uint64_t>, uint64_print};
+                                           int_c2i<uint64_t>, int_i2c<uint64_t>, uint64_print};
 
 }  // namespace
 

@@ -89,45 +89,43 @@ BIGNUM *int_bn_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX 
       M = B;
       B = reduced;
     }
-    int sign = -1;
-    bool failed = false;
     if (!consttime && BN_is_odd(n) && BN_num_bits(n) <= kBinaryInverseMaxBits) {
       // The whole inversion on word vectors; R is the inverse in [0, |n|).
       const int got = krvn_bn_binary_inverse(R, B, A, T);
-      if (got < 0) break;
-      if (got == 0) {
-        if (pnoinv != nullptr) *pnoinv = 1;
+      if (got > 0) {
+        ret = R;
+      } else if (got == 0 && pnoinv != nullptr) {
+        *pnoinv = 1;
+      }
+      break;
+    }
+    int sign = -1;
+    bool failed = false;
+    while (!BN_is_zero(B) && !failed) {
+      if (consttime) {
+        BIGNUM view;
+        bn_init(&view);
+        BN_with_flags(&view, A, BN_FLG_CONSTTIME);
+        failed = !BN_div(D, M, &view, B, ctx);
+      } else {
+        failed = !quotient_shortcut(D, M, T, A, B, ctx);
+      }
+      if (failed) break;
+      // (A, B) = (B, A mod B); the old A is free for the next remainder.
+      BIGNUM *spare = A;
+      A = B;
+      B = M;
+      M = spare;
+      // (Y, X) = (X, D*X + Y).
+      if (!mul_add(T, D, X, Y, !consttime, ctx)) {
+        failed = true;
         break;
       }
-      ret = R;
-      break;
-    } else {
-      while (!BN_is_zero(B) && !failed) {
-        if (consttime) {
-          BIGNUM view;
-          bn_init(&view);
-          BN_with_flags(&view, A, BN_FLG_CONSTTIME);
-          failed = !BN_div(D, M, &view, B, ctx);
-        } else {
-          failed = !quotient_shortcut(D, M, T, A, B, ctx);
-        }
-        if (failed) break;
-        // (A, B) = (B, A mod B); the old A is free for the next remainder.
-        BIGNUM *spare = A;
-        A = B;
-        B = M;
-        M = spare;
-        // (Y, X) = (X, D*X + Y).
-        if (!mul_add(T, D, X, Y, !consttime, ctx)) {
-          failed = true;
-          break;
-        }
-        spare = Y;
-        Y = X;
-        X = T;
-        T = spare;
-        sign = -sign;
-      }
+      spare = Y;
+      Y = X;
+      X = T;
+      T = spare;
+      sign = -sign;
     }
     if (failed) break;
     if (sign < 0 && !BN_sub(Y, n, Y)) break;

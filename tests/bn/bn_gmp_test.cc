@@ -19,17 +19,7 @@ using bntest::Ctx;
 using bntest::Gen;
 
 using bntest::Mpz;
-
-// A result must be normalised and equal the reference.
-::testing::AssertionResult same(const BIGNUM *got, const Mpz &want) {
-  if (got->top > 0 && got->d[got->top - 1] == 0)
-    return ::testing::AssertionFailure() << "leading zero word, top " << got->top;
-  if (got->top == 0 && got->neg != 0) return ::testing::AssertionFailure() << "negative zero";
-  Mpz g(got);
-  if (mpz_cmp(g.get(), want.get()) != 0)
-    return ::testing::AssertionFailure() << "got " << g.str() << " want " << want.str();
-  return ::testing::AssertionSuccess();
-}
+using bntest::same;
 
 // Word counts that sit on and around every threshold of the product and
 // square methods, plus a few long ones.

@@ -3,6 +3,7 @@
 #define QUORIX_TESTS_BN_BN_GMP_UTIL_H
 
 #include <gmp.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -35,6 +36,18 @@ class Mpz {
  private:
   mpz_t z_;
 };
+
+// A result must be normalised (no leading zero word, no negative zero) and
+// equal the reference.
+inline ::testing::AssertionResult same(const BIGNUM *got, const Mpz &want) {
+  if (got->top > 0 && got->d[got->top - 1] == 0)
+    return ::testing::AssertionFailure() << "leading zero word, top " << got->top;
+  if (got->top == 0 && got->neg != 0) return ::testing::AssertionFailure() << "negative zero";
+  Mpz g(got);
+  if (mpz_cmp(g.get(), want.get()) != 0)
+    return ::testing::AssertionFailure() << "got " << g.str() << " want " << want.str();
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace bntest
 

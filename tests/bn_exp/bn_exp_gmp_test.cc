@@ -20,15 +20,7 @@ using bntest::Ctx;
 using bntest::Gen;
 
 using bntest::Mpz;
-
-::testing::AssertionResult same(const BIGNUM *got, const Mpz &want) {
-  if (got->top > 0 && got->d[got->top - 1] == 0)
-    return ::testing::AssertionFailure() << "leading zero word, top " << got->top;
-  Mpz g(got);
-  if (mpz_cmp(g.get(), want.get()) != 0)
-    return ::testing::AssertionFailure() << "got " << bntest::text(got) << " want " << bntest::text(want.bn().get());
-  return ::testing::AssertionSuccess();
-}
+using bntest::same;
 
 Bn odd_value(Gen &g, int bits) {
   Bn a = bntest::make();
