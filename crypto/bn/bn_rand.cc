@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_rand_bytes_standin.h"
+#include "crypto/rand/rand_standin.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_rand_bytes_standin.h"
-#include "crypto/des/rand_standin.h"
+#include "crypto/rand/rand_standin.h"
+#include "crypto/rand/rand_standin.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "tests/bn/bn_test_util.h"
@@ -499,10 +499,10 @@ TEST_F(Gf2mEdges, EvenDegreeSolverGivesUpOnAStuckGenerator) {
   ASSERT_GE(stuck, 0);
   Bn a = bntest::word(0x1D), r = make();  // x^4 + x^3 + x^2 + 1, of trace 0
   ASSERT_EQ(ref_trace(from_bn(a.get()), f), 0);
-  krvn::rand_bytes_standin::set_constant(stuck);
+  krvn::rand_standin::set_constant(stuck);
   EXPECT_EQ(BN_GF2m_mod_solve_quad_arr(r.get(), a.get(), arr, ctx_.get()), 0);
   EXPECT_EQ(bntest::last_reason(), BN_R_TOO_MANY_ITERATIONS);
-  krvn::rand_bytes_standin::set_constant(-1);
+  krvn::rand_standin::set_constant(-1);
   ASSERT_EQ(BN_GF2m_mod_solve_quad_arr(r.get(), a.get(), arr, ctx_.get()), 1);
   const Poly z = from_bn(r.get());
   EXPECT_EQ(ref_add(ref_mulmod(z, z, f), z), from_bn(a.get()));

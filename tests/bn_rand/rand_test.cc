@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_rand_bytes_standin.h"
-#include "crypto/des/rand_standin.h"
+#include "crypto/rand/rand_standin.h"
+#include "crypto/rand/rand_standin.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
@@ -21,7 +21,7 @@ namespace {
 using bntest::Bn;
 using bntest::Ctx;
 using bntest::make;
-namespace standin = krvn::rand_bytes_standin;
+namespace standin = krvn::rand_standin;
 
 class RandTest : public ::testing::Test {
  protected:

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/bn/bn_rand_bytes_standin.h"
-#include "crypto/des/rand_standin.h"
+#include "crypto/rand/rand_standin.h"
+#include "crypto/rand/rand_standin.h"
 #include "include/internal/bn_rsa_primes.h"
 #include "support/kat_file.h"
 #include "tests/bn/bn_test_util.h"
@@ -30,10 +30,10 @@ class RsaPrimes : public ::testing::Test {
     ERR_clear_error();
     krvn::rand_standin::reseed(0x931);
     krvn::rand_standin::fail_call(0);
-    krvn::rand_bytes_standin::set_constant(-1);
+    krvn::rand_standin::set_constant(-1);
   }
   void TearDown() override {
-    krvn::rand_bytes_standin::set_constant(-1);
+    krvn::rand_standin::set_constant(-1);
     krvn::rand_standin::fail_call(0);
     EXPECT_EQ(ERR_peek_error(), 0u);
     ERR_clear_error();
@@ -139,7 +139,7 @@ TEST_F(RsaPrimes, X931StartingValuesForAcceptedLengths) {
 
 TEST_F(RsaPrimes, X931StartingValuesNeedDistantDraws) {
   // Every draw the same value: Xp - Xq is always 0, so no pair qualifies.
-  krvn::rand_bytes_standin::set_constant(0x5A);
+  krvn::rand_standin::set_constant(0x5A);
   Bn Xp = make(), Xq = make();
   EXPECT_EQ(BN_X931_generate_Xpq(Xp.get(), Xq.get(), 1024, ctx.get()), 0);
 }
@@ -343,7 +343,7 @@ TEST_F(RsaPrimes, Fips186AuxiliaryPrimeFromAnEvenStart) {
 TEST_F(RsaPrimes, DerivationFromTheLowestStart) {
   // Draws of zero bytes put X at the base itself, which must be the first
   // value at or above 2^bits / sqrt(2) at the constant's precision.
-  krvn::rand_bytes_standin::set_constant(0);
+  krvn::rand_standin::set_constant(0);
   Bn r1 = hex("F4243"), r2 = hex("F4261"), e = word(65537);  // 1000003, 1000033
   for (const int nlen : {512, 1024, 2048}) {
     SCOPED_TRACE(nlen);

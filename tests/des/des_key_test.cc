@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "crypto/des/rand_standin.h"
+#include "crypto/rand/rand_standin.h"
 #include "include/korvane/des.h"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bio/bf_local.h"
+#include "crypto/bio/filter_local.h"
+#include "crypto/rand/rand_standin.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -16,19 +17,8 @@ struct NBIO_TEST {
   int32_t lwn;
 };
 
-// The draws only need to be unpredictable enough to shake out retry
-// handling: a per-opener xorshift generator, not a source of secrets.
-KRVN_GLOBAL(static, uint32_t, nbio_draw_state, 0x9E3779B9u);
-
-int draw_byte(unsigned char *out) {
-  uint32_t x = KRVN_G(nbio_draw_state);
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  KRVN_G(nbio_draw_state) = x;
-  *out = static_cast<unsigned char>(x >> 24);
-  return 1;
-}
+// One byte of the private generator per call decides the next count.
+int draw_byte(unsigned char *out) { return RAND_priv_bytes(out, 1); }
 
 NBIO_TEST *ctx_of(BIO *b) { return static_cast<NBIO_TEST *>(b->method_data); }
 

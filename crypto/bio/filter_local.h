@@ -1,7 +1,7 @@
 // What the filter kinds share: the buffer filter's state (the read buffer
 // uses its input half) and the rule for a failed call on the next BIO.
-#ifndef QUORIX_CRYPTO_BIO_BF_LOCAL_H
-#define QUORIX_CRYPTO_BIO_BF_LOCAL_H
+#ifndef QUORIX_CRYPTO_BIO_FILTER_LOCAL_H
+#define QUORIX_CRYPTO_BIO_FILTER_LOCAL_H
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bio/bf_local.h"
+#include "crypto/bio/filter_local.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 

@@ -1,5 +1,5 @@
 // The null filter: everything passes straight through to the next BIO.
-#include "crypto/bio/bf_local.h"
+#include "crypto/bio/filter_local.h"
 #include "include/korvane/bio.h"
 
 namespace {
