@@ -1,3 +1,8 @@
+#include <ctime>
+
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto_str.h"
+#include "include/quorix/slots.h"
 #include "platform/exec/exec_control.h"
 #include "support/library_fixture.h"
 
@@ -46,6 +51,39 @@ TEST_F(LibraryTest, SixtyEightKCallersReachTheSlotsThroughBothVectorTables) {
   EXPECT_EQ(fb(a)->master->lib.lib_OpenCnt, 2);
   EXPECT_EQ(qx_emul_call_vector(b, 1, 0, none), 0u);
   EXPECT_EQ(fb(a)->master->lib.lib_OpenCnt, 1);
+  close(a);
+}
+
+int user_write(BIO *, const char *, int n) { return n; }
+
+// Results that are function pointers or record pointers come back through
+// their slots as they left the function.
+TEST_F(LibraryTest, PointerResultsOfEveryDeclarationFormComeBackThroughTheirSlots) {
+  using WriteFn = int (*)(BIO *, const char *, int);
+  using WriteExFn = int (*)(BIO *, const char *, size_t, size_t *);
+  Library *a = open();
+  ASSERT_NE(a, nullptr);
+  Interface *m = main_of(a);
+  BIO_METHOD *meth =
+      QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_new, BIO_METHOD *(*)(Interface *, int, const char *))(m, 0x55, "mine");
+  ASSERT_NE(meth, nullptr);
+  ASSERT_EQ(QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_set_write, int (*)(Interface *, BIO_METHOD *, WriteFn))(
+                m, meth, user_write),
+            1);
+  EXPECT_EQ(QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_get_write, WriteFn (*)(Interface *, const BIO_METHOD *))(m, meth),
+            &user_write);
+  WriteExFn conv = QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_get_write_ex, WriteExFn (*)(Interface *, const BIO_METHOD *))(m, meth);
+  EXPECT_NE(conv, nullptr) << "the size_t form converts to the user's int form";
+  QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_free, void (*)(Interface *, BIO_METHOD *))(m, meth);
+
+  const time_t t = 951782400;  // 2000-02-29 00:00:00 UTC
+  struct tm out {};
+  EXPECT_EQ(QUORIX_SLOT(m, QUORIX_SLOT_KORVANE_gmtime, struct tm *(*)(Interface *, const time_t *, struct tm *))(
+                m, &t, &out),
+            &out);
+  EXPECT_EQ(out.tm_year, 100);
+  EXPECT_EQ(out.tm_mon, 1);
+  EXPECT_EQ(out.tm_mday, 29);
   close(a);
 }
 
