@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""Fails when a public function the archive defines has no slot of interface "main".
+
+Programs reach the library file only through its slots, so a built function
+without one is out of their reach. Variadic functions are exempt: programs
+call them through their macro forms and the slots' fixed-argument adapters.
+
+usage: check_slots.py STATIC_ARCHIVE [--nm NM] [--headers DIR --root DIR --manifest FILE]
+(--headers, --root and --manifest default to the tree's own; the fixtures
+name theirs.)
+"""
+import argparse
+import sys
+from pathlib import Path
+
+from public_api import HEADERS, MANIFEST, ROOT, defined_functions, public_declarations, slotted_functions
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("archive")
+    ap.add_argument("--nm", default="nm")
+    ap.add_argument("--headers", default=HEADERS)
+    ap.add_argument("--root", default=ROOT)
+    ap.add_argument("--manifest", default=MANIFEST)
+    a = ap.parse_args()
+    decls = public_declarations(a.headers, a.root)
+    built = defined_functions(a.archive, a.nm)
+    slotted = slotted_functions(Path(a.manifest).read_text().splitlines())
+    missing = sorted(n for n, d in decls.items() if n in built and not d.variadic and n not in slotted)
+    for n in missing:
+        print(f"{n} ({decls[n].header}) is built but has no slot; run scripts/assign_slots.py")
+    if missing:
+        print(f"{len(missing)} built public functions have no slot")
+        return 1
+    print(f"each of the {sum(n in built and not decls[n].variadic for n in decls)} built public functions has its slot")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
