@@ -78,6 +78,21 @@ void release_entry(OBJ_NAME *old) {
   KRVN_free(old);
 }
 
+// The table's clean-up runs inside the toolkit's, when a new start is
+// refused, so it removes entries without starting the toolkit again.
+int remove_name(const char *name, int type) {
+  if (!CRYPTO_THREAD_write_lock(KRVN_G(names_lock))) return 0;
+  OBJ_NAME key = {type & ~OBJ_NAME_ALIAS, 0, name, nullptr};
+  OBJ_NAME *ret = static_cast<OBJ_NAME *>(KORVANE_LH_delete(KRVN_G(names_lh), &key));
+  int ok = 0;
+  if (ret != nullptr) {
+    release_entry(ret);
+    ok = 1;
+  }
+  CRYPTO_THREAD_unlock(KRVN_G(names_lock));
+  return ok;
+}
+
 }  // namespace
 
 extern "C" {
@@ -173,16 +188,7 @@ int OBJ_NAME_add(const char *name, int type, const char *data) {
 
 int OBJ_NAME_remove(const char *name, int type) {
   if (!OBJ_NAME_init()) return 0;
-  if (!CRYPTO_THREAD_write_lock(KRVN_G(names_lock))) return 0;
-  OBJ_NAME key = {type & ~OBJ_NAME_ALIAS, 0, name, nullptr};
-  OBJ_NAME *ret = static_cast<OBJ_NAME *>(KORVANE_LH_delete(KRVN_G(names_lh), &key));
-  int ok = 0;
-  if (ret != nullptr) {
-    release_entry(ret);
-    ok = 1;
-  }
-  CRYPTO_THREAD_unlock(KRVN_G(names_lock));
-  return ok;
+  return remove_name(name, type);
 }
 
 }  // extern "C"
@@ -241,7 +247,7 @@ void sort_names(const OBJ_NAME **v, int32_t lo, int32_t hi) {
 void cleanup_one(void *item) {
   const OBJ_NAME *name = static_cast<const OBJ_NAME *>(item);
   if (KRVN_G(names_free_type) < 0 || name->type == KRVN_G(names_free_type))
-    OBJ_NAME_remove(name->name, name->type);
+    remove_name(name->name, name->type);
 }
 
 void free_funcs(void *p) { KRVN_free(p); }

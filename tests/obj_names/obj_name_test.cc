@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,16 +30,15 @@ TEST_F(ObjNameTest, AliasesResolveCaseInsensitively) {
 
 TEST_F(ObjNameTest, AliasChainOfTenResolvesElevenDoesNot) {
   static const char kData[] = "the real thing";
-  std::vector<std::string> names;
-  for (int i = 0; i <= 11; ++i) names.push_back("n" + std::to_string(i));
-  ASSERT_EQ(OBJ_NAME_add(names[0].c_str(), OBJ_NAME_TYPE_MD_METH, kData), 1);
+  // The table keeps the names themselves, so they outlive the opener.
+  static const char *const names[] = {"n0", "n1", "n2", "n3", "n4",  "n5",
+                                      "n6", "n7", "n8", "n9", "n10", "n11"};
+  ASSERT_EQ(OBJ_NAME_add(names[0], OBJ_NAME_TYPE_MD_METH, kData), 1);
   // n(i) is an alias of n(i-1): from n(k) it takes k hops to the entry.
   for (int i = 1; i <= 11; ++i)
-    ASSERT_EQ(OBJ_NAME_add(names[i].c_str(), OBJ_NAME_TYPE_MD_METH | OBJ_NAME_ALIAS,
-                           names[i - 1].c_str()),
-              1);
-  EXPECT_EQ(OBJ_NAME_get(names[10].c_str(), OBJ_NAME_TYPE_MD_METH), kData);
-  EXPECT_EQ(OBJ_NAME_get(names[11].c_str(), OBJ_NAME_TYPE_MD_METH), nullptr);
+    ASSERT_EQ(OBJ_NAME_add(names[i], OBJ_NAME_TYPE_MD_METH | OBJ_NAME_ALIAS, names[i - 1]), 1);
+  EXPECT_EQ(OBJ_NAME_get(names[10], OBJ_NAME_TYPE_MD_METH), kData);
+  EXPECT_EQ(OBJ_NAME_get(names[11], OBJ_NAME_TYPE_MD_METH), nullptr);
 }
 
 struct Freed {
@@ -68,6 +68,22 @@ TEST_F(ObjNameTest, NewTypesAndReplacement) {
   EXPECT_EQ(OBJ_NAME_remove("alpha", t1), 1);
   EXPECT_EQ(OBJ_NAME_remove("alpha", t1), 0);
   EXPECT_EQ(freed.seen.size(), 2u);
+  g_freed = nullptr;
+}
+
+// The toolkit's clean-up at an opener's end empties the table through the
+// types' free functions, though it refuses to start anything by then.
+TEST(ObjNameCleanup, TheOpenersEndReleasesEveryEntry) {
+  Freed freed;
+  g_freed = &freed;
+  {
+    qtest::FreshOpener opener;
+    const int t = OBJ_NAME_new_index(nullptr, nullptr, record_free);
+    ASSERT_EQ(OBJ_NAME_add("left", t, "behind"), 1);
+    ASSERT_EQ(OBJ_NAME_add("also", t, "here"), 1);
+  }
+  std::sort(freed.seen.begin(), freed.seen.end());
+  EXPECT_EQ(freed.seen, (std::vector<std::string>{"also/7/here", "left/7/behind"}));
   g_freed = nullptr;
 }
 
