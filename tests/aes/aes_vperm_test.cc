@@ -9,6 +9,7 @@
 #include "frame/frame_base.h"
 #include "include/internal/aes_vperm.h"
 #include "include/internal/cpuid.h"
+#include "include/internal/per_opener.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct VpermPath {
 
 // The twin always; the vpaes entries only when the opener may use them.
 std::vector<VpermPath> paths() {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   krvn_cpuid_setup();
   std::vector<VpermPath> p = {{"twin", krvn_vperm_twin_set_encrypt_key, krvn_vperm_twin_set_decrypt_key,
                                krvn_vperm_twin_encrypt, krvn_vperm_twin_decrypt, krvn_vperm_twin_cbc_encrypt}};
@@ -36,7 +37,7 @@ std::vector<VpermPath> paths() {
 }
 
 TEST(AesVperm, VectorUnitIsUsedWhereTheMachineHasIt) {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   krvn_cpuid_setup();
 #if defined(__powerpc__)
   const char *v = std::getenv("QUORIX_VECTOR_UNIT");

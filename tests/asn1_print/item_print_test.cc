@@ -466,7 +466,7 @@ TEST_F(ItemPrint, ExternTypes) {
 
 TEST_F(ItemPrint, PrintCallbacks) {
   auto *w = reinterpret_cast<Watched *>(keep(ASN1_item_new(w1p_WATCHED_it()), w1p_WATCHED_it()));
-  w->n = ASN1_INTEGER_new();
+  ASSERT_NE(w->n, nullptr) << "a field that is not optional comes with the record";
   ASN1_INTEGER_set(w->n, 1);
   const ASN1_VALUE *v = reinterpret_cast<ASN1_VALUE *>(w);
   struct Case {

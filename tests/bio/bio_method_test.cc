@@ -7,6 +7,7 @@
 
 #include "frame/frame_base.h"
 #include "include/internal/bio.h"
+#include "include/internal/per_opener.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "platform/exec/exec_control.h"
@@ -130,7 +131,7 @@ QX_WORD emul_callback(const QX_WORD *stack, QxEmulRegs *, void *user) {
 }
 
 TEST(BioMeth, SixtyEightKMethodAndCallbackRunThroughTheBridge) {
-  frame_rt_malloc(1);  // brings up the implicit opener and with it exec
+  krvn::data::implicit_base();  // brings up the implicit opener and with it exec
   Emulated e;
   APTR create = qx_emul_register(emul_create, &e);
   APTR destroy = qx_emul_register(emul_destroy, &e);

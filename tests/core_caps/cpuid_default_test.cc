@@ -5,13 +5,14 @@
 
 #include "frame/frame_base.h"
 #include "include/internal/cpuid.h"
+#include "include/internal/per_opener.h"
 
 namespace {
 
 // The stand-in reports a 7450-type processor; it has AltiVec only on the
 // PowerPC build and only unless QUORIX_VECTOR_UNIT=none.
 TEST(CapabilityWord, TakesTheVectorUnitFromTheMachine) {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   krvn_cpuid_setup();
   bool altivec = false;
 #if defined(__powerpc__) || defined(__ppc__)

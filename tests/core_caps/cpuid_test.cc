@@ -2,6 +2,7 @@
 
 #include "frame/frame_base.h"
 #include "include/internal/cpuid.h"
+#include "include/internal/per_opener.h"
 #include "platform/exec/exec_control.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct CpuCase {
 
 class CapabilityWord : public ::testing::TestWithParam<CpuCase> {
  protected:
-  void SetUp() override { frame_rt_malloc(1); }  // brings up the implicit opener and exec
+  void SetUp() override { krvn::data::implicit_base(); }  // brings up the implicit opener and exec
   void TearDown() override { qx_exec_set_version(54, 46); }
 };
 
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         CpuCase{7, 2, 54, 46, 0x9}));
 
 TEST(CapabilityWord, IsPerOpenerAndZeroUntilSetUp) {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   uintptr_t fresh = krvn::data::new_copy();
   ASSERT_NE(fresh, 0u);
   {

@@ -5,6 +5,7 @@
 
 #include "crypto/self_test_local.h"
 #include "frame/frame_base.h"
+#include "include/internal/per_opener.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/self_test.h"
 #include "platform/exec/exec_control.h"
@@ -117,7 +118,7 @@ QX_WORD corrupting_68k(const QX_WORD *stack, QxEmulRegs *, void *user) {
 }
 
 TEST(SelfTestWith68kCallback, GoesThroughTheEmulation) {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   std::vector<QX_WORD> seen;
   APTR code = qx_emul_register(corrupting_68k, &seen);
   int marker = 0;

@@ -4,6 +4,7 @@
 
 #include "frame/bridge.h"
 #include "frame/frame_base.h"
+#include "include/internal/per_opener.h"
 #include "platform/exec/exec_control.h"
 
 namespace {
@@ -21,7 +22,7 @@ QX_WORD recorder(const QX_WORD *stack, QxEmulRegs *, void *user) {
 }
 
 TEST(Bridge, SixtyEightKCodeGetsUpToThirteenArgumentsInOrder) {
-  frame_rt_malloc(1);  // brings up the implicit opener and with it exec
+  krvn::data::implicit_base();  // brings up the implicit opener and with it exec
   for (int n = 0; n <= 13; ++n) {
     Seen seen{{}, n};
     APTR code = qx_emul_register(recorder, &seen);
@@ -34,7 +35,7 @@ TEST(Bridge, SixtyEightKCodeGetsUpToThirteenArgumentsInOrder) {
 }
 
 TEST(Bridge, TypedCallsPickTheirPath) {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   Seen seen{{}, 2};
   APTR code = qx_emul_register(recorder, &seen);
   using Cmp = int (*)(const void *, const void *);
@@ -63,7 +64,7 @@ int native_sum(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, i
 }
 
 TEST(Bridge, NativeCallbacksGetTheirArgumentsUnchangedEvenBeyondThirteen) {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   EXPECT_EQ(krvn_call(&native_sum, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3), 1 + 4 + 12 + 300);
 }
 

@@ -10,6 +10,7 @@
 #include "include/internal/byte_order.h"
 #include "include/internal/chacha.h"
 #include "include/internal/cpuid.h"
+#include "include/internal/per_opener.h"
 #include "support/cipher_test_util.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Path {
 };
 
 std::vector<Path> paths() {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   krvn_cpuid_setup();
   std::vector<Path> p = {{"int", ChaCha20_ctr32_int}, {"twin", krvn_chacha_quad_twin}, {"dispatch", ChaCha20_ctr32}};
   if (KRVN_G(KORVANE_ppccap) & KRVN_PPC_ALTIVEC) p.push_back({"vector", ChaCha20_ctr32_vmx});
@@ -36,7 +37,7 @@ void words(const Bytes &b, uint32_t *w, size_t n) {
 }
 
 TEST(ChaCha, VectorUnitIsChosenWhereTheMachineHasIt) {
-  frame_rt_malloc(1);
+  krvn::data::implicit_base();
   krvn_cpuid_setup();
   const bool vec = (KRVN_G(KORVANE_ppccap) & KRVN_PPC_ALTIVEC) != 0;
 #if defined(__powerpc__)
