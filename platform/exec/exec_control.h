@@ -6,6 +6,21 @@
 
 #include "platform/exec/exec.h"
 
+/* The address-checking builds give every pooled block to the C library's
+ * allocator on its own, so the sanitizers see overflows, late uses and
+ * leaks of pooled blocks; the other builds carve small blocks from puddles
+ * as the real system does. */
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_EXEC_SEPARATE_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_EXEC_SEPARATE_BLOCKS 1
+#endif
+#endif
+#ifndef QX_EXEC_SEPARATE_BLOCKS
+#define QX_EXEC_SEPARATE_BLOCKS 0
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,6 +36,15 @@ void qx_exec_set_version(UWORD version, UWORD revision);
 /* Live objects made through exec: libraries, interfaces, system objects,
  * pooled and vector allocations. */
 long qx_exec_live_objects(void);
+
+/* Blocks that were still allocated when their pool was deleted, counted
+ * since the process started. Deleting a pool frees what is left in it, as
+ * on the real system, but a block left to that is a leak of the pool's
+ * owner: with separate blocks each one is described on standard error with
+ * the stack that allocated it and the process aborts, unless a test that
+ * leaves blocks on purpose turns that off here. */
+long qx_exec_pool_leaks(void);
+void qx_exec_set_pool_leaks_fatal(int on);
 
 /* 68k routines: a registered routine gets an address that IsNative refuses;
  * the emulation hands it the emulated stack (its arguments, first on top). */

@@ -1,24 +1,12 @@
-// System objects (mutexes, memory pools), pooled and vector allocations.
+// System objects (mutexes, memory pools, ports, requests), pooled and vector
+// allocations.
 #include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "platform/common/fault.h"
 #include "platform/exec/exec_internal.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define QX_POISON(p, n) __asan_poison_memory_region((p), (n))
-#define QX_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
-#else
-#define QX_POISON(p, n) ((void)(p), (void)(n))
-#define QX_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace qx_exec {
 namespace {
@@ -26,55 +14,6 @@ namespace {
 struct Mutex {
   pthread_mutex_t m;
 };
-
-// Small blocks are carved from puddles and recycled by size; blocks above
-// the threshold get memory of their own. Freed pieces are poisoned so the
-// address checker still sees use after free inside a puddle.
-struct Pool {
-  std::mutex lock;
-  bool protect = false;
-  size_t puddle = 8192;
-  size_t threshold = 4096;
-  bool clear = false;
-  std::vector<unsigned char *> puddles;
-  size_t used_in_last = 0;
-  std::unordered_map<size_t, std::vector<unsigned char *>> free_by_size;
-  std::unordered_set<void *> large;
-  long live = 0;
-};
-
-constexpr size_t kGrain = 16;
-size_t round_up(size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
-
-void *pool_alloc_locked(Pool *p, size_t size) {
-  if (size == 0) return nullptr;
-  if (size > p->threshold) {
-    void *m = std::calloc(1, size);
-    if (m != nullptr) p->large.insert(m);
-    return m;
-  }
-  size_t r = round_up(size);
-  auto &fl = p->free_by_size[r];
-  unsigned char *m = nullptr;
-  if (!fl.empty()) {
-    m = fl.back();
-    fl.pop_back();
-  } else {
-    size_t cap = p->puddle > r ? p->puddle : r;
-    if (p->puddles.empty() || p->used_in_last + r > cap) {
-      auto *pud = static_cast<unsigned char *>(std::malloc(cap));
-      if (pud == nullptr) return nullptr;
-      QX_POISON(pud, cap);
-      p->puddles.push_back(pud);
-      p->used_in_last = 0;
-    }
-    m = p->puddles.back() + p->used_in_last;
-    p->used_in_last += r;
-  }
-  QX_UNPOISON(m, size);
-  std::memset(m, 0, size);
-  return m;
-}
 
 MsgPort *alloc_port() {
   if (qx_fault_hit("exec.AllocSysObject(port)")) return nullptr;
@@ -120,12 +59,7 @@ APTR alloc_sys_object(ExecIFace *, ULONG type, const TagItem *tags) {
     }
     case ASOT_MEMPOOL: {
       if (qx_fault_hit("exec.AllocSysObject(pool)") || qx_fault_is_set("pool")) return nullptr;
-      auto *p = new Pool;
-      p->puddle = tag_data(tags, ASOPOOL_Puddle, 8192);
-      p->threshold = tag_data(tags, ASOPOOL_Threshold, 4096);
-      p->protect = tag_data(tags, ASOPOOL_Protected, 0) != 0;
-      p->clear = (tag_data(tags, ASOPOOL_MFlags, 0) & MEMF_CLEAR) != 0;
-      if (p->threshold > p->puddle) p->threshold = p->puddle;
+      APTR p = pool_create(tags);
       ++live_objects;
       return p;
     }
@@ -149,15 +83,7 @@ void free_sys_object(ExecIFace *, ULONG type, APTR object) {
       break;
     }
     case ASOT_MEMPOOL: {
-      auto *p = static_cast<Pool *>(object);
-      for (void *m : p->large) std::free(m);
-      for (unsigned char *pud : p->puddles) {
-        QX_UNPOISON(pud, p->puddle);
-        std::free(pud);
-      }
-      live_objects -= p->live;
-      delete p;
-      --live_objects;
+      live_objects -= pool_delete(object) + 1;
       break;
     }
     case ASOT_PORT:
@@ -183,27 +109,14 @@ void mutex_release(ExecIFace *, APTR mutex) {
 APTR alloc_pooled(ExecIFace *, APTR pool, ULONG size) {
   if (pool == nullptr) return nullptr;
   if (qx_fault_hit("exec.AllocPooled") || qx_fault_is_set("alloc")) return nullptr;
-  auto *p = static_cast<Pool *>(pool);
-  std::lock_guard<std::mutex> g(p->lock);
-  void *m = pool_alloc_locked(p, size);
-  if (m != nullptr) {
-    ++p->live;
-    ++live_objects;
-  }
+  APTR m = pool_alloc(pool, size);
+  if (m != nullptr) ++live_objects;
   return m;
 }
 
 void free_pooled(ExecIFace *, APTR pool, APTR memory, ULONG size) {
   if (pool == nullptr || memory == nullptr) return;
-  auto *p = static_cast<Pool *>(pool);
-  std::lock_guard<std::mutex> g(p->lock);
-  if (size > p->threshold) {
-    if (p->large.erase(memory) != 0) std::free(memory);
-  } else {
-    QX_POISON(memory, round_up(size));
-    p->free_by_size[round_up(size)].push_back(static_cast<unsigned char *>(memory));
-  }
-  --p->live;
+  pool_free(pool, memory, size);
   --live_objects;
 }
 

@@ -7,16 +7,130 @@
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
 
+#if QX_EXEC_SEPARATE_BLOCKS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 ExecIFace *X() { return qx_exec_iface(); }
 
 APTR make_pool(ULONG puddle, ULONG threshold) {
-  TagItem t[] = {{ASOPOOL_Puddle, puddle}, {ASOPOOL_Threshold, threshold}, {ASOPOOL_Protected, 1}, {TAG_END, 0}};
+  TagItem t[] = {{ASOPOOL_Puddle, puddle},
+                 {ASOPOOL_Threshold, threshold},
+                 {ASOPOOL_Name, reinterpret_cast<QX_WORD>("Quorix test")},
+                 {ASOPOOL_Protected, 1},
+                 {TAG_END, 0}};
   return X()->AllocSysObject(X(), ASOT_MEMPOOL, t);
 }
 
-TEST(ExecPool, SmallBlocksComeFromPuddlesLargeOnesStandAlone) {
+// Deleting a pool frees what is left in it in every build; what was left is
+// counted (and in the address-checking builds fatal unless turned off).
+TEST(ExecPool, DeletionFreesAndCountsTheBlocksLeftInIt) {
+  long before = qx_exec_live_objects();
+  long leaks = qx_exec_pool_leaks();
+  APTR pool = make_pool(8192, 4096);
+  ASSERT_NE(pool, nullptr);
+  void *small = X()->AllocPooled(X(), pool, 100);
+  void *big = X()->AllocPooled(X(), pool, 5000);
+  void *gone = X()->AllocPooled(X(), pool, 40);
+  ASSERT_TRUE(small && big && gone);
+  EXPECT_EQ(qx_exec_live_objects(), before + 4);
+  X()->FreePooled(X(), pool, gone, 40);
+  qx_exec_set_pool_leaks_fatal(0);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+  qx_exec_set_pool_leaks_fatal(QX_EXEC_SEPARATE_BLOCKS);
+  EXPECT_EQ(qx_exec_live_objects(), before);
+  EXPECT_EQ(qx_exec_pool_leaks(), leaks + 2);
+
+  pool = make_pool(8192, 4096);
+  ASSERT_NE(pool, nullptr);
+  X()->FreePooled(X(), pool, X()->AllocPooled(X(), pool, 16), 16);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+  EXPECT_EQ(qx_exec_pool_leaks(), leaks + 2) << "an emptied pool leaves nothing";
+}
+
+TEST(ExecPool, BlocksStartClearedAndFailuresAreInjected) {
+  APTR pool = make_pool(8192, 4096);
+  ASSERT_NE(pool, nullptr);
+  for (ULONG size : {1u, 16u, 100u, 4096u, 4097u, 9000u}) {
+    auto *m = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, size));
+    ASSERT_NE(m, nullptr) << size;
+    for (ULONG i = 0; i < size; ++i) ASSERT_EQ(m[i], 0) << size << " at " << i;
+    std::memset(m, 0xEE, size);
+    X()->FreePooled(X(), pool, m, size);
+    m = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, size));
+    ASSERT_NE(m, nullptr) << size;
+    for (ULONG i = 0; i < size; ++i) ASSERT_EQ(m[i], 0) << "again, " << size << " at " << i;
+    X()->FreePooled(X(), pool, m, size);
+  }
+  EXPECT_EQ(X()->AllocPooled(X(), pool, 0), nullptr);
+  EXPECT_EQ(X()->AllocPooled(X(), nullptr, 16), nullptr);
+
+  long live = qx_exec_live_objects();
+  qx_fault_arm(1);
+  void *first = X()->AllocPooled(X(), pool, 16);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(X()->AllocPooled(X(), pool, 16), nullptr);
+  EXPECT_TRUE(qx_fault_fired());
+  EXPECT_STREQ(qx_fault_last(), "exec.AllocPooled");
+  qx_fault_disarm();
+  qx_fault_set("alloc", 1);
+  EXPECT_EQ(X()->AllocPooled(X(), pool, 16), nullptr);
+  qx_fault_set("alloc", 0);
+  EXPECT_EQ(qx_exec_live_objects(), live + 1) << "a refused block is not counted";
+  X()->FreePooled(X(), pool, first, 16);
+  X()->FreePooled(X(), pool, nullptr, 16);
+  EXPECT_EQ(qx_exec_live_objects(), live);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+
+  qx_fault_set("pool", 1);
+  EXPECT_EQ(make_pool(8192, 4096), nullptr);
+  qx_fault_set("pool", 0);
+}
+
+#if QX_EXEC_SEPARATE_BLOCKS
+
+// Each block is the C library's own, so the address checker guards its end
+// and keeps freed blocks from being handed out again at once.
+TEST(ExecSeparatePool, EveryBlockIsAllocatedOnItsOwn) {
+  APTR pool = make_pool(8192, 4096);
+  ASSERT_NE(pool, nullptr);
+  auto *a = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 16));
+  auto *b = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 16));
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(__asan_address_is_poisoned(a + 16));
+  EXPECT_TRUE(__asan_address_is_poisoned(b + 16));
+  X()->FreePooled(X(), pool, a, 16);
+  EXPECT_TRUE(__asan_address_is_poisoned(a));
+  auto *c = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 16));
+  EXPECT_NE(c, a);
+  X()->FreePooled(X(), pool, b, 16);
+  X()->FreePooled(X(), pool, c, 16);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+}
+
+// Misuse that corrupts a puddle pool on the real system stops the program.
+TEST(ExecSeparatePoolDeathTest, ForeignBlocksWrongSizesAndLeftBlocksAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  APTR pool = make_pool(8192, 4096);
+  APTR other = make_pool(8192, 4096);
+  ASSERT_TRUE(pool && other);
+  void *m = X()->AllocPooled(X(), pool, 48);
+  ASSERT_NE(m, nullptr);
+  EXPECT_DEATH(X()->FreePooled(X(), other, m, 48), "did not hand out");
+  EXPECT_DEATH(X()->FreePooled(X(), pool, m, 32), "a size other than the one allocated");
+  EXPECT_DEATH(X()->FreeSysObject(X(), ASOT_MEMPOOL, pool),
+               "pool \"Quorix test\" deleted with 1 blocks \\(48 bytes\\) still allocated"
+               ".*48-byte region.*leak of its owner");
+  X()->FreePooled(X(), pool, m, 48);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, other);
+}
+
+#else
+
+TEST(ExecPuddlePool, SmallBlocksShareAPuddleAndAreReusedBySize) {
   long before = qx_exec_live_objects();
   APTR pool = make_pool(8192, 4096);
   ASSERT_NE(pool, nullptr);
@@ -24,18 +138,46 @@ TEST(ExecPool, SmallBlocksComeFromPuddlesLargeOnesStandAlone) {
   auto *b = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 100));
   auto *big = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 5000));
   ASSERT_TRUE(a && b && big);
-  EXPECT_NE(a, b);
+  EXPECT_EQ(b, a + 112) << "pieces are rounded to 16 bytes and laid end to end";
   std::memset(a, 1, 100);
   std::memset(big, 2, 5000);
-  EXPECT_EQ(b[0], 0) << "pooled memory starts cleared";
+  EXPECT_EQ(b[0], 0);
   X()->FreePooled(X(), pool, a, 100);
-  auto *c = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 100));
-  EXPECT_EQ(c, a) << "a freed piece of the same size is used again";
+  auto *other = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 120));
+  EXPECT_NE(other, a) << "a freed piece serves only its own rounded size";
+  auto *c = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 97));
+  EXPECT_EQ(c, a) << "a freed piece of the same rounded size is used again";
   EXPECT_EQ(c[0], 0);
-  // Deleting the pool takes everything still allocated from it.
+  X()->FreePooled(X(), pool, c, 97);
+  X()->FreePooled(X(), pool, other, 120);
+  X()->FreePooled(X(), pool, b, 100);
+  X()->FreePooled(X(), pool, big, 5000);
   X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
   EXPECT_EQ(qx_exec_live_objects(), before);
 }
+
+TEST(ExecPuddlePool, AFullPuddleStartsAnotherAndLargeBlocksStandAlone) {
+  APTR pool = make_pool(256, 128);
+  ASSERT_NE(pool, nullptr);
+  unsigned char *m[17];
+  for (auto &p : m) {
+    p = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 16));
+    ASSERT_NE(p, nullptr);
+  }
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(m[i], m[0] + 16 * i) << i;
+  EXPECT_TRUE(m[16] < m[0] || m[16] >= m[0] + 256) << "the seventeenth piece is in a new puddle";
+  auto *large = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 129));
+  ASSERT_NE(large, nullptr);
+  EXPECT_TRUE(large + 129 <= m[16] || large >= m[16] + 16);
+  auto *next = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, 16));
+  EXPECT_EQ(next, m[16] + 16) << "a large block takes nothing from the puddle";
+  X()->FreePooled(X(), pool, large, 129);
+  X()->FreePooled(X(), pool, next, 16);
+  for (auto *p : m) X()->FreePooled(X(), pool, p, 16);
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, pool);
+}
+
+#endif
 
 TEST(ExecMemory, VectorsCanBeClearedAndFreedNull) {
   TagItem t[] = {{AVT_Type, MEMF_SHARED}, {AVT_ClearWithValue, 0xAB}, {TAG_END, 0}};
