@@ -61,15 +61,19 @@ void pool_free_locked(Pool *p, void *m, size_t size) {
 
 long pool_live(const Pool *p) { return static_cast<long>(p->blocks.size()); }
 
-// Each block is described with the stack that allocated it before the
-// pool frees it, as deleting a pool does on the real system.
+// The first blocks are described with the stacks that allocated them
+// before the pool frees them all, as deleting a pool does on the real system.
 void pool_release_all(Pool *p) {
+  constexpr size_t kDescribed = 8;
   if (!p->blocks.empty()) {
     size_t bytes = 0;
     for (const auto &b : p->blocks) bytes += b.second;
     std::fprintf(stderr, "exec: pool \"%s\" deleted with %zu blocks (%zu bytes) still allocated\n",
                  p->name.c_str(), p->blocks.size(), bytes);
-    for (const auto &b : p->blocks) __asan_describe_address(reinterpret_cast<void *>(~b.first));
+    size_t n = 0;
+    for (const auto &b : p->blocks)
+      if (n++ < kDescribed) __asan_describe_address(reinterpret_cast<void *>(~b.first));
+    if (n > kDescribed) std::fprintf(stderr, "exec: and %zu blocks more\n", n - kDescribed);
   }
   for (const auto &b : p->blocks) std::free(reinterpret_cast<void *>(~b.first));
 }
