@@ -127,8 +127,13 @@ int probable_prime(BIGNUM *ret, int bits, int safe, const Sieve &s, BN_CTX *ctx)
   }
 }
 
+// A draw whose every step the sieve hits starts anew; the callback hears of
+// each such dead end (event 0 with the number of the candidate still
+// sought), so a stop request ends even a search whose draws never pass the
+// sieve, as happens when add leaves only one candidate of the size.
 int probable_prime_in_class(BIGNUM *ret, int bits, int safe, const BIGNUM *add,
-                            const BIGNUM *rem, const Sieve &s, BN_CTX *ctx) {
+                            const BIGNUM *rem, const Sieve &s, BN_GENCB *cb, int counter,
+                            BN_CTX *ctx) {
   BN_CTX_start(ctx);
   BIGNUM *t = BN_CTX_get(ctx);
   int ok = 0;
@@ -145,12 +150,48 @@ int probable_prime_in_class(BIGNUM *ret, int bits, int safe, const BIGNUM *add,
       break;
     if (fill_residues(s, ret) == 0) break;
     uint32_t delta = 0;
-    if (find_delta(s, ret, bits, safe, add_word, maxdelta, &delta) == 0) continue;
+    if (find_delta(s, ret, bits, safe, add_word, maxdelta, &delta) == 0) {
+      if (BN_GENCB_call(cb, 0, counter) == 0) break;
+      continue;
+    }
     ok = BN_add_word(ret, delta);
     break;
   }
   BN_CTX_end(ctx);
   return ok;
+}
+
+// Whether the class rem mod add (rem 1, or 3 for safe primes, when none is
+// given) can hold the primes asked for. A common factor g of rem and add
+// divides every member, so no member above g is prime. A safe prime p also
+// needs q = (p - 1) / 2 prime: 2q = p - 1 runs through the class rem - 1
+// mod add, so an odd common factor of rem - 1 and add divides every q, and
+// so does 2 when 4 divides both (q then even); gcd(rem - 1, add) must
+// divide 2. 1: the class can hold them, 0: it cannot, -1: error.
+int class_can_hold_primes(const BIGNUM *add, const BIGNUM *rem, int safe, BN_CTX *ctx) {
+  BN_CTX_start(ctx);
+  BIGNUM *r = BN_CTX_get(ctx);
+  BIGNUM *g = BN_CTX_get(ctx);
+  int verdict = -1;
+  do {
+    if (g == nullptr) break;
+    if (rem != nullptr ? BN_copy(r, rem) == nullptr : BN_set_word(r, safe != 0 ? 3 : 1) == 0) break;
+    if (BN_gcd(g, r, add, ctx) == 0) break;
+    if (!BN_is_one(g)) {
+      verdict = 0;
+      break;
+    }
+    if (safe != 0) {
+      if (BN_sub_word(r, 1) == 0 || BN_gcd(g, r, add, ctx) == 0) break;
+      if (!BN_is_one(g) && !BN_is_word(g, 2)) {
+        verdict = 0;
+        break;
+      }
+    }
+    verdict = 1;
+  } while (false);
+  BN_CTX_end(ctx);
+  return verdict;
 }
 
 void fill_old_gencb(BN_GENCB *cb, void (*callback)(int, int, void *), void *cb_arg) {
@@ -283,18 +324,37 @@ int BN_generate_prime_ex2(BIGNUM *ret, int bits, int safe, const BIGNUM *add, co
     ERR_raise(ERR_LIB_BN, BN_R_BITS_TOO_SMALL);
     return 0;
   }
+  BN_CTX *own = nullptr;
+  if (ctx == nullptr) {
+    own = BN_CTX_new();
+    if (own == nullptr) return 0;
+    ctx = own;
+  }
+  if (add != nullptr) {
+    // A class without room for the primes asked for would be searched for ever.
+    const int room = class_can_hold_primes(add, rem, safe, ctx);
+    if (room <= 0) {
+      if (room == 0) ERR_raise(ERR_LIB_BN, BN_R_NO_PRIME_CANDIDATE);
+      BN_CTX_free(own);
+      return 0;
+    }
+  }
   const int checks = min_rounds(bits);
   auto *residues = static_cast<uint16_t *>(KRVN_zalloc(sizeof(uint16_t) * kPrimeCount));
-  if (residues == nullptr) return 0;
+  if (residues == nullptr) {
+    BN_CTX_free(own);
+    return 0;
+  }
   const Sieve sieve{residues, trial_division_count(bits)};
   BN_CTX_start(ctx);
   BIGNUM *t = BN_CTX_get(ctx);
   int found = 0;
   int counter = 0;
   while (t != nullptr) {
-    const int drawn = add == nullptr
-                          ? probable_prime(ret, bits, safe, sieve, ctx)
-                          : probable_prime_in_class(ret, bits, safe, add, rem, sieve, ctx);
+    const int drawn =
+        add == nullptr
+            ? probable_prime(ret, bits, safe, sieve, ctx)
+            : probable_prime_in_class(ret, bits, safe, add, rem, sieve, cb, counter, ctx);
     if (drawn == 0) break;
     const int this_candidate = counter++;
     if (BN_GENCB_call(cb, 0, this_candidate) == 0) break;
@@ -320,6 +380,7 @@ int BN_generate_prime_ex2(BIGNUM *ret, int bits, int safe, const BIGNUM *add, co
   }
   BN_CTX_end(ctx);
   KRVN_free(residues);
+  BN_CTX_free(own);
   return found;
 }
 

@@ -266,6 +266,91 @@ TEST(BnPrime, ResidueClass) {
   EXPECT_EQ(BN_check_prime(half.get(), ctx.get(), nullptr), 1);
 }
 
+// Classes whose members (or whose members' halves, for safe primes) share a
+// factor are refused before any draw; the first one used to run for ever.
+TEST(BnPrime, ClassesWithoutPrimesAreRefusedAtOnce) {
+  struct Case {
+    int safe;
+    BN_ULONG add;
+    int64_t rem;  // -1: none, the generator's default
+  };
+  const Case kRefused[] = {
+      {1, 24, -1},  // 3 + 24k: all divisible by 3
+      {1, 6, -1},   {1, 3, -1},
+      {1, 12, 1},   // q = (p - 1) / 2 = 6k
+      {1, 8, 1},    // q even
+      {1, 20, 11},  // q = 5 + 10k
+      {0, 12, 9},   {0, 10, 5},  {0, 24, 0},
+  };
+  Ctx ctx = new_ctx();
+  Bn p = bntest::make();
+  for (const Case &c : kRefused) {
+    SCOPED_TRACE(testing::Message() << "safe " << c.safe << " add " << c.add << " rem " << c.rem);
+    Bn add = sword(static_cast<int64_t>(c.add));
+    Bn rem = c.rem < 0 ? Bn() : sword(c.rem);
+    ERR_clear_error();
+    EXPECT_EQ(BN_generate_prime_ex2(p.get(), 64, c.safe, add.get(), rem.get(), nullptr, ctx.get()), 0);
+    EXPECT_EQ(bntest::last_reason(), BN_R_NO_PRIME_CANDIDATE);
+  }
+  ERR_clear_error();
+
+  // The neighbouring classes that can hold them still give them.
+  const Case kAccepted[] = {{1, 12, 11}, {1, 5, -1}, {1, 2, -1}, {1, 4, -1},
+                            {0, 10, -1}, {0, 9, 4},  {1, 24, 11}};
+  Bn half = bntest::make();
+  for (const Case &c : kAccepted) {
+    SCOPED_TRACE(testing::Message() << "safe " << c.safe << " add " << c.add << " rem " << c.rem);
+    Bn add = sword(static_cast<int64_t>(c.add));
+    Bn rem = c.rem < 0 ? Bn() : sword(c.rem);
+    const BN_ULONG want = c.rem < 0 ? (c.safe != 0 ? 3 : 1) % c.add : static_cast<BN_ULONG>(c.rem);
+    ASSERT_EQ(BN_generate_prime_ex2(p.get(), 64, c.safe, add.get(), rem.get(), nullptr, ctx.get()), 1);
+    EXPECT_EQ(BN_mod_word(p.get(), c.add), want);
+    EXPECT_EQ(BN_check_prime(p.get(), ctx.get(), nullptr), 1);
+    if (c.safe != 0) {
+      ASSERT_EQ(BN_rshift1(half.get(), p.get()), 1);
+      EXPECT_EQ(BN_check_prime(half.get(), ctx.get(), nullptr), 1);
+    }
+  }
+}
+
+// With an add beyond the size asked for, every draw gives the same
+// candidate; here 2^40 + 16, which 17 divides, so no draw passes the sieve.
+// A callback's stop request still ends the search.
+TEST(BnPrime, AStopEndsASearchWhoseDrawsNeverPassTheSieve) {
+  Events e;
+  e.abort_at_event = 0;
+  BN_GENCB *cb = BN_GENCB_new();
+  ASSERT_NE(cb, nullptr);
+  BN_GENCB_set(cb, record_v2, &e);
+  Ctx ctx = new_ctx();
+  Bn p = bntest::make();
+  Bn add = hex("10000000001");
+  Bn rem = sword(15);
+  EXPECT_EQ(BN_generate_prime_ex2(p.get(), 16, 0, add.get(), rem.get(), cb, ctx.get()), 0);
+  EXPECT_EQ(e.a, (std::vector<int>{0}));
+  EXPECT_EQ(e.b, (std::vector<int>{0}));
+  BN_GENCB_free(cb);
+}
+
+TEST(BnPrime, GenerationWithoutAContext) {
+  Bn p = bntest::make();
+  Bn half = bntest::make();
+  ASSERT_EQ(BN_generate_prime_ex2(p.get(), 64, 0, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(BN_num_bits(p.get()), 64);
+  EXPECT_EQ(BN_check_prime(p.get(), nullptr, nullptr), 1);
+  Bn add = sword(24);
+  Bn rem = sword(23);
+  ASSERT_EQ(BN_generate_prime_ex2(p.get(), 64, 1, add.get(), rem.get(), nullptr, nullptr), 1);
+  EXPECT_EQ(BN_mod_word(p.get(), 24), 23u);
+  ASSERT_EQ(BN_rshift1(half.get(), p.get()), 1);
+  EXPECT_EQ(BN_check_prime(half.get(), nullptr, nullptr), 1);
+  add = sword(24);
+  ERR_clear_error();
+  EXPECT_EQ(BN_generate_prime_ex2(p.get(), 64, 1, add.get(), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(bntest::last_reason(), BN_R_NO_PRIME_CANDIDATE);
+  ERR_clear_error();
+}
+
 using Getter = BIGNUM *(*)(BIGNUM *);
 
 TEST(BnPrime, ModpConstants) {
