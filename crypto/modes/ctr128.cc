@@ -21,7 +21,7 @@ extern "C" {
 void CRYPTO_ctr128_encrypt(const unsigned char *in, unsigned char *out, size_t len, const void *key,
                            unsigned char ivec[16], unsigned char ecount_buf[16], unsigned int *num,
                            block128_f block) {
-  unsigned int n = *num;
+  unsigned int n = *num & 15;  // never past the keystream block
   for (size_t i = 0; i < len; ++i) {
     if (n == 0) {
       run_block(block, ivec, ecount_buf, key);
@@ -36,7 +36,7 @@ void CRYPTO_ctr128_encrypt(const unsigned char *in, unsigned char *out, size_t l
 void CRYPTO_ctr128_encrypt_ctr32(const unsigned char *in, unsigned char *out, size_t len, const void *key,
                                  unsigned char ivec[16], unsigned char ecount_buf[16], unsigned int *num,
                                  ctr128_f ctr) {
-  unsigned int n = *num;
+  unsigned int n = *num & 15;  // never past the keystream block
   while (n != 0 && len != 0) {
     *out++ = static_cast<unsigned char>(*in++ ^ ecount_buf[n]);
     --len;

@@ -93,6 +93,8 @@ inline void cbc(const unsigned char *in, unsigned char *out, int32_t length, con
 }
 
 // CheckNum: a negative position ends the call after setting it to -1.
+// Otherwise only the low three bits of the position count, so a counter out
+// of range never reaches outside the 8-byte chaining value.
 template <Order O, bool CheckNum = false, class C>
 inline void cfb64(const unsigned char *in, unsigned char *out, int32_t length, const C &c, unsigned char *ivec,
                   int32_t *num, int enc) {
@@ -103,6 +105,7 @@ inline void cfb64(const unsigned char *in, unsigned char *out, int32_t length, c
       return;
     }
   }
+  n &= 7;
   for (int32_t i = 0; i < length; ++i) {
     if (n == 0) {
       uint32_t w[2];
@@ -133,6 +136,7 @@ inline void ofb64(const unsigned char *in, unsigned char *out, int32_t length, c
       return;
     }
   }
+  n &= 7;
   uint32_t w[2];
   load<O>(ivec, w);
   unsigned char ks[8];

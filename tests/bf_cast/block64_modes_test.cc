@@ -132,6 +132,32 @@ TYPED_TEST(Block64Modes, OfbInsideABlockUsesTheKeystreamInIvec) {
   EXPECT_EQ(0, std::memcmp(iv, this->iv0, 8));
 }
 
+// Only the low three bits of the position count: a counter out of range
+// works as its in-range residue and never reaches past the 8-byte ivec
+// (held on the heap here, so a stray byte would be seen).
+TYPED_TEST(Block64Modes, AnOutOfRangePositionIsTakenModuloTheBlock) {
+  const Bytes p = this->pattern(13);
+  for (const int32_t start : {12, 8, 15, 0x7FFFFFF9}) {
+    for (const bool ofb : {false, true}) {
+      SCOPED_TRACE(testing::Message() << start << (ofb ? " ofb" : " cfb"));
+      Bytes iv_far(this->iv0, this->iv0 + 8), iv_near(this->iv0, this->iv0 + 8);
+      Bytes far(p.size()), near(p.size());
+      int32_t num_far = start, num_near = start & 7;
+      if (ofb) {
+        this->m.ofb(p.data(), far.data(), 13, iv_far.data(), &num_far);
+        this->m.ofb(p.data(), near.data(), 13, iv_near.data(), &num_near);
+      } else {
+        this->m.cfb(p.data(), far.data(), 13, iv_far.data(), &num_far, 1);
+        this->m.cfb(p.data(), near.data(), 13, iv_near.data(), &num_near, 1);
+      }
+      EXPECT_EQ(far, near);
+      EXPECT_EQ(iv_far, iv_near);
+      EXPECT_EQ(num_far, num_near);
+      EXPECT_EQ(num_far, ((start & 7) + 13) & 7);
+    }
+  }
+}
+
 TYPED_TEST(Block64Modes, EcbInPlace) {
   unsigned char blk[8], out[8];
   std::memcpy(blk, this->iv0, 8);

@@ -88,6 +88,31 @@ TEST(Chaining, SplitCallsMatchOneCall) {
   }
 }
 
+// A CTR position beyond the keystream block counts only by its low four
+// bits, like the other positions, and reads nothing past the buffer.
+TEST(Chaining, CtrPositionOutOfRangeIsTakenModuloTheBlock) {
+  const Bytes pt = pattern(20, 7);
+  for (int stream = 0; stream < 2; ++stream) {
+    Bytes iv_far = pattern(16, 8), iv_near = iv_far, ec_far = pattern(16, 9), ec_near = ec_far;
+    Bytes far(20), near(20);
+    unsigned num_far = 16 + 5, num_near = 5;
+    if (stream == 0) {
+      CRYPTO_ctr128_encrypt(pt.data(), far.data(), 20, &key().enc, iv_far.data(), ec_far.data(), &num_far, aes_enc);
+      CRYPTO_ctr128_encrypt(pt.data(), near.data(), 20, &key().enc, iv_near.data(), ec_near.data(), &num_near,
+                            aes_enc);
+    } else {
+      CRYPTO_ctr128_encrypt_ctr32(pt.data(), far.data(), 20, &key().enc, iv_far.data(), ec_far.data(), &num_far,
+                                  aes_ctr32);
+      CRYPTO_ctr128_encrypt_ctr32(pt.data(), near.data(), 20, &key().enc, iv_near.data(), ec_near.data(),
+                                  &num_near, aes_ctr32);
+    }
+    EXPECT_EQ(far, near) << stream;
+    EXPECT_EQ(iv_far, iv_near) << stream;
+    EXPECT_EQ(num_far, num_near) << stream;
+    EXPECT_EQ(num_far, 9u) << stream;
+  }
+}
+
 struct Recorded {
   std::vector<std::pair<uint32_t, Bytes>> calls;
 };
