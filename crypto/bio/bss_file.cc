@@ -30,7 +30,8 @@ void record_dos_error(const char *name, const char *mode, LONG dos_error) {
 
 // Opens by the first letter of the mode: 'r' an existing file, 'w' a new or
 // emptied one, 'a' either, positioned at its end. Another letter fails as
-// an open that the file system refused.
+// an open that the file system refused; so does an append open that cannot
+// reach the end, since its first write would land on the file's start.
 BPTR open_by_mode(const char *name, const char *mode) {
   LONG access;
   switch (mode[0]) {
@@ -42,8 +43,13 @@ BPTR open_by_mode(const char *name, const char *mode) {
       return ZERO;
   }
   BPTR file = IDOS->FOpen(IDOS, name, access, kFileBuffer);
-  if (file != ZERO && mode[0] == 'a' && IDOS->GetFilePosition(IDOS, file) >= 0)
-    IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_END);
+  if (file != ZERO && mode[0] == 'a' &&
+      (IDOS->GetFilePosition(IDOS, file) < 0 || !IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_END))) {
+    const LONG error = IDOS->IoErr(IDOS);
+    IDOS->FClose(IDOS, file);
+    IDOS->SetIoErr(IDOS, error);
+    return ZERO;
+  }
   return file;
 }
 

@@ -238,6 +238,7 @@ LONG f_flush(DOSIFace *, BPTR file) {
 int64_t get_file_position(DOSIFace *, BPTR file) {
   QxFile *f = file_of(file);
   if (f == nullptr) return -1;
+  if (qx_fault_hit("dos.GetFilePosition")) return set_io_err(ERROR_SEEK_ERROR), -1;
   off_t at = lseek(f->fd, 0, SEEK_CUR);
   if (at < 0) return fail_errno(errno), -1;
   return static_cast<int64_t>(at) - static_cast<int64_t>(f->rlen - f->rpos) +
@@ -247,6 +248,7 @@ int64_t get_file_position(DOSIFace *, BPTR file) {
 LONG change_file_position(DOSIFace *self, BPTR file, int64_t position, LONG mode) {
   QxFile *f = file_of(file);
   if (f == nullptr || !settle(f)) return DOSFALSE;
+  if (qx_fault_hit("dos.ChangeFilePosition")) return set_io_err(ERROR_SEEK_ERROR), DOSFALSE;
   int64_t from;
   switch (mode) {
     case OFFSET_BEGINNING:

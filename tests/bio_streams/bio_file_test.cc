@@ -7,6 +7,7 @@
 
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
+#include "platform/common/fault.h"
 #include "platform/dos/dos.h"
 #include "support/err_records.h"
 
@@ -90,6 +91,37 @@ TEST_F(BioFile, WriteEmptiesAndAppendWritesBehind) {
   BIO_puts(fresh, "n");
   BIO_free(fresh);
   EXPECT_EQ(host("new.txt"), "n");
+}
+
+// An append open that cannot read its position or reach the end fails like
+// any other failed open, and closes what it opened: its first write would
+// have gone over the start of the file.
+TEST_F(BioFile, AnAppendOpenThatCannotReachTheEndFails) {
+  put_host("f.txt", "keep me\n");
+  for (const char *step : {"dos.GetFilePosition", "dos.ChangeFilePosition"}) {
+    for (const char *mode : std::initializer_list<const char *>{"a", "ab", nullptr}) {
+      const std::string shown = mode != nullptr ? mode : "a+";
+      SCOPED_TRACE(std::string(step) + " " + shown);
+      qx_fault_set(step, 1);
+      if (mode != nullptr) {
+        EXPECT_EQ(BIO_new_file("Quorix:f.txt", mode), nullptr);
+      } else {
+        BIO *b = BIO_new(BIO_s_file());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(BIO_ctrl(b, BIO_C_SET_FILENAME, BIO_CLOSE | BIO_FP_APPEND | BIO_FP_READ,
+                           const_cast<char *>("Quorix:f.txt")),
+                  0);
+        BIO_free(b);
+      }
+      qx_fault_set(step, 0);
+      auto errs = qtest::drain_errors();
+      ASSERT_EQ(errs.size(), 2u);
+      EXPECT_TRUE(ERR_SYSTEM_ERROR(errs[0].code));
+      EXPECT_EQ(errs[0].data, "FOpenFromMode('Quorix:f.txt','" + shown + "')");
+      EXPECT_EQ(errs[1].code, ERR_PACK(ERR_LIB_BIO, 0, ERR_R_SYS_LIB));
+      EXPECT_EQ(host("f.txt"), "keep me\n");
+    }
+  }
 }
 
 TEST_F(BioFile, SeekAnswersTheOldPositionAndEndOfFileLeavesItAlone) {
