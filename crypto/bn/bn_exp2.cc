@@ -69,7 +69,9 @@ int BN_mod_exp2_mont(BIGNUM *rr, const BIGNUM *a1, const BIGNUM *p1, const BIGNU
       const BIGNUM *ai = base[k];
       BIGNUM *v0 = win[k].val[0];
       if (ai->neg != 0 || BN_ucmp(ai, m) >= 0) {
-        if (!BN_mod(v0, ai, m, ctx)) {
+        // The non-negative residue: a negative base must not lead to a
+        // result outside [0, m).
+        if (!BN_nnmod(v0, ai, m, ctx)) {
           failed = true;
           break;
         }

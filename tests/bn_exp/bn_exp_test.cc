@@ -323,6 +323,22 @@ TEST_F(BnExp, DoublePowerAndPairedConstantTimePowers) {
     EXPECT_EQ(BN_cmp(r.get(), t1.get()), 0);
     EXPECT_EQ(BN_cmp(r2.get(), t2.get()), 0);
   }
+  // Negative bases are taken as their non-negative residues, so every
+  // result lies in [0, m): (-2)^3 * 1^1 mod 7 is 6.
+  struct Signed {
+    const char *a1, *p1, *a2, *p2, *m;
+    BN_ULONG want;
+  };
+  const Signed kSigned[] = {{"-2", "3", "1", "1", "7", 6},
+                            {"-2", "3", "-3", "1", "7", 3},
+                            {"-9", "2", "-1", "3", "7", 3},
+                            {"-F4243", "5", "2", "1", "F4243", 0}};
+  for (const Signed &c : kSigned) {
+    ASSERT_TRUE(BN_mod_exp2_mont(r.get(), hex(c.a1).get(), hex(c.p1).get(), hex(c.a2).get(), hex(c.p2).get(),
+                                 hex(c.m).get(), ctx.get(), nullptr));
+    EXPECT_TRUE(BN_is_word(r.get(), c.want) && !BN_is_negative(r.get()))
+        << bntest::text(r.get()) << " for " << c.a1 << "^" << c.p1 << " * " << c.a2 << "^" << c.p2;
+  }
   // A failing first half still computes the second.
   Bn r2 = bntest::make();
   const Bn m = word(101), a = word(3), p = word(5);
