@@ -5,6 +5,7 @@
 namespace {
 
 constexpr int kMaxKeyBytes = 4 * (BF_ROUNDS + 2);
+constexpr unsigned char kEmptyKey[1] = {0};
 
 inline uint32_t f(const BF_KEY *k, uint32_t x) {
   const uint32_t *s = k->S;
@@ -43,12 +44,16 @@ void BF_decrypt(uint32_t *data, const BF_KEY *key) {
   data[1] = l ^ p[1];
 }
 
-// The key bytes are taken cyclically, also across a word, so the first one
-// is read whatever the length.
+// The key bytes are taken cyclically, also across a word; an empty key
+// stands for one zero byte.
 void BF_set_key(BF_KEY *key, int len, const unsigned char *data) {
   *key = krvn::bf::kInitialKey;
   if (len > kMaxKeyBytes) len = kMaxKeyBytes;
-  if (len < 1) len = 1;
+  if (len < 1) {
+    // Without a key byte the caller's buffer may hold none to read.
+    len = 1;
+    data = kEmptyKey;
+  }
   int at = 0;
   for (int i = 0; i < BF_ROUNDS + 2; ++i) {
     uint32_t w = 0;

@@ -54,9 +54,10 @@ TEST(Blowfish, KeyLengthsAndRepetition) {
     BF_set_key(&b, 72, rep.data());
     EXPECT_TRUE(same(a, b)) << len;
   }
-  // A length of 0 or below reads the first byte, like a length of 1.
-  BF_set_key(&a, 1, long_key.data());
-  BF_set_key(&b, 0, long_key.data());
+  // A length of 0 or below is one zero byte: the data is not read at all.
+  const unsigned char zero = 0;
+  BF_set_key(&a, 1, &zero);
+  BF_set_key(&b, 0, nullptr);
   EXPECT_TRUE(same(a, b));
   BF_set_key(&b, -5, long_key.data());
   EXPECT_TRUE(same(a, b));
