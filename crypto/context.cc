@@ -199,7 +199,10 @@ void KRVN_LIB_CTX_free(KRVN_LIB_CTX *ctx) {
   if (ctx == nullptr || krvn_lib_ctx_is_default(ctx)) return;
   // A child context's provider machinery is ended here once child
   // providers are built; none can be made before.
+  // The calling task's handlers for the context run; other tasks' would
+  // otherwise keep a pointer to the freed record.
   krvn_ctx_thread_stop(ctx);
+  krvn_ctx_thread_forget(ctx);
   context_deinit_objects(ctx);
   KRVN_free(ctx);
 }
@@ -318,6 +321,7 @@ void krvn_lib_ctx_default_deinit(void) {
   if (KRVN_G(default_context_inited) == 0) return;
   KRVN_LIB_CTX *ctx = &KRVN_G(default_context_int);
   krvn_ctx_thread_stop(ctx);
+  krvn_ctx_thread_forget(ctx);
   context_deinit_objects(ctx);
   CRYPTO_THREAD_cleanup_local(&KRVN_G(default_context_thread_local));
   KRVN_G(default_context_inited) = 0;

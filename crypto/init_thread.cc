@@ -117,9 +117,11 @@ void destructor(void *list) {
   if (list != nullptr) stop_list_of_task(static_cast<stop_list *>(list));
 }
 
-void free_handlers(stop_handler **link, const void *index, bool all) {
+// Unlinks and frees, without running them, the records that `pick` chooses.
+template <class Pick>
+void free_handlers(stop_handler **link, Pick pick) {
   while (stop_handler *h = *link) {
-    if (!all && h->index != index) {
+    if (!pick(h)) {
       link = &h->next;
       continue;
     }
@@ -136,7 +138,7 @@ int deregister(const void *index, bool all) {
   int n = KORVANE_sk_num(r->lists);
   for (int i = 0; i < n; ++i) {
     auto *list = static_cast<stop_list *>(KORVANE_sk_value(r->lists, i));
-    free_handlers(&list->first, index, all);
+    free_handlers(&list->first, [&](const stop_handler *h) { return all || h->index == index; });
     if (all) KRVN_free(list);
   }
   CRYPTO_THREAD_unlock(r->lock);
@@ -182,6 +184,17 @@ int krvn_init_thread_deregister(void *index) {
 void krvn_ctx_thread_stop(KRVN_LIB_CTX *ctx) {
   if (KRVN_G(destructor_key) == nullptr) return;
   if (stop_list *list = task_list()) run_handlers(list, ctx);
+}
+
+void krvn_ctx_thread_forget(KRVN_LIB_CTX *ctx) {
+  stop_register *r = KRVN_G(stop_lists);
+  if (ctx == nullptr || r == nullptr || CRYPTO_THREAD_write_lock(r->lock) == 0) return;
+  const int n = KORVANE_sk_num(r->lists);
+  for (int i = 0; i < n; ++i) {
+    auto *list = static_cast<stop_list *>(KORVANE_sk_value(r->lists, i));
+    free_handlers(&list->first, [ctx](const stop_handler *h) { return h->arg == ctx; });
+  }
+  CRYPTO_THREAD_unlock(r->lock);
 }
 
 void KORVANE_thread_stop(void) {

@@ -16,6 +16,9 @@ typedef void (*KRVN_thread_stop_handler_fn)(void *arg);
 int krvn_init_thread_start(const void *index, void *arg, KRVN_thread_stop_handler_fn handfn);
 int krvn_init_thread_deregister(void *index);
 void krvn_ctx_thread_stop(KRVN_LIB_CTX *ctx);
+// Drops every task's handlers for ctx without running them: for a context
+// that goes away while other tasks still hold handlers for it.
+void krvn_ctx_thread_forget(KRVN_LIB_CTX *ctx);
 int krvn_init_thread(void);
 void krvn_cleanup_thread(void);
 

@@ -2,6 +2,7 @@
 // and what clean-up and per-task clean-up do with them.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ struct Ran {
 std::vector<Ran> *g_ran = nullptr;
 void handler_a(void *arg) { g_ran->push_back({"A", arg}); }
 void handler_b(void *arg) { g_ran->push_back({"B", arg}); }
+void handler_c(void *arg) { g_ran->push_back({"C", arg}); }
 const int kOwner = 1;
 const int kOtherOwner = 2;
 
@@ -60,6 +62,33 @@ TEST_F(ThreadStop, AContextsHandlerRunsWhenTheContextGoesAndOnlyThen) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"}));
   KORVANE_thread_stop();
   EXPECT_EQ(ran.size(), 2u) << "the list went with the first stop";
+}
+
+// Freeing a context runs the calling task's handlers for it and drops the
+// other tasks' handlers for it unrun: they would hold the freed record.
+TEST_F(ThreadStop, FreeingAContextDropsOtherTasksHandlersForIt) {
+  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_EQ(krvn_init_thread_start(&kOwner, ctx, handler_a), 1);
+  uintptr_t base = opener.base();
+  std::promise<void> registered, freed;
+  std::future<void> freed_seen = freed.get_future();
+  std::thread other([&] {
+    krvn::data::Scope scope(base);
+    krvn_init_thread_start(&kOwner, ctx, handler_c);
+    krvn_init_thread_start(&kOwner, nullptr, handler_b);
+    registered.set_value();
+    freed_seen.wait();
+    KORVANE_thread_stop();
+  });
+  registered.get_future().wait();
+  KRVN_LIB_CTX_free(ctx);
+  EXPECT_EQ(names(), std::vector<std::string>{"A"});
+  freed.set_value();
+  other.join();
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"})) << "the other task's handler for the context is gone";
+  KORVANE_thread_stop();
+  EXPECT_EQ(ran.size(), 2u);
 }
 
 TEST_F(ThreadStop, StopExSelectsTheDefaultContextForNull) {
