@@ -24,6 +24,7 @@ struct frame_base {
   APTR registry_mutex;              // master
   struct frame_int_table *registry; // master
   uint32_t opener_counter;          // master; never decreases
+  int32_t errno_fallback;           // master; socket error numbers of purged records
 };
 
 struct Library *frame_lib_init(struct Library *base, APTR seglist, struct ExecIFace *iexec);

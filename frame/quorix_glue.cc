@@ -9,6 +9,7 @@
 #include "frame/interface_main.h"
 #include "frame/shared_state.h"
 #include "frame/slot_entry.h"
+#include "frame/sockets.h"
 #include "frame/task_record.h"
 #include "frame/toolkit_hooks.h"
 #include "platform/dos/dos.h"
@@ -135,6 +136,9 @@ void purge_records_of(uintptr_t, void *value, void *arg) {
   auto *ctx = static_cast<std::pair<frame_base *, uint32_t> *>(arg);
   if (rec->opener_number != ctx->second) return;
   frame_int_table_remove_value(ctx->first->registry, reinterpret_cast<uintptr_t>(rec->task), rec);
+  // The task may go on using its socket library: its late error numbers
+  // must land in memory that stays, not in the record's freed storage.
+  frame_socket_redirect_errno(rec, &ctx->first->errno_fallback);
   frame_task_record_release(rec);
 }
 

@@ -41,11 +41,11 @@ int32_t frame_socket_setup(task_record *record) {
   return base_tags(s, tags);
 }
 
-void frame_socket_forget_errno(task_record *record) {
+void frame_socket_redirect_errno(task_record *record, int32_t *word) {
   if (record == nullptr || !record->socket_setup_done || record->errno_ptr != &record->own_errno) return;
   auto *s = reinterpret_cast<SocketIFace *>(frame_task_socket_iface(record));
   if (s == nullptr) return;
-  const TagItem tags[] = {{SBTM_SETVAL(SBTC_ERRNOLONGPTR), 0}, {TAG_END, 0}};
+  const TagItem tags[] = {{SBTM_SETVAL(SBTC_ERRNOLONGPTR), reinterpret_cast<QX_WORD>(word)}, {TAG_END, 0}};
   base_tags(s, tags);
 }
 

@@ -133,7 +133,7 @@ int apply_tags(task_record *rec, Interface *self, const TagItem *tags) {
 // Ends a record of the calling task itself: the socket library forgets an
 // errno address inside the record before the record's memory goes.
 void retire(task_record *rec) {
-  frame_socket_forget_errno(rec);
+  frame_socket_redirect_errno(rec, nullptr);
   frame_task_record_release(rec);
 }
 

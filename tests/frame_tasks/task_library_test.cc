@@ -266,4 +266,49 @@ TEST_F(TaskLibraryTest, EachOpenersLastClosePurgesOnlyItsOwnRecords) {
   close(keep);
 }
 
+// A task that never cleaned up may make socket calls after its opener's
+// last Close: the socket library writes its error numbers to the master's
+// fallback word, not into the purged record. A program's own errno
+// variable stays where it is.
+TEST_F(TaskLibraryTest, AfterThePurgeLateSocketErrorsLandInTheFallbackWord) {
+  Library *keep = open();  // keeps the master, and so its fallback word
+  ASSERT_NE(keep, nullptr);
+  int32_t *fallback = &fb(keep)->master->errno_fallback;
+  TagItem with_base[] = {{QUORIX_SocketBase, W(socket_base)}, {TAG_END, 0}};
+  ASSERT_EQ(task_init(main, with_base), 0u);
+  task_record *rec = record_of(lib);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(qx_bsdsocket_errno_ptr(), &rec->own_errno);
+
+  CountingSocket own_errno, program_errno_socket;
+  LONG program_errno = 0;
+  Interface *counted = own_errno.as_iface(), *counted_with_errno = program_errno_socket.as_iface();
+  Task *helper = nullptr;
+  std::thread([&] {
+    helper = me();
+    TagItem tags[] = {{QUORIX_SocketIFaceAddr, W(&counted)}, {TAG_END, 0}};
+    EXPECT_EQ(task_init(main, tags), 0u);
+  }).join();
+  std::thread([&] {
+    TagItem tags[] = {{QUORIX_SocketIFaceAddr, W(&counted_with_errno)},
+                      {QUORIX_ErrnoAddr, W(&program_errno)},
+                      {TAG_END, 0}};
+    EXPECT_EQ(task_init(main, tags), 0u);
+  }).join();
+  EXPECT_EQ(records_of_task(lib, helper).size(), 1u);
+  EXPECT_EQ(program_errno_socket.errno_given, &program_errno);
+
+  close(lib);  // purges all three records
+  lib = nullptr;
+  EXPECT_EQ(fb(keep)->master->registry->used, 0u);
+  EXPECT_EQ(qx_bsdsocket_errno_ptr(), fallback);
+  auto *s = reinterpret_cast<SocketIFace *>(socket_main);
+  EXPECT_EQ(s->CloseSocket(s, -1), -1);
+  EXPECT_EQ(*fallback, BSD_EBADF) << "the late write landed in the fallback word";
+  EXPECT_EQ(own_errno.errno_given, fallback);
+  EXPECT_EQ(own_errno.base_tag_calls, 2);
+  EXPECT_EQ(program_errno_socket.base_tag_calls, 1) << "the program's variable stays the socket library's";
+  close(keep);
+}
+
 }  // namespace
