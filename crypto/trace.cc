@@ -1,8 +1,16 @@
 // Trace categories by name and number; the other trace entries answer as
 // a build without tracing does.
+#include <climits>
+#include <cstddef>
+
+#include "include/internal/ctype.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/trace.h"
 
 namespace {
+
+constexpr int kShownBytes = 80;
 
 struct Category {
   const char *name;
@@ -66,5 +74,26 @@ int KRVN_trace_enabled(int) { return 0; }
 BIO *KRVN_trace_begin(int) { return nullptr; }
 void KRVN_trace_end(int, BIO *) {}
 void krvn_trace_cleanup(void) {}
+
+int KRVN_trace_string(BIO *out, int text, int full, const unsigned char *data, size_t size) {
+  if (full == 0 && size > static_cast<size_t>(kShownBytes)) {
+    BIO_printf(out, "[len %zu limited to %d]: ", size, kShownBytes);
+    size = kShownBytes;
+  }
+  // The formatted output counts in int.
+  if (size > static_cast<size_t>(INT_MAX) - 1) size = static_cast<size_t>(INT_MAX) - 1;
+  if (text != 0) return BIO_printf(out, "%.*s", static_cast<int>(size), reinterpret_cast<const char *>(data));
+  auto *shown = static_cast<char *>(KRVN_malloc(size + 1));
+  if (shown == nullptr) return -1;
+  size_t n = 0;
+  for (; n < size; ++n) {
+    const unsigned char c = data[n];
+    shown[n] = c != '\n' && krvn_ctype_check(c, CTYPE_MASK_cntrl) ? ' ' : static_cast<char>(c);
+  }
+  if (n == 0 || shown[n - 1] != '\n') shown[n++] = '\n';
+  const int result = BIO_printf(out, "%.*s", static_cast<int>(n), shown);
+  KRVN_free(shown);
+  return result;
+}
 
 }  // extern "C"

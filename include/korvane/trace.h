@@ -49,6 +49,10 @@ int KRVN_trace_set_callback(int category, KRVN_trace_cb callback, void *data);
 int KRVN_trace_enabled(int category);
 BIO *KRVN_trace_begin(int category);
 void KRVN_trace_end(int category, BIO *channel);
+/* Prints data to out: unchanged as text, else with control characters
+ * other than newlines blanked and a final newline added; without full,
+ * at most 80 bytes after a note of the length. */
+int KRVN_trace_string(BIO *out, int text, int full, const unsigned char *data, size_t size);
 
 /* Toolkit clean-up. */
 void krvn_trace_cleanup(void);

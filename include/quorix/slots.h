@@ -676,6 +676,7 @@
 #define QUORIX_SLOT_BIO_meth_get_write 1504
 #define QUORIX_SLOT_BIO_meth_get_write_ex 1505
 #define QUORIX_SLOT_KORVANE_gmtime 1506
+#define QUORIX_SLOT_KRVN_trace_string 1507
 #define QUORIX_SLOT_KORVANE_sk_num 1558
 #define QUORIX_SLOT_KORVANE_sk_value 1559
 #define QUORIX_SLOT_KORVANE_sk_set 1560

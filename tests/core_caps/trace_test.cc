@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "include/korvane/bio.h"
 #include "include/korvane/trace.h"
 
 namespace {
@@ -53,6 +54,46 @@ TEST(TraceEntries, AnswerAsABuildWithoutTracing) {
     KRVN_trace_end(cat, nullptr);
   }
   krvn_trace_cleanup();
+}
+
+// What KRVN_trace_string prints into a memory stream.
+std::string traced(int text, int full, const std::string &data) {
+  BIO *mem = BIO_new(BIO_s_mem());
+  EXPECT_NE(mem, nullptr);
+  const int result =
+      KRVN_trace_string(mem, text, full, reinterpret_cast<const unsigned char *>(data.data()), data.size());
+  char *p = nullptr;
+  const long n = BIO_get_mem_data(mem, &p);
+  std::string out(p, static_cast<size_t>(n));
+  BIO_free(mem);
+  EXPECT_GT(result, 0);
+  return out;
+}
+
+TEST(TraceString, LongDataIsCutToEightyBytesUnlessFull) {
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += static_cast<char>('A' + i % 26);
+  EXPECT_EQ(traced(1, 0, hundred), "[len 100 limited to 80]: " + hundred.substr(0, 80));
+  EXPECT_EQ(traced(1, 1, hundred), hundred);
+  EXPECT_EQ(traced(0, 0, hundred), "[len 100 limited to 80]: " + hundred.substr(0, 80) + "\n");
+  const std::string eighty = hundred.substr(0, 80);
+  EXPECT_EQ(traced(1, 0, eighty), eighty) << "80 bytes need no notice";
+}
+
+TEST(TraceString, BinaryDataHasItsControlCharactersBlanked) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case kCases[] = {
+      {std::string("ab\x01" "c\td\r\n", 8), "ab c d \n"},
+      {"line one\nline two", "line one\nline two\n"},
+      {"", "\n"},
+      {std::string("\0\x7f\x1f", 3), "   \n"},
+      {"\xc3\xa9t\xc3\xa9\n", "\xc3\xa9t\xc3\xa9\n"},
+  };
+  for (const Case &c : kCases) EXPECT_EQ(traced(0, 0, c.in), c.out);
+  // As text, nothing is changed or added.
+  EXPECT_EQ(traced(1, 0, std::string("a\tb", 3)), "a\tb");
 }
 
 }  // namespace
