@@ -2,6 +2,7 @@
 
 #include "frame/slot_entry.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/init.h"
 
@@ -25,6 +26,13 @@ void *memdup_entry(Interface *self, const void *data, size_t siz) {
 char *strndup_entry(Interface *self, const char *str, size_t s) {
   krvn::data::Scope scope(slot::env_of(self));
   return CRYPTO_strndup(str, s, kGlueFile, 19800);
+}
+
+void put_error_entry(Interface *self, int lib, int, int reason, const char *file, int line) {
+  krvn::data::Scope scope(slot::env_of(self));
+  ERR_new();
+  ERR_set_debug(file, line, "LIB_OBSOLETE_ERR_put_error");
+  ERR_set_error(lib, reason, nullptr);
 }
 
 int ex_new_index_for_class(Interface *self, int class_index, int32_t argl, void *argp,

@@ -1,6 +1,6 @@
-// Slots for the toolkit's allocation macros: a caller without the macro
-// gets the call it would have made, with the file and line the interface
-// description fixes for it.
+// Slots for the toolkit's macros: a caller without the macro gets the call
+// it would have made, with the file and line the interface description
+// fixes for it.
 #ifndef QUORIX_FRAME_MACRO_FORMS_H
 #define QUORIX_FRAME_MACRO_FORMS_H
 
@@ -15,6 +15,10 @@ namespace frame::macro {
 char *strdup_entry(struct Interface *self, const char *str);
 void *memdup_entry(struct Interface *self, const void *data, size_t siz);
 char *strndup_entry(struct Interface *self, const char *str, size_t s);
+
+// The old error-raising call: a new error record with the caller's file and
+// line, under this form's own name; the function code is not used.
+void put_error_entry(struct Interface *self, int lib, int func, int reason, const char *file, int line);
 
 // CRYPTO_get_ex_new_index for a fixed class, the caller's arguments passed on.
 int ex_new_index_for_class(struct Interface *self, int class_index, int32_t argl, void *argp,

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "frame/adapters.h"
+#include "frame/macro_forms.h"
+#include "include/korvane/err.h"
 #include "include/internal/per_opener.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
+#include "support/err_records.h"
 
 namespace {
 
@@ -25,6 +28,23 @@ struct FakeInterface {
     iface.Data.EnvironmentPointer = reinterpret_cast<APTR>(krvn::data::current_base());
   }
 };
+
+// The old error-raising call records the caller's place under the form's
+// own name, whatever function code it is given.
+TEST(MacroForm, ObsoletePutErrorRecordsTheCallersFileAndLine) {
+  FakeInterface fi;
+  ERR_clear_error();
+  for (int func : {0, 123, -1}) {
+    frame::macro::put_error_entry(&fi.iface, ERR_LIB_BN, func, 121, "app/keys.c", 77);
+    auto errs = qtest::drain_errors();
+    ASSERT_EQ(errs.size(), 1u) << func;
+    EXPECT_EQ(errs[0].code, ERR_PACK(ERR_LIB_BN, 0, 121));
+    EXPECT_EQ(errs[0].file, "app/keys.c");
+    EXPECT_EQ(errs[0].line, 77);
+    EXPECT_EQ(errs[0].func, "LIB_OBSOLETE_ERR_put_error");
+    EXPECT_EQ(errs[0].data, "") << "no text";
+  }
+}
 
 TEST(ArgBlock, BuilderPacksTheTrailingArgumentsAndTheCallerUnpacksThem) {
   FakeInterface fi;
