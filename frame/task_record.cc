@@ -6,7 +6,7 @@
 
 extern "C" void frame_task_record_release(struct task_record *record) {
   if (record == nullptr) return;
-  frame_timer_task_close(record);
+  frame_timer_close(record);
   // Only an interface the library obtained itself from the task's socket
   // base is the library's to drop; one the program named stays the program's.
   if (record->socket_base != nullptr && record->socket_iface != nullptr)

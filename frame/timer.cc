@@ -65,7 +65,7 @@ struct IOStdReq *frame_timer_entropy_request(struct task_record *record) {
   return static_cast<IOStdReq *>(record->entropy_request);
 }
 
-void frame_timer_task_close(struct task_record *record) {
+void frame_timer_close(struct task_record *record) {
   if (record == nullptr) return;
   close_request(&record->entropy_request);
   if (record->timer_iface != nullptr) IExec->DropInterface(IExec, record->timer_iface);

@@ -165,7 +165,7 @@ TEST_F(RuntimeTest, FailedRequestOpeningUndoesEverything) {
       EXPECT_EQ(qx_exec_live_objects(), live) << n;
       EXPECT_EQ(qx_timer_open_requests(UNIT_MICROHZ) + qx_timer_open_requests(UNIT_ENTROPY), 0) << n;
     }
-    frame_timer_task_close(record_);
+    frame_timer_close(record_);
   }
 }
 
