@@ -35,13 +35,16 @@ void item_free(T *a, const ASN1_ITEM *it) {
 
 }  // namespace krvn::asn1
 
-#define KRVN_ITEM_CODEC_FUNCS(type, name)                                       \
+// d2i_name and i2d_name of a type coded by the item `item`.
+#define KRVN_ITEM_CODEC_FUNCS_OF(type, name, item)                              \
   extern "C" type *d2i_##name(type **a, const unsigned char **in, long len) {   \
-    return krvn::asn1::item_d2i(a, in, len, name##_it());                       \
+    return krvn::asn1::item_d2i(a, in, len, item##_it());                       \
   }                                                                             \
   extern "C" int i2d_##name(const type *a, unsigned char **out) {               \
-    return krvn::asn1::item_i2d(a, out, name##_it());                           \
+    return krvn::asn1::item_i2d(a, out, item##_it());                           \
   }
+
+#define KRVN_ITEM_CODEC_FUNCS(type, name) KRVN_ITEM_CODEC_FUNCS_OF(type, name, name)
 
 #define KRVN_ITEM_FUNCS(type)                                                                  \
   extern "C" type *type##_new(void) { return krvn::asn1::item_new<type>(type##_it()); }        \

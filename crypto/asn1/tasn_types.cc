@@ -2,6 +2,7 @@
 // functions. Other types' templates name these items; applications call the
 // functions. Strings are made and freed as plain ASN1_STRING so that no
 // codec state is needed for them; everything else goes through the codec.
+#include "crypto/asn1/item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 
@@ -21,46 +22,13 @@ constexpr int32_t kBooleanTrue = 1;
 constexpr int32_t kBooleanFalse = 0;
 constexpr int32_t kNdefContent = 0x800;
 
-// The codec stores into an ASN1_VALUE * slot. Handing it a local slot of
-// that type and copying the result back keeps the caller's typed pointer
-// from being written as a pointer of another type.
-template <typename T>
-T *decode_with(T **a, const unsigned char **in, long len, const ASN1_ITEM *it) {
-  ASN1_VALUE *slot = a != nullptr ? reinterpret_cast<ASN1_VALUE *>(*a) : nullptr;
-  ASN1_VALUE *got = ASN1_item_d2i(a != nullptr ? &slot : nullptr, in, len, it);
-  if (a != nullptr) *a = reinterpret_cast<T *>(slot);
-  return reinterpret_cast<T *>(got);
-}
-
-template <typename T>
-int encode_with(const T *a, unsigned char **out, const ASN1_ITEM *it) {
-  return ASN1_item_i2d(reinterpret_cast<const ASN1_VALUE *>(a), out, it);
-}
-
 }  // namespace
-
-#define KRVN_CODEC_FUNCS(type, name, item)                                    \
-  extern "C" type *d2i_##name(type **a, const unsigned char **in, long len) { \
-    return decode_with(a, in, len, item##_it());                              \
-  }                                                                           \
-  extern "C" int i2d_##name(const type *a, unsigned char **out) {             \
-    return encode_with(a, out, item##_it());                                  \
-  }
 
 #define KRVN_STRING_TYPE(name, utype)                                       \
   KRVN_ASN1_PRIMITIVE_ITEM(name, utype, 0)                                  \
   extern "C" name *name##_new(void) { return ASN1_STRING_type_new(utype); } \
   extern "C" void name##_free(name *a) { ASN1_STRING_free(a); }             \
-  KRVN_CODEC_FUNCS(name, name, name)
-
-#define KRVN_CODEC_TYPE(type, name)                                 \
-  extern "C" type *name##_new(void) {                               \
-    return reinterpret_cast<type *>(ASN1_item_new(name##_it()));    \
-  }                                                                 \
-  extern "C" void name##_free(type *a) {                            \
-    ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(a), name##_it()); \
-  }                                                                 \
-  KRVN_CODEC_FUNCS(type, name, name)
+  KRVN_ITEM_CODEC_FUNCS(name, name)
 
 KRVN_STRING_TYPE(ASN1_OCTET_STRING, V_ASN1_OCTET_STRING)
 KRVN_STRING_TYPE(ASN1_INTEGER, V_ASN1_INTEGER)
@@ -78,23 +46,19 @@ KRVN_STRING_TYPE(ASN1_UNIVERSALSTRING, V_ASN1_UNIVERSALSTRING)
 KRVN_STRING_TYPE(ASN1_BMPSTRING, V_ASN1_BMPSTRING)
 
 KRVN_ASN1_PRIMITIVE_ITEM(ASN1_NULL, V_ASN1_NULL, 0)
-KRVN_CODEC_TYPE(ASN1_NULL, ASN1_NULL)
+KRVN_ITEM_FUNCS(ASN1_NULL)
 
 KRVN_ASN1_PRIMITIVE_ITEM(ASN1_ANY, V_ASN1_ANY, 0)
-extern "C" ASN1_TYPE *ASN1_TYPE_new(void) {
-  return reinterpret_cast<ASN1_TYPE *>(ASN1_item_new(ASN1_ANY_it()));
-}
-extern "C" void ASN1_TYPE_free(ASN1_TYPE *a) {
-  ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(a), ASN1_ANY_it());
-}
-KRVN_CODEC_FUNCS(ASN1_TYPE, ASN1_TYPE, ASN1_ANY)
+extern "C" ASN1_TYPE *ASN1_TYPE_new(void) { return krvn::asn1::item_new<ASN1_TYPE>(ASN1_ANY_it()); }
+extern "C" void ASN1_TYPE_free(ASN1_TYPE *a) { krvn::asn1::item_free(a, ASN1_ANY_it()); }
+KRVN_ITEM_CODEC_FUNCS_OF(ASN1_TYPE, ASN1_TYPE, ASN1_ANY)
 
 KRVN_ASN1_MSTRING_ITEM(ASN1_PRINTABLE, kPrintableMask)
-KRVN_CODEC_TYPE(ASN1_PRINTABLE, ASN1_PRINTABLE)
+KRVN_ITEM_FUNCS(ASN1_PRINTABLE)
 KRVN_ASN1_MSTRING_ITEM(DISPLAYTEXT, kDisplayTextMask)
-KRVN_CODEC_TYPE(DISPLAYTEXT, DISPLAYTEXT)
+KRVN_ITEM_FUNCS(DISPLAYTEXT)
 KRVN_ASN1_MSTRING_ITEM(DIRECTORYSTRING, kDirectoryStringMask)
-KRVN_CODEC_TYPE(DIRECTORYSTRING, DIRECTORYSTRING)
+KRVN_ITEM_FUNCS(DIRECTORYSTRING)
 
 KRVN_ASN1_PRIMITIVE_ITEM(ASN1_OBJECT, V_ASN1_OBJECT, 0)
 KRVN_ASN1_PRIMITIVE_ITEM(ASN1_SEQUENCE, V_ASN1_SEQUENCE, 0)
@@ -111,6 +75,6 @@ const ASN1_TEMPLATE kSetAnyTemplate =
 }  // namespace
 
 KRVN_ASN1_ITEM_TEMPLATE_ITEM(ASN1_SEQUENCE_ANY, kSequenceAnyTemplate)
-KRVN_CODEC_FUNCS(ASN1_SEQUENCE_ANY, ASN1_SEQUENCE_ANY, ASN1_SEQUENCE_ANY)
+KRVN_ITEM_CODEC_FUNCS_OF(ASN1_SEQUENCE_ANY, ASN1_SEQUENCE_ANY, ASN1_SEQUENCE_ANY)
 KRVN_ASN1_ITEM_TEMPLATE_ITEM(ASN1_SET_ANY, kSetAnyTemplate)
-KRVN_CODEC_FUNCS(ASN1_SEQUENCE_ANY, ASN1_SET_ANY, ASN1_SET_ANY)
+KRVN_ITEM_CODEC_FUNCS_OF(ASN1_SEQUENCE_ANY, ASN1_SET_ANY, ASN1_SET_ANY)
