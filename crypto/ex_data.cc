@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frame/bridge.h"
+#include "include/internal/err.h"
 #include "include/internal/ex_data.h"
 #include "include/internal/lib_ctx.h"
 #include "include/korvane/crypto.h"
@@ -35,10 +36,8 @@ enum class Access { kRead, kWrite };
 // null (nothing locked) for a bad class or a context without a table.
 KORVANE_STACK **lock_class(KRVN_LIB_CTX *ctx, int class_index, Access access,
                            KRVN_EX_DATA_GLOBAL **global_out) {
-  if (class_index < 0 || class_index >= CRYPTO_EX_INDEX__COUNT) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(class_index < 0 || class_index >= CRYPTO_EX_INDEX__COUNT,
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, nullptr);
   KRVN_EX_DATA_GLOBAL *global = krvn_lib_ctx_get_ex_data_global(ctx);
   if (global == nullptr || global->ex_data_lock == nullptr) return nullptr;
   int locked = access == Access::kRead ? CRYPTO_THREAD_read_lock(global->ex_data_lock)
@@ -264,22 +263,14 @@ void CRYPTO_free_ex_data(int class_index, void *obj, CRYPTO_EX_DATA *ad) {
 int CRYPTO_set_ex_data(CRYPTO_EX_DATA *ad, int idx, void *val) {
   // Checked first: a null value stored at a negative index would otherwise
   // come back from the stack looking as if it had been set.
-  if (idx < 0) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(idx < 0, ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (ad->sk == nullptr) {
     ad->sk = KORVANE_sk_new_null();
-    if (ad->sk == nullptr) {
-      ERR_raise(ERR_LIB_CRYPTO, ERR_R_CRYPTO_LIB);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(ad->sk == nullptr, ERR_LIB_CRYPTO, ERR_R_CRYPTO_LIB, 0);
   }
   for (int n = KORVANE_sk_num(ad->sk); n <= idx; ++n) {
-    if (KORVANE_sk_push(ad->sk, nullptr) == 0) {
-      ERR_raise(ERR_LIB_CRYPTO, ERR_R_CRYPTO_LIB);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(KORVANE_sk_push(ad->sk, nullptr) == 0,
+                         ERR_LIB_CRYPTO, ERR_R_CRYPTO_LIB, 0);
   }
   KORVANE_sk_set(ad->sk, idx, val);
   return 1;

@@ -8,6 +8,7 @@
 
 #include "frame/bridge.h"
 #include "frame/frame_base.h"
+#include "include/internal/err.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -23,9 +24,7 @@ namespace {
 // queue's own allocations pass neither file nor line and so never recurse.
 void *malloc_failed(const char *file, int line) {
   if (file != nullptr || line != 0) {
-    ERR_new();
-    ERR_set_debug(file, line, nullptr);
-    ERR_set_error(ERR_LIB_CRYPTO, ERR_R_MALLOC_FAILURE, nullptr);
+    KRVN_RAISE_AT(file, line, nullptr, ERR_LIB_CRYPTO, ERR_R_MALLOC_FAILURE);
   }
   return nullptr;
 }

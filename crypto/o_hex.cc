@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "include/internal/str_util.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/cryptoerr.h"
@@ -48,22 +49,13 @@ int KORVANE_hexstr2buf_ex(unsigned char *buf, size_t buf_n, size_t *buflen, cons
       ++p;
       continue;
     }
-    if (p[1] == '\0') {
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_ODD_NUMBER_OF_DIGITS);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(p[1] == '\0', ERR_LIB_CRYPTO, CRYPTO_R_ODD_NUMBER_OF_DIGITS, 0);
     int hi = KORVANE_hexchar2int(static_cast<unsigned char>(p[0]));
     int lo = KORVANE_hexchar2int(static_cast<unsigned char>(p[1]));
-    if (hi < 0 || lo < 0) {
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_ILLEGAL_HEX_DIGIT);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(hi < 0 || lo < 0, ERR_LIB_CRYPTO, CRYPTO_R_ILLEGAL_HEX_DIGIT, 0);
     p += 2;
     if (buf != nullptr) {
-      if (count >= buf_n) {
-        ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-        return 0;
-      }
+      KRVN_RAISE_RETURN_IF(count >= buf_n, ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
       buf[count] = static_cast<unsigned char>((hi << 4) | lo);
     }
     ++count;
@@ -74,10 +66,7 @@ int KORVANE_hexstr2buf_ex(unsigned char *buf, size_t buf_n, size_t *buflen, cons
 
 unsigned char *krvn_hexstr2buf_sep(const char *str, long *buflen, const char sep) {
   size_t len = std::strlen(str);
-  if (len < 2) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_HEX_STRING_TOO_SHORT);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(len < 2, ERR_LIB_CRYPTO, CRYPTO_R_HEX_STRING_TOO_SHORT, nullptr);
   // Every byte takes two characters, so half the text always suffices.
   size_t room = len / 2;
   if (room > UINT32_MAX) return nullptr;
@@ -101,16 +90,10 @@ int KORVANE_buf2hexstr_ex(char *str, size_t str_n, size_t *strlength, const unsi
                           size_t buflen, const char sep) {
   bool separated = sep != '\0';
   size_t need = hex_text_need(buflen, separated);
-  if (need == 0) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(need == 0, ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, 0);
   if (strlength != nullptr) *strlength = need;
   if (str == nullptr) return 1;
-  if (str_n < need) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(str_n < need, ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
   char *q = str;
   for (size_t i = 0; i < buflen; ++i) {
     q += krvn_to_hex(q, buf[i]);
@@ -125,10 +108,8 @@ char *krvn_buf2hexstr_sep(const unsigned char *buf, long buflen, char sep) {
   if (buflen < 0) return nullptr;
   auto n = static_cast<size_t>(buflen);
   size_t need = hex_text_need(n, sep != '\0');
-  if (need == 0 || need > UINT32_MAX) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(need == 0 || need > UINT32_MAX,
+                       ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, nullptr);
   auto *text = static_cast<char *>(KRVN_malloc(static_cast<uint32_t>(need)));
   if (text == nullptr) return nullptr;
   if (n == 0) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "crypto/params_local.h"
+#include "include/internal/err.h"
 #include "include/internal/params.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
@@ -59,8 +60,7 @@ void free_entries(KRVN_PARAM_BLD *bld) {
 // names the secure block, so it is refused like a missing builder.
 bool usable(const KRVN_PARAM_BLD *bld, const char *key) {
   if (bld != nullptr && key != nullptr) return true;
-  ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-  return false;
+  KRVN_RAISE_RETURN(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, false);
 }
 
 // A new entry at the end of the builder, its storage counted; null when the
@@ -70,10 +70,8 @@ PendingEntry *param_push(KRVN_PARAM_BLD *bld, const char *key, size_t size, size
   if (!usable(bld, key)) return nullptr;
   uint64_t blocks = bytes_to_blocks(alloc);
   uint64_t sum = blocks + (secure ? bld->secure_blocks : bld->total_blocks);
-  if (size > UINT32_MAX || sum > UINT32_MAX / kBlockSize) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(size > UINT32_MAX || sum > UINT32_MAX / kBlockSize,
+                       ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, nullptr);
   auto *pd = static_cast<PendingEntry *>(KRVN_zalloc(sizeof(PendingEntry)));
   if (pd == nullptr) return nullptr;
   pd->key = key;
@@ -96,15 +94,10 @@ PendingEntry *param_push(KRVN_PARAM_BLD *bld, const char *key, size_t size, size
 
 int param_push_num(KRVN_PARAM_BLD *bld, const char *key, const void *num, size_t size,
                    int32_t type) {
-  if (bld == nullptr || key == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(bld == nullptr || key == nullptr,
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   PendingEntry *pd = param_push(bld, key, size, size, type, 0);
-  if (pd == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(pd == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   std::memcpy(pd->num, num, size);
   return 1;
 }
@@ -135,13 +128,9 @@ int push_BN(KRVN_PARAM_BLD *bld, const char *key, const BIGNUM *bn, size_t sz, i
                      "Negative big numbers are unsupported for KRVN_PARAM_UNSIGNED_INTEGER");
       return 0;
     }
-    if (sz < bn_bytes(bn)) {
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(sz < bn_bytes(bn), ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
     if (sz > INT_MAX) {  // beyond what the conversions can write
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, 0);
     }
     secure = BN_get_flags(bn, BN_FLG_SECURE) == BN_FLG_SECURE;
     if (sz == 0) sz = 1;  // zero still takes a byte
@@ -201,24 +190,15 @@ void KRVN_PARAM_BLD_free(KRVN_PARAM_BLD *bld) {
 }
 
 KRVN_PARAM *KRVN_PARAM_BLD_to_param(KRVN_PARAM_BLD *bld) {
-  if (bld == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(bld == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   uint64_t record_blocks = bytes_to_blocks((uint64_t{bld->count} + 1) * sizeof(KRVN_PARAM));
   uint64_t total = kBlockSize * (record_blocks + bld->total_blocks);
   uint32_t ss = kBlockSize * bld->secure_blocks;
-  if (total > UINT32_MAX) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(total > UINT32_MAX, ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, nullptr);
   unsigned char *s = nullptr;
   if (ss > 0) {
     s = static_cast<unsigned char *>(KRVN_secure_malloc(ss));
-    if (s == nullptr) {
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_SECURE_MALLOC_FAILURE);
-      return nullptr;
-    }
+    KRVN_RAISE_RETURN_IF(s == nullptr, ERR_LIB_CRYPTO, CRYPTO_R_SECURE_MALLOC_FAILURE, nullptr);
   }
   auto *params = static_cast<KRVN_PARAM *>(KRVN_malloc(static_cast<uint32_t>(total)));
   if (params == nullptr) {
@@ -241,8 +221,7 @@ KRVN_PARAM *KRVN_PARAM_BLD_to_param(KRVN_PARAM_BLD *bld) {
       // A number changed since it was pushed: no array with a wrong value.
       KRVN_free(params);
       KRVN_secure_clear_free(s, ss);
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_INTEGER_OVERFLOW);
-      return nullptr;
+      KRVN_RAISE_RETURN(ERR_LIB_CRYPTO, CRYPTO_R_INTEGER_OVERFLOW, nullptr);
     }
   }
   params[i].key = nullptr;
@@ -307,8 +286,7 @@ int KRVN_PARAM_BLD_push_utf8_string(KRVN_PARAM_BLD *bld, const char *key, const 
                                     size_t bsize) {
   bsize = text_length(buf, bsize);
   if (bsize >= UINT32_MAX) {  // no room for the terminator
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, 0);
   }
   int secure = buf != nullptr && CRYPTO_secure_allocated(buf);
   PendingEntry *pd = param_push(bld, key, bsize, bsize + 1, KRVN_PARAM_UTF8_STRING, secure);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "include/internal/params.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
@@ -43,10 +44,7 @@ int krvn_param_build_set_bn_pad(KRVN_PARAM_BLD *bld, KRVN_PARAM *p, const char *
   if (bld != nullptr) return KRVN_PARAM_BLD_push_BN_pad(bld, key, bn, sz);
   p = KRVN_PARAM_locate(p, key);
   if (p == nullptr) return 1;
-  if (sz > p->data_size) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(sz > p->data_size, ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
   // The receiver asked for exactly sz bytes.
   p->data_size = static_cast<uint32_t>(sz);
   return KRVN_PARAM_set_BN(p, bn);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/params_local.h"
+#include "include/internal/err.h"
 #include "include/internal/params.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -28,20 +29,13 @@ bool fits_record(size_t len) { return len <= UINT32_MAX; }
 
 int get_string_internal(const KRVN_PARAM *p, void **val, size_t *max_len, size_t *used_len,
                         uint32_t type) {
-  if (p == nullptr || (val == nullptr && used_len == nullptr)) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
-  if (p->data_type != type) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p == nullptr || (val == nullptr && used_len == nullptr),
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(p->data_type != type,
+                       ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE, 0);
   size_t sz = p->data_size;
   if (used_len != nullptr) *used_len = sz;
-  if (p->data == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p->data == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   if (val == nullptr) return 1;
   if (*val == nullptr) {
     // Room for a terminator of text, and never a request for nothing.
@@ -51,76 +45,49 @@ int get_string_internal(const KRVN_PARAM *p, void **val, size_t *max_len, size_t
     *val = q;
     *max_len = alloc_sz;
   }
-  if (*max_len < sz) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(*max_len < sz, ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
   std::memcpy(*val, p->data, sz);
   return 1;
 }
 
 int set_string_internal(KRVN_PARAM *p, const void *val, size_t len, uint32_t type) {
-  if (!fits_record(len)) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(!fits_record(len), ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
   p->return_size = static_cast<uint32_t>(len);
   if (p->data == nullptr) return 1;
-  if (p->data_type != type) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-    return 0;
-  }
-  if (p->data_size < len) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p->data_type != type,
+                       ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE, 0);
+  KRVN_RAISE_RETURN_IF(p->data_size < len, ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
   std::memcpy(p->data, val, len);
   if (type == KRVN_PARAM_UTF8_STRING && p->data_size > len) static_cast<char *>(p->data)[len] = '\0';
   return 1;
 }
 
 int get_ptr_internal(const KRVN_PARAM *p, const void **val, size_t *used_len, uint32_t type) {
-  if (p == nullptr || val == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
-  if (p->data_type != type) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-    return 0;
-  }
-  if (p->data == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p == nullptr || val == nullptr,
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(p->data_type != type,
+                       ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE, 0);
+  KRVN_RAISE_RETURN_IF(p->data == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   if (used_len != nullptr) *used_len = p->data_size;
   std::memcpy(val, p->data, sizeof *val);
   return 1;
 }
 
 int set_ptr_internal(KRVN_PARAM *p, const void *val, uint32_t type, size_t len) {
-  if (!fits_record(len)) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(!fits_record(len), ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, 0);
   p->return_size = static_cast<uint32_t>(len);
-  if (p->data_type != type) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p->data_type != type,
+                       ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE, 0);
   if (p->data != nullptr) std::memcpy(p->data, &val, sizeof val);
   return 1;
 }
 
 int get_string_ptr_internal(const KRVN_PARAM *p, const void **val, size_t *used_len,
                             uint32_t type) {
-  if (p == nullptr || val == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
-  if (p->data_type != type) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p == nullptr || val == nullptr,
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(p->data_type != type,
+                       ERR_LIB_CRYPTO, CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE, 0);
   if (used_len != nullptr) *used_len = p->data_size;
   *val = p->data;
   return 1;
@@ -223,10 +190,8 @@ int KRVN_PARAM_get_utf8_string(const KRVN_PARAM *p, char **val, size_t max_len) 
     const void *nul = std::memchr(p->data, '\0', data_length);
     if (nul != nullptr) data_length = static_cast<size_t>(static_cast<const char *>(nul) - static_cast<const char *>(p->data));
   }
-  if (data_length >= max_len) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_NO_SPACE_FOR_TERMINATING_NULL);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(data_length >= max_len,
+                       ERR_LIB_CRYPTO, CRYPTO_R_NO_SPACE_FOR_TERMINATING_NULL, 0);
   (*val)[data_length] = '\0';
   return 1;
 }
@@ -237,18 +202,14 @@ int KRVN_PARAM_get_octet_string(const KRVN_PARAM *p, void **val, size_t max_len,
 }
 
 int KRVN_PARAM_set_utf8_string(KRVN_PARAM *p, const char *val) {
-  if (p == nullptr || val == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p == nullptr || val == nullptr,
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   return set_string_internal(p, val, std::strlen(val), KRVN_PARAM_UTF8_STRING);
 }
 
 int KRVN_PARAM_set_octet_string(KRVN_PARAM *p, const void *val, size_t len) {
-  if (p == nullptr || val == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p == nullptr || val == nullptr,
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   return set_string_internal(p, val, len, KRVN_PARAM_OCTET_STRING);
 }
 
@@ -264,18 +225,12 @@ int KRVN_PARAM_get_octet_ptr(const KRVN_PARAM *p, const void **val, size_t *used
 }
 
 int KRVN_PARAM_set_utf8_ptr(KRVN_PARAM *p, const char *val) {
-  if (p == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   return set_ptr_internal(p, val, KRVN_PARAM_UTF8_PTR, val == nullptr ? 0 : std::strlen(val));
 }
 
 int KRVN_PARAM_set_octet_ptr(KRVN_PARAM *p, const void *val, size_t used_len) {
-  if (p == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(p == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   return set_ptr_internal(p, val, KRVN_PARAM_OCTET_PTR, used_len);
 }
 

@@ -15,8 +15,6 @@
 #undef KRVN_FILE
 #define KRVN_FILE "crypto/params"
 
-#define PARAM_REFUSE(reason) (ERR_raise(ERR_LIB_CRYPTO, (reason)), 0)
-
 extern "C" {
 
 int KRVN_PARAM_get_BN(const KRVN_PARAM *p, BIGNUM **val) {

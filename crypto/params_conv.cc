@@ -18,9 +18,6 @@
 #undef KRVN_FILE
 #define KRVN_FILE "crypto/params"
 
-// Records the reason against the calling function and gives the failure result.
-#define PARAM_REFUSE(reason) (ERR_raise(ERR_LIB_CRYPTO, (reason)), 0)
-
 namespace {
 
 constexpr bool kBigEndian = std::endian::native == std::endian::big;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "crypto/params_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
@@ -48,10 +49,7 @@ size_t collect(const KRVN_PARAM *p, const KRVN_PARAM **list) {
 extern "C" {
 
 KRVN_PARAM *KRVN_PARAM_dup(const KRVN_PARAM *src) {
-  if (src == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(src == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   uint64_t blocks[2] = {0, 0};  // plain, secure
   uint64_t count = 0;
   for (const KRVN_PARAM *p = src; p->key != nullptr; ++p, ++count)
@@ -59,10 +57,8 @@ KRVN_PARAM *KRVN_PARAM_dup(const KRVN_PARAM *src) {
   uint64_t record_blocks = bytes_to_blocks((count + 1) * sizeof(KRVN_PARAM));
   uint64_t total = kBlockSize * (record_blocks + blocks[0]);
   uint64_t ss = kBlockSize * blocks[1];
-  if (total > UINT32_MAX || ss > UINT32_MAX) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(total > UINT32_MAX || ss > UINT32_MAX,
+                       ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, nullptr);
   auto *dst = static_cast<KRVN_PARAM *>(KRVN_zalloc(static_cast<uint32_t>(total)));
   if (dst == nullptr) return nullptr;
   unsigned char *s = nullptr;
@@ -96,18 +92,13 @@ KRVN_PARAM *KRVN_PARAM_dup(const KRVN_PARAM *src) {
 }
 
 KRVN_PARAM *KRVN_PARAM_merge(const KRVN_PARAM *p1, const KRVN_PARAM *p2) {
-  if (p1 == nullptr && p2 == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(p1 == nullptr && p2 == nullptr,
+                       ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   const KRVN_PARAM *list1[kMergeLimit];
   const KRVN_PARAM *list2[kMergeLimit];
   size_t n1 = collect(p1, list1);
   size_t n2 = collect(p2, list2);
-  if (n1 == 0 && n2 == 0) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_NO_PARAMS_TO_MERGE);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(n1 == 0 && n2 == 0, ERR_LIB_CRYPTO, CRYPTO_R_NO_PARAMS_TO_MERGE, nullptr);
   if (n1 > 1) std::qsort(list1, n1, sizeof list1[0], compare_keys);
   if (n2 > 1) std::qsort(list2, n2, sizeof list2[0], compare_keys);
   auto *dst = static_cast<KRVN_PARAM *>(

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "crypto/params_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -35,10 +36,7 @@ bool parse_number(const char *s, bool hex, TextNumber &n) {
 bool integer_size(const KRVN_PARAM *def, TextNumber &n, size_t *buf_n) {
   const bool is_signed = def->data_type == KRVN_PARAM_INTEGER;
   if (BN_is_negative(n.bn)) {
-    if (!is_signed) {
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_INVALID_NEGATIVE_VALUE);
-      return false;
-    }
+    KRVN_RAISE_RETURN_IF(!is_signed, ERR_LIB_CRYPTO, CRYPTO_R_INVALID_NEGATIVE_VALUE, false);
     n.negative = true;
     if (!BN_add_word(n.bn, 1)) return false;
   }
@@ -46,10 +44,8 @@ bool integer_size(const KRVN_PARAM *def, TextNumber &n, size_t *buf_n) {
   if (is_signed && bits % 8 == 0) bits += 8;  // room for the sign
   *buf_n = (bits + 7) / 8;
   if (def->data_size != 0) {
-    if (bits > size_t{8} * def->data_size) {
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER);
-      return false;
-    }
+    KRVN_RAISE_RETURN_IF(bits > size_t{8} * def->data_size,
+                         ERR_LIB_CRYPTO, CRYPTO_R_TOO_SMALL_BUFFER, false);
     *buf_n = def->data_size;
   }
   return true;
@@ -73,10 +69,7 @@ extern "C" {
 int KRVN_PARAM_allocate_from_text(KRVN_PARAM *to, const KRVN_PARAM *paramdefs, const char *key,
                                   const char *value, size_t value_n, int *found) {
   if (to == nullptr || paramdefs == nullptr) return 0;
-  if (value == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(value == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   bool ishex = false;
   if (key != nullptr && std::strncmp(key, "hex", 3) == 0) {
     ishex = true;
@@ -95,19 +88,13 @@ int KRVN_PARAM_allocate_from_text(KRVN_PARAM *to, const KRVN_PARAM *paramdefs, c
       break;
     }
     case KRVN_PARAM_UTF8_STRING:
-      if (ishex) {
-        ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT);
-        return 0;
-      }
+      KRVN_RAISE_RETURN_IF(ishex, ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
       buf_n = std::strlen(value) + 1;
       break;
     case KRVN_PARAM_OCTET_STRING:
       if (ishex) {
         size_t l = std::strlen(value);
-        if ((l & 1) != 0) {
-          ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_ODD_NUMBER_OF_DIGITS);
-          return 0;
-        }
+        KRVN_RAISE_RETURN_IF((l & 1) != 0, ERR_LIB_CRYPTO, CRYPTO_R_ODD_NUMBER_OF_DIGITS, 0);
         buf_n = l / 2;
       } else {
         buf_n = value_n;
@@ -116,10 +103,7 @@ int KRVN_PARAM_allocate_from_text(KRVN_PARAM *to, const KRVN_PARAM *paramdefs, c
     default:
       break;
   }
-  if (buf_n > UINT32_MAX - 1) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(buf_n > UINT32_MAX - 1, ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_BYTES, 0);
   auto *buf = static_cast<unsigned char *>(KRVN_zalloc(static_cast<uint32_t>(buf_n > 0 ? buf_n : 1)));
   if (buf == nullptr) return 0;
   size_t size = buf_n;

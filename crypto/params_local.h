@@ -9,7 +9,12 @@
 
 #include "include/korvane/bn.h"
 #include "include/korvane/cryptoerr.h"
+#include "include/korvane/err.h"
 #include "include/korvane/params.h"
+
+// Records the reason against the calling function and gives the failure
+// result, as an expression for the conversions' one-line refusals.
+#define PARAM_REFUSE(reason) (ERR_raise(ERR_LIB_CRYPTO, (reason)), 0)
 
 namespace krvn::params {
 

@@ -5,15 +5,13 @@
 #include <string.h>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
 
-constexpr int kReasonStringTooShort = 152;
-constexpr int kReasonTooLarge = 223;
-constexpr int kReasonInvalidBitsLeft = 220;
 constexpr long kMaxContent = 0x7fffffff;
 constexpr uint32_t kBitsLeftMask = ASN1_STRING_FLAG_BITS_LEFT | 0x07u;
 
@@ -62,14 +60,8 @@ int krvn_i2c_ASN1_BIT_STRING(ASN1_BIT_STRING *a, unsigned char **pp) {
 
 ASN1_BIT_STRING *krvn_c2i_ASN1_BIT_STRING(ASN1_BIT_STRING **a, const unsigned char **pp,
                                           long len) {
-  if (len < 1) {
-    ERR_raise(ERR_LIB_ASN1, kReasonStringTooShort);
-    return nullptr;
-  }
-  if (len > kMaxContent) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(len < 1, ERR_LIB_ASN1, ASN1_R_STRING_TOO_SHORT, nullptr);
+  KRVN_RAISE_RETURN_IF(len > kMaxContent, ERR_LIB_ASN1, ASN1_R_TOO_LARGE, nullptr);
   ASN1_BIT_STRING *ret = a != nullptr ? *a : nullptr;
   const bool made_here = ret == nullptr;
   if (made_here) {
@@ -79,7 +71,7 @@ ASN1_BIT_STRING *krvn_c2i_ASN1_BIT_STRING(ASN1_BIT_STRING **a, const unsigned ch
   const unsigned char *p = *pp;
   const unsigned int unused = *p++;
   if (unused > 7) {
-    ERR_raise(ERR_LIB_ASN1, kReasonInvalidBitsLeft);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_INVALID_BIT_STRING_BITS_LEFT);
     if (made_here) ASN1_STRING_free(ret);
     return nullptr;
   }

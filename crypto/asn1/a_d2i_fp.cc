@@ -7,6 +7,7 @@
 
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/asn1_read.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
@@ -14,10 +15,6 @@
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonHeaderTooLong = 123;
-constexpr int kReasonNotEnoughData = 142;
-constexpr int kReasonTooLong = 155;
 
 // Bytes asked for when a header is next: the longest header worth reading
 // in one go without reading far past a short object.
@@ -52,8 +49,8 @@ int load_content(BIO *in, BUF_MEM *b, size_t *len, size_t missing) {
     missing -= chunk;
     while (chunk > 0) {
       const int i = BIO_read(in, b->data + *len, static_cast<int>(chunk));
-      if (i <= 0) return kReasonNotEnoughData;
-      if (static_cast<size_t>(i) > chunk) return kReasonTooLong;
+      if (i <= 0) return ASN1_R_NOT_ENOUGH_DATA;
+      if (static_cast<size_t>(i) > chunk) return ASN1_R_TOO_LONG;
       *len += static_cast<size_t>(i);
       chunk -= static_cast<size_t>(i);
     }
@@ -75,9 +72,9 @@ ReadResult read_object(BIO *in, BUF_MEM *b) {
       const size_t shortfall = kHeaderWant - (len - off);
       if (!grow(b, len, shortfall)) return failed(ERR_R_BUF_LIB);
       const int i = BIO_read(in, b->data + len, static_cast<int>(shortfall));
-      if (i < 0 && len == off) return failed(kReasonNotEnoughData);
+      if (i < 0 && len == off) return failed(ASN1_R_NOT_ENOUGH_DATA);
       if (i <= 0) break;
-      if (static_cast<size_t>(i) > shortfall) return failed(kReasonTooLong);
+      if (static_cast<size_t>(i) > shortfall) return failed(ASN1_R_TOO_LONG);
       len += static_cast<size_t>(i);
     }
     if (len == off) return failed(0);
@@ -90,7 +87,7 @@ ReadResult read_object(BIO *in, BUF_MEM *b) {
     if ((inf & KRVN_ASN1_HDR_ERROR) != 0) {
       // Only a length beyond the loaded bytes is expected here.
       const uint32_t e = ERR_peek_last_error();
-      if (ERR_GET_LIB(e) != ERR_LIB_ASN1 || ERR_GET_REASON(e) != kReasonTooLong)
+      if (ERR_GET_LIB(e) != ERR_LIB_ASN1 || ERR_GET_REASON(e) != ASN1_R_TOO_LONG)
         return failed(-1);
       ERR_pop_to_mark();
       ERR_set_mark();
@@ -98,7 +95,7 @@ ReadResult read_object(BIO *in, BUF_MEM *b) {
     off += static_cast<size_t>(q - start);
 
     if ((inf & KRVN_ASN1_HDR_INDEFINITE) != 0) {
-      if (eos == UINT32_MAX) return failed(kReasonHeaderTooLong);
+      if (eos == UINT32_MAX) return failed(ASN1_R_HEADER_TOO_LONG);
       eos++;
       continue;
     }
@@ -111,15 +108,15 @@ ReadResult read_object(BIO *in, BUF_MEM *b) {
     const size_t content = static_cast<size_t>(slen);
     if (content > len - off) {
       const size_t missing = content - (len - off);
-      if (missing > INT32_MAX || len + missing < len) return failed(kReasonTooLong);
+      if (missing > INT32_MAX || len + missing < len) return failed(ASN1_R_TOO_LONG);
       const int reason = load_content(in, b, &len, missing);
       if (reason != 0) return failed(reason);
     }
-    if (off + content < off) return failed(kReasonTooLong);
+    if (off + content < off) return failed(ASN1_R_TOO_LONG);
     off += content;
     if (eos == 0) break;
   }
-  if (off > INT32_MAX) return failed(kReasonTooLong);
+  if (off > INT32_MAX) return failed(ASN1_R_TOO_LONG);
   return {true, 0, off};
 }
 
@@ -135,10 +132,7 @@ extern "C" {
 
 int asn1_d2i_read_bio(BIO *in, BUF_MEM **pb) {
   BUF_MEM *b = BUF_MEM_new();
-  if (b == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_BUF_LIB);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_ASN1, ERR_R_BUF_LIB, -1);
   ERR_set_mark();
   const ReadResult r = read_object(in, b);
   if (r.reason > 0) ERR_raise(ERR_LIB_ASN1, r.reason);

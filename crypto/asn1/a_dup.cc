@@ -3,13 +3,12 @@
 #include <cstdint>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonAuxError = 100;
 
 // Room beyond the measured length, for encoders that write a little more
 // on the second pass than they announced on the first.
@@ -47,16 +46,13 @@ void *ASN1_item_dup(const ASN1_ITEM *it, const void *x) {
     if (krvn_call(cb, ASN1_OP_DUP_PRE, &src, it, static_cast<void *>(nullptr)) == 0 ||
         krvn_call(cb, ASN1_OP_GET0_LIBCTX, &src, it, static_cast<void *>(&libctx)) == 0 ||
         krvn_call(cb, ASN1_OP_GET0_PROPQ, &src, it, static_cast<void *>(&propq)) == 0) {
-      ERR_raise_data(ERR_LIB_ASN1, kReasonAuxError, "Type=%s", it->sname);
+      ERR_raise_data(ERR_LIB_ASN1, ASN1_R_AUX_ERROR, "Type=%s", it->sname);
       return nullptr;
     }
   }
   unsigned char *b = nullptr;
   const int len = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(x), &b, it);
-  if (len < 0 || b == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(len < 0 || b == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
   const unsigned char *p = b;
   ASN1_VALUE *ret = ASN1_item_d2i_ex(nullptr, &p, len, it, libctx, propq);
   KRVN_free(b);
@@ -64,7 +60,7 @@ void *ASN1_item_dup(const ASN1_ITEM *it, const void *x) {
   if (ret == nullptr) return nullptr;
   if (cb != nullptr &&
       krvn_call(cb, ASN1_OP_DUP_POST, &ret, it, const_cast<void *>(x)) == 0) {
-    ERR_raise_data(ERR_LIB_ASN1, kReasonAuxError, "Type=%s", it->sname);
+    ERR_raise_data(ERR_LIB_ASN1, ASN1_R_AUX_ERROR, "Type=%s", it->sname);
     ASN1_item_free(ret, it);
     return nullptr;
   }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -43,20 +44,15 @@ int ASN1_i2d_bio(i2d_of_void *i2d, BIO *out, const void *x) {
 int ASN1_item_i2d_bio(const ASN1_ITEM *it, BIO *out, const void *x) {
   unsigned char *b = nullptr;
   const int n = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(x), &b, it);
-  if (b == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, 0);
   const bool ok = write_all(out, b, n);
   KRVN_free(b);
   return ok ? 1 : 0;
 }
 
 BIO *ASN1_item_i2d_mem_bio(const ASN1_ITEM *it, const ASN1_VALUE *val) {
-  if (it == nullptr || val == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(it == nullptr || val == nullptr,
+                       ERR_LIB_ASN1, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   BIO *res = BIO_new(BIO_s_mem());
   if (res == nullptr) return nullptr;
   if (ASN1_item_i2d_bio(it, res, val) <= 0) {

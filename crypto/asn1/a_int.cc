@@ -6,17 +6,12 @@
 #include <string.h>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
 
-constexpr int kReasonBadObjectHeader = 102;
-constexpr int kReasonExpectingAnInteger = 115;
-constexpr int kReasonIllegalPadding = 221;
-constexpr int kReasonIllegalZeroContent = 222;
-constexpr int kReasonTooLarge = 223;
-constexpr int kReasonIllegalNegativeValue = 226;
 constexpr long kMaxContent = 0x7ffffffe;
 
 // Two's complement of src into dst (n bytes, both big-endian), as if the
@@ -64,10 +59,8 @@ size_t i2c_ibuf(const unsigned char *b, size_t blen, int neg, unsigned char *out
 // Content of at most kMaxContent octets with a length that is not negative;
 // anything else cannot have come from a header.
 bool content_length_ok(long length) {
-  if (length < 0 || length > kMaxContent) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_PASSED_INVALID_ARGUMENT);
-    return false;
-  }
+  KRVN_RAISE_RETURN_IF(length < 0 || length > kMaxContent,
+                       ERR_LIB_ASN1, ERR_R_PASSED_INVALID_ARGUMENT, false);
   return true;
 }
 
@@ -76,10 +69,7 @@ bool content_length_ok(long length) {
 extern "C" {
 
 size_t c2i_ibuf(unsigned char *b, int *pneg, const unsigned char *p, size_t plen) {
-  if (plen == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalZeroContent);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(plen == 0, ERR_LIB_ASN1, ASN1_R_ILLEGAL_ZERO_CONTENT, 0);
   const int neg = p[0] & 0x80;
   if (pneg != nullptr) *pneg = neg;
   if (plen == 1) {
@@ -97,10 +87,8 @@ size_t c2i_ibuf(unsigned char *b, int *pneg, const unsigned char *p, size_t plen
         break;
       }
   }
-  if (pad != 0 && (neg != 0) == ((p[1] & 0x80) != 0)) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalPadding);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(pad != 0 && (neg != 0) == ((p[1] & 0x80) != 0),
+                       ERR_LIB_ASN1, ASN1_R_ILLEGAL_PADDING, 0);
   const size_t n = plen - pad;
   if (b != nullptr) twos_complement(b, p + pad, n, neg != 0 ? 0xFF : 0x00);
   return n;
@@ -157,10 +145,7 @@ int krvn_c2i_uint64_int(uint64_t *ret, int *neg, const unsigned char **pp, long 
   if (!content_length_ok(length)) return 0;
   const size_t n = c2i_ibuf(nullptr, nullptr, *pp, static_cast<size_t>(length));
   if (n == 0) return 0;
-  if (n > 8) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(n > 8, ERR_LIB_ASN1, ASN1_R_TOO_LARGE, 0);
   unsigned char buf[8];
   c2i_ibuf(buf, neg, *pp, static_cast<size_t>(length));
   uint64_t r = 0;
@@ -188,11 +173,11 @@ ASN1_INTEGER *d2i_ASN1_UINTEGER(ASN1_INTEGER **a, const unsigned char **pp, long
   int reason = 0;
   const int hdr = ASN1_get_object(&p, &len, &tag, &xclass, length);
   if ((hdr & KRVN_ASN1_HDR_ERROR) != 0)
-    reason = kReasonBadObjectHeader;
+    reason = ASN1_R_BAD_OBJECT_HEADER;
   else if (tag != V_ASN1_INTEGER)
-    reason = kReasonExpectingAnInteger;
+    reason = ASN1_R_EXPECTING_AN_INTEGER;
   else if (len < 0)
-    reason = kReasonIllegalNegativeValue;
+    reason = ASN1_R_ILLEGAL_NEGATIVE_VALUE;
   if (reason != 0) {
     ERR_raise(ERR_LIB_ASN1, reason);
     if (made_here) ASN1_STRING_free(ret);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 
@@ -14,11 +15,6 @@
 
 namespace {
 
-constexpr int kReasonBnLib = 105;
-constexpr int kReasonTooLarge = 223;
-constexpr int kReasonTooSmall = 224;
-constexpr int kReasonWrongIntegerType = 225;
-constexpr int kReasonIllegalNegativeValue = 226;
 constexpr uint64_t kInt64Max = 0x7fffffffffffffffull;
 
 int kind_of(const ASN1_STRING *a) { return a->type & ~V_ASN1_NEG; }
@@ -27,10 +23,7 @@ ASN1_STRING *bn_to_asn1_string(const BIGNUM *bn, ASN1_STRING *ai, int kind) {
   ASN1_STRING *ret = ai;
   if (ret == nullptr) {
     ret = ASN1_STRING_type_new(kind);
-    if (ret == nullptr) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-      return nullptr;
-    }
+    KRVN_RAISE_RETURN_IF(ret == nullptr, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, nullptr);
   } else {
     ret->type = kind;
   }
@@ -50,15 +43,9 @@ ASN1_STRING *bn_to_asn1_string(const BIGNUM *bn, ASN1_STRING *ai, int kind) {
 }
 
 BIGNUM *asn1_string_to_bn(const ASN1_INTEGER *ai, BIGNUM *bn, int kind) {
-  if (kind_of(ai) != kind) {
-    ERR_raise(ERR_LIB_ASN1, kReasonWrongIntegerType);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(kind_of(ai) != kind, ERR_LIB_ASN1, ASN1_R_WRONG_INTEGER_TYPE, nullptr);
   BIGNUM *ret = BN_bin2bn(ai->data, ai->length, bn);
-  if (ret == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, kReasonBnLib);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(ret == nullptr, ERR_LIB_ASN1, ASN1_R_BN_LIB, nullptr);
   if ((ai->type & V_ASN1_NEG) != 0) BN_set_negative(ret, 1);
   return ret;
 }
@@ -78,10 +65,7 @@ int asn1_string_set_int64(ASN1_STRING *a, int64_t r, int kind) {
 }
 
 int asn1_get_uint64(uint64_t *pr, const unsigned char *b, size_t blen) {
-  if (blen > 8) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(blen > 8, ERR_LIB_ASN1, ASN1_R_TOO_LARGE, 0);
   if (b == nullptr) return 0;
   uint64_t r = 0;
   for (size_t i = 0; i < blen; i++) r = (r << 8) | b[i];
@@ -93,10 +77,7 @@ int asn1_get_int64(int64_t *pr, const unsigned char *b, size_t blen, bool neg) {
   uint64_t r = 0;
   if (asn1_get_uint64(&r, b, blen) == 0) return 0;
   if (!neg) {
-    if (r > kInt64Max) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(r > kInt64Max, ERR_LIB_ASN1, ASN1_R_TOO_LARGE, 0);
     *pr = static_cast<int64_t>(r);
     return 1;
   }
@@ -108,8 +89,7 @@ int asn1_get_int64(int64_t *pr, const unsigned char *b, size_t blen, bool neg) {
     *pr = INT64_MIN;
     return 1;
   }
-  ERR_raise(ERR_LIB_ASN1, kReasonTooSmall);
-  return 0;
+  KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_TOO_SMALL, 0);
 }
 
 size_t magnitude_length(const ASN1_STRING *a) {
@@ -123,11 +103,9 @@ bool readable(const ASN1_STRING *a, int kind, const char *func) {
   if (a == nullptr)
     reason = ERR_R_PASSED_NULL_PARAMETER;
   else if (kind_of(a) != kind)
-    reason = kReasonWrongIntegerType;
+    reason = ASN1_R_WRONG_INTEGER_TYPE;
   if (reason == 0) return true;
-  ERR_new();
-  ERR_set_debug(KRVN_FILE, __LINE__, func);
-  ERR_set_error(ERR_LIB_ASN1, reason, nullptr);
+  KRVN_RAISE_FOR(func, ERR_LIB_ASN1, reason);
   return false;
 }
 
@@ -138,10 +116,7 @@ int asn1_string_get_int64(int64_t *pr, const ASN1_STRING *a, int kind) {
 
 int asn1_string_get_uint64(uint64_t *pr, const ASN1_STRING *a, int kind) {
   if (!readable(a, kind, __func__)) return 0;
-  if ((a->type & V_ASN1_NEG) != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalNegativeValue);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF((a->type & V_ASN1_NEG) != 0, ERR_LIB_ASN1, ASN1_R_ILLEGAL_NEGATIVE_VALUE, 0);
   return asn1_get_uint64(pr, a->data, magnitude_length(a));
 }
 

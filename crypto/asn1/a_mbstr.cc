@@ -7,19 +7,11 @@
 #include "crypto/asn1/asn1_local.h"
 #include "frame/bridge.h"
 #include "include/internal/ctype.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonIllegalCharacters = 124;
-constexpr int kReasonInvalidBmpLength = 129;
-constexpr int kReasonInvalidUniversalLength = 133;
-constexpr int kReasonInvalidUtf8 = 134;
-constexpr int kReasonStringTooLong = 151;
-constexpr int kReasonStringTooShort = 152;
-constexpr int kReasonUnknownFormat = 160;
-constexpr int kReasonTooLarge = 223;
 
 // Type-mask bits of the string types.
 constexpr unsigned long kMaskNumeric = 0x1;
@@ -159,10 +151,7 @@ int ASN1_mbstring_ncopy(ASN1_STRING **out, const unsigned char *in, int len, int
                         unsigned long mask, long minsize, long maxsize) {
   if (len == -1) {
     const size_t n = strlen(reinterpret_cast<const char *>(in));
-    if (n > static_cast<size_t>(kMaxLength)) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-      return -1;
-    }
+    KRVN_RAISE_RETURN_IF(n > static_cast<size_t>(kMaxLength), ERR_LIB_ASN1, ASN1_R_TOO_LARGE, -1);
     len = static_cast<int>(n);
   }
   if (mask == 0) mask = DIRSTRING_TYPE;
@@ -171,47 +160,36 @@ int ASN1_mbstring_ncopy(ASN1_STRING **out, const unsigned char *in, int len, int
   int64_t nchar = 0;
   switch (inform) {
     case MBSTRING_BMP:
-      if ((len & 1) != 0) {
-        ERR_raise(ERR_LIB_ASN1, kReasonInvalidBmpLength);
-        return -1;
-      }
+      KRVN_RAISE_RETURN_IF((len & 1) != 0, ERR_LIB_ASN1, ASN1_R_INVALID_BMPSTRING_LENGTH, -1);
       nchar = len >> 1;
       break;
     case MBSTRING_UNIV:
-      if ((len & 3) != 0) {
-        ERR_raise(ERR_LIB_ASN1, kReasonInvalidUniversalLength);
-        return -1;
-      }
+      KRVN_RAISE_RETURN_IF((len & 3) != 0, ERR_LIB_ASN1, ASN1_R_INVALID_UNIVERSALSTRING_LENGTH, -1);
       nchar = len >> 2;
       break;
     case MBSTRING_UTF8:
-      if (traverse_string(in, len, MBSTRING_UTF8, in_utf8, &nchar) < 0) {
-        ERR_raise(ERR_LIB_ASN1, kReasonInvalidUtf8);
-        return -1;
-      }
+      KRVN_RAISE_RETURN_IF(traverse_string(in, len, MBSTRING_UTF8, in_utf8, &nchar) < 0,
+                           ERR_LIB_ASN1, ASN1_R_INVALID_UTF8STRING, -1);
       break;
     case MBSTRING_ASC:
       nchar = len;
       break;
     default:
-      ERR_raise(ERR_LIB_ASN1, kReasonUnknownFormat);
-      return -1;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_UNKNOWN_FORMAT, -1);
   }
 
   if (minsize > 0 && nchar < minsize) {
-    ERR_raise_data(ERR_LIB_ASN1, kReasonStringTooShort, "minsize=%ld", minsize);
+    ERR_raise_data(ERR_LIB_ASN1, ASN1_R_STRING_TOO_SHORT, "minsize=%ld", minsize);
     return -1;
   }
   if (maxsize > 0 && nchar > maxsize) {
-    ERR_raise_data(ERR_LIB_ASN1, kReasonStringTooLong, "maxsize=%ld", maxsize);
+    ERR_raise_data(ERR_LIB_ASN1, ASN1_R_STRING_TOO_LONG, "maxsize=%ld", maxsize);
     return -1;
   }
 
   Narrowing narrow{mask, true};
-  if (traverse_string(in, len, inform, type_str, &narrow) < 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalCharacters);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(traverse_string(in, len, inform, type_str, &narrow) < 0,
+                       ERR_LIB_ASN1, ASN1_R_ILLEGAL_CHARACTERS, -1);
   mask = narrow.mask;
 
   int str_type = V_ASN1_UTF8STRING;
@@ -235,8 +213,7 @@ int ASN1_mbstring_ncopy(ASN1_STRING **out, const unsigned char *in, int len, int
     str_type = V_ASN1_UNIVERSALSTRING;
     outform = MBSTRING_UNIV;
   } else if (!narrow.utf8_ok) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalCharacters);
-    return -1;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_ILLEGAL_CHARACTERS, -1);
   }
 
   if (out == nullptr) return str_type;
@@ -250,10 +227,7 @@ int ASN1_mbstring_ncopy(ASN1_STRING **out, const unsigned char *in, int len, int
   } else {
     free_out = true;
     dest = ASN1_STRING_type_new(str_type);
-    if (dest == nullptr) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      return -1;
-    }
+    KRVN_RAISE_RETURN_IF(dest == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, -1);
     *out = dest;
   }
   auto drop_dest = [&]() {
@@ -266,8 +240,7 @@ int ASN1_mbstring_ncopy(ASN1_STRING **out, const unsigned char *in, int len, int
   if (inform == outform) {
     if (ASN1_STRING_set(dest, in, len) == 0) {
       drop_dest();
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      return -1;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_ASN1_LIB, -1);
     }
     return str_type;
   }
@@ -295,8 +268,7 @@ int ASN1_mbstring_ncopy(ASN1_STRING **out, const unsigned char *in, int len, int
   // Four bytes per character of a long ASCII text would not fit a length.
   if (outlen > kMaxLength) {
     drop_dest();
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-    return -1;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_TOO_LARGE, -1);
   }
   auto *p = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(outlen) + 1));
   if (p == nullptr) {

@@ -6,6 +6,7 @@
 
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/ctype.h"
+#include "include/internal/err.h"
 #include "include/internal/str_util.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -18,17 +19,8 @@ namespace {
 constexpr const char kIntegerModule[] = "crypto/asn1/f_int";
 constexpr const char kStringModule[] = "crypto/asn1/f_string";
 
-constexpr int kReasonNonHexCharacters = 141;
-constexpr int kReasonOddNumberOfChars = 145;
-constexpr int kReasonShortLine = 150;
 constexpr int kBytesPerLine = 35;
 constexpr size_t kMaxBytes = 0x7ffffffe;
-
-void raise_in(const char *module, const char *func, int reason) {
-  ERR_new();
-  ERR_set_debug(module, __LINE__, func);
-  ERR_set_error(ERR_LIB_ASN1, reason, nullptr);
-}
 
 bool put(BIO *bp, const char *text, int n) { return BIO_write(bp, text, n) == n; }
 
@@ -136,7 +128,7 @@ int a2i_ASN1_INTEGER(BIO *bp, ASN1_INTEGER *bs, char *buf, int size) {
   for (;;) {
     int i = get_line(bp, buf, size);
     if (i < 1) {
-      reason = kReasonShortLine;
+      reason = ASN1_R_SHORT_LINE;
       break;
     }
     const bool again = buf[i - 1] == '\\';
@@ -145,7 +137,7 @@ int a2i_ASN1_INTEGER(BIO *bp, ASN1_INTEGER *bs, char *buf, int size) {
     buf[j] = 0;
     i = j;
     if (i < 2) {
-      reason = kReasonShortLine;
+      reason = ASN1_R_SHORT_LINE;
       break;
     }
     const char *digits = buf;
@@ -157,7 +149,7 @@ int a2i_ASN1_INTEGER(BIO *bp, ASN1_INTEGER *bs, char *buf, int size) {
       }
     }
     if (i % 2 != 0) {
-      reason = kReasonOddNumberOfChars;
+      reason = ASN1_R_ODD_NUMBER_OF_CHARS;
       break;
     }
     const size_t pairs = static_cast<size_t>(i) / 2;
@@ -166,8 +158,8 @@ int a2i_ASN1_INTEGER(BIO *bp, ASN1_INTEGER *bs, char *buf, int size) {
       return 0;
     }
     if (!put_pairs(c.s + c.num, digits, pairs)) {
-      raise_in(kIntegerModule, __func__, kReasonNonHexCharacters);
-      reason = kReasonShortLine;
+      KRVN_RAISE_AT(kIntegerModule, __LINE__, __func__, ERR_LIB_ASN1, ASN1_R_NON_HEX_CHARACTERS);
+      reason = ASN1_R_SHORT_LINE;
       break;
     }
     c.num += pairs;
@@ -176,7 +168,7 @@ int a2i_ASN1_INTEGER(BIO *bp, ASN1_INTEGER *bs, char *buf, int size) {
       return 1;
     }
   }
-  raise_in(kIntegerModule, __func__, reason);
+  KRVN_RAISE_AT(kIntegerModule, __LINE__, __func__, ERR_LIB_ASN1, reason);
   KRVN_clear_free(c.s, static_cast<uint32_t>(c.room));
   return 0;
 }
@@ -199,7 +191,7 @@ int a2i_ASN1_STRING(BIO *bp, ASN1_STRING *bs, char *buf, int size) {
     }
     first = false;
     if (i < 1) {
-      reason = kReasonShortLine;
+      reason = ASN1_R_SHORT_LINE;
       break;
     }
     const bool again = buf[i - 1] == '\\';
@@ -212,11 +204,11 @@ int a2i_ASN1_STRING(BIO *bp, ASN1_STRING *bs, char *buf, int size) {
     }
     buf[i] = 0;
     if (i < 2) {
-      reason = kReasonShortLine;
+      reason = ASN1_R_SHORT_LINE;
       break;
     }
     if (i % 2 != 0) {
-      reason = kReasonOddNumberOfChars;
+      reason = ASN1_R_ODD_NUMBER_OF_CHARS;
       break;
     }
     const size_t pairs = static_cast<size_t>(i) / 2;
@@ -225,7 +217,7 @@ int a2i_ASN1_STRING(BIO *bp, ASN1_STRING *bs, char *buf, int size) {
       return 0;
     }
     if (!put_pairs(c.s + c.num, buf, pairs)) {
-      reason = kReasonNonHexCharacters;
+      reason = ASN1_R_NON_HEX_CHARACTERS;
       break;
     }
     c.num += pairs;
@@ -234,7 +226,7 @@ int a2i_ASN1_STRING(BIO *bp, ASN1_STRING *bs, char *buf, int size) {
       return 1;
     }
   }
-  raise_in(kStringModule, __func__, reason);
+  KRVN_RAISE_AT(kStringModule, __LINE__, __func__, ERR_LIB_ASN1, reason);
   KRVN_free(c.s);
   return 0;
 }

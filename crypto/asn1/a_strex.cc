@@ -12,6 +12,7 @@
 #include "crypto/asn1/asn1_local.h"
 #include "frame/bridge.h"
 #include "include/internal/asn1_name_print.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -19,9 +20,6 @@
 #include "include/korvane/objects.h"
 
 namespace {
-
-constexpr int kReasonInvalidBmpLength = 129;
-constexpr int kReasonInvalidUniversalLength = 133;
 
 constexpr unsigned long kEscapeMask = ASN1_STRFLGS_ESC_2253 | ASN1_STRFLGS_ESC_CTRL |
                                       ASN1_STRFLGS_ESC_MSB | ASN1_STRFLGS_ESC_QUOTE |
@@ -163,14 +161,10 @@ int do_esc_char(unsigned long c, unsigned long flags, bool *do_quotes, krvn_char
 int do_buf(const unsigned char *buf, int buflen, int type, unsigned long flags, bool *quotes,
            krvn_char_io *io, void *arg) {
   const int width = type & kWidthMask;
-  if (width == 4 && (buflen & 3) != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonInvalidUniversalLength);
-    return -1;
-  }
-  if (width == 2 && (buflen & 1) != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonInvalidBmpLength);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(width == 4 && (buflen & 3) != 0,
+                       ERR_LIB_ASN1, ASN1_R_INVALID_UNIVERSALSTRING_LENGTH, -1);
+  KRVN_RAISE_RETURN_IF(width == 2 && (buflen & 1) != 0,
+                       ERR_LIB_ASN1, ASN1_R_INVALID_BMPSTRING_LENGTH, -1);
   if (buflen <= 0) return 0;
   const unsigned char *p = buf;
   const unsigned char *const end = buf + buflen;

@@ -6,6 +6,7 @@
 
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/bsearch.h"
+#include "include/internal/err.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -135,22 +136,15 @@ int ASN1_STRING_TABLE_add(int nid, long minsize, long maxsize, unsigned long mas
                           unsigned long flags) {
   if (KRVN_G(stable) == nullptr) {
     KRVN_G(stable) = KORVANE_sk_new(sk_table_cmp);
-    if (KRVN_G(stable) == nullptr) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(KRVN_G(stable) == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, 0);
   }
   ASN1_STRING_TABLE *row = find_added(nid);
   if (row == nullptr) {
     row = static_cast<ASN1_STRING_TABLE *>(KRVN_zalloc(sizeof(ASN1_STRING_TABLE)));
-    if (row == nullptr) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(row == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, 0);
     if (KORVANE_sk_push(KRVN_G(stable), row) == 0) {
       KRVN_free(row);
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_ASN1_LIB, 0);
     }
     if (const ASN1_STRING_TABLE *builtin = find_builtin(nid)) {
       *row = *builtin;

@@ -7,13 +7,12 @@
 
 #include "crypto/asn1/asn1_local.h"
 #include "frame/time.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonErrorGettingTime = 173;
 
 // A value's fields, or those of the current time for a null value.
 bool fields_of(const ASN1_TIME *s, struct tm *tm) { return ASN1_TIME_to_tm(s, tm) != 0; }
@@ -62,10 +61,8 @@ int krvn_asn1_time_set_string_typed(ASN1_TIME *s, const char *str, int type) {
 
 ASN1_TIME *ASN1_TIME_adj(ASN1_TIME *s, time_t t, int offset_day, long offset_sec) {
   struct tm data;
-  if (KORVANE_gmtime(&t, &data) == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, kReasonErrorGettingTime);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(KORVANE_gmtime(&t, &data) == nullptr,
+                       ERR_LIB_ASN1, ASN1_R_ERROR_GETTING_TIME, nullptr);
   if ((offset_day != 0 || offset_sec != 0) && KORVANE_gmtime_adj(&data, offset_day, offset_sec) == 0)
     return nullptr;
   return krvn_asn1_time_from_tm(s, &data, V_ASN1_UNDEF);

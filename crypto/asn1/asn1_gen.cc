@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "crypto/asn1/asn1_gen_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
@@ -20,13 +21,6 @@
 #include "include/korvane/x509.h"
 
 namespace {
-
-constexpr int kReasonUnknownFormat = 160;
-constexpr int kReasonDepthExceeded = 174;
-constexpr int kReasonIllegalImplicitTag = 179;
-constexpr int kReasonInvalidModifier = 186;
-constexpr int kReasonInvalidNumber = 187;
-constexpr int kReasonMissingValue = 189;
 
 // Modifier codes, above every universal tag number.
 constexpr int kGenImp = 0x10001;
@@ -142,10 +136,8 @@ bool parse_tagging(const char *vstart, size_t vlen, int *ptag, int *pclass) {
   if (vstart == nullptr) return false;
   char *eptr = nullptr;
   const unsigned long long num = std::strtoull(vstart, &eptr, 10);
-  if (num > static_cast<unsigned long long>(INT32_MAX)) {
-    ERR_raise(ERR_LIB_ASN1, kReasonInvalidNumber);
-    return false;
-  }
+  KRVN_RAISE_RETURN_IF(num > static_cast<unsigned long long>(INT32_MAX),
+                       ERR_LIB_ASN1, ASN1_R_INVALID_NUMBER, false);
   *ptag = static_cast<int>(num);
   const size_t used = static_cast<size_t>(eptr - vstart);
   if (used >= vlen) {
@@ -166,20 +158,15 @@ bool parse_tagging(const char *vstart, size_t vlen, int *ptag, int *pclass) {
       *pclass = V_ASN1_CONTEXT_SPECIFIC;
       return true;
     default:
-      ERR_raise_data(ERR_LIB_ASN1, kReasonInvalidModifier, "Char=%c", *eptr);
+      ERR_raise_data(ERR_LIB_ASN1, ASN1_R_INVALID_MODIFIER, "Char=%c", *eptr);
       return false;
   }
 }
 
 bool append_tag(ParseState *st, int tag, int xclass, int constructed, bool pad, bool imp_ok) {
-  if (st->imp_tag != -1 && !imp_ok) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalImplicitTag);
-    return false;
-  }
-  if (st->tag_count == kMaxTags) {
-    ERR_raise(ERR_LIB_ASN1, kReasonDepthExceeded);
-    return false;
-  }
+  KRVN_RAISE_RETURN_IF(st->imp_tag != -1 && !imp_ok,
+                       ERR_LIB_ASN1, ASN1_R_ILLEGAL_IMPLICIT_TAG, false);
+  KRVN_RAISE_RETURN_IF(st->tag_count == kMaxTags, ERR_LIB_ASN1, ASN1_R_DEPTH_EXCEEDED, false);
   TagEntry &e = st->tags[st->tag_count++];
   if (st->imp_tag != -1) {
     e.tag = st->imp_tag;
@@ -214,8 +201,7 @@ bool set_format(ParseState *st, const char *vstart) {
       }
     }
   }
-  ERR_raise(ERR_LIB_ASN1, kReasonUnknownFormat);
-  return false;
+  KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_UNKNOWN_FORMAT, false);
 }
 
 // One element of the list: 1 to go on, 0 when the type element ended the
@@ -233,25 +219,20 @@ int parse_element(ParseState *st, const char *elem, size_t len) {
   }
   const int code = tag_code(elem, name_len);
   if (code == -1) {
-    ERR_raise_data(ERR_LIB_ASN1, kAsn1GenUnknownTag, "tag=%s", elem);
+    ERR_raise_data(ERR_LIB_ASN1, ASN1_R_UNKNOWN_TAG, "tag=%s", elem);
     return -1;
   }
   if ((code & kGenModifierFlag) == 0) {
     st->utype = code;
     st->value = vstart;
-    if (vstart == nullptr && elem[len] != '\0') {
-      ERR_raise(ERR_LIB_ASN1, kReasonMissingValue);
-      return -1;
-    }
+    KRVN_RAISE_RETURN_IF(vstart == nullptr && elem[len] != '\0',
+                         ERR_LIB_ASN1, ASN1_R_MISSING_VALUE, -1);
     return 0;
   }
   int tag = 0, xclass = 0;
   switch (code) {
     case kGenImp:
-      if (st->imp_tag != -1) {
-        ERR_raise(ERR_LIB_ASN1, kAsn1GenNestedTagging);
-        return -1;
-      }
+      KRVN_RAISE_RETURN_IF(st->imp_tag != -1, ERR_LIB_ASN1, ASN1_R_ILLEGAL_NESTED_TAGGING, -1);
       return parse_tagging(vstart, vlen, &st->imp_tag, &st->imp_class) ? 1 : -1;
     case kGenExp:
       if (!parse_tagging(vstart, vlen, &tag, &xclass)) return -1;
@@ -361,18 +342,18 @@ ASN1_TYPE *krvn_asn1_generate_at(const char *str, const krvn_asn1_gen_sections *
   const int r = krvn::asn1::split_list(
       str, ',', [&st](const char *elem, size_t len) { return parse_element(&st, elem, len); });
   if (r != 0) {
-    *perr = kAsn1GenUnknownTag;
+    *perr = ASN1_R_UNKNOWN_TAG;
     return nullptr;
   }
 
   ASN1_TYPE *value;
   if (st.utype == V_ASN1_SEQUENCE || st.utype == V_ASN1_SET) {
     if (sections == nullptr) {
-      *perr = kAsn1GenNeedsConfig;
+      *perr = ASN1_R_SEQUENCE_OR_SET_NEEDS_CONFIG;
       return nullptr;
     }
     if (depth >= kAsn1GenMaxDepth) {
-      *perr = kAsn1GenNestedTagging;
+      *perr = ASN1_R_ILLEGAL_NESTED_TAGGING;
       return nullptr;
     }
     value = krvn_asn1_gen_multi(st.utype, st.value, sections, depth, perr);

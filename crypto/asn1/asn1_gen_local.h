@@ -19,10 +19,7 @@ struct krvn_asn1_gen_sections {
   void (*release)(void *arg, void *section);
 };
 
-// Generation errors that are passed up and recorded once, at the top.
-constexpr int kAsn1GenUnknownTag = 194;
-constexpr int kAsn1GenNeedsConfig = 192;
-constexpr int kAsn1GenNestedTagging = 181;
+// How deep generated values may nest.
 constexpr int kAsn1GenMaxDepth = 50;
 
 extern "C" {

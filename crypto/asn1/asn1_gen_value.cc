@@ -8,6 +8,7 @@
 
 #include "crypto/asn1/asn1_gen_local.h"
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
@@ -17,22 +18,6 @@
 #include "include/korvane/stack.h"
 
 namespace {
-
-constexpr int kReasonIllegalBitstringFormat = 175;
-constexpr int kReasonIllegalBoolean = 176;
-constexpr int kReasonIllegalFormat = 177;
-constexpr int kReasonIllegalHex = 178;
-constexpr int kReasonIllegalInteger = 180;
-constexpr int kReasonIllegalNullValue = 182;
-constexpr int kReasonIllegalObject = 183;
-constexpr int kReasonIllegalTimeValue = 184;
-constexpr int kReasonIntegerNotAscii = 185;
-constexpr int kReasonInvalidNumber = 187;
-constexpr int kReasonListError = 188;
-constexpr int kReasonNotAscii = 190;
-constexpr int kReasonObjectNotAscii = 191;
-constexpr int kReasonTimeNotAscii = 193;
-constexpr int kReasonUnsupportedType = 196;
 
 constexpr int kFormatAscii = 1;
 constexpr int kFormatUtf8 = 2;
@@ -102,14 +87,10 @@ int set_listed_bit(ASN1_BIT_STRING *bits, const char *elem, size_t len) {
   char *eptr = nullptr;
   const unsigned long long n = std::strtoull(elem, &eptr, 10);
   if (eptr != elem + len) return 0;
-  if (n > static_cast<unsigned long long>(INT32_MAX)) {
-    ERR_raise(ERR_LIB_ASN1, kReasonInvalidNumber);
-    return 0;
-  }
-  if (ASN1_BIT_STRING_set_bit(bits, static_cast<int>(n), 1) == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(n > static_cast<unsigned long long>(INT32_MAX),
+                       ERR_LIB_ASN1, ASN1_R_INVALID_NUMBER, 0);
+  KRVN_RAISE_RETURN_IF(ASN1_BIT_STRING_set_bit(bits, static_cast<int>(n), 1) == 0,
+                       ERR_LIB_ASN1, ERR_R_ASN1_LIB, 0);
   return 1;
 }
 
@@ -139,15 +120,12 @@ bool is_text_type(int utype) {
 // The BIT STRING or OCTET STRING of the argument; null after recording why.
 ASN1_STRING *byte_string(const char *str, int format, int utype) {
   ASN1_STRING *s = ASN1_STRING_type_new(utype);
-  if (s == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(s == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
   if (format == kFormatHex) {
     long len = 0;
     unsigned char *buf = KORVANE_hexstr2buf(str, &len);
     if (buf == nullptr) {
-      raise_with_string(kReasonIllegalHex, str);
+      raise_with_string(ASN1_R_ILLEGAL_HEX, str);
       ASN1_STRING_free(s);
       return nullptr;
     }
@@ -160,13 +138,13 @@ ASN1_STRING *byte_string(const char *str, int format, int utype) {
     }
   } else if (format == kFormatBitlist && utype == V_ASN1_BIT_STRING) {
     if (!set_bitlist(s, str)) {
-      raise_with_string(kReasonListError, str);
+      raise_with_string(ASN1_R_LIST_ERROR, str);
       ASN1_STRING_free(s);
       return nullptr;
     }
     return s;
   } else {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalBitstringFormat);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_ILLEGAL_BITSTRING_FORMAT);
     ASN1_STRING_free(s);
     return nullptr;
   }
@@ -182,27 +160,24 @@ void free_type(void *p) { ASN1_TYPE_free(static_cast<ASN1_TYPE *>(p)); }
 ASN1_TYPE *krvn_asn1_gen_value(const char *str, int format, int utype) {
   if (str == nullptr) str = "";
   ASN1_TYPE *atmp = ASN1_TYPE_new();
-  if (atmp == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(atmp == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
   void *value = nullptr;
   switch (utype) {
     case V_ASN1_NULL:
       if (*str != '\0') {
-        ERR_raise(ERR_LIB_ASN1, kReasonIllegalNullValue);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_ILLEGAL_NULL_VALUE);
         goto bad;
       }
       break;
 
     case V_ASN1_BOOLEAN: {
       if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, kReasonNotAscii);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_NOT_ASCII_FORMAT);
         goto bad;
       }
       bool truth = false;
       if (!parse_bool(str, &truth)) {
-        raise_with_string(kReasonIllegalBoolean, str);
+        raise_with_string(ASN1_R_ILLEGAL_BOOLEAN, str);
         goto bad;
       }
       // A BOOLEAN keeps its truth in the value word: any handle is TRUE.
@@ -213,24 +188,24 @@ ASN1_TYPE *krvn_asn1_gen_value(const char *str, int format, int utype) {
     case V_ASN1_INTEGER:
     case V_ASN1_ENUMERATED:
       if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, kReasonIntegerNotAscii);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_INTEGER_NOT_ASCII_FORMAT);
         goto bad;
       }
       value = parse_integer(str, utype);
       if (value == nullptr) {
-        raise_with_string(kReasonIllegalInteger, str);
+        raise_with_string(ASN1_R_ILLEGAL_INTEGER, str);
         goto bad;
       }
       break;
 
     case V_ASN1_OBJECT:
       if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, kReasonObjectNotAscii);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_OBJECT_NOT_ASCII_FORMAT);
         goto bad;
       }
       value = OBJ_txt2obj(str, 0);
       if (value == nullptr) {
-        raise_with_string(kReasonIllegalObject, str);
+        raise_with_string(ASN1_R_ILLEGAL_OBJECT, str);
         goto bad;
       }
       break;
@@ -238,7 +213,7 @@ ASN1_TYPE *krvn_asn1_gen_value(const char *str, int format, int utype) {
     case V_ASN1_UTCTIME:
     case V_ASN1_GENERALIZEDTIME: {
       if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, kReasonTimeNotAscii);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_TIME_NOT_ASCII_FORMAT);
         goto bad;
       }
       ASN1_STRING *t = ASN1_STRING_type_new(utype);
@@ -249,7 +224,7 @@ ASN1_TYPE *krvn_asn1_gen_value(const char *str, int format, int utype) {
       }
       if (ASN1_TIME_check(t) == 0) {
         ASN1_STRING_free(t);
-        raise_with_string(kReasonIllegalTimeValue, str);
+        raise_with_string(ASN1_R_ILLEGAL_TIME_VALUE, str);
         goto bad;
       }
       value = t;
@@ -264,11 +239,11 @@ ASN1_TYPE *krvn_asn1_gen_value(const char *str, int format, int utype) {
 
     default:
       if (!is_text_type(utype)) {
-        raise_with_string(kReasonUnsupportedType, str);
+        raise_with_string(ASN1_R_UNSUPPORTED_TYPE, str);
         goto bad;
       }
       if (format != kFormatAscii && format != kFormatUtf8) {
-        ERR_raise(ERR_LIB_ASN1, kReasonIllegalFormat);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_ILLEGAL_FORMAT);
         goto bad;
       }
       {
@@ -297,10 +272,7 @@ ASN1_TYPE *krvn_asn1_gen_multi(int utype, const char *section,
   unsigned char *der = nullptr;
   void *sect = nullptr;
   KORVANE_STACK *sk = KORVANE_sk_new_null();
-  if (sk == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(sk == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
   if (section != nullptr) {
     sect = krvn_call(sections->get, sections->arg, section);
     if (sect == nullptr) goto done;

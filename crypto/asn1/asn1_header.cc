@@ -2,13 +2,10 @@
 #include <stdint.h>
 
 #include "include/korvane/asn1.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonHeaderTooLong = 123;
-constexpr int kReasonTooLong = 155;
-constexpr int kReasonTooSmall = 224;
 
 // Reads the length octets; false when they are malformed or too short.
 bool read_length(const unsigned char **pp, long *rest, int32_t *out, bool *indefinite) {
@@ -51,10 +48,7 @@ extern "C" {
 
 int ASN1_get_object(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass,
                     long omax) {
-  if (omax <= 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooSmall);
-    return KRVN_ASN1_HDR_ERROR;
-  }
+  KRVN_RAISE_RETURN_IF(omax <= 0, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, KRVN_ASN1_HDR_ERROR);
   const unsigned char *p = *pp;
   long max = omax;
   const int ret = *p & V_ASN1_CONSTRUCTED;
@@ -86,14 +80,11 @@ int ASN1_get_object(const unsigned char **pp, int32_t *plength, int *ptag, int *
     ok = read_length(&p, &max, &len, &indefinite);
   }
   if (ok && indefinite && ret == 0) ok = false;
-  if (!ok) {
-    ERR_raise(ERR_LIB_ASN1, kReasonHeaderTooLong);
-    return KRVN_ASN1_HDR_ERROR;
-  }
+  KRVN_RAISE_RETURN_IF(!ok, ERR_LIB_ASN1, ASN1_R_HEADER_TOO_LONG, KRVN_ASN1_HDR_ERROR);
   int result = ret | (indefinite ? KRVN_ASN1_HDR_INDEFINITE : 0);
   *plength = len;
   if (len > max) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLong);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_TOO_LONG);
     result |= KRVN_ASN1_HDR_ERROR;
   }
   *pp = p;

@@ -7,15 +7,13 @@
 #include <cstring>
 
 #include "crypto/asn1/asn1_stable_line.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 
 namespace {
-
-constexpr int kReasonInvalidStringTableValue = 218;
-constexpr int kReasonInvalidValue = 219;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -132,7 +130,7 @@ bool create_row(const char *name, const char *value) {
   if (nid == NID_undef) nid = OBJ_ln2nid(name);
   ItemList items;
   if (nid == NID_undef || !items.parse(value)) {
-    ERR_raise_data(ERR_LIB_ASN1, kReasonInvalidStringTableValue, "name=%s, value=%s", name, value);
+    ERR_raise_data(ERR_LIB_ASN1, ASN1_R_INVALID_STRING_TABLE_VALUE, "name=%s, value=%s", name, value);
     return false;
   }
   Settings s;
@@ -141,24 +139,20 @@ bool create_row(const char *name, const char *value) {
   const char *item_value = nullptr;
   while (items.next(&cursor, &item_name, &item_value)) {
     if (!apply_item(&s, item_name, item_value)) {
-      ERR_raise_data(ERR_LIB_ASN1, kReasonInvalidStringTableValue, "field=%s, value=%s", item_name,
+      ERR_raise_data(ERR_LIB_ASN1, ASN1_R_INVALID_STRING_TABLE_VALUE, "field=%s, value=%s", item_name,
                      item_value != nullptr ? item_value : "");
       return false;
     }
   }
-  if (ASN1_STRING_TABLE_add(nid, s.minsize, s.maxsize, s.mask, s.flags) == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-    return false;
-  }
+  KRVN_RAISE_RETURN_IF(ASN1_STRING_TABLE_add(nid, s.minsize, s.maxsize, s.mask, s.flags) == 0,
+                       ERR_LIB_ASN1, ERR_R_ASN1_LIB, false);
   return true;
 }
 
 }  // namespace
 
 int krvn_asn1_stable_line(const char *name, const char *value) {
-  if (name == nullptr || value == nullptr || !create_row(name, value)) {
-    ERR_raise(ERR_LIB_ASN1, kReasonInvalidValue);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(name == nullptr || value == nullptr || !create_row(name, value),
+                       ERR_LIB_ASN1, ASN1_R_INVALID_VALUE, 0);
   return 1;
 }

@@ -3,12 +3,12 @@
 #include <string.h>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
 
-constexpr int kReasonTooLarge = 223;
 constexpr int32_t kMaxLength = 0x7ffffffe;
 
 bool owns_buffer(const ASN1_STRING *a) { return (a->flags & ASN1_STRING_FLAG_NDEF) == 0; }
@@ -55,16 +55,10 @@ int ASN1_STRING_set(ASN1_STRING *str, const void *data, int len_in) {
   if (len < 0) {
     if (data == nullptr) return 0;
     const size_t n = strlen(static_cast<const char *>(data));
-    if (n > static_cast<size_t>(kMaxLength)) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(n > static_cast<size_t>(kMaxLength), ERR_LIB_ASN1, ASN1_R_TOO_LARGE, 0);
     len = static_cast<int32_t>(n);
   }
-  if (len > kMaxLength) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(len > kMaxLength, ERR_LIB_ASN1, ASN1_R_TOO_LARGE, 0);
   if (str->length <= len || str->data == nullptr) {
     unsigned char *grown =
         static_cast<unsigned char *>(KRVN_realloc(str->data, static_cast<uint32_t>(len) + 1));

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonStreamingNotSupported = 202;
 
 struct NDEF_SUPPORT {
   ASN1_VALUE *val;
@@ -97,10 +96,8 @@ int ndef_suffix_free(BIO *b, unsigned char **pbuf, int *plen, void *parg) {
 
 extern "C" BIO *BIO_new_NDEF(BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it) {
   const ASN1_AUX *aux = it == nullptr ? nullptr : krvn_asn1_item_aux(it);
-  if (aux == nullptr || aux->asn1_cb == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, kReasonStreamingNotSupported);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(aux == nullptr || aux->asn1_cb == nullptr,
+                       ERR_LIB_ASN1, ASN1_R_STREAMING_NOT_SUPPORTED, nullptr);
   auto *ndef_aux = static_cast<NDEF_SUPPORT *>(KRVN_zalloc(sizeof(NDEF_SUPPORT)));
   BIO *asn_bio = BIO_new(BIO_f_asn1());
   bool attached = false;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kReasonAddingObject = 171;
-
 bool is_space(char c) { return krvn_ctype_check(static_cast<unsigned char>(c), CTYPE_MASK_space) != 0; }
 
 }  // namespace
@@ -45,6 +43,6 @@ extern "C" int krvn_asn1_oid_line_create(const char *name, const char *value) {
   }
   if (ok) ok = OBJ_create(ostr, name, ln) != 0;
   KRVN_free(lntmp);
-  if (!ok) ERR_raise(ERR_LIB_ASN1, kReasonAddingObject);
+  if (!ok) ERR_raise(ERR_LIB_ASN1, ASN1_R_ADDING_OBJECT);
   return ok ? 1 : 0;
 }

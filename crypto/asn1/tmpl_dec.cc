@@ -4,24 +4,10 @@
 #include <stdint.h>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonAuxError = 100;
-constexpr int kReasonExplicitLengthMismatch = 119;
-constexpr int kReasonExplicitNotConstructed = 120;
-constexpr int kReasonFieldMissing = 121;
-constexpr int kReasonMissingEoc = 137;
-constexpr int kReasonMstringNotUniversal = 139;
-constexpr int kReasonMstringWrongTag = 140;
-constexpr int kReasonNoMatchingChoice = 143;
-constexpr int kReasonSequenceLengthMismatch = 148;
-constexpr int kReasonSequenceNotConstructed = 149;
-constexpr int kReasonIllegalItemTemplateOptions = 170;
-constexpr int kReasonNestedTooDeep = 201;
-constexpr int kReasonTooSmall = 224;
-constexpr int kReasonBadTemplate = 230;
 
 // Items nest at most this deep, the top item counting as level 1.
 constexpr int kMaxItemDepth = 30;
@@ -60,16 +46,16 @@ int decode_mstring(ASN1_VALUE **pval, const unsigned char **in, long len, const 
   const unsigned char *p = *in;
   int otag = 0, oclass = 0;
   if (tag != -1) {
-    reason = kReasonBadTemplate;
+    reason = ASN1_R_BAD_TEMPLATE;
   } else if (asn1_check_tlen(nullptr, &otag, &oclass, nullptr, nullptr, &p, len, -1, 0, 1,
                              env.ctx) == 0) {
     reason = ERR_R_NESTED_ASN1_ERROR;
   } else if (oclass != V_ASN1_UNIVERSAL) {
     if (opt != 0) return -1;
-    reason = kReasonMstringNotUniversal;
+    reason = ASN1_R_MSTRING_NOT_UNIVERSAL;
   } else if ((ASN1_tag2bit(otag) & static_cast<uint32_t>(it->utype)) == 0) {
     if (opt != 0) return -1;
-    reason = kReasonMstringWrongTag;
+    reason = ASN1_R_MSTRING_WRONG_TAG;
   } else {
     return asn1_d2i_ex_primitive(pval, in, len, it, otag, 0, 0, env.ctx);
   }
@@ -95,10 +81,8 @@ int decode_choice(ASN1_VALUE **pval, const unsigned char **in, long len, const A
                   char opt, int depth, bool embed, const Env &env,
                   const ASN1_TEMPLATE **errtt) {
   const ASN1_AUX *aux = krvn_asn1_item_aux(it);
-  if (callback(aux, ASN1_OP_D2I_PRE, pval, it) == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonAuxError);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(callback(aux, ASN1_OP_D2I_PRE, pval, it) == 0,
+                       ERR_LIB_ASN1, ASN1_R_AUX_ERROR, 0);
   if (*pval != nullptr) {
     const int old = krvn_asn1_get_choice_selector(pval, it);
     if (old >= 0 && old < it->tcount) {
@@ -107,8 +91,7 @@ int decode_choice(ASN1_VALUE **pval, const unsigned char **in, long len, const A
       krvn_asn1_set_choice_selector(pval, -1, it);
     }
   } else if (krvn_asn1_item_ex_new_intern(pval, it, env.libctx, env.propq) == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   }
   const unsigned char *p = *in;
   int i = 0;
@@ -120,8 +103,7 @@ int decode_choice(ASN1_VALUE **pval, const unsigned char **in, long len, const A
     if (ret > 0) break;
     krvn_asn1_template_free(pchptr, tt);
     *errtt = tt;
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   }
   if (i == it->tcount) {
     if (opt != 0) {
@@ -134,14 +116,11 @@ int decode_choice(ASN1_VALUE **pval, const unsigned char **in, long len, const A
         ASN1_item_ex_free(pval, it);
       return -1;
     }
-    ERR_raise(ERR_LIB_ASN1, kReasonNoMatchingChoice);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_NO_MATCHING_CHOICE_TYPE, 0);
   }
   krvn_asn1_set_choice_selector(pval, i, it);
-  if (callback(aux, ASN1_OP_D2I_POST, pval, it) == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonAuxError);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(callback(aux, ASN1_OP_D2I_POST, pval, it) == 0,
+                       ERR_LIB_ASN1, ASN1_R_AUX_ERROR, 0);
   *in = p;
   return 1;
 }
@@ -160,28 +139,18 @@ int decode_sequence(ASN1_VALUE **pval, const unsigned char **in, long len, const
   char seq_eoc = 0, cst = 0;
   const int hdr = asn1_check_tlen(&len, nullptr, nullptr, &seq_eoc, &cst, &p, len, tag, aclass,
                                   opt, env.ctx);
-  if (hdr == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(hdr == 0, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   if (hdr == -1) return -1;
   bool seq_nolen = seq_eoc != 0;
   if (aux != nullptr && (aux->flags & ASN1_AFLG_BROKEN) != 0) {
     len = tmplen - (p - *in);
     seq_nolen = true;
   }
-  if (cst == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonSequenceNotConstructed);
-    return 0;
-  }
-  if (*pval == nullptr && krvn_asn1_item_ex_new_intern(pval, it, env.libctx, env.propq) == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
-  }
-  if (callback(aux, ASN1_OP_D2I_PRE, pval, it) == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonAuxError);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(cst == 0, ERR_LIB_ASN1, ASN1_R_SEQUENCE_NOT_CONSTRUCTED, 0);
+  if (*pval == nullptr && krvn_asn1_item_ex_new_intern(pval, it, env.libctx, env.propq) == 0)
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
+  KRVN_RAISE_RETURN_IF(callback(aux, ASN1_OP_D2I_PRE, pval, it) == 0,
+                       ERR_LIB_ASN1, ASN1_R_AUX_ERROR, 0);
   // A reused record may still hold values selected by an old selector.
   for (int i = 0; i < it->tcount; i++) {
     const ASN1_TEMPLATE *tt = it->templates + i;
@@ -214,21 +183,15 @@ int decode_sequence(ASN1_VALUE **pval, const unsigned char **in, long len, const
     }
     len -= p - q;
   }
-  if (seq_eoc != 0 && krvn_asn1_check_eoc(&p, len) == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonMissingEoc);
-    return 0;
-  }
-  if (!seq_nolen && len != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonSequenceLengthMismatch);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(seq_eoc != 0 && krvn_asn1_check_eoc(&p, len) == 0,
+                       ERR_LIB_ASN1, ASN1_R_MISSING_EOC, 0);
+  KRVN_RAISE_RETURN_IF(!seq_nolen && len != 0, ERR_LIB_ASN1, ASN1_R_SEQUENCE_LENGTH_MISMATCH, 0);
   for (; i < it->tcount; i++) {
     const ASN1_TEMPLATE *seqtt = krvn_asn1_do_adb(*pval, it->templates + i, 1);
     if (seqtt == nullptr) return 0;
     if ((seqtt->flags & ASN1_TFLG_OPTIONAL) == 0) {
       *errtt = seqtt;
-      ERR_raise(ERR_LIB_ASN1, kReasonFieldMissing);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_FIELD_MISSING, 0);
     }
     krvn_asn1_template_free(krvn_asn1_get_field_ptr(pval, seqtt), seqtt);
   }
@@ -236,8 +199,7 @@ int decode_sequence(ASN1_VALUE **pval, const unsigned char **in, long len, const
   if (enclen > INT32_MAX ||
       krvn_asn1_enc_save(pval, *in, static_cast<int>(enclen), it) == 0 ||
       callback(aux, ASN1_OP_D2I_POST, pval, it) == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonAuxError);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_AUX_ERROR, 0);
   }
   *in = p;
   return 1;
@@ -245,18 +207,13 @@ int decode_sequence(ASN1_VALUE **pval, const unsigned char **in, long len, const
 
 int decode_item(ASN1_VALUE **pval, const unsigned char **in, long len, const ASN1_ITEM *it,
                 int tag, int aclass, char opt, int depth, bool embed, const Env &env) {
-  if (pval == nullptr || it == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
-  if (len <= 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooSmall);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(pval == nullptr || it == nullptr,
+                       ERR_LIB_ASN1, ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(len <= 0, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, 0);
   const ASN1_TEMPLATE *errtt = nullptr;
   int ret = 0;
   if (++depth > kMaxItemDepth) {
-    ERR_raise(ERR_LIB_ASN1, kReasonNestedTooDeep);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_NESTED_TOO_DEEP);
     blame(it, nullptr);
     return 0;
   }
@@ -267,7 +224,7 @@ int decode_item(ASN1_VALUE **pval, const unsigned char **in, long len, const ASN
       // An item template is its single field; tagging and optionality
       // belong to the field that refers to the item.
       if (tag != -1 || opt != 0) {
-        ERR_raise(ERR_LIB_ASN1, kReasonIllegalItemTemplateOptions);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_ILLEGAL_OPTIONS_ON_ITEM_TEMPLATE);
         break;
       }
       return decode_template(pval, in, len, it->templates, 0, depth, env);
@@ -277,7 +234,7 @@ int decode_item(ASN1_VALUE **pval, const unsigned char **in, long len, const ASN
       return decode_extern(pval, in, len, it, tag, aclass, opt, env);
     case ASN1_ITYPE_CHOICE:
       if (tag != -1) {
-        ERR_raise(ERR_LIB_ASN1, kReasonBadTemplate);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_BAD_TEMPLATE);
         break;
       }
       ret = decode_choice(pval, in, len, it, opt, depth, embed, env, &errtt);
@@ -307,29 +264,17 @@ int decode_template(ASN1_VALUE **val, const unsigned char **in, long inlen,
   char exp_eoc = 0, cst = 0;
   const int hdr = asn1_check_tlen(&len, nullptr, nullptr, &exp_eoc, &cst, &p, inlen, tt->tag,
                                   aclass, opt, env.ctx);
-  if (hdr == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(hdr == 0, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   if (hdr == -1) return -1;
-  if (cst == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonExplicitNotConstructed);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(cst == 0, ERR_LIB_ASN1, ASN1_R_EXPLICIT_TAG_NOT_CONSTRUCTED, 0);
   const unsigned char *q = p;
-  if (decode_template_noexp(val, &p, len, tt, 0, depth, env) == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(decode_template_noexp(val, &p, len, tt, 0, depth, env) == 0,
+                       ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   len -= p - q;
   if (exp_eoc != 0) {
-    if (krvn_asn1_check_eoc(&p, len) == 0) {
-      ERR_raise(ERR_LIB_ASN1, kReasonMissingEoc);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(krvn_asn1_check_eoc(&p, len) == 0, ERR_LIB_ASN1, ASN1_R_MISSING_EOC, 0);
   } else if (len != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonExplicitLengthMismatch);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_EXPLICIT_LENGTH_MISMATCH, 0);
   }
   *in = p;
   return 1;
@@ -350,10 +295,7 @@ int decode_stack(ASN1_VALUE **val, const unsigned char **in, long len, const ASN
   const int hdr =
       asn1_check_tlen(&len, nullptr, nullptr, &sk_eoc, nullptr, &p, len, sktag, skaclass, opt,
                       env.ctx);
-  if (hdr == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(hdr == 0, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   if (hdr == -1) return -1;
   const ASN1_ITEM *item = krvn_asn1_template_item(tt);
   KORVANE_STACK *sk = reinterpret_cast<KORVANE_STACK *>(*val);
@@ -366,10 +308,7 @@ int decode_stack(ASN1_VALUE **val, const unsigned char **in, long len, const ASN
       ASN1_item_ex_free(&member, item);
     }
   }
-  if (sk == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_CRYPTO_LIB);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(sk == nullptr, ERR_LIB_ASN1, ERR_R_CRYPTO_LIB, 0);
   while (len > 0) {
     const int end = krvn_asn1_content_end(&p, &len, &sk_eoc);
     if (end < 0) return 0;
@@ -388,10 +327,7 @@ int decode_stack(ASN1_VALUE **val, const unsigned char **in, long len, const ASN
       return 0;
     }
   }
-  if (sk_eoc != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonMissingEoc);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(sk_eoc != 0, ERR_LIB_ASN1, ASN1_R_MISSING_EOC, 0);
   *in = p;
   return 1;
 }
@@ -417,10 +353,7 @@ int decode_template_noexp(ASN1_VALUE **val, const unsigned char **in, long len,
   }
   const int ret =
       decode_item(val, &p, len, krvn_asn1_template_item(tt), tag, aclass, opt, depth, embed, env);
-  if (ret == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(ret == 0, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   if (ret == -1) return -1;
   *in = p;
   return 1;
@@ -455,10 +388,8 @@ int asn1_item_ex_d2i_intern(ASN1_VALUE **pval, const unsigned char **in, long le
                             const ASN1_ITEM *it, int tag, int aclass, char opt, ASN1_TLC *ctx,
                             KRVN_LIB_CTX *libctx, const char *propq) {
   // A missing cursor would be read through before any check could see it.
-  if (pval == nullptr || it == nullptr || in == nullptr || *in == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(pval == nullptr || it == nullptr || in == nullptr || *in == nullptr,
+                       ERR_LIB_ASN1, ERR_R_PASSED_NULL_PARAMETER, 0);
   const int ret = asn1_item_embed_d2i(pval, in, len, it, tag, aclass, opt, ctx, 0, libctx, propq);
   if (ret <= 0) ASN1_item_ex_free(pval, it);
   return ret;

@@ -5,30 +5,12 @@
 #include <string.h>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
-
-constexpr int kReasonBadObjectHeader = 102;
-constexpr int kReasonBooleanWrongLength = 106;
-constexpr int kReasonIllegalNull = 125;
-constexpr int kReasonIllegalOptionalAny = 126;
-constexpr int kReasonIllegalTaggedAny = 127;
-constexpr int kReasonMissingEoc = 137;
-constexpr int kReasonNullWrongLength = 144;
-constexpr int kReasonTooLong = 155;
-constexpr int kReasonTypeNotConstructed = 156;
-constexpr int kReasonUnexpectedEoc = 159;
-constexpr int kReasonWrongTag = 168;
-constexpr int kReasonTypeNotPrimitive = 195;
-constexpr int kReasonNestedString = 197;
-constexpr int kReasonBmpWrongLength = 214;
-constexpr int kReasonUniversalWrongLength = 215;
-constexpr int kReasonTooSmall = 224;
-constexpr int kReasonGeneralizedTooShort = 232;
-constexpr int kReasonUtcTooShort = 233;
 
 // A constructed string may hold this many constructed levels below itself.
 constexpr int kMaxStringNesting = 5;
@@ -50,8 +32,7 @@ bool append_segment(BUF_MEM *buf, const unsigned char **p, long plen) {
   // The buffer's size is 32 bits and one byte is kept for the final zero.
   if (static_cast<unsigned long>(plen) > UINT32_MAX - 1u - have ||
       BUF_MEM_grow_clean(buf, have + static_cast<uint32_t>(plen)) == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_BUF_LIB);
-    return false;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_BUF_LIB, false);
   }
   memcpy(buf->data + have, *p, static_cast<size_t>(plen));
   *p += plen;
@@ -70,16 +51,15 @@ void store_boolean(ASN1_VALUE **pval, ASN1_TYPE *typ, int32_t v) {
 bool string_length_ok(int utype, int len) {
   int reason = 0;
   if (utype == V_ASN1_BMPSTRING && (len & 1) != 0)
-    reason = kReasonBmpWrongLength;
+    reason = ASN1_R_BMPSTRING_IS_WRONG_LENGTH;
   else if (utype == V_ASN1_UNIVERSALSTRING && (len & 3) != 0)
-    reason = kReasonUniversalWrongLength;
+    reason = ASN1_R_UNIVERSALSTRING_IS_WRONG_LENGTH;
   else if (utype == V_ASN1_GENERALIZEDTIME && len < 15)
-    reason = kReasonGeneralizedTooShort;
+    reason = ASN1_R_GENERALIZEDTIME_IS_TOO_SHORT;
   else if (utype == V_ASN1_UTCTIME && len < 13)
-    reason = kReasonUtcTooShort;
+    reason = ASN1_R_UTCTIME_IS_TOO_SHORT;
   if (reason == 0) return true;
-  ERR_raise(ERR_LIB_ASN1, reason);
-  return false;
+  KRVN_RAISE_RETURN(ERR_LIB_ASN1, reason, false);
 }
 
 // Strings, times, whole encodings and unknown tags: the content becomes
@@ -90,10 +70,7 @@ bool content_to_string(ASN1_VALUE **pval, const unsigned char *cont, int len, in
   ASN1_STRING *s = reinterpret_cast<ASN1_STRING *>(*pval);
   if (s == nullptr) {
     s = ASN1_STRING_type_new(utype);
-    if (s == nullptr) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      return false;
-    }
+    KRVN_RAISE_RETURN_IF(s == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, false);
     *pval = reinterpret_cast<ASN1_VALUE *>(s);
   } else {
     s->type = utype;
@@ -123,18 +100,12 @@ bool content_to_value(ASN1_VALUE **pval, ASN1_TYPE *typ, const unsigned char *co
       return got != nullptr;
     }
     case V_ASN1_NULL:
-      if (len != 0) {
-        ERR_raise(ERR_LIB_ASN1, kReasonNullWrongLength);
-        return false;
-      }
+      KRVN_RAISE_RETURN_IF(len != 0, ERR_LIB_ASN1, ASN1_R_NULL_IS_WRONG_LENGTH, false);
       // Inside an ANY the type alone says NULL.
       if (typ == nullptr) *pval = reinterpret_cast<ASN1_VALUE *>(static_cast<uintptr_t>(1));
       return true;
     case V_ASN1_BOOLEAN:
-      if (len != 1) {
-        ERR_raise(ERR_LIB_ASN1, kReasonBooleanWrongLength);
-        return false;
-      }
+      KRVN_RAISE_RETURN_IF(len != 1, ERR_LIB_ASN1, ASN1_R_BOOLEAN_IS_WRONG_LENGTH, false);
       store_boolean(pval, typ, cont[0]);
       return true;
     case V_ASN1_BIT_STRING: {
@@ -179,10 +150,7 @@ int krvn_asn1_check_eoc(const unsigned char **in, long len) {
 
 int krvn_asn1_content_end(const unsigned char **in, long *len, char *indefinite) {
   if (krvn_asn1_check_eoc(in, *len) == 0) return 0;
-  if (*indefinite == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonUnexpectedEoc);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(*indefinite == 0, ERR_LIB_ASN1, ASN1_R_UNEXPECTED_EOC, -1);
   *len -= 2;
   *indefinite = 0;
   return 1;
@@ -195,7 +163,7 @@ int asn1_check_tlen(long *olen, int *otag, int *oclass, char *inf, char *cst,
   int status = 0, ptag = 0, pclass = 0;
   long plen = 0, hdrlen = 0;
   if (len <= 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooSmall);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_TOO_SMALL);
     clear_cache(ctx);
     return 0;
   }
@@ -224,19 +192,19 @@ int asn1_check_tlen(long *olen, int *otag, int *oclass, char *inf, char *cst,
   // again under a shorter length.
   if ((status & (KRVN_ASN1_HDR_ERROR | KRVN_ASN1_HDR_INDEFINITE)) == 0 &&
       (hdrlen > len || plen > len - hdrlen)) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLong);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_TOO_LONG);
     clear_cache(ctx);
     return 0;
   }
   if ((status & KRVN_ASN1_HDR_ERROR) != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonBadObjectHeader);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_BAD_OBJECT_HEADER);
     clear_cache(ctx);
     return 0;
   }
   if (exptag >= 0) {
     if (exptag != ptag || expclass != pclass) {
       if (opt != 0) return -1;
-      ERR_raise(ERR_LIB_ASN1, kReasonWrongTag);
+      ERR_raise(ERR_LIB_ASN1, ASN1_R_WRONG_TAG);
       clear_cache(ctx);
       return 0;
     }
@@ -269,14 +237,10 @@ int asn1_collect(struct buf_mem_st *buf, const unsigned char **in, long len, cha
     char seg_inf = 0, seg_cst = 0;
     if (asn1_check_tlen(&plen, nullptr, nullptr, &seg_inf, &seg_cst, &p, len, tag, aclass, 0,
                         nullptr) == 0) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
     }
     if (seg_cst != 0) {
-      if (depth >= kMaxStringNesting) {
-        ERR_raise(ERR_LIB_ASN1, kReasonNestedString);
-        return 0;
-      }
+      KRVN_RAISE_RETURN_IF(depth >= kMaxStringNesting, ERR_LIB_ASN1, ASN1_R_NESTED_ASN1_STRING, 0);
       if (asn1_collect(buf, &p, plen, seg_inf, tag, aclass, depth + 1) == 0) return 0;
     } else if (plen > 0) {
       if (buf == nullptr)
@@ -286,10 +250,7 @@ int asn1_collect(struct buf_mem_st *buf, const unsigned char **in, long len, cha
     }
     len -= p - q;
   }
-  if (inf != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonMissingEoc);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(inf != 0, ERR_LIB_ASN1, ASN1_R_MISSING_EOC, 0);
   *in = p;
   return 1;
 }
@@ -312,24 +273,17 @@ int asn1_find_end(const unsigned char **in, long len, char inf) {
     char hdr_inf = 0;
     if (asn1_check_tlen(&plen, nullptr, nullptr, &hdr_inf, nullptr, &p, len, -1, 0, 0,
                         nullptr) == 0) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
     }
     if (hdr_inf != 0) {
-      if (expected_eoc == UINT32_MAX) {
-        ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-        return 0;
-      }
+      KRVN_RAISE_RETURN_IF(expected_eoc == UINT32_MAX, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
       expected_eoc++;
     } else {
       p += plen;
     }
     len -= p - q;
   }
-  if (expected_eoc != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonMissingEoc);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(expected_eoc != 0, ERR_LIB_ASN1, ASN1_R_MISSING_EOC, 0);
   *in = p;
   return 1;
 }
@@ -358,30 +312,20 @@ int asn1_ex_c2i(ASN1_VALUE **pval, const unsigned char *cont, int len, int utype
 
 int asn1_d2i_ex_primitive(ASN1_VALUE **pval, const unsigned char **in, long inlen,
                           const ASN1_ITEM *it, int tag, int aclass, char opt, ASN1_TLC *ctx) {
-  if (pval == nullptr) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalNull);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(pval == nullptr, ERR_LIB_ASN1, ASN1_R_ILLEGAL_NULL, 0);
   int utype = it->utype;
   if (it->itype == ASN1_ITYPE_MSTRING) {
     utype = tag;
     tag = -1;
   }
   if (utype == V_ASN1_ANY) {
-    if (tag >= 0) {
-      ERR_raise(ERR_LIB_ASN1, kReasonIllegalTaggedAny);
-      return 0;
-    }
-    if (opt != 0) {
-      ERR_raise(ERR_LIB_ASN1, kReasonIllegalOptionalAny);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(tag >= 0, ERR_LIB_ASN1, ASN1_R_ILLEGAL_TAGGED_ANY, 0);
+    KRVN_RAISE_RETURN_IF(opt != 0, ERR_LIB_ASN1, ASN1_R_ILLEGAL_OPTIONAL_ANY, 0);
     const unsigned char *peek = *in;
     int oclass = 0;
     if (asn1_check_tlen(nullptr, &utype, &oclass, nullptr, nullptr, &peek, inlen, -1, 0, 0, ctx) ==
         0) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
     }
     if (oclass != V_ASN1_UNIVERSAL) utype = V_ASN1_OTHER;
   }
@@ -394,10 +338,7 @@ int asn1_d2i_ex_primitive(ASN1_VALUE **pval, const unsigned char **in, long inle
   char inf = 0, cst = 0;
   const int hdr = asn1_check_tlen(&plen, nullptr, nullptr, &inf, &cst, &p, inlen, tag, aclass,
                                   opt, ctx);
-  if (hdr == 0) {
-    ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(hdr == 0, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
   if (hdr == -1) return -1;
 
   const unsigned char *cont = nullptr;
@@ -409,8 +350,7 @@ int asn1_d2i_ex_primitive(ASN1_VALUE **pval, const unsigned char **in, long inle
     if (utype == V_ASN1_OTHER) {
       clear_cache(ctx);
     } else if (cst == 0) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTypeNotConstructed);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_TYPE_NOT_CONSTRUCTED, 0);
     }
     cont = *in;
     if (inf != 0) {
@@ -423,8 +363,7 @@ int asn1_d2i_ex_primitive(ASN1_VALUE **pval, const unsigned char **in, long inle
   } else if (cst != 0) {
     if (utype == V_ASN1_NULL || utype == V_ASN1_BOOLEAN || utype == V_ASN1_OBJECT ||
         utype == V_ASN1_INTEGER || utype == V_ASN1_ENUMERATED) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTypeNotPrimitive);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_TYPE_NOT_PRIMITIVE, 0);
     }
     free_cont = 1;
     if (asn1_collect(&buf, &p, plen, inf, -1, V_ASN1_UNIVERSAL, 0) == 0) {
@@ -448,7 +387,7 @@ int asn1_d2i_ex_primitive(ASN1_VALUE **pval, const unsigned char **in, long inle
   // Content lengths are 32-bit; a whole encoding of a maximal definite
   // length plus its header would not fit.
   if (len > INT32_MAX)
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLong);
+    ERR_raise(ERR_LIB_ASN1, ASN1_R_TOO_LONG);
   else if (asn1_ex_c2i(pval, cont, static_cast<int>(len), utype, &free_cont, it) != 0)
     ret = 1;
   if (ret == 1) *in = p;

@@ -11,6 +11,7 @@
 
 #include "crypto/asn1/asn1_local.h"
 #include "frame/bridge.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int kReasonBadTemplate = 230;
-constexpr int kReasonIllegalZeroContent = 222;
 constexpr int kDefinite = 1;
 constexpr int kIndefinite = 2;
 
@@ -87,10 +86,7 @@ int sequence_i2d(const ASN1_VALUE **pval, unsigned char **out, const ASN1_ITEM *
 
 int choice_i2d(const ASN1_VALUE **pval, unsigned char **out, const ASN1_ITEM *it, int tag,
                int aclass, const ASN1_AUX *aux) {
-  if (tag != -1) {
-    ERR_raise(ERR_LIB_ASN1, kReasonBadTemplate);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(tag != -1, ERR_LIB_ASN1, ASN1_R_BAD_TEMPLATE, -1);
   if (run_callback(aux, ASN1_OP_I2D_PRE, pval, it) == 0) return 0;
   const int sel = krvn_asn1_get_choice_selector_const(pval, it);
   if (sel >= 0 && sel < it->tcount) {
@@ -103,8 +99,7 @@ int choice_i2d(const ASN1_VALUE **pval, unsigned char **out, const ASN1_ITEM *it
 }
 
 int illegal_zero_content() {
-  ERR_raise(ERR_LIB_ASN1, kReasonIllegalZeroContent);
-  return -1;
+  KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_ILLEGAL_ZERO_CONTENT, -1);
 }
 
 // SET OF / SEQUENCE OF: `ttag`/`tclass` are the template's (or the handed
@@ -249,10 +244,7 @@ int ASN1_item_ex_i2d(const ASN1_VALUE **pval, unsigned char **out, const ASN1_IT
         return asn1_template_ex_i2d(pval, out, it->templates, tag, aclass);
       return asn1_i2d_ex_primitive(pval, out, it, tag, aclass);
     case ASN1_ITYPE_MSTRING:
-      if (tag != -1) {
-        ERR_raise(ERR_LIB_ASN1, kReasonBadTemplate);
-        return -1;
-      }
+      KRVN_RAISE_RETURN_IF(tag != -1, ERR_LIB_ASN1, ASN1_R_BAD_TEMPLATE, -1);
       return asn1_i2d_ex_primitive(pval, out, it, -1, aclass);
     case ASN1_ITYPE_CHOICE:
       return choice_i2d(pval, out, it, tag, aclass, aux);

@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/stack.h"
 
 namespace {
-
-constexpr int kReasonAuxError = 100;
 
 // A BOOLEAN's value slot is the 32-bit field itself, narrower than a
 // pointer on a 64-bit host: only those four bytes may be written.
@@ -237,11 +236,9 @@ int asn1_item_embed_new(ASN1_VALUE **pval, const ASN1_ITEM *it, int embed, KRVN_
     case Built::kDone:
       return 1;
     case Built::kAuxError:
-      ERR_raise(ERR_LIB_ASN1, kReasonAuxError);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_AUX_ERROR, 0);
     case Built::kAsn1Error:
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      return 0;
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_ASN1_LIB, 0);
     case Built::kQuiet:
       break;
   }
@@ -267,10 +264,7 @@ int asn1_template_new(ASN1_VALUE **pval, const ASN1_TEMPLATE *tt, KRVN_LIB_CTX *
   }
   if ((tt->flags & ASN1_TFLG_SK_MASK) != 0) {
     KORVANE_STACK *sk = KORVANE_sk_new_null();
-    if (sk == nullptr) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_CRYPTO_LIB);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(sk == nullptr, ERR_LIB_ASN1, ERR_R_CRYPTO_LIB, 0);
     *pval = reinterpret_cast<ASN1_VALUE *>(sk);
     return 1;
   }

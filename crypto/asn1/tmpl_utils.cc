@@ -10,13 +10,12 @@
 #include <cstring>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 
 namespace {
-
-constexpr int kReasonUnsupportedAnyDefinedBy = 164;
 
 unsigned char *record_bytes(ASN1_VALUE *val) { return reinterpret_cast<unsigned char *>(val); }
 
@@ -105,16 +104,14 @@ const ASN1_TEMPLATE *krvn_asn1_do_adb(const ASN1_VALUE *val, const ASN1_TEMPLATE
     if (adb->null_tt != nullptr) return adb->null_tt;
   } else {
     int32_t selector = selector_value(sfld, tt->flags);
-    if (adb->adb_cb != nullptr && krvn_call(adb->adb_cb, &selector) == 0) {
-      ERR_raise(ERR_LIB_ASN1, kReasonUnsupportedAnyDefinedBy);
-      return nullptr;
-    }
+    KRVN_RAISE_RETURN_IF(adb->adb_cb != nullptr && krvn_call(adb->adb_cb, &selector) == 0,
+                         ERR_LIB_ASN1, ASN1_R_UNSUPPORTED_ANY_DEFINED_BY_TYPE, nullptr);
     for (int32_t i = 0; i < adb->tblcount; i++)
       if (adb->tbl[i].value == selector) return &adb->tbl[i].tt;
     if (adb->default_tt != nullptr) return adb->default_tt;
   }
 
-  if (nullerr != 0) ERR_raise(ERR_LIB_ASN1, kReasonUnsupportedAnyDefinedBy);
+  if (nullerr != 0) ERR_raise(ERR_LIB_ASN1, ASN1_R_UNSUPPORTED_ANY_DEFINED_BY_TYPE);
   return nullptr;
 }
 
@@ -131,10 +128,7 @@ int krvn_asn1_do_lock(ASN1_VALUE **pval, int op, const ASN1_ITEM *it) {
     case 0: {
       __atomic_store_n(count, 1, __ATOMIC_RELEASE);
       CRYPTO_RWLOCK *lock = CRYPTO_THREAD_lock_new();
-      if (lock == nullptr) {
-        ERR_raise(ERR_LIB_ASN1, ERR_R_CRYPTO_LIB);
-        return -1;
-      }
+      KRVN_RAISE_RETURN_IF(lock == nullptr, ERR_LIB_ASN1, ERR_R_CRYPTO_LIB, -1);
       memcpy(lock_field, &lock, sizeof lock);
       return 1;
     }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -14,9 +15,6 @@ namespace {
 
 constexpr int32_t kZeroDefault = 0x1;
 constexpr int32_t kSigned = 0x2;
-constexpr int kReasonTooLarge = 223;
-constexpr int kReasonTooSmall = 224;
-constexpr int kReasonIllegalNegative = 226;
 
 void *&block(ASN1_VALUE **pval) { return *reinterpret_cast<void **>(pval); }
 
@@ -82,20 +80,13 @@ int int_c2i(ASN1_VALUE **pval, const unsigned char *cont, int len, int, char *, 
   int neg = 0;
   if (!krvn_c2i_uint64_int(&utmp, &neg, &cont, len)) return 0;
   const bool is_signed = (it->size & kSigned) != 0;
-  if (!is_signed && neg != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalNegative);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(!is_signed && neg != 0, ERR_LIB_ASN1, ASN1_R_ILLEGAL_NEGATIVE_VALUE, 0);
   const uint64_t signed_max = static_cast<uint64_t>(std::numeric_limits<std::make_signed_t<U>>::max());
   if (neg != 0) {
-    if (utmp > signed_max + 1) {
-      ERR_raise(ERR_LIB_ASN1, kReasonTooSmall);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(utmp > signed_max + 1, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, 0);
     utmp = 0 - utmp;
   } else if (utmp > (is_signed ? signed_max : uint64_t{std::numeric_limits<U>::max()})) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLarge);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_TOO_LARGE, 0);
   }
   store<U>(pval, static_cast<U>(utmp));
   return 1;

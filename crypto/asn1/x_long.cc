@@ -1,13 +1,12 @@
 // INTEGER fields kept as a 32-bit long in the field itself; the item's size
 // word is the value that marks the field absent.
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 
 namespace {
 
-constexpr int kReasonTooLargeForLong = 128;
-constexpr int kReasonIllegalPadding = 221;
 constexpr uint32_t kMaxMagnitude = 0x7fffffffu;
 
 long &field(ASN1_VALUE **pval) { return *reinterpret_cast<long *>(pval); }
@@ -56,28 +55,18 @@ int long_c2i(ASN1_VALUE **pval, const unsigned char *cont, int len, int, char *,
     ++cont;
     --len;
   }
-  if (len > 4) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLargeForLong);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(len > 4, ERR_LIB_ASN1, ASN1_R_INTEGER_TOO_LARGE_FOR_LONG, 0);
   if (!pad) {
     sign = len > 0 && (cont[0] & 0x80) != 0 ? 0xff : 0x00;
   } else if (((sign ^ cont[0]) & 0x80) == 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonIllegalPadding);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_ILLEGAL_PADDING, 0);
   }
   uint32_t utmp = 0;
   for (int i = 0; i < len; ++i) utmp = (utmp << 8) | static_cast<uint32_t>(cont[i] ^ sign);
-  if (utmp > kMaxMagnitude) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLargeForLong);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(utmp > kMaxMagnitude, ERR_LIB_ASN1, ASN1_R_INTEGER_TOO_LARGE_FOR_LONG, 0);
   long ltmp = static_cast<long>(utmp);
   if (sign != 0) ltmp = -ltmp - 1;
-  if (ltmp == it->size) {
-    ERR_raise(ERR_LIB_ASN1, kReasonTooLargeForLong);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(ltmp == it->size, ERR_LIB_ASN1, ASN1_R_INTEGER_TOO_LARGE_FOR_LONG, 0);
   field(pval) = ltmp;
   return 1;
 }

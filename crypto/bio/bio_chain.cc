@@ -2,6 +2,7 @@
 // next/previous links.
 
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
 
@@ -29,10 +30,7 @@ BIO *BIO_pop(BIO *b) {
 }
 
 BIO *BIO_find_type(BIO *b, int bio_type) {
-  if (b == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   // Without an index only the class bits count.
   bool exact = (bio_type & BIO_TYPE_MASK) != 0;
   for (; b != nullptr; b = b->next_bio) {

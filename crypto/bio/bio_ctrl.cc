@@ -3,6 +3,7 @@
 
 #include "frame/bridge.h"
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -19,14 +20,12 @@ int batch(BIO *b, bool send, BIO_MSG *msg, size_t stride, size_t num_msg, uint64
           size_t *msgs_processed) {
   if (b == nullptr) {
     set_processed(msgs_processed);
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, 0);
   }
   MmsgFn fn = b->method == nullptr ? nullptr : send ? b->method->bsendmmsg : b->method->brecvmmsg;
   if (fn == nullptr) {
     set_processed(msgs_processed);
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD, 0);
   }
   int oper = send ? BIO_CB_SENDMMSG : BIO_CB_RECVMMSG;
   BIO_MMSG_CB_ARGS args = {msg, static_cast<uint32_t>(stride), static_cast<uint32_t>(num_msg),
@@ -38,8 +37,7 @@ int batch(BIO *b, bool send, BIO_MSG *msg, size_t stride, size_t num_msg, uint64
   }
   if (b->init == 0) {
     set_processed(msgs_processed);
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNINITIALIZED);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_BIO, BIO_R_UNINITIALIZED, 0);
   }
   int ret = krvn_call(fn, b, msg, stride, num_msg, flags, msgs_processed);
   if (has_callback(b))
@@ -64,10 +62,8 @@ int BIO_recvmmsg(BIO *b, BIO_MSG *msg, size_t stride, size_t num_msg, uint64_t f
 
 long BIO_ctrl(BIO *b, int cmd, long larg, void *parg) {
   if (b == nullptr) return -1;
-  if (b->method == nullptr || b->method->ctrl == nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD);
-    return -2;
-  }
+  KRVN_RAISE_RETURN_IF(b->method == nullptr || b->method->ctrl == nullptr,
+                       ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD, -2);
   const auto *argp = static_cast<const char *>(parg);
   long ret;
   if (has_callback(b)) {
@@ -84,8 +80,7 @@ long BIO_callback_ctrl(BIO *b, int cmd, BIO_info_cb *fp) {
   if (b == nullptr) return -2;
   if (b->method == nullptr || b->method->callback_ctrl == nullptr ||
       cmd != BIO_CTRL_SET_CALLBACK) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD);
-    return -2;
+    KRVN_RAISE_RETURN(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD, -2);
   }
   const auto *argp = reinterpret_cast<const char *>(&fp);
   long ret;

@@ -6,6 +6,7 @@
 
 #include "frame/bridge.h"
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -50,54 +51,38 @@ long bio_call_callback(BIO *b, int oper, const char *argp, size_t len, int argi,
 }
 
 int bio_read_intern(BIO *b, void *data, size_t dlen, size_t *readbytes) {
-  if (b == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return -1;
-  }
-  if (b->method == nullptr || b->method->bread == nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD);
-    return -2;
-  }
+  KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
+  KRVN_RAISE_RETURN_IF(b->method == nullptr || b->method->bread == nullptr,
+                       ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD, -2);
   auto *buf = static_cast<char *>(data);
   int ret;
   if (has_callback(b)) {
     ret = static_cast<int>(bio_call_callback(b, BIO_CB_READ, buf, dlen, 0, 0L, 1L, nullptr));
     if (ret <= 0) return ret;
   }
-  if (b->init == 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNINITIALIZED);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(b->init == 0, ERR_LIB_BIO, BIO_R_UNINITIALIZED, -1);
   *readbytes = 0;
   ret = krvn_call(b->method->bread, b, buf, dlen, readbytes);
   if (ret > 0) b->num_read += *readbytes;
   if (has_callback(b))
     ret = static_cast<int>(bio_call_callback(b, BIO_CB_return(BIO_CB_READ), buf, dlen, 0, 0L,
                                              ret, readbytes));
-  if (ret > 0 && *readbytes > dlen) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_INTERNAL_ERROR);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(ret > 0 && *readbytes > dlen, ERR_LIB_BIO, ERR_R_INTERNAL_ERROR, -1);
   return ret;
 }
 
 int bio_write_intern(BIO *b, const void *data, size_t dlen, size_t *written) {
   *written = 0;
   if (b == nullptr) return 0;
-  if (b->method == nullptr || b->method->bwrite == nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD);
-    return -2;
-  }
+  KRVN_RAISE_RETURN_IF(b->method == nullptr || b->method->bwrite == nullptr,
+                       ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD, -2);
   const auto *buf = static_cast<const char *>(data);
   int ret;
   if (has_callback(b)) {
     ret = static_cast<int>(bio_call_callback(b, BIO_CB_WRITE, buf, dlen, 0, 0L, 1L, nullptr));
     if (ret <= 0) return ret;
   }
-  if (b->init == 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNINITIALIZED);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(b->init == 0, ERR_LIB_BIO, BIO_R_UNINITIALIZED, -1);
   ret = krvn_call(b->method->bwrite, b, buf, dlen, written);
   if (ret > 0) b->num_write += *written;
   if (has_callback(b))
@@ -135,23 +120,15 @@ int BIO_write_ex(BIO *b, const void *data, size_t dlen, size_t *written) {
 }
 
 int BIO_puts(BIO *b, const char *buf) {
-  if (b == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return -1;
-  }
-  if (b->method == nullptr || b->method->bputs == nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD);
-    return -2;
-  }
+  KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
+  KRVN_RAISE_RETURN_IF(b->method == nullptr || b->method->bputs == nullptr,
+                       ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD, -2);
   long ret;
   if (has_callback(b)) {
     ret = bio_call_callback(b, BIO_CB_PUTS, buf, 0, 0, 0L, 1L, nullptr);
     if (ret <= 0) return static_cast<int>(ret);
   }
-  if (b->init == 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNINITIALIZED);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(b->init == 0, ERR_LIB_BIO, BIO_R_UNINITIALIZED, -1);
   size_t written = 0;
   ret = krvn_call(b->method->bputs, b, buf);
   if (ret > 0) {
@@ -162,37 +139,23 @@ int BIO_puts(BIO *b, const char *buf) {
   if (has_callback(b))
     ret = bio_call_callback(b, BIO_CB_return(BIO_CB_PUTS), buf, 0, 0, 0L, ret, &written);
   if (ret > 0) {
-    if (written > kIntMax) {
-      ERR_raise(ERR_LIB_BIO, BIO_R_LENGTH_TOO_LONG);
-      return -1;
-    }
+    KRVN_RAISE_RETURN_IF(written > kIntMax, ERR_LIB_BIO, BIO_R_LENGTH_TOO_LONG, -1);
     return static_cast<int>(written);
   }
   return static_cast<int>(ret);
 }
 
 int BIO_gets(BIO *b, char *buf, int size) {
-  if (b == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return -1;
-  }
-  if (b->method == nullptr || b->method->bgets == nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD);
-    return -2;
-  }
-  if (size < 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
+  KRVN_RAISE_RETURN_IF(b->method == nullptr || b->method->bgets == nullptr,
+                       ERR_LIB_BIO, BIO_R_UNSUPPORTED_METHOD, -2);
+  KRVN_RAISE_RETURN_IF(size < 0, ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT, -1);
   long ret;
   if (has_callback(b)) {
     ret = bio_call_callback(b, BIO_CB_GETS, buf, static_cast<size_t>(size), 0, 0L, 1L, nullptr);
     if (ret <= 0) return static_cast<int>(ret);
   }
-  if (b->init == 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNINITIALIZED);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(b->init == 0, ERR_LIB_BIO, BIO_R_UNINITIALIZED, -1);
   size_t readbytes = 0;
   ret = krvn_call(b->method->bgets, b, buf, size);
   if (ret > 0) {
@@ -207,23 +170,11 @@ int BIO_gets(BIO *b, char *buf, int size) {
 }
 
 int BIO_get_line(BIO *bio, char *buf, int size) {
-  if (buf == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return -1;
-  }
-  if (size < 1) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(buf == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
+  KRVN_RAISE_RETURN_IF(size < 1, ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT, -1);
   buf[0] = '\0';
-  if (bio == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return -1;
-  }
-  if (bio->init == 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_UNINITIALIZED);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
+  KRVN_RAISE_RETURN_IF(bio->init == 0, ERR_LIB_BIO, BIO_R_UNINITIALIZED, -1);
   // One byte at a time: what follows the line stays in the stream.
   char *ptr = buf;
   int ret = 0;

@@ -5,6 +5,7 @@
 
 #include "frame/bridge.h"
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -24,10 +25,8 @@ constexpr size_t kIntMax = static_cast<size_t>(INT_MAX);
 extern "C" {
 
 int BIO_get_new_index(void) {
-  if (!CRYPTO_THREAD_run_once(&KRVN_G(index_once), init_index_counter)) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_CRYPTO_LIB);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(!CRYPTO_THREAD_run_once(&KRVN_G(index_once), init_index_counter),
+                       ERR_LIB_BIO, ERR_R_CRYPTO_LIB, -1);
   int32_t newval = __atomic_add_fetch(&KRVN_G(index_counter), 1, __ATOMIC_ACQ_REL);
   return newval > BIO_TYPE_MASK ? -1 : newval;
 }

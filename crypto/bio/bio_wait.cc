@@ -2,6 +2,7 @@
 
 #include "frame/time.h"
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -39,10 +40,7 @@ int BIO_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds) {
 }
 
 int BIO_do_connect_retry(BIO *bio, int timeout, int nap_milliseconds) {
-  if (bio == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
   time_t max_time = timeout > 0 ? static_cast<time_t>(frame_rt_time(nullptr)) + timeout : 0;
   unsigned int nap = nap_milliseconds < 0 ? kDefaultNapMs : static_cast<unsigned int>(nap_milliseconds);
   BIO_ctrl(bio, BIO_C_SET_NBIO, timeout > 0 ? 1 : 0, nullptr);
@@ -67,8 +65,7 @@ int BIO_do_connect_retry(BIO *bio, int timeout, int nap_milliseconds) {
       ERR_pop_to_mark();
       rv = bio_wait(bio, max_time, nap);
       if (rv > 0) continue;
-      ERR_raise(ERR_LIB_BIO, rv == 0 ? BIO_R_CONNECT_TIMEOUT : BIO_R_CONNECT_ERROR);
-      return rv;
+      KRVN_RAISE_RETURN(ERR_LIB_BIO, rv == 0 ? BIO_R_CONNECT_TIMEOUT : BIO_R_CONNECT_ERROR, rv);
     }
     ERR_clear_last_mark();
     if (err == 0) ERR_raise(ERR_LIB_BIO, BIO_R_CONNECT_ERROR);

@@ -7,6 +7,7 @@
 #include "frame/files.h"
 #include "frame/shared_state.h"
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "platform/dos/dos.h"
@@ -81,8 +82,7 @@ int file_read(BIO *b, char *out, int n) {
   const LONG error = IDOS->IoErr(IDOS);
   if (error == 0) return 0;
   ERR_raise(ERR_LIB_SYS, frame_dos_error_to_errno(error));
-  ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
-  return -1;
+  KRVN_RAISE_RETURN(ERR_LIB_BIO, ERR_R_SYS_LIB, -1);
 }
 
 int file_write(BIO *b, const char *in, int n) {
@@ -174,20 +174,13 @@ long file_ctrl(BIO *b, int cmd, long num, void *ptr) {
       release(b);
       b->shutdown = static_cast<int32_t>(num & kFileTypeBit);
       const char *mode = mode_of_bits(num);
-      if (mode == nullptr) {
-        ERR_raise(ERR_LIB_BIO, BIO_R_BAD_FOPEN_MODE);
-        return 0;
-      }
+      KRVN_RAISE_RETURN_IF(mode == nullptr, ERR_LIB_BIO, BIO_R_BAD_FOPEN_MODE, 0);
       const char *name = static_cast<const char *>(ptr);
-      if (name == nullptr) {
-        ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-        return 0;
-      }
+      KRVN_RAISE_RETURN_IF(name == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, 0);
       const BPTR opened = open_by_mode(name, mode);
       if (opened == ZERO) {
         record_dos_error(name, mode, IDOS->IoErr(IDOS));
-        ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
-        return 0;
+        KRVN_RAISE_RETURN(ERR_LIB_BIO, ERR_R_SYS_LIB, 0);
       }
       b->method_data = reinterpret_cast<void *>(opened);
       b->init = 1;
@@ -211,10 +204,8 @@ extern "C" {
 const BIO_METHOD *BIO_s_file(void) { return &kFileMethod; }
 
 BIO *BIO_new_file(const char *filename, const char *mode) {
-  if (filename == nullptr || mode == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(filename == nullptr || mode == nullptr,
+                       ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   const long bits = BIO_CLOSE | (std::strchr(mode, 'b') == nullptr ? BIO_FP_TEXT : 0);
   const BPTR file = open_by_mode(filename, mode);
   if (file == ZERO) {

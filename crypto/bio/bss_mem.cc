@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -99,20 +100,11 @@ int mem_read(BIO *b, char *out, int outl) {
 }
 
 int mem_write(BIO *b, const char *in, int inl) {
-  if (read_only(b)) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_WRITE_TO_READ_ONLY_BIO);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(read_only(b), ERR_LIB_BIO, BIO_R_WRITE_TO_READ_ONLY_BIO, -1);
   BIO_clear_retry_flags(b);
   if (inl == 0) return 0;
-  if (in == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return -1;
-  }
-  if (inl < 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT);
-    return -1;
-  }
+  KRVN_RAISE_RETURN_IF(in == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
+  KRVN_RAISE_RETURN_IF(inl < 0, ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT, -1);
   BIO_BUF_MEM *bb = state(b);
   uint32_t unread = bb->readp->length;
   auto n = static_cast<uint32_t>(inl);
@@ -232,10 +224,7 @@ const BIO_METHOD *BIO_s_mem(void) { return &kMemMethod; }
 const BIO_METHOD *BIO_s_secmem(void) { return &kSecMemMethod; }
 
 BIO *BIO_new_mem_buf(const void *buf, int len) {
-  if (buf == nullptr) {
-    ERR_raise(ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(buf == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   auto size = len < 0 ? static_cast<uint32_t>(std::strlen(static_cast<const char *>(buf)))
                       : static_cast<uint32_t>(len);
   BIO *b = BIO_new(BIO_s_mem());

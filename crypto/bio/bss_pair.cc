@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "include/internal/bio.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -102,10 +103,7 @@ int pair_read(BIO *b, char *out, int outl) {
 bool can_store(BIO *b) {
   BIO_PAIR_STATE *st = state(b);
   st->request = 0;
-  if (st->closed != 0) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_BROKEN_PIPE);
-    return false;
-  }
+  KRVN_RAISE_RETURN_IF(st->closed != 0, ERR_LIB_BIO, BIO_R_BROKEN_PIPE, false);
   if (st->len == st->size) {
     BIO_set_retry_write(b);
     return false;
@@ -148,16 +146,11 @@ bool ensure_buffer(BIO_PAIR_STATE *s) {
 
 int make_pair(BIO *b1, BIO *b2) {
   // Only another pair half can be joined: any other kind has other state.
-  if (b2 == nullptr || b2->method != pair_method() || b1 == b2) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(b2 == nullptr || b2->method != pair_method() || b1 == b2,
+                       ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT, 0);
   BIO_PAIR_STATE *s1 = state(b1);
   BIO_PAIR_STATE *s2 = state(b2);
-  if (s1->peer != nullptr || s2->peer != nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_IN_USE);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(s1->peer != nullptr || s2->peer != nullptr, ERR_LIB_BIO, BIO_R_IN_USE, 0);
   if (!ensure_buffer(s1) || !ensure_buffer(s2)) return 0;
   s1->peer = b2;
   s1->closed = 0;
@@ -219,15 +212,9 @@ long nwrite(BIO *b, char **buf, long num) {
 
 long set_write_buf_size(BIO *b, long num) {
   BIO_PAIR_STATE *st = state(b);
-  if (st->peer != nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_IN_USE);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(st->peer != nullptr, ERR_LIB_BIO, BIO_R_IN_USE, 0);
   // Sizes beyond what the 32-bit ring counters hold are refused as well.
-  if (num <= 0 || num > INT_MAX) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(num <= 0 || num > INT_MAX, ERR_LIB_BIO, BIO_R_INVALID_ARGUMENT, 0);
   auto size = static_cast<uint32_t>(num);
   if (st->size != size) {
     KRVN_free(st->buf);
@@ -306,8 +293,7 @@ const BIO_METHOD *pair_method() { return &kPairMethod; }
 
 bool check_init(BIO *bio) {
   if (bio->init != 0) return true;
-  ERR_raise(ERR_LIB_BIO, BIO_R_UNINITIALIZED);
-  return false;
+  KRVN_RAISE_RETURN(ERR_LIB_BIO, BIO_R_UNINITIALIZED, false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -44,10 +45,7 @@ int BN_uadd(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) {
 int BN_usub(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) {
   const int max = a->top;
   const int min = b->top;
-  if (max < min) {
-    ERR_raise(ERR_LIB_BN, BN_R_ARG2_LT_ARG3);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(max < min, ERR_LIB_BN, BN_R_ARG2_LT_ARG3, 0);
   if (bn_expand_words(r, max) == nullptr) return 0;
   const BN_ULONG *ap = a->d;
   BN_ULONG *rp = r->d;

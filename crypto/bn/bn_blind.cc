@@ -7,6 +7,7 @@
 #include "include/korvane/bn.h"
 #include "frame/bridge.h"
 #include "include/internal/bn_modular.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -42,10 +43,7 @@ bool make_pair(BN_BLINDING *b, BN_CTX *ctx) {
     int noinv = 0;
     if (int_bn_mod_inverse(b->Ai, b->A, b->mod, ctx, &noinv) != nullptr) break;
     if (noinv == 0) return false;
-    if (++draws == kMaxDraws) {
-      ERR_raise(ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS);
-      return false;
-    }
+    KRVN_RAISE_RETURN_IF(++draws == kMaxDraws, ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS, false);
   }
   if (b->bn_mod_exp != nullptr && b->m_ctx != nullptr) {
     if (!krvn_call(b->bn_mod_exp, b->A, b->A, b->e, b->mod, ctx, b->m_ctx)) return false;
@@ -61,8 +59,7 @@ bool make_pair(BN_BLINDING *b, BN_CTX *ctx) {
 
 bool initialized(const BN_BLINDING *b) {
   if (b->A != nullptr && b->Ai != nullptr) return true;
-  ERR_raise(ERR_LIB_BN, BN_R_NOT_INITIALIZED);
-  return false;
+  KRVN_RAISE_RETURN(ERR_LIB_BN, BN_R_NOT_INITIALIZED, false);
 }
 
 }  // namespace
@@ -174,10 +171,7 @@ int BN_BLINDING_invert(BIGNUM *n, BN_BLINDING *b, BN_CTX *ctx) {
 int BN_BLINDING_invert_ex(BIGNUM *n, const BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx) {
   if (r == nullptr) {
     r = b->Ai;
-    if (r == nullptr) {
-      ERR_raise(ERR_LIB_BN, BN_R_NOT_INITIALIZED);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(r == nullptr, ERR_LIB_BN, BN_R_NOT_INITIALIZED, 0);
   }
   if (b->m_ctx == nullptr) return BN_mod_mul(n, n, r, b->mod, ctx);
   if (n->dmax >= r->top) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
@@ -129,10 +130,8 @@ int BN_hex2bn(BIGNUM **bn, const char *a) {
   if (digits == 0) return 0;
   const int num = digits + neg;
   if (bn == nullptr) return num;
-  if (*bn != nullptr && ((*bn)->flags & BN_FLG_STATIC_DATA) != 0) {
-    ERR_raise(ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(*bn != nullptr && ((*bn)->flags & BN_FLG_STATIC_DATA) != 0,
+                       ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   BIGNUM *ret = destination(bn);
   if (ret == nullptr) return 0;
   if (bn_expand_bits(ret, digits * 4) == nullptr) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -126,8 +127,7 @@ BIGNUM *BN_CTX_get(BN_CTX *ctx) {
   BIGNUM *ret = pool_get(ctx);
   if (ret == nullptr) {
     ctx->too_many = 1;
-    ERR_raise(ERR_LIB_BN, BN_R_TOO_MANY_TEMPORARY_VARIABLES);
-    return nullptr;
+    KRVN_RAISE_RETURN(ERR_LIB_BN, BN_R_TOO_MANY_TEMPORARY_VARIABLES, nullptr);
   }
   BN_zero(ret);
   ret->flags &= ~BN_FLG_CONSTTIME;

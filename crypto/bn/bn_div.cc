@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -106,14 +107,8 @@ err:
 }
 
 int BN_div(BIGNUM *dv, BIGNUM *rm, const BIGNUM *num, const BIGNUM *divisor, BN_CTX *ctx) {
-  if (BN_is_zero(divisor)) {
-    ERR_raise(ERR_LIB_BN, BN_R_DIV_BY_ZERO);
-    return 0;
-  }
-  if (divisor->d[divisor->top - 1] == 0) {
-    ERR_raise(ERR_LIB_BN, BN_R_NOT_INITIALIZED);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(BN_is_zero(divisor), ERR_LIB_BN, BN_R_DIV_BY_ZERO, 0);
+  KRVN_RAISE_RETURN_IF(divisor->d[divisor->top - 1] == 0, ERR_LIB_BN, BN_R_NOT_INITIALIZED, 0);
   const int ret = bn_div_fixed_top(dv, rm, num, divisor, ctx);
   if (ret != 0) {
     if (dv != nullptr) bn_correct_top(dv);

@@ -6,6 +6,7 @@
 #include "crypto/bn/bn_exp_local.h"
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bn_modular.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -121,10 +122,8 @@ int residue_power(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m,
 extern "C" {
 
 int BN_exp(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
-  if (any_consttime(a, p, nullptr)) {
-    ERR_raise(ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(any_consttime(a, p, nullptr),
+                       ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
   BN_CTX_start(ctx);
   int ok = 0;
   BIGNUM *rr = (r == a || r == p) ? BN_CTX_get(ctx) : r;
@@ -159,10 +158,7 @@ int BN_mod_exp(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_
 
 int BN_mod_exp_mont(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx,
                     BN_MONT_CTX *in_mont) {
-  if (!BN_is_odd(m)) {
-    ERR_raise(ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(!BN_is_odd(m), ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS, 0);
   if (m->top <= kBnConstTimeMaxWords && any_consttime(p, a, m))
     return BN_mod_exp_mont_consttime(rr, a, p, m, ctx, in_mont);
   if (BN_num_bits(p) == 0) return power_zero(rr, m);
@@ -199,10 +195,7 @@ int BN_mod_exp_mont(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *
 }
 
 int BN_mod_exp_recp(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx) {
-  if (any_consttime(p, a, m)) {
-    ERR_raise(ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(any_consttime(p, a, m), ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
   if (BN_num_bits(p) == 0) return power_zero(r, m);
   BN_CTX_start(ctx);
   BN_RECP_CTX recp;
@@ -226,14 +219,8 @@ int BN_mod_exp_recp(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m
 }
 
 int BN_mod_exp_simple(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx) {
-  if (any_consttime(p, a, m)) {
-    ERR_raise(ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-    return 0;
-  }
-  if (r == m) {
-    ERR_raise(ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(any_consttime(p, a, m), ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
+  KRVN_RAISE_RETURN_IF(r == m, ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (BN_num_bits(p) == 0) return power_zero(r, m);
   BN_CTX_start(ctx);
   const Product prod{plain_product, const_cast<BIGNUM *>(m)};

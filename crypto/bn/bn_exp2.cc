@@ -5,6 +5,7 @@
 #include "crypto/bn/bn_exp_local.h"
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bn_modular.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -37,10 +38,7 @@ extern "C" {
 
 int BN_mod_exp2_mont(BIGNUM *rr, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *a2,
                      const BIGNUM *p2, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont) {
-  if (!BN_is_odd(m)) {
-    ERR_raise(ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(!BN_is_odd(m), ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS, 0);
   const int bits1 = BN_num_bits(p1), bits2 = BN_num_bits(p2);
   if (bits1 == 0 && bits2 == 0) return BN_one(rr);
   const int bits = bits1 > bits2 ? bits1 : bits2;

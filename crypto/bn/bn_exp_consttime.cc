@@ -7,6 +7,7 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bn_modular.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -89,10 +90,7 @@ int bn_exp_gather_power(BIGNUM *b, int top, const BN_ULONG *table, int idx, int 
 
 int bn_mod_exp_mont_fixed_top(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m,
                               BN_CTX *ctx, BN_MONT_CTX *in_mont) {
-  if (!BN_is_odd(m)) {
-    ERR_raise(ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(!BN_is_odd(m), ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS, 0);
   const int top = m->top;
   if (top > kBnConstTimeMaxWords) return BN_mod_exp_mont(rr, a, p, m, ctx, in_mont);
   int bits = p->top * BN_BITS2;

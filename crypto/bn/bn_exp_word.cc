@@ -5,6 +5,7 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bn_modular.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -39,14 +40,10 @@ extern "C" {
 
 int BN_mod_exp_mont_word(BIGNUM *rr, BN_ULONG a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx,
                          BN_MONT_CTX *in_mont) {
-  if (BN_get_flags(p, BN_FLG_CONSTTIME) != 0 || BN_get_flags(m, BN_FLG_CONSTTIME) != 0) {
-    ERR_raise(ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-    return 0;
-  }
-  if (!BN_is_odd(m)) {
-    ERR_raise(ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(
+      BN_get_flags(p, BN_FLG_CONSTTIME) != 0 || BN_get_flags(m, BN_FLG_CONSTTIME) != 0,
+      ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
+  KRVN_RAISE_RETURN_IF(!BN_is_odd(m), ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS, 0);
   if (m->top == 1) a %= m->d[0];
   const int bits = BN_num_bits(p);
   if (bits == 0) {

@@ -6,6 +6,7 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bn_modular.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -149,10 +150,7 @@ BIGNUM *BN_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx
   BN_CTX *own = nullptr;
   if (ctx == nullptr) {
     ctx = own = BN_CTX_new();
-    if (ctx == nullptr) {
-      ERR_raise(ERR_LIB_BN, ERR_R_BN_LIB);
-      return nullptr;
-    }
+    KRVN_RAISE_RETURN_IF(ctx == nullptr, ERR_LIB_BN, ERR_R_BN_LIB, nullptr);
   }
   int noinv = 0;
   BIGNUM *ret = int_bn_mod_inverse(in, a, n, ctx, &noinv);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -87,13 +88,10 @@ int with_poly_array(const BIGNUM *p, const char *func, Op op) {
   if (arr == nullptr) return 0;
   const int n = BN_GF2m_poly2arr(p, arr, max);
   int ok = 0;
-  if (n == 0 || n > max) {
-    ERR_new();
-    ERR_set_debug(KRVN_FILE, __LINE__, func);
-    ERR_set_error(ERR_LIB_BN, BN_R_INVALID_LENGTH, nullptr);
-  } else {
+  if (n == 0 || n > max)
+    KRVN_RAISE_FOR(func, ERR_LIB_BN, BN_R_INVALID_LENGTH);
+  else
     ok = op(arr);
-  }
   KRVN_free(arr);
   return ok;
 }
@@ -296,10 +294,7 @@ int BN_GF2m_mod_arr(BIGNUM *r, const BIGNUM *a, const int p[]) {
 int BN_GF2m_mod(BIGNUM *r, const BIGNUM *a, const BIGNUM *p) {
   int arr[kModArrayLen];
   const int n = BN_GF2m_poly2arr(p, arr, kModArrayLen);
-  if (n == 0 || n > kModArrayLen) {
-    ERR_raise(ERR_LIB_BN, BN_R_INVALID_LENGTH);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(n == 0 || n > kModArrayLen, ERR_LIB_BN, BN_R_INVALID_LENGTH, 0);
   return BN_GF2m_mod_arr(r, a, arr);
 }
 
@@ -479,16 +474,10 @@ int BN_GF2m_mod_solve_quad_arr(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX
       }
       ++count;
     } while (BN_is_zero(w) && count < kSolveQuadAttempts);
-    if (BN_is_zero(w)) {
-      ERR_raise(ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(BN_is_zero(w), ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS, 0);
   }
   if (!BN_GF2m_mod_sqr_arr(w, z, p, ctx) || !BN_GF2m_add(w, z, w)) return 0;
-  if (BN_ucmp(w, a0) != 0) {
-    ERR_raise(ERR_LIB_BN, BN_R_NO_SOLUTION);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(BN_ucmp(w, a0) != 0, ERR_LIB_BN, BN_R_NO_SOLUTION, 0);
   return BN_copy(r, z) != nullptr;
 }
 

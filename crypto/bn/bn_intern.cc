@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -34,10 +35,7 @@ void bn_set_static_words(BIGNUM *a, const BN_ULONG *words, int size) {
 }
 
 int bn_set_words(BIGNUM *a, const BN_ULONG *words, int num) {
-  if (bn_expand_words(a, num) == nullptr) {
-    ERR_raise(ERR_LIB_BN, ERR_R_BN_LIB);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(bn_expand_words(a, num) == nullptr, ERR_LIB_BN, ERR_R_BN_LIB, 0);
   std::memcpy(a->d, words, sizeof(BN_ULONG) * static_cast<size_t>(num));
   a->top = num;
   bn_correct_top(a);
@@ -53,18 +51,13 @@ signed char *bn_compute_wNAF(const BIGNUM *scalar, int w, uint32_t *ret_len) {
     return r;
   }
   // A signed byte holds digits below 2^7.
-  if (w <= 0 || w > 7) {
-    ERR_raise(ERR_LIB_BN, ERR_R_INTERNAL_ERROR);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(w <= 0 || w > 7, ERR_LIB_BN, ERR_R_INTERNAL_ERROR, nullptr);
   const int bit = 1 << w;
   const int next_bit = bit << 1;
   const int mask = next_bit - 1;
   const int sign = BN_is_negative(scalar) ? -1 : 1;
-  if (scalar->d == nullptr || scalar->top == 0) {
-    ERR_raise(ERR_LIB_BN, ERR_R_INTERNAL_ERROR);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(scalar->d == nullptr || scalar->top == 0,
+                       ERR_LIB_BN, ERR_R_INTERNAL_ERROR, nullptr);
   const int len = BN_num_bits(scalar);
   auto *r = static_cast<signed char *>(KRVN_malloc(static_cast<uint32_t>(len) + 1));
   if (r == nullptr) return nullptr;

@@ -5,6 +5,7 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/internal/constant_time.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -29,14 +30,9 @@ void free_words(BIGNUM *a, bool wipe) {
 }
 
 BN_ULONG *bn_expand_internal(const BIGNUM *b, int words) {
-  if (words > kBnMaxWords) {
-    ERR_raise(ERR_LIB_BN, BN_R_BIGNUM_TOO_LONG);
-    return nullptr;
-  }
-  if ((b->flags & BN_FLG_STATIC_DATA) != 0) {
-    ERR_raise(ERR_LIB_BN, BN_R_EXPAND_ON_STATIC_BIGNUM_DATA);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(words > kBnMaxWords, ERR_LIB_BN, BN_R_BIGNUM_TOO_LONG, nullptr);
+  KRVN_RAISE_RETURN_IF((b->flags & BN_FLG_STATIC_DATA) != 0,
+                       ERR_LIB_BN, BN_R_EXPAND_ON_STATIC_BIGNUM_DATA, nullptr);
   auto *a = static_cast<BN_ULONG *>((b->flags & BN_FLG_SECURE) != 0
                                         ? KRVN_secure_zalloc(bytes_of(words))
                                         : KRVN_zalloc(bytes_of(words)));

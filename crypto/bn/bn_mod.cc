@@ -5,6 +5,7 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/internal/constant_time.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -36,10 +37,7 @@ struct FixedReader {
 extern "C" {
 
 int BN_nnmod(BIGNUM *r, const BIGNUM *m, const BIGNUM *d, BN_CTX *ctx) {
-  if (r == d) {
-    ERR_raise(ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(r == d, ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (!BN_mod(r, m, d, ctx)) return 0;
   if (!r->neg) return 1;
   return (d->neg != 0 ? BN_sub : BN_add)(r, r, d);
@@ -125,10 +123,7 @@ int bn_mod_sub_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGN
 }
 
 int BN_mod_sub_quick(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m) {
-  if (r == m) {
-    ERR_raise(ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(r == m, ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (!BN_sub(r, a, b)) return 0;
   if (r->neg != 0) return BN_add(r, r, m);
   return 1;
@@ -172,10 +167,7 @@ int BN_mod_lshift_quick(BIGNUM *r, const BIGNUM *a, int n, const BIGNUM *m) {
   if (r != a && BN_copy(r, a) == nullptr) return 0;
   while (n > 0) {
     int max_shift = BN_num_bits(m) - BN_num_bits(r);
-    if (max_shift < 0) {
-      ERR_raise(ERR_LIB_BN, BN_R_INPUT_NOT_REDUCED);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(max_shift < 0, ERR_LIB_BN, BN_R_INPUT_NOT_REDUCED, 0);
     if (max_shift > n) max_shift = n;
     if (max_shift != 0) {
       if (!BN_lshift(r, r, max_shift)) return 0;

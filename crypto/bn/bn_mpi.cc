@@ -4,6 +4,7 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/internal/byte_order.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 extern "C" {
@@ -22,15 +23,10 @@ int BN_bn2mpi(const BIGNUM *a, unsigned char *d) {
 }
 
 BIGNUM *BN_mpi2bn(const unsigned char *d, int n, BIGNUM *ain) {
-  if (n < 4 || (d[0] & 0x80) != 0) {
-    ERR_raise(ERR_LIB_BN, BN_R_INVALID_LENGTH);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(n < 4 || (d[0] & 0x80) != 0, ERR_LIB_BN, BN_R_INVALID_LENGTH, nullptr);
   const uint32_t len = krvn::load_be32(d);
-  if (static_cast<uint64_t>(len) + 4 != static_cast<uint64_t>(n)) {
-    ERR_raise(ERR_LIB_BN, BN_R_ENCODING_ERROR);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(static_cast<uint64_t>(len) + 4 != static_cast<uint64_t>(n),
+                       ERR_LIB_BN, BN_R_ENCODING_ERROR, nullptr);
   BIGNUM *a = ain != nullptr ? ain : BN_new();
   if (a == nullptr) return nullptr;
   if (len == 0) {

@@ -7,6 +7,7 @@
 #include "frame/bridge.h"
 #include "include/internal/bignum.h"
 #include "include/internal/bn_prime.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -320,10 +321,8 @@ int BN_is_prime_fasttest(const BIGNUM *p, int nchecks, void (*callback)(int, int
 
 int BN_generate_prime_ex2(BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem,
                           BN_GENCB *cb, BN_CTX *ctx) {
-  if (bits < 2 || (add == nullptr && safe != 0 && bits < 6 && bits != 3)) {
-    ERR_raise(ERR_LIB_BN, BN_R_BITS_TOO_SMALL);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(bits < 2 || (add == nullptr && safe != 0 && bits < 6 && bits != 3),
+                       ERR_LIB_BN, BN_R_BITS_TOO_SMALL, 0);
   BN_CTX *own = nullptr;
   if (ctx == nullptr) {
     own = BN_CTX_new();

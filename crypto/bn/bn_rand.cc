@@ -7,6 +7,7 @@
 #include "crypto/bn/bn_local.h"
 #include "crypto/rand/rand_standin.h"
 #include "include/internal/bignum.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -47,17 +48,11 @@ int reshape(unsigned char *buf, int bytes, unsigned int strength, BN_CTX *ctx) {
 int bnrand(Kind kind, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength,
            BN_CTX *ctx) {
   if (bits == 0) {
-    if (top != -1 || bottom != 0) {
-      ERR_raise(ERR_LIB_BN, BN_R_BITS_TOO_SMALL);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(top != -1 || bottom != 0, ERR_LIB_BN, BN_R_BITS_TOO_SMALL, 0);
     BN_zero(rnd);
     return 1;
   }
-  if (bits < 0 || (bits == 1 && top > 0)) {
-    ERR_raise(ERR_LIB_BN, BN_R_BITS_TOO_SMALL);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(bits < 0 || (bits == 1 && top > 0), ERR_LIB_BN, BN_R_BITS_TOO_SMALL, 0);
   const int bytes = (bits + 7) / 8;
   const int hb = (bits - 1) % 8;
   const unsigned mask = (0xFFu << (hb + 1)) & 0xFFu;
@@ -87,22 +82,16 @@ int bnrand(Kind kind, BIGNUM *rnd, int bits, int top, int bottom, unsigned int s
   return ok;
 }
 
-void raise_at(const char *func, int reason) {
-  ERR_new();
-  ERR_set_debug(KRVN_FILE, __LINE__, func);
-  ERR_set_error(ERR_LIB_BN, reason, nullptr);
-}
-
 // The checks every range draw starts with. Returns the range's bit length
 // when there is drawing to do; 1 when the range is 1 (r is then 0); 0 when
 // the arguments are refused, recorded against func.
 int range_prelude(BIGNUM *r, const BIGNUM *range, const char *func) {
   if (r == nullptr) {
-    raise_at(func, ERR_R_PASSED_NULL_PARAMETER);
+    KRVN_RAISE_FOR(func, ERR_LIB_BN, ERR_R_PASSED_NULL_PARAMETER);
     return 0;
   }
   if (range->neg != 0 || BN_is_zero(range)) {
-    raise_at(func, BN_R_INVALID_RANGE);
+    KRVN_RAISE_FOR(func, ERR_LIB_BN, BN_R_INVALID_RANGE);
     return 0;
   }
   const int n = BN_num_bits(range);
@@ -126,10 +115,7 @@ int bnrand_range(Kind kind, BIGNUM *r, const BIGNUM *range, unsigned int strengt
         if (BN_cmp(r, range) >= 0 && !BN_sub(r, r, range)) return 0;
       }
     }
-    if (--count == 0) {
-      ERR_raise(ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(--count == 0, ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS, 0);
   } while (BN_cmp(r, range) >= 0);
   return 1;
 }
@@ -210,10 +196,7 @@ int krvn_bn_priv_rand_range_fixed_top(BIGNUM *r, const BIGNUM *range, unsigned i
     // The bit above the range's length is always set, so every draw has
     // the same word count until the mask takes it away again.
     if (!bnrand(Kind::priv, r, n + 1, 0, 0, strength, ctx)) return 0;
-    if (--count == 0) {
-      ERR_raise(ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(--count == 0, ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS, 0);
     krvn_bn_mask_bits_fixed_top(r, n);
   } while (BN_ucmp(r, range) >= 0);
   return 1;

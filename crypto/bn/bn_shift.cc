@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/err.h"
 
 extern "C" {
@@ -84,10 +85,7 @@ int bn_lshift_fixed_top(BIGNUM *r, const BIGNUM *a, int n) {
 }
 
 int BN_lshift(BIGNUM *r, const BIGNUM *a, int n) {
-  if (n < 0) {
-    ERR_raise(ERR_LIB_BN, BN_R_INVALID_SHIFT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(n < 0, ERR_LIB_BN, BN_R_INVALID_SHIFT, 0);
   const int ret = bn_lshift_fixed_top(r, a, n);
   bn_correct_top(r);
   return ret;
@@ -120,10 +118,7 @@ int bn_rshift_fixed_top(BIGNUM *r, const BIGNUM *a, int n) {
 }
 
 int BN_rshift(BIGNUM *r, const BIGNUM *a, int n) {
-  if (n < 0) {
-    ERR_raise(ERR_LIB_BN, BN_R_INVALID_SHIFT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(n < 0, ERR_LIB_BN, BN_R_INVALID_SHIFT, 0);
   const int ret = bn_rshift_fixed_top(r, a, n);
   bn_correct_top(r);
   return ret;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -31,14 +32,10 @@ bool find_non_square(const Temps &v, const BIGNUM *p, BN_CTX *ctx) {
     }
     const int r = BN_kronecker(v.y, v.q, ctx);
     if (r < -1) return false;
-    if (r == 0) {
-      ERR_raise(ERR_LIB_BN, BN_R_P_IS_NOT_PRIME);
-      return false;
-    }
+    KRVN_RAISE_RETURN_IF(r == 0, ERR_LIB_BN, BN_R_P_IS_NOT_PRIME, false);
     if (r == -1) return true;
   }
-  ERR_raise(ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS);
-  return false;
+  KRVN_RAISE_RETURN(ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS, false);
 }
 
 enum class Outcome { failed, root, zero };
@@ -47,10 +44,7 @@ enum class Outcome { failed, root, zero };
 Outcome tonelli_shanks(BIGNUM *ret, const Temps &v, const BIGNUM *p, int e, BN_CTX *ctx) {
   if (!find_non_square(v, p, ctx)) return Outcome::failed;
   if (!BN_rshift(v.q, v.q, e) || !BN_mod_exp(v.y, v.y, v.q, p, ctx)) return Outcome::failed;
-  if (BN_is_one(v.y)) {
-    ERR_raise(ERR_LIB_BN, BN_R_P_IS_NOT_PRIME);
-    return Outcome::failed;
-  }
+  KRVN_RAISE_RETURN_IF(BN_is_one(v.y), ERR_LIB_BN, BN_R_P_IS_NOT_PRIME, Outcome::failed);
   // x = A^((q-1)/2), so that b = A x^2 = A^q and x A is a first guess.
   if (!BN_rshift1(v.t, v.q)) return Outcome::failed;
   if (BN_is_zero(v.t)) {
@@ -69,10 +63,7 @@ Outcome tonelli_shanks(BIGNUM *ret, const Temps &v, const BIGNUM *p, int e, BN_C
     if (BN_copy(v.t, v.b) == nullptr) return Outcome::failed;
     int i = 1;
     for (;; ++i) {
-      if (i >= e) {
-        ERR_raise(ERR_LIB_BN, BN_R_NOT_A_SQUARE);
-        return Outcome::failed;
-      }
+      KRVN_RAISE_RETURN_IF(i >= e, ERR_LIB_BN, BN_R_NOT_A_SQUARE, Outcome::failed);
       if (!BN_mod_sqr(v.t, v.t, p, ctx)) return Outcome::failed;
       if (BN_is_one(v.t)) break;
     }
@@ -103,8 +94,7 @@ extern "C" {
 BIGNUM *BN_mod_sqrt(BIGNUM *in, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
   if (!BN_is_odd(p) || BN_abs_is_word(p, 1)) {
     if (BN_abs_is_word(p, 2)) return small_result(in, static_cast<BN_ULONG>(BN_is_bit_set(a, 0)));
-    ERR_raise(ERR_LIB_BN, BN_R_P_IS_NOT_PRIME);
-    return nullptr;
+    KRVN_RAISE_RETURN(ERR_LIB_BN, BN_R_P_IS_NOT_PRIME, nullptr);
   }
   if (BN_is_zero(a) || BN_is_one(a)) return small_result(in, BN_is_one(a) ? 1 : 0);
 

@@ -1,6 +1,7 @@
 // Growable byte buffer.
 
 #include "include/korvane/buffer.h"
+#include "include/internal/err.h"
 
 #include <cstring>
 
@@ -36,10 +37,7 @@ uint32_t grow(BUF_MEM *str, uint32_t len, bool clean) {
     str->length = len;
     return len;
   }
-  if (len > kLimit) {
-    ERR_raise(ERR_LIB_BUF, ERR_R_PASSED_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(len > kLimit, ERR_LIB_BUF, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   const uint32_t n = allocation_size(len);
   char *block;
   if ((str->flags & BUF_MEM_FLAG_SECURE) != 0)

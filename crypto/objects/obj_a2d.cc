@@ -3,18 +3,13 @@
 #include <string.h>
 
 #include "include/korvane/asn1.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
 
-constexpr int kReasonBufferTooSmall = 107;
-constexpr int kReasonFirstNumTooLarge = 122;
-constexpr int kReasonInvalidDigit = 130;
-constexpr int kReasonInvalidSeparator = 131;
-constexpr int kReasonMissingSecondNumber = 138;
-constexpr int kReasonSecondNumberTooLarge = 147;
 // Above this a further decimal digit may not fit 32 bits.
 constexpr uint32_t kWordLimit = 429496720u;
 constexpr int kScratch = 24;
@@ -31,14 +26,8 @@ int a2d_ASN1_OBJECT(unsigned char *out, int olen, const char *buf, int num) {
   const char *p = buf;
   char c = *p++;
   num--;
-  if (c < '0' || c > '2') {
-    ERR_raise(ERR_LIB_ASN1, kReasonFirstNumTooLarge);
-    return 0;
-  }
-  if (num <= 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonMissingSecondNumber);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(c < '0' || c > '2', ERR_LIB_ASN1, ASN1_R_FIRST_NUM_TOO_LARGE, 0);
+  KRVN_RAISE_RETURN_IF(num <= 0, ERR_LIB_ASN1, ASN1_R_MISSING_SECOND_NUMBER, 0);
   const uint32_t first = static_cast<uint32_t>(c - '0');
   c = *p++;
   num--;
@@ -51,7 +40,7 @@ int a2d_ASN1_OBJECT(unsigned char *out, int olen, const char *buf, int num) {
   bool ok = true;
   while (ok && num > 0) {
     if (!is_separator(c)) {
-      ERR_raise(ERR_LIB_ASN1, kReasonInvalidSeparator);
+      ERR_raise(ERR_LIB_ASN1, ASN1_R_INVALID_SEPARATOR);
       ok = false;
       break;
     }
@@ -63,7 +52,7 @@ int a2d_ASN1_OBJECT(unsigned char *out, int olen, const char *buf, int num) {
       c = *p++;
       if (is_separator(c)) break;
       if (c < '0' || c > '9') {
-        ERR_raise(ERR_LIB_ASN1, kReasonInvalidDigit);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_INVALID_DIGIT);
         ok = false;
         break;
       }
@@ -87,12 +76,12 @@ int a2d_ASN1_OBJECT(unsigned char *out, int olen, const char *buf, int num) {
     if (!ok) break;
     if (first_arc) {
       if (first < 2 && l >= 40 && !use_bn) {
-        ERR_raise(ERR_LIB_ASN1, kReasonSecondNumberTooLarge);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_SECOND_NUMBER_TOO_LARGE);
         ok = false;
         break;
       }
       if (first < 2 && use_bn) {
-        ERR_raise(ERR_LIB_ASN1, kReasonSecondNumberTooLarge);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_SECOND_NUMBER_TOO_LARGE);
         ok = false;
         break;
       }
@@ -144,7 +133,7 @@ int a2d_ASN1_OBJECT(unsigned char *out, int olen, const char *buf, int num) {
     }
     if (out != nullptr) {
       if (len + i > olen) {
-        ERR_raise(ERR_LIB_ASN1, kReasonBufferTooSmall);
+        ERR_raise(ERR_LIB_ASN1, ASN1_R_BUFFER_TOO_SMALL);
         ok = false;
         break;
       }

@@ -3,6 +3,7 @@
 
 #include "crypto/objects/obj_local.h"
 #include "include/internal/ctype.h"
+#include "include/internal/err.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -18,7 +19,6 @@ constexpr int kAddedSname = 1;
 constexpr int kAddedLname = 2;
 constexpr int kAddedNid = 3;
 constexpr int kSuperseded = -1;
-constexpr int kReasonOidExists = 102;
 
 struct AddedObj {
   int32_t type;
@@ -39,10 +39,8 @@ bool ready(void) {
 }
 
 bool lock_read(void) {
-  if (!ready() || CRYPTO_THREAD_read_lock(KRVN_G(added_lock)) == 0) {
-    ERR_raise(ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_READ_LOCK);
-    return false;
-  }
+  KRVN_RAISE_RETURN_IF(!ready() || CRYPTO_THREAD_read_lock(KRVN_G(added_lock)) == 0,
+                       ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_READ_LOCK, false);
   return true;
 }
 
@@ -141,10 +139,8 @@ void cleanup_free(void *item) {
 extern "C" {
 
 int krvn_obj_lock_write(void) {
-  if (!ready() || CRYPTO_THREAD_write_lock(KRVN_G(added_lock)) == 0) {
-    ERR_raise(ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_WRITE_LOCK);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(!ready() || CRYPTO_THREAD_write_lock(KRVN_G(added_lock)) == 0,
+                       ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_WRITE_LOCK, 0);
   return 1;
 }
 
@@ -247,14 +243,11 @@ int krvn_obj_add_object(const ASN1_OBJECT *obj, int lock) {
 int OBJ_add_object(const ASN1_OBJECT *obj) { return krvn_obj_add_object(obj, 1); }
 
 int OBJ_create(const char *oid, const char *sn, const char *ln) {
-  if (oid == nullptr && sn == nullptr && ln == nullptr) {
-    ERR_raise(ERR_LIB_OBJ, ERR_R_PASSED_INVALID_ARGUMENT);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(oid == nullptr && sn == nullptr && ln == nullptr,
+                       ERR_LIB_OBJ, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if ((sn != nullptr && OBJ_sn2nid(sn) != NID_undef) ||
       (ln != nullptr && OBJ_ln2nid(ln) != NID_undef)) {
-    ERR_raise(ERR_LIB_OBJ, kReasonOidExists);
-    return 0;
+    KRVN_RAISE_RETURN(ERR_LIB_OBJ, OBJ_R_OID_EXISTS, 0);
   }
   ASN1_OBJECT *tmp;
   if (oid != nullptr) {
@@ -262,10 +255,7 @@ int OBJ_create(const char *oid, const char *sn, const char *ln) {
     if (tmp == nullptr) return 0;
   } else {
     tmp = ASN1_OBJECT_new();
-    if (tmp == nullptr) {
-      ERR_raise(ERR_LIB_OBJ, ERR_R_ASN1_LIB);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(tmp == nullptr, ERR_LIB_OBJ, ERR_R_ASN1_LIB, 0);
   }
   if (krvn_obj_lock_write() == 0) {
     ASN1_OBJECT_free(tmp);
@@ -273,7 +263,7 @@ int OBJ_create(const char *oid, const char *sn, const char *ln) {
   }
   int ok = 0;
   if (oid != nullptr && krvn_obj_obj2nid(tmp, 0) != NID_undef) {
-    ERR_raise(ERR_LIB_OBJ, kReasonOidExists);
+    ERR_raise(ERR_LIB_OBJ, OBJ_R_OID_EXISTS);
   } else {
     // A shared row is never changed: the text named a known object.
     tmp->nid = OBJ_new_nid(1);

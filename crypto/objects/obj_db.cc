@@ -4,14 +4,13 @@
 
 #include "crypto/objects/obj_local.h"
 #include "include/internal/bsearch.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 
 namespace {
-
-constexpr int kReasonUnknownNid = 101;
 
 bool row_present(int n) { return n == 0 || krvn_obj_nid_table[n].nid != NID_undef; }
 
@@ -53,7 +52,7 @@ ASN1_OBJECT *OBJ_nid2obj(int n) {
     return const_cast<ASN1_OBJECT *>(&krvn_obj_nid_table[n]);
   int failed = 0;
   ASN1_OBJECT *o = krvn_obj_added_by_nid(n, &failed);
-  if (o == nullptr && failed == 0) ERR_raise(ERR_LIB_OBJ, kReasonUnknownNid);
+  if (o == nullptr && failed == 0) ERR_raise(ERR_LIB_OBJ, OBJ_R_UNKNOWN_NID);
   return o;
 }
 
@@ -88,10 +87,7 @@ ASN1_OBJECT *OBJ_dup(const ASN1_OBJECT *o) {
   if (o == nullptr) return nullptr;
   if ((o->flags & ASN1_OBJECT_FLAG_DYNAMIC) == 0) return const_cast<ASN1_OBJECT *>(o);
   ASN1_OBJECT *r = ASN1_OBJECT_new();
-  if (r == nullptr) {
-    ERR_raise(ERR_LIB_OBJ, ERR_R_ASN1_LIB);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(r == nullptr, ERR_LIB_OBJ, ERR_R_ASN1_LIB, nullptr);
   r->flags = o->flags | ASN1_OBJECT_FLAG_DYNAMIC | ASN1_OBJECT_FLAG_DYNAMIC_STRINGS |
              ASN1_OBJECT_FLAG_DYNAMIC_DATA;
   bool ok = true;

@@ -2,16 +2,13 @@
 #include <string.h>
 
 #include "crypto/objects/obj_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 
 namespace {
-
-constexpr int kReasonBadObjectHeader = 102;
-constexpr int kReasonExpectingAnObject = 116;
-constexpr int kReasonInvalidObjectEncoding = 216;
 
 void free_names(ASN1_OBJECT *a) {
   KRVN_free(const_cast<char *>(a->sn));
@@ -81,14 +78,9 @@ ASN1_OBJECT *d2i_ASN1_OBJECT(ASN1_OBJECT **a, const unsigned char **pp, long len
   int tag = 0;
   int xclass = 0;
   const int inf = ASN1_get_object(&p, &len, &tag, &xclass, length);
-  if ((inf & KRVN_ASN1_HDR_ERROR) != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonBadObjectHeader);
-    return nullptr;
-  }
-  if (tag != V_ASN1_OBJECT) {
-    ERR_raise(ERR_LIB_ASN1, kReasonExpectingAnObject);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF((inf & KRVN_ASN1_HDR_ERROR) != 0,
+                       ERR_LIB_ASN1, ASN1_R_BAD_OBJECT_HEADER, nullptr);
+  KRVN_RAISE_RETURN_IF(tag != V_ASN1_OBJECT, ERR_LIB_ASN1, ASN1_R_EXPECTING_AN_OBJECT, nullptr);
   ASN1_OBJECT *ret = krvn_c2i_ASN1_OBJECT(a, &p, len);
   if (ret != nullptr) *pp = p;
   return ret;
@@ -97,8 +89,7 @@ ASN1_OBJECT *d2i_ASN1_OBJECT(ASN1_OBJECT **a, const unsigned char **pp, long len
 ASN1_OBJECT *krvn_c2i_ASN1_OBJECT(ASN1_OBJECT **a, const unsigned char **pp, long len) {
   if (len < 1 || len > INT32_MAX || pp == nullptr || *pp == nullptr ||
       ((*pp)[len - 1] & 0x80) != 0) {
-    ERR_raise(ERR_LIB_ASN1, kReasonInvalidObjectEncoding);
-    return nullptr;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_INVALID_OBJECT_ENCODING, nullptr);
   }
   const unsigned char *p = *pp;
   ASN1_OBJECT tobj;
@@ -122,10 +113,8 @@ ASN1_OBJECT *krvn_c2i_ASN1_OBJECT(ASN1_OBJECT **a, const unsigned char **pp, lon
   }
   for (long i = 0; i < len; i++) {
     // A subidentifier may not begin with a zero group.
-    if (p[i] == 0x80 && (i == 0 || (p[i - 1] & 0x80) == 0)) {
-      ERR_raise(ERR_LIB_ASN1, kReasonInvalidObjectEncoding);
-      return nullptr;
-    }
+    KRVN_RAISE_RETURN_IF(p[i] == 0x80 && (i == 0 || (p[i - 1] & 0x80) == 0),
+                         ERR_LIB_ASN1, ASN1_R_INVALID_OBJECT_ENCODING, nullptr);
   }
   ASN1_OBJECT *ret;
   if (a == nullptr || *a == nullptr || ((*a)->flags & ASN1_OBJECT_FLAG_DYNAMIC) == 0) {
@@ -173,10 +162,7 @@ int i2a_ASN1_OBJECT(BIO *bp, const ASN1_OBJECT *a) {
   char *p = small;
   int i = i2t_ASN1_OBJECT(small, sizeof(small), a);
   if (i > 79) {
-    if (i == INT32_MAX) {
-      ERR_raise(ERR_LIB_ASN1, 231);
-      return -1;
-    }
+    KRVN_RAISE_RETURN_IF(i == INT32_MAX, ERR_LIB_ASN1, ASN1_R_LENGTH_TOO_LONG, -1);
     p = static_cast<char *>(KRVN_malloc(static_cast<uint32_t>(i) + 1));
     if (p == nullptr) return -1;
     i = i2t_ASN1_OBJECT(p, i + 1, a);

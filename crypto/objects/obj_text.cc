@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "crypto/objects/obj_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kReasonUnknownObjectName = 103;
 // Longer contents are refused rather than printed.
 constexpr int32_t kMaxPrintable = 586;
 constexpr uint32_t kWordArcLimit = 0x1ffffff;
@@ -148,10 +148,7 @@ ASN1_OBJECT *OBJ_txt2obj(const char *s, int no_name) {
     int nid = OBJ_sn2nid(s);
     if (nid == NID_undef) nid = OBJ_ln2nid(s);
     if (nid != NID_undef) return OBJ_nid2obj(nid);
-    if (s[0] < '0' || s[0] > '9') {
-      ERR_raise(ERR_LIB_OBJ, kReasonUnknownObjectName);
-      return nullptr;
-    }
+    KRVN_RAISE_RETURN_IF(s[0] < '0' || s[0] > '9', ERR_LIB_OBJ, OBJ_R_UNKNOWN_OBJECT_NAME, nullptr);
   }
   const int j = a2d_ASN1_OBJECT(nullptr, 0, s, -1);
   if (j <= 0) return nullptr;

@@ -1,5 +1,6 @@
 // Signature algorithms split into digest and key type and composed back:
 // a constant table of the known ones and run-time additions per opener.
+#include "include/internal/err.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -74,10 +75,8 @@ int krvn_obj_find_sigid_algs(int signid, int *pdig_nid, int *ppkey_nid, int lock
       static_cast<const nid_triple *>(OBJ_bsearch(&key, kSigoidSrt, kNumSig, sizeof(nid_triple), sig_cmp_elem));
   if (rv == nullptr) {
     if (!sig_ready()) return 0;
-    if (lock && !CRYPTO_THREAD_read_lock(KRVN_G(sig_lock))) {
-      ERR_raise(ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_READ_LOCK);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(lock && !CRYPTO_THREAD_read_lock(KRVN_G(sig_lock)),
+                         ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_READ_LOCK, 0);
     rv = find_added(KRVN_G(sig_app), &key);
     if (lock) CRYPTO_THREAD_unlock(KRVN_G(sig_lock));
     if (rv == nullptr) return 0;
@@ -99,10 +98,8 @@ int OBJ_find_sigid_by_algs(int *psignid, int dig_nid, int pkey_nid) {
   const nid_triple *found = rv != nullptr ? *rv : nullptr;
   if (found == nullptr) {
     if (!sig_ready()) return 0;
-    if (!CRYPTO_THREAD_read_lock(KRVN_G(sig_lock))) {
-      ERR_raise(ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_READ_LOCK);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(!CRYPTO_THREAD_read_lock(KRVN_G(sig_lock)),
+                         ERR_LIB_OBJ, ERR_R_UNABLE_TO_GET_READ_LOCK, 0);
     found = find_added(KRVN_G(sigx_app), &key);
     CRYPTO_THREAD_unlock(KRVN_G(sig_lock));
     if (found == nullptr) return 0;

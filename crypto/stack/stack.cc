@@ -10,6 +10,7 @@
 
 #include "frame/bridge.h"
 #include "include/internal/bsearch.h"
+#include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
@@ -62,10 +63,7 @@ int32_t compute_growth(int32_t target, int32_t current) {
 
 // The error records name this function, so it keeps this name.
 int sk_reserve(KORVANE_STACK *st, int n, bool exact) {
-  if (n > kMaxNodes - st->num) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_RECORDS);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(n > kMaxNodes - st->num, ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_RECORDS, 0);
   int32_t wanted = st->num + n;
   if (wanted < kMinNodes) wanted = kMinNodes;
 
@@ -83,10 +81,7 @@ int sk_reserve(KORVANE_STACK *st, int n, bool exact) {
   } else {
     if (wanted <= st->num_alloc) return 1;
     new_alloc = compute_growth(wanted, st->num_alloc);
-    if (new_alloc == 0) {
-      ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_RECORDS);
-      return 0;
-    }
+    KRVN_RAISE_RETURN_IF(new_alloc == 0, ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_RECORDS, 0);
   }
   uint32_t bytes;
   if (!slot_bytes(new_alloc, &bytes)) return 0;
@@ -209,10 +204,7 @@ KORVANE_STACK *KORVANE_sk_new_reserve(KORVANE_sk_compfunc cmp, int n) {
 }
 
 int KORVANE_sk_reserve(KORVANE_STACK *st, int n) {
-  if (st == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(st == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
   if (n < 0) return 1;
   return sk_reserve(st, n, true);
 }
@@ -286,10 +278,7 @@ void *KORVANE_sk_value(const KORVANE_STACK *st, int i) {
 }
 
 void *KORVANE_sk_set(KORVANE_STACK *st, int i, const void *data) {
-  if (st == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  KRVN_RAISE_RETURN_IF(st == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   if (i < 0 || i >= st->num) {
     ERR_raise_data(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, "i=%d", i);
     return nullptr;
@@ -300,14 +289,8 @@ void *KORVANE_sk_set(KORVANE_STACK *st, int i, const void *data) {
 }
 
 int KORVANE_sk_insert(KORVANE_STACK *st, const void *data, int loc) {
-  if (st == nullptr) {
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
-    return 0;
-  }
-  if (st->num == kMaxNodes) {
-    ERR_raise(ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_RECORDS);
-    return 0;
-  }
+  KRVN_RAISE_RETURN_IF(st == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(st->num == kMaxNodes, ERR_LIB_CRYPTO, CRYPTO_R_TOO_MANY_RECORDS, 0);
   if (!sk_reserve(st, 1, false)) return 0;
   if (loc < 0 || loc >= st->num) {
     st->data[st->num] = data;

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "include/korvane/asn1err.h"
 #include "include/korvane/types.h"
 
 #ifdef __cplusplus

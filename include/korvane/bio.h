@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "include/korvane/bioerr.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/types.h"
 
@@ -165,23 +166,6 @@ typedef struct bio_poll_descriptor_st BIO_POLL_DESCRIPTOR;
 #define BIO_shutdown_wr(b) BIO_ctrl((b), BIO_C_SHUTDOWN_WR, 0, NULL)
 #define BIO_get_write_guarantee(b) BIO_ctrl((b), BIO_C_GET_WRITE_GUARANTEE, 0, NULL)
 #define BIO_get_read_request(b) BIO_ctrl((b), BIO_C_GET_READ_REQUEST, 0, NULL)
-
-/* ---- reasons of library ERR_LIB_BIO ---- */
-#define BIO_R_ACCEPT_ERROR 100
-#define BIO_R_BAD_FOPEN_MODE 101
-#define BIO_R_LENGTH_TOO_LONG 102
-#define BIO_R_CONNECT_ERROR 103
-#define BIO_R_TRANSFER_ERROR 104
-#define BIO_R_TRANSFER_TIMEOUT 105
-#define BIO_R_NBIO_CONNECT_ERROR 110
-#define BIO_R_UNINITIALIZED 120
-#define BIO_R_UNSUPPORTED_METHOD 121
-#define BIO_R_IN_USE 123
-#define BIO_R_BROKEN_PIPE 124
-#define BIO_R_INVALID_ARGUMENT 125
-#define BIO_R_WRITE_TO_READ_ONLY_BIO 126
-#define BIO_R_NO_SUCH_FILE 128
-#define BIO_R_CONNECT_TIMEOUT 147
 
 /* ---- callbacks ---- */
 /* Old style: byte counts travel in argi and ret. */

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "include/korvane/asn1.h"
+#include "include/korvane/objerr.h"
 #include "include/korvane/types.h"
 
 #ifdef __cplusplus

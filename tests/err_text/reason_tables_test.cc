@@ -123,6 +123,38 @@ TEST(ReasonTables, EveryLibraryHasItsRowsAndTexts) {
   }
 }
 
+// The rows of crypto/err/reasons.txt by library, in their order.
+std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> read_data_file() {
+  std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> out;
+  std::ifstream in(QUORIX_REASONS_FILE);
+  EXPECT_TRUE(in) << QUORIX_REASONS_FILE;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::istringstream is(line);
+    for (std::string field; std::getline(is, field, '\t');) f.push_back(field);
+    EXPECT_EQ(f.size(), 4u) << line;
+    if (f.size() == 4) out[f[0]].emplace_back(static_cast<uint32_t>(std::stoul(f[2])), f[3]);
+  }
+  return out;
+}
+
+TEST(ReasonTables, EveryRowIsTheDataFilesRow) {
+  auto data = read_data_file();
+  for (const Table &t : kTables) {
+    SCOPED_TRACE(t.name);
+    const auto &want = data[t.name];
+    ASSERT_EQ(count_rows(t.rows), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(t.rows[i].error, ERR_PACK(t.lib, 0, want[i].first)) << i;
+      EXPECT_STREQ(t.rows[i].string, want[i].second.c_str()) << i;
+    }
+    data.erase(t.name);
+  }
+  for (const auto &[lib, rows] : data) ADD_FAILURE() << "no table for the library " << lib;
+}
+
 TEST(ReasonTables, LoadedTextsAreFoundByCode) {
   ASSERT_EQ(krvn_err_load_crypto_strings(), 1);
   ASSERT_EQ(krvn_err_load_SSL_strings(), 1);
