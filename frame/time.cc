@@ -51,9 +51,7 @@ int frame_rt_gettimeofday(struct frame_rt_timeval *tv, struct frame_rt_timezone 
 KRVN_TIME krvn_time_now(void) {
   frame_rt_timeval tv;
   if (frame_rt_gettimeofday(&tv, nullptr) != 0) {
-    ERR_new();
-    ERR_set_debug("crypto/time", __LINE__, "krvn_time_now");
-    ERR_set_error(ERR_LIB_SYS, frame_get_errno(), "calling gettimeofday()");
+    ERR_raise_data(ERR_LIB_SYS, frame_get_errno(), "calling gettimeofday()");
     return 0;
   }
   // The seconds are read as unsigned so that times past 2038 stay ahead.

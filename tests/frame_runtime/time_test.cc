@@ -112,11 +112,16 @@ TEST_F(RuntimeTest, UnregisteredTaskHasNoClock) {
   EXPECT_EQ(frame_rt_gettimeofday(&tv, nullptr), -1);
   ERR_clear_error();
   EXPECT_EQ(krvn_time_now(), 0u);
-  const char *func = nullptr;
-  uint32_t e = ERR_peek_last_error_func(&func);
+  const char *file = nullptr, *func = nullptr, *data = nullptr;
+  int line = 0, flags = 0;
+  uint32_t e = ERR_peek_last_error_all(&file, &line, &func, &data, &flags);
   EXPECT_EQ(ERR_GET_LIB(e), ERR_LIB_SYS);
   ASSERT_NE(func, nullptr);
   EXPECT_STREQ(func, "krvn_time_now");
+  ASSERT_NE(file, nullptr);
+  EXPECT_STREQ(file, "frame/time") << "recorded under the module it is built from";
+  ASSERT_NE(data, nullptr);
+  EXPECT_STREQ(data, "calling gettimeofday()");
   ERR_clear_error();
   KRVN_sleep(10);
   EXPECT_EQ(qx_timer_pauses(nullptr, 0), 0);
