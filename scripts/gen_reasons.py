@@ -9,7 +9,8 @@ crypto/err/reasons.h (the tables' declarations) and crypto/err/reasons_*.cc
 without rows has an empty table and no header).
 
 With --check nothing is written: the files in the tree are compared with
-what would be written, and any difference fails.
+what would be written, and any difference fails. --root DIR works on
+another tree (the check's fixture).
 """
 import os
 import re
@@ -121,7 +122,7 @@ def table_file(topic, members, libs):
            "// Each table is one library's rows, ended by a zero row; a loader puts them\n"
            "// into the text table by reference, so they stay constant and in place.\n"
            "#include \"crypto/err/reasons.h\"\n"]
-    for lib in members:
+    for lib in sorted(members, key=header_name):
         if lib in libs:
             out.append("#include \"%s%s\"\n" % (PUBLIC_INCLUDE, header_name(lib)))
     for lib in members:
@@ -146,24 +147,24 @@ def outputs(libs):
 
 
 def main():
-    check = sys.argv[1:] == ["--check"]
-    libs = read_rows(os.path.join(ROOT, DATA))
+    args = sys.argv[1:]
+    check = "--check" in args
+    root = args[args.index("--root") + 1] if "--root" in args else ROOT
+    libs = read_rows(os.path.join(root, DATA))
     stale = []
-    for rel, text in outputs(libs).items():
-        path = os.path.join(ROOT, rel)
-        if check:
-            try:
-                with open(path, encoding="ascii") as f:
-                    if f.read() == text:
-                        continue
-            except OSError:
-                pass
-            stale.append(rel)
-        else:
+    for rel, text in sorted(outputs(libs).items()):
+        path = os.path.join(root, rel)
+        if not check:
             with open(path, "w", encoding="ascii") as f:
                 f.write(text)
+        elif not os.path.exists(path):
+            stale.append("missing: " + rel)
+        else:
+            with open(path, encoding="ascii") as f:
+                if f.read() != text:
+                    stale.append("differs: " + rel)
     if stale:
-        sys.exit("not as %s makes them (run scripts/gen_reasons.py): %s" % (DATA, " ".join(stale)))
+        sys.exit("not as %s makes them (run scripts/gen_reasons.py):\n%s" % (DATA, "\n".join(stale)))
 
 
 if __name__ == "__main__":

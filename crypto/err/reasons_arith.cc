@@ -4,10 +4,10 @@
 // into the text table by reference, so they stay constant and in place.
 #include "crypto/err/reasons.h"
 #include "include/korvane/bnerr.h"
-#include "include/korvane/rsaerr.h"
 #include "include/korvane/dherr.h"
 #include "include/korvane/dsaerr.h"
 #include "include/korvane/ecerr.h"
+#include "include/korvane/rsaerr.h"
 
 const ERR_STRING_DATA krvn_err_BN_reasons[] = {
     {ERR_PACK(ERR_LIB_BN, 0, BN_R_ARG2_LT_ARG3), "arg2 lt arg3"},

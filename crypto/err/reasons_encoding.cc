@@ -3,9 +3,9 @@
 // Each table is one library's rows, ended by a zero row; a loader puts them
 // into the text table by reference, so they stay constant and in place.
 #include "crypto/err/reasons.h"
+#include "include/korvane/asn1err.h"
 #include "include/korvane/objerr.h"
 #include "include/korvane/pemerr.h"
-#include "include/korvane/asn1err.h"
 
 const ERR_STRING_DATA krvn_err_OBJ_reasons[] = {
     {ERR_PACK(ERR_LIB_OBJ, 0, OBJ_R_UNKNOWN_NID), "unknown nid"},

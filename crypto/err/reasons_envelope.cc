@@ -4,8 +4,8 @@
 // into the text table by reference, so they stay constant and in place.
 #include "crypto/err/reasons.h"
 #include "include/korvane/evperr.h"
-#include "include/korvane/randerr.h"
 #include "include/korvane/proverr.h"
+#include "include/korvane/randerr.h"
 
 const ERR_STRING_DATA krvn_err_EVP_reasons[] = {
     {ERR_PACK(ERR_LIB_EVP, 0, EVP_R_BAD_DECRYPT), "bad decrypt"},

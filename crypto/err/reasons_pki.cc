@@ -3,17 +3,17 @@
 // Each table is one library's rows, ended by a zero row; a loader puts them
 // into the text table by reference, so they stay constant and in place.
 #include "crypto/err/reasons.h"
-#include "include/korvane/x509err.h"
-#include "include/korvane/x509v3err.h"
-#include "include/korvane/pkcs7err.h"
-#include "include/korvane/pkcs12err.h"
-#include "include/korvane/tserr.h"
-#include "include/korvane/ocsperr.h"
+#include "include/korvane/cmperr.h"
 #include "include/korvane/cmserr.h"
 #include "include/korvane/crmferr.h"
-#include "include/korvane/cmperr.h"
 #include "include/korvane/cterr.h"
 #include "include/korvane/esserr.h"
+#include "include/korvane/ocsperr.h"
+#include "include/korvane/pkcs12err.h"
+#include "include/korvane/pkcs7err.h"
+#include "include/korvane/tserr.h"
+#include "include/korvane/x509err.h"
+#include "include/korvane/x509v3err.h"
 
 const ERR_STRING_DATA krvn_err_X509_reasons[] = {
     {ERR_PACK(ERR_LIB_X509, 0, X509_R_BAD_X509_FILETYPE), "bad x509 filetype"},

@@ -3,17 +3,17 @@
 // Each table is one library's rows, ended by a zero row; a loader puts them
 // into the text table by reference, so they stay constant and in place.
 #include "crypto/err/reasons.h"
+#include "include/korvane/asyncerr.h"
+#include "include/korvane/bioerr.h"
+#include "include/korvane/comperr.h"
 #include "include/korvane/conferr.h"
 #include "include/korvane/cryptoerr.h"
-#include "include/korvane/comperr.h"
-#include "include/korvane/bioerr.h"
 #include "include/korvane/dsoerr.h"
 #include "include/korvane/engineerr.h"
 #include "include/korvane/httperr.h"
-#include "include/korvane/uierr.h"
-#include "include/korvane/asyncerr.h"
 #include "include/korvane/krvn_storeerr.h"
 #include "include/korvane/properr.h"
+#include "include/korvane/uierr.h"
 
 const ERR_STRING_DATA krvn_err_BUF_reasons[] = {
     {0, nullptr},
