@@ -1,6 +1,8 @@
 // Every call the toolkit makes through a caller's function pointer goes
 // through krvn_call: native code is called directly, 68k code is run by the
-// system's emulation with each argument as one 32-bit register word.
+// system's emulation with each argument as one 32-bit register word. (68k
+// callers of the library's own vectors have a wider convention:
+// frame/m68k_forms.h.)
 #ifndef QUORIX_FRAME_BRIDGE_H
 #define QUORIX_FRAME_BRIDGE_H
 
@@ -13,6 +15,9 @@
 extern "C" {
 int frame_is_native_function(const void *fn);
 QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
+// Records that a 68k function could not be called: its signature has no
+// 68k form.
+void frame_no_68k_form(void);
 }
 
 namespace frame {
@@ -53,22 +58,50 @@ inline R from_word(QX_WORD w) {
     return static_cast<R>(w);
 }
 
+// Whether a call of R(P...) has a 68k form: at most 13 arguments, each one
+// register word, and a one-word result.
+template <class R, class... P>
+constexpr bool kHas68kForm = sizeof...(P) <= 13 && (kWordArgument<P> && ...) &&
+                             (std::is_void_v<R> || kWordArgument<R>);
+
+// The emulated path; a signature without a 68k form runs nothing and leaves
+// *result as it is.
+template <class R, class... P, class... A>
+inline void call_68k(R *result, R (*f)(P...), A &&...args) {
+  if constexpr (kHas68kForm<R, P...>) {
+    const QX_WORD words[sizeof...(P) + 1] = {to_word(static_cast<P>(args))..., 0};
+    QX_WORD d0 = frame_call_68k_function(static_cast<int>(sizeof...(P)),
+                                         reinterpret_cast<const void *>(f), words);
+    if constexpr (!std::is_void_v<R>) *result = from_word<R>(d0);
+  } else {
+    frame_no_68k_form();
+  }
+}
+
 }  // namespace frame
 
 // Calls f(args...). On the emulated path each argument must be one register
-// word and there are at most 13; a call with wider arguments (64-bit
-// integers, reals) has no 68k form and fails with a zero result.
+// word and there are at most 13: a 68k function whose signature holds wider
+// values (64-bit integers, reals; on the 64-bit host also longs and sizes)
+// is not called, the error "passed invalid argument" is recorded and the
+// call gives its caller's failure value: 0 (null, false) from krvn_call, or
+// the value given to krvn_call_or.
 template <class R, class... P, class... A>
-inline R krvn_call(R (*f)(P...), A &&...args) {
+inline R krvn_call_or(R failure, R (*f)(P...), A &&...args) {
   if (frame_is_native_function(reinterpret_cast<const void *>(f)))
     return f(static_cast<P>(args)...);
-  if constexpr (sizeof...(P) <= 13 && (frame::kWordArgument<P> && ...) &&
-                (std::is_void_v<R> || frame::kWordArgument<R>)) {
-    const QX_WORD words[sizeof...(P) + 1] = {frame::to_word(static_cast<P>(args))..., 0};
-    return frame::from_word<R>(
-        frame_call_68k_function(static_cast<int>(sizeof...(P)), reinterpret_cast<const void *>(f), words));
+  R result = failure;
+  frame::call_68k(&result, f, static_cast<A &&>(args)...);
+  return result;
+}
+
+template <class R, class... P, class... A>
+inline R krvn_call(R (*f)(P...), A &&...args) {
+  if constexpr (std::is_void_v<R>) {
+    if (frame_is_native_function(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
+    frame::call_68k(static_cast<void *>(nullptr), f, static_cast<A &&>(args)...);
   } else {
-    if constexpr (!std::is_void_v<R>) return R{};
+    return krvn_call_or(R{}, f, static_cast<A &&>(args)...);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "frame/m68k_forms.h"
 #include "frame/manifest_decls.h"
 #include "frame/slot_entry.h"
 #include "frame/shared_state.h"
@@ -33,10 +34,29 @@ constexpr M WORDS = M::kWords;
 constexpr M VARARGS = M::kVarargs;
 constexpr M NONE = M::kNone;
 
+// ---- the typed 68k traps of the slots with wide or real values ----
+using TypedTrap = QX_WORD (*)(QxEmulRegs *, Interface *);
+struct WideForm {
+  unsigned slot;
+  const char *name;
+  TypedTrap trap;
+};
+#define QX_WIDE_FORM(n, fn, ...) {n, #fn, &m68k::Typed<n, &fn, __VA_ARGS__>::trap},
+constexpr WideForm kWideForms[] = {
+#include "frame/m68k_wide_forms.inc"
+};
+#undef QX_WIDE_FORM
+
+constexpr const WideForm *wide_form(unsigned slot) {
+  for (const WideForm &w : kWideForms)
+    if (w.slot == slot) return &w;
+  return nullptr;
+}
+
 // ---- names and kinds ----
 #define QX_FRAME(n, entry, name) {name, K::kFrame, WORDS},
 #define QX_EMPTY(n) {"", K::kEmpty, WORDS},
-#define QX_DIRECT(n, fn) {#fn, K::kDirect, WORDS},
+#define QX_DIRECT(n, fn) {#fn, K::kDirect, wide_form(n) != nullptr ? M::kTyped : WORDS},
 #define QX_ADAPTER(n, entry, name, m68k) {name, K::kAdapter, m68k},
 #define QX_PENDING(n, name, m68k) {name, K::kPending, m68k},
 #define QX_PLACEHOLDER(n) {"", K::kPlaceholder, WORDS},
@@ -67,8 +87,40 @@ constexpr bool numbered_in_order() {
 static_assert(sizeof kSlots / sizeof kSlots[0] == kMainSlots, "the interface has 6791 slots");
 static_assert(numbered_in_order(), "manifest lines must be in slot order, one per slot");
 
-// A 68k vector exists for every slot whose arguments are register words.
-constexpr bool has_vector(unsigned slot) { return kSlots[slot].m68k == M::kWords; }
+// Which slots need a typed trap, as far as this build's types tell.
+#define QX_FRAME(n, entry, name) false,
+#define QX_EMPTY(n) false,
+#define QX_DIRECT(n, fn) m68k::kNeedsTyped<decltype(&fn)>,
+#define QX_ADAPTER(n, entry, name, m68k_form) false,
+#define QX_PENDING(n, name, m68k_form) false,
+#define QX_PLACEHOLDER(n) false,
+#define QX_UNASSIGNED(n) false,
+constexpr bool kNeedsTyped[] = {
+#include "frame/slot_manifest.inc"
+};
+#include "frame/manifest_undef.inc"
+
+constexpr bool same_text(const char *a, const char *b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr bool wide_forms_match_the_manifest() {
+  for (const WideForm &w : kWideForms)
+    if (w.slot >= kMainSlots || kSlots[w.slot].kind != K::kDirect || !same_text(kSlots[w.slot].name, w.name))
+      return false;
+  for (unsigned s = 0; s < kMainSlots; ++s)
+    if (kNeedsTyped[s] && wide_form(s) == nullptr) return false;
+  return true;
+}
+static_assert(wide_forms_match_the_manifest(),
+              "every slot with a wide or real value has its 68k form, on the slot of its function: "
+              "run scripts/gen_68k_forms.py");
+
+// A 68k vector exists for every slot whose arguments registers carry.
+constexpr bool has_vector(unsigned slot) {
+  return kSlots[slot].m68k == M::kWords || kSlots[slot].m68k == M::kTyped;
+}
 
 template <unsigned Count, unsigned First, unsigned Last>
 constexpr std::array<int16_t, Count> vector_map() {
@@ -105,12 +157,14 @@ using WordSlot = QX_WORD (*)(Interface *, QX_WORD, QX_WORD, QX_WORD, QX_WORD, QX
                              QX_WORD, QX_WORD, QX_WORD, QX_WORD, QX_WORD, QX_WORD, QX_WORD);
 
 // The native side of a 68k vector: A6 holds the base, the arguments sit in
-// D0-D7 and A0-A4 in order; the slot's result goes back in D0.
+// D0-D7 and A0-A4 in order; the slot's result goes back in D0 (a wide one
+// in D0 and D1, frame/m68k_forms.h).
 QX_WORD call_slot(QxEmulRegs *r, int slot) {
   if (slot < 0) return 0;
   auto *base = reinterpret_cast<Library *>(r->a[6]);
   Interface *main = interface_of(base, "main");
   if (main == nullptr) return 0;
+  if (const WideForm *w = wide_form(static_cast<unsigned>(slot))) return w->trap(r, main);
   auto fn = reinterpret_cast<WordSlot>(qx_iface_vectors(main)[slot]);
   if (fn == nullptr) return 0;
   return fn(main, r->d[0], r->d[1], r->d[2], r->d[3], r->d[4], r->d[5], r->d[6], r->d[7], r->a[0],

@@ -27,6 +27,7 @@ enum class SlotKind : uint8_t {
 // How a 68k caller reaches the slot.
 enum class Slot68k : uint8_t {
   kWords,    // every argument is one register word
+  kTyped,    // 64-bit or real values in register pairs: a typed trap (m68k_forms.h)
   kVarargs,  // variable argument forms have no vector
   kNone,     // arguments the 68k convention does not carry
 };

@@ -39,6 +39,8 @@ int batch(BIO *b, bool send, BIO_MSG *msg, size_t stride, size_t num_msg, uint64
     set_processed(msgs_processed);
     KRVN_RAISE_RETURN(ERR_LIB_BIO, BIO_R_UNINITIALIZED, 0);
   }
+  // The method sets the count; a call that cannot be made leaves it at 0.
+  set_processed(msgs_processed);
   int ret = krvn_call(fn, b, msg, stride, num_msg, flags, msgs_processed);
   if (has_callback(b))
     ret = static_cast<int>(bio_call_callback(b, BIO_CB_return(oper), argp,

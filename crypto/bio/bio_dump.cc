@@ -60,7 +60,7 @@ int BIO_dump_indent_cb(BIO_dump_cb_fn cb, void *u, const void *s, int len, int i
       buf[n++] = '\n';
       buf[n] = '\0';
     }
-    const int got = krvn_call(cb, static_cast<const void *>(buf), n, u);
+    const int got = krvn_call_or(-1, cb, static_cast<const void *>(buf), n, u);
     if (got < 0) return got;
     total += got;
   }

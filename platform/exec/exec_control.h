@@ -55,6 +55,10 @@ void qx_emul_unregister(APTR code);
 /* A 68k caller jumping to a library vector: A6 holds the base, the
  * arguments are in D0-D7, A0-A4 in order. */
 QX_WORD qx_emul_call_vector(struct Library *base, ULONG vector, int nargs, const QX_WORD *args);
+/* The same with the caller's whole register set: A6 is set to the base, and
+ * on return the registers hold what the library left in them (D0, and D1
+ * for a 64-bit result). Returns D0. */
+QX_WORD qx_emul_call_vector_regs(struct Library *base, ULONG vector, struct QxEmulRegs *regs);
 /* Number of vectors in a base's 68k table, 0 without one. */
 ULONG qx_emul_vector_count(struct Library *base);
 

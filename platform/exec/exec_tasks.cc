@@ -137,18 +137,23 @@ void qx_emul_unregister(APTR code) {
   std::free(code);
 }
 
-QX_WORD qx_emul_call_vector(struct Library *base, ULONG vector, int nargs, const QX_WORD *args) {
+QX_WORD qx_emul_call_vector_regs(struct Library *base, ULONG vector, struct QxEmulRegs *regs) {
   const Qx68kVectors *v = qx_exec::vectors_68k(base);
   if (v == nullptr || vector >= v->count || v->trap == nullptr) return 0;
+  regs->a[6] = reinterpret_cast<QX_WORD>(base);
+  regs->d[0] = v->trap(regs, vector);
+  return regs->d[0];
+}
+
+QX_WORD qx_emul_call_vector(struct Library *base, ULONG vector, int nargs, const QX_WORD *args) {
   QxEmulRegs regs{};
-  regs.a[6] = reinterpret_cast<QX_WORD>(base);
   for (int i = 0; i < nargs && i < 13; ++i) {
     if (i < 8)
       regs.d[i] = args[i];
     else
       regs.a[i - 8] = args[i];
   }
-  return v->trap(&regs, vector);
+  return qx_emul_call_vector_regs(base, vector, &regs);
 }
 
 }  // extern "C"

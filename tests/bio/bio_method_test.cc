@@ -164,4 +164,36 @@ TEST(BioMeth, SixtyEightKMethodAndCallbackRunThroughTheBridge) {
   for (APTR code : {create, destroy, write, puts, callback}) qx_emul_unregister(code);
 }
 
+QX_WORD emul_batch(const QX_WORD *, QxEmulRegs *, void *user) {
+  ++*static_cast<int *>(user);
+  return 1;
+}
+
+TEST(BioMeth, SixtyEightKMessageBatchesCannotBeCalledAndFailWithAnError) {
+  krvn::data::implicit_base();
+  int runs = 0;
+  APTR batch = qx_emul_register(emul_batch, &runs);
+  using Mmsg = int (*)(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *);
+  BIO_METHOD *m = BIO_meth_new(0x485, "emulated batches");
+  BIO_meth_set_sendmmsg(m, reinterpret_cast<Mmsg>(batch));
+  BIO_meth_set_recvmmsg(m, reinterpret_cast<Mmsg>(batch));
+  BIO *b = BIO_new(m);
+  ASSERT_NE(b, nullptr);
+  BIO_set_init(b, 1);
+  BIO_MSG msg{};
+  for (auto fn : {&BIO_sendmmsg, &BIO_recvmmsg}) {
+    ERR_clear_error();
+    size_t processed = 5;
+    // The flags are 64 bits wide: a 68k method cannot take them.
+    EXPECT_EQ(fn(b, &msg, sizeof msg, 1, 0, &processed), 0);
+    EXPECT_EQ(processed, 0u);
+    unsigned long e = ERR_peek_last_error();
+    EXPECT_EQ(ERR_GET_REASON(e), ERR_R_PASSED_INVALID_ARGUMENT);
+  }
+  EXPECT_EQ(runs, 0);
+  BIO_free(b);
+  BIO_meth_free(m);
+  qx_emul_unregister(batch);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "frame/bridge.h"
 #include "frame/frame_base.h"
 #include "include/internal/per_opener.h"
+#include "include/korvane/err.h"
 #include "platform/exec/exec_control.h"
 
 namespace {
@@ -51,11 +52,37 @@ TEST(Bridge, TypedCallsPickTheirPath) {
   APTR code2 = qx_emul_register(recorder, &neg);
   krvn_call(reinterpret_cast<void (*)(int)>(code2), -5);
   EXPECT_EQ(static_cast<uint32_t>(neg.args[0]), 0xFFFFFFFBu);
-  // A 64-bit argument has no 68k form: the call fails without running anything.
-  neg.args.clear();
-  EXPECT_EQ(krvn_call(reinterpret_cast<int (*)(uint64_t)>(code2), uint64_t{1}), 0);
-  EXPECT_TRUE(neg.args.empty());
   qx_emul_unregister(code2);
+}
+
+bool last_error_is_invalid_argument() {
+  unsigned long e = ERR_peek_last_error();
+  return ERR_GET_LIB(e) == ERR_LIB_CRYPTO && ERR_GET_REASON(e) == ERR_R_PASSED_INVALID_ARGUMENT;
+}
+
+TEST(Bridge, ACallWithNoSixtyEightKFormRunsNothingRecordsAndFails) {
+  krvn::data::implicit_base();
+  Seen seen{{}, 2};
+  APTR code = qx_emul_register(recorder, &seen);
+  // A 64-bit or real argument, or a 64-bit result, has no 68k form.
+  ERR_clear_error();
+  EXPECT_EQ(krvn_call(reinterpret_cast<int (*)(int, uint64_t)>(code), 1, uint64_t{1}), 0);
+  EXPECT_TRUE(last_error_is_invalid_argument());
+  ERR_clear_error();
+  EXPECT_EQ(krvn_call_or(-1, reinterpret_cast<int (*)(double)>(code), 2.5), -1) << "the caller's failure value";
+  EXPECT_TRUE(last_error_is_invalid_argument());
+  ERR_clear_error();
+  EXPECT_EQ(krvn_call(reinterpret_cast<uint64_t (*)(void *)>(code), nullptr), 0u);
+  EXPECT_TRUE(last_error_is_invalid_argument());
+  ERR_clear_error();
+  krvn_call(reinterpret_cast<void (*)(uint64_t, void *)>(code), uint64_t{7}, nullptr);
+  EXPECT_TRUE(last_error_is_invalid_argument()) << "a call without a result records it too";
+  EXPECT_TRUE(seen.args.empty()) << "the 68k function never ran";
+  // A call that has its form records nothing.
+  ERR_clear_error();
+  EXPECT_EQ(krvn_call_or(-1, reinterpret_cast<int (*)(int, int)>(code), 1, 2), 0xD0D0);
+  EXPECT_EQ(ERR_peek_last_error(), 0u);
+  qx_emul_unregister(code);
 }
 
 int native_sum(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, int a9, int a10,

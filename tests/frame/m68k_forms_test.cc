@@ -1,0 +1,297 @@
+// Slots that take or return 64-bit integers or reals answer a 68k caller,
+// whose registers carry such a value as a pair (high word first, a wide
+// result in D0:D1), exactly as they answer a native caller of interface
+// "main". The library file serves both; the static archive only tells which
+// vector leads to which slot.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "frame/interface_main.h"
+#include "include/internal/bio.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/init.h"
+#include "include/korvane/params.h"
+#include "include/quorix/slots.h"
+#include "support/library_fixture.h"
+
+namespace {
+
+using namespace qtest;
+
+template <class F>
+struct WithSelf;
+template <class R, class... A>
+struct WithSelf<R (*)(A...)> {
+  using type = R (*)(Interface *, A...);
+};
+
+// A native call of the named function's slot.
+#define NATIVE(name, ...) \
+  QUORIX_SLOT(main_, QUORIX_SLOT_##name, WithSelf<decltype(&name)>::type)(main_ __VA_OPT__(, ) __VA_ARGS__)
+
+// A 68k caller's registers, filled in argument order.
+struct Regs68k {
+  QxEmulRegs r{};
+  unsigned next = 0;
+  Regs68k &word(QX_WORD w) {
+    (next < 8 ? r.d[next] : r.a[next - 8]) = w;
+    ++next;
+    return *this;
+  }
+  template <class T>
+  Regs68k &ptr(T *p) {
+    return word(reinterpret_cast<QX_WORD>(p));
+  }
+  Regs68k &pair(uint64_t v) { return word(static_cast<uint32_t>(v >> 32)).word(static_cast<uint32_t>(v)); }
+  Regs68k &real(double v) { return pair(std::bit_cast<uint64_t>(v)); }
+  int32_t d0() const { return static_cast<int32_t>(static_cast<uint32_t>(r.d[0])); }
+  uint64_t d0d1() const {
+    return (uint64_t{static_cast<uint32_t>(r.d[0])} << 32) | static_cast<uint32_t>(r.d[1]);
+  }
+};
+
+// The slots the tests below call through their vectors.
+const std::set<std::string> kTested = {
+    "BIO_number_read",       "BIO_number_written",       "BIO_sendmmsg",
+    "BIO_recvmmsg",          "CRYPTO_atomic_add64",      "CRYPTO_atomic_and",
+    "CRYPTO_atomic_or",      "CRYPTO_atomic_store",      "KORVANE_init_crypto",
+    "KRVN_get_max_threads",  "KRVN_set_max_threads",     "ASN1_INTEGER_set_int64",
+    "ASN1_INTEGER_set_uint64", "ASN1_ENUMERATED_set_int64", "KRVN_PARAM_set_int64",
+    "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
+    "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double"};
+
+class WideSlots : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    base_ = open();
+    ASSERT_NE(base_, nullptr);
+    main_ = main_of(base_);
+  }
+  void TearDown() override { close(base_); }
+
+  // Calls the named slot through its 68k vector; the registers come back as
+  // the library left them.
+  Regs68k &call68k(const char *name, unsigned slot, Regs68k &regs) {
+    EXPECT_TRUE(kTested.count(name)) << name;
+    EXPECT_EQ(frame::slot_info(slot).m68k, frame::Slot68k::kTyped) << name;
+    Library *table = base_;
+    int vector = -1;
+    if (slot < frame::kFirstExtSlot) {
+      for (unsigned v = 0; v < frame::kOpener68kVectors && vector < 0; ++v)
+        if (frame::opener_vector_slot(v) == static_cast<int>(slot)) vector = static_cast<int>(v);
+    } else {
+      table = fb(base_)->ext_base;
+      for (unsigned v = 0; v < frame::kExt68kVectors && vector < 0; ++v)
+        if (frame::ext_vector_slot(v) == static_cast<int>(slot)) vector = static_cast<int>(v);
+    }
+    EXPECT_GE(vector, 0) << name << " has a vector";
+    if (vector >= 0) qx_emul_call_vector_regs(table, static_cast<ULONG>(vector), &regs.r);
+    return regs;
+  }
+
+  Library *base_ = nullptr;
+  Interface *main_ = nullptr;
+};
+
+#define M68K(name, regs) call68k(#name, QUORIX_SLOT_##name, regs)
+
+TEST_F(WideSlots, StreamCountsComeBackInD0AndD1) {
+  BIO *b = NATIVE(BIO_new, NATIVE(BIO_s_mem));
+  ASSERT_NE(b, nullptr);
+  char buf[4];
+  ASSERT_EQ(NATIVE(BIO_write, b, "hello", 5), 5);
+  ASSERT_EQ(NATIVE(BIO_read, b, buf, 3), 3);
+  b->num_read += uint64_t{5} << 32;  // a count past 4 GiB shows both words
+  b->num_write += uint64_t{0x7F} << 32;
+  EXPECT_EQ(NATIVE(BIO_number_read, b), 0x500000003u);
+  EXPECT_EQ(NATIVE(BIO_number_written, b), 0x7F00000005u);
+  Regs68k r1, r2;
+  EXPECT_EQ(M68K(BIO_number_read, r1.ptr(b)).d0d1(), 0x500000003u);
+  EXPECT_EQ(M68K(BIO_number_written, r2.ptr(b)).d0d1(), 0x7F00000005u);
+  NATIVE(BIO_free, b);
+}
+
+struct Batch {
+  size_t stride = 0, num = 0;
+  uint64_t flags = 0;
+  int calls = 0;
+};
+Batch g_batch;
+
+int record_batch(BIO *, BIO_MSG *, size_t stride, size_t num, uint64_t flags, size_t *processed) {
+  g_batch = {stride, num, flags, g_batch.calls + 1};
+  *processed = num;
+  return 1;
+}
+
+TEST_F(WideSlots, MessageBatchesGetTheirFlagsWhole) {
+  BIO_METHOD *m = NATIVE(BIO_meth_new, BIO_TYPE_SOURCE_SINK | 0x70, "batches");
+  ASSERT_NE(m, nullptr);
+  NATIVE(BIO_meth_set_sendmmsg, m, &record_batch);
+  NATIVE(BIO_meth_set_recvmmsg, m, &record_batch);
+  BIO *b = NATIVE(BIO_new, m);
+  ASSERT_NE(b, nullptr);
+  NATIVE(BIO_set_init, b, 1);
+  BIO_MSG msgs[2] = {};
+  const uint64_t flags = 0x8000000100000002u;
+  struct Way {
+    const char *name;
+    unsigned slot;
+    int (*fn)(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *);
+  };
+  for (Way w : {Way{"BIO_sendmmsg", QUORIX_SLOT_BIO_sendmmsg, &BIO_sendmmsg},
+                Way{"BIO_recvmmsg", QUORIX_SLOT_BIO_recvmmsg, &BIO_recvmmsg}}) {
+    size_t processed = 9;
+    auto native = QUORIX_SLOT(main_, w.slot, WithSelf<decltype(w.fn)>::type);
+    EXPECT_EQ(native(main_, b, msgs, sizeof(BIO_MSG), 2, flags, &processed), 1) << w.name;
+    const Batch by_native = g_batch;
+    processed = 9;
+    Regs68k r;
+    r.ptr(b).ptr(msgs).word(sizeof(BIO_MSG)).word(2).pair(flags).ptr(&processed);
+    EXPECT_EQ(call68k(w.name, w.slot, r).d0(), 1) << w.name;
+    EXPECT_EQ(processed, 2u);
+    EXPECT_EQ(g_batch.calls, by_native.calls + 1);
+    EXPECT_EQ(g_batch.flags, flags) << w.name;
+    EXPECT_EQ(g_batch.stride, by_native.stride);
+    EXPECT_EQ(g_batch.num, by_native.num);
+  }
+  NATIVE(BIO_free, b);
+  NATIVE(BIO_meth_free, m);
+}
+
+TEST_F(WideSlots, AtomicsTakeTheirOperandAsAPair) {
+  CRYPTO_RWLOCK *lock = NATIVE(CRYPTO_THREAD_lock_new);
+  ASSERT_NE(lock, nullptr);
+  const uint64_t op = 0x0000000300000005u;
+  struct Case {
+    const char *name;
+    unsigned slot;
+    uint64_t start, after;
+  };
+  for (Case c : {Case{"CRYPTO_atomic_add64", QUORIX_SLOT_CRYPTO_atomic_add64, 0x1FFFFFFFFu, 0x1FFFFFFFFu + op},
+                 Case{"CRYPTO_atomic_and", QUORIX_SLOT_CRYPTO_atomic_and, 0xFFFFFFF0FFFFFFF4u, op & 0xFFFFFFF0FFFFFFF4u},
+                 Case{"CRYPTO_atomic_or", QUORIX_SLOT_CRYPTO_atomic_or, 0x1000000000000008u, op | 0x1000000000000008u}}) {
+    uint64_t val = c.start, ret = 0;
+    using Op = int (*)(Interface *, uint64_t *, uint64_t, uint64_t *, CRYPTO_RWLOCK *);
+    EXPECT_EQ(QUORIX_SLOT(main_, c.slot, Op)(main_, &val, op, &ret, lock), 1) << c.name;
+    EXPECT_EQ(val, c.after) << c.name;
+    val = c.start;
+    ret = 0;
+    Regs68k r;
+    EXPECT_EQ(call68k(c.name, c.slot, r.ptr(&val).pair(op).ptr(&ret).ptr(lock)).d0(), 1) << c.name;
+    EXPECT_EQ(val, c.after) << c.name;
+    EXPECT_EQ(ret, c.after) << c.name;
+  }
+  uint64_t dst = 0;
+  Regs68k r;
+  EXPECT_EQ(M68K(CRYPTO_atomic_store, r.ptr(&dst).pair(0xFEDCBA9876543210u).ptr(lock)).d0(),
+            NATIVE(CRYPTO_atomic_store, &dst, 0xFEDCBA9876543210u, lock));
+  EXPECT_EQ(dst, 0xFEDCBA9876543210u);
+  NATIVE(CRYPTO_THREAD_lock_free, lock);
+}
+
+TEST_F(WideSlots, InitialisationAndThreadLimitsAnswerAsNatively) {
+  for (uint64_t opts : {KORVANE_INIT_BASE_ONLY, KORVANE_INIT_LOAD_CRYPTO_STRINGS | KORVANE_INIT_NO_ATEXIT,
+                        (uint64_t{1} << 40) | KORVANE_INIT_NO_LOAD_CONFIG}) {
+    Regs68k r;
+    EXPECT_EQ(M68K(KORVANE_init_crypto, r.pair(opts).ptr(static_cast<void *>(nullptr))).d0(),
+              NATIVE(KORVANE_init_crypto, opts, nullptr))
+        << std::hex << opts;
+  }
+  Regs68k set, get;
+  EXPECT_EQ(M68K(KRVN_set_max_threads, set.ptr(static_cast<void *>(nullptr)).pair(0x100000004u)).d0(),
+            NATIVE(KRVN_set_max_threads, nullptr, 0x100000004u));
+  get.r.d[1] = 0xBAD;  // the low word of the result is written, not left over
+  EXPECT_EQ(M68K(KRVN_get_max_threads, get.ptr(static_cast<void *>(nullptr))).d0d1(),
+            NATIVE(KRVN_get_max_threads, nullptr));
+}
+
+TEST_F(WideSlots, IntegerItemsStoreBothHalves) {
+  ASN1_INTEGER *i = NATIVE(ASN1_INTEGER_new);
+  ASN1_ENUMERATED *e = NATIVE(ASN1_ENUMERATED_new);
+  ASSERT_NE(i, nullptr);
+  ASSERT_NE(e, nullptr);
+  int64_t s = 0;
+  uint64_t u = 0;
+  const int64_t negative = -0x123456789;
+  Regs68k r1, r2, r3;
+  EXPECT_EQ(M68K(ASN1_INTEGER_set_int64, r1.ptr(i).pair(static_cast<uint64_t>(negative))).d0(), 1);
+  EXPECT_EQ(NATIVE(ASN1_INTEGER_get_int64, &s, i), 1);
+  EXPECT_EQ(s, negative);
+  EXPECT_EQ(M68K(ASN1_INTEGER_set_uint64, r2.ptr(i).pair(0xFEDCBA9876543210u)).d0(), 1);
+  EXPECT_EQ(NATIVE(ASN1_INTEGER_get_uint64, &u, i), 1);
+  EXPECT_EQ(u, 0xFEDCBA9876543210u);
+  EXPECT_EQ(M68K(ASN1_ENUMERATED_set_int64, r3.ptr(e).pair(0x7000000000000001u)).d0(), 1);
+  EXPECT_EQ(NATIVE(ASN1_ENUMERATED_get_int64, &s, e), 1);
+  EXPECT_EQ(s, 0x7000000000000001);
+  NATIVE(ASN1_INTEGER_free, i);
+  NATIVE(ASN1_ENUMERATED_free, e);
+}
+
+TEST_F(WideSlots, ParametersGetTheValueANativeCallerWouldStore) {
+  int64_t s = 0;
+  uint64_t u = 0;
+  double d = 0;
+  KRVN_PARAM ps = {"s", KRVN_PARAM_INTEGER, &s, sizeof s, KRVN_PARAM_NOT_MODIFIED};
+  KRVN_PARAM pu = {"u", KRVN_PARAM_UNSIGNED_INTEGER, &u, sizeof u, KRVN_PARAM_NOT_MODIFIED};
+  KRVN_PARAM pd = {"d", KRVN_PARAM_REAL, &d, sizeof d, KRVN_PARAM_NOT_MODIFIED};
+  Regs68k r1, r2, r3;
+  EXPECT_EQ(M68K(KRVN_PARAM_set_int64, r1.ptr(&ps).pair(static_cast<uint64_t>(-5000000000))).d0(), 1);
+  EXPECT_EQ(s, -5000000000);
+  EXPECT_EQ(M68K(KRVN_PARAM_set_uint64, r2.ptr(&pu).pair(0x8000000000000003u)).d0(), 1);
+  EXPECT_EQ(u, 0x8000000000000003u);
+  EXPECT_EQ(M68K(KRVN_PARAM_set_double, r3.ptr(&pd).real(2.5)).d0(), 1);
+  EXPECT_EQ(d, 2.5);
+  // The same stores made natively leave the same bytes.
+  const int64_t s68k = s;
+  const uint64_t u68k = u;
+  const double d68k = d;
+  s = 0, u = 0, d = 0;
+  EXPECT_EQ(NATIVE(KRVN_PARAM_set_int64, &ps, -5000000000), 1);
+  EXPECT_EQ(NATIVE(KRVN_PARAM_set_uint64, &pu, 0x8000000000000003u), 1);
+  EXPECT_EQ(NATIVE(KRVN_PARAM_set_double, &pd, 2.5), 1);
+  EXPECT_EQ(s, s68k);
+  EXPECT_EQ(u, u68k);
+  EXPECT_EQ(std::memcmp(&d, &d68k, sizeof d), 0);
+}
+
+TEST_F(WideSlots, BuilderPushesKeepTheirValues) {
+  KRVN_PARAM_BLD *bld = NATIVE(KRVN_PARAM_BLD_new);
+  ASSERT_NE(bld, nullptr);
+  Regs68k r1, r2, r3;
+  EXPECT_EQ(M68K(KRVN_PARAM_BLD_push_int64, r1.ptr(bld).ptr("s").pair(static_cast<uint64_t>(-0x100000001))).d0(), 1);
+  EXPECT_EQ(M68K(KRVN_PARAM_BLD_push_uint64, r2.ptr(bld).ptr("u").pair(0xC0000000DEADBEEFu)).d0(), 1);
+  EXPECT_EQ(M68K(KRVN_PARAM_BLD_push_double, r3.ptr(bld).ptr("d").real(-1.0e-300)).d0(), 1);
+  EXPECT_EQ(NATIVE(KRVN_PARAM_BLD_push_double, bld, "n", -1.0e-300), 1);
+  KRVN_PARAM *params = NATIVE(KRVN_PARAM_BLD_to_param, bld);
+  ASSERT_NE(params, nullptr);
+  int64_t s = 0;
+  uint64_t u = 0;
+  double d = 0, n = 1;
+  EXPECT_EQ(NATIVE(KRVN_PARAM_get_int64, NATIVE(KRVN_PARAM_locate, params, "s"), &s), 1);
+  EXPECT_EQ(NATIVE(KRVN_PARAM_get_uint64, NATIVE(KRVN_PARAM_locate, params, "u"), &u), 1);
+  EXPECT_EQ(NATIVE(KRVN_PARAM_get_double, NATIVE(KRVN_PARAM_locate, params, "d"), &d), 1);
+  EXPECT_EQ(NATIVE(KRVN_PARAM_get_double, NATIVE(KRVN_PARAM_locate, params, "n"), &n), 1);
+  EXPECT_EQ(s, -0x100000001);
+  EXPECT_EQ(u, 0xC0000000DEADBEEFu);
+  EXPECT_EQ(d, -1.0e-300);
+  EXPECT_EQ(d, n);
+  NATIVE(KRVN_PARAM_free, params);
+  NATIVE(KRVN_PARAM_BLD_free, bld);
+}
+
+TEST(WideSlotList, EveryTypedSlotIsTestedHere) {
+  std::set<std::string> typed;
+  for (unsigned s = 0; s < frame::kMainSlots; ++s)
+    if (frame::slot_info(s).m68k == frame::Slot68k::kTyped) typed.insert(frame::slot_info(s).name);
+  EXPECT_EQ(typed, kTested);
+}
+
+}  // namespace
