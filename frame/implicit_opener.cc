@@ -1,12 +1,29 @@
 // Direct callers of the static archive (tests, benchmarks) have no Open:
 // their implicit opener takes the system libraries straight from the
 // platform and starts its C-runtime layer on first use.
+#include <atomic>
+#include <cstdlib>
+
 #include "frame/frame_base.h"
 #include "frame/shared_state.h"
 #include "frame/toolkit_hooks.h"
+#include "include/internal/per_opener.h"
 #include "platform/exec/exec.h"
 
-extern "C" void frame_implicit_setup(void) {
+extern "C" {
+extern char __start_krvn_data[] __attribute__((visibility("hidden")));
+}
+
+namespace frame {
+// Data base of the implicit opener.
+std::atomic<uintptr_t> g_implicit_base{0};
+// Its data copy, kept as a pointer: it lives as long as the process.
+void *g_implicit_copy = nullptr;
+}  // namespace frame
+
+namespace {
+
+void implicit_setup() {
   if (IExec == nullptr) {
     IExec = qx_exec_iface();
     SysBase = qx_exec_base();
@@ -19,3 +36,25 @@ extern "C" void frame_implicit_setup(void) {
   frame_runtime_init();
   krvn_threads_init();
 }
+
+}  // namespace
+
+namespace krvn::data {
+
+uintptr_t implicit_base() {
+  uintptr_t b = frame::g_implicit_base.load(std::memory_order_acquire);
+  if (b != 0) return b;
+  uintptr_t mine = new_copy();
+  if (mine == 0) std::abort();  // nothing can run without its globals
+  uintptr_t expected = 0;
+  if (!frame::g_implicit_base.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+    free_copy(mine);
+    return expected;
+  }
+  frame::g_implicit_copy = reinterpret_cast<void *>(mine + reinterpret_cast<uintptr_t>(__start_krvn_data));
+  Scope scope(mine);
+  implicit_setup();
+  return mine;
+}
+
+}  // namespace krvn::data

@@ -1,21 +1,16 @@
-// The current data base of each thread and the implicit opener for callers
-// that link the toolkit directly.
-#include <atomic>
+// The current data base of each thread and the copies of the data section.
+// What a thread without a slot entry gets (implicit_base) differs between
+// the two linkings: implicit_opener.cc for the static archive,
+// no_opener.cc for the library file.
 #include <cstdlib>
-#include <cstring>
 
 #include "include/internal/per_opener.h"
-#include "frame/shared_state.h"
 
 // The linker marks the bounds of the section.
 extern "C" {
 extern char __start_krvn_data[] __attribute__((visibility("hidden")));
 extern char __stop_krvn_data[] __attribute__((visibility("hidden")));
 }
-
-#ifdef QUORIX_STATIC_ARCHIVE
-extern "C" void frame_implicit_setup(void);
-#endif
 
 namespace {
 __attribute__((no_sanitize_address)) void copy_image_to(unsigned char *to);
@@ -38,24 +33,6 @@ uintptr_t new_copy() {
 
 void free_copy(uintptr_t base) {
   if (base != 0) std::free(reinterpret_cast<void *>(base + reinterpret_cast<uintptr_t>(__start_krvn_data)));
-}
-
-uintptr_t implicit_base() {
-  uintptr_t b = frame::g_implicit_base.load(std::memory_order_acquire);
-  if (b != 0) return b;
-  uintptr_t mine = new_copy();
-  if (mine == 0) std::abort();  // nothing can run without its globals
-  uintptr_t expected = 0;
-  if (!frame::g_implicit_base.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
-    free_copy(mine);
-    return expected;
-  }
-  frame::g_implicit_copy = reinterpret_cast<void *>(mine + reinterpret_cast<uintptr_t>(__start_krvn_data));
-#ifdef QUORIX_STATIC_ARCHIVE
-  Scope scope(mine);
-  frame_implicit_setup();
-#endif
-  return mine;
 }
 
 }  // namespace krvn::data

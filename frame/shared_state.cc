@@ -6,8 +6,3 @@ struct Library *SysBase = nullptr;
 struct Library *DOSBase = nullptr;
 struct DOSIFace *IDOS = nullptr;
 }
-
-namespace frame {
-std::atomic<uintptr_t> g_implicit_base{0};
-void *g_implicit_copy = nullptr;
-}

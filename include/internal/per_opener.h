@@ -18,10 +18,12 @@ namespace krvn::data {
 
 // The current data base: the value that, added to a global's address in the
 // section image, gives its address in the current opener's copy. 0 means no
-// slot entry is active on this thread (direct callers of the static archive).
+// slot entry is active on this thread.
 extern thread_local uintptr_t t_base;
 
-// The base of the implicit opener that serves direct callers, made on first use.
+// The base for a thread without a slot entry: in the static archive the
+// implicit opener that serves direct callers, made on first use; in the
+// library file there is none, and the call stops with the fatal requester.
 uintptr_t implicit_base();
 
 inline uintptr_t current_base() {

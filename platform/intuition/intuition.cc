@@ -1,5 +1,6 @@
 #include "platform/intuition/intuition.h"
 
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -17,11 +18,17 @@ struct Shown {
 std::mutex g_lock;
 std::deque<LONG> g_script;
 std::vector<Shown> g_shown;
+bool g_echo = false;
 
 LONG show_requester(IntuitionIFace *, ULONG kind, CONST_STRPTR title, CONST_STRPTR text,
                     CONST_STRPTR buttons) {
   std::lock_guard<std::mutex> g(g_lock);
   g_shown.push_back({kind, title ? title : "", text ? text : "", buttons ? buttons : ""});
+  if (g_echo) {
+    const Shown &s = g_shown.back();
+    std::fprintf(stderr, "requester kind=%u title=[%s] buttons=[%s] text=[%s]\n", static_cast<unsigned>(kind),
+                 s.title.c_str(), s.buttons.c_str(), s.text.c_str());
+  }
   if (g_script.empty()) return 0;  // nobody there: as if Cancel was chosen
   LONG b = g_script.front();
   g_script.pop_front();
@@ -45,6 +52,11 @@ struct Interface *qx_intuition_main_iface(void) {
 void qx_intuition_script_answer(LONG button) {
   std::lock_guard<std::mutex> g(g_lock);
   g_script.push_back(button);
+}
+
+void qx_intuition_echo(int on) {
+  std::lock_guard<std::mutex> g(g_lock);
+  g_echo = on != 0;
 }
 
 void qx_intuition_reset(void) {

@@ -29,6 +29,10 @@ const char *qx_intuition_title(int n);
 const char *qx_intuition_text(int n);
 const char *qx_intuition_buttons(int n);
 ULONG qx_intuition_kind(int n);
+/* Nonzero: every requester shown is also written to standard error, one
+ * line "requester kind=K title=[..] buttons=[..] text=[..]", for death tests,
+ * whose parent cannot read the child's record. */
+void qx_intuition_echo(int on);
 
 #ifdef __cplusplus
 }
