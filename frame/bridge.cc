@@ -1,4 +1,3 @@
-#define KRVN_FILE "frame/bridge"
 #include "frame/bridge.h"
 
 #include <array>

@@ -87,7 +87,7 @@ inline void call_68k(R *result, R (*f)(P...), A &&...args) {
 // call gives its caller's failure value: 0 (null, false) from krvn_call, or
 // the value given to krvn_call_or.
 template <class R, class... P, class... A>
-inline R krvn_call_or(R failure, R (*f)(P...), A &&...args) {
+inline R krvn_call_or(std::type_identity_t<R> failure, R (*f)(P...), A &&...args) {
   if (frame_is_native_function(reinterpret_cast<const void *>(f)))
     return f(static_cast<P>(args)...);
   R result = failure;
