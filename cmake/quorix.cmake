@@ -11,14 +11,16 @@ function(quorix_library_code target)
   if(QUORIX_PPC)
     # No small-data sections: constant records with addresses would land in
     # the writable .sdata instead of read-only-after-relocation data.
-    target_compile_options(${target} PRIVATE -mcpu=7450 -G 0)
+    target_compile_options(${target} PRIVATE -G 0)
   endif()
 endfunction()
 
 # Sources that use the vector unit are compiled with it only on PowerPC and
-# are chosen at run time by the capability word.
+# are chosen at run time by the capability word; everything else is built
+# for the baseline processor (cmake/toolchain-ppc.cmake), and
+# scripts/check_vector_code.py holds the library to that.
 function(quorix_altivec_sources)
   if(QUORIX_PPC)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-maltivec;-mabi=altivec")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-mcpu=7450;-maltivec;-mabi=altivec")
   endif()
 endfunction()

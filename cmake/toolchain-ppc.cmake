@@ -7,5 +7,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/powerpc-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# The 7450 is an AltiVec processor, as the target machines have.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc -cpu 7450 -L /usr/powerpc-linux-gnu)
+# Tests run under qemu on a 7450, an AltiVec processor as most target
+# machines have; QEMU_CPU picks another, e.g. QEMU_CPU=750 for a G3.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/qemu-ppc.sh)

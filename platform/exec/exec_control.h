@@ -28,8 +28,10 @@ extern "C" {
 /* Folder that OpenLibrary loads library files from; default: $QUORIX_LIBS. */
 void qx_exec_set_libs_dir(const char *dir);
 
-/* Processor family and vector unit that GetCPUInfo reports. The vector unit
- * defaults to AltiVec on PowerPC unless QUORIX_VECTOR_UNIT=none. */
+/* Processor family and vector unit that GetCPUInfo reports. Until a test
+ * sets them, the vector unit is the machine's own (AltiVec where the running
+ * processor has it, as on a 7450 under qemu-ppc; none on a G3 and on the
+ * host), or none when QUORIX_VECTOR_UNIT=none. */
 void qx_exec_set_cpu(ULONG family, ULONG model, ULONG vector_unit);
 void qx_exec_set_version(UWORD version, UWORD revision);
 

@@ -4,6 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#if defined(__powerpc__) || defined(__ppc__)
+#include <sys/auxv.h>
+#endif
 
 #include "platform/exec/exec_control.h"
 #include "platform/exec/exec_internal.h"
@@ -50,16 +53,20 @@ Task *find_task(ExecIFace *, CONST_STRPTR name) {
   return &t_task->task;
 }
 
-void get_cpu_info(ExecIFace *, const TagItem *tags) {
-  ULONG vector = g_cpu.vector;
-  if (!g_cpu.set) {
+// The vector unit of the processor this program runs on, as the kernel (or
+// qemu's user emulation) reports it; QUORIX_VECTOR_UNIT=none hides it.
+ULONG machine_vector_unit() {
+  const char *v = std::getenv("QUORIX_VECTOR_UNIT");
+  if (v != nullptr && std::strcmp(v, "none") == 0) return VECTORTYPE_NONE;
 #if defined(__powerpc__) || defined(__ppc__)
-    const char *v = std::getenv("QUORIX_VECTOR_UNIT");
-    if (v != nullptr && std::strcmp(v, "none") == 0) vector = VECTORTYPE_NONE;
+  return (getauxval(AT_HWCAP) & PPC_FEATURE_HAS_ALTIVEC) != 0 ? VECTORTYPE_ALTIVEC : VECTORTYPE_NONE;
 #else
-    vector = VECTORTYPE_NONE;  // the host has no AltiVec unit
+  return VECTORTYPE_NONE;  // the host has no AltiVec unit
 #endif
-  }
+}
+
+void get_cpu_info(ExecIFace *, const TagItem *tags) {
+  const ULONG vector = g_cpu.set ? g_cpu.vector : machine_vector_unit();
   if (const TagItem *t = find_tag(tags, GCIT_Family)) *reinterpret_cast<ULONG *>(t->ti_Data) = g_cpu.family;
   if (const TagItem *t = find_tag(tags, GCIT_Model)) *reinterpret_cast<ULONG *>(t->ti_Data) = g_cpu.model;
   if (const TagItem *t = find_tag(tags, GCIT_VectorUnit)) *reinterpret_cast<ULONG *>(t->ti_Data) = vector;

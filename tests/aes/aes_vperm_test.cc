@@ -10,6 +10,7 @@
 #include "include/internal/aes_vperm.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/per_opener.h"
+#include "support/machine_cpu.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ std::vector<VpermPath> paths() {
 TEST(AesVperm, VectorUnitIsUsedWhereTheMachineHasIt) {
   krvn::data::implicit_base();
   krvn_cpuid_setup();
-#if defined(__powerpc__)
-  const char *v = std::getenv("QUORIX_VECTOR_UNIT");
-  EXPECT_EQ(krvn_aes_vperm_usable(), v == nullptr || std::strcmp(v, "none") != 0);
-#else
-  EXPECT_FALSE(krvn_aes_vperm_usable());
-#endif
+  EXPECT_EQ(krvn_aes_vperm_usable(), qtest::machine_has_altivec());
 }
 
 TEST(AesVperm, Fips197Examples) {

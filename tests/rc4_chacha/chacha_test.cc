@@ -3,7 +3,6 @@
 // agreeing at any length, alignment and across the counter wrap.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "frame/frame_base.h"
@@ -12,6 +11,7 @@
 #include "include/internal/cpuid.h"
 #include "include/internal/per_opener.h"
 #include "support/cipher_test_util.h"
+#include "support/machine_cpu.h"
 
 namespace {
 
@@ -39,13 +39,7 @@ void words(const Bytes &b, uint32_t *w, size_t n) {
 TEST(ChaCha, VectorUnitIsChosenWhereTheMachineHasIt) {
   krvn::data::implicit_base();
   krvn_cpuid_setup();
-  const bool vec = (KRVN_G(KORVANE_ppccap) & KRVN_PPC_ALTIVEC) != 0;
-#if defined(__powerpc__)
-  const char *v = std::getenv("QUORIX_VECTOR_UNIT");
-  EXPECT_EQ(vec, v == nullptr || std::strcmp(v, "none") != 0);
-#else
-  EXPECT_FALSE(vec);
-#endif
+  EXPECT_EQ((KRVN_G(KORVANE_ppccap) & KRVN_PPC_ALTIVEC) != 0, qtest::machine_has_altivec());
 }
 
 TEST(ChaCha, Rfc8439Examples) {
