@@ -7,13 +7,14 @@ add_subdirectory(${QUORIX_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/reference_libs.cmake)
 
-# A hung test fails on its own time limit, not on the CI run's. The limit is
-# many times the slowest test's time in its slowest setting (sanitizers on
-# the host, qemu for PowerPC).
+# A hung test fails on its own time limit, not on the CI run's. The limits
+# leave several times the slowest test's time on a machine under heavy load:
+# the big-number comparisons with the sanitizers take up to five minutes
+# there, the slowest test under qemu (optimised, no sanitizers) well under one.
 if(QUORIX_PPC)
-  set(QUORIX_TEST_TIMEOUT 600 CACHE STRING "Seconds one test may run")
+  set(QUORIX_TEST_TIMEOUT 600)
 else()
-  set(QUORIX_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run")
+  set(QUORIX_TEST_TIMEOUT 900)
 endif()
 
 # One test program per subsystem folder keeps relinks small.
