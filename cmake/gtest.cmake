@@ -5,6 +5,17 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${QUORIX_GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/reference_libs.cmake)
+
+# A hung test fails on its own time limit, not on the CI run's. The limits
+# leave several times the slowest test's time on a machine under heavy load:
+# the big-number comparisons with the sanitizers take up to five minutes
+# there, the slowest test under qemu (optimised, no sanitizers) well under one.
+if(QUORIX_PPC)
+  set(QUORIX_TEST_TIMEOUT 600)
+else()
+  set(QUORIX_TEST_TIMEOUT 900)
+endif()
 
 # One test program per subsystem folder keeps relinks small.
 function(quorix_test name)
@@ -19,6 +30,8 @@ function(quorix_test name)
   target_compile_definitions(${name} PRIVATE
     QUORIX_VECTORS_DIR="${QUORIX_ROOT}/tests/vectors"
     QUORIX_LIBS_DIR="${CMAKE_BINARY_DIR}/libs")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QUORIX_LIBS=${CMAKE_BINARY_DIR}/libs")
+  # Names carry the parameter's index, not its printed value, so they stay
+  # the same from run to run and from build to build.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+    PROPERTIES ENVIRONMENT "QUORIX_LIBS=${CMAKE_BINARY_DIR}/libs" TIMEOUT ${QUORIX_TEST_TIMEOUT})
 endfunction()

@@ -23,6 +23,10 @@ ASN1_ITEM_EXP *const kItems[] = {
     ASN1_ANY_it,         ASN1_SEQUENCE_ANY_it, ASN1_SET_ANY_it,    ASN1_PRINTABLE_it,
     ASN1_UTF8STRING_it,  ASN1_TIME_it,         ASN1_ENUMERATED_it, fz_RECORD_it,
     fz_CACHED_RECORD_it, fz_CHOICE_it,         fz_SET_OF_it,       fz_STREAM_it,
+    // Appended, so that the first bytes of the corpus inputs keep their items.
+    fz_BIGNUM_it,        fz_CBIGNUM_it,        fz_LONG_it,         fz_ZLONG_it,
+    fz_INT32_it,         fz_UINT32_it,         fz_ZINT32_it,       fz_ZUINT32_it,
+    fz_INT64_it,         fz_UINT64_it,         fz_ZINT64_it,       fz_ZUINT64_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 

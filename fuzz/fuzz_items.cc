@@ -4,6 +4,7 @@
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/bn.h"
 #include "include/korvane/stack.h"
 
 namespace {
@@ -100,8 +101,49 @@ const ASN1_TEMPLATE stream_tt[] = {
                  ASN1_OCTET_STRING_NDEF),
 };
 
+// SEQUENCE { v <native number> OPTIONAL } for each way an INTEGER field
+// can be kept as a number: a BIGNUM, a long in the field itself, or a
+// 32- or 64-bit number in a block of its own.
+struct FzBignum {
+  BIGNUM *v;
+};
+struct FzLong {
+  long v;
+};
+struct FzBoxed {
+  void *v;
+};
+
+#define FZ_NATIVE_TT(name, stname) \
+  const ASN1_TEMPLATE name##_tt[] = {KRVN_ASN1_TT(ASN1_TFLG_OPTIONAL, 0, stname, v, name)};
+FZ_NATIVE_TT(BIGNUM, FzBignum)
+FZ_NATIVE_TT(CBIGNUM, FzBignum)
+FZ_NATIVE_TT(LONG, FzLong)
+FZ_NATIVE_TT(ZLONG, FzLong)
+FZ_NATIVE_TT(INT32, FzBoxed)
+FZ_NATIVE_TT(UINT32, FzBoxed)
+FZ_NATIVE_TT(ZINT32, FzBoxed)
+FZ_NATIVE_TT(ZUINT32, FzBoxed)
+FZ_NATIVE_TT(INT64, FzBoxed)
+FZ_NATIVE_TT(UINT64, FzBoxed)
+FZ_NATIVE_TT(ZINT64, FzBoxed)
+FZ_NATIVE_TT(ZUINT64, FzBoxed)
+#undef FZ_NATIVE_TT
+
 }  // namespace
 
+KRVN_ASN1_SEQUENCE_ITEM(fz_BIGNUM, FzBignum, BIGNUM_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_CBIGNUM, FzBignum, CBIGNUM_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_LONG, FzLong, LONG_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_ZLONG, FzLong, ZLONG_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_INT32, FzBoxed, INT32_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_UINT32, FzBoxed, UINT32_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_ZINT32, FzBoxed, ZINT32_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_ZUINT32, FzBoxed, ZUINT32_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_INT64, FzBoxed, INT64_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_UINT64, FzBoxed, UINT64_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_ZINT64, FzBoxed, ZINT64_tt, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(fz_ZUINT64, FzBoxed, ZUINT64_tt, nullptr)
 KRVN_ASN1_CHOICE_ITEM(fz_CHOICE, FzChoice, type, choice_tt, nullptr)
 KRVN_ASN1_SEQUENCE_ITEM(fz_RECORD, FzRecord, record_tt, nullptr)
 KRVN_ASN1_SEQUENCE_ITEM(fz_CACHED_RECORD, FzRecord, record_tt, &cached_aux)

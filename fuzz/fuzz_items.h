@@ -1,5 +1,6 @@
 // The structured types the decoder fuzz target reads besides the universal
-// items: every kind of field and tagging the templates can express.
+// items: every kind of field and tagging the templates can express, and an
+// optional field of each native number kind.
 #ifndef QUORIX_FUZZ_FUZZ_ITEMS_H
 #define QUORIX_FUZZ_FUZZ_ITEMS_H
 
@@ -11,6 +12,18 @@ KRVN_DECLARE_ASN1_ITEM(fz_CACHED_RECORD);
 KRVN_DECLARE_ASN1_ITEM(fz_CHOICE);
 KRVN_DECLARE_ASN1_ITEM(fz_SET_OF);
 KRVN_DECLARE_ASN1_ITEM(fz_STREAM);
+KRVN_DECLARE_ASN1_ITEM(fz_BIGNUM);
+KRVN_DECLARE_ASN1_ITEM(fz_CBIGNUM);
+KRVN_DECLARE_ASN1_ITEM(fz_LONG);
+KRVN_DECLARE_ASN1_ITEM(fz_ZLONG);
+KRVN_DECLARE_ASN1_ITEM(fz_INT32);
+KRVN_DECLARE_ASN1_ITEM(fz_UINT32);
+KRVN_DECLARE_ASN1_ITEM(fz_ZINT32);
+KRVN_DECLARE_ASN1_ITEM(fz_ZUINT32);
+KRVN_DECLARE_ASN1_ITEM(fz_INT64);
+KRVN_DECLARE_ASN1_ITEM(fz_UINT64);
+KRVN_DECLARE_ASN1_ITEM(fz_ZINT64);
+KRVN_DECLARE_ASN1_ITEM(fz_ZUINT64);
 }
 
 #endif

@@ -47,7 +47,7 @@ TEST(SmallTypes, EncodingsRoundTripByteExact) {
     const Bytes der = qtest::unhex(c.at("DER"));
     const unsigned char *p = der.data();
     ASN1_VALUE *v = ASN1_item_d2i(nullptr, &p, static_cast<long>(der.size()), it);
-    if (c.count("Bad") != 0) {
+    if (c.has("Bad")) {
       EXPECT_EQ(v, nullptr);
       EXPECT_EQ(p, der.data());
       continue;

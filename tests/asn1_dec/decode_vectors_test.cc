@@ -56,8 +56,8 @@ TEST(DecodeVectors, AcceptedInputsGiveTheirValues) {
     const ASN1_ITEM *it = dec_item(c.at("Item"));
     ASSERT_NE(it, nullptr);
     const auto in = bytes_of(c.at("In"));
-    const long used = c.count("Used") != 0 ? std::stol(c.at("Used")) : static_cast<long>(in.size());
-    const auto der = c.count("Der") != 0
+    const long used = c.has("Used") ? std::stol(c.at("Used")) : static_cast<long>(in.size());
+    const auto der = c.has("Der")
                          ? bytes_of(c.at("Der"))
                          : std::vector<unsigned char>(in.begin(), in.begin() + used);
     ERR_clear_error();

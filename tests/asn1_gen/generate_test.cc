@@ -77,11 +77,11 @@ TEST(GenerateStrings, TableOfCases) {
     TestSections t;
     const krvn_asn1_gen_sections sections = {&t, get_section, count_lines, line_value,
                                              release_section};
-    const bool config = c.count("Config") != 0;
+    const bool config = c.has("Config");
     ASN1_TYPE *v = krvn_asn1_generate(str.c_str(), config ? &sections : nullptr);
     // Every section fetched was given back.
     EXPECT_EQ(static_cast<size_t>(t.released), t.handed_out.size());
-    if (c.count("DER") != 0) {
+    if (c.has("DER")) {
       ASSERT_NE(v, nullptr) << qtest::error_words();
       unsigned char *out = nullptr;
       const int n = i2d_ASN1_TYPE(v, &out);

@@ -14,7 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/stack.h"
-#include "tests/asn1_print/print_sink.h"
+#include "support/bio_sink.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ KRVN_ASN1_SEQUENCE_ITEM(w1p_TYPED, Typed, kTypedFields, nullptr)
 
 namespace {
 
-using printtest::SinkTest;
+using qtest::SinkTest;
 
 std::vector<unsigned char> tlv(unsigned char tag, const std::vector<unsigned char> &content) {
   std::vector<unsigned char> out{tag};

@@ -11,11 +11,11 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
-#include "tests/asn1_print/print_sink.h"
+#include "support/bio_sink.h"
 
 namespace {
 
-using printtest::SinkTest;
+using qtest::SinkTest;
 
 struct Entry {
   const char *oid;

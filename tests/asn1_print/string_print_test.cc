@@ -10,12 +10,12 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "tests/asn1_print/print_sink.h"
+#include "support/bio_sink.h"
 #include "tests/support/err_records.h"
 
 namespace {
 
-using printtest::SinkTest;
+using qtest::SinkTest;
 
 constexpr unsigned long kOneLine = XN_FLAG_ONELINE;
 constexpr unsigned long k2253 = ASN1_STRFLGS_ESC_2253;

@@ -33,10 +33,10 @@ struct ReadCase {
 std::vector<ReadCase> load_read_cases() {
   std::vector<ReadCase> out;
   for (const auto &k : qtest::read_kat(QUORIX_VECTORS_DIR "/asn1_stream/read_one_object.txt")) {
-    ReadCase c{k.at("Name"), unhex(k.count("In") ? k.at("In") : ""), 0, -1, 0};
-    if (k.count("Eof")) c.eof_result = std::stoi(k.at("Eof"));
-    if (k.count("Length")) c.length = std::stoi(k.at("Length"));
-    if (k.count("Reason") && k.at("Reason") != "none") c.reason = std::stoi(k.at("Reason"));
+    ReadCase c{k.at("Name"), unhex(k.get("In").value_or("")), 0, -1, 0};
+    if (k.has("Eof")) c.eof_result = std::stoi(k.at("Eof"));
+    if (k.has("Length")) c.length = std::stoi(k.at("Length"));
+    if (k.has("Reason") && k.at("Reason") != "none") c.reason = std::stoi(k.at("Reason"));
     out.push_back(c);
   }
   return out;

@@ -68,8 +68,10 @@ TEST(UniversalCodec, EncodingsRoundTripByteExact) {
   std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/asn1_types/universal_der.txt");
   ASSERT_TRUE(in.good());
   std::string line;
+  int rows = 0;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
+    ++rows;
     std::istringstream fields(line);
     std::string type, der_hex;
     int want_type = 0;
@@ -92,6 +94,7 @@ TEST(UniversalCodec, EncodingsRoundTripByteExact) {
     EXPECT_EQ(area, der);
     f.release(s);
   }
+  EXPECT_GT(rows, 0);
 }
 
 TEST(UniversalCodec, DecodingIntoASlotReplacesItsValue) {

@@ -10,6 +10,7 @@
 #include "platform/common/fault.h"
 #include "platform/dos/dos.h"
 #include "support/err_records.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 class BioFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            (std::string("qx_bio_file_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    ASSERT_FALSE(root_.empty());
     qx_dos_set_volumes(("Quorix=" + root_.string() + "/").c_str());
     ERR_clear_error();
     live_ = qx_dos_open_objects();
@@ -31,8 +29,6 @@ class BioFile : public ::testing::Test {
     EXPECT_EQ(qx_dos_open_objects(), live_);
     qx_dos_set_volumes(nullptr);
     ERR_clear_error();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
   void put_host(const std::string &name, const std::string &text) {
     std::ofstream(root_ / name, std::ios::binary) << text;
@@ -43,7 +39,8 @@ class BioFile : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  fs::path root_;
+  qtest::TempFolder folder_{"qx_bio_file"};
+  const fs::path &root_ = folder_.path();
   long live_ = 0;
 };
 

@@ -49,7 +49,7 @@ TEST(Blake2, Rfc7693ExamplesAndSelfTest) {
   for (auto &k : cases) {
     bool big = k["Alg"] == "BLAKE2b";
     auto variant = big ? b2b : b2s;
-    if (k.count("SelfTest")) {
+    if (k.has("SelfTest")) {
       std::string got = big ? grand_hash(variant, {20, 32, 48, 64}, {0, 3, 128, 129, 255, 1024})
                             : grand_hash(variant, {16, 20, 28, 32}, {0, 3, 64, 65, 255, 1024});
       EXPECT_EQ(got, k["MD"]) << k["Alg"] << " self-test";

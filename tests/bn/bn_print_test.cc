@@ -5,49 +5,14 @@
 #include <string>
 
 #include "include/korvane/bio.h"
+#include "support/bio_sink.h"
 #include "tests/bn/bn_test_util.h"
 
 namespace {
 
 using bntest::hex;
 
-// A sink that keeps what it is given and refuses everything after `budget`
-// single writes; it records the size of every write.
-struct Sink {
-  std::string got;
-  int budget = 1 << 20;
-  bool only_single_bytes = true;
-};
-
-int sink_write(BIO *b, const char *data, int n) {
-  auto *s = static_cast<Sink *>(BIO_get_data(b));
-  if (n != 1) s->only_single_bytes = false;
-  if (s->budget == 0) return -1;
-  --s->budget;
-  s->got.append(data, static_cast<size_t>(n));
-  return n;
-}
-
-class BnPrint : public ::testing::Test {
- protected:
-  void SetUp() override {
-    method_ = BIO_meth_new(0x80 | BIO_TYPE_SOURCE_SINK, "test sink");
-    ASSERT_NE(method_, nullptr);
-    ASSERT_EQ(BIO_meth_set_write(method_, sink_write), 1);
-    bio_ = BIO_new(method_);
-    ASSERT_NE(bio_, nullptr);
-    BIO_set_data(bio_, &sink_);
-    BIO_set_init(bio_, 1);
-  }
-  void TearDown() override {
-    BIO_free(bio_);
-    BIO_meth_free(method_);
-  }
-
-  BIO_METHOD *method_ = nullptr;
-  BIO *bio_ = nullptr;
-  Sink sink_;
-};
+class BnPrint : public qtest::SinkTest {};
 
 TEST_F(BnPrint, WritesUpperCaseDigitsWithoutLeadingZeros) {
   const struct {
@@ -67,7 +32,7 @@ TEST_F(BnPrint, WritesUpperCaseDigitsWithoutLeadingZeros) {
     EXPECT_EQ(BN_print(bio_, hex(c.in).get()), 1) << c.in;
     EXPECT_EQ(sink_.got, c.out) << c.in;
   }
-  EXPECT_TRUE(sink_.only_single_bytes);
+  EXPECT_TRUE(only_single_bytes());
 }
 
 TEST_F(BnPrint, AFailedWriteEndsThePrint) {

@@ -32,9 +32,9 @@ TEST(BnText, KnownAnswers) {
   ASSERT_GT(cases.size(), 30u);
   for (const auto &c : cases) {
     ERR_clear_error();
-    const std::string in = c.count("Text") != 0 ? c.at("Text") : "";
+    const std::string in = c.get("Text").value_or("");
     SCOPED_TRACE(in);
-    if (c.count("Write") != 0) {
+    if (c.has("Write")) {
       Bn v = hex(c.at("Value"));
       const std::string &form = c.at("Write");
       if (form == "hex") {
@@ -53,7 +53,7 @@ TEST(BnText, KnownAnswers) {
     if (form == "mpi") {
       const std::vector<unsigned char> bytes = qtest::unhex(in);
       Bn v(BN_mpi2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr));
-      if (c.count("Error") != 0) {
+      if (c.has("Error")) {
         EXPECT_EQ(v, nullptr);
         const char *func = nullptr;
         ERR_peek_last_error_func(&func);
@@ -68,7 +68,7 @@ TEST(BnText, KnownAnswers) {
     }
     BIGNUM *v = nullptr;
     EXPECT_EQ(parse(form, &v, in.c_str()), std::stoi(c.at("Consumed")));
-    if (c.count("Value") != 0) {
+    if (c.has("Value")) {
       ASSERT_NE(v, nullptr);
       EXPECT_EQ(text(v), c.at("Value"));
       if (BN_is_zero(v)) {

@@ -6,6 +6,7 @@
 
 #include "include/internal/sparse_array.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
 #include "platform/common/fault.h"
 
 namespace {
@@ -82,6 +83,10 @@ TEST(SparseArray, WalksInAscendingIndexOrder) {
 }
 
 TEST(SparseArray, FreeLeavesAndFailedSets) {
+  // The task's error queue is made before the fault is planted: the failed
+  // set records an error, and an error queue that cannot be made then is
+  // never made, leaving every later test in the process without one.
+  ERR_clear_error();
   SPARSE_ARRAY *sa = krvn_sa_new();
   for (uint64_t i = 0; i < 40; i += 3) krvn_sa_set(sa, i * 977, KRVN_malloc(8));
   // A set that needs new nodes fails cleanly at every allocation.

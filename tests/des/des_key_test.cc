@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "crypto/rand/rand_standin.h"
 #include "include/korvane/des.h"
+#include "support/kat_file.h"
 
 namespace {
 
@@ -17,22 +19,42 @@ DES_key_schedule unchecked(const DES_cblock &k) {
   return ks;
 }
 
-const DES_cblock kWeak[16] = {
-    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01}, {0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE},
-    {0x1F, 0x1F, 0x1F, 0x1F, 0x0E, 0x0E, 0x0E, 0x0E}, {0xE0, 0xE0, 0xE0, 0xE0, 0xF1, 0xF1, 0xF1, 0xF1},
-    {0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE}, {0xFE, 0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE, 0x01},
-    {0x1F, 0xE0, 0x1F, 0xE0, 0x0E, 0xF1, 0x0E, 0xF1}, {0xE0, 0x1F, 0xE0, 0x1F, 0xF1, 0x0E, 0xF1, 0x0E},
-    {0x01, 0xE0, 0x01, 0xE0, 0x01, 0xF1, 0x01, 0xF1}, {0xE0, 0x01, 0xE0, 0x01, 0xF1, 0x01, 0xF1, 0x01},
-    {0x1F, 0xFE, 0x1F, 0xFE, 0x0E, 0xFE, 0x0E, 0xFE}, {0xFE, 0x1F, 0xFE, 0x1F, 0xFE, 0x0E, 0xFE, 0x0E},
-    {0x01, 0x1F, 0x01, 0x1F, 0x01, 0x0E, 0x01, 0x0E}, {0x1F, 0x01, 0x1F, 0x01, 0x0E, 0x01, 0x0E, 0x01},
-    {0xE0, 0xFE, 0xE0, 0xFE, 0xF1, 0xFE, 0xF1, 0xFE}, {0xFE, 0xE0, 0xFE, 0xE0, 0xFE, 0xF1, 0xFE, 0xF1}};
+// The published weak and semi-weak keys, read from the standards' list
+// rather than from the table the code keeps.
+struct WeakKey {
+  DES_cblock key, pair;
+};
+
+std::vector<WeakKey> published_weak_keys() {
+  std::vector<WeakKey> keys;
+  for (const auto &c : qtest::read_kat(QUORIX_VECTORS_DIR "/des/weak_keys.txt")) {
+    const auto key = qtest::unhex(c.at("Key")), pair = qtest::unhex(c.at("Pair"));
+    if (key.size() != 8 || pair.size() != 8) throw qtest::KatError(c.where() + ": not an 8-byte key");
+    WeakKey w;
+    std::memcpy(w.key, key.data(), 8);
+    std::memcpy(w.pair, pair.data(), 8);
+    keys.push_back(w);
+  }
+  return keys;
+}
 
 TEST(DesKey, WeakAndSemiWeakKeysAreFound) {
-  for (const auto &k : kWeak) {
-    EXPECT_EQ(DES_is_weak_key(&k), 1);
+  const auto keys = published_weak_keys();
+  EXPECT_EQ(keys.size(), 16u);
+  for (const auto &w : keys) {
+    SCOPED_TRACE(qtest::hex(w.key, 8));
+    EXPECT_EQ(DES_is_weak_key(&w.key), 1);
+    // What makes the keys weak: encrypting under the pair undoes the key.
+    DES_key_schedule ks, pks;
+    DES_set_key_unchecked(&w.key, &ks);
+    DES_set_key_unchecked(&w.pair, &pks);
+    DES_cblock plain = {0x4E, 0x6F, 0x77, 0x20, 0x69, 0x73, 0x20, 0x74}, once, twice;
+    DES_ecb_encrypt(&plain, &once, &ks, DES_ENCRYPT);
+    DES_ecb_encrypt(&once, &twice, &pks, DES_ENCRYPT);
+    EXPECT_EQ(std::memcmp(twice, plain, 8), 0);
     // The table holds the parity-set forms only.
     DES_cblock flipped;
-    std::memcpy(flipped, k, 8);
+    std::memcpy(flipped, w.key, 8);
     flipped[3] ^= 1;
     EXPECT_EQ(DES_is_weak_key(&flipped), 0);
   }

@@ -158,7 +158,9 @@ TEST(ReasonTables, EveryRowIsTheDataFilesRow) {
 TEST(ReasonTables, LoadedTextsAreFoundByCode) {
   ASSERT_EQ(krvn_err_load_crypto_strings(), 1);
   ASSERT_EQ(krvn_err_load_SSL_strings(), 1);
-  for (const auto &[name, e] : read_expected())
+  const auto expected = read_expected();
+  ASSERT_FALSE(expected.empty());
+  for (const auto &[name, e] : expected)
     for (const auto &[reason, text] : e.samples) {
       const char *got = ERR_reason_error_string(ERR_PACK(e.lib, 0, reason));
       ASSERT_NE(got, nullptr) << name << " " << reason;

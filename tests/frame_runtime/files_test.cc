@@ -8,6 +8,7 @@
 #include "frame/shared_state.h"
 #include "platform/dos/dos.h"
 #include "runtime_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -17,16 +18,12 @@ class FilesTest : public qtest::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    root_ = fs::temp_directory_path() / ("qx_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "certs");
     qx_dos_set_volumes(("Quorix=" + root_.string()).c_str());
   }
   void TearDown() override {
     qx_dos_set_volumes(nullptr);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
     RuntimeTest::TearDown();
   }
   fs::path make_file(const std::string &name, size_t size, fs::perms perms) {
@@ -35,7 +32,8 @@ class FilesTest : public qtest::RuntimeTest {
     fs::permissions(p, perms);
     return p;
   }
-  fs::path root_;
+  qtest::TempFolder folder_{"qx_files"};
+  const fs::path &root_ = folder_.path();
 };
 
 struct ModeCase {

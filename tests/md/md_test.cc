@@ -12,7 +12,7 @@ using qtest::Bytes;
 
 Bytes message(qtest::KatCase &k) {
   std::string text = k["Text"];
-  size_t repeat = k.count("Repeat") ? std::stoul(k["Repeat"]) : 1;
+  size_t repeat = k.has("Repeat") ? std::stoul(k["Repeat"]) : 1;
   Bytes m;
   for (size_t i = 0; i < repeat; ++i) m.insert(m.end(), text.begin(), text.end());
   return m;
@@ -25,7 +25,7 @@ void check_file(const char *file) {
     const auto &d = mdtest::digests().at(k["Alg"]);
     Bytes m = message(k);
     for (auto &[how, md] : qtest::feed_patterns(d.run, m))
-      EXPECT_EQ(md, k["MD"]) << k["Alg"] << " of " << k["Text"].substr(0, 20) << " x" << k["Repeat"] << ", " << how;
+      EXPECT_EQ(md, k["MD"]) << k["Alg"] << " of " << k["Text"].substr(0, 20) << " x" << k.get("Repeat").value_or("1") << ", " << how;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/common/local_clock.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class DosTest : public ::testing::Test {
     ASSERT_NE(base_, nullptr);
     dos_ = reinterpret_cast<DOSIFace *>(x->GetInterface(x, base_, "main", 1, nullptr));
     ASSERT_NE(dos_, nullptr);
-    root_ = fs::temp_directory_path() /
-            (std::string("qx_dos_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "vol/sub");
     qx_dos_set_volumes(("Quorix=" + (root_ / "vol").string() + "/;RAM:=" + (root_ / "ram").string()).c_str());
     fs::create_directories(root_ / "ram");
@@ -35,8 +34,6 @@ class DosTest : public ::testing::Test {
     EXPECT_EQ(qx_dos_open_objects(), live_);
     qx_dos_set_volumes(nullptr);
     qx_clock_thaw();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
     ExecIFace *x = qx_exec_iface();
     x->DropInterface(x, reinterpret_cast<Interface *>(dos_));
     x->CloseLibrary(x, base_);
@@ -50,7 +47,8 @@ class DosTest : public ::testing::Test {
   BPTR open(const char *name, LONG mode) { return dos_->FOpen(dos_, name, mode, 16384); }
   Library *base_ = nullptr;
   DOSIFace *dos_ = nullptr;
-  fs::path root_;
+  qtest::TempFolder folder_{"qx_dos"};
+  const fs::path &root_ = folder_.path();
   long live_ = 0;
 };
 

@@ -51,7 +51,7 @@ TEST(Sha, Fips180ExamplesInOneCallAndInPieces) {
   for (auto &k : cases) {
     const Digest &d = digests().at(k["Alg"]);
     Bytes msg = qtest::unhex(k["Msg"]);
-    size_t repeat = k.count("Repeat") ? std::stoul(k["Repeat"]) : 1;
+    size_t repeat = k.has("Repeat") ? std::stoul(k["Repeat"]) : 1;
     Bytes whole;
     for (size_t i = 0; i < repeat; ++i) whole.insert(whole.end(), msg.begin(), msg.end());
     EXPECT_EQ(d.run({whole}), k["MD"]) << k["Alg"] << " " << k["Msg"].substr(0, 16);

@@ -57,7 +57,7 @@ TEST(Whirlpool, IsoVectorsWholeByteByByteAndOneShot) {
   ASSERT_GE(cases.size(), 9u);
   for (auto &k : cases) {
     Bytes msg = qtest::unhex(k["Msg"]);
-    size_t repeat = k.count("Repeat") ? std::stoul(k["Repeat"]) : 1;
+    size_t repeat = k.has("Repeat") ? std::stoul(k["Repeat"]) : 1;
     Bytes whole;
     for (size_t i = 0; i < repeat; ++i) whole.insert(whole.end(), msg.begin(), msg.end());
 

@@ -1,7 +1,7 @@
 // Blowfish and CAST-128 as members of the 64-bit block mode family: one
 // shape, so tests can run the same cases over each.
-#ifndef QUORIX_TESTS_BF_CAST_MEMBERS_H
-#define QUORIX_TESTS_BF_CAST_MEMBERS_H
+#ifndef QUORIX_TESTS_SUPPORT_BLOCK64_MEMBERS_H
+#define QUORIX_TESTS_SUPPORT_BLOCK64_MEMBERS_H
 
 #include <cstdint>
 

@@ -1,12 +1,16 @@
-// The mode family shared by the 64-bit block ciphers, for each member.
+// The mode family shared by the 64-bit block ciphers: the cases each
+// member's test program instantiates for its cipher.
+#ifndef QUORIX_TESTS_SUPPORT_BLOCK64_MODES_H
+#define QUORIX_TESTS_SUPPORT_BLOCK64_MODES_H
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "bf_cast/members.h"
+#include "support/block64_members.h"
 
-namespace {
+namespace qtest {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -26,10 +30,9 @@ class Block64Modes : public ::testing::Test {
   }
 };
 
-using Members = ::testing::Types<qtest::BfMember, qtest::CastMember>;
-TYPED_TEST_SUITE(Block64Modes, Members);
+TYPED_TEST_SUITE_P(Block64Modes);
 
-TYPED_TEST(Block64Modes, CbcPadsAPartialBlockWithZerosAtItsEnd) {
+TYPED_TEST_P(Block64Modes, CbcPadsAPartialBlockWithZerosAtItsEnd) {
   Bytes p = this->pattern(12), c(24, 0xEE);
   unsigned char iv[8];
   std::memcpy(iv, this->iv0, 8);
@@ -58,7 +61,7 @@ TYPED_TEST(Block64Modes, CbcPadsAPartialBlockWithZerosAtItsEnd) {
   EXPECT_EQ(inplace, q);
 }
 
-TYPED_TEST(Block64Modes, CbcOfNothingChangesNothing) {
+TYPED_TEST_P(Block64Modes, CbcOfNothingChangesNothing) {
   unsigned char iv[8], out[8];
   std::memcpy(iv, this->iv0, 8);
   std::memset(out, 0xEE, 8);
@@ -68,7 +71,7 @@ TYPED_TEST(Block64Modes, CbcOfNothingChangesNothing) {
   EXPECT_EQ(Bytes(out, out + 8), Bytes(8, 0xEE));
 }
 
-TYPED_TEST(Block64Modes, CfbAndOfbContinueAcrossCalls) {
+TYPED_TEST_P(Block64Modes, CfbAndOfbContinueAcrossCalls) {
   Bytes p = this->pattern(20);
   for (int ofb = 0; ofb < 2; ++ofb) {
     Bytes one(20), pieces(20);
@@ -105,7 +108,7 @@ TYPED_TEST(Block64Modes, CfbAndOfbContinueAcrossCalls) {
   }
 }
 
-TYPED_TEST(Block64Modes, CfbLeavesCiphertextAndKeystreamInIvec) {
+TYPED_TEST_P(Block64Modes, CfbLeavesCiphertextAndKeystreamInIvec) {
   Bytes p = this->pattern(3), c(3);
   unsigned char iv[8], ks[8];
   std::memcpy(iv, this->iv0, 8);
@@ -119,7 +122,7 @@ TYPED_TEST(Block64Modes, CfbLeavesCiphertextAndKeystreamInIvec) {
   EXPECT_EQ(0, std::memcmp(iv + 3, ks + 3, 5));
 }
 
-TYPED_TEST(Block64Modes, OfbInsideABlockUsesTheKeystreamInIvec) {
+TYPED_TEST_P(Block64Modes, OfbInsideABlockUsesTheKeystreamInIvec) {
   unsigned char iv[8];
   std::memcpy(iv, this->iv0, 8);
   const unsigned char in[2] = {0x00, 0xFF};
@@ -135,7 +138,7 @@ TYPED_TEST(Block64Modes, OfbInsideABlockUsesTheKeystreamInIvec) {
 // Only the low three bits of the position count: a counter out of range
 // works as its in-range residue and never reaches past the 8-byte ivec
 // (held on the heap here, so a stray byte would be seen).
-TYPED_TEST(Block64Modes, AnOutOfRangePositionIsTakenModuloTheBlock) {
+TYPED_TEST_P(Block64Modes, AnOutOfRangePositionIsTakenModuloTheBlock) {
   const Bytes p = this->pattern(13);
   for (const int32_t start : {12, 8, 15, 0x7FFFFFF9}) {
     for (const bool ofb : {false, true}) {
@@ -158,7 +161,7 @@ TYPED_TEST(Block64Modes, AnOutOfRangePositionIsTakenModuloTheBlock) {
   }
 }
 
-TYPED_TEST(Block64Modes, EcbInPlace) {
+TYPED_TEST_P(Block64Modes, EcbInPlace) {
   unsigned char blk[8], out[8];
   std::memcpy(blk, this->iv0, 8);
   this->m.ecb(blk, out, 1);
@@ -168,4 +171,11 @@ TYPED_TEST(Block64Modes, EcbInPlace) {
   EXPECT_EQ(0, std::memcmp(blk, this->iv0, 8));
 }
 
-}  // namespace
+REGISTER_TYPED_TEST_SUITE_P(Block64Modes, CbcPadsAPartialBlockWithZerosAtItsEnd, CbcOfNothingChangesNothing,
+                            CfbAndOfbContinueAcrossCalls, CfbLeavesCiphertextAndKeystreamInIvec,
+                            OfbInsideABlockUsesTheKeystreamInIvec, AnOutOfRangePositionIsTakenModuloTheBlock,
+                            EcbInPlace);
+
+}  // namespace qtest
+
+#endif

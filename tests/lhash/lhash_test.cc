@@ -7,6 +7,7 @@
 
 #include "crypto/lhash/lhash_local.h"
 #include "include/korvane/buffer.h"
+#include "include/korvane/err.h"
 #include "include/korvane/lhash.h"
 #include "platform/common/fault.h"
 #include "include/korvane/crypto.h"
@@ -122,6 +123,9 @@ TEST(LHash, FailedAllocationsAreCounted) {
   Table t;
   KORVANE_LHASH *lh = t.lh;
   t.insert_upto(16);
+  // The task's error queue is made before the fault is planted (one that
+  // cannot be made then is never made).
+  ERR_clear_error();
   // Before the first doubling a split allocates nothing; the node does.
   qx_fault_set("alloc", 1);
   EXPECT_EQ(KORVANE_LH_insert(lh, &t.items[16]), nullptr);

@@ -1,7 +1,7 @@
 // A stream that keeps what it is given, records the size of every write,
 // and refuses every write after `budget` of them.
-#ifndef QUORIX_TESTS_ASN1_PRINT_PRINT_SINK_H
-#define QUORIX_TESTS_ASN1_PRINT_PRINT_SINK_H
+#ifndef QUORIX_TESTS_SUPPORT_BIO_SINK_H
+#define QUORIX_TESTS_SUPPORT_BIO_SINK_H
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "include/korvane/bio.h"
 
-namespace printtest {
+namespace qtest {
 
 struct Sink {
   std::string got;
@@ -35,7 +35,7 @@ inline int sink_puts(BIO *b, const char *text) {
 class SinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    method_ = BIO_meth_new(0x81 | BIO_TYPE_SOURCE_SINK, "print sink");
+    method_ = BIO_meth_new(0x81 | BIO_TYPE_SOURCE_SINK, "test sink");
     ASSERT_NE(method_, nullptr);
     ASSERT_EQ(BIO_meth_set_write(method_, sink_write), 1);
     ASSERT_EQ(BIO_meth_set_puts(method_, sink_puts), 1);
@@ -55,12 +55,17 @@ class SinkTest : public ::testing::Test {
   }
   // The number of writes a full run takes.
   int writes_taken() const { return static_cast<int>(sink_.writes.size()); }
+  bool only_single_bytes() const {
+    for (int n : sink_.writes)
+      if (n != 1) return false;
+    return true;
+  }
 
   BIO_METHOD *method_ = nullptr;
   BIO *bio_ = nullptr;
   Sink sink_;
 };
 
-}  // namespace printtest
+}  // namespace qtest
 
 #endif

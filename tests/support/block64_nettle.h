@@ -1,9 +1,10 @@
-// Blowfish and CAST-128 against Nettle, an independent implementation:
-// random keys of the lengths both accept, random IVs and lengths,
-// unaligned buffers and in-place calls.
+// A 64-bit block cipher's modes against Nettle, an independent
+// implementation: random IVs and lengths, unaligned buffers and in-place
+// calls, for one key of the member and of the reference.
+#ifndef QUORIX_TESTS_SUPPORT_BLOCK64_NETTLE_H
+#define QUORIX_TESTS_SUPPORT_BLOCK64_NETTLE_H
+
 #include <gtest/gtest.h>
-#include <nettle/blowfish.h>
-#include <nettle/cast128.h>
 #include <nettle/cbc.h>
 #include <nettle/cfb.h>
 
@@ -11,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "bf_cast/members.h"
+#include "support/block64_members.h"
 
-namespace {
+namespace qtest {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -73,32 +74,6 @@ void compare(Rng &r, const void *ref, nettle_cipher_func *ref_encrypt, const Our
   EXPECT_EQ(0, std::memcmp(oiv, ks, 8));
 }
 
-TEST(BfCastNettle, BlowfishRandomKeysAndMessages) {
-  Rng r;
-  for (int n = 0; n < 100; ++n) {
-    unsigned char key[BLOWFISH_MAX_KEY_SIZE];
-    size_t klen = r.between(BLOWFISH_MIN_KEY_SIZE, BLOWFISH_MAX_KEY_SIZE);
-    r.fill(key, klen);
-    blowfish_ctx ref;
-    if (!blowfish_set_key(&ref, klen, key)) continue;  // the reference refuses its weak keys
-    qtest::BfMember ours;
-    ours.set_key(key, static_cast<int>(klen));
-    compare(r, &ref, reinterpret_cast<nettle_cipher_func *>(blowfish_encrypt), ours, n);
-  }
-}
+}  // namespace qtest
 
-TEST(BfCastNettle, Cast128RandomKeysAndMessages) {
-  Rng r;
-  for (int n = 0; n < 100; ++n) {
-    unsigned char key[CAST5_MAX_KEY_SIZE];
-    size_t klen = r.between(CAST5_MIN_KEY_SIZE, CAST5_MAX_KEY_SIZE);
-    r.fill(key, klen);
-    cast128_ctx ref;
-    cast5_set_key(&ref, klen, key);
-    qtest::CastMember ours;
-    ours.set_key(key, static_cast<int>(klen));
-    compare(r, &ref, reinterpret_cast<nettle_cipher_func *>(cast128_encrypt), ours, n);
-  }
-}
-
-}  // namespace
+#endif

@@ -1,0 +1,35 @@
+# Independent implementations the tests compare against: GMP, Nettle and
+# libsodium, looked up once. The cross build has none of them (they are host
+# libraries), so there the comparison tests are left out.
+if(NOT QUORIX_PPC)
+  find_library(QUORIX_GMP_LIB gmp)
+  find_path(QUORIX_GMP_INCLUDE gmp.h)
+  find_library(QUORIX_NETTLE_LIB nettle)
+  find_path(QUORIX_NETTLE_INCLUDE nettle/nettle-meta.h)
+  find_library(QUORIX_SODIUM_LIB sodium)
+  find_path(QUORIX_SODIUM_INCLUDE sodium.h)
+  foreach(ref gmp nettle sodium)
+    string(TOUPPER ${ref} REF)
+    if(QUORIX_${REF}_LIB AND QUORIX_${REF}_INCLUDE)
+      add_library(quorix_ref_${ref} INTERFACE IMPORTED GLOBAL)
+      target_link_libraries(quorix_ref_${ref} INTERFACE ${QUORIX_${REF}_LIB})
+      target_include_directories(quorix_ref_${ref} SYSTEM INTERFACE ${QUORIX_${REF}_INCLUDE})
+    endif()
+  endforeach()
+endif()
+
+# Adds the SOURCES to test program `target` when every library in NEEDS
+# (gmp, nettle, sodium) is there.
+# usage: quorix_reference_test(<target> NEEDS <lib>... SOURCES <file>...)
+function(quorix_reference_test target)
+  cmake_parse_arguments(R "" "" "NEEDS;SOURCES" ${ARGN})
+  foreach(ref ${R_NEEDS})
+    if(NOT TARGET quorix_ref_${ref})
+      return()
+    endif()
+  endforeach()
+  target_sources(${target} PRIVATE ${R_SOURCES})
+  foreach(ref ${R_NEEDS})
+    target_link_libraries(${target} PRIVATE quorix_ref_${ref})
+  endforeach()
+endfunction()
