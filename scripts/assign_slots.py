@@ -80,6 +80,8 @@ def main():
         if inc not in decl_text:
             decl_text = decl_text.replace('#include "frame/adapters.h"\n', f'#include "frame/adapters.h"\n{inc}\n', 1)
     DECLS.write_text(decl_text)
+    # The interface headers programs include follow the manifest.
+    subprocess.run([sys.executable, str(Path(__file__).with_name("gen_interface_headers.py"))], check=True)
     return 0
 
 

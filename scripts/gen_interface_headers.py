@@ -11,7 +11,8 @@ every prototype in include/korvane/), so a type spelled through a macro
 comes out as the program would see it. With --check nothing is written and
 the exit status says whether the headers in the tree are current.
 
-usage: gen_interface_headers.py [--check] [--cc COMPILER]"""
+usage: gen_interface_headers.py [--check] [--cc COMPILER] [--out FOLDER]
+(--out: where the three headers are, include/ by default)"""
 import argparse
 import os
 import re
@@ -352,6 +353,14 @@ def inline_header(mems, macros):
         "",
         '#include "interfaces/quorix.h"',
         "",
+        "#ifdef __cplusplus",
+        'extern "C" {',
+        "#endif",
+        "extern struct QuorixIFace *IQuorix;",
+        "#ifdef __cplusplus",
+        "}",
+        "#endif",
+        "",
     ]
     kept = []
     for m in mems:
@@ -417,23 +426,25 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--cc", default=os.environ.get("CC", "gcc"))
+    ap.add_argument("--out", type=Path, default=INCLUDE)
     opts = ap.parse_args()
+    out = opts.out.resolve()
     try:
         mems = members(manifest(), declarations(opts.cc))
     except (Fail, KeyError) as e:
         print(f"gen_interface_headers: {e}", file=sys.stderr)
         return 1
     outputs = {
-        INCLUDE / "interfaces" / "quorix.h": interfaces_header(mems),
-        INCLUDE / "inline4" / "quorix.h": inline_header(mems, public_macros()),
-        INCLUDE / "proto" / "quorix.h": proto_header(),
+        out / "interfaces" / "quorix.h": interfaces_header(mems),
+        out / "inline4" / "quorix.h": inline_header(mems, public_macros()),
+        out / "proto" / "quorix.h": proto_header(),
     }
     stale = []
     for path, text in outputs.items():
         current = path.read_text() if path.exists() else None
         if current == text:
             continue
-        stale.append(path.relative_to(ROOT))
+        stale.append(path.relative_to(out))
         if not opts.check:
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text)

@@ -8,6 +8,14 @@
 
 #include "interfaces/quorix.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+extern struct QuorixIFace *IQuorix;
+#ifdef __cplusplus
+}
+#endif
+
 #define frame_task_init(tags) IQuorix->frame_task_init(IQuorix, (tags))
 #define frame_task_init_tags(...) IQuorix->frame_task_init_tags(IQuorix, __VA_ARGS__)
 #define frame_task_cleanup() IQuorix->frame_task_cleanup(IQuorix)
