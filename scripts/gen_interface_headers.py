@@ -133,7 +133,7 @@ def source_decl(path, line, name):
     """The prototype as the header spells it, from the line the compiler
     names; None when the declaration comes out of a macro."""
     lines = path.read_text().splitlines()[line - 1 :]
-    text, depth = "", 0
+    text = ""
     for src in lines:
         text += " " + src
         body = COMMENT.sub(" ", text)
@@ -142,8 +142,9 @@ def source_decl(path, line, name):
     text = " ".join(COMMENT.sub(" ", text).split(";")[0].split())
     text = re.sub(r"^extern\s+", "", text)
     m = re.search(r"\b%s\s*\(" % re.escape(name), text)
-    if m is None or not re.fullmatch(r"[\w\s*()]*", text[: m.start()]):
-        return None
+    head = text[: m.start()] if m else ""
+    if not head.strip() or not re.fullmatch(r"[\w\s*()]*", head):
+        return None  # the return type is spelled elsewhere: the compiler's reading holds
     return parse_decl(text, name)
 
 
