@@ -169,7 +169,9 @@ def declarations(cc):
             if rel.parts[0] not in PUBLIC_DIRS:
                 continue
             text = m.group(3)
-            name = re.match(r"[\w\s*]*?(?:\(\*)?(\w+) \(", text).group(1)
+            # the name is the first word whose parenthesis opens parameters,
+            # not a declarator: `long int (*NAME (params)) (more)`
+            name = re.match(r"[\w\s*]*?(?:\(\*)?(\w+) \((?!\*)", text).group(1)
             decl = source_decl(path, int(m.group(2)), name)
             if decl is None:
                 if "__" in text:

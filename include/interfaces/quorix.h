@@ -1555,19 +1555,19 @@ struct QuorixIFace {
   void (*KORVANE_cleanse)(struct QuorixIFace *Self, void *ptr, size_t len); /* 1491 */
   void (*KRVN_SELF_TEST_get_callback)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, KRVN_CALLBACK **cb, void **cbarg); /* 1492 */
   void (*KRVN_SELF_TEST_set_callback)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, KRVN_CALLBACK *cb, void *cbarg); /* 1493 */
-  APTR Reserved1494; /* 1494 */
-  APTR Reserved1495; /* 1495 */
-  APTR Reserved1496; /* 1496 */
-  APTR Reserved1497; /* 1497 */
-  APTR Reserved1498; /* 1498 */
-  APTR Reserved1499; /* 1499 */
-  APTR Reserved1500; /* 1500 */
-  APTR Reserved1501; /* 1501 */
-  APTR Reserved1502; /* 1502 */
-  APTR Reserved1503; /* 1503 */
-  APTR Reserved1504; /* 1504 */
-  APTR Reserved1505; /* 1505 */
-  APTR Reserved1506; /* 1506 */
+  long (*(*BIO_meth_get_callback_ctrl)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, int, BIO_info_cb *); /* 1494 */
+  int (*(*BIO_meth_get_create)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *); /* 1495 */
+  long (*(*BIO_meth_get_ctrl)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, int, long, void *); /* 1496 */
+  int (*(*BIO_meth_get_destroy)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *); /* 1497 */
+  int (*(*BIO_meth_get_gets)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, char *, int); /* 1498 */
+  int (*(*BIO_meth_get_puts)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *); /* 1499 */
+  int (*(*BIO_meth_get_read)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, char *, int); /* 1500 */
+  int (*(*BIO_meth_get_read_ex)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, char *, size_t, size_t *); /* 1501 */
+  int (*(*BIO_meth_get_recvmmsg)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *); /* 1502 */
+  int (*(*BIO_meth_get_sendmmsg)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *); /* 1503 */
+  int (*(*BIO_meth_get_write)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, int); /* 1504 */
+  int (*(*BIO_meth_get_write_ex)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, size_t, size_t *); /* 1505 */
+  struct tm *(*KORVANE_gmtime)(struct QuorixIFace *Self, const time_t *timer, struct tm *result); /* 1506 */
   APTR Reserved1507; /* 1507 */
   APTR Reserved1508; /* 1508 */
   APTR Reserved1509; /* 1509 */
