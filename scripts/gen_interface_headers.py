@@ -37,6 +37,11 @@ FRAME_SLOTS = {
     "frame_task_cleanup": ("int ", "(void)", ""),
     "frame_task_cleanup_tags": ("int ", "(...)", ""),
 }
+# Macro forms of functions no public header declares: the slot is the only
+# form the call has.
+UNDECLARED_FORMS = {
+    "LIB_OBSOLETE_ERR_put_error": ("void ", "(int lib, int func, int reason, const char *file, int line)", ""),
+}
 # Slots 2 and 3 are the standard Expunge and Clone, which "main" leaves empty.
 STANDARD_EMPTY = {2: ("void ", "Expunge", "(void)", ""), 3: ("struct Interface *", "Clone", "(void)", "")}
 
@@ -237,6 +242,9 @@ def adapter_member(slot, label, decls):
             raise Fail(f"slot {slot}: {fn} returns no record by value")
         out = Decl(f"{record} *", "()", "")
         return Member(slot, out.member(fn, [f"{record} *"] + d.params), fn, d, "by-value")
+    if kind == "macro form" and fn in UNDECLARED_FORMS:
+        d = Decl(*UNDECLARED_FORMS[fn])
+        return Member(slot, d.member(fn), fn, d, "plain")
     m = MACRO_FORM.match(label)
     if m:
         fn, fixed = m.group(1), m.group(2)

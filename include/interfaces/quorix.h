@@ -722,7 +722,7 @@ struct QuorixIFace {
   APTR Reserved658; /* 658 */
   APTR Reserved659; /* 659 */
   APTR Reserved660; /* 660 */
-  APTR Reserved661; /* 661 */
+  void (*LIB_OBSOLETE_ERR_put_error)(struct QuorixIFace *Self, int lib, int func, int reason, const char *file, int line); /* 661 */
   APTR Reserved662; /* 662 */
   APTR Reserved663; /* 663 */
   APTR Reserved664; /* 664 */
@@ -1568,7 +1568,7 @@ struct QuorixIFace {
   int (*(*BIO_meth_get_write)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, int); /* 1504 */
   int (*(*BIO_meth_get_write_ex)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, size_t, size_t *); /* 1505 */
   struct tm *(*KORVANE_gmtime)(struct QuorixIFace *Self, const time_t *timer, struct tm *result); /* 1506 */
-  APTR Reserved1507; /* 1507 */
+  int (*KRVN_trace_string)(struct QuorixIFace *Self, BIO *out, int text, int full, const unsigned char *data, size_t size); /* 1507 */
   APTR Reserved1508; /* 1508 */
   APTR Reserved1509; /* 1509 */
   APTR Reserved1510; /* 1510 */

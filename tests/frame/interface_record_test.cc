@@ -75,6 +75,8 @@ static_assert(kSameCall<decltype(QuorixIFace::CRYPTO_get_ex_new_index_class12),
 QX_AT(KORVANE_init_crypto_opts0x80, 491)
 static_assert(kSameCall<decltype(QuorixIFace::KORVANE_init_crypto_opts0x80),
                         decltype(&frame::macro::init_crypto_entry<0x80>)>);
+QX_AT(LIB_OBSOLETE_ERR_put_error, 661)
+static_assert(kSameCall<decltype(QuorixIFace::LIB_OBSOLETE_ERR_put_error), decltype(&frame::macro::put_error_entry)>);
 QX_AT(CRYPTO_strdup_line2846, 470)
 static_assert(kSameCall<decltype(QuorixIFace::CRYPTO_strdup_line2846), decltype(&frame::macro::strdup_entry)>);
 
