@@ -24,3 +24,16 @@ function(quorix_altivec_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-mcpu=7450;-maltivec;-mabi=altivec")
   endif()
 endfunction()
+
+# A C program built as a real one is: only what a program gets on its include
+# path (include/ and the system's SDK, whose stand-in is platform/sdk), and the
+# system's libraries at link time. The stand-ins' archive is linked by file so
+# that none of the tree's own include folders come with it.
+function(quorix_program target)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF LINKER_LANGUAGE CXX)
+  target_compile_options(${target} PRIVATE ${QUORIX_WARNINGS} -pedantic)
+  target_include_directories(${target} PRIVATE ${QUORIX_ROOT}/include ${QUORIX_ROOT}/platform/sdk)
+  target_link_libraries(${target} PRIVATE $<TARGET_FILE:quorix_platform> ${CMAKE_DL_LIBS} Threads::Threads)
+  add_dependencies(${target} quorix_platform quorix_library)
+endfunction()

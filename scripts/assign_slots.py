@@ -11,6 +11,7 @@ Public functions are read as scripts/public_api.py describes; variadic ones
 are reached through their macro forms and adapters, never a direct slot.
 """
 import re
+import subprocess
 import sys
 
 from public_api import MANIFEST, ROOT, defined_functions, public_declarations, slotted_functions
@@ -80,6 +81,8 @@ def main():
         if inc not in decl_text:
             decl_text = decl_text.replace('#include "frame/adapters.h"\n', f'#include "frame/adapters.h"\n{inc}\n', 1)
     DECLS.write_text(decl_text)
+    # The interface headers programs include follow the manifest.
+    subprocess.run([sys.executable, str(ROOT / "scripts" / "gen_interface_headers.py")], check=True)
     return 0
 
 

@@ -2,7 +2,11 @@
 """Every #include in the tree must name a standard header, one of ours, or,
 by folder, a header the folder may use: the stand-ins are built over POSIX;
 tests and benchmarks may use the test frameworks and the independent
-reference libraries."""
+reference libraries. Public headers (include/korvane/, include/quorix/) are
+what a program gets, so they reach nothing outside them; the interface
+headers may add the system's SDK (platform/sdk/).
+
+usage: check_includes.py [TREE]   (default: this repository)"""
 import re
 import sys
 from pathlib import Path
@@ -24,6 +28,9 @@ sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h s
 TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/)")
 
 ROOT = Path(__file__).resolve().parent.parent
+PUBLIC = ("include/korvane", "include/quorix")
+INTERFACE = ("include/interfaces", "include/inline4", "include/proto")
+SDK = "platform/sdk"
 INC = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
@@ -38,15 +45,49 @@ def allowed_system(path, name):
     return False
 
 
+def under(path, folders):
+    return any(path.is_relative_to(ROOT / f) for f in folders)
+
+
+def resolve(p, name):
+    """The file a quoted include names: beside the including file, then on
+    the include path (the tree, include/, the SDK, tests/)."""
+    for base in (p.parent, ROOT, ROOT / "include", ROOT / SDK, ROOT / "tests"):
+        if (base / name).exists():
+            return (base / name).resolve()
+    return None
+
+
+def reach(p):
+    """The folders a header's quoted includes may reach, or None for any."""
+    if under(p, PUBLIC):
+        return PUBLIC
+    if under(p, INTERFACE):
+        return PUBLIC + INTERFACE + (SDK,)
+    if under(p, (SDK,)):
+        return ("platform",)
+    return None
+
+
 def main():
+    global ROOT
+    if len(sys.argv) > 1:
+        ROOT = Path(sys.argv[1]).resolve()
     bad = []
     files = [p for ext in ("*.h", "*.hh", "*.c", "*.cc", "*.inc") for p in ROOT.rglob(ext)]
     files = [p for p in files if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(ROOT).parts)]
+    if ROOT == Path(__file__).resolve().parent.parent:
+        # fixtures are trees of their own, checked by their own tests
+        files = [p for p in files if not p.is_relative_to(ROOT / "tests" / "scripts" / "trees")]
     for p in files:
+        allowed = reach(p)
         for kind, name in INC.findall(p.read_text(errors="replace")):
             if kind == '"':
-                if not ((ROOT / name).exists() or (p.parent / name).exists() or (ROOT / "tests" / name).exists()):
+                target = resolve(p, name)
+                if target is None:
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not one of ours")
+                elif allowed is not None and not under(target, allowed):
+                    bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not a header a program gets")
             elif not allowed_system(p, name):
                 bad.append(f"{p.relative_to(ROOT)}: <{name}> is not allowed here")
     for b in bad:

@@ -26,13 +26,14 @@ class Declaration:
 
 
 def _syntax_tree(headers, include_root):
-    """clang's syntax tree of one C translation unit that includes every header."""
+    """clang's syntax tree of one C translation unit that includes every header;
+    public headers include each other relative to include/, as programs do."""
     with tempfile.NamedTemporaryFile("w", suffix=".c", delete=False) as tu:
         for h in headers:
             tu.write(f'#include "{h}"\n')
     try:
         cmd = [os.environ.get("CLANG", "clang"), "-x", "c", "-std=c99", "-fsyntax-only",
-               f"-I{include_root}", "-Xclang", "-ast-dump=json", tu.name]
+               f"-I{include_root}", f"-I{ROOT / 'include'}", "-Xclang", "-ast-dump=json", tu.name]
         out = subprocess.run(cmd, capture_output=True, text=True)
         if out.returncode != 0:
             raise SystemExit(f"the public headers do not compile as C:\n{out.stderr}")

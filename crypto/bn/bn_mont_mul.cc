@@ -7,7 +7,7 @@
 
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
-#include "include/internal/bn_modular.h"
+#include "crypto/bn/bn_modular.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

@@ -7,8 +7,8 @@
 #include <stdint.h>
 #include <time.h>
 
-#include "include/korvane/asn1err.h"
-#include "include/korvane/types.h"
+#include "korvane/asn1err.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

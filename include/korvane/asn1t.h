@@ -11,8 +11,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "include/korvane/asn1.h"
-#include "include/korvane/types.h"
+#include "korvane/asn1.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -10,9 +10,9 @@
 #include <stdint.h>
 #include <time.h>
 
-#include "include/korvane/bioerr.h"
-#include "include/korvane/buffer.h"
-#include "include/korvane/types.h"
+#include "korvane/bioerr.h"
+#include "korvane/buffer.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,9 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "include/korvane/bnerr.h"
-#include "include/korvane/crypto.h"
-#include "include/korvane/types.h"
+#include "korvane/bnerr.h"
+#include "korvane/crypto.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "include/korvane/bio.h"
-#include "include/korvane/stack.h"
+#include "korvane/bio.h"
+#include "korvane/stack.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "include/korvane/types.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "include/korvane/stack.h"
-#include "include/korvane/types.h"
+#include "korvane/stack.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

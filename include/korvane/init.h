@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "include/korvane/params.h"
-#include "include/korvane/types.h"
+#include "korvane/params.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

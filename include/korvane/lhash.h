@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "include/korvane/types.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -54,12 +54,10 @@ void KORVANE_LH_set_down_load(KORVANE_LHASH *lh, uint32_t down_load);
 }
 #endif
 
-/* The adapters forward to the typed function; in the toolkit's own C++ code
- * they go through the native-or-68k bridge like every call of caller code. */
-#ifdef __cplusplus
-#include "frame/bridge.h"
-#define KRVN_LH_FORWARD_(fn, ...) krvn_call((fn), __VA_ARGS__)
-#else
+/* The adapters call the typed function directly. Inside the toolkit's own
+ * build include/internal/lhash.h sends them through the native-or-68k bridge
+ * instead, like every call of caller code. */
+#ifndef KRVN_LH_FORWARD_
 #define KRVN_LH_FORWARD_(fn, ...) (fn)(__VA_ARGS__)
 #endif
 

@@ -4,7 +4,7 @@
 #ifndef KORVANE_LIB_CTX_H
 #define KORVANE_LIB_CTX_H
 
-#include "include/korvane/types.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,9 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "include/korvane/asn1.h"
-#include "include/korvane/objerr.h"
-#include "include/korvane/types.h"
+#include "korvane/asn1.h"
+#include "korvane/objerr.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

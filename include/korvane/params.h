@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <time.h>
 
-#include "include/korvane/types.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,8 +3,8 @@
 #ifndef KORVANE_SELF_TEST_H
 #define KORVANE_SELF_TEST_H
 
-#include "include/korvane/params.h"
-#include "include/korvane/types.h"
+#include "korvane/params.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

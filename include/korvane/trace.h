@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "include/korvane/types.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,9 +6,9 @@
 
 #include <stdint.h>
 
-#include "include/korvane/lhash.h"
-#include "include/korvane/stack.h"
-#include "include/korvane/types.h"
+#include "korvane/lhash.h"
+#include "korvane/stack.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,10 +7,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "include/korvane/asn1.h"
-#include "include/korvane/asn1t.h"
-#include "include/korvane/stack.h"
-#include "include/korvane/types.h"
+#include "korvane/asn1.h"
+#include "korvane/asn1t.h"
+#include "korvane/stack.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {

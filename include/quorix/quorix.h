@@ -1,9 +1,8 @@
 /* What a program needs to open quorix_v341.library and call interface
- * "main": the per-task tags, the frame's slot numbers and a typed call. */
+ * "main": the per-task tags, the frame's slot numbers and a typed call by
+ * number. A program normally calls by name through proto/quorix.h. */
 #ifndef QUORIX_QUORIX_H
 #define QUORIX_QUORIX_H
-
-#include "platform/common/amiga_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,7 +31,8 @@ extern "C" {
 #define QUORIX_MAIN_SLOTS 6791
 
 /* The entry of slot `n` of interface `iface`, as a function of the given
- * type; the interface itself is the first argument of every call:
+ * type (the system's exec/types.h gives qx_iface_vectors); the interface
+ * itself is the first argument of every call:
  *   QUORIX_SLOT(i, 5, ULONG (*)(struct Interface *, const struct TagItem *))(i, tags) */
 #define QUORIX_SLOT(iface, n, type) ((type)qx_iface_vectors((struct Interface *)(iface))[n])
 

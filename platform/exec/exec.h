@@ -4,7 +4,8 @@
 #ifndef QUORIX_PLATFORM_EXEC_H
 #define QUORIX_PLATFORM_EXEC_H
 
-#include "platform/common/amiga_types.h"
+/* Relative, so that programs reach it through the SDK folder platform/sdk. */
+#include "../common/amiga_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -8,7 +8,7 @@
 #include "crypto/lhash/lhash_local.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
-#include "include/korvane/lhash.h"
+#include "include/internal/lhash.h"
 #include "platform/common/fault.h"
 #include "include/korvane/crypto.h"
 #include "platform/exec/exec_control.h"

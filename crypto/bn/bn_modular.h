@@ -2,8 +2,8 @@
 // and inverses that other modules call: the fixed-top forms keep as many
 // words in use as the modulus so that constant-time callers never branch
 // on a result's length.
-#ifndef QUORIX_INTERNAL_BN_MODULAR_H
-#define QUORIX_INTERNAL_BN_MODULAR_H
+#ifndef QUORIX_CRYPTO_BN_BN_MODULAR_H
+#define QUORIX_CRYPTO_BN_BN_MODULAR_H
 
 #include <cstdint>
 

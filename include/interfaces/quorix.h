@@ -1,0 +1,6894 @@
+/* The interface "main" of quorix_v341.library as a record: the interface
+ * data, then one member per slot in slot order; slots that lead to no
+ * function yet are reserved. */
+/* Made by scripts/gen_interface_headers.py from frame/slot_manifest.inc and
+ * the public headers; do not edit. */
+#ifndef INTERFACES_QUORIX_H
+#define INTERFACES_QUORIX_H
+
+#include "exec/types.h"
+
+#include "korvane/aes.h"
+#include "korvane/asn1.h"
+#include "korvane/asn1err.h"
+#include "korvane/asn1t.h"
+#include "korvane/asyncerr.h"
+#include "korvane/bio.h"
+#include "korvane/bioerr.h"
+#include "korvane/blowfish.h"
+#include "korvane/bn.h"
+#include "korvane/bnerr.h"
+#include "korvane/buffer.h"
+#include "korvane/camellia.h"
+#include "korvane/cast.h"
+#include "korvane/cmperr.h"
+#include "korvane/cmserr.h"
+#include "korvane/comp.h"
+#include "korvane/comperr.h"
+#include "korvane/conferr.h"
+#include "korvane/crmferr.h"
+#include "korvane/crypto.h"
+#include "korvane/crypto_str.h"
+#include "korvane/cryptoerr.h"
+#include "korvane/cterr.h"
+#include "korvane/des.h"
+#include "korvane/dherr.h"
+#include "korvane/dsaerr.h"
+#include "korvane/dsoerr.h"
+#include "korvane/ecerr.h"
+#include "korvane/engineerr.h"
+#include "korvane/err.h"
+#include "korvane/esserr.h"
+#include "korvane/evperr.h"
+#include "korvane/ex_data.h"
+#include "korvane/fatal.h"
+#include "korvane/httperr.h"
+#include "korvane/idea.h"
+#include "korvane/init.h"
+#include "korvane/krvn_storeerr.h"
+#include "korvane/lhash.h"
+#include "korvane/lib_ctx.h"
+#include "korvane/md2.h"
+#include "korvane/md4.h"
+#include "korvane/md5.h"
+#include "korvane/mdc2.h"
+#include "korvane/modes.h"
+#include "korvane/objects.h"
+#include "korvane/objerr.h"
+#include "korvane/ocsperr.h"
+#include "korvane/params.h"
+#include "korvane/pemerr.h"
+#include "korvane/pkcs12err.h"
+#include "korvane/pkcs7err.h"
+#include "korvane/properr.h"
+#include "korvane/proverr.h"
+#include "korvane/randerr.h"
+#include "korvane/rc2.h"
+#include "korvane/rc4.h"
+#include "korvane/rc5.h"
+#include "korvane/ripemd.h"
+#include "korvane/rsaerr.h"
+#include "korvane/seed.h"
+#include "korvane/self_test.h"
+#include "korvane/sha.h"
+#include "korvane/sslerr.h"
+#include "korvane/stack.h"
+#include "korvane/trace.h"
+#include "korvane/tserr.h"
+#include "korvane/txt_db.h"
+#include "korvane/types.h"
+#include "korvane/ui_requester.h"
+#include "korvane/uierr.h"
+#include "korvane/version.h"
+#include "korvane/whrlpool.h"
+#include "korvane/x509.h"
+#include "korvane/x509err.h"
+#include "korvane/x509v3err.h"
+#include "quorix/quorix.h"
+#include "quorix/slots.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct QuorixIFace {
+  struct InterfaceData Data;
+
+  ULONG (*Obtain)(struct QuorixIFace *Self); /* 0 */
+  ULONG (*Release)(struct QuorixIFace *Self); /* 1 */
+  void (*Expunge)(struct QuorixIFace *Self); /* 2 */
+  struct Interface *(*Clone)(struct QuorixIFace *Self); /* 3 */
+  APTR Reserved4; /* 4 */
+  int (*frame_task_init)(struct QuorixIFace *Self, const struct TagItem *tags); /* 5 */
+  int (*frame_task_init_tags)(struct QuorixIFace *Self, ...); /* 6 */
+  int (*frame_task_cleanup)(struct QuorixIFace *Self); /* 7 */
+  int (*frame_task_cleanup_tags)(struct QuorixIFace *Self, ...); /* 8 */
+  APTR Reserved9; /* 9 */
+  APTR Reserved10; /* 10 */
+  APTR Reserved11; /* 11 */
+  APTR Reserved12; /* 12 */
+  APTR Reserved13; /* 13 */
+  APTR Reserved14; /* 14 */
+  APTR Reserved15; /* 15 */
+  APTR Reserved16; /* 16 */
+  APTR Reserved17; /* 17 */
+  ASN1_TYPE *(*ASN1_TYPE_new)(struct QuorixIFace *Self); /* 18 */
+  void (*ASN1_TYPE_free)(struct QuorixIFace *Self, ASN1_TYPE *a); /* 19 */
+  ASN1_TYPE *(*d2i_ASN1_TYPE)(struct QuorixIFace *Self, ASN1_TYPE **a, const unsigned char **in, long len); /* 20 */
+  int (*i2d_ASN1_TYPE)(struct QuorixIFace *Self, const ASN1_TYPE *a, unsigned char **out); /* 21 */
+  const ASN1_ITEM *(*ASN1_ANY_it)(struct QuorixIFace *Self); /* 22 */
+  int (*ASN1_TYPE_get)(struct QuorixIFace *Self, const ASN1_TYPE *a); /* 23 */
+  void (*ASN1_TYPE_set)(struct QuorixIFace *Self, ASN1_TYPE *a, int type, void *value); /* 24 */
+  ASN1_OBJECT *(*ASN1_OBJECT_new)(struct QuorixIFace *Self); /* 25 */
+  void (*ASN1_OBJECT_free)(struct QuorixIFace *Self, ASN1_OBJECT *a); /* 26 */
+  int (*i2d_ASN1_OBJECT)(struct QuorixIFace *Self, const ASN1_OBJECT *a, unsigned char **pp); /* 27 */
+  APTR Reserved28; /* 28 */
+  ASN1_OBJECT *(*d2i_ASN1_OBJECT)(struct QuorixIFace *Self, ASN1_OBJECT **a, const unsigned char **pp, long length); /* 29 */
+  const ASN1_ITEM *(*ASN1_OBJECT_it)(struct QuorixIFace *Self); /* 30 */
+  ASN1_STRING *(*ASN1_STRING_new)(struct QuorixIFace *Self); /* 31 */
+  void (*ASN1_STRING_free)(struct QuorixIFace *Self, ASN1_STRING *a); /* 32 */
+  ASN1_STRING *(*ASN1_STRING_dup)(struct QuorixIFace *Self, const ASN1_STRING *a); /* 33 */
+  ASN1_STRING *(*ASN1_STRING_type_new)(struct QuorixIFace *Self, int type); /* 34 */
+  int (*ASN1_STRING_cmp)(struct QuorixIFace *Self, const ASN1_STRING *a, const ASN1_STRING *b); /* 35 */
+  int (*ASN1_STRING_set)(struct QuorixIFace *Self, ASN1_STRING *str, const void *data, int len); /* 36 */
+  int (*ASN1_STRING_length)(struct QuorixIFace *Self, const ASN1_STRING *x); /* 37 */
+  void (*ASN1_STRING_length_set)(struct QuorixIFace *Self, ASN1_STRING *x, int len); /* 38 */
+  int (*ASN1_STRING_type)(struct QuorixIFace *Self, const ASN1_STRING *x); /* 39 */
+  unsigned char *(*ASN1_STRING_data)(struct QuorixIFace *Self, ASN1_STRING *x); /* 40 */
+  ASN1_BIT_STRING *(*ASN1_BIT_STRING_new)(struct QuorixIFace *Self); /* 41 */
+  void (*ASN1_BIT_STRING_free)(struct QuorixIFace *Self, ASN1_BIT_STRING *a); /* 42 */
+  ASN1_BIT_STRING *(*d2i_ASN1_BIT_STRING)(struct QuorixIFace *Self, ASN1_BIT_STRING **a, const unsigned char **in, long len); /* 43 */
+  int (*i2d_ASN1_BIT_STRING)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, unsigned char **out); /* 44 */
+  const ASN1_ITEM *(*ASN1_BIT_STRING_it)(struct QuorixIFace *Self); /* 45 */
+  APTR Reserved46; /* 46 */
+  APTR Reserved47; /* 47 */
+  int (*ASN1_BIT_STRING_set)(struct QuorixIFace *Self, ASN1_BIT_STRING *a, const unsigned char *d, int length); /* 48 */
+  int (*ASN1_BIT_STRING_set_bit)(struct QuorixIFace *Self, ASN1_BIT_STRING *a, int n, int value); /* 49 */
+  int (*ASN1_BIT_STRING_get_bit)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, int n); /* 50 */
+  int (*ASN1_BIT_STRING_name_print)(struct QuorixIFace *Self, BIO *out, ASN1_BIT_STRING *bs, BIT_STRING_BITNAME *tbl, int indent); /* 51 */
+  int (*ASN1_BIT_STRING_num_asc)(struct QuorixIFace *Self, const char *name, BIT_STRING_BITNAME *tbl); /* 52 */
+  int (*ASN1_BIT_STRING_set_asc)(struct QuorixIFace *Self, ASN1_BIT_STRING *bs, const char *name, int value, BIT_STRING_BITNAME *tbl); /* 53 */
+  APTR Reserved54; /* 54 */
+  APTR Reserved55; /* 55 */
+  ASN1_INTEGER *(*ASN1_INTEGER_new)(struct QuorixIFace *Self); /* 56 */
+  void (*ASN1_INTEGER_free)(struct QuorixIFace *Self, ASN1_INTEGER *a); /* 57 */
+  ASN1_INTEGER *(*d2i_ASN1_INTEGER)(struct QuorixIFace *Self, ASN1_INTEGER **a, const unsigned char **in, long len); /* 58 */
+  int (*i2d_ASN1_INTEGER)(struct QuorixIFace *Self, const ASN1_INTEGER *a, unsigned char **out); /* 59 */
+  const ASN1_ITEM *(*ASN1_INTEGER_it)(struct QuorixIFace *Self); /* 60 */
+  APTR Reserved61; /* 61 */
+  APTR Reserved62; /* 62 */
+  ASN1_INTEGER *(*d2i_ASN1_UINTEGER)(struct QuorixIFace *Self, ASN1_INTEGER **a, const unsigned char **pp, long length); /* 63 */
+  ASN1_INTEGER *(*ASN1_INTEGER_dup)(struct QuorixIFace *Self, const ASN1_INTEGER *x); /* 64 */
+  int (*ASN1_INTEGER_cmp)(struct QuorixIFace *Self, const ASN1_INTEGER *x, const ASN1_INTEGER *y); /* 65 */
+  ASN1_ENUMERATED *(*ASN1_ENUMERATED_new)(struct QuorixIFace *Self); /* 66 */
+  void (*ASN1_ENUMERATED_free)(struct QuorixIFace *Self, ASN1_ENUMERATED *a); /* 67 */
+  ASN1_ENUMERATED *(*d2i_ASN1_ENUMERATED)(struct QuorixIFace *Self, ASN1_ENUMERATED **a, const unsigned char **in, long len); /* 68 */
+  int (*i2d_ASN1_ENUMERATED)(struct QuorixIFace *Self, const ASN1_ENUMERATED *a, unsigned char **out); /* 69 */
+  const ASN1_ITEM *(*ASN1_ENUMERATED_it)(struct QuorixIFace *Self); /* 70 */
+  int (*ASN1_UTCTIME_check)(struct QuorixIFace *Self, const ASN1_UTCTIME *a); /* 71 */
+  ASN1_UTCTIME *(*ASN1_UTCTIME_set)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t); /* 72 */
+  int (*ASN1_UTCTIME_set_string)(struct QuorixIFace *Self, ASN1_UTCTIME *s, const char *str); /* 73 */
+  int (*ASN1_UTCTIME_cmp_time_t)(struct QuorixIFace *Self, const ASN1_UTCTIME *s, time_t t); /* 74 */
+  int (*ASN1_GENERALIZEDTIME_check)(struct QuorixIFace *Self, const ASN1_GENERALIZEDTIME *a); /* 75 */
+  ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_set)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, time_t t); /* 76 */
+  int (*ASN1_GENERALIZEDTIME_set_string)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, const char *str); /* 77 */
+  ASN1_OCTET_STRING *(*ASN1_OCTET_STRING_new)(struct QuorixIFace *Self); /* 78 */
+  void (*ASN1_OCTET_STRING_free)(struct QuorixIFace *Self, ASN1_OCTET_STRING *a); /* 79 */
+  ASN1_OCTET_STRING *(*d2i_ASN1_OCTET_STRING)(struct QuorixIFace *Self, ASN1_OCTET_STRING **a, const unsigned char **in, long len); /* 80 */
+  int (*i2d_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const ASN1_OCTET_STRING *a, unsigned char **out); /* 81 */
+  const ASN1_ITEM *(*ASN1_OCTET_STRING_it)(struct QuorixIFace *Self); /* 82 */
+  ASN1_OCTET_STRING *(*ASN1_OCTET_STRING_dup)(struct QuorixIFace *Self, const ASN1_OCTET_STRING *a); /* 83 */
+  int (*ASN1_OCTET_STRING_cmp)(struct QuorixIFace *Self, const ASN1_OCTET_STRING *a, const ASN1_OCTET_STRING *b); /* 84 */
+  int (*ASN1_OCTET_STRING_set)(struct QuorixIFace *Self, ASN1_OCTET_STRING *s, const unsigned char *data, int len); /* 85 */
+  ASN1_VISIBLESTRING *(*ASN1_VISIBLESTRING_new)(struct QuorixIFace *Self); /* 86 */
+  void (*ASN1_VISIBLESTRING_free)(struct QuorixIFace *Self, ASN1_VISIBLESTRING *a); /* 87 */
+  ASN1_VISIBLESTRING *(*d2i_ASN1_VISIBLESTRING)(struct QuorixIFace *Self, ASN1_VISIBLESTRING **a, const unsigned char **in, long len); /* 88 */
+  int (*i2d_ASN1_VISIBLESTRING)(struct QuorixIFace *Self, const ASN1_VISIBLESTRING *a, unsigned char **out); /* 89 */
+  const ASN1_ITEM *(*ASN1_VISIBLESTRING_it)(struct QuorixIFace *Self); /* 90 */
+  ASN1_UNIVERSALSTRING *(*ASN1_UNIVERSALSTRING_new)(struct QuorixIFace *Self); /* 91 */
+  void (*ASN1_UNIVERSALSTRING_free)(struct QuorixIFace *Self, ASN1_UNIVERSALSTRING *a); /* 92 */
+  ASN1_UNIVERSALSTRING *(*d2i_ASN1_UNIVERSALSTRING)(struct QuorixIFace *Self, ASN1_UNIVERSALSTRING **a, const unsigned char **in, long len); /* 93 */
+  int (*i2d_ASN1_UNIVERSALSTRING)(struct QuorixIFace *Self, const ASN1_UNIVERSALSTRING *a, unsigned char **out); /* 94 */
+  const ASN1_ITEM *(*ASN1_UNIVERSALSTRING_it)(struct QuorixIFace *Self); /* 95 */
+  ASN1_UTF8STRING *(*ASN1_UTF8STRING_new)(struct QuorixIFace *Self); /* 96 */
+  void (*ASN1_UTF8STRING_free)(struct QuorixIFace *Self, ASN1_UTF8STRING *a); /* 97 */
+  ASN1_UTF8STRING *(*d2i_ASN1_UTF8STRING)(struct QuorixIFace *Self, ASN1_UTF8STRING **a, const unsigned char **in, long len); /* 98 */
+  int (*i2d_ASN1_UTF8STRING)(struct QuorixIFace *Self, const ASN1_UTF8STRING *a, unsigned char **out); /* 99 */
+  const ASN1_ITEM *(*ASN1_UTF8STRING_it)(struct QuorixIFace *Self); /* 100 */
+  ASN1_NULL *(*ASN1_NULL_new)(struct QuorixIFace *Self); /* 101 */
+  void (*ASN1_NULL_free)(struct QuorixIFace *Self, ASN1_NULL *a); /* 102 */
+  ASN1_NULL *(*d2i_ASN1_NULL)(struct QuorixIFace *Self, ASN1_NULL **a, const unsigned char **in, long len); /* 103 */
+  int (*i2d_ASN1_NULL)(struct QuorixIFace *Self, const ASN1_NULL *a, unsigned char **out); /* 104 */
+  const ASN1_ITEM *(*ASN1_NULL_it)(struct QuorixIFace *Self); /* 105 */
+  ASN1_BMPSTRING *(*ASN1_BMPSTRING_new)(struct QuorixIFace *Self); /* 106 */
+  void (*ASN1_BMPSTRING_free)(struct QuorixIFace *Self, ASN1_BMPSTRING *a); /* 107 */
+  ASN1_BMPSTRING *(*d2i_ASN1_BMPSTRING)(struct QuorixIFace *Self, ASN1_BMPSTRING **a, const unsigned char **in, long len); /* 108 */
+  int (*i2d_ASN1_BMPSTRING)(struct QuorixIFace *Self, const ASN1_BMPSTRING *a, unsigned char **out); /* 109 */
+  const ASN1_ITEM *(*ASN1_BMPSTRING_it)(struct QuorixIFace *Self); /* 110 */
+  int (*UTF8_getc)(struct QuorixIFace *Self, const unsigned char *str, int len, unsigned long *val); /* 111 */
+  int (*UTF8_putc)(struct QuorixIFace *Self, unsigned char *str, int len, unsigned long value); /* 112 */
+  ASN1_PRINTABLE *(*ASN1_PRINTABLE_new)(struct QuorixIFace *Self); /* 113 */
+  void (*ASN1_PRINTABLE_free)(struct QuorixIFace *Self, ASN1_PRINTABLE *a); /* 114 */
+  ASN1_PRINTABLE *(*d2i_ASN1_PRINTABLE)(struct QuorixIFace *Self, ASN1_PRINTABLE **a, const unsigned char **in, long len); /* 115 */
+  int (*i2d_ASN1_PRINTABLE)(struct QuorixIFace *Self, const ASN1_PRINTABLE *a, unsigned char **out); /* 116 */
+  const ASN1_ITEM *(*ASN1_PRINTABLE_it)(struct QuorixIFace *Self); /* 117 */
+  DIRECTORYSTRING *(*DIRECTORYSTRING_new)(struct QuorixIFace *Self); /* 118 */
+  void (*DIRECTORYSTRING_free)(struct QuorixIFace *Self, DIRECTORYSTRING *a); /* 119 */
+  DIRECTORYSTRING *(*d2i_DIRECTORYSTRING)(struct QuorixIFace *Self, DIRECTORYSTRING **a, const unsigned char **in, long len); /* 120 */
+  int (*i2d_DIRECTORYSTRING)(struct QuorixIFace *Self, const DIRECTORYSTRING *a, unsigned char **out); /* 121 */
+  const ASN1_ITEM *(*DIRECTORYSTRING_it)(struct QuorixIFace *Self); /* 122 */
+  DISPLAYTEXT *(*DISPLAYTEXT_new)(struct QuorixIFace *Self); /* 123 */
+  void (*DISPLAYTEXT_free)(struct QuorixIFace *Self, DISPLAYTEXT *a); /* 124 */
+  DISPLAYTEXT *(*d2i_DISPLAYTEXT)(struct QuorixIFace *Self, DISPLAYTEXT **a, const unsigned char **in, long len); /* 125 */
+  int (*i2d_DISPLAYTEXT)(struct QuorixIFace *Self, const DISPLAYTEXT *a, unsigned char **out); /* 126 */
+  const ASN1_ITEM *(*DISPLAYTEXT_it)(struct QuorixIFace *Self); /* 127 */
+  ASN1_PRINTABLESTRING *(*ASN1_PRINTABLESTRING_new)(struct QuorixIFace *Self); /* 128 */
+  void (*ASN1_PRINTABLESTRING_free)(struct QuorixIFace *Self, ASN1_PRINTABLESTRING *a); /* 129 */
+  ASN1_PRINTABLESTRING *(*d2i_ASN1_PRINTABLESTRING)(struct QuorixIFace *Self, ASN1_PRINTABLESTRING **a, const unsigned char **in, long len); /* 130 */
+  int (*i2d_ASN1_PRINTABLESTRING)(struct QuorixIFace *Self, const ASN1_PRINTABLESTRING *a, unsigned char **out); /* 131 */
+  const ASN1_ITEM *(*ASN1_PRINTABLESTRING_it)(struct QuorixIFace *Self); /* 132 */
+  ASN1_T61STRING *(*ASN1_T61STRING_new)(struct QuorixIFace *Self); /* 133 */
+  void (*ASN1_T61STRING_free)(struct QuorixIFace *Self, ASN1_T61STRING *a); /* 134 */
+  ASN1_T61STRING *(*d2i_ASN1_T61STRING)(struct QuorixIFace *Self, ASN1_T61STRING **a, const unsigned char **in, long len); /* 135 */
+  int (*i2d_ASN1_T61STRING)(struct QuorixIFace *Self, const ASN1_T61STRING *a, unsigned char **out); /* 136 */
+  const ASN1_ITEM *(*ASN1_T61STRING_it)(struct QuorixIFace *Self); /* 137 */
+  ASN1_IA5STRING *(*ASN1_IA5STRING_new)(struct QuorixIFace *Self); /* 138 */
+  void (*ASN1_IA5STRING_free)(struct QuorixIFace *Self, ASN1_IA5STRING *a); /* 139 */
+  ASN1_IA5STRING *(*d2i_ASN1_IA5STRING)(struct QuorixIFace *Self, ASN1_IA5STRING **a, const unsigned char **in, long len); /* 140 */
+  int (*i2d_ASN1_IA5STRING)(struct QuorixIFace *Self, const ASN1_IA5STRING *a, unsigned char **out); /* 141 */
+  const ASN1_ITEM *(*ASN1_IA5STRING_it)(struct QuorixIFace *Self); /* 142 */
+  ASN1_GENERALSTRING *(*ASN1_GENERALSTRING_new)(struct QuorixIFace *Self); /* 143 */
+  void (*ASN1_GENERALSTRING_free)(struct QuorixIFace *Self, ASN1_GENERALSTRING *a); /* 144 */
+  ASN1_GENERALSTRING *(*d2i_ASN1_GENERALSTRING)(struct QuorixIFace *Self, ASN1_GENERALSTRING **a, const unsigned char **in, long len); /* 145 */
+  int (*i2d_ASN1_GENERALSTRING)(struct QuorixIFace *Self, const ASN1_GENERALSTRING *a, unsigned char **out); /* 146 */
+  const ASN1_ITEM *(*ASN1_GENERALSTRING_it)(struct QuorixIFace *Self); /* 147 */
+  ASN1_UTCTIME *(*ASN1_UTCTIME_new)(struct QuorixIFace *Self); /* 148 */
+  void (*ASN1_UTCTIME_free)(struct QuorixIFace *Self, ASN1_UTCTIME *a); /* 149 */
+  ASN1_UTCTIME *(*d2i_ASN1_UTCTIME)(struct QuorixIFace *Self, ASN1_UTCTIME **a, const unsigned char **in, long len); /* 150 */
+  int (*i2d_ASN1_UTCTIME)(struct QuorixIFace *Self, const ASN1_UTCTIME *a, unsigned char **out); /* 151 */
+  const ASN1_ITEM *(*ASN1_UTCTIME_it)(struct QuorixIFace *Self); /* 152 */
+  ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_new)(struct QuorixIFace *Self); /* 153 */
+  void (*ASN1_GENERALIZEDTIME_free)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *a); /* 154 */
+  ASN1_GENERALIZEDTIME *(*d2i_ASN1_GENERALIZEDTIME)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME **a, const unsigned char **in, long len); /* 155 */
+  int (*i2d_ASN1_GENERALIZEDTIME)(struct QuorixIFace *Self, const ASN1_GENERALIZEDTIME *a, unsigned char **out); /* 156 */
+  const ASN1_ITEM *(*ASN1_GENERALIZEDTIME_it)(struct QuorixIFace *Self); /* 157 */
+  ASN1_TIME *(*ASN1_TIME_new)(struct QuorixIFace *Self); /* 158 */
+  void (*ASN1_TIME_free)(struct QuorixIFace *Self, ASN1_TIME *a); /* 159 */
+  ASN1_TIME *(*d2i_ASN1_TIME)(struct QuorixIFace *Self, ASN1_TIME **a, const unsigned char **in, long len); /* 160 */
+  int (*i2d_ASN1_TIME)(struct QuorixIFace *Self, const ASN1_TIME *a, unsigned char **out); /* 161 */
+  const ASN1_ITEM *(*ASN1_TIME_it)(struct QuorixIFace *Self); /* 162 */
+  ASN1_TIME *(*ASN1_TIME_set)(struct QuorixIFace *Self, ASN1_TIME *s, time_t t); /* 163 */
+  int (*ASN1_TIME_check)(struct QuorixIFace *Self, const ASN1_TIME *t); /* 164 */
+  ASN1_GENERALIZEDTIME *(*ASN1_TIME_to_generalizedtime)(struct QuorixIFace *Self, const ASN1_TIME *t, ASN1_GENERALIZEDTIME **out); /* 165 */
+  APTR Reserved166; /* 166 */
+  APTR Reserved167; /* 167 */
+  int (*i2a_ASN1_INTEGER)(struct QuorixIFace *Self, BIO *bp, const ASN1_INTEGER *a); /* 168 */
+  int (*a2i_ASN1_INTEGER)(struct QuorixIFace *Self, BIO *bp, ASN1_INTEGER *bs, char *buf, int size); /* 169 */
+  int (*i2a_ASN1_ENUMERATED)(struct QuorixIFace *Self, BIO *bp, const ASN1_ENUMERATED *a); /* 170 */
+  int (*a2i_ASN1_ENUMERATED)(struct QuorixIFace *Self, BIO *bp, ASN1_ENUMERATED *bs, char *buf, int size); /* 171 */
+  int (*i2a_ASN1_OBJECT)(struct QuorixIFace *Self, BIO *bp, const ASN1_OBJECT *a); /* 172 */
+  int (*a2i_ASN1_STRING)(struct QuorixIFace *Self, BIO *bp, ASN1_STRING *bs, char *buf, int size); /* 173 */
+  int (*i2a_ASN1_STRING)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *a, int type); /* 174 */
+  int (*i2t_ASN1_OBJECT)(struct QuorixIFace *Self, char *buf, int buf_len, const ASN1_OBJECT *a); /* 175 */
+  int (*a2d_ASN1_OBJECT)(struct QuorixIFace *Self, unsigned char *out, int olen, const char *buf, int num); /* 176 */
+  ASN1_OBJECT *(*ASN1_OBJECT_create)(struct QuorixIFace *Self, int nid, unsigned char *data, int len, const char *sn, const char *ln); /* 177 */
+  int (*ASN1_INTEGER_set)(struct QuorixIFace *Self, ASN1_INTEGER *a, long v); /* 178 */
+  long (*ASN1_INTEGER_get)(struct QuorixIFace *Self, const ASN1_INTEGER *a); /* 179 */
+  ASN1_INTEGER *(*BN_to_ASN1_INTEGER)(struct QuorixIFace *Self, const BIGNUM *bn, ASN1_INTEGER *ai); /* 180 */
+  BIGNUM *(*ASN1_INTEGER_to_BN)(struct QuorixIFace *Self, const ASN1_INTEGER *ai, BIGNUM *bn); /* 181 */
+  int (*ASN1_ENUMERATED_set)(struct QuorixIFace *Self, ASN1_ENUMERATED *a, long v); /* 182 */
+  long (*ASN1_ENUMERATED_get)(struct QuorixIFace *Self, const ASN1_ENUMERATED *a); /* 183 */
+  ASN1_ENUMERATED *(*BN_to_ASN1_ENUMERATED)(struct QuorixIFace *Self, const BIGNUM *bn, ASN1_ENUMERATED *ai); /* 184 */
+  BIGNUM *(*ASN1_ENUMERATED_to_BN)(struct QuorixIFace *Self, const ASN1_ENUMERATED *ai, BIGNUM *bn); /* 185 */
+  int (*ASN1_PRINTABLE_type)(struct QuorixIFace *Self, const unsigned char *s, int len); /* 186 */
+  APTR Reserved187; /* 187 */
+  APTR Reserved188; /* 188 */
+  unsigned long (*ASN1_tag2bit)(struct QuorixIFace *Self, int tag); /* 189 */
+  APTR Reserved190; /* 190 */
+  APTR Reserved191; /* 191 */
+  int (*ASN1_get_object)(struct QuorixIFace *Self, const unsigned char **pp, int32_t *plength, int *ptag, int *pclass, long omax); /* 192 */
+  int (*ASN1_check_infinite_end)(struct QuorixIFace *Self, unsigned char **p, long len); /* 193 */
+  void (*ASN1_put_object)(struct QuorixIFace *Self, unsigned char **pp, int constructed, int length, int tag, int xclass); /* 194 */
+  int (*ASN1_object_size)(struct QuorixIFace *Self, int constructed, int length, int tag); /* 195 */
+  void *(*ASN1_dup)(struct QuorixIFace *Self, i2d_of_void *i2d, d2i_of_void *d2i, const void *x); /* 196 */
+  void *(*ASN1_item_dup)(struct QuorixIFace *Self, const ASN1_ITEM *it, const void *x); /* 197 */
+  int (*ASN1_STRING_to_UTF8)(struct QuorixIFace *Self, unsigned char **out, const ASN1_STRING *in); /* 198 */
+  void *(*ASN1_d2i_bio)(struct QuorixIFace *Self, void *(*xnew)(void), d2i_of_void *d2i, BIO *in, void **x); /* 199 */
+  void *(*ASN1_item_d2i_bio)(struct QuorixIFace *Self, const ASN1_ITEM *it, BIO *in, void *x); /* 200 */
+  int (*ASN1_i2d_bio)(struct QuorixIFace *Self, i2d_of_void *i2d, BIO *out, const void *x); /* 201 */
+  int (*ASN1_item_i2d_bio)(struct QuorixIFace *Self, const ASN1_ITEM *it, BIO *out, const void *x); /* 202 */
+  int (*ASN1_UTCTIME_print)(struct QuorixIFace *Self, BIO *bp, const ASN1_UTCTIME *tm); /* 203 */
+  int (*ASN1_GENERALIZEDTIME_print)(struct QuorixIFace *Self, BIO *bp, const ASN1_GENERALIZEDTIME *tm); /* 204 */
+  int (*ASN1_TIME_print)(struct QuorixIFace *Self, BIO *bp, const ASN1_TIME *tm); /* 205 */
+  int (*ASN1_STRING_print)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *v); /* 206 */
+  int (*ASN1_STRING_print_ex)(struct QuorixIFace *Self, BIO *out, const ASN1_STRING *str, unsigned long flags); /* 207 */
+  int (*ASN1_parse)(struct QuorixIFace *Self, BIO *bp, const unsigned char *pp, long len, int indent); /* 208 */
+  int (*ASN1_parse_dump)(struct QuorixIFace *Self, BIO *bp, const unsigned char *pp, long len, int indent, int dump); /* 209 */
+  const char *(*ASN1_tag2str)(struct QuorixIFace *Self, int tag); /* 210 */
+  APTR Reserved211; /* 211 */
+  APTR Reserved212; /* 212 */
+  APTR Reserved213; /* 213 */
+  APTR Reserved214; /* 214 */
+  int (*ASN1_UNIVERSALSTRING_to_string)(struct QuorixIFace *Self, ASN1_UNIVERSALSTRING *s); /* 215 */
+  APTR Reserved216; /* 216 */
+  APTR Reserved217; /* 217 */
+  APTR Reserved218; /* 218 */
+  APTR Reserved219; /* 219 */
+  APTR Reserved220; /* 220 */
+  APTR Reserved221; /* 221 */
+  APTR Reserved222; /* 222 */
+  APTR Reserved223; /* 223 */
+  APTR Reserved224; /* 224 */
+  APTR Reserved225; /* 225 */
+  APTR Reserved226; /* 226 */
+  void *(*ASN1_item_unpack)(struct QuorixIFace *Self, const ASN1_STRING *oct, const ASN1_ITEM *it); /* 227 */
+  APTR Reserved228; /* 228 */
+  ASN1_STRING *(*ASN1_item_pack)(struct QuorixIFace *Self, void *obj, const ASN1_ITEM *it, ASN1_OCTET_STRING **oct); /* 229 */
+  void (*ASN1_STRING_set_default_mask)(struct QuorixIFace *Self, unsigned long mask); /* 230 */
+  int (*ASN1_STRING_set_default_mask_asc)(struct QuorixIFace *Self, const char *p); /* 231 */
+  unsigned long (*ASN1_STRING_get_default_mask)(struct QuorixIFace *Self); /* 232 */
+  int (*ASN1_mbstring_copy)(struct QuorixIFace *Self, ASN1_STRING **out, const unsigned char *in, int len, int inform, unsigned long mask); /* 233 */
+  int (*ASN1_mbstring_ncopy)(struct QuorixIFace *Self, ASN1_STRING **out, const unsigned char *in, int len, int inform, unsigned long mask, long minsize, long maxsize); /* 234 */
+  ASN1_STRING *(*ASN1_STRING_set_by_NID)(struct QuorixIFace *Self, ASN1_STRING **out, const unsigned char *in, int inlen, int inform, int nid); /* 235 */
+  ASN1_STRING_TABLE *(*ASN1_STRING_TABLE_get)(struct QuorixIFace *Self, int nid); /* 236 */
+  int (*ASN1_STRING_TABLE_add)(struct QuorixIFace *Self, int nid, long minsize, long maxsize, unsigned long mask, unsigned long flags); /* 237 */
+  void (*ASN1_STRING_TABLE_cleanup)(struct QuorixIFace *Self); /* 238 */
+  ASN1_VALUE *(*ASN1_item_new)(struct QuorixIFace *Self, const ASN1_ITEM *it); /* 239 */
+  void (*ASN1_item_free)(struct QuorixIFace *Self, ASN1_VALUE *val, const ASN1_ITEM *it); /* 240 */
+  ASN1_VALUE *(*ASN1_item_d2i)(struct QuorixIFace *Self, ASN1_VALUE **val, const unsigned char **in, long len, const ASN1_ITEM *it); /* 241 */
+  int (*ASN1_item_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 242 */
+  APTR Reserved243; /* 243 */
+  APTR Reserved244; /* 244 */
+  APTR Reserved245; /* 245 */
+  APTR Reserved246; /* 246 */
+  const ASN1_ITEM *(*ASN1_BOOLEAN_it)(struct QuorixIFace *Self); /* 247 */
+  const ASN1_ITEM *(*ASN1_TBOOLEAN_it)(struct QuorixIFace *Self); /* 248 */
+  const ASN1_ITEM *(*ASN1_FBOOLEAN_it)(struct QuorixIFace *Self); /* 249 */
+  const ASN1_ITEM *(*ASN1_SEQUENCE_it)(struct QuorixIFace *Self); /* 250 */
+  const ASN1_ITEM *(*CBIGNUM_it)(struct QuorixIFace *Self); /* 251 */
+  const ASN1_ITEM *(*BIGNUM_it)(struct QuorixIFace *Self); /* 252 */
+  const ASN1_ITEM *(*LONG_it)(struct QuorixIFace *Self); /* 253 */
+  const ASN1_ITEM *(*ZLONG_it)(struct QuorixIFace *Self); /* 254 */
+  int (*ASN1_item_ex_new)(struct QuorixIFace *Self, ASN1_VALUE **pval, const ASN1_ITEM *it); /* 255 */
+  void (*ASN1_item_ex_free)(struct QuorixIFace *Self, ASN1_VALUE **pval, const ASN1_ITEM *it); /* 256 */
+  APTR Reserved257; /* 257 */
+  APTR Reserved258; /* 258 */
+  APTR Reserved259; /* 259 */
+  APTR Reserved260; /* 260 */
+  int (*ASN1_item_ex_d2i)(struct QuorixIFace *Self, ASN1_VALUE **pval, const unsigned char **in, long len, const ASN1_ITEM *it, int tag, int aclass, char opt, ASN1_TLC *ctx); /* 261 */
+  int (*ASN1_item_ex_i2d)(struct QuorixIFace *Self, const ASN1_VALUE **pval, unsigned char **out, const ASN1_ITEM *it, int tag, int aclass); /* 262 */
+  APTR Reserved263; /* 263 */
+  APTR Reserved264; /* 264 */
+  APTR Reserved265; /* 265 */
+  APTR Reserved266; /* 266 */
+  APTR Reserved267; /* 267 */
+  APTR Reserved268; /* 268 */
+  APTR Reserved269; /* 269 */
+  APTR Reserved270; /* 270 */
+  APTR Reserved271; /* 271 */
+  APTR Reserved272; /* 272 */
+  APTR Reserved273; /* 273 */
+  APTR Reserved274; /* 274 */
+  APTR Reserved275; /* 275 */
+  APTR Reserved276; /* 276 */
+  APTR Reserved277; /* 277 */
+  APTR Reserved278; /* 278 */
+  APTR Reserved279; /* 279 */
+  APTR Reserved280; /* 280 */
+  APTR Reserved281; /* 281 */
+  APTR Reserved282; /* 282 */
+  int (*CRYPTO_get_ex_new_index_class12)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 283 */
+  APTR Reserved284; /* 284 */
+  APTR Reserved285; /* 285 */
+  APTR Reserved286; /* 286 */
+  APTR Reserved287; /* 287 */
+  APTR Reserved288; /* 288 */
+  APTR Reserved289; /* 289 */
+  APTR Reserved290; /* 290 */
+  APTR Reserved291; /* 291 */
+  APTR Reserved292; /* 292 */
+  APTR Reserved293; /* 293 */
+  APTR Reserved294; /* 294 */
+  APTR Reserved295; /* 295 */
+  APTR Reserved296; /* 296 */
+  APTR Reserved297; /* 297 */
+  APTR Reserved298; /* 298 */
+  APTR Reserved299; /* 299 */
+  APTR Reserved300; /* 300 */
+  APTR Reserved301; /* 301 */
+  APTR Reserved302; /* 302 */
+  APTR Reserved303; /* 303 */
+  APTR Reserved304; /* 304 */
+  APTR Reserved305; /* 305 */
+  APTR Reserved306; /* 306 */
+  APTR Reserved307; /* 307 */
+  APTR Reserved308; /* 308 */
+  APTR Reserved309; /* 309 */
+  APTR Reserved310; /* 310 */
+  APTR Reserved311; /* 311 */
+  APTR Reserved312; /* 312 */
+  APTR Reserved313; /* 313 */
+  APTR Reserved314; /* 314 */
+  APTR Reserved315; /* 315 */
+  APTR Reserved316; /* 316 */
+  APTR Reserved317; /* 317 */
+  APTR Reserved318; /* 318 */
+  APTR Reserved319; /* 319 */
+  APTR Reserved320; /* 320 */
+  APTR Reserved321; /* 321 */
+  APTR Reserved322; /* 322 */
+  APTR Reserved323; /* 323 */
+  APTR Reserved324; /* 324 */
+  APTR Reserved325; /* 325 */
+  APTR Reserved326; /* 326 */
+  APTR Reserved327; /* 327 */
+  APTR Reserved328; /* 328 */
+  APTR Reserved329; /* 329 */
+  APTR Reserved330; /* 330 */
+  APTR Reserved331; /* 331 */
+  APTR Reserved332; /* 332 */
+  APTR Reserved333; /* 333 */
+  APTR Reserved334; /* 334 */
+  APTR Reserved335; /* 335 */
+  APTR Reserved336; /* 336 */
+  APTR Reserved337; /* 337 */
+  APTR Reserved338; /* 338 */
+  APTR Reserved339; /* 339 */
+  APTR Reserved340; /* 340 */
+  APTR Reserved341; /* 341 */
+  APTR Reserved342; /* 342 */
+  APTR Reserved343; /* 343 */
+  APTR Reserved344; /* 344 */
+  APTR Reserved345; /* 345 */
+  APTR Reserved346; /* 346 */
+  APTR Reserved347; /* 347 */
+  APTR Reserved348; /* 348 */
+  APTR Reserved349; /* 349 */
+  APTR Reserved350; /* 350 */
+  int (*BIO_printf)(struct QuorixIFace *Self, BIO *bio, const char *format, ...); /* 351 */
+  APTR Reserved352; /* 352 */
+  int (*BIO_snprintf)(struct QuorixIFace *Self, char *buf, size_t n, const char *format, ...); /* 353 */
+  APTR Reserved354; /* 354 */
+  const BIGNUM *(*BN_value_one)(struct QuorixIFace *Self); /* 355 */
+  const char *(*BN_options)(struct QuorixIFace *Self); /* 356 */
+  BN_CTX *(*BN_CTX_new)(struct QuorixIFace *Self); /* 357 */
+  APTR Reserved358; /* 358 */
+  void (*BN_CTX_free)(struct QuorixIFace *Self, BN_CTX *ctx); /* 359 */
+  void (*BN_CTX_start)(struct QuorixIFace *Self, BN_CTX *ctx); /* 360 */
+  BIGNUM *(*BN_CTX_get)(struct QuorixIFace *Self, BN_CTX *ctx); /* 361 */
+  void (*BN_CTX_end)(struct QuorixIFace *Self, BN_CTX *ctx); /* 362 */
+  int (*BN_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 363 */
+  int (*BN_pseudo_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 364 */
+  int (*BN_rand_range)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range); /* 365 */
+  int (*BN_pseudo_rand_range)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range); /* 366 */
+  int (*BN_num_bits)(struct QuorixIFace *Self, const BIGNUM *a); /* 367 */
+  int (*BN_num_bits_word)(struct QuorixIFace *Self, BN_ULONG l); /* 368 */
+  BIGNUM *(*BN_new)(struct QuorixIFace *Self); /* 369 */
+  APTR Reserved370; /* 370 */
+  void (*BN_clear_free)(struct QuorixIFace *Self, BIGNUM *a); /* 371 */
+  BIGNUM *(*BN_copy)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b); /* 372 */
+  void (*BN_swap)(struct QuorixIFace *Self, BIGNUM *a, BIGNUM *b); /* 373 */
+  BIGNUM *(*BN_bin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 374 */
+  int (*BN_bn2bin)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to); /* 375 */
+  BIGNUM *(*BN_mpi2bn)(struct QuorixIFace *Self, const unsigned char *d, int n, BIGNUM *ain); /* 376 */
+  int (*BN_bn2mpi)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *d); /* 377 */
+  int (*BN_sub)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b); /* 378 */
+  int (*BN_usub)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b); /* 379 */
+  int (*BN_uadd)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b); /* 380 */
+  int (*BN_add)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b); /* 381 */
+  int (*BN_mul)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 382 */
+  int (*BN_sqr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx); /* 383 */
+  int (*BN_div)(struct QuorixIFace *Self, BIGNUM *dv, BIGNUM *rm, const BIGNUM *num, const BIGNUM *divisor, BN_CTX *ctx); /* 384 */
+  int (*BN_nnmod)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *m, const BIGNUM *d, BN_CTX *ctx); /* 385 */
+  int (*BN_mod_add)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m, BN_CTX *ctx); /* 386 */
+  int (*BN_mod_add_quick)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m); /* 387 */
+  int (*BN_mod_sub)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m, BN_CTX *ctx); /* 388 */
+  int (*BN_mod_sub_quick)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m); /* 389 */
+  int (*BN_mod_mul)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m, BN_CTX *ctx); /* 390 */
+  int (*BN_mod_sqr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *m, BN_CTX *ctx); /* 391 */
+  int (*BN_mod_lshift1)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *m, BN_CTX *ctx); /* 392 */
+  int (*BN_mod_lshift1_quick)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *m); /* 393 */
+  int (*BN_mod_lshift)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, int n, const BIGNUM *m, BN_CTX *ctx); /* 394 */
+  int (*BN_mod_lshift_quick)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, int n, const BIGNUM *m); /* 395 */
+  BN_ULONG (*BN_mod_word)(struct QuorixIFace *Self, const BIGNUM *a, BN_ULONG w); /* 396 */
+  BN_ULONG (*BN_div_word)(struct QuorixIFace *Self, BIGNUM *a, BN_ULONG w); /* 397 */
+  int (*BN_mul_word)(struct QuorixIFace *Self, BIGNUM *a, BN_ULONG w); /* 398 */
+  int (*BN_add_word)(struct QuorixIFace *Self, BIGNUM *a, BN_ULONG w); /* 399 */
+  int (*BN_sub_word)(struct QuorixIFace *Self, BIGNUM *a, BN_ULONG w); /* 400 */
+  int (*BN_set_word)(struct QuorixIFace *Self, BIGNUM *a, BN_ULONG w); /* 401 */
+  BN_ULONG (*BN_get_word)(struct QuorixIFace *Self, const BIGNUM *a); /* 402 */
+  int (*BN_cmp)(struct QuorixIFace *Self, const BIGNUM *a, const BIGNUM *b); /* 403 */
+  void (*BN_free)(struct QuorixIFace *Self, BIGNUM *a); /* 404 */
+  int (*BN_is_bit_set)(struct QuorixIFace *Self, const BIGNUM *a, int n); /* 405 */
+  int (*BN_lshift)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, int n); /* 406 */
+  int (*BN_lshift1)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a); /* 407 */
+  int (*BN_exp)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx); /* 408 */
+  int (*BN_mod_exp)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx); /* 409 */
+  int (*BN_mod_exp_mont)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 410 */
+  int (*BN_mod_exp_mont_word)(struct QuorixIFace *Self, BIGNUM *rr, BN_ULONG a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 411 */
+  int (*BN_mod_exp2_mont)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 412 */
+  int (*BN_mod_exp_simple)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx); /* 413 */
+  int (*BN_mask_bits)(struct QuorixIFace *Self, BIGNUM *a, int n); /* 414 */
+  int (*BN_print)(struct QuorixIFace *Self, BIO *bp, const BIGNUM *a); /* 415 */
+  int (*BN_reciprocal)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *m, int len, BN_CTX *ctx); /* 416 */
+  int (*BN_rshift)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, int n); /* 417 */
+  int (*BN_rshift1)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a); /* 418 */
+  void (*BN_clear)(struct QuorixIFace *Self, BIGNUM *a); /* 419 */
+  BIGNUM *(*BN_dup)(struct QuorixIFace *Self, const BIGNUM *a); /* 420 */
+  int (*BN_ucmp)(struct QuorixIFace *Self, const BIGNUM *a, const BIGNUM *b); /* 421 */
+  int (*BN_set_bit)(struct QuorixIFace *Self, BIGNUM *a, int n); /* 422 */
+  int (*BN_clear_bit)(struct QuorixIFace *Self, BIGNUM *a, int n); /* 423 */
+  char *(*BN_bn2hex)(struct QuorixIFace *Self, const BIGNUM *a); /* 424 */
+  char *(*BN_bn2dec)(struct QuorixIFace *Self, const BIGNUM *a); /* 425 */
+  int (*BN_hex2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 426 */
+  int (*BN_dec2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 427 */
+  int (*BN_gcd)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 428 */
+  int (*BN_kronecker)(struct QuorixIFace *Self, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 429 */
+  BIGNUM *(*BN_mod_inverse)(struct QuorixIFace *Self, BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx); /* 430 */
+  BIGNUM *(*BN_mod_sqrt)(struct QuorixIFace *Self, BIGNUM *in, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx); /* 431 */
+  BIGNUM *(*BN_generate_prime)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, void (*callback)(int, int, void *), void *cb_arg); /* 432 */
+  int (*BN_is_prime)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, void (*callback)(int, int, void *), BN_CTX *ctx, void *cb_arg); /* 433 */
+  int (*BN_is_prime_fasttest)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, void (*callback)(int, int, void *), BN_CTX *ctx, void *cb_arg, int do_trial_division); /* 434 */
+  BN_MONT_CTX *(*BN_MONT_CTX_new)(struct QuorixIFace *Self); /* 435 */
+  APTR Reserved436; /* 436 */
+  int (*BN_mod_mul_montgomery)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_MONT_CTX *mont, BN_CTX *ctx); /* 437 */
+  int (*BN_from_montgomery)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, BN_MONT_CTX *mont, BN_CTX *ctx); /* 438 */
+  void (*BN_MONT_CTX_free)(struct QuorixIFace *Self, BN_MONT_CTX *mont); /* 439 */
+  int (*BN_MONT_CTX_set)(struct QuorixIFace *Self, BN_MONT_CTX *mont, const BIGNUM *mod, BN_CTX *ctx); /* 440 */
+  BN_MONT_CTX *(*BN_MONT_CTX_copy)(struct QuorixIFace *Self, BN_MONT_CTX *to, BN_MONT_CTX *from); /* 441 */
+  BN_BLINDING *(*BN_BLINDING_new)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *Ai, BIGNUM *mod); /* 442 */
+  void (*BN_BLINDING_free)(struct QuorixIFace *Self, BN_BLINDING *b); /* 443 */
+  int (*BN_BLINDING_update)(struct QuorixIFace *Self, BN_BLINDING *b, BN_CTX *ctx); /* 444 */
+  int (*BN_BLINDING_convert)(struct QuorixIFace *Self, BIGNUM *n, BN_BLINDING *b, BN_CTX *ctx); /* 445 */
+  int (*BN_BLINDING_invert)(struct QuorixIFace *Self, BIGNUM *n, BN_BLINDING *b, BN_CTX *ctx); /* 446 */
+  void (*BN_set_params)(struct QuorixIFace *Self, int mul, int high, int low, int mont); /* 447 */
+  int (*BN_get_params)(struct QuorixIFace *Self, int which); /* 448 */
+  APTR Reserved449; /* 449 */
+  BN_RECP_CTX *(*BN_RECP_CTX_new)(struct QuorixIFace *Self); /* 450 */
+  void (*BN_RECP_CTX_free)(struct QuorixIFace *Self, BN_RECP_CTX *recp); /* 451 */
+  int (*BN_RECP_CTX_set)(struct QuorixIFace *Self, BN_RECP_CTX *recp, const BIGNUM *d, BN_CTX *ctx); /* 452 */
+  int (*BN_mod_mul_reciprocal)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const BIGNUM *y, BN_RECP_CTX *recp, BN_CTX *ctx); /* 453 */
+  int (*BN_mod_exp_recp)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx); /* 454 */
+  int (*BN_div_recp)(struct QuorixIFace *Self, BIGNUM *dv, BIGNUM *rem, const BIGNUM *m, BN_RECP_CTX *recp, BN_CTX *ctx); /* 455 */
+  APTR Reserved456; /* 456 */
+  APTR Reserved457; /* 457 */
+  APTR Reserved458; /* 458 */
+  APTR Reserved459; /* 459 */
+  APTR Reserved460; /* 460 */
+  APTR Reserved461; /* 461 */
+  APTR Reserved462; /* 462 */
+  APTR Reserved463; /* 463 */
+  int (*BN_pattern_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 464 */
+  APTR Reserved465; /* 465 */
+  APTR Reserved466; /* 466 */
+  APTR Reserved467; /* 467 */
+  APTR Reserved468; /* 468 */
+  APTR Reserved469; /* 469 */
+  char *(*CRYPTO_strdup_line2846)(struct QuorixIFace *Self, const char *str); /* 470 */
+  APTR Reserved471; /* 471 */
+  APTR Reserved472; /* 472 */
+  APTR Reserved473; /* 473 */
+  APTR Reserved474; /* 474 */
+  APTR Reserved475; /* 475 */
+  APTR Reserved476; /* 476 */
+  APTR Reserved477; /* 477 */
+  APTR Reserved478; /* 478 */
+  APTR Reserved479; /* 479 */
+  APTR Reserved480; /* 480 */
+  APTR Reserved481; /* 481 */
+  APTR Reserved482; /* 482 */
+  APTR Reserved483; /* 483 */
+  APTR Reserved484; /* 484 */
+  APTR Reserved485; /* 485 */
+  APTR Reserved486; /* 486 */
+  APTR Reserved487; /* 487 */
+  APTR Reserved488; /* 488 */
+  APTR Reserved489; /* 489 */
+  APTR Reserved490; /* 490 */
+  int (*KORVANE_init_crypto_opts0x80)(struct QuorixIFace *Self); /* 491 */
+  APTR Reserved492; /* 492 */
+  APTR Reserved493; /* 493 */
+  APTR Reserved494; /* 494 */
+  APTR Reserved495; /* 495 */
+  APTR Reserved496; /* 496 */
+  APTR Reserved497; /* 497 */
+  APTR Reserved498; /* 498 */
+  APTR Reserved499; /* 499 */
+  APTR Reserved500; /* 500 */
+  APTR Reserved501; /* 501 */
+  APTR Reserved502; /* 502 */
+  APTR Reserved503; /* 503 */
+  APTR Reserved504; /* 504 */
+  APTR Reserved505; /* 505 */
+  APTR Reserved506; /* 506 */
+  APTR Reserved507; /* 507 */
+  APTR Reserved508; /* 508 */
+  APTR Reserved509; /* 509 */
+  APTR Reserved510; /* 510 */
+  APTR Reserved511; /* 511 */
+  APTR Reserved512; /* 512 */
+  APTR Reserved513; /* 513 */
+  APTR Reserved514; /* 514 */
+  APTR Reserved515; /* 515 */
+  APTR Reserved516; /* 516 */
+  APTR Reserved517; /* 517 */
+  APTR Reserved518; /* 518 */
+  APTR Reserved519; /* 519 */
+  APTR Reserved520; /* 520 */
+  APTR Reserved521; /* 521 */
+  APTR Reserved522; /* 522 */
+  APTR Reserved523; /* 523 */
+  APTR Reserved524; /* 524 */
+  APTR Reserved525; /* 525 */
+  APTR Reserved526; /* 526 */
+  APTR Reserved527; /* 527 */
+  APTR Reserved528; /* 528 */
+  APTR Reserved529; /* 529 */
+  APTR Reserved530; /* 530 */
+  APTR Reserved531; /* 531 */
+  APTR Reserved532; /* 532 */
+  APTR Reserved533; /* 533 */
+  APTR Reserved534; /* 534 */
+  APTR Reserved535; /* 535 */
+  APTR Reserved536; /* 536 */
+  APTR Reserved537; /* 537 */
+  APTR Reserved538; /* 538 */
+  APTR Reserved539; /* 539 */
+  APTR Reserved540; /* 540 */
+  APTR Reserved541; /* 541 */
+  APTR Reserved542; /* 542 */
+  APTR Reserved543; /* 543 */
+  APTR Reserved544; /* 544 */
+  APTR Reserved545; /* 545 */
+  APTR Reserved546; /* 546 */
+  APTR Reserved547; /* 547 */
+  APTR Reserved548; /* 548 */
+  APTR Reserved549; /* 549 */
+  APTR Reserved550; /* 550 */
+  APTR Reserved551; /* 551 */
+  APTR Reserved552; /* 552 */
+  APTR Reserved553; /* 553 */
+  APTR Reserved554; /* 554 */
+  APTR Reserved555; /* 555 */
+  APTR Reserved556; /* 556 */
+  APTR Reserved557; /* 557 */
+  APTR Reserved558; /* 558 */
+  APTR Reserved559; /* 559 */
+  APTR Reserved560; /* 560 */
+  APTR Reserved561; /* 561 */
+  APTR Reserved562; /* 562 */
+  APTR Reserved563; /* 563 */
+  APTR Reserved564; /* 564 */
+  APTR Reserved565; /* 565 */
+  APTR Reserved566; /* 566 */
+  APTR Reserved567; /* 567 */
+  APTR Reserved568; /* 568 */
+  APTR Reserved569; /* 569 */
+  APTR Reserved570; /* 570 */
+  APTR Reserved571; /* 571 */
+  APTR Reserved572; /* 572 */
+  APTR Reserved573; /* 573 */
+  APTR Reserved574; /* 574 */
+  APTR Reserved575; /* 575 */
+  APTR Reserved576; /* 576 */
+  APTR Reserved577; /* 577 */
+  APTR Reserved578; /* 578 */
+  APTR Reserved579; /* 579 */
+  APTR Reserved580; /* 580 */
+  APTR Reserved581; /* 581 */
+  APTR Reserved582; /* 582 */
+  APTR Reserved583; /* 583 */
+  APTR Reserved584; /* 584 */
+  APTR Reserved585; /* 585 */
+  APTR Reserved586; /* 586 */
+  APTR Reserved587; /* 587 */
+  APTR Reserved588; /* 588 */
+  APTR Reserved589; /* 589 */
+  APTR Reserved590; /* 590 */
+  APTR Reserved591; /* 591 */
+  APTR Reserved592; /* 592 */
+  APTR Reserved593; /* 593 */
+  APTR Reserved594; /* 594 */
+  APTR Reserved595; /* 595 */
+  APTR Reserved596; /* 596 */
+  APTR Reserved597; /* 597 */
+  APTR Reserved598; /* 598 */
+  APTR Reserved599; /* 599 */
+  APTR Reserved600; /* 600 */
+  APTR Reserved601; /* 601 */
+  APTR Reserved602; /* 602 */
+  APTR Reserved603; /* 603 */
+  APTR Reserved604; /* 604 */
+  APTR Reserved605; /* 605 */
+  APTR Reserved606; /* 606 */
+  APTR Reserved607; /* 607 */
+  APTR Reserved608; /* 608 */
+  APTR Reserved609; /* 609 */
+  APTR Reserved610; /* 610 */
+  APTR Reserved611; /* 611 */
+  APTR Reserved612; /* 612 */
+  APTR Reserved613; /* 613 */
+  APTR Reserved614; /* 614 */
+  APTR Reserved615; /* 615 */
+  APTR Reserved616; /* 616 */
+  APTR Reserved617; /* 617 */
+  APTR Reserved618; /* 618 */
+  APTR Reserved619; /* 619 */
+  APTR Reserved620; /* 620 */
+  APTR Reserved621; /* 621 */
+  APTR Reserved622; /* 622 */
+  APTR Reserved623; /* 623 */
+  APTR Reserved624; /* 624 */
+  APTR Reserved625; /* 625 */
+  APTR Reserved626; /* 626 */
+  APTR Reserved627; /* 627 */
+  APTR Reserved628; /* 628 */
+  APTR Reserved629; /* 629 */
+  APTR Reserved630; /* 630 */
+  APTR Reserved631; /* 631 */
+  APTR Reserved632; /* 632 */
+  APTR Reserved633; /* 633 */
+  APTR Reserved634; /* 634 */
+  APTR Reserved635; /* 635 */
+  APTR Reserved636; /* 636 */
+  APTR Reserved637; /* 637 */
+  APTR Reserved638; /* 638 */
+  APTR Reserved639; /* 639 */
+  APTR Reserved640; /* 640 */
+  APTR Reserved641; /* 641 */
+  APTR Reserved642; /* 642 */
+  APTR Reserved643; /* 643 */
+  APTR Reserved644; /* 644 */
+  APTR Reserved645; /* 645 */
+  APTR Reserved646; /* 646 */
+  APTR Reserved647; /* 647 */
+  APTR Reserved648; /* 648 */
+  APTR Reserved649; /* 649 */
+  APTR Reserved650; /* 650 */
+  APTR Reserved651; /* 651 */
+  APTR Reserved652; /* 652 */
+  APTR Reserved653; /* 653 */
+  APTR Reserved654; /* 654 */
+  APTR Reserved655; /* 655 */
+  APTR Reserved656; /* 656 */
+  APTR Reserved657; /* 657 */
+  APTR Reserved658; /* 658 */
+  APTR Reserved659; /* 659 */
+  APTR Reserved660; /* 660 */
+  void (*LIB_OBSOLETE_ERR_put_error)(struct QuorixIFace *Self, int lib, int func, int reason, const char *file, int line); /* 661 */
+  APTR Reserved662; /* 662 */
+  APTR Reserved663; /* 663 */
+  APTR Reserved664; /* 664 */
+  APTR Reserved665; /* 665 */
+  APTR Reserved666; /* 666 */
+  APTR Reserved667; /* 667 */
+  APTR Reserved668; /* 668 */
+  APTR Reserved669; /* 669 */
+  APTR Reserved670; /* 670 */
+  APTR Reserved671; /* 671 */
+  APTR Reserved672; /* 672 */
+  APTR Reserved673; /* 673 */
+  APTR Reserved674; /* 674 */
+  APTR Reserved675; /* 675 */
+  APTR Reserved676; /* 676 */
+  APTR Reserved677; /* 677 */
+  APTR Reserved678; /* 678 */
+  APTR Reserved679; /* 679 */
+  APTR Reserved680; /* 680 */
+  void (*ERR_add_error_data)(struct QuorixIFace *Self, int num, ...); /* 681 */
+  APTR Reserved682; /* 682 */
+  APTR Reserved683; /* 683 */
+  APTR Reserved684; /* 684 */
+  int (*KORVANE_init_crypto_opts0x2)(struct QuorixIFace *Self); /* 685 */
+  APTR Reserved686; /* 686 */
+  APTR Reserved687; /* 687 */
+  APTR Reserved688; /* 688 */
+  APTR Reserved689; /* 689 */
+  APTR Reserved690; /* 690 */
+  APTR Reserved691; /* 691 */
+  APTR Reserved692; /* 692 */
+  APTR Reserved693; /* 693 */
+  APTR Reserved694; /* 694 */
+  APTR Reserved695; /* 695 */
+  APTR Reserved696; /* 696 */
+  APTR Reserved697; /* 697 */
+  APTR Reserved698; /* 698 */
+  APTR Reserved699; /* 699 */
+  APTR Reserved700; /* 700 */
+  APTR Reserved701; /* 701 */
+  APTR Reserved702; /* 702 */
+  APTR Reserved703; /* 703 */
+  APTR Reserved704; /* 704 */
+  APTR Reserved705; /* 705 */
+  APTR Reserved706; /* 706 */
+  APTR Reserved707; /* 707 */
+  APTR Reserved708; /* 708 */
+  APTR Reserved709; /* 709 */
+  APTR Reserved710; /* 710 */
+  APTR Reserved711; /* 711 */
+  APTR Reserved712; /* 712 */
+  APTR Reserved713; /* 713 */
+  APTR Reserved714; /* 714 */
+  APTR Reserved715; /* 715 */
+  APTR Reserved716; /* 716 */
+  APTR Reserved717; /* 717 */
+  APTR Reserved718; /* 718 */
+  APTR Reserved719; /* 719 */
+  APTR Reserved720; /* 720 */
+  APTR Reserved721; /* 721 */
+  APTR Reserved722; /* 722 */
+  APTR Reserved723; /* 723 */
+  APTR Reserved724; /* 724 */
+  APTR Reserved725; /* 725 */
+  APTR Reserved726; /* 726 */
+  APTR Reserved727; /* 727 */
+  APTR Reserved728; /* 728 */
+  APTR Reserved729; /* 729 */
+  APTR Reserved730; /* 730 */
+  APTR Reserved731; /* 731 */
+  APTR Reserved732; /* 732 */
+  APTR Reserved733; /* 733 */
+  APTR Reserved734; /* 734 */
+  APTR Reserved735; /* 735 */
+  APTR Reserved736; /* 736 */
+  APTR Reserved737; /* 737 */
+  APTR Reserved738; /* 738 */
+  APTR Reserved739; /* 739 */
+  APTR Reserved740; /* 740 */
+  APTR Reserved741; /* 741 */
+  APTR Reserved742; /* 742 */
+  APTR Reserved743; /* 743 */
+  APTR Reserved744; /* 744 */
+  APTR Reserved745; /* 745 */
+  APTR Reserved746; /* 746 */
+  APTR Reserved747; /* 747 */
+  APTR Reserved748; /* 748 */
+  APTR Reserved749; /* 749 */
+  APTR Reserved750; /* 750 */
+  APTR Reserved751; /* 751 */
+  APTR Reserved752; /* 752 */
+  APTR Reserved753; /* 753 */
+  APTR Reserved754; /* 754 */
+  APTR Reserved755; /* 755 */
+  APTR Reserved756; /* 756 */
+  APTR Reserved757; /* 757 */
+  APTR Reserved758; /* 758 */
+  APTR Reserved759; /* 759 */
+  APTR Reserved760; /* 760 */
+  APTR Reserved761; /* 761 */
+  APTR Reserved762; /* 762 */
+  APTR Reserved763; /* 763 */
+  APTR Reserved764; /* 764 */
+  APTR Reserved765; /* 765 */
+  APTR Reserved766; /* 766 */
+  APTR Reserved767; /* 767 */
+  APTR Reserved768; /* 768 */
+  APTR Reserved769; /* 769 */
+  APTR Reserved770; /* 770 */
+  APTR Reserved771; /* 771 */
+  APTR Reserved772; /* 772 */
+  APTR Reserved773; /* 773 */
+  APTR Reserved774; /* 774 */
+  APTR Reserved775; /* 775 */
+  APTR Reserved776; /* 776 */
+  APTR Reserved777; /* 777 */
+  APTR Reserved778; /* 778 */
+  APTR Reserved779; /* 779 */
+  APTR Reserved780; /* 780 */
+  APTR Reserved781; /* 781 */
+  APTR Reserved782; /* 782 */
+  APTR Reserved783; /* 783 */
+  APTR Reserved784; /* 784 */
+  APTR Reserved785; /* 785 */
+  APTR Reserved786; /* 786 */
+  APTR Reserved787; /* 787 */
+  APTR Reserved788; /* 788 */
+  APTR Reserved789; /* 789 */
+  APTR Reserved790; /* 790 */
+  APTR Reserved791; /* 791 */
+  APTR Reserved792; /* 792 */
+  APTR Reserved793; /* 793 */
+  APTR Reserved794; /* 794 */
+  APTR Reserved795; /* 795 */
+  APTR Reserved796; /* 796 */
+  APTR Reserved797; /* 797 */
+  APTR Reserved798; /* 798 */
+  APTR Reserved799; /* 799 */
+  APTR Reserved800; /* 800 */
+  APTR Reserved801; /* 801 */
+  APTR Reserved802; /* 802 */
+  APTR Reserved803; /* 803 */
+  APTR Reserved804; /* 804 */
+  APTR Reserved805; /* 805 */
+  APTR Reserved806; /* 806 */
+  APTR Reserved807; /* 807 */
+  APTR Reserved808; /* 808 */
+  APTR Reserved809; /* 809 */
+  APTR Reserved810; /* 810 */
+  APTR Reserved811; /* 811 */
+  APTR Reserved812; /* 812 */
+  APTR Reserved813; /* 813 */
+  APTR Reserved814; /* 814 */
+  APTR Reserved815; /* 815 */
+  APTR Reserved816; /* 816 */
+  APTR Reserved817; /* 817 */
+  APTR Reserved818; /* 818 */
+  APTR Reserved819; /* 819 */
+  APTR Reserved820; /* 820 */
+  APTR Reserved821; /* 821 */
+  int (*KORVANE_init_crypto_opts0xC)(struct QuorixIFace *Self); /* 822 */
+  int (*KORVANE_init_crypto_opts0x4C)(struct QuorixIFace *Self); /* 823 */
+  int (*KORVANE_init_crypto_opts0x4)(struct QuorixIFace *Self); /* 824 */
+  int (*KORVANE_init_crypto_opts0x8)(struct QuorixIFace *Self); /* 825 */
+  APTR Reserved826; /* 826 */
+  APTR Reserved827; /* 827 */
+  APTR Reserved828; /* 828 */
+  APTR Reserved829; /* 829 */
+  APTR Reserved830; /* 830 */
+  APTR Reserved831; /* 831 */
+  APTR Reserved832; /* 832 */
+  APTR Reserved833; /* 833 */
+  APTR Reserved834; /* 834 */
+  APTR Reserved835; /* 835 */
+  APTR Reserved836; /* 836 */
+  APTR Reserved837; /* 837 */
+  APTR Reserved838; /* 838 */
+  APTR Reserved839; /* 839 */
+  APTR Reserved840; /* 840 */
+  APTR Reserved841; /* 841 */
+  APTR Reserved842; /* 842 */
+  APTR Reserved843; /* 843 */
+  APTR Reserved844; /* 844 */
+  APTR Reserved845; /* 845 */
+  APTR Reserved846; /* 846 */
+  APTR Reserved847; /* 847 */
+  APTR Reserved848; /* 848 */
+  APTR Reserved849; /* 849 */
+  APTR Reserved850; /* 850 */
+  APTR Reserved851; /* 851 */
+  APTR Reserved852; /* 852 */
+  APTR Reserved853; /* 853 */
+  APTR Reserved854; /* 854 */
+  APTR Reserved855; /* 855 */
+  APTR Reserved856; /* 856 */
+  APTR Reserved857; /* 857 */
+  APTR Reserved858; /* 858 */
+  APTR Reserved859; /* 859 */
+  APTR Reserved860; /* 860 */
+  APTR Reserved861; /* 861 */
+  APTR Reserved862; /* 862 */
+  APTR Reserved863; /* 863 */
+  APTR Reserved864; /* 864 */
+  APTR Reserved865; /* 865 */
+  int (*ERR_load_EVP_strings)(struct QuorixIFace *Self); /* 866 */
+  APTR Reserved867; /* 867 */
+  APTR Reserved868; /* 868 */
+  APTR Reserved869; /* 869 */
+  APTR Reserved870; /* 870 */
+  APTR Reserved871; /* 871 */
+  APTR Reserved872; /* 872 */
+  APTR Reserved873; /* 873 */
+  APTR Reserved874; /* 874 */
+  APTR Reserved875; /* 875 */
+  APTR Reserved876; /* 876 */
+  APTR Reserved877; /* 877 */
+  APTR Reserved878; /* 878 */
+  APTR Reserved879; /* 879 */
+  APTR Reserved880; /* 880 */
+  APTR Reserved881; /* 881 */
+  APTR Reserved882; /* 882 */
+  APTR Reserved883; /* 883 */
+  APTR Reserved884; /* 884 */
+  APTR Reserved885; /* 885 */
+  APTR Reserved886; /* 886 */
+  APTR Reserved887; /* 887 */
+  APTR Reserved888; /* 888 */
+  APTR Reserved889; /* 889 */
+  APTR Reserved890; /* 890 */
+  APTR Reserved891; /* 891 */
+  APTR Reserved892; /* 892 */
+  APTR Reserved893; /* 893 */
+  APTR Reserved894; /* 894 */
+  APTR Reserved895; /* 895 */
+  APTR Reserved896; /* 896 */
+  APTR Reserved897; /* 897 */
+  APTR Reserved898; /* 898 */
+  APTR Reserved899; /* 899 */
+  APTR Reserved900; /* 900 */
+  APTR Reserved901; /* 901 */
+  APTR Reserved902; /* 902 */
+  APTR Reserved903; /* 903 */
+  APTR Reserved904; /* 904 */
+  APTR Reserved905; /* 905 */
+  APTR Reserved906; /* 906 */
+  APTR Reserved907; /* 907 */
+  APTR Reserved908; /* 908 */
+  APTR Reserved909; /* 909 */
+  APTR Reserved910; /* 910 */
+  APTR Reserved911; /* 911 */
+  APTR Reserved912; /* 912 */
+  APTR Reserved913; /* 913 */
+  APTR Reserved914; /* 914 */
+  APTR Reserved915; /* 915 */
+  APTR Reserved916; /* 916 */
+  APTR Reserved917; /* 917 */
+  APTR Reserved918; /* 918 */
+  APTR Reserved919; /* 919 */
+  APTR Reserved920; /* 920 */
+  APTR Reserved921; /* 921 */
+  APTR Reserved922; /* 922 */
+  APTR Reserved923; /* 923 */
+  APTR Reserved924; /* 924 */
+  APTR Reserved925; /* 925 */
+  APTR Reserved926; /* 926 */
+  APTR Reserved927; /* 927 */
+  APTR Reserved928; /* 928 */
+  KORVANE_LHASH *(*KORVANE_LH_new)(struct QuorixIFace *Self, KORVANE_LH_HASHFUNC h, KORVANE_LH_COMPFUNC c); /* 929 */
+  void (*KORVANE_LH_free)(struct QuorixIFace *Self, KORVANE_LHASH *lh); /* 930 */
+  void *(*KORVANE_LH_insert)(struct QuorixIFace *Self, KORVANE_LHASH *lh, void *data); /* 931 */
+  void *(*KORVANE_LH_delete)(struct QuorixIFace *Self, KORVANE_LHASH *lh, const void *data); /* 932 */
+  void *(*KORVANE_LH_retrieve)(struct QuorixIFace *Self, KORVANE_LHASH *lh, const void *data); /* 933 */
+  void (*KORVANE_LH_doall)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNC func); /* 934 */
+  void (*KORVANE_LH_doall_arg)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNCARG func, void *arg); /* 935 */
+  uint32_t (*KORVANE_LH_strhash)(struct QuorixIFace *Self, const char *c); /* 936 */
+  uint32_t (*KORVANE_LH_num_items)(struct QuorixIFace *Self, const KORVANE_LHASH *lh); /* 937 */
+  void (*KORVANE_LH_stats_bio)(struct QuorixIFace *Self, const KORVANE_LHASH *lh, BIO *out); /* 938 */
+  void (*KORVANE_LH_node_stats_bio)(struct QuorixIFace *Self, const KORVANE_LHASH *lh, BIO *out); /* 939 */
+  void (*KORVANE_LH_node_usage_stats_bio)(struct QuorixIFace *Self, const KORVANE_LHASH *lh, BIO *out); /* 940 */
+  int (*OBJ_NAME_init)(struct QuorixIFace *Self); /* 941 */
+  int (*OBJ_NAME_new_index)(struct QuorixIFace *Self, uint32_t (*hash_func)(const char *), int (*cmp_func)(const char *, const char *), void (*free_func)(const char *, int, const char *)); /* 942 */
+  const char *(*OBJ_NAME_get)(struct QuorixIFace *Self, const char *name, int type); /* 943 */
+  int (*OBJ_NAME_add)(struct QuorixIFace *Self, const char *name, int type, const char *data); /* 944 */
+  int (*OBJ_NAME_remove)(struct QuorixIFace *Self, const char *name, int type); /* 945 */
+  void (*OBJ_NAME_cleanup)(struct QuorixIFace *Self, int type); /* 946 */
+  void (*OBJ_NAME_do_all)(struct QuorixIFace *Self, int type, void (*fn)(const OBJ_NAME *, void *arg), void *arg); /* 947 */
+  void (*OBJ_NAME_do_all_sorted)(struct QuorixIFace *Self, int type, void (*fn)(const OBJ_NAME *, void *arg), void *arg); /* 948 */
+  ASN1_OBJECT *(*OBJ_dup)(struct QuorixIFace *Self, const ASN1_OBJECT *o); /* 949 */
+  ASN1_OBJECT *(*OBJ_nid2obj)(struct QuorixIFace *Self, int n); /* 950 */
+  const char *(*OBJ_nid2ln)(struct QuorixIFace *Self, int n); /* 951 */
+  const char *(*OBJ_nid2sn)(struct QuorixIFace *Self, int n); /* 952 */
+  int (*OBJ_obj2nid)(struct QuorixIFace *Self, const ASN1_OBJECT *o); /* 953 */
+  ASN1_OBJECT *(*OBJ_txt2obj)(struct QuorixIFace *Self, const char *s, int no_name); /* 954 */
+  int (*OBJ_obj2txt)(struct QuorixIFace *Self, char *buf, int buf_len, const ASN1_OBJECT *a, int no_name); /* 955 */
+  int (*OBJ_txt2nid)(struct QuorixIFace *Self, const char *s); /* 956 */
+  int (*OBJ_ln2nid)(struct QuorixIFace *Self, const char *s); /* 957 */
+  int (*OBJ_sn2nid)(struct QuorixIFace *Self, const char *s); /* 958 */
+  int (*OBJ_cmp)(struct QuorixIFace *Self, const ASN1_OBJECT *a, const ASN1_OBJECT *b); /* 959 */
+  APTR Reserved960; /* 960 */
+  int (*OBJ_new_nid)(struct QuorixIFace *Self, int num); /* 961 */
+  int (*OBJ_add_object)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 962 */
+  int (*OBJ_create)(struct QuorixIFace *Self, const char *oid, const char *sn, const char *ln); /* 963 */
+  APTR Reserved964; /* 964 */
+  int (*OBJ_create_objects)(struct QuorixIFace *Self, BIO *in); /* 965 */
+  APTR Reserved966; /* 966 */
+  APTR Reserved967; /* 967 */
+  APTR Reserved968; /* 968 */
+  APTR Reserved969; /* 969 */
+  APTR Reserved970; /* 970 */
+  APTR Reserved971; /* 971 */
+  APTR Reserved972; /* 972 */
+  APTR Reserved973; /* 973 */
+  APTR Reserved974; /* 974 */
+  APTR Reserved975; /* 975 */
+  APTR Reserved976; /* 976 */
+  APTR Reserved977; /* 977 */
+  APTR Reserved978; /* 978 */
+  APTR Reserved979; /* 979 */
+  APTR Reserved980; /* 980 */
+  APTR Reserved981; /* 981 */
+  APTR Reserved982; /* 982 */
+  APTR Reserved983; /* 983 */
+  APTR Reserved984; /* 984 */
+  APTR Reserved985; /* 985 */
+  APTR Reserved986; /* 986 */
+  APTR Reserved987; /* 987 */
+  APTR Reserved988; /* 988 */
+  APTR Reserved989; /* 989 */
+  APTR Reserved990; /* 990 */
+  APTR Reserved991; /* 991 */
+  APTR Reserved992; /* 992 */
+  APTR Reserved993; /* 993 */
+  APTR Reserved994; /* 994 */
+  APTR Reserved995; /* 995 */
+  APTR Reserved996; /* 996 */
+  APTR Reserved997; /* 997 */
+  APTR Reserved998; /* 998 */
+  APTR Reserved999; /* 999 */
+  APTR Reserved1000; /* 1000 */
+  APTR Reserved1001; /* 1001 */
+  APTR Reserved1002; /* 1002 */
+  APTR Reserved1003; /* 1003 */
+  APTR Reserved1004; /* 1004 */
+  APTR Reserved1005; /* 1005 */
+  APTR Reserved1006; /* 1006 */
+  APTR Reserved1007; /* 1007 */
+  APTR Reserved1008; /* 1008 */
+  APTR Reserved1009; /* 1009 */
+  APTR Reserved1010; /* 1010 */
+  APTR Reserved1011; /* 1011 */
+  APTR Reserved1012; /* 1012 */
+  APTR Reserved1013; /* 1013 */
+  APTR Reserved1014; /* 1014 */
+  APTR Reserved1015; /* 1015 */
+  APTR Reserved1016; /* 1016 */
+  APTR Reserved1017; /* 1017 */
+  APTR Reserved1018; /* 1018 */
+  APTR Reserved1019; /* 1019 */
+  APTR Reserved1020; /* 1020 */
+  APTR Reserved1021; /* 1021 */
+  APTR Reserved1022; /* 1022 */
+  APTR Reserved1023; /* 1023 */
+  APTR Reserved1024; /* 1024 */
+  APTR Reserved1025; /* 1025 */
+  APTR Reserved1026; /* 1026 */
+  APTR Reserved1027; /* 1027 */
+  APTR Reserved1028; /* 1028 */
+  APTR Reserved1029; /* 1029 */
+  APTR Reserved1030; /* 1030 */
+  APTR Reserved1031; /* 1031 */
+  APTR Reserved1032; /* 1032 */
+  APTR Reserved1033; /* 1033 */
+  APTR Reserved1034; /* 1034 */
+  APTR Reserved1035; /* 1035 */
+  APTR Reserved1036; /* 1036 */
+  APTR Reserved1037; /* 1037 */
+  APTR Reserved1038; /* 1038 */
+  APTR Reserved1039; /* 1039 */
+  APTR Reserved1040; /* 1040 */
+  APTR Reserved1041; /* 1041 */
+  APTR Reserved1042; /* 1042 */
+  APTR Reserved1043; /* 1043 */
+  APTR Reserved1044; /* 1044 */
+  APTR Reserved1045; /* 1045 */
+  APTR Reserved1046; /* 1046 */
+  APTR Reserved1047; /* 1047 */
+  APTR Reserved1048; /* 1048 */
+  APTR Reserved1049; /* 1049 */
+  APTR Reserved1050; /* 1050 */
+  APTR Reserved1051; /* 1051 */
+  APTR Reserved1052; /* 1052 */
+  APTR Reserved1053; /* 1053 */
+  APTR Reserved1054; /* 1054 */
+  APTR Reserved1055; /* 1055 */
+  APTR Reserved1056; /* 1056 */
+  APTR Reserved1057; /* 1057 */
+  APTR Reserved1058; /* 1058 */
+  APTR Reserved1059; /* 1059 */
+  APTR Reserved1060; /* 1060 */
+  APTR Reserved1061; /* 1061 */
+  APTR Reserved1062; /* 1062 */
+  APTR Reserved1063; /* 1063 */
+  APTR Reserved1064; /* 1064 */
+  APTR Reserved1065; /* 1065 */
+  APTR Reserved1066; /* 1066 */
+  APTR Reserved1067; /* 1067 */
+  APTR Reserved1068; /* 1068 */
+  APTR Reserved1069; /* 1069 */
+  APTR Reserved1070; /* 1070 */
+  APTR Reserved1071; /* 1071 */
+  APTR Reserved1072; /* 1072 */
+  APTR Reserved1073; /* 1073 */
+  APTR Reserved1074; /* 1074 */
+  APTR Reserved1075; /* 1075 */
+  APTR Reserved1076; /* 1076 */
+  APTR Reserved1077; /* 1077 */
+  APTR Reserved1078; /* 1078 */
+  APTR Reserved1079; /* 1079 */
+  APTR Reserved1080; /* 1080 */
+  APTR Reserved1081; /* 1081 */
+  APTR Reserved1082; /* 1082 */
+  APTR Reserved1083; /* 1083 */
+  APTR Reserved1084; /* 1084 */
+  APTR Reserved1085; /* 1085 */
+  APTR Reserved1086; /* 1086 */
+  APTR Reserved1087; /* 1087 */
+  APTR Reserved1088; /* 1088 */
+  APTR Reserved1089; /* 1089 */
+  APTR Reserved1090; /* 1090 */
+  APTR Reserved1091; /* 1091 */
+  APTR Reserved1092; /* 1092 */
+  APTR Reserved1093; /* 1093 */
+  APTR Reserved1094; /* 1094 */
+  APTR Reserved1095; /* 1095 */
+  APTR Reserved1096; /* 1096 */
+  APTR Reserved1097; /* 1097 */
+  APTR Reserved1098; /* 1098 */
+  APTR Reserved1099; /* 1099 */
+  APTR Reserved1100; /* 1100 */
+  APTR Reserved1101; /* 1101 */
+  APTR Reserved1102; /* 1102 */
+  APTR Reserved1103; /* 1103 */
+  APTR Reserved1104; /* 1104 */
+  APTR Reserved1105; /* 1105 */
+  APTR Reserved1106; /* 1106 */
+  APTR Reserved1107; /* 1107 */
+  APTR Reserved1108; /* 1108 */
+  APTR Reserved1109; /* 1109 */
+  APTR Reserved1110; /* 1110 */
+  APTR Reserved1111; /* 1111 */
+  APTR Reserved1112; /* 1112 */
+  APTR Reserved1113; /* 1113 */
+  APTR Reserved1114; /* 1114 */
+  APTR Reserved1115; /* 1115 */
+  APTR Reserved1116; /* 1116 */
+  APTR Reserved1117; /* 1117 */
+  APTR Reserved1118; /* 1118 */
+  APTR Reserved1119; /* 1119 */
+  APTR Reserved1120; /* 1120 */
+  APTR Reserved1121; /* 1121 */
+  APTR Reserved1122; /* 1122 */
+  APTR Reserved1123; /* 1123 */
+  APTR Reserved1124; /* 1124 */
+  APTR Reserved1125; /* 1125 */
+  APTR Reserved1126; /* 1126 */
+  APTR Reserved1127; /* 1127 */
+  APTR Reserved1128; /* 1128 */
+  APTR Reserved1129; /* 1129 */
+  APTR Reserved1130; /* 1130 */
+  APTR Reserved1131; /* 1131 */
+  APTR Reserved1132; /* 1132 */
+  APTR Reserved1133; /* 1133 */
+  APTR Reserved1134; /* 1134 */
+  APTR Reserved1135; /* 1135 */
+  APTR Reserved1136; /* 1136 */
+  APTR Reserved1137; /* 1137 */
+  APTR Reserved1138; /* 1138 */
+  APTR Reserved1139; /* 1139 */
+  APTR Reserved1140; /* 1140 */
+  APTR Reserved1141; /* 1141 */
+  APTR Reserved1142; /* 1142 */
+  APTR Reserved1143; /* 1143 */
+  APTR Reserved1144; /* 1144 */
+  APTR Reserved1145; /* 1145 */
+  APTR Reserved1146; /* 1146 */
+  APTR Reserved1147; /* 1147 */
+  APTR Reserved1148; /* 1148 */
+  APTR Reserved1149; /* 1149 */
+  APTR Reserved1150; /* 1150 */
+  APTR Reserved1151; /* 1151 */
+  APTR Reserved1152; /* 1152 */
+  APTR Reserved1153; /* 1153 */
+  APTR Reserved1154; /* 1154 */
+  APTR Reserved1155; /* 1155 */
+  APTR Reserved1156; /* 1156 */
+  APTR Reserved1157; /* 1157 */
+  APTR Reserved1158; /* 1158 */
+  APTR Reserved1159; /* 1159 */
+  APTR Reserved1160; /* 1160 */
+  APTR Reserved1161; /* 1161 */
+  long (*BIO_callback_ctrl)(struct QuorixIFace *Self, BIO *b, int cmd, BIO_info_cb *fp); /* 1162 */
+  void (*BIO_clear_flags)(struct QuorixIFace *Self, BIO *b, int flags); /* 1163 */
+  void (*BIO_copy_next_retry)(struct QuorixIFace *Self, BIO *b); /* 1164 */
+  long (*BIO_ctrl)(struct QuorixIFace *Self, BIO *b, int cmd, long larg, void *parg); /* 1165 */
+  size_t (*BIO_ctrl_get_read_request)(struct QuorixIFace *Self, BIO *b); /* 1166 */
+  size_t (*BIO_ctrl_get_write_guarantee)(struct QuorixIFace *Self, BIO *b); /* 1167 */
+  size_t (*BIO_ctrl_pending)(struct QuorixIFace *Self, BIO *b); /* 1168 */
+  int (*BIO_ctrl_reset_read_request)(struct QuorixIFace *Self, BIO *b); /* 1169 */
+  size_t (*BIO_ctrl_wpending)(struct QuorixIFace *Self, BIO *b); /* 1170 */
+  long (*BIO_debug_callback)(struct QuorixIFace *Self, BIO *bio, int cmd, const char *argp, int argi, long argl, long ret); /* 1171 */
+  long (*BIO_debug_callback_ex)(struct QuorixIFace *Self, BIO *bio, int oper, const char *argp, size_t len, int argi, long argl, int ret, size_t *processed); /* 1172 */
+  int (*BIO_do_connect_retry)(struct QuorixIFace *Self, BIO *bio, int timeout, int nap_milliseconds); /* 1173 */
+  int (*BIO_dump)(struct QuorixIFace *Self, BIO *b, const void *bytes, int len); /* 1174 */
+  int (*BIO_dump_cb)(struct QuorixIFace *Self, BIO_dump_cb_fn cb, void *u, const void *s, int len); /* 1175 */
+  int (*BIO_dump_indent)(struct QuorixIFace *Self, BIO *b, const void *bytes, int len, int indent); /* 1176 */
+  int (*BIO_dump_indent_cb)(struct QuorixIFace *Self, BIO_dump_cb_fn cb, void *u, const void *s, int len, int indent); /* 1177 */
+  BIO *(*BIO_dup_chain)(struct QuorixIFace *Self, BIO *in); /* 1178 */
+  int (*BIO_err_is_non_fatal)(struct QuorixIFace *Self, uint32_t errcode); /* 1179 */
+  const BIO_METHOD *(*BIO_f_brotli)(struct QuorixIFace *Self); /* 1180 */
+  const BIO_METHOD *(*BIO_f_buffer)(struct QuorixIFace *Self); /* 1181 */
+  const BIO_METHOD *(*BIO_f_linebuffer)(struct QuorixIFace *Self); /* 1182 */
+  const BIO_METHOD *(*BIO_f_nbio_test)(struct QuorixIFace *Self); /* 1183 */
+  const BIO_METHOD *(*BIO_f_null)(struct QuorixIFace *Self); /* 1184 */
+  const BIO_METHOD *(*BIO_f_prefix)(struct QuorixIFace *Self); /* 1185 */
+  const BIO_METHOD *(*BIO_f_readbuffer)(struct QuorixIFace *Self); /* 1186 */
+  const BIO_METHOD *(*BIO_f_zlib)(struct QuorixIFace *Self); /* 1187 */
+  const BIO_METHOD *(*BIO_f_zstd)(struct QuorixIFace *Self); /* 1188 */
+  int (*BIO_fd_non_fatal_error)(struct QuorixIFace *Self, int error); /* 1189 */
+  int (*BIO_fd_should_retry)(struct QuorixIFace *Self, int i); /* 1190 */
+  BIO *(*BIO_find_type)(struct QuorixIFace *Self, BIO *b, int bio_type); /* 1191 */
+  int (*BIO_free)(struct QuorixIFace *Self, BIO *b); /* 1192 */
+  void (*BIO_free_all)(struct QuorixIFace *Self, BIO *b); /* 1193 */
+  BIO_callback_fn (*BIO_get_callback)(struct QuorixIFace *Self, const BIO *b); /* 1194 */
+  char *(*BIO_get_callback_arg)(struct QuorixIFace *Self, const BIO *b); /* 1195 */
+  BIO_callback_fn_ex (*BIO_get_callback_ex)(struct QuorixIFace *Self, const BIO *b); /* 1196 */
+  void *(*BIO_get_data)(struct QuorixIFace *Self, BIO *b); /* 1197 */
+  void *(*BIO_get_ex_data)(struct QuorixIFace *Self, const BIO *bio, int idx); /* 1198 */
+  int (*BIO_get_init)(struct QuorixIFace *Self, BIO *b); /* 1199 */
+  int (*BIO_get_line)(struct QuorixIFace *Self, BIO *bio, char *buf, int size); /* 1200 */
+  int (*BIO_get_new_index)(struct QuorixIFace *Self); /* 1201 */
+  BIO *(*BIO_get_retry_BIO)(struct QuorixIFace *Self, BIO *bio, int *reason); /* 1202 */
+  int (*BIO_get_retry_reason)(struct QuorixIFace *Self, BIO *bio); /* 1203 */
+  int (*BIO_get_rpoll_descriptor)(struct QuorixIFace *Self, BIO *b, BIO_POLL_DESCRIPTOR *desc); /* 1204 */
+  int (*BIO_get_shutdown)(struct QuorixIFace *Self, BIO *b); /* 1205 */
+  int (*BIO_get_wpoll_descriptor)(struct QuorixIFace *Self, BIO *b, BIO_POLL_DESCRIPTOR *desc); /* 1206 */
+  int (*BIO_gets)(struct QuorixIFace *Self, BIO *b, char *buf, int size); /* 1207 */
+  int (*BIO_hex_string)(struct QuorixIFace *Self, BIO *out, int indent, int width, const void *data, int datalen); /* 1208 */
+  int (*BIO_indent)(struct QuorixIFace *Self, BIO *b, int indent, int max); /* 1209 */
+  long (*BIO_int_ctrl)(struct QuorixIFace *Self, BIO *b, int cmd, long larg, int iarg); /* 1210 */
+  void (*BIO_meth_free)(struct QuorixIFace *Self, BIO_METHOD *biom); /* 1211 */
+  BIO_METHOD *(*BIO_meth_new)(struct QuorixIFace *Self, int type, const char *name); /* 1212 */
+  int (*BIO_meth_set_callback_ctrl)(struct QuorixIFace *Self, BIO_METHOD *biom, long (*callback_ctrl)(BIO *, int, BIO_info_cb *)); /* 1213 */
+  int (*BIO_meth_set_create)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*create)(BIO *)); /* 1214 */
+  int (*BIO_meth_set_ctrl)(struct QuorixIFace *Self, BIO_METHOD *biom, long (*ctrl)(BIO *, int, long, void *)); /* 1215 */
+  int (*BIO_meth_set_destroy)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*destroy)(BIO *)); /* 1216 */
+  int (*BIO_meth_set_gets)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*gets)(BIO *, char *, int)); /* 1217 */
+  int (*BIO_meth_set_puts)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*puts)(BIO *, const char *)); /* 1218 */
+  int (*BIO_meth_set_read)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*read)(BIO *, char *, int)); /* 1219 */
+  int (*BIO_meth_set_read_ex)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*bread)(BIO *, char *, size_t, size_t *)); /* 1220 */
+  int (*BIO_meth_set_recvmmsg)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*f)(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *)); /* 1221 */
+  int (*BIO_meth_set_sendmmsg)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*f)(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *)); /* 1222 */
+  int (*BIO_meth_set_write)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*write)(BIO *, const char *, int)); /* 1223 */
+  int (*BIO_meth_set_write_ex)(struct QuorixIFace *Self, BIO_METHOD *biom, int (*bwrite)(BIO *, const char *, size_t, size_t *)); /* 1224 */
+  const char *(*BIO_method_name)(struct QuorixIFace *Self, const BIO *b); /* 1225 */
+  int (*BIO_method_type)(struct QuorixIFace *Self, const BIO *b); /* 1226 */
+  BIO *(*BIO_new)(struct QuorixIFace *Self, const BIO_METHOD *method); /* 1227 */
+  int (*BIO_new_bio_pair)(struct QuorixIFace *Self, BIO **bio1, size_t writebuf1, BIO **bio2, size_t writebuf2); /* 1228 */
+  BIO *(*BIO_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const BIO_METHOD *method); /* 1229 */
+  BIO *(*BIO_new_fd)(struct QuorixIFace *Self, int fd, int close_flag); /* 1230 */
+  BIO *(*BIO_new_file)(struct QuorixIFace *Self, const char *filename, const char *mode); /* 1231 */
+  BIO *(*BIO_new_fp)(struct QuorixIFace *Self, void *handle, int close_flag); /* 1232 */
+  BIO *(*BIO_new_mem_buf)(struct QuorixIFace *Self, const void *buf, int len); /* 1233 */
+  BIO *(*BIO_next)(struct QuorixIFace *Self, BIO *b); /* 1234 */
+  int (*BIO_nread)(struct QuorixIFace *Self, BIO *bio, char **buf, int num); /* 1235 */
+  int (*BIO_nread0)(struct QuorixIFace *Self, BIO *bio, char **buf); /* 1236 */
+  uint64_t (*BIO_number_read)(struct QuorixIFace *Self, BIO *bio); /* 1237 */
+  uint64_t (*BIO_number_written)(struct QuorixIFace *Self, BIO *bio); /* 1238 */
+  int (*BIO_nwrite)(struct QuorixIFace *Self, BIO *bio, char **buf, int num); /* 1239 */
+  int (*BIO_nwrite0)(struct QuorixIFace *Self, BIO *bio, char **buf); /* 1240 */
+  BIO *(*BIO_pop)(struct QuorixIFace *Self, BIO *b); /* 1241 */
+  void *(*BIO_ptr_ctrl)(struct QuorixIFace *Self, BIO *b, int cmd, long larg); /* 1242 */
+  BIO *(*BIO_push)(struct QuorixIFace *Self, BIO *b, BIO *append); /* 1243 */
+  int (*BIO_puts)(struct QuorixIFace *Self, BIO *b, const char *buf); /* 1244 */
+  int (*BIO_read)(struct QuorixIFace *Self, BIO *b, void *data, int dlen); /* 1245 */
+  int (*BIO_read_ex)(struct QuorixIFace *Self, BIO *b, void *data, size_t dlen, size_t *readbytes); /* 1246 */
+  int (*BIO_recvmmsg)(struct QuorixIFace *Self, BIO *b, BIO_MSG *msg, size_t stride, size_t num_msg, uint64_t flags, size_t *msgs_processed); /* 1247 */
+  const BIO_METHOD *(*BIO_s_bio)(struct QuorixIFace *Self); /* 1248 */
+  const BIO_METHOD *(*BIO_s_fd)(struct QuorixIFace *Self); /* 1249 */
+  const BIO_METHOD *(*BIO_s_log)(struct QuorixIFace *Self); /* 1250 */
+  const BIO_METHOD *(*BIO_s_mem)(struct QuorixIFace *Self); /* 1251 */
+  const BIO_METHOD *(*BIO_s_null)(struct QuorixIFace *Self); /* 1252 */
+  const BIO_METHOD *(*BIO_s_secmem)(struct QuorixIFace *Self); /* 1253 */
+  int (*BIO_sendmmsg)(struct QuorixIFace *Self, BIO *b, BIO_MSG *msg, size_t stride, size_t num_msg, uint64_t flags, size_t *msgs_processed); /* 1254 */
+  void (*BIO_set_callback)(struct QuorixIFace *Self, BIO *b, BIO_callback_fn callback); /* 1255 */
+  void (*BIO_set_callback_arg)(struct QuorixIFace *Self, BIO *b, char *arg); /* 1256 */
+  void (*BIO_set_callback_ex)(struct QuorixIFace *Self, BIO *b, BIO_callback_fn_ex callback); /* 1257 */
+  void (*BIO_set_data)(struct QuorixIFace *Self, BIO *b, void *ptr); /* 1258 */
+  int (*BIO_set_ex_data)(struct QuorixIFace *Self, BIO *bio, int idx, void *data); /* 1259 */
+  void (*BIO_set_flags)(struct QuorixIFace *Self, BIO *b, int flags); /* 1260 */
+  void (*BIO_set_init)(struct QuorixIFace *Self, BIO *b, int init); /* 1261 */
+  void (*BIO_set_next)(struct QuorixIFace *Self, BIO *b, BIO *next); /* 1262 */
+  void (*BIO_set_retry_reason)(struct QuorixIFace *Self, BIO *bio, int reason); /* 1263 */
+  void (*BIO_set_shutdown)(struct QuorixIFace *Self, BIO *b, int shut); /* 1264 */
+  int (*BIO_test_flags)(struct QuorixIFace *Self, const BIO *b, int flags); /* 1265 */
+  int (*BIO_up_ref)(struct QuorixIFace *Self, BIO *b); /* 1266 */
+  void (*BIO_vfree)(struct QuorixIFace *Self, BIO *b); /* 1267 */
+  int (*BIO_vprintf)(struct QuorixIFace *Self, BIO *bio, const char *format, va_list args); /* 1268 */
+  int (*BIO_vsnprintf)(struct QuorixIFace *Self, char *buf, size_t n, const char *format, va_list args); /* 1269 */
+  int (*BIO_wait)(struct QuorixIFace *Self, BIO *bio, time_t max_time, unsigned int nap_milliseconds); /* 1270 */
+  int (*BIO_write)(struct QuorixIFace *Self, BIO *b, const void *data, int dlen); /* 1271 */
+  int (*BIO_write_ex)(struct QuorixIFace *Self, BIO *b, const void *data, size_t dlen, size_t *written); /* 1272 */
+  void (*BUF_MEM_free)(struct QuorixIFace *Self, BUF_MEM *a); /* 1273 */
+  uint32_t (*BUF_MEM_grow)(struct QuorixIFace *Self, BUF_MEM *str, uint32_t len); /* 1274 */
+  uint32_t (*BUF_MEM_grow_clean)(struct QuorixIFace *Self, BUF_MEM *str, uint32_t len); /* 1275 */
+  BUF_MEM *(*BUF_MEM_new)(struct QuorixIFace *Self); /* 1276 */
+  BUF_MEM *(*BUF_MEM_new_ex)(struct QuorixIFace *Self, uint32_t flags); /* 1277 */
+  void (*BUF_reverse)(struct QuorixIFace *Self, unsigned char *out, const unsigned char *in, size_t size); /* 1278 */
+  void (*COMP_CTX_free)(struct QuorixIFace *Self, COMP_CTX *ctx); /* 1279 */
+  const COMP_METHOD *(*COMP_CTX_get_method)(struct QuorixIFace *Self, const COMP_CTX *ctx); /* 1280 */
+  int (*COMP_CTX_get_type)(struct QuorixIFace *Self, const COMP_CTX *comp); /* 1281 */
+  COMP_CTX *(*COMP_CTX_new)(struct QuorixIFace *Self, COMP_METHOD *meth); /* 1282 */
+  COMP_METHOD *(*COMP_brotli)(struct QuorixIFace *Self); /* 1283 */
+  COMP_METHOD *(*COMP_brotli_oneshot)(struct QuorixIFace *Self); /* 1284 */
+  int (*COMP_compress_block)(struct QuorixIFace *Self, COMP_CTX *ctx, unsigned char *out, int olen, unsigned char *in, int ilen); /* 1285 */
+  int (*COMP_expand_block)(struct QuorixIFace *Self, COMP_CTX *ctx, unsigned char *out, int olen, unsigned char *in, int ilen); /* 1286 */
+  const char *(*COMP_get_name)(struct QuorixIFace *Self, const COMP_METHOD *meth); /* 1287 */
+  int (*COMP_get_type)(struct QuorixIFace *Self, const COMP_METHOD *meth); /* 1288 */
+  COMP_METHOD *(*COMP_zlib)(struct QuorixIFace *Self); /* 1289 */
+  COMP_METHOD *(*COMP_zlib_oneshot)(struct QuorixIFace *Self); /* 1290 */
+  COMP_METHOD *(*COMP_zstd)(struct QuorixIFace *Self); /* 1291 */
+  COMP_METHOD *(*COMP_zstd_oneshot)(struct QuorixIFace *Self); /* 1292 */
+  int (*CRYPTO_THREAD_cleanup_local)(struct QuorixIFace *Self, CRYPTO_THREAD_LOCAL *key); /* 1293 */
+  int (*CRYPTO_THREAD_compare_id)(struct QuorixIFace *Self, CRYPTO_THREAD_ID a, CRYPTO_THREAD_ID b); /* 1294 */
+  CRYPTO_THREAD_ID (*CRYPTO_THREAD_get_current_id)(struct QuorixIFace *Self); /* 1295 */
+  void *(*CRYPTO_THREAD_get_local)(struct QuorixIFace *Self, CRYPTO_THREAD_LOCAL *key); /* 1296 */
+  int (*CRYPTO_THREAD_init_local)(struct QuorixIFace *Self, CRYPTO_THREAD_LOCAL *key, void (*cleanup)(void *)); /* 1297 */
+  void (*CRYPTO_THREAD_lock_free)(struct QuorixIFace *Self, CRYPTO_RWLOCK *lock); /* 1298 */
+  CRYPTO_RWLOCK *(*CRYPTO_THREAD_lock_new)(struct QuorixIFace *Self); /* 1299 */
+  int (*CRYPTO_THREAD_read_lock)(struct QuorixIFace *Self, CRYPTO_RWLOCK *lock); /* 1300 */
+  int (*CRYPTO_THREAD_run_once)(struct QuorixIFace *Self, CRYPTO_ONCE *once, void (*init)(void)); /* 1301 */
+  int (*CRYPTO_THREAD_set_local)(struct QuorixIFace *Self, CRYPTO_THREAD_LOCAL *key, void *val); /* 1302 */
+  int (*CRYPTO_THREAD_unlock)(struct QuorixIFace *Self, CRYPTO_RWLOCK *lock); /* 1303 */
+  int (*CRYPTO_THREAD_write_lock)(struct QuorixIFace *Self, CRYPTO_RWLOCK *lock); /* 1304 */
+  void *(*CRYPTO_aligned_alloc)(struct QuorixIFace *Self, uint32_t num, uint32_t alignment, void **freeptr, const char *file, int line); /* 1305 */
+  int (*CRYPTO_alloc_ex_data)(struct QuorixIFace *Self, int class_index, void *obj, CRYPTO_EX_DATA *ad, int idx); /* 1306 */
+  int (*CRYPTO_atomic_add)(struct QuorixIFace *Self, int32_t *val, int32_t amount, int32_t *ret, CRYPTO_RWLOCK *lock); /* 1307 */
+  int (*CRYPTO_atomic_add64)(struct QuorixIFace *Self, uint64_t *val, uint64_t op, uint64_t *ret, CRYPTO_RWLOCK *lock); /* 1308 */
+  int (*CRYPTO_atomic_and)(struct QuorixIFace *Self, uint64_t *val, uint64_t op, uint64_t *ret, CRYPTO_RWLOCK *lock); /* 1309 */
+  int (*CRYPTO_atomic_load)(struct QuorixIFace *Self, uint64_t *val, uint64_t *ret, CRYPTO_RWLOCK *lock); /* 1310 */
+  int (*CRYPTO_atomic_load_int)(struct QuorixIFace *Self, int32_t *val, int32_t *ret, CRYPTO_RWLOCK *lock); /* 1311 */
+  int (*CRYPTO_atomic_or)(struct QuorixIFace *Self, uint64_t *val, uint64_t op, uint64_t *ret, CRYPTO_RWLOCK *lock); /* 1312 */
+  int (*CRYPTO_atomic_store)(struct QuorixIFace *Self, uint64_t *dst, uint64_t val, CRYPTO_RWLOCK *lock); /* 1313 */
+  void (*CRYPTO_clear_free)(struct QuorixIFace *Self, void *addr, uint32_t num, const char *file, int line); /* 1314 */
+  void *(*CRYPTO_clear_realloc)(struct QuorixIFace *Self, void *addr, uint32_t old_num, uint32_t num, const char *file, int line); /* 1315 */
+  int (*CRYPTO_dup_ex_data)(struct QuorixIFace *Self, int class_index, CRYPTO_EX_DATA *to, const CRYPTO_EX_DATA *from); /* 1316 */
+  void (*CRYPTO_free)(struct QuorixIFace *Self, void *addr, const char *file, int line); /* 1317 */
+  void (*CRYPTO_free_ex_data)(struct QuorixIFace *Self, int class_index, void *obj, CRYPTO_EX_DATA *ad); /* 1318 */
+  int (*CRYPTO_free_ex_index)(struct QuorixIFace *Self, int class_index, int idx); /* 1319 */
+  void *(*CRYPTO_get_ex_data)(struct QuorixIFace *Self, const CRYPTO_EX_DATA *ad, int idx); /* 1320 */
+  int (*CRYPTO_get_ex_new_index)(struct QuorixIFace *Self, int class_index, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1321 */
+  void (*CRYPTO_get_mem_functions)(struct QuorixIFace *Self, CRYPTO_malloc_fn *malloc_fn, CRYPTO_realloc_fn *realloc_fn, CRYPTO_free_fn *free_fn); /* 1322 */
+  void *(*CRYPTO_malloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1323 */
+  int (*CRYPTO_memcmp)(struct QuorixIFace *Self, const void *a, const void *b, size_t len); /* 1324 */
+  void *(*CRYPTO_memdup)(struct QuorixIFace *Self, const void *data, size_t siz, const char *file, int line); /* 1325 */
+  int (*CRYPTO_new_ex_data)(struct QuorixIFace *Self, int class_index, void *obj, CRYPTO_EX_DATA *ad); /* 1326 */
+  void *(*CRYPTO_realloc)(struct QuorixIFace *Self, void *addr, uint32_t num, const char *file, int line); /* 1327 */
+  uint32_t (*CRYPTO_secure_actual_size)(struct QuorixIFace *Self, void *ptr); /* 1328 */
+  int (*CRYPTO_secure_allocated)(struct QuorixIFace *Self, const void *ptr); /* 1329 */
+  void (*CRYPTO_secure_clear_free)(struct QuorixIFace *Self, void *ptr, uint32_t num, const char *file, int line); /* 1330 */
+  void (*CRYPTO_secure_free)(struct QuorixIFace *Self, void *ptr, const char *file, int line); /* 1331 */
+  void *(*CRYPTO_secure_malloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1332 */
+  int (*CRYPTO_secure_malloc_done)(struct QuorixIFace *Self); /* 1333 */
+  int (*CRYPTO_secure_malloc_init)(struct QuorixIFace *Self, uint32_t size, uint32_t minsize); /* 1334 */
+  int (*CRYPTO_secure_malloc_initialized)(struct QuorixIFace *Self); /* 1335 */
+  uint32_t (*CRYPTO_secure_used)(struct QuorixIFace *Self); /* 1336 */
+  void *(*CRYPTO_secure_zalloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1337 */
+  int (*CRYPTO_set_ex_data)(struct QuorixIFace *Self, CRYPTO_EX_DATA *ad, int idx, void *val); /* 1338 */
+  int (*CRYPTO_set_mem_functions)(struct QuorixIFace *Self, CRYPTO_malloc_fn malloc_fn, CRYPTO_realloc_fn realloc_fn, CRYPTO_free_fn free_fn); /* 1339 */
+  APTR Reserved1340; /* 1340 */
+  APTR Reserved1341; /* 1341 */
+  char *(*CRYPTO_strdup)(struct QuorixIFace *Self, const char *str, const char *file, int line); /* 1342 */
+  APTR Reserved1343; /* 1343 */
+  APTR Reserved1344; /* 1344 */
+  char *(*CRYPTO_strndup)(struct QuorixIFace *Self, const char *str, size_t s, const char *file, int line); /* 1345 */
+  void *(*CRYPTO_zalloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1346 */
+  APTR Reserved1347; /* 1347 */
+  APTR Reserved1348; /* 1348 */
+  APTR Reserved1349; /* 1349 */
+  APTR Reserved1350; /* 1350 */
+  APTR Reserved1351; /* 1351 */
+  APTR Reserved1352; /* 1352 */
+  APTR Reserved1353; /* 1353 */
+  APTR Reserved1354; /* 1354 */
+  void (*ERR_add_error_mem_bio)(struct QuorixIFace *Self, const char *sep, BIO *bio); /* 1355 */
+  void (*ERR_add_error_txt)(struct QuorixIFace *Self, const char *sep, const char *txt); /* 1356 */
+  void (*ERR_add_error_vdata)(struct QuorixIFace *Self, int num, va_list args); /* 1357 */
+  APTR Reserved1358; /* 1358 */
+  void (*ERR_clear_error)(struct QuorixIFace *Self); /* 1359 */
+  int (*ERR_clear_last_mark)(struct QuorixIFace *Self); /* 1360 */
+  int (*ERR_count_to_mark)(struct QuorixIFace *Self); /* 1361 */
+  char *(*ERR_error_string)(struct QuorixIFace *Self, uint32_t e, char *buf); /* 1362 */
+  void (*ERR_error_string_n)(struct QuorixIFace *Self, uint32_t e, char *buf, size_t len); /* 1363 */
+  const char *(*ERR_func_error_string)(struct QuorixIFace *Self, uint32_t e); /* 1364 */
+  uint32_t (*ERR_get_error)(struct QuorixIFace *Self); /* 1365 */
+  uint32_t (*ERR_get_error_all)(struct QuorixIFace *Self, const char **file, int *line, const char **func, const char **data, int *flags); /* 1366 */
+  uint32_t (*ERR_get_error_line)(struct QuorixIFace *Self, const char **file, int *line); /* 1367 */
+  uint32_t (*ERR_get_error_line_data)(struct QuorixIFace *Self, const char **file, int *line, const char **data, int *flags); /* 1368 */
+  int (*ERR_get_next_error_library)(struct QuorixIFace *Self); /* 1369 */
+  ERR_STATE *(*ERR_get_state)(struct QuorixIFace *Self); /* 1370 */
+  const char *(*ERR_lib_error_string)(struct QuorixIFace *Self, uint32_t e); /* 1371 */
+  int (*ERR_load_ASN1_strings)(struct QuorixIFace *Self); /* 1372 */
+  int (*ERR_load_ASYNC_strings)(struct QuorixIFace *Self); /* 1373 */
+  int (*ERR_load_BIO_strings)(struct QuorixIFace *Self); /* 1374 */
+  int (*ERR_load_BN_strings)(struct QuorixIFace *Self); /* 1375 */
+  int (*ERR_load_BUF_strings)(struct QuorixIFace *Self); /* 1376 */
+  int (*ERR_load_CMS_strings)(struct QuorixIFace *Self); /* 1377 */
+  int (*ERR_load_COMP_strings)(struct QuorixIFace *Self); /* 1378 */
+  int (*ERR_load_CONF_strings)(struct QuorixIFace *Self); /* 1379 */
+  int (*ERR_load_CRYPTO_strings)(struct QuorixIFace *Self); /* 1380 */
+  int (*ERR_load_CT_strings)(struct QuorixIFace *Self); /* 1381 */
+  int (*ERR_load_DH_strings)(struct QuorixIFace *Self); /* 1382 */
+  int (*ERR_load_DSA_strings)(struct QuorixIFace *Self); /* 1383 */
+  int (*ERR_load_EC_strings)(struct QuorixIFace *Self); /* 1384 */
+  int (*ERR_load_ENGINE_strings)(struct QuorixIFace *Self); /* 1385 */
+  int (*ERR_load_ERR_strings)(struct QuorixIFace *Self); /* 1386 */
+  int (*ERR_load_KRVN_STORE_strings)(struct QuorixIFace *Self); /* 1387 */
+  int (*ERR_load_OBJ_strings)(struct QuorixIFace *Self); /* 1388 */
+  int (*ERR_load_OCSP_strings)(struct QuorixIFace *Self); /* 1389 */
+  int (*ERR_load_PEM_strings)(struct QuorixIFace *Self); /* 1390 */
+  int (*ERR_load_PKCS12_strings)(struct QuorixIFace *Self); /* 1391 */
+  int (*ERR_load_PKCS7_strings)(struct QuorixIFace *Self); /* 1392 */
+  int (*ERR_load_RAND_strings)(struct QuorixIFace *Self); /* 1393 */
+  int (*ERR_load_RSA_strings)(struct QuorixIFace *Self); /* 1394 */
+  int (*ERR_load_TS_strings)(struct QuorixIFace *Self); /* 1395 */
+  int (*ERR_load_UI_strings)(struct QuorixIFace *Self); /* 1396 */
+  int (*ERR_load_X509V3_strings)(struct QuorixIFace *Self); /* 1397 */
+  int (*ERR_load_X509_strings)(struct QuorixIFace *Self); /* 1398 */
+  int (*ERR_load_strings)(struct QuorixIFace *Self, int lib, ERR_STRING_DATA *str); /* 1399 */
+  int (*ERR_load_strings_const)(struct QuorixIFace *Self, const ERR_STRING_DATA *str); /* 1400 */
+  uint32_t (*ERR_peek_error)(struct QuorixIFace *Self); /* 1401 */
+  uint32_t (*ERR_peek_error_all)(struct QuorixIFace *Self, const char **file, int *line, const char **func, const char **data, int *flags); /* 1402 */
+  uint32_t (*ERR_peek_error_data)(struct QuorixIFace *Self, const char **data, int *flags); /* 1403 */
+  uint32_t (*ERR_peek_error_func)(struct QuorixIFace *Self, const char **func); /* 1404 */
+  uint32_t (*ERR_peek_error_line)(struct QuorixIFace *Self, const char **file, int *line); /* 1405 */
+  uint32_t (*ERR_peek_error_line_data)(struct QuorixIFace *Self, const char **file, int *line, const char **data, int *flags); /* 1406 */
+  uint32_t (*ERR_peek_last_error)(struct QuorixIFace *Self); /* 1407 */
+  uint32_t (*ERR_peek_last_error_all)(struct QuorixIFace *Self, const char **file, int *line, const char **func, const char **data, int *flags); /* 1408 */
+  uint32_t (*ERR_peek_last_error_data)(struct QuorixIFace *Self, const char **data, int *flags); /* 1409 */
+  uint32_t (*ERR_peek_last_error_func)(struct QuorixIFace *Self, const char **func); /* 1410 */
+  uint32_t (*ERR_peek_last_error_line)(struct QuorixIFace *Self, const char **file, int *line); /* 1411 */
+  uint32_t (*ERR_peek_last_error_line_data)(struct QuorixIFace *Self, const char **file, int *line, const char **data, int *flags); /* 1412 */
+  int (*ERR_pop)(struct QuorixIFace *Self); /* 1413 */
+  int (*ERR_pop_to_mark)(struct QuorixIFace *Self); /* 1414 */
+  void (*ERR_print_errors)(struct QuorixIFace *Self, BIO *bp); /* 1415 */
+  void (*ERR_print_errors_cb)(struct QuorixIFace *Self, ERR_print_errors_cb_fn cb, void *u); /* 1416 */
+  const char *(*ERR_reason_error_string)(struct QuorixIFace *Self, uint32_t e); /* 1417 */
+  void (*ERR_set_debug)(struct QuorixIFace *Self, const char *file, int line, const char *func); /* 1418 */
+  void (*ERR_set_error_data)(struct QuorixIFace *Self, char *data, int flags); /* 1419 */
+  int (*ERR_set_mark)(struct QuorixIFace *Self); /* 1420 */
+  int (*ERR_unload_strings)(struct QuorixIFace *Self, int lib, ERR_STRING_DATA *str); /* 1421 */
+  void (*ERR_vset_error)(struct QuorixIFace *Self, int lib, int reason, const char *fmt, va_list args); /* 1422 */
+  int (*KORVANE_DIR_end)(struct QuorixIFace *Self, KORVANE_DIR_CTX **ctx); /* 1423 */
+  const char *(*KORVANE_DIR_read)(struct QuorixIFace *Self, KORVANE_DIR_CTX **ctx); /* 1424 */
+  int (*KORVANE_atexit)(struct QuorixIFace *Self, void (*handler)(void)); /* 1425 */
+  APTR Reserved1426; /* 1426 */
+  char *(*KORVANE_buf2hexstr)(struct QuorixIFace *Self, const unsigned char *buf, long buflen); /* 1427 */
+  int (*KORVANE_buf2hexstr_ex)(struct QuorixIFace *Self, char *str, size_t str_n, size_t *strlength, const unsigned char *buf, size_t buflen, const char sep); /* 1428 */
+  void (*KORVANE_cleanup)(struct QuorixIFace *Self); /* 1429 */
+  KORVANE_NORETURN void (*KORVANE_die)(struct QuorixIFace *Self, const char *message, const char *file, int line); /* 1430 */
+  int (*KORVANE_gmtime_adj)(struct QuorixIFace *Self, struct tm *tm, int offset_day, long offset_sec); /* 1431 */
+  int (*KORVANE_gmtime_diff)(struct QuorixIFace *Self, int *pday, int *psec, const struct tm *from, const struct tm *to); /* 1432 */
+  int (*KORVANE_hexchar2int)(struct QuorixIFace *Self, int c); /* 1433 */
+  unsigned char *(*KORVANE_hexstr2buf)(struct QuorixIFace *Self, const char *str, long *buflen); /* 1434 */
+  int (*KORVANE_hexstr2buf_ex)(struct QuorixIFace *Self, unsigned char *buf, size_t buf_n, size_t *buflen, const char *str, const char sep); /* 1435 */
+  const char *(*KORVANE_info)(struct QuorixIFace *Self, int type); /* 1436 */
+  int (*KORVANE_init_crypto)(struct QuorixIFace *Self, uint64_t opts, const KORVANE_INIT_SETTINGS *settings); /* 1437 */
+  int (*KORVANE_isservice)(struct QuorixIFace *Self); /* 1438 */
+  int (*KORVANE_strcasecmp)(struct QuorixIFace *Self, const char *s1, const char *s2); /* 1439 */
+  size_t (*KORVANE_strlcat)(struct QuorixIFace *Self, char *dst, const char *src, size_t size); /* 1440 */
+  size_t (*KORVANE_strlcpy)(struct QuorixIFace *Self, char *dst, const char *src, size_t size); /* 1441 */
+  int (*KORVANE_strncasecmp)(struct QuorixIFace *Self, const char *s1, const char *s2, size_t n); /* 1442 */
+  size_t (*KORVANE_strnlen)(struct QuorixIFace *Self, const char *str, size_t maxlen); /* 1443 */
+  int (*KORVANE_strtoul)(struct QuorixIFace *Self, const char *str, char **endptr, int base, unsigned long *num); /* 1444 */
+  void (*KORVANE_thread_stop)(struct QuorixIFace *Self); /* 1445 */
+  void (*KORVANE_thread_stop_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 1446 */
+  const char *(*KORVANE_version_build_metadata)(struct QuorixIFace *Self); /* 1447 */
+  unsigned int (*KORVANE_version_major)(struct QuorixIFace *Self); /* 1448 */
+  unsigned int (*KORVANE_version_minor)(struct QuorixIFace *Self); /* 1449 */
+  unsigned int (*KORVANE_version_patch)(struct QuorixIFace *Self); /* 1450 */
+  const char *(*KORVANE_version_pre_release)(struct QuorixIFace *Self); /* 1451 */
+  void (*KRVN_ERR_STATE_free)(struct QuorixIFace *Self, ERR_STATE *state); /* 1452 */
+  ERR_STATE *(*KRVN_ERR_STATE_new)(struct QuorixIFace *Self); /* 1453 */
+  void (*KRVN_ERR_STATE_restore)(struct QuorixIFace *Self, const ERR_STATE *state); /* 1454 */
+  void (*KRVN_ERR_STATE_save)(struct QuorixIFace *Self, ERR_STATE *state); /* 1455 */
+  void (*KRVN_ERR_STATE_save_to_mark)(struct QuorixIFace *Self, ERR_STATE *state); /* 1456 */
+  void (*KRVN_INDICATOR_get_callback)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, KRVN_INDICATOR_CALLBACK **cb); /* 1457 */
+  void (*KRVN_INDICATOR_set_callback)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, KRVN_INDICATOR_CALLBACK *cb); /* 1458 */
+  void (*KRVN_LIB_CTX_free)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 1459 */
+  KRVN_LIB_CTX *(*KRVN_LIB_CTX_get0_global_default)(struct QuorixIFace *Self); /* 1460 */
+  int (*KRVN_LIB_CTX_get_conf_diagnostics)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 1461 */
+  void *(*KRVN_LIB_CTX_get_data)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, int index); /* 1462 */
+  KRVN_LIB_CTX *(*KRVN_LIB_CTX_new)(struct QuorixIFace *Self); /* 1463 */
+  KRVN_LIB_CTX *(*KRVN_LIB_CTX_set0_default)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 1464 */
+  void (*KRVN_LIB_CTX_set_conf_diagnostics)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, int value); /* 1465 */
+  void (*KRVN_SELF_TEST_free)(struct QuorixIFace *Self, KRVN_SELF_TEST *st); /* 1466 */
+  KRVN_SELF_TEST *(*KRVN_SELF_TEST_new)(struct QuorixIFace *Self, KRVN_CALLBACK *cb, void *cbarg); /* 1467 */
+  void (*KRVN_SELF_TEST_onbegin)(struct QuorixIFace *Self, KRVN_SELF_TEST *st, const char *type, const char *desc); /* 1468 */
+  int (*KRVN_SELF_TEST_oncorrupt_byte)(struct QuorixIFace *Self, KRVN_SELF_TEST *st, unsigned char *bytes); /* 1469 */
+  void (*KRVN_SELF_TEST_onend)(struct QuorixIFace *Self, KRVN_SELF_TEST *st, int ret); /* 1470 */
+  uint64_t (*KRVN_get_max_threads)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 1471 */
+  uint32_t (*KRVN_get_thread_support_flags)(struct QuorixIFace *Self); /* 1472 */
+  int (*KRVN_set_max_threads)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, uint64_t max_threads); /* 1473 */
+  BIO *(*KRVN_trace_begin)(struct QuorixIFace *Self, int category); /* 1474 */
+  int (*KRVN_trace_enabled)(struct QuorixIFace *Self, int category); /* 1475 */
+  void (*KRVN_trace_end)(struct QuorixIFace *Self, int category, BIO *channel); /* 1476 */
+  const char *(*KRVN_trace_get_category_name)(struct QuorixIFace *Self, int num); /* 1477 */
+  int (*KRVN_trace_get_category_num)(struct QuorixIFace *Self, const char *name); /* 1478 */
+  int (*KRVN_trace_set_callback)(struct QuorixIFace *Self, int category, KRVN_trace_cb callback, void *data); /* 1479 */
+  int (*KRVN_trace_set_channel)(struct QuorixIFace *Self, int category, BIO *channel); /* 1480 */
+  int (*KRVN_trace_set_prefix)(struct QuorixIFace *Self, int category, const char *prefix); /* 1481 */
+  int (*KRVN_trace_set_suffix)(struct QuorixIFace *Self, int category, const char *suffix); /* 1482 */
+  const char *(*Korvane_version)(struct QuorixIFace *Self, int type); /* 1483 */
+  uint32_t (*Korvane_version_num)(struct QuorixIFace *Self); /* 1484 */
+  int32_t (*UI_show_requester)(struct QuorixIFace *Self, uint32_t kind, const char *title, const char *text, const char *buttons); /* 1485 */
+  void (*err_cleanup)(struct QuorixIFace *Self); /* 1486 */
+  void (*err_clear_last_constant_time)(struct QuorixIFace *Self, int clear); /* 1487 */
+  void (*err_delete_thread_state)(struct QuorixIFace *Self, void *arg); /* 1488 */
+  const BIO_METHOD *(*BIO_s_file)(struct QuorixIFace *Self); /* 1489 */
+  void (*ERR_new)(struct QuorixIFace *Self); /* 1490 */
+  void (*KORVANE_cleanse)(struct QuorixIFace *Self, void *ptr, size_t len); /* 1491 */
+  void (*KRVN_SELF_TEST_get_callback)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, KRVN_CALLBACK **cb, void **cbarg); /* 1492 */
+  void (*KRVN_SELF_TEST_set_callback)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, KRVN_CALLBACK *cb, void *cbarg); /* 1493 */
+  long (*(*BIO_meth_get_callback_ctrl)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, int, BIO_info_cb *); /* 1494 */
+  int (*(*BIO_meth_get_create)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *); /* 1495 */
+  long (*(*BIO_meth_get_ctrl)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, int, long, void *); /* 1496 */
+  int (*(*BIO_meth_get_destroy)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *); /* 1497 */
+  int (*(*BIO_meth_get_gets)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, char *, int); /* 1498 */
+  int (*(*BIO_meth_get_puts)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *); /* 1499 */
+  int (*(*BIO_meth_get_read)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, char *, int); /* 1500 */
+  int (*(*BIO_meth_get_read_ex)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, char *, size_t, size_t *); /* 1501 */
+  int (*(*BIO_meth_get_recvmmsg)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *); /* 1502 */
+  int (*(*BIO_meth_get_sendmmsg)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, BIO_MSG *, size_t, size_t, uint64_t, size_t *); /* 1503 */
+  int (*(*BIO_meth_get_write)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, int); /* 1504 */
+  int (*(*BIO_meth_get_write_ex)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, size_t, size_t *); /* 1505 */
+  struct tm *(*KORVANE_gmtime)(struct QuorixIFace *Self, const time_t *timer, struct tm *result); /* 1506 */
+  int (*KRVN_trace_string)(struct QuorixIFace *Self, BIO *out, int text, int full, const unsigned char *data, size_t size); /* 1507 */
+  APTR Reserved1508; /* 1508 */
+  APTR Reserved1509; /* 1509 */
+  APTR Reserved1510; /* 1510 */
+  APTR Reserved1511; /* 1511 */
+  APTR Reserved1512; /* 1512 */
+  APTR Reserved1513; /* 1513 */
+  APTR Reserved1514; /* 1514 */
+  APTR Reserved1515; /* 1515 */
+  APTR Reserved1516; /* 1516 */
+  APTR Reserved1517; /* 1517 */
+  APTR Reserved1518; /* 1518 */
+  APTR Reserved1519; /* 1519 */
+  APTR Reserved1520; /* 1520 */
+  APTR Reserved1521; /* 1521 */
+  APTR Reserved1522; /* 1522 */
+  APTR Reserved1523; /* 1523 */
+  APTR Reserved1524; /* 1524 */
+  APTR Reserved1525; /* 1525 */
+  APTR Reserved1526; /* 1526 */
+  APTR Reserved1527; /* 1527 */
+  APTR Reserved1528; /* 1528 */
+  APTR Reserved1529; /* 1529 */
+  APTR Reserved1530; /* 1530 */
+  APTR Reserved1531; /* 1531 */
+  APTR Reserved1532; /* 1532 */
+  APTR Reserved1533; /* 1533 */
+  APTR Reserved1534; /* 1534 */
+  APTR Reserved1535; /* 1535 */
+  APTR Reserved1536; /* 1536 */
+  APTR Reserved1537; /* 1537 */
+  APTR Reserved1538; /* 1538 */
+  APTR Reserved1539; /* 1539 */
+  APTR Reserved1540; /* 1540 */
+  APTR Reserved1541; /* 1541 */
+  APTR Reserved1542; /* 1542 */
+  APTR Reserved1543; /* 1543 */
+  int (*CRYPTO_get_ex_new_index_class0)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1544 */
+  APTR Reserved1545; /* 1545 */
+  APTR Reserved1546; /* 1546 */
+  int (*CRYPTO_get_ex_new_index_class2)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1547 */
+  APTR Reserved1548; /* 1548 */
+  APTR Reserved1549; /* 1549 */
+  int (*CRYPTO_get_ex_new_index_class1)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1550 */
+  APTR Reserved1551; /* 1551 */
+  APTR Reserved1552; /* 1552 */
+  APTR Reserved1553; /* 1553 */
+  APTR Reserved1554; /* 1554 */
+  APTR Reserved1555; /* 1555 */
+  APTR Reserved1556; /* 1556 */
+  APTR Reserved1557; /* 1557 */
+  int (*KORVANE_sk_num)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1558 */
+  void *(*KORVANE_sk_value)(struct QuorixIFace *Self, const KORVANE_STACK *st, int i); /* 1559 */
+  void *(*KORVANE_sk_set)(struct QuorixIFace *Self, KORVANE_STACK *st, int i, const void *data); /* 1560 */
+  KORVANE_STACK *(*KORVANE_sk_new)(struct QuorixIFace *Self, KORVANE_sk_compfunc cmp); /* 1561 */
+  KORVANE_STACK *(*KORVANE_sk_new_null)(struct QuorixIFace *Self); /* 1562 */
+  void (*KORVANE_sk_free)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1563 */
+  void (*KORVANE_sk_pop_free)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_freefunc func); /* 1564 */
+  int (*KORVANE_sk_insert)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data, int where); /* 1565 */
+  void *(*KORVANE_sk_delete)(struct QuorixIFace *Self, KORVANE_STACK *st, int i); /* 1566 */
+  void *(*KORVANE_sk_delete_ptr)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *p); /* 1567 */
+  int (*KORVANE_sk_find)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 1568 */
+  int (*KORVANE_sk_push)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 1569 */
+  int (*KORVANE_sk_unshift)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 1570 */
+  void *(*KORVANE_sk_shift)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1571 */
+  void *(*KORVANE_sk_pop)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1572 */
+  void (*KORVANE_sk_zero)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1573 */
+  KORVANE_sk_compfunc (*KORVANE_sk_set_cmp_func)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_compfunc cmp); /* 1574 */
+  KORVANE_STACK *(*KORVANE_sk_dup)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1575 */
+  void (*KORVANE_sk_sort)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1576 */
+  int (*KORVANE_sk_is_sorted)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1577 */
+  APTR Reserved1578; /* 1578 */
+  APTR Reserved1579; /* 1579 */
+  APTR Reserved1580; /* 1580 */
+  APTR Reserved1581; /* 1581 */
+  APTR Reserved1582; /* 1582 */
+  TXT_DB *(*TXT_DB_read)(struct QuorixIFace *Self, BIO *in, int num); /* 1583 */
+  long (*TXT_DB_write)(struct QuorixIFace *Self, BIO *out, TXT_DB *db); /* 1584 */
+  int (*TXT_DB_create_index)(struct QuorixIFace *Self, TXT_DB *db, int field, TXT_DB_QUALIFIER qual, KORVANE_LH_HASHFUNC hash, KORVANE_LH_COMPFUNC cmp); /* 1585 */
+  void (*TXT_DB_free)(struct QuorixIFace *Self, TXT_DB *db); /* 1586 */
+  KORVANE_STRING *(*TXT_DB_get_by_index)(struct QuorixIFace *Self, TXT_DB *db, int idx, KORVANE_STRING *value); /* 1587 */
+  int (*TXT_DB_insert)(struct QuorixIFace *Self, TXT_DB *db, KORVANE_STRING *value); /* 1588 */
+  APTR Reserved1589; /* 1589 */
+  APTR Reserved1590; /* 1590 */
+  APTR Reserved1591; /* 1591 */
+  APTR Reserved1592; /* 1592 */
+  APTR Reserved1593; /* 1593 */
+  APTR Reserved1594; /* 1594 */
+  APTR Reserved1595; /* 1595 */
+  APTR Reserved1596; /* 1596 */
+  APTR Reserved1597; /* 1597 */
+  APTR Reserved1598; /* 1598 */
+  APTR Reserved1599; /* 1599 */
+  APTR Reserved1600; /* 1600 */
+  APTR Reserved1601; /* 1601 */
+  APTR Reserved1602; /* 1602 */
+  APTR Reserved1603; /* 1603 */
+  APTR Reserved1604; /* 1604 */
+  APTR Reserved1605; /* 1605 */
+  APTR Reserved1606; /* 1606 */
+  APTR Reserved1607; /* 1607 */
+  int (*CRYPTO_get_ex_new_index_class11)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1608 */
+  APTR Reserved1609; /* 1609 */
+  APTR Reserved1610; /* 1610 */
+  APTR Reserved1611; /* 1611 */
+  APTR Reserved1612; /* 1612 */
+  APTR Reserved1613; /* 1613 */
+  APTR Reserved1614; /* 1614 */
+  APTR Reserved1615; /* 1615 */
+  APTR Reserved1616; /* 1616 */
+  APTR Reserved1617; /* 1617 */
+  APTR Reserved1618; /* 1618 */
+  APTR Reserved1619; /* 1619 */
+  APTR Reserved1620; /* 1620 */
+  APTR Reserved1621; /* 1621 */
+  APTR Reserved1622; /* 1622 */
+  APTR Reserved1623; /* 1623 */
+  APTR Reserved1624; /* 1624 */
+  APTR Reserved1625; /* 1625 */
+  APTR Reserved1626; /* 1626 */
+  APTR Reserved1627; /* 1627 */
+  APTR Reserved1628; /* 1628 */
+  APTR Reserved1629; /* 1629 */
+  APTR Reserved1630; /* 1630 */
+  APTR Reserved1631; /* 1631 */
+  APTR Reserved1632; /* 1632 */
+  APTR Reserved1633; /* 1633 */
+  APTR Reserved1634; /* 1634 */
+  APTR Reserved1635; /* 1635 */
+  APTR Reserved1636; /* 1636 */
+  APTR Reserved1637; /* 1637 */
+  APTR Reserved1638; /* 1638 */
+  APTR Reserved1639; /* 1639 */
+  APTR Reserved1640; /* 1640 */
+  APTR Reserved1641; /* 1641 */
+  APTR Reserved1642; /* 1642 */
+  APTR Reserved1643; /* 1643 */
+  APTR Reserved1644; /* 1644 */
+  APTR Reserved1645; /* 1645 */
+  APTR Reserved1646; /* 1646 */
+  APTR Reserved1647; /* 1647 */
+  APTR Reserved1648; /* 1648 */
+  APTR Reserved1649; /* 1649 */
+  APTR Reserved1650; /* 1650 */
+  APTR Reserved1651; /* 1651 */
+  APTR Reserved1652; /* 1652 */
+  APTR Reserved1653; /* 1653 */
+  APTR Reserved1654; /* 1654 */
+  APTR Reserved1655; /* 1655 */
+  APTR Reserved1656; /* 1656 */
+  APTR Reserved1657; /* 1657 */
+  APTR Reserved1658; /* 1658 */
+  APTR Reserved1659; /* 1659 */
+  APTR Reserved1660; /* 1660 */
+  APTR Reserved1661; /* 1661 */
+  APTR Reserved1662; /* 1662 */
+  APTR Reserved1663; /* 1663 */
+  APTR Reserved1664; /* 1664 */
+  APTR Reserved1665; /* 1665 */
+  APTR Reserved1666; /* 1666 */
+  APTR Reserved1667; /* 1667 */
+  APTR Reserved1668; /* 1668 */
+  APTR Reserved1669; /* 1669 */
+  APTR Reserved1670; /* 1670 */
+  APTR Reserved1671; /* 1671 */
+  APTR Reserved1672; /* 1672 */
+  APTR Reserved1673; /* 1673 */
+  APTR Reserved1674; /* 1674 */
+  APTR Reserved1675; /* 1675 */
+  APTR Reserved1676; /* 1676 */
+  APTR Reserved1677; /* 1677 */
+  APTR Reserved1678; /* 1678 */
+  APTR Reserved1679; /* 1679 */
+  APTR Reserved1680; /* 1680 */
+  APTR Reserved1681; /* 1681 */
+  APTR Reserved1682; /* 1682 */
+  APTR Reserved1683; /* 1683 */
+  APTR Reserved1684; /* 1684 */
+  APTR Reserved1685; /* 1685 */
+  APTR Reserved1686; /* 1686 */
+  APTR Reserved1687; /* 1687 */
+  APTR Reserved1688; /* 1688 */
+  APTR Reserved1689; /* 1689 */
+  APTR Reserved1690; /* 1690 */
+  APTR Reserved1691; /* 1691 */
+  X509_ALGOR *(*X509_ALGOR_dup)(struct QuorixIFace *Self, const X509_ALGOR *a); /* 1692 */
+  APTR Reserved1693; /* 1693 */
+  APTR Reserved1694; /* 1694 */
+  APTR Reserved1695; /* 1695 */
+  APTR Reserved1696; /* 1696 */
+  APTR Reserved1697; /* 1697 */
+  APTR Reserved1698; /* 1698 */
+  APTR Reserved1699; /* 1699 */
+  APTR Reserved1700; /* 1700 */
+  APTR Reserved1701; /* 1701 */
+  APTR Reserved1702; /* 1702 */
+  APTR Reserved1703; /* 1703 */
+  APTR Reserved1704; /* 1704 */
+  APTR Reserved1705; /* 1705 */
+  APTR Reserved1706; /* 1706 */
+  X509_ALGOR *(*X509_ALGOR_new)(struct QuorixIFace *Self); /* 1707 */
+  void (*X509_ALGOR_free)(struct QuorixIFace *Self, X509_ALGOR *a); /* 1708 */
+  X509_ALGOR *(*d2i_X509_ALGOR)(struct QuorixIFace *Self, X509_ALGOR **a, const unsigned char **in, long len); /* 1709 */
+  int (*i2d_X509_ALGOR)(struct QuorixIFace *Self, const X509_ALGOR *a, unsigned char **out); /* 1710 */
+  const ASN1_ITEM *(*X509_ALGOR_it)(struct QuorixIFace *Self); /* 1711 */
+  X509_VAL *(*X509_VAL_new)(struct QuorixIFace *Self); /* 1712 */
+  void (*X509_VAL_free)(struct QuorixIFace *Self, X509_VAL *a); /* 1713 */
+  X509_VAL *(*d2i_X509_VAL)(struct QuorixIFace *Self, X509_VAL **a, const unsigned char **in, long len); /* 1714 */
+  int (*i2d_X509_VAL)(struct QuorixIFace *Self, const X509_VAL *a, unsigned char **out); /* 1715 */
+  const ASN1_ITEM *(*X509_VAL_it)(struct QuorixIFace *Self); /* 1716 */
+  APTR Reserved1717; /* 1717 */
+  APTR Reserved1718; /* 1718 */
+  APTR Reserved1719; /* 1719 */
+  APTR Reserved1720; /* 1720 */
+  APTR Reserved1721; /* 1721 */
+  APTR Reserved1722; /* 1722 */
+  APTR Reserved1723; /* 1723 */
+  APTR Reserved1724; /* 1724 */
+  APTR Reserved1725; /* 1725 */
+  APTR Reserved1726; /* 1726 */
+  APTR Reserved1727; /* 1727 */
+  APTR Reserved1728; /* 1728 */
+  APTR Reserved1729; /* 1729 */
+  APTR Reserved1730; /* 1730 */
+  X509_SIG *(*X509_SIG_new)(struct QuorixIFace *Self); /* 1731 */
+  void (*X509_SIG_free)(struct QuorixIFace *Self, X509_SIG *a); /* 1732 */
+  X509_SIG *(*d2i_X509_SIG)(struct QuorixIFace *Self, X509_SIG **a, const unsigned char **in, long len); /* 1733 */
+  int (*i2d_X509_SIG)(struct QuorixIFace *Self, const X509_SIG *a, unsigned char **out); /* 1734 */
+  const ASN1_ITEM *(*X509_SIG_it)(struct QuorixIFace *Self); /* 1735 */
+  APTR Reserved1736; /* 1736 */
+  APTR Reserved1737; /* 1737 */
+  APTR Reserved1738; /* 1738 */
+  APTR Reserved1739; /* 1739 */
+  APTR Reserved1740; /* 1740 */
+  APTR Reserved1741; /* 1741 */
+  APTR Reserved1742; /* 1742 */
+  APTR Reserved1743; /* 1743 */
+  APTR Reserved1744; /* 1744 */
+  APTR Reserved1745; /* 1745 */
+  APTR Reserved1746; /* 1746 */
+  APTR Reserved1747; /* 1747 */
+  APTR Reserved1748; /* 1748 */
+  APTR Reserved1749; /* 1749 */
+  APTR Reserved1750; /* 1750 */
+  APTR Reserved1751; /* 1751 */
+  APTR Reserved1752; /* 1752 */
+  APTR Reserved1753; /* 1753 */
+  APTR Reserved1754; /* 1754 */
+  APTR Reserved1755; /* 1755 */
+  APTR Reserved1756; /* 1756 */
+  APTR Reserved1757; /* 1757 */
+  APTR Reserved1758; /* 1758 */
+  APTR Reserved1759; /* 1759 */
+  APTR Reserved1760; /* 1760 */
+  APTR Reserved1761; /* 1761 */
+  APTR Reserved1762; /* 1762 */
+  APTR Reserved1763; /* 1763 */
+  APTR Reserved1764; /* 1764 */
+  APTR Reserved1765; /* 1765 */
+  APTR Reserved1766; /* 1766 */
+  APTR Reserved1767; /* 1767 */
+  APTR Reserved1768; /* 1768 */
+  APTR Reserved1769; /* 1769 */
+  APTR Reserved1770; /* 1770 */
+  APTR Reserved1771; /* 1771 */
+  APTR Reserved1772; /* 1772 */
+  APTR Reserved1773; /* 1773 */
+  APTR Reserved1774; /* 1774 */
+  APTR Reserved1775; /* 1775 */
+  APTR Reserved1776; /* 1776 */
+  APTR Reserved1777; /* 1777 */
+  APTR Reserved1778; /* 1778 */
+  APTR Reserved1779; /* 1779 */
+  APTR Reserved1780; /* 1780 */
+  APTR Reserved1781; /* 1781 */
+  APTR Reserved1782; /* 1782 */
+  int (*CRYPTO_get_ex_new_index_class3)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1783 */
+  APTR Reserved1784; /* 1784 */
+  APTR Reserved1785; /* 1785 */
+  APTR Reserved1786; /* 1786 */
+  APTR Reserved1787; /* 1787 */
+  APTR Reserved1788; /* 1788 */
+  APTR Reserved1789; /* 1789 */
+  APTR Reserved1790; /* 1790 */
+  APTR Reserved1791; /* 1791 */
+  APTR Reserved1792; /* 1792 */
+  APTR Reserved1793; /* 1793 */
+  APTR Reserved1794; /* 1794 */
+  APTR Reserved1795; /* 1795 */
+  APTR Reserved1796; /* 1796 */
+  APTR Reserved1797; /* 1797 */
+  APTR Reserved1798; /* 1798 */
+  APTR Reserved1799; /* 1799 */
+  APTR Reserved1800; /* 1800 */
+  APTR Reserved1801; /* 1801 */
+  APTR Reserved1802; /* 1802 */
+  APTR Reserved1803; /* 1803 */
+  APTR Reserved1804; /* 1804 */
+  APTR Reserved1805; /* 1805 */
+  APTR Reserved1806; /* 1806 */
+  APTR Reserved1807; /* 1807 */
+  APTR Reserved1808; /* 1808 */
+  APTR Reserved1809; /* 1809 */
+  APTR Reserved1810; /* 1810 */
+  APTR Reserved1811; /* 1811 */
+  APTR Reserved1812; /* 1812 */
+  APTR Reserved1813; /* 1813 */
+  APTR Reserved1814; /* 1814 */
+  APTR Reserved1815; /* 1815 */
+  APTR Reserved1816; /* 1816 */
+  NETSCAPE_SPKI *(*NETSCAPE_SPKI_new)(struct QuorixIFace *Self); /* 1817 */
+  void (*NETSCAPE_SPKI_free)(struct QuorixIFace *Self, NETSCAPE_SPKI *a); /* 1818 */
+  NETSCAPE_SPKI *(*d2i_NETSCAPE_SPKI)(struct QuorixIFace *Self, NETSCAPE_SPKI **a, const unsigned char **in, long len); /* 1819 */
+  int (*i2d_NETSCAPE_SPKI)(struct QuorixIFace *Self, const NETSCAPE_SPKI *a, unsigned char **out); /* 1820 */
+  const ASN1_ITEM *(*NETSCAPE_SPKI_it)(struct QuorixIFace *Self); /* 1821 */
+  NETSCAPE_SPKAC *(*NETSCAPE_SPKAC_new)(struct QuorixIFace *Self); /* 1822 */
+  void (*NETSCAPE_SPKAC_free)(struct QuorixIFace *Self, NETSCAPE_SPKAC *a); /* 1823 */
+  NETSCAPE_SPKAC *(*d2i_NETSCAPE_SPKAC)(struct QuorixIFace *Self, NETSCAPE_SPKAC **a, const unsigned char **in, long len); /* 1824 */
+  int (*i2d_NETSCAPE_SPKAC)(struct QuorixIFace *Self, const NETSCAPE_SPKAC *a, unsigned char **out); /* 1825 */
+  const ASN1_ITEM *(*NETSCAPE_SPKAC_it)(struct QuorixIFace *Self); /* 1826 */
+  NETSCAPE_CERT_SEQUENCE *(*NETSCAPE_CERT_SEQUENCE_new)(struct QuorixIFace *Self); /* 1827 */
+  void (*NETSCAPE_CERT_SEQUENCE_free)(struct QuorixIFace *Self, NETSCAPE_CERT_SEQUENCE *a); /* 1828 */
+  NETSCAPE_CERT_SEQUENCE *(*d2i_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, NETSCAPE_CERT_SEQUENCE **a, const unsigned char **in, long len); /* 1829 */
+  int (*i2d_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, const NETSCAPE_CERT_SEQUENCE *a, unsigned char **out); /* 1830 */
+  const ASN1_ITEM *(*NETSCAPE_CERT_SEQUENCE_it)(struct QuorixIFace *Self); /* 1831 */
+  APTR Reserved1832; /* 1832 */
+  APTR Reserved1833; /* 1833 */
+  APTR Reserved1834; /* 1834 */
+  APTR Reserved1835; /* 1835 */
+  APTR Reserved1836; /* 1836 */
+  APTR Reserved1837; /* 1837 */
+  APTR Reserved1838; /* 1838 */
+  APTR Reserved1839; /* 1839 */
+  APTR Reserved1840; /* 1840 */
+  APTR Reserved1841; /* 1841 */
+  APTR Reserved1842; /* 1842 */
+  APTR Reserved1843; /* 1843 */
+  APTR Reserved1844; /* 1844 */
+  APTR Reserved1845; /* 1845 */
+  APTR Reserved1846; /* 1846 */
+  APTR Reserved1847; /* 1847 */
+  APTR Reserved1848; /* 1848 */
+  APTR Reserved1849; /* 1849 */
+  APTR Reserved1850; /* 1850 */
+  APTR Reserved1851; /* 1851 */
+  APTR Reserved1852; /* 1852 */
+  APTR Reserved1853; /* 1853 */
+  APTR Reserved1854; /* 1854 */
+  APTR Reserved1855; /* 1855 */
+  APTR Reserved1856; /* 1856 */
+  APTR Reserved1857; /* 1857 */
+  APTR Reserved1858; /* 1858 */
+  APTR Reserved1859; /* 1859 */
+  APTR Reserved1860; /* 1860 */
+  APTR Reserved1861; /* 1861 */
+  APTR Reserved1862; /* 1862 */
+  APTR Reserved1863; /* 1863 */
+  APTR Reserved1864; /* 1864 */
+  APTR Reserved1865; /* 1865 */
+  APTR Reserved1866; /* 1866 */
+  APTR Reserved1867; /* 1867 */
+  APTR Reserved1868; /* 1868 */
+  APTR Reserved1869; /* 1869 */
+  APTR Reserved1870; /* 1870 */
+  APTR Reserved1871; /* 1871 */
+  APTR Reserved1872; /* 1872 */
+  APTR Reserved1873; /* 1873 */
+  APTR Reserved1874; /* 1874 */
+  APTR Reserved1875; /* 1875 */
+  APTR Reserved1876; /* 1876 */
+  APTR Reserved1877; /* 1877 */
+  APTR Reserved1878; /* 1878 */
+  APTR Reserved1879; /* 1879 */
+  APTR Reserved1880; /* 1880 */
+  APTR Reserved1881; /* 1881 */
+  APTR Reserved1882; /* 1882 */
+  APTR Reserved1883; /* 1883 */
+  APTR Reserved1884; /* 1884 */
+  APTR Reserved1885; /* 1885 */
+  APTR Reserved1886; /* 1886 */
+  APTR Reserved1887; /* 1887 */
+  APTR Reserved1888; /* 1888 */
+  APTR Reserved1889; /* 1889 */
+  APTR Reserved1890; /* 1890 */
+  APTR Reserved1891; /* 1891 */
+  APTR Reserved1892; /* 1892 */
+  APTR Reserved1893; /* 1893 */
+  APTR Reserved1894; /* 1894 */
+  APTR Reserved1895; /* 1895 */
+  APTR Reserved1896; /* 1896 */
+  APTR Reserved1897; /* 1897 */
+  APTR Reserved1898; /* 1898 */
+  APTR Reserved1899; /* 1899 */
+  APTR Reserved1900; /* 1900 */
+  APTR Reserved1901; /* 1901 */
+  APTR Reserved1902; /* 1902 */
+  APTR Reserved1903; /* 1903 */
+  APTR Reserved1904; /* 1904 */
+  APTR Reserved1905; /* 1905 */
+  APTR Reserved1906; /* 1906 */
+  APTR Reserved1907; /* 1907 */
+  APTR Reserved1908; /* 1908 */
+  APTR Reserved1909; /* 1909 */
+  APTR Reserved1910; /* 1910 */
+  APTR Reserved1911; /* 1911 */
+  APTR Reserved1912; /* 1912 */
+  APTR Reserved1913; /* 1913 */
+  APTR Reserved1914; /* 1914 */
+  APTR Reserved1915; /* 1915 */
+  APTR Reserved1916; /* 1916 */
+  APTR Reserved1917; /* 1917 */
+  APTR Reserved1918; /* 1918 */
+  APTR Reserved1919; /* 1919 */
+  APTR Reserved1920; /* 1920 */
+  APTR Reserved1921; /* 1921 */
+  APTR Reserved1922; /* 1922 */
+  APTR Reserved1923; /* 1923 */
+  APTR Reserved1924; /* 1924 */
+  APTR Reserved1925; /* 1925 */
+  APTR Reserved1926; /* 1926 */
+  APTR Reserved1927; /* 1927 */
+  APTR Reserved1928; /* 1928 */
+  APTR Reserved1929; /* 1929 */
+  APTR Reserved1930; /* 1930 */
+  APTR Reserved1931; /* 1931 */
+  APTR Reserved1932; /* 1932 */
+  APTR Reserved1933; /* 1933 */
+  APTR Reserved1934; /* 1934 */
+  APTR Reserved1935; /* 1935 */
+  APTR Reserved1936; /* 1936 */
+  APTR Reserved1937; /* 1937 */
+  APTR Reserved1938; /* 1938 */
+  APTR Reserved1939; /* 1939 */
+  APTR Reserved1940; /* 1940 */
+  APTR Reserved1941; /* 1941 */
+  APTR Reserved1942; /* 1942 */
+  APTR Reserved1943; /* 1943 */
+  APTR Reserved1944; /* 1944 */
+  APTR Reserved1945; /* 1945 */
+  APTR Reserved1946; /* 1946 */
+  APTR Reserved1947; /* 1947 */
+  APTR Reserved1948; /* 1948 */
+  APTR Reserved1949; /* 1949 */
+  APTR Reserved1950; /* 1950 */
+  APTR Reserved1951; /* 1951 */
+  APTR Reserved1952; /* 1952 */
+  APTR Reserved1953; /* 1953 */
+  APTR Reserved1954; /* 1954 */
+  APTR Reserved1955; /* 1955 */
+  APTR Reserved1956; /* 1956 */
+  APTR Reserved1957; /* 1957 */
+  APTR Reserved1958; /* 1958 */
+  APTR Reserved1959; /* 1959 */
+  APTR Reserved1960; /* 1960 */
+  APTR Reserved1961; /* 1961 */
+  APTR Reserved1962; /* 1962 */
+  APTR Reserved1963; /* 1963 */
+  APTR Reserved1964; /* 1964 */
+  APTR Reserved1965; /* 1965 */
+  APTR Reserved1966; /* 1966 */
+  APTR Reserved1967; /* 1967 */
+  APTR Reserved1968; /* 1968 */
+  APTR Reserved1969; /* 1969 */
+  APTR Reserved1970; /* 1970 */
+  APTR Reserved1971; /* 1971 */
+  APTR Reserved1972; /* 1972 */
+  APTR Reserved1973; /* 1973 */
+  APTR Reserved1974; /* 1974 */
+  APTR Reserved1975; /* 1975 */
+  APTR Reserved1976; /* 1976 */
+  APTR Reserved1977; /* 1977 */
+  APTR Reserved1978; /* 1978 */
+  APTR Reserved1979; /* 1979 */
+  APTR Reserved1980; /* 1980 */
+  APTR Reserved1981; /* 1981 */
+  APTR Reserved1982; /* 1982 */
+  APTR Reserved1983; /* 1983 */
+  APTR Reserved1984; /* 1984 */
+  APTR Reserved1985; /* 1985 */
+  APTR Reserved1986; /* 1986 */
+  APTR Reserved1987; /* 1987 */
+  APTR Reserved1988; /* 1988 */
+  APTR Reserved1989; /* 1989 */
+  APTR Reserved1990; /* 1990 */
+  APTR Reserved1991; /* 1991 */
+  APTR Reserved1992; /* 1992 */
+  APTR Reserved1993; /* 1993 */
+  APTR Reserved1994; /* 1994 */
+  APTR Reserved1995; /* 1995 */
+  APTR Reserved1996; /* 1996 */
+  APTR Reserved1997; /* 1997 */
+  APTR Reserved1998; /* 1998 */
+  APTR Reserved1999; /* 1999 */
+  APTR Reserved2000; /* 2000 */
+  APTR Reserved2001; /* 2001 */
+  APTR Reserved2002; /* 2002 */
+  APTR Reserved2003; /* 2003 */
+  APTR Reserved2004; /* 2004 */
+  APTR Reserved2005; /* 2005 */
+  APTR Reserved2006; /* 2006 */
+  APTR Reserved2007; /* 2007 */
+  APTR Reserved2008; /* 2008 */
+  APTR Reserved2009; /* 2009 */
+  APTR Reserved2010; /* 2010 */
+  APTR Reserved2011; /* 2011 */
+  APTR Reserved2012; /* 2012 */
+  APTR Reserved2013; /* 2013 */
+  APTR Reserved2014; /* 2014 */
+  APTR Reserved2015; /* 2015 */
+  APTR Reserved2016; /* 2016 */
+  APTR Reserved2017; /* 2017 */
+  APTR Reserved2018; /* 2018 */
+  APTR Reserved2019; /* 2019 */
+  APTR Reserved2020; /* 2020 */
+  APTR Reserved2021; /* 2021 */
+  APTR Reserved2022; /* 2022 */
+  APTR Reserved2023; /* 2023 */
+  APTR Reserved2024; /* 2024 */
+  APTR Reserved2025; /* 2025 */
+  APTR Reserved2026; /* 2026 */
+  APTR Reserved2027; /* 2027 */
+  APTR Reserved2028; /* 2028 */
+  APTR Reserved2029; /* 2029 */
+  APTR Reserved2030; /* 2030 */
+  APTR Reserved2031; /* 2031 */
+  APTR Reserved2032; /* 2032 */
+  APTR Reserved2033; /* 2033 */
+  APTR Reserved2034; /* 2034 */
+  APTR Reserved2035; /* 2035 */
+  APTR Reserved2036; /* 2036 */
+  APTR Reserved2037; /* 2037 */
+  APTR Reserved2038; /* 2038 */
+  APTR Reserved2039; /* 2039 */
+  APTR Reserved2040; /* 2040 */
+  APTR Reserved2041; /* 2041 */
+  APTR Reserved2042; /* 2042 */
+  APTR Reserved2043; /* 2043 */
+  APTR Reserved2044; /* 2044 */
+  APTR Reserved2045; /* 2045 */
+  APTR Reserved2046; /* 2046 */
+  APTR Reserved2047; /* 2047 */
+  APTR Reserved2048; /* 2048 */
+  APTR Reserved2049; /* 2049 */
+  APTR Reserved2050; /* 2050 */
+  APTR Reserved2051; /* 2051 */
+  int (*CRYPTO_get_ex_new_index_class5)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2052 */
+  APTR Reserved2053; /* 2053 */
+  APTR Reserved2054; /* 2054 */
+  APTR Reserved2055; /* 2055 */
+  APTR Reserved2056; /* 2056 */
+  APTR Reserved2057; /* 2057 */
+  APTR Reserved2058; /* 2058 */
+  APTR Reserved2059; /* 2059 */
+  APTR Reserved2060; /* 2060 */
+  APTR Reserved2061; /* 2061 */
+  APTR Reserved2062; /* 2062 */
+  APTR Reserved2063; /* 2063 */
+  APTR Reserved2064; /* 2064 */
+  APTR Reserved2065; /* 2065 */
+  APTR Reserved2066; /* 2066 */
+  APTR Reserved2067; /* 2067 */
+  APTR Reserved2068; /* 2068 */
+  APTR Reserved2069; /* 2069 */
+  APTR Reserved2070; /* 2070 */
+  APTR Reserved2071; /* 2071 */
+  APTR Reserved2072; /* 2072 */
+  APTR Reserved2073; /* 2073 */
+  APTR Reserved2074; /* 2074 */
+  APTR Reserved2075; /* 2075 */
+  APTR Reserved2076; /* 2076 */
+  APTR Reserved2077; /* 2077 */
+  APTR Reserved2078; /* 2078 */
+  APTR Reserved2079; /* 2079 */
+  APTR Reserved2080; /* 2080 */
+  APTR Reserved2081; /* 2081 */
+  APTR Reserved2082; /* 2082 */
+  APTR Reserved2083; /* 2083 */
+  APTR Reserved2084; /* 2084 */
+  APTR Reserved2085; /* 2085 */
+  APTR Reserved2086; /* 2086 */
+  APTR Reserved2087; /* 2087 */
+  APTR Reserved2088; /* 2088 */
+  APTR Reserved2089; /* 2089 */
+  APTR Reserved2090; /* 2090 */
+  APTR Reserved2091; /* 2091 */
+  APTR Reserved2092; /* 2092 */
+  APTR Reserved2093; /* 2093 */
+  APTR Reserved2094; /* 2094 */
+  APTR Reserved2095; /* 2095 */
+  APTR Reserved2096; /* 2096 */
+  APTR Reserved2097; /* 2097 */
+  APTR Reserved2098; /* 2098 */
+  APTR Reserved2099; /* 2099 */
+  APTR Reserved2100; /* 2100 */
+  APTR Reserved2101; /* 2101 */
+  APTR Reserved2102; /* 2102 */
+  APTR Reserved2103; /* 2103 */
+  APTR Reserved2104; /* 2104 */
+  APTR Reserved2105; /* 2105 */
+  APTR Reserved2106; /* 2106 */
+  APTR Reserved2107; /* 2107 */
+  APTR Reserved2108; /* 2108 */
+  APTR Reserved2109; /* 2109 */
+  APTR Reserved2110; /* 2110 */
+  APTR Reserved2111; /* 2111 */
+  APTR Reserved2112; /* 2112 */
+  APTR Reserved2113; /* 2113 */
+  APTR Reserved2114; /* 2114 */
+  APTR Reserved2115; /* 2115 */
+  APTR Reserved2116; /* 2116 */
+  APTR Reserved2117; /* 2117 */
+  APTR Reserved2118; /* 2118 */
+  APTR Reserved2119; /* 2119 */
+  APTR Reserved2120; /* 2120 */
+  APTR Reserved2121; /* 2121 */
+  APTR Reserved2122; /* 2122 */
+  APTR Reserved2123; /* 2123 */
+  APTR Reserved2124; /* 2124 */
+  APTR Reserved2125; /* 2125 */
+  APTR Reserved2126; /* 2126 */
+  APTR Reserved2127; /* 2127 */
+  APTR Reserved2128; /* 2128 */
+  APTR Reserved2129; /* 2129 */
+  APTR Reserved2130; /* 2130 */
+  APTR Reserved2131; /* 2131 */
+  APTR Reserved2132; /* 2132 */
+  APTR Reserved2133; /* 2133 */
+  APTR Reserved2134; /* 2134 */
+  APTR Reserved2135; /* 2135 */
+  APTR Reserved2136; /* 2136 */
+  APTR Reserved2137; /* 2137 */
+  APTR Reserved2138; /* 2138 */
+  APTR Reserved2139; /* 2139 */
+  APTR Reserved2140; /* 2140 */
+  APTR Reserved2141; /* 2141 */
+  APTR Reserved2142; /* 2142 */
+  APTR Reserved2143; /* 2143 */
+  APTR Reserved2144; /* 2144 */
+  APTR Reserved2145; /* 2145 */
+  APTR Reserved2146; /* 2146 */
+  APTR Reserved2147; /* 2147 */
+  APTR Reserved2148; /* 2148 */
+  APTR Reserved2149; /* 2149 */
+  APTR Reserved2150; /* 2150 */
+  APTR Reserved2151; /* 2151 */
+  APTR Reserved2152; /* 2152 */
+  APTR Reserved2153; /* 2153 */
+  APTR Reserved2154; /* 2154 */
+  APTR Reserved2155; /* 2155 */
+  APTR Reserved2156; /* 2156 */
+  APTR Reserved2157; /* 2157 */
+  APTR Reserved2158; /* 2158 */
+  APTR Reserved2159; /* 2159 */
+  APTR Reserved2160; /* 2160 */
+  APTR Reserved2161; /* 2161 */
+  APTR Reserved2162; /* 2162 */
+  APTR Reserved2163; /* 2163 */
+  APTR Reserved2164; /* 2164 */
+  APTR Reserved2165; /* 2165 */
+  APTR Reserved2166; /* 2166 */
+  APTR Reserved2167; /* 2167 */
+  APTR Reserved2168; /* 2168 */
+  APTR Reserved2169; /* 2169 */
+  APTR Reserved2170; /* 2170 */
+  APTR Reserved2171; /* 2171 */
+  APTR Reserved2172; /* 2172 */
+  APTR Reserved2173; /* 2173 */
+  APTR Reserved2174; /* 2174 */
+  APTR Reserved2175; /* 2175 */
+  APTR Reserved2176; /* 2176 */
+  APTR Reserved2177; /* 2177 */
+  APTR Reserved2178; /* 2178 */
+  APTR Reserved2179; /* 2179 */
+  APTR Reserved2180; /* 2180 */
+  APTR Reserved2181; /* 2181 */
+  APTR Reserved2182; /* 2182 */
+  APTR Reserved2183; /* 2183 */
+  APTR Reserved2184; /* 2184 */
+  APTR Reserved2185; /* 2185 */
+  APTR Reserved2186; /* 2186 */
+  APTR Reserved2187; /* 2187 */
+  APTR Reserved2188; /* 2188 */
+  APTR Reserved2189; /* 2189 */
+  APTR Reserved2190; /* 2190 */
+  APTR Reserved2191; /* 2191 */
+  APTR Reserved2192; /* 2192 */
+  APTR Reserved2193; /* 2193 */
+  APTR Reserved2194; /* 2194 */
+  APTR Reserved2195; /* 2195 */
+  APTR Reserved2196; /* 2196 */
+  APTR Reserved2197; /* 2197 */
+  APTR Reserved2198; /* 2198 */
+  APTR Reserved2199; /* 2199 */
+  APTR Reserved2200; /* 2200 */
+  APTR Reserved2201; /* 2201 */
+  APTR Reserved2202; /* 2202 */
+  APTR Reserved2203; /* 2203 */
+  APTR Reserved2204; /* 2204 */
+  APTR Reserved2205; /* 2205 */
+  APTR Reserved2206; /* 2206 */
+  APTR Reserved2207; /* 2207 */
+  APTR Reserved2208; /* 2208 */
+  APTR Reserved2209; /* 2209 */
+  APTR Reserved2210; /* 2210 */
+  APTR Reserved2211; /* 2211 */
+  APTR Reserved2212; /* 2212 */
+  APTR Reserved2213; /* 2213 */
+  APTR Reserved2214; /* 2214 */
+  APTR Reserved2215; /* 2215 */
+  APTR Reserved2216; /* 2216 */
+  APTR Reserved2217; /* 2217 */
+  APTR Reserved2218; /* 2218 */
+  APTR Reserved2219; /* 2219 */
+  APTR Reserved2220; /* 2220 */
+  APTR Reserved2221; /* 2221 */
+  APTR Reserved2222; /* 2222 */
+  APTR Reserved2223; /* 2223 */
+  APTR Reserved2224; /* 2224 */
+  APTR Reserved2225; /* 2225 */
+  APTR Reserved2226; /* 2226 */
+  APTR Reserved2227; /* 2227 */
+  APTR Reserved2228; /* 2228 */
+  APTR Reserved2229; /* 2229 */
+  APTR Reserved2230; /* 2230 */
+  APTR Reserved2231; /* 2231 */
+  APTR Reserved2232; /* 2232 */
+  APTR Reserved2233; /* 2233 */
+  APTR Reserved2234; /* 2234 */
+  APTR Reserved2235; /* 2235 */
+  APTR Reserved2236; /* 2236 */
+  APTR Reserved2237; /* 2237 */
+  APTR Reserved2238; /* 2238 */
+  APTR Reserved2239; /* 2239 */
+  APTR Reserved2240; /* 2240 */
+  APTR Reserved2241; /* 2241 */
+  APTR Reserved2242; /* 2242 */
+  APTR Reserved2243; /* 2243 */
+  APTR Reserved2244; /* 2244 */
+  APTR Reserved2245; /* 2245 */
+  APTR Reserved2246; /* 2246 */
+  const char *(*AES_options)(struct QuorixIFace *Self); /* 2247 */
+  int (*AES_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *userKey, const int bits, AES_KEY *key); /* 2248 */
+  int (*AES_set_decrypt_key)(struct QuorixIFace *Self, const unsigned char *userKey, const int bits, AES_KEY *key); /* 2249 */
+  void (*AES_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const AES_KEY *key); /* 2250 */
+  void (*AES_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const AES_KEY *key); /* 2251 */
+  void (*AES_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const AES_KEY *key, const int enc); /* 2252 */
+  void (*AES_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, const int enc); /* 2253 */
+  void (*AES_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num, const int enc); /* 2254 */
+  void (*AES_cfb1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num, const int enc); /* 2255 */
+  void (*AES_cfb8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num, const int enc); /* 2256 */
+  APTR Reserved2257; /* 2257 */
+  void (*AES_ofb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num); /* 2258 */
+  APTR Reserved2259; /* 2259 */
+  void (*BF_set_key)(struct QuorixIFace *Self, BF_KEY *key, int len, const unsigned char *data); /* 2260 */
+  void (*BF_encrypt)(struct QuorixIFace *Self, uint32_t *data, const BF_KEY *key); /* 2261 */
+  void (*BF_decrypt)(struct QuorixIFace *Self, uint32_t *data, const BF_KEY *key); /* 2262 */
+  void (*BF_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const BF_KEY *key, int enc); /* 2263 */
+  void (*BF_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const BF_KEY *schedule, unsigned char *ivec, int enc); /* 2264 */
+  void (*BF_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const BF_KEY *schedule, unsigned char *ivec, int32_t *num, int enc); /* 2265 */
+  void (*BF_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const BF_KEY *schedule, unsigned char *ivec, int32_t *num); /* 2266 */
+  const char *(*BF_options)(struct QuorixIFace *Self); /* 2267 */
+  void (*CAST_set_key)(struct QuorixIFace *Self, CAST_KEY *key, int len, const unsigned char *data); /* 2268 */
+  void (*CAST_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const CAST_KEY *key, int enc); /* 2269 */
+  void (*CAST_encrypt)(struct QuorixIFace *Self, uint32_t *data, const CAST_KEY *key); /* 2270 */
+  void (*CAST_decrypt)(struct QuorixIFace *Self, uint32_t *data, const CAST_KEY *key); /* 2271 */
+  void (*CAST_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const CAST_KEY *ks, unsigned char *iv, int enc); /* 2272 */
+  void (*CAST_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const CAST_KEY *schedule, unsigned char *ivec, int32_t *num, int enc); /* 2273 */
+  void (*CAST_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const CAST_KEY *schedule, unsigned char *ivec, int32_t *num); /* 2274 */
+  APTR Reserved2275; /* 2275 */
+  const char *(*DES_options)(struct QuorixIFace *Self); /* 2276 */
+  void (*DES_ecb3_encrypt)(struct QuorixIFace *Self, const_DES_cblock *input, DES_cblock *output, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, int enc); /* 2277 */
+  uint32_t (*DES_cbc_cksum)(struct QuorixIFace *Self, const unsigned char *input, DES_cblock *output, int32_t length, const DES_key_schedule *schedule, const_DES_cblock *ivec); /* 2278 */
+  void (*DES_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *input, unsigned char *output, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int enc); /* 2279 */
+  void (*DES_ncbc_encrypt)(struct QuorixIFace *Self, const unsigned char *input, unsigned char *output, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int enc); /* 2280 */
+  void (*DES_xcbc_encrypt)(struct QuorixIFace *Self, const unsigned char *input, unsigned char *output, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, const_DES_cblock *inw, const_DES_cblock *outw, int enc); /* 2281 */
+  void (*DES_cfb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int numbits, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int enc); /* 2282 */
+  void (*DES_ecb_encrypt)(struct QuorixIFace *Self, const_DES_cblock *input, DES_cblock *output, const DES_key_schedule *ks, int enc); /* 2283 */
+  void (*DES_encrypt1)(struct QuorixIFace *Self, uint32_t *data, const DES_key_schedule *ks, int enc); /* 2284 */
+  void (*DES_encrypt2)(struct QuorixIFace *Self, uint32_t *data, const DES_key_schedule *ks, int enc); /* 2285 */
+  void (*DES_encrypt3)(struct QuorixIFace *Self, uint32_t *data, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3); /* 2286 */
+  void (*DES_decrypt3)(struct QuorixIFace *Self, uint32_t *data, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3); /* 2287 */
+  void (*DES_ede3_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *input, unsigned char *output, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int enc); /* 2288 */
+  APTR Reserved2289; /* 2289 */
+  void (*DES_ede3_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int32_t *num, int enc); /* 2290 */
+  void (*DES_ede3_cfb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int numbits, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int enc); /* 2291 */
+  void (*DES_ede3_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int32_t *num); /* 2292 */
+  APTR Reserved2293; /* 2293 */
+  char *(*DES_fcrypt)(struct QuorixIFace *Self, const char *buf, const char *salt, char *ret); /* 2294 */
+  char *(*DES_crypt)(struct QuorixIFace *Self, const char *buf, const char *salt); /* 2295 */
+  void (*DES_ofb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int numbits, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec); /* 2296 */
+  void (*DES_pcbc_encrypt)(struct QuorixIFace *Self, const unsigned char *input, unsigned char *output, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int enc); /* 2297 */
+  uint32_t (*DES_quad_cksum)(struct QuorixIFace *Self, const unsigned char *input, DES_cblock output[], int32_t length, int out_count, const_DES_cblock *seed); /* 2298 */
+  int (*DES_random_key)(struct QuorixIFace *Self, DES_cblock *ret); /* 2299 */
+  void (*DES_set_odd_parity)(struct QuorixIFace *Self, DES_cblock *key); /* 2300 */
+  int (*DES_check_key_parity)(struct QuorixIFace *Self, const_DES_cblock *key); /* 2301 */
+  int (*DES_is_weak_key)(struct QuorixIFace *Self, const_DES_cblock *key); /* 2302 */
+  int (*DES_set_key)(struct QuorixIFace *Self, const_DES_cblock *key, DES_key_schedule *schedule); /* 2303 */
+  int (*DES_key_sched)(struct QuorixIFace *Self, const_DES_cblock *key, DES_key_schedule *schedule); /* 2304 */
+  int (*DES_set_key_checked)(struct QuorixIFace *Self, const_DES_cblock *key, DES_key_schedule *schedule); /* 2305 */
+  void (*DES_set_key_unchecked)(struct QuorixIFace *Self, const_DES_cblock *key, DES_key_schedule *schedule); /* 2306 */
+  void (*DES_string_to_key)(struct QuorixIFace *Self, const char *str, DES_cblock *key); /* 2307 */
+  void (*DES_string_to_2keys)(struct QuorixIFace *Self, const char *str, DES_cblock *key1, DES_cblock *key2); /* 2308 */
+  void (*DES_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int32_t *num, int enc); /* 2309 */
+  void (*DES_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int32_t *num); /* 2310 */
+  APTR Reserved2311; /* 2311 */
+  APTR Reserved2312; /* 2312 */
+  APTR Reserved2313; /* 2313 */
+  APTR Reserved2314; /* 2314 */
+  APTR Reserved2315; /* 2315 */
+  APTR Reserved2316; /* 2316 */
+  APTR Reserved2317; /* 2317 */
+  APTR Reserved2318; /* 2318 */
+  APTR Reserved2319; /* 2319 */
+  APTR Reserved2320; /* 2320 */
+  APTR Reserved2321; /* 2321 */
+  APTR Reserved2322; /* 2322 */
+  APTR Reserved2323; /* 2323 */
+  APTR Reserved2324; /* 2324 */
+  APTR Reserved2325; /* 2325 */
+  APTR Reserved2326; /* 2326 */
+  APTR Reserved2327; /* 2327 */
+  APTR Reserved2328; /* 2328 */
+  APTR Reserved2329; /* 2329 */
+  APTR Reserved2330; /* 2330 */
+  APTR Reserved2331; /* 2331 */
+  APTR Reserved2332; /* 2332 */
+  APTR Reserved2333; /* 2333 */
+  APTR Reserved2334; /* 2334 */
+  APTR Reserved2335; /* 2335 */
+  APTR Reserved2336; /* 2336 */
+  APTR Reserved2337; /* 2337 */
+  APTR Reserved2338; /* 2338 */
+  APTR Reserved2339; /* 2339 */
+  APTR Reserved2340; /* 2340 */
+  APTR Reserved2341; /* 2341 */
+  APTR Reserved2342; /* 2342 */
+  APTR Reserved2343; /* 2343 */
+  APTR Reserved2344; /* 2344 */
+  APTR Reserved2345; /* 2345 */
+  APTR Reserved2346; /* 2346 */
+  APTR Reserved2347; /* 2347 */
+  APTR Reserved2348; /* 2348 */
+  APTR Reserved2349; /* 2349 */
+  APTR Reserved2350; /* 2350 */
+  APTR Reserved2351; /* 2351 */
+  APTR Reserved2352; /* 2352 */
+  APTR Reserved2353; /* 2353 */
+  APTR Reserved2354; /* 2354 */
+  APTR Reserved2355; /* 2355 */
+  APTR Reserved2356; /* 2356 */
+  int (*CRYPTO_get_ex_new_index_class6)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2357 */
+  APTR Reserved2358; /* 2358 */
+  APTR Reserved2359; /* 2359 */
+  APTR Reserved2360; /* 2360 */
+  APTR Reserved2361; /* 2361 */
+  APTR Reserved2362; /* 2362 */
+  APTR Reserved2363; /* 2363 */
+  APTR Reserved2364; /* 2364 */
+  APTR Reserved2365; /* 2365 */
+  APTR Reserved2366; /* 2366 */
+  APTR Reserved2367; /* 2367 */
+  APTR Reserved2368; /* 2368 */
+  APTR Reserved2369; /* 2369 */
+  APTR Reserved2370; /* 2370 */
+  APTR Reserved2371; /* 2371 */
+  APTR Reserved2372; /* 2372 */
+  APTR Reserved2373; /* 2373 */
+  APTR Reserved2374; /* 2374 */
+  APTR Reserved2375; /* 2375 */
+  APTR Reserved2376; /* 2376 */
+  APTR Reserved2377; /* 2377 */
+  APTR Reserved2378; /* 2378 */
+  APTR Reserved2379; /* 2379 */
+  APTR Reserved2380; /* 2380 */
+  APTR Reserved2381; /* 2381 */
+  APTR Reserved2382; /* 2382 */
+  APTR Reserved2383; /* 2383 */
+  APTR Reserved2384; /* 2384 */
+  APTR Reserved2385; /* 2385 */
+  int (*CRYPTO_get_ex_new_index_class7)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2386 */
+  APTR Reserved2387; /* 2387 */
+  APTR Reserved2388; /* 2388 */
+  APTR Reserved2389; /* 2389 */
+  APTR Reserved2390; /* 2390 */
+  APTR Reserved2391; /* 2391 */
+  APTR Reserved2392; /* 2392 */
+  APTR Reserved2393; /* 2393 */
+  APTR Reserved2394; /* 2394 */
+  APTR Reserved2395; /* 2395 */
+  APTR Reserved2396; /* 2396 */
+  APTR Reserved2397; /* 2397 */
+  APTR Reserved2398; /* 2398 */
+  APTR Reserved2399; /* 2399 */
+  APTR Reserved2400; /* 2400 */
+  const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
+  void (*IDEA_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const IDEA_KEY_SCHEDULE *ks); /* 2402 */
+  void (*IDEA_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *key, IDEA_KEY_SCHEDULE *ks); /* 2403 */
+  void (*IDEA_set_decrypt_key)(struct QuorixIFace *Self, const IDEA_KEY_SCHEDULE *ek, IDEA_KEY_SCHEDULE *dk); /* 2404 */
+  void (*IDEA_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const IDEA_KEY_SCHEDULE *ks, unsigned char *iv, int enc); /* 2405 */
+  void (*IDEA_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const IDEA_KEY_SCHEDULE *ks, unsigned char *iv, int32_t *num, int enc); /* 2406 */
+  void (*IDEA_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const IDEA_KEY_SCHEDULE *ks, unsigned char *iv, int32_t *num); /* 2407 */
+  void (*IDEA_encrypt)(struct QuorixIFace *Self, uint32_t *d, const IDEA_KEY_SCHEDULE *key); /* 2408 */
+  const char *(*MD2_options)(struct QuorixIFace *Self); /* 2409 */
+  int (*MD2_Init)(struct QuorixIFace *Self, MD2_CTX *c); /* 2410 */
+  int (*MD2_Update)(struct QuorixIFace *Self, MD2_CTX *c, const unsigned char *data, size_t len); /* 2411 */
+  int (*MD2_Final)(struct QuorixIFace *Self, unsigned char *md, MD2_CTX *c); /* 2412 */
+  unsigned char *(*MD2)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2413 */
+  int (*MD4_Init)(struct QuorixIFace *Self, MD4_CTX *c); /* 2414 */
+  int (*MD4_Update)(struct QuorixIFace *Self, MD4_CTX *c, const void *data, size_t len); /* 2415 */
+  int (*MD4_Final)(struct QuorixIFace *Self, unsigned char *md, MD4_CTX *c); /* 2416 */
+  unsigned char *(*MD4)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2417 */
+  void (*MD4_Transform)(struct QuorixIFace *Self, MD4_CTX *c, const unsigned char *b); /* 2418 */
+  int (*MD5_Init)(struct QuorixIFace *Self, MD5_CTX *c); /* 2419 */
+  int (*MD5_Update)(struct QuorixIFace *Self, MD5_CTX *c, const void *data, size_t len); /* 2420 */
+  int (*MD5_Final)(struct QuorixIFace *Self, unsigned char *md, MD5_CTX *c); /* 2421 */
+  unsigned char *(*MD5)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2422 */
+  void (*MD5_Transform)(struct QuorixIFace *Self, MD5_CTX *c, const unsigned char *b); /* 2423 */
+  int (*MDC2_Init)(struct QuorixIFace *Self, MDC2_CTX *c); /* 2424 */
+  int (*MDC2_Update)(struct QuorixIFace *Self, MDC2_CTX *c, const unsigned char *data, size_t len); /* 2425 */
+  int (*MDC2_Final)(struct QuorixIFace *Self, unsigned char *md, MDC2_CTX *c); /* 2426 */
+  unsigned char *(*MDC2)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2427 */
+  void (*RC2_set_key)(struct QuorixIFace *Self, RC2_KEY *key, int32_t len, const unsigned char *data, int32_t bits); /* 2428 */
+  void (*RC2_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const RC2_KEY *key, int enc); /* 2429 */
+  void (*RC2_encrypt)(struct QuorixIFace *Self, uint32_t *d, const RC2_KEY *key); /* 2430 */
+  void (*RC2_decrypt)(struct QuorixIFace *Self, uint32_t *d, const RC2_KEY *key); /* 2431 */
+  void (*RC2_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const RC2_KEY *ks, unsigned char *iv, int enc); /* 2432 */
+  void (*RC2_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const RC2_KEY *schedule, unsigned char *ivec, int32_t *num, int enc); /* 2433 */
+  void (*RC2_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const RC2_KEY *schedule, unsigned char *ivec, int32_t *num); /* 2434 */
+  const char *(*RC4_options)(struct QuorixIFace *Self); /* 2435 */
+  void (*RC4_set_key)(struct QuorixIFace *Self, RC4_KEY *key, int32_t len, const unsigned char *data); /* 2436 */
+  void (*RC4)(struct QuorixIFace *Self, RC4_KEY *key, uint32_t len, const unsigned char *indata, unsigned char *outdata); /* 2437 */
+  int (*RC5_32_set_key)(struct QuorixIFace *Self, RC5_32_KEY *key, int32_t len, const unsigned char *data, int32_t rounds); /* 2438 */
+  void (*RC5_32_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const RC5_32_KEY *key, int enc); /* 2439 */
+  void (*RC5_32_encrypt)(struct QuorixIFace *Self, uint32_t *d, const RC5_32_KEY *key); /* 2440 */
+  void (*RC5_32_decrypt)(struct QuorixIFace *Self, uint32_t *d, const RC5_32_KEY *key); /* 2441 */
+  void (*RC5_32_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const RC5_32_KEY *ks, unsigned char *iv, int enc); /* 2442 */
+  void (*RC5_32_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const RC5_32_KEY *schedule, unsigned char *ivec, int32_t *num, int enc); /* 2443 */
+  void (*RC5_32_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const RC5_32_KEY *schedule, unsigned char *ivec, int32_t *num); /* 2444 */
+  int (*RIPEMD160_Init)(struct QuorixIFace *Self, RIPEMD160_CTX *c); /* 2445 */
+  int (*RIPEMD160_Update)(struct QuorixIFace *Self, RIPEMD160_CTX *c, const void *data, size_t len); /* 2446 */
+  int (*RIPEMD160_Final)(struct QuorixIFace *Self, unsigned char *md, RIPEMD160_CTX *c); /* 2447 */
+  unsigned char *(*RIPEMD160)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2448 */
+  void (*RIPEMD160_Transform)(struct QuorixIFace *Self, RIPEMD160_CTX *c, const unsigned char *b); /* 2449 */
+  APTR Reserved2450; /* 2450 */
+  APTR Reserved2451; /* 2451 */
+  APTR Reserved2452; /* 2452 */
+  APTR Reserved2453; /* 2453 */
+  APTR Reserved2454; /* 2454 */
+  APTR Reserved2455; /* 2455 */
+  APTR Reserved2456; /* 2456 */
+  APTR Reserved2457; /* 2457 */
+  APTR Reserved2458; /* 2458 */
+  APTR Reserved2459; /* 2459 */
+  APTR Reserved2460; /* 2460 */
+  APTR Reserved2461; /* 2461 */
+  APTR Reserved2462; /* 2462 */
+  APTR Reserved2463; /* 2463 */
+  APTR Reserved2464; /* 2464 */
+  APTR Reserved2465; /* 2465 */
+  APTR Reserved2466; /* 2466 */
+  APTR Reserved2467; /* 2467 */
+  APTR Reserved2468; /* 2468 */
+  APTR Reserved2469; /* 2469 */
+  APTR Reserved2470; /* 2470 */
+  APTR Reserved2471; /* 2471 */
+  APTR Reserved2472; /* 2472 */
+  APTR Reserved2473; /* 2473 */
+  APTR Reserved2474; /* 2474 */
+  APTR Reserved2475; /* 2475 */
+  APTR Reserved2476; /* 2476 */
+  APTR Reserved2477; /* 2477 */
+  APTR Reserved2478; /* 2478 */
+  APTR Reserved2479; /* 2479 */
+  APTR Reserved2480; /* 2480 */
+  APTR Reserved2481; /* 2481 */
+  APTR Reserved2482; /* 2482 */
+  APTR Reserved2483; /* 2483 */
+  APTR Reserved2484; /* 2484 */
+  APTR Reserved2485; /* 2485 */
+  APTR Reserved2486; /* 2486 */
+  APTR Reserved2487; /* 2487 */
+  APTR Reserved2488; /* 2488 */
+  APTR Reserved2489; /* 2489 */
+  APTR Reserved2490; /* 2490 */
+  APTR Reserved2491; /* 2491 */
+  APTR Reserved2492; /* 2492 */
+  APTR Reserved2493; /* 2493 */
+  APTR Reserved2494; /* 2494 */
+  int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
+  APTR Reserved2496; /* 2496 */
+  APTR Reserved2497; /* 2497 */
+  APTR Reserved2498; /* 2498 */
+  APTR Reserved2499; /* 2499 */
+  APTR Reserved2500; /* 2500 */
+  APTR Reserved2501; /* 2501 */
+  APTR Reserved2502; /* 2502 */
+  APTR Reserved2503; /* 2503 */
+  APTR Reserved2504; /* 2504 */
+  APTR Reserved2505; /* 2505 */
+  int (*SHA1_Init)(struct QuorixIFace *Self, SHA_CTX *c); /* 2506 */
+  int (*SHA1_Update)(struct QuorixIFace *Self, SHA_CTX *c, const void *data, size_t len); /* 2507 */
+  int (*SHA1_Final)(struct QuorixIFace *Self, unsigned char *md, SHA_CTX *c); /* 2508 */
+  APTR Reserved2509; /* 2509 */
+  void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
+  APTR Reserved2511; /* 2511 */
+  APTR Reserved2512; /* 2512 */
+  APTR Reserved2513; /* 2513 */
+  APTR Reserved2514; /* 2514 */
+  APTR Reserved2515; /* 2515 */
+  APTR Reserved2516; /* 2516 */
+  APTR Reserved2517; /* 2517 */
+  APTR Reserved2518; /* 2518 */
+  APTR Reserved2519; /* 2519 */
+  APTR Reserved2520; /* 2520 */
+  APTR Reserved2521; /* 2521 */
+  APTR Reserved2522; /* 2522 */
+  APTR Reserved2523; /* 2523 */
+  APTR Reserved2524; /* 2524 */
+  APTR Reserved2525; /* 2525 */
+  APTR Reserved2526; /* 2526 */
+  int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
+  BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
+  APTR Reserved2529; /* 2529 */
+  APTR Reserved2530; /* 2530 */
+  APTR Reserved2531; /* 2531 */
+  APTR Reserved2532; /* 2532 */
+  APTR Reserved2533; /* 2533 */
+  APTR Reserved2534; /* 2534 */
+  APTR Reserved2535; /* 2535 */
+  APTR Reserved2536; /* 2536 */
+  APTR Reserved2537; /* 2537 */
+  APTR Reserved2538; /* 2538 */
+  int (*BN_GF2m_add)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b); /* 2539 */
+  int (*BN_GF2m_arr2poly)(struct QuorixIFace *Self, const int p[], BIGNUM *a); /* 2540 */
+  int (*BN_GF2m_mod)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p); /* 2541 */
+  int (*BN_GF2m_mod_mul)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *p, BN_CTX *ctx); /* 2542 */
+  int (*BN_GF2m_mod_sqr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx); /* 2543 */
+  int (*BN_GF2m_mod_inv)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx); /* 2544 */
+  int (*BN_GF2m_mod_div)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *y, const BIGNUM *x, const BIGNUM *p, BN_CTX *ctx); /* 2545 */
+  int (*BN_GF2m_mod_exp)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *p, BN_CTX *ctx); /* 2546 */
+  int (*BN_GF2m_mod_sqrt)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx); /* 2547 */
+  int (*BN_GF2m_mod_solve_quad)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx); /* 2548 */
+  int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
+  int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
+  void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
+  APTR Reserved2552; /* 2552 */
+  APTR Reserved2553; /* 2553 */
+  APTR Reserved2554; /* 2554 */
+  APTR Reserved2555; /* 2555 */
+  APTR Reserved2556; /* 2556 */
+  APTR Reserved2557; /* 2557 */
+  APTR Reserved2558; /* 2558 */
+  APTR Reserved2559; /* 2559 */
+  APTR Reserved2560; /* 2560 */
+  APTR Reserved2561; /* 2561 */
+  APTR Reserved2562; /* 2562 */
+  APTR Reserved2563; /* 2563 */
+  APTR Reserved2564; /* 2564 */
+  APTR Reserved2565; /* 2565 */
+  APTR Reserved2566; /* 2566 */
+  APTR Reserved2567; /* 2567 */
+  APTR Reserved2568; /* 2568 */
+  APTR Reserved2569; /* 2569 */
+  APTR Reserved2570; /* 2570 */
+  APTR Reserved2571; /* 2571 */
+  APTR Reserved2572; /* 2572 */
+  APTR Reserved2573; /* 2573 */
+  APTR Reserved2574; /* 2574 */
+  APTR Reserved2575; /* 2575 */
+  APTR Reserved2576; /* 2576 */
+  APTR Reserved2577; /* 2577 */
+  APTR Reserved2578; /* 2578 */
+  APTR Reserved2579; /* 2579 */
+  APTR Reserved2580; /* 2580 */
+  APTR Reserved2581; /* 2581 */
+  APTR Reserved2582; /* 2582 */
+  APTR Reserved2583; /* 2583 */
+  APTR Reserved2584; /* 2584 */
+  APTR Reserved2585; /* 2585 */
+  APTR Reserved2586; /* 2586 */
+  APTR Reserved2587; /* 2587 */
+  APTR Reserved2588; /* 2588 */
+  APTR Reserved2589; /* 2589 */
+  APTR Reserved2590; /* 2590 */
+  APTR Reserved2591; /* 2591 */
+  APTR Reserved2592; /* 2592 */
+  APTR Reserved2593; /* 2593 */
+  APTR Reserved2594; /* 2594 */
+  APTR Reserved2595; /* 2595 */
+  APTR Reserved2596; /* 2596 */
+  APTR Reserved2597; /* 2597 */
+  APTR Reserved2598; /* 2598 */
+  APTR Reserved2599; /* 2599 */
+  APTR Reserved2600; /* 2600 */
+  APTR Reserved2601; /* 2601 */
+  APTR Reserved2602; /* 2602 */
+  APTR Reserved2603; /* 2603 */
+  ASN1_TYPE *(*ASN1_generate_nconf)(struct QuorixIFace *Self, const char *str, CONF *nconf); /* 2604 */
+  APTR Reserved2605; /* 2605 */
+  APTR Reserved2606; /* 2606 */
+  APTR Reserved2607; /* 2607 */
+  APTR Reserved2608; /* 2608 */
+  APTR Reserved2609; /* 2609 */
+  APTR Reserved2610; /* 2610 */
+  APTR Reserved2611; /* 2611 */
+  APTR Reserved2612; /* 2612 */
+  APTR Reserved2613; /* 2613 */
+  APTR Reserved2614; /* 2614 */
+  APTR Reserved2615; /* 2615 */
+  APTR Reserved2616; /* 2616 */
+  APTR Reserved2617; /* 2617 */
+  APTR Reserved2618; /* 2618 */
+  APTR Reserved2619; /* 2619 */
+  APTR Reserved2620; /* 2620 */
+  APTR Reserved2621; /* 2621 */
+  APTR Reserved2622; /* 2622 */
+  APTR Reserved2623; /* 2623 */
+  APTR Reserved2624; /* 2624 */
+  APTR Reserved2625; /* 2625 */
+  APTR Reserved2626; /* 2626 */
+  APTR Reserved2627; /* 2627 */
+  APTR Reserved2628; /* 2628 */
+  APTR Reserved2629; /* 2629 */
+  APTR Reserved2630; /* 2630 */
+  APTR Reserved2631; /* 2631 */
+  APTR Reserved2632; /* 2632 */
+  APTR Reserved2633; /* 2633 */
+  APTR Reserved2634; /* 2634 */
+  APTR Reserved2635; /* 2635 */
+  APTR Reserved2636; /* 2636 */
+  APTR Reserved2637; /* 2637 */
+  APTR Reserved2638; /* 2638 */
+  APTR Reserved2639; /* 2639 */
+  APTR Reserved2640; /* 2640 */
+  APTR Reserved2641; /* 2641 */
+  APTR Reserved2642; /* 2642 */
+  APTR Reserved2643; /* 2643 */
+  APTR Reserved2644; /* 2644 */
+  APTR Reserved2645; /* 2645 */
+  APTR Reserved2646; /* 2646 */
+  APTR Reserved2647; /* 2647 */
+  APTR Reserved2648; /* 2648 */
+  APTR Reserved2649; /* 2649 */
+  APTR Reserved2650; /* 2650 */
+  APTR Reserved2651; /* 2651 */
+  void (*AES_ige_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, const int enc); /* 2652 */
+  APTR Reserved2653; /* 2653 */
+  APTR Reserved2654; /* 2654 */
+  APTR Reserved2655; /* 2655 */
+  APTR Reserved2656; /* 2656 */
+  APTR Reserved2657; /* 2657 */
+  APTR Reserved2658; /* 2658 */
+  APTR Reserved2659; /* 2659 */
+  APTR Reserved2660; /* 2660 */
+  APTR Reserved2661; /* 2661 */
+  APTR Reserved2662; /* 2662 */
+  APTR Reserved2663; /* 2663 */
+  APTR Reserved2664; /* 2664 */
+  APTR Reserved2665; /* 2665 */
+  APTR Reserved2666; /* 2666 */
+  APTR Reserved2667; /* 2667 */
+  APTR Reserved2668; /* 2668 */
+  APTR Reserved2669; /* 2669 */
+  APTR Reserved2670; /* 2670 */
+  APTR Reserved2671; /* 2671 */
+  APTR Reserved2672; /* 2672 */
+  APTR Reserved2673; /* 2673 */
+  APTR Reserved2674; /* 2674 */
+  APTR Reserved2675; /* 2675 */
+  APTR Reserved2676; /* 2676 */
+  APTR Reserved2677; /* 2677 */
+  APTR Reserved2678; /* 2678 */
+  APTR Reserved2679; /* 2679 */
+  APTR Reserved2680; /* 2680 */
+  APTR Reserved2681; /* 2681 */
+  APTR Reserved2682; /* 2682 */
+  APTR Reserved2683; /* 2683 */
+  APTR Reserved2684; /* 2684 */
+  APTR Reserved2685; /* 2685 */
+  APTR Reserved2686; /* 2686 */
+  APTR Reserved2687; /* 2687 */
+  APTR Reserved2688; /* 2688 */
+  APTR Reserved2689; /* 2689 */
+  APTR Reserved2690; /* 2690 */
+  APTR Reserved2691; /* 2691 */
+  APTR Reserved2692; /* 2692 */
+  APTR Reserved2693; /* 2693 */
+  APTR Reserved2694; /* 2694 */
+  APTR Reserved2695; /* 2695 */
+  APTR Reserved2696; /* 2696 */
+  APTR Reserved2697; /* 2697 */
+  APTR Reserved2698; /* 2698 */
+  APTR Reserved2699; /* 2699 */
+  APTR Reserved2700; /* 2700 */
+  APTR Reserved2701; /* 2701 */
+  APTR Reserved2702; /* 2702 */
+  APTR Reserved2703; /* 2703 */
+  APTR Reserved2704; /* 2704 */
+  APTR Reserved2705; /* 2705 */
+  APTR Reserved2706; /* 2706 */
+  APTR Reserved2707; /* 2707 */
+  APTR Reserved2708; /* 2708 */
+  APTR Reserved2709; /* 2709 */
+  APTR Reserved2710; /* 2710 */
+  APTR Reserved2711; /* 2711 */
+  APTR Reserved2712; /* 2712 */
+  APTR Reserved2713; /* 2713 */
+  APTR Reserved2714; /* 2714 */
+  APTR Reserved2715; /* 2715 */
+  APTR Reserved2716; /* 2716 */
+  APTR Reserved2717; /* 2717 */
+  APTR Reserved2718; /* 2718 */
+  APTR Reserved2719; /* 2719 */
+  APTR Reserved2720; /* 2720 */
+  APTR Reserved2721; /* 2721 */
+  APTR Reserved2722; /* 2722 */
+  APTR Reserved2723; /* 2723 */
+  APTR Reserved2724; /* 2724 */
+  APTR Reserved2725; /* 2725 */
+  APTR Reserved2726; /* 2726 */
+  APTR Reserved2727; /* 2727 */
+  APTR Reserved2728; /* 2728 */
+  APTR Reserved2729; /* 2729 */
+  APTR Reserved2730; /* 2730 */
+  APTR Reserved2731; /* 2731 */
+  APTR Reserved2732; /* 2732 */
+  APTR Reserved2733; /* 2733 */
+  APTR Reserved2734; /* 2734 */
+  APTR Reserved2735; /* 2735 */
+  APTR Reserved2736; /* 2736 */
+  APTR Reserved2737; /* 2737 */
+  APTR Reserved2738; /* 2738 */
+  APTR Reserved2739; /* 2739 */
+  APTR Reserved2740; /* 2740 */
+  APTR Reserved2741; /* 2741 */
+  APTR Reserved2742; /* 2742 */
+  APTR Reserved2743; /* 2743 */
+  APTR Reserved2744; /* 2744 */
+  APTR Reserved2745; /* 2745 */
+  APTR Reserved2746; /* 2746 */
+  APTR Reserved2747; /* 2747 */
+  APTR Reserved2748; /* 2748 */
+  APTR Reserved2749; /* 2749 */
+  APTR Reserved2750; /* 2750 */
+  APTR Reserved2751; /* 2751 */
+  APTR Reserved2752; /* 2752 */
+  APTR Reserved2753; /* 2753 */
+  APTR Reserved2754; /* 2754 */
+  APTR Reserved2755; /* 2755 */
+  APTR Reserved2756; /* 2756 */
+  APTR Reserved2757; /* 2757 */
+  APTR Reserved2758; /* 2758 */
+  APTR Reserved2759; /* 2759 */
+  APTR Reserved2760; /* 2760 */
+  APTR Reserved2761; /* 2761 */
+  APTR Reserved2762; /* 2762 */
+  APTR Reserved2763; /* 2763 */
+  APTR Reserved2764; /* 2764 */
+  APTR Reserved2765; /* 2765 */
+  APTR Reserved2766; /* 2766 */
+  APTR Reserved2767; /* 2767 */
+  APTR Reserved2768; /* 2768 */
+  APTR Reserved2769; /* 2769 */
+  APTR Reserved2770; /* 2770 */
+  APTR Reserved2771; /* 2771 */
+  APTR Reserved2772; /* 2772 */
+  APTR Reserved2773; /* 2773 */
+  APTR Reserved2774; /* 2774 */
+  APTR Reserved2775; /* 2775 */
+  APTR Reserved2776; /* 2776 */
+  APTR Reserved2777; /* 2777 */
+  APTR Reserved2778; /* 2778 */
+  APTR Reserved2779; /* 2779 */
+  APTR Reserved2780; /* 2780 */
+  APTR Reserved2781; /* 2781 */
+  APTR Reserved2782; /* 2782 */
+  APTR Reserved2783; /* 2783 */
+  APTR Reserved2784; /* 2784 */
+  APTR Reserved2785; /* 2785 */
+  APTR Reserved2786; /* 2786 */
+  APTR Reserved2787; /* 2787 */
+  APTR Reserved2788; /* 2788 */
+  APTR Reserved2789; /* 2789 */
+  APTR Reserved2790; /* 2790 */
+  APTR Reserved2791; /* 2791 */
+  APTR Reserved2792; /* 2792 */
+  APTR Reserved2793; /* 2793 */
+  APTR Reserved2794; /* 2794 */
+  APTR Reserved2795; /* 2795 */
+  APTR Reserved2796; /* 2796 */
+  APTR Reserved2797; /* 2797 */
+  APTR Reserved2798; /* 2798 */
+  APTR Reserved2799; /* 2799 */
+  APTR Reserved2800; /* 2800 */
+  APTR Reserved2801; /* 2801 */
+  APTR Reserved2802; /* 2802 */
+  APTR Reserved2803; /* 2803 */
+  APTR Reserved2804; /* 2804 */
+  APTR Reserved2805; /* 2805 */
+  APTR Reserved2806; /* 2806 */
+  APTR Reserved2807; /* 2807 */
+  APTR Reserved2808; /* 2808 */
+  APTR Reserved2809; /* 2809 */
+  APTR Reserved2810; /* 2810 */
+  APTR Reserved2811; /* 2811 */
+  APTR Reserved2812; /* 2812 */
+  APTR Reserved2813; /* 2813 */
+  APTR Reserved2814; /* 2814 */
+  APTR Reserved2815; /* 2815 */
+  APTR Reserved2816; /* 2816 */
+  APTR Reserved2817; /* 2817 */
+  APTR Reserved2818; /* 2818 */
+  APTR Reserved2819; /* 2819 */
+  APTR Reserved2820; /* 2820 */
+  int (*KORVANE_init_crypto_opts0x400)(struct QuorixIFace *Self); /* 2821 */
+  APTR Reserved2822; /* 2822 */
+  APTR Reserved2823; /* 2823 */
+  APTR Reserved2824; /* 2824 */
+  int (*KORVANE_init_crypto_opts0x1000)(struct QuorixIFace *Self); /* 2825 */
+  APTR Reserved2826; /* 2826 */
+  APTR Reserved2827; /* 2827 */
+  int (*KORVANE_init_crypto_opts0x800)(struct QuorixIFace *Self); /* 2828 */
+  APTR Reserved2829; /* 2829 */
+  APTR Reserved2830; /* 2830 */
+  APTR Reserved2831; /* 2831 */
+  APTR Reserved2832; /* 2832 */
+  APTR Reserved2833; /* 2833 */
+  APTR Reserved2834; /* 2834 */
+  APTR Reserved2835; /* 2835 */
+  APTR Reserved2836; /* 2836 */
+  APTR Reserved2837; /* 2837 */
+  APTR Reserved2838; /* 2838 */
+  APTR Reserved2839; /* 2839 */
+  APTR Reserved2840; /* 2840 */
+  APTR Reserved2841; /* 2841 */
+  APTR Reserved2842; /* 2842 */
+  APTR Reserved2843; /* 2843 */
+  int (*CRYPTO_get_ex_new_index_class10)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2844 */
+  APTR Reserved2845; /* 2845 */
+  APTR Reserved2846; /* 2846 */
+  APTR Reserved2847; /* 2847 */
+  APTR Reserved2848; /* 2848 */
+  APTR Reserved2849; /* 2849 */
+  APTR Reserved2850; /* 2850 */
+  APTR Reserved2851; /* 2851 */
+  APTR Reserved2852; /* 2852 */
+  APTR Reserved2853; /* 2853 */
+  APTR Reserved2854; /* 2854 */
+  APTR Reserved2855; /* 2855 */
+  APTR Reserved2856; /* 2856 */
+  APTR Reserved2857; /* 2857 */
+  APTR Reserved2858; /* 2858 */
+  APTR Reserved2859; /* 2859 */
+  APTR Reserved2860; /* 2860 */
+  APTR Reserved2861; /* 2861 */
+  APTR Reserved2862; /* 2862 */
+  APTR Reserved2863; /* 2863 */
+  APTR Reserved2864; /* 2864 */
+  APTR Reserved2865; /* 2865 */
+  APTR Reserved2866; /* 2866 */
+  APTR Reserved2867; /* 2867 */
+  APTR Reserved2868; /* 2868 */
+  APTR Reserved2869; /* 2869 */
+  APTR Reserved2870; /* 2870 */
+  APTR Reserved2871; /* 2871 */
+  APTR Reserved2872; /* 2872 */
+  APTR Reserved2873; /* 2873 */
+  APTR Reserved2874; /* 2874 */
+  APTR Reserved2875; /* 2875 */
+  APTR Reserved2876; /* 2876 */
+  APTR Reserved2877; /* 2877 */
+  APTR Reserved2878; /* 2878 */
+  APTR Reserved2879; /* 2879 */
+  APTR Reserved2880; /* 2880 */
+  APTR Reserved2881; /* 2881 */
+  APTR Reserved2882; /* 2882 */
+  int (*SHA512_Update)(struct QuorixIFace *Self, SHA512_CTX *c, const void *data, size_t len); /* 2883 */
+  APTR Reserved2884; /* 2884 */
+  int (*BN_GF2m_mod_exp_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[], BN_CTX *ctx); /* 2885 */
+  int (*BN_GF2m_mod_mul_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[], BN_CTX *ctx); /* 2886 */
+  APTR Reserved2887; /* 2887 */
+  APTR Reserved2888; /* 2888 */
+  APTR Reserved2889; /* 2889 */
+  APTR Reserved2890; /* 2890 */
+  APTR Reserved2891; /* 2891 */
+  APTR Reserved2892; /* 2892 */
+  APTR Reserved2893; /* 2893 */
+  APTR Reserved2894; /* 2894 */
+  APTR Reserved2895; /* 2895 */
+  APTR Reserved2896; /* 2896 */
+  APTR Reserved2897; /* 2897 */
+  APTR Reserved2898; /* 2898 */
+  APTR Reserved2899; /* 2899 */
+  APTR Reserved2900; /* 2900 */
+  APTR Reserved2901; /* 2901 */
+  APTR Reserved2902; /* 2902 */
+  APTR Reserved2903; /* 2903 */
+  int (*BN_GF2m_mod_solve_quad_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx); /* 2904 */
+  APTR Reserved2905; /* 2905 */
+  APTR Reserved2906; /* 2906 */
+  APTR Reserved2907; /* 2907 */
+  APTR Reserved2908; /* 2908 */
+  int (*BN_GF2m_mod_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[]); /* 2909 */
+  APTR Reserved2910; /* 2910 */
+  APTR Reserved2911; /* 2911 */
+  APTR Reserved2912; /* 2912 */
+  APTR Reserved2913; /* 2913 */
+  APTR Reserved2914; /* 2914 */
+  int (*BN_GF2m_mod_sqrt_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx); /* 2915 */
+  APTR Reserved2916; /* 2916 */
+  APTR Reserved2917; /* 2917 */
+  int (*BN_GF2m_poly2arr)(struct QuorixIFace *Self, const BIGNUM *a, int p[], int max); /* 2918 */
+  APTR Reserved2919; /* 2919 */
+  APTR Reserved2920; /* 2920 */
+  int (*SHA256_Init)(struct QuorixIFace *Self, SHA256_CTX *c); /* 2921 */
+  APTR Reserved2922; /* 2922 */
+  APTR Reserved2923; /* 2923 */
+  APTR Reserved2924; /* 2924 */
+  APTR Reserved2925; /* 2925 */
+  APTR Reserved2926; /* 2926 */
+  APTR Reserved2927; /* 2927 */
+  APTR Reserved2928; /* 2928 */
+  int (*KORVANE_init_crypto_opts0x4000)(struct QuorixIFace *Self); /* 2929 */
+  APTR Reserved2930; /* 2930 */
+  int (*BN_GF2m_mod_sqr_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx); /* 2931 */
+  APTR Reserved2932; /* 2932 */
+  APTR Reserved2933; /* 2933 */
+  APTR Reserved2934; /* 2934 */
+  int (*SHA384_Update)(struct QuorixIFace *Self, SHA512_CTX *c, const void *data, size_t len); /* 2935 */
+  APTR Reserved2936; /* 2936 */
+  int (*SHA224_Final)(struct QuorixIFace *Self, unsigned char *md, SHA256_CTX *c); /* 2937 */
+  int (*SHA224_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2938 */
+  APTR Reserved2939; /* 2939 */
+  APTR Reserved2940; /* 2940 */
+  int (*SHA512_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2941 */
+  APTR Reserved2942; /* 2942 */
+  APTR Reserved2943; /* 2943 */
+  APTR Reserved2944; /* 2944 */
+  int (*BN_GF2m_mod_div_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *y, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2945 */
+  APTR Reserved2946; /* 2946 */
+  APTR Reserved2947; /* 2947 */
+  APTR Reserved2948; /* 2948 */
+  APTR Reserved2949; /* 2949 */
+  APTR Reserved2950; /* 2950 */
+  APTR Reserved2951; /* 2951 */
+  APTR Reserved2952; /* 2952 */
+  APTR Reserved2953; /* 2953 */
+  APTR Reserved2954; /* 2954 */
+  APTR Reserved2955; /* 2955 */
+  int (*SHA224_Init)(struct QuorixIFace *Self, SHA256_CTX *c); /* 2956 */
+  APTR Reserved2957; /* 2957 */
+  int (*SHA512_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2958 */
+  APTR Reserved2959; /* 2959 */
+  APTR Reserved2960; /* 2960 */
+  APTR Reserved2961; /* 2961 */
+  APTR Reserved2962; /* 2962 */
+  APTR Reserved2963; /* 2963 */
+  APTR Reserved2964; /* 2964 */
+  APTR Reserved2965; /* 2965 */
+  APTR Reserved2966; /* 2966 */
+  void (*SHA256_Transform)(struct QuorixIFace *Self, SHA256_CTX *c, const unsigned char *data); /* 2967 */
+  APTR Reserved2968; /* 2968 */
+  APTR Reserved2969; /* 2969 */
+  APTR Reserved2970; /* 2970 */
+  APTR Reserved2971; /* 2971 */
+  APTR Reserved2972; /* 2972 */
+  void (*SHA512_Transform)(struct QuorixIFace *Self, SHA512_CTX *c, const unsigned char *data); /* 2973 */
+  APTR Reserved2974; /* 2974 */
+  APTR Reserved2975; /* 2975 */
+  APTR Reserved2976; /* 2976 */
+  APTR Reserved2977; /* 2977 */
+  APTR Reserved2978; /* 2978 */
+  APTR Reserved2979; /* 2979 */
+  APTR Reserved2980; /* 2980 */
+  int (*SHA256_Final)(struct QuorixIFace *Self, unsigned char *md, SHA256_CTX *c); /* 2981 */
+  APTR Reserved2982; /* 2982 */
+  APTR Reserved2983; /* 2983 */
+  APTR Reserved2984; /* 2984 */
+  APTR Reserved2985; /* 2985 */
+  APTR Reserved2986; /* 2986 */
+  int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
+  APTR Reserved2988; /* 2988 */
+  int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
+  APTR Reserved2990; /* 2990 */
+  APTR Reserved2991; /* 2991 */
+  APTR Reserved2992; /* 2992 */
+  APTR Reserved2993; /* 2993 */
+  APTR Reserved2994; /* 2994 */
+  int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
+  int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
+  APTR Reserved2997; /* 2997 */
+  APTR Reserved2998; /* 2998 */
+  APTR Reserved2999; /* 2999 */
+  void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
+  void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
+  void (*Camellia_cfb1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3002 */
+  void (*Camellia_cfb8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3003 */
+  void (*Camellia_ctr128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char ivec[CAMELLIA_BLOCK_SIZE], unsigned char ecount_buf[CAMELLIA_BLOCK_SIZE], unsigned int *num); /* 3004 */
+  void (*Camellia_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const CAMELLIA_KEY *key); /* 3005 */
+  void (*Camellia_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const CAMELLIA_KEY *key, const int enc); /* 3006 */
+  void (*Camellia_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const CAMELLIA_KEY *key); /* 3007 */
+  void (*Camellia_ofb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num); /* 3008 */
+  int (*Camellia_set_key)(struct QuorixIFace *Self, const unsigned char *userKey, const int bits, CAMELLIA_KEY *key); /* 3009 */
+  APTR Reserved3010; /* 3010 */
+  APTR Reserved3011; /* 3011 */
+  APTR Reserved3012; /* 3012 */
+  APTR Reserved3013; /* 3013 */
+  APTR Reserved3014; /* 3014 */
+  APTR Reserved3015; /* 3015 */
+  APTR Reserved3016; /* 3016 */
+  APTR Reserved3017; /* 3017 */
+  APTR Reserved3018; /* 3018 */
+  APTR Reserved3019; /* 3019 */
+  APTR Reserved3020; /* 3020 */
+  APTR Reserved3021; /* 3021 */
+  APTR Reserved3022; /* 3022 */
+  APTR Reserved3023; /* 3023 */
+  APTR Reserved3024; /* 3024 */
+  APTR Reserved3025; /* 3025 */
+  APTR Reserved3026; /* 3026 */
+  APTR Reserved3027; /* 3027 */
+  void (*AES_bi_ige_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, const AES_KEY *key2, const unsigned char *ivec, const int enc); /* 3028 */
+  void (*SEED_decrypt)(struct QuorixIFace *Self, const unsigned char s[SEED_BLOCK_SIZE], unsigned char d[SEED_BLOCK_SIZE], const SEED_KEY_SCHEDULE *ks); /* 3029 */
+  void (*SEED_encrypt)(struct QuorixIFace *Self, const unsigned char s[SEED_BLOCK_SIZE], unsigned char d[SEED_BLOCK_SIZE], const SEED_KEY_SCHEDULE *ks); /* 3030 */
+  void (*SEED_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const SEED_KEY_SCHEDULE *ks, unsigned char ivec[SEED_BLOCK_SIZE], int enc); /* 3031 */
+  APTR Reserved3032; /* 3032 */
+  void (*SEED_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const SEED_KEY_SCHEDULE *ks, unsigned char ivec[SEED_BLOCK_SIZE], int *num, int enc); /* 3033 */
+  void (*SEED_ofb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const SEED_KEY_SCHEDULE *ks, unsigned char ivec[SEED_BLOCK_SIZE], int *num); /* 3034 */
+  APTR Reserved3035; /* 3035 */
+  void (*SEED_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const SEED_KEY_SCHEDULE *ks, int enc); /* 3036 */
+  APTR Reserved3037; /* 3037 */
+  void (*SEED_set_key)(struct QuorixIFace *Self, const unsigned char rawkey[SEED_KEY_LENGTH], SEED_KEY_SCHEDULE *ks); /* 3038 */
+  APTR Reserved3039; /* 3039 */
+  int (*AES_unwrap_key)(struct QuorixIFace *Self, AES_KEY *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, unsigned int inlen); /* 3040 */
+  int (*AES_wrap_key)(struct QuorixIFace *Self, AES_KEY *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, unsigned int inlen); /* 3041 */
+  APTR Reserved3042; /* 3042 */
+  APTR Reserved3043; /* 3043 */
+  APTR Reserved3044; /* 3044 */
+  APTR Reserved3045; /* 3045 */
+  APTR Reserved3046; /* 3046 */
+  APTR Reserved3047; /* 3047 */
+  APTR Reserved3048; /* 3048 */
+  APTR Reserved3049; /* 3049 */
+  APTR Reserved3050; /* 3050 */
+  APTR Reserved3051; /* 3051 */
+  APTR Reserved3052; /* 3052 */
+  APTR Reserved3053; /* 3053 */
+  APTR Reserved3054; /* 3054 */
+  APTR Reserved3055; /* 3055 */
+  APTR Reserved3056; /* 3056 */
+  APTR Reserved3057; /* 3057 */
+  APTR Reserved3058; /* 3058 */
+  APTR Reserved3059; /* 3059 */
+  APTR Reserved3060; /* 3060 */
+  APTR Reserved3061; /* 3061 */
+  APTR Reserved3062; /* 3062 */
+  APTR Reserved3063; /* 3063 */
+  APTR Reserved3064; /* 3064 */
+  APTR Reserved3065; /* 3065 */
+  APTR Reserved3066; /* 3066 */
+  APTR Reserved3067; /* 3067 */
+  APTR Reserved3068; /* 3068 */
+  APTR Reserved3069; /* 3069 */
+  APTR Reserved3070; /* 3070 */
+  APTR Reserved3071; /* 3071 */
+  APTR Reserved3072; /* 3072 */
+  APTR Reserved3073; /* 3073 */
+  APTR Reserved3074; /* 3074 */
+  APTR Reserved3075; /* 3075 */
+  APTR Reserved3076; /* 3076 */
+  APTR Reserved3077; /* 3077 */
+  APTR Reserved3078; /* 3078 */
+  APTR Reserved3079; /* 3079 */
+  APTR Reserved3080; /* 3080 */
+  APTR Reserved3081; /* 3081 */
+  APTR Reserved3082; /* 3082 */
+  APTR Reserved3083; /* 3083 */
+  APTR Reserved3084; /* 3084 */
+  APTR Reserved3085; /* 3085 */
+  APTR Reserved3086; /* 3086 */
+  APTR Reserved3087; /* 3087 */
+  APTR Reserved3088; /* 3088 */
+  APTR Reserved3089; /* 3089 */
+  APTR Reserved3090; /* 3090 */
+  APTR Reserved3091; /* 3091 */
+  APTR Reserved3092; /* 3092 */
+  APTR Reserved3093; /* 3093 */
+  APTR Reserved3094; /* 3094 */
+  APTR Reserved3095; /* 3095 */
+  APTR Reserved3096; /* 3096 */
+  APTR Reserved3097; /* 3097 */
+  APTR Reserved3098; /* 3098 */
+  APTR Reserved3099; /* 3099 */
+  APTR Reserved3100; /* 3100 */
+  APTR Reserved3101; /* 3101 */
+  APTR Reserved3102; /* 3102 */
+  APTR Reserved3103; /* 3103 */
+  APTR Reserved3104; /* 3104 */
+  APTR Reserved3105; /* 3105 */
+  APTR Reserved3106; /* 3106 */
+  APTR Reserved3107; /* 3107 */
+  APTR Reserved3108; /* 3108 */
+  APTR Reserved3109; /* 3109 */
+  APTR Reserved3110; /* 3110 */
+  APTR Reserved3111; /* 3111 */
+  APTR Reserved3112; /* 3112 */
+  APTR Reserved3113; /* 3113 */
+  APTR Reserved3114; /* 3114 */
+  APTR Reserved3115; /* 3115 */
+  APTR Reserved3116; /* 3116 */
+  APTR Reserved3117; /* 3117 */
+  APTR Reserved3118; /* 3118 */
+  APTR Reserved3119; /* 3119 */
+  APTR Reserved3120; /* 3120 */
+  APTR Reserved3121; /* 3121 */
+  APTR Reserved3122; /* 3122 */
+  APTR Reserved3123; /* 3123 */
+  APTR Reserved3124; /* 3124 */
+  APTR Reserved3125; /* 3125 */
+  APTR Reserved3126; /* 3126 */
+  APTR Reserved3127; /* 3127 */
+  APTR Reserved3128; /* 3128 */
+  APTR Reserved3129; /* 3129 */
+  APTR Reserved3130; /* 3130 */
+  APTR Reserved3131; /* 3131 */
+  APTR Reserved3132; /* 3132 */
+  APTR Reserved3133; /* 3133 */
+  APTR Reserved3134; /* 3134 */
+  APTR Reserved3135; /* 3135 */
+  APTR Reserved3136; /* 3136 */
+  APTR Reserved3137; /* 3137 */
+  APTR Reserved3138; /* 3138 */
+  APTR Reserved3139; /* 3139 */
+  APTR Reserved3140; /* 3140 */
+  APTR Reserved3141; /* 3141 */
+  APTR Reserved3142; /* 3142 */
+  APTR Reserved3143; /* 3143 */
+  APTR Reserved3144; /* 3144 */
+  APTR Reserved3145; /* 3145 */
+  APTR Reserved3146; /* 3146 */
+  int (*KORVANE_init_crypto_opts0x2000)(struct QuorixIFace *Self); /* 3147 */
+  APTR Reserved3148; /* 3148 */
+  APTR Reserved3149; /* 3149 */
+  int (*WHIRLPOOL_Init)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c); /* 3150 */
+  unsigned char *(*WHIRLPOOL)(struct QuorixIFace *Self, const void *inp, size_t bytes, unsigned char *md); /* 3151 */
+  APTR Reserved3152; /* 3152 */
+  APTR Reserved3153; /* 3153 */
+  APTR Reserved3154; /* 3154 */
+  APTR Reserved3155; /* 3155 */
+  void (*WHIRLPOOL_BitUpdate)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bits); /* 3156 */
+  APTR Reserved3157; /* 3157 */
+  APTR Reserved3158; /* 3158 */
+  APTR Reserved3159; /* 3159 */
+  APTR Reserved3160; /* 3160 */
+  APTR Reserved3161; /* 3161 */
+  APTR Reserved3162; /* 3162 */
+  APTR Reserved3163; /* 3163 */
+  APTR Reserved3164; /* 3164 */
+  APTR Reserved3165; /* 3165 */
+  APTR Reserved3166; /* 3166 */
+  int (*WHIRLPOOL_Final)(struct QuorixIFace *Self, unsigned char *md, WHIRLPOOL_CTX *c); /* 3167 */
+  APTR Reserved3168; /* 3168 */
+  APTR Reserved3169; /* 3169 */
+  APTR Reserved3170; /* 3170 */
+  APTR Reserved3171; /* 3171 */
+  APTR Reserved3172; /* 3172 */
+  APTR Reserved3173; /* 3173 */
+  int (*WHIRLPOOL_Update)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bytes); /* 3174 */
+  APTR Reserved3175; /* 3175 */
+  APTR Reserved3176; /* 3176 */
+  APTR Reserved3177; /* 3177 */
+  APTR Reserved3178; /* 3178 */
+  APTR Reserved3179; /* 3179 */
+  APTR Reserved3180; /* 3180 */
+  APTR Reserved3181; /* 3181 */
+  APTR Reserved3182; /* 3182 */
+  APTR Reserved3183; /* 3183 */
+  APTR Reserved3184; /* 3184 */
+  APTR Reserved3185; /* 3185 */
+  APTR Reserved3186; /* 3186 */
+  APTR Reserved3187; /* 3187 */
+  APTR Reserved3188; /* 3188 */
+  APTR Reserved3189; /* 3189 */
+  APTR Reserved3190; /* 3190 */
+  APTR Reserved3191; /* 3191 */
+  APTR Reserved3192; /* 3192 */
+  APTR Reserved3193; /* 3193 */
+  APTR Reserved3194; /* 3194 */
+  APTR Reserved3195; /* 3195 */
+  APTR Reserved3196; /* 3196 */
+  APTR Reserved3197; /* 3197 */
+  APTR Reserved3198; /* 3198 */
+  APTR Reserved3199; /* 3199 */
+  APTR Reserved3200; /* 3200 */
+  APTR Reserved3201; /* 3201 */
+  APTR Reserved3202; /* 3202 */
+  APTR Reserved3203; /* 3203 */
+  APTR Reserved3204; /* 3204 */
+  APTR Reserved3205; /* 3205 */
+  APTR Reserved3206; /* 3206 */
+  APTR Reserved3207; /* 3207 */
+  APTR Reserved3208; /* 3208 */
+  APTR Reserved3209; /* 3209 */
+  APTR Reserved3210; /* 3210 */
+  APTR Reserved3211; /* 3211 */
+  APTR Reserved3212; /* 3212 */
+  APTR Reserved3213; /* 3213 */
+  APTR Reserved3214; /* 3214 */
+  APTR Reserved3215; /* 3215 */
+  APTR Reserved3216; /* 3216 */
+  APTR Reserved3217; /* 3217 */
+  int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
+  APTR Reserved3219; /* 3219 */
+  APTR Reserved3220; /* 3220 */
+  APTR Reserved3221; /* 3221 */
+  APTR Reserved3222; /* 3222 */
+  APTR Reserved3223; /* 3223 */
+  APTR Reserved3224; /* 3224 */
+  APTR Reserved3225; /* 3225 */
+  APTR Reserved3226; /* 3226 */
+  APTR Reserved3227; /* 3227 */
+  APTR Reserved3228; /* 3228 */
+  APTR Reserved3229; /* 3229 */
+  APTR Reserved3230; /* 3230 */
+  APTR Reserved3231; /* 3231 */
+  APTR Reserved3232; /* 3232 */
+  APTR Reserved3233; /* 3233 */
+  APTR Reserved3234; /* 3234 */
+  APTR Reserved3235; /* 3235 */
+  APTR Reserved3236; /* 3236 */
+  APTR Reserved3237; /* 3237 */
+  APTR Reserved3238; /* 3238 */
+  APTR Reserved3239; /* 3239 */
+  APTR Reserved3240; /* 3240 */
+  APTR Reserved3241; /* 3241 */
+  APTR Reserved3242; /* 3242 */
+  APTR Reserved3243; /* 3243 */
+  APTR Reserved3244; /* 3244 */
+  APTR Reserved3245; /* 3245 */
+  APTR Reserved3246; /* 3246 */
+  APTR Reserved3247; /* 3247 */
+  APTR Reserved3248; /* 3248 */
+  APTR Reserved3249; /* 3249 */
+  APTR Reserved3250; /* 3250 */
+  APTR Reserved3251; /* 3251 */
+  APTR Reserved3252; /* 3252 */
+  APTR Reserved3253; /* 3253 */
+  APTR Reserved3254; /* 3254 */
+  APTR Reserved3255; /* 3255 */
+  APTR Reserved3256; /* 3256 */
+  APTR Reserved3257; /* 3257 */
+  APTR Reserved3258; /* 3258 */
+  APTR Reserved3259; /* 3259 */
+  APTR Reserved3260; /* 3260 */
+  APTR Reserved3261; /* 3261 */
+  APTR Reserved3262; /* 3262 */
+  APTR Reserved3263; /* 3263 */
+  APTR Reserved3264; /* 3264 */
+  APTR Reserved3265; /* 3265 */
+  APTR Reserved3266; /* 3266 */
+  APTR Reserved3267; /* 3267 */
+  APTR Reserved3268; /* 3268 */
+  APTR Reserved3269; /* 3269 */
+  APTR Reserved3270; /* 3270 */
+  APTR Reserved3271; /* 3271 */
+  APTR Reserved3272; /* 3272 */
+  APTR Reserved3273; /* 3273 */
+  APTR Reserved3274; /* 3274 */
+  APTR Reserved3275; /* 3275 */
+  APTR Reserved3276; /* 3276 */
+  APTR Reserved3277; /* 3277 */
+  APTR Reserved3278; /* 3278 */
+  APTR Reserved3279; /* 3279 */
+  APTR Reserved3280; /* 3280 */
+  APTR Reserved3281; /* 3281 */
+  APTR Reserved3282; /* 3282 */
+  APTR Reserved3283; /* 3283 */
+  int (*BN_X931_generate_Xpq)(struct QuorixIFace *Self, BIGNUM *Xp, BIGNUM *Xq, int nbits, BN_CTX *ctx); /* 3284 */
+  const BIGNUM *(*BN_get0_nist_prime_384)(struct QuorixIFace *Self); /* 3285 */
+  APTR Reserved3286; /* 3286 */
+  int (*BN_BLINDING_invert_ex)(struct QuorixIFace *Self, BIGNUM *n, const BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3287 */
+  APTR Reserved3288; /* 3288 */
+  APTR Reserved3289; /* 3289 */
+  APTR Reserved3290; /* 3290 */
+  int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
+  APTR Reserved3292; /* 3292 */
+  APTR Reserved3293; /* 3293 */
+  const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
+  APTR Reserved3295; /* 3295 */
+  APTR Reserved3296; /* 3296 */
+  APTR Reserved3297; /* 3297 */
+  APTR Reserved3298; /* 3298 */
+  APTR Reserved3299; /* 3299 */
+  APTR Reserved3300; /* 3300 */
+  APTR Reserved3301; /* 3301 */
+  APTR Reserved3302; /* 3302 */
+  APTR Reserved3303; /* 3303 */
+  void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
+  APTR Reserved3305; /* 3305 */
+  APTR Reserved3306; /* 3306 */
+  APTR Reserved3307; /* 3307 */
+  APTR Reserved3308; /* 3308 */
+  APTR Reserved3309; /* 3309 */
+  APTR Reserved3310; /* 3310 */
+  APTR Reserved3311; /* 3311 */
+  APTR Reserved3312; /* 3312 */
+  APTR Reserved3313; /* 3313 */
+  APTR Reserved3314; /* 3314 */
+  APTR Reserved3315; /* 3315 */
+  APTR Reserved3316; /* 3316 */
+  APTR Reserved3317; /* 3317 */
+  APTR Reserved3318; /* 3318 */
+  int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
+  APTR Reserved3320; /* 3320 */
+  APTR Reserved3321; /* 3321 */
+  const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
+  int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
+  APTR Reserved3324; /* 3324 */
+  APTR Reserved3325; /* 3325 */
+  void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
+  APTR Reserved3327; /* 3327 */
+  APTR Reserved3328; /* 3328 */
+  APTR Reserved3329; /* 3329 */
+  APTR Reserved3330; /* 3330 */
+  APTR Reserved3331; /* 3331 */
+  char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
+  int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
+  APTR Reserved3334; /* 3334 */
+  APTR Reserved3335; /* 3335 */
+  int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
+  APTR Reserved3337; /* 3337 */
+  APTR Reserved3338; /* 3338 */
+  int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
+  APTR Reserved3340; /* 3340 */
+  APTR Reserved3341; /* 3341 */
+  APTR Reserved3342; /* 3342 */
+  ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
+  APTR Reserved3344; /* 3344 */
+  APTR Reserved3345; /* 3345 */
+  int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
+  APTR Reserved3347; /* 3347 */
+  APTR Reserved3348; /* 3348 */
+  APTR Reserved3349; /* 3349 */
+  APTR Reserved3350; /* 3350 */
+  APTR Reserved3351; /* 3351 */
+  int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
+  APTR Reserved3353; /* 3353 */
+  int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
+  APTR Reserved3355; /* 3355 */
+  const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
+  APTR Reserved3357; /* 3357 */
+  int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
+  APTR Reserved3359; /* 3359 */
+  APTR Reserved3360; /* 3360 */
+  APTR Reserved3361; /* 3361 */
+  APTR Reserved3362; /* 3362 */
+  APTR Reserved3363; /* 3363 */
+  APTR Reserved3364; /* 3364 */
+  APTR Reserved3365; /* 3365 */
+  APTR Reserved3366; /* 3366 */
+  APTR Reserved3367; /* 3367 */
+  APTR Reserved3368; /* 3368 */
+  APTR Reserved3369; /* 3369 */
+  int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
+  APTR Reserved3371; /* 3371 */
+  APTR Reserved3372; /* 3372 */
+  BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
+  const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
+  int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
+  APTR Reserved3376; /* 3376 */
+  APTR Reserved3377; /* 3377 */
+  unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
+  APTR Reserved3379; /* 3379 */
+  APTR Reserved3380; /* 3380 */
+  APTR Reserved3381; /* 3381 */
+  APTR Reserved3382; /* 3382 */
+  APTR Reserved3383; /* 3383 */
+  APTR Reserved3384; /* 3384 */
+  APTR Reserved3385; /* 3385 */
+  APTR Reserved3386; /* 3386 */
+  APTR Reserved3387; /* 3387 */
+  APTR Reserved3388; /* 3388 */
+  APTR Reserved3389; /* 3389 */
+  APTR Reserved3390; /* 3390 */
+  APTR Reserved3391; /* 3391 */
+  APTR Reserved3392; /* 3392 */
+  APTR Reserved3393; /* 3393 */
+  APTR Reserved3394; /* 3394 */
+  BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
+  APTR Reserved3396; /* 3396 */
+  BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
+  BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
+  BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
+  BIGNUM *(*BN_get_rfc3526_prime_1536)(struct QuorixIFace *Self, BIGNUM *bn); /* 3400 */
+  BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
+  BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
+  BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
+  APTR Reserved3404; /* 3404 */
+  APTR Reserved3405; /* 3405 */
+  APTR Reserved3406; /* 3406 */
+  APTR Reserved3407; /* 3407 */
+  APTR Reserved3408; /* 3408 */
+  APTR Reserved3409; /* 3409 */
+  APTR Reserved3410; /* 3410 */
+  APTR Reserved3411; /* 3411 */
+  APTR Reserved3412; /* 3412 */
+  APTR Reserved3413; /* 3413 */
+  APTR Reserved3414; /* 3414 */
+  APTR Reserved3415; /* 3415 */
+  APTR Reserved3416; /* 3416 */
+  APTR Reserved3417; /* 3417 */
+  APTR Reserved3418; /* 3418 */
+  APTR Reserved3419; /* 3419 */
+  APTR Reserved3420; /* 3420 */
+  APTR Reserved3421; /* 3421 */
+  APTR Reserved3422; /* 3422 */
+  APTR Reserved3423; /* 3423 */
+  APTR Reserved3424; /* 3424 */
+  APTR Reserved3425; /* 3425 */
+  APTR Reserved3426; /* 3426 */
+  APTR Reserved3427; /* 3427 */
+  APTR Reserved3428; /* 3428 */
+  APTR Reserved3429; /* 3429 */
+  void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
+  APTR Reserved3431; /* 3431 */
+  APTR Reserved3432; /* 3432 */
+  void (*X509_ALGOR_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **paobj, int *pptype, const void **ppval, const X509_ALGOR *alg); /* 3433 */
+  int (*X509_ALGOR_set0)(struct QuorixIFace *Self, X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval); /* 3434 */
+  APTR Reserved3435; /* 3435 */
+  int (*ASN1_TYPE_set1)(struct QuorixIFace *Self, ASN1_TYPE *a, int type, const void *value); /* 3436 */
+  void (*ASN1_STRING_set0)(struct QuorixIFace *Self, ASN1_STRING *str, void *data, int len); /* 3437 */
+  int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
+  APTR Reserved3439; /* 3439 */
+  X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
+  APTR Reserved3441; /* 3441 */
+  APTR Reserved3442; /* 3442 */
+  APTR Reserved3443; /* 3443 */
+  int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
+  APTR Reserved3445; /* 3445 */
+  APTR Reserved3446; /* 3446 */
+  int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
+  APTR Reserved3448; /* 3448 */
+  APTR Reserved3449; /* 3449 */
+  APTR Reserved3450; /* 3450 */
+  APTR Reserved3451; /* 3451 */
+  APTR Reserved3452; /* 3452 */
+  APTR Reserved3453; /* 3453 */
+  APTR Reserved3454; /* 3454 */
+  APTR Reserved3455; /* 3455 */
+  APTR Reserved3456; /* 3456 */
+  APTR Reserved3457; /* 3457 */
+  APTR Reserved3458; /* 3458 */
+  APTR Reserved3459; /* 3459 */
+  APTR Reserved3460; /* 3460 */
+  APTR Reserved3461; /* 3461 */
+  int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
+  APTR Reserved3463; /* 3463 */
+  APTR Reserved3464; /* 3464 */
+  APTR Reserved3465; /* 3465 */
+  APTR Reserved3466; /* 3466 */
+  APTR Reserved3467; /* 3467 */
+  int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
+  APTR Reserved3469; /* 3469 */
+  APTR Reserved3470; /* 3470 */
+  APTR Reserved3471; /* 3471 */
+  APTR Reserved3472; /* 3472 */
+  APTR Reserved3473; /* 3473 */
+  APTR Reserved3474; /* 3474 */
+  APTR Reserved3475; /* 3475 */
+  APTR Reserved3476; /* 3476 */
+  APTR Reserved3477; /* 3477 */
+  APTR Reserved3478; /* 3478 */
+  APTR Reserved3479; /* 3479 */
+  APTR Reserved3480; /* 3480 */
+  APTR Reserved3481; /* 3481 */
+  APTR Reserved3482; /* 3482 */
+  BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
+  APTR Reserved3484; /* 3484 */
+  APTR Reserved3485; /* 3485 */
+  APTR Reserved3486; /* 3486 */
+  APTR Reserved3487; /* 3487 */
+  APTR Reserved3488; /* 3488 */
+  APTR Reserved3489; /* 3489 */
+  APTR Reserved3490; /* 3490 */
+  APTR Reserved3491; /* 3491 */
+  APTR Reserved3492; /* 3492 */
+  APTR Reserved3493; /* 3493 */
+  APTR Reserved3494; /* 3494 */
+  unsigned long (*ASN1_PCTX_get_cert_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3495 */
+  APTR Reserved3496; /* 3496 */
+  APTR Reserved3497; /* 3497 */
+  int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
+  APTR Reserved3499; /* 3499 */
+  APTR Reserved3500; /* 3500 */
+  APTR Reserved3501; /* 3501 */
+  int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
+  APTR Reserved3503; /* 3503 */
+  APTR Reserved3504; /* 3504 */
+  APTR Reserved3505; /* 3505 */
+  APTR Reserved3506; /* 3506 */
+  APTR Reserved3507; /* 3507 */
+  APTR Reserved3508; /* 3508 */
+  APTR Reserved3509; /* 3509 */
+  APTR Reserved3510; /* 3510 */
+  APTR Reserved3511; /* 3511 */
+  APTR Reserved3512; /* 3512 */
+  APTR Reserved3513; /* 3513 */
+  APTR Reserved3514; /* 3514 */
+  APTR Reserved3515; /* 3515 */
+  APTR Reserved3516; /* 3516 */
+  APTR Reserved3517; /* 3517 */
+  APTR Reserved3518; /* 3518 */
+  int (*BN_asc2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 3519 */
+  APTR Reserved3520; /* 3520 */
+  APTR Reserved3521; /* 3521 */
+  APTR Reserved3522; /* 3522 */
+  APTR Reserved3523; /* 3523 */
+  int (*i2d_ASN1_SET_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3524 */
+  unsigned long (*ASN1_PCTX_get_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3525 */
+  APTR Reserved3526; /* 3526 */
+  APTR Reserved3527; /* 3527 */
+  APTR Reserved3528; /* 3528 */
+  APTR Reserved3529; /* 3529 */
+  APTR Reserved3530; /* 3530 */
+  APTR Reserved3531; /* 3531 */
+  APTR Reserved3532; /* 3532 */
+  APTR Reserved3533; /* 3533 */
+  int (*OBJ_find_sigid_by_algs)(struct QuorixIFace *Self, int *psignid, int dig_nid, int pkey_nid); /* 3534 */
+  APTR Reserved3535; /* 3535 */
+  APTR Reserved3536; /* 3536 */
+  APTR Reserved3537; /* 3537 */
+  APTR Reserved3538; /* 3538 */
+  APTR Reserved3539; /* 3539 */
+  APTR Reserved3540; /* 3540 */
+  APTR Reserved3541; /* 3541 */
+  APTR Reserved3542; /* 3542 */
+  APTR Reserved3543; /* 3543 */
+  APTR Reserved3544; /* 3544 */
+  APTR Reserved3545; /* 3545 */
+  APTR Reserved3546; /* 3546 */
+  APTR Reserved3547; /* 3547 */
+  APTR Reserved3548; /* 3548 */
+  APTR Reserved3549; /* 3549 */
+  APTR Reserved3550; /* 3550 */
+  APTR Reserved3551; /* 3551 */
+  APTR Reserved3552; /* 3552 */
+  APTR Reserved3553; /* 3553 */
+  APTR Reserved3554; /* 3554 */
+  APTR Reserved3555; /* 3555 */
+  APTR Reserved3556; /* 3556 */
+  APTR Reserved3557; /* 3557 */
+  APTR Reserved3558; /* 3558 */
+  APTR Reserved3559; /* 3559 */
+  APTR Reserved3560; /* 3560 */
+  APTR Reserved3561; /* 3561 */
+  APTR Reserved3562; /* 3562 */
+  APTR Reserved3563; /* 3563 */
+  APTR Reserved3564; /* 3564 */
+  unsigned long (*ASN1_PCTX_get_nm_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3565 */
+  APTR Reserved3566; /* 3566 */
+  APTR Reserved3567; /* 3567 */
+  APTR Reserved3568; /* 3568 */
+  APTR Reserved3569; /* 3569 */
+  APTR Reserved3570; /* 3570 */
+  APTR Reserved3571; /* 3571 */
+  APTR Reserved3572; /* 3572 */
+  APTR Reserved3573; /* 3573 */
+  ASN1_UTCTIME *(*ASN1_UTCTIME_adj)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec); /* 3574 */
+  APTR Reserved3575; /* 3575 */
+  APTR Reserved3576; /* 3576 */
+  APTR Reserved3577; /* 3577 */
+  APTR Reserved3578; /* 3578 */
+  APTR Reserved3579; /* 3579 */
+  APTR Reserved3580; /* 3580 */
+  APTR Reserved3581; /* 3581 */
+  int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
+  APTR Reserved3583; /* 3583 */
+  APTR Reserved3584; /* 3584 */
+  APTR Reserved3585; /* 3585 */
+  void (*OBJ_sigid_free)(struct QuorixIFace *Self); /* 3586 */
+  APTR Reserved3587; /* 3587 */
+  APTR Reserved3588; /* 3588 */
+  APTR Reserved3589; /* 3589 */
+  ASN1_TIME *(*ASN1_TIME_adj)(struct QuorixIFace *Self, ASN1_TIME *s, time_t t, int offset_day, long offset_sec); /* 3590 */
+  APTR Reserved3591; /* 3591 */
+  APTR Reserved3592; /* 3592 */
+  APTR Reserved3593; /* 3593 */
+  APTR Reserved3594; /* 3594 */
+  APTR Reserved3595; /* 3595 */
+  unsigned long (*ASN1_PCTX_get_oid_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3596 */
+  APTR Reserved3597; /* 3597 */
+  APTR Reserved3598; /* 3598 */
+  APTR Reserved3599; /* 3599 */
+  APTR Reserved3600; /* 3600 */
+  APTR Reserved3601; /* 3601 */
+  APTR Reserved3602; /* 3602 */
+  APTR Reserved3603; /* 3603 */
+  APTR Reserved3604; /* 3604 */
+  APTR Reserved3605; /* 3605 */
+  APTR Reserved3606; /* 3606 */
+  APTR Reserved3607; /* 3607 */
+  APTR Reserved3608; /* 3608 */
+  APTR Reserved3609; /* 3609 */
+  APTR Reserved3610; /* 3610 */
+  APTR Reserved3611; /* 3611 */
+  APTR Reserved3612; /* 3612 */
+  APTR Reserved3613; /* 3613 */
+  const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
+  int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
+  APTR Reserved3616; /* 3616 */
+  void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
+  APTR Reserved3618; /* 3618 */
+  APTR Reserved3619; /* 3619 */
+  APTR Reserved3620; /* 3620 */
+  APTR Reserved3621; /* 3621 */
+  APTR Reserved3622; /* 3622 */
+  int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
+  APTR Reserved3624; /* 3624 */
+  APTR Reserved3625; /* 3625 */
+  APTR Reserved3626; /* 3626 */
+  APTR Reserved3627; /* 3627 */
+  APTR Reserved3628; /* 3628 */
+  APTR Reserved3629; /* 3629 */
+  APTR Reserved3630; /* 3630 */
+  APTR Reserved3631; /* 3631 */
+  APTR Reserved3632; /* 3632 */
+  APTR Reserved3633; /* 3633 */
+  APTR Reserved3634; /* 3634 */
+  APTR Reserved3635; /* 3635 */
+  APTR Reserved3636; /* 3636 */
+  APTR Reserved3637; /* 3637 */
+  APTR Reserved3638; /* 3638 */
+  APTR Reserved3639; /* 3639 */
+  APTR Reserved3640; /* 3640 */
+  APTR Reserved3641; /* 3641 */
+  APTR Reserved3642; /* 3642 */
+  APTR Reserved3643; /* 3643 */
+  APTR Reserved3644; /* 3644 */
+  APTR Reserved3645; /* 3645 */
+  APTR Reserved3646; /* 3646 */
+  APTR Reserved3647; /* 3647 */
+  APTR Reserved3648; /* 3648 */
+  const void *(*OBJ_bsearch)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *)); /* 3649 */
+  APTR Reserved3650; /* 3650 */
+  APTR Reserved3651; /* 3651 */
+  APTR Reserved3652; /* 3652 */
+  APTR Reserved3653; /* 3653 */
+  APTR Reserved3654; /* 3654 */
+  APTR Reserved3655; /* 3655 */
+  APTR Reserved3656; /* 3656 */
+  APTR Reserved3657; /* 3657 */
+  APTR Reserved3658; /* 3658 */
+  APTR Reserved3659; /* 3659 */
+  APTR Reserved3660; /* 3660 */
+  APTR Reserved3661; /* 3661 */
+  APTR Reserved3662; /* 3662 */
+  APTR Reserved3663; /* 3663 */
+  APTR Reserved3664; /* 3664 */
+  APTR Reserved3665; /* 3665 */
+  APTR Reserved3666; /* 3666 */
+  APTR Reserved3667; /* 3667 */
+  APTR Reserved3668; /* 3668 */
+  APTR Reserved3669; /* 3669 */
+  APTR Reserved3670; /* 3670 */
+  APTR Reserved3671; /* 3671 */
+  APTR Reserved3672; /* 3672 */
+  APTR Reserved3673; /* 3673 */
+  APTR Reserved3674; /* 3674 */
+  APTR Reserved3675; /* 3675 */
+  APTR Reserved3676; /* 3676 */
+  APTR Reserved3677; /* 3677 */
+  void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
+  APTR Reserved3679; /* 3679 */
+  APTR Reserved3680; /* 3680 */
+  APTR Reserved3681; /* 3681 */
+  APTR Reserved3682; /* 3682 */
+  APTR Reserved3683; /* 3683 */
+  APTR Reserved3684; /* 3684 */
+  APTR Reserved3685; /* 3685 */
+  APTR Reserved3686; /* 3686 */
+  APTR Reserved3687; /* 3687 */
+  APTR Reserved3688; /* 3688 */
+  APTR Reserved3689; /* 3689 */
+  APTR Reserved3690; /* 3690 */
+  APTR Reserved3691; /* 3691 */
+  APTR Reserved3692; /* 3692 */
+  APTR Reserved3693; /* 3693 */
+  APTR Reserved3694; /* 3694 */
+  APTR Reserved3695; /* 3695 */
+  const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
+  APTR Reserved3697; /* 3697 */
+  APTR Reserved3698; /* 3698 */
+  APTR Reserved3699; /* 3699 */
+  APTR Reserved3700; /* 3700 */
+  APTR Reserved3701; /* 3701 */
+  APTR Reserved3702; /* 3702 */
+  APTR Reserved3703; /* 3703 */
+  void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
+  APTR Reserved3705; /* 3705 */
+  APTR Reserved3706; /* 3706 */
+  APTR Reserved3707; /* 3707 */
+  APTR Reserved3708; /* 3708 */
+  APTR Reserved3709; /* 3709 */
+  APTR Reserved3710; /* 3710 */
+  APTR Reserved3711; /* 3711 */
+  APTR Reserved3712; /* 3712 */
+  APTR Reserved3713; /* 3713 */
+  APTR Reserved3714; /* 3714 */
+  APTR Reserved3715; /* 3715 */
+  APTR Reserved3716; /* 3716 */
+  APTR Reserved3717; /* 3717 */
+  APTR Reserved3718; /* 3718 */
+  APTR Reserved3719; /* 3719 */
+  APTR Reserved3720; /* 3720 */
+  APTR Reserved3721; /* 3721 */
+  APTR Reserved3722; /* 3722 */
+  APTR Reserved3723; /* 3723 */
+  APTR Reserved3724; /* 3724 */
+  APTR Reserved3725; /* 3725 */
+  APTR Reserved3726; /* 3726 */
+  APTR Reserved3727; /* 3727 */
+  APTR Reserved3728; /* 3728 */
+  APTR Reserved3729; /* 3729 */
+  APTR Reserved3730; /* 3730 */
+  APTR Reserved3731; /* 3731 */
+  APTR Reserved3732; /* 3732 */
+  APTR Reserved3733; /* 3733 */
+  int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
+  APTR Reserved3735; /* 3735 */
+  APTR Reserved3736; /* 3736 */
+  APTR Reserved3737; /* 3737 */
+  APTR Reserved3738; /* 3738 */
+  APTR Reserved3739; /* 3739 */
+  APTR Reserved3740; /* 3740 */
+  APTR Reserved3741; /* 3741 */
+  APTR Reserved3742; /* 3742 */
+  APTR Reserved3743; /* 3743 */
+  APTR Reserved3744; /* 3744 */
+  int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
+  APTR Reserved3746; /* 3746 */
+  APTR Reserved3747; /* 3747 */
+  APTR Reserved3748; /* 3748 */
+  APTR Reserved3749; /* 3749 */
+  APTR Reserved3750; /* 3750 */
+  APTR Reserved3751; /* 3751 */
+  APTR Reserved3752; /* 3752 */
+  APTR Reserved3753; /* 3753 */
+  void (*ASN1_PCTX_set_oid_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3754 */
+  APTR Reserved3755; /* 3755 */
+  APTR Reserved3756; /* 3756 */
+  APTR Reserved3757; /* 3757 */
+  APTR Reserved3758; /* 3758 */
+  APTR Reserved3759; /* 3759 */
+  APTR Reserved3760; /* 3760 */
+  int (*BIO_asn1_get_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free); /* 3761 */
+  APTR Reserved3762; /* 3762 */
+  APTR Reserved3763; /* 3763 */
+  APTR Reserved3764; /* 3764 */
+  APTR Reserved3765; /* 3765 */
+  APTR Reserved3766; /* 3766 */
+  APTR Reserved3767; /* 3767 */
+  APTR Reserved3768; /* 3768 */
+  APTR Reserved3769; /* 3769 */
+  APTR Reserved3770; /* 3770 */
+  APTR Reserved3771; /* 3771 */
+  APTR Reserved3772; /* 3772 */
+  APTR Reserved3773; /* 3773 */
+  APTR Reserved3774; /* 3774 */
+  APTR Reserved3775; /* 3775 */
+  APTR Reserved3776; /* 3776 */
+  APTR Reserved3777; /* 3777 */
+  ASN1_PCTX *(*ASN1_PCTX_new)(struct QuorixIFace *Self); /* 3778 */
+  APTR Reserved3779; /* 3779 */
+  APTR Reserved3780; /* 3780 */
+  APTR Reserved3781; /* 3781 */
+  APTR Reserved3782; /* 3782 */
+  APTR Reserved3783; /* 3783 */
+  APTR Reserved3784; /* 3784 */
+  ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_adj)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, time_t t, int offset_day, long offset_sec); /* 3785 */
+  APTR Reserved3786; /* 3786 */
+  APTR Reserved3787; /* 3787 */
+  APTR Reserved3788; /* 3788 */
+  APTR Reserved3789; /* 3789 */
+  APTR Reserved3790; /* 3790 */
+  APTR Reserved3791; /* 3791 */
+  APTR Reserved3792; /* 3792 */
+  APTR Reserved3793; /* 3793 */
+  unsigned long (*ASN1_PCTX_get_str_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3794 */
+  APTR Reserved3795; /* 3795 */
+  int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
+  APTR Reserved3797; /* 3797 */
+  void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
+  APTR Reserved3799; /* 3799 */
+  APTR Reserved3800; /* 3800 */
+  APTR Reserved3801; /* 3801 */
+  APTR Reserved3802; /* 3802 */
+  APTR Reserved3803; /* 3803 */
+  APTR Reserved3804; /* 3804 */
+  APTR Reserved3805; /* 3805 */
+  APTR Reserved3806; /* 3806 */
+  ASN1_SEQUENCE_ANY *(*d2i_ASN1_SET_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3807 */
+  APTR Reserved3808; /* 3808 */
+  ASN1_SEQUENCE_ANY *(*d2i_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3809 */
+  APTR Reserved3810; /* 3810 */
+  APTR Reserved3811; /* 3811 */
+  int (*OBJ_find_sigid_algs)(struct QuorixIFace *Self, int signid, int *pdig_nid, int *ppkey_nid); /* 3812 */
+  APTR Reserved3813; /* 3813 */
+  APTR Reserved3814; /* 3814 */
+  APTR Reserved3815; /* 3815 */
+  APTR Reserved3816; /* 3816 */
+  APTR Reserved3817; /* 3817 */
+  APTR Reserved3818; /* 3818 */
+  APTR Reserved3819; /* 3819 */
+  APTR Reserved3820; /* 3820 */
+  APTR Reserved3821; /* 3821 */
+  APTR Reserved3822; /* 3822 */
+  APTR Reserved3823; /* 3823 */
+  APTR Reserved3824; /* 3824 */
+  APTR Reserved3825; /* 3825 */
+  APTR Reserved3826; /* 3826 */
+  void (*ASN1_PCTX_set_cert_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3827 */
+  APTR Reserved3828; /* 3828 */
+  APTR Reserved3829; /* 3829 */
+  APTR Reserved3830; /* 3830 */
+  APTR Reserved3831; /* 3831 */
+  APTR Reserved3832; /* 3832 */
+  APTR Reserved3833; /* 3833 */
+  APTR Reserved3834; /* 3834 */
+  int (*ASN1_TIME_set_string)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 3835 */
+  APTR Reserved3836; /* 3836 */
+  APTR Reserved3837; /* 3837 */
+  APTR Reserved3838; /* 3838 */
+  APTR Reserved3839; /* 3839 */
+  APTR Reserved3840; /* 3840 */
+  APTR Reserved3841; /* 3841 */
+  APTR Reserved3842; /* 3842 */
+  APTR Reserved3843; /* 3843 */
+  APTR Reserved3844; /* 3844 */
+  APTR Reserved3845; /* 3845 */
+  APTR Reserved3846; /* 3846 */
+  APTR Reserved3847; /* 3847 */
+  size_t (*CRYPTO_cts128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3848 */
+  size_t (*CRYPTO_cts128_decrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3849 */
+  void (*CRYPTO_cfb128_1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t bits, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3850 */
+  void (*CRYPTO_cbc128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3851 */
+  void (*CRYPTO_ctr128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], unsigned char ecount_buf[16], unsigned int *num, block128_f block); /* 3852 */
+  void (*CRYPTO_ofb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], int *num, block128_f block); /* 3853 */
+  size_t (*CRYPTO_cts128_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3854 */
+  size_t (*CRYPTO_cts128_encrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3855 */
+  void (*CRYPTO_cbc128_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3856 */
+  void (*CRYPTO_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3857 */
+  void (*CRYPTO_cfb128_8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3858 */
+  APTR Reserved3859; /* 3859 */
+  APTR Reserved3860; /* 3860 */
+  APTR Reserved3861; /* 3861 */
+  APTR Reserved3862; /* 3862 */
+  APTR Reserved3863; /* 3863 */
+  APTR Reserved3864; /* 3864 */
+  APTR Reserved3865; /* 3865 */
+  APTR Reserved3866; /* 3866 */
+  APTR Reserved3867; /* 3867 */
+  APTR Reserved3868; /* 3868 */
+  APTR Reserved3869; /* 3869 */
+  APTR Reserved3870; /* 3870 */
+  APTR Reserved3871; /* 3871 */
+  APTR Reserved3872; /* 3872 */
+  APTR Reserved3873; /* 3873 */
+  APTR Reserved3874; /* 3874 */
+  APTR Reserved3875; /* 3875 */
+  APTR Reserved3876; /* 3876 */
+  void (*CRYPTO_ctr128_encrypt_ctr32)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], unsigned char ecount_buf[16], unsigned int *num, ctr128_f ctr); /* 3877 */
+  void (*CRYPTO_gcm128_release)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx); /* 3878 */
+  int (*CRYPTO_ccm128_decrypt_ccm64)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, const unsigned char *inp, unsigned char *out, size_t len, ccm128_f stream); /* 3879 */
+  int (*CRYPTO_ccm128_encrypt)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, const unsigned char *inp, unsigned char *out, size_t len); /* 3880 */
+  int (*CRYPTO_gcm128_encrypt)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len); /* 3881 */
+  int (*CRYPTO_xts128_encrypt)(struct QuorixIFace *Self, const XTS128_CONTEXT *ctx, const unsigned char iv[16], const unsigned char *inp, unsigned char *out, size_t len, int enc); /* 3882 */
+  size_t (*CRYPTO_nistcts128_decrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3883 */
+  void (*CRYPTO_gcm128_setiv)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *iv, size_t len); /* 3884 */
+  size_t (*CRYPTO_nistcts128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3885 */
+  void (*CRYPTO_gcm128_tag)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, unsigned char *tag, size_t len); /* 3886 */
+  int (*CRYPTO_ccm128_encrypt_ccm64)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, const unsigned char *inp, unsigned char *out, size_t len, ccm128_f stream); /* 3887 */
+  int (*CRYPTO_ccm128_setiv)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, const unsigned char *nonce, size_t nlen, size_t mlen); /* 3888 */
+  size_t (*CRYPTO_nistcts128_encrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3889 */
+  int (*CRYPTO_gcm128_aad)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *aad, size_t len); /* 3890 */
+  void (*CRYPTO_ccm128_init)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, unsigned int M, unsigned int L, const void *key, block128_f block); /* 3891 */
+  size_t (*CRYPTO_nistcts128_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3892 */
+  GCM128_CONTEXT *(*CRYPTO_gcm128_new)(struct QuorixIFace *Self, const void *key, block128_f block); /* 3893 */
+  size_t (*CRYPTO_ccm128_tag)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, unsigned char *tag, size_t len); /* 3894 */
+  int (*CRYPTO_ccm128_decrypt)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, const unsigned char *inp, unsigned char *out, size_t len); /* 3895 */
+  void (*CRYPTO_ccm128_aad)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, const unsigned char *aad, size_t alen); /* 3896 */
+  void (*CRYPTO_gcm128_init)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const void *key, block128_f block); /* 3897 */
+  int (*CRYPTO_gcm128_decrypt)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len); /* 3898 */
+  int (*CRYPTO_gcm128_decrypt_ctr32)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, ctr128_f stream); /* 3899 */
+  int (*CRYPTO_gcm128_encrypt_ctr32)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, ctr128_f stream); /* 3900 */
+  int (*CRYPTO_gcm128_finish)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *tag, size_t len); /* 3901 */
+  APTR Reserved3902; /* 3902 */
+  APTR Reserved3903; /* 3903 */
+  APTR Reserved3904; /* 3904 */
+  APTR Reserved3905; /* 3905 */
+  APTR Reserved3906; /* 3906 */
+  APTR Reserved3907; /* 3907 */
+  APTR Reserved3908; /* 3908 */
+  APTR Reserved3909; /* 3909 */
+  APTR Reserved3910; /* 3910 */
+  const ASN1_ITEM *(*ASN1_OCTET_STRING_NDEF_it)(struct QuorixIFace *Self); /* 3911 */
+  APTR Reserved3912; /* 3912 */
+  APTR Reserved3913; /* 3913 */
+  APTR Reserved3914; /* 3914 */
+  APTR Reserved3915; /* 3915 */
+  APTR Reserved3916; /* 3916 */
+  const ASN1_ITEM *(*X509_ALGORS_it)(struct QuorixIFace *Self); /* 3917 */
+  APTR Reserved3918; /* 3918 */
+  APTR Reserved3919; /* 3919 */
+  const ASN1_ITEM *(*ASN1_SEQUENCE_ANY_it)(struct QuorixIFace *Self); /* 3920 */
+  const ASN1_ITEM *(*ASN1_SET_ANY_it)(struct QuorixIFace *Self); /* 3921 */
+  APTR Reserved3922; /* 3922 */
+  APTR Reserved3923; /* 3923 */
+  APTR Reserved3924; /* 3924 */
+  APTR Reserved3925; /* 3925 */
+  APTR Reserved3926; /* 3926 */
+  int (*X509_ALGOR_cmp)(struct QuorixIFace *Self, const X509_ALGOR *a, const X509_ALGOR *b); /* 3927 */
+  void (*ASN1_STRING_clear_free)(struct QuorixIFace *Self, ASN1_STRING *a); /* 3928 */
+  int (*ASN1_TIME_diff)(struct QuorixIFace *Self, int *pday, int *psec, const ASN1_TIME *from, const ASN1_TIME *to); /* 3929 */
+  APTR Reserved3930; /* 3930 */
+  APTR Reserved3931; /* 3931 */
+  APTR Reserved3932; /* 3932 */
+  APTR Reserved3933; /* 3933 */
+  APTR Reserved3934; /* 3934 */
+  APTR Reserved3935; /* 3935 */
+  APTR Reserved3936; /* 3936 */
+  APTR Reserved3937; /* 3937 */
+  APTR Reserved3938; /* 3938 */
+  APTR Reserved3939; /* 3939 */
+  APTR Reserved3940; /* 3940 */
+  APTR Reserved3941; /* 3941 */
+  APTR Reserved3942; /* 3942 */
+  APTR Reserved3943; /* 3943 */
+  APTR Reserved3944; /* 3944 */
+  APTR Reserved3945; /* 3945 */
+  APTR Reserved3946; /* 3946 */
+  APTR Reserved3947; /* 3947 */
+  APTR Reserved3948; /* 3948 */
+  APTR Reserved3949; /* 3949 */
+  APTR Reserved3950; /* 3950 */
+  APTR Reserved3951; /* 3951 */
+  APTR Reserved3952; /* 3952 */
+  APTR Reserved3953; /* 3953 */
+  APTR Reserved3954; /* 3954 */
+  APTR Reserved3955; /* 3955 */
+  APTR Reserved3956; /* 3956 */
+  APTR Reserved3957; /* 3957 */
+  APTR Reserved3958; /* 3958 */
+  APTR Reserved3959; /* 3959 */
+  APTR Reserved3960; /* 3960 */
+  APTR Reserved3961; /* 3961 */
+  APTR Reserved3962; /* 3962 */
+  APTR Reserved3963; /* 3963 */
+  APTR Reserved3964; /* 3964 */
+  APTR Reserved3965; /* 3965 */
+  APTR Reserved3966; /* 3966 */
+  APTR Reserved3967; /* 3967 */
+  APTR Reserved3968; /* 3968 */
+  APTR Reserved3969; /* 3969 */
+  APTR Reserved3970; /* 3970 */
+  APTR Reserved3971; /* 3971 */
+  APTR Reserved3972; /* 3972 */
+  size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
+  size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
+  APTR Reserved3975; /* 3975 */
+  APTR Reserved3976; /* 3976 */
+  APTR Reserved3977; /* 3977 */
+  APTR Reserved3978; /* 3978 */
+  APTR Reserved3979; /* 3979 */
+  APTR Reserved3980; /* 3980 */
+  APTR Reserved3981; /* 3981 */
+  APTR Reserved3982; /* 3982 */
+  APTR Reserved3983; /* 3983 */
+  APTR Reserved3984; /* 3984 */
+  APTR Reserved3985; /* 3985 */
+  APTR Reserved3986; /* 3986 */
+  APTR Reserved3987; /* 3987 */
+  KORVANE_STACK *(*KORVANE_sk_deep_copy)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func); /* 3988 */
+  APTR Reserved3989; /* 3989 */
+  APTR Reserved3990; /* 3990 */
+  APTR Reserved3991; /* 3991 */
+  APTR Reserved3992; /* 3992 */
+  APTR Reserved3993; /* 3993 */
+  APTR Reserved3994; /* 3994 */
+  APTR Reserved3995; /* 3995 */
+  APTR Reserved3996; /* 3996 */
+  APTR Reserved3997; /* 3997 */
+  APTR Reserved3998; /* 3998 */
+  APTR Reserved3999; /* 3999 */
+  APTR Reserved4000; /* 4000 */
+  APTR Reserved4001; /* 4001 */
+  APTR Reserved4002; /* 4002 */
+  APTR Reserved4003; /* 4003 */
+  APTR Reserved4004; /* 4004 */
+  APTR Reserved4005; /* 4005 */
+  APTR Reserved4006; /* 4006 */
+  APTR Reserved4007; /* 4007 */
+  APTR Reserved4008; /* 4008 */
+  APTR Reserved4009; /* 4009 */
+  APTR Reserved4010; /* 4010 */
+  APTR Reserved4011; /* 4011 */
+  APTR Reserved4012; /* 4012 */
+  APTR Reserved4013; /* 4013 */
+  APTR Reserved4014; /* 4014 */
+  APTR Reserved4015; /* 4015 */
+  APTR Reserved4016; /* 4016 */
+  APTR Reserved4017; /* 4017 */
+  APTR Reserved4018; /* 4018 */
+  APTR Reserved4019; /* 4019 */
+  APTR Reserved4020; /* 4020 */
+  APTR Reserved4021; /* 4021 */
+  APTR Reserved4022; /* 4022 */
+  APTR Reserved4023; /* 4023 */
+  APTR Reserved4024; /* 4024 */
+  APTR Reserved4025; /* 4025 */
+  APTR Reserved4026; /* 4026 */
+  APTR Reserved4027; /* 4027 */
+  APTR Reserved4028; /* 4028 */
+  APTR Reserved4029; /* 4029 */
+  APTR Reserved4030; /* 4030 */
+  APTR Reserved4031; /* 4031 */
+  APTR Reserved4032; /* 4032 */
+  APTR Reserved4033; /* 4033 */
+  APTR Reserved4034; /* 4034 */
+  APTR Reserved4035; /* 4035 */
+  APTR Reserved4036; /* 4036 */
+  APTR Reserved4037; /* 4037 */
+  APTR Reserved4038; /* 4038 */
+  APTR Reserved4039; /* 4039 */
+  APTR Reserved4040; /* 4040 */
+  APTR Reserved4041; /* 4041 */
+  APTR Reserved4042; /* 4042 */
+  APTR Reserved4043; /* 4043 */
+  APTR Reserved4044; /* 4044 */
+  APTR Reserved4045; /* 4045 */
+  APTR Reserved4046; /* 4046 */
+  APTR Reserved4047; /* 4047 */
+  APTR Reserved4048; /* 4048 */
+  APTR Reserved4049; /* 4049 */
+  APTR Reserved4050; /* 4050 */
+  APTR Reserved4051; /* 4051 */
+  APTR Reserved4052; /* 4052 */
+  APTR Reserved4053; /* 4053 */
+  APTR Reserved4054; /* 4054 */
+  APTR Reserved4055; /* 4055 */
+  APTR Reserved4056; /* 4056 */
+  int (*ASN1_buf_print)(struct QuorixIFace *Self, BIO *bp, const unsigned char *buf, size_t buflen, int indent); /* 4057 */
+  int (*ASN1_ENUMERATED_get_int64)(struct QuorixIFace *Self, int64_t *pr, const ASN1_ENUMERATED *a); /* 4058 */
+  int (*ASN1_ENUMERATED_set_int64)(struct QuorixIFace *Self, ASN1_ENUMERATED *a, int64_t r); /* 4059 */
+  int (*ASN1_INTEGER_get_int64)(struct QuorixIFace *Self, int64_t *pr, const ASN1_INTEGER *a); /* 4060 */
+  int (*ASN1_INTEGER_get_uint64)(struct QuorixIFace *Self, uint64_t *pr, const ASN1_INTEGER *a); /* 4061 */
+  int (*ASN1_INTEGER_set_int64)(struct QuorixIFace *Self, ASN1_INTEGER *a, int64_t r); /* 4062 */
+  int (*ASN1_INTEGER_set_uint64)(struct QuorixIFace *Self, ASN1_INTEGER *a, uint64_t r); /* 4063 */
+  void (*ASN1_SCTX_free)(struct QuorixIFace *Self, ASN1_SCTX *p); /* 4064 */
+  void *(*ASN1_SCTX_get_app_data)(struct QuorixIFace *Self, ASN1_SCTX *p); /* 4065 */
+  unsigned long (*ASN1_SCTX_get_flags)(struct QuorixIFace *Self, ASN1_SCTX *p); /* 4066 */
+  const ASN1_ITEM *(*ASN1_SCTX_get_item)(struct QuorixIFace *Self, ASN1_SCTX *p); /* 4067 */
+  const ASN1_TEMPLATE *(*ASN1_SCTX_get_template)(struct QuorixIFace *Self, ASN1_SCTX *p); /* 4068 */
+  ASN1_SCTX *(*ASN1_SCTX_new)(struct QuorixIFace *Self, int (*scan_cb)(ASN1_SCTX *ctx)); /* 4069 */
+  void (*ASN1_SCTX_set_app_data)(struct QuorixIFace *Self, ASN1_SCTX *p, void *data); /* 4070 */
+  int (*ASN1_str2mask)(struct QuorixIFace *Self, const char *str, unsigned long *pmask); /* 4071 */
+  ASN1_TYPE *(*ASN1_TYPE_pack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, void *s, ASN1_TYPE **t); /* 4072 */
+  void *(*ASN1_TYPE_unpack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, const ASN1_TYPE *t); /* 4073 */
+  APTR Reserved4074; /* 4074 */
+  APTR Reserved4075; /* 4075 */
+  APTR Reserved4076; /* 4076 */
+  APTR Reserved4077; /* 4077 */
+  APTR Reserved4078; /* 4078 */
+  APTR Reserved4079; /* 4079 */
+  APTR Reserved4080; /* 4080 */
+  APTR Reserved4081; /* 4081 */
+  APTR Reserved4082; /* 4082 */
+  APTR Reserved4083; /* 4083 */
+  APTR Reserved4084; /* 4084 */
+  APTR Reserved4085; /* 4085 */
+  APTR Reserved4086; /* 4086 */
+  APTR Reserved4087; /* 4087 */
+  APTR Reserved4088; /* 4088 */
+  APTR Reserved4089; /* 4089 */
+  APTR Reserved4090; /* 4090 */
+  APTR Reserved4091; /* 4091 */
+  APTR Reserved4092; /* 4092 */
+  APTR Reserved4093; /* 4093 */
+  APTR Reserved4094; /* 4094 */
+  APTR Reserved4095; /* 4095 */
+  APTR Reserved4096; /* 4096 */
+  APTR Reserved4097; /* 4097 */
+  APTR Reserved4098; /* 4098 */
+  APTR Reserved4099; /* 4099 */
+  APTR Reserved4100; /* 4100 */
+  APTR Reserved4101; /* 4101 */
+  APTR Reserved4102; /* 4102 */
+  APTR Reserved4103; /* 4103 */
+  APTR Reserved4104; /* 4104 */
+  APTR Reserved4105; /* 4105 */
+  APTR Reserved4106; /* 4106 */
+  APTR Reserved4107; /* 4107 */
+  APTR Reserved4108; /* 4108 */
+  APTR Reserved4109; /* 4109 */
+  int (*BN_abs_is_word)(struct QuorixIFace *Self, const BIGNUM *a, const BN_ULONG w); /* 4110 */
+  int (*BN_bn2binpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4111 */
+  int (*BN_bn2lebinpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4112 */
+  BN_CTX *(*BN_CTX_secure_new)(struct QuorixIFace *Self); /* 4113 */
+  void (*BN_GENCB_free)(struct QuorixIFace *Self, BN_GENCB *cb); /* 4114 */
+  void *(*BN_GENCB_get_arg)(struct QuorixIFace *Self, BN_GENCB *cb); /* 4115 */
+  BN_GENCB *(*BN_GENCB_new)(struct QuorixIFace *Self); /* 4116 */
+  void (*BN_GENCB_set)(struct QuorixIFace *Self, BN_GENCB *gencb, int (*callback)(int, int, BN_GENCB *), void *cb_arg); /* 4117 */
+  void (*BN_GENCB_set_old)(struct QuorixIFace *Self, BN_GENCB *gencb, void (*callback)(int, int, void *), void *cb_arg); /* 4118 */
+  int (*BN_generate_dsa_nonce)(struct QuorixIFace *Self, BIGNUM *out, const BIGNUM *range, const BIGNUM *priv, const unsigned char *message, size_t message_len, BN_CTX *ctx); /* 4119 */
+  int (*BN_get_flags)(struct QuorixIFace *Self, const BIGNUM *b, int n); /* 4120 */
+  int (*BN_is_negative)(struct QuorixIFace *Self, const BIGNUM *b); /* 4121 */
+  int (*BN_is_odd)(struct QuorixIFace *Self, const BIGNUM *a); /* 4122 */
+  int (*BN_is_one)(struct QuorixIFace *Self, const BIGNUM *a); /* 4123 */
+  int (*BN_is_word)(struct QuorixIFace *Self, const BIGNUM *a, const BN_ULONG w); /* 4124 */
+  int (*BN_is_zero)(struct QuorixIFace *Self, const BIGNUM *a); /* 4125 */
+  BIGNUM *(*BN_lebin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 4126 */
+  BN_nist_mod_fn (*BN_nist_mod_func)(struct QuorixIFace *Self, const BIGNUM *p); /* 4127 */
+  BIGNUM *(*BN_secure_new)(struct QuorixIFace *Self); /* 4128 */
+  int (*BN_security_bits)(struct QuorixIFace *Self, int L, int N); /* 4129 */
+  void (*BN_set_flags)(struct QuorixIFace *Self, BIGNUM *b, int n); /* 4130 */
+  int (*BN_to_montgomery)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, BN_MONT_CTX *mont, BN_CTX *ctx); /* 4131 */
+  void (*BN_with_flags)(struct QuorixIFace *Self, BIGNUM *dest, const BIGNUM *b, int flags); /* 4132 */
+  void (*BN_zero)(struct QuorixIFace *Self, BIGNUM *a); /* 4133 */
+  APTR Reserved4134; /* 4134 */
+  APTR Reserved4135; /* 4135 */
+  APTR Reserved4136; /* 4136 */
+  APTR Reserved4137; /* 4137 */
+  APTR Reserved4138; /* 4138 */
+  APTR Reserved4139; /* 4139 */
+  APTR Reserved4140; /* 4140 */
+  APTR Reserved4141; /* 4141 */
+  APTR Reserved4142; /* 4142 */
+  APTR Reserved4143; /* 4143 */
+  APTR Reserved4144; /* 4144 */
+  APTR Reserved4145; /* 4145 */
+  APTR Reserved4146; /* 4146 */
+  APTR Reserved4147; /* 4147 */
+  APTR Reserved4148; /* 4148 */
+  APTR Reserved4149; /* 4149 */
+  APTR Reserved4150; /* 4150 */
+  APTR Reserved4151; /* 4151 */
+  APTR Reserved4152; /* 4152 */
+  APTR Reserved4153; /* 4153 */
+  APTR Reserved4154; /* 4154 */
+  APTR Reserved4155; /* 4155 */
+  APTR Reserved4156; /* 4156 */
+  APTR Reserved4157; /* 4157 */
+  APTR Reserved4158; /* 4158 */
+  APTR Reserved4159; /* 4159 */
+  APTR Reserved4160; /* 4160 */
+  APTR Reserved4161; /* 4161 */
+  APTR Reserved4162; /* 4162 */
+  APTR Reserved4163; /* 4163 */
+  APTR Reserved4164; /* 4164 */
+  APTR Reserved4165; /* 4165 */
+  APTR Reserved4166; /* 4166 */
+  APTR Reserved4167; /* 4167 */
+  APTR Reserved4168; /* 4168 */
+  APTR Reserved4169; /* 4169 */
+  APTR Reserved4170; /* 4170 */
+  APTR Reserved4171; /* 4171 */
+  APTR Reserved4172; /* 4172 */
+  APTR Reserved4173; /* 4173 */
+  APTR Reserved4174; /* 4174 */
+  APTR Reserved4175; /* 4175 */
+  APTR Reserved4176; /* 4176 */
+  APTR Reserved4177; /* 4177 */
+  APTR Reserved4178; /* 4178 */
+  APTR Reserved4179; /* 4179 */
+  APTR Reserved4180; /* 4180 */
+  APTR Reserved4181; /* 4181 */
+  APTR Reserved4182; /* 4182 */
+  APTR Reserved4183; /* 4183 */
+  APTR Reserved4184; /* 4184 */
+  APTR Reserved4185; /* 4185 */
+  APTR Reserved4186; /* 4186 */
+  APTR Reserved4187; /* 4187 */
+  APTR Reserved4188; /* 4188 */
+  APTR Reserved4189; /* 4189 */
+  APTR Reserved4190; /* 4190 */
+  APTR Reserved4191; /* 4191 */
+  APTR Reserved4192; /* 4192 */
+  APTR Reserved4193; /* 4193 */
+  APTR Reserved4194; /* 4194 */
+  APTR Reserved4195; /* 4195 */
+  APTR Reserved4196; /* 4196 */
+  APTR Reserved4197; /* 4197 */
+  APTR Reserved4198; /* 4198 */
+  APTR Reserved4199; /* 4199 */
+  APTR Reserved4200; /* 4200 */
+  APTR Reserved4201; /* 4201 */
+  APTR Reserved4202; /* 4202 */
+  APTR Reserved4203; /* 4203 */
+  APTR Reserved4204; /* 4204 */
+  APTR Reserved4205; /* 4205 */
+  APTR Reserved4206; /* 4206 */
+  APTR Reserved4207; /* 4207 */
+  APTR Reserved4208; /* 4208 */
+  APTR Reserved4209; /* 4209 */
+  APTR Reserved4210; /* 4210 */
+  APTR Reserved4211; /* 4211 */
+  APTR Reserved4212; /* 4212 */
+  APTR Reserved4213; /* 4213 */
+  APTR Reserved4214; /* 4214 */
+  APTR Reserved4215; /* 4215 */
+  APTR Reserved4216; /* 4216 */
+  APTR Reserved4217; /* 4217 */
+  APTR Reserved4218; /* 4218 */
+  APTR Reserved4219; /* 4219 */
+  APTR Reserved4220; /* 4220 */
+  APTR Reserved4221; /* 4221 */
+  APTR Reserved4222; /* 4222 */
+  APTR Reserved4223; /* 4223 */
+  APTR Reserved4224; /* 4224 */
+  APTR Reserved4225; /* 4225 */
+  APTR Reserved4226; /* 4226 */
+  APTR Reserved4227; /* 4227 */
+  APTR Reserved4228; /* 4228 */
+  APTR Reserved4229; /* 4229 */
+  APTR Reserved4230; /* 4230 */
+  APTR Reserved4231; /* 4231 */
+  APTR Reserved4232; /* 4232 */
+  APTR Reserved4233; /* 4233 */
+  APTR Reserved4234; /* 4234 */
+  APTR Reserved4235; /* 4235 */
+  APTR Reserved4236; /* 4236 */
+  APTR Reserved4237; /* 4237 */
+  APTR Reserved4238; /* 4238 */
+  APTR Reserved4239; /* 4239 */
+  APTR Reserved4240; /* 4240 */
+  APTR Reserved4241; /* 4241 */
+  APTR Reserved4242; /* 4242 */
+  APTR Reserved4243; /* 4243 */
+  APTR Reserved4244; /* 4244 */
+  APTR Reserved4245; /* 4245 */
+  APTR Reserved4246; /* 4246 */
+  APTR Reserved4247; /* 4247 */
+  APTR Reserved4248; /* 4248 */
+  APTR Reserved4249; /* 4249 */
+  APTR Reserved4250; /* 4250 */
+  APTR Reserved4251; /* 4251 */
+  APTR Reserved4252; /* 4252 */
+  APTR Reserved4253; /* 4253 */
+  APTR Reserved4254; /* 4254 */
+  APTR Reserved4255; /* 4255 */
+  APTR Reserved4256; /* 4256 */
+  APTR Reserved4257; /* 4257 */
+  APTR Reserved4258; /* 4258 */
+  APTR Reserved4259; /* 4259 */
+  APTR Reserved4260; /* 4260 */
+  APTR Reserved4261; /* 4261 */
+  APTR Reserved4262; /* 4262 */
+  APTR Reserved4263; /* 4263 */
+  APTR Reserved4264; /* 4264 */
+  APTR Reserved4265; /* 4265 */
+  APTR Reserved4266; /* 4266 */
+  APTR Reserved4267; /* 4267 */
+  APTR Reserved4268; /* 4268 */
+  APTR Reserved4269; /* 4269 */
+  APTR Reserved4270; /* 4270 */
+  APTR Reserved4271; /* 4271 */
+  APTR Reserved4272; /* 4272 */
+  APTR Reserved4273; /* 4273 */
+  APTR Reserved4274; /* 4274 */
+  APTR Reserved4275; /* 4275 */
+  APTR Reserved4276; /* 4276 */
+  APTR Reserved4277; /* 4277 */
+  APTR Reserved4278; /* 4278 */
+  APTR Reserved4279; /* 4279 */
+  APTR Reserved4280; /* 4280 */
+  APTR Reserved4281; /* 4281 */
+  APTR Reserved4282; /* 4282 */
+  APTR Reserved4283; /* 4283 */
+  APTR Reserved4284; /* 4284 */
+  APTR Reserved4285; /* 4285 */
+  APTR Reserved4286; /* 4286 */
+  APTR Reserved4287; /* 4287 */
+  APTR Reserved4288; /* 4288 */
+  APTR Reserved4289; /* 4289 */
+  APTR Reserved4290; /* 4290 */
+  APTR Reserved4291; /* 4291 */
+  APTR Reserved4292; /* 4292 */
+  APTR Reserved4293; /* 4293 */
+  APTR Reserved4294; /* 4294 */
+  APTR Reserved4295; /* 4295 */
+  APTR Reserved4296; /* 4296 */
+  APTR Reserved4297; /* 4297 */
+  APTR Reserved4298; /* 4298 */
+  APTR Reserved4299; /* 4299 */
+  APTR Reserved4300; /* 4300 */
+  APTR Reserved4301; /* 4301 */
+  APTR Reserved4302; /* 4302 */
+  APTR Reserved4303; /* 4303 */
+  APTR Reserved4304; /* 4304 */
+  APTR Reserved4305; /* 4305 */
+  APTR Reserved4306; /* 4306 */
+  APTR Reserved4307; /* 4307 */
+  APTR Reserved4308; /* 4308 */
+  APTR Reserved4309; /* 4309 */
+  int (*KORVANE_LH_error)(struct QuorixIFace *Self, KORVANE_LHASH *lh); /* 4310 */
+  uint32_t (*KORVANE_LH_get_down_load)(struct QuorixIFace *Self, const KORVANE_LHASH *lh); /* 4311 */
+  void (*KORVANE_LH_set_down_load)(struct QuorixIFace *Self, KORVANE_LHASH *lh, uint32_t down_load); /* 4312 */
+  size_t (*CRYPTO_128_unwrap_pad)(struct QuorixIFace *Self, void *key, const unsigned char *icv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 4313 */
+  size_t (*CRYPTO_128_wrap_pad)(struct QuorixIFace *Self, void *key, const unsigned char *icv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 4314 */
+  int (*CRYPTO_ocb128_aad)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, const unsigned char *aad, size_t len); /* 4315 */
+  void (*CRYPTO_ocb128_cleanup)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx); /* 4316 */
+  int (*CRYPTO_ocb128_copy_ctx)(struct QuorixIFace *Self, OCB128_CONTEXT *dest, OCB128_CONTEXT *src, const void *keyenc, const void *keydec); /* 4317 */
+  int (*CRYPTO_ocb128_decrypt)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len); /* 4318 */
+  int (*CRYPTO_ocb128_encrypt)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len); /* 4319 */
+  int (*CRYPTO_ocb128_finish)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, const unsigned char *tag, size_t len); /* 4320 */
+  int (*CRYPTO_ocb128_init)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, const void *keyenc, const void *keydec, block128_f encrypt, block128_f decrypt, ocb128_f stream); /* 4321 */
+  OCB128_CONTEXT *(*CRYPTO_ocb128_new)(struct QuorixIFace *Self, const void *keyenc, const void *keydec, block128_f encrypt, block128_f decrypt, ocb128_f stream); /* 4322 */
+  int (*CRYPTO_ocb128_setiv)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, const unsigned char *iv, size_t len, size_t taglen); /* 4323 */
+  int (*CRYPTO_ocb128_tag)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, unsigned char *tag, size_t len); /* 4324 */
+  const unsigned char *(*OBJ_get0_data)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4325 */
+  size_t (*OBJ_length)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4326 */
+  APTR Reserved4327; /* 4327 */
+  APTR Reserved4328; /* 4328 */
+  APTR Reserved4329; /* 4329 */
+  APTR Reserved4330; /* 4330 */
+  APTR Reserved4331; /* 4331 */
+  APTR Reserved4332; /* 4332 */
+  APTR Reserved4333; /* 4333 */
+  APTR Reserved4334; /* 4334 */
+  APTR Reserved4335; /* 4335 */
+  APTR Reserved4336; /* 4336 */
+  APTR Reserved4337; /* 4337 */
+  APTR Reserved4338; /* 4338 */
+  APTR Reserved4339; /* 4339 */
+  APTR Reserved4340; /* 4340 */
+  APTR Reserved4341; /* 4341 */
+  APTR Reserved4342; /* 4342 */
+  APTR Reserved4343; /* 4343 */
+  APTR Reserved4344; /* 4344 */
+  APTR Reserved4345; /* 4345 */
+  APTR Reserved4346; /* 4346 */
+  APTR Reserved4347; /* 4347 */
+  APTR Reserved4348; /* 4348 */
+  APTR Reserved4349; /* 4349 */
+  APTR Reserved4350; /* 4350 */
+  APTR Reserved4351; /* 4351 */
+  APTR Reserved4352; /* 4352 */
+  APTR Reserved4353; /* 4353 */
+  APTR Reserved4354; /* 4354 */
+  APTR Reserved4355; /* 4355 */
+  APTR Reserved4356; /* 4356 */
+  APTR Reserved4357; /* 4357 */
+  APTR Reserved4358; /* 4358 */
+  APTR Reserved4359; /* 4359 */
+  APTR Reserved4360; /* 4360 */
+  APTR Reserved4361; /* 4361 */
+  APTR Reserved4362; /* 4362 */
+  APTR Reserved4363; /* 4363 */
+  APTR Reserved4364; /* 4364 */
+  APTR Reserved4365; /* 4365 */
+  APTR Reserved4366; /* 4366 */
+  APTR Reserved4367; /* 4367 */
+  APTR Reserved4368; /* 4368 */
+  APTR Reserved4369; /* 4369 */
+  APTR Reserved4370; /* 4370 */
+  APTR Reserved4371; /* 4371 */
+  APTR Reserved4372; /* 4372 */
+  APTR Reserved4373; /* 4373 */
+  APTR Reserved4374; /* 4374 */
+  APTR Reserved4375; /* 4375 */
+  APTR Reserved4376; /* 4376 */
+  APTR Reserved4377; /* 4377 */
+  APTR Reserved4378; /* 4378 */
+  APTR Reserved4379; /* 4379 */
+  APTR Reserved4380; /* 4380 */
+  APTR Reserved4381; /* 4381 */
+  APTR Reserved4382; /* 4382 */
+  APTR Reserved4383; /* 4383 */
+  APTR Reserved4384; /* 4384 */
+  APTR Reserved4385; /* 4385 */
+  APTR Reserved4386; /* 4386 */
+  APTR Reserved4387; /* 4387 */
+  APTR Reserved4388; /* 4388 */
+  APTR Reserved4389; /* 4389 */
+  APTR Reserved4390; /* 4390 */
+  APTR Reserved4391; /* 4391 */
+  APTR Reserved4392; /* 4392 */
+  APTR Reserved4393; /* 4393 */
+  APTR Reserved4394; /* 4394 */
+  APTR Reserved4395; /* 4395 */
+  APTR Reserved4396; /* 4396 */
+  APTR Reserved4397; /* 4397 */
+  APTR Reserved4398; /* 4398 */
+  APTR Reserved4399; /* 4399 */
+  APTR Reserved4400; /* 4400 */
+  APTR Reserved4401; /* 4401 */
+  APTR Reserved4402; /* 4402 */
+  APTR Reserved4403; /* 4403 */
+  APTR Reserved4404; /* 4404 */
+  APTR Reserved4405; /* 4405 */
+  APTR Reserved4406; /* 4406 */
+  APTR Reserved4407; /* 4407 */
+  APTR Reserved4408; /* 4408 */
+  APTR Reserved4409; /* 4409 */
+  APTR Reserved4410; /* 4410 */
+  APTR Reserved4411; /* 4411 */
+  APTR Reserved4412; /* 4412 */
+  APTR Reserved4413; /* 4413 */
+  APTR Reserved4414; /* 4414 */
+  APTR Reserved4415; /* 4415 */
+  APTR Reserved4416; /* 4416 */
+  APTR Reserved4417; /* 4417 */
+  APTR Reserved4418; /* 4418 */
+  APTR Reserved4419; /* 4419 */
+  APTR Reserved4420; /* 4420 */
+  APTR Reserved4421; /* 4421 */
+  APTR Reserved4422; /* 4422 */
+  APTR Reserved4423; /* 4423 */
+  APTR Reserved4424; /* 4424 */
+  APTR Reserved4425; /* 4425 */
+  APTR Reserved4426; /* 4426 */
+  APTR Reserved4427; /* 4427 */
+  APTR Reserved4428; /* 4428 */
+  APTR Reserved4429; /* 4429 */
+  APTR Reserved4430; /* 4430 */
+  APTR Reserved4431; /* 4431 */
+  APTR Reserved4432; /* 4432 */
+  APTR Reserved4433; /* 4433 */
+  APTR Reserved4434; /* 4434 */
+  APTR Reserved4435; /* 4435 */
+  APTR Reserved4436; /* 4436 */
+  APTR Reserved4437; /* 4437 */
+  APTR Reserved4438; /* 4438 */
+  APTR Reserved4439; /* 4439 */
+  APTR Reserved4440; /* 4440 */
+  APTR Reserved4441; /* 4441 */
+  APTR Reserved4442; /* 4442 */
+  APTR Reserved4443; /* 4443 */
+  APTR Reserved4444; /* 4444 */
+  APTR Reserved4445; /* 4445 */
+  APTR Reserved4446; /* 4446 */
+  APTR Reserved4447; /* 4447 */
+  APTR Reserved4448; /* 4448 */
+  APTR Reserved4449; /* 4449 */
+  APTR Reserved4450; /* 4450 */
+  APTR Reserved4451; /* 4451 */
+  APTR Reserved4452; /* 4452 */
+  APTR Reserved4453; /* 4453 */
+  APTR Reserved4454; /* 4454 */
+  APTR Reserved4455; /* 4455 */
+  APTR Reserved4456; /* 4456 */
+  APTR Reserved4457; /* 4457 */
+  APTR Reserved4458; /* 4458 */
+  APTR Reserved4459; /* 4459 */
+  APTR Reserved4460; /* 4460 */
+  APTR Reserved4461; /* 4461 */
+  APTR Reserved4462; /* 4462 */
+  APTR Reserved4463; /* 4463 */
+  APTR Reserved4464; /* 4464 */
+  APTR Reserved4465; /* 4465 */
+  APTR Reserved4466; /* 4466 */
+  APTR Reserved4467; /* 4467 */
+  APTR Reserved4468; /* 4468 */
+  APTR Reserved4469; /* 4469 */
+  APTR Reserved4470; /* 4470 */
+  APTR Reserved4471; /* 4471 */
+  APTR Reserved4472; /* 4472 */
+  APTR Reserved4473; /* 4473 */
+  APTR Reserved4474; /* 4474 */
+  APTR Reserved4475; /* 4475 */
+  APTR Reserved4476; /* 4476 */
+  APTR Reserved4477; /* 4477 */
+  APTR Reserved4478; /* 4478 */
+  APTR Reserved4479; /* 4479 */
+  APTR Reserved4480; /* 4480 */
+  APTR Reserved4481; /* 4481 */
+  APTR Reserved4482; /* 4482 */
+  APTR Reserved4483; /* 4483 */
+  APTR Reserved4484; /* 4484 */
+  APTR Reserved4485; /* 4485 */
+  APTR Reserved4486; /* 4486 */
+  APTR Reserved4487; /* 4487 */
+  APTR Reserved4488; /* 4488 */
+  APTR Reserved4489; /* 4489 */
+  APTR Reserved4490; /* 4490 */
+  APTR Reserved4491; /* 4491 */
+  APTR Reserved4492; /* 4492 */
+  APTR Reserved4493; /* 4493 */
+  APTR Reserved4494; /* 4494 */
+  APTR Reserved4495; /* 4495 */
+  APTR Reserved4496; /* 4496 */
+  APTR Reserved4497; /* 4497 */
+  APTR Reserved4498; /* 4498 */
+  APTR Reserved4499; /* 4499 */
+  APTR Reserved4500; /* 4500 */
+  APTR Reserved4501; /* 4501 */
+  APTR Reserved4502; /* 4502 */
+  APTR Reserved4503; /* 4503 */
+  APTR Reserved4504; /* 4504 */
+  APTR Reserved4505; /* 4505 */
+  APTR Reserved4506; /* 4506 */
+  int (*BN_BLINDING_is_current_thread)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4507 */
+  void (*BN_BLINDING_set_current_thread)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4508 */
+  int (*BN_BLINDING_lock)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4509 */
+  int (*BN_BLINDING_unlock)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4510 */
+  APTR Reserved4511; /* 4511 */
+  APTR Reserved4512; /* 4512 */
+  APTR Reserved4513; /* 4513 */
+  APTR Reserved4514; /* 4514 */
+  APTR Reserved4515; /* 4515 */
+  APTR Reserved4516; /* 4516 */
+  APTR Reserved4517; /* 4517 */
+  APTR Reserved4518; /* 4518 */
+  APTR Reserved4519; /* 4519 */
+  APTR Reserved4520; /* 4520 */
+  APTR Reserved4521; /* 4521 */
+  APTR Reserved4522; /* 4522 */
+  APTR Reserved4523; /* 4523 */
+  APTR Reserved4524; /* 4524 */
+  APTR Reserved4525; /* 4525 */
+  APTR Reserved4526; /* 4526 */
+  APTR Reserved4527; /* 4527 */
+  APTR Reserved4528; /* 4528 */
+  APTR Reserved4529; /* 4529 */
+  APTR Reserved4530; /* 4530 */
+  APTR Reserved4531; /* 4531 */
+  APTR Reserved4532; /* 4532 */
+  APTR Reserved4533; /* 4533 */
+  APTR Reserved4534; /* 4534 */
+  APTR Reserved4535; /* 4535 */
+  APTR Reserved4536; /* 4536 */
+  APTR Reserved4537; /* 4537 */
+  APTR Reserved4538; /* 4538 */
+  APTR Reserved4539; /* 4539 */
+  APTR Reserved4540; /* 4540 */
+  APTR Reserved4541; /* 4541 */
+  APTR Reserved4542; /* 4542 */
+  APTR Reserved4543; /* 4543 */
+  APTR Reserved4544; /* 4544 */
+  APTR Reserved4545; /* 4545 */
+  APTR Reserved4546; /* 4546 */
+  APTR Reserved4547; /* 4547 */
+  APTR Reserved4548; /* 4548 */
+  APTR Reserved4549; /* 4549 */
+  APTR Reserved4550; /* 4550 */
+  APTR Reserved4551; /* 4551 */
+  APTR Reserved4552; /* 4552 */
+  APTR Reserved4553; /* 4553 */
+  APTR Reserved4554; /* 4554 */
+  APTR Reserved4555; /* 4555 */
+  APTR Reserved4556; /* 4556 */
+  APTR Reserved4557; /* 4557 */
+  APTR Reserved4558; /* 4558 */
+  APTR Reserved4559; /* 4559 */
+  APTR Reserved4560; /* 4560 */
+  APTR Reserved4561; /* 4561 */
+  APTR Reserved4562; /* 4562 */
+  APTR Reserved4563; /* 4563 */
+  APTR Reserved4564; /* 4564 */
+  APTR Reserved4565; /* 4565 */
+  APTR Reserved4566; /* 4566 */
+  APTR Reserved4567; /* 4567 */
+  APTR Reserved4568; /* 4568 */
+  APTR Reserved4569; /* 4569 */
+  APTR Reserved4570; /* 4570 */
+  APTR Reserved4571; /* 4571 */
+  APTR Reserved4572; /* 4572 */
+  APTR Reserved4573; /* 4573 */
+  APTR Reserved4574; /* 4574 */
+  APTR Reserved4575; /* 4575 */
+  APTR Reserved4576; /* 4576 */
+  APTR Reserved4577; /* 4577 */
+  APTR Reserved4578; /* 4578 */
+  APTR Reserved4579; /* 4579 */
+  APTR Reserved4580; /* 4580 */
+  APTR Reserved4581; /* 4581 */
+  APTR Reserved4582; /* 4582 */
+  APTR Reserved4583; /* 4583 */
+  APTR Reserved4584; /* 4584 */
+  APTR Reserved4585; /* 4585 */
+  APTR Reserved4586; /* 4586 */
+  APTR Reserved4587; /* 4587 */
+  APTR Reserved4588; /* 4588 */
+  APTR Reserved4589; /* 4589 */
+  APTR Reserved4590; /* 4590 */
+  APTR Reserved4591; /* 4591 */
+  APTR Reserved4592; /* 4592 */
+  APTR Reserved4593; /* 4593 */
+  APTR Reserved4594; /* 4594 */
+  APTR Reserved4595; /* 4595 */
+  APTR Reserved4596; /* 4596 */
+  APTR Reserved4597; /* 4597 */
+  APTR Reserved4598; /* 4598 */
+  APTR Reserved4599; /* 4599 */
+  APTR Reserved4600; /* 4600 */
+  APTR Reserved4601; /* 4601 */
+  APTR Reserved4602; /* 4602 */
+  APTR Reserved4603; /* 4603 */
+  APTR Reserved4604; /* 4604 */
+  APTR Reserved4605; /* 4605 */
+  APTR Reserved4606; /* 4606 */
+  APTR Reserved4607; /* 4607 */
+  APTR Reserved4608; /* 4608 */
+  APTR Reserved4609; /* 4609 */
+  APTR Reserved4610; /* 4610 */
+  APTR Reserved4611; /* 4611 */
+  APTR Reserved4612; /* 4612 */
+  APTR Reserved4613; /* 4613 */
+  APTR Reserved4614; /* 4614 */
+  void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
+  APTR Reserved4616; /* 4616 */
+  APTR Reserved4617; /* 4617 */
+  APTR Reserved4618; /* 4618 */
+  APTR Reserved4619; /* 4619 */
+  APTR Reserved4620; /* 4620 */
+  APTR Reserved4621; /* 4621 */
+  APTR Reserved4622; /* 4622 */
+  APTR Reserved4623; /* 4623 */
+  APTR Reserved4624; /* 4624 */
+  APTR Reserved4625; /* 4625 */
+  APTR Reserved4626; /* 4626 */
+  APTR Reserved4627; /* 4627 */
+  APTR Reserved4628; /* 4628 */
+  APTR Reserved4629; /* 4629 */
+  APTR Reserved4630; /* 4630 */
+  APTR Reserved4631; /* 4631 */
+  APTR Reserved4632; /* 4632 */
+  APTR Reserved4633; /* 4633 */
+  APTR Reserved4634; /* 4634 */
+  APTR Reserved4635; /* 4635 */
+  APTR Reserved4636; /* 4636 */
+  APTR Reserved4637; /* 4637 */
+  APTR Reserved4638; /* 4638 */
+  APTR Reserved4639; /* 4639 */
+  APTR Reserved4640; /* 4640 */
+  APTR Reserved4641; /* 4641 */
+  APTR Reserved4642; /* 4642 */
+  APTR Reserved4643; /* 4643 */
+  APTR Reserved4644; /* 4644 */
+  APTR Reserved4645; /* 4645 */
+  APTR Reserved4646; /* 4646 */
+  APTR Reserved4647; /* 4647 */
+  APTR Reserved4648; /* 4648 */
+  APTR Reserved4649; /* 4649 */
+  APTR Reserved4650; /* 4650 */
+  APTR Reserved4651; /* 4651 */
+  APTR Reserved4652; /* 4652 */
+  APTR Reserved4653; /* 4653 */
+  APTR Reserved4654; /* 4654 */
+  APTR Reserved4655; /* 4655 */
+  APTR Reserved4656; /* 4656 */
+  APTR Reserved4657; /* 4657 */
+  APTR Reserved4658; /* 4658 */
+  APTR Reserved4659; /* 4659 */
+  APTR Reserved4660; /* 4660 */
+  APTR Reserved4661; /* 4661 */
+  APTR Reserved4662; /* 4662 */
+  APTR Reserved4663; /* 4663 */
+  APTR Reserved4664; /* 4664 */
+  APTR Reserved4665; /* 4665 */
+  APTR Reserved4666; /* 4666 */
+  APTR Reserved4667; /* 4667 */
+  APTR Reserved4668; /* 4668 */
+  APTR Reserved4669; /* 4669 */
+  APTR Reserved4670; /* 4670 */
+  APTR Reserved4671; /* 4671 */
+  APTR Reserved4672; /* 4672 */
+  APTR Reserved4673; /* 4673 */
+  APTR Reserved4674; /* 4674 */
+  APTR Reserved4675; /* 4675 */
+  APTR Reserved4676; /* 4676 */
+  APTR Reserved4677; /* 4677 */
+  APTR Reserved4678; /* 4678 */
+  APTR Reserved4679; /* 4679 */
+  APTR Reserved4680; /* 4680 */
+  APTR Reserved4681; /* 4681 */
+  APTR Reserved4682; /* 4682 */
+  APTR Reserved4683; /* 4683 */
+  APTR Reserved4684; /* 4684 */
+  APTR Reserved4685; /* 4685 */
+  APTR Reserved4686; /* 4686 */
+  APTR Reserved4687; /* 4687 */
+  APTR Reserved4688; /* 4688 */
+  APTR Reserved4689; /* 4689 */
+  APTR Reserved4690; /* 4690 */
+  APTR Reserved4691; /* 4691 */
+  APTR Reserved4692; /* 4692 */
+  APTR Reserved4693; /* 4693 */
+  APTR Reserved4694; /* 4694 */
+  APTR Reserved4695; /* 4695 */
+  APTR Reserved4696; /* 4696 */
+  APTR Reserved4697; /* 4697 */
+  APTR Reserved4698; /* 4698 */
+  APTR Reserved4699; /* 4699 */
+  APTR Reserved4700; /* 4700 */
+  APTR Reserved4701; /* 4701 */
+  APTR Reserved4702; /* 4702 */
+  APTR Reserved4703; /* 4703 */
+  APTR Reserved4704; /* 4704 */
+  APTR Reserved4705; /* 4705 */
+  APTR Reserved4706; /* 4706 */
+  APTR Reserved4707; /* 4707 */
+  APTR Reserved4708; /* 4708 */
+  APTR Reserved4709; /* 4709 */
+  APTR Reserved4710; /* 4710 */
+  APTR Reserved4711; /* 4711 */
+  APTR Reserved4712; /* 4712 */
+  APTR Reserved4713; /* 4713 */
+  APTR Reserved4714; /* 4714 */
+  APTR Reserved4715; /* 4715 */
+  APTR Reserved4716; /* 4716 */
+  APTR Reserved4717; /* 4717 */
+  APTR Reserved4718; /* 4718 */
+  APTR Reserved4719; /* 4719 */
+  APTR Reserved4720; /* 4720 */
+  APTR Reserved4721; /* 4721 */
+  APTR Reserved4722; /* 4722 */
+  APTR Reserved4723; /* 4723 */
+  APTR Reserved4724; /* 4724 */
+  APTR Reserved4725; /* 4725 */
+  APTR Reserved4726; /* 4726 */
+  APTR Reserved4727; /* 4727 */
+  APTR Reserved4728; /* 4728 */
+  APTR Reserved4729; /* 4729 */
+  APTR Reserved4730; /* 4730 */
+  APTR Reserved4731; /* 4731 */
+  APTR Reserved4732; /* 4732 */
+  APTR Reserved4733; /* 4733 */
+  APTR Reserved4734; /* 4734 */
+  APTR Reserved4735; /* 4735 */
+  APTR Reserved4736; /* 4736 */
+  APTR Reserved4737; /* 4737 */
+  APTR Reserved4738; /* 4738 */
+  APTR Reserved4739; /* 4739 */
+  APTR Reserved4740; /* 4740 */
+  APTR Reserved4741; /* 4741 */
+  APTR Reserved4742; /* 4742 */
+  APTR Reserved4743; /* 4743 */
+  APTR Reserved4744; /* 4744 */
+  APTR Reserved4745; /* 4745 */
+  APTR Reserved4746; /* 4746 */
+  APTR Reserved4747; /* 4747 */
+  APTR Reserved4748; /* 4748 */
+  APTR Reserved4749; /* 4749 */
+  APTR Reserved4750; /* 4750 */
+  APTR Reserved4751; /* 4751 */
+  APTR Reserved4752; /* 4752 */
+  APTR Reserved4753; /* 4753 */
+  APTR Reserved4754; /* 4754 */
+  APTR Reserved4755; /* 4755 */
+  APTR Reserved4756; /* 4756 */
+  APTR Reserved4757; /* 4757 */
+  APTR Reserved4758; /* 4758 */
+  APTR Reserved4759; /* 4759 */
+  APTR Reserved4760; /* 4760 */
+  APTR Reserved4761; /* 4761 */
+  APTR Reserved4762; /* 4762 */
+  APTR Reserved4763; /* 4763 */
+  APTR Reserved4764; /* 4764 */
+  APTR Reserved4765; /* 4765 */
+  APTR Reserved4766; /* 4766 */
+  APTR Reserved4767; /* 4767 */
+  APTR Reserved4768; /* 4768 */
+  APTR Reserved4769; /* 4769 */
+  APTR Reserved4770; /* 4770 */
+  APTR Reserved4771; /* 4771 */
+  APTR Reserved4772; /* 4772 */
+  APTR Reserved4773; /* 4773 */
+  APTR Reserved4774; /* 4774 */
+  APTR Reserved4775; /* 4775 */
+  APTR Reserved4776; /* 4776 */
+  APTR Reserved4777; /* 4777 */
+  APTR Reserved4778; /* 4778 */
+  APTR Reserved4779; /* 4779 */
+  APTR Reserved4780; /* 4780 */
+  APTR Reserved4781; /* 4781 */
+  APTR Reserved4782; /* 4782 */
+  APTR Reserved4783; /* 4783 */
+  APTR Reserved4784; /* 4784 */
+  APTR Reserved4785; /* 4785 */
+  APTR Reserved4786; /* 4786 */
+  APTR Reserved4787; /* 4787 */
+  APTR Reserved4788; /* 4788 */
+  APTR Reserved4789; /* 4789 */
+  APTR Reserved4790; /* 4790 */
+  APTR Reserved4791; /* 4791 */
+  APTR Reserved4792; /* 4792 */
+  APTR Reserved4793; /* 4793 */
+  APTR Reserved4794; /* 4794 */
+  APTR Reserved4795; /* 4795 */
+  APTR Reserved4796; /* 4796 */
+  APTR Reserved4797; /* 4797 */
+  APTR Reserved4798; /* 4798 */
+  APTR Reserved4799; /* 4799 */
+  APTR Reserved4800; /* 4800 */
+  APTR Reserved4801; /* 4801 */
+  APTR Reserved4802; /* 4802 */
+  APTR Reserved4803; /* 4803 */
+  APTR Reserved4804; /* 4804 */
+  APTR Reserved4805; /* 4805 */
+  APTR Reserved4806; /* 4806 */
+  APTR Reserved4807; /* 4807 */
+  APTR Reserved4808; /* 4808 */
+  APTR Reserved4809; /* 4809 */
+  APTR Reserved4810; /* 4810 */
+  APTR Reserved4811; /* 4811 */
+  APTR Reserved4812; /* 4812 */
+  APTR Reserved4813; /* 4813 */
+  APTR Reserved4814; /* 4814 */
+  APTR Reserved4815; /* 4815 */
+  APTR Reserved4816; /* 4816 */
+  APTR Reserved4817; /* 4817 */
+  APTR Reserved4818; /* 4818 */
+  APTR Reserved4819; /* 4819 */
+  APTR Reserved4820; /* 4820 */
+  APTR Reserved4821; /* 4821 */
+  APTR Reserved4822; /* 4822 */
+  APTR Reserved4823; /* 4823 */
+  APTR Reserved4824; /* 4824 */
+  APTR Reserved4825; /* 4825 */
+  APTR Reserved4826; /* 4826 */
+  APTR Reserved4827; /* 4827 */
+  APTR Reserved4828; /* 4828 */
+  APTR Reserved4829; /* 4829 */
+  APTR Reserved4830; /* 4830 */
+  APTR Reserved4831; /* 4831 */
+  APTR Reserved4832; /* 4832 */
+  APTR Reserved4833; /* 4833 */
+  APTR Reserved4834; /* 4834 */
+  APTR Reserved4835; /* 4835 */
+  APTR Reserved4836; /* 4836 */
+  APTR Reserved4837; /* 4837 */
+  APTR Reserved4838; /* 4838 */
+  APTR Reserved4839; /* 4839 */
+  APTR Reserved4840; /* 4840 */
+  APTR Reserved4841; /* 4841 */
+  APTR Reserved4842; /* 4842 */
+  APTR Reserved4843; /* 4843 */
+  APTR Reserved4844; /* 4844 */
+  APTR Reserved4845; /* 4845 */
+  APTR Reserved4846; /* 4846 */
+  APTR Reserved4847; /* 4847 */
+  APTR Reserved4848; /* 4848 */
+  APTR Reserved4849; /* 4849 */
+  APTR Reserved4850; /* 4850 */
+  APTR Reserved4851; /* 4851 */
+  APTR Reserved4852; /* 4852 */
+  APTR Reserved4853; /* 4853 */
+  APTR Reserved4854; /* 4854 */
+  APTR Reserved4855; /* 4855 */
+  APTR Reserved4856; /* 4856 */
+  APTR Reserved4857; /* 4857 */
+  APTR Reserved4858; /* 4858 */
+  APTR Reserved4859; /* 4859 */
+  APTR Reserved4860; /* 4860 */
+  APTR Reserved4861; /* 4861 */
+  APTR Reserved4862; /* 4862 */
+  APTR Reserved4863; /* 4863 */
+  APTR Reserved4864; /* 4864 */
+  APTR Reserved4865; /* 4865 */
+  APTR Reserved4866; /* 4866 */
+  APTR Reserved4867; /* 4867 */
+  APTR Reserved4868; /* 4868 */
+  APTR Reserved4869; /* 4869 */
+  APTR Reserved4870; /* 4870 */
+  APTR Reserved4871; /* 4871 */
+  APTR Reserved4872; /* 4872 */
+  APTR Reserved4873; /* 4873 */
+  APTR Reserved4874; /* 4874 */
+  APTR Reserved4875; /* 4875 */
+  const unsigned char *(*ASN1_STRING_get0_data)(struct QuorixIFace *Self, const ASN1_STRING *x); /* 4876 */
+  APTR Reserved4877; /* 4877 */
+  APTR Reserved4878; /* 4878 */
+  APTR Reserved4879; /* 4879 */
+  APTR Reserved4880; /* 4880 */
+  APTR Reserved4881; /* 4881 */
+  APTR Reserved4882; /* 4882 */
+  APTR Reserved4883; /* 4883 */
+  APTR Reserved4884; /* 4884 */
+  APTR Reserved4885; /* 4885 */
+  APTR Reserved4886; /* 4886 */
+  APTR Reserved4887; /* 4887 */
+  APTR Reserved4888; /* 4888 */
+  APTR Reserved4889; /* 4889 */
+  APTR Reserved4890; /* 4890 */
+  APTR Reserved4891; /* 4891 */
+  APTR Reserved4892; /* 4892 */
+  APTR Reserved4893; /* 4893 */
+  APTR Reserved4894; /* 4894 */
+  APTR Reserved4895; /* 4895 */
+  APTR Reserved4896; /* 4896 */
+  APTR Reserved4897; /* 4897 */
+  APTR Reserved4898; /* 4898 */
+  APTR Reserved4899; /* 4899 */
+  void (*X509_SIG_getm)(struct QuorixIFace *Self, X509_SIG *sig, X509_ALGOR **palg, ASN1_OCTET_STRING **pdigest); /* 4900 */
+  APTR Reserved4901; /* 4901 */
+  APTR Reserved4902; /* 4902 */
+  APTR Reserved4903; /* 4903 */
+  APTR Reserved4904; /* 4904 */
+  APTR Reserved4905; /* 4905 */
+  APTR Reserved4906; /* 4906 */
+  APTR Reserved4907; /* 4907 */
+  APTR Reserved4908; /* 4908 */
+  APTR Reserved4909; /* 4909 */
+  APTR Reserved4910; /* 4910 */
+  APTR Reserved4911; /* 4911 */
+  APTR Reserved4912; /* 4912 */
+  APTR Reserved4913; /* 4913 */
+  APTR Reserved4914; /* 4914 */
+  APTR Reserved4915; /* 4915 */
+  APTR Reserved4916; /* 4916 */
+  APTR Reserved4917; /* 4917 */
+  APTR Reserved4918; /* 4918 */
+  APTR Reserved4919; /* 4919 */
+  APTR Reserved4920; /* 4920 */
+  APTR Reserved4921; /* 4921 */
+  APTR Reserved4922; /* 4922 */
+  APTR Reserved4923; /* 4923 */
+  APTR Reserved4924; /* 4924 */
+  APTR Reserved4925; /* 4925 */
+  APTR Reserved4926; /* 4926 */
+  APTR Reserved4927; /* 4927 */
+  APTR Reserved4928; /* 4928 */
+  APTR Reserved4929; /* 4929 */
+  APTR Reserved4930; /* 4930 */
+  APTR Reserved4931; /* 4931 */
+  APTR Reserved4932; /* 4932 */
+  APTR Reserved4933; /* 4933 */
+  APTR Reserved4934; /* 4934 */
+  APTR Reserved4935; /* 4935 */
+  APTR Reserved4936; /* 4936 */
+  APTR Reserved4937; /* 4937 */
+  APTR Reserved4938; /* 4938 */
+  APTR Reserved4939; /* 4939 */
+  APTR Reserved4940; /* 4940 */
+  APTR Reserved4941; /* 4941 */
+  APTR Reserved4942; /* 4942 */
+  APTR Reserved4943; /* 4943 */
+  APTR Reserved4944; /* 4944 */
+  APTR Reserved4945; /* 4945 */
+  APTR Reserved4946; /* 4946 */
+  APTR Reserved4947; /* 4947 */
+  APTR Reserved4948; /* 4948 */
+  APTR Reserved4949; /* 4949 */
+  APTR Reserved4950; /* 4950 */
+  APTR Reserved4951; /* 4951 */
+  APTR Reserved4952; /* 4952 */
+  APTR Reserved4953; /* 4953 */
+  APTR Reserved4954; /* 4954 */
+  APTR Reserved4955; /* 4955 */
+  APTR Reserved4956; /* 4956 */
+  APTR Reserved4957; /* 4957 */
+  APTR Reserved4958; /* 4958 */
+  APTR Reserved4959; /* 4959 */
+  APTR Reserved4960; /* 4960 */
+  APTR Reserved4961; /* 4961 */
+  APTR Reserved4962; /* 4962 */
+  APTR Reserved4963; /* 4963 */
+  APTR Reserved4964; /* 4964 */
+  APTR Reserved4965; /* 4965 */
+  APTR Reserved4966; /* 4966 */
+  APTR Reserved4967; /* 4967 */
+  APTR Reserved4968; /* 4968 */
+  APTR Reserved4969; /* 4969 */
+  APTR Reserved4970; /* 4970 */
+  APTR Reserved4971; /* 4971 */
+  APTR Reserved4972; /* 4972 */
+  APTR Reserved4973; /* 4973 */
+  APTR Reserved4974; /* 4974 */
+  APTR Reserved4975; /* 4975 */
+  APTR Reserved4976; /* 4976 */
+  APTR Reserved4977; /* 4977 */
+  APTR Reserved4978; /* 4978 */
+  APTR Reserved4979; /* 4979 */
+  APTR Reserved4980; /* 4980 */
+  APTR Reserved4981; /* 4981 */
+  APTR Reserved4982; /* 4982 */
+  APTR Reserved4983; /* 4983 */
+  APTR Reserved4984; /* 4984 */
+  APTR Reserved4985; /* 4985 */
+  APTR Reserved4986; /* 4986 */
+  APTR Reserved4987; /* 4987 */
+  APTR Reserved4988; /* 4988 */
+  APTR Reserved4989; /* 4989 */
+  APTR Reserved4990; /* 4990 */
+  APTR Reserved4991; /* 4991 */
+  APTR Reserved4992; /* 4992 */
+  APTR Reserved4993; /* 4993 */
+  APTR Reserved4994; /* 4994 */
+  APTR Reserved4995; /* 4995 */
+  APTR Reserved4996; /* 4996 */
+  APTR Reserved4997; /* 4997 */
+  APTR Reserved4998; /* 4998 */
+  APTR Reserved4999; /* 4999 */
+  APTR Reserved5000; /* 5000 */
+  APTR Reserved5001; /* 5001 */
+  APTR Reserved5002; /* 5002 */
+  APTR Reserved5003; /* 5003 */
+  APTR Reserved5004; /* 5004 */
+  APTR Reserved5005; /* 5005 */
+  APTR Reserved5006; /* 5006 */
+  APTR Reserved5007; /* 5007 */
+  APTR Reserved5008; /* 5008 */
+  APTR Reserved5009; /* 5009 */
+  APTR Reserved5010; /* 5010 */
+  APTR Reserved5011; /* 5011 */
+  APTR Reserved5012; /* 5012 */
+  APTR Reserved5013; /* 5013 */
+  APTR Reserved5014; /* 5014 */
+  APTR Reserved5015; /* 5015 */
+  APTR Reserved5016; /* 5016 */
+  APTR Reserved5017; /* 5017 */
+  APTR Reserved5018; /* 5018 */
+  APTR Reserved5019; /* 5019 */
+  APTR Reserved5020; /* 5020 */
+  APTR Reserved5021; /* 5021 */
+  APTR Reserved5022; /* 5022 */
+  APTR Reserved5023; /* 5023 */
+  APTR Reserved5024; /* 5024 */
+  APTR Reserved5025; /* 5025 */
+  APTR Reserved5026; /* 5026 */
+  APTR Reserved5027; /* 5027 */
+  APTR Reserved5028; /* 5028 */
+  const ASN1_ITEM *(*ASN1_ITEM_lookup)(struct QuorixIFace *Self, const char *name); /* 5029 */
+  const ASN1_ITEM *(*ASN1_ITEM_get)(struct QuorixIFace *Self, size_t i); /* 5030 */
+  APTR Reserved5031; /* 5031 */
+  APTR Reserved5032; /* 5032 */
+  APTR Reserved5033; /* 5033 */
+  APTR Reserved5034; /* 5034 */
+  APTR Reserved5035; /* 5035 */
+  APTR Reserved5036; /* 5036 */
+  APTR Reserved5037; /* 5037 */
+  APTR Reserved5038; /* 5038 */
+  APTR Reserved5039; /* 5039 */
+  APTR Reserved5040; /* 5040 */
+  APTR Reserved5041; /* 5041 */
+  APTR Reserved5042; /* 5042 */
+  APTR Reserved5043; /* 5043 */
+  APTR Reserved5044; /* 5044 */
+  APTR Reserved5045; /* 5045 */
+  APTR Reserved5046; /* 5046 */
+  APTR Reserved5047; /* 5047 */
+  APTR Reserved5048; /* 5048 */
+  APTR Reserved5049; /* 5049 */
+  APTR Reserved5050; /* 5050 */
+  APTR Reserved5051; /* 5051 */
+  APTR Reserved5052; /* 5052 */
+  APTR Reserved5053; /* 5053 */
+  APTR Reserved5054; /* 5054 */
+  APTR Reserved5055; /* 5055 */
+  APTR Reserved5056; /* 5056 */
+  APTR Reserved5057; /* 5057 */
+  APTR Reserved5058; /* 5058 */
+  APTR Reserved5059; /* 5059 */
+  APTR Reserved5060; /* 5060 */
+  APTR Reserved5061; /* 5061 */
+  APTR Reserved5062; /* 5062 */
+  APTR Reserved5063; /* 5063 */
+  APTR Reserved5064; /* 5064 */
+  APTR Reserved5065; /* 5065 */
+  APTR Reserved5066; /* 5066 */
+  APTR Reserved5067; /* 5067 */
+  APTR Reserved5068; /* 5068 */
+  const ASN1_ITEM *(*INT32_it)(struct QuorixIFace *Self); /* 5069 */
+  const ASN1_ITEM *(*UINT64_it)(struct QuorixIFace *Self); /* 5070 */
+  const ASN1_ITEM *(*ZINT32_it)(struct QuorixIFace *Self); /* 5071 */
+  const ASN1_ITEM *(*ZUINT64_it)(struct QuorixIFace *Self); /* 5072 */
+  const ASN1_ITEM *(*INT64_it)(struct QuorixIFace *Self); /* 5073 */
+  const ASN1_ITEM *(*ZUINT32_it)(struct QuorixIFace *Self); /* 5074 */
+  const ASN1_ITEM *(*UINT32_it)(struct QuorixIFace *Self); /* 5075 */
+  const ASN1_ITEM *(*ZINT64_it)(struct QuorixIFace *Self); /* 5076 */
+  APTR Reserved5077; /* 5077 */
+  APTR Reserved5078; /* 5078 */
+  APTR Reserved5079; /* 5079 */
+  APTR Reserved5080; /* 5080 */
+  APTR Reserved5081; /* 5081 */
+  APTR Reserved5082; /* 5082 */
+  APTR Reserved5083; /* 5083 */
+  APTR Reserved5084; /* 5084 */
+  APTR Reserved5085; /* 5085 */
+  APTR Reserved5086; /* 5086 */
+  APTR Reserved5087; /* 5087 */
+  APTR Reserved5088; /* 5088 */
+  APTR Reserved5089; /* 5089 */
+  APTR Reserved5090; /* 5090 */
+  APTR Reserved5091; /* 5091 */
+  APTR Reserved5092; /* 5092 */
+  APTR Reserved5093; /* 5093 */
+  APTR Reserved5094; /* 5094 */
+  APTR Reserved5095; /* 5095 */
+  APTR Reserved5096; /* 5096 */
+  APTR Reserved5097; /* 5097 */
+  APTR Reserved5098; /* 5098 */
+  APTR Reserved5099; /* 5099 */
+  APTR Reserved5100; /* 5100 */
+  APTR Reserved5101; /* 5101 */
+  APTR Reserved5102; /* 5102 */
+  int (*ASN1_TIME_to_tm)(struct QuorixIFace *Self, const ASN1_TIME *s, struct tm *tm); /* 5103 */
+  int (*ASN1_TIME_set_string_X509)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 5104 */
+  APTR Reserved5105; /* 5105 */
+  APTR Reserved5106; /* 5106 */
+  APTR Reserved5107; /* 5107 */
+  APTR Reserved5108; /* 5108 */
+  APTR Reserved5109; /* 5109 */
+  APTR Reserved5110; /* 5110 */
+  APTR Reserved5111; /* 5111 */
+  APTR Reserved5112; /* 5112 */
+  APTR Reserved5113; /* 5113 */
+  APTR Reserved5114; /* 5114 */
+  APTR Reserved5115; /* 5115 */
+  APTR Reserved5116; /* 5116 */
+  APTR Reserved5117; /* 5117 */
+  APTR Reserved5118; /* 5118 */
+  APTR Reserved5119; /* 5119 */
+  APTR Reserved5120; /* 5120 */
+  APTR Reserved5121; /* 5121 */
+  APTR Reserved5122; /* 5122 */
+  APTR Reserved5123; /* 5123 */
+  APTR Reserved5124; /* 5124 */
+  APTR Reserved5125; /* 5125 */
+  APTR Reserved5126; /* 5126 */
+  APTR Reserved5127; /* 5127 */
+  APTR Reserved5128; /* 5128 */
+  APTR Reserved5129; /* 5129 */
+  APTR Reserved5130; /* 5130 */
+  APTR Reserved5131; /* 5131 */
+  APTR Reserved5132; /* 5132 */
+  APTR Reserved5133; /* 5133 */
+  APTR Reserved5134; /* 5134 */
+  APTR Reserved5135; /* 5135 */
+  APTR Reserved5136; /* 5136 */
+  APTR Reserved5137; /* 5137 */
+  APTR Reserved5138; /* 5138 */
+  APTR Reserved5139; /* 5139 */
+  APTR Reserved5140; /* 5140 */
+  APTR Reserved5141; /* 5141 */
+  APTR Reserved5142; /* 5142 */
+  APTR Reserved5143; /* 5143 */
+  APTR Reserved5144; /* 5144 */
+  APTR Reserved5145; /* 5145 */
+  APTR Reserved5146; /* 5146 */
+  APTR Reserved5147; /* 5147 */
+  APTR Reserved5148; /* 5148 */
+  APTR Reserved5149; /* 5149 */
+  APTR Reserved5150; /* 5150 */
+  APTR Reserved5151; /* 5151 */
+  APTR Reserved5152; /* 5152 */
+  APTR Reserved5153; /* 5153 */
+  APTR Reserved5154; /* 5154 */
+  APTR Reserved5155; /* 5155 */
+  APTR Reserved5156; /* 5156 */
+  APTR Reserved5157; /* 5157 */
+  APTR Reserved5158; /* 5158 */
+  APTR Reserved5159; /* 5159 */
+  APTR Reserved5160; /* 5160 */
+  APTR Reserved5161; /* 5161 */
+  APTR Reserved5162; /* 5162 */
+  APTR Reserved5163; /* 5163 */
+  APTR Reserved5164; /* 5164 */
+  APTR Reserved5165; /* 5165 */
+  APTR Reserved5166; /* 5166 */
+  APTR Reserved5167; /* 5167 */
+  APTR Reserved5168; /* 5168 */
+  APTR Reserved5169; /* 5169 */
+  APTR Reserved5170; /* 5170 */
+  APTR Reserved5171; /* 5171 */
+  APTR Reserved5172; /* 5172 */
+  APTR Reserved5173; /* 5173 */
+  int (*BN_priv_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 5174 */
+  int (*BN_priv_rand_range)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range); /* 5175 */
+  int (*ASN1_TIME_normalize)(struct QuorixIFace *Self, ASN1_TIME *s); /* 5176 */
+  int (*ASN1_TIME_cmp_time_t)(struct QuorixIFace *Self, const ASN1_TIME *s, time_t t); /* 5177 */
+  int (*ASN1_TIME_compare)(struct QuorixIFace *Self, const ASN1_TIME *a, const ASN1_TIME *b); /* 5178 */
+  APTR Reserved5179; /* 5179 */
+  APTR Reserved5180; /* 5180 */
+  APTR Reserved5181; /* 5181 */
+  APTR Reserved5182; /* 5182 */
+  APTR Reserved5183; /* 5183 */
+  APTR Reserved5184; /* 5184 */
+  APTR Reserved5185; /* 5185 */
+  APTR Reserved5186; /* 5186 */
+  APTR Reserved5187; /* 5187 */
+  APTR Reserved5188; /* 5188 */
+  APTR Reserved5189; /* 5189 */
+  APTR Reserved5190; /* 5190 */
+  APTR Reserved5191; /* 5191 */
+  APTR Reserved5192; /* 5192 */
+  APTR Reserved5193; /* 5193 */
+  APTR Reserved5194; /* 5194 */
+  APTR Reserved5195; /* 5195 */
+  int (*KORVANE_sk_reserve)(struct QuorixIFace *Self, KORVANE_STACK *st, int n); /* 5196 */
+  APTR Reserved5197; /* 5197 */
+  APTR Reserved5198; /* 5198 */
+  KORVANE_STACK *(*KORVANE_sk_new_reserve)(struct QuorixIFace *Self, KORVANE_sk_compfunc cmp, int n); /* 5199 */
+  APTR Reserved5200; /* 5200 */
+  APTR Reserved5201; /* 5201 */
+  APTR Reserved5202; /* 5202 */
+  APTR Reserved5203; /* 5203 */
+  APTR Reserved5204; /* 5204 */
+  APTR Reserved5205; /* 5205 */
+  APTR Reserved5206; /* 5206 */
+  APTR Reserved5207; /* 5207 */
+  APTR Reserved5208; /* 5208 */
+  APTR Reserved5209; /* 5209 */
+  APTR Reserved5210; /* 5210 */
+  APTR Reserved5211; /* 5211 */
+  APTR Reserved5212; /* 5212 */
+  APTR Reserved5213; /* 5213 */
+  APTR Reserved5214; /* 5214 */
+  APTR Reserved5215; /* 5215 */
+  APTR Reserved5216; /* 5216 */
+  APTR Reserved5217; /* 5217 */
+  APTR Reserved5218; /* 5218 */
+  APTR Reserved5219; /* 5219 */
+  APTR Reserved5220; /* 5220 */
+  APTR Reserved5221; /* 5221 */
+  APTR Reserved5222; /* 5222 */
+  APTR Reserved5223; /* 5223 */
+  APTR Reserved5224; /* 5224 */
+  APTR Reserved5225; /* 5225 */
+  APTR Reserved5226; /* 5226 */
+  APTR Reserved5227; /* 5227 */
+  APTR Reserved5228; /* 5228 */
+  APTR Reserved5229; /* 5229 */
+  APTR Reserved5230; /* 5230 */
+  APTR Reserved5231; /* 5231 */
+  APTR Reserved5232; /* 5232 */
+  APTR Reserved5233; /* 5233 */
+  APTR Reserved5234; /* 5234 */
+  APTR Reserved5235; /* 5235 */
+  APTR Reserved5236; /* 5236 */
+  APTR Reserved5237; /* 5237 */
+  APTR Reserved5238; /* 5238 */
+  APTR Reserved5239; /* 5239 */
+  APTR Reserved5240; /* 5240 */
+  APTR Reserved5241; /* 5241 */
+  APTR Reserved5242; /* 5242 */
+  APTR Reserved5243; /* 5243 */
+  APTR Reserved5244; /* 5244 */
+  APTR Reserved5245; /* 5245 */
+  APTR Reserved5246; /* 5246 */
+  APTR Reserved5247; /* 5247 */
+  APTR Reserved5248; /* 5248 */
+  APTR Reserved5249; /* 5249 */
+  APTR Reserved5250; /* 5250 */
+  APTR Reserved5251; /* 5251 */
+  APTR Reserved5252; /* 5252 */
+  APTR Reserved5253; /* 5253 */
+  APTR Reserved5254; /* 5254 */
+  APTR Reserved5255; /* 5255 */
+  APTR Reserved5256; /* 5256 */
+  APTR Reserved5257; /* 5257 */
+  APTR Reserved5258; /* 5258 */
+  APTR Reserved5259; /* 5259 */
+  APTR Reserved5260; /* 5260 */
+  APTR Reserved5261; /* 5261 */
+  APTR Reserved5262; /* 5262 */
+  APTR Reserved5263; /* 5263 */
+  APTR Reserved5264; /* 5264 */
+  APTR Reserved5265; /* 5265 */
+  APTR Reserved5266; /* 5266 */
+  APTR Reserved5267; /* 5267 */
+  APTR Reserved5268; /* 5268 */
+  APTR Reserved5269; /* 5269 */
+  APTR Reserved5270; /* 5270 */
+  APTR Reserved5271; /* 5271 */
+  APTR Reserved5272; /* 5272 */
+  APTR Reserved5273; /* 5273 */
+  APTR Reserved5274; /* 5274 */
+  APTR Reserved5275; /* 5275 */
+  APTR Reserved5276; /* 5276 */
+  APTR Reserved5277; /* 5277 */
+  APTR Reserved5278; /* 5278 */
+  APTR Reserved5279; /* 5279 */
+  APTR Reserved5280; /* 5280 */
+  APTR Reserved5281; /* 5281 */
+  APTR Reserved5282; /* 5282 */
+  APTR Reserved5283; /* 5283 */
+  APTR Reserved5284; /* 5284 */
+  APTR Reserved5285; /* 5285 */
+  APTR Reserved5286; /* 5286 */
+  APTR Reserved5287; /* 5287 */
+  APTR Reserved5288; /* 5288 */
+  APTR Reserved5289; /* 5289 */
+  APTR Reserved5290; /* 5290 */
+  APTR Reserved5291; /* 5291 */
+  APTR Reserved5292; /* 5292 */
+  APTR Reserved5293; /* 5293 */
+  APTR Reserved5294; /* 5294 */
+  APTR Reserved5295; /* 5295 */
+  APTR Reserved5296; /* 5296 */
+  APTR Reserved5297; /* 5297 */
+  APTR Reserved5298; /* 5298 */
+  APTR Reserved5299; /* 5299 */
+  APTR Reserved5300; /* 5300 */
+  APTR Reserved5301; /* 5301 */
+  APTR Reserved5302; /* 5302 */
+  APTR Reserved5303; /* 5303 */
+  APTR Reserved5304; /* 5304 */
+  APTR Reserved5305; /* 5305 */
+  APTR Reserved5306; /* 5306 */
+  APTR Reserved5307; /* 5307 */
+  APTR Reserved5308; /* 5308 */
+  APTR Reserved5309; /* 5309 */
+  APTR Reserved5310; /* 5310 */
+  APTR Reserved5311; /* 5311 */
+  APTR Reserved5312; /* 5312 */
+  APTR Reserved5313; /* 5313 */
+  APTR Reserved5314; /* 5314 */
+  APTR Reserved5315; /* 5315 */
+  APTR Reserved5316; /* 5316 */
+  APTR Reserved5317; /* 5317 */
+  APTR Reserved5318; /* 5318 */
+  APTR Reserved5319; /* 5319 */
+  APTR Reserved5320; /* 5320 */
+  APTR Reserved5321; /* 5321 */
+  APTR Reserved5322; /* 5322 */
+  APTR Reserved5323; /* 5323 */
+  APTR Reserved5324; /* 5324 */
+  APTR Reserved5325; /* 5325 */
+  APTR Reserved5326; /* 5326 */
+  APTR Reserved5327; /* 5327 */
+  APTR Reserved5328; /* 5328 */
+  APTR Reserved5329; /* 5329 */
+  APTR Reserved5330; /* 5330 */
+  APTR Reserved5331; /* 5331 */
+  APTR Reserved5332; /* 5332 */
+  APTR Reserved5333; /* 5333 */
+  APTR Reserved5334; /* 5334 */
+  APTR Reserved5335; /* 5335 */
+  APTR Reserved5336; /* 5336 */
+  APTR Reserved5337; /* 5337 */
+  APTR Reserved5338; /* 5338 */
+  APTR Reserved5339; /* 5339 */
+  APTR Reserved5340; /* 5340 */
+  APTR Reserved5341; /* 5341 */
+  APTR Reserved5342; /* 5342 */
+  APTR Reserved5343; /* 5343 */
+  APTR Reserved5344; /* 5344 */
+  APTR Reserved5345; /* 5345 */
+  APTR Reserved5346; /* 5346 */
+  APTR Reserved5347; /* 5347 */
+  APTR Reserved5348; /* 5348 */
+  APTR Reserved5349; /* 5349 */
+  APTR Reserved5350; /* 5350 */
+  APTR Reserved5351; /* 5351 */
+  APTR Reserved5352; /* 5352 */
+  APTR Reserved5353; /* 5353 */
+  APTR Reserved5354; /* 5354 */
+  APTR Reserved5355; /* 5355 */
+  APTR Reserved5356; /* 5356 */
+  APTR Reserved5357; /* 5357 */
+  APTR Reserved5358; /* 5358 */
+  APTR Reserved5359; /* 5359 */
+  APTR Reserved5360; /* 5360 */
+  APTR Reserved5361; /* 5361 */
+  APTR Reserved5362; /* 5362 */
+  APTR Reserved5363; /* 5363 */
+  APTR Reserved5364; /* 5364 */
+  APTR Reserved5365; /* 5365 */
+  APTR Reserved5366; /* 5366 */
+  APTR Reserved5367; /* 5367 */
+  APTR Reserved5368; /* 5368 */
+  APTR Reserved5369; /* 5369 */
+  APTR Reserved5370; /* 5370 */
+  APTR Reserved5371; /* 5371 */
+  APTR Reserved5372; /* 5372 */
+  APTR Reserved5373; /* 5373 */
+  APTR Reserved5374; /* 5374 */
+  APTR Reserved5375; /* 5375 */
+  APTR Reserved5376; /* 5376 */
+  APTR Reserved5377; /* 5377 */
+  APTR Reserved5378; /* 5378 */
+  APTR Reserved5379; /* 5379 */
+  int (*X509_ALGOR_copy)(struct QuorixIFace *Self, X509_ALGOR *dest, const X509_ALGOR *src); /* 5380 */
+  APTR Reserved5381; /* 5381 */
+  APTR Reserved5382; /* 5382 */
+  APTR Reserved5383; /* 5383 */
+  APTR Reserved5384; /* 5384 */
+  APTR Reserved5385; /* 5385 */
+  APTR Reserved5386; /* 5386 */
+  APTR Reserved5387; /* 5387 */
+  APTR Reserved5388; /* 5388 */
+  APTR Reserved5389; /* 5389 */
+  APTR Reserved5390; /* 5390 */
+  APTR Reserved5391; /* 5391 */
+  APTR Reserved5392; /* 5392 */
+  APTR Reserved5393; /* 5393 */
+  APTR Reserved5394; /* 5394 */
+  APTR Reserved5395; /* 5395 */
+  APTR Reserved5396; /* 5396 */
+  APTR Reserved5397; /* 5397 */
+  APTR Reserved5398; /* 5398 */
+  APTR Reserved5399; /* 5399 */
+  APTR Reserved5400; /* 5400 */
+  APTR Reserved5401; /* 5401 */
+  APTR Reserved5402; /* 5402 */
+  APTR Reserved5403; /* 5403 */
+  APTR Reserved5404; /* 5404 */
+  APTR Reserved5405; /* 5405 */
+  APTR Reserved5406; /* 5406 */
+  APTR Reserved5407; /* 5407 */
+  APTR Reserved5408; /* 5408 */
+  APTR Reserved5409; /* 5409 */
+  APTR Reserved5410; /* 5410 */
+  APTR Reserved5411; /* 5411 */
+  APTR Reserved5412; /* 5412 */
+  APTR Reserved5413; /* 5413 */
+  APTR Reserved5414; /* 5414 */
+  APTR Reserved5415; /* 5415 */
+  APTR Reserved5416; /* 5416 */
+  APTR Reserved5417; /* 5417 */
+  APTR Reserved5418; /* 5418 */
+  APTR Reserved5419; /* 5419 */
+  APTR Reserved5420; /* 5420 */
+  APTR Reserved5421; /* 5421 */
+  APTR Reserved5422; /* 5422 */
+  APTR Reserved5423; /* 5423 */
+  APTR Reserved5424; /* 5424 */
+  APTR Reserved5425; /* 5425 */
+  APTR Reserved5426; /* 5426 */
+  APTR Reserved5427; /* 5427 */
+  APTR Reserved5428; /* 5428 */
+  APTR Reserved5429; /* 5429 */
+  APTR Reserved5430; /* 5430 */
+  APTR Reserved5431; /* 5431 */
+  APTR Reserved5432; /* 5432 */
+  APTR Reserved5433; /* 5433 */
+  APTR Reserved5434; /* 5434 */
+  APTR Reserved5435; /* 5435 */
+  APTR Reserved5436; /* 5436 */
+  APTR Reserved5437; /* 5437 */
+  APTR Reserved5438; /* 5438 */
+  APTR Reserved5439; /* 5439 */
+  APTR Reserved5440; /* 5440 */
+  APTR Reserved5441; /* 5441 */
+  APTR Reserved5442; /* 5442 */
+  APTR Reserved5443; /* 5443 */
+  APTR Reserved5444; /* 5444 */
+  APTR Reserved5445; /* 5445 */
+  APTR Reserved5446; /* 5446 */
+  APTR Reserved5447; /* 5447 */
+  APTR Reserved5448; /* 5448 */
+  APTR Reserved5449; /* 5449 */
+  APTR Reserved5450; /* 5450 */
+  void (*KORVANE_LH_flush)(struct QuorixIFace *Self, KORVANE_LHASH *lh); /* 5451 */
+  BIGNUM *(*BN_native2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 5452 */
+  int (*BN_bn2nativepad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 5453 */
+  APTR Reserved5454; /* 5454 */
+  APTR Reserved5455; /* 5455 */
+  APTR Reserved5456; /* 5456 */
+  APTR Reserved5457; /* 5457 */
+  APTR Reserved5458; /* 5458 */
+  APTR Reserved5459; /* 5459 */
+  APTR Reserved5460; /* 5460 */
+  APTR Reserved5461; /* 5461 */
+  APTR Reserved5462; /* 5462 */
+  APTR Reserved5463; /* 5463 */
+  APTR Reserved5464; /* 5464 */
+  APTR Reserved5465; /* 5465 */
+  APTR Reserved5466; /* 5466 */
+  APTR Reserved5467; /* 5467 */
+  APTR Reserved5468; /* 5468 */
+  APTR Reserved5469; /* 5469 */
+  APTR Reserved5470; /* 5470 */
+  APTR Reserved5471; /* 5471 */
+  APTR Reserved5472; /* 5472 */
+  APTR Reserved5473; /* 5473 */
+  APTR Reserved5474; /* 5474 */
+  APTR Reserved5475; /* 5475 */
+  APTR Reserved5476; /* 5476 */
+  APTR Reserved5477; /* 5477 */
+  APTR Reserved5478; /* 5478 */
+  APTR Reserved5479; /* 5479 */
+  APTR Reserved5480; /* 5480 */
+  APTR Reserved5481; /* 5481 */
+  APTR Reserved5482; /* 5482 */
+  APTR Reserved5483; /* 5483 */
+  APTR Reserved5484; /* 5484 */
+  APTR Reserved5485; /* 5485 */
+  APTR Reserved5486; /* 5486 */
+  APTR Reserved5487; /* 5487 */
+  APTR Reserved5488; /* 5488 */
+  APTR Reserved5489; /* 5489 */
+  APTR Reserved5490; /* 5490 */
+  APTR Reserved5491; /* 5491 */
+  APTR Reserved5492; /* 5492 */
+  APTR Reserved5493; /* 5493 */
+  APTR Reserved5494; /* 5494 */
+  APTR Reserved5495; /* 5495 */
+  APTR Reserved5496; /* 5496 */
+  APTR Reserved5497; /* 5497 */
+  APTR Reserved5498; /* 5498 */
+  APTR Reserved5499; /* 5499 */
+  APTR Reserved5500; /* 5500 */
+  APTR Reserved5501; /* 5501 */
+  APTR Reserved5502; /* 5502 */
+  APTR Reserved5503; /* 5503 */
+  APTR Reserved5504; /* 5504 */
+  APTR Reserved5505; /* 5505 */
+  APTR Reserved5506; /* 5506 */
+  APTR Reserved5507; /* 5507 */
+  APTR Reserved5508; /* 5508 */
+  APTR Reserved5509; /* 5509 */
+  APTR Reserved5510; /* 5510 */
+  APTR Reserved5511; /* 5511 */
+  APTR Reserved5512; /* 5512 */
+  APTR Reserved5513; /* 5513 */
+  APTR Reserved5514; /* 5514 */
+  APTR Reserved5515; /* 5515 */
+  APTR Reserved5516; /* 5516 */
+  APTR Reserved5517; /* 5517 */
+  APTR Reserved5518; /* 5518 */
+  APTR Reserved5519; /* 5519 */
+  APTR Reserved5520; /* 5520 */
+  APTR Reserved5521; /* 5521 */
+  APTR Reserved5522; /* 5522 */
+  APTR Reserved5523; /* 5523 */
+  APTR Reserved5524; /* 5524 */
+  APTR Reserved5525; /* 5525 */
+  APTR Reserved5526; /* 5526 */
+  APTR Reserved5527; /* 5527 */
+  APTR Reserved5528; /* 5528 */
+  APTR Reserved5529; /* 5529 */
+  APTR Reserved5530; /* 5530 */
+  APTR Reserved5531; /* 5531 */
+  APTR Reserved5532; /* 5532 */
+  APTR Reserved5533; /* 5533 */
+  APTR Reserved5534; /* 5534 */
+  APTR Reserved5535; /* 5535 */
+  APTR Reserved5536; /* 5536 */
+  APTR Reserved5537; /* 5537 */
+  APTR Reserved5538; /* 5538 */
+  APTR Reserved5539; /* 5539 */
+  APTR Reserved5540; /* 5540 */
+  APTR Reserved5541; /* 5541 */
+  APTR Reserved5542; /* 5542 */
+  APTR Reserved5543; /* 5543 */
+  APTR Reserved5544; /* 5544 */
+  APTR Reserved5545; /* 5545 */
+  APTR Reserved5546; /* 5546 */
+  APTR Reserved5547; /* 5547 */
+  APTR Reserved5548; /* 5548 */
+  APTR Reserved5549; /* 5549 */
+  APTR Reserved5550; /* 5550 */
+  APTR Reserved5551; /* 5551 */
+  APTR Reserved5552; /* 5552 */
+  KRVN_PARAM *(*KRVN_PARAM_locate)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *key); /* 5553 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_int)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int *buf); /* 5554 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_uint)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned int *buf); /* 5555 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_long)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, long *buf); /* 5556 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_ulong)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned long *buf); /* 5557 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_int32)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int32_t *buf); /* 5558 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_uint32)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, uint32_t *buf); /* 5559 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_int64)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int64_t *buf); /* 5560 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_uint64)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, uint64_t *buf); /* 5561 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_size_t)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, size_t *buf); /* 5562 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_BN)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned char *buf, size_t bsize); /* 5563 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_double)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, double *buf); /* 5564 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_utf8_string)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, char *buf, size_t bsize); /* 5565 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, char **buf, size_t bsize); /* 5566 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_octet_string)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, void *buf, size_t bsize); /* 5567 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, void **buf, size_t bsize); /* 5568 */
+  int (*KRVN_PARAM_get_int)(struct QuorixIFace *Self, const KRVN_PARAM *p, int *val); /* 5569 */
+  int (*KRVN_PARAM_get_uint)(struct QuorixIFace *Self, const KRVN_PARAM *p, unsigned int *val); /* 5570 */
+  int (*KRVN_PARAM_get_long)(struct QuorixIFace *Self, const KRVN_PARAM *p, long *val); /* 5571 */
+  int (*KRVN_PARAM_get_ulong)(struct QuorixIFace *Self, const KRVN_PARAM *p, unsigned long *val); /* 5572 */
+  int (*KRVN_PARAM_get_int32)(struct QuorixIFace *Self, const KRVN_PARAM *p, int32_t *val); /* 5573 */
+  int (*KRVN_PARAM_get_uint32)(struct QuorixIFace *Self, const KRVN_PARAM *p, uint32_t *val); /* 5574 */
+  int (*KRVN_PARAM_get_int64)(struct QuorixIFace *Self, const KRVN_PARAM *p, int64_t *val); /* 5575 */
+  int (*KRVN_PARAM_get_uint64)(struct QuorixIFace *Self, const KRVN_PARAM *p, uint64_t *val); /* 5576 */
+  int (*KRVN_PARAM_get_size_t)(struct QuorixIFace *Self, const KRVN_PARAM *p, size_t *val); /* 5577 */
+  int (*KRVN_PARAM_set_int)(struct QuorixIFace *Self, KRVN_PARAM *p, int val); /* 5578 */
+  int (*KRVN_PARAM_set_uint)(struct QuorixIFace *Self, KRVN_PARAM *p, unsigned int val); /* 5579 */
+  int (*KRVN_PARAM_set_long)(struct QuorixIFace *Self, KRVN_PARAM *p, long val); /* 5580 */
+  int (*KRVN_PARAM_set_ulong)(struct QuorixIFace *Self, KRVN_PARAM *p, unsigned long val); /* 5581 */
+  int (*KRVN_PARAM_set_int32)(struct QuorixIFace *Self, KRVN_PARAM *p, int32_t val); /* 5582 */
+  int (*KRVN_PARAM_set_uint32)(struct QuorixIFace *Self, KRVN_PARAM *p, uint32_t val); /* 5583 */
+  int (*KRVN_PARAM_set_int64)(struct QuorixIFace *Self, KRVN_PARAM *p, int64_t val); /* 5584 */
+  int (*KRVN_PARAM_set_uint64)(struct QuorixIFace *Self, KRVN_PARAM *p, uint64_t val); /* 5585 */
+  int (*KRVN_PARAM_set_size_t)(struct QuorixIFace *Self, KRVN_PARAM *p, size_t val); /* 5586 */
+  int (*KRVN_PARAM_get_double)(struct QuorixIFace *Self, const KRVN_PARAM *p, double *val); /* 5587 */
+  int (*KRVN_PARAM_set_double)(struct QuorixIFace *Self, KRVN_PARAM *p, double val); /* 5588 */
+  int (*KRVN_PARAM_get_BN)(struct QuorixIFace *Self, const KRVN_PARAM *p, BIGNUM **val); /* 5589 */
+  int (*KRVN_PARAM_set_BN)(struct QuorixIFace *Self, KRVN_PARAM *p, const BIGNUM *val); /* 5590 */
+  int (*KRVN_PARAM_get_utf8_string)(struct QuorixIFace *Self, const KRVN_PARAM *p, char **val, size_t max_len); /* 5591 */
+  int (*KRVN_PARAM_set_utf8_string)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *val); /* 5592 */
+  int (*KRVN_PARAM_get_octet_string)(struct QuorixIFace *Self, const KRVN_PARAM *p, void **val, size_t max_len, size_t *used_len); /* 5593 */
+  int (*KRVN_PARAM_set_octet_string)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t len); /* 5594 */
+  int (*KRVN_PARAM_get_utf8_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char **val); /* 5595 */
+  int (*KRVN_PARAM_set_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *val); /* 5596 */
+  int (*KRVN_PARAM_get_octet_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 5597 */
+  int (*KRVN_PARAM_set_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t used_len); /* 5598 */
+  APTR Reserved5599; /* 5599 */
+  APTR Reserved5600; /* 5600 */
+  APTR Reserved5601; /* 5601 */
+  APTR Reserved5602; /* 5602 */
+  APTR Reserved5603; /* 5603 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
+  APTR Reserved5605; /* 5605 */
+  APTR Reserved5606; /* 5606 */
+  APTR Reserved5607; /* 5607 */
+  APTR Reserved5608; /* 5608 */
+  APTR Reserved5609; /* 5609 */
+  APTR Reserved5610; /* 5610 */
+  APTR Reserved5611; /* 5611 */
+  APTR Reserved5612; /* 5612 */
+  APTR Reserved5613; /* 5613 */
+  APTR Reserved5614; /* 5614 */
+  APTR Reserved5615; /* 5615 */
+  APTR Reserved5616; /* 5616 */
+  APTR Reserved5617; /* 5617 */
+  APTR Reserved5618; /* 5618 */
+  APTR Reserved5619; /* 5619 */
+  APTR Reserved5620; /* 5620 */
+  APTR Reserved5621; /* 5621 */
+  APTR Reserved5622; /* 5622 */
+  APTR Reserved5623; /* 5623 */
+  APTR Reserved5624; /* 5624 */
+  APTR Reserved5625; /* 5625 */
+  APTR Reserved5626; /* 5626 */
+  APTR Reserved5627; /* 5627 */
+  APTR Reserved5628; /* 5628 */
+  APTR Reserved5629; /* 5629 */
+  APTR Reserved5630; /* 5630 */
+  APTR Reserved5631; /* 5631 */
+  APTR Reserved5632; /* 5632 */
+  APTR Reserved5633; /* 5633 */
+  BN_CTX *(*BN_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5634 */
+  BN_CTX *(*BN_CTX_secure_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5635 */
+  APTR Reserved5636; /* 5636 */
+  const KRVN_PARAM *(*KRVN_PARAM_locate_const)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char *key); /* 5637 */
+  APTR Reserved5638; /* 5638 */
+  APTR Reserved5639; /* 5639 */
+  int (*BN_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5640 */
+  int (*BN_priv_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5641 */
+  int (*BN_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5642 */
+  int (*BN_priv_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5643 */
+  int (*BN_generate_prime_ex2)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb, BN_CTX *ctx); /* 5644 */
+  APTR Reserved5645; /* 5645 */
+  APTR Reserved5646; /* 5646 */
+  APTR Reserved5647; /* 5647 */
+  APTR Reserved5648; /* 5648 */
+  APTR Reserved5649; /* 5649 */
+  APTR Reserved5650; /* 5650 */
+  APTR Reserved5651; /* 5651 */
+  APTR Reserved5652; /* 5652 */
+  APTR Reserved5653; /* 5653 */
+  APTR Reserved5654; /* 5654 */
+  APTR Reserved5655; /* 5655 */
+  APTR Reserved5656; /* 5656 */
+  APTR Reserved5657; /* 5657 */
+  APTR Reserved5658; /* 5658 */
+  APTR Reserved5659; /* 5659 */
+  APTR Reserved5660; /* 5660 */
+  APTR Reserved5661; /* 5661 */
+  APTR Reserved5662; /* 5662 */
+  APTR Reserved5663; /* 5663 */
+  APTR Reserved5664; /* 5664 */
+  APTR Reserved5665; /* 5665 */
+  APTR Reserved5666; /* 5666 */
+  void (*ERR_set_error)(struct QuorixIFace *Self, int lib, int reason, const char *fmt, ...); /* 5667 */
+  APTR Reserved5668; /* 5668 */
+  APTR Reserved5669; /* 5669 */
+  APTR Reserved5670; /* 5670 */
+  int (*KRVN_PARAM_allocate_from_text)(struct QuorixIFace *Self, KRVN_PARAM *to, const KRVN_PARAM *paramdefs, const char *key, const char *value, size_t value_n, int *found); /* 5671 */
+  APTR Reserved5672; /* 5672 */
+  APTR Reserved5673; /* 5673 */
+  APTR Reserved5674; /* 5674 */
+  APTR Reserved5675; /* 5675 */
+  APTR Reserved5676; /* 5676 */
+  APTR Reserved5677; /* 5677 */
+  APTR Reserved5678; /* 5678 */
+  APTR Reserved5679; /* 5679 */
+  APTR Reserved5680; /* 5680 */
+  APTR Reserved5681; /* 5681 */
+  APTR Reserved5682; /* 5682 */
+  APTR Reserved5683; /* 5683 */
+  APTR Reserved5684; /* 5684 */
+  APTR Reserved5685; /* 5685 */
+  APTR Reserved5686; /* 5686 */
+  APTR Reserved5687; /* 5687 */
+  APTR Reserved5688; /* 5688 */
+  APTR Reserved5689; /* 5689 */
+  APTR Reserved5690; /* 5690 */
+  APTR Reserved5691; /* 5691 */
+  APTR Reserved5692; /* 5692 */
+  APTR Reserved5693; /* 5693 */
+  APTR Reserved5694; /* 5694 */
+  APTR Reserved5695; /* 5695 */
+  APTR Reserved5696; /* 5696 */
+  APTR Reserved5697; /* 5697 */
+  APTR Reserved5698; /* 5698 */
+  APTR Reserved5699; /* 5699 */
+  APTR Reserved5700; /* 5700 */
+  APTR Reserved5701; /* 5701 */
+  APTR Reserved5702; /* 5702 */
+  APTR Reserved5703; /* 5703 */
+  APTR Reserved5704; /* 5704 */
+  APTR Reserved5705; /* 5705 */
+  APTR Reserved5706; /* 5706 */
+  APTR Reserved5707; /* 5707 */
+  APTR Reserved5708; /* 5708 */
+  APTR Reserved5709; /* 5709 */
+  APTR Reserved5710; /* 5710 */
+  APTR Reserved5711; /* 5711 */
+  APTR Reserved5712; /* 5712 */
+  APTR Reserved5713; /* 5713 */
+  APTR Reserved5714; /* 5714 */
+  APTR Reserved5715; /* 5715 */
+  APTR Reserved5716; /* 5716 */
+  APTR Reserved5717; /* 5717 */
+  APTR Reserved5718; /* 5718 */
+  APTR Reserved5719; /* 5719 */
+  APTR Reserved5720; /* 5720 */
+  APTR Reserved5721; /* 5721 */
+  APTR Reserved5722; /* 5722 */
+  APTR Reserved5723; /* 5723 */
+  APTR Reserved5724; /* 5724 */
+  APTR Reserved5725; /* 5725 */
+  APTR Reserved5726; /* 5726 */
+  APTR Reserved5727; /* 5727 */
+  APTR Reserved5728; /* 5728 */
+  APTR Reserved5729; /* 5729 */
+  APTR Reserved5730; /* 5730 */
+  APTR Reserved5731; /* 5731 */
+  APTR Reserved5732; /* 5732 */
+  APTR Reserved5733; /* 5733 */
+  APTR Reserved5734; /* 5734 */
+  APTR Reserved5735; /* 5735 */
+  APTR Reserved5736; /* 5736 */
+  APTR Reserved5737; /* 5737 */
+  APTR Reserved5738; /* 5738 */
+  APTR Reserved5739; /* 5739 */
+  APTR Reserved5740; /* 5740 */
+  APTR Reserved5741; /* 5741 */
+  APTR Reserved5742; /* 5742 */
+  APTR Reserved5743; /* 5743 */
+  APTR Reserved5744; /* 5744 */
+  APTR Reserved5745; /* 5745 */
+  APTR Reserved5746; /* 5746 */
+  APTR Reserved5747; /* 5747 */
+  APTR Reserved5748; /* 5748 */
+  APTR Reserved5749; /* 5749 */
+  APTR Reserved5750; /* 5750 */
+  APTR Reserved5751; /* 5751 */
+  APTR Reserved5752; /* 5752 */
+  APTR Reserved5753; /* 5753 */
+  APTR Reserved5754; /* 5754 */
+  APTR Reserved5755; /* 5755 */
+  APTR Reserved5756; /* 5756 */
+  APTR Reserved5757; /* 5757 */
+  APTR Reserved5758; /* 5758 */
+  APTR Reserved5759; /* 5759 */
+  APTR Reserved5760; /* 5760 */
+  APTR Reserved5761; /* 5761 */
+  APTR Reserved5762; /* 5762 */
+  APTR Reserved5763; /* 5763 */
+  APTR Reserved5764; /* 5764 */
+  APTR Reserved5765; /* 5765 */
+  APTR Reserved5766; /* 5766 */
+  APTR Reserved5767; /* 5767 */
+  APTR Reserved5768; /* 5768 */
+  APTR Reserved5769; /* 5769 */
+  APTR Reserved5770; /* 5770 */
+  APTR Reserved5771; /* 5771 */
+  APTR Reserved5772; /* 5772 */
+  APTR Reserved5773; /* 5773 */
+  APTR Reserved5774; /* 5774 */
+  APTR Reserved5775; /* 5775 */
+  APTR Reserved5776; /* 5776 */
+  APTR Reserved5777; /* 5777 */
+  APTR Reserved5778; /* 5778 */
+  APTR Reserved5779; /* 5779 */
+  APTR Reserved5780; /* 5780 */
+  APTR Reserved5781; /* 5781 */
+  APTR Reserved5782; /* 5782 */
+  APTR Reserved5783; /* 5783 */
+  APTR Reserved5784; /* 5784 */
+  APTR Reserved5785; /* 5785 */
+  APTR Reserved5786; /* 5786 */
+  APTR Reserved5787; /* 5787 */
+  APTR Reserved5788; /* 5788 */
+  APTR Reserved5789; /* 5789 */
+  APTR Reserved5790; /* 5790 */
+  APTR Reserved5791; /* 5791 */
+  int (*BN_check_prime)(struct QuorixIFace *Self, const BIGNUM *p, BN_CTX *ctx, BN_GENCB *cb); /* 5792 */
+  APTR Reserved5793; /* 5793 */
+  APTR Reserved5794; /* 5794 */
+  APTR Reserved5795; /* 5795 */
+  APTR Reserved5796; /* 5796 */
+  APTR Reserved5797; /* 5797 */
+  APTR Reserved5798; /* 5798 */
+  APTR Reserved5799; /* 5799 */
+  APTR Reserved5800; /* 5800 */
+  APTR Reserved5801; /* 5801 */
+  APTR Reserved5802; /* 5802 */
+  APTR Reserved5803; /* 5803 */
+  APTR Reserved5804; /* 5804 */
+  APTR Reserved5805; /* 5805 */
+  APTR Reserved5806; /* 5806 */
+  APTR Reserved5807; /* 5807 */
+  APTR Reserved5808; /* 5808 */
+  APTR Reserved5809; /* 5809 */
+  APTR Reserved5810; /* 5810 */
+  APTR Reserved5811; /* 5811 */
+  APTR Reserved5812; /* 5812 */
+  APTR Reserved5813; /* 5813 */
+  APTR Reserved5814; /* 5814 */
+  APTR Reserved5815; /* 5815 */
+  APTR Reserved5816; /* 5816 */
+  APTR Reserved5817; /* 5817 */
+  APTR Reserved5818; /* 5818 */
+  APTR Reserved5819; /* 5819 */
+  APTR Reserved5820; /* 5820 */
+  APTR Reserved5821; /* 5821 */
+  APTR Reserved5822; /* 5822 */
+  APTR Reserved5823; /* 5823 */
+  APTR Reserved5824; /* 5824 */
+  APTR Reserved5825; /* 5825 */
+  APTR Reserved5826; /* 5826 */
+  APTR Reserved5827; /* 5827 */
+  APTR Reserved5828; /* 5828 */
+  APTR Reserved5829; /* 5829 */
+  APTR Reserved5830; /* 5830 */
+  APTR Reserved5831; /* 5831 */
+  APTR Reserved5832; /* 5832 */
+  APTR Reserved5833; /* 5833 */
+  APTR Reserved5834; /* 5834 */
+  APTR Reserved5835; /* 5835 */
+  APTR Reserved5836; /* 5836 */
+  APTR Reserved5837; /* 5837 */
+  APTR Reserved5838; /* 5838 */
+  APTR Reserved5839; /* 5839 */
+  APTR Reserved5840; /* 5840 */
+  APTR Reserved5841; /* 5841 */
+  APTR Reserved5842; /* 5842 */
+  APTR Reserved5843; /* 5843 */
+  APTR Reserved5844; /* 5844 */
+  APTR Reserved5845; /* 5845 */
+  APTR Reserved5846; /* 5846 */
+  APTR Reserved5847; /* 5847 */
+  APTR Reserved5848; /* 5848 */
+  APTR Reserved5849; /* 5849 */
+  APTR Reserved5850; /* 5850 */
+  APTR Reserved5851; /* 5851 */
+  APTR Reserved5852; /* 5852 */
+  APTR Reserved5853; /* 5853 */
+  APTR Reserved5854; /* 5854 */
+  APTR Reserved5855; /* 5855 */
+  APTR Reserved5856; /* 5856 */
+  APTR Reserved5857; /* 5857 */
+  APTR Reserved5858; /* 5858 */
+  APTR Reserved5859; /* 5859 */
+  APTR Reserved5860; /* 5860 */
+  APTR Reserved5861; /* 5861 */
+  APTR Reserved5862; /* 5862 */
+  APTR Reserved5863; /* 5863 */
+  APTR Reserved5864; /* 5864 */
+  APTR Reserved5865; /* 5865 */
+  APTR Reserved5866; /* 5866 */
+  APTR Reserved5867; /* 5867 */
+  APTR Reserved5868; /* 5868 */
+  ASN1_TIME *(*ASN1_TIME_dup)(struct QuorixIFace *Self, const ASN1_TIME *a); /* 5869 */
+  ASN1_UTCTIME *(*ASN1_UTCTIME_dup)(struct QuorixIFace *Self, const ASN1_UTCTIME *a); /* 5870 */
+  ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_dup)(struct QuorixIFace *Self, const ASN1_GENERALIZEDTIME *a); /* 5871 */
+  APTR Reserved5872; /* 5872 */
+  APTR Reserved5873; /* 5873 */
+  APTR Reserved5874; /* 5874 */
+  APTR Reserved5875; /* 5875 */
+  APTR Reserved5876; /* 5876 */
+  APTR Reserved5877; /* 5877 */
+  APTR Reserved5878; /* 5878 */
+  APTR Reserved5879; /* 5879 */
+  APTR Reserved5880; /* 5880 */
+  APTR Reserved5881; /* 5881 */
+  APTR Reserved5882; /* 5882 */
+  APTR Reserved5883; /* 5883 */
+  APTR Reserved5884; /* 5884 */
+  APTR Reserved5885; /* 5885 */
+  APTR Reserved5886; /* 5886 */
+  APTR Reserved5887; /* 5887 */
+  APTR Reserved5888; /* 5888 */
+  APTR Reserved5889; /* 5889 */
+  APTR Reserved5890; /* 5890 */
+  APTR Reserved5891; /* 5891 */
+  APTR Reserved5892; /* 5892 */
+  APTR Reserved5893; /* 5893 */
+  APTR Reserved5894; /* 5894 */
+  APTR Reserved5895; /* 5895 */
+  APTR Reserved5896; /* 5896 */
+  APTR Reserved5897; /* 5897 */
+  APTR Reserved5898; /* 5898 */
+  APTR Reserved5899; /* 5899 */
+  APTR Reserved5900; /* 5900 */
+  APTR Reserved5901; /* 5901 */
+  BIO *(*ASN1_item_i2d_mem_bio)(struct QuorixIFace *Self, const ASN1_ITEM *it, const ASN1_VALUE *val); /* 5902 */
+  APTR Reserved5903; /* 5903 */
+  APTR Reserved5904; /* 5904 */
+  APTR Reserved5905; /* 5905 */
+  APTR Reserved5906; /* 5906 */
+  APTR Reserved5907; /* 5907 */
+  APTR Reserved5908; /* 5908 */
+  APTR Reserved5909; /* 5909 */
+  APTR Reserved5910; /* 5910 */
+  APTR Reserved5911; /* 5911 */
+  APTR Reserved5912; /* 5912 */
+  APTR Reserved5913; /* 5913 */
+  APTR Reserved5914; /* 5914 */
+  APTR Reserved5915; /* 5915 */
+  APTR Reserved5916; /* 5916 */
+  APTR Reserved5917; /* 5917 */
+  APTR Reserved5918; /* 5918 */
+  APTR Reserved5919; /* 5919 */
+  APTR Reserved5920; /* 5920 */
+  APTR Reserved5921; /* 5921 */
+  APTR Reserved5922; /* 5922 */
+  APTR Reserved5923; /* 5923 */
+  APTR Reserved5924; /* 5924 */
+  APTR Reserved5925; /* 5925 */
+  APTR Reserved5926; /* 5926 */
+  APTR Reserved5927; /* 5927 */
+  APTR Reserved5928; /* 5928 */
+  APTR Reserved5929; /* 5929 */
+  APTR Reserved5930; /* 5930 */
+  APTR Reserved5931; /* 5931 */
+  APTR Reserved5932; /* 5932 */
+  APTR Reserved5933; /* 5933 */
+  APTR Reserved5934; /* 5934 */
+  APTR Reserved5935; /* 5935 */
+  APTR Reserved5936; /* 5936 */
+  APTR Reserved5937; /* 5937 */
+  APTR Reserved5938; /* 5938 */
+  APTR Reserved5939; /* 5939 */
+  APTR Reserved5940; /* 5940 */
+  APTR Reserved5941; /* 5941 */
+  APTR Reserved5942; /* 5942 */
+  APTR Reserved5943; /* 5943 */
+  APTR Reserved5944; /* 5944 */
+  APTR Reserved5945; /* 5945 */
+  APTR Reserved5946; /* 5946 */
+  APTR Reserved5947; /* 5947 */
+  APTR Reserved5948; /* 5948 */
+  APTR Reserved5949; /* 5949 */
+  APTR Reserved5950; /* 5950 */
+  APTR Reserved5951; /* 5951 */
+  APTR Reserved5952; /* 5952 */
+  APTR Reserved5953; /* 5953 */
+  APTR Reserved5954; /* 5954 */
+  APTR Reserved5955; /* 5955 */
+  APTR Reserved5956; /* 5956 */
+  APTR Reserved5957; /* 5957 */
+  APTR Reserved5958; /* 5958 */
+  APTR Reserved5959; /* 5959 */
+  APTR Reserved5960; /* 5960 */
+  APTR Reserved5961; /* 5961 */
+  APTR Reserved5962; /* 5962 */
+  APTR Reserved5963; /* 5963 */
+  APTR Reserved5964; /* 5964 */
+  APTR Reserved5965; /* 5965 */
+  APTR Reserved5966; /* 5966 */
+  APTR Reserved5967; /* 5967 */
+  APTR Reserved5968; /* 5968 */
+  APTR Reserved5969; /* 5969 */
+  APTR Reserved5970; /* 5970 */
+  APTR Reserved5971; /* 5971 */
+  APTR Reserved5972; /* 5972 */
+  APTR Reserved5973; /* 5973 */
+  KRVN_PARAM *(*KRVN_PARAM_BLD_to_param)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld); /* 5974 */
+  int (*KRVN_PARAM_BLD_push_int)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, int val); /* 5975 */
+  int (*KRVN_PARAM_BLD_push_uint)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, unsigned int val); /* 5976 */
+  int (*KRVN_PARAM_BLD_push_long)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, long val); /* 5977 */
+  int (*KRVN_PARAM_BLD_push_ulong)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, unsigned long val); /* 5978 */
+  int (*KRVN_PARAM_BLD_push_int32)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, int32_t val); /* 5979 */
+  int (*KRVN_PARAM_BLD_push_uint32)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, uint32_t val); /* 5980 */
+  int (*KRVN_PARAM_BLD_push_int64)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, int64_t val); /* 5981 */
+  int (*KRVN_PARAM_BLD_push_uint64)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, uint64_t val); /* 5982 */
+  int (*KRVN_PARAM_BLD_push_size_t)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, size_t val); /* 5983 */
+  int (*KRVN_PARAM_BLD_push_double)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, double val); /* 5984 */
+  int (*KRVN_PARAM_BLD_push_BN)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, const BIGNUM *bn); /* 5985 */
+  int (*KRVN_PARAM_BLD_push_BN_pad)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, const BIGNUM *bn, size_t sz); /* 5986 */
+  int (*KRVN_PARAM_BLD_push_utf8_string)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, const char *buf, size_t bsize); /* 5987 */
+  int (*KRVN_PARAM_BLD_push_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, char *buf, size_t bsize); /* 5988 */
+  int (*KRVN_PARAM_BLD_push_octet_string)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, const void *buf, size_t bsize); /* 5989 */
+  int (*KRVN_PARAM_BLD_push_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, void *buf, size_t bsize); /* 5990 */
+  KRVN_PARAM_BLD *(*KRVN_PARAM_BLD_new)(struct QuorixIFace *Self); /* 5991 */
+  void (*KRVN_PARAM_BLD_free)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld); /* 5992 */
+  APTR Reserved5993; /* 5993 */
+  APTR Reserved5994; /* 5994 */
+  APTR Reserved5995; /* 5995 */
+  APTR Reserved5996; /* 5996 */
+  APTR Reserved5997; /* 5997 */
+  APTR Reserved5998; /* 5998 */
+  APTR Reserved5999; /* 5999 */
+  APTR Reserved6000; /* 6000 */
+  APTR Reserved6001; /* 6001 */
+  APTR Reserved6002; /* 6002 */
+  APTR Reserved6003; /* 6003 */
+  APTR Reserved6004; /* 6004 */
+  APTR Reserved6005; /* 6005 */
+  APTR Reserved6006; /* 6006 */
+  APTR Reserved6007; /* 6007 */
+  APTR Reserved6008; /* 6008 */
+  APTR Reserved6009; /* 6009 */
+  APTR Reserved6010; /* 6010 */
+  APTR Reserved6011; /* 6011 */
+  APTR Reserved6012; /* 6012 */
+  APTR Reserved6013; /* 6013 */
+  APTR Reserved6014; /* 6014 */
+  APTR Reserved6015; /* 6015 */
+  APTR Reserved6016; /* 6016 */
+  APTR Reserved6017; /* 6017 */
+  APTR Reserved6018; /* 6018 */
+  APTR Reserved6019; /* 6019 */
+  APTR Reserved6020; /* 6020 */
+  APTR Reserved6021; /* 6021 */
+  APTR Reserved6022; /* 6022 */
+  APTR Reserved6023; /* 6023 */
+  APTR Reserved6024; /* 6024 */
+  APTR Reserved6025; /* 6025 */
+  APTR Reserved6026; /* 6026 */
+  APTR Reserved6027; /* 6027 */
+  APTR Reserved6028; /* 6028 */
+  APTR Reserved6029; /* 6029 */
+  APTR Reserved6030; /* 6030 */
+  APTR Reserved6031; /* 6031 */
+  APTR Reserved6032; /* 6032 */
+  APTR Reserved6033; /* 6033 */
+  APTR Reserved6034; /* 6034 */
+  APTR Reserved6035; /* 6035 */
+  APTR Reserved6036; /* 6036 */
+  APTR Reserved6037; /* 6037 */
+  APTR Reserved6038; /* 6038 */
+  APTR Reserved6039; /* 6039 */
+  APTR Reserved6040; /* 6040 */
+  APTR Reserved6041; /* 6041 */
+  APTR Reserved6042; /* 6042 */
+  APTR Reserved6043; /* 6043 */
+  int (*KRVN_PARAM_modified)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6044 */
+  void (*KRVN_PARAM_set_all_not_modified)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6045 */
+  APTR Reserved6046; /* 6046 */
+  APTR Reserved6047; /* 6047 */
+  APTR Reserved6048; /* 6048 */
+  APTR Reserved6049; /* 6049 */
+  APTR Reserved6050; /* 6050 */
+  APTR Reserved6051; /* 6051 */
+  APTR Reserved6052; /* 6052 */
+  APTR Reserved6053; /* 6053 */
+  APTR Reserved6054; /* 6054 */
+  APTR Reserved6055; /* 6055 */
+  APTR Reserved6056; /* 6056 */
+  APTR Reserved6057; /* 6057 */
+  APTR Reserved6058; /* 6058 */
+  APTR Reserved6059; /* 6059 */
+  APTR Reserved6060; /* 6060 */
+  APTR Reserved6061; /* 6061 */
+  APTR Reserved6062; /* 6062 */
+  APTR Reserved6063; /* 6063 */
+  APTR Reserved6064; /* 6064 */
+  APTR Reserved6065; /* 6065 */
+  APTR Reserved6066; /* 6066 */
+  APTR Reserved6067; /* 6067 */
+  APTR Reserved6068; /* 6068 */
+  APTR Reserved6069; /* 6069 */
+  APTR Reserved6070; /* 6070 */
+  APTR Reserved6071; /* 6071 */
+  APTR Reserved6072; /* 6072 */
+  APTR Reserved6073; /* 6073 */
+  APTR Reserved6074; /* 6074 */
+  APTR Reserved6075; /* 6075 */
+  int (*KRVN_PARAM_BLD_push_time_t)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, time_t val); /* 6076 */
+  KRVN_PARAM *(*KRVN_PARAM_construct_time_t)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, time_t *buf); /* 6077 */
+  int (*KRVN_PARAM_get_time_t)(struct QuorixIFace *Self, const KRVN_PARAM *p, time_t *val); /* 6078 */
+  int (*KRVN_PARAM_set_time_t)(struct QuorixIFace *Self, KRVN_PARAM *p, time_t val); /* 6079 */
+  APTR Reserved6080; /* 6080 */
+  APTR Reserved6081; /* 6081 */
+  APTR Reserved6082; /* 6082 */
+  APTR Reserved6083; /* 6083 */
+  APTR Reserved6084; /* 6084 */
+  APTR Reserved6085; /* 6085 */
+  APTR Reserved6086; /* 6086 */
+  APTR Reserved6087; /* 6087 */
+  APTR Reserved6088; /* 6088 */
+  APTR Reserved6089; /* 6089 */
+  APTR Reserved6090; /* 6090 */
+  APTR Reserved6091; /* 6091 */
+  APTR Reserved6092; /* 6092 */
+  APTR Reserved6093; /* 6093 */
+  APTR Reserved6094; /* 6094 */
+  APTR Reserved6095; /* 6095 */
+  APTR Reserved6096; /* 6096 */
+  APTR Reserved6097; /* 6097 */
+  APTR Reserved6098; /* 6098 */
+  APTR Reserved6099; /* 6099 */
+  APTR Reserved6100; /* 6100 */
+  APTR Reserved6101; /* 6101 */
+  APTR Reserved6102; /* 6102 */
+  APTR Reserved6103; /* 6103 */
+  APTR Reserved6104; /* 6104 */
+  APTR Reserved6105; /* 6105 */
+  APTR Reserved6106; /* 6106 */
+  APTR Reserved6107; /* 6107 */
+  APTR Reserved6108; /* 6108 */
+  APTR Reserved6109; /* 6109 */
+  APTR Reserved6110; /* 6110 */
+  APTR Reserved6111; /* 6111 */
+  APTR Reserved6112; /* 6112 */
+  APTR Reserved6113; /* 6113 */
+  APTR Reserved6114; /* 6114 */
+  APTR Reserved6115; /* 6115 */
+  APTR Reserved6116; /* 6116 */
+  APTR Reserved6117; /* 6117 */
+  APTR Reserved6118; /* 6118 */
+  APTR Reserved6119; /* 6119 */
+  APTR Reserved6120; /* 6120 */
+  APTR Reserved6121; /* 6121 */
+  APTR Reserved6122; /* 6122 */
+  APTR Reserved6123; /* 6123 */
+  APTR Reserved6124; /* 6124 */
+  APTR Reserved6125; /* 6125 */
+  APTR Reserved6126; /* 6126 */
+  APTR Reserved6127; /* 6127 */
+  APTR Reserved6128; /* 6128 */
+  APTR Reserved6129; /* 6129 */
+  APTR Reserved6130; /* 6130 */
+  APTR Reserved6131; /* 6131 */
+  APTR Reserved6132; /* 6132 */
+  APTR Reserved6133; /* 6133 */
+  APTR Reserved6134; /* 6134 */
+  APTR Reserved6135; /* 6135 */
+  APTR Reserved6136; /* 6136 */
+  APTR Reserved6137; /* 6137 */
+  APTR Reserved6138; /* 6138 */
+  APTR Reserved6139; /* 6139 */
+  APTR Reserved6140; /* 6140 */
+  APTR Reserved6141; /* 6141 */
+  APTR Reserved6142; /* 6142 */
+  APTR Reserved6143; /* 6143 */
+  APTR Reserved6144; /* 6144 */
+  APTR Reserved6145; /* 6145 */
+  APTR Reserved6146; /* 6146 */
+  APTR Reserved6147; /* 6147 */
+  APTR Reserved6148; /* 6148 */
+  APTR Reserved6149; /* 6149 */
+  APTR Reserved6150; /* 6150 */
+  APTR Reserved6151; /* 6151 */
+  APTR Reserved6152; /* 6152 */
+  APTR Reserved6153; /* 6153 */
+  APTR Reserved6154; /* 6154 */
+  APTR Reserved6155; /* 6155 */
+  APTR Reserved6156; /* 6156 */
+  APTR Reserved6157; /* 6157 */
+  APTR Reserved6158; /* 6158 */
+  APTR Reserved6159; /* 6159 */
+  APTR Reserved6160; /* 6160 */
+  APTR Reserved6161; /* 6161 */
+  APTR Reserved6162; /* 6162 */
+  APTR Reserved6163; /* 6163 */
+  APTR Reserved6164; /* 6164 */
+  APTR Reserved6165; /* 6165 */
+  APTR Reserved6166; /* 6166 */
+  APTR Reserved6167; /* 6167 */
+  APTR Reserved6168; /* 6168 */
+  APTR Reserved6169; /* 6169 */
+  APTR Reserved6170; /* 6170 */
+  APTR Reserved6171; /* 6171 */
+  APTR Reserved6172; /* 6172 */
+  APTR Reserved6173; /* 6173 */
+  APTR Reserved6174; /* 6174 */
+  APTR Reserved6175; /* 6175 */
+  APTR Reserved6176; /* 6176 */
+  APTR Reserved6177; /* 6177 */
+  APTR Reserved6178; /* 6178 */
+  APTR Reserved6179; /* 6179 */
+  APTR Reserved6180; /* 6180 */
+  APTR Reserved6181; /* 6181 */
+  APTR Reserved6182; /* 6182 */
+  APTR Reserved6183; /* 6183 */
+  APTR Reserved6184; /* 6184 */
+  APTR Reserved6185; /* 6185 */
+  APTR Reserved6186; /* 6186 */
+  APTR Reserved6187; /* 6187 */
+  APTR Reserved6188; /* 6188 */
+  APTR Reserved6189; /* 6189 */
+  APTR Reserved6190; /* 6190 */
+  APTR Reserved6191; /* 6191 */
+  APTR Reserved6192; /* 6192 */
+  APTR Reserved6193; /* 6193 */
+  APTR Reserved6194; /* 6194 */
+  APTR Reserved6195; /* 6195 */
+  APTR Reserved6196; /* 6196 */
+  APTR Reserved6197; /* 6197 */
+  APTR Reserved6198; /* 6198 */
+  APTR Reserved6199; /* 6199 */
+  APTR Reserved6200; /* 6200 */
+  APTR Reserved6201; /* 6201 */
+  APTR Reserved6202; /* 6202 */
+  APTR Reserved6203; /* 6203 */
+  APTR Reserved6204; /* 6204 */
+  APTR Reserved6205; /* 6205 */
+  APTR Reserved6206; /* 6206 */
+  APTR Reserved6207; /* 6207 */
+  APTR Reserved6208; /* 6208 */
+  APTR Reserved6209; /* 6209 */
+  APTR Reserved6210; /* 6210 */
+  APTR Reserved6211; /* 6211 */
+  APTR Reserved6212; /* 6212 */
+  APTR Reserved6213; /* 6213 */
+  APTR Reserved6214; /* 6214 */
+  APTR Reserved6215; /* 6215 */
+  APTR Reserved6216; /* 6216 */
+  APTR Reserved6217; /* 6217 */
+  APTR Reserved6218; /* 6218 */
+  APTR Reserved6219; /* 6219 */
+  APTR Reserved6220; /* 6220 */
+  APTR Reserved6221; /* 6221 */
+  APTR Reserved6222; /* 6222 */
+  int (*KRVN_PARAM_get_utf8_string_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char **val); /* 6223 */
+  int (*KRVN_PARAM_get_octet_string_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 6224 */
+  APTR Reserved6225; /* 6225 */
+  APTR Reserved6226; /* 6226 */
+  APTR Reserved6227; /* 6227 */
+  APTR Reserved6228; /* 6228 */
+  APTR Reserved6229; /* 6229 */
+  APTR Reserved6230; /* 6230 */
+  APTR Reserved6231; /* 6231 */
+  APTR Reserved6232; /* 6232 */
+  APTR Reserved6233; /* 6233 */
+  APTR Reserved6234; /* 6234 */
+  APTR Reserved6235; /* 6235 */
+  APTR Reserved6236; /* 6236 */
+  APTR Reserved6237; /* 6237 */
+  APTR Reserved6238; /* 6238 */
+  APTR Reserved6239; /* 6239 */
+  APTR Reserved6240; /* 6240 */
+  APTR Reserved6241; /* 6241 */
+  APTR Reserved6242; /* 6242 */
+  APTR Reserved6243; /* 6243 */
+  APTR Reserved6244; /* 6244 */
+  APTR Reserved6245; /* 6245 */
+  APTR Reserved6246; /* 6246 */
+  APTR Reserved6247; /* 6247 */
+  APTR Reserved6248; /* 6248 */
+  APTR Reserved6249; /* 6249 */
+  APTR Reserved6250; /* 6250 */
+  APTR Reserved6251; /* 6251 */
+  APTR Reserved6252; /* 6252 */
+  APTR Reserved6253; /* 6253 */
+  APTR Reserved6254; /* 6254 */
+  APTR Reserved6255; /* 6255 */
+  APTR Reserved6256; /* 6256 */
+  APTR Reserved6257; /* 6257 */
+  APTR Reserved6258; /* 6258 */
+  APTR Reserved6259; /* 6259 */
+  APTR Reserved6260; /* 6260 */
+  APTR Reserved6261; /* 6261 */
+  APTR Reserved6262; /* 6262 */
+  APTR Reserved6263; /* 6263 */
+  APTR Reserved6264; /* 6264 */
+  APTR Reserved6265; /* 6265 */
+  APTR Reserved6266; /* 6266 */
+  APTR Reserved6267; /* 6267 */
+  APTR Reserved6268; /* 6268 */
+  APTR Reserved6269; /* 6269 */
+  APTR Reserved6270; /* 6270 */
+  APTR Reserved6271; /* 6271 */
+  APTR Reserved6272; /* 6272 */
+  APTR Reserved6273; /* 6273 */
+  APTR Reserved6274; /* 6274 */
+  APTR Reserved6275; /* 6275 */
+  APTR Reserved6276; /* 6276 */
+  APTR Reserved6277; /* 6277 */
+  APTR Reserved6278; /* 6278 */
+  APTR Reserved6279; /* 6279 */
+  APTR Reserved6280; /* 6280 */
+  APTR Reserved6281; /* 6281 */
+  APTR Reserved6282; /* 6282 */
+  APTR Reserved6283; /* 6283 */
+  APTR Reserved6284; /* 6284 */
+  APTR Reserved6285; /* 6285 */
+  APTR Reserved6286; /* 6286 */
+  APTR Reserved6287; /* 6287 */
+  APTR Reserved6288; /* 6288 */
+  APTR Reserved6289; /* 6289 */
+  APTR Reserved6290; /* 6290 */
+  APTR Reserved6291; /* 6291 */
+  APTR Reserved6292; /* 6292 */
+  APTR Reserved6293; /* 6293 */
+  APTR Reserved6294; /* 6294 */
+  APTR Reserved6295; /* 6295 */
+  APTR Reserved6296; /* 6296 */
+  APTR Reserved6297; /* 6297 */
+  APTR Reserved6298; /* 6298 */
+  APTR Reserved6299; /* 6299 */
+  APTR Reserved6300; /* 6300 */
+  APTR Reserved6301; /* 6301 */
+  APTR Reserved6302; /* 6302 */
+  APTR Reserved6303; /* 6303 */
+  APTR Reserved6304; /* 6304 */
+  APTR Reserved6305; /* 6305 */
+  APTR Reserved6306; /* 6306 */
+  APTR Reserved6307; /* 6307 */
+  APTR Reserved6308; /* 6308 */
+  APTR Reserved6309; /* 6309 */
+  APTR Reserved6310; /* 6310 */
+  APTR Reserved6311; /* 6311 */
+  APTR Reserved6312; /* 6312 */
+  int (*BN_mod_exp_mont_consttime_x2)(struct QuorixIFace *Self, BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2, const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2, BN_MONT_CTX *in_mont2, BN_CTX *ctx); /* 6313 */
+  APTR Reserved6314; /* 6314 */
+  APTR Reserved6315; /* 6315 */
+  APTR Reserved6316; /* 6316 */
+  APTR Reserved6317; /* 6317 */
+  APTR Reserved6318; /* 6318 */
+  APTR Reserved6319; /* 6319 */
+  APTR Reserved6320; /* 6320 */
+  APTR Reserved6321; /* 6321 */
+  APTR Reserved6322; /* 6322 */
+  APTR Reserved6323; /* 6323 */
+  APTR Reserved6324; /* 6324 */
+  APTR Reserved6325; /* 6325 */
+  APTR Reserved6326; /* 6326 */
+  APTR Reserved6327; /* 6327 */
+  APTR Reserved6328; /* 6328 */
+  APTR Reserved6329; /* 6329 */
+  APTR Reserved6330; /* 6330 */
+  APTR Reserved6331; /* 6331 */
+  APTR Reserved6332; /* 6332 */
+  APTR Reserved6333; /* 6333 */
+  APTR Reserved6334; /* 6334 */
+  APTR Reserved6335; /* 6335 */
+  APTR Reserved6336; /* 6336 */
+  APTR Reserved6337; /* 6337 */
+  APTR Reserved6338; /* 6338 */
+  APTR Reserved6339; /* 6339 */
+  APTR Reserved6340; /* 6340 */
+  APTR Reserved6341; /* 6341 */
+  APTR Reserved6342; /* 6342 */
+  APTR Reserved6343; /* 6343 */
+  APTR Reserved6344; /* 6344 */
+  APTR Reserved6345; /* 6345 */
+  APTR Reserved6346; /* 6346 */
+  APTR Reserved6347; /* 6347 */
+  APTR Reserved6348; /* 6348 */
+  APTR Reserved6349; /* 6349 */
+  APTR Reserved6350; /* 6350 */
+  APTR Reserved6351; /* 6351 */
+  int (*KORVANE_sk_find_all)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data, int *pnum); /* 6352 */
+  APTR Reserved6353; /* 6353 */
+  KRVN_PARAM *(*KRVN_PARAM_dup)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6354 */
+  KRVN_PARAM *(*KRVN_PARAM_merge)(struct QuorixIFace *Self, const KRVN_PARAM *p1, const KRVN_PARAM *p2); /* 6355 */
+  void (*KRVN_PARAM_free)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6356 */
+  APTR Reserved6357; /* 6357 */
+  APTR Reserved6358; /* 6358 */
+  APTR Reserved6359; /* 6359 */
+  APTR Reserved6360; /* 6360 */
+  APTR Reserved6361; /* 6361 */
+  APTR Reserved6362; /* 6362 */
+  APTR Reserved6363; /* 6363 */
+  APTR Reserved6364; /* 6364 */
+  APTR Reserved6365; /* 6365 */
+  APTR Reserved6366; /* 6366 */
+  APTR Reserved6367; /* 6367 */
+  APTR Reserved6368; /* 6368 */
+  APTR Reserved6369; /* 6369 */
+  APTR Reserved6370; /* 6370 */
+  APTR Reserved6371; /* 6371 */
+  APTR Reserved6372; /* 6372 */
+  APTR Reserved6373; /* 6373 */
+  APTR Reserved6374; /* 6374 */
+  APTR Reserved6375; /* 6375 */
+  APTR Reserved6376; /* 6376 */
+  APTR Reserved6377; /* 6377 */
+  APTR Reserved6378; /* 6378 */
+  APTR Reserved6379; /* 6379 */
+  APTR Reserved6380; /* 6380 */
+  APTR Reserved6381; /* 6381 */
+  APTR Reserved6382; /* 6382 */
+  APTR Reserved6383; /* 6383 */
+  APTR Reserved6384; /* 6384 */
+  APTR Reserved6385; /* 6385 */
+  APTR Reserved6386; /* 6386 */
+  APTR Reserved6387; /* 6387 */
+  APTR Reserved6388; /* 6388 */
+  APTR Reserved6389; /* 6389 */
+  APTR Reserved6390; /* 6390 */
+  APTR Reserved6391; /* 6391 */
+  APTR Reserved6392; /* 6392 */
+  APTR Reserved6393; /* 6393 */
+  APTR Reserved6394; /* 6394 */
+  APTR Reserved6395; /* 6395 */
+  APTR Reserved6396; /* 6396 */
+  APTR Reserved6397; /* 6397 */
+  APTR Reserved6398; /* 6398 */
+  APTR Reserved6399; /* 6399 */
+  APTR Reserved6400; /* 6400 */
+  APTR Reserved6401; /* 6401 */
+  APTR Reserved6402; /* 6402 */
+  APTR Reserved6403; /* 6403 */
+  APTR Reserved6404; /* 6404 */
+  APTR Reserved6405; /* 6405 */
+  APTR Reserved6406; /* 6406 */
+  APTR Reserved6407; /* 6407 */
+  APTR Reserved6408; /* 6408 */
+  APTR Reserved6409; /* 6409 */
+  APTR Reserved6410; /* 6410 */
+  APTR Reserved6411; /* 6411 */
+  ASN1_VALUE *(*ASN1_item_new_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6412 */
+  void *(*ASN1_item_d2i_bio_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, BIO *in, void *x, KRVN_LIB_CTX *libctx, const char *propq); /* 6413 */
+  ASN1_VALUE *(*ASN1_item_d2i_ex)(struct QuorixIFace *Self, ASN1_VALUE **val, const unsigned char **in, long len, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6414 */
+  int (*ASN1_TIME_print_ex)(struct QuorixIFace *Self, BIO *bp, const ASN1_TIME *tm, unsigned long flags); /* 6415 */
+  APTR Reserved6416; /* 6416 */
+  APTR Reserved6417; /* 6417 */
+  APTR Reserved6418; /* 6418 */
+  APTR Reserved6419; /* 6419 */
+  APTR Reserved6420; /* 6420 */
+  APTR Reserved6421; /* 6421 */
+  APTR Reserved6422; /* 6422 */
+  APTR Reserved6423; /* 6423 */
+  APTR Reserved6424; /* 6424 */
+  APTR Reserved6425; /* 6425 */
+  int (*BN_are_coprime)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 6426 */
+  APTR Reserved6427; /* 6427 */
+  APTR Reserved6428; /* 6428 */
+  APTR Reserved6429; /* 6429 */
+  APTR Reserved6430; /* 6430 */
+  APTR Reserved6431; /* 6431 */
+  APTR Reserved6432; /* 6432 */
+  APTR Reserved6433; /* 6433 */
+  APTR Reserved6434; /* 6434 */
+  APTR Reserved6435; /* 6435 */
+  APTR Reserved6436; /* 6436 */
+  APTR Reserved6437; /* 6437 */
+  APTR Reserved6438; /* 6438 */
+  APTR Reserved6439; /* 6439 */
+  APTR Reserved6440; /* 6440 */
+  APTR Reserved6441; /* 6441 */
+  APTR Reserved6442; /* 6442 */
+  APTR Reserved6443; /* 6443 */
+  APTR Reserved6444; /* 6444 */
+  APTR Reserved6445; /* 6445 */
+  APTR Reserved6446; /* 6446 */
+  APTR Reserved6447; /* 6447 */
+  APTR Reserved6448; /* 6448 */
+  APTR Reserved6449; /* 6449 */
+  APTR Reserved6450; /* 6450 */
+  APTR Reserved6451; /* 6451 */
+  APTR Reserved6452; /* 6452 */
+  APTR Reserved6453; /* 6453 */
+  APTR Reserved6454; /* 6454 */
+  APTR Reserved6455; /* 6455 */
+  APTR Reserved6456; /* 6456 */
+  APTR Reserved6457; /* 6457 */
+  APTR Reserved6458; /* 6458 */
+  APTR Reserved6459; /* 6459 */
+  APTR Reserved6460; /* 6460 */
+  APTR Reserved6461; /* 6461 */
+  APTR Reserved6462; /* 6462 */
+  APTR Reserved6463; /* 6463 */
+  APTR Reserved6464; /* 6464 */
+  APTR Reserved6465; /* 6465 */
+  APTR Reserved6466; /* 6466 */
+  APTR Reserved6467; /* 6467 */
+  APTR Reserved6468; /* 6468 */
+  APTR Reserved6469; /* 6469 */
+  APTR Reserved6470; /* 6470 */
+  APTR Reserved6471; /* 6471 */
+  APTR Reserved6472; /* 6472 */
+  APTR Reserved6473; /* 6473 */
+  APTR Reserved6474; /* 6474 */
+  APTR Reserved6475; /* 6475 */
+  APTR Reserved6476; /* 6476 */
+  APTR Reserved6477; /* 6477 */
+  APTR Reserved6478; /* 6478 */
+  APTR Reserved6479; /* 6479 */
+  APTR Reserved6480; /* 6480 */
+  APTR Reserved6481; /* 6481 */
+  APTR Reserved6482; /* 6482 */
+  APTR Reserved6483; /* 6483 */
+  APTR Reserved6484; /* 6484 */
+  APTR Reserved6485; /* 6485 */
+  APTR Reserved6486; /* 6486 */
+  APTR Reserved6487; /* 6487 */
+  APTR Reserved6488; /* 6488 */
+  BIGNUM *(*BN_signed_bin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6489 */
+  int (*BN_signed_bn2bin)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6490 */
+  BIGNUM *(*BN_signed_lebin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6491 */
+  int (*BN_signed_bn2lebin)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6492 */
+  BIGNUM *(*BN_signed_native2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6493 */
+  int (*BN_signed_bn2native)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6494 */
+  APTR Reserved6495; /* 6495 */
+  APTR Reserved6496; /* 6496 */
+  APTR Reserved6497; /* 6497 */
+  APTR Reserved6498; /* 6498 */
+  APTR Reserved6499; /* 6499 */
+  APTR Reserved6500; /* 6500 */
+  APTR Reserved6501; /* 6501 */
+  APTR Reserved6502; /* 6502 */
+  APTR Reserved6503; /* 6503 */
+  APTR Reserved6504; /* 6504 */
+  APTR Reserved6505; /* 6505 */
+  APTR Reserved6506; /* 6506 */
+  APTR Reserved6507; /* 6507 */
+  APTR Reserved6508; /* 6508 */
+  APTR Reserved6509; /* 6509 */
+  APTR Reserved6510; /* 6510 */
+  APTR Reserved6511; /* 6511 */
+  APTR Reserved6512; /* 6512 */
+  APTR Reserved6513; /* 6513 */
+  APTR Reserved6514; /* 6514 */
+  APTR Reserved6515; /* 6515 */
+  APTR Reserved6516; /* 6516 */
+  APTR Reserved6517; /* 6517 */
+  APTR Reserved6518; /* 6518 */
+  APTR Reserved6519; /* 6519 */
+  APTR Reserved6520; /* 6520 */
+  APTR Reserved6521; /* 6521 */
+  APTR Reserved6522; /* 6522 */
+  APTR Reserved6523; /* 6523 */
+  APTR Reserved6524; /* 6524 */
+  APTR Reserved6525; /* 6525 */
+  APTR Reserved6526; /* 6526 */
+  APTR Reserved6527; /* 6527 */
+  APTR Reserved6528; /* 6528 */
+  APTR Reserved6529; /* 6529 */
+  APTR Reserved6530; /* 6530 */
+  APTR Reserved6531; /* 6531 */
+  APTR Reserved6532; /* 6532 */
+  APTR Reserved6533; /* 6533 */
+  APTR Reserved6534; /* 6534 */
+  APTR Reserved6535; /* 6535 */
+  APTR Reserved6536; /* 6536 */
+  APTR Reserved6537; /* 6537 */
+  APTR Reserved6538; /* 6538 */
+  APTR Reserved6539; /* 6539 */
+  APTR Reserved6540; /* 6540 */
+  APTR Reserved6541; /* 6541 */
+  APTR Reserved6542; /* 6542 */
+  APTR Reserved6543; /* 6543 */
+  APTR Reserved6544; /* 6544 */
+  APTR Reserved6545; /* 6545 */
+  APTR Reserved6546; /* 6546 */
+  APTR Reserved6547; /* 6547 */
+  APTR Reserved6548; /* 6548 */
+  APTR Reserved6549; /* 6549 */
+  APTR Reserved6550; /* 6550 */
+  APTR Reserved6551; /* 6551 */
+  APTR Reserved6552; /* 6552 */
+  APTR Reserved6553; /* 6553 */
+  APTR Reserved6554; /* 6554 */
+  APTR Reserved6555; /* 6555 */
+  APTR Reserved6556; /* 6556 */
+  APTR Reserved6557; /* 6557 */
+  APTR Reserved6558; /* 6558 */
+  APTR Reserved6559; /* 6559 */
+  APTR Reserved6560; /* 6560 */
+  APTR Reserved6561; /* 6561 */
+  APTR Reserved6562; /* 6562 */
+  APTR Reserved6563; /* 6563 */
+  APTR Reserved6564; /* 6564 */
+  APTR Reserved6565; /* 6565 */
+  APTR Reserved6566; /* 6566 */
+  void *(*ASN1_item_unpack_ex)(struct QuorixIFace *Self, const ASN1_STRING *oct, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6567 */
+  APTR Reserved6568; /* 6568 */
+  APTR Reserved6569; /* 6569 */
+  APTR Reserved6570; /* 6570 */
+  APTR Reserved6571; /* 6571 */
+  APTR Reserved6572; /* 6572 */
+  APTR Reserved6573; /* 6573 */
+  APTR Reserved6574; /* 6574 */
+  APTR Reserved6575; /* 6575 */
+  APTR Reserved6576; /* 6576 */
+  APTR Reserved6577; /* 6577 */
+  APTR Reserved6578; /* 6578 */
+  APTR Reserved6579; /* 6579 */
+  APTR Reserved6580; /* 6580 */
+  APTR Reserved6581; /* 6581 */
+  APTR Reserved6582; /* 6582 */
+  APTR Reserved6583; /* 6583 */
+  APTR Reserved6584; /* 6584 */
+  APTR Reserved6585; /* 6585 */
+  APTR Reserved6586; /* 6586 */
+  APTR Reserved6587; /* 6587 */
+  APTR Reserved6588; /* 6588 */
+  APTR Reserved6589; /* 6589 */
+  APTR Reserved6590; /* 6590 */
+  APTR Reserved6591; /* 6591 */
+  APTR Reserved6592; /* 6592 */
+  APTR Reserved6593; /* 6593 */
+  APTR Reserved6594; /* 6594 */
+  APTR Reserved6595; /* 6595 */
+  APTR Reserved6596; /* 6596 */
+  APTR Reserved6597; /* 6597 */
+  APTR Reserved6598; /* 6598 */
+  APTR Reserved6599; /* 6599 */
+  APTR Reserved6600; /* 6600 */
+  APTR Reserved6601; /* 6601 */
+  KORVANE_LHASH *(*KORVANE_LH_set_thunks)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_HASHFUNCTHUNK hw, KORVANE_LH_COMPFUNCTHUNK cw, KORVANE_LH_DOALL_FUNC_THUNK daw, KORVANE_LH_DOALL_FUNCARG_THUNK daaw); /* 6602 */
+  void (*KORVANE_LH_doall_arg_thunk)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNCARG_THUNK daaw, KORVANE_LH_DOALL_FUNCARG fn, void *arg); /* 6603 */
+  APTR Reserved6604; /* 6604 */
+  APTR Reserved6605; /* 6605 */
+  APTR Reserved6606; /* 6606 */
+  APTR Reserved6607; /* 6607 */
+  APTR Reserved6608; /* 6608 */
+  APTR Reserved6609; /* 6609 */
+  APTR Reserved6610; /* 6610 */
+  APTR Reserved6611; /* 6611 */
+  APTR Reserved6612; /* 6612 */
+  APTR Reserved6613; /* 6613 */
+  APTR Reserved6614; /* 6614 */
+  APTR Reserved6615; /* 6615 */
+  APTR Reserved6616; /* 6616 */
+  APTR Reserved6617; /* 6617 */
+  APTR Reserved6618; /* 6618 */
+  APTR Reserved6619; /* 6619 */
+  APTR Reserved6620; /* 6620 */
+  APTR Reserved6621; /* 6621 */
+  APTR Reserved6622; /* 6622 */
+  APTR Reserved6623; /* 6623 */
+  APTR Reserved6624; /* 6624 */
+  APTR Reserved6625; /* 6625 */
+  APTR Reserved6626; /* 6626 */
+  APTR Reserved6627; /* 6627 */
+  APTR Reserved6628; /* 6628 */
+  APTR Reserved6629; /* 6629 */
+  APTR Reserved6630; /* 6630 */
+  APTR Reserved6631; /* 6631 */
+  APTR Reserved6632; /* 6632 */
+  APTR Reserved6633; /* 6633 */
+  APTR Reserved6634; /* 6634 */
+  APTR Reserved6635; /* 6635 */
+  APTR Reserved6636; /* 6636 */
+  APTR Reserved6637; /* 6637 */
+  APTR Reserved6638; /* 6638 */
+  APTR Reserved6639; /* 6639 */
+  APTR Reserved6640; /* 6640 */
+  APTR Reserved6641; /* 6641 */
+  APTR Reserved6642; /* 6642 */
+  APTR Reserved6643; /* 6643 */
+  APTR Reserved6644; /* 6644 */
+  APTR Reserved6645; /* 6645 */
+  APTR Reserved6646; /* 6646 */
+  APTR Reserved6647; /* 6647 */
+  APTR Reserved6648; /* 6648 */
+  APTR Reserved6649; /* 6649 */
+  APTR Reserved6650; /* 6650 */
+  APTR Reserved6651; /* 6651 */
+  APTR Reserved6652; /* 6652 */
+  APTR Reserved6653; /* 6653 */
+  APTR Reserved6654; /* 6654 */
+  APTR Reserved6655; /* 6655 */
+  APTR Reserved6656; /* 6656 */
+  APTR Reserved6657; /* 6657 */
+  APTR Reserved6658; /* 6658 */
+  APTR Reserved6659; /* 6659 */
+  APTR Reserved6660; /* 6660 */
+  APTR Reserved6661; /* 6661 */
+  APTR Reserved6662; /* 6662 */
+  APTR Reserved6663; /* 6663 */
+  APTR Reserved6664; /* 6664 */
+  APTR Reserved6665; /* 6665 */
+  APTR Reserved6666; /* 6666 */
+  APTR Reserved6667; /* 6667 */
+  APTR Reserved6668; /* 6668 */
+  APTR Reserved6669; /* 6669 */
+  APTR Reserved6670; /* 6670 */
+  APTR Reserved6671; /* 6671 */
+  APTR Reserved6672; /* 6672 */
+  APTR Reserved6673; /* 6673 */
+  APTR Reserved6674; /* 6674 */
+  APTR Reserved6675; /* 6675 */
+  APTR Reserved6676; /* 6676 */
+  APTR Reserved6677; /* 6677 */
+  APTR Reserved6678; /* 6678 */
+  APTR Reserved6679; /* 6679 */
+  APTR Reserved6680; /* 6680 */
+  APTR Reserved6681; /* 6681 */
+  APTR Reserved6682; /* 6682 */
+  APTR Reserved6683; /* 6683 */
+  APTR Reserved6684; /* 6684 */
+  APTR Reserved6685; /* 6685 */
+  APTR Reserved6686; /* 6686 */
+  APTR Reserved6687; /* 6687 */
+  APTR Reserved6688; /* 6688 */
+  APTR Reserved6689; /* 6689 */
+  APTR Reserved6690; /* 6690 */
+  APTR Reserved6691; /* 6691 */
+  APTR Reserved6692; /* 6692 */
+  APTR Reserved6693; /* 6693 */
+  APTR Reserved6694; /* 6694 */
+  APTR Reserved6695; /* 6695 */
+  APTR Reserved6696; /* 6696 */
+  APTR Reserved6697; /* 6697 */
+  APTR Reserved6698; /* 6698 */
+  APTR Reserved6699; /* 6699 */
+  APTR Reserved6700; /* 6700 */
+  APTR Reserved6701; /* 6701 */
+  APTR Reserved6702; /* 6702 */
+  APTR Reserved6703; /* 6703 */
+  APTR Reserved6704; /* 6704 */
+  APTR Reserved6705; /* 6705 */
+  APTR Reserved6706; /* 6706 */
+  APTR Reserved6707; /* 6707 */
+  APTR Reserved6708; /* 6708 */
+  APTR Reserved6709; /* 6709 */
+  APTR Reserved6710; /* 6710 */
+  APTR Reserved6711; /* 6711 */
+  APTR Reserved6712; /* 6712 */
+  APTR Reserved6713; /* 6713 */
+  APTR Reserved6714; /* 6714 */
+  APTR Reserved6715; /* 6715 */
+  APTR Reserved6716; /* 6716 */
+  APTR Reserved6717; /* 6717 */
+  APTR Reserved6718; /* 6718 */
+  APTR Reserved6719; /* 6719 */
+  APTR Reserved6720; /* 6720 */
+  APTR Reserved6721; /* 6721 */
+  APTR Reserved6722; /* 6722 */
+  APTR Reserved6723; /* 6723 */
+  APTR Reserved6724; /* 6724 */
+  APTR Reserved6725; /* 6725 */
+  APTR Reserved6726; /* 6726 */
+  APTR Reserved6727; /* 6727 */
+  APTR Reserved6728; /* 6728 */
+  APTR Reserved6729; /* 6729 */
+  APTR Reserved6730; /* 6730 */
+  APTR Reserved6731; /* 6731 */
+  APTR Reserved6732; /* 6732 */
+  APTR Reserved6733; /* 6733 */
+  APTR Reserved6734; /* 6734 */
+  APTR Reserved6735; /* 6735 */
+  APTR Reserved6736; /* 6736 */
+  APTR Reserved6737; /* 6737 */
+  APTR Reserved6738; /* 6738 */
+  APTR Reserved6739; /* 6739 */
+  APTR Reserved6740; /* 6740 */
+  APTR Reserved6741; /* 6741 */
+  APTR Reserved6742; /* 6742 */
+  APTR Reserved6743; /* 6743 */
+  APTR Reserved6744; /* 6744 */
+  APTR Reserved6745; /* 6745 */
+  APTR Reserved6746; /* 6746 */
+  APTR Reserved6747; /* 6747 */
+  APTR Reserved6748; /* 6748 */
+  APTR Reserved6749; /* 6749 */
+  APTR Reserved6750; /* 6750 */
+  APTR Reserved6751; /* 6751 */
+  APTR Reserved6752; /* 6752 */
+  APTR Reserved6753; /* 6753 */
+  APTR Reserved6754; /* 6754 */
+  APTR Reserved6755; /* 6755 */
+  APTR Reserved6756; /* 6756 */
+  APTR Reserved6757; /* 6757 */
+  APTR Reserved6758; /* 6758 */
+  APTR Reserved6759; /* 6759 */
+  APTR Reserved6760; /* 6760 */
+  APTR Reserved6761; /* 6761 */
+  APTR Reserved6762; /* 6762 */
+  APTR Reserved6763; /* 6763 */
+  APTR Reserved6764; /* 6764 */
+  APTR Reserved6765; /* 6765 */
+  APTR Reserved6766; /* 6766 */
+  APTR Reserved6767; /* 6767 */
+  APTR Reserved6768; /* 6768 */
+  APTR Reserved6769; /* 6769 */
+  APTR Reserved6770; /* 6770 */
+  APTR Reserved6771; /* 6771 */
+  APTR Reserved6772; /* 6772 */
+  APTR Reserved6773; /* 6773 */
+  APTR Reserved6774; /* 6774 */
+  APTR Reserved6775; /* 6775 */
+  APTR Reserved6776; /* 6776 */
+  APTR Reserved6777; /* 6777 */
+  APTR Reserved6778; /* 6778 */
+  APTR Reserved6779; /* 6779 */
+  APTR Reserved6780; /* 6780 */
+  APTR Reserved6781; /* 6781 */
+  APTR Reserved6782; /* 6782 */
+  APTR Reserved6783; /* 6783 */
+  APTR Reserved6784; /* 6784 */
+  APTR Reserved6785; /* 6785 */
+  APTR Reserved6786; /* 6786 */
+  APTR Reserved6787; /* 6787 */
+  APTR Reserved6788; /* 6788 */
+  APTR Reserved6789; /* 6789 */
+  APTR Reserved6790; /* 6790 */
+};
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

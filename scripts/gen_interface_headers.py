@@ -1,0 +1,470 @@
+#!/usr/bin/env python3
+"""Writes the headers a program uses to call interface "main" by the
+toolkit's own names, from the slot manifest and the public declarations:
+
+  include/interfaces/quorix.h  struct QuorixIFace, one member per slot
+  include/inline4/quorix.h     a macro per function: NAME(...) calls IQuorix->NAME
+  include/proto/quorix.h       the interface pointer and the includes
+
+The declarations are read as the C compiler sees them (its -aux-info list of
+every prototype in include/korvane/), so a type spelled through a macro
+comes out as the program would see it. With --check nothing is written and
+the exit status says whether the headers in the tree are current.
+
+usage: gen_interface_headers.py [--check] [--cc COMPILER] [--out FOLDER]
+(--out: where the three headers are, include/ by default)"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+INCLUDE = ROOT / "include"
+MANIFEST = ROOT / "frame" / "slot_manifest.inc"
+PUBLIC_DIRS = ("korvane", "quorix")
+SELF = "struct QuorixIFace *Self"
+
+# The frame's own slots: they are no toolkit function, so no public header
+# declares them; their forms are fixed with the frame's slot numbers.
+FRAME_SLOTS = {
+    "Obtain": ("ULONG ", "(void)", ""),
+    "Release": ("ULONG ", "(void)", ""),
+    "frame_task_init": ("int ", "(const struct TagItem *tags)", ""),
+    "frame_task_init_tags": ("int ", "(...)", ""),
+    "frame_task_cleanup": ("int ", "(void)", ""),
+    "frame_task_cleanup_tags": ("int ", "(...)", ""),
+}
+# Macro forms of functions no public header declares: the slot is the only
+# form the call has.
+UNDECLARED_FORMS = {
+    "LIB_OBSOLETE_ERR_put_error": ("void ", "(int lib, int func, int reason, const char *file, int line)", ""),
+}
+# Slots 2 and 3 are the standard Expunge and Clone, which "main" leaves empty.
+STANDARD_EMPTY = {2: ("void ", "Expunge", "(void)", ""), 3: ("struct Interface *", "Clone", "(void)", "")}
+
+LINE = re.compile(r"^(QX_[A-Z]+)\((.*)\)\s*$")
+AUX = re.compile(r"^/\* (\S+):(\d+):\w+ \*/ extern (.*);$")
+DEFINE = re.compile(r"^\s*#\s*define\s+(\w+)", re.M)
+
+
+class Fail(Exception):
+    pass
+
+
+def split_top(text):
+    """Splits at commas outside parentheses and brackets."""
+    parts, depth, quoted, cur = [], 0, False, ""
+    for ch in text:
+        if ch == '"':
+            quoted = not quoted
+        elif quoted:
+            pass
+        elif ch in "([":
+            depth += 1
+        elif ch in ")]":
+            depth -= 1
+        if ch == "," and depth == 0 and not quoted:
+            parts.append(cur.strip())
+            cur = ""
+        else:
+            cur += ch
+    if cur.strip():
+        parts.append(cur.strip())
+    return parts
+
+
+class Decl:
+    """A prototype as `head NAME (params) tail`: head is the return type (with
+    an opening `(*` for a function returning a function pointer), tail what
+    closes it."""
+
+    def __init__(self, head, params, tail):
+        self.head, self.tail = head, tail
+        inner = params[1:-1].strip()
+        self.params = [] if inner in ("", "void") else split_top(inner)
+
+    @property
+    def variadic(self):
+        return bool(self.params) and self.params[-1] == "..."
+
+    def member(self, name, params=None):
+        params = self.params if params is None else params
+        args = ", ".join([SELF] + params)
+        return f"{self.head}(*{name})({args}){self.tail};"
+
+    def returns_void(self):
+        return self.head.strip() == "void" and not self.tail
+
+
+def parse_decl(text, name):
+    m = re.search(r"\b%s\s*\(" % re.escape(name), text)
+    if m is None:
+        raise Fail(f"cannot read the prototype of {name}: {text}")
+    head = text[: m.start()]
+    start = m.end() - 1
+    end = balanced(text, start)
+    tail = text[end:]
+    if "(*" in head:
+        # a function returning a function pointer: `)(its parameters)` closes it
+        close = tail.index("(")
+        tail = tail[:close] + tail[close : balanced(tail, close)]
+    else:
+        tail = ""  # attributes, if any, are the function's, not the member's
+    head = head if head.endswith(("*", "(")) else head.rstrip() + " "
+    return Decl(head, text[start:end], tail)
+
+
+def balanced(text, start):
+    """The index after the parenthesis that closes the one at `start`."""
+    depth = 0
+    for i in range(start, len(text)):
+        depth += {"(": 1, ")": -1}.get(text[i], 0)
+        if depth == 0:
+            return i + 1
+    raise Fail(f"unbalanced parentheses: {text}")
+
+
+def public_headers():
+    return sorted(p.relative_to(INCLUDE).as_posix() for d in PUBLIC_DIRS for p in (INCLUDE / d).glob("*.h"))
+
+
+COMMENT = re.compile(r"/\*.*?\*/|//[^\n]*", re.S)
+
+
+def source_decl(path, line, name):
+    """The prototype as the header spells it, from the line the compiler
+    names; None when the declaration comes out of a macro."""
+    lines = path.read_text().splitlines()[line - 1 :]
+    text = ""
+    for src in lines:
+        text += " " + src
+        body = COMMENT.sub(" ", text)
+        if ";" in body and body.count("(") == body.count(")"):
+            break
+    text = " ".join(COMMENT.sub(" ", text).split(";")[0].split())
+    text = re.sub(r"^extern\s+", "", text)
+    m = re.search(r"\b%s\s*\(" % re.escape(name), text)
+    head = text[: m.start()] if m else ""
+    if not head.strip() or not re.fullmatch(r"[\w\s*()]*", head):
+        return None  # the return type is spelled elsewhere: the compiler's reading holds
+    return parse_decl(text, name)
+
+
+def declarations(cc):
+    """name -> Decl for every function the public headers declare."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src = Path(tmp) / "all.c"
+        aux = Path(tmp) / "aux.txt"
+        src.write_text("".join(f'#include "{h}"\n' for h in public_headers()))
+        subprocess.run([cc, "-std=c99", "-fsyntax-only", "-I", str(INCLUDE), "-aux-info", str(aux), str(src)],
+                       check=True, cwd=ROOT)
+        found = {}
+        for line in aux.read_text().splitlines():
+            m = AUX.match(line)
+            if m is None:
+                continue
+            path = ROOT / m.group(1)
+            try:
+                rel = path.resolve().relative_to(INCLUDE)
+            except ValueError:
+                continue
+            if rel.parts[0] not in PUBLIC_DIRS:
+                continue
+            text = m.group(3)
+            # the name is the first word whose parenthesis opens parameters,
+            # not a declarator: `long int (*NAME (params)) (more)`
+            name = re.match(r"[\w\s*]*?(?:\(\*)?(\w+) \((?!\*)", text).group(1)
+            decl = source_decl(path, int(m.group(2)), name)
+            if decl is None:
+                if "__" in text:
+                    raise Fail(f"{rel}:{m.group(2)}: {name} comes out of a macro with a compiler-internal type")
+                decl = parse_decl(text, name)
+            found[name] = decl
+        return found
+
+
+def public_macros():
+    names = set()
+    for h in public_headers():
+        names.update(DEFINE.findall((INCLUDE / h).read_text()))
+    return names
+
+
+def manifest():
+    """(slot, kind, arguments) for every line, in order."""
+    rows = []
+    for text in MANIFEST.read_text().splitlines():
+        m = LINE.match(text)
+        if m is None:
+            continue
+        args = split_top(m.group(2))
+        slot = int(args[0])
+        if slot != len(rows):
+            raise Fail(f"manifest line for slot {slot} out of order")
+        rows.append((slot, m.group(1), args[1:]))
+    return rows
+
+
+MACRO_FORM = re.compile(r"^macro form: (\w+) \[(.*)\]$")
+
+
+class Member:
+    """One slot of the record: its declaration, and how a program calls it."""
+
+    def __init__(self, slot, decl_text, name=None, decl=None, call=None):
+        self.slot, self.decl_text, self.name, self.decl, self.call = slot, decl_text, name, decl, call
+
+
+def reserved(slot):
+    return Member(slot, f"APTR Reserved{slot};")
+
+
+def adapter_member(slot, label, decls):
+    label = label.strip('"')
+    if label in FRAME_SLOTS:
+        d = Decl(*FRAME_SLOTS[label])
+        # The interface's own counting has no call form of its own.
+        call = None if label in ("Obtain", "Release") else "plain"
+        return Member(slot, d.member(label), label, d, call)
+    kind, _, fn = label.partition(": ")
+    if kind == "variable arguments":
+        d = decls[fn]
+        if not d.variadic:
+            raise Fail(f"slot {slot}: {fn} takes no variable arguments")
+        return Member(slot, d.member(fn), fn, d, "plain")
+    if kind == "by-value record":
+        d = decls[fn]
+        record = d.head.strip()
+        if d.tail or record.endswith("*"):
+            raise Fail(f"slot {slot}: {fn} returns no record by value")
+        out = Decl(f"{record} *", "()", "")
+        return Member(slot, out.member(fn, [f"{record} *"] + d.params), fn, d, "by-value")
+    if kind == "macro form" and fn in UNDECLARED_FORMS:
+        d = Decl(*UNDECLARED_FORMS[fn])
+        return Member(slot, d.member(fn), fn, d, "plain")
+    m = MACRO_FORM.match(label)
+    if m:
+        fn, fixed = m.group(1), m.group(2)
+        d = decls[fn]
+        if fixed.startswith("class "):
+            name, params = f"{fn}_class{fixed.split()[1]}", d.params[1:]
+        elif fixed.startswith("options "):
+            name, params = f"{fn}_opts{fixed.split()[1].rstrip(',')}", []
+        elif fixed.startswith("file "):
+            name, params = f"{fn}_line{fixed.rsplit(' ', 1)[1]}", d.params[:-2]
+        else:
+            raise Fail(f"slot {slot}: no form known for the fixed arguments [{fixed}]")
+        return Member(slot, d.member(name, params), name)
+    raise Fail(f"slot {slot}: no interface form known for the adapter \"{label}\"")
+
+
+def members(rows, decls):
+    out = []
+    for slot, kind, args in rows:
+        if slot in STANDARD_EMPTY:
+            if kind != "QX_EMPTY":
+                raise Fail(f"slot {slot} is a standard vector and must stay empty")
+            head, name, params, tail = STANDARD_EMPTY[slot]
+            out.append(Member(slot, Decl(head, params, tail).member(name), name))
+        elif kind == "QX_FRAME" and args[1].strip('"') in FRAME_SLOTS:
+            out.append(adapter_member(slot, args[1], decls))
+        elif kind == "QX_DIRECT":
+            fn = args[0]
+            if fn not in decls:
+                raise Fail(f"slot {slot}: {fn} is declared in no public header")
+            d = decls[fn]
+            out.append(Member(slot, d.member(fn), fn, d, "plain"))
+        elif kind == "QX_ADAPTER":
+            out.append(adapter_member(slot, args[1], decls))
+        else:  # the reserved frame slot, placeholders, pending and free slots
+            out.append(reserved(slot))
+    return out
+
+
+TYPE_WORDS = {"const", "volatile", "struct", "union", "enum", "unsigned", "signed", "char", "short", "int",
+              "long", "float", "double", "void", "_Bool"}
+
+
+def param_name(param):
+    """The name a prototype gives a parameter, or None."""
+    m = re.search(r"\(\s*\*\s*(\w+)\s*\)", param)
+    if m:
+        return m.group(1)
+    words = re.findall(r"\w+", re.sub(r"\[.*\]", "", param))
+    if len(words) < 2 or words[-1] in TYPE_WORDS or param.rstrip().endswith("*"):
+        return None
+    if all(w in ("const", "volatile", "struct", "union", "enum") for w in words[:-1]):
+        return None
+    return words[-1]
+
+
+def with_name(ctype, name):
+    """`ctype` as a declaration of `name`."""
+    if "(*)" in ctype:
+        return ctype.replace("(*)", f"(*{name})", 1)
+    if ctype.endswith("]"):
+        i = ctype.index("[")
+        return f"{ctype[:i].rstrip()} {name}{ctype[i:]}"
+    return f"{ctype}{name}" if ctype.endswith("*") else f"{ctype} {name}"
+
+
+def named(params):
+    """(declaration, name) for each fixed parameter, naming the unnamed."""
+    fixed = [x for x in params if x != "..."]
+    taken = {param_name(p) for p in fixed}
+    out = []
+    for i, p in enumerate(fixed):
+        n = param_name(p)
+        if n is None:
+            n = f"arg{i + 1}"
+            while n in taken:
+                n += "_"
+            taken.add(n)
+            p = with_name(p, n)
+        out.append((p, n))
+    if len({n for _, n in out}) != len(out):
+        raise Fail(f"two parameters of one name: {params}")
+    return out
+
+
+GUARD_TEXT = "/* Made by scripts/gen_interface_headers.py from frame/slot_manifest.inc and\n * the public headers; do not edit. */\n"
+
+
+def interfaces_header(mems):
+    lines = [
+        "/* The interface \"main\" of quorix_v341.library as a record: the interface",
+        " * data, then one member per slot in slot order; slots that lead to no",
+        " * function yet are reserved. */",
+        GUARD_TEXT.rstrip("\n"),
+        "#ifndef INTERFACES_QUORIX_H",
+        "#define INTERFACES_QUORIX_H",
+        "",
+        '#include "exec/types.h"',
+        "",
+    ]
+    lines += [f'#include "{h}"' for h in public_headers()]
+    lines += ["", "#ifdef __cplusplus", 'extern "C" {', "#endif", "", "struct QuorixIFace {",
+              "  struct InterfaceData Data;", ""]
+    lines += [f"  {m.decl_text} /* {m.slot} */" for m in mems]
+    lines += ["};", "", "#ifdef __cplusplus", "}", "#endif", "", "#endif", ""]
+    return "\n".join(lines)
+
+
+def inline_header(mems, macros):
+    lines = [
+        "/* Each function of interface \"main\" under its own name: NAME(args) calls",
+        " * IQuorix->NAME(IQuorix, args). Functions that a public header also",
+        " * defines as a macro keep the header's macro. */",
+        GUARD_TEXT.rstrip("\n"),
+        "#ifndef INLINE4_QUORIX_H",
+        "#define INLINE4_QUORIX_H",
+        "",
+        '#include "interfaces/quorix.h"',
+        "",
+        "#ifdef __cplusplus",
+        'extern "C" {',
+        "#endif",
+        "extern struct QuorixIFace *IQuorix;",
+        "#ifdef __cplusplus",
+        "}",
+        "#endif",
+        "",
+    ]
+    kept = []
+    for m in mems:
+        if m.call is None:
+            continue
+        if m.name in macros:
+            kept.append(m.name)
+            continue
+        d = m.decl
+        fixed = named(d.params)
+        names = [n for _, n in fixed]
+        if m.call == "by-value":
+            record = d.head.strip()
+            helper = f"quorix_{m.name}_"
+            params = ", ".join(t for t, _ in fixed) or "void"
+            args = "".join(f", {n}" for n in names)
+            lines.append(f"static inline {record} {helper}({params}) {{")
+            lines.append(f"  {record} r;")
+            lines.append(f"  IQuorix->{m.name}(IQuorix, &r{args});")
+            lines.append("  return r;")
+            lines.append("}")
+            lines.append(f"#define {m.name}({', '.join(names)}) {helper}({', '.join(f'({n})' for n in names)})")
+        elif d.variadic:
+            lines.append(f"#define {m.name}(...) IQuorix->{m.name}(IQuorix, __VA_ARGS__)")
+        else:
+            args = "".join(f", ({n})" for n in names)
+            lines.append(f"#define {m.name}({', '.join(names)}) IQuorix->{m.name}(IQuorix{args})")
+    if kept:
+        lines += ["", "/* Also macros of the public headers, which keep their meaning: " + ", ".join(kept) + " */"]
+    lines += ["", "#endif", ""]
+    return "\n".join(lines)
+
+
+def proto_header():
+    return "\n".join([
+        "/* What a program includes to call quorix_v341.library by the toolkit's own",
+        " * names: the interface record, the program's interface pointer (set from",
+        " * GetInterface(base, \"main\", 1, NULL)) and the call macros. */",
+        GUARD_TEXT.rstrip("\n"),
+        "#ifndef PROTO_QUORIX_H",
+        "#define PROTO_QUORIX_H",
+        "",
+        '#include "interfaces/quorix.h"',
+        "",
+        "#ifdef __cplusplus",
+        'extern "C" {',
+        "#endif",
+        "",
+        "extern struct QuorixIFace *IQuorix;",
+        "",
+        "#ifdef __cplusplus",
+        "}",
+        "#endif",
+        "",
+        '#include "inline4/quorix.h"',
+        "",
+        "#endif",
+        "",
+    ])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--check", action="store_true")
+    ap.add_argument("--cc", default=os.environ.get("CC", "gcc"))
+    ap.add_argument("--out", type=Path, default=INCLUDE)
+    opts = ap.parse_args()
+    out = opts.out.resolve()
+    try:
+        mems = members(manifest(), declarations(opts.cc))
+    except (Fail, KeyError) as e:
+        print(f"gen_interface_headers: {e}", file=sys.stderr)
+        return 1
+    outputs = {
+        out / "interfaces" / "quorix.h": interfaces_header(mems),
+        out / "inline4" / "quorix.h": inline_header(mems, public_macros()),
+        out / "proto" / "quorix.h": proto_header(),
+    }
+    stale = []
+    for path, text in outputs.items():
+        current = path.read_text() if path.exists() else None
+        if current == text:
+            continue
+        stale.append(path.relative_to(out))
+        if not opts.check:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text)
+    if opts.check and stale:
+        for p in stale:
+            print(f"{p} is not current: run scripts/gen_interface_headers.py")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

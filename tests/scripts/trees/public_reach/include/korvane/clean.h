@@ -1,0 +1,4 @@
+#ifndef CLEAN_H
+#define CLEAN_H
+#include <stddef.h>
+#endif
