@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "include/korvane/err.h"
+#include "include/korvane/init.h"
+#include "platform/common/fault.h"
 #include "support/err_records.h"
+#include "support/fresh_opener.h"
 
 namespace {
 
@@ -146,6 +149,21 @@ TEST_F(ErrState, AShelvedStateIsHiddenAndComesBack) {
     EXPECT_EQ(ERR_peek_error(), ERR_PACK(ERR_LIB_RAND, 0, 3)) << "a state is made afresh";
     err_delete_thread_state(nullptr);
   }).join();
+}
+
+
+// Memory that runs short at the first error of an opener must not disable
+// its queue for good: the next error, with memory back, is recorded.
+TEST(ErrStateKey, AKeyThatCouldNotBeMadeIsMadeAtTheNextUse) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr), 1);
+  qx_fault_set("alloc", 1);
+  raise(7);
+  qx_fault_set("alloc", 0);
+  EXPECT_EQ(ERR_peek_error(), 0u) << "no queue could be made while memory was short";
+  raise(8);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_error()), 8);
+  ERR_clear_error();
 }
 
 }  // namespace
