@@ -2,7 +2,7 @@
 // that have nothing to report on this platform.
 #include "include/internal/cpuid.h"
 
-#include "frame/shared_state.h"
+#include "runtime/shared_state.h"
 #include "platform/exec/exec.h"
 
 KRVN_GLOBAL(, uint32_t, KORVANE_ppccap, 0);

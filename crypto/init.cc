@@ -4,8 +4,8 @@
 // order, and does only what exists of it.
 #include <cstdint>
 
-#include "frame/bridge.h"
-#include "frame/toolkit_hooks.h"
+#include "runtime/bridge.h"
+#include "include/internal/toolkit_hooks.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"

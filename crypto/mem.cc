@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/bridge.h"
-#include "frame/frame_base.h"
+#include "runtime/bridge.h"
+#include "runtime/library_base.h"
 #include "include/internal/err.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"

@@ -4,9 +4,9 @@
 // opener share one mutex.
 #include <cstdint>
 
-#include "frame/bridge.h"
-#include "frame/shared_state.h"
-#include "frame/toolkit_hooks.h"
+#include "runtime/bridge.h"
+#include "runtime/shared_state.h"
+#include "include/internal/toolkit_hooks.h"
 #include "include/internal/per_opener.h"
 #include "include/internal/rcu.h"
 #include "include/internal/threads.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/files.h"
-#include "frame/task_registry.h"
+#include "runtime/files.h"
+#include "runtime/task_registry.h"
 #include "include/internal/bio.h"
 #include "include/korvane/bio.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/files.h"
-#include "frame/shared_state.h"
+#include "runtime/files.h"
+#include "runtime/shared_state.h"
 #include "include/internal/bio.h"
 #include "include/internal/err.h"
 #include "include/korvane/bio.h"

@@ -1,7 +1,7 @@
 // The message requester through intuition.library of the current opener.
 #include "include/korvane/ui_requester.h"
 
-#include "frame/frame_globals.h"
+#include "runtime/opener_globals.h"
 
 extern "C" int32_t UI_show_requester(uint32_t kind, const char *title, const char *text,
                                      const char *buttons) {

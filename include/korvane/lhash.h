@@ -57,7 +57,7 @@ void KORVANE_LH_set_down_load(KORVANE_LHASH *lh, uint32_t down_load);
 /* The adapters forward to the typed function; in the toolkit's own C++ code
  * they go through the native-or-68k bridge like every call of caller code. */
 #ifdef __cplusplus
-#include "frame/bridge.h"
+#include "runtime/bridge.h"
 #define KRVN_LH_FORWARD_(fn, ...) krvn_call((fn), __VA_ARGS__)
 #else
 #define KRVN_LH_FORWARD_(fn, ...) (fn)(__VA_ARGS__)

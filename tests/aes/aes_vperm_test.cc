@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "aes/aes_support.h"
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/internal/aes_vperm.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/per_opener.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/internal/bio.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/bio.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/internal/byte_order.h"
 #include "include/internal/chacha.h"
 #include "include/internal/cpuid.h"

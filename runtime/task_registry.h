@@ -1,0 +1,46 @@
+// Per-task registration: the record of every task that calls into the
+// library, kept in the master's registry under the task and its opener, and
+// the per-task services read through it (error number, socket interface).
+#ifndef QUORIX_RUNTIME_TASK_REGISTRY_H
+#define QUORIX_RUNTIME_TASK_REGISTRY_H
+
+#include <cstdint>
+
+#include "runtime/task_record.h"
+#include "platform/common/amiga_types.h"
+
+extern "C" {
+
+// Registers the calling task with the opener whose interface `self` is (a
+// direct caller of the static archive passes its own or null). 0 on success,
+// 1 on failure. A task registered again through the same opener gets a
+// fresh record in place of the old one.
+int frame_task_init(struct Interface *self, const struct TagItem *tags);
+// The same with the tags as variable arguments: each tag a ULONG followed by
+// its value as a QX_WORD, ended by TAG_END.
+int frame_task_init_tags(struct Interface *self, ...);
+// Ends the calling task's registration with this opener; 0 (also when the
+// task was not registered).
+int frame_task_cleanup(struct Interface *self);
+int frame_task_cleanup_tags(struct Interface *self, ...);
+
+// The calling task's record with the current opener, or null.
+struct task_record *frame_current_task_record(void);
+// Error number of the calling task. An unregistered task has none: setting
+// does nothing and reading gives -1.
+void frame_set_errno(int32_t value);
+int32_t frame_get_errno(void);
+// The calling task's socket interface, set up on first use; null without one.
+struct Interface *frame_get_socket_iface(void);
+}
+
+namespace frame::task {
+// The entries of slots 5 to 8: the interface first, the opener's data base
+// installed for the call.
+int init_entry(struct Interface *self, const struct TagItem *tags);
+int init_tags_entry(struct Interface *self, ...);
+int cleanup_entry(struct Interface *self);
+int cleanup_tags_entry(struct Interface *self, ...);
+}  // namespace frame::task
+
+#endif
