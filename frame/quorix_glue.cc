@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "runtime/library_base.h"
+#include "frame/library.h"
 #include "runtime/opener_globals.h"
 #include "frame/interface_main.h"
 #include "runtime/shared_state.h"
