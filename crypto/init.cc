@@ -4,7 +4,7 @@
 // order, and does only what exists of it.
 #include <cstdint>
 
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/toolkit_hooks.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/init.h"

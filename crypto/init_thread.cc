@@ -1,7 +1,7 @@
 // Thread-stop handlers. Each task's handlers hang off one thread-local key
 // of the opener; a register of every task's list lets deregistration and
 // clean-up reach the lists of other tasks.
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
 #include "include/internal/per_opener.h"

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/bridge.h"
-#include "runtime/library_base.h"
+#include "runtime/runtime.h"
 #include "include/internal/err.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"

@@ -3,8 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "include/korvane/err.h"
-#include "platform/exec/exec.h"
+#include "runtime/shared_state.h"
 
 namespace {
 
@@ -50,8 +49,6 @@ int frame_is_native_function(const void *fn) {
   // Without exec (direct callers of the static archive) all code is native.
   return IExec == nullptr || IExec->IsNative(IExec, fn) ? 1 : 0;
 }
-
-void frame_no_68k_form(void) { ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT); }
 
 QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args) {
   if (nargs < 0 || nargs > static_cast<int>(kMaxArgs) || IExec == nullptr) return 0;

@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "runtime/shared_state.h"
 #include "platform/common/amiga_types.h"
 
 extern "C" {
 int frame_is_native_function(const void *fn);
 QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
 // Records that a 68k function could not be called: its signature has no
-// 68k form.
+// 68k form. The error is the toolkit's, so the toolkit defines it
+// (crypto/foreign_call.cc).
 void frame_no_68k_form(void);
 }
 

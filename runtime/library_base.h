@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/int_table.h"
+#include "runtime/memory.h"
 #include "platform/elf/elf.h"
 #include "platform/exec/exec.h"
 
@@ -29,11 +30,6 @@ struct frame_base {
 
 int frame_runtime_init(void);
 void frame_runtime_exit(void);
-
-// Allocation from the opener's C-runtime pool: a size word ahead of each block.
-void *frame_rt_malloc(size_t size);
-void frame_rt_free(void *memory);
-void *frame_rt_realloc(void *memory, size_t size);
 }
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "runtime/task_errno.h"
 #include "runtime/task_record.h"
 #include "platform/common/amiga_types.h"
 
@@ -26,10 +27,6 @@ int frame_task_cleanup_tags(struct Interface *self, ...);
 
 // The calling task's record with the current opener, or null.
 struct task_record *frame_current_task_record(void);
-// Error number of the calling task. An unregistered task has none: setting
-// does nothing and reading gives -1.
-void frame_set_errno(int32_t value);
-int32_t frame_get_errno(void);
 // The calling task's socket interface, set up on first use; null without one.
 struct Interface *frame_get_socket_iface(void);
 }

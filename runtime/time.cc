@@ -4,7 +4,6 @@
 #include "runtime/shared_state.h"
 #include "runtime/task_registry.h"
 #include "runtime/timer.h"
-#include "include/korvane/err.h"
 #include "platform/dos/dos.h"
 #include "platform/timer/timer.h"
 
@@ -48,19 +47,7 @@ int frame_rt_gettimeofday(struct frame_rt_timeval *tv, struct frame_rt_timezone 
   return 0;
 }
 
-KRVN_TIME krvn_time_now(void) {
-  frame_rt_timeval tv;
-  if (frame_rt_gettimeofday(&tv, nullptr) != 0) {
-    ERR_raise_data(ERR_LIB_SYS, frame_get_errno(), "calling gettimeofday()");
-    return 0;
-  }
-  // The seconds are read as unsigned so that times past 2038 stay ahead.
-  uint64_t micros = static_cast<uint64_t>(static_cast<uint32_t>(tv.tv_sec)) * 1000000u +
-                    static_cast<uint64_t>(static_cast<uint32_t>(tv.tv_usec));
-  return micros * 1000u;
-}
-
-void KRVN_sleep(uint64_t milliseconds) {
+void frame_rt_sleep(uint64_t milliseconds) {
   TimeRequest *req = frame_timer_clock_request(frame_current_task_record());
   if (req == nullptr) return;
   uint64_t seconds = milliseconds / 1000u;

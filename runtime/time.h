@@ -1,4 +1,4 @@
-// Time for the toolkit: UTC seconds and nanoseconds since 1970 from the
+// The C runtime's clocks: UTC seconds and microseconds since 1970 from the
 // system's local clocks (counted from 1978), and pauses of the calling task.
 // The C-runtime functions carry the frame_rt_ prefix, as the allocator does:
 // the host's C library owns the plain names.
@@ -8,9 +8,6 @@
 #include <cstdint>
 
 extern "C" {
-
-// Nanoseconds; an absolute time counts from 1970-01-01 00:00:00 UTC.
-typedef uint64_t KRVN_TIME;
 
 struct frame_rt_timeval {
   int32_t tv_sec;
@@ -31,10 +28,8 @@ uint32_t frame_rt_time(uint32_t *out);
 // 0, or -1 when the calling task has no clock request (unregistered task,
 // or the device cannot be opened).
 int frame_rt_gettimeofday(struct frame_rt_timeval *tv, struct frame_rt_timezone *tz);
-// The current time; 0 on failure with a system error recorded.
-KRVN_TIME krvn_time_now(void);
 // The calling task waits; without a clock request it returns at once.
-void KRVN_sleep(uint64_t milliseconds);
+void frame_rt_sleep(uint64_t milliseconds);
 }
 
 #endif

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/internal/err.h"
 #include "include/internal/per_opener.h"

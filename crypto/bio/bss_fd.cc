@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/files.h"
-#include "runtime/task_registry.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/korvane/bio.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "crypto/err/err_local.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/str_util.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"

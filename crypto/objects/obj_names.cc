@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "crypto/lhash/lhash_local.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "include/internal/time.h"
 #include "runtime/time.h"
 #include "runtime/timer.h"
 #include "include/korvane/err.h"
@@ -119,7 +120,7 @@ TEST_F(RuntimeTest, UnregisteredTaskHasNoClock) {
   ASSERT_NE(func, nullptr);
   EXPECT_STREQ(func, "krvn_time_now");
   ASSERT_NE(file, nullptr);
-  EXPECT_STREQ(file, "frame/time") << "recorded under the module it is built from";
+  EXPECT_STREQ(file, "crypto/time") << "recorded under the module it is built from";
   ASSERT_NE(data, nullptr);
   EXPECT_STREQ(data, "calling gettimeofday()");
   ERR_clear_error();
