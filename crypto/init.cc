@@ -11,7 +11,6 @@
 #include "include/internal/lib_ctx.h"
 #include "include/internal/objects.h"
 #include "include/korvane/objects.h"
-#include "include/internal/per_opener.h"
 #include "include/internal/threads.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

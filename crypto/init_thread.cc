@@ -4,7 +4,6 @@
 #include "runtime/runtime.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/stack.h"
 

@@ -8,7 +8,6 @@
 
 #include "runtime/runtime.h"
 #include "include/internal/err.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 

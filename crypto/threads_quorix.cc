@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "include/internal/toolkit_hooks.h"
-#include "include/internal/per_opener.h"
 #include "include/internal/rcu.h"
 #include "include/internal/threads.h"
 #include "include/korvane/crypto.h"

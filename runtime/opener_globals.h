@@ -4,7 +4,7 @@
 #define QUORIX_RUNTIME_OPENER_GLOBALS_H
 
 #include "runtime/library_base.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "platform/intuition/intuition.h"
 #include "platform/locale/locale.h"
 #include "platform/utility/utility.h"

@@ -4,7 +4,7 @@
 // no_opener.cc for the library file.
 #include <cstdlib>
 
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 
 // The linker marks the bounds of the section.
 extern "C" {

@@ -5,7 +5,6 @@
 #include "crypto/err/err_local.h"
 #include "runtime/runtime.h"
 #include "include/internal/str_util.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 
 namespace {

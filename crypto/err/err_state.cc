@@ -7,7 +7,6 @@
 #include "include/internal/init.h"
 #include "include/korvane/init.h"
 #include "runtime/runtime.h"
-#include "include/internal/per_opener.h"
 #include "include/internal/rt_errno.h"
 #include "include/korvane/crypto.h"
 

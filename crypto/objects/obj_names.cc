@@ -5,7 +5,6 @@
 
 #include "crypto/lhash/lhash_local.h"
 #include "runtime/runtime.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

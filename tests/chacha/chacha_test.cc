@@ -9,7 +9,7 @@
 #include "include/internal/byte_order.h"
 #include "include/internal/chacha.h"
 #include "include/internal/cpuid.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "support/cipher_test_util.h"
 #include "support/machine_cpu.h"
 

@@ -4,7 +4,7 @@
 
 #include "runtime/bridge.h"
 #include "runtime/library_base.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "include/korvane/err.h"
 #include "platform/exec/exec_control.h"
 

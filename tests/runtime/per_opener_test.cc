@@ -2,7 +2,7 @@
 
 #include "runtime/library_base.h"
 #include "runtime/opener_globals.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "platform/common/fault.h"
 #include "platform/locale/locale.h"
 #include "platform/timezone/timezone.h"

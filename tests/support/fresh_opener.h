@@ -11,7 +11,7 @@
 #include "crypto/err/err_local.h"
 #include "runtime/library_base.h"
 #include "include/internal/toolkit_hooks.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 
 namespace qtest {
 

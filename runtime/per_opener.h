@@ -8,8 +8,8 @@
 // Globals must be constant-initialised and trivially copyable: the copy is
 // made byte for byte from the section's initial image. Anything bigger is
 // allocated on first use and held by a pointer global.
-#ifndef QUORIX_INTERNAL_PER_OPENER_H
-#define QUORIX_INTERNAL_PER_OPENER_H
+#ifndef QUORIX_RUNTIME_PER_OPENER_H
+#define QUORIX_RUNTIME_PER_OPENER_H
 
 #include <cstdint>
 #include <type_traits>
