@@ -18,7 +18,7 @@
 #include "include/korvane/comp.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/bio.h"
-#include "runtime/task_registry.h"
+#include "frame/task_entries.h"
 #include "frame/macro_forms.h"
 #include "include/korvane/aes.h"
 #include "include/korvane/asn1.h"

@@ -9,9 +9,7 @@
 #include "runtime/library_base.h"
 #include "runtime/opener_globals.h"
 #include "runtime/shared_state.h"
-#include "frame/slot_entry.h"
 #include "runtime/sockets.h"
-#include "include/korvane/init.h"
 #include "include/quorix/quorix.h"
 #include "platform/common/tags.h"
 
@@ -158,14 +156,6 @@ TagItem *tags_from(va_list ap) {
   return tags;
 }
 
-int init_va(Interface *self, va_list ap) {
-  TagItem *tags = tags_from(ap);
-  if (tags == nullptr) return 1;
-  int result = frame_task_init(self, tags);
-  frame_rt_free(tags);
-  return result;
-}
-
 }  // namespace
 
 extern "C" {
@@ -195,30 +185,32 @@ int frame_task_init(Interface *self, const TagItem *tags) {
   return apply_tags(rec, self, tags);
 }
 
+int frame_task_init_va(Interface *self, va_list ap) {
+  TagItem *tags = tags_from(ap);
+  if (tags == nullptr) return 1;
+  int result = frame_task_init(self, tags);
+  frame_rt_free(tags);
+  return result;
+}
+
 int frame_task_init_tags(Interface *self, ...) {
   va_list ap;
   va_start(ap, self);
-  int result = init_va(self, ap);
+  int result = frame_task_init_va(self, ap);
   va_end(ap);
   return result;
 }
 
-int frame_task_cleanup(Interface *) {
+void frame_task_unregister(void) {
   Registry r;
-  if (!registry(&r, false)) return 0;
-  // The task's toolkit state (its error queue first) goes while its record
-  // still serves the handlers.
-  if (frame_current_task_record() != nullptr) KORVANE_thread_stop();
+  if (!registry(&r, false)) return;
   const uintptr_t key = current_task_key();
   IExec->MutexObtain(IExec, r.mutex);
   task_record *rec = find_record(r, key, current_opener_number());
   if (rec != nullptr) frame_int_table_remove_value(r.table, key, rec);
   IExec->MutexRelease(IExec, r.mutex);
   if (rec != nullptr) retire(rec);
-  return 0;
 }
-
-int frame_task_cleanup_tags(Interface *self, ...) { return frame_task_cleanup(self); }
 
 task_record *frame_current_task_record(void) {
   Registry r;
@@ -247,31 +239,3 @@ Interface *frame_get_socket_iface(void) {
 }
 
 }  // extern "C"
-
-namespace frame::task {
-
-int init_entry(Interface *self, const TagItem *tags) {
-  krvn::data::Scope scope(slot::env_of(self));
-  return frame_task_init(self, tags);
-}
-
-int init_tags_entry(Interface *self, ...) {
-  krvn::data::Scope scope(slot::env_of(self));
-  va_list ap;
-  va_start(ap, self);
-  int result = init_va(self, ap);
-  va_end(ap);
-  return result;
-}
-
-int cleanup_entry(Interface *self) {
-  krvn::data::Scope scope(slot::env_of(self));
-  return frame_task_cleanup(self);
-}
-
-int cleanup_tags_entry(Interface *self, ...) {
-  krvn::data::Scope scope(slot::env_of(self));
-  return frame_task_cleanup(self);
-}
-
-}  // namespace frame::task

@@ -4,6 +4,7 @@
 #ifndef QUORIX_RUNTIME_TASK_REGISTRY_H
 #define QUORIX_RUNTIME_TASK_REGISTRY_H
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "runtime/task_errno.h"
@@ -20,24 +21,15 @@ int frame_task_init(struct Interface *self, const struct TagItem *tags);
 // The same with the tags as variable arguments: each tag a ULONG followed by
 // its value as a QX_WORD, ended by TAG_END.
 int frame_task_init_tags(struct Interface *self, ...);
-// Ends the calling task's registration with this opener; 0 (also when the
-// task was not registered).
-int frame_task_cleanup(struct Interface *self);
-int frame_task_cleanup_tags(struct Interface *self, ...);
+int frame_task_init_va(struct Interface *self, va_list tags);
+// Takes the calling task's record with the current opener out of the
+// registry and frees it; nothing when the task has none.
+void frame_task_unregister(void);
 
 // The calling task's record with the current opener, or null.
 struct task_record *frame_current_task_record(void);
 // The calling task's socket interface, set up on first use; null without one.
 struct Interface *frame_get_socket_iface(void);
 }
-
-namespace frame::task {
-// The entries of slots 5 to 8: the interface first, the opener's data base
-// installed for the call.
-int init_entry(struct Interface *self, const struct TagItem *tags);
-int init_tags_entry(struct Interface *self, ...);
-int cleanup_entry(struct Interface *self);
-int cleanup_tags_entry(struct Interface *self, ...);
-}  // namespace frame::task
 
 #endif

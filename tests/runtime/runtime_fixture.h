@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/opener_globals.h"
-#include "runtime/task_registry.h"
+#include "frame/task_entries.h"
 #include "platform/common/fault.h"
 #include "platform/common/local_clock.h"
 #include "platform/timer/timer.h"

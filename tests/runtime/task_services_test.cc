@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "runtime/sockets.h"
-#include "runtime/task_registry.h"
+#include "frame/task_entries.h"
 #include "include/quorix/quorix.h"
 #include "platform/bsdsocket/bsdsocket.h"
 #include "platform/common/system_libs.h"
