@@ -1,7 +1,7 @@
 // A registered task of the implicit opener, with the stand-ins' clock,
 // time zone and pauses under the test's control.
-#ifndef QUORIX_TESTS_FRAME_RUNTIME_FIXTURE_H
-#define QUORIX_TESTS_FRAME_RUNTIME_FIXTURE_H
+#ifndef QUORIX_TESTS_RUNTIME_RUNTIME_FIXTURE_H
+#define QUORIX_TESTS_RUNTIME_RUNTIME_FIXTURE_H
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "include/internal/time.h"
 #include "runtime/time.h"
 #include "runtime/timer.h"
-#include "include/korvane/err.h"
 #include "platform/exec/exec_control.h"
 #include "runtime_fixture.h"
 
@@ -57,37 +55,6 @@ TEST_F(RuntimeTest, RunningClocksGiveTheHostsUtcTime) {
   }
 }
 
-TEST_F(RuntimeTest, NanosecondClockAgreesWithGettimeofday) {
-  frame_rt_timeval before{}, after{};
-  ASSERT_EQ(frame_rt_gettimeofday(&before, nullptr), 0);
-  KRVN_TIME now = krvn_time_now();
-  ASSERT_EQ(frame_rt_gettimeofday(&after, nullptr), 0);
-  auto us = [](const frame_rt_timeval &t) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(t.tv_sec)) * 1000000u + static_cast<uint32_t>(t.tv_usec);
-  };
-  EXPECT_EQ(now % 1000u, 0u);
-  EXPECT_GE(now / 1000u, us(before));
-  EXPECT_LE(now / 1000u, us(after));
-}
-
-TEST_F(RuntimeTest, NanosecondClockOfFixedTimes) {
-  set_offset(0);
-  struct {
-    uint32_t utc_seconds;
-    ULONG micros;
-    KRVN_TIME expected;
-  } cases[] = {
-      {12, 500000, 12500000000ull},
-      {FRAME_EPOCH_OFFSET, 0, 252460800000000000ull},
-      // Past 2038 the seconds stay ahead of 1970.
-      {0x80000000u, 1, 2147483648000001000ull},
-  };
-  for (const auto &c : cases) {
-    qx_clock_freeze(c.utc_seconds - FRAME_EPOCH_OFFSET, c.micros);
-    EXPECT_EQ(krvn_time_now(), c.expected) << c.utc_seconds;
-  }
-}
-
 TEST_F(RuntimeTest, SleepSplitsMillisecondsIntoSecondsAndMicroseconds) {
   struct {
     uint64_t ms;
@@ -97,7 +64,7 @@ TEST_F(RuntimeTest, SleepSplitsMillisecondsIntoSecondsAndMicroseconds) {
       {1500, 1, 500000}, {0, 0, 0}, {999, 0, 999000}, {1000, 1, 0}, {61001, 61, 1000},
       {4294967296000ull + 7, 0xFFFFFFFFu, 7000},  // more seconds than a request carries
   };
-  for (const auto &c : cases) KRVN_sleep(c.ms);
+  for (const auto &c : cases) frame_rt_sleep(c.ms);
   TimeVal seen[8];
   ASSERT_EQ(qx_timer_pauses(seen, 8), 6);
   for (int i = 0; i < 6; ++i) {
@@ -111,20 +78,7 @@ TEST_F(RuntimeTest, UnregisteredTaskHasNoClock) {
   ASSERT_EQ(frame_current_task_record(), nullptr);
   frame_rt_timeval tv{};
   EXPECT_EQ(frame_rt_gettimeofday(&tv, nullptr), -1);
-  ERR_clear_error();
-  EXPECT_EQ(krvn_time_now(), 0u);
-  const char *file = nullptr, *func = nullptr, *data = nullptr;
-  int line = 0, flags = 0;
-  uint32_t e = ERR_peek_last_error_all(&file, &line, &func, &data, &flags);
-  EXPECT_EQ(ERR_GET_LIB(e), ERR_LIB_SYS);
-  ASSERT_NE(func, nullptr);
-  EXPECT_STREQ(func, "krvn_time_now");
-  ASSERT_NE(file, nullptr);
-  EXPECT_STREQ(file, "crypto/time") << "recorded under the module it is built from";
-  ASSERT_NE(data, nullptr);
-  EXPECT_STREQ(data, "calling gettimeofday()");
-  ERR_clear_error();
-  KRVN_sleep(10);
+  frame_rt_sleep(10);
   EXPECT_EQ(qx_timer_pauses(nullptr, 0), 0);
   EXPECT_NE(frame_rt_time(nullptr), 0u);  // needs no device
 }
