@@ -7,7 +7,7 @@
 #include "runtime/library_base.h"
 #include "runtime/shared_state.h"
 #include "include/internal/toolkit_hooks.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "platform/exec/exec.h"
 
 extern "C" {
