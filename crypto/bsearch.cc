@@ -1,6 +1,6 @@
 #include "include/internal/bsearch.h"
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 
 extern "C" const void *krvn_bsearch(const void *key, const void *base, int num, int size,
                                     int (*cmp)(const void *, const void *), int flags) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/err.h"
 #include "include/internal/ex_data.h"
 #include "include/internal/lib_ctx.h"

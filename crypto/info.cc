@@ -5,7 +5,7 @@
 
 #include "include/internal/cpuid.h"
 #include "include/internal/install_dirs.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
 

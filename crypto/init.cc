@@ -4,14 +4,13 @@
 // order, and does only what exists of it.
 #include <cstdint>
 
-#include "frame/bridge.h"
-#include "frame/toolkit_hooks.h"
+#include "runtime/runtime.h"
+#include "include/internal/toolkit_hooks.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
 #include "include/internal/objects.h"
 #include "include/korvane/objects.h"
-#include "include/internal/per_opener.h"
 #include "include/internal/threads.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

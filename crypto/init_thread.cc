@@ -1,10 +1,9 @@
 // Thread-stop handlers. Each task's handlers hang off one thread-local key
 // of the opener; a register of every task's list lets deregistration and
 // clean-up reach the lists of other tasks.
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/stack.h"
 

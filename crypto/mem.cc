@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/bridge.h"
-#include "frame/frame_base.h"
+#include "runtime/runtime.h"
 #include "include/internal/err.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 

@@ -1,6 +1,6 @@
 #include "include/internal/safe_getenv.h"
 
-#include "frame/environment.h"
+#include "runtime/runtime.h"
 #include "include/internal/cpuid.h"
 
 extern "C" char *krvn_safe_getenv(const char *name) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "crypto/self_test_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "include/internal/sparse_array.h"
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 
 namespace {

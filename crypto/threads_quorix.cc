@@ -4,35 +4,23 @@
 // opener share one mutex.
 #include <cstdint>
 
-#include "frame/bridge.h"
-#include "frame/shared_state.h"
-#include "frame/toolkit_hooks.h"
-#include "include/internal/per_opener.h"
+#include "include/internal/toolkit_hooks.h"
 #include "include/internal/rcu.h"
 #include "include/internal/threads.h"
 #include "include/korvane/crypto.h"
-#include "platform/exec/exec.h"
+#include "runtime/runtime.h"
 
-KRVN_GLOBAL(static, APTR, once_mutex, nullptr);
+KRVN_GLOBAL(static, void *, once_mutex, nullptr);
 
 namespace {
 
-APTR new_mutex() {
-  TagItem tags[] = {{ASOMUTEX_Recursive, 1}, {TAG_END, 0}};
-  return IExec->AllocSysObject(IExec, ASOT_MUTEX, tags);
-}
-void free_mutex(APTR m) { IExec->FreeSysObject(IExec, ASOT_MUTEX, m); }
-void obtain(APTR m) { IExec->MutexObtain(IExec, m); }
-void release(APTR m) { IExec->MutexRelease(IExec, m); }
-void *current_task() { return IExec->FindTask(IExec, nullptr); }
-
 // An atomic operation: done under the caller's lock, refused without one.
 template <class Op>
-int under(APTR lock, Op op) {
+int under(void *lock, Op op) {
   if (lock == nullptr) return 0;
-  obtain(lock);
+  frame_rt_mutex_obtain(lock);
   op();
-  release(lock);
+  frame_rt_mutex_release(lock);
   return 1;
 }
 
@@ -83,7 +71,7 @@ void free_table(tl_table *t) {
 }  // namespace
 
 struct crypto_thread_local_st {
-  APTR mutex;
+  void *mutex;
   tl_table *table;
 };
 
@@ -98,7 +86,7 @@ struct rcu_cb {
 }  // namespace
 
 struct krvn_rcu_lock_st {
-  APTR mutex;
+  void *mutex;
   rcu_cb *deferred;  // newest first
 };
 
@@ -107,27 +95,27 @@ extern "C" {
 // ---- set-up of one opener ----
 
 int krvn_threads_init(void) {
-  KRVN_G(once_mutex) = new_mutex();
+  KRVN_G(once_mutex) = frame_rt_mutex_new();
   return KRVN_G(once_mutex) != nullptr ? 1 : 0;
 }
 
 void krvn_threads_fini(void) {
-  APTR &m = KRVN_G(once_mutex);
-  if (m != nullptr) free_mutex(m);
+  void *&m = KRVN_G(once_mutex);
+  if (m != nullptr) frame_rt_mutex_free(m);
   m = nullptr;
 }
 
 // ---- plain mutexes ----
 
-CRYPTO_MUTEX *krvn_crypto_mutex_new(void) { return new_mutex(); }
-void krvn_crypto_mutex_lock(CRYPTO_MUTEX *mutex) { obtain(mutex); }
+CRYPTO_MUTEX *krvn_crypto_mutex_new(void) { return frame_rt_mutex_new(); }
+void krvn_crypto_mutex_lock(CRYPTO_MUTEX *mutex) { frame_rt_mutex_obtain(mutex); }
 int krvn_crypto_mutex_try_lock(CRYPTO_MUTEX *mutex) {
-  return IExec->MutexAttempt(IExec, mutex) ? 1 : 0;
+  return frame_rt_mutex_attempt(mutex);
 }
-void krvn_crypto_mutex_unlock(CRYPTO_MUTEX *mutex) { release(mutex); }
+void krvn_crypto_mutex_unlock(CRYPTO_MUTEX *mutex) { frame_rt_mutex_release(mutex); }
 void krvn_crypto_mutex_free(CRYPTO_MUTEX **mutex) {
   if (mutex == nullptr || *mutex == nullptr) return;
-  free_mutex(*mutex);
+  frame_rt_mutex_free(*mutex);
   *mutex = nullptr;
 }
 
@@ -136,40 +124,40 @@ int krvn_get_fork_id(void) { return 0; }
 
 // ---- locks ----
 
-CRYPTO_RWLOCK *CRYPTO_THREAD_lock_new(void) { return new_mutex(); }
+CRYPTO_RWLOCK *CRYPTO_THREAD_lock_new(void) { return frame_rt_mutex_new(); }
 int CRYPTO_THREAD_read_lock(CRYPTO_RWLOCK *lock) {
-  obtain(lock);
+  frame_rt_mutex_obtain(lock);
   return 1;
 }
 int CRYPTO_THREAD_write_lock(CRYPTO_RWLOCK *lock) {
-  obtain(lock);
+  frame_rt_mutex_obtain(lock);
   return 1;
 }
 int CRYPTO_THREAD_unlock(CRYPTO_RWLOCK *lock) {
-  release(lock);
+  frame_rt_mutex_release(lock);
   return 1;
 }
 void CRYPTO_THREAD_lock_free(CRYPTO_RWLOCK *lock) {
-  if (lock != nullptr) free_mutex(lock);
+  if (lock != nullptr) frame_rt_mutex_free(lock);
 }
 
 int CRYPTO_THREAD_run_once(CRYPTO_ONCE *once, void (*init)(void)) {
-  APTR m = KRVN_G(once_mutex);
+  void *m = KRVN_G(once_mutex);
   if (m == nullptr) return 0;  // an opener whose set-up failed runs nothing
-  obtain(m);
+  frame_rt_mutex_obtain(m);
   if (*once == 0) {
     // Set first: a nested run-once of the same flag must not run it again.
     *once = 1;
     krvn_call(init);
   }
-  release(m);
+  frame_rt_mutex_release(m);
   return 1;
 }
 
 int CRYPTO_THREAD_init_local(CRYPTO_THREAD_LOCAL *key, void (*)(void *)) {
   auto *rec = static_cast<crypto_thread_local_st *>(CRYPTO_zalloc(sizeof(crypto_thread_local_st), nullptr, 0));
   if (rec == nullptr) return 0;
-  rec->mutex = new_mutex();
+  rec->mutex = frame_rt_mutex_new();
   if (rec->mutex == nullptr) {
     CRYPTO_free(rec, nullptr, 0);
     return 0;
@@ -181,23 +169,23 @@ int CRYPTO_THREAD_init_local(CRYPTO_THREAD_LOCAL *key, void (*)(void *)) {
 void *CRYPTO_THREAD_get_local(CRYPTO_THREAD_LOCAL *key) {
   if (key == nullptr || *key == nullptr) return nullptr;
   crypto_thread_local_st *rec = *key;
-  void *task = current_task();
+  void *task = frame_rt_current_task();
   void *value = nullptr;
-  obtain(rec->mutex);
+  frame_rt_mutex_obtain(rec->mutex);
   if (rec->table != nullptr) {
     tl_entry *e = *slot_of(rec->table, task);
     if (e != nullptr) value = e->value;
   }
-  release(rec->mutex);
+  frame_rt_mutex_release(rec->mutex);
   return value;
 }
 
 int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
   if (key == nullptr || *key == nullptr) return 0;
   crypto_thread_local_st *rec = *key;
-  void *task = current_task();
+  void *task = frame_rt_current_task();
   int result = 0;
-  obtain(rec->mutex);
+  frame_rt_mutex_obtain(rec->mutex);
   if (val != nullptr) {
     if (rec->table == nullptr)
       rec->table = static_cast<tl_table *>(CRYPTO_zalloc(sizeof(tl_table), nullptr, 0));
@@ -231,7 +219,7 @@ int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
       result = 1;
     }
   }
-  release(rec->mutex);
+  frame_rt_mutex_release(rec->mutex);
   return result;
 }
 
@@ -239,13 +227,13 @@ int CRYPTO_THREAD_cleanup_local(CRYPTO_THREAD_LOCAL *key) {
   if (key == nullptr || *key == nullptr) return 0;
   crypto_thread_local_st *rec = *key;
   if (rec->table != nullptr) free_table(rec->table);
-  free_mutex(rec->mutex);
+  frame_rt_mutex_free(rec->mutex);
   CRYPTO_free(rec, nullptr, 0);
   *key = nullptr;
   return 1;
 }
 
-CRYPTO_THREAD_ID CRYPTO_THREAD_get_current_id(void) { return current_task(); }
+CRYPTO_THREAD_ID CRYPTO_THREAD_get_current_id(void) { return frame_rt_current_task(); }
 int CRYPTO_THREAD_compare_id(CRYPTO_THREAD_ID a, CRYPTO_THREAD_ID b) { return a == b ? 1 : 0; }
 
 // ---- atomics: the lock guards the variable ----
@@ -292,7 +280,7 @@ uint64_t KRVN_get_max_threads(KRVN_LIB_CTX *) { return 0; }
 CRYPTO_RCU_LOCK *krvn_rcu_lock_new(int, KRVN_LIB_CTX *) {
   auto *lock = static_cast<CRYPTO_RCU_LOCK *>(KRVN_zalloc(sizeof(CRYPTO_RCU_LOCK)));
   if (lock == nullptr) return nullptr;
-  lock->mutex = new_mutex();
+  lock->mutex = frame_rt_mutex_new();
   if (lock->mutex == nullptr) {
     KRVN_free(lock);
     return nullptr;
@@ -308,30 +296,30 @@ void krvn_rcu_lock_free(CRYPTO_RCU_LOCK *lock) {
     KRVN_free(cb);
     cb = next;
   }
-  free_mutex(lock->mutex);
+  frame_rt_mutex_free(lock->mutex);
   KRVN_free(lock);
 }
 
-void krvn_rcu_read_lock(CRYPTO_RCU_LOCK *lock) { obtain(lock->mutex); }
-void krvn_rcu_write_lock(CRYPTO_RCU_LOCK *lock) { obtain(lock->mutex); }
-void krvn_rcu_read_unlock(CRYPTO_RCU_LOCK *lock) { release(lock->mutex); }
-void krvn_rcu_write_unlock(CRYPTO_RCU_LOCK *lock) { release(lock->mutex); }
+void krvn_rcu_read_lock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_obtain(lock->mutex); }
+void krvn_rcu_write_lock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_obtain(lock->mutex); }
+void krvn_rcu_read_unlock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_release(lock->mutex); }
+void krvn_rcu_write_unlock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_release(lock->mutex); }
 
 int krvn_rcu_call(CRYPTO_RCU_LOCK *lock, krvn_rcu_cb_fn cb, void *data) {
   auto *rec = static_cast<rcu_cb *>(KRVN_malloc(sizeof(rcu_cb)));
   if (rec == nullptr) return 0;
   rec->fn = cb;
   rec->data = data;
-  obtain(lock->mutex);
+  frame_rt_mutex_obtain(lock->mutex);
   rec->next = lock->deferred;
   lock->deferred = rec;
-  release(lock->mutex);
+  frame_rt_mutex_release(lock->mutex);
   return 1;
 }
 
 // Every reader holds the mutex, so once it is ours no reader is inside.
 void krvn_synchronize_rcu(CRYPTO_RCU_LOCK *lock) {
-  obtain(lock->mutex);
+  frame_rt_mutex_obtain(lock->mutex);
   rcu_cb *cb = lock->deferred;
   lock->deferred = nullptr;
   while (cb != nullptr) {
@@ -340,7 +328,7 @@ void krvn_synchronize_rcu(CRYPTO_RCU_LOCK *lock) {
     KRVN_free(cb);
     cb = next;
   }
-  release(lock->mutex);
+  frame_rt_mutex_release(lock->mutex);
 }
 
 void *krvn_rcu_uptr_deref(void **p) { return *p; }

@@ -4,7 +4,7 @@
 
 #include "include/internal/cpuid.h"
 #include "include/internal/install_dirs.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/version.h"
 
 // The build passes its compiler and flags; a build that does not still

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <utility>
 
-#include "frame/bridge.h"
-#include "frame/frame_base.h"
+#include "runtime/bridge.h"
+#include "runtime/library_base.h"
 #include "frame/slot_entry.h"
 
 namespace frame::adapt {

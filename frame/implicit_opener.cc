@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "frame/frame_base.h"
-#include "frame/shared_state.h"
-#include "frame/toolkit_hooks.h"
-#include "include/internal/per_opener.h"
+#include "runtime/library_base.h"
+#include "runtime/shared_state.h"
+#include "include/internal/toolkit_hooks.h"
+#include "runtime/per_opener.h"
 #include "platform/exec/exec.h"
 
 extern "C" {

@@ -8,7 +8,7 @@
 #include "frame/m68k_forms.h"
 #include "frame/manifest_decls.h"
 #include "frame/slot_entry.h"
-#include "frame/shared_state.h"
+#include "runtime/shared_state.h"
 
 #define QX_FN(f) reinterpret_cast<APTR>(&(f))
 

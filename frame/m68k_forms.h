@@ -27,7 +27,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "frame/bridge.h"
+#include "runtime/bridge.h"
 #include "platform/exec/exec.h"
 
 namespace frame::m68k {

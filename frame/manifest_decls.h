@@ -2,8 +2,8 @@
 #ifndef QUORIX_FRAME_MANIFEST_DECLS_H
 #define QUORIX_FRAME_MANIFEST_DECLS_H
 
-#include "crypto/bio/bio_print_slots.h"
-#include "crypto/err/err_slots.h"
+#include "frame/bio_print_slots.h"
+#include "frame/err_slots.h"
 #include "frame/adapters.h"
 #include "include/korvane/version.h"
 #include "include/korvane/ui_requester.h"
@@ -18,7 +18,7 @@
 #include "include/korvane/comp.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/bio.h"
-#include "frame/task_registry.h"
+#include "frame/task_entries.h"
 #include "frame/macro_forms.h"
 #include "include/korvane/aes.h"
 #include "include/korvane/asn1.h"

@@ -7,8 +7,8 @@
 // here may touch a per-opener global: there is none to touch.
 #include <cstdlib>
 
-#include "frame/shared_state.h"
-#include "include/internal/per_opener.h"
+#include "runtime/shared_state.h"
+#include "runtime/per_opener.h"
 #include "platform/intuition/intuition.h"
 
 namespace {

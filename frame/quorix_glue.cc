@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <utility>
 
-#include "frame/frame_base.h"
-#include "frame/frame_globals.h"
+#include "frame/library.h"
+#include "runtime/opener_globals.h"
 #include "frame/interface_main.h"
-#include "frame/shared_state.h"
+#include "runtime/shared_state.h"
 #include "frame/slot_entry.h"
-#include "frame/sockets.h"
-#include "frame/task_record.h"
-#include "frame/toolkit_hooks.h"
+#include "runtime/sockets.h"
+#include "runtime/task_record.h"
+#include "include/internal/toolkit_hooks.h"
 #include "platform/dos/dos.h"
 
 KRVN_GLOBAL(, struct frame_base *, frame_master, nullptr);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "platform/common/amiga_types.h"
 
 namespace frame::slot {

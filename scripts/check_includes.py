@@ -2,9 +2,11 @@
 """Every #include in the tree must name a standard header, one of ours, or,
 by folder, a header the folder may use: the stand-ins are built over POSIX;
 tests and benchmarks may use the test frameworks and the independent
-reference libraries. Public headers (include/korvane/, include/quorix/) are
-what a program gets, so they reach nothing outside them; the interface
-headers may add the system's SDK (platform/sdk/).
+reference libraries. Quoted includes run only down the layers (LAYERS,
+MAY_INCLUDE): an include against an arrow of the table fails. Public
+headers (include/korvane/, include/quorix/) are what a program gets, so
+they reach nothing outside them; the interface headers may add the
+system's SDK (platform/sdk/).
 
 usage: check_includes.py [TREE]   (default: this repository)"""
 import re
@@ -31,6 +33,39 @@ ROOT = Path(__file__).resolve().parent.parent
 PUBLIC = ("include/korvane", "include/quorix")
 INTERFACE = ("include/interfaces", "include/inline4", "include/proto")
 SDK = "platform/sdk"
+
+# The layers, from the bottom, by folder: the platform stand-ins, the runtime
+# layer (the only code that talks to the platform), the toolkit with its
+# public headers, the providers, TLS and QUIC, and the library's shell. The
+# library's own public numbers (tags, slots) are a layer of their own.
+LAYERS = {
+    "platform": ("platform",),
+    "runtime": ("runtime",),
+    "toolkit": ("crypto", "include/internal"),
+    "public": ("include/korvane",),
+    "numbers": ("include/quorix",),
+    "providers": ("providers",),
+    "ssl": ("ssl",),
+    "frame": ("frame",),
+}
+# Which layer may include which. Public headers include only public headers;
+# folders not named here (tests, benchmarks, fuzz targets, examples,
+# scripts) may include anything of ours.
+BELOW_PROVIDERS = ("providers", "toolkit", "public", "runtime")
+MAY_INCLUDE = {
+    "platform": ("platform",),
+    "runtime": ("runtime", "platform", "numbers"),
+    "toolkit": ("toolkit", "public", "runtime"),
+    "public": ("public",),
+    "numbers": ("numbers", "public"),
+    "providers": BELOW_PROVIDERS,
+    "ssl": ("ssl",) + BELOW_PROVIDERS,
+    "frame": ("frame", "ssl", "numbers", "platform") + BELOW_PROVIDERS,
+}
+# The layers above the runtime that reach it only through its one header;
+# the shell also uses the registry and the bases directly.
+RUNTIME_HEADER = "runtime/runtime.h"
+THROUGH_RUNTIME_HEADER = ("toolkit", "providers", "ssl")
 INC = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
@@ -47,6 +82,14 @@ def allowed_system(path, name):
 
 def under(path, folders):
     return any(path.is_relative_to(ROOT / f) for f in folders)
+
+
+def layer_of(path):
+    rel = path.relative_to(ROOT).as_posix()
+    for layer, folders in LAYERS.items():
+        if any(rel == f or rel.startswith(f + "/") for f in folders):
+            return layer
+    return None
 
 
 def resolve(p, name):
@@ -69,18 +112,21 @@ def reach(p):
     return None
 
 
+
+
 def main():
     global ROOT
     if len(sys.argv) > 1:
         ROOT = Path(sys.argv[1]).resolve()
     bad = []
-    files = [p for ext in ("*.h", "*.hh", "*.c", "*.cc", "*.inc") for p in ROOT.rglob(ext)]
+    files = sorted(p for ext in ("*.h", "*.hh", "*.c", "*.cc", "*.inc") for p in ROOT.rglob(ext))
     files = [p for p in files if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(ROOT).parts)]
     if ROOT == Path(__file__).resolve().parent.parent:
         # fixtures are trees of their own, checked by their own tests
         files = [p for p in files if not p.is_relative_to(ROOT / "tests" / "scripts" / "trees")]
     for p in files:
         allowed = reach(p)
+        layer = layer_of(p)
         for kind, name in INC.findall(p.read_text(errors="replace")):
             if kind == '"':
                 target = resolve(p, name)
@@ -88,6 +134,13 @@ def main():
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not one of ours")
                 elif allowed is not None and not under(target, allowed):
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not a header a program gets")
+                elif layer is not None and target.is_relative_to(ROOT):
+                    reached = layer_of(target)
+                    if reached is not None and reached not in MAY_INCLUDE[layer]:
+                        bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} may not include {reached}")
+                    elif (reached == "runtime" and layer in THROUGH_RUNTIME_HEADER
+                          and target != (ROOT / RUNTIME_HEADER).resolve()):
+                        bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} reaches the runtime only through {RUNTIME_HEADER}")
             elif not allowed_system(p, name):
                 bad.append(f"{p.relative_to(ROOT)}: <{name}> is not allowed here")
     for b in bad:

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "crypto/asn1/asn1_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/ctype.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"

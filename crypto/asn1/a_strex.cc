@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "crypto/asn1/asn1_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/asn1_name_print.h"
 #include "include/internal/err.h"
 #include "include/korvane/asn1.h"

@@ -7,7 +7,7 @@
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/bsearch.h"
 #include "include/internal/err.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

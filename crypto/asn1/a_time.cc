@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "crypto/asn1/asn1_local.h"
-#include "frame/time.h"
+#include "runtime/runtime.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "crypto/asn1/asn1_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "crypto/asn1/asn1_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 

@@ -1,7 +1,7 @@
 // Control commands and message batches through the generic layer, with the
 // convenience forms built on BIO_ctrl.
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/internal/err.h"
 #include "include/korvane/err.h"

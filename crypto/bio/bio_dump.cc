@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/internal/err.h"
 #include "include/korvane/err.h"

@@ -1,7 +1,7 @@
 // The stream object: creation and reference counting, the accessors, and
 // the application data slots.
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

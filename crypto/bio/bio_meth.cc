@@ -3,10 +3,9 @@
 
 #include <climits>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/internal/err.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

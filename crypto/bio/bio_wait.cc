@@ -1,6 +1,7 @@
 // Waiting for a stream with a deadline, and connecting with retries.
 
-#include "frame/time.h"
+#include "include/internal/time.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/internal/err.h"
 #include "include/korvane/err.h"

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/files.h"
-#include "frame/task_registry.h"
+#include "runtime/runtime.h"
 #include "include/internal/bio.h"
 #include "include/korvane/bio.h"
 

@@ -4,59 +4,31 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/files.h"
-#include "frame/shared_state.h"
 #include "include/internal/bio.h"
 #include "include/internal/err.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
-#include "platform/dos/dos.h"
+#include "runtime/runtime.h"
 
 namespace {
 
-constexpr LONG kFileBuffer = 16384;
 constexpr long kFileTypeBit = BIO_CLOSE;
 
-BPTR handle_of(const BIO *b) { return reinterpret_cast<BPTR>(b->method_data); }
+frame_rt_file handle_of(const BIO *b) { return reinterpret_cast<frame_rt_file>(b->method_data); }
 
 // Positions are 64-bit in DOS; the stream reports their low 32 bits.
 long low_word(int64_t position) {
   return static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(position))));
 }
 
-void record_dos_error(const char *name, const char *mode, LONG dos_error) {
+void record_dos_error(const char *name, const char *mode, int32_t dos_error) {
   ERR_raise_data(ERR_LIB_SYS, frame_dos_error_to_errno(dos_error), "FOpenFromMode('%s','%s')", name,
                  mode);
 }
 
-// Opens by the first letter of the mode: 'r' an existing file, 'w' a new or
-// emptied one, 'a' either, positioned at its end. Another letter fails as
-// an open that the file system refused; so does an append open that cannot
-// reach the end, since its first write would land on the file's start.
-BPTR open_by_mode(const char *name, const char *mode) {
-  LONG access;
-  switch (mode[0]) {
-    case 'r': access = MODE_OLDFILE; break;
-    case 'w': access = MODE_NEWFILE; break;
-    case 'a': access = MODE_READWRITE; break;
-    default:
-      IDOS->SetIoErr(IDOS, ERROR_ACTION_NOT_KNOWN);
-      return ZERO;
-  }
-  BPTR file = IDOS->FOpen(IDOS, name, access, kFileBuffer);
-  if (file != ZERO && mode[0] == 'a' &&
-      (IDOS->GetFilePosition(IDOS, file) < 0 || !IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_END))) {
-    const LONG error = IDOS->IoErr(IDOS);
-    IDOS->FClose(IDOS, file);
-    IDOS->SetIoErr(IDOS, error);
-    return ZERO;
-  }
-  return file;
-}
-
 // Closes the handle when the stream owns it.
 void release(BIO *b) {
-  if (b->shutdown && b->init && handle_of(b) != ZERO) IDOS->FClose(IDOS, handle_of(b));
+  if (b->shutdown && b->init && handle_of(b) != 0) frame_rt_file_close(handle_of(b));
   b->method_data = nullptr;
   b->init = 0;
 }
@@ -75,59 +47,55 @@ int file_free(BIO *b) {
 }
 
 int file_read(BIO *b, char *out, int n) {
-  if (!b->init || out == nullptr || n <= 0 || handle_of(b) == ZERO) return 0;
-  IDOS->SetIoErr(IDOS, 0);
-  const ULONG got = IDOS->FRead(IDOS, handle_of(b), out, 1, static_cast<ULONG>(n));
+  if (!b->init || out == nullptr || n <= 0 || handle_of(b) == 0) return 0;
+  frame_rt_set_io_error(0);
+  const uint32_t got = frame_rt_file_read(handle_of(b), out, static_cast<uint32_t>(n));
   if (got != 0) return static_cast<int>(got);
-  const LONG error = IDOS->IoErr(IDOS);
+  const int32_t error = frame_rt_io_error();
   if (error == 0) return 0;
   ERR_raise(ERR_LIB_SYS, frame_dos_error_to_errno(error));
   KRVN_RAISE_RETURN(ERR_LIB_BIO, ERR_R_SYS_LIB, -1);
 }
 
 int file_write(BIO *b, const char *in, int n) {
-  if (!b->init || in == nullptr || n <= 0 || handle_of(b) == ZERO) return 0;
-  return static_cast<int>(IDOS->FWrite(IDOS, handle_of(b), in, 1, static_cast<ULONG>(n)));
+  if (!b->init || in == nullptr || n <= 0 || handle_of(b) == 0) return 0;
+  return static_cast<int>(frame_rt_file_write(handle_of(b), in, static_cast<uint32_t>(n)));
 }
 
 int file_puts(BIO *b, const char *text) {
-  if (!b->init || text == nullptr || handle_of(b) == ZERO) return 0;
+  if (!b->init || text == nullptr || handle_of(b) == 0) return 0;
   const size_t length = std::strlen(text);
-  return static_cast<int>(IDOS->FWrite(IDOS, handle_of(b), text, 1, static_cast<ULONG>(length)));
+  return static_cast<int>(frame_rt_file_write(handle_of(b), text, static_cast<uint32_t>(length)));
 }
 
 int file_gets(BIO *b, char *buf, int size) {
   if (buf == nullptr || size <= 0) return 0;
   buf[0] = '\0';
-  if (!b->init || handle_of(b) == ZERO) return 0;
-  // Before version 39 the line read stored one character more than asked.
-  ULONG room = static_cast<ULONG>(size);
-  if (DOSBase != nullptr && DOSBase->lib_Version < 39) room -= 1;
-  if (room == 0) return 0;
-  if (IDOS->FGets(IDOS, handle_of(b), buf, room) == nullptr) return 0;
+  if (!b->init || handle_of(b) == 0) return 0;
+  if (frame_rt_file_gets(handle_of(b), buf, static_cast<uint32_t>(size)) == nullptr) return 0;
   return static_cast<int>(std::strlen(buf));
 }
 
-long seek_to(BPTR file, long target) {
-  const int64_t before = IDOS->GetFilePosition(IDOS, file);
+long seek_to(frame_rt_file file, long target) {
+  const int64_t before = frame_rt_file_position(file);
   if (before < 0) return -1;
-  if (!IDOS->ChangeFilePosition(IDOS, file, static_cast<int64_t>(target), OFFSET_BEGINNING)) return -1;
+  if (!frame_rt_file_seek(file, static_cast<int64_t>(target), FRAME_SEEK_BEGINNING)) return -1;
   return low_word(before);
 }
 
-long at_end(BPTR file) {
-  const int64_t here = IDOS->GetFilePosition(IDOS, file);
+long at_end(frame_rt_file file) {
+  const int64_t here = frame_rt_file_position(file);
   if (here < 0) return 0;
-  if (!IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_END)) return 0;
-  const int64_t end = IDOS->GetFilePosition(IDOS, file);
-  if (!IDOS->ChangeFilePosition(IDOS, file, here, OFFSET_BEGINNING) || end < 0) return 0;
+  if (!frame_rt_file_seek(file, 0, FRAME_SEEK_END)) return 0;
+  const int64_t end = frame_rt_file_position(file);
+  if (!frame_rt_file_seek(file, here, FRAME_SEEK_BEGINNING) || end < 0) return 0;
   return static_cast<uint32_t>(here) == static_cast<uint32_t>(end) ? 1 : 0;
 }
 
-long tell(BPTR file) {
-  const int64_t here = IDOS->GetFilePosition(IDOS, file);
+long tell(frame_rt_file file) {
+  const int64_t here = frame_rt_file_position(file);
   if (here < 0) return -1;
-  if (!IDOS->ChangeFilePosition(IDOS, file, 0, OFFSET_CURRENT)) return -1;
+  if (!frame_rt_file_seek(file, 0, FRAME_SEEK_CURRENT)) return -1;
   return low_word(here);
 }
 
@@ -141,23 +109,23 @@ const char *mode_of_bits(long bits) {
 }
 
 long file_ctrl(BIO *b, int cmd, long num, void *ptr) {
-  const BPTR file = handle_of(b);
+  const frame_rt_file file = handle_of(b);
   switch (cmd) {
     case BIO_CTRL_RESET:
     case BIO_C_FILE_SEEK:
-      return file == ZERO ? -1 : seek_to(file, num);
+      return file == 0 ? -1 : seek_to(file, num);
     case BIO_CTRL_EOF:
-      return file == ZERO ? 0 : at_end(file);
+      return file == 0 ? 0 : at_end(file);
     case BIO_CTRL_INFO:
     case BIO_C_FILE_TELL:
-      return file == ZERO ? -1 : tell(file);
+      return file == 0 ? -1 : tell(file);
     case BIO_CTRL_GET_CLOSE:
       return b->shutdown;
     case BIO_CTRL_SET_CLOSE:
       b->shutdown = static_cast<int32_t>(num);
       return 1;
     case BIO_CTRL_FLUSH:
-      if (file != ZERO) IDOS->FFlush(IDOS, file);
+      if (file != 0) frame_rt_file_flush(file);
       return 1;
     case BIO_CTRL_DUP:
       return 1;
@@ -177,9 +145,9 @@ long file_ctrl(BIO *b, int cmd, long num, void *ptr) {
       KRVN_RAISE_RETURN_IF(mode == nullptr, ERR_LIB_BIO, BIO_R_BAD_FOPEN_MODE, 0);
       const char *name = static_cast<const char *>(ptr);
       KRVN_RAISE_RETURN_IF(name == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, 0);
-      const BPTR opened = open_by_mode(name, mode);
-      if (opened == ZERO) {
-        record_dos_error(name, mode, IDOS->IoErr(IDOS));
+      const frame_rt_file opened = frame_rt_file_open(name, mode);
+      if (opened == 0) {
+        record_dos_error(name, mode, frame_rt_io_error());
         KRVN_RAISE_RETURN(ERR_LIB_BIO, ERR_R_SYS_LIB, 0);
       }
       b->method_data = reinterpret_cast<void *>(opened);
@@ -207,11 +175,11 @@ BIO *BIO_new_file(const char *filename, const char *mode) {
   KRVN_RAISE_RETURN_IF(filename == nullptr || mode == nullptr,
                        ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   const long bits = BIO_CLOSE | (std::strchr(mode, 'b') == nullptr ? BIO_FP_TEXT : 0);
-  const BPTR file = open_by_mode(filename, mode);
-  if (file == ZERO) {
-    const LONG error = IDOS->IoErr(IDOS);
+  const frame_rt_file file = frame_rt_file_open(filename, mode);
+  if (file == 0) {
+    const int32_t error = frame_rt_io_error();
     record_dos_error(filename, mode, error);
-    if (error == ERROR_OBJECT_NOT_FOUND)
+    if (error == FRAME_DOS_ERROR_OBJECT_NOT_FOUND)
       ERR_raise(ERR_LIB_BIO, BIO_R_NO_SUCH_FILE);
     else
       ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
@@ -220,7 +188,7 @@ BIO *BIO_new_file(const char *filename, const char *mode) {
   BIO *b = BIO_new(BIO_s_file());
   if (b == nullptr) {
     // Nobody else holds the handle: it must not stay open.
-    IDOS->FClose(IDOS, file);
+    frame_rt_file_close(file);
     return nullptr;
   }
   BIO_ctrl(b, BIO_C_SET_FILE_PTR, bits, reinterpret_cast<void *>(file));

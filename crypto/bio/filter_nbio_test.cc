@@ -6,7 +6,7 @@
 
 #include "crypto/bio/filter_local.h"
 #include "crypto/rand/rand_standin.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 

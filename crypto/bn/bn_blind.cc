@@ -5,7 +5,7 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/korvane/bn.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "crypto/bn/bn_modular.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"

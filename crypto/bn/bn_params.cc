@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 
 namespace {

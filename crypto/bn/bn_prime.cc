@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/bignum.h"
 #include "include/internal/bn_prime.h"
 #include "include/internal/err.h"

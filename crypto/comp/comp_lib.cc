@@ -2,7 +2,7 @@
 // methods offered to TLS (empty while no method family is available).
 #include <cstdint>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/comp.h"
 #include "include/korvane/crypto.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "crypto/des/des_local.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 
 namespace {
 

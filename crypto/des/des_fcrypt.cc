@@ -1,7 +1,7 @@
 // The traditional crypt(3) password hash: 25 DES encryptions of a zero
 // block under the password, with the salt swapping bits of the expansion.
 #include "crypto/des/des_local.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 
 namespace {

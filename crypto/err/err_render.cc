@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "crypto/err/err_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/str_util.h"
-#include "include/internal/per_opener.h"
 #include "include/korvane/crypto.h"
 
 namespace {

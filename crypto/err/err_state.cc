@@ -6,8 +6,7 @@
 #include "crypto/err/err_local.h"
 #include "include/internal/init.h"
 #include "include/korvane/init.h"
-#include "frame/task_registry.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/internal/rt_errno.h"
 #include "include/korvane/crypto.h"
 

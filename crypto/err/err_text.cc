@@ -2,7 +2,7 @@
 // static row tables, with the next free library number beside it.
 #include "crypto/err/err_local.h"
 #include "crypto/err/err_text_local.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/lhash.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "crypto/lhash/lhash_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 
 namespace {

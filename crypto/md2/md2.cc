@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "include/internal/block_hash.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/md2.h"
 

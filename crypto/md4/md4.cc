@@ -2,7 +2,7 @@
 
 #include "crypto/md4/md4_local.h"
 #include "include/internal/block_hash.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 
 using krvn::rotl32;
 namespace bh = krvn::block_hash;

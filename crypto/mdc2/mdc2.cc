@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "include/internal/byte_order.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/des.h"
 #include "include/korvane/mdc2.h"

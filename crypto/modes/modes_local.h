@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/byte_order.h"
 #include "include/korvane/modes.h"
 

@@ -4,7 +4,7 @@
 #include "crypto/objects/obj_local.h"
 #include "include/internal/ctype.h"
 #include "include/internal/err.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

@@ -4,8 +4,7 @@
 #include <string.h>
 
 #include "crypto/lhash/lhash_local.h"
-#include "frame/bridge.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

@@ -1,7 +1,7 @@
 // Signature algorithms split into digest and key type and composed back:
 // a constant table of the known ones and run-time additions per opener.
 #include "include/internal/err.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"

@@ -3,7 +3,7 @@
 // set straight from the caller's buffer.
 #include <cstring>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/byte_order.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/poly1305.h"

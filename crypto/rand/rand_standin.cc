@@ -2,7 +2,7 @@
 // rand_standin.h).
 #include "crypto/rand/rand_standin.h"
 
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 
 namespace {
 

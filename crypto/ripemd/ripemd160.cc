@@ -1,7 +1,7 @@
 // RIPEMD-160 (ISO/IEC 10118-3): two lines of five rounds over each block.
 
 #include "include/internal/block_hash.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/ripemd.h"
 
 using krvn::rotl32;

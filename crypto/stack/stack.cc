@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/internal/bsearch.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "crypto/txt_db/txt_db_local.h"
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "crypto/whrlpool/wp_local.h"
 #include "include/internal/byte_order.h"
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 
 // Bits of KORVANE_ppccap.
 #define KRVN_PPC_FPU64 0x1u    // 64-bit floating point

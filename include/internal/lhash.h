@@ -5,7 +5,7 @@
 #ifndef QUORIX_INTERNAL_LHASH_H
 #define QUORIX_INTERNAL_LHASH_H
 
-#include "frame/bridge.h"
+#include "runtime/runtime.h"
 #include "include/korvane/lhash.h"
 
 #undef KRVN_LH_FORWARD_

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "include/internal/per_opener.h"
+#include "runtime/runtime.h"
 
 KRVN_GLOBAL_EXTERN(int32_t, krvn_errno);
 

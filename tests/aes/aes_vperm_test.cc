@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "aes/aes_support.h"
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/internal/aes_vperm.h"
 #include "include/internal/cpuid.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "support/machine_cpu.h"
 
 namespace {

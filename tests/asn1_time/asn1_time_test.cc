@@ -9,8 +9,8 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
-#include "frame/time.h"
-#include "tests/frame_runtime/runtime_fixture.h"
+#include "runtime/time.h"
+#include "tests/runtime/runtime_fixture.h"
 #include "tests/support/err_records.h"
 
 namespace {

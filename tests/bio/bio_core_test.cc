@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/time.h"
+#include "runtime/time.h"
 #include "include/internal/bio.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
-#include "tests/frame_runtime/runtime_fixture.h"
+#include "tests/runtime/runtime_fixture.h"
 #include "tests/support/err_records.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/internal/bio.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "platform/exec/exec_control.h"

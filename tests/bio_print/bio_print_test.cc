@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "crypto/bio/bio_print_slots.h"
+#include "frame/bio_print_slots.h"
 #include "include/korvane/bio.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/internal/byte_order.h"
 #include "include/internal/chacha.h"
 #include "include/internal/cpuid.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "support/cipher_test_util.h"
 #include "support/machine_cpu.h"
 

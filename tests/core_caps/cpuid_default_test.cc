@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/internal/cpuid.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "support/machine_cpu.h"
 
 namespace {

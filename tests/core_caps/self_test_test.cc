@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "crypto/self_test_local.h"
-#include "frame/frame_base.h"
-#include "include/internal/per_opener.h"
+#include "runtime/library_base.h"
+#include "runtime/per_opener.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/self_test.h"
 #include "platform/exec/exec_control.h"

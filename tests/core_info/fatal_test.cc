@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/frame_globals.h"
-#include "frame/shared_state.h"
+#include "runtime/opener_globals.h"
+#include "runtime/shared_state.h"
 #include "include/korvane/fatal.h"
 #include "include/korvane/ui_requester.h"
 #include "platform/exec/exec.h"

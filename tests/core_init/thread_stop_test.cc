@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/task_registry.h"
+#include "frame/task_entries.h"
 #include "include/internal/init.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "crypto/err/err_slots.h"
+#include "frame/err_slots.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"

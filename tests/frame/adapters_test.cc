@@ -5,7 +5,7 @@
 #include "frame/adapters.h"
 #include "frame/macro_forms.h"
 #include "include/korvane/err.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
 #include "support/err_records.h"

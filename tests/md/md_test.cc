@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "crypto/md5/md5_local.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "md_digests.h"
 
 namespace {

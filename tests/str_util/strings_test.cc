@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frame/macro_forms.h"
-#include "include/internal/per_opener.h"
+#include "runtime/per_opener.h"
 #include "include/internal/rt_errno.h"
 #include "include/internal/str_util.h"
 #include "include/korvane/crypto.h"

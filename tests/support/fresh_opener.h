@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "crypto/err/err_local.h"
-#include "frame/frame_base.h"
-#include "frame/toolkit_hooks.h"
-#include "include/internal/per_opener.h"
+#include "runtime/library_base.h"
+#include "include/internal/toolkit_hooks.h"
+#include "runtime/per_opener.h"
 
 namespace qtest {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/frame_base.h"
+#include "runtime/library_base.h"
 #include "include/quorix/quorix.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"

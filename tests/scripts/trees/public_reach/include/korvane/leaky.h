@@ -3,5 +3,5 @@
 #ifndef LEAKY_H
 #define LEAKY_H
 #include "korvane/clean.h"
-#include "../../frame/bridge.h"
+#include "../../runtime/bridge.h"
 #endif

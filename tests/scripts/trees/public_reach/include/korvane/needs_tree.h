@@ -2,5 +2,5 @@
  * include path. */
 #ifndef NEEDS_TREE_H
 #define NEEDS_TREE_H
-#include "frame/bridge.h"
+#include "runtime/bridge.h"
 #endif

@@ -1,8 +1,0 @@
-#include "frame/shared_state.h"
-
-extern "C" {
-struct ExecIFace *IExec = nullptr;
-struct Library *SysBase = nullptr;
-struct Library *DOSBase = nullptr;
-struct DOSIFace *IDOS = nullptr;
-}

@@ -1,0 +1,108 @@
+// Every call the toolkit makes through a caller's function pointer goes
+// through krvn_call: native code is called directly, 68k code is run by the
+// system's emulation with each argument as one 32-bit register word. (68k
+// callers of the library's own vectors have a wider convention:
+// frame/m68k_forms.h.)
+#ifndef QUORIX_RUNTIME_BRIDGE_H
+#define QUORIX_RUNTIME_BRIDGE_H
+
+#include <cstdint>
+#include <type_traits>
+
+#include "platform/common/amiga_types.h"
+
+extern "C" {
+int frame_is_native_function(const void *fn);
+QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
+// Records that a 68k function could not be called: its signature has no
+// 68k form. The error is the toolkit's, so the toolkit defines it
+// (crypto/foreign_call.cc).
+void frame_no_68k_form(void);
+}
+
+namespace frame {
+
+template <class T>
+constexpr bool is_word() {
+  if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T> || std::is_enum_v<T>)
+    return true;
+  else if constexpr (std::is_integral_v<T>)
+    return sizeof(T) <= sizeof(uint32_t);
+  else
+    return false;
+}
+template <class T>
+constexpr bool kWordArgument = is_word<T>();
+
+template <class T>
+inline QX_WORD to_word(T v) {
+  if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<QX_WORD>(v);
+  else if constexpr (std::is_null_pointer_v<T>)
+    return 0;
+  else if constexpr (std::is_signed_v<T> || std::is_enum_v<T>)
+    return static_cast<QX_WORD>(static_cast<uint32_t>(static_cast<int32_t>(v)));
+  else
+    return static_cast<QX_WORD>(v);
+}
+
+template <class R>
+inline R from_word(QX_WORD w) {
+  if constexpr (std::is_void_v<R>)
+    return;
+  else if constexpr (std::is_pointer_v<R>)
+    return reinterpret_cast<R>(w);
+  else if constexpr (std::is_signed_v<R> || std::is_enum_v<R>)
+    return static_cast<R>(static_cast<int32_t>(static_cast<uint32_t>(w)));
+  else
+    return static_cast<R>(w);
+}
+
+// Whether a call of R(P...) has a 68k form: at most 13 arguments, each one
+// register word, and a one-word result.
+template <class R, class... P>
+constexpr bool kHas68kForm = sizeof...(P) <= 13 && (kWordArgument<P> && ...) &&
+                             (std::is_void_v<R> || kWordArgument<R>);
+
+// The emulated path; a signature without a 68k form runs nothing and leaves
+// *result as it is.
+template <class R, class... P, class... A>
+inline void call_68k(R *result, R (*f)(P...), A &&...args) {
+  if constexpr (kHas68kForm<R, P...>) {
+    const QX_WORD words[sizeof...(P) + 1] = {to_word(static_cast<P>(args))..., 0};
+    QX_WORD d0 = frame_call_68k_function(static_cast<int>(sizeof...(P)),
+                                         reinterpret_cast<const void *>(f), words);
+    if constexpr (!std::is_void_v<R>) *result = from_word<R>(d0);
+  } else {
+    frame_no_68k_form();
+  }
+}
+
+}  // namespace frame
+
+// Calls f(args...). On the emulated path each argument must be one register
+// word and there are at most 13: a 68k function whose signature holds wider
+// values (64-bit integers, reals; on the 64-bit host also longs and sizes)
+// is not called, the error "passed invalid argument" is recorded and the
+// call gives its caller's failure value: 0 (null, false) from krvn_call, or
+// the value given to krvn_call_or.
+template <class R, class... P, class... A>
+inline R krvn_call_or(std::type_identity_t<R> failure, R (*f)(P...), A &&...args) {
+  if (frame_is_native_function(reinterpret_cast<const void *>(f)))
+    return f(static_cast<P>(args)...);
+  R result = failure;
+  frame::call_68k(&result, f, static_cast<A &&>(args)...);
+  return result;
+}
+
+template <class R, class... P, class... A>
+inline R krvn_call(R (*f)(P...), A &&...args) {
+  if constexpr (std::is_void_v<R>) {
+    if (frame_is_native_function(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
+    frame::call_68k(static_cast<void *>(nullptr), f, static_cast<A &&>(args)...);
+  } else {
+    return krvn_call_or(R{}, f, static_cast<A &&>(args)...);
+  }
+}
+
+#endif

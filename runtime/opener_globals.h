@@ -1,0 +1,29 @@
+// The frame's own per-opener globals: the bases this opener knows, the
+// libraries it opened for itself and its C-runtime state.
+#ifndef QUORIX_RUNTIME_OPENER_GLOBALS_H
+#define QUORIX_RUNTIME_OPENER_GLOBALS_H
+
+#include "runtime/library_base.h"
+#include "runtime/per_opener.h"
+#include "platform/intuition/intuition.h"
+#include "platform/locale/locale.h"
+#include "platform/utility/utility.h"
+
+struct frame_rt_state {
+  APTR pool;
+  APTR stream_mutex;
+  struct List stream_list;
+  struct Library *locale_base;
+  struct LocaleIFace *ilocale;
+  int32_t gmt_offset;  // minutes added to local time to get GMT
+};
+
+KRVN_GLOBAL_EXTERN(struct frame_base *, frame_master);
+KRVN_GLOBAL_EXTERN(struct frame_base *, frame_opener);
+KRVN_GLOBAL_EXTERN(struct Library *, UtilityBase);
+KRVN_GLOBAL_EXTERN(struct UtilityIFace *, IUtility);
+KRVN_GLOBAL_EXTERN(struct Library *, IntuitionBase);
+KRVN_GLOBAL_EXTERN(struct IntuitionIFace *, IIntuition);
+KRVN_GLOBAL_EXTERN(struct frame_rt_state, frame_rt);
+
+#endif

@@ -1,0 +1,122 @@
+// The C-runtime layer of one opener: its memory pool, the list of open
+// C-runtime streams and the offset of local time from GMT.
+#include <cstring>
+
+#include "runtime/library_base.h"
+#include "runtime/opener_globals.h"
+#include "runtime/shared_state.h"
+#include "platform/timezone/timezone.h"
+
+KRVN_GLOBAL(, struct frame_rt_state, frame_rt, {});
+
+namespace {
+
+void read_gmt_offset(frame_rt_state &rt) {
+  Library *tz_base = IExec->OpenLibrary(IExec, "timezone.library", 52);
+  TimezoneIFace *itz = nullptr;
+  if (tz_base != nullptr)
+    itz = reinterpret_cast<TimezoneIFace *>(IExec->GetInterface(IExec, tz_base, "main", 1, nullptr));
+  if (itz != nullptr) {
+    LONG minutes = 0;
+    TagItem q[] = {{TZA_UTCOffset, reinterpret_cast<QX_WORD>(&minutes)}, {TAG_END, 0}};
+    itz->GetTimezoneAttrs(itz, q);
+    rt.gmt_offset = minutes;
+    IExec->DropInterface(IExec, reinterpret_cast<Interface *>(itz));
+    IExec->CloseLibrary(IExec, tz_base);
+    return;
+  }
+  if (tz_base != nullptr) IExec->CloseLibrary(IExec, tz_base);
+  if (Locale *loc = rt.ilocale->OpenLocale(rt.ilocale, nullptr)) {
+    rt.gmt_offset = loc->loc_GMTOffset;
+    rt.ilocale->CloseLocale(rt.ilocale, loc);
+  }
+}
+
+void close_locale_library(frame_rt_state &rt) {
+  if (rt.ilocale != nullptr) IExec->DropInterface(IExec, reinterpret_cast<Interface *>(rt.ilocale));
+  if (rt.locale_base != nullptr) IExec->CloseLibrary(IExec, rt.locale_base);
+  rt.ilocale = nullptr;
+  rt.locale_base = nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int frame_runtime_init(void) {
+  frame_rt_state &rt = KRVN_G(frame_rt);
+  // The name goes in after: an address in the initializer would make the
+  // compiler keep the whole list as unnamed writable data of the library.
+  TagItem pool_tags[] = {{ASOPOOL_MFlags, MEMF_SHARED}, {ASOPOOL_Puddle, 8192}, {ASOPOOL_Threshold, 4096},
+                         {ASOPOOL_Name, 0},           {ASOPOOL_Protected, 1}, {TAG_END, 0}};
+  pool_tags[3].ti_Data = reinterpret_cast<QX_WORD>("Quorix");
+  rt.pool = IExec->AllocSysObject(IExec, ASOT_MEMPOOL, pool_tags);
+  rt.stream_list.lh_Head = reinterpret_cast<Node *>(&rt.stream_list.lh_Tail);
+  rt.stream_list.lh_Tail = nullptr;
+  rt.stream_list.lh_TailPred = reinterpret_cast<Node *>(&rt.stream_list.lh_Head);
+  if (rt.pool != nullptr) rt.stream_mutex = IExec->AllocSysObject(IExec, ASOT_MUTEX, nullptr);
+  if (rt.pool == nullptr || rt.stream_mutex == nullptr) {
+    close_locale_library(rt);
+    if (rt.stream_mutex != nullptr) IExec->FreeSysObject(IExec, ASOT_MUTEX, rt.stream_mutex);
+    if (rt.pool != nullptr) IExec->FreeSysObject(IExec, ASOT_MEMPOOL, rt.pool);
+    rt.stream_mutex = nullptr;
+    rt.pool = nullptr;
+    return 0;
+  }
+  rt.locale_base = IExec->OpenLibrary(IExec, "locale.library", 50);
+  if (rt.locale_base != nullptr)
+    rt.ilocale = reinterpret_cast<LocaleIFace *>(IExec->GetInterface(IExec, rt.locale_base, "main", 1, nullptr));
+  if (rt.ilocale == nullptr) return 1;  // no offset: local time is taken as GMT
+  read_gmt_offset(rt);
+  return 1;
+}
+
+void frame_runtime_exit(void) {
+  frame_rt_state &rt = KRVN_G(frame_rt);
+  close_locale_library(rt);
+  if (rt.stream_mutex != nullptr) IExec->FreeSysObject(IExec, ASOT_MUTEX, rt.stream_mutex);
+  rt.stream_mutex = nullptr;
+  if (rt.pool != nullptr) IExec->FreeSysObject(IExec, ASOT_MEMPOOL, rt.pool);
+  rt.pool = nullptr;
+}
+
+// The size word sits in the last four bytes of a header that keeps the
+// caller's block aligned for any type (a bare four-byte word would leave
+// 64-bit values misaligned).
+constexpr size_t kRtHeader = 16;
+
+void *frame_rt_malloc(size_t size) {
+  APTR pool = KRVN_G(frame_rt).pool;
+  if (pool == nullptr || size > 0xFFFFFFFFu - kRtHeader) return nullptr;
+  auto total = static_cast<ULONG>(size + kRtHeader);
+  auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, pool, total));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block + kRtHeader - 4, &total, 4);
+  return block + kRtHeader;
+}
+
+void frame_rt_free(void *memory) {
+  if (memory == nullptr) return;
+  auto *block = static_cast<unsigned char *>(memory) - kRtHeader;
+  ULONG total;
+  std::memcpy(&total, block + kRtHeader - 4, 4);
+  IExec->FreePooled(IExec, KRVN_G(frame_rt).pool, block, total);
+}
+
+void *frame_rt_realloc(void *memory, size_t size) {
+  if (memory == nullptr) return frame_rt_malloc(size);
+  if (size == 0) {
+    frame_rt_free(memory);
+    return nullptr;
+  }
+  void *fresh = frame_rt_malloc(size);
+  if (fresh == nullptr) return nullptr;  // the old block stays as it was
+  ULONG total;
+  std::memcpy(&total, static_cast<unsigned char *>(memory) - 4, 4);
+  size_t old = total - kRtHeader;
+  std::memcpy(fresh, memory, old < size ? old : size);
+  frame_rt_free(memory);
+  return fresh;
+}
+
+}  // extern "C"

@@ -1,0 +1,22 @@
+// What the toolkit has of the system: the one header through which it
+// reaches the runtime layer. The per-opener globals, memory from the
+// opener's pool, the task's error number, files, the environment, clocks and
+// pauses, locks, the processor's description, the message requester, and
+// calls through foreign function pointers. Nothing here names a system
+// interface.
+#ifndef QUORIX_RUNTIME_RUNTIME_H
+#define QUORIX_RUNTIME_RUNTIME_H
+
+#include "runtime/bridge.h"
+#include "runtime/cpu.h"
+#include "runtime/dos_files.h"
+#include "runtime/environment.h"
+#include "runtime/files.h"
+#include "runtime/locks.h"
+#include "runtime/memory.h"
+#include "runtime/per_opener.h"
+#include "runtime/requester.h"
+#include "runtime/task_errno.h"
+#include "runtime/time.h"
+
+#endif

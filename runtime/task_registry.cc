@@ -1,0 +1,241 @@
+// Task records in the master's registry. One task may register with several
+// openers, so the registry holds one entry per task and opener: the key is
+// the task, and the entry of the current opener is the one whose record
+// carries that opener's number.
+#include "runtime/task_registry.h"
+
+#include <cstdarg>
+
+#include "runtime/library_base.h"
+#include "runtime/opener_globals.h"
+#include "runtime/shared_state.h"
+#include "runtime/sockets.h"
+#include "include/quorix/quorix.h"
+#include "platform/common/tags.h"
+
+namespace {
+
+struct Registry {
+  frame_int_table *table;
+  APTR mutex;
+};
+
+// Direct callers of the static archive have no master: their implicit
+// opener keeps a registry of its own, made on first use and kept for the
+// life of the process like the opener itself.
+KRVN_GLOBAL(static, Registry *, implicit_registry, nullptr);
+
+void *shared_alloc(size_t size) {
+  TagItem tags[] = {{AVT_Type, MEMF_SHARED}, {TAG_END, 0}};
+  return IExec->AllocVecTags(IExec, static_cast<ULONG>(size), tags);
+}
+void shared_free(void *memory) { IExec->FreeVec(IExec, memory); }
+
+Registry *make_implicit_registry() {
+  auto *r = static_cast<Registry *>(shared_alloc(sizeof(Registry)));
+  if (r == nullptr) return nullptr;
+  r->table = frame_int_table_new(7, shared_alloc, shared_free);
+  r->mutex = r->table != nullptr ? IExec->AllocSysObject(IExec, ASOT_MUTEX, nullptr) : nullptr;
+  if (r->mutex == nullptr) {
+    frame_int_table_free(r->table);
+    shared_free(r);
+    return nullptr;
+  }
+  Registry *expected = nullptr;
+  if (__atomic_compare_exchange_n(&KRVN_G(implicit_registry), &expected, r, false, __ATOMIC_ACQ_REL,
+                                  __ATOMIC_ACQUIRE))
+    return r;
+  // Another task of the program made it first.
+  IExec->FreeSysObject(IExec, ASOT_MUTEX, r->mutex);
+  frame_int_table_free(r->table);
+  shared_free(r);
+  return expected;
+}
+
+// The registry that serves the current opener; false when there is none
+// (and `create` does not ask for the implicit one to be made).
+bool registry(Registry *out, bool create) {
+  if (frame_base *master = KRVN_G(frame_master)) {
+    *out = Registry{master->registry, master->registry_mutex};
+    return out->table != nullptr && out->mutex != nullptr;
+  }
+  Registry *r = __atomic_load_n(&KRVN_G(implicit_registry), __ATOMIC_ACQUIRE);
+  if (r == nullptr && create) r = make_implicit_registry();
+  if (r == nullptr) return false;
+  *out = *r;
+  return true;
+}
+
+uint32_t current_opener_number() {
+  frame_base *opener = KRVN_G(frame_opener);
+  return opener != nullptr ? opener->opener_number : 0;
+}
+
+uintptr_t current_task_key() { return reinterpret_cast<uintptr_t>(IExec->FindTask(IExec, nullptr)); }
+
+int of_opener(void *value, void *arg) {
+  return static_cast<task_record *>(value)->opener_number == *static_cast<uint32_t *>(arg) ? 1 : 0;
+}
+
+task_record *find_record(const Registry &r, uintptr_t key, uint32_t opener_number) {
+  return static_cast<task_record *>(frame_int_table_find_match(r.table, key, of_opener, &opener_number));
+}
+
+QX_WORD tag_value(const TagItem *tags, Tag tag) {
+  const TagItem *t = nullptr;
+  if (UtilityIFace *iu = KRVN_G(IUtility))
+    t = iu->FindTagItem(iu, tag, tags);
+  else
+    t = qx_find_tag(tags, tag);  // the implicit opener has no utility.library of its own
+  return t != nullptr ? t->ti_Data : 0;
+}
+
+template <class T>
+void store_through(QX_WORD address, T value) {
+  if (address != 0) *reinterpret_cast<T *>(address) = value;
+}
+
+// Steps 2 to 5 of registration, on a record already in the registry.
+int apply_tags(task_record *rec, Interface *self, const TagItem *tags) {
+  frame_base *opener = KRVN_G(frame_opener);
+  QX_WORD base = tag_value(tags, QUORIX_SocketBase);
+  QX_WORD iface = tag_value(tags, QUORIX_SocketIFace);
+  QX_WORD iface_addr = tag_value(tags, QUORIX_SocketIFaceAddr);
+  rec->lib_base = opener != nullptr ? &opener->lib : nullptr;
+  rec->main_iface = self;
+
+  if (iface != 0 || iface_addr != 0) base = 0;
+  if (iface_addr == 0) {
+    rec->socket_iface_ptr = &rec->socket_iface;
+    rec->socket_iface = reinterpret_cast<Interface *>(iface);
+  } else {
+    rec->socket_iface_ptr = reinterpret_cast<Interface **>(iface_addr);  // the program's variable wins
+  }
+  if (base != 0) {
+    auto *lib = reinterpret_cast<Library *>(base);
+    Interface *obtained = IExec->GetInterface(IExec, lib, "main", 1, nullptr);
+    if (obtained == nullptr) return 1;
+    rec->socket_base = lib;
+    rec->socket_iface = obtained;
+  }
+
+  store_through(tag_value(tags, QUORIX_GetMainIFace), self);
+  if (QX_WORD errno_addr = tag_value(tags, QUORIX_ErrnoAddr)) rec->errno_ptr = reinterpret_cast<int32_t *>(errno_addr);
+  store_through(tag_value(tags, QUORIX_GetLibBase), rec->lib_base);
+  store_through(tag_value(tags, QUORIX_GetExtBase), opener != nullptr ? opener->ext_base : nullptr);
+
+  frame_socket_setup(rec);
+  return 0;
+}
+
+// Ends a record of the calling task itself: the socket library forgets an
+// errno address inside the record before the record's memory goes.
+void retire(task_record *rec) {
+  frame_socket_redirect_errno(rec, nullptr);
+  frame_task_record_release(rec);
+}
+
+// The tag list of the variable arguments, from the opener's pool; the
+// caller frees it. Null when memory is short.
+TagItem *tags_from(va_list ap) {
+  va_list count;
+  va_copy(count, ap);
+  size_t n = 0;
+  while (va_arg(count, ULONG) != TAG_END) {
+    (void)va_arg(count, QX_WORD);
+    ++n;
+  }
+  va_end(count);
+  auto *tags = static_cast<TagItem *>(frame_rt_malloc((n + 1) * sizeof(TagItem)));
+  if (tags == nullptr) return nullptr;
+  for (size_t i = 0; i < n; ++i) {
+    tags[i].ti_Tag = va_arg(ap, ULONG);
+    tags[i].ti_Data = va_arg(ap, QX_WORD);
+  }
+  tags[n] = TagItem{TAG_END, 0};
+  return tags;
+}
+
+}  // namespace
+
+extern "C" {
+
+int frame_task_init(Interface *self, const TagItem *tags) {
+  Registry r;
+  if (!registry(&r, true)) return 1;
+  auto *rec = static_cast<task_record *>(frame_rt_malloc(sizeof(task_record)));
+  if (rec == nullptr) return 1;
+  *rec = task_record{};
+  const uintptr_t key = current_task_key();
+  rec->task = reinterpret_cast<Task *>(key);
+  rec->errno_ptr = &rec->own_errno;
+  rec->opener_number = current_opener_number();
+
+  IExec->MutexObtain(IExec, r.mutex);
+  task_record *old = find_record(r, key, rec->opener_number);
+  bool inserted = frame_int_table_insert(r.table, key, rec) != nullptr;
+  // A second registration replaces the first rather than hiding behind it.
+  if (inserted && old != nullptr) frame_int_table_remove_value(r.table, key, old);
+  IExec->MutexRelease(IExec, r.mutex);
+  if (!inserted) {
+    frame_rt_free(rec);
+    return 1;
+  }
+  if (old != nullptr) retire(old);
+  return apply_tags(rec, self, tags);
+}
+
+int frame_task_init_va(Interface *self, va_list ap) {
+  TagItem *tags = tags_from(ap);
+  if (tags == nullptr) return 1;
+  int result = frame_task_init(self, tags);
+  frame_rt_free(tags);
+  return result;
+}
+
+int frame_task_init_tags(Interface *self, ...) {
+  va_list ap;
+  va_start(ap, self);
+  int result = frame_task_init_va(self, ap);
+  va_end(ap);
+  return result;
+}
+
+void frame_task_unregister(void) {
+  Registry r;
+  if (!registry(&r, false)) return;
+  const uintptr_t key = current_task_key();
+  IExec->MutexObtain(IExec, r.mutex);
+  task_record *rec = find_record(r, key, current_opener_number());
+  if (rec != nullptr) frame_int_table_remove_value(r.table, key, rec);
+  IExec->MutexRelease(IExec, r.mutex);
+  if (rec != nullptr) retire(rec);
+}
+
+task_record *frame_current_task_record(void) {
+  Registry r;
+  if (!registry(&r, false)) return nullptr;
+  const uintptr_t key = current_task_key();
+  IExec->MutexObtain(IExec, r.mutex);
+  task_record *rec = find_record(r, key, current_opener_number());
+  IExec->MutexRelease(IExec, r.mutex);
+  return rec;
+}
+
+void frame_set_errno(int32_t value) {
+  if (task_record *rec = frame_current_task_record()) *rec->errno_ptr = value;
+}
+
+int32_t frame_get_errno(void) {
+  task_record *rec = frame_current_task_record();
+  return rec != nullptr ? *rec->errno_ptr : -1;
+}
+
+Interface *frame_get_socket_iface(void) {
+  task_record *rec = frame_current_task_record();
+  if (rec == nullptr) return nullptr;
+  if (!rec->socket_setup_done) frame_socket_setup(rec);
+  return frame_task_socket_iface(rec);
+}
+
+}  // extern "C"

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "runtime/library_base.h"
+#include "runtime/opener_globals.h"
+#include "runtime/per_opener.h"
+#include "platform/common/fault.h"
+#include "platform/locale/locale.h"
+#include "platform/timezone/timezone.h"
+
+namespace {
+
+KRVN_GLOBAL(static, int, test_counter, 7);
+
+// A data copy of its own, as an Open makes one.
+struct Opener {
+  // The implicit opener comes first: it is what brings the system libraries.
+  uintptr_t ready = krvn::data::implicit_base();
+  uintptr_t base = krvn::data::new_copy();
+  ~Opener() { krvn::data::free_copy(base); }
+};
+
+TEST(PerOpener, EachCopyStartsFromTheImageAndKeepsItsOwnValues) {
+  Opener a, b;
+  {
+    krvn::data::Scope s(a.base);
+    EXPECT_EQ(KRVN_G(test_counter), 7);
+    KRVN_G(test_counter) = 100;
+  }
+  {
+    krvn::data::Scope s(b.base);
+    EXPECT_EQ(KRVN_G(test_counter), 7) << "a change through one opener is not seen through another";
+    KRVN_G(test_counter) = 200;
+    {
+      krvn::data::Scope inner(a.base);
+      EXPECT_EQ(KRVN_G(test_counter), 100);
+    }
+    EXPECT_EQ(KRVN_G(test_counter), 200) << "the previous base comes back";
+  }
+  Opener c;
+  krvn::data::Scope s(c.base);
+  EXPECT_EQ(KRVN_G(test_counter), 7) << "the section image itself is never written";
+}
+
+int gmt_offset_after_runtime_init() {
+  Opener o;
+  krvn::data::Scope s(o.base);
+  EXPECT_EQ(frame_runtime_init(), 1);
+  int offset = KRVN_G(frame_rt).gmt_offset;
+  frame_runtime_exit();
+  return offset;
+}
+
+TEST(PerOpener, GmtOffsetComesFromTimezoneElseLocaleElseZero) {
+  qx_timezone_set_utc_offset(-120);
+  qx_locale_set_gmt_offset(60);
+  EXPECT_EQ(gmt_offset_after_runtime_init(), -120);
+  qx_library_set_present("timezone.library", 0);
+  EXPECT_EQ(gmt_offset_after_runtime_init(), 60);
+  qx_library_set_present("locale.library", 0);
+  EXPECT_EQ(gmt_offset_after_runtime_init(), 0);
+  qx_library_set_present("timezone.library", 1);
+  qx_library_set_present("locale.library", 1);
+  EXPECT_EQ(qx_locale_open_count(), 0);
+  qx_timezone_set_utc_offset(0);
+  qx_locale_set_gmt_offset(0);
+}
+
+TEST(PerOpener, RuntimeStartFailsWithoutPoolOrMutexAndLeavesNothing) {
+  for (const char *what : {"pool", "mutex"}) {
+    Opener o;
+    krvn::data::Scope s(o.base);
+    qx_fault_set(what, 1);
+    EXPECT_EQ(frame_runtime_init(), 0) << what;
+    qx_fault_set(what, 0);
+    EXPECT_EQ(KRVN_G(frame_rt).pool, nullptr);
+    EXPECT_EQ(KRVN_G(frame_rt).stream_mutex, nullptr);
+  }
+}
+
+TEST(PerOpener, PoolAllocationsCarryTheirSizeAndResize) {
+  auto *p = static_cast<unsigned char *>(frame_rt_malloc(10));
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 10; ++i) p[i] = static_cast<unsigned char>(i);
+  p = static_cast<unsigned char *>(frame_rt_realloc(p, 5000));
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(p[i], i);
+  p = static_cast<unsigned char *>(frame_rt_realloc(p, 3));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[2], 2);
+  qx_fault_set("alloc", 1);
+  EXPECT_EQ(frame_rt_realloc(p, 100), nullptr);
+  qx_fault_set("alloc", 0);
+  EXPECT_EQ(p[1], 1) << "a failed resize keeps the old block";
+  EXPECT_EQ(frame_rt_realloc(p, 0), nullptr);
+  void *fresh = frame_rt_realloc(nullptr, 8);
+  EXPECT_NE(fresh, nullptr);
+  frame_rt_free(fresh);
+  frame_rt_free(nullptr);
+}
+
+}  // namespace
