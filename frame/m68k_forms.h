@@ -60,18 +60,19 @@ template <class T>
 constexpr bool needs_typed_value() {
   return std::is_floating_point_v<T> || (kTargetWidths && target_words<T>() == 2);
 }
-template <class F>
-struct Signature;
+// Read from the function's type by deduction rather than by matching it, so
+// a no-return function (whose pointer type carries the attribute under some
+// compilers) is read like any other.
 template <class R, class... A>
-struct Signature<R (*)(A...)> {
-  static constexpr bool kNeedsTyped = needs_typed_value<R>() || (needs_typed_value<A>() || ...);
-};
+constexpr bool needs_typed(R (*)(A...)) {
+  return needs_typed_value<R>() || (needs_typed_value<A>() || ...);
+}
 template <class R, class... A>
-struct Signature<R (*)(A..., ...)> {
-  static constexpr bool kNeedsTyped = false;  // variable arguments have no vector at all
-};
+constexpr bool needs_typed(R (*)(A..., ...)) {
+  return false;  // variable arguments have no vector at all
+}
 template <class F>
-constexpr bool kNeedsTyped = Signature<F>::kNeedsTyped;
+constexpr bool kNeedsTyped = needs_typed(static_cast<F>(nullptr));
 
 // Whether W register words can carry a T of this build. An emulated
 // register is pointer-wide (QX_WORD), so on the 64-bit host one register

@@ -132,15 +132,16 @@ def main():
                 target = resolve(p, name)
                 if target is None:
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not one of ours")
+                    continue
+                # An arrow against the layers is the more telling report.
+                reached = layer_of(target) if target.is_relative_to(ROOT) else None
+                if layer is not None and reached is not None and reached not in MAY_INCLUDE[layer]:
+                    bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} may not include {reached}")
+                elif (layer in THROUGH_RUNTIME_HEADER and reached == "runtime"
+                      and target != (ROOT / RUNTIME_HEADER).resolve()):
+                    bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} reaches the runtime only through {RUNTIME_HEADER}")
                 elif allowed is not None and not under(target, allowed):
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not a header a program gets")
-                elif layer is not None and target.is_relative_to(ROOT):
-                    reached = layer_of(target)
-                    if reached is not None and reached not in MAY_INCLUDE[layer]:
-                        bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} may not include {reached}")
-                    elif (reached == "runtime" and layer in THROUGH_RUNTIME_HEADER
-                          and target != (ROOT / RUNTIME_HEADER).resolve()):
-                        bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} reaches the runtime only through {RUNTIME_HEADER}")
             elif not allowed_system(p, name):
                 bad.append(f"{p.relative_to(ROOT)}: <{name}> is not allowed here")
     for b in bad:
