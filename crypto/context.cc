@@ -8,6 +8,7 @@
 #include "include/internal/ex_data.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
+#include "include/internal/method_store.h"
 #include "include/internal/namemap.h"
 #include "include/internal/property.h"
 #include "include/internal/per_opener.h"
@@ -24,6 +25,9 @@ KRVN_GLOBAL(static, int, default_context_inited, 0);
 namespace {
 
 using Field = void *krvn_lib_ctx_st::*;
+
+void *make_evp_method_store(KRVN_LIB_CTX *ctx) { return krvn_method_store_new(ctx); }
+void drop_evp_method_store(void *store) { krvn_method_store_free(static_cast<KRVN_METHOD_STORE *>(store)); }
 
 void *make_comp_methods(KRVN_LIB_CTX *) { return krvn_load_builtin_compressions(); }
 void drop_comp_methods(void *methods) {
@@ -59,7 +63,7 @@ enum Obj {
 };
 
 constexpr ctx_object kObjects[kObjCount] = {
-    {&krvn_lib_ctx_st::evp_method_store, nullptr, nullptr},
+    {&krvn_lib_ctx_st::evp_method_store, make_evp_method_store, drop_evp_method_store},
     {&krvn_lib_ctx_st::provider_conf, nullptr, nullptr},
     {&krvn_lib_ctx_st::drbg, nullptr, nullptr},
     {&krvn_lib_ctx_st::decoder_store, nullptr, nullptr},
