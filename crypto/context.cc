@@ -8,6 +8,9 @@
 #include "include/internal/ex_data.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
+#include "include/internal/method_store.h"
+#include "include/internal/namemap.h"
+#include "include/internal/property.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
@@ -22,6 +25,9 @@ KRVN_GLOBAL(static, int, default_context_inited, 0);
 namespace {
 
 using Field = void *krvn_lib_ctx_st::*;
+
+void *make_evp_method_store(KRVN_LIB_CTX *ctx) { return krvn_method_store_new(ctx); }
+void drop_evp_method_store(void *store) { krvn_method_store_free(static_cast<KRVN_METHOD_STORE *>(store)); }
 
 void *make_comp_methods(KRVN_LIB_CTX *) { return krvn_load_builtin_compressions(); }
 void drop_comp_methods(void *methods) {
@@ -57,7 +63,7 @@ enum Obj {
 };
 
 constexpr ctx_object kObjects[kObjCount] = {
-    {&krvn_lib_ctx_st::evp_method_store, nullptr, nullptr},
+    {&krvn_lib_ctx_st::evp_method_store, make_evp_method_store, drop_evp_method_store},
     {&krvn_lib_ctx_st::provider_conf, nullptr, nullptr},
     {&krvn_lib_ctx_st::drbg, nullptr, nullptr},
     {&krvn_lib_ctx_st::decoder_store, nullptr, nullptr},
@@ -65,10 +71,10 @@ constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::encoder_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::store_loader_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::provider_store, nullptr, nullptr},
-    {&krvn_lib_ctx_st::property_string_data, nullptr, nullptr},
-    {&krvn_lib_ctx_st::namemap, nullptr, nullptr},
-    {&krvn_lib_ctx_st::property_defns, nullptr, nullptr},
-    {&krvn_lib_ctx_st::global_properties, nullptr, nullptr},
+    {&krvn_lib_ctx_st::property_string_data, krvn_property_string_data_new, krvn_property_string_data_free},
+    {&krvn_lib_ctx_st::namemap, krvn_stored_namemap_new, krvn_stored_namemap_free},
+    {&krvn_lib_ctx_st::property_defns, krvn_property_defns_new, krvn_property_defns_free},
+    {&krvn_lib_ctx_st::global_properties, krvn_ctx_global_properties_new, krvn_ctx_global_properties_free},
     {&krvn_lib_ctx_st::bio_core, nullptr, nullptr},
     {&krvn_lib_ctx_st::drbg_nonce, nullptr, nullptr},
     {&krvn_lib_ctx_st::self_test_cb, krvn_self_test_cb_new, krvn_self_test_cb_free},
@@ -124,8 +130,7 @@ int context_init(KRVN_LIB_CTX *ctx) {
     if (!ok) break;
     ok = make_object(ctx, which);
   }
-  // The property parser's set-up for the context goes here when
-  // properties are built; it may fail like the objects above.
+  if (ok) ok = krvn_property_parse_init(ctx) != 0;
   if (ok) {
     make_object(ctx, kCompMethods);
     return 1;

@@ -5,6 +5,7 @@
 
 typedef struct bio_st BIO;
 typedef struct krvn_lib_ctx_st KRVN_LIB_CTX;
+typedef struct krvn_provider_st KRVN_PROVIDER;
 typedef struct krvn_param_st KRVN_PARAM;
 typedef struct bignum_st BIGNUM;
 typedef struct bignum_ctx BN_CTX;

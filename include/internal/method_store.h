@@ -1,0 +1,38 @@
+// A store of method objects per library context and kind of method: keyed
+// by a positive method identifier, each with the provider that supplied it
+// and its parsed property definition, with a cache of earlier answers
+// keyed by the query text and provider. Methods are opaque to the store,
+// which handles them only through the reference functions given with them.
+#ifndef QUORIX_INTERNAL_METHOD_STORE_H
+#define QUORIX_INTERNAL_METHOD_STORE_H
+
+#include "include/korvane/types.h"
+
+extern "C" {
+
+typedef struct krvn_method_store_st KRVN_METHOD_STORE;
+typedef int (*krvn_method_up_ref_fn)(void *method);
+typedef void (*krvn_method_free_fn)(void *method);
+
+KRVN_METHOD_STORE *krvn_method_store_new(KRVN_LIB_CTX *ctx);
+void krvn_method_store_free(KRVN_METHOD_STORE *store);
+
+int krvn_method_lock_store(KRVN_METHOD_STORE *store);
+int krvn_method_unlock_store(KRVN_METHOD_STORE *store);
+
+int krvn_method_store_add(KRVN_METHOD_STORE *store, const KRVN_PROVIDER *prov, int nid, const char *properties,
+                          void *method, krvn_method_up_ref_fn method_up_ref, krvn_method_free_fn method_destruct);
+int krvn_method_store_remove(KRVN_METHOD_STORE *store, int nid, const void *method);
+int krvn_method_store_remove_all_provided(KRVN_METHOD_STORE *store, const KRVN_PROVIDER *prov);
+void krvn_method_store_do_all(KRVN_METHOD_STORE *store, void (*fn)(int id, void *method, void *fnarg), void *fnarg);
+int krvn_method_store_fetch(KRVN_METHOD_STORE *store, int nid, const char *prop_query, const KRVN_PROVIDER **prov,
+                            void **method);
+
+int krvn_method_store_cache_get(KRVN_METHOD_STORE *store, KRVN_PROVIDER *prov, int nid, const char *prop_query,
+                                void **result);
+int krvn_method_store_cache_set(KRVN_METHOD_STORE *store, KRVN_PROVIDER *prov, int nid, const char *prop_query,
+                                void *result, krvn_method_up_ref_fn method_up_ref, krvn_method_free_fn method_destruct);
+int krvn_method_store_cache_flush_all(KRVN_METHOD_STORE *store);
+}
+
+#endif
