@@ -272,6 +272,114 @@ int set_unsigned_native(KRVN_PARAM *p, T val) {
     return KRVN_PARAM_set_uint64(p, static_cast<uint64_t>(val));
 }
 
+// The setters' source types. One routine serves them all: the descriptor
+// says how wide the caller's value is, whether it is signed and whether it
+// is a real.
+struct NumType {
+  uint8_t width;
+  bool is_signed;
+  bool real;
+};
+constexpr NumType kInt32{4, true, false};
+constexpr NumType kUint32{4, false, false};
+constexpr NumType kInt64{8, true, false};
+constexpr NumType kUint64{8, false, false};
+constexpr NumType kReal{8, true, true};
+
+// An integer on its way into a record, held at full width.
+struct Wide {
+  bool is_signed;
+  int64_t s;   // the value when is_signed
+  uint64_t u;  // the value otherwise
+};
+
+Wide widen(const NumType &t, const void *val) {
+  Wide w{t.is_signed, 0, 0};
+  if (t.is_signed)
+    w.s = t.width == 4 ? load<int32_t>(val) : load<int64_t>(val);
+  else
+    w.u = t.width == 4 ? load<uint32_t>(val) : load<uint64_t>(val);
+  return w;
+}
+
+template <class D>
+bool wide_fits(const Wide &w) {
+  return w.is_signed ? std::in_range<D>(w.s) : std::in_range<D>(w.u);
+}
+
+// Whether the value fits a 4- or 8-byte record of the given signedness.
+bool fits_record(const Wide &w, bool dest_signed, uint32_t size) {
+  if (size == 4) return dest_signed ? wide_fits<int32_t>(w) : wide_fits<uint32_t>(w);
+  return dest_signed ? wide_fits<int64_t>(w) : wide_fits<uint64_t>(w);
+}
+
+// Stores a value that fits into a 4- or 8-byte record: its low bytes are the
+// record's two's complement either way.
+void store_wide(void *dest, uint32_t size, const Wide &w) {
+  const uint64_t bits = w.is_signed ? static_cast<uint64_t>(w.s) : w.u;
+  if (size == 4)
+    store<uint32_t>(dest, static_cast<uint32_t>(bits));
+  else
+    store<uint64_t>(dest, bits);
+}
+
+// A double for a record holds every 4-byte integer and 8-byte ones below 2^53.
+bool wide_exact_in_double(const Wide &w) {
+  if (w.is_signed) return w.s > -kExactIntLimit && w.s < kExactIntLimit;
+  return w.u < static_cast<uint64_t>(kExactIntLimit);
+}
+
+int set_number(KRVN_PARAM *p, const NumType &t, const void *val) {
+  if (p == nullptr) return PARAM_REFUSE(ERR_R_PASSED_NULL_PARAMETER);
+  p->return_size = 0;
+  const bool dest_int = p->data_type == KRVN_PARAM_INTEGER;
+  const bool dest_uint = p->data_type == KRVN_PARAM_UNSIGNED_INTEGER;
+  if (p->data_type == KRVN_PARAM_REAL) {
+    p->return_size = 8;
+    if (p->data == nullptr) return 1;
+    if (int r = real_size_reason(p)) return PARAM_REFUSE(r);
+    double d;
+    if (t.real) {
+      d = load<double>(val);
+    } else {
+      const Wide w = widen(t, val);
+      if (t.width == 8 && !wide_exact_in_double(w))
+        return PARAM_REFUSE(CRYPTO_R_PARAM_CANNOT_BE_REPRESENTED_EXACTLY);
+      d = w.is_signed ? static_cast<double>(w.s) : static_cast<double>(w.u);
+    }
+    store<double>(p->data, d);
+    return 1;
+  }
+  if (!dest_int && !dest_uint) return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
+
+  Wide w{};
+  if (t.real) {
+    // A real must be an integer of the record's signedness, held exactly;
+    // only the direct record sizes take one.
+    p->return_size = 8;
+    if (p->data == nullptr) return 1;
+    const double d = load<double>(val);
+    if (!(dest_int ? is_int64(d) : is_uint64(d)))
+      return PARAM_REFUSE(CRYPTO_R_PARAM_CANNOT_BE_REPRESENTED_EXACTLY);
+    w = dest_int ? Wide{true, static_cast<int64_t>(d), 0} : Wide{false, 0, static_cast<uint64_t>(d)};
+    if (p->data_size != 4 && p->data_size != 8)
+      return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
+  } else {
+    w = widen(t, val);
+    // A negative value has no unsigned record.
+    if (dest_uint && w.is_signed && w.s < 0) return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
+    p->return_size = t.width;
+    if (p->data == nullptr) return 1;
+    if (p->data_size != 4 && p->data_size != 8)
+      return t.is_signed ? general_set_int(p, val, t.width) : general_set_uint(p, val, t.width);
+  }
+  if (!fits_record(w, dest_int, p->data_size))
+    return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
+  p->return_size = p->data_size;
+  store_wide(p->data, p->data_size, w);
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -341,231 +449,11 @@ int KRVN_PARAM_get_double(const KRVN_PARAM *p, double *val) {
   return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
 }
 
-int KRVN_PARAM_set_int32(KRVN_PARAM *p, int32_t val) {
-  if (p == nullptr) return PARAM_REFUSE(ERR_R_PASSED_NULL_PARAMETER);
-  p->return_size = 0;
-  if (p->data_type == KRVN_PARAM_INTEGER) {
-    p->return_size = 4;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      store<int32_t>(p->data, val);
-      return 1;
-    }
-    if (p->data_size == 8) {
-      p->return_size = 8;
-      store<int64_t>(p->data, val);
-      return 1;
-    }
-    return general_set_int(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_UNSIGNED_INTEGER && val >= 0) {
-    p->return_size = 4;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      store<uint32_t>(p->data, static_cast<uint32_t>(val));
-      return 1;
-    }
-    if (p->data_size == 8) {
-      p->return_size = 8;
-      store<uint64_t>(p->data, static_cast<uint64_t>(val));
-      return 1;
-    }
-    return general_set_int(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_REAL) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (int r = real_size_reason(p)) return PARAM_REFUSE(r);
-    store<double>(p->data, val);
-    return 1;
-  }
-  return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-}
-
-int KRVN_PARAM_set_uint32(KRVN_PARAM *p, uint32_t val) {
-  if (p == nullptr) return PARAM_REFUSE(ERR_R_PASSED_NULL_PARAMETER);
-  p->return_size = 0;
-  if (p->data_type == KRVN_PARAM_UNSIGNED_INTEGER) {
-    p->return_size = 4;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      store<uint32_t>(p->data, val);
-      return 1;
-    }
-    if (p->data_size == 8) {
-      p->return_size = 8;
-      store<uint64_t>(p->data, val);
-      return 1;
-    }
-    return general_set_uint(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_INTEGER) {
-    p->return_size = 4;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      if (val > INT32_MAX) return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      store<int32_t>(p->data, static_cast<int32_t>(val));
-      return 1;
-    }
-    if (p->data_size == 8) {
-      p->return_size = 8;
-      store<int64_t>(p->data, val);
-      return 1;
-    }
-    return general_set_uint(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_REAL) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (int r = real_size_reason(p)) return PARAM_REFUSE(r);
-    store<double>(p->data, val);
-    return 1;
-  }
-  return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-}
-
-int KRVN_PARAM_set_int64(KRVN_PARAM *p, int64_t val) {
-  if (p == nullptr) return PARAM_REFUSE(ERR_R_PASSED_NULL_PARAMETER);
-  p->return_size = 0;
-  if (p->data_type == KRVN_PARAM_INTEGER) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      if (val < INT32_MIN || val > INT32_MAX) return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      p->return_size = 4;
-      store<int32_t>(p->data, static_cast<int32_t>(val));
-      return 1;
-    }
-    if (p->data_size == 8) {
-      store<int64_t>(p->data, val);
-      return 1;
-    }
-    return general_set_int(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_UNSIGNED_INTEGER && val >= 0) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      if (val > static_cast<int64_t>(UINT32_MAX)) return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      p->return_size = 4;
-      store<uint32_t>(p->data, static_cast<uint32_t>(val));
-      return 1;
-    }
-    if (p->data_size == 8) {
-      store<uint64_t>(p->data, static_cast<uint64_t>(val));
-      return 1;
-    }
-    return general_set_int(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_REAL) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (int r = real_size_reason(p)) return PARAM_REFUSE(r);
-    if (val > -kExactIntLimit && val < kExactIntLimit) {
-      store<double>(p->data, static_cast<double>(val));
-      return 1;
-    }
-    return PARAM_REFUSE(CRYPTO_R_PARAM_CANNOT_BE_REPRESENTED_EXACTLY);
-  }
-  return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-}
-
-int KRVN_PARAM_set_uint64(KRVN_PARAM *p, uint64_t val) {
-  if (p == nullptr) return PARAM_REFUSE(ERR_R_PASSED_NULL_PARAMETER);
-  p->return_size = 0;
-  if (p->data_type == KRVN_PARAM_UNSIGNED_INTEGER) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      if (val > UINT32_MAX) return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      p->return_size = 4;
-      store<uint32_t>(p->data, static_cast<uint32_t>(val));
-      return 1;
-    }
-    if (p->data_size == 8) {
-      store<uint64_t>(p->data, val);
-      return 1;
-    }
-    return general_set_uint(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_INTEGER) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (p->data_size == 4) {
-      if (val > INT32_MAX) return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      p->return_size = 4;
-      store<int32_t>(p->data, static_cast<int32_t>(val));
-      return 1;
-    }
-    if (p->data_size == 8) {
-      if (val > static_cast<uint64_t>(INT64_MAX)) return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      store<int64_t>(p->data, static_cast<int64_t>(val));
-      return 1;
-    }
-    return general_set_uint(p, &val, sizeof val);
-  }
-  if (p->data_type == KRVN_PARAM_REAL) {
-    p->return_size = 8;
-    if (p->data == nullptr) return 1;
-    if (int r = real_size_reason(p)) return PARAM_REFUSE(r);
-    if (val < static_cast<uint64_t>(kExactIntLimit)) {
-      store<double>(p->data, static_cast<double>(val));
-      return 1;
-    }
-    return PARAM_REFUSE(CRYPTO_R_PARAM_CANNOT_BE_REPRESENTED_EXACTLY);
-  }
-  return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-}
-
-int KRVN_PARAM_set_double(KRVN_PARAM *p, double val) {
-  if (p == nullptr) return PARAM_REFUSE(ERR_R_PASSED_NULL_PARAMETER);
-  p->return_size = 0;
-  switch (p->data_type) {
-    case KRVN_PARAM_REAL:
-      p->return_size = 8;
-      if (p->data == nullptr) return 1;
-      if (int r = real_size_reason(p)) return PARAM_REFUSE(r);
-      store<double>(p->data, val);
-      return 1;
-    case KRVN_PARAM_INTEGER:
-      p->return_size = 8;
-      if (p->data == nullptr) return 1;
-      if (!is_int64(val)) return PARAM_REFUSE(CRYPTO_R_PARAM_CANNOT_BE_REPRESENTED_EXACTLY);
-      if (p->data_size == 4) {
-        if (val >= -2147483648.0 && val <= 2147483647.0) {
-          p->return_size = 4;
-          store<int32_t>(p->data, static_cast<int32_t>(val));
-          return 1;
-        }
-        return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      }
-      if (p->data_size == 8) {
-        store<int64_t>(p->data, static_cast<int64_t>(val));
-        return 1;
-      }
-      break;
-    case KRVN_PARAM_UNSIGNED_INTEGER:
-      p->return_size = 8;
-      if (p->data == nullptr) return 1;
-      if (!is_uint64(val)) return PARAM_REFUSE(CRYPTO_R_PARAM_CANNOT_BE_REPRESENTED_EXACTLY);
-      if (p->data_size == 4) {
-        if (val <= 4294967295.0) {
-          p->return_size = 4;
-          store<uint32_t>(p->data, static_cast<uint32_t>(val));
-          return 1;
-        }
-        return PARAM_REFUSE(CRYPTO_R_PARAM_VALUE_TOO_LARGE_FOR_DESTINATION);
-      }
-      if (p->data_size == 8) {
-        store<uint64_t>(p->data, static_cast<uint64_t>(val));
-        return 1;
-      }
-      break;
-    default:
-      break;
-  }
-  return PARAM_REFUSE(CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
-}
+int KRVN_PARAM_set_int32(KRVN_PARAM *p, int32_t val) { return set_number(p, kInt32, &val); }
+int KRVN_PARAM_set_uint32(KRVN_PARAM *p, uint32_t val) { return set_number(p, kUint32, &val); }
+int KRVN_PARAM_set_int64(KRVN_PARAM *p, int64_t val) { return set_number(p, kInt64, &val); }
+int KRVN_PARAM_set_uint64(KRVN_PARAM *p, uint64_t val) { return set_number(p, kUint64, &val); }
+int KRVN_PARAM_set_double(KRVN_PARAM *p, double val) { return set_number(p, kReal, &val); }
 
 int KRVN_PARAM_get_int(const KRVN_PARAM *p, int *val) { return get_signed_native(p, val); }
 int KRVN_PARAM_get_long(const KRVN_PARAM *p, long *val) { return get_signed_native(p, val); }
