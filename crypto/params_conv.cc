@@ -308,15 +308,16 @@ int get_number(const KRVN_PARAM *p, const NumType &t, void *val) {
   const int r = set_number(p, (type), &val);                         \
   return PARAM_FINISH(r)
 
-// The fixed-width public conversions by type, for the native ones below.
+// The fixed-width public conversions by type, for the native ones below
+// (on the target every native type is 4 bytes, so the 8-byte forms go unused).
 int get_fixed(const KRVN_PARAM *p, int32_t *v) { return KRVN_PARAM_get_int32(p, v); }
 int get_fixed(const KRVN_PARAM *p, uint32_t *v) { return KRVN_PARAM_get_uint32(p, v); }
-int get_fixed(const KRVN_PARAM *p, int64_t *v) { return KRVN_PARAM_get_int64(p, v); }
-int get_fixed(const KRVN_PARAM *p, uint64_t *v) { return KRVN_PARAM_get_uint64(p, v); }
+[[maybe_unused]] int get_fixed(const KRVN_PARAM *p, int64_t *v) { return KRVN_PARAM_get_int64(p, v); }
+[[maybe_unused]] int get_fixed(const KRVN_PARAM *p, uint64_t *v) { return KRVN_PARAM_get_uint64(p, v); }
 int set_fixed(KRVN_PARAM *p, int32_t v) { return KRVN_PARAM_set_int32(p, v); }
 int set_fixed(KRVN_PARAM *p, uint32_t v) { return KRVN_PARAM_set_uint32(p, v); }
-int set_fixed(KRVN_PARAM *p, int64_t v) { return KRVN_PARAM_set_int64(p, v); }
-int set_fixed(KRVN_PARAM *p, uint64_t v) { return KRVN_PARAM_set_uint64(p, v); }
+[[maybe_unused]] int set_fixed(KRVN_PARAM *p, int64_t v) { return KRVN_PARAM_set_int64(p, v); }
+[[maybe_unused]] int set_fixed(KRVN_PARAM *p, uint64_t v) { return KRVN_PARAM_set_uint64(p, v); }
 
 // The fixed-width type of a native one: int, long, size and the time value
 // are 4 bytes on the target and may be 8 elsewhere.
