@@ -4,6 +4,7 @@
 
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/err.h"
+#include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -22,17 +23,13 @@ void *ASN1_dup(i2d_of_void *i2d, d2i_of_void *d2i, const void *x) {
   if (x == nullptr || i2d == nullptr || d2i == nullptr) return nullptr;
   const int len = krvn_call(i2d, x, static_cast<unsigned char **>(nullptr));
   if (len <= 0 || len > INT32_MAX - kSlack) return nullptr;
-  auto *b = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len + kSlack)));
-  if (b == nullptr) return nullptr;
-  unsigned char *p = b;
+  krvn::OwnedBytes<> b(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len + kSlack))));
+  if (b.get() == nullptr) return nullptr;
+  unsigned char *p = b.get();
   const int written = krvn_call(i2d, x, &p);
-  void *ret = nullptr;
-  if (written > 0 && written <= len + kSlack) {
-    const unsigned char *q = b;
-    ret = krvn_call(d2i, static_cast<void **>(nullptr), &q, static_cast<long>(written));
-  }
-  KRVN_free(b);
-  return ret;
+  if (written <= 0 || written > len + kSlack) return nullptr;
+  const unsigned char *q = b.get();
+  return krvn_call(d2i, static_cast<void **>(nullptr), &q, static_cast<long>(written));
 }
 
 void *ASN1_item_dup(const ASN1_ITEM *it, const void *x) {
@@ -50,12 +47,12 @@ void *ASN1_item_dup(const ASN1_ITEM *it, const void *x) {
       return nullptr;
     }
   }
-  unsigned char *b = nullptr;
-  const int len = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(x), &b, it);
-  KRVN_RAISE_RETURN_IF(len < 0 || b == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
-  const unsigned char *p = b;
+  krvn::OwnedBytes<> b;
+  const int len = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(x), b.out(), it);
+  KRVN_RAISE_RETURN_IF(len < 0 || b.get() == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
+  const unsigned char *p = b.get();
   ASN1_VALUE *ret = ASN1_item_d2i_ex(nullptr, &p, len, it, libctx, propq);
-  KRVN_free(b);
+  b.reset();
   // A copy that did not decode has nothing for the callback to finish.
   if (ret == nullptr) return nullptr;
   if (cb != nullptr &&

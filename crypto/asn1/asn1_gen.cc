@@ -13,6 +13,7 @@
 
 #include "crypto/asn1/asn1_gen_local.h"
 #include "include/internal/err.h"
+#include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
@@ -252,25 +253,22 @@ int parse_element(ParseState *st, const char *elem, size_t len) {
 
 // Wraps the encoding of `value` (which is consumed) in the pending tags.
 ASN1_TYPE *apply_tags(ASN1_TYPE *value, ParseState *st) {
-  unsigned char *orig = nullptr;
-  const int orig_len = i2d_ASN1_TYPE(value, &orig);
+  krvn::OwnedBytes<> orig;
+  const int orig_len = i2d_ASN1_TYPE(value, orig.out());
   ASN1_TYPE_free(value);
   if (orig_len <= 0) return nullptr;
 
-  const unsigned char *copy_start = orig;
+  const unsigned char *copy_start = orig.get();
   long copy_len = orig_len;
   int hdr_constructed = 0;
   int32_t hdr_len = 0;
   long size;
   if (st->imp_tag != -1) {
-    const unsigned char *p = orig;
+    const unsigned char *p = orig.get();
     int hdr_tag = 0, hdr_class = 0;
     const int r = ASN1_get_object(&p, &hdr_len, &hdr_tag, &hdr_class, orig_len);
-    if ((r & KRVN_ASN1_HDR_ERROR) != 0) {
-      KRVN_free(orig);
-      return nullptr;
-    }
-    copy_len -= p - orig;
+    if ((r & KRVN_ASN1_HDR_ERROR) != 0) return nullptr;
+    copy_len -= p - orig.get();
     copy_start = p;
     if ((r & KRVN_ASN1_HDR_INDEFINITE) != 0) {
       // The content and its end-of-contents octets follow the new header
@@ -293,17 +291,11 @@ ASN1_TYPE *apply_tags(ASN1_TYPE *value, ParseState *st) {
     size = ASN1_object_size(0, e.content_len, e.tag);
     if (size < 0) break;
   }
-  if (size < 0 || size > INT32_MAX) {
-    KRVN_free(orig);
-    return nullptr;
-  }
+  if (size < 0 || size > INT32_MAX) return nullptr;
 
-  unsigned char *der = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(size)));
-  if (der == nullptr) {
-    KRVN_free(orig);
-    return nullptr;
-  }
-  unsigned char *p = der;
+  krvn::OwnedBytes<> der(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(size))));
+  if (der.get() == nullptr) return nullptr;
+  unsigned char *p = der.get();
   for (int i = 0; i < st->tag_count; i++) {
     const TagEntry &e = st->tags[i];
     ASN1_put_object(&p, e.constructed, e.content_len, e.tag, e.xclass);
@@ -316,12 +308,10 @@ ASN1_TYPE *apply_tags(ASN1_TYPE *value, ParseState *st) {
     ASN1_put_object(&p, hdr_constructed, hdr_len, st->imp_tag, st->imp_class);
   }
   std::memcpy(p, copy_start, static_cast<size_t>(copy_len));
-  KRVN_free(orig);
+  orig.reset();
 
-  const unsigned char *cp = der;
-  ASN1_TYPE *ret = d2i_ASN1_TYPE(nullptr, &cp, size);
-  KRVN_free(der);
-  return ret;
+  const unsigned char *cp = der.get();
+  return d2i_ASN1_TYPE(nullptr, &cp, size);
 }
 
 constexpr krvn_asn1_gen_sections kNoSections = {

@@ -9,6 +9,7 @@
 #include "crypto/asn1/asn1_gen_local.h"
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/err.h"
+#include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
@@ -69,16 +70,12 @@ ASN1_INTEGER *parse_integer(const char *str, int utype) {
   }
   // The big-number readers take a sign of their own; one here is an error.
   if (*str == '\0' || *str == '-') return nullptr;
-  BIGNUM *bn = nullptr;
-  const int used = hex ? BN_hex2bn(&bn, str) : BN_dec2bn(&bn, str);
-  ASN1_INTEGER *ret = nullptr;
-  if (used > 0 && static_cast<size_t>(used) == std::strlen(str)) {
-    if (neg && BN_is_zero(bn) == 0) BN_set_negative(bn, 1);
-    ret = utype == V_ASN1_ENUMERATED ? BN_to_ASN1_ENUMERATED(bn, nullptr)
-                                     : BN_to_ASN1_INTEGER(bn, nullptr);
-  }
-  BN_free(bn);
-  return ret;
+  krvn::Owned<BIGNUM, BN_free> bn;
+  const int used = hex ? BN_hex2bn(bn.out(), str) : BN_dec2bn(bn.out(), str);
+  if (used <= 0 || static_cast<size_t>(used) != std::strlen(str)) return nullptr;
+  if (neg && BN_is_zero(bn.get()) == 0) BN_set_negative(bn.get(), 1);
+  return utype == V_ASN1_ENUMERATED ? BN_to_ASN1_ENUMERATED(bn.get(), nullptr)
+                                    : BN_to_ASN1_INTEGER(bn.get(), nullptr);
 }
 
 // One number of a bit list: the bit it names is set.
@@ -119,38 +116,30 @@ bool is_text_type(int utype) {
 
 // The BIT STRING or OCTET STRING of the argument; null after recording why.
 ASN1_STRING *byte_string(const char *str, int format, int utype) {
-  ASN1_STRING *s = ASN1_STRING_type_new(utype);
-  KRVN_RAISE_RETURN_IF(s == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
+  krvn::Owned<ASN1_STRING, ASN1_STRING_free> s(ASN1_STRING_type_new(utype));
+  KRVN_RAISE_RETURN_IF(!s, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
   if (format == kFormatHex) {
     long len = 0;
     unsigned char *buf = KORVANE_hexstr2buf(str, &len);
     if (buf == nullptr) {
       raise_with_string(ASN1_R_ILLEGAL_HEX, str);
-      ASN1_STRING_free(s);
       return nullptr;
     }
-    ASN1_STRING_set0(s, buf, static_cast<int>(len));
+    ASN1_STRING_set0(s.get(), buf, static_cast<int>(len));
   } else if (format == kFormatAscii) {
-    if (ASN1_STRING_set(s, str, -1) == 0) {
-      ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-      ASN1_STRING_free(s);
-      return nullptr;
-    }
+    KRVN_RAISE_RETURN_IF(ASN1_STRING_set(s.get(), str, -1) == 0, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
   } else if (format == kFormatBitlist && utype == V_ASN1_BIT_STRING) {
-    if (!set_bitlist(s, str)) {
+    if (!set_bitlist(s.get(), str)) {
       raise_with_string(ASN1_R_LIST_ERROR, str);
-      ASN1_STRING_free(s);
       return nullptr;
     }
-    return s;
+    return s.release();
   } else {
-    ERR_raise(ERR_LIB_ASN1, ASN1_R_ILLEGAL_BITSTRING_FORMAT);
-    ASN1_STRING_free(s);
-    return nullptr;
+    KRVN_RAISE_RETURN(ERR_LIB_ASN1, ASN1_R_ILLEGAL_BITSTRING_FORMAT, nullptr);
   }
   // Bytes given whole fill every bit.
-  if (utype == V_ASN1_BIT_STRING) krvn_asn1_string_set_bits_left(s, 0);
-  return s;
+  if (utype == V_ASN1_BIT_STRING) krvn_asn1_string_set_bits_left(s.get(), 0);
+  return s.release();
 }
 
 void free_type(void *p) { ASN1_TYPE_free(static_cast<ASN1_TYPE *>(p)); }
@@ -159,111 +148,88 @@ void free_type(void *p) { ASN1_TYPE_free(static_cast<ASN1_TYPE *>(p)); }
 
 ASN1_TYPE *krvn_asn1_gen_value(const char *str, int format, int utype) {
   if (str == nullptr) str = "";
-  ASN1_TYPE *atmp = ASN1_TYPE_new();
-  KRVN_RAISE_RETURN_IF(atmp == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
+  krvn::Owned<ASN1_TYPE, ASN1_TYPE_free> atmp(ASN1_TYPE_new());
+  KRVN_RAISE_RETURN_IF(!atmp, ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
   void *value = nullptr;
   switch (utype) {
     case V_ASN1_NULL:
-      if (*str != '\0') {
-        ERR_raise(ERR_LIB_ASN1, ASN1_R_ILLEGAL_NULL_VALUE);
-        goto bad;
-      }
+      KRVN_RAISE_RETURN_IF(*str != '\0', ERR_LIB_ASN1, ASN1_R_ILLEGAL_NULL_VALUE, nullptr);
       break;
 
     case V_ASN1_BOOLEAN: {
-      if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, ASN1_R_NOT_ASCII_FORMAT);
-        goto bad;
-      }
+      KRVN_RAISE_RETURN_IF(format != kFormatAscii, ERR_LIB_ASN1, ASN1_R_NOT_ASCII_FORMAT, nullptr);
       bool truth = false;
       if (!parse_bool(str, &truth)) {
         raise_with_string(ASN1_R_ILLEGAL_BOOLEAN, str);
-        goto bad;
+        return nullptr;
       }
       // A BOOLEAN keeps its truth in the value word: any handle is TRUE.
-      value = truth ? atmp : nullptr;
+      value = truth ? atmp.get() : nullptr;
       break;
     }
 
     case V_ASN1_INTEGER:
     case V_ASN1_ENUMERATED:
-      if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, ASN1_R_INTEGER_NOT_ASCII_FORMAT);
-        goto bad;
-      }
+      KRVN_RAISE_RETURN_IF(format != kFormatAscii, ERR_LIB_ASN1, ASN1_R_INTEGER_NOT_ASCII_FORMAT, nullptr);
       value = parse_integer(str, utype);
       if (value == nullptr) {
         raise_with_string(ASN1_R_ILLEGAL_INTEGER, str);
-        goto bad;
+        return nullptr;
       }
       break;
 
     case V_ASN1_OBJECT:
-      if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, ASN1_R_OBJECT_NOT_ASCII_FORMAT);
-        goto bad;
-      }
+      KRVN_RAISE_RETURN_IF(format != kFormatAscii, ERR_LIB_ASN1, ASN1_R_OBJECT_NOT_ASCII_FORMAT, nullptr);
       value = OBJ_txt2obj(str, 0);
       if (value == nullptr) {
         raise_with_string(ASN1_R_ILLEGAL_OBJECT, str);
-        goto bad;
+        return nullptr;
       }
       break;
 
     case V_ASN1_UTCTIME:
     case V_ASN1_GENERALIZEDTIME: {
-      if (format != kFormatAscii) {
-        ERR_raise(ERR_LIB_ASN1, ASN1_R_TIME_NOT_ASCII_FORMAT);
-        goto bad;
+      KRVN_RAISE_RETURN_IF(format != kFormatAscii, ERR_LIB_ASN1, ASN1_R_TIME_NOT_ASCII_FORMAT, nullptr);
+      krvn::Owned<ASN1_STRING, ASN1_STRING_free> t(ASN1_STRING_type_new(utype));
+      if (!t || ASN1_STRING_set(t.get(), str, -1) == 0) {
+        t.reset();
+        KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_ASN1_LIB, nullptr);
       }
-      ASN1_STRING *t = ASN1_STRING_type_new(utype);
-      if (t == nullptr || ASN1_STRING_set(t, str, -1) == 0) {
-        ASN1_STRING_free(t);
-        ERR_raise(ERR_LIB_ASN1, ERR_R_ASN1_LIB);
-        goto bad;
-      }
-      if (ASN1_TIME_check(t) == 0) {
-        ASN1_STRING_free(t);
+      if (ASN1_TIME_check(t.get()) == 0) {
+        t.reset();
         raise_with_string(ASN1_R_ILLEGAL_TIME_VALUE, str);
-        goto bad;
+        return nullptr;
       }
-      value = t;
+      value = t.release();
       break;
     }
 
     case V_ASN1_BIT_STRING:
     case V_ASN1_OCTET_STRING:
       value = byte_string(str, format, utype);
-      if (value == nullptr) goto bad;
+      if (value == nullptr) return nullptr;
       break;
 
     default:
       if (!is_text_type(utype)) {
         raise_with_string(ASN1_R_UNSUPPORTED_TYPE, str);
-        goto bad;
+        return nullptr;
       }
-      if (format != kFormatAscii && format != kFormatUtf8) {
-        ERR_raise(ERR_LIB_ASN1, ASN1_R_ILLEGAL_FORMAT);
-        goto bad;
-      }
+      KRVN_RAISE_RETURN_IF(format != kFormatAscii && format != kFormatUtf8, ERR_LIB_ASN1, ASN1_R_ILLEGAL_FORMAT, nullptr);
       {
         ASN1_STRING *s = nullptr;
         const int inform = format == kFormatAscii ? MBSTRING_ASC : MBSTRING_UTF8;
         if (ASN1_mbstring_copy(&s, reinterpret_cast<const unsigned char *>(str), -1, inform,
                                ASN1_tag2bit(utype)) <= 0) {
           raise_with_string(ERR_R_ASN1_LIB, str);
-          goto bad;
+          return nullptr;
         }
         value = s;
       }
       break;
   }
-  ASN1_TYPE_set(atmp, utype, value);
-  return atmp;
-
-bad:
-  ASN1_TYPE_free(atmp);
-  return nullptr;
+  ASN1_TYPE_set(atmp.get(), utype, value);
+  return atmp.release();
 }
 
 ASN1_TYPE *krvn_asn1_gen_multi(int utype, const char *section,

@@ -1,44 +1,58 @@
 // One BER/DER identifier-and-length header: reading, writing and sizing.
 #include <stdint.h>
 
-#include "include/korvane/asn1.h"
+#include <algorithm>
+
 #include "include/internal/err.h"
+#include "include/internal/packet.h"
+#include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 
 namespace {
 
+// Reads the identifier's tag number past the first octet; false when the
+// octets run out or the number passes 24 bits. At least one octet must
+// follow the identifier, for the length.
+bool read_tag_number(PACKET *pkt, long *tag) {
+  long l = 0;
+  uint32_t c = 0;
+  for (;;) {
+    if (!packet_get_1(pkt, &c)) return false;
+    if ((c & 0x80) == 0) break;
+    l = (l << 7) | (c & 0x7f);
+    if (l > 0xffffff) return false;
+  }
+  *tag = (l << 7) | (c & 0x7f);
+  return true;
+}
+
 // Reads the length octets; false when they are malformed or too short.
-bool read_length(const unsigned char **pp, long *rest, int32_t *out, bool *indefinite) {
-  const unsigned char *p = *pp;
-  long max = *rest;
-  if (max-- < 1) return false;
+bool read_length(PACKET *pkt, int32_t *out, bool *indefinite) {
+  uint32_t first = 0;
+  if (!packet_get_1(pkt, &first)) return false;
   *indefinite = false;
-  if (*p == 0x80) {
+  if (first == 0x80) {
     *indefinite = true;
     *out = 0;
-    p++;
-  } else if ((*p & 0x80) == 0) {
-    *out = *p++ & 0x7f;
-  } else {
-    long n = *p++ & 0x7f;
-    // Long-form length octets and at least one byte behind them.
-    if (max < n + 1) return false;
-    while (n > 0 && *p == 0) {
-      p++;
-      n--;
-      max--;
-    }
-    if (n > 4) return false;
-    uint32_t value = 0;
-    while (n-- > 0) {
-      value = (value << 8) | *p++;
-      max--;
-    }
-    if (value > 0x7fffffffu) return false;
-    *out = static_cast<int32_t>(value);
+    return true;
   }
-  *pp = p;
-  *rest = max;
+  if ((first & 0x80) == 0) {
+    *out = static_cast<int32_t>(first);
+    return true;
+  }
+  size_t n = first & 0x7f;
+  // Long-form length octets and at least one byte behind them.
+  if (packet_remaining(pkt) < n + 1) return false;
+  uint32_t c = 0;
+  while (n > 0 && packet_peek_1(pkt, &c) && c == 0) {
+    packet_forward(pkt, 1);
+    n--;
+  }
+  if (n > 4) return false;
+  uint32_t value = 0;
+  if (n > 0 && !packet_get_net_n_(pkt, n, &value)) return false;
+  if (value > 0x7fffffffu) return false;
+  *out = static_cast<int32_t>(value);
   return true;
 }
 
@@ -49,45 +63,34 @@ extern "C" {
 int ASN1_get_object(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass,
                     long omax) {
   KRVN_RAISE_RETURN_IF(omax <= 0, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, KRVN_ASN1_HDR_ERROR);
-  const unsigned char *p = *pp;
-  long max = omax;
-  const int ret = *p & V_ASN1_CONSTRUCTED;
-  const int xclass = *p & V_ASN1_PRIVATE;
-  long tag = *p & V_ASN1_PRIMITIVE_TAG;
-  bool ok = true;
-  if (tag == V_ASN1_PRIMITIVE_TAG) {
-    p++;
-    if (--max == 0) ok = false;
-    long l = 0;
-    while (ok && (*p & 0x80) != 0) {
-      l = (l << 7) | (*p++ & 0x7f);
-      if (--max == 0 || l > 0xffffff) ok = false;
-    }
-    if (ok) {
-      l = (l << 7) | (*p++ & 0x7f);
-      tag = l;
-      if (--max == 0) ok = false;
-    }
-  } else {
-    p++;
-    if (--max == 0) ok = false;
-  }
+  // A header is a few octets; the reader sees no further than the packet
+  // limit, and the content length is held against what the caller gave.
+  PACKET pkt;
+  packet_buf_init(&pkt, *pp, std::min<size_t>(static_cast<size_t>(omax), 0x7fffffffu));
+  uint32_t id = 0;
+  packet_get_1(&pkt, &id);
+  const int ret = static_cast<int>(id) & V_ASN1_CONSTRUCTED;
+  const int xclass = static_cast<int>(id) & V_ASN1_PRIVATE;
+  long tag = static_cast<long>(id) & V_ASN1_PRIMITIVE_TAG;
+  bool ok = tag != V_ASN1_PRIMITIVE_TAG || read_tag_number(&pkt, &tag);
+  ok = ok && packet_remaining(&pkt) > 0;
   int32_t len = 0;
   bool indefinite = false;
   if (ok) {
     *ptag = static_cast<int>(tag);
     *pclass = xclass;
-    ok = read_length(&p, &max, &len, &indefinite);
+    ok = read_length(&pkt, &len, &indefinite);
   }
   if (ok && indefinite && ret == 0) ok = false;
   KRVN_RAISE_RETURN_IF(!ok, ERR_LIB_ASN1, ASN1_R_HEADER_TOO_LONG, KRVN_ASN1_HDR_ERROR);
   int result = ret | (indefinite ? KRVN_ASN1_HDR_INDEFINITE : 0);
   *plength = len;
-  if (len > max) {
+  const long header = static_cast<long>(packet_data(&pkt) - *pp);
+  if (len > omax - header) {
     ERR_raise(ERR_LIB_ASN1, ASN1_R_TOO_LONG);
     result |= KRVN_ASN1_HDR_ERROR;
   }
-  *pp = p;
+  *pp = packet_data(&pkt);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
 #include "include/internal/err.h"
+#include "include/internal/owned.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -122,31 +123,23 @@ int residue_power(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m,
 extern "C" {
 
 int BN_exp(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
-  KRVN_RAISE_RETURN_IF(any_consttime(a, p, nullptr),
-                       ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
-  BN_CTX_start(ctx);
-  int ok = 0;
-  BIGNUM *rr = (r == a || r == p) ? BN_CTX_get(ctx) : r;
-  BIGNUM *v = BN_CTX_get(ctx);
-  do {
-    if (rr == nullptr || v == nullptr || BN_copy(v, a) == nullptr) break;
-    const int bits = BN_num_bits(p);
-    if (BN_is_odd(p)) {
-      if (BN_copy(rr, a) == nullptr) break;
-    } else if (!BN_one(rr)) {
-      break;
-    }
-    int i = 1;
-    for (; i < bits; ++i) {
-      if (!BN_sqr(v, v, ctx)) break;
-      if (BN_is_bit_set(p, i) && !BN_mul(rr, rr, v, ctx)) break;
-    }
-    if (i < bits) break;
-    if (r != rr && BN_copy(r, rr) == nullptr) break;
-    ok = 1;
-  } while (false);
-  BN_CTX_end(ctx);
-  return ok;
+  KRVN_RAISE_RETURN_IF(any_consttime(a, p, nullptr), ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
+  krvn::BnCtxScope frame(ctx);
+  BIGNUM *rr = (r == a || r == p) ? frame.get() : r;
+  BIGNUM *v = frame.get();
+  if (rr == nullptr || v == nullptr || BN_copy(v, a) == nullptr) return 0;
+  const int bits = BN_num_bits(p);
+  if (BN_is_odd(p)) {
+    if (BN_copy(rr, a) == nullptr) return 0;
+  } else if (!BN_one(rr)) {
+    return 0;
+  }
+  for (int i = 1; i < bits; ++i) {
+    if (!BN_sqr(v, v, ctx)) return 0;
+    if (BN_is_bit_set(p, i) && !BN_mul(rr, rr, v, ctx)) return 0;
+  }
+  if (r != rr && BN_copy(r, rr) == nullptr) return 0;
+  return 1;
 }
 
 int BN_mod_exp(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx) {
@@ -163,70 +156,60 @@ int BN_mod_exp_mont(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *
     return BN_mod_exp_mont_consttime(rr, a, p, m, ctx, in_mont);
   if (BN_num_bits(p) == 0) return power_zero(rr, m);
 
-  BN_CTX_start(ctx);
-  int ok = 0;
+  krvn::BnCtxScope frame(ctx);
+  // A Montgomery context made here lives only for this call.
+  krvn::Owned<BN_MONT_CTX, BN_MONT_CTX_free> own_mont;
   BN_MONT_CTX *mont = in_mont;
   BIGNUM *val[krvn::bn::kMaxWindowTable];
-  BIGNUM *r = BN_CTX_get(ctx);
-  val[0] = BN_CTX_get(ctx);
-  do {
-    if (r == nullptr || val[0] == nullptr) break;
-    if (mont == nullptr) {
-      mont = BN_MONT_CTX_new();
-      if (mont == nullptr || !BN_MONT_CTX_set(mont, m, ctx)) break;
-    }
-    const BIGNUM *base = a;
-    if (a->neg != 0 || BN_ucmp(a, m) >= 0) {
-      if (!BN_nnmod(val[0], a, m, ctx)) break;
-      base = val[0];
-    }
-    if (!bn_to_mont_fixed_top(val[0], base, mont, ctx)) break;
-    const Product prod{mont_product, mont};
-    const int window = krvn::bn::sliding_window_bits(BN_num_bits(p));
-    if (!krvn::bn::odd_powers(val, window, prod, ctx)) break;
-    if (!krvn_bn_mont_one(r, mont, ctx)) break;
-    if (!krvn::bn::sliding_scan(r, p, window, val, prod, ctx)) break;
-    if (!BN_from_montgomery(rr, r, mont, ctx)) break;
-    ok = 1;
-  } while (false);
-  if (in_mont == nullptr) BN_MONT_CTX_free(mont);
-  BN_CTX_end(ctx);
-  return ok;
+  BIGNUM *r = frame.get();
+  val[0] = frame.get();
+  if (r == nullptr || val[0] == nullptr) return 0;
+  if (mont == nullptr) {
+    own_mont.reset(BN_MONT_CTX_new());
+    mont = own_mont.get();
+    if (mont == nullptr || !BN_MONT_CTX_set(mont, m, ctx)) return 0;
+  }
+  const BIGNUM *base = a;
+  if (a->neg != 0 || BN_ucmp(a, m) >= 0) {
+    if (!BN_nnmod(val[0], a, m, ctx)) return 0;
+    base = val[0];
+  }
+  if (!bn_to_mont_fixed_top(val[0], base, mont, ctx)) return 0;
+  const Product prod{mont_product, mont};
+  const int window = krvn::bn::sliding_window_bits(BN_num_bits(p));
+  if (!krvn::bn::odd_powers(val, window, prod, ctx)) return 0;
+  if (!krvn_bn_mont_one(r, mont, ctx)) return 0;
+  if (!krvn::bn::sliding_scan(r, p, window, val, prod, ctx)) return 0;
+  return BN_from_montgomery(rr, r, mont, ctx) ? 1 : 0;
 }
 
 int BN_mod_exp_recp(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx) {
   KRVN_RAISE_RETURN_IF(any_consttime(p, a, m), ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
   if (BN_num_bits(p) == 0) return power_zero(r, m);
-  BN_CTX_start(ctx);
+  krvn::BnCtxScope frame(ctx);
   BN_RECP_CTX recp;
   BN_RECP_CTX_init(&recp);
-  int ok = 0;
-  do {
-    const BIGNUM *mm = m;
-    if (m->neg != 0) {
-      BIGNUM *t = BN_CTX_get(ctx);
-      if (t == nullptr || BN_copy(t, m) == nullptr) break;
-      t->neg = 0;
-      mm = t;
-    }
-    if (BN_RECP_CTX_set(&recp, mm, ctx) <= 0) break;
-    const Product prod{recp_product, &recp};
-    ok = residue_power(r, a, p, m, prod, ctx);
-  } while (false);
-  BN_RECP_CTX_free(&recp);
-  BN_CTX_end(ctx);
-  return ok;
+  // The record lives on the stack; its free releases only its values.
+  krvn::Owned<BN_RECP_CTX, BN_RECP_CTX_free> recp_values(&recp);
+  const BIGNUM *mm = m;
+  if (m->neg != 0) {
+    BIGNUM *t = frame.get();
+    if (t == nullptr || BN_copy(t, m) == nullptr) return 0;
+    t->neg = 0;
+    mm = t;
+  }
+  if (BN_RECP_CTX_set(&recp, mm, ctx) <= 0) return 0;
+  const Product prod{recp_product, &recp};
+  return residue_power(r, a, p, m, prod, ctx);
 }
 
 int BN_mod_exp_simple(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx) {
   KRVN_RAISE_RETURN_IF(any_consttime(p, a, m), ERR_LIB_BN, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
   KRVN_RAISE_RETURN_IF(r == m, ERR_LIB_BN, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (BN_num_bits(p) == 0) return power_zero(r, m);
-  BN_CTX_start(ctx);
+  krvn::BnCtxScope frame(ctx);
   const Product prod{plain_product, const_cast<BIGNUM *>(m)};
-  const int ok = residue_power(r, a, p, m, prod, ctx);
-  BN_CTX_end(ctx);
-  return ok;
+  return residue_power(r, a, p, m, prod, ctx);
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "crypto/rand/rand_standin.h"
 #include "include/internal/bignum.h"
 #include "include/internal/err.h"
+#include "include/internal/owned.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -21,6 +22,18 @@ constexpr int kRangeDraws = 100;
 constexpr int kNonceRounds = 64;
 constexpr int kNonceKeyBytes = 96;
 constexpr int kNonceRandomBytes = 64;
+
+// The nonce derivation's secret working bytes, wiped on every way out.
+struct NonceScratch {
+  unsigned char key[kNonceKeyBytes];
+  unsigned char random[kNonceRandomBytes];
+  unsigned char digest[SHA512_DIGEST_LENGTH];
+  ~NonceScratch() {
+    KORVANE_cleanse(digest, sizeof(digest));
+    KORVANE_cleanse(random, sizeof(random));
+    KORVANE_cleanse(key, sizeof(key));
+  }
+};
 
 int fill(Kind kind, unsigned char *buf, size_t n, unsigned int strength, BN_CTX *ctx) {
   KRVN_LIB_CTX *libctx = krvn_bn_get_libctx(ctx);
@@ -56,30 +69,29 @@ int bnrand(Kind kind, BIGNUM *rnd, int bits, int top, int bottom, unsigned int s
   const int bytes = (bits + 7) / 8;
   const int hb = (bits - 1) % 8;
   const unsigned mask = (0xFFu << (hb + 1)) & 0xFFu;
-  unsigned char *buf = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(bytes)));
+  krvn::SecretBytes owner(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(bytes))),
+                          static_cast<size_t>(bytes));
+  unsigned char *buf = owner.get();
   if (buf == nullptr) return 0;
 
-  int ok = 0;
-  if (fill(kind, buf, static_cast<size_t>(bytes), strength, ctx) > 0 &&
-      (kind != Kind::patterned || reshape(buf, bytes, strength, ctx))) {
-    if (top >= 0) {
-      if (top > 0) {
-        if (hb == 0) {
-          buf[0] = 1;
-          buf[1] |= 0x80;
-        } else {
-          buf[0] |= static_cast<unsigned char>(3u << (hb - 1));
-        }
+  if (fill(kind, buf, static_cast<size_t>(bytes), strength, ctx) <= 0 ||
+      (kind == Kind::patterned && !reshape(buf, bytes, strength, ctx)))
+    return 0;
+  if (top >= 0) {
+    if (top > 0) {
+      if (hb == 0) {
+        buf[0] = 1;
+        buf[1] |= 0x80;
       } else {
-        buf[0] |= static_cast<unsigned char>(1u << hb);
+        buf[0] |= static_cast<unsigned char>(3u << (hb - 1));
       }
+    } else {
+      buf[0] |= static_cast<unsigned char>(1u << hb);
     }
-    buf[0] &= static_cast<unsigned char>(~mask);
-    if (bottom != 0) buf[bytes - 1] |= 1;
-    ok = BN_bin2bn(buf, bytes, rnd) != nullptr;
   }
-  KRVN_clear_free(buf, static_cast<uint32_t>(bytes));
-  return ok;
+  buf[0] &= static_cast<unsigned char>(~mask);
+  if (bottom != 0) buf[bytes - 1] |= 1;
+  return BN_bin2bn(buf, bytes, rnd) != nullptr;
 }
 
 // The checks every range draw starts with. Returns the range's bit length
@@ -206,47 +218,36 @@ int krvn_bn_gen_dsa_nonce_fixed_top(BIGNUM *out, const BIGNUM *range, const BIGN
                                     const unsigned char *message, size_t message_len,
                                     BN_CTX *ctx) {
   const int kbytes = BN_num_bytes(range) + 1;
-  unsigned char key[kNonceKeyBytes];
-  unsigned char random[kNonceRandomBytes];
-  unsigned char digest[SHA512_DIGEST_LENGTH];
-  int ok = 0;
   // A leading 0xFF byte makes the conversion always give kbytes bytes, so
   // the word count does not depend on the drawn value.
-  unsigned char *k = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(kbytes)));
+  krvn::SecretBytes k_owner(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(kbytes))),
+                            static_cast<size_t>(kbytes));
+  unsigned char *k = k_owner.get();
   if (k == nullptr) return 0;
   k[0] = 0xFF;
+  NonceScratch scratch;
+  unsigned char *key = scratch.key;
+  unsigned char *random = scratch.random;
+  unsigned char *digest = scratch.digest;
 
-  if (BN_bn2binpad(priv, key, kNonceKeyBytes) < 0) {
-    ERR_raise(ERR_LIB_BN, BN_R_PRIVATE_KEY_TOO_LARGE);
-    goto done;
-  }
+  KRVN_RAISE_RETURN_IF(BN_bn2binpad(priv, key, kNonceKeyBytes) < 0, ERR_LIB_BN, BN_R_PRIVATE_KEY_TOO_LARGE, 0);
   for (int round = 0; round < kNonceRounds; ++round) {
     unsigned char counter = 0;
     for (int done_bytes = 1; done_bytes < kbytes; ++counter) {
       if (RAND_priv_bytes_ex(krvn_bn_get_libctx(ctx), random, kNonceRandomBytes, 0) <= 0)
-        goto done;
+        return 0;
       nonce_digest(digest, counter, key, message, message_len, random);
       const int take = kbytes - done_bytes < SHA512_DIGEST_LENGTH ? kbytes - done_bytes
                                                                   : SHA512_DIGEST_LENGTH;
       for (int i = 0; i < take; ++i) k[done_bytes + i] = digest[i];
       done_bytes += take;
     }
-    if (BN_bin2bn(k, kbytes, out) == nullptr) goto done;
+    if (BN_bin2bn(k, kbytes, out) == nullptr) return 0;
     BN_set_flags(out, BN_FLG_CONSTTIME);
     krvn_bn_mask_bits_fixed_top(out, BN_num_bits(range));
-    if (BN_ucmp(out, range) < 0) {
-      ok = 1;
-      goto done;
-    }
+    if (BN_ucmp(out, range) < 0) return 1;
   }
-  ERR_raise(ERR_LIB_BN, ERR_R_INTERNAL_ERROR);
-
-done:
-  KRVN_clear_free(k, static_cast<uint32_t>(kbytes));
-  KORVANE_cleanse(digest, sizeof(digest));
-  KORVANE_cleanse(random, sizeof(random));
-  KORVANE_cleanse(key, sizeof(key));
-  return ok;
+  KRVN_RAISE_RETURN(ERR_LIB_BN, ERR_R_INTERNAL_ERROR, 0);
 }
 
 int BN_generate_dsa_nonce(BIGNUM *out, const BIGNUM *range, const BIGNUM *priv,

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/err.h"
+#include "include/internal/owned.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -39,84 +41,61 @@ int BN_RECP_CTX_set(BN_RECP_CTX *recp, const BIGNUM *d, BN_CTX *) {
 }
 
 int BN_reciprocal(BIGNUM *r, const BIGNUM *m, int len, BN_CTX *ctx) {
-  int ret = -1;
-  BN_CTX_start(ctx);
-  BIGNUM *t = BN_CTX_get(ctx);
-  if (t != nullptr && BN_set_bit(t, len) && BN_div(r, nullptr, t, m, ctx)) ret = len;
-  BN_CTX_end(ctx);
-  return ret;
+  krvn::BnCtxScope frame(ctx);
+  BIGNUM *t = frame.get();
+  if (t != nullptr && BN_set_bit(t, len) && BN_div(r, nullptr, t, m, ctx)) return len;
+  return -1;
 }
 
 int BN_div_recp(BIGNUM *dv, BIGNUM *rem, const BIGNUM *m, BN_RECP_CTX *recp, BN_CTX *ctx) {
-  int ret = 0;
-  BN_CTX_start(ctx);
-  BIGNUM *d = dv != nullptr ? dv : BN_CTX_get(ctx);
-  BIGNUM *r = rem != nullptr ? rem : BN_CTX_get(ctx);
-  BIGNUM *a = BN_CTX_get(ctx);
-  BIGNUM *b = BN_CTX_get(ctx);
-  if (d == nullptr || r == nullptr || a == nullptr || b == nullptr) goto err;
+  krvn::BnCtxScope frame(ctx);
+  BIGNUM *d = dv != nullptr ? dv : frame.get();
+  BIGNUM *r = rem != nullptr ? rem : frame.get();
+  BIGNUM *a = frame.get();
+  BIGNUM *b = frame.get();
+  if (d == nullptr || r == nullptr || a == nullptr || b == nullptr) return 0;
   if (BN_ucmp(m, &recp->N) < 0) {
     BN_zero(d);
-    if (BN_copy(r, m) == nullptr) goto err;
-    ret = 1;
-    goto err;
+    return BN_copy(r, m) != nullptr ? 1 : 0;
   }
-  {
-    // The reciprocal needs at least twice the divisor's precision.
-    int i = BN_num_bits(m);
-    const int j = recp->num_bits << 1;
-    if (j > i) i = j;
-    if (i != recp->shift) recp->shift = BN_reciprocal(&recp->Nr, &recp->N, i, ctx);
-    if (recp->shift == -1) goto err;
+  // The reciprocal needs at least twice the divisor's precision.
+  int i = BN_num_bits(m);
+  const int j = recp->num_bits << 1;
+  if (j > i) i = j;
+  if (i != recp->shift) recp->shift = BN_reciprocal(&recp->Nr, &recp->N, i, ctx);
+  if (recp->shift == -1) return 0;
 
-    // d = floor(floor(m / 2^nb) * Nr / 2^(i - nb)) is short of the true
-    // quotient by a few units at most.
-    if (!BN_rshift(a, m, recp->num_bits)) goto err;
-    if (!BN_mul(b, a, &recp->Nr, ctx)) goto err;
-    if (!BN_rshift(d, b, i - recp->num_bits)) goto err;
-    d->neg = 0;
-    if (!BN_mul(b, &recp->N, d, ctx)) goto err;
-    if (!BN_usub(r, m, b)) goto err;
-    r->neg = 0;
-    int corrections = 0;
-    while (BN_ucmp(r, &recp->N) >= 0) {
-      if (corrections++ > 2) {
-        ERR_raise(ERR_LIB_BN, BN_R_BAD_RECIPROCAL);
-        goto err;
-      }
-      if (!BN_usub(r, r, &recp->N)) goto err;
-      if (!BN_add_word(d, 1)) goto err;
-    }
-    r->neg = BN_is_zero(r) ? 0 : m->neg;
-    d->neg = m->neg ^ recp->N.neg;
+  // d = floor(floor(m / 2^nb) * Nr / 2^(i - nb)) is short of the true
+  // quotient by a few units at most.
+  if (!BN_rshift(a, m, recp->num_bits)) return 0;
+  if (!BN_mul(b, a, &recp->Nr, ctx)) return 0;
+  if (!BN_rshift(d, b, i - recp->num_bits)) return 0;
+  d->neg = 0;
+  if (!BN_mul(b, &recp->N, d, ctx)) return 0;
+  if (!BN_usub(r, m, b)) return 0;
+  r->neg = 0;
+  int corrections = 0;
+  while (BN_ucmp(r, &recp->N) >= 0) {
+    KRVN_RAISE_RETURN_IF(corrections++ > 2, ERR_LIB_BN, BN_R_BAD_RECIPROCAL, 0);
+    if (!BN_usub(r, r, &recp->N)) return 0;
+    if (!BN_add_word(d, 1)) return 0;
   }
-  ret = 1;
-err:
-  BN_CTX_end(ctx);
-  return ret;
+  r->neg = BN_is_zero(r) ? 0 : m->neg;
+  d->neg = m->neg ^ recp->N.neg;
+  return 1;
 }
 
 int BN_mod_mul_reciprocal(BIGNUM *r, const BIGNUM *x, const BIGNUM *y, BN_RECP_CTX *recp,
                           BN_CTX *ctx) {
-  int ret = 0;
-  const BIGNUM *ca;
-  BN_CTX_start(ctx);
-  BIGNUM *a = BN_CTX_get(ctx);
-  if (a == nullptr) goto err;
+  krvn::BnCtxScope frame(ctx);
+  BIGNUM *a = frame.get();
+  if (a == nullptr) return 0;
+  const BIGNUM *ca = x;
   if (y != nullptr) {
-    if (x == y) {
-      if (!BN_sqr(a, x, ctx)) goto err;
-    } else {
-      if (!BN_mul(a, x, y, ctx)) goto err;
-    }
+    if (x == y ? !BN_sqr(a, x, ctx) : !BN_mul(a, x, y, ctx)) return 0;
     ca = a;
-  } else {
-    ca = x;
   }
-  ret = BN_div_recp(nullptr, r, ca, recp, ctx);
-err:
-  BN_CTX_end(ctx);
-  return ret;
+  return BN_div_recp(nullptr, r, ca, recp, ctx);
 }
 
 }  // extern "C"

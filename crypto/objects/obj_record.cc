@@ -3,6 +3,7 @@
 
 #include "crypto/objects/obj_local.h"
 #include "include/internal/err.h"
+#include "include/internal/packet.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -15,6 +16,20 @@ void free_names(ASN1_OBJECT *a) {
   KRVN_free(const_cast<char *>(a->ln));
   a->sn = nullptr;
   a->ln = nullptr;
+}
+
+// Whether some subidentifier of the content begins with a zero group (an
+// 0x80 octet that opens an arc), which a minimal encoding never has.
+bool starts_arc_with_zero_group(const unsigned char *data, size_t len) {
+  PACKET content;
+  if (!packet_buf_init(&content, data, len)) return true;
+  bool arc_start = true;
+  uint32_t c = 0;
+  while (packet_get_1(&content, &c)) {
+    if (c == 0x80 && arc_start) return true;
+    arc_start = (c & 0x80) == 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,11 +126,7 @@ ASN1_OBJECT *krvn_c2i_ASN1_OBJECT(ASN1_OBJECT **a, const unsigned char **pp, lon
       return known;
     }
   }
-  for (long i = 0; i < len; i++) {
-    // A subidentifier may not begin with a zero group.
-    KRVN_RAISE_RETURN_IF(p[i] == 0x80 && (i == 0 || (p[i - 1] & 0x80) == 0),
-                         ERR_LIB_ASN1, ASN1_R_INVALID_OBJECT_ENCODING, nullptr);
-  }
+  KRVN_RAISE_RETURN_IF(starts_arc_with_zero_group(p, static_cast<size_t>(len)), ERR_LIB_ASN1, ASN1_R_INVALID_OBJECT_ENCODING, nullptr);
   ASN1_OBJECT *ret;
   if (a == nullptr || *a == nullptr || ((*a)->flags & ASN1_OBJECT_FLAG_DYNAMIC) == 0) {
     ret = ASN1_OBJECT_new();

@@ -5,6 +5,8 @@
 
 #include "crypto/objects/obj_local.h"
 #include "include/internal/err.h"
+#include "include/internal/owned.h"
+#include "include/internal/packet.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -26,6 +28,33 @@ void put_text(char **buf, int *buf_len, const char *text, size_t n) {
     *buf += take;
     **buf = 0;
     *buf_len -= static_cast<int>(take);
+  }
+}
+
+// Reads one base-128 arc of the content: into *l while it fits a word, into
+// *bl (made on first need and kept for later arcs) once it grows past that.
+// False when the content ends inside the arc or a number operation fails.
+bool read_arc(PACKET *content, uint32_t *l, krvn::Owned<BIGNUM, BN_free> *bl, bool *use_bn) {
+  for (;;) {
+    uint32_t c = 0;
+    if (!packet_get_1(content, &c)) return false;
+    if (packet_remaining(content) == 0 && (c & 0x80) != 0) return false;
+    if (*use_bn) {
+      if (BN_add_word(bl->get(), c & 0x7f) == 0) return false;
+    } else {
+      *l |= c & 0x7f;
+    }
+    if ((c & 0x80) == 0) return true;
+    if (!*use_bn && *l > kWordArcLimit) {
+      if (!*bl) bl->reset(BN_new());
+      if (!*bl || BN_set_word(bl->get(), *l) == 0) return false;
+      *use_bn = true;
+    }
+    if (*use_bn) {
+      if (BN_lshift(bl->get(), bl->get(), 7) == 0) return false;
+    } else {
+      *l <<= 7;
+    }
   }
 }
 
@@ -51,59 +80,22 @@ int OBJ_obj2txt(char *buf, int buf_len, const ASN1_OBJECT *a, int no_name) {
   int32_t len = a->length;
   if (len > kMaxPrintable) return -1;
   if (len <= 0) return 0;
-  const unsigned char *p = a->data;
+  PACKET content;
+  if (!packet_buf_init(&content, a->data, static_cast<size_t>(len))) return -1;
   int n = 0;
   bool first = true;
-  BIGNUM *bl = nullptr;
-  int ret = -1;
-  bool failed = false;
-  while (len > 0 && !failed) {
+  krvn::Owned<BIGNUM, BN_free> bl;
+  while (packet_remaining(&content) > 0) {
     uint32_t l = 0;
     bool use_bn = false;
-    for (;;) {
-      const unsigned char c = *p++;
-      len--;
-      if (len == 0 && (c & 0x80) != 0) {
-        failed = true;
-        break;
-      }
-      if (use_bn) {
-        if (BN_add_word(bl, c & 0x7f) == 0) {
-          failed = true;
-          break;
-        }
-      } else {
-        l |= c & 0x7f;
-      }
-      if ((c & 0x80) == 0) break;
-      if (!use_bn && l > kWordArcLimit) {
-        if (bl == nullptr) bl = BN_new();
-        if (bl == nullptr || BN_set_word(bl, l) == 0) {
-          failed = true;
-          break;
-        }
-        use_bn = true;
-      }
-      if (use_bn) {
-        if (BN_lshift(bl, bl, 7) == 0) {
-          failed = true;
-          break;
-        }
-      } else {
-        l <<= 7;
-      }
-    }
-    if (failed) break;
+    if (!read_arc(&content, &l, &bl, &use_bn)) return -1;
     if (first) {
       first = false;
       char arc;
       if (l >= 80 || use_bn) {
         arc = '2';
         if (use_bn) {
-          if (BN_sub_word(bl, 80) == 0) {
-            failed = true;
-            break;
-          }
+          if (BN_sub_word(bl.get(), 80) == 0) return -1;
         } else {
           l -= 80;
         }
@@ -119,17 +111,13 @@ int OBJ_obj2txt(char *buf, int buf_len, const ASN1_OBJECT *a, int no_name) {
       n++;
     }
     if (use_bn) {
-      char *dec = BN_bn2dec(bl);
-      if (dec == nullptr) {
-        failed = true;
-        break;
-      }
-      const size_t i = strlen(dec);
+      krvn::OwnedBytes<char> dec(BN_bn2dec(bl.get()));
+      if (dec.get() == nullptr) return -1;
+      const size_t i = strlen(dec.get());
       put_text(&buf, &buf_len, ".", 1);
       n++;
-      put_text(&buf, &buf_len, dec, i);
+      put_text(&buf, &buf_len, dec.get(), i);
       n += static_cast<int>(i);
-      KRVN_free(dec);
     } else {
       char tbuf[26];
       snprintf(tbuf, sizeof(tbuf), ".%lu", static_cast<unsigned long>(l));
@@ -138,9 +126,7 @@ int OBJ_obj2txt(char *buf, int buf_len, const ASN1_OBJECT *a, int no_name) {
       n += static_cast<int>(i);
     }
   }
-  if (!failed) ret = n;
-  BN_free(bl);
-  return ret;
+  return n;
 }
 
 ASN1_OBJECT *OBJ_txt2obj(const char *s, int no_name) {
