@@ -67,57 +67,64 @@ void KORVANE_LH_set_down_load(KORVANE_LHASH *lh, uint32_t down_load);
  * (const T *, const T *) and walk (T *) functions. */
 #define KORVANE_LHASH_OF(type) struct lhash_st_##type
 
+/* A typed table defines every operation; a file uses only some of them. */
+#if defined(__GNUC__)
+#define KRVN_LH_INLINE_ static inline __attribute__((unused))
+#else
+#define KRVN_LH_INLINE_ static inline
+#endif
+
 #define KRVN_DEFINE_LHASH_OF(type)                                                                 \
   KORVANE_LHASH_OF(type);                                                                          \
   typedef uint32_t (*lh_##type##_hashfunc)(const type *a);                                         \
   typedef int (*lh_##type##_compfunc)(const type *a, const type *b);                               \
   typedef void (*lh_##type##_doallfunc)(type *a);                                                  \
-  static inline uint32_t lh_##type##_hash_thunk(const void *data, KORVANE_LH_HASHFUNC hfn) {       \
+  KRVN_LH_INLINE_ uint32_t lh_##type##_hash_thunk(const void *data, KORVANE_LH_HASHFUNC hfn) {       \
     return KRVN_LH_FORWARD_((lh_##type##_hashfunc)hfn, (const type *)data);                        \
   }                                                                                                \
-  static inline int lh_##type##_comp_thunk(const void *da, const void *db, KORVANE_LH_COMPFUNC cfn) { \
+  KRVN_LH_INLINE_ int lh_##type##_comp_thunk(const void *da, const void *db, KORVANE_LH_COMPFUNC cfn) { \
     return KRVN_LH_FORWARD_((lh_##type##_compfunc)cfn, (const type *)da, (const type *)db);        \
   }                                                                                                \
-  static inline void lh_##type##_doall_thunk(void *node, KORVANE_LH_DOALL_FUNC doall) {            \
+  KRVN_LH_INLINE_ void lh_##type##_doall_thunk(void *node, KORVANE_LH_DOALL_FUNC doall) {            \
     KRVN_LH_FORWARD_((lh_##type##_doallfunc)doall, (type *)node);                                  \
   }                                                                                                \
-  static inline KORVANE_LHASH *lh_##type##_untyped_(const KORVANE_LHASH_OF(type) *lh) {            \
+  KRVN_LH_INLINE_ KORVANE_LHASH *lh_##type##_untyped_(const KORVANE_LHASH_OF(type) *lh) {            \
     return (KORVANE_LHASH *)lh;                                                                    \
   }                                                                                                \
-  static inline KORVANE_LHASH_OF(type) *lh_##type##_new(lh_##type##_hashfunc hfn,                  \
+  KRVN_LH_INLINE_ KORVANE_LHASH_OF(type) *lh_##type##_new(lh_##type##_hashfunc hfn,                  \
                                                         lh_##type##_compfunc cfn) {                \
     return (KORVANE_LHASH_OF(type) *)KORVANE_LH_set_thunks(                                        \
         KORVANE_LH_new((KORVANE_LH_HASHFUNC)hfn, (KORVANE_LH_COMPFUNC)cfn), lh_##type##_hash_thunk, \
         lh_##type##_comp_thunk, lh_##type##_doall_thunk, NULL);                                    \
   }                                                                                                \
-  static inline void lh_##type##_free(KORVANE_LHASH_OF(type) *lh) {                                \
+  KRVN_LH_INLINE_ void lh_##type##_free(KORVANE_LHASH_OF(type) *lh) {                                \
     KORVANE_LH_free(lh_##type##_untyped_(lh));                                                     \
   }                                                                                                \
-  static inline void lh_##type##_flush(KORVANE_LHASH_OF(type) *lh) {                               \
+  KRVN_LH_INLINE_ void lh_##type##_flush(KORVANE_LHASH_OF(type) *lh) {                               \
     KORVANE_LH_flush(lh_##type##_untyped_(lh));                                                    \
   }                                                                                                \
-  static inline type *lh_##type##_insert(KORVANE_LHASH_OF(type) *lh, type *d) {                    \
+  KRVN_LH_INLINE_ type *lh_##type##_insert(KORVANE_LHASH_OF(type) *lh, type *d) {                    \
     return (type *)KORVANE_LH_insert(lh_##type##_untyped_(lh), d);                                 \
   }                                                                                                \
-  static inline type *lh_##type##_delete(KORVANE_LHASH_OF(type) *lh, const type *d) {              \
+  KRVN_LH_INLINE_ type *lh_##type##_delete(KORVANE_LHASH_OF(type) *lh, const type *d) {              \
     return (type *)KORVANE_LH_delete(lh_##type##_untyped_(lh), d);                                 \
   }                                                                                                \
-  static inline type *lh_##type##_retrieve(KORVANE_LHASH_OF(type) *lh, const type *d) {            \
+  KRVN_LH_INLINE_ type *lh_##type##_retrieve(KORVANE_LHASH_OF(type) *lh, const type *d) {            \
     return (type *)KORVANE_LH_retrieve(lh_##type##_untyped_(lh), d);                               \
   }                                                                                                \
-  static inline int lh_##type##_error(KORVANE_LHASH_OF(type) *lh) {                                \
+  KRVN_LH_INLINE_ int lh_##type##_error(KORVANE_LHASH_OF(type) *lh) {                                \
     return KORVANE_LH_error(lh_##type##_untyped_(lh));                                             \
   }                                                                                                \
-  static inline uint32_t lh_##type##_num_items(const KORVANE_LHASH_OF(type) *lh) {                 \
+  KRVN_LH_INLINE_ uint32_t lh_##type##_num_items(const KORVANE_LHASH_OF(type) *lh) {                 \
     return KORVANE_LH_num_items((const KORVANE_LHASH *)lh);                                        \
   }                                                                                                \
-  static inline uint32_t lh_##type##_get_down_load(const KORVANE_LHASH_OF(type) *lh) {             \
+  KRVN_LH_INLINE_ uint32_t lh_##type##_get_down_load(const KORVANE_LHASH_OF(type) *lh) {             \
     return KORVANE_LH_get_down_load((const KORVANE_LHASH *)lh);                                    \
   }                                                                                                \
-  static inline void lh_##type##_set_down_load(KORVANE_LHASH_OF(type) *lh, uint32_t dl) {          \
+  KRVN_LH_INLINE_ void lh_##type##_set_down_load(KORVANE_LHASH_OF(type) *lh, uint32_t dl) {          \
     KORVANE_LH_set_down_load(lh_##type##_untyped_(lh), dl);                                        \
   }                                                                                                \
-  static inline void lh_##type##_doall(KORVANE_LHASH_OF(type) *lh, lh_##type##_doallfunc doall) {  \
+  KRVN_LH_INLINE_ void lh_##type##_doall(KORVANE_LHASH_OF(type) *lh, lh_##type##_doallfunc doall) {  \
     KORVANE_LH_doall(lh_##type##_untyped_(lh), (KORVANE_LH_DOALL_FUNC)doall);                      \
   }
 
@@ -125,11 +132,11 @@ void KORVANE_LH_set_down_load(KORVANE_LHASH *lh, uint32_t down_load);
  * function (T *, ARGT *), argument), with its own adapter. */
 #define KRVN_DEFINE_LHASH_DOALL_ARG(type, argtype)                                                 \
   typedef void (*lh_##type##_doallfunc_##argtype)(type *a, argtype *arg);                          \
-  static inline void lh_##type##_doall_##argtype##_thunk(void *node, void *arg,                    \
+  KRVN_LH_INLINE_ void lh_##type##_doall_##argtype##_thunk(void *node, void *arg,                    \
                                                          KORVANE_LH_DOALL_FUNCARG fn) {            \
     KRVN_LH_FORWARD_((lh_##type##_doallfunc_##argtype)fn, (type *)node, (argtype *)arg);           \
   }                                                                                                \
-  static inline void lh_##type##_doall_##argtype(KORVANE_LHASH_OF(type) *lh,                       \
+  KRVN_LH_INLINE_ void lh_##type##_doall_##argtype(KORVANE_LHASH_OF(type) *lh,                       \
                                                  lh_##type##_doallfunc_##argtype fn,               \
                                                  argtype *arg) {                                   \
     KORVANE_LH_doall_arg_thunk((KORVANE_LHASH *)lh, lh_##type##_doall_##argtype##_thunk,           \
