@@ -4,9 +4,9 @@ by folder, a header the folder may use: the stand-ins are built over POSIX;
 tests and benchmarks may use the test frameworks and the independent
 reference libraries. Quoted includes run only down the layers (LAYERS,
 MAY_INCLUDE): an include against an arrow of the table fails. Public
-headers (include/korvane/, include/quorix/) are what a program gets, so
-they reach nothing outside them; the interface headers may add the
-system's SDK (platform/sdk/).
+headers (include/korvane/, include/quorix/), the interface headers and
+the system's SDK (platform/sdk/) are what a program gets, so they reach
+nothing outside the table.
 
 usage: check_includes.py [TREE]   (default: this repository)"""
 import re
@@ -30,20 +30,22 @@ sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h s
 TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/)")
 
 ROOT = Path(__file__).resolve().parent.parent
-PUBLIC = ("include/korvane", "include/quorix")
-INTERFACE = ("include/interfaces", "include/inline4", "include/proto")
 SDK = "platform/sdk"
 
-# The layers, from the bottom, by folder: the platform stand-ins, the runtime
-# layer (the only code that talks to the platform), the toolkit with its
-# public headers, the providers, TLS and QUIC, and the library's shell. The
-# library's own public numbers (tags, slots) are a layer of their own.
+# The layers, from the bottom, by folder: the platform stand-ins (the SDK a
+# program includes is a layer of its own), the runtime layer (the only code
+# that talks to the platform), the toolkit with its public headers, the
+# providers, TLS and QUIC, and the library's shell. The library's own public
+# numbers (tags, slots) and the interface headers are layers of their own.
+# A folder matches the first layer that names it.
 LAYERS = {
+    "sdk": (SDK,),
     "platform": ("platform",),
     "runtime": ("runtime",),
     "toolkit": ("crypto", "include/internal"),
     "public": ("include/korvane",),
     "numbers": ("include/quorix",),
+    "interfaces": ("include/interfaces", "include/inline4", "include/proto"),
     "providers": ("providers",),
     "ssl": ("ssl",),
     "frame": ("frame",),
@@ -52,16 +54,21 @@ LAYERS = {
 # folders not named here (tests, benchmarks, fuzz targets, examples,
 # scripts) may include anything of ours.
 BELOW_PROVIDERS = ("providers", "toolkit", "public", "runtime")
+PLATFORM = ("platform", "sdk")
 MAY_INCLUDE = {
-    "platform": ("platform",),
-    "runtime": ("runtime", "platform", "numbers"),
+    "sdk": PLATFORM,
+    "platform": PLATFORM,
+    "runtime": ("runtime", "numbers") + PLATFORM,
     "toolkit": ("toolkit", "public", "runtime"),
     "public": ("public",),
     "numbers": ("numbers", "public"),
+    "interfaces": ("interfaces", "numbers", "public", "sdk"),
     "providers": BELOW_PROVIDERS,
     "ssl": ("ssl",) + BELOW_PROVIDERS,
-    "frame": ("frame", "ssl", "numbers", "platform") + BELOW_PROVIDERS,
+    "frame": ("frame", "ssl", "numbers") + PLATFORM + BELOW_PROVIDERS,
 }
+# What a program gets: these layers reach nothing outside the table either.
+CLOSED = ("sdk", "public", "numbers", "interfaces")
 # The layers above the runtime that reach it only through its one header;
 # the shell also uses the registry and the bases directly.
 RUNTIME_HEADER = "runtime/runtime.h"
@@ -78,10 +85,6 @@ def allowed_system(path, name):
     if top in ("tests", "bench") and (TEST_LIBS.match(name) or name in POSIX):
         return True
     return False
-
-
-def under(path, folders):
-    return any(path.is_relative_to(ROOT / f) for f in folders)
 
 
 def layer_of(path):
@@ -101,19 +104,6 @@ def resolve(p, name):
     return None
 
 
-def reach(p):
-    """The folders a header's quoted includes may reach, or None for any."""
-    if under(p, PUBLIC):
-        return PUBLIC
-    if under(p, INTERFACE):
-        return PUBLIC + INTERFACE + (SDK,)
-    if under(p, (SDK,)):
-        return ("platform",)
-    return None
-
-
-
-
 def main():
     global ROOT
     if len(sys.argv) > 1:
@@ -125,7 +115,6 @@ def main():
         # fixtures are trees of their own, checked by their own tests
         files = [p for p in files if not p.is_relative_to(ROOT / "tests" / "scripts" / "trees")]
     for p in files:
-        allowed = reach(p)
         layer = layer_of(p)
         for kind, name in INC.findall(p.read_text(errors="replace")):
             if kind == '"':
@@ -140,7 +129,7 @@ def main():
                 elif (layer in THROUGH_RUNTIME_HEADER and reached == "runtime"
                       and target != (ROOT / RUNTIME_HEADER).resolve()):
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} reaches the runtime only through {RUNTIME_HEADER}")
-                elif allowed is not None and not under(target, allowed):
+                elif layer in CLOSED and reached is None:
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not a header a program gets")
             elif not allowed_system(p, name):
                 bad.append(f"{p.relative_to(ROOT)}: <{name}> is not allowed here")
