@@ -1,0 +1,37 @@
+// The envelope's generic fetch: (context, operation, name, query) to a
+// method object built from a provider's algorithm row, cached in the
+// context's envelope method store; and the context's global query.
+#ifndef QUORIX_INTERNAL_EVP_FETCH_H
+#define QUORIX_INTERNAL_EVP_FETCH_H
+
+#include "include/korvane/core.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/types.h"
+
+extern "C" {
+
+// A method type's own constructor, reference and release functions.
+typedef void *(*krvn_evp_new_method_fn)(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);
+typedef int (*krvn_evp_up_ref_method_fn)(void *method);
+typedef void (*krvn_evp_free_method_fn)(void *method);
+
+void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name, const char *properties,
+                        krvn_evp_new_method_fn new_method, krvn_evp_up_ref_method_fn up_ref_method,
+                        krvn_evp_free_method_fn free_method);
+void *evp_generic_fetch_from_prov(KRVN_PROVIDER *prov, int operation_id, const char *name,
+                                  const char *properties, krvn_evp_new_method_fn new_method,
+                                  krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method);
+void evp_generic_do_all(KRVN_LIB_CTX *libctx, int operation_id, void (*user_fn)(void *method, void *arg),
+                        void *user_arg, krvn_evp_new_method_fn new_method,
+                        krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method);
+int evp_method_store_cache_flush(KRVN_LIB_CTX *libctx);
+int evp_method_store_remove_all_provided(const KRVN_PROVIDER *prov);
+int evp_is_a(KRVN_PROVIDER *prov, int number, const char *legacy_name, const char *name);
+int evp_names_do_all(KRVN_PROVIDER *prov, int number, void (*fn)(const char *name, void *data), void *data);
+
+int evp_set_default_properties_int(KRVN_LIB_CTX *libctx, const char *propq, int loadconfig, int mirrored);
+int evp_default_properties_enable_fips_int(KRVN_LIB_CTX *libctx, int enable, int loadconfig);
+char *evp_get_global_properties_str(KRVN_LIB_CTX *libctx, int loadconfig);
+}
+
+#endif
