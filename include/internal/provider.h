@@ -14,7 +14,18 @@
 
 extern "C" {
 
-typedef struct krvn_provider_info_st KRVN_PROVIDER_INFO;
+// A provider description: a row of the built-in table, or one the
+// configuration or the application added to a store.
+typedef struct krvn_provider_info_st {
+  char *name;
+  char *path;
+  KRVN_provider_init_fn *init;
+  KORVANE_STACK *parameters;  // of (name, value) pairs, or null
+  unsigned int is_fallback : 1;
+} KRVN_PROVIDER_INFO;
+
+// The providers built into the library, ended by an all-zero row.
+extern const KRVN_PROVIDER_INFO krvn_builtin_providers[];
 
 // The core dispatch table handed to every provider's init function.
 extern const KRVN_DISPATCH *krvn_core_dispatch(void);
