@@ -1622,9 +1622,9 @@ struct QuorixIFace {
   int (*DSO_pathbyaddr)(struct QuorixIFace *Self, void *addr, char *path, int sz); /* 1520 */
   int (*DSO_set_filename)(struct QuorixIFace *Self, DSO *dso, const char *filename); /* 1521 */
   int (*DSO_up_ref)(struct QuorixIFace *Self, DSO *dso); /* 1522 */
-  APTR Reserved1523; /* 1523 */
-  APTR Reserved1524; /* 1524 */
-  APTR Reserved1525; /* 1525 */
+  int (*EVP_default_properties_enable_fips)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, int enable); /* 1523 */
+  int (*EVP_default_properties_is_fips_enabled)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx); /* 1524 */
+  int (*EVP_set_default_properties)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 1525 */
   APTR Reserved1526; /* 1526 */
   APTR Reserved1527; /* 1527 */
   APTR Reserved1528; /* 1528 */

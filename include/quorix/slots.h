@@ -691,6 +691,9 @@
 #define QUORIX_SLOT_DSO_pathbyaddr 1520
 #define QUORIX_SLOT_DSO_set_filename 1521
 #define QUORIX_SLOT_DSO_up_ref 1522
+#define QUORIX_SLOT_EVP_default_properties_enable_fips 1523
+#define QUORIX_SLOT_EVP_default_properties_is_fips_enabled 1524
+#define QUORIX_SLOT_EVP_set_default_properties 1525
 #define QUORIX_SLOT_KORVANE_sk_num 1558
 #define QUORIX_SLOT_KORVANE_sk_value 1559
 #define QUORIX_SLOT_KORVANE_sk_set 1560
