@@ -286,7 +286,7 @@ void evp_md_ctx_clear_digest(EVP_MD_CTX *ctx, int force, int keep_fetched) {
     ctx->algctx = nullptr;
     ctx->flags |= EVP_MD_CTX_FLAG_CLEANED;
   }
-  release_md_data(ctx, true);
+  release_md_data(ctx, force != 0);
   if (force != 0) ctx->digest = nullptr;
   ctx->engine = nullptr;
   if (keep_fetched == 0) {
