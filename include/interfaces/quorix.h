@@ -4352,11 +4352,11 @@ struct QuorixIFace {
   APTR Reserved4249; /* 4249 */
   const EVP_MD *(*EVP_md5_sha1)(struct QuorixIFace *Self); /* 4250 */
   int (*EVP_MD_CTX_ctrl)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int cmd, int p1, void *p2); /* 4251 */
-  void (*EVP_MD_CTX_free)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4252 */
+  void (*EVP_MD_CTX_free_slot4252)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4252 */
   void *(*EVP_MD_CTX_get0_md_data)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 4253 */
-  EVP_MD_CTX *(*EVP_MD_CTX_new)(struct QuorixIFace *Self); /* 4254 */
+  EVP_MD_CTX *(*EVP_MD_CTX_new_slot4254)(struct QuorixIFace *Self); /* 4254 */
   EVP_PKEY_CTX *(*EVP_MD_CTX_get_pkey_ctx)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 4255 */
-  int (*EVP_MD_CTX_reset)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4256 */
+  int (*EVP_MD_CTX_reset_slot4256)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4256 */
   void (*EVP_MD_CTX_set_update_fn)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int (*update)(EVP_MD_CTX *ctx, const void *data, size_t count)); /* 4257 */
   int (*(*EVP_MD_CTX_update_fn)(struct QuorixIFace *Self, EVP_MD_CTX *ctx))(EVP_MD_CTX *ctx, const void *data, size_t count); /* 4258 */
   EVP_MD *(*EVP_MD_meth_dup)(struct QuorixIFace *Self, const EVP_MD *md); /* 4259 */
