@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "crypto/context_local.h"
+#include "include/internal/core_bio.h"
 #include "include/internal/ex_data.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
 #include "include/internal/method_store.h"
 #include "include/internal/namemap.h"
 #include "include/internal/property.h"
+#include "include/internal/provider.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
@@ -64,22 +66,22 @@ enum Obj {
 
 constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::evp_method_store, make_evp_method_store, drop_evp_method_store},
-    {&krvn_lib_ctx_st::provider_conf, nullptr, nullptr},
+    {&krvn_lib_ctx_st::provider_conf, krvn_prov_conf_data_new, krvn_prov_conf_data_free},
     {&krvn_lib_ctx_st::drbg, nullptr, nullptr},
     {&krvn_lib_ctx_st::decoder_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::decoder_cache, nullptr, nullptr},
     {&krvn_lib_ctx_st::encoder_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::store_loader_store, nullptr, nullptr},
-    {&krvn_lib_ctx_st::provider_store, nullptr, nullptr},
+    {&krvn_lib_ctx_st::provider_store, krvn_provider_store_new, krvn_provider_store_free},
     {&krvn_lib_ctx_st::property_string_data, krvn_property_string_data_new, krvn_property_string_data_free},
     {&krvn_lib_ctx_st::namemap, krvn_stored_namemap_new, krvn_stored_namemap_free},
     {&krvn_lib_ctx_st::property_defns, krvn_property_defns_new, krvn_property_defns_free},
     {&krvn_lib_ctx_st::global_properties, krvn_ctx_global_properties_new, krvn_ctx_global_properties_free},
-    {&krvn_lib_ctx_st::bio_core, nullptr, nullptr},
+    {&krvn_lib_ctx_st::bio_core, krvn_bio_core_globals_new, krvn_bio_core_globals_free},
     {&krvn_lib_ctx_st::drbg_nonce, nullptr, nullptr},
     {&krvn_lib_ctx_st::self_test_cb, krvn_self_test_cb_new, krvn_self_test_cb_free},
     {&krvn_lib_ctx_st::indicator_cb, krvn_indicator_cb_new, krvn_indicator_cb_free},
-    {&krvn_lib_ctx_st::child_provider, nullptr, nullptr},
+    {&krvn_lib_ctx_st::child_provider, krvn_child_prov_data_new, krvn_child_prov_data_free},
     // Made apart from the others: a failure to load them fails nothing.
     {&krvn_lib_ctx_st::comp_methods, make_comp_methods, drop_comp_methods},
 };
@@ -200,10 +202,31 @@ KRVN_LIB_CTX *KRVN_LIB_CTX_new(void) {
   return ctx;
 }
 
+KRVN_LIB_CTX *KRVN_LIB_CTX_new_from_dispatch(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *in) {
+  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
+  if (ctx != nullptr && krvn_core_bio_init_from_dispatch(ctx, in) == 0) {
+    KRVN_LIB_CTX_free(ctx);
+    ctx = nullptr;
+  }
+  return ctx;
+}
+
+KRVN_LIB_CTX *KRVN_LIB_CTX_new_child(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in) {
+  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new_from_dispatch(handle, in);
+  if (ctx == nullptr) return nullptr;
+  // A registration that failed has undone itself in the parent's store.
+  if (krvn_provider_init_as_child(ctx, handle, in) == 0) {
+    KRVN_LIB_CTX_free(ctx);
+    return nullptr;
+  }
+  ctx->ischild = 1;
+  return ctx;
+}
+
 void KRVN_LIB_CTX_free(KRVN_LIB_CTX *ctx) {
   if (ctx == nullptr || krvn_lib_ctx_is_default(ctx)) return;
-  // A child context's provider machinery is ended here once child
-  // providers are built; none can be made before.
+  // The parent's store stops calling back into this context first.
+  if (ctx->ischild) krvn_provider_deinit_child(ctx);
   // The calling task's handlers for the context run; other tasks' would
   // otherwise keep a pointer to the freed record.
   krvn_ctx_thread_stop(ctx);

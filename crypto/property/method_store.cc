@@ -213,6 +213,16 @@ void partial_flush(KRVN_METHOD_STORE *store) {
   __atomic_fetch_add(&KRVN_G(cache_flush_seed), state.seed, __ATOMIC_RELAXED);
 }
 
+void flush_all_locked(KRVN_METHOD_STORE *store) {
+  krvn_sa_doall_arg(
+      store->algs,
+      [](uint64_t, void *alg, void *s) {
+        alg_flush_cache(static_cast<KRVN_METHOD_STORE *>(s), static_cast<ALGORITHM *>(alg));
+      },
+      store);
+  store->cache_nelem = 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -385,14 +395,20 @@ int krvn_method_store_fetch(KRVN_METHOD_STORE *store, int nid, const char *prop_
 
 int krvn_method_store_cache_flush_all(KRVN_METHOD_STORE *store) {
   if (store == nullptr || CRYPTO_THREAD_write_lock(store->lock) == 0) return 0;
-  krvn_sa_doall_arg(
-      store->algs,
-      [](uint64_t, void *alg, void *s) {
-        alg_flush_cache(static_cast<KRVN_METHOD_STORE *>(s), static_cast<ALGORITHM *>(alg));
-      },
-      store);
-  store->cache_nelem = 0;
+  flush_all_locked(store);
   CRYPTO_THREAD_unlock(store->lock);
+  return 1;
+}
+
+int krvn_method_store_replace_global_query(KRVN_METHOD_STORE *store, KRVN_PROPERTY_LIST **slot,
+                                           KRVN_PROPERTY_LIST *list) {
+  if (store == nullptr || slot == nullptr || CRYPTO_THREAD_write_lock(store->lock) == 0) return 0;
+  KRVN_PROPERTY_LIST *old = *slot;
+  *slot = list;
+  // Answers found under the old query must not outlive it.
+  flush_all_locked(store);
+  CRYPTO_THREAD_unlock(store->lock);
+  krvn_property_free(old);
   return 1;
 }
 

@@ -1607,24 +1607,24 @@ struct QuorixIFace {
   int (*(*BIO_meth_get_write_ex)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, size_t, size_t *); /* 1505 */
   struct tm *(*KORVANE_gmtime)(struct QuorixIFace *Self, const time_t *timer, struct tm *result); /* 1506 */
   int (*KRVN_trace_string)(struct QuorixIFace *Self, BIO *out, int text, int full, const unsigned char *data, size_t size); /* 1507 */
-  APTR Reserved1508; /* 1508 */
-  APTR Reserved1509; /* 1509 */
-  APTR Reserved1510; /* 1510 */
-  APTR Reserved1511; /* 1511 */
-  APTR Reserved1512; /* 1512 */
-  APTR Reserved1513; /* 1513 */
-  APTR Reserved1514; /* 1514 */
-  APTR Reserved1515; /* 1515 */
-  APTR Reserved1516; /* 1516 */
-  APTR Reserved1517; /* 1517 */
-  APTR Reserved1518; /* 1518 */
+  DSO_METHOD *(*DSO_METHOD_default)(struct QuorixIFace *Self); /* 1508 */
+  DSO_FUNC_TYPE (*DSO_bind_func)(struct QuorixIFace *Self, DSO *dso, const char *symname); /* 1509 */
+  char *(*DSO_convert_filename)(struct QuorixIFace *Self, DSO *dso, const char *filename); /* 1510 */
+  long (*DSO_ctrl)(struct QuorixIFace *Self, DSO *dso, int cmd, long larg, void *parg); /* 1511 */
+  DSO *(*DSO_dsobyaddr)(struct QuorixIFace *Self, void *addr, int flags); /* 1512 */
+  int (*DSO_free)(struct QuorixIFace *Self, DSO *dso); /* 1513 */
+  const char *(*DSO_get_filename)(struct QuorixIFace *Self, DSO *dso); /* 1514 */
+  DSO *(*DSO_load)(struct QuorixIFace *Self, DSO *dso, const char *filename, DSO_METHOD *method, int flags); /* 1515 */
+  char *(*DSO_merge)(struct QuorixIFace *Self, DSO *dso, const char *filespec1, const char *filespec2); /* 1516 */
+  DSO *(*DSO_new)(struct QuorixIFace *Self); /* 1517 */
+  DSO *(*DSO_new_method)(struct QuorixIFace *Self, DSO_METHOD *method); /* 1518 */
   APTR Reserved1519; /* 1519 */
-  APTR Reserved1520; /* 1520 */
-  APTR Reserved1521; /* 1521 */
-  APTR Reserved1522; /* 1522 */
-  APTR Reserved1523; /* 1523 */
-  APTR Reserved1524; /* 1524 */
-  APTR Reserved1525; /* 1525 */
+  int (*DSO_pathbyaddr)(struct QuorixIFace *Self, void *addr, char *path, int sz); /* 1520 */
+  int (*DSO_set_filename)(struct QuorixIFace *Self, DSO *dso, const char *filename); /* 1521 */
+  int (*DSO_up_ref)(struct QuorixIFace *Self, DSO *dso); /* 1522 */
+  int (*EVP_default_properties_enable_fips)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, int enable); /* 1523 */
+  int (*EVP_default_properties_is_fips_enabled)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx); /* 1524 */
+  int (*EVP_set_default_properties)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 1525 */
   APTR Reserved1526; /* 1526 */
   APTR Reserved1527; /* 1527 */
   APTR Reserved1528; /* 1528 */
@@ -3621,7 +3621,7 @@ struct QuorixIFace {
   int (*BN_asc2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 3519 */
   APTR Reserved3520; /* 3520 */
   APTR Reserved3521; /* 3521 */
-  APTR Reserved3522; /* 3522 */
+  void *(*DSO_global_lookup)(struct QuorixIFace *Self, const char *name); /* 3522 */
   APTR Reserved3523; /* 3523 */
   int (*i2d_ASN1_SET_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3524 */
   unsigned long (*ASN1_PCTX_get_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3525 */

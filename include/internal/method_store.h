@@ -6,6 +6,7 @@
 #ifndef QUORIX_INTERNAL_METHOD_STORE_H
 #define QUORIX_INTERNAL_METHOD_STORE_H
 
+#include "include/internal/property.h"
 #include "include/korvane/types.h"
 
 extern "C" {
@@ -33,6 +34,13 @@ int krvn_method_store_cache_get(KRVN_METHOD_STORE *store, KRVN_PROVIDER *prov, i
 int krvn_method_store_cache_set(KRVN_METHOD_STORE *store, KRVN_PROVIDER *prov, int nid, const char *prop_query,
                                 void *result, krvn_method_up_ref_fn method_up_ref, krvn_method_free_fn method_destruct);
 int krvn_method_store_cache_flush_all(KRVN_METHOD_STORE *store);
+
+// Puts list into the context's global-query slot and empties every cache,
+// under the store's write lock: the store's fetch reads the slot under its
+// read lock, so it never meets a list that is being freed. The old list is
+// freed; on failure (0) nothing changed and list stays the caller's.
+int krvn_method_store_replace_global_query(KRVN_METHOD_STORE *store, KRVN_PROPERTY_LIST **slot,
+                                           KRVN_PROPERTY_LIST *list);
 }
 
 #endif

@@ -6,6 +6,7 @@
 #define QUORIX_INTERNAL_PROVIDER_H
 
 #include "include/korvane/core.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/dso.h"
 #include "include/korvane/params.h"
 #include "include/korvane/provider.h"
@@ -102,7 +103,14 @@ int krvn_provider_up_ref_parent(KRVN_PROVIDER *prov, int activate);
 int krvn_provider_free_parent(KRVN_PROVIDER *prov, int deactivate);
 void *krvn_child_prov_data_new(KRVN_LIB_CTX *libctx);
 void krvn_child_prov_data_free(void *data);
-// The configuration's record of the providers it activated.
+// The configuration's record of the providers it activated, one per
+// context: the configuration module takes the lock while it activates,
+// and each provider on the stack (made on first need) holds a reference
+// that goes with the context.
+typedef struct krvn_provider_conf_global_st {
+  CRYPTO_RWLOCK *lock;
+  KORVANE_STACK *activated_providers;
+} KRVN_PROVIDER_CONF_GLOBAL;
 void *krvn_prov_conf_data_new(KRVN_LIB_CTX *libctx);
 void krvn_prov_conf_data_free(void *data);
 int krvn_provider_add_conf_module(void);

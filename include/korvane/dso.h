@@ -24,7 +24,8 @@ typedef char *(*DSO_MERGER_FUNC)(DSO *dso, const char *filespec1, const char *fi
 #define DSO_FLAG_NO_UNLOAD_ON_FREE 0x04
 
 DSO *DSO_new(void);
-DSO *DSO_new_method(DSO_METHOD *method, void *unused);
+/* The method is ignored: objects always get DSO_METHOD_default(). */
+DSO *DSO_new_method(DSO_METHOD *method);
 int DSO_free(DSO *dso);
 int DSO_up_ref(DSO *dso);
 long DSO_ctrl(DSO *dso, int cmd, long larg, void *parg);

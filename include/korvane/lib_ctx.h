@@ -4,6 +4,7 @@
 #ifndef KORVANE_LIB_CTX_H
 #define KORVANE_LIB_CTX_H
 
+#include "korvane/core.h"
 #include "korvane/types.h"
 
 #ifdef __cplusplus
@@ -11,6 +12,12 @@ extern "C" {
 #endif
 
 KRVN_LIB_CTX *KRVN_LIB_CTX_new(void);
+/* For a provider: a context whose streams reach the core's through the
+ * core BIO functions of the given table. */
+KRVN_LIB_CTX *KRVN_LIB_CTX_new_from_dispatch(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in);
+/* As above, and mirroring every provider activated in the context that
+ * loaded the calling provider. */
+KRVN_LIB_CTX *KRVN_LIB_CTX_new_child(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in);
 /* Null and the task's current default are left alone. */
 void KRVN_LIB_CTX_free(KRVN_LIB_CTX *ctx);
 KRVN_LIB_CTX *KRVN_LIB_CTX_get0_global_default(void);

@@ -1,0 +1,87 @@
+// The core's side of streams handed to providers: a counted handle that
+// holds one reference on a BIO, and the calls a provider makes on it.
+
+#include <cstdint>
+
+#include "runtime/runtime.h"
+#include "include/internal/core_bio.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
+
+struct krvn_core_bio_st {
+  int32_t ref_cnt;
+  BIO *bio;
+};
+
+namespace {
+
+// A handle that owns the stream's only reference; the stream goes when
+// the handle cannot be made.
+KRVN_CORE_BIO *wrap_owned(BIO *bio) {
+  if (bio == nullptr) return nullptr;
+  auto *cb = static_cast<KRVN_CORE_BIO *>(KRVN_malloc(sizeof(KRVN_CORE_BIO)));
+  if (cb == nullptr) {
+    BIO_free(bio);
+    return nullptr;
+  }
+  cb->ref_cnt = 1;
+  cb->bio = bio;
+  return cb;
+}
+
+}  // namespace
+
+extern "C" {
+
+KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio) {
+  auto *cb = static_cast<KRVN_CORE_BIO *>(KRVN_malloc(sizeof(KRVN_CORE_BIO)));
+  if (cb == nullptr) return nullptr;
+  cb->ref_cnt = 1;
+  if (!BIO_up_ref(bio)) {
+    KRVN_free(cb);
+    return nullptr;
+  }
+  cb->bio = bio;
+  return cb;
+}
+
+KRVN_CORE_BIO *krvn_core_bio_new_file(const char *filename, const char *mode) {
+  return wrap_owned(BIO_new_file(filename, mode));
+}
+
+KRVN_CORE_BIO *krvn_core_bio_new_mem_buf(const void *buf, int len) { return wrap_owned(BIO_new_mem_buf(buf, len)); }
+
+int krvn_core_bio_up_ref(KRVN_CORE_BIO *cb) {
+  __atomic_add_fetch(&cb->ref_cnt, 1, __ATOMIC_ACQ_REL);
+  return 1;
+}
+
+int krvn_core_bio_free(KRVN_CORE_BIO *cb) {
+  if (cb == nullptr) return 1;
+  if (__atomic_sub_fetch(&cb->ref_cnt, 1, __ATOMIC_ACQ_REL) > 0) return 1;
+  int ret = BIO_free(cb->bio);
+  KRVN_free(cb);
+  return ret;
+}
+
+int krvn_core_bio_read_ex(KRVN_CORE_BIO *cb, void *data, size_t dlen, size_t *readbytes) {
+  return BIO_read_ex(cb->bio, data, dlen, readbytes);
+}
+
+int krvn_core_bio_write_ex(KRVN_CORE_BIO *cb, const void *data, size_t dlen, size_t *written) {
+  return BIO_write_ex(cb->bio, data, dlen, written);
+}
+
+int krvn_core_bio_gets(KRVN_CORE_BIO *cb, char *buf, int size) { return BIO_gets(cb->bio, buf, size); }
+
+int krvn_core_bio_puts(KRVN_CORE_BIO *cb, const char *dat) { return BIO_puts(cb->bio, dat); }
+
+long krvn_core_bio_ctrl(KRVN_CORE_BIO *cb, int cmd, long larg, void *parg) {
+  return BIO_ctrl(cb->bio, cmd, larg, parg);
+}
+
+int krvn_core_bio_vprintf(KRVN_CORE_BIO *cb, const char *format, va_list args) {
+  return BIO_vprintf(cb->bio, format, args);
+}
+
+}  // extern "C"

@@ -1,0 +1,30 @@
+// Dispatch tables: writing a constant one, reading an entry's function in
+// its own type, and the rule by which a reader keeps the first entry of
+// each number.
+#ifndef QUORIX_INTERNAL_DISPATCH_FN_H
+#define QUORIX_INTERNAL_DISPATCH_FN_H
+
+#include "include/korvane/core.h"
+
+// An entry of a constant dispatch table. The cast is the one the table's
+// reader undoes; the compiler still lays the table out as constant data.
+#define KRVN_DISPATCH_ENTRY(id, fn) {(id), reinterpret_cast<void (*)(void)>(fn)}
+#define KRVN_DISPATCH_END {0, nullptr}
+
+namespace krvn {
+
+// The entry's function as the type its number stands for.
+template <class F>
+F *dispatch_fn(const KRVN_DISPATCH *entry) {
+  return reinterpret_cast<F *>(entry->function);
+}
+
+// Keeps the entry's function unless one is kept already.
+template <class F>
+void keep_first(F *&slot, const KRVN_DISPATCH *entry) {
+  if (slot == nullptr) slot = dispatch_fn<F>(entry);
+}
+
+}  // namespace krvn
+
+#endif

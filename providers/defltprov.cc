@@ -1,0 +1,82 @@
+// The default provider: the general algorithm set, activated as fallback
+// when nothing else was loaded. Its algorithm tables fill as the
+// implementations arrive; every table is cacheable.
+
+#include <iterator>
+
+#include "runtime/runtime.h"
+#include "include/internal/dispatch_fn.h"
+#include "include/korvane/core_dispatch.h"
+#include "providers/builtin_inits.h"
+#include "providers/common/bio_prov.h"
+#include "providers/common/core_prov_ctx.h"
+#include "providers/common/provider_util.h"
+#include "providers/common/seeding.h"
+
+namespace {
+
+constexpr KRVN_ALGORITHM kDigests[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kMacs[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kKdfs[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kRands[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kKeymgmt[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kKeyexch[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kSignature[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kAsymCipher[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kKem[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kDecoder[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
+
+// Cipher rows carry a capability function: a row whose function answers 0
+// on this machine is not offered.
+constexpr KRVN_ALGORITHM_CAPABLE kCiphers[] = {{{nullptr, nullptr, nullptr, nullptr}, nullptr}};
+
+// What the provider offers of kCiphers, filled at the first init in each
+// opener.
+struct ExportedCiphers {
+  KRVN_ALGORITHM rows[std::size(kCiphers)];
+};
+KRVN_GLOBAL(static, ExportedCiphers, exported_ciphers, {});
+
+const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
+  *no_cache = 0;
+  switch (operation_id) {
+    case KRVN_OP_DIGEST: return kDigests;
+    case KRVN_OP_CIPHER: return KRVN_G(exported_ciphers).rows;
+    case KRVN_OP_MAC: return kMacs;
+    case KRVN_OP_KDF: return kKdfs;
+    case KRVN_OP_RAND: return kRands;
+    case KRVN_OP_KEYMGMT: return kKeymgmt;
+    case KRVN_OP_KEYEXCH: return kKeyexch;
+    case KRVN_OP_SIGNATURE: return kSignature;
+    case KRVN_OP_ASYM_CIPHER: return kAsymCipher;
+    case KRVN_OP_KEM: return kKem;
+    case KRVN_OP_ENCODER: return kEncoder;
+    case KRVN_OP_DECODER: return kDecoder;
+    case KRVN_OP_STORE: return kStore;
+    default: return nullptr;
+  }
+}
+
+int deflt_get_params(void *, KRVN_PARAM params[]) { return krvn_prov_get_params(params, "Korvane Default Provider"); }
+
+const KRVN_DISPATCH kDispatch[] = {
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_TEARDOWN, krvn_prov_ctx_teardown_core),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_GETTABLE_PARAMS, krvn_prov_gettable_params),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_GET_PARAMS, deflt_get_params),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, deflt_query),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_GET_CAPABILITIES, krvn_prov_get_capabilities),
+    KRVN_DISPATCH_END,
+};
+
+}  // namespace
+
+extern "C" int krvn_default_provider_init(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in,
+                                          const KRVN_DISPATCH **out, void **provctx) {
+  if (!krvn_prov_bio_from_dispatch(in) || !krvn_prov_seeding_from_dispatch(in)) return 0;
+  if (!krvn_prov_ctx_from_core(handle, in, provctx)) return 0;
+  *out = kDispatch;
+  krvn_prov_cache_exported_algorithms(kCiphers, KRVN_G(exported_ciphers).rows);
+  return 1;
+}
