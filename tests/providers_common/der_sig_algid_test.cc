@@ -34,9 +34,12 @@ Bytes algid(const char *dotted, bool null_parameters) {
   unsigned char *p = oid.data();
   i2d_ASN1_OBJECT(obj, &p);
   ASN1_OBJECT_free(obj);
-  if (null_parameters) oid.insert(oid.end(), {0x05, 0x00});
-  Bytes seq = {0x30, static_cast<unsigned char>(oid.size())};
-  seq.insert(seq.end(), oid.begin(), oid.end());
+  Bytes seq = {0x30, static_cast<unsigned char>(oid.size() + (null_parameters ? 2 : 0))};
+  for (unsigned char b : oid) seq.push_back(b);
+  if (null_parameters) {
+    seq.push_back(0x05);
+    seq.push_back(0x00);
+  }
   return seq;
 }
 
@@ -91,7 +94,7 @@ TEST(ProvDerAlgid, EveryDigestOfEveryWriter) {
     EXPECT_EQ(hex(der(write(k.w, k.mdnid, -1))), hex(want)) << k.oid;
     // An explicit context tag around it.
     Bytes tagged = {0xa3, static_cast<unsigned char>(want.size())};
-    tagged.insert(tagged.end(), want.begin(), want.end());
+    for (unsigned char b : want) tagged.push_back(b);
     EXPECT_EQ(hex(der(write(k.w, k.mdnid, 3))), hex(tagged)) << k.oid;
   }
   // Digests a writer has no identifier for.
