@@ -41,8 +41,11 @@ TEST(EvpDigestKat, EveryProviderDigestByRecordNameLongNameAndOid) {
     for (const char *name : {r.fetch_name, OBJ_nid2ln(EVP_MD_get_type(record)), static_cast<const char *>(oid)}) {
       EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
       ASSERT_NE(md, nullptr) << name;
-      EXPECT_EQ(EVP_MD_get_type(md), EVP_MD_get_type(record)) << name;
-      EXPECT_EQ(EVP_MD_get_size(md), EVP_MD_get_size(record)) << name;
+      // A fetched digest takes its identifier from the name table, where
+      // MD2 is never entered.
+      EXPECT_EQ(EVP_MD_get_type(md), record == EVP_md2() ? 0 : EVP_MD_get_type(record)) << name;
+      // An extendable-output function has no length until it is given one.
+      EXPECT_EQ(EVP_MD_get_size(md), EVP_MD_is_xof(record) ? 0 : EVP_MD_get_size(record)) << name;
       EXPECT_EQ(EVP_MD_get_block_size(md), EVP_MD_get_block_size(record)) << name;
       EXPECT_EQ(EVP_MD_get_flags(md), EVP_MD_get_flags(record)) << name;
       EXPECT_EQ(digest_hex(md, k.msg, len, 13), k.md) << k.where << " by " << name;
@@ -82,6 +85,11 @@ TEST(EvpDigestKat, ShakeFinalsSqueezesAndLength) {
     ASSERT_EQ(EVP_DigestSqueeze(ctx, out, 10), 1);
     ASSERT_EQ(EVP_DigestSqueeze(ctx, out + 10, 10), 1);
     EXPECT_EQ(qtest::hex(out, 20), want);
+
+    // Without a length the plain final has no size to write.
+    ASSERT_EQ(EVP_DigestInit_ex2(ctx, md, nullptr), 1);
+    EXPECT_EQ(EVP_MD_CTX_get_size_ex(ctx), -1);
+    EXPECT_EQ(EVP_DigestFinal_ex(ctx, out, nullptr), 0);
 
     size_t xoflen = 20;
     KRVN_PARAM params[2] = {KRVN_PARAM_construct_size_t("xoflen", &xoflen), KRVN_PARAM_construct_end()};

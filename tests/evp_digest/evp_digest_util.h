@@ -122,22 +122,17 @@ inline int last_reason() {
   return ERR_GET_REASON(e);
 }
 
-// The "legacy" provider loaded for the scope, beside the default one.
+// The "legacy" provider loaded for the scope; the default provider stays
+// the fallback it is without it.
 class LegacyLoaded {
  public:
-  LegacyLoaded() : deflt_(KRVN_PROVIDER_load(nullptr, "default")), legacy_(KRVN_PROVIDER_load(nullptr, "legacy")) {
-    EXPECT_NE(deflt_, nullptr);
-    EXPECT_NE(legacy_, nullptr);
-  }
-  ~LegacyLoaded() {
-    KRVN_PROVIDER_unload(legacy_);
-    KRVN_PROVIDER_unload(deflt_);
-  }
+  LegacyLoaded() : legacy_(KRVN_PROVIDER_try_load(nullptr, "legacy", 1)) { EXPECT_NE(legacy_, nullptr); }
+  ~LegacyLoaded() { KRVN_PROVIDER_unload(legacy_); }
   LegacyLoaded(const LegacyLoaded &) = delete;
   LegacyLoaded &operator=(const LegacyLoaded &) = delete;
 
  private:
-  KRVN_PROVIDER *deflt_, *legacy_;
+  KRVN_PROVIDER *legacy_;
 };
 
 }  // namespace evptest
