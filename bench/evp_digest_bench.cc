@@ -2,6 +2,8 @@
 // SHA3-256 and MD5 through EVP_Digest (a context made and freed per call,
 // the method found in the fetch cache) and through one reused context,
 // beside the core called directly, at 64 B, 1 KiB and 16 KiB.
+#include <memory>
+
 #include "bench/bench_support.h"
 #include "include/internal/sha3.h"
 #include "include/korvane/evp.h"
@@ -34,14 +36,22 @@ qbench::Run one_shot(const EVP_MD *md) {
 }
 
 // One context for the whole run, initialised again for every message with
-// the fetched object it already holds.
+// the fetched object it already holds (both made on the first call, not
+// while the program's statics are set up).
 qbench::Run reused(const EVP_MD *record) {
-  EVP_MD *md = EVP_MD_fetch(nullptr, EVP_MD_get0_name(record), nullptr);
-  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-  return [md, ctx](const uint8_t *in, size_t len, uint8_t *out) {
-    EVP_DigestInit_ex2(ctx, md, nullptr);
-    EVP_DigestUpdate(ctx, in, len);
-    EVP_DigestFinal_ex(ctx, out, nullptr);
+  struct Held {
+    EVP_MD *md = nullptr;
+    EVP_MD_CTX *ctx = nullptr;
+  };
+  auto held = std::make_shared<Held>();
+  return [record, held](const uint8_t *in, size_t len, uint8_t *out) {
+    if (held->ctx == nullptr) {
+      held->md = EVP_MD_fetch(nullptr, EVP_MD_get0_name(record), nullptr);
+      held->ctx = EVP_MD_CTX_new();
+    }
+    EVP_DigestInit_ex2(held->ctx, held->md, nullptr);
+    EVP_DigestUpdate(held->ctx, in, len);
+    EVP_DigestFinal_ex(held->ctx, out, nullptr);
   };
 }
 
