@@ -748,7 +748,7 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
   if (ok) {
     ret = 1;
     for (int i = 0; i < max; ++i) {
-      if (cb(provider_at(provs, i), cbdata) == 0) {
+      if (krvn_call(cb, provider_at(provs, i), cbdata) == 0) {
         ret = 0;
         break;
       }
