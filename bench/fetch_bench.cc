@@ -121,7 +121,9 @@ struct Fetching {
     KRVN_PROVIDER_unload(prov);
     KRVN_LIB_CTX_free(ctx);
   }
-  void *fetch() { return evp_generic_fetch(ctx, KRVN_OP_DIGEST, "D17", "provider=bench", new_method, method_up_ref, method_free); }
+  void *fetch() {
+    return evp_generic_fetch(ctx, KRVN_OP_DIGEST, "D17", "provider=bench", new_method, method_up_ref, method_free);
+  }
 };
 
 // flush: empty the cache before every fetch.

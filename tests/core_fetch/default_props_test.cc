@@ -1,7 +1,10 @@
 // A context's global query and the "fips" switch on it, as fetches see them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core_fetch/test_provider.h"
 #include "include/internal/evp_fetch.h"
@@ -85,6 +88,25 @@ TEST_F(GlobalQuery, AQueryThatDoesNotParseChangesNothing) {
     ERR_clear_error();
   }
   EXPECT_EQ(global_query(pc.ctx), "fips=yes");
+}
+
+// Fetches read the global query while it is replaced: each replacement
+// frees the old list, which no fetch may still be reading.
+TEST_F(GlobalQuery, FetchesRunWhileTheQueryIsReplaced) {
+  std::atomic<bool> done{false};
+  std::atomic<int> misses{0};
+  std::vector<std::thread> tasks;
+  for (int t = 0; t < 3; ++t)
+    tasks.emplace_back([&] {
+      while (!done.load())
+        if (!found(pc.ctx, "SHA2-256")) ++misses;
+    });
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(EVP_set_default_properties(pc.ctx, i % 2 == 0 ? "fips=yes" : "provider=t0"), 1);
+  done = true;
+  for (auto &t : tasks) t.join();
+  // Both queries admit the digest: no fetch saw anything else.
+  EXPECT_EQ(misses.load(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct ProviderSpec {
   std::map<int, std::vector<KRVN_ALGORITHM>> tables;  // each ends with a null row
   bool no_store = false;
   std::vector<int> queried;
+  std::mutex lock;  // tasks may walk at once
 
   void offer(int op, const char *names, const char *propdef, const char *description = nullptr) {
     auto &t = tables[op];
@@ -37,6 +39,7 @@ inline ProviderSpec *g_specs[kMaxTestProviders];
 
 inline const KRVN_ALGORITHM *query(void *provctx, int op, int *no_cache) {
   auto *spec = static_cast<ProviderSpec *>(provctx);
+  std::lock_guard<std::mutex> hold(spec->lock);
   spec->queried.push_back(op);
   if (spec->no_store) *no_cache = 1;
   auto it = spec->tables.find(op);
