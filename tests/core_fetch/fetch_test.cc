@@ -69,16 +69,16 @@ TEST(Fetch, ARepeatedFetchIsAnsweredFromTheCache) {
   ASSERT_NE(m, nullptr);
   const size_t asked = pc.specs[0].queried.size();
   // Store, cache entry and caller.
-  EXPECT_EQ(static_cast<TestMethod *>(m)->refs, 3);
+  EXPECT_EQ(static_cast<TestMethod *>(m)->refs.load(), 3);
   EXPECT_EQ(fetch(pc.ctx, KRVN_OP_DIGEST, "SHA256", "provider=t0"), m);
   EXPECT_EQ(pc.specs[0].queried.size(), asked);
-  EXPECT_EQ(static_cast<TestMethod *>(m)->refs, 4);
+  EXPECT_EQ(static_cast<TestMethod *>(m)->refs.load(), 4);
   // The same query in other words is a key of its own, for the same method.
   EXPECT_EQ(fetch(pc.ctx, KRVN_OP_DIGEST, "SHA256", " provider = t0 "), m);
-  EXPECT_EQ(static_cast<TestMethod *>(m)->refs, 6);
+  EXPECT_EQ(static_cast<TestMethod *>(m)->refs.load(), 6);
   for (int i = 0; i < 3; ++i) free_method(m);
   EXPECT_EQ(evp_method_store_cache_flush(pc.ctx), 1);
-  EXPECT_EQ(static_cast<TestMethod *>(m)->refs, 1);
+  EXPECT_EQ(static_cast<TestMethod *>(m)->refs.load(), 1);
 }
 
 TEST(Fetch, FromOneProviderOnlyItsImplementationsCount) {

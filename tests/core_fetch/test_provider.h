@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -84,7 +85,7 @@ class ProviderContext {
 // A method type: each object counts its references; constructions are
 // counted, and a row described as "fail" cannot be built.
 struct TestMethod {
-  int refs = 1;
+  std::atomic<int> refs = 1;  // taken and dropped by several tasks at once
   int name_id;
   std::string names;
   const char *propdef;

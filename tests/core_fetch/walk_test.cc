@@ -160,7 +160,7 @@ TEST(Construct, ATableNotToBeKeptIsBuiltForEveryFetch) {
   EXPECT_EQ(g_constructed, 2);
   EXPECT_NE(first, second);
   // The caller's is the only reference left: the temporary stores are gone.
-  EXPECT_EQ(static_cast<TestMethod *>(first)->refs, 1);
+  EXPECT_EQ(static_cast<TestMethod *>(first)->refs.load(), 1);
   free_method(first);
   free_method(second);
 }
