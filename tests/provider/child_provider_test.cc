@@ -112,4 +112,53 @@ TEST(ChildContext, NeedsTheParentsProviderFunctions) {
   KRVN_LIB_CTX_free(ctx);
 }
 
+// A parent core whose plain up-reference of a provider fails, counting the
+// releases it is asked for.
+using parent_ref_fn = int(const KRVN_CORE_HANDLE *, int);
+parent_ref_fn *real_up_ref = nullptr;
+parent_ref_fn *real_free = nullptr;
+int plain_releases = 0;
+int refusing_up_ref(const KRVN_CORE_HANDLE *prov, int activate) {
+  return activate ? real_up_ref(prov, activate) : 0;
+}
+int counting_free(const KRVN_CORE_HANDLE *prov, int deactivate) {
+  if (!deactivate) ++plain_releases;
+  return real_free(prov, deactivate);
+}
+
+TEST(ChildContext, AFailedParentReferenceReleasesNothingOfTheParents) {
+  tprov::state = {};
+  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
+  ASSERT_EQ(KRVN_PROVIDER_add_builtin(ctx, "test", tprov::init), 1);
+  ASSERT_EQ(KRVN_PROVIDER_add_builtin(ctx, "other", tprov::init), 1);
+  KRVN_PROVIDER *maker = KRVN_PROVIDER_load(ctx, "test");
+  KRVN_PROVIDER *other = KRVN_PROVIDER_load(ctx, "other");
+  ASSERT_NE(maker, nullptr);
+  ASSERT_NE(other, nullptr);
+  std::vector<KRVN_DISPATCH> table;
+  for (const KRVN_DISPATCH *d = krvn_core_dispatch();; ++d) {
+    KRVN_DISPATCH e = *d;
+    if (e.function_id == KRVN_FUNC_PROVIDER_UP_REF) {
+      real_up_ref = reinterpret_cast<parent_ref_fn *>(e.function);
+      e.function = reinterpret_cast<void (*)(void)>(&refusing_up_ref);
+    } else if (e.function_id == KRVN_FUNC_PROVIDER_FREE) {
+      real_free = reinterpret_cast<parent_ref_fn *>(e.function);
+      e.function = reinterpret_cast<void (*)(void)>(&counting_free);
+    }
+    table.push_back(e);
+    if (e.function_id == 0) break;
+  }
+  KRVN_LIB_CTX *child = KRVN_LIB_CTX_new_child(reinterpret_cast<const KRVN_CORE_HANDLE *>(maker), table.data());
+  ASSERT_NE(child, nullptr);
+  plain_releases = 0;
+  EXPECT_EQ(krvn_provider_find(child, "other", 1), nullptr);
+  EXPECT_EQ(plain_releases, 0);
+  EXPECT_EQ(tprov::active_sorted(child), (Names{"other", "test"}));
+  KRVN_LIB_CTX_free(child);
+  KRVN_PROVIDER_unload(other);
+  KRVN_PROVIDER_unload(maker);
+  KRVN_LIB_CTX_free(ctx);
+  ERR_clear_error();
+}
+
 }  // namespace
