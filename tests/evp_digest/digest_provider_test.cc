@@ -155,6 +155,8 @@ class ProviderDigest : public ::testing::Test {
     ERR_clear_error();
     md_ = EVP_MD_fetch(nullptr, "TEST-MD", "provider=digtest");
     ASSERT_NE(md_, nullptr);
+    // The first fetch builds every row; the refused ones leave errors.
+    ERR_clear_error();
     ctx_ = EVP_MD_CTX_new();
   }
   void TearDown() override {
