@@ -11,7 +11,6 @@
 namespace {
 
 struct Construction {
-  KRVN_LIB_CTX *libctx;
   void *store;  // the temporary store, once one is needed
   int operation_id;
   int force_store;
@@ -69,7 +68,7 @@ void construct_row(KRVN_PROVIDER *provider, const KRVN_ALGORITHM *algo, int no_s
 extern "C" void *krvn_method_construct(KRVN_LIB_CTX *libctx, int operation_id, KRVN_PROVIDER **provider,
                                        int force_store, const KRVN_METHOD_CONSTRUCT_METHOD *mcm,
                                        void *mcm_data) {
-  Construction c = {libctx, nullptr, operation_id, force_store, mcm, mcm_data};
+  Construction c = {nullptr, operation_id, force_store, mcm, mcm_data};
   krvn_algorithm_do_all(libctx, operation_id, provider != nullptr ? *provider : nullptr,
                         krvn_method_construct_precondition, reserve_store, construct_row, unreserve_store,
                         krvn_method_construct_postcondition, &c);

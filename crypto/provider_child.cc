@@ -5,6 +5,7 @@
 // on the parent's provider context.
 #include "crypto/provider_local.h"
 #include "runtime/runtime.h"
+#include "include/internal/dispatch_fn.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/lib_ctx.h"
 #include "include/korvane/core_dispatch.h"
@@ -42,18 +43,13 @@ child_prov_globals *globals(KRVN_LIB_CTX *ctx) {
   return static_cast<child_prov_globals *>(krvn_lib_ctx_get_data(ctx, KRVN_LIB_CTX_CHILD_PROVIDER_INDEX));
 }
 
-template <class F>
-F *dispatch_fn(const KRVN_DISPATCH *d) {
-  return reinterpret_cast<F *>(d->function);
-}
-
 // The init function of a mirrored provider: the parent provider's own
 // dispatch table and provider context.
 int child_provider_init(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in, const KRVN_DISPATCH **out,
                         void **provctx) {
   core_get_libctx_fn *get_libctx = nullptr;
   for (; in->function_id != 0; ++in)
-    if (in->function_id == KRVN_FUNC_CORE_GET_LIBCTX) get_libctx = dispatch_fn<core_get_libctx_fn>(in);
+    if (in->function_id == KRVN_FUNC_CORE_GET_LIBCTX) get_libctx = krvn::dispatch_fn<core_get_libctx_fn>(in);
   if (get_libctx == nullptr) return 0;
   KRVN_LIB_CTX *ctx = krvn_call(get_libctx, handle);
   child_prov_globals *gbl = globals(ctx);
@@ -129,28 +125,28 @@ int krvn_provider_init_as_child(KRVN_LIB_CTX *ctx, const KRVN_CORE_HANDLE *paren
   for (; in != nullptr && in->function_id != 0; ++in) {
     switch (in->function_id) {
       case KRVN_FUNC_CORE_GET_LIBCTX:
-        gbl->c_get_libctx = dispatch_fn<core_get_libctx_fn>(in);
+        gbl->c_get_libctx = krvn::dispatch_fn<core_get_libctx_fn>(in);
         break;
       case KRVN_FUNC_PROVIDER_REGISTER_CHILD_CB:
-        gbl->c_provider_register_child_cb = dispatch_fn<core_register_child_cb_fn>(in);
+        gbl->c_provider_register_child_cb = krvn::dispatch_fn<core_register_child_cb_fn>(in);
         break;
       case KRVN_FUNC_PROVIDER_DEREGISTER_CHILD_CB:
-        gbl->c_provider_deregister_child_cb = dispatch_fn<core_deregister_child_cb_fn>(in);
+        gbl->c_provider_deregister_child_cb = krvn::dispatch_fn<core_deregister_child_cb_fn>(in);
         break;
       case KRVN_FUNC_PROVIDER_NAME:
-        gbl->c_prov_name = dispatch_fn<core_provider_name_fn>(in);
+        gbl->c_prov_name = krvn::dispatch_fn<core_provider_name_fn>(in);
         break;
       case KRVN_FUNC_PROVIDER_GET0_PROVIDER_CTX:
-        gbl->c_prov_get0_provider_ctx = dispatch_fn<core_provider_ctx_fn>(in);
+        gbl->c_prov_get0_provider_ctx = krvn::dispatch_fn<core_provider_ctx_fn>(in);
         break;
       case KRVN_FUNC_PROVIDER_GET0_DISPATCH:
-        gbl->c_prov_get0_dispatch = dispatch_fn<core_provider_dispatch_fn>(in);
+        gbl->c_prov_get0_dispatch = krvn::dispatch_fn<core_provider_dispatch_fn>(in);
         break;
       case KRVN_FUNC_PROVIDER_UP_REF:
-        gbl->c_prov_up_ref = dispatch_fn<core_provider_up_ref_fn>(in);
+        gbl->c_prov_up_ref = krvn::dispatch_fn<core_provider_up_ref_fn>(in);
         break;
       case KRVN_FUNC_PROVIDER_FREE:
-        gbl->c_prov_free = dispatch_fn<core_provider_free_fn>(in);
+        gbl->c_prov_free = krvn::dispatch_fn<core_provider_free_fn>(in);
         break;
       default:
         break;

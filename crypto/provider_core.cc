@@ -528,8 +528,10 @@ KRVN_PROVIDER *krvn_provider_new(KRVN_LIB_CTX *libctx, const char *name, KRVN_pr
 
 int krvn_provider_up_ref(KRVN_PROVIDER *prov) {
   int32_t ref = __atomic_add_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
+  // Only our own count is given back: the parent's was never raised, and
+  // the caller's reference keeps the object alive.
   if (prov->ischild && !krvn_provider_up_ref_parent(prov, 0)) {
-    krvn_provider_free(prov);
+    __atomic_sub_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
     return 0;
   }
   return ref;
@@ -748,7 +750,7 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
   if (ok) {
     ret = 1;
     for (int i = 0; i < max; ++i) {
-      if (cb(provider_at(provs, i), cbdata) == 0) {
+      if (krvn_call(cb, provider_at(provs, i), cbdata) == 0) {
         ret = 0;
         break;
       }

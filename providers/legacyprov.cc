@@ -7,7 +7,6 @@
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/lib_ctx.h"
 #include "providers/builtin_inits.h"
-#include "providers/common/lib_ctx_child.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/provider_util.h"
 #include "providers/implementations/digests/digests.h"

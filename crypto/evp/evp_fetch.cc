@@ -24,8 +24,8 @@ constexpr int kMaxOperationId = 0xff;
 struct EVP_METHOD_DATA {
   KRVN_LIB_CTX *libctx;
   int operation_id;
-  int name_id;          // 0 while the name is not in the name map
-  const char *names;    // may be null
+  int name_id;            // 0 while the name is not in the name map
+  const char *names;      // may be null
   const char *propquery;  // never null
   KRVN_METHOD_STORE *tmp_store;
   unsigned int flag_construct_error_occurred : 1;
@@ -87,7 +87,8 @@ int put_method_in_store(void *store, void *method, const KRVN_PROVIDER *prov, co
                         const char *propdef, void *data) {
   const auto &d = *static_cast<EVP_METHOD_DATA *>(data);
   const KRVN_NAMEMAP *namemap = krvn_namemap_stored(d.libctx);
-  const int meth_id = names != nullptr && namemap != nullptr ? method_id(first_name_id(namemap, names), d.operation_id) : 0;
+  if (names == nullptr || namemap == nullptr) return 0;
+  const int meth_id = method_id(first_name_id(namemap, names), d.operation_id);
   if (meth_id == 0) return 0;
   return krvn_method_store_add(store_or_envelope(store, d), prov, meth_id, propdef, method, d.refcnt_up_method,
                                d.destruct_method);

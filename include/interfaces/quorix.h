@@ -1626,29 +1626,29 @@ struct QuorixIFace {
   int (*EVP_default_properties_enable_fips)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, int enable); /* 1523 */
   int (*EVP_default_properties_is_fips_enabled)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx); /* 1524 */
   int (*EVP_set_default_properties)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 1525 */
-  APTR Reserved1526; /* 1526 */
-  APTR Reserved1527; /* 1527 */
-  APTR Reserved1528; /* 1528 */
-  APTR Reserved1529; /* 1529 */
-  APTR Reserved1530; /* 1530 */
-  APTR Reserved1531; /* 1531 */
-  APTR Reserved1532; /* 1532 */
-  APTR Reserved1533; /* 1533 */
-  APTR Reserved1534; /* 1534 */
-  APTR Reserved1535; /* 1535 */
-  APTR Reserved1536; /* 1536 */
-  APTR Reserved1537; /* 1537 */
-  APTR Reserved1538; /* 1538 */
-  APTR Reserved1539; /* 1539 */
-  APTR Reserved1540; /* 1540 */
-  APTR Reserved1541; /* 1541 */
-  APTR Reserved1542; /* 1542 */
-  APTR Reserved1543; /* 1543 */
+  KRVN_LIB_CTX *(*KRVN_LIB_CTX_new_child)(struct QuorixIFace *Self, const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in); /* 1526 */
+  KRVN_LIB_CTX *(*KRVN_LIB_CTX_new_from_dispatch)(struct QuorixIFace *Self, const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in); /* 1527 */
+  int (*KRVN_PROVIDER_add_builtin)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, KRVN_provider_init_fn *init_fn); /* 1528 */
+  int (*KRVN_PROVIDER_available)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name); /* 1529 */
+  int (*KRVN_PROVIDER_do_all)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER *provider, void *cbdata), void *cbdata); /* 1530 */
+  const char *(*KRVN_PROVIDER_get0_default_search_path)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx); /* 1531 */
+  const KRVN_DISPATCH *(*KRVN_PROVIDER_get0_dispatch)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov); /* 1532 */
+  const char *(*KRVN_PROVIDER_get0_name)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov); /* 1533 */
+  void *(*KRVN_PROVIDER_get0_provider_ctx)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov); /* 1534 */
+  int (*KRVN_PROVIDER_get_capabilities)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov, const char *capability, KRVN_CALLBACK *cb, void *arg); /* 1535 */
+  int (*KRVN_PROVIDER_get_params)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov, KRVN_PARAM params[]); /* 1536 */
+  const KRVN_PARAM *(*KRVN_PROVIDER_gettable_params)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov); /* 1537 */
+  KRVN_PROVIDER *(*KRVN_PROVIDER_load)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name); /* 1538 */
+  KRVN_PROVIDER *(*KRVN_PROVIDER_load_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, KRVN_PARAM *params); /* 1539 */
+  const KRVN_ALGORITHM *(*KRVN_PROVIDER_query_operation)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov, int operation_id, int *no_cache); /* 1540 */
+  int (*KRVN_PROVIDER_self_test)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov); /* 1541 */
+  int (*KRVN_PROVIDER_set_default_search_path)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *path); /* 1542 */
+  KRVN_PROVIDER *(*KRVN_PROVIDER_try_load)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, int retain_fallbacks); /* 1543 */
   int (*CRYPTO_get_ex_new_index_class0)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1544 */
-  APTR Reserved1545; /* 1545 */
-  APTR Reserved1546; /* 1546 */
+  KRVN_PROVIDER *(*KRVN_PROVIDER_try_load_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, KRVN_PARAM *params, int retain_fallbacks); /* 1545 */
+  int (*KRVN_PROVIDER_unload)(struct QuorixIFace *Self, KRVN_PROVIDER *prov); /* 1546 */
   int (*CRYPTO_get_ex_new_index_class2)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1547 */
-  APTR Reserved1548; /* 1548 */
+  void (*KRVN_PROVIDER_unquery_operation)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov, int operation_id, const KRVN_ALGORITHM *algs); /* 1548 */
   APTR Reserved1549; /* 1549 */
   int (*CRYPTO_get_ex_new_index_class1)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1550 */
   APTR Reserved1551; /* 1551 */
