@@ -80,12 +80,22 @@ void krvn_add_all_digests_int(void) {
   EVP_add_digest(EVP_ripemd160());
   add_alias("ripemd", "RIPEMD160");
   add_alias("rmd160", "RIPEMD160");
-  const EVP_MD *(*const rest[])(void) = {
-      EVP_sha224,    EVP_sha256,   EVP_sha384,     EVP_sha512,     EVP_sha512_224, EVP_sha512_256,
-      EVP_whirlpool, EVP_sm3,      EVP_blake2b512, EVP_blake2s256, EVP_sha3_224,   EVP_sha3_256,
-      EVP_sha3_384,  EVP_sha3_512, EVP_shake128,   EVP_shake256,
-  };
-  for (auto getter : rest) EVP_add_digest(getter());
+  EVP_add_digest(EVP_sha224());
+  EVP_add_digest(EVP_sha256());
+  EVP_add_digest(EVP_sha384());
+  EVP_add_digest(EVP_sha512());
+  EVP_add_digest(EVP_sha512_224());
+  EVP_add_digest(EVP_sha512_256());
+  EVP_add_digest(EVP_whirlpool());
+  EVP_add_digest(EVP_sm3());
+  EVP_add_digest(EVP_blake2b512());
+  EVP_add_digest(EVP_blake2s256());
+  EVP_add_digest(EVP_sha3_224());
+  EVP_add_digest(EVP_sha3_256());
+  EVP_add_digest(EVP_sha3_384());
+  EVP_add_digest(EVP_sha3_512());
+  EVP_add_digest(EVP_shake128());
+  EVP_add_digest(EVP_shake256());
 }
 
 // No cipher record exists yet; the cipher families enter here as they are
