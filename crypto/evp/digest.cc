@@ -16,10 +16,10 @@
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/provider.h"
+#include "include/internal/provider_walk.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
-#include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
@@ -574,11 +574,7 @@ void *evp_md_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PRO
   }
   md->type = nid;
   md->name_id = name_id;
-  const char *names = algodef->algorithm_names;
-  const char *colon = names != nullptr ? std::strchr(names, ':') : nullptr;
-  md->type_name = names == nullptr   ? nullptr
-                  : colon != nullptr ? KRVN_strndup(names, static_cast<size_t>(colon - names))
-                                     : KRVN_strdup(names);
+  md->type_name = krvn_algorithm_get1_first_name(algodef);
   if (md->type_name == nullptr) {
     EVP_MD_free(md);
     return nullptr;
