@@ -13,6 +13,9 @@ std::atomic<int> g_fired{0};
 std::mutex g_lock;
 std::string g_last;
 std::set<std::string> g_named;
+// The size of g_named, written under the lock: every allocation and system
+// call asks, and with nothing named the answer needs no lock.
+std::atomic<size_t> g_named_count{0};
 std::set<std::string> g_absent;
 
 }  // namespace
@@ -29,7 +32,7 @@ void qx_fault_disarm(void) { g_countdown = -1; }
 int qx_fault_fired(void) { return g_fired.load(); }
 
 int qx_fault_hit(const char *what) {
-  {
+  if (g_named_count.load(std::memory_order_acquire) != 0) {
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_named.count(what) != 0) {
       g_last = what;
@@ -62,9 +65,11 @@ void qx_fault_set(const char *what, int on) {
     g_named.insert(what);
   else
     g_named.erase(what);
+  g_named_count.store(g_named.size(), std::memory_order_release);
 }
 
 int qx_fault_is_set(const char *what) {
+  if (g_named_count.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::mutex> lock(g_lock);
   return g_named.count(what) != 0;
 }

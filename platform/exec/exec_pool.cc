@@ -89,7 +89,9 @@ struct Pool {
   size_t threshold = 4096;
   std::vector<unsigned char *> puddles;
   size_t used_in_last = 0;
-  std::unordered_map<size_t, std::vector<unsigned char *>> free_by_size;
+  // Indexed by the rounded size in grains: a small block is found without
+  // hashing its size.
+  std::vector<std::vector<unsigned char *>> free_by_size;
   std::unordered_set<void *> large;
   long live = 0;
 };
@@ -107,7 +109,7 @@ void *pool_alloc_locked(Pool *p, size_t size) {
     return m;
   }
   size_t r = round_up(size);
-  auto &fl = p->free_by_size[r];
+  auto &fl = p->free_by_size[r / kGrain];
   unsigned char *m = nullptr;
   if (!fl.empty()) {
     m = fl.back();
@@ -132,7 +134,7 @@ void pool_free_locked(Pool *p, void *m, size_t size) {
   if (size > p->threshold) {
     if (p->large.erase(m) != 0) std::free(m);
   } else {
-    p->free_by_size[round_up(size)].push_back(static_cast<unsigned char *>(m));
+    p->free_by_size[round_up(size) / kGrain].push_back(static_cast<unsigned char *>(m));
   }
   --p->live;
 }
@@ -156,6 +158,7 @@ APTR pool_create(const TagItem *tags) {
   p->puddle = tag_data(tags, ASOPOOL_Puddle, 8192);
   p->threshold = tag_data(tags, ASOPOOL_Threshold, 4096);
   if (p->threshold > p->puddle) p->threshold = p->puddle;
+  p->free_by_size.resize(round_up(p->threshold) / kGrain + 1);
 #endif
   return p;
 }

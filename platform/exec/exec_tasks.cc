@@ -1,4 +1,5 @@
 // Task identity, processor information and the 68k emulation.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,8 +34,12 @@ struct Routine {
 };
 std::mutex g_emul_lock;
 std::unordered_map<const void *, Routine> g_routines;
+// Written under the lock; read without it, so that a program that never
+// registers a routine (most of them) asks every call for nothing but this.
+std::atomic<size_t> g_routine_count{0};
 
 bool lookup_routine(const void *code, Routine *out) {
+  if (g_routine_count.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard<std::mutex> g(g_emul_lock);
   auto it = g_routines.find(code);
   if (it == g_routines.end()) return false;
@@ -133,6 +138,7 @@ APTR qx_emul_register(QxEmulRoutine routine, void *user) {
   code[0] = 0x4E75;
   std::lock_guard<std::mutex> g(qx_exec::g_emul_lock);
   qx_exec::g_routines[code] = {routine, user};
+  qx_exec::g_routine_count.store(qx_exec::g_routines.size(), std::memory_order_release);
   return code;
 }
 
@@ -140,6 +146,7 @@ void qx_emul_unregister(APTR code) {
   {
     std::lock_guard<std::mutex> g(qx_exec::g_emul_lock);
     qx_exec::g_routines.erase(code);
+    qx_exec::g_routine_count.store(qx_exec::g_routines.size(), std::memory_order_release);
   }
   std::free(code);
 }
