@@ -243,11 +243,28 @@ place:
 
 extern "C" {
 
+// A zero byte leaves the hash only multiplied by the prime, so the zeros a
+// fixed-size key is padded with fold into one power of it: the answer is
+// the byte-by-byte one, without a serial multiplication per padding byte.
 uint64_t krvn_fnv1a_hash(uint8_t *key, size_t len) {
+  constexpr uint64_t kPrime = 0x100000001b3ULL;
+  size_t end = len;
+  while (end >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, key + end - sizeof word, sizeof word);
+    if (word != 0) break;
+    end -= sizeof word;
+  }
+  while (end > 0 && key[end - 1] == 0) --end;
   uint64_t hash = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < len; ++i) {
+  for (size_t i = 0; i < end; ++i) {
     hash ^= key[i];
-    hash *= 0x100000001b3ULL;
+    hash *= kPrime;
+  }
+  uint64_t factor = kPrime;
+  for (size_t zeros = len - end; zeros != 0; zeros >>= 1) {
+    if ((zeros & 1) != 0) hash *= factor;
+    factor *= factor;
   }
   return hash;
 }

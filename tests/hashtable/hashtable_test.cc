@@ -67,9 +67,15 @@ TEST(HashTable, Fnv1a64KnownAnswers) {
   auto cases = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/hashtable/fnv1a64.txt");
   ASSERT_FALSE(cases.empty());
   for (auto &c : cases) {
-    std::string in = c["In"];
+    std::string in;
+    if (c.has("InHex")) {
+      const std::vector<unsigned char> bytes = qtest::unhex(c["InHex"]);
+      in.assign(bytes.begin(), bytes.end());
+    } else {
+      in = c["In"];
+    }
     EXPECT_EQ(krvn_fnv1a_hash(reinterpret_cast<uint8_t *>(in.data()), in.size()), std::stoull(c["Hash"], nullptr, 16))
-        << in;
+        << c.where();
   }
 }
 
