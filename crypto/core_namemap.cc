@@ -81,7 +81,7 @@ int add_name_locked(KRVN_NAMEMAP *map, int number, const char *name) {
     }
     number = KORVANE_sk_num(map->numnames);
   }
-  map->max_number = number;
+  __atomic_store_n(&map->max_number, number, __ATOMIC_RELEASE);
   name_key key(name);
   HT_VALUE val = {reinterpret_cast<void *>(static_cast<intptr_t>(number)), nullptr, {0, nullptr}};
   const int rc = krvn_ht_insert(map->namenum_ht, &key.header, &val, nullptr);
@@ -160,9 +160,8 @@ void krvn_stored_namemap_free(void *vmap) {
 
 int krvn_namemap_empty(KRVN_NAMEMAP *map) {
   if (map == nullptr) return 1;
-  int32_t max = 0;
-  CRYPTO_atomic_load_int(&map->max_number, &max, map->lock);
-  return max == 0 ? 1 : 0;
+  // Every fetch asks; the number only grows, so a plain atomic read does.
+  return __atomic_load_n(&map->max_number, __ATOMIC_ACQUIRE) == 0 ? 1 : 0;
 }
 
 KRVN_NAMEMAP *krvn_namemap_stored(KRVN_LIB_CTX *libctx) {

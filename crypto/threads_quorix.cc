@@ -13,6 +13,13 @@
 KRVN_GLOBAL(static, void *, once_mutex, nullptr);
 
 namespace {
+// A run-once flag: 0 not yet run, then running (a value no finished flag
+// holds), then 1 once the initialiser has returned.
+constexpr CRYPTO_ONCE kOnceRunning = 0x80000000U;
+constexpr CRYPTO_ONCE kOnceDone = 1;
+}  // namespace
+
+namespace {
 
 // An atomic operation: done under the caller's lock, refused without one.
 template <class Op>
@@ -144,11 +151,17 @@ void CRYPTO_THREAD_lock_free(CRYPTO_RWLOCK *lock) {
 int CRYPTO_THREAD_run_once(CRYPTO_ONCE *once, void (*init)(void)) {
   void *m = KRVN_G(once_mutex);
   if (m == nullptr) return 0;  // an opener whose set-up failed runs nothing
+  // A finished flag needs no lock; one still running makes others wait
+  // for its end below.
+  if (__atomic_load_n(once, __ATOMIC_ACQUIRE) == kOnceDone) return 1;
   frame_rt_mutex_obtain(m);
-  if (*once == 0) {
+  if (__atomic_load_n(once, __ATOMIC_RELAXED) == 0) {
     // Set first: a nested run-once of the same flag must not run it again.
-    *once = 1;
+    __atomic_store_n(once, kOnceRunning, __ATOMIC_RELAXED);
     krvn_call(init);
+    // An initialiser may clear its own flag to be tried again; that stays.
+    CRYPTO_ONCE running = kOnceRunning;
+    __atomic_compare_exchange_n(once, &running, kOnceDone, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED);
   }
   frame_rt_mutex_release(m);
   return 1;
@@ -170,6 +183,9 @@ void *CRYPTO_THREAD_get_local(CRYPTO_THREAD_LOCAL *key) {
   if (key == nullptr || *key == nullptr) return nullptr;
   crypto_thread_local_st *rec = *key;
   void *task = frame_rt_current_task();
+  // No table means no task holds a value, this one included (its own
+  // setting would have made one), so the common empty key takes no lock.
+  if (__atomic_load_n(&rec->table, __ATOMIC_ACQUIRE) == nullptr) return nullptr;
   void *value = nullptr;
   frame_rt_mutex_obtain(rec->mutex);
   if (rec->table != nullptr) {
@@ -188,7 +204,8 @@ int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
   frame_rt_mutex_obtain(rec->mutex);
   if (val != nullptr) {
     if (rec->table == nullptr)
-      rec->table = static_cast<tl_table *>(CRYPTO_zalloc(sizeof(tl_table), nullptr, 0));
+      __atomic_store_n(&rec->table, static_cast<tl_table *>(CRYPTO_zalloc(sizeof(tl_table), nullptr, 0)),
+                       __ATOMIC_RELEASE);
     if (rec->table != nullptr) {
       tl_entry **slot = slot_of(rec->table, task);
       if (*slot == nullptr) {
@@ -204,7 +221,7 @@ int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
         result = 1;
       } else if (rec->table->count == 0) {
         CRYPTO_free(rec->table, nullptr, 0);
-        rec->table = nullptr;
+        __atomic_store_n(&rec->table, static_cast<tl_table *>(nullptr), __ATOMIC_RELEASE);
       }
     }
   } else if (rec->table != nullptr) {
@@ -214,7 +231,7 @@ int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
       CRYPTO_free(e, nullptr, 0);
       if (--rec->table->count == 0) {
         CRYPTO_free(rec->table, nullptr, 0);
-        rec->table = nullptr;
+        __atomic_store_n(&rec->table, static_cast<tl_table *>(nullptr), __ATOMIC_RELEASE);
       }
       result = 1;
     }

@@ -116,8 +116,11 @@ constexpr KRVN_METHOD_CONSTRUCT_METHOD kConstruct = {
 void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int operation_id, const char *name,
                               const char *properties, krvn_evp_new_method_fn new_method,
                               krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method) {
-  KRVN_METHOD_STORE *store = envelope_store(d.libctx);
-  KRVN_NAMEMAP *namemap = krvn_namemap_stored(d.libctx);
+  // The default context is found once for both look-ups: finding it asks
+  // the task's own default each time.
+  KRVN_LIB_CTX *const concrete = krvn_lib_ctx_get_concrete(d.libctx);
+  KRVN_METHOD_STORE *store = envelope_store(concrete);
+  KRVN_NAMEMAP *namemap = krvn_namemap_stored(concrete);
   const char *const propq = properties != nullptr ? properties : "";
   KRVN_RAISE_RETURN_IF(store == nullptr || namemap == nullptr, ERR_LIB_EVP, ERR_R_PASSED_INVALID_ARGUMENT,
                        nullptr);

@@ -55,6 +55,24 @@ TEST_F(RunOnce, RunsTheInitialiserOnceEvenWhenItFails) {
   EXPECT_EQ(once, 1u);
 }
 
+CRYPTO_ONCE g_once_retry;
+// An initialiser that asks to be tried again by clearing its own flag.
+void clearing_init() {
+  ++g_runs;
+  if (g_runs == 1) g_once_retry = 0;
+}
+
+TEST_F(RunOnce, AnInitialiserThatClearsItsFlagRunsAgain) {
+  g_runs = 0;
+  g_once_retry = 0;
+  EXPECT_EQ(CRYPTO_THREAD_run_once(&g_once_retry, clearing_init), 1);
+  EXPECT_EQ(g_once_retry, 0u);
+  EXPECT_EQ(CRYPTO_THREAD_run_once(&g_once_retry, clearing_init), 1);
+  EXPECT_EQ(CRYPTO_THREAD_run_once(&g_once_retry, clearing_init), 1);
+  EXPECT_EQ(g_runs, 2);
+  EXPECT_EQ(g_once_retry, 1u);
+}
+
 TEST_F(RunOnce, NestedFlagsOfOneOpenerDoNotDeadlock) {
   g_runs = g_b_runs = 0;
   g_once_a = g_once_b = 0;
