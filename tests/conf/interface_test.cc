@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "include/internal/conf.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/crypto.h"
 #include "tests/conf/conf_fixture.h"
 
 namespace {
@@ -154,6 +156,27 @@ TEST_F(Interface, InitialisationSettingsStartWithTheDefaultFlags) {
   EXPECT_EQ(s->appname, nullptr);
   KORVANE_INIT_free(s);
   KORVANE_INIT_free(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using Generator = qtest::ConfTest;
+
+TEST_F(Generator, SequencesAndSetsTakeTheirSectionsLines) {
+  ASSERT_EQ(load("[seq]\nb=BOOLEAN:TRUE\na=INTEGER:1\ninner=SET:set\n[set]\nx=NULL\n"), 1);
+  ASN1_TYPE *v = ASN1_generate_nconf("SEQUENCE:seq", conf_);
+  ASSERT_NE(v, nullptr);
+  unsigned char *der = nullptr;
+  const int n = i2d_ASN1_TYPE(v, &der);
+  ASSERT_EQ(n, 12);
+  const unsigned char want[] = {0x30, 0x0a, 0x01, 0x01, 0xff, 0x02, 0x01, 0x01, 0x31, 0x02, 0x05, 0x00};
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(der), 12), std::string(reinterpret_cast<const char *>(want), 12));
+  KRVN_free(der);
+  ASN1_TYPE_free(v);
+  EXPECT_EQ(ASN1_generate_nconf("SEQUENCE:absent", conf_), nullptr);
+  ERR_clear_error();
 }
 
 }  // namespace
