@@ -6,11 +6,10 @@
 #include <cstdint>
 
 #include "include/korvane/conf.h"
-
-struct dso_st;
+#include "include/korvane/dso.h"
 
 struct conf_module_st {
-  struct dso_st *dso;  // the shared object it came from; null for built-in ones
+  DSO *dso;  // the shared object it came from; null for built-in ones
   char *name;
   conf_init_func *init;
   conf_finish_func *finish;
@@ -28,7 +27,7 @@ struct conf_imodule_st {
 
 // Registers a module (from `dso`, or built in when null); the module, or
 // null with nothing left behind.
-CONF_MODULE *krvn_conf_module_add(struct dso_st *dso, const char *name, conf_init_func *ifunc,
+CONF_MODULE *krvn_conf_module_add(DSO *dso, const char *name, conf_init_func *ifunc,
                                   conf_finish_func *ffunc);
 // The module of a line that names no registered one, loaded from the
 // shared object its section's "path" (else its name) gives; null after

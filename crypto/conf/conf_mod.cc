@@ -160,7 +160,7 @@ int module_run(const CONF *cnf, const char *name, const char *value, unsigned lo
 }  // namespace
 
 // Registers a module; 1, or 0 with nothing left behind.
-CONF_MODULE *krvn_conf_module_add(struct dso_st *dso, const char *name, conf_init_func *ifunc,
+CONF_MODULE *krvn_conf_module_add(DSO *dso, const char *name, conf_init_func *ifunc,
                                   conf_finish_func *ffunc) {
   CRYPTO_RCU_LOCK *lock = list_lock();
   if (lock == nullptr) return nullptr;

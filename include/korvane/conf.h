@@ -126,6 +126,8 @@ char *CONF_get1_default_config_file(void);
 int CONF_parse_list(const char *list_, int sep, int nospc,
                     int (*list_cb)(const char *elem, int len, void *usr), void *arg);
 void KORVANE_load_builtin_modules(void);
+/* Registers "alg_section": the default property query of the context. */
+void EVP_add_alg_module(void);
 
 #ifdef __cplusplus
 }

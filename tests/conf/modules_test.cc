@@ -93,12 +93,14 @@ TEST_F(Modules, AnUnknownModuleTriesASharedObjectFirst) {
   const std::string text = "korvane_conf=mods\n[mods]\nnosuch=nsect\nqxtest=after\n[nsect]\npath=Quorix:lib.so\n";
   EXPECT_EQ(run(text, nullptr, 0), -1);
   auto errs = qtest::drain_errors();
-  ASSERT_EQ(errs.size(), 2u);
-  EXPECT_EQ(errs[0].code, conf_reason(CONF_R_ERROR_LOADING_DSO));
-  EXPECT_EQ(errs[0].data, "module=nosuch, path=Quorix:lib.so");
-  EXPECT_EQ(errs[0].func, "module_load_dso");
-  EXPECT_EQ(errs[1].code, conf_reason(CONF_R_UNKNOWN_MODULE_NAME));
-  EXPECT_EQ(errs[1].data, "module=nosuch");
+  // The shared-object layer says why first: it loads nothing here.
+  ASSERT_EQ(errs.size(), 3u);
+  EXPECT_EQ(ERR_GET_LIB(errs[0].code), ERR_LIB_DSO);
+  EXPECT_EQ(errs[1].code, conf_reason(CONF_R_ERROR_LOADING_DSO));
+  EXPECT_EQ(errs[1].data, "module=nosuch, path=Quorix:lib.so");
+  EXPECT_EQ(errs[1].func, "module_load_dso");
+  EXPECT_EQ(errs[2].code, conf_reason(CONF_R_UNKNOWN_MODULE_NAME));
+  EXPECT_EQ(errs[2].data, "module=nosuch");
   EXPECT_TRUE(g_events.empty());
 
   EXPECT_EQ(run(text, nullptr, CONF_MFLAGS_NO_DSO), -1);
