@@ -5,6 +5,7 @@
 #include "frame/bio_print_slots.h"
 #include "frame/err_slots.h"
 #include "frame/adapters.h"
+#include "include/korvane/conf.h"
 #include "include/korvane/version.h"
 #include "include/korvane/ui_requester.h"
 #include "include/korvane/trace.h"
