@@ -25,6 +25,7 @@
 #include "korvane/cmserr.h"
 #include "korvane/comp.h"
 #include "korvane/comperr.h"
+#include "korvane/conf.h"
 #include "korvane/conferr.h"
 #include "korvane/core.h"
 #include "korvane/core_dispatch.h"
@@ -342,7 +343,7 @@ struct QuorixIFace {
   void (*ASN1_item_free)(struct QuorixIFace *Self, ASN1_VALUE *val, const ASN1_ITEM *it); /* 240 */
   ASN1_VALUE *(*ASN1_item_d2i)(struct QuorixIFace *Self, ASN1_VALUE **val, const unsigned char **in, long len, const ASN1_ITEM *it); /* 241 */
   int (*ASN1_item_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 242 */
-  APTR Reserved243; /* 243 */
+  void (*ASN1_add_oid_module)(struct QuorixIFace *Self); /* 243 */
   APTR Reserved244; /* 244 */
   APTR Reserved245; /* 245 */
   APTR Reserved246; /* 246 */
@@ -580,46 +581,46 @@ struct QuorixIFace {
   APTR Reserved478; /* 478 */
   APTR Reserved479; /* 479 */
   APTR Reserved480; /* 480 */
-  APTR Reserved481; /* 481 */
-  APTR Reserved482; /* 482 */
-  APTR Reserved483; /* 483 */
-  APTR Reserved484; /* 484 */
-  APTR Reserved485; /* 485 */
-  APTR Reserved486; /* 486 */
-  APTR Reserved487; /* 487 */
-  APTR Reserved488; /* 488 */
-  APTR Reserved489; /* 489 */
-  APTR Reserved490; /* 490 */
+  int (*CONF_set_default_method)(struct QuorixIFace *Self, CONF_METHOD *meth); /* 481 */
+  void (*CONF_set_nconf)(struct QuorixIFace *Self, CONF *conf, KORVANE_LHASH_OF(CONF_VALUE) *hash); /* 482 */
+  KORVANE_LHASH_OF(CONF_VALUE) *(*CONF_load)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *file, long *eline); /* 483 */
+  KORVANE_LHASH_OF(CONF_VALUE) *(*CONF_load_bio)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, BIO *bp, long *eline); /* 484 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*CONF_get_section)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *section); /* 485 */
+  char *(*CONF_get_string)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *group, const char *name); /* 486 */
+  long (*CONF_get_number)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *group, const char *name); /* 487 */
+  void (*CONF_free)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf); /* 488 */
+  int (*CONF_dump_bio)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, BIO *out); /* 489 */
+  void (*KORVANE_config)(struct QuorixIFace *Self, const char *appname); /* 490 */
   int (*KORVANE_init_crypto_opts0x80)(struct QuorixIFace *Self); /* 491 */
-  APTR Reserved492; /* 492 */
-  APTR Reserved493; /* 493 */
-  APTR Reserved494; /* 494 */
-  APTR Reserved495; /* 495 */
-  APTR Reserved496; /* 496 */
-  APTR Reserved497; /* 497 */
-  APTR Reserved498; /* 498 */
-  APTR Reserved499; /* 499 */
-  APTR Reserved500; /* 500 */
-  APTR Reserved501; /* 501 */
-  APTR Reserved502; /* 502 */
-  APTR Reserved503; /* 503 */
-  APTR Reserved504; /* 504 */
-  APTR Reserved505; /* 505 */
-  APTR Reserved506; /* 506 */
+  CONF *(*NCONF_new)(struct QuorixIFace *Self, CONF_METHOD *meth); /* 492 */
+  CONF_METHOD *(*NCONF_default)(struct QuorixIFace *Self); /* 493 */
+  CONF_METHOD *(*NCONF_WIN32)(struct QuorixIFace *Self); /* 494 */
+  void (*NCONF_free)(struct QuorixIFace *Self, CONF *conf); /* 495 */
+  void (*NCONF_free_data)(struct QuorixIFace *Self, CONF *conf); /* 496 */
+  int (*NCONF_load)(struct QuorixIFace *Self, CONF *conf, const char *file, long *eline); /* 497 */
+  int (*NCONF_load_bio)(struct QuorixIFace *Self, CONF *conf, BIO *bp, long *eline); /* 498 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*NCONF_get_section)(struct QuorixIFace *Self, const CONF *conf, const char *section); /* 499 */
+  char *(*NCONF_get_string)(struct QuorixIFace *Self, const CONF *conf, const char *group, const char *name); /* 500 */
+  int (*NCONF_get_number_e)(struct QuorixIFace *Self, const CONF *conf, const char *group, const char *name, long *result); /* 501 */
+  int (*NCONF_dump_bio)(struct QuorixIFace *Self, const CONF *conf, BIO *out); /* 502 */
+  int (*CONF_modules_load)(struct QuorixIFace *Self, const CONF *cnf, const char *appname, unsigned long flags); /* 503 */
+  int (*CONF_modules_load_file)(struct QuorixIFace *Self, const char *filename, const char *appname, unsigned long flags); /* 504 */
+  void (*CONF_modules_unload)(struct QuorixIFace *Self, int all); /* 505 */
+  void (*CONF_modules_finish)(struct QuorixIFace *Self); /* 506 */
   APTR Reserved507; /* 507 */
-  APTR Reserved508; /* 508 */
-  APTR Reserved509; /* 509 */
-  APTR Reserved510; /* 510 */
-  APTR Reserved511; /* 511 */
-  APTR Reserved512; /* 512 */
-  APTR Reserved513; /* 513 */
-  APTR Reserved514; /* 514 */
-  APTR Reserved515; /* 515 */
-  APTR Reserved516; /* 516 */
-  APTR Reserved517; /* 517 */
-  APTR Reserved518; /* 518 */
-  APTR Reserved519; /* 519 */
-  APTR Reserved520; /* 520 */
+  int (*CONF_module_add)(struct QuorixIFace *Self, const char *name, conf_init_func *ifunc, conf_finish_func *ffunc); /* 508 */
+  const char *(*CONF_imodule_get_name)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 509 */
+  const char *(*CONF_imodule_get_value)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 510 */
+  void *(*CONF_imodule_get_usr_data)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 511 */
+  void (*CONF_imodule_set_usr_data)(struct QuorixIFace *Self, CONF_IMODULE *md, void *usr_data); /* 512 */
+  CONF_MODULE *(*CONF_imodule_get_module)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 513 */
+  unsigned long (*CONF_imodule_get_flags)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 514 */
+  void (*CONF_imodule_set_flags)(struct QuorixIFace *Self, CONF_IMODULE *md, unsigned long flags); /* 515 */
+  void *(*CONF_module_get_usr_data)(struct QuorixIFace *Self, CONF_MODULE *pmod); /* 516 */
+  void (*CONF_module_set_usr_data)(struct QuorixIFace *Self, CONF_MODULE *pmod, void *usr_data); /* 517 */
+  char *(*CONF_get1_default_config_file)(struct QuorixIFace *Self); /* 518 */
+  int (*CONF_parse_list)(struct QuorixIFace *Self, const char *list_, int sep, int nospc, int (*list_cb)(const char *elem, int len, void *usr), void *arg); /* 519 */
+  void (*KORVANE_load_builtin_modules)(struct QuorixIFace *Self); /* 520 */
   APTR Reserved521; /* 521 */
   APTR Reserved522; /* 522 */
   APTR Reserved523; /* 523 */
@@ -1648,7 +1649,7 @@ struct QuorixIFace {
   int (*KRVN_PROVIDER_unload)(struct QuorixIFace *Self, KRVN_PROVIDER *prov); /* 1546 */
   int (*CRYPTO_get_ex_new_index_class2)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1547 */
   void (*KRVN_PROVIDER_unquery_operation)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov, int operation_id, const KRVN_ALGORITHM *algs); /* 1548 */
-  APTR Reserved1549; /* 1549 */
+  int (*KRVN_LIB_CTX_load_config)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *config_file); /* 1549 */
   int (*CRYPTO_get_ex_new_index_class1)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1550 */
   APTR Reserved1551; /* 1551 */
   APTR Reserved1552; /* 1552 */
@@ -3545,7 +3546,7 @@ struct QuorixIFace {
   APTR Reserved3443; /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
   APTR Reserved3445; /* 3445 */
-  APTR Reserved3446; /* 3446 */
+  void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
   APTR Reserved3448; /* 3448 */
   APTR Reserved3449; /* 3449 */
@@ -4155,7 +4156,7 @@ struct QuorixIFace {
   APTR Reserved4053; /* 4053 */
   APTR Reserved4054; /* 4054 */
   APTR Reserved4055; /* 4055 */
-  APTR Reserved4056; /* 4056 */
+  void (*ASN1_add_stable_module)(struct QuorixIFace *Self); /* 4056 */
   int (*ASN1_buf_print)(struct QuorixIFace *Self, BIO *bp, const unsigned char *buf, size_t buflen, int indent); /* 4057 */
   int (*ASN1_ENUMERATED_get_int64)(struct QuorixIFace *Self, int64_t *pr, const ASN1_ENUMERATED *a); /* 4058 */
   int (*ASN1_ENUMERATED_set_int64)(struct QuorixIFace *Self, ASN1_ENUMERATED *a, int64_t r); /* 4059 */
@@ -4257,8 +4258,8 @@ struct QuorixIFace {
   APTR Reserved4155; /* 4155 */
   APTR Reserved4156; /* 4156 */
   APTR Reserved4157; /* 4157 */
-  APTR Reserved4158; /* 4158 */
-  APTR Reserved4159; /* 4159 */
+  void (*KORVANE_INIT_free)(struct QuorixIFace *Self, KORVANE_INIT_SETTINGS *settings); /* 4158 */
+  KORVANE_INIT_SETTINGS *(*KORVANE_INIT_new)(struct QuorixIFace *Self); /* 4159 */
   APTR Reserved4160; /* 4160 */
   APTR Reserved4161; /* 4161 */
   APTR Reserved4162; /* 4162 */
@@ -6070,8 +6071,8 @@ struct QuorixIFace {
   APTR Reserved5968; /* 5968 */
   APTR Reserved5969; /* 5969 */
   APTR Reserved5970; /* 5970 */
-  APTR Reserved5971; /* 5971 */
-  APTR Reserved5972; /* 5972 */
+  CONF *(*NCONF_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, CONF_METHOD *meth); /* 5971 */
+  int (*CONF_modules_load_file_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *filename, const char *appname, unsigned long flags); /* 5972 */
   APTR Reserved5973; /* 5973 */
   KRVN_PARAM *(*KRVN_PARAM_BLD_to_param)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld); /* 5974 */
   int (*KRVN_PARAM_BLD_push_int)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, int val); /* 5975 */
@@ -6508,8 +6509,8 @@ struct QuorixIFace {
   APTR Reserved6406; /* 6406 */
   APTR Reserved6407; /* 6407 */
   APTR Reserved6408; /* 6408 */
-  APTR Reserved6409; /* 6409 */
-  APTR Reserved6410; /* 6410 */
+  KRVN_LIB_CTX *(*NCONF_get0_libctx)(struct QuorixIFace *Self, const CONF *conf); /* 6409 */
+  KORVANE_STACK_OF(KORVANE_CSTRING) *(*NCONF_get_section_names)(struct QuorixIFace *Self, const CONF *conf); /* 6410 */
   APTR Reserved6411; /* 6411 */
   ASN1_VALUE *(*ASN1_item_new_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6412 */
   void *(*ASN1_item_d2i_bio_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, BIO *in, void *x, KRVN_LIB_CTX *libctx, const char *propq); /* 6413 */
