@@ -324,19 +324,12 @@ constexpr krvn_asn1_gen_sections kNoSections = {
 };
 
 // A configuration's sections, read through its public calls.
-constexpr krvn_asn1_gen_sections kNconfSections = {
-    nullptr,
-    [](void *conf, const char *name) -> void * {
-      return NCONF_get_section(static_cast<const CONF *>(conf), name);
-    },
-    [](void *, void *section) {
-      return sk_CONF_VALUE_num(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section));
-    },
-    [](void *, void *section, int index) -> const char * {
-      return sk_CONF_VALUE_value(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section), index)->value;
-    },
-    [](void *, void *) {},
-};
+void *nconf_section(void *conf, const char *name) { return NCONF_get_section(static_cast<const CONF *>(conf), name); }
+int nconf_count(void *, void *section) { return sk_CONF_VALUE_num(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section)); }
+const char *nconf_value(void *, void *section, int index) {
+  return sk_CONF_VALUE_value(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section), index)->value;
+}
+void nconf_release(void *, void *) {}
 
 }  // namespace
 
@@ -389,8 +382,9 @@ ASN1_TYPE *ASN1_generate_v3(const char *str, X509V3_CTX *cnf) {
 
 ASN1_TYPE *ASN1_generate_nconf(const char *str, CONF *nconf) {
   if (nconf == nullptr) return krvn_asn1_generate(str, nullptr);
-  krvn_asn1_gen_sections sections = kNconfSections;
-  sections.arg = nconf;
+  // Built here rather than copied from a constant: the copy's image would
+  // be writable data outside the per-opener section.
+  const krvn_asn1_gen_sections sections = {nconf, nconf_section, nconf_count, nconf_value, nconf_release};
   return krvn_asn1_generate(str, &sections);
 }
 
