@@ -3,6 +3,7 @@
 #include "include/internal/time.h"
 #include "runtime/runtime.h"
 #include "include/internal/bio.h"
+#include "include/internal/bio_addr.h"
 #include "include/internal/err.h"
 #include "include/korvane/err.h"
 
@@ -74,6 +75,9 @@ int BIO_do_connect_retry(BIO *bio, int timeout, int nap_milliseconds) {
   }
 }
 
-void bio_cleanup(void) {}
+void bio_cleanup(void) {
+  bio_sock_cleanup();
+  bio_lookup_cleanup();
+}
 
 }  // extern "C"

@@ -1607,29 +1607,29 @@ struct QuorixIFace {
   int (*(*BIO_meth_get_write_ex)(struct QuorixIFace *Self, const BIO_METHOD *biom))(BIO *, const char *, size_t, size_t *); /* 1505 */
   struct tm *(*KORVANE_gmtime)(struct QuorixIFace *Self, const time_t *timer, struct tm *result); /* 1506 */
   int (*KRVN_trace_string)(struct QuorixIFace *Self, BIO *out, int text, int full, const unsigned char *data, size_t size); /* 1507 */
-  APTR Reserved1508; /* 1508 */
-  APTR Reserved1509; /* 1509 */
-  APTR Reserved1510; /* 1510 */
-  APTR Reserved1511; /* 1511 */
-  APTR Reserved1512; /* 1512 */
-  APTR Reserved1513; /* 1513 */
-  APTR Reserved1514; /* 1514 */
-  APTR Reserved1515; /* 1515 */
-  APTR Reserved1516; /* 1516 */
-  APTR Reserved1517; /* 1517 */
-  APTR Reserved1518; /* 1518 */
+  const BIO_ADDR *(*BIO_ADDRINFO_address)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1508 */
+  int (*BIO_ADDRINFO_family)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1509 */
+  void (*BIO_ADDRINFO_free)(struct QuorixIFace *Self, BIO_ADDRINFO *bai); /* 1510 */
+  const BIO_ADDRINFO *(*BIO_ADDRINFO_next)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1511 */
+  int (*BIO_ADDRINFO_protocol)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1512 */
+  int (*BIO_ADDRINFO_socktype)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1513 */
+  void (*BIO_ADDR_clear)(struct QuorixIFace *Self, BIO_ADDR *ap); /* 1514 */
+  int (*BIO_ADDR_copy)(struct QuorixIFace *Self, BIO_ADDR *dst, const BIO_ADDR *src); /* 1515 */
+  BIO_ADDR *(*BIO_ADDR_dup)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1516 */
+  int (*BIO_ADDR_family)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1517 */
+  void (*BIO_ADDR_free)(struct QuorixIFace *Self, BIO_ADDR *ap); /* 1518 */
   APTR Reserved1519; /* 1519 */
-  APTR Reserved1520; /* 1520 */
-  APTR Reserved1521; /* 1521 */
-  APTR Reserved1522; /* 1522 */
-  APTR Reserved1523; /* 1523 */
-  APTR Reserved1524; /* 1524 */
-  APTR Reserved1525; /* 1525 */
-  APTR Reserved1526; /* 1526 */
-  APTR Reserved1527; /* 1527 */
-  APTR Reserved1528; /* 1528 */
-  APTR Reserved1529; /* 1529 */
-  APTR Reserved1530; /* 1530 */
+  char *(*BIO_ADDR_hostname_string)(struct QuorixIFace *Self, const BIO_ADDR *ap, int numeric); /* 1520 */
+  BIO_ADDR *(*BIO_ADDR_new)(struct QuorixIFace *Self); /* 1521 */
+  char *(*BIO_ADDR_path_string)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1522 */
+  int (*BIO_ADDR_rawaddress)(struct QuorixIFace *Self, const BIO_ADDR *ap, void *p, size_t *l); /* 1523 */
+  int (*BIO_ADDR_rawmake)(struct QuorixIFace *Self, BIO_ADDR *ap, int family, const void *where, size_t wherelen, unsigned short port); /* 1524 */
+  unsigned short (*BIO_ADDR_rawport)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1525 */
+  char *(*BIO_ADDR_service_string)(struct QuorixIFace *Self, const BIO_ADDR *ap, int numeric); /* 1526 */
+  int (*BIO_lookup)(struct QuorixIFace *Self, const char *host, const char *service, enum BIO_lookup_type lookup_type, int family, int socktype, BIO_ADDRINFO **res); /* 1527 */
+  int (*BIO_lookup_ex)(struct QuorixIFace *Self, const char *host, const char *service, int lookup_type, int family, int socktype, int protocol, BIO_ADDRINFO **res); /* 1528 */
+  int (*BIO_parse_hostserv)(struct QuorixIFace *Self, const char *hostserv, char **host, char **service, enum BIO_hostserv_priorities hostserv_prio); /* 1529 */
+  int (*BIO_sock_init)(struct QuorixIFace *Self); /* 1530 */
   APTR Reserved1531; /* 1531 */
   APTR Reserved1532; /* 1532 */
   APTR Reserved1533; /* 1533 */

@@ -48,6 +48,8 @@ int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds);
 
 void bio_free_ex_data(BIO *bio);
 void bio_cleanup(void);
+// The socket layer's part of the clean-up: the task's socket library needs none.
+void bio_sock_cleanup(void);
 }
 
 #endif
