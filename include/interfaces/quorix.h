@@ -1630,28 +1630,28 @@ struct QuorixIFace {
   int (*BIO_lookup_ex)(struct QuorixIFace *Self, const char *host, const char *service, int lookup_type, int family, int socktype, int protocol, BIO_ADDRINFO **res); /* 1528 */
   int (*BIO_parse_hostserv)(struct QuorixIFace *Self, const char *hostserv, char **host, char **service, enum BIO_hostserv_priorities hostserv_prio); /* 1529 */
   int (*BIO_sock_init)(struct QuorixIFace *Self); /* 1530 */
-  APTR Reserved1531; /* 1531 */
-  APTR Reserved1532; /* 1532 */
-  APTR Reserved1533; /* 1533 */
-  APTR Reserved1534; /* 1534 */
-  APTR Reserved1535; /* 1535 */
-  APTR Reserved1536; /* 1536 */
-  APTR Reserved1537; /* 1537 */
-  APTR Reserved1538; /* 1538 */
-  APTR Reserved1539; /* 1539 */
-  APTR Reserved1540; /* 1540 */
-  APTR Reserved1541; /* 1541 */
-  APTR Reserved1542; /* 1542 */
-  APTR Reserved1543; /* 1543 */
+  int (*BIO_accept)(struct QuorixIFace *Self, int sock, char **ip_port); /* 1531 */
+  int (*BIO_accept_ex)(struct QuorixIFace *Self, int accept_sock, BIO_ADDR *addr, int options); /* 1532 */
+  int (*BIO_bind)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1533 */
+  int (*BIO_closesocket)(struct QuorixIFace *Self, int sock); /* 1534 */
+  int (*BIO_connect)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1535 */
+  int (*BIO_get_accept_socket)(struct QuorixIFace *Self, char *host_port, int mode); /* 1536 */
+  int (*BIO_get_host_ip)(struct QuorixIFace *Self, const char *str, unsigned char *ip); /* 1537 */
+  int (*BIO_get_port)(struct QuorixIFace *Self, const char *str, unsigned short *port_ptr); /* 1538 */
+  struct hostent *(*BIO_gethostbyname)(struct QuorixIFace *Self, const char *name); /* 1539 */
+  int (*BIO_listen)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1540 */
+  int (*BIO_set_tcp_ndelay)(struct QuorixIFace *Self, int sock, int turn_on); /* 1541 */
+  int (*BIO_sock_error)(struct QuorixIFace *Self, int sock); /* 1542 */
+  int (*BIO_sock_info)(struct QuorixIFace *Self, int sock, enum BIO_sock_info_type type, union BIO_sock_info_u *info); /* 1543 */
   int (*CRYPTO_get_ex_new_index_class0)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1544 */
-  APTR Reserved1545; /* 1545 */
-  APTR Reserved1546; /* 1546 */
+  int (*BIO_sock_non_fatal_error)(struct QuorixIFace *Self, int error); /* 1545 */
+  int (*BIO_sock_should_retry)(struct QuorixIFace *Self, int i); /* 1546 */
   int (*CRYPTO_get_ex_new_index_class2)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1547 */
-  APTR Reserved1548; /* 1548 */
-  APTR Reserved1549; /* 1549 */
+  int (*BIO_socket)(struct QuorixIFace *Self, int domain, int socktype, int protocol, int options); /* 1548 */
+  int (*BIO_socket_ioctl)(struct QuorixIFace *Self, int fd, long type, void *arg); /* 1549 */
   int (*CRYPTO_get_ex_new_index_class1)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1550 */
-  APTR Reserved1551; /* 1551 */
-  APTR Reserved1552; /* 1552 */
+  int (*BIO_socket_nbio)(struct QuorixIFace *Self, int fd, int mode); /* 1551 */
+  int (*BIO_socket_wait)(struct QuorixIFace *Self, int fd, int for_read, time_t max_time); /* 1552 */
   APTR Reserved1553; /* 1553 */
   APTR Reserved1554; /* 1554 */
   APTR Reserved1555; /* 1555 */

@@ -438,9 +438,47 @@ int BIO_lookup(const char *host, const char *service, enum BIO_lookup_type looku
 int BIO_lookup_ex(const char *host, const char *service, int lookup_type, int family, int socktype,
                   int protocol, BIO_ADDRINFO **res);
 
-/* ---- socket operations ---- */
+/* ---- socket operations ----
+ * A socket is a descriptor of the calling task's socket library; -1 is none.
+ * The option bits of BIO_connect, BIO_bind, BIO_listen and BIO_accept_ex: */
+#define BIO_SOCK_REUSEADDR 0x01
+#define BIO_SOCK_V6_ONLY 0x02 /* accepted and ignored: there is no IPv6 */
+#define BIO_SOCK_KEEPALIVE 0x04
+#define BIO_SOCK_NONBLOCK 0x08
+#define BIO_SOCK_NODELAY 0x10
+#define BIO_SOCK_TFO 0x20 /* accepted and ignored: no TCP fast open here */
+
+struct hostent;
+
+enum BIO_sock_info_type { BIO_SOCK_INFO_ADDRESS };
+union BIO_sock_info_u {
+  BIO_ADDR *addr;
+};
+
 /* The task's socket library is set up by its per-task initialisation: 1. */
 int BIO_sock_init(void);
+int BIO_sock_non_fatal_error(int error);
+int BIO_sock_should_retry(int i);
+int BIO_sock_error(int sock);
+/* The socket library's own answer, in its storage until its next look-up. */
+struct hostent *BIO_gethostbyname(const char *name);
+int BIO_socket_ioctl(int fd, long type, void *arg);
+int BIO_socket_nbio(int fd, int mode);
+int BIO_set_tcp_ndelay(int sock, int turn_on);
+int BIO_sock_info(int sock, enum BIO_sock_info_type type, union BIO_sock_info_u *info);
+/* 1 ready (or no deadline), 0 timed out, -1 an unusable socket or a failed wait. */
+int BIO_socket_wait(int fd, int for_read, time_t max_time);
+int BIO_socket(int domain, int socktype, int protocol, int options);
+int BIO_connect(int sock, const BIO_ADDR *addr, int options);
+int BIO_bind(int sock, const BIO_ADDR *addr, int options);
+int BIO_listen(int sock, const BIO_ADDR *addr, int options);
+int BIO_accept_ex(int accept_sock, BIO_ADDR *addr, int options);
+int BIO_closesocket(int sock);
+/* -2 when the accept should be retried. *ip_port gets "host:port". */
+int BIO_accept(int sock, char **ip_port);
+int BIO_get_host_ip(const char *str, unsigned char *ip);
+int BIO_get_port(const char *str, unsigned short *port_ptr);
+int BIO_get_accept_socket(char *host_port, int mode);
 
 #ifdef __cplusplus
 }
