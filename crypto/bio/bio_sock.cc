@@ -31,6 +31,15 @@ int set_stream_options(int sock, int options) {
   return 1;
 }
 
+// Waits in the socket library until the socket reads (or writes) or the
+// time-out (null: none) passes.
+int wait_on(int fd, int for_read, bsd_timeval *timeout) {
+  bsd_fd_set set;
+  BSD_FD_ZERO(&set);
+  BSD_FD_SET(fd, &set);
+  return krvn::rt::select(fd + 1, for_read ? &set : nullptr, for_read ? nullptr : &set, nullptr, timeout);
+}
+
 }  // namespace
 
 extern "C" {
@@ -102,12 +111,14 @@ int BIO_socket_wait(int fd, int for_read, time_t max_time) {
   if (max_time == 0) return 1;
   const auto now = static_cast<time_t>(frame_rt_time(nullptr));
   if (max_time < now) return 0;
-  bsd_fd_set set;
-  BSD_FD_ZERO(&set);
-  BSD_FD_SET(fd, &set);
   const time_t left = max_time - now;
   bsd_timeval timeout = {left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(left), 0};
-  return krvn::rt::select(fd + 1, for_read ? &set : nullptr, for_read ? nullptr : &set, nullptr, &timeout);
+  return wait_on(fd, for_read, &timeout);
+}
+
+int bio_socket_wait_unlimited(int fd, int for_read) {
+  if (fd < 0 || fd >= BSD_FD_SETSIZE) return -1;
+  return wait_on(fd, for_read, nullptr);
 }
 
 int BIO_socket(int domain, int socktype, int protocol, int options) {

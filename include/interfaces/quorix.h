@@ -1652,10 +1652,10 @@ struct QuorixIFace {
   int (*CRYPTO_get_ex_new_index_class1)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1550 */
   int (*BIO_socket_nbio)(struct QuorixIFace *Self, int fd, int mode); /* 1551 */
   int (*BIO_socket_wait)(struct QuorixIFace *Self, int fd, int for_read, time_t max_time); /* 1552 */
-  APTR Reserved1553; /* 1553 */
-  APTR Reserved1554; /* 1554 */
-  APTR Reserved1555; /* 1555 */
-  APTR Reserved1556; /* 1556 */
+  BIO *(*BIO_new_connect)(struct QuorixIFace *Self, const char *host_port); /* 1553 */
+  BIO *(*BIO_new_socket)(struct QuorixIFace *Self, int sock, int close_flag); /* 1554 */
+  const BIO_METHOD *(*BIO_s_connect)(struct QuorixIFace *Self); /* 1555 */
+  const BIO_METHOD *(*BIO_s_socket)(struct QuorixIFace *Self); /* 1556 */
   APTR Reserved1557; /* 1557 */
   int (*KORVANE_sk_num)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1558 */
   void *(*KORVANE_sk_value)(struct QuorixIFace *Self, const KORVANE_STACK *st, int i); /* 1559 */

@@ -2,6 +2,7 @@
 #ifndef QUORIX_INTERNAL_BIO_SOCK_H
 #define QUORIX_INTERNAL_BIO_SOCK_H
 
+#include "include/internal/bio.h"
 #include "include/internal/bio_addr.h"
 #include "include/korvane/err.h"
 #include "runtime/runtime.h"
@@ -11,5 +12,22 @@
 // KRVN_SOCK_RAISE("connect()") or, with the call's arguments,
 // KRVN_SOCK_RAISE("connect(%s, %s)", host, service). The stream reason follows.
 #define KRVN_SOCK_RAISE(call, ...) ERR_raise_data(ERR_LIB_SYS, frame_get_errno(), "calling " call, ##__VA_ARGS__)
+
+extern "C" {
+
+// The socket stream's read and write of the socket in `num`, with the
+// retry and end-of-input flags set from the result.
+int bio_sock_read(BIO *b, char *out, int n);
+int bio_sock_write(BIO *b, const char *in, int n);
+// The controls the socket kinds answer alike: the socket (105: stored at
+// ptr when not null; -1 before initialisation), the close flag (8, 9), the
+// end of input (2) and flush (11). 0 for any other command.
+long bio_sock_ctrl_common(BIO *b, int cmd, long num, void *ptr);
+// As BIO_socket_wait, without a deadline: for a blocking stream, which
+// waits in the socket library instead of polling.
+int bio_socket_wait_unlimited(int fd, int for_read);
+// Controls 91 and 92 of the socket kinds: the poll descriptor of a socket; 1.
+long bio_sock_poll_descriptor(int sock, void *ptr);
+}
 
 #endif

@@ -718,6 +718,10 @@
 #define QUORIX_SLOT_BIO_socket_ioctl 1549
 #define QUORIX_SLOT_BIO_socket_nbio 1551
 #define QUORIX_SLOT_BIO_socket_wait 1552
+#define QUORIX_SLOT_BIO_new_connect 1553
+#define QUORIX_SLOT_BIO_new_socket 1554
+#define QUORIX_SLOT_BIO_s_connect 1555
+#define QUORIX_SLOT_BIO_s_socket 1556
 #define QUORIX_SLOT_KORVANE_sk_num 1558
 #define QUORIX_SLOT_KORVANE_sk_value 1559
 #define QUORIX_SLOT_KORVANE_sk_set 1560
