@@ -273,6 +273,26 @@ int BIO_get_port(const char *str, unsigned short *port_ptr) {
   return ok;
 }
 
+bool bio_lookup_family(const char *host, const char *service, int lookup_type, int family, int socktype,
+                       BIO_ADDRINFO **list) {
+  int af;
+  switch (family) {
+    case BIO_FAMILY_IPV6:
+      KRVN_RAISE_RETURN(ERR_LIB_BIO, BIO_R_UNAVAILABLE_IP_FAMILY, false);
+    case BIO_FAMILY_IPV4:
+      af = BSD_AF_INET;
+      break;
+    case BIO_FAMILY_IPANY:
+      af = BSD_AF_UNSPEC;
+      break;
+    default:
+      KRVN_RAISE_RETURN(ERR_LIB_BIO, BIO_R_UNSUPPORTED_IP_FAMILY, false);
+  }
+  if (BIO_lookup_ex(host, service, lookup_type, af, socktype, 0, list) == 0) return false;
+  KRVN_RAISE_RETURN_IF(*list == nullptr, ERR_LIB_BIO, BIO_R_LOOKUP_RETURNED_NOTHING, false);
+  return true;
+}
+
 int BIO_get_accept_socket(char *host_port, int bind_mode) {
   char *host = nullptr, *port = nullptr;
   if (!BIO_parse_hostserv(host_port, &host, &port, BIO_PARSE_PRIO_SERV)) return -1;

@@ -75,29 +75,10 @@ Step before(BIO *, BIO_CONNECT *c, int *) {
 }
 
 Step get_addr(BIO *, BIO_CONNECT *c, int *) {
-  int family;
-  switch (c->connect_family) {
-    case BIO_FAMILY_IPV6:
-      ERR_raise(ERR_LIB_BIO, BIO_R_UNAVAILABLE_IP_FAMILY);
-      return Step::kLeave;
-    case BIO_FAMILY_IPV4:
-      family = BSD_AF_INET;
-      break;
-    case BIO_FAMILY_IPANY:
-      family = BSD_AF_UNSPEC;
-      break;
-    default:
-      ERR_raise(ERR_LIB_BIO, BIO_R_UNSUPPORTED_IP_FAMILY);
-      return Step::kLeave;
-  }
   drop_addresses(c);
-  if (BIO_lookup(c->param_hostname, c->param_service, BIO_LOOKUP_CLIENT, family, c->connect_sock_type,
-                 &c->addr_first) == 0)
+  if (!bio_lookup_family(c->param_hostname, c->param_service, BIO_LOOKUP_CLIENT, c->connect_family,
+                         c->connect_sock_type, &c->addr_first))
     return Step::kLeave;
-  if (c->addr_first == nullptr) {
-    ERR_raise(ERR_LIB_BIO, BIO_R_LOOKUP_RETURNED_NOTHING);
-    return Step::kLeave;
-  }
   c->addr_iter = c->addr_first;
   c->state = BIO_CONN_S_CREATE_SOCKET;
   return Step::kNext;

@@ -1656,7 +1656,7 @@ struct QuorixIFace {
   BIO *(*BIO_new_socket)(struct QuorixIFace *Self, int sock, int close_flag); /* 1554 */
   const BIO_METHOD *(*BIO_s_connect)(struct QuorixIFace *Self); /* 1555 */
   const BIO_METHOD *(*BIO_s_socket)(struct QuorixIFace *Self); /* 1556 */
-  APTR Reserved1557; /* 1557 */
+  BIO *(*BIO_new_accept)(struct QuorixIFace *Self, const char *host_port); /* 1557 */
   int (*KORVANE_sk_num)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1558 */
   void *(*KORVANE_sk_value)(struct QuorixIFace *Self, const KORVANE_STACK *st, int i); /* 1559 */
   void *(*KORVANE_sk_set)(struct QuorixIFace *Self, KORVANE_STACK *st, int i, const void *data); /* 1560 */
@@ -1677,7 +1677,7 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_dup)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1575 */
   void (*KORVANE_sk_sort)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1576 */
   int (*KORVANE_sk_is_sorted)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1577 */
-  APTR Reserved1578; /* 1578 */
+  const BIO_METHOD *(*BIO_s_accept)(struct QuorixIFace *Self); /* 1578 */
   APTR Reserved1579; /* 1579 */
   APTR Reserved1580; /* 1580 */
   APTR Reserved1581; /* 1581 */

@@ -15,6 +15,13 @@
 
 extern "C" {
 
+// The lookup of a connect or accept stream, whose family is asked for as
+// BIO_FAMILY_IPV4, BIO_FAMILY_IPV6 (refused here) or BIO_FAMILY_IPANY: true
+// with a list that holds at least one address, else false with the error
+// recorded.
+bool bio_lookup_family(const char *host, const char *service, int lookup_type, int family, int socktype,
+                       BIO_ADDRINFO **list);
+
 // The socket stream's read and write of the socket in `num`, with the
 // retry and end-of-input flags set from the result.
 int bio_sock_read(BIO *b, char *out, int n);

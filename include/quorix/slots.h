@@ -722,6 +722,7 @@
 #define QUORIX_SLOT_BIO_new_socket 1554
 #define QUORIX_SLOT_BIO_s_connect 1555
 #define QUORIX_SLOT_BIO_s_socket 1556
+#define QUORIX_SLOT_BIO_new_accept 1557
 #define QUORIX_SLOT_KORVANE_sk_num 1558
 #define QUORIX_SLOT_KORVANE_sk_value 1559
 #define QUORIX_SLOT_KORVANE_sk_set 1560
@@ -742,6 +743,7 @@
 #define QUORIX_SLOT_KORVANE_sk_dup 1575
 #define QUORIX_SLOT_KORVANE_sk_sort 1576
 #define QUORIX_SLOT_KORVANE_sk_is_sorted 1577
+#define QUORIX_SLOT_BIO_s_accept 1578
 #define QUORIX_SLOT_TXT_DB_read 1583
 #define QUORIX_SLOT_TXT_DB_write 1584
 #define QUORIX_SLOT_TXT_DB_create_index 1585
