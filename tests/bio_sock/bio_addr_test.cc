@@ -8,7 +8,9 @@
 #include "include/internal/bio_addr.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
+#include "platform/exec/exec_control.h"
 #include "tests/support/err_records.h"
+#include "tests/support/fresh_opener.h"
 #include "tests/support/socket_task.h"
 
 namespace {
@@ -292,6 +294,20 @@ TEST_F(BioAddrTest, AFailedAllocationFreesThePartialListAndNullsTheResult) {
     }
   }
   EXPECT_TRUE(failed_once);
+}
+
+TEST(BioLookupCleanUp, TheToolkitsCleanUpFreesTheLookupLock) {
+  krvn::data::implicit_base();  // the system libraries it brings stay
+  const long live = qx_exec_live_objects();
+  const long leaks = qx_exec_pool_leaks();
+  {
+    qtest::FreshOpener opener;
+    BIO_ADDRINFO *res = nullptr;
+    ASSERT_EQ(BIO_lookup(nullptr, "80", BIO_LOOKUP_SERVER, BSD_AF_INET, BSD_SOCK_STREAM, &res), 1);
+    BIO_ADDRINFO_free(res);
+  }
+  EXPECT_EQ(qx_exec_live_objects(), live) << "nothing of the opener's lookups outlives it";
+  EXPECT_EQ(qx_exec_pool_leaks(), leaks);
 }
 
 }  // namespace
