@@ -136,6 +136,15 @@ TEST_F(ConnectTest, ANonBlockingConnectionStillInProgressReturnsInsteadOfSpinnin
   BIO_ADDR_free(a);
 }
 
+TEST_F(ConnectTest, ConnectingWithRetriesWaitsOnTheSocket) {
+  BIO *b = to_listener();
+  EXPECT_EQ(BIO_do_connect_retry(b, 30, 10), 1);
+  EXPECT_EQ(BIO_get_conn_mode(b), BIO_SOCK_NONBLOCK) << "a time-out makes the stream non-blocking";
+  BIO_closesocket(BIO_accept(listener_, nullptr));
+  BIO_free(b);
+  EXPECT_TRUE(drain_errors().empty());
+}
+
 TEST_F(ConnectTest, ARefusingFirstAddressGivesWayToTheNextWithoutAnError) {
   // 127.0.0.2 listens on the port, 127.0.0.1 refuses it.
   const int second = BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0);
