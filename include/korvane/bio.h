@@ -369,6 +369,12 @@ int BIO_nwrite(BIO *bio, char **buf, int num);
 #define BIO_DGRAM_CAP_PROVIDES_SRC_ADDR 0x4
 #define BIO_DGRAM_CAP_PROVIDES_DST_ADDR 0x8
 
+/* The stream over a datagram socket of the task's socket library. */
+const BIO_METHOD *BIO_s_datagram(void);
+BIO *BIO_new_dgram(int fd, int close_flag);
+/* 1 for the error numbers after which a datagram call may be retried. */
+int BIO_dgram_non_fatal_error(int error);
+
 /* The pair and the memory stream keep message boundaries and each
  * message's two addresses; a write buffer size of 0 is the default. */
 const BIO_METHOD *BIO_s_dgram_pair(void);
