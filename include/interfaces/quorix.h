@@ -1678,18 +1678,18 @@ struct QuorixIFace {
   void (*KORVANE_sk_sort)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1576 */
   int (*KORVANE_sk_is_sorted)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1577 */
   const BIO_METHOD *(*BIO_s_accept)(struct QuorixIFace *Self); /* 1578 */
-  APTR Reserved1579; /* 1579 */
-  APTR Reserved1580; /* 1580 */
-  APTR Reserved1581; /* 1581 */
-  APTR Reserved1582; /* 1582 */
+  int (*BIO_dgram_non_fatal_error)(struct QuorixIFace *Self, int error); /* 1579 */
+  int (*BIO_new_bio_dgram_pair)(struct QuorixIFace *Self, BIO **bio1, size_t writebuf1, BIO **bio2, size_t writebuf2); /* 1580 */
+  BIO *(*BIO_new_dgram)(struct QuorixIFace *Self, int fd, int close_flag); /* 1581 */
+  const BIO_METHOD *(*BIO_s_datagram)(struct QuorixIFace *Self); /* 1582 */
   TXT_DB *(*TXT_DB_read)(struct QuorixIFace *Self, BIO *in, int num); /* 1583 */
   long (*TXT_DB_write)(struct QuorixIFace *Self, BIO *out, TXT_DB *db); /* 1584 */
   int (*TXT_DB_create_index)(struct QuorixIFace *Self, TXT_DB *db, int field, TXT_DB_QUALIFIER qual, KORVANE_LH_HASHFUNC hash, KORVANE_LH_COMPFUNC cmp); /* 1585 */
   void (*TXT_DB_free)(struct QuorixIFace *Self, TXT_DB *db); /* 1586 */
   KORVANE_STRING *(*TXT_DB_get_by_index)(struct QuorixIFace *Self, TXT_DB *db, int idx, KORVANE_STRING *value); /* 1587 */
   int (*TXT_DB_insert)(struct QuorixIFace *Self, TXT_DB *db, KORVANE_STRING *value); /* 1588 */
-  APTR Reserved1589; /* 1589 */
-  APTR Reserved1590; /* 1590 */
+  const BIO_METHOD *(*BIO_s_dgram_mem)(struct QuorixIFace *Self); /* 1589 */
+  const BIO_METHOD *(*BIO_s_dgram_pair)(struct QuorixIFace *Self); /* 1590 */
   APTR Reserved1591; /* 1591 */
   APTR Reserved1592; /* 1592 */
   APTR Reserved1593; /* 1593 */
