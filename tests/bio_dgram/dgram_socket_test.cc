@@ -78,6 +78,9 @@ TEST_F(DgramSocket, AnUnconnectedReadLearnsThePeerAndTheWriteAnswersIt) {
   EXPECT_EQ(BIO_ctrl(server_, BIO_CTRL_DGRAM_GET_PEER, 8, peer), 8);
   EXPECT_EQ(addr_bytes(peer, 8), client.substr(0, 8));
   EXPECT_EQ(peer[8], 0xEE) << "only the bytes asked for";
+  std::memset(peer, 0xEE, sizeof peer);
+  EXPECT_EQ(BIO_ctrl(server_, BIO_CTRL_DGRAM_GET_PEER, -1, peer), 0) << "a negative count copies nothing";
+  EXPECT_EQ(peer[0], 0xEE);
   EXPECT_EQ(BIO_ctrl(server_, BIO_CTRL_DGRAM_DETECT_PEER_ADDR, 0, peer), 16);
   EXPECT_EQ(addr_bytes(peer, 16), client);
 
