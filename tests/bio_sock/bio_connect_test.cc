@@ -3,12 +3,16 @@
 // info callback.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
+#include "platform/timer/timer.h"
 #include "runtime/runtime.h"
 #include "tests/support/err_records.h"
 #include "tests/support/loopback.h"
@@ -29,13 +33,25 @@ class ConnectTest : public qtest::SocketTaskTest {
     port_ = std::to_string(qtest::local_port(listener_));
   }
   void TearDown() override {
+    for (int s : fillers_) BIO_closesocket(s);
     BIO_closesocket(listener_);
     qtest::SocketTaskTest::TearDown();
   }
   // A connect stream to the listener, not yet connected.
   BIO *to_listener() { return BIO_new_connect(("127.0.0.1:" + port_).c_str()); }
+  // A listener whose queue is full drops further connection requests, so
+  // a connection to it stays in progress (until the system tries again).
+  void fill_queue() {
+    BIO_ADDR *a = qtest::loopback_addr(qtest::local_port(listener_));
+    for (int i = 0; i < 12; ++i) {
+      fillers_.push_back(BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0));
+      BIO_connect(fillers_.back(), a, BIO_SOCK_NONBLOCK);
+    }
+    BIO_ADDR_free(a);
+  }
   int listener_ = -1;
   std::string port_;
+  std::vector<int> fillers_;
 };
 
 TEST_F(ConnectTest, ABlockingConnectionCarriesBytesBothWays) {
@@ -113,14 +129,7 @@ TEST_F(ConnectTest, ANonBlockingConnectionAsksForARetryThenCompletes) {
 }
 
 TEST_F(ConnectTest, ANonBlockingConnectionStillInProgressReturnsInsteadOfSpinning) {
-  // A listener whose queue is full drops further connection requests, so
-  // a connection to it stays in progress (until the system tries again).
-  std::vector<int> fillers;
-  BIO_ADDR *a = qtest::loopback_addr(qtest::local_port(listener_));
-  for (int i = 0; i < 12; ++i) {
-    fillers.push_back(BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0));
-    BIO_connect(fillers.back(), a, BIO_SOCK_NONBLOCK);
-  }
+  fill_queue();
   BIO *b = to_listener();
   BIO_set_nbio(b, 1);
   EXPECT_EQ(BIO_do_connect(b), 0);
@@ -132,8 +141,40 @@ TEST_F(ConnectTest, ANonBlockingConnectionStillInProgressReturnsInsteadOfSpinnin
   }
   EXPECT_TRUE(drain_errors().empty());
   BIO_free(b);
-  for (int s : fillers) BIO_closesocket(s);
-  BIO_ADDR_free(a);
+}
+
+TEST_F(ConnectTest, ABlockingStreamWaitsOutAConnectionInProgress) {
+  fill_queue();
+  BIO *b = to_listener();
+  BIO_set_nbio(b, 1);
+  ASSERT_EQ(BIO_do_connect(b), 0);
+  ASSERT_EQ(BIO_do_connect(b), 0) << "in progress: the listener's queue is full";
+  // Made blocking while in progress, the stream waits in the socket library
+  // (no nap) until the queue drains and the connection completes.
+  BIO_set_nbio(b, 0);
+  qx_timer_set_waits(0);
+  qx_timer_clear_pauses();
+  const int listener = listener_;
+  std::atomic<bool> connected{false};
+  std::thread drain([listener, &connected] {
+    qtest::SocketTask task;
+    ASSERT_TRUE(task.begin());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Accepts whatever arrives until the stream is through.
+    while (!connected) {
+      if (BIO_socket_wait(listener, 1, static_cast<time_t>(frame_rt_time(nullptr)) + 1) == 1)
+        BIO_closesocket(BIO_accept(listener, nullptr));
+    }
+    task.end();
+  });
+  EXPECT_EQ(BIO_do_connect(b), 1);
+  connected = true;
+  drain.join();
+  TimeVal pauses[1];
+  EXPECT_EQ(qx_timer_pauses(pauses, 1), 0);
+  qx_timer_set_waits(1);
+  EXPECT_TRUE(drain_errors().empty());
+  BIO_free(b);
 }
 
 TEST_F(ConnectTest, ConnectingWithRetriesWaitsOnTheSocket) {
