@@ -48,11 +48,15 @@ void drop_addresses(BIO_CONNECT *c) {
 enum class Step { kNext, kLeave };
 using StepFn = Step (*)(BIO *b, BIO_CONNECT *c, int *ret);
 
+// A datagram connection moves its datagrams through a datagram stream over
+// the connected socket, which the connect stream keeps.
 Step finish_connection(BIO *b, BIO_CONNECT *c) {
-  (void)b;
-  // A datagram connection needs the datagram stream over its socket, which
-  // is not part of this build yet: such a connection ends in the error state.
-  c->state = c->connect_sock_type == BSD_SOCK_DGRAM ? BIO_CONN_S_CONNECT_ERROR : BIO_CONN_S_OK;
+  if (c->connect_sock_type == BSD_SOCK_DGRAM) {
+    c->dgram_bio = BIO_new_dgram(b->num, BIO_NOCLOSE);
+    c->state = c->dgram_bio != nullptr ? BIO_CONN_S_OK : BIO_CONN_S_CONNECT_ERROR;
+  } else {
+    c->state = BIO_CONN_S_OK;
+  }
   return Step::kNext;
 }
 

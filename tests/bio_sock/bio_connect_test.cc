@@ -381,3 +381,27 @@ TEST_F(ConnectTest, AStreamWithoutTheCloseFlagLeavesItsSocketOpen) {
 }
 
 }  // namespace
+
+TEST_F(ConnectTest, ADatagramConnectionMovesItsDatagramsThroughADatagramStream) {
+  const int d = qtest::loopback_listener(BSD_SOCK_DGRAM);
+  ASSERT_NE(d, -1);
+  BIO *peer = BIO_new_dgram(d, BIO_CLOSE);
+  BIO *b = BIO_new_connect(("127.0.0.1:" + std::to_string(qtest::local_port(d))).c_str());
+  ASSERT_EQ(BIO_set_sock_type(b, BSD_SOCK_DGRAM), 1);
+  ASSERT_EQ(BIO_do_connect(b), 1);
+  BIO *dgram = nullptr;
+  ASSERT_EQ(BIO_ctrl(b, BIO_C_GET_DGRAM_BIO, 0, &dgram), 1);
+  ASSERT_NE(dgram, nullptr);
+
+  // Each write is one datagram; the peer learns the sender and answers it.
+  ASSERT_EQ(BIO_write(b, "ping", 4), 4);
+  char buf[16];
+  ASSERT_EQ(BIO_read(peer, buf, sizeof buf), 4);
+  EXPECT_EQ(std::string(buf, 4), "ping");
+  ASSERT_EQ(BIO_write(peer, "pong!", 5), 5);
+  ASSERT_EQ(BIO_read(b, buf, sizeof buf), 5);
+  EXPECT_EQ(std::string(buf, 5), "pong!");
+  BIO_free(b);
+  BIO_free(peer);
+  EXPECT_TRUE(drain_errors().empty());
+}
