@@ -1651,13 +1651,13 @@ struct QuorixIFace {
   void (*KRVN_PROVIDER_unquery_operation)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov, int operation_id, const KRVN_ALGORITHM *algs); /* 1548 */
   int (*KRVN_LIB_CTX_load_config)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *config_file); /* 1549 */
   int (*CRYPTO_get_ex_new_index_class1)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1550 */
-  APTR Reserved1551; /* 1551 */
-  APTR Reserved1552; /* 1552 */
-  APTR Reserved1553; /* 1553 */
-  APTR Reserved1554; /* 1554 */
-  APTR Reserved1555; /* 1555 */
-  APTR Reserved1556; /* 1556 */
-  APTR Reserved1557; /* 1557 */
+  const BIO_ADDR *(*BIO_ADDRINFO_address)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1551 */
+  int (*BIO_ADDRINFO_family)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1552 */
+  void (*BIO_ADDRINFO_free)(struct QuorixIFace *Self, BIO_ADDRINFO *bai); /* 1553 */
+  const BIO_ADDRINFO *(*BIO_ADDRINFO_next)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1554 */
+  int (*BIO_ADDRINFO_protocol)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1555 */
+  int (*BIO_ADDRINFO_socktype)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1556 */
+  void (*BIO_ADDR_clear)(struct QuorixIFace *Self, BIO_ADDR *ap); /* 1557 */
   int (*KORVANE_sk_num)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1558 */
   void *(*KORVANE_sk_value)(struct QuorixIFace *Self, const KORVANE_STACK *st, int i); /* 1559 */
   void *(*KORVANE_sk_set)(struct QuorixIFace *Self, KORVANE_STACK *st, int i, const void *data); /* 1560 */
@@ -1678,59 +1678,59 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_dup)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1575 */
   void (*KORVANE_sk_sort)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1576 */
   int (*KORVANE_sk_is_sorted)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1577 */
-  APTR Reserved1578; /* 1578 */
-  APTR Reserved1579; /* 1579 */
-  APTR Reserved1580; /* 1580 */
-  APTR Reserved1581; /* 1581 */
-  APTR Reserved1582; /* 1582 */
+  int (*BIO_ADDR_copy)(struct QuorixIFace *Self, BIO_ADDR *dst, const BIO_ADDR *src); /* 1578 */
+  BIO_ADDR *(*BIO_ADDR_dup)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1579 */
+  int (*BIO_ADDR_family)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1580 */
+  void (*BIO_ADDR_free)(struct QuorixIFace *Self, BIO_ADDR *ap); /* 1581 */
+  char *(*BIO_ADDR_hostname_string)(struct QuorixIFace *Self, const BIO_ADDR *ap, int numeric); /* 1582 */
   TXT_DB *(*TXT_DB_read)(struct QuorixIFace *Self, BIO *in, int num); /* 1583 */
   long (*TXT_DB_write)(struct QuorixIFace *Self, BIO *out, TXT_DB *db); /* 1584 */
   int (*TXT_DB_create_index)(struct QuorixIFace *Self, TXT_DB *db, int field, TXT_DB_QUALIFIER qual, KORVANE_LH_HASHFUNC hash, KORVANE_LH_COMPFUNC cmp); /* 1585 */
   void (*TXT_DB_free)(struct QuorixIFace *Self, TXT_DB *db); /* 1586 */
   KORVANE_STRING *(*TXT_DB_get_by_index)(struct QuorixIFace *Self, TXT_DB *db, int idx, KORVANE_STRING *value); /* 1587 */
   int (*TXT_DB_insert)(struct QuorixIFace *Self, TXT_DB *db, KORVANE_STRING *value); /* 1588 */
-  APTR Reserved1589; /* 1589 */
-  APTR Reserved1590; /* 1590 */
-  APTR Reserved1591; /* 1591 */
-  APTR Reserved1592; /* 1592 */
-  APTR Reserved1593; /* 1593 */
-  APTR Reserved1594; /* 1594 */
-  APTR Reserved1595; /* 1595 */
-  APTR Reserved1596; /* 1596 */
-  APTR Reserved1597; /* 1597 */
-  APTR Reserved1598; /* 1598 */
-  APTR Reserved1599; /* 1599 */
-  APTR Reserved1600; /* 1600 */
-  APTR Reserved1601; /* 1601 */
-  APTR Reserved1602; /* 1602 */
-  APTR Reserved1603; /* 1603 */
-  APTR Reserved1604; /* 1604 */
-  APTR Reserved1605; /* 1605 */
-  APTR Reserved1606; /* 1606 */
-  APTR Reserved1607; /* 1607 */
+  BIO_ADDR *(*BIO_ADDR_new)(struct QuorixIFace *Self); /* 1589 */
+  char *(*BIO_ADDR_path_string)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1590 */
+  int (*BIO_ADDR_rawaddress)(struct QuorixIFace *Self, const BIO_ADDR *ap, void *p, size_t *l); /* 1591 */
+  int (*BIO_ADDR_rawmake)(struct QuorixIFace *Self, BIO_ADDR *ap, int family, const void *where, size_t wherelen, unsigned short port); /* 1592 */
+  unsigned short (*BIO_ADDR_rawport)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1593 */
+  char *(*BIO_ADDR_service_string)(struct QuorixIFace *Self, const BIO_ADDR *ap, int numeric); /* 1594 */
+  int (*BIO_accept)(struct QuorixIFace *Self, int sock, char **ip_port); /* 1595 */
+  int (*BIO_accept_ex)(struct QuorixIFace *Self, int accept_sock, BIO_ADDR *addr, int options); /* 1596 */
+  int (*BIO_bind)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1597 */
+  int (*BIO_closesocket)(struct QuorixIFace *Self, int sock); /* 1598 */
+  int (*BIO_connect)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1599 */
+  int (*BIO_dgram_non_fatal_error)(struct QuorixIFace *Self, int error); /* 1600 */
+  int (*BIO_get_accept_socket)(struct QuorixIFace *Self, char *host_port, int mode); /* 1601 */
+  int (*BIO_get_host_ip)(struct QuorixIFace *Self, const char *str, unsigned char *ip); /* 1602 */
+  int (*BIO_get_port)(struct QuorixIFace *Self, const char *str, unsigned short *port_ptr); /* 1603 */
+  struct hostent *(*BIO_gethostbyname)(struct QuorixIFace *Self, const char *name); /* 1604 */
+  int (*BIO_listen)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1605 */
+  int (*BIO_lookup)(struct QuorixIFace *Self, const char *host, const char *service, enum BIO_lookup_type lookup_type, int family, int socktype, BIO_ADDRINFO **res); /* 1606 */
+  int (*BIO_lookup_ex)(struct QuorixIFace *Self, const char *host, const char *service, int lookup_type, int family, int socktype, int protocol, BIO_ADDRINFO **res); /* 1607 */
   int (*CRYPTO_get_ex_new_index_class11)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1608 */
-  APTR Reserved1609; /* 1609 */
-  APTR Reserved1610; /* 1610 */
-  APTR Reserved1611; /* 1611 */
-  APTR Reserved1612; /* 1612 */
-  APTR Reserved1613; /* 1613 */
-  APTR Reserved1614; /* 1614 */
-  APTR Reserved1615; /* 1615 */
-  APTR Reserved1616; /* 1616 */
-  APTR Reserved1617; /* 1617 */
-  APTR Reserved1618; /* 1618 */
-  APTR Reserved1619; /* 1619 */
-  APTR Reserved1620; /* 1620 */
-  APTR Reserved1621; /* 1621 */
-  APTR Reserved1622; /* 1622 */
-  APTR Reserved1623; /* 1623 */
-  APTR Reserved1624; /* 1624 */
-  APTR Reserved1625; /* 1625 */
-  APTR Reserved1626; /* 1626 */
-  APTR Reserved1627; /* 1627 */
-  APTR Reserved1628; /* 1628 */
-  APTR Reserved1629; /* 1629 */
-  APTR Reserved1630; /* 1630 */
+  BIO *(*BIO_new_accept)(struct QuorixIFace *Self, const char *host_port); /* 1609 */
+  int (*BIO_new_bio_dgram_pair)(struct QuorixIFace *Self, BIO **bio1, size_t writebuf1, BIO **bio2, size_t writebuf2); /* 1610 */
+  BIO *(*BIO_new_connect)(struct QuorixIFace *Self, const char *host_port); /* 1611 */
+  BIO *(*BIO_new_dgram)(struct QuorixIFace *Self, int fd, int close_flag); /* 1612 */
+  BIO *(*BIO_new_socket)(struct QuorixIFace *Self, int sock, int close_flag); /* 1613 */
+  int (*BIO_parse_hostserv)(struct QuorixIFace *Self, const char *hostserv, char **host, char **service, enum BIO_hostserv_priorities hostserv_prio); /* 1614 */
+  const BIO_METHOD *(*BIO_s_accept)(struct QuorixIFace *Self); /* 1615 */
+  const BIO_METHOD *(*BIO_s_connect)(struct QuorixIFace *Self); /* 1616 */
+  const BIO_METHOD *(*BIO_s_datagram)(struct QuorixIFace *Self); /* 1617 */
+  const BIO_METHOD *(*BIO_s_dgram_mem)(struct QuorixIFace *Self); /* 1618 */
+  const BIO_METHOD *(*BIO_s_dgram_pair)(struct QuorixIFace *Self); /* 1619 */
+  const BIO_METHOD *(*BIO_s_socket)(struct QuorixIFace *Self); /* 1620 */
+  int (*BIO_set_tcp_ndelay)(struct QuorixIFace *Self, int sock, int turn_on); /* 1621 */
+  int (*BIO_sock_error)(struct QuorixIFace *Self, int sock); /* 1622 */
+  int (*BIO_sock_info)(struct QuorixIFace *Self, int sock, enum BIO_sock_info_type type, union BIO_sock_info_u *info); /* 1623 */
+  int (*BIO_sock_init)(struct QuorixIFace *Self); /* 1624 */
+  int (*BIO_sock_non_fatal_error)(struct QuorixIFace *Self, int error); /* 1625 */
+  int (*BIO_sock_should_retry)(struct QuorixIFace *Self, int i); /* 1626 */
+  int (*BIO_socket)(struct QuorixIFace *Self, int domain, int socktype, int protocol, int options); /* 1627 */
+  int (*BIO_socket_ioctl)(struct QuorixIFace *Self, int fd, long type, void *arg); /* 1628 */
+  int (*BIO_socket_nbio)(struct QuorixIFace *Self, int fd, int mode); /* 1629 */
+  int (*BIO_socket_wait)(struct QuorixIFace *Self, int fd, int for_read, time_t max_time); /* 1630 */
   APTR Reserved1631; /* 1631 */
   APTR Reserved1632; /* 1632 */
   APTR Reserved1633; /* 1633 */
