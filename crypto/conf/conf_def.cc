@@ -48,17 +48,17 @@ constexpr ClassTable make_classes(bool win32) {
   for (int i = 'a'; i <= 'z'; i++) t.c[i] = kLower;
   t.c[0] = kEof;
   for (char ch : {'\t', '\n', '\r', ' '}) t.c[static_cast<int>(ch)] = kWs;
-  t.c['_'] = kUnder;
+  t.c[static_cast<unsigned char>('_')] = kUnder;
   for (char ch : {'!', '%', '&', '*', '+', ',', '-', '.', '/', ';', '?', '@', '^', '|', '~'})
     t.c[static_cast<int>(ch)] = kPunct;
-  t.c['$'] = kDollar;
+  t.c[static_cast<unsigned char>('$')] = kDollar;
   if (win32) {
-    t.c['"'] = kDquote;
-    t.c[';'] |= kFcomment;
+    t.c[static_cast<unsigned char>('"')] = kDquote;
+    t.c[static_cast<unsigned char>(';')] |= kFcomment;
   } else {
-    t.c['\\'] = kEsc;
+    t.c[static_cast<unsigned char>('\\')] = kEsc;
     for (char ch : {'"', '\'', '`'}) t.c[static_cast<int>(ch)] = kQuote;
-    t.c['#'] = kComment;
+    t.c[static_cast<unsigned char>('#')] = kComment;
   }
   return t;
 }
