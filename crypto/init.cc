@@ -18,6 +18,7 @@
 #include "include/korvane/init.h"
 #include "include/korvane/comp.h"
 #include "include/internal/bio.h"
+#include "include/internal/conf.h"
 
 namespace {
 
@@ -121,18 +122,17 @@ void init_add_all_digests() {
 }
 void init_no_add_all_digests() { KRVN_G(add_all_digests_stage).result = 1; }
 
-// The configuration loader (with or without the settings in
-// conf_settings) is called here once the configuration module is built;
-// until then there is no configuration to load.
+// A loader result of 0 or less fails the stage.
 void init_config() {
-  KRVN_G(config_stage).result = 1;
+  KRVN_G(config_stage).result = krvn_config_int(nullptr) > 0 ? 1 : 0;
   KRVN_G(config_inited) = 1;
 }
 void init_config_settings() {
-  KRVN_G(config_stage).result = 1;
+  KRVN_G(config_stage).result = krvn_config_int(KRVN_G(conf_settings)) > 0 ? 1 : 0;
   KRVN_G(config_inited) = 1;
 }
 void init_no_config() {
+  krvn_no_config_int();
   KRVN_G(config_stage).result = 1;
   KRVN_G(config_inited) = 1;
 }
@@ -263,6 +263,7 @@ void KORVANE_cleanup(void) {
   krvn_comp_zlib_cleanup();
   krvn_comp_brotli_cleanup();
   krvn_comp_zstd_cleanup();
+  krvn_config_modules_free();
   krvn_lib_ctx_default_deinit();
   krvn_cleanup_thread();
   // Then streams, the envelope API's name tables and object identifiers.

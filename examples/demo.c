@@ -1,6 +1,7 @@
 /* Opens quorix_v341.library like an application: registers its task, shows
- * what the library and the toolkit are, records an error and prints it as
- * the toolkit renders it, then cleans up and closes. Every call goes through
+ * what the library and the toolkit are, lists the providers its
+ * configuration ("korvane.cnf" on "Quorix:") activated, records an error and
+ * prints it as the toolkit renders it, then cleans up and closes. Every call goes through
  * the interface by the toolkit's own names (proto/quorix.h). */
 #include <stdio.h>
 
@@ -14,6 +15,11 @@ static int fail(const char *what) {
   return 20;
 }
 
+static int print_provider(KRVN_PROVIDER *prov, void *out) {
+  BIO_printf((BIO *)out, " %s", KRVN_PROVIDER_get0_name(prov));
+  return 1;
+}
+
 /* Everything the program does once the task is registered. */
 static int run(struct Library *base) {
   /* The output goes through one of the toolkit's file streams: the console. */
@@ -25,6 +31,12 @@ static int run(struct Library *base) {
   BIO_printf(out, "slots:    %u\n", (unsigned)IQuorix->Data.NumVectors);
   BIO_printf(out, "toolkit:  %s\n", Korvane_version(KORVANE_VERSION));
   BIO_printf(out, "%s\n", Korvane_version(KORVANE_PLATFORM));
+
+  /* The first look at the default context's providers loads the
+   * configuration, which names the ones to activate. */
+  BIO_printf(out, "providers:");
+  if (!KRVN_PROVIDER_do_all(NULL, print_provider, out)) BIO_printf(out, " (none: the configuration failed)");
+  BIO_printf(out, "\n");
 
   /* An error as the toolkit records one, and its rendering. */
   ERR_new();

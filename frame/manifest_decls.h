@@ -8,6 +8,7 @@
 #include "include/korvane/provider.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/dso.h"
+#include "include/korvane/conf.h"
 #include "include/korvane/version.h"
 #include "include/korvane/ui_requester.h"
 #include "include/korvane/trace.h"

@@ -62,6 +62,10 @@ int frame_rt_file_seek(frame_rt_file file, int64_t position, int from) {
   return IDOS->ChangeFilePosition(IDOS, dos(file), position, from) ? 1 : 0;
 }
 
+int frame_rt_add_part(char *dir, const char *file, uint32_t size) {
+  return IDOS->AddPart(IDOS, dir, file, size) ? 1 : 0;
+}
+
 int32_t frame_rt_io_error(void) { return IDOS->IoErr(IDOS); }
 
 void frame_rt_set_io_error(int32_t code) { IDOS->SetIoErr(IDOS, code); }

@@ -36,6 +36,11 @@ int64_t frame_rt_file_position(frame_rt_file file);
 // 1 when the position was changed, 0 on failure.
 int frame_rt_file_seek(frame_rt_file file, int64_t position, int from);
 
+// Adds a file name to the directory path in `dir` (a buffer of `size`
+// bytes), with a separator only where the path needs one; an absolute name
+// replaces the path. 1, or 0 when the result does not fit.
+int frame_rt_add_part(char *dir, const char *file, uint32_t size);
+
 // The calling task's I/O error (a DOS error code), and setting it.
 int32_t frame_rt_io_error(void);
 void frame_rt_set_io_error(int32_t code);

@@ -1,9 +1,9 @@
 // What the toolkit has of the system: the one header through which it
 // reaches the runtime layer. The per-opener globals, memory from the
 // opener's pool, the task's error number, files, the environment, clocks and
-// pauses, locks, the processor's description, the message requester, and
-// calls through foreign function pointers. Nothing here names a system
-// interface.
+// pauses, locks, the processor's description, the message requester, the
+// task's socket library in its BSD form, and calls through foreign function
+// pointers. The toolkit calls no system interface directly.
 #ifndef QUORIX_RUNTIME_RUNTIME_H
 #define QUORIX_RUNTIME_RUNTIME_H
 
@@ -16,6 +16,7 @@
 #include "runtime/memory.h"
 #include "runtime/per_opener.h"
 #include "runtime/requester.h"
+#include "runtime/sockets.h"
 #include "runtime/task_errno.h"
 #include "runtime/time.h"
 

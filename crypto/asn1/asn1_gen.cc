@@ -16,6 +16,7 @@
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/conf.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
@@ -322,6 +323,14 @@ constexpr krvn_asn1_gen_sections kNoSections = {
     [](void *, void *) {},
 };
 
+// A configuration's sections, read through its public calls.
+void *nconf_section(void *conf, const char *name) { return NCONF_get_section(static_cast<const CONF *>(conf), name); }
+int nconf_count(void *, void *section) { return sk_CONF_VALUE_num(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section)); }
+const char *nconf_value(void *, void *section, int index) {
+  return sk_CONF_VALUE_value(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section), index)->value;
+}
+void nconf_release(void *, void *) {}
+
 }  // namespace
 
 ASN1_TYPE *krvn_asn1_generate_at(const char *str, const krvn_asn1_gen_sections *sections,
@@ -365,14 +374,18 @@ ASN1_TYPE *krvn_asn1_generate(const char *str, const krvn_asn1_gen_sections *sec
 }
 
 // A configuration is reached through the extension context's section
-// look-up; until contexts carry one, a given context or database answers
-// every section name as missing.
+// look-up; until contexts carry one, a given context answers every section
+// name as missing.
 ASN1_TYPE *ASN1_generate_v3(const char *str, X509V3_CTX *cnf) {
   return krvn_asn1_generate(str, cnf != nullptr ? &kNoSections : nullptr);
 }
 
 ASN1_TYPE *ASN1_generate_nconf(const char *str, CONF *nconf) {
-  return krvn_asn1_generate(str, nconf != nullptr ? &kNoSections : nullptr);
+  if (nconf == nullptr) return krvn_asn1_generate(str, nullptr);
+  // Built here rather than copied from a constant: the copy's image would
+  // be writable data outside the per-opener section.
+  const krvn_asn1_gen_sections sections = {nconf, nconf_section, nconf_count, nconf_value, nconf_release};
+  return krvn_asn1_generate(str, &sections);
 }
 
 int ASN1_str2mask(const char *str, unsigned long *pmask) {

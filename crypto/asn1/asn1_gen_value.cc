@@ -10,6 +10,7 @@
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
+#include "include/internal/str_util.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
@@ -34,25 +35,11 @@ void raise_with_string(int reason, const char *str) {
   ERR_add_error_data(2, "string=", str);
 }
 
-// The truth values a configuration may spell, compared exactly; anything
-// else is refused.
-constexpr const char *kTrue[] = {"TRUE", "true", "Y", "y", "YES", "yes"};
-constexpr const char *kFalse[] = {"FALSE", "false", "N", "n", "NO", "no"};
-
 bool parse_bool(const char *str, bool *out) {
-  for (const char *t : kTrue) {
-    if (std::strcmp(str, t) == 0) {
-      *out = true;
-      return true;
-    }
-  }
-  for (const char *f : kFalse) {
-    if (std::strcmp(str, f) == 0) {
-      *out = false;
-      return true;
-    }
-  }
-  return false;
+  int truth = 0;
+  if (krvn_parse_bool_text(str, &truth) == 0) return false;
+  *out = truth != 0;
+  return true;
 }
 
 // An optional "-", then decimal digits or hexadecimal digits after "0x";

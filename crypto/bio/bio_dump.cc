@@ -96,9 +96,8 @@ int BIO_hex_string(BIO *out, int indent, int width, const void *data, int datale
 }
 
 int BIO_err_is_non_fatal(uint32_t errcode) {
-  // System errors are judged by the socket layer's set of retryable error
-  // numbers, which the descriptor stream shares.
-  if (ERR_SYSTEM_ERROR(errcode)) return BIO_fd_non_fatal_error(ERR_GET_REASON(errcode));
+  // System errors are judged by the socket layer's set of retryable error numbers.
+  if (ERR_SYSTEM_ERROR(errcode)) return BIO_sock_non_fatal_error(static_cast<int>(ERR_GET_REASON(errcode)));
   return ERR_GET_LIB(errcode) == ERR_LIB_BIO && ERR_GET_REASON(errcode) == 112 ? 1 : 0;
 }
 

@@ -3,6 +3,8 @@
 #include "include/internal/time.h"
 #include "runtime/runtime.h"
 #include "include/internal/bio.h"
+#include "include/internal/bio_addr.h"
+#include "include/korvane/bio.h"
 #include "include/internal/err.h"
 #include "include/korvane/err.h"
 
@@ -17,14 +19,36 @@ bool retryable_connect_error(uint32_t err) {
          reason == BIO_R_NBIO_CONNECT_ERROR;
 }
 
+// Socket 0 is a socket like any other, but a kind that knows no descriptor
+// also answers 0 to the question: only the socket kinds are believed there.
+bool waits_on_socket(BIO *bio, int fd) {
+  if (fd > 0) return true;
+  if (fd < 0) return false;
+  BIO *sink = bio;
+  while (BIO_next(sink) != nullptr) sink = BIO_next(sink);
+  switch (BIO_method_type(sink)) {
+    case BIO_TYPE_SOCKET:
+    case BIO_TYPE_CONNECT:
+    case BIO_TYPE_ACCEPT:
+    case BIO_TYPE_DGRAM:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
 int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds) {
-  (void)bio;
   if (max_time == 0) return 1;
-  // Streams without a descriptor to wait on are polled: the nap never
+  const int fd = bio != nullptr ? static_cast<int>(BIO_get_fd(bio, nullptr)) : -1;
+  if (waits_on_socket(bio, fd)) {
+    int rv = BIO_socket_wait(fd, BIO_should_read(bio), max_time);
+    if (rv != -1) return rv;
+  }
+  // Streams without a socket to wait on are polled: the nap never
   // oversleeps the deadline by more than the current second.
   auto now = static_cast<time_t>(frame_rt_time(nullptr));
   if (max_time < now) return 0;
@@ -74,6 +98,9 @@ int BIO_do_connect_retry(BIO *bio, int timeout, int nap_milliseconds) {
   }
 }
 
-void bio_cleanup(void) {}
+void bio_cleanup(void) {
+  bio_sock_cleanup();
+  bio_lookup_cleanup();
+}
 
 }  // extern "C"

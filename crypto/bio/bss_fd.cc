@@ -126,18 +126,9 @@ BIO *BIO_new_fd(int fd, int close_flag) {
   return b;
 }
 
-int BIO_fd_non_fatal_error(int err) {
-  switch (err) {
-    case 4:   // interrupted
-    case 35:  // would block
-    case 36:  // in progress
-    case 37:  // already in progress
-    case 57:  // not connected
-      return 1;
-    default:
-      return 0;
-  }
-}
+// The C runtime numbers its errors as the task's socket library does, so
+// the temporary ones are the same set.
+int BIO_fd_non_fatal_error(int err) { return BIO_sock_non_fatal_error(err); }
 
 int BIO_fd_should_retry(int i) {
   if (i != 0 && i != -1) return 0;

@@ -302,9 +302,10 @@ extern "C" {
 
 const BIO_METHOD *BIO_s_bio(void) { return &kPairMethod; }
 
-int BIO_new_bio_pair(BIO **bio1_p, size_t writebuf1, BIO **bio2_p, size_t writebuf2) {
-  BIO *bio1 = BIO_new(BIO_s_bio());
-  BIO *bio2 = bio1 != nullptr ? BIO_new(BIO_s_bio()) : nullptr;
+int bio_new_joined_pair(const BIO_METHOD *method, BIO **bio1_p, size_t writebuf1, BIO **bio2_p,
+                        size_t writebuf2) {
+  BIO *bio1 = BIO_new(method);
+  BIO *bio2 = bio1 != nullptr ? BIO_new(method) : nullptr;
   bool ok = bio2 != nullptr;
   if (ok && writebuf1 != 0)
     ok = BIO_set_write_buf_size(bio1, static_cast<long>(writebuf1)) != 0;
@@ -320,6 +321,10 @@ int BIO_new_bio_pair(BIO **bio1_p, size_t writebuf1, BIO **bio2_p, size_t writeb
   *bio1_p = bio1;
   *bio2_p = bio2;
   return ok ? 1 : 0;
+}
+
+int BIO_new_bio_pair(BIO **bio1_p, size_t writebuf1, BIO **bio2_p, size_t writebuf2) {
+  return bio_new_joined_pair(&kPairMethod, bio1_p, writebuf1, bio2_p, writebuf2);
 }
 
 size_t BIO_ctrl_get_write_guarantee(BIO *b) {

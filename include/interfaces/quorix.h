@@ -25,6 +25,7 @@
 #include "korvane/cmserr.h"
 #include "korvane/comp.h"
 #include "korvane/comperr.h"
+#include "korvane/conf.h"
 #include "korvane/conferr.h"
 #include "korvane/core.h"
 #include "korvane/core_dispatch.h"
@@ -343,7 +344,7 @@ struct QuorixIFace {
   void (*ASN1_item_free)(struct QuorixIFace *Self, ASN1_VALUE *val, const ASN1_ITEM *it); /* 240 */
   ASN1_VALUE *(*ASN1_item_d2i)(struct QuorixIFace *Self, ASN1_VALUE **val, const unsigned char **in, long len, const ASN1_ITEM *it); /* 241 */
   int (*ASN1_item_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 242 */
-  APTR Reserved243; /* 243 */
+  void (*ASN1_add_oid_module)(struct QuorixIFace *Self); /* 243 */
   APTR Reserved244; /* 244 */
   APTR Reserved245; /* 245 */
   APTR Reserved246; /* 246 */
@@ -581,46 +582,46 @@ struct QuorixIFace {
   APTR Reserved478; /* 478 */
   APTR Reserved479; /* 479 */
   APTR Reserved480; /* 480 */
-  APTR Reserved481; /* 481 */
-  APTR Reserved482; /* 482 */
-  APTR Reserved483; /* 483 */
-  APTR Reserved484; /* 484 */
-  APTR Reserved485; /* 485 */
-  APTR Reserved486; /* 486 */
-  APTR Reserved487; /* 487 */
-  APTR Reserved488; /* 488 */
-  APTR Reserved489; /* 489 */
-  APTR Reserved490; /* 490 */
+  int (*CONF_set_default_method)(struct QuorixIFace *Self, CONF_METHOD *meth); /* 481 */
+  void (*CONF_set_nconf)(struct QuorixIFace *Self, CONF *conf, KORVANE_LHASH_OF(CONF_VALUE) *hash); /* 482 */
+  KORVANE_LHASH_OF(CONF_VALUE) *(*CONF_load)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *file, long *eline); /* 483 */
+  KORVANE_LHASH_OF(CONF_VALUE) *(*CONF_load_bio)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, BIO *bp, long *eline); /* 484 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*CONF_get_section)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *section); /* 485 */
+  char *(*CONF_get_string)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *group, const char *name); /* 486 */
+  long (*CONF_get_number)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, const char *group, const char *name); /* 487 */
+  void (*CONF_free)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf); /* 488 */
+  int (*CONF_dump_bio)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, BIO *out); /* 489 */
+  void (*KORVANE_config)(struct QuorixIFace *Self, const char *appname); /* 490 */
   int (*KORVANE_init_crypto_opts0x80)(struct QuorixIFace *Self); /* 491 */
-  APTR Reserved492; /* 492 */
-  APTR Reserved493; /* 493 */
-  APTR Reserved494; /* 494 */
-  APTR Reserved495; /* 495 */
-  APTR Reserved496; /* 496 */
-  APTR Reserved497; /* 497 */
-  APTR Reserved498; /* 498 */
-  APTR Reserved499; /* 499 */
-  APTR Reserved500; /* 500 */
-  APTR Reserved501; /* 501 */
-  APTR Reserved502; /* 502 */
-  APTR Reserved503; /* 503 */
-  APTR Reserved504; /* 504 */
-  APTR Reserved505; /* 505 */
-  APTR Reserved506; /* 506 */
+  CONF *(*NCONF_new)(struct QuorixIFace *Self, CONF_METHOD *meth); /* 492 */
+  CONF_METHOD *(*NCONF_default)(struct QuorixIFace *Self); /* 493 */
+  CONF_METHOD *(*NCONF_WIN32)(struct QuorixIFace *Self); /* 494 */
+  void (*NCONF_free)(struct QuorixIFace *Self, CONF *conf); /* 495 */
+  void (*NCONF_free_data)(struct QuorixIFace *Self, CONF *conf); /* 496 */
+  int (*NCONF_load)(struct QuorixIFace *Self, CONF *conf, const char *file, long *eline); /* 497 */
+  int (*NCONF_load_bio)(struct QuorixIFace *Self, CONF *conf, BIO *bp, long *eline); /* 498 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*NCONF_get_section)(struct QuorixIFace *Self, const CONF *conf, const char *section); /* 499 */
+  char *(*NCONF_get_string)(struct QuorixIFace *Self, const CONF *conf, const char *group, const char *name); /* 500 */
+  int (*NCONF_get_number_e)(struct QuorixIFace *Self, const CONF *conf, const char *group, const char *name, long *result); /* 501 */
+  int (*NCONF_dump_bio)(struct QuorixIFace *Self, const CONF *conf, BIO *out); /* 502 */
+  int (*CONF_modules_load)(struct QuorixIFace *Self, const CONF *cnf, const char *appname, unsigned long flags); /* 503 */
+  int (*CONF_modules_load_file)(struct QuorixIFace *Self, const char *filename, const char *appname, unsigned long flags); /* 504 */
+  void (*CONF_modules_unload)(struct QuorixIFace *Self, int all); /* 505 */
+  void (*CONF_modules_finish)(struct QuorixIFace *Self); /* 506 */
   APTR Reserved507; /* 507 */
-  APTR Reserved508; /* 508 */
-  APTR Reserved509; /* 509 */
-  APTR Reserved510; /* 510 */
-  APTR Reserved511; /* 511 */
-  APTR Reserved512; /* 512 */
-  APTR Reserved513; /* 513 */
-  APTR Reserved514; /* 514 */
-  APTR Reserved515; /* 515 */
-  APTR Reserved516; /* 516 */
-  APTR Reserved517; /* 517 */
-  APTR Reserved518; /* 518 */
-  APTR Reserved519; /* 519 */
-  APTR Reserved520; /* 520 */
+  int (*CONF_module_add)(struct QuorixIFace *Self, const char *name, conf_init_func *ifunc, conf_finish_func *ffunc); /* 508 */
+  const char *(*CONF_imodule_get_name)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 509 */
+  const char *(*CONF_imodule_get_value)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 510 */
+  void *(*CONF_imodule_get_usr_data)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 511 */
+  void (*CONF_imodule_set_usr_data)(struct QuorixIFace *Self, CONF_IMODULE *md, void *usr_data); /* 512 */
+  CONF_MODULE *(*CONF_imodule_get_module)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 513 */
+  unsigned long (*CONF_imodule_get_flags)(struct QuorixIFace *Self, const CONF_IMODULE *md); /* 514 */
+  void (*CONF_imodule_set_flags)(struct QuorixIFace *Self, CONF_IMODULE *md, unsigned long flags); /* 515 */
+  void *(*CONF_module_get_usr_data)(struct QuorixIFace *Self, CONF_MODULE *pmod); /* 516 */
+  void (*CONF_module_set_usr_data)(struct QuorixIFace *Self, CONF_MODULE *pmod, void *usr_data); /* 517 */
+  char *(*CONF_get1_default_config_file)(struct QuorixIFace *Self); /* 518 */
+  int (*CONF_parse_list)(struct QuorixIFace *Self, const char *list_, int sep, int nospc, int (*list_cb)(const char *elem, int len, void *usr), void *arg); /* 519 */
+  void (*KORVANE_load_builtin_modules)(struct QuorixIFace *Self); /* 520 */
   APTR Reserved521; /* 521 */
   APTR Reserved522; /* 522 */
   APTR Reserved523; /* 523 */
@@ -1649,15 +1650,15 @@ struct QuorixIFace {
   int (*KRVN_PROVIDER_unload)(struct QuorixIFace *Self, KRVN_PROVIDER *prov); /* 1546 */
   int (*CRYPTO_get_ex_new_index_class2)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1547 */
   void (*KRVN_PROVIDER_unquery_operation)(struct QuorixIFace *Self, const KRVN_PROVIDER *prov, int operation_id, const KRVN_ALGORITHM *algs); /* 1548 */
-  APTR Reserved1549; /* 1549 */
+  int (*KRVN_LIB_CTX_load_config)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *config_file); /* 1549 */
   int (*CRYPTO_get_ex_new_index_class1)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1550 */
-  APTR Reserved1551; /* 1551 */
-  APTR Reserved1552; /* 1552 */
-  APTR Reserved1553; /* 1553 */
-  APTR Reserved1554; /* 1554 */
-  APTR Reserved1555; /* 1555 */
-  APTR Reserved1556; /* 1556 */
-  APTR Reserved1557; /* 1557 */
+  const BIO_ADDR *(*BIO_ADDRINFO_address)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1551 */
+  int (*BIO_ADDRINFO_family)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1552 */
+  void (*BIO_ADDRINFO_free)(struct QuorixIFace *Self, BIO_ADDRINFO *bai); /* 1553 */
+  const BIO_ADDRINFO *(*BIO_ADDRINFO_next)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1554 */
+  int (*BIO_ADDRINFO_protocol)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1555 */
+  int (*BIO_ADDRINFO_socktype)(struct QuorixIFace *Self, const BIO_ADDRINFO *bai); /* 1556 */
+  void (*BIO_ADDR_clear)(struct QuorixIFace *Self, BIO_ADDR *ap); /* 1557 */
   int (*KORVANE_sk_num)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1558 */
   void *(*KORVANE_sk_value)(struct QuorixIFace *Self, const KORVANE_STACK *st, int i); /* 1559 */
   void *(*KORVANE_sk_set)(struct QuorixIFace *Self, KORVANE_STACK *st, int i, const void *data); /* 1560 */
@@ -1678,59 +1679,59 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_dup)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1575 */
   void (*KORVANE_sk_sort)(struct QuorixIFace *Self, KORVANE_STACK *st); /* 1576 */
   int (*KORVANE_sk_is_sorted)(struct QuorixIFace *Self, const KORVANE_STACK *st); /* 1577 */
-  APTR Reserved1578; /* 1578 */
-  APTR Reserved1579; /* 1579 */
-  APTR Reserved1580; /* 1580 */
-  APTR Reserved1581; /* 1581 */
-  APTR Reserved1582; /* 1582 */
+  int (*BIO_ADDR_copy)(struct QuorixIFace *Self, BIO_ADDR *dst, const BIO_ADDR *src); /* 1578 */
+  BIO_ADDR *(*BIO_ADDR_dup)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1579 */
+  int (*BIO_ADDR_family)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1580 */
+  void (*BIO_ADDR_free)(struct QuorixIFace *Self, BIO_ADDR *ap); /* 1581 */
+  char *(*BIO_ADDR_hostname_string)(struct QuorixIFace *Self, const BIO_ADDR *ap, int numeric); /* 1582 */
   TXT_DB *(*TXT_DB_read)(struct QuorixIFace *Self, BIO *in, int num); /* 1583 */
   long (*TXT_DB_write)(struct QuorixIFace *Self, BIO *out, TXT_DB *db); /* 1584 */
   int (*TXT_DB_create_index)(struct QuorixIFace *Self, TXT_DB *db, int field, TXT_DB_QUALIFIER qual, KORVANE_LH_HASHFUNC hash, KORVANE_LH_COMPFUNC cmp); /* 1585 */
   void (*TXT_DB_free)(struct QuorixIFace *Self, TXT_DB *db); /* 1586 */
   KORVANE_STRING *(*TXT_DB_get_by_index)(struct QuorixIFace *Self, TXT_DB *db, int idx, KORVANE_STRING *value); /* 1587 */
   int (*TXT_DB_insert)(struct QuorixIFace *Self, TXT_DB *db, KORVANE_STRING *value); /* 1588 */
-  APTR Reserved1589; /* 1589 */
-  APTR Reserved1590; /* 1590 */
-  APTR Reserved1591; /* 1591 */
-  APTR Reserved1592; /* 1592 */
-  APTR Reserved1593; /* 1593 */
-  APTR Reserved1594; /* 1594 */
-  APTR Reserved1595; /* 1595 */
-  APTR Reserved1596; /* 1596 */
-  APTR Reserved1597; /* 1597 */
-  APTR Reserved1598; /* 1598 */
-  APTR Reserved1599; /* 1599 */
-  APTR Reserved1600; /* 1600 */
-  APTR Reserved1601; /* 1601 */
-  APTR Reserved1602; /* 1602 */
-  APTR Reserved1603; /* 1603 */
-  APTR Reserved1604; /* 1604 */
-  APTR Reserved1605; /* 1605 */
-  APTR Reserved1606; /* 1606 */
-  APTR Reserved1607; /* 1607 */
+  BIO_ADDR *(*BIO_ADDR_new)(struct QuorixIFace *Self); /* 1589 */
+  char *(*BIO_ADDR_path_string)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1590 */
+  int (*BIO_ADDR_rawaddress)(struct QuorixIFace *Self, const BIO_ADDR *ap, void *p, size_t *l); /* 1591 */
+  int (*BIO_ADDR_rawmake)(struct QuorixIFace *Self, BIO_ADDR *ap, int family, const void *where, size_t wherelen, unsigned short port); /* 1592 */
+  unsigned short (*BIO_ADDR_rawport)(struct QuorixIFace *Self, const BIO_ADDR *ap); /* 1593 */
+  char *(*BIO_ADDR_service_string)(struct QuorixIFace *Self, const BIO_ADDR *ap, int numeric); /* 1594 */
+  int (*BIO_accept)(struct QuorixIFace *Self, int sock, char **ip_port); /* 1595 */
+  int (*BIO_accept_ex)(struct QuorixIFace *Self, int accept_sock, BIO_ADDR *addr, int options); /* 1596 */
+  int (*BIO_bind)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1597 */
+  int (*BIO_closesocket)(struct QuorixIFace *Self, int sock); /* 1598 */
+  int (*BIO_connect)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1599 */
+  int (*BIO_dgram_non_fatal_error)(struct QuorixIFace *Self, int error); /* 1600 */
+  int (*BIO_get_accept_socket)(struct QuorixIFace *Self, char *host_port, int mode); /* 1601 */
+  int (*BIO_get_host_ip)(struct QuorixIFace *Self, const char *str, unsigned char *ip); /* 1602 */
+  int (*BIO_get_port)(struct QuorixIFace *Self, const char *str, unsigned short *port_ptr); /* 1603 */
+  struct hostent *(*BIO_gethostbyname)(struct QuorixIFace *Self, const char *name); /* 1604 */
+  int (*BIO_listen)(struct QuorixIFace *Self, int sock, const BIO_ADDR *addr, int options); /* 1605 */
+  int (*BIO_lookup)(struct QuorixIFace *Self, const char *host, const char *service, enum BIO_lookup_type lookup_type, int family, int socktype, BIO_ADDRINFO **res); /* 1606 */
+  int (*BIO_lookup_ex)(struct QuorixIFace *Self, const char *host, const char *service, int lookup_type, int family, int socktype, int protocol, BIO_ADDRINFO **res); /* 1607 */
   int (*CRYPTO_get_ex_new_index_class11)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1608 */
-  APTR Reserved1609; /* 1609 */
-  APTR Reserved1610; /* 1610 */
-  APTR Reserved1611; /* 1611 */
-  APTR Reserved1612; /* 1612 */
-  APTR Reserved1613; /* 1613 */
-  APTR Reserved1614; /* 1614 */
-  APTR Reserved1615; /* 1615 */
-  APTR Reserved1616; /* 1616 */
-  APTR Reserved1617; /* 1617 */
-  APTR Reserved1618; /* 1618 */
-  APTR Reserved1619; /* 1619 */
-  APTR Reserved1620; /* 1620 */
-  APTR Reserved1621; /* 1621 */
-  APTR Reserved1622; /* 1622 */
-  APTR Reserved1623; /* 1623 */
-  APTR Reserved1624; /* 1624 */
-  APTR Reserved1625; /* 1625 */
-  APTR Reserved1626; /* 1626 */
-  APTR Reserved1627; /* 1627 */
-  APTR Reserved1628; /* 1628 */
-  APTR Reserved1629; /* 1629 */
-  APTR Reserved1630; /* 1630 */
+  BIO *(*BIO_new_accept)(struct QuorixIFace *Self, const char *host_port); /* 1609 */
+  int (*BIO_new_bio_dgram_pair)(struct QuorixIFace *Self, BIO **bio1, size_t writebuf1, BIO **bio2, size_t writebuf2); /* 1610 */
+  BIO *(*BIO_new_connect)(struct QuorixIFace *Self, const char *host_port); /* 1611 */
+  BIO *(*BIO_new_dgram)(struct QuorixIFace *Self, int fd, int close_flag); /* 1612 */
+  BIO *(*BIO_new_socket)(struct QuorixIFace *Self, int sock, int close_flag); /* 1613 */
+  int (*BIO_parse_hostserv)(struct QuorixIFace *Self, const char *hostserv, char **host, char **service, enum BIO_hostserv_priorities hostserv_prio); /* 1614 */
+  const BIO_METHOD *(*BIO_s_accept)(struct QuorixIFace *Self); /* 1615 */
+  const BIO_METHOD *(*BIO_s_connect)(struct QuorixIFace *Self); /* 1616 */
+  const BIO_METHOD *(*BIO_s_datagram)(struct QuorixIFace *Self); /* 1617 */
+  const BIO_METHOD *(*BIO_s_dgram_mem)(struct QuorixIFace *Self); /* 1618 */
+  const BIO_METHOD *(*BIO_s_dgram_pair)(struct QuorixIFace *Self); /* 1619 */
+  const BIO_METHOD *(*BIO_s_socket)(struct QuorixIFace *Self); /* 1620 */
+  int (*BIO_set_tcp_ndelay)(struct QuorixIFace *Self, int sock, int turn_on); /* 1621 */
+  int (*BIO_sock_error)(struct QuorixIFace *Self, int sock); /* 1622 */
+  int (*BIO_sock_info)(struct QuorixIFace *Self, int sock, enum BIO_sock_info_type type, union BIO_sock_info_u *info); /* 1623 */
+  int (*BIO_sock_init)(struct QuorixIFace *Self); /* 1624 */
+  int (*BIO_sock_non_fatal_error)(struct QuorixIFace *Self, int error); /* 1625 */
+  int (*BIO_sock_should_retry)(struct QuorixIFace *Self, int i); /* 1626 */
+  int (*BIO_socket)(struct QuorixIFace *Self, int domain, int socktype, int protocol, int options); /* 1627 */
+  int (*BIO_socket_ioctl)(struct QuorixIFace *Self, int fd, long type, void *arg); /* 1628 */
+  int (*BIO_socket_nbio)(struct QuorixIFace *Self, int fd, int mode); /* 1629 */
+  int (*BIO_socket_wait)(struct QuorixIFace *Self, int fd, int for_read, time_t max_time); /* 1630 */
   APTR Reserved1631; /* 1631 */
   APTR Reserved1632; /* 1632 */
   APTR Reserved1633; /* 1633 */
@@ -3546,7 +3547,7 @@ struct QuorixIFace {
   APTR Reserved3443; /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
   APTR Reserved3445; /* 3445 */
-  APTR Reserved3446; /* 3446 */
+  void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
   APTR Reserved3448; /* 3448 */
   APTR Reserved3449; /* 3449 */
@@ -4156,7 +4157,7 @@ struct QuorixIFace {
   APTR Reserved4053; /* 4053 */
   APTR Reserved4054; /* 4054 */
   APTR Reserved4055; /* 4055 */
-  APTR Reserved4056; /* 4056 */
+  void (*ASN1_add_stable_module)(struct QuorixIFace *Self); /* 4056 */
   int (*ASN1_buf_print)(struct QuorixIFace *Self, BIO *bp, const unsigned char *buf, size_t buflen, int indent); /* 4057 */
   int (*ASN1_ENUMERATED_get_int64)(struct QuorixIFace *Self, int64_t *pr, const ASN1_ENUMERATED *a); /* 4058 */
   int (*ASN1_ENUMERATED_set_int64)(struct QuorixIFace *Self, ASN1_ENUMERATED *a, int64_t r); /* 4059 */
@@ -4258,8 +4259,8 @@ struct QuorixIFace {
   APTR Reserved4155; /* 4155 */
   APTR Reserved4156; /* 4156 */
   APTR Reserved4157; /* 4157 */
-  APTR Reserved4158; /* 4158 */
-  APTR Reserved4159; /* 4159 */
+  void (*KORVANE_INIT_free)(struct QuorixIFace *Self, KORVANE_INIT_SETTINGS *settings); /* 4158 */
+  KORVANE_INIT_SETTINGS *(*KORVANE_INIT_new)(struct QuorixIFace *Self); /* 4159 */
   APTR Reserved4160; /* 4160 */
   APTR Reserved4161; /* 4161 */
   APTR Reserved4162; /* 4162 */
@@ -6071,8 +6072,8 @@ struct QuorixIFace {
   APTR Reserved5968; /* 5968 */
   APTR Reserved5969; /* 5969 */
   APTR Reserved5970; /* 5970 */
-  APTR Reserved5971; /* 5971 */
-  APTR Reserved5972; /* 5972 */
+  CONF *(*NCONF_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, CONF_METHOD *meth); /* 5971 */
+  int (*CONF_modules_load_file_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *filename, const char *appname, unsigned long flags); /* 5972 */
   APTR Reserved5973; /* 5973 */
   KRVN_PARAM *(*KRVN_PARAM_BLD_to_param)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld); /* 5974 */
   int (*KRVN_PARAM_BLD_push_int)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, int val); /* 5975 */
@@ -6509,8 +6510,8 @@ struct QuorixIFace {
   APTR Reserved6406; /* 6406 */
   APTR Reserved6407; /* 6407 */
   APTR Reserved6408; /* 6408 */
-  APTR Reserved6409; /* 6409 */
-  APTR Reserved6410; /* 6410 */
+  KRVN_LIB_CTX *(*NCONF_get0_libctx)(struct QuorixIFace *Self, const CONF *conf); /* 6409 */
+  KORVANE_STACK_OF(KORVANE_CSTRING) *(*NCONF_get_section_names)(struct QuorixIFace *Self, const CONF *conf); /* 6410 */
   APTR Reserved6411; /* 6411 */
   ASN1_VALUE *(*ASN1_item_new_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6412 */
   void *(*ASN1_item_d2i_bio_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, BIO *in, void *x, KRVN_LIB_CTX *libctx, const char *propq); /* 6413 */

@@ -46,8 +46,15 @@ int bio_write_intern(BIO *b, const void *data, size_t dlen, size_t *written);
 // 1 ready, 0 timed out, -1 failure.
 int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds);
 
+// Two new streams of a joined kind, each given its write-buffer size (0:
+// the default) and then joined; 0 with both outputs null on any failure.
+int bio_new_joined_pair(const BIO_METHOD *method, BIO **bio1_p, size_t writebuf1, BIO **bio2_p,
+                        size_t writebuf2);
+
 void bio_free_ex_data(BIO *bio);
 void bio_cleanup(void);
+// The socket layer's part of the clean-up: the task's socket library needs none.
+void bio_sock_cleanup(void);
 }
 
 #endif

@@ -577,6 +577,13 @@ ASN1_TYPE *ASN1_generate_v3(const char *str, X509V3_CTX *cnf);
  * was accepted. */
 int ASN1_str2mask(const char *str, unsigned long *pmask);
 
+/* ---- configuration modules ---- */
+
+/* Register "oid_section" (objects from a section's lines) and
+ * "stbl_section" (string-table rows) with the configuration modules. */
+void ASN1_add_oid_module(void);
+void ASN1_add_stable_module(void);
+
 /* ---- printing of key components ---- */
 
 /* Lower-case hexadecimal with colons, fifteen bytes to a line. */

@@ -331,6 +331,58 @@ int BIO_nread(BIO *bio, char **buf, int num);
 int BIO_nwrite0(BIO *bio, char **buf);
 int BIO_nwrite(BIO *bio, char **buf, int num);
 
+/* ---- datagram streams: over a datagram socket, the datagram pair and the
+ * datagram memory stream ---- */
+#define BIO_CTRL_DGRAM_CONNECT 31
+#define BIO_CTRL_DGRAM_SET_CONNECTED 32
+#define BIO_CTRL_DGRAM_SET_RECV_TIMEOUT 33
+#define BIO_CTRL_DGRAM_GET_RECV_TIMEOUT 34
+#define BIO_CTRL_DGRAM_SET_SEND_TIMEOUT 35
+#define BIO_CTRL_DGRAM_GET_SEND_TIMEOUT 36
+#define BIO_CTRL_DGRAM_GET_RECV_TIMER_EXP 37
+#define BIO_CTRL_DGRAM_GET_SEND_TIMER_EXP 38
+#define BIO_CTRL_DGRAM_MTU_DISCOVER 39
+#define BIO_CTRL_DGRAM_QUERY_MTU 40
+#define BIO_CTRL_DGRAM_GET_MTU 41
+#define BIO_CTRL_DGRAM_SET_MTU 42
+#define BIO_CTRL_DGRAM_MTU_EXCEEDED 43
+#define BIO_CTRL_DGRAM_SET_PEER 44
+#define BIO_CTRL_DGRAM_SET_NEXT_TIMEOUT 45
+#define BIO_CTRL_DGRAM_GET_PEER 46
+#define BIO_CTRL_DGRAM_GET_FALLBACK_MTU 47
+#define BIO_CTRL_DGRAM_SET_DONT_FRAG 48
+#define BIO_CTRL_DGRAM_GET_MTU_OVERHEAD 49
+#define BIO_CTRL_DGRAM_SET_PEEK_MODE 71
+#define BIO_CTRL_DGRAM_GET_LOCAL_ADDR_CAP 82
+#define BIO_CTRL_DGRAM_GET_LOCAL_ADDR_ENABLE 83
+#define BIO_CTRL_DGRAM_SET_LOCAL_ADDR_ENABLE 84
+#define BIO_CTRL_DGRAM_GET_EFFECTIVE_CAPS 85
+#define BIO_CTRL_DGRAM_GET_CAPS 86
+#define BIO_CTRL_DGRAM_SET_CAPS 87
+#define BIO_CTRL_DGRAM_GET_NO_TRUNC 88
+#define BIO_CTRL_DGRAM_SET_NO_TRUNC 89
+#define BIO_CTRL_DGRAM_DETECT_PEER_ADDR 93
+
+/* Capability bits of a datagram stream (commands 85 to 87). */
+#define BIO_DGRAM_CAP_HANDLES_SRC_ADDR 0x1
+#define BIO_DGRAM_CAP_HANDLES_DST_ADDR 0x2
+#define BIO_DGRAM_CAP_PROVIDES_SRC_ADDR 0x4
+#define BIO_DGRAM_CAP_PROVIDES_DST_ADDR 0x8
+
+/* The stream over a datagram socket of the task's socket library. */
+const BIO_METHOD *BIO_s_datagram(void);
+BIO *BIO_new_dgram(int fd, int close_flag);
+/* 1 for the error numbers after which a datagram call may be retried. */
+int BIO_dgram_non_fatal_error(int error);
+
+/* The pair and the memory stream keep message boundaries and each
+ * message's two addresses; a write buffer size of 0 is the default. */
+const BIO_METHOD *BIO_s_dgram_pair(void);
+const BIO_METHOD *BIO_s_dgram_mem(void);
+int BIO_new_bio_dgram_pair(BIO **bio1, size_t writebuf1, BIO **bio2, size_t writebuf2);
+
+/* ---- end of the datagram streams ---- */
+
 /* ==== formatted output, file and descriptor streams, filters, hex dumps,
  * compression: declarations below this line ==== */
 
@@ -401,6 +453,173 @@ int BIO_hex_string(BIO *out, int indent, int width, const void *data, int datale
 int BIO_err_is_non_fatal(uint32_t errcode);
 
 /* ---- end of the declarations of hK ---- */
+
+/* ---- socket addresses and name lookup ----
+ * The socket library offers IPv4 only: an address is of family AF_UNSPEC
+ * (an empty record) or AF_INET. Ports and raw addresses are in network
+ * byte order, which on this platform is the machine's own order. */
+typedef struct bio_addrinfo_st BIO_ADDRINFO;
+
+enum BIO_hostserv_priorities { BIO_PARSE_PRIO_HOST, BIO_PARSE_PRIO_SERV };
+enum BIO_lookup_type { BIO_LOOKUP_CLIENT, BIO_LOOKUP_SERVER };
+
+BIO_ADDR *BIO_ADDR_new(void);
+void BIO_ADDR_free(BIO_ADDR *ap);
+void BIO_ADDR_clear(BIO_ADDR *ap);
+int BIO_ADDR_copy(BIO_ADDR *dst, const BIO_ADDR *src);
+BIO_ADDR *BIO_ADDR_dup(const BIO_ADDR *ap);
+int BIO_ADDR_rawmake(BIO_ADDR *ap, int family, const void *where, size_t wherelen, unsigned short port);
+int BIO_ADDR_family(const BIO_ADDR *ap);
+int BIO_ADDR_rawaddress(const BIO_ADDR *ap, void *p, size_t *l);
+unsigned short BIO_ADDR_rawport(const BIO_ADDR *ap);
+char *BIO_ADDR_hostname_string(const BIO_ADDR *ap, int numeric);
+char *BIO_ADDR_service_string(const BIO_ADDR *ap, int numeric);
+char *BIO_ADDR_path_string(const BIO_ADDR *ap);
+
+const BIO_ADDRINFO *BIO_ADDRINFO_next(const BIO_ADDRINFO *bai);
+int BIO_ADDRINFO_family(const BIO_ADDRINFO *bai);
+int BIO_ADDRINFO_socktype(const BIO_ADDRINFO *bai);
+int BIO_ADDRINFO_protocol(const BIO_ADDRINFO *bai);
+const BIO_ADDR *BIO_ADDRINFO_address(const BIO_ADDRINFO *bai);
+void BIO_ADDRINFO_free(BIO_ADDRINFO *bai);
+
+int BIO_parse_hostserv(const char *hostserv, char **host, char **service,
+                       enum BIO_hostserv_priorities hostserv_prio);
+int BIO_lookup(const char *host, const char *service, enum BIO_lookup_type lookup_type, int family,
+               int socktype, BIO_ADDRINFO **res);
+int BIO_lookup_ex(const char *host, const char *service, int lookup_type, int family, int socktype,
+                  int protocol, BIO_ADDRINFO **res);
+
+/* ---- socket operations ----
+ * A socket is a descriptor of the calling task's socket library; -1 is none.
+ * The option bits of BIO_connect, BIO_bind, BIO_listen and BIO_accept_ex: */
+#define BIO_SOCK_REUSEADDR 0x01
+#define BIO_SOCK_V6_ONLY 0x02 /* accepted and ignored: there is no IPv6 */
+#define BIO_SOCK_KEEPALIVE 0x04
+#define BIO_SOCK_NONBLOCK 0x08
+#define BIO_SOCK_NODELAY 0x10
+#define BIO_SOCK_TFO 0x20 /* accepted and ignored: no TCP fast open here */
+
+struct hostent;
+
+enum BIO_sock_info_type { BIO_SOCK_INFO_ADDRESS };
+union BIO_sock_info_u {
+  BIO_ADDR *addr;
+};
+
+/* The task's socket library is set up by its per-task initialisation: 1. */
+int BIO_sock_init(void);
+int BIO_sock_non_fatal_error(int error);
+int BIO_sock_should_retry(int i);
+int BIO_sock_error(int sock);
+/* The socket library's own answer, in its storage until its next look-up. */
+struct hostent *BIO_gethostbyname(const char *name);
+int BIO_socket_ioctl(int fd, long type, void *arg);
+int BIO_socket_nbio(int fd, int mode);
+int BIO_set_tcp_ndelay(int sock, int turn_on);
+int BIO_sock_info(int sock, enum BIO_sock_info_type type, union BIO_sock_info_u *info);
+/* 1 ready (or no deadline), 0 timed out, -1 an unusable socket or a failed wait. */
+int BIO_socket_wait(int fd, int for_read, time_t max_time);
+int BIO_socket(int domain, int socktype, int protocol, int options);
+int BIO_connect(int sock, const BIO_ADDR *addr, int options);
+int BIO_bind(int sock, const BIO_ADDR *addr, int options);
+int BIO_listen(int sock, const BIO_ADDR *addr, int options);
+int BIO_accept_ex(int accept_sock, BIO_ADDR *addr, int options);
+int BIO_closesocket(int sock);
+/* -2 when the accept should be retried. *ip_port gets "host:port". */
+int BIO_accept(int sock, char **ip_port);
+int BIO_get_host_ip(const char *str, unsigned char *ip);
+int BIO_get_port(const char *str, unsigned short *port_ptr);
+int BIO_get_accept_socket(char *host_port, int mode);
+
+/* ---- socket, connect and accept streams ---- */
+#define BIO_CTRL_DGRAM_GET_PEER 46
+#define BIO_CTRL_DGRAM_DETECT_PEER_ADDR 93
+#define BIO_C_SET_CONNECT 100
+#define BIO_C_SET_ACCEPT 118
+#define BIO_C_GET_CONNECT 123
+#define BIO_C_GET_ACCEPT 124
+#define BIO_C_SET_BIND_MODE 131
+#define BIO_C_GET_BIND_MODE 132
+#define BIO_C_SET_CONNECT_MODE 155
+#define BIO_C_SET_SOCK_TYPE 157
+#define BIO_C_GET_SOCK_TYPE 158
+#define BIO_C_GET_DGRAM_BIO 159
+
+/* Retry reasons of the special retry. */
+#define BIO_RR_CONNECT 0x02
+#define BIO_RR_ACCEPT 0x03
+
+/* The address families a connect or accept stream may be asked for. */
+#define BIO_FAMILY_IPV4 4
+#define BIO_FAMILY_IPV6 6 /* refused: there is no IPv6 */
+#define BIO_FAMILY_IPANY 256
+
+/* The states of the connect stream, as its info callback sees them. */
+#define BIO_CONN_S_BEFORE 1
+#define BIO_CONN_S_GET_ADDR 2
+#define BIO_CONN_S_CREATE_SOCKET 3
+#define BIO_CONN_S_CONNECT 4
+#define BIO_CONN_S_OK 5
+#define BIO_CONN_S_BLOCKED_CONNECT 6
+#define BIO_CONN_S_CONNECT_ERROR 7
+
+#define BIO_BIND_NORMAL 0
+#define BIO_BIND_REUSEADDR BIO_SOCK_REUSEADDR
+#define BIO_BIND_REUSEADDR_IF_UNUSED BIO_SOCK_REUSEADDR
+
+#define BIO_POLL_DESCRIPTOR_TYPE_NONE 0
+#define BIO_POLL_DESCRIPTOR_TYPE_SOCK_FD 1
+struct bio_poll_descriptor_st {
+  uint32_t type;
+  union {
+    int fd;
+    void *custom;
+    uintptr_t custom_ui;
+  } value;
+};
+
+#define BIO_do_handshake(b) BIO_ctrl((b), BIO_C_DO_STATE_MACHINE, 0, NULL)
+#define BIO_do_connect(b) BIO_do_handshake(b)
+#define BIO_do_accept(b) BIO_do_handshake(b)
+#define BIO_set_nbio(b, n) BIO_ctrl((b), BIO_C_SET_NBIO, (n), NULL)
+#define BIO_get_info_callback(b, cbp) BIO_ctrl((b), BIO_CTRL_GET_CALLBACK, 0, (cbp))
+#define BIO_set_info_callback(b, cb) BIO_callback_ctrl((b), BIO_CTRL_SET_CALLBACK, (cb))
+
+#define BIO_set_conn_hostname(b, name) BIO_ctrl((b), BIO_C_SET_CONNECT, 0, (char *)(name))
+#define BIO_set_conn_port(b, port) BIO_ctrl((b), BIO_C_SET_CONNECT, 1, (char *)(port))
+#define BIO_set_conn_address(b, addr) BIO_ctrl((b), BIO_C_SET_CONNECT, 2, (char *)(addr))
+#define BIO_set_conn_ip_family(b, f) BIO_int_ctrl((b), BIO_C_SET_CONNECT, 3, (f))
+#define BIO_get_conn_hostname(b) ((const char *)BIO_ptr_ctrl((b), BIO_C_GET_CONNECT, 0))
+#define BIO_get_conn_port(b) ((const char *)BIO_ptr_ctrl((b), BIO_C_GET_CONNECT, 1))
+#define BIO_get_conn_address(b) ((const BIO_ADDR *)BIO_ptr_ctrl((b), BIO_C_GET_CONNECT, 2))
+#define BIO_get_conn_ip_family(b) BIO_ctrl((b), BIO_C_GET_CONNECT, 3, NULL)
+#define BIO_get_conn_mode(b) BIO_ctrl((b), BIO_C_GET_CONNECT, 4, NULL)
+#define BIO_set_conn_mode(b, n) BIO_ctrl((b), BIO_C_SET_CONNECT_MODE, (n), NULL)
+#define BIO_set_sock_type(b, t) BIO_ctrl((b), BIO_C_SET_SOCK_TYPE, (t), NULL)
+#define BIO_get_sock_type(b) BIO_ctrl((b), BIO_C_GET_SOCK_TYPE, 0, NULL)
+#define BIO_get0_dgram_bio(b, p) BIO_ctrl((b), BIO_C_GET_DGRAM_BIO, 0, (void *)(BIO **)(p))
+
+#define BIO_set_accept_name(b, name) BIO_ctrl((b), BIO_C_SET_ACCEPT, 0, (char *)(name))
+#define BIO_set_accept_port(b, port) BIO_ctrl((b), BIO_C_SET_ACCEPT, 1, (char *)(port))
+#define BIO_get_accept_name(b) ((char *)BIO_ptr_ctrl((b), BIO_C_GET_ACCEPT, 0))
+#define BIO_get_accept_port(b) ((char *)BIO_ptr_ctrl((b), BIO_C_GET_ACCEPT, 1))
+#define BIO_get_peer_name(b) ((char *)BIO_ptr_ctrl((b), BIO_C_GET_ACCEPT, 2))
+#define BIO_get_peer_port(b) ((char *)BIO_ptr_ctrl((b), BIO_C_GET_ACCEPT, 3))
+#define BIO_set_nbio_accept(b, n) BIO_ctrl((b), BIO_C_SET_ACCEPT, 2, (n) ? (void *)"a" : NULL)
+#define BIO_set_accept_bios(b, bio) BIO_ctrl((b), BIO_C_SET_ACCEPT, 3, (char *)(bio))
+#define BIO_set_accept_ip_family(b, f) BIO_int_ctrl((b), BIO_C_SET_ACCEPT, 4, (f))
+#define BIO_get_accept_ip_family(b) BIO_ctrl((b), BIO_C_GET_ACCEPT, 4, NULL)
+#define BIO_set_tfo_accept(b, n) BIO_ctrl((b), BIO_C_SET_ACCEPT, 5, (n) ? (void *)"a" : NULL)
+#define BIO_set_bind_mode(b, mode) BIO_ctrl((b), BIO_C_SET_BIND_MODE, (mode), NULL)
+#define BIO_get_bind_mode(b) BIO_ctrl((b), BIO_C_GET_BIND_MODE, 0, NULL)
+
+const BIO_METHOD *BIO_s_socket(void);
+BIO *BIO_new_socket(int sock, int close_flag);
+const BIO_METHOD *BIO_s_connect(void);
+BIO *BIO_new_connect(const char *host_port);
+const BIO_METHOD *BIO_s_accept(void);
+BIO *BIO_new_accept(const char *host_port);
 
 #ifdef __cplusplus
 }

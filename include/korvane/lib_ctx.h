@@ -27,6 +27,8 @@ KRVN_LIB_CTX *KRVN_LIB_CTX_set0_default(KRVN_LIB_CTX *ctx);
 int KRVN_LIB_CTX_get_conf_diagnostics(KRVN_LIB_CTX *ctx);
 void KRVN_LIB_CTX_set_conf_diagnostics(KRVN_LIB_CTX *ctx, int value);
 void *KRVN_LIB_CTX_get_data(KRVN_LIB_CTX *ctx, int index);
+/* Runs the modules of a configuration file in ctx; 1 when they all ran. */
+int KRVN_LIB_CTX_load_config(KRVN_LIB_CTX *ctx, const char *config_file);
 
 #ifdef __cplusplus
 }

@@ -57,89 +57,96 @@ KORVANE_sk_compfunc KORVANE_sk_set_cmp_func(KORVANE_STACK *st, KORVANE_sk_compfu
  * hold const T. */
 #define KORVANE_STACK_OF(type) struct stack_st_##type
 
+/* A typed stack defines every operation; a file uses only some of them. */
+#if defined(__GNUC__)
+#define KRVN_SK_INLINE_ static inline __attribute__((unused))
+#else
+#define KRVN_SK_INLINE_ static inline
+#endif
+
 #define KRVN_DEFINE_STACK_OF_INTERNAL_(t1, t2, t3)                                                 \
   KORVANE_STACK_OF(t1);                                                                           \
   typedef int (*sk_##t1##_compfunc)(const t3 *const *a, const t3 *const *b);                      \
   typedef void (*sk_##t1##_freefunc)(t3 *a);                                                      \
   typedef t3 *(*sk_##t1##_copyfunc)(const t3 *a);                                                 \
-  static inline KORVANE_STACK *sk_##t1##_untyped_(const KORVANE_STACK_OF(t1) *sk) {                \
+  KRVN_SK_INLINE_ KORVANE_STACK *sk_##t1##_untyped_(const KORVANE_STACK_OF(t1) *sk) {                \
     return (KORVANE_STACK *)sk;                                                                   \
   }                                                                                               \
-  static inline int sk_##t1##_num(const KORVANE_STACK_OF(t1) *sk) {                                \
+  KRVN_SK_INLINE_ int sk_##t1##_num(const KORVANE_STACK_OF(t1) *sk) {                                \
     return KORVANE_sk_num((const KORVANE_STACK *)sk);                                             \
   }                                                                                               \
-  static inline t2 *sk_##t1##_value(const KORVANE_STACK_OF(t1) *sk, int idx) {                     \
+  KRVN_SK_INLINE_ t2 *sk_##t1##_value(const KORVANE_STACK_OF(t1) *sk, int idx) {                     \
     return (t2 *)KORVANE_sk_value((const KORVANE_STACK *)sk, idx);                                \
   }                                                                                               \
-  static inline KORVANE_STACK_OF(t1) *sk_##t1##_new(sk_##t1##_compfunc compare) {                  \
+  KRVN_SK_INLINE_ KORVANE_STACK_OF(t1) *sk_##t1##_new(sk_##t1##_compfunc compare) {                  \
     return (KORVANE_STACK_OF(t1) *)KORVANE_sk_new((KORVANE_sk_compfunc)compare);                  \
   }                                                                                               \
-  static inline KORVANE_STACK_OF(t1) *sk_##t1##_new_null(void) {                                   \
+  KRVN_SK_INLINE_ KORVANE_STACK_OF(t1) *sk_##t1##_new_null(void) {                                   \
     return (KORVANE_STACK_OF(t1) *)KORVANE_sk_new_null();                                         \
   }                                                                                               \
-  static inline KORVANE_STACK_OF(t1) *sk_##t1##_new_reserve(sk_##t1##_compfunc compare, int n) {   \
+  KRVN_SK_INLINE_ KORVANE_STACK_OF(t1) *sk_##t1##_new_reserve(sk_##t1##_compfunc compare, int n) {   \
     return (KORVANE_STACK_OF(t1) *)KORVANE_sk_new_reserve((KORVANE_sk_compfunc)compare, n);       \
   }                                                                                               \
-  static inline int sk_##t1##_reserve(KORVANE_STACK_OF(t1) *sk, int n) {                           \
+  KRVN_SK_INLINE_ int sk_##t1##_reserve(KORVANE_STACK_OF(t1) *sk, int n) {                           \
     return KORVANE_sk_reserve(sk_##t1##_untyped_(sk), n);                                         \
   }                                                                                               \
-  static inline void sk_##t1##_free(KORVANE_STACK_OF(t1) *sk) {                                    \
+  KRVN_SK_INLINE_ void sk_##t1##_free(KORVANE_STACK_OF(t1) *sk) {                                    \
     KORVANE_sk_free(sk_##t1##_untyped_(sk));                                                      \
   }                                                                                               \
-  static inline void sk_##t1##_zero(KORVANE_STACK_OF(t1) *sk) {                                    \
+  KRVN_SK_INLINE_ void sk_##t1##_zero(KORVANE_STACK_OF(t1) *sk) {                                    \
     KORVANE_sk_zero(sk_##t1##_untyped_(sk));                                                      \
   }                                                                                               \
-  static inline t2 *sk_##t1##_delete(KORVANE_STACK_OF(t1) *sk, int i) {                            \
+  KRVN_SK_INLINE_ t2 *sk_##t1##_delete(KORVANE_STACK_OF(t1) *sk, int i) {                            \
     return (t2 *)KORVANE_sk_delete(sk_##t1##_untyped_(sk), i);                                    \
   }                                                                                               \
-  static inline t2 *sk_##t1##_delete_ptr(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                      \
+  KRVN_SK_INLINE_ t2 *sk_##t1##_delete_ptr(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                      \
     return (t2 *)KORVANE_sk_delete_ptr(sk_##t1##_untyped_(sk), (const void *)ptr);                \
   }                                                                                               \
-  static inline int sk_##t1##_push(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                            \
+  KRVN_SK_INLINE_ int sk_##t1##_push(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                            \
     return KORVANE_sk_push(sk_##t1##_untyped_(sk), (const void *)ptr);                            \
   }                                                                                               \
-  static inline int sk_##t1##_unshift(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                         \
+  KRVN_SK_INLINE_ int sk_##t1##_unshift(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                         \
     return KORVANE_sk_unshift(sk_##t1##_untyped_(sk), (const void *)ptr);                         \
   }                                                                                               \
-  static inline t2 *sk_##t1##_pop(KORVANE_STACK_OF(t1) *sk) {                                      \
+  KRVN_SK_INLINE_ t2 *sk_##t1##_pop(KORVANE_STACK_OF(t1) *sk) {                                      \
     return (t2 *)KORVANE_sk_pop(sk_##t1##_untyped_(sk));                                          \
   }                                                                                               \
-  static inline t2 *sk_##t1##_shift(KORVANE_STACK_OF(t1) *sk) {                                    \
+  KRVN_SK_INLINE_ t2 *sk_##t1##_shift(KORVANE_STACK_OF(t1) *sk) {                                    \
     return (t2 *)KORVANE_sk_shift(sk_##t1##_untyped_(sk));                                        \
   }                                                                                               \
-  static inline void sk_##t1##_pop_free(KORVANE_STACK_OF(t1) *sk, sk_##t1##_freefunc freefunc) {   \
+  KRVN_SK_INLINE_ void sk_##t1##_pop_free(KORVANE_STACK_OF(t1) *sk, sk_##t1##_freefunc freefunc) {   \
     KORVANE_sk_pop_free(sk_##t1##_untyped_(sk), (KORVANE_sk_freefunc)freefunc);                   \
   }                                                                                               \
-  static inline int sk_##t1##_insert(KORVANE_STACK_OF(t1) *sk, t2 *ptr, int idx) {                 \
+  KRVN_SK_INLINE_ int sk_##t1##_insert(KORVANE_STACK_OF(t1) *sk, t2 *ptr, int idx) {                 \
     return KORVANE_sk_insert(sk_##t1##_untyped_(sk), (const void *)ptr, idx);                     \
   }                                                                                               \
-  static inline t2 *sk_##t1##_set(KORVANE_STACK_OF(t1) *sk, int idx, t2 *ptr) {                    \
+  KRVN_SK_INLINE_ t2 *sk_##t1##_set(KORVANE_STACK_OF(t1) *sk, int idx, t2 *ptr) {                    \
     return (t2 *)KORVANE_sk_set(sk_##t1##_untyped_(sk), idx, (const void *)ptr);                  \
   }                                                                                               \
-  static inline int sk_##t1##_find(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                            \
+  KRVN_SK_INLINE_ int sk_##t1##_find(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                            \
     return KORVANE_sk_find(sk_##t1##_untyped_(sk), (const void *)ptr);                            \
   }                                                                                               \
-  static inline int sk_##t1##_find_ex(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                         \
+  KRVN_SK_INLINE_ int sk_##t1##_find_ex(KORVANE_STACK_OF(t1) *sk, t2 *ptr) {                         \
     return KORVANE_sk_find_ex(sk_##t1##_untyped_(sk), (const void *)ptr);                         \
   }                                                                                               \
-  static inline int sk_##t1##_find_all(KORVANE_STACK_OF(t1) *sk, t2 *ptr, int *pnum) {             \
+  KRVN_SK_INLINE_ int sk_##t1##_find_all(KORVANE_STACK_OF(t1) *sk, t2 *ptr, int *pnum) {             \
     return KORVANE_sk_find_all(sk_##t1##_untyped_(sk), (const void *)ptr, pnum);                  \
   }                                                                                               \
-  static inline void sk_##t1##_sort(KORVANE_STACK_OF(t1) *sk) {                                    \
+  KRVN_SK_INLINE_ void sk_##t1##_sort(KORVANE_STACK_OF(t1) *sk) {                                    \
     KORVANE_sk_sort(sk_##t1##_untyped_(sk));                                                      \
   }                                                                                               \
-  static inline int sk_##t1##_is_sorted(const KORVANE_STACK_OF(t1) *sk) {                          \
+  KRVN_SK_INLINE_ int sk_##t1##_is_sorted(const KORVANE_STACK_OF(t1) *sk) {                          \
     return KORVANE_sk_is_sorted((const KORVANE_STACK *)sk);                                       \
   }                                                                                               \
-  static inline KORVANE_STACK_OF(t1) *sk_##t1##_dup(const KORVANE_STACK_OF(t1) *sk) {              \
+  KRVN_SK_INLINE_ KORVANE_STACK_OF(t1) *sk_##t1##_dup(const KORVANE_STACK_OF(t1) *sk) {              \
     return (KORVANE_STACK_OF(t1) *)KORVANE_sk_dup((const KORVANE_STACK *)sk);                     \
   }                                                                                               \
-  static inline KORVANE_STACK_OF(t1) *sk_##t1##_deep_copy(                                         \
+  KRVN_SK_INLINE_ KORVANE_STACK_OF(t1) *sk_##t1##_deep_copy(                                         \
       const KORVANE_STACK_OF(t1) *sk, sk_##t1##_copyfunc copyfunc, sk_##t1##_freefunc freefunc) {  \
     return (KORVANE_STACK_OF(t1) *)KORVANE_sk_deep_copy(                                          \
         (const KORVANE_STACK *)sk, (KORVANE_sk_copyfunc)copyfunc, (KORVANE_sk_freefunc)freefunc); \
   }                                                                                               \
-  static inline sk_##t1##_compfunc sk_##t1##_set_cmp_func(KORVANE_STACK_OF(t1) *sk,                \
+  KRVN_SK_INLINE_ sk_##t1##_compfunc sk_##t1##_set_cmp_func(KORVANE_STACK_OF(t1) *sk,                \
                                                           sk_##t1##_compfunc compare) {            \
     return (sk_##t1##_compfunc)KORVANE_sk_set_cmp_func(sk_##t1##_untyped_(sk),                    \
                                                        (KORVANE_sk_compfunc)compare);             \

@@ -43,6 +43,21 @@ struct TaskState {
 
 thread_local TaskState t_state;
 
+// Names a test gave their addresses, for every task.
+struct FixedHost {
+  char name[64];
+  int count;
+  unsigned char addr[kMaxAddrs][4];
+};
+constexpr int kMaxFixedHosts = 8;
+FixedHost g_fixed_hosts[kMaxFixedHosts];
+
+const FixedHost *fixed_host(const char *name) {
+  for (const FixedHost &h : g_fixed_hosts)
+    if (h.count > 0 && std::strcmp(h.name, name) == 0) return &h;
+  return nullptr;
+}
+
 void set_errno(LONG value) {
   t_state.own_errno = value;
   if (t_state.errno_ptr != nullptr) *t_state.errno_ptr = value;
@@ -488,7 +503,9 @@ bsd_hostent *sock_gethostbyname(SocketIFace *, CONST_STRPTR name) {
   TaskState &st = t_state;
   int n = 0;
   in_addr numeric{};
-  if (::inet_pton(AF_INET, name, &numeric) == 1) {
+  if (const FixedHost *fixed = fixed_host(name); fixed != nullptr) {
+    for (; n < fixed->count; ++n) std::memcpy(st.host_addr[n], fixed->addr[n], 4);
+  } else if (::inet_pton(AF_INET, name, &numeric) == 1) {
     std::memcpy(st.host_addr[n++], &numeric.s_addr, 4);
   } else {
     addrinfo hints{};
@@ -623,6 +640,22 @@ void qx_bsdsocket_reset_task(void) {
   t_state.errno_ptr = nullptr;
   t_state.own_errno = 0;
   t_state.break_mask = 0;
+}
+
+int qx_bsdsocket_set_host(const char *name, const unsigned char *addresses, int count) {
+  if (name == nullptr || std::strlen(name) >= sizeof g_fixed_hosts[0].name || count < 0 || count > kMaxAddrs)
+    return 0;
+  FixedHost *slot = nullptr;
+  for (FixedHost &h : g_fixed_hosts)
+    if (h.count > 0 && std::strcmp(h.name, name) == 0) slot = &h;
+  if (slot == nullptr && count == 0) return 1;
+  for (FixedHost &h : g_fixed_hosts)
+    if (slot == nullptr && h.count == 0) slot = &h;
+  if (slot == nullptr) return 0;
+  std::snprintf(slot->name, sizeof slot->name, "%s", name);
+  slot->count = count;
+  if (count > 0) std::memcpy(slot->addr, addresses, static_cast<size_t>(count) * 4);
+  return 1;
 }
 
 LONG qx_bsdsocket_errno_from_host(int host_errno) {

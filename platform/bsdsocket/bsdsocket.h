@@ -233,6 +233,11 @@ struct SocketIFace {
 LONG *qx_bsdsocket_errno_ptr(void);
 ULONG qx_bsdsocket_break_mask(void);
 void qx_bsdsocket_reset_task(void);
+/* Test control: gethostbyname answers `name` with these `count` 4-byte
+ * addresses (network order), in order, before asking the host's resolver;
+ * a count of 0 forgets the name. At most 8 names of at most 8 addresses;
+ * 0 when the table is full or the arguments are out of range, else 1. */
+int qx_bsdsocket_set_host(const char *name, const unsigned char *addresses, int count);
 /* Host error number to BSD error number (0 stays 0; unknown ones become EIO). */
 LONG qx_bsdsocket_errno_from_host(int host_errno);
 
