@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 #include "include/internal/toolkit_hooks.h"
 #include "include/internal/cpuid.h"
+#include "include/internal/evp_md.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
 #include "include/internal/objects.h"
@@ -108,11 +109,17 @@ void init_load_crypto_strings() {
 }
 void init_no_load_crypto_strings() { KRVN_G(load_crypto_strings_stage).result = 1; }
 
-// The envelope API's name tables register their ciphers and digests here
-// once the envelope API is built.
-void init_add_all_ciphers() { KRVN_G(add_all_ciphers_stage).result = 1; }
+// The envelope API's name tables: every built-in cipher and digest under
+// its names and aliases.
+void init_add_all_ciphers() {
+  krvn_add_all_ciphers_int();
+  KRVN_G(add_all_ciphers_stage).result = 1;
+}
 void init_no_add_all_ciphers() { KRVN_G(add_all_ciphers_stage).result = 1; }
-void init_add_all_digests() { KRVN_G(add_all_digests_stage).result = 1; }
+void init_add_all_digests() {
+  krvn_add_all_digests_int();
+  KRVN_G(add_all_digests_stage).result = 1;
+}
 void init_no_add_all_digests() { KRVN_G(add_all_digests_stage).result = 1; }
 
 // A loader result of 0 or less fails the stage.
@@ -261,10 +268,7 @@ void KORVANE_cleanup(void) {
   krvn_cleanup_thread();
   // Then streams, the envelope API's name tables and object identifiers.
   bio_cleanup();
-  // The envelope API's clean-up empties its name types and the signature
-  // additions; until it exists the whole of both goes here.
-  OBJ_NAME_cleanup(-1);
-  OBJ_sigid_free();
+  evp_cleanup_int();
   krvn_obj_cleanup_int();
   err_cleanup();
   CRYPTO_secure_malloc_done();

@@ -12,10 +12,10 @@
 #include "providers/common/core_prov_ctx.h"
 #include "providers/common/provider_util.h"
 #include "providers/common/seeding.h"
+#include "providers/implementations/digests/digests.h"
 
 namespace {
 
-constexpr KRVN_ALGORITHM kDigests[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kMacs[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kKdfs[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kRands[] = {{nullptr, nullptr, nullptr, nullptr}};
@@ -42,7 +42,7 @@ KRVN_GLOBAL(static, ExportedCiphers, exported_ciphers, {});
 const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
   switch (operation_id) {
-    case KRVN_OP_DIGEST: return kDigests;
+    case KRVN_OP_DIGEST: return krvn_default_digest_algs;
     case KRVN_OP_CIPHER: return KRVN_G(exported_ciphers).rows;
     case KRVN_OP_MAC: return kMacs;
     case KRVN_OP_KDF: return kKdfs;

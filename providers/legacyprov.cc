@@ -9,17 +9,17 @@
 #include "providers/builtin_inits.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/provider_util.h"
+#include "providers/implementations/digests/digests.h"
 
 namespace {
 
-constexpr KRVN_ALGORITHM kDigests[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kCiphers[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kKdfs[] = {{nullptr, nullptr, nullptr, nullptr}};
 
 const KRVN_ALGORITHM *legacy_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
   switch (operation_id) {
-    case KRVN_OP_DIGEST: return kDigests;
+    case KRVN_OP_DIGEST: return krvn_legacy_digest_algs;
     case KRVN_OP_CIPHER: return kCiphers;
     case KRVN_OP_KDF: return kKdfs;
     default: return nullptr;

@@ -57,9 +57,14 @@ def main():
         if name not in syms or name in direct:
             continue
         if name in pending:
-            for i in pending[name]:
+            # A function fixed at more than one slot is direct at the first;
+            # the others call the same entry as adapters named for it.
+            for k, i in enumerate(pending[name]):
                 n = re.match(r"QX_PENDING\((\d+)", lines[i]).group(1)
-                lines[i] = f"QX_DIRECT({n}, {name})"
+                if k == 0:
+                    lines[i] = f"QX_DIRECT({n}, {name})"
+                else:
+                    lines[i] = f'QX_ADAPTER({n}, frame::slot::Direct<&{name}>::entry, "{name}", WORDS)'
                 changed.append((int(n), name, "fixed"))
         else:
             if not free:

@@ -229,6 +229,12 @@ def adapter_member(slot, label, decls):
         # The interface's own counting has no call form of its own.
         call = None if label in ("Obtain", "Release") else "plain"
         return Member(slot, d.member(label), label, d, call)
+    if label in decls:
+        # A function's further fixed slot: the same call under a member
+        # named for the slot; its macro stays with the direct slot.
+        d = decls[label]
+        name = f"{label}_slot{slot}"
+        return Member(slot, d.member(name), name)
     kind, _, fn = label.partition(": ")
     if kind == "variable arguments":
         d = decls[fn]

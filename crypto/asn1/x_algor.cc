@@ -4,13 +4,18 @@
 #include "crypto/asn1/item_funcs.h"
 #include "include/internal/x509_algor.h"
 #include "include/korvane/asn1.h"
+#include "include/korvane/asn1err.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 
 namespace {
 
 constexpr int kNidMgf1 = 911;
+// The parameter type that leaves the parameter out.
+constexpr int kParameterAbsent = -1;
 
 const ASN1_TEMPLATE kAlgorFields[] = {
     KRVN_ASN1_TT(0, 0, X509_ALGOR, algorithm, ASN1_OBJECT),
@@ -110,6 +115,44 @@ X509_ALGOR *krvn_X509_ALGOR_from_nid(int nid, int ptype, void *pval) {
   alg->algorithm = nullptr;
   X509_ALGOR_free(alg);
   return nullptr;
+}
+
+void X509_ALGOR_set_md(X509_ALGOR *alg, const EVP_MD *md) {
+  if (alg == nullptr) return;
+  const int ptype = (EVP_MD_get_flags(md) & EVP_MD_FLAG_DIGALGID_ABSENT) != 0 ? kParameterAbsent : V_ASN1_NULL;
+  X509_ALGOR_set0(alg, OBJ_nid2obj(EVP_MD_get_type(md)), ptype, nullptr);
+}
+
+const EVP_MD *krvn_x509_algor_get_md(X509_ALGOR *alg) {
+  if (alg == nullptr) return EVP_sha1();
+  const EVP_MD *md = EVP_get_digestbyname(OBJ_nid2sn(OBJ_obj2nid(alg->algorithm)));
+  if (md == nullptr) ERR_raise(ERR_LIB_ASN1, ASN1_R_UNKNOWN_DIGEST);
+  return md;
+}
+
+int krvn_x509_algor_new_from_md(X509_ALGOR **palg, const EVP_MD *md) {
+  // SHA-1 is the default that encodings leave out.
+  if (md == nullptr || EVP_MD_is_a(md, "SHA1") != 0) return 1;
+  *palg = X509_ALGOR_new();
+  if (*palg == nullptr) return 0;
+  X509_ALGOR_set_md(*palg, md);
+  return 1;
+}
+
+int krvn_x509_algor_md_to_mgf1(X509_ALGOR **palg, const EVP_MD *mgf1md) {
+  *palg = nullptr;
+  if (mgf1md == nullptr || EVP_MD_is_a(mgf1md, "SHA1") != 0) return 1;
+  X509_ALGOR *algtmp = nullptr;
+  if (krvn_x509_algor_new_from_md(&algtmp, mgf1md) == 0) return 0;
+  ASN1_STRING *stmp = ASN1_item_pack(algtmp, X509_ALGOR_it(), nullptr);
+  X509_ALGOR_free(algtmp);
+  if (stmp == nullptr) return 0;
+  *palg = krvn_X509_ALGOR_from_nid(kNidMgf1, V_ASN1_SEQUENCE, stmp);
+  if (*palg == nullptr) {
+    ASN1_STRING_free(stmp);
+    return 0;
+  }
+  return 1;
 }
 
 }  // extern "C"

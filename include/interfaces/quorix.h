@@ -29,6 +29,7 @@
 #include "korvane/conferr.h"
 #include "korvane/core.h"
 #include "korvane/core_dispatch.h"
+#include "korvane/core_names.h"
 #include "korvane/crmferr.h"
 #include "korvane/crypto.h"
 #include "korvane/crypto_str.h"
@@ -795,18 +796,18 @@ struct QuorixIFace {
   APTR Reserved692; /* 692 */
   APTR Reserved693; /* 693 */
   APTR Reserved694; /* 694 */
-  APTR Reserved695; /* 695 */
+  int (*EVP_MD_CTX_reset)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 695 */
   APTR Reserved696; /* 696 */
-  APTR Reserved697; /* 697 */
-  APTR Reserved698; /* 698 */
-  APTR Reserved699; /* 699 */
-  APTR Reserved700; /* 700 */
-  APTR Reserved701; /* 701 */
-  APTR Reserved702; /* 702 */
-  APTR Reserved703; /* 703 */
-  APTR Reserved704; /* 704 */
-  APTR Reserved705; /* 705 */
-  APTR Reserved706; /* 706 */
+  EVP_MD_CTX *(*EVP_MD_CTX_new)(struct QuorixIFace *Self); /* 697 */
+  void (*EVP_MD_CTX_free)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 698 */
+  int (*EVP_MD_CTX_copy_ex)(struct QuorixIFace *Self, EVP_MD_CTX *out, const EVP_MD_CTX *in); /* 699 */
+  int (*EVP_DigestInit_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl); /* 700 */
+  int (*EVP_DigestUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const void *d, size_t cnt); /* 701 */
+  int (*EVP_DigestFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s); /* 702 */
+  int (*EVP_Digest)(struct QuorixIFace *Self, const void *data, size_t count, unsigned char *md, unsigned int *size, const EVP_MD *type, ENGINE *impl); /* 703 */
+  int (*EVP_MD_CTX_copy)(struct QuorixIFace *Self, EVP_MD_CTX *out, const EVP_MD_CTX *in); /* 704 */
+  int (*EVP_DigestInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const EVP_MD *type); /* 705 */
+  int (*EVP_DigestFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s); /* 706 */
   APTR Reserved707; /* 707 */
   APTR Reserved708; /* 708 */
   APTR Reserved709; /* 709 */
@@ -850,16 +851,16 @@ struct QuorixIFace {
   APTR Reserved747; /* 747 */
   APTR Reserved748; /* 748 */
   APTR Reserved749; /* 749 */
-  APTR Reserved750; /* 750 */
-  APTR Reserved751; /* 751 */
-  APTR Reserved752; /* 752 */
-  APTR Reserved753; /* 753 */
+  const EVP_MD *(*EVP_md_null)(struct QuorixIFace *Self); /* 750 */
+  const EVP_MD *(*EVP_md2)(struct QuorixIFace *Self); /* 751 */
+  const EVP_MD *(*EVP_md4)(struct QuorixIFace *Self); /* 752 */
+  const EVP_MD *(*EVP_md5)(struct QuorixIFace *Self); /* 753 */
   APTR Reserved754; /* 754 */
-  APTR Reserved755; /* 755 */
+  const EVP_MD *(*EVP_sha1)(struct QuorixIFace *Self); /* 755 */
   APTR Reserved756; /* 756 */
   APTR Reserved757; /* 757 */
-  APTR Reserved758; /* 758 */
-  APTR Reserved759; /* 759 */
+  const EVP_MD *(*EVP_mdc2)(struct QuorixIFace *Self); /* 758 */
+  const EVP_MD *(*EVP_ripemd160)(struct QuorixIFace *Self); /* 759 */
   APTR Reserved760; /* 760 */
   APTR Reserved761; /* 761 */
   APTR Reserved762; /* 762 */
@@ -927,9 +928,9 @@ struct QuorixIFace {
   int (*KORVANE_init_crypto_opts0x4)(struct QuorixIFace *Self); /* 824 */
   int (*KORVANE_init_crypto_opts0x8)(struct QuorixIFace *Self); /* 825 */
   APTR Reserved826; /* 826 */
-  APTR Reserved827; /* 827 */
+  int (*EVP_add_digest)(struct QuorixIFace *Self, const EVP_MD *digest); /* 827 */
   APTR Reserved828; /* 828 */
-  APTR Reserved829; /* 829 */
+  const EVP_MD *(*EVP_get_digestbyname)(struct QuorixIFace *Self, const char *name); /* 829 */
   APTR Reserved830; /* 830 */
   APTR Reserved831; /* 831 */
   APTR Reserved832; /* 832 */
@@ -1936,9 +1937,9 @@ struct QuorixIFace {
   APTR Reserved1833; /* 1833 */
   APTR Reserved1834; /* 1834 */
   APTR Reserved1835; /* 1835 */
-  APTR Reserved1836; /* 1836 */
+  int (*ASN1_digest)(struct QuorixIFace *Self, i2d_of_void *i2d, const EVP_MD *type, char *data, unsigned char *md, unsigned int *len); /* 1836 */
   APTR Reserved1837; /* 1837 */
-  APTR Reserved1838; /* 1838 */
+  int (*ASN1_item_digest)(struct QuorixIFace *Self, const ASN1_ITEM *it, const EVP_MD *md, void *asn, unsigned char *data, unsigned int *len); /* 1838 */
   APTR Reserved1839; /* 1839 */
   APTR Reserved1840; /* 1840 */
   APTR Reserved1841; /* 1841 */
@@ -2609,7 +2610,7 @@ struct QuorixIFace {
   int (*SHA1_Init)(struct QuorixIFace *Self, SHA_CTX *c); /* 2506 */
   int (*SHA1_Update)(struct QuorixIFace *Self, SHA_CTX *c, const void *data, size_t len); /* 2507 */
   int (*SHA1_Final)(struct QuorixIFace *Self, unsigned char *md, SHA_CTX *c); /* 2508 */
-  APTR Reserved2509; /* 2509 */
+  unsigned char *(*SHA1)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2509 */
   void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
   APTR Reserved2511; /* 2511 */
   APTR Reserved2512; /* 2512 */
@@ -2635,10 +2636,10 @@ struct QuorixIFace {
   APTR Reserved2532; /* 2532 */
   APTR Reserved2533; /* 2533 */
   APTR Reserved2534; /* 2534 */
-  APTR Reserved2535; /* 2535 */
-  APTR Reserved2536; /* 2536 */
-  APTR Reserved2537; /* 2537 */
-  APTR Reserved2538; /* 2538 */
+  const EVP_MD *(*EVP_sha224)(struct QuorixIFace *Self); /* 2535 */
+  const EVP_MD *(*EVP_sha256)(struct QuorixIFace *Self); /* 2536 */
+  const EVP_MD *(*EVP_sha384)(struct QuorixIFace *Self); /* 2537 */
+  const EVP_MD *(*EVP_sha512)(struct QuorixIFace *Self); /* 2538 */
   int (*BN_GF2m_add)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b); /* 2539 */
   int (*BN_GF2m_arr2poly)(struct QuorixIFace *Self, const int p[], BIGNUM *a); /* 2540 */
   int (*BN_GF2m_mod)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *p); /* 2541 */
@@ -2697,7 +2698,7 @@ struct QuorixIFace {
   APTR Reserved2594; /* 2594 */
   APTR Reserved2595; /* 2595 */
   APTR Reserved2596; /* 2596 */
-  APTR Reserved2597; /* 2597 */
+  int (*EVP_MD_get_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 2597 */
   APTR Reserved2598; /* 2598 */
   APTR Reserved2599; /* 2599 */
   APTR Reserved2600; /* 2600 */
@@ -2709,7 +2710,7 @@ struct QuorixIFace {
   APTR Reserved2606; /* 2606 */
   APTR Reserved2607; /* 2607 */
   APTR Reserved2608; /* 2608 */
-  APTR Reserved2609; /* 2609 */
+  void (*EVP_MD_CTX_set_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 2609 */
   APTR Reserved2610; /* 2610 */
   APTR Reserved2611; /* 2611 */
   APTR Reserved2612; /* 2612 */
@@ -2750,8 +2751,8 @@ struct QuorixIFace {
   APTR Reserved2647; /* 2647 */
   APTR Reserved2648; /* 2648 */
   APTR Reserved2649; /* 2649 */
-  APTR Reserved2650; /* 2650 */
-  APTR Reserved2651; /* 2651 */
+  unsigned char *(*SHA256)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2650 */
+  unsigned char *(*SHA512)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2651 */
   void (*AES_ige_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, const int enc); /* 2652 */
   APTR Reserved2653; /* 2653 */
   APTR Reserved2654; /* 2654 */
@@ -3023,7 +3024,7 @@ struct QuorixIFace {
   APTR Reserved2920; /* 2920 */
   int (*SHA256_Init)(struct QuorixIFace *Self, SHA256_CTX *c); /* 2921 */
   APTR Reserved2922; /* 2922 */
-  APTR Reserved2923; /* 2923 */
+  unsigned char *(*SHA224)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2923 */
   APTR Reserved2924; /* 2924 */
   APTR Reserved2925; /* 2925 */
   APTR Reserved2926; /* 2926 */
@@ -3091,7 +3092,7 @@ struct QuorixIFace {
   APTR Reserved2988; /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
   APTR Reserved2990; /* 2990 */
-  APTR Reserved2991; /* 2991 */
+  unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
   APTR Reserved2992; /* 2992 */
   APTR Reserved2993; /* 2993 */
   APTR Reserved2994; /* 2994 */
@@ -3265,7 +3266,7 @@ struct QuorixIFace {
   APTR Reserved3162; /* 3162 */
   APTR Reserved3163; /* 3163 */
   APTR Reserved3164; /* 3164 */
-  APTR Reserved3165; /* 3165 */
+  const EVP_MD *(*EVP_whirlpool)(struct QuorixIFace *Self); /* 3165 */
   APTR Reserved3166; /* 3166 */
   int (*WHIRLPOOL_Final)(struct QuorixIFace *Self, unsigned char *md, WHIRLPOOL_CTX *c); /* 3167 */
   APTR Reserved3168; /* 3168 */
@@ -3512,11 +3513,11 @@ struct QuorixIFace {
   APTR Reserved3409; /* 3409 */
   APTR Reserved3410; /* 3410 */
   APTR Reserved3411; /* 3411 */
-  APTR Reserved3412; /* 3412 */
-  APTR Reserved3413; /* 3413 */
+  int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
+  int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
   APTR Reserved3414; /* 3414 */
-  APTR Reserved3415; /* 3415 */
-  APTR Reserved3416; /* 3416 */
+  int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
+  void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
   APTR Reserved3417; /* 3417 */
   APTR Reserved3418; /* 3418 */
   APTR Reserved3419; /* 3419 */
@@ -3524,9 +3525,9 @@ struct QuorixIFace {
   APTR Reserved3421; /* 3421 */
   APTR Reserved3422; /* 3422 */
   APTR Reserved3423; /* 3423 */
-  APTR Reserved3424; /* 3424 */
+  int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   APTR Reserved3425; /* 3425 */
-  APTR Reserved3426; /* 3426 */
+  const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
   APTR Reserved3427; /* 3427 */
   APTR Reserved3428; /* 3428 */
   APTR Reserved3429; /* 3429 */
@@ -3676,7 +3677,7 @@ struct QuorixIFace {
   APTR Reserved3573; /* 3573 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_adj)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec); /* 3574 */
   APTR Reserved3575; /* 3575 */
-  APTR Reserved3576; /* 3576 */
+  void (*EVP_MD_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3576 */
   APTR Reserved3577; /* 3577 */
   APTR Reserved3578; /* 3578 */
   APTR Reserved3579; /* 3579 */
@@ -3847,7 +3848,7 @@ struct QuorixIFace {
   APTR Reserved3744; /* 3744 */
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
   APTR Reserved3746; /* 3746 */
-  APTR Reserved3747; /* 3747 */
+  void (*EVP_MD_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3747 */
   APTR Reserved3748; /* 3748 */
   APTR Reserved3749; /* 3749 */
   APTR Reserved3750; /* 3750 */
@@ -3936,7 +3937,7 @@ struct QuorixIFace {
   APTR Reserved3833; /* 3833 */
   APTR Reserved3834; /* 3834 */
   int (*ASN1_TIME_set_string)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 3835 */
-  APTR Reserved3836; /* 3836 */
+  unsigned long (*EVP_MD_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 3836 */
   APTR Reserved3837; /* 3837 */
   APTR Reserved3838; /* 3838 */
   APTR Reserved3839; /* 3839 */
@@ -3967,7 +3968,7 @@ struct QuorixIFace {
   APTR Reserved3864; /* 3864 */
   APTR Reserved3865; /* 3865 */
   APTR Reserved3866; /* 3866 */
-  APTR Reserved3867; /* 3867 */
+  void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
   APTR Reserved3868; /* 3868 */
   APTR Reserved3869; /* 3869 */
   APTR Reserved3870; /* 3870 */
@@ -4350,38 +4351,38 @@ struct QuorixIFace {
   APTR Reserved4247; /* 4247 */
   APTR Reserved4248; /* 4248 */
   APTR Reserved4249; /* 4249 */
-  APTR Reserved4250; /* 4250 */
-  APTR Reserved4251; /* 4251 */
-  APTR Reserved4252; /* 4252 */
-  APTR Reserved4253; /* 4253 */
-  APTR Reserved4254; /* 4254 */
-  APTR Reserved4255; /* 4255 */
-  APTR Reserved4256; /* 4256 */
-  APTR Reserved4257; /* 4257 */
-  APTR Reserved4258; /* 4258 */
-  APTR Reserved4259; /* 4259 */
-  APTR Reserved4260; /* 4260 */
-  APTR Reserved4261; /* 4261 */
-  APTR Reserved4262; /* 4262 */
-  APTR Reserved4263; /* 4263 */
-  APTR Reserved4264; /* 4264 */
-  APTR Reserved4265; /* 4265 */
-  APTR Reserved4266; /* 4266 */
-  APTR Reserved4267; /* 4267 */
-  APTR Reserved4268; /* 4268 */
-  APTR Reserved4269; /* 4269 */
-  APTR Reserved4270; /* 4270 */
-  APTR Reserved4271; /* 4271 */
-  APTR Reserved4272; /* 4272 */
-  APTR Reserved4273; /* 4273 */
-  APTR Reserved4274; /* 4274 */
-  APTR Reserved4275; /* 4275 */
-  APTR Reserved4276; /* 4276 */
-  APTR Reserved4277; /* 4277 */
-  APTR Reserved4278; /* 4278 */
-  APTR Reserved4279; /* 4279 */
-  APTR Reserved4280; /* 4280 */
-  APTR Reserved4281; /* 4281 */
+  const EVP_MD *(*EVP_md5_sha1)(struct QuorixIFace *Self); /* 4250 */
+  int (*EVP_MD_CTX_ctrl)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int cmd, int p1, void *p2); /* 4251 */
+  void (*EVP_MD_CTX_free_slot4252)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4252 */
+  void *(*EVP_MD_CTX_get0_md_data)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 4253 */
+  EVP_MD_CTX *(*EVP_MD_CTX_new_slot4254)(struct QuorixIFace *Self); /* 4254 */
+  EVP_PKEY_CTX *(*EVP_MD_CTX_get_pkey_ctx)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 4255 */
+  int (*EVP_MD_CTX_reset_slot4256)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4256 */
+  void (*EVP_MD_CTX_set_update_fn)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int (*update)(EVP_MD_CTX *ctx, const void *data, size_t count)); /* 4257 */
+  int (*(*EVP_MD_CTX_update_fn)(struct QuorixIFace *Self, EVP_MD_CTX *ctx))(EVP_MD_CTX *ctx, const void *data, size_t count); /* 4258 */
+  EVP_MD *(*EVP_MD_meth_dup)(struct QuorixIFace *Self, const EVP_MD *md); /* 4259 */
+  void (*EVP_MD_meth_free)(struct QuorixIFace *Self, EVP_MD *md); /* 4260 */
+  int (*EVP_MD_meth_get_app_datasize)(struct QuorixIFace *Self, const EVP_MD *md); /* 4261 */
+  int (*(*EVP_MD_meth_get_cleanup)(struct QuorixIFace *Self, const EVP_MD *md))(EVP_MD_CTX *ctx); /* 4262 */
+  int (*(*EVP_MD_meth_get_copy)(struct QuorixIFace *Self, const EVP_MD *md))(EVP_MD_CTX *to, const EVP_MD_CTX *from); /* 4263 */
+  int (*(*EVP_MD_meth_get_ctrl)(struct QuorixIFace *Self, const EVP_MD *md))(EVP_MD_CTX *ctx, int cmd, int p1, void *p2); /* 4264 */
+  int (*(*EVP_MD_meth_get_final)(struct QuorixIFace *Self, const EVP_MD *md))(EVP_MD_CTX *ctx, unsigned char *md); /* 4265 */
+  unsigned long (*EVP_MD_meth_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 4266 */
+  int (*(*EVP_MD_meth_get_init)(struct QuorixIFace *Self, const EVP_MD *md))(EVP_MD_CTX *ctx); /* 4267 */
+  int (*EVP_MD_meth_get_input_blocksize)(struct QuorixIFace *Self, const EVP_MD *md); /* 4268 */
+  int (*EVP_MD_meth_get_result_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 4269 */
+  int (*(*EVP_MD_meth_get_update)(struct QuorixIFace *Self, const EVP_MD *md))(EVP_MD_CTX *ctx, const void *data, size_t count); /* 4270 */
+  EVP_MD *(*EVP_MD_meth_new)(struct QuorixIFace *Self, int md_type, int pkey_type); /* 4271 */
+  int (*EVP_MD_meth_set_app_datasize)(struct QuorixIFace *Self, EVP_MD *md, int datasize); /* 4272 */
+  int (*EVP_MD_meth_set_cleanup)(struct QuorixIFace *Self, EVP_MD *md, int (*cleanup)(EVP_MD_CTX *ctx)); /* 4273 */
+  int (*EVP_MD_meth_set_copy)(struct QuorixIFace *Self, EVP_MD *md, int (*copy)(EVP_MD_CTX *to, const EVP_MD_CTX *from)); /* 4274 */
+  int (*EVP_MD_meth_set_ctrl)(struct QuorixIFace *Self, EVP_MD *md, int (*ctrl)(EVP_MD_CTX *ctx, int cmd, int p1, void *p2)); /* 4275 */
+  int (*EVP_MD_meth_set_final)(struct QuorixIFace *Self, EVP_MD *md, int (*final)(EVP_MD_CTX *ctx, unsigned char *md)); /* 4276 */
+  int (*EVP_MD_meth_set_flags)(struct QuorixIFace *Self, EVP_MD *md, unsigned long flags); /* 4277 */
+  int (*EVP_MD_meth_set_init)(struct QuorixIFace *Self, EVP_MD *md, int (*init)(EVP_MD_CTX *ctx)); /* 4278 */
+  int (*EVP_MD_meth_set_input_blocksize)(struct QuorixIFace *Self, EVP_MD *md, int blocksize); /* 4279 */
+  int (*EVP_MD_meth_set_result_size)(struct QuorixIFace *Self, EVP_MD *md, int resultsize); /* 4280 */
+  int (*EVP_MD_meth_set_update)(struct QuorixIFace *Self, EVP_MD *md, int (*update)(EVP_MD_CTX *ctx, const void *data, size_t count)); /* 4281 */
   APTR Reserved4282; /* 4282 */
   APTR Reserved4283; /* 4283 */
   APTR Reserved4284; /* 4284 */
@@ -4685,8 +4686,8 @@ struct QuorixIFace {
   APTR Reserved4582; /* 4582 */
   APTR Reserved4583; /* 4583 */
   APTR Reserved4584; /* 4584 */
-  APTR Reserved4585; /* 4585 */
-  APTR Reserved4586; /* 4586 */
+  const EVP_MD *(*EVP_blake2b512)(struct QuorixIFace *Self); /* 4585 */
+  const EVP_MD *(*EVP_blake2s256)(struct QuorixIFace *Self); /* 4586 */
   APTR Reserved4587; /* 4587 */
   APTR Reserved4588; /* 4588 */
   APTR Reserved4589; /* 4589 */
@@ -5259,12 +5260,12 @@ struct QuorixIFace {
   APTR Reserved5156; /* 5156 */
   APTR Reserved5157; /* 5157 */
   APTR Reserved5158; /* 5158 */
-  APTR Reserved5159; /* 5159 */
-  APTR Reserved5160; /* 5160 */
-  APTR Reserved5161; /* 5161 */
-  APTR Reserved5162; /* 5162 */
-  APTR Reserved5163; /* 5163 */
-  APTR Reserved5164; /* 5164 */
+  const EVP_MD *(*EVP_sha3_224)(struct QuorixIFace *Self); /* 5159 */
+  const EVP_MD *(*EVP_sha3_256)(struct QuorixIFace *Self); /* 5160 */
+  const EVP_MD *(*EVP_sha3_384)(struct QuorixIFace *Self); /* 5161 */
+  const EVP_MD *(*EVP_sha3_512)(struct QuorixIFace *Self); /* 5162 */
+  const EVP_MD *(*EVP_shake128)(struct QuorixIFace *Self); /* 5163 */
+  const EVP_MD *(*EVP_shake256)(struct QuorixIFace *Self); /* 5164 */
   APTR Reserved5165; /* 5165 */
   APTR Reserved5166; /* 5166 */
   APTR Reserved5167; /* 5167 */
@@ -5280,7 +5281,7 @@ struct QuorixIFace {
   int (*ASN1_TIME_cmp_time_t)(struct QuorixIFace *Self, const ASN1_TIME *s, time_t t); /* 5177 */
   int (*ASN1_TIME_compare)(struct QuorixIFace *Self, const ASN1_TIME *a, const ASN1_TIME *b); /* 5178 */
   APTR Reserved5179; /* 5179 */
-  APTR Reserved5180; /* 5180 */
+  int (*EVP_DigestFinalXOF)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *out, size_t outlen); /* 5180 */
   APTR Reserved5181; /* 5181 */
   APTR Reserved5182; /* 5182 */
   APTR Reserved5183; /* 5183 */
@@ -5307,7 +5308,7 @@ struct QuorixIFace {
   APTR Reserved5204; /* 5204 */
   APTR Reserved5205; /* 5205 */
   APTR Reserved5206; /* 5206 */
-  APTR Reserved5207; /* 5207 */
+  const EVP_MD *(*EVP_sm3)(struct QuorixIFace *Self); /* 5207 */
   APTR Reserved5208; /* 5208 */
   APTR Reserved5209; /* 5209 */
   APTR Reserved5210; /* 5210 */
@@ -5376,8 +5377,8 @@ struct QuorixIFace {
   APTR Reserved5273; /* 5273 */
   APTR Reserved5274; /* 5274 */
   APTR Reserved5275; /* 5275 */
-  APTR Reserved5276; /* 5276 */
-  APTR Reserved5277; /* 5277 */
+  const EVP_MD *(*EVP_sha512_256)(struct QuorixIFace *Self); /* 5276 */
+  const EVP_MD *(*EVP_sha512_224)(struct QuorixIFace *Self); /* 5277 */
   APTR Reserved5278; /* 5278 */
   APTR Reserved5279; /* 5279 */
   APTR Reserved5280; /* 5280 */
@@ -5465,7 +5466,7 @@ struct QuorixIFace {
   APTR Reserved5362; /* 5362 */
   APTR Reserved5363; /* 5363 */
   APTR Reserved5364; /* 5364 */
-  APTR Reserved5365; /* 5365 */
+  void (*EVP_MD_CTX_set_pkey_ctx)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX *pctx); /* 5365 */
   APTR Reserved5366; /* 5366 */
   APTR Reserved5367; /* 5367 */
   APTR Reserved5368; /* 5368 */
@@ -5701,8 +5702,8 @@ struct QuorixIFace {
   int (*KRVN_PARAM_set_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t used_len); /* 5598 */
   APTR Reserved5599; /* 5599 */
   APTR Reserved5600; /* 5600 */
-  APTR Reserved5601; /* 5601 */
-  APTR Reserved5602; /* 5602 */
+  int (*EVP_MD_up_ref)(struct QuorixIFace *Self, EVP_MD *md); /* 5601 */
+  EVP_MD *(*EVP_MD_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5602 */
   APTR Reserved5603; /* 5603 */
   KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
   APTR Reserved5605; /* 5605 */
@@ -5732,8 +5733,8 @@ struct QuorixIFace {
   APTR Reserved5629; /* 5629 */
   APTR Reserved5630; /* 5630 */
   APTR Reserved5631; /* 5631 */
-  APTR Reserved5632; /* 5632 */
-  APTR Reserved5633; /* 5633 */
+  int (*EVP_MD_CTX_set_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const KRVN_PARAM *params); /* 5632 */
+  int (*EVP_MD_CTX_get_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, KRVN_PARAM *params); /* 5633 */
   BN_CTX *(*BN_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5634 */
   BN_CTX *(*BN_CTX_secure_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5635 */
   APTR Reserved5636; /* 5636 */
@@ -5755,13 +5756,13 @@ struct QuorixIFace {
   APTR Reserved5652; /* 5652 */
   APTR Reserved5653; /* 5653 */
   APTR Reserved5654; /* 5654 */
-  APTR Reserved5655; /* 5655 */
+  const char *(*EVP_MD_get0_name)(struct QuorixIFace *Self, const EVP_MD *md); /* 5655 */
   APTR Reserved5656; /* 5656 */
-  APTR Reserved5657; /* 5657 */
+  const KRVN_PROVIDER *(*EVP_MD_get0_provider)(struct QuorixIFace *Self, const EVP_MD *md); /* 5657 */
   APTR Reserved5658; /* 5658 */
   APTR Reserved5659; /* 5659 */
   APTR Reserved5660; /* 5660 */
-  APTR Reserved5661; /* 5661 */
+  void (*EVP_MD_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_MD *md, void *arg), void *arg); /* 5661 */
   APTR Reserved5662; /* 5662 */
   APTR Reserved5663; /* 5663 */
   APTR Reserved5664; /* 5664 */
@@ -5772,16 +5773,16 @@ struct QuorixIFace {
   APTR Reserved5669; /* 5669 */
   APTR Reserved5670; /* 5670 */
   int (*KRVN_PARAM_allocate_from_text)(struct QuorixIFace *Self, KRVN_PARAM *to, const KRVN_PARAM *paramdefs, const char *key, const char *value, size_t value_n, int *found); /* 5671 */
-  APTR Reserved5672; /* 5672 */
-  APTR Reserved5673; /* 5673 */
-  APTR Reserved5674; /* 5674 */
+  const KRVN_PARAM *(*EVP_MD_gettable_params)(struct QuorixIFace *Self, const EVP_MD *digest); /* 5672 */
+  const KRVN_PARAM *(*EVP_MD_CTX_settable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5673 */
+  const KRVN_PARAM *(*EVP_MD_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5674 */
   APTR Reserved5675; /* 5675 */
   APTR Reserved5676; /* 5676 */
   APTR Reserved5677; /* 5677 */
   APTR Reserved5678; /* 5678 */
   APTR Reserved5679; /* 5679 */
   APTR Reserved5680; /* 5680 */
-  APTR Reserved5681; /* 5681 */
+  int (*EVP_MD_get_params)(struct QuorixIFace *Self, const EVP_MD *digest, KRVN_PARAM *params); /* 5681 */
   APTR Reserved5682; /* 5682 */
   APTR Reserved5683; /* 5683 */
   APTR Reserved5684; /* 5684 */
@@ -5794,7 +5795,7 @@ struct QuorixIFace {
   APTR Reserved5691; /* 5691 */
   APTR Reserved5692; /* 5692 */
   APTR Reserved5693; /* 5693 */
-  APTR Reserved5694; /* 5694 */
+  void (*EVP_MD_free)(struct QuorixIFace *Self, EVP_MD *md); /* 5694 */
   APTR Reserved5695; /* 5695 */
   APTR Reserved5696; /* 5696 */
   APTR Reserved5697; /* 5697 */
@@ -5827,8 +5828,8 @@ struct QuorixIFace {
   APTR Reserved5724; /* 5724 */
   APTR Reserved5725; /* 5725 */
   APTR Reserved5726; /* 5726 */
-  APTR Reserved5727; /* 5727 */
-  APTR Reserved5728; /* 5728 */
+  const KRVN_PARAM *(*EVP_MD_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5727 */
+  const KRVN_PARAM *(*EVP_MD_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5728 */
   APTR Reserved5729; /* 5729 */
   APTR Reserved5730; /* 5730 */
   APTR Reserved5731; /* 5731 */
@@ -5898,10 +5899,10 @@ struct QuorixIFace {
   APTR Reserved5795; /* 5795 */
   APTR Reserved5796; /* 5796 */
   APTR Reserved5797; /* 5797 */
-  APTR Reserved5798; /* 5798 */
+  int (*EVP_MD_is_a)(struct QuorixIFace *Self, const EVP_MD *md, const char *name); /* 5798 */
   APTR Reserved5799; /* 5799 */
   APTR Reserved5800; /* 5800 */
-  APTR Reserved5801; /* 5801 */
+  int (*EVP_MD_names_do_all)(struct QuorixIFace *Self, const EVP_MD *md, void (*fn)(const char *name, void *data), void *data); /* 5801 */
   APTR Reserved5802; /* 5802 */
   APTR Reserved5803; /* 5803 */
   APTR Reserved5804; /* 5804 */
@@ -6420,8 +6421,8 @@ struct QuorixIFace {
   APTR Reserved6317; /* 6317 */
   APTR Reserved6318; /* 6318 */
   APTR Reserved6319; /* 6319 */
-  APTR Reserved6320; /* 6320 */
-  APTR Reserved6321; /* 6321 */
+  int (*EVP_Q_digest)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *propq, const void *data, size_t datalen, unsigned char *md, size_t *mdlen); /* 6320 */
+  int (*EVP_DigestInit_ex2)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM *params); /* 6321 */
   APTR Reserved6322; /* 6322 */
   APTR Reserved6323; /* 6323 */
   APTR Reserved6324; /* 6324 */
@@ -6441,7 +6442,7 @@ struct QuorixIFace {
   APTR Reserved6338; /* 6338 */
   APTR Reserved6339; /* 6339 */
   APTR Reserved6340; /* 6340 */
-  APTR Reserved6341; /* 6341 */
+  const char *(*EVP_MD_get0_description)(struct QuorixIFace *Self, const EVP_MD *md); /* 6341 */
   APTR Reserved6342; /* 6342 */
   APTR Reserved6343; /* 6343 */
   APTR Reserved6344; /* 6344 */
@@ -6459,8 +6460,8 @@ struct QuorixIFace {
   void (*KRVN_PARAM_free)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6356 */
   APTR Reserved6357; /* 6357 */
   APTR Reserved6358; /* 6358 */
-  APTR Reserved6359; /* 6359 */
-  APTR Reserved6360; /* 6360 */
+  const EVP_MD *(*EVP_MD_CTX_get0_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 6359 */
+  EVP_MD *(*EVP_MD_CTX_get1_md)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 6360 */
   APTR Reserved6361; /* 6361 */
   APTR Reserved6362; /* 6362 */
   APTR Reserved6363; /* 6363 */
@@ -6524,7 +6525,7 @@ struct QuorixIFace {
   APTR Reserved6421; /* 6421 */
   APTR Reserved6422; /* 6422 */
   APTR Reserved6423; /* 6423 */
-  APTR Reserved6424; /* 6424 */
+  EVP_MD_CTX *(*EVP_MD_CTX_dup)(struct QuorixIFace *Self, const EVP_MD_CTX *in); /* 6424 */
   APTR Reserved6425; /* 6425 */
   int (*BN_are_coprime)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 6426 */
   APTR Reserved6427; /* 6427 */
@@ -6699,7 +6700,7 @@ struct QuorixIFace {
   APTR Reserved6596; /* 6596 */
   APTR Reserved6597; /* 6597 */
   APTR Reserved6598; /* 6598 */
-  APTR Reserved6599; /* 6599 */
+  int (*EVP_DigestSqueeze)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *out, size_t outlen); /* 6599 */
   APTR Reserved6600; /* 6600 */
   APTR Reserved6601; /* 6601 */
   KORVANE_LHASH *(*KORVANE_LH_set_thunks)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_HASHFUNCTHUNK hw, KORVANE_LH_COMPFUNCTHUNK cw, KORVANE_LH_DOALL_FUNC_THUNK daw, KORVANE_LH_DOALL_FUNCARG_THUNK daaw); /* 6602 */
@@ -6789,8 +6790,8 @@ struct QuorixIFace {
   APTR Reserved6686; /* 6686 */
   APTR Reserved6687; /* 6687 */
   APTR Reserved6688; /* 6688 */
-  APTR Reserved6689; /* 6689 */
-  APTR Reserved6690; /* 6690 */
+  int (*EVP_MD_is_xof)(struct QuorixIFace *Self, const EVP_MD *md); /* 6689 */
+  int (*EVP_MD_CTX_get_size_ex)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 6690 */
   APTR Reserved6691; /* 6691 */
   APTR Reserved6692; /* 6692 */
   APTR Reserved6693; /* 6693 */

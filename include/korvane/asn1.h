@@ -563,6 +563,8 @@ void *ASN1_item_d2i_bio_ex(const ASN1_ITEM *it, BIO *in, void *x, KRVN_LIB_CTX *
                            const char *propq);
 int ASN1_i2d_bio(i2d_of_void *i2d, BIO *out, const void *x);
 int ASN1_item_i2d_bio(const ASN1_ITEM *it, BIO *out, const void *x);
+int ASN1_digest(i2d_of_void *i2d, const EVP_MD *type, char *data, unsigned char *md, unsigned int *len);
+int ASN1_item_digest(const ASN1_ITEM *it, const EVP_MD *md, void *asn, unsigned char *data, unsigned int *len);
 BIO *ASN1_item_i2d_mem_bio(const ASN1_ITEM *it, const ASN1_VALUE *val);
 
 /* ---- generator strings and string-type mask texts ---- */

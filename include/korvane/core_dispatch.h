@@ -90,4 +90,47 @@
 #define KRVN_OP_STORE 22
 #define KRVN_OP__HIGHEST 22
 
+/* The functions of a digest implementation. A table holds at least
+ * newctx, init, update, final, freectx, dupctx, get_params and
+ * gettable_params; the numbers of a family's parameters and squeeze are
+ * there only when the family has them. No digest offers number 5. */
+#define KRVN_FUNC_DIGEST_NEWCTX 1
+#define KRVN_FUNC_DIGEST_INIT 2
+#define KRVN_FUNC_DIGEST_UPDATE 3
+#define KRVN_FUNC_DIGEST_FINAL 4
+#define KRVN_FUNC_DIGEST_DIGEST 5
+#define KRVN_FUNC_DIGEST_FREECTX 6
+#define KRVN_FUNC_DIGEST_DUPCTX 7
+#define KRVN_FUNC_DIGEST_GET_PARAMS 8
+#define KRVN_FUNC_DIGEST_SET_CTX_PARAMS 9
+#define KRVN_FUNC_DIGEST_GET_CTX_PARAMS 10
+#define KRVN_FUNC_DIGEST_GETTABLE_PARAMS 11
+#define KRVN_FUNC_DIGEST_SETTABLE_CTX_PARAMS 12
+#define KRVN_FUNC_DIGEST_GETTABLE_CTX_PARAMS 13
+#define KRVN_FUNC_DIGEST_SQUEEZE 14
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* The type of each digest function, as the envelope casts the table's
+ * pointers. */
+typedef void *(KRVN_FUNC_digest_newctx_fn)(void *provctx);
+typedef int(KRVN_FUNC_digest_init_fn)(void *dctx, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_digest_update_fn)(void *dctx, const unsigned char *in, size_t inl);
+typedef int(KRVN_FUNC_digest_final_fn)(void *dctx, unsigned char *out, size_t *outl, size_t outsz);
+typedef int(KRVN_FUNC_digest_digest_fn)(void *provctx, const unsigned char *in, size_t inl, unsigned char *out,
+                                        size_t *outl, size_t outsz);
+typedef void(KRVN_FUNC_digest_freectx_fn)(void *dctx);
+typedef void *(KRVN_FUNC_digest_dupctx_fn)(void *dctx);
+typedef int(KRVN_FUNC_digest_get_params_fn)(KRVN_PARAM *params);
+typedef int(KRVN_FUNC_digest_set_ctx_params_fn)(void *dctx, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_digest_get_ctx_params_fn)(void *dctx, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_digest_gettable_params_fn)(void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_digest_settable_ctx_params_fn)(void *dctx, void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_digest_gettable_ctx_params_fn)(void *dctx, void *provctx);
+typedef int(KRVN_FUNC_digest_squeeze_fn)(void *dctx, unsigned char *out, size_t *outl, size_t outsz);
+#ifdef __cplusplus
+}
+#endif
+
 #endif

@@ -62,6 +62,14 @@ int SHA512_Update(SHA512_CTX *c, const void *data, size_t len);
 int SHA512_Final(unsigned char *md, SHA512_CTX *c);
 void SHA512_Transform(SHA512_CTX *c, const unsigned char *data);
 
+/* One-shots; without an output buffer each writes into its own static
+ * buffer, overwritten by the next call. */
+unsigned char *SHA1(const unsigned char *d, size_t n, unsigned char *md);
+unsigned char *SHA224(const unsigned char *d, size_t n, unsigned char *md);
+unsigned char *SHA256(const unsigned char *d, size_t n, unsigned char *md);
+unsigned char *SHA384(const unsigned char *d, size_t n, unsigned char *md);
+unsigned char *SHA512(const unsigned char *d, size_t n, unsigned char *md);
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,5 +21,9 @@ typedef struct ASN1_TLC_st ASN1_TLC;
 typedef struct asn1_pctx_st ASN1_PCTX;
 typedef struct conf_st CONF;
 typedef struct v3_ext_ctx X509V3_CTX;
+typedef struct engine_st ENGINE;
+typedef struct evp_md_st EVP_MD;
+typedef struct evp_md_ctx_st EVP_MD_CTX;
+typedef struct evp_pkey_ctx_st EVP_PKEY_CTX;
 
 #endif

@@ -37,6 +37,7 @@ void X509_ALGOR_free(X509_ALGOR *a);
 X509_ALGOR *d2i_X509_ALGOR(X509_ALGOR **a, const unsigned char **in, long len);
 int i2d_X509_ALGOR(const X509_ALGOR *a, unsigned char **out);
 X509_ALGOR *X509_ALGOR_dup(const X509_ALGOR *a);
+void X509_ALGOR_set_md(X509_ALGOR *alg, const EVP_MD *md);
 
 const ASN1_ITEM *X509_ALGORS_it(void);
 X509_ALGORS *d2i_X509_ALGORS(X509_ALGORS **a, const unsigned char **in, long len);

@@ -1,0 +1,620 @@
+// Digest contexts: initialisation onto a provider implementation or onto a
+// record's own functions, update, the finals, copy and release, parameter
+// passing and the one-shots.
+//
+// A built-in record names an algorithm; computing with it means fetching
+// the provider implementation of that name, unless the caller forces the
+// record's own functions (an application-built record or the no-init
+// flag). The context keeps the record it was given for the accessors and
+// the fetched object for the work.
+#include <climits>
+#include <cstring>
+#include <type_traits>
+
+#include "runtime/runtime.h"
+#include "include/internal/err.h"
+#include "include/internal/evp_fetch.h"
+#include "include/internal/evp_md.h"
+#include "include/internal/provider.h"
+#include "include/internal/provider_walk.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/core_names.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evperr.h"
+#include "include/korvane/objects.h"
+#include "include/korvane/params.h"
+
+namespace {
+
+constexpr uint32_t kCleanedAndFinalised = EVP_MD_CTX_FLAG_CLEANED | EVP_MD_CTX_FLAG_FINALISED;
+
+bool on_provider_path(const EVP_MD_CTX *ctx) {
+  return ctx->digest != nullptr && ctx->digest->prov != nullptr && (ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0;
+}
+
+// The legacy state: the record's cleanup hook once, then the buffer unless
+// a copy keeps it for reuse.
+void release_md_data(EVP_MD_CTX *ctx, bool force) {
+  if (ctx->digest != nullptr) {
+    if (ctx->digest->cleanup != nullptr && (ctx->flags & EVP_MD_CTX_FLAG_CLEANED) == 0)
+      krvn_call(ctx->digest->cleanup, ctx);
+    if (ctx->md_data != nullptr && ctx->digest->ctx_size > 0 && ((ctx->flags & EVP_MD_CTX_FLAG_REUSE) == 0 || force)) {
+      KRVN_clear_free(ctx->md_data, static_cast<size_t>(ctx->digest->ctx_size));
+      ctx->md_data = nullptr;
+    }
+  }
+}
+
+// After a legacy final the state is spent: run the hook, wipe the state.
+void finish_legacy(EVP_MD_CTX *ctx) {
+  if (ctx->digest->cleanup != nullptr) {
+    krvn_call(ctx->digest->cleanup, ctx);
+    ctx->flags |= EVP_MD_CTX_FLAG_CLEANED;
+  }
+  if (ctx->md_data != nullptr && ctx->digest->ctx_size > 0)
+    KORVANE_cleanse(ctx->md_data, static_cast<size_t>(ctx->digest->ctx_size));
+}
+
+void replace_fetched(EVP_MD_CTX *ctx, EVP_MD *md) {
+  EVP_MD_free(ctx->fetched_digest);
+  ctx->fetched_digest = md;
+}
+
+int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
+  release_md_data(ctx, true);
+  if (type == ctx->digest) {
+    KRVN_RAISE_RETURN_IF(type->prov == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  } else if (evp_md_ctx_free_algctx(ctx) == 0) {
+    return 0;
+  }
+  if (type->prov == nullptr) {
+    const char *name = type->type == 0 ? "NULL" : OBJ_nid2sn(type->type);
+    EVP_MD *provmd = name != nullptr ? EVP_MD_fetch(nullptr, name, "") : nullptr;
+    KRVN_RAISE_RETURN_IF(provmd == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+    replace_fetched(ctx, provmd);
+    type = provmd;
+  } else if (type != ctx->fetched_digest) {
+    EVP_MD *counted = const_cast<EVP_MD *>(type);
+    EVP_MD_up_ref(counted);
+    replace_fetched(ctx, counted);
+  }
+  ctx->digest = type;
+  if (ctx->algctx == nullptr) {
+    ctx->algctx = type->newctx != nullptr ? krvn_call(type->newctx, krvn_provider_ctx(type->prov)) : nullptr;
+    KRVN_RAISE_RETURN_IF(ctx->algctx == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  }
+  KRVN_RAISE_RETURN_IF(type->dinit == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  return krvn_call(type->dinit, ctx->algctx, params);
+}
+
+int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
+  if (evp_md_ctx_free_algctx(ctx) == 0) return 0;
+  if (ctx->digest == ctx->fetched_digest) ctx->digest = nullptr;
+  replace_fetched(ctx, nullptr);
+  // No engine can be initialised in this build: engines do not exist yet.
+  KRVN_RAISE_RETURN_IF(impl != nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  if (ctx->digest != type) {
+    release_md_data(ctx, true);
+    ctx->digest = type;
+    if ((ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0 && type->ctx_size != 0) {
+      ctx->update = type->update;
+      ctx->md_data = KRVN_zalloc(static_cast<size_t>(type->ctx_size));
+      if (ctx->md_data == nullptr) return 0;
+    }
+  }
+  if ((ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) != 0) return 1;
+  return ctx->digest->init != nullptr ? krvn_call(ctx->digest->init, ctx) : 0;
+}
+
+// Copies every field of src over dst.
+void copy_fields(EVP_MD_CTX *dst, const EVP_MD_CTX *src) { std::memcpy(dst, src, sizeof *dst); }
+
+// The key context of a copy: the copy owns a duplicate. Key contexts are
+// not built yet, so nothing can be duplicated.
+bool dup_pkey_ctx(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  out->flags &= ~static_cast<uint32_t>(EVP_MD_CTX_FLAG_KEEP_PKEY_CTX);
+  out->pctx = nullptr;
+  return in->pctx == nullptr;
+}
+
+int copy_provider_or_empty(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  if (!dup_pkey_ctx(out, in)) {
+    EVP_MD_CTX_reset(out);
+    KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_NOT_ABLE_TO_COPY_CTX, 0);
+  }
+  return 1;
+}
+
+int copy_legacy(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  // Engines do not exist yet, so a legacy source holds none.
+  unsigned char *reuse = nullptr;
+  if (out->digest == in->digest) {
+    reuse = static_cast<unsigned char *>(out->md_data);
+    out->flags |= EVP_MD_CTX_FLAG_REUSE;
+  }
+  EVP_MD_CTX_reset(out);
+  copy_fields(out, in);
+  out->flags &= ~static_cast<uint32_t>(EVP_MD_CTX_FLAG_KEEP_PKEY_CTX);
+  out->md_data = nullptr;
+  out->pctx = nullptr;
+  if (in->md_data != nullptr && in->digest->ctx_size != 0) {
+    const auto size = static_cast<size_t>(in->digest->ctx_size);
+    out->md_data = reuse != nullptr ? reuse : KRVN_malloc(size);
+    if (out->md_data == nullptr) {
+      out->digest = nullptr;
+      return 0;
+    }
+    std::memcpy(out->md_data, in->md_data, size);
+  } else if (reuse != nullptr) {
+    KRVN_free(reuse);
+  }
+  out->update = in->update;
+  if (!dup_pkey_ctx(out, in)) {
+    EVP_MD_CTX_reset(out);
+    return 0;
+  }
+  if (in->digest->copy != nullptr) return krvn_call(in->digest->copy, out, in);
+  return 1;
+}
+
+// One digest's constants as its provider reports them.
+bool cache_constants(EVP_MD *md) {
+  size_t blksz = 0, mdsize = 0;
+  int xof = 0, algid_absent = 0;
+  KRVN_PARAM params[5] = {KRVN_PARAM_construct_size_t(KRVN_DIGEST_PARAM_BLOCK_SIZE, &blksz),
+                          KRVN_PARAM_construct_size_t(KRVN_DIGEST_PARAM_SIZE, &mdsize),
+                          KRVN_PARAM_construct_int(KRVN_DIGEST_PARAM_XOF, &xof),
+                          KRVN_PARAM_construct_int(KRVN_DIGEST_PARAM_ALGID_ABSENT, &algid_absent),
+                          KRVN_PARAM_construct_end()};
+  if (evp_md_call_get_params(md, params) <= 0 || blksz > INT_MAX || mdsize > INT_MAX) return false;
+  md->block_size = static_cast<int32_t>(blksz);
+  md->md_size = static_cast<int32_t>(mdsize);
+  if (xof != 0) md->flags |= EVP_MD_FLAG_XOF;
+  if (algid_absent != 0) md->flags |= EVP_MD_FLAG_DIGALGID_ABSENT;
+  return true;
+}
+
+// The identifier of the built-in record an algorithm's names lead to:
+// 0 for none, -1 once two different records turned up.
+void set_legacy_nid(const char *name, void *vnid) {
+  int *nid = static_cast<int *>(vnid);
+  if (*nid == -1) return;
+  const auto *legacy = reinterpret_cast<const EVP_MD *>(OBJ_NAME_get(name, OBJ_NAME_TYPE_MD_METH));
+  if (legacy == nullptr) return;
+  if (*nid == 0)
+    *nid = legacy->type;
+  else if (*nid != legacy->type)
+    *nid = -1;
+}
+
+// Fills each function of the dispatch table into its field once; counts
+// the ones a streaming digest needs.
+int take_functions(EVP_MD *md, const KRVN_DISPATCH *fns) {
+  int count = 0;
+  auto take = [&count](auto &field, void (*fn)(void), bool counted) {
+    if (field != nullptr) return;
+    field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(fn);
+    if (counted) ++count;
+  };
+  for (; fns != nullptr && fns->function_id != 0; ++fns) {
+    switch (fns->function_id) {
+      case KRVN_FUNC_DIGEST_NEWCTX:
+        take(md->newctx, fns->function, true);
+        break;
+      case KRVN_FUNC_DIGEST_INIT:
+        take(md->dinit, fns->function, true);
+        break;
+      case KRVN_FUNC_DIGEST_UPDATE:
+        take(md->dupdate, fns->function, true);
+        break;
+      case KRVN_FUNC_DIGEST_FINAL:
+        take(md->dfinal, fns->function, true);
+        break;
+      case KRVN_FUNC_DIGEST_SQUEEZE:
+        take(md->dsqueeze, fns->function, true);
+        break;
+      case KRVN_FUNC_DIGEST_DIGEST:
+        take(md->digest, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_FREECTX:
+        take(md->freectx, fns->function, true);
+        break;
+      case KRVN_FUNC_DIGEST_DUPCTX:
+        take(md->dupctx, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_GET_PARAMS:
+        take(md->get_params, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_SET_CTX_PARAMS:
+        take(md->set_ctx_params, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_GET_CTX_PARAMS:
+        take(md->get_ctx_params, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_GETTABLE_PARAMS:
+        take(md->gettable_params, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_SETTABLE_CTX_PARAMS:
+        take(md->settable_ctx_params, fns->function, false);
+        break;
+      case KRVN_FUNC_DIGEST_GETTABLE_CTX_PARAMS:
+        take(md->gettable_ctx_params, fns->function, false);
+        break;
+      default:
+        break;
+    }
+  }
+  return count;
+}
+
+int up_ref_method(void *md) { return EVP_MD_up_ref(static_cast<EVP_MD *>(md)); }
+void free_method(void *md) { EVP_MD_free(static_cast<EVP_MD *>(md)); }
+
+struct do_all_args {
+  void (*fn)(EVP_MD *md, void *arg);
+  void *arg;
+};
+void do_all_adapter(void *md, void *varg) {
+  auto *args = static_cast<do_all_args *>(varg);
+  krvn_call(args->fn, static_cast<EVP_MD *>(md), args->arg);
+}
+
+}  // namespace
+
+extern "C" {
+
+EVP_MD *evp_md_new(void) {
+  auto *md = static_cast<EVP_MD *>(KRVN_zalloc(sizeof(EVP_MD)));
+  if (md != nullptr) md->refcnt = 1;
+  return md;
+}
+
+EVP_MD_CTX *EVP_MD_CTX_new(void) { return static_cast<EVP_MD_CTX *>(KRVN_zalloc(sizeof(EVP_MD_CTX))); }
+
+int evp_md_ctx_free_algctx(EVP_MD_CTX *ctx) {
+  if (ctx->algctx == nullptr) return 1;
+  KRVN_RAISE_RETURN_IF(ctx->digest == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  if (ctx->digest->freectx != nullptr) krvn_call(ctx->digest->freectx, ctx->algctx);
+  ctx->algctx = nullptr;
+  return 1;
+}
+
+void evp_md_ctx_clear_digest(EVP_MD_CTX *ctx, int force, int keep_fetched) {
+  if (ctx->algctx != nullptr) {
+    if (ctx->digest != nullptr && ctx->digest->freectx != nullptr) krvn_call(ctx->digest->freectx, ctx->algctx);
+    ctx->algctx = nullptr;
+    ctx->flags |= EVP_MD_CTX_FLAG_CLEANED;
+  }
+  release_md_data(ctx, force != 0);
+  if (force != 0) ctx->digest = nullptr;
+  ctx->engine = nullptr;
+  if (keep_fetched == 0) {
+    replace_fetched(ctx, nullptr);
+    ctx->reqdigest = nullptr;
+  }
+}
+
+int EVP_MD_CTX_reset(EVP_MD_CTX *ctx) {
+  if (ctx == nullptr) return 1;
+  // An owned key context would be freed here; key contexts can only be
+  // attached (and kept by their owner) until the key subsystem exists.
+  ctx->pctx = nullptr;
+  evp_md_ctx_clear_digest(ctx, 0, 0);
+  KORVANE_cleanse(ctx, sizeof *ctx);
+  return 1;
+}
+
+void EVP_MD_CTX_free(EVP_MD_CTX *ctx) {
+  if (ctx == nullptr) return;
+  EVP_MD_CTX_reset(ctx);
+  KRVN_free(ctx);
+}
+
+int evp_md_init_internal(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[], ENGINE *impl) {
+  ctx->flags &= ~kCleanedAndFinalised;
+  if (type != nullptr) {
+    ctx->reqdigest = type;
+  } else {
+    KRVN_RAISE_RETURN_IF(ctx->digest == nullptr, ERR_LIB_EVP, EVP_R_NO_DIGEST_SET, 0);
+    type = ctx->digest;
+  }
+  ctx->engine = nullptr;
+  if (impl == nullptr && (ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0 && type->origin != EVP_ORIG_METH)
+    return init_provider_path(ctx, type, params);
+  return init_legacy_path(ctx, type, impl);
+}
+
+int EVP_DigestInit_ex2(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
+  return evp_md_init_internal(ctx, type, params, nullptr);
+}
+
+int EVP_DigestInit_ex(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
+  return evp_md_init_internal(ctx, type, nullptr, impl);
+}
+
+int EVP_DigestInit(EVP_MD_CTX *ctx, const EVP_MD *type) {
+  EVP_MD_CTX_reset(ctx);
+  return evp_md_init_internal(ctx, type, nullptr, nullptr);
+}
+
+int EVP_DigestUpdate(EVP_MD_CTX *ctx, const void *data, size_t count) {
+  if (count == 0) return 1;
+  KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  if (!on_provider_path(ctx)) return ctx->update != nullptr ? krvn_call(ctx->update, ctx, data, count) : 0;
+  KRVN_RAISE_RETURN_IF(ctx->digest->dupdate == nullptr, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  return krvn_call(ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
+}
+
+int EVP_DigestFinal_ex(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
+  if (ctx->digest == nullptr) return 0;
+  const int sz = EVP_MD_CTX_get_size_ex(ctx);
+  if (sz < 0) return 0;
+  const auto mdsize = static_cast<size_t>(sz);
+  if (ctx->digest->prov != nullptr) {
+    KRVN_RAISE_RETURN_IF(ctx->digest->dfinal == nullptr, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    size_t written = 0;
+    const int ret = krvn_call(ctx->digest->dfinal, ctx->algctx, md, &written, mdsize);
+    ctx->flags |= EVP_MD_CTX_FLAG_FINALISED;
+    if (size != nullptr) *size = static_cast<unsigned int>(written);
+    return ret;
+  }
+  // Records hold at most EVP_MAX_MD_SIZE (the application's setter refuses
+  // more), so this guards the caller's buffer rather than stopping.
+  KRVN_RAISE_RETURN_IF(mdsize > EVP_MAX_MD_SIZE, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+  const int ret = ctx->digest->final != nullptr ? krvn_call(ctx->digest->final, ctx, md) : 0;
+  if (size != nullptr) *size = static_cast<unsigned int>(mdsize);
+  finish_legacy(ctx);
+  return ret;
+}
+
+int EVP_DigestFinal(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
+  const int ret = EVP_DigestFinal_ex(ctx, md, size);
+  EVP_MD_CTX_reset(ctx);
+  return ret;
+}
+
+int EVP_DigestFinalXOF(EVP_MD_CTX *ctx, unsigned char *out, size_t outlen) {
+  KRVN_RAISE_RETURN_IF(ctx->digest == nullptr, ERR_LIB_EVP, EVP_R_INVALID_NULL_ALGORITHM, 0);
+  if (ctx->digest->prov != nullptr) {
+    KRVN_RAISE_RETURN_IF(ctx->digest->dfinal == nullptr, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    size_t len = outlen;
+    KRVN_PARAM params[2] = {KRVN_PARAM_construct_size_t(KRVN_DIGEST_PARAM_XOFLEN, &len), KRVN_PARAM_construct_end()};
+    int ret = 0;
+    // The length must have been taken: finishing after a refusal would
+    // produce some other length and call it a success.
+    if (EVP_MD_CTX_set_params(ctx, params) > 0)
+      ret = krvn_call(ctx->digest->dfinal, ctx->algctx, out, &len, outlen);
+    else
+      ERR_raise(ERR_LIB_EVP, EVP_R_SETTING_XOF_FAILED);
+    ctx->flags |= EVP_MD_CTX_FLAG_FINALISED;
+    return ret;
+  }
+  if ((ctx->digest->flags & EVP_MD_FLAG_XOF) != 0 && outlen <= INT_MAX && ctx->digest->md_ctrl != nullptr &&
+      krvn_call(ctx->digest->md_ctrl, ctx, EVP_MD_CTRL_XOF_LEN, static_cast<int>(outlen),
+                static_cast<void *>(nullptr)) > 0) {
+    const int ret = ctx->digest->final != nullptr ? krvn_call(ctx->digest->final, ctx, out) : 0;
+    finish_legacy(ctx);
+    return ret;
+  }
+  KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_NOT_XOF_OR_INVALID_LENGTH, 0);
+}
+
+int EVP_DigestSqueeze(EVP_MD_CTX *ctx, unsigned char *out, size_t outlen) {
+  KRVN_RAISE_RETURN_IF(ctx->digest == nullptr, ERR_LIB_EVP, EVP_R_INVALID_NULL_ALGORITHM, 0);
+  KRVN_RAISE_RETURN_IF(ctx->digest->prov == nullptr, ERR_LIB_EVP, EVP_R_INVALID_OPERATION, 0);
+  KRVN_RAISE_RETURN_IF(ctx->digest->dsqueeze == nullptr, ERR_LIB_EVP, EVP_R_METHOD_NOT_SUPPORTED, 0);
+  size_t len = outlen;
+  return krvn_call(ctx->digest->dsqueeze, ctx->algctx, out, &len, outlen);
+}
+
+int EVP_MD_CTX_copy_ex(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  KRVN_RAISE_RETURN_IF(in == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, 0);
+  if (in->digest == nullptr) {
+    EVP_MD_CTX_reset(out);
+    copy_fields(out, in);
+    return copy_provider_or_empty(out, in);
+  }
+  if (!on_provider_path(in)) return copy_legacy(out, in);
+
+  KRVN_RAISE_RETURN_IF(in->digest->dupctx == nullptr, ERR_LIB_EVP, EVP_R_NOT_ABLE_TO_COPY_CTX, 0);
+  out->pctx = nullptr;
+  evp_md_ctx_clear_digest(out, 0, 1);
+  const bool other_fetched = out->fetched_digest != in->fetched_digest;
+  if (other_fetched) replace_fetched(out, nullptr);
+  copy_fields(out, in);
+  out->pctx = nullptr;
+  out->algctx = nullptr;
+  if (other_fetched && out->fetched_digest != nullptr) EVP_MD_up_ref(out->fetched_digest);
+  if (in->algctx != nullptr) {
+    out->algctx = krvn_call(in->digest->dupctx, in->algctx);
+    KRVN_RAISE_RETURN_IF(out->algctx == nullptr, ERR_LIB_EVP, EVP_R_NOT_ABLE_TO_COPY_CTX, 0);
+  }
+  return copy_provider_or_empty(out, in);
+}
+
+int EVP_MD_CTX_copy(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
+  EVP_MD_CTX_reset(out);
+  return EVP_MD_CTX_copy_ex(out, in);
+}
+
+EVP_MD_CTX *EVP_MD_CTX_dup(const EVP_MD_CTX *in) {
+  EVP_MD_CTX *out = EVP_MD_CTX_new();
+  if (out != nullptr && EVP_MD_CTX_copy_ex(out, in) == 0) {
+    EVP_MD_CTX_free(out);
+    out = nullptr;
+  }
+  return out;
+}
+
+int EVP_MD_CTX_set_params(EVP_MD_CTX *ctx, const KRVN_PARAM params[]) {
+  if (ctx->digest == nullptr || ctx->digest->set_ctx_params == nullptr) return 0;
+  return krvn_call(ctx->digest->set_ctx_params, ctx->algctx, params);
+}
+
+int EVP_MD_CTX_get_params(EVP_MD_CTX *ctx, KRVN_PARAM params[]) {
+  if (ctx->digest == nullptr || ctx->digest->get_ctx_params == nullptr) return 0;
+  return krvn_call(ctx->digest->get_ctx_params, ctx->algctx, params);
+}
+
+const KRVN_PARAM *EVP_MD_CTX_settable_params(EVP_MD_CTX *ctx) {
+  if (ctx == nullptr || ctx->digest == nullptr || ctx->digest->settable_ctx_params == nullptr) return nullptr;
+  return krvn_call(ctx->digest->settable_ctx_params, ctx->algctx, krvn_provider_ctx(ctx->digest->prov));
+}
+
+const KRVN_PARAM *EVP_MD_CTX_gettable_params(EVP_MD_CTX *ctx) {
+  if (ctx == nullptr || ctx->digest == nullptr || ctx->digest->gettable_ctx_params == nullptr) return nullptr;
+  return krvn_call(ctx->digest->gettable_ctx_params, ctx->algctx, krvn_provider_ctx(ctx->digest->prov));
+}
+
+int EVP_MD_get_params(const EVP_MD *digest, KRVN_PARAM params[]) {
+  if (digest == nullptr || digest->get_params == nullptr) return 0;
+  return krvn_call(digest->get_params, params);
+}
+
+const KRVN_PARAM *EVP_MD_gettable_params(const EVP_MD *digest) {
+  if (digest == nullptr || digest->gettable_params == nullptr) return nullptr;
+  return krvn_call(digest->gettable_params, krvn_provider_ctx(digest->prov));
+}
+
+const KRVN_PARAM *EVP_MD_settable_ctx_params(const EVP_MD *md) {
+  if (md == nullptr || md->settable_ctx_params == nullptr) return nullptr;
+  return krvn_call(md->settable_ctx_params, static_cast<void *>(nullptr), krvn_provider_ctx(md->prov));
+}
+
+const KRVN_PARAM *EVP_MD_gettable_ctx_params(const EVP_MD *md) {
+  if (md == nullptr || md->gettable_ctx_params == nullptr) return nullptr;
+  return krvn_call(md->gettable_ctx_params, static_cast<void *>(nullptr), krvn_provider_ctx(md->prov));
+}
+
+int evp_md_call_get_params(const EVP_MD *md, KRVN_PARAM params[]) {
+  if (md == nullptr) return 0;
+  if (md->prov == nullptr) return -1;
+  KRVN_RAISE_RETURN_IF(md->get_params == nullptr, ERR_LIB_EVP, EVP_R_CANNOT_GET_PARAMETERS, 0);
+  return krvn_call(md->get_params, params);
+}
+
+int evp_md_call_get_ctx_params(const EVP_MD *md, void *algctx, KRVN_PARAM params[]) {
+  if (md == nullptr) return 0;
+  if (md->prov == nullptr) return -1;
+  KRVN_RAISE_RETURN_IF(md->get_ctx_params == nullptr, ERR_LIB_EVP, EVP_R_CANNOT_GET_PARAMETERS, 0);
+  return krvn_call(md->get_ctx_params, algctx, params);
+}
+
+int evp_md_call_set_ctx_params(const EVP_MD *md, void *algctx, const KRVN_PARAM params[]) {
+  if (md == nullptr) return 0;
+  if (md->prov == nullptr) return -1;
+  KRVN_RAISE_RETURN_IF(md->set_ctx_params == nullptr, ERR_LIB_EVP, EVP_R_CANNOT_SET_PARAMETERS, 0);
+  return krvn_call(md->set_ctx_params, algctx, params);
+}
+
+int EVP_MD_CTX_ctrl(EVP_MD_CTX *ctx, int cmd, int p1, void *p2) {
+  KRVN_RAISE_RETURN_IF(ctx == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, 0);
+  int ret = 0;
+  if (ctx->digest != nullptr && ctx->digest->prov == nullptr) {
+    KRVN_RAISE_RETURN_IF(ctx->digest->md_ctrl == nullptr, ERR_LIB_EVP, EVP_R_CTRL_NOT_IMPLEMENTED, 0);
+    ret = krvn_call(ctx->digest->md_ctrl, ctx, cmd, p1, p2);
+    return ret <= 0 ? 0 : ret;
+  }
+  KRVN_PARAM params[2] = {KRVN_PARAM_construct_end(), KRVN_PARAM_construct_end()};
+  size_t xoflen = 0;
+  switch (cmd) {
+    case EVP_MD_CTRL_XOF_LEN:
+      xoflen = static_cast<size_t>(p1);
+      params[0] = KRVN_PARAM_construct_size_t(KRVN_DIGEST_PARAM_XOFLEN, &xoflen);
+      ret = EVP_MD_CTX_set_params(ctx, params);
+      break;
+    case EVP_MD_CTRL_MICALG:
+      params[0] = KRVN_PARAM_construct_utf8_string(KRVN_DIGEST_PARAM_MICALG, static_cast<char *>(p2),
+                                                   p1 != 0 ? static_cast<size_t>(p1) : 9999);
+      ret = EVP_MD_CTX_get_params(ctx, params);
+      break;
+    case EVP_MD_CTRL_SSL3_MASTER_SECRET:
+      params[0] = KRVN_PARAM_construct_octet_string(KRVN_DIGEST_PARAM_SSL3_MS, p2, static_cast<size_t>(p1));
+      ret = EVP_MD_CTX_set_params(ctx, params);
+      break;
+    default:
+      return 0;
+  }
+  return ret <= 0 ? 0 : ret;
+}
+
+int EVP_Digest(const void *data, size_t count, unsigned char *md, unsigned int *size, const EVP_MD *type,
+               ENGINE *impl) {
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  if (ctx == nullptr) return 0;
+  EVP_MD_CTX_set_flags(ctx, EVP_MD_CTX_FLAG_ONESHOT);
+  const int ret = EVP_DigestInit_ex(ctx, type, impl) != 0 && EVP_DigestUpdate(ctx, data, count) != 0 &&
+                  EVP_DigestFinal_ex(ctx, md, size) != 0;
+  EVP_MD_CTX_free(ctx);
+  return ret;
+}
+
+int EVP_Q_digest(KRVN_LIB_CTX *libctx, const char *name, const char *propq, const void *data, size_t datalen,
+                 unsigned char *md, size_t *mdlen) {
+  unsigned int len = 0;
+  int ret = 0;
+  if (EVP_MD *digest = EVP_MD_fetch(libctx, name, propq); digest != nullptr) {
+    ret = EVP_Digest(data, datalen, md, &len, digest, nullptr);
+    EVP_MD_free(digest);
+  }
+  if (mdlen != nullptr) *mdlen = ret != 0 ? len : 0;
+  return ret;
+}
+
+void *evp_md_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov) {
+  EVP_MD *md = evp_md_new();
+  KRVN_RAISE_RETURN_IF(md == nullptr, ERR_LIB_EVP, ERR_R_EVP_LIB, nullptr);
+  int nid = 0;
+  if (evp_names_do_all(prov, name_id, set_legacy_nid, &nid) == 0 || nid == -1) {
+    EVP_MD_free(md);
+    KRVN_RAISE_RETURN(ERR_LIB_EVP, ERR_R_INTERNAL_ERROR, nullptr);
+  }
+  md->type = nid;
+  md->name_id = name_id;
+  md->type_name = krvn_algorithm_get1_first_name(algodef);
+  if (md->type_name == nullptr) {
+    EVP_MD_free(md);
+    return nullptr;
+  }
+  md->description = algodef->algorithm_description;
+  const int count = take_functions(md, algodef->implementation);
+  if (!(count == 5 || count == 6 || (count == 0 && md->digest != nullptr))) {
+    EVP_MD_free(md);
+    KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_INVALID_PROVIDER_FUNCTIONS, nullptr);
+  }
+  md->prov = prov;
+  if (prov != nullptr) krvn_provider_up_ref(prov);
+  if (!cache_constants(md)) {
+    EVP_MD_free(md);
+    KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_CACHE_CONSTANTS_FAILED, nullptr);
+  }
+  return md;
+}
+
+EVP_MD *EVP_MD_fetch(KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties) {
+  return static_cast<EVP_MD *>(
+      evp_generic_fetch(ctx, KRVN_OP_DIGEST, algorithm, properties, evp_md_from_algorithm, up_ref_method, free_method));
+}
+
+int EVP_MD_up_ref(EVP_MD *md) {
+  if (md != nullptr && md->origin == EVP_ORIG_DYNAMIC) __atomic_add_fetch(&md->refcnt, 1, __ATOMIC_ACQ_REL);
+  return 1;
+}
+
+void EVP_MD_free(EVP_MD *md) {
+  if (md == nullptr || md->origin != EVP_ORIG_DYNAMIC) return;
+  if (__atomic_sub_fetch(&md->refcnt, 1, __ATOMIC_ACQ_REL) > 0) return;
+  KRVN_free(md->type_name);
+  if (md->prov != nullptr) krvn_provider_free(md->prov);
+  KRVN_free(md);
+}
+
+void EVP_MD_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_MD *md, void *arg), void *arg) {
+  do_all_args args = {fn, arg};
+  evp_generic_do_all(libctx, KRVN_OP_DIGEST, do_all_adapter, &args, evp_md_from_algorithm, up_ref_method, free_method);
+}
+
+}  // extern "C"

@@ -1,0 +1,17 @@
+/* The names of the parameters that the core, the envelope and the
+ * providers exchange. Each block is the parameters of one kind of
+ * algorithm. */
+#ifndef KORVANE_CORE_NAMES_H
+#define KORVANE_CORE_NAMES_H
+
+/* Digests: the algorithm's fixed answers, then a context's settings. */
+#define KRVN_DIGEST_PARAM_BLOCK_SIZE "blocksize"
+#define KRVN_DIGEST_PARAM_SIZE "size"
+#define KRVN_DIGEST_PARAM_XOF "xof"
+#define KRVN_DIGEST_PARAM_ALGID_ABSENT "algid-absent"
+#define KRVN_DIGEST_PARAM_XOFLEN "xoflen"
+#define KRVN_DIGEST_PARAM_SSL3_MS "ssl3-ms"
+#define KRVN_DIGEST_PARAM_PAD_TYPE "pad-type"
+#define KRVN_DIGEST_PARAM_MICALG "micalg"
+
+#endif

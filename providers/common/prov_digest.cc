@@ -1,0 +1,70 @@
+// The digest holder of the providers' algorithm contexts.
+#include "providers/common/prov_digest.h"
+
+#include "include/internal/evp_md.h"
+#include "include/korvane/err.h"
+
+extern "C" {
+
+int krvn_prov_load_common(const KRVN_PARAM params[], const char **propquery, ENGINE **engine) {
+  *propquery = nullptr;
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "properties"); p != nullptr) {
+    if (p->data_type != KRVN_PARAM_UTF8_STRING) return 0;
+    *propquery = static_cast<const char *>(p->data);
+  }
+  // Engines do not exist in this build: nothing holds a reference, and a
+  // named engine is one that cannot be found.
+  *engine = nullptr;
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "engine"); p != nullptr) return 0;
+  return 1;
+}
+
+void krvn_prov_digest_reset(PROV_DIGEST *pd) {
+  EVP_MD_free(pd->alloc_md);
+  pd->alloc_md = nullptr;
+  pd->md = nullptr;
+  pd->engine = nullptr;
+}
+
+int krvn_prov_digest_copy(PROV_DIGEST *dst, const PROV_DIGEST *src) {
+  if (src->alloc_md != nullptr && EVP_MD_up_ref(src->alloc_md) == 0) return 0;
+  dst->engine = src->engine;
+  dst->md = src->md;
+  dst->alloc_md = src->alloc_md;
+  return 1;
+}
+
+const EVP_MD *krvn_prov_digest_fetch(PROV_DIGEST *pd, KRVN_LIB_CTX *libctx, const char *mdname, const char *propquery) {
+  EVP_MD_free(pd->alloc_md);
+  pd->md = pd->alloc_md = EVP_MD_fetch(libctx, mdname, propquery);
+  return pd->md;
+}
+
+int krvn_prov_digest_load_from_params(PROV_DIGEST *pd, const KRVN_PARAM params[], KRVN_LIB_CTX *ctx) {
+  if (params == nullptr) return 1;
+  const char *propquery = nullptr;
+  if (krvn_prov_load_common(params, &propquery, &pd->engine) == 0) return 0;
+  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "digest");
+  if (p == nullptr) return 1;
+  if (p->data_type != KRVN_PARAM_UTF8_STRING) return 0;
+  const char *name = static_cast<const char *>(p->data);
+
+  ERR_set_mark();
+  krvn_prov_digest_fetch(pd, ctx, name, propquery);
+  if (pd->md == nullptr) {
+    // A classic name only, unless it is one of the static records (those
+    // name an algorithm, they do not compute here).
+    const EVP_MD *md = EVP_get_digestbyname(name);
+    if (md != nullptr && md->origin != EVP_ORIG_GLOBAL) pd->md = md;
+  }
+  if (pd->md != nullptr)
+    ERR_pop_to_mark();
+  else
+    ERR_clear_last_mark();
+  return pd->md != nullptr ? 1 : 0;
+}
+
+const EVP_MD *krvn_prov_digest_md(const PROV_DIGEST *pd) { return pd->md; }
+ENGINE *krvn_prov_digest_engine(const PROV_DIGEST *pd) { return pd->engine; }
+
+}  // extern "C"

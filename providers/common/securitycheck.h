@@ -1,0 +1,18 @@
+// Checks for implementations that enforce a security policy, and the
+// switch that says whether one is enforced (it is not).
+#ifndef QUORIX_PROVIDERS_COMMON_SECURITYCHECK_H
+#define QUORIX_PROVIDERS_COMMON_SECURITYCHECK_H
+
+#include <cstddef>
+
+#include "include/korvane/types.h"
+
+extern "C" {
+// Whether security checks are enforced in the context: never, 0.
+int krvn_securitycheck_enabled(KRVN_LIB_CTX *libctx);
+// A key of at least 112 bits, its length given in bytes.
+int krvn_kdf_check_key_size(size_t keylen);
+int krvn_mac_check_key_size(size_t keylen);
+}
+
+#endif
