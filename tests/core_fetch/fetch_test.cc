@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,10 @@ TEST(Fetch, NamesOfAMethod) {
                 p, id, [](const char *n, void *v) { static_cast<std::vector<std::string> *>(v)->push_back(n); },
                 &names),
             1);
-  EXPECT_EQ(names, (std::vector<std::string>{"SHA1", "SHA-1", "1.3.14.3.2.26"}));
+  // The name map may already know some of the names (the classic digest
+  // names enter it first), so their order is not the provider's.
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1.3.14.3.2.26", "SHA-1", "SHA1"}));
   EXPECT_EQ(evp_is_a(p, id, nullptr, "1.3.14.3.2.26"), 1);
   EXPECT_EQ(evp_is_a(p, id, nullptr, "MD5"), 0);
   free_method(m);
