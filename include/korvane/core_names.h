@@ -14,4 +14,16 @@
 #define KRVN_DIGEST_PARAM_PAD_TYPE "pad-type"
 #define KRVN_DIGEST_PARAM_MICALG "micalg"
 
+/* MACs: the sizes read from an implementation, the settings written to
+ * it, and what a MAC holder loads. */
+#define KRVN_MAC_PARAM_KEY "key"
+#define KRVN_MAC_PARAM_SIZE "size"
+#define KRVN_MAC_PARAM_BLOCK_SIZE "block-size"
+#define KRVN_MAC_PARAM_XOF "xof"
+#define KRVN_MAC_PARAM_DIGEST "digest"
+#define KRVN_MAC_PARAM_CIPHER "cipher"
+#define KRVN_MAC_PARAM_PROPERTIES "properties"
+#define KRVN_MAC_PARAM_ENGINE "engine"
+#define KRVN_ALG_PARAM_MAC "mac"
+
 #endif
