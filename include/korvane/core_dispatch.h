@@ -133,8 +133,11 @@ typedef int(KRVN_FUNC_digest_squeeze_fn)(void *dctx, unsigned char *out, size_t 
 }
 #endif
 
-/* The functions of a MAC implementation. A table holds newctx, freectx,
- * init, update and final; the rest are optional. */
+/* The functions of a MAC implementation. Every table holds newctx,
+ * dupctx, freectx, init, update, final, set_ctx_params and
+ * settable_ctx_params; a MAC with fixed answers adds get_params and
+ * gettable_params, one with context answers get_ctx_params and
+ * gettable_ctx_params. */
 #define KRVN_FUNC_MAC_NEWCTX 1
 #define KRVN_FUNC_MAC_DUPCTX 2
 #define KRVN_FUNC_MAC_FREECTX 3
