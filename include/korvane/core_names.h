@@ -32,4 +32,7 @@
 #define KRVN_MAC_PARAM_BLOCK_SIZE "block-size"
 #define KRVN_MAC_PARAM_TLS_DATA_SIZE "tls-data-size"
 
+/* What a MAC holder loads besides the MAC parameters. */
+#define KRVN_ALG_PARAM_MAC "mac"
+
 #endif
