@@ -54,9 +54,11 @@ class Mac {
   void *get() const { return c_; }
   void *dup() const { return fn<KRVN_FUNC_mac_dupctx_fn>(t_, KRVN_FUNC_MAC_DUPCTX)(c_); }
   const KRVN_DISPATCH *table() const { return t_; }
+  // An empty key is a key of length 0, not an absent one.
   int init(const Bytes *key, const KRVN_PARAM *params = nullptr) {
-    return fn<KRVN_FUNC_mac_init_fn>(t_, KRVN_FUNC_MAC_INIT)(c_, key ? key->data() : nullptr, key ? key->size() : 0,
-                                                              params);
+    static const unsigned char kNoBytes = 0;
+    const unsigned char *k = key == nullptr ? nullptr : key->empty() ? &kNoBytes : key->data();
+    return fn<KRVN_FUNC_mac_init_fn>(t_, KRVN_FUNC_MAC_INIT)(c_, k, key ? key->size() : 0, params);
   }
   int init(const Bytes &key, const KRVN_PARAM *params = nullptr) { return init(&key, params); }
   int init(const unsigned char *key, size_t keylen) {

@@ -110,12 +110,6 @@ struct Blake2Mac : krvn::prov::ContextOf<Blake2MacCtx<State, Param, KeyBytes>> {
     return 1;
   }
 
-  static const KRVN_PARAM *gettable_ctx_params(void *, void *) {
-    static const KRVN_PARAM known[] = {
-        param_descr(KRVN_MAC_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-        param_descr(KRVN_MAC_PARAM_BLOCK_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)), param_end()};
-    return known;
-  }
   static const KRVN_PARAM *settable_ctx_params(void *, void *) {
     static const KRVN_PARAM known[] = {param_descr(KRVN_MAC_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
                                        param_descr(KRVN_MAC_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),
@@ -145,7 +139,7 @@ using Blake2sMac =
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_INIT, &M::init),                                    \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_UPDATE, &M::update),                                \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_FINAL, &M::final),                                  \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_GETTABLE_CTX_PARAMS, &M::gettable_ctx_params),      \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_GETTABLE_CTX_PARAMS, &krvn::prov::size_and_block_size_gettable),      \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_GET_CTX_PARAMS, &M::get_ctx_params),                \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_SETTABLE_CTX_PARAMS, &M::settable_ctx_params),      \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_SET_CTX_PARAMS, &M::set_ctx_params), KRVN_DISPATCH_END

@@ -9,7 +9,7 @@
 #include "include/korvane/proverr.h"
 #include "providers/common/prov_digest.h"
 #include "providers/common/provider_ctx.h"
-#include "providers/implementations/digests/digestcommon.h"
+#include "providers/implementations/macs/maccommon.h"
 #include "providers/implementations/macs/macs.h"
 
 namespace {
@@ -256,14 +256,6 @@ int kmac_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   return 1;
 }
 
-const KRVN_PARAM *kmac_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_MAC_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_descr(KRVN_MAC_PARAM_BLOCK_SIZE, KRVN_PARAM_UNSIGNED_INTEGER,
-                                                 sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kmac_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_MAC_PARAM_XOF, KRVN_PARAM_INTEGER, sizeof(int)),
                                      param_descr(KRVN_MAC_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
@@ -280,7 +272,7 @@ const KRVN_PARAM *kmac_settable_ctx_params(void *, void *) {
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_INIT, kmac_init),                                 \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_UPDATE, kmac_update),                             \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_FINAL, kmac_final),                               \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_GETTABLE_CTX_PARAMS, kmac_gettable_ctx_params),   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_GETTABLE_CTX_PARAMS, krvn::prov::size_and_block_size_gettable),   \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_GET_CTX_PARAMS, kmac_get_ctx_params),             \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_SETTABLE_CTX_PARAMS, kmac_settable_ctx_params),   \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_MAC_SET_CTX_PARAMS, kmac_set_ctx_params), KRVN_DISPATCH_END

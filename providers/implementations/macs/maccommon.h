@@ -19,6 +19,16 @@ struct MacContextOf : ContextOf<Ctx> {
   }
 };
 
+// The context answers of the MACs that report their output size and their
+// digest's block size.
+inline const KRVN_PARAM *size_and_block_size_gettable(void *, void *) {
+  static const KRVN_PARAM known[] = {param_descr(KRVN_MAC_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+                                     param_descr(KRVN_MAC_PARAM_BLOCK_SIZE, KRVN_PARAM_UNSIGNED_INTEGER,
+                                                 sizeof(unsigned)),
+                                     param_end()};
+  return known;
+}
+
 }  // namespace
 }  // namespace krvn::prov
 
