@@ -33,6 +33,7 @@ union DigestState {
 struct CbcDigest {
   const char *name;
   size_t block;
+  unsigned block_shift;  // log2 of block
   size_t size;
   size_t length_field;
   bool little_endian;
@@ -54,12 +55,12 @@ void sha256_block(DigestState *s, const unsigned char *b) { SHA256_Transform(&s-
 void sha512_block(DigestState *s, const unsigned char *b) { SHA512_Transform(&s->sha512, b); }
 
 const CbcDigest kDigests[] = {
-    {"MD5", 64, 16, 8, true, 48, md5_init, md5_block, tls1_md5_final_raw},
-    {"SHA1", 64, 20, 8, false, 40, sha1_init, sha1_block, tls1_sha1_final_raw},
-    {"SHA2-224", 64, 28, 8, false, 40, sha224_init, sha256_block, tls1_sha256_final_raw},
-    {"SHA2-256", 64, 32, 8, false, 40, sha256_init, sha256_block, tls1_sha256_final_raw},
-    {"SHA2-384", 128, 48, 16, false, 40, sha384_init, sha512_block, tls1_sha512_final_raw},
-    {"SHA2-512", 128, 64, 16, false, 40, sha512_init, sha512_block, tls1_sha512_final_raw},
+    {"MD5", 64, 6, 16, 8, true, 48, md5_init, md5_block, tls1_md5_final_raw},
+    {"SHA1", 64, 6, 20, 8, false, 40, sha1_init, sha1_block, tls1_sha1_final_raw},
+    {"SHA2-224", 64, 6, 28, 8, false, 40, sha224_init, sha256_block, tls1_sha256_final_raw},
+    {"SHA2-256", 64, 6, 32, 8, false, 40, sha256_init, sha256_block, tls1_sha256_final_raw},
+    {"SHA2-384", 128, 7, 48, 16, false, 40, sha384_init, sha512_block, tls1_sha512_final_raw},
+    {"SHA2-512", 128, 7, 64, 16, false, 40, sha512_init, sha512_block, tls1_sha512_final_raw},
 };
 
 const CbcDigest *lookup(const EVP_MD *md) {
@@ -138,11 +139,12 @@ int ssl3_cbc_digest_record(const EVP_MD *md, unsigned char *md_out, size_t *md_o
   const size_t max_mac_bytes = len - S - 1;
   const size_t num_blocks = (max_mac_bytes + 1 + L + B - 1) / B;
 
-  // mac_end and everything derived from it are secret.
+  // mac_end and everything derived from it are secret: shifts and masks,
+  // not a division whose time may depend on its operands.
   const size_t mac_end = data_size + h;
-  const size_t c = mac_end % B;
-  const size_t index_a = mac_end / B;
-  const size_t index_b = (mac_end + L) / B;
+  const size_t c = mac_end & (B - 1);
+  const size_t index_a = mac_end >> d.block_shift;
+  const size_t index_b = (mac_end + L) >> d.block_shift;
 
   size_t start = 0, k = 0;
   if (num_blocks > v + (sslv3 ? 1 : 0)) {
