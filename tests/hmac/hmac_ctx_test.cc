@@ -13,11 +13,14 @@ using Bytes = std::vector<unsigned char>;
 
 const unsigned char kMsg[] = "the quick brown fox jumps over the lazy dog, twice over and once more";
 
-Bytes mac_of(const EVP_MD *md, const Bytes &key) {
+// A key is always given, so an empty one is a key of length 0.
+Bytes mac_of(const EVP_MD *md, const Bytes &keybytes) {
+  static const unsigned char none = 0;
+  const unsigned char *key = keybytes.empty() ? &none : keybytes.data();
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   HMAC_CTX *ctx = HMAC_CTX_new();
-  const bool ok = HMAC_Init_ex(ctx, key.data(), static_cast<int>(key.size()), md, nullptr) == 1 &&
+  const bool ok = HMAC_Init_ex(ctx, key, static_cast<int>(keybytes.size()), md, nullptr) == 1 &&
                   HMAC_Update(ctx, kMsg, sizeof kMsg) == 1 && HMAC_Final(ctx, out, &len) == 1;
   HMAC_CTX_free(ctx);
   return ok ? Bytes(out, out + len) : Bytes();

@@ -15,14 +15,20 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+// The references want an address even for no bytes.
+const unsigned char *at(const Bytes &b) {
+  static const unsigned char none = 0;
+  return b.empty() ? &none : b.data();
+}
+
 Bytes ours_ctx(const EVP_MD *md, const Bytes &key, const Bytes &msg) {
   HMAC_CTX *ctx = HMAC_CTX_new();
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   const size_t half = msg.size() / 2;
-  const bool ok = HMAC_Init_ex(ctx, key.data(), static_cast<int>(key.size()), md, nullptr) == 1 &&
-                  HMAC_Update(ctx, msg.data(), half) == 1 &&
-                  HMAC_Update(ctx, msg.data() + half, msg.size() - half) == 1 && HMAC_Final(ctx, out, &len) == 1;
+  const bool ok = HMAC_Init_ex(ctx, at(key), static_cast<int>(key.size()), md, nullptr) == 1 &&
+                  HMAC_Update(ctx, at(msg), half) == 1 &&
+                  HMAC_Update(ctx, at(msg) + half, msg.size() - half) == 1 && HMAC_Final(ctx, out, &len) == 1;
   HMAC_CTX_free(ctx);
   return ok ? Bytes(out, out + len) : Bytes();
 }
@@ -30,7 +36,7 @@ Bytes ours_ctx(const EVP_MD *md, const Bytes &key, const Bytes &msg) {
 Bytes ours_oneshot(const EVP_MD *md, const Bytes &key, const Bytes &msg) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (HMAC(md, key.data(), static_cast<int>(key.size()), msg.data(), msg.size(), out, &len) == nullptr) return {};
+  if (HMAC(md, at(key), static_cast<int>(key.size()), at(msg), msg.size(), out, &len) == nullptr) return {};
   return Bytes(out, out + len);
 }
 
@@ -38,8 +44,8 @@ template <class Ctx, size_t Size>
 Bytes nettle_mac(void (*set_key)(Ctx *, size_t, const uint8_t *), void (*update)(Ctx *, size_t, const uint8_t *),
                  void (*digest)(Ctx *, size_t, uint8_t *), const Bytes &key, const Bytes &msg) {
   Ctx ctx;
-  set_key(&ctx, key.size(), key.data());
-  update(&ctx, msg.size(), msg.data());
+  set_key(&ctx, key.size(), at(key));
+  update(&ctx, msg.size(), at(msg));
   Bytes out(Size);
   digest(&ctx, Size, out.data());
   return out;
@@ -48,8 +54,8 @@ Bytes nettle_mac(void (*set_key)(Ctx *, size_t, const uint8_t *), void (*update)
 Bytes sodium_sha256(const Bytes &key, const Bytes &msg) {
   crypto_auth_hmacsha256_state st;
   Bytes out(crypto_auth_hmacsha256_BYTES);
-  crypto_auth_hmacsha256_init(&st, key.data(), key.size());
-  crypto_auth_hmacsha256_update(&st, msg.data(), msg.size());
+  crypto_auth_hmacsha256_init(&st, at(key), key.size());
+  crypto_auth_hmacsha256_update(&st, at(msg), msg.size());
   crypto_auth_hmacsha256_final(&st, out.data());
   return out;
 }
@@ -57,8 +63,8 @@ Bytes sodium_sha256(const Bytes &key, const Bytes &msg) {
 Bytes sodium_sha512(const Bytes &key, const Bytes &msg) {
   crypto_auth_hmacsha512_state st;
   Bytes out(crypto_auth_hmacsha512_BYTES);
-  crypto_auth_hmacsha512_init(&st, key.data(), key.size());
-  crypto_auth_hmacsha512_update(&st, msg.data(), msg.size());
+  crypto_auth_hmacsha512_init(&st, at(key), key.size());
+  crypto_auth_hmacsha512_update(&st, at(msg), msg.size());
   crypto_auth_hmacsha512_final(&st, out.data());
   return out;
 }
