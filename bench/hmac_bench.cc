@@ -14,12 +14,35 @@ const uint8_t kKey[32] = {0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 
                           0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b,
                           0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b, 0x0b};
 
-// Each context is keyed once, so a call measures one message on a keyed
-// context, as a record layer uses it.
+// Each context is keyed once, on first use (the toolkit is not called
+// while the program's statics are built), so a call measures one message
+// on a keyed context, as a record layer uses it.
+HMAC_CTX *classic_keyed() {
+  static HMAC_CTX *ctx = [] {
+    HMAC_CTX *c = HMAC_CTX_new();
+    HMAC_Init_ex(c, kKey, sizeof kKey, EVP_sha256(), nullptr);
+    return c;
+  }();
+  return ctx;
+}
+
+EVP_MAC_CTX *fetched_keyed() {
+  static EVP_MAC_CTX *ctx = [] {
+    EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC_CTX *c = EVP_MAC_CTX_new(mac);
+    EVP_MAC_free(mac);
+    KRVN_PARAM params[2] = {
+        KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_DIGEST, const_cast<char *>("SHA256"), 0),
+        KRVN_PARAM_construct_end()};
+    EVP_MAC_init(c, kKey, sizeof kKey, params);
+    return c;
+  }();
+  return ctx;
+}
+
 qbench::Run classic_context() {
-  HMAC_CTX *ctx = HMAC_CTX_new();
-  HMAC_Init_ex(ctx, kKey, sizeof kKey, EVP_sha256(), nullptr);
-  return [ctx](const uint8_t *in, size_t len, uint8_t *out) {
+  return [](const uint8_t *in, size_t len, uint8_t *out) {
+    HMAC_CTX *ctx = classic_keyed();
     HMAC_Init_ex(ctx, nullptr, 0, nullptr, nullptr);
     HMAC_Update(ctx, in, len);
     HMAC_Final(ctx, out, nullptr);
@@ -27,13 +50,8 @@ qbench::Run classic_context() {
 }
 
 qbench::Run fetched_mac() {
-  EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-  EVP_MAC_CTX *ctx = mac != nullptr ? EVP_MAC_CTX_new(mac) : nullptr;
-  EVP_MAC_free(mac);
-  KRVN_PARAM params[2] = {KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_DIGEST, const_cast<char *>("SHA256"), 0),
-                          KRVN_PARAM_construct_end()};
-  if (ctx != nullptr) EVP_MAC_init(ctx, kKey, sizeof kKey, params);
-  return [ctx](const uint8_t *in, size_t len, uint8_t *out) {
+  return [](const uint8_t *in, size_t len, uint8_t *out) {
+    EVP_MAC_CTX *ctx = fetched_keyed();
     size_t outl = 0;
     EVP_MAC_init(ctx, nullptr, 0, nullptr);
     EVP_MAC_update(ctx, in, len);
