@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/types.h"
 
@@ -32,5 +33,8 @@ struct evp_mac_ctx_st {
   EVP_MAC *meth;
   void *algctx;
 };
+
+// The constructor the generic fetch is given for MAC methods.
+extern "C" void *evp_mac_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);
 
 #endif

@@ -75,6 +75,22 @@ function_counts take_functions(EVP_MAC *mac, const KRVN_DISPATCH *fns) {
   return counts;
 }
 
+int up_ref_method(void *mac) { return EVP_MAC_up_ref(static_cast<EVP_MAC *>(mac)); }
+void free_method(void *mac) { EVP_MAC_free(static_cast<EVP_MAC *>(mac)); }
+
+struct do_all_args {
+  void (*fn)(EVP_MAC *mac, void *arg);
+  void *arg;
+};
+void do_all_adapter(void *mac, void *varg) {
+  auto *args = static_cast<do_all_args *>(varg);
+  krvn_call(args->fn, static_cast<EVP_MAC *>(mac), args->arg);
+}
+
+}  // namespace
+
+extern "C" {
+
 void *evp_mac_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov) {
   auto *mac = static_cast<EVP_MAC *>(KRVN_zalloc(sizeof(EVP_MAC)));
   KRVN_RAISE_RETURN_IF(mac == nullptr, ERR_LIB_EVP, ERR_R_EVP_LIB, nullptr);
@@ -95,22 +111,6 @@ void *evp_mac_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PR
   if (prov != nullptr) krvn_provider_up_ref(prov);
   return mac;
 }
-
-int up_ref_method(void *mac) { return EVP_MAC_up_ref(static_cast<EVP_MAC *>(mac)); }
-void free_method(void *mac) { EVP_MAC_free(static_cast<EVP_MAC *>(mac)); }
-
-struct do_all_args {
-  void (*fn)(EVP_MAC *mac, void *arg);
-  void *arg;
-};
-void do_all_adapter(void *mac, void *varg) {
-  auto *args = static_cast<do_all_args *>(varg);
-  krvn_call(args->fn, static_cast<EVP_MAC *>(mac), args->arg);
-}
-
-}  // namespace
-
-extern "C" {
 
 EVP_MAC *EVP_MAC_fetch(KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties) {
   return static_cast<EVP_MAC *>(evp_generic_fetch(libctx, KRVN_OP_MAC, algorithm, properties, evp_mac_from_algorithm,

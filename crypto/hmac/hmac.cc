@@ -5,7 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "runtime/per_opener.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
