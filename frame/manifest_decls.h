@@ -7,6 +7,7 @@
 #include "frame/adapters.h"
 #include "include/korvane/provider.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/hmac.h"
 #include "include/korvane/dso.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/version.h"

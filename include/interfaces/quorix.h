@@ -48,6 +48,7 @@
 #include "korvane/evperr.h"
 #include "korvane/ex_data.h"
 #include "korvane/fatal.h"
+#include "korvane/hmac.h"
 #include "korvane/httperr.h"
 #include "korvane/idea.h"
 #include "korvane/init.h"
@@ -970,11 +971,11 @@ struct QuorixIFace {
   int (*ERR_load_EVP_strings)(struct QuorixIFace *Self); /* 866 */
   APTR Reserved867; /* 867 */
   APTR Reserved868; /* 868 */
-  APTR Reserved869; /* 869 */
-  APTR Reserved870; /* 870 */
-  APTR Reserved871; /* 871 */
-  APTR Reserved872; /* 872 */
-  APTR Reserved873; /* 873 */
+  int (*HMAC_Init)(struct QuorixIFace *Self, HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md); /* 869 */
+  int (*HMAC_Init_ex)(struct QuorixIFace *Self, HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md, ENGINE *impl); /* 870 */
+  int (*HMAC_Update)(struct QuorixIFace *Self, HMAC_CTX *ctx, const unsigned char *data, size_t len); /* 871 */
+  int (*HMAC_Final)(struct QuorixIFace *Self, HMAC_CTX *ctx, unsigned char *md, unsigned int *len); /* 872 */
+  unsigned char *(*HMAC)(struct QuorixIFace *Self, const EVP_MD *evp_md, const void *key, int key_len, const unsigned char *data, size_t data_len, unsigned char *md, unsigned int *md_len); /* 873 */
   APTR Reserved874; /* 874 */
   APTR Reserved875; /* 875 */
   APTR Reserved876; /* 876 */
@@ -2614,7 +2615,7 @@ struct QuorixIFace {
   void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
   APTR Reserved2511; /* 2511 */
   APTR Reserved2512; /* 2512 */
-  APTR Reserved2513; /* 2513 */
+  void (*HMAC_CTX_set_flags)(struct QuorixIFace *Self, HMAC_CTX *ctx, unsigned long flags); /* 2513 */
   APTR Reserved2514; /* 2514 */
   APTR Reserved2515; /* 2515 */
   APTR Reserved2516; /* 2516 */
@@ -3264,7 +3265,7 @@ struct QuorixIFace {
   APTR Reserved3160; /* 3160 */
   APTR Reserved3161; /* 3161 */
   APTR Reserved3162; /* 3162 */
-  APTR Reserved3163; /* 3163 */
+  int (*HMAC_CTX_copy)(struct QuorixIFace *Self, HMAC_CTX *dctx, HMAC_CTX *sctx); /* 3163 */
   APTR Reserved3164; /* 3164 */
   const EVP_MD *(*EVP_whirlpool)(struct QuorixIFace *Self); /* 3165 */
   APTR Reserved3166; /* 3166 */
@@ -4407,10 +4408,10 @@ struct QuorixIFace {
   APTR Reserved4303; /* 4303 */
   APTR Reserved4304; /* 4304 */
   APTR Reserved4305; /* 4305 */
-  APTR Reserved4306; /* 4306 */
-  APTR Reserved4307; /* 4307 */
-  APTR Reserved4308; /* 4308 */
-  APTR Reserved4309; /* 4309 */
+  void (*HMAC_CTX_free)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4306 */
+  HMAC_CTX *(*HMAC_CTX_new)(struct QuorixIFace *Self); /* 4307 */
+  int (*HMAC_CTX_reset)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4308 */
+  size_t (*HMAC_size)(struct QuorixIFace *Self, const HMAC_CTX *ctx); /* 4309 */
   int (*KORVANE_LH_error)(struct QuorixIFace *Self, KORVANE_LHASH *lh); /* 4310 */
   uint32_t (*KORVANE_LH_get_down_load)(struct QuorixIFace *Self, const KORVANE_LHASH *lh); /* 4311 */
   void (*KORVANE_LH_set_down_load)(struct QuorixIFace *Self, KORVANE_LHASH *lh, uint32_t down_load); /* 4312 */
@@ -4883,7 +4884,7 @@ struct QuorixIFace {
   APTR Reserved4779; /* 4779 */
   APTR Reserved4780; /* 4780 */
   APTR Reserved4781; /* 4781 */
-  APTR Reserved4782; /* 4782 */
+  const EVP_MD *(*HMAC_CTX_get_md)(struct QuorixIFace *Self, const HMAC_CTX *ctx); /* 4782 */
   APTR Reserved4783; /* 4783 */
   APTR Reserved4784; /* 4784 */
   APTR Reserved4785; /* 4785 */
@@ -5517,16 +5518,16 @@ struct QuorixIFace {
   APTR Reserved5413; /* 5413 */
   APTR Reserved5414; /* 5414 */
   APTR Reserved5415; /* 5415 */
-  APTR Reserved5416; /* 5416 */
-  APTR Reserved5417; /* 5417 */
-  APTR Reserved5418; /* 5418 */
-  APTR Reserved5419; /* 5419 */
-  APTR Reserved5420; /* 5420 */
-  APTR Reserved5421; /* 5421 */
-  APTR Reserved5422; /* 5422 */
-  APTR Reserved5423; /* 5423 */
-  APTR Reserved5424; /* 5424 */
-  APTR Reserved5425; /* 5425 */
+  EVP_MAC_CTX *(*EVP_MAC_CTX_new)(struct QuorixIFace *Self, EVP_MAC *mac); /* 5416 */
+  void (*EVP_MAC_CTX_free)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 5417 */
+  EVP_MAC_CTX *(*EVP_MAC_CTX_dup)(struct QuorixIFace *Self, const EVP_MAC_CTX *src); /* 5418 */
+  EVP_MAC *(*EVP_MAC_CTX_get0_mac)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 5419 */
+  size_t (*EVP_MAC_CTX_get_mac_size)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 5420 */
+  unsigned char *(*EVP_Q_mac)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *propq, const char *subalg, const KRVN_PARAM *params, const void *key, size_t keylen, const unsigned char *data, size_t datalen, unsigned char *out, size_t outsize, size_t *outlen); /* 5421 */
+  int (*EVP_MAC_init)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, const unsigned char *key, size_t keylen, const KRVN_PARAM *params); /* 5422 */
+  int (*EVP_MAC_update)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, const unsigned char *data, size_t datalen); /* 5423 */
+  int (*EVP_MAC_final)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, unsigned char *out, size_t *outl, size_t outsize); /* 5424 */
+  int (*EVP_MAC_finalXOF)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, unsigned char *out, size_t outsize); /* 5425 */
   APTR Reserved5426; /* 5426 */
   APTR Reserved5427; /* 5427 */
   APTR Reserved5428; /* 5428 */
@@ -5783,18 +5784,18 @@ struct QuorixIFace {
   APTR Reserved5679; /* 5679 */
   APTR Reserved5680; /* 5680 */
   int (*EVP_MD_get_params)(struct QuorixIFace *Self, const EVP_MD *digest, KRVN_PARAM *params); /* 5681 */
-  APTR Reserved5682; /* 5682 */
-  APTR Reserved5683; /* 5683 */
-  APTR Reserved5684; /* 5684 */
-  APTR Reserved5685; /* 5685 */
-  APTR Reserved5686; /* 5686 */
-  APTR Reserved5687; /* 5687 */
-  APTR Reserved5688; /* 5688 */
-  APTR Reserved5689; /* 5689 */
-  APTR Reserved5690; /* 5690 */
-  APTR Reserved5691; /* 5691 */
-  APTR Reserved5692; /* 5692 */
-  APTR Reserved5693; /* 5693 */
+  EVP_MAC *(*EVP_MAC_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties); /* 5682 */
+  const KRVN_PARAM *(*EVP_MAC_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5683 */
+  int (*EVP_MAC_CTX_set_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, const KRVN_PARAM *params); /* 5684 */
+  int (*EVP_MAC_CTX_get_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, KRVN_PARAM *params); /* 5685 */
+  const KRVN_PARAM *(*EVP_MAC_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5686 */
+  void (*EVP_MAC_free)(struct QuorixIFace *Self, EVP_MAC *mac); /* 5687 */
+  int (*EVP_MAC_up_ref)(struct QuorixIFace *Self, EVP_MAC *mac); /* 5688 */
+  int (*EVP_MAC_get_params)(struct QuorixIFace *Self, EVP_MAC *mac, KRVN_PARAM *params); /* 5689 */
+  const KRVN_PARAM *(*EVP_MAC_gettable_params)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5690 */
+  const KRVN_PROVIDER *(*EVP_MAC_get0_provider)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5691 */
+  void (*EVP_MAC_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_MAC *mac, void *arg), void *arg); /* 5692 */
+  const char *(*EVP_MAC_get0_name)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5693 */
   void (*EVP_MD_free)(struct QuorixIFace *Self, EVP_MD *md); /* 5694 */
   APTR Reserved5695; /* 5695 */
   APTR Reserved5696; /* 5696 */
@@ -5827,7 +5828,7 @@ struct QuorixIFace {
   APTR Reserved5723; /* 5723 */
   APTR Reserved5724; /* 5724 */
   APTR Reserved5725; /* 5725 */
-  APTR Reserved5726; /* 5726 */
+  int (*EVP_MAC_is_a)(struct QuorixIFace *Self, const EVP_MAC *mac, const char *name); /* 5726 */
   const KRVN_PARAM *(*EVP_MD_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5727 */
   const KRVN_PARAM *(*EVP_MD_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5728 */
   APTR Reserved5729; /* 5729 */
@@ -5904,7 +5905,7 @@ struct QuorixIFace {
   APTR Reserved5800; /* 5800 */
   int (*EVP_MD_names_do_all)(struct QuorixIFace *Self, const EVP_MD *md, void (*fn)(const char *name, void *data), void *data); /* 5801 */
   APTR Reserved5802; /* 5802 */
-  APTR Reserved5803; /* 5803 */
+  int (*EVP_MAC_names_do_all)(struct QuorixIFace *Self, const EVP_MAC *mac, void (*fn)(const char *name, void *data), void *data); /* 5803 */
   APTR Reserved5804; /* 5804 */
   APTR Reserved5805; /* 5805 */
   APTR Reserved5806; /* 5806 */
@@ -6408,8 +6409,8 @@ struct QuorixIFace {
   APTR Reserved6304; /* 6304 */
   APTR Reserved6305; /* 6305 */
   APTR Reserved6306; /* 6306 */
-  APTR Reserved6307; /* 6307 */
-  APTR Reserved6308; /* 6308 */
+  const KRVN_PARAM *(*EVP_MAC_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6307 */
+  const KRVN_PARAM *(*EVP_MAC_CTX_settable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6308 */
   APTR Reserved6309; /* 6309 */
   APTR Reserved6310; /* 6310 */
   APTR Reserved6311; /* 6311 */
@@ -6444,7 +6445,7 @@ struct QuorixIFace {
   APTR Reserved6340; /* 6340 */
   const char *(*EVP_MD_get0_description)(struct QuorixIFace *Self, const EVP_MD *md); /* 6341 */
   APTR Reserved6342; /* 6342 */
-  APTR Reserved6343; /* 6343 */
+  const char *(*EVP_MAC_get0_description)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 6343 */
   APTR Reserved6344; /* 6344 */
   APTR Reserved6345; /* 6345 */
   APTR Reserved6346; /* 6346 */
@@ -6506,7 +6507,7 @@ struct QuorixIFace {
   APTR Reserved6402; /* 6402 */
   APTR Reserved6403; /* 6403 */
   APTR Reserved6404; /* 6404 */
-  APTR Reserved6405; /* 6405 */
+  size_t (*EVP_MAC_CTX_get_block_size)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6405 */
   APTR Reserved6406; /* 6406 */
   APTR Reserved6407; /* 6407 */
   APTR Reserved6408; /* 6408 */

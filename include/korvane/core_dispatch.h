@@ -133,4 +133,43 @@ typedef int(KRVN_FUNC_digest_squeeze_fn)(void *dctx, unsigned char *out, size_t 
 }
 #endif
 
+/* The functions of a MAC implementation. Every table holds newctx,
+ * dupctx, freectx, init, update, final, set_ctx_params and
+ * settable_ctx_params; a MAC with fixed answers adds get_params and
+ * gettable_params, one with context answers get_ctx_params and
+ * gettable_ctx_params. */
+#define KRVN_FUNC_MAC_NEWCTX 1
+#define KRVN_FUNC_MAC_DUPCTX 2
+#define KRVN_FUNC_MAC_FREECTX 3
+#define KRVN_FUNC_MAC_INIT 4
+#define KRVN_FUNC_MAC_UPDATE 5
+#define KRVN_FUNC_MAC_FINAL 6
+#define KRVN_FUNC_MAC_GET_PARAMS 7
+#define KRVN_FUNC_MAC_GET_CTX_PARAMS 8
+#define KRVN_FUNC_MAC_SET_CTX_PARAMS 9
+#define KRVN_FUNC_MAC_GETTABLE_PARAMS 10
+#define KRVN_FUNC_MAC_GETTABLE_CTX_PARAMS 11
+#define KRVN_FUNC_MAC_SETTABLE_CTX_PARAMS 12
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* The type of each MAC function, as the envelope casts the table's
+ * pointers. */
+typedef void *(KRVN_FUNC_mac_newctx_fn)(void *provctx);
+typedef void *(KRVN_FUNC_mac_dupctx_fn)(void *src);
+typedef void(KRVN_FUNC_mac_freectx_fn)(void *mctx);
+typedef int(KRVN_FUNC_mac_init_fn)(void *mctx, const unsigned char *key, size_t keylen, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_mac_update_fn)(void *mctx, const unsigned char *in, size_t inl);
+typedef int(KRVN_FUNC_mac_final_fn)(void *mctx, unsigned char *out, size_t *outl, size_t outsize);
+typedef int(KRVN_FUNC_mac_get_params_fn)(KRVN_PARAM *params);
+typedef int(KRVN_FUNC_mac_get_ctx_params_fn)(void *mctx, KRVN_PARAM *params);
+typedef int(KRVN_FUNC_mac_set_ctx_params_fn)(void *mctx, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_mac_gettable_params_fn)(void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_mac_gettable_ctx_params_fn)(void *mctx, void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_mac_settable_ctx_params_fn)(void *mctx, void *provctx);
+#ifdef __cplusplus
+}
+#endif
+
 #endif

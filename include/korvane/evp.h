@@ -153,6 +153,39 @@ int (*EVP_MD_meth_get_copy(const EVP_MD *md))(EVP_MD_CTX *to, const EVP_MD_CTX *
 int (*EVP_MD_meth_get_cleanup(const EVP_MD *md))(EVP_MD_CTX *ctx);
 int (*EVP_MD_meth_get_ctrl(const EVP_MD *md))(EVP_MD_CTX *ctx, int cmd, int p1, void *p2);
 
+/* MACs: method objects fetched from providers, their contexts and the
+ * one-shot. */
+EVP_MAC *EVP_MAC_fetch(KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties);
+int EVP_MAC_up_ref(EVP_MAC *mac);
+void EVP_MAC_free(EVP_MAC *mac);
+const KRVN_PROVIDER *EVP_MAC_get0_provider(const EVP_MAC *mac);
+const char *EVP_MAC_get0_name(const EVP_MAC *mac);
+const char *EVP_MAC_get0_description(const EVP_MAC *mac);
+int EVP_MAC_is_a(const EVP_MAC *mac, const char *name);
+int EVP_MAC_names_do_all(const EVP_MAC *mac, void (*fn)(const char *name, void *data), void *data);
+void EVP_MAC_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_MAC *mac, void *arg), void *arg);
+int EVP_MAC_get_params(EVP_MAC *mac, KRVN_PARAM *params);
+const KRVN_PARAM *EVP_MAC_gettable_params(const EVP_MAC *mac);
+const KRVN_PARAM *EVP_MAC_gettable_ctx_params(const EVP_MAC *mac);
+const KRVN_PARAM *EVP_MAC_settable_ctx_params(const EVP_MAC *mac);
+EVP_MAC_CTX *EVP_MAC_CTX_new(EVP_MAC *mac);
+void EVP_MAC_CTX_free(EVP_MAC_CTX *ctx);
+EVP_MAC_CTX *EVP_MAC_CTX_dup(const EVP_MAC_CTX *src);
+EVP_MAC *EVP_MAC_CTX_get0_mac(EVP_MAC_CTX *ctx);
+int EVP_MAC_CTX_get_params(EVP_MAC_CTX *ctx, KRVN_PARAM *params);
+int EVP_MAC_CTX_set_params(EVP_MAC_CTX *ctx, const KRVN_PARAM *params);
+const KRVN_PARAM *EVP_MAC_CTX_gettable_params(EVP_MAC_CTX *ctx);
+const KRVN_PARAM *EVP_MAC_CTX_settable_params(EVP_MAC_CTX *ctx);
+size_t EVP_MAC_CTX_get_mac_size(EVP_MAC_CTX *ctx);
+size_t EVP_MAC_CTX_get_block_size(EVP_MAC_CTX *ctx);
+int EVP_MAC_init(EVP_MAC_CTX *ctx, const unsigned char *key, size_t keylen, const KRVN_PARAM *params);
+int EVP_MAC_update(EVP_MAC_CTX *ctx, const unsigned char *data, size_t datalen);
+int EVP_MAC_final(EVP_MAC_CTX *ctx, unsigned char *out, size_t *outl, size_t outsize);
+int EVP_MAC_finalXOF(EVP_MAC_CTX *ctx, unsigned char *out, size_t outsize);
+unsigned char *EVP_Q_mac(KRVN_LIB_CTX *libctx, const char *name, const char *propq, const char *subalg,
+                         const KRVN_PARAM *params, const void *key, size_t keylen, const unsigned char *data,
+                         size_t datalen, unsigned char *out, size_t outsize, size_t *outlen);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,183 @@
+// The classic HMAC context (RFC 2104): the working context absorbs the
+// message, the inner and outer contexts keep the digest states after the
+// padded key blocks, so a new message with the same key costs no key
+// set-up. The one-shot goes through the envelope's MAC.
+#include <cstring>
+#include <initializer_list>
+
+#include "runtime/runtime.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/hmac.h"
+
+struct hmac_ctx_st {
+  const EVP_MD *md;
+  EVP_MD_CTX *md_ctx;
+  EVP_MD_CTX *i_ctx;
+  EVP_MD_CTX *o_ctx;
+};
+
+namespace {
+
+// The one-shot's result when the caller gives no buffer: overwritten by
+// the next such call of the same opener.
+struct hmac_static_out {
+  unsigned char bytes[EVP_MAX_MD_SIZE];
+};
+KRVN_GLOBAL(static, hmac_static_out, hmac_out, {});
+
+void reset_all(HMAC_CTX *ctx) {
+  EVP_MD_CTX_reset(ctx->i_ctx);
+  EVP_MD_CTX_reset(ctx->o_ctx);
+  EVP_MD_CTX_reset(ctx->md_ctx);
+  ctx->md = nullptr;
+}
+
+// Creates whichever digest context is missing; false after a failure, with
+// all three reset.
+bool ensure_contexts(HMAC_CTX *ctx) {
+  for (EVP_MD_CTX **slot : {&ctx->i_ctx, &ctx->o_ctx, &ctx->md_ctx}) {
+    if (*slot == nullptr) *slot = EVP_MD_CTX_new();
+    if (*slot == nullptr) {
+      reset_all(ctx);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Starts one of the padded contexts: the key block XOR the pad byte over
+// one digest block.
+bool start_padded(EVP_MD_CTX *dctx, const EVP_MD *md, ENGINE *impl, const unsigned char *keyblock,
+                  unsigned char *pad, unsigned char padbyte, int blocksize) {
+  for (int i = 0; i < HMAC_MAX_MD_CBLOCK; ++i) pad[i] = static_cast<unsigned char>(keyblock[i] ^ padbyte);
+  return EVP_DigestInit_ex(dctx, md, impl) != 0 &&
+         EVP_DigestUpdate(dctx, pad, static_cast<size_t>(blocksize)) != 0;
+}
+
+// Fills the key block (the key, or its digest when longer than a block)
+// and starts the inner and outer contexts.
+bool set_key(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md, ENGINE *impl, unsigned char *keyblock,
+             unsigned char *pad) {
+  const int blocksize = EVP_MD_get_block_size(md);
+  if (blocksize < 0 || blocksize > HMAC_MAX_MD_CBLOCK) return false;
+  if (len > blocksize) {
+    unsigned int keylen = 0;
+    if (EVP_DigestInit_ex(ctx->md_ctx, md, impl) == 0 ||
+        EVP_DigestUpdate(ctx->md_ctx, key, static_cast<size_t>(len)) == 0 ||
+        EVP_DigestFinal_ex(ctx->md_ctx, keyblock, &keylen) == 0)
+      return false;
+  } else {
+    if (len < 0 || len > HMAC_MAX_MD_CBLOCK) return false;
+    if (len > 0) std::memcpy(keyblock, key, static_cast<size_t>(len));
+  }
+  return start_padded(ctx->i_ctx, md, impl, keyblock, pad, 0x36, blocksize) &&
+         start_padded(ctx->o_ctx, md, impl, keyblock, pad, 0x5c, blocksize);
+}
+
+}  // namespace
+
+extern "C" {
+
+int HMAC_Init_ex(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md, ENGINE *impl) {
+  if (md != nullptr && md != ctx->md && (key == nullptr || len < 0)) return 0;
+  if (md != nullptr)
+    ctx->md = md;
+  else if (ctx->md != nullptr)
+    md = ctx->md;
+  else
+    return 0;
+  if ((EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) return 0;
+  if (key != nullptr) {
+    unsigned char keyblock[HMAC_MAX_MD_CBLOCK] = {};
+    unsigned char pad[HMAC_MAX_MD_CBLOCK];
+    const bool ok = set_key(ctx, key, len, md, impl, keyblock, pad);
+    KORVANE_cleanse(keyblock, sizeof keyblock);
+    KORVANE_cleanse(pad, sizeof pad);
+    if (!ok) return 0;
+  }
+  return EVP_MD_CTX_copy_ex(ctx->md_ctx, ctx->i_ctx);
+}
+
+int HMAC_Init(HMAC_CTX *ctx, const void *key, int len, const EVP_MD *md) {
+  if (key != nullptr && md != nullptr) HMAC_CTX_reset(ctx);
+  return HMAC_Init_ex(ctx, key, len, md, nullptr);
+}
+
+int HMAC_Update(HMAC_CTX *ctx, const unsigned char *data, size_t len) {
+  if (ctx->md == nullptr) return 0;
+  return EVP_DigestUpdate(ctx->md_ctx, data, len);
+}
+
+int HMAC_Final(HMAC_CTX *ctx, unsigned char *md, unsigned int *len) {
+  if (ctx->md == nullptr) return 0;
+  unsigned char inner[EVP_MAX_MD_SIZE];
+  unsigned int innerlen = 0;
+  const int ok = EVP_DigestFinal_ex(ctx->md_ctx, inner, &innerlen) != 0 &&
+                 EVP_MD_CTX_copy_ex(ctx->md_ctx, ctx->o_ctx) != 0 &&
+                 EVP_DigestUpdate(ctx->md_ctx, inner, innerlen) != 0 && EVP_DigestFinal_ex(ctx->md_ctx, md, len) != 0;
+  KORVANE_cleanse(inner, sizeof inner);
+  return ok ? 1 : 0;
+}
+
+int HMAC_CTX_reset(HMAC_CTX *ctx) {
+  reset_all(ctx);
+  return ensure_contexts(ctx) ? 1 : 0;
+}
+
+HMAC_CTX *HMAC_CTX_new(void) {
+  auto *ctx = static_cast<HMAC_CTX *>(KRVN_zalloc(sizeof(HMAC_CTX)));
+  if (ctx != nullptr && HMAC_CTX_reset(ctx) == 0) {
+    HMAC_CTX_free(ctx);
+    return nullptr;
+  }
+  return ctx;
+}
+
+void HMAC_CTX_free(HMAC_CTX *ctx) {
+  if (ctx == nullptr) return;
+  reset_all(ctx);
+  EVP_MD_CTX_free(ctx->i_ctx);
+  EVP_MD_CTX_free(ctx->o_ctx);
+  EVP_MD_CTX_free(ctx->md_ctx);
+  KRVN_free(ctx);
+}
+
+int HMAC_CTX_copy(HMAC_CTX *dctx, HMAC_CTX *sctx) {
+  if (!ensure_contexts(dctx)) return 0;
+  if (EVP_MD_CTX_copy_ex(dctx->i_ctx, sctx->i_ctx) == 0 || EVP_MD_CTX_copy_ex(dctx->o_ctx, sctx->o_ctx) == 0 ||
+      EVP_MD_CTX_copy_ex(dctx->md_ctx, sctx->md_ctx) == 0) {
+    reset_all(dctx);
+    return 0;
+  }
+  dctx->md = sctx->md;
+  return 1;
+}
+
+size_t HMAC_size(const HMAC_CTX *ctx) {
+  const int size = EVP_MD_get_size(ctx->md);
+  return size < 0 ? 0 : static_cast<size_t>(size);
+}
+
+void HMAC_CTX_set_flags(HMAC_CTX *ctx, unsigned long flags) {
+  EVP_MD_CTX_set_flags(ctx->i_ctx, static_cast<int>(flags));
+  EVP_MD_CTX_set_flags(ctx->o_ctx, static_cast<int>(flags));
+  EVP_MD_CTX_set_flags(ctx->md_ctx, static_cast<int>(flags));
+}
+
+const EVP_MD *HMAC_CTX_get_md(const HMAC_CTX *ctx) { return ctx->md; }
+
+unsigned char *HMAC(const EVP_MD *evp_md, const void *key, int key_len, const unsigned char *data, size_t data_len,
+                    unsigned char *md, unsigned int *md_len) {
+  const int size = EVP_MD_get_size(evp_md);
+  if (size <= 0) return nullptr;
+  if (md == nullptr) md = KRVN_G(hmac_out).bytes;
+  size_t produced = 0;
+  unsigned char *res = EVP_Q_mac(nullptr, "HMAC", nullptr, EVP_MD_get0_name(evp_md), nullptr, key,
+                                 static_cast<size_t>(key_len), data, data_len, md, static_cast<size_t>(size),
+                                 &produced);
+  if (md_len != nullptr) *md_len = static_cast<unsigned int>(produced);
+  return res;
+}
+
+}  // extern "C"
