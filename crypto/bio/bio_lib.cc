@@ -43,6 +43,13 @@ BIO *BIO_new_ex(KRVN_LIB_CTX *libctx, const BIO_METHOD *method) {
 
 BIO *BIO_new(const BIO_METHOD *method) { return BIO_new_ex(nullptr, method); }
 
+BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag) {
+  BIO *b = BIO_new(method);
+  if (b == nullptr) return nullptr;
+  BIO_int_ctrl(b, BIO_C_SET_FD, close_flag, fd);
+  return b;
+}
+
 int BIO_up_ref(BIO *b) {
   return __atomic_add_fetch(&b->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0;
 }

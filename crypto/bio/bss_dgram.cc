@@ -107,13 +107,6 @@ void restore_recv_timeout(BIO *b) {
 
 // ---- set-up and tear-down ----
 
-void release(BIO *b) {
-  if (b->shutdown == 0) return;
-  if (b->init != 0) BIO_closesocket(b->num);
-  b->init = 0;
-  b->flags = 0;
-}
-
 int dgram_new(BIO *b) {
   auto *d = static_cast<DgramData *>(KRVN_zalloc(sizeof(DgramData)));
   if (d == nullptr) return 0;
@@ -121,16 +114,8 @@ int dgram_new(BIO *b) {
   return 1;
 }
 
-int dgram_free(BIO *b) {
-  if (b == nullptr) return 0;
-  release(b);
-  KRVN_free(b->method_data);
-  b->method_data = nullptr;
-  return 1;
-}
-
 void set_fd(BIO *b, int sock, long close_flag) {
-  release(b);
+  bio_sock_release(b);
   DgramData *d = data(b);
   b->num = sock;
   b->shutdown = static_cast<int32_t>(close_flag);
@@ -350,7 +335,7 @@ long dgram_ctrl(BIO *b, int cmd, long larg, void *parg) {
 
 constexpr BIO_METHOD kDgramMethod = {
     BIO_TYPE_DGRAM, "datagram socket", bwrite_conv, dgram_write, bread_conv,     dgram_read,
-    dgram_puts,     nullptr,           dgram_ctrl,  dgram_new,   dgram_free,     nullptr,
+    dgram_puts,     nullptr,           dgram_ctrl,  dgram_new,   bio_sock_free,  nullptr,
     dgram_sendmmsg, dgram_recvmmsg,
 };
 
@@ -360,12 +345,7 @@ extern "C" {
 
 const BIO_METHOD *BIO_s_datagram(void) { return &kDgramMethod; }
 
-BIO *BIO_new_dgram(int fd, int close_flag) {
-  BIO *b = BIO_new(BIO_s_datagram());
-  if (b == nullptr) return nullptr;
-  BIO_int_ctrl(b, BIO_C_SET_FD, close_flag, fd);
-  return b;
-}
+BIO *BIO_new_dgram(int fd, int close_flag) { return bio_new_with_fd(BIO_s_datagram(), fd, close_flag); }
 
 int BIO_dgram_non_fatal_error(int error) {
   switch (error) {

@@ -119,12 +119,7 @@ extern "C" {
 
 const BIO_METHOD *BIO_s_fd(void) { return &kFdMethod; }
 
-BIO *BIO_new_fd(int fd, int close_flag) {
-  BIO *b = BIO_new(BIO_s_fd());
-  if (b == nullptr) return nullptr;
-  BIO_int_ctrl(b, BIO_C_SET_FD, close_flag, fd);
-  return b;
-}
+BIO *BIO_new_fd(int fd, int close_flag) { return bio_new_with_fd(BIO_s_fd(), fd, close_flag); }
 
 // The C runtime numbers its errors as the task's socket library does, so
 // the temporary ones are the same set.

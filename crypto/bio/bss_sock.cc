@@ -22,22 +22,6 @@ int sock_new(BIO *b) {
   return b->method_data != nullptr ? 1 : 0;
 }
 
-void sock_release(BIO *b) {
-  if (b->shutdown) {
-    if (b->init) BIO_closesocket(b->num);
-    b->init = 0;
-    b->flags = 0;
-  }
-}
-
-int sock_free(BIO *b) {
-  if (b == nullptr) return 0;
-  sock_release(b);
-  KRVN_free(b->method_data);
-  b->method_data = nullptr;
-  return 1;
-}
-
 int sock_puts(BIO *b, const char *text) { return bio_sock_write(b, text, static_cast<int>(std::strlen(text))); }
 
 long sock_ctrl(BIO *b, int cmd, long num, void *ptr) {
@@ -45,7 +29,7 @@ long sock_ctrl(BIO *b, int cmd, long num, void *ptr) {
   switch (cmd) {
     case BIO_C_SET_FD:
       if (ptr == nullptr) return 0;
-      sock_release(b);
+      bio_sock_release(b);
       b->num = *static_cast<const int *>(ptr);
       b->shutdown = static_cast<int32_t>(num);
       b->init = 1;
@@ -73,12 +57,28 @@ long sock_ctrl(BIO *b, int cmd, long num, void *ptr) {
 
 constexpr BIO_METHOD kSocketMethod = {
     BIO_TYPE_SOCKET, "socket", bwrite_conv, bio_sock_write, bread_conv, bio_sock_read, sock_puts,
-    nullptr,         sock_ctrl, sock_new,   sock_free,      nullptr,    nullptr,       nullptr,
+    nullptr,         sock_ctrl, sock_new,   bio_sock_free,  nullptr,    nullptr,       nullptr,
 };
 
 }  // namespace
 
 extern "C" {
+
+void bio_sock_release(BIO *b) {
+  if (b->shutdown) {
+    if (b->init) BIO_closesocket(b->num);
+    b->init = 0;
+    b->flags = 0;
+  }
+}
+
+int bio_sock_free(BIO *b) {
+  if (b == nullptr) return 0;
+  bio_sock_release(b);
+  KRVN_free(b->method_data);
+  b->method_data = nullptr;
+  return 1;
+}
 
 int bio_sock_read(BIO *b, char *out, int n) {
   if (out == nullptr) return 0;
@@ -132,11 +132,6 @@ long bio_sock_poll_descriptor(int sock, void *ptr) {
 
 const BIO_METHOD *BIO_s_socket(void) { return &kSocketMethod; }
 
-BIO *BIO_new_socket(int sock, int close_flag) {
-  BIO *b = BIO_new(BIO_s_socket());
-  if (b == nullptr) return nullptr;
-  BIO_int_ctrl(b, BIO_C_SET_FD, close_flag, sock);
-  return b;
-}
+BIO *BIO_new_socket(int sock, int close_flag) { return bio_new_with_fd(BIO_s_socket(), sock, close_flag); }
 
 }  // extern "C"

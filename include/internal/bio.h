@@ -46,6 +46,10 @@ int bio_write_intern(BIO *b, const void *data, size_t dlen, size_t *written);
 // 1 ready, 0 timed out, -1 failure.
 int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds);
 
+// A new stream of a descriptor kind (file descriptor, socket, datagram
+// socket) over `fd`, which it closes when freed if `close_flag` says so.
+BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag);
+
 // Two new streams of a joined kind, each given its write-buffer size (0:
 // the default) and then joined; 0 with both outputs null on any failure.
 int bio_new_joined_pair(const BIO_METHOD *method, BIO **bio1_p, size_t writebuf1, BIO **bio2_p,

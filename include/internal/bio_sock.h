@@ -33,6 +33,11 @@ long bio_sock_ctrl_common(BIO *b, int cmd, long num, void *ptr);
 // As BIO_socket_wait, without a deadline: for a blocking stream, which
 // waits in the socket library instead of polling.
 int bio_socket_wait_unlimited(int fd, int for_read);
+// The socket kinds' release of their socket: closed when the stream owns
+// it and has one, and the stream marked as holding none.
+void bio_sock_release(BIO *b);
+// Their method's free: the socket released, the method's record freed.
+int bio_sock_free(BIO *b);
 // Controls 91 and 92 of the socket kinds: the poll descriptor of a socket; 1.
 long bio_sock_poll_descriptor(int sock, void *ptr);
 }
