@@ -15,6 +15,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "tests/support/err_records.h"
 
 namespace bntest {
 
@@ -69,11 +70,7 @@ inline std::string text(const BIGNUM *a) {
 inline std::vector<BN_ULONG> words(const BIGNUM *a) { return std::vector<BN_ULONG>(a->d, a->d + a->top); }
 
 // The newest error's reason, then the queue cleared.
-inline int last_reason() {
-  const uint32_t e = ERR_peek_last_error();
-  ERR_clear_error();
-  return ERR_GET_REASON(e);
-}
+inline int last_reason() { return qtest::take_last_reason(); }
 
 // splitmix64: small, fast and the same on every build.
 class Gen {

@@ -15,6 +15,7 @@
 #include "include/korvane/provider.h"
 #include "include/korvane/x509v3err.h"
 #include "tests/conf/conf_fixture.h"
+#include "tests/provider/test_provider.h"
 
 namespace {
 
@@ -54,17 +55,7 @@ std::string provider_param(const char *name) {
   return get(g_prov.handle, params) == 1 ? value : "<refused>";
 }
 
-std::vector<std::string> active(KRVN_LIB_CTX *ctx) {
-  std::vector<std::string> names;
-  KRVN_PROVIDER_do_all(
-      ctx,
-      [](KRVN_PROVIDER *prov, void *out) {
-        static_cast<std::vector<std::string> *>(out)->push_back(KRVN_PROVIDER_get0_name(prov));
-        return 1;
-      },
-      &names);
-  return names;
-}
+using tprov::active;
 
 class ContextModules : public qtest::ConfTest {
  protected:

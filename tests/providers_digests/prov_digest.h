@@ -18,6 +18,7 @@
 #include "include/korvane/proverr.h"
 #include "providers/implementations/digests/digests.h"
 #include "support/kat_file.h"
+#include "tests/support/err_records.h"
 
 namespace pdtest {
 
@@ -110,11 +111,7 @@ class Ctx {
 };
 
 // The newest error's reason; the queue is emptied.
-inline int last_reason() {
-  const uint32_t e = ERR_peek_last_error();
-  ERR_clear_error();
-  return ERR_GET_REASON(e);
-}
+inline int last_reason() { return qtest::take_last_reason(); }
 
 // A number given as text cannot be read: the call refuses it with
 // "failed to get parameter".

@@ -16,6 +16,7 @@
 #include "include/korvane/proverr.h"
 #include "providers/implementations/macs/macs.h"
 #include "support/kat_file.h"
+#include "tests/support/err_records.h"
 
 namespace mactest {
 
@@ -98,11 +99,7 @@ class Mac {
 };
 
 // The newest error's reason; the queue is emptied.
-inline int last_reason() {
-  const uint32_t e = ERR_peek_last_error();
-  ERR_clear_error();
-  return ERR_GET_REASON(e);
-}
+inline int last_reason() { return qtest::take_last_reason(); }
 
 }  // namespace mactest
 

@@ -27,6 +27,13 @@ inline std::vector<ErrRecord> drain_errors() {
   return out;
 }
 
+// The newest error's reason; the queue is emptied.
+inline int take_last_reason() {
+  const uint32_t e = ERR_peek_last_error();
+  ERR_clear_error();
+  return ERR_GET_REASON(e);
+}
+
 }  // namespace qtest
 
 #endif
