@@ -172,4 +172,47 @@ typedef const KRVN_PARAM *(KRVN_FUNC_mac_settable_ctx_params_fn)(void *mctx, voi
 }
 #endif
 
+/* The functions of a cipher implementation. A table holds newctx and
+ * freectx, and either encrypt_init, decrypt_init and update (final too,
+ * for all but one-shot ciphers) or the one-shot cipher alone. */
+#define KRVN_FUNC_CIPHER_NEWCTX 1
+#define KRVN_FUNC_CIPHER_ENCRYPT_INIT 2
+#define KRVN_FUNC_CIPHER_DECRYPT_INIT 3
+#define KRVN_FUNC_CIPHER_UPDATE 4
+#define KRVN_FUNC_CIPHER_FINAL 5
+#define KRVN_FUNC_CIPHER_CIPHER 6
+#define KRVN_FUNC_CIPHER_FREECTX 7
+#define KRVN_FUNC_CIPHER_DUPCTX 8
+#define KRVN_FUNC_CIPHER_GET_PARAMS 9
+#define KRVN_FUNC_CIPHER_GET_CTX_PARAMS 10
+#define KRVN_FUNC_CIPHER_SET_CTX_PARAMS 11
+#define KRVN_FUNC_CIPHER_GETTABLE_PARAMS 12
+#define KRVN_FUNC_CIPHER_GETTABLE_CTX_PARAMS 13
+#define KRVN_FUNC_CIPHER_SETTABLE_CTX_PARAMS 14
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_cipher_newctx_fn)(void *provctx);
+typedef int(KRVN_FUNC_cipher_encrypt_init_fn)(void *cctx, const unsigned char *key, size_t keylen,
+                                              const unsigned char *iv, size_t ivlen, const KRVN_PARAM params[]);
+typedef int(KRVN_FUNC_cipher_decrypt_init_fn)(void *cctx, const unsigned char *key, size_t keylen,
+                                              const unsigned char *iv, size_t ivlen, const KRVN_PARAM params[]);
+typedef int(KRVN_FUNC_cipher_update_fn)(void *cctx, unsigned char *out, size_t *outl, size_t outsize,
+                                        const unsigned char *in, size_t inl);
+typedef int(KRVN_FUNC_cipher_final_fn)(void *cctx, unsigned char *out, size_t *outl, size_t outsize);
+typedef int(KRVN_FUNC_cipher_cipher_fn)(void *cctx, unsigned char *out, size_t *outl, size_t outsize,
+                                        const unsigned char *in, size_t inl);
+typedef void(KRVN_FUNC_cipher_freectx_fn)(void *cctx);
+typedef void *(KRVN_FUNC_cipher_dupctx_fn)(void *cctx);
+typedef int(KRVN_FUNC_cipher_get_params_fn)(KRVN_PARAM params[]);
+typedef int(KRVN_FUNC_cipher_get_ctx_params_fn)(void *cctx, KRVN_PARAM params[]);
+typedef int(KRVN_FUNC_cipher_set_ctx_params_fn)(void *cctx, const KRVN_PARAM params[]);
+typedef const KRVN_PARAM *(KRVN_FUNC_cipher_gettable_params_fn)(void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_cipher_gettable_ctx_params_fn)(void *cctx, void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_cipher_settable_ctx_params_fn)(void *cctx, void *provctx);
+#ifdef __cplusplus
+}
+#endif
+
 #endif

@@ -186,6 +186,86 @@ unsigned char *EVP_Q_mac(KRVN_LIB_CTX *libctx, const char *name, const char *pro
                          const KRVN_PARAM *params, const void *key, size_t keylen, const unsigned char *data,
                          size_t datalen, unsigned char *out, size_t outsize, size_t *outlen);
 
+/* Ciphers: method records (built-in, application-built and fetched), their
+ * flag word and control codes. */
+#define EVP_MAX_KEY_LENGTH 64
+#define EVP_MAX_IV_LENGTH 16
+#define EVP_MAX_BLOCK_LENGTH 32
+
+#define EVP_CIPH_STREAM_CIPHER 0x0
+#define EVP_CIPH_ECB_MODE 0x1
+#define EVP_CIPH_CBC_MODE 0x2
+#define EVP_CIPH_CFB_MODE 0x3
+#define EVP_CIPH_OFB_MODE 0x4
+#define EVP_CIPH_CTR_MODE 0x5
+#define EVP_CIPH_GCM_MODE 0x6
+#define EVP_CIPH_CCM_MODE 0x7
+#define EVP_CIPH_XTS_MODE 0x10001
+#define EVP_CIPH_WRAP_MODE 0x10002
+#define EVP_CIPH_OCB_MODE 0x10003
+#define EVP_CIPH_SIV_MODE 0x10004
+#define EVP_CIPH_GCM_SIV_MODE 0x10005
+#define EVP_CIPH_MODE 0xF0007
+
+#define EVP_CIPH_VARIABLE_LENGTH 0x8
+#define EVP_CIPH_CUSTOM_IV 0x10
+#define EVP_CIPH_ALWAYS_CALL_INIT 0x20
+#define EVP_CIPH_CTRL_INIT 0x40
+#define EVP_CIPH_CUSTOM_KEY_LENGTH 0x80
+#define EVP_CIPH_NO_PADDING 0x100
+#define EVP_CIPH_RAND_KEY 0x200
+#define EVP_CIPH_CUSTOM_COPY 0x400
+#define EVP_CIPH_CUSTOM_IV_LENGTH 0x800
+#define EVP_CIPH_FLAG_LENGTH_BITS 0x2000
+#define EVP_CIPH_FLAG_CTS 0x4000
+#define EVP_CIPH_FLAG_CUSTOM_CIPHER 0x100000
+#define EVP_CIPH_FLAG_AEAD_CIPHER 0x200000
+#define EVP_CIPH_FLAG_TLS1_1_MULTIBLOCK 0x400000
+#define EVP_CIPH_FLAG_PIPELINE 0x800000
+#define EVP_CIPH_FLAG_CUSTOM_ASN1 0x1000000
+#define EVP_CIPH_FLAG_CIPHER_WITH_MAC 0x2000000
+#define EVP_CIPH_FLAG_GET_WRAP_CIPHER 0x4000000
+
+#define EVP_CIPHER_CTX_FLAG_WRAP_ALLOW 0x1
+
+#define EVP_CTRL_INIT 0x0
+#define EVP_CTRL_SET_KEY_LENGTH 0x1
+#define EVP_CTRL_GET_RC2_KEY_BITS 0x2
+#define EVP_CTRL_SET_RC2_KEY_BITS 0x3
+#define EVP_CTRL_GET_RC5_ROUNDS 0x4
+#define EVP_CTRL_SET_RC5_ROUNDS 0x5
+#define EVP_CTRL_RAND_KEY 0x6
+#define EVP_CTRL_PBE_PRF_NID 0x7
+#define EVP_CTRL_COPY 0x8
+#define EVP_CTRL_AEAD_SET_IVLEN 0x9
+#define EVP_CTRL_AEAD_GET_TAG 0x10
+#define EVP_CTRL_AEAD_SET_TAG 0x11
+#define EVP_CTRL_AEAD_SET_IV_FIXED 0x12
+#define EVP_CTRL_GCM_IV_GEN 0x13
+#define EVP_CTRL_CCM_SET_L 0x14
+#define EVP_CTRL_AEAD_TLS1_AAD 0x16
+#define EVP_CTRL_AEAD_SET_MAC_KEY 0x17
+#define EVP_CTRL_GCM_SET_IV_INV 0x18
+#define EVP_CTRL_TLS1_1_MULTIBLOCK_AAD 0x19
+#define EVP_CTRL_TLS1_1_MULTIBLOCK_ENCRYPT 0x1a
+#define EVP_CTRL_TLS1_1_MULTIBLOCK_MAX_BUFSIZE 0x1c
+#define EVP_CTRL_SET_PIPELINE_OUTPUT_BUFS 0x22
+#define EVP_CTRL_SET_PIPELINE_INPUT_BUFS 0x23
+#define EVP_CTRL_SET_PIPELINE_INPUT_LENS 0x24
+#define EVP_CTRL_GET_IVLEN 0x25
+#define EVP_CTRL_SET_SPEED 0x27
+#define EVP_CTRL_PROCESS_UNPROTECTED 0x28
+#define EVP_CTRL_GET_WRAP_CIPHER 0x29
+#define EVP_CTRL_TLSTREE 0x2a
+
+/* The record of the multi-record controls. */
+typedef struct {
+  unsigned char *out;
+  const unsigned char *inp;
+  size_t len;
+  unsigned int interleave;
+} EVP_CTRL_TLS1_1_MULTIBLOCK_PARAM;
+
 #ifdef __cplusplus
 }
 #endif

@@ -28,5 +28,7 @@ typedef struct evp_pkey_ctx_st EVP_PKEY_CTX;
 typedef struct evp_mac_st EVP_MAC;
 typedef struct evp_mac_ctx_st EVP_MAC_CTX;
 typedef struct hmac_ctx_st HMAC_CTX;
+typedef struct evp_cipher_st EVP_CIPHER;
+typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 
 #endif
