@@ -1,21 +1,25 @@
-// The byte-level steps of block-mode processing over a context's
-// partial-block buffer: filling it, keeping a trailing partial block, and
-// adding or removing block padding on the final block.
+// The byte-level pieces of block-mode processing that the provider cipher
+// frame shares: the partial-block buffer, block padding of the last block
+// and its removal, and (from tls_pad.h) the removal of CBC padding and MAC
+// from a decrypted TLS or SSL 3.0 record.
 #ifndef QUORIX_PROVIDERS_CIPHERS_CIPHERCOMMON_BLOCK_H
 #define QUORIX_PROVIDERS_CIPHERS_CIPHERCOMMON_BLOCK_H
 
 #include <cstddef>
 
+#include "include/korvane/types.h"
+#include "providers/implementations/ciphers/tls_pad.h"
+
 extern "C" {
 
-// Tops up buf (holding *buflen of blocksize bytes) from *in, advancing *in
-// and *inlen; returns what is left of the input rounded down to whole
-// blocks.
+// Moves min(blocksize - *buflen, *inlen) bytes of *in into buf, advancing
+// *in and lowering *inlen; returns what input is left, rounded down to
+// whole blocks (block sizes are powers of two).
 size_t krvn_cipher_fill_partial_block(unsigned char *buf, size_t *buflen, size_t blocksize, const unsigned char **in,
                                       size_t *inlen);
 
-// Appends all of *in to buf; 0 with "internal error" when it would not fit.
-// *inlen is 0 afterwards.
+// Appends all of *in to buf (*inlen becomes 0); 0 with "internal error"
+// when it would not fit in one block.
 int krvn_cipher_trailingdata(unsigned char *buf, size_t *buflen, size_t blocksize, const unsigned char **in,
                              size_t *inlen);
 
