@@ -322,10 +322,10 @@ struct QuorixIFace {
   APTR Reserved217; /* 217 */
   APTR Reserved218; /* 218 */
   APTR Reserved219; /* 219 */
-  APTR Reserved220; /* 220 */
-  APTR Reserved221; /* 221 */
-  APTR Reserved222; /* 222 */
-  APTR Reserved223; /* 223 */
+  int (*ASN1_TYPE_set_octetstring)(struct QuorixIFace *Self, ASN1_TYPE *a, const unsigned char *data, int len); /* 220 */
+  int (*ASN1_TYPE_get_octetstring)(struct QuorixIFace *Self, const ASN1_TYPE *a, unsigned char *data, int max_len); /* 221 */
+  int (*ASN1_TYPE_set_int_octetstring)(struct QuorixIFace *Self, ASN1_TYPE *a, long num, const unsigned char *data, int len); /* 222 */
+  int (*ASN1_TYPE_get_int_octetstring)(struct QuorixIFace *Self, const ASN1_TYPE *a, long *num, unsigned char *data, int max_len); /* 223 */
   APTR Reserved224; /* 224 */
   APTR Reserved225; /* 225 */
   APTR Reserved226; /* 226 */

@@ -184,6 +184,10 @@
 #define QUORIX_SLOT_ASN1_parse_dump 209
 #define QUORIX_SLOT_ASN1_tag2str 210
 #define QUORIX_SLOT_ASN1_UNIVERSALSTRING_to_string 215
+#define QUORIX_SLOT_ASN1_TYPE_set_octetstring 220
+#define QUORIX_SLOT_ASN1_TYPE_get_octetstring 221
+#define QUORIX_SLOT_ASN1_TYPE_set_int_octetstring 222
+#define QUORIX_SLOT_ASN1_TYPE_get_int_octetstring 223
 #define QUORIX_SLOT_ASN1_item_unpack 227
 #define QUORIX_SLOT_ASN1_item_pack 229
 #define QUORIX_SLOT_ASN1_STRING_set_default_mask 230
