@@ -80,32 +80,4 @@
 /* What a MAC holder loads besides the MAC parameters. */
 #define KRVN_ALG_PARAM_MAC "mac"
 
-/* Ciphers: the algorithm's fixed answers, then a context's settings and
- * readings, then those of the AEAD modes. */
-#define KRVN_CIPHER_PARAM_MODE "mode"
-#define KRVN_CIPHER_PARAM_KEYLEN "keylen"
-#define KRVN_CIPHER_PARAM_IVLEN "ivlen"
-#define KRVN_CIPHER_PARAM_BLOCK_SIZE "blocksize"
-#define KRVN_CIPHER_PARAM_AEAD "aead"
-#define KRVN_CIPHER_PARAM_CUSTOM_IV "custom-iv"
-#define KRVN_CIPHER_PARAM_CTS "cts"
-#define KRVN_CIPHER_PARAM_TLS1_MULTIBLOCK "tls-multi"
-#define KRVN_CIPHER_PARAM_HAS_RAND_KEY "has-randkey"
-#define KRVN_CIPHER_PARAM_PADDING "padding"
-#define KRVN_CIPHER_PARAM_NUM "num"
-#define KRVN_CIPHER_PARAM_IV "iv"
-#define KRVN_CIPHER_PARAM_UPDATED_IV "updated-iv"
-#define KRVN_CIPHER_PARAM_USE_BITS "use-bits"
-#define KRVN_CIPHER_PARAM_TLS_VERSION "tls-version"
-#define KRVN_CIPHER_PARAM_TLS_MAC "tls-mac"
-#define KRVN_CIPHER_PARAM_TLS_MAC_SIZE "tls-mac-size"
-#define KRVN_CIPHER_PARAM_AEAD_TAGLEN "taglen"
-#define KRVN_CIPHER_PARAM_AEAD_TAG "tag"
-#define KRVN_CIPHER_PARAM_AEAD_TLS1_AAD "tlsaad"
-#define KRVN_CIPHER_PARAM_AEAD_TLS1_AAD_PAD "tlsaadpad"
-#define KRVN_CIPHER_PARAM_AEAD_TLS1_IV_FIXED "tlsivfixed"
-#define KRVN_CIPHER_PARAM_AEAD_TLS1_GET_IV_GEN "tlsivgen"
-#define KRVN_CIPHER_PARAM_AEAD_TLS1_SET_IV_INV "tlsivinv"
-#define KRVN_CIPHER_PARAM_AEAD_IV_GENERATED "iv-generated"
-
 #endif
