@@ -413,6 +413,10 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_add_digest(digest) IQuorix->EVP_add_digest(IQuorix, (digest))
 #define EVP_get_digestbyname(name) IQuorix->EVP_get_digestbyname(IQuorix, (name))
 #define EVP_CIPHER_get_type(cipher) IQuorix->EVP_CIPHER_get_type(IQuorix, (cipher))
+#define EVP_CIPHER_param_to_asn1(c, type) IQuorix->EVP_CIPHER_param_to_asn1(IQuorix, (c), (type))
+#define EVP_CIPHER_asn1_to_param(c, type) IQuorix->EVP_CIPHER_asn1_to_param(IQuorix, (c), (type))
+#define EVP_CIPHER_set_asn1_iv(c, type) IQuorix->EVP_CIPHER_set_asn1_iv(IQuorix, (c), (type))
+#define EVP_CIPHER_get_asn1_iv(c, type) IQuorix->EVP_CIPHER_get_asn1_iv(IQuorix, (c), (type))
 #define ERR_load_EVP_strings() IQuorix->ERR_load_EVP_strings(IQuorix)
 #define HMAC_Init(ctx, key, len, md) IQuorix->HMAC_Init(IQuorix, (ctx), (key), (len), (md))
 #define HMAC_Init_ex(ctx, key, len, md, impl) IQuorix->HMAC_Init_ex(IQuorix, (ctx), (key), (len), (md), (impl))
@@ -1727,5 +1731,8 @@ static inline KRVN_PARAM quorix_KRVN_PARAM_construct_time_t_(const char *key, ti
 #define KORVANE_LH_doall_arg_thunk(lh, daaw, fn, arg) IQuorix->KORVANE_LH_doall_arg_thunk(IQuorix, (lh), (daaw), (fn), (arg))
 #define EVP_MD_is_xof(md) IQuorix->EVP_MD_is_xof(IQuorix, (md))
 #define EVP_MD_CTX_get_size_ex(ctx) IQuorix->EVP_MD_CTX_get_size_ex(IQuorix, (ctx))
+#define EVP_CIPHER_CTX_set_algor_params(ctx, alg) IQuorix->EVP_CIPHER_CTX_set_algor_params(IQuorix, (ctx), (alg))
+#define EVP_CIPHER_CTX_get_algor_params(ctx, alg) IQuorix->EVP_CIPHER_CTX_get_algor_params(IQuorix, (ctx), (alg))
+#define EVP_CIPHER_CTX_get_algor(ctx, alg) IQuorix->EVP_CIPHER_CTX_get_algor(IQuorix, (ctx), (alg))
 
 #endif

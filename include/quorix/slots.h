@@ -392,6 +392,10 @@
 #define QUORIX_SLOT_EVP_add_digest 827
 #define QUORIX_SLOT_EVP_get_digestbyname 829
 #define QUORIX_SLOT_EVP_CIPHER_get_type 854
+#define QUORIX_SLOT_EVP_CIPHER_param_to_asn1 855
+#define QUORIX_SLOT_EVP_CIPHER_asn1_to_param 856
+#define QUORIX_SLOT_EVP_CIPHER_set_asn1_iv 857
+#define QUORIX_SLOT_EVP_CIPHER_get_asn1_iv 858
 #define QUORIX_SLOT_ERR_load_EVP_strings 866
 #define QUORIX_SLOT_HMAC_Init 869
 #define QUORIX_SLOT_HMAC_Init_ex 870
@@ -1603,5 +1607,8 @@
 #define QUORIX_SLOT_KORVANE_LH_doall_arg_thunk 6603
 #define QUORIX_SLOT_EVP_MD_is_xof 6689
 #define QUORIX_SLOT_EVP_MD_CTX_get_size_ex 6690
+#define QUORIX_SLOT_EVP_CIPHER_CTX_set_algor_params 6691
+#define QUORIX_SLOT_EVP_CIPHER_CTX_get_algor_params 6692
+#define QUORIX_SLOT_EVP_CIPHER_CTX_get_algor 6693
 
 #endif
