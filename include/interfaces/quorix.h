@@ -956,7 +956,7 @@ struct QuorixIFace {
   APTR Reserved851; /* 851 */
   APTR Reserved852; /* 852 */
   APTR Reserved853; /* 853 */
-  APTR Reserved854; /* 854 */
+  int (*EVP_CIPHER_get_type)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 854 */
   APTR Reserved855; /* 855 */
   APTR Reserved856; /* 856 */
   APTR Reserved857; /* 857 */
@@ -2698,7 +2698,7 @@ struct QuorixIFace {
   APTR Reserved2593; /* 2593 */
   APTR Reserved2594; /* 2594 */
   APTR Reserved2595; /* 2595 */
-  APTR Reserved2596; /* 2596 */
+  int (*EVP_CIPHER_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2596 */
   int (*EVP_MD_get_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 2597 */
   APTR Reserved2598; /* 2598 */
   APTR Reserved2599; /* 2599 */
@@ -2714,7 +2714,7 @@ struct QuorixIFace {
   void (*EVP_MD_CTX_set_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 2609 */
   APTR Reserved2610; /* 2610 */
   APTR Reserved2611; /* 2611 */
-  APTR Reserved2612; /* 2612 */
+  int (*EVP_CIPHER_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2612 */
   APTR Reserved2613; /* 2613 */
   APTR Reserved2614; /* 2614 */
   APTR Reserved2615; /* 2615 */
@@ -3509,23 +3509,23 @@ struct QuorixIFace {
   APTR Reserved3404; /* 3404 */
   APTR Reserved3405; /* 3405 */
   APTR Reserved3406; /* 3406 */
-  APTR Reserved3407; /* 3407 */
-  APTR Reserved3408; /* 3408 */
+  int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
+  void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
   APTR Reserved3409; /* 3409 */
-  APTR Reserved3410; /* 3410 */
+  int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
   APTR Reserved3411; /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
   APTR Reserved3414; /* 3414 */
   int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
   void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
-  APTR Reserved3417; /* 3417 */
+  unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
   APTR Reserved3418; /* 3418 */
-  APTR Reserved3419; /* 3419 */
+  int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
   APTR Reserved3420; /* 3420 */
   APTR Reserved3421; /* 3421 */
-  APTR Reserved3422; /* 3422 */
-  APTR Reserved3423; /* 3423 */
+  const EVP_CIPHER *(*EVP_CIPHER_CTX_cipher)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3422 */
+  void *(*EVP_CIPHER_CTX_get_app_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3423 */
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   APTR Reserved3425; /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
@@ -4320,35 +4320,35 @@ struct QuorixIFace {
   APTR Reserved4215; /* 4215 */
   APTR Reserved4216; /* 4216 */
   APTR Reserved4217; /* 4217 */
-  APTR Reserved4218; /* 4218 */
-  APTR Reserved4219; /* 4219 */
-  APTR Reserved4220; /* 4220 */
-  APTR Reserved4221; /* 4221 */
-  APTR Reserved4222; /* 4222 */
-  APTR Reserved4223; /* 4223 */
-  APTR Reserved4224; /* 4224 */
-  APTR Reserved4225; /* 4225 */
+  unsigned char *(*EVP_CIPHER_CTX_buf_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4218 */
+  void *(*EVP_CIPHER_CTX_get_cipher_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4219 */
+  void *(*EVP_CIPHER_CTX_set_cipher_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *cipher_data); /* 4220 */
+  int (*EVP_CIPHER_CTX_is_encrypting)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4221 */
+  const unsigned char *(*EVP_CIPHER_CTX_iv)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4222 */
+  unsigned char *(*EVP_CIPHER_CTX_iv_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4223 */
+  int (*EVP_CIPHER_CTX_get_num)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4224 */
+  const unsigned char *(*EVP_CIPHER_CTX_initial_iv)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4225 */
   APTR Reserved4226; /* 4226 */
-  APTR Reserved4227; /* 4227 */
-  APTR Reserved4228; /* 4228 */
-  APTR Reserved4229; /* 4229 */
-  APTR Reserved4230; /* 4230 */
-  APTR Reserved4231; /* 4231 */
-  APTR Reserved4232; /* 4232 */
-  APTR Reserved4233; /* 4233 */
-  APTR Reserved4234; /* 4234 */
-  APTR Reserved4235; /* 4235 */
-  APTR Reserved4236; /* 4236 */
-  APTR Reserved4237; /* 4237 */
-  APTR Reserved4238; /* 4238 */
-  APTR Reserved4239; /* 4239 */
-  APTR Reserved4240; /* 4240 */
-  APTR Reserved4241; /* 4241 */
-  APTR Reserved4242; /* 4242 */
-  APTR Reserved4243; /* 4243 */
-  APTR Reserved4244; /* 4244 */
-  APTR Reserved4245; /* 4245 */
-  APTR Reserved4246; /* 4246 */
+  int (*EVP_CIPHER_CTX_set_num)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int num); /* 4227 */
+  int (*EVP_CIPHER_impl_ctx_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 4228 */
+  EVP_CIPHER *(*EVP_CIPHER_meth_dup)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 4229 */
+  void (*EVP_CIPHER_meth_free)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 4230 */
+  int (*(*EVP_CIPHER_meth_get_cleanup)(struct QuorixIFace *Self, const EVP_CIPHER *cipher))(EVP_CIPHER_CTX *ctx); /* 4231 */
+  int (*(*EVP_CIPHER_meth_get_ctrl)(struct QuorixIFace *Self, const EVP_CIPHER *cipher))(EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr); /* 4232 */
+  int (*(*EVP_CIPHER_meth_get_do_cipher)(struct QuorixIFace *Self, const EVP_CIPHER *cipher))(EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t inl); /* 4233 */
+  int (*(*EVP_CIPHER_meth_get_get_asn1_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher))(EVP_CIPHER_CTX *ctx, ASN1_TYPE *type); /* 4234 */
+  int (*(*EVP_CIPHER_meth_get_init)(struct QuorixIFace *Self, const EVP_CIPHER *cipher))(EVP_CIPHER_CTX *ctx, const unsigned char *key, const unsigned char *iv, int enc); /* 4235 */
+  int (*(*EVP_CIPHER_meth_get_set_asn1_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher))(EVP_CIPHER_CTX *ctx, ASN1_TYPE *type); /* 4236 */
+  EVP_CIPHER *(*EVP_CIPHER_meth_new)(struct QuorixIFace *Self, int cipher_type, int block_size, int key_len); /* 4237 */
+  int (*EVP_CIPHER_meth_set_cleanup)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*cleanup)(EVP_CIPHER_CTX *ctx)); /* 4238 */
+  int (*EVP_CIPHER_meth_set_ctrl)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*ctrl)(EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr)); /* 4239 */
+  int (*EVP_CIPHER_meth_set_do_cipher)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*do_cipher)(EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t inl)); /* 4240 */
+  int (*EVP_CIPHER_meth_set_flags)(struct QuorixIFace *Self, EVP_CIPHER *cipher, unsigned long flags); /* 4241 */
+  int (*EVP_CIPHER_meth_set_get_asn1_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*get_asn1_parameters)(EVP_CIPHER_CTX *ctx, ASN1_TYPE *type)); /* 4242 */
+  int (*EVP_CIPHER_meth_set_impl_ctx_size)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int ctx_size); /* 4243 */
+  int (*EVP_CIPHER_meth_set_init)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*init)(EVP_CIPHER_CTX *ctx, const unsigned char *key, const unsigned char *iv, int enc)); /* 4244 */
+  int (*EVP_CIPHER_meth_set_iv_length)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int iv_len); /* 4245 */
+  int (*EVP_CIPHER_meth_set_set_asn1_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*set_asn1_parameters)(EVP_CIPHER_CTX *ctx, ASN1_TYPE *type)); /* 4246 */
   APTR Reserved4247; /* 4247 */
   APTR Reserved4248; /* 4248 */
   APTR Reserved4249; /* 4249 */
@@ -5708,9 +5708,9 @@ struct QuorixIFace {
   APTR Reserved5603; /* 5603 */
   KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
   APTR Reserved5605; /* 5605 */
-  APTR Reserved5606; /* 5606 */
-  APTR Reserved5607; /* 5607 */
-  APTR Reserved5608; /* 5608 */
+  int (*EVP_CIPHER_up_ref)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5606 */
+  EVP_CIPHER *(*EVP_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5607 */
+  int (*EVP_CIPHER_get_mode)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5608 */
   APTR Reserved5609; /* 5609 */
   APTR Reserved5610; /* 5610 */
   APTR Reserved5611; /* 5611 */
@@ -5758,11 +5758,11 @@ struct QuorixIFace {
   APTR Reserved5653; /* 5653 */
   APTR Reserved5654; /* 5654 */
   const char *(*EVP_MD_get0_name)(struct QuorixIFace *Self, const EVP_MD *md); /* 5655 */
-  APTR Reserved5656; /* 5656 */
+  const char *(*EVP_CIPHER_get0_name)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5656 */
   const KRVN_PROVIDER *(*EVP_MD_get0_provider)(struct QuorixIFace *Self, const EVP_MD *md); /* 5657 */
-  APTR Reserved5658; /* 5658 */
+  const KRVN_PROVIDER *(*EVP_CIPHER_get0_provider)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5658 */
   APTR Reserved5659; /* 5659 */
-  APTR Reserved5660; /* 5660 */
+  void (*EVP_CIPHER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_CIPHER *cipher, void *arg), void *arg); /* 5660 */
   void (*EVP_MD_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_MD *md, void *arg), void *arg); /* 5661 */
   APTR Reserved5662; /* 5662 */
   APTR Reserved5663; /* 5663 */
@@ -5777,12 +5777,12 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_MD_gettable_params)(struct QuorixIFace *Self, const EVP_MD *digest); /* 5672 */
   const KRVN_PARAM *(*EVP_MD_CTX_settable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5673 */
   const KRVN_PARAM *(*EVP_MD_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5674 */
-  APTR Reserved5675; /* 5675 */
+  int (*EVP_CIPHER_get_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, KRVN_PARAM *params); /* 5675 */
   APTR Reserved5676; /* 5676 */
   APTR Reserved5677; /* 5677 */
-  APTR Reserved5678; /* 5678 */
-  APTR Reserved5679; /* 5679 */
-  APTR Reserved5680; /* 5680 */
+  const KRVN_PARAM *(*EVP_CIPHER_gettable_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5678 */
+  const KRVN_PARAM *(*EVP_CIPHER_settable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5679 */
+  const KRVN_PARAM *(*EVP_CIPHER_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5680 */
   int (*EVP_MD_get_params)(struct QuorixIFace *Self, const EVP_MD *digest, KRVN_PARAM *params); /* 5681 */
   EVP_MAC *(*EVP_MAC_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties); /* 5682 */
   const KRVN_PARAM *(*EVP_MAC_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5683 */
@@ -5797,7 +5797,7 @@ struct QuorixIFace {
   void (*EVP_MAC_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_MAC *mac, void *arg), void *arg); /* 5692 */
   const char *(*EVP_MAC_get0_name)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5693 */
   void (*EVP_MD_free)(struct QuorixIFace *Self, EVP_MD *md); /* 5694 */
-  APTR Reserved5695; /* 5695 */
+  void (*EVP_CIPHER_free)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5695 */
   APTR Reserved5696; /* 5696 */
   APTR Reserved5697; /* 5697 */
   APTR Reserved5698; /* 5698 */
@@ -5819,7 +5819,7 @@ struct QuorixIFace {
   APTR Reserved5714; /* 5714 */
   APTR Reserved5715; /* 5715 */
   APTR Reserved5716; /* 5716 */
-  APTR Reserved5717; /* 5717 */
+  int (*EVP_CIPHER_CTX_get_tag_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 5717 */
   APTR Reserved5718; /* 5718 */
   APTR Reserved5719; /* 5719 */
   APTR Reserved5720; /* 5720 */
@@ -5827,7 +5827,7 @@ struct QuorixIFace {
   APTR Reserved5722; /* 5722 */
   APTR Reserved5723; /* 5723 */
   APTR Reserved5724; /* 5724 */
-  APTR Reserved5725; /* 5725 */
+  int (*EVP_CIPHER_is_a)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const char *name); /* 5725 */
   int (*EVP_MAC_is_a)(struct QuorixIFace *Self, const EVP_MAC *mac, const char *name); /* 5726 */
   const KRVN_PARAM *(*EVP_MD_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5727 */
   const KRVN_PARAM *(*EVP_MD_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5728 */
@@ -5904,7 +5904,7 @@ struct QuorixIFace {
   APTR Reserved5799; /* 5799 */
   APTR Reserved5800; /* 5800 */
   int (*EVP_MD_names_do_all)(struct QuorixIFace *Self, const EVP_MD *md, void (*fn)(const char *name, void *data), void *data); /* 5801 */
-  APTR Reserved5802; /* 5802 */
+  int (*EVP_CIPHER_names_do_all)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, void (*fn)(const char *name, void *data), void *data); /* 5802 */
   int (*EVP_MAC_names_do_all)(struct QuorixIFace *Self, const EVP_MAC *mac, void (*fn)(const char *name, void *data), void *data); /* 5803 */
   APTR Reserved5804; /* 5804 */
   APTR Reserved5805; /* 5805 */
@@ -6301,8 +6301,8 @@ struct QuorixIFace {
   APTR Reserved6196; /* 6196 */
   APTR Reserved6197; /* 6197 */
   APTR Reserved6198; /* 6198 */
-  APTR Reserved6199; /* 6199 */
-  APTR Reserved6200; /* 6200 */
+  int (*EVP_CIPHER_CTX_get_updated_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *buf, size_t len); /* 6199 */
+  int (*EVP_CIPHER_CTX_get_initial_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *buf, size_t len); /* 6200 */
   APTR Reserved6201; /* 6201 */
   APTR Reserved6202; /* 6202 */
   APTR Reserved6203; /* 6203 */
@@ -6444,7 +6444,7 @@ struct QuorixIFace {
   APTR Reserved6339; /* 6339 */
   APTR Reserved6340; /* 6340 */
   const char *(*EVP_MD_get0_description)(struct QuorixIFace *Self, const EVP_MD *md); /* 6341 */
-  APTR Reserved6342; /* 6342 */
+  const char *(*EVP_CIPHER_get0_description)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 6342 */
   const char *(*EVP_MAC_get0_description)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 6343 */
   APTR Reserved6344; /* 6344 */
   APTR Reserved6345; /* 6345 */
@@ -6463,8 +6463,8 @@ struct QuorixIFace {
   APTR Reserved6358; /* 6358 */
   const EVP_MD *(*EVP_MD_CTX_get0_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 6359 */
   EVP_MD *(*EVP_MD_CTX_get1_md)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 6360 */
-  APTR Reserved6361; /* 6361 */
-  APTR Reserved6362; /* 6362 */
+  const EVP_CIPHER *(*EVP_CIPHER_CTX_get0_cipher)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 6361 */
+  EVP_CIPHER *(*EVP_CIPHER_CTX_get1_cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6362 */
   APTR Reserved6363; /* 6363 */
   APTR Reserved6364; /* 6364 */
   APTR Reserved6365; /* 6365 */
