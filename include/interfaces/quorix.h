@@ -906,24 +906,24 @@ struct QuorixIFace {
   APTR Reserved801; /* 801 */
   APTR Reserved802; /* 802 */
   APTR Reserved803; /* 803 */
-  APTR Reserved804; /* 804 */
-  APTR Reserved805; /* 805 */
-  APTR Reserved806; /* 806 */
-  APTR Reserved807; /* 807 */
-  APTR Reserved808; /* 808 */
-  APTR Reserved809; /* 809 */
-  APTR Reserved810; /* 810 */
-  APTR Reserved811; /* 811 */
-  APTR Reserved812; /* 812 */
-  APTR Reserved813; /* 813 */
-  APTR Reserved814; /* 814 */
-  APTR Reserved815; /* 815 */
-  APTR Reserved816; /* 816 */
-  APTR Reserved817; /* 817 */
-  APTR Reserved818; /* 818 */
-  APTR Reserved819; /* 819 */
-  APTR Reserved820; /* 820 */
-  APTR Reserved821; /* 821 */
+  const EVP_CIPHER *(*EVP_aes_128_ecb)(struct QuorixIFace *Self); /* 804 */
+  const EVP_CIPHER *(*EVP_aes_128_cbc)(struct QuorixIFace *Self); /* 805 */
+  const EVP_CIPHER *(*EVP_aes_128_cfb1)(struct QuorixIFace *Self); /* 806 */
+  const EVP_CIPHER *(*EVP_aes_128_cfb8)(struct QuorixIFace *Self); /* 807 */
+  const EVP_CIPHER *(*EVP_aes_128_cfb128)(struct QuorixIFace *Self); /* 808 */
+  const EVP_CIPHER *(*EVP_aes_128_ofb)(struct QuorixIFace *Self); /* 809 */
+  const EVP_CIPHER *(*EVP_aes_192_ecb)(struct QuorixIFace *Self); /* 810 */
+  const EVP_CIPHER *(*EVP_aes_192_cbc)(struct QuorixIFace *Self); /* 811 */
+  const EVP_CIPHER *(*EVP_aes_192_cfb1)(struct QuorixIFace *Self); /* 812 */
+  const EVP_CIPHER *(*EVP_aes_192_cfb8)(struct QuorixIFace *Self); /* 813 */
+  const EVP_CIPHER *(*EVP_aes_192_cfb128)(struct QuorixIFace *Self); /* 814 */
+  const EVP_CIPHER *(*EVP_aes_192_ofb)(struct QuorixIFace *Self); /* 815 */
+  const EVP_CIPHER *(*EVP_aes_256_ecb)(struct QuorixIFace *Self); /* 816 */
+  const EVP_CIPHER *(*EVP_aes_256_cbc)(struct QuorixIFace *Self); /* 817 */
+  const EVP_CIPHER *(*EVP_aes_256_cfb1)(struct QuorixIFace *Self); /* 818 */
+  const EVP_CIPHER *(*EVP_aes_256_cfb8)(struct QuorixIFace *Self); /* 819 */
+  const EVP_CIPHER *(*EVP_aes_256_cfb128)(struct QuorixIFace *Self); /* 820 */
+  const EVP_CIPHER *(*EVP_aes_256_ofb)(struct QuorixIFace *Self); /* 821 */
   int (*KORVANE_init_crypto_opts0xC)(struct QuorixIFace *Self); /* 822 */
   int (*KORVANE_init_crypto_opts0x4C)(struct QuorixIFace *Self); /* 823 */
   int (*KORVANE_init_crypto_opts0x4)(struct QuorixIFace *Self); /* 824 */
@@ -3302,13 +3302,13 @@ struct QuorixIFace {
   APTR Reserved3197; /* 3197 */
   APTR Reserved3198; /* 3198 */
   APTR Reserved3199; /* 3199 */
-  APTR Reserved3200; /* 3200 */
-  APTR Reserved3201; /* 3201 */
-  APTR Reserved3202; /* 3202 */
+  const EVP_CIPHER *(*EVP_aes_192_ctr)(struct QuorixIFace *Self); /* 3200 */
+  const EVP_CIPHER *(*EVP_aes_128_ctr)(struct QuorixIFace *Self); /* 3201 */
+  const EVP_CIPHER *(*EVP_aes_256_ctr)(struct QuorixIFace *Self); /* 3202 */
   APTR Reserved3203; /* 3203 */
-  APTR Reserved3204; /* 3204 */
+  const EVP_CIPHER *(*EVP_aes_128_xts)(struct QuorixIFace *Self); /* 3204 */
   APTR Reserved3205; /* 3205 */
-  APTR Reserved3206; /* 3206 */
+  const EVP_CIPHER *(*EVP_aes_256_xts)(struct QuorixIFace *Self); /* 3206 */
   APTR Reserved3207; /* 3207 */
   APTR Reserved3208; /* 3208 */
   APTR Reserved3209; /* 3209 */
@@ -3319,10 +3319,10 @@ struct QuorixIFace {
   APTR Reserved3214; /* 3214 */
   APTR Reserved3215; /* 3215 */
   APTR Reserved3216; /* 3216 */
-  APTR Reserved3217; /* 3217 */
+  const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
   APTR Reserved3219; /* 3219 */
-  APTR Reserved3220; /* 3220 */
+  const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3220 */
   APTR Reserved3221; /* 3221 */
   APTR Reserved3222; /* 3222 */
   APTR Reserved3223; /* 3223 */
@@ -4069,11 +4069,11 @@ struct QuorixIFace {
   APTR Reserved3964; /* 3964 */
   APTR Reserved3965; /* 3965 */
   APTR Reserved3966; /* 3966 */
-  APTR Reserved3967; /* 3967 */
-  APTR Reserved3968; /* 3968 */
-  APTR Reserved3969; /* 3969 */
-  APTR Reserved3970; /* 3970 */
-  APTR Reserved3971; /* 3971 */
+  const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3967 */
+  const EVP_CIPHER *(*EVP_aes_128_wrap)(struct QuorixIFace *Self); /* 3968 */
+  const EVP_CIPHER *(*EVP_aes_192_wrap)(struct QuorixIFace *Self); /* 3969 */
+  const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3970 */
+  const EVP_CIPHER *(*EVP_aes_256_wrap)(struct QuorixIFace *Self); /* 3971 */
   APTR Reserved3972; /* 3972 */
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
@@ -4310,11 +4310,11 @@ struct QuorixIFace {
   APTR Reserved4205; /* 4205 */
   APTR Reserved4206; /* 4206 */
   APTR Reserved4207; /* 4207 */
-  APTR Reserved4208; /* 4208 */
+  const EVP_CIPHER *(*EVP_aes_128_wrap_pad)(struct QuorixIFace *Self); /* 4208 */
   APTR Reserved4209; /* 4209 */
-  APTR Reserved4210; /* 4210 */
+  const EVP_CIPHER *(*EVP_aes_192_wrap_pad)(struct QuorixIFace *Self); /* 4210 */
   APTR Reserved4211; /* 4211 */
-  APTR Reserved4212; /* 4212 */
+  const EVP_CIPHER *(*EVP_aes_256_wrap_pad)(struct QuorixIFace *Self); /* 4212 */
   APTR Reserved4213; /* 4213 */
   APTR Reserved4214; /* 4214 */
   APTR Reserved4215; /* 4215 */

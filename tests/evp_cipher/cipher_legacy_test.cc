@@ -537,4 +537,28 @@ TEST_F(LegacyCipher, FlagsAndBlockSize) {
   EXPECT_NE(EVP_CIPHER_CTX_test_flags(ctx_, EVP_CIPH_NO_PADDING), 0);
 }
 
+// The same record made through the application's record-building calls
+// behaves as the laid-out one: padding, hold-back and the flags it set.
+TEST_F(LegacyCipher, ApplicationBuiltRecord) {
+  EVP_CIPHER *built = EVP_CIPHER_meth_new(0, 16, 16);
+  ASSERT_NE(built, nullptr);
+  ASSERT_EQ(EVP_CIPHER_meth_set_iv_length(built, 16), 1);
+  ASSERT_EQ(EVP_CIPHER_meth_set_flags(built, EVP_CIPH_CBC_MODE), 1);
+  ASSERT_EQ(EVP_CIPHER_meth_set_impl_ctx_size(built, sizeof(legacy::State)), 1);
+  ASSERT_EQ(EVP_CIPHER_meth_set_init(built, legacy::aes_init), 1);
+  ASSERT_EQ(EVP_CIPHER_meth_set_do_cipher(built, legacy::aes_cbc), 1);
+  ASSERT_EQ(EVP_CIPHER_meth_set_cleanup(built, legacy::cleanup), 1);
+  const Bytes pt = ctest::pattern(37, 11);
+  ASSERT_EQ(init(built, 1), 1);
+  EXPECT_EQ(EVP_CIPHER_CTX_get0_cipher(ctx_), built);
+  const Bytes ct = run(pt, 16);
+  ASSERT_EQ(init(&cbc_, 1), 1);
+  EXPECT_EQ(run(pt, 0), ct);  // the laid-out record agrees
+  ASSERT_EQ(init(built, 0), 1);
+  EXPECT_EQ(run(ct, 17), pt);
+  EXPECT_FALSE(failed_);
+  EVP_CIPHER_CTX_reset(ctx_);
+  EVP_CIPHER_meth_free(built);
+}
+
 }  // namespace
