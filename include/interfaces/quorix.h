@@ -813,21 +813,21 @@ struct QuorixIFace {
   APTR Reserved708; /* 708 */
   APTR Reserved709; /* 709 */
   APTR Reserved710; /* 710 */
-  APTR Reserved711; /* 711 */
-  APTR Reserved712; /* 712 */
-  APTR Reserved713; /* 713 */
-  APTR Reserved714; /* 714 */
-  APTR Reserved715; /* 715 */
-  APTR Reserved716; /* 716 */
-  APTR Reserved717; /* 717 */
-  APTR Reserved718; /* 718 */
-  APTR Reserved719; /* 719 */
-  APTR Reserved720; /* 720 */
-  APTR Reserved721; /* 721 */
-  APTR Reserved722; /* 722 */
-  APTR Reserved723; /* 723 */
-  APTR Reserved724; /* 724 */
-  APTR Reserved725; /* 725 */
+  int (*EVP_EncryptInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv); /* 711 */
+  int (*EVP_EncryptInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv); /* 712 */
+  int (*EVP_EncryptUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 713 */
+  int (*EVP_EncryptFinal_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 714 */
+  int (*EVP_EncryptFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 715 */
+  int (*EVP_DecryptInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv); /* 716 */
+  int (*EVP_DecryptInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv); /* 717 */
+  int (*EVP_DecryptUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 718 */
+  int (*EVP_DecryptFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 719 */
+  int (*EVP_DecryptFinal_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 720 */
+  int (*EVP_CipherInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, int enc); /* 721 */
+  int (*EVP_CipherInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv, int enc); /* 722 */
+  int (*EVP_CipherUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 723 */
+  int (*EVP_CipherFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 724 */
+  int (*EVP_CipherFinal_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 725 */
   APTR Reserved726; /* 726 */
   APTR Reserved727; /* 727 */
   APTR Reserved728; /* 728 */
@@ -842,11 +842,11 @@ struct QuorixIFace {
   APTR Reserved737; /* 737 */
   APTR Reserved738; /* 738 */
   APTR Reserved739; /* 739 */
-  APTR Reserved740; /* 740 */
-  APTR Reserved741; /* 741 */
-  APTR Reserved742; /* 742 */
-  APTR Reserved743; /* 743 */
-  APTR Reserved744; /* 744 */
+  int (*EVP_CIPHER_CTX_reset)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 740 */
+  int (*EVP_CIPHER_CTX_reset_slot741)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 741 */
+  int (*EVP_CIPHER_CTX_set_key_length)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int keylen); /* 742 */
+  int (*EVP_CIPHER_CTX_set_padding)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int pad); /* 743 */
+  int (*EVP_CIPHER_CTX_ctrl)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr); /* 744 */
   APTR Reserved745; /* 745 */
   APTR Reserved746; /* 746 */
   APTR Reserved747; /* 747 */
@@ -2713,7 +2713,7 @@ struct QuorixIFace {
   APTR Reserved2608; /* 2608 */
   void (*EVP_MD_CTX_set_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 2609 */
   APTR Reserved2610; /* 2610 */
-  APTR Reserved2611; /* 2611 */
+  void (*EVP_CIPHER_CTX_set_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 2611 */
   int (*EVP_CIPHER_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2612 */
   APTR Reserved2613; /* 2613 */
   APTR Reserved2614; /* 2614 */
@@ -3482,7 +3482,7 @@ struct QuorixIFace {
   APTR Reserved3377; /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
   APTR Reserved3379; /* 3379 */
-  APTR Reserved3380; /* 3380 */
+  int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
   APTR Reserved3381; /* 3381 */
   APTR Reserved3382; /* 3382 */
   APTR Reserved3383; /* 3383 */
@@ -3507,13 +3507,13 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
   APTR Reserved3404; /* 3404 */
-  APTR Reserved3405; /* 3405 */
-  APTR Reserved3406; /* 3406 */
+  EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
+  void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
   APTR Reserved3409; /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
-  APTR Reserved3411; /* 3411 */
+  int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
   APTR Reserved3414; /* 3414 */
@@ -3522,15 +3522,15 @@ struct QuorixIFace {
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
   APTR Reserved3418; /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
-  APTR Reserved3420; /* 3420 */
-  APTR Reserved3421; /* 3421 */
+  int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
+  int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
   const EVP_CIPHER *(*EVP_CIPHER_CTX_cipher)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3422 */
   void *(*EVP_CIPHER_CTX_get_app_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3423 */
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   APTR Reserved3425; /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
   APTR Reserved3427; /* 3427 */
-  APTR Reserved3428; /* 3428 */
+  int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
   APTR Reserved3429; /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
   APTR Reserved3431; /* 3431 */
@@ -3545,9 +3545,9 @@ struct QuorixIFace {
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
   APTR Reserved3441; /* 3441 */
   APTR Reserved3442; /* 3442 */
-  APTR Reserved3443; /* 3443 */
+  void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
-  APTR Reserved3445; /* 3445 */
+  int (*EVP_CIPHER_CTX_test_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx, int flags); /* 3445 */
   void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
   APTR Reserved3448; /* 3448 */
@@ -3946,7 +3946,7 @@ struct QuorixIFace {
   APTR Reserved3841; /* 3841 */
   APTR Reserved3842; /* 3842 */
   APTR Reserved3843; /* 3843 */
-  APTR Reserved3844; /* 3844 */
+  int (*EVP_CIPHER_CTX_copy)(struct QuorixIFace *Self, EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in); /* 3844 */
   APTR Reserved3845; /* 3845 */
   APTR Reserved3846; /* 3846 */
   APTR Reserved3847; /* 3847 */
@@ -4328,7 +4328,7 @@ struct QuorixIFace {
   unsigned char *(*EVP_CIPHER_CTX_iv_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4223 */
   int (*EVP_CIPHER_CTX_get_num)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4224 */
   const unsigned char *(*EVP_CIPHER_CTX_initial_iv)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4225 */
-  APTR Reserved4226; /* 4226 */
+  int (*EVP_CIPHER_CTX_reset_slot4226)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4226 */
   int (*EVP_CIPHER_CTX_set_num)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int num); /* 4227 */
   int (*EVP_CIPHER_impl_ctx_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 4228 */
   EVP_CIPHER *(*EVP_CIPHER_meth_dup)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 4229 */
@@ -5778,8 +5778,8 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_MD_CTX_settable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5673 */
   const KRVN_PARAM *(*EVP_MD_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5674 */
   int (*EVP_CIPHER_get_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, KRVN_PARAM *params); /* 5675 */
-  APTR Reserved5676; /* 5676 */
-  APTR Reserved5677; /* 5677 */
+  int (*EVP_CIPHER_CTX_set_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const KRVN_PARAM params[]); /* 5676 */
+  int (*EVP_CIPHER_CTX_get_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, KRVN_PARAM params[]); /* 5677 */
   const KRVN_PARAM *(*EVP_CIPHER_gettable_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5678 */
   const KRVN_PARAM *(*EVP_CIPHER_settable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5679 */
   const KRVN_PARAM *(*EVP_CIPHER_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5680 */
@@ -6405,8 +6405,8 @@ struct QuorixIFace {
   APTR Reserved6300; /* 6300 */
   APTR Reserved6301; /* 6301 */
   APTR Reserved6302; /* 6302 */
-  APTR Reserved6303; /* 6303 */
-  APTR Reserved6304; /* 6304 */
+  const KRVN_PARAM *(*EVP_CIPHER_CTX_settable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6303 */
+  const KRVN_PARAM *(*EVP_CIPHER_CTX_gettable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6304 */
   APTR Reserved6305; /* 6305 */
   APTR Reserved6306; /* 6306 */
   const KRVN_PARAM *(*EVP_MAC_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6307 */
@@ -6424,9 +6424,9 @@ struct QuorixIFace {
   APTR Reserved6319; /* 6319 */
   int (*EVP_Q_digest)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *propq, const void *data, size_t datalen, unsigned char *md, size_t *mdlen); /* 6320 */
   int (*EVP_DigestInit_ex2)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM *params); /* 6321 */
-  APTR Reserved6322; /* 6322 */
-  APTR Reserved6323; /* 6323 */
-  APTR Reserved6324; /* 6324 */
+  int (*EVP_EncryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM params[]); /* 6322 */
+  int (*EVP_DecryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM params[]); /* 6323 */
+  int (*EVP_CipherInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, int enc, const KRVN_PARAM params[]); /* 6324 */
   APTR Reserved6325; /* 6325 */
   APTR Reserved6326; /* 6326 */
   APTR Reserved6327; /* 6327 */
@@ -6527,7 +6527,7 @@ struct QuorixIFace {
   APTR Reserved6422; /* 6422 */
   APTR Reserved6423; /* 6423 */
   EVP_MD_CTX *(*EVP_MD_CTX_dup)(struct QuorixIFace *Self, const EVP_MD_CTX *in); /* 6424 */
-  APTR Reserved6425; /* 6425 */
+  EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_dup)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *in); /* 6425 */
   int (*BN_are_coprime)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 6426 */
   APTR Reserved6427; /* 6427 */
   APTR Reserved6428; /* 6428 */
