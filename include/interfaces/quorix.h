@@ -928,9 +928,9 @@ struct QuorixIFace {
   int (*KORVANE_init_crypto_opts0x4C)(struct QuorixIFace *Self); /* 823 */
   int (*KORVANE_init_crypto_opts0x4)(struct QuorixIFace *Self); /* 824 */
   int (*KORVANE_init_crypto_opts0x8)(struct QuorixIFace *Self); /* 825 */
-  APTR Reserved826; /* 826 */
+  int (*EVP_add_cipher)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 826 */
   int (*EVP_add_digest)(struct QuorixIFace *Self, const EVP_MD *digest); /* 827 */
-  APTR Reserved828; /* 828 */
+  const EVP_CIPHER *(*EVP_get_cipherbyname)(struct QuorixIFace *Self, const char *name); /* 828 */
   const EVP_MD *(*EVP_get_digestbyname)(struct QuorixIFace *Self, const char *name); /* 829 */
   APTR Reserved830; /* 830 */
   APTR Reserved831; /* 831 */
@@ -3771,7 +3771,7 @@ struct QuorixIFace {
   APTR Reserved3666; /* 3666 */
   APTR Reserved3667; /* 3667 */
   APTR Reserved3668; /* 3668 */
-  APTR Reserved3669; /* 3669 */
+  void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
   APTR Reserved3670; /* 3670 */
   APTR Reserved3671; /* 3671 */
   APTR Reserved3672; /* 3672 */
@@ -3837,7 +3837,7 @@ struct QuorixIFace {
   APTR Reserved3732; /* 3732 */
   APTR Reserved3733; /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
-  APTR Reserved3735; /* 3735 */
+  void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
   APTR Reserved3736; /* 3736 */
   APTR Reserved3737; /* 3737 */
   APTR Reserved3738; /* 3738 */

@@ -419,6 +419,14 @@ const EVP_CIPHER *EVP_aes_256_cbc_hmac_sha1(void);
 const EVP_CIPHER *EVP_aes_128_cbc_hmac_sha256(void);
 const EVP_CIPHER *EVP_aes_256_cbc_hmac_sha256(void);
 
+/* Ciphers by name: the built-in records under their identifiers' names and
+ * aliases, and the names a provider knows. */
+int EVP_add_cipher(const EVP_CIPHER *cipher);
+const EVP_CIPHER *EVP_get_cipherbyname(const char *name);
+void EVP_CIPHER_do_all(void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg);
+void EVP_CIPHER_do_all_sorted(void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x),
+                              void *arg);
+
 /* ---- cipher parameters as ASN.1 values ---- */
 
 struct X509_algor_st;

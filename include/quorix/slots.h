@@ -407,7 +407,9 @@
 #define QUORIX_SLOT_EVP_aes_256_cfb8 819
 #define QUORIX_SLOT_EVP_aes_256_cfb128 820
 #define QUORIX_SLOT_EVP_aes_256_ofb 821
+#define QUORIX_SLOT_EVP_add_cipher 826
 #define QUORIX_SLOT_EVP_add_digest 827
+#define QUORIX_SLOT_EVP_get_cipherbyname 828
 #define QUORIX_SLOT_EVP_get_digestbyname 829
 #define QUORIX_SLOT_EVP_CIPHER_get_type 854
 #define QUORIX_SLOT_EVP_CIPHER_param_to_asn1 855
@@ -1225,10 +1227,12 @@
 #define QUORIX_SLOT_ASN1_PCTX_set_nm_flags 3617
 #define QUORIX_SLOT_ASN1_STRING_copy 3623
 #define QUORIX_SLOT_OBJ_bsearch 3649
+#define QUORIX_SLOT_EVP_CIPHER_do_all 3669
 #define QUORIX_SLOT_ASN1_PCTX_set_flags 3678
 #define QUORIX_SLOT_BIO_f_asn1 3696
 #define QUORIX_SLOT_ASN1_PCTX_set_str_flags 3704
 #define QUORIX_SLOT_ASN1_TYPE_cmp 3734
+#define QUORIX_SLOT_EVP_CIPHER_do_all_sorted 3735
 #define QUORIX_SLOT_BIO_asn1_set_suffix 3745
 #define QUORIX_SLOT_EVP_MD_do_all 3747
 #define QUORIX_SLOT_ASN1_PCTX_set_oid_flags 3754
