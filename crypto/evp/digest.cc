@@ -9,9 +9,9 @@
 // the fetched object for the work.
 #include <climits>
 #include <cstring>
-#include <type_traits>
 
 #include "runtime/runtime.h"
+#include "crypto/evp/evp_method.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
@@ -175,27 +175,12 @@ bool cache_constants(EVP_MD *md) {
   return true;
 }
 
-// The identifier of the built-in record an algorithm's names lead to:
-// 0 for none, -1 once two different records turned up.
-void set_legacy_nid(const char *name, void *vnid) {
-  int *nid = static_cast<int *>(vnid);
-  if (*nid == -1) return;
-  const auto *legacy = reinterpret_cast<const EVP_MD *>(OBJ_NAME_get(name, OBJ_NAME_TYPE_MD_METH));
-  if (legacy == nullptr) return;
-  if (*nid == 0)
-    *nid = legacy->type;
-  else if (*nid != legacy->type)
-    *nid = -1;
-}
-
 // Fills each function of the dispatch table into its field once; counts
 // the ones a streaming digest needs.
 int take_functions(EVP_MD *md, const KRVN_DISPATCH *fns) {
   int count = 0;
   auto take = [&count](auto &field, void (*fn)(void), bool counted) {
-    if (field != nullptr) return;
-    field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(fn);
-    if (counted) ++count;
+    if (krvn::evp::take_first(field, fn) && counted) ++count;
   };
   for (; fns != nullptr && fns->function_id != 0; ++fns) {
     switch (fns->function_id) {
@@ -251,24 +236,11 @@ int take_functions(EVP_MD *md, const KRVN_DISPATCH *fns) {
 int up_ref_method(void *md) { return EVP_MD_up_ref(static_cast<EVP_MD *>(md)); }
 void free_method(void *md) { EVP_MD_free(static_cast<EVP_MD *>(md)); }
 
-struct do_all_args {
-  void (*fn)(EVP_MD *md, void *arg);
-  void *arg;
-};
-void do_all_adapter(void *md, void *varg) {
-  auto *args = static_cast<do_all_args *>(varg);
-  krvn_call(args->fn, static_cast<EVP_MD *>(md), args->arg);
-}
-
 }  // namespace
 
 extern "C" {
 
-EVP_MD *evp_md_new(void) {
-  auto *md = static_cast<EVP_MD *>(KRVN_zalloc(sizeof(EVP_MD)));
-  if (md != nullptr) md->refcnt = 1;
-  return md;
-}
+EVP_MD *evp_md_new(void) { return krvn::evp::new_record<EVP_MD>(); }
 
 EVP_MD_CTX *EVP_MD_CTX_new(void) { return static_cast<EVP_MD_CTX *>(KRVN_zalloc(sizeof(EVP_MD_CTX))); }
 
@@ -469,45 +441,26 @@ const KRVN_PARAM *EVP_MD_CTX_gettable_params(EVP_MD_CTX *ctx) {
   return krvn_call(ctx->digest->gettable_ctx_params, ctx->algctx, krvn_provider_ctx(ctx->digest->prov));
 }
 
-int EVP_MD_get_params(const EVP_MD *digest, KRVN_PARAM params[]) {
-  if (digest == nullptr || digest->get_params == nullptr) return 0;
-  return krvn_call(digest->get_params, params);
-}
+int EVP_MD_get_params(const EVP_MD *digest, KRVN_PARAM params[]) { return krvn::evp::get_params(digest, params); }
 
-const KRVN_PARAM *EVP_MD_gettable_params(const EVP_MD *digest) {
-  if (digest == nullptr || digest->gettable_params == nullptr) return nullptr;
-  return krvn_call(digest->gettable_params, krvn_provider_ctx(digest->prov));
-}
+const KRVN_PARAM *EVP_MD_gettable_params(const EVP_MD *digest) { return krvn::evp::gettable_params(digest); }
 
 const KRVN_PARAM *EVP_MD_settable_ctx_params(const EVP_MD *md) {
-  if (md == nullptr || md->settable_ctx_params == nullptr) return nullptr;
-  return krvn_call(md->settable_ctx_params, static_cast<void *>(nullptr), krvn_provider_ctx(md->prov));
+  return krvn::evp::ctx_param_list(md, &evp_md_st::settable_ctx_params);
 }
 
 const KRVN_PARAM *EVP_MD_gettable_ctx_params(const EVP_MD *md) {
-  if (md == nullptr || md->gettable_ctx_params == nullptr) return nullptr;
-  return krvn_call(md->gettable_ctx_params, static_cast<void *>(nullptr), krvn_provider_ctx(md->prov));
+  return krvn::evp::ctx_param_list(md, &evp_md_st::gettable_ctx_params);
 }
 
-int evp_md_call_get_params(const EVP_MD *md, KRVN_PARAM params[]) {
-  if (md == nullptr) return 0;
-  if (md->prov == nullptr) return -1;
-  KRVN_RAISE_RETURN_IF(md->get_params == nullptr, ERR_LIB_EVP, EVP_R_CANNOT_GET_PARAMETERS, 0);
-  return krvn_call(md->get_params, params);
-}
+int evp_md_call_get_params(const EVP_MD *md, KRVN_PARAM params[]) { return krvn::evp::call_get_params(md, params); }
 
 int evp_md_call_get_ctx_params(const EVP_MD *md, void *algctx, KRVN_PARAM params[]) {
-  if (md == nullptr) return 0;
-  if (md->prov == nullptr) return -1;
-  KRVN_RAISE_RETURN_IF(md->get_ctx_params == nullptr, ERR_LIB_EVP, EVP_R_CANNOT_GET_PARAMETERS, 0);
-  return krvn_call(md->get_ctx_params, algctx, params);
+  return krvn::evp::call_get_ctx_params(md, algctx, params);
 }
 
 int evp_md_call_set_ctx_params(const EVP_MD *md, void *algctx, const KRVN_PARAM params[]) {
-  if (md == nullptr) return 0;
-  if (md->prov == nullptr) return -1;
-  KRVN_RAISE_RETURN_IF(md->set_ctx_params == nullptr, ERR_LIB_EVP, EVP_R_CANNOT_SET_PARAMETERS, 0);
-  return krvn_call(md->set_ctx_params, algctx, params);
+  return krvn::evp::call_set_ctx_params(md, algctx, params);
 }
 
 int EVP_MD_CTX_ctrl(EVP_MD_CTX *ctx, int cmd, int p1, void *p2) {
@@ -567,19 +520,10 @@ int EVP_Q_digest(KRVN_LIB_CTX *libctx, const char *name, const char *propq, cons
 void *evp_md_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov) {
   EVP_MD *md = evp_md_new();
   KRVN_RAISE_RETURN_IF(md == nullptr, ERR_LIB_EVP, ERR_R_EVP_LIB, nullptr);
-  int nid = 0;
-  if (evp_names_do_all(prov, name_id, set_legacy_nid, &nid) == 0 || nid == -1) {
-    EVP_MD_free(md);
-    KRVN_RAISE_RETURN(ERR_LIB_EVP, ERR_R_INTERNAL_ERROR, nullptr);
-  }
-  md->type = nid;
-  md->name_id = name_id;
-  md->type_name = krvn_algorithm_get1_first_name(algodef);
-  if (md->type_name == nullptr) {
+  if (!krvn::evp::take_names<EVP_MD, &evp_md_st::type, OBJ_NAME_TYPE_MD_METH>(md, name_id, algodef, prov)) {
     EVP_MD_free(md);
     return nullptr;
   }
-  md->description = algodef->algorithm_description;
   const int count = take_functions(md, algodef->implementation);
   if (!(count == 5 || count == 6 || (count == 0 && md->digest != nullptr))) {
     EVP_MD_free(md);
@@ -599,22 +543,14 @@ EVP_MD *EVP_MD_fetch(KRVN_LIB_CTX *ctx, const char *algorithm, const char *prope
       evp_generic_fetch(ctx, KRVN_OP_DIGEST, algorithm, properties, evp_md_from_algorithm, up_ref_method, free_method));
 }
 
-int EVP_MD_up_ref(EVP_MD *md) {
-  if (md != nullptr && md->origin == EVP_ORIG_DYNAMIC) __atomic_add_fetch(&md->refcnt, 1, __ATOMIC_ACQ_REL);
-  return 1;
-}
+int EVP_MD_up_ref(EVP_MD *md) { return krvn::evp::dynamic_up_ref(md); }
 
-void EVP_MD_free(EVP_MD *md) {
-  if (md == nullptr || md->origin != EVP_ORIG_DYNAMIC) return;
-  if (__atomic_sub_fetch(&md->refcnt, 1, __ATOMIC_ACQ_REL) > 0) return;
-  KRVN_free(md->type_name);
-  if (md->prov != nullptr) krvn_provider_free(md->prov);
-  KRVN_free(md);
-}
+void EVP_MD_free(EVP_MD *md) { krvn::evp::dynamic_free(md); }
 
 void EVP_MD_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_MD *md, void *arg), void *arg) {
-  do_all_args args = {fn, arg};
-  evp_generic_do_all(libctx, KRVN_OP_DIGEST, do_all_adapter, &args, evp_md_from_algorithm, up_ref_method, free_method);
+  krvn::evp::do_all_args<EVP_MD> args = {fn, arg};
+  evp_generic_do_all(libctx, KRVN_OP_DIGEST, krvn::evp::do_all_adapter<EVP_MD>, &args, evp_md_from_algorithm,
+                     up_ref_method, free_method);
 }
 
 }  // extern "C"

@@ -232,6 +232,8 @@ int evp_is_a(KRVN_PROVIDER *prov, int number, const char *legacy_name, const cha
   // Methods without a provider are the classic ones, named in the default map.
   KRVN_NAMEMAP *namemap = krvn_namemap_stored(prov != nullptr ? krvn_provider_libctx(prov) : nullptr);
   if (prov == nullptr) number = krvn_namemap_name2num(namemap, legacy_name);
+  // Number 0 is "not in the map": two unknown names are no match.
+  if (number == 0) return 0;
   return krvn_namemap_name2num(namemap, name) == number ? 1 : 0;
 }
 

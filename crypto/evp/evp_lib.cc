@@ -1,6 +1,7 @@
 // Reading and small writing over digest method objects and digest
 // contexts; the pairs of digest and HMAC identifiers.
 #include "runtime/runtime.h"
+#include "crypto/evp/evp_method.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
@@ -55,15 +56,10 @@ const KRVN_PROVIDER *EVP_MD_get0_provider(const EVP_MD *md) { return md->prov; }
 
 int evp_md_get_number(const EVP_MD *md) { return md->name_id; }
 
-int EVP_MD_is_a(const EVP_MD *md, const char *name) {
-  if (md == nullptr) return 0;
-  if (md->prov != nullptr) return evp_is_a(md->prov, md->name_id, nullptr, name);
-  return evp_is_a(nullptr, 0, md_name(md), name);
-}
+int EVP_MD_is_a(const EVP_MD *md, const char *name) { return krvn::evp::is_a<EVP_MD, md_name>(md, name); }
 
 int EVP_MD_names_do_all(const EVP_MD *md, void (*fn)(const char *name, void *data), void *data) {
-  if (md->prov == nullptr) return 1;
-  return evp_names_do_all(md->prov, md->name_id, fn, data);
+  return krvn::evp::names_do_all(md, fn, data);
 }
 
 const EVP_MD *EVP_MD_CTX_get0_md(const EVP_MD_CTX *ctx) { return ctx == nullptr ? nullptr : ctx->reqdigest; }

@@ -1,23 +1,12 @@
 // Digest records built by the application: a legacy record filled field by
 // field, each field settable once while it is zero. Contexts always run
 // such a record's own functions.
-#include <cstring>
-
 #include "runtime/runtime.h"
+#include "crypto/evp/evp_method.h"
 #include "include/internal/evp_md.h"
 #include "include/korvane/crypto.h"
 
-namespace {
-
-// Stores value into a field that is still zero; a set field stays.
-template <class T, class V>
-int set_once(T &field, V value) {
-  if (field != T{}) return 0;
-  field = static_cast<T>(value);
-  return 1;
-}
-
-}  // namespace
+using krvn::evp::set_once;
 
 extern "C" {
 
@@ -31,21 +20,9 @@ EVP_MD *EVP_MD_meth_new(int md_type, int pkey_type) {
   return md;
 }
 
-EVP_MD *EVP_MD_meth_dup(const EVP_MD *md) {
-  if (md->prov != nullptr) return nullptr;
-  EVP_MD *to = evp_md_new();
-  if (to == nullptr) return nullptr;
-  std::memcpy(to, md, sizeof *to);
-  to->refcnt = 1;
-  to->origin = EVP_ORIG_METH;
-  return to;
-}
+EVP_MD *EVP_MD_meth_dup(const EVP_MD *md) { return krvn::evp::meth_dup<EVP_MD, evp_md_new>(md); }
 
-void EVP_MD_meth_free(EVP_MD *md) {
-  if (md == nullptr || md->origin != EVP_ORIG_METH) return;
-  KRVN_free(md->type_name);
-  KRVN_free(md);
-}
+void EVP_MD_meth_free(EVP_MD *md) { krvn::evp::meth_free(md); }
 
 int EVP_MD_meth_set_input_blocksize(EVP_MD *md, int blocksize) { return set_once(md->block_size, blocksize); }
 
