@@ -2,8 +2,6 @@
 // when nothing else was loaded. Its algorithm tables fill as the
 // implementations arrive; every table is cacheable.
 
-#include <iterator>
-
 #include "runtime/runtime.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/korvane/core_dispatch.h"
@@ -12,6 +10,7 @@
 #include "providers/common/core_prov_ctx.h"
 #include "providers/common/provider_util.h"
 #include "providers/common/seeding.h"
+#include "providers/implementations/ciphers/ciphers.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
 
@@ -28,14 +27,11 @@ constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kDecoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
 
-// Cipher rows carry a capability function: a row whose function answers 0
-// on this machine is not offered.
-constexpr KRVN_ALGORITHM_CAPABLE kCiphers[] = {{{nullptr, nullptr, nullptr, nullptr}, nullptr}};
-
-// What the provider offers of kCiphers, filled at the first init in each
-// opener.
+// What the provider offers of its cipher rows (a row whose capability
+// function answers 0 on this machine is not offered), filled at the first
+// init in each opener.
 struct ExportedCiphers {
-  KRVN_ALGORITHM rows[std::size(kCiphers)];
+  KRVN_ALGORITHM rows[KRVN_DEFAULT_CIPHER_ALGS_SIZE];
 };
 KRVN_GLOBAL(static, ExportedCiphers, exported_ciphers, {});
 
@@ -77,6 +73,6 @@ extern "C" int krvn_default_provider_init(const KRVN_CORE_HANDLE *handle, const 
   if (!krvn_prov_bio_from_dispatch(in) || !krvn_prov_seeding_from_dispatch(in)) return 0;
   if (!krvn_prov_ctx_from_core(handle, in, provctx)) return 0;
   *out = kDispatch;
-  krvn_prov_cache_exported_algorithms(kCiphers, KRVN_G(exported_ciphers).rows);
+  krvn_prov_cache_exported_algorithms(krvn_default_cipher_algs, KRVN_G(exported_ciphers).rows);
   return 1;
 }

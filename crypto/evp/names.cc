@@ -1,9 +1,11 @@
-// The built-in digests in the name table, under their identifiers' names
-// and a fixed set of aliases; look-up by name, falling back on the names a
-// provider gave the name map; iteration; and the tables' end at close.
+// The built-in ciphers and digests in the name table, under their
+// identifiers' names and a fixed set of aliases; look-up by name, falling
+// back on the names a provider gave the name map; iteration; and the
+// tables' end at close.
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "include/internal/evp_cipher.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/namemap.h"
 #include "include/internal/objects.h"
@@ -13,40 +15,89 @@
 
 namespace {
 
-const EVP_MD *md_by_table_name(const char *name) {
-  return reinterpret_cast<const EVP_MD *>(OBJ_NAME_get(name, OBJ_NAME_TYPE_MD_METH));
-}
+// What the name table and the fetch know of each kind of method.
+template <class Method>
+struct kind;
 
-void add_alias(const char *alias, const char *target) {
-  OBJ_NAME_add(alias, OBJ_NAME_TYPE_MD_METH | OBJ_NAME_ALIAS, target);
-}
-
-struct first_record {
-  const EVP_MD *md;
+template <>
+struct kind<EVP_MD> {
+  static constexpr int name_type = OBJ_NAME_TYPE_MD_METH;
+  static constexpr uint64_t registration = KORVANE_INIT_ADD_ALL_DIGESTS;
+  static void fetch_and_free(KRVN_LIB_CTX *libctx, const char *name) {
+    EVP_MD_free(EVP_MD_fetch(libctx, name, nullptr));
+  }
 };
-void find_first_record(const char *name, void *vdata) {
-  auto *data = static_cast<first_record *>(vdata);
-  if (data->md == nullptr) data->md = md_by_table_name(name);
+
+template <>
+struct kind<EVP_CIPHER> {
+  static constexpr int name_type = OBJ_NAME_TYPE_CIPHER_METH;
+  static constexpr uint64_t registration = KORVANE_INIT_ADD_ALL_CIPHERS;
+  static void fetch_and_free(KRVN_LIB_CTX *libctx, const char *name) {
+    EVP_CIPHER_free(EVP_CIPHER_fetch(libctx, name, nullptr));
+  }
+};
+
+template <class Method>
+const Method *by_table_name(const char *name) {
+  return reinterpret_cast<const Method *>(OBJ_NAME_get(name, kind<Method>::name_type));
 }
 
+template <class Method>
+void add_alias(const char *alias, const char *target) {
+  OBJ_NAME_add(alias, kind<Method>::name_type | OBJ_NAME_ALIAS, target);
+}
+
+template <class Method>
+struct first_record {
+  const Method *method;
+};
+template <class Method>
+void find_first_record(const char *name, void *vdata) {
+  auto *data = static_cast<first_record<Method> *>(vdata);
+  if (data->method == nullptr) data->method = by_table_name<Method>(name);
+}
+
+template <class Method>
+const Method *get_by_name(KRVN_LIB_CTX *libctx, const char *name) {
+  if (KORVANE_init_crypto(kind<Method>::registration, nullptr) == 0) return nullptr;
+  if (const Method *m = by_table_name<Method>(name); m != nullptr) return m;
+
+  KRVN_NAMEMAP *map = krvn_namemap_stored(libctx);
+  int id = krvn_namemap_name2num(map, name);
+  if (id == 0) {
+    // A provider that offers the name enters its names into the map.
+    ERR_set_mark();
+    kind<Method>::fetch_and_free(libctx, name);
+    ERR_pop_to_mark();
+    id = krvn_namemap_name2num(map, name);
+    if (id == 0) return nullptr;
+  }
+  first_record<Method> found = {nullptr};
+  if (krvn_namemap_doall_names(map, id, find_first_record<Method>, &found) == 0) return nullptr;
+  return found.method;
+}
+
+template <class Method>
 struct do_all_args {
-  void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x);
+  void (*fn)(const Method *m, const char *from, const char *to, void *x);
   void *arg;
 };
+template <class Method>
 void do_all_adapter(const OBJ_NAME *nm, void *varg) {
-  auto *args = static_cast<do_all_args *>(varg);
+  auto *args = static_cast<do_all_args<Method> *>(varg);
   if (nm->alias != 0)
-    krvn_call(args->fn, static_cast<const EVP_MD *>(nullptr), nm->name, nm->data, args->arg);
+    krvn_call(args->fn, static_cast<const Method *>(nullptr), nm->name, nm->data, args->arg);
   else
-    krvn_call(args->fn, reinterpret_cast<const EVP_MD *>(nm->data), nm->name, static_cast<const char *>(nullptr),
+    krvn_call(args->fn, reinterpret_cast<const Method *>(nm->data), nm->name, static_cast<const char *>(nullptr),
               args->arg);
 }
 
-void md_do_all(void (*walk)(int, void (*)(const OBJ_NAME *, void *), void *),
-               void (*fn)(const EVP_MD *, const char *, const char *, void *), void *arg) {
-  KORVANE_init_crypto(KORVANE_INIT_ADD_ALL_DIGESTS, nullptr);
-  do_all_args args = {fn, arg};
-  walk(OBJ_NAME_TYPE_MD_METH, do_all_adapter, &args);
+template <class Method>
+void do_all(void (*walk)(int, void (*)(const OBJ_NAME *, void *), void *),
+            void (*fn)(const Method *, const char *, const char *, void *), void *arg) {
+  KORVANE_init_crypto(kind<Method>::registration, nullptr);
+  do_all_args<Method> args = {fn, arg};
+  walk(kind<Method>::name_type, do_all_adapter<Method>, &args);
 }
 
 }  // namespace
@@ -71,15 +122,15 @@ int EVP_add_digest(const EVP_MD *md) {
 void krvn_add_all_digests_int(void) {
   EVP_add_digest(EVP_md4());
   EVP_add_digest(EVP_md5());
-  add_alias("ssl3-md5", "MD5");
+  add_alias<EVP_MD>("ssl3-md5", "MD5");
   EVP_add_digest(EVP_md5_sha1());
   EVP_add_digest(EVP_sha1());
-  add_alias("ssl3-sha1", "SHA1");
-  add_alias("RSA-SHA1-2", "RSA-SHA1");
+  add_alias<EVP_MD>("ssl3-sha1", "SHA1");
+  add_alias<EVP_MD>("RSA-SHA1-2", "RSA-SHA1");
   EVP_add_digest(EVP_mdc2());
   EVP_add_digest(EVP_ripemd160());
-  add_alias("ripemd", "RIPEMD160");
-  add_alias("rmd160", "RIPEMD160");
+  add_alias<EVP_MD>("ripemd", "RIPEMD160");
+  add_alias<EVP_MD>("rmd160", "RIPEMD160");
   EVP_add_digest(EVP_sha224());
   EVP_add_digest(EVP_sha256());
   EVP_add_digest(EVP_sha384());
@@ -98,37 +149,89 @@ void krvn_add_all_digests_int(void) {
   EVP_add_digest(EVP_shake256());
 }
 
-// No cipher record exists yet; the cipher families enter here as they are
-// built.
-void krvn_add_all_ciphers_int(void) {}
+int EVP_add_cipher(const EVP_CIPHER *cipher) {
+  if (cipher == nullptr) return 0;
+  const char *data = reinterpret_cast<const char *>(cipher);
+  if (OBJ_NAME_add(OBJ_nid2sn(cipher->nid), OBJ_NAME_TYPE_CIPHER_METH, data) == 0) return 0;
+  return OBJ_NAME_add(OBJ_nid2ln(cipher->nid), OBJ_NAME_TYPE_CIPHER_METH, data);
+}
+
+// The registration list: the results of the single adds are not kept. The
+// families without records yet (DES, RC4, IDEA, SEED, SM4, RC2, Blowfish,
+// CAST, RC5, ARIA, Camellia, ChaCha20) and the AES GCM, OCB and CCM records
+// enter here, in their places, as they are built; the AES-CBC-HMAC getters
+// yield no record on this platform and add nothing.
+void krvn_add_all_ciphers_int(void) {
+  EVP_add_cipher(EVP_aes_128_ecb());
+  EVP_add_cipher(EVP_aes_128_cbc());
+  EVP_add_cipher(EVP_aes_128_cfb128());
+  EVP_add_cipher(EVP_aes_128_cfb1());
+  EVP_add_cipher(EVP_aes_128_cfb8());
+  EVP_add_cipher(EVP_aes_128_ofb());
+  EVP_add_cipher(EVP_aes_128_ctr());
+  EVP_add_cipher(EVP_aes_128_xts());
+  EVP_add_cipher(EVP_aes_128_wrap());
+  EVP_add_cipher(EVP_aes_128_wrap_pad());
+  add_alias<EVP_CIPHER>("aes128-wrap", "id-aes128-wrap");
+  add_alias<EVP_CIPHER>("aes128-wrap-pad", "id-aes128-wrap-pad");
+  add_alias<EVP_CIPHER>("AES128", "AES-128-CBC");
+  add_alias<EVP_CIPHER>("aes128", "AES-128-CBC");
+  EVP_add_cipher(EVP_aes_192_ecb());
+  EVP_add_cipher(EVP_aes_192_cbc());
+  EVP_add_cipher(EVP_aes_192_cfb128());
+  EVP_add_cipher(EVP_aes_192_cfb1());
+  EVP_add_cipher(EVP_aes_192_cfb8());
+  EVP_add_cipher(EVP_aes_192_ofb());
+  EVP_add_cipher(EVP_aes_192_ctr());
+  EVP_add_cipher(EVP_aes_192_wrap());
+  EVP_add_cipher(EVP_aes_192_wrap_pad());
+  add_alias<EVP_CIPHER>("aes192-wrap", "id-aes192-wrap");
+  add_alias<EVP_CIPHER>("aes192-wrap-pad", "id-aes192-wrap-pad");
+  add_alias<EVP_CIPHER>("AES192", "AES-192-CBC");
+  add_alias<EVP_CIPHER>("aes192", "AES-192-CBC");
+  EVP_add_cipher(EVP_aes_256_ecb());
+  EVP_add_cipher(EVP_aes_256_cbc());
+  EVP_add_cipher(EVP_aes_256_cfb128());
+  EVP_add_cipher(EVP_aes_256_cfb1());
+  EVP_add_cipher(EVP_aes_256_cfb8());
+  EVP_add_cipher(EVP_aes_256_ofb());
+  EVP_add_cipher(EVP_aes_256_ctr());
+  EVP_add_cipher(EVP_aes_256_xts());
+  EVP_add_cipher(EVP_aes_256_wrap());
+  EVP_add_cipher(EVP_aes_256_wrap_pad());
+  add_alias<EVP_CIPHER>("aes256-wrap", "id-aes256-wrap");
+  add_alias<EVP_CIPHER>("aes256-wrap-pad", "id-aes256-wrap-pad");
+  add_alias<EVP_CIPHER>("AES256", "AES-256-CBC");
+  add_alias<EVP_CIPHER>("aes256", "AES-256-CBC");
+}
+
+const EVP_CIPHER *evp_get_cipherbyname_ex(KRVN_LIB_CTX *libctx, const char *name) {
+  return get_by_name<EVP_CIPHER>(libctx, name);
+}
+
+const EVP_CIPHER *EVP_get_cipherbyname(const char *name) { return evp_get_cipherbyname_ex(nullptr, name); }
+
+void EVP_CIPHER_do_all(void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg) {
+  do_all<EVP_CIPHER>(OBJ_NAME_do_all, fn, arg);
+}
+
+void EVP_CIPHER_do_all_sorted(void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x),
+                              void *arg) {
+  do_all<EVP_CIPHER>(OBJ_NAME_do_all_sorted, fn, arg);
+}
 
 const EVP_MD *evp_get_digestbyname_ex(KRVN_LIB_CTX *libctx, const char *name) {
-  if (KORVANE_init_crypto(KORVANE_INIT_ADD_ALL_DIGESTS, nullptr) == 0) return nullptr;
-  if (const EVP_MD *md = md_by_table_name(name); md != nullptr) return md;
-
-  KRVN_NAMEMAP *map = krvn_namemap_stored(libctx);
-  int id = krvn_namemap_name2num(map, name);
-  if (id == 0) {
-    // A provider that offers the name enters its names into the map.
-    ERR_set_mark();
-    EVP_MD_free(EVP_MD_fetch(libctx, name, nullptr));
-    ERR_pop_to_mark();
-    id = krvn_namemap_name2num(map, name);
-    if (id == 0) return nullptr;
-  }
-  first_record found = {nullptr};
-  if (krvn_namemap_doall_names(map, id, find_first_record, &found) == 0) return nullptr;
-  return found.md;
+  return get_by_name<EVP_MD>(libctx, name);
 }
 
 const EVP_MD *EVP_get_digestbyname(const char *name) { return evp_get_digestbyname_ex(nullptr, name); }
 
 void EVP_MD_do_all(void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg) {
-  md_do_all(OBJ_NAME_do_all, fn, arg);
+  do_all<EVP_MD>(OBJ_NAME_do_all, fn, arg);
 }
 
 void EVP_MD_do_all_sorted(void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg) {
-  md_do_all(OBJ_NAME_do_all_sorted, fn, arg);
+  do_all<EVP_MD>(OBJ_NAME_do_all_sorted, fn, arg);
 }
 
 // At library close. The password-based encryption table and the key

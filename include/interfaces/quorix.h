@@ -322,10 +322,10 @@ struct QuorixIFace {
   APTR Reserved217; /* 217 */
   APTR Reserved218; /* 218 */
   APTR Reserved219; /* 219 */
-  APTR Reserved220; /* 220 */
-  APTR Reserved221; /* 221 */
-  APTR Reserved222; /* 222 */
-  APTR Reserved223; /* 223 */
+  int (*ASN1_TYPE_set_octetstring)(struct QuorixIFace *Self, ASN1_TYPE *a, const unsigned char *data, int len); /* 220 */
+  int (*ASN1_TYPE_get_octetstring)(struct QuorixIFace *Self, const ASN1_TYPE *a, unsigned char *data, int max_len); /* 221 */
+  int (*ASN1_TYPE_set_int_octetstring)(struct QuorixIFace *Self, ASN1_TYPE *a, long num, const unsigned char *data, int len); /* 222 */
+  int (*ASN1_TYPE_get_int_octetstring)(struct QuorixIFace *Self, const ASN1_TYPE *a, long *num, unsigned char *data, int max_len); /* 223 */
   APTR Reserved224; /* 224 */
   APTR Reserved225; /* 225 */
   APTR Reserved226; /* 226 */
@@ -813,21 +813,21 @@ struct QuorixIFace {
   APTR Reserved708; /* 708 */
   APTR Reserved709; /* 709 */
   APTR Reserved710; /* 710 */
-  APTR Reserved711; /* 711 */
-  APTR Reserved712; /* 712 */
-  APTR Reserved713; /* 713 */
-  APTR Reserved714; /* 714 */
-  APTR Reserved715; /* 715 */
-  APTR Reserved716; /* 716 */
-  APTR Reserved717; /* 717 */
-  APTR Reserved718; /* 718 */
-  APTR Reserved719; /* 719 */
-  APTR Reserved720; /* 720 */
-  APTR Reserved721; /* 721 */
-  APTR Reserved722; /* 722 */
-  APTR Reserved723; /* 723 */
-  APTR Reserved724; /* 724 */
-  APTR Reserved725; /* 725 */
+  int (*EVP_EncryptInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv); /* 711 */
+  int (*EVP_EncryptInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv); /* 712 */
+  int (*EVP_EncryptUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 713 */
+  int (*EVP_EncryptFinal_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 714 */
+  int (*EVP_EncryptFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 715 */
+  int (*EVP_DecryptInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv); /* 716 */
+  int (*EVP_DecryptInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv); /* 717 */
+  int (*EVP_DecryptUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 718 */
+  int (*EVP_DecryptFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 719 */
+  int (*EVP_DecryptFinal_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 720 */
+  int (*EVP_CipherInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, int enc); /* 721 */
+  int (*EVP_CipherInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv, int enc); /* 722 */
+  int (*EVP_CipherUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 723 */
+  int (*EVP_CipherFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 724 */
+  int (*EVP_CipherFinal_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 725 */
   APTR Reserved726; /* 726 */
   APTR Reserved727; /* 727 */
   APTR Reserved728; /* 728 */
@@ -842,11 +842,11 @@ struct QuorixIFace {
   APTR Reserved737; /* 737 */
   APTR Reserved738; /* 738 */
   APTR Reserved739; /* 739 */
-  APTR Reserved740; /* 740 */
-  APTR Reserved741; /* 741 */
-  APTR Reserved742; /* 742 */
-  APTR Reserved743; /* 743 */
-  APTR Reserved744; /* 744 */
+  int (*EVP_CIPHER_CTX_reset)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 740 */
+  int (*EVP_CIPHER_CTX_reset_slot741)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 741 */
+  int (*EVP_CIPHER_CTX_set_key_length)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int keylen); /* 742 */
+  int (*EVP_CIPHER_CTX_set_padding)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int pad); /* 743 */
+  int (*EVP_CIPHER_CTX_ctrl)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr); /* 744 */
   APTR Reserved745; /* 745 */
   APTR Reserved746; /* 746 */
   APTR Reserved747; /* 747 */
@@ -906,31 +906,31 @@ struct QuorixIFace {
   APTR Reserved801; /* 801 */
   APTR Reserved802; /* 802 */
   APTR Reserved803; /* 803 */
-  APTR Reserved804; /* 804 */
-  APTR Reserved805; /* 805 */
-  APTR Reserved806; /* 806 */
-  APTR Reserved807; /* 807 */
-  APTR Reserved808; /* 808 */
-  APTR Reserved809; /* 809 */
-  APTR Reserved810; /* 810 */
-  APTR Reserved811; /* 811 */
-  APTR Reserved812; /* 812 */
-  APTR Reserved813; /* 813 */
-  APTR Reserved814; /* 814 */
-  APTR Reserved815; /* 815 */
-  APTR Reserved816; /* 816 */
-  APTR Reserved817; /* 817 */
-  APTR Reserved818; /* 818 */
-  APTR Reserved819; /* 819 */
-  APTR Reserved820; /* 820 */
-  APTR Reserved821; /* 821 */
+  const EVP_CIPHER *(*EVP_aes_128_ecb)(struct QuorixIFace *Self); /* 804 */
+  const EVP_CIPHER *(*EVP_aes_128_cbc)(struct QuorixIFace *Self); /* 805 */
+  const EVP_CIPHER *(*EVP_aes_128_cfb1)(struct QuorixIFace *Self); /* 806 */
+  const EVP_CIPHER *(*EVP_aes_128_cfb8)(struct QuorixIFace *Self); /* 807 */
+  const EVP_CIPHER *(*EVP_aes_128_cfb128)(struct QuorixIFace *Self); /* 808 */
+  const EVP_CIPHER *(*EVP_aes_128_ofb)(struct QuorixIFace *Self); /* 809 */
+  const EVP_CIPHER *(*EVP_aes_192_ecb)(struct QuorixIFace *Self); /* 810 */
+  const EVP_CIPHER *(*EVP_aes_192_cbc)(struct QuorixIFace *Self); /* 811 */
+  const EVP_CIPHER *(*EVP_aes_192_cfb1)(struct QuorixIFace *Self); /* 812 */
+  const EVP_CIPHER *(*EVP_aes_192_cfb8)(struct QuorixIFace *Self); /* 813 */
+  const EVP_CIPHER *(*EVP_aes_192_cfb128)(struct QuorixIFace *Self); /* 814 */
+  const EVP_CIPHER *(*EVP_aes_192_ofb)(struct QuorixIFace *Self); /* 815 */
+  const EVP_CIPHER *(*EVP_aes_256_ecb)(struct QuorixIFace *Self); /* 816 */
+  const EVP_CIPHER *(*EVP_aes_256_cbc)(struct QuorixIFace *Self); /* 817 */
+  const EVP_CIPHER *(*EVP_aes_256_cfb1)(struct QuorixIFace *Self); /* 818 */
+  const EVP_CIPHER *(*EVP_aes_256_cfb8)(struct QuorixIFace *Self); /* 819 */
+  const EVP_CIPHER *(*EVP_aes_256_cfb128)(struct QuorixIFace *Self); /* 820 */
+  const EVP_CIPHER *(*EVP_aes_256_ofb)(struct QuorixIFace *Self); /* 821 */
   int (*KORVANE_init_crypto_opts0xC)(struct QuorixIFace *Self); /* 822 */
   int (*KORVANE_init_crypto_opts0x4C)(struct QuorixIFace *Self); /* 823 */
   int (*KORVANE_init_crypto_opts0x4)(struct QuorixIFace *Self); /* 824 */
   int (*KORVANE_init_crypto_opts0x8)(struct QuorixIFace *Self); /* 825 */
-  APTR Reserved826; /* 826 */
+  int (*EVP_add_cipher)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 826 */
   int (*EVP_add_digest)(struct QuorixIFace *Self, const EVP_MD *digest); /* 827 */
-  APTR Reserved828; /* 828 */
+  const EVP_CIPHER *(*EVP_get_cipherbyname)(struct QuorixIFace *Self, const char *name); /* 828 */
   const EVP_MD *(*EVP_get_digestbyname)(struct QuorixIFace *Self, const char *name); /* 829 */
   APTR Reserved830; /* 830 */
   APTR Reserved831; /* 831 */
@@ -957,10 +957,10 @@ struct QuorixIFace {
   APTR Reserved852; /* 852 */
   APTR Reserved853; /* 853 */
   int (*EVP_CIPHER_get_type)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 854 */
-  APTR Reserved855; /* 855 */
-  APTR Reserved856; /* 856 */
-  APTR Reserved857; /* 857 */
-  APTR Reserved858; /* 858 */
+  int (*EVP_CIPHER_param_to_asn1)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 855 */
+  int (*EVP_CIPHER_asn1_to_param)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 856 */
+  int (*EVP_CIPHER_set_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 857 */
+  int (*EVP_CIPHER_get_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 858 */
   APTR Reserved859; /* 859 */
   APTR Reserved860; /* 860 */
   APTR Reserved861; /* 861 */
@@ -2713,7 +2713,7 @@ struct QuorixIFace {
   APTR Reserved2608; /* 2608 */
   void (*EVP_MD_CTX_set_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 2609 */
   APTR Reserved2610; /* 2610 */
-  APTR Reserved2611; /* 2611 */
+  void (*EVP_CIPHER_CTX_set_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 2611 */
   int (*EVP_CIPHER_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2612 */
   APTR Reserved2613; /* 2613 */
   APTR Reserved2614; /* 2614 */
@@ -3302,13 +3302,13 @@ struct QuorixIFace {
   APTR Reserved3197; /* 3197 */
   APTR Reserved3198; /* 3198 */
   APTR Reserved3199; /* 3199 */
-  APTR Reserved3200; /* 3200 */
-  APTR Reserved3201; /* 3201 */
-  APTR Reserved3202; /* 3202 */
+  const EVP_CIPHER *(*EVP_aes_192_ctr)(struct QuorixIFace *Self); /* 3200 */
+  const EVP_CIPHER *(*EVP_aes_128_ctr)(struct QuorixIFace *Self); /* 3201 */
+  const EVP_CIPHER *(*EVP_aes_256_ctr)(struct QuorixIFace *Self); /* 3202 */
   APTR Reserved3203; /* 3203 */
-  APTR Reserved3204; /* 3204 */
+  const EVP_CIPHER *(*EVP_aes_128_xts)(struct QuorixIFace *Self); /* 3204 */
   APTR Reserved3205; /* 3205 */
-  APTR Reserved3206; /* 3206 */
+  const EVP_CIPHER *(*EVP_aes_256_xts)(struct QuorixIFace *Self); /* 3206 */
   APTR Reserved3207; /* 3207 */
   APTR Reserved3208; /* 3208 */
   APTR Reserved3209; /* 3209 */
@@ -3319,10 +3319,10 @@ struct QuorixIFace {
   APTR Reserved3214; /* 3214 */
   APTR Reserved3215; /* 3215 */
   APTR Reserved3216; /* 3216 */
-  APTR Reserved3217; /* 3217 */
+  const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
   APTR Reserved3219; /* 3219 */
-  APTR Reserved3220; /* 3220 */
+  const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3220 */
   APTR Reserved3221; /* 3221 */
   APTR Reserved3222; /* 3222 */
   APTR Reserved3223; /* 3223 */
@@ -3482,7 +3482,7 @@ struct QuorixIFace {
   APTR Reserved3377; /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
   APTR Reserved3379; /* 3379 */
-  APTR Reserved3380; /* 3380 */
+  int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
   APTR Reserved3381; /* 3381 */
   APTR Reserved3382; /* 3382 */
   APTR Reserved3383; /* 3383 */
@@ -3507,13 +3507,13 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
   APTR Reserved3404; /* 3404 */
-  APTR Reserved3405; /* 3405 */
-  APTR Reserved3406; /* 3406 */
+  EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
+  void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
   APTR Reserved3409; /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
-  APTR Reserved3411; /* 3411 */
+  int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
   APTR Reserved3414; /* 3414 */
@@ -3522,15 +3522,15 @@ struct QuorixIFace {
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
   APTR Reserved3418; /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
-  APTR Reserved3420; /* 3420 */
-  APTR Reserved3421; /* 3421 */
+  int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
+  int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
   const EVP_CIPHER *(*EVP_CIPHER_CTX_cipher)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3422 */
   void *(*EVP_CIPHER_CTX_get_app_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3423 */
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   APTR Reserved3425; /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
   APTR Reserved3427; /* 3427 */
-  APTR Reserved3428; /* 3428 */
+  int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
   APTR Reserved3429; /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
   APTR Reserved3431; /* 3431 */
@@ -3545,9 +3545,9 @@ struct QuorixIFace {
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
   APTR Reserved3441; /* 3441 */
   APTR Reserved3442; /* 3442 */
-  APTR Reserved3443; /* 3443 */
+  void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
-  APTR Reserved3445; /* 3445 */
+  int (*EVP_CIPHER_CTX_test_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx, int flags); /* 3445 */
   void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
   APTR Reserved3448; /* 3448 */
@@ -3771,7 +3771,7 @@ struct QuorixIFace {
   APTR Reserved3666; /* 3666 */
   APTR Reserved3667; /* 3667 */
   APTR Reserved3668; /* 3668 */
-  APTR Reserved3669; /* 3669 */
+  void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
   APTR Reserved3670; /* 3670 */
   APTR Reserved3671; /* 3671 */
   APTR Reserved3672; /* 3672 */
@@ -3837,7 +3837,7 @@ struct QuorixIFace {
   APTR Reserved3732; /* 3732 */
   APTR Reserved3733; /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
-  APTR Reserved3735; /* 3735 */
+  void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
   APTR Reserved3736; /* 3736 */
   APTR Reserved3737; /* 3737 */
   APTR Reserved3738; /* 3738 */
@@ -3946,7 +3946,7 @@ struct QuorixIFace {
   APTR Reserved3841; /* 3841 */
   APTR Reserved3842; /* 3842 */
   APTR Reserved3843; /* 3843 */
-  APTR Reserved3844; /* 3844 */
+  int (*EVP_CIPHER_CTX_copy)(struct QuorixIFace *Self, EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in); /* 3844 */
   APTR Reserved3845; /* 3845 */
   APTR Reserved3846; /* 3846 */
   APTR Reserved3847; /* 3847 */
@@ -4069,11 +4069,11 @@ struct QuorixIFace {
   APTR Reserved3964; /* 3964 */
   APTR Reserved3965; /* 3965 */
   APTR Reserved3966; /* 3966 */
-  APTR Reserved3967; /* 3967 */
-  APTR Reserved3968; /* 3968 */
-  APTR Reserved3969; /* 3969 */
-  APTR Reserved3970; /* 3970 */
-  APTR Reserved3971; /* 3971 */
+  const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3967 */
+  const EVP_CIPHER *(*EVP_aes_128_wrap)(struct QuorixIFace *Self); /* 3968 */
+  const EVP_CIPHER *(*EVP_aes_192_wrap)(struct QuorixIFace *Self); /* 3969 */
+  const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3970 */
+  const EVP_CIPHER *(*EVP_aes_256_wrap)(struct QuorixIFace *Self); /* 3971 */
   APTR Reserved3972; /* 3972 */
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
@@ -4310,11 +4310,11 @@ struct QuorixIFace {
   APTR Reserved4205; /* 4205 */
   APTR Reserved4206; /* 4206 */
   APTR Reserved4207; /* 4207 */
-  APTR Reserved4208; /* 4208 */
+  const EVP_CIPHER *(*EVP_aes_128_wrap_pad)(struct QuorixIFace *Self); /* 4208 */
   APTR Reserved4209; /* 4209 */
-  APTR Reserved4210; /* 4210 */
+  const EVP_CIPHER *(*EVP_aes_192_wrap_pad)(struct QuorixIFace *Self); /* 4210 */
   APTR Reserved4211; /* 4211 */
-  APTR Reserved4212; /* 4212 */
+  const EVP_CIPHER *(*EVP_aes_256_wrap_pad)(struct QuorixIFace *Self); /* 4212 */
   APTR Reserved4213; /* 4213 */
   APTR Reserved4214; /* 4214 */
   APTR Reserved4215; /* 4215 */
@@ -4328,7 +4328,7 @@ struct QuorixIFace {
   unsigned char *(*EVP_CIPHER_CTX_iv_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4223 */
   int (*EVP_CIPHER_CTX_get_num)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4224 */
   const unsigned char *(*EVP_CIPHER_CTX_initial_iv)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4225 */
-  APTR Reserved4226; /* 4226 */
+  int (*EVP_CIPHER_CTX_reset_slot4226)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4226 */
   int (*EVP_CIPHER_CTX_set_num)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int num); /* 4227 */
   int (*EVP_CIPHER_impl_ctx_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 4228 */
   EVP_CIPHER *(*EVP_CIPHER_meth_dup)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 4229 */
@@ -5778,8 +5778,8 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_MD_CTX_settable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5673 */
   const KRVN_PARAM *(*EVP_MD_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5674 */
   int (*EVP_CIPHER_get_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, KRVN_PARAM *params); /* 5675 */
-  APTR Reserved5676; /* 5676 */
-  APTR Reserved5677; /* 5677 */
+  int (*EVP_CIPHER_CTX_set_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const KRVN_PARAM params[]); /* 5676 */
+  int (*EVP_CIPHER_CTX_get_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, KRVN_PARAM params[]); /* 5677 */
   const KRVN_PARAM *(*EVP_CIPHER_gettable_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5678 */
   const KRVN_PARAM *(*EVP_CIPHER_settable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5679 */
   const KRVN_PARAM *(*EVP_CIPHER_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5680 */
@@ -6405,8 +6405,8 @@ struct QuorixIFace {
   APTR Reserved6300; /* 6300 */
   APTR Reserved6301; /* 6301 */
   APTR Reserved6302; /* 6302 */
-  APTR Reserved6303; /* 6303 */
-  APTR Reserved6304; /* 6304 */
+  const KRVN_PARAM *(*EVP_CIPHER_CTX_settable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6303 */
+  const KRVN_PARAM *(*EVP_CIPHER_CTX_gettable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6304 */
   APTR Reserved6305; /* 6305 */
   APTR Reserved6306; /* 6306 */
   const KRVN_PARAM *(*EVP_MAC_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6307 */
@@ -6424,9 +6424,9 @@ struct QuorixIFace {
   APTR Reserved6319; /* 6319 */
   int (*EVP_Q_digest)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *propq, const void *data, size_t datalen, unsigned char *md, size_t *mdlen); /* 6320 */
   int (*EVP_DigestInit_ex2)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM *params); /* 6321 */
-  APTR Reserved6322; /* 6322 */
-  APTR Reserved6323; /* 6323 */
-  APTR Reserved6324; /* 6324 */
+  int (*EVP_EncryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM params[]); /* 6322 */
+  int (*EVP_DecryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM params[]); /* 6323 */
+  int (*EVP_CipherInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, int enc, const KRVN_PARAM params[]); /* 6324 */
   APTR Reserved6325; /* 6325 */
   APTR Reserved6326; /* 6326 */
   APTR Reserved6327; /* 6327 */
@@ -6527,7 +6527,7 @@ struct QuorixIFace {
   APTR Reserved6422; /* 6422 */
   APTR Reserved6423; /* 6423 */
   EVP_MD_CTX *(*EVP_MD_CTX_dup)(struct QuorixIFace *Self, const EVP_MD_CTX *in); /* 6424 */
-  APTR Reserved6425; /* 6425 */
+  EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_dup)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *in); /* 6425 */
   int (*BN_are_coprime)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 6426 */
   APTR Reserved6427; /* 6427 */
   APTR Reserved6428; /* 6428 */
@@ -6793,9 +6793,9 @@ struct QuorixIFace {
   APTR Reserved6688; /* 6688 */
   int (*EVP_MD_is_xof)(struct QuorixIFace *Self, const EVP_MD *md); /* 6689 */
   int (*EVP_MD_CTX_get_size_ex)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 6690 */
-  APTR Reserved6691; /* 6691 */
-  APTR Reserved6692; /* 6692 */
-  APTR Reserved6693; /* 6693 */
+  int (*EVP_CIPHER_CTX_set_algor_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const struct X509_algor_st *alg); /* 6691 */
+  int (*EVP_CIPHER_CTX_get_algor_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, struct X509_algor_st *alg); /* 6692 */
+  int (*EVP_CIPHER_CTX_get_algor)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, struct X509_algor_st **alg); /* 6693 */
   APTR Reserved6694; /* 6694 */
   APTR Reserved6695; /* 6695 */
   APTR Reserved6696; /* 6696 */

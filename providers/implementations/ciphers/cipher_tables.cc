@@ -1,0 +1,45 @@
+// The cipher rows of the "default" provider, in the order its query hands
+// them out: names (the first is the canonical one; aliases and the dotted
+// object identifier follow), the dispatch table, and the capability
+// function of rows that a platform may lack.
+#include "providers/implementations/ciphers/ciphers.h"
+
+namespace {
+constexpr const char *kDefault = "provider=default";
+
+constexpr KRVN_ALGORITHM_CAPABLE row(const char *names, const KRVN_DISPATCH *table, int (*capable)(void) = nullptr) {
+  return {{names, kDefault, table, nullptr}, capable};
+}
+}  // namespace
+
+extern "C" {
+
+const KRVN_ALGORITHM_CAPABLE krvn_default_cipher_algs[] = {
+    row("AES-256-ECB:2.16.840.1.101.3.4.1.41", krvn_aes256ecb_functions),
+    row("AES-192-ECB:2.16.840.1.101.3.4.1.21", krvn_aes192ecb_functions),
+    row("AES-128-ECB:2.16.840.1.101.3.4.1.1", krvn_aes128ecb_functions),
+    row("AES-256-CBC:AES256:2.16.840.1.101.3.4.1.42", krvn_aes256cbc_functions),
+    row("AES-192-CBC:AES192:2.16.840.1.101.3.4.1.22", krvn_aes192cbc_functions),
+    row("AES-128-CBC:AES128:2.16.840.1.101.3.4.1.2", krvn_aes128cbc_functions),
+    row("AES-256-OFB:2.16.840.1.101.3.4.1.43", krvn_aes256ofb_functions),
+    row("AES-192-OFB:2.16.840.1.101.3.4.1.23", krvn_aes192ofb_functions),
+    row("AES-128-OFB:2.16.840.1.101.3.4.1.3", krvn_aes128ofb_functions),
+    row("AES-256-CFB:2.16.840.1.101.3.4.1.44", krvn_aes256cfb_functions),
+    row("AES-192-CFB:2.16.840.1.101.3.4.1.24", krvn_aes192cfb_functions),
+    row("AES-128-CFB:2.16.840.1.101.3.4.1.4", krvn_aes128cfb_functions),
+    row("AES-256-CFB1", krvn_aes256cfb1_functions),
+    row("AES-192-CFB1", krvn_aes192cfb1_functions),
+    row("AES-128-CFB1", krvn_aes128cfb1_functions),
+    row("AES-256-CFB8", krvn_aes256cfb8_functions),
+    row("AES-192-CFB8", krvn_aes192cfb8_functions),
+    row("AES-128-CFB8", krvn_aes128cfb8_functions),
+    row("AES-256-CTR", krvn_aes256ctr_functions),
+    row("AES-192-CTR", krvn_aes192ctr_functions),
+    row("AES-128-CTR", krvn_aes128ctr_functions),
+    row("AES-128-CBC-HMAC-SHA1", krvn_aes128cbc_hmac_sha1_functions, krvn_cipher_capable_aes_cbc_hmac_sha1),
+    row("AES-256-CBC-HMAC-SHA1", krvn_aes256cbc_hmac_sha1_functions, krvn_cipher_capable_aes_cbc_hmac_sha1),
+    row("AES-128-CBC-HMAC-SHA256", krvn_aes128cbc_hmac_sha256_functions, krvn_cipher_capable_aes_cbc_hmac_sha256),
+    row("AES-256-CBC-HMAC-SHA256", krvn_aes256cbc_hmac_sha256_functions, krvn_cipher_capable_aes_cbc_hmac_sha256),
+    row(nullptr, nullptr),
+};
+}

@@ -1,0 +1,56 @@
+// The ciphers of the built-in providers: each row's dispatch table, the
+// capability answers of rows that a platform may lack, and the default
+// provider's cipher algorithm table that its query hands out.
+#ifndef QUORIX_PROVIDERS_CIPHERS_CIPHERS_H
+#define QUORIX_PROVIDERS_CIPHERS_CIPHERS_H
+
+#include <cstddef>
+
+#include "include/korvane/core.h"
+#include "providers/common/provider_util.h"
+#include "providers/implementations/ciphers/ciphercommon.h"
+
+// Rows of krvn_default_cipher_algs, its end row included.
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 26
+
+extern "C" {
+
+extern const KRVN_DISPATCH krvn_aes256ecb_functions[];
+extern const KRVN_DISPATCH krvn_aes192ecb_functions[];
+extern const KRVN_DISPATCH krvn_aes128ecb_functions[];
+extern const KRVN_DISPATCH krvn_aes256cbc_functions[];
+extern const KRVN_DISPATCH krvn_aes192cbc_functions[];
+extern const KRVN_DISPATCH krvn_aes128cbc_functions[];
+extern const KRVN_DISPATCH krvn_aes256ofb_functions[];
+extern const KRVN_DISPATCH krvn_aes192ofb_functions[];
+extern const KRVN_DISPATCH krvn_aes128ofb_functions[];
+extern const KRVN_DISPATCH krvn_aes256cfb_functions[];
+extern const KRVN_DISPATCH krvn_aes192cfb_functions[];
+extern const KRVN_DISPATCH krvn_aes128cfb_functions[];
+extern const KRVN_DISPATCH krvn_aes256cfb1_functions[];
+extern const KRVN_DISPATCH krvn_aes192cfb1_functions[];
+extern const KRVN_DISPATCH krvn_aes128cfb1_functions[];
+extern const KRVN_DISPATCH krvn_aes256cfb8_functions[];
+extern const KRVN_DISPATCH krvn_aes192cfb8_functions[];
+extern const KRVN_DISPATCH krvn_aes128cfb8_functions[];
+extern const KRVN_DISPATCH krvn_aes256ctr_functions[];
+extern const KRVN_DISPATCH krvn_aes192ctr_functions[];
+extern const KRVN_DISPATCH krvn_aes128ctr_functions[];
+extern const KRVN_DISPATCH krvn_aes128cbc_hmac_sha1_functions[];
+extern const KRVN_DISPATCH krvn_aes256cbc_hmac_sha1_functions[];
+extern const KRVN_DISPATCH krvn_aes128cbc_hmac_sha256_functions[];
+extern const KRVN_DISPATCH krvn_aes256cbc_hmac_sha256_functions[];
+
+// The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
+// tables.
+int krvn_cipher_capable_aes_cbc_hmac_sha1(void);
+int krvn_cipher_capable_aes_cbc_hmac_sha256(void);
+const PROV_CIPHER_HW *krvn_prov_cipher_hw_aes_cbc_hmac_sha1(void);
+const PROV_CIPHER_HW *krvn_prov_cipher_hw_aes_cbc_hmac_sha256(void);
+
+// Ended by a row whose names are null; rows whose capability answers 0 are
+// left out when the provider exports the table.
+extern const KRVN_ALGORITHM_CAPABLE krvn_default_cipher_algs[KRVN_DEFAULT_CIPHER_ALGS_SIZE];
+}
+
+#endif
