@@ -79,12 +79,6 @@ TEST(AesProvKeySetup, ChoiceIsMadeAtEachKeySetup) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, AesProvKat, ::testing::ValuesIn(capability_settings()),
-                         [](const auto &info) {
-                           std::string n = info.param.name;
-                           for (auto &ch : n)
-                             if (ch == '-') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Caps, AesProvKat, ::testing::ValuesIn(capability_settings()), caps_name);
 
 }  // namespace

@@ -83,12 +83,6 @@ TEST_P(AesProvNettle, RandomMessagesInRandomPieces) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, AesProvNettle, ::testing::ValuesIn(capability_settings()),
-                         [](const auto &info) {
-                           std::string n = info.param.name;
-                           for (auto &ch : n)
-                             if (ch == '-') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Caps, AesProvNettle, ::testing::ValuesIn(capability_settings()), caps_name);
 
 }  // namespace

@@ -419,6 +419,16 @@ TEST(CipherFrameTls, DecryptedRecordGivesItsMac) {
     } else {
       EXPECT_EQ(outl, full - 16 - 20);
       EXPECT_NE(hex(static_cast<unsigned char *>(got), 20), hex(mac));
+      // The random MAC is the context's own copy; a duplicate leaves it to
+      // its source.
+      ASSERT_EQ(dec.ctx()->tls_mac_owned, 1);
+      const std::string before = hex(dec.ctx()->tls_mac, 20);
+      {
+        Cipher copy(dec.dispatch(), dec.dup());
+        ASSERT_NE(copy.get(), nullptr);
+        EXPECT_EQ(copy.ctx()->tls_mac_owned, 0);
+      }
+      EXPECT_EQ(hex(dec.ctx()->tls_mac, 20), before);
     }
   }
 }

@@ -144,9 +144,13 @@ TEST(CipherFrameVariableKey, LengthFollowsTheKeyAndTheParameter) {
   ASSERT_EQ(krvn_cipher_generic_encrypt_init(&h.base, key24.data(), 24, kIv.data(), 16, nullptr), 1);
   EXPECT_EQ(h.base.key_length, 24u);
   EXPECT_TRUE(h.base.key_set);
-  // A key length the schedule cannot take fails in key set-up.
-  EXPECT_EQ(krvn_cipher_generic_encrypt_init(&h.base, key24.data(), 20, nullptr, 0, nullptr), 0);
-  EXPECT_EQ(last_reason(), PROV_R_KEY_SETUP_FAILED);
+  // A key length the schedule cannot take fails in key set-up, with
+  // either routines.
+  for (const Caps &caps : capability_settings()) {
+    CapsScope s(caps.word);
+    EXPECT_EQ(krvn_cipher_generic_encrypt_init(&h.base, key24.data(), 20, nullptr, 0, nullptr), 0) << caps.name;
+    EXPECT_EQ(last_reason(), PROV_R_KEY_SETUP_FAILED) << caps.name;
+  }
 
   size_t same = h.base.key_length = 24;
   h.base.key_set = 1;

@@ -64,6 +64,14 @@ inline std::vector<Caps> capability_settings() {
   return out;
 }
 
+// A test name for a setting.
+inline std::string caps_name(const ::testing::TestParamInfo<Caps> &info) {
+  std::string n = info.param.name;
+  for (auto &ch : n)
+    if (ch == '-') ch = '_';
+  return n;
+}
+
 // Sets the opener's capability word for the scope.
 class CapsScope {
  public:
