@@ -322,10 +322,10 @@ struct QuorixIFace {
   APTR Reserved217; /* 217 */
   APTR Reserved218; /* 218 */
   APTR Reserved219; /* 219 */
-  APTR Reserved220; /* 220 */
-  APTR Reserved221; /* 221 */
-  APTR Reserved222; /* 222 */
-  APTR Reserved223; /* 223 */
+  int (*ASN1_TYPE_set_octetstring)(struct QuorixIFace *Self, ASN1_TYPE *a, const unsigned char *data, int len); /* 220 */
+  int (*ASN1_TYPE_get_octetstring)(struct QuorixIFace *Self, const ASN1_TYPE *a, unsigned char *data, int max_len); /* 221 */
+  int (*ASN1_TYPE_set_int_octetstring)(struct QuorixIFace *Self, ASN1_TYPE *a, long num, const unsigned char *data, int len); /* 222 */
+  int (*ASN1_TYPE_get_int_octetstring)(struct QuorixIFace *Self, const ASN1_TYPE *a, long *num, unsigned char *data, int max_len); /* 223 */
   APTR Reserved224; /* 224 */
   APTR Reserved225; /* 225 */
   APTR Reserved226; /* 226 */
@@ -957,10 +957,10 @@ struct QuorixIFace {
   APTR Reserved852; /* 852 */
   APTR Reserved853; /* 853 */
   int (*EVP_CIPHER_get_type)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 854 */
-  APTR Reserved855; /* 855 */
-  APTR Reserved856; /* 856 */
-  APTR Reserved857; /* 857 */
-  APTR Reserved858; /* 858 */
+  int (*EVP_CIPHER_param_to_asn1)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 855 */
+  int (*EVP_CIPHER_asn1_to_param)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 856 */
+  int (*EVP_CIPHER_set_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 857 */
+  int (*EVP_CIPHER_get_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 858 */
   APTR Reserved859; /* 859 */
   APTR Reserved860; /* 860 */
   APTR Reserved861; /* 861 */
@@ -6793,9 +6793,9 @@ struct QuorixIFace {
   APTR Reserved6688; /* 6688 */
   int (*EVP_MD_is_xof)(struct QuorixIFace *Self, const EVP_MD *md); /* 6689 */
   int (*EVP_MD_CTX_get_size_ex)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 6690 */
-  APTR Reserved6691; /* 6691 */
-  APTR Reserved6692; /* 6692 */
-  APTR Reserved6693; /* 6693 */
+  int (*EVP_CIPHER_CTX_set_algor_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const struct X509_algor_st *alg); /* 6691 */
+  int (*EVP_CIPHER_CTX_get_algor_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, struct X509_algor_st *alg); /* 6692 */
+  int (*EVP_CIPHER_CTX_get_algor)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, struct X509_algor_st **alg); /* 6693 */
   APTR Reserved6694; /* 6694 */
   APTR Reserved6695; /* 6695 */
   APTR Reserved6696; /* 6696 */

@@ -591,6 +591,17 @@ int ASN1_buf_print(BIO *bp, const unsigned char *buf, size_t buflen, int indent)
 int ASN1_bn_print(BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign,
                   int indent);
 
+/* ---- ANY values holding an OCTET STRING, or an INTEGER with one ---- */
+
+/* 1, or 0 with a leaves unchanged. */
+int ASN1_TYPE_set_octetstring(ASN1_TYPE *a, const unsigned char *data, int len);
+/* The string's full length (copying at most max_len bytes to data when
+ * given), or -1 when a holds no OCTET STRING. */
+int ASN1_TYPE_get_octetstring(const ASN1_TYPE *a, unsigned char *data, int max_len);
+/* SEQUENCE { INTEGER num, OCTET STRING data }; num must fit 32 bits. */
+int ASN1_TYPE_set_int_octetstring(ASN1_TYPE *a, long num, const unsigned char *data, int len);
+int ASN1_TYPE_get_int_octetstring(const ASN1_TYPE *a, long *num, unsigned char *data, int max_len);
+
 #ifdef __cplusplus
 }
 #endif

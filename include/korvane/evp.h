@@ -427,6 +427,25 @@ void EVP_CIPHER_do_all(void (*fn)(const EVP_CIPHER *ciph, const char *from, cons
 void EVP_CIPHER_do_all_sorted(void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x),
                               void *arg);
 
+/* ---- cipher parameters as ASN.1 values ---- */
+
+struct X509_algor_st;
+
+/* 1 or more on success; 0 or -1 on failure ("unsupported cipher" for the
+ * modes with no parameter form of their own). */
+int EVP_CIPHER_param_to_asn1(EVP_CIPHER_CTX *c, ASN1_TYPE *type);
+int EVP_CIPHER_asn1_to_param(EVP_CIPHER_CTX *c, ASN1_TYPE *type);
+/* The initial IV as an OCTET STRING: 1, or 0 (also for a null value). */
+int EVP_CIPHER_set_asn1_iv(EVP_CIPHER_CTX *c, ASN1_TYPE *type);
+/* An OCTET STRING of exactly the IV length becomes the context's IV: the
+ * IV length, 0 for a null value, -1 on failure. */
+int EVP_CIPHER_get_asn1_iv(EVP_CIPHER_CTX *c, ASN1_TYPE *type);
+/* The provider's DER encoding of the identifier's parameter, both ways;
+ * get_algor gives -2 when the provider has no whole identifier. */
+int EVP_CIPHER_CTX_set_algor_params(EVP_CIPHER_CTX *ctx, const struct X509_algor_st *alg);
+int EVP_CIPHER_CTX_get_algor_params(EVP_CIPHER_CTX *ctx, struct X509_algor_st *alg);
+int EVP_CIPHER_CTX_get_algor(EVP_CIPHER_CTX *ctx, struct X509_algor_st **alg);
+
 #ifdef __cplusplus
 }
 #endif

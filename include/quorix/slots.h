@@ -184,6 +184,10 @@
 #define QUORIX_SLOT_ASN1_parse_dump 209
 #define QUORIX_SLOT_ASN1_tag2str 210
 #define QUORIX_SLOT_ASN1_UNIVERSALSTRING_to_string 215
+#define QUORIX_SLOT_ASN1_TYPE_set_octetstring 220
+#define QUORIX_SLOT_ASN1_TYPE_get_octetstring 221
+#define QUORIX_SLOT_ASN1_TYPE_set_int_octetstring 222
+#define QUORIX_SLOT_ASN1_TYPE_get_int_octetstring 223
 #define QUORIX_SLOT_ASN1_item_unpack 227
 #define QUORIX_SLOT_ASN1_item_pack 229
 #define QUORIX_SLOT_ASN1_STRING_set_default_mask 230
@@ -408,6 +412,10 @@
 #define QUORIX_SLOT_EVP_get_cipherbyname 828
 #define QUORIX_SLOT_EVP_get_digestbyname 829
 #define QUORIX_SLOT_EVP_CIPHER_get_type 854
+#define QUORIX_SLOT_EVP_CIPHER_param_to_asn1 855
+#define QUORIX_SLOT_EVP_CIPHER_asn1_to_param 856
+#define QUORIX_SLOT_EVP_CIPHER_set_asn1_iv 857
+#define QUORIX_SLOT_EVP_CIPHER_get_asn1_iv 858
 #define QUORIX_SLOT_ERR_load_EVP_strings 866
 #define QUORIX_SLOT_HMAC_Init 869
 #define QUORIX_SLOT_HMAC_Init_ex 870
@@ -1636,5 +1644,8 @@
 #define QUORIX_SLOT_KORVANE_LH_doall_arg_thunk 6603
 #define QUORIX_SLOT_EVP_MD_is_xof 6689
 #define QUORIX_SLOT_EVP_MD_CTX_get_size_ex 6690
+#define QUORIX_SLOT_EVP_CIPHER_CTX_set_algor_params 6691
+#define QUORIX_SLOT_EVP_CIPHER_CTX_get_algor_params 6692
+#define QUORIX_SLOT_EVP_CIPHER_CTX_get_algor 6693
 
 #endif

@@ -231,4 +231,23 @@ TEST_F(EnvelopeAesPadding, ControlsAFetchedRecordLacks) {
   EXPECT_EQ(EVP_CIPHER_CTX_get_block_size(ctx_), 16);
 }
 
+// A built-in record names an algorithm: initialising with it fetches the
+// provider's, which the context then reports and computes with.
+TEST_F(EnvelopeAesPadding, BuiltInRecordsGiveWayToTheProvidersCipher) {
+  const EVP_CIPHER *builtin = EVP_aes_128_cbc();
+  ASSERT_NE(builtin, nullptr);
+  ASSERT_EQ(EVP_EncryptInit_ex(ctx_, builtin, nullptr, key_.data(), iv_.data()), 1);
+  const EVP_CIPHER *used = EVP_CIPHER_CTX_get0_cipher(ctx_);
+  ASSERT_NE(used, builtin);
+  EXPECT_NE(EVP_CIPHER_get0_provider(used), nullptr);
+  EXPECT_STREQ(EVP_CIPHER_get0_name(used), "AES-128-CBC");
+  const Bytes pt = ctest::pattern(40, 7);
+  const Bytes via_record = run(ctx_, pt, 0);
+  ASSERT_TRUE(init(1));
+  EXPECT_EQ(run(ctx_, pt, 0), via_record);
+  // Initialising again without a cipher keeps the fetched one.
+  ASSERT_EQ(EVP_EncryptInit_ex(ctx_, nullptr, nullptr, key_.data(), iv_.data()), 1);
+  EXPECT_EQ(run(ctx_, pt, 3), via_record);
+}
+
 }  // namespace
