@@ -18,6 +18,7 @@
 #include "include/internal/cpuid.h"
 #include "include/internal/evp_cipher.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/init.h"
 #include "runtime/per_opener.h"
 #include "support/cipher_test_util.h"
 #include "support/err_records.h"
@@ -137,6 +138,9 @@ inline std::vector<AesPath> aes_paths() {
 class OnAesPath : public ::testing::TestWithParam<AesPath> {
  protected:
   void SetUp() override {
+    // The library's start fills the capability word from the machine: it
+    // must have run before the word is set for the test.
+    ASSERT_EQ(KORVANE_init_crypto(0, nullptr), 1);
     saved_ = KRVN_G(KORVANE_ppccap);
     KRVN_G(KORVANE_ppccap) = GetParam().caps;
     ERR_clear_error();
