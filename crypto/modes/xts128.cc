@@ -6,45 +6,57 @@
 #include "crypto/modes/modes_local.h"
 #include "include/internal/modes.h"
 
+using krvn::modes::BlockFn;
 using krvn::modes::run_block;
 using krvn::modes::xor16;
 
 namespace {
 
-// Multiplication by alpha with byte 0 least significant; the carry out of
-// byte 15 is folded in as 0x87 without a branch.
+// Multiplication by alpha with byte 0 least significant: a shift of the
+// 128-bit little-endian number, the carry out of the top folded in as 0x87
+// without a branch.
 void next_ieee(unsigned char t[16]) {
-  const unsigned char mask = static_cast<unsigned char>(0 - (t[15] >> 7));
-  for (int i = 15; i > 0; --i) t[i] = static_cast<unsigned char>((t[i] << 1) | (t[i - 1] >> 7));
-  t[0] = static_cast<unsigned char>((t[0] << 1) ^ (mask & 0x87));
+  uint64_t lo = krvn::load_le64(t), hi = krvn::load_le64(t + 8);
+  const uint64_t mask = 0 - (hi >> 63);
+  hi = (hi << 1) | (lo >> 63);
+  lo = (lo << 1) ^ (mask & 0x87);
+  krvn::store_le64(t, lo);
+  krvn::store_le64(t + 8, hi);
 }
 
-// Multiplication by x in the reflected bit order GCM uses.
+// Multiplication by x in the reflected bit order GCM uses: a right shift of
+// the 128-bit big-endian number, the bit shifted out folded in as 0xE1 at
+// the top.
 void next_gb(unsigned char t[16]) {
-  const unsigned char mask = static_cast<unsigned char>(0 - (t[15] & 1));
-  for (int i = 15; i > 0; --i) t[i] = static_cast<unsigned char>((t[i] >> 1) | (t[i - 1] << 7));
-  t[0] = static_cast<unsigned char>((t[0] >> 1) ^ (mask & 0xE1));
+  uint64_t hi = krvn::load_be64(t), lo = krvn::load_be64(t + 8);
+  const uint64_t mask = 0 - (lo & 1);
+  lo = (lo >> 1) | (hi << 63);
+  hi = (hi >> 1) ^ (mask & (uint64_t{0xE1} << 56));
+  krvn::store_be64(t, hi);
+  krvn::store_be64(t + 8, lo);
 }
 
 // out = block1(in XOR T) XOR T, through a work block so that any alignment
 // and in-place use work.
-void xex(const XTS128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, const unsigned char t[16]) {
+void xex(const XTS128_CONTEXT *ctx, const BlockFn &block1, const unsigned char *in, unsigned char *out,
+         const unsigned char t[16]) {
   unsigned char w[16];
   xor16(w, in, t);
-  run_block(ctx->block1, w, w, ctx->key1);
+  block1(w, w, ctx->key1);
   xor16(out, w, t);
 }
 
 int xts(const XTS128_CONTEXT *ctx, const unsigned char iv[16], const unsigned char *in, unsigned char *out,
         size_t len, int enc, void (*next)(unsigned char *)) {
   if (len < 16) return -1;
+  const BlockFn block1(ctx->block1);
   unsigned char t[16];
   run_block(ctx->block2, iv, t, ctx->key2);
   const size_t r = len % 16;
   if (!enc && r != 0) len -= 16;
   for (;;) {
     if (len < 16) break;
-    xex(ctx, in, out, t);
+    xex(ctx, block1, in, out, t);
     in += 16;
     out += 16;
     len -= 16;
@@ -61,18 +73,18 @@ int xts(const XTS128_CONTEXT *ctx, const unsigned char iv[16], const unsigned ch
       out[i] = w[i];
       w[i] = p;
     }
-    xex(ctx, w, out - 16, t);
+    xex(ctx, block1, w, out - 16, t);
   } else {
     unsigned char t2[16];
     std::memcpy(t2, t, 16);
     next(t2);
-    xex(ctx, in, w, t2);
+    xex(ctx, block1, in, w, t2);
     for (size_t i = 0; i < r; ++i) {
       const unsigned char c = in[16 + i];
       out[16 + i] = w[i];
       w[i] = c;
     }
-    xex(ctx, w, out, t);
+    xex(ctx, block1, w, out, t);
   }
   return 0;
 }
