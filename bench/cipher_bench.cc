@@ -174,6 +174,51 @@ void register_aes_ours(int bits) {
       }));
 }
 
+// ---- The modes' own cost: the generic modes over a block function that
+// only copies, so that what is measured is the mode loop ----
+
+void copy_block(const unsigned char in[16], unsigned char out[16], const void *) { std::memmove(out, in, 16); }
+
+struct NoKey {};
+
+void register_mode_overhead() {
+  const std::string who = "copy-block";
+  add("Mode-CBC", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_cbc128_encrypt(in, out, len, &k, iv, copy_block);
+      }));
+  add("Mode-CFB", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_cfb128_encrypt(in, out, len, &k, iv, &num, 1, copy_block);
+      }));
+  add("Mode-OFB", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_ofb128_encrypt(in, out, len, &k, iv, &num, copy_block);
+      }));
+  add("Mode-CTR", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16], ecount[16];
+        unsigned int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_ctr128_encrypt(in, out, len, &k, iv, ecount, &num, copy_block);
+      }));
+  add("Mode-CCM", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *tag) {
+        CCM128_CONTEXT c;
+        CRYPTO_ccm128_init(&c, 16, 3, &k, copy_block);
+        CRYPTO_ccm128_setiv(&c, kIv, 12, len);
+        CRYPTO_ccm128_encrypt(&c, in, out, len);
+        CRYPTO_ccm128_tag(&c, tag, 16);
+      }));
+  add("Mode-XTS", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        XTS128_CONTEXT x = {&k, &k, copy_block, copy_block};
+        CRYPTO_xts128_encrypt(&x, kIv, in, out, len, 1);
+      }));
+}
+
 // ---- AES, Nettle ----
 
 template <class Ctx, void (*SetKey)(Ctx *, const uint8_t *), void (*Encrypt)(const Ctx *, size_t, uint8_t *, const uint8_t *)>
@@ -398,6 +443,7 @@ void register_chacha() {
 }
 
 void register_ciphers() {
+  register_mode_overhead();
   register_aes_ours(128);
   register_aes_ours(256);
   register_aes_nettle<aes128_ctx, aes128_set_encrypt_key, aes128_encrypt>("AES-128");
