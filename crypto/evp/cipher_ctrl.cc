@@ -227,7 +227,7 @@ int EVP_CIPHER_CTX_ctrl(EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr) {
   return answer.value;
 }
 
-int EVP_CIPHER_CTX_set_params(EVP_CIPHER_CTX *ctx, const KRVN_PARAM params[]) {
+int EVP_CIPHER_CTX_set_params(EVP_CIPHER_CTX *ctx, const KRVN_PARAM *params) {
   if (ctx->cipher == nullptr || ctx->cipher->set_ctx_params == nullptr) return 0;
   int ret = krvn_call(ctx->cipher->set_ctx_params, ctx->algctx, params);
   if (ret > 0) {
@@ -237,7 +237,7 @@ int EVP_CIPHER_CTX_set_params(EVP_CIPHER_CTX *ctx, const KRVN_PARAM params[]) {
   return ret;
 }
 
-int EVP_CIPHER_CTX_get_params(EVP_CIPHER_CTX *ctx, KRVN_PARAM params[]) {
+int EVP_CIPHER_CTX_get_params(EVP_CIPHER_CTX *ctx, KRVN_PARAM *params) {
   if (ctx->cipher == nullptr || ctx->cipher->get_ctx_params == nullptr) return 0;
   return krvn_call(ctx->cipher->get_ctx_params, ctx->algctx, params);
 }

@@ -439,7 +439,7 @@ int EVP_CipherInit_ex(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *imp
 }
 
 int EVP_CipherInit_ex2(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key,
-                       const unsigned char *iv, int enc, const KRVN_PARAM params[]) {
+                       const unsigned char *iv, int enc, const KRVN_PARAM *params) {
   return cipher_init(ctx, cipher, nullptr, key, iv, enc, params);
 }
 
@@ -460,12 +460,12 @@ int EVP_DecryptInit_ex(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *im
 }
 
 int EVP_EncryptInit_ex2(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key,
-                        const unsigned char *iv, const KRVN_PARAM params[]) {
+                        const unsigned char *iv, const KRVN_PARAM *params) {
   return cipher_init(ctx, cipher, nullptr, key, iv, 1, params);
 }
 
 int EVP_DecryptInit_ex2(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key,
-                        const unsigned char *iv, const KRVN_PARAM params[]) {
+                        const unsigned char *iv, const KRVN_PARAM *params) {
   return cipher_init(ctx, cipher, nullptr, key, iv, 0, params);
 }
 

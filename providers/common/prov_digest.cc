@@ -3,6 +3,7 @@
 
 #include "include/internal/evp_md.h"
 #include "include/korvane/err.h"
+#include "providers/common/prov_holder.h"
 
 extern "C" {
 
@@ -41,27 +42,8 @@ const EVP_MD *krvn_prov_digest_fetch(PROV_DIGEST *pd, KRVN_LIB_CTX *libctx, cons
 }
 
 int krvn_prov_digest_load_from_params(PROV_DIGEST *pd, const KRVN_PARAM params[], KRVN_LIB_CTX *ctx) {
-  if (params == nullptr) return 1;
-  const char *propquery = nullptr;
-  if (krvn_prov_load_common(params, &propquery, &pd->engine) == 0) return 0;
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "digest");
-  if (p == nullptr) return 1;
-  if (p->data_type != KRVN_PARAM_UTF8_STRING) return 0;
-  const char *name = static_cast<const char *>(p->data);
-
-  ERR_set_mark();
-  krvn_prov_digest_fetch(pd, ctx, name, propquery);
-  if (pd->md == nullptr) {
-    // A classic name only, unless it is one of the static records (those
-    // name an algorithm, they do not compute here).
-    const EVP_MD *md = EVP_get_digestbyname(name);
-    if (md != nullptr && md->origin != EVP_ORIG_GLOBAL) pd->md = md;
-  }
-  if (pd->md != nullptr)
-    ERR_pop_to_mark();
-  else
-    ERR_clear_last_mark();
-  return pd->md != nullptr ? 1 : 0;
+  static constexpr krvn::prov::HolderMethods<EVP_MD> kMethods = {EVP_MD_fetch, EVP_MD_free, EVP_get_digestbyname};
+  return krvn::prov::load_from_params(&pd->md, &pd->alloc_md, &pd->engine, params, "digest", ctx, kMethods);
 }
 
 const EVP_MD *krvn_prov_digest_md(const PROV_DIGEST *pd) { return pd->md; }

@@ -3,7 +3,6 @@
 // and bit lengths, and the set-up failures.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "include/korvane/evp.h"
@@ -13,22 +12,6 @@
 namespace {
 
 using namespace aesrec;
-
-using Getter = const EVP_CIPHER *(*)(void);
-
-// The record of a mode of the known-answer file, by key length in bytes.
-const EVP_CIPHER *classic_record(const std::string &mode, size_t key_len) {
-  static const std::map<std::string, std::array<Getter, 3>> records = {
-      {"ECB", {EVP_aes_128_ecb, EVP_aes_192_ecb, EVP_aes_256_ecb}},
-      {"CBC", {EVP_aes_128_cbc, EVP_aes_192_cbc, EVP_aes_256_cbc}},
-      {"CFB1", {EVP_aes_128_cfb1, EVP_aes_192_cfb1, EVP_aes_256_cfb1}},
-      {"CFB8", {EVP_aes_128_cfb8, EVP_aes_192_cfb8, EVP_aes_256_cfb8}},
-      {"CFB128", {EVP_aes_128_cfb128, EVP_aes_192_cfb128, EVP_aes_256_cfb128}},
-      {"OFB", {EVP_aes_128_ofb, EVP_aes_192_ofb, EVP_aes_256_ofb}},
-      {"CTR", {EVP_aes_128_ctr, EVP_aes_192_ctr, EVP_aes_256_ctr}},
-  };
-  return records.at(mode).at((key_len - 16) / 8)();
-}
 
 using ClassicRecords = OnAesPath;
 

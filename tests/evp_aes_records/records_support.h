@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <map>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "include/internal/aes_path.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/evp_cipher.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/init.h"
 #include "runtime/per_opener.h"
 #include "support/cipher_test_util.h"
 #include "support/err_records.h"
@@ -24,6 +29,34 @@ namespace aesrec {
 using ctest::Bytes;
 using ctest::hex;
 using ctest::unhex;
+
+using Getter = const EVP_CIPHER *(*)(void);
+
+// The record of a mode of the SP 800-38A file, by key length in bytes.
+inline const EVP_CIPHER *classic_record(const std::string &mode, size_t key_len) {
+  static const std::map<std::string, std::array<Getter, 3>> records = {
+      {"ECB", {EVP_aes_128_ecb, EVP_aes_192_ecb, EVP_aes_256_ecb}},
+      {"CBC", {EVP_aes_128_cbc, EVP_aes_192_cbc, EVP_aes_256_cbc}},
+      {"CFB1", {EVP_aes_128_cfb1, EVP_aes_192_cfb1, EVP_aes_256_cfb1}},
+      {"CFB8", {EVP_aes_128_cfb8, EVP_aes_192_cfb8, EVP_aes_256_cfb8}},
+      {"CFB128", {EVP_aes_128_cfb128, EVP_aes_192_cfb128, EVP_aes_256_cfb128}},
+      {"OFB", {EVP_aes_128_ofb, EVP_aes_192_ofb, EVP_aes_256_ofb}},
+      {"CTR", {EVP_aes_128_ctr, EVP_aes_192_ctr, EVP_aes_256_ctr}},
+  };
+  return records.at(mode).at((key_len - 16) / 8)();
+}
+
+// The key-wrap record of a key-encryption key length.
+inline const EVP_CIPHER *wrap_record(size_t kek_len, bool padded) {
+  switch (kek_len) {
+    case 16:
+      return padded ? EVP_aes_128_wrap_pad() : EVP_aes_128_wrap();
+    case 24:
+      return padded ? EVP_aes_192_wrap_pad() : EVP_aes_192_wrap();
+    default:
+      return padded ? EVP_aes_256_wrap_pad() : EVP_aes_256_wrap();
+  }
+}
 
 // A legacy context over one record: zero-filled state of the record's size,
 // the record's key length, control 0 where the record asks for it, and
@@ -105,6 +138,9 @@ inline std::vector<AesPath> aes_paths() {
 class OnAesPath : public ::testing::TestWithParam<AesPath> {
  protected:
   void SetUp() override {
+    // The library's start fills the capability word from the machine: it
+    // must have run before the word is set for the test.
+    ASSERT_EQ(KORVANE_init_crypto(0, nullptr), 1);
     saved_ = KRVN_G(KORVANE_ppccap);
     KRVN_G(KORVANE_ppccap) = GetParam().caps;
     ERR_clear_error();

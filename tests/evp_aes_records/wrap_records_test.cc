@@ -11,17 +11,6 @@ namespace {
 
 using namespace aesrec;
 
-const EVP_CIPHER *wrap_record(size_t kek_len, bool padded) {
-  switch (kek_len) {
-    case 16:
-      return padded ? EVP_aes_128_wrap_pad() : EVP_aes_128_wrap();
-    case 24:
-      return padded ? EVP_aes_192_wrap_pad() : EVP_aes_192_wrap();
-    default:
-      return padded ? EVP_aes_256_wrap_pad() : EVP_aes_256_wrap();
-  }
-}
-
 // The standard initial values, given explicitly.
 const Bytes kDefaultIv = unhex("a6a6a6a6a6a6a6a6");
 const Bytes kDefaultIcv = unhex("a65959a6");

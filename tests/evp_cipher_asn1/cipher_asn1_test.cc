@@ -10,6 +10,7 @@
 
 #include "any_value.h"
 #include "include/internal/evp_cipher_asn1.h"
+#include "include/internal/namemap.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -216,6 +217,29 @@ TEST(CipherAsn1, ModesWithoutAFormAreUnsupported) {
   }
 }
 
+TEST(CipherAsn1, WrapCiphersWriteNullOnlyForTripleDesWrap) {
+  // No triple-DES record is registered yet: give its name a number, as its
+  // registration will, so that the record is known by it.
+  ASSERT_GT(krvn_namemap_add_name(krvn_namemap_stored(nullptr), 0, "id-smime-alg-CMS3DESwrap"), 0);
+  struct Case {
+    const char *name, *want;
+  } cases[] = {
+      {"id-smime-alg-CMS3DESwrap", "0500"},
+      {"id-aes128-wrap", "020107"},
+  };
+  for (const auto &cs : cases) {
+    Record rec = record(OBJ_sn2nid(cs.name), EVP_CIPH_WRAP_MODE, 8);
+    ASSERT_NE(rec, nullptr) << cs.name;
+    Ctx c = context_of(rec.get());
+    ASSERT_NE(c, nullptr) << cs.name;
+    Type t = anyval::from_hex("020107");
+    EXPECT_EQ(EVP_CIPHER_param_to_asn1(c.get(), t.get()), 1) << cs.name;
+    EXPECT_EQ(der_hex(t.get()), cs.want) << cs.name;
+    EXPECT_EQ(EVP_CIPHER_asn1_to_param(c.get(), t.get()), 1) << cs.name;
+  }
+}
+
+
 // A record's own functions answer for it; their results pass through,
 // with the usual reports for failures.
 int own_set(EVP_CIPHER_CTX *, ASN1_TYPE *t) {
@@ -241,6 +265,23 @@ TEST(CipherAsn1, RecordFunctionsAnswerForTheirRecord) {
   ERR_clear_error();
   EXPECT_EQ(EVP_CIPHER_asn1_to_param(c.get(), other.get()), -1);
   EXPECT_EQ(qtest::take_last_reason(), EVP_R_CIPHER_PARAMETER_ERROR);
+}
+
+TEST(CipherAsn1, FamilyOfAesRecords) {
+  struct Case {
+    const char *name;
+    int want;
+  } cases[] = {
+      {"AES-128-CFB8", 421},
+      {"AES-128-CFB1", 421},
+      {"AES-256-CBC", 427},
+      {"AES-128-CTR", 0},
+  };
+  for (const auto &cs : cases) {
+    Cipher c(EVP_CIPHER_fetch(nullptr, cs.name, nullptr));
+    ASSERT_NE(c, nullptr) << cs.name;
+    EXPECT_EQ(EVP_CIPHER_get_type(c.get()), cs.want) << cs.name;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "include/korvane/aes.h"
 #include "prov_cipher.h"
+#include "providers/implementations/ciphers/cipher_aes.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ TEST(CipherFrameDup, DuplicateContinuesAlone) {
     ASSERT_EQ(src->update(out.data(), &first, out.size(), pt.data(), 21), 1);
     Cipher copy(src->dispatch(), src->dup());
     ASSERT_NE(copy.get(), nullptr);
-    EXPECT_EQ(copy.ctx()->key_schedule, reinterpret_cast<unsigned char *>(copy.get()) + sizeof(PROV_CIPHER_CTX));
+    EXPECT_EQ(copy.ctx()->key_schedule, &static_cast<PROV_AES_CTX *>(copy.get())->ks.ks);
     src.reset();
     ASSERT_EQ(copy.update(out.data() + first, &outl, out.size() - first, pt.data() + 21, pt.size() - 21), 1);
     size_t fin = 0;
