@@ -5778,8 +5778,8 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_MD_CTX_settable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5673 */
   const KRVN_PARAM *(*EVP_MD_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5674 */
   int (*EVP_CIPHER_get_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, KRVN_PARAM *params); /* 5675 */
-  int (*EVP_CIPHER_CTX_set_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const KRVN_PARAM params[]); /* 5676 */
-  int (*EVP_CIPHER_CTX_get_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, KRVN_PARAM params[]); /* 5677 */
+  int (*EVP_CIPHER_CTX_set_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const KRVN_PARAM *params); /* 5676 */
+  int (*EVP_CIPHER_CTX_get_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, KRVN_PARAM *params); /* 5677 */
   const KRVN_PARAM *(*EVP_CIPHER_gettable_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5678 */
   const KRVN_PARAM *(*EVP_CIPHER_settable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5679 */
   const KRVN_PARAM *(*EVP_CIPHER_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5680 */
@@ -6424,9 +6424,9 @@ struct QuorixIFace {
   APTR Reserved6319; /* 6319 */
   int (*EVP_Q_digest)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *propq, const void *data, size_t datalen, unsigned char *md, size_t *mdlen); /* 6320 */
   int (*EVP_DigestInit_ex2)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM *params); /* 6321 */
-  int (*EVP_EncryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM params[]); /* 6322 */
-  int (*EVP_DecryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM params[]); /* 6323 */
-  int (*EVP_CipherInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, int enc, const KRVN_PARAM params[]); /* 6324 */
+  int (*EVP_EncryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM *params); /* 6322 */
+  int (*EVP_DecryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM *params); /* 6323 */
+  int (*EVP_CipherInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, int enc, const KRVN_PARAM *params); /* 6324 */
   APTR Reserved6325; /* 6325 */
   APTR Reserved6326; /* 6326 */
   APTR Reserved6327; /* 6327 */
