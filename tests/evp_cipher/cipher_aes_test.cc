@@ -241,6 +241,7 @@ TEST_F(EnvelopeAesPadding, BuiltInRecordsGiveWayToTheProvidersCipher) {
   ASSERT_NE(used, builtin);
   EXPECT_NE(EVP_CIPHER_get0_provider(used), nullptr);
   EXPECT_STREQ(EVP_CIPHER_get0_name(used), "AES-128-CBC");
+  EXPECT_EQ(EVP_CIPHER_get_nid(used), EVP_CIPHER_get_nid(builtin));
   const Bytes pt = ctest::pattern(40, 7);
   const Bytes via_record = run(ctx_, pt, 0);
   ASSERT_TRUE(init(1));
