@@ -2,6 +2,7 @@
 // the default forms by mode, or the provider's DER encoding of the value.
 #include "include/internal/evp_cipher_asn1.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "include/internal/asn1_octet_int.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kUnsupported = -2;
+// The allocator and the decoder take 32-bit lengths.
+constexpr size_t kMaxDer = INT32_MAX;
 
 int mode_of(const EVP_CIPHER *cipher) { return static_cast<int>(cipher->flags & EVP_CIPH_MODE); }
 
@@ -184,6 +187,7 @@ int EVP_CIPHER_CTX_get_algor_params(EVP_CIPHER_CTX *ctx, X509_ALGOR *alg) {
   KRVN_PARAM *winner = counts(params[1]) ? &params[1] : counts(params[0]) ? &params[0] : nullptr;
   if (winner == nullptr) return -1;
   const size_t len = winner->return_size;
+  if (len > kMaxDer) return -1;
   auto *der = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len)));
   if (der == nullptr) return -1;
   int ret = -1;
@@ -212,6 +216,7 @@ int EVP_CIPHER_CTX_get_algor(EVP_CIPHER_CTX *ctx, X509_ALGOR **alg) {
   }
   if (alg == nullptr) return -1;
   const size_t len = params[0].return_size;
+  if (len > kMaxDer) return -1;
   auto *der = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len)));
   if (der == nullptr) return -1;
   int ret = -1;

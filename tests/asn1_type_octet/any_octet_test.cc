@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -131,9 +132,8 @@ TEST(AnyOctet, PairedIntegerIsThirtyTwoBits) {
   if (sizeof(long) <= 4) GTEST_SKIP() << "long is 32 bits here";
   Type t(ASN1_TYPE_new());
   ASSERT_EQ(ASN1_TYPE_set_octetstring(t.get(), reinterpret_cast<const unsigned char *>("ab"), 2), 1);
-  const long too_big = static_cast<long>(INT32_MAX) + 1;
-  EXPECT_EQ(ASN1_TYPE_set_int_octetstring(t.get(), too_big, nullptr, 0), 0);
-  EXPECT_EQ(krvn_asn1_type_set_octetstring_int(t.get(), -too_big - 1, nullptr, 0), 0);
+  EXPECT_EQ(ASN1_TYPE_set_int_octetstring(t.get(), std::numeric_limits<long>::max(), nullptr, 0), 0);
+  EXPECT_EQ(krvn_asn1_type_set_octetstring_int(t.get(), std::numeric_limits<long>::min(), nullptr, 0), 0);
   // The value is left as it was.
   EXPECT_EQ(ASN1_TYPE_get_octetstring(t.get(), nullptr, 0), 2);
 }
