@@ -1,8 +1,9 @@
 // The fast forms of the word loops, the Montgomery routines and the
-// shift-and-subtract inverse, held against plain references built here:
-// word loops written out one word at a time, the Montgomery value
+// public-value inverse, held against plain references built here: word
+// loops written out one word at a time, the Montgomery value
 // (a * b + M * N) / R computed with ordinary products and divisions, and
-// inverses checked by their defining property.
+// inverses checked by their defining property and against the inverse's
+// one-word form.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,9 +157,9 @@ TEST_F(BnMontWords, ConversionOutOfMontgomeryForm) {
   }
 }
 
-// The shift-and-subtract inverse (odd moduli up to 2048 bits) by its
-// defining property, with the shapes that stress its runs of factors 2.
-TEST(BnBinaryInverse, InversesAndNoInverse) {
+// The public-value inverse for odd moduli by its defining property, with
+// values of long runs of factors 2, above n and negative.
+TEST(BnPublicInverse, InversesAndNoInverse) {
   Ctx ctx(BN_CTX_new());
   Gen g(31);
   for (int bits : {2, 3, 31, 32, 33, 64, 65, 512, 1023, 1024, 2047, 2048}) {
@@ -203,6 +204,68 @@ TEST(BnBinaryInverse, InversesAndNoInverse) {
   Bn n = bntest::word(15), a = bntest::word(45), inv = bntest::make();
   EXPECT_EQ(BN_mod_inverse(inv.get(), a.get(), n.get(), ctx.get()), nullptr);
   EXPECT_EQ(bntest::last_reason(), BN_R_NO_INVERSE);
+}
+
+// The limb form of Lehmer's Euclid against its one-word form and the
+// defining property, for moduli of both parities and the shapes that steer
+// it: one-word and tiny values (a full division first), n - 1, neighbours
+// of Fibonacci ratio (quotients of 1 throughout), a huge single quotient in
+// the middle, values sharing a factor with n, and odd word counts (a half
+// limb at the top).
+TEST(BnPublicInverse, LimbFormMatchesWordForm) {
+  Ctx ctx(BN_CTX_new());
+  Gen g(37);
+  for (int words : {1, 2, 3, 4, 5, 16, 31, 32, 33, 64, 65, 128}) {
+    for (int round = 0; round < 16; ++round) {
+      Bn n = bntest::make(), b = bntest::make();
+      g.fill(n.get(), words, false);
+      ASSERT_TRUE(round % 2 == 0 ? BN_set_bit(n.get(), 0) : BN_clear_bit(n.get(), 0));
+      if (BN_is_zero(n.get()) || BN_is_one(n.get())) {
+        ASSERT_TRUE(BN_set_word(n.get(), 6));
+      }
+      switch (round % 8) {
+        case 0:
+          ASSERT_TRUE(BN_set_word(b.get(), 1 + g.below(1000)));
+          break;
+        case 1:
+          ASSERT_TRUE(BN_sub(b.get(), n.get(), BN_value_one()));
+          break;
+        case 2: {  // b near n / golden ratio: quotients of 1 for long runs
+          ASSERT_NE(BN_copy(b.get(), n.get()), nullptr);
+          ASSERT_TRUE(BN_mul_word(b.get(), 2654435769u));  // 2^32 / golden ratio
+          ASSERT_TRUE(BN_rshift(b.get(), b.get(), 32));
+          break;
+        }
+        case 3: {  // b = n / 2^k + small: one huge quotient, then ordinary ones
+          ASSERT_TRUE(BN_rshift(b.get(), n.get(), 1 + static_cast<int>(g.below(32 * words))));
+          ASSERT_TRUE(BN_add_word(b.get(), g.word()));
+          break;
+        }
+        case 4: {  // a common factor with n
+          Bn f = bntest::word(3 + 2 * g.below(50));
+          ASSERT_TRUE(BN_mul(n.get(), n.get(), f.get(), ctx.get()));
+          g.fill(b.get(), words, false);
+          ASSERT_TRUE(BN_mul(b.get(), b.get(), f.get(), ctx.get()));
+          break;
+        }
+        default:
+          g.fill(b.get(), words, false);
+      }
+      ASSERT_TRUE(BN_nnmod(b.get(), b.get(), n.get(), ctx.get()));
+      Bn limbs = bntest::make(), one_word = bntest::make(), gcd = bntest::make();
+      const int got = krvn_bn_euclid_inverse(limbs.get(), b.get(), n.get(), ctx.get());
+      const int want = krvn_bn_euclid_inverse_words(one_word.get(), b.get(), n.get(), ctx.get());
+      ASSERT_TRUE(BN_gcd(gcd.get(), b.get(), n.get(), ctx.get()));
+      ASSERT_EQ(want, BN_is_one(gcd.get()) ? 1 : 0) << words << " words, round " << round;
+      ASSERT_EQ(got, want) << words << " words, round " << round;
+      if (got != 1) continue;
+      EXPECT_EQ(BN_cmp(limbs.get(), one_word.get()), 0) << words << " words, round " << round;
+      EXPECT_LT(BN_cmp(limbs.get(), n.get()), 0);
+      Bn check = bntest::make();
+      ASSERT_TRUE(BN_mod_mul(check.get(), limbs.get(), b.get(), n.get(), ctx.get()));
+      EXPECT_TRUE(BN_is_one(check.get())) << words << " words, round " << round;
+    }
+  }
 }
 
 }  // namespace
