@@ -17,6 +17,7 @@
 namespace {
 
 namespace ct = krvn::ct;
+using krvn::bn::limbs::add_carry;
 using krvn::bn::limbs::hi;
 using krvn::bn::limbs::kMaxLimbs;
 using krvn::bn::limbs::load;
@@ -36,18 +37,23 @@ struct WordPairs {
   void set(int i, uint64_t v) const { store(p, i, v); }
 };
 
-// One limb of s += x * m with the carry limb c; the carries are taken from
-// comparisons rather than from 128-bit sums, which leaves the compiler
+// sj += l + c for the double limb (h l) of a product; returns the new high
+// limb, which cannot wrap (a product's high limb is at most 2^64 - 2).
+inline uint64_t add_two(uint64_t &sj, uint64_t l, uint64_t h, uint64_t c) {
+  uint64_t t;
+  unsigned char cy = add_carry(0, sj, l, &t);
+  add_carry(cy, h, 0, &h);
+  cy = add_carry(0, t, c, &sj);
+  add_carry(cy, h, 0, &h);
+  return h;
+}
+
+// One limb of s += x * m with the carry limb c, the carries chained
+// limb-wise rather than through 128-bit sums, which leaves the compiler
 // fewer instructions per limb.
 inline uint64_t mul_add_step(uint64_t &sj, uint64_t xj, uint64_t m, uint64_t c) {
   const u128 p = static_cast<u128>(m) * xj;
-  uint64_t h = hi(p);
-  const uint64_t t = sj + lo(p);
-  h += t < lo(p) ? 1 : 0;
-  const uint64_t r = t + c;
-  h += r < c ? 1 : 0;
-  sj = r;
-  return h;
+  return add_two(sj, lo(p), hi(p), c);
 }
 
 // s[at .. at + k - 1] += x * m; returns the carry limb. Kept out of line:
@@ -71,18 +77,65 @@ __attribute__((noinline)) uint64_t add_mul(S s, int at, const uint64_t *x, int k
   return c;
 }
 
+// s[at .. at + k - 1] += x * (m0 + m1 2^64) with c0 added at s[at]; the two
+// limbs above, for positions at + k and at + k + 1, go to *top0 and *top1.
+// Two rows in one pass read and write each limb of s once for two
+// products.
+template <class S>
+__attribute__((noinline)) void add_mul2(S s, int at, const uint64_t *x, int k, uint64_t m0,
+                                        uint64_t m1, uint64_t c0, uint64_t *top0,
+                                        uint64_t *top1) {
+  uint64_t c1 = 0;
+  for (int j = 0; j < k; ++j) {
+    // Position at + j: x[j] m0, and x[j - 1] m1 already in c0.
+    const uint64_t xj = x[j];
+    uint64_t sj = s.get(at + j);
+    const uint64_t h = mul_add_step(sj, xj, m0, c0);
+    s.set(at + j, sj);
+    const u128 p = static_cast<u128>(xj) * m1;
+    uint64_t l = h;
+    c1 = add_two(l, lo(p), hi(p), c1);
+    c0 = l;
+  }
+  *top0 = c0;
+  *top1 = c1;
+}
+
 // Adds multiples of n to the 2k limbs of s so that the low k vanish;
-// returns the carry out of the upper half (0 or 1).
+// returns the carry out of the upper half (0 or 1). Rows go in pairs: the
+// second multiplier is found from the limb the first row leaves below it.
 template <class S>
 uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
   uint64_t carry = 0;
-  for (int i = 0; i < k; ++i) {
+  int i = 0;
+  for (; i + 2 <= k; i += 2) {
+    const uint64_t m0 = s.get(i) * n0;
+    const u128 t = static_cast<u128>(n[0]) * m0 + s.get(i);
+    const u128 v = static_cast<u128>(n[1]) * m0 + s.get(i + 1) + hi(t);
+    const uint64_t m1 = lo(v) * n0;
+    uint64_t c0, c1;
+    add_mul2(s, i, n, k, m0, m1, 0, &c0, &c1);
+    const u128 w0 = static_cast<u128>(s.get(i + k)) + c0 + carry;
+    s.set(i + k, lo(w0));
+    const u128 w1 = static_cast<u128>(s.get(i + k + 1)) + c1 + hi(w0);
+    s.set(i + k + 1, lo(w1));
+    carry = hi(w1);
+  }
+  if (i < k) {
     const uint64_t c = add_mul(s, i, n, k, s.get(i) * n0);
     const u128 v = static_cast<u128>(s.get(i + k)) + c + carry;
     s.set(i + k, lo(v));
     carry = hi(v);
   }
   return carry;
+}
+
+// t[0 .. 2k - 1] = a * b, row pairs of b at a time; t starts zeroed.
+template <class B>
+void product_rows(uint64_t *t, const uint64_t *a, B b, int k) {
+  int i = 0;
+  for (; i + 2 <= k; i += 2) add_mul2(LimbArray{t}, i, a, k, b.get(i), b.get(i + 1), 0, &t[i + k], &t[i + k + 1]);
+  if (i < k) t[i + k] = add_mul(LimbArray{t}, i, a, k, b.get(i));
 }
 
 // rp = t - np when that does not borrow past t's carry limb, else t; both
@@ -117,7 +170,7 @@ void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp
   for (int j = 0; j < 2 * k; ++j) t[j] = 0;
   // The product row by row, then the reduction: the same products as the
   // interleaved form, in the loop the compiler does best.
-  for (int i = 0; i < k; ++i) t[i + k] = add_mul(LimbArray{t}, i, a, k, load(bp, i));
+  product_rows(t, a, WordPairs{const_cast<BN_ULONG *>(bp)}, k);
   const uint64_t carry = reduce(LimbArray{t}, n, k, n0);
   select_reduced(rp, t + k, carry, n, k);
   KORVANE_cleanse(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
@@ -157,7 +210,16 @@ void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np
   }
   for (int j = 0; j < 2 * k; ++j) s[j] = 0;
   // The cross products once, doubled, then the squares of the limbs.
-  for (int i = 0; i + 1 < k; ++i) s[i + k] = add_mul(LimbArray{s}, 2 * i + 1, a + i + 1, k - i - 1, a[i]);
+  int i = 0;
+  for (; i + 3 < k; i += 2) {
+    // Rows i and i + 1 of the cross products: a[i + 1] a[i] alone, then
+    // a[i + 2 ..] times a[i] and a[i + 1] together.
+    const u128 first = static_cast<u128>(a[i + 1]) * a[i] + s[2 * i + 1];
+    s[2 * i + 1] = lo(first);
+    add_mul2(LimbArray{s}, 2 * i + 2, a + i + 2, k - i - 2, a[i], a[i + 1], hi(first), &s[i + k],
+             &s[i + k + 1]);
+  }
+  for (; i + 1 < k; ++i) s[i + k] = add_mul(LimbArray{s}, 2 * i + 1, a + i + 1, k - i - 1, a[i]);
   uint64_t top = 0;
   for (int j = 0; j < 2 * k; ++j) {
     const uint64_t v = s[j];

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include "crypto/bn/bn_local.h"
 
@@ -38,6 +41,37 @@ inline void store(BN_ULONG *p, int i, uint64_t v) {
   p[2 * i + 1] = static_cast<BN_ULONG>(v >> 32);
 #endif
 }
+// out = x + y + c with the carry out (c and the result are 0 or 1), and
+// out = x - y - b with the borrow out. On x86-64 the compiler's carry
+// intrinsics give one add-with-carry per limb, which it does not find on
+// its own from either portable form.
+inline unsigned char add_carry(unsigned char c, uint64_t x, uint64_t y, uint64_t *out) {
+#if defined(__x86_64__)
+  unsigned long long r;
+  c = _addcarry_u64(c, x, y, &r);
+  *out = r;
+  return c;
+#else
+  const uint64_t s = x + y;
+  const uint64_t t = s + c;
+  *out = t;
+  return static_cast<unsigned char>((s < x ? 1 : 0) | (t < s ? 1 : 0));
+#endif
+}
+inline unsigned char sub_borrow(unsigned char b, uint64_t x, uint64_t y, uint64_t *out) {
+#if defined(__x86_64__)
+  unsigned long long r;
+  b = _subborrow_u64(b, x, y, &r);
+  *out = r;
+  return b;
+#else
+  const uint64_t d = x - y;
+  const uint64_t t = d - b;
+  *out = t;
+  return static_cast<unsigned char>((x < y ? 1 : 0) | (d < b ? 1 : 0));
+#endif
+}
+
 inline uint64_t lo(u128 v) { return static_cast<uint64_t>(v); }
 inline uint64_t hi(u128 v) { return static_cast<uint64_t>(v >> 64); }
 

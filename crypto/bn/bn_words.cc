@@ -27,14 +27,13 @@ BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
-  // Carries from comparisons: fewer instructions than 128-bit sums.
+  unsigned char carry = 0;
   for (; i + 2 <= n; i += 2) {
-    const uint64_t x = l::load(a + i, 0);
-    const uint64_t s = x + l::load(b + i, 0);
-    const uint64_t t = s + c;
-    c = (s < x ? 1u : 0u) | (t < c ? 1u : 0u);
+    uint64_t t;
+    carry = l::add_carry(carry, l::load(a + i, 0), l::load(b + i, 0), &t);
     l::store(r + i, 0, t);
   }
+  c = carry;
 #endif
   for (; i < n; ++i) {
     c += wide(a[i]) + b[i];
@@ -49,13 +48,13 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
+  unsigned char b_out = 0;
   for (; i + 2 <= n; i += 2) {
-    const uint64_t x = l::load(a + i, 0), y = l::load(b + i, 0);
-    const uint64_t d = x - y;
-    const uint64_t t = d - borrow;
-    borrow = (x < y ? 1u : 0u) | (d < borrow ? 1u : 0u);
+    uint64_t t;
+    b_out = l::sub_borrow(b_out, l::load(a + i, 0), l::load(b + i, 0), &t);
     l::store(r + i, 0, t);
   }
+  borrow = b_out;
 #endif
   for (; i < n; ++i) {
     const uint64_t d = wide(a[i]) - b[i] - borrow;
