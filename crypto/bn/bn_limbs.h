@@ -102,6 +102,15 @@ void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np
 // upper half and the result is the carry out of it (0 or 1); tp[0 .. 2k - 1]
 // is zero.
 BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0, int k);
+// Schoolbook products on limbs: r[0 .. 2(ka + kb) - 1] = a * b over ka and
+// kb >= 1 limbs, and r[0 .. 4k - 1] = a^2 over k >= 1 limbs; r overlaps
+// neither operand.
+void krvn_bn_limbs_mul(BN_ULONG *r, const BN_ULONG *a, int ka, const BN_ULONG *b, int kb);
+void krvn_bn_limbs_sqr(BN_ULONG *r, const BN_ULONG *a, int k);
+// r[0 .. n - 1] -= a[0 .. n - 1] * w over words, pairs at a time; returns
+// the word still to be taken from r[n] (the multiple's top word plus the
+// borrow out of r).
+BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
 }
 
 #endif

@@ -110,6 +110,27 @@ void bn_sqr_words_portable(BN_ULONG *r, const BN_ULONG *a, int n) {
   }
 }
 
+#if defined(KRVN_BN_LIMBS)
+BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+  namespace l = krvn::bn::limbs;
+  uint64_t c = 0;  // the multiple's carry word plus the borrow, below 2^32 + 1
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const l::u128 p = static_cast<l::u128>(l::load(a + i, 0)) * w + c;
+    const uint64_t x = l::load(r + i, 0);
+    l::store(r + i, 0, x - l::lo(p));
+    c = l::hi(p) + (x < l::lo(p) ? 1u : 0u);
+  }
+  for (; i < n; ++i) {
+    const uint64_t p = wide(a[i]) * w + c;
+    const BN_ULONG x = r[i];
+    r[i] = x - low(p);
+    c = high(p) + (x < low(p) ? 1u : 0u);
+  }
+  return low(c);
+}
+#endif
+
 #if defined(__powerpc__)
 #define KRVN_BN_PRODUCTS(name) name##_ppc
 #else

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
 #include "include/korvane/bn.h"
@@ -73,9 +74,63 @@ TEST(BnLimbs, WordLoopsMatchOneWordAtATime) {
       got = a;
       EXPECT_EQ(bn_sub_words(got.data(), got.data(), b.data(), n), borrow) << n;
       EXPECT_EQ(got, want) << "sub " << n;
+#if defined(KRVN_BN_LIMBS)
+      // r -= a * w, the division's step: the top word of the multiple plus
+      // the borrow out of r comes back.
+      uint64_t mc = 0;
+      borrow = 0;
+      for (int i = 0; i < n; ++i) {
+        mc = static_cast<uint64_t>(a[i]) * w + (mc >> 32);
+        const uint64_t d = static_cast<uint64_t>(r0[i]) - static_cast<BN_ULONG>(mc) - borrow;
+        want[i] = static_cast<BN_ULONG>(d);
+        borrow = static_cast<BN_ULONG>(d >> 32) & 1;
+      }
+      got = r0;
+      EXPECT_EQ(krvn_bn_limbs_sub_mul_words(got.data(), a.data(), n, w),
+                static_cast<BN_ULONG>(mc >> 32) + borrow)
+          << n;
+      EXPECT_EQ(got, want) << "sub_mul " << n;
+#endif
     }
   }
 }
+
+#if defined(KRVN_BN_LIMBS)
+// The schoolbook product and square on limbs against the product written
+// out a word at a time, for limb counts through the pair loops' odd and
+// even row counts; the words past the result must stay untouched.
+TEST(BnLimbs, SchoolbookProductsMatchOneWordAtATime) {
+  Gen g(13);
+  for (int ka = 1; ka <= 9; ++ka) {
+    for (int kb = 1; kb <= 9; ++kb) {
+      const Words a = random_words(g, 2 * ka), b = random_words(g, 2 * kb);
+      Words want(static_cast<size_t>(2 * (ka + kb)), 0);
+      for (size_t j = 0; j < b.size(); ++j) {
+        uint64_t c = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+          c = static_cast<uint64_t>(a[i]) * b[j] + want[i + j] + (c >> 32);
+          want[i + j] = static_cast<BN_ULONG>(c);
+        }
+        want[a.size() + j] = static_cast<BN_ULONG>(c >> 32);
+      }
+      Words got(want.size() + 1, 0xA5A5A5A5u);
+      krvn_bn_limbs_mul(got.data(), a.data(), ka, b.data(), kb);
+      EXPECT_EQ(got.back(), 0xA5A5A5A5u) << ka << " x " << kb;
+      got.pop_back();
+      EXPECT_EQ(got, want) << ka << " x " << kb << " limbs";
+      if (ka != kb) continue;
+      // The square of a, against the product of a by itself.
+      Words square(static_cast<size_t>(4 * ka) + 1, 0xA5A5A5A5u);
+      Words self(static_cast<size_t>(4 * ka), 0);
+      krvn_bn_limbs_mul(self.data(), a.data(), ka, a.data(), ka);
+      krvn_bn_limbs_sqr(square.data(), a.data(), ka);
+      EXPECT_EQ(square.back(), 0xA5A5A5A5u) << ka;
+      square.pop_back();
+      EXPECT_EQ(square, self) << "square of " << ka << " limbs";
+    }
+  }
+}
+#endif
 
 class BnMontWords : public ::testing::Test {
  protected:
