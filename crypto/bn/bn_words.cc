@@ -28,6 +28,18 @@ BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
   unsigned char carry = 0;
+  // Four limbs a pass: within a pass the carry stays in the flags.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t t0, t1, t2, t3;
+    carry = l::add_carry(carry, l::load(a + i, 0), l::load(b + i, 0), &t0);
+    carry = l::add_carry(carry, l::load(a + i, 1), l::load(b + i, 1), &t1);
+    carry = l::add_carry(carry, l::load(a + i, 2), l::load(b + i, 2), &t2);
+    carry = l::add_carry(carry, l::load(a + i, 3), l::load(b + i, 3), &t3);
+    l::store(r + i, 0, t0);
+    l::store(r + i, 1, t1);
+    l::store(r + i, 2, t2);
+    l::store(r + i, 3, t3);
+  }
   for (; i + 2 <= n; i += 2) {
     uint64_t t;
     carry = l::add_carry(carry, l::load(a + i, 0), l::load(b + i, 0), &t);
@@ -49,6 +61,17 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
   unsigned char b_out = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t t0, t1, t2, t3;
+    b_out = l::sub_borrow(b_out, l::load(a + i, 0), l::load(b + i, 0), &t0);
+    b_out = l::sub_borrow(b_out, l::load(a + i, 1), l::load(b + i, 1), &t1);
+    b_out = l::sub_borrow(b_out, l::load(a + i, 2), l::load(b + i, 2), &t2);
+    b_out = l::sub_borrow(b_out, l::load(a + i, 3), l::load(b + i, 3), &t3);
+    l::store(r + i, 0, t0);
+    l::store(r + i, 1, t1);
+    l::store(r + i, 2, t2);
+    l::store(r + i, 3, t3);
+  }
   for (; i + 2 <= n; i += 2) {
     uint64_t t;
     b_out = l::sub_borrow(b_out, l::load(a + i, 0), l::load(b + i, 0), &t);
