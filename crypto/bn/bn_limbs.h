@@ -8,9 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#if defined(__x86_64__)
-#include <x86intrin.h>
-#endif
 
 #include "crypto/bn/bn_local.h"
 
@@ -43,12 +40,13 @@ inline void store(BN_ULONG *p, int i, uint64_t v) {
 }
 // out = x + y + c with the carry out (c and the result are 0 or 1), and
 // out = x - y - b with the borrow out. On x86-64 the compiler's carry
-// intrinsics give one add-with-carry per limb, which it does not find on
-// its own from either portable form.
+// built-ins (those behind its add-with-carry intrinsics, which need no
+// processor extension) give one add-with-carry per limb, which it does not
+// find on its own from either portable form.
 inline unsigned char add_carry(unsigned char c, uint64_t x, uint64_t y, uint64_t *out) {
 #if defined(__x86_64__)
   unsigned long long r;
-  c = _addcarry_u64(c, x, y, &r);
+  c = __builtin_ia32_addcarryx_u64(c, x, y, &r);
   *out = r;
   return c;
 #else
@@ -61,7 +59,7 @@ inline unsigned char add_carry(unsigned char c, uint64_t x, uint64_t y, uint64_t
 inline unsigned char sub_borrow(unsigned char b, uint64_t x, uint64_t y, uint64_t *out) {
 #if defined(__x86_64__)
   unsigned long long r;
-  b = _subborrow_u64(b, x, y, &r);
+  b = __builtin_ia32_sbb_u64(b, x, y, &r);
   *out = r;
   return b;
 #else
