@@ -52,6 +52,7 @@ class Lehmer {
   // plus a cofactor stays inside the signed half type, and every cofactor
   // (never above the truncated value) times a limb, twice, inside SWide.
   static constexpr int kLead = kBits - 2;
+  static constexpr Half kHalfLead = Half{1} << (kLead / 2);
 
  public:
   // Room for six vectors of `cap` limbs.
@@ -172,6 +173,10 @@ class Lehmer {
     Half a = 1, b = 0, c = 0, d = 1;
     int steps = 0;
     for (;;) {
+      // Stopping while y is at least half as long as the leading bits keeps
+      // every cofactor (at most x / y) and quotient below 2^(kLead / 2), so
+      // no product of the steps can overflow.
+      if (y < kHalfLead) break;
       const Half dc = y + c, dd = y + d;
       if (dc <= 0 || dd <= 0 || x + a < 0 || x + b < 0) break;
       const Half na = x + a, nb = x + b;
