@@ -5,6 +5,13 @@
 // start). Both sides get the same operands; a modulus is odd with its top
 // bit set, as RSA's are. Exponentiations build their Montgomery set-up on
 // every call, as mpz_powm does.
+//
+// Comparable medians: pin the run to one core and repeat, e.g.
+//   taskset -c 3 bench/bn_bench --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
+// and take each ratio from the same run. Ours draws its prime candidates
+// at random, so the prime search's median moves with the draws more than
+// the other figures do.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 

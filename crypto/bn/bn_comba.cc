@@ -20,21 +20,17 @@ struct LimbAccumulator {
   // carry out of the low half without overflowing.
   void add(uint64_t x, uint64_t y) {
     const l::u128 t = static_cast<l::u128>(x) * y;
-    uint64_t h = l::hi(t);
-    c0 += l::lo(t);
-    h += c0 < l::lo(t) ? 1 : 0;
-    c1 += h;
-    c2 += c1 < h ? 1 : 0;
+    add3(l::lo(t), l::hi(t), 0);
   }
   void add_twice(uint64_t x, uint64_t y) {
     const l::u128 t = static_cast<l::u128>(x) * y;
-    const uint64_t lo2 = l::lo(t) << 1;
-    uint64_t h2 = (l::hi(t) << 1) | (l::lo(t) >> 63);
-    c2 += l::hi(t) >> 63;
-    c0 += lo2;
-    h2 += c0 < lo2 ? 1 : 0;  // h2 is even, so this cannot wrap
-    c1 += h2;
-    c2 += c1 < h2 ? 1 : 0;
+    add3(l::lo(t) << 1, (l::hi(t) << 1) | (l::lo(t) >> 63), l::hi(t) >> 63);
+  }
+  // (c2 c1 c0) += (z2 z1 z0) in one carry chain.
+  void add3(uint64_t z0, uint64_t z1, uint64_t z2) {
+    unsigned char c = l::add_carry(0, c0, z0, &c0);
+    c = l::add_carry(c, c1, z1, &c1);
+    l::add_carry(c, c2, z2, &c2);
   }
   uint64_t shift_out() {
     const uint64_t w = c0;

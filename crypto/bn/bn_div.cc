@@ -3,6 +3,7 @@
 // constant-time callers with public lengths may use the fixed-top form.
 #include <cstdint>
 
+#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "include/internal/err.h"
 #include "include/korvane/err.h"
@@ -85,9 +86,16 @@ int bn_div_fixed_top(BIGNUM *dv, BIGNUM *rm, const BIGNUM *num, const BIGNUM *di
           t2 -= d1;
         }
       }
-      tmp->d[div_n] = bn_mul_words(tmp->d, sdiv->d, div_n, q);
       --wnum;
+#if defined(KRVN_BN_LIMBS)
+      // The digit's multiple taken off in the same pass that forms it.
+      const BN_ULONG top_word = krvn_bn_limbs_sub_mul_words(wnum, sdiv->d, div_n, q);
+      BN_ULONG borrow = wnum[div_n] < top_word ? 1u : 0u;
+      wnum[div_n] -= top_word;
+#else
+      tmp->d[div_n] = bn_mul_words(tmp->d, sdiv->d, div_n, q);
       BN_ULONG borrow = bn_sub_words(wnum, wnum, tmp->d, div_n + 1);
+#endif
       q -= borrow;
       // Add the divisor back when the digit was one too large, always doing
       // the work.

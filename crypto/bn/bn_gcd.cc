@@ -1,7 +1,7 @@
 // Greatest common divisors (in constant time), modular inverses and the
 // coprimality test. The inverse takes a branch-free Euclid when an operand
-// is secret, else a shift-and-subtract inversion for odd moduli up to 2048
-// bits or the general Euclid with quotient shortcuts.
+// is secret, else Lehmer's Euclid on limbs (bn_inv_euclid.cc) for moduli of
+// either parity.
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
@@ -9,46 +9,6 @@
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-
-namespace {
-
-constexpr int kBinaryInverseMaxBits = 2048;
-
-// D, M = quotient and remainder of A by B, for the common small quotients
-// without a division.
-bool quotient_shortcut(BIGNUM *D, BIGNUM *M, BIGNUM *T, const BIGNUM *A, const BIGNUM *B,
-                       BN_CTX *ctx) {
-  const int abits = BN_num_bits(A), bbits = BN_num_bits(B);
-  if (abits == bbits) return BN_one(D) && BN_sub(M, A, B);
-  if (abits != bbits + 1) return BN_div(D, M, A, B, ctx) != 0;
-  if (!BN_lshift1(T, B)) return false;
-  if (BN_ucmp(A, T) < 0) return BN_one(D) && BN_sub(M, A, B);
-  if (!BN_sub(M, A, T) || !BN_add(D, T, B)) return false;
-  if (BN_ucmp(A, D) < 0) return BN_set_word(D, 2) != 0;
-  return BN_set_word(D, 3) && BN_sub(M, M, B);
-}
-
-// r = d * x + y with shortcuts for the usual quotients.
-bool mul_add(BIGNUM *r, const BIGNUM *d, const BIGNUM *x, const BIGNUM *y, bool shortcuts,
-             BN_CTX *ctx) {
-  if (shortcuts) {
-    if (BN_is_one(d)) return BN_add(r, x, y) != 0;
-    bool done;
-    if (BN_is_word(d, 2)) {
-      done = BN_lshift1(r, x) != 0;
-    } else if (BN_is_word(d, 4)) {
-      done = BN_lshift(r, x, 2) != 0;
-    } else if (d->top == 1) {
-      done = BN_copy(r, x) != nullptr && BN_mul_word(r, d->d[0]);
-    } else {
-      done = BN_mul(r, d, x, ctx) != 0;
-    }
-    return done && BN_add(r, r, y);
-  }
-  return BN_mul(r, d, x, ctx) && BN_add(r, r, y);
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -90,9 +50,9 @@ BIGNUM *int_bn_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX 
       M = B;
       B = reduced;
     }
-    if (!consttime && BN_is_odd(n) && BN_num_bits(n) <= kBinaryInverseMaxBits) {
-      // The whole inversion on word vectors; R is the inverse in [0, |n|).
-      const int got = krvn_bn_binary_inverse(R, B, A, T);
+    if (!consttime) {
+      // The whole inversion on limbs; R is the inverse in [0, |n|).
+      const int got = krvn_bn_euclid_inverse(R, B, A, ctx);
       if (got > 0) {
         ret = R;
       } else if (got == 0 && pnoinv != nullptr) {
@@ -100,17 +60,15 @@ BIGNUM *int_bn_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX 
       }
       break;
     }
+    // Secret operands: every quotient by the division's branch-free form
+    // and every cofactor by a full product, with no shortcut on values.
     int sign = -1;
     bool failed = false;
     while (!BN_is_zero(B) && !failed) {
-      if (consttime) {
-        BIGNUM view;
-        bn_init(&view);
-        BN_with_flags(&view, A, BN_FLG_CONSTTIME);
-        failed = !BN_div(D, M, &view, B, ctx);
-      } else {
-        failed = !quotient_shortcut(D, M, T, A, B, ctx);
-      }
+      BIGNUM view;
+      bn_init(&view);
+      BN_with_flags(&view, A, BN_FLG_CONSTTIME);
+      failed = !BN_div(D, M, &view, B, ctx);
       if (failed) break;
       // (A, B) = (B, A mod B); the old A is free for the next remainder.
       BIGNUM *spare = A;
@@ -118,7 +76,7 @@ BIGNUM *int_bn_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX 
       B = M;
       M = spare;
       // (Y, X) = (X, D*X + Y).
-      if (!mul_add(T, D, X, Y, !consttime, ctx)) {
+      if (!BN_mul(T, D, X, ctx) || !BN_add(T, T, Y)) {
         failed = true;
         break;
       }

@@ -17,11 +17,13 @@
 namespace {
 
 namespace ct = krvn::ct;
+using krvn::bn::limbs::add_carry;
 using krvn::bn::limbs::hi;
 using krvn::bn::limbs::kMaxLimbs;
 using krvn::bn::limbs::load;
 using krvn::bn::limbs::lo;
 using krvn::bn::limbs::store;
+using krvn::bn::limbs::sub_borrow;
 using krvn::bn::limbs::u128;
 
 // Limbs held as limbs, and limbs held as word pairs in a word vector.
@@ -35,49 +37,104 @@ struct WordPairs {
   uint64_t get(int i) const { return load(p, i); }
   void set(int i, uint64_t v) const { store(p, i, v); }
 };
+// Read-only operands of either kind, from limb `off` on.
+struct LimbsIn {
+  const uint64_t *p;
+  uint64_t get(int i) const { return p[i]; }
+  LimbsIn from(int off) const { return {p + off}; }
+};
+struct PairsIn {
+  const BN_ULONG *p;
+  uint64_t get(int i) const { return load(p, i); }
+  PairsIn from(int off) const { return {p + 2 * off}; }
+};
 
-// One limb of s += x * m with the carry limb c; the carries are taken from
-// comparisons rather than from 128-bit sums, which leaves the compiler
+// sj += l + c for the double limb (h l) of a product; returns the new high
+// limb, which cannot wrap (a product's high limb is at most 2^64 - 2).
+inline uint64_t add_two(uint64_t &sj, uint64_t l, uint64_t h, uint64_t c) {
+  uint64_t t;
+  unsigned char cy = add_carry(0, sj, l, &t);
+  add_carry(cy, h, 0, &h);
+  cy = add_carry(0, t, c, &sj);
+  add_carry(cy, h, 0, &h);
+  return h;
+}
+
+// One limb of s += x * m with the carry limb c, the carries chained
+// limb-wise rather than through 128-bit sums, which leaves the compiler
 // fewer instructions per limb.
 inline uint64_t mul_add_step(uint64_t &sj, uint64_t xj, uint64_t m, uint64_t c) {
   const u128 p = static_cast<u128>(m) * xj;
-  uint64_t h = hi(p);
-  const uint64_t t = sj + lo(p);
-  h += t < lo(p) ? 1 : 0;
-  const uint64_t r = t + c;
-  h += r < c ? 1 : 0;
-  sj = r;
-  return h;
+  return add_two(sj, lo(p), hi(p), c);
 }
 
 // s[at .. at + k - 1] += x * m; returns the carry limb. Kept out of line:
 // inlined into the callers' loops the compiler runs short of registers.
-template <class S>
-__attribute__((noinline)) uint64_t add_mul(S s, int at, const uint64_t *x, int k, uint64_t m) {
+template <class S, class X>
+__attribute__((noinline)) uint64_t add_mul(S s, int at, X x, int k, uint64_t m) {
   uint64_t c = 0;
   int j = 0;
   for (; j + 2 <= k; j += 2) {
     uint64_t s0 = s.get(at + j), s1 = s.get(at + j + 1);
-    c = mul_add_step(s0, x[j], m, c);
-    c = mul_add_step(s1, x[j + 1], m, c);
+    c = mul_add_step(s0, x.get(j), m, c);
+    c = mul_add_step(s1, x.get(j + 1), m, c);
     s.set(at + j, s0);
     s.set(at + j + 1, s1);
   }
   if (j < k) {
     uint64_t s0 = s.get(at + j);
-    c = mul_add_step(s0, x[j], m, c);
+    c = mul_add_step(s0, x.get(j), m, c);
     s.set(at + j, s0);
   }
   return c;
 }
 
+// s[at .. at + k - 1] += x * (m0 + m1 2^64) with c0 added at s[at]; the two
+// limbs above, for positions at + k and at + k + 1, go to *top0 and *top1.
+// Two rows in one pass read and write each limb of s once for two
+// products.
+template <class S, class X>
+__attribute__((noinline)) void add_mul2(S s, int at, X x, int k, uint64_t m0,
+                                        uint64_t m1, uint64_t c0, uint64_t *top0,
+                                        uint64_t *top1) {
+  uint64_t c1 = 0;
+  for (int j = 0; j < k; ++j) {
+    // Position at + j: x[j] m0, and x[j - 1] m1 already in c0.
+    const uint64_t xj = x.get(j);
+    uint64_t sj = s.get(at + j);
+    const uint64_t h = mul_add_step(sj, xj, m0, c0);
+    s.set(at + j, sj);
+    const u128 p = static_cast<u128>(xj) * m1;
+    uint64_t l = h;
+    c1 = add_two(l, lo(p), hi(p), c1);
+    c0 = l;
+  }
+  *top0 = c0;
+  *top1 = c1;
+}
+
 // Adds multiples of n to the 2k limbs of s so that the low k vanish;
-// returns the carry out of the upper half (0 or 1).
+// returns the carry out of the upper half (0 or 1). Rows go in pairs: the
+// second multiplier is found from the limb the first row leaves below it.
 template <class S>
 uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
   uint64_t carry = 0;
-  for (int i = 0; i < k; ++i) {
-    const uint64_t c = add_mul(s, i, n, k, s.get(i) * n0);
+  int i = 0;
+  for (; i + 2 <= k; i += 2) {
+    const uint64_t m0 = s.get(i) * n0;
+    const u128 t = static_cast<u128>(n[0]) * m0 + s.get(i);
+    const u128 v = static_cast<u128>(n[1]) * m0 + s.get(i + 1) + hi(t);
+    const uint64_t m1 = lo(v) * n0;
+    uint64_t c0, c1;
+    add_mul2(s, i, LimbsIn{n}, k, m0, m1, 0, &c0, &c1);
+    const u128 w0 = static_cast<u128>(s.get(i + k)) + c0 + carry;
+    s.set(i + k, lo(w0));
+    const u128 w1 = static_cast<u128>(s.get(i + k + 1)) + c1 + hi(w0);
+    s.set(i + k + 1, lo(w1));
+    carry = hi(w1);
+  }
+  if (i < k) {
+    const uint64_t c = add_mul(s, i, LimbsIn{n}, k, s.get(i) * n0);
     const u128 v = static_cast<u128>(s.get(i + k)) + c + carry;
     s.set(i + k, lo(v));
     carry = hi(v);
@@ -85,20 +142,65 @@ uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
   return carry;
 }
 
+// t[0 .. ka + kb - 1] = a * b, row pairs of b at a time, over t's low ka
+// limbs zeroed here (each row writes its top limbs fresh).
+template <class T, class A, class B>
+void product_rows(T t, A a, int ka, B b, int kb) {
+  for (int j = 0; j < ka; ++j) t.set(j, 0);
+  int i = 0;
+  for (; i + 2 <= kb; i += 2) {
+    uint64_t c0, c1;
+    add_mul2(t, i, a, ka, b.get(i), b.get(i + 1), 0, &c0, &c1);
+    t.set(i + ka, c0);
+    t.set(i + ka + 1, c1);
+  }
+  if (i < kb) t.set(i + ka, add_mul(t, i, a, ka, b.get(i)));
+}
+
+// s[0 .. 2k - 1] = a^2: the cross products once, doubled, then the squares
+// of the limbs.
+template <class S, class A>
+void square_rows(S s, A a, int k) {
+  for (int j = 0; j < 2 * k; ++j) s.set(j, 0);
+  int i = 0;
+  for (; i + 3 < k; i += 2) {
+    // Rows i and i + 1 of the cross products: a[i + 1] a[i] alone, then
+    // a[i + 2 ..] times a[i] and a[i + 1] together.
+    const u128 first = static_cast<u128>(a.get(i + 1)) * a.get(i) + s.get(2 * i + 1);
+    s.set(2 * i + 1, lo(first));
+    uint64_t c0, c1;
+    add_mul2(s, 2 * i + 2, a.from(i + 2), k - i - 2, a.get(i), a.get(i + 1), hi(first), &c0, &c1);
+    s.set(i + k, c0);
+    s.set(i + k + 1, c1);
+  }
+  for (; i + 1 < k; ++i) s.set(i + k, add_mul(s, 2 * i + 1, a.from(i + 1), k - i - 1, a.get(i)));
+  // Doubled and the squares added in one pass; nothing carries out of the
+  // 2k limbs.
+  uint64_t top = 0;
+  unsigned char c = 0;
+  for (i = 0; i < k; ++i) {
+    const uint64_t v0 = s.get(2 * i), v1 = s.get(2 * i + 1), ai = a.get(i);
+    const u128 sq = static_cast<u128>(ai) * ai;
+    uint64_t w0, w1;
+    c = add_carry(c, (v0 << 1) | top, lo(sq), &w0);
+    c = add_carry(c, (v1 << 1) | (v0 >> 63), hi(sq), &w1);
+    s.set(2 * i, w0);
+    s.set(2 * i + 1, w1);
+    top = v1 >> 63;
+  }
+}
+
 // rp = t - np when that does not borrow past t's carry limb, else t; both
 // computed, the choice masked. rp may be an operand of the product.
 void select_reduced(BN_ULONG *rp, const uint64_t *t, uint64_t top, const uint64_t *n, int k) {
-  uint64_t borrow = 0;
-  for (int j = 0; j < k; ++j) {
-    const u128 v = static_cast<u128>(t[j]) - n[j] - borrow;
-    borrow = hi(v) & 1;
-  }
+  unsigned char borrow = 0;
+  uint64_t d;
+  for (int j = 0; j < k; ++j) borrow = sub_borrow(borrow, t[j], n[j], &d);
   const uint64_t keep_t = top - borrow;  // all ones exactly when t < n
   borrow = 0;
   for (int j = 0; j < k; ++j) {
-    const u128 v = static_cast<u128>(t[j]) - n[j] - borrow;
-    borrow = hi(v) & 1;
-    store(rp, j, ct::select<uint64_t>(keep_t, t[j], lo(v)));
+    borrow = sub_borrow(borrow, t[j], n[j], &d);
+    store(rp, j, ct::select<uint64_t>(keep_t, t[j], d));
   }
 }
 
@@ -114,10 +216,9 @@ void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp
     a[j] = load(ap, j);
     n[j] = load(np, j);
   }
-  for (int j = 0; j < 2 * k; ++j) t[j] = 0;
   // The product row by row, then the reduction: the same products as the
   // interleaved form, in the loop the compiler does best.
-  for (int i = 0; i < k; ++i) t[i + k] = add_mul(LimbArray{t}, i, a, k, load(bp, i));
+  product_rows(LimbArray{t}, LimbsIn{a}, k, PairsIn{bp}, k);
   const uint64_t carry = reduce(LimbArray{t}, n, k, n0);
   select_reduced(rp, t + k, carry, n, k);
   KORVANE_cleanse(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
@@ -155,28 +256,19 @@ void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np
     a[j] = load(ap, j);
     n[j] = load(np, j);
   }
-  for (int j = 0; j < 2 * k; ++j) s[j] = 0;
-  // The cross products once, doubled, then the squares of the limbs.
-  for (int i = 0; i + 1 < k; ++i) s[i + k] = add_mul(LimbArray{s}, 2 * i + 1, a + i + 1, k - i - 1, a[i]);
-  uint64_t top = 0;
-  for (int j = 0; j < 2 * k; ++j) {
-    const uint64_t v = s[j];
-    s[j] = (v << 1) | top;
-    top = v >> 63;
-  }
-  uint64_t c = 0;
-  for (int i = 0; i < k; ++i) {
-    const u128 sq = static_cast<u128>(a[i]) * a[i];
-    const u128 l = static_cast<u128>(s[2 * i]) + lo(sq) + c;
-    s[2 * i] = lo(l);
-    const u128 h = static_cast<u128>(s[2 * i + 1]) + hi(sq) + hi(l);
-    s[2 * i + 1] = lo(h);
-    c = hi(h);
-  }
+  square_rows(LimbArray{s}, LimbsIn{a}, k);
   const uint64_t carry = reduce(LimbArray{s}, n, k, n0);
   select_reduced(rp, s + k, carry, n, k);
   KORVANE_cleanse(s, sizeof(uint64_t) * static_cast<size_t>(2 * k));
   KORVANE_cleanse(a, sizeof(uint64_t) * static_cast<size_t>(k));
+}
+
+void krvn_bn_limbs_mul(BN_ULONG *r, const BN_ULONG *a, int ka, const BN_ULONG *b, int kb) {
+  product_rows(WordPairs{r}, PairsIn{a}, ka, PairsIn{b}, kb);
+}
+
+void krvn_bn_limbs_sqr(BN_ULONG *r, const BN_ULONG *a, int k) {
+  square_rows(WordPairs{r}, PairsIn{a}, k);
 }
 
 }  // extern "C"

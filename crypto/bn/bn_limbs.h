@@ -38,6 +38,38 @@ inline void store(BN_ULONG *p, int i, uint64_t v) {
   p[2 * i + 1] = static_cast<BN_ULONG>(v >> 32);
 #endif
 }
+// out = x + y + c with the carry out (c and the result are 0 or 1), and
+// out = x - y - b with the borrow out. On x86-64 the compiler's carry
+// built-ins (those behind its add-with-carry intrinsics, which need no
+// processor extension) give one add-with-carry per limb, which it does not
+// find on its own from either portable form.
+inline unsigned char add_carry(unsigned char c, uint64_t x, uint64_t y, uint64_t *out) {
+#if defined(__x86_64__)
+  unsigned long long r;
+  c = __builtin_ia32_addcarryx_u64(c, x, y, &r);
+  *out = r;
+  return c;
+#else
+  const uint64_t s = x + y;
+  const uint64_t t = s + c;
+  *out = t;
+  return static_cast<unsigned char>((s < x ? 1 : 0) | (t < s ? 1 : 0));
+#endif
+}
+inline unsigned char sub_borrow(unsigned char b, uint64_t x, uint64_t y, uint64_t *out) {
+#if defined(__x86_64__)
+  unsigned long long r;
+  b = __builtin_ia32_sbb_u64(b, x, y, &r);
+  *out = r;
+  return b;
+#else
+  const uint64_t d = x - y;
+  const uint64_t t = d - b;
+  *out = t;
+  return static_cast<unsigned char>((x < y ? 1 : 0) | (d < b ? 1 : 0));
+#endif
+}
+
 inline uint64_t lo(u128 v) { return static_cast<uint64_t>(v); }
 inline uint64_t hi(u128 v) { return static_cast<uint64_t>(v >> 64); }
 
@@ -68,6 +100,15 @@ void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np
 // upper half and the result is the carry out of it (0 or 1); tp[0 .. 2k - 1]
 // is zero.
 BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0, int k);
+// Schoolbook products on limbs: r[0 .. 2(ka + kb) - 1] = a * b over ka and
+// kb >= 1 limbs, and r[0 .. 4k - 1] = a^2 over k >= 1 limbs; r overlaps
+// neither operand.
+void krvn_bn_limbs_mul(BN_ULONG *r, const BN_ULONG *a, int ka, const BN_ULONG *b, int kb);
+void krvn_bn_limbs_sqr(BN_ULONG *r, const BN_ULONG *a, int k);
+// r[0 .. n - 1] -= a[0 .. n - 1] * w over words, pairs at a time; returns
+// the word still to be taken from r[n] (the multiple's top word plus the
+// borrow out of r).
+BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
 }
 
 #endif

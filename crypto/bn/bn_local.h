@@ -104,10 +104,12 @@ void bn_mul_low_normal(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n)
 void bn_mul_low_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n2,
                           BN_ULONG *t);
 
-// ---- the shift-and-subtract inverse of b (0 <= b < n) modulo odd n > 1 ----
-// 1 with r = the inverse, 0 when gcd(b, n) > 1, -1 on failure; scratch is
-// grown to 4 * (n's words + 1) words.
-int krvn_bn_binary_inverse(BIGNUM *r, const BIGNUM *b, const BIGNUM *n, BIGNUM *scratch);
+// ---- the inverse of a public b (0 <= b < n) modulo n > 1, either parity ----
+// 1 with r = the inverse, 0 when gcd(b, n) > 1, -1 on failure. The plain
+// name takes the build's limbs; the _words form runs on the 32-bit words
+// and is the reference of the limb form.
+int krvn_bn_euclid_inverse(BIGNUM *r, const BIGNUM *b, const BIGNUM *n, BN_CTX *ctx);
+int krvn_bn_euclid_inverse_words(BIGNUM *r, const BIGNUM *b, const BIGNUM *n, BN_CTX *ctx);
 
 // ---- reciprocal context embedded in a caller's record ----
 void BN_RECP_CTX_init(BN_RECP_CTX *recp);

@@ -1,9 +1,11 @@
 // Products of values: Comba for 8 x 8 words, Karatsuba recursion from 16
-// words when the lengths differ by at most one word, schoolbook otherwise.
-// The method depends only on the operand lengths.
+// words when the lengths differ by at most one word, schoolbook otherwise
+// (on limbs where both lengths are whole word pairs and the build has
+// them). The method depends only on the operand lengths.
 #include <cstdint>
 #include <cstring>
 
+#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 
 namespace {
@@ -66,6 +68,13 @@ void bn_mul_normal(BN_ULONG *r, const BN_ULONG *a, int na, const BN_ULONG *b, in
     bn_mul_words(r, a, na, 0);
     return;
   }
+#if defined(KRVN_BN_LIMBS)
+  // Whole word pairs: the same product on limbs.
+  if (na % 2 == 0 && nb % 2 == 0) {
+    krvn_bn_limbs_mul(r, a, na / 2, b, nb / 2);
+    return;
+  }
+#endif
   r[na] = bn_mul_words(r, a, na, b[0]);
   for (int k = 1; k < nb; ++k) r[na + k] = bn_mul_add_words(r + k, a, na, b[k]);
 }

@@ -1,14 +1,23 @@
 // Squares of values: Comba for 4 and 8 words, Karatsuba recursion for
-// power-of-two lengths from 16 words, schoolbook otherwise. Each cross
-// product is formed once and doubled.
+// power-of-two lengths from 16 words, schoolbook otherwise (on limbs for
+// whole word pairs where the build has them). Each cross product is formed
+// once and doubled.
 #include <cstdint>
 #include <cstring>
 
+#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 
 extern "C" {
 
 void bn_sqr_normal(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG *tmp) {
+#if defined(KRVN_BN_LIMBS)
+  // Whole word pairs: the same square on limbs.
+  if (n > 0 && n % 2 == 0) {
+    krvn_bn_limbs_sqr(r, a, n / 2);
+    return;
+  }
+#endif
   const int max = n * 2;
   r[0] = 0;
   r[max - 1] = 0;

@@ -27,14 +27,25 @@ BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
-  // Carries from comparisons: fewer instructions than 128-bit sums.
+  unsigned char carry = 0;
+  // Four limbs a pass: within a pass the carry stays in the flags.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t t0, t1, t2, t3;
+    carry = l::add_carry(carry, l::load(a + i, 0), l::load(b + i, 0), &t0);
+    carry = l::add_carry(carry, l::load(a + i, 1), l::load(b + i, 1), &t1);
+    carry = l::add_carry(carry, l::load(a + i, 2), l::load(b + i, 2), &t2);
+    carry = l::add_carry(carry, l::load(a + i, 3), l::load(b + i, 3), &t3);
+    l::store(r + i, 0, t0);
+    l::store(r + i, 1, t1);
+    l::store(r + i, 2, t2);
+    l::store(r + i, 3, t3);
+  }
   for (; i + 2 <= n; i += 2) {
-    const uint64_t x = l::load(a + i, 0);
-    const uint64_t s = x + l::load(b + i, 0);
-    const uint64_t t = s + c;
-    c = (s < x ? 1u : 0u) | (t < c ? 1u : 0u);
+    uint64_t t;
+    carry = l::add_carry(carry, l::load(a + i, 0), l::load(b + i, 0), &t);
     l::store(r + i, 0, t);
   }
+  c = carry;
 #endif
   for (; i < n; ++i) {
     c += wide(a[i]) + b[i];
@@ -49,13 +60,24 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
   namespace l = krvn::bn::limbs;
+  unsigned char b_out = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t t0, t1, t2, t3;
+    b_out = l::sub_borrow(b_out, l::load(a + i, 0), l::load(b + i, 0), &t0);
+    b_out = l::sub_borrow(b_out, l::load(a + i, 1), l::load(b + i, 1), &t1);
+    b_out = l::sub_borrow(b_out, l::load(a + i, 2), l::load(b + i, 2), &t2);
+    b_out = l::sub_borrow(b_out, l::load(a + i, 3), l::load(b + i, 3), &t3);
+    l::store(r + i, 0, t0);
+    l::store(r + i, 1, t1);
+    l::store(r + i, 2, t2);
+    l::store(r + i, 3, t3);
+  }
   for (; i + 2 <= n; i += 2) {
-    const uint64_t x = l::load(a + i, 0), y = l::load(b + i, 0);
-    const uint64_t d = x - y;
-    const uint64_t t = d - borrow;
-    borrow = (x < y ? 1u : 0u) | (d < borrow ? 1u : 0u);
+    uint64_t t;
+    b_out = l::sub_borrow(b_out, l::load(a + i, 0), l::load(b + i, 0), &t);
     l::store(r + i, 0, t);
   }
+  borrow = b_out;
 #endif
   for (; i < n; ++i) {
     const uint64_t d = wide(a[i]) - b[i] - borrow;
@@ -110,6 +132,27 @@ void bn_sqr_words_portable(BN_ULONG *r, const BN_ULONG *a, int n) {
     r[2 * i + 1] = high(t);
   }
 }
+
+#if defined(KRVN_BN_LIMBS)
+BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w) {
+  namespace l = krvn::bn::limbs;
+  uint64_t c = 0;  // the multiple's carry word plus the borrow, below 2^32 + 1
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const l::u128 p = static_cast<l::u128>(l::load(a + i, 0)) * w + c;
+    const uint64_t x = l::load(r + i, 0);
+    l::store(r + i, 0, x - l::lo(p));
+    c = l::hi(p) + (x < l::lo(p) ? 1u : 0u);
+  }
+  for (; i < n; ++i) {
+    const uint64_t p = wide(a[i]) * w + c;
+    const BN_ULONG x = r[i];
+    r[i] = x - low(p);
+    c = high(p) + (x < low(p) ? 1u : 0u);
+  }
+  return low(c);
+}
+#endif
 
 #if defined(__powerpc__)
 #define KRVN_BN_PRODUCTS(name) name##_ppc

@@ -390,8 +390,8 @@ TEST_F(BnExp, InverseKnownAnswersAndNoInverse) {
   EXPECT_EQ(last_reason(), BN_R_NO_INVERSE);
 }
 
-// Both sides of the 2048-bit switch from shift-and-subtract to Euclid, and
-// the constant-time form, give a true inverse.
+// Public and secret values (Lehmer's Euclid and the constant-time Euclid)
+// give a true inverse, at small sizes and around 2048 bits.
 TEST_F(BnExp, InverseMethodsAgree) {
   Gen g(13);
   for (int bits : {64, 2047, 2048, 2049}) {

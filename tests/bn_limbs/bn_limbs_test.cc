@@ -1,14 +1,16 @@
 // The fast forms of the word loops, the Montgomery routines and the
-// shift-and-subtract inverse, held against plain references built here:
-// word loops written out one word at a time, the Montgomery value
+// public-value inverse, held against plain references built here: word
+// loops written out one word at a time, the Montgomery value
 // (a * b + M * N) / R computed with ordinary products and divisions, and
-// inverses checked by their defining property.
+// inverses checked by their defining property and against the inverse's
+// one-word form.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
 #include "include/korvane/bn.h"
@@ -72,9 +74,63 @@ TEST(BnLimbs, WordLoopsMatchOneWordAtATime) {
       got = a;
       EXPECT_EQ(bn_sub_words(got.data(), got.data(), b.data(), n), borrow) << n;
       EXPECT_EQ(got, want) << "sub " << n;
+#if defined(KRVN_BN_LIMBS)
+      // r -= a * w, the division's step: the top word of the multiple plus
+      // the borrow out of r comes back.
+      uint64_t mc = 0;
+      borrow = 0;
+      for (int i = 0; i < n; ++i) {
+        mc = static_cast<uint64_t>(a[i]) * w + (mc >> 32);
+        const uint64_t d = static_cast<uint64_t>(r0[i]) - static_cast<BN_ULONG>(mc) - borrow;
+        want[i] = static_cast<BN_ULONG>(d);
+        borrow = static_cast<BN_ULONG>(d >> 32) & 1;
+      }
+      got = r0;
+      EXPECT_EQ(krvn_bn_limbs_sub_mul_words(got.data(), a.data(), n, w),
+                static_cast<BN_ULONG>(mc >> 32) + borrow)
+          << n;
+      EXPECT_EQ(got, want) << "sub_mul " << n;
+#endif
     }
   }
 }
+
+#if defined(KRVN_BN_LIMBS)
+// The schoolbook product and square on limbs against the product written
+// out a word at a time, for limb counts through the pair loops' odd and
+// even row counts; the words past the result must stay untouched.
+TEST(BnLimbs, SchoolbookProductsMatchOneWordAtATime) {
+  Gen g(13);
+  for (int ka = 1; ka <= 9; ++ka) {
+    for (int kb = 1; kb <= 9; ++kb) {
+      const Words a = random_words(g, 2 * ka), b = random_words(g, 2 * kb);
+      Words want(static_cast<size_t>(2 * (ka + kb)), 0);
+      for (size_t j = 0; j < b.size(); ++j) {
+        uint64_t c = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+          c = static_cast<uint64_t>(a[i]) * b[j] + want[i + j] + (c >> 32);
+          want[i + j] = static_cast<BN_ULONG>(c);
+        }
+        want[a.size() + j] = static_cast<BN_ULONG>(c >> 32);
+      }
+      Words got(want.size() + 1, 0xA5A5A5A5u);
+      krvn_bn_limbs_mul(got.data(), a.data(), ka, b.data(), kb);
+      EXPECT_EQ(got.back(), 0xA5A5A5A5u) << ka << " x " << kb;
+      got.pop_back();
+      EXPECT_EQ(got, want) << ka << " x " << kb << " limbs";
+      if (ka != kb) continue;
+      // The square of a, against the product of a by itself.
+      Words square(static_cast<size_t>(4 * ka) + 1, 0xA5A5A5A5u);
+      Words self(static_cast<size_t>(4 * ka), 0);
+      krvn_bn_limbs_mul(self.data(), a.data(), ka, a.data(), ka);
+      krvn_bn_limbs_sqr(square.data(), a.data(), ka);
+      EXPECT_EQ(square.back(), 0xA5A5A5A5u) << ka;
+      square.pop_back();
+      EXPECT_EQ(square, self) << "square of " << ka << " limbs";
+    }
+  }
+}
+#endif
 
 class BnMontWords : public ::testing::Test {
  protected:
@@ -156,9 +212,9 @@ TEST_F(BnMontWords, ConversionOutOfMontgomeryForm) {
   }
 }
 
-// The shift-and-subtract inverse (odd moduli up to 2048 bits) by its
-// defining property, with the shapes that stress its runs of factors 2.
-TEST(BnBinaryInverse, InversesAndNoInverse) {
+// The public-value inverse for odd moduli by its defining property, with
+// values of long runs of factors 2, above n and negative.
+TEST(BnPublicInverse, InversesAndNoInverse) {
   Ctx ctx(BN_CTX_new());
   Gen g(31);
   for (int bits : {2, 3, 31, 32, 33, 64, 65, 512, 1023, 1024, 2047, 2048}) {
@@ -203,6 +259,68 @@ TEST(BnBinaryInverse, InversesAndNoInverse) {
   Bn n = bntest::word(15), a = bntest::word(45), inv = bntest::make();
   EXPECT_EQ(BN_mod_inverse(inv.get(), a.get(), n.get(), ctx.get()), nullptr);
   EXPECT_EQ(bntest::last_reason(), BN_R_NO_INVERSE);
+}
+
+// The limb form of Lehmer's Euclid against its one-word form and the
+// defining property, for moduli of both parities and the shapes that steer
+// it: one-word and tiny values (a full division first), n - 1, neighbours
+// of Fibonacci ratio (quotients of 1 throughout), a huge single quotient in
+// the middle, values sharing a factor with n, and odd word counts (a half
+// limb at the top).
+TEST(BnPublicInverse, LimbFormMatchesWordForm) {
+  Ctx ctx(BN_CTX_new());
+  Gen g(37);
+  for (int words : {1, 2, 3, 4, 5, 16, 31, 32, 33, 64, 65, 128}) {
+    for (int round = 0; round < 16; ++round) {
+      Bn n = bntest::make(), b = bntest::make();
+      g.fill(n.get(), words, false);
+      ASSERT_TRUE(round % 2 == 0 ? BN_set_bit(n.get(), 0) : BN_clear_bit(n.get(), 0));
+      if (BN_is_zero(n.get()) || BN_is_one(n.get())) {
+        ASSERT_TRUE(BN_set_word(n.get(), 6));
+      }
+      switch (round % 8) {
+        case 0:
+          ASSERT_TRUE(BN_set_word(b.get(), 1 + g.below(1000)));
+          break;
+        case 1:
+          ASSERT_TRUE(BN_sub(b.get(), n.get(), BN_value_one()));
+          break;
+        case 2: {  // b near n / golden ratio: quotients of 1 for long runs
+          ASSERT_NE(BN_copy(b.get(), n.get()), nullptr);
+          ASSERT_TRUE(BN_mul_word(b.get(), 2654435769u));  // 2^32 / golden ratio
+          ASSERT_TRUE(BN_rshift(b.get(), b.get(), 32));
+          break;
+        }
+        case 3: {  // b = n / 2^k + small: one huge quotient, then ordinary ones
+          ASSERT_TRUE(BN_rshift(b.get(), n.get(), 1 + static_cast<int>(g.below(32 * words))));
+          ASSERT_TRUE(BN_add_word(b.get(), g.word()));
+          break;
+        }
+        case 4: {  // a common factor with n
+          Bn f = bntest::word(3 + 2 * g.below(50));
+          ASSERT_TRUE(BN_mul(n.get(), n.get(), f.get(), ctx.get()));
+          g.fill(b.get(), words, false);
+          ASSERT_TRUE(BN_mul(b.get(), b.get(), f.get(), ctx.get()));
+          break;
+        }
+        default:
+          g.fill(b.get(), words, false);
+      }
+      ASSERT_TRUE(BN_nnmod(b.get(), b.get(), n.get(), ctx.get()));
+      Bn limbs = bntest::make(), one_word = bntest::make(), gcd = bntest::make();
+      const int got = krvn_bn_euclid_inverse(limbs.get(), b.get(), n.get(), ctx.get());
+      const int want = krvn_bn_euclid_inverse_words(one_word.get(), b.get(), n.get(), ctx.get());
+      ASSERT_TRUE(BN_gcd(gcd.get(), b.get(), n.get(), ctx.get()));
+      ASSERT_EQ(want, BN_is_one(gcd.get()) ? 1 : 0) << words << " words, round " << round;
+      ASSERT_EQ(got, want) << words << " words, round " << round;
+      if (got != 1) continue;
+      EXPECT_EQ(BN_cmp(limbs.get(), one_word.get()), 0) << words << " words, round " << round;
+      EXPECT_LT(BN_cmp(limbs.get(), n.get()), 0);
+      Bn check = bntest::make();
+      ASSERT_TRUE(BN_mod_mul(check.get(), limbs.get(), b.get(), n.get(), ctx.get()));
+      EXPECT_TRUE(BN_is_one(check.get())) << words << " words, round " << round;
+    }
+  }
 }
 
 }  // namespace
