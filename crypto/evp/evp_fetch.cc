@@ -1,10 +1,10 @@
 // The envelope's generic fetch: a name and a property query to a method
 // object, through the context's name map and envelope method store. A
-// repeated fetch by name alone is one look-up among the store's remembered
-// names, with a query or provider one name look-up and one cache look-up;
-// anything else
-// has the method construction build what the activated providers offer for
-// the operation, through the method type's own constructor.
+// repeated fetch by name alone is one look-up among the names the store
+// remembers; with a query or from one provider it is one name look-up and
+// one cache look-up; anything else has the method construction build what
+// the activated providers offer for the operation, through the method
+// type's own constructor.
 #include <cstdint>
 
 #include "include/internal/err.h"
