@@ -18,7 +18,7 @@ QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
 // library file's own text, or that of the program linking the static
 // archive (the image's headers up to the end of its text).
 extern const char __ehdr_start[] __attribute__((visibility("hidden")));
-extern const char __etext[] __attribute__((visibility("hidden")));
+extern const char _etext[] __attribute__((visibility("hidden")));
 // Records that a 68k function could not be called: its signature has no
 // 68k form. The error is the toolkit's, so the toolkit defines it
 // (crypto/foreign_call.cc).
@@ -34,7 +34,7 @@ namespace frame {
 // comparisons. Anything else is the system's to say.
 inline bool is_own_code(const void *fn) {
   const auto a = reinterpret_cast<uintptr_t>(fn);
-  return a >= reinterpret_cast<uintptr_t>(__ehdr_start) && a < reinterpret_cast<uintptr_t>(__etext);
+  return a >= reinterpret_cast<uintptr_t>(__ehdr_start) && a < reinterpret_cast<uintptr_t>(_etext);
 }
 
 inline bool is_native(const void *fn) { return is_own_code(fn) || frame_is_native_function(fn) != 0; }
