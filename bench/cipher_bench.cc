@@ -1,5 +1,9 @@
 // MB/s of the toolkit's ciphers and AES modes beside Nettle's versions of
 // the same operations (encryption only; AEAD modes include their tag).
+// The modes' own cost shows as their time over ECB's on the same data; for
+// figures worth comparing pin the run to one core and take medians, e.g.
+//   taskset -c 3 cipher_bench --benchmark_filter='AES-128-(ECB|CTR|CCM)'
+//     --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <nettle/aes.h>
 #include <nettle/arctwo.h>
 #include <nettle/blowfish.h>
@@ -7,6 +11,7 @@
 #include <nettle/cast128.h>
 #include <nettle/cbc.h>
 #include <nettle/ccm.h>
+#include <nettle/cfb.h>
 #include <nettle/chacha.h>
 #include <nettle/ctr.h>
 #include <nettle/des.h>
@@ -129,6 +134,18 @@ void register_aes_ours(int bits) {
         std::memcpy(iv, kIv, 16);
         CRYPTO_ctr128_encrypt(in, out, len, &s.enc, iv, ecount, &num, aes_block);
       }));
+  add(n + "-CFB", "ours", keyed<AesPair>(set, [](AesPair &s, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_cfb128_encrypt(in, out, len, &s.enc, iv, &num, 1, aes_block);
+      }));
+  add(n + "-OFB", "ours", keyed<AesPair>(set, [](AesPair &s, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_ofb128_encrypt(in, out, len, &s.enc, iv, &num, aes_block);
+      }));
   add(n + "-GCM", "ours", keyed<AesPair>(set, [](AesPair &s, const uint8_t *in, uint8_t *out, size_t len, uint8_t *tag) {
         GCM128_CONTEXT g;
         CRYPTO_gcm128_init(&g, &s.enc, aes_block);
@@ -157,6 +174,51 @@ void register_aes_ours(int bits) {
       }));
 }
 
+// ---- The modes' own cost: the generic modes over a block function that
+// only copies, so that what is measured is the mode loop ----
+
+void copy_block(const unsigned char in[16], unsigned char out[16], const void *) { std::memmove(out, in, 16); }
+
+struct NoKey {};
+
+void register_mode_overhead() {
+  const std::string who = "copy-block";
+  add("Mode-CBC", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_cbc128_encrypt(in, out, len, &k, iv, copy_block);
+      }));
+  add("Mode-CFB", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_cfb128_encrypt(in, out, len, &k, iv, &num, 1, copy_block);
+      }));
+  add("Mode-OFB", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_ofb128_encrypt(in, out, len, &k, iv, &num, copy_block);
+      }));
+  add("Mode-CTR", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16], ecount[16];
+        unsigned int num = 0;
+        std::memcpy(iv, kIv, 16);
+        CRYPTO_ctr128_encrypt(in, out, len, &k, iv, ecount, &num, copy_block);
+      }));
+  add("Mode-CCM", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *tag) {
+        CCM128_CONTEXT c;
+        CRYPTO_ccm128_init(&c, 16, 3, &k, copy_block);
+        CRYPTO_ccm128_setiv(&c, kIv, 12, len);
+        CRYPTO_ccm128_encrypt(&c, in, out, len);
+        CRYPTO_ccm128_tag(&c, tag, 16);
+      }));
+  add("Mode-XTS", who, keyed<NoKey>([](NoKey &) {}, [](NoKey &k, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        XTS128_CONTEXT x = {&k, &k, copy_block, copy_block};
+        CRYPTO_xts128_encrypt(&x, kIv, in, out, len, 1);
+      }));
+}
+
 // ---- AES, Nettle ----
 
 template <class Ctx, void (*SetKey)(Ctx *, const uint8_t *), void (*Encrypt)(const Ctx *, size_t, uint8_t *, const uint8_t *)>
@@ -172,6 +234,11 @@ void register_aes_nettle(const std::string &n) {
         uint8_t iv[16];
         std::memcpy(iv, kIv, 16);
         cbc_encrypt(&c, cipher, 16, iv, len, out, in);
+      }));
+  add(n + "-CFB", "nettle", keyed<Ctx>(set, [cipher](Ctx &c, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
+        uint8_t iv[16];
+        std::memcpy(iv, kIv, 16);
+        cfb_encrypt(&c, cipher, 16, iv, len, out, in);
       }));
   add(n + "-CTR", "nettle", keyed<Ctx>(set, [cipher](Ctx &c, const uint8_t *in, uint8_t *out, size_t len, uint8_t *) {
         uint8_t ctr[16];
@@ -376,6 +443,7 @@ void register_chacha() {
 }
 
 void register_ciphers() {
+  register_mode_overhead();
   register_aes_ours(128);
   register_aes_ours(256);
   register_aes_nettle<aes128_ctx, aes128_set_encrypt_key, aes128_encrypt>("AES-128");

@@ -5,7 +5,8 @@
 
 #include "crypto/modes/modes_local.h"
 
-using krvn::modes::run_block;
+using krvn::modes::BlockFn;
+using krvn::modes::xor16;
 
 namespace {
 
@@ -16,17 +17,13 @@ void add_counter(unsigned char nonce[16], uint64_t n) {
   krvn::store_be64(nonce + 8, krvn::load_be64(nonce + 8) + n);
 }
 
-void encrypt_block(CCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out) {
-  run_block(ctx->block, in, out, ctx->key);
-}
-
 // Steps shared by all four text functions: B0 when there was no AAD, the
 // switch to the counter format, and the length check. Returns the saved
 // flags byte, or -1.
-int begin_text(CCM128_CONTEXT *ctx, size_t len) {
+int begin_text(CCM128_CONTEXT *ctx, const BlockFn &encrypt, size_t len) {
   const unsigned char flags0 = ctx->nonce[0];
   if ((flags0 & 0x40) == 0) {
-    encrypt_block(ctx, ctx->nonce, ctx->cmac);
+    encrypt(ctx->nonce, ctx->cmac, ctx->key);
     ctx->blocks++;
   }
   const unsigned int L = (flags0 & 7u) + 1;
@@ -47,49 +44,55 @@ int count_blocks(CCM128_CONTEXT *ctx, size_t len) {
 }
 
 // The tag mask: cmac ^= E(A0).
-void end_text(CCM128_CONTEXT *ctx, unsigned char flags0) {
+void end_text(CCM128_CONTEXT *ctx, const BlockFn &encrypt, unsigned char flags0) {
   const unsigned int L = (flags0 & 7u) + 1;
   for (unsigned int i = 16 - L; i < 16; ++i) ctx->nonce[i] = 0;
   unsigned char s0[16];
-  encrypt_block(ctx, ctx->nonce, s0);
-  krvn::modes::xor16(ctx->cmac, ctx->cmac, s0);
+  encrypt(ctx->nonce, s0, ctx->key);
+  xor16(ctx->cmac, ctx->cmac, s0);
   ctx->nonce[0] = flags0;
 }
 
-void encrypt_blocks(CCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len) {
+// The keystream block comes first: it does not depend on the CBC-MAC chain,
+// so the processor can work on both block encryptions at once.
+void encrypt_blocks(CCM128_CONTEXT *ctx, const BlockFn &encrypt, const unsigned char *in, unsigned char *out,
+                    size_t len) {
   unsigned char ks[16];
   for (; len >= 16; len -= 16, in += 16, out += 16) {
-    krvn::modes::xor16(ctx->cmac, ctx->cmac, in);
-    encrypt_block(ctx, ctx->cmac, ctx->cmac);
-    encrypt_block(ctx, ctx->nonce, ks);
+    encrypt(ctx->nonce, ks, ctx->key);
     add_counter(ctx->nonce, 1);
-    krvn::modes::xor16(out, in, ks);
+    xor16(ctx->cmac, ctx->cmac, in);
+    encrypt(ctx->cmac, ctx->cmac, ctx->key);
+    xor16(out, in, ks);
   }
 }
 
-void decrypt_blocks(CCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len) {
+void decrypt_blocks(CCM128_CONTEXT *ctx, const BlockFn &encrypt, const unsigned char *in, unsigned char *out,
+                    size_t len) {
   unsigned char ks[16];
   for (; len >= 16; len -= 16, in += 16, out += 16) {
-    encrypt_block(ctx, ctx->nonce, ks);
+    encrypt(ctx->nonce, ks, ctx->key);
     add_counter(ctx->nonce, 1);
-    krvn::modes::xor16(out, in, ks);
-    krvn::modes::xor16(ctx->cmac, ctx->cmac, out);
-    encrypt_block(ctx, ctx->cmac, ctx->cmac);
+    xor16(out, in, ks);
+    xor16(ctx->cmac, ctx->cmac, out);
+    encrypt(ctx->cmac, ctx->cmac, ctx->key);
   }
 }
 
-void partial_block(CCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t r, bool enc) {
+void partial_block(CCM128_CONTEXT *ctx, const BlockFn &encrypt, const unsigned char *in, unsigned char *out,
+                   size_t r, bool enc) {
   if (r == 0) return;
   unsigned char ks[16];
-  encrypt_block(ctx, ctx->nonce, ks);
+  encrypt(ctx->nonce, ks, ctx->key);
   if (enc) krvn::modes::xor_bytes(ctx->cmac, ctx->cmac, in, r);
   krvn::modes::xor_bytes(out, in, ks, r);
   if (!enc) krvn::modes::xor_bytes(ctx->cmac, ctx->cmac, out, r);
-  encrypt_block(ctx, ctx->cmac, ctx->cmac);
+  encrypt(ctx->cmac, ctx->cmac, ctx->key);
 }
 
 int run(CCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, bool enc, ccm128_f stream) {
-  const int flags0 = begin_text(ctx, len);
+  const BlockFn encrypt(ctx->block);
+  const int flags0 = begin_text(ctx, encrypt, len);
   if (flags0 < 0) return -1;
   if (enc && count_blocks(ctx, len) != 0) return -2;
   const size_t whole = len & ~size_t{15};
@@ -100,12 +103,12 @@ int run(CCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t
       if (whole != len) add_counter(ctx->nonce, whole / 16);
     }
   } else if (enc) {
-    encrypt_blocks(ctx, in, out, whole);
+    encrypt_blocks(ctx, encrypt, in, out, whole);
   } else {
-    decrypt_blocks(ctx, in, out, whole);
+    decrypt_blocks(ctx, encrypt, in, out, whole);
   }
-  partial_block(ctx, in + whole, out + whole, len - whole, enc);
-  end_text(ctx, static_cast<unsigned char>(flags0));
+  partial_block(ctx, encrypt, in + whole, out + whole, len - whole, enc);
+  end_text(ctx, encrypt, static_cast<unsigned char>(flags0));
   return 0;
 }
 
@@ -133,8 +136,9 @@ int CRYPTO_ccm128_setiv(CCM128_CONTEXT *ctx, const unsigned char *nonce, size_t 
 
 void CRYPTO_ccm128_aad(CCM128_CONTEXT *ctx, const unsigned char *aad, size_t alen) {
   if (alen == 0) return;
+  const BlockFn encrypt(ctx->block);
   ctx->nonce[0] |= 0x40;
-  encrypt_block(ctx, ctx->nonce, ctx->cmac);
+  encrypt(ctx->nonce, ctx->cmac, ctx->key);
   ctx->blocks++;
   size_t i;
   if (alen < 0xFF00) {
@@ -147,11 +151,19 @@ void CRYPTO_ccm128_aad(CCM128_CONTEXT *ctx, const unsigned char *aad, size_t ale
     krvn::modes::xor_bytes(ctx->cmac, ctx->cmac, enc, 6);
     i = 6;
   }
-  while (alen != 0) {
-    for (; i < 16 && alen != 0; ++i, --alen) ctx->cmac[i] ^= *aad++;
-    encrypt_block(ctx, ctx->cmac, ctx->cmac);
+  // The first block after the length encoding, then whole blocks by words.
+  for (; i < 16 && alen != 0; ++i, --alen) ctx->cmac[i] ^= *aad++;
+  encrypt(ctx->cmac, ctx->cmac, ctx->key);
+  ctx->blocks++;
+  for (; alen >= 16; alen -= 16, aad += 16) {
+    xor16(ctx->cmac, ctx->cmac, aad);
+    encrypt(ctx->cmac, ctx->cmac, ctx->key);
     ctx->blocks++;
-    i = 0;
+  }
+  if (alen != 0) {
+    krvn::modes::xor_bytes(ctx->cmac, ctx->cmac, aad, alen);
+    encrypt(ctx->cmac, ctx->cmac, ctx->key);
+    ctx->blocks++;
   }
 }
 

@@ -16,8 +16,9 @@ void CRYPTO_cfb128_encrypt(const unsigned char *in, unsigned char *out, size_t l
     return;
   }
   unsigned int n = static_cast<unsigned int>(*num) & 15;
-  for (size_t i = 0; i < len; ++i) {
-    if (n == 0) run_block(block, ivec, ivec, key);
+  // One byte of the register: the ciphertext byte takes the place of the
+  // keystream byte it used.
+  auto step = [&](size_t i) {
     if (enc) {
       ivec[n] = static_cast<unsigned char>(ivec[n] ^ in[i]);
       out[i] = ivec[n];
@@ -26,7 +27,29 @@ void CRYPTO_cfb128_encrypt(const unsigned char *in, unsigned char *out, size_t l
       out[i] = static_cast<unsigned char>(ivec[n] ^ c);
       ivec[n] = c;
     }
-    n = (n + 1) & 15;
+  };
+  size_t i = 0;
+  for (; n != 0 && i < len; ++i, n = (n + 1) & 15) step(i);
+  if (i == len) {
+    *num = static_cast<int>(n);
+    return;
+  }
+  const krvn::modes::BlockFn run(block);
+  for (; len - i >= 16; i += 16) {
+    run(ivec, ivec, key);
+    if (enc) {
+      krvn::modes::xor16(ivec, ivec, in + i);
+      krvn::modes::copy16(out + i, ivec);
+    } else {
+      unsigned char c[16];
+      krvn::modes::copy16(c, in + i);  // in may be out
+      krvn::modes::xor16(out + i, ivec, c);
+      krvn::modes::copy16(ivec, c);
+    }
+  }
+  if (i != len) {
+    run(ivec, ivec, key);
+    for (; i < len; ++i, ++n) step(i);
   }
   *num = static_cast<int>(n);
 }

@@ -3,8 +3,6 @@
 // up to the next wrap of the counter in one call.
 #include "crypto/modes/modes_local.h"
 
-using krvn::modes::run_block;
-
 namespace {
 
 // Increments the first n bytes of p as one big-endian number, wrapping.
@@ -22,13 +20,25 @@ void CRYPTO_ctr128_encrypt(const unsigned char *in, unsigned char *out, size_t l
                            unsigned char ivec[16], unsigned char ecount_buf[16], unsigned int *num,
                            block128_f block) {
   unsigned int n = *num & 15;  // never past the keystream block
-  for (size_t i = 0; i < len; ++i) {
-    if (n == 0) {
-      run_block(block, ivec, ecount_buf, key);
-      increment_be(ivec, 16);
-    }
-    out[i] = static_cast<unsigned char>(in[i] ^ ecount_buf[n]);
+  while (n != 0 && len != 0) {
+    *out++ = static_cast<unsigned char>(*in++ ^ ecount_buf[n]);
+    --len;
     n = (n + 1) & 15;
+  }
+  if (len == 0) {
+    *num = n;
+    return;
+  }
+  const krvn::modes::BlockFn run(block);
+  for (; len >= 16; len -= 16, in += 16, out += 16) {
+    run(ivec, ecount_buf, key);
+    krvn::modes::increment_be128(ivec);
+    krvn::modes::xor16(out, in, ecount_buf);
+  }
+  if (len != 0) {
+    run(ivec, ecount_buf, key);
+    krvn::modes::increment_be128(ivec);
+    for (; n < len; ++n) out[n] = static_cast<unsigned char>(in[n] ^ ecount_buf[n]);
   }
   *num = n;
 }

@@ -25,8 +25,8 @@ void set_counter(GCM128_CONTEXT *ctx, uint32_t ctr) { krvn::store_be32(ctx->Yi +
 
 // Keystream for the current counter block, then the counter moves on (in
 // its last 32 bits only, as inc32 requires).
-void next_keystream(GCM128_CONTEXT *ctx, uint32_t &ctr) {
-  run_block(ctx->block, ctx->Yi, ctx->EKi, ctx->key);
+void next_keystream(GCM128_CONTEXT *ctx, const krvn::modes::BlockFn &block, uint32_t &ctr) {
+  block(ctx->Yi, ctx->EKi, ctx->key);
   set_counter(ctx, ++ctr);
 }
 
@@ -76,9 +76,10 @@ int text_start(GCM128_CONTEXT *ctx, const unsigned char **in, unsigned char **ou
 }
 
 // Counter-mode over whole blocks with the block function.
-void ctr_blocks(GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, uint32_t &ctr) {
+void ctr_blocks(GCM128_CONTEXT *ctx, const krvn::modes::BlockFn &block, const unsigned char *in,
+                unsigned char *out, size_t len, uint32_t &ctr) {
   for (; len >= 16; len -= 16, in += 16, out += 16) {
-    next_keystream(ctx, ctr);
+    next_keystream(ctx, block, ctr);
     krvn::modes::xor16(out, in, ctx->EKi);
   }
 }
@@ -92,10 +93,10 @@ void ctr_stream(GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out
 }
 
 // The final partial block, whose keystream stays in EKi for the next call.
-void text_tail(GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, uint32_t &ctr,
-               bool enc) {
+void text_tail(GCM128_CONTEXT *ctx, const krvn::modes::BlockFn &block, const unsigned char *in,
+               unsigned char *out, size_t len, uint32_t &ctr, bool enc) {
   if (len == 0) return;
-  next_keystream(ctx, ctr);
+  next_keystream(ctx, block, ctr);
   unsigned int mres = ctx->mres;
   for (size_t i = 0; i < len; ++i) {
     const unsigned char c = in[i];
@@ -109,6 +110,7 @@ int crypt(GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size
           ctr128_f stream) {
   int r = text_start(ctx, &in, &out, &len, enc);
   if (r != 0) return r < 0 ? -1 : 0;
+  const krvn::modes::BlockFn block(ctx->block);
   uint32_t ctr = krvn::load_be32(ctx->Yi + 12);
   while (len >= 16) {
     const size_t run = len >= kChunk ? kChunk : (len & ~size_t{15});
@@ -117,13 +119,13 @@ int crypt(GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size
     if (stream != nullptr)
       ctr_stream(ctx, in, out, run, ctr, stream);
     else
-      ctr_blocks(ctx, in, out, run, ctr);
+      ctr_blocks(ctx, block, in, out, run, ctr);
     if (enc) ghash(ctx, out, run);
     in += run;
     out += run;
     len -= run;
   }
-  text_tail(ctx, in, out, len, ctr, enc);
+  text_tail(ctx, block, in, out, len, ctr, enc);
   return 0;
 }
 

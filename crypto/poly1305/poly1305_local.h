@@ -75,6 +75,18 @@ inline void emit_tag(uint32_t h0, uint32_t h1, uint32_t h2, uint32_t h3, uint32_
   krvn::store_le32(mac + 12, static_cast<uint32_t>(t));
 }
 
+// The integer set's blocks in its two forms: on the accumulator's 32-bit
+// words, and on word pairs where the compiler forms 128-bit products. Both
+// take and leave the same area; the tags they lead to are the same.
+void blocks_words(void *area, const unsigned char *inp, size_t len, unsigned int padbit);
+#if defined(__SIZEOF_INT128__)
+#define KRVN_POLY1305_LIMBS 1
+__extension__ typedef unsigned __int128 u128;
+void blocks_limbs(void *area, const unsigned char *inp, size_t len, unsigned int padbit);
+#else
+#define KRVN_POLY1305_LIMBS 0
+#endif
+
 }  // namespace krvn::poly1305
 
 #endif

@@ -195,9 +195,9 @@ extern "C" {
 #endif
 typedef void *(KRVN_FUNC_cipher_newctx_fn)(void *provctx);
 typedef int(KRVN_FUNC_cipher_encrypt_init_fn)(void *cctx, const unsigned char *key, size_t keylen,
-                                              const unsigned char *iv, size_t ivlen, const KRVN_PARAM params[]);
+                                              const unsigned char *iv, size_t ivlen, const KRVN_PARAM *params);
 typedef int(KRVN_FUNC_cipher_decrypt_init_fn)(void *cctx, const unsigned char *key, size_t keylen,
-                                              const unsigned char *iv, size_t ivlen, const KRVN_PARAM params[]);
+                                              const unsigned char *iv, size_t ivlen, const KRVN_PARAM *params);
 typedef int(KRVN_FUNC_cipher_update_fn)(void *cctx, unsigned char *out, size_t *outl, size_t outsize,
                                         const unsigned char *in, size_t inl);
 typedef int(KRVN_FUNC_cipher_final_fn)(void *cctx, unsigned char *out, size_t *outl, size_t outsize);
@@ -205,9 +205,9 @@ typedef int(KRVN_FUNC_cipher_cipher_fn)(void *cctx, unsigned char *out, size_t *
                                         const unsigned char *in, size_t inl);
 typedef void(KRVN_FUNC_cipher_freectx_fn)(void *cctx);
 typedef void *(KRVN_FUNC_cipher_dupctx_fn)(void *cctx);
-typedef int(KRVN_FUNC_cipher_get_params_fn)(KRVN_PARAM params[]);
-typedef int(KRVN_FUNC_cipher_get_ctx_params_fn)(void *cctx, KRVN_PARAM params[]);
-typedef int(KRVN_FUNC_cipher_set_ctx_params_fn)(void *cctx, const KRVN_PARAM params[]);
+typedef int(KRVN_FUNC_cipher_get_params_fn)(KRVN_PARAM *params);
+typedef int(KRVN_FUNC_cipher_get_ctx_params_fn)(void *cctx, KRVN_PARAM *params);
+typedef int(KRVN_FUNC_cipher_set_ctx_params_fn)(void *cctx, const KRVN_PARAM *params);
 typedef const KRVN_PARAM *(KRVN_FUNC_cipher_gettable_params_fn)(void *provctx);
 typedef const KRVN_PARAM *(KRVN_FUNC_cipher_gettable_ctx_params_fn)(void *cctx, void *provctx);
 typedef const KRVN_PARAM *(KRVN_FUNC_cipher_settable_ctx_params_fn)(void *cctx, void *provctx);

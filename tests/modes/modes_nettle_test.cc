@@ -1,13 +1,17 @@
 // The modes over our AES against Nettle's modes over its AES: random keys,
-// IVs and lengths from 0 to 5000, unaligned and in-place buffers.
+// IVs and lengths from 0 to 5000, unaligned and in-place buffers, one call
+// or many calls of random lengths (which enter the whole-block loops in
+// the middle of a block).
 #include <gtest/gtest.h>
 #include <nettle/cbc.h>
 #include <nettle/ccm.h>
+#include <nettle/cfb.h>
 #include <nettle/ctr.h>
 #include <nettle/gcm.h>
 #include <nettle/nettle-meta.h>
 #include <nettle/xts.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -67,6 +71,60 @@ Bytes ours(const Trial &tr, size_t out_len, F f) {
   return Bytes(dst, dst + out_len);
 }
 
+// Calls f(offset, length) over [0, len) in one piece or in pieces of random
+// lengths, some of them shorter than a block.
+template <class F>
+void in_pieces(size_t len, bool split, std::mt19937 &rng, F f) {
+  size_t at = 0;
+  while (at < len) {
+    size_t n = len - at;
+    if (split) n = std::min(n, static_cast<size_t>(rng() % 3 == 0 ? rng() % 16 : rng() % 200));
+    f(at, n);
+    at += n;
+  }
+}
+
+// OFB's keystream is the block function iterated on the IV; Nettle has no
+// OFB of its own, so the reference XORs its encryptions.
+Bytes nettle_ofb(const nettle_cipher *c, const void *ctx, Bytes iv, const Bytes &data) {
+  Bytes out(data.size());
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i % 16 == 0) c->encrypt(ctx, 16, iv.data(), iv.data());
+    out[i] = static_cast<unsigned char>(data[i] ^ iv[i % 16]);
+  }
+  return out;
+}
+
+TEST(ModesAgainstNettle, CfbAndOfbInOneOrManyCalls) {
+  std::mt19937 rng(9);
+  trials(200, 5000, 16, [&](const Trial &tr) {
+    NettleKey nk(tr.cipher, tr.key);
+    Key k(tr.key);
+    Bytes ncfb(tr.data.size()), niv = tr.iv;
+    cfb_encrypt(nk.enc.data(), tr.cipher->encrypt, 16, niv.data(), tr.data.size(), ncfb.data(), tr.data.data());
+    const Bytes nofb = nettle_ofb(tr.cipher, nk.enc.data(), tr.iv, tr.data);
+    for (bool split : {false, true}) {
+      for (int mode = 0; mode < 3; ++mode) {  // CFB encryption, CFB decryption, OFB
+        Trial run = tr;
+        if (mode == 1) run.data = ncfb;
+        const Bytes &want = mode == 0 ? ncfb : mode == 1 ? tr.data : nofb;
+        Bytes iv = tr.iv;
+        int num = 0;
+        Bytes got = ours(run, run.data.size(), [&](const unsigned char *s, unsigned char *d) {
+          in_pieces(run.data.size(), split, rng, [&](size_t at, size_t n) {
+            if (mode < 2)
+              CRYPTO_cfb128_encrypt(s + at, d + at, n, &k.enc, iv.data(), &num, mode == 0, aes_enc);
+            else
+              CRYPTO_ofb128_encrypt(s + at, d + at, n, &k.enc, iv.data(), &num, aes_enc);
+          });
+        });
+        ASSERT_EQ(got, want) << tr.data.size() << " mode " << mode << " split " << split;
+        ASSERT_EQ(num, static_cast<int>(tr.data.size() % 16));
+      }
+    }
+  });
+}
+
 TEST(ModesAgainstNettle, Cbc) {
   trials(200, 5000, 16, [](Trial tr) {
     tr.data.resize(tr.data.size() & ~size_t{15});
@@ -92,24 +150,35 @@ TEST(ModesAgainstNettle, Cbc) {
   });
 }
 
-TEST(ModesAgainstNettle, CtrBothForms) {
-  trials(200, 5000, 16, [](const Trial &tr) {
+TEST(ModesAgainstNettle, CtrBothFormsInOneOrManyCalls) {
+  std::mt19937 rng(10);
+  trials(200, 5000, 16, [&](Trial tr) {
+    // Counters near the wrap of the low 64 bits carry into the high half.
+    if (tr.data.size() % 3 == 0) std::fill(tr.iv.begin() + 8, tr.iv.end(), 0xFF);
     NettleKey nk(tr.cipher, tr.key);
     Key k(tr.key);
     Bytes theirs(tr.data.size()), nctr = tr.iv;
     ctr_crypt(nk.enc.data(), tr.cipher->encrypt, 16, nctr.data(), tr.data.size(), theirs.data(), tr.data.data());
-    for (int form = 0; form < 2; ++form) {
-      Bytes iv = tr.iv;
-      unsigned char ecount[16];
-      unsigned int num = 0;
-      Bytes got = ours(tr, tr.data.size(), [&](const unsigned char *s, unsigned char *d) {
-        if (form == 0)
-          CRYPTO_ctr128_encrypt(s, d, tr.data.size(), &k.enc, iv.data(), ecount, &num, aes_enc);
-        else
-          CRYPTO_ctr128_encrypt_ctr32(s, d, tr.data.size(), &k.enc, iv.data(), ecount, &num, aes_ctr32);
-      });
-      ASSERT_EQ(got, theirs) << tr.data.size() << " form " << form;
-      ASSERT_EQ(num, tr.data.size() % 16);
+    for (bool split : {false, true}) {
+      for (int form = 0; form < 2; ++form) {
+        if (form == 1 && tr.data.size() % 3 == 0) continue;  // that form counts in 32 bits only
+        Bytes iv = tr.iv;
+        unsigned char ecount[16];
+        unsigned int num = 0;
+        Bytes got = ours(tr, tr.data.size(), [&](const unsigned char *s, unsigned char *d) {
+          in_pieces(tr.data.size(), split, rng, [&](size_t at, size_t n) {
+            if (form == 0)
+              CRYPTO_ctr128_encrypt(s + at, d + at, n, &k.enc, iv.data(), ecount, &num, aes_enc);
+            else
+              CRYPTO_ctr128_encrypt_ctr32(s + at, d + at, n, &k.enc, iv.data(), ecount, &num, aes_ctr32);
+          });
+        });
+        ASSERT_EQ(got, theirs) << tr.data.size() << " form " << form << " split " << split;
+        ASSERT_EQ(num, tr.data.size() % 16);
+        if (form == 0) {
+          ASSERT_EQ(iv, nctr);
+        }
+      }
     }
   });
 }
@@ -153,6 +222,18 @@ TEST(ModesAgainstNettle, Gcm) {
     ASSERT_EQ(plain, tr.data);
     ntag[0] ^= 0x40;
     ASSERT_EQ(CRYPTO_gcm128_finish(g, ntag, 16), 1);
+    ntag[0] ^= 0x40;
+
+    // Decryption by the block function, in pieces.
+    CRYPTO_gcm128_setiv(g, tr.iv.data(), tr.iv.size());
+    CRYPTO_gcm128_aad(g, aad.data(), aad.size());
+    plain = ours(back, theirs.size(), [&](const unsigned char *s, unsigned char *d) {
+      in_pieces(theirs.size(), true, rng, [&](size_t at, size_t n) {
+        ASSERT_EQ(CRYPTO_gcm128_decrypt(g, s + at, d + at, n), 0);
+      });
+    });
+    ASSERT_EQ(plain, tr.data);
+    ASSERT_EQ(CRYPTO_gcm128_finish(g, ntag, 16), 0);
     CRYPTO_gcm128_release(g);
   });
 }
@@ -182,6 +263,18 @@ TEST(ModesAgainstNettle, Ccm) {
     got.resize(tr.data.size() + M);
     ASSERT_EQ(CRYPTO_ccm128_tag(&c, got.data() + tr.data.size(), M), M);
     ASSERT_EQ(got, theirs) << tr.data.size() << " M " << M << " L " << L;
+
+    ASSERT_EQ(CRYPTO_ccm128_setiv(&c, tr.iv.data(), nlen, tr.data.size()), 0);
+    CRYPTO_ccm128_aad(&c, aad.data(), aad.size());
+    Trial back = tr;
+    back.data.assign(theirs.begin(), theirs.end() - M);
+    Bytes plain = ours(back, tr.data.size(), [&](const unsigned char *s, unsigned char *d) {
+      ASSERT_EQ(CRYPTO_ccm128_decrypt(&c, s, d, tr.data.size()), 0);
+    });
+    ASSERT_EQ(plain, tr.data);
+    Bytes tag(M);
+    ASSERT_EQ(CRYPTO_ccm128_tag(&c, tag.data(), M), M);
+    ASSERT_TRUE(std::equal(tag.begin(), tag.end(), theirs.end() - M));
   });
 }
 

@@ -65,23 +65,29 @@ TEST(Xts, ShortUnitsAndStealing) {
 }
 
 // The GB/T tweak step, written from its definition: a right shift across
-// the bytes with 0xE1 folded into byte 0.
+// the bytes with 0xE1 folded into byte 0. Twenty blocks take the step with
+// and without the fold many times.
 TEST(Xts, GbTweakStep) {
   XtsKeys x;
-  const Bytes iv = pattern(16, 5), pt = pattern(32, 6);
-  Bytes gb(32), ieee(32);
-  krvn_xts128gb_encrypt(&x.enc, iv.data(), pt.data(), gb.data(), 32, 1);
-  CRYPTO_xts128_encrypt(&x.enc, iv.data(), pt.data(), ieee.data(), 32, 1);
+  constexpr size_t kBlocks = 20;
+  const Bytes iv = pattern(16, 5), pt = pattern(16 * kBlocks, 6);
+  Bytes gb(16 * kBlocks), ieee(16 * kBlocks);
+  krvn_xts128gb_encrypt(&x.enc, iv.data(), pt.data(), gb.data(), gb.size(), 1);
+  CRYPTO_xts128_encrypt(&x.enc, iv.data(), pt.data(), ieee.data(), ieee.size(), 1);
   EXPECT_EQ(0, std::memcmp(gb.data(), ieee.data(), 16));
   EXPECT_NE(0, std::memcmp(gb.data() + 16, ieee.data() + 16, 16));
-  unsigned char t[16], t2[16], b[16];
+  unsigned char t[16], b[16];
   aes_enc(iv.data(), t, &x.k2.enc);
-  for (int i = 0; i < 16; ++i) t2[i] = static_cast<unsigned char>((t[i] >> 1) | (i ? t[i - 1] << 7 : 0));
-  t2[0] ^= static_cast<unsigned char>((t[15] & 1) * 0xE1);
-  for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(pt[16 + i] ^ t2[i]);
-  aes_enc(b, b, &x.k1.enc);
-  for (int i = 0; i < 16; ++i) b[i] ^= t2[i];
-  EXPECT_EQ(0, std::memcmp(b, gb.data() + 16, 16));
+  for (size_t blk = 0; blk < kBlocks; ++blk) {
+    for (int i = 0; i < 16; ++i) b[i] = static_cast<unsigned char>(pt[16 * blk + i] ^ t[i]);
+    aes_enc(b, b, &x.k1.enc);
+    for (int i = 0; i < 16; ++i) b[i] ^= t[i];
+    EXPECT_EQ(0, std::memcmp(b, gb.data() + 16 * blk, 16)) << blk;
+    unsigned char t2[16];
+    for (int i = 0; i < 16; ++i) t2[i] = static_cast<unsigned char>((t[i] >> 1) | (i ? t[i - 1] << 7 : 0));
+    t2[0] ^= static_cast<unsigned char>((t[15] & 1) * 0xE1);
+    std::memcpy(t, t2, 16);
+  }
 }
 
 void aes_cbc(const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16],
