@@ -182,10 +182,10 @@ int CRYPTO_THREAD_init_local(CRYPTO_THREAD_LOCAL *key, void (*)(void *)) {
 void *CRYPTO_THREAD_get_local(CRYPTO_THREAD_LOCAL *key) {
   if (key == nullptr || *key == nullptr) return nullptr;
   crypto_thread_local_st *rec = *key;
-  void *task = frame_rt_current_task();
   // No table means no task holds a value, this one included (its own
   // setting would have made one), so the common empty key takes no lock.
   if (__atomic_load_n(&rec->table, __ATOMIC_ACQUIRE) == nullptr) return nullptr;
+  void *task = frame_rt_current_task();
   void *value = nullptr;
   frame_rt_mutex_obtain(rec->mutex);
   if (rec->table != nullptr) {

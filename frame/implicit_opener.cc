@@ -41,9 +41,11 @@ void implicit_setup() {
 
 namespace krvn::data {
 
-uintptr_t implicit_base() {
-  uintptr_t b = frame::g_implicit_base.load(std::memory_order_acquire);
-  if (b != 0) return b;
+namespace {
+
+// The first call of the process makes the implicit opener; kept apart so
+// that every later call, one per global reached, is a load and a return.
+[[gnu::noinline, gnu::cold]] uintptr_t make_implicit_base() {
   uintptr_t mine = new_copy();
   if (mine == 0) std::abort();  // nothing can run without its globals
   uintptr_t expected = 0;
@@ -55,6 +57,13 @@ uintptr_t implicit_base() {
   Scope scope(mine);
   implicit_setup();
   return mine;
+}
+
+}  // namespace
+
+uintptr_t implicit_base() {
+  const uintptr_t b = frame::g_implicit_base.load(std::memory_order_acquire);
+  return b != 0 ? b : make_implicit_base();
 }
 
 }  // namespace krvn::data

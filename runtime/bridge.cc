@@ -47,7 +47,7 @@ extern "C" {
 
 int frame_is_native_function(const void *fn) {
   // Without exec (direct callers of the static archive) all code is native.
-  return IExec == nullptr || IExec->IsNative(IExec, fn) ? 1 : 0;
+  return frame::is_own_code(fn) || IExec == nullptr || IExec->IsNative(IExec, fn) ? 1 : 0;
 }
 
 QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args) {

@@ -14,6 +14,11 @@
 extern "C" {
 int frame_is_native_function(const void *fn);
 QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
+// The bounds of the code the toolkit is linked into, from the linker: the
+// library file's own text, or that of the program linking the static
+// archive (the image's headers up to the end of its text).
+extern const char __ehdr_start[] __attribute__((visibility("hidden")));
+extern const char _etext[] __attribute__((visibility("hidden")));
 // Records that a 68k function could not be called: its signature has no
 // 68k form. The error is the toolkit's, so the toolkit defines it
 // (crypto/foreign_call.cc).
@@ -21,6 +26,18 @@ void frame_no_68k_form(void);
 }
 
 namespace frame {
+
+// No 68k code is ever loaded inside the toolkit's own image, so a target
+// there is native without asking the emulation: every function the
+// toolkit places in its own records (the blocks of the modes, the methods
+// of its streams, the provider calls of the envelope) is decided by two
+// comparisons. Anything else is the system's to say.
+inline bool is_own_code(const void *fn) {
+  const auto a = reinterpret_cast<uintptr_t>(fn);
+  return a >= reinterpret_cast<uintptr_t>(__ehdr_start) && a < reinterpret_cast<uintptr_t>(_etext);
+}
+
+inline bool is_native(const void *fn) { return is_own_code(fn) || frame_is_native_function(fn) != 0; }
 
 template <class T>
 constexpr bool is_word() {
@@ -88,8 +105,7 @@ inline void call_68k(R *result, R (*f)(P...), A &&...args) {
 // the value given to krvn_call_or.
 template <class R, class... P, class... A>
 inline R krvn_call_or(std::type_identity_t<R> failure, R (*f)(P...), A &&...args) {
-  if (frame_is_native_function(reinterpret_cast<const void *>(f)))
-    return f(static_cast<P>(args)...);
+  if (frame::is_native(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
   R result = failure;
   frame::call_68k(&result, f, static_cast<A &&>(args)...);
   return result;
@@ -98,7 +114,7 @@ inline R krvn_call_or(std::type_identity_t<R> failure, R (*f)(P...), A &&...args
 template <class R, class... P, class... A>
 inline R krvn_call(R (*f)(P...), A &&...args) {
   if constexpr (std::is_void_v<R>) {
-    if (frame_is_native_function(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
+    if (frame::is_native(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
     frame::call_68k(static_cast<void *>(nullptr), f, static_cast<A &&>(args)...);
   } else {
     return krvn_call_or(R{}, f, static_cast<A &&>(args)...);

@@ -19,7 +19,7 @@ namespace krvn::data {
 // The current data base: the value that, added to a global's address in the
 // section image, gives its address in the current opener's copy. 0 means no
 // slot entry is active on this thread.
-extern thread_local uintptr_t t_base;
+extern constinit thread_local uintptr_t t_base;
 
 // The base for a thread without a slot entry: in the static archive the
 // implicit opener that serves direct callers, made on first use; in the

@@ -18,7 +18,7 @@ __attribute__((no_sanitize_address)) void copy_image_to(unsigned char *to);
 
 namespace krvn::data {
 
-thread_local uintptr_t t_base = 0;
+constinit thread_local uintptr_t t_base = 0;
 
 uintptr_t image_size() {
   return static_cast<uintptr_t>(__stop_krvn_data - __start_krvn_data);

@@ -496,12 +496,13 @@ int EVP_MD_CTX_ctrl(EVP_MD_CTX *ctx, int cmd, int p1, void *p2) {
 
 int EVP_Digest(const void *data, size_t count, unsigned char *md, unsigned int *size, const EVP_MD *type,
                ENGINE *impl) {
-  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-  if (ctx == nullptr) return 0;
-  EVP_MD_CTX_set_flags(ctx, EVP_MD_CTX_FLAG_ONESHOT);
-  const int ret = EVP_DigestInit_ex(ctx, type, impl) != 0 && EVP_DigestUpdate(ctx, data, count) != 0 &&
-                  EVP_DigestFinal_ex(ctx, md, size) != 0;
-  EVP_MD_CTX_free(ctx);
+  // The context lives for this call only, so it lives on the stack; the
+  // reset wipes it as a free would.
+  EVP_MD_CTX ctx = {};
+  EVP_MD_CTX_set_flags(&ctx, EVP_MD_CTX_FLAG_ONESHOT);
+  const int ret = EVP_DigestInit_ex(&ctx, type, impl) != 0 && EVP_DigestUpdate(&ctx, data, count) != 0 &&
+                  EVP_DigestFinal_ex(&ctx, md, size) != 0;
+  EVP_MD_CTX_reset(&ctx);
   return ret;
 }
 

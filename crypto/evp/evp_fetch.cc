@@ -1,8 +1,10 @@
 // The envelope's generic fetch: a name and a property query to a method
 // object, through the context's name map and envelope method store. A
-// repeated fetch is one name look-up and one cache look-up; anything else
-// has the method construction build what the activated providers offer for
-// the operation, through the method type's own constructor.
+// repeated fetch by name alone is one look-up among the names the store
+// remembers; with a query or from one provider it is one name look-up and
+// one cache look-up; anything else has the method construction build what
+// the activated providers offer for the operation, through the method
+// type's own constructor.
 #include <cstdint>
 
 #include "include/internal/err.h"
@@ -120,11 +122,17 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
   // the task's own default each time.
   KRVN_LIB_CTX *const concrete = krvn_lib_ctx_get_concrete(d.libctx);
   KRVN_METHOD_STORE *store = envelope_store(concrete);
-  KRVN_NAMEMAP *namemap = krvn_namemap_stored(concrete);
   const char *const propq = properties != nullptr ? properties : "";
-  KRVN_RAISE_RETURN_IF(store == nullptr || namemap == nullptr, ERR_LIB_EVP, ERR_R_PASSED_INVALID_ARGUMENT,
-                       nullptr);
+  KRVN_RAISE_RETURN_IF(store == nullptr, ERR_LIB_EVP, ERR_R_PASSED_INVALID_ARGUMENT, nullptr);
   KRVN_RAISE_RETURN_IF(operation_id <= 0, ERR_LIB_EVP, ERR_R_INTERNAL_ERROR, nullptr);
+
+  // The common repeated fetch, by name alone, is answered before the name
+  // map is asked (a remembered name was in it).
+  const bool by_name_alone = prov == nullptr && name != nullptr && propq[0] == '\0';
+  void *method = nullptr;
+  if (by_name_alone && krvn_method_store_named_get(store, operation_id, name, &method) != 0) return method;
+  KRVN_NAMEMAP *namemap = krvn_namemap_stored(concrete);
+  KRVN_RAISE_RETURN_IF(namemap == nullptr, ERR_LIB_EVP, ERR_R_PASSED_INVALID_ARGUMENT, nullptr);
 
   int name_id = name != nullptr ? krvn_namemap_name2num(namemap, name) : 0;
   int meth_id = 0;
@@ -134,7 +142,6 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
   }
   bool unsupported = name_id == 0;
 
-  void *method = nullptr;
   if (meth_id == 0 || krvn_method_store_cache_get(store, prov, meth_id, propq, &method) == 0) {
     d.operation_id = operation_id;
     d.name_id = name_id;
@@ -158,6 +165,8 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
     // Nothing offered the name, unless a constructor failed on it.
     unsupported = d.flag_construct_error_occurred == 0;
   }
+  if (method != nullptr && by_name_alone && meth_id != 0)
+    krvn_method_store_named_set(store, operation_id, name, meth_id);
 
   if (method == nullptr && (name != nullptr || name_id != 0)) {
     if (name == nullptr) name = krvn_namemap_num2name(namemap, name_id, 0);

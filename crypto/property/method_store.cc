@@ -39,6 +39,20 @@ struct QUERY {
   char body[1];
 };
 
+// A name a caller fetches by, with the cache's answer for it under the
+// empty query and a reference of its own to that answer. A record is
+// owned by whoever holds its pointer: a slot of the store, or a reader
+// that took it out of its slot and puts it back after. Longer names are
+// simply not remembered.
+constexpr size_t kNamedLength = 40;
+constexpr unsigned kNamedSlots = 16;
+struct NAMED {
+  uint32_t generation;  // the store's count of cache changes when made
+  int operation_id;
+  STORE_METHOD method;
+  char name[kNamedLength];
+};
+
 }  // namespace
 
 KRVN_DEFINE_LHASH_OF(QUERY)
@@ -64,6 +78,10 @@ struct krvn_method_store_st {
   CRYPTO_RWLOCK *biglock;
   uint32_t cache_nelem;
   int cache_need_flush;
+  // Read without the lock: a reader owns the record it takes out of a
+  // slot, and a record made before the last cache change is stale.
+  NAMED *named[kNamedSlots];
+  uint32_t named_generation;
 };
 
 namespace {
@@ -92,7 +110,31 @@ void query_free(QUERY *elem) {
   KRVN_free(elem);
 }
 
+void named_drop(NAMED *n) {
+  if (n == nullptr) return;
+  method_free(n->method);
+  KRVN_free(n);
+}
+
+// Every change to a cache voids what was remembered from the caches. It
+// runs before the cache lets go of anything, so the records' own
+// references are never the last ones here.
+void forget_named(KRVN_METHOD_STORE *store) {
+  __atomic_add_fetch(&store->named_generation, 1, __ATOMIC_ACQ_REL);
+  for (NAMED *&slot : store->named) named_drop(__atomic_exchange_n(&slot, nullptr, __ATOMIC_ACQ_REL));
+}
+
+// The slot of an operation and name; *len is the name's length.
+unsigned named_slot(int operation_id, const char *name, size_t *len) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(operation_id);
+  size_t i = 0;
+  for (; name[i] != '\0'; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
+  *len = i;
+  return (h ^ (h >> 16)) % kNamedSlots;
+}
+
 void alg_flush_cache(KRVN_METHOD_STORE *store, ALGORITHM *alg) {
+  forget_named(store);
   store->cache_nelem -= lh_QUERY_num_items(alg->cache);
   lh_QUERY_doall(alg->cache, query_free);
   lh_QUERY_flush(alg->cache);
@@ -192,6 +234,7 @@ void flush_one(QUERY *entry, FlushState *state) {
 
 // About half of every algorithm's cached queries go, chosen at random.
 void partial_flush(KRVN_METHOD_STORE *store) {
+  forget_named(store);
   store->cache_need_flush = 0;
   uint32_t seed = KORVANE_rdtsc();
   if (seed == 0) seed = __atomic_load_n(&KRVN_G(cache_flush_seed), __ATOMIC_RELAXED);
@@ -214,6 +257,7 @@ void partial_flush(KRVN_METHOD_STORE *store) {
 }
 
 void flush_all_locked(KRVN_METHOD_STORE *store) {
+  forget_named(store);
   krvn_sa_doall_arg(
       store->algs,
       [](uint64_t, void *alg, void *s) {
@@ -241,6 +285,7 @@ KRVN_METHOD_STORE *krvn_method_store_new(KRVN_LIB_CTX *ctx) {
 
 void krvn_method_store_free(KRVN_METHOD_STORE *store) {
   if (store == nullptr) return;
+  forget_named(store);
   if (store->algs != nullptr) {
     krvn_sa_doall(store->algs, [](uint64_t, void *alg) { alg_free(static_cast<ALGORITHM *>(alg)); });
     krvn_sa_free(store->algs);
@@ -435,6 +480,7 @@ int krvn_method_store_cache_set(KRVN_METHOD_STORE *store, KRVN_PROVIDER *prov, i
                                 krvn_method_free_fn method_destruct) {
   if (nid <= 0 || store == nullptr || prop_query == nullptr || prov == nullptr) return 0;
   if (CRYPTO_THREAD_write_lock(store->lock) == 0) return 0;
+  forget_named(store);
   if (store->cache_need_flush != 0) partial_flush(store);
   int res = 0;
   ALGORITHM *alg = get_alg(store, nid);
@@ -470,6 +516,63 @@ int krvn_method_store_cache_set(KRVN_METHOD_STORE *store, KRVN_PROVIDER *prov, i
   }
   CRYPTO_THREAD_unlock(store->lock);
   return res;
+}
+
+int krvn_method_store_named_get(KRVN_METHOD_STORE *store, int operation_id, const char *name, void **result) {
+  if (store == nullptr || operation_id <= 0 || name == nullptr || result == nullptr) return 0;
+  size_t len = 0;
+  NAMED *&slot = store->named[named_slot(operation_id, name, &len)];
+  NAMED *n = len < kNamedLength ? __atomic_exchange_n(&slot, static_cast<NAMED *>(nullptr), __ATOMIC_ACQ_REL)
+                                : nullptr;
+  if (n == nullptr) return 0;
+  // The record's own reference keeps its method alive while it is held,
+  // whatever the cache does meanwhile.
+  if (n->generation != __atomic_load_n(&store->named_generation, __ATOMIC_ACQUIRE)) {
+    named_drop(n);
+    return 0;
+  }
+  int res = 0;
+  if (n->operation_id == operation_id && std::strcmp(n->name, name) == 0 && take_ref(n->method)) {
+    *result = n->method.method;
+    res = 1;
+  }
+  // Back into the slot unless a newer record took it meanwhile; one put
+  // back across a cache change is stale and goes at its next reading.
+  NAMED *empty = nullptr;
+  if (!__atomic_compare_exchange_n(&slot, &empty, n, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) named_drop(n);
+  return res;
+}
+
+void krvn_method_store_named_set(KRVN_METHOD_STORE *store, int operation_id, const char *name, int nid) {
+  if (store == nullptr || operation_id <= 0 || name == nullptr || nid <= 0) return;
+  size_t len = 0;
+  NAMED *&slot = store->named[named_slot(operation_id, name, &len)];
+  if (len >= kNamedLength) return;
+  auto *n = static_cast<NAMED *>(KRVN_malloc(sizeof(NAMED)));
+  if (n == nullptr) return;
+  bool made = false;
+  if (CRYPTO_THREAD_read_lock(store->lock) != 0) {
+    // Cache changes happen under the write lock: the answer and the count
+    // read here belong together.
+    n->generation = __atomic_load_n(&store->named_generation, __ATOMIC_ACQUIRE);
+    QUERY key;
+    key.provider = nullptr;
+    key.query = "";
+    const ALGORITHM *alg = get_alg(store, nid);
+    const QUERY *r = alg != nullptr ? lh_QUERY_retrieve(alg->cache, &key) : nullptr;
+    if (r != nullptr && take_ref(r->method)) {
+      n->operation_id = operation_id;
+      n->method = r->method;
+      std::memcpy(n->name, name, len + 1);
+      made = true;
+    }
+    CRYPTO_THREAD_unlock(store->lock);
+  }
+  if (!made) {
+    KRVN_free(n);
+    return;
+  }
+  named_drop(__atomic_exchange_n(&slot, n, __ATOMIC_ACQ_REL));
 }
 
 }  // extern "C"

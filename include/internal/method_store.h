@@ -35,6 +35,16 @@ int krvn_method_store_cache_set(KRVN_METHOD_STORE *store, KRVN_PROVIDER *prov, i
                                 void *result, krvn_method_up_ref_fn method_up_ref, krvn_method_free_fn method_destruct);
 int krvn_method_store_cache_flush_all(KRVN_METHOD_STORE *store);
 
+// In front of the name map and the cache, for a repeated fetch without a
+// query or provider: the caller's own key (an operation and the name text
+// it asked by) to what the cache answers for that name under the empty
+// query. The answer is remembered by _named_set once the cache holds it
+// for nid, and forgotten whenever the cache changes, so a hit (1, with a
+// reference taken) is always the cache's current answer. The look-up
+// takes no lock.
+int krvn_method_store_named_get(KRVN_METHOD_STORE *store, int operation_id, const char *name, void **result);
+void krvn_method_store_named_set(KRVN_METHOD_STORE *store, int operation_id, const char *name, int nid);
+
 // Puts list into the context's global-query slot and empties every cache,
 // under the store's write lock: the store's fetch reads the slot under its
 // read lock, so it never meets a list that is being freed. The old list is

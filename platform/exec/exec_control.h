@@ -52,6 +52,8 @@ void qx_exec_set_pool_leaks_fatal(int on);
  * the emulation hands it the emulated stack (its arguments, first on top). */
 typedef QX_WORD (*QxEmulRoutine)(const QX_WORD *stack, struct QxEmulRegs *regs, void *user);
 APTR qx_emul_register(QxEmulRoutine routine, void *user);
+/* The number of IsNative questions asked since the process started. */
+ULONG qx_exec_native_queries(void);
 void qx_emul_unregister(APTR code);
 
 /* A 68k caller jumping to a library vector: A6 holds the base, the

@@ -37,6 +37,8 @@ std::unordered_map<const void *, Routine> g_routines;
 // Written under the lock; read without it, so that a program that never
 // registers a routine (most of them) asks every call for nothing but this.
 std::atomic<size_t> g_routine_count{0};
+// How often IsNative was asked, for tests of callers that should not ask.
+std::atomic<ULONG> g_native_queries{0};
 
 bool lookup_routine(const void *code, Routine *out) {
   if (g_routine_count.load(std::memory_order_acquire) == 0) return false;
@@ -78,6 +80,7 @@ void get_cpu_info(ExecIFace *, const TagItem *tags) {
 }
 
 BOOL is_native(ExecIFace *, const void *code) {
+  g_native_queries.fetch_add(1, std::memory_order_relaxed);
   Routine r;
   return !lookup_routine(code, &r);
 }
@@ -131,6 +134,8 @@ extern "C" {
 void qx_exec_set_cpu(ULONG family, ULONG model, ULONG vector_unit) {
   qx_exec::g_cpu = {family, model, vector_unit, true};
 }
+
+ULONG qx_exec_native_queries(void) { return qx_exec::g_native_queries.load(std::memory_order_relaxed); }
 
 APTR qx_emul_register(QxEmulRoutine routine, void *user) {
   // Each routine gets an address of its own that no native code has.

@@ -4,10 +4,15 @@
 // identifier.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "evp_digest_util.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/lib_ctx.h"
+#include "include/korvane/provider.h"
 
 namespace {
 
@@ -67,6 +72,68 @@ TEST(EvpDigestKat, LegacyOnlyDigestsNeedTheLegacyProvider) {
     EVP_MD_CTX_free(ctx);
   }
   ERR_clear_error();
+}
+
+// The one-shots find their method anew as providers come and go: a
+// repeated one-shot never runs a method of a provider no longer loaded.
+TEST(EvpDigestKat, OneShotsFollowTheProvidersLoadedAtTheTime) {
+  const std::string md4_of_abc = "a448017aaf21d8525fc10ae87aa6729d";
+  for (int round = 0; round < 2; ++round) {
+    {
+      evptest::LegacyLoaded loaded;
+      for (int i = 0; i < 2; ++i) {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        ASSERT_EQ(EVP_Digest("abc", 3, out, &len, EVP_md4(), nullptr), 1) << round;
+        EXPECT_EQ(qtest::hex(out, len), md4_of_abc) << round;
+        size_t qlen = 0;
+        ASSERT_EQ(EVP_Q_digest(nullptr, "MD4", nullptr, "abc", 3, out, &qlen), 1) << round;
+        EXPECT_EQ(qtest::hex(out, qlen), md4_of_abc) << round;
+      }
+    }
+    unsigned char out[EVP_MAX_MD_SIZE];
+    ERR_clear_error();
+    EXPECT_EQ(EVP_Digest("abc", 3, out, nullptr, EVP_md4(), nullptr), 0) << round;
+    EXPECT_EQ(evptest::last_reason(), EVP_R_INITIALIZATION_ERROR) << round;
+    size_t qlen = 99;
+    EXPECT_EQ(EVP_Q_digest(nullptr, "MD4", nullptr, "abc", 3, out, &qlen), 0) << round;
+    EXPECT_EQ(qlen, 0u) << round;
+    ERR_clear_error();
+  }
+}
+
+// A fetch by name alone in a context of its own answers from the providers
+// and the global query in force, after each change.
+TEST(EvpDigestKat, AFetchByNameFollowsTheGlobalQueryAndTheProviders) {
+  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
+  ASSERT_NE(ctx, nullptr);
+  KRVN_PROVIDER *dflt = KRVN_PROVIDER_load(ctx, "default");
+  KRVN_PROVIDER *legacy = KRVN_PROVIDER_load(ctx, "legacy");
+  ASSERT_TRUE(dflt != nullptr && legacy != nullptr);
+  auto provider = [ctx]() -> std::string {
+    EVP_MD *md = EVP_MD_fetch(ctx, "RIPEMD160", nullptr);
+    std::string name = md != nullptr ? KRVN_PROVIDER_get0_name(EVP_MD_get0_provider(md)) : "<none>";
+    EVP_MD_free(md);
+    ERR_clear_error();
+    return name;
+  };
+  const struct {
+    const char *step;
+    std::function<void()> change;
+    const char *expected;
+  } steps[] = {
+      {"both loaded", [] {}, "default"},
+      {"the global query asks for legacy", [ctx] { EVP_set_default_properties(ctx, "provider=legacy"); }, "legacy"},
+      {"the global query emptied", [ctx] { EVP_set_default_properties(ctx, ""); }, "default"},
+      {"default unloaded", [dflt] { KRVN_PROVIDER_unload(dflt); }, "legacy"},
+      {"legacy unloaded", [legacy] { KRVN_PROVIDER_unload(legacy); }, "<none>"},
+  };
+  for (const auto &s : steps) {
+    s.change();
+    EXPECT_EQ(provider(), s.expected) << s.step;
+    EXPECT_EQ(provider(), s.expected) << s.step << ", asked again";
+  }
+  KRVN_LIB_CTX_free(ctx);
 }
 
 // 10 + 10 squeezed bytes are the first 20 of the output stream, as an

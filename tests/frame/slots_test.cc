@@ -87,4 +87,37 @@ TEST_F(LibraryTest, PointerResultsOfEveryDeclarationFormComeBackThroughTheirSlot
   close(a);
 }
 
+// Inside the library file its own functions are native by their address;
+// a program's function, outside it, is still the emulation's to decide.
+TEST_F(LibraryTest, TheLibrarysOwnCallsAskTheEmulationNothing) {
+  using NewFn = BIO *(*)(Interface *, const BIO_METHOD *);
+  using WriteSlot = int (*)(Interface *, BIO *, const void *, int);
+  using FreeFn = int (*)(Interface *, BIO *);
+  Library *a = open();
+  ASSERT_NE(a, nullptr);
+  Interface *m = main_of(a);
+  const BIO_METHOD *mem = QUORIX_SLOT(m, QUORIX_SLOT_BIO_s_mem, const BIO_METHOD *(*)(Interface *))(m);
+  BIO *b = QUORIX_SLOT(m, QUORIX_SLOT_BIO_new, NewFn)(m, mem);
+  ASSERT_NE(b, nullptr);
+  ULONG asked = qx_exec_native_queries();
+  EXPECT_EQ(QUORIX_SLOT(m, QUORIX_SLOT_BIO_write, WriteSlot)(m, b, "hello", 5), 5);
+  EXPECT_EQ(qx_exec_native_queries(), asked) << "a memory-stream write";
+  QUORIX_SLOT(m, QUORIX_SLOT_BIO_free, FreeFn)(m, b);
+
+  BIO_METHOD *meth =
+      QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_new, BIO_METHOD *(*)(Interface *, int, const char *))(m, 0x55, "mine");
+  ASSERT_NE(meth, nullptr);
+  QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_set_write, int (*)(Interface *, BIO_METHOD *, int (*)(BIO *, const char *, int)))(
+      m, meth, user_write);
+  BIO *u = QUORIX_SLOT(m, QUORIX_SLOT_BIO_new, NewFn)(m, meth);
+  ASSERT_NE(u, nullptr);
+  QUORIX_SLOT(m, QUORIX_SLOT_BIO_set_init, void (*)(Interface *, BIO *, int))(m, u, 1);
+  asked = qx_exec_native_queries();
+  EXPECT_EQ(QUORIX_SLOT(m, QUORIX_SLOT_BIO_write, WriteSlot)(m, u, "hello", 5), 5) << "the program's write ran";
+  EXPECT_GT(qx_exec_native_queries(), asked) << "the program's function was asked about";
+  QUORIX_SLOT(m, QUORIX_SLOT_BIO_free, FreeFn)(m, u);
+  QUORIX_SLOT(m, QUORIX_SLOT_BIO_meth_free, void (*)(Interface *, BIO_METHOD *))(m, meth);
+  close(a);
+}
+
 }  // namespace

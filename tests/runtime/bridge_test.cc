@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "runtime/bridge.h"
 #include "runtime/library_base.h"
 #include "runtime/per_opener.h"
+#include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "platform/exec/exec_control.h"
 
@@ -93,6 +95,47 @@ int native_sum(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, i
 TEST(Bridge, NativeCallbacksGetTheirArgumentsUnchangedEvenBeyondThirteen) {
   krvn::data::implicit_base();
   EXPECT_EQ(krvn_call(&native_sum, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3), 1 + 4 + 12 + 300);
+}
+
+// The toolkit's own code is native by where it lies; everything else is
+// the emulation's to decide.
+TEST(Bridge, OwnCodeIsNativeByItsAddressAndNothingElseIs) {
+  krvn::data::implicit_base();
+  APTR routine = qx_emul_register(recorder, nullptr);
+  const int on_stack = 0;
+  void *heap = std::malloc(16);
+  const struct {
+    const char *what;
+    const void *address;
+    bool own;
+  } cases[] = {
+      {"a toolkit function", reinterpret_cast<const void *>(&BIO_write), true},
+      {"a function of the program linking the toolkit", reinterpret_cast<const void *>(&native_sum), true},
+      {"a 68k routine", routine, false},
+      {"heap memory", heap, false},
+      {"the stack", &on_stack, false},
+      {"address 0", nullptr, false},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(frame::is_own_code(c.address), c.own) << c.what;
+    const ULONG asked = qx_exec_native_queries();
+    EXPECT_EQ(frame::is_native(c.address), c.address != routine) << c.what;
+    EXPECT_EQ(qx_exec_native_queries() - asked, c.own ? 0u : 1u) << c.what << ": the emulation asked";
+  }
+  std::free(heap);
+  qx_emul_unregister(routine);
+}
+
+TEST(Bridge, AMemoryStreamWriteAsksTheEmulationNothing) {
+  krvn::data::implicit_base();
+  BIO *b = BIO_new(BIO_s_mem());
+  ASSERT_NE(b, nullptr);
+  const ULONG asked = qx_exec_native_queries();
+  EXPECT_EQ(BIO_write(b, "hello", 5), 5);
+  char buf[5];
+  EXPECT_EQ(BIO_read(b, buf, 5), 5);
+  EXPECT_EQ(qx_exec_native_queries(), asked);
+  BIO_free(b);
 }
 
 }  // namespace
