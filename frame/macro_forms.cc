@@ -3,6 +3,7 @@
 #include "frame/slot_entry.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/init.h"
 
@@ -39,6 +40,11 @@ int ex_new_index_for_class(Interface *self, int class_index, int32_t argl, void 
                            CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func) {
   krvn::data::Scope scope(slot::env_of(self));
   return CRYPTO_get_ex_new_index(class_index, argl, argp, new_func, dup_func, free_func);
+}
+
+unsigned long cipher_ctx_flags_entry(Interface *self, const EVP_CIPHER_CTX *ctx) {
+  krvn::data::Scope scope(slot::env_of(self));
+  return EVP_CIPHER_get_flags(EVP_CIPHER_CTX_get0_cipher(ctx));
 }
 
 int init_crypto_with(Interface *self, uint64_t opts) {

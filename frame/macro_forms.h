@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/korvane/evp.h"
 #include "include/korvane/ex_data.h"
 #include "platform/common/amiga_types.h"
 
@@ -28,6 +29,9 @@ int ex_new_index_entry(struct Interface *self, int32_t argl, void *argp, CRYPTO_
                        CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func) {
   return ex_new_index_for_class(self, Class, argl, argp, new_func, dup_func, free_func);
 }
+
+// The flag word of the cipher a cipher context runs.
+unsigned long cipher_ctx_flags_entry(struct Interface *self, const EVP_CIPHER_CTX *ctx);
 
 // KORVANE_init_crypto with fixed options and no settings.
 int init_crypto_with(struct Interface *self, uint64_t opts);

@@ -41,6 +41,7 @@ FRAME_SLOTS = {
 # form the call has.
 UNDECLARED_FORMS = {
     "LIB_OBSOLETE_ERR_put_error": ("void ", "(int lib, int func, int reason, const char *file, int line)", ""),
+    "EVP_CIPHER_CTX_flags": ("unsigned long ", "(const EVP_CIPHER_CTX *ctx)", ""),
 }
 # Slots 2 and 3 are the standard Expunge and Clone, which "main" leaves empty.
 STANDARD_EMPTY = {2: ("void ", "Expunge", "(void)", ""), 3: ("struct Interface *", "Clone", "(void)", "")}

@@ -1211,6 +1211,7 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_CIPHER_CTX_cipher(ctx) IQuorix->EVP_CIPHER_CTX_cipher(IQuorix, (ctx))
 #define EVP_CIPHER_CTX_get_app_data(ctx) IQuorix->EVP_CIPHER_CTX_get_app_data(IQuorix, (ctx))
 #define EVP_MD_get_block_size(md) IQuorix->EVP_MD_get_block_size(IQuorix, (md))
+#define EVP_CIPHER_CTX_flags(ctx) IQuorix->EVP_CIPHER_CTX_flags(IQuorix, (ctx))
 #define EVP_MD_CTX_md(ctx) IQuorix->EVP_MD_CTX_md(IQuorix, (ctx))
 #define EVP_CIPHER_CTX_get_iv_length(ctx) IQuorix->EVP_CIPHER_CTX_get_iv_length(IQuorix, (ctx))
 #define BN_consttime_swap(condition, a, b, nwords) IQuorix->BN_consttime_swap(IQuorix, (condition), (a), (b), (nwords))

@@ -3527,7 +3527,7 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_CIPHER_CTX_cipher)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3422 */
   void *(*EVP_CIPHER_CTX_get_app_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3423 */
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
-  APTR Reserved3425; /* 3425 */
+  unsigned long (*EVP_CIPHER_CTX_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
   APTR Reserved3427; /* 3427 */
   int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */

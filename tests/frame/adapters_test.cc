@@ -4,6 +4,7 @@
 
 #include "frame/adapters.h"
 #include "frame/macro_forms.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/err.h"
 #include "runtime/per_opener.h"
 #include "platform/common/fault.h"
@@ -44,6 +45,20 @@ TEST(MacroForm, ObsoletePutErrorRecordsTheCallersFileAndLine) {
     EXPECT_EQ(errs[0].func, "LIB_OBSOLETE_ERR_put_error");
     EXPECT_EQ(errs[0].data, "") << "no text";
   }
+}
+
+// The context-flags form answers the flag word of the context's cipher,
+// and 0 for a context that has none yet.
+TEST(MacroForm, CipherContextFlagsAreThoseOfItsCipher) {
+  FakeInterface fi;
+  EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(frame::macro::cipher_ctx_flags_entry(&fi.iface, ctx), 0u);
+  const unsigned char key[16] = {0};
+  ASSERT_EQ(EVP_EncryptInit_ex2(ctx, EVP_aes_128_ctr(), key, key, nullptr), 1);
+  EXPECT_EQ(frame::macro::cipher_ctx_flags_entry(&fi.iface, ctx), EVP_CIPHER_get_flags(EVP_CIPHER_CTX_get0_cipher(ctx)));
+  EXPECT_EQ(frame::macro::cipher_ctx_flags_entry(&fi.iface, ctx) & EVP_CIPH_MODE, unsigned(EVP_CIPH_CTR_MODE));
+  EVP_CIPHER_CTX_free(ctx);
 }
 
 TEST(ArgBlock, BuilderPacksTheTrailingArgumentsAndTheCallerUnpacksThem) {

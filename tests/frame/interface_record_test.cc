@@ -79,6 +79,8 @@ QX_AT(LIB_OBSOLETE_ERR_put_error, 661)
 static_assert(kSameCall<decltype(QuorixIFace::LIB_OBSOLETE_ERR_put_error), decltype(&frame::macro::put_error_entry)>);
 QX_AT(CRYPTO_strdup_line2846, 470)
 static_assert(kSameCall<decltype(QuorixIFace::CRYPTO_strdup_line2846), decltype(&frame::macro::strdup_entry)>);
+QX_AT(EVP_CIPHER_CTX_flags, 3425)
+static_assert(kSameCall<decltype(QuorixIFace::EVP_CIPHER_CTX_flags), decltype(&frame::macro::cipher_ctx_flags_entry)>);
 
 #undef QX_AT
 
