@@ -42,7 +42,8 @@ inline void store(BN_ULONG *p, int i, uint64_t v) {
 // out = x - y - b with the borrow out. On x86-64 the compiler's carry
 // built-ins (those behind its add-with-carry intrinsics, which need no
 // processor extension) give one add-with-carry per limb, which it does not
-// find on its own from either portable form.
+// find on its own from either portable form. The two compilers spell the
+// subtract-with-borrow built-in apart.
 inline unsigned char add_carry(unsigned char c, uint64_t x, uint64_t y, uint64_t *out) {
 #if defined(__x86_64__)
   unsigned long long r;
@@ -59,7 +60,11 @@ inline unsigned char add_carry(unsigned char c, uint64_t x, uint64_t y, uint64_t
 inline unsigned char sub_borrow(unsigned char b, uint64_t x, uint64_t y, uint64_t *out) {
 #if defined(__x86_64__)
   unsigned long long r;
+#if defined(__clang__)
+  b = __builtin_ia32_subborrow_u64(b, x, y, &r);
+#else
   b = __builtin_ia32_sbb_u64(b, x, y, &r);
+#endif
   *out = r;
   return b;
 #else
