@@ -12,7 +12,7 @@
 
 #include "include/korvane/crypto.h"
 #include "providers/implementations/digests/digestcommon.h"
-#include "runtime/per_opener.h"
+#include "runtime/runtime.h"
 
 namespace {
 
