@@ -11,6 +11,7 @@
 #include "providers/common/provider_util.h"
 #include "providers/common/seeding.h"
 #include "providers/implementations/ciphers/ciphers.h"
+#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
 
@@ -57,8 +58,14 @@ const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
 
 int deflt_get_params(void *, KRVN_PARAM params[]) { return krvn_prov_get_params(params, "Korvane Default Provider"); }
 
+// Parked digest contexts go with the provider.
+void deflt_teardown(void *provctx) {
+  krvn_digest_ctx_drain();
+  krvn_prov_ctx_teardown_core(provctx);
+}
+
 const KRVN_DISPATCH kDispatch[] = {
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_TEARDOWN, krvn_prov_ctx_teardown_core),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_TEARDOWN, deflt_teardown),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_GETTABLE_PARAMS, krvn_prov_gettable_params),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_GET_PARAMS, deflt_get_params),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, deflt_query),

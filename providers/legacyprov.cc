@@ -9,6 +9,7 @@
 #include "providers/builtin_inits.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/provider_util.h"
+#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
 
 namespace {
@@ -32,6 +33,7 @@ int legacy_get_params(void *, KRVN_PARAM params[]) {
 
 void legacy_teardown(void *provctx) {
   auto *ctx = static_cast<PROV_CTX *>(provctx);
+  krvn_digest_ctx_drain();
   KRVN_LIB_CTX_free(krvn_prov_ctx_get0_libctx(ctx));
   krvn_prov_ctx_free(ctx);
 }

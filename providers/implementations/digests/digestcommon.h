@@ -28,6 +28,15 @@ extern "C" {
 // asks for them.
 int krvn_digest_default_get_params(KRVN_PARAM params[], size_t blksz, size_t paramsz, unsigned long flags);
 const KRVN_PARAM *krvn_digest_default_gettable_params(void *provctx);
+
+// The opener's parked contexts. A take gives a parked context of exactly
+// that size, all zero, or null when none is parked; a release wipes the
+// context and parks it, or frees it when its slot is taken. A drain frees
+// every parked context and tells how many there were: a provider's
+// teardown runs it, so nothing outlives the last provider.
+void *krvn_digest_ctx_take(size_t size);
+void krvn_digest_ctx_release(void *ctx, size_t size);
+size_t krvn_digest_ctx_drain(void);
 }
 
 // The frame's templates have internal linkage: each family's file makes its
@@ -42,11 +51,16 @@ constexpr KRVN_PARAM param_descr(const char *key, uint32_t type, size_t size) {
 constexpr KRVN_PARAM param_end() { return KRVN_PARAM{nullptr, 0, nullptr, 0, 0}; }
 
 // The context functions every family shares: a zero-filled context of the
-// state's size, wiped when freed, copied byte for byte.
+// state's size, wiped when freed, copied byte for byte. A freed context is
+// parked for the next new one of its size.
 template <class Ctx>
 struct ContextOf {
-  static void *newctx(void *) { return krvn_prov_is_running() ? KRVN_zalloc(sizeof(Ctx)) : nullptr; }
-  static void freectx(void *vctx) { KRVN_clear_free(vctx, sizeof(Ctx)); }
+  static void *newctx(void *) {
+    if (!krvn_prov_is_running()) return nullptr;
+    void *ctx = krvn_digest_ctx_take(sizeof(Ctx));
+    return ctx != nullptr ? ctx : KRVN_zalloc(sizeof(Ctx));
+  }
+  static void freectx(void *vctx) { krvn_digest_ctx_release(vctx, sizeof(Ctx)); }
   static void *dupctx(void *vctx) {
     if (!krvn_prov_is_running()) return nullptr;
     void *copy = KRVN_malloc(sizeof(Ctx));
