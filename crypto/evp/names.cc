@@ -158,7 +158,7 @@ int EVP_add_cipher(const EVP_CIPHER *cipher) {
 
 // The registration list: the results of the single adds are not kept. The
 // families without records yet (DES, RC4, IDEA, SEED, SM4, RC2, Blowfish,
-// CAST, RC5, ARIA, Camellia, ChaCha20) and the AES GCM, OCB and CCM records
+// CAST, RC5, ARIA, Camellia, ChaCha20-Poly1305) and the AES GCM, OCB and CCM records
 // enter here, in their places, as they are built; the AES-CBC-HMAC getters
 // yield no record on this platform and add nothing.
 void krvn_add_all_ciphers_int(void) {
@@ -203,6 +203,7 @@ void krvn_add_all_ciphers_int(void) {
   add_alias<EVP_CIPHER>("aes256-wrap-pad", "id-aes256-wrap-pad");
   add_alias<EVP_CIPHER>("AES256", "AES-256-CBC");
   add_alias<EVP_CIPHER>("aes256", "AES-256-CBC");
+  EVP_add_cipher(EVP_chacha20());
 }
 
 const EVP_CIPHER *evp_get_cipherbyname_ex(KRVN_LIB_CTX *libctx, const char *name) {

@@ -4318,7 +4318,7 @@ struct QuorixIFace {
   APTR Reserved4213; /* 4213 */
   APTR Reserved4214; /* 4214 */
   APTR Reserved4215; /* 4215 */
-  APTR Reserved4216; /* 4216 */
+  const EVP_CIPHER *(*EVP_chacha20)(struct QuorixIFace *Self); /* 4216 */
   APTR Reserved4217; /* 4217 */
   unsigned char *(*EVP_CIPHER_CTX_buf_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4218 */
   void *(*EVP_CIPHER_CTX_get_cipher_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4219 */

@@ -418,6 +418,7 @@ const EVP_CIPHER *EVP_aes_128_cbc_hmac_sha1(void);
 const EVP_CIPHER *EVP_aes_256_cbc_hmac_sha1(void);
 const EVP_CIPHER *EVP_aes_128_cbc_hmac_sha256(void);
 const EVP_CIPHER *EVP_aes_256_cbc_hmac_sha256(void);
+const EVP_CIPHER *EVP_chacha20(void);
 
 /* Ciphers by name: the built-in records under their identifiers' names and
  * aliases, and the names a provider knows. */

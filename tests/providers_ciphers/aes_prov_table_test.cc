@@ -49,14 +49,17 @@ std::string primary(const RowFacts &r) {
   return names.substr(0, names.find(':'));
 }
 
+// The rows of other families that follow the CBC-HMAC rows.
+const char *const kAfterCbcHmac[] = {"ChaCha20"};
+
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
                                 "AES-256-CBC-HMAC-SHA256"};
 
 TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   const KRVN_ALGORITHM *rows = exported();
-  ASSERT_EQ(pdtest::rows(rows), std::size(kRows));
-  for (size_t i = 0; i < std::size(kRows); ++i) {
-    EXPECT_STREQ(rows[i].algorithm_names, kRows[i].names);
+  ASSERT_EQ(pdtest::rows(rows), std::size(kRows) + std::size(kAfterCbcHmac));
+  for (size_t i = 0; i < pdtest::rows(rows); ++i) {
+    EXPECT_STREQ(rows[i].algorithm_names, i < std::size(kRows) ? kRows[i].names : kAfterCbcHmac[i - std::size(kRows)]);
     EXPECT_STREQ(rows[i].property_definition, "provider=default");
     EXPECT_EQ(rows[i].algorithm_description, nullptr);
   }

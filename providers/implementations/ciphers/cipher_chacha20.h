@@ -1,0 +1,32 @@
+// ChaCha20 in the provider cipher frame: the context (the frame's record
+// followed by the keystream position), its method table with the IV
+// set-up entry, and the creation and initialisation functions that the
+// AEAD built on ChaCha20 reuses for its inner context.
+#ifndef QUORIX_PROVIDERS_CIPHERS_CIPHER_CHACHA20_H
+#define QUORIX_PROVIDERS_CIPHERS_CIPHER_CHACHA20_H
+
+#include "include/internal/chacha_stream.h"
+#include "providers/implementations/ciphers/ciphercommon.h"
+
+extern "C" {
+
+typedef struct prov_chacha20_ctx_st {
+  PROV_CIPHER_CTX base;  // first: the frame works on it
+  KRVN_CHACHA_STREAM stream;
+} PROV_CHACHA20_CTX;
+
+typedef struct prov_cipher_hw_chacha20_st {
+  PROV_CIPHER_HW base;  // first: the frame calls it
+  int (*initiv)(PROV_CIPHER_CTX *ctx);
+} PROV_CIPHER_HW_CHACHA20;
+
+const PROV_CIPHER_HW *krvn_prov_cipher_hw_chacha20(size_t keybits);
+
+void krvn_chacha20_initctx(PROV_CHACHA20_CTX *ctx);
+int krvn_chacha20_einit(void *vctx, const unsigned char *key, size_t keylen, const unsigned char *iv, size_t ivlen,
+                        const KRVN_PARAM params[]);
+int krvn_chacha20_dinit(void *vctx, const unsigned char *key, size_t keylen, const unsigned char *iv, size_t ivlen,
+                        const KRVN_PARAM params[]);
+}
+
+#endif
