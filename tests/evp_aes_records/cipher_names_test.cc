@@ -85,10 +85,11 @@ TEST(AesCipherNames, IterationReportsRecordsAndAliases) {
   std::map<std::string, Entry> by_name;
   int records = 0;
   for (const Entry &e : all) {
-    records += e.record != nullptr;
+    records += e.record != nullptr && e.name.find("aes") != std::string::npos;
     by_name[e.name] = e;
   }
-  // Every AES record once: 21 classic, 2 XTS, 6 key wrap.
+  // Every AES record once (other families' records stand beside them): 21
+  // classic, 2 XTS, 6 key wrap.
   EXPECT_EQ(records, 29);
   ASSERT_EQ(by_name.count("aes-128-cbc"), 1u);
   EXPECT_EQ(by_name["aes-128-cbc"].record, EVP_aes_128_cbc());
