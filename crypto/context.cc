@@ -165,11 +165,15 @@ void default_context_do_init() {
     CRYPTO_THREAD_cleanup_local(&KRVN_G(default_context_thread_local));
     return;
   }
-  KRVN_G(default_context_inited) = 1;
   result = 1;
+  // Published last: a reader that sees it set finds the context whole.
+  __atomic_store_n(&KRVN_G(default_context_inited), 1, __ATOMIC_RELEASE);
 }
 
+// Once the global default is made, every fetch without a context asks for
+// it; the made flag answers that without the run-once and its flag.
 bool default_ready() {
+  if (__atomic_load_n(&KRVN_G(default_context_inited), __ATOMIC_ACQUIRE) != 0) return true;
   return CRYPTO_THREAD_run_once(&KRVN_G(default_context_init), default_context_do_init) != 0 &&
          KRVN_G(default_context_init_result) != 0;
 }
