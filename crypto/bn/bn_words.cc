@@ -18,6 +18,37 @@ inline uint64_t wide(BN_ULONG x) { return static_cast<uint64_t>(x); }
 inline BN_ULONG low(uint64_t x) { return static_cast<BN_ULONG>(x); }
 inline BN_ULONG high(uint64_t x) { return static_cast<BN_ULONG>(x >> 32); }
 
+#if defined(KRVN_BN_LIMBS)
+// r = a op b over the whole limbs of n words, carry or borrow chained, four
+// limbs a pass so that within a pass it stays in the flags; *i ends at the
+// first word left for the one-word loop, and the carry out is returned.
+using limb_op = unsigned char (*)(unsigned char, uint64_t, uint64_t, uint64_t *);
+template <limb_op Op>
+inline unsigned char limb_pass(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n, int *i) {
+  namespace l = krvn::bn::limbs;
+  unsigned char c = 0;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t t0, t1, t2, t3;
+    c = Op(c, l::load(a + k, 0), l::load(b + k, 0), &t0);
+    c = Op(c, l::load(a + k, 1), l::load(b + k, 1), &t1);
+    c = Op(c, l::load(a + k, 2), l::load(b + k, 2), &t2);
+    c = Op(c, l::load(a + k, 3), l::load(b + k, 3), &t3);
+    l::store(r + k, 0, t0);
+    l::store(r + k, 1, t1);
+    l::store(r + k, 2, t2);
+    l::store(r + k, 3, t3);
+  }
+  for (; k + 2 <= n; k += 2) {
+    uint64_t t;
+    c = Op(c, l::load(a + k, 0), l::load(b + k, 0), &t);
+    l::store(r + k, 0, t);
+  }
+  *i = k;
+  return c;
+}
+#endif
+
 }  // namespace
 
 extern "C" {
@@ -26,26 +57,7 @@ BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   uint64_t c = 0;
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
-  namespace l = krvn::bn::limbs;
-  unsigned char carry = 0;
-  // Four limbs a pass: within a pass the carry stays in the flags.
-  for (; i + 8 <= n; i += 8) {
-    uint64_t t0, t1, t2, t3;
-    carry = l::add_carry(carry, l::load(a + i, 0), l::load(b + i, 0), &t0);
-    carry = l::add_carry(carry, l::load(a + i, 1), l::load(b + i, 1), &t1);
-    carry = l::add_carry(carry, l::load(a + i, 2), l::load(b + i, 2), &t2);
-    carry = l::add_carry(carry, l::load(a + i, 3), l::load(b + i, 3), &t3);
-    l::store(r + i, 0, t0);
-    l::store(r + i, 1, t1);
-    l::store(r + i, 2, t2);
-    l::store(r + i, 3, t3);
-  }
-  for (; i + 2 <= n; i += 2) {
-    uint64_t t;
-    carry = l::add_carry(carry, l::load(a + i, 0), l::load(b + i, 0), &t);
-    l::store(r + i, 0, t);
-  }
-  c = carry;
+  c = limb_pass<krvn::bn::limbs::add_carry>(r, a, b, n, &i);
 #endif
   for (; i < n; ++i) {
     c += wide(a[i]) + b[i];
@@ -59,25 +71,7 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   BN_ULONG borrow = 0;
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
-  namespace l = krvn::bn::limbs;
-  unsigned char b_out = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t t0, t1, t2, t3;
-    b_out = l::sub_borrow(b_out, l::load(a + i, 0), l::load(b + i, 0), &t0);
-    b_out = l::sub_borrow(b_out, l::load(a + i, 1), l::load(b + i, 1), &t1);
-    b_out = l::sub_borrow(b_out, l::load(a + i, 2), l::load(b + i, 2), &t2);
-    b_out = l::sub_borrow(b_out, l::load(a + i, 3), l::load(b + i, 3), &t3);
-    l::store(r + i, 0, t0);
-    l::store(r + i, 1, t1);
-    l::store(r + i, 2, t2);
-    l::store(r + i, 3, t3);
-  }
-  for (; i + 2 <= n; i += 2) {
-    uint64_t t;
-    b_out = l::sub_borrow(b_out, l::load(a + i, 0), l::load(b + i, 0), &t);
-    l::store(r + i, 0, t);
-  }
-  borrow = b_out;
+  borrow = limb_pass<krvn::bn::limbs::sub_borrow>(r, a, b, n, &i);
 #endif
   for (; i < n; ++i) {
     const uint64_t d = wide(a[i]) - b[i] - borrow;
