@@ -215,4 +215,60 @@ typedef const KRVN_PARAM *(KRVN_FUNC_cipher_settable_ctx_params_fn)(void *cctx, 
 }
 #endif
 
+/* The functions of a random generator. Every table holds newctx, freectx,
+ * instantiate, uninstantiate, generate and get_ctx_params; lock and unlock
+ * come as a pair; the rest are optional. Numbers 11 and 14 (algorithm-level
+ * parameters) are defined for completeness though no generator offers them. */
+#define KRVN_FUNC_RAND_NEWCTX 1
+#define KRVN_FUNC_RAND_FREECTX 2
+#define KRVN_FUNC_RAND_INSTANTIATE 3
+#define KRVN_FUNC_RAND_UNINSTANTIATE 4
+#define KRVN_FUNC_RAND_GENERATE 5
+#define KRVN_FUNC_RAND_RESEED 6
+#define KRVN_FUNC_RAND_NONCE 7
+#define KRVN_FUNC_RAND_ENABLE_LOCKING 8
+#define KRVN_FUNC_RAND_LOCK 9
+#define KRVN_FUNC_RAND_UNLOCK 10
+#define KRVN_FUNC_RAND_GETTABLE_PARAMS 11
+#define KRVN_FUNC_RAND_GETTABLE_CTX_PARAMS 12
+#define KRVN_FUNC_RAND_SETTABLE_CTX_PARAMS 13
+#define KRVN_FUNC_RAND_GET_PARAMS 14
+#define KRVN_FUNC_RAND_GET_CTX_PARAMS 15
+#define KRVN_FUNC_RAND_SET_CTX_PARAMS 16
+#define KRVN_FUNC_RAND_VERIFY_ZEROIZATION 17
+#define KRVN_FUNC_RAND_GET_SEED 18
+#define KRVN_FUNC_RAND_CLEAR_SEED 19
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_rand_newctx_fn)(void *provctx, void *parent, const KRVN_DISPATCH *parent_calls);
+typedef void(KRVN_FUNC_rand_freectx_fn)(void *vctx);
+typedef int(KRVN_FUNC_rand_instantiate_fn)(void *vctx, unsigned int strength, int prediction_resistance,
+                                           const unsigned char *pstr, size_t pstr_len, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_rand_uninstantiate_fn)(void *vctx);
+typedef int(KRVN_FUNC_rand_generate_fn)(void *vctx, unsigned char *out, size_t outlen, unsigned int strength,
+                                        int prediction_resistance, const unsigned char *addin, size_t addin_len);
+typedef int(KRVN_FUNC_rand_reseed_fn)(void *vctx, int prediction_resistance, const unsigned char *ent,
+                                      size_t ent_len, const unsigned char *addin, size_t addin_len);
+typedef size_t(KRVN_FUNC_rand_nonce_fn)(void *vctx, unsigned char *out, unsigned int strength, size_t min_noncelen,
+                                        size_t max_noncelen);
+typedef int(KRVN_FUNC_rand_enable_locking_fn)(void *vctx);
+typedef int(KRVN_FUNC_rand_lock_fn)(void *vctx);
+typedef void(KRVN_FUNC_rand_unlock_fn)(void *vctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_rand_gettable_params_fn)(void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_rand_gettable_ctx_params_fn)(void *vctx, void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_rand_settable_ctx_params_fn)(void *vctx, void *provctx);
+typedef int(KRVN_FUNC_rand_get_params_fn)(KRVN_PARAM *params);
+typedef int(KRVN_FUNC_rand_get_ctx_params_fn)(void *vctx, KRVN_PARAM *params);
+typedef int(KRVN_FUNC_rand_set_ctx_params_fn)(void *vctx, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_rand_verify_zeroization_fn)(void *vctx);
+typedef size_t(KRVN_FUNC_rand_get_seed_fn)(void *vctx, unsigned char **buffer, int entropy, size_t min_len,
+                                           size_t max_len, int prediction_resistance, const unsigned char *adin,
+                                           size_t adin_len);
+typedef void(KRVN_FUNC_rand_clear_seed_fn)(void *vctx, unsigned char *buffer, size_t b_len);
+#ifdef __cplusplus
+}
+#endif
+
 #endif

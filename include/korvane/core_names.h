@@ -80,4 +80,28 @@
 /* What a MAC holder loads besides the MAC parameters. */
 #define KRVN_ALG_PARAM_MAC "mac"
 
+/* Random generators: the common state and reseed policy, each DRBG's own
+ * choice of primitive, and the test generator's injected inputs. */
+#define KRVN_RAND_PARAM_STATE "state"
+#define KRVN_RAND_PARAM_STRENGTH "strength"
+#define KRVN_RAND_PARAM_MAX_REQUEST "max_request"
+#define KRVN_RAND_PARAM_TEST_ENTROPY "test_entropy"
+#define KRVN_RAND_PARAM_TEST_NONCE "test_nonce"
+#define KRVN_RAND_PARAM_GENERATE "generate"
+#define KRVN_DRBG_PARAM_RESEED_REQUESTS "reseed_requests"
+#define KRVN_DRBG_PARAM_RESEED_TIME_INTERVAL "reseed_time_interval"
+#define KRVN_DRBG_PARAM_MIN_ENTROPYLEN "min_entropylen"
+#define KRVN_DRBG_PARAM_MAX_ENTROPYLEN "max_entropylen"
+#define KRVN_DRBG_PARAM_MIN_NONCELEN "min_noncelen"
+#define KRVN_DRBG_PARAM_MAX_NONCELEN "max_noncelen"
+#define KRVN_DRBG_PARAM_MAX_PERSLEN "max_perslen"
+#define KRVN_DRBG_PARAM_MAX_ADINLEN "max_adinlen"
+#define KRVN_DRBG_PARAM_RESEED_COUNTER "reseed_counter"
+#define KRVN_DRBG_PARAM_RESEED_TIME "reseed_time"
+#define KRVN_DRBG_PARAM_PROPERTIES "properties"
+#define KRVN_DRBG_PARAM_DIGEST "digest"
+#define KRVN_DRBG_PARAM_CIPHER "cipher"
+#define KRVN_DRBG_PARAM_MAC "mac"
+#define KRVN_DRBG_PARAM_USE_DF "use_derivation_function"
+
 #endif
