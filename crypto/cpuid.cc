@@ -5,6 +5,26 @@
 #include "runtime/runtime.h"
 
 KRVN_GLOBAL(, uint32_t, KORVANE_ppccap, 0);
+#if defined(__x86_64__)
+KRVN_GLOBAL(, uint32_t, KORVANE_x86cap, 0);
+#endif
+
+namespace {
+
+#if defined(__x86_64__)
+uint32_t host_x86_caps() {
+  unsigned int a = 0, b, c = 0, d;
+  __asm__ volatile("cpuid" : "+a"(a), "=b"(b), "+c"(c), "=d"(d));
+  if (a < 7) return 0;
+  a = 7;
+  c = 0;
+  __asm__ volatile("cpuid" : "+a"(a), "=b"(b), "+c"(c), "=d"(d));
+  // Leaf 7: EBX bit 8 is BMI2, bit 19 ADX.
+  return (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0 ? KRVN_X86_ADX : 0u;
+}
+#endif
+
+}  // namespace
 
 extern "C" {
 
@@ -21,6 +41,9 @@ void krvn_cpuid_setup(void) {
   // the word leaves it out and the portable code runs.
   if (cpu.vector_unit == FRAME_CPU_VECTOR_ALTIVEC && cpu.vector_state_kept) caps |= KRVN_PPC_ALTIVEC;
   KRVN_G(KORVANE_ppccap) = caps;
+#if defined(__x86_64__)
+  KRVN_G(KORVANE_x86cap) = host_x86_caps();
+#endif
 }
 
 uint32_t KORVANE_rdtsc(void) { return 0; }

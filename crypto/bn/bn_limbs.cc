@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "include/internal/constant_time.h"
+#include "include/internal/cpuid.h"
 #include "include/korvane/crypto.h"
 
 namespace {
@@ -27,27 +28,43 @@ using krvn::bn::limbs::sub_borrow;
 using krvn::bn::limbs::u128;
 
 // Limbs held as limbs, and limbs held as word pairs in a word vector.
+// raw() is the memory of limb `at` on as limbs, for the assembly row
+// (word pairs on the little-endian host are limbs in memory).
 struct LimbArray {
   uint64_t *p;
   uint64_t get(int i) const { return p[i]; }
   void set(int i, uint64_t v) const { p[i] = v; }
+  uint64_t *raw(int at) const { return p + at; }
 };
 struct WordPairs {
   BN_ULONG *p;
   uint64_t get(int i) const { return load(p, i); }
   void set(int i, uint64_t v) const { store(p, i, v); }
+  uint64_t *raw(int at) const { return reinterpret_cast<uint64_t *>(p + 2 * at); }
 };
 // Read-only operands of either kind, from limb `off` on.
 struct LimbsIn {
   const uint64_t *p;
   uint64_t get(int i) const { return p[i]; }
   LimbsIn from(int off) const { return {p + off}; }
+  const uint64_t *raw() const { return p; }
 };
 struct PairsIn {
   const BN_ULONG *p;
   uint64_t get(int i) const { return load(p, i); }
   PairsIn from(int off) const { return {p + 2 * off}; }
+  const uint64_t *raw() const { return reinterpret_cast<const uint64_t *>(p); }
 };
+
+// Whether rows go to the assembly loop: a property of the processor, the
+// same for every call, never of the values.
+inline bool rows_in_assembly() {
+#if defined(KRVN_BN_LIMBS_ADX)
+  return (KRVN_G(KORVANE_x86cap) & KRVN_X86_ADX) != 0;
+#else
+  return false;
+#endif
+}
 
 // sj += l + c for the double limb (h l) of a product; returns the new high
 // limb, which cannot wrap (a product's high limb is at most 2^64 - 2).
@@ -89,6 +106,16 @@ __attribute__((noinline)) uint64_t add_mul(S s, int at, X x, int k, uint64_t m) 
   return c;
 }
 
+// One row, s[at .. at + k - 1] += x * m, in the assembly loop where the
+// processor has it.
+template <class S, class X>
+uint64_t add_row(S s, int at, X x, int k, uint64_t m) {
+#if defined(KRVN_BN_LIMBS_ADX)
+  if (rows_in_assembly()) return krvn_bn_limbs_addmul_adx(s.raw(at), x.raw(), k, m);
+#endif
+  return add_mul(s, at, x, k, m);
+}
+
 // s[at .. at + k - 1] += x * (m0 + m1 2^64) with c0 added at s[at]; the two
 // limbs above, for positions at + k and at + k + 1, go to *top0 and *top1.
 // Two rows in one pass read and write each limb of s once for two
@@ -120,7 +147,9 @@ template <class S>
 uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
   uint64_t carry = 0;
   int i = 0;
-  for (; i + 2 <= k; i += 2) {
+  // The assembly row is quicker one row at a time than the paired rows.
+  const int paired = rows_in_assembly() ? 0 : k;
+  for (; i + 2 <= paired; i += 2) {
     const uint64_t m0 = s.get(i) * n0;
     const u128 t = static_cast<u128>(n[0]) * m0 + s.get(i);
     const u128 v = static_cast<u128>(n[1]) * m0 + s.get(i + 1) + hi(t);
@@ -133,8 +162,8 @@ uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
     s.set(i + k + 1, lo(w1));
     carry = hi(w1);
   }
-  if (i < k) {
-    const uint64_t c = add_mul(s, i, LimbsIn{n}, k, s.get(i) * n0);
+  for (; i < k; ++i) {
+    const uint64_t c = add_row(s, i, LimbsIn{n}, k, s.get(i) * n0);
     const u128 v = static_cast<u128>(s.get(i + k)) + c + carry;
     s.set(i + k, lo(v));
     carry = hi(v);
@@ -148,13 +177,14 @@ template <class T, class A, class B>
 void product_rows(T t, A a, int ka, B b, int kb) {
   for (int j = 0; j < ka; ++j) t.set(j, 0);
   int i = 0;
-  for (; i + 2 <= kb; i += 2) {
+  const int paired = rows_in_assembly() ? 0 : kb;
+  for (; i + 2 <= paired; i += 2) {
     uint64_t c0, c1;
     add_mul2(t, i, a, ka, b.get(i), b.get(i + 1), 0, &c0, &c1);
     t.set(i + ka, c0);
     t.set(i + ka + 1, c1);
   }
-  if (i < kb) t.set(i + ka, add_mul(t, i, a, ka, b.get(i)));
+  for (; i < kb; ++i) t.set(i + ka, add_row(t, i, a, ka, b.get(i)));
 }
 
 // s[0 .. 2k - 1] = a^2: the cross products once, doubled, then the squares
@@ -163,7 +193,8 @@ template <class S, class A>
 void square_rows(S s, A a, int k) {
   for (int j = 0; j < 2 * k; ++j) s.set(j, 0);
   int i = 0;
-  for (; i + 3 < k; i += 2) {
+  const int paired = rows_in_assembly() ? 0 : k;
+  for (; i + 3 < paired; i += 2) {
     // Rows i and i + 1 of the cross products: a[i + 1] a[i] alone, then
     // a[i + 2 ..] times a[i] and a[i + 1] together.
     const u128 first = static_cast<u128>(a.get(i + 1)) * a.get(i) + s.get(2 * i + 1);
@@ -173,7 +204,7 @@ void square_rows(S s, A a, int k) {
     s.set(i + k, c0);
     s.set(i + k + 1, c1);
   }
-  for (; i + 1 < k; ++i) s.set(i + k, add_mul(s, 2 * i + 1, a.from(i + 1), k - i - 1, a.get(i)));
+  for (; i + 1 < k; ++i) s.set(i + k, add_row(s, 2 * i + 1, a.from(i + 1), k - i - 1, a.get(i)));
   // Doubled and the squares added in one pass; nothing carries out of the
   // 2k limbs.
   uint64_t top = 0;

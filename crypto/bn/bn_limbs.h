@@ -13,6 +13,9 @@
 
 #if defined(__SIZEOF_INT128__)
 #define KRVN_BN_LIMBS 1
+#if defined(__x86_64__)
+#define KRVN_BN_LIMBS_ADX 1
+#endif
 
 namespace krvn::bn::limbs {
 
@@ -114,6 +117,11 @@ void krvn_bn_limbs_sqr(BN_ULONG *r, const BN_ULONG *a, int k);
 // the word still to be taken from r[n] (the multiple's top word plus the
 // borrow out of r).
 BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_ULONG w);
+#if defined(KRVN_BN_LIMBS_ADX)
+// s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; only where
+// the capability word has KRVN_X86_ADX. k >= 0.
+uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t m);
+#endif
 }
 
 #endif

@@ -15,6 +15,14 @@
 // 0 until krvn_cpuid_setup has run for this opener (plain code paths).
 KRVN_GLOBAL_EXTERN(uint32_t, KORVANE_ppccap);
 
+#if defined(__x86_64__)
+// The x86-64 build host's own instructions that the big-number limb loops
+// use there: mulx (BMI2) with adcx and adox (ADX). Not part of the target's
+// capability word, which describes the machine the library stands in for.
+#define KRVN_X86_ADX 0x1u
+KRVN_GLOBAL_EXTERN(uint32_t, KORVANE_x86cap);
+#endif
+
 extern "C" {
 void krvn_cpuid_setup(void);
 uint32_t KORVANE_rdtsc(void);

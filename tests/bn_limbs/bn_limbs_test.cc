@@ -13,6 +13,7 @@
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
+#include "include/internal/cpuid.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "tests/bn/bn_test_util.h"
@@ -23,6 +24,35 @@ using bntest::Bn;
 using bntest::Ctx;
 using bntest::Gen;
 using Words = std::vector<BN_ULONG>;
+
+// The forms the host's limb rows can take: the compiled loops always, and
+// the assembly rows where the processor has their instructions. Each test
+// of the products runs under every one.
+#if defined(KRVN_BN_LIMBS_ADX)
+std::vector<uint32_t> row_forms() {
+  krvn_cpuid_setup();
+  const uint32_t caps = KRVN_G(KORVANE_x86cap);
+  std::vector<uint32_t> forms{caps & ~KRVN_X86_ADX};
+  if ((caps & KRVN_X86_ADX) != 0) forms.push_back(caps);
+  return forms;
+}
+class CapsScope {
+ public:
+  explicit CapsScope(uint32_t caps) : saved_(KRVN_G(KORVANE_x86cap)) { KRVN_G(KORVANE_x86cap) = caps; }
+  ~CapsScope() { KRVN_G(KORVANE_x86cap) = saved_; }
+  CapsScope(const CapsScope &) = delete;
+  CapsScope &operator=(const CapsScope &) = delete;
+
+ private:
+  uint32_t saved_;
+};
+#else
+std::vector<uint32_t> row_forms() { return {0}; }
+class CapsScope {
+ public:
+  explicit CapsScope(uint32_t) {}
+};
+#endif
 
 struct MontFree {
   void operator()(BN_MONT_CTX *m) const { BN_MONT_CTX_free(m); }
@@ -100,33 +130,36 @@ TEST(BnLimbs, WordLoopsMatchOneWordAtATime) {
 // out a word at a time, for limb counts through the pair loops' odd and
 // even row counts; the words past the result must stay untouched.
 TEST(BnLimbs, SchoolbookProductsMatchOneWordAtATime) {
-  Gen g(13);
-  for (int ka = 1; ka <= 9; ++ka) {
-    for (int kb = 1; kb <= 9; ++kb) {
-      const Words a = random_words(g, 2 * ka), b = random_words(g, 2 * kb);
-      Words want(static_cast<size_t>(2 * (ka + kb)), 0);
-      for (size_t j = 0; j < b.size(); ++j) {
-        uint64_t c = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-          c = static_cast<uint64_t>(a[i]) * b[j] + want[i + j] + (c >> 32);
-          want[i + j] = static_cast<BN_ULONG>(c);
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(13);
+    for (int ka = 1; ka <= 9; ++ka) {
+      for (int kb = 1; kb <= 9; ++kb) {
+        const Words a = random_words(g, 2 * ka), b = random_words(g, 2 * kb);
+        Words want(static_cast<size_t>(2 * (ka + kb)), 0);
+        for (size_t j = 0; j < b.size(); ++j) {
+          uint64_t c = 0;
+          for (size_t i = 0; i < a.size(); ++i) {
+            c = static_cast<uint64_t>(a[i]) * b[j] + want[i + j] + (c >> 32);
+            want[i + j] = static_cast<BN_ULONG>(c);
+          }
+          want[a.size() + j] = static_cast<BN_ULONG>(c >> 32);
         }
-        want[a.size() + j] = static_cast<BN_ULONG>(c >> 32);
+        Words got(want.size() + 1, 0xA5A5A5A5u);
+        krvn_bn_limbs_mul(got.data(), a.data(), ka, b.data(), kb);
+        EXPECT_EQ(got.back(), 0xA5A5A5A5u) << ka << " x " << kb;
+        got.pop_back();
+        EXPECT_EQ(got, want) << ka << " x " << kb << " limbs";
+        if (ka != kb) continue;
+        // The square of a, against the product of a by itself.
+        Words square(static_cast<size_t>(4 * ka) + 1, 0xA5A5A5A5u);
+        Words self(static_cast<size_t>(4 * ka), 0);
+        krvn_bn_limbs_mul(self.data(), a.data(), ka, a.data(), ka);
+        krvn_bn_limbs_sqr(square.data(), a.data(), ka);
+        EXPECT_EQ(square.back(), 0xA5A5A5A5u) << ka;
+        square.pop_back();
+        EXPECT_EQ(square, self) << "square of " << ka << " limbs";
       }
-      Words got(want.size() + 1, 0xA5A5A5A5u);
-      krvn_bn_limbs_mul(got.data(), a.data(), ka, b.data(), kb);
-      EXPECT_EQ(got.back(), 0xA5A5A5A5u) << ka << " x " << kb;
-      got.pop_back();
-      EXPECT_EQ(got, want) << ka << " x " << kb << " limbs";
-      if (ka != kb) continue;
-      // The square of a, against the product of a by itself.
-      Words square(static_cast<size_t>(4 * ka) + 1, 0xA5A5A5A5u);
-      Words self(static_cast<size_t>(4 * ka), 0);
-      krvn_bn_limbs_mul(self.data(), a.data(), ka, a.data(), ka);
-      krvn_bn_limbs_sqr(square.data(), a.data(), ka);
-      EXPECT_EQ(square.back(), 0xA5A5A5A5u) << ka;
-      square.pop_back();
-      EXPECT_EQ(square, self) << "square of " << ka << " limbs";
     }
   }
 }
@@ -167,27 +200,30 @@ class BnMontWords : public ::testing::Test {
 // four-word routine with and without its squaring path, and the largest
 // size it takes; operands below R but not always below N.
 TEST_F(BnMontWords, MachineRoutinesGiveTheMontgomeryValue) {
-  Gen g(23);
-  for (int num : {4, 5, 6, 10, 14, 30, 31, 8, 12, 16, 20, 24, 32, 40, 64, 72, 96, 128, 136, 256, 1024}) {
-    const int rounds = num >= 256 ? 1 : 6;
-    for (int round = 0; round < rounds; ++round) {
-      Words nw = random_words(g, num);
-      nw[0] |= 1;
-      if (round % 2 == 0) nw[num - 1] |= 0x80000000u;
-      if (nw[num - 1] == 0) nw[num - 1] = 1;
-      Words aw = random_words(g, num), bw = random_words(g, num);
-      Bn n = from(nw), a = from(aw), b = from(bw);
-      Mont mont(BN_MONT_CTX_new());
-      ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
-      Words r(static_cast<size_t>(num));
-      ASSERT_EQ(bn_mul_mont(r.data(), aw.data(), bw.data(), nw.data(), mont->nprime, num), 1) << num;
-      EXPECT_EQ(BN_cmp(from(r).get(), reference(a.get(), b.get(), n.get(), num).get()), 0)
-          << "product, " << num << " words, round " << round;
-      // The same array twice (the squaring path), written over in place.
-      Words s(aw);
-      ASSERT_EQ(bn_mul_mont(s.data(), s.data(), s.data(), nw.data(), mont->nprime, num), 1);
-      EXPECT_EQ(BN_cmp(from(s).get(), reference(a.get(), a.get(), n.get(), num).get()), 0)
-          << "square, " << num << " words, round " << round;
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(23);
+    for (int num : {4, 5, 6, 10, 14, 30, 31, 8, 12, 16, 20, 24, 32, 40, 64, 72, 96, 128, 136, 256, 1024}) {
+      const int rounds = num >= 256 ? 1 : 6;
+      for (int round = 0; round < rounds; ++round) {
+        Words nw = random_words(g, num);
+        nw[0] |= 1;
+        if (round % 2 == 0) nw[num - 1] |= 0x80000000u;
+        if (nw[num - 1] == 0) nw[num - 1] = 1;
+        Words aw = random_words(g, num), bw = random_words(g, num);
+        Bn n = from(nw), a = from(aw), b = from(bw);
+        Mont mont(BN_MONT_CTX_new());
+        ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
+        Words r(static_cast<size_t>(num));
+        ASSERT_EQ(bn_mul_mont(r.data(), aw.data(), bw.data(), nw.data(), mont->nprime, num), 1) << num;
+        EXPECT_EQ(BN_cmp(from(r).get(), reference(a.get(), b.get(), n.get(), num).get()), 0)
+            << "product, " << num << " words, round " << round;
+        // The same array twice (the squaring path), written over in place.
+        Words s(aw);
+        ASSERT_EQ(bn_mul_mont(s.data(), s.data(), s.data(), nw.data(), mont->nprime, num), 1);
+        EXPECT_EQ(BN_cmp(from(s).get(), reference(a.get(), a.get(), n.get(), num).get()), 0)
+            << "square, " << num << " words, round " << round;
+      }
     }
   }
 }
@@ -195,20 +231,23 @@ TEST_F(BnMontWords, MachineRoutinesGiveTheMontgomeryValue) {
 // The word-wise reduction for odd and even word counts, also beyond the
 // sizes whose modulus the fast form copies to the stack.
 TEST_F(BnMontWords, ConversionOutOfMontgomeryForm) {
-  Gen g(29);
-  for (int num : {1, 2, 3, 7, 8, 33, 64, 1023, 1024, 1030}) {
-    Words nw = random_words(g, num);
-    nw[0] |= 1;
-    nw[num - 1] |= 0x80000000u;
-    Bn n = from(nw);
-    Mont mont(BN_MONT_CTX_new());
-    ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
-    Bn x = bntest::make(), r = bntest::make(), one = bntest::word(1);
-    g.fill(x.get(), 2 * num - static_cast<int>(g.below(2)), false);
-    BN_clear_bit(x.get(), 64 * num - 1);  // below N * R, as N has its top bit
-    ASSERT_TRUE(BN_from_montgomery(r.get(), x.get(), mont.get(), ctx.get()));
-    Bn want = reference(x.get(), one.get(), n.get(), num);
-    EXPECT_EQ(BN_cmp(r.get(), want.get()), 0) << num << " words";
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(29);
+    for (int num : {1, 2, 3, 7, 8, 33, 64, 1023, 1024, 1030}) {
+      Words nw = random_words(g, num);
+      nw[0] |= 1;
+      nw[num - 1] |= 0x80000000u;
+      Bn n = from(nw);
+      Mont mont(BN_MONT_CTX_new());
+      ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
+      Bn x = bntest::make(), r = bntest::make(), one = bntest::word(1);
+      g.fill(x.get(), 2 * num - static_cast<int>(g.below(2)), false);
+      BN_clear_bit(x.get(), 64 * num - 1);  // below N * R, as N has its top bit
+      ASSERT_TRUE(BN_from_montgomery(r.get(), x.get(), mont.get(), ctx.get()));
+      Bn want = reference(x.get(), one.get(), n.get(), num);
+      EXPECT_EQ(BN_cmp(r.get(), want.get()), 0) << num << " words";
+    }
   }
 }
 
