@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "include/korvane/bn.h"
+#include "include/korvane/init.h"
 
 namespace {
 
@@ -111,6 +112,9 @@ benchmark::internal::Benchmark *reg(const std::string &op, const std::string &wh
 // The timing loop of one of our operations, with its pool and result value.
 template <class Op>
 void time_ours(benchmark::State &s, Op op) {
+  // The toolkit's set-up, which an application's first calls bring about,
+  // picks the processor's code paths; the number routines alone do not.
+  KORVANE_init_crypto(0, nullptr);
   BN_CTX *ctx = BN_CTX_new();
   BIGNUM *r = BN_new();
   for (auto _ : s) benchmark::DoNotOptimize(op(r, ctx));
