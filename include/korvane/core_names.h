@@ -80,6 +80,9 @@
 /* What a MAC holder loads besides the MAC parameters. */
 #define KRVN_ALG_PARAM_MAC "mac"
 
+/* What every key derivation answers. */
+#define KRVN_KDF_PARAM_SIZE "size"
+
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */
 #define KRVN_RAND_PARAM_STATE "state"
