@@ -80,8 +80,18 @@
 /* What a MAC holder loads besides the MAC parameters. */
 #define KRVN_ALG_PARAM_MAC "mac"
 
-/* What every key derivation answers. */
+/* What every key derivation answers, and the inputs the derivations
+ * share. */
 #define KRVN_KDF_PARAM_SIZE "size"
+#define KRVN_KDF_PARAM_MODE "mode"
+#define KRVN_KDF_PARAM_PROPERTIES "properties"
+#define KRVN_KDF_PARAM_DIGEST "digest"
+#define KRVN_KDF_PARAM_KEY "key"
+#define KRVN_KDF_PARAM_SALT "salt"
+#define KRVN_KDF_PARAM_INFO "info"
+#define KRVN_KDF_PARAM_PREFIX "prefix"
+#define KRVN_KDF_PARAM_LABEL "label"
+#define KRVN_KDF_PARAM_DATA "data"
 
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */

@@ -1,0 +1,18 @@
+// The key-derivation tables of the default and legacy providers, in the
+// order their queries hand them out; rows join as their derivations are
+// built.
+#include "providers/implementations/kdfs/kdfs.h"
+
+extern "C" {
+
+const KRVN_ALGORITHM krvn_default_kdf_algs[] = {
+    {"HKDF", "provider=default", krvn_kdf_hkdf_functions, nullptr},
+    {"TLS13-KDF", "provider=default", krvn_kdf_tls1_3_kdf_functions, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const KRVN_ALGORITHM krvn_legacy_kdf_algs[] = {
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // extern "C"
