@@ -36,6 +36,16 @@ constexpr size_t kLabelBuffer = 2048;
 // The default secret of the TLS 1.3 schedule: digest-length zero bytes.
 constexpr unsigned char kZeros[kBlock] = {};
 
+// What both derivations take: the mode by name or number, the digest and
+// its properties, the key and the salt.
+#define HKDF_COMMON_SETTABLE                                                                           \
+  param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_UTF8_STRING, 0),                                         \
+      param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_INTEGER, sizeof(int)),                               \
+      param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),                               \
+      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),                                   \
+      param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),                                     \
+      param_descr(KRVN_KDF_PARAM_SALT, KRVN_PARAM_OCTET_STRING, 0)
+
 struct KDF_HKDF {
   void *provctx;
   int mode;
@@ -277,12 +287,7 @@ const KRVN_PARAM *kdf_hkdf_gettable_ctx_params(void *, void *) {
 }
 
 const KRVN_PARAM *kdf_hkdf_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_UTF8_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_INTEGER, sizeof(int)),
-                                     param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_SALT, KRVN_PARAM_OCTET_STRING, 0),
+  static const KRVN_PARAM known[] = {HKDF_COMMON_SETTABLE,
                                      param_descr(KRVN_KDF_PARAM_INFO, KRVN_PARAM_OCTET_STRING, 0),
                                      param_end()};
   return known;
@@ -375,12 +380,7 @@ int kdf_tls1_3_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_
 }
 
 const KRVN_PARAM *kdf_tls1_3_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_UTF8_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_INTEGER, sizeof(int)),
-                                     param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_SALT, KRVN_PARAM_OCTET_STRING, 0),
+  static const KRVN_PARAM known[] = {HKDF_COMMON_SETTABLE,
                                      param_descr(KRVN_KDF_PARAM_PREFIX, KRVN_PARAM_OCTET_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_LABEL, KRVN_PARAM_OCTET_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_DATA, KRVN_PARAM_OCTET_STRING, 0),
