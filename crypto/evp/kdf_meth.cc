@@ -102,8 +102,8 @@ int EVP_KDF_names_do_all(const EVP_KDF *kdf, void (*fn)(const char *name, void *
 
 void EVP_KDF_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_KDF *kdf, void *arg), void *arg) {
   ev::do_all_args<EVP_KDF> args = {fn, arg};
-  evp_generic_do_all(libctx, KRVN_OP_KDF, ev::do_all_adapter<EVP_KDF>, &args, evp_kdf_from_algorithm,
-                     up_ref_method, free_method);
+  evp_generic_do_all(libctx, KRVN_OP_KDF, ev::do_all_adapter<EVP_KDF>, &args, evp_kdf_from_algorithm, up_ref_method,
+                     free_method);
 }
 
 int EVP_KDF_get_params(EVP_KDF *kdf, KRVN_PARAM *params) {

@@ -92,6 +92,11 @@
 #define KRVN_KDF_PARAM_PREFIX "prefix"
 #define KRVN_KDF_PARAM_LABEL "label"
 #define KRVN_KDF_PARAM_DATA "data"
+#define KRVN_KDF_PARAM_PASSWORD "pass"
+#define KRVN_KDF_PARAM_ITER "iter"
+#define KRVN_KDF_PARAM_PKCS5 "pkcs5"
+#define KRVN_KDF_PARAM_SECRET "secret"
+#define KRVN_KDF_PARAM_SEED "seed"
 
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */

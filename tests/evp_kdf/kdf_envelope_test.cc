@@ -98,7 +98,7 @@ void (*fn(F *f))(void) {
 }
 
 #define KDFTEST_CORE \
-  {KRVN_FUNC_KDF_NEWCTX, fn(t_newctx)}, {KRVN_FUNC_KDF_FREECTX, fn(t_freectx)}, {KRVN_FUNC_KDF_DERIVE, fn(t_derive)}
+  {KRVN_FUNC_KDF_NEWCTX, fn(t_newctx)}, {KRVN_FUNC_KDF_FREECTX, fn(t_freectx)}, { KRVN_FUNC_KDF_DERIVE, fn(t_derive) }
 
 // "TEST-KDF" has every function; "TEST-KDF-PLAIN" only the three it must;
 // "TEST-KDF-METHOD-SIZE" answers the size only for the method, and
@@ -185,7 +185,8 @@ TEST_F(KdfEnvelope, ConstructionKeepsTheFirstOfEachNumber) {
   EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(kdf);
   ASSERT_NE(ctx, nullptr);
   unsigned char key[4];
-  EXPECT_EQ(EVP_KDF_derive(ctx, key, sizeof key, nullptr), 1);  // the first derive entry
+  EXPECT_EQ(EVP_KDF_derive(ctx, key, sizeof key, nullptr),
+            1);  // the first derive entry
   EXPECT_EQ(counts.derive, 1);
   EVP_KDF_CTX_free(ctx);
   EVP_KDF_free(kdf);
@@ -234,7 +235,8 @@ TEST_F(KdfEnvelope, MethodQuestions) {
 
   EVP_KDF *plain = fetch("TEST-KDF-PLAIN");
   ASSERT_NE(plain, nullptr);
-  EXPECT_EQ(EVP_KDF_get_params(plain, size_query), 1);  // no function: nothing to refuse
+  EXPECT_EQ(EVP_KDF_get_params(plain, size_query),
+            1);  // no function: nothing to refuse
   EXPECT_EQ(EVP_KDF_gettable_params(plain), nullptr);
   EXPECT_EQ(EVP_KDF_gettable_ctx_params(plain), nullptr);
   EXPECT_EQ(EVP_KDF_settable_ctx_params(plain), nullptr);
@@ -305,7 +307,8 @@ TEST_F(KdfEnvelope, MethodWithoutOptionalFunctions) {
   ASSERT_NE(plain, nullptr);
   EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(plain);
   ASSERT_NE(ctx, nullptr);
-  EXPECT_EQ(EVP_KDF_CTX_dup(ctx), nullptr);  // no duplicate function: null, nothing recorded
+  EXPECT_EQ(EVP_KDF_CTX_dup(ctx),
+            nullptr);  // no duplicate function: null, nothing recorded
   EXPECT_EQ(counts.dupctx, 0);
   const KRVN_PARAM none[] = {KRVN_PARAM_construct_end()};
   EXPECT_EQ(EVP_KDF_CTX_set_params(ctx, none), 1);
@@ -346,7 +349,8 @@ TEST_F(KdfEnvelope, AFailedProviderStateLeavesNothingBehind) {
   fail_newctx = true;
   EXPECT_EQ(EVP_KDF_CTX_new(kdf), nullptr);
   EXPECT_EQ(last_reason(), ERR_R_EVP_LIB);
-  EXPECT_EQ(counts.freectx, 1);  // the provider is handed back what it gave, here null
+  EXPECT_EQ(counts.freectx,
+            1);  // the provider is handed back what it gave, here null
   fail_newctx = false;
   // The method's count is untouched: one fetch, one free, and the method
   // still works afterwards.

@@ -44,12 +44,12 @@ TEST(HkdfNettle, RandomInputs) {
     p.text(KRVN_KDF_PARAM_DIGEST, wide ? "SHA512" : "SHA256").bytes(KRVN_KDF_PARAM_KEY, ikm);
     p.bytes(KRVN_KDF_PARAM_SALT, salt).bytes(KRVN_KDF_PARAM_INFO, info);
     const std::string want =
-        wide ? nettle_hkdf<hmac_sha512_ctx>(hmac_sha512_set_key, reinterpret_cast<nettle_hash_update_func *>(hmac_sha512_update),
-                                            reinterpret_cast<nettle_hash_digest_func *>(hmac_sha512_digest), 64, salt,
-                                            ikm, info, len)
-             : nettle_hkdf<hmac_sha256_ctx>(hmac_sha256_set_key, reinterpret_cast<nettle_hash_update_func *>(hmac_sha256_update),
-                                            reinterpret_cast<nettle_hash_digest_func *>(hmac_sha256_digest), 32, salt,
-                                            ikm, info, len);
+        wide ? nettle_hkdf<hmac_sha512_ctx>(
+                   hmac_sha512_set_key, reinterpret_cast<nettle_hash_update_func *>(hmac_sha512_update),
+                   reinterpret_cast<nettle_hash_digest_func *>(hmac_sha512_digest), 64, salt, ikm, info, len)
+             : nettle_hkdf<hmac_sha256_ctx>(
+                   hmac_sha256_set_key, reinterpret_cast<nettle_hash_update_func *>(hmac_sha256_update),
+                   reinterpret_cast<nettle_hash_digest_func *>(hmac_sha256_digest), 32, salt, ikm, info, len);
     EXPECT_EQ(kdf.derive(len, p.get()), want) << "round " << round;
   }
 }

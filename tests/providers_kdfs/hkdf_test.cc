@@ -92,7 +92,8 @@ TEST(Hkdf, ModeByNameInAnyCaseOrByNumber) {
   EXPECT_EQ(expanded, by_number.derive(40));
   Kdf both("HKDF");
   prime(both, "EXTRACT_AND_EXPAND", key);
-  EXPECT_NE(expanded, both.derive(40));  // the key was taken as a pseudorandom key, not extracted
+  // The key was taken as a pseudorandom key, not extracted.
+  EXPECT_NE(expanded, both.derive(40));
 
   for (int bad : {3, -1}) {
     Params p;
@@ -105,7 +106,8 @@ TEST(Hkdf, ModeByNameInAnyCaseOrByNumber) {
   text.text(KRVN_KDF_PARAM_MODE, "EXPAND");
   EXPECT_EQ(by_number.set(text.get()), 0);
   EXPECT_EQ(qtest::take_last_reason(), PROV_R_INVALID_MODE);
-  EXPECT_EQ(by_number.derive(40), expanded);  // a refused mode leaves the old one
+  EXPECT_EQ(by_number.derive(40),
+            expanded);  // a refused mode leaves the old one
 }
 
 TEST(Hkdf, InfoPartsJoinInOrderUpToTheLimit) {
@@ -163,7 +165,8 @@ TEST(Hkdf, SizeFollowsTheMode) {
   p.integer(KRVN_KDF_PARAM_MODE, &one);
   ASSERT_EQ(bare.set(p.get()), 1);
   ERR_clear_error();
-  EXPECT_EQ(EVP_KDF_CTX_get_kdf_size(bare.get()), 0u);  // extract size without a digest
+  EXPECT_EQ(EVP_KDF_CTX_get_kdf_size(bare.get()),
+            0u);  // extract size without a digest
   EXPECT_EQ(qtest::take_last_reason(), PROV_R_MISSING_MESSAGE_DIGEST);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ class Params {
     p_.push_back(KRVN_PARAM_construct_octet_string(key, data, v.size()));
     return *this;
   }
+  Params &uint64(const char *key, uint64_t *v) {
+    p_.push_back(KRVN_PARAM_construct_uint64(key, v));
+    return *this;
+  }
   Params &integer(const char *key, int *v) {
     p_.push_back(KRVN_PARAM_construct_int(key, v));
     return *this;
@@ -65,6 +70,16 @@ class Kdf {
 
   EVP_KDF_CTX *get() const { return ctx_; }
   int set(const KRVN_PARAM *p) { return EVP_KDF_CTX_set_params(ctx_, p); }
+  // The same derivation from a copy of the context, as hex.
+  std::string derive_from_copy(size_t len) {
+    EVP_KDF_CTX *copy = EVP_KDF_CTX_dup(ctx_);
+    EXPECT_NE(copy, nullptr);
+    if (copy == nullptr) return "no copy";
+    Bytes out(len);
+    const int ok = EVP_KDF_derive(copy, out.data(), len, nullptr);
+    EVP_KDF_CTX_free(copy);
+    return ok == 1 ? qtest::hex(out.data(), out.size()) : "";
+  }
   // The derived bytes as hex, or "" when the derivation fails.
   std::string derive(size_t len, const KRVN_PARAM *p = nullptr) {
     Bytes out(len);

@@ -109,7 +109,8 @@ TEST(Tls13Kdf, ExpandFeedsTheHkdfLabel) {
 TEST(Tls13Kdf, ModesAndLimits) {
   Kdf kdf("TLS13-KDF");
   ERR_clear_error();
-  EXPECT_EQ(kdf.derive(32), "");  // a fresh context has neither digest nor a mode it knows
+  EXPECT_EQ(kdf.derive(32),
+            "");  // a fresh context has neither digest nor a mode it knows
   EXPECT_EQ(qtest::take_last_reason(), PROV_R_MISSING_MESSAGE_DIGEST);
   int zero = 0;
   Params m0;

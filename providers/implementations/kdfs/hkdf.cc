@@ -3,6 +3,8 @@
 // the other inputs: in the TLS 1.3 schedule it is the previous secret.
 #include <cstring>
 
+#include "include/internal/dispatch_fn.h"
+#include "include/internal/params.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
@@ -11,8 +13,6 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/hmac.h"
 #include "include/korvane/proverr.h"
-#include "include/internal/dispatch_fn.h"
-#include "include/internal/params.h"
 #include "providers/common/prov_digest.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/digests/digestcommon.h"
@@ -22,6 +22,7 @@
 namespace {
 
 using krvn::prov::drop_bytes;
+using krvn::prov::libctx_of;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using krvn::prov::take_bytes;
@@ -38,12 +39,12 @@ constexpr unsigned char kZeros[kBlock] = {};
 
 // What both derivations take: the mode by name or number, the digest and
 // its properties, the key and the salt.
-#define HKDF_COMMON_SETTABLE                                                                           \
-  param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_UTF8_STRING, 0),                                         \
-      param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_INTEGER, sizeof(int)),                               \
-      param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),                               \
-      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),                                   \
-      param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),                                     \
+#define HKDF_COMMON_SETTABLE                                             \
+  param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_UTF8_STRING, 0),           \
+      param_descr(KRVN_KDF_PARAM_MODE, KRVN_PARAM_INTEGER, sizeof(int)), \
+      param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0), \
+      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),     \
+      param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),       \
       param_descr(KRVN_KDF_PARAM_SALT, KRVN_PARAM_OCTET_STRING, 0)
 
 struct KDF_HKDF {
@@ -63,8 +64,6 @@ struct KDF_HKDF {
   unsigned char *info;
   size_t info_len;
 };
-
-KRVN_LIB_CTX *libctx_of(const KDF_HKDF *ctx) { return krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(ctx->provctx)); }
 
 void *kdf_hkdf_new(void *provctx) {
   if (!krvn_prov_is_running()) return nullptr;
@@ -125,15 +124,15 @@ int HKDF_Extract(const EVP_MD *md, KRVN_LIB_CTX *libctx, const unsigned char *sa
   }
   // No salt keys HMAC with the empty key, which is RFC 5869's zero salt.
   static const unsigned char kEmpty[1] = {0};
-  return EVP_Q_mac(libctx, "HMAC", nullptr, EVP_MD_get0_name(md), nullptr, salt != nullptr ? salt : kEmpty,
-                   salt_len, ikm != nullptr ? ikm : kEmpty, ikm_len, prk, prk_len, nullptr) != nullptr
+  return EVP_Q_mac(libctx, "HMAC", nullptr, EVP_MD_get0_name(md), nullptr, salt != nullptr ? salt : kEmpty, salt_len,
+                   ikm != nullptr ? ikm : kEmpty, ikm_len, prk, prk_len, nullptr) != nullptr
              ? 1
              : 0;
 }
 
 // RFC 5869 expand: T(i) = HMAC(prk, T(i-1) | info | i), at most 255 blocks.
-int HKDF_Expand(const EVP_MD *md, const unsigned char *prk, size_t prk_len, const unsigned char *info,
-                size_t info_len, unsigned char *okm, size_t okm_len) {
+int HKDF_Expand(const EVP_MD *md, const unsigned char *prk, size_t prk_len, const unsigned char *info, size_t info_len,
+                unsigned char *okm, size_t okm_len) {
   const int sz = md_size(md);
   if (sz <= 0) return 0;
   const size_t dig = static_cast<size_t>(sz);
@@ -173,12 +172,7 @@ int hkdf_extract_and_expand(const EVP_MD *md, KRVN_LIB_CTX *libctx, const KDF_HK
 int hkdf_common_set_ctx_params(KDF_HKDF *ctx, const KRVN_PARAM params[]) {
   if (params == nullptr) return 1;
   if (KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_DIGEST) != nullptr) {
-    if (krvn_prov_digest_load_from_params(&ctx->digest, params, libctx_of(ctx)) == 0) return 0;
-    const EVP_MD *md = krvn_prov_digest_md(&ctx->digest);
-    if (md != nullptr && (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
-      ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
-      return 0;
-    }
+    if (krvn::prov::load_fixed_digest(&ctx->digest, params, libctx_of(ctx)) == 0) return 0;
   }
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_MODE); p != nullptr) {
     int mode = -1;
@@ -287,8 +281,7 @@ const KRVN_PARAM *kdf_hkdf_gettable_ctx_params(void *, void *) {
 }
 
 const KRVN_PARAM *kdf_hkdf_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {HKDF_COMMON_SETTABLE,
-                                     param_descr(KRVN_KDF_PARAM_INFO, KRVN_PARAM_OCTET_STRING, 0),
+  static const KRVN_PARAM known[] = {HKDF_COMMON_SETTABLE, param_descr(KRVN_KDF_PARAM_INFO, KRVN_PARAM_OCTET_STRING, 0),
                                      param_end()};
   return known;
 }
@@ -349,8 +342,8 @@ int tls13_generate_secret(const KDF_HKDF *ctx, const EVP_MD *md, KRVN_LIB_CTX *l
   unsigned char hash[EVP_MAX_MD_SIZE];
   unsigned char preextract[kBlock];
   EVP_MD_CTX *mctx = EVP_MD_CTX_new();
-  const int hashed = mctx != nullptr && EVP_DigestInit_ex(mctx, md, nullptr) != 0 &&
-                     EVP_DigestFinal_ex(mctx, hash, nullptr) != 0;
+  const int hashed =
+      mctx != nullptr && EVP_DigestInit_ex(mctx, md, nullptr) != 0 && EVP_DigestFinal_ex(mctx, hash, nullptr) != 0;
   EVP_MD_CTX_free(mctx);
   if (!hashed) return 0;
   int ok = prov_tls13_hkdf_expand(md, ctx->salt, ctx->salt_len, ctx->prefix, ctx->prefix_len, ctx->label,
@@ -383,8 +376,7 @@ const KRVN_PARAM *kdf_tls1_3_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {HKDF_COMMON_SETTABLE,
                                      param_descr(KRVN_KDF_PARAM_PREFIX, KRVN_PARAM_OCTET_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_LABEL, KRVN_PARAM_OCTET_STRING, 0),
-                                     param_descr(KRVN_KDF_PARAM_DATA, KRVN_PARAM_OCTET_STRING, 0),
-                                     param_end()};
+                                     param_descr(KRVN_KDF_PARAM_DATA, KRVN_PARAM_OCTET_STRING, 0), param_end()};
   return known;
 }
 
@@ -392,30 +384,12 @@ const KRVN_PARAM *kdf_tls1_3_settable_ctx_params(void *, void *) {
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_kdf_hkdf_functions[] = {
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, kdf_hkdf_new),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DUPCTX, kdf_hkdf_dup),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_FREECTX, kdf_hkdf_free),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_RESET, kdf_hkdf_reset),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DERIVE, kdf_hkdf_derive),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SETTABLE_CTX_PARAMS, kdf_hkdf_settable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SET_CTX_PARAMS, kdf_hkdf_set_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GETTABLE_CTX_PARAMS, kdf_hkdf_gettable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_CTX_PARAMS, kdf_hkdf_get_ctx_params),
-    {0, nullptr},
-};
+const KRVN_DISPATCH krvn_kdf_hkdf_functions[] = {KRVN_KDF_FUNCTIONS(
+    kdf_hkdf_new, kdf_hkdf_dup, kdf_hkdf_free, kdf_hkdf_reset, kdf_hkdf_derive, kdf_hkdf_gettable_ctx_params,
+    kdf_hkdf_settable_ctx_params, kdf_hkdf_get_ctx_params, kdf_hkdf_set_ctx_params)};
 
-const KRVN_DISPATCH krvn_kdf_tls1_3_kdf_functions[] = {
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, kdf_hkdf_new),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DUPCTX, kdf_hkdf_dup),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_FREECTX, kdf_hkdf_free),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_RESET, kdf_hkdf_reset),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DERIVE, kdf_tls1_3_derive),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SETTABLE_CTX_PARAMS, kdf_tls1_3_settable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SET_CTX_PARAMS, kdf_tls1_3_set_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GETTABLE_CTX_PARAMS, kdf_hkdf_gettable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_CTX_PARAMS, kdf_hkdf_get_ctx_params),
-    {0, nullptr},
-};
+const KRVN_DISPATCH krvn_kdf_tls1_3_kdf_functions[] = {KRVN_KDF_FUNCTIONS(
+    kdf_hkdf_new, kdf_hkdf_dup, kdf_hkdf_free, kdf_hkdf_reset, kdf_tls1_3_derive, kdf_hkdf_gettable_ctx_params,
+    kdf_tls1_3_settable_ctx_params, kdf_hkdf_get_ctx_params, kdf_tls1_3_set_ctx_params)};
 
 }  // extern "C"

@@ -8,6 +8,8 @@ extern "C" {
 const KRVN_ALGORITHM krvn_default_kdf_algs[] = {
     {"HKDF", "provider=default", krvn_kdf_hkdf_functions, nullptr},
     {"TLS13-KDF", "provider=default", krvn_kdf_tls1_3_kdf_functions, nullptr},
+    {"PBKDF2:1.2.840.113549.1.5.12", "provider=default", krvn_kdf_pbkdf2_functions, nullptr},
+    {"TLS1-PRF", "provider=default", krvn_kdf_tls1_prf_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

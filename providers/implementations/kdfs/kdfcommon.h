@@ -6,9 +6,28 @@
 
 #include <cstddef>
 
+#include "include/internal/dispatch_fn.h"
+#include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/params.h"
+#include "include/korvane/proverr.h"
+#include "providers/common/prov_digest.h"
+#include "providers/common/provider_ctx.h"
 #include "providers/common/provider_util.h"
+
+// The nine functions of every derivation's table, in number order.
+#define KRVN_KDF_FUNCTIONS(newctx, dupctx, freectx, reset, derive, gettable, settable, get, set)                      \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, newctx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DUPCTX, dupctx),               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_FREECTX, freectx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_RESET, reset),           \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DERIVE, derive),                                                              \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GETTABLE_CTX_PARAMS, gettable),                                               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SETTABLE_CTX_PARAMS, settable),                                               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_CTX_PARAMS, get), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SET_CTX_PARAMS, set), \
+  {                                                                                                                   \
+    0, nullptr                                                                                                        \
+  }
 
 namespace krvn::prov {
 
@@ -28,6 +47,24 @@ inline int take_bytes(const KRVN_PARAM *p, unsigned char *&dst, size_t &len) {
   if (KRVN_PARAM_get_octet_string(p, &v, 0, &n) == 0) return 0;
   dst = static_cast<unsigned char *>(v);
   len = n;
+  return 1;
+}
+
+// The library context of the provider a context was made from.
+template <class Ctx>
+KRVN_LIB_CTX *libctx_of(const Ctx *ctx) {
+  return krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(ctx->provctx));
+}
+
+// Loads the digest the array names into the holder; an extendable-output
+// digest is refused (it has no fixed size to chain blocks of).
+inline int load_fixed_digest(PROV_DIGEST *pd, const KRVN_PARAM params[], KRVN_LIB_CTX *libctx) {
+  if (krvn_prov_digest_load_from_params(pd, params, libctx) == 0) return 0;
+  const EVP_MD *md = krvn_prov_digest_md(pd);
+  if (md != nullptr && (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
+    ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
+    return 0;
+  }
   return 1;
 }
 
