@@ -50,6 +50,25 @@ inline int take_bytes(const KRVN_PARAM *p, unsigned char *&dst, size_t &len) {
   return 1;
 }
 
+// A password or salt: an empty one is still present, kept as a one-byte
+// block of length 0; a value without data leaves none.
+inline int store_present_bytes(const KRVN_PARAM *p, unsigned char *&dst, size_t &len) {
+  drop_bytes(dst, len);
+  if (p->data_size == 0) {
+    dst = static_cast<unsigned char *>(KRVN_zalloc(1));
+    return dst != nullptr ? 1 : 0;
+  }
+  if (p->data == nullptr) return 1;
+  return take_bytes(p, dst, len);
+}
+
+// Answers "size" with no limit of the derivation's own; `absent` is the
+// answer to an array without it.
+inline int answer_unlimited_size(KRVN_PARAM params[], int absent) {
+  KRVN_PARAM *p = KRVN_PARAM_locate(params, "size");
+  return p == nullptr ? absent : KRVN_PARAM_set_size_t(p, 0xFFFFFFFFu);
+}
+
 // The library context of the provider a context was made from.
 template <class Ctx>
 KRVN_LIB_CTX *libctx_of(const Ctx *ctx) {

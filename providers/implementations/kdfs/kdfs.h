@@ -11,6 +11,9 @@ extern const KRVN_DISPATCH krvn_kdf_hkdf_functions[];
 extern const KRVN_DISPATCH krvn_kdf_tls1_3_kdf_functions[];
 extern const KRVN_DISPATCH krvn_kdf_pbkdf2_functions[];
 extern const KRVN_DISPATCH krvn_kdf_tls1_prf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_pkcs12_functions[];
+extern const KRVN_DISPATCH krvn_kdf_pbkdf1_functions[];
+extern const KRVN_DISPATCH krvn_kdf_pvk_functions[];
 
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_kdf_algs[];

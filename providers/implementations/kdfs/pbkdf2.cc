@@ -98,18 +98,6 @@ void *kdf_pbkdf2_dup(void *vsrc) {
   return dst;
 }
 
-// An empty password or salt is still present: it is kept as a one-byte
-// block of length 0.
-int store_bytes(const KRVN_PARAM *p, unsigned char *&dst, size_t &len) {
-  drop_bytes(dst, len);
-  if (p->data_size == 0) {
-    dst = static_cast<unsigned char *>(KRVN_zalloc(1));
-    return dst != nullptr ? 1 : 0;
-  }
-  if (p->data == nullptr) return 1;
-  return krvn::prov::take_bytes(p, dst, len);
-}
-
 int kdf_pbkdf2_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<KDF_PBKDF2 *>(vctx);
   if (params == nullptr) return 1;
@@ -122,14 +110,14 @@ int kdf_pbkdf2_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
     ctx->lower_bound_checks = pkcs5 == 0 ? 1 : 0;
   }
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_PASSWORD); p != nullptr) {
-    if (store_bytes(p, ctx->pass, ctx->pass_len) == 0) return 0;
+    if (krvn::prov::store_present_bytes(p, ctx->pass, ctx->pass_len) == 0) return 0;
   }
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_SALT); p != nullptr) {
     if (ctx->lower_bound_checks != 0 && p->data_size < kMinSalt) {
       ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH);
       return 0;
     }
-    if (store_bytes(p, ctx->salt, ctx->salt_len) == 0) return 0;
+    if (krvn::prov::store_present_bytes(p, ctx->salt, ctx->salt_len) == 0) return 0;
   }
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_ITER); p != nullptr) {
     uint64_t iter = 0;
@@ -210,10 +198,7 @@ int kdf_pbkdf2_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_
                        key, keylen, ctx->lower_bound_checks);
 }
 
-int kdf_pbkdf2_get_ctx_params(void *, KRVN_PARAM params[]) {
-  KRVN_PARAM *p = KRVN_PARAM_locate(params, KRVN_KDF_PARAM_SIZE);
-  return p == nullptr ? 1 : KRVN_PARAM_set_size_t(p, 0xFFFFFFFFu);
-}
+int kdf_pbkdf2_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, 1); }
 
 const KRVN_PARAM *kdf_pbkdf2_gettable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),

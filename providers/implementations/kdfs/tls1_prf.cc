@@ -201,10 +201,7 @@ int kdf_tls1_prf_derive(void *vctx, unsigned char *key, size_t keylen, const KRV
   return ok;
 }
 
-int kdf_tls1_prf_get_ctx_params(void *, KRVN_PARAM params[]) {
-  KRVN_PARAM *p = KRVN_PARAM_locate(params, KRVN_KDF_PARAM_SIZE);
-  return p == nullptr ? 1 : KRVN_PARAM_set_size_t(p, 0xFFFFFFFFu);
-}
+int kdf_tls1_prf_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, 1); }
 
 const KRVN_PARAM *kdf_tls1_prf_gettable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
