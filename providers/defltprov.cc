@@ -14,10 +14,10 @@
 #include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
+#include "providers/implementations/kdfs/kdfs.h"
 
 namespace {
 
-constexpr KRVN_ALGORITHM kKdfs[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kRands[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kKeymgmt[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kKeyexch[] = {{nullptr, nullptr, nullptr, nullptr}};
@@ -42,7 +42,7 @@ const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
     case KRVN_OP_DIGEST: return krvn_default_digest_algs;
     case KRVN_OP_CIPHER: return KRVN_G(exported_ciphers).rows;
     case KRVN_OP_MAC: return krvn_default_mac_algs;
-    case KRVN_OP_KDF: return kKdfs;
+    case KRVN_OP_KDF: return krvn_default_kdf_algs;
     case KRVN_OP_RAND: return kRands;
     case KRVN_OP_KEYMGMT: return kKeymgmt;
     case KRVN_OP_KEYEXCH: return kKeyexch;

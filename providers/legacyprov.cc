@@ -11,18 +11,18 @@
 #include "providers/common/provider_util.h"
 #include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
+#include "providers/implementations/kdfs/kdfs.h"
 
 namespace {
 
 constexpr KRVN_ALGORITHM kCiphers[] = {{nullptr, nullptr, nullptr, nullptr}};
-constexpr KRVN_ALGORITHM kKdfs[] = {{nullptr, nullptr, nullptr, nullptr}};
 
 const KRVN_ALGORITHM *legacy_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
   switch (operation_id) {
     case KRVN_OP_DIGEST: return krvn_legacy_digest_algs;
     case KRVN_OP_CIPHER: return kCiphers;
-    case KRVN_OP_KDF: return kKdfs;
+    case KRVN_OP_KDF: return krvn_legacy_kdf_algs;
     default: return nullptr;
   }
 }

@@ -55,6 +55,46 @@ void dynamic_free(M *m) {
   free_record(m);
 }
 
+// Records that only providers make (MACs, key derivations): every one is
+// counted, and the last reference frees it.
+template <class M>
+int counted_up_ref(M *m) {
+  __atomic_add_fetch(&m->refcnt, 1, __ATOMIC_ACQ_REL);
+  return 1;
+}
+
+template <class M>
+void counted_free(M *m) {
+  if (m == nullptr) return;
+  if (__atomic_sub_fetch(&m->refcnt, 1, __ATOMIC_ACQ_REL) > 0) return;
+  free_record(m);
+}
+
+// Such a record built from its algorithm row: zero-filled with one
+// reference, the name number, a copy of the first name, the borrowed
+// description and the table's functions; TakeFunctions fills them and
+// says whether the ones the operation needs are there ("invalid provider
+// functions" when not). A provider reference is taken last.
+template <class M, bool (*TakeFunctions)(M *, const KRVN_DISPATCH *)>
+M *provider_record_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov) {
+  M *m = new_record<M>();
+  KRVN_RAISE_RETURN_IF(m == nullptr, ERR_LIB_EVP, ERR_R_EVP_LIB, nullptr);
+  m->name_id = name_id;
+  m->type_name = krvn_algorithm_get1_first_name(algodef);
+  if (m->type_name == nullptr) {
+    counted_free(m);
+    return nullptr;
+  }
+  m->description = algodef->algorithm_description;
+  if (!TakeFunctions(m, algodef->implementation)) {
+    counted_free(m);
+    KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_INVALID_PROVIDER_FUNCTIONS, nullptr);
+  }
+  m->prov = prov;
+  if (prov != nullptr) krvn_provider_up_ref(prov);
+  return m;
+}
+
 // Stores value into a field that is still zero; a set field stays.
 template <class T, class V>
 int set_once(T &field, V value) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "crypto/evp/evp_method_ctx.h"
 #include "crypto/evp/mac_local.h"
 #include "include/internal/err.h"
 #include "include/internal/provider.h"
@@ -95,66 +96,31 @@ unsigned char *q_mac_run(EVP_MAC_CTX *ctx, const KRVN_PARAM *subalg, const KRVN_
 extern "C" {
 
 EVP_MAC_CTX *EVP_MAC_CTX_new(EVP_MAC *mac) {
-  if (mac == nullptr) return nullptr;
-  auto *ctx = static_cast<EVP_MAC_CTX *>(KRVN_zalloc(sizeof(EVP_MAC_CTX)));
-  if (ctx == nullptr) return nullptr;
-  ctx->meth = mac;
-  ctx->algctx = krvn_call(mac->newctx, krvn_provider_ctx(mac->prov));
-  if (ctx->algctx == nullptr || EVP_MAC_up_ref(mac) == 0) {
-    krvn_call(mac->freectx, ctx->algctx);
-    ERR_raise(ERR_LIB_EVP, ERR_R_EVP_LIB);
-    KRVN_free(ctx);
-    return nullptr;
-  }
-  return ctx;
+  return krvn::evp::provider_ctx_new<EVP_MAC_CTX, EVP_MAC, EVP_MAC_up_ref>(mac, false);
 }
 
-void EVP_MAC_CTX_free(EVP_MAC_CTX *ctx) {
-  if (ctx == nullptr) return;
-  krvn_call(ctx->meth->freectx, ctx->algctx);
-  ctx->algctx = nullptr;
-  EVP_MAC_free(ctx->meth);
-  KRVN_free(ctx);
-}
+void EVP_MAC_CTX_free(EVP_MAC_CTX *ctx) { krvn::evp::provider_ctx_free<EVP_MAC_CTX, EVP_MAC, EVP_MAC_free>(ctx); }
 
 EVP_MAC_CTX *EVP_MAC_CTX_dup(const EVP_MAC_CTX *src) {
-  if (src == nullptr || src->algctx == nullptr || src->meth->dupctx == nullptr) return nullptr;
-  auto *dst = static_cast<EVP_MAC_CTX *>(KRVN_malloc(sizeof(EVP_MAC_CTX)));
-  if (dst == nullptr) return nullptr;
-  *dst = *src;
-  if (EVP_MAC_up_ref(dst->meth) == 0) {
-    ERR_raise(ERR_LIB_EVP, ERR_R_EVP_LIB);
-    KRVN_free(dst);
-    return nullptr;
-  }
-  dst->algctx = krvn_call(src->meth->dupctx, src->algctx);
-  if (dst->algctx == nullptr) {
-    EVP_MAC_CTX_free(dst);
-    return nullptr;
-  }
-  return dst;
+  return krvn::evp::provider_ctx_dup<EVP_MAC_CTX, EVP_MAC, EVP_MAC_up_ref, EVP_MAC_CTX_free>(src);
 }
 
 EVP_MAC *EVP_MAC_CTX_get0_mac(EVP_MAC_CTX *ctx) { return ctx->meth; }
 
 int EVP_MAC_CTX_get_params(EVP_MAC_CTX *ctx, KRVN_PARAM *params) {
-  if (ctx->meth->get_ctx_params == nullptr) return 1;
-  return krvn_call(ctx->meth->get_ctx_params, ctx->algctx, params);
+  return krvn::evp::provider_ctx_get_params(ctx, params);
 }
 
 int EVP_MAC_CTX_set_params(EVP_MAC_CTX *ctx, const KRVN_PARAM *params) {
-  if (ctx->meth->set_ctx_params == nullptr) return 1;
-  return krvn_call(ctx->meth->set_ctx_params, ctx->algctx, params);
+  return krvn::evp::provider_ctx_set_params(ctx, params);
 }
 
 const KRVN_PARAM *EVP_MAC_CTX_gettable_params(EVP_MAC_CTX *ctx) {
-  if (ctx->meth->gettable_ctx_params == nullptr) return nullptr;
-  return krvn_call(ctx->meth->gettable_ctx_params, ctx->algctx, krvn_provider_ctx(ctx->meth->prov));
+  return krvn::evp::provider_ctx_param_list(ctx, &EVP_MAC::gettable_ctx_params);
 }
 
 const KRVN_PARAM *EVP_MAC_CTX_settable_params(EVP_MAC_CTX *ctx) {
-  if (ctx->meth->settable_ctx_params == nullptr) return nullptr;
-  return krvn_call(ctx->meth->settable_ctx_params, ctx->algctx, krvn_provider_ctx(ctx->meth->prov));
+  return krvn::evp::provider_ctx_param_list(ctx, &EVP_MAC::settable_ctx_params);
 }
 
 size_t EVP_MAC_CTX_get_mac_size(EVP_MAC_CTX *ctx) { return get_size_t_ctx_param(ctx, KRVN_MAC_PARAM_SIZE); }

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "runtime/runtime.h"
+#include "crypto/evp/evp_method.h"
 #include "crypto/evp/mac_local.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
@@ -16,15 +17,14 @@
 
 namespace {
 
-struct function_counts {
-  int mac = 0;
-  int ctx = 0;
-};
-
 // Fills each function of the dispatch table into its field once; a later
-// entry of the same number is ignored and not counted.
-function_counts take_functions(EVP_MAC *mac, const KRVN_DISPATCH *fns) {
-  function_counts counts;
+// entry of the same number is ignored and not counted. A MAC needs init,
+// update and final and both context functions.
+bool take_functions(EVP_MAC *mac, const KRVN_DISPATCH *fns) {
+  struct {
+    int mac = 0;
+    int ctx = 0;
+  } counts;
   auto take = [](auto &field, void (*fn)(void), int *count) {
     if (field != nullptr) return;
     field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(fn);
@@ -72,7 +72,7 @@ function_counts take_functions(EVP_MAC *mac, const KRVN_DISPATCH *fns) {
         break;
     }
   }
-  return counts;
+  return counts.mac == 3 && counts.ctx == 2;
 }
 
 int up_ref_method(void *mac) { return EVP_MAC_up_ref(static_cast<EVP_MAC *>(mac)); }
@@ -92,24 +92,7 @@ void do_all_adapter(void *mac, void *varg) {
 extern "C" {
 
 void *evp_mac_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov) {
-  auto *mac = static_cast<EVP_MAC *>(KRVN_zalloc(sizeof(EVP_MAC)));
-  KRVN_RAISE_RETURN_IF(mac == nullptr, ERR_LIB_EVP, ERR_R_EVP_LIB, nullptr);
-  mac->name_id = name_id;
-  mac->refcnt = 1;
-  mac->type_name = krvn_algorithm_get1_first_name(algodef);
-  if (mac->type_name == nullptr) {
-    EVP_MAC_free(mac);
-    return nullptr;
-  }
-  mac->description = algodef->algorithm_description;
-  const function_counts counts = take_functions(mac, algodef->implementation);
-  if (counts.mac != 3 || counts.ctx != 2) {
-    EVP_MAC_free(mac);
-    KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_INVALID_PROVIDER_FUNCTIONS, nullptr);
-  }
-  mac->prov = prov;
-  if (prov != nullptr) krvn_provider_up_ref(prov);
-  return mac;
+  return krvn::evp::provider_record_from_algorithm<EVP_MAC, take_functions>(name_id, algodef, prov);
 }
 
 EVP_MAC *EVP_MAC_fetch(KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties) {
@@ -117,18 +100,9 @@ EVP_MAC *EVP_MAC_fetch(KRVN_LIB_CTX *libctx, const char *algorithm, const char *
                                                   up_ref_method, free_method));
 }
 
-int EVP_MAC_up_ref(EVP_MAC *mac) {
-  __atomic_add_fetch(&mac->refcnt, 1, __ATOMIC_ACQ_REL);
-  return 1;
-}
+int EVP_MAC_up_ref(EVP_MAC *mac) { return krvn::evp::counted_up_ref(mac); }
 
-void EVP_MAC_free(EVP_MAC *mac) {
-  if (mac == nullptr) return;
-  if (__atomic_sub_fetch(&mac->refcnt, 1, __ATOMIC_ACQ_REL) > 0) return;
-  KRVN_free(mac->type_name);
-  if (mac->prov != nullptr) krvn_provider_free(mac->prov);
-  KRVN_free(mac);
-}
+void EVP_MAC_free(EVP_MAC *mac) { krvn::evp::counted_free(mac); }
 
 const KRVN_PROVIDER *EVP_MAC_get0_provider(const EVP_MAC *mac) { return mac->prov; }
 const char *EVP_MAC_get0_name(const EVP_MAC *mac) { return mac->type_name; }

@@ -5544,11 +5544,11 @@ struct QuorixIFace {
   APTR Reserved5439; /* 5439 */
   APTR Reserved5440; /* 5440 */
   APTR Reserved5441; /* 5441 */
-  APTR Reserved5442; /* 5442 */
-  APTR Reserved5443; /* 5443 */
-  APTR Reserved5444; /* 5444 */
-  APTR Reserved5445; /* 5445 */
-  APTR Reserved5446; /* 5446 */
+  void (*EVP_KDF_CTX_free)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5442 */
+  void (*EVP_KDF_CTX_reset)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5443 */
+  size_t (*EVP_KDF_CTX_get_kdf_size)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5444 */
+  int (*EVP_KDF_derive)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx, unsigned char *key, size_t keylen, const KRVN_PARAM *params); /* 5445 */
+  const char *(*EVP_KDF_get0_name)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5446 */
   APTR Reserved5447; /* 5447 */
   APTR Reserved5448; /* 5448 */
   APTR Reserved5449; /* 5449 */
@@ -5712,8 +5712,8 @@ struct QuorixIFace {
   EVP_CIPHER *(*EVP_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5607 */
   int (*EVP_CIPHER_get_mode)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5608 */
   APTR Reserved5609; /* 5609 */
-  APTR Reserved5610; /* 5610 */
-  APTR Reserved5611; /* 5611 */
+  EVP_KDF_CTX *(*EVP_KDF_CTX_new)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5610 */
+  const EVP_KDF *(*EVP_KDF_CTX_get0_kdf)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5611 */
   APTR Reserved5612; /* 5612 */
   APTR Reserved5613; /* 5613 */
   APTR Reserved5614; /* 5614 */
@@ -5798,18 +5798,18 @@ struct QuorixIFace {
   const char *(*EVP_MAC_get0_name)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 5693 */
   void (*EVP_MD_free)(struct QuorixIFace *Self, EVP_MD *md); /* 5694 */
   void (*EVP_CIPHER_free)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5695 */
-  APTR Reserved5696; /* 5696 */
-  APTR Reserved5697; /* 5697 */
-  APTR Reserved5698; /* 5698 */
-  APTR Reserved5699; /* 5699 */
-  APTR Reserved5700; /* 5700 */
-  APTR Reserved5701; /* 5701 */
-  APTR Reserved5702; /* 5702 */
-  APTR Reserved5703; /* 5703 */
-  APTR Reserved5704; /* 5704 */
-  APTR Reserved5705; /* 5705 */
-  APTR Reserved5706; /* 5706 */
-  APTR Reserved5707; /* 5707 */
+  int (*EVP_KDF_up_ref)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5696 */
+  void (*EVP_KDF_free)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5697 */
+  EVP_KDF *(*EVP_KDF_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties); /* 5698 */
+  EVP_KDF_CTX *(*EVP_KDF_CTX_dup)(struct QuorixIFace *Self, const EVP_KDF_CTX *src); /* 5699 */
+  const KRVN_PROVIDER *(*EVP_KDF_get0_provider)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5700 */
+  int (*EVP_KDF_get_params)(struct QuorixIFace *Self, EVP_KDF *kdf, KRVN_PARAM *params); /* 5701 */
+  int (*EVP_KDF_CTX_get_params)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx, KRVN_PARAM *params); /* 5702 */
+  int (*EVP_KDF_CTX_set_params)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx, const KRVN_PARAM *params); /* 5703 */
+  const KRVN_PARAM *(*EVP_KDF_gettable_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5704 */
+  const KRVN_PARAM *(*EVP_KDF_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5705 */
+  const KRVN_PARAM *(*EVP_KDF_settable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5706 */
+  void (*EVP_KDF_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_KDF *kdf, void *arg), void *arg); /* 5707 */
   APTR Reserved5708; /* 5708 */
   APTR Reserved5709; /* 5709 */
   APTR Reserved5710; /* 5710 */
@@ -5899,7 +5899,7 @@ struct QuorixIFace {
   APTR Reserved5794; /* 5794 */
   APTR Reserved5795; /* 5795 */
   APTR Reserved5796; /* 5796 */
-  APTR Reserved5797; /* 5797 */
+  int (*EVP_KDF_is_a)(struct QuorixIFace *Self, const EVP_KDF *kdf, const char *name); /* 5797 */
   int (*EVP_MD_is_a)(struct QuorixIFace *Self, const EVP_MD *md, const char *name); /* 5798 */
   APTR Reserved5799; /* 5799 */
   APTR Reserved5800; /* 5800 */
@@ -5908,7 +5908,7 @@ struct QuorixIFace {
   int (*EVP_MAC_names_do_all)(struct QuorixIFace *Self, const EVP_MAC *mac, void (*fn)(const char *name, void *data), void *data); /* 5803 */
   APTR Reserved5804; /* 5804 */
   APTR Reserved5805; /* 5805 */
-  APTR Reserved5806; /* 5806 */
+  int (*EVP_KDF_names_do_all)(struct QuorixIFace *Self, const EVP_KDF *kdf, void (*fn)(const char *name, void *data), void *data); /* 5806 */
   APTR Reserved5807; /* 5807 */
   APTR Reserved5808; /* 5808 */
   APTR Reserved5809; /* 5809 */
@@ -6407,8 +6407,8 @@ struct QuorixIFace {
   APTR Reserved6302; /* 6302 */
   const KRVN_PARAM *(*EVP_CIPHER_CTX_settable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6303 */
   const KRVN_PARAM *(*EVP_CIPHER_CTX_gettable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6304 */
-  APTR Reserved6305; /* 6305 */
-  APTR Reserved6306; /* 6306 */
+  const KRVN_PARAM *(*EVP_KDF_CTX_gettable_params)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 6305 */
+  const KRVN_PARAM *(*EVP_KDF_CTX_settable_params)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 6306 */
   const KRVN_PARAM *(*EVP_MAC_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6307 */
   const KRVN_PARAM *(*EVP_MAC_CTX_settable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6308 */
   APTR Reserved6309; /* 6309 */
@@ -6453,7 +6453,7 @@ struct QuorixIFace {
   APTR Reserved6348; /* 6348 */
   APTR Reserved6349; /* 6349 */
   APTR Reserved6350; /* 6350 */
-  APTR Reserved6351; /* 6351 */
+  const char *(*EVP_KDF_get0_description)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 6351 */
   int (*KORVANE_sk_find_all)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data, int *pnum); /* 6352 */
   APTR Reserved6353; /* 6353 */
   KRVN_PARAM *(*KRVN_PARAM_dup)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6354 */

@@ -215,6 +215,39 @@ typedef const KRVN_PARAM *(KRVN_FUNC_cipher_settable_ctx_params_fn)(void *cctx, 
 }
 #endif
 
+/* The functions of a key-derivation implementation. Every table holds
+ * newctx, freectx and derive; the rest are optional. The numbers are not
+ * the MAC operation's. */
+#define KRVN_FUNC_KDF_NEWCTX 1
+#define KRVN_FUNC_KDF_DUPCTX 2
+#define KRVN_FUNC_KDF_FREECTX 3
+#define KRVN_FUNC_KDF_RESET 4
+#define KRVN_FUNC_KDF_DERIVE 5
+#define KRVN_FUNC_KDF_GETTABLE_PARAMS 6
+#define KRVN_FUNC_KDF_GETTABLE_CTX_PARAMS 7
+#define KRVN_FUNC_KDF_SETTABLE_CTX_PARAMS 8
+#define KRVN_FUNC_KDF_GET_PARAMS 9
+#define KRVN_FUNC_KDF_GET_CTX_PARAMS 10
+#define KRVN_FUNC_KDF_SET_CTX_PARAMS 11
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_kdf_newctx_fn)(void *provctx);
+typedef void *(KRVN_FUNC_kdf_dupctx_fn)(void *src);
+typedef void(KRVN_FUNC_kdf_freectx_fn)(void *kctx);
+typedef void(KRVN_FUNC_kdf_reset_fn)(void *kctx);
+typedef int(KRVN_FUNC_kdf_derive_fn)(void *kctx, unsigned char *key, size_t keylen, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_kdf_gettable_params_fn)(void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_kdf_gettable_ctx_params_fn)(void *kctx, void *provctx);
+typedef const KRVN_PARAM *(KRVN_FUNC_kdf_settable_ctx_params_fn)(void *kctx, void *provctx);
+typedef int(KRVN_FUNC_kdf_get_params_fn)(KRVN_PARAM *params);
+typedef int(KRVN_FUNC_kdf_get_ctx_params_fn)(void *kctx, KRVN_PARAM *params);
+typedef int(KRVN_FUNC_kdf_set_ctx_params_fn)(void *kctx, const KRVN_PARAM *params);
+#ifdef __cplusplus
+}
+#endif
+
 /* The functions of a random generator. Every table holds newctx, freectx,
  * instantiate, uninstantiate, generate and get_ctx_params; lock and unlock
  * come as a pair; the rest are optional. Numbers 11 and 14 (algorithm-level

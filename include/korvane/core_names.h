@@ -80,6 +80,24 @@
 /* What a MAC holder loads besides the MAC parameters. */
 #define KRVN_ALG_PARAM_MAC "mac"
 
+/* What every key derivation answers, and the inputs the derivations
+ * share. */
+#define KRVN_KDF_PARAM_SIZE "size"
+#define KRVN_KDF_PARAM_MODE "mode"
+#define KRVN_KDF_PARAM_PROPERTIES "properties"
+#define KRVN_KDF_PARAM_DIGEST "digest"
+#define KRVN_KDF_PARAM_KEY "key"
+#define KRVN_KDF_PARAM_SALT "salt"
+#define KRVN_KDF_PARAM_INFO "info"
+#define KRVN_KDF_PARAM_PREFIX "prefix"
+#define KRVN_KDF_PARAM_LABEL "label"
+#define KRVN_KDF_PARAM_DATA "data"
+#define KRVN_KDF_PARAM_PASSWORD "pass"
+#define KRVN_KDF_PARAM_ITER "iter"
+#define KRVN_KDF_PARAM_PKCS5 "pkcs5"
+#define KRVN_KDF_PARAM_SECRET "secret"
+#define KRVN_KDF_PARAM_SEED "seed"
+
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */
 #define KRVN_RAND_PARAM_STATE "state"

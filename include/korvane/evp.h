@@ -447,6 +447,33 @@ int EVP_CIPHER_CTX_set_algor_params(EVP_CIPHER_CTX *ctx, const struct X509_algor
 int EVP_CIPHER_CTX_get_algor_params(EVP_CIPHER_CTX *ctx, struct X509_algor_st *alg);
 int EVP_CIPHER_CTX_get_algor(EVP_CIPHER_CTX *ctx, struct X509_algor_st **alg);
 
+/* Key derivations: method objects fetched from providers and their
+ * contexts. */
+EVP_KDF *EVP_KDF_fetch(KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties);
+int EVP_KDF_up_ref(EVP_KDF *kdf);
+void EVP_KDF_free(EVP_KDF *kdf);
+const KRVN_PROVIDER *EVP_KDF_get0_provider(const EVP_KDF *kdf);
+const char *EVP_KDF_get0_name(const EVP_KDF *kdf);
+const char *EVP_KDF_get0_description(const EVP_KDF *kdf);
+int EVP_KDF_is_a(const EVP_KDF *kdf, const char *name);
+int EVP_KDF_names_do_all(const EVP_KDF *kdf, void (*fn)(const char *name, void *data), void *data);
+void EVP_KDF_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_KDF *kdf, void *arg), void *arg);
+int EVP_KDF_get_params(EVP_KDF *kdf, KRVN_PARAM *params);
+const KRVN_PARAM *EVP_KDF_gettable_params(const EVP_KDF *kdf);
+const KRVN_PARAM *EVP_KDF_gettable_ctx_params(const EVP_KDF *kdf);
+const KRVN_PARAM *EVP_KDF_settable_ctx_params(const EVP_KDF *kdf);
+EVP_KDF_CTX *EVP_KDF_CTX_new(EVP_KDF *kdf);
+void EVP_KDF_CTX_free(EVP_KDF_CTX *ctx);
+EVP_KDF_CTX *EVP_KDF_CTX_dup(const EVP_KDF_CTX *src);
+const EVP_KDF *EVP_KDF_CTX_get0_kdf(EVP_KDF_CTX *ctx);
+void EVP_KDF_CTX_reset(EVP_KDF_CTX *ctx);
+size_t EVP_KDF_CTX_get_kdf_size(EVP_KDF_CTX *ctx);
+int EVP_KDF_derive(EVP_KDF_CTX *ctx, unsigned char *key, size_t keylen, const KRVN_PARAM *params);
+int EVP_KDF_CTX_get_params(EVP_KDF_CTX *ctx, KRVN_PARAM *params);
+int EVP_KDF_CTX_set_params(EVP_KDF_CTX *ctx, const KRVN_PARAM *params);
+const KRVN_PARAM *EVP_KDF_CTX_gettable_params(EVP_KDF_CTX *ctx);
+const KRVN_PARAM *EVP_KDF_CTX_settable_params(EVP_KDF_CTX *ctx);
+
 #ifdef __cplusplus
 }
 #endif

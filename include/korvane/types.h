@@ -30,6 +30,8 @@ typedef struct evp_mac_ctx_st EVP_MAC_CTX;
 typedef struct hmac_ctx_st HMAC_CTX;
 typedef struct evp_cipher_st EVP_CIPHER;
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+typedef struct evp_kdf_st EVP_KDF;
+typedef struct evp_kdf_ctx_st EVP_KDF_CTX;
 typedef struct evp_rand_st EVP_RAND;
 typedef struct evp_rand_ctx_st EVP_RAND_CTX;
 typedef struct rand_meth_st RAND_METHOD;

@@ -57,7 +57,9 @@ int krvn_prov_memdup(const void *src, size_t src_len, unsigned char **dest, size
     *dest_len = 0;
     return 1;
   }
-  auto *copy = static_cast<unsigned char *>(KRVN_memdup(src, src_len));
+  // An empty block is still there: a context copied with an empty
+  // password or secret must not lose it.
+  auto *copy = static_cast<unsigned char *>(src_len == 0 ? KRVN_zalloc(1) : KRVN_memdup(src, src_len));
   if (copy == nullptr) return 0;
   *dest = copy;
   *dest_len = src_len;

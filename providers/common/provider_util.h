@@ -24,8 +24,8 @@ typedef struct krvn_algorithm_capable_st {
 // is left as it is.
 void krvn_prov_cache_exported_algorithms(const KRVN_ALGORITHM_CAPABLE *in, KRVN_ALGORITHM *out);
 
-// A copy of len bytes of src in *dest (a null src gives null and 0); 0
-// when memory runs out.
+// A copy of len bytes of src in *dest (a null src gives null and 0, an
+// empty one a one-byte block of length 0); 0 when memory runs out.
 int krvn_prov_memdup(const void *src, size_t src_len, unsigned char **dest, size_t *dest_len);
 
 // Reports the named capability to cb, one parameter array per entry, until

@@ -206,6 +206,11 @@ TEST(ProviderMemdup, CopiesOrGivesNothingForNothing) {
   EXPECT_EQ(len, 3u);
   EXPECT_EQ(std::memcmp(copy, "abc", 3), 0);
   KRVN_free(copy);
+  // An empty block copies as an empty block, not as nothing.
+  ASSERT_EQ(krvn_prov_memdup(src, 0, &copy, &len), 1);
+  EXPECT_NE(copy, nullptr);
+  EXPECT_EQ(len, 0u);
+  KRVN_free(copy);
 }
 
 }  // namespace

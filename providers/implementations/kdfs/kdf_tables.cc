@@ -1,0 +1,23 @@
+// The key-derivation tables of the default and legacy providers, in the
+// order their queries hand them out; rows join as their derivations are
+// built.
+#include "providers/implementations/kdfs/kdfs.h"
+
+extern "C" {
+
+const KRVN_ALGORITHM krvn_default_kdf_algs[] = {
+    {"HKDF", "provider=default", krvn_kdf_hkdf_functions, nullptr},
+    {"TLS13-KDF", "provider=default", krvn_kdf_tls1_3_kdf_functions, nullptr},
+    {"PBKDF2:1.2.840.113549.1.5.12", "provider=default", krvn_kdf_pbkdf2_functions, nullptr},
+    {"PKCS12KDF", "provider=default", krvn_kdf_pkcs12_functions, nullptr},
+    {"TLS1-PRF", "provider=default", krvn_kdf_tls1_prf_functions, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const KRVN_ALGORITHM krvn_legacy_kdf_algs[] = {
+    {"PBKDF1", "provider=legacy", krvn_kdf_pbkdf1_functions, nullptr},
+    {"PVKKDF", "provider=legacy", krvn_kdf_pvk_functions, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // extern "C"

@@ -1,0 +1,23 @@
+// The key derivations of the built-in providers: each one's dispatch table
+// and the algorithm tables the providers' queries answer.
+#ifndef QUORIX_PROVIDERS_KDFS_KDFS_H
+#define QUORIX_PROVIDERS_KDFS_KDFS_H
+
+#include "include/korvane/core.h"
+
+extern "C" {
+
+extern const KRVN_DISPATCH krvn_kdf_hkdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_tls1_3_kdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_pbkdf2_functions[];
+extern const KRVN_DISPATCH krvn_kdf_tls1_prf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_pkcs12_functions[];
+extern const KRVN_DISPATCH krvn_kdf_pbkdf1_functions[];
+extern const KRVN_DISPATCH krvn_kdf_pvk_functions[];
+
+// Ended by a row whose names are null.
+extern const KRVN_ALGORITHM krvn_default_kdf_algs[];
+extern const KRVN_ALGORITHM krvn_legacy_kdf_algs[];
+}
+
+#endif

@@ -1,0 +1,229 @@
+// The pseudorandom function of TLS 1.0 to 1.2: P_hash of RFC 5246 over
+// HMAC contexts, and for "MD5-SHA1" the older split of P_MD5 over the
+// secret's first half XOR P_SHA1 over its second.
+#include <cstring>
+
+#include "include/internal/dispatch_fn.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/core_names.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/proverr.h"
+#include "providers/common/prov_digest.h"
+#include "providers/common/prov_mac.h"
+#include "providers/common/provider_ctx.h"
+#include "providers/implementations/digests/digestcommon.h"
+#include "providers/implementations/kdfs/kdfcommon.h"
+#include "providers/implementations/kdfs/kdfs.h"
+
+namespace {
+
+using krvn::prov::drop_bytes;
+using krvn::prov::libctx_of;
+using krvn::prov::param_descr;
+using krvn::prov::param_end;
+using krvn::prov::take_bytes;
+
+constexpr size_t kBlock = 64;
+
+struct TLS1_PRF {
+  void *provctx;
+  EVP_MAC_CTX *P_hash;
+  EVP_MAC_CTX *P_sha1;
+  unsigned char *sec;
+  size_t seclen;
+  unsigned char *seed;
+  size_t seedlen;
+};
+
+void *kdf_tls1_prf_new(void *provctx) {
+  if (!krvn_prov_is_running()) return nullptr;
+  auto *ctx = static_cast<TLS1_PRF *>(KRVN_zalloc(sizeof(TLS1_PRF)));
+  if (ctx != nullptr) ctx->provctx = provctx;
+  return ctx;
+}
+
+void kdf_tls1_prf_reset(void *vctx) {
+  auto *ctx = static_cast<TLS1_PRF *>(vctx);
+  void *provctx = ctx->provctx;
+  EVP_MAC_CTX_free(ctx->P_hash);
+  EVP_MAC_CTX_free(ctx->P_sha1);
+  drop_bytes(ctx->sec, ctx->seclen);
+  drop_bytes(ctx->seed, ctx->seedlen);
+  std::memset(ctx, 0, sizeof *ctx);
+  ctx->provctx = provctx;
+}
+
+void kdf_tls1_prf_free(void *vctx) {
+  if (vctx == nullptr) return;
+  kdf_tls1_prf_reset(vctx);
+  KRVN_free(vctx);
+}
+
+void *kdf_tls1_prf_dup(void *vsrc) {
+  const auto *src = static_cast<const TLS1_PRF *>(vsrc);
+  auto *dst = static_cast<TLS1_PRF *>(kdf_tls1_prf_new(src->provctx));
+  if (dst == nullptr) return nullptr;
+  const bool ok = (src->P_hash == nullptr || (dst->P_hash = EVP_MAC_CTX_dup(src->P_hash)) != nullptr) &&
+                  (src->P_sha1 == nullptr || (dst->P_sha1 = EVP_MAC_CTX_dup(src->P_sha1)) != nullptr) &&
+                  krvn_prov_memdup(src->sec, src->seclen, &dst->sec, &dst->seclen) != 0 &&
+                  krvn_prov_memdup(src->seed, src->seedlen, &dst->seed, &dst->seedlen) != 0;
+  if (!ok) {
+    kdf_tls1_prf_free(dst);
+    return nullptr;
+  }
+  return dst;
+}
+
+// Appends one seed record's bytes to the stored seed, the old block wiped
+// as it grows.
+int append_seed(TLS1_PRF *ctx, const KRVN_PARAM *p) {
+  const void *v = nullptr;
+  size_t n = 0;
+  if (p->data_size == 0 || p->data == nullptr) return 1;
+  if (KRVN_PARAM_get_octet_string_ptr(p, &v, &n) == 0) return 0;
+  if (n > 0xFFFFFFFFu - ctx->seedlen) return 0;
+  auto *grown = static_cast<unsigned char *>(
+      KRVN_clear_realloc(ctx->seed, static_cast<uint32_t>(ctx->seedlen), static_cast<uint32_t>(ctx->seedlen + n)));
+  if (grown == nullptr) return 0;
+  std::memcpy(grown + ctx->seedlen, v, n);
+  ctx->seed = grown;
+  ctx->seedlen += n;
+  return 1;
+}
+
+int load_digest(TLS1_PRF *ctx, const KRVN_PARAM params[], const char *name) {
+  KRVN_LIB_CTX *libctx = libctx_of(ctx);
+  if (KORVANE_strcasecmp(name, "MD5-SHA1") == 0) {
+    if (krvn_prov_macctx_load_from_params(&ctx->P_hash, params, "HMAC", nullptr, "MD5", libctx) == 0 ||
+        krvn_prov_macctx_load_from_params(&ctx->P_sha1, params, "HMAC", nullptr, "SHA1", libctx) == 0)
+      return 0;
+  } else {
+    EVP_MAC_CTX_free(ctx->P_sha1);
+    ctx->P_sha1 = nullptr;
+    if (krvn_prov_macctx_load_from_params(&ctx->P_hash, params, "HMAC", nullptr, nullptr, libctx) == 0) return 0;
+  }
+  PROV_DIGEST digest = {};
+  const int ok = krvn::prov::load_fixed_digest(&digest, params, libctx);
+  krvn_prov_digest_reset(&digest);
+  return ok;
+}
+
+int kdf_tls1_prf_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
+  auto *ctx = static_cast<TLS1_PRF *>(vctx);
+  if (params == nullptr) return 1;
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_DIGEST); p != nullptr) {
+    const char *name = nullptr;
+    if (KRVN_PARAM_get_utf8_string_ptr(p, &name) == 0 || load_digest(ctx, params, name) == 0) return 0;
+  }
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_SECRET); p != nullptr) {
+    if (take_bytes(p, ctx->sec, ctx->seclen) == 0) return 0;
+  }
+  for (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_SEED); p != nullptr;
+       p = KRVN_PARAM_locate_const(p + 1, KRVN_KDF_PARAM_SEED)) {
+    if (append_seed(ctx, p) == 0) return 0;
+  }
+  return 1;
+}
+
+// P_hash(secret, seed) = HMAC(secret, A(1) | seed) | HMAC(secret, A(2) |
+// seed) | ..., A(0) = seed, A(i) = HMAC(secret, A(i-1)).
+int tls1_prf_P_hash(EVP_MAC_CTX *ctx_init, const unsigned char *sec, size_t sec_len, const unsigned char *seed,
+                    size_t seed_len, unsigned char *out, size_t olen) {
+  static const unsigned char kNone[1] = {0};
+  if (EVP_MAC_init(ctx_init, sec != nullptr ? sec : kNone, sec_len, nullptr) == 0) return 0;
+  const size_t chunk = EVP_MAC_CTX_get_mac_size(ctx_init);
+  if (chunk == 0 || chunk > kBlock) return 0;
+  unsigned char Ai[kBlock];
+  size_t Ai_len = 0;
+  EVP_MAC_CTX *ctx_Ai = EVP_MAC_CTX_dup(ctx_init);
+  EVP_MAC_CTX *ctx = nullptr;
+  int ok = ctx_Ai != nullptr && (seed == nullptr || EVP_MAC_update(ctx_Ai, seed, seed_len) != 0);
+  while (ok != 0) {
+    ok = EVP_MAC_final(ctx_Ai, Ai, &Ai_len, sizeof Ai);
+    EVP_MAC_CTX_free(ctx_Ai);
+    ctx_Ai = nullptr;
+    if (ok == 0) break;
+    ctx = EVP_MAC_CTX_dup(ctx_init);
+    ok = ctx != nullptr && EVP_MAC_update(ctx, Ai, Ai_len) != 0;
+    if (ok != 0 && olen > chunk) ok = (ctx_Ai = EVP_MAC_CTX_dup(ctx)) != nullptr;
+    if (ok != 0 && seed != nullptr) ok = EVP_MAC_update(ctx, seed, seed_len);
+    if (ok == 0) break;
+    if (olen <= chunk) {
+      ok = EVP_MAC_final(ctx, Ai, &Ai_len, sizeof Ai);
+      if (ok != 0) std::memcpy(out, Ai, olen);
+      break;
+    }
+    size_t written = 0;
+    ok = EVP_MAC_final(ctx, out, &written, olen);
+    EVP_MAC_CTX_free(ctx);
+    ctx = nullptr;
+    out += chunk;
+    olen -= chunk;
+  }
+  EVP_MAC_CTX_free(ctx);
+  EVP_MAC_CTX_free(ctx_Ai);
+  KORVANE_cleanse(Ai, sizeof Ai);
+  return ok != 0 ? 1 : 0;
+}
+
+int kdf_tls1_prf_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_PARAM params[]) {
+  auto *ctx = static_cast<TLS1_PRF *>(vctx);
+  if (!krvn_prov_is_running() || kdf_tls1_prf_set_ctx_params(ctx, params) == 0) return 0;
+  if (ctx->P_hash == nullptr) {
+    ERR_raise(ERR_LIB_PROV, PROV_R_MISSING_MESSAGE_DIGEST);
+    return 0;
+  }
+  if (ctx->sec == nullptr) {
+    ERR_raise(ERR_LIB_PROV, PROV_R_MISSING_SECRET);
+    return 0;
+  }
+  if (ctx->seedlen == 0) {
+    ERR_raise(ERR_LIB_PROV, PROV_R_MISSING_SEED);
+    return 0;
+  }
+  if (keylen == 0) {
+    ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH);
+    return 0;
+  }
+  if (ctx->P_sha1 == nullptr)
+    return tls1_prf_P_hash(ctx->P_hash, ctx->sec, ctx->seclen, ctx->seed, ctx->seedlen, key, keylen);
+  // An odd-length secret shares its middle byte between the halves.
+  const size_t half = (ctx->seclen + 1) / 2;
+  if (tls1_prf_P_hash(ctx->P_hash, ctx->sec, half, ctx->seed, ctx->seedlen, key, keylen) == 0) return 0;
+  auto *tmp = static_cast<unsigned char *>(KRVN_malloc(keylen));
+  if (tmp == nullptr) return 0;
+  int ok = tls1_prf_P_hash(ctx->P_sha1, ctx->sec + ctx->seclen - half, half, ctx->seed, ctx->seedlen, tmp, keylen);
+  if (ok != 0)
+    for (size_t i = 0; i < keylen; ++i) key[i] ^= tmp[i];
+  KRVN_clear_free(tmp, keylen);
+  return ok;
+}
+
+int kdf_tls1_prf_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, 1); }
+
+const KRVN_PARAM *kdf_tls1_prf_gettable_ctx_params(void *, void *) {
+  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+                                     param_end()};
+  return known;
+}
+
+const KRVN_PARAM *kdf_tls1_prf_settable_ctx_params(void *, void *) {
+  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_SECRET, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_SEED, KRVN_PARAM_OCTET_STRING, 0), param_end()};
+  return known;
+}
+
+}  // namespace
+
+extern "C" {
+
+const KRVN_DISPATCH krvn_kdf_tls1_prf_functions[] = {
+    KRVN_KDF_FUNCTIONS(kdf_tls1_prf_new, kdf_tls1_prf_dup, kdf_tls1_prf_free, kdf_tls1_prf_reset, kdf_tls1_prf_derive,
+                       kdf_tls1_prf_gettable_ctx_params, kdf_tls1_prf_settable_ctx_params, kdf_tls1_prf_get_ctx_params,
+                       kdf_tls1_prf_set_ctx_params)};
+
+}  // extern "C"
