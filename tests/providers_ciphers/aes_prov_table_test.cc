@@ -49,7 +49,11 @@ std::string primary(const RowFacts &r) {
   return names.substr(0, names.find(':'));
 }
 
-// The rows of other families that follow the CBC-HMAC rows.
+// The AEAD rows between the basic rows and the CBC-HMAC rows, and the rows
+// of other families that follow the CBC-HMAC rows.
+const char *const kBeforeCbcHmac[] = {"AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
+                                      "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
+                                      "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7"};
 const char *const kAfterCbcHmac[] = {"ChaCha20"};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
@@ -57,9 +61,13 @@ const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1"
 
 TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   const KRVN_ALGORITHM *rows = exported();
-  ASSERT_EQ(pdtest::rows(rows), std::size(kRows) + std::size(kAfterCbcHmac));
+  std::vector<const char *> offered;
+  for (const RowFacts &r : kRows) offered.push_back(r.names);
+  offered.insert(offered.end(), std::begin(kBeforeCbcHmac), std::end(kBeforeCbcHmac));
+  offered.insert(offered.end(), std::begin(kAfterCbcHmac), std::end(kAfterCbcHmac));
+  ASSERT_EQ(pdtest::rows(rows), offered.size());
   for (size_t i = 0; i < pdtest::rows(rows); ++i) {
-    EXPECT_STREQ(rows[i].algorithm_names, i < std::size(kRows) ? kRows[i].names : kAfterCbcHmac[i - std::size(kRows)]);
+    EXPECT_STREQ(rows[i].algorithm_names, offered[i]);
     EXPECT_STREQ(rows[i].property_definition, "provider=default");
     EXPECT_EQ(rows[i].algorithm_description, nullptr);
   }
@@ -70,7 +78,7 @@ TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   }
   ASSERT_EQ(n + 1, size_t{KRVN_DEFAULT_CIPHER_ALGS_SIZE});
   for (size_t i = 0; i < std::size(kCbcHmac); ++i) {
-    const KRVN_ALGORITHM_CAPABLE &row = krvn_default_cipher_algs[std::size(kRows) + i];
+    const KRVN_ALGORITHM_CAPABLE &row = krvn_default_cipher_algs[std::size(kRows) + std::size(kBeforeCbcHmac) + i];
     EXPECT_STREQ(row.alg.algorithm_names, kCbcHmac[i]);
     ASSERT_NE(row.capable, nullptr);
     EXPECT_EQ(row.capable(), 0);
