@@ -53,7 +53,7 @@ inline std::vector<Case> known_answers() {
 inline Ctx started(const EVP_CIPHER *cipher, const Bytes &key, const Bytes &iv, int enc) {
   Ctx ctx(EVP_CIPHER_CTX_new());
   EXPECT_EQ(EVP_CipherInit_ex(ctx.get(), cipher, nullptr, nullptr, nullptr, enc), 1);
-  if (iv.size() != 12) {
+  if (!iv.empty() && iv.size() != 12) {
     EXPECT_EQ(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_IVLEN, static_cast<int>(iv.size()), nullptr), 1);
   }
   EXPECT_EQ(EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, key.data(), iv.empty() ? nullptr : iv.data(), enc), 1);
@@ -103,6 +103,45 @@ inline bool open(const EVP_CIPHER *cipher, const Case &c, size_t piece, Bytes ta
   unsigned char end[16];
   int outl = -1;
   return EVP_CipherFinal_ex(ctx.get(), end, &outl) == 1 && outl == 0;
+}
+
+// Context parameters through the envelope.
+inline int set_octets(EVP_CIPHER_CTX *ctx, const char *name, const Bytes &data) {
+  KRVN_PARAM p[] = {KRVN_PARAM_construct_octet_string(name, const_cast<unsigned char *>(data.data()), data.size()),
+                    KRVN_PARAM_construct_end()};
+  return EVP_CIPHER_CTX_set_params(ctx, p);
+}
+inline int set_size(EVP_CIPHER_CTX *ctx, const char *name, size_t value) {
+  KRVN_PARAM p[] = {KRVN_PARAM_construct_size_t(name, &value), KRVN_PARAM_construct_end()};
+  return EVP_CIPHER_CTX_set_params(ctx, p);
+}
+// Fills buf (its size is the parameter's); the call's answer.
+inline int get_octets(EVP_CIPHER_CTX *ctx, const char *name, Bytes &buf) {
+  KRVN_PARAM p[] = {KRVN_PARAM_construct_octet_string(name, buf.data(), buf.size()), KRVN_PARAM_construct_end()};
+  return EVP_CIPHER_CTX_get_params(ctx, p);
+}
+inline size_t get_size(EVP_CIPHER_CTX *ctx, const char *name) {
+  size_t v = 12345;
+  KRVN_PARAM p[] = {KRVN_PARAM_construct_size_t(name, &v), KRVN_PARAM_construct_end()};
+  EXPECT_EQ(EVP_CIPHER_CTX_get_params(ctx, p), 1) << name;
+  return v;
+}
+inline unsigned int get_uint(EVP_CIPHER_CTX *ctx, const char *name) {
+  unsigned int v = 12345;
+  KRVN_PARAM p[] = {KRVN_PARAM_construct_uint(name, &v), KRVN_PARAM_construct_end()};
+  EXPECT_EQ(EVP_CIPHER_CTX_get_params(ctx, p), 1) << name;
+  return v;
+}
+
+// One update or final step; true when it succeeded.
+inline bool step(EVP_CIPHER_CTX *ctx, unsigned char *out, const Bytes &in) {
+  int outl = -1;
+  return EVP_CipherUpdate(ctx, out, &outl, in.data(), static_cast<int>(in.size())) == 1;
+}
+inline bool finish(EVP_CIPHER_CTX *ctx) {
+  unsigned char end[16];
+  int outl = -1;
+  return EVP_CipherFinal_ex(ctx, end, &outl) == 1;
 }
 
 }  // namespace gcmtest
