@@ -187,6 +187,11 @@ int gcm_init(PROV_GCM_CTX *ctx, const unsigned char *key, size_t keylen, const u
     KRVN_RAISE_RETURN_IF(keylen != ctx->key_length, ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH, 0);
     if (krvn_call(ctx->hw->setkey, ctx, key, ctx->key_length) == 0) return 0;
     ctx->tls_records = 0;
+    // The key set-up clears the mode state, and with it an IV already
+    // handed over: the held IV is handed over again, under the new key,
+    // rather than the message going on from a zero counter and an
+    // unmasked tag.
+    if (ctx->iv_state == GCM_IV_STATE_COPIED) ctx->iv_state = GCM_IV_STATE_BUFFERED;
   }
   return krvn_gcm_set_ctx_params(ctx, params);
 }
