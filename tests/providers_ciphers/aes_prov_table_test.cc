@@ -50,7 +50,7 @@ std::string primary(const RowFacts &r) {
 }
 
 // The rows of other families that follow the CBC-HMAC rows.
-const char *const kAfterCbcHmac[] = {"ChaCha20"};
+const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
                                 "AES-256-CBC-HMAC-SHA256"};
