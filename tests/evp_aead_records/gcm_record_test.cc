@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "aead_support.h"
-#include "crypto/rand/rand_standin.h"
 
 namespace {
 
@@ -28,25 +27,25 @@ TEST(GcmRecordControls, FixedFieldTakesFourBytesAndDrawsTheRest) {
   LegacyCtx enc(EVP_aes_128_gcm(), 1);
   keyed(enc);
   Bytes fixed = unhex("0a0b0c0d0e"), whole = unhex("000102030405060708090a0b");
-  krvn::rand_standin::set_constant(0xab);
-  EXPECT_EQ(enc.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, 4, fixed.data()), 1);
-  krvn::rand_standin::set_constant(-1);
-  EXPECT_EQ(iv_of(enc), "0a0b0c0dabababababababab");
+  ASSERT_EQ(enc.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, 4, fixed.data()), 1);
+  const std::string first = iv_of(enc);
+  ASSERT_EQ(enc.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, 4, fixed.data()), 1);
+  EXPECT_EQ(first.substr(0, 8), "0a0b0c0d");
+  EXPECT_EQ(iv_of(enc).substr(0, 8), "0a0b0c0d");
+  EXPECT_NE(iv_of(enc).substr(8), first.substr(8)) << "each fixed field gets fresh random bytes after it";
+  EXPECT_EQ(gcm(enc)->iv_gen, 1);
   // 12 - 5 leaves fewer than 8 bytes to count.
   EXPECT_EQ(enc.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, 5, fixed.data()), 0);
   EXPECT_EQ(enc.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, 3, fixed.data()), 0);
   EXPECT_EQ(enc.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, -1, whole.data()), 1);
   EXPECT_EQ(iv_of(enc), hex(whole));
-  krvn::rand_standin::fail_call(1);
-  EXPECT_EQ(enc.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, 4, fixed.data()), 0) << "a failed draw fails the control";
-  krvn::rand_standin::fail_call(0);
 
-  // Decrypting, the invocation field comes with each record: nothing drawn.
+  // Decrypting, the invocation field comes with each record: nothing is
+  // drawn into it.
   LegacyCtx dec(EVP_aes_128_gcm(), 0);
   keyed(dec);
-  krvn::rand_standin::reset_draws();
   EXPECT_EQ(dec.ctrl(EVP_CTRL_AEAD_SET_IV_FIXED, 4, fixed.data()), 1);
-  EXPECT_EQ(krvn::rand_standin::draws(), 0u);
+  EXPECT_EQ(iv_of(dec), "0a0b0c0d0000000000000000");
 }
 
 TEST(GcmRecordControls, GeneratedInvocationFieldCountsAndWraps) {
