@@ -142,6 +142,8 @@ int ocb_update(EVP_CIPHER_CTX *ctx, EVP_AES_OCB_CTX *octx, unsigned char *out, c
 int ocb_final(EVP_CIPHER_CTX *ctx, EVP_AES_OCB_CTX *octx, unsigned char *out) {
   int written = 0;
   if (octx->data_buf_len > 0) {
+    // Held data needs somewhere to go; it must not pass for AAD.
+    if (out == nullptr) return -1;
     if (ocb_process(octx, ctx->encrypt, out, octx->data_buf, static_cast<size_t>(octx->data_buf_len)) != 0)
       return -1;
     written = octx->data_buf_len;
