@@ -453,6 +453,17 @@ int EVP_CIPHER_CTX_get_algor(EVP_CIPHER_CTX *ctx, struct X509_algor_st **alg);
  * record protection of RFC 7905. */
 const EVP_CIPHER *EVP_chacha20_poly1305(void);
 
+/* The built-in AES records of the authenticated modes: GCM, CCM, OCB. */
+const EVP_CIPHER *EVP_aes_128_gcm(void);
+const EVP_CIPHER *EVP_aes_192_gcm(void);
+const EVP_CIPHER *EVP_aes_256_gcm(void);
+const EVP_CIPHER *EVP_aes_128_ccm(void);
+const EVP_CIPHER *EVP_aes_192_ccm(void);
+const EVP_CIPHER *EVP_aes_256_ccm(void);
+const EVP_CIPHER *EVP_aes_128_ocb(void);
+const EVP_CIPHER *EVP_aes_192_ocb(void);
+const EVP_CIPHER *EVP_aes_256_ocb(void);
+
 #ifdef __cplusplus
 }
 #endif
