@@ -166,6 +166,10 @@ TEST(CcmFrame, TagReadClosesTheMessage) {
   start_vector(ci, true);
   ASSERT_TRUE(process(ci, kAad, kPlain));
   EXPECT_EQ(read_tag(ci, 7), "") << "only the whole tag";
+  KRVN_PARAM nowhere[] = {KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_AEAD_TAG, nullptr, 8),
+                          KRVN_PARAM_construct_end()};
+  EXPECT_EQ(ci.get_params(nowhere), 0);
+  EXPECT_EQ(last_reason(), PROV_R_FAILED_TO_SET_PARAMETER);
   EXPECT_EQ(read_tag(ci, 8), kTag);
   EXPECT_EQ(read_tag(ci, 8), "");
   EXPECT_EQ(last_reason(), PROV_R_TAG_NOT_SET);
@@ -397,6 +401,13 @@ TEST(CcmTls, ShortRecordsAndHeadersFail) {
     EXPECT_EQ(last_reason(), PROV_R_INVALID_DATA);
     EXPECT_EQ(set_octets(ci, KRVN_CIPHER_PARAM_AEAD_TLS1_IV_FIXED, Bytes(3, 1)), 0);
     EXPECT_EQ(last_reason(), PROV_R_INVALID_IV_LENGTH);
+    // A size without bytes is nothing to read.
+    for (const auto &[name, size] : {std::pair{KRVN_CIPHER_PARAM_AEAD_TLS1_AAD, 13}, {KRVN_CIPHER_PARAM_AEAD_TLS1_IV_FIXED, 4}}) {
+      KRVN_PARAM p[] = {KRVN_PARAM_construct_octet_string(name, nullptr, static_cast<size_t>(size)),
+                        KRVN_PARAM_construct_end()};
+      EXPECT_EQ(ci.set_params(p), 0) << name;
+      EXPECT_EQ(last_reason(), PROV_R_FAILED_TO_GET_PARAMETER) << name;
+    }
   }
 }
 

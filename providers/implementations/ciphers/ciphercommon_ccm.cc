@@ -120,6 +120,10 @@ int ccm_init(void *vctx, const unsigned char *key, size_t keylen, const unsigned
   return krvn_ccm_set_ctx_params(ctx, params);
 }
 
+// An octet string with its bytes: a size alone is nothing to read from
+// or write into.
+bool holds_octets(const KRVN_PARAM *p) { return p->data_type == KRVN_PARAM_OCTET_STRING && p->data != nullptr; }
+
 bool set_size(KRVN_PARAM params[], const char *key, size_t value) {
   KRVN_PARAM *p = KRVN_PARAM_locate(params, key);
   return p == nullptr || KRVN_PARAM_set_size_t(p, value);
@@ -195,7 +199,7 @@ int krvn_ccm_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
 
   p = KRVN_PARAM_locate_const(params, KRVN_CIPHER_PARAM_AEAD_TLS1_AAD);
   if (p != nullptr) {
-    if (p->data_type != KRVN_PARAM_OCTET_STRING) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_GET_PARAMETER, 0);
+    if (!holds_octets(p)) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_GET_PARAMETER, 0);
     const size_t pad = ccm_tls_init(ctx, static_cast<const unsigned char *>(p->data), p->data_size);
     if (pad == 0) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_INVALID_DATA, 0);
     ctx->tls_aad_pad = pad;
@@ -203,7 +207,7 @@ int krvn_ccm_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
 
   p = KRVN_PARAM_locate_const(params, KRVN_CIPHER_PARAM_AEAD_TLS1_IV_FIXED);
   if (p != nullptr) {
-    if (p->data_type != KRVN_PARAM_OCTET_STRING) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_GET_PARAMETER, 0);
+    if (!holds_octets(p)) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_GET_PARAMETER, 0);
     if (p->data_size != kTlsFixedNonce) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_INVALID_IV_LENGTH, 0);
     std::memcpy(ctx->nonce, p->data, kTlsFixedNonce);
   }
@@ -223,7 +227,7 @@ int krvn_ccm_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   KRVN_PARAM *p = KRVN_PARAM_locate(params, KRVN_CIPHER_PARAM_AEAD_TAG);
   if (p != nullptr) {
     if (!ctx->encrypting || !ctx->tag_set) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_TAG_NOT_SET, 0);
-    if (p->data_type != KRVN_PARAM_OCTET_STRING) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_SET_PARAMETER, 0);
+    if (!holds_octets(p)) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_SET_PARAMETER, 0);
     if (!krvn_call(ctx->hw->gettag, ctx, static_cast<unsigned char *>(p->data), static_cast<size_t>(p->data_size)))
       return 0;
     p->return_size = p->data_size;
