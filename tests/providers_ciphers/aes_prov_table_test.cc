@@ -50,8 +50,8 @@ std::string primary(const RowFacts &r) {
   return names.substr(0, names.find(':'));
 }
 
-// The AEAD rows between the basic rows and the CBC-HMAC rows, and the rows
-// of other families that follow the CBC-HMAC rows.
+// The rows of other families that come between the basic rows and the
+// CBC-HMAC rows, and those that follow the CBC-HMAC rows.
 const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.3.4.1.46",
                                       "AES-192-GCM:id-aes192-GCM:2.16.840.1.101.3.4.1.26",
                                       "AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6",
@@ -65,15 +65,13 @@ const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1"
 
 TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   const KRVN_ALGORITHM *rows = exported();
-// The AEAD rows between the basic rows and the CBC-HMAC rows, and the rows
-// of other families that follow the CBC-HMAC rows.
-const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.3.4.1.46",
-                                      "AES-192-GCM:id-aes192-GCM:2.16.840.1.101.3.4.1.26",
-                                      "AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6",
-                                      "AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
-                                      "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
-                                      "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7"};
-const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
+  std::vector<const char *> want;
+  for (const RowFacts &r : kRows) want.push_back(r.names);
+  want.insert(want.end(), std::begin(kBeforeCbcHmac), std::end(kBeforeCbcHmac));
+  want.insert(want.end(), std::begin(kAfterCbcHmac), std::end(kAfterCbcHmac));
+  ASSERT_EQ(pdtest::rows(rows), want.size());
+  for (size_t i = 0; i < pdtest::rows(rows); ++i) {
+    EXPECT_STREQ(rows[i].algorithm_names, want[i]);
     EXPECT_STREQ(rows[i].property_definition, "provider=default");
     EXPECT_EQ(rows[i].algorithm_description, nullptr);
   }
