@@ -213,6 +213,7 @@ void krvn_add_all_ciphers_int(void) {
   add_alias<EVP_CIPHER>("AES256", "AES-256-CBC");
   add_alias<EVP_CIPHER>("aes256", "AES-256-CBC");
   EVP_add_cipher(EVP_chacha20());
+  EVP_add_cipher(EVP_chacha20_poly1305());
 }
 
 const EVP_CIPHER *evp_get_cipherbyname_ex(KRVN_LIB_CTX *libctx, const char *name) {

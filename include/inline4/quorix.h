@@ -1380,6 +1380,7 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_aes_256_ocb() IQuorix->EVP_aes_256_ocb(IQuorix)
 #define EVP_aes_256_wrap_pad() IQuorix->EVP_aes_256_wrap_pad(IQuorix)
 #define EVP_chacha20() IQuorix->EVP_chacha20(IQuorix)
+#define EVP_chacha20_poly1305() IQuorix->EVP_chacha20_poly1305(IQuorix)
 #define EVP_CIPHER_CTX_buf_noconst(ctx) IQuorix->EVP_CIPHER_CTX_buf_noconst(IQuorix, (ctx))
 #define EVP_CIPHER_CTX_get_cipher_data(ctx) IQuorix->EVP_CIPHER_CTX_get_cipher_data(IQuorix, (ctx))
 #define EVP_CIPHER_CTX_set_cipher_data(ctx, cipher_data) IQuorix->EVP_CIPHER_CTX_set_cipher_data(IQuorix, (ctx), (cipher_data))

@@ -4319,7 +4319,7 @@ struct QuorixIFace {
   APTR Reserved4214; /* 4214 */
   APTR Reserved4215; /* 4215 */
   const EVP_CIPHER *(*EVP_chacha20)(struct QuorixIFace *Self); /* 4216 */
-  APTR Reserved4217; /* 4217 */
+  const EVP_CIPHER *(*EVP_chacha20_poly1305)(struct QuorixIFace *Self); /* 4217 */
   unsigned char *(*EVP_CIPHER_CTX_buf_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4218 */
   void *(*EVP_CIPHER_CTX_get_cipher_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4219 */
   void *(*EVP_CIPHER_CTX_set_cipher_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *cipher_data); /* 4220 */

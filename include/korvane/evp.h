@@ -458,6 +458,12 @@ const EVP_CIPHER *EVP_aes_128_ocb(void);
 const EVP_CIPHER *EVP_aes_192_ocb(void);
 const EVP_CIPHER *EVP_aes_256_ocb(void);
 
+/* ---- ChaCha20-Poly1305 ---- */
+
+/* The built-in ChaCha20-Poly1305 record (RFC 8439), with the one-call TLS
+ * record protection of RFC 7905. */
+const EVP_CIPHER *EVP_chacha20_poly1305(void);
+
 #ifdef __cplusplus
 }
 #endif

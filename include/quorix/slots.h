@@ -1358,6 +1358,7 @@
 #define QUORIX_SLOT_EVP_aes_256_ocb 4211
 #define QUORIX_SLOT_EVP_aes_256_wrap_pad 4212
 #define QUORIX_SLOT_EVP_chacha20 4216
+#define QUORIX_SLOT_EVP_chacha20_poly1305 4217
 #define QUORIX_SLOT_EVP_CIPHER_CTX_buf_noconst 4218
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_cipher_data 4219
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_cipher_data 4220

@@ -55,7 +55,7 @@ std::string primary(const RowFacts &r) {
 const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.3.4.1.46",
                                       "AES-192-GCM:id-aes192-GCM:2.16.840.1.101.3.4.1.26",
                                       "AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6"};
-const char *const kAfterCbcHmac[] = {"ChaCha20"};
+const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
                                 "AES-256-CBC-HMAC-SHA256"};

@@ -44,6 +44,7 @@ const KRVN_ALGORITHM_CAPABLE krvn_default_cipher_algs[] = {
     row("AES-128-CBC-HMAC-SHA256", krvn_aes128cbc_hmac_sha256_functions, krvn_cipher_capable_aes_cbc_hmac_sha256),
     row("AES-256-CBC-HMAC-SHA256", krvn_aes256cbc_hmac_sha256_functions, krvn_cipher_capable_aes_cbc_hmac_sha256),
     row("ChaCha20", krvn_chacha20_functions),
+    row("ChaCha20-Poly1305", krvn_chacha20_poly1305_functions),
     row(nullptr, nullptr),
 };
 }

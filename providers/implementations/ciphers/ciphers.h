@@ -11,7 +11,7 @@
 #include "providers/implementations/ciphers/ciphercommon.h"
 
 // Rows of krvn_default_cipher_algs, its end row included.
-#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 30
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 31
 
 extern "C" {
 
@@ -44,6 +44,7 @@ extern const KRVN_DISPATCH krvn_chacha20_functions[];
 extern const KRVN_DISPATCH krvn_aes256gcm_functions[];
 extern const KRVN_DISPATCH krvn_aes192gcm_functions[];
 extern const KRVN_DISPATCH krvn_aes128gcm_functions[];
+extern const KRVN_DISPATCH krvn_chacha20_poly1305_functions[];
 
 // The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
 // tables.
