@@ -447,6 +447,12 @@ int EVP_CIPHER_CTX_set_algor_params(EVP_CIPHER_CTX *ctx, const struct X509_algor
 int EVP_CIPHER_CTX_get_algor_params(EVP_CIPHER_CTX *ctx, struct X509_algor_st *alg);
 int EVP_CIPHER_CTX_get_algor(EVP_CIPHER_CTX *ctx, struct X509_algor_st **alg);
 
+/* ---- ChaCha20-Poly1305 ---- */
+
+/* The built-in ChaCha20-Poly1305 record (RFC 8439), with the one-call TLS
+ * record protection of RFC 7905. */
+const EVP_CIPHER *EVP_chacha20_poly1305(void);
+
 /* The built-in AES records of the authenticated modes: GCM, CCM, OCB. */
 const EVP_CIPHER *EVP_aes_128_gcm(void);
 const EVP_CIPHER *EVP_aes_192_gcm(void);
@@ -457,12 +463,6 @@ const EVP_CIPHER *EVP_aes_256_ccm(void);
 const EVP_CIPHER *EVP_aes_128_ocb(void);
 const EVP_CIPHER *EVP_aes_192_ocb(void);
 const EVP_CIPHER *EVP_aes_256_ocb(void);
-
-/* ---- ChaCha20-Poly1305 ---- */
-
-/* The built-in ChaCha20-Poly1305 record (RFC 8439), with the one-call TLS
- * record protection of RFC 7905. */
-const EVP_CIPHER *EVP_chacha20_poly1305(void);
 
 #ifdef __cplusplus
 }

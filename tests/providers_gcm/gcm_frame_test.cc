@@ -233,6 +233,20 @@ TEST(GcmFrame, OneShotCalls) {
   EXPECT_EQ(EVP_Cipher(enc.get(), nullptr, nullptr, 0), -1) << "the message has ended";
 }
 
+// A new key in the middle of a message starts the message again under the
+// IV the context holds: the result is a fresh encryption under that key,
+// never one with the mode state the key set-up cleared.
+TEST(GcmFrame, NewKeyMidMessageStartsAgainWithTheHeldIv) {
+  const Case c = sample();
+  Fetched cipher = fetch(row_name(16));
+  Ctx enc = started(cipher.get(), Bytes(16, 0x33), c.iv, 1);
+  ASSERT_TRUE(step(enc.get(), nullptr, Bytes(20, 1)));
+  ASSERT_EQ(EVP_CipherInit_ex(enc.get(), nullptr, nullptr, c.key.data(), nullptr, 1), 1);
+  Bytes tag;
+  EXPECT_EQ(hex(sealed_text(enc.get(), c, &tag)), hex(c.ct));
+  EXPECT_EQ(hex(tag), hex(c.tag));
+}
+
 // A copy taken mid-message goes on alone: on its own key schedule, after
 // the original is gone.
 TEST(GcmFrame, CopyInTheMiddleOfAMessage) {

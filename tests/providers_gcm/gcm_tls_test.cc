@@ -225,6 +225,12 @@ TEST(GcmTls, ShortRecordsAndBadHeadersAreRefused) {
     EXPECT_LE(ctrl(b.ctx->get(), EVP_CTRL_AEAD_TLS1_AAD, aad), 0);
     EXPECT_EQ(last_reason(), PROV_R_INVALID_AAD);
   }
+  // Records that state a size but hold no bytes are refused, not read.
+  for (const char *name : {KRVN_CIPHER_PARAM_AEAD_TLS1_AAD, KRVN_CIPHER_PARAM_AEAD_TLS1_IV_FIXED}) {
+    KRVN_PARAM p[] = {KRVN_PARAM_construct_octet_string(name, nullptr, 13), KRVN_PARAM_construct_end()};
+    EXPECT_EQ(EVP_CIPHER_CTX_set_params(dec.get(), p), 0) << name;
+    EXPECT_EQ(last_reason(), PROV_R_FAILED_TO_GET_PARAMETER) << name;
+  }
   Bytes ok = header(0, 24);
   EXPECT_EQ(ctrl(dec.get(), EVP_CTRL_AEAD_TLS1_AAD, ok), 16);
   EXPECT_EQ(get_size(dec.get(), KRVN_CIPHER_PARAM_AEAD_TLS1_AAD_PAD), 16u);

@@ -187,6 +187,11 @@ int gcm_init(PROV_GCM_CTX *ctx, const unsigned char *key, size_t keylen, const u
     KRVN_RAISE_RETURN_IF(keylen != ctx->key_length, ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH, 0);
     if (krvn_call(ctx->hw->setkey, ctx, key, ctx->key_length) == 0) return 0;
     ctx->tls_records = 0;
+    // The key set-up clears the mode state, and with it an IV already
+    // handed over: the held IV is handed over again, under the new key,
+    // rather than the message going on from a zero counter and an
+    // unmasked tag.
+    if (ctx->iv_state == GCM_IV_STATE_COPIED) ctx->iv_state = GCM_IV_STATE_BUFFERED;
   }
   return krvn_gcm_set_ctx_params(ctx, params);
 }
@@ -202,7 +207,8 @@ int get_failed(int reason) {
   return 0;
 }
 
-bool is_octets(const KRVN_PARAM *p) { return p->data_type == KRVN_PARAM_OCTET_STRING; }
+// An octet string with its bytes present, as a read of one requires.
+bool is_octets(const KRVN_PARAM *p) { return p->data_type == KRVN_PARAM_OCTET_STRING && p->data != nullptr; }
 
 int set_one(PROV_GCM_CTX *ctx, const KRVN_PARAM *p) {
   switch (krvn_param_find_pidx(p->key)) {
@@ -238,8 +244,7 @@ int set_one(PROV_GCM_CTX *ctx, const KRVN_PARAM *p) {
         return set_failed(PROV_R_FAILED_TO_GET_PARAMETER);
       return 1;
     case of(KRVN_CIPHER_PARAM_AEAD_TLS1_SET_IV_INV):
-      return p->data != nullptr && is_octets(p) &&
-             set_invocation(ctx, static_cast<const unsigned char *>(p->data), p->data_size);
+      return is_octets(p) && set_invocation(ctx, static_cast<const unsigned char *>(p->data), p->data_size);
     default:
       return 1;
   }
@@ -277,8 +282,7 @@ int get_one(PROV_GCM_CTX *ctx, KRVN_PARAM *p) {
       return KRVN_PARAM_set_octet_string(p, ctx->buffer, len) ? 1 : get_failed(PROV_R_FAILED_TO_SET_PARAMETER);
     }
     case of(KRVN_CIPHER_PARAM_AEAD_TLS1_GET_IV_GEN):
-      return p->data != nullptr && is_octets(p) &&
-             generate_iv(ctx, static_cast<unsigned char *>(p->data), p->data_size);
+      return is_octets(p) && generate_iv(ctx, static_cast<unsigned char *>(p->data), p->data_size);
     case of(KRVN_CIPHER_PARAM_AEAD_IV_GENERATED):
       return KRVN_PARAM_set_uint(p, ctx->iv_generated) ? 1 : get_failed(PROV_R_FAILED_TO_SET_PARAMETER);
     default:

@@ -41,10 +41,10 @@ extern const KRVN_DISPATCH krvn_aes256cbc_hmac_sha1_functions[];
 extern const KRVN_DISPATCH krvn_aes128cbc_hmac_sha256_functions[];
 extern const KRVN_DISPATCH krvn_aes256cbc_hmac_sha256_functions[];
 extern const KRVN_DISPATCH krvn_chacha20_functions[];
+extern const KRVN_DISPATCH krvn_chacha20_poly1305_functions[];
 extern const KRVN_DISPATCH krvn_aes256gcm_functions[];
 extern const KRVN_DISPATCH krvn_aes192gcm_functions[];
 extern const KRVN_DISPATCH krvn_aes128gcm_functions[];
-extern const KRVN_DISPATCH krvn_chacha20_poly1305_functions[];
 
 // The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
 // tables.
