@@ -7,14 +7,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "include/internal/param_index.h"
 #include "include/internal/params.h"
 
 namespace {
 
-constexpr std::string_view kNames[] = {
-#include "crypto/param_names.inc"
-};
-constexpr size_t kCount = sizeof kNames / sizeof kNames[0];
+using krvn::param_index::kCount;
+using krvn::param_index::kNames;
 static_assert(kCount == 329, "the index table holds 329 names");
 
 struct Entry {

@@ -158,9 +158,9 @@ int EVP_add_cipher(const EVP_CIPHER *cipher) {
 
 // The registration list: the results of the single adds are not kept. The
 // families without records yet (DES, RC4, IDEA, SEED, SM4, RC2, Blowfish,
-// CAST, RC5, ARIA, Camellia, ChaCha20-Poly1305) and the AES GCM, OCB and CCM records
-// enter here, in their places, as they are built; the AES-CBC-HMAC getters
-// yield no record on this platform and add nothing.
+// CAST, RC5, ARIA, Camellia, ChaCha20-Poly1305) enter here, in their places,
+// as they are built; the AES-CBC-HMAC getters yield no record on this
+// platform and add nothing.
 void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_aes_128_ecb());
   EVP_add_cipher(EVP_aes_128_cbc());
@@ -169,7 +169,10 @@ void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_aes_128_cfb8());
   EVP_add_cipher(EVP_aes_128_ofb());
   EVP_add_cipher(EVP_aes_128_ctr());
+  EVP_add_cipher(EVP_aes_128_gcm());
+  EVP_add_cipher(EVP_aes_128_ocb());
   EVP_add_cipher(EVP_aes_128_xts());
+  EVP_add_cipher(EVP_aes_128_ccm());
   EVP_add_cipher(EVP_aes_128_wrap());
   EVP_add_cipher(EVP_aes_128_wrap_pad());
   add_alias<EVP_CIPHER>("aes128-wrap", "id-aes128-wrap");
@@ -183,6 +186,9 @@ void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_aes_192_cfb8());
   EVP_add_cipher(EVP_aes_192_ofb());
   EVP_add_cipher(EVP_aes_192_ctr());
+  EVP_add_cipher(EVP_aes_192_gcm());
+  EVP_add_cipher(EVP_aes_192_ocb());
+  EVP_add_cipher(EVP_aes_192_ccm());
   EVP_add_cipher(EVP_aes_192_wrap());
   EVP_add_cipher(EVP_aes_192_wrap_pad());
   add_alias<EVP_CIPHER>("aes192-wrap", "id-aes192-wrap");
@@ -196,7 +202,10 @@ void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_aes_256_cfb8());
   EVP_add_cipher(EVP_aes_256_ofb());
   EVP_add_cipher(EVP_aes_256_ctr());
+  EVP_add_cipher(EVP_aes_256_gcm());
+  EVP_add_cipher(EVP_aes_256_ocb());
   EVP_add_cipher(EVP_aes_256_xts());
+  EVP_add_cipher(EVP_aes_256_ccm());
   EVP_add_cipher(EVP_aes_256_wrap());
   EVP_add_cipher(EVP_aes_256_wrap_pad());
   add_alias<EVP_CIPHER>("aes256-wrap", "id-aes256-wrap");
@@ -204,6 +213,7 @@ void krvn_add_all_ciphers_int(void) {
   add_alias<EVP_CIPHER>("AES256", "AES-256-CBC");
   add_alias<EVP_CIPHER>("aes256", "AES-256-CBC");
   EVP_add_cipher(EVP_chacha20());
+  EVP_add_cipher(EVP_chacha20_poly1305());
 }
 
 const EVP_CIPHER *evp_get_cipherbyname_ex(KRVN_LIB_CTX *libctx, const char *name) {

@@ -3309,15 +3309,15 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aes_128_xts)(struct QuorixIFace *Self); /* 3204 */
   APTR Reserved3205; /* 3205 */
   const EVP_CIPHER *(*EVP_aes_256_xts)(struct QuorixIFace *Self); /* 3206 */
-  APTR Reserved3207; /* 3207 */
+  const EVP_CIPHER *(*EVP_aes_128_gcm)(struct QuorixIFace *Self); /* 3207 */
   APTR Reserved3208; /* 3208 */
   APTR Reserved3209; /* 3209 */
-  APTR Reserved3210; /* 3210 */
+  const EVP_CIPHER *(*EVP_aes_256_ccm)(struct QuorixIFace *Self); /* 3210 */
   APTR Reserved3211; /* 3211 */
-  APTR Reserved3212; /* 3212 */
-  APTR Reserved3213; /* 3213 */
-  APTR Reserved3214; /* 3214 */
-  APTR Reserved3215; /* 3215 */
+  const EVP_CIPHER *(*EVP_aes_128_ccm)(struct QuorixIFace *Self); /* 3212 */
+  const EVP_CIPHER *(*EVP_aes_192_gcm)(struct QuorixIFace *Self); /* 3213 */
+  const EVP_CIPHER *(*EVP_aes_256_gcm)(struct QuorixIFace *Self); /* 3214 */
+  const EVP_CIPHER *(*EVP_aes_192_ccm)(struct QuorixIFace *Self); /* 3215 */
   APTR Reserved3216; /* 3216 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
@@ -4309,17 +4309,17 @@ struct QuorixIFace {
   APTR Reserved4204; /* 4204 */
   APTR Reserved4205; /* 4205 */
   APTR Reserved4206; /* 4206 */
-  APTR Reserved4207; /* 4207 */
+  const EVP_CIPHER *(*EVP_aes_128_ocb)(struct QuorixIFace *Self); /* 4207 */
   const EVP_CIPHER *(*EVP_aes_128_wrap_pad)(struct QuorixIFace *Self); /* 4208 */
-  APTR Reserved4209; /* 4209 */
+  const EVP_CIPHER *(*EVP_aes_192_ocb)(struct QuorixIFace *Self); /* 4209 */
   const EVP_CIPHER *(*EVP_aes_192_wrap_pad)(struct QuorixIFace *Self); /* 4210 */
-  APTR Reserved4211; /* 4211 */
+  const EVP_CIPHER *(*EVP_aes_256_ocb)(struct QuorixIFace *Self); /* 4211 */
   const EVP_CIPHER *(*EVP_aes_256_wrap_pad)(struct QuorixIFace *Self); /* 4212 */
   APTR Reserved4213; /* 4213 */
   APTR Reserved4214; /* 4214 */
   APTR Reserved4215; /* 4215 */
   const EVP_CIPHER *(*EVP_chacha20)(struct QuorixIFace *Self); /* 4216 */
-  APTR Reserved4217; /* 4217 */
+  const EVP_CIPHER *(*EVP_chacha20_poly1305)(struct QuorixIFace *Self); /* 4217 */
   unsigned char *(*EVP_CIPHER_CTX_buf_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4218 */
   void *(*EVP_CIPHER_CTX_get_cipher_data)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 4219 */
   void *(*EVP_CIPHER_CTX_set_cipher_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *cipher_data); /* 4220 */

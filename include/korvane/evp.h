@@ -474,6 +474,23 @@ int EVP_KDF_CTX_set_params(EVP_KDF_CTX *ctx, const KRVN_PARAM *params);
 const KRVN_PARAM *EVP_KDF_CTX_gettable_params(EVP_KDF_CTX *ctx);
 const KRVN_PARAM *EVP_KDF_CTX_settable_params(EVP_KDF_CTX *ctx);
 
+/* ---- ChaCha20-Poly1305 ---- */
+
+/* The built-in ChaCha20-Poly1305 record (RFC 8439), with the one-call TLS
+ * record protection of RFC 7905. */
+const EVP_CIPHER *EVP_chacha20_poly1305(void);
+
+/* The built-in AES records of the authenticated modes: GCM, CCM, OCB. */
+const EVP_CIPHER *EVP_aes_128_gcm(void);
+const EVP_CIPHER *EVP_aes_192_gcm(void);
+const EVP_CIPHER *EVP_aes_256_gcm(void);
+const EVP_CIPHER *EVP_aes_128_ccm(void);
+const EVP_CIPHER *EVP_aes_192_ccm(void);
+const EVP_CIPHER *EVP_aes_256_ccm(void);
+const EVP_CIPHER *EVP_aes_128_ocb(void);
+const EVP_CIPHER *EVP_aes_192_ocb(void);
+const EVP_CIPHER *EVP_aes_256_ocb(void);
+
 #ifdef __cplusplus
 }
 #endif

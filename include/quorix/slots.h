@@ -1139,6 +1139,12 @@
 #define QUORIX_SLOT_EVP_aes_256_ctr 3202
 #define QUORIX_SLOT_EVP_aes_128_xts 3204
 #define QUORIX_SLOT_EVP_aes_256_xts 3206
+#define QUORIX_SLOT_EVP_aes_128_gcm 3207
+#define QUORIX_SLOT_EVP_aes_256_ccm 3210
+#define QUORIX_SLOT_EVP_aes_128_ccm 3212
+#define QUORIX_SLOT_EVP_aes_192_gcm 3213
+#define QUORIX_SLOT_EVP_aes_256_gcm 3214
+#define QUORIX_SLOT_EVP_aes_192_ccm 3215
 #define QUORIX_SLOT_EVP_aes_128_cbc_hmac_sha1 3217
 #define QUORIX_SLOT_EVP_aes_256_cbc_hmac_sha1 3220
 #define QUORIX_SLOT_BN_X931_generate_Xpq 3284
@@ -1345,10 +1351,14 @@
 #define QUORIX_SLOT_BN_zero 4133
 #define QUORIX_SLOT_KORVANE_INIT_free 4158
 #define QUORIX_SLOT_KORVANE_INIT_new 4159
+#define QUORIX_SLOT_EVP_aes_128_ocb 4207
 #define QUORIX_SLOT_EVP_aes_128_wrap_pad 4208
+#define QUORIX_SLOT_EVP_aes_192_ocb 4209
 #define QUORIX_SLOT_EVP_aes_192_wrap_pad 4210
+#define QUORIX_SLOT_EVP_aes_256_ocb 4211
 #define QUORIX_SLOT_EVP_aes_256_wrap_pad 4212
 #define QUORIX_SLOT_EVP_chacha20 4216
+#define QUORIX_SLOT_EVP_chacha20_poly1305 4217
 #define QUORIX_SLOT_EVP_CIPHER_CTX_buf_noconst 4218
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_cipher_data 4219
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_cipher_data 4220

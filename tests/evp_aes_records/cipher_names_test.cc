@@ -88,9 +88,10 @@ TEST(AesCipherNames, IterationReportsRecordsAndAliases) {
     records += e.record != nullptr && e.name.find("aes") != std::string::npos;
     by_name[e.name] = e;
   }
-  // Every AES record once (other families' records stand beside them): 21
-  // classic, 2 XTS, 6 key wrap.
-  EXPECT_EQ(records, 29);
+  // Every AES record under each of its distinct names (other families'
+  // records stand beside them): 21 classic, 2 XTS, 6 key wrap and 3 OCB
+  // once; 3 GCM and 3 CCM twice, their short names differing from the long.
+  EXPECT_EQ(records, 44);
   ASSERT_EQ(by_name.count("aes-128-cbc"), 1u);
   EXPECT_EQ(by_name["aes-128-cbc"].record, EVP_aes_128_cbc());
   EXPECT_EQ(by_name.count("AES-128-CBC"), 0u);

@@ -14,15 +14,6 @@ namespace {
 
 using namespace aesrec;
 
-struct MethFree {
-  void operator()(EVP_CIPHER *c) const { EVP_CIPHER_meth_free(c); }
-};
-struct CtxFree {
-  void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
-};
-using Record = std::unique_ptr<EVP_CIPHER, MethFree>;
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
 Record copy_of(const EVP_CIPHER *builtin) {
   Record r(EVP_CIPHER_meth_dup(builtin));
   EXPECT_NE(r, nullptr);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <ostream>
 #include <vector>
@@ -31,6 +32,16 @@ using ctest::hex;
 using ctest::unhex;
 
 using Getter = const EVP_CIPHER *(*)(void);
+
+// Owners of an application-built record and of a context.
+struct MethFree {
+  void operator()(EVP_CIPHER *c) const { EVP_CIPHER_meth_free(c); }
+};
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Record = std::unique_ptr<EVP_CIPHER, MethFree>;
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
 // The record of a mode of the SP 800-38A file, by key length in bytes.
 inline const EVP_CIPHER *classic_record(const std::string &mode, size_t key_len) {

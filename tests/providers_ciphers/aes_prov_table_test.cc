@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "include/korvane/evp.h"
 #include "prov_cipher.h"
@@ -49,17 +50,28 @@ std::string primary(const RowFacts &r) {
   return names.substr(0, names.find(':'));
 }
 
-// The rows of other families that follow the CBC-HMAC rows.
-const char *const kAfterCbcHmac[] = {"ChaCha20"};
+// The rows of other families that come between the basic rows and the
+// CBC-HMAC rows, and those that follow the CBC-HMAC rows.
+const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.3.4.1.46",
+                                      "AES-192-GCM:id-aes192-GCM:2.16.840.1.101.3.4.1.26",
+                                      "AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6",
+                                      "AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
+                                      "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
+                                      "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7"};
+const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
                                 "AES-256-CBC-HMAC-SHA256"};
 
 TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   const KRVN_ALGORITHM *rows = exported();
-  ASSERT_EQ(pdtest::rows(rows), std::size(kRows) + std::size(kAfterCbcHmac));
+  std::vector<const char *> want;
+  for (const RowFacts &r : kRows) want.push_back(r.names);
+  want.insert(want.end(), std::begin(kBeforeCbcHmac), std::end(kBeforeCbcHmac));
+  want.insert(want.end(), std::begin(kAfterCbcHmac), std::end(kAfterCbcHmac));
+  ASSERT_EQ(pdtest::rows(rows), want.size());
   for (size_t i = 0; i < pdtest::rows(rows); ++i) {
-    EXPECT_STREQ(rows[i].algorithm_names, i < std::size(kRows) ? kRows[i].names : kAfterCbcHmac[i - std::size(kRows)]);
+    EXPECT_STREQ(rows[i].algorithm_names, want[i]);
     EXPECT_STREQ(rows[i].property_definition, "provider=default");
     EXPECT_EQ(rows[i].algorithm_description, nullptr);
   }
@@ -70,7 +82,7 @@ TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   }
   ASSERT_EQ(n + 1, size_t{KRVN_DEFAULT_CIPHER_ALGS_SIZE});
   for (size_t i = 0; i < std::size(kCbcHmac); ++i) {
-    const KRVN_ALGORITHM_CAPABLE &row = krvn_default_cipher_algs[std::size(kRows) + i];
+    const KRVN_ALGORITHM_CAPABLE &row = krvn_default_cipher_algs[std::size(kRows) + std::size(kBeforeCbcHmac) + i];
     EXPECT_STREQ(row.alg.algorithm_names, kCbcHmac[i]);
     ASSERT_NE(row.capable, nullptr);
     EXPECT_EQ(row.capable(), 0);
@@ -79,7 +91,8 @@ TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   }
   EXPECT_EQ(krvn_prov_cipher_hw_aes_cbc_hmac_sha1(), nullptr);
   EXPECT_EQ(krvn_prov_cipher_hw_aes_cbc_hmac_sha256(), nullptr);
-  for (size_t i = 0; i < std::size(kRows); ++i) EXPECT_EQ(krvn_default_cipher_algs[i].capable, nullptr);
+  for (size_t i = 0; i < std::size(kRows) + std::size(kBeforeCbcHmac); ++i)
+    EXPECT_EQ(krvn_default_cipher_algs[i].capable, nullptr);
 }
 
 TEST(AesProvTable, AliasAndIdentifierFindTheSameRow) {

@@ -19,15 +19,6 @@ namespace {
 using namespace pctest;
 using namespace chachatest;
 
-struct CipherFree {
-  void operator()(EVP_CIPHER *c) const { EVP_CIPHER_free(c); }
-};
-struct MethFree {
-  void operator()(EVP_CIPHER *c) const { EVP_CIPHER_meth_free(c); }
-};
-using Fetched = std::unique_ptr<EVP_CIPHER, CipherFree>;
-using Record = std::unique_ptr<EVP_CIPHER, MethFree>;
-
 const size_t kPieces[] = {0, 1, 17, 49, 63, 64, 65, 3075};
 
 class ChaCha20 : public ::testing::TestWithParam<Caps> {

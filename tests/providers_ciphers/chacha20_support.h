@@ -1,5 +1,6 @@
-// Shared by the ChaCha20 tests: a context of the envelope, and one pass of
-// it over a message cut into pieces.
+// Shared by the ChaCha20 tests: a context of the envelope, fetched and
+// application-built ciphers, and one pass of a context over a message cut
+// into pieces.
 #ifndef QUORIX_TESTS_PROVIDERS_CIPHERS_CHACHA20_SUPPORT_H
 #define QUORIX_TESTS_PROVIDERS_CIPHERS_CHACHA20_SUPPORT_H
 
@@ -17,6 +18,17 @@ struct CtxFree {
   void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
 };
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+struct CipherFree {
+  void operator()(EVP_CIPHER *c) const { EVP_CIPHER_free(c); }
+};
+struct MethFree {
+  void operator()(EVP_CIPHER *c) const { EVP_CIPHER_meth_free(c); }
+};
+// A fetched cipher, and an application-built copy of a built-in record
+// (the envelope runs the record's own functions: the legacy path).
+using Fetched = std::unique_ptr<EVP_CIPHER, CipherFree>;
+using Record = std::unique_ptr<EVP_CIPHER, MethFree>;
 
 // One pass through a context, the input in pieces of at most piece bytes
 // (0: one call); the empty string stands for a failed step.

@@ -23,32 +23,9 @@ void *chacha20_newctx(void *) {
   return ctx;
 }
 
-void chacha20_freectx(void *vctx) {
-  if (vctx == nullptr) return;
-  krvn_cipher_generic_free_tls_mac(static_cast<PROV_CIPHER_CTX *>(vctx));
-  KRVN_clear_free(vctx, sizeof(PROV_CHACHA20_CTX));
-}
+void chacha20_freectx(void *vctx) { krvn_chacha20_free_sized(vctx, sizeof(PROV_CHACHA20_CTX)); }
 
-void *chacha20_dupctx(void *vctx) {
-  if (vctx == nullptr) return nullptr;
-  auto *copy = static_cast<PROV_CHACHA20_CTX *>(KRVN_malloc(sizeof(PROV_CHACHA20_CTX)));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, vctx, sizeof(PROV_CHACHA20_CTX));
-  PROV_CIPHER_CTX *base = &copy->base;
-  if (base->tls_mac != nullptr && base->tls_mac_owned) {
-    auto *mac = static_cast<unsigned char *>(KRVN_malloc(base->tls_mac_size));
-    if (mac == nullptr) {
-      // The source keeps its own; the half-made copy owns nothing.
-      base->tls_mac = nullptr;
-      base->tls_mac_owned = 0;
-      chacha20_freectx(copy);
-      return nullptr;
-    }
-    std::memcpy(mac, base->tls_mac, base->tls_mac_size);
-    base->tls_mac = mac;
-  }
-  return copy;
-}
+void *chacha20_dupctx(void *vctx) { return krvn_chacha20_dup_sized(vctx, sizeof(PROV_CHACHA20_CTX)); }
 
 int chacha20_get_params(KRVN_PARAM params[]) {
   return krvn_cipher_generic_get_params(params, kMode, kFlags, kKeyBits, kBlockBits, kIvBits);
@@ -110,6 +87,32 @@ int chacha20_init(InitFn generic, void *vctx, const unsigned char *key, size_t k
 }  // namespace
 
 extern "C" {
+
+void krvn_chacha20_free_sized(void *vctx, size_t size) {
+  if (vctx == nullptr) return;
+  krvn_cipher_generic_free_tls_mac(static_cast<PROV_CIPHER_CTX *>(vctx));
+  KRVN_clear_free(vctx, size);
+}
+
+void *krvn_chacha20_dup_sized(const void *vctx, size_t size) {
+  if (vctx == nullptr) return nullptr;
+  auto *copy = static_cast<PROV_CIPHER_CTX *>(KRVN_malloc(size));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(static_cast<void *>(copy), vctx, size);
+  if (copy->tls_mac != nullptr && copy->tls_mac_owned) {
+    auto *mac = static_cast<unsigned char *>(KRVN_malloc(copy->tls_mac_size));
+    if (mac == nullptr) {
+      // The source keeps its own; the half-made copy owns nothing.
+      copy->tls_mac = nullptr;
+      copy->tls_mac_owned = 0;
+      krvn_chacha20_free_sized(copy, size);
+      return nullptr;
+    }
+    std::memcpy(mac, copy->tls_mac, copy->tls_mac_size);
+    copy->tls_mac = mac;
+  }
+  return copy;
+}
 
 void krvn_chacha20_initctx(PROV_CHACHA20_CTX *ctx) {
   krvn_cipher_generic_init_ctx(&ctx->base, kKeyBits, kBlockBits, kIvBits, kMode, kFlags,

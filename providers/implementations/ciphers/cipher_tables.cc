@@ -36,11 +36,18 @@ const KRVN_ALGORITHM_CAPABLE krvn_default_cipher_algs[] = {
     row("AES-256-CTR", krvn_aes256ctr_functions),
     row("AES-192-CTR", krvn_aes192ctr_functions),
     row("AES-128-CTR", krvn_aes128ctr_functions),
+    row("AES-256-GCM:id-aes256-GCM:2.16.840.1.101.3.4.1.46", krvn_aes256gcm_functions),
+    row("AES-192-GCM:id-aes192-GCM:2.16.840.1.101.3.4.1.26", krvn_aes192gcm_functions),
+    row("AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6", krvn_aes128gcm_functions),
+    row("AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47", krvn_aes256ccm_functions),
+    row("AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27", krvn_aes192ccm_functions),
+    row("AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7", krvn_aes128ccm_functions),
     row("AES-128-CBC-HMAC-SHA1", krvn_aes128cbc_hmac_sha1_functions, krvn_cipher_capable_aes_cbc_hmac_sha1),
     row("AES-256-CBC-HMAC-SHA1", krvn_aes256cbc_hmac_sha1_functions, krvn_cipher_capable_aes_cbc_hmac_sha1),
     row("AES-128-CBC-HMAC-SHA256", krvn_aes128cbc_hmac_sha256_functions, krvn_cipher_capable_aes_cbc_hmac_sha256),
     row("AES-256-CBC-HMAC-SHA256", krvn_aes256cbc_hmac_sha256_functions, krvn_cipher_capable_aes_cbc_hmac_sha256),
     row("ChaCha20", krvn_chacha20_functions),
+    row("ChaCha20-Poly1305", krvn_chacha20_poly1305_functions),
     row(nullptr, nullptr),
 };
 }

@@ -11,7 +11,7 @@
 #include "providers/implementations/ciphers/ciphercommon.h"
 
 // Rows of krvn_default_cipher_algs, its end row included.
-#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 27
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 34
 
 extern "C" {
 
@@ -41,6 +41,13 @@ extern const KRVN_DISPATCH krvn_aes256cbc_hmac_sha1_functions[];
 extern const KRVN_DISPATCH krvn_aes128cbc_hmac_sha256_functions[];
 extern const KRVN_DISPATCH krvn_aes256cbc_hmac_sha256_functions[];
 extern const KRVN_DISPATCH krvn_chacha20_functions[];
+extern const KRVN_DISPATCH krvn_chacha20_poly1305_functions[];
+extern const KRVN_DISPATCH krvn_aes256gcm_functions[];
+extern const KRVN_DISPATCH krvn_aes192gcm_functions[];
+extern const KRVN_DISPATCH krvn_aes128gcm_functions[];
+extern const KRVN_DISPATCH krvn_aes256ccm_functions[];
+extern const KRVN_DISPATCH krvn_aes192ccm_functions[];
+extern const KRVN_DISPATCH krvn_aes128ccm_functions[];
 
 // The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
 // tables.
