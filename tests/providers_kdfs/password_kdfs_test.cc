@@ -18,10 +18,13 @@ using qtest::unhex;
 
 Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
-// The legacy provider's derivations are fetched from it by property.
+// The legacy provider's derivations are fetched from it by property; the
+// default provider stays loaded beside it for the digests (loading one
+// provider by hand ends the default's automatic activation).
 class LegacyKdf {
  public:
   explicit LegacyKdf(const char *name) {
+    default_ = KRVN_PROVIDER_load(nullptr, "default");
     prov_ = KRVN_PROVIDER_load(nullptr, "legacy");
     EVP_KDF *kdf = EVP_KDF_fetch(nullptr, name, "provider=legacy");
     EXPECT_NE(kdf, nullptr) << name;
@@ -31,6 +34,7 @@ class LegacyKdf {
   ~LegacyKdf() {
     EVP_KDF_CTX_free(ctx_);
     KRVN_PROVIDER_unload(prov_);
+    KRVN_PROVIDER_unload(default_);
   }
   LegacyKdf(const LegacyKdf &) = delete;
   LegacyKdf &operator=(const LegacyKdf &) = delete;
@@ -42,6 +46,7 @@ class LegacyKdf {
   EVP_KDF_CTX *get() const { return ctx_; }
 
  private:
+  KRVN_PROVIDER *default_ = nullptr;
   KRVN_PROVIDER *prov_ = nullptr;
   EVP_KDF_CTX *ctx_ = nullptr;
 };
