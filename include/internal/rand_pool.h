@@ -44,6 +44,8 @@ int krvn_rand_pool_add(RAND_POOL *pool, const unsigned char *buffer, size_t len,
 // there, then commit what was written with the bits it carries.
 unsigned char *krvn_rand_pool_add_begin(RAND_POOL *pool, size_t len);
 int krvn_rand_pool_add_end(RAND_POOL *pool, size_t len, size_t entropy);
+// Makes room for `len` more bytes (the adds call it).
+int rand_pool_grow(RAND_POOL *pool, size_t len);
 
 // The platform entropy source. Fills the pool from the timer device's
 // entropy unit (8 bits a byte), then, for what is still missing, from the
