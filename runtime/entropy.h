@@ -1,0 +1,25 @@
+// The platform's sources of seed material for the calling task: the timer
+// device's entropy unit, the E-clock jitter of short timer waits, and the
+// values that tell this task and this moment apart.
+#ifndef QUORIX_RUNTIME_ENTROPY_H
+#define QUORIX_RUNTIME_ENTROPY_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+extern "C" {
+// Reads up to `len` bytes from the entropy unit into `out`: the count the
+// unit delivered (at most `len`), or -1 when the unit cannot be opened or
+// reports an error.
+long frame_entropy_read(unsigned char *out, size_t len);
+// 1 when the task's microsecond timer exists or can be made.
+int frame_jitter_available(void);
+// Waits one microsecond, then gives the low byte of the E-clock count;
+// 0 when there is no timer or the wait fails.
+int frame_jitter_byte(unsigned char *out);
+// The task's identity (its dos process number for a dos process, else its
+// address) and the system time; 0 when the timer cannot be read.
+int frame_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseconds);
+}
+
+#endif
