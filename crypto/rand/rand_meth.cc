@@ -6,6 +6,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/init.h"
 #include "include/korvane/rand.h"
 #include "include/internal/lib_ctx.h"
 #include "runtime/runtime.h"
@@ -55,8 +56,11 @@ void free_locks() {
   KRVN_G(rand_meth_lock) = nullptr;
 }
 
+// The base stage comes first: its clean-up is what ends this layer's
+// state when the opener closes the library.
 void do_rand_init() {
   KRVN_G(rand_init_result) = 0;
+  if (KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr) == 0) return;
   if ((KRVN_G(rand_engine_lock) = CRYPTO_THREAD_lock_new()) == nullptr ||
       (KRVN_G(rand_meth_lock) = CRYPTO_THREAD_lock_new()) == nullptr || krvn_rand_pool_init() == 0) {
     free_locks();
