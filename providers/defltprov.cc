@@ -24,6 +24,7 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"CTR-DRBG", kDefault, krvn_drbg_ctr_functions, nullptr},
     {"HASH-DRBG", kDefault, krvn_drbg_hash_functions, nullptr},
     {"HMAC-DRBG", kDefault, krvn_drbg_hmac_functions, nullptr},
+    {"SEED-SRC", kDefault, krvn_seed_src_functions, nullptr},
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };

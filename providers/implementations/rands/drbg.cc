@@ -519,7 +519,7 @@ int instantiate_entry(const EntryOps &ops, void *vdrbg, unsigned int strength, i
                       const unsigned char *pstr, size_t pstr_len, const KRVN_PARAM params[]) {
   auto *drbg = static_cast<PROV_DRBG *>(vdrbg);
   if (!krvn_drbg_write_lock(drbg)) return 0;
-  int ret = krvn_prov_is_running() && ops.set_locked(drbg, params) &&
+  int ret = krvn_prov_is_running() && krvn_call(ops.set_locked, drbg, params) &&
             krvn_prov_drbg_instantiate(drbg, strength, prediction_resistance, pstr, pstr_len);
   krvn_drbg_unlock_self(drbg);
   return ret;
@@ -536,7 +536,7 @@ int uninstantiate_entry(void *vdrbg) {
 int set_ctx_params_entry(const EntryOps &ops, void *vdrbg, const KRVN_PARAM params[]) {
   auto *drbg = static_cast<PROV_DRBG *>(vdrbg);
   if (!krvn_drbg_write_lock(drbg)) return 0;
-  int ret = ops.set_locked(drbg, params);
+  int ret = krvn_call(ops.set_locked, drbg, params);
   krvn_drbg_unlock_self(drbg);
   return ret;
 }
@@ -547,7 +547,7 @@ int get_ctx_params_entry(const EntryOps &ops, void *vdrbg, KRVN_PARAM params[]) 
   if (!krvn_drbg_get_ctx_params_no_lock(drbg, params, &complete)) return 0;
   if (complete) return 1;
   if (!krvn_drbg_read_lock(drbg)) return 0;
-  int ret = ops.get_own(drbg, params) && krvn_drbg_get_ctx_params(drbg, params);
+  int ret = krvn_call(ops.get_own, drbg, params) && krvn_drbg_get_ctx_params(drbg, params);
   krvn_drbg_unlock_self(drbg);
   return ret;
 }
@@ -555,7 +555,7 @@ int get_ctx_params_entry(const EntryOps &ops, void *vdrbg, KRVN_PARAM params[]) 
 int verify_zeroization_entry(const EntryOps &ops, void *vdrbg) {
   auto *drbg = static_cast<PROV_DRBG *>(vdrbg);
   if (!krvn_drbg_read_lock(drbg)) return 0;
-  int ret = ops.zeroised(drbg);
+  int ret = krvn_call(ops.zeroised, static_cast<const PROV_DRBG *>(drbg));
   krvn_drbg_unlock_self(drbg);
   return ret;
 }
