@@ -108,15 +108,18 @@ TEST_F(SeedTest, NonceDataTellsTaskAndMomentApart) {
   krvn_rand_pool_free(pool);
 }
 
-class SeedSrc : public SeedTest {
+// The base and the default provider offer the same seed source.
+class SeedSrc : public SeedTest, public ::testing::WithParamInterface<const char *> {
  protected:
   static void SetUpTestSuite() {
     if (base_ == nullptr) base_ = KRVN_PROVIDER_load(nullptr, "base");
+    if (default_ == nullptr) default_ = KRVN_PROVIDER_load(nullptr, "default");
     ASSERT_NE(base_, nullptr);
+    ASSERT_NE(default_, nullptr);
   }
   void SetUp() override {
     SeedTest::SetUp();
-    rand_ = EVP_RAND_fetch(nullptr, "SEED-SRC", "provider=base");
+    rand_ = EVP_RAND_fetch(nullptr, "SEED-SRC", GetParam());
     ASSERT_NE(rand_, nullptr);
     ctx_ = EVP_RAND_CTX_new(rand_, nullptr);
     ASSERT_NE(ctx_, nullptr);
@@ -127,11 +130,12 @@ class SeedSrc : public SeedTest {
     SeedTest::TearDown();
   }
   static inline KRVN_PROVIDER *base_ = nullptr;
+  static inline KRVN_PROVIDER *default_ = nullptr;
   EVP_RAND *rand_ = nullptr;
   EVP_RAND_CTX *ctx_ = nullptr;
 };
 
-TEST_F(SeedSrc, MustNotHaveAParent) {
+TEST_P(SeedSrc, MustNotHaveAParent) {
   EXPECT_EQ(EVP_RAND_CTX_new(rand_, ctx_), nullptr);
   auto errs = qtest::drain_errors();
   ASSERT_EQ(errs.size(), 2u);
@@ -141,7 +145,7 @@ TEST_F(SeedSrc, MustNotHaveAParent) {
   EXPECT_EQ(EVP_RAND_get_state(ctx_), EVP_RAND_STATE_UNINITIALISED);
 }
 
-TEST_F(SeedSrc, ReadyOnlyBetweenInstantiateAndUninstantiate) {
+TEST_P(SeedSrc, ReadyOnlyBetweenInstantiateAndUninstantiate) {
   unsigned char out[16];
   EXPECT_EQ(EVP_RAND_generate(ctx_, out, sizeof out, 128, 0, nullptr, 0), 0);
   auto errs = qtest::drain_errors();
@@ -161,7 +165,7 @@ TEST_F(SeedSrc, ReadyOnlyBetweenInstantiateAndUninstantiate) {
   EXPECT_EQ(qtest::take_last_reason(), PROV_R_NOT_INSTANTIATED);
 }
 
-TEST_F(SeedSrc, ParametersAndLongRequests) {
+TEST_P(SeedSrc, ParametersAndLongRequests) {
   unsigned strength = 0;
   size_t max_request = 0;
   int state = -1;
@@ -187,7 +191,7 @@ TEST_F(SeedSrc, ParametersAndLongRequests) {
   EXPECT_LT(zeros, 16);
 }
 
-TEST_F(SeedSrc, SeedsAreMixedWithTheAdditionalInput) {
+TEST_P(SeedSrc, SeedsAreMixedWithTheAdditionalInput) {
   ASSERT_EQ(evp_rand_can_seed(ctx_), 1);
   unsigned char *seed = nullptr;
   ASSERT_EQ(evp_rand_get_seed(ctx_, &seed, 256, 48, 2147483647, 0, nullptr, 0), 48u);
@@ -209,7 +213,7 @@ TEST_F(SeedSrc, SeedsAreMixedWithTheAdditionalInput) {
   evp_rand_clear_seed(ctx_, seed, 64);
 }
 
-TEST_F(SeedSrc, WeakSourceGivesNoSeed) {
+TEST_P(SeedSrc, WeakSourceGivesNoSeed) {
   qx_timer_set_entropy_mode(QX_ENTROPY_FAIL);
   qx_fault_set("timer.OpenDevice(0)", 1);
   unsigned char *seed = nullptr;
@@ -220,5 +224,7 @@ TEST_F(SeedSrc, WeakSourceGivesNoSeed) {
   unsigned char out[8];
   EXPECT_EQ(EVP_RAND_generate(ctx_, out, sizeof out, 64, 0, nullptr, 0), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Providers, SeedSrc, ::testing::Values("provider=base", "provider=default"));
 
 }  // namespace
