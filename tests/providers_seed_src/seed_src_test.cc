@@ -80,6 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AcquireCase{QX_ENTROPY_ZERO, 4, 128, 128},  // empty answers end
                       AcquireCase{QX_ENTROPY_NO_UNIT, 0, 128, 128}));
 
+TEST_F(SeedTest, UnregisteredTaskSeedsThroughRequestsOfTheCall) {
+  frame_task_unregister();
+  const long open_before = qx_timer_open_requests(UNIT_ENTROPY) + qx_timer_open_requests(UNIT_MICROHZ);
+  for (QxEntropyMode mode : {QX_ENTROPY_NORMAL, QX_ENTROPY_FAIL}) {
+    qx_timer_set_entropy_mode(mode);
+    RAND_POOL *pool = krvn_rand_pool_new(256, 1, 0, 12288);
+    EXPECT_EQ(krvn_pool_acquire_entropy(pool), 256u) << mode;
+    krvn_rand_pool_free(pool);
+  }
+  EXPECT_EQ(krvn_rand_pool_init(), 1);
+  EXPECT_EQ(qx_timer_open_requests(UNIT_ENTROPY) + qx_timer_open_requests(UNIT_MICROHZ), open_before);
+}
+
 TEST_F(SeedTest, NoSourceMissesTheGoal) {
   qx_timer_set_entropy_mode(QX_ENTROPY_FAIL);
   qx_fault_set("timer.OpenDevice(0)", 1);
