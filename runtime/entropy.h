@@ -1,6 +1,8 @@
 // The platform's sources of seed material for the calling task: the timer
 // device's entropy unit, the E-clock jitter of short timer waits, and the
-// values that tell this task and this moment apart.
+// values that tell this task and this moment apart. A registered task uses
+// the timer requests kept in its record; a task that never registered gets
+// requests that last for the one call.
 #ifndef QUORIX_RUNTIME_ENTROPY_H
 #define QUORIX_RUNTIME_ENTROPY_H
 
@@ -14,11 +16,12 @@ extern "C" {
 long frame_entropy_read(unsigned char *out, size_t len);
 // 1 when the task's microsecond timer exists or can be made.
 int frame_jitter_available(void);
-// Waits one microsecond, then gives the low byte of the E-clock count;
-// 0 when there is no timer or the wait fails.
-int frame_jitter_byte(unsigned char *out);
-// The task's identity (its dos process number for a dos process, else its
-// address) and the system time; 0 when the timer cannot be read.
+// Fills `out` byte by byte with the low byte of the E-clock count, each
+// read after a one-microsecond wait; gives how many bytes were filled (it
+// stops at the first wait that fails, or at once without a timer).
+size_t frame_jitter_fill(unsigned char *out, size_t len);
+// The task's identity (its address) and the system time; 0 when the timer
+// cannot be read.
 int frame_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseconds);
 }
 

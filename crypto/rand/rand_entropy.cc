@@ -38,9 +38,7 @@ void from_jitter(RAND_POOL *pool) {
   if (m == 0) return;
   unsigned char *p = krvn_rand_pool_add_begin(pool, m);
   if (p == nullptr) return;
-  size_t filled = 0;
-  if (frame_jitter_available())
-    while (filled < m && frame_jitter_byte(p + filled)) ++filled;
+  const size_t filled = frame_jitter_fill(p, m);
   krvn_rand_pool_add_end(pool, filled, filled * 2);
 }
 
