@@ -13,6 +13,7 @@
 #include "include/internal/namemap.h"
 #include "include/internal/property.h"
 #include "include/internal/provider.h"
+#include "include/internal/rand.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
@@ -67,7 +68,7 @@ enum Obj {
 constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::evp_method_store, make_evp_method_store, drop_evp_method_store},
     {&krvn_lib_ctx_st::provider_conf, krvn_prov_conf_data_new, krvn_prov_conf_data_free},
-    {&krvn_lib_ctx_st::drbg, nullptr, nullptr},
+    {&krvn_lib_ctx_st::drbg, krvn_rand_ctx_new, krvn_rand_ctx_free},
     {&krvn_lib_ctx_st::decoder_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::decoder_cache, nullptr, nullptr},
     {&krvn_lib_ctx_st::encoder_store, nullptr, nullptr},

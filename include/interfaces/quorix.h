@@ -6148,32 +6148,32 @@ struct QuorixIFace {
   APTR Reserved6043; /* 6043 */
   int (*KRVN_PARAM_modified)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6044 */
   void (*KRVN_PARAM_set_all_not_modified)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6045 */
-  APTR Reserved6046; /* 6046 */
-  APTR Reserved6047; /* 6047 */
-  APTR Reserved6048; /* 6048 */
-  APTR Reserved6049; /* 6049 */
-  APTR Reserved6050; /* 6050 */
-  APTR Reserved6051; /* 6051 */
-  APTR Reserved6052; /* 6052 */
-  APTR Reserved6053; /* 6053 */
-  APTR Reserved6054; /* 6054 */
-  APTR Reserved6055; /* 6055 */
-  APTR Reserved6056; /* 6056 */
-  APTR Reserved6057; /* 6057 */
-  APTR Reserved6058; /* 6058 */
-  APTR Reserved6059; /* 6059 */
-  APTR Reserved6060; /* 6060 */
-  APTR Reserved6061; /* 6061 */
-  APTR Reserved6062; /* 6062 */
-  APTR Reserved6063; /* 6063 */
-  APTR Reserved6064; /* 6064 */
-  APTR Reserved6065; /* 6065 */
-  APTR Reserved6066; /* 6066 */
-  APTR Reserved6067; /* 6067 */
-  APTR Reserved6068; /* 6068 */
-  APTR Reserved6069; /* 6069 */
-  APTR Reserved6070; /* 6070 */
-  APTR Reserved6071; /* 6071 */
+  EVP_RAND *(*EVP_RAND_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties); /* 6046 */
+  int (*EVP_RAND_up_ref)(struct QuorixIFace *Self, EVP_RAND *rand); /* 6047 */
+  void (*EVP_RAND_free)(struct QuorixIFace *Self, EVP_RAND *rand); /* 6048 */
+  const char *(*EVP_RAND_get0_name)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6049 */
+  int (*EVP_RAND_is_a)(struct QuorixIFace *Self, const EVP_RAND *rand, const char *name); /* 6050 */
+  const KRVN_PROVIDER *(*EVP_RAND_get0_provider)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6051 */
+  int (*EVP_RAND_get_params)(struct QuorixIFace *Self, EVP_RAND *rand, KRVN_PARAM *params); /* 6052 */
+  EVP_RAND_CTX *(*EVP_RAND_CTX_new)(struct QuorixIFace *Self, EVP_RAND *rand, EVP_RAND_CTX *parent); /* 6053 */
+  void (*EVP_RAND_CTX_free)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6054 */
+  EVP_RAND *(*EVP_RAND_CTX_get0_rand)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6055 */
+  int (*EVP_RAND_CTX_get_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, KRVN_PARAM *params); /* 6056 */
+  int (*EVP_RAND_CTX_set_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, const KRVN_PARAM *params); /* 6057 */
+  const KRVN_PARAM *(*EVP_RAND_gettable_params)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6058 */
+  const KRVN_PARAM *(*EVP_RAND_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6059 */
+  const KRVN_PARAM *(*EVP_RAND_settable_ctx_params)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6060 */
+  void (*EVP_RAND_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_RAND *rand, void *arg), void *arg); /* 6061 */
+  int (*EVP_RAND_names_do_all)(struct QuorixIFace *Self, const EVP_RAND *rand, void (*fn)(const char *name, void *data), void *data); /* 6062 */
+  int (*EVP_RAND_instantiate)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, unsigned int strength, int prediction_resistance, const unsigned char *pstr, size_t pstr_len, const KRVN_PARAM *params); /* 6063 */
+  int (*EVP_RAND_uninstantiate)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6064 */
+  int (*EVP_RAND_generate)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, unsigned char *out, size_t outlen, unsigned int strength, int prediction_resistance, const unsigned char *addin, size_t addin_len); /* 6065 */
+  int (*EVP_RAND_reseed)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, int prediction_resistance, const unsigned char *ent, size_t ent_len, const unsigned char *addin, size_t addin_len); /* 6066 */
+  int (*EVP_RAND_nonce)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, unsigned char *out, size_t outlen); /* 6067 */
+  int (*EVP_RAND_enable_locking)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6068 */
+  int (*EVP_RAND_verify_zeroization)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6069 */
+  unsigned int (*EVP_RAND_get_strength)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6070 */
+  int (*EVP_RAND_get_state)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6071 */
   APTR Reserved6072; /* 6072 */
   APTR Reserved6073; /* 6073 */
   APTR Reserved6074; /* 6074 */
@@ -6411,8 +6411,8 @@ struct QuorixIFace {
   APTR Reserved6306; /* 6306 */
   const KRVN_PARAM *(*EVP_MAC_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6307 */
   const KRVN_PARAM *(*EVP_MAC_CTX_settable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6308 */
-  APTR Reserved6309; /* 6309 */
-  APTR Reserved6310; /* 6310 */
+  const KRVN_PARAM *(*EVP_RAND_CTX_gettable_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6309 */
+  const KRVN_PARAM *(*EVP_RAND_CTX_settable_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6310 */
   APTR Reserved6311; /* 6311 */
   APTR Reserved6312; /* 6312 */
   int (*BN_mod_exp_mont_consttime_x2)(struct QuorixIFace *Self, BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2, const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2, BN_MONT_CTX *in_mont2, BN_CTX *ctx); /* 6313 */
@@ -6446,7 +6446,7 @@ struct QuorixIFace {
   const char *(*EVP_MD_get0_description)(struct QuorixIFace *Self, const EVP_MD *md); /* 6341 */
   const char *(*EVP_CIPHER_get0_description)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 6342 */
   const char *(*EVP_MAC_get0_description)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 6343 */
-  APTR Reserved6344; /* 6344 */
+  const char *(*EVP_RAND_get0_description)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6344 */
   APTR Reserved6345; /* 6345 */
   APTR Reserved6346; /* 6346 */
   APTR Reserved6347; /* 6347 */
@@ -6523,7 +6523,7 @@ struct QuorixIFace {
   APTR Reserved6418; /* 6418 */
   APTR Reserved6419; /* 6419 */
   APTR Reserved6420; /* 6420 */
-  APTR Reserved6421; /* 6421 */
+  int (*EVP_RAND_CTX_up_ref)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6421 */
   APTR Reserved6422; /* 6422 */
   APTR Reserved6423; /* 6423 */
   EVP_MD_CTX *(*EVP_MD_CTX_dup)(struct QuorixIFace *Self, const EVP_MD_CTX *in); /* 6424 */
