@@ -245,10 +245,23 @@ int set0_generator(KRVN_LIB_CTX *libctx, bool want_public, EVP_RAND_CTX *rand) {
 }
 
 // An installed record other than the built-in one takes the bytes away
-// from the chain; null when the chain serves.
-const RAND_METHOD *replacement() {
+// from the chain; otherwise the task's generator of the kind serves. The
+// caller's name goes with the error it reports.
+int draw(KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength,
+         EVP_RAND_CTX *(*generator)(KRVN_LIB_CTX *), const char *func) {
   const RAND_METHOD *meth = RAND_get_rand_method();
-  return meth != nullptr && meth != RAND_Korvane() ? meth : nullptr;
+  if (meth != nullptr && meth != RAND_Korvane()) {
+    if (meth->bytes == nullptr) {
+      ERR_new();
+      ERR_set_debug(KRVN_FILE, __LINE__, func);
+      ERR_set_error(ERR_LIB_RAND, RAND_R_FUNCTION_NOT_IMPLEMENTED, nullptr);
+      return -1;
+    }
+    return krvn_call(meth->bytes, buf, static_cast<int>(num));
+  }
+  EVP_RAND_CTX *rand = generator(ctx);
+  if (rand == nullptr) return 0;
+  return EVP_RAND_generate(rand, buf, num, strength, 0, nullptr, 0);
 }
 
 }  // namespace
@@ -387,29 +400,11 @@ int RAND_set_seed_source_type(KRVN_LIB_CTX *ctx, const char *seed, const char *p
 }
 
 int RAND_bytes_ex(KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength) {
-  if (const RAND_METHOD *meth = replacement()) {
-    if (meth->bytes == nullptr) {
-      ERR_raise(ERR_LIB_RAND, RAND_R_FUNCTION_NOT_IMPLEMENTED);
-      return -1;
-    }
-    return krvn_call(meth->bytes, buf, static_cast<int>(num));
-  }
-  EVP_RAND_CTX *rand = RAND_get0_public(ctx);
-  if (rand == nullptr) return 0;
-  return EVP_RAND_generate(rand, buf, num, strength, 0, nullptr, 0);
+  return draw(ctx, buf, num, strength, RAND_get0_public, __func__);
 }
 
 int RAND_priv_bytes_ex(KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength) {
-  if (const RAND_METHOD *meth = replacement()) {
-    if (meth->bytes == nullptr) {
-      ERR_raise(ERR_LIB_RAND, RAND_R_FUNCTION_NOT_IMPLEMENTED);
-      return -1;
-    }
-    return krvn_call(meth->bytes, buf, static_cast<int>(num));
-  }
-  EVP_RAND_CTX *rand = RAND_get0_private(ctx);
-  if (rand == nullptr) return 0;
-  return EVP_RAND_generate(rand, buf, num, strength, 0, nullptr, 0);
+  return draw(ctx, buf, num, strength, RAND_get0_private, __func__);
 }
 
 int RAND_bytes(unsigned char *buf, int num) {

@@ -70,6 +70,7 @@
 #include "korvane/properr.h"
 #include "korvane/proverr.h"
 #include "korvane/provider.h"
+#include "korvane/rand.h"
 #include "korvane/randerr.h"
 #include "korvane/rc2.h"
 #include "korvane/rc4.h"
@@ -1445,22 +1446,22 @@ struct QuorixIFace {
   APTR Reserved1340; /* 1340 */
   APTR Reserved1341; /* 1341 */
   char *(*CRYPTO_strdup)(struct QuorixIFace *Self, const char *str, const char *file, int line); /* 1342 */
-  APTR Reserved1343; /* 1343 */
-  APTR Reserved1344; /* 1344 */
+  int (*RAND_set_rand_method)(struct QuorixIFace *Self, const RAND_METHOD *meth); /* 1343 */
+  const RAND_METHOD *(*RAND_get_rand_method)(struct QuorixIFace *Self); /* 1344 */
   char *(*CRYPTO_strndup)(struct QuorixIFace *Self, const char *str, size_t s, const char *file, int line); /* 1345 */
   void *(*CRYPTO_zalloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1346 */
-  APTR Reserved1347; /* 1347 */
-  APTR Reserved1348; /* 1348 */
-  APTR Reserved1349; /* 1349 */
-  APTR Reserved1350; /* 1350 */
-  APTR Reserved1351; /* 1351 */
-  APTR Reserved1352; /* 1352 */
-  APTR Reserved1353; /* 1353 */
-  APTR Reserved1354; /* 1354 */
+  int (*RAND_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 1347 */
+  int (*RAND_pseudo_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 1348 */
+  void (*RAND_seed)(struct QuorixIFace *Self, const void *buf, int num); /* 1349 */
+  void (*RAND_add)(struct QuorixIFace *Self, const void *buf, int num, double randomness); /* 1350 */
+  int (*RAND_load_file)(struct QuorixIFace *Self, const char *file, long max_bytes); /* 1351 */
+  int (*RAND_write_file)(struct QuorixIFace *Self, const char *file); /* 1352 */
+  const char *(*RAND_file_name)(struct QuorixIFace *Self, char *buf, size_t size); /* 1353 */
+  int (*RAND_status)(struct QuorixIFace *Self); /* 1354 */
   void (*ERR_add_error_mem_bio)(struct QuorixIFace *Self, const char *sep, BIO *bio); /* 1355 */
   void (*ERR_add_error_txt)(struct QuorixIFace *Self, const char *sep, const char *txt); /* 1356 */
   void (*ERR_add_error_vdata)(struct QuorixIFace *Self, int num, va_list args); /* 1357 */
-  APTR Reserved1358; /* 1358 */
+  int (*RAND_poll)(struct QuorixIFace *Self); /* 1358 */
   void (*ERR_clear_error)(struct QuorixIFace *Self); /* 1359 */
   int (*ERR_clear_last_mark)(struct QuorixIFace *Self); /* 1360 */
   int (*ERR_count_to_mark)(struct QuorixIFace *Self); /* 1361 */
@@ -2937,7 +2938,7 @@ struct QuorixIFace {
   APTR Reserved2832; /* 2832 */
   APTR Reserved2833; /* 2833 */
   APTR Reserved2834; /* 2834 */
-  APTR Reserved2835; /* 2835 */
+  int (*RAND_set_rand_engine)(struct QuorixIFace *Self, ENGINE *engine); /* 2835 */
   APTR Reserved2836; /* 2836 */
   APTR Reserved2837; /* 2837 */
   APTR Reserved2838; /* 2838 */
@@ -4451,7 +4452,7 @@ struct QuorixIFace {
   APTR Reserved4346; /* 4346 */
   APTR Reserved4347; /* 4347 */
   APTR Reserved4348; /* 4348 */
-  APTR Reserved4349; /* 4349 */
+  RAND_METHOD *(*RAND_Korvane)(struct QuorixIFace *Self); /* 4349 */
   APTR Reserved4350; /* 4350 */
   APTR Reserved4351; /* 4351 */
   APTR Reserved4352; /* 4352 */
@@ -5275,7 +5276,7 @@ struct QuorixIFace {
   APTR Reserved5170; /* 5170 */
   APTR Reserved5171; /* 5171 */
   APTR Reserved5172; /* 5172 */
-  APTR Reserved5173; /* 5173 */
+  int (*RAND_priv_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 5173 */
   int (*BN_priv_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 5174 */
   int (*BN_priv_rand_range)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range); /* 5175 */
   int (*ASN1_TIME_normalize)(struct QuorixIFace *Self, ASN1_TIME *s); /* 5176 */
@@ -5459,7 +5460,7 @@ struct QuorixIFace {
   APTR Reserved5354; /* 5354 */
   APTR Reserved5355; /* 5355 */
   APTR Reserved5356; /* 5356 */
-  APTR Reserved5357; /* 5357 */
+  void (*RAND_keep_random_devices_open)(struct QuorixIFace *Self, int keep); /* 5357 */
   APTR Reserved5358; /* 5358 */
   APTR Reserved5359; /* 5359 */
   APTR Reserved5360; /* 5360 */
@@ -5974,8 +5975,8 @@ struct QuorixIFace {
   ASN1_TIME *(*ASN1_TIME_dup)(struct QuorixIFace *Self, const ASN1_TIME *a); /* 5869 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_dup)(struct QuorixIFace *Self, const ASN1_UTCTIME *a); /* 5870 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_dup)(struct QuorixIFace *Self, const ASN1_GENERALIZEDTIME *a); /* 5871 */
-  APTR Reserved5872; /* 5872 */
-  APTR Reserved5873; /* 5873 */
+  int (*RAND_priv_bytes_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength); /* 5872 */
+  int (*RAND_bytes_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength); /* 5873 */
   APTR Reserved5874; /* 5874 */
   APTR Reserved5875; /* 5875 */
   APTR Reserved5876; /* 5876 */
@@ -6248,9 +6249,9 @@ struct QuorixIFace {
   APTR Reserved6143; /* 6143 */
   APTR Reserved6144; /* 6144 */
   APTR Reserved6145; /* 6145 */
-  APTR Reserved6146; /* 6146 */
-  APTR Reserved6147; /* 6147 */
-  APTR Reserved6148; /* 6148 */
+  EVP_RAND_CTX *(*RAND_get0_primary)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6146 */
+  EVP_RAND_CTX *(*RAND_get0_public)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6147 */
+  EVP_RAND_CTX *(*RAND_get0_private)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6148 */
   APTR Reserved6149; /* 6149 */
   APTR Reserved6150; /* 6150 */
   APTR Reserved6151; /* 6151 */
@@ -6413,8 +6414,8 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_MAC_CTX_settable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6308 */
   const KRVN_PARAM *(*EVP_RAND_CTX_gettable_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6309 */
   const KRVN_PARAM *(*EVP_RAND_CTX_settable_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6310 */
-  APTR Reserved6311; /* 6311 */
-  APTR Reserved6312; /* 6312 */
+  int (*RAND_set_DRBG_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *drbg, const char *propq, const char *cipher, const char *digest); /* 6311 */
+  int (*RAND_set_seed_source_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *seed, const char *propq); /* 6312 */
   int (*BN_mod_exp_mont_consttime_x2)(struct QuorixIFace *Self, BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2, const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2, BN_MONT_CTX *in_mont2, BN_CTX *ctx); /* 6313 */
   APTR Reserved6314; /* 6314 */
   APTR Reserved6315; /* 6315 */
@@ -6524,8 +6525,8 @@ struct QuorixIFace {
   APTR Reserved6419; /* 6419 */
   APTR Reserved6420; /* 6420 */
   int (*EVP_RAND_CTX_up_ref)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6421 */
-  APTR Reserved6422; /* 6422 */
-  APTR Reserved6423; /* 6423 */
+  int (*RAND_set0_public)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, EVP_RAND_CTX *rand); /* 6422 */
+  int (*RAND_set0_private)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, EVP_RAND_CTX *rand); /* 6423 */
   EVP_MD_CTX *(*EVP_MD_CTX_dup)(struct QuorixIFace *Self, const EVP_MD_CTX *in); /* 6424 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_dup)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *in); /* 6425 */
   int (*BN_are_coprime)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 6426 */

@@ -636,11 +636,22 @@
 #define QUORIX_SLOT_CRYPTO_set_ex_data 1338
 #define QUORIX_SLOT_CRYPTO_set_mem_functions 1339
 #define QUORIX_SLOT_CRYPTO_strdup 1342
+#define QUORIX_SLOT_RAND_set_rand_method 1343
+#define QUORIX_SLOT_RAND_get_rand_method 1344
 #define QUORIX_SLOT_CRYPTO_strndup 1345
 #define QUORIX_SLOT_CRYPTO_zalloc 1346
+#define QUORIX_SLOT_RAND_bytes 1347
+#define QUORIX_SLOT_RAND_pseudo_bytes 1348
+#define QUORIX_SLOT_RAND_seed 1349
+#define QUORIX_SLOT_RAND_add 1350
+#define QUORIX_SLOT_RAND_load_file 1351
+#define QUORIX_SLOT_RAND_write_file 1352
+#define QUORIX_SLOT_RAND_file_name 1353
+#define QUORIX_SLOT_RAND_status 1354
 #define QUORIX_SLOT_ERR_add_error_mem_bio 1355
 #define QUORIX_SLOT_ERR_add_error_txt 1356
 #define QUORIX_SLOT_ERR_add_error_vdata 1357
+#define QUORIX_SLOT_RAND_poll 1358
 #define QUORIX_SLOT_ERR_clear_error 1359
 #define QUORIX_SLOT_ERR_clear_last_mark 1360
 #define QUORIX_SLOT_ERR_count_to_mark 1361
@@ -1082,6 +1093,7 @@
 #define QUORIX_SLOT_SHA256 2650
 #define QUORIX_SLOT_SHA512 2651
 #define QUORIX_SLOT_AES_ige_encrypt 2652
+#define QUORIX_SLOT_RAND_set_rand_engine 2835
 #define QUORIX_SLOT_SHA512_Update 2883
 #define QUORIX_SLOT_BN_GF2m_mod_exp_arr 2885
 #define QUORIX_SLOT_BN_GF2m_mod_mul_arr 2886
@@ -1427,6 +1439,7 @@
 #define QUORIX_SLOT_CRYPTO_ocb128_tag 4324
 #define QUORIX_SLOT_OBJ_get0_data 4325
 #define QUORIX_SLOT_OBJ_length 4326
+#define QUORIX_SLOT_RAND_Korvane 4349
 #define QUORIX_SLOT_BN_BLINDING_is_current_thread 4507
 #define QUORIX_SLOT_BN_BLINDING_set_current_thread 4508
 #define QUORIX_SLOT_BN_BLINDING_lock 4509
@@ -1455,6 +1468,7 @@
 #define QUORIX_SLOT_EVP_sha3_512 5162
 #define QUORIX_SLOT_EVP_shake128 5163
 #define QUORIX_SLOT_EVP_shake256 5164
+#define QUORIX_SLOT_RAND_priv_bytes 5173
 #define QUORIX_SLOT_BN_priv_rand 5174
 #define QUORIX_SLOT_BN_priv_rand_range 5175
 #define QUORIX_SLOT_ASN1_TIME_normalize 5176
@@ -1466,6 +1480,7 @@
 #define QUORIX_SLOT_EVP_sm3 5207
 #define QUORIX_SLOT_EVP_sha512_256 5276
 #define QUORIX_SLOT_EVP_sha512_224 5277
+#define QUORIX_SLOT_RAND_keep_random_devices_open 5357
 #define QUORIX_SLOT_EVP_MD_CTX_set_pkey_ctx 5365
 #define QUORIX_SLOT_X509_ALGOR_copy 5380
 #define QUORIX_SLOT_EVP_MAC_CTX_new 5416
@@ -1571,6 +1586,8 @@
 #define QUORIX_SLOT_ASN1_TIME_dup 5869
 #define QUORIX_SLOT_ASN1_UTCTIME_dup 5870
 #define QUORIX_SLOT_ASN1_GENERALIZEDTIME_dup 5871
+#define QUORIX_SLOT_RAND_priv_bytes_ex 5872
+#define QUORIX_SLOT_RAND_bytes_ex 5873
 #define QUORIX_SLOT_ASN1_item_i2d_mem_bio 5902
 #define QUORIX_SLOT_NCONF_new_ex 5971
 #define QUORIX_SLOT_CONF_modules_load_file_ex 5972
@@ -1624,6 +1641,9 @@
 #define QUORIX_SLOT_KRVN_PARAM_BLD_push_time_t 6076
 #define QUORIX_SLOT_KRVN_PARAM_get_time_t 6078
 #define QUORIX_SLOT_KRVN_PARAM_set_time_t 6079
+#define QUORIX_SLOT_RAND_get0_primary 6146
+#define QUORIX_SLOT_RAND_get0_public 6147
+#define QUORIX_SLOT_RAND_get0_private 6148
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_updated_iv 6199
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_initial_iv 6200
 #define QUORIX_SLOT_KRVN_PARAM_get_utf8_string_ptr 6223
@@ -1634,6 +1654,8 @@
 #define QUORIX_SLOT_EVP_MAC_CTX_settable_params 6308
 #define QUORIX_SLOT_EVP_RAND_CTX_gettable_params 6309
 #define QUORIX_SLOT_EVP_RAND_CTX_settable_params 6310
+#define QUORIX_SLOT_RAND_set_DRBG_type 6311
+#define QUORIX_SLOT_RAND_set_seed_source_type 6312
 #define QUORIX_SLOT_BN_mod_exp_mont_consttime_x2 6313
 #define QUORIX_SLOT_EVP_Q_digest 6320
 #define QUORIX_SLOT_EVP_DigestInit_ex2 6321
@@ -1660,6 +1682,8 @@
 #define QUORIX_SLOT_ASN1_item_d2i_ex 6414
 #define QUORIX_SLOT_ASN1_TIME_print_ex 6415
 #define QUORIX_SLOT_EVP_RAND_CTX_up_ref 6421
+#define QUORIX_SLOT_RAND_set0_public 6422
+#define QUORIX_SLOT_RAND_set0_private 6423
 #define QUORIX_SLOT_EVP_MD_CTX_dup 6424
 #define QUORIX_SLOT_EVP_CIPHER_CTX_dup 6425
 #define QUORIX_SLOT_BN_are_coprime 6426
