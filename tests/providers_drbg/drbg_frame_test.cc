@@ -218,6 +218,39 @@ TEST(DrbgFrame, SeedForAChildIsWipedAndFreedThroughClearSeed) {
                                                                                                  64);
 }
 
+// Identically seeded instances: a request of one block, one byte more or
+// less, gives the start of a longer request's output.
+TEST(DrbgFrame, OutputAroundABlockIsAPrefixOfALongerOne) {
+  const struct {
+    const KRVN_DISPATCH *table;
+    const char *cipher, *digest, *mac;
+    size_t block;
+  } cases[] = {{krvn_drbg_ctr_functions, "AES-128-CTR", nullptr, nullptr, 16},
+               {krvn_drbg_hash_functions, nullptr, "SHA1", nullptr, 20},
+               {krvn_drbg_hash_functions, nullptr, "SHA2-512", nullptr, 64},
+               {krvn_drbg_hmac_functions, nullptr, "SHA1", "HMAC", 20},
+               {krvn_drbg_hmac_functions, nullptr, "SHA2-512", "HMAC", 64}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cipher != nullptr ? c.cipher : c.digest);
+    Bytes longest(3 * c.block);
+    std::vector<Bytes> outs;
+    for (size_t n : {c.block - 1, c.block, c.block + 1, longest.size()}) {
+      TestParent parent;
+      Rand drbg(c.table, &parent);
+      std::vector<KRVN_PARAM> p;
+      if (c.cipher != nullptr) p.push_back(utf8(KRVN_DRBG_PARAM_CIPHER, c.cipher));
+      if (c.digest != nullptr) p.push_back(utf8(KRVN_DRBG_PARAM_DIGEST, c.digest));
+      if (c.mac != nullptr) p.push_back(utf8(KRVN_DRBG_PARAM_MAC, c.mac));
+      ASSERT_EQ(drbg.set(p), 1);
+      ASSERT_EQ(drbg.instantiate(), 1);
+      Bytes out(n);
+      ASSERT_EQ(drbg.generate(out), 1);
+      outs.push_back(out);
+    }
+    for (const Bytes &o : outs) EXPECT_EQ(o, Bytes(outs.back().begin(), outs.back().begin() + o.size()));
+  }
+}
+
 TEST(CtrDrbg, CipherMustBeACtrModeAndItsNameIsCaseBlind) {
   TestParent parent;
   Rand drbg(krvn_drbg_ctr_functions, &parent);
