@@ -14,7 +14,6 @@
 #include "include/korvane/provider.h"
 #include "support/err_records.h"
 #include "tests/provider/test_provider.h"
-#include "tests/support/registered_task.h"
 
 namespace {
 
@@ -183,7 +182,6 @@ TEST_F(Upcalls, ObjectsAndSignatureTriples) {
 
 TEST_F(Upcalls, SeedingReachesTheRandomFrontEnd) {
   load();
-  qtest::RegisteredTask task;  // the entropy source reads the task's timer
   using entropy_fn = size_t(const KRVN_CORE_HANDLE *, unsigned char **, int, size_t, size_t);
   using nonce_fn = size_t(const KRVN_CORE_HANDLE *, unsigned char **, size_t, size_t, const void *, size_t);
   using cleanup_fn = void(const KRVN_CORE_HANDLE *, unsigned char *, size_t);

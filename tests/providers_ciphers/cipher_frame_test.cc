@@ -8,7 +8,6 @@
 #include "include/korvane/aes.h"
 #include "prov_cipher.h"
 #include "providers/implementations/ciphers/cipher_aes.h"
-#include "tests/support/registered_task.h"
 
 namespace {
 
@@ -388,7 +387,6 @@ TEST(CipherFrameTls, RecordRulesAreEnforced) {
 // comes back as "tls-mac"; bad padding gives a random one, the record
 // length kept.
 TEST(CipherFrameTls, DecryptedRecordGivesItsMac) {
-  qtest::RegisteredTask task;  // the random MAC is drawn for the task
   const Bytes payload = ctest::pattern(13, 4), mac = ctest::pattern(20, 5);
   auto seal = [&](unsigned char padbyte_xor) {
     Bytes rec = Bytes(16, 0xaa);  // explicit IV block

@@ -14,14 +14,10 @@ namespace {
 
 class RandMethods : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
-    ERR_clear_error();
-  }
+  void SetUp() override { ERR_clear_error(); }
   void TearDown() override {
     RAND_set_rand_method(nullptr);
     ERR_clear_error();
-    frame_task_cleanup(nullptr);
   }
 };
 

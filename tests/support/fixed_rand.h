@@ -2,8 +2,7 @@
 // random bytes: installed with RAND_set_rand_method, it takes every draw
 // away from the generator chain. It serves a SplitMix64 sequence, can make
 // the n-th draw fail or hand out one constant byte, and counts its draws.
-// Not a source of secrets. The method layer, like every random service,
-// answers registered tasks: the scope form makes sure the calling task is.
+// Not a source of secrets.
 #ifndef QUORIX_TESTS_SUPPORT_FIXED_RAND_H
 #define QUORIX_TESTS_SUPPORT_FIXED_RAND_H
 
@@ -11,7 +10,6 @@
 #include <cstdint>
 
 #include "include/korvane/rand.h"
-#include "tests/support/registered_task.h"
 
 namespace qtest::fixed_rand {
 
@@ -75,17 +73,13 @@ inline int uninstall() { return RAND_set_rand_method(nullptr); }
 
 namespace qtest {
 
-// The fixed stream for one scope, on a registered task.
+// The fixed stream for one scope.
 class FixedRand {
  public:
   FixedRand() { fixed_rand::install(); }
   ~FixedRand() { fixed_rand::uninstall(); }
   FixedRand(const FixedRand &) = delete;
   FixedRand &operator=(const FixedRand &) = delete;
-
- private:
-  // Made first, ended last.
-  RegisteredTask task_;
 };
 
 }  // namespace qtest
