@@ -74,4 +74,23 @@ TEST_F(DrbgChainTask, CtrDrbgUnderTheSeedSourceServesAChildAndLongRequests) {
   EVP_RAND_CTX_free(seed);
 }
 
+// A generator without a parent seeds from the core and salts its nonce
+// from the context's count, so two roots of one context differ.
+TEST_F(DrbgChainTask, RootsSeedThroughTheCoreAndDiffer) {
+  Fetched hash("HASH-DRBG");
+  ASSERT_NE(hash.rand, nullptr);
+  char digest[] = "SHA2-256";
+  const KRVN_PARAM params[] = {KRVN_PARAM_construct_utf8_string(KRVN_DRBG_PARAM_DIGEST, digest, 0),
+                               KRVN_PARAM_construct_end()};
+  std::vector<unsigned char> out[2] = {std::vector<unsigned char>(64), std::vector<unsigned char>(64)};
+  for (auto &o : out) {
+    EVP_RAND_CTX *root = EVP_RAND_CTX_new(hash.rand, nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(EVP_RAND_instantiate(root, 256, 0, nullptr, 0, params), 1);
+    ASSERT_EQ(EVP_RAND_generate(root, o.data(), o.size(), 256, 0, nullptr, 0), 1);
+    EVP_RAND_CTX_free(root);
+  }
+  EXPECT_NE(out[0], out[1]);
+}
+
 }  // namespace
