@@ -6,6 +6,7 @@
 
 #include "crypto/context_local.h"
 #include "include/internal/core_bio.h"
+#include "include/internal/drbg_nonce.h"
 #include "include/internal/ex_data.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
@@ -13,6 +14,7 @@
 #include "include/internal/namemap.h"
 #include "include/internal/property.h"
 #include "include/internal/provider.h"
+#include "include/internal/rand.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
@@ -67,7 +69,7 @@ enum Obj {
 constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::evp_method_store, make_evp_method_store, drop_evp_method_store},
     {&krvn_lib_ctx_st::provider_conf, krvn_prov_conf_data_new, krvn_prov_conf_data_free},
-    {&krvn_lib_ctx_st::drbg, nullptr, nullptr},
+    {&krvn_lib_ctx_st::drbg, krvn_rand_ctx_new, krvn_rand_ctx_free},
     {&krvn_lib_ctx_st::decoder_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::decoder_cache, nullptr, nullptr},
     {&krvn_lib_ctx_st::encoder_store, nullptr, nullptr},
@@ -78,7 +80,7 @@ constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::property_defns, krvn_property_defns_new, krvn_property_defns_free},
     {&krvn_lib_ctx_st::global_properties, krvn_ctx_global_properties_new, krvn_ctx_global_properties_free},
     {&krvn_lib_ctx_st::bio_core, krvn_bio_core_globals_new, krvn_bio_core_globals_free},
-    {&krvn_lib_ctx_st::drbg_nonce, nullptr, nullptr},
+    {&krvn_lib_ctx_st::drbg_nonce, krvn_drbg_nonce_state_new, krvn_drbg_nonce_state_free},
     {&krvn_lib_ctx_st::self_test_cb, krvn_self_test_cb_new, krvn_self_test_cb_free},
     {&krvn_lib_ctx_st::indicator_cb, krvn_indicator_cb_new, krvn_indicator_cb_free},
     {&krvn_lib_ctx_st::child_provider, krvn_child_prov_data_new, krvn_child_prov_data_free},

@@ -19,6 +19,7 @@
 #include "include/korvane/comp.h"
 #include "include/internal/bio.h"
 #include "include/internal/conf.h"
+#include "include/internal/rand.h"
 
 namespace {
 
@@ -263,6 +264,7 @@ void KORVANE_cleanup(void) {
   krvn_comp_zlib_cleanup();
   krvn_comp_brotli_cleanup();
   krvn_comp_zstd_cleanup();
+  krvn_rand_cleanup_int();
   krvn_config_modules_free();
   krvn_lib_ctx_default_deinit();
   krvn_cleanup_thread();

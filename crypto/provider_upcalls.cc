@@ -7,6 +7,7 @@
 #include "include/internal/core_bio.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/init.h"
+#include "include/internal/rand.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/init.h"
@@ -73,22 +74,44 @@ int core_set_error_mark(const KRVN_CORE_HANDLE *) { return ERR_set_mark(); }
 int core_clear_last_error_mark(const KRVN_CORE_HANDLE *) { return ERR_clear_last_mark(); }
 int core_pop_error_to_mark(const KRVN_CORE_HANDLE *) { return ERR_pop_to_mark(); }
 
-// Seeding waits for the random front end: until then a provider asking
-// for entropy or a nonce gets none and is told why.
-size_t core_get_entropy(const KRVN_CORE_HANDLE *, unsigned char **pout, int, size_t, size_t) {
-  if (pout != nullptr) *pout = nullptr;
-  ERR_raise_data(ERR_LIB_RAND, ERR_R_UNSUPPORTED, "no seed source");
-  return 0;
+// Seeding goes to the random front end of the provider's own context.
+KRVN_LIB_CTX *seed_libctx(const KRVN_CORE_HANDLE *handle) { return krvn_provider_libctx(provider(handle)); }
+
+size_t core_get_entropy(const KRVN_CORE_HANDLE *handle, unsigned char **pout, int entropy, size_t min_len,
+                        size_t max_len) {
+  return krvn_rand_get_entropy(seed_libctx(handle), pout, entropy, min_len, max_len);
 }
 
-size_t core_get_nonce(const KRVN_CORE_HANDLE *, unsigned char **pout, size_t, size_t, const void *, size_t) {
-  if (pout != nullptr) *pout = nullptr;
-  ERR_raise_data(ERR_LIB_RAND, ERR_R_UNSUPPORTED, "no seed source");
-  return 0;
+size_t core_get_user_entropy(const KRVN_CORE_HANDLE *handle, unsigned char **pout, int entropy, size_t min_len,
+                             size_t max_len) {
+  return krvn_rand_get_user_entropy(seed_libctx(handle), pout, entropy, min_len, max_len);
 }
 
-// Nothing was handed out, so nothing is given back.
-void core_cleanup_seed(const KRVN_CORE_HANDLE *, unsigned char *, size_t) {}
+void core_cleanup_entropy(const KRVN_CORE_HANDLE *handle, unsigned char *buf, size_t len) {
+  krvn_rand_cleanup_entropy(seed_libctx(handle), buf, len);
+}
+
+void core_cleanup_user_entropy(const KRVN_CORE_HANDLE *handle, unsigned char *buf, size_t len) {
+  krvn_rand_cleanup_user_entropy(seed_libctx(handle), buf, len);
+}
+
+size_t core_get_nonce(const KRVN_CORE_HANDLE *handle, unsigned char **pout, size_t min_len, size_t max_len,
+                      const void *salt, size_t salt_len) {
+  return krvn_rand_get_nonce(seed_libctx(handle), pout, min_len, max_len, salt, salt_len);
+}
+
+size_t core_get_user_nonce(const KRVN_CORE_HANDLE *handle, unsigned char **pout, size_t min_len, size_t max_len,
+                           const void *salt, size_t salt_len) {
+  return krvn_rand_get_user_nonce(seed_libctx(handle), pout, min_len, max_len, salt, salt_len);
+}
+
+void core_cleanup_nonce(const KRVN_CORE_HANDLE *handle, unsigned char *buf, size_t len) {
+  krvn_rand_cleanup_nonce(seed_libctx(handle), buf, len);
+}
+
+void core_cleanup_user_nonce(const KRVN_CORE_HANDLE *handle, unsigned char *buf, size_t len) {
+  krvn_rand_cleanup_user_nonce(seed_libctx(handle), buf, len);
+}
 
 int core_provider_register_child_cb(const KRVN_CORE_HANDLE *handle, krvn_provider_create_child_cb create_cb,
                                     krvn_provider_remove_child_cb remove_cb,
@@ -165,13 +188,13 @@ const KRVN_DISPATCH kCoreDispatch[] = {
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SELF_TEST_CB, KRVN_SELF_TEST_get_callback),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_INDICATOR_CB, KRVN_INDICATOR_get_callback),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_GET_ENTROPY, core_get_entropy),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_GET_USER_ENTROPY, core_get_entropy),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_ENTROPY, core_cleanup_seed),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_USER_ENTROPY, core_cleanup_seed),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_GET_USER_ENTROPY, core_get_user_entropy),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_ENTROPY, core_cleanup_entropy),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_USER_ENTROPY, core_cleanup_user_entropy),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_GET_NONCE, core_get_nonce),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_GET_USER_NONCE, core_get_nonce),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_NONCE, core_cleanup_seed),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_USER_NONCE, core_cleanup_seed),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_GET_USER_NONCE, core_get_user_nonce),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_NONCE, core_cleanup_nonce),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CLEANUP_USER_NONCE, core_cleanup_user_nonce),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_CRYPTO_MALLOC, CRYPTO_malloc),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_CRYPTO_ZALLOC, CRYPTO_zalloc),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_CRYPTO_FREE, CRYPTO_free),

@@ -15,10 +15,19 @@
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
 #include "providers/implementations/kdfs/kdfs.h"
+#include "providers/implementations/rands/rands.h"
 
 namespace {
 
-constexpr KRVN_ALGORITHM kRands[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr const char *kDefault = "provider=default";
+constexpr KRVN_ALGORITHM kRands[] = {
+    {"CTR-DRBG", kDefault, krvn_drbg_ctr_functions, nullptr},
+    {"HASH-DRBG", kDefault, krvn_drbg_hash_functions, nullptr},
+    {"HMAC-DRBG", kDefault, krvn_drbg_hmac_functions, nullptr},
+    {"SEED-SRC", kDefault, krvn_seed_src_functions, nullptr},
+    {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 constexpr KRVN_ALGORITHM kKeymgmt[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kKeyexch[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kSignature[] = {{nullptr, nullptr, nullptr, nullptr}};

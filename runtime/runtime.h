@@ -1,15 +1,16 @@
 // What the toolkit has of the system: the one header through which it
 // reaches the runtime layer. The per-opener globals, memory from the
 // opener's pool, the task's error number, files, the environment, clocks and
-// pauses, locks, the processor's description, the message requester, the
-// task's socket library in its BSD form, and calls through foreign function
-// pointers. The toolkit calls no system interface directly.
+// pauses, seed material, locks, the processor's description, the message
+// requester, the task's socket library in its BSD form, and calls through
+// foreign function pointers. The toolkit calls no system interface directly.
 #ifndef QUORIX_RUNTIME_RUNTIME_H
 #define QUORIX_RUNTIME_RUNTIME_H
 
 #include "runtime/bridge.h"
 #include "runtime/cpu.h"
 #include "runtime/dos_files.h"
+#include "runtime/entropy.h"
 #include "runtime/environment.h"
 #include "runtime/files.h"
 #include "runtime/locks.h"

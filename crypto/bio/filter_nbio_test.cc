@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "crypto/bio/filter_local.h"
-#include "crypto/rand/rand_standin.h"
+#include "include/korvane/rand.h"
 #include "runtime/runtime.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/rand/rand_standin.h"
+#include "include/korvane/rand.h"
 #include "include/internal/bignum.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"

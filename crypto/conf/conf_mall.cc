@@ -2,6 +2,7 @@
 // first time a configuration runs its modules.
 #include "include/internal/conf.h"
 #include "include/internal/provider.h"
+#include "include/internal/rand.h"
 #include "include/korvane/asn1.h"
 
 extern "C" void KORVANE_load_builtin_modules(void) {
@@ -11,5 +12,5 @@ extern "C" void KORVANE_load_builtin_modules(void) {
   EVP_add_alg_module();
   krvn_config_add_ssl_module();
   krvn_provider_add_conf_module();
-  // "random" is registered here once the random generators are.
+  krvn_random_add_conf_module();
 }

@@ -1,7 +1,7 @@
 // DES key schedules, parity, the weak-key test and random keys. The parity
 // and weak-key tests take the same steps whatever the key.
 #include "crypto/des/des_local.h"
-#include "crypto/rand/rand_standin.h"
+#include "include/korvane/rand.h"
 #include "include/korvane/crypto.h"
 
 namespace {

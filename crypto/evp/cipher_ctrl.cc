@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
-#include "crypto/rand/rand_standin.h"
+#include "include/korvane/rand.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_cipher.h"
 #include "include/internal/provider.h"

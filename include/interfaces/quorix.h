@@ -70,6 +70,7 @@
 #include "korvane/properr.h"
 #include "korvane/proverr.h"
 #include "korvane/provider.h"
+#include "korvane/rand.h"
 #include "korvane/randerr.h"
 #include "korvane/rc2.h"
 #include "korvane/rc4.h"
@@ -1445,22 +1446,22 @@ struct QuorixIFace {
   APTR Reserved1340; /* 1340 */
   APTR Reserved1341; /* 1341 */
   char *(*CRYPTO_strdup)(struct QuorixIFace *Self, const char *str, const char *file, int line); /* 1342 */
-  APTR Reserved1343; /* 1343 */
-  APTR Reserved1344; /* 1344 */
+  int (*RAND_set_rand_method)(struct QuorixIFace *Self, const RAND_METHOD *meth); /* 1343 */
+  const RAND_METHOD *(*RAND_get_rand_method)(struct QuorixIFace *Self); /* 1344 */
   char *(*CRYPTO_strndup)(struct QuorixIFace *Self, const char *str, size_t s, const char *file, int line); /* 1345 */
   void *(*CRYPTO_zalloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1346 */
-  APTR Reserved1347; /* 1347 */
-  APTR Reserved1348; /* 1348 */
-  APTR Reserved1349; /* 1349 */
-  APTR Reserved1350; /* 1350 */
-  APTR Reserved1351; /* 1351 */
-  APTR Reserved1352; /* 1352 */
-  APTR Reserved1353; /* 1353 */
-  APTR Reserved1354; /* 1354 */
+  int (*RAND_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 1347 */
+  int (*RAND_pseudo_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 1348 */
+  void (*RAND_seed)(struct QuorixIFace *Self, const void *buf, int num); /* 1349 */
+  void (*RAND_add)(struct QuorixIFace *Self, const void *buf, int num, double randomness); /* 1350 */
+  int (*RAND_load_file)(struct QuorixIFace *Self, const char *file, long max_bytes); /* 1351 */
+  int (*RAND_write_file)(struct QuorixIFace *Self, const char *file); /* 1352 */
+  const char *(*RAND_file_name)(struct QuorixIFace *Self, char *buf, size_t size); /* 1353 */
+  int (*RAND_status)(struct QuorixIFace *Self); /* 1354 */
   void (*ERR_add_error_mem_bio)(struct QuorixIFace *Self, const char *sep, BIO *bio); /* 1355 */
   void (*ERR_add_error_txt)(struct QuorixIFace *Self, const char *sep, const char *txt); /* 1356 */
   void (*ERR_add_error_vdata)(struct QuorixIFace *Self, int num, va_list args); /* 1357 */
-  APTR Reserved1358; /* 1358 */
+  int (*RAND_poll)(struct QuorixIFace *Self); /* 1358 */
   void (*ERR_clear_error)(struct QuorixIFace *Self); /* 1359 */
   int (*ERR_clear_last_mark)(struct QuorixIFace *Self); /* 1360 */
   int (*ERR_count_to_mark)(struct QuorixIFace *Self); /* 1361 */
@@ -2937,7 +2938,7 @@ struct QuorixIFace {
   APTR Reserved2832; /* 2832 */
   APTR Reserved2833; /* 2833 */
   APTR Reserved2834; /* 2834 */
-  APTR Reserved2835; /* 2835 */
+  int (*RAND_set_rand_engine)(struct QuorixIFace *Self, ENGINE *engine); /* 2835 */
   APTR Reserved2836; /* 2836 */
   APTR Reserved2837; /* 2837 */
   APTR Reserved2838; /* 2838 */
@@ -4451,7 +4452,7 @@ struct QuorixIFace {
   APTR Reserved4346; /* 4346 */
   APTR Reserved4347; /* 4347 */
   APTR Reserved4348; /* 4348 */
-  APTR Reserved4349; /* 4349 */
+  RAND_METHOD *(*RAND_Korvane)(struct QuorixIFace *Self); /* 4349 */
   APTR Reserved4350; /* 4350 */
   APTR Reserved4351; /* 4351 */
   APTR Reserved4352; /* 4352 */
@@ -5275,7 +5276,7 @@ struct QuorixIFace {
   APTR Reserved5170; /* 5170 */
   APTR Reserved5171; /* 5171 */
   APTR Reserved5172; /* 5172 */
-  APTR Reserved5173; /* 5173 */
+  int (*RAND_priv_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 5173 */
   int (*BN_priv_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 5174 */
   int (*BN_priv_rand_range)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range); /* 5175 */
   int (*ASN1_TIME_normalize)(struct QuorixIFace *Self, ASN1_TIME *s); /* 5176 */
@@ -5459,7 +5460,7 @@ struct QuorixIFace {
   APTR Reserved5354; /* 5354 */
   APTR Reserved5355; /* 5355 */
   APTR Reserved5356; /* 5356 */
-  APTR Reserved5357; /* 5357 */
+  void (*RAND_keep_random_devices_open)(struct QuorixIFace *Self, int keep); /* 5357 */
   APTR Reserved5358; /* 5358 */
   APTR Reserved5359; /* 5359 */
   APTR Reserved5360; /* 5360 */
@@ -5974,8 +5975,8 @@ struct QuorixIFace {
   ASN1_TIME *(*ASN1_TIME_dup)(struct QuorixIFace *Self, const ASN1_TIME *a); /* 5869 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_dup)(struct QuorixIFace *Self, const ASN1_UTCTIME *a); /* 5870 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_dup)(struct QuorixIFace *Self, const ASN1_GENERALIZEDTIME *a); /* 5871 */
-  APTR Reserved5872; /* 5872 */
-  APTR Reserved5873; /* 5873 */
+  int (*RAND_priv_bytes_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength); /* 5872 */
+  int (*RAND_bytes_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength); /* 5873 */
   APTR Reserved5874; /* 5874 */
   APTR Reserved5875; /* 5875 */
   APTR Reserved5876; /* 5876 */
@@ -6148,32 +6149,32 @@ struct QuorixIFace {
   APTR Reserved6043; /* 6043 */
   int (*KRVN_PARAM_modified)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6044 */
   void (*KRVN_PARAM_set_all_not_modified)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6045 */
-  APTR Reserved6046; /* 6046 */
-  APTR Reserved6047; /* 6047 */
-  APTR Reserved6048; /* 6048 */
-  APTR Reserved6049; /* 6049 */
-  APTR Reserved6050; /* 6050 */
-  APTR Reserved6051; /* 6051 */
-  APTR Reserved6052; /* 6052 */
-  APTR Reserved6053; /* 6053 */
-  APTR Reserved6054; /* 6054 */
-  APTR Reserved6055; /* 6055 */
-  APTR Reserved6056; /* 6056 */
-  APTR Reserved6057; /* 6057 */
-  APTR Reserved6058; /* 6058 */
-  APTR Reserved6059; /* 6059 */
-  APTR Reserved6060; /* 6060 */
-  APTR Reserved6061; /* 6061 */
-  APTR Reserved6062; /* 6062 */
-  APTR Reserved6063; /* 6063 */
-  APTR Reserved6064; /* 6064 */
-  APTR Reserved6065; /* 6065 */
-  APTR Reserved6066; /* 6066 */
-  APTR Reserved6067; /* 6067 */
-  APTR Reserved6068; /* 6068 */
-  APTR Reserved6069; /* 6069 */
-  APTR Reserved6070; /* 6070 */
-  APTR Reserved6071; /* 6071 */
+  EVP_RAND *(*EVP_RAND_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties); /* 6046 */
+  int (*EVP_RAND_up_ref)(struct QuorixIFace *Self, EVP_RAND *rand); /* 6047 */
+  void (*EVP_RAND_free)(struct QuorixIFace *Self, EVP_RAND *rand); /* 6048 */
+  const char *(*EVP_RAND_get0_name)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6049 */
+  int (*EVP_RAND_is_a)(struct QuorixIFace *Self, const EVP_RAND *rand, const char *name); /* 6050 */
+  const KRVN_PROVIDER *(*EVP_RAND_get0_provider)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6051 */
+  int (*EVP_RAND_get_params)(struct QuorixIFace *Self, EVP_RAND *rand, KRVN_PARAM *params); /* 6052 */
+  EVP_RAND_CTX *(*EVP_RAND_CTX_new)(struct QuorixIFace *Self, EVP_RAND *rand, EVP_RAND_CTX *parent); /* 6053 */
+  void (*EVP_RAND_CTX_free)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6054 */
+  EVP_RAND *(*EVP_RAND_CTX_get0_rand)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6055 */
+  int (*EVP_RAND_CTX_get_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, KRVN_PARAM *params); /* 6056 */
+  int (*EVP_RAND_CTX_set_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, const KRVN_PARAM *params); /* 6057 */
+  const KRVN_PARAM *(*EVP_RAND_gettable_params)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6058 */
+  const KRVN_PARAM *(*EVP_RAND_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6059 */
+  const KRVN_PARAM *(*EVP_RAND_settable_ctx_params)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6060 */
+  void (*EVP_RAND_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_RAND *rand, void *arg), void *arg); /* 6061 */
+  int (*EVP_RAND_names_do_all)(struct QuorixIFace *Self, const EVP_RAND *rand, void (*fn)(const char *name, void *data), void *data); /* 6062 */
+  int (*EVP_RAND_instantiate)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, unsigned int strength, int prediction_resistance, const unsigned char *pstr, size_t pstr_len, const KRVN_PARAM *params); /* 6063 */
+  int (*EVP_RAND_uninstantiate)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6064 */
+  int (*EVP_RAND_generate)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, unsigned char *out, size_t outlen, unsigned int strength, int prediction_resistance, const unsigned char *addin, size_t addin_len); /* 6065 */
+  int (*EVP_RAND_reseed)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, int prediction_resistance, const unsigned char *ent, size_t ent_len, const unsigned char *addin, size_t addin_len); /* 6066 */
+  int (*EVP_RAND_nonce)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx, unsigned char *out, size_t outlen); /* 6067 */
+  int (*EVP_RAND_enable_locking)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6068 */
+  int (*EVP_RAND_verify_zeroization)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6069 */
+  unsigned int (*EVP_RAND_get_strength)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6070 */
+  int (*EVP_RAND_get_state)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6071 */
   APTR Reserved6072; /* 6072 */
   APTR Reserved6073; /* 6073 */
   APTR Reserved6074; /* 6074 */
@@ -6248,9 +6249,9 @@ struct QuorixIFace {
   APTR Reserved6143; /* 6143 */
   APTR Reserved6144; /* 6144 */
   APTR Reserved6145; /* 6145 */
-  APTR Reserved6146; /* 6146 */
-  APTR Reserved6147; /* 6147 */
-  APTR Reserved6148; /* 6148 */
+  EVP_RAND_CTX *(*RAND_get0_primary)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6146 */
+  EVP_RAND_CTX *(*RAND_get0_public)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6147 */
+  EVP_RAND_CTX *(*RAND_get0_private)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6148 */
   APTR Reserved6149; /* 6149 */
   APTR Reserved6150; /* 6150 */
   APTR Reserved6151; /* 6151 */
@@ -6411,10 +6412,10 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_KDF_CTX_settable_params)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 6306 */
   const KRVN_PARAM *(*EVP_MAC_CTX_gettable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6307 */
   const KRVN_PARAM *(*EVP_MAC_CTX_settable_params)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6308 */
-  APTR Reserved6309; /* 6309 */
-  APTR Reserved6310; /* 6310 */
-  APTR Reserved6311; /* 6311 */
-  APTR Reserved6312; /* 6312 */
+  const KRVN_PARAM *(*EVP_RAND_CTX_gettable_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6309 */
+  const KRVN_PARAM *(*EVP_RAND_CTX_settable_params)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6310 */
+  int (*RAND_set_DRBG_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *drbg, const char *propq, const char *cipher, const char *digest); /* 6311 */
+  int (*RAND_set_seed_source_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *seed, const char *propq); /* 6312 */
   int (*BN_mod_exp_mont_consttime_x2)(struct QuorixIFace *Self, BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2, const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2, BN_MONT_CTX *in_mont2, BN_CTX *ctx); /* 6313 */
   APTR Reserved6314; /* 6314 */
   APTR Reserved6315; /* 6315 */
@@ -6446,7 +6447,7 @@ struct QuorixIFace {
   const char *(*EVP_MD_get0_description)(struct QuorixIFace *Self, const EVP_MD *md); /* 6341 */
   const char *(*EVP_CIPHER_get0_description)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 6342 */
   const char *(*EVP_MAC_get0_description)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 6343 */
-  APTR Reserved6344; /* 6344 */
+  const char *(*EVP_RAND_get0_description)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6344 */
   APTR Reserved6345; /* 6345 */
   APTR Reserved6346; /* 6346 */
   APTR Reserved6347; /* 6347 */
@@ -6523,9 +6524,9 @@ struct QuorixIFace {
   APTR Reserved6418; /* 6418 */
   APTR Reserved6419; /* 6419 */
   APTR Reserved6420; /* 6420 */
-  APTR Reserved6421; /* 6421 */
-  APTR Reserved6422; /* 6422 */
-  APTR Reserved6423; /* 6423 */
+  int (*EVP_RAND_CTX_up_ref)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6421 */
+  int (*RAND_set0_public)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, EVP_RAND_CTX *rand); /* 6422 */
+  int (*RAND_set0_private)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, EVP_RAND_CTX *rand); /* 6423 */
   EVP_MD_CTX *(*EVP_MD_CTX_dup)(struct QuorixIFace *Self, const EVP_MD_CTX *in); /* 6424 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_dup)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *in); /* 6425 */
   int (*BN_are_coprime)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 6426 */

@@ -19,6 +19,12 @@ std::atomic<int> g_entropy_mode{QX_ENTROPY_NORMAL};
 std::atomic<bool> g_waits{true};
 std::atomic<long> g_open_clock{0};
 std::atomic<long> g_open_entropy{0};
+std::atomic<long> g_entropy_reads{0};
+std::atomic<long> g_eclock_reads{0};
+std::atomic<bool> g_fixed_eclock{false};
+
+// The E-clock ticks at the rate of a PowerPC time base.
+constexpr ULONG kEClockHz = 33333333;
 
 constexpr int kPauseLog = 64;
 std::mutex &g_pause_lock = *new std::mutex;
@@ -36,7 +42,23 @@ void get_sys_time(TimerIFace *, TimeVal *dest) {
   if (dest != nullptr) qx_local_clock(&dest->Seconds, &dest->Microseconds);
 }
 
-TimerIFace g_itimer = {QX_IFACE_STD_INIT(TimerIFace, "main"), get_sys_time};
+ULONG read_eclock(TimerIFace *, EClockVal *dest) {
+  ++g_eclock_reads;
+  if (dest != nullptr) {
+    uint64_t ticks = 0x123456789ull;
+    if (!g_fixed_eclock.load()) {
+      struct timespec ts;
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      const uint64_t ns = static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+      ticks = ns / 30u;
+    }
+    dest->ev_hi = static_cast<ULONG>(ticks >> 32);
+    dest->ev_lo = static_cast<ULONG>(ticks);
+  }
+  return kEClockHz;
+}
+
+TimerIFace g_itimer = {QX_IFACE_STD_INIT(TimerIFace, "main"), get_sys_time, read_eclock};
 
 BYTE timer_open(IORequest *req, ULONG unit, ULONG) {
   size_t need = unit == UNIT_MICROHZ ? sizeof(TimeRequest) : sizeof(IOStdReq);
@@ -101,6 +123,7 @@ size_t host_random(unsigned char *out, size_t len) {
 }
 
 void read_entropy(IOStdReq *req) {
+  ++g_entropy_reads;
   req->io_Actual = 0;
   if (req->io_Data == nullptr && req->io_Length != 0) {
     req->io_Req.io_Error = IOERR_BADLENGTH;
@@ -121,7 +144,7 @@ void read_entropy(IOStdReq *req) {
 void timer_begin_io(IORequest *req) {
   ULONG unit = unit_of(req);
   if (unit == UNIT_ENTROPY) {
-    if (req->io_Command == CMD_READ)
+    if (req->io_Command == CMD_READ || req->io_Command == TR_READENTROPY)
       read_entropy(reinterpret_cast<IOStdReq *>(req));
     else
       req->io_Error = IOERR_NOCMD;
@@ -151,6 +174,14 @@ const struct QxSystemDevice *qx_timer_device(void) { return &g_timer_device; }
 
 void qx_timer_set_entropy_mode(enum QxEntropyMode mode) { g_entropy_mode = mode; }
 void qx_timer_set_waits(int on) { g_waits = on != 0; }
+
+long qx_timer_entropy_reads(void) { return g_entropy_reads.load(); }
+long qx_timer_eclock_reads(void) { return g_eclock_reads.load(); }
+void qx_timer_clear_counts(void) {
+  g_entropy_reads = 0;
+  g_eclock_reads = 0;
+}
+void qx_timer_set_fixed_eclock(int on) { g_fixed_eclock = on != 0; }
 
 int qx_timer_pauses(struct TimeVal *out, int max) {
   std::lock_guard<std::mutex> g(g_pause_lock);

@@ -1,5 +1,5 @@
-/* timer.device stand-in: unit 0 gives the system time and pauses, unit 5
- * draws entropy from the host's random source. Requests are performed
+/* timer.device stand-in: unit 0 gives the system time, pauses and the
+ * E-clock, unit 5 draws entropy from the host's random source. Requests are performed
  * synchronously through exec's DoIO. */
 #ifndef QUORIX_PLATFORM_TIMER_H
 #define QUORIX_PLATFORM_TIMER_H
@@ -18,14 +18,21 @@ extern "C" {
 
 #define TR_ADDREQUEST 9  /* wait for the time in the request */
 #define TR_GETSYSTIME 10 /* local time since 1978 into the request */
-/* The entropy unit answers CMD_READ on an IOStdReq: io_Length bytes into
- * io_Data, the count in io_Actual. */
+#define TR_READENTROPY 12 /* the entropy unit's read */
+/* The entropy unit answers TR_READENTROPY (and CMD_READ) on an IOStdReq:
+ * io_Length bytes into io_Data, the count in io_Actual. */
 
 #define TIMERERR_NOENTROPY 1 /* io_Error when the host's source cannot be read */
 
 struct TimeVal {
   ULONG Seconds;
   ULONG Microseconds;
+};
+
+/* The E-clock: a free-running 64-bit counter in two words. */
+struct EClockVal {
+  ULONG ev_hi;
+  ULONG ev_lo;
 };
 
 struct TimeRequest {
@@ -38,6 +45,8 @@ struct TimerIFace {
   QX_IFACE_STD_VECTORS(TimerIFace);
   /* Local time since 1978-01-01. */
   void (*GetSysTime)(struct TimerIFace *self, struct TimeVal *dest);
+  /* The counter now; gives its frequency in ticks a second. */
+  ULONG (*ReadEClock)(struct TimerIFace *self, struct EClockVal *dest);
 };
 
 /* Test controls. */
@@ -49,6 +58,13 @@ enum QxEntropyMode {
   QX_ENTROPY_NO_UNIT = 4  /* unit 5 cannot be opened */
 };
 void qx_timer_set_entropy_mode(enum QxEntropyMode mode);
+
+/* Reads of unit 5 and E-clock reads since the last clear. */
+long qx_timer_entropy_reads(void);
+long qx_timer_eclock_reads(void);
+void qx_timer_clear_counts(void);
+/* With a fixed E-clock every read gives the same count (0: the real one). */
+void qx_timer_set_fixed_eclock(int on);
 
 /* With waits off, pauses are recorded but end at once (default: on). */
 void qx_timer_set_waits(int on);

@@ -6,6 +6,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/err.h"
+#include "tests/support/fixed_rand.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ TEST(BioReadBuffer, LinesStayBufferedToo) {
 }
 
 TEST(BioNbioTest, ShortTransfersAndRetries) {
+  qtest::FixedRand fixed;
   std::string text(4000, 'n');
   Chain r(BIO_f_nbio_test(), text.c_str());
   int refusals = 0;
@@ -260,7 +262,22 @@ TEST(BioNbioTest, ShortTransfersAndRetries) {
   EXPECT_EQ(BIO_ctrl(w.top, BIO_CTRL_DUP, 0, nullptr), 0);
 }
 
+TEST(BioNbioTest, AFailedDrawFailsTheTransfer) {
+  qtest::FixedRand fixed;
+  Chain r(BIO_f_nbio_test(), "text");
+  qtest::fixed_rand::fail_call(1);
+  char buf[8];
+  EXPECT_EQ(BIO_read(r.top, buf, sizeof buf), -1);
+  EXPECT_FALSE(BIO_should_retry(r.top)) << "a failure, not a refusal";
+  Chain w(BIO_f_nbio_test());
+  qtest::fixed_rand::fail_call(1);
+  EXPECT_EQ(BIO_write(w.top, "text", 4), -1);
+  EXPECT_FALSE(BIO_should_retry(w.top));
+  EXPECT_EQ(held(w.mem), "");
+}
+
 TEST(BioNbioTest, ARefusedWriteIsOfferedAgainWithTheSameLength) {
+  qtest::FixedRand fixed;
   TightChain c(BIO_f_nbio_test(), 0);
   BIO *nb = c.top;
   Tight &t = c.t;

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/rand/rand_standin.h"
-#include "crypto/rand/rand_standin.h"
+#include "tests/support/fixed_rand.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "tests/bn/bn_test_util.h"
@@ -479,9 +478,10 @@ TEST_F(Gf2mEdges, GeneratorFailureFailsTheInversion) {
   const int b163[] = {163, 7, 6, 3, 0, -1};
   Bn a = make(), r = make();
   BN_set_word(a.get(), 0x1234567);
-  krvn::rand_standin::fail_call(1);
+  qtest::FixedRand fixed;
+  qtest::fixed_rand::fail_call(1);
   EXPECT_EQ(BN_GF2m_mod_inv_arr(r.get(), a.get(), b163, ctx_.get()), 0);
-  krvn::rand_standin::fail_call(0);
+  qtest::fixed_rand::fail_call(0);
   EXPECT_EQ(BN_GF2m_mod_inv_arr(r.get(), a.get(), b163, ctx_.get()), 1);
 }
 
@@ -499,10 +499,11 @@ TEST_F(Gf2mEdges, EvenDegreeSolverGivesUpOnAStuckGenerator) {
   ASSERT_GE(stuck, 0);
   Bn a = bntest::word(0x1D), r = make();  // x^4 + x^3 + x^2 + 1, of trace 0
   ASSERT_EQ(ref_trace(from_bn(a.get()), f), 0);
-  krvn::rand_standin::set_constant(stuck);
+  qtest::FixedRand fixed;
+  qtest::fixed_rand::set_constant(stuck);
   EXPECT_EQ(BN_GF2m_mod_solve_quad_arr(r.get(), a.get(), arr, ctx_.get()), 0);
   EXPECT_EQ(bntest::last_reason(), BN_R_TOO_MANY_ITERATIONS);
-  krvn::rand_standin::set_constant(-1);
+  qtest::fixed_rand::set_constant(-1);
   ASSERT_EQ(BN_GF2m_mod_solve_quad_arr(r.get(), a.get(), arr, ctx_.get()), 1);
   const Poly z = from_bn(r.get());
   EXPECT_EQ(ref_add(ref_mulmod(z, z, f), z), from_bn(a.get()));

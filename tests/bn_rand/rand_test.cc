@@ -1,6 +1,6 @@
 // Random values: the shape of drawn numbers, range draws and their bounds,
 // the private fixed-length forms and the derived nonces, all driven by the
-// test generator so that every run sees the same draws.
+// fixed random method so that every run sees the same draws.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/rand/rand_standin.h"
-#include "crypto/rand/rand_standin.h"
+#include "tests/support/fixed_rand.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
@@ -21,21 +20,15 @@ namespace {
 using bntest::Bn;
 using bntest::Ctx;
 using bntest::make;
-namespace standin = krvn::rand_standin;
+namespace fixed = qtest::fixed_rand;
 
 class RandTest : public ::testing::Test {
  protected:
+  qtest::FixedRand fixed_rand_;
   void SetUp() override {
-    krvn::rand_standin::reseed(0x5EEDu);
-    krvn::rand_standin::fail_call(0);
-    standin::set_constant(-1);
-    standin::reset_draws();
+    fixed::reseed(0x5EEDu);
     ctx_.reset(BN_CTX_new());
     ERR_clear_error();
-  }
-  void TearDown() override {
-    standin::set_constant(-1);
-    krvn::rand_standin::fail_call(0);
   }
   // The single error recorded since the last check.
   static void expect_error(int reason, const char *func) {
@@ -153,9 +146,9 @@ TEST_F(RandTest, PatternedValuesHaveRunsOfEqualBytes) {
 
 TEST_F(RandTest, GeneratorFailureFailsTheDraw) {
   Bn r = make();
-  krvn::rand_standin::fail_call(1);
+  fixed::fail_call(1);
   EXPECT_EQ(BN_priv_rand(r.get(), 100, 0, 0), 0);
-  krvn::rand_standin::fail_call(1);
+  fixed::fail_call(1);
   Bn range = bntest::word(1000);
   EXPECT_EQ(BN_rand_range(r.get(), range.get()), 0);
 }
@@ -242,7 +235,7 @@ TEST_F(RandTest, RangeOfOneAndInvalidRanges) {
 // A generator stuck on all-ones bytes never lands below these ranges: the
 // draw gives up after a hundred tries.
 TEST_F(RandTest, RangeDrawGivesUpAfterAHundredDraws) {
-  standin::set_constant(0xFF);
+  fixed::set_constant(0xFF);
   struct Case {
     const char *range;
     uint32_t draws;
@@ -251,9 +244,9 @@ TEST_F(RandTest, RangeDrawGivesUpAfterAHundredDraws) {
     for (const auto &fn : kRangeFns) {
       SCOPED_TRACE(std::string(fn.name) + " " + c.range);
       Bn range = bntest::hex(c.range), r = make();
-      standin::reset_draws();
+      fixed::reset_draws();
       EXPECT_EQ(fn.fn(r.get(), range.get()), 0);
-      EXPECT_EQ(standin::draws(), c.draws);
+      EXPECT_EQ(fixed::draws(), c.draws);
       expect_error(BN_R_TOO_MANY_ITERATIONS, "bnrand_range");
     }
     Bn range = bntest::hex(c.range), r = make();
@@ -296,12 +289,12 @@ TEST_F(RandTest, NonceLengthsAndDigestRounds) {
     ASSERT_EQ(BN_set_bit(range.get(), c.range_bits - 1), 1);
     ASSERT_EQ(BN_add_word(range.get(), 12345), 1);
     ASSERT_EQ(BN_set_word(priv.get(), 0xC0FFEE), 1);
-    standin::reset_draws();
+    fixed::reset_draws();
     ASSERT_EQ(krvn_bn_gen_dsa_nonce_fixed_top(out.get(), range.get(), priv.get(), msg,
                                               sizeof(msg), ctx_.get()),
               1);
-    EXPECT_EQ(standin::draws() % c.digests, 0u);
-    EXPECT_GE(standin::draws(), c.digests);
+    EXPECT_EQ(fixed::draws() % c.digests, 0u);
+    EXPECT_GE(fixed::draws(), c.digests);
     EXPECT_EQ(bn_get_top(out.get()), bn_get_top(range.get()));
     EXPECT_NE(BN_get_flags(out.get(), BN_FLG_CONSTTIME), 0);
     EXPECT_LT(BN_ucmp(out.get(), range.get()), 0);
@@ -323,12 +316,12 @@ TEST_F(RandTest, NonceDependsOnKeyMessageAndFreshBytes) {
     EXPECT_EQ(BN_generate_dsa_nonce(out.get(), range.get(), key, m, 1, nullptr), 1);
     return bntest::text(out.get());
   };
-  standin::set_constant(0x42);
+  fixed::set_constant(0x42);
   const std::string base = nonce(priv.get(), m1);
   EXPECT_EQ(nonce(priv.get(), m1), base);  // same inputs, same bytes
   EXPECT_NE(nonce(other.get(), m1), base);
   EXPECT_NE(nonce(priv.get(), m2), base);
-  standin::set_constant(0x43);
+  fixed::set_constant(0x43);
   EXPECT_NE(nonce(priv.get(), m1), base);
 }
 
@@ -344,7 +337,7 @@ TEST_F(RandTest, NoncePrivateKeySizeLimit) {
 
 TEST_F(RandTest, NonceGeneratorFailure) {
   Bn range = bntest::hex("FFFFFFFFFFFFFFFF"), priv = bntest::word(5), out = make();
-  krvn::rand_standin::fail_call(1);
+  fixed::fail_call(1);
   EXPECT_EQ(BN_generate_dsa_nonce(out.get(), range.get(), priv.get(), nullptr, 0, nullptr), 0);
 }
 

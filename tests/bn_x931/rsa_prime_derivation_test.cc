@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/rand/rand_standin.h"
-#include "crypto/rand/rand_standin.h"
+#include "tests/support/fixed_rand.h"
 #include "include/internal/bn_rsa_primes.h"
 #include "support/kat_file.h"
 #include "tests/bn/bn_test_util.h"
@@ -26,15 +25,12 @@ using bntest::word;
 
 class RsaPrimes : public ::testing::Test {
  protected:
+  qtest::FixedRand fixed_rand_;
   void SetUp() override {
     ERR_clear_error();
-    krvn::rand_standin::reseed(0x931);
-    krvn::rand_standin::fail_call(0);
-    krvn::rand_standin::set_constant(-1);
+    qtest::fixed_rand::reseed(0x931);
   }
   void TearDown() override {
-    krvn::rand_standin::set_constant(-1);
-    krvn::rand_standin::fail_call(0);
     EXPECT_EQ(ERR_peek_error(), 0u);
     ERR_clear_error();
   }
@@ -139,7 +135,7 @@ TEST_F(RsaPrimes, X931StartingValuesForAcceptedLengths) {
 
 TEST_F(RsaPrimes, X931StartingValuesNeedDistantDraws) {
   // Every draw the same value: Xp - Xq is always 0, so no pair qualifies.
-  krvn::rand_standin::set_constant(0x5A);
+  qtest::fixed_rand::set_constant(0x5A);
   Bn Xp = make(), Xq = make();
   EXPECT_EQ(BN_X931_generate_Xpq(Xp.get(), Xq.get(), 1024, ctx.get()), 0);
 }
@@ -343,7 +339,7 @@ TEST_F(RsaPrimes, Fips186AuxiliaryPrimeFromAnEvenStart) {
 TEST_F(RsaPrimes, DerivationFromTheLowestStart) {
   // Draws of zero bytes put X at the base itself, which must be the first
   // value at or above 2^bits / sqrt(2) at the constant's precision.
-  krvn::rand_standin::set_constant(0);
+  qtest::fixed_rand::set_constant(0);
   Bn r1 = hex("F4243"), r2 = hex("F4261"), e = word(65537);  // 1000003, 1000033
   for (const int nlen : {512, 1024, 2048}) {
     SCOPED_TRACE(nlen);
@@ -398,23 +394,23 @@ TEST_F(RsaPrimes, RandomFailuresAreReported) {
   } kCases[] = {{"first draw", 1}, {"second draw", 2}};
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
-    krvn::rand_standin::fail_call(c.call);
+    qtest::fixed_rand::fail_call(c.call);
     EXPECT_EQ(BN_X931_generate_Xpq(Xp.get(), Xq.get(), 1024, ctx.get()), 0);
     ERR_clear_error();
-    krvn::rand_standin::fail_call(c.call);
+    qtest::fixed_rand::fail_call(c.call);
     EXPECT_EQ(BN_X931_generate_prime_ex(p.get(), nullptr, nullptr, nullptr, nullptr,
                                         hex("C0000000000000000000000000000001").get(), e.get(),
                                         ctx.get(), nullptr),
               0);
     ERR_clear_error();
-    krvn::rand_standin::fail_call(c.call);
+    qtest::fixed_rand::fail_call(c.call);
     EXPECT_EQ(krvn_bn_rsa_fips186_4_gen_prob_primes(p.get(), X.get(), nullptr, nullptr, nullptr,
                                                     nullptr, nullptr, 2048, e.get(), ctx.get(),
                                                     nullptr),
               0);
     ERR_clear_error();
   }
-  krvn::rand_standin::fail_call(0);
+  qtest::fixed_rand::fail_call(0);
 }
 
 }  // namespace

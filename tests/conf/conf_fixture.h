@@ -13,6 +13,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/err.h"
+#include "include/korvane/lib_ctx.h"
 #include "frame/task_entries.h"
 #include "platform/dos/dos.h"
 #include "runtime/shared_state.h"
@@ -85,6 +86,30 @@ class ConfTest : public ::testing::Test {
   CONF *conf_ = nullptr;
   long eline_ = -1;
   std::vector<std::string> vars_;
+};
+
+// The modules of a configuration run in a library context of the test's own.
+class ContextConfTest : public ConfTest {
+ protected:
+  void SetUp() override {
+    ConfTest::SetUp();
+    ctx_ = KRVN_LIB_CTX_new();
+    ASSERT_NE(ctx_, nullptr);
+  }
+  void TearDown() override {
+    CONF_modules_finish();
+    NCONF_free(conf_);
+    conf_ = nullptr;
+    KRVN_LIB_CTX_free(ctx_);
+    ConfTest::TearDown();
+  }
+  int run(const std::string &text) {
+    NCONF_free(conf_);
+    conf_ = NCONF_new_ex(ctx_, nullptr);
+    if (load(text) != 1) return -100;
+    return CONF_modules_load(conf_, nullptr, 0);
+  }
+  KRVN_LIB_CTX *ctx_ = nullptr;
 };
 
 inline uint32_t conf_reason(int reason) { return ERR_PACK(ERR_LIB_CONF, 0, reason); }

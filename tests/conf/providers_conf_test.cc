@@ -57,30 +57,13 @@ std::string provider_param(const char *name) {
 
 using tprov::active;
 
-class ContextModules : public qtest::ConfTest {
+class ContextModules : public qtest::ContextConfTest {
  protected:
   void SetUp() override {
-    ConfTest::SetUp();
+    ContextConfTest::SetUp();
     g_prov = {};
-    ctx_ = KRVN_LIB_CTX_new();
-    ASSERT_NE(ctx_, nullptr);
     ASSERT_EQ(KRVN_PROVIDER_add_builtin(ctx_, "qxprov", test_provider_init), 1);
   }
-  void TearDown() override {
-    CONF_modules_finish();
-    NCONF_free(conf_);
-    conf_ = nullptr;
-    KRVN_LIB_CTX_free(ctx_);
-    ConfTest::TearDown();
-  }
-  // Runs the modules of text in the test's context.
-  int run(const std::string &text) {
-    NCONF_free(conf_);
-    conf_ = NCONF_new_ex(ctx_, nullptr);
-    if (load(text) != 1) return -100;
-    return CONF_modules_load(conf_, nullptr, 0);
-  }
-  KRVN_LIB_CTX *ctx_ = nullptr;
 };
 
 using ProvidersModule = ContextModules;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "crypto/rand/rand_standin.h"
+#include "tests/support/fixed_rand.h"
 #include "include/korvane/des.h"
 #include "support/kat_file.h"
 
@@ -117,7 +117,8 @@ TEST(DesKey, ParityBitsDoNotReachTheSchedule) {
 }
 
 TEST(DesKey, RandomKeysHaveParityAndAreNotWeak) {
-  krvn::rand_standin::reseed(1);
+  qtest::FixedRand fixed;
+  qtest::fixed_rand::reseed(1);
   DES_cblock prev = {};
   for (int i = 0; i < 32; ++i) {
     DES_cblock k;
@@ -130,10 +131,10 @@ TEST(DesKey, RandomKeysHaveParityAndAreNotWeak) {
 }
 
 TEST(DesKey, RandomKeyReportsAFailedGenerator) {
-  krvn::rand_standin::fail_call(1);
+  qtest::FixedRand fixed;
+  qtest::fixed_rand::fail_call(1);
   DES_cblock k;
   EXPECT_EQ(DES_random_key(&k), 0);
-  krvn::rand_standin::fail_call(0);
   EXPECT_EQ(DES_random_key(&k), 1);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/rand/rand_standin.h"
+#include "tests/support/fixed_rand.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "legacy_record.h"
@@ -470,14 +470,14 @@ TEST_F(LegacyCipher, Controls) {
 TEST_F(LegacyCipher, RandomKeys) {
   ASSERT_EQ(init(&cbc_, 1), 1);
   unsigned char key[32] = {};
-  krvn::rand_standin::set_constant(0xa5);
+  qtest::FixedRand fixed;
+  qtest::fixed_rand::set_constant(0xa5);
   EXPECT_EQ(EVP_CIPHER_CTX_rand_key(ctx_, key), 1);
-  krvn::rand_standin::set_constant(-1);
+  qtest::fixed_rand::set_constant(-1);
   EXPECT_EQ(Bytes(key, key + 16), Bytes(16, 0xa5));
   EXPECT_EQ(key[16], 0);
-  krvn::rand_standin::fail_call(1);
+  qtest::fixed_rand::fail_call(1);
   EXPECT_EQ(EVP_CIPHER_CTX_rand_key(ctx_, key), 0);
-  krvn::rand_standin::fail_call(0);
 
   EVP_CIPHER &own = keep(legacy::with(cbc_, EVP_CIPH_RAND_KEY));
   ASSERT_EQ(init(&own, 1), 1);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/rand/rand_standin.h"
+#include "tests/support/fixed_rand.h"
 #include "include/internal/evp_cipher.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
@@ -464,9 +464,10 @@ TEST_F(ProviderCipher, SwitchingBetweenProviderAndLegacy) {
 TEST_F(ProviderCipher, RandomKeys) {
   unsigned char key[32] = {};
   ASSERT_EQ(EVP_EncryptInit_ex2(ctx_, cbc_, kKey, kIv, nullptr), 1);
-  krvn::rand_standin::set_constant(0x3c);
+  qtest::FixedRand fixed;
+  qtest::fixed_rand::set_constant(0x3c);
   EXPECT_EQ(EVP_CIPHER_CTX_rand_key(ctx_, key), 1);
-  krvn::rand_standin::set_constant(-1);
+  qtest::fixed_rand::set_constant(-1);
   EXPECT_EQ(std::vector<unsigned char>(key, key + 17),
             (std::vector<unsigned char>{0x3c, 0x3c, 0x3c, 0x3c, 0x3c, 0x3c, 0x3c, 0x3c, 0x3c, 0x3c, 0x3c, 0x3c,
                                         0x3c, 0x3c, 0x3c, 0x3c, 0}));

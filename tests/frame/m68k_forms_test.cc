@@ -17,6 +17,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
 #include "include/korvane/params.h"
+#include "include/korvane/rand.h"
 #include "include/quorix/slots.h"
 #include "support/library_fixture.h"
 
@@ -64,7 +65,7 @@ const std::set<std::string> kTested = {
     "KRVN_get_max_threads",  "KRVN_set_max_threads",     "ASN1_INTEGER_set_int64",
     "ASN1_INTEGER_set_uint64", "ASN1_ENUMERATED_set_int64", "KRVN_PARAM_set_int64",
     "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
-    "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double"};
+    "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double", "RAND_add"};
 
 class WideSlots : public LibraryTest {
  protected:
@@ -285,6 +286,37 @@ TEST_F(WideSlots, BuilderPushesKeepTheirValues) {
   EXPECT_EQ(d, n);
   NATIVE(KRVN_PARAM_free, params);
   NATIVE(KRVN_PARAM_BLD_free, bld);
+}
+
+struct Added {
+  int calls = 0, num = 0;
+  double randomness = 0;
+};
+Added g_added;
+
+int record_add(const void *, int num, double randomness) {
+  g_added = {g_added.calls + 1, num, randomness};
+  return 1;
+}
+
+TEST_F(WideSlots, AnAddedEstimateOfRandomnessArrivesWhole) {
+  // The random method layer answers registered tasks (slots 5 and 7).
+  using task_init_fn = int (*)(Interface *, const TagItem *);
+  using task_cleanup_fn = int (*)(Interface *);
+  ASSERT_EQ(QUORIX_SLOT(main_, 5, task_init_fn)(main_, nullptr), 0);
+  static const RAND_METHOD kRecord = {nullptr, nullptr, nullptr, record_add, nullptr, nullptr};
+  ASSERT_EQ(NATIVE(RAND_set_rand_method, &kRecord), 1);
+  g_added = {};
+  Regs68k r;
+  M68K(RAND_add, r.ptr("abc").word(3).real(0.75));
+  EXPECT_EQ(g_added.calls, 1);
+  EXPECT_EQ(g_added.num, 3);
+  EXPECT_EQ(g_added.randomness, 0.75);
+  NATIVE(RAND_add, "abcd", 4, -2.5e10);
+  EXPECT_EQ(g_added.calls, 2);
+  EXPECT_EQ(g_added.randomness, -2.5e10);
+  EXPECT_EQ(NATIVE(RAND_set_rand_method, nullptr), 1);
+  QUORIX_SLOT(main_, 7, task_cleanup_fn)(main_);
 }
 
 TEST(WideSlotList, EveryTypedSlotIsTestedHere) {

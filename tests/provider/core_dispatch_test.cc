@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <utility>
 #include <vector>
 
 #include "include/internal/provider.h"
@@ -179,17 +180,35 @@ TEST_F(Upcalls, ObjectsAndSignatureTriples) {
   ERR_pop_to_mark();
 }
 
-TEST_F(Upcalls, SeedingDeliversNothingYet) {
+TEST_F(Upcalls, SeedingReachesTheRandomFrontEnd) {
   load();
   using entropy_fn = size_t(const KRVN_CORE_HANDLE *, unsigned char **, int, size_t, size_t);
-  unsigned char *out = reinterpret_cast<unsigned char *>(1);
-  EXPECT_EQ(tprov::core_fn<entropy_fn>(KRVN_FUNC_GET_ENTROPY)(tprov::state.handle, &out, 256, 32, 64), 0u);
-  EXPECT_EQ(out, nullptr);
-  uint32_t code = ERR_get_error();
-  EXPECT_EQ(ERR_GET_REASON(code), ERR_GET_REASON(ERR_R_UNSUPPORTED));
+  using nonce_fn = size_t(const KRVN_CORE_HANDLE *, unsigned char **, size_t, size_t, const void *, size_t);
+  using cleanup_fn = void(const KRVN_CORE_HANDLE *, unsigned char *, size_t);
+  for (auto [get, cleanup] : {std::pair{KRVN_FUNC_GET_ENTROPY, KRVN_FUNC_CLEANUP_ENTROPY},
+                              std::pair{KRVN_FUNC_GET_USER_ENTROPY, KRVN_FUNC_CLEANUP_USER_ENTROPY}}) {
+    SCOPED_TRACE(get);
+    unsigned char *out = nullptr;
+    const size_t n = tprov::core_fn<entropy_fn>(get)(tprov::state.handle, &out, 256, 32, 64);
+    ASSERT_NE(out, nullptr);
+    EXPECT_GE(n, 32u);
+    EXPECT_LE(n, 64u);
+    tprov::core_fn<cleanup_fn>(cleanup)(tprov::state.handle, out, n);
+  }
+  for (auto [get, cleanup] : {std::pair{KRVN_FUNC_GET_NONCE, KRVN_FUNC_CLEANUP_NONCE},
+                              std::pair{KRVN_FUNC_GET_USER_NONCE, KRVN_FUNC_CLEANUP_USER_NONCE}}) {
+    SCOPED_TRACE(get);
+    unsigned char *out = nullptr;
+    const size_t n = tprov::core_fn<nonce_fn>(get)(tprov::state.handle, &out, 16, 64, "salt", 4);
+    ASSERT_NE(out, nullptr);
+    EXPECT_GE(n, 16u);
+    tprov::core_fn<cleanup_fn>(cleanup)(tprov::state.handle, out, n);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
   using allocated_fn = int(const void *);
   auto *secure_allocated = tprov::core_fn<allocated_fn>(KRVN_FUNC_CRYPTO_SECURE_ALLOCATED);
-  EXPECT_EQ(secure_allocated(&out), 0);
+  unsigned char on_stack = 0;
+  EXPECT_EQ(secure_allocated(&on_stack), 0);
 }
 
 TEST_F(Upcalls, ProvidersReachEachOther) {

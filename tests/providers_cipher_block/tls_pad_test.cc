@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "crypto/rand/rand_standin.h"
+#include "tests/support/fixed_rand.h"
 #include "include/korvane/crypto.h"
 #include "providers/implementations/ciphers/tls_pad.h"
 #include "providers/implementations/ciphers/tls_pad_impl.h"
@@ -22,11 +22,8 @@ constexpr unsigned kDtls1 = 0xFEFF, kDtls1_2 = 0xFEFD, kDtls1Pre = 0x0100;
 constexpr unsigned char kRandomByte = 0xc3;
 
 struct RandomIsConstant : ::testing::Test {
-  void SetUp() override { krvn::rand_standin::set_constant(kRandomByte); }
-  void TearDown() override {
-    krvn::rand_standin::set_constant(-1);
-    krvn::rand_standin::fail_call(0);
-  }
+  qtest::FixedRand fixed_rand_;
+  void SetUp() override { qtest::fixed_rand::set_constant(kRandomByte); }
 };
 
 // payload || MAC || padding: pad_len bytes and the length byte, all of
@@ -218,7 +215,7 @@ TEST_F(RandomIsConstant, AeadRecordsAreCutWithoutAMac) {
 TEST_F(RandomIsConstant, FailedRandomDrawOrMissingOutputFails) {
   const Bytes mac = ctest::pattern(20, 1);
   Bytes rec = record(ctest::pattern(4, 1), mac, 3);
-  krvn::rand_standin::fail_call(1);
+  qtest::fixed_rand::fail_call(1);
   EXPECT_EQ(unpad(kTls1, rec, 16, 20).rc, 0);
 
   size_t len = rec.size();

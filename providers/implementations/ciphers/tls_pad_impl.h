@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/rand/rand_standin.h"
+#include "include/korvane/rand.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/types.h"

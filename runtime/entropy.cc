@@ -1,0 +1,86 @@
+// Seed material from timer.device, through the calling task's own
+// requests, so tasks seeding at once share no device state.
+#include "runtime/entropy.h"
+
+#include "runtime/shared_state.h"
+#include "runtime/task_record.h"
+#include "runtime/task_registry.h"
+#include "runtime/timer.h"
+#include "platform/timer/timer.h"
+
+namespace {
+
+// The calling task's record, or a scratch one whose requests are closed
+// when the call is done.
+class Requests {
+ public:
+  Requests() : record_(frame_current_task_record()) {
+    if (record_ == nullptr) record_ = &scratch_;
+  }
+  ~Requests() {
+    if (record_ == &scratch_) frame_timer_close(&scratch_);
+  }
+  Requests(const Requests &) = delete;
+  Requests &operator=(const Requests &) = delete;
+  task_record *record() { return record_; }
+  TimerIFace *timer() { return reinterpret_cast<TimerIFace *>(record_->timer_iface); }
+
+ private:
+  task_record scratch_{};
+  task_record *record_;
+};
+
+}  // namespace
+
+extern "C" {
+
+long frame_entropy_read(unsigned char *out, size_t len) {
+  Requests r;
+  IOStdReq *req = frame_timer_entropy_request(r.record());
+  if (req == nullptr) return -1;
+  req->io_Req.io_Command = TR_READENTROPY;
+  req->io_Data = out;
+  req->io_Length = static_cast<ULONG>(len);
+  req->io_Actual = 0;
+  if (IExec->DoIO(IExec, &req->io_Req) != 0 || req->io_Req.io_Error != 0) return -1;
+  // A device that claims more than it was asked for is not believed.
+  const size_t got = req->io_Actual < len ? req->io_Actual : len;
+  return static_cast<long>(got);
+}
+
+int frame_jitter_available(void) {
+  Requests r;
+  return frame_timer_clock_request(r.record()) != nullptr;
+}
+
+size_t frame_jitter_fill(unsigned char *out, size_t len) {
+  Requests r;
+  TimeRequest *req = frame_timer_clock_request(r.record());
+  if (req == nullptr) return 0;
+  TimerIFace *itimer = r.timer();
+  size_t filled = 0;
+  for (; filled < len; ++filled) {
+    req->Request.io_Command = TR_ADDREQUEST;
+    req->Time.Seconds = 0;
+    req->Time.Microseconds = 1;
+    if (IExec->DoIO(IExec, &req->Request) != 0 || req->Request.io_Error != 0) break;
+    EClockVal now = {0, 0};
+    itimer->ReadEClock(itimer, &now);
+    out[filled] = static_cast<unsigned char>(now.ev_lo & 0xffu);
+  }
+  return filled;
+}
+
+int frame_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseconds) {
+  Requests r;
+  if (frame_timer_clock_request(r.record()) == nullptr) return 0;
+  *identity = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(IExec->FindTask(IExec, nullptr)));
+  TimerIFace *itimer = r.timer();
+  TimeVal sys = {0, 0};
+  itimer->GetSysTime(itimer, &sys);
+  *seconds = sys.Seconds;
+  *microseconds = sys.Microseconds;
+  return 1;
+}
+
+}  // extern "C"
