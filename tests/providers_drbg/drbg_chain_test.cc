@@ -8,8 +8,6 @@
 #include "include/korvane/core_names.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
-#include "frame/task_entries.h"
-#include "include/quorix/quorix.h"
 
 namespace {
 
@@ -28,18 +26,7 @@ TEST(DrbgChain, DefaultProviderOffersTheFiveGenerators) {
   }
 }
 
-// The seed source reads the timer device of the calling task, which a
-// registered task has.
-class DrbgChainTask : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TagItem tags[] = {{TAG_END, 0}};
-    ASSERT_EQ(frame_task_init(nullptr, tags), 0);
-  }
-  void TearDown() override { frame_task_cleanup(nullptr); }
-};
-
-TEST_F(DrbgChainTask, CtrDrbgUnderTheSeedSourceServesAChildAndLongRequests) {
+TEST(DrbgChain, CtrDrbgUnderTheSeedSourceServesAChildAndLongRequests) {
   Fetched seed_src("SEED-SRC"), ctr("CTR-DRBG");
   ASSERT_NE(seed_src.rand, nullptr);
   ASSERT_NE(ctr.rand, nullptr);
@@ -76,7 +63,7 @@ TEST_F(DrbgChainTask, CtrDrbgUnderTheSeedSourceServesAChildAndLongRequests) {
 
 // A generator without a parent seeds from the core and salts its nonce
 // from the context's count, so two roots of one context differ.
-TEST_F(DrbgChainTask, RootsSeedThroughTheCoreAndDiffer) {
+TEST(DrbgChain, RootsSeedThroughTheCoreAndDiffer) {
   Fetched hash("HASH-DRBG");
   ASSERT_NE(hash.rand, nullptr);
   char digest[] = "SHA2-256";
