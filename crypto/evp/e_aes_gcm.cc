@@ -9,10 +9,10 @@
 
 #include "crypto/evp/e_aes_local.h"
 #include "crypto/evp/legacy_cipher_record.h"
-#include "crypto/rand/rand_standin.h"
 #include "include/internal/aes_path.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/rand.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "runtime/runtime.h"
-#include "crypto/rand/rand_standin.h"
 #include "include/internal/byte_order.h"
 #include "include/internal/err.h"
 #include "include/internal/param_index.h"
@@ -18,6 +17,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/proverr.h"
+#include "include/korvane/rand.h"
 #include "providers/common/provider_ctx.h"
 
 namespace {
