@@ -61,16 +61,27 @@ void replace_fetched(EVP_MD_CTX *ctx, EVP_MD *md) {
   ctx->fetched_digest = md;
 }
 
-int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
-  release_md_data(ctx, true);
-  if (type == ctx->digest) {
-    KRVN_RAISE_RETURN_IF(type->prov == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
-  } else if (evp_md_ctx_free_algctx(ctx) == 0) {
-    return 0;
-  }
+const char *builtin_name(int nid) { return nid == 0 ? "NULL" : OBJ_nid2sn(nid); }
+
+int up_ref_method(void *md);
+void free_method(void *md);
+constexpr krvn_evp_record_kind kBuiltinKind = {builtin_name, evp_md_from_algorithm, up_ref_method, free_method};
+
+// The provider implementation a record without provider names: the one
+// fetched by the name of its number. A built-in record outlives every
+// fetch, so its address is the key of a repeated one.
+EVP_MD *fetch_named_by(const EVP_MD *type) {
+  if (type->origin == EVP_ORIG_GLOBAL)
+    return static_cast<EVP_MD *>(evp_generic_fetch_by_record(nullptr, KRVN_OP_DIGEST, type, type->type, &kBuiltinKind));
+  const char *name = builtin_name(type->type);
+  return name != nullptr ? EVP_MD_fetch(nullptr, name, "") : nullptr;
+}
+
+// Puts the provider implementation for type into a context that holds no
+// other digest's state, and initialises it.
+[[gnu::always_inline]] inline int bind_provider(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
   if (type->prov == nullptr) {
-    const char *name = type->type == 0 ? "NULL" : OBJ_nid2sn(type->type);
-    EVP_MD *provmd = name != nullptr ? EVP_MD_fetch(nullptr, name, "") : nullptr;
+    EVP_MD *provmd = fetch_named_by(type);
     KRVN_RAISE_RETURN_IF(provmd == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
     replace_fetched(ctx, provmd);
     type = provmd;
@@ -86,6 +97,16 @@ int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM par
   }
   KRVN_RAISE_RETURN_IF(type->dinit == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
   return krvn_call(type->dinit, ctx->algctx, params);
+}
+
+int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
+  release_md_data(ctx, true);
+  if (type == ctx->digest) {
+    KRVN_RAISE_RETURN_IF(type->prov == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  } else if (evp_md_ctx_free_algctx(ctx) == 0) {
+    return 0;
+  }
+  return bind_provider(ctx, type, params);
 }
 
 int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
@@ -105,6 +126,45 @@ int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
   }
   if ((ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) != 0) return 1;
   return ctx->digest->init != nullptr ? krvn_call(ctx->digest->init, ctx) : 0;
+}
+
+// The size a final writes. Without context parameters the provider's
+// context has no size to tell, and the answer is the record's own.
+int final_size(const EVP_MD_CTX *ctx) {
+  if (ctx->digest->gettable_ctx_params == nullptr) return EVP_MD_get_size(ctx->reqdigest);
+  return EVP_MD_CTX_get_size_ex(ctx);
+}
+
+// The bodies of the update and the final, also inside the one-shot.
+[[gnu::always_inline]] inline int digest_update(EVP_MD_CTX *ctx, const void *data, size_t count) {
+  if (count == 0) return 1;
+  KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  if (!on_provider_path(ctx)) return ctx->update != nullptr ? krvn_call(ctx->update, ctx, data, count) : 0;
+  KRVN_RAISE_RETURN_IF(ctx->digest->dupdate == nullptr, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  return krvn_call(ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
+}
+
+[[gnu::always_inline]] inline int digest_final(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
+  if (ctx->digest == nullptr) return 0;
+  const int sz = final_size(ctx);
+  if (sz < 0) return 0;
+  const auto mdsize = static_cast<size_t>(sz);
+  if (ctx->digest->prov != nullptr) {
+    KRVN_RAISE_RETURN_IF(ctx->digest->dfinal == nullptr, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    size_t written = 0;
+    const int ret = krvn_call(ctx->digest->dfinal, ctx->algctx, md, &written, mdsize);
+    ctx->flags |= EVP_MD_CTX_FLAG_FINALISED;
+    if (size != nullptr) *size = static_cast<unsigned int>(written);
+    return ret;
+  }
+  // Records hold at most EVP_MAX_MD_SIZE (the application's setter refuses
+  // more), so this guards the caller's buffer rather than stopping.
+  KRVN_RAISE_RETURN_IF(mdsize > EVP_MAX_MD_SIZE, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+  const int ret = ctx->digest->final != nullptr ? krvn_call(ctx->digest->final, ctx, md) : 0;
+  if (size != nullptr) *size = static_cast<unsigned int>(mdsize);
+  finish_legacy(ctx);
+  return ret;
 }
 
 // Copies every field of src over dst.
@@ -310,36 +370,9 @@ int EVP_DigestInit(EVP_MD_CTX *ctx, const EVP_MD *type) {
   return evp_md_init_internal(ctx, type, nullptr, nullptr);
 }
 
-int EVP_DigestUpdate(EVP_MD_CTX *ctx, const void *data, size_t count) {
-  if (count == 0) return 1;
-  KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
-  if (!on_provider_path(ctx)) return ctx->update != nullptr ? krvn_call(ctx->update, ctx, data, count) : 0;
-  KRVN_RAISE_RETURN_IF(ctx->digest->dupdate == nullptr, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
-  return krvn_call(ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
-}
+int EVP_DigestUpdate(EVP_MD_CTX *ctx, const void *data, size_t count) { return digest_update(ctx, data, count); }
 
-int EVP_DigestFinal_ex(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
-  if (ctx->digest == nullptr) return 0;
-  const int sz = EVP_MD_CTX_get_size_ex(ctx);
-  if (sz < 0) return 0;
-  const auto mdsize = static_cast<size_t>(sz);
-  if (ctx->digest->prov != nullptr) {
-    KRVN_RAISE_RETURN_IF(ctx->digest->dfinal == nullptr, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
-    KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
-    size_t written = 0;
-    const int ret = krvn_call(ctx->digest->dfinal, ctx->algctx, md, &written, mdsize);
-    ctx->flags |= EVP_MD_CTX_FLAG_FINALISED;
-    if (size != nullptr) *size = static_cast<unsigned int>(written);
-    return ret;
-  }
-  // Records hold at most EVP_MAX_MD_SIZE (the application's setter refuses
-  // more), so this guards the caller's buffer rather than stopping.
-  KRVN_RAISE_RETURN_IF(mdsize > EVP_MAX_MD_SIZE, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
-  const int ret = ctx->digest->final != nullptr ? krvn_call(ctx->digest->final, ctx, md) : 0;
-  if (size != nullptr) *size = static_cast<unsigned int>(mdsize);
-  finish_legacy(ctx);
-  return ret;
-}
+int EVP_DigestFinal_ex(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) { return digest_final(ctx, md, size); }
 
 int EVP_DigestFinal(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
   const int ret = EVP_DigestFinal_ex(ctx, md, size);
@@ -499,9 +532,17 @@ int EVP_Digest(const void *data, size_t count, unsigned char *md, unsigned int *
   // The context lives for this call only, so it lives on the stack; the
   // reset wipes it as a free would.
   EVP_MD_CTX ctx = {};
-  EVP_MD_CTX_set_flags(&ctx, EVP_MD_CTX_FLAG_ONESHOT);
-  const int ret = EVP_DigestInit_ex(&ctx, type, impl) != 0 && EVP_DigestUpdate(&ctx, data, count) != 0 &&
-                  EVP_DigestFinal_ex(&ctx, md, size) != 0;
+  ctx.flags = EVP_MD_CTX_FLAG_ONESHOT;
+  int ok = 0;
+  if (impl == nullptr && type != nullptr && type->origin != EVP_ORIG_METH) {
+    // What the init does on the provider path, less the release of state
+    // a new context cannot hold.
+    ctx.reqdigest = type;
+    ok = bind_provider(&ctx, type, nullptr);
+  } else {
+    ok = EVP_DigestInit_ex(&ctx, type, impl);
+  }
+  const int ret = ok != 0 && digest_update(&ctx, data, count) != 0 && digest_final(&ctx, md, size) != 0;
   EVP_MD_CTX_reset(&ctx);
   return ret;
 }

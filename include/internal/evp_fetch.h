@@ -18,6 +18,21 @@ typedef void (*krvn_evp_free_method_fn)(void *method);
 void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name, const char *properties,
                         krvn_evp_new_method_fn new_method, krvn_evp_up_ref_method_fn up_ref_method,
                         krvn_evp_free_method_fn free_method);
+// How a method type's built-in records are fetched: the name a record's
+// number stands for, and the type's own constructor, reference and release.
+struct krvn_evp_record_kind {
+  const char *(*name_of)(int number);
+  krvn_evp_new_method_fn new_method;
+  krvn_evp_up_ref_method_fn up_ref_method;
+  krvn_evp_free_method_fn free_method;
+};
+
+// The fetch by name alone of the name a built-in record stands for (one
+// that lives as long as the program); a repeated one is answered by the
+// record's address and number, without spelling the name. Nothing is
+// fetched when the kind has no name for the number.
+void *evp_generic_fetch_by_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
+                                  const struct krvn_evp_record_kind *kind);
 void *evp_generic_fetch_from_prov(KRVN_PROVIDER *prov, int operation_id, const char *name,
                                   const char *properties, krvn_evp_new_method_fn new_method,
                                   krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method);
