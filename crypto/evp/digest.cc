@@ -12,6 +12,7 @@
 
 #include "runtime/runtime.h"
 #include "crypto/evp/evp_method.h"
+#include "include/internal/cleanse.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
@@ -31,6 +32,25 @@ constexpr uint32_t kCleanedAndFinalised = EVP_MD_CTX_FLAG_CLEANED | EVP_MD_CTX_F
 
 bool on_provider_path(const EVP_MD_CTX *ctx) {
   return ctx->digest != nullptr && ctx->digest->prov != nullptr && (ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0;
+}
+
+// Calls one of md's provider functions, straight when md was found to hold
+// only native ones.
+template <class R, class... P, class... A>
+[[gnu::always_inline]] inline R md_call(const EVP_MD *md, R (*f)(P...), A &&...args) {
+  if (md->native_calls != 0) return f(static_cast<P>(args)...);
+  return krvn_call(f, static_cast<A &&>(args)...);
+}
+
+// Whether every function a context's life calls is native code: asked
+// once, when the method is made, as a function's kind never changes.
+bool context_calls_native(const EVP_MD *md) {
+  const void *const fns[] = {reinterpret_cast<const void *>(md->newctx), reinterpret_cast<const void *>(md->dinit),
+                             reinterpret_cast<const void *>(md->dupdate), reinterpret_cast<const void *>(md->dfinal),
+                             reinterpret_cast<const void *>(md->freectx)};
+  for (const void *f : fns)
+    if (f != nullptr && !frame::is_native(f)) return false;
+  return true;
 }
 
 // The legacy state: the record's cleanup hook once, then the buffer unless
@@ -92,11 +112,21 @@ EVP_MD *fetch_named_by(const EVP_MD *type) {
   }
   ctx->digest = type;
   if (ctx->algctx == nullptr) {
-    ctx->algctx = type->newctx != nullptr ? krvn_call(type->newctx, krvn_provider_ctx(type->prov)) : nullptr;
+    ctx->algctx = type->newctx != nullptr ? md_call(type, type->newctx, krvn_provider_ctx(type->prov)) : nullptr;
     KRVN_RAISE_RETURN_IF(ctx->algctx == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
   }
   KRVN_RAISE_RETURN_IF(type->dinit == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
-  return krvn_call(type->dinit, ctx->algctx, params);
+  return md_call(type, type->dinit, ctx->algctx, params);
+}
+
+// The reset of a one-shot's context that only ever ran on the provider
+// path: it holds no legacy state, no key context and no cleanup hook, so
+// what is left is the provider's context, the fetched method and the wipe.
+void end_provider_oneshot(EVP_MD_CTX *ctx) {
+  if (ctx->algctx != nullptr && ctx->digest != nullptr && ctx->digest->freectx != nullptr)
+    md_call(ctx->digest, ctx->digest->freectx, ctx->algctx);
+  EVP_MD_free(ctx->fetched_digest);
+  krvn::cleanse_object(ctx);
 }
 
 int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
@@ -131,7 +161,8 @@ int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
 // The size a final writes. Without context parameters the provider's
 // context has no size to tell, and the answer is the record's own.
 int final_size(const EVP_MD_CTX *ctx) {
-  if (ctx->digest->gettable_ctx_params == nullptr) return EVP_MD_get_size(ctx->reqdigest);
+  if (ctx->digest->gettable_ctx_params == nullptr)
+    return ctx->reqdigest != nullptr ? ctx->reqdigest->md_size : EVP_MD_get_size(nullptr);
   return EVP_MD_CTX_get_size_ex(ctx);
 }
 
@@ -141,7 +172,7 @@ int final_size(const EVP_MD_CTX *ctx) {
   KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
   if (!on_provider_path(ctx)) return ctx->update != nullptr ? krvn_call(ctx->update, ctx, data, count) : 0;
   KRVN_RAISE_RETURN_IF(ctx->digest->dupdate == nullptr, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
-  return krvn_call(ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
+  return md_call(ctx->digest, ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
 }
 
 [[gnu::always_inline]] inline int digest_final(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
@@ -153,7 +184,7 @@ int final_size(const EVP_MD_CTX *ctx) {
     KRVN_RAISE_RETURN_IF(ctx->digest->dfinal == nullptr, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
     KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
     size_t written = 0;
-    const int ret = krvn_call(ctx->digest->dfinal, ctx->algctx, md, &written, mdsize);
+    const int ret = md_call(ctx->digest, ctx->digest->dfinal, ctx->algctx, md, &written, mdsize);
     ctx->flags |= EVP_MD_CTX_FLAG_FINALISED;
     if (size != nullptr) *size = static_cast<unsigned int>(written);
     return ret;
@@ -314,7 +345,8 @@ int evp_md_ctx_free_algctx(EVP_MD_CTX *ctx) {
 
 void evp_md_ctx_clear_digest(EVP_MD_CTX *ctx, int force, int keep_fetched) {
   if (ctx->algctx != nullptr) {
-    if (ctx->digest != nullptr && ctx->digest->freectx != nullptr) krvn_call(ctx->digest->freectx, ctx->algctx);
+    if (ctx->digest != nullptr && ctx->digest->freectx != nullptr)
+      md_call(ctx->digest, ctx->digest->freectx, ctx->algctx);
     ctx->algctx = nullptr;
     ctx->flags |= EVP_MD_CTX_FLAG_CLEANED;
   }
@@ -333,7 +365,7 @@ int EVP_MD_CTX_reset(EVP_MD_CTX *ctx) {
   // attached (and kept by their owner) until the key subsystem exists.
   ctx->pctx = nullptr;
   evp_md_ctx_clear_digest(ctx, 0, 0);
-  KORVANE_cleanse(ctx, sizeof *ctx);
+  krvn::cleanse_object(ctx);
   return 1;
 }
 
@@ -539,9 +571,11 @@ int EVP_Digest(const void *data, size_t count, unsigned char *md, unsigned int *
     // a new context cannot hold.
     ctx.reqdigest = type;
     ok = bind_provider(&ctx, type, nullptr);
-  } else {
-    ok = EVP_DigestInit_ex(&ctx, type, impl);
+    const int ret = ok != 0 && digest_update(&ctx, data, count) != 0 && digest_final(&ctx, md, size) != 0;
+    end_provider_oneshot(&ctx);
+    return ret;
   }
+  ok = EVP_DigestInit_ex(&ctx, type, impl);
   const int ret = ok != 0 && digest_update(&ctx, data, count) != 0 && digest_final(&ctx, md, size) != 0;
   EVP_MD_CTX_reset(&ctx);
   return ret;
@@ -573,6 +607,7 @@ void *evp_md_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PRO
   }
   md->prov = prov;
   if (prov != nullptr) krvn_provider_up_ref(prov);
+  md->native_calls = context_calls_native(md) ? 1 : 0;
   if (!cache_constants(md)) {
     EVP_MD_free(md);
     KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_CACHE_CONSTANTS_FAILED, nullptr);

@@ -181,22 +181,6 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
   return method;
 }
 
-// A record's first fetch, or one after a cache change: by the name it
-// stands for, remembered by the record on success.
-[[gnu::noinline]] void *fetch_spelt_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
-                                           const krvn_evp_record_kind *kind) {
-  const char *name = kind->name_of(number);
-  if (name == nullptr) return nullptr;
-  EVP_METHOD_DATA d = {};
-  d.libctx = libctx;
-  d.record = record;
-  d.record_number = number;
-  void *method = inner_evp_generic_fetch(d, nullptr, operation_id, name, "", kind->new_method, kind->up_ref_method,
-                                         kind->free_method);
-  krvn_method_store_free(d.tmp_store);
-  return method;
-}
-
 struct DoAll {
   int operation_id;
   void (*user_fn)(void *method, void *arg);
@@ -223,12 +207,18 @@ void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name
   return method;
 }
 
-void *evp_generic_fetch_by_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
-                                  const krvn_evp_record_kind *kind) {
-  void *method = nullptr;
-  if (krvn_method_store_recorded_get(envelope_store(libctx), operation_id, record, number, &method) != 0)
-    return method;
-  return fetch_spelt_record(libctx, operation_id, record, number, kind);
+void *evp_generic_fetch_spelt_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
+                                     const krvn_evp_record_kind *kind) {
+  const char *name = kind->name_of(number);
+  if (name == nullptr) return nullptr;
+  EVP_METHOD_DATA d = {};
+  d.libctx = libctx;
+  d.record = record;
+  d.record_number = number;
+  void *method = inner_evp_generic_fetch(d, nullptr, operation_id, name, "", kind->new_method, kind->up_ref_method,
+                                         kind->free_method);
+  krvn_method_store_free(d.tmp_store);
+  return method;
 }
 
 void *evp_generic_fetch_from_prov(KRVN_PROVIDER *prov, int operation_id, const char *name,
