@@ -20,11 +20,17 @@
 #include "include/korvane/init.h"
 #include "include/korvane/comp.h"
 
-KRVN_GLOBAL(static, krvn_lib_ctx_st, default_context_int, {});
-KRVN_GLOBAL(static, CRYPTO_THREAD_LOCAL, default_context_thread_local, nullptr);
+// The global default context, the key of each task's own default and the
+// flag that says the context is made: one global, so that a fetch finds
+// all three with one look-up of this opener's data.
+struct DefaultContext {
+  krvn_lib_ctx_st ctx;
+  CRYPTO_THREAD_LOCAL thread_local_key;
+  int inited;
+};
+KRVN_GLOBAL(static, DefaultContext, default_context, {});
 KRVN_GLOBAL(static, CRYPTO_ONCE, default_context_init, CRYPTO_ONCE_STATIC_INIT);
 KRVN_GLOBAL(static, int, default_context_init_result, 0);
-KRVN_GLOBAL(static, int, default_context_inited, 0);
 
 namespace {
 
@@ -162,35 +168,40 @@ void default_context_do_init() {
   int &result = KRVN_G(default_context_init_result);
   result = 0;
   if (KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr) == 0) return;
-  if (CRYPTO_THREAD_init_local(&KRVN_G(default_context_thread_local), nullptr) == 0) return;
-  if (context_init(&KRVN_G(default_context_int)) == 0) {
-    CRYPTO_THREAD_cleanup_local(&KRVN_G(default_context_thread_local));
+  if (CRYPTO_THREAD_init_local(&KRVN_G(default_context).thread_local_key, nullptr) == 0) return;
+  if (context_init(&KRVN_G(default_context).ctx) == 0) {
+    CRYPTO_THREAD_cleanup_local(&KRVN_G(default_context).thread_local_key);
     return;
   }
   result = 1;
   // Published last: a reader that sees it set finds the context whole.
-  __atomic_store_n(&KRVN_G(default_context_inited), 1, __ATOMIC_RELEASE);
+  __atomic_store_n(&KRVN_G(default_context).inited, 1, __ATOMIC_RELEASE);
 }
 
 // Once the global default is made, every fetch without a context asks for
 // it; the made flag answers that without the run-once and its flag.
 bool default_ready() {
-  if (__atomic_load_n(&KRVN_G(default_context_inited), __ATOMIC_ACQUIRE) != 0) return true;
+  if (__atomic_load_n(&KRVN_G(default_context).inited, __ATOMIC_ACQUIRE) != 0) return true;
   return CRYPTO_THREAD_run_once(&KRVN_G(default_context_init), default_context_do_init) != 0 &&
          KRVN_G(default_context_init_result) != 0;
 }
 
 KRVN_LIB_CTX *thread_default() {
   if (!default_ready()) return nullptr;
-  return static_cast<KRVN_LIB_CTX *>(CRYPTO_THREAD_get_local(&KRVN_G(default_context_thread_local)));
+  return static_cast<KRVN_LIB_CTX *>(CRYPTO_THREAD_get_local(&KRVN_G(default_context).thread_local_key));
 }
 
 KRVN_LIB_CTX *global_default() {
-  return KRVN_G(default_context_inited) != 0 ? &KRVN_G(default_context_int) : nullptr;
+  return KRVN_G(default_context).inited != 0 ? &KRVN_G(default_context).ctx : nullptr;
 }
 
 // The task's own default, else the global one; null when neither exists.
 KRVN_LIB_CTX *current_default() {
+  DefaultContext &d = KRVN_G(default_context);
+  if (__atomic_load_n(&d.inited, __ATOMIC_ACQUIRE) != 0) {
+    if (void *ctx = CRYPTO_THREAD_get_local(&d.thread_local_key)) return static_cast<KRVN_LIB_CTX *>(ctx);
+    return &d.ctx;
+  }
   if (KRVN_LIB_CTX *ctx = thread_default()) return ctx;
   return global_default();
 }
@@ -251,7 +262,7 @@ KRVN_LIB_CTX *KRVN_LIB_CTX_set0_default(KRVN_LIB_CTX *ctx) {
   if (previous == nullptr) return nullptr;
   if (ctx != nullptr) {
     void *value = ctx == global_default() ? nullptr : ctx;
-    CRYPTO_THREAD_LOCAL *key = &KRVN_G(default_context_thread_local);
+    CRYPTO_THREAD_LOCAL *key = &KRVN_G(default_context).thread_local_key;
     // Clearing a value the task never had is no failure; failing to store
     // one is, and must not look like a switch that happened.
     if (CRYPTO_THREAD_set_local(key, value) == 0 && value != nullptr) return nullptr;
@@ -347,18 +358,18 @@ const char *krvn_lib_ctx_get_descriptor(KRVN_LIB_CTX *ctx) {
 }
 
 void krvn_release_default_drbg_ctx(void) {
-  if (KRVN_G(default_context_inited) == 0) return;
-  drop_object(&KRVN_G(default_context_int), kDrbg);
+  if (KRVN_G(default_context).inited == 0) return;
+  drop_object(&KRVN_G(default_context).ctx, kDrbg);
 }
 
 void krvn_lib_ctx_default_deinit(void) {
-  if (KRVN_G(default_context_inited) == 0) return;
-  KRVN_LIB_CTX *ctx = &KRVN_G(default_context_int);
+  if (KRVN_G(default_context).inited == 0) return;
+  KRVN_LIB_CTX *ctx = &KRVN_G(default_context).ctx;
   krvn_ctx_thread_stop(ctx);
   krvn_ctx_thread_forget(ctx);
   context_deinit_objects(ctx);
-  CRYPTO_THREAD_cleanup_local(&KRVN_G(default_context_thread_local));
-  KRVN_G(default_context_inited) = 0;
+  CRYPTO_THREAD_cleanup_local(&KRVN_G(default_context).thread_local_key);
+  KRVN_G(default_context).inited = 0;
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 
 #include "runtime/runtime.h"
 #include "crypto/evp/evp_method.h"
+#include "include/internal/cleanse.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
@@ -31,6 +32,25 @@ constexpr uint32_t kCleanedAndFinalised = EVP_MD_CTX_FLAG_CLEANED | EVP_MD_CTX_F
 
 bool on_provider_path(const EVP_MD_CTX *ctx) {
   return ctx->digest != nullptr && ctx->digest->prov != nullptr && (ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0;
+}
+
+// Calls one of md's provider functions, straight when md was found to hold
+// only native ones.
+template <class R, class... P, class... A>
+[[gnu::always_inline]] inline R md_call(const EVP_MD *md, R (*f)(P...), A &&...args) {
+  if (md->native_calls != 0) return f(static_cast<P>(args)...);
+  return krvn_call(f, static_cast<A &&>(args)...);
+}
+
+// Whether every function a context's life calls is native code: asked
+// once, when the method is made, as a function's kind never changes.
+bool context_calls_native(const EVP_MD *md) {
+  const void *const fns[] = {reinterpret_cast<const void *>(md->newctx), reinterpret_cast<const void *>(md->dinit),
+                             reinterpret_cast<const void *>(md->dupdate), reinterpret_cast<const void *>(md->dfinal),
+                             reinterpret_cast<const void *>(md->freectx)};
+  for (const void *f : fns)
+    if (f != nullptr && !frame::is_native(f)) return false;
+  return true;
 }
 
 // The legacy state: the record's cleanup hook once, then the buffer unless
@@ -61,16 +81,27 @@ void replace_fetched(EVP_MD_CTX *ctx, EVP_MD *md) {
   ctx->fetched_digest = md;
 }
 
-int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
-  release_md_data(ctx, true);
-  if (type == ctx->digest) {
-    KRVN_RAISE_RETURN_IF(type->prov == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
-  } else if (evp_md_ctx_free_algctx(ctx) == 0) {
-    return 0;
-  }
+const char *builtin_name(int nid) { return nid == 0 ? "NULL" : OBJ_nid2sn(nid); }
+
+int up_ref_method(void *md);
+void free_method(void *md);
+constexpr krvn_evp_record_kind kBuiltinKind = {builtin_name, evp_md_from_algorithm, up_ref_method, free_method};
+
+// The provider implementation a record without provider names: the one
+// fetched by the name of its number. A built-in record outlives every
+// fetch, so its address is the key of a repeated one.
+EVP_MD *fetch_named_by(const EVP_MD *type) {
+  if (type->origin == EVP_ORIG_GLOBAL)
+    return static_cast<EVP_MD *>(evp_generic_fetch_by_record(nullptr, KRVN_OP_DIGEST, type, type->type, &kBuiltinKind));
+  const char *name = builtin_name(type->type);
+  return name != nullptr ? EVP_MD_fetch(nullptr, name, "") : nullptr;
+}
+
+// Puts the provider implementation for type into a context that holds no
+// other digest's state, and initialises it.
+[[gnu::always_inline]] inline int bind_provider(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
   if (type->prov == nullptr) {
-    const char *name = type->type == 0 ? "NULL" : OBJ_nid2sn(type->type);
-    EVP_MD *provmd = name != nullptr ? EVP_MD_fetch(nullptr, name, "") : nullptr;
+    EVP_MD *provmd = fetch_named_by(type);
     KRVN_RAISE_RETURN_IF(provmd == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
     replace_fetched(ctx, provmd);
     type = provmd;
@@ -81,11 +112,31 @@ int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM par
   }
   ctx->digest = type;
   if (ctx->algctx == nullptr) {
-    ctx->algctx = type->newctx != nullptr ? krvn_call(type->newctx, krvn_provider_ctx(type->prov)) : nullptr;
+    ctx->algctx = type->newctx != nullptr ? md_call(type, type->newctx, krvn_provider_ctx(type->prov)) : nullptr;
     KRVN_RAISE_RETURN_IF(ctx->algctx == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
   }
   KRVN_RAISE_RETURN_IF(type->dinit == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
-  return krvn_call(type->dinit, ctx->algctx, params);
+  return md_call(type, type->dinit, ctx->algctx, params);
+}
+
+// The reset of a one-shot's context that only ever ran on the provider
+// path: it holds no legacy state, no key context and no cleanup hook, so
+// what is left is the provider's context, the fetched method and the wipe.
+void end_provider_oneshot(EVP_MD_CTX *ctx) {
+  if (ctx->algctx != nullptr && ctx->digest != nullptr && ctx->digest->freectx != nullptr)
+    md_call(ctx->digest, ctx->digest->freectx, ctx->algctx);
+  EVP_MD_free(ctx->fetched_digest);
+  krvn::cleanse_object(ctx);
+}
+
+int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {
+  release_md_data(ctx, true);
+  if (type == ctx->digest) {
+    KRVN_RAISE_RETURN_IF(type->prov == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  } else if (evp_md_ctx_free_algctx(ctx) == 0) {
+    return 0;
+  }
+  return bind_provider(ctx, type, params);
 }
 
 int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
@@ -105,6 +156,46 @@ int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
   }
   if ((ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) != 0) return 1;
   return ctx->digest->init != nullptr ? krvn_call(ctx->digest->init, ctx) : 0;
+}
+
+// The size a final writes. Without context parameters the provider's
+// context has no size to tell, and the answer is the record's own.
+int final_size(const EVP_MD_CTX *ctx) {
+  if (ctx->digest->gettable_ctx_params == nullptr)
+    return ctx->reqdigest != nullptr ? ctx->reqdigest->md_size : EVP_MD_get_size(nullptr);
+  return EVP_MD_CTX_get_size_ex(ctx);
+}
+
+// The bodies of the update and the final, also inside the one-shot.
+[[gnu::always_inline]] inline int digest_update(EVP_MD_CTX *ctx, const void *data, size_t count) {
+  if (count == 0) return 1;
+  KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  if (!on_provider_path(ctx)) return ctx->update != nullptr ? krvn_call(ctx->update, ctx, data, count) : 0;
+  KRVN_RAISE_RETURN_IF(ctx->digest->dupdate == nullptr, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  return md_call(ctx->digest, ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
+}
+
+[[gnu::always_inline]] inline int digest_final(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
+  if (ctx->digest == nullptr) return 0;
+  const int sz = final_size(ctx);
+  if (sz < 0) return 0;
+  const auto mdsize = static_cast<size_t>(sz);
+  if (ctx->digest->prov != nullptr) {
+    KRVN_RAISE_RETURN_IF(ctx->digest->dfinal == nullptr, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+    size_t written = 0;
+    const int ret = md_call(ctx->digest, ctx->digest->dfinal, ctx->algctx, md, &written, mdsize);
+    ctx->flags |= EVP_MD_CTX_FLAG_FINALISED;
+    if (size != nullptr) *size = static_cast<unsigned int>(written);
+    return ret;
+  }
+  // Records hold at most EVP_MAX_MD_SIZE (the application's setter refuses
+  // more), so this guards the caller's buffer rather than stopping.
+  KRVN_RAISE_RETURN_IF(mdsize > EVP_MAX_MD_SIZE, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
+  const int ret = ctx->digest->final != nullptr ? krvn_call(ctx->digest->final, ctx, md) : 0;
+  if (size != nullptr) *size = static_cast<unsigned int>(mdsize);
+  finish_legacy(ctx);
+  return ret;
 }
 
 // Copies every field of src over dst.
@@ -254,7 +345,8 @@ int evp_md_ctx_free_algctx(EVP_MD_CTX *ctx) {
 
 void evp_md_ctx_clear_digest(EVP_MD_CTX *ctx, int force, int keep_fetched) {
   if (ctx->algctx != nullptr) {
-    if (ctx->digest != nullptr && ctx->digest->freectx != nullptr) krvn_call(ctx->digest->freectx, ctx->algctx);
+    if (ctx->digest != nullptr && ctx->digest->freectx != nullptr)
+      md_call(ctx->digest, ctx->digest->freectx, ctx->algctx);
     ctx->algctx = nullptr;
     ctx->flags |= EVP_MD_CTX_FLAG_CLEANED;
   }
@@ -273,7 +365,7 @@ int EVP_MD_CTX_reset(EVP_MD_CTX *ctx) {
   // attached (and kept by their owner) until the key subsystem exists.
   ctx->pctx = nullptr;
   evp_md_ctx_clear_digest(ctx, 0, 0);
-  KORVANE_cleanse(ctx, sizeof *ctx);
+  krvn::cleanse_object(ctx);
   return 1;
 }
 
@@ -310,36 +402,9 @@ int EVP_DigestInit(EVP_MD_CTX *ctx, const EVP_MD *type) {
   return evp_md_init_internal(ctx, type, nullptr, nullptr);
 }
 
-int EVP_DigestUpdate(EVP_MD_CTX *ctx, const void *data, size_t count) {
-  if (count == 0) return 1;
-  KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
-  if (!on_provider_path(ctx)) return ctx->update != nullptr ? krvn_call(ctx->update, ctx, data, count) : 0;
-  KRVN_RAISE_RETURN_IF(ctx->digest->dupdate == nullptr, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
-  return krvn_call(ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
-}
+int EVP_DigestUpdate(EVP_MD_CTX *ctx, const void *data, size_t count) { return digest_update(ctx, data, count); }
 
-int EVP_DigestFinal_ex(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
-  if (ctx->digest == nullptr) return 0;
-  const int sz = EVP_MD_CTX_get_size_ex(ctx);
-  if (sz < 0) return 0;
-  const auto mdsize = static_cast<size_t>(sz);
-  if (ctx->digest->prov != nullptr) {
-    KRVN_RAISE_RETURN_IF(ctx->digest->dfinal == nullptr, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
-    KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
-    size_t written = 0;
-    const int ret = krvn_call(ctx->digest->dfinal, ctx->algctx, md, &written, mdsize);
-    ctx->flags |= EVP_MD_CTX_FLAG_FINALISED;
-    if (size != nullptr) *size = static_cast<unsigned int>(written);
-    return ret;
-  }
-  // Records hold at most EVP_MAX_MD_SIZE (the application's setter refuses
-  // more), so this guards the caller's buffer rather than stopping.
-  KRVN_RAISE_RETURN_IF(mdsize > EVP_MAX_MD_SIZE, ERR_LIB_EVP, EVP_R_FINAL_ERROR, 0);
-  const int ret = ctx->digest->final != nullptr ? krvn_call(ctx->digest->final, ctx, md) : 0;
-  if (size != nullptr) *size = static_cast<unsigned int>(mdsize);
-  finish_legacy(ctx);
-  return ret;
-}
+int EVP_DigestFinal_ex(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) { return digest_final(ctx, md, size); }
 
 int EVP_DigestFinal(EVP_MD_CTX *ctx, unsigned char *md, unsigned int *size) {
   const int ret = EVP_DigestFinal_ex(ctx, md, size);
@@ -499,9 +564,19 @@ int EVP_Digest(const void *data, size_t count, unsigned char *md, unsigned int *
   // The context lives for this call only, so it lives on the stack; the
   // reset wipes it as a free would.
   EVP_MD_CTX ctx = {};
-  EVP_MD_CTX_set_flags(&ctx, EVP_MD_CTX_FLAG_ONESHOT);
-  const int ret = EVP_DigestInit_ex(&ctx, type, impl) != 0 && EVP_DigestUpdate(&ctx, data, count) != 0 &&
-                  EVP_DigestFinal_ex(&ctx, md, size) != 0;
+  ctx.flags = EVP_MD_CTX_FLAG_ONESHOT;
+  int ok = 0;
+  if (impl == nullptr && type != nullptr && type->origin != EVP_ORIG_METH) {
+    // What the init does on the provider path, less the release of state
+    // a new context cannot hold.
+    ctx.reqdigest = type;
+    ok = bind_provider(&ctx, type, nullptr);
+    const int ret = ok != 0 && digest_update(&ctx, data, count) != 0 && digest_final(&ctx, md, size) != 0;
+    end_provider_oneshot(&ctx);
+    return ret;
+  }
+  ok = EVP_DigestInit_ex(&ctx, type, impl);
+  const int ret = ok != 0 && digest_update(&ctx, data, count) != 0 && digest_final(&ctx, md, size) != 0;
   EVP_MD_CTX_reset(&ctx);
   return ret;
 }
@@ -532,6 +607,7 @@ void *evp_md_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PRO
   }
   md->prov = prov;
   if (prov != nullptr) krvn_provider_up_ref(prov);
+  md->native_calls = context_calls_native(md) ? 1 : 0;
   if (!cache_constants(md)) {
     EVP_MD_free(md);
     KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_CACHE_CONSTANTS_FAILED, nullptr);

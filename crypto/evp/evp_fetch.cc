@@ -1,7 +1,7 @@
 // The envelope's generic fetch: a name and a property query to a method
 // object, through the context's name map and envelope method store. A
 // repeated fetch by name alone is one look-up among the names the store
-// remembers; with a query or from one provider it is one name look-up and
+// remembers (by a built-in record, among the records it remembers); with a query or from one provider it is one name look-up and
 // one cache look-up; anything else has the method construction build what
 // the activated providers offer for the operation, through the method
 // type's own constructor.
@@ -30,6 +30,8 @@ struct EVP_METHOD_DATA {
   const char *names;      // may be null
   const char *propquery;  // never null
   KRVN_METHOD_STORE *tmp_store;
+  const void *record;  // the built-in record the name was spelt from, or null
+  int record_number;   // that record's own number
   unsigned int flag_construct_error_occurred : 1;
   krvn_evp_new_method_fn method_from_algorithm;
   krvn_evp_up_ref_method_fn refcnt_up_method;
@@ -165,8 +167,10 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
     // Nothing offered the name, unless a constructor failed on it.
     unsupported = d.flag_construct_error_occurred == 0;
   }
-  if (method != nullptr && by_name_alone && meth_id != 0)
+  if (method != nullptr && by_name_alone && meth_id != 0) {
     krvn_method_store_named_set(store, operation_id, name, meth_id);
+    if (d.record != nullptr) krvn_method_store_recorded_set(store, operation_id, d.record, d.record_number, meth_id);
+  }
 
   if (method == nullptr && (name != nullptr || name_id != 0)) {
     if (name == nullptr) name = krvn_namemap_num2name(namemap, name_id, 0);
@@ -199,6 +203,20 @@ void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name
   d.libctx = libctx;
   void *method =
       inner_evp_generic_fetch(d, nullptr, operation_id, name, properties, new_method, up_ref_method, free_method);
+  krvn_method_store_free(d.tmp_store);
+  return method;
+}
+
+void *evp_generic_fetch_spelt_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
+                                     const krvn_evp_record_kind *kind) {
+  const char *name = kind->name_of(number);
+  if (name == nullptr) return nullptr;
+  EVP_METHOD_DATA d = {};
+  d.libctx = libctx;
+  d.record = record;
+  d.record_number = number;
+  void *method = inner_evp_generic_fetch(d, nullptr, operation_id, name, "", kind->new_method, kind->up_ref_method,
+                                         kind->free_method);
   krvn_method_store_free(d.tmp_store);
   return method;
 }

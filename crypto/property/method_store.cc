@@ -39,17 +39,21 @@ struct QUERY {
   char body[1];
 };
 
-// A name a caller fetches by, with the cache's answer for it under the
-// empty query and a reference of its own to that answer. A record is
-// owned by whoever holds its pointer: a slot of the store, or a reader
-// that took it out of its slot and puts it back after. Longer names are
-// simply not remembered.
+// A key a caller fetches by, with the cache's answer for it under the
+// empty query and a reference of its own to that answer: a name, or the
+// address of a built-in record that stands for a name (such records live
+// as long as the program, so their address never names anything else). A
+// record is owned by whoever holds its pointer: a slot of the store, or a
+// reader that took it out of its slot and puts it back after. Longer names
+// are simply not remembered.
 constexpr size_t kNamedLength = 40;
 constexpr unsigned kNamedSlots = 16;
 struct NAMED {
   uint32_t generation;  // the store's count of cache changes when made
   int operation_id;
   STORE_METHOD method;
+  const void *record;  // null for a name
+  int record_number;   // the record's own number, compared with its address
   char name[kNamedLength];
 };
 
@@ -81,6 +85,7 @@ struct krvn_method_store_st {
   // Read without the lock: a reader owns the record it takes out of a
   // slot, and a record made before the last cache change is stale.
   NAMED *named[kNamedSlots];
+  NAMED *recorded[kNamedSlots];
   uint32_t named_generation;
 };
 
@@ -122,6 +127,7 @@ void named_drop(NAMED *n) {
 void forget_named(KRVN_METHOD_STORE *store) {
   __atomic_add_fetch(&store->named_generation, 1, __ATOMIC_ACQ_REL);
   for (NAMED *&slot : store->named) named_drop(__atomic_exchange_n(&slot, nullptr, __ATOMIC_ACQ_REL));
+  for (NAMED *&slot : store->recorded) named_drop(__atomic_exchange_n(&slot, nullptr, __ATOMIC_ACQ_REL));
 }
 
 // The slot of an operation and name; *len is the name's length.
@@ -131,6 +137,12 @@ unsigned named_slot(int operation_id, const char *name, size_t *len) {
   for (; name[i] != '\0'; ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
   *len = i;
   return (h ^ (h >> 16)) % kNamedSlots;
+}
+
+// The slot of an operation and a record's address.
+unsigned recorded_slot(int operation_id, const void *record) {
+  const auto a = reinterpret_cast<uintptr_t>(record);
+  return static_cast<unsigned>((a >> 3) ^ (a >> 7) ^ static_cast<uintptr_t>(operation_id)) % kNamedSlots;
 }
 
 void alg_flush_cache(KRVN_METHOD_STORE *store, ALGORITHM *alg) {
@@ -150,6 +162,64 @@ void alg_free(ALGORITHM *alg) {
 
 ALGORITHM *get_alg(KRVN_METHOD_STORE *store, int nid) {
   return static_cast<ALGORITHM *>(krvn_sa_get(store->algs, static_cast<uint64_t>(nid)));
+}
+
+// Takes the record out of its slot; a current one that `matches` gives its
+// method with a reference taken. The record goes back into the slot unless
+// a newer one took it meanwhile; one put back across a cache change is
+// stale and goes at its next reading.
+template <class Match>
+int remembered_get(KRVN_METHOD_STORE *store, NAMED *&slot, Match matches, void **result) {
+  NAMED *n = __atomic_exchange_n(&slot, static_cast<NAMED *>(nullptr), __ATOMIC_ACQ_REL);
+  if (n == nullptr) return 0;
+  // The record's own reference keeps its method alive while it is held,
+  // whatever the cache does meanwhile.
+  if (n->generation != __atomic_load_n(&store->named_generation, __ATOMIC_ACQUIRE)) {
+    named_drop(n);
+    return 0;
+  }
+  int res = 0;
+  if (matches(*n) && take_ref(n->method)) {
+    *result = n->method.method;
+    res = 1;
+  }
+  NAMED *empty = nullptr;
+  if (!__atomic_compare_exchange_n(&slot, &empty, n, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) named_drop(n);
+  return res;
+}
+
+// Remembers the cache's answer for nid under the empty query in the slot,
+// keyed as `key` fills the record in; nothing when the cache has none.
+template <class Key>
+void remember(KRVN_METHOD_STORE *store, NAMED *&slot, int operation_id, int nid, Key key) {
+  auto *n = static_cast<NAMED *>(KRVN_malloc(sizeof(NAMED)));
+  if (n == nullptr) return;
+  bool made = false;
+  if (CRYPTO_THREAD_read_lock(store->lock) != 0) {
+    // Cache changes happen under the write lock: the answer and the count
+    // read here belong together.
+    n->generation = __atomic_load_n(&store->named_generation, __ATOMIC_ACQUIRE);
+    QUERY query;
+    query.provider = nullptr;
+    query.query = "";
+    const ALGORITHM *alg = get_alg(store, nid);
+    const QUERY *r = alg != nullptr ? lh_QUERY_retrieve(alg->cache, &query) : nullptr;
+    if (r != nullptr && take_ref(r->method)) {
+      n->operation_id = operation_id;
+      n->method = r->method;
+      n->record = nullptr;
+      n->record_number = 0;
+      n->name[0] = '\0';
+      key(*n);
+      made = true;
+    }
+    CRYPTO_THREAD_unlock(store->lock);
+  }
+  if (!made) {
+    KRVN_free(n);
+    return;
+  }
+  named_drop(__atomic_exchange_n(&slot, n, __ATOMIC_ACQ_REL));
 }
 
 ALGORITHM *get_or_make_alg(KRVN_METHOD_STORE *store, int nid) {
@@ -522,25 +592,11 @@ int krvn_method_store_named_get(KRVN_METHOD_STORE *store, int operation_id, cons
   if (store == nullptr || operation_id <= 0 || name == nullptr || result == nullptr) return 0;
   size_t len = 0;
   NAMED *&slot = store->named[named_slot(operation_id, name, &len)];
-  NAMED *n = len < kNamedLength ? __atomic_exchange_n(&slot, static_cast<NAMED *>(nullptr), __ATOMIC_ACQ_REL)
-                                : nullptr;
-  if (n == nullptr) return 0;
-  // The record's own reference keeps its method alive while it is held,
-  // whatever the cache does meanwhile.
-  if (n->generation != __atomic_load_n(&store->named_generation, __ATOMIC_ACQUIRE)) {
-    named_drop(n);
-    return 0;
-  }
-  int res = 0;
-  if (n->operation_id == operation_id && std::strcmp(n->name, name) == 0 && take_ref(n->method)) {
-    *result = n->method.method;
-    res = 1;
-  }
-  // Back into the slot unless a newer record took it meanwhile; one put
-  // back across a cache change is stale and goes at its next reading.
-  NAMED *empty = nullptr;
-  if (!__atomic_compare_exchange_n(&slot, &empty, n, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) named_drop(n);
-  return res;
+  if (len >= kNamedLength) return 0;
+  return remembered_get(
+      store, slot,
+      [operation_id, name](const NAMED &n) { return n.operation_id == operation_id && std::strcmp(n.name, name) == 0; },
+      result);
 }
 
 void krvn_method_store_named_set(KRVN_METHOD_STORE *store, int operation_id, const char *name, int nid) {
@@ -548,31 +604,28 @@ void krvn_method_store_named_set(KRVN_METHOD_STORE *store, int operation_id, con
   size_t len = 0;
   NAMED *&slot = store->named[named_slot(operation_id, name, &len)];
   if (len >= kNamedLength) return;
-  auto *n = static_cast<NAMED *>(KRVN_malloc(sizeof(NAMED)));
-  if (n == nullptr) return;
-  bool made = false;
-  if (CRYPTO_THREAD_read_lock(store->lock) != 0) {
-    // Cache changes happen under the write lock: the answer and the count
-    // read here belong together.
-    n->generation = __atomic_load_n(&store->named_generation, __ATOMIC_ACQUIRE);
-    QUERY key;
-    key.provider = nullptr;
-    key.query = "";
-    const ALGORITHM *alg = get_alg(store, nid);
-    const QUERY *r = alg != nullptr ? lh_QUERY_retrieve(alg->cache, &key) : nullptr;
-    if (r != nullptr && take_ref(r->method)) {
-      n->operation_id = operation_id;
-      n->method = r->method;
-      std::memcpy(n->name, name, len + 1);
-      made = true;
-    }
-    CRYPTO_THREAD_unlock(store->lock);
-  }
-  if (!made) {
-    KRVN_free(n);
-    return;
-  }
-  named_drop(__atomic_exchange_n(&slot, n, __ATOMIC_ACQ_REL));
+  remember(store, slot, operation_id, nid, [name, len](NAMED &n) { std::memcpy(n.name, name, len + 1); });
+}
+
+int krvn_method_store_recorded_get(KRVN_METHOD_STORE *store, int operation_id, const void *record, int number,
+                                   void **result) {
+  if (store == nullptr || operation_id <= 0 || record == nullptr || result == nullptr) return 0;
+  return remembered_get(
+      store, store->recorded[recorded_slot(operation_id, record)],
+      [operation_id, record, number](const NAMED &n) {
+        return n.record == record && n.record_number == number && n.operation_id == operation_id;
+      },
+      result);
+}
+
+void krvn_method_store_recorded_set(KRVN_METHOD_STORE *store, int operation_id, const void *record, int number,
+                                    int nid) {
+  if (store == nullptr || operation_id <= 0 || record == nullptr || nid <= 0) return;
+  remember(store, store->recorded[recorded_slot(operation_id, record)], operation_id, nid,
+           [record, number](NAMED &n) {
+             n.record = record;
+             n.record_number = number;
+           });
 }
 
 }  // extern "C"

@@ -4,6 +4,8 @@
 #ifndef QUORIX_INTERNAL_EVP_FETCH_H
 #define QUORIX_INTERNAL_EVP_FETCH_H
 
+#include "include/internal/lib_ctx.h"
+#include "include/internal/method_store.h"
 #include "include/korvane/core.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/types.h"
@@ -18,6 +20,31 @@ typedef void (*krvn_evp_free_method_fn)(void *method);
 void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name, const char *properties,
                         krvn_evp_new_method_fn new_method, krvn_evp_up_ref_method_fn up_ref_method,
                         krvn_evp_free_method_fn free_method);
+// How a method type's built-in records are fetched: the name a record's
+// number stands for, and the type's own constructor, reference and release.
+struct krvn_evp_record_kind {
+  const char *(*name_of)(int number);
+  krvn_evp_new_method_fn new_method;
+  krvn_evp_up_ref_method_fn up_ref_method;
+  krvn_evp_free_method_fn free_method;
+};
+
+// A built-in record's first fetch, or one after a cache change: by the
+// name its number stands for, remembered by the record on success.
+void *evp_generic_fetch_spelt_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
+                                     const struct krvn_evp_record_kind *kind);
+// The fetch by name alone of the name a built-in record stands for (one
+// that lives as long as the program); a repeated one is answered by the
+// record's address and number, without spelling the name. Nothing is
+// fetched when the kind has no name for the number. In line, so that a
+// repeated fetch is two calls from the caller's own frame.
+inline void *evp_generic_fetch_by_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
+                                         const struct krvn_evp_record_kind *kind) {
+  void *method = nullptr;
+  auto *store = static_cast<KRVN_METHOD_STORE *>(krvn_lib_ctx_get_data(libctx, KRVN_LIB_CTX_EVP_METHOD_STORE_INDEX));
+  if (krvn_method_store_recorded_get(store, operation_id, record, number, &method) != 0) return method;
+  return evp_generic_fetch_spelt_record(libctx, operation_id, record, number, kind);
+}
 void *evp_generic_fetch_from_prov(KRVN_PROVIDER *prov, int operation_id, const char *name,
                                   const char *properties, krvn_evp_new_method_fn new_method,
                                   krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method);

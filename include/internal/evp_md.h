@@ -56,6 +56,10 @@ struct evp_md_st {
   KRVN_FUNC_digest_gettable_params_fn *gettable_params;
   KRVN_FUNC_digest_settable_ctx_params_fn *settable_ctx_params;
   KRVN_FUNC_digest_gettable_ctx_params_fn *gettable_ctx_params;
+  // Set when the method is made from a provider's row: the functions a
+  // context's life calls (new, init, update, final, free) are all native
+  // code, so they are called without asking each time.
+  int32_t native_calls;
 };
 
 struct evp_md_ctx_st {

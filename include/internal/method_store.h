@@ -45,6 +45,17 @@ int krvn_method_store_cache_flush_all(KRVN_METHOD_STORE *store);
 int krvn_method_store_named_get(KRVN_METHOD_STORE *store, int operation_id, const char *name, void **result);
 void krvn_method_store_named_set(KRVN_METHOD_STORE *store, int operation_id, const char *name, int nid);
 
+// The same, keyed by the address of a built-in record that stands for a
+// name, together with the record's own number (the name follows from
+// that number, so a record at a reused address is only a match when it
+// stands for the same name): the caller asks by the record instead of
+// spelling and hashing its name. Forgotten on every cache change together
+// with the names.
+int krvn_method_store_recorded_get(KRVN_METHOD_STORE *store, int operation_id, const void *record, int number,
+                                   void **result);
+void krvn_method_store_recorded_set(KRVN_METHOD_STORE *store, int operation_id, const void *record, int number,
+                                    int nid);
+
 // Puts list into the context's global-query slot and empties every cache,
 // under the store's write lock: the store's fetch reads the slot under its
 // read lock, so it never meets a list that is being freed. The old list is

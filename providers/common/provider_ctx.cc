@@ -41,8 +41,6 @@ BIO_METHOD *krvn_prov_ctx_get0_core_bio_method(PROV_CTX *ctx) {
   return ctx != nullptr ? ctx->corebiometh : nullptr;
 }
 
-int krvn_prov_is_running(void) { return 1; }
-
 void krvn_set_error_state(const char *) {}
 
 }  // extern "C"

@@ -24,8 +24,9 @@ KRVN_LIB_CTX *krvn_prov_ctx_get0_libctx(PROV_CTX *ctx);
 const KRVN_CORE_HANDLE *krvn_prov_ctx_get0_handle(PROV_CTX *ctx);
 BIO_METHOD *krvn_prov_ctx_get0_core_bio_method(PROV_CTX *ctx);
 
-// The built-in providers are always usable: 1.
-int krvn_prov_is_running(void);
+// The built-in providers are always usable: 1. Written here so that the
+// checks of every provider call fold away.
+inline int krvn_prov_is_running(void) { return 1; }
 // A failed self test of the given kind would put the providers into an
 // error state; these have none.
 void krvn_set_error_state(const char *type);

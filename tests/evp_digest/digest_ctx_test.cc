@@ -183,6 +183,24 @@ TEST(EvpDigestCtx, EmptyContexts) {
   EVP_MD_CTX_free(nullptr);
 }
 
+// A reset leaves nothing of the context behind, on either path: every
+// byte of it is zero, as after a free.
+TEST(EvpDigestCtx, ResetWipesTheWholeContext) {
+  EVP_MD *own = EVP_MD_meth_dup(EVP_sha256());
+  for (const EVP_MD *md : {EVP_sha256(), static_cast<const EVP_MD *>(own)}) {
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(EVP_DigestInit_ex(ctx, md, nullptr), 1);
+    ASSERT_EQ(EVP_DigestUpdate(ctx, "abc", 3), 1);
+    EXPECT_EQ(EVP_MD_CTX_reset(ctx), 1);
+    const evptest::Bytes zero(sizeof(EVP_MD_CTX), 0);
+    const auto *p = reinterpret_cast<const unsigned char *>(ctx);
+    EXPECT_EQ(evptest::Bytes(p, p + sizeof(EVP_MD_CTX)), zero);
+    EVP_MD_CTX_free(ctx);
+  }
+  EVP_MD_meth_free(own);
+}
+
 // A SHAKE record on the legacy path: the length control sets what the
 // plain final writes.
 TEST(EvpDigestCtx, ShakeLengthControlOnTheLegacyPath) {

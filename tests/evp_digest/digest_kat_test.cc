@@ -102,6 +102,49 @@ TEST(EvpDigestKat, OneShotsFollowTheProvidersLoadedAtTheTime) {
   }
 }
 
+// A built-in record's one-shot answers from the calling task's default
+// context at that moment: the task's own context (legacy provider only)
+// and the global default (default provider only) take turns.
+TEST(EvpDigestKat, OneShotsFollowTheTasksDefaultContext) {
+  KRVN_LIB_CTX *own = KRVN_LIB_CTX_new();
+  ASSERT_NE(own, nullptr);
+  KRVN_PROVIDER *legacy = KRVN_PROVIDER_load(own, "legacy");
+  ASSERT_NE(legacy, nullptr);
+  const struct {
+    const EVP_MD *md;
+    const char *abc;  // the digest of "abc"
+    bool in_own, in_global;
+  } rows[] = {
+      {EVP_md4(), "a448017aaf21d8525fc10ae87aa6729d", true, false},
+      {EVP_sha256(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", false, true},
+  };
+  auto check = [&rows](bool own_is_default, int round) {
+    for (const auto &r : rows) {
+      for (int i = 0; i < 2; ++i) {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        ERR_clear_error();
+        const bool offered = own_is_default ? r.in_own : r.in_global;
+        ASSERT_EQ(EVP_Digest("abc", 3, out, &len, r.md, nullptr), offered ? 1 : 0) << r.abc << " " << round;
+        if (offered)
+          EXPECT_EQ(qtest::hex(out, len), r.abc) << round;
+        else
+          EXPECT_EQ(evptest::last_reason(), EVP_R_INITIALIZATION_ERROR) << round;
+      }
+    }
+  };
+  for (int round = 0; round < 2; ++round) {
+    check(false, round);
+    KRVN_LIB_CTX *before = KRVN_LIB_CTX_set0_default(own);
+    ASSERT_NE(before, nullptr);
+    check(true, round);
+    ASSERT_EQ(KRVN_LIB_CTX_set0_default(before), own);
+  }
+  ERR_clear_error();
+  KRVN_PROVIDER_unload(legacy);
+  KRVN_LIB_CTX_free(own);
+}
+
 // A fetch by name alone in a context of its own answers from the providers
 // and the global query in force, after each change.
 TEST(EvpDigestKat, AFetchByNameFollowsTheGlobalQueryAndTheProviders) {

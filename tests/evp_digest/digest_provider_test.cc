@@ -12,6 +12,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
+#include "platform/exec/exec_control.h"
 #include "support/err_records.h"
 
 namespace {
@@ -194,6 +195,39 @@ TEST_F(ProviderDigest, ConstantsNamesAndIdentity) {
       },
       &seen);
   EXPECT_EQ(seen, 1);
+}
+
+// A method with one function that is not native code (a 68k one, run by
+// the emulation) reaches it through the bridge, on the one-shot too.
+QX_WORD emul_freectx(const QX_WORD *args, QxEmulRegs *, void *) {
+  t_freectx(reinterpret_cast<void *>(args[0]));
+  return 0;
+}
+
+TEST_F(ProviderDigest, AForeignFunctionIsCalledThroughTheEmulation) {
+  APTR code = qx_emul_register(emul_freectx, nullptr);
+  ASSERT_NE(code, nullptr);
+  const KRVN_DISPATCH fns[] = {{KRVN_FUNC_DIGEST_NEWCTX, fn(t_newctx)},
+                               {KRVN_FUNC_DIGEST_INIT, fn(t_init)},
+                               {KRVN_FUNC_DIGEST_UPDATE, fn(t_update)},
+                               {KRVN_FUNC_DIGEST_FINAL, fn(t_final)},
+                               {KRVN_FUNC_DIGEST_FREECTX, reinterpret_cast<Fn>(code)},
+                               {KRVN_FUNC_DIGEST_GET_PARAMS, fn(t_get_params<8, 0>)},
+                               {0, nullptr}};
+  const KRVN_ALGORITHM alg = {"TEST-MD", "provider=digtest", fns, nullptr};
+  auto *md = static_cast<EVP_MD *>(evp_md_from_algorithm(md_->name_id, &alg, prov_));
+  ASSERT_NE(md, nullptr);
+  unsigned char out[8] = {};
+  unsigned int len = 0;
+  EXPECT_EQ(EVP_Digest("ab", 2, out, &len, md, nullptr), 1);
+  EXPECT_EQ(len, 8u);
+  EXPECT_EQ(out[7], ('a' + 'b') & 0xff);
+  EXPECT_EQ(counts.freectx, 1);
+  ASSERT_EQ(EVP_DigestInit_ex2(ctx_, md, nullptr), 1);
+  EVP_MD_CTX_reset(ctx_);
+  EXPECT_EQ(counts.freectx, 2);
+  EVP_MD_free(md);
+  qx_emul_unregister(code);
 }
 
 TEST_F(ProviderDigest, FinalOnceThenReinitialiseKeepsTheState) {

@@ -12,12 +12,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "include/internal/cleanse.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/params.h"
 #include "providers/common/provider_ctx.h"
+#include "providers/implementations/digests/digest_reuse.h"
 
 extern "C" {
 // Bits of a digest's flags word as the shared reply hands them out.
@@ -28,15 +30,6 @@ extern "C" {
 // asks for them.
 int krvn_digest_default_get_params(KRVN_PARAM params[], size_t blksz, size_t paramsz, unsigned long flags);
 const KRVN_PARAM *krvn_digest_default_gettable_params(void *provctx);
-
-// The opener's parked contexts. A take gives a parked context of exactly
-// that size, all zero, or null when none is parked; a release wipes the
-// context and parks it, or frees it when its slot is taken. A drain frees
-// every parked context and tells how many there were: a provider's
-// teardown runs it, so nothing outlives the last provider.
-void *krvn_digest_ctx_take(size_t size);
-void krvn_digest_ctx_release(void *ctx, size_t size);
-size_t krvn_digest_ctx_drain(void);
 }
 
 // The frame's templates have internal linkage: each family's file makes its
@@ -57,10 +50,16 @@ template <class Ctx>
 struct ContextOf {
   static void *newctx(void *) {
     if (!krvn_prov_is_running()) return nullptr;
-    void *ctx = krvn_digest_ctx_take(sizeof(Ctx));
+    void *ctx = reuse::take<sizeof(Ctx)>();
     return ctx != nullptr ? ctx : KRVN_zalloc(sizeof(Ctx));
   }
-  static void freectx(void *vctx) { krvn_digest_ctx_release(vctx, sizeof(Ctx)); }
+  // The wipe is written here, where the size is known, so it is a few
+  // stores rather than a call.
+  static void freectx(void *vctx) {
+    if (vctx == nullptr) return;
+    cleanse_fixed<sizeof(Ctx)>(vctx);
+    reuse::park<sizeof(Ctx)>(vctx);
+  }
   static void *dupctx(void *vctx) {
     if (!krvn_prov_is_running()) return nullptr;
     void *copy = KRVN_malloc(sizeof(Ctx));
