@@ -1,6 +1,6 @@
 // RFC 6979 nonces through the HMAC-DRBG derivation: the P-256 cases of
-// appendix A.2.5 for every digest and both messages, a hash longer than
-// the order, and orders whose length is not a whole number of bytes.
+// appendix A.2.5 and the DSA cases of A.2.1 for every digest and both
+// messages, and orders whose length is not a whole number of bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,11 +43,15 @@ std::string nonce(const BIGNUM *q, const BIGNUM *x, const char *md, const std::v
   return s;
 }
 
-TEST(DeterministicNonce, P256Cases) {
-  for (const qtest::KatCase &c : qtest::read_kat(QUORIX_VECTORS_DIR "/kdfs/rfc6979_p256.txt")) {
-    Bn q = from_hex(c["Q"]), x = from_hex(c["X"]);
-    const std::string md = c["Digest"];
-    EXPECT_EQ(nonce(q.get(), x.get(), md.c_str(), digest(md.c_str(), c["Message"])), c["K"]) << c.where();
+// ECDSA over P-256 (hashes as long as the order or longer) and DSA with a
+// 160-bit order (every hash but SHA-1 longer than it).
+TEST(DeterministicNonce, Rfc6979Cases) {
+  for (const char *file : {"/kdfs/rfc6979_p256.txt", "/kdfs/rfc6979_dsa.txt"}) {
+    for (const qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + file)) {
+      Bn q = from_hex(c["Q"]), x = from_hex(c["X"]);
+      const std::string md = c["Digest"];
+      EXPECT_EQ(nonce(q.get(), x.get(), md.c_str(), digest(md.c_str(), c["Message"])), c["K"]) << c.where();
+    }
   }
 }
 
