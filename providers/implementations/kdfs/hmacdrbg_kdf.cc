@@ -42,13 +42,11 @@ void *hmac_drbg_kdf_new(void *provctx) {
 
 void hmac_drbg_kdf_reset(void *vctx) {
   auto *ctx = static_cast<KDF_HMAC_DRBG *>(vctx);
-  void *provctx = ctx->provctx;
   EVP_MAC_CTX_free(ctx->base.ctx);
   krvn_prov_digest_reset(&ctx->base.digest);
   drop_bytes(ctx->entropy, ctx->entropylen);
   drop_bytes(ctx->nonce, ctx->noncelen);
-  KORVANE_cleanse(ctx, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
 }
 
 void hmac_drbg_kdf_free(void *vctx) {

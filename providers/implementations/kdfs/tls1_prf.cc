@@ -37,22 +37,15 @@ struct TLS1_PRF {
   size_t seedlen;
 };
 
-void *kdf_tls1_prf_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<TLS1_PRF *>(KRVN_zalloc(sizeof(TLS1_PRF)));
-  if (ctx != nullptr) ctx->provctx = provctx;
-  return ctx;
-}
+void *kdf_tls1_prf_new(void *provctx) { return krvn::prov::new_context<TLS1_PRF>(provctx); }
 
 void kdf_tls1_prf_reset(void *vctx) {
   auto *ctx = static_cast<TLS1_PRF *>(vctx);
-  void *provctx = ctx->provctx;
   EVP_MAC_CTX_free(ctx->P_hash);
   EVP_MAC_CTX_free(ctx->P_sha1);
   drop_bytes(ctx->sec, ctx->seclen);
   drop_bytes(ctx->seed, ctx->seedlen);
-  std::memset(ctx, 0, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
 }
 
 void kdf_tls1_prf_free(void *vctx) {
