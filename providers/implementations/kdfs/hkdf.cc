@@ -79,11 +79,7 @@ void kdf_hkdf_reset(void *vctx) {
   krvn::prov::clear_context(ctx);
 }
 
-void kdf_hkdf_free(void *vctx) {
-  if (vctx == nullptr) return;
-  kdf_hkdf_reset(vctx);
-  KRVN_free(vctx);
-}
+void kdf_hkdf_free(void *vctx) { krvn::prov::free_after_reset<kdf_hkdf_reset>(vctx); }
 
 void *kdf_hkdf_dup(void *vsrc) {
   const auto *src = static_cast<const KDF_HKDF *>(vsrc);

@@ -88,6 +88,20 @@ void clear_context(Ctx *ctx) {
   ctx->provctx = provctx;
 }
 
+// Free of a context whose reset releases everything it holds.
+template <void (*Reset)(void *)>
+void free_after_reset(void *vctx) {
+  if (vctx == nullptr) return;
+  Reset(vctx);
+  KRVN_free(vctx);
+}
+
+// A copy of a MAC context that may be absent; false when one was there and
+// could not be copied.
+inline bool dup_mac_ctx(EVP_MAC_CTX *src, EVP_MAC_CTX **dst) {
+  return src == nullptr || (*dst = EVP_MAC_CTX_dup(src)) != nullptr;
+}
+
 // The library context of the provider a context was made from.
 template <class Ctx>
 KRVN_LIB_CTX *libctx_of(const Ctx *ctx) {
