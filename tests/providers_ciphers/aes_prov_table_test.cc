@@ -57,7 +57,10 @@ const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.
                                       "AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6",
                                       "AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
                                       "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
-                                      "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7"};
+                                      "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7",
+                                      "AES-256-OCB",
+                                      "AES-192-OCB",
+                                      "AES-128-OCB"};
 const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
