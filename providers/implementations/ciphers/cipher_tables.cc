@@ -48,6 +48,9 @@ const KRVN_ALGORITHM_CAPABLE krvn_default_cipher_algs[] = {
     row("AES-256-CBC-HMAC-SHA256", krvn_aes256cbc_hmac_sha256_functions, krvn_cipher_capable_aes_cbc_hmac_sha256),
     row("ChaCha20", krvn_chacha20_functions),
     row("ChaCha20-Poly1305", krvn_chacha20_poly1305_functions),
+    row("AES-128-GCM-SIV", krvn_aes128gcm_siv_functions),
+    row("AES-192-GCM-SIV", krvn_aes192gcm_siv_functions),
+    row("AES-256-GCM-SIV", krvn_aes256gcm_siv_functions),
     row(nullptr, nullptr),
 };
 }

@@ -11,7 +11,7 @@
 #include "providers/implementations/ciphers/ciphercommon.h"
 
 // Rows of krvn_default_cipher_algs, its end row included.
-#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 34
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 37
 
 extern "C" {
 
@@ -48,6 +48,9 @@ extern const KRVN_DISPATCH krvn_aes128gcm_functions[];
 extern const KRVN_DISPATCH krvn_aes256ccm_functions[];
 extern const KRVN_DISPATCH krvn_aes192ccm_functions[];
 extern const KRVN_DISPATCH krvn_aes128ccm_functions[];
+extern const KRVN_DISPATCH krvn_aes256gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes192gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes128gcm_siv_functions[];
 
 // The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
 // tables.
