@@ -58,7 +58,8 @@ const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.
                                       "AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
                                       "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
                                       "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7"};
-const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
+const char *const kAfterCbcHmac[] = {"ChaCha20",        "ChaCha20-Poly1305", "AES-128-GCM-SIV", "AES-192-GCM-SIV",
+                                     "AES-256-GCM-SIV", "AES-128-SIV",       "AES-192-SIV",     "AES-256-SIV"};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
                                 "AES-256-CBC-HMAC-SHA256"};

@@ -6,13 +6,10 @@
 
 #include "include/internal/err.h"
 #include "include/korvane/proverr.h"
+#include "providers/implementations/ciphers/cipher_siv_common.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
-
-using krvn::prov::param_descr;
-using krvn::prov::param_end;
 
 using Ctx = PROV_AES_GCM_SIV_CTX;
 
@@ -124,8 +121,7 @@ int gcm_siv_dinit(void *vctx, const unsigned char *key, size_t keylen, const uns
   return gcm_siv_init(vctx, key, keylen, iv, ivlen, params, 0);
 }
 
-int gcm_siv_cipher(void *vctx, unsigned char *out, size_t *outl, size_t outsize, const unsigned char *in,
-                   size_t inl) {
+int gcm_siv_cipher(void *vctx, unsigned char *out, size_t *outl, size_t outsize, const unsigned char *in, size_t inl) {
   if (!krvn_prov_is_running()) return 0;
   if (inl == 0) {
     if (outl != nullptr) *outl = 0;
@@ -156,36 +152,7 @@ int gcm_siv_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
         !KRVN_PARAM_set_octet_string(p, ctx->tag, kTagLen))
       KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_SET_PARAMETER, 0);
   }
-  const struct {
-    const char *name;
-    size_t value;
-  } sizes[] = {{KRVN_CIPHER_PARAM_AEAD_TAGLEN, kTagLen}, {KRVN_CIPHER_PARAM_KEYLEN, ctx->key_len}};
-  for (const auto &s : sizes) {
-    p = KRVN_PARAM_locate(params, s.name);
-    if (p != nullptr && !KRVN_PARAM_set_size_t(p, s.value))
-      KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_SET_PARAMETER, 0);
-  }
-  return 1;
-}
-
-const KRVN_PARAM *gcm_siv_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {
-      param_descr(KRVN_CIPHER_PARAM_KEYLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-      param_descr(KRVN_CIPHER_PARAM_AEAD_TAGLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-      param_descr(KRVN_CIPHER_PARAM_AEAD_TAG, KRVN_PARAM_OCTET_STRING, 0),
-      param_end(),
-  };
-  return known;
-}
-
-const KRVN_PARAM *gcm_siv_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {
-      param_descr(KRVN_CIPHER_PARAM_KEYLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-      param_descr(KRVN_CIPHER_PARAM_SPEED, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-      param_descr(KRVN_CIPHER_PARAM_AEAD_TAG, KRVN_PARAM_OCTET_STRING, 0),
-      param_end(),
-  };
-  return known;
+  return krvn_siv_get_sizes(params, kTagLen, ctx->key_len);
 }
 
 template <size_t KeyLen>
@@ -200,24 +167,9 @@ int get_params(KRVN_PARAM params[]) {
 
 }  // namespace
 
-#define KRVN_GCM_SIV_TABLE(keylen)                                                                  \
-  {                                                                                                 \
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_NEWCTX, &newctx<keylen>),                                  \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_ENCRYPT_INIT, &gcm_siv_einit),                         \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_DECRYPT_INIT, &gcm_siv_dinit),                         \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_UPDATE, &gcm_siv_cipher),                              \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_FINAL, &gcm_siv_final),                                \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_CIPHER, &gcm_siv_cipher),                              \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_FREECTX, &gcm_siv_freectx),                            \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_DUPCTX, &gcm_siv_dupctx),                              \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GET_PARAMS, &get_params<keylen>),                      \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GET_CTX_PARAMS, &gcm_siv_get_ctx_params),              \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SET_CTX_PARAMS, &gcm_siv_set_ctx_params),              \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_PARAMS, &krvn_cipher_generic_gettable_params), \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_CTX_PARAMS, &gcm_siv_gettable_ctx_params),    \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SETTABLE_CTX_PARAMS, &gcm_siv_settable_ctx_params),    \
-        KRVN_DISPATCH_END,                                                                          \
-  }
+#define KRVN_GCM_SIV_TABLE(keylen)                                                                                    \
+  KRVN_SIV_FAMILY_TABLE(newctx<keylen>, gcm_siv_einit, gcm_siv_dinit, gcm_siv_cipher, gcm_siv_final, gcm_siv_freectx, \
+                        gcm_siv_dupctx, get_params<keylen>, gcm_siv_get_ctx_params, gcm_siv_set_ctx_params)
 
 extern "C" {
 const KRVN_DISPATCH krvn_aes128gcm_siv_functions[] = KRVN_GCM_SIV_TABLE(16);

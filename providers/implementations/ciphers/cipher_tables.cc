@@ -51,6 +51,9 @@ const KRVN_ALGORITHM_CAPABLE krvn_default_cipher_algs[] = {
     row("AES-128-GCM-SIV", krvn_aes128gcm_siv_functions),
     row("AES-192-GCM-SIV", krvn_aes192gcm_siv_functions),
     row("AES-256-GCM-SIV", krvn_aes256gcm_siv_functions),
+    row("AES-128-SIV", krvn_aes128siv_functions),
+    row("AES-192-SIV", krvn_aes192siv_functions),
+    row("AES-256-SIV", krvn_aes256siv_functions),
     row(nullptr, nullptr),
 };
 }
