@@ -11,7 +11,7 @@
 #include "providers/implementations/ciphers/ciphercommon.h"
 
 // Rows of krvn_default_cipher_algs, its end row included.
-#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 54
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 60
 
 extern "C" {
 
@@ -68,6 +68,12 @@ extern const KRVN_DISPATCH krvn_aes192wrappadinv_functions[];
 extern const KRVN_DISPATCH krvn_aes128wrappadinv_functions[];
 extern const KRVN_DISPATCH krvn_aes256xts_functions[];
 extern const KRVN_DISPATCH krvn_aes128xts_functions[];
+extern const KRVN_DISPATCH krvn_aes256gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes192gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes128gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes128siv_functions[];
+extern const KRVN_DISPATCH krvn_aes192siv_functions[];
+extern const KRVN_DISPATCH krvn_aes256siv_functions[];
 
 // The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
 // tables.
