@@ -56,15 +56,7 @@ struct PairsIn {
   const uint64_t *raw() const { return reinterpret_cast<const uint64_t *>(p); }
 };
 
-// Whether rows go to the assembly loop: a property of the processor, the
-// same for every call, never of the values.
-inline bool rows_in_assembly() {
-#if defined(KRVN_BN_LIMBS_ADX)
-  return (KRVN_G(KORVANE_x86cap) & KRVN_X86_ADX) != 0;
-#else
-  return false;
-#endif
-}
+using krvn::bn::limbs::rows_in_assembly;
 
 // sj += l + c for the double limb (h l) of a product; returns the new high
 // limb, which cannot wrap (a product's high limb is at most 2^64 - 2).

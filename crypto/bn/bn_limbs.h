@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/cpuid.h"
 
 #if defined(__SIZEOF_INT128__)
 #define KRVN_BN_LIMBS 1
@@ -93,6 +94,16 @@ inline uint64_t nprime64(BN_ULONG nprime0, uint64_t n_lo) {
 // The largest modulus, in limbs, of the stack-based Montgomery routines.
 constexpr int kMaxLimbs = 512;
 
+// Whether rows and leaf products go to the assembly forms: a property of
+// the processor, the same for every call, never of the values.
+inline bool rows_in_assembly() {
+#if defined(KRVN_BN_LIMBS_ADX)
+  return (KRVN_G(KORVANE_x86cap) & KRVN_X86_ADX) != 0;
+#else
+  return false;
+#endif
+}
+
 }  // namespace krvn::bn::limbs
 
 extern "C" {
@@ -121,6 +132,10 @@ BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_U
 // s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; only where
 // the capability word has KRVN_X86_ADX. k >= 0.
 uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t m);
+// r[0 .. 7] = a[0 .. 3] * b[0 .. 3] over limbs; r overlaps neither operand.
+void krvn_bn_limbs_mul4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b);
+// r[0 .. 7] = a[0 .. 3]^2 over limbs; r does not overlap a.
+void krvn_bn_limbs_sqr4_adx(uint64_t *r, const uint64_t *a);
 #endif
 }
 

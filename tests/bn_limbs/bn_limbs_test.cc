@@ -163,6 +163,29 @@ TEST(BnLimbs, SchoolbookProductsMatchOneWordAtATime) {
     }
   }
 }
+
+// The 8-word column products under every row form (the leaves of the
+// recursive products), against the schoolbook product of the same words.
+TEST(BnLimbs, ColumnProductsMatchTheSchoolbookProduct) {
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(29);
+    for (int round = 0; round < 200; ++round) {
+      const Words a = random_words(g, 8), b = random_words(g, 8);
+      Words want(16, 0), got(17, 0xA5A5A5A5u), square(17, 0xA5A5A5A5u), self(16, 0);
+      krvn_bn_limbs_mul(want.data(), a.data(), 4, b.data(), 4);
+      krvn_bn_limbs_mul(self.data(), a.data(), 4, a.data(), 4);
+      bn_mul_comba8(got.data(), a.data(), b.data());
+      bn_sqr_comba8(square.data(), a.data());
+      EXPECT_EQ(got.back(), 0xA5A5A5A5u);
+      EXPECT_EQ(square.back(), 0xA5A5A5A5u);
+      got.pop_back();
+      square.pop_back();
+      ASSERT_EQ(got, want) << "round " << round << " caps " << caps;
+      ASSERT_EQ(square, self) << "round " << round << " caps " << caps;
+    }
+  }
+}
 #endif
 
 class BnMontWords : public ::testing::Test {
