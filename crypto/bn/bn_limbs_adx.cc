@@ -7,7 +7,11 @@
 
 #if defined(KRVN_BN_LIMBS_ADX)
 
-extern "C" uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
+namespace {
+
+// s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; inlined
+// into the loops below so that a row costs no call.
+__attribute__((always_inline)) inline uint64_t adx_row(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
   uint64_t carry;
   const long quads = k >> 2, rest = k & 3;
   // Nothing between the first add and the last may touch the carry or the
@@ -61,6 +65,32 @@ extern "C" uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, lon
       : "=&a"(carry), [s] "+r"(s), [x] "+r"(x)
       : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
       : "rcx", "r8", "r9", "cc", "memory");
+  return carry;
+}
+
+}  // namespace
+
+extern "C" uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
+  return adx_row(s, x, k, m);
+}
+
+extern "C" void krvn_bn_limbs_product_adx(uint64_t *t, const uint64_t *a, long ka, const uint64_t *b, long kb) {
+  for (long j = 0; j < ka; ++j) t[j] = 0;
+  for (long i = 0; i < kb; ++i) t[i + ka] = adx_row(t + i, a, ka, b[i]);
+}
+
+extern "C" void krvn_bn_limbs_square_cross_adx(uint64_t *s, const uint64_t *a, long k) {
+  for (long i = 0; i + 1 < k; ++i) s[i + k] = adx_row(s + 2 * i + 1, a + i + 1, k - i - 1, a[i]);
+}
+
+extern "C" uint64_t krvn_bn_limbs_reduce_adx(uint64_t *s, const uint64_t *n, long k, uint64_t n0) {
+  uint64_t carry = 0;
+  for (long i = 0; i < k; ++i) {
+    const uint64_t c = adx_row(s + i, n, k, s[i] * n0);
+    const krvn::bn::limbs::u128 v = static_cast<krvn::bn::limbs::u128>(s[i + k]) + c + carry;
+    s[i + k] = static_cast<uint64_t>(v);
+    carry = static_cast<uint64_t>(v >> 64);
+  }
   return carry;
 }
 
@@ -205,6 +235,41 @@ extern "C" void krvn_bn_limbs_sqr4_adx(uint64_t *r, const uint64_t *a) {
       :
       : [r] "r"(r), [a] "r"(a)
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "cc", "memory");
+}
+
+// s[0 .. k - 1] -= x[0 .. k - 1] * w for a one-word w, returning what is
+// still to be taken from the limb above. The products' limbs form on the
+// overflow chain; the subtraction runs on the carry chain as the addition
+// of the complement with a carry in of 1 (sbb would also write the
+// overflow flag), so a clear carry at the end is a borrow.
+extern "C" uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t w) {
+  uint64_t top;
+  __asm__ volatile(
+      "xorl %%eax, %%eax\n\t"
+      "stc\n\t"
+      "movq %[k], %%rcx\n\t"
+      "jrcxz 2f\n"
+      "1:\n\t"
+      "mulxq (%[x]), %%r8, %%r9\n\t"
+      "adoxq %%rax, %%r8\n\t"
+      "notq %%r8\n\t"
+      "adcxq (%[s]), %%r8\n\t"
+      "movq %%r8, (%[s])\n\t"
+      "movq %%r9, %%rax\n\t"
+      "leaq 8(%[x]), %[x]\n\t"
+      "leaq 8(%[s]), %[s]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "movl $0, %%ecx\n\t"
+      "adoxq %%rcx, %%rax\n\t"
+      "cmc\n\t"
+      "adcxq %%rcx, %%rax\n\t"
+      : "=&a"(top), [s] "+r"(s), [x] "+r"(x)
+      : "d"(w), [k] "r"(k)
+      : "rcx", "r8", "r9", "cc", "memory");
+  return top;
 }
 
 #endif
