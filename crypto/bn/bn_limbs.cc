@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "include/internal/constant_time.h"
 #include "include/internal/cpuid.h"
@@ -236,6 +237,18 @@ extern "C" {
 void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np, uint64_t n0,
                             int k) {
   if (k <= 0 || k > kMaxLimbs) return;
+#if defined(KRVN_BN_LIMBS_ADX)
+  // As for the square: the operands read in place, rp written at the end.
+  if (rows_in_assembly()) {
+    uint64_t n[kMaxLimbs], t[2 * kMaxLimbs];
+    for (int j = 0; j < k; ++j) n[j] = load(np, j);
+    krvn_bn_limbs_product_adx(t, PairsIn{ap}.raw(), k, PairsIn{bp}.raw(), k);
+    const uint64_t carry = krvn_bn_limbs_reduce_adx(t, n, k, n0);
+    select_reduced(rp, t + k, carry, n, k);
+    KORVANE_cleanse(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+    return;
+  }
+#endif
   uint64_t a[kMaxLimbs], n[kMaxLimbs], t[2 * kMaxLimbs];
   for (int j = 0; j < k; ++j) {
     a[j] = load(ap, j);
@@ -275,6 +288,22 @@ BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0
 
 void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0, int k) {
   if (k <= 0 || k > kMaxLimbs) return;
+#if defined(KRVN_BN_LIMBS_ADX)
+  // The assembly reads the word pairs of a in place (they are its limbs on
+  // this little-endian host); rp may be ap, written only at the end.
+  if (rows_in_assembly()) {
+    uint64_t n[kMaxLimbs], s[2 * kMaxLimbs];
+    for (int j = 0; j < k; ++j) n[j] = load(np, j);
+    const uint64_t *a = PairsIn{ap}.raw();
+    std::memset(s, 0, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+    krvn_bn_limbs_square_cross_adx(s, a, k);
+    krvn_bn_limbs_double_add_squares_adx(s, a, k);
+    const uint64_t carry = krvn_bn_limbs_reduce_adx(s, n, k, n0);
+    select_reduced(rp, s + k, carry, n, k);
+    KORVANE_cleanse(s, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+    return;
+  }
+#endif
   uint64_t a[kMaxLimbs], n[kMaxLimbs], s[2 * kMaxLimbs];
   for (int j = 0; j < k; ++j) {
     a[j] = load(ap, j);

@@ -140,6 +140,9 @@ uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64
 void krvn_bn_limbs_product_adx(uint64_t *t, const uint64_t *a, long ka, const uint64_t *b, long kb);
 void krvn_bn_limbs_square_cross_adx(uint64_t *s, const uint64_t *a, long k);
 uint64_t krvn_bn_limbs_reduce_adx(uint64_t *s, const uint64_t *n, long k, uint64_t n0);
+// s[0 .. 2k - 1] = 2 s + a_i^2 at every limb 2i: the square from its cross
+// products.
+void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t *a, long k);
 // s[0 .. k - 1] -= x[0 .. k - 1] * w (w below 2^32); returns the limb
 // still to be taken from s[k] (the multiple's top plus the borrow).
 uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t w);

@@ -272,4 +272,34 @@ extern "C" uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, lon
   return top;
 }
 
+// s[0 .. 2k - 1] = 2 s + the squares a_i^2 at limb 2i: the doubling on the
+// carry chain, the squares on the overflow chain. Nothing carries out when
+// s holds the cross products of a^2.
+extern "C" void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t *a, long k) {
+  __asm__ volatile(
+      "xorl %%eax, %%eax\n\t"
+      "movq %[k], %%rcx\n\t"
+      "jrcxz 2f\n"
+      "1:\n\t"
+      "movq (%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %%r10, %%r11\n\t"
+      "movq (%[s]), %%r8\n\t"
+      "adcxq %%r8, %%r8\n\t"
+      "adoxq %%r10, %%r8\n\t"
+      "movq %%r8, (%[s])\n\t"
+      "movq 8(%[s]), %%r9\n\t"
+      "adcxq %%r9, %%r9\n\t"
+      "adoxq %%r11, %%r9\n\t"
+      "movq %%r9, 8(%[s])\n\t"
+      "leaq 8(%[a]), %[a]\n\t"
+      "leaq 16(%[s]), %[s]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      : [s] "+r"(s), [a] "+r"(a)
+      : [k] "r"(k)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+}
+
 #endif
