@@ -172,26 +172,40 @@ void comba_sqr(BN_ULONG *r, const BN_ULONG *a) {
 
 }  // namespace
 
-#if defined(KRVN_BN_LIMBS_ADX)
-namespace {
-void adx_mul8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) {
-  krvn_bn_limbs_mul4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a),
-                         reinterpret_cast<const uint64_t *>(b));
-}
-void adx_sqr8(BN_ULONG *r, const BN_ULONG *a) {
-  krvn_bn_limbs_sqr4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a));
-}
-}  // namespace
-#endif
-
 BnComba8Forms bn_comba8_forms() {
 #if defined(KRVN_BN_LIMBS_ADX)
-  if (l::rows_in_assembly()) return {adx_mul8, adx_sqr8};
+  return {l::rows_in_assembly()};
+#else
+  return {false};
+#endif
+}
+
+void BnComba8Forms::mul(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) const {
+#if defined(KRVN_BN_LIMBS_ADX)
+  if (assembly) {
+    krvn_bn_limbs_mul4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a),
+                           reinterpret_cast<const uint64_t *>(b));
+    return;
+  }
 #endif
 #if defined(KRVN_BN_LIMBS)
-  return {limb_comba_mul4, limb_comba_sqr4};
+  limb_comba_mul4(r, a, b);
 #else
-  return {comba_mul<8>, comba_sqr<8>};
+  comba_mul<8>(r, a, b);
+#endif
+}
+
+void BnComba8Forms::sqr(BN_ULONG *r, const BN_ULONG *a) const {
+#if defined(KRVN_BN_LIMBS_ADX)
+  if (assembly) {
+    krvn_bn_limbs_sqr4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a));
+    return;
+  }
+#endif
+#if defined(KRVN_BN_LIMBS)
+  limb_comba_sqr4(r, a);
+#else
+  comba_sqr<8>(r, a);
 #endif
 }
 

@@ -122,10 +122,12 @@ inline BIGNUM *bn_expand_bits(BIGNUM *a, int bits) {
 }
 
 // The 8-word column products of the processor's form, chosen once for the
-// several leaves of one recursive step.
+// several leaves of one recursive step. A flag rather than function
+// pointers: a table of code addresses would be writable data on the target.
 struct BnComba8Forms {
-  void (*mul)(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b);
-  void (*sqr)(BN_ULONG *r, const BN_ULONG *a);
+  bool assembly;
+  void mul(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) const;
+  void sqr(BN_ULONG *r, const BN_ULONG *a) const;
 };
 BnComba8Forms bn_comba8_forms();
 
