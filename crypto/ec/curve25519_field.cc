@@ -70,20 +70,25 @@ inline int64_t load4(const uint8_t *s) { return load3(s) | static_cast<int64_t>(
 // two folded into the left operand with the odd-odd factor, the 19 of the
 // wrap into the right one, so that both stay 32-bit.
 inline void square_columns(int64_t h[10], const fe25519 *f) {
-  int32_t f19[10];
+  int32_t fv[10], f19[10];
 #pragma GCC unroll 10
-  for (int j = 0; j < 10; ++j) f19[j] = f->v[j] * 19;
+  for (int j = 0; j < 10; ++j) {
+    fv[j] = f->v[j];
+    f19[j] = fv[j] * 19;
+  }
 #pragma GCC unroll 10
-  for (int k = 0; k < 10; ++k) h[k] = 0;
+  for (int k = 0; k < 10; ++k) {
+    int64_t acc = 0;
 #pragma GCC unroll 10
-  for (int i = 0; i < 10; ++i) {
-#pragma GCC unroll 10
-    for (int j = i; j < 10; ++j) {
+    for (int i = 0; i < 10; ++i) {
+      const int j = (k - i + 10) % 10;
+      if (j < i) continue;  // each cross product once, from its smaller index
       const int32_t scale = (i != j ? 2 : 1) * ((i & j & 1) != 0 ? 2 : 1);
-      const int32_t left = f->v[i] * scale;
-      const int32_t right = i + j >= 10 ? f19[j] : f->v[j];
-      h[(i + j) % 10] += static_cast<int64_t>(left) * right;
+      const int32_t left = fv[i] * scale;
+      const int32_t right = i > k ? f19[j] : fv[j];
+      acc += static_cast<int64_t>(left) * right;
     }
+    h[k] = acc;
   }
 }
 
@@ -176,22 +181,28 @@ void fe25519_to_bytes(uint8_t s[32], const fe25519 *h) {
 }
 
 void fe25519_mul(fe25519 *h, const fe25519 *f, const fe25519 *g) {
-  int32_t g19[10], f2[10];
-#pragma GCC unroll 10
-  for (int j = 0; j < 10; ++j) {
-    g19[j] = g->v[j] * 19;
-    f2[j] = f->v[j] * 2;
-  }
-  int64_t t[10] = {};
+  int32_t fv[10], f2[10], gv[10], g19[10];
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) {
+    fv[i] = f->v[i];
+    f2[i] = fv[i] * 2;
+    gv[i] = g->v[i];
+    g19[i] = gv[i] * 19;
+  }
+  // Column by column, so that each sum stays in a register.
+  int64_t t[10];
 #pragma GCC unroll 10
-    for (int j = 0; j < 10; ++j) {
+  for (int k = 0; k < 10; ++k) {
+    int64_t acc = 0;
+#pragma GCC unroll 10
+    for (int i = 0; i < 10; ++i) {
+      const int j = (k - i + 10) % 10;
       // Two odd weights together exceed the column's weight by one bit.
-      const int32_t left = (i & j & 1) != 0 ? f2[i] : f->v[i];
-      const int32_t right = i + j >= 10 ? g19[j] : g->v[j];
-      t[(i + j) % 10] += static_cast<int64_t>(left) * right;
+      const int32_t left = (i & j & 1) != 0 ? f2[i] : fv[i];
+      const int32_t right = i > k ? g19[j] : gv[j];
+      acc += static_cast<int64_t>(left) * right;
     }
+    t[k] = acc;
   }
   carry_chain_product(t, h);
 }
