@@ -94,49 +94,6 @@ inline void square_columns(int64_t h[10], const fe25519 *f) {
 
 }  // namespace
 
-void fe25519_zero(fe25519 *h) { std::memset(h->v, 0, sizeof h->v); }
-
-void fe25519_one(fe25519 *h) {
-  fe25519_zero(h);
-  h->v[0] = 1;
-}
-
-void fe25519_copy(fe25519 *h, const fe25519 *f) { std::memmove(h->v, f->v, sizeof h->v); }
-
-void fe25519_add(fe25519 *h, const fe25519 *f, const fe25519 *g) {
-#pragma GCC unroll 10
-  for (int i = 0; i < 10; ++i) h->v[i] = f->v[i] + g->v[i];
-}
-
-void fe25519_sub(fe25519 *h, const fe25519 *f, const fe25519 *g) {
-#pragma GCC unroll 10
-  for (int i = 0; i < 10; ++i) h->v[i] = f->v[i] - g->v[i];
-}
-
-void fe25519_neg(fe25519 *h, const fe25519 *f) {
-#pragma GCC unroll 10
-  for (int i = 0; i < 10; ++i) h->v[i] = -f->v[i];
-}
-
-void fe25519_cswap(fe25519 *f, fe25519 *g, unsigned b) {
-  const uint32_t mask = 0u - static_cast<uint32_t>(b);
-#pragma GCC unroll 10
-  for (int i = 0; i < 10; ++i) {
-    const uint32_t x = mask & (static_cast<uint32_t>(f->v[i]) ^ static_cast<uint32_t>(g->v[i]));
-    f->v[i] = static_cast<int32_t>(static_cast<uint32_t>(f->v[i]) ^ x);
-    g->v[i] = static_cast<int32_t>(static_cast<uint32_t>(g->v[i]) ^ x);
-  }
-}
-
-void fe25519_cmov(fe25519 *f, const fe25519 *g, unsigned b) {
-  const uint32_t mask = 0u - static_cast<uint32_t>(b);
-#pragma GCC unroll 10
-  for (int i = 0; i < 10; ++i) {
-    const uint32_t x = mask & (static_cast<uint32_t>(f->v[i]) ^ static_cast<uint32_t>(g->v[i]));
-    f->v[i] = static_cast<int32_t>(static_cast<uint32_t>(f->v[i]) ^ x);
-  }
-}
-
 void fe25519_from_bytes(fe25519 *h, const uint8_t s[32]) {
   int64_t t[10] = {
       load4(s),           load3(s + 4) << 6,  load3(s + 7) << 5,  load3(s + 10) << 3,

@@ -19,15 +19,49 @@ struct fe25519 {
   int32_t v[10];
 };
 
-void fe25519_zero(fe25519 *h);
-void fe25519_one(fe25519 *h);
-void fe25519_copy(fe25519 *h, const fe25519 *f);
-void fe25519_add(fe25519 *h, const fe25519 *f, const fe25519 *g);
-void fe25519_sub(fe25519 *h, const fe25519 *f, const fe25519 *g);
-void fe25519_neg(fe25519 *h, const fe25519 *f);
-// b is 0 or 1; all ten limbs are read and written either way.
-void fe25519_cswap(fe25519 *f, fe25519 *g, unsigned b);
-void fe25519_cmov(fe25519 *f, const fe25519 *g, unsigned b);
+// The limb-wise operations are inline: the point formulas call them
+// between every two products.
+inline void fe25519_zero(fe25519 *h) {
+  for (int i = 0; i < 10; ++i) h->v[i] = 0;
+}
+
+inline void fe25519_one(fe25519 *h) {
+  fe25519_zero(h);
+  h->v[0] = 1;
+}
+
+inline void fe25519_copy(fe25519 *h, const fe25519 *f) { *h = *f; }
+
+inline void fe25519_add(fe25519 *h, const fe25519 *f, const fe25519 *g) {
+  for (int i = 0; i < 10; ++i) h->v[i] = f->v[i] + g->v[i];
+}
+
+inline void fe25519_sub(fe25519 *h, const fe25519 *f, const fe25519 *g) {
+  for (int i = 0; i < 10; ++i) h->v[i] = f->v[i] - g->v[i];
+}
+
+inline void fe25519_neg(fe25519 *h, const fe25519 *f) {
+  for (int i = 0; i < 10; ++i) h->v[i] = -f->v[i];
+}
+
+// b is 0 or 1; all ten limbs are read and written either way, under a mask.
+inline void fe25519_cswap(fe25519 *f, fe25519 *g, unsigned b) {
+  const uint32_t mask = 0u - static_cast<uint32_t>(b);
+  for (int i = 0; i < 10; ++i) {
+    const uint32_t x = mask & (static_cast<uint32_t>(f->v[i]) ^ static_cast<uint32_t>(g->v[i]));
+    f->v[i] = static_cast<int32_t>(static_cast<uint32_t>(f->v[i]) ^ x);
+    g->v[i] = static_cast<int32_t>(static_cast<uint32_t>(g->v[i]) ^ x);
+  }
+}
+
+inline void fe25519_cmov(fe25519 *f, const fe25519 *g, unsigned b) {
+  const uint32_t mask = 0u - static_cast<uint32_t>(b);
+  for (int i = 0; i < 10; ++i) {
+    const uint32_t x = mask & (static_cast<uint32_t>(f->v[i]) ^ static_cast<uint32_t>(g->v[i]));
+    f->v[i] = static_cast<int32_t>(static_cast<uint32_t>(f->v[i]) ^ x);
+  }
+}
+
 // Bit 255 is ignored; values in [p, 2^255) are taken as they stand (minus p).
 void fe25519_from_bytes(fe25519 *h, const uint8_t s[32]);
 // The one canonical form, in [0, p).
