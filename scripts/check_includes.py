@@ -84,9 +84,6 @@ def allowed_system(path, name):
         return True
     if top in ("tests", "bench") and (TEST_LIBS.match(name) or name in POSIX):
         return True
-    # The secret-taint driver marks secrets with memcheck's client requests.
-    if path.relative_to(ROOT).parts[:2] == ("scripts", "secret_taint") and name == "valgrind/memcheck.h":
-        return True
     return False
 
 
