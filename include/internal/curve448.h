@@ -28,9 +28,9 @@ int krvn_ed448_public_from_private(KRVN_LIB_CTX *libctx, uint8_t out_public_key[
                                    const char *propq);
 
 // With phflag set, message is the caller's 64-byte SHAKE256 prehash.
-// The public key must be the one the private key derives; any other is
-// refused, since two signatures under different public keys reveal the
-// secret scalar. A context longer than 255 bytes is refused.
+// The public key must be the one the private key derives; any other gives
+// 0 and an all-zero signature, since two signatures under different public
+// keys reveal the secret scalar. A context longer than 255 bytes is refused.
 int krvn_ed448_sign(KRVN_LIB_CTX *libctx, uint8_t *out_sig, const uint8_t *message, size_t message_len,
                     const uint8_t public_key[57], const uint8_t private_key[57], const uint8_t *context,
                     size_t context_len, const uint8_t phflag, const char *propq);

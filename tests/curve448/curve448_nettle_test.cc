@@ -98,6 +98,12 @@ TEST(Curve448AgainstNettle, Ed448SignaturesEqualAndVerifyAcross) {
   }
 }
 
+// v mod m, reduced in place, as 56 little-endian bytes in hex.
+std::string mod_hex(Mpz &v, const Mpz &m) {
+  mpz_mod(v.v, v.v, m.v);
+  return v.le_hex(56);
+}
+
 TEST(Curve448AgainstGmp, FieldAndScalarArithmeticOnRandomValues) {
   Mpz p, q, t, u;
   mpz_ui_pow_ui(p.v, 2, 448);
@@ -114,8 +120,7 @@ TEST(Curve448AgainstGmp, FieldAndScalarArithmeticOnRandomValues) {
     Mpz ma(ab), mb(bb);
     gf_mul(c, a, b);
     mpz_mul(t.v, ma.v, mb.v);
-    mpz_mod(t.v, t.v, p.v);
-    EXPECT_EQ(gf_hex(c), t.le_hex(56)) << seed;
+    EXPECT_EQ(gf_hex(c), mod_hex(t, p)) << seed;
     // Products of unreduced sums, as the point formulas make them.
     gf sa, sb;
     gf_add_nr(sa, a, b);
@@ -124,16 +129,13 @@ TEST(Curve448AgainstGmp, FieldAndScalarArithmeticOnRandomValues) {
     mpz_add(u.v, ma.v, mb.v);
     mpz_add(t.v, mb.v, t.v);
     mpz_mul(t.v, t.v, u.v);
-    mpz_mod(t.v, t.v, p.v);
-    EXPECT_EQ(gf_hex(d), t.le_hex(56)) << seed;
+    EXPECT_EQ(gf_hex(d), mod_hex(t, p)) << seed;
     gf_sub(c, a, b);
     mpz_sub(t.v, ma.v, mb.v);
-    mpz_mod(t.v, t.v, p.v);
-    EXPECT_EQ(gf_hex(c), t.le_hex(56)) << seed;
+    EXPECT_EQ(gf_hex(c), mod_hex(t, p)) << seed;
     gf_mulw_unsigned(c, a, 78164);
     mpz_mul_ui(t.v, ma.v, 78164);
-    mpz_mod(t.v, t.v, p.v);
-    EXPECT_EQ(gf_hex(c), t.le_hex(56)) << seed;
+    EXPECT_EQ(gf_hex(c), mod_hex(t, p)) << seed;
     // a^((p-3)/4) and its verdict: a square exactly when the Legendre
     // symbol says so.
     gf r;
@@ -149,22 +151,17 @@ TEST(Curve448AgainstGmp, FieldAndScalarArithmeticOnRandomValues) {
     const Bytes s1b = qtest::pseudo_random(114, seed + 900), s2b = qtest::pseudo_random(57, seed + 1300);
     curve448_scalar s1 = sc_from(s1b), s2 = sc_from(s2b), s3;
     Mpz m1(s1b), m2(s2b);
-    mpz_mod(m1.v, m1.v, q.v);
-    mpz_mod(m2.v, m2.v, q.v);
-    EXPECT_EQ(sc_hex(s1), m1.le_hex(56)) << seed;
-    EXPECT_EQ(sc_hex(s2), m2.le_hex(56)) << seed;
+    EXPECT_EQ(sc_hex(s1), mod_hex(m1, q)) << seed;
+    EXPECT_EQ(sc_hex(s2), mod_hex(m2, q)) << seed;
     curve448_scalar_mul(s3, s1, s2);
     mpz_mul(t.v, m1.v, m2.v);
-    mpz_mod(t.v, t.v, q.v);
-    EXPECT_EQ(sc_hex(s3), t.le_hex(56)) << seed;
+    EXPECT_EQ(sc_hex(s3), mod_hex(t, q)) << seed;
     curve448_scalar_add(s3, s1, s2);
     mpz_add(t.v, m1.v, m2.v);
-    mpz_mod(t.v, t.v, q.v);
-    EXPECT_EQ(sc_hex(s3), t.le_hex(56)) << seed;
+    EXPECT_EQ(sc_hex(s3), mod_hex(t, q)) << seed;
     curve448_scalar_sub(s3, s1, s2);
     mpz_sub(t.v, m1.v, m2.v);
-    mpz_mod(t.v, t.v, q.v);
-    EXPECT_EQ(sc_hex(s3), t.le_hex(56)) << seed;
+    EXPECT_EQ(sc_hex(s3), mod_hex(t, q)) << seed;
   }
 }
 

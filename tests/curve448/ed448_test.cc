@@ -95,7 +95,7 @@ TEST(Ed448, VerificationRefusesOutOfRangeSAndBadPoints) {
   order.push_back(0);
   auto with_s = [&](const Bytes &s) {
     Bytes sig = c.signature;
-    std::memcpy(sig.data() + 57, s.data(), 57);
+    for (size_t i = 0; i < 57; i++) sig.at(57 + i) = s.at(i);
     return sig;
   };
   // S + L: add L to the real S, byte by byte.
@@ -109,8 +109,7 @@ TEST(Ed448, VerificationRefusesOutOfRangeSAndBadPoints) {
   Bytes last_byte = c.signature;
   last_byte[113] = 1;
   Bytes identity_r = c.signature;
-  std::memset(identity_r.data(), 0, 57);
-  identity_r[0] = 1;
+  for (size_t i = 0; i < 57; i++) identity_r.at(i) = i == 0;
   const Bytes refused[] = {with_s(order), with_s(s_plus_l), last_byte, identity_r};
   for (auto &sig : refused) EXPECT_EQ(verify(c, c.message, sig.data(), c.context, 0), 0);
   EXPECT_EQ(verify(c, c.message, c.signature.data(), c.context, 0), 1);

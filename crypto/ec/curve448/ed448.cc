@@ -5,6 +5,7 @@
 
 #include "crypto/ec/curve448/point.h"
 #include "include/internal/cleanse.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/curve448.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
@@ -100,37 +101,41 @@ int ed448_sign_int(KRVN_LIB_CTX *ctx, uint8_t sig[ED448_SIGSIZE], const uint8_t 
   if (hashctx == nullptr) return 0;
   uint8_t expanded[ED448_SIGSIZE];
   uint8_t own_pub[ED448_KEYLEN];
-  uint8_t r_enc[ED448_KEYLEN];
+  uint8_t out[ED448_SIGSIZE] = {0};
   curve448_scalar a, r, k, s;
   int ok = oneshot_hash(ctx, expanded, sizeof expanded, seed, ED448_KEYLEN, propq);
+  mask_t same_key = 0;
   if (ok) {
     clamp(expanded);
     curve448_scalar_decode_long(a, expanded, ED448_KEYLEN);
     // Two signatures of one message under different public keys give the
-    // secret scalar away: the key passed must be the seed's own.
+    // secret scalar away: the key passed must be the seed's own. The
+    // verdict is a mask, applied to the output at the end, so nothing
+    // branches on a value computed from the seed.
     encode_base_multiple(own_pub, a);
-    ok = CRYPTO_memcmp(own_pub, pub, ED448_KEYLEN) == 0;
+    same_key = ct::is_zero<uint32_t>(static_cast<uint32_t>(CRYPTO_memcmp(own_pub, pub, ED448_KEYLEN)));
   }
   ok = ok && hash_to_scalar(r, ctx, hashctx, prehashed, context, context_len, propq, expanded + ED448_KEYLEN,
                             ED448_KEYLEN, nullptr, 0, message, length);
   cleanse_object(&expanded);
   if (ok) {
-    encode_base_multiple(r_enc, r);
-    ok = hash_to_scalar(k, ctx, hashctx, prehashed, context, context_len, propq, r_enc, sizeof r_enc, pub,
+    encode_base_multiple(out, r);
+    ok = hash_to_scalar(k, ctx, hashctx, prehashed, context, context_len, propq, out, ED448_KEYLEN, pub,
                         ED448_KEYLEN, message, length);
   }
   if (ok) {
     curve448_scalar_mul(s, k, a);
     curve448_scalar_add(s, s, r);
-    std::memset(sig, 0, ED448_SIGSIZE);
-    std::memcpy(sig, r_enc, sizeof r_enc);
-    curve448_scalar_encode(sig + ED448_KEYLEN, s);
+    curve448_scalar_encode(out + ED448_KEYLEN, s);
+    for (size_t i = 0; i < ED448_SIGSIZE; i++) sig[i] = static_cast<uint8_t>(out[i] & same_key);
+    ok &= static_cast<int>(same_key & 1);
   }
   curve448_scalar_destroy(a);
   curve448_scalar_destroy(r);
   curve448_scalar_destroy(k);
   curve448_scalar_destroy(s);
-  cleanse_object(&r_enc);
+  cleanse_object(&out);
+  cleanse_object(&own_pub);
   EVP_MD_CTX_free(hashctx);
   return ok;
 }

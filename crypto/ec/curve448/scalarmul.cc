@@ -16,13 +16,17 @@ namespace {
 constexpr curve448_scalar precomputed_scalarmul_adjustment = {
     {0x4a7bb0cf, 0xc873d6d5, 0x23a70aad, 0xe933d8d7, 0x129c96fd, 0xbb124b65, 0x335dc163, 0x00000008}};
 
+// Every entry is read; the wanted one is kept by a mask that is all ones
+// only at its index.
 void precomp_lookup(precomp_point &out, const precomp_point *comb, uint32_t index) {
   std::memset(&out, 0, sizeof out);
   for (uint32_t k = 0; k < COMB_ENTRIES; k++) {
-    const mask_t hit = ct::eq<uint32_t>(k, index);
-    gf_cond_sel(out.a, comb[k].a, hit);
-    gf_cond_sel(out.b, comb[k].b, hit);
-    gf_cond_sel(out.c, comb[k].c, hit);
+    const mask_t hit = ct::barrier(ct::eq<uint32_t>(k, index));
+    for (int i = 0; i < GF_LIMBS; i++) {
+      out.a.limb[i] |= comb[k].a.limb[i] & hit;
+      out.b.limb[i] |= comb[k].b.limb[i] & hit;
+      out.c.limb[i] |= comb[k].c.limb[i] & hit;
+    }
   }
 }
 
