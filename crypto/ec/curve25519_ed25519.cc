@@ -96,6 +96,7 @@ int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, c
   EVP_MD_CTX *ctx = EVP_MD_CTX_new();
   uint8_t az[64], nonce[64], hram[64], own_public[32];
   ed25519_point_ext R;
+  uint8_t same_key = 0;
   int result = 0;
   if (context == nullptr) context_len = 0;
   if (!context_allowed(dom2flag, csflag, context_len) || md == nullptr || ctx == nullptr) goto exit;
@@ -105,9 +106,11 @@ int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, c
   }
   clamp_scalar(az);
   // Two signatures of one message under different public keys give away the
-  // secret scalar, so only the private key's own public key is taken.
+  // secret scalar, so only the private key's own public key is taken. The
+  // verdict is a mask applied to the signature at the end: nothing branches
+  // on a value computed from the private key.
   public_of_scalar(own_public, az);
-  if (CRYPTO_memcmp(own_public, public_key, 32) != 0) goto exit;
+  same_key = static_cast<uint8_t>(CRYPTO_memcmp(own_public, public_key, 32) - 1);
   {
     const Part parts[] = {{az + 32, 32}, {tbs, tbs_len}};
     if (!hash_with_domain(ctx, md, dom2flag, phflag, context, context_len, parts, 2, nonce)) goto exit;
@@ -121,7 +124,8 @@ int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, c
   }
   sc25519_reduce(hram);
   sc25519_muladd(out_sig + 32, hram, az, nonce);
-  result = 1;
+  for (int i = 0; i < 64; ++i) out_sig[i] &= same_key;
+  result = same_key & 1;
 exit:
   KORVANE_cleanse(nonce, sizeof nonce);
   KORVANE_cleanse(az, sizeof az);
