@@ -23,7 +23,7 @@ struct Call {
 };
 
 int sign(Bytes &sig, const Bytes &msg, const Bytes &pub, const Bytes &secret, const Call &c) {
-  sig.assign(64, 0);
+  sig.assign(64, 0x55);
   return krvn_ed25519_sign(sig.data(), msg.data(), msg.size(), pub.data(), secret.data(), c.dom2flag, c.phflag,
                            c.csflag, c.ctx, c.ctx_len, nullptr, c.propq);
 }
@@ -120,8 +120,10 @@ TEST(Ed25519Sign, PublicKeysThatDoNotDecodeOrDoNotBelong) {
   EXPECT_EQ(verify(sig, msg, c25519::small(2), {}), 0);
   // Signing under someone else's public key would leak the scalar: refused.
   const Bytes other = unhex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
-  EXPECT_EQ(sign(sig, msg, other, k.secret, {}), 0);
-  EXPECT_EQ(sign(sig, msg, flipped, k.secret, {}), 0);
+  for (const Bytes &pub : {other, flipped}) {
+    EXPECT_EQ(sign(sig, msg, pub, k.secret, {}), 0);
+    EXPECT_EQ(sig, Bytes(64, 0));  // nothing of the signature is handed out
+  }
 }
 
 TEST(Ed25519Sign, SmallOrderPublicKeyGoesThroughTheEquation) {
