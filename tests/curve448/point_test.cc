@@ -168,15 +168,14 @@ TEST(Curve448Point, CombAgreesWithDoubleScalarAndEdgeScalars) {
     // s2 = 0: s1 B'.
     curve448_base_double_scalarmul(p, s1, b, curve448_scalar_zero);
     EXPECT_EQ(curve448_point_eq(p, c1), kTrue) << seed;
-    // s1 B' + s2 P with P = B' is (s1 + s2) B'; and with s1 = 0, s2 P.
+    // s1 B' + s2 P with P = B' is (s1 + s2) B'; with s1 = 0 and P = s1 B',
+    // (s1 s2) B'.
     curve448_scalar sum;
     curve448_scalar_add(sum, s1, s2);
     curve448_point want;
     curve448_precomputed_scalarmul(want, curve448_precomputed_base, sum);
     curve448_base_double_scalarmul(p, s1, b, s2);
     EXPECT_EQ(curve448_point_eq(p, want), kTrue) << seed;
-    curve448_point c2;
-    curve448_precomputed_scalarmul(c2, curve448_precomputed_base, s2);
     curve448_base_double_scalarmul(p, curve448_scalar_zero, c1, s2);
     curve448_scalar prod;
     curve448_scalar_mul(prod, s1, s2);

@@ -58,6 +58,8 @@ void gf_sub_bias(gf &c, const gf &a, const gf &b, uint32_t bias) {
   gf_weak_reduce(c);
 }
 
+// Unrolled whole: the inner bounds depend on j, and a rolled loop nest
+// costs the ladder half its speed.
 void gf_mul(gf &cs, const gf &as, const gf &bs) {
   const uint32_t *a = as.limb;
   const uint32_t *b = bs.limb;
@@ -71,8 +73,10 @@ void gf_mul(gf &cs, const gf &as, const gf &bs) {
   uint64_t acc0 = 0;
   uint64_t acc1 = 0;
   uint64_t acc2;
+#pragma GCC unroll 8
   for (int j = 0; j < 8; j++) {
     acc2 = 0;
+#pragma GCC unroll 8
     for (int i = 0; i <= j; i++) {
       acc2 += static_cast<uint64_t>(a[j - i]) * b[i];
       acc1 += static_cast<uint64_t>(aa[j - i]) * bb[i];
@@ -81,6 +85,7 @@ void gf_mul(gf &cs, const gf &as, const gf &bs) {
     acc1 -= acc2;
     acc0 += acc2;
     acc2 = 0;
+#pragma GCC unroll 8
     for (int i = j + 1; i < 8; i++) {
       acc0 -= static_cast<uint64_t>(a[8 + j - i]) * b[i];
       acc2 += static_cast<uint64_t>(aa[8 + j - i]) * bb[i];
