@@ -35,3 +35,22 @@ function(quorix_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QUORIX_LIBS=${CMAKE_BINARY_DIR}/libs" TIMEOUT ${QUORIX_TEST_TIMEOUT})
 endfunction()
+
+# A secret-taint run: program `name` marks secrets undefined for Valgrind's
+# memcheck (tests/support/secret_taint.h), which then reports every branch
+# and memory index that depends on them. Valgrind and the sanitizers exclude
+# each other, and the cross build has no Valgrind.
+# usage: quorix_taint_test(<name> <source>)
+find_program(QUORIX_VALGRIND valgrind)
+find_path(QUORIX_VALGRIND_INCLUDE valgrind/memcheck.h)
+function(quorix_taint_test name source)
+  if(NOT QUORIX_VALGRIND OR NOT QUORIX_VALGRIND_INCLUDE OR QUORIX_SANITIZE OR QUORIX_PPC)
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE ${QUORIX_WARNINGS})
+  target_include_directories(${name} PRIVATE ${QUORIX_ROOT} ${QUORIX_ROOT}/tests SYSTEM ${QUORIX_VALGRIND_INCLUDE})
+  target_link_libraries(${name} PRIVATE quorix_static)
+  add_test(NAME check_${name}
+    COMMAND ${QUORIX_VALGRIND} --error-exitcode=1 --track-origins=yes --quiet $<TARGET_FILE:${name}>)
+endfunction()

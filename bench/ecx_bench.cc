@@ -1,0 +1,102 @@
+// X25519 and Ed25519 beside libsodium and Nettle: one shared secret, one
+// public key, one signature of a 64-byte message, one verification.
+#include <benchmark/benchmark.h>
+#include <nettle/curve25519.h>
+#include <nettle/eddsa.h>
+#include <sodium.h>
+
+#include <cstdint>
+
+#include "include/internal/curve25519.h"
+
+namespace {
+
+const uint8_t kPriv[32] = {0x77, 0x07, 0x6d, 0x0a, 0x73, 0x18, 0xa5, 0x7d, 0x3c, 0x16, 0xc1,
+                           0x72, 0x51, 0xb2, 0x66, 0x45, 0xdf, 0x4c, 0x2f, 0x87, 0xeb, 0xc0,
+                           0x99, 0x2a, 0xb1, 0x77, 0xfb, 0xa5, 0x1d, 0xb9, 0x2c, 0x2a};
+const uint8_t kMsg[64] = {0x5a};
+
+struct Keys {
+  uint8_t x_pub[32], ed_pub[32], sodium_sk[64], sig[64];
+  Keys() {
+    if (sodium_init() < 0) abort();
+    krvn_x25519_public_from_private(x_pub, kPriv);
+    crypto_sign_seed_keypair(ed_pub, sodium_sk, kPriv);
+    crypto_sign_detached(sig, nullptr, kMsg, sizeof kMsg, sodium_sk);
+  }
+};
+const Keys &keys() {
+  static const Keys k;
+  return k;
+}
+
+template <class F>
+void run(benchmark::State &state, F f) {
+  uint8_t out[64];
+  for (auto _ : state) {
+    f(out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void X25519Shared_Quorix(benchmark::State &s) {
+  run(s, [](uint8_t *o) { krvn_x25519(o, kPriv, keys().x_pub); });
+}
+void X25519Shared_Libsodium(benchmark::State &s) {
+  run(s, [](uint8_t *o) { benchmark::DoNotOptimize(crypto_scalarmult(o, kPriv, keys().x_pub)); });
+}
+void X25519Shared_Nettle(benchmark::State &s) {
+  run(s, [](uint8_t *o) { curve25519_mul(o, kPriv, keys().x_pub); });
+}
+void X25519Public_Quorix(benchmark::State &s) {
+  run(s, [](uint8_t *o) { krvn_x25519_public_from_private(o, kPriv); });
+}
+void X25519Public_Libsodium(benchmark::State &s) {
+  run(s, [](uint8_t *o) { benchmark::DoNotOptimize(crypto_scalarmult_base(o, kPriv)); });
+}
+void X25519Public_Nettle(benchmark::State &s) {
+  run(s, [](uint8_t *o) { curve25519_mul_g(o, kPriv); });
+}
+void Ed25519Sign_Quorix(benchmark::State &s) {
+  run(s, [](uint8_t *o) {
+    benchmark::DoNotOptimize(krvn_ed25519_sign(o, kMsg, sizeof kMsg, keys().ed_pub, kPriv, 0, 0, 0, nullptr, 0,
+                                               nullptr, nullptr));
+  });
+}
+void Ed25519Sign_Libsodium(benchmark::State &s) {
+  run(s, [](uint8_t *o) { crypto_sign_detached(o, nullptr, kMsg, sizeof kMsg, keys().sodium_sk); });
+}
+void Ed25519Sign_Nettle(benchmark::State &s) {
+  run(s, [](uint8_t *o) { ed25519_sha512_sign(keys().ed_pub, kPriv, sizeof kMsg, kMsg, o); });
+}
+void Ed25519Verify_Quorix(benchmark::State &s) {
+  run(s, [](uint8_t *o) {
+    o[0] = static_cast<uint8_t>(krvn_ed25519_verify(kMsg, sizeof kMsg, keys().sig, keys().ed_pub, 0, 0, 0, nullptr,
+                                                    0, nullptr, nullptr));
+  });
+}
+void Ed25519Verify_Libsodium(benchmark::State &s) {
+  run(s, [](uint8_t *o) {
+    o[0] = static_cast<uint8_t>(crypto_sign_verify_detached(keys().sig, kMsg, sizeof kMsg, keys().ed_pub));
+  });
+}
+void Ed25519Verify_Nettle(benchmark::State &s) {
+  run(s, [](uint8_t *o) {
+    o[0] = static_cast<uint8_t>(ed25519_sha512_verify(keys().ed_pub, sizeof kMsg, kMsg, keys().sig));
+  });
+}
+
+}  // namespace
+
+BENCHMARK(X25519Shared_Quorix);
+BENCHMARK(X25519Shared_Libsodium);
+BENCHMARK(X25519Shared_Nettle);
+BENCHMARK(X25519Public_Quorix);
+BENCHMARK(X25519Public_Libsodium);
+BENCHMARK(X25519Public_Nettle);
+BENCHMARK(Ed25519Sign_Quorix);
+BENCHMARK(Ed25519Sign_Libsodium);
+BENCHMARK(Ed25519Sign_Nettle);
+BENCHMARK(Ed25519Verify_Quorix);
+BENCHMARK(Ed25519Verify_Libsodium);
+BENCHMARK(Ed25519Verify_Nettle);

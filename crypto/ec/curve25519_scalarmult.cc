@@ -1,0 +1,162 @@
+// Scalar multiplication on edwards25519: the constant-time product with the
+// base point from its table of multiples, and the variable-time double
+// product that verification uses.
+#include "include/internal/cleanse.h"
+#include "include/internal/curve25519.h"
+#include "include/korvane/crypto.h"
+
+namespace {
+
+void precomp_neutral(ed25519_point_precomp *t) {
+  fe25519_one(&t->yplusx);
+  fe25519_one(&t->yminusx);
+  fe25519_zero(&t->xy2d);
+}
+
+void ext_neutral(ed25519_point_ext *h) {
+  fe25519_zero(&h->X);
+  fe25519_one(&h->Y);
+  fe25519_one(&h->Z);
+  fe25519_zero(&h->T);
+}
+
+void precomp_cmov(ed25519_point_precomp *t, const ed25519_point_precomp *u, unsigned b) {
+  fe25519_cmov(&t->yplusx, &u->yplusx, b);
+  fe25519_cmov(&t->yminusx, &u->yminusx, b);
+  fe25519_cmov(&t->xy2d, &u->xy2d, b);
+}
+
+// h += the table's multiple for digit e[i] of each position in the run.
+void add_digits(ed25519_point_ext *h, const signed char e[64], int first, ed25519_point_precomp *t,
+                ed25519_point_completed *r) {
+  for (int i = first; i < 64; i += 2) {
+    ed25519_base_table_select(t, i / 2, e[i]);
+    ed25519_point_add_precomp(r, h, t);
+    ed25519_completed_to_ext(h, r);
+  }
+}
+
+}  // namespace
+
+void ed25519_base_table_select(ed25519_point_precomp *t, int pos, signed char b) {
+  const uint8_t bnegative = static_cast<uint8_t>(b) >> 7;
+  const uint8_t babs = static_cast<uint8_t>(b - ((-bnegative & b) * 2));
+  precomp_neutral(t);
+  for (uint32_t k = 1; k <= 8; ++k) {
+    const uint32_t eq = ((static_cast<uint32_t>(babs) ^ k) - 1) >> 31;
+    precomp_cmov(t, &ed25519_base_table[pos][k - 1], eq);
+  }
+  // -P is P with y + x and y - x exchanged and xy2d negated.
+  ed25519_point_precomp minust;
+  fe25519_copy(&minust.yplusx, &t->yminusx);
+  fe25519_copy(&minust.yminusx, &t->yplusx);
+  fe25519_neg(&minust.xy2d, &t->xy2d);
+  precomp_cmov(t, &minust, bnegative);
+  krvn::cleanse_object(&minust);
+}
+
+// a = sum e[i] 16^i with signed digits in -8 ... 8; the odd digits' sum is
+// taken first and multiplied by 16, so that one table row serves both
+// digits of a byte.
+void ed25519_scalarmult_base(ed25519_point_ext *h, const uint8_t a[32]) {
+  signed char e[64];
+  for (int i = 0; i < 32; ++i) {
+    e[2 * i] = static_cast<signed char>(a[i] & 15);
+    e[2 * i + 1] = static_cast<signed char>(a[i] >> 4);
+  }
+  signed char carry = 0;
+  for (int i = 0; i < 63; ++i) {
+    e[i] = static_cast<signed char>(e[i] + carry);
+    carry = static_cast<signed char>((e[i] + 8) >> 4);
+    e[i] = static_cast<signed char>(e[i] - carry * 16);
+  }
+  e[63] = static_cast<signed char>(e[63] + carry);
+
+  ed25519_point_precomp t;
+  ed25519_point_completed r;
+  ed25519_point_proj s;
+  ext_neutral(h);
+  add_digits(h, e, 1, &t, &r);
+  ed25519_point_ext_double(&r, h);
+  for (int i = 0; i < 3; ++i) {
+    ed25519_completed_to_proj(&s, &r);
+    ed25519_point_double(&r, &s);
+  }
+  ed25519_completed_to_ext(h, &r);
+  add_digits(h, e, 0, &t, &r);
+
+  KORVANE_cleanse(e, sizeof e);
+  krvn::cleanse_object(&t);
+  krvn::cleanse_object(&r);
+  krvn::cleanse_object(&s);
+  KORVANE_cleanse(&carry, sizeof carry);
+}
+
+void ed25519_slide(signed char r[256], const uint8_t a[32]) {
+  for (int i = 0; i < 256; ++i) r[i] = static_cast<signed char>(1 & (a[i >> 3] >> (i & 7)));
+  for (int i = 0; i < 256; ++i) {
+    if (r[i] == 0) continue;
+    for (int b = 1; b <= 6 && i + b < 256; ++b) {
+      if (r[i + b] == 0) continue;
+      const int shifted = r[i + b] * (1 << b);
+      if (r[i] + shifted <= 15) {
+        r[i] = static_cast<signed char>(r[i] + shifted);
+        r[i + b] = 0;
+      } else if (r[i] - shifted >= -15) {
+        r[i] = static_cast<signed char>(r[i] - shifted);
+        for (int k = i + b; k < 256; ++k) {
+          if (r[k] == 0) {
+            r[k] = 1;
+            break;
+          }
+          r[k] = 0;
+        }
+      } else {
+        break;
+      }
+    }
+  }
+}
+
+void ed25519_double_scalarmult_vartime(ed25519_point_proj *r, const uint8_t a[32], const ed25519_point_ext *A,
+                                       const uint8_t b[32]) {
+  signed char aslide[256], bslide[256];
+  ed25519_slide(aslide, a);
+  ed25519_slide(bslide, b);
+
+  ed25519_point_cached Ai[8];  // (2i + 1) A
+  ed25519_point_completed t;
+  ed25519_point_ext A2, u;
+  ed25519_ext_to_cached(&Ai[0], A);
+  ed25519_point_ext_double(&t, A);
+  ed25519_completed_to_ext(&A2, &t);
+  for (int i = 1; i < 8; ++i) {
+    ed25519_point_add_cached(&t, &A2, &Ai[i - 1]);
+    ed25519_completed_to_ext(&u, &t);
+    ed25519_ext_to_cached(&Ai[i], &u);
+  }
+
+  fe25519_zero(&r->X);
+  fe25519_one(&r->Y);
+  fe25519_one(&r->Z);
+  int i = 255;
+  while (i >= 0 && aslide[i] == 0 && bslide[i] == 0) --i;
+  for (; i >= 0; --i) {
+    ed25519_point_double(&t, r);
+    if (aslide[i] > 0) {
+      ed25519_completed_to_ext(&u, &t);
+      ed25519_point_add_cached(&t, &u, &Ai[aslide[i] / 2]);
+    } else if (aslide[i] < 0) {
+      ed25519_completed_to_ext(&u, &t);
+      ed25519_point_sub_cached(&t, &u, &Ai[-aslide[i] / 2]);
+    }
+    if (bslide[i] > 0) {
+      ed25519_completed_to_ext(&u, &t);
+      ed25519_point_add_precomp(&t, &u, &ed25519_base_odd_multiples[bslide[i] / 2]);
+    } else if (bslide[i] < 0) {
+      ed25519_completed_to_ext(&u, &t);
+      ed25519_point_sub_precomp(&t, &u, &ed25519_base_odd_multiples[-bslide[i] / 2]);
+    }
+    ed25519_completed_to_proj(r, &t);
+  }
+}

@@ -1,0 +1,191 @@
+// Filling the X25519/X448/Ed25519/Ed448 key record: the public key from the
+// private one, parameter arrays, duplication, raw and algorithm-identified
+// key bytes, and generation.
+#include <cstring>
+
+#include "include/internal/curve25519.h"
+#include "include/internal/curve448.h"
+#include "include/internal/ecx.h"
+#include "include/korvane/asn1t.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/ecerr.h"
+#include "include/korvane/err.h"
+#include "include/korvane/objects.h"
+#include "include/korvane/params.h"
+#include "include/korvane/rand.h"
+#include "include/korvane/x509.h"
+
+namespace {
+
+// Every identifier that is none of the other three takes Ed448's values.
+ECX_KEY_TYPE type_of_nid(int id) {
+  switch (id) {
+    case ECX_NID_X25519:
+      return ECX_KEY_TYPE_X25519;
+    case ECX_NID_X448:
+      return ECX_KEY_TYPE_X448;
+    case ECX_NID_ED25519:
+      return ECX_KEY_TYPE_ED25519;
+    default:
+      return ECX_KEY_TYPE_ED448;
+  }
+}
+
+void drop_privkey(ECX_KEY *key) {
+  KRVN_secure_clear_free(key->privkey, key->keylen);
+  key->privkey = nullptr;
+}
+
+bool load_privkey(ECX_KEY *key, const KRVN_PARAM *p) {
+  if (key->privkey == nullptr && krvn_ecx_key_allocate_privkey(key) == nullptr) return false;
+  void *buf = key->privkey;
+  size_t used = 0;
+  if (KRVN_PARAM_get_octet_string(p, &buf, key->keylen, &used) != 1 || used != key->keylen) {
+    drop_privkey(key);
+    return false;
+  }
+  return true;
+}
+
+void clamp_generated(ECX_KEY *key) {
+  uint8_t *k = key->privkey;
+  if (key->type == ECX_KEY_TYPE_X25519) {
+    k[0] &= 0xF8;
+    k[31] &= 0x7F;
+    k[31] |= 0x40;
+  } else if (key->type == ECX_KEY_TYPE_X448) {
+    k[0] &= 0xFC;
+    k[55] |= 0x80;
+  }
+}
+
+}  // namespace
+
+int krvn_ecx_public_from_private(ECX_KEY *key) {
+  switch (key->type) {
+    case ECX_KEY_TYPE_X25519:
+      krvn_x25519_public_from_private(key->pubkey, key->privkey);
+      return 1;
+    case ECX_KEY_TYPE_X448:
+      krvn_x448_public_from_private(key->pubkey, key->privkey);
+      return 1;
+    case ECX_KEY_TYPE_ED25519:
+      if (krvn_ed25519_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1) return 1;
+      break;
+    case ECX_KEY_TYPE_ED448:
+      if (krvn_ed448_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1) return 1;
+      break;
+    default:
+      return 1;
+  }
+  ERR_raise(ERR_LIB_EC, EC_R_FAILED_MAKING_PUBLIC_KEY);
+  return 0;
+}
+
+int krvn_ecx_key_fromdata(ECX_KEY *key, const KRVN_PARAM *params, int include_private) {
+  if (key == nullptr) return 0;
+  const KRVN_PARAM *pub = KRVN_PARAM_locate_const(params, "pub");
+  const KRVN_PARAM *priv = include_private != 0 ? KRVN_PARAM_locate_const(params, "priv") : nullptr;
+  if (pub == nullptr && priv == nullptr) return 0;
+  if (priv != nullptr && !load_privkey(key, priv)) return 0;
+  if (pub != nullptr) {
+    void *buf = key->pubkey;
+    size_t used = 0;
+    if (KRVN_PARAM_get_octet_string(pub, &buf, sizeof key->pubkey, &used) != 1 || used != key->keylen) return 0;
+  }
+  if (priv != nullptr) {
+    uint8_t given[ECX_MAX_KEYLEN];
+    std::memcpy(given, key->pubkey, sizeof given);
+    if (krvn_ecx_public_from_private(key) != 1) return 0;
+    // A public key that is not the private key's own would let two
+    // signatures of one message give the secret scalar away.
+    if (pub != nullptr && CRYPTO_memcmp(given, key->pubkey, key->keylen) != 0) {
+      KORVANE_cleanse(key->pubkey, sizeof key->pubkey);
+      ERR_raise(ERR_LIB_EC, EC_R_INVALID_KEY);
+      return 0;
+    }
+  }
+  key->haspubkey = 1;
+  return 1;
+}
+
+ECX_KEY *krvn_ecx_key_dup(const ECX_KEY *key, int selection) {
+  auto *ret = static_cast<ECX_KEY *>(KRVN_zalloc(sizeof(ECX_KEY)));
+  if (ret == nullptr) return nullptr;
+  ret->libctx = key->libctx;
+  ret->keylen = key->keylen;
+  ret->type = key->type;
+  ret->references = 1;
+  if (key->propq != nullptr) {
+    ret->propq = KRVN_strdup(key->propq);
+    if (ret->propq == nullptr) {
+      KRVN_free(ret);
+      return nullptr;
+    }
+  }
+  if ((selection & ECX_SELECT_PUBLIC) != 0 && key->haspubkey) {
+    std::memcpy(ret->pubkey, key->pubkey, sizeof ret->pubkey);
+    ret->haspubkey = 1;
+  }
+  if ((selection & ECX_SELECT_PRIVATE) != 0 && key->privkey != nullptr) {
+    if (krvn_ecx_key_allocate_privkey(ret) == nullptr) {
+      ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
+      krvn_ecx_key_free(ret);
+      return nullptr;
+    }
+    std::memcpy(ret->privkey, key->privkey, key->keylen);
+  }
+  return ret;
+}
+
+ECX_KEY *krvn_ecx_key_op(const X509_ALGOR *palg, const unsigned char *p, int plen, int id, int op,
+                         KRVN_LIB_CTX *libctx, const char *propq) {
+  if (op != KEY_OP_KEYGEN) {
+    if (palg != nullptr) {
+      const ASN1_OBJECT *obj = nullptr;
+      int ptype = 0;
+      X509_ALGOR_get0(&obj, &ptype, nullptr, palg);
+      // RFC 8410: the parameters are absent, not even NULL.
+      const int alg_id = OBJ_obj2nid(obj);
+      if (ptype != V_ASN1_UNDEF || (id != 0 && alg_id != id)) {
+        ERR_raise(ERR_LIB_EC, EC_R_INVALID_ENCODING);
+        return nullptr;
+      }
+      id = alg_id;
+    }
+    if (p == nullptr || id == 0 || plen != static_cast<int>(ecx_keylen_of_type(type_of_nid(id)))) {
+      ERR_raise(ERR_LIB_EC, EC_R_INVALID_ENCODING);
+      return nullptr;
+    }
+  }
+  ECX_KEY *key = krvn_ecx_key_new(libctx, type_of_nid(id), 1, propq);
+  if (key == nullptr) {
+    ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
+    return nullptr;
+  }
+  if (op == KEY_OP_PUBLIC) {
+    std::memcpy(key->pubkey, p, static_cast<size_t>(plen));
+    return key;
+  }
+  if (krvn_ecx_key_allocate_privkey(key) == nullptr) {
+    ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
+    krvn_ecx_key_free(key);
+    return nullptr;
+  }
+  if (op == KEY_OP_KEYGEN) {
+    if (RAND_priv_bytes_ex(libctx, key->privkey, key->keylen, 0) <= 0) {
+      krvn_ecx_key_free(key);
+      return nullptr;
+    }
+    clamp_generated(key);
+  } else {
+    std::memcpy(key->privkey, p, key->keylen);
+  }
+  if (krvn_ecx_public_from_private(key) != 1) {
+    ERR_raise(ERR_LIB_EC, EC_R_FAILED_MAKING_PUBLIC_KEY);
+    krvn_ecx_key_free(key);
+    return nullptr;
+  }
+  return key;
+}

@@ -1,0 +1,228 @@
+// The X25519/X448/Ed25519/Ed448 key record: decoding with and without an
+// algorithm identifier, generation, loading parameters (a public key that
+// is not the private key's own refused), duplication, references and the
+// shared secret with its length and low-order checks.
+#include <gtest/gtest.h>
+
+#include "include/internal/curve25519.h"
+#include "include/internal/ecx.h"
+#include "include/korvane/ecerr.h"
+#include "include/korvane/err.h"
+#include "include/korvane/params.h"
+#include "include/korvane/proverr.h"
+#include "include/korvane/x509.h"
+#include "support/kat_file.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using qtest::unhex;
+
+const Bytes kAlicePriv = unhex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
+const Bytes kAlicePub = unhex("8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
+const Bytes kBobPriv = unhex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb");
+const Bytes kShared = unhex("4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742");
+
+// The newest error as (library, reason); the queue is emptied.
+std::pair<int, int> last_error() {
+  const uint32_t e = ERR_peek_last_error();
+  ERR_clear_error();
+  return {ERR_GET_LIB(e), ERR_GET_REASON(e)};
+}
+
+struct AlgorDeleter {
+  void operator()(X509_ALGOR *a) const { X509_ALGOR_free(a); }
+};
+using Algor = std::unique_ptr<X509_ALGOR, AlgorDeleter>;
+
+Algor algor(const std::string &der_hex) {
+  const Bytes der = unhex(der_hex);
+  const unsigned char *p = der.data();
+  return Algor(d2i_X509_ALGOR(nullptr, &p, static_cast<long>(der.size())));
+}
+
+struct KeyDeleter {
+  void operator()(ECX_KEY *k) const { krvn_ecx_key_free(k); }
+};
+using Key = std::unique_ptr<ECX_KEY, KeyDeleter>;
+
+Key decode(const X509_ALGOR *alg, const Bytes &bytes, int id, int op) {
+  return Key(krvn_ecx_key_op(alg, bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()), id, op,
+                             nullptr, nullptr));
+}
+
+TEST(EcxKey, Rfc8410ExampleKeysDecode) {
+  for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecx_key/rfc8410.txt")) {
+    const Algor alg = algor(c["Algorithm"]);
+    ASSERT_NE(alg, nullptr) << c.where();
+    const Key key = decode(alg.get(), unhex(c["Key"]), 0, c["Op"] == "private" ? KEY_OP_PRIVATE : KEY_OP_PUBLIC);
+    ASSERT_NE(key, nullptr) << c.where();
+    EXPECT_EQ(key->type, ECX_KEY_TYPE_ED25519);
+    EXPECT_EQ(key->haspubkey, 1u);
+    EXPECT_EQ(Bytes(key->pubkey, key->pubkey + 32), unhex(c["Public"])) << c.where();
+    EXPECT_EQ(key->privkey != nullptr, c["Op"] == "private") << c.where();
+  }
+}
+
+TEST(EcxKey, MalformedEncodingsAreRefused) {
+  const Bytes k32(32, 1), k56(56, 1), k57(57, 1);
+  const Algor with_null = algor("300706032b65700500");  // Ed25519 with a NULL parameter
+  const Algor ed25519 = algor("300506032b6570");
+  ASSERT_NE(with_null, nullptr);
+  struct {
+    const X509_ALGOR *alg;
+    Bytes key;
+    int id;
+  } cases[] = {
+      {with_null.get(), k32, 0},
+      {ed25519.get(), k32, ECX_NID_X25519},  // identifier and algorithm disagree
+      {ed25519.get(), k57, 0},
+      {nullptr, k32, 0},                     // no identifier at all
+      {nullptr, {}, ECX_NID_X25519},
+      {nullptr, k57, ECX_NID_X448},
+      {nullptr, k56, ECX_NID_ED448},
+      {nullptr, k56, ECX_NID_X25519},
+  };
+  for (const auto &c : cases) {
+    for (int op : {KEY_OP_PUBLIC, KEY_OP_PRIVATE}) {
+      EXPECT_EQ(decode(c.alg, c.key, c.id, op), nullptr);
+      EXPECT_EQ(last_error(), std::make_pair(ERR_LIB_EC, EC_R_INVALID_ENCODING));
+    }
+  }
+}
+
+TEST(EcxKey, GeneratedKeysAreClampedAndCarryTheirPublicKey) {
+  for (int i = 0; i < 16; ++i) {
+    const Key x = decode(nullptr, {}, ECX_NID_X25519, KEY_OP_KEYGEN);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->privkey[0] & 7, 0);
+    EXPECT_EQ(x->privkey[31] & 0xc0, 0x40);
+    uint8_t pub[32];
+    krvn_x25519_public_from_private(pub, x->privkey);
+    EXPECT_EQ(Bytes(pub, pub + 32), Bytes(x->pubkey, x->pubkey + 32));
+
+    const Key x448 = decode(nullptr, {}, ECX_NID_X448, KEY_OP_KEYGEN);
+    ASSERT_NE(x448, nullptr);
+    EXPECT_EQ(x448->keylen, 56u);
+    EXPECT_EQ(x448->privkey[0] & 3, 0);
+    EXPECT_EQ(x448->privkey[55] & 0x80, 0x80);
+  }
+  for (int id : {ECX_NID_ED25519, ECX_NID_ED448}) {
+    const Key e = decode(nullptr, {}, id, KEY_OP_KEYGEN);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->haspubkey, 1u);
+  }
+}
+
+int load(ECX_KEY *key, const Bytes *priv, const Bytes *pub, int include_private = 1) {
+  Bytes pv = priv != nullptr ? *priv : Bytes(), pb = pub != nullptr ? *pub : Bytes();
+  KRVN_PARAM params[3];
+  int n = 0;
+  if (priv != nullptr) params[n++] = KRVN_PARAM_construct_octet_string("priv", pv.data(), pv.size());
+  if (pub != nullptr) params[n++] = KRVN_PARAM_construct_octet_string("pub", pb.data(), pb.size());
+  params[n] = KRVN_PARAM_construct_end();
+  const int r = krvn_ecx_key_fromdata(key, params, include_private);
+  ERR_clear_error();
+  return r;
+}
+
+Key fresh(ECX_KEY_TYPE type = ECX_KEY_TYPE_X25519) { return Key(krvn_ecx_key_new(nullptr, type, 0, "fips=no")); }
+
+TEST(EcxKey, LoadingParameters) {
+  const Bytes wrong_pub = unhex("de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f");
+  const Bytes short_priv(31, 7);
+  {
+    Key k = fresh();
+    EXPECT_EQ(load(k.get(), &kAlicePriv, nullptr), 1);
+    EXPECT_EQ(Bytes(k->pubkey, k->pubkey + 32), kAlicePub);
+    EXPECT_EQ(k->haspubkey, 1u);
+  }
+  {
+    Key k = fresh();
+    EXPECT_EQ(load(k.get(), &kAlicePriv, &kAlicePub), 1);
+    EXPECT_EQ(k->haspubkey, 1u);
+  }
+  {
+    // Both halves given must belong together.
+    Key k = fresh();
+    EXPECT_EQ(load(k.get(), &kAlicePriv, &wrong_pub), 0);
+    EXPECT_EQ(k->haspubkey, 0u);
+    const Bytes ed_priv = unhex("d4ee72dbf913584ad5b6d8f1f769f8ad3afe7c28cbf1d4fbe097a88f44755842");
+    const Bytes ed_pub = unhex("19bf44096984cdfe8541bac167dc3b96c85086aa30b6b6cb0c5c38ad703166e1");
+    Key e(krvn_ecx_key_new(nullptr, ECX_KEY_TYPE_ED25519, 0, nullptr));
+    EXPECT_EQ(load(e.get(), &ed_priv, &kAlicePub), 0);
+    EXPECT_EQ(load(e.get(), &ed_priv, &ed_pub), 1);
+  }
+  {
+    Key k = fresh();
+    EXPECT_EQ(load(k.get(), &short_priv, nullptr), 0);
+    EXPECT_EQ(k->privkey, nullptr);
+    EXPECT_EQ(load(k.get(), &kAlicePriv, &short_priv), 0);
+  }
+  {
+    // The private key is looked at only when asked for.
+    Key k = fresh();
+    EXPECT_EQ(load(k.get(), &kAlicePriv, &wrong_pub, 0), 1);
+    EXPECT_EQ(k->privkey, nullptr);
+    EXPECT_EQ(k->haspubkey, 1u);
+    EXPECT_EQ(load(k.get(), &kAlicePriv, nullptr, 0), 0);
+    EXPECT_EQ(krvn_ecx_key_fromdata(nullptr, nullptr, 1), 0);
+  }
+}
+
+TEST(EcxKey, DuplicationByHalvesAndReferences) {
+  Key k = fresh();
+  ASSERT_EQ(load(k.get(), &kAlicePriv, nullptr), 1);
+  Key priv_only(krvn_ecx_key_dup(k.get(), ECX_SELECT_PRIVATE));
+  ASSERT_NE(priv_only, nullptr);
+  EXPECT_EQ(priv_only->haspubkey, 0u);
+  EXPECT_EQ(Bytes(priv_only->pubkey, priv_only->pubkey + 57), Bytes(57, 0));
+  EXPECT_EQ(Bytes(priv_only->privkey, priv_only->privkey + 32), kAlicePriv);
+  EXPECT_STREQ(priv_only->propq, "fips=no");
+  Key pub_only(krvn_ecx_key_dup(k.get(), ECX_SELECT_PUBLIC));
+  EXPECT_EQ(pub_only->privkey, nullptr);
+  EXPECT_EQ(Bytes(pub_only->pubkey, pub_only->pubkey + 32), kAlicePub);
+
+  EXPECT_EQ(krvn_ecx_key_up_ref(k.get()), 1);
+  EXPECT_EQ(k->references, 2);
+  krvn_ecx_key_free(k.get());
+  EXPECT_EQ(k->references, 1);
+  EXPECT_EQ(Bytes(k->privkey, k->privkey + 32), kAlicePriv);
+}
+
+TEST(EcxKey, SharedSecret) {
+  Key alice = fresh(), bob = fresh();
+  ASSERT_EQ(load(alice.get(), &kAlicePriv, nullptr), 1);
+  ASSERT_EQ(load(bob.get(), &kBobPriv, nullptr), 1);
+  size_t len = 0;
+  EXPECT_EQ(krvn_ecx_compute_key(alice.get(), bob.get(), 32, nullptr, &len, 0), 1);
+  EXPECT_EQ(len, 32u);
+  Bytes secret(32);
+  EXPECT_EQ(krvn_ecx_compute_key(alice.get(), bob.get(), 32, secret.data(), &len, 32), 1);
+  EXPECT_EQ(secret, kShared);
+
+  Key low = fresh();
+  const Bytes one = unhex("0100000000000000000000000000000000000000000000000000000000000000");
+  ASSERT_EQ(load(low.get(), nullptr, &one), 1);
+  Key no_priv = fresh();
+  ASSERT_EQ(load(no_priv.get(), nullptr, &kAlicePub), 1);
+  struct {
+    ECX_KEY *peer, *priv;
+    size_t keylen, outlen;
+    int lib, reason;
+  } cases[] = {
+      {low.get(), bob.get(), 32, 32, ERR_LIB_PROV, PROV_R_FAILED_DURING_DERIVATION},
+      {alice.get(), bob.get(), 56, 56, ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH},  // X448's length on X25519 keys
+      {alice.get(), bob.get(), 31, 32, ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH},
+      {alice.get(), bob.get(), 32, 31, ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL},
+      {alice.get(), no_priv.get(), 32, 32, ERR_LIB_PROV, PROV_R_MISSING_KEY},
+      {nullptr, bob.get(), 32, 32, ERR_LIB_PROV, PROV_R_MISSING_KEY},
+  };
+  for (const auto &c : cases) {
+    Bytes out(64);
+    EXPECT_EQ(krvn_ecx_compute_key(c.peer, c.priv, c.keylen, out.data(), &len, c.outlen), 0);
+    EXPECT_EQ(last_error(), std::make_pair(c.lib, c.reason)) << c.keylen << " " << c.outlen;
+  }
+}
+
+}  // namespace
