@@ -1,6 +1,8 @@
 // The dynamic engine's commands and its loads, which the shared-object
 // layer of this system always refuses; look-up of an unknown engine ends
 // there too.
+#include <algorithm>
+
 #include "include/korvane/dsoerr.h"
 #include "tests/engine/engine_fixture.h"
 
