@@ -193,3 +193,43 @@ TEST_F(Engines, CommandsByNameAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace etest;
+
+EVP_PKEY *const kKey = reinterpret_cast<EVP_PKEY *>(&finish_calls);
+EVP_PKEY *load_named(ENGINE *, const char *id, UI_METHOD *, void *) {
+  return std::strcmp(id, "good") == 0 ? kKey : nullptr;
+}
+int client_cert(ENGINE *, SSL *, KORVANE_STACK_OF(X509_NAME) *, X509 **, EVP_PKEY **pkey, KORVANE_STACK_OF(X509) **,
+                UI_METHOD *, void *) {
+  *pkey = kKey;
+  return 7;
+}
+
+TEST_F(Engines, KeysComeFromInitialisedEnginesOnly) {
+  ENGINE *e = make_engine("keys");
+  EXPECT_EQ(ENGINE_load_private_key(e, "good", nullptr, nullptr), nullptr);
+  ASSERT_EQ(ENGINE_init(e), 1);
+  EXPECT_EQ(ENGINE_load_public_key(e, "good", nullptr, nullptr), nullptr);
+  EXPECT_EQ(ENGINE_load_private_key(nullptr, "good", nullptr, nullptr), nullptr);
+  EXPECT_EQ(queued(), (std::vector<Rec>{eng(ENGINE_R_NOT_INITIALISED), eng(ENGINE_R_NO_LOAD_FUNCTION),
+                                        {ERR_LIB_ENGINE, ERR_R_PASSED_NULL_PARAMETER, ""}}));
+
+  ENGINE_set_load_privkey_function(e, load_named);
+  ENGINE_set_load_pubkey_function(e, load_named);
+  ENGINE_set_load_ssl_client_cert_function(e, client_cert);
+  EXPECT_EQ(ENGINE_load_private_key(e, "good", nullptr, nullptr), kKey);
+  EXPECT_EQ(ENGINE_load_public_key(e, "good", nullptr, nullptr), kKey);
+  EXPECT_EQ(ENGINE_load_private_key(e, "bad", nullptr, nullptr), nullptr);
+  EXPECT_EQ(ENGINE_load_public_key(e, "bad", nullptr, nullptr), nullptr);
+  EXPECT_EQ(queued(), (std::vector<Rec>{eng(ENGINE_R_FAILED_LOADING_PRIVATE_KEY), eng(ENGINE_R_FAILED_LOADING_PUBLIC_KEY)}));
+  EVP_PKEY *pkey = nullptr;
+  EXPECT_EQ(ENGINE_load_ssl_client_cert(e, nullptr, nullptr, nullptr, &pkey, nullptr, nullptr, nullptr), 7);
+  EXPECT_EQ(pkey, kKey);
+  ENGINE_finish(e);
+  ENGINE_free(e);
+}
+
+}  // namespace
