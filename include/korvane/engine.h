@@ -7,6 +7,7 @@
 
 #include "korvane/stack.h"
 #include "korvane/types.h"
+#include "korvane/x509.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -22,9 +23,7 @@ typedef struct evp_pkey_asn1_method_st EVP_PKEY_ASN1_METHOD;
 typedef struct evp_pkey_st EVP_PKEY;
 typedef struct ui_method_st UI_METHOD;
 typedef struct ssl_st SSL;
-typedef struct x509_st X509;
 typedef struct X509_name_st X509_NAME;
-KORVANE_STACK_OF(X509);
 KORVANE_STACK_OF(X509_NAME);
 
 /* Method flags: which tables an engine is made the default of. */
