@@ -170,6 +170,7 @@ int ENGINE_add(ENGINE *e) {
 
 int ENGINE_remove(ENGINE *e) {
   KRVN_RAISE_RETURN_IF(e == nullptr, ERR_LIB_ENGINE, ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(!engine_lock_init(), ERR_LIB_ENGINE, ERR_R_CRYPTO_LIB, 0);
   if (CRYPTO_THREAD_write_lock(engine_lock()) == 0) return 0;
   int ok = engine_list_remove(e);
   CRYPTO_THREAD_unlock(engine_lock());
