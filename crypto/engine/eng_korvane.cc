@@ -5,9 +5,13 @@
 
 #include <string.h>
 
+#include "include/internal/engine.h"
+#include "include/korvane/engine.h"
+#include "include/korvane/err.h"
+#include "include/korvane/rand.h"
 #include "include/korvane/rc4.h"
 #include "include/korvane/sha.h"
-#include "runtime/per_opener.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -159,3 +163,25 @@ int korvane_destroy(ENGINE *) {
 }
 
 }  // namespace krvn::engine
+
+// The engine carries the toolkit's own random method next to the test
+// records; the key method tables join it with the key subsystems.
+void engine_load_korvane_int(void) {
+  ENGINE *e = ENGINE_new();
+  if (e == nullptr) return;
+  if (ENGINE_set_id(e, "korvane") == 0 || ENGINE_set_name(e, "Software engine support") == 0 ||
+      ENGINE_set_destroy_function(e, krvn::engine::korvane_destroy) == 0 || ENGINE_set_RAND(e, RAND_Korvane()) == 0 ||
+      ENGINE_set_ciphers(e, krvn::engine::korvane_ciphers) == 0 ||
+      ENGINE_set_digests(e, krvn::engine::korvane_digests) == 0) {
+    ENGINE_free(e);
+    return;
+  }
+  // A second load's id conflicts; that is no error of the caller's.
+  ERR_set_mark();
+  ENGINE_add(e);
+  ENGINE_free(e);
+  ERR_pop_to_mark();
+}
+
+// This processor has no random instruction.
+void engine_load_rdrand_int(void) {}

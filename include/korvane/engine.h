@@ -161,6 +161,78 @@ int ENGINE_load_ssl_client_cert(ENGINE *e, SSL *s, KORVANE_STACK_OF(X509_NAME) *
 /* ---- configuration ---- */
 void ENGINE_add_conf_module(void);
 
+/* ---- algorithm tables ---- */
+#define ENGINE_TABLE_FLAG_NOINIT (unsigned int)0x0001
+unsigned int ENGINE_get_table_flags(void);
+void ENGINE_set_table_flags(unsigned int flags);
+int ENGINE_register_RSA(ENGINE *e);
+void ENGINE_unregister_RSA(ENGINE *e);
+void ENGINE_register_all_RSA(void);
+int ENGINE_set_default_RSA(ENGINE *e);
+ENGINE *ENGINE_get_default_RSA(void);
+const RSA_METHOD *ENGINE_get_RSA(const ENGINE *e);
+int ENGINE_set_RSA(ENGINE *e, const RSA_METHOD *meth);
+int ENGINE_register_DSA(ENGINE *e);
+void ENGINE_unregister_DSA(ENGINE *e);
+void ENGINE_register_all_DSA(void);
+int ENGINE_set_default_DSA(ENGINE *e);
+ENGINE *ENGINE_get_default_DSA(void);
+const DSA_METHOD *ENGINE_get_DSA(const ENGINE *e);
+int ENGINE_set_DSA(ENGINE *e, const DSA_METHOD *meth);
+int ENGINE_register_DH(ENGINE *e);
+void ENGINE_unregister_DH(ENGINE *e);
+void ENGINE_register_all_DH(void);
+int ENGINE_set_default_DH(ENGINE *e);
+ENGINE *ENGINE_get_default_DH(void);
+const DH_METHOD *ENGINE_get_DH(const ENGINE *e);
+int ENGINE_set_DH(ENGINE *e, const DH_METHOD *meth);
+int ENGINE_register_EC(ENGINE *e);
+void ENGINE_unregister_EC(ENGINE *e);
+void ENGINE_register_all_EC(void);
+int ENGINE_set_default_EC(ENGINE *e);
+ENGINE *ENGINE_get_default_EC(void);
+const EC_KEY_METHOD *ENGINE_get_EC(const ENGINE *e);
+int ENGINE_set_EC(ENGINE *e, const EC_KEY_METHOD *meth);
+int ENGINE_register_RAND(ENGINE *e);
+void ENGINE_unregister_RAND(ENGINE *e);
+void ENGINE_register_all_RAND(void);
+int ENGINE_set_default_RAND(ENGINE *e);
+ENGINE *ENGINE_get_default_RAND(void);
+const RAND_METHOD *ENGINE_get_RAND(const ENGINE *e);
+int ENGINE_set_RAND(ENGINE *e, const RAND_METHOD *meth);
+int ENGINE_register_ciphers(ENGINE *e);
+void ENGINE_unregister_ciphers(ENGINE *e);
+void ENGINE_register_all_ciphers(void);
+int ENGINE_set_default_ciphers(ENGINE *e);
+ENGINE_CIPHERS_PTR ENGINE_get_ciphers(const ENGINE *e);
+int ENGINE_set_ciphers(ENGINE *e, ENGINE_CIPHERS_PTR f);
+int ENGINE_register_digests(ENGINE *e);
+void ENGINE_unregister_digests(ENGINE *e);
+void ENGINE_register_all_digests(void);
+int ENGINE_set_default_digests(ENGINE *e);
+ENGINE_DIGESTS_PTR ENGINE_get_digests(const ENGINE *e);
+int ENGINE_set_digests(ENGINE *e, ENGINE_DIGESTS_PTR f);
+int ENGINE_register_pkey_meths(ENGINE *e);
+void ENGINE_unregister_pkey_meths(ENGINE *e);
+void ENGINE_register_all_pkey_meths(void);
+int ENGINE_set_default_pkey_meths(ENGINE *e);
+ENGINE_PKEY_METHS_PTR ENGINE_get_pkey_meths(const ENGINE *e);
+int ENGINE_set_pkey_meths(ENGINE *e, ENGINE_PKEY_METHS_PTR f);
+int ENGINE_register_pkey_asn1_meths(ENGINE *e);
+void ENGINE_unregister_pkey_asn1_meths(ENGINE *e);
+void ENGINE_register_all_pkey_asn1_meths(void);
+int ENGINE_set_default_pkey_asn1_meths(ENGINE *e);
+ENGINE_PKEY_ASN1_METHS_PTR ENGINE_get_pkey_asn1_meths(const ENGINE *e);
+int ENGINE_set_pkey_asn1_meths(ENGINE *e, ENGINE_PKEY_ASN1_METHS_PTR f);
+ENGINE *ENGINE_get_cipher_engine(int nid);
+ENGINE *ENGINE_get_digest_engine(int nid);
+ENGINE *ENGINE_get_pkey_meth_engine(int nid);
+ENGINE *ENGINE_get_pkey_asn1_meth_engine(int nid);
+const EVP_CIPHER *ENGINE_get_cipher(ENGINE *e, int nid);
+const EVP_MD *ENGINE_get_digest(ENGINE *e, int nid);
+EVP_PKEY_METHOD *ENGINE_get_pkey_meth(ENGINE *e, int nid);
+const EVP_PKEY_ASN1_METHOD *ENGINE_get_pkey_asn1_meth(ENGINE *e, int nid);
+
 #ifdef __cplusplus
 }
 #endif
