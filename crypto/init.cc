@@ -276,6 +276,7 @@ void KORVANE_cleanup(void) {
   krvn_comp_zstd_cleanup();
   krvn_rand_cleanup_int();
   krvn_config_modules_free();
+  engine_cleanup_int();
   krvn_lib_ctx_default_deinit();
   krvn_cleanup_thread();
   // Then streams, the envelope API's name tables and object identifiers.

@@ -1868,9 +1868,9 @@ struct QuorixIFace {
   void (*ENGINE_unregister_pkey_asn1_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1761 */
   void (*ENGINE_unregister_pkey_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1762 */
   int (*ENGINE_up_ref)(struct QuorixIFace *Self, ENGINE *e); /* 1763 */
-  APTR Reserved1764; /* 1764 */
-  APTR Reserved1765; /* 1765 */
-  APTR Reserved1766; /* 1766 */
+  EVP_PKEY *(*ENGINE_load_private_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1764 */
+  EVP_PKEY *(*ENGINE_load_public_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1765 */
+  int (*ENGINE_load_ssl_client_cert)(struct QuorixIFace *Self, ENGINE *e, SSL *s, KORVANE_STACK_OF(X509_NAME) *ca_dn, X509 **pcert, EVP_PKEY **ppkey, KORVANE_STACK_OF(X509) **pother, UI_METHOD *ui_method, void *callback_data); /* 1766 */
   APTR Reserved1767; /* 1767 */
   APTR Reserved1768; /* 1768 */
   APTR Reserved1769; /* 1769 */

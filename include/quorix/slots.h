@@ -1050,6 +1050,9 @@
 #define QUORIX_SLOT_ENGINE_unregister_pkey_asn1_meths 1761
 #define QUORIX_SLOT_ENGINE_unregister_pkey_meths 1762
 #define QUORIX_SLOT_ENGINE_up_ref 1763
+#define QUORIX_SLOT_ENGINE_load_private_key 1764
+#define QUORIX_SLOT_ENGINE_load_public_key 1765
+#define QUORIX_SLOT_ENGINE_load_ssl_client_cert 1766
 #define QUORIX_SLOT_NETSCAPE_SPKI_new 1817
 #define QUORIX_SLOT_NETSCAPE_SPKI_free 1818
 #define QUORIX_SLOT_d2i_NETSCAPE_SPKI 1819
