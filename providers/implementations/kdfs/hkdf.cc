@@ -65,16 +65,10 @@ struct KDF_HKDF {
   size_t info_len;
 };
 
-void *kdf_hkdf_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<KDF_HKDF *>(KRVN_zalloc(sizeof(KDF_HKDF)));
-  if (ctx != nullptr) ctx->provctx = provctx;
-  return ctx;
-}
+void *kdf_hkdf_new(void *provctx) { return krvn::prov::new_context<KDF_HKDF>(provctx); }
 
 void kdf_hkdf_reset(void *vctx) {
   auto *ctx = static_cast<KDF_HKDF *>(vctx);
-  void *provctx = ctx->provctx;
   krvn_prov_digest_reset(&ctx->digest);
   drop_bytes(ctx->salt, ctx->salt_len);
   drop_bytes(ctx->prefix, ctx->prefix_len);
@@ -82,15 +76,10 @@ void kdf_hkdf_reset(void *vctx) {
   drop_bytes(ctx->data, ctx->data_len);
   drop_bytes(ctx->key, ctx->key_len);
   drop_bytes(ctx->info, ctx->info_len);
-  std::memset(ctx, 0, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
 }
 
-void kdf_hkdf_free(void *vctx) {
-  if (vctx == nullptr) return;
-  kdf_hkdf_reset(vctx);
-  KRVN_free(vctx);
-}
+void kdf_hkdf_free(void *vctx) { krvn::prov::free_after_reset<kdf_hkdf_reset>(vctx); }
 
 void *kdf_hkdf_dup(void *vsrc) {
   const auto *src = static_cast<const KDF_HKDF *>(vsrc);

@@ -42,26 +42,20 @@ void *hmac_drbg_kdf_new(void *provctx) {
 
 void hmac_drbg_kdf_reset(void *vctx) {
   auto *ctx = static_cast<KDF_HMAC_DRBG *>(vctx);
-  void *provctx = ctx->provctx;
   EVP_MAC_CTX_free(ctx->base.ctx);
   krvn_prov_digest_reset(&ctx->base.digest);
   drop_bytes(ctx->entropy, ctx->entropylen);
   drop_bytes(ctx->nonce, ctx->noncelen);
-  KORVANE_cleanse(ctx, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
 }
 
-void hmac_drbg_kdf_free(void *vctx) {
-  if (vctx == nullptr) return;
-  hmac_drbg_kdf_reset(vctx);
-  KRVN_free(vctx);
-}
+void hmac_drbg_kdf_free(void *vctx) { krvn::prov::free_after_reset<hmac_drbg_kdf_reset>(vctx); }
 
 void *hmac_drbg_kdf_dup(void *vsrc) {
   const auto *src = static_cast<const KDF_HMAC_DRBG *>(vsrc);
   auto *dst = static_cast<KDF_HMAC_DRBG *>(hmac_drbg_kdf_new(src->provctx));
   if (dst == nullptr) return nullptr;
-  const bool ok = (src->base.ctx == nullptr || (dst->base.ctx = EVP_MAC_CTX_dup(src->base.ctx)) != nullptr) &&
+  const bool ok = krvn::prov::dup_mac_ctx(src->base.ctx, &dst->base.ctx) &&
                   krvn_prov_digest_copy(&dst->base.digest, &src->base.digest) != 0 &&
                   krvn_prov_memdup(src->entropy, src->entropylen, &dst->entropy, &dst->entropylen) != 0 &&
                   krvn_prov_memdup(src->nonce, src->noncelen, &dst->nonce, &dst->noncelen) != 0;

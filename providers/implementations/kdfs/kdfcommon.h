@@ -69,6 +69,39 @@ inline int answer_unlimited_size(KRVN_PARAM params[], int absent) {
   return p == nullptr ? absent : KRVN_PARAM_set_size_t(p, 0xFFFFFFFFu);
 }
 
+// A zero-filled context holding the provider context it was made from;
+// null when the provider no longer runs or memory runs out.
+template <class Ctx>
+Ctx *new_context(void *provctx) {
+  if (!krvn_prov_is_running()) return nullptr;
+  auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
+  if (ctx != nullptr) ctx->provctx = provctx;
+  return ctx;
+}
+
+// Back to the new state once the context's own objects are released: every
+// byte wiped, the provider context kept.
+template <class Ctx>
+void clear_context(Ctx *ctx) {
+  void *provctx = ctx->provctx;
+  KORVANE_cleanse(ctx, sizeof *ctx);
+  ctx->provctx = provctx;
+}
+
+// Free of a context whose reset releases everything it holds.
+template <void (*Reset)(void *)>
+void free_after_reset(void *vctx) {
+  if (vctx == nullptr) return;
+  Reset(vctx);
+  KRVN_free(vctx);
+}
+
+// A copy of a MAC context that may be absent; false when one was there and
+// could not be copied.
+inline bool dup_mac_ctx(EVP_MAC_CTX *src, EVP_MAC_CTX **dst) {
+  return src == nullptr || (*dst = EVP_MAC_CTX_dup(src)) != nullptr;
+}
+
 // The library context of the provider a context was made from.
 template <class Ctx>
 KRVN_LIB_CTX *libctx_of(const Ctx *ctx) {

@@ -24,19 +24,12 @@ struct KDF_PBKDF1 {
   uint64_t iter;
 };
 
-void *kdf_pbkdf1_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<KDF_PBKDF1 *>(KRVN_zalloc(sizeof(KDF_PBKDF1)));
-  if (ctx != nullptr) ctx->provctx = provctx;
-  return ctx;
-}
+void *kdf_pbkdf1_new(void *provctx) { return krvn::prov::new_context<KDF_PBKDF1>(provctx); }
 
 void kdf_pbkdf1_reset(void *vctx) {
   auto *ctx = static_cast<KDF_PBKDF1 *>(vctx);
-  void *provctx = ctx->provctx;
   release_inputs(ctx->in);
-  std::memset(ctx, 0, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
 }
 
 void kdf_pbkdf1_free(void *vctx) {

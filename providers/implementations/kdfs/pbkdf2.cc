@@ -51,10 +51,8 @@ void init_defaults(KDF_PBKDF2 *ctx) {
 }
 
 void *kdf_pbkdf2_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<KDF_PBKDF2 *>(KRVN_zalloc(sizeof(KDF_PBKDF2)));
+  auto *ctx = krvn::prov::new_context<KDF_PBKDF2>(provctx);
   if (ctx == nullptr) return nullptr;
-  ctx->provctx = provctx;
   init_defaults(ctx);
   return ctx;
 }
@@ -67,10 +65,8 @@ void release(KDF_PBKDF2 *ctx) {
 
 void kdf_pbkdf2_reset(void *vctx) {
   auto *ctx = static_cast<KDF_PBKDF2 *>(vctx);
-  void *provctx = ctx->provctx;
   release(ctx);
-  std::memset(ctx, 0, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
   init_defaults(ctx);
 }
 

@@ -24,19 +24,12 @@ struct KDF_PKCS12 {
   int id;
 };
 
-void *kdf_pkcs12_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<KDF_PKCS12 *>(KRVN_zalloc(sizeof(KDF_PKCS12)));
-  if (ctx != nullptr) ctx->provctx = provctx;
-  return ctx;
-}
+void *kdf_pkcs12_new(void *provctx) { return krvn::prov::new_context<KDF_PKCS12>(provctx); }
 
 void kdf_pkcs12_reset(void *vctx) {
   auto *ctx = static_cast<KDF_PKCS12 *>(vctx);
-  void *provctx = ctx->provctx;
   release_inputs(ctx->in);
-  std::memset(ctx, 0, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
 }
 
 void kdf_pkcs12_free(void *vctx) {

@@ -20,20 +20,16 @@ struct KDF_PVK {
 };
 
 void *kdf_pvk_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<KDF_PVK *>(KRVN_zalloc(sizeof(KDF_PVK)));
+  auto *ctx = krvn::prov::new_context<KDF_PVK>(provctx);
   if (ctx == nullptr) return nullptr;
-  ctx->provctx = provctx;
   krvn::prov::load_default_digest(&ctx->in.digest, "SHA1", libctx_of(ctx));
   return ctx;
 }
 
 void kdf_pvk_reset(void *vctx) {
   auto *ctx = static_cast<KDF_PVK *>(vctx);
-  void *provctx = ctx->provctx;
   release_inputs(ctx->in);
-  KORVANE_cleanse(ctx, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
   krvn::prov::load_default_digest(&ctx->in.digest, "SHA1", libctx_of(ctx));
 }
 

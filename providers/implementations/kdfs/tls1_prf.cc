@@ -37,36 +37,25 @@ struct TLS1_PRF {
   size_t seedlen;
 };
 
-void *kdf_tls1_prf_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<TLS1_PRF *>(KRVN_zalloc(sizeof(TLS1_PRF)));
-  if (ctx != nullptr) ctx->provctx = provctx;
-  return ctx;
-}
+void *kdf_tls1_prf_new(void *provctx) { return krvn::prov::new_context<TLS1_PRF>(provctx); }
 
 void kdf_tls1_prf_reset(void *vctx) {
   auto *ctx = static_cast<TLS1_PRF *>(vctx);
-  void *provctx = ctx->provctx;
   EVP_MAC_CTX_free(ctx->P_hash);
   EVP_MAC_CTX_free(ctx->P_sha1);
   drop_bytes(ctx->sec, ctx->seclen);
   drop_bytes(ctx->seed, ctx->seedlen);
-  std::memset(ctx, 0, sizeof *ctx);
-  ctx->provctx = provctx;
+  krvn::prov::clear_context(ctx);
 }
 
-void kdf_tls1_prf_free(void *vctx) {
-  if (vctx == nullptr) return;
-  kdf_tls1_prf_reset(vctx);
-  KRVN_free(vctx);
-}
+void kdf_tls1_prf_free(void *vctx) { krvn::prov::free_after_reset<kdf_tls1_prf_reset>(vctx); }
 
 void *kdf_tls1_prf_dup(void *vsrc) {
   const auto *src = static_cast<const TLS1_PRF *>(vsrc);
   auto *dst = static_cast<TLS1_PRF *>(kdf_tls1_prf_new(src->provctx));
   if (dst == nullptr) return nullptr;
-  const bool ok = (src->P_hash == nullptr || (dst->P_hash = EVP_MAC_CTX_dup(src->P_hash)) != nullptr) &&
-                  (src->P_sha1 == nullptr || (dst->P_sha1 = EVP_MAC_CTX_dup(src->P_sha1)) != nullptr) &&
+  const bool ok = krvn::prov::dup_mac_ctx(src->P_hash, &dst->P_hash) &&
+                  krvn::prov::dup_mac_ctx(src->P_sha1, &dst->P_sha1) &&
                   krvn_prov_memdup(src->sec, src->seclen, &dst->sec, &dst->seclen) != 0 &&
                   krvn_prov_memdup(src->seed, src->seedlen, &dst->seed, &dst->seedlen) != 0;
   if (!ok) {
