@@ -7,6 +7,8 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/conferr.h"
+#include "include/korvane/init.h"
+#include "include/korvane/rand.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -75,6 +77,29 @@ TEST_F(EnginesModule, SectionRunsCommandsAndInitialises) {
   EXPECT_EQ(cfg->funct_ref, 1);
   ASSERT_EQ(run("[engine_section]\ncfg = s\n[s]\ninit = 0\n"), 1);
   EXPECT_EQ(cfg->funct_ref, 1);
+}
+
+// The built-in software engine, once its stage ran, made the default of
+// everything it carries and kept initialised by the module.
+TEST_F(EnginesModule, SoftwareEngineWithDefaultAlgorithms) {
+  ASSERT_EQ(KORVANE_init_crypto(KORVANE_INIT_ENGINE_KORVANE, nullptr), 1);
+  ASSERT_EQ(run("[engine_section]\nkorvane = k\n[k]\ndefault_algorithms = ALL\ninit = 1\n"), 1);
+  EXPECT_TRUE(queued().empty());
+  ENGINE *e = ENGINE_by_id("korvane");
+  ASSERT_NE(e, nullptr);
+  for (ENGINE *got : {ENGINE_get_digest_engine(64), ENGINE_get_cipher_engine(97), ENGINE_get_default_RAND()}) {
+    EXPECT_EQ(got, e);
+    ENGINE_finish(got);
+  }
+  EXPECT_EQ(ENGINE_get_default_RSA(), nullptr) << "it carries no key methods";
+  // One reference for each of the four piles it is the default of, and
+  // the module's.
+  EXPECT_EQ(e->funct_ref, 5);
+  EXPECT_EQ(RAND_get_rand_method(), RAND_Korvane());
+  const int held = e->funct_ref;
+  CONF_modules_finish();
+  EXPECT_EQ(e->funct_ref, held - 1);
+  ENGINE_free(e);
 }
 
 TEST_F(EnginesModule, SoftLoadOfAMissingEngineGoesOn) {

@@ -31,11 +31,9 @@ inline Rec eng(int reason, std::string data = "") { return {ERR_LIB_ENGINE, reas
 struct Engines : ::testing::Test {
   std::unique_ptr<qtest::FreshOpener> opener = std::make_unique<qtest::FreshOpener>();
   void SetUp() override { ERR_clear_error(); }
-  void TearDown() override {
-    // What library clean-up runs: the list lets go of its members.
-    engine_cleanup_int();
-    opener.reset();
-  }
+  // Library clean-up ends the random methods (which may keep an engine)
+  // before the engine list lets go of its members.
+  void TearDown() override { opener.reset(); }
 };
 
 // A bare record with an id and name, owned by the caller.
