@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 #include "include/internal/toolkit_hooks.h"
 #include "include/internal/cpuid.h"
+#include "include/internal/engine.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
@@ -17,6 +18,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "include/korvane/comp.h"
+#include "include/korvane/engine.h"
 #include "include/internal/bio.h"
 #include "include/internal/conf.h"
 #include "include/internal/rand.h"
@@ -144,11 +146,19 @@ void init_async() {
   KRVN_G(async_inited) = 1;
 }
 
-// The built-in software engine and the dynamic engine are loaded here once
-// engines are built; RDRAND and PadLock have nothing to do on this platform.
-void init_engine_korvane() { KRVN_G(engine_korvane_stage).result = 1; }
+// Every stage that loads a built-in engine.
+constexpr uint64_t kEngineStages = UINT64_C(0xFE00);
+
+// RDRAND and PadLock have nothing to do on this processor.
+void init_engine_korvane() {
+  engine_load_korvane_int();
+  KRVN_G(engine_korvane_stage).result = 1;
+}
 void init_engine_rdrand() { KRVN_G(engine_rdrand_stage).result = 1; }
-void init_engine_dynamic() { KRVN_G(engine_dynamic_stage).result = 1; }
+void init_engine_dynamic() {
+  engine_load_dynamic_int();
+  KRVN_G(engine_dynamic_stage).result = 1;
+}
 void init_engine_padlock() { KRVN_G(engine_padlock_stage).result = 1; }
 
 bool run_stage(stage &s, void (*init)(void)) {
@@ -207,8 +217,8 @@ bool run_requested_stages(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) 
   for (const step &t : later)
     if ((opts & t.bit) != 0 && !run_stage(*t.s, t.init)) return false;
 
-  // Any engine bit (mask 0xFE00) completes the engine registration here
-  // once engines are built.
+  // The engines just loaded take their places in every algorithm table.
+  if ((opts & kEngineStages) != 0) ENGINE_register_all_complete();
   return true;
 }
 
@@ -266,6 +276,7 @@ void KORVANE_cleanup(void) {
   krvn_comp_zstd_cleanup();
   krvn_rand_cleanup_int();
   krvn_config_modules_free();
+  engine_cleanup_int();
   krvn_lib_ctx_default_deinit();
   krvn_cleanup_thread();
   // Then streams, the envelope API's name tables and object identifiers.

@@ -4,11 +4,12 @@
 #include "include/internal/provider.h"
 #include "include/internal/rand.h"
 #include "include/korvane/asn1.h"
+#include "include/korvane/engine.h"
 
 extern "C" void KORVANE_load_builtin_modules(void) {
   ASN1_add_oid_module();
   ASN1_add_stable_module();
-  // "engines" is registered here once engines are part of the build.
+  ENGINE_add_conf_module();
   EVP_add_alg_module();
   krvn_config_add_ssl_module();
   krvn_provider_add_conf_module();

@@ -15,6 +15,7 @@
 #include "include/internal/install_dirs.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/lib_ctx.h"
 #include "runtime/runtime.h"
@@ -72,7 +73,7 @@ void free_module(CONF_MODULE *md) {
 
 void do_load_builtin_modules() {
   KORVANE_load_builtin_modules();
-  // The built-in engines are loaded here once engines are part of the build.
+  ENGINE_load_builtin_engines();
 }
 
 // The first module whose name matches the line's name up to its last ".".

@@ -13,6 +13,7 @@
 #include "runtime/runtime.h"
 #include "crypto/evp/evp_method.h"
 #include "include/internal/cleanse.h"
+#include "include/internal/engine_record.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
@@ -139,12 +140,23 @@ int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM par
   return bind_provider(ctx, type, params);
 }
 
-int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
-  if (evp_md_ctx_free_algctx(ctx) == 0) return 0;
+// The legacy init of the digest in use, unless the caller initialises it.
+int run_legacy_init(EVP_MD_CTX *ctx) {
+  if ((ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) != 0) return 1;
+  return ctx->digest->init != nullptr ? krvn_call(ctx->digest->init, ctx) : 0;
+}
+
+// `impl` is the caller's engine, or null; `found` the table's default
+// engine for the digest, whose functional reference this call owns.
+int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl, ENGINE *found) {
+  if (evp_md_ctx_free_algctx(ctx) == 0) {
+    ENGINE_finish(found);
+    return 0;
+  }
   if (ctx->digest == ctx->fetched_digest) ctx->digest = nullptr;
   replace_fetched(ctx, nullptr);
-  // No engine can be initialised in this build: engines do not exist yet.
-  KRVN_RAISE_RETURN_IF(impl != nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+  KRVN_RAISE_RETURN_IF(krvn_engine_record(impl, found, type->type, ENGINE_get_digest, &type, &ctx->engine) == 0,
+                       ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
   if (ctx->digest != type) {
     release_md_data(ctx, true);
     ctx->digest = type;
@@ -154,8 +166,7 @@ int init_legacy_path(EVP_MD_CTX *ctx, const EVP_MD *type, ENGINE *impl) {
       if (ctx->md_data == nullptr) return 0;
     }
   }
-  if ((ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) != 0) return 1;
-  return ctx->digest->init != nullptr ? krvn_call(ctx->digest->init, ctx) : 0;
+  return run_legacy_init(ctx);
 }
 
 // The size a final writes. Without context parameters the provider's
@@ -218,7 +229,8 @@ int copy_provider_or_empty(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
 }
 
 int copy_legacy(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
-  // Engines do not exist yet, so a legacy source holds none.
+  // The copy shares the source's engine with a reference of its own.
+  KRVN_RAISE_RETURN_IF(in->engine != nullptr && ENGINE_init(in->engine) == 0, ERR_LIB_EVP, ERR_R_ENGINE_LIB, 0);
   unsigned char *reuse = nullptr;
   if (out->digest == in->digest) {
     reuse = static_cast<unsigned char *>(out->md_data);
@@ -352,6 +364,7 @@ void evp_md_ctx_clear_digest(EVP_MD_CTX *ctx, int force, int keep_fetched) {
   }
   release_md_data(ctx, force != 0);
   if (force != 0) ctx->digest = nullptr;
+  ENGINE_finish(ctx->engine);
   ctx->engine = nullptr;
   if (keep_fetched == 0) {
     replace_fetched(ctx, nullptr);
@@ -383,10 +396,16 @@ int evp_md_init_internal(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM p
     KRVN_RAISE_RETURN_IF(ctx->digest == nullptr, ERR_LIB_EVP, EVP_R_NO_DIGEST_SET, 0);
     type = ctx->digest;
   }
+  // The same engine's digest again: only its init runs.
+  if (ctx->engine != nullptr && ctx->digest != nullptr && ctx->digest->type == type->type)
+    return run_legacy_init(ctx);
+  ENGINE_finish(ctx->engine);
   ctx->engine = nullptr;
-  if (impl == nullptr && (ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0 && type->origin != EVP_ORIG_METH)
+  ENGINE *found = impl == nullptr ? ENGINE_get_digest_engine(type->type) : nullptr;
+  if (impl == nullptr && found == nullptr && (ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0 &&
+      type->origin != EVP_ORIG_METH)
     return init_provider_path(ctx, type, params);
-  return init_legacy_path(ctx, type, impl);
+  return init_legacy_path(ctx, type, impl, found);
 }
 
 int EVP_DigestInit_ex2(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[]) {

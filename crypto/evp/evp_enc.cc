@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "include/internal/engine_record.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_cipher.h"
 #include "include/internal/provider.h"
@@ -239,8 +240,10 @@ void drop_fetched(EVP_CIPHER_CTX *ctx) {
   ctx->fetched_cipher = nullptr;
 }
 
-int init_legacy_path(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key,
-                     const unsigned char *iv, int enc) {
+// `impl` is the caller's engine, or null; `found` the table's default
+// engine for the cipher, whose functional reference this call owns.
+int init_legacy_path(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, ENGINE *found,
+                     const unsigned char *key, const unsigned char *iv, int enc) {
   // The provider state goes with the fetched cipher: a legacy record has
   // no function that could free it later.
   const bool had_cipher = ctx->cipher != nullptr;
@@ -248,10 +251,12 @@ int init_legacy_path(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl
   if (cipher != nullptr) {
     // The lengths a provider cipher left cached are not this record's.
     if (had_cipher) reset_keeping_direction(ctx);
-    // No engine can be initialised in this build: engines do not exist
-    // yet, so a given one cannot be taken and the table offers none.
-    KRVN_RAISE_RETURN_IF(impl != nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
-    ctx->engine = nullptr;
+    ENGINE *engine = nullptr;
+    KRVN_RAISE_RETURN_IF(krvn_engine_record(impl, found, cipher->nid, ENGINE_get_cipher, &cipher, &engine) == 0,
+                         ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
+    // An engine left by a failed initialisation goes now.
+    ENGINE_finish(ctx->engine);
+    ctx->engine = engine;
     ctx->cipher = cipher;
     if (cipher->ctx_size > 0) {
       ctx->cipher_data = KRVN_zalloc(static_cast<size_t>(cipher->ctx_size));
@@ -350,12 +355,13 @@ int cipher_init(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, con
   else
     ctx->encrypt = enc = enc != 0 ? 1 : 0;
   KRVN_RAISE_RETURN_IF(cipher == nullptr && ctx->cipher == nullptr, ERR_LIB_EVP, EVP_R_NO_CIPHER_SET, 0);
-  // The context never holds an engine and the engine table has no default
-  // for any cipher until engines exist, so only a given engine or an
-  // application-built record leads to the legacy path.
+  // The same engine's cipher again: only the common set-up runs.
+  if (ctx->engine != nullptr && ctx->cipher != nullptr && (cipher == nullptr || cipher->nid == ctx->cipher->nid))
+    return finish_legacy_init(ctx, key, iv, enc);
+  ENGINE *found = cipher != nullptr && impl == nullptr ? ENGINE_get_cipher_engine(cipher->nid) : nullptr;
   const EVP_CIPHER *chosen = cipher != nullptr ? cipher : ctx->cipher;
-  if (impl != nullptr || ctx->engine != nullptr || chosen->origin == EVP_ORIG_METH)
-    return init_legacy_path(ctx, cipher, impl, key, iv, enc);
+  if (impl != nullptr || found != nullptr || ctx->engine != nullptr || chosen->origin == EVP_ORIG_METH)
+    return init_legacy_path(ctx, cipher, impl, found, key, iv, enc);
   return init_provider_path(ctx, cipher, key, iv, enc, params);
 }
 
@@ -378,8 +384,8 @@ int EVP_CIPHER_CTX_reset(EVP_CIPHER_CTX *ctx) {
     // all the same: a context being freed must not leave it behind.
     if (cipher->cleanup != nullptr && krvn_call(cipher->cleanup, ctx) == 0) ret = 0;
     drop_legacy_state(ctx, cipher);
-    // Engines do not exist yet, so there is no engine reference to release.
   }
+  ENGINE_finish(ctx->engine);
   drop_fetched(ctx);
   clear_record(ctx);
   return ret;
@@ -405,7 +411,8 @@ int EVP_CIPHER_CTX_copy(EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in) {
     KRVN_RAISE_RETURN_IF(out->algctx == nullptr, ERR_LIB_EVP, EVP_R_NOT_ABLE_TO_COPY_CTX, 0);
     return 1;
   }
-  // Engines do not exist yet, so a legacy source holds none to share.
+  // The copy shares the source's engine with a reference of its own.
+  KRVN_RAISE_RETURN_IF(in->engine != nullptr && ENGINE_init(in->engine) == 0, ERR_LIB_EVP, ERR_R_ENGINE_LIB, 0);
   EVP_CIPHER_CTX_reset(out);
   std::memcpy(out, in, sizeof *out);
   out->cipher_data = nullptr;

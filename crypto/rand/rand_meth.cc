@@ -4,6 +4,7 @@
 #include "crypto/rand/rand_local.h"
 #include "include/internal/rand_pool.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/init.h"
@@ -76,16 +77,10 @@ bool rand_ready() {
          KRVN_G(rand_inited) != 0;
 }
 
-// Engines do not exist yet: the engine table names no default engine for
-// random methods, and no engine can be initialised, so a kept engine is
-// always null and releasing it is nothing.
-ENGINE *default_rand_engine() { return nullptr; }
-void finish_engine(ENGINE *) {}
-
 // Installs `meth` with the engine that supplied it (or none), releasing
 // the engine kept before; the caller holds the method lock.
 void install(const RAND_METHOD *meth, ENGINE *engine) {
-  finish_engine(KRVN_G(funct_ref));
+  ENGINE_finish(KRVN_G(funct_ref));
   KRVN_G(funct_ref) = engine;
   KRVN_G(default_rand_meth) = meth;
 }
@@ -105,10 +100,14 @@ const RAND_METHOD *RAND_get_rand_method(void) {
 
   if (CRYPTO_THREAD_write_lock(KRVN_G(rand_meth_lock)) == 0) return nullptr;
   if (KRVN_G(default_rand_meth) == nullptr) {
-    // An engine's record would be taken here with the engine kept.
-    ENGINE *engine = default_rand_engine();
-    finish_engine(engine);
-    install(RAND_Korvane(), nullptr);
+    ENGINE *engine = ENGINE_get_default_RAND();
+    const RAND_METHOD *from_engine = engine != nullptr ? ENGINE_get_RAND(engine) : nullptr;
+    if (from_engine != nullptr) {
+      install(from_engine, engine);
+    } else {
+      ENGINE_finish(engine);
+      install(RAND_Korvane(), nullptr);
+    }
   }
   meth = KRVN_G(default_rand_meth);
   CRYPTO_THREAD_unlock(KRVN_G(rand_meth_lock));
@@ -125,10 +124,15 @@ int RAND_set_rand_method(const RAND_METHOD *meth) {
 int RAND_set_rand_engine(ENGINE *engine) {
   if (!rand_ready()) return 0;
   const RAND_METHOD *meth = nullptr;
-  // No engine can be initialised yet: a functional reference is never had.
-  if (engine != nullptr) return 0;
+  if (engine != nullptr) {
+    if (ENGINE_init(engine) == 0) return 0;
+    if ((meth = ENGINE_get_RAND(engine)) == nullptr) {
+      ENGINE_finish(engine);
+      return 0;
+    }
+  }
   if (CRYPTO_THREAD_write_lock(KRVN_G(rand_engine_lock)) == 0) {
-    finish_engine(engine);
+    ENGINE_finish(engine);
     return 0;
   }
   // A method lock that cannot be taken changes nothing, and says so.
@@ -138,7 +142,7 @@ int RAND_set_rand_engine(ENGINE *engine) {
     CRYPTO_THREAD_unlock(KRVN_G(rand_meth_lock));
     ok = 1;
   } else {
-    finish_engine(engine);
+    ENGINE_finish(engine);
   }
   CRYPTO_THREAD_unlock(KRVN_G(rand_engine_lock));
   return ok;

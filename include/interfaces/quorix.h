@@ -42,6 +42,7 @@
 #include "korvane/dso.h"
 #include "korvane/dsoerr.h"
 #include "korvane/ecerr.h"
+#include "korvane/engine.h"
 #include "korvane/engineerr.h"
 #include "korvane/err.h"
 #include "korvane/esserr.h"
@@ -1735,82 +1736,82 @@ struct QuorixIFace {
   int (*BIO_socket_ioctl)(struct QuorixIFace *Self, int fd, long type, void *arg); /* 1628 */
   int (*BIO_socket_nbio)(struct QuorixIFace *Self, int fd, int mode); /* 1629 */
   int (*BIO_socket_wait)(struct QuorixIFace *Self, int fd, int for_read, time_t max_time); /* 1630 */
-  APTR Reserved1631; /* 1631 */
-  APTR Reserved1632; /* 1632 */
-  APTR Reserved1633; /* 1633 */
-  APTR Reserved1634; /* 1634 */
-  APTR Reserved1635; /* 1635 */
-  APTR Reserved1636; /* 1636 */
-  APTR Reserved1637; /* 1637 */
-  APTR Reserved1638; /* 1638 */
-  APTR Reserved1639; /* 1639 */
-  APTR Reserved1640; /* 1640 */
-  APTR Reserved1641; /* 1641 */
-  APTR Reserved1642; /* 1642 */
-  APTR Reserved1643; /* 1643 */
-  APTR Reserved1644; /* 1644 */
-  APTR Reserved1645; /* 1645 */
-  APTR Reserved1646; /* 1646 */
-  APTR Reserved1647; /* 1647 */
-  APTR Reserved1648; /* 1648 */
-  APTR Reserved1649; /* 1649 */
-  APTR Reserved1650; /* 1650 */
+  int (*ENGINE_add)(struct QuorixIFace *Self, ENGINE *e); /* 1631 */
+  void (*ENGINE_add_conf_module)(struct QuorixIFace *Self); /* 1632 */
+  ENGINE *(*ENGINE_by_id)(struct QuorixIFace *Self, const char *id); /* 1633 */
+  int (*ENGINE_cmd_is_executable)(struct QuorixIFace *Self, ENGINE *e, int cmd); /* 1634 */
+  int (*ENGINE_ctrl)(struct QuorixIFace *Self, ENGINE *e, int cmd, long i, void *p, void (*f)(void)); /* 1635 */
+  int (*ENGINE_ctrl_cmd)(struct QuorixIFace *Self, ENGINE *e, const char *cmd_name, long i, void *p, void (*f)(void), int cmd_optional); /* 1636 */
+  int (*ENGINE_ctrl_cmd_string)(struct QuorixIFace *Self, ENGINE *e, const char *cmd_name, const char *arg, int cmd_optional); /* 1637 */
+  int (*ENGINE_finish)(struct QuorixIFace *Self, ENGINE *e); /* 1638 */
+  int (*ENGINE_free)(struct QuorixIFace *Self, ENGINE *e); /* 1639 */
+  const DH_METHOD *(*ENGINE_get_DH)(struct QuorixIFace *Self, const ENGINE *e); /* 1640 */
+  const DSA_METHOD *(*ENGINE_get_DSA)(struct QuorixIFace *Self, const ENGINE *e); /* 1641 */
+  const EC_KEY_METHOD *(*ENGINE_get_EC)(struct QuorixIFace *Self, const ENGINE *e); /* 1642 */
+  const RAND_METHOD *(*ENGINE_get_RAND)(struct QuorixIFace *Self, const ENGINE *e); /* 1643 */
+  const RSA_METHOD *(*ENGINE_get_RSA)(struct QuorixIFace *Self, const ENGINE *e); /* 1644 */
+  const EVP_CIPHER *(*ENGINE_get_cipher)(struct QuorixIFace *Self, ENGINE *e, int nid); /* 1645 */
+  ENGINE *(*ENGINE_get_cipher_engine)(struct QuorixIFace *Self, int nid); /* 1646 */
+  ENGINE_CIPHERS_PTR (*ENGINE_get_ciphers)(struct QuorixIFace *Self, const ENGINE *e); /* 1647 */
+  const ENGINE_CMD_DEFN *(*ENGINE_get_cmd_defns)(struct QuorixIFace *Self, const ENGINE *e); /* 1648 */
+  ENGINE_CTRL_FUNC_PTR (*ENGINE_get_ctrl_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1649 */
+  ENGINE *(*ENGINE_get_default_DH)(struct QuorixIFace *Self); /* 1650 */
   APTR Reserved1651; /* 1651 */
-  APTR Reserved1652; /* 1652 */
-  APTR Reserved1653; /* 1653 */
-  APTR Reserved1654; /* 1654 */
-  APTR Reserved1655; /* 1655 */
-  APTR Reserved1656; /* 1656 */
-  APTR Reserved1657; /* 1657 */
-  APTR Reserved1658; /* 1658 */
-  APTR Reserved1659; /* 1659 */
-  APTR Reserved1660; /* 1660 */
-  APTR Reserved1661; /* 1661 */
-  APTR Reserved1662; /* 1662 */
-  APTR Reserved1663; /* 1663 */
-  APTR Reserved1664; /* 1664 */
-  APTR Reserved1665; /* 1665 */
-  APTR Reserved1666; /* 1666 */
-  APTR Reserved1667; /* 1667 */
-  APTR Reserved1668; /* 1668 */
-  APTR Reserved1669; /* 1669 */
-  APTR Reserved1670; /* 1670 */
-  APTR Reserved1671; /* 1671 */
-  APTR Reserved1672; /* 1672 */
-  APTR Reserved1673; /* 1673 */
-  APTR Reserved1674; /* 1674 */
-  APTR Reserved1675; /* 1675 */
-  APTR Reserved1676; /* 1676 */
-  APTR Reserved1677; /* 1677 */
-  APTR Reserved1678; /* 1678 */
-  APTR Reserved1679; /* 1679 */
-  APTR Reserved1680; /* 1680 */
-  APTR Reserved1681; /* 1681 */
-  APTR Reserved1682; /* 1682 */
-  APTR Reserved1683; /* 1683 */
-  APTR Reserved1684; /* 1684 */
-  APTR Reserved1685; /* 1685 */
-  APTR Reserved1686; /* 1686 */
-  APTR Reserved1687; /* 1687 */
-  APTR Reserved1688; /* 1688 */
-  APTR Reserved1689; /* 1689 */
-  APTR Reserved1690; /* 1690 */
-  APTR Reserved1691; /* 1691 */
+  ENGINE *(*ENGINE_get_default_DSA)(struct QuorixIFace *Self); /* 1652 */
+  ENGINE *(*ENGINE_get_default_EC)(struct QuorixIFace *Self); /* 1653 */
+  ENGINE *(*ENGINE_get_default_RAND)(struct QuorixIFace *Self); /* 1654 */
+  ENGINE *(*ENGINE_get_default_RSA)(struct QuorixIFace *Self); /* 1655 */
+  ENGINE_GEN_INT_FUNC_PTR (*ENGINE_get_destroy_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1656 */
+  const EVP_MD *(*ENGINE_get_digest)(struct QuorixIFace *Self, ENGINE *e, int nid); /* 1657 */
+  ENGINE *(*ENGINE_get_digest_engine)(struct QuorixIFace *Self, int nid); /* 1658 */
+  ENGINE_DIGESTS_PTR (*ENGINE_get_digests)(struct QuorixIFace *Self, const ENGINE *e); /* 1659 */
+  void *(*ENGINE_get_ex_data)(struct QuorixIFace *Self, const ENGINE *e, int idx); /* 1660 */
+  ENGINE_GEN_INT_FUNC_PTR (*ENGINE_get_finish_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1661 */
+  ENGINE *(*ENGINE_get_first)(struct QuorixIFace *Self); /* 1662 */
+  int (*ENGINE_get_flags)(struct QuorixIFace *Self, const ENGINE *e); /* 1663 */
+  const char *(*ENGINE_get_id)(struct QuorixIFace *Self, const ENGINE *e); /* 1664 */
+  ENGINE_GEN_INT_FUNC_PTR (*ENGINE_get_init_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1665 */
+  ENGINE *(*ENGINE_get_last)(struct QuorixIFace *Self); /* 1666 */
+  ENGINE_LOAD_KEY_PTR (*ENGINE_get_load_privkey_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1667 */
+  ENGINE_LOAD_KEY_PTR (*ENGINE_get_load_pubkey_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1668 */
+  const char *(*ENGINE_get_name)(struct QuorixIFace *Self, const ENGINE *e); /* 1669 */
+  ENGINE *(*ENGINE_get_next)(struct QuorixIFace *Self, ENGINE *e); /* 1670 */
+  const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth)(struct QuorixIFace *Self, ENGINE *e, int nid); /* 1671 */
+  ENGINE *(*ENGINE_get_pkey_asn1_meth_engine)(struct QuorixIFace *Self, int nid); /* 1672 */
+  ENGINE_PKEY_ASN1_METHS_PTR (*ENGINE_get_pkey_asn1_meths)(struct QuorixIFace *Self, const ENGINE *e); /* 1673 */
+  EVP_PKEY_METHOD *(*ENGINE_get_pkey_meth)(struct QuorixIFace *Self, ENGINE *e, int nid); /* 1674 */
+  ENGINE *(*ENGINE_get_pkey_meth_engine)(struct QuorixIFace *Self, int nid); /* 1675 */
+  ENGINE_PKEY_METHS_PTR (*ENGINE_get_pkey_meths)(struct QuorixIFace *Self, const ENGINE *e); /* 1676 */
+  ENGINE *(*ENGINE_get_prev)(struct QuorixIFace *Self, ENGINE *e); /* 1677 */
+  ENGINE_SSL_CLIENT_CERT_PTR (*ENGINE_get_ssl_client_cert_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1678 */
+  void *(*ENGINE_get_static_state)(struct QuorixIFace *Self); /* 1679 */
+  unsigned int (*ENGINE_get_table_flags)(struct QuorixIFace *Self); /* 1680 */
+  int (*ENGINE_init)(struct QuorixIFace *Self, ENGINE *e); /* 1681 */
+  void (*ENGINE_load_builtin_engines)(struct QuorixIFace *Self); /* 1682 */
+  ENGINE *(*ENGINE_new)(struct QuorixIFace *Self); /* 1683 */
+  int (*ENGINE_register_DH)(struct QuorixIFace *Self, ENGINE *e); /* 1684 */
+  int (*ENGINE_register_DSA)(struct QuorixIFace *Self, ENGINE *e); /* 1685 */
+  int (*ENGINE_register_EC)(struct QuorixIFace *Self, ENGINE *e); /* 1686 */
+  int (*ENGINE_register_RAND)(struct QuorixIFace *Self, ENGINE *e); /* 1687 */
+  int (*ENGINE_register_RSA)(struct QuorixIFace *Self, ENGINE *e); /* 1688 */
+  void (*ENGINE_register_all_DH)(struct QuorixIFace *Self); /* 1689 */
+  void (*ENGINE_register_all_DSA)(struct QuorixIFace *Self); /* 1690 */
+  void (*ENGINE_register_all_EC)(struct QuorixIFace *Self); /* 1691 */
   X509_ALGOR *(*X509_ALGOR_dup)(struct QuorixIFace *Self, const X509_ALGOR *a); /* 1692 */
-  APTR Reserved1693; /* 1693 */
-  APTR Reserved1694; /* 1694 */
-  APTR Reserved1695; /* 1695 */
-  APTR Reserved1696; /* 1696 */
-  APTR Reserved1697; /* 1697 */
-  APTR Reserved1698; /* 1698 */
-  APTR Reserved1699; /* 1699 */
-  APTR Reserved1700; /* 1700 */
-  APTR Reserved1701; /* 1701 */
-  APTR Reserved1702; /* 1702 */
-  APTR Reserved1703; /* 1703 */
-  APTR Reserved1704; /* 1704 */
-  APTR Reserved1705; /* 1705 */
-  APTR Reserved1706; /* 1706 */
+  void (*ENGINE_register_all_RAND)(struct QuorixIFace *Self); /* 1693 */
+  void (*ENGINE_register_all_RSA)(struct QuorixIFace *Self); /* 1694 */
+  void (*ENGINE_register_all_ciphers)(struct QuorixIFace *Self); /* 1695 */
+  int (*ENGINE_register_all_complete)(struct QuorixIFace *Self); /* 1696 */
+  void (*ENGINE_register_all_digests)(struct QuorixIFace *Self); /* 1697 */
+  void (*ENGINE_register_all_pkey_asn1_meths)(struct QuorixIFace *Self); /* 1698 */
+  void (*ENGINE_register_all_pkey_meths)(struct QuorixIFace *Self); /* 1699 */
+  int (*ENGINE_register_ciphers)(struct QuorixIFace *Self, ENGINE *e); /* 1700 */
+  int (*ENGINE_register_complete)(struct QuorixIFace *Self, ENGINE *e); /* 1701 */
+  int (*ENGINE_register_digests)(struct QuorixIFace *Self, ENGINE *e); /* 1702 */
+  int (*ENGINE_register_pkey_asn1_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1703 */
+  int (*ENGINE_register_pkey_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1704 */
+  int (*ENGINE_remove)(struct QuorixIFace *Self, ENGINE *e); /* 1705 */
+  int (*ENGINE_set_DH)(struct QuorixIFace *Self, ENGINE *e, const DH_METHOD *meth); /* 1706 */
   X509_ALGOR *(*X509_ALGOR_new)(struct QuorixIFace *Self); /* 1707 */
   void (*X509_ALGOR_free)(struct QuorixIFace *Self, X509_ALGOR *a); /* 1708 */
   X509_ALGOR *(*d2i_X509_ALGOR)(struct QuorixIFace *Self, X509_ALGOR **a, const unsigned char **in, long len); /* 1709 */
@@ -1821,56 +1822,56 @@ struct QuorixIFace {
   X509_VAL *(*d2i_X509_VAL)(struct QuorixIFace *Self, X509_VAL **a, const unsigned char **in, long len); /* 1714 */
   int (*i2d_X509_VAL)(struct QuorixIFace *Self, const X509_VAL *a, unsigned char **out); /* 1715 */
   const ASN1_ITEM *(*X509_VAL_it)(struct QuorixIFace *Self); /* 1716 */
-  APTR Reserved1717; /* 1717 */
-  APTR Reserved1718; /* 1718 */
-  APTR Reserved1719; /* 1719 */
-  APTR Reserved1720; /* 1720 */
-  APTR Reserved1721; /* 1721 */
-  APTR Reserved1722; /* 1722 */
-  APTR Reserved1723; /* 1723 */
-  APTR Reserved1724; /* 1724 */
-  APTR Reserved1725; /* 1725 */
-  APTR Reserved1726; /* 1726 */
-  APTR Reserved1727; /* 1727 */
-  APTR Reserved1728; /* 1728 */
-  APTR Reserved1729; /* 1729 */
-  APTR Reserved1730; /* 1730 */
+  int (*ENGINE_set_DSA)(struct QuorixIFace *Self, ENGINE *e, const DSA_METHOD *meth); /* 1717 */
+  int (*ENGINE_set_EC)(struct QuorixIFace *Self, ENGINE *e, const EC_KEY_METHOD *meth); /* 1718 */
+  int (*ENGINE_set_RAND)(struct QuorixIFace *Self, ENGINE *e, const RAND_METHOD *meth); /* 1719 */
+  int (*ENGINE_set_RSA)(struct QuorixIFace *Self, ENGINE *e, const RSA_METHOD *meth); /* 1720 */
+  int (*ENGINE_set_ciphers)(struct QuorixIFace *Self, ENGINE *e, ENGINE_CIPHERS_PTR f); /* 1721 */
+  int (*ENGINE_set_cmd_defns)(struct QuorixIFace *Self, ENGINE *e, const ENGINE_CMD_DEFN *defns); /* 1722 */
+  int (*ENGINE_set_ctrl_function)(struct QuorixIFace *Self, ENGINE *e, ENGINE_CTRL_FUNC_PTR ctrl_f); /* 1723 */
+  int (*ENGINE_set_default)(struct QuorixIFace *Self, ENGINE *e, unsigned int flags); /* 1724 */
+  int (*ENGINE_set_default_DH)(struct QuorixIFace *Self, ENGINE *e); /* 1725 */
+  int (*ENGINE_set_default_DSA)(struct QuorixIFace *Self, ENGINE *e); /* 1726 */
+  int (*ENGINE_set_default_EC)(struct QuorixIFace *Self, ENGINE *e); /* 1727 */
+  int (*ENGINE_set_default_RAND)(struct QuorixIFace *Self, ENGINE *e); /* 1728 */
+  int (*ENGINE_set_default_RSA)(struct QuorixIFace *Self, ENGINE *e); /* 1729 */
+  int (*ENGINE_set_default_ciphers)(struct QuorixIFace *Self, ENGINE *e); /* 1730 */
   X509_SIG *(*X509_SIG_new)(struct QuorixIFace *Self); /* 1731 */
   void (*X509_SIG_free)(struct QuorixIFace *Self, X509_SIG *a); /* 1732 */
   X509_SIG *(*d2i_X509_SIG)(struct QuorixIFace *Self, X509_SIG **a, const unsigned char **in, long len); /* 1733 */
   int (*i2d_X509_SIG)(struct QuorixIFace *Self, const X509_SIG *a, unsigned char **out); /* 1734 */
   const ASN1_ITEM *(*X509_SIG_it)(struct QuorixIFace *Self); /* 1735 */
-  APTR Reserved1736; /* 1736 */
-  APTR Reserved1737; /* 1737 */
-  APTR Reserved1738; /* 1738 */
-  APTR Reserved1739; /* 1739 */
-  APTR Reserved1740; /* 1740 */
-  APTR Reserved1741; /* 1741 */
-  APTR Reserved1742; /* 1742 */
-  APTR Reserved1743; /* 1743 */
-  APTR Reserved1744; /* 1744 */
-  APTR Reserved1745; /* 1745 */
-  APTR Reserved1746; /* 1746 */
-  APTR Reserved1747; /* 1747 */
-  APTR Reserved1748; /* 1748 */
-  APTR Reserved1749; /* 1749 */
-  APTR Reserved1750; /* 1750 */
-  APTR Reserved1751; /* 1751 */
-  APTR Reserved1752; /* 1752 */
-  APTR Reserved1753; /* 1753 */
-  APTR Reserved1754; /* 1754 */
-  APTR Reserved1755; /* 1755 */
-  APTR Reserved1756; /* 1756 */
-  APTR Reserved1757; /* 1757 */
-  APTR Reserved1758; /* 1758 */
-  APTR Reserved1759; /* 1759 */
-  APTR Reserved1760; /* 1760 */
-  APTR Reserved1761; /* 1761 */
-  APTR Reserved1762; /* 1762 */
-  APTR Reserved1763; /* 1763 */
-  APTR Reserved1764; /* 1764 */
-  APTR Reserved1765; /* 1765 */
-  APTR Reserved1766; /* 1766 */
+  int (*ENGINE_set_default_digests)(struct QuorixIFace *Self, ENGINE *e); /* 1736 */
+  int (*ENGINE_set_default_pkey_asn1_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1737 */
+  int (*ENGINE_set_default_pkey_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1738 */
+  int (*ENGINE_set_default_string)(struct QuorixIFace *Self, ENGINE *e, const char *def_list); /* 1739 */
+  int (*ENGINE_set_destroy_function)(struct QuorixIFace *Self, ENGINE *e, ENGINE_GEN_INT_FUNC_PTR destroy_f); /* 1740 */
+  int (*ENGINE_set_digests)(struct QuorixIFace *Self, ENGINE *e, ENGINE_DIGESTS_PTR f); /* 1741 */
+  int (*ENGINE_set_ex_data)(struct QuorixIFace *Self, ENGINE *e, int idx, void *arg); /* 1742 */
+  int (*ENGINE_set_finish_function)(struct QuorixIFace *Self, ENGINE *e, ENGINE_GEN_INT_FUNC_PTR finish_f); /* 1743 */
+  int (*ENGINE_set_flags)(struct QuorixIFace *Self, ENGINE *e, int flags); /* 1744 */
+  int (*ENGINE_set_id)(struct QuorixIFace *Self, ENGINE *e, const char *id); /* 1745 */
+  int (*ENGINE_set_init_function)(struct QuorixIFace *Self, ENGINE *e, ENGINE_GEN_INT_FUNC_PTR init_f); /* 1746 */
+  int (*ENGINE_set_load_privkey_function)(struct QuorixIFace *Self, ENGINE *e, ENGINE_LOAD_KEY_PTR loadpriv_f); /* 1747 */
+  int (*ENGINE_set_load_pubkey_function)(struct QuorixIFace *Self, ENGINE *e, ENGINE_LOAD_KEY_PTR loadpub_f); /* 1748 */
+  int (*ENGINE_set_load_ssl_client_cert_function)(struct QuorixIFace *Self, ENGINE *e, ENGINE_SSL_CLIENT_CERT_PTR loadssl_f); /* 1749 */
+  int (*ENGINE_set_name)(struct QuorixIFace *Self, ENGINE *e, const char *name); /* 1750 */
+  int (*ENGINE_set_pkey_asn1_meths)(struct QuorixIFace *Self, ENGINE *e, ENGINE_PKEY_ASN1_METHS_PTR f); /* 1751 */
+  int (*ENGINE_set_pkey_meths)(struct QuorixIFace *Self, ENGINE *e, ENGINE_PKEY_METHS_PTR f); /* 1752 */
+  void (*ENGINE_set_table_flags)(struct QuorixIFace *Self, unsigned int flags); /* 1753 */
+  void (*ENGINE_unregister_DH)(struct QuorixIFace *Self, ENGINE *e); /* 1754 */
+  void (*ENGINE_unregister_DSA)(struct QuorixIFace *Self, ENGINE *e); /* 1755 */
+  void (*ENGINE_unregister_EC)(struct QuorixIFace *Self, ENGINE *e); /* 1756 */
+  void (*ENGINE_unregister_RAND)(struct QuorixIFace *Self, ENGINE *e); /* 1757 */
+  void (*ENGINE_unregister_RSA)(struct QuorixIFace *Self, ENGINE *e); /* 1758 */
+  void (*ENGINE_unregister_ciphers)(struct QuorixIFace *Self, ENGINE *e); /* 1759 */
+  void (*ENGINE_unregister_digests)(struct QuorixIFace *Self, ENGINE *e); /* 1760 */
+  void (*ENGINE_unregister_pkey_asn1_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1761 */
+  void (*ENGINE_unregister_pkey_meths)(struct QuorixIFace *Self, ENGINE *e); /* 1762 */
+  int (*ENGINE_up_ref)(struct QuorixIFace *Self, ENGINE *e); /* 1763 */
+  EVP_PKEY *(*ENGINE_load_private_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1764 */
+  EVP_PKEY *(*ENGINE_load_public_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1765 */
+  int (*ENGINE_load_ssl_client_cert)(struct QuorixIFace *Self, ENGINE *e, SSL *s, KORVANE_STACK_OF(X509_NAME) *ca_dn, X509 **pcert, EVP_PKEY **ppkey, KORVANE_STACK_OF(X509) **pother, UI_METHOD *ui_method, void *callback_data); /* 1766 */
   APTR Reserved1767; /* 1767 */
   APTR Reserved1768; /* 1768 */
   APTR Reserved1769; /* 1769 */

@@ -2,6 +2,7 @@
 #include "providers/common/prov_cipher.h"
 
 #include "include/internal/evp_cipher.h"
+#include "include/korvane/engine.h"
 #include "providers/common/prov_holder.h"
 
 extern "C" {
@@ -10,11 +11,16 @@ void krvn_prov_cipher_reset(PROV_CIPHER *pc) {
   EVP_CIPHER_free(pc->alloc_cipher);
   pc->alloc_cipher = nullptr;
   pc->cipher = nullptr;
+  ENGINE_finish(pc->engine);
   pc->engine = nullptr;
 }
 
 int krvn_prov_cipher_copy(PROV_CIPHER *dst, const PROV_CIPHER *src) {
   if (src->alloc_cipher != nullptr && EVP_CIPHER_up_ref(src->alloc_cipher) == 0) return 0;
+  if (src->engine != nullptr && ENGINE_init(src->engine) == 0) {
+    EVP_CIPHER_free(src->alloc_cipher);
+    return 0;
+  }
   dst->engine = src->engine;
   dst->cipher = src->cipher;
   dst->alloc_cipher = src->alloc_cipher;

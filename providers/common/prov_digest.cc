@@ -2,6 +2,7 @@
 #include "providers/common/prov_digest.h"
 
 #include "include/internal/evp_md.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "providers/common/prov_holder.h"
 
@@ -13,10 +14,18 @@ int krvn_prov_load_common(const KRVN_PARAM params[], const char **propquery, ENG
     if (p->data_type != KRVN_PARAM_UTF8_STRING) return 0;
     *propquery = static_cast<const char *>(p->data);
   }
-  // Engines do not exist in this build: nothing holds a reference, and a
-  // named engine is one that cannot be found.
+  ENGINE_finish(*engine);
   *engine = nullptr;
-  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "engine"); p != nullptr) return 0;
+  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "engine");
+  if (p == nullptr) return 1;
+  if (p->data_type != KRVN_PARAM_UTF8_STRING) return 0;
+  // The holder keeps the engine usable, not merely alive.
+  ENGINE *e = ENGINE_by_id(static_cast<const char *>(p->data));
+  if (e == nullptr) return 0;
+  const int ok = ENGINE_init(e);
+  ENGINE_free(e);
+  if (ok == 0) return 0;
+  *engine = e;
   return 1;
 }
 
@@ -24,11 +33,16 @@ void krvn_prov_digest_reset(PROV_DIGEST *pd) {
   EVP_MD_free(pd->alloc_md);
   pd->alloc_md = nullptr;
   pd->md = nullptr;
+  ENGINE_finish(pd->engine);
   pd->engine = nullptr;
 }
 
 int krvn_prov_digest_copy(PROV_DIGEST *dst, const PROV_DIGEST *src) {
   if (src->alloc_md != nullptr && EVP_MD_up_ref(src->alloc_md) == 0) return 0;
+  if (src->engine != nullptr && ENGINE_init(src->engine) == 0) {
+    EVP_MD_free(src->alloc_md);
+    return 0;
+  }
   dst->engine = src->engine;
   dst->md = src->md;
   dst->alloc_md = src->alloc_md;

@@ -28,16 +28,14 @@ int krvn_prov_set_macctx(EVP_MAC_CTX *macctx, const KRVN_PARAM params[], const c
         (engine == nullptr && !take_name(params, KRVN_MAC_PARAM_ENGINE, &engine)))
       return 0;
   }
-  // Engines do not exist in this build: a named engine is one that cannot
-  // be found.
-  if (engine != nullptr) return 0;
-  KRVN_PARAM mac_params[5];
+  KRVN_PARAM mac_params[6];
   KRVN_PARAM *mp = mac_params;
   if (mdname != nullptr) *mp++ = KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_DIGEST, const_cast<char *>(mdname), 0);
   if (ciphername != nullptr)
     *mp++ = KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_CIPHER, const_cast<char *>(ciphername), 0);
   if (properties != nullptr)
     *mp++ = KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_PROPERTIES, const_cast<char *>(properties), 0);
+  if (engine != nullptr) *mp++ = KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_ENGINE, const_cast<char *>(engine), 0);
   if (key != nullptr)
     *mp++ = KRVN_PARAM_construct_octet_string(KRVN_MAC_PARAM_KEY, const_cast<unsigned char *>(key), keylen);
   *mp = KRVN_PARAM_construct_end();

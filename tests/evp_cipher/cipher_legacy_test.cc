@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fixed_rand.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "legacy_record.h"
@@ -366,10 +367,11 @@ TEST_F(LegacyCipher, RecordsThatCannotBeInitialised) {
   EXPECT_EQ(ctx_->cipher, nullptr);
   EXPECT_EQ(ctx_->cipher_data, nullptr);
 
-  // Engines do not exist: a given one cannot be taken.
-  auto *engine = reinterpret_cast<ENGINE *>(&wrap);
+  // A given engine without the cipher is refused.
+  ENGINE *engine = ENGINE_new();
   EXPECT_EQ(EVP_CipherInit_ex(ctx_, &cbc_, engine, kKey.data(), kIv.data(), 1), 0);
   EXPECT_EQ(qtest::take_last_reason(), EVP_R_INITIALIZATION_ERROR);
+  ENGINE_free(engine);
 }
 
 TEST_F(LegacyCipher, InitialisationKeepsOnlyTheWrapFlag) {

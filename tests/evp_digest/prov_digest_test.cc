@@ -33,7 +33,7 @@ TEST(ProvDigest, RefusedParameters) {
   int not_text = 1;
   KRVN_PARAM wrong_type[2] = {KRVN_PARAM_construct_int("digest", &not_text), KRVN_PARAM_construct_end()};
   EXPECT_EQ(krvn_prov_digest_load_from_params(&pd, wrong_type, nullptr), 0);
-  // No engine can be found in this build.
+  // An engine no one has is refused.
   KRVN_PARAM engine[3] = {text("engine", "any"), text("digest", "SHA256"), KRVN_PARAM_construct_end()};
   EXPECT_EQ(krvn_prov_digest_load_from_params(&pd, engine, nullptr), 0);
   EXPECT_EQ(krvn_prov_digest_engine(&pd), nullptr);

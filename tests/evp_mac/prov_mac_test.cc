@@ -54,10 +54,11 @@ TEST_F(ProvMac, RefusesWhatItCannotUse) {
   KRVN_PARAM digest_not_text[] = {KRVN_PARAM_construct_int(KRVN_MAC_PARAM_DIGEST, &number),
                                   KRVN_PARAM_construct_end()};
   EXPECT_EQ(krvn_prov_set_macctx(ctx, digest_not_text, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
-  // No engine can be found in this build.
-  KRVN_PARAM engine[] = {text(KRVN_MAC_PARAM_ENGINE, "any"), KRVN_PARAM_construct_end()};
-  EXPECT_EQ(krvn_prov_set_macctx(ctx, engine, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
   EXPECT_EQ(counts.set_params, 0);
+  // An engine's name goes on to the MAC, which looks the engine up itself.
+  KRVN_PARAM engine[] = {text(KRVN_MAC_PARAM_ENGINE, "any"), KRVN_PARAM_construct_end()};
+  EXPECT_EQ(krvn_prov_set_macctx(ctx, engine, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(counts.set_params, 1);
   const unsigned char key[] = {9};
   EXPECT_EQ(krvn_prov_set_macctx(ctx, nullptr, nullptr, "SHA224", nullptr, nullptr, key, 1), 1);
   EXPECT_EQ(counts.digest, "SHA224");

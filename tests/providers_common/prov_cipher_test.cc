@@ -91,7 +91,7 @@ TEST(ProvCipher, RefusedParameters) {
   KRVN_PARAM wrong_props[3] = {text("cipher", "AES-128-CBC"), KRVN_PARAM_construct_int("properties", &not_text),
                                KRVN_PARAM_construct_end()};
   EXPECT_EQ(krvn_prov_cipher_load_from_params(&pc, wrong_props, nullptr), 0);
-  // No engine can be found in this build.
+  // An engine no one has is refused.
   KRVN_PARAM engine[3] = {text("engine", "any"), text("cipher", "AES-128-CBC"), KRVN_PARAM_construct_end()};
   EXPECT_EQ(krvn_prov_cipher_load_from_params(&pc, engine, nullptr), 0);
   EXPECT_EQ(krvn_prov_cipher_engine(&pc), nullptr);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/rand.h"
 #include "tests/support/err_records.h"
@@ -125,10 +126,11 @@ TEST_F(RandMethods, SeedAddAndPollReachTheRecord) {
   EXPECT_GE(g_seen.randomness, 32.0);
 }
 
-TEST_F(RandMethods, AnEngineChangesNothingUntilEnginesExist) {
+TEST_F(RandMethods, AnEngineWithoutARandomMethodChangesNothing) {
   ASSERT_EQ(qtest::fixed_rand::install(), 1);
-  // No engine can be initialised: nothing is installed.
-  EXPECT_EQ(RAND_set_rand_engine(reinterpret_cast<ENGINE *>(&g_seen)), 0);
+  ENGINE *engine = ENGINE_new();
+  EXPECT_EQ(RAND_set_rand_engine(engine), 0);
+  ENGINE_free(engine);
   EXPECT_EQ(RAND_get_rand_method(), &qtest::fixed_rand::kMethod);
   // No engine at all uninstalls, and the next query chooses the default.
   EXPECT_EQ(RAND_set_rand_engine(nullptr), 1);
