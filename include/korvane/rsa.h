@@ -104,4 +104,50 @@ int RSA_verify_ASN1_OCTET_STRING(int type, const unsigned char *m, unsigned int 
 }
 #endif
 
+/* Paddings: raw, PKCS #1 v1.5, OAEP with MGF1, PSS and X9.31. */
+#define RSA_PSS_SALTLEN_DIGEST -1
+#define RSA_PSS_SALTLEN_AUTO -2
+#define RSA_PSS_SALTLEN_MAX -3
+#define RSA_PSS_SALTLEN_AUTO_DIGEST_MAX -4
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int RSA_padding_add_none(unsigned char *to, int tlen, const unsigned char *from, int flen);
+int RSA_padding_check_none(unsigned char *to, int tlen, const unsigned char *from, int flen, int num);
+int RSA_padding_add_PKCS1_type_1(unsigned char *to, int tlen, const unsigned char *from, int flen);
+int RSA_padding_check_PKCS1_type_1(unsigned char *to, int tlen, const unsigned char *from, int flen, int num);
+int RSA_padding_add_PKCS1_type_2(unsigned char *to, int tlen, const unsigned char *from, int flen);
+int RSA_padding_check_PKCS1_type_2(unsigned char *to, int tlen, const unsigned char *from, int flen, int num);
+int PKCS1_MGF1(unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst);
+int RSA_padding_add_PKCS1_OAEP_mgf1(unsigned char *to, int tlen, const unsigned char *from, int flen,
+                                    const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md);
+int RSA_padding_add_PKCS1_OAEP(unsigned char *to, int tlen, const unsigned char *from, int flen,
+                               const unsigned char *param, int plen);
+int RSA_padding_check_PKCS1_OAEP_mgf1(unsigned char *to, int tlen, const unsigned char *from, int flen, int num,
+                                      const unsigned char *param, int plen, const EVP_MD *md,
+                                      const EVP_MD *mgf1md);
+int RSA_padding_check_PKCS1_OAEP(unsigned char *to, int tlen, const unsigned char *from, int flen, int num,
+                                 const unsigned char *param, int plen);
+int RSA_padding_add_PKCS1_PSS_mgf1(RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash,
+                                   const EVP_MD *mgf1Hash, int sLen);
+int RSA_padding_add_PKCS1_PSS(RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash,
+                              int sLen);
+int RSA_verify_PKCS1_PSS_mgf1(RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash,
+                              const unsigned char *EM, int sLen);
+int RSA_verify_PKCS1_PSS(RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const unsigned char *EM,
+                         int sLen);
+int RSA_padding_add_X931(unsigned char *to, int tlen, const unsigned char *from, int flen);
+int RSA_padding_check_X931(unsigned char *to, int tlen, const unsigned char *from, int flen, int num);
+int RSA_X931_hash_id(int nid);
+int RSA_X931_derive_ex(RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1,
+                       const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq,
+                       const BIGNUM *e, BN_GENCB *cb);
+int RSA_X931_generate_key_ex(RSA *rsa, int bits, const BIGNUM *e, BN_GENCB *cb);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif
