@@ -76,6 +76,7 @@
 #include "korvane/rc4.h"
 #include "korvane/rc5.h"
 #include "korvane/ripemd.h"
+#include "korvane/rsa.h"
 #include "korvane/rsaerr.h"
 #include "korvane/seed.h"
 #include "korvane/self_test.h"
@@ -2588,16 +2589,16 @@ struct QuorixIFace {
   APTR Reserved2482; /* 2482 */
   APTR Reserved2483; /* 2483 */
   APTR Reserved2484; /* 2484 */
-  APTR Reserved2485; /* 2485 */
-  APTR Reserved2486; /* 2486 */
-  APTR Reserved2487; /* 2487 */
-  APTR Reserved2488; /* 2488 */
-  APTR Reserved2489; /* 2489 */
-  APTR Reserved2490; /* 2490 */
+  int (*RSA_padding_add_PKCS1_type_1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2485 */
+  int (*RSA_padding_check_PKCS1_type_1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2486 */
+  int (*RSA_padding_add_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2487 */
+  int (*RSA_padding_check_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2488 */
+  int (*RSA_padding_add_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen); /* 2489 */
+  int (*RSA_padding_check_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen); /* 2490 */
   APTR Reserved2491; /* 2491 */
   APTR Reserved2492; /* 2492 */
-  APTR Reserved2493; /* 2493 */
-  APTR Reserved2494; /* 2494 */
+  int (*RSA_padding_add_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2493 */
+  int (*RSA_padding_check_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2494 */
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
   APTR Reserved2496; /* 2496 */
   APTR Reserved2497; /* 2497 */
@@ -2632,12 +2633,12 @@ struct QuorixIFace {
   APTR Reserved2526; /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
-  APTR Reserved2529; /* 2529 */
-  APTR Reserved2530; /* 2530 */
-  APTR Reserved2531; /* 2531 */
-  APTR Reserved2532; /* 2532 */
-  APTR Reserved2533; /* 2533 */
-  APTR Reserved2534; /* 2534 */
+  int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
+  int (*RSA_padding_add_X931)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2530 */
+  int (*RSA_padding_check_X931)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2531 */
+  int (*RSA_X931_hash_id)(struct QuorixIFace *Self, int nid); /* 2532 */
+  int (*RSA_verify_PKCS1_PSS)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const unsigned char *EM, int sLen); /* 2533 */
+  int (*RSA_padding_add_PKCS1_PSS)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, int sLen); /* 2534 */
   const EVP_MD *(*EVP_sha224)(struct QuorixIFace *Self); /* 2535 */
   const EVP_MD *(*EVP_sha256)(struct QuorixIFace *Self); /* 2536 */
   const EVP_MD *(*EVP_sha384)(struct QuorixIFace *Self); /* 2537 */
@@ -3968,8 +3969,8 @@ struct QuorixIFace {
   APTR Reserved3862; /* 3862 */
   APTR Reserved3863; /* 3863 */
   APTR Reserved3864; /* 3864 */
-  APTR Reserved3865; /* 3865 */
-  APTR Reserved3866; /* 3866 */
+  int (*RSA_padding_add_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, int sLen); /* 3865 */
+  int (*RSA_verify_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, const unsigned char *EM, int sLen); /* 3866 */
   void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
   APTR Reserved3868; /* 3868 */
   APTR Reserved3869; /* 3869 */
@@ -4089,8 +4090,8 @@ struct QuorixIFace {
   APTR Reserved3983; /* 3983 */
   APTR Reserved3984; /* 3984 */
   APTR Reserved3985; /* 3985 */
-  APTR Reserved3986; /* 3986 */
-  APTR Reserved3987; /* 3987 */
+  int (*RSA_padding_add_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3986 */
+  int (*RSA_padding_check_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3987 */
   KORVANE_STACK *(*KORVANE_sk_deep_copy)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func); /* 3988 */
   APTR Reserved3989; /* 3989 */
   APTR Reserved3990; /* 3990 */
@@ -4457,8 +4458,8 @@ struct QuorixIFace {
   APTR Reserved4351; /* 4351 */
   APTR Reserved4352; /* 4352 */
   APTR Reserved4353; /* 4353 */
-  APTR Reserved4354; /* 4354 */
-  APTR Reserved4355; /* 4355 */
+  int (*RSA_X931_derive_ex)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 4354 */
+  int (*RSA_X931_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, const BIGNUM *e, BN_GENCB *cb); /* 4355 */
   APTR Reserved4356; /* 4356 */
   APTR Reserved4357; /* 4357 */
   APTR Reserved4358; /* 4358 */
@@ -5487,8 +5488,8 @@ struct QuorixIFace {
   APTR Reserved5381; /* 5381 */
   APTR Reserved5382; /* 5382 */
   APTR Reserved5383; /* 5383 */
-  APTR Reserved5384; /* 5384 */
-  APTR Reserved5385; /* 5385 */
+  int (*RSA_X931_derive_ex_caller)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, QX_WORD *block); /* 5384 */
+  QX_WORD *(*RSA_X931_derive_ex_builder)(struct QuorixIFace *Self, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 5385 */
   APTR Reserved5386; /* 5386 */
   APTR Reserved5387; /* 5387 */
   APTR Reserved5388; /* 5388 */

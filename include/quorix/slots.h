@@ -1059,6 +1059,14 @@
 #define QUORIX_SLOT_RIPEMD160_Final 2447
 #define QUORIX_SLOT_RIPEMD160 2448
 #define QUORIX_SLOT_RIPEMD160_Transform 2449
+#define QUORIX_SLOT_RSA_padding_add_PKCS1_type_1 2485
+#define QUORIX_SLOT_RSA_padding_check_PKCS1_type_1 2486
+#define QUORIX_SLOT_RSA_padding_add_PKCS1_type_2 2487
+#define QUORIX_SLOT_RSA_padding_check_PKCS1_type_2 2488
+#define QUORIX_SLOT_RSA_padding_add_PKCS1_OAEP 2489
+#define QUORIX_SLOT_RSA_padding_check_PKCS1_OAEP 2490
+#define QUORIX_SLOT_RSA_padding_add_none 2493
+#define QUORIX_SLOT_RSA_padding_check_none 2494
 #define QUORIX_SLOT_SHA1_Init 2506
 #define QUORIX_SLOT_SHA1_Update 2507
 #define QUORIX_SLOT_SHA1_Final 2508
@@ -1067,6 +1075,12 @@
 #define QUORIX_SLOT_HMAC_CTX_set_flags 2513
 #define QUORIX_SLOT_BN_mod_exp_mont_consttime 2527
 #define QUORIX_SLOT_BN_MONT_CTX_set_locked 2528
+#define QUORIX_SLOT_PKCS1_MGF1 2529
+#define QUORIX_SLOT_RSA_padding_add_X931 2530
+#define QUORIX_SLOT_RSA_padding_check_X931 2531
+#define QUORIX_SLOT_RSA_X931_hash_id 2532
+#define QUORIX_SLOT_RSA_verify_PKCS1_PSS 2533
+#define QUORIX_SLOT_RSA_padding_add_PKCS1_PSS 2534
 #define QUORIX_SLOT_EVP_sha224 2535
 #define QUORIX_SLOT_EVP_sha256 2536
 #define QUORIX_SLOT_EVP_sha384 2537
@@ -1278,6 +1292,8 @@
 #define QUORIX_SLOT_CRYPTO_cbc128_decrypt 3856
 #define QUORIX_SLOT_CRYPTO_cfb128_encrypt 3857
 #define QUORIX_SLOT_CRYPTO_cfb128_8_encrypt 3858
+#define QUORIX_SLOT_RSA_padding_add_PKCS1_PSS_mgf1 3865
+#define QUORIX_SLOT_RSA_verify_PKCS1_PSS_mgf1 3866
 #define QUORIX_SLOT_X509_ALGOR_set_md 3867
 #define QUORIX_SLOT_CRYPTO_ctr128_encrypt_ctr32 3877
 #define QUORIX_SLOT_CRYPTO_gcm128_release 3878
@@ -1318,6 +1334,8 @@
 #define QUORIX_SLOT_EVP_aes_256_wrap 3971
 #define QUORIX_SLOT_CRYPTO_128_unwrap 3973
 #define QUORIX_SLOT_CRYPTO_128_wrap 3974
+#define QUORIX_SLOT_RSA_padding_add_PKCS1_OAEP_mgf1 3986
+#define QUORIX_SLOT_RSA_padding_check_PKCS1_OAEP_mgf1 3987
 #define QUORIX_SLOT_KORVANE_sk_deep_copy 3988
 #define QUORIX_SLOT_ASN1_add_stable_module 4056
 #define QUORIX_SLOT_ASN1_buf_print 4057
@@ -1450,6 +1468,8 @@
 #define QUORIX_SLOT_OBJ_get0_data 4325
 #define QUORIX_SLOT_OBJ_length 4326
 #define QUORIX_SLOT_RAND_Korvane 4349
+#define QUORIX_SLOT_RSA_X931_derive_ex 4354
+#define QUORIX_SLOT_RSA_X931_generate_key_ex 4355
 #define QUORIX_SLOT_BN_BLINDING_is_current_thread 4507
 #define QUORIX_SLOT_BN_BLINDING_set_current_thread 4508
 #define QUORIX_SLOT_BN_BLINDING_lock 4509
