@@ -40,7 +40,7 @@ typedef struct rsa_pss_params_30_st {
 } RSA_PSS_RESTRICTIONS;
 
 struct rsa_meth_st {
-  char *name;
+  const char *name;
   int (*rsa_pub_enc)(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding);
   int (*rsa_pub_dec)(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding);
   int (*rsa_priv_enc)(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding);
@@ -93,7 +93,6 @@ RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx);
 RSA *krvn_rsa_new_with_ctx(KRVN_LIB_CTX *libctx);
 KRVN_LIB_CTX *krvn_rsa_get0_libctx(RSA *r);
 void krvn_rsa_set0_libctx(RSA *r, KRVN_LIB_CTX *libctx);
-int krvn_rsa_set0_pss_params(RSA *r, RSA_PSS_PARAMS *pss);
 RSA_PSS_RESTRICTIONS *krvn_rsa_pss_params_30(RSA *r);
 int krvn_rsa_get0_all_params(RSA *r, KORVANE_STACK_OF(BIGNUM_const) *primes, KORVANE_STACK_OF(BIGNUM_const) *exps,
                              KORVANE_STACK_OF(BIGNUM_const) *coeffs);
@@ -105,7 +104,6 @@ void krvn_rsa_multip_info_free(RSA_PRIME_INFO *pinfo);
 void krvn_rsa_multip_info_free_ex(RSA_PRIME_INFO *pinfo);
 int krvn_rsa_multip_calc_product(RSA *rsa);
 int krvn_rsa_multip_cap(int bits);
-int krvn_err_load_RSA_strings(void);
 
 // The PKCS #1 v1.5 signature with an optional recovery of the digest, and
 // the DigestInfo encoding it builds on.
