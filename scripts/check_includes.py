@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Every #include in the tree must name a standard header, one of ours, or,
 by folder, a header the folder may use: the stand-ins are built over POSIX;
-tests and benchmarks may use the test frameworks and the independent
-reference libraries. Quoted includes run only down the layers (LAYERS,
-MAY_INCLUDE): an include against an arrow of the table fails. Public
-headers (include/korvane/, include/quorix/), the interface headers and
-the system's SDK (platform/sdk/) are what a program gets, so they reach
-nothing outside the table.
+tests and benchmarks may use the test frameworks, memcheck's client
+requests and the independent reference libraries. Quoted includes run
+only down the layers (LAYERS, MAY_INCLUDE): an include against an arrow
+of the table fails. Public headers (include/korvane/, include/quorix/),
+the interface headers and the system's SDK (platform/sdk/) are what a
+program gets, so they reach nothing outside the table.
 
 usage: check_includes.py [TREE]   (default: this repository)"""
 import re
@@ -27,7 +27,7 @@ uchar.h wchar.h wctype.h""".split())
 POSIX = set("""dlfcn.h link.h elf.h pthread.h unistd.h fcntl.h sys/types.h sys/stat.h sys/time.h sys/socket.h
 sys/select.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h dirent.h time.h sched.h
 sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h sys/auxv.h""".split())
-TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/)")
+TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|valgrind/memcheck\.h)")
 
 ROOT = Path(__file__).resolve().parent.parent
 SDK = "platform/sdk"
