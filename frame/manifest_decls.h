@@ -7,6 +7,7 @@
 #include "frame/adapters.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/cmac.h"
+#include "include/korvane/rsa.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/provider.h"
 #include "include/korvane/evp.h"

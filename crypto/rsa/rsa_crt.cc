@@ -7,7 +7,7 @@
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 
 namespace {
 

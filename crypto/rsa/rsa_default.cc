@@ -17,7 +17,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/hmac.h"
 #include "include/korvane/rsa.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 
 namespace {
 

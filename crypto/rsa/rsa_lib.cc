@@ -12,7 +12,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/rsa.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 
 namespace {
 

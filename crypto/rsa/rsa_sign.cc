@@ -14,7 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/rsa.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 
 namespace {
 
