@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Every #include in the tree must name a standard header, one of ours, or,
 by folder, a header the folder may use: the stand-ins are built over POSIX;
-tests and benchmarks may use the test frameworks and the independent
-reference libraries. Quoted includes run only down the layers (LAYERS,
-MAY_INCLUDE): an include against an arrow of the table fails. Public
-headers (include/korvane/, include/quorix/), the interface headers and
-the system's SDK (platform/sdk/) are what a program gets, so they reach
-nothing outside the table.
+tests and benchmarks may use the test frameworks, memcheck's client
+requests and the independent reference libraries. Quoted includes run
+only down the layers (LAYERS, MAY_INCLUDE): an include against an arrow
+of the table fails. Public headers (include/korvane/, include/quorix/),
+the interface headers and the system's SDK (platform/sdk/) are what a
+program gets, so they reach nothing outside the table.
 
 usage: check_includes.py [TREE]   (default: this repository)"""
 import re

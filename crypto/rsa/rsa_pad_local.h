@@ -14,6 +14,10 @@ namespace krvn::rsa_pad {
 // same way whatever flen is.
 void copy_right_aligned(unsigned char *em, int num, const unsigned char *from, int flen);
 
+// Moves region[gap ..] to region[0 ..] in log2(len) passes that read and
+// select every byte whatever gap is; the tail keeps stale bytes.
+void shift_to_front(unsigned char *region, int len, uint32_t gap);
+
 // The message is the last mlen bytes of region (region_len bytes). When good
 // is all ones and mlen <= tlen, its bytes go to to[0 .. mlen-1]; otherwise
 // to stays as it was. Every byte of region is read and selected in every

@@ -224,12 +224,22 @@ extern "C" int krvn_rsa_padding_check_PKCS1_type_2(KRVN_LIB_CTX *libctx, unsigne
     good &= ct::ge<uint32_t>(static_cast<uint32_t>(tlen), static_cast<uint32_t>(num) - msg_index);
     msg_index = ct::select<uint32_t>(good, msg_index, synth_msg_index);
 
-    // Only the length goes out, and a bad block's length is the synthetic
-    // one, which depends on the key and the ciphertext alone.
-    int copied = 0;
-    for (uint32_t i = msg_index; i < static_cast<uint32_t>(flen) && copied < tlen; ++i, ++copied)
-      to[copied] = static_cast<unsigned char>(ct::select<uint32_t>(good, from[i], synthetic[i]));
-    ret = copied;
+    // The real or the synthetic message, moved to the front and copied
+    // without a branch or an index on where it starts: only its length
+    // goes out, and a bad block's is the synthetic one, which depends on
+    // the key and the ciphertext alone.
+    for (int i = 0; i < flen; ++i)
+      synthetic[i] = static_cast<unsigned char>(ct::select<uint32_t>(good, from[i], synthetic[i]));
+    krvn::rsa_pad::shift_to_front(synthetic, flen, msg_index);
+    const uint32_t mlen = static_cast<uint32_t>(flen) - msg_index;
+    const uint32_t copied = ct::select<uint32_t>(ct::lt<uint32_t>(static_cast<uint32_t>(tlen), mlen),
+                                                 static_cast<uint32_t>(tlen), mlen);
+    const int outlen = tlen < flen ? tlen : flen;
+    for (int i = 0; i < outlen; ++i) {
+      const uint32_t mask = ct::lt<uint32_t>(static_cast<uint32_t>(i), copied);
+      to[i] = static_cast<unsigned char>(ct::select<uint32_t>(mask, synthetic[i], to[i]));
+    }
+    ret = static_cast<int>(copied);
   }
   KORVANE_cleanse(candidates, sizeof candidates);
   KRVN_clear_free(synthetic, static_cast<size_t>(flen));

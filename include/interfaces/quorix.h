@@ -5489,8 +5489,8 @@ struct QuorixIFace {
   APTR Reserved5381; /* 5381 */
   APTR Reserved5382; /* 5382 */
   APTR Reserved5383; /* 5383 */
-  APTR Reserved5384; /* 5384 */
-  APTR Reserved5385; /* 5385 */
+  int (*RSA_X931_derive_ex_caller)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, QX_WORD *block); /* 5384 */
+  QX_WORD *(*RSA_X931_derive_ex_builder)(struct QuorixIFace *Self, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 5385 */
   APTR Reserved5386; /* 5386 */
   APTR Reserved5387; /* 5387 */
   APTR Reserved5388; /* 5388 */

@@ -249,11 +249,9 @@ TEST(RawPadding, ExactLengthsOnlyAndLeadingZerosRestored) {
   EXPECT_EQ(reasons(), (std::vector<int>{RSA_R_DATA_TOO_SMALL_FOR_KEY_SIZE, RSA_R_DATA_TOO_LARGE_FOR_KEY_SIZE}));
 
   EXPECT_EQ(RSA_padding_check_none(out.data(), kNum, kData.data(), 7, kNum), kNum);
-  EXPECT_EQ(out, [] {
-    Bytes b(kNum - 7, 0);
-    b.insert(b.end(), kData.begin(), kData.end());
-    return b;
-  }());
+  Bytes want(kNum, 0);
+  std::copy(kData.begin(), kData.end(), want.end() - 7);
+  EXPECT_EQ(out, want);
   EXPECT_EQ(RSA_padding_check_none(out.data(), 6, kData.data(), 7, kNum), -1);
   EXPECT_EQ(reasons(), std::vector<int>{RSA_R_DATA_TOO_LARGE});
 }

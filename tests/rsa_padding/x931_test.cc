@@ -1,5 +1,7 @@
 // X9.31: the signature block for every header length, its refusals, the
 // hash identifiers, and keys derived and generated from auxiliary values.
+#include <algorithm>
+
 #include "include/korvane/rsa.h"
 #include "pad_support.h"
 #include "tests/support/fixed_rand.h"
@@ -73,11 +75,6 @@ TEST(X931Padding, HashIdentifiers) {
   for (const auto &[nid, id] : ids) EXPECT_EQ(RSA_X931_hash_id(nid), id) << nid;
 }
 
-Bytes operator+(Bytes a, const Bytes &b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 class X931Keys : public ::testing::Test {
  protected:
   qtest::FixedRand fixed_rand_;
@@ -117,7 +114,9 @@ class X931Keys : public ::testing::Test {
     ASSERT_EQ(BN_mod_mul(t, rsa->iqmp, rsa->q, rsa->p, ctx_), 1);
     EXPECT_TRUE(BN_is_one(t));
     const Bytes m(static_cast<size_t>(BN_num_bytes(rsa->n)) - 1, 0x5B);
-    EXPECT_EQ(padtest::raw_rsa(padtest::raw_rsa(m, rsa->e, rsa->n), rsa->d, rsa->n), Bytes(1, 0) + m);
+    Bytes back(m.size() + 1, 0);
+    std::copy(m.begin(), m.end(), back.begin() + 1);
+    EXPECT_EQ(padtest::raw_rsa(padtest::raw_rsa(m, rsa->e, rsa->n), rsa->d, rsa->n), back);
   }
   std::vector<std::unique_ptr<BIGNUM, void (*)(BIGNUM *)>> owned_;
 };
