@@ -28,18 +28,37 @@ bool cache_prime_monts(RSA *rsa, BN_CTX *ctx) {
   return true;
 }
 
+// A copy of a at exactly `words` words, zeros above: the form in which a
+// Montgomery product stays on its constant-time word routine instead of
+// falling back to a general product that compares the operands' halves.
+bool widen(BIGNUM *r, const BIGNUM *a, int words) {
+  if (BN_copy(r, a) == nullptr || bn_expand_words(r, words) == nullptr) return false;
+  for (int i = r->top; i < words; ++i) r->d[i] = 0;
+  r->top = words;
+  return true;
+}
+
 // r0 = I^d mod n for a balanced key: both residues by a conversion out of
 // and back into Montgomery form, both powers together, and Garner's
-// recombination on numbers kept at their modulus' width.
+// recombination with every product a Montgomery product at its modulus'
+// full width.
 bool crt_fixed_top(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BIGNUM *r1, BIGNUM *m1, BN_CTX *ctx) {
-  BN_MONT_CTX *mp = rsa->_method_mod_p, *mq = rsa->_method_mod_q;
+  BN_MONT_CTX *mp = rsa->_method_mod_p, *mq = rsa->_method_mod_q, *mn = rsa->_method_mod_n;
   SecretView dmp1(rsa->dmp1), dmq1(rsa->dmq1);
-  return bn_from_mont_fixed_top(m1, I, mq, ctx) && bn_to_mont_fixed_top(m1, m1, mq, ctx) &&
-         bn_from_mont_fixed_top(r1, I, mp, ctx) && bn_to_mont_fixed_top(r1, r1, mp, ctx) &&
-         BN_mod_exp_mont_consttime_x2(m1, m1, dmq1.get(), rsa->q, mq, r1, r1, dmp1.get(), rsa->p, mp, ctx) &&
-         bn_mod_sub_fixed_top(r1, r1, m1, rsa->p) && bn_to_mont_fixed_top(r1, r1, mp, ctx) &&
-         bn_mul_mont_fixed_top(r1, r1, rsa->iqmp, mp, ctx) && bn_mul_fixed_top(r0, r1, rsa->q, ctx) &&
-         bn_mod_add_fixed_top(r0, r0, m1, rsa->n);
+  BN_CTX_start(ctx);
+  BIGNUM *t = BN_CTX_get(ctx);
+  BIGNUM *w = BN_CTX_get(ctx);
+  const int ptop = rsa->p->top, ntop = rsa->n->top;
+  const bool ok =
+      w != nullptr && bn_from_mont_fixed_top(m1, I, mq, ctx) && bn_to_mont_fixed_top(m1, m1, mq, ctx) &&
+      bn_from_mont_fixed_top(r1, I, mp, ctx) && bn_to_mont_fixed_top(r1, r1, mp, ctx) &&
+      BN_mod_exp_mont_consttime_x2(m1, m1, dmq1.get(), rsa->q, mq, r1, r1, dmp1.get(), rsa->p, mp, ctx) &&
+      bn_mod_sub_fixed_top(r1, r1, m1, rsa->p) && widen(r1, r1, ptop) && widen(t, rsa->iqmp, ptop) &&
+      bn_to_mont_fixed_top(r1, r1, mp, ctx) && bn_mul_mont_fixed_top(r1, r1, t, mp, ctx) &&
+      widen(r1, r1, ntop) && widen(w, rsa->q, ntop) && bn_to_mont_fixed_top(r1, r1, mn, ctx) &&
+      bn_mul_mont_fixed_top(r0, r1, w, mn, ctx) && bn_mod_add_fixed_top(r0, r0, m1, rsa->n);
+  BN_CTX_end(ctx);
+  return ok;
 }
 
 // out = (in mod m)^e mod m through the method's power, with constant-time
@@ -121,6 +140,8 @@ extern "C" int rsa_krvn_mod_exp(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BN_CTX *c
   }
   if (ok && (rsa->flags & RSA_FLAG_CACHE_PUBLIC) != 0)
     ok = BN_MONT_CTX_set_locked(&rsa->_method_mod_n, rsa->lock, rsa->n, ctx) != nullptr;
+  // The recombination multiplies modulo n in Montgomery form.
+  balanced = balanced && rsa->_method_mod_n != nullptr;
   if (ok) ok = balanced ? crt_fixed_top(r0, I, rsa, r1, m1, ctx) : crt_general(r0, I, rsa, r1, r2, m1, ctx);
   if (ok && rsa->e != nullptr && rsa->n != nullptr) {
     const int good = verify_crt(r0, I, rsa, vrfy, ctx);

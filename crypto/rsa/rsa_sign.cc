@@ -113,18 +113,17 @@ class Encoded {
 // A modulus-sized block for a decrypted signature, wiped when done.
 class Block {
  public:
-  explicit Block(size_t len) : len_(len), data(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len)))) {}
+  explicit Block(size_t len) : data(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len)))), len_(len) {}
   ~Block() {
     if (data != nullptr) KRVN_clear_free(data, static_cast<uint32_t>(len_));
   }
   Block(const Block &) = delete;
   Block &operator=(const Block &) = delete;
 
- private:
-  size_t len_;
+  unsigned char *const data;
 
- public:
-  unsigned char *data;
+ private:
+  const size_t len_;
 };
 
 }  // namespace

@@ -47,7 +47,7 @@ int main() {
   Bytes bad = ct_v15;
   bad[10] ^= 0x55;
   for (int mode : {RSA_PKCS1_PADDING, RSA_PKCS1_NO_IMPLICIT_REJECT_PADDING}) {
-    for (const Bytes *ct : {static_cast<const Bytes *>(&ct_v15), &bad}) {
+    for (const Bytes *ct : {static_cast<const Bytes *>(&ct_v15), static_cast<const Bytes *>(&bad)}) {
       const int len = declassify(RSA_decrypt_with_private_key(num, ct->data(), out.data(), rsa, mode));
       VALGRIND_MAKE_MEM_DEFINED(out.data(), out.size());
       if (ct == &ct_v15 && len != 16) ++failures;
