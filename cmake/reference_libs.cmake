@@ -16,10 +16,16 @@ if(NOT QUORIX_PPC)
       target_include_directories(quorix_ref_${ref} SYSTEM INTERFACE ${QUORIX_${REF}_INCLUDE})
     endif()
   endforeach()
+  # Nettle's public-key half, over GMP, for the RSA comparisons.
+  find_library(QUORIX_HOGWEED_LIB hogweed)
+  if(QUORIX_HOGWEED_LIB AND TARGET quorix_ref_nettle AND TARGET quorix_ref_gmp)
+    add_library(quorix_ref_hogweed INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(quorix_ref_hogweed INTERFACE ${QUORIX_HOGWEED_LIB} quorix_ref_nettle quorix_ref_gmp)
+  endif()
 endif()
 
 # Adds the SOURCES to test program `target` when every library in NEEDS
-# (gmp, nettle, sodium) is there.
+# (gmp, nettle, hogweed, sodium) is there.
 # usage: quorix_reference_test(<target> NEEDS <lib>... SOURCES <file>...)
 function(quorix_reference_test target)
   cmake_parse_arguments(R "" "" "NEEDS;SOURCES" ${ARGN})

@@ -209,6 +209,10 @@ def manifest():
     return rows
 
 
+# Functions with more arguments than an interface call carries: how many
+# lead before the block.
+ARG_BLOCK_LEADING = {"RSA_X931_derive_ex": 6}
+
 MACRO_FORM = re.compile(r"^macro form: (\w+) \[(.*)\]$")
 
 
@@ -242,6 +246,15 @@ def adapter_member(slot, label, decls):
         if not d.variadic:
             raise Fail(f"slot {slot}: {fn} takes no variable arguments")
         return Member(slot, d.member(fn), fn, d, "plain")
+    if kind in ("argument-block caller", "argument-block builder"):
+        # The builder packs the arguments after the leading ones into a
+        # block; the caller takes the leading ones and the block.
+        d = decls[fn]
+        lead = ARG_BLOCK_LEADING[fn]
+        if kind == "argument-block caller":
+            return Member(slot, d.member(f"{fn}_caller", d.params[:lead] + ["QX_WORD *block"]), f"{fn}_caller")
+        out = Decl("QX_WORD *", "()", "")
+        return Member(slot, out.member(f"{fn}_builder", d.params[lead:]), f"{fn}_builder")
     if kind == "by-value record":
         d = decls[fn]
         record = d.head.strip()

@@ -78,6 +78,7 @@
 #include "korvane/rc4.h"
 #include "korvane/rc5.h"
 #include "korvane/ripemd.h"
+#include "korvane/rsa.h"
 #include "korvane/rsaerr.h"
 #include "korvane/seed.h"
 #include "korvane/self_test.h"
@@ -2555,24 +2556,24 @@ struct QuorixIFace {
   int (*RIPEMD160_Final)(struct QuorixIFace *Self, unsigned char *md, RIPEMD160_CTX *c); /* 2447 */
   unsigned char *(*RIPEMD160)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2448 */
   void (*RIPEMD160_Transform)(struct QuorixIFace *Self, RIPEMD160_CTX *c, const unsigned char *b); /* 2449 */
-  APTR Reserved2450; /* 2450 */
-  APTR Reserved2451; /* 2451 */
-  APTR Reserved2452; /* 2452 */
+  RSA *(*RSA_new)(struct QuorixIFace *Self); /* 2450 */
+  RSA *(*RSA_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 2451 */
+  int (*RSA_modulus_bytes)(struct QuorixIFace *Self, const RSA *rsa); /* 2452 */
   APTR Reserved2453; /* 2453 */
   APTR Reserved2454; /* 2454 */
-  APTR Reserved2455; /* 2455 */
-  APTR Reserved2456; /* 2456 */
-  APTR Reserved2457; /* 2457 */
-  APTR Reserved2458; /* 2458 */
-  APTR Reserved2459; /* 2459 */
-  APTR Reserved2460; /* 2460 */
-  APTR Reserved2461; /* 2461 */
-  APTR Reserved2462; /* 2462 */
-  APTR Reserved2463; /* 2463 */
-  APTR Reserved2464; /* 2464 */
-  APTR Reserved2465; /* 2465 */
+  int (*RSA_encrypt_with_public_key)(struct QuorixIFace *Self, int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 2455 */
+  int (*RSA_encrypt_with_private_key)(struct QuorixIFace *Self, int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 2456 */
+  int (*RSA_decrypt_with_public_key)(struct QuorixIFace *Self, int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 2457 */
+  int (*RSA_decrypt_with_private_key)(struct QuorixIFace *Self, int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 2458 */
+  void (*RSA_free)(struct QuorixIFace *Self, RSA *r); /* 2459 */
+  int (*RSA_add_ref)(struct QuorixIFace *Self, RSA *r); /* 2460 */
+  int (*RSA_get_method_flags)(struct QuorixIFace *Self, const RSA *rsa); /* 2461 */
+  void (*RSA_set_default_method)(struct QuorixIFace *Self, const RSA_METHOD *meth); /* 2462 */
+  const RSA_METHOD *(*RSA_get_default_method)(struct QuorixIFace *Self); /* 2463 */
+  const RSA_METHOD *(*RSA_get_method)(struct QuorixIFace *Self, const RSA *rsa); /* 2464 */
+  int (*RSA_set_method)(struct QuorixIFace *Self, RSA *rsa, const RSA_METHOD *meth); /* 2465 */
   APTR Reserved2466; /* 2466 */
-  APTR Reserved2467; /* 2467 */
+  const RSA_METHOD *(*RSA_null_method)(struct QuorixIFace *Self); /* 2467 */
   APTR Reserved2468; /* 2468 */
   APTR Reserved2469; /* 2469 */
   APTR Reserved2470; /* 2470 */
@@ -2584,25 +2585,25 @@ struct QuorixIFace {
   APTR Reserved2476; /* 2476 */
   APTR Reserved2477; /* 2477 */
   APTR Reserved2478; /* 2478 */
-  APTR Reserved2479; /* 2479 */
-  APTR Reserved2480; /* 2480 */
-  APTR Reserved2481; /* 2481 */
-  APTR Reserved2482; /* 2482 */
-  APTR Reserved2483; /* 2483 */
-  APTR Reserved2484; /* 2484 */
-  APTR Reserved2485; /* 2485 */
-  APTR Reserved2486; /* 2486 */
-  APTR Reserved2487; /* 2487 */
-  APTR Reserved2488; /* 2488 */
-  APTR Reserved2489; /* 2489 */
-  APTR Reserved2490; /* 2490 */
+  int (*RSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2479 */
+  int (*RSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, RSA *rsa); /* 2480 */
+  int (*RSA_sign_ASN1_OCTET_STRING)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2481 */
+  int (*RSA_verify_ASN1_OCTET_STRING)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigbuf, unsigned int siglen, RSA *rsa); /* 2482 */
+  int (*RSA_blinding_on)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 2483 */
+  void (*RSA_blinding_off)(struct QuorixIFace *Self, RSA *rsa); /* 2484 */
+  int (*RSA_padding_add_PKCS1_type_1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2485 */
+  int (*RSA_padding_check_PKCS1_type_1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2486 */
+  int (*RSA_padding_add_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2487 */
+  int (*RSA_padding_check_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2488 */
+  int (*RSA_padding_add_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen); /* 2489 */
+  int (*RSA_padding_check_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen); /* 2490 */
   APTR Reserved2491; /* 2491 */
   APTR Reserved2492; /* 2492 */
-  APTR Reserved2493; /* 2493 */
-  APTR Reserved2494; /* 2494 */
+  int (*RSA_padding_add_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2493 */
+  int (*RSA_padding_check_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2494 */
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
-  APTR Reserved2496; /* 2496 */
-  APTR Reserved2497; /* 2497 */
+  int (*RSA_set_ex_data)(struct QuorixIFace *Self, RSA *r, int idx, void *arg); /* 2496 */
+  void *(*RSA_get_ex_data)(struct QuorixIFace *Self, const RSA *r, int idx); /* 2497 */
   APTR Reserved2498; /* 2498 */
   APTR Reserved2499; /* 2499 */
   APTR Reserved2500; /* 2500 */
@@ -2634,12 +2635,12 @@ struct QuorixIFace {
   APTR Reserved2526; /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
-  APTR Reserved2529; /* 2529 */
-  APTR Reserved2530; /* 2530 */
-  APTR Reserved2531; /* 2531 */
-  APTR Reserved2532; /* 2532 */
-  APTR Reserved2533; /* 2533 */
-  APTR Reserved2534; /* 2534 */
+  int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
+  int (*RSA_padding_add_X931)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2530 */
+  int (*RSA_padding_check_X931)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2531 */
+  int (*RSA_X931_hash_id)(struct QuorixIFace *Self, int nid); /* 2532 */
+  int (*RSA_verify_PKCS1_PSS)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const unsigned char *EM, int sLen); /* 2533 */
+  int (*RSA_padding_add_PKCS1_PSS)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, int sLen); /* 2534 */
   const EVP_MD *(*EVP_sha224)(struct QuorixIFace *Self); /* 2535 */
   const EVP_MD *(*EVP_sha256)(struct QuorixIFace *Self); /* 2536 */
   const EVP_MD *(*EVP_sha384)(struct QuorixIFace *Self); /* 2537 */
@@ -3440,7 +3441,7 @@ struct QuorixIFace {
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
   APTR Reserved3334; /* 3334 */
-  APTR Reserved3335; /* 3335 */
+  BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
   APTR Reserved3337; /* 3337 */
   APTR Reserved3338; /* 3338 */
@@ -3970,8 +3971,8 @@ struct QuorixIFace {
   APTR Reserved3862; /* 3862 */
   APTR Reserved3863; /* 3863 */
   APTR Reserved3864; /* 3864 */
-  APTR Reserved3865; /* 3865 */
-  APTR Reserved3866; /* 3866 */
+  int (*RSA_padding_add_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, int sLen); /* 3865 */
+  int (*RSA_verify_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, const unsigned char *EM, int sLen); /* 3866 */
   void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
   int (*CMAC_CTX_copy)(struct QuorixIFace *Self, CMAC_CTX *out, const CMAC_CTX *in); /* 3868 */
   void (*CMAC_CTX_free)(struct QuorixIFace *Self, CMAC_CTX *ctx); /* 3869 */
@@ -4091,8 +4092,8 @@ struct QuorixIFace {
   APTR Reserved3983; /* 3983 */
   APTR Reserved3984; /* 3984 */
   APTR Reserved3985; /* 3985 */
-  APTR Reserved3986; /* 3986 */
-  APTR Reserved3987; /* 3987 */
+  int (*RSA_padding_add_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3986 */
+  int (*RSA_padding_check_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3987 */
   KORVANE_STACK *(*KORVANE_sk_deep_copy)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func); /* 3988 */
   APTR Reserved3989; /* 3989 */
   APTR Reserved3990; /* 3990 */
@@ -4455,12 +4456,12 @@ struct QuorixIFace {
   APTR Reserved4347; /* 4347 */
   APTR Reserved4348; /* 4348 */
   RAND_METHOD *(*RAND_Korvane)(struct QuorixIFace *Self); /* 4349 */
-  APTR Reserved4350; /* 4350 */
+  int (*RSA_modulus_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4350 */
   APTR Reserved4351; /* 4351 */
-  APTR Reserved4352; /* 4352 */
-  APTR Reserved4353; /* 4353 */
-  APTR Reserved4354; /* 4354 */
-  APTR Reserved4355; /* 4355 */
+  const RSA_METHOD *(*RSA_PKCS1_Korvane)(struct QuorixIFace *Self); /* 4352 */
+  int (*RSA_security_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4353 */
+  int (*RSA_X931_derive_ex)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 4354 */
+  int (*RSA_X931_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, const BIGNUM *e, BN_GENCB *cb); /* 4355 */
   APTR Reserved4356; /* 4356 */
   APTR Reserved4357; /* 4357 */
   APTR Reserved4358; /* 4358 */
@@ -4794,30 +4795,30 @@ struct QuorixIFace {
   APTR Reserved4686; /* 4686 */
   APTR Reserved4687; /* 4687 */
   APTR Reserved4688; /* 4688 */
-  APTR Reserved4689; /* 4689 */
+  int (*RSA_set0_key)(struct QuorixIFace *Self, RSA *r, BIGNUM *n, BIGNUM *e, BIGNUM *d); /* 4689 */
   APTR Reserved4690; /* 4690 */
   APTR Reserved4691; /* 4691 */
   APTR Reserved4692; /* 4692 */
   APTR Reserved4693; /* 4693 */
   APTR Reserved4694; /* 4694 */
-  APTR Reserved4695; /* 4695 */
+  int (*RSA_test_flag_bits)(struct QuorixIFace *Self, const RSA *r, int flags); /* 4695 */
   APTR Reserved4696; /* 4696 */
   APTR Reserved4697; /* 4697 */
   APTR Reserved4698; /* 4698 */
   APTR Reserved4699; /* 4699 */
   APTR Reserved4700; /* 4700 */
-  APTR Reserved4701; /* 4701 */
+  void (*RSA_set_flags)(struct QuorixIFace *Self, RSA *r, int flags); /* 4701 */
   APTR Reserved4702; /* 4702 */
-  APTR Reserved4703; /* 4703 */
+  void (*RSA_clear_flags)(struct QuorixIFace *Self, RSA *r, int flags); /* 4703 */
   APTR Reserved4704; /* 4704 */
   APTR Reserved4705; /* 4705 */
   APTR Reserved4706; /* 4706 */
   APTR Reserved4707; /* 4707 */
-  APTR Reserved4708; /* 4708 */
-  APTR Reserved4709; /* 4709 */
+  void (*RSA_get0_key)(struct QuorixIFace *Self, const RSA *r, const BIGNUM **n, const BIGNUM **e, const BIGNUM **d); /* 4708 */
+  ENGINE *(*RSA_get0_engine)(struct QuorixIFace *Self, const RSA *r); /* 4709 */
   APTR Reserved4710; /* 4710 */
   APTR Reserved4711; /* 4711 */
-  APTR Reserved4712; /* 4712 */
+  void (*RSA_get0_factors)(struct QuorixIFace *Self, const RSA *r, const BIGNUM **p, const BIGNUM **q); /* 4712 */
   APTR Reserved4713; /* 4713 */
   APTR Reserved4714; /* 4714 */
   APTR Reserved4715; /* 4715 */
@@ -4827,14 +4828,14 @@ struct QuorixIFace {
   APTR Reserved4719; /* 4719 */
   APTR Reserved4720; /* 4720 */
   APTR Reserved4721; /* 4721 */
-  APTR Reserved4722; /* 4722 */
+  int (*RSA_set0_factors)(struct QuorixIFace *Self, RSA *r, BIGNUM *p, BIGNUM *q); /* 4722 */
   APTR Reserved4723; /* 4723 */
   APTR Reserved4724; /* 4724 */
   APTR Reserved4725; /* 4725 */
   APTR Reserved4726; /* 4726 */
   APTR Reserved4727; /* 4727 */
-  APTR Reserved4728; /* 4728 */
-  APTR Reserved4729; /* 4729 */
+  int (*RSA_set0_crt_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *dmp1, BIGNUM *dmq1, BIGNUM *iqmp); /* 4728 */
+  void (*RSA_get0_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM **dmp1, const BIGNUM **dmq1, const BIGNUM **iqmp); /* 4729 */
   APTR Reserved4730; /* 4730 */
   APTR Reserved4731; /* 4731 */
   APTR Reserved4732; /* 4732 */
@@ -5313,7 +5314,7 @@ struct QuorixIFace {
   APTR Reserved5205; /* 5205 */
   APTR Reserved5206; /* 5206 */
   const EVP_MD *(*EVP_sm3)(struct QuorixIFace *Self); /* 5207 */
-  APTR Reserved5208; /* 5208 */
+  int (*RSA_get0_multi_prime_factors)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *primes[]); /* 5208 */
   APTR Reserved5209; /* 5209 */
   APTR Reserved5210; /* 5210 */
   APTR Reserved5211; /* 5211 */
@@ -5326,11 +5327,11 @@ struct QuorixIFace {
   APTR Reserved5218; /* 5218 */
   APTR Reserved5219; /* 5219 */
   APTR Reserved5220; /* 5220 */
-  APTR Reserved5221; /* 5221 */
+  int (*RSA_get_multi_prime_extra_count)(struct QuorixIFace *Self, const RSA *r); /* 5221 */
   APTR Reserved5222; /* 5222 */
-  APTR Reserved5223; /* 5223 */
-  APTR Reserved5224; /* 5224 */
-  APTR Reserved5225; /* 5225 */
+  int (*RSA_get0_multi_prime_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *exps[], const BIGNUM *coeffs[]); /* 5223 */
+  int (*RSA_set0_multi_prime_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *primes[], BIGNUM *exps[], BIGNUM *coeffs[], int pnum); /* 5224 */
+  int (*RSA_get_version)(struct QuorixIFace *Self, RSA *r); /* 5225 */
   APTR Reserved5226; /* 5226 */
   APTR Reserved5227; /* 5227 */
   APTR Reserved5228; /* 5228 */
@@ -5422,14 +5423,14 @@ struct QuorixIFace {
   APTR Reserved5314; /* 5314 */
   APTR Reserved5315; /* 5315 */
   APTR Reserved5316; /* 5316 */
-  APTR Reserved5317; /* 5317 */
-  APTR Reserved5318; /* 5318 */
-  APTR Reserved5319; /* 5319 */
-  APTR Reserved5320; /* 5320 */
-  APTR Reserved5321; /* 5321 */
-  APTR Reserved5322; /* 5322 */
-  APTR Reserved5323; /* 5323 */
-  APTR Reserved5324; /* 5324 */
+  const BIGNUM *(*RSA_get0_exponent1)(struct QuorixIFace *Self, const RSA *r); /* 5317 */
+  const BIGNUM *(*RSA_get0_private_exponent)(struct QuorixIFace *Self, const RSA *r); /* 5318 */
+  const BIGNUM *(*RSA_get0_modulus)(struct QuorixIFace *Self, const RSA *r); /* 5319 */
+  const BIGNUM *(*RSA_get0_exponent2)(struct QuorixIFace *Self, const RSA *r); /* 5320 */
+  const BIGNUM *(*RSA_get0_public_exponent)(struct QuorixIFace *Self, const RSA *r); /* 5321 */
+  const BIGNUM *(*RSA_get0_prime2)(struct QuorixIFace *Self, const RSA *r); /* 5322 */
+  const BIGNUM *(*RSA_get0_prime1)(struct QuorixIFace *Self, const RSA *r); /* 5323 */
+  const BIGNUM *(*RSA_get0_coefficient)(struct QuorixIFace *Self, const RSA *r); /* 5324 */
   APTR Reserved5325; /* 5325 */
   APTR Reserved5326; /* 5326 */
   APTR Reserved5327; /* 5327 */
@@ -5484,13 +5485,13 @@ struct QuorixIFace {
   APTR Reserved5376; /* 5376 */
   APTR Reserved5377; /* 5377 */
   APTR Reserved5378; /* 5378 */
-  APTR Reserved5379; /* 5379 */
+  const RSA_PSS_PARAMS *(*RSA_get0_pss_params)(struct QuorixIFace *Self, const RSA *r); /* 5379 */
   int (*X509_ALGOR_copy)(struct QuorixIFace *Self, X509_ALGOR *dest, const X509_ALGOR *src); /* 5380 */
   APTR Reserved5381; /* 5381 */
   APTR Reserved5382; /* 5382 */
   APTR Reserved5383; /* 5383 */
-  APTR Reserved5384; /* 5384 */
-  APTR Reserved5385; /* 5385 */
+  int (*RSA_X931_derive_ex_caller)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, QX_WORD *block); /* 5384 */
+  QX_WORD *(*RSA_X931_derive_ex_builder)(struct QuorixIFace *Self, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 5385 */
   APTR Reserved5386; /* 5386 */
   APTR Reserved5387; /* 5387 */
   APTR Reserved5388; /* 5388 */

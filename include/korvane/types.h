@@ -36,5 +36,8 @@ typedef struct evp_rand_st EVP_RAND;
 typedef struct evp_rand_ctx_st EVP_RAND_CTX;
 typedef struct rand_meth_st RAND_METHOD;
 typedef struct rand_pool_st RAND_POOL;
+typedef struct rsa_st RSA;
+typedef struct rsa_meth_st RSA_METHOD;
+typedef struct rsa_pss_params_st RSA_PSS_PARAMS;
 
 #endif

@@ -81,6 +81,12 @@ QX_AT(CRYPTO_strdup_line2846, 470)
 static_assert(kSameCall<decltype(QuorixIFace::CRYPTO_strdup_line2846), decltype(&frame::macro::strdup_entry)>);
 QX_AT(EVP_CIPHER_CTX_flags, 3425)
 static_assert(kSameCall<decltype(QuorixIFace::EVP_CIPHER_CTX_flags), decltype(&frame::macro::cipher_ctx_flags_entry)>);
+QX_AT(RSA_X931_derive_ex_caller, 5384)
+static_assert(kSameCall<decltype(QuorixIFace::RSA_X931_derive_ex_caller),
+                        decltype(&frame::adapt::ArgBlock<&RSA_X931_derive_ex, 6>::Pair::call)>);
+QX_AT(RSA_X931_derive_ex_builder, 5385)
+static_assert(kSameCall<decltype(QuorixIFace::RSA_X931_derive_ex_builder),
+                        decltype(&frame::adapt::ArgBlock<&RSA_X931_derive_ex, 6>::Pair::build)>);
 
 #undef QX_AT
 

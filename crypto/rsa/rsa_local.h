@@ -1,0 +1,37 @@
+// What the RSA module's files share: constant-time views of a key's
+// secret numbers and the default method's private-key exponentiation.
+#ifndef QUORIX_CRYPTO_RSA_RSA_LOCAL_H
+#define QUORIX_CRYPTO_RSA_RSA_LOCAL_H
+
+#include "crypto/bn/bn_modular.h"
+#include "include/internal/rsa.h"
+#include "include/korvane/bn.h"
+
+namespace krvn::rsa {
+
+// A number sharing the words of a secret one, flagged so that every
+// routine it reaches takes its constant-time path; it never owns the words.
+class SecretView {
+ public:
+  explicit SecretView(const BIGNUM *b) {
+    if (b != nullptr) BN_with_flags(&view_, b, BN_FLG_CONSTTIME);
+  }
+  SecretView(const SecretView &) = delete;
+  SecretView &operator=(const SecretView &) = delete;
+  BIGNUM *get() { return &view_; }
+
+ private:
+  BIGNUM view_{};
+};
+
+}  // namespace krvn::rsa
+
+extern "C" {
+
+// r0 = i^d mod n by the Chinese remainder theorem over every prime of the
+// key, checked against e and recomputed with d when the check fails.
+int rsa_krvn_mod_exp(BIGNUM *r0, const BIGNUM *i, RSA *rsa, BN_CTX *ctx);
+
+}
+
+#endif
