@@ -58,7 +58,27 @@ const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.
                                       "AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
                                       "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
                                       "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7"};
-const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
+const char *const kAfterCbcHmac[] = {
+    "ChaCha20",
+    "ChaCha20-Poly1305",
+    "AES-256-CBC-CTS",
+    "AES-192-CBC-CTS",
+    "AES-128-CBC-CTS",
+    "AES-256-WRAP:id-aes256-wrap:AES256-WRAP:2.16.840.1.101.3.4.1.45",
+    "AES-192-WRAP:id-aes192-wrap:AES192-WRAP:2.16.840.1.101.3.4.1.25",
+    "AES-128-WRAP:id-aes128-wrap:AES128-WRAP:2.16.840.1.101.3.4.1.5",
+    "AES-256-WRAP-PAD:id-aes256-wrap-pad:AES256-WRAP-PAD:2.16.840.1.101.3.4.1.48",
+    "AES-192-WRAP-PAD:id-aes192-wrap-pad:AES192-WRAP-PAD:2.16.840.1.101.3.4.1.28",
+    "AES-128-WRAP-PAD:id-aes128-wrap-pad:AES128-WRAP-PAD:2.16.840.1.101.3.4.1.8",
+    "AES-256-WRAP-INV:AES256-WRAP-INV",
+    "AES-192-WRAP-INV:AES192-WRAP-INV",
+    "AES-128-WRAP-INV:AES128-WRAP-INV",
+    "AES-256-WRAP-PAD-INV:AES256-WRAP-PAD-INV",
+    "AES-192-WRAP-PAD-INV:AES192-WRAP-PAD-INV",
+    "AES-128-WRAP-PAD-INV:AES128-WRAP-PAD-INV",
+    "AES-256-XTS:1.3.111.2.1619.0.1.2",
+    "AES-128-XTS:1.3.111.2.1619.0.1.1",
+};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
                                 "AES-256-CBC-HMAC-SHA256"};
