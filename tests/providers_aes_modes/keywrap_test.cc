@@ -2,6 +2,8 @@
 // rows' dispatch tables: the ACVP cases, RFC 3394 section 4 and RFC 5649
 // section 6; the length rules and the room a wrap needs; integrity
 // failures wiping their output; and the envelope on a fetched row.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "aes_modes_support.h"
@@ -193,9 +195,9 @@ TEST(KeyWrap, KeyLengthAndFixedAnswers) {
   EXPECT_EQ(c.ctx()->mode, static_cast<uint32_t>(EVP_CIPH_WRAP_MODE));
 }
 
-// Through the envelope, by alias and object identifier: a wrap of whole
-// semiblocks fits the room it states; a padded wrap that does not fit it is
-// refused rather than written past the room.
+// Through the envelope, by alias and object identifier; padded wraps of
+// lengths that are not whole semiblocks grow by up to 15 bytes, and the
+// envelope states room for them.
 TEST(KeyWrap, Envelope) {
   const Bytes kek = unhex("000102030405060708090a0b0c0d0e0f"), key = unhex("00112233445566778899aabbccddeeff");
   for (const char *name : {"AES-128-WRAP", "id-aes128-wrap", "2.16.840.1.101.3.4.1.5"}) {
@@ -208,8 +210,17 @@ TEST(KeyWrap, Envelope) {
     EXPECT_EQ(hex(u.out), hex(key));
   }
   EXPECT_TRUE(envelope("AES-128-WRAP-PAD", true, kek, {}, key).ok);
-  EXPECT_FALSE(envelope("AES-128-WRAP-PAD", true, kek, {}, Bytes(key.begin(), key.begin() + 13)).ok);
-  EXPECT_EQ(pctest::last_reason(), PROV_R_OUTPUT_BUFFER_TOO_SMALL);
+  for (size_t n : {1, 7, 13, 20}) {
+    SCOPED_TRACE(n);
+    const Bytes part(key.begin(), key.begin() + std::min<size_t>(n, key.size()));
+    const Bytes in = n <= key.size() ? part : Bytes(n, 0x5c);
+    const Outcome w = envelope("AES-128-WRAP-PAD", true, kek, {}, in);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.out.size(), (n + 7) / 8 * 8 + 8);
+    const Outcome u = envelope("AES-128-WRAP-PAD", false, kek, {}, w.out);
+    ASSERT_TRUE(u.ok);
+    EXPECT_EQ(hex(u.out), hex(in));
+  }
 }
 
 }  // namespace

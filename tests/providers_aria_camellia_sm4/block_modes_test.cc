@@ -7,6 +7,7 @@
 
 #include "acs_support.h"
 #include "include/korvane/core_names.h"
+#include "providers_ciphers/prov_cipher.h"
 
 namespace {
 
@@ -71,6 +72,27 @@ TEST(AriaCamelliaSm4, RecordsAgreeWithProviderCiphersOnLongMessages) {
           EXPECT_EQ(hex(a.out), hex(b.out)) << enc;
         }
       }
+}
+
+// The families' rows stand together in the provider's table, each family in
+// its own order of modes and key sizes.
+TEST(AriaCamelliaSm4, RowsInTableOrder) {
+  std::vector<std::string> want;
+  for (const char *m : {"GCM", "CCM", "ECB", "CBC", "OFB", "CFB", "CFB1", "CFB8", "CTR"})
+    for (const char *k : {"256", "192", "128"}) want.push_back(std::string("ARIA-") + k + "-" + m);
+  // The stealing rows alone count upwards.
+  const std::vector<std::string> down = {"256", "192", "128"}, up = {"128", "192", "256"};
+  for (const std::string m : {"ECB", "CBC", "CBC-CTS", "OFB", "CFB", "CFB1", "CFB8", "CTR"})
+    for (const std::string &k : m == "CBC-CTS" ? up : down) want.push_back("CAMELLIA-" + k + "-" + m);
+  for (const char *m : {"GCM", "CCM", "ECB", "CBC", "CTR", "OFB", "CFB", "XTS"}) want.push_back(std::string("SM4-") + m);
+  const KRVN_ALGORITHM *rows = pctest::exported();
+  size_t at = 0;
+  while (rows[at].algorithm_names != nullptr && std::string(rows[at].algorithm_names).rfind("ARIA-256-GCM:", 0) != 0) ++at;
+  for (const std::string &name : want) {
+    ASSERT_NE(rows[at].algorithm_names, nullptr) << name;
+    const std::string names = rows[at++].algorithm_names;
+    EXPECT_EQ(names.substr(0, names.find(':')), name);
+  }
 }
 
 TEST(Sm4, MillionFoldExample) {
