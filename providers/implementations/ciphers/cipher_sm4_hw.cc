@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "include/internal/block_fn_adapter.h"
+#include "providers/implementations/ciphers/cipher_aead_keys.h"
 #include "providers/implementations/ciphers/cipher_sm4.h"
 
 namespace {
@@ -33,29 +34,10 @@ constexpr PROV_CIPHER_HW kCtr = table(krvn_cipher_hw_generic_ctr);
 constexpr PROV_CIPHER_HW kOfb128 = table(krvn_cipher_hw_generic_ofb128);
 constexpr PROV_CIPHER_HW kCfb128 = table(krvn_cipher_hw_generic_cfb128);
 
-int sm4_ccm_initkey(PROV_CCM_CTX *ctx, const unsigned char *key, size_t) {
-  SM4_KEY *ks = &reinterpret_cast<PROV_SM4_CCM_CTX *>(ctx)->ks;
-  krvn_sm4_set_key(key, ks);
-  CRYPTO_ccm128_init(&ctx->ccm_state, static_cast<unsigned int>(ctx->tag_length),
-                     static_cast<unsigned int>(ctx->length_field_size), ks, kSm4Encrypt);
-  ctx->ccm64_stream_fn = nullptr;
-  ctx->key_set = 1;
-  return 1;
-}
+// The SM4 schedule cannot fail.
+int sm4_schedule(const unsigned char *key, size_t, void *ks) { return krvn_sm4_set_key(key, static_cast<SM4_KEY *>(ks)); }
 
-int sm4_gcm_initkey(PROV_GCM_CTX *ctx, const unsigned char *key, size_t) {
-  SM4_KEY *ks = &reinterpret_cast<PROV_SM4_GCM_CTX *>(ctx)->ks;
-  krvn_sm4_set_key(key, ks);
-  CRYPTO_gcm128_init(&ctx->gcm_state, ks, kSm4Encrypt);
-  ctx->ctr_stream_fn = nullptr;
-  ctx->key_set = 1;
-  return 1;
-}
-
-constexpr PROV_CCM_HW kSm4Ccm = {sm4_ccm_initkey,          krvn_ccm_hw_setiv,        krvn_ccm_hw_setaad,
-                                 krvn_ccm_hw_auth_encrypt, krvn_ccm_hw_auth_decrypt, krvn_ccm_hw_gettag};
-constexpr PROV_GCM_HW kSm4Gcm = {sm4_gcm_initkey,           krvn_gcm_hw_setiv,        krvn_gcm_hw_aad_update,
-                                 krvn_gcm_hw_cipher_update, krvn_gcm_hw_cipher_final, krvn_gcm_hw_one_shot};
+using AeadKeys = krvn::prov::AeadKeys<krvn::prov::Sm4CcmFamily, krvn::prov::Sm4GcmFamily, sm4_schedule, kSm4Encrypt>;
 
 // XTS: the data-unit half in the context's direction, the tweak half
 // always encrypting. Equal halves are accepted: the conventions this
@@ -91,6 +73,6 @@ const PROV_CIPHER_HW *krvn_prov_cipher_hw_sm4_ctr(size_t) { return &kCtr; }
 const PROV_CIPHER_HW *krvn_prov_cipher_hw_sm4_ofb128(size_t) { return &kOfb128; }
 const PROV_CIPHER_HW *krvn_prov_cipher_hw_sm4_cfb128(size_t) { return &kCfb128; }
 const PROV_CIPHER_HW *krvn_prov_cipher_hw_sm4_xts(size_t) { return &kXts; }
-const PROV_CCM_HW *krvn_prov_sm4_hw_ccm(size_t) { return &kSm4Ccm; }
-const PROV_GCM_HW *krvn_prov_sm4_hw_gcm(size_t) { return &kSm4Gcm; }
+const PROV_CCM_HW *krvn_prov_sm4_hw_ccm(size_t) { return &AeadKeys::kCcm; }
+const PROV_GCM_HW *krvn_prov_sm4_hw_gcm(size_t) { return &AeadKeys::kGcm; }
 }
