@@ -65,7 +65,7 @@ TEST(AriaCamelliaRecords, PiecesNeverShowInTheOutput) {
 TEST(AriaCamelliaRecords, DISABLED_CbcOverAGibibyteAndABlock) {
   const size_t len = (size_t{1} << 30) + 16, below = size_t{1} << 29;
   const Bytes key = ctest::pattern(16, 54), iv = ctest::pattern(16, 55);
-  Bytes one = ctest::pattern(len, 56), pieces = one;
+  Bytes one = ctest::pattern(len, 56), pieces = ctest::pattern(len, 56);
   LegacyCtx rec(EVP_aria_128_cbc(), 1), ref(EVP_aria_128_cbc(), 1);
   ASSERT_EQ(rec.init(key, iv), 1);
   ASSERT_EQ(ref.init(key, iv), 1);
