@@ -158,7 +158,7 @@ int EVP_add_cipher(const EVP_CIPHER *cipher) {
 
 // The registration list: the results of the single adds are not kept. The
 // families without records yet (DES, RC4, IDEA, SEED, SM4, RC2, Blowfish,
-// CAST, RC5, ARIA, Camellia, ChaCha20-Poly1305) enter here, in their places,
+// CAST, RC5, ChaCha20-Poly1305) enter here, in their places,
 // as they are built; the AES-CBC-HMAC getters yield no record on this
 // platform and add nothing.
 void krvn_add_all_ciphers_int(void) {
@@ -212,6 +212,60 @@ void krvn_add_all_ciphers_int(void) {
   add_alias<EVP_CIPHER>("aes256-wrap-pad", "id-aes256-wrap-pad");
   add_alias<EVP_CIPHER>("AES256", "AES-256-CBC");
   add_alias<EVP_CIPHER>("aes256", "AES-256-CBC");
+  EVP_add_cipher(EVP_aria_128_ecb());
+  EVP_add_cipher(EVP_aria_128_cbc());
+  EVP_add_cipher(EVP_aria_128_cfb128());
+  EVP_add_cipher(EVP_aria_128_cfb1());
+  EVP_add_cipher(EVP_aria_128_cfb8());
+  EVP_add_cipher(EVP_aria_128_ctr());
+  EVP_add_cipher(EVP_aria_128_ofb());
+  add_alias<EVP_CIPHER>("ARIA128", "ARIA-128-CBC");
+  add_alias<EVP_CIPHER>("aria128", "ARIA-128-CBC");
+  EVP_add_cipher(EVP_aria_192_ecb());
+  EVP_add_cipher(EVP_aria_192_cbc());
+  EVP_add_cipher(EVP_aria_192_cfb128());
+  EVP_add_cipher(EVP_aria_192_cfb1());
+  EVP_add_cipher(EVP_aria_192_cfb8());
+  EVP_add_cipher(EVP_aria_192_ctr());
+  EVP_add_cipher(EVP_aria_192_ofb());
+  add_alias<EVP_CIPHER>("ARIA192", "ARIA-192-CBC");
+  add_alias<EVP_CIPHER>("aria192", "ARIA-192-CBC");
+  EVP_add_cipher(EVP_aria_256_ecb());
+  EVP_add_cipher(EVP_aria_256_cbc());
+  EVP_add_cipher(EVP_aria_256_cfb128());
+  EVP_add_cipher(EVP_aria_256_cfb1());
+  EVP_add_cipher(EVP_aria_256_cfb8());
+  EVP_add_cipher(EVP_aria_256_ctr());
+  EVP_add_cipher(EVP_aria_256_ofb());
+  add_alias<EVP_CIPHER>("ARIA256", "ARIA-256-CBC");
+  add_alias<EVP_CIPHER>("aria256", "ARIA-256-CBC");
+  EVP_add_cipher(EVP_camellia_128_ecb());
+  EVP_add_cipher(EVP_camellia_128_cbc());
+  EVP_add_cipher(EVP_camellia_128_cfb128());
+  EVP_add_cipher(EVP_camellia_128_cfb1());
+  EVP_add_cipher(EVP_camellia_128_cfb8());
+  EVP_add_cipher(EVP_camellia_128_ofb());
+  add_alias<EVP_CIPHER>("CAMELLIA128", "CAMELLIA-128-CBC");
+  add_alias<EVP_CIPHER>("camellia128", "CAMELLIA-128-CBC");
+  EVP_add_cipher(EVP_camellia_192_ecb());
+  EVP_add_cipher(EVP_camellia_192_cbc());
+  EVP_add_cipher(EVP_camellia_192_cfb128());
+  EVP_add_cipher(EVP_camellia_192_cfb1());
+  EVP_add_cipher(EVP_camellia_192_cfb8());
+  EVP_add_cipher(EVP_camellia_192_ofb());
+  add_alias<EVP_CIPHER>("CAMELLIA192", "CAMELLIA-192-CBC");
+  add_alias<EVP_CIPHER>("camellia192", "CAMELLIA-192-CBC");
+  EVP_add_cipher(EVP_camellia_256_ecb());
+  EVP_add_cipher(EVP_camellia_256_cbc());
+  EVP_add_cipher(EVP_camellia_256_cfb128());
+  EVP_add_cipher(EVP_camellia_256_cfb1());
+  EVP_add_cipher(EVP_camellia_256_cfb8());
+  EVP_add_cipher(EVP_camellia_256_ofb());
+  add_alias<EVP_CIPHER>("CAMELLIA256", "CAMELLIA-256-CBC");
+  add_alias<EVP_CIPHER>("camellia256", "CAMELLIA-256-CBC");
+  EVP_add_cipher(EVP_camellia_128_ctr());
+  EVP_add_cipher(EVP_camellia_192_ctr());
+  EVP_add_cipher(EVP_camellia_256_ctr());
   EVP_add_cipher(EVP_chacha20());
   EVP_add_cipher(EVP_chacha20_poly1305());
 }

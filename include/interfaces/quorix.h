@@ -3116,24 +3116,24 @@ struct QuorixIFace {
   void (*Camellia_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const CAMELLIA_KEY *key); /* 3007 */
   void (*Camellia_ofb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num); /* 3008 */
   int (*Camellia_set_key)(struct QuorixIFace *Self, const unsigned char *userKey, const int bits, CAMELLIA_KEY *key); /* 3009 */
-  APTR Reserved3010; /* 3010 */
-  APTR Reserved3011; /* 3011 */
-  APTR Reserved3012; /* 3012 */
-  APTR Reserved3013; /* 3013 */
-  APTR Reserved3014; /* 3014 */
-  APTR Reserved3015; /* 3015 */
-  APTR Reserved3016; /* 3016 */
-  APTR Reserved3017; /* 3017 */
-  APTR Reserved3018; /* 3018 */
-  APTR Reserved3019; /* 3019 */
-  APTR Reserved3020; /* 3020 */
-  APTR Reserved3021; /* 3021 */
-  APTR Reserved3022; /* 3022 */
-  APTR Reserved3023; /* 3023 */
-  APTR Reserved3024; /* 3024 */
-  APTR Reserved3025; /* 3025 */
-  APTR Reserved3026; /* 3026 */
-  APTR Reserved3027; /* 3027 */
+  const EVP_CIPHER *(*EVP_camellia_128_cbc)(struct QuorixIFace *Self); /* 3010 */
+  const EVP_CIPHER *(*EVP_camellia_128_cfb128)(struct QuorixIFace *Self); /* 3011 */
+  const EVP_CIPHER *(*EVP_camellia_128_cfb1)(struct QuorixIFace *Self); /* 3012 */
+  const EVP_CIPHER *(*EVP_camellia_128_cfb8)(struct QuorixIFace *Self); /* 3013 */
+  const EVP_CIPHER *(*EVP_camellia_128_ecb)(struct QuorixIFace *Self); /* 3014 */
+  const EVP_CIPHER *(*EVP_camellia_128_ofb)(struct QuorixIFace *Self); /* 3015 */
+  const EVP_CIPHER *(*EVP_camellia_192_cbc)(struct QuorixIFace *Self); /* 3016 */
+  const EVP_CIPHER *(*EVP_camellia_192_cfb128)(struct QuorixIFace *Self); /* 3017 */
+  const EVP_CIPHER *(*EVP_camellia_192_cfb1)(struct QuorixIFace *Self); /* 3018 */
+  const EVP_CIPHER *(*EVP_camellia_192_cfb8)(struct QuorixIFace *Self); /* 3019 */
+  const EVP_CIPHER *(*EVP_camellia_192_ecb)(struct QuorixIFace *Self); /* 3020 */
+  const EVP_CIPHER *(*EVP_camellia_192_ofb)(struct QuorixIFace *Self); /* 3021 */
+  const EVP_CIPHER *(*EVP_camellia_256_cbc)(struct QuorixIFace *Self); /* 3022 */
+  const EVP_CIPHER *(*EVP_camellia_256_cfb128)(struct QuorixIFace *Self); /* 3023 */
+  const EVP_CIPHER *(*EVP_camellia_256_cfb1)(struct QuorixIFace *Self); /* 3024 */
+  const EVP_CIPHER *(*EVP_camellia_256_cfb8)(struct QuorixIFace *Self); /* 3025 */
+  const EVP_CIPHER *(*EVP_camellia_256_ecb)(struct QuorixIFace *Self); /* 3026 */
+  const EVP_CIPHER *(*EVP_camellia_256_ofb)(struct QuorixIFace *Self); /* 3027 */
   void (*AES_bi_ige_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, const AES_KEY *key2, const unsigned char *ivec, const int enc); /* 3028 */
   void (*SEED_decrypt)(struct QuorixIFace *Self, const unsigned char s[SEED_BLOCK_SIZE], unsigned char d[SEED_BLOCK_SIZE], const SEED_KEY_SCHEDULE *ks); /* 3029 */
   void (*SEED_encrypt)(struct QuorixIFace *Self, const unsigned char s[SEED_BLOCK_SIZE], unsigned char d[SEED_BLOCK_SIZE], const SEED_KEY_SCHEDULE *ks); /* 3030 */
@@ -4319,9 +4319,9 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aes_192_wrap_pad)(struct QuorixIFace *Self); /* 4210 */
   const EVP_CIPHER *(*EVP_aes_256_ocb)(struct QuorixIFace *Self); /* 4211 */
   const EVP_CIPHER *(*EVP_aes_256_wrap_pad)(struct QuorixIFace *Self); /* 4212 */
-  APTR Reserved4213; /* 4213 */
-  APTR Reserved4214; /* 4214 */
-  APTR Reserved4215; /* 4215 */
+  const EVP_CIPHER *(*EVP_camellia_128_ctr)(struct QuorixIFace *Self); /* 4213 */
+  const EVP_CIPHER *(*EVP_camellia_192_ctr)(struct QuorixIFace *Self); /* 4214 */
+  const EVP_CIPHER *(*EVP_camellia_256_ctr)(struct QuorixIFace *Self); /* 4215 */
   const EVP_CIPHER *(*EVP_chacha20)(struct QuorixIFace *Self); /* 4216 */
   const EVP_CIPHER *(*EVP_chacha20_poly1305)(struct QuorixIFace *Self); /* 4217 */
   unsigned char *(*EVP_CIPHER_CTX_buf_noconst)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 4218 */
@@ -5152,27 +5152,27 @@ struct QuorixIFace {
   APTR Reserved5043; /* 5043 */
   APTR Reserved5044; /* 5044 */
   APTR Reserved5045; /* 5045 */
-  APTR Reserved5046; /* 5046 */
-  APTR Reserved5047; /* 5047 */
-  APTR Reserved5048; /* 5048 */
-  APTR Reserved5049; /* 5049 */
-  APTR Reserved5050; /* 5050 */
-  APTR Reserved5051; /* 5051 */
-  APTR Reserved5052; /* 5052 */
-  APTR Reserved5053; /* 5053 */
-  APTR Reserved5054; /* 5054 */
-  APTR Reserved5055; /* 5055 */
-  APTR Reserved5056; /* 5056 */
-  APTR Reserved5057; /* 5057 */
-  APTR Reserved5058; /* 5058 */
-  APTR Reserved5059; /* 5059 */
-  APTR Reserved5060; /* 5060 */
-  APTR Reserved5061; /* 5061 */
-  APTR Reserved5062; /* 5062 */
-  APTR Reserved5063; /* 5063 */
-  APTR Reserved5064; /* 5064 */
-  APTR Reserved5065; /* 5065 */
-  APTR Reserved5066; /* 5066 */
+  const EVP_CIPHER *(*EVP_aria_256_ofb)(struct QuorixIFace *Self); /* 5046 */
+  const EVP_CIPHER *(*EVP_aria_256_cfb128)(struct QuorixIFace *Self); /* 5047 */
+  const EVP_CIPHER *(*EVP_aria_128_cfb1)(struct QuorixIFace *Self); /* 5048 */
+  const EVP_CIPHER *(*EVP_aria_128_ecb)(struct QuorixIFace *Self); /* 5049 */
+  const EVP_CIPHER *(*EVP_aria_128_cfb128)(struct QuorixIFace *Self); /* 5050 */
+  const EVP_CIPHER *(*EVP_aria_192_ecb)(struct QuorixIFace *Self); /* 5051 */
+  const EVP_CIPHER *(*EVP_aria_128_cbc)(struct QuorixIFace *Self); /* 5052 */
+  const EVP_CIPHER *(*EVP_aria_192_ofb)(struct QuorixIFace *Self); /* 5053 */
+  const EVP_CIPHER *(*EVP_aria_192_cbc)(struct QuorixIFace *Self); /* 5054 */
+  const EVP_CIPHER *(*EVP_aria_192_cfb1)(struct QuorixIFace *Self); /* 5055 */
+  const EVP_CIPHER *(*EVP_aria_128_cfb8)(struct QuorixIFace *Self); /* 5056 */
+  const EVP_CIPHER *(*EVP_aria_256_cfb1)(struct QuorixIFace *Self); /* 5057 */
+  const EVP_CIPHER *(*EVP_aria_192_cfb8)(struct QuorixIFace *Self); /* 5058 */
+  const EVP_CIPHER *(*EVP_aria_256_cfb8)(struct QuorixIFace *Self); /* 5059 */
+  const EVP_CIPHER *(*EVP_aria_256_cbc)(struct QuorixIFace *Self); /* 5060 */
+  const EVP_CIPHER *(*EVP_aria_128_ofb)(struct QuorixIFace *Self); /* 5061 */
+  const EVP_CIPHER *(*EVP_aria_192_cfb128)(struct QuorixIFace *Self); /* 5062 */
+  const EVP_CIPHER *(*EVP_aria_256_ecb)(struct QuorixIFace *Self); /* 5063 */
+  const EVP_CIPHER *(*EVP_aria_256_ctr)(struct QuorixIFace *Self); /* 5064 */
+  const EVP_CIPHER *(*EVP_aria_128_ctr)(struct QuorixIFace *Self); /* 5065 */
+  const EVP_CIPHER *(*EVP_aria_192_ctr)(struct QuorixIFace *Self); /* 5066 */
   APTR Reserved5067; /* 5067 */
   APTR Reserved5068; /* 5068 */
   const ASN1_ITEM *(*INT32_it)(struct QuorixIFace *Self); /* 5069 */

@@ -43,6 +43,7 @@
 #define KRVN_CIPHER_PARAM_CUSTOM_IV "custom-iv"
 #define KRVN_CIPHER_PARAM_CTS "cts"
 #define KRVN_CIPHER_PARAM_CTS_MODE "cts_mode"
+#define KRVN_CIPHER_PARAM_XTS_STANDARD "xts_standard"
 #define KRVN_CIPHER_PARAM_TLS1_MULTIBLOCK "tls-multi"
 #define KRVN_CIPHER_PARAM_HAS_RAND_KEY "has-randkey"
 #define KRVN_CIPHER_PARAM_ALGORITHM_ID "algorithm-id"

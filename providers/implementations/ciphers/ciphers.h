@@ -11,7 +11,7 @@
 #include "providers/implementations/ciphers/ciphercommon.h"
 
 // Rows of krvn_default_cipher_algs, its end row included.
-#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 60
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 119
 
 extern "C" {
 
@@ -74,6 +74,65 @@ extern const KRVN_DISPATCH krvn_aes128gcm_siv_functions[];
 extern const KRVN_DISPATCH krvn_aes128siv_functions[];
 extern const KRVN_DISPATCH krvn_aes192siv_functions[];
 extern const KRVN_DISPATCH krvn_aes256siv_functions[];
+extern const KRVN_DISPATCH krvn_aria256gcm_functions[];
+extern const KRVN_DISPATCH krvn_aria192gcm_functions[];
+extern const KRVN_DISPATCH krvn_aria128gcm_functions[];
+extern const KRVN_DISPATCH krvn_aria256ccm_functions[];
+extern const KRVN_DISPATCH krvn_aria192ccm_functions[];
+extern const KRVN_DISPATCH krvn_aria128ccm_functions[];
+extern const KRVN_DISPATCH krvn_aria256ecb_functions[];
+extern const KRVN_DISPATCH krvn_aria192ecb_functions[];
+extern const KRVN_DISPATCH krvn_aria128ecb_functions[];
+extern const KRVN_DISPATCH krvn_aria256cbc_functions[];
+extern const KRVN_DISPATCH krvn_aria192cbc_functions[];
+extern const KRVN_DISPATCH krvn_aria128cbc_functions[];
+extern const KRVN_DISPATCH krvn_aria256ofb_functions[];
+extern const KRVN_DISPATCH krvn_aria192ofb_functions[];
+extern const KRVN_DISPATCH krvn_aria128ofb_functions[];
+extern const KRVN_DISPATCH krvn_aria256cfb_functions[];
+extern const KRVN_DISPATCH krvn_aria192cfb_functions[];
+extern const KRVN_DISPATCH krvn_aria128cfb_functions[];
+extern const KRVN_DISPATCH krvn_aria256cfb1_functions[];
+extern const KRVN_DISPATCH krvn_aria192cfb1_functions[];
+extern const KRVN_DISPATCH krvn_aria128cfb1_functions[];
+extern const KRVN_DISPATCH krvn_aria256cfb8_functions[];
+extern const KRVN_DISPATCH krvn_aria192cfb8_functions[];
+extern const KRVN_DISPATCH krvn_aria128cfb8_functions[];
+extern const KRVN_DISPATCH krvn_aria256ctr_functions[];
+extern const KRVN_DISPATCH krvn_aria192ctr_functions[];
+extern const KRVN_DISPATCH krvn_aria128ctr_functions[];
+extern const KRVN_DISPATCH krvn_camellia256ecb_functions[];
+extern const KRVN_DISPATCH krvn_camellia192ecb_functions[];
+extern const KRVN_DISPATCH krvn_camellia128ecb_functions[];
+extern const KRVN_DISPATCH krvn_camellia256cbc_functions[];
+extern const KRVN_DISPATCH krvn_camellia192cbc_functions[];
+extern const KRVN_DISPATCH krvn_camellia128cbc_functions[];
+extern const KRVN_DISPATCH krvn_camellia128cbc_cts_functions[];
+extern const KRVN_DISPATCH krvn_camellia192cbc_cts_functions[];
+extern const KRVN_DISPATCH krvn_camellia256cbc_cts_functions[];
+extern const KRVN_DISPATCH krvn_camellia256ofb_functions[];
+extern const KRVN_DISPATCH krvn_camellia192ofb_functions[];
+extern const KRVN_DISPATCH krvn_camellia128ofb_functions[];
+extern const KRVN_DISPATCH krvn_camellia256cfb_functions[];
+extern const KRVN_DISPATCH krvn_camellia192cfb_functions[];
+extern const KRVN_DISPATCH krvn_camellia128cfb_functions[];
+extern const KRVN_DISPATCH krvn_camellia256cfb1_functions[];
+extern const KRVN_DISPATCH krvn_camellia192cfb1_functions[];
+extern const KRVN_DISPATCH krvn_camellia128cfb1_functions[];
+extern const KRVN_DISPATCH krvn_camellia256cfb8_functions[];
+extern const KRVN_DISPATCH krvn_camellia192cfb8_functions[];
+extern const KRVN_DISPATCH krvn_camellia128cfb8_functions[];
+extern const KRVN_DISPATCH krvn_camellia256ctr_functions[];
+extern const KRVN_DISPATCH krvn_camellia192ctr_functions[];
+extern const KRVN_DISPATCH krvn_camellia128ctr_functions[];
+extern const KRVN_DISPATCH krvn_sm4128gcm_functions[];
+extern const KRVN_DISPATCH krvn_sm4128ccm_functions[];
+extern const KRVN_DISPATCH krvn_sm4128ecb_functions[];
+extern const KRVN_DISPATCH krvn_sm4128cbc_functions[];
+extern const KRVN_DISPATCH krvn_sm4128ctr_functions[];
+extern const KRVN_DISPATCH krvn_sm4128ofb128_functions[];
+extern const KRVN_DISPATCH krvn_sm4128cfb128_functions[];
+extern const KRVN_DISPATCH krvn_sm4128xts_functions[];
 
 // The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
 // tables.

@@ -1,0 +1,42 @@
+// The context operations every family's ciphertext-stealing rows share:
+// the layout as the context parameter "cts_mode" (also taken at
+// initialisation), its description lists, and the dispatch table of a
+// stealing row R made from a family's CBC row.
+#ifndef QUORIX_PROVIDERS_CIPHERS_CIPHER_CTS_PARAMS_H
+#define QUORIX_PROVIDERS_CIPHERS_CIPHER_CTS_PARAMS_H
+
+#include "providers/implementations/ciphers/cipher_cts.h"
+
+extern "C" {
+int krvn_cipher_cbc_cts_encrypt_init(void *vctx, const unsigned char *key, size_t keylen, const unsigned char *iv,
+                                     size_t ivlen, const KRVN_PARAM params[]);
+int krvn_cipher_cbc_cts_decrypt_init(void *vctx, const unsigned char *key, size_t keylen, const unsigned char *iv,
+                                     size_t ivlen, const KRVN_PARAM params[]);
+int krvn_cipher_cbc_cts_get_ctx_params(void *vctx, KRVN_PARAM params[]);
+// An unknown layout name, or a "cts_mode" that is not a UTF-8 string, is
+// refused with the context unchanged.
+int krvn_cipher_cbc_cts_set_ctx_params(void *vctx, const KRVN_PARAM params[]);
+const KRVN_PARAM *krvn_cipher_cbc_cts_gettable_ctx_params(void *cctx, void *provctx);
+const KRVN_PARAM *krvn_cipher_cbc_cts_settable_ctx_params(void *cctx, void *provctx);
+}
+
+#define KRVN_CIPHER_CBC_CTS_TABLE(R)                                                                           \
+  {                                                                                                            \
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_NEWCTX, &R::newctx),                                                  \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_FREECTX, &R::freectx),                                            \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_DUPCTX, &R::dupctx),                                              \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_ENCRYPT_INIT, &krvn_cipher_cbc_cts_encrypt_init),                 \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_DECRYPT_INIT, &krvn_cipher_cbc_cts_decrypt_init),                 \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_UPDATE, &krvn_cipher_cbc_cts_block_update),                       \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_FINAL, &krvn_cipher_cbc_cts_block_final),                         \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_CIPHER, &krvn_cipher_generic_cipher),                             \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GET_PARAMS, &R::get_params),                                      \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GET_CTX_PARAMS, &krvn_cipher_cbc_cts_get_ctx_params),             \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SET_CTX_PARAMS, &krvn_cipher_cbc_cts_set_ctx_params),             \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_PARAMS, &krvn_cipher_generic_gettable_params),           \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_CTX_PARAMS, &krvn_cipher_cbc_cts_gettable_ctx_params),   \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SETTABLE_CTX_PARAMS, &krvn_cipher_cbc_cts_settable_ctx_params),   \
+        KRVN_DISPATCH_END                                                                                      \
+  }
+
+#endif
