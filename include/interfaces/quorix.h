@@ -836,14 +836,14 @@ struct QuorixIFace {
   APTR Reserved729; /* 729 */
   APTR Reserved730; /* 730 */
   APTR Reserved731; /* 731 */
-  APTR Reserved732; /* 732 */
-  APTR Reserved733; /* 733 */
-  APTR Reserved734; /* 734 */
-  APTR Reserved735; /* 735 */
-  APTR Reserved736; /* 736 */
-  APTR Reserved737; /* 737 */
-  APTR Reserved738; /* 738 */
-  APTR Reserved739; /* 739 */
+  void (*EVP_EncodeInit)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 732 */
+  int (*EVP_EncodeUpdate)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 733 */
+  void (*EVP_EncodeFinal)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl); /* 734 */
+  int (*EVP_EncodeBlock)(struct QuorixIFace *Self, unsigned char *t, const unsigned char *f, int n); /* 735 */
+  void (*EVP_DecodeInit)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 736 */
+  int (*EVP_DecodeUpdate)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 737 */
+  int (*EVP_DecodeFinal)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl); /* 738 */
+  int (*EVP_DecodeBlock)(struct QuorixIFace *Self, unsigned char *t, const unsigned char *f, int n); /* 739 */
   int (*EVP_CIPHER_CTX_reset)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 740 */
   int (*EVP_CIPHER_CTX_reset_slot741)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 741 */
   int (*EVP_CIPHER_CTX_set_key_length)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int keylen); /* 742 */
@@ -4351,9 +4351,9 @@ struct QuorixIFace {
   int (*EVP_CIPHER_meth_set_init)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*init)(EVP_CIPHER_CTX *ctx, const unsigned char *key, const unsigned char *iv, int enc)); /* 4244 */
   int (*EVP_CIPHER_meth_set_iv_length)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int iv_len); /* 4245 */
   int (*EVP_CIPHER_meth_set_set_asn1_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*set_asn1_parameters)(EVP_CIPHER_CTX *ctx, ASN1_TYPE *type)); /* 4246 */
-  APTR Reserved4247; /* 4247 */
-  APTR Reserved4248; /* 4248 */
-  APTR Reserved4249; /* 4249 */
+  void (*EVP_ENCODE_CTX_free)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 4247 */
+  EVP_ENCODE_CTX *(*EVP_ENCODE_CTX_new)(struct QuorixIFace *Self); /* 4248 */
+  int (*EVP_ENCODE_CTX_num)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 4249 */
   const EVP_MD *(*EVP_md5_sha1)(struct QuorixIFace *Self); /* 4250 */
   int (*EVP_MD_CTX_ctrl)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int cmd, int p1, void *p2); /* 4251 */
   void (*EVP_MD_CTX_free_slot4252)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4252 */
@@ -4884,7 +4884,7 @@ struct QuorixIFace {
   APTR Reserved4777; /* 4777 */
   APTR Reserved4778; /* 4778 */
   APTR Reserved4779; /* 4779 */
-  APTR Reserved4780; /* 4780 */
+  int (*EVP_ENCODE_CTX_copy)(struct QuorixIFace *Self, EVP_ENCODE_CTX *dctx, const EVP_ENCODE_CTX *sctx); /* 4780 */
   APTR Reserved4781; /* 4781 */
   const EVP_MD *(*HMAC_CTX_get_md)(struct QuorixIFace *Self, const HMAC_CTX *ctx); /* 4782 */
   APTR Reserved4783; /* 4783 */

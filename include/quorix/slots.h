@@ -378,6 +378,14 @@
 #define QUORIX_SLOT_EVP_CipherUpdate 723
 #define QUORIX_SLOT_EVP_CipherFinal 724
 #define QUORIX_SLOT_EVP_CipherFinal_ex 725
+#define QUORIX_SLOT_EVP_EncodeInit 732
+#define QUORIX_SLOT_EVP_EncodeUpdate 733
+#define QUORIX_SLOT_EVP_EncodeFinal 734
+#define QUORIX_SLOT_EVP_EncodeBlock 735
+#define QUORIX_SLOT_EVP_DecodeInit 736
+#define QUORIX_SLOT_EVP_DecodeUpdate 737
+#define QUORIX_SLOT_EVP_DecodeFinal 738
+#define QUORIX_SLOT_EVP_DecodeBlock 739
 #define QUORIX_SLOT_EVP_CIPHER_CTX_reset 740
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_key_length 742
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_padding 743
@@ -1408,6 +1416,9 @@
 #define QUORIX_SLOT_EVP_CIPHER_meth_set_init 4244
 #define QUORIX_SLOT_EVP_CIPHER_meth_set_iv_length 4245
 #define QUORIX_SLOT_EVP_CIPHER_meth_set_set_asn1_params 4246
+#define QUORIX_SLOT_EVP_ENCODE_CTX_free 4247
+#define QUORIX_SLOT_EVP_ENCODE_CTX_new 4248
+#define QUORIX_SLOT_EVP_ENCODE_CTX_num 4249
 #define QUORIX_SLOT_EVP_md5_sha1 4250
 #define QUORIX_SLOT_EVP_MD_CTX_ctrl 4251
 #define QUORIX_SLOT_EVP_MD_CTX_get0_md_data 4253
@@ -1466,6 +1477,7 @@
 #define QUORIX_SLOT_EVP_blake2b512 4585
 #define QUORIX_SLOT_EVP_blake2s256 4586
 #define QUORIX_SLOT_X509_SIG_get0 4615
+#define QUORIX_SLOT_EVP_ENCODE_CTX_copy 4780
 #define QUORIX_SLOT_HMAC_CTX_get_md 4782
 #define QUORIX_SLOT_ASN1_STRING_get0_data 4876
 #define QUORIX_SLOT_X509_SIG_getm 4900
