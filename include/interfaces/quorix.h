@@ -849,11 +849,11 @@ struct QuorixIFace {
   int (*EVP_CIPHER_CTX_set_key_length)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int keylen); /* 742 */
   int (*EVP_CIPHER_CTX_set_padding)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int pad); /* 743 */
   int (*EVP_CIPHER_CTX_ctrl)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr); /* 744 */
-  APTR Reserved745; /* 745 */
+  const BIO_METHOD *(*BIO_f_md)(struct QuorixIFace *Self); /* 745 */
   APTR Reserved746; /* 746 */
-  APTR Reserved747; /* 747 */
+  const BIO_METHOD *(*BIO_f_cipher)(struct QuorixIFace *Self); /* 747 */
   APTR Reserved748; /* 748 */
-  APTR Reserved749; /* 749 */
+  int (*BIO_set_cipher)(struct QuorixIFace *Self, BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc); /* 749 */
   const EVP_MD *(*EVP_md_null)(struct QuorixIFace *Self); /* 750 */
   const EVP_MD *(*EVP_md2)(struct QuorixIFace *Self); /* 751 */
   const EVP_MD *(*EVP_md4)(struct QuorixIFace *Self); /* 752 */
