@@ -412,6 +412,7 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_CIPHER_CTX_set_padding(ctx, pad) IQuorix->EVP_CIPHER_CTX_set_padding(IQuorix, (ctx), (pad))
 #define EVP_CIPHER_CTX_ctrl(ctx, type, arg, ptr) IQuorix->EVP_CIPHER_CTX_ctrl(IQuorix, (ctx), (type), (arg), (ptr))
 #define BIO_f_md() IQuorix->BIO_f_md(IQuorix)
+#define BIO_f_base64() IQuorix->BIO_f_base64(IQuorix)
 #define BIO_f_cipher() IQuorix->BIO_f_cipher(IQuorix)
 #define BIO_set_cipher(b, c, k, i, enc) IQuorix->BIO_set_cipher(IQuorix, (b), (c), (k), (i), (enc))
 #define EVP_md_null() IQuorix->EVP_md_null(IQuorix)

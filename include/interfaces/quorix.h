@@ -850,7 +850,7 @@ struct QuorixIFace {
   int (*EVP_CIPHER_CTX_set_padding)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int pad); /* 743 */
   int (*EVP_CIPHER_CTX_ctrl)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr); /* 744 */
   const BIO_METHOD *(*BIO_f_md)(struct QuorixIFace *Self); /* 745 */
-  APTR Reserved746; /* 746 */
+  const BIO_METHOD *(*BIO_f_base64)(struct QuorixIFace *Self); /* 746 */
   const BIO_METHOD *(*BIO_f_cipher)(struct QuorixIFace *Self); /* 747 */
   APTR Reserved748; /* 748 */
   int (*BIO_set_cipher)(struct QuorixIFace *Self, BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc); /* 749 */

@@ -638,6 +638,7 @@ BIO *BIO_new_accept(const char *host_port);
 #define BIO_get_cipher_ctx(b, c_pp) BIO_ctrl((b), BIO_C_GET_CIPHER_CTX, 0, (void *)(c_pp))
 const BIO_METHOD *BIO_f_md(void);
 const BIO_METHOD *BIO_f_cipher(void);
+const BIO_METHOD *BIO_f_base64(void);
 int BIO_set_cipher(BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc);
 
 #ifdef __cplusplus

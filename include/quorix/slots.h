@@ -391,6 +391,7 @@
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_padding 743
 #define QUORIX_SLOT_EVP_CIPHER_CTX_ctrl 744
 #define QUORIX_SLOT_BIO_f_md 745
+#define QUORIX_SLOT_BIO_f_base64 746
 #define QUORIX_SLOT_BIO_f_cipher 747
 #define QUORIX_SLOT_BIO_set_cipher 749
 #define QUORIX_SLOT_EVP_md_null 750
