@@ -414,6 +414,7 @@ extern struct QuorixIFace *IQuorix;
 #define BIO_f_md() IQuorix->BIO_f_md(IQuorix)
 #define BIO_f_base64() IQuorix->BIO_f_base64(IQuorix)
 #define BIO_f_cipher() IQuorix->BIO_f_cipher(IQuorix)
+#define BIO_f_reliable() IQuorix->BIO_f_reliable(IQuorix)
 #define BIO_set_cipher(b, c, k, i, enc) IQuorix->BIO_set_cipher(IQuorix, (b), (c), (k), (i), (enc))
 #define EVP_md_null() IQuorix->EVP_md_null(IQuorix)
 #define EVP_md2() IQuorix->EVP_md2(IQuorix)

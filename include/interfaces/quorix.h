@@ -852,7 +852,7 @@ struct QuorixIFace {
   const BIO_METHOD *(*BIO_f_md)(struct QuorixIFace *Self); /* 745 */
   const BIO_METHOD *(*BIO_f_base64)(struct QuorixIFace *Self); /* 746 */
   const BIO_METHOD *(*BIO_f_cipher)(struct QuorixIFace *Self); /* 747 */
-  APTR Reserved748; /* 748 */
+  const BIO_METHOD *(*BIO_f_reliable)(struct QuorixIFace *Self); /* 748 */
   int (*BIO_set_cipher)(struct QuorixIFace *Self, BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc); /* 749 */
   const EVP_MD *(*EVP_md_null)(struct QuorixIFace *Self); /* 750 */
   const EVP_MD *(*EVP_md2)(struct QuorixIFace *Self); /* 751 */

@@ -639,6 +639,7 @@ BIO *BIO_new_accept(const char *host_port);
 const BIO_METHOD *BIO_f_md(void);
 const BIO_METHOD *BIO_f_cipher(void);
 const BIO_METHOD *BIO_f_base64(void);
+const BIO_METHOD *BIO_f_reliable(void);
 int BIO_set_cipher(BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc);
 
 #ifdef __cplusplus

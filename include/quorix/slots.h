@@ -393,6 +393,7 @@
 #define QUORIX_SLOT_BIO_f_md 745
 #define QUORIX_SLOT_BIO_f_base64 746
 #define QUORIX_SLOT_BIO_f_cipher 747
+#define QUORIX_SLOT_BIO_f_reliable 748
 #define QUORIX_SLOT_BIO_set_cipher 749
 #define QUORIX_SLOT_EVP_md_null 750
 #define QUORIX_SLOT_EVP_md2 751
