@@ -1444,8 +1444,8 @@ struct QuorixIFace {
   void *(*CRYPTO_secure_zalloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1337 */
   int (*CRYPTO_set_ex_data)(struct QuorixIFace *Self, CRYPTO_EX_DATA *ad, int idx, void *val); /* 1338 */
   int (*CRYPTO_set_mem_functions)(struct QuorixIFace *Self, CRYPTO_malloc_fn malloc_fn, CRYPTO_realloc_fn realloc_fn, CRYPTO_free_fn free_fn); /* 1339 */
-  APTR Reserved1340; /* 1340 */
-  APTR Reserved1341; /* 1341 */
+  int (*SMIME_crlf_copy)(struct QuorixIFace *Self, BIO *in, BIO *out, int flags); /* 1340 */
+  int (*SMIME_text)(struct QuorixIFace *Self, BIO *in, BIO *out); /* 1341 */
   char *(*CRYPTO_strdup)(struct QuorixIFace *Self, const char *str, const char *file, int line); /* 1342 */
   int (*RAND_set_rand_method)(struct QuorixIFace *Self, const RAND_METHOD *meth); /* 1343 */
   const RAND_METHOD *(*RAND_get_rand_method)(struct QuorixIFace *Self); /* 1344 */
@@ -3545,7 +3545,7 @@ struct QuorixIFace {
   int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
   APTR Reserved3439; /* 3439 */
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
-  APTR Reserved3441; /* 3441 */
+  ASN1_VALUE *(*SMIME_read_ASN1)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, const ASN1_ITEM *it); /* 3441 */
   APTR Reserved3442; /* 3442 */
   void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
@@ -3594,7 +3594,7 @@ struct QuorixIFace {
   APTR Reserved3487; /* 3487 */
   APTR Reserved3488; /* 3488 */
   APTR Reserved3489; /* 3489 */
-  APTR Reserved3490; /* 3490 */
+  int (*SMIME_write_ASN1)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it); /* 3490 */
   APTR Reserved3491; /* 3491 */
   APTR Reserved3492; /* 3492 */
   APTR Reserved3493; /* 3493 */
@@ -3903,8 +3903,8 @@ struct QuorixIFace {
   int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
   APTR Reserved3797; /* 3797 */
   void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
-  APTR Reserved3799; /* 3799 */
-  APTR Reserved3800; /* 3800 */
+  int (*PEM_write_bio_ASN1_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const char *hdr, const ASN1_ITEM *it); /* 3799 */
+  int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
   APTR Reserved3801; /* 3801 */
   APTR Reserved3802; /* 3802 */
   APTR Reserved3803; /* 3803 */
@@ -6259,8 +6259,8 @@ struct QuorixIFace {
   APTR Reserved6152; /* 6152 */
   APTR Reserved6153; /* 6153 */
   APTR Reserved6154; /* 6154 */
-  APTR Reserved6155; /* 6155 */
-  APTR Reserved6156; /* 6156 */
+  int (*SMIME_write_ASN1_ex)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6155 */
+  ASN1_VALUE *(*SMIME_read_ASN1_ex)(struct QuorixIFace *Self, BIO *bio, int flags, BIO **bcont, const ASN1_ITEM *it, ASN1_VALUE **x, KRVN_LIB_CTX *libctx, const char *propq); /* 6156 */
   APTR Reserved6157; /* 6157 */
   APTR Reserved6158; /* 6158 */
   APTR Reserved6159; /* 6159 */

@@ -648,6 +648,8 @@
 #define QUORIX_SLOT_CRYPTO_secure_zalloc 1337
 #define QUORIX_SLOT_CRYPTO_set_ex_data 1338
 #define QUORIX_SLOT_CRYPTO_set_mem_functions 1339
+#define QUORIX_SLOT_SMIME_crlf_copy 1340
+#define QUORIX_SLOT_SMIME_text 1341
 #define QUORIX_SLOT_CRYPTO_strdup 1342
 #define QUORIX_SLOT_RAND_set_rand_method 1343
 #define QUORIX_SLOT_RAND_get_rand_method 1344
@@ -1230,6 +1232,7 @@
 #define QUORIX_SLOT_ASN1_STRING_set0 3437
 #define QUORIX_SLOT_i2d_X509_ALGORS 3438
 #define QUORIX_SLOT_d2i_X509_ALGORS 3440
+#define QUORIX_SLOT_SMIME_read_ASN1 3441
 #define QUORIX_SLOT_EVP_CIPHER_CTX_clear_flags 3443
 #define QUORIX_SLOT_BN_X931_generate_prime_ex 3444
 #define QUORIX_SLOT_EVP_CIPHER_CTX_test_flags 3445
@@ -1238,6 +1241,7 @@
 #define QUORIX_SLOT_ASN1_item_print 3462
 #define QUORIX_SLOT_BIO_asn1_get_prefix 3468
 #define QUORIX_SLOT_BIO_new_NDEF 3483
+#define QUORIX_SLOT_SMIME_write_ASN1 3490
 #define QUORIX_SLOT_ASN1_PCTX_get_cert_flags 3495
 #define QUORIX_SLOT_i2d_ASN1_SEQUENCE_ANY 3498
 #define QUORIX_SLOT_BIO_asn1_set_prefix 3502
@@ -1273,6 +1277,8 @@
 #define QUORIX_SLOT_ASN1_PCTX_get_str_flags 3794
 #define QUORIX_SLOT_ASN1_BIT_STRING_check 3796
 #define QUORIX_SLOT_ASN1_PCTX_free 3798
+#define QUORIX_SLOT_PEM_write_bio_ASN1_stream 3799
+#define QUORIX_SLOT_i2d_ASN1_bio_stream 3800
 #define QUORIX_SLOT_d2i_ASN1_SET_ANY 3807
 #define QUORIX_SLOT_d2i_ASN1_SEQUENCE_ANY 3809
 #define QUORIX_SLOT_OBJ_find_sigid_algs 3812
@@ -1701,6 +1707,8 @@
 #define QUORIX_SLOT_RAND_get0_primary 6146
 #define QUORIX_SLOT_RAND_get0_public 6147
 #define QUORIX_SLOT_RAND_get0_private 6148
+#define QUORIX_SLOT_SMIME_write_ASN1_ex 6155
+#define QUORIX_SLOT_SMIME_read_ASN1_ex 6156
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_updated_iv 6199
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_initial_iv 6200
 #define QUORIX_SLOT_KRVN_PARAM_get_utf8_string_ptr 6223
