@@ -838,24 +838,24 @@ struct QuorixIFace {
   APTR Reserved729; /* 729 */
   APTR Reserved730; /* 730 */
   APTR Reserved731; /* 731 */
-  APTR Reserved732; /* 732 */
-  APTR Reserved733; /* 733 */
-  APTR Reserved734; /* 734 */
-  APTR Reserved735; /* 735 */
-  APTR Reserved736; /* 736 */
-  APTR Reserved737; /* 737 */
-  APTR Reserved738; /* 738 */
-  APTR Reserved739; /* 739 */
+  void (*EVP_EncodeInit)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 732 */
+  int (*EVP_EncodeUpdate)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 733 */
+  void (*EVP_EncodeFinal)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl); /* 734 */
+  int (*EVP_EncodeBlock)(struct QuorixIFace *Self, unsigned char *t, const unsigned char *f, int n); /* 735 */
+  void (*EVP_DecodeInit)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 736 */
+  int (*EVP_DecodeUpdate)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 737 */
+  int (*EVP_DecodeFinal)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl); /* 738 */
+  int (*EVP_DecodeBlock)(struct QuorixIFace *Self, unsigned char *t, const unsigned char *f, int n); /* 739 */
   int (*EVP_CIPHER_CTX_reset)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 740 */
   int (*EVP_CIPHER_CTX_reset_slot741)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 741 */
   int (*EVP_CIPHER_CTX_set_key_length)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int keylen); /* 742 */
   int (*EVP_CIPHER_CTX_set_padding)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int pad); /* 743 */
   int (*EVP_CIPHER_CTX_ctrl)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int type, int arg, void *ptr); /* 744 */
-  APTR Reserved745; /* 745 */
-  APTR Reserved746; /* 746 */
-  APTR Reserved747; /* 747 */
-  APTR Reserved748; /* 748 */
-  APTR Reserved749; /* 749 */
+  const BIO_METHOD *(*BIO_f_md)(struct QuorixIFace *Self); /* 745 */
+  const BIO_METHOD *(*BIO_f_base64)(struct QuorixIFace *Self); /* 746 */
+  const BIO_METHOD *(*BIO_f_cipher)(struct QuorixIFace *Self); /* 747 */
+  const BIO_METHOD *(*BIO_f_reliable)(struct QuorixIFace *Self); /* 748 */
+  int (*BIO_set_cipher)(struct QuorixIFace *Self, BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc); /* 749 */
   const EVP_MD *(*EVP_md_null)(struct QuorixIFace *Self); /* 750 */
   const EVP_MD *(*EVP_md2)(struct QuorixIFace *Self); /* 751 */
   const EVP_MD *(*EVP_md4)(struct QuorixIFace *Self); /* 752 */
@@ -1446,8 +1446,8 @@ struct QuorixIFace {
   void *(*CRYPTO_secure_zalloc)(struct QuorixIFace *Self, uint32_t num, const char *file, int line); /* 1337 */
   int (*CRYPTO_set_ex_data)(struct QuorixIFace *Self, CRYPTO_EX_DATA *ad, int idx, void *val); /* 1338 */
   int (*CRYPTO_set_mem_functions)(struct QuorixIFace *Self, CRYPTO_malloc_fn malloc_fn, CRYPTO_realloc_fn realloc_fn, CRYPTO_free_fn free_fn); /* 1339 */
-  APTR Reserved1340; /* 1340 */
-  APTR Reserved1341; /* 1341 */
+  int (*SMIME_crlf_copy)(struct QuorixIFace *Self, BIO *in, BIO *out, int flags); /* 1340 */
+  int (*SMIME_text)(struct QuorixIFace *Self, BIO *in, BIO *out); /* 1341 */
   char *(*CRYPTO_strdup)(struct QuorixIFace *Self, const char *str, const char *file, int line); /* 1342 */
   int (*RAND_set_rand_method)(struct QuorixIFace *Self, const RAND_METHOD *meth); /* 1343 */
   const RAND_METHOD *(*RAND_get_rand_method)(struct QuorixIFace *Self); /* 1344 */
@@ -3547,7 +3547,7 @@ struct QuorixIFace {
   int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
   APTR Reserved3439; /* 3439 */
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
-  APTR Reserved3441; /* 3441 */
+  ASN1_VALUE *(*SMIME_read_ASN1)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, const ASN1_ITEM *it); /* 3441 */
   APTR Reserved3442; /* 3442 */
   void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
@@ -3596,7 +3596,7 @@ struct QuorixIFace {
   APTR Reserved3487; /* 3487 */
   APTR Reserved3488; /* 3488 */
   APTR Reserved3489; /* 3489 */
-  APTR Reserved3490; /* 3490 */
+  int (*SMIME_write_ASN1)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it); /* 3490 */
   APTR Reserved3491; /* 3491 */
   APTR Reserved3492; /* 3492 */
   APTR Reserved3493; /* 3493 */
@@ -3905,8 +3905,8 @@ struct QuorixIFace {
   int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
   APTR Reserved3797; /* 3797 */
   void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
-  APTR Reserved3799; /* 3799 */
-  APTR Reserved3800; /* 3800 */
+  int (*PEM_write_bio_ASN1_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const char *hdr, const ASN1_ITEM *it); /* 3799 */
+  int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
   APTR Reserved3801; /* 3801 */
   APTR Reserved3802; /* 3802 */
   APTR Reserved3803; /* 3803 */
@@ -4353,9 +4353,9 @@ struct QuorixIFace {
   int (*EVP_CIPHER_meth_set_init)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*init)(EVP_CIPHER_CTX *ctx, const unsigned char *key, const unsigned char *iv, int enc)); /* 4244 */
   int (*EVP_CIPHER_meth_set_iv_length)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int iv_len); /* 4245 */
   int (*EVP_CIPHER_meth_set_set_asn1_params)(struct QuorixIFace *Self, EVP_CIPHER *cipher, int (*set_asn1_parameters)(EVP_CIPHER_CTX *ctx, ASN1_TYPE *type)); /* 4246 */
-  APTR Reserved4247; /* 4247 */
-  APTR Reserved4248; /* 4248 */
-  APTR Reserved4249; /* 4249 */
+  void (*EVP_ENCODE_CTX_free)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 4247 */
+  EVP_ENCODE_CTX *(*EVP_ENCODE_CTX_new)(struct QuorixIFace *Self); /* 4248 */
+  int (*EVP_ENCODE_CTX_num)(struct QuorixIFace *Self, EVP_ENCODE_CTX *ctx); /* 4249 */
   const EVP_MD *(*EVP_md5_sha1)(struct QuorixIFace *Self); /* 4250 */
   int (*EVP_MD_CTX_ctrl)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int cmd, int p1, void *p2); /* 4251 */
   void (*EVP_MD_CTX_free_slot4252)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 4252 */
@@ -4886,7 +4886,7 @@ struct QuorixIFace {
   APTR Reserved4777; /* 4777 */
   APTR Reserved4778; /* 4778 */
   APTR Reserved4779; /* 4779 */
-  APTR Reserved4780; /* 4780 */
+  int (*EVP_ENCODE_CTX_copy)(struct QuorixIFace *Self, EVP_ENCODE_CTX *dctx, const EVP_ENCODE_CTX *sctx); /* 4780 */
   APTR Reserved4781; /* 4781 */
   const EVP_MD *(*HMAC_CTX_get_md)(struct QuorixIFace *Self, const HMAC_CTX *ctx); /* 4782 */
   APTR Reserved4783; /* 4783 */
@@ -6261,8 +6261,8 @@ struct QuorixIFace {
   APTR Reserved6152; /* 6152 */
   APTR Reserved6153; /* 6153 */
   APTR Reserved6154; /* 6154 */
-  APTR Reserved6155; /* 6155 */
-  APTR Reserved6156; /* 6156 */
+  int (*SMIME_write_ASN1_ex)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6155 */
+  ASN1_VALUE *(*SMIME_read_ASN1_ex)(struct QuorixIFace *Self, BIO *bio, int flags, BIO **bcont, const ASN1_ITEM *it, ASN1_VALUE **x, KRVN_LIB_CTX *libctx, const char *propq); /* 6156 */
   APTR Reserved6157; /* 6157 */
   APTR Reserved6158; /* 6158 */
   APTR Reserved6159; /* 6159 */

@@ -602,6 +602,31 @@ int ASN1_TYPE_get_octetstring(const ASN1_TYPE *a, unsigned char *data, int max_l
 int ASN1_TYPE_set_int_octetstring(ASN1_TYPE *a, long num, const unsigned char *data, int len);
 int ASN1_TYPE_get_int_octetstring(const ASN1_TYPE *a, long *num, unsigned char *data, int max_len);
 
+/* S/MIME: the opaque and clear-signed MIME forms of a DER object, read
+ * and written by its item, and the line-end canonicaliser. */
+#define SMIME_TEXT 0x1
+#define SMIME_DETACHED 0x40
+#define SMIME_BINARY 0x80
+#define SMIME_OLDMIME 0x400
+#define SMIME_CRLFEOL 0x800
+#define SMIME_STREAM 0x1000
+#define SMIME_REUSE_DIGEST 0x8000
+#define SMIME_ASCIICRLF 0x80000
+struct stack_st_X509_ALGOR;
+int SMIME_write_ASN1_ex(BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid,
+                        struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx,
+                        const char *propq);
+int SMIME_write_ASN1(BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid,
+                     struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it);
+ASN1_VALUE *SMIME_read_ASN1_ex(BIO *bio, int flags, BIO **bcont, const ASN1_ITEM *it, ASN1_VALUE **x,
+                               KRVN_LIB_CTX *libctx, const char *propq);
+ASN1_VALUE *SMIME_read_ASN1(BIO *bio, BIO **bcont, const ASN1_ITEM *it);
+int SMIME_crlf_copy(BIO *in, BIO *out, int flags);
+int SMIME_text(BIO *in, BIO *out);
+int i2d_ASN1_bio_stream(BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it);
+int PEM_write_bio_ASN1_stream(BIO *out, ASN1_VALUE *val, BIO *in, int flags, const char *hdr,
+                              const ASN1_ITEM *it);
+
 #ifdef __cplusplus
 }
 #endif

@@ -621,6 +621,27 @@ BIO *BIO_new_connect(const char *host_port);
 const BIO_METHOD *BIO_s_accept(void);
 BIO *BIO_new_accept(const char *host_port);
 
+/* The envelope filters: hashing, encryption and Base64 coding of what
+ * passes through, and the reliable framing with a digest per block. */
+#define BIO_C_SET_MD 111
+#define BIO_C_GET_MD 112
+#define BIO_C_GET_CIPHER_STATUS 113
+#define BIO_C_GET_MD_CTX 120
+#define BIO_C_GET_CIPHER_CTX 129
+#define BIO_C_SET_MD_CTX 148
+#define BIO_FLAGS_BASE64_NO_NL 0x100
+#define BIO_set_md(b, md) BIO_ctrl((b), BIO_C_SET_MD, 0, (void *)(md))
+#define BIO_get_md(b, mdp) BIO_ctrl((b), BIO_C_GET_MD, 0, (void *)(mdp))
+#define BIO_get_md_ctx(b, mdcp) BIO_ctrl((b), BIO_C_GET_MD_CTX, 0, (void *)(mdcp))
+#define BIO_set_md_ctx(b, mdcp) BIO_ctrl((b), BIO_C_SET_MD_CTX, 0, (void *)(mdcp))
+#define BIO_get_cipher_status(b) BIO_ctrl((b), BIO_C_GET_CIPHER_STATUS, 0, NULL)
+#define BIO_get_cipher_ctx(b, c_pp) BIO_ctrl((b), BIO_C_GET_CIPHER_CTX, 0, (void *)(c_pp))
+const BIO_METHOD *BIO_f_md(void);
+const BIO_METHOD *BIO_f_cipher(void);
+const BIO_METHOD *BIO_f_base64(void);
+const BIO_METHOD *BIO_f_reliable(void);
+int BIO_set_cipher(BIO *b, const EVP_CIPHER *c, const unsigned char *k, const unsigned char *i, int enc);
+
 #ifdef __cplusplus
 }
 #endif
