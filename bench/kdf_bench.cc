@@ -5,6 +5,7 @@
 #include <nettle/hkdf.h>
 #include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
+#include <sodium.h>
 
 #include <cstdint>
 #include <vector>
@@ -87,9 +88,30 @@ void pbkdf2_nettle(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kIter));
 }
 
+// scrypt at N = 2^14, r = 8, p = 1 (16 MiB of work memory).
+void scrypt_ours(benchmark::State &state) {
+  unsigned char out[64];
+  for (auto _ : state) {
+    EVP_PBE_scrypt("password", 8, kSalt, sizeof kSalt, 1u << 14, 8, 1, 0, out, sizeof out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void scrypt_sodium(benchmark::State &state) {
+  const unsigned char pass[] = "password";
+  unsigned char out[64];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        crypto_pwhash_scryptsalsa208sha256_ll(pass, 8, kSalt, sizeof kSalt, 1u << 14, 8, 1, out, sizeof out));
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 BENCHMARK(hkdf_ours)->Name("HKDF-SHA256/ours");
 BENCHMARK(hkdf_nettle)->Name("HKDF-SHA256/nettle");
 BENCHMARK(pbkdf2_ours)->Name("PBKDF2-HMAC-SHA256/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(pbkdf2_nettle)->Name("PBKDF2-HMAC-SHA256/nettle")->Unit(benchmark::kMillisecond);
+BENCHMARK(scrypt_ours)->Name("scrypt-N16384-r8-p1/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(scrypt_sodium)->Name("scrypt-N16384-r8-p1/libsodium")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "include/korvane/bio.h"
 #include "frame/task_entries.h"
 #include "frame/macro_forms.h"
+#include "frame/pbe_slots.h"
 #include "include/korvane/aes.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

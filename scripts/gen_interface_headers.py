@@ -43,6 +43,11 @@ UNDECLARED_FORMS = {
     "LIB_OBSOLETE_ERR_put_error": ("void ", "(int lib, int func, int reason, const char *file, int line)", ""),
     "EVP_CIPHER_CTX_flags": ("unsigned long ", "(const EVP_CIPHER_CTX *ctx)", ""),
 }
+# Argument-block pairs: the positions of the declared arguments that the
+# caller slot takes (in slot order) and those the builder packs.
+ARG_BLOCKS = {
+    "EVP_PBE_scrypt_ex": ([0, 1, 2, 4, 5, 6, 7], [3, 8, 9, 10, 11]),
+}
 # Slots 2 and 3 are the standard Expunge and Clone, which "main" leaves empty.
 STANDARD_EMPTY = {2: ("void ", "Expunge", "(void)", ""), 3: ("struct Interface *", "Clone", "(void)", "")}
 
@@ -262,6 +267,14 @@ def adapter_member(slot, label, decls):
             raise Fail(f"slot {slot}: {fn} returns no record by value")
         out = Decl(f"{record} *", "()", "")
         return Member(slot, out.member(fn, [f"{record} *"] + d.params), fn, d, "by-value")
+    if kind in ("argument-block caller", "argument-block builder") and fn in ARG_BLOCKS:
+        d = decls[fn]
+        lead, block = ARG_BLOCKS[fn]
+        if kind == "argument-block caller":
+            name, out = f"{fn}_call", Decl(d.head, "()", d.tail)
+            return Member(slot, out.member(name, [d.params[i] for i in lead] + ["QX_WORD *block"]), name)
+        name, out = f"{fn}_block", Decl("QX_WORD *", "()", "")
+        return Member(slot, out.member(name, [d.params[i] for i in block]), name)
     if kind == "macro form" and fn in UNDECLARED_FORMS:
         d = Decl(*UNDECLARED_FORMS[fn])
         return Member(slot, d.member(fn), fn, d, "plain")
@@ -275,6 +288,10 @@ def adapter_member(slot, label, decls):
             name, params = f"{fn}_opts{fixed.split()[1].rstrip(',')}", []
         elif fixed.startswith("file "):
             name, params = f"{fn}_line{fixed.rsplit(' ', 1)[1]}", d.params[:-2]
+        elif fixed.startswith("32-bit N, r, p widened"):
+            # scrypt's costs as 32-bit words; the memory limit stays 64-bit.
+            name = f"{fn}_words"
+            params = [p.replace("uint64_t", "uint32_t") if i in (4, 5, 6) else p for i, p in enumerate(d.params)]
         else:
             raise Fail(f"slot {slot}: no form known for the fixed arguments [{fixed}]")
         return Member(slot, d.member(name, params), name)

@@ -101,6 +101,10 @@ def defined_functions(archive, nm="nm"):
 # ": function" ("by-value record: f", "variable arguments: f"); a macro form
 # ("macro form: f [options ...]") is an extra entry, not the function's slot.
 _ADAPTER = re.compile(r'QX_ADAPTER\(\d+, .+, "(?:[^":]*: )?(\w+)", \w+\)$')
+# A macro form that only narrows arguments the registers cannot carry
+# (its note says which are widened) is the function's own call: it fixes no
+# argument, so it is the function's slot.
+_NARROWED = re.compile(r'QX_ADAPTER\(\d+, .+, "macro form: (\w+) \[[^"\]]*widened[^"\]]*\]", \w+\)$')
 
 
 def slotted_functions(lines):
@@ -109,6 +113,6 @@ def slotted_functions(lines):
     for l in lines:
         if m := re.match(r"QX_DIRECT\(\d+, (\w+)\)", l):
             names.add(m.group(1))
-        elif m := _ADAPTER.match(l):
+        elif m := _ADAPTER.match(l) or _NARROWED.match(l):
             names.add(m.group(1))
     return names

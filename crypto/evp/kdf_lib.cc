@@ -9,6 +9,18 @@
 
 namespace ev = krvn::evp;
 
+int krvn::evp::derive_once(KRVN_LIB_CTX *libctx, const char *name, const char *propq, unsigned char *key,
+                           size_t keylen, const KRVN_PARAM *params) {
+  EVP_KDF *kdf = EVP_KDF_fetch(libctx, name, propq);
+  if (kdf == nullptr) return 0;
+  EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(kdf);
+  EVP_KDF_free(kdf);  // the context holds its own reference
+  if (ctx == nullptr) return 0;
+  const int ok = EVP_KDF_derive(ctx, key, keylen, params) == 1 ? 1 : 0;
+  EVP_KDF_CTX_free(ctx);
+  return ok;
+}
+
 extern "C" {
 
 EVP_KDF_CTX *EVP_KDF_CTX_new(EVP_KDF *kdf) {

@@ -966,7 +966,7 @@ struct QuorixIFace {
   int (*EVP_CIPHER_set_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 857 */
   int (*EVP_CIPHER_get_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 858 */
   APTR Reserved859; /* 859 */
-  APTR Reserved860; /* 860 */
+  int (*PKCS5_PBKDF2_HMAC_SHA1)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, int keylen, unsigned char *out); /* 860 */
   APTR Reserved861; /* 861 */
   APTR Reserved862; /* 862 */
   APTR Reserved863; /* 863 */
@@ -3920,7 +3920,7 @@ struct QuorixIFace {
   APTR Reserved3811; /* 3811 */
   int (*OBJ_find_sigid_algs)(struct QuorixIFace *Self, int signid, int *pdig_nid, int *ppkey_nid); /* 3812 */
   APTR Reserved3813; /* 3813 */
-  APTR Reserved3814; /* 3814 */
+  int (*PKCS5_PBKDF2_HMAC)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, const EVP_MD *digest, int keylen, unsigned char *out); /* 3814 */
   APTR Reserved3815; /* 3815 */
   APTR Reserved3816; /* 3816 */
   APTR Reserved3817; /* 3817 */
@@ -4389,7 +4389,7 @@ struct QuorixIFace {
   int (*EVP_MD_meth_set_result_size)(struct QuorixIFace *Self, EVP_MD *md, int resultsize); /* 4280 */
   int (*EVP_MD_meth_set_update)(struct QuorixIFace *Self, EVP_MD *md, int (*update)(EVP_MD_CTX *ctx, const void *data, size_t count)); /* 4281 */
   APTR Reserved4282; /* 4282 */
-  APTR Reserved4283; /* 4283 */
+  int (*EVP_PBE_scrypt_words)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint32_t N, uint32_t r, uint32_t p, uint64_t maxmem, unsigned char *key, size_t keylen); /* 4283 */
   APTR Reserved4284; /* 4284 */
   APTR Reserved4285; /* 4285 */
   APTR Reserved4286; /* 4286 */
@@ -6475,9 +6475,9 @@ struct QuorixIFace {
   APTR Reserved6366; /* 6366 */
   APTR Reserved6367; /* 6367 */
   APTR Reserved6368; /* 6368 */
-  APTR Reserved6369; /* 6369 */
+  int (*EVP_PBE_scrypt_ex_call)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, QX_WORD *block); /* 6369 */
   APTR Reserved6370; /* 6370 */
-  APTR Reserved6371; /* 6371 */
+  QX_WORD *(*EVP_PBE_scrypt_ex_block)(struct QuorixIFace *Self, size_t saltlen, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq); /* 6371 */
   APTR Reserved6372; /* 6372 */
   APTR Reserved6373; /* 6373 */
   APTR Reserved6374; /* 6374 */

@@ -99,6 +99,10 @@
 #define KRVN_KDF_PARAM_PKCS5 "pkcs5"
 #define KRVN_KDF_PARAM_SECRET "secret"
 #define KRVN_KDF_PARAM_SEED "seed"
+#define KRVN_KDF_PARAM_SCRYPT_N "n"
+#define KRVN_KDF_PARAM_SCRYPT_R "r"
+#define KRVN_KDF_PARAM_SCRYPT_P "p"
+#define KRVN_KDF_PARAM_SCRYPT_MAXMEM "maxmem_bytes"
 
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */

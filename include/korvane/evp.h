@@ -4,6 +4,7 @@
 #define KORVANE_EVP_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "korvane/types.h"
 
@@ -517,6 +518,19 @@ int EVP_KDF_CTX_get_params(EVP_KDF_CTX *ctx, KRVN_PARAM *params);
 int EVP_KDF_CTX_set_params(EVP_KDF_CTX *ctx, const KRVN_PARAM *params);
 const KRVN_PARAM *EVP_KDF_CTX_gettable_params(EVP_KDF_CTX *ctx);
 const KRVN_PARAM *EVP_KDF_CTX_settable_params(EVP_KDF_CTX *ctx);
+
+/* Password-based key derivation in one call: PBKDF2-HMAC (any salt length,
+ * iteration count and key length) and scrypt. Without a key buffer scrypt
+ * only checks its costs. */
+int PKCS5_PBKDF2_HMAC(const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter,
+                      const EVP_MD *digest, int keylen, unsigned char *out);
+int PKCS5_PBKDF2_HMAC_SHA1(const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter,
+                           int keylen, unsigned char *out);
+int EVP_PBE_scrypt(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N,
+                   uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen);
+int EVP_PBE_scrypt_ex(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N,
+                      uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen,
+                      KRVN_LIB_CTX *ctx, const char *propq);
 
 /* ---- ChaCha20-Poly1305 ---- */
 

@@ -416,6 +416,7 @@
 #define QUORIX_SLOT_EVP_CIPHER_asn1_to_param 856
 #define QUORIX_SLOT_EVP_CIPHER_set_asn1_iv 857
 #define QUORIX_SLOT_EVP_CIPHER_get_asn1_iv 858
+#define QUORIX_SLOT_PKCS5_PBKDF2_HMAC_SHA1 860
 #define QUORIX_SLOT_ERR_load_EVP_strings 866
 #define QUORIX_SLOT_HMAC_Init 869
 #define QUORIX_SLOT_HMAC_Init_ex 870
@@ -1438,6 +1439,7 @@
 #define QUORIX_SLOT_d2i_ASN1_SET_ANY 3807
 #define QUORIX_SLOT_d2i_ASN1_SEQUENCE_ANY 3809
 #define QUORIX_SLOT_OBJ_find_sigid_algs 3812
+#define QUORIX_SLOT_PKCS5_PBKDF2_HMAC 3814
 #define QUORIX_SLOT_ASN1_PCTX_set_cert_flags 3827
 #define QUORIX_SLOT_ASN1_TIME_set_string 3835
 #define QUORIX_SLOT_EVP_MD_get_flags 3836

@@ -4,6 +4,7 @@
 
 #include "frame/adapters.h"
 #include "frame/macro_forms.h"
+#include "frame/pbe_slots.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/err.h"
 #include "runtime/per_opener.h"
@@ -92,6 +93,24 @@ TEST(ArgBlock, ABlockWithoutReaderStillHoldsItsWords) {
   EXPECT_EQ(block[0], 4u);
   EXPECT_EQ(block[2], 6u);
   frame_rt_free(block);
+}
+
+// scrypt's two slot forms give the key of the plain call: 32-bit costs
+// widened, and the extended form's arguments split between the pair.
+TEST(ScryptSlots, NarrowedFormAndArgumentBlockPairDeriveAsTheCall) {
+  FakeInterface fi;
+  const auto *salt = reinterpret_cast<const unsigned char *>("NaCl");
+  unsigned char want[32], narrowed[32], paired[32];
+  ASSERT_EQ(EVP_PBE_scrypt("password", 8, salt, 4, 16, 2, 3, 0, want, sizeof want), 1);
+  EXPECT_EQ(frame::pbe::scrypt_words_entry(&fi.iface, "password", 8, salt, 4, 16, 2, 3, 0, narrowed, sizeof narrowed), 1);
+  EXPECT_EQ(std::memcmp(narrowed, want, sizeof want), 0);
+  using Scrypt = frame::pbe::ScryptExBlock::Pair;
+  long live = qx_exec_live_objects();
+  QX_WORD *block = Scrypt::build(&fi.iface, 4, paired, sizeof paired, nullptr, nullptr);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(Scrypt::call(&fi.iface, "password", 8, salt, 16, 2, 3, 0, block), 1);
+  EXPECT_EQ(std::memcmp(paired, want, sizeof want), 0);
+  EXPECT_EQ(qx_exec_live_objects(), live);
 }
 
 struct Record {
