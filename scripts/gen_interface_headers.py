@@ -46,6 +46,7 @@ UNDECLARED_FORMS = {
 # Argument-block pairs: the positions of the declared arguments that the
 # caller slot takes (in slot order) and those the builder packs.
 ARG_BLOCKS = {
+    "RSA_X931_derive_ex": (list(range(6)), list(range(6, 13))),
     "EVP_PBE_scrypt_ex": ([0, 1, 2, 4, 5, 6, 7], [3, 8, 9, 10, 11]),
 }
 # Slots 2 and 3 are the standard Expunge and Clone, which "main" leaves empty.
@@ -216,7 +217,6 @@ def manifest():
 
 # Functions with more arguments than an interface call carries: how many
 # lead before the block.
-ARG_BLOCK_LEADING = {"RSA_X931_derive_ex": 6}
 
 MACRO_FORM = re.compile(r"^macro form: (\w+) \[(.*)\]$")
 
@@ -251,15 +251,6 @@ def adapter_member(slot, label, decls):
         if not d.variadic:
             raise Fail(f"slot {slot}: {fn} takes no variable arguments")
         return Member(slot, d.member(fn), fn, d, "plain")
-    if kind in ("argument-block caller", "argument-block builder"):
-        # The builder packs the arguments after the leading ones into a
-        # block; the caller takes the leading ones and the block.
-        d = decls[fn]
-        lead = ARG_BLOCK_LEADING[fn]
-        if kind == "argument-block caller":
-            return Member(slot, d.member(f"{fn}_caller", d.params[:lead] + ["QX_WORD *block"]), f"{fn}_caller")
-        out = Decl("QX_WORD *", "()", "")
-        return Member(slot, out.member(f"{fn}_builder", d.params[lead:]), f"{fn}_builder")
     if kind == "by-value record":
         d = decls[fn]
         record = d.head.strip()
@@ -267,13 +258,15 @@ def adapter_member(slot, label, decls):
             raise Fail(f"slot {slot}: {fn} returns no record by value")
         out = Decl(f"{record} *", "()", "")
         return Member(slot, out.member(fn, [f"{record} *"] + d.params), fn, d, "by-value")
-    if kind in ("argument-block caller", "argument-block builder") and fn in ARG_BLOCKS:
+    if kind in ("argument-block caller", "argument-block builder"):
+        # The builder packs the block's arguments; the caller takes the
+        # others and the block.
         d = decls[fn]
         lead, block = ARG_BLOCKS[fn]
         if kind == "argument-block caller":
-            name, out = f"{fn}_call", Decl(d.head, "()", d.tail)
-            return Member(slot, out.member(name, [d.params[i] for i in lead] + ["QX_WORD *block"]), name)
-        name, out = f"{fn}_block", Decl("QX_WORD *", "()", "")
+            name = f"{fn}_caller"
+            return Member(slot, d.member(name, [d.params[i] for i in lead] + ["QX_WORD *block"]), name)
+        name, out = f"{fn}_builder", Decl("QX_WORD *", "()", "")
         return Member(slot, out.member(name, [d.params[i] for i in block]), name)
     if kind == "macro form" and fn in UNDECLARED_FORMS:
         d = Decl(*UNDECLARED_FORMS[fn])

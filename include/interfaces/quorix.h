@@ -6475,9 +6475,9 @@ struct QuorixIFace {
   APTR Reserved6366; /* 6366 */
   APTR Reserved6367; /* 6367 */
   APTR Reserved6368; /* 6368 */
-  int (*EVP_PBE_scrypt_ex_call)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, QX_WORD *block); /* 6369 */
+  int (*EVP_PBE_scrypt_ex_caller)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, QX_WORD *block); /* 6369 */
   APTR Reserved6370; /* 6370 */
-  QX_WORD *(*EVP_PBE_scrypt_ex_block)(struct QuorixIFace *Self, size_t saltlen, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq); /* 6371 */
+  QX_WORD *(*EVP_PBE_scrypt_ex_builder)(struct QuorixIFace *Self, size_t saltlen, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq); /* 6371 */
   APTR Reserved6372; /* 6372 */
   APTR Reserved6373; /* 6373 */
   APTR Reserved6374; /* 6374 */

@@ -378,10 +378,23 @@
 #define QUORIX_SLOT_EVP_CipherUpdate 723
 #define QUORIX_SLOT_EVP_CipherFinal 724
 #define QUORIX_SLOT_EVP_CipherFinal_ex 725
+#define QUORIX_SLOT_EVP_EncodeInit 732
+#define QUORIX_SLOT_EVP_EncodeUpdate 733
+#define QUORIX_SLOT_EVP_EncodeFinal 734
+#define QUORIX_SLOT_EVP_EncodeBlock 735
+#define QUORIX_SLOT_EVP_DecodeInit 736
+#define QUORIX_SLOT_EVP_DecodeUpdate 737
+#define QUORIX_SLOT_EVP_DecodeFinal 738
+#define QUORIX_SLOT_EVP_DecodeBlock 739
 #define QUORIX_SLOT_EVP_CIPHER_CTX_reset 740
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_key_length 742
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_padding 743
 #define QUORIX_SLOT_EVP_CIPHER_CTX_ctrl 744
+#define QUORIX_SLOT_BIO_f_md 745
+#define QUORIX_SLOT_BIO_f_base64 746
+#define QUORIX_SLOT_BIO_f_cipher 747
+#define QUORIX_SLOT_BIO_f_reliable 748
+#define QUORIX_SLOT_BIO_set_cipher 749
 #define QUORIX_SLOT_EVP_md_null 750
 #define QUORIX_SLOT_EVP_md2 751
 #define QUORIX_SLOT_EVP_md4 752
@@ -636,6 +649,8 @@
 #define QUORIX_SLOT_CRYPTO_secure_zalloc 1337
 #define QUORIX_SLOT_CRYPTO_set_ex_data 1338
 #define QUORIX_SLOT_CRYPTO_set_mem_functions 1339
+#define QUORIX_SLOT_SMIME_crlf_copy 1340
+#define QUORIX_SLOT_SMIME_text 1341
 #define QUORIX_SLOT_CRYPTO_strdup 1342
 #define QUORIX_SLOT_RAND_set_rand_method 1343
 #define QUORIX_SLOT_RAND_get_rand_method 1344
@@ -1393,6 +1408,7 @@
 #define QUORIX_SLOT_ASN1_STRING_set0 3437
 #define QUORIX_SLOT_i2d_X509_ALGORS 3438
 #define QUORIX_SLOT_d2i_X509_ALGORS 3440
+#define QUORIX_SLOT_SMIME_read_ASN1 3441
 #define QUORIX_SLOT_EVP_CIPHER_CTX_clear_flags 3443
 #define QUORIX_SLOT_BN_X931_generate_prime_ex 3444
 #define QUORIX_SLOT_EVP_CIPHER_CTX_test_flags 3445
@@ -1401,6 +1417,7 @@
 #define QUORIX_SLOT_ASN1_item_print 3462
 #define QUORIX_SLOT_BIO_asn1_get_prefix 3468
 #define QUORIX_SLOT_BIO_new_NDEF 3483
+#define QUORIX_SLOT_SMIME_write_ASN1 3490
 #define QUORIX_SLOT_ASN1_PCTX_get_cert_flags 3495
 #define QUORIX_SLOT_i2d_ASN1_SEQUENCE_ANY 3498
 #define QUORIX_SLOT_BIO_asn1_set_prefix 3502
@@ -1436,6 +1453,8 @@
 #define QUORIX_SLOT_ASN1_PCTX_get_str_flags 3794
 #define QUORIX_SLOT_ASN1_BIT_STRING_check 3796
 #define QUORIX_SLOT_ASN1_PCTX_free 3798
+#define QUORIX_SLOT_PEM_write_bio_ASN1_stream 3799
+#define QUORIX_SLOT_i2d_ASN1_bio_stream 3800
 #define QUORIX_SLOT_d2i_ASN1_SET_ANY 3807
 #define QUORIX_SLOT_d2i_ASN1_SEQUENCE_ANY 3809
 #define QUORIX_SLOT_OBJ_find_sigid_algs 3812
@@ -1592,6 +1611,9 @@
 #define QUORIX_SLOT_EVP_CIPHER_meth_set_init 4244
 #define QUORIX_SLOT_EVP_CIPHER_meth_set_iv_length 4245
 #define QUORIX_SLOT_EVP_CIPHER_meth_set_set_asn1_params 4246
+#define QUORIX_SLOT_EVP_ENCODE_CTX_free 4247
+#define QUORIX_SLOT_EVP_ENCODE_CTX_new 4248
+#define QUORIX_SLOT_EVP_ENCODE_CTX_num 4249
 #define QUORIX_SLOT_EVP_md5_sha1 4250
 #define QUORIX_SLOT_EVP_MD_CTX_ctrl 4251
 #define QUORIX_SLOT_EVP_MD_CTX_get0_md_data 4253
@@ -1665,6 +1687,7 @@
 #define QUORIX_SLOT_RSA_set0_factors 4722
 #define QUORIX_SLOT_RSA_set0_crt_params 4728
 #define QUORIX_SLOT_RSA_get0_crt_params 4729
+#define QUORIX_SLOT_EVP_ENCODE_CTX_copy 4780
 #define QUORIX_SLOT_HMAC_CTX_get_md 4782
 #define QUORIX_SLOT_ASN1_STRING_get0_data 4876
 #define QUORIX_SLOT_X509_SIG_getm 4900
@@ -1918,6 +1941,8 @@
 #define QUORIX_SLOT_RAND_get0_primary 6146
 #define QUORIX_SLOT_RAND_get0_public 6147
 #define QUORIX_SLOT_RAND_get0_private 6148
+#define QUORIX_SLOT_SMIME_write_ASN1_ex 6155
+#define QUORIX_SLOT_SMIME_read_ASN1_ex 6156
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_updated_iv 6199
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_initial_iv 6200
 #define QUORIX_SLOT_KRVN_PARAM_get_utf8_string_ptr 6223
