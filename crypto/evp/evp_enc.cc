@@ -141,7 +141,10 @@ int provider_update(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const un
   KRVN_RAISE_RETURN_IF(cipher->cupdate == nullptr || bs < 1, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
   // A negative length would reach the provider as an enormous size.
   if (inl < 0) return 0;
-  const size_t outsize = static_cast<size_t>(inl) + (bs == 1 ? 0 : static_cast<size_t>(bs));
+  size_t outsize = static_cast<size_t>(inl) + (bs == 1 ? 0 : static_cast<size_t>(bs));
+  // A key wrap's caller holds room for the wrap's two added blocks (the
+  // triple-DES wrap writes 16 bytes more than it reads).
+  if (mode_of(cipher) == EVP_CIPH_WRAP_MODE) outsize += static_cast<size_t>(bs);
   size_t written = 0;
   const int ret = krvn_call(cipher->cupdate, ctx->algctx, out, &written, outsize, in, static_cast<size_t>(inl));
   if (ret == 0) return 0;
@@ -577,7 +580,7 @@ int EVP_Cipher(EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in,
   const int bs = cipher->block_size;
   if (bs == 0) return 0;
   size_t written = 0;
-  const size_t pad = bs == 1 ? 0 : static_cast<size_t>(bs);
+  const size_t pad = (bs == 1 ? 0 : static_cast<size_t>(bs)) * (mode_of(cipher) == EVP_CIPH_WRAP_MODE ? 2 : 1);
   if (cipher->ccipher != nullptr) {
     const int ret = krvn_call(cipher->ccipher, ctx->algctx, out, &written, inl + pad, in, size_t{inl});
     return ret != 0 ? static_cast<int>(written) : -1;

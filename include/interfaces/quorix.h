@@ -864,25 +864,25 @@ struct QuorixIFace {
   const EVP_MD *(*EVP_mdc2)(struct QuorixIFace *Self); /* 758 */
   const EVP_MD *(*EVP_ripemd160)(struct QuorixIFace *Self); /* 759 */
   APTR Reserved760; /* 760 */
-  APTR Reserved761; /* 761 */
-  APTR Reserved762; /* 762 */
-  APTR Reserved763; /* 763 */
-  APTR Reserved764; /* 764 */
-  APTR Reserved765; /* 765 */
-  APTR Reserved766; /* 766 */
-  APTR Reserved767; /* 767 */
-  APTR Reserved768; /* 768 */
-  APTR Reserved769; /* 769 */
-  APTR Reserved770; /* 770 */
-  APTR Reserved771; /* 771 */
-  APTR Reserved772; /* 772 */
-  APTR Reserved773; /* 773 */
-  APTR Reserved774; /* 774 */
-  APTR Reserved775; /* 775 */
-  APTR Reserved776; /* 776 */
-  APTR Reserved777; /* 777 */
-  APTR Reserved778; /* 778 */
-  APTR Reserved779; /* 779 */
+  const EVP_CIPHER *(*EVP_des_ecb)(struct QuorixIFace *Self); /* 761 */
+  const EVP_CIPHER *(*EVP_des_ede)(struct QuorixIFace *Self); /* 762 */
+  const EVP_CIPHER *(*EVP_des_ede3)(struct QuorixIFace *Self); /* 763 */
+  const EVP_CIPHER *(*EVP_des_ede_ecb)(struct QuorixIFace *Self); /* 764 */
+  const EVP_CIPHER *(*EVP_des_ede3_ecb)(struct QuorixIFace *Self); /* 765 */
+  const EVP_CIPHER *(*EVP_des_cfb64)(struct QuorixIFace *Self); /* 766 */
+  const EVP_CIPHER *(*EVP_des_cfb1)(struct QuorixIFace *Self); /* 767 */
+  const EVP_CIPHER *(*EVP_des_cfb8)(struct QuorixIFace *Self); /* 768 */
+  const EVP_CIPHER *(*EVP_des_ede_cfb64)(struct QuorixIFace *Self); /* 769 */
+  const EVP_CIPHER *(*EVP_des_ede3_cfb64)(struct QuorixIFace *Self); /* 770 */
+  const EVP_CIPHER *(*EVP_des_ede3_cfb1)(struct QuorixIFace *Self); /* 771 */
+  const EVP_CIPHER *(*EVP_des_ede3_cfb8)(struct QuorixIFace *Self); /* 772 */
+  const EVP_CIPHER *(*EVP_des_ofb)(struct QuorixIFace *Self); /* 773 */
+  const EVP_CIPHER *(*EVP_des_ede_ofb)(struct QuorixIFace *Self); /* 774 */
+  const EVP_CIPHER *(*EVP_des_ede3_ofb)(struct QuorixIFace *Self); /* 775 */
+  const EVP_CIPHER *(*EVP_des_cbc)(struct QuorixIFace *Self); /* 776 */
+  const EVP_CIPHER *(*EVP_des_ede_cbc)(struct QuorixIFace *Self); /* 777 */
+  const EVP_CIPHER *(*EVP_des_ede3_cbc)(struct QuorixIFace *Self); /* 778 */
+  const EVP_CIPHER *(*EVP_desx_cbc)(struct QuorixIFace *Self); /* 779 */
   APTR Reserved780; /* 780 */
   APTR Reserved781; /* 781 */
   APTR Reserved782; /* 782 */
@@ -4075,7 +4075,7 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aes_192_wrap)(struct QuorixIFace *Self); /* 3969 */
   const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3970 */
   const EVP_CIPHER *(*EVP_aes_256_wrap)(struct QuorixIFace *Self); /* 3971 */
-  APTR Reserved3972; /* 3972 */
+  const EVP_CIPHER *(*EVP_des_ede3_wrap)(struct QuorixIFace *Self); /* 3972 */
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
   APTR Reserved3975; /* 3975 */

@@ -1,8 +1,6 @@
 // The mode entries of the method tables of the ciphers whose cores bring
 // their own mode functions (DES, triple DES, RC2, Blowfish, CAST5, IDEA,
-// RC5, SEED). The cores take int lengths, so every entry cuts the buffer
-// into pieces the core can take and carries the chaining value and the
-// keystream position from piece to piece.
+// RC5, SEED), over the chunking of include/internal/chunked_modes.h.
 //
 // A cipher takes part through a value type of static functions over the
 // frame's context:
@@ -17,90 +15,52 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/internal/chunked_modes.h"
 #include "providers/implementations/ciphers/ciphercommon.h"
 #include "providers/implementations/digests/digestcommon.h"
 
 namespace krvn::prov {
 namespace {
 
-constexpr size_t kLegacyPiece = size_t{1} << 30;
-// 1-bit CFB over bytes: the bit count of a piece must stay an int.
-constexpr size_t kLegacyBitPiece = size_t{1} << 27;
-
 template <class C>
 struct LegacyModes {
   static int ecb(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-    const size_t bl = ctx->block_size;
-    if (len < bl) return 1;
-    for (size_t i = 0; i <= len - bl; i += bl) C::ecb(ctx, in + i, out + i);
+    chunked::blocks(in, out, len, ctx->block_size,
+                    [ctx](const unsigned char *i, unsigned char *o) { C::ecb(ctx, i, o); });
     return 1;
   }
-
   static int cbc(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-    for (; len >= kLegacyPiece; len -= kLegacyPiece, in += kLegacyPiece, out += kLegacyPiece)
-      C::cbc(ctx, in, out, static_cast<int32_t>(kLegacyPiece));
-    if (len > 0) C::cbc(ctx, in, out, static_cast<int32_t>(len));
-    return 1;
-  }
-
-  // OFB and full-width CFB carry the keystream position across pieces.
-  template <void (*Mode)(PROV_CIPHER_CTX *, const unsigned char *, unsigned char *, int32_t, int32_t *)>
-  static int positioned(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-    int32_t num = static_cast<int32_t>(ctx->position);
-    for (; len > 0;) {
-      const size_t n = len < kLegacyPiece ? len : kLegacyPiece;
-      Mode(ctx, in, out, static_cast<int32_t>(n), &num);
-      len -= n;
-      in += n;
-      out += n;
-    }
-    ctx->position = static_cast<uint32_t>(num);
+    chunked::pieces(in, out, len, [ctx](const unsigned char *i, unsigned char *o, int32_t n) { C::cbc(ctx, i, o, n); });
     return 1;
   }
   static int ofb(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-    return positioned<C::ofb>(ctx, out, in, len);
-  }
-  static int cfb(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-    return positioned<C::cfb>(ctx, out, in, len);
-  }
-
-  static int cfb8(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-    for (; len > 0;) {
-      const size_t n = len < kLegacyPiece ? len : kLegacyPiece;
-      C::cfbn(ctx, in, out, 8, static_cast<int32_t>(n));
-      len -= n;
-      in += n;
-      out += n;
-    }
+    chunked::positioned(in, out, len, &ctx->position,
+                        [ctx](const unsigned char *i, unsigned char *o, int32_t n, int32_t *num) {
+                          C::ofb(ctx, i, o, n, num);
+                        });
     return 1;
   }
-
-  // One bit per core call, most significant bit first; the other bits of
-  // an output byte keep what they held, so a bit count that ends inside a
-  // byte leaves the rest of that byte alone. CountBits: the length counts
-  // bits when the caller asked for it, else always bytes.
+  static int cfb(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
+    chunked::positioned(in, out, len, &ctx->position,
+                        [ctx](const unsigned char *i, unsigned char *o, int32_t n, int32_t *num) {
+                          C::cfb(ctx, i, o, n, num);
+                        });
+    return 1;
+  }
+  static int cfb8(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
+    chunked::pieces(in, out, len,
+                    [ctx](const unsigned char *i, unsigned char *o, int32_t n) { C::cfbn(ctx, i, o, 8, n); });
+    return 1;
+  }
+  // CountBits: the length counts bits when the caller asked for it, else
+  // always bytes.
   template <bool CountBits>
   static int cfb1(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-    auto bits = [&](const unsigned char *i, unsigned char *o, size_t nbits) {
-      for (size_t n = 0; n < nbits; ++n) {
-        const unsigned char mask = static_cast<unsigned char>(0x80 >> (n % 8));
-        unsigned char c[1] = {static_cast<unsigned char>((i[n / 8] & mask) != 0 ? 0x80 : 0)};
-        unsigned char d[1];
-        C::cfbn(ctx, c, d, 1, 1);
-        o[n / 8] = static_cast<unsigned char>((o[n / 8] & ~mask) | ((d[0] & 0x80) != 0 ? mask : 0));
-      }
-    };
-    if (CountBits && ctx->use_bits) {
-      bits(in, out, len);
-      return 1;
-    }
-    for (; len > 0;) {
-      const size_t n = len < kLegacyBitPiece ? len : kLegacyBitPiece;
-      bits(in, out, n * 8);
-      len -= n;
-      in += n;
-      out += n;
-    }
+    auto bit = [ctx](const unsigned char *c, unsigned char *d) { C::cfbn(ctx, c, d, 1, 1); };
+    if (CountBits && ctx->use_bits)
+      chunked::cfb1_bits(in, out, len, bit);
+    else
+      chunked::cfb1_bytes(in, out, len, bit);
     return 1;
   }
 };

@@ -1,65 +1,30 @@
-// The CMS triple-DES key wrap (RFC 3217): the key and the first 8 bytes of
-// its SHA-1 are CBC-encrypted under a random IV, then the whole, byte
-// reversed, again under the fixed IV. Unwrapping checks the digest in
-// constant time and leaves nothing of a key that fails the check.
+// The CMS triple-DES key wrap (RFC 3217) as a provider cipher: one key per
+// call, the sizes it states and demands, over the shared wrap of
+// include/internal/des3_wrap.h.
+#include "include/internal/des3_wrap.h"
 #include "include/internal/err.h"
-#include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/rand.h"
-#include "include/korvane/sha.h"
 #include "providers/implementations/ciphers/cipher_tdes.h"
 #include "providers/implementations/ciphers/ciphers.h"
 
 namespace {
 
-constexpr unsigned char kWrapIv[8] = {0x4a, 0xdd, 0xa2, 0x2c, 0x79, 0xe8, 0x21, 0x05};
 constexpr size_t kMaxWrapInput = size_t{1} << 30;
 
-bool cbc(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
-  return krvn_call(ctx->hw->cipher, ctx, out, in, len) != 0;
-}
-
-// n key bytes at in; out has room for n + 16.
-bool wrap(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t n) {
-  unsigned char sha[SHA_DIGEST_LENGTH];
-  std::memmove(out + 8, in, n);
-  if (SHA1(out + 8, n, sha) == nullptr) return false;
-  std::memcpy(out + 8 + n, sha, 8);
-  KORVANE_cleanse(sha, sizeof(sha));
-  if (RAND_bytes_ex(ctx->libctx, ctx->running_iv, 8, 0) <= 0) return false;
-  std::memcpy(out, ctx->running_iv, 8);
-  if (!cbc(ctx, out + 8, out + 8, n + 8)) return false;
-  BUF_reverse(out, nullptr, n + 16);
-  std::memcpy(ctx->running_iv, kWrapIv, 8);
-  return cbc(ctx, out, out, n + 16);
-}
-
-// n wrapped bytes at in (n >= 24); n - 16 key bytes to out, which may be in.
-bool unwrap(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t n) {
-  unsigned char icv[8], iv[8], sha[SHA_DIGEST_LENGTH];
-  const size_t keylen = n - 16;
-  std::memcpy(ctx->running_iv, kWrapIv, 8);
-  bool ok = cbc(ctx, icv, in, 8);
-  const unsigned char *body = in + 8, *last = in + n - 8;
-  if (in == out) {
-    std::memmove(out, out + 8, n - 8);
-    body = out;
-    last = out + keylen;
+// The random IV comes from the public generator of the context's library
+// context; the running IV keeps nothing of either pass.
+bool wrap_or_unwrap(PROV_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t n) {
+  const PROV_TDES_CTX *t = reinterpret_cast<const PROV_TDES_CTX *>(ctx);
+  bool ok;
+  if (ctx->encrypting) {
+    ok = RAND_bytes_ex(ctx->libctx, ctx->running_iv, 8, 0) > 0 &&
+         krvn_des3_wrap(&t->ks1.ks, &t->ks2.ks, &t->ks3.ks, ctx->running_iv, out, in, n) != 0;
+  } else {
+    ok = krvn_des3_unwrap(&t->ks1.ks, &t->ks2.ks, &t->ks3.ks, out, in, n) != 0;
   }
-  ok = ok && cbc(ctx, out, body, keylen) && cbc(ctx, iv, last, 8);
-  if (ok) {
-    BUF_reverse(icv, nullptr, 8);
-    BUF_reverse(out, nullptr, keylen);
-    BUF_reverse(ctx->running_iv, iv, 8);
-    ok = cbc(ctx, out, out, keylen) && cbc(ctx, icv, icv, 8);
-  }
-  ok = ok && SHA1(out, keylen, sha) != nullptr && CRYPTO_memcmp(sha, icv, 8) == 0;
-  KORVANE_cleanse(icv, sizeof(icv));
-  KORVANE_cleanse(sha, sizeof(sha));
-  KORVANE_cleanse(iv, sizeof(iv));
   KORVANE_cleanse(ctx->running_iv, sizeof(ctx->running_iv));
-  if (!ok) KORVANE_cleanse(out, keylen);
   return ok;
 }
 
@@ -78,7 +43,7 @@ int tdes_wrap_cipher(void *vctx, unsigned char *out, size_t *outl, size_t outsiz
   }
   // Wrapping writes 16 bytes more than it reads: the stated room must hold them.
   if (outsize < inl || outsize < produced) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL, 0);
-  if (!(wrapping ? wrap(ctx, out, in, inl) : unwrap(ctx, out, in, inl))) return 0;
+  if (!wrap_or_unwrap(ctx, out, in, inl)) return 0;
   *outl = produced;
   return 1;
 }
