@@ -5,6 +5,7 @@
 #include "frame/bio_print_slots.h"
 #include "frame/err_slots.h"
 #include "frame/adapters.h"
+#include "include/korvane/cmac.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/provider.h"
 #include "include/korvane/evp.h"

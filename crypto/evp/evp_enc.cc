@@ -134,17 +134,20 @@ int block_update(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsig
   return 1;
 }
 
-// The provider's update; the output has room for the input and one block.
+// The most a key wrap writes beyond its input: a padded wrap's padding and
+// integrity block, or the triple-DES wrap's IV and check block.
+constexpr size_t kWrapGrowth = 16;
+
+// The provider's update; the output has room for the input and one block,
+// or for what a wrap adds, which is more than one of its 8-byte blocks.
 int provider_update(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl) {
   const EVP_CIPHER *cipher = ctx->cipher;
   const int bs = cipher->block_size;
   KRVN_RAISE_RETURN_IF(cipher->cupdate == nullptr || bs < 1, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
   // A negative length would reach the provider as an enormous size.
   if (inl < 0) return 0;
-  size_t outsize = static_cast<size_t>(inl) + (bs == 1 ? 0 : static_cast<size_t>(bs));
-  // A key wrap's caller holds room for the wrap's two added blocks (the
-  // triple-DES wrap writes 16 bytes more than it reads).
-  if (mode_of(cipher) == EVP_CIPH_WRAP_MODE) outsize += static_cast<size_t>(bs);
+  const size_t growth = mode_of(cipher) == EVP_CIPH_WRAP_MODE ? kWrapGrowth : (bs == 1 ? 0 : static_cast<size_t>(bs));
+  const size_t outsize = static_cast<size_t>(inl) + growth;
   size_t written = 0;
   const int ret = krvn_call(cipher->cupdate, ctx->algctx, out, &written, outsize, in, static_cast<size_t>(inl));
   if (ret == 0) return 0;
@@ -580,7 +583,7 @@ int EVP_Cipher(EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in,
   const int bs = cipher->block_size;
   if (bs == 0) return 0;
   size_t written = 0;
-  const size_t pad = (bs == 1 ? 0 : static_cast<size_t>(bs)) * (mode_of(cipher) == EVP_CIPH_WRAP_MODE ? 2 : 1);
+  const size_t pad = mode_of(cipher) == EVP_CIPH_WRAP_MODE ? kWrapGrowth : (bs == 1 ? 0 : static_cast<size_t>(bs));
   if (cipher->ccipher != nullptr) {
     const int ret = krvn_call(cipher->ccipher, ctx->algctx, out, &written, inl + pad, in, size_t{inl});
     return ret != 0 ? static_cast<int>(written) : -1;

@@ -21,6 +21,7 @@
 #include "korvane/buffer.h"
 #include "korvane/camellia.h"
 #include "korvane/cast.h"
+#include "korvane/cmac.h"
 #include "korvane/cmperr.h"
 #include "korvane/cmserr.h"
 #include "korvane/comp.h"
@@ -3971,15 +3972,15 @@ struct QuorixIFace {
   APTR Reserved3865; /* 3865 */
   APTR Reserved3866; /* 3866 */
   void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
-  APTR Reserved3868; /* 3868 */
-  APTR Reserved3869; /* 3869 */
-  APTR Reserved3870; /* 3870 */
-  APTR Reserved3871; /* 3871 */
-  APTR Reserved3872; /* 3872 */
-  APTR Reserved3873; /* 3873 */
-  APTR Reserved3874; /* 3874 */
-  APTR Reserved3875; /* 3875 */
-  APTR Reserved3876; /* 3876 */
+  int (*CMAC_CTX_copy)(struct QuorixIFace *Self, CMAC_CTX *out, const CMAC_CTX *in); /* 3868 */
+  void (*CMAC_CTX_free)(struct QuorixIFace *Self, CMAC_CTX *ctx); /* 3869 */
+  EVP_CIPHER_CTX *(*CMAC_CTX_get0_cipher_ctx)(struct QuorixIFace *Self, CMAC_CTX *ctx); /* 3870 */
+  void (*CMAC_CTX_cleanup)(struct QuorixIFace *Self, CMAC_CTX *ctx); /* 3871 */
+  int (*CMAC_Init)(struct QuorixIFace *Self, CMAC_CTX *ctx, const void *key, size_t keylen, const EVP_CIPHER *cipher, ENGINE *impl); /* 3872 */
+  int (*CMAC_Update)(struct QuorixIFace *Self, CMAC_CTX *ctx, const void *data, size_t dlen); /* 3873 */
+  int (*CMAC_resume)(struct QuorixIFace *Self, CMAC_CTX *ctx); /* 3874 */
+  CMAC_CTX *(*CMAC_CTX_new)(struct QuorixIFace *Self); /* 3875 */
+  int (*CMAC_Final)(struct QuorixIFace *Self, CMAC_CTX *ctx, unsigned char *out, size_t *poutlen); /* 3876 */
   void (*CRYPTO_ctr128_encrypt_ctr32)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], unsigned char ecount_buf[16], unsigned int *num, ctr128_f ctr); /* 3877 */
   void (*CRYPTO_gcm128_release)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx); /* 3878 */
   int (*CRYPTO_ccm128_decrypt_ccm64)(struct QuorixIFace *Self, CCM128_CONTEXT *ctx, const unsigned char *inp, unsigned char *out, size_t len, ccm128_f stream); /* 3879 */

@@ -42,6 +42,7 @@
 #define KRVN_CIPHER_PARAM_AEAD "aead"
 #define KRVN_CIPHER_PARAM_CUSTOM_IV "custom-iv"
 #define KRVN_CIPHER_PARAM_CTS "cts"
+#define KRVN_CIPHER_PARAM_CTS_MODE "cts_mode"
 #define KRVN_CIPHER_PARAM_TLS1_MULTIBLOCK "tls-multi"
 #define KRVN_CIPHER_PARAM_HAS_RAND_KEY "has-randkey"
 #define KRVN_CIPHER_PARAM_DECRYPT_ONLY "decrypt-only"

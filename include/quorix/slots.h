@@ -1298,6 +1298,15 @@
 #define QUORIX_SLOT_CRYPTO_cfb128_encrypt 3857
 #define QUORIX_SLOT_CRYPTO_cfb128_8_encrypt 3858
 #define QUORIX_SLOT_X509_ALGOR_set_md 3867
+#define QUORIX_SLOT_CMAC_CTX_copy 3868
+#define QUORIX_SLOT_CMAC_CTX_free 3869
+#define QUORIX_SLOT_CMAC_CTX_get0_cipher_ctx 3870
+#define QUORIX_SLOT_CMAC_CTX_cleanup 3871
+#define QUORIX_SLOT_CMAC_Init 3872
+#define QUORIX_SLOT_CMAC_Update 3873
+#define QUORIX_SLOT_CMAC_resume 3874
+#define QUORIX_SLOT_CMAC_CTX_new 3875
+#define QUORIX_SLOT_CMAC_Final 3876
 #define QUORIX_SLOT_CRYPTO_ctr128_encrypt_ctr32 3877
 #define QUORIX_SLOT_CRYPTO_gcm128_release 3878
 #define QUORIX_SLOT_CRYPTO_ccm128_decrypt_ccm64 3879

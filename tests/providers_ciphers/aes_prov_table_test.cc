@@ -50,14 +50,41 @@ std::string primary(const RowFacts &r) {
   return names.substr(0, names.find(':'));
 }
 
-// The rows of other families that come between the basic rows and the
-// CBC-HMAC rows, and those that follow the CBC-HMAC rows.
-const char *const kBeforeCbcHmac[] = {"AES-256-GCM:id-aes256-GCM:2.16.840.1.101.3.4.1.46",
-                                      "AES-192-GCM:id-aes192-GCM:2.16.840.1.101.3.4.1.26",
-                                      "AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6",
-                                      "AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
-                                      "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
-                                      "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7"};
+// The ciphertext-stealing rows follow the CBC rows; the rows of the other
+// AES modes come between the basic rows and the CBC-HMAC rows, and the
+// other families after the CBC-HMAC rows.
+const char *const kCts[] = {"AES-128-CBC-CTS", "AES-192-CBC-CTS", "AES-256-CBC-CTS"};
+const char *const kBeforeCbcHmac[] = {
+    "AES-256-XTS:1.3.111.2.1619.0.1.2",
+    "AES-128-XTS:1.3.111.2.1619.0.1.1",
+    "AES-256-OCB",
+    "AES-192-OCB",
+    "AES-128-OCB",
+    "AES-128-SIV",
+    "AES-192-SIV",
+    "AES-256-SIV",
+    "AES-128-GCM-SIV",
+    "AES-192-GCM-SIV",
+    "AES-256-GCM-SIV",
+    "AES-256-GCM:id-aes256-GCM:2.16.840.1.101.3.4.1.46",
+    "AES-192-GCM:id-aes192-GCM:2.16.840.1.101.3.4.1.26",
+    "AES-128-GCM:id-aes128-GCM:2.16.840.1.101.3.4.1.6",
+    "AES-256-CCM:id-aes256-CCM:2.16.840.1.101.3.4.1.47",
+    "AES-192-CCM:id-aes192-CCM:2.16.840.1.101.3.4.1.27",
+    "AES-128-CCM:id-aes128-CCM:2.16.840.1.101.3.4.1.7",
+    "AES-256-WRAP:id-aes256-wrap:AES256-WRAP:2.16.840.1.101.3.4.1.45",
+    "AES-192-WRAP:id-aes192-wrap:AES192-WRAP:2.16.840.1.101.3.4.1.25",
+    "AES-128-WRAP:id-aes128-wrap:AES128-WRAP:2.16.840.1.101.3.4.1.5",
+    "AES-256-WRAP-PAD:id-aes256-wrap-pad:AES256-WRAP-PAD:2.16.840.1.101.3.4.1.48",
+    "AES-192-WRAP-PAD:id-aes192-wrap-pad:AES192-WRAP-PAD:2.16.840.1.101.3.4.1.28",
+    "AES-128-WRAP-PAD:id-aes128-wrap-pad:AES128-WRAP-PAD:2.16.840.1.101.3.4.1.8",
+    "AES-256-WRAP-INV:AES256-WRAP-INV",
+    "AES-192-WRAP-INV:AES192-WRAP-INV",
+    "AES-128-WRAP-INV:AES128-WRAP-INV",
+    "AES-256-WRAP-PAD-INV:AES256-WRAP-PAD-INV",
+    "AES-192-WRAP-PAD-INV:AES192-WRAP-PAD-INV",
+    "AES-128-WRAP-PAD-INV:AES128-WRAP-PAD-INV",
+};
 const char *const kAfterCbcHmac[] = {"DES-EDE3-ECB:DES-EDE3",
                                      "DES-EDE3-CBC:DES3:1.2.840.113549.3.7",
                                      "DES-EDE3-OFB",
@@ -79,7 +106,10 @@ const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1"
 TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   const KRVN_ALGORITHM *rows = exported();
   std::vector<const char *> want;
-  for (const RowFacts &r : kRows) want.push_back(r.names);
+  for (const RowFacts &r : kRows) {
+    want.push_back(r.names);
+    if (std::string(r.names).rfind("AES-128-CBC:", 0) == 0) want.insert(want.end(), std::begin(kCts), std::end(kCts));
+  }
   want.insert(want.end(), std::begin(kBeforeCbcHmac), std::end(kBeforeCbcHmac));
   want.insert(want.end(), std::begin(kAfterCbcHmac), std::end(kAfterCbcHmac));
   ASSERT_EQ(pdtest::rows(rows), want.size());
@@ -95,7 +125,7 @@ TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   }
   ASSERT_EQ(n + 1, size_t{KRVN_DEFAULT_CIPHER_ALGS_SIZE});
   for (size_t i = 0; i < std::size(kCbcHmac); ++i) {
-    const KRVN_ALGORITHM_CAPABLE &row = krvn_default_cipher_algs[std::size(kRows) + std::size(kBeforeCbcHmac) + i];
+    const KRVN_ALGORITHM_CAPABLE &row = krvn_default_cipher_algs[std::size(kRows) + std::size(kCts) + std::size(kBeforeCbcHmac) + i];
     EXPECT_STREQ(row.alg.algorithm_names, kCbcHmac[i]);
     ASSERT_NE(row.capable, nullptr);
     EXPECT_EQ(row.capable(), 0);
@@ -104,7 +134,7 @@ TEST(AesProvTable, ExportedRowsInOrderWithTheirNames) {
   }
   EXPECT_EQ(krvn_prov_cipher_hw_aes_cbc_hmac_sha1(), nullptr);
   EXPECT_EQ(krvn_prov_cipher_hw_aes_cbc_hmac_sha256(), nullptr);
-  for (size_t i = 0; i < std::size(kRows) + std::size(kBeforeCbcHmac); ++i)
+  for (size_t i = 0; i < std::size(kRows) + std::size(kCts) + std::size(kBeforeCbcHmac); ++i)
     EXPECT_EQ(krvn_default_cipher_algs[i].capable, nullptr);
 }
 

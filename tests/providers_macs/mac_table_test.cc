@@ -27,6 +27,8 @@ TEST(ProvMacTable, RowsAndFunctionNumbers) {
   const Row want[] = {
       {"BLAKE2BMAC:1.3.6.1.4.1.1722.12.2.1", ctx_answers},
       {"BLAKE2SMAC:1.3.6.1.4.1.1722.12.2.2", ctx_answers},
+      {"CMAC", ctx_answers},
+      {"GMAC:1.0.9797.3.4", fixed_answers},
       {"HMAC", ctx_answers},
       {"KMAC-128:KMAC128:2.16.840.1.101.3.4.2.19", ctx_answers},
       {"KMAC-256:KMAC256:2.16.840.1.101.3.4.2.20", ctx_answers},

@@ -11,7 +11,7 @@
 #include "providers/implementations/ciphers/ciphercommon.h"
 
 // Rows of krvn_default_cipher_algs, its end row included.
-#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 46
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 72
 
 extern "C" {
 
@@ -48,6 +48,32 @@ extern const KRVN_DISPATCH krvn_aes128gcm_functions[];
 extern const KRVN_DISPATCH krvn_aes256ccm_functions[];
 extern const KRVN_DISPATCH krvn_aes192ccm_functions[];
 extern const KRVN_DISPATCH krvn_aes128ccm_functions[];
+extern const KRVN_DISPATCH krvn_aes256ocb_functions[];
+extern const KRVN_DISPATCH krvn_aes192ocb_functions[];
+extern const KRVN_DISPATCH krvn_aes128ocb_functions[];
+extern const KRVN_DISPATCH krvn_aes256cbc_cts_functions[];
+extern const KRVN_DISPATCH krvn_aes192cbc_cts_functions[];
+extern const KRVN_DISPATCH krvn_aes128cbc_cts_functions[];
+extern const KRVN_DISPATCH krvn_aes256wrap_functions[];
+extern const KRVN_DISPATCH krvn_aes192wrap_functions[];
+extern const KRVN_DISPATCH krvn_aes128wrap_functions[];
+extern const KRVN_DISPATCH krvn_aes256wrappad_functions[];
+extern const KRVN_DISPATCH krvn_aes192wrappad_functions[];
+extern const KRVN_DISPATCH krvn_aes128wrappad_functions[];
+extern const KRVN_DISPATCH krvn_aes256wrapinv_functions[];
+extern const KRVN_DISPATCH krvn_aes192wrapinv_functions[];
+extern const KRVN_DISPATCH krvn_aes128wrapinv_functions[];
+extern const KRVN_DISPATCH krvn_aes256wrappadinv_functions[];
+extern const KRVN_DISPATCH krvn_aes192wrappadinv_functions[];
+extern const KRVN_DISPATCH krvn_aes128wrappadinv_functions[];
+extern const KRVN_DISPATCH krvn_aes256xts_functions[];
+extern const KRVN_DISPATCH krvn_aes128xts_functions[];
+extern const KRVN_DISPATCH krvn_aes256gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes192gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes128gcm_siv_functions[];
+extern const KRVN_DISPATCH krvn_aes128siv_functions[];
+extern const KRVN_DISPATCH krvn_aes192siv_functions[];
+extern const KRVN_DISPATCH krvn_aes256siv_functions[];
 
 // Triple DES, its key wrap, and the null cipher.
 extern const KRVN_DISPATCH krvn_tdes_ede3_ecb_functions[];

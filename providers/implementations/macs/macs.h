@@ -14,6 +14,8 @@ extern const KRVN_DISPATCH krvn_kmac128_functions[];
 extern const KRVN_DISPATCH krvn_kmac256_functions[];
 extern const KRVN_DISPATCH krvn_siphash_functions[];
 extern const KRVN_DISPATCH krvn_poly1305_functions[];
+extern const KRVN_DISPATCH krvn_cmac_functions[];
+extern const KRVN_DISPATCH krvn_gmac_functions[];
 
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_mac_algs[];
