@@ -96,11 +96,11 @@ void register_all() {
                                        arctwo_encrypt(const_cast<arctwo_ctx *>(c), n, d, s);
                                      }));
   qbench::add("RC4", "envelope", envelope("RC4"));
+  // Keyed once, as the context is; the keystream runs on.
   auto rc4 = std::make_shared<Peer<arcfour_ctx>>();
-  qbench::add("RC4", "nettle", [rc4](const uint8_t *in, size_t len, uint8_t *) {
-    arcfour_set_key(&rc4->ctx, 16, kKey);
-    arcfour_crypt(&rc4->ctx, len, rc4->out, in);
-  });
+  arcfour_set_key(&rc4->ctx, 16, kKey);
+  qbench::add("RC4", "nettle",
+              [rc4](const uint8_t *in, size_t len, uint8_t *) { arcfour_crypt(&rc4->ctx, len, rc4->out, in); });
 }
 
 [[maybe_unused]] const int registered = (register_all(), 0);

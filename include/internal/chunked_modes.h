@@ -66,6 +66,15 @@ void cfb1_bytes(const unsigned char *in, unsigned char *out, size_t len, Bit bit
                     [&](const unsigned char *i, unsigned char *o, int32_t n) { cfb1_bits(i, o, size_t(n) * 8, bit); });
 }
 
+// The shapes of a core's own mode functions over its key type.
+template <class Key>
+struct CoreShapes {
+  using Ecb = void (*)(const unsigned char *, unsigned char *, const Key *, int);
+  using Cbc = void (*)(const unsigned char *, unsigned char *, int32_t, const Key *, unsigned char *, int);
+  using Ofb = void (*)(const unsigned char *, unsigned char *, int32_t, const Key *, unsigned char *, int32_t *);
+  using Cfb = void (*)(const unsigned char *, unsigned char *, int32_t, const Key *, unsigned char *, int32_t *, int);
+};
+
 }  // namespace krvn::chunked
 
 #endif

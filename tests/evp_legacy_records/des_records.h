@@ -48,6 +48,28 @@ inline Bytes cat(const Bytes &a, const Bytes &b) {
   return r;
 }
 
+// A record's numbers; a second getter, where given, returns the same one.
+struct Numbers {
+  aesrec::Getter get, same;
+  int nid, block, key, iv;
+  unsigned long flags;
+  bool iv_parameters;
+};
+
+inline void expect_numbers(const Numbers &f) {
+  const EVP_CIPHER *c = f.get();
+  SCOPED_TRACE(f.nid);
+  EXPECT_EQ(EVP_CIPHER_get_nid(c), f.nid);
+  EXPECT_EQ(EVP_CIPHER_get_block_size(c), f.block);
+  EXPECT_EQ(EVP_CIPHER_get_key_length(c), f.key);
+  EXPECT_EQ(EVP_CIPHER_get_iv_length(c), f.iv);
+  EXPECT_EQ(EVP_CIPHER_get_flags(c), f.flags);
+  EXPECT_EQ(c->set_asn1_parameters != nullptr, f.iv_parameters);
+  if (f.same != nullptr) {
+    EXPECT_EQ(f.same(), c);
+  }
+}
+
 }  // namespace desrec
 
 #endif

@@ -86,37 +86,28 @@ TEST(DesRecords, RandomKeysHaveOddParity) {
 }
 
 TEST(DesRecords, Numbers) {
-  struct Facts {
-    aesrec::Getter get, same;
-    int nid, block, key, iv;
-    unsigned long flags;
-  };
-  const Facts facts[] = {
-      {EVP_des_ecb, nullptr, 29, 8, 8, 0, 0x201},        {EVP_des_cfb64, nullptr, 30, 1, 8, 8, 0x203},
-      {EVP_des_cfb1, nullptr, 656, 1, 8, 8, 0x203},      {EVP_des_cfb8, nullptr, 657, 1, 8, 8, 0x203},
-      {EVP_des_ofb, nullptr, 45, 1, 8, 8, 0x204},        {EVP_des_cbc, nullptr, 31, 8, 8, 8, 0x202},
-      {EVP_des_ede, EVP_des_ede_ecb, 32, 8, 16, 0, 0x201}, {EVP_des_ede_cfb64, nullptr, 60, 1, 16, 8, 0x203},
-      {EVP_des_ede_ofb, nullptr, 62, 1, 16, 8, 0x204},   {EVP_des_ede_cbc, nullptr, 43, 8, 16, 8, 0x202},
-      {EVP_des_ede3, EVP_des_ede3_ecb, 33, 8, 24, 0, 0x201}, {EVP_des_ede3_cfb64, nullptr, 61, 1, 24, 8, 0x203},
-      {EVP_des_ede3_cfb1, nullptr, 658, 1, 24, 8, 0x203}, {EVP_des_ede3_cfb8, nullptr, 659, 1, 24, 8, 0x203},
-      {EVP_des_ede3_ofb, nullptr, 63, 1, 24, 8, 0x204},  {EVP_des_ede3_cbc, nullptr, 44, 8, 24, 8, 0x202},
-      {EVP_desx_cbc, nullptr, 80, 8, 24, 8, 0x2},        {EVP_des_ede3_wrap, nullptr, 246, 8, 24, 0, 0x110012},
-  };
-  for (const Facts &f : facts) {
-    const EVP_CIPHER *c = f.get();
-    SCOPED_TRACE(f.nid);
-    EXPECT_EQ(EVP_CIPHER_get_nid(c), f.nid);
-    EXPECT_EQ(EVP_CIPHER_get_block_size(c), f.block);
-    EXPECT_EQ(EVP_CIPHER_get_key_length(c), f.key);
-    EXPECT_EQ(EVP_CIPHER_get_iv_length(c), f.iv);
-    EXPECT_EQ(EVP_CIPHER_get_flags(c), f.flags);
-    if (f.same != nullptr) {
-      EXPECT_EQ(f.same(), c);
-    }
-  }
   // The single-DES and DESX records carry their IV as parameters.
-  EXPECT_EQ(EVP_des_cbc()->set_asn1_parameters, &EVP_CIPHER_set_asn1_iv);
-  EXPECT_EQ(EVP_des_ede3_cbc()->set_asn1_parameters, nullptr);
+  const Numbers numbers[] = {
+      {EVP_des_ecb, nullptr, 29, 8, 8, 0, 0x201, true},
+      {EVP_des_cfb64, nullptr, 30, 1, 8, 8, 0x203, true},
+      {EVP_des_cfb1, nullptr, 656, 1, 8, 8, 0x203, true},
+      {EVP_des_cfb8, nullptr, 657, 1, 8, 8, 0x203, true},
+      {EVP_des_ofb, nullptr, 45, 1, 8, 8, 0x204, true},
+      {EVP_des_cbc, nullptr, 31, 8, 8, 8, 0x202, true},
+      {EVP_des_ede, EVP_des_ede_ecb, 32, 8, 16, 0, 0x201, false},
+      {EVP_des_ede_cfb64, nullptr, 60, 1, 16, 8, 0x203, false},
+      {EVP_des_ede_ofb, nullptr, 62, 1, 16, 8, 0x204, false},
+      {EVP_des_ede_cbc, nullptr, 43, 8, 16, 8, 0x202, false},
+      {EVP_des_ede3, EVP_des_ede3_ecb, 33, 8, 24, 0, 0x201, false},
+      {EVP_des_ede3_cfb64, nullptr, 61, 1, 24, 8, 0x203, false},
+      {EVP_des_ede3_cfb1, nullptr, 658, 1, 24, 8, 0x203, false},
+      {EVP_des_ede3_cfb8, nullptr, 659, 1, 24, 8, 0x203, false},
+      {EVP_des_ede3_ofb, nullptr, 63, 1, 24, 8, 0x204, false},
+      {EVP_des_ede3_cbc, nullptr, 44, 8, 24, 8, 0x202, false},
+      {EVP_desx_cbc, nullptr, 80, 8, 24, 8, 0x2, true},
+      {EVP_des_ede3_wrap, nullptr, 246, 8, 24, 0, 0x110012, false},
+  };
+  for (const Numbers &n : numbers) expect_numbers(n);
 }
 
 }  // namespace

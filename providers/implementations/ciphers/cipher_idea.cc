@@ -1,8 +1,7 @@
 // IDEA in the legacy provider: a 128-bit key, ECB, CBC, OFB and 64-bit CFB
 // over the core's own modes. Only ECB and CBC decryption run the block
 // cipher backwards and so need the inverted schedule.
-#include "include/korvane/crypto.h"
-#include "include/korvane/idea.h"
+#include "include/internal/idea_schedule.h"
 #include "providers/implementations/ciphers/cipher_legacy_hw.h"
 #include "providers/implementations/ciphers/ciphers.h"
 
@@ -11,15 +10,8 @@ namespace {
 using PROV_IDEA_CTX = krvn::prov::LegacyCtx<IDEA_KEY_SCHEDULE>;
 
 int idea_initkey(PROV_CIPHER_CTX *ctx, const unsigned char *key, size_t) {
-  IDEA_KEY_SCHEDULE *ks = &reinterpret_cast<PROV_IDEA_CTX *>(ctx)->ks.ks;
-  if (!ctx->encrypting && (ctx->mode == EVP_CIPH_ECB_MODE || ctx->mode == EVP_CIPH_CBC_MODE)) {
-    IDEA_KEY_SCHEDULE tmp;
-    IDEA_set_encrypt_key(key, &tmp);
-    IDEA_set_decrypt_key(&tmp, ks);
-    KORVANE_cleanse(&tmp, sizeof(tmp));
-  } else {
-    IDEA_set_encrypt_key(key, ks);
-  }
+  krvn_idea_schedule(key, &reinterpret_cast<PROV_IDEA_CTX *>(ctx)->ks.ks,
+                     !ctx->encrypting && (ctx->mode == EVP_CIPH_ECB_MODE || ctx->mode == EVP_CIPH_CBC_MODE));
   return 1;
 }
 

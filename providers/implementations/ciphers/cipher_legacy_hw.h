@@ -75,14 +75,7 @@ struct LegacyCtx {
   } ks;
 };
 
-// The shapes of a core's own mode functions over its key type.
-template <class Key>
-struct CoreShapes {
-  using Ecb = void (*)(const unsigned char *, unsigned char *, const Key *, int);
-  using Cbc = void (*)(const unsigned char *, unsigned char *, int32_t, const Key *, unsigned char *, int);
-  using Ofb = void (*)(const unsigned char *, unsigned char *, int32_t, const Key *, unsigned char *, int32_t *);
-  using Cfb = void (*)(const unsigned char *, unsigned char *, int32_t, const Key *, unsigned char *, int32_t *, int);
-};
+using chunked::CoreShapes;
 
 // A cipher as LegacyModes takes it, from its core's mode functions and
 // its key set-up.
