@@ -172,13 +172,36 @@ void comba_sqr(BN_ULONG *r, const BN_ULONG *a) {
 
 }  // namespace
 
+#if defined(KRVN_BN_LIMBS_ADX)
+namespace {
+void adx_mul8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) {
+  krvn_bn_limbs_mul4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a),
+                         reinterpret_cast<const uint64_t *>(b));
+}
+void adx_sqr8(BN_ULONG *r, const BN_ULONG *a) {
+  krvn_bn_limbs_sqr4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a));
+}
+}  // namespace
+#endif
+
+BnComba8Forms bn_comba8_forms() {
+#if defined(KRVN_BN_LIMBS_ADX)
+  if (l::rows_in_assembly()) return {adx_mul8, adx_sqr8};
+#endif
+#if defined(KRVN_BN_LIMBS)
+  return {limb_comba_mul4, limb_comba_sqr4};
+#else
+  return {comba_mul<8>, comba_sqr<8>};
+#endif
+}
+
 extern "C" {
 
 #if defined(KRVN_BN_LIMBS)
 void bn_mul_comba4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { limb_comba_mul2(r, a, b); }
-void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { limb_comba_mul4(r, a, b); }
 void bn_sqr_comba4(BN_ULONG *r, const BN_ULONG *a) { limb_comba_sqr2(r, a); }
-void bn_sqr_comba8(BN_ULONG *r, const BN_ULONG *a) { limb_comba_sqr4(r, a); }
+void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { bn_comba8_forms().mul(r, a, b); }
+void bn_sqr_comba8(BN_ULONG *r, const BN_ULONG *a) { bn_comba8_forms().sqr(r, a); }
 #else
 void bn_mul_comba4(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { comba_mul<4>(r, a, b); }
 void bn_mul_comba8(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { comba_mul<8>(r, a, b); }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "include/internal/constant_time.h"
 #include "include/internal/cpuid.h"
@@ -21,8 +22,8 @@ namespace ct = krvn::ct;
 using krvn::bn::limbs::add_carry;
 using krvn::bn::limbs::hi;
 using krvn::bn::limbs::kMaxLimbs;
-using krvn::bn::limbs::load;
 using krvn::bn::limbs::lo;
+using krvn::bn::limbs::load;
 using krvn::bn::limbs::store;
 using krvn::bn::limbs::sub_borrow;
 using krvn::bn::limbs::u128;
@@ -56,15 +57,7 @@ struct PairsIn {
   const uint64_t *raw() const { return reinterpret_cast<const uint64_t *>(p); }
 };
 
-// Whether rows go to the assembly loop: a property of the processor, the
-// same for every call, never of the values.
-inline bool rows_in_assembly() {
-#if defined(KRVN_BN_LIMBS_ADX)
-  return (KRVN_G(KORVANE_x86cap) & KRVN_X86_ADX) != 0;
-#else
-  return false;
-#endif
-}
+using krvn::bn::limbs::rows_in_assembly;
 
 // sj += l + c for the double limb (h l) of a product; returns the new high
 // limb, which cannot wrap (a product's high limb is at most 2^64 - 2).
@@ -106,23 +99,12 @@ __attribute__((noinline)) uint64_t add_mul(S s, int at, X x, int k, uint64_t m) 
   return c;
 }
 
-// One row, s[at .. at + k - 1] += x * m, in the assembly loop where the
-// processor has it.
-template <class S, class X>
-uint64_t add_row(S s, int at, X x, int k, uint64_t m) {
-#if defined(KRVN_BN_LIMBS_ADX)
-  if (rows_in_assembly()) return krvn_bn_limbs_addmul_adx(s.raw(at), x.raw(), k, m);
-#endif
-  return add_mul(s, at, x, k, m);
-}
-
 // s[at .. at + k - 1] += x * (m0 + m1 2^64) with c0 added at s[at]; the two
 // limbs above, for positions at + k and at + k + 1, go to *top0 and *top1.
 // Two rows in one pass read and write each limb of s once for two
 // products.
 template <class S, class X>
-__attribute__((noinline)) void add_mul2(S s, int at, X x, int k, uint64_t m0,
-                                        uint64_t m1, uint64_t c0, uint64_t *top0,
+__attribute__((noinline)) void add_mul2(S s, int at, X x, int k, uint64_t m0, uint64_t m1, uint64_t c0, uint64_t *top0,
                                         uint64_t *top1) {
   uint64_t c1 = 0;
   for (int j = 0; j < k; ++j) {
@@ -145,11 +127,13 @@ __attribute__((noinline)) void add_mul2(S s, int at, X x, int k, uint64_t m0,
 // second multiplier is found from the limb the first row leaves below it.
 template <class S>
 uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
+#if defined(KRVN_BN_LIMBS_ADX)
+  // The assembly row is quicker one row at a time than the paired rows.
+  if (rows_in_assembly()) return krvn_bn_limbs_reduce_adx(s.raw(0), n, k, n0);
+#endif
   uint64_t carry = 0;
   int i = 0;
-  // The assembly row is quicker one row at a time than the paired rows.
-  const int paired = rows_in_assembly() ? 0 : k;
-  for (; i + 2 <= paired; i += 2) {
+  for (; i + 2 <= k; i += 2) {
     const uint64_t m0 = s.get(i) * n0;
     const u128 t = static_cast<u128>(n[0]) * m0 + s.get(i);
     const u128 v = static_cast<u128>(n[1]) * m0 + s.get(i + 1) + hi(t);
@@ -163,7 +147,7 @@ uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
     carry = hi(w1);
   }
   for (; i < k; ++i) {
-    const uint64_t c = add_row(s, i, LimbsIn{n}, k, s.get(i) * n0);
+    const uint64_t c = add_mul(s, i, LimbsIn{n}, k, s.get(i) * n0);
     const u128 v = static_cast<u128>(s.get(i + k)) + c + carry;
     s.set(i + k, lo(v));
     carry = hi(v);
@@ -175,16 +159,21 @@ uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
 // limbs zeroed here (each row writes its top limbs fresh).
 template <class T, class A, class B>
 void product_rows(T t, A a, int ka, B b, int kb) {
+#if defined(KRVN_BN_LIMBS_ADX)
+  if (rows_in_assembly()) {
+    krvn_bn_limbs_product_adx(t.raw(0), a.raw(), ka, b.raw(), kb);
+    return;
+  }
+#endif
   for (int j = 0; j < ka; ++j) t.set(j, 0);
   int i = 0;
-  const int paired = rows_in_assembly() ? 0 : kb;
-  for (; i + 2 <= paired; i += 2) {
+  for (; i + 2 <= kb; i += 2) {
     uint64_t c0, c1;
     add_mul2(t, i, a, ka, b.get(i), b.get(i + 1), 0, &c0, &c1);
     t.set(i + ka, c0);
     t.set(i + ka + 1, c1);
   }
-  for (; i < kb; ++i) t.set(i + ka, add_row(t, i, a, ka, b.get(i)));
+  for (; i < kb; ++i) t.set(i + ka, add_mul(t, i, a, ka, b.get(i)));
 }
 
 // s[0 .. 2k - 1] = a^2: the cross products once, doubled, then the squares
@@ -193,7 +182,13 @@ template <class S, class A>
 void square_rows(S s, A a, int k) {
   for (int j = 0; j < 2 * k; ++j) s.set(j, 0);
   int i = 0;
-  const int paired = rows_in_assembly() ? 0 : k;
+#if defined(KRVN_BN_LIMBS_ADX)
+  const bool rows_done = rows_in_assembly();
+  if (rows_done) krvn_bn_limbs_square_cross_adx(s.raw(0), a.raw(), k);
+  const int paired = rows_done ? 0 : k, single = rows_done ? 0 : k;
+#else
+  const int paired = k, single = k;
+#endif
   for (; i + 3 < paired; i += 2) {
     // Rows i and i + 1 of the cross products: a[i + 1] a[i] alone, then
     // a[i + 2 ..] times a[i] and a[i + 1] together.
@@ -204,7 +199,7 @@ void square_rows(S s, A a, int k) {
     s.set(i + k, c0);
     s.set(i + k + 1, c1);
   }
-  for (; i + 1 < k; ++i) s.set(i + k, add_row(s, 2 * i + 1, a.from(i + 1), k - i - 1, a.get(i)));
+  for (; i + 1 < single; ++i) s.set(i + k, add_mul(s, 2 * i + 1, a.from(i + 1), k - i - 1, a.get(i)));
   // Doubled and the squares added in one pass; nothing carries out of the
   // 2k limbs.
   uint64_t top = 0;
@@ -239,9 +234,21 @@ void select_reduced(BN_ULONG *rp, const uint64_t *t, uint64_t top, const uint64_
 
 extern "C" {
 
-void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp,
-                            const BN_ULONG *np, uint64_t n0, int k) {
+void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np, uint64_t n0,
+                            int k) {
   if (k <= 0 || k > kMaxLimbs) return;
+#if defined(KRVN_BN_LIMBS_ADX)
+  // As for the square: the operands read in place, rp written at the end.
+  if (rows_in_assembly()) {
+    uint64_t n[kMaxLimbs], t[2 * kMaxLimbs];
+    for (int j = 0; j < k; ++j) n[j] = load(np, j);
+    krvn_bn_limbs_product_adx(t, PairsIn{ap}.raw(), k, PairsIn{bp}.raw(), k);
+    const uint64_t carry = krvn_bn_limbs_reduce_adx(t, n, k, n0);
+    select_reduced(rp, t + k, carry, n, k);
+    KORVANE_cleanse(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+    return;
+  }
+#endif
   uint64_t a[kMaxLimbs], n[kMaxLimbs], t[2 * kMaxLimbs];
   for (int j = 0; j < k; ++j) {
     a[j] = load(ap, j);
@@ -279,9 +286,24 @@ BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0
   return static_cast<BN_ULONG>(carry);
 }
 
-void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0,
-                            int k) {
+void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0, int k) {
   if (k <= 0 || k > kMaxLimbs) return;
+#if defined(KRVN_BN_LIMBS_ADX)
+  // The assembly reads the word pairs of a in place (they are its limbs on
+  // this little-endian host); rp may be ap, written only at the end.
+  if (rows_in_assembly()) {
+    uint64_t n[kMaxLimbs], s[2 * kMaxLimbs];
+    for (int j = 0; j < k; ++j) n[j] = load(np, j);
+    const uint64_t *a = PairsIn{ap}.raw();
+    std::memset(s, 0, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+    krvn_bn_limbs_square_cross_adx(s, a, k);
+    krvn_bn_limbs_double_add_squares_adx(s, a, k);
+    const uint64_t carry = krvn_bn_limbs_reduce_adx(s, n, k, n0);
+    select_reduced(rp, s + k, carry, n, k);
+    KORVANE_cleanse(s, sizeof(uint64_t) * static_cast<size_t>(2 * k));
+    return;
+  }
+#endif
   uint64_t a[kMaxLimbs], n[kMaxLimbs], s[2 * kMaxLimbs];
   for (int j = 0; j < k; ++j) {
     a[j] = load(ap, j);
@@ -298,9 +320,7 @@ void krvn_bn_limbs_mul(BN_ULONG *r, const BN_ULONG *a, int ka, const BN_ULONG *b
   product_rows(WordPairs{r}, PairsIn{a}, ka, PairsIn{b}, kb);
 }
 
-void krvn_bn_limbs_sqr(BN_ULONG *r, const BN_ULONG *a, int k) {
-  square_rows(WordPairs{r}, PairsIn{a}, k);
-}
+void krvn_bn_limbs_sqr(BN_ULONG *r, const BN_ULONG *a, int k) { square_rows(WordPairs{r}, PairsIn{a}, k); }
 
 }  // extern "C"
 

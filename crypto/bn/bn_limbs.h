@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/cpuid.h"
 
 #if defined(__SIZEOF_INT128__)
 #define KRVN_BN_LIMBS 1
@@ -93,6 +94,16 @@ inline uint64_t nprime64(BN_ULONG nprime0, uint64_t n_lo) {
 // The largest modulus, in limbs, of the stack-based Montgomery routines.
 constexpr int kMaxLimbs = 512;
 
+// Whether rows and leaf products go to the assembly forms: a property of
+// the processor, the same for every call, never of the values.
+inline bool rows_in_assembly() {
+#if defined(KRVN_BN_LIMBS_ADX)
+  return (KRVN_G(KORVANE_x86cap) & KRVN_X86_ADX) != 0;
+#else
+  return false;
+#endif
+}
+
 }  // namespace krvn::bn::limbs
 
 extern "C" {
@@ -121,6 +132,24 @@ BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_U
 // s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; only where
 // the capability word has KRVN_X86_ADX. k >= 0.
 uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t m);
+// The row loops of the products and the reduction, each row in the
+// assembly loop: t[0 .. ka + kb - 1] = a * b; the cross products of a^2
+// added into s[1 .. 2k - 2] (s zero on entry, the doubling and the squares
+// left to the caller); the Montgomery reduction of s[0 .. 2k - 1], as
+// krvn_bn_limbs_mont_reduce describes, returning the carry.
+void krvn_bn_limbs_product_adx(uint64_t *t, const uint64_t *a, long ka, const uint64_t *b, long kb);
+void krvn_bn_limbs_square_cross_adx(uint64_t *s, const uint64_t *a, long k);
+uint64_t krvn_bn_limbs_reduce_adx(uint64_t *s, const uint64_t *n, long k, uint64_t n0);
+// s[0 .. 2k - 1] = 2 s + a_i^2 at every limb 2i: the square from its cross
+// products.
+void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t *a, long k);
+// s[0 .. k - 1] -= x[0 .. k - 1] * w (w below 2^32); returns the limb
+// still to be taken from s[k] (the multiple's top plus the borrow).
+uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t w);
+// r[0 .. 7] = a[0 .. 3] * b[0 .. 3] over limbs; r overlaps neither operand.
+void krvn_bn_limbs_mul4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b);
+// r[0 .. 7] = a[0 .. 3]^2 over limbs; r does not overlap a.
+void krvn_bn_limbs_sqr4_adx(uint64_t *r, const uint64_t *a);
 #endif
 }
 

@@ -1,13 +1,17 @@
-// s += x * m over limbs with the x86-64 host's mulx and its two independent
-// carry chains (adcx through the carry flag for the limbs of s, adox
-// through the overflow flag for the high halves of the products): the
-// compiler does not keep two chains apart on its own, and one limb then
-// costs little more than its product. The loop runs on the limb count only.
+// Limb rows with the x86-64 host's mulx and its two independent carry
+// chains (adcx through the carry flag for the low halves of the products,
+// adox through the overflow flag for the high halves): the compiler does
+// not keep two chains apart on its own, and one limb then costs little more
+// than its product. The loops run on limb counts only.
 #include "crypto/bn/bn_limbs.h"
 
 #if defined(KRVN_BN_LIMBS_ADX)
 
-extern "C" uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
+namespace {
+
+// s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; inlined
+// into the loops below so that a row costs no call.
+__attribute__((always_inline)) inline uint64_t adx_row(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
   uint64_t carry;
   const long quads = k >> 2, rest = k & 3;
   // Nothing between the first add and the last may touch the carry or the
@@ -62,6 +66,240 @@ extern "C" uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, lon
       : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
       : "rcx", "r8", "r9", "cc", "memory");
   return carry;
+}
+
+}  // namespace
+
+extern "C" uint64_t krvn_bn_limbs_addmul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
+  return adx_row(s, x, k, m);
+}
+
+extern "C" void krvn_bn_limbs_product_adx(uint64_t *t, const uint64_t *a, long ka, const uint64_t *b, long kb) {
+  for (long j = 0; j < ka; ++j) t[j] = 0;
+  for (long i = 0; i < kb; ++i) t[i + ka] = adx_row(t + i, a, ka, b[i]);
+}
+
+extern "C" void krvn_bn_limbs_square_cross_adx(uint64_t *s, const uint64_t *a, long k) {
+  for (long i = 0; i + 1 < k; ++i) s[i + k] = adx_row(s + 2 * i + 1, a + i + 1, k - i - 1, a[i]);
+}
+
+extern "C" uint64_t krvn_bn_limbs_reduce_adx(uint64_t *s, const uint64_t *n, long k, uint64_t n0) {
+  uint64_t carry = 0;
+  for (long i = 0; i < k; ++i) {
+    const uint64_t c = adx_row(s + i, n, k, s[i] * n0);
+    const krvn::bn::limbs::u128 v = static_cast<krvn::bn::limbs::u128>(s[i + k]) + c + carry;
+    s[i + k] = static_cast<uint64_t>(v);
+    carry = static_cast<uint64_t>(v >> 64);
+  }
+  return carry;
+}
+
+// r[0 .. 7] = a[0 .. 3] * b[0 .. 3]: four rows, the window of five limbs
+// kept in registers and renamed from row to row, so nothing is stored
+// before it is final. xor clears both flags at the start of a row; mov and
+// mulx touch neither.
+extern "C" void krvn_bn_limbs_mul4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b) {
+  __asm__ volatile(
+      "movq (%[b]), %%rdx\n\t"
+      "mulxq (%[a]), %%r8, %%r9\n\t"
+      "mulxq 8(%[a]), %%rax, %%r10\n\t"
+      "addq %%rax, %%r9\n\t"
+      "mulxq 16(%[a]), %%rax, %%r11\n\t"
+      "adcq %%rax, %%r10\n\t"
+      "mulxq 24(%[a]), %%rax, %%r12\n\t"
+      "adcq %%rax, %%r11\n\t"
+      "adcq $0, %%r12\n\t"
+      "movq %%r8, (%[r])\n\t"
+      // Row 1: window r9 r10 r11 r12, new top r8.
+      "movq 8(%[b]), %%rdx\n\t"
+      "xorl %%r8d, %%r8d\n\t"
+      "mulxq (%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r9\n\t"
+      "adoxq %%rcx, %%r10\n\t"
+      "mulxq 8(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r10\n\t"
+      "adoxq %%rcx, %%r11\n\t"
+      "mulxq 16(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r11\n\t"
+      "adoxq %%rcx, %%r12\n\t"
+      "mulxq 24(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r12\n\t"
+      "adoxq %%rcx, %%r8\n\t"
+      "movl $0, %%eax\n\t"
+      "adcxq %%rax, %%r8\n\t"
+      "movq %%r9, 8(%[r])\n\t"
+      // Row 2: window r10 r11 r12 r8, new top r9.
+      "movq 16(%[b]), %%rdx\n\t"
+      "xorl %%r9d, %%r9d\n\t"
+      "mulxq (%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r10\n\t"
+      "adoxq %%rcx, %%r11\n\t"
+      "mulxq 8(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r11\n\t"
+      "adoxq %%rcx, %%r12\n\t"
+      "mulxq 16(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r12\n\t"
+      "adoxq %%rcx, %%r8\n\t"
+      "mulxq 24(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r8\n\t"
+      "adoxq %%rcx, %%r9\n\t"
+      "movl $0, %%eax\n\t"
+      "adcxq %%rax, %%r9\n\t"
+      "movq %%r10, 16(%[r])\n\t"
+      // Row 3: window r11 r12 r8 r9, new top r10.
+      "movq 24(%[b]), %%rdx\n\t"
+      "xorl %%r10d, %%r10d\n\t"
+      "mulxq (%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r11\n\t"
+      "adoxq %%rcx, %%r12\n\t"
+      "mulxq 8(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r12\n\t"
+      "adoxq %%rcx, %%r8\n\t"
+      "mulxq 16(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r8\n\t"
+      "adoxq %%rcx, %%r9\n\t"
+      "mulxq 24(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r9\n\t"
+      "adoxq %%rcx, %%r10\n\t"
+      "movl $0, %%eax\n\t"
+      "adcxq %%rax, %%r10\n\t"
+      "movq %%r11, 24(%[r])\n\t"
+      "movq %%r12, 32(%[r])\n\t"
+      "movq %%r8, 40(%[r])\n\t"
+      "movq %%r9, 48(%[r])\n\t"
+      "movq %%r10, 56(%[r])\n\t"
+      :
+      : [r] "r"(r), [a] "r"(a), [b] "r"(b)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "cc", "memory");
+}
+
+// r[0 .. 7] = a[0 .. 3]^2: the six cross products summed once, then
+// doubled on the carry chain while the four squares join on the overflow
+// chain.
+extern "C" void krvn_bn_limbs_sqr4_adx(uint64_t *r, const uint64_t *a) {
+  __asm__ volatile(
+      // Cross products into r8 .. r13 (limbs 1 .. 6).
+      "movq (%[a]), %%rdx\n\t"
+      "mulxq 8(%[a]), %%r8, %%r9\n\t"
+      "mulxq 16(%[a]), %%rax, %%r10\n\t"
+      "addq %%rax, %%r9\n\t"
+      "mulxq 24(%[a]), %%rax, %%r11\n\t"
+      "adcq %%rax, %%r10\n\t"
+      "adcq $0, %%r11\n\t"
+      "movq 8(%[a]), %%rdx\n\t"
+      "xorl %%r14d, %%r14d\n\t"
+      "mulxq 16(%[a]), %%rax, %%rcx\n\t"
+      "adcxq %%rax, %%r10\n\t"
+      "adoxq %%rcx, %%r11\n\t"
+      "mulxq 24(%[a]), %%rax, %%r12\n\t"
+      "adcxq %%rax, %%r11\n\t"
+      "adoxq %%r14, %%r12\n\t"
+      "adcxq %%r14, %%r12\n\t"
+      "movq 16(%[a]), %%rdx\n\t"
+      "mulxq 24(%[a]), %%rax, %%r13\n\t"
+      "addq %%rax, %%r12\n\t"
+      "adcq $0, %%r13\n\t"
+      // Doubled, with the squares; r14 stays zero.
+      "xorl %%r14d, %%r14d\n\t"
+      "movq (%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %%rax, %%rcx\n\t"
+      "movq %%rax, (%[r])\n\t"
+      "adcxq %%r8, %%r8\n\t"
+      "adoxq %%rcx, %%r8\n\t"
+      "movq %%r8, 8(%[r])\n\t"
+      "movq 8(%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %%rax, %%rcx\n\t"
+      "adcxq %%r9, %%r9\n\t"
+      "adoxq %%rax, %%r9\n\t"
+      "movq %%r9, 16(%[r])\n\t"
+      "adcxq %%r10, %%r10\n\t"
+      "adoxq %%rcx, %%r10\n\t"
+      "movq %%r10, 24(%[r])\n\t"
+      "movq 16(%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %%rax, %%rcx\n\t"
+      "adcxq %%r11, %%r11\n\t"
+      "adoxq %%rax, %%r11\n\t"
+      "movq %%r11, 32(%[r])\n\t"
+      "adcxq %%r12, %%r12\n\t"
+      "adoxq %%rcx, %%r12\n\t"
+      "movq %%r12, 40(%[r])\n\t"
+      "movq 24(%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %%rax, %%rcx\n\t"
+      "adcxq %%r13, %%r13\n\t"
+      "adoxq %%rax, %%r13\n\t"
+      "movq %%r13, 48(%[r])\n\t"
+      // The square fits eight limbs: the top limb takes both carries.
+      "adcxq %%r14, %%rcx\n\t"
+      "adoxq %%r14, %%rcx\n\t"
+      "movq %%rcx, 56(%[r])\n\t"
+      :
+      : [r] "r"(r), [a] "r"(a)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "cc", "memory");
+}
+
+// s[0 .. k - 1] -= x[0 .. k - 1] * w for a one-word w, returning what is
+// still to be taken from the limb above. The products' limbs form on the
+// overflow chain; the subtraction runs on the carry chain as the addition
+// of the complement with a carry in of 1 (sbb would also write the
+// overflow flag), so a clear carry at the end is a borrow.
+extern "C" uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t w) {
+  uint64_t top;
+  __asm__ volatile(
+      "xorl %%eax, %%eax\n\t"
+      "stc\n\t"
+      "movq %[k], %%rcx\n\t"
+      "jrcxz 2f\n"
+      "1:\n\t"
+      "mulxq (%[x]), %%r8, %%r9\n\t"
+      "adoxq %%rax, %%r8\n\t"
+      "notq %%r8\n\t"
+      "adcxq (%[s]), %%r8\n\t"
+      "movq %%r8, (%[s])\n\t"
+      "movq %%r9, %%rax\n\t"
+      "leaq 8(%[x]), %[x]\n\t"
+      "leaq 8(%[s]), %[s]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "movl $0, %%ecx\n\t"
+      "adoxq %%rcx, %%rax\n\t"
+      "cmc\n\t"
+      "adcxq %%rcx, %%rax\n\t"
+      : "=&a"(top), [s] "+r"(s), [x] "+r"(x)
+      : "d"(w), [k] "r"(k)
+      : "rcx", "r8", "r9", "cc", "memory");
+  return top;
+}
+
+// s[0 .. 2k - 1] = 2 s + the squares a_i^2 at limb 2i: the doubling on the
+// carry chain, the squares on the overflow chain. Nothing carries out when
+// s holds the cross products of a^2.
+extern "C" void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t *a, long k) {
+  __asm__ volatile(
+      "xorl %%eax, %%eax\n\t"
+      "movq %[k], %%rcx\n\t"
+      "jrcxz 2f\n"
+      "1:\n\t"
+      "movq (%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %%r10, %%r11\n\t"
+      "movq (%[s]), %%r8\n\t"
+      "adcxq %%r8, %%r8\n\t"
+      "adoxq %%r10, %%r8\n\t"
+      "movq %%r8, (%[s])\n\t"
+      "movq 8(%[s]), %%r9\n\t"
+      "adcxq %%r9, %%r9\n\t"
+      "adoxq %%r11, %%r9\n\t"
+      "movq %%r9, 8(%[s])\n\t"
+      "leaq 8(%[a]), %[a]\n\t"
+      "leaq 16(%[s]), %[s]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      : [s] "+r"(s), [a] "+r"(a)
+      : [k] "r"(k)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
 #endif

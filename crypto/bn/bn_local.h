@@ -121,6 +121,19 @@ inline BIGNUM *bn_expand_bits(BIGNUM *a, int bits) {
   return bn_expand_words(a, (bits + BN_BITS2 - 1) / BN_BITS2);
 }
 
+// The 8-word column products of the processor's form, chosen once for the
+// several leaves of one recursive step.
+struct BnComba8Forms {
+  void (*mul)(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b);
+  void (*sqr)(BN_ULONG *r, const BN_ULONG *a);
+};
+BnComba8Forms bn_comba8_forms();
+
+// The largest power of two not above a word count n >= 1, which sizes the
+// recursive products' halves. Word counts are public, so this needs none of
+// the constant-time bit count's care.
+inline int bn_floor_power_of_two(int n) { return 1 << (31 - __builtin_clz(static_cast<unsigned>(n))); }
+
 // The bytes-and-words conversions share one reader and one writer.
 namespace krvn::bn {
 enum class Order { big, little };

@@ -141,12 +141,13 @@ void bn_mul_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n2,
       break;
   }
   if (n == 8 && dna == 0 && dnb == 0) {
+    const BnComba8Forms leaf = bn_comba8_forms();
     if (!zero)
-      bn_mul_comba8(t + n2, t, t + n);
+      leaf.mul(t + n2, t, t + n);
     else
       zero_words(t + n2, 16);
-    bn_mul_comba8(r, a, b);
-    bn_mul_comba8(r + n2, a + n, b + n);
+    leaf.mul(r, a, b);
+    leaf.mul(r + n2, a + n, b + n);
   } else {
     BN_ULONG *p = t + n2 * 2;
     if (!zero)
@@ -190,8 +191,9 @@ void bn_mul_part_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, in
       break;
   }
   if (n == 8) {
-    bn_mul_comba8(t + n2, t, t + n);
-    bn_mul_comba8(r, a, b);
+    const BnComba8Forms leaf = bn_comba8_forms();
+    leaf.mul(t + n2, t, t + n);
+    leaf.mul(r, a, b);
     bn_mul_normal(r + n2, a + n, tna, b + n, tnb);
     zero_words(r + n2 + tna + tnb, n2 - tna - tnb);
   } else {
@@ -264,7 +266,7 @@ int bn_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx) {
       rr->top = 16;
       bn_mul_comba8(rr->d, a->d, b->d);
     } else if (al >= 16 && bl >= 16 && i >= -1 && i <= 1) {
-      const int j = 1 << (BN_num_bits_word(static_cast<BN_ULONG>(i >= 0 ? al : bl)) - 1);
+      const int j = bn_floor_power_of_two(i >= 0 ? al : bl);
       BIGNUM *t = BN_CTX_get(ctx);
       if (t == nullptr) goto err;
       if (al > j || bl > j) {

@@ -52,12 +52,22 @@ void bn_sqr_recursive(BN_ULONG *r, const BN_ULONG *a, int n2, BN_ULONG *t) {
   else
     zero = true;
   BN_ULONG *p = t + n2 * 2;
-  if (!zero)
-    bn_sqr_recursive(t + n2, t, n, p);
-  else
-    std::memset(t + n2, 0, static_cast<size_t>(n2) * sizeof(BN_ULONG));
-  bn_sqr_recursive(r, a, n, p);
-  bn_sqr_recursive(r + n2, a + n, n, p);
+  if (n == 8) {
+    const BnComba8Forms leaf = bn_comba8_forms();
+    if (!zero)
+      leaf.sqr(t + n2, t);
+    else
+      std::memset(t + n2, 0, static_cast<size_t>(n2) * sizeof(BN_ULONG));
+    leaf.sqr(r, a);
+    leaf.sqr(r + n2, a + n);
+  } else {
+    if (!zero)
+      bn_sqr_recursive(t + n2, t, n, p);
+    else
+      std::memset(t + n2, 0, static_cast<size_t>(n2) * sizeof(BN_ULONG));
+    bn_sqr_recursive(r, a, n, p);
+    bn_sqr_recursive(r + n2, a + n, n, p);
+  }
 
   // lo + hi - (lo - hi)^2 = 2 lo hi is never negative.
   bn_karatsuba_combine(r, t, n, n2, 1);
@@ -85,7 +95,7 @@ int bn_sqr_fixed_top(BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
     BN_ULONG t[32];
     bn_sqr_normal(rr->d, a->d, al, t);
   } else {
-    const int j = 1 << (BN_num_bits_word(static_cast<BN_ULONG>(al)) - 1);
+    const int j = bn_floor_power_of_two(al);
     if (al == j) {
       if (bn_expand_words(tmp, 4 * al) == nullptr) goto err;
       bn_sqr_recursive(rr->d, a->d, al, tmp->d);

@@ -4,13 +4,14 @@
 // (a * b + M * N) / R computed with ordinary products and divisions, and
 // inverses checked by their defining property and against the inverse's
 // one-word form.
+#include "crypto/bn/bn_limbs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
 #include "include/internal/cpuid.h"
@@ -67,60 +68,62 @@ Words random_words(Gen &g, int n) {
 }
 
 TEST(BnLimbs, WordLoopsMatchOneWordAtATime) {
-  Gen g(11);
-  for (int n = 0; n <= 19; ++n) {
-    for (int round = 0; round < 8; ++round) {
-      const Words a = random_words(g, n), b = random_words(g, n), r0 = random_words(g, n);
-      const BN_ULONG w = round == 0 ? 0xFFFFFFFFu : g.word();
-      Words want(r0), got(r0);
-      uint64_t c = 0;
-      for (int i = 0; i < n; ++i) {
-        c = static_cast<uint64_t>(a[i]) * w + want[i] + (c >> 32);
-        want[i] = static_cast<BN_ULONG>(c);
-      }
-      EXPECT_EQ(bn_mul_add_words(got.data(), a.data(), n, w), static_cast<BN_ULONG>(c >> 32)) << n;
-      EXPECT_EQ(got, want) << "mul_add " << n;
-      c = 0;
-      for (int i = 0; i < n; ++i) {
-        c = static_cast<uint64_t>(a[i]) * w + (c >> 32);
-        want[i] = static_cast<BN_ULONG>(c);
-      }
-      got = a;  // in place, as the overlap rule allows
-      EXPECT_EQ(bn_mul_words(got.data(), got.data(), n, w), static_cast<BN_ULONG>(c >> 32)) << n;
-      EXPECT_EQ(got, want) << "mul " << n;
-      c = 0;
-      for (int i = 0; i < n; ++i) {
-        c = static_cast<uint64_t>(a[i]) + b[i] + (c >> 32);
-        want[i] = static_cast<BN_ULONG>(c);
-      }
-      EXPECT_EQ(bn_add_words(got.data(), a.data(), b.data(), n), static_cast<BN_ULONG>(c >> 32)) << n;
-      EXPECT_EQ(got, want) << "add " << n;
-      BN_ULONG borrow = 0;
-      for (int i = 0; i < n; ++i) {
-        const uint64_t d = static_cast<uint64_t>(a[i]) - b[i] - borrow;
-        want[i] = static_cast<BN_ULONG>(d);
-        borrow = static_cast<BN_ULONG>(d >> 32) & 1;
-      }
-      got = a;
-      EXPECT_EQ(bn_sub_words(got.data(), got.data(), b.data(), n), borrow) << n;
-      EXPECT_EQ(got, want) << "sub " << n;
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(11);
+    for (int n = 0; n <= 19; ++n) {
+      for (int round = 0; round < 8; ++round) {
+        const Words a = random_words(g, n), b = random_words(g, n), r0 = random_words(g, n);
+        const BN_ULONG w = round == 0 ? 0xFFFFFFFFu : g.word();
+        Words want(r0), got(r0);
+        uint64_t c = 0;
+        for (int i = 0; i < n; ++i) {
+          c = static_cast<uint64_t>(a[i]) * w + want[i] + (c >> 32);
+          want[i] = static_cast<BN_ULONG>(c);
+        }
+        EXPECT_EQ(bn_mul_add_words(got.data(), a.data(), n, w), static_cast<BN_ULONG>(c >> 32)) << n;
+        EXPECT_EQ(got, want) << "mul_add " << n;
+        c = 0;
+        for (int i = 0; i < n; ++i) {
+          c = static_cast<uint64_t>(a[i]) * w + (c >> 32);
+          want[i] = static_cast<BN_ULONG>(c);
+        }
+        got = a;  // in place, as the overlap rule allows
+        EXPECT_EQ(bn_mul_words(got.data(), got.data(), n, w), static_cast<BN_ULONG>(c >> 32)) << n;
+        EXPECT_EQ(got, want) << "mul " << n;
+        c = 0;
+        for (int i = 0; i < n; ++i) {
+          c = static_cast<uint64_t>(a[i]) + b[i] + (c >> 32);
+          want[i] = static_cast<BN_ULONG>(c);
+        }
+        EXPECT_EQ(bn_add_words(got.data(), a.data(), b.data(), n), static_cast<BN_ULONG>(c >> 32)) << n;
+        EXPECT_EQ(got, want) << "add " << n;
+        BN_ULONG borrow = 0;
+        for (int i = 0; i < n; ++i) {
+          const uint64_t d = static_cast<uint64_t>(a[i]) - b[i] - borrow;
+          want[i] = static_cast<BN_ULONG>(d);
+          borrow = static_cast<BN_ULONG>(d >> 32) & 1;
+        }
+        got = a;
+        EXPECT_EQ(bn_sub_words(got.data(), got.data(), b.data(), n), borrow) << n;
+        EXPECT_EQ(got, want) << "sub " << n;
 #if defined(KRVN_BN_LIMBS)
-      // r -= a * w, the division's step: the top word of the multiple plus
-      // the borrow out of r comes back.
-      uint64_t mc = 0;
-      borrow = 0;
-      for (int i = 0; i < n; ++i) {
-        mc = static_cast<uint64_t>(a[i]) * w + (mc >> 32);
-        const uint64_t d = static_cast<uint64_t>(r0[i]) - static_cast<BN_ULONG>(mc) - borrow;
-        want[i] = static_cast<BN_ULONG>(d);
-        borrow = static_cast<BN_ULONG>(d >> 32) & 1;
-      }
-      got = r0;
-      EXPECT_EQ(krvn_bn_limbs_sub_mul_words(got.data(), a.data(), n, w),
-                static_cast<BN_ULONG>(mc >> 32) + borrow)
-          << n;
-      EXPECT_EQ(got, want) << "sub_mul " << n;
+        // r -= a * w, the division's step: the top word of the multiple plus
+        // the borrow out of r comes back.
+        uint64_t mc = 0;
+        borrow = 0;
+        for (int i = 0; i < n; ++i) {
+          mc = static_cast<uint64_t>(a[i]) * w + (mc >> 32);
+          const uint64_t d = static_cast<uint64_t>(r0[i]) - static_cast<BN_ULONG>(mc) - borrow;
+          want[i] = static_cast<BN_ULONG>(d);
+          borrow = static_cast<BN_ULONG>(d >> 32) & 1;
+        }
+        got = r0;
+        EXPECT_EQ(krvn_bn_limbs_sub_mul_words(got.data(), a.data(), n, w), static_cast<BN_ULONG>(mc >> 32) + borrow)
+            << n;
+        EXPECT_EQ(got, want) << "sub_mul " << n;
 #endif
+      }
     }
   }
 }
@@ -160,6 +163,29 @@ TEST(BnLimbs, SchoolbookProductsMatchOneWordAtATime) {
         square.pop_back();
         EXPECT_EQ(square, self) << "square of " << ka << " limbs";
       }
+    }
+  }
+}
+
+// The 8-word column products under every row form (the leaves of the
+// recursive products), against the schoolbook product of the same words.
+TEST(BnLimbs, ColumnProductsMatchTheSchoolbookProduct) {
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(29);
+    for (int round = 0; round < 200; ++round) {
+      const Words a = random_words(g, 8), b = random_words(g, 8);
+      Words want(16, 0), got(17, 0xA5A5A5A5u), square(17, 0xA5A5A5A5u), self(16, 0);
+      krvn_bn_limbs_mul(want.data(), a.data(), 4, b.data(), 4);
+      krvn_bn_limbs_mul(self.data(), a.data(), 4, a.data(), 4);
+      bn_mul_comba8(got.data(), a.data(), b.data());
+      bn_sqr_comba8(square.data(), a.data());
+      EXPECT_EQ(got.back(), 0xA5A5A5A5u);
+      EXPECT_EQ(square.back(), 0xA5A5A5A5u);
+      got.pop_back();
+      square.pop_back();
+      ASSERT_EQ(got, want) << "round " << round << " caps " << caps;
+      ASSERT_EQ(square, self) << "round " << round << " caps " << caps;
     }
   }
 }
