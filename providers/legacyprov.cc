@@ -9,19 +9,18 @@
 #include "providers/builtin_inits.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/provider_util.h"
+#include "providers/implementations/ciphers/ciphers.h"
 #include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/kdfs/kdfs.h"
 
 namespace {
 
-constexpr KRVN_ALGORITHM kCiphers[] = {{nullptr, nullptr, nullptr, nullptr}};
-
 const KRVN_ALGORITHM *legacy_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
   switch (operation_id) {
     case KRVN_OP_DIGEST: return krvn_legacy_digest_algs;
-    case KRVN_OP_CIPHER: return kCiphers;
+    case KRVN_OP_CIPHER: return krvn_legacy_cipher_algs;
     case KRVN_OP_KDF: return krvn_legacy_kdf_algs;
     default: return nullptr;
   }

@@ -590,7 +590,7 @@ int EVP_Cipher(EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in,
   const int bs = cipher->block_size;
   if (bs == 0) return 0;
   size_t written = 0;
-  const size_t pad = bs == 1 ? 0 : static_cast<size_t>(bs);
+  const size_t pad = mode_of(cipher) == EVP_CIPH_WRAP_MODE ? kWrapGrowth : (bs == 1 ? 0 : static_cast<size_t>(bs));
   if (cipher->ccipher != nullptr) {
     const int ret = krvn_call(cipher->ccipher, ctx->algctx, out, &written, inl + pad, in, size_t{inl});
     return ret != 0 ? static_cast<int>(written) : -1;

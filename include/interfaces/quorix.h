@@ -866,46 +866,46 @@ struct QuorixIFace {
   APTR Reserved757; /* 757 */
   const EVP_MD *(*EVP_mdc2)(struct QuorixIFace *Self); /* 758 */
   const EVP_MD *(*EVP_ripemd160)(struct QuorixIFace *Self); /* 759 */
-  APTR Reserved760; /* 760 */
-  APTR Reserved761; /* 761 */
-  APTR Reserved762; /* 762 */
-  APTR Reserved763; /* 763 */
-  APTR Reserved764; /* 764 */
-  APTR Reserved765; /* 765 */
-  APTR Reserved766; /* 766 */
-  APTR Reserved767; /* 767 */
-  APTR Reserved768; /* 768 */
-  APTR Reserved769; /* 769 */
-  APTR Reserved770; /* 770 */
-  APTR Reserved771; /* 771 */
-  APTR Reserved772; /* 772 */
-  APTR Reserved773; /* 773 */
-  APTR Reserved774; /* 774 */
-  APTR Reserved775; /* 775 */
-  APTR Reserved776; /* 776 */
-  APTR Reserved777; /* 777 */
-  APTR Reserved778; /* 778 */
-  APTR Reserved779; /* 779 */
+  const EVP_CIPHER *(*EVP_enc_null)(struct QuorixIFace *Self); /* 760 */
+  const EVP_CIPHER *(*EVP_des_ecb)(struct QuorixIFace *Self); /* 761 */
+  const EVP_CIPHER *(*EVP_des_ede)(struct QuorixIFace *Self); /* 762 */
+  const EVP_CIPHER *(*EVP_des_ede3)(struct QuorixIFace *Self); /* 763 */
+  const EVP_CIPHER *(*EVP_des_ede_ecb)(struct QuorixIFace *Self); /* 764 */
+  const EVP_CIPHER *(*EVP_des_ede3_ecb)(struct QuorixIFace *Self); /* 765 */
+  const EVP_CIPHER *(*EVP_des_cfb64)(struct QuorixIFace *Self); /* 766 */
+  const EVP_CIPHER *(*EVP_des_cfb1)(struct QuorixIFace *Self); /* 767 */
+  const EVP_CIPHER *(*EVP_des_cfb8)(struct QuorixIFace *Self); /* 768 */
+  const EVP_CIPHER *(*EVP_des_ede_cfb64)(struct QuorixIFace *Self); /* 769 */
+  const EVP_CIPHER *(*EVP_des_ede3_cfb64)(struct QuorixIFace *Self); /* 770 */
+  const EVP_CIPHER *(*EVP_des_ede3_cfb1)(struct QuorixIFace *Self); /* 771 */
+  const EVP_CIPHER *(*EVP_des_ede3_cfb8)(struct QuorixIFace *Self); /* 772 */
+  const EVP_CIPHER *(*EVP_des_ofb)(struct QuorixIFace *Self); /* 773 */
+  const EVP_CIPHER *(*EVP_des_ede_ofb)(struct QuorixIFace *Self); /* 774 */
+  const EVP_CIPHER *(*EVP_des_ede3_ofb)(struct QuorixIFace *Self); /* 775 */
+  const EVP_CIPHER *(*EVP_des_cbc)(struct QuorixIFace *Self); /* 776 */
+  const EVP_CIPHER *(*EVP_des_ede_cbc)(struct QuorixIFace *Self); /* 777 */
+  const EVP_CIPHER *(*EVP_des_ede3_cbc)(struct QuorixIFace *Self); /* 778 */
+  const EVP_CIPHER *(*EVP_desx_cbc)(struct QuorixIFace *Self); /* 779 */
   APTR Reserved780; /* 780 */
   APTR Reserved781; /* 781 */
-  APTR Reserved782; /* 782 */
-  APTR Reserved783; /* 783 */
-  APTR Reserved784; /* 784 */
-  APTR Reserved785; /* 785 */
+  const EVP_CIPHER *(*EVP_idea_ecb)(struct QuorixIFace *Self); /* 782 */
+  const EVP_CIPHER *(*EVP_idea_cfb64)(struct QuorixIFace *Self); /* 783 */
+  const EVP_CIPHER *(*EVP_idea_ofb)(struct QuorixIFace *Self); /* 784 */
+  const EVP_CIPHER *(*EVP_idea_cbc)(struct QuorixIFace *Self); /* 785 */
   APTR Reserved786; /* 786 */
   APTR Reserved787; /* 787 */
   APTR Reserved788; /* 788 */
   APTR Reserved789; /* 789 */
   APTR Reserved790; /* 790 */
   APTR Reserved791; /* 791 */
-  APTR Reserved792; /* 792 */
-  APTR Reserved793; /* 793 */
-  APTR Reserved794; /* 794 */
-  APTR Reserved795; /* 795 */
-  APTR Reserved796; /* 796 */
-  APTR Reserved797; /* 797 */
-  APTR Reserved798; /* 798 */
-  APTR Reserved799; /* 799 */
+  const EVP_CIPHER *(*EVP_bf_ecb)(struct QuorixIFace *Self); /* 792 */
+  const EVP_CIPHER *(*EVP_bf_cbc)(struct QuorixIFace *Self); /* 793 */
+  const EVP_CIPHER *(*EVP_bf_cfb64)(struct QuorixIFace *Self); /* 794 */
+  const EVP_CIPHER *(*EVP_bf_ofb)(struct QuorixIFace *Self); /* 795 */
+  const EVP_CIPHER *(*EVP_cast5_ecb)(struct QuorixIFace *Self); /* 796 */
+  const EVP_CIPHER *(*EVP_cast5_cbc)(struct QuorixIFace *Self); /* 797 */
+  const EVP_CIPHER *(*EVP_cast5_cfb64)(struct QuorixIFace *Self); /* 798 */
+  const EVP_CIPHER *(*EVP_cast5_ofb)(struct QuorixIFace *Self); /* 799 */
   APTR Reserved800; /* 800 */
   APTR Reserved801; /* 801 */
   APTR Reserved802; /* 802 */
@@ -3138,14 +3138,14 @@ struct QuorixIFace {
   void (*SEED_decrypt)(struct QuorixIFace *Self, const unsigned char s[SEED_BLOCK_SIZE], unsigned char d[SEED_BLOCK_SIZE], const SEED_KEY_SCHEDULE *ks); /* 3029 */
   void (*SEED_encrypt)(struct QuorixIFace *Self, const unsigned char s[SEED_BLOCK_SIZE], unsigned char d[SEED_BLOCK_SIZE], const SEED_KEY_SCHEDULE *ks); /* 3030 */
   void (*SEED_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const SEED_KEY_SCHEDULE *ks, unsigned char ivec[SEED_BLOCK_SIZE], int enc); /* 3031 */
-  APTR Reserved3032; /* 3032 */
+  const EVP_CIPHER *(*EVP_seed_ofb)(struct QuorixIFace *Self); /* 3032 */
   void (*SEED_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const SEED_KEY_SCHEDULE *ks, unsigned char ivec[SEED_BLOCK_SIZE], int *num, int enc); /* 3033 */
   void (*SEED_ofb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const SEED_KEY_SCHEDULE *ks, unsigned char ivec[SEED_BLOCK_SIZE], int *num); /* 3034 */
-  APTR Reserved3035; /* 3035 */
+  const EVP_CIPHER *(*EVP_seed_cbc)(struct QuorixIFace *Self); /* 3035 */
   void (*SEED_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const SEED_KEY_SCHEDULE *ks, int enc); /* 3036 */
-  APTR Reserved3037; /* 3037 */
+  const EVP_CIPHER *(*EVP_seed_ecb)(struct QuorixIFace *Self); /* 3037 */
   void (*SEED_set_key)(struct QuorixIFace *Self, const unsigned char rawkey[SEED_KEY_LENGTH], SEED_KEY_SCHEDULE *ks); /* 3038 */
-  APTR Reserved3039; /* 3039 */
+  const EVP_CIPHER *(*EVP_seed_cfb128)(struct QuorixIFace *Self); /* 3039 */
   int (*AES_unwrap_key)(struct QuorixIFace *Self, AES_KEY *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, unsigned int inlen); /* 3040 */
   int (*AES_wrap_key)(struct QuorixIFace *Self, AES_KEY *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, unsigned int inlen); /* 3041 */
   APTR Reserved3042; /* 3042 */
@@ -4078,7 +4078,7 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aes_192_wrap)(struct QuorixIFace *Self); /* 3969 */
   const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3970 */
   const EVP_CIPHER *(*EVP_aes_256_wrap)(struct QuorixIFace *Self); /* 3971 */
-  APTR Reserved3972; /* 3972 */
+  const EVP_CIPHER *(*EVP_des_ede3_wrap)(struct QuorixIFace *Self); /* 3972 */
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
   APTR Reserved3975; /* 3975 */
@@ -5308,11 +5308,11 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_new_reserve)(struct QuorixIFace *Self, KORVANE_sk_compfunc cmp, int n); /* 5199 */
   APTR Reserved5200; /* 5200 */
   APTR Reserved5201; /* 5201 */
-  APTR Reserved5202; /* 5202 */
-  APTR Reserved5203; /* 5203 */
-  APTR Reserved5204; /* 5204 */
-  APTR Reserved5205; /* 5205 */
-  APTR Reserved5206; /* 5206 */
+  const EVP_CIPHER *(*EVP_sm4_ctr)(struct QuorixIFace *Self); /* 5202 */
+  const EVP_CIPHER *(*EVP_sm4_cbc)(struct QuorixIFace *Self); /* 5203 */
+  const EVP_CIPHER *(*EVP_sm4_ofb)(struct QuorixIFace *Self); /* 5204 */
+  const EVP_CIPHER *(*EVP_sm4_ecb)(struct QuorixIFace *Self); /* 5205 */
+  const EVP_CIPHER *(*EVP_sm4_cfb128)(struct QuorixIFace *Self); /* 5206 */
   const EVP_MD *(*EVP_sm3)(struct QuorixIFace *Self); /* 5207 */
   int (*RSA_get0_multi_prime_factors)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *primes[]); /* 5208 */
   APTR Reserved5209; /* 5209 */

@@ -46,6 +46,7 @@
 #define KRVN_CIPHER_PARAM_XTS_STANDARD "xts_standard"
 #define KRVN_CIPHER_PARAM_TLS1_MULTIBLOCK "tls-multi"
 #define KRVN_CIPHER_PARAM_HAS_RAND_KEY "has-randkey"
+#define KRVN_CIPHER_PARAM_DECRYPT_ONLY "decrypt-only"
 #define KRVN_CIPHER_PARAM_ALGORITHM_ID "algorithm-id"
 #define KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS "algorithm-id-params"
 #define KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS_OLD "alg_id_param"

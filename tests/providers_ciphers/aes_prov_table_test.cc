@@ -85,7 +85,20 @@ const char *const kBeforeCbcHmac[] = {
     "AES-192-WRAP-PAD-INV:AES192-WRAP-PAD-INV",
     "AES-128-WRAP-PAD-INV:AES128-WRAP-PAD-INV",
 };
-const char *const kAfterCbcHmac[] = {"ChaCha20", "ChaCha20-Poly1305"};
+const char *const kAfterCbcHmac[] = {"DES-EDE3-ECB:DES-EDE3",
+                                     "DES-EDE3-CBC:DES3:1.2.840.113549.3.7",
+                                     "DES-EDE3-OFB",
+                                     "DES-EDE3-CFB",
+                                     "DES-EDE3-CFB8",
+                                     "DES-EDE3-CFB1",
+                                     "DES3-WRAP:id-smime-alg-CMS3DESwrap:1.2.840.113549.1.9.16.3.6",
+                                     "DES-EDE-ECB:DES-EDE:1.3.14.3.2.17",
+                                     "DES-EDE-CBC",
+                                     "DES-EDE-OFB",
+                                     "DES-EDE-CFB",
+                                     "NULL",
+                                     "ChaCha20",
+                                     "ChaCha20-Poly1305"};
 
 const char *const kCbcHmac[] = {"AES-128-CBC-HMAC-SHA1", "AES-256-CBC-HMAC-SHA1", "AES-128-CBC-HMAC-SHA256",
                                 "AES-256-CBC-HMAC-SHA256"};

@@ -117,16 +117,18 @@ TEST_F(NoCipherProvider, StaticRecordsAreNotBorrowed) {
 int noop_init(EVP_CIPHER_CTX *, const unsigned char *, const unsigned char *, int) { return 1; }
 
 TEST_F(NoCipherProvider, ApplicationRecordsInTheNameTableAreBorrowed) {
-  const int nid = OBJ_sn2nid("DES-EDE3-CBC");
+  // A cipher with an identifier but no built-in record and no provider row.
+  const char *const name = "id-smime-alg-CMSRC2wrap";
+  const int nid = OBJ_sn2nid(name);
   ASSERT_NE(nid, 0);
-  ASSERT_EQ(EVP_get_cipherbyname("DES-EDE3-CBC"), nullptr) << "a triple-DES record is registered now";
+  ASSERT_EQ(EVP_get_cipherbyname(name), nullptr) << "a record of that name is registered now";
   EVP_CIPHER *rec = EVP_CIPHER_meth_new(nid, 8, 24);
   ASSERT_NE(rec, nullptr);
   ASSERT_EQ(EVP_CIPHER_meth_set_init(rec, noop_init), 1);
   ASSERT_EQ(EVP_add_cipher(rec), 1);
 
   PROV_CIPHER pc{};
-  KRVN_PARAM params[2] = {text("cipher", "DES-EDE3-CBC"), KRVN_PARAM_construct_end()};
+  KRVN_PARAM params[2] = {text("cipher", name), KRVN_PARAM_construct_end()};
   EXPECT_EQ(krvn_prov_cipher_load_from_params(&pc, params, libctx_), 1);
   EXPECT_EQ(krvn_prov_cipher_cipher(&pc), rec);
   EXPECT_EQ(pc.alloc_cipher, nullptr);

@@ -11,7 +11,7 @@
 #include "providers/implementations/ciphers/ciphercommon.h"
 
 // Rows of krvn_default_cipher_algs, its end row included.
-#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 119
+#define KRVN_DEFAULT_CIPHER_ALGS_SIZE 131
 
 extern "C" {
 
@@ -133,6 +133,61 @@ extern const KRVN_DISPATCH krvn_sm4128ctr_functions[];
 extern const KRVN_DISPATCH krvn_sm4128ofb128_functions[];
 extern const KRVN_DISPATCH krvn_sm4128cfb128_functions[];
 extern const KRVN_DISPATCH krvn_sm4128xts_functions[];
+
+// Triple DES, its key wrap, and the null cipher.
+extern const KRVN_DISPATCH krvn_tdes_ede3_ecb_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede3_cbc_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede3_ofb_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede3_cfb_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede3_cfb8_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede3_cfb1_functions[];
+extern const KRVN_DISPATCH krvn_tdes_wrap_cbc_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede2_ecb_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede2_cbc_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede2_ofb_functions[];
+extern const KRVN_DISPATCH krvn_tdes_ede2_cfb_functions[];
+extern const KRVN_DISPATCH krvn_null_functions[];
+
+// The legacy provider's ciphers, and its table (ended by a row whose
+// names are null).
+extern const KRVN_DISPATCH krvn_cast5128ecb_functions[];
+extern const KRVN_DISPATCH krvn_cast5128cbc_functions[];
+extern const KRVN_DISPATCH krvn_cast5128ofb64_functions[];
+extern const KRVN_DISPATCH krvn_cast5128cfb64_functions[];
+extern const KRVN_DISPATCH krvn_blowfish128ecb_functions[];
+extern const KRVN_DISPATCH krvn_blowfish128cbc_functions[];
+extern const KRVN_DISPATCH krvn_blowfish128ofb64_functions[];
+extern const KRVN_DISPATCH krvn_blowfish128cfb64_functions[];
+extern const KRVN_DISPATCH krvn_idea128ecb_functions[];
+extern const KRVN_DISPATCH krvn_idea128cbc_functions[];
+extern const KRVN_DISPATCH krvn_idea128ofb64_functions[];
+extern const KRVN_DISPATCH krvn_idea128cfb64_functions[];
+extern const KRVN_DISPATCH krvn_seed128ecb_functions[];
+extern const KRVN_DISPATCH krvn_seed128cbc_functions[];
+extern const KRVN_DISPATCH krvn_seed128ofb128_functions[];
+extern const KRVN_DISPATCH krvn_seed128cfb128_functions[];
+extern const KRVN_DISPATCH krvn_rc2128ecb_functions[];
+extern const KRVN_DISPATCH krvn_rc2128cbc_functions[];
+extern const KRVN_DISPATCH krvn_rc240cbc_functions[];
+extern const KRVN_DISPATCH krvn_rc264cbc_functions[];
+extern const KRVN_DISPATCH krvn_rc2128cfb64_functions[];
+extern const KRVN_DISPATCH krvn_rc2128ofb64_functions[];
+extern const KRVN_DISPATCH krvn_rc4128_functions[];
+extern const KRVN_DISPATCH krvn_rc440_functions[];
+extern const KRVN_DISPATCH krvn_rc4_hmac_md5_functions[];
+extern const KRVN_DISPATCH krvn_rc5128ecb_functions[];
+extern const KRVN_DISPATCH krvn_rc5128cbc_functions[];
+extern const KRVN_DISPATCH krvn_rc5128ofb64_functions[];
+extern const KRVN_DISPATCH krvn_rc5128cfb64_functions[];
+extern const KRVN_DISPATCH krvn_tdes_desx_cbc_functions[];
+extern const KRVN_DISPATCH krvn_des_ecb_functions[];
+extern const KRVN_DISPATCH krvn_des_cbc_functions[];
+extern const KRVN_DISPATCH krvn_des_ofb64_functions[];
+extern const KRVN_DISPATCH krvn_des_cfb64_functions[];
+extern const KRVN_DISPATCH krvn_des_cfb1_functions[];
+extern const KRVN_DISPATCH krvn_des_cfb8_functions[];
+#define KRVN_LEGACY_CIPHER_ALGS_SIZE 37
+extern const KRVN_ALGORITHM krvn_legacy_cipher_algs[KRVN_LEGACY_CIPHER_ALGS_SIZE];
 
 // The stitched AES-CBC-HMAC ciphers: 0 on this platform, and no method
 // tables.
