@@ -120,6 +120,10 @@ TEST(EngineTables, SoftwareEngine) {
   ENGINE *sel = ENGINE_get_digest_engine(64);
   EXPECT_EQ(sel, e);
   ENGINE_finish(sel);
+  // The tables forget it again, so the other tests of the tables find only
+  // their own engines whatever the order they run in.
+  ENGINE_unregister_ciphers(e);
+  ENGINE_unregister_digests(e);
   ENGINE_free(e);
 }
 
