@@ -111,6 +111,9 @@ void bn_mul_low_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int
 int krvn_bn_euclid_inverse(BIGNUM *r, const BIGNUM *b, const BIGNUM *n, BN_CTX *ctx);
 int krvn_bn_euclid_inverse_words(BIGNUM *r, const BIGNUM *b, const BIGNUM *n, BN_CTX *ctx);
 
+// The static RFC 3526 prime of `bits` bits (1536 ... 8192), null for others.
+const BIGNUM *krvn_bn_get0_rfc3526_prime(int bits);
+
 // ---- reciprocal context embedded in a caller's record ----
 void BN_RECP_CTX_init(BN_RECP_CTX *recp);
 }

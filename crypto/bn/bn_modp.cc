@@ -35,6 +35,18 @@ extern "C" {
 
 const BIGNUM *krvn_bn_get0_small_factors(void) { return &kSmallFactors; }
 
+const BIGNUM *krvn_bn_get0_rfc3526_prime(int bits) {
+  switch (bits) {
+    case 1536: return &kModp1536;
+    case 2048: return &kModp2048;
+    case 3072: return &kModp3072;
+    case 4096: return &kModp4096;
+    case 6144: return &kModp6144;
+    case 8192: return &kModp8192;
+    default: return nullptr;
+  }
+}
+
 BIGNUM *BN_get_rfc2409_prime_768(BIGNUM *bn) {
   return BN_bin2bn(kModp768Bytes, static_cast<int>(sizeof kModp768Bytes), bn);
 }

@@ -14,6 +14,10 @@ int krvn_bn_check_prime(const BIGNUM *w, int checks, BN_CTX *ctx, int do_trial_d
                         BN_GENCB *cb);
 int krvn_bn_check_generated_prime(const BIGNUM *w, int checks, BN_CTX *ctx, BN_GENCB *cb);
 const BIGNUM *krvn_bn_get0_small_factors(void);
+// The p, q and g of built-in finite-field group `index` (0..13, in the order
+// of the named-group table), read-only static numbers shared by every
+// opener; 0 for any other index.
+int krvn_bn_get0_ffc_group(int index, const BIGNUM **p, const BIGNUM **q, const BIGNUM **g);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,83 @@
+// Finite-field domain parameters, shared by the DH and DSA keys: the record
+// with its seed and generator data, its transfer to and from parameter
+// arrays, its text form, and the built-in named groups.
+#ifndef QUORIX_INTERNAL_FFC_H
+#define QUORIX_INTERNAL_FFC_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/korvane/bio.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/params.h"
+#include "include/korvane/types.h"
+
+#define FFC_PARAM_FLAG_VALIDATE_PQ 0x01
+#define FFC_PARAM_FLAG_VALIDATE_G 0x02
+#define FFC_PARAM_FLAG_VALIDATE_ALL (FFC_PARAM_FLAG_VALIDATE_PQ | FFC_PARAM_FLAG_VALIDATE_G)
+#define FFC_PARAM_FLAG_VALIDATE_LEGACY 0x04
+
+#define FFC_UNVERIFIABLE_GINDEX -1
+
+typedef struct ffc_params_st {
+  BIGNUM *p;
+  BIGNUM *q;
+  BIGNUM *g;
+  BIGNUM *j;
+  unsigned char *seed;
+  uint32_t seedlen;
+  int32_t pcounter;
+  int32_t nid;
+  int32_t gindex;
+  int32_t h;
+  uint32_t flags;
+  // Owned copies: a borrowed name would dangle once the parameter array it
+  // came from is freed, long before the record generates or validates.
+  char *mdname;
+  char *mdprops;
+  int32_t keylength;
+} FFC_PARAMS;
+
+typedef struct dh_named_group_st DH_NAMED_GROUP;
+
+extern "C" {
+
+void krvn_ffc_params_init(FFC_PARAMS *params);
+void krvn_ffc_params_cleanup(FFC_PARAMS *params);
+void krvn_ffc_params_set0_pqg(FFC_PARAMS *params, BIGNUM *p, BIGNUM *q, BIGNUM *g);
+void krvn_ffc_params_get0_pqg(const FFC_PARAMS *params, const BIGNUM **p, const BIGNUM **q,
+                              const BIGNUM **g);
+void krvn_ffc_params_set0_j(FFC_PARAMS *params, BIGNUM *j);
+int krvn_ffc_params_set_seed(FFC_PARAMS *params, const unsigned char *seed, size_t seedlen);
+int krvn_ffc_params_set_validate_params(FFC_PARAMS *params, const unsigned char *seed,
+                                        size_t seedlen, int counter);
+void krvn_ffc_params_get_validate_params(const FFC_PARAMS *params, unsigned char **seed,
+                                         size_t *seedlen, int *pcounter);
+void krvn_ffc_params_set_gindex(FFC_PARAMS *params, int index);
+void krvn_ffc_params_set_pcounter(FFC_PARAMS *params, int index);
+void krvn_ffc_params_set_h(FFC_PARAMS *params, int index);
+void krvn_ffc_params_set_flags(FFC_PARAMS *params, unsigned int flags);
+void krvn_ffc_params_enable_flags(FFC_PARAMS *params, unsigned int flags, int enable);
+// 1 with copies of both texts held (null clears), 0 when a copy fails and
+// the record keeps what it had.
+int krvn_ffc_set_digest(FFC_PARAMS *params, const char *alg, const char *props);
+int krvn_ffc_params_copy(FFC_PARAMS *dst, const FFC_PARAMS *src);
+int krvn_ffc_params_cmp(const FFC_PARAMS *a, const FFC_PARAMS *b, int ignore_q);
+
+int krvn_ffc_params_todata(const FFC_PARAMS *ffc, KRVN_PARAM_BLD *bld, KRVN_PARAM *params);
+int krvn_ffc_params_fromdata(FFC_PARAMS *ffc, const KRVN_PARAM *params);
+int krvn_ffc_params_print(BIO *bp, const FFC_PARAMS *ffc, int indent);
+
+const DH_NAMED_GROUP *krvn_ffc_name_to_dh_named_group(const char *s);
+const DH_NAMED_GROUP *krvn_ffc_named_group_by_nid(int nid);
+const DH_NAMED_GROUP *krvn_ffc_numbers_to_dh_named_group(const BIGNUM *p, const BIGNUM *q,
+                                                         const BIGNUM *g);
+const char *krvn_ffc_named_group_name(const DH_NAMED_GROUP *group);
+int krvn_ffc_named_group_get_uid(const DH_NAMED_GROUP *group);
+int krvn_ffc_named_group_get_keylength(const DH_NAMED_GROUP *group);
+const BIGNUM *krvn_ffc_named_group_get_q(const DH_NAMED_GROUP *group);
+int krvn_ffc_named_group_set(FFC_PARAMS *ffc, const DH_NAMED_GROUP *group);
+
+}  // extern "C"
+
+#endif
