@@ -19,6 +19,15 @@
 
 #define FFC_UNVERIFIABLE_GINDEX -1
 
+// What the key and generator checks found, in their `ret` out-argument.
+#define FFC_ERROR_PUBKEY_TOO_SMALL 0x01
+#define FFC_ERROR_PUBKEY_TOO_LARGE 0x02
+#define FFC_ERROR_PUBKEY_INVALID 0x04
+#define FFC_ERROR_NOT_SUITABLE_GENERATOR 0x08
+#define FFC_ERROR_PRIVKEY_TOO_SMALL 0x10
+#define FFC_ERROR_PRIVKEY_TOO_LARGE 0x20
+#define FFC_ERROR_PASSED_NULL_PARAM 0x40
+
 typedef struct ffc_params_st {
   BIGNUM *p;
   BIGNUM *q;
@@ -77,6 +86,21 @@ int krvn_ffc_named_group_get_uid(const DH_NAMED_GROUP *group);
 int krvn_ffc_named_group_get_keylength(const DH_NAMED_GROUP *group);
 const BIGNUM *krvn_ffc_named_group_get_q(const DH_NAMED_GROUP *group);
 int krvn_ffc_named_group_set(FFC_PARAMS *ffc, const DH_NAMED_GROUP *group);
+
+// g must lie in (1, p) and have order q; otherwise ret gets
+// FFC_ERROR_NOT_SUITABLE_GENERATOR and the result is 0.
+int krvn_ffc_params_validate_unverifiable_g(BN_CTX *ctx, BN_MONT_CTX *mont, const BIGNUM *p,
+                                            const BIGNUM *q, const BIGNUM *g, BIGNUM *tmp,
+                                            int *ret);
+// A private value of N bits (0: the record's keylength, else 2s) in
+// [1, min(2^N, q)), drawn from the private generator at strength s.
+int krvn_ffc_generate_private_key(BN_CTX *ctx, const FFC_PARAMS *params, int N, int s,
+                                  BIGNUM *priv);
+// 1 when the check ran, its findings in *ret; 0 on an arithmetic failure.
+int krvn_ffc_validate_public_key_partial(const FFC_PARAMS *params, const BIGNUM *pub_key,
+                                         int *ret);
+int krvn_ffc_validate_public_key(const FFC_PARAMS *params, const BIGNUM *pub_key, int *ret);
+int krvn_ffc_validate_private_key(const BIGNUM *upper, const BIGNUM *priv, int *ret);
 
 }  // extern "C"
 
