@@ -19,6 +19,24 @@
 
 #define FFC_UNVERIFIABLE_GINDEX -1
 
+#define FFC_PARAM_TYPE_DSA 0
+#define FFC_PARAM_TYPE_DH 1
+
+// What generation and verification of domain parameters found, in `res`.
+#define FFC_CHECK_P_NOT_PRIME 0x00001
+#define FFC_CHECK_Q_NOT_PRIME 0x00010
+#define FFC_CHECK_INVALID_Q_VALUE 0x00020
+#define FFC_CHECK_MISSING_SEED_OR_COUNTER 0x00200
+#define FFC_CHECK_INVALID_G 0x00400
+#define FFC_CHECK_INVALID_PQ 0x00800
+#define FFC_CHECK_INVALID_COUNTER 0x01000
+#define FFC_CHECK_P_MISMATCH 0x02000
+#define FFC_CHECK_Q_MISMATCH 0x04000
+#define FFC_CHECK_G_MISMATCH 0x08000
+#define FFC_CHECK_COUNTER_MISMATCH 0x10000
+#define FFC_CHECK_BAD_LN_PAIR 0x20000
+#define FFC_CHECK_INVALID_SEED_SIZE 0x40000
+
 // What the key and generator checks found, in their `ret` out-argument.
 #define FFC_ERROR_PUBKEY_TOO_SMALL 0x01
 #define FFC_ERROR_PUBKEY_TOO_LARGE 0x02
@@ -86,6 +104,26 @@ int krvn_ffc_named_group_get_uid(const DH_NAMED_GROUP *group);
 int krvn_ffc_named_group_get_keylength(const DH_NAMED_GROUP *group);
 const BIGNUM *krvn_ffc_named_group_get_q(const DH_NAMED_GROUP *group);
 int krvn_ffc_named_group_set(FFC_PARAMS *ffc, const DH_NAMED_GROUP *group);
+
+// Mode 0 verifies the record's values, 1 generates; type is
+// FFC_PARAM_TYPE_DSA or _DH. Status 0 failed, 1 success, 2 success with a
+// generator only partly verified (no seed and index to derive it from).
+int krvn_ffc_params_FIPS186_4_gen_verify(KRVN_LIB_CTX *libctx, FFC_PARAMS *params, int mode,
+                                         int type, size_t L, size_t N, int *res, BN_GENCB *cb);
+int krvn_ffc_params_FIPS186_2_gen_verify(KRVN_LIB_CTX *libctx, FFC_PARAMS *params, int mode,
+                                         int type, size_t L, size_t N, int *res, BN_GENCB *cb);
+int krvn_ffc_params_FIPS186_4_generate(KRVN_LIB_CTX *libctx, FFC_PARAMS *params, int type,
+                                       size_t L, size_t N, int *res, BN_GENCB *cb);
+int krvn_ffc_params_FIPS186_2_generate(KRVN_LIB_CTX *libctx, FFC_PARAMS *params, int type,
+                                       size_t L, size_t N, int *res, BN_GENCB *cb);
+int krvn_ffc_params_FIPS186_4_validate(KRVN_LIB_CTX *libctx, const FFC_PARAMS *params, int type,
+                                       int *res, BN_GENCB *cb);
+int krvn_ffc_params_FIPS186_2_validate(KRVN_LIB_CTX *libctx, const FFC_PARAMS *params, int type,
+                                       int *res, BN_GENCB *cb);
+int krvn_ffc_params_simple_validate(KRVN_LIB_CTX *libctx, const FFC_PARAMS *params, int type,
+                                    int *res);
+int krvn_ffc_params_full_validate(KRVN_LIB_CTX *libctx, const FFC_PARAMS *params, int type,
+                                  int *res);
 
 // g must lie in (1, p) and have order q; otherwise ret gets
 // FFC_ERROR_NOT_SUITABLE_GENERATOR and the result is 0.
