@@ -12,6 +12,7 @@ const KRVN_ALGORITHM krvn_default_kdf_algs[] = {
     {"PKCS12KDF", "provider=default", krvn_kdf_pkcs12_functions, nullptr},
     {"TLS1-PRF", "provider=default", krvn_kdf_tls1_prf_functions, nullptr},
     {"SCRYPT:id-scrypt:1.3.6.1.4.1.11591.4.11", "provider=default", krvn_kdf_scrypt_functions, nullptr},
+    {"KRB5KDF", "provider=default", krvn_kdf_krb5kdf_functions, nullptr},
     {"HMAC-DRBG-KDF", "provider=default", krvn_kdf_hmac_drbg_functions, nullptr},
     {"ARGON2I", "provider=default", krvn_kdf_argon2i_functions, nullptr},
     {"ARGON2D", "provider=default", krvn_kdf_argon2d_functions, nullptr},
