@@ -117,6 +117,16 @@
 #define KRVN_KDF_PARAM_CIPHER "cipher"
 #define KRVN_KDF_PARAM_CONSTANT "constant"
 
+/* The X9.42 derivation's OtherInfo fields. */
+#define KRVN_KDF_PARAM_UKM "ukm"
+#define KRVN_KDF_PARAM_CEK_ALG "cekalg"
+#define KRVN_KDF_PARAM_X942_ACVPINFO "acvp-info"
+#define KRVN_KDF_PARAM_X942_PARTYUINFO "partyu-info"
+#define KRVN_KDF_PARAM_X942_PARTYVINFO "partyv-info"
+#define KRVN_KDF_PARAM_X942_SUPP_PUBINFO "supp-pubinfo"
+#define KRVN_KDF_PARAM_X942_SUPP_PRIVINFO "supp-privinfo"
+#define KRVN_KDF_PARAM_X942_USE_KEYBITS "use-keybits"
+
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */
 #define KRVN_RAND_PARAM_STATE "state"
