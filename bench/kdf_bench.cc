@@ -114,4 +114,41 @@ BENCHMARK(pbkdf2_nettle)->Name("PBKDF2-HMAC-SHA256/nettle")->Unit(benchmark::kMi
 BENCHMARK(scrypt_ours)->Name("scrypt-N16384-r8-p1/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(scrypt_sodium)->Name("scrypt-N16384-r8-p1/libsodium")->Unit(benchmark::kMillisecond);
 
+
+// Argon2id at t = 3, 64 MiB, one lane.
+constexpr uint32_t kArgonPasses = 3, kArgonKib = 64 * 1024;
+
+void argon2id_ours(benchmark::State &state) {
+  EVP_KDF *kdf = EVP_KDF_fetch(nullptr, "ARGON2ID", nullptr);
+  EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(kdf);
+  unsigned char pass[] = "password";
+  uint32_t iter = kArgonPasses, mem = kArgonKib;
+  const KRVN_PARAM params[] = {KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_PASSWORD, pass, 8),
+                               KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_SALT, kSalt, sizeof kSalt),
+                               KRVN_PARAM_construct_uint32(KRVN_KDF_PARAM_ITER, &iter),
+                               KRVN_PARAM_construct_uint32(KRVN_KDF_PARAM_ARGON2_MEMCOST, &mem),
+                               KRVN_PARAM_construct_end()};
+  EVP_KDF_CTX_set_params(ctx, params);
+  unsigned char out[32];
+  for (auto _ : state) {
+    EVP_KDF_derive(ctx, out, sizeof out, nullptr);
+    benchmark::DoNotOptimize(out);
+  }
+  EVP_KDF_CTX_free(ctx);
+  EVP_KDF_free(kdf);
+}
+
+void argon2id_sodium(benchmark::State &state) {
+  if (sodium_init() < 0) state.SkipWithError("libsodium did not start");
+  unsigned char out[32];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(crypto_pwhash(out, sizeof out, "password", 8, kSalt, kArgonPasses,
+                                           size_t{kArgonKib} * 1024, crypto_pwhash_ALG_ARGON2ID13));
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+BENCHMARK(argon2id_ours)->Name("Argon2id-t3-64MiB-p1/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(argon2id_sodium)->Name("Argon2id-t3-64MiB-p1/libsodium")->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -105,6 +105,28 @@
 #define KRVN_KDF_PARAM_SCRYPT_P "p"
 #define KRVN_KDF_PARAM_SCRYPT_MAXMEM "maxmem_bytes"
 
+/* Argon2's costs and extra inputs. */
+#define KRVN_KDF_PARAM_THREADS "threads"
+#define KRVN_KDF_PARAM_EARLY_CLEAN "early_clean"
+#define KRVN_KDF_PARAM_ARGON2_AD "ad"
+#define KRVN_KDF_PARAM_ARGON2_LANES "lanes"
+#define KRVN_KDF_PARAM_ARGON2_MEMCOST "memcost"
+#define KRVN_KDF_PARAM_ARGON2_VERSION "version"
+
+/* The Kerberos derivation's inputs. */
+#define KRVN_KDF_PARAM_CIPHER "cipher"
+#define KRVN_KDF_PARAM_CONSTANT "constant"
+
+/* The X9.42 derivation's OtherInfo fields. */
+#define KRVN_KDF_PARAM_UKM "ukm"
+#define KRVN_KDF_PARAM_CEK_ALG "cekalg"
+#define KRVN_KDF_PARAM_X942_ACVPINFO "acvp-info"
+#define KRVN_KDF_PARAM_X942_PARTYUINFO "partyu-info"
+#define KRVN_KDF_PARAM_X942_PARTYVINFO "partyv-info"
+#define KRVN_KDF_PARAM_X942_SUPP_PUBINFO "supp-pubinfo"
+#define KRVN_KDF_PARAM_X942_SUPP_PRIVINFO "supp-privinfo"
+#define KRVN_KDF_PARAM_X942_USE_KEYBITS "use-keybits"
+
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */
 #define KRVN_RAND_PARAM_STATE "state"

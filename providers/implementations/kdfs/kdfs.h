@@ -16,6 +16,11 @@ extern const KRVN_DISPATCH krvn_kdf_pbkdf1_functions[];
 extern const KRVN_DISPATCH krvn_kdf_pvk_functions[];
 extern const KRVN_DISPATCH krvn_kdf_hmac_drbg_functions[];
 extern const KRVN_DISPATCH krvn_kdf_scrypt_functions[];
+extern const KRVN_DISPATCH krvn_kdf_x942_kdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_krb5kdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_argon2i_functions[];
+extern const KRVN_DISPATCH krvn_kdf_argon2d_functions[];
+extern const KRVN_DISPATCH krvn_kdf_argon2id_functions[];
 
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_kdf_algs[];
