@@ -37,6 +37,8 @@ constexpr int kInvSqrt2Bits = 256;
 
 extern "C" {
 
+int krvn_bn_set_inv_sqrt2(BIGNUM *r) { return bn_set_words(r, kInvSqrt2Words, kInvSqrt2Bits / BN_BITS2); }
+
 int bn_rsa_fips186_4_find_aux_prob_prime(const BIGNUM *Xp1, BIGNUM *p1, BN_CTX *ctx, int rounds,
                                          BN_GENCB *cb) {
   if (BN_copy(p1, Xp1) == nullptr) return 0;

@@ -9,6 +9,7 @@
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/rsa.h"
@@ -107,11 +108,23 @@ RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
   ret->references = 1;
   ret->meth = RSA_get_default_method();
   ret->flags = ret->meth != nullptr ? ret->meth->flags & ~kMethodFlagDefault : 0;
-  // Engines are not registered in this build: a key keeps the default
-  // method, and one that asks for an engine cannot take its reference.
+  // The key owns a functional reference either way: one taken on the
+  // caller's engine, or the one the default lookup hands over.
   if (engine != nullptr) {
-    ERR_raise(ERR_LIB_RSA, ERR_R_ENGINE_LIB);
-    goto err;
+    if (ENGINE_init(engine) == 0) {
+      ERR_raise(ERR_LIB_RSA, ERR_R_ENGINE_LIB);
+      goto err;
+    }
+    ret->engine = engine;
+  } else {
+    ret->engine = ENGINE_get_default_RSA();
+  }
+  if (ret->engine != nullptr) {
+    ret->meth = ENGINE_get_RSA(ret->engine);
+    if (ret->meth == nullptr) {
+      ERR_raise(ERR_LIB_RSA, ERR_R_ENGINE_LIB);
+      goto err;
+    }
   }
   ret->flags = ret->meth != nullptr ? ret->meth->flags & ~kMethodFlagDefault : 0;
   if (!CRYPTO_new_ex_data(CRYPTO_EX_INDEX_RSA, ret, &ret->ex_data)) goto err;
@@ -135,6 +148,7 @@ void RSA_free(RSA *r) {
   if (r == nullptr) return;
   if (__atomic_sub_fetch(&r->references, 1, __ATOMIC_ACQ_REL) > 0) return;
   if (r->meth != nullptr && r->meth->finish != nullptr) krvn_call(r->meth->finish, r);
+  ENGINE_finish(r->engine);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_RSA, r, &r->ex_data);
   CRYPTO_THREAD_lock_free(r->lock);
   BN_free(r->n);
@@ -162,6 +176,7 @@ const RSA_METHOD *RSA_get_method(const RSA *rsa) { return rsa->meth; }
 int RSA_set_method(RSA *rsa, const RSA_METHOD *meth) {
   const RSA_METHOD *old = rsa->meth;
   if (old != nullptr && old->finish != nullptr) krvn_call(old->finish, rsa);
+  ENGINE_finish(rsa->engine);
   rsa->engine = nullptr;
   rsa->meth = meth;
   if (meth != nullptr && meth->init != nullptr) krvn_call(meth->init, rsa);

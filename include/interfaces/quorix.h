@@ -2559,8 +2559,8 @@ struct QuorixIFace {
   RSA *(*RSA_new)(struct QuorixIFace *Self); /* 2450 */
   RSA *(*RSA_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 2451 */
   int (*RSA_modulus_bytes)(struct QuorixIFace *Self, const RSA *rsa); /* 2452 */
-  APTR Reserved2453; /* 2453 */
-  APTR Reserved2454; /* 2454 */
+  RSA *(*RSA_generate_key)(struct QuorixIFace *Self, int bits, unsigned long e_value, void (*callback)(int, int, void *), void *cb_arg); /* 2453 */
+  int (*RSA_check_key)(struct QuorixIFace *Self, const RSA *key); /* 2454 */
   int (*RSA_encrypt_with_public_key)(struct QuorixIFace *Self, int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 2455 */
   int (*RSA_encrypt_with_private_key)(struct QuorixIFace *Self, int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 2456 */
   int (*RSA_decrypt_with_public_key)(struct QuorixIFace *Self, int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 2457 */
@@ -2707,7 +2707,7 @@ struct QuorixIFace {
   APTR Reserved2598; /* 2598 */
   APTR Reserved2599; /* 2599 */
   APTR Reserved2600; /* 2600 */
-  APTR Reserved2601; /* 2601 */
+  int (*RSA_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, BIGNUM *e_value, BN_GENCB *cb); /* 2601 */
   APTR Reserved2602; /* 2602 */
   APTR Reserved2603; /* 2603 */
   ASN1_TYPE *(*ASN1_generate_nconf)(struct QuorixIFace *Self, const char *str, CONF *nconf); /* 2604 */
@@ -4457,7 +4457,7 @@ struct QuorixIFace {
   APTR Reserved4348; /* 4348 */
   RAND_METHOD *(*RAND_Korvane)(struct QuorixIFace *Self); /* 4349 */
   int (*RSA_modulus_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4350 */
-  APTR Reserved4351; /* 4351 */
+  int (*RSA_check_key_ex)(struct QuorixIFace *Self, const RSA *key, BN_GENCB *cb); /* 4351 */
   const RSA_METHOD *(*RSA_PKCS1_Korvane)(struct QuorixIFace *Self); /* 4352 */
   int (*RSA_security_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4353 */
   int (*RSA_X931_derive_ex)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 4354 */
@@ -5326,7 +5326,7 @@ struct QuorixIFace {
   APTR Reserved5217; /* 5217 */
   APTR Reserved5218; /* 5218 */
   APTR Reserved5219; /* 5219 */
-  APTR Reserved5220; /* 5220 */
+  int (*rsa_multiprime_keygen)(struct QuorixIFace *Self, RSA *rsa, int bits, int primes, BIGNUM *e_value, BN_GENCB *cb); /* 5220 */
   int (*RSA_get_multi_prime_extra_count)(struct QuorixIFace *Self, const RSA *r); /* 5221 */
   APTR Reserved5222; /* 5222 */
   int (*RSA_get0_multi_prime_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *exps[], const BIGNUM *coeffs[]); /* 5223 */

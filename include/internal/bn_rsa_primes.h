@@ -37,6 +37,10 @@ int krvn_bn_rsa_fips186_4_derive_prime(BIGNUM *Y, BIGNUM *X, const BIGNUM *Xin,
                                        const BIGNUM *r1, const BIGNUM *r2, int nlen,
                                        const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb);
 
+/* r = ceiling(2^256 / sqrt(2)); shifted to a prime's size, the bound that an
+ * RSA prime must exceed. */
+int krvn_bn_set_inv_sqrt2(BIGNUM *r);
+
 #ifdef __cplusplus
 }
 #endif

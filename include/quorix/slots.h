@@ -1229,6 +1229,8 @@
 #define QUORIX_SLOT_RSA_new 2450
 #define QUORIX_SLOT_RSA_new_method 2451
 #define QUORIX_SLOT_RSA_modulus_bytes 2452
+#define QUORIX_SLOT_RSA_generate_key 2453
+#define QUORIX_SLOT_RSA_check_key 2454
 #define QUORIX_SLOT_RSA_encrypt_with_public_key 2455
 #define QUORIX_SLOT_RSA_encrypt_with_private_key 2456
 #define QUORIX_SLOT_RSA_decrypt_with_public_key 2457
@@ -1290,6 +1292,7 @@
 #define QUORIX_SLOT_BN_set_negative 2551
 #define QUORIX_SLOT_EVP_CIPHER_get_nid 2596
 #define QUORIX_SLOT_EVP_MD_get_type 2597
+#define QUORIX_SLOT_RSA_generate_key_ex 2601
 #define QUORIX_SLOT_ASN1_generate_nconf 2604
 #define QUORIX_SLOT_EVP_MD_CTX_set_flags 2609
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_flags 2611
@@ -1703,6 +1706,7 @@
 #define QUORIX_SLOT_OBJ_length 4326
 #define QUORIX_SLOT_RAND_Korvane 4349
 #define QUORIX_SLOT_RSA_modulus_bits 4350
+#define QUORIX_SLOT_RSA_check_key_ex 4351
 #define QUORIX_SLOT_RSA_PKCS1_Korvane 4352
 #define QUORIX_SLOT_RSA_security_bits 4353
 #define QUORIX_SLOT_RSA_X931_derive_ex 4354
@@ -1783,6 +1787,7 @@
 #define QUORIX_SLOT_EVP_sm4_cfb128 5206
 #define QUORIX_SLOT_EVP_sm3 5207
 #define QUORIX_SLOT_RSA_get0_multi_prime_factors 5208
+#define QUORIX_SLOT_rsa_multiprime_keygen 5220
 #define QUORIX_SLOT_RSA_get_multi_prime_extra_count 5221
 #define QUORIX_SLOT_RSA_get0_multi_prime_crt_params 5223
 #define QUORIX_SLOT_RSA_set0_multi_prime_params 5224

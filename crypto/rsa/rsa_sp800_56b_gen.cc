@@ -1,0 +1,198 @@
+// Two-prime keys the SP 800-56B way: FIPS 186-4 probable primes far enough
+// apart, d modulo lcm(p-1, q-1) long enough, and a pair-wise test.
+#include <initializer_list>
+#include <utility>
+
+#include "crypto/rsa/rsa_local.h"
+#include "include/internal/bn_rsa_primes.h"
+#include "include/internal/err.h"
+#include "include/internal/rsa.h"
+#include "include/internal/rsa_gen.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/err.h"
+#include "include/korvane/rand.h"
+#include "include/korvane/rsa.h"
+
+namespace {
+
+constexpr int kMinBits = 2048;
+constexpr BN_ULONG kDefaultExponent = 65537;
+// |p - q| and |Xp - Xq| must exceed 2^(nbits/2 - 100).
+constexpr int kDistanceMargin = 100;
+
+void set_secret(std::initializer_list<BIGNUM *> nums) {
+  for (BIGNUM *a : nums) BN_set_flags(a, BN_FLG_CONSTTIME);
+}
+
+void wipe(std::initializer_list<BIGNUM *> nums) {
+  for (BIGNUM *a : nums) BN_clear(a);
+}
+
+bool ensure_secret(BIGNUM **slot) {
+  if (*slot == nullptr) *slot = BN_secure_new();
+  if (*slot == nullptr) return false;
+  BN_set_flags(*slot, BN_FLG_CONSTTIME);
+  return true;
+}
+
+void drop(BIGNUM **slot, bool secret) {
+  if (secret) {
+    BN_clear_free(*slot);
+  } else {
+    BN_free(*slot);
+  }
+  *slot = nullptr;
+}
+
+// 1 when q is accepted, 0 to draw q again, -1 on failure.
+int q_far_enough(BIGNUM *tmp, const BIGNUM *Xp, const BIGNUM *Xq, const BIGNUM *p, const BIGNUM *q, int nbits) {
+  int r = krvn_rsa_check_pminusq_diff(tmp, Xp, Xq, nbits);
+  if (r != 1) return r;
+  return krvn_rsa_check_pminusq_diff(tmp, p, q, nbits);
+}
+
+}  // namespace
+
+extern "C" {
+
+int krvn_rsa_check_public_exponent(const BIGNUM *e) {
+  return BN_is_odd(e) && BN_cmp(e, BN_value_one()) > 0 ? 1 : 0;
+}
+
+int krvn_rsa_check_pminusq_diff(BIGNUM *diff, const BIGNUM *p, const BIGNUM *q, int nbits) {
+  if (!BN_sub(diff, p, q)) return -1;
+  BN_set_negative(diff, 0);
+  if (BN_is_zero(diff)) return 0;
+  if (!BN_sub_word(diff, 1)) return -1;
+  return BN_num_bits(diff) > (nbits >> 1) - kDistanceMargin ? 1 : 0;
+}
+
+int krvn_rsa_get_lcm(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
+                     BIGNUM *q1, BIGNUM *p1q1) {
+  return BN_sub(p1, p, BN_value_one()) && BN_sub(q1, q, BN_value_one()) && BN_mul(p1q1, p1, q1, ctx) &&
+                 BN_gcd(gcd, p1, q1, ctx) && BN_div(lcm, nullptr, p1q1, gcd, ctx)
+             ? 1
+             : 0;
+}
+
+int krvn_rsa_fips186_4_gen_prob_primes(RSA *rsa, int nbits, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb) {
+  KRVN_RAISE_RETURN_IF(nbits < kMinBits, ERR_LIB_RSA, RSA_R_KEY_SIZE_TOO_SMALL, 0);
+  KRVN_RAISE_RETURN_IF(krvn_rsa_check_public_exponent(e) == 0, ERR_LIB_RSA, RSA_R_PUB_EXPONENT_OUT_OF_RANGE, 0);
+  BN_CTX_start(ctx);
+  BIGNUM *tmp = BN_CTX_get(ctx);
+  BIGNUM *Xpo = BN_CTX_get(ctx);
+  BIGNUM *Xqo = BN_CTX_get(ctx);
+  int ok = 0;
+  if (Xqo != nullptr && ensure_secret(&rsa->p) && ensure_secret(&rsa->q)) {
+    set_secret({Xpo, Xqo});
+    ok = krvn_bn_rsa_fips186_4_gen_prob_primes(rsa->p, Xpo, nullptr, nullptr, nullptr, nullptr, nullptr, nbits, e,
+                                               ctx, cb);
+    for (int far = 0; ok && far == 0;) {
+      ok = krvn_bn_rsa_fips186_4_gen_prob_primes(rsa->q, Xqo, nullptr, nullptr, nullptr, nullptr, nullptr, nbits,
+                                                 e, ctx, cb);
+      if (ok) far = q_far_enough(tmp, Xpo, Xqo, rsa->p, rsa->q, nbits);
+      if (far < 0) ok = 0;
+    }
+  }
+  if (ok) {
+    rsa->dirty_cnt++;
+  } else {
+    drop(&rsa->p, true);
+    drop(&rsa->q, true);
+  }
+  if (Xqo != nullptr) wipe({tmp, Xpo, Xqo});
+  BN_CTX_end(ctx);
+  return ok ? 1 : 0;
+}
+
+int krvn_rsa_sp800_56b_derive_params_from_pq(RSA *rsa, int nbits, const BIGNUM *e, BN_CTX *ctx) {
+  BN_CTX_start(ctx);
+  BIGNUM *p1 = BN_CTX_get(ctx);
+  BIGNUM *q1 = BN_CTX_get(ctx);
+  BIGNUM *lcm = BN_CTX_get(ctx);
+  BIGNUM *p1q1 = BN_CTX_get(ctx);
+  BIGNUM *gcd = BN_CTX_get(ctx);
+  int ret = -1;
+  if (gcd == nullptr) goto done;
+  set_secret({p1, q1, lcm, p1q1, gcd});
+  if (krvn_rsa_get_lcm(ctx, rsa->p, rsa->q, lcm, gcd, p1, q1, p1q1) != 1) goto done;
+  if (e != nullptr) {
+    BN_free(rsa->e);
+    rsa->e = BN_dup(e);
+    drop(&rsa->d, true);
+    if (rsa->e == nullptr || !ensure_secret(&rsa->d) || BN_mod_inverse(rsa->d, e, lcm, ctx) == nullptr) goto done;
+    // A short d would fall to the small-exponent attacks.
+    if (BN_num_bits(rsa->d) <= (nbits >> 1)) {
+      ret = 0;
+      goto done;
+    }
+    if (rsa->n == nullptr && (rsa->n = BN_new()) == nullptr) goto done;
+    if (!BN_mul(rsa->n, rsa->p, rsa->q, ctx)) goto done;
+  }
+  if (rsa->d == nullptr) goto done;
+  {
+    krvn::rsa::SecretView d(rsa->d);
+    if (!ensure_secret(&rsa->dmp1) || !BN_mod(rsa->dmp1, d.get(), p1, ctx) || !ensure_secret(&rsa->dmq1) ||
+        !BN_mod(rsa->dmq1, d.get(), q1, ctx))
+      goto done;
+  }
+  drop(&rsa->iqmp, true);
+  if (!ensure_secret(&rsa->iqmp) || BN_mod_inverse(rsa->iqmp, rsa->q, rsa->p, ctx) == nullptr) goto done;
+  rsa->dirty_cnt++;
+  ret = 1;
+done:
+  if (ret != 1) {
+    drop(&rsa->e, false);
+    drop(&rsa->d, true);
+    drop(&rsa->n, false);
+    drop(&rsa->iqmp, true);
+    drop(&rsa->dmq1, true);
+    drop(&rsa->dmp1, true);
+  }
+  if (gcd != nullptr) wipe({p1, q1, lcm, p1q1, gcd});
+  BN_CTX_end(ctx);
+  return ret;
+}
+
+int krvn_rsa_sp800_56b_pairwise_test(RSA *rsa, BN_CTX *ctx) {
+  BN_CTX_start(ctx);
+  BIGNUM *k = BN_CTX_get(ctx);
+  BIGNUM *tmp = BN_CTX_get(ctx);
+  krvn::rsa::SecretView d(rsa->d);
+  int ok = tmp != nullptr && BN_set_word(k, 2) && BN_mod_exp(tmp, k, rsa->e, rsa->n, ctx) &&
+           BN_mod_exp(tmp, tmp, d.get(), rsa->n, ctx) && BN_cmp(k, tmp) == 0;
+  if (tmp != nullptr) BN_clear(tmp);
+  BN_CTX_end(ctx);
+  KRVN_RAISE_RETURN_IF(!ok, ERR_LIB_RSA, RSA_R_PAIRWISE_TEST_FAILURE, 0);
+  return 1;
+}
+
+int krvn_rsa_sp800_56b_generate_key(RSA *rsa, int nbits, const BIGNUM *efixed, BN_GENCB *cb) {
+  // Primes come from the private generator inside the prime routines; a
+  // context without one cannot make keys.
+  if (RAND_get0_private(rsa->libctx) == nullptr) return 0;
+  BN_CTX *ctx = BN_CTX_new_ex(rsa->libctx);
+  if (ctx == nullptr) return 0;
+  BIGNUM *made = nullptr;
+  const BIGNUM *e = efixed;
+  int ok = 0;
+  if (e == nullptr) {
+    made = BN_new();
+    if (made == nullptr || !BN_set_word(made, kDefaultExponent)) goto done;
+    e = made;
+  }
+  for (;;) {
+    if (krvn_rsa_fips186_4_gen_prob_primes(rsa, nbits, e, ctx, cb) != 1) goto done;
+    if (BN_cmp(rsa->p, rsa->q) < 0) std::swap(rsa->p, rsa->q);
+    const int r = krvn_rsa_sp800_56b_derive_params_from_pq(rsa, nbits, e, ctx);
+    if (r < 0) goto done;
+    if (r > 0) break;
+  }
+  ok = krvn_rsa_sp800_56b_pairwise_test(rsa, ctx);
+done:
+  BN_free(made);
+  BN_CTX_free(ctx);
+  return ok;
+}
+
+}  // extern "C"
