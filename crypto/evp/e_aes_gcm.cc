@@ -19,6 +19,7 @@ struct AesGcm {
   }
 };
 using Gcm = krvn::evp::GcmRecord<AesGcm>;
+static_assert(Gcm::kCountsRecords, "AES-GCM refuses the TLS record that would wrap its count");
 
 const EVP_CIPHER kAes128Gcm = Gcm::record(895, 16);
 const EVP_CIPHER kAes192Gcm = Gcm::record(898, 24);

@@ -66,6 +66,7 @@ struct AriaCcm {
 
 using Gcm = krvn::evp::GcmRecord<AriaGcm>;
 using Ccm = krvn::evp::CcmRecord<AriaCcm>;
+static_assert(!Gcm::kCountsRecords);
 
 const EVP_CIPHER kAria128Gcm = Gcm::record(1123, 16);
 const EVP_CIPHER kAria192Gcm = Gcm::record(1124, 24);
