@@ -282,6 +282,8 @@ void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_aria_128_cfb8());
   EVP_add_cipher(EVP_aria_128_ctr());
   EVP_add_cipher(EVP_aria_128_ofb());
+  EVP_add_cipher(EVP_aria_128_gcm());
+  EVP_add_cipher(EVP_aria_128_ccm());
   add_alias<EVP_CIPHER>("ARIA128", "ARIA-128-CBC");
   add_alias<EVP_CIPHER>("aria128", "ARIA-128-CBC");
   EVP_add_cipher(EVP_aria_192_ecb());
@@ -291,6 +293,8 @@ void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_aria_192_cfb8());
   EVP_add_cipher(EVP_aria_192_ctr());
   EVP_add_cipher(EVP_aria_192_ofb());
+  EVP_add_cipher(EVP_aria_192_gcm());
+  EVP_add_cipher(EVP_aria_192_ccm());
   add_alias<EVP_CIPHER>("ARIA192", "ARIA-192-CBC");
   add_alias<EVP_CIPHER>("aria192", "ARIA-192-CBC");
   EVP_add_cipher(EVP_aria_256_ecb());
@@ -300,6 +304,8 @@ void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_aria_256_cfb8());
   EVP_add_cipher(EVP_aria_256_ctr());
   EVP_add_cipher(EVP_aria_256_ofb());
+  EVP_add_cipher(EVP_aria_256_gcm());
+  EVP_add_cipher(EVP_aria_256_ccm());
   add_alias<EVP_CIPHER>("ARIA256", "ARIA-256-CBC");
   add_alias<EVP_CIPHER>("aria256", "ARIA-256-CBC");
   EVP_add_cipher(EVP_camellia_128_ecb());

@@ -5289,12 +5289,12 @@ struct QuorixIFace {
   int (*EVP_DigestFinalXOF)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *out, size_t outlen); /* 5180 */
   APTR Reserved5181; /* 5181 */
   APTR Reserved5182; /* 5182 */
-  APTR Reserved5183; /* 5183 */
-  APTR Reserved5184; /* 5184 */
-  APTR Reserved5185; /* 5185 */
-  APTR Reserved5186; /* 5186 */
-  APTR Reserved5187; /* 5187 */
-  APTR Reserved5188; /* 5188 */
+  const EVP_CIPHER *(*EVP_aria_192_ccm)(struct QuorixIFace *Self); /* 5183 */
+  const EVP_CIPHER *(*EVP_aria_256_gcm)(struct QuorixIFace *Self); /* 5184 */
+  const EVP_CIPHER *(*EVP_aria_256_ccm)(struct QuorixIFace *Self); /* 5185 */
+  const EVP_CIPHER *(*EVP_aria_128_gcm)(struct QuorixIFace *Self); /* 5186 */
+  const EVP_CIPHER *(*EVP_aria_128_ccm)(struct QuorixIFace *Self); /* 5187 */
+  const EVP_CIPHER *(*EVP_aria_192_gcm)(struct QuorixIFace *Self); /* 5188 */
   APTR Reserved5189; /* 5189 */
   APTR Reserved5190; /* 5190 */
   APTR Reserved5191; /* 5191 */

@@ -1778,6 +1778,12 @@
 #define QUORIX_SLOT_ASN1_TIME_cmp_time_t 5177
 #define QUORIX_SLOT_ASN1_TIME_compare 5178
 #define QUORIX_SLOT_EVP_DigestFinalXOF 5180
+#define QUORIX_SLOT_EVP_aria_192_ccm 5183
+#define QUORIX_SLOT_EVP_aria_256_gcm 5184
+#define QUORIX_SLOT_EVP_aria_256_ccm 5185
+#define QUORIX_SLOT_EVP_aria_128_gcm 5186
+#define QUORIX_SLOT_EVP_aria_128_ccm 5187
+#define QUORIX_SLOT_EVP_aria_192_gcm 5188
 #define QUORIX_SLOT_KORVANE_sk_reserve 5196
 #define QUORIX_SLOT_KORVANE_sk_new_reserve 5199
 #define QUORIX_SLOT_EVP_sm4_ctr 5202
