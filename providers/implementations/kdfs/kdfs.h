@@ -16,6 +16,10 @@ extern const KRVN_DISPATCH krvn_kdf_pbkdf1_functions[];
 extern const KRVN_DISPATCH krvn_kdf_pvk_functions[];
 extern const KRVN_DISPATCH krvn_kdf_hmac_drbg_functions[];
 extern const KRVN_DISPATCH krvn_kdf_scrypt_functions[];
+extern const KRVN_DISPATCH krvn_kdf_kbkdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_sskdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_x963_kdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_sshkdf_functions[];
 
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_kdf_algs[];
