@@ -127,6 +127,18 @@
 #define KRVN_KDF_PARAM_X942_SUPP_PRIVINFO "supp-privinfo"
 #define KRVN_KDF_PARAM_X942_USE_KEYBITS "use-keybits"
 
+/* The MAC-based derivations' choice of MAC and its output length, the
+ * counter-mode derivation's fixed-input layout, and the SSH key
+ * derivation's exchange inputs. */
+#define KRVN_KDF_PARAM_MAC "mac"
+#define KRVN_KDF_PARAM_MAC_SIZE "maclen"
+#define KRVN_KDF_PARAM_KBKDF_USE_L "use-l"
+#define KRVN_KDF_PARAM_KBKDF_USE_SEPARATOR "use-separator"
+#define KRVN_KDF_PARAM_KBKDF_R "r"
+#define KRVN_KDF_PARAM_SSHKDF_XCGHASH "xcghash"
+#define KRVN_KDF_PARAM_SSHKDF_SESSION_ID "session_id"
+#define KRVN_KDF_PARAM_SSHKDF_TYPE "type"
+
 /* Random generators: the common state and reseed policy, each DRBG's own
  * choice of primitive, and the test generator's injected inputs. */
 #define KRVN_RAND_PARAM_STATE "state"

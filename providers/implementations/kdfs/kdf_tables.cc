@@ -8,9 +8,13 @@ extern "C" {
 const KRVN_ALGORITHM krvn_default_kdf_algs[] = {
     {"HKDF", "provider=default", krvn_kdf_hkdf_functions, nullptr},
     {"TLS13-KDF", "provider=default", krvn_kdf_tls1_3_kdf_functions, nullptr},
+    {"SSKDF", "provider=default", krvn_kdf_sskdf_functions, nullptr},
     {"PBKDF2:1.2.840.113549.1.5.12", "provider=default", krvn_kdf_pbkdf2_functions, nullptr},
     {"PKCS12KDF", "provider=default", krvn_kdf_pkcs12_functions, nullptr},
+    {"SSHKDF", "provider=default", krvn_kdf_sshkdf_functions, nullptr},
+    {"X963KDF:X942KDF-CONCAT", "provider=default", krvn_kdf_x963_kdf_functions, nullptr},
     {"TLS1-PRF", "provider=default", krvn_kdf_tls1_prf_functions, nullptr},
+    {"KBKDF", "provider=default", krvn_kdf_kbkdf_functions, nullptr},
     {"X942KDF-ASN1:X942KDF", "provider=default", krvn_kdf_x942_kdf_functions, nullptr},
     {"SCRYPT:id-scrypt:1.3.6.1.4.1.11591.4.11", "provider=default", krvn_kdf_scrypt_functions, nullptr},
     {"KRB5KDF", "provider=default", krvn_kdf_krb5kdf_functions, nullptr},

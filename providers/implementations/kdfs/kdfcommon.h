@@ -109,11 +109,13 @@ KRVN_LIB_CTX *libctx_of(const Ctx *ctx) {
 }
 
 // Loads the digest the array names into the holder; an extendable-output
-// digest is refused (it has no fixed size to chain blocks of).
+// digest is refused (it has no fixed size to chain blocks of) and not kept,
+// so a later derivation cannot run on it.
 inline int load_fixed_digest(PROV_DIGEST *pd, const KRVN_PARAM params[], KRVN_LIB_CTX *libctx) {
   if (krvn_prov_digest_load_from_params(pd, params, libctx) == 0) return 0;
   const EVP_MD *md = krvn_prov_digest_md(pd);
   if (md != nullptr && (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
+    krvn_prov_digest_reset(pd);
     ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
     return 0;
   }

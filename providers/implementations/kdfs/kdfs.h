@@ -21,6 +21,10 @@ extern const KRVN_DISPATCH krvn_kdf_krb5kdf_functions[];
 extern const KRVN_DISPATCH krvn_kdf_argon2i_functions[];
 extern const KRVN_DISPATCH krvn_kdf_argon2d_functions[];
 extern const KRVN_DISPATCH krvn_kdf_argon2id_functions[];
+extern const KRVN_DISPATCH krvn_kdf_kbkdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_sskdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_x963_kdf_functions[];
+extern const KRVN_DISPATCH krvn_kdf_sshkdf_functions[];
 
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_kdf_algs[];
