@@ -816,7 +816,7 @@ struct QuorixIFace {
   APTR Reserved707; /* 707 */
   APTR Reserved708; /* 708 */
   APTR Reserved709; /* 709 */
-  APTR Reserved710; /* 710 */
+  int (*EVP_BytesToKey)(struct QuorixIFace *Self, const EVP_CIPHER *type, const EVP_MD *md, const unsigned char *salt, const unsigned char *data, int datal, int count, unsigned char *key, unsigned char *iv); /* 710 */
   int (*EVP_EncryptInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv); /* 711 */
   int (*EVP_EncryptInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv); /* 712 */
   int (*EVP_EncryptUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 713 */
@@ -965,13 +965,13 @@ struct QuorixIFace {
   int (*EVP_CIPHER_asn1_to_param)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 856 */
   int (*EVP_CIPHER_set_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 857 */
   int (*EVP_CIPHER_get_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 858 */
-  APTR Reserved859; /* 859 */
+  int (*PKCS5_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 859 */
   int (*PKCS5_PBKDF2_HMAC_SHA1)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, int keylen, unsigned char *out); /* 860 */
-  APTR Reserved861; /* 861 */
-  APTR Reserved862; /* 862 */
-  APTR Reserved863; /* 863 */
-  APTR Reserved864; /* 864 */
-  APTR Reserved865; /* 865 */
+  int (*PKCS5_v2_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 861 */
+  void (*PKCS5_PBE_add)(struct QuorixIFace *Self); /* 862 */
+  int (*EVP_PBE_CipherInit)(struct QuorixIFace *Self, ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param, EVP_CIPHER_CTX *ctx, int en_de); /* 863 */
+  int (*EVP_PBE_alg_add)(struct QuorixIFace *Self, int nid, const EVP_CIPHER *cipher, const EVP_MD *md, EVP_PBE_KEYGEN *keygen); /* 864 */
+  void (*EVP_PBE_cleanup)(struct QuorixIFace *Self); /* 865 */
   int (*ERR_load_EVP_strings)(struct QuorixIFace *Self); /* 866 */
   APTR Reserved867; /* 867 */
   APTR Reserved868; /* 868 */
@@ -1873,8 +1873,8 @@ struct QuorixIFace {
   EVP_PKEY *(*ENGINE_load_private_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1764 */
   EVP_PKEY *(*ENGINE_load_public_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1765 */
   int (*ENGINE_load_ssl_client_cert)(struct QuorixIFace *Self, ENGINE *e, SSL *s, KORVANE_STACK_OF(X509_NAME) *ca_dn, X509 **pcert, EVP_PKEY **ppkey, KORVANE_STACK_OF(X509) **pother, UI_METHOD *ui_method, void *callback_data); /* 1766 */
-  APTR Reserved1767; /* 1767 */
-  APTR Reserved1768; /* 1768 */
+  int (*PKCS5_v2_PBKDF2_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 1767 */
+  int (*PKCS5_v2_PBKDF2_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 1768 */
   APTR Reserved1769; /* 1769 */
   APTR Reserved1770; /* 1770 */
   APTR Reserved1771; /* 1771 */
@@ -2087,23 +2087,23 @@ struct QuorixIFace {
   APTR Reserved1978; /* 1978 */
   APTR Reserved1979; /* 1979 */
   APTR Reserved1980; /* 1980 */
-  APTR Reserved1981; /* 1981 */
-  APTR Reserved1982; /* 1982 */
-  APTR Reserved1983; /* 1983 */
-  APTR Reserved1984; /* 1984 */
-  APTR Reserved1985; /* 1985 */
-  APTR Reserved1986; /* 1986 */
-  APTR Reserved1987; /* 1987 */
-  APTR Reserved1988; /* 1988 */
-  APTR Reserved1989; /* 1989 */
-  APTR Reserved1990; /* 1990 */
-  APTR Reserved1991; /* 1991 */
-  APTR Reserved1992; /* 1992 */
-  APTR Reserved1993; /* 1993 */
-  APTR Reserved1994; /* 1994 */
-  APTR Reserved1995; /* 1995 */
-  APTR Reserved1996; /* 1996 */
-  APTR Reserved1997; /* 1997 */
+  PBEPARAM *(*PBEPARAM_new)(struct QuorixIFace *Self); /* 1981 */
+  void (*PBEPARAM_free)(struct QuorixIFace *Self, PBEPARAM *); /* 1982 */
+  PBEPARAM *(*d2i_PBEPARAM)(struct QuorixIFace *Self, PBEPARAM **, const unsigned char **, long int); /* 1983 */
+  int (*i2d_PBEPARAM)(struct QuorixIFace *Self, const PBEPARAM *, unsigned char **); /* 1984 */
+  const ASN1_ITEM *(*PBEPARAM_it)(struct QuorixIFace *Self); /* 1985 */
+  PBE2PARAM *(*PBE2PARAM_new)(struct QuorixIFace *Self); /* 1986 */
+  void (*PBE2PARAM_free)(struct QuorixIFace *Self, PBE2PARAM *); /* 1987 */
+  PBE2PARAM *(*d2i_PBE2PARAM)(struct QuorixIFace *Self, PBE2PARAM **, const unsigned char **, long int); /* 1988 */
+  int (*i2d_PBE2PARAM)(struct QuorixIFace *Self, const PBE2PARAM *, unsigned char **); /* 1989 */
+  const ASN1_ITEM *(*PBE2PARAM_it)(struct QuorixIFace *Self); /* 1990 */
+  PBKDF2PARAM *(*PBKDF2PARAM_new)(struct QuorixIFace *Self); /* 1991 */
+  void (*PBKDF2PARAM_free)(struct QuorixIFace *Self, PBKDF2PARAM *); /* 1992 */
+  PBKDF2PARAM *(*d2i_PBKDF2PARAM)(struct QuorixIFace *Self, PBKDF2PARAM **, const unsigned char **, long int); /* 1993 */
+  int (*i2d_PBKDF2PARAM)(struct QuorixIFace *Self, const PBKDF2PARAM *, unsigned char **); /* 1994 */
+  const ASN1_ITEM *(*PBKDF2PARAM_it)(struct QuorixIFace *Self); /* 1995 */
+  X509_ALGOR *(*PKCS5_pbe_set)(struct QuorixIFace *Self, int alg, int iter, const unsigned char *salt, int saltlen); /* 1996 */
+  X509_ALGOR *(*PKCS5_pbe2_set)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen); /* 1997 */
   APTR Reserved1998; /* 1998 */
   APTR Reserved1999; /* 1999 */
   APTR Reserved2000; /* 2000 */
@@ -3667,7 +3667,7 @@ struct QuorixIFace {
   APTR Reserved3558; /* 3558 */
   APTR Reserved3559; /* 3559 */
   APTR Reserved3560; /* 3560 */
-  APTR Reserved3561; /* 3561 */
+  int (*PKCS5_pbe_set0_algor)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen); /* 3561 */
   APTR Reserved3562; /* 3562 */
   APTR Reserved3563; /* 3563 */
   APTR Reserved3564; /* 3564 */
@@ -3764,7 +3764,7 @@ struct QuorixIFace {
   APTR Reserved3655; /* 3655 */
   APTR Reserved3656; /* 3656 */
   APTR Reserved3657; /* 3657 */
-  APTR Reserved3658; /* 3658 */
+  X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   APTR Reserved3659; /* 3659 */
   APTR Reserved3660; /* 3660 */
   APTR Reserved3661; /* 3661 */
@@ -3804,7 +3804,7 @@ struct QuorixIFace {
   APTR Reserved3695; /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
   APTR Reserved3697; /* 3697 */
-  APTR Reserved3698; /* 3698 */
+  int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
   APTR Reserved3699; /* 3699 */
   APTR Reserved3700; /* 3700 */
   APTR Reserved3701; /* 3701 */
@@ -3848,7 +3848,7 @@ struct QuorixIFace {
   APTR Reserved3739; /* 3739 */
   APTR Reserved3740; /* 3740 */
   APTR Reserved3741; /* 3741 */
-  APTR Reserved3742; /* 3742 */
+  int (*EVP_PBE_alg_add_type)(struct QuorixIFace *Self, int pbe_type, int pbe_nid, int cipher_nid, int md_nid, EVP_PBE_KEYGEN *keygen); /* 3742 */
   APTR Reserved3743; /* 3743 */
   APTR Reserved3744; /* 3744 */
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
@@ -4008,7 +4008,7 @@ struct QuorixIFace {
   int (*CRYPTO_gcm128_decrypt_ctr32)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, ctr128_f stream); /* 3899 */
   int (*CRYPTO_gcm128_encrypt_ctr32)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, ctr128_f stream); /* 3900 */
   int (*CRYPTO_gcm128_finish)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *tag, size_t len); /* 3901 */
-  APTR Reserved3902; /* 3902 */
+  X509_ALGOR *(*PKCS5_pbkdf2_set)(struct QuorixIFace *Self, int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen); /* 3902 */
   APTR Reserved3903; /* 3903 */
   APTR Reserved3904; /* 3904 */
   APTR Reserved3905; /* 3905 */
@@ -4388,7 +4388,7 @@ struct QuorixIFace {
   int (*EVP_MD_meth_set_input_blocksize)(struct QuorixIFace *Self, EVP_MD *md, int blocksize); /* 4279 */
   int (*EVP_MD_meth_set_result_size)(struct QuorixIFace *Self, EVP_MD *md, int resultsize); /* 4280 */
   int (*EVP_MD_meth_set_update)(struct QuorixIFace *Self, EVP_MD *md, int (*update)(EVP_MD_CTX *ctx, const void *data, size_t count)); /* 4281 */
-  APTR Reserved4282; /* 4282 */
+  int (*EVP_PBE_get)(struct QuorixIFace *Self, int *ptype, int *ppbe_nid, size_t num); /* 4282 */
   int (*EVP_PBE_scrypt_words)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint32_t N, uint32_t r, uint32_t p, uint64_t maxmem, unsigned char *key, size_t keylen); /* 4283 */
   APTR Reserved4284; /* 4284 */
   APTR Reserved4285; /* 4285 */
@@ -4411,7 +4411,7 @@ struct QuorixIFace {
   APTR Reserved4302; /* 4302 */
   APTR Reserved4303; /* 4303 */
   APTR Reserved4304; /* 4304 */
-  APTR Reserved4305; /* 4305 */
+  int (*PKCS5_v2_scrypt_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 4305 */
   void (*HMAC_CTX_free)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4306 */
   HMAC_CTX *(*HMAC_CTX_new)(struct QuorixIFace *Self); /* 4307 */
   int (*HMAC_CTX_reset)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4308 */
@@ -4475,7 +4475,7 @@ struct QuorixIFace {
   APTR Reserved4366; /* 4366 */
   APTR Reserved4367; /* 4367 */
   APTR Reserved4368; /* 4368 */
-  APTR Reserved4369; /* 4369 */
+  X509_ALGOR *(*PKCS5_pbe2_set_scrypt)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen, unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p); /* 4369 */
   APTR Reserved4370; /* 4370 */
   APTR Reserved4371; /* 4371 */
   APTR Reserved4372; /* 4372 */
@@ -5271,11 +5271,11 @@ struct QuorixIFace {
   const EVP_MD *(*EVP_sha3_512)(struct QuorixIFace *Self); /* 5162 */
   const EVP_MD *(*EVP_shake128)(struct QuorixIFace *Self); /* 5163 */
   const EVP_MD *(*EVP_shake256)(struct QuorixIFace *Self); /* 5164 */
-  APTR Reserved5165; /* 5165 */
-  APTR Reserved5166; /* 5166 */
-  APTR Reserved5167; /* 5167 */
-  APTR Reserved5168; /* 5168 */
-  APTR Reserved5169; /* 5169 */
+  SCRYPT_PARAMS *(*SCRYPT_PARAMS_new)(struct QuorixIFace *Self); /* 5165 */
+  void (*SCRYPT_PARAMS_free)(struct QuorixIFace *Self, SCRYPT_PARAMS *); /* 5166 */
+  int (*i2d_SCRYPT_PARAMS)(struct QuorixIFace *Self, const SCRYPT_PARAMS *, unsigned char **); /* 5167 */
+  SCRYPT_PARAMS *(*d2i_SCRYPT_PARAMS)(struct QuorixIFace *Self, SCRYPT_PARAMS **, const unsigned char **, long int); /* 5168 */
+  const ASN1_ITEM *(*SCRYPT_PARAMS_it)(struct QuorixIFace *Self); /* 5169 */
   APTR Reserved5170; /* 5170 */
   APTR Reserved5171; /* 5171 */
   APTR Reserved5172; /* 5172 */
@@ -6474,13 +6474,13 @@ struct QuorixIFace {
   APTR Reserved6365; /* 6365 */
   APTR Reserved6366; /* 6366 */
   APTR Reserved6367; /* 6367 */
-  APTR Reserved6368; /* 6368 */
+  int (*PKCS5_v2_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6368 */
   int (*EVP_PBE_scrypt_ex_caller)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, QX_WORD *block); /* 6369 */
   APTR Reserved6370; /* 6370 */
   QX_WORD *(*EVP_PBE_scrypt_ex_builder)(struct QuorixIFace *Self, size_t saltlen, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq); /* 6371 */
-  APTR Reserved6372; /* 6372 */
-  APTR Reserved6373; /* 6373 */
-  APTR Reserved6374; /* 6374 */
+  int (*PKCS5_v2_scrypt_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6372 */
+  int (*EVP_PBE_CipherInit_ex)(struct QuorixIFace *Self, ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param, EVP_CIPHER_CTX *ctx, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6373 */
+  int (*EVP_PBE_find_ex)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen, EVP_PBE_KEYGEN_EX **pkeygen_ex); /* 6374 */
   APTR Reserved6375; /* 6375 */
   APTR Reserved6376; /* 6376 */
   APTR Reserved6377; /* 6377 */
@@ -6499,10 +6499,10 @@ struct QuorixIFace {
   APTR Reserved6390; /* 6390 */
   APTR Reserved6391; /* 6391 */
   APTR Reserved6392; /* 6392 */
-  APTR Reserved6393; /* 6393 */
-  APTR Reserved6394; /* 6394 */
-  APTR Reserved6395; /* 6395 */
-  APTR Reserved6396; /* 6396 */
+  int (*PKCS5_pbe_set0_algor_ex)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx); /* 6393 */
+  X509_ALGOR *(*PKCS5_pbe_set_ex)(struct QuorixIFace *Self, int alg, int iter, const unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx); /* 6394 */
+  X509_ALGOR *(*PKCS5_pbe2_set_iv_ex)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid, KRVN_LIB_CTX *libctx); /* 6395 */
+  X509_ALGOR *(*PKCS5_pbkdf2_set_ex)(struct QuorixIFace *Self, int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen, KRVN_LIB_CTX *libctx); /* 6396 */
   APTR Reserved6397; /* 6397 */
   APTR Reserved6398; /* 6398 */
   APTR Reserved6399; /* 6399 */
@@ -6510,7 +6510,7 @@ struct QuorixIFace {
   APTR Reserved6401; /* 6401 */
   APTR Reserved6402; /* 6402 */
   APTR Reserved6403; /* 6403 */
-  APTR Reserved6404; /* 6404 */
+  int (*PKCS5_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6404 */
   size_t (*EVP_MAC_CTX_get_block_size)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6405 */
   APTR Reserved6406; /* 6406 */
   APTR Reserved6407; /* 6407 */
@@ -6751,11 +6751,11 @@ struct QuorixIFace {
   APTR Reserved6642; /* 6642 */
   APTR Reserved6643; /* 6643 */
   APTR Reserved6644; /* 6644 */
-  APTR Reserved6645; /* 6645 */
-  APTR Reserved6646; /* 6646 */
-  APTR Reserved6647; /* 6647 */
-  APTR Reserved6648; /* 6648 */
-  APTR Reserved6649; /* 6649 */
+  PBMAC1PARAM *(*d2i_PBMAC1PARAM)(struct QuorixIFace *Self, PBMAC1PARAM **, const unsigned char **, long int); /* 6645 */
+  int (*i2d_PBMAC1PARAM)(struct QuorixIFace *Self, const PBMAC1PARAM *, unsigned char **); /* 6646 */
+  void (*PBMAC1PARAM_free)(struct QuorixIFace *Self, PBMAC1PARAM *); /* 6647 */
+  PBMAC1PARAM *(*PBMAC1PARAM_new)(struct QuorixIFace *Self); /* 6648 */
+  const ASN1_ITEM *(*PBMAC1PARAM_it)(struct QuorixIFace *Self); /* 6649 */
   APTR Reserved6650; /* 6650 */
   APTR Reserved6651; /* 6651 */
   APTR Reserved6652; /* 6652 */
