@@ -1,15 +1,41 @@
-// The iterated-hash key and IV derivation of encrypted PEM blocks.
+// The iterated-hash key and IV derivation of encrypted PEM blocks, and the
+// prompt that password entry shows by default.
+#include <cstring>
+
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/fatal.h"
+#include "runtime/runtime.h"
 
 namespace {
 
 constexpr int kSaltLength = 8;
+constexpr size_t kPromptSize = 80;
+
+// The prompt default of password entry: a fixed buffer per opener.
+struct PromptBuffer {
+  char text[kPromptSize];
+};
+KRVN_GLOBAL(static, PromptBuffer, prompt_buffer, {});
 
 }  // namespace
 
 extern "C" {
+
+void EVP_set_pw_prompt(const char *prompt) {
+  char *buf = KRVN_G(prompt_buffer).text;
+  if (prompt == nullptr) {
+    buf[0] = '\0';
+    return;
+  }
+  strncpy(buf, prompt, kPromptSize - 1);
+  buf[kPromptSize - 1] = '\0';
+}
+
+char *EVP_get_pw_prompt(void) {
+  char *buf = KRVN_G(prompt_buffer).text;
+  return buf[0] == '\0' ? nullptr : buf;
+}
 
 int EVP_BytesToKey(const EVP_CIPHER *type, const EVP_MD *md, const unsigned char *salt,
                    const unsigned char *data, int datal, int count, unsigned char *key, unsigned char *iv) {

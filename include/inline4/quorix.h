@@ -1131,6 +1131,8 @@ extern struct QuorixIFace *IQuorix;
 #define ENGINE_load_ssl_client_cert(e, s, ca_dn, pcert, ppkey, pother, ui_method, callback_data) IQuorix->ENGINE_load_ssl_client_cert(IQuorix, (e), (s), (ca_dn), (pcert), (ppkey), (pother), (ui_method), (callback_data))
 #define PKCS5_v2_PBKDF2_keyivgen(ctx, pass, passlen, param, cipher, md, en_de) IQuorix->PKCS5_v2_PBKDF2_keyivgen(IQuorix, (ctx), (pass), (passlen), (param), (cipher), (md), (en_de))
 #define PKCS5_v2_PBKDF2_keyivgen_ex(ctx, pass, passlen, param, cipher, md, en_de, libctx, propq) IQuorix->PKCS5_v2_PBKDF2_keyivgen_ex(IQuorix, (ctx), (pass), (passlen), (param), (cipher), (md), (en_de), (libctx), (propq))
+#define EVP_get_pw_prompt() IQuorix->EVP_get_pw_prompt(IQuorix)
+#define EVP_set_pw_prompt(prompt) IQuorix->EVP_set_pw_prompt(IQuorix, (prompt))
 #define NETSCAPE_SPKI_new() IQuorix->NETSCAPE_SPKI_new(IQuorix)
 #define NETSCAPE_SPKI_free(a) IQuorix->NETSCAPE_SPKI_free(IQuorix, (a))
 #define d2i_NETSCAPE_SPKI(a, in, len) IQuorix->d2i_NETSCAPE_SPKI(IQuorix, (a), (in), (len))

@@ -1875,8 +1875,8 @@ struct QuorixIFace {
   int (*ENGINE_load_ssl_client_cert)(struct QuorixIFace *Self, ENGINE *e, SSL *s, KORVANE_STACK_OF(X509_NAME) *ca_dn, X509 **pcert, EVP_PKEY **ppkey, KORVANE_STACK_OF(X509) **pother, UI_METHOD *ui_method, void *callback_data); /* 1766 */
   int (*PKCS5_v2_PBKDF2_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 1767 */
   int (*PKCS5_v2_PBKDF2_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 1768 */
-  APTR Reserved1769; /* 1769 */
-  APTR Reserved1770; /* 1770 */
+  char *(*EVP_get_pw_prompt)(struct QuorixIFace *Self); /* 1769 */
+  void (*EVP_set_pw_prompt)(struct QuorixIFace *Self, const char *prompt); /* 1770 */
   APTR Reserved1771; /* 1771 */
   APTR Reserved1772; /* 1772 */
   APTR Reserved1773; /* 1773 */

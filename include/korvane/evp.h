@@ -685,6 +685,9 @@ int EVP_PBE_get(int *ptype, int *ppbe_nid, size_t num);
 void EVP_PBE_cleanup(void);
 void PKCS5_PBE_add(void);
 
+void EVP_set_pw_prompt(const char *prompt);
+char *EVP_get_pw_prompt(void);
+
 int EVP_BytesToKey(const EVP_CIPHER *type, const EVP_MD *md, const unsigned char *salt,
                    const unsigned char *data, int datal, int count, unsigned char *key, unsigned char *iv);
 

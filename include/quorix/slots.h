@@ -1110,6 +1110,8 @@
 #define QUORIX_SLOT_ENGINE_load_ssl_client_cert 1766
 #define QUORIX_SLOT_PKCS5_v2_PBKDF2_keyivgen 1767
 #define QUORIX_SLOT_PKCS5_v2_PBKDF2_keyivgen_ex 1768
+#define QUORIX_SLOT_EVP_get_pw_prompt 1769
+#define QUORIX_SLOT_EVP_set_pw_prompt 1770
 #define QUORIX_SLOT_NETSCAPE_SPKI_new 1817
 #define QUORIX_SLOT_NETSCAPE_SPKI_free 1818
 #define QUORIX_SLOT_d2i_NETSCAPE_SPKI 1819
