@@ -7,7 +7,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 
 namespace {
 
