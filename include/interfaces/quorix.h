@@ -3563,7 +3563,7 @@ struct QuorixIFace {
   APTR Reserved3454; /* 3454 */
   APTR Reserved3455; /* 3455 */
   APTR Reserved3456; /* 3456 */
-  APTR Reserved3457; /* 3457 */
+  const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find)(struct QuorixIFace *Self, ENGINE **pe, int type); /* 3457 */
   APTR Reserved3458; /* 3458 */
   APTR Reserved3459; /* 3459 */
   APTR Reserved3460; /* 3460 */
@@ -3571,7 +3571,7 @@ struct QuorixIFace {
   int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
   APTR Reserved3463; /* 3463 */
   APTR Reserved3464; /* 3464 */
-  APTR Reserved3465; /* 3465 */
+  int (*EVP_PKEY_asn1_add0)(struct QuorixIFace *Self, const EVP_PKEY_ASN1_METHOD *ameth); /* 3465 */
   APTR Reserved3466; /* 3466 */
   APTR Reserved3467; /* 3467 */
   int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
@@ -3588,7 +3588,7 @@ struct QuorixIFace {
   APTR Reserved3479; /* 3479 */
   APTR Reserved3480; /* 3480 */
   APTR Reserved3481; /* 3481 */
-  APTR Reserved3482; /* 3482 */
+  EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_new)(struct QuorixIFace *Self, int id, int flags, const char *pem_str, const char *info); /* 3482 */
   BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
   APTR Reserved3484; /* 3484 */
   APTR Reserved3485; /* 3485 */
@@ -3606,13 +3606,13 @@ struct QuorixIFace {
   APTR Reserved3497; /* 3497 */
   int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
   APTR Reserved3499; /* 3499 */
-  APTR Reserved3500; /* 3500 */
+  void (*EVP_PKEY_asn1_set_public)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode, EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp, EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size, EVP_PKEY_ASN1_SIZE_FN *pkey_bits); /* 3500 */
   APTR Reserved3501; /* 3501 */
   int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
   APTR Reserved3503; /* 3503 */
   APTR Reserved3504; /* 3504 */
   APTR Reserved3505; /* 3505 */
-  APTR Reserved3506; /* 3506 */
+  void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
   APTR Reserved3507; /* 3507 */
   APTR Reserved3508; /* 3508 */
   APTR Reserved3509; /* 3509 */
@@ -3651,7 +3651,7 @@ struct QuorixIFace {
   APTR Reserved3542; /* 3542 */
   APTR Reserved3543; /* 3543 */
   APTR Reserved3544; /* 3544 */
-  APTR Reserved3545; /* 3545 */
+  int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
   APTR Reserved3546; /* 3546 */
   APTR Reserved3547; /* 3547 */
   APTR Reserved3548; /* 3548 */
@@ -3687,7 +3687,7 @@ struct QuorixIFace {
   APTR Reserved3578; /* 3578 */
   APTR Reserved3579; /* 3579 */
   APTR Reserved3580; /* 3580 */
-  APTR Reserved3581; /* 3581 */
+  const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
   APTR Reserved3583; /* 3583 */
   APTR Reserved3584; /* 3584 */
@@ -3722,7 +3722,7 @@ struct QuorixIFace {
   APTR Reserved3613; /* 3613 */
   const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
   int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
-  APTR Reserved3616; /* 3616 */
+  int (*EVP_PKEY_asn1_get_count)(struct QuorixIFace *Self); /* 3616 */
   void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
   APTR Reserved3618; /* 3618 */
   APTR Reserved3619; /* 3619 */
@@ -3732,7 +3732,7 @@ struct QuorixIFace {
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
   APTR Reserved3624; /* 3624 */
   APTR Reserved3625; /* 3625 */
-  APTR Reserved3626; /* 3626 */
+  void (*EVP_PKEY_asn1_set_private)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode, EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print); /* 3626 */
   APTR Reserved3627; /* 3627 */
   APTR Reserved3628; /* 3628 */
   APTR Reserved3629; /* 3629 */
@@ -3744,7 +3744,7 @@ struct QuorixIFace {
   APTR Reserved3635; /* 3635 */
   APTR Reserved3636; /* 3636 */
   APTR Reserved3637; /* 3637 */
-  APTR Reserved3638; /* 3638 */
+  int (*EVP_PKEY_asn1_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo, const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth); /* 3638 */
   APTR Reserved3639; /* 3639 */
   APTR Reserved3640; /* 3640 */
   APTR Reserved3641; /* 3641 */
@@ -3782,7 +3782,7 @@ struct QuorixIFace {
   APTR Reserved3673; /* 3673 */
   APTR Reserved3674; /* 3674 */
   APTR Reserved3675; /* 3675 */
-  APTR Reserved3676; /* 3676 */
+  void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
   APTR Reserved3677; /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
   APTR Reserved3679; /* 3679 */
@@ -3801,7 +3801,7 @@ struct QuorixIFace {
   APTR Reserved3692; /* 3692 */
   APTR Reserved3693; /* 3693 */
   APTR Reserved3694; /* 3694 */
-  APTR Reserved3695; /* 3695 */
+  const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
   APTR Reserved3697; /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
@@ -3839,7 +3839,7 @@ struct QuorixIFace {
   APTR Reserved3730; /* 3730 */
   APTR Reserved3731; /* 3731 */
   APTR Reserved3732; /* 3732 */
-  APTR Reserved3733; /* 3733 */
+  void (*EVP_PKEY_asn1_copy)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *dst, const EVP_PKEY_ASN1_METHOD *src); /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
   void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
   APTR Reserved3736; /* 3736 */
@@ -3909,7 +3909,7 @@ struct QuorixIFace {
   int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
   APTR Reserved3801; /* 3801 */
   APTR Reserved3802; /* 3802 */
-  APTR Reserved3803; /* 3803 */
+  void (*EVP_PKEY_asn1_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth); /* 3803 */
   APTR Reserved3804; /* 3804 */
   APTR Reserved3805; /* 3805 */
   APTR Reserved3806; /* 3806 */
@@ -3935,7 +3935,7 @@ struct QuorixIFace {
   APTR Reserved3826; /* 3826 */
   void (*ASN1_PCTX_set_cert_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3827 */
   APTR Reserved3828; /* 3828 */
-  APTR Reserved3829; /* 3829 */
+  void (*EVP_PKEY_asn1_set_ctrl)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_CTRL_FN *pkey_ctrl); /* 3829 */
   APTR Reserved3830; /* 3830 */
   APTR Reserved3831; /* 3831 */
   APTR Reserved3832; /* 3832 */
@@ -4121,7 +4121,7 @@ struct QuorixIFace {
   APTR Reserved4012; /* 4012 */
   APTR Reserved4013; /* 4013 */
   APTR Reserved4014; /* 4014 */
-  APTR Reserved4015; /* 4015 */
+  void (*EVP_PKEY_asn1_set_item)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_ITEM_VERIFY_FN *item_verify, EVP_PKEY_ASN1_ITEM_SIGN_FN *item_sign); /* 4015 */
   APTR Reserved4016; /* 4016 */
   APTR Reserved4017; /* 4017 */
   APTR Reserved4018; /* 4018 */
@@ -4390,7 +4390,7 @@ struct QuorixIFace {
   int (*EVP_MD_meth_set_update)(struct QuorixIFace *Self, EVP_MD *md, int (*update)(EVP_MD_CTX *ctx, const void *data, size_t count)); /* 4281 */
   int (*EVP_PBE_get)(struct QuorixIFace *Self, int *ptype, int *ppbe_nid, size_t num); /* 4282 */
   int (*EVP_PBE_scrypt_words)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint32_t N, uint32_t r, uint32_t p, uint64_t maxmem, unsigned char *key, size_t keylen); /* 4283 */
-  APTR Reserved4284; /* 4284 */
+  void (*EVP_PKEY_asn1_set_security_bits)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_security_bits); /* 4284 */
   APTR Reserved4285; /* 4285 */
   APTR Reserved4286; /* 4286 */
   APTR Reserved4287; /* 4287 */
@@ -5306,8 +5306,8 @@ struct QuorixIFace {
   APTR Reserved5197; /* 5197 */
   APTR Reserved5198; /* 5198 */
   KORVANE_STACK *(*KORVANE_sk_new_reserve)(struct QuorixIFace *Self, KORVANE_sk_compfunc cmp, int n); /* 5199 */
-  APTR Reserved5200; /* 5200 */
-  APTR Reserved5201; /* 5201 */
+  void (*EVP_PKEY_asn1_set_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_check); /* 5200 */
+  void (*EVP_PKEY_asn1_set_siginf)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIGINF_FN *siginf_set); /* 5201 */
   const EVP_CIPHER *(*EVP_sm4_ctr)(struct QuorixIFace *Self); /* 5202 */
   const EVP_CIPHER *(*EVP_sm4_cbc)(struct QuorixIFace *Self); /* 5203 */
   const EVP_CIPHER *(*EVP_sm4_ofb)(struct QuorixIFace *Self); /* 5204 */
@@ -5321,8 +5321,8 @@ struct QuorixIFace {
   APTR Reserved5212; /* 5212 */
   APTR Reserved5213; /* 5213 */
   APTR Reserved5214; /* 5214 */
-  APTR Reserved5215; /* 5215 */
-  APTR Reserved5216; /* 5216 */
+  void (*EVP_PKEY_asn1_set_public_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_pub_check); /* 5215 */
+  void (*EVP_PKEY_asn1_set_param_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_param_check); /* 5216 */
   APTR Reserved5217; /* 5217 */
   APTR Reserved5218; /* 5218 */
   APTR Reserved5219; /* 5219 */
@@ -5409,8 +5409,8 @@ struct QuorixIFace {
   APTR Reserved5300; /* 5300 */
   APTR Reserved5301; /* 5301 */
   APTR Reserved5302; /* 5302 */
-  APTR Reserved5303; /* 5303 */
-  APTR Reserved5304; /* 5304 */
+  void (*EVP_PKEY_asn1_set_set_priv_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_priv_key); /* 5303 */
+  void (*EVP_PKEY_asn1_set_set_pub_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_pub_key); /* 5304 */
   APTR Reserved5305; /* 5305 */
   APTR Reserved5306; /* 5306 */
   APTR Reserved5307; /* 5307 */
@@ -5460,8 +5460,8 @@ struct QuorixIFace {
   APTR Reserved5351; /* 5351 */
   APTR Reserved5352; /* 5352 */
   APTR Reserved5353; /* 5353 */
-  APTR Reserved5354; /* 5354 */
-  APTR Reserved5355; /* 5355 */
+  void (*EVP_PKEY_asn1_set_get_priv_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_priv_key); /* 5354 */
+  void (*EVP_PKEY_asn1_set_get_pub_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_pub_key); /* 5355 */
   APTR Reserved5356; /* 5356 */
   void (*RAND_keep_random_devices_open)(struct QuorixIFace *Self, int keep); /* 5357 */
   APTR Reserved5358; /* 5358 */
