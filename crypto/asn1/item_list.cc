@@ -92,9 +92,9 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 77 OCSP_SIGNATURE
     nullptr,                    // 78 OCSP_SINGLERESP
     nullptr,                    // 79 OTHERNAME
-    nullptr,                    // 80 PBE2PARAM
-    nullptr,                    // 81 PBEPARAM
-    nullptr,                    // 82 PBKDF2PARAM
+    PBE2PARAM_it,               // 80 PBE2PARAM
+    PBEPARAM_it,                // 81 PBEPARAM
+    PBKDF2PARAM_it,             // 82 PBKDF2PARAM
     nullptr,                    // 83 PKCS12_AUTHSAFES
     nullptr,                    // 84 PKCS12_BAGS
     nullptr,                    // 85 PKCS12_MAC_DATA
@@ -126,7 +126,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 111 RSAPublicKey
     nullptr,                    // 112 RSA_OAEP_PARAMS
     nullptr,                    // 113 RSA_PSS_PARAMS
-    nullptr,                    // 114 SCRYPT_PARAMS
+    SCRYPT_PARAMS_it,           // 114 SCRYPT_PARAMS
     nullptr,                    // 115 SXNETID
     nullptr,                    // 116 SXNET
     nullptr,                    // 117 ISSUER_SIGN_TOOL

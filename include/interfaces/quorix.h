@@ -816,7 +816,7 @@ struct QuorixIFace {
   APTR Reserved707; /* 707 */
   APTR Reserved708; /* 708 */
   APTR Reserved709; /* 709 */
-  APTR Reserved710; /* 710 */
+  int (*EVP_BytesToKey)(struct QuorixIFace *Self, const EVP_CIPHER *type, const EVP_MD *md, const unsigned char *salt, const unsigned char *data, int datal, int count, unsigned char *key, unsigned char *iv); /* 710 */
   int (*EVP_EncryptInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv); /* 711 */
   int (*EVP_EncryptInit_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, ENGINE *impl, const unsigned char *key, const unsigned char *iv); /* 712 */
   int (*EVP_EncryptUpdate)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl); /* 713 */
@@ -965,13 +965,13 @@ struct QuorixIFace {
   int (*EVP_CIPHER_asn1_to_param)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 856 */
   int (*EVP_CIPHER_set_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 857 */
   int (*EVP_CIPHER_get_asn1_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *c, ASN1_TYPE *type); /* 858 */
-  APTR Reserved859; /* 859 */
+  int (*PKCS5_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 859 */
   int (*PKCS5_PBKDF2_HMAC_SHA1)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, int keylen, unsigned char *out); /* 860 */
-  APTR Reserved861; /* 861 */
-  APTR Reserved862; /* 862 */
-  APTR Reserved863; /* 863 */
-  APTR Reserved864; /* 864 */
-  APTR Reserved865; /* 865 */
+  int (*PKCS5_v2_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 861 */
+  void (*PKCS5_PBE_add)(struct QuorixIFace *Self); /* 862 */
+  int (*EVP_PBE_CipherInit)(struct QuorixIFace *Self, ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param, EVP_CIPHER_CTX *ctx, int en_de); /* 863 */
+  int (*EVP_PBE_alg_add)(struct QuorixIFace *Self, int nid, const EVP_CIPHER *cipher, const EVP_MD *md, EVP_PBE_KEYGEN *keygen); /* 864 */
+  void (*EVP_PBE_cleanup)(struct QuorixIFace *Self); /* 865 */
   int (*ERR_load_EVP_strings)(struct QuorixIFace *Self); /* 866 */
   APTR Reserved867; /* 867 */
   APTR Reserved868; /* 868 */
@@ -1873,10 +1873,10 @@ struct QuorixIFace {
   EVP_PKEY *(*ENGINE_load_private_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1764 */
   EVP_PKEY *(*ENGINE_load_public_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1765 */
   int (*ENGINE_load_ssl_client_cert)(struct QuorixIFace *Self, ENGINE *e, SSL *s, KORVANE_STACK_OF(X509_NAME) *ca_dn, X509 **pcert, EVP_PKEY **ppkey, KORVANE_STACK_OF(X509) **pother, UI_METHOD *ui_method, void *callback_data); /* 1766 */
-  APTR Reserved1767; /* 1767 */
-  APTR Reserved1768; /* 1768 */
-  APTR Reserved1769; /* 1769 */
-  APTR Reserved1770; /* 1770 */
+  int (*PKCS5_v2_PBKDF2_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 1767 */
+  int (*PKCS5_v2_PBKDF2_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 1768 */
+  char *(*EVP_get_pw_prompt)(struct QuorixIFace *Self); /* 1769 */
+  void (*EVP_set_pw_prompt)(struct QuorixIFace *Self, const char *prompt); /* 1770 */
   APTR Reserved1771; /* 1771 */
   APTR Reserved1772; /* 1772 */
   APTR Reserved1773; /* 1773 */
@@ -2087,23 +2087,23 @@ struct QuorixIFace {
   APTR Reserved1978; /* 1978 */
   APTR Reserved1979; /* 1979 */
   APTR Reserved1980; /* 1980 */
-  APTR Reserved1981; /* 1981 */
-  APTR Reserved1982; /* 1982 */
-  APTR Reserved1983; /* 1983 */
-  APTR Reserved1984; /* 1984 */
-  APTR Reserved1985; /* 1985 */
-  APTR Reserved1986; /* 1986 */
-  APTR Reserved1987; /* 1987 */
-  APTR Reserved1988; /* 1988 */
-  APTR Reserved1989; /* 1989 */
-  APTR Reserved1990; /* 1990 */
-  APTR Reserved1991; /* 1991 */
-  APTR Reserved1992; /* 1992 */
-  APTR Reserved1993; /* 1993 */
-  APTR Reserved1994; /* 1994 */
-  APTR Reserved1995; /* 1995 */
-  APTR Reserved1996; /* 1996 */
-  APTR Reserved1997; /* 1997 */
+  PBEPARAM *(*PBEPARAM_new)(struct QuorixIFace *Self); /* 1981 */
+  void (*PBEPARAM_free)(struct QuorixIFace *Self, PBEPARAM *); /* 1982 */
+  PBEPARAM *(*d2i_PBEPARAM)(struct QuorixIFace *Self, PBEPARAM **, const unsigned char **, long int); /* 1983 */
+  int (*i2d_PBEPARAM)(struct QuorixIFace *Self, const PBEPARAM *, unsigned char **); /* 1984 */
+  const ASN1_ITEM *(*PBEPARAM_it)(struct QuorixIFace *Self); /* 1985 */
+  PBE2PARAM *(*PBE2PARAM_new)(struct QuorixIFace *Self); /* 1986 */
+  void (*PBE2PARAM_free)(struct QuorixIFace *Self, PBE2PARAM *); /* 1987 */
+  PBE2PARAM *(*d2i_PBE2PARAM)(struct QuorixIFace *Self, PBE2PARAM **, const unsigned char **, long int); /* 1988 */
+  int (*i2d_PBE2PARAM)(struct QuorixIFace *Self, const PBE2PARAM *, unsigned char **); /* 1989 */
+  const ASN1_ITEM *(*PBE2PARAM_it)(struct QuorixIFace *Self); /* 1990 */
+  PBKDF2PARAM *(*PBKDF2PARAM_new)(struct QuorixIFace *Self); /* 1991 */
+  void (*PBKDF2PARAM_free)(struct QuorixIFace *Self, PBKDF2PARAM *); /* 1992 */
+  PBKDF2PARAM *(*d2i_PBKDF2PARAM)(struct QuorixIFace *Self, PBKDF2PARAM **, const unsigned char **, long int); /* 1993 */
+  int (*i2d_PBKDF2PARAM)(struct QuorixIFace *Self, const PBKDF2PARAM *, unsigned char **); /* 1994 */
+  const ASN1_ITEM *(*PBKDF2PARAM_it)(struct QuorixIFace *Self); /* 1995 */
+  X509_ALGOR *(*PKCS5_pbe_set)(struct QuorixIFace *Self, int alg, int iter, const unsigned char *salt, int saltlen); /* 1996 */
+  X509_ALGOR *(*PKCS5_pbe2_set)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen); /* 1997 */
   APTR Reserved1998; /* 1998 */
   APTR Reserved1999; /* 1999 */
   APTR Reserved2000; /* 2000 */
@@ -3563,7 +3563,7 @@ struct QuorixIFace {
   APTR Reserved3454; /* 3454 */
   APTR Reserved3455; /* 3455 */
   APTR Reserved3456; /* 3456 */
-  APTR Reserved3457; /* 3457 */
+  const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find)(struct QuorixIFace *Self, ENGINE **pe, int type); /* 3457 */
   APTR Reserved3458; /* 3458 */
   APTR Reserved3459; /* 3459 */
   APTR Reserved3460; /* 3460 */
@@ -3571,7 +3571,7 @@ struct QuorixIFace {
   int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
   APTR Reserved3463; /* 3463 */
   APTR Reserved3464; /* 3464 */
-  APTR Reserved3465; /* 3465 */
+  int (*EVP_PKEY_asn1_add0)(struct QuorixIFace *Self, const EVP_PKEY_ASN1_METHOD *ameth); /* 3465 */
   APTR Reserved3466; /* 3466 */
   APTR Reserved3467; /* 3467 */
   int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
@@ -3588,7 +3588,7 @@ struct QuorixIFace {
   APTR Reserved3479; /* 3479 */
   APTR Reserved3480; /* 3480 */
   APTR Reserved3481; /* 3481 */
-  APTR Reserved3482; /* 3482 */
+  EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_new)(struct QuorixIFace *Self, int id, int flags, const char *pem_str, const char *info); /* 3482 */
   BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
   APTR Reserved3484; /* 3484 */
   APTR Reserved3485; /* 3485 */
@@ -3606,13 +3606,13 @@ struct QuorixIFace {
   APTR Reserved3497; /* 3497 */
   int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
   APTR Reserved3499; /* 3499 */
-  APTR Reserved3500; /* 3500 */
+  void (*EVP_PKEY_asn1_set_public)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode, EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp, EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size, EVP_PKEY_ASN1_SIZE_FN *pkey_bits); /* 3500 */
   APTR Reserved3501; /* 3501 */
   int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
   APTR Reserved3503; /* 3503 */
   APTR Reserved3504; /* 3504 */
   APTR Reserved3505; /* 3505 */
-  APTR Reserved3506; /* 3506 */
+  void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
   APTR Reserved3507; /* 3507 */
   APTR Reserved3508; /* 3508 */
   APTR Reserved3509; /* 3509 */
@@ -3651,7 +3651,7 @@ struct QuorixIFace {
   APTR Reserved3542; /* 3542 */
   APTR Reserved3543; /* 3543 */
   APTR Reserved3544; /* 3544 */
-  APTR Reserved3545; /* 3545 */
+  int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
   APTR Reserved3546; /* 3546 */
   APTR Reserved3547; /* 3547 */
   APTR Reserved3548; /* 3548 */
@@ -3667,7 +3667,7 @@ struct QuorixIFace {
   APTR Reserved3558; /* 3558 */
   APTR Reserved3559; /* 3559 */
   APTR Reserved3560; /* 3560 */
-  APTR Reserved3561; /* 3561 */
+  int (*PKCS5_pbe_set0_algor)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen); /* 3561 */
   APTR Reserved3562; /* 3562 */
   APTR Reserved3563; /* 3563 */
   APTR Reserved3564; /* 3564 */
@@ -3687,7 +3687,7 @@ struct QuorixIFace {
   APTR Reserved3578; /* 3578 */
   APTR Reserved3579; /* 3579 */
   APTR Reserved3580; /* 3580 */
-  APTR Reserved3581; /* 3581 */
+  const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
   APTR Reserved3583; /* 3583 */
   APTR Reserved3584; /* 3584 */
@@ -3722,7 +3722,7 @@ struct QuorixIFace {
   APTR Reserved3613; /* 3613 */
   const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
   int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
-  APTR Reserved3616; /* 3616 */
+  int (*EVP_PKEY_asn1_get_count)(struct QuorixIFace *Self); /* 3616 */
   void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
   APTR Reserved3618; /* 3618 */
   APTR Reserved3619; /* 3619 */
@@ -3732,7 +3732,7 @@ struct QuorixIFace {
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
   APTR Reserved3624; /* 3624 */
   APTR Reserved3625; /* 3625 */
-  APTR Reserved3626; /* 3626 */
+  void (*EVP_PKEY_asn1_set_private)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode, EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print); /* 3626 */
   APTR Reserved3627; /* 3627 */
   APTR Reserved3628; /* 3628 */
   APTR Reserved3629; /* 3629 */
@@ -3744,7 +3744,7 @@ struct QuorixIFace {
   APTR Reserved3635; /* 3635 */
   APTR Reserved3636; /* 3636 */
   APTR Reserved3637; /* 3637 */
-  APTR Reserved3638; /* 3638 */
+  int (*EVP_PKEY_asn1_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo, const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth); /* 3638 */
   APTR Reserved3639; /* 3639 */
   APTR Reserved3640; /* 3640 */
   APTR Reserved3641; /* 3641 */
@@ -3764,7 +3764,7 @@ struct QuorixIFace {
   APTR Reserved3655; /* 3655 */
   APTR Reserved3656; /* 3656 */
   APTR Reserved3657; /* 3657 */
-  APTR Reserved3658; /* 3658 */
+  X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   APTR Reserved3659; /* 3659 */
   APTR Reserved3660; /* 3660 */
   APTR Reserved3661; /* 3661 */
@@ -3782,7 +3782,7 @@ struct QuorixIFace {
   APTR Reserved3673; /* 3673 */
   APTR Reserved3674; /* 3674 */
   APTR Reserved3675; /* 3675 */
-  APTR Reserved3676; /* 3676 */
+  void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
   APTR Reserved3677; /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
   APTR Reserved3679; /* 3679 */
@@ -3801,10 +3801,10 @@ struct QuorixIFace {
   APTR Reserved3692; /* 3692 */
   APTR Reserved3693; /* 3693 */
   APTR Reserved3694; /* 3694 */
-  APTR Reserved3695; /* 3695 */
+  const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
   APTR Reserved3697; /* 3697 */
-  APTR Reserved3698; /* 3698 */
+  int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
   APTR Reserved3699; /* 3699 */
   APTR Reserved3700; /* 3700 */
   APTR Reserved3701; /* 3701 */
@@ -3839,7 +3839,7 @@ struct QuorixIFace {
   APTR Reserved3730; /* 3730 */
   APTR Reserved3731; /* 3731 */
   APTR Reserved3732; /* 3732 */
-  APTR Reserved3733; /* 3733 */
+  void (*EVP_PKEY_asn1_copy)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *dst, const EVP_PKEY_ASN1_METHOD *src); /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
   void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
   APTR Reserved3736; /* 3736 */
@@ -3848,7 +3848,7 @@ struct QuorixIFace {
   APTR Reserved3739; /* 3739 */
   APTR Reserved3740; /* 3740 */
   APTR Reserved3741; /* 3741 */
-  APTR Reserved3742; /* 3742 */
+  int (*EVP_PBE_alg_add_type)(struct QuorixIFace *Self, int pbe_type, int pbe_nid, int cipher_nid, int md_nid, EVP_PBE_KEYGEN *keygen); /* 3742 */
   APTR Reserved3743; /* 3743 */
   APTR Reserved3744; /* 3744 */
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
@@ -3909,7 +3909,7 @@ struct QuorixIFace {
   int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
   APTR Reserved3801; /* 3801 */
   APTR Reserved3802; /* 3802 */
-  APTR Reserved3803; /* 3803 */
+  void (*EVP_PKEY_asn1_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth); /* 3803 */
   APTR Reserved3804; /* 3804 */
   APTR Reserved3805; /* 3805 */
   APTR Reserved3806; /* 3806 */
@@ -3935,7 +3935,7 @@ struct QuorixIFace {
   APTR Reserved3826; /* 3826 */
   void (*ASN1_PCTX_set_cert_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3827 */
   APTR Reserved3828; /* 3828 */
-  APTR Reserved3829; /* 3829 */
+  void (*EVP_PKEY_asn1_set_ctrl)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_CTRL_FN *pkey_ctrl); /* 3829 */
   APTR Reserved3830; /* 3830 */
   APTR Reserved3831; /* 3831 */
   APTR Reserved3832; /* 3832 */
@@ -4008,7 +4008,7 @@ struct QuorixIFace {
   int (*CRYPTO_gcm128_decrypt_ctr32)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, ctr128_f stream); /* 3899 */
   int (*CRYPTO_gcm128_encrypt_ctr32)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, ctr128_f stream); /* 3900 */
   int (*CRYPTO_gcm128_finish)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *tag, size_t len); /* 3901 */
-  APTR Reserved3902; /* 3902 */
+  X509_ALGOR *(*PKCS5_pbkdf2_set)(struct QuorixIFace *Self, int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen); /* 3902 */
   APTR Reserved3903; /* 3903 */
   APTR Reserved3904; /* 3904 */
   APTR Reserved3905; /* 3905 */
@@ -4121,7 +4121,7 @@ struct QuorixIFace {
   APTR Reserved4012; /* 4012 */
   APTR Reserved4013; /* 4013 */
   APTR Reserved4014; /* 4014 */
-  APTR Reserved4015; /* 4015 */
+  void (*EVP_PKEY_asn1_set_item)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_ITEM_VERIFY_FN *item_verify, EVP_PKEY_ASN1_ITEM_SIGN_FN *item_sign); /* 4015 */
   APTR Reserved4016; /* 4016 */
   APTR Reserved4017; /* 4017 */
   APTR Reserved4018; /* 4018 */
@@ -4388,9 +4388,9 @@ struct QuorixIFace {
   int (*EVP_MD_meth_set_input_blocksize)(struct QuorixIFace *Self, EVP_MD *md, int blocksize); /* 4279 */
   int (*EVP_MD_meth_set_result_size)(struct QuorixIFace *Self, EVP_MD *md, int resultsize); /* 4280 */
   int (*EVP_MD_meth_set_update)(struct QuorixIFace *Self, EVP_MD *md, int (*update)(EVP_MD_CTX *ctx, const void *data, size_t count)); /* 4281 */
-  APTR Reserved4282; /* 4282 */
+  int (*EVP_PBE_get)(struct QuorixIFace *Self, int *ptype, int *ppbe_nid, size_t num); /* 4282 */
   int (*EVP_PBE_scrypt_words)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint32_t N, uint32_t r, uint32_t p, uint64_t maxmem, unsigned char *key, size_t keylen); /* 4283 */
-  APTR Reserved4284; /* 4284 */
+  void (*EVP_PKEY_asn1_set_security_bits)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_security_bits); /* 4284 */
   APTR Reserved4285; /* 4285 */
   APTR Reserved4286; /* 4286 */
   APTR Reserved4287; /* 4287 */
@@ -4411,7 +4411,7 @@ struct QuorixIFace {
   APTR Reserved4302; /* 4302 */
   APTR Reserved4303; /* 4303 */
   APTR Reserved4304; /* 4304 */
-  APTR Reserved4305; /* 4305 */
+  int (*PKCS5_v2_scrypt_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 4305 */
   void (*HMAC_CTX_free)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4306 */
   HMAC_CTX *(*HMAC_CTX_new)(struct QuorixIFace *Self); /* 4307 */
   int (*HMAC_CTX_reset)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4308 */
@@ -4475,7 +4475,7 @@ struct QuorixIFace {
   APTR Reserved4366; /* 4366 */
   APTR Reserved4367; /* 4367 */
   APTR Reserved4368; /* 4368 */
-  APTR Reserved4369; /* 4369 */
+  X509_ALGOR *(*PKCS5_pbe2_set_scrypt)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen, unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p); /* 4369 */
   APTR Reserved4370; /* 4370 */
   APTR Reserved4371; /* 4371 */
   APTR Reserved4372; /* 4372 */
@@ -5271,11 +5271,11 @@ struct QuorixIFace {
   const EVP_MD *(*EVP_sha3_512)(struct QuorixIFace *Self); /* 5162 */
   const EVP_MD *(*EVP_shake128)(struct QuorixIFace *Self); /* 5163 */
   const EVP_MD *(*EVP_shake256)(struct QuorixIFace *Self); /* 5164 */
-  APTR Reserved5165; /* 5165 */
-  APTR Reserved5166; /* 5166 */
-  APTR Reserved5167; /* 5167 */
-  APTR Reserved5168; /* 5168 */
-  APTR Reserved5169; /* 5169 */
+  SCRYPT_PARAMS *(*SCRYPT_PARAMS_new)(struct QuorixIFace *Self); /* 5165 */
+  void (*SCRYPT_PARAMS_free)(struct QuorixIFace *Self, SCRYPT_PARAMS *); /* 5166 */
+  int (*i2d_SCRYPT_PARAMS)(struct QuorixIFace *Self, const SCRYPT_PARAMS *, unsigned char **); /* 5167 */
+  SCRYPT_PARAMS *(*d2i_SCRYPT_PARAMS)(struct QuorixIFace *Self, SCRYPT_PARAMS **, const unsigned char **, long int); /* 5168 */
+  const ASN1_ITEM *(*SCRYPT_PARAMS_it)(struct QuorixIFace *Self); /* 5169 */
   APTR Reserved5170; /* 5170 */
   APTR Reserved5171; /* 5171 */
   APTR Reserved5172; /* 5172 */
@@ -5306,8 +5306,8 @@ struct QuorixIFace {
   APTR Reserved5197; /* 5197 */
   APTR Reserved5198; /* 5198 */
   KORVANE_STACK *(*KORVANE_sk_new_reserve)(struct QuorixIFace *Self, KORVANE_sk_compfunc cmp, int n); /* 5199 */
-  APTR Reserved5200; /* 5200 */
-  APTR Reserved5201; /* 5201 */
+  void (*EVP_PKEY_asn1_set_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_check); /* 5200 */
+  void (*EVP_PKEY_asn1_set_siginf)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIGINF_FN *siginf_set); /* 5201 */
   const EVP_CIPHER *(*EVP_sm4_ctr)(struct QuorixIFace *Self); /* 5202 */
   const EVP_CIPHER *(*EVP_sm4_cbc)(struct QuorixIFace *Self); /* 5203 */
   const EVP_CIPHER *(*EVP_sm4_ofb)(struct QuorixIFace *Self); /* 5204 */
@@ -5321,8 +5321,8 @@ struct QuorixIFace {
   APTR Reserved5212; /* 5212 */
   APTR Reserved5213; /* 5213 */
   APTR Reserved5214; /* 5214 */
-  APTR Reserved5215; /* 5215 */
-  APTR Reserved5216; /* 5216 */
+  void (*EVP_PKEY_asn1_set_public_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_pub_check); /* 5215 */
+  void (*EVP_PKEY_asn1_set_param_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_param_check); /* 5216 */
   APTR Reserved5217; /* 5217 */
   APTR Reserved5218; /* 5218 */
   APTR Reserved5219; /* 5219 */
@@ -5409,8 +5409,8 @@ struct QuorixIFace {
   APTR Reserved5300; /* 5300 */
   APTR Reserved5301; /* 5301 */
   APTR Reserved5302; /* 5302 */
-  APTR Reserved5303; /* 5303 */
-  APTR Reserved5304; /* 5304 */
+  void (*EVP_PKEY_asn1_set_set_priv_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_priv_key); /* 5303 */
+  void (*EVP_PKEY_asn1_set_set_pub_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_pub_key); /* 5304 */
   APTR Reserved5305; /* 5305 */
   APTR Reserved5306; /* 5306 */
   APTR Reserved5307; /* 5307 */
@@ -5460,8 +5460,8 @@ struct QuorixIFace {
   APTR Reserved5351; /* 5351 */
   APTR Reserved5352; /* 5352 */
   APTR Reserved5353; /* 5353 */
-  APTR Reserved5354; /* 5354 */
-  APTR Reserved5355; /* 5355 */
+  void (*EVP_PKEY_asn1_set_get_priv_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_priv_key); /* 5354 */
+  void (*EVP_PKEY_asn1_set_get_pub_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_pub_key); /* 5355 */
   APTR Reserved5356; /* 5356 */
   void (*RAND_keep_random_devices_open)(struct QuorixIFace *Self, int keep); /* 5357 */
   APTR Reserved5358; /* 5358 */
@@ -6474,13 +6474,13 @@ struct QuorixIFace {
   APTR Reserved6365; /* 6365 */
   APTR Reserved6366; /* 6366 */
   APTR Reserved6367; /* 6367 */
-  APTR Reserved6368; /* 6368 */
+  int (*PKCS5_v2_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6368 */
   int (*EVP_PBE_scrypt_ex_caller)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, QX_WORD *block); /* 6369 */
   APTR Reserved6370; /* 6370 */
   QX_WORD *(*EVP_PBE_scrypt_ex_builder)(struct QuorixIFace *Self, size_t saltlen, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq); /* 6371 */
-  APTR Reserved6372; /* 6372 */
-  APTR Reserved6373; /* 6373 */
-  APTR Reserved6374; /* 6374 */
+  int (*PKCS5_v2_scrypt_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6372 */
+  int (*EVP_PBE_CipherInit_ex)(struct QuorixIFace *Self, ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param, EVP_CIPHER_CTX *ctx, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6373 */
+  int (*EVP_PBE_find_ex)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen, EVP_PBE_KEYGEN_EX **pkeygen_ex); /* 6374 */
   APTR Reserved6375; /* 6375 */
   APTR Reserved6376; /* 6376 */
   APTR Reserved6377; /* 6377 */
@@ -6499,10 +6499,10 @@ struct QuorixIFace {
   APTR Reserved6390; /* 6390 */
   APTR Reserved6391; /* 6391 */
   APTR Reserved6392; /* 6392 */
-  APTR Reserved6393; /* 6393 */
-  APTR Reserved6394; /* 6394 */
-  APTR Reserved6395; /* 6395 */
-  APTR Reserved6396; /* 6396 */
+  int (*PKCS5_pbe_set0_algor_ex)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx); /* 6393 */
+  X509_ALGOR *(*PKCS5_pbe_set_ex)(struct QuorixIFace *Self, int alg, int iter, const unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx); /* 6394 */
+  X509_ALGOR *(*PKCS5_pbe2_set_iv_ex)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid, KRVN_LIB_CTX *libctx); /* 6395 */
+  X509_ALGOR *(*PKCS5_pbkdf2_set_ex)(struct QuorixIFace *Self, int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen, KRVN_LIB_CTX *libctx); /* 6396 */
   APTR Reserved6397; /* 6397 */
   APTR Reserved6398; /* 6398 */
   APTR Reserved6399; /* 6399 */
@@ -6510,7 +6510,7 @@ struct QuorixIFace {
   APTR Reserved6401; /* 6401 */
   APTR Reserved6402; /* 6402 */
   APTR Reserved6403; /* 6403 */
-  APTR Reserved6404; /* 6404 */
+  int (*PKCS5_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6404 */
   size_t (*EVP_MAC_CTX_get_block_size)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6405 */
   APTR Reserved6406; /* 6406 */
   APTR Reserved6407; /* 6407 */
@@ -6751,11 +6751,11 @@ struct QuorixIFace {
   APTR Reserved6642; /* 6642 */
   APTR Reserved6643; /* 6643 */
   APTR Reserved6644; /* 6644 */
-  APTR Reserved6645; /* 6645 */
-  APTR Reserved6646; /* 6646 */
-  APTR Reserved6647; /* 6647 */
-  APTR Reserved6648; /* 6648 */
-  APTR Reserved6649; /* 6649 */
+  PBMAC1PARAM *(*d2i_PBMAC1PARAM)(struct QuorixIFace *Self, PBMAC1PARAM **, const unsigned char **, long int); /* 6645 */
+  int (*i2d_PBMAC1PARAM)(struct QuorixIFace *Self, const PBMAC1PARAM *, unsigned char **); /* 6646 */
+  void (*PBMAC1PARAM_free)(struct QuorixIFace *Self, PBMAC1PARAM *); /* 6647 */
+  PBMAC1PARAM *(*PBMAC1PARAM_new)(struct QuorixIFace *Self); /* 6648 */
+  const ASN1_ITEM *(*PBMAC1PARAM_it)(struct QuorixIFace *Self); /* 6649 */
   APTR Reserved6650; /* 6650 */
   APTR Reserved6651; /* 6651 */
   APTR Reserved6652; /* 6652 */

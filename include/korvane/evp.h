@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "korvane/engine.h"
 #include "korvane/types.h"
 
 #ifdef __cplusplus
@@ -666,6 +667,126 @@ void EVP_DecodeInit(EVP_ENCODE_CTX *ctx);
 int EVP_DecodeUpdate(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl);
 int EVP_DecodeFinal(EVP_ENCODE_CTX *ctx, unsigned char *out, int *outl);
 int EVP_DecodeBlock(unsigned char *t, const unsigned char *f, int n);
+
+/* ---- password-based encryption ---- */
+
+#define EVP_PBE_TYPE_OUTER 0x0
+#define EVP_PBE_TYPE_PRF 0x1
+#define EVP_PBE_TYPE_KDF 0x2
+
+typedef int EVP_PBE_KEYGEN(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                           const EVP_CIPHER *cipher, const EVP_MD *md, int en_de);
+typedef int EVP_PBE_KEYGEN_EX(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                              const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx,
+                              const char *propq);
+
+int EVP_PBE_CipherInit_ex(ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param,
+                          EVP_CIPHER_CTX *ctx, int en_de, KRVN_LIB_CTX *libctx, const char *propq);
+int EVP_PBE_CipherInit(ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param,
+                       EVP_CIPHER_CTX *ctx, int en_de);
+int EVP_PBE_find_ex(int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen,
+                    EVP_PBE_KEYGEN_EX **pkeygen_ex);
+int EVP_PBE_find(int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen);
+int EVP_PBE_alg_add_type(int pbe_type, int pbe_nid, int cipher_nid, int md_nid, EVP_PBE_KEYGEN *keygen);
+int EVP_PBE_alg_add(int nid, const EVP_CIPHER *cipher, const EVP_MD *md, EVP_PBE_KEYGEN *keygen);
+int EVP_PBE_get(int *ptype, int *ppbe_nid, size_t num);
+void EVP_PBE_cleanup(void);
+void PKCS5_PBE_add(void);
+
+void EVP_set_pw_prompt(const char *prompt);
+char *EVP_get_pw_prompt(void);
+
+int EVP_BytesToKey(const EVP_CIPHER *type, const EVP_MD *md, const unsigned char *salt,
+                   const unsigned char *data, int datal, int count, unsigned char *key, unsigned char *iv);
+
+int PKCS5_PBE_keyivgen_ex(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                          const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx,
+                          const char *propq);
+int PKCS5_PBE_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                       const EVP_CIPHER *cipher, const EVP_MD *md, int en_de);
+int PKCS5_v2_PBE_keyivgen_ex(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                             const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx,
+                             const char *propq);
+int PKCS5_v2_PBE_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                          const EVP_CIPHER *cipher, const EVP_MD *md, int en_de);
+int PKCS5_v2_PBKDF2_keyivgen_ex(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                                const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx,
+                                const char *propq);
+int PKCS5_v2_PBKDF2_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                             const EVP_CIPHER *cipher, const EVP_MD *md, int en_de);
+int PKCS5_v2_scrypt_keyivgen_ex(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                                const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx,
+                                const char *propq);
+int PKCS5_v2_scrypt_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                             const EVP_CIPHER *cipher, const EVP_MD *md, int en_de);
+
+/* ---- key-method registry ---- */
+
+#define ASN1_PKEY_ALIAS 0x1
+#define ASN1_PKEY_DYNAMIC 0x2
+#define ASN1_PKEY_SIGPARAM_NULL 0x4
+
+typedef struct pkcs8_priv_key_info_st PKCS8_PRIV_KEY_INFO;
+typedef struct x509_sig_info_st X509_SIG_INFO;
+
+typedef int EVP_PKEY_ASN1_PUB_DECODE_FN(EVP_PKEY *pk, const X509_PUBKEY *pub);
+typedef int EVP_PKEY_ASN1_PUB_ENCODE_FN(X509_PUBKEY *pub, const EVP_PKEY *pk);
+typedef int EVP_PKEY_ASN1_CMP_FN(const EVP_PKEY *a, const EVP_PKEY *b);
+typedef int EVP_PKEY_ASN1_PRINT_FN(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
+typedef int EVP_PKEY_ASN1_PRIV_DECODE_FN(EVP_PKEY *pk, const PKCS8_PRIV_KEY_INFO *p8inf);
+typedef int EVP_PKEY_ASN1_PRIV_DECODE_EX_FN(EVP_PKEY *pk, const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx,
+                                            const char *propq);
+typedef int EVP_PKEY_ASN1_PRIV_ENCODE_FN(PKCS8_PRIV_KEY_INFO *p8, const EVP_PKEY *pk);
+typedef int EVP_PKEY_ASN1_SIZE_FN(const EVP_PKEY *pk);
+typedef int EVP_PKEY_ASN1_DER_DECODE_FN(EVP_PKEY *pkey, const unsigned char **pder, int derlen);
+typedef int EVP_PKEY_ASN1_DER_ENCODE_FN(const EVP_PKEY *pkey, unsigned char **pder);
+typedef int EVP_PKEY_ASN1_COPY_FN(EVP_PKEY *to, const EVP_PKEY *from);
+typedef int EVP_PKEY_ASN1_SIG_PRINT_FN(BIO *out, const X509_ALGOR *sigalg, const ASN1_STRING *sig, int indent,
+                                       ASN1_PCTX *pctx);
+typedef void EVP_PKEY_ASN1_FREE_FN(EVP_PKEY *pkey);
+typedef int EVP_PKEY_ASN1_CTRL_FN(EVP_PKEY *pkey, int op, long arg1, void *arg2);
+typedef int EVP_PKEY_ASN1_ITEM_VERIFY_FN(EVP_MD_CTX *ctx, const ASN1_ITEM *it, const void *data,
+                                         const X509_ALGOR *a, const ASN1_STRING *sig, EVP_PKEY *pkey);
+typedef int EVP_PKEY_ASN1_ITEM_SIGN_FN(EVP_MD_CTX *ctx, const ASN1_ITEM *it, const void *data, X509_ALGOR *alg1,
+                                       X509_ALGOR *alg2, ASN1_STRING *sig);
+typedef int EVP_PKEY_ASN1_SIGINF_FN(X509_SIG_INFO *siginf, const X509_ALGOR *alg, const ASN1_STRING *sig);
+typedef int EVP_PKEY_ASN1_SET_RAW_FN(EVP_PKEY *pk, const unsigned char *key, size_t len);
+typedef int EVP_PKEY_ASN1_GET_RAW_FN(const EVP_PKEY *pk, unsigned char *key, size_t *len);
+
+int EVP_PKEY_asn1_get_count(void);
+const EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_get0(int idx);
+const EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_find(ENGINE **pe, int type);
+const EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_find_str(ENGINE **pe, const char *str, int len);
+int EVP_PKEY_asn1_add0(const EVP_PKEY_ASN1_METHOD *ameth);
+int EVP_PKEY_asn1_add_alias(int to, int from);
+EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_new(int id, int flags, const char *pem_str, const char *info);
+void EVP_PKEY_asn1_copy(EVP_PKEY_ASN1_METHOD *dst, const EVP_PKEY_ASN1_METHOD *src);
+void EVP_PKEY_asn1_free(EVP_PKEY_ASN1_METHOD *ameth);
+int EVP_PKEY_asn1_get0_info(int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo,
+                            const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth);
+void EVP_PKEY_asn1_set_public(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode,
+                              EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp,
+                              EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size,
+                              EVP_PKEY_ASN1_SIZE_FN *pkey_bits);
+void EVP_PKEY_asn1_set_private(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode,
+                               EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print);
+void EVP_PKEY_asn1_set_param(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode,
+                             EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing,
+                             EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp,
+                             EVP_PKEY_ASN1_PRINT_FN *param_print);
+void EVP_PKEY_asn1_set_free(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free);
+void EVP_PKEY_asn1_set_ctrl(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_CTRL_FN *pkey_ctrl);
+void EVP_PKEY_asn1_set_security_bits(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_security_bits);
+void EVP_PKEY_asn1_set_item(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_ITEM_VERIFY_FN *item_verify,
+                            EVP_PKEY_ASN1_ITEM_SIGN_FN *item_sign);
+void EVP_PKEY_asn1_set_siginf(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIGINF_FN *siginf_set);
+void EVP_PKEY_asn1_set_check(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_check);
+void EVP_PKEY_asn1_set_public_check(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_pub_check);
+void EVP_PKEY_asn1_set_param_check(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_param_check);
+void EVP_PKEY_asn1_set_set_priv_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_priv_key);
+void EVP_PKEY_asn1_set_set_pub_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_pub_key);
+void EVP_PKEY_asn1_set_get_priv_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_priv_key);
+void EVP_PKEY_asn1_set_get_pub_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_pub_key);
 
 #ifdef __cplusplus
 }

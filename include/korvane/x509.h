@@ -121,6 +121,67 @@ NETSCAPE_CERT_SEQUENCE *d2i_NETSCAPE_CERT_SEQUENCE(NETSCAPE_CERT_SEQUENCE **a,
                                                    const unsigned char **in, long len);
 int i2d_NETSCAPE_CERT_SEQUENCE(const NETSCAPE_CERT_SEQUENCE *a, unsigned char **out);
 
+/* ---- password-based encryption parameters ---- */
+
+typedef struct PBEPARAM_st {
+  ASN1_OCTET_STRING *salt;
+  ASN1_INTEGER *iter;
+} PBEPARAM;
+
+typedef struct PBE2PARAM_st {
+  X509_ALGOR *keyfunc;
+  X509_ALGOR *encryption;
+} PBE2PARAM;
+
+typedef struct PBKDF2PARAM_st {
+  ASN1_TYPE *salt;
+  ASN1_INTEGER *iter;
+  ASN1_INTEGER *keylength;
+  X509_ALGOR *prf;
+} PBKDF2PARAM;
+
+typedef struct PBMAC1PARAM_st {
+  X509_ALGOR *keyDerivationFunc;
+  X509_ALGOR *messageAuthScheme;
+} PBMAC1PARAM;
+
+typedef struct SCRYPT_PARAMS_st {
+  ASN1_OCTET_STRING *salt;
+  ASN1_INTEGER *costParameter;
+  ASN1_INTEGER *blockSize;
+  ASN1_INTEGER *parallelizationParameter;
+  ASN1_INTEGER *keyLength;
+} SCRYPT_PARAMS;
+
+#define KRVN_DECLARE_PBE_PARAM_FUNCS(type)                                    \
+  const ASN1_ITEM *type##_it(void);                                         \
+  type *type##_new(void);                                                   \
+  void type##_free(type *a);                                                \
+  type *d2i_##type(type **a, const unsigned char **in, long len);           \
+  int i2d_##type(const type *a, unsigned char **out);
+
+KRVN_DECLARE_PBE_PARAM_FUNCS(PBEPARAM)
+KRVN_DECLARE_PBE_PARAM_FUNCS(PBE2PARAM)
+KRVN_DECLARE_PBE_PARAM_FUNCS(PBKDF2PARAM)
+KRVN_DECLARE_PBE_PARAM_FUNCS(PBMAC1PARAM)
+KRVN_DECLARE_PBE_PARAM_FUNCS(SCRYPT_PARAMS)
+
+int PKCS5_pbe_set0_algor_ex(X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen,
+                            KRVN_LIB_CTX *libctx);
+int PKCS5_pbe_set0_algor(X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen);
+X509_ALGOR *PKCS5_pbe_set_ex(int alg, int iter, const unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx);
+X509_ALGOR *PKCS5_pbe_set(int alg, int iter, const unsigned char *salt, int saltlen);
+X509_ALGOR *PKCS5_pbkdf2_set_ex(int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen,
+                                KRVN_LIB_CTX *libctx);
+X509_ALGOR *PKCS5_pbkdf2_set(int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen);
+X509_ALGOR *PKCS5_pbe2_set_iv_ex(const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen,
+                                 unsigned char *aiv, int prf_nid, KRVN_LIB_CTX *libctx);
+X509_ALGOR *PKCS5_pbe2_set_iv(const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen,
+                              unsigned char *aiv, int prf_nid);
+X509_ALGOR *PKCS5_pbe2_set(const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen);
+X509_ALGOR *PKCS5_pbe2_set_scrypt(const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen,
+                                  unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p);
+
 #ifdef __cplusplus
 }
 #endif

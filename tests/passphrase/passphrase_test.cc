@@ -1,0 +1,114 @@
+// Passphrase sources: fixed strings, parameter-style callbacks, the cache,
+// the refusals, and the per-opener prompt buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "include/internal/passphrase.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/params.h"
+#include "tests/support/err_records.h"
+
+namespace {
+
+struct Source {
+  krvn_passphrase_data_st data{};
+  ~Source() { krvn_pw_clear_passphrase_data(&data); }
+};
+
+std::string ask(krvn_passphrase_data_st *d, size_t size, int *ok, const KRVN_PARAM *params = nullptr) {
+  char buf[64];
+  size_t len = 99;
+  *ok = krvn_pw_get_passphrase(buf, size, &len, params, 0, d);
+  return *ok ? std::string(buf, len) : std::string();
+}
+
+TEST(Passphrase, FixedStringsAreCutToTheBuffer) {
+  Source s;
+  const char twenty[] = "abcdefghijklmnopqrst";
+  ASSERT_EQ(krvn_pw_set_passphrase(&s.data, reinterpret_cast<const unsigned char *>(twenty), 20), 1);
+  int ok = 0;
+  EXPECT_EQ(ask(&s.data, 10, &ok), "abcdefghij");
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(ask(&s.data, 64, &ok), twenty);
+  ASSERT_EQ(krvn_pw_set_passphrase(&s.data, reinterpret_cast<const unsigned char *>(""), 0), 1);
+  EXPECT_EQ(ask(&s.data, 64, &ok), "");
+  EXPECT_EQ(ok, 1);
+  // Through the PEM-style adapter.
+  char buf[8];
+  EXPECT_EQ(krvn_pw_pem_password(buf, sizeof(buf), 0, &s.data), 0);
+}
+
+int g_calls = 0;
+int counting_cb(char *pass, size_t size, size_t *len, const KRVN_PARAM *, void *arg) {
+  ++g_calls;
+  const char *answer = static_cast<const char *>(arg);
+  *len = std::min(size, strlen(answer));
+  memcpy(pass, answer, *len);
+  return 1;
+}
+
+TEST(Passphrase, CachingAsksTheCallbackOnce) {
+  Source s;
+  char answer[] = "from the callback";
+  g_calls = 0;
+  ASSERT_EQ(krvn_pw_set_krvn_passphrase_cb(&s.data, counting_cb, answer), 1);
+  int ok = 0;
+  EXPECT_EQ(ask(&s.data, 64, &ok), answer);
+  EXPECT_EQ(ask(&s.data, 64, &ok), answer);
+  EXPECT_EQ(g_calls, 2);
+  krvn_pw_enable_passphrase_caching(&s.data);
+  EXPECT_EQ(ask(&s.data, 64, &ok), answer);
+  answer[0] = 'F';  // a callback asked again would answer this
+  EXPECT_EQ(ask(&s.data, 64, &ok), "from the callback");
+  EXPECT_EQ(g_calls, 3);
+  krvn_pw_clear_passphrase_cache(&s.data);
+  EXPECT_EQ(ask(&s.data, 64, &ok), answer);
+  EXPECT_EQ(g_calls, 4);
+  // A new source starts without the cache and without caching.
+  ASSERT_EQ(krvn_pw_set_krvn_passphrase_cb(&s.data, counting_cb, answer), 1);
+  EXPECT_EQ(s.data.flag_cache_passphrase, 0u);
+  EXPECT_EQ(s.data.cached_passphrase, nullptr);
+}
+
+TEST(Passphrase, RefusalsCarryTheirReasonAndText) {
+  Source s;
+  ERR_clear_error();
+  EXPECT_EQ(krvn_pw_set_passphrase(nullptr, reinterpret_cast<const unsigned char *>("x"), 1), 0);
+  EXPECT_EQ(krvn_pw_set_passphrase(&s.data, nullptr, 1), 0);
+  EXPECT_EQ(krvn_pw_set_krvn_passphrase_cb(&s.data, nullptr, nullptr), 0);
+  const auto nulls = qtest::drain_errors();
+  EXPECT_EQ(nulls.size(), 3u);
+  for (const auto &e : nulls) EXPECT_EQ(e.code, static_cast<uint32_t>(ERR_PACK(ERR_LIB_CRYPTO, 0, ERR_R_PASSED_NULL_PARAMETER)));
+
+  int ok = 1;
+  ask(&s.data, 64, &ok);
+  EXPECT_EQ(ok, 0);
+  auto errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(errs[0].data, "No password method specified");
+
+  int not_text = 5;
+  const KRVN_PARAM params[] = {KRVN_PARAM_construct_int("info", &not_text), KRVN_PARAM_construct_end()};
+  ask(&s.data, 64, &ok, params);
+  EXPECT_EQ(ok, 0);
+  errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(errs[0].data, "Prompt info data type incorrect");
+}
+
+TEST(PasswordPrompt, KeepsSeventyNineCharacters) {
+  EXPECT_EQ(EVP_get_pw_prompt(), nullptr);
+  const std::string hundred(100, 'p');
+  EVP_set_pw_prompt(hundred.c_str());
+  ASSERT_NE(EVP_get_pw_prompt(), nullptr);
+  EXPECT_EQ(std::string(EVP_get_pw_prompt()), hundred.substr(0, 79));
+  EVP_set_pw_prompt("short");
+  EXPECT_STREQ(EVP_get_pw_prompt(), "short");
+  EVP_set_pw_prompt(nullptr);
+  EXPECT_EQ(EVP_get_pw_prompt(), nullptr);
+}
+
+}  // namespace
