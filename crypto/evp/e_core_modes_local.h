@@ -4,16 +4,25 @@
 #ifndef QUORIX_CRYPTO_EVP_E_CORE_MODES_LOCAL_H
 #define QUORIX_CRYPTO_EVP_E_CORE_MODES_LOCAL_H
 
+#include <type_traits>
+
 #include "crypto/evp/legacy_cipher_record.h"
 #include "include/internal/chunked_modes.h"
 
 namespace krvn::evp {
 
-// Key is the cipher data; the four functions are the core's.
+// State is the cipher data: the schedule itself, or a record that holds
+// it as its member ks beside settings of the cipher's own. The four
+// functions are the core's.
 template <class Key, typename chunked::CoreShapes<Key>::Ecb E, typename chunked::CoreShapes<Key>::Cbc C,
-          typename chunked::CoreShapes<Key>::Ofb O, typename chunked::CoreShapes<Key>::Cfb F>
+          typename chunked::CoreShapes<Key>::Ofb O, typename chunked::CoreShapes<Key>::Cfb F, class State = Key>
 struct CoreModes {
-  static const Key *ks(EVP_CIPHER_CTX *ctx) { return legacy_state<Key>(ctx); }
+  static const Key *ks(EVP_CIPHER_CTX *ctx) {
+    if constexpr (std::is_same_v<State, Key>)
+      return legacy_state<Key>(ctx);
+    else
+      return &legacy_state<State>(ctx)->ks;
+  }
   static int ecb(EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, size_t len) {
     chunked::blocks(in, out, len, static_cast<size_t>(ctx->cipher->block_size),
                     [ctx](const unsigned char *i, unsigned char *o) { E(i, o, ks(ctx), ctx->encrypt); });
@@ -48,7 +57,7 @@ struct CoreModes {
                                          : mode == EVP_CIPH_CFB_MODE ? cfb
                                                                      : ofb;
     EVP_CIPHER c = legacy_cipher_record(nid, blockwise ? bl : 1, key, mode == EVP_CIPH_ECB_MODE ? 0 : bl,
-                                        mode | flags, {init, fn, nullptr, nullptr}, sizeof(Key));
+                                        mode | flags, {init, fn, nullptr, nullptr}, sizeof(State));
     if (iv_parameters) {
       c.set_asn1_parameters = EVP_CIPHER_set_asn1_iv;
       c.get_asn1_parameters = EVP_CIPHER_get_asn1_iv;

@@ -157,10 +157,7 @@ int EVP_add_cipher(const EVP_CIPHER *cipher) {
 }
 
 // The registration list: the results of the single adds are not kept. The
-// families without records yet (DES, RC4, IDEA, SEED, SM4, RC2, Blowfish,
-// CAST, RC5, ChaCha20-Poly1305) enter here, in their places,
-// as they are built; the AES-CBC-HMAC getters yield no record on this
-// platform and add nothing.
+// AES-CBC-HMAC getters yield no record on this platform and add nothing.
 void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_des_cfb64());
   EVP_add_cipher(EVP_des_cfb1());
@@ -191,6 +188,9 @@ void krvn_add_all_ciphers_int(void) {
   add_alias<EVP_CIPHER>("des-ede3-ecb", "DES-EDE3");
   EVP_add_cipher(EVP_des_ede3_wrap());
   add_alias<EVP_CIPHER>("des3-wrap", "id-smime-alg-CMS3DESwrap");
+  EVP_add_cipher(EVP_rc4());
+  EVP_add_cipher(EVP_rc4_40());
+  EVP_add_cipher(EVP_rc4_hmac_md5());
   EVP_add_cipher(EVP_idea_ecb());
   EVP_add_cipher(EVP_idea_cfb64());
   EVP_add_cipher(EVP_idea_ofb());
@@ -210,6 +210,17 @@ void krvn_add_all_ciphers_int(void) {
   EVP_add_cipher(EVP_sm4_ctr());
   add_alias<EVP_CIPHER>("SM4", "SM4-CBC");
   add_alias<EVP_CIPHER>("sm4", "SM4-CBC");
+  EVP_add_cipher(EVP_rc2_ecb());
+  EVP_add_cipher(EVP_rc2_cfb64());
+  EVP_add_cipher(EVP_rc2_ofb());
+  EVP_add_cipher(EVP_rc2_cbc());
+  EVP_add_cipher(EVP_rc2_40_cbc());
+  EVP_add_cipher(EVP_rc2_64_cbc());
+  add_alias<EVP_CIPHER>("RC2", "RC2-CBC");
+  add_alias<EVP_CIPHER>("rc2", "RC2-CBC");
+  add_alias<EVP_CIPHER>("rc2-128", "RC2-CBC");
+  add_alias<EVP_CIPHER>("rc2-64", "RC2-64-CBC");
+  add_alias<EVP_CIPHER>("rc2-40", "RC2-40-CBC");
   EVP_add_cipher(EVP_bf_ecb());
   EVP_add_cipher(EVP_bf_cfb64());
   EVP_add_cipher(EVP_bf_ofb());
@@ -225,6 +236,12 @@ void krvn_add_all_ciphers_int(void) {
   add_alias<EVP_CIPHER>("cast", "CAST5-CBC");
   add_alias<EVP_CIPHER>("CAST-cbc", "CAST5-CBC");
   add_alias<EVP_CIPHER>("cast-cbc", "CAST5-CBC");
+  EVP_add_cipher(EVP_rc5_32_12_16_ecb());
+  EVP_add_cipher(EVP_rc5_32_12_16_cfb64());
+  EVP_add_cipher(EVP_rc5_32_12_16_ofb());
+  EVP_add_cipher(EVP_rc5_32_12_16_cbc());
+  add_alias<EVP_CIPHER>("rc5", "RC5-CBC");
+  add_alias<EVP_CIPHER>("RC5", "RC5-CBC");
   EVP_add_cipher(EVP_aes_128_ecb());
   EVP_add_cipher(EVP_aes_128_cbc());
   EVP_add_cipher(EVP_aes_128_cfb128());

@@ -886,18 +886,18 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_des_ede_cbc)(struct QuorixIFace *Self); /* 777 */
   const EVP_CIPHER *(*EVP_des_ede3_cbc)(struct QuorixIFace *Self); /* 778 */
   const EVP_CIPHER *(*EVP_desx_cbc)(struct QuorixIFace *Self); /* 779 */
-  APTR Reserved780; /* 780 */
-  APTR Reserved781; /* 781 */
+  const EVP_CIPHER *(*EVP_rc4)(struct QuorixIFace *Self); /* 780 */
+  const EVP_CIPHER *(*EVP_rc4_40)(struct QuorixIFace *Self); /* 781 */
   const EVP_CIPHER *(*EVP_idea_ecb)(struct QuorixIFace *Self); /* 782 */
   const EVP_CIPHER *(*EVP_idea_cfb64)(struct QuorixIFace *Self); /* 783 */
   const EVP_CIPHER *(*EVP_idea_ofb)(struct QuorixIFace *Self); /* 784 */
   const EVP_CIPHER *(*EVP_idea_cbc)(struct QuorixIFace *Self); /* 785 */
-  APTR Reserved786; /* 786 */
-  APTR Reserved787; /* 787 */
-  APTR Reserved788; /* 788 */
-  APTR Reserved789; /* 789 */
-  APTR Reserved790; /* 790 */
-  APTR Reserved791; /* 791 */
+  const EVP_CIPHER *(*EVP_rc2_ecb)(struct QuorixIFace *Self); /* 786 */
+  const EVP_CIPHER *(*EVP_rc2_cbc)(struct QuorixIFace *Self); /* 787 */
+  const EVP_CIPHER *(*EVP_rc2_40_cbc)(struct QuorixIFace *Self); /* 788 */
+  const EVP_CIPHER *(*EVP_rc2_64_cbc)(struct QuorixIFace *Self); /* 789 */
+  const EVP_CIPHER *(*EVP_rc2_cfb64)(struct QuorixIFace *Self); /* 790 */
+  const EVP_CIPHER *(*EVP_rc2_ofb)(struct QuorixIFace *Self); /* 791 */
   const EVP_CIPHER *(*EVP_bf_ecb)(struct QuorixIFace *Self); /* 792 */
   const EVP_CIPHER *(*EVP_bf_cbc)(struct QuorixIFace *Self); /* 793 */
   const EVP_CIPHER *(*EVP_bf_cfb64)(struct QuorixIFace *Self); /* 794 */
@@ -906,10 +906,10 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_cast5_cbc)(struct QuorixIFace *Self); /* 797 */
   const EVP_CIPHER *(*EVP_cast5_cfb64)(struct QuorixIFace *Self); /* 798 */
   const EVP_CIPHER *(*EVP_cast5_ofb)(struct QuorixIFace *Self); /* 799 */
-  APTR Reserved800; /* 800 */
-  APTR Reserved801; /* 801 */
-  APTR Reserved802; /* 802 */
-  APTR Reserved803; /* 803 */
+  const EVP_CIPHER *(*EVP_rc5_32_12_16_cbc)(struct QuorixIFace *Self); /* 800 */
+  const EVP_CIPHER *(*EVP_rc5_32_12_16_ecb)(struct QuorixIFace *Self); /* 801 */
+  const EVP_CIPHER *(*EVP_rc5_32_12_16_cfb64)(struct QuorixIFace *Self); /* 802 */
+  const EVP_CIPHER *(*EVP_rc5_32_12_16_ofb)(struct QuorixIFace *Self); /* 803 */
   const EVP_CIPHER *(*EVP_aes_128_ecb)(struct QuorixIFace *Self); /* 804 */
   const EVP_CIPHER *(*EVP_aes_128_cbc)(struct QuorixIFace *Self); /* 805 */
   const EVP_CIPHER *(*EVP_aes_128_cfb1)(struct QuorixIFace *Self); /* 806 */
@@ -3322,7 +3322,7 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aes_192_gcm)(struct QuorixIFace *Self); /* 3213 */
   const EVP_CIPHER *(*EVP_aes_256_gcm)(struct QuorixIFace *Self); /* 3214 */
   const EVP_CIPHER *(*EVP_aes_192_ccm)(struct QuorixIFace *Self); /* 3215 */
-  APTR Reserved3216; /* 3216 */
+  const EVP_CIPHER *(*EVP_rc4_hmac_md5)(struct QuorixIFace *Self); /* 3216 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
   APTR Reserved3219; /* 3219 */

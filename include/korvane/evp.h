@@ -521,6 +521,23 @@ const EVP_CIPHER *EVP_sm4_ecb(void);
 const EVP_CIPHER *EVP_sm4_cfb128(void);
 const EVP_CIPHER *EVP_enc_null(void);
 
+/* The built-in RC2 (effective key bits through controls 2 and 3, RFC 2268
+ * parameters), RC4, RC4-HMAC-MD5 (TLS records through controls 22 and 23)
+ * and RC5-32 (12 rounds unless control 5 sets 8 or 16) records. */
+const EVP_CIPHER *EVP_rc2_ecb(void);
+const EVP_CIPHER *EVP_rc2_cbc(void);
+const EVP_CIPHER *EVP_rc2_40_cbc(void);
+const EVP_CIPHER *EVP_rc2_64_cbc(void);
+const EVP_CIPHER *EVP_rc2_cfb64(void);
+const EVP_CIPHER *EVP_rc2_ofb(void);
+const EVP_CIPHER *EVP_rc4(void);
+const EVP_CIPHER *EVP_rc4_40(void);
+const EVP_CIPHER *EVP_rc4_hmac_md5(void);
+const EVP_CIPHER *EVP_rc5_32_12_16_ecb(void);
+const EVP_CIPHER *EVP_rc5_32_12_16_cbc(void);
+const EVP_CIPHER *EVP_rc5_32_12_16_cfb64(void);
+const EVP_CIPHER *EVP_rc5_32_12_16_ofb(void);
+
 /* Ciphers by name: the built-in records under their identifiers' names and
  * aliases, and the names a provider knows. */
 int EVP_add_cipher(const EVP_CIPHER *cipher);

@@ -423,10 +423,18 @@
 #define QUORIX_SLOT_EVP_des_ede_cbc 777
 #define QUORIX_SLOT_EVP_des_ede3_cbc 778
 #define QUORIX_SLOT_EVP_desx_cbc 779
+#define QUORIX_SLOT_EVP_rc4 780
+#define QUORIX_SLOT_EVP_rc4_40 781
 #define QUORIX_SLOT_EVP_idea_ecb 782
 #define QUORIX_SLOT_EVP_idea_cfb64 783
 #define QUORIX_SLOT_EVP_idea_ofb 784
 #define QUORIX_SLOT_EVP_idea_cbc 785
+#define QUORIX_SLOT_EVP_rc2_ecb 786
+#define QUORIX_SLOT_EVP_rc2_cbc 787
+#define QUORIX_SLOT_EVP_rc2_40_cbc 788
+#define QUORIX_SLOT_EVP_rc2_64_cbc 789
+#define QUORIX_SLOT_EVP_rc2_cfb64 790
+#define QUORIX_SLOT_EVP_rc2_ofb 791
 #define QUORIX_SLOT_EVP_bf_ecb 792
 #define QUORIX_SLOT_EVP_bf_cbc 793
 #define QUORIX_SLOT_EVP_bf_cfb64 794
@@ -435,6 +443,10 @@
 #define QUORIX_SLOT_EVP_cast5_cbc 797
 #define QUORIX_SLOT_EVP_cast5_cfb64 798
 #define QUORIX_SLOT_EVP_cast5_ofb 799
+#define QUORIX_SLOT_EVP_rc5_32_12_16_cbc 800
+#define QUORIX_SLOT_EVP_rc5_32_12_16_ecb 801
+#define QUORIX_SLOT_EVP_rc5_32_12_16_cfb64 802
+#define QUORIX_SLOT_EVP_rc5_32_12_16_ofb 803
 #define QUORIX_SLOT_EVP_aes_128_ecb 804
 #define QUORIX_SLOT_EVP_aes_128_cbc 805
 #define QUORIX_SLOT_EVP_aes_128_cfb1 806
@@ -1414,6 +1426,7 @@
 #define QUORIX_SLOT_EVP_aes_192_gcm 3213
 #define QUORIX_SLOT_EVP_aes_256_gcm 3214
 #define QUORIX_SLOT_EVP_aes_192_ccm 3215
+#define QUORIX_SLOT_EVP_rc4_hmac_md5 3216
 #define QUORIX_SLOT_EVP_aes_128_cbc_hmac_sha1 3217
 #define QUORIX_SLOT_EVP_aes_256_cbc_hmac_sha1 3220
 #define QUORIX_SLOT_BN_X931_generate_Xpq 3284

@@ -3,6 +3,7 @@
 // modes, and the RC2 algorithm-identifier parameters (version and IV) that
 // PKCS#7, CMS and PKCS#12 carry.
 #include "include/internal/err.h"
+#include "include/internal/rc2_version.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/rc2.h"
@@ -52,25 +53,6 @@ using Rc264Cbc = Row<64, EVP_CIPH_CBC_MODE>;
 using Rc2Cfb = Row<128, EVP_CIPH_CFB_MODE>;
 using Rc2Ofb = Row<128, EVP_CIPH_OFB_MODE>;
 
-// RFC 2268's version numbers of the effective key sizes in use.
-struct Version {
-  size_t bits;
-  long version;
-};
-constexpr Version kVersions[] = {{40, 0xa0}, {64, 0x78}, {128, 0x3a}};
-
-long version_of(size_t bits) {
-  for (const Version &v : kVersions)
-    if (v.bits == bits) return v.version;
-  return -1;
-}
-
-size_t bits_of(long version) {
-  for (const Version &v : kVersions)
-    if (v.version == version) return v.bits;
-  return 0;
-}
-
 // The transported parameters; key_length follows the key size they give.
 bool set_alg_id(PROV_RC2_CTX *ctx, const KRVN_PARAM *p) {
   if (p->data_type != KRVN_PARAM_OCTET_STRING || ctx->base.iv_length > 16) return false;
@@ -84,7 +66,7 @@ bool set_alg_id(PROV_RC2_CTX *ctx, const KRVN_PARAM *p) {
   if (ivlen < 0 || static_cast<size_t>(ivlen) != ctx->base.iv_length ||
       !krvn_cipher_generic_initiv(&ctx->base, iv, static_cast<size_t>(ivlen)))
     return false;
-  ctx->key_bits = bits_of(version);
+  ctx->key_bits = krvn::rc2::bits_of(version);
   if (ctx->key_bits == 0) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_UNSUPPORTED_KEY_SIZE, false);
   ctx->base.key_length = ctx->key_bits / 8;
   return true;
@@ -116,8 +98,8 @@ int get_alg_id(PROV_RC2_CTX *ctx, KRVN_PARAM *p, KRVN_PARAM *old) {
   if ((p != nullptr && p->data_type != KRVN_PARAM_OCTET_STRING) ||
       (old != nullptr && old->data_type != KRVN_PARAM_OCTET_STRING))
     KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_SET_PARAMETER, 0);
-  const long version = version_of(ctx->key_bits);
-  if (version < 0) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_UNSUPPORTED_KEY_SIZE, 0);
+  long version = 0;
+  if (!krvn::rc2::version_of(ctx->key_bits, &version)) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_UNSUPPORTED_KEY_SIZE, 0);
   ASN1_TYPE *type = ASN1_TYPE_new();
   if (type == nullptr) KRVN_RAISE_RETURN(ERR_LIB_PROV, ERR_R_ASN1_LIB, 0);
   if (!ASN1_TYPE_set_int_octetstring(type, version, ctx->base.running_iv, static_cast<int>(ctx->base.iv_length))) {

@@ -1,8 +1,8 @@
 // RC4 with HMAC-MD5 in one pass, for TLS records: each record's 13-byte
 // MAC header comes first ("tlsaad"), then one call over the payload and 16
-// bytes for the MAC. Encryption appends the MAC; decryption checks it in
-// constant time and hands out nothing of a record that fails.
+// bytes for the MAC.
 #include "include/internal/err.h"
+#include "include/internal/rc4_hmac_md5.h"
 #include "include/korvane/md5.h"
 #include "include/korvane/proverr.h"
 #include "providers/implementations/ciphers/cipher_rc4.h"
@@ -14,8 +14,8 @@ namespace {
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
 
-constexpr size_t kMacSize = MD5_DIGEST_LENGTH;
-constexpr size_t kAadSize = 13;
+namespace rc4md5_tls = krvn::rc4md5;
+constexpr size_t kMacSize = rc4md5_tls::kMacSize;
 constexpr size_t kNoPayload = ~size_t{0};
 
 struct PROV_RC4_HMAC_MD5_CTX {
@@ -24,9 +24,7 @@ struct PROV_RC4_HMAC_MD5_CTX {
     double align;
     RC4_KEY ks;
   } ks;
-  MD5_CTX head;  // after the inner padded key
-  MD5_CTX tail;  // after the outer padded key
-  MD5_CTX md;    // the current record's inner hash
+  rc4md5_tls::MacState mac;
   size_t payload_length;
   size_t tls_aad_pad_sz;
 };
@@ -41,55 +39,17 @@ struct Family {
 int initkey(PROV_CIPHER_CTX *vctx, const unsigned char *key, size_t keylen) {
   PROV_RC4_HMAC_MD5_CTX *ctx = rc4md5(vctx);
   RC4_set_key(&ctx->ks.ks, static_cast<int32_t>(keylen), key);
-  MD5_Init(&ctx->head);
-  ctx->tail = ctx->md = ctx->head;
+  rc4md5_tls::reset(&ctx->mac);
   ctx->payload_length = kNoPayload;
   vctx->tls_fixed_strip = kMacSize;
   return 1;
 }
 
-void init_mackey(PROV_RC4_HMAC_MD5_CTX *ctx, const unsigned char *key, size_t len) {
-  unsigned char block[MD5_CBLOCK] = {};
-  if (len > sizeof(block)) {
-    MD5_Init(&ctx->head);
-    MD5_Update(&ctx->head, key, len);
-    MD5_Final(block, &ctx->head);
-  } else if (len > 0) {
-    std::memcpy(block, key, len);
-  }
-  for (unsigned char &b : block) b ^= 0x36;
-  MD5_Init(&ctx->head);
-  MD5_Update(&ctx->head, block, sizeof(block));
-  for (unsigned char &b : block) b ^= 0x36 ^ 0x5c;
-  MD5_Init(&ctx->tail);
-  MD5_Update(&ctx->tail, block, sizeof(block));
-  KORVANE_cleanse(block, sizeof(block));
-}
-
-// 0 for a header that cannot be; the decrypting side's length field loses
-// the MAC, as the MAC was computed over the payload length.
+// 0 for a header that cannot be.
 size_t tls_init(PROV_RC4_HMAC_MD5_CTX *ctx, unsigned char *aad, size_t len) {
-  if (len != kAadSize) return 0;
-  size_t rec = static_cast<size_t>(aad[11]) << 8 | aad[12];
-  if (!ctx->base.encrypting) {
-    if (rec < kMacSize) return 0;
-    rec -= kMacSize;
-    aad[11] = static_cast<unsigned char>(rec >> 8);
-    aad[12] = static_cast<unsigned char>(rec);
-  }
-  ctx->payload_length = rec;
-  ctx->md = ctx->head;
-  MD5_Update(&ctx->md, aad, len);
+  if (len != rc4md5_tls::kHeaderSize || !rc4md5_tls::start(&ctx->mac, aad, ctx->base.encrypting != 0, &ctx->payload_length))
+    return 0;
   return kMacSize;
-}
-
-// The HMAC of the pending record's payload at p into mac.
-void finish_mac(PROV_RC4_HMAC_MD5_CTX *ctx, const unsigned char *p, size_t n, unsigned char mac[kMacSize]) {
-  MD5_Update(&ctx->md, p, n);
-  MD5_Final(mac, &ctx->md);
-  ctx->md = ctx->tail;
-  MD5_Update(&ctx->md, mac, kMacSize);
-  MD5_Final(mac, &ctx->md);
 }
 
 int cipher(PROV_CIPHER_CTX *vctx, unsigned char *out, const unsigned char *in, size_t len) {
@@ -100,23 +60,9 @@ int cipher(PROV_CIPHER_CTX *vctx, unsigned char *out, const unsigned char *in, s
     return 1;
   }
   if (len != p + kMacSize) return 0;
-  if (vctx->encrypting) {
-    if (in != out) std::memmove(out, in, p);
-    finish_mac(ctx, out, p, out + p);
-    krvn_rc4_stream(&ctx->ks.ks, out, out, len);
-    ctx->payload_length = kNoPayload;
-    return 1;
-  }
-  unsigned char mac[kMacSize];
-  krvn_rc4_stream(&ctx->ks.ks, out, in, len);
-  finish_mac(ctx, out, p, mac);
-  const bool ok = CRYPTO_memcmp(mac, out + p, kMacSize) == 0;
-  KORVANE_cleanse(mac, sizeof(mac));
-  // A forged record leaves neither plaintext nor a length to judge the
-  // next one by.
+  // A forged record leaves no length to judge the next one by.
   ctx->payload_length = kNoPayload;
-  if (!ok) KORVANE_cleanse(out, len);
-  return ok ? 1 : 0;
+  return rc4md5_tls::record(&ctx->mac, &ctx->ks.ks, vctx->encrypting != 0, out, in, len, p);
 }
 
 void copyctx(PROV_CIPHER_CTX *dst, const PROV_CIPHER_CTX *src) { krvn::prov::copy_family_ctx<Family>(dst, src); }
@@ -150,7 +96,7 @@ int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   if ((p = KRVN_PARAM_locate_const(params, KRVN_CIPHER_PARAM_AEAD_MAC_KEY)) != nullptr) {
     if (p->data_type != KRVN_PARAM_OCTET_STRING || (p->data == nullptr && p->data_size != 0))
       KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_GET_PARAMETER, 0);
-    init_mackey(ctx, static_cast<const unsigned char *>(p->data), p->data_size);
+    rc4md5_tls::set_key(&ctx->mac, static_cast<const unsigned char *>(p->data), p->data_size);
   }
   if ((p = KRVN_PARAM_locate_const(params, KRVN_CIPHER_PARAM_TLS_VERSION)) != nullptr &&
       !KRVN_PARAM_get_uint(p, &ctx->base.tls_version))
