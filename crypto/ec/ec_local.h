@@ -161,6 +161,15 @@ int krvn_ec_GFp_simple_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM 
 int krvn_ec_GFp_simple_field_sqr(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
 int krvn_ec_GFp_simple_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
 
+// The prime-field point codec, which every built-in prime method uses.
+int krvn_ec_GFp_simple_set_compressed_coordinates(const EC_GROUP *group, EC_POINT *point,
+                                                  const BIGNUM *x, int y_bit, BN_CTX *ctx);
+size_t krvn_ec_GFp_simple_point2oct(const EC_GROUP *group, const EC_POINT *point,
+                                    point_conversion_form_t form, unsigned char *buf, size_t len,
+                                    BN_CTX *ctx);
+int krvn_ec_GFp_simple_oct2point(const EC_GROUP *group, EC_POINT *point, const unsigned char *buf,
+                                 size_t len, BN_CTX *ctx);
+
 }  // extern "C"
 
 #endif

@@ -1961,15 +1961,15 @@ struct QuorixIFace {
   int (*EC_POINT_set_affine_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1851 */
   int (*EC_POINT_set_to_infinity)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *point); /* 1852 */
   int (*EC_POINTs_make_affine)(struct QuorixIFace *Self, const EC_GROUP *group, size_t num, EC_POINT *points[], BN_CTX *ctx); /* 1853 */
-  APTR Reserved1854; /* 1854 */
-  APTR Reserved1855; /* 1855 */
-  APTR Reserved1856; /* 1856 */
-  APTR Reserved1857; /* 1857 */
-  APTR Reserved1858; /* 1858 */
-  APTR Reserved1859; /* 1859 */
-  APTR Reserved1860; /* 1860 */
-  APTR Reserved1861; /* 1861 */
-  APTR Reserved1862; /* 1862 */
+  EC_POINT *(*EC_POINT_bn2point)(struct QuorixIFace *Self, const EC_GROUP *group, const BIGNUM *bn, EC_POINT *point, BN_CTX *ctx); /* 1854 */
+  EC_POINT *(*EC_POINT_hex2point)(struct QuorixIFace *Self, const EC_GROUP *group, const char *hex, EC_POINT *point, BN_CTX *ctx); /* 1855 */
+  int (*EC_POINT_oct2point)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const unsigned char *buf, size_t len, BN_CTX *ctx); /* 1856 */
+  BIGNUM *(*EC_POINT_point2bn)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *point, point_conversion_form_t form, BIGNUM *bn, BN_CTX *ctx); /* 1857 */
+  char *(*EC_POINT_point2hex)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *point, point_conversion_form_t form, BN_CTX *ctx); /* 1858 */
+  size_t (*EC_POINT_point2oct)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, point_conversion_form_t form, unsigned char *buf, size_t len, BN_CTX *ctx); /* 1859 */
+  size_t (*EC_POINT_point2oct_alloc)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *point, point_conversion_form_t form, unsigned char **pbuf, BN_CTX *ctx); /* 1860 */
+  int (*EC_POINT_set_compressed_coordinates)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1861 */
+  int (*EC_POINT_set_compressed_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1862 */
   APTR Reserved1863; /* 1863 */
   APTR Reserved1864; /* 1864 */
   APTR Reserved1865; /* 1865 */

@@ -1179,6 +1179,15 @@
 #define QUORIX_SLOT_EC_POINT_set_affine_coordinates_GFp 1851
 #define QUORIX_SLOT_EC_POINT_set_to_infinity 1852
 #define QUORIX_SLOT_EC_POINTs_make_affine 1853
+#define QUORIX_SLOT_EC_POINT_bn2point 1854
+#define QUORIX_SLOT_EC_POINT_hex2point 1855
+#define QUORIX_SLOT_EC_POINT_oct2point 1856
+#define QUORIX_SLOT_EC_POINT_point2bn 1857
+#define QUORIX_SLOT_EC_POINT_point2hex 1858
+#define QUORIX_SLOT_EC_POINT_point2oct 1859
+#define QUORIX_SLOT_EC_POINT_point2oct_alloc 1860
+#define QUORIX_SLOT_EC_POINT_set_compressed_coordinates 1861
+#define QUORIX_SLOT_EC_POINT_set_compressed_coordinates_GFp 1862
 #define QUORIX_SLOT_AES_options 2247
 #define QUORIX_SLOT_AES_set_encrypt_key 2248
 #define QUORIX_SLOT_AES_set_decrypt_key 2249
