@@ -44,12 +44,12 @@ constexpr DecodeTable make_table(const char *alphabet) {
   DecodeTable t{};
   for (unsigned char &c : t.v) c = kInvalid;
   for (int i = 0; i < 64; ++i) t.v[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
-  t.v['='] = 0;
-  t.v['\t'] = kBlank;
-  t.v[' '] = kBlank;
-  t.v['\n'] = kLineEnd;
-  t.v['\r'] = kCarriageReturn;
-  t.v['-'] = kEndMarker;
+  t.v[static_cast<unsigned char>('=')] = 0;
+  t.v[static_cast<unsigned char>('\t')] = kBlank;
+  t.v[static_cast<unsigned char>(' ')] = kBlank;
+  t.v[static_cast<unsigned char>('\n')] = kLineEnd;
+  t.v[static_cast<unsigned char>('\r')] = kCarriageReturn;
+  t.v[static_cast<unsigned char>('-')] = kEndMarker;
   return t;
 }
 
