@@ -211,3 +211,35 @@ TEST(EcGroup, SimpleInversionRefusesZero) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ectest;
+
+TEST(EcGroup, CurveConstructorAndJacobianReadBack) {
+  Ctx ctx(BN_CTX_new());
+  const Curve &c = curve(2);
+  Group g(EC_GROUP_new_curve_GFp(c.p.get(), c.a.get(), c.b.get(), ctx.get()));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(EC_GROUP_method_of(g.get()), EC_GFp_mont_method());
+  EXPECT_EQ(EC_GROUP_field_type_nid(g.get()), 406);
+  EXPECT_EQ(EC_METHOD_get_field_type(EC_GFp_nist_method()), 406);
+  Bn even = word(10);
+  EXPECT_EQ(EC_GROUP_new_curve_GFp(even.get(), c.a.get(), c.b.get(), ctx.get()), nullptr);
+  ERR_clear_error();
+
+  // Coordinates read back plain, whatever the method keeps inside.
+  Point p = jacobian(g.get(), c.gx.get(), c.gy.get(), ctx.get());
+  Bn X = bn(), Y = bn(), Z = bn(), z2 = bn(), t = bn();
+  ASSERT_EQ(EC_POINT_get_Jprojective_coordinates_GFp(g.get(), p.get(), X.get(), Y.get(), Z.get(),
+                                                     ctx.get()),
+            1);
+  BN_mod_sqr(z2.get(), Z.get(), c.p.get(), ctx.get());
+  BN_mod_mul(t.get(), c.gx.get(), z2.get(), c.p.get(), ctx.get());
+  EXPECT_EQ(BN_cmp(t.get(), X.get()), 0);
+  BN_mod_mul(z2.get(), z2.get(), Z.get(), c.p.get(), ctx.get());
+  BN_mod_mul(t.get(), c.gy.get(), z2.get(), c.p.get(), ctx.get());
+  EXPECT_EQ(BN_cmp(t.get(), Y.get()), 0);
+}
+
+}  // namespace
