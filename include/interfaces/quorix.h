@@ -41,6 +41,7 @@
 #include "korvane/dsaerr.h"
 #include "korvane/dso.h"
 #include "korvane/dsoerr.h"
+#include "korvane/ec.h"
 #include "korvane/ecerr.h"
 #include "korvane/engine.h"
 #include "korvane/engineerr.h"
@@ -1877,52 +1878,52 @@ struct QuorixIFace {
   int (*PKCS5_v2_PBKDF2_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 1768 */
   char *(*EVP_get_pw_prompt)(struct QuorixIFace *Self); /* 1769 */
   void (*EVP_set_pw_prompt)(struct QuorixIFace *Self, const char *prompt); /* 1770 */
-  APTR Reserved1771; /* 1771 */
-  APTR Reserved1772; /* 1772 */
-  APTR Reserved1773; /* 1773 */
-  APTR Reserved1774; /* 1774 */
-  APTR Reserved1775; /* 1775 */
-  APTR Reserved1776; /* 1776 */
-  APTR Reserved1777; /* 1777 */
-  APTR Reserved1778; /* 1778 */
-  APTR Reserved1779; /* 1779 */
-  APTR Reserved1780; /* 1780 */
-  APTR Reserved1781; /* 1781 */
-  APTR Reserved1782; /* 1782 */
+  const EC_METHOD *(*EC_GFp_mont_method)(struct QuorixIFace *Self); /* 1771 */
+  const EC_METHOD *(*EC_GFp_nist_method)(struct QuorixIFace *Self); /* 1772 */
+  const EC_METHOD *(*EC_GFp_simple_method)(struct QuorixIFace *Self); /* 1773 */
+  int (*EC_GROUP_check_discriminant)(struct QuorixIFace *Self, const EC_GROUP *group, BN_CTX *ctx); /* 1774 */
+  void (*EC_GROUP_clear_free)(struct QuorixIFace *Self, EC_GROUP *group); /* 1775 */
+  int (*EC_GROUP_cmp)(struct QuorixIFace *Self, const EC_GROUP *a, const EC_GROUP *b, BN_CTX *ctx); /* 1776 */
+  int (*EC_GROUP_copy)(struct QuorixIFace *Self, EC_GROUP *dst, const EC_GROUP *src); /* 1777 */
+  EC_GROUP *(*EC_GROUP_dup)(struct QuorixIFace *Self, const EC_GROUP *src); /* 1778 */
+  int (*EC_GROUP_field_type_nid)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1779 */
+  void (*EC_GROUP_free)(struct QuorixIFace *Self, EC_GROUP *group); /* 1780 */
+  const BIGNUM *(*EC_GROUP_get0_cofactor)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1781 */
+  const BIGNUM *(*EC_GROUP_get0_field)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1782 */
   int (*CRYPTO_get_ex_new_index_class3)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 1783 */
-  APTR Reserved1784; /* 1784 */
-  APTR Reserved1785; /* 1785 */
-  APTR Reserved1786; /* 1786 */
-  APTR Reserved1787; /* 1787 */
-  APTR Reserved1788; /* 1788 */
-  APTR Reserved1789; /* 1789 */
-  APTR Reserved1790; /* 1790 */
-  APTR Reserved1791; /* 1791 */
-  APTR Reserved1792; /* 1792 */
-  APTR Reserved1793; /* 1793 */
-  APTR Reserved1794; /* 1794 */
-  APTR Reserved1795; /* 1795 */
-  APTR Reserved1796; /* 1796 */
-  APTR Reserved1797; /* 1797 */
-  APTR Reserved1798; /* 1798 */
-  APTR Reserved1799; /* 1799 */
-  APTR Reserved1800; /* 1800 */
-  APTR Reserved1801; /* 1801 */
-  APTR Reserved1802; /* 1802 */
-  APTR Reserved1803; /* 1803 */
-  APTR Reserved1804; /* 1804 */
-  APTR Reserved1805; /* 1805 */
-  APTR Reserved1806; /* 1806 */
-  APTR Reserved1807; /* 1807 */
-  APTR Reserved1808; /* 1808 */
-  APTR Reserved1809; /* 1809 */
-  APTR Reserved1810; /* 1810 */
-  APTR Reserved1811; /* 1811 */
-  APTR Reserved1812; /* 1812 */
+  int (*EC_GROUP_get_basis_type)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1784 */
+  int (*EC_GROUP_get_cofactor)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *cofactor, BN_CTX *ctx); /* 1785 */
+  int (*EC_GROUP_get_curve)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1786 */
+  int (*EC_GROUP_get_curve_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1787 */
+  int (*EC_GROUP_get_curve_nid)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1788 */
+  int (*EC_GROUP_get_degree)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1789 */
+  BN_MONT_CTX *(*EC_GROUP_get_mont_data)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1790 */
+  int (*EC_GROUP_get_order)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *order, BN_CTX *ctx); /* 1791 */
+  int (*EC_GROUP_get_pentanomial_basis)(struct QuorixIFace *Self, const EC_GROUP *group, unsigned int *k1, unsigned int *k2, unsigned int *k3); /* 1792 */
+  point_conversion_form_t (*EC_GROUP_get_point_conversion_form)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1793 */
+  size_t (*EC_GROUP_get_seed_len)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1794 */
+  int (*EC_GROUP_get_trinomial_basis)(struct QuorixIFace *Self, const EC_GROUP *group, unsigned int *k); /* 1795 */
+  const EC_METHOD *(*EC_GROUP_method_of)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1796 */
+  EC_GROUP *(*EC_GROUP_new)(struct QuorixIFace *Self, const EC_METHOD *meth); /* 1797 */
+  EC_GROUP *(*EC_GROUP_new_curve_GFp)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1798 */
+  int (*EC_GROUP_order_bit_length)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1799 */
+  void (*EC_GROUP_set_asn1_flag)(struct QuorixIFace *Self, EC_GROUP *group, int flag); /* 1800 */
+  int (*EC_GROUP_set_curve)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1801 */
+  int (*EC_GROUP_set_curve_GFp)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1802 */
+  void (*EC_GROUP_set_curve_nid)(struct QuorixIFace *Self, EC_GROUP *group, int nid); /* 1803 */
+  int (*EC_GROUP_set_generator)(struct QuorixIFace *Self, EC_GROUP *group, const EC_POINT *generator, const BIGNUM *order, const BIGNUM *cofactor); /* 1804 */
+  void (*EC_GROUP_set_point_conversion_form)(struct QuorixIFace *Self, EC_GROUP *group, point_conversion_form_t form); /* 1805 */
+  size_t (*EC_GROUP_set_seed)(struct QuorixIFace *Self, EC_GROUP *group, const unsigned char *seed, size_t len); /* 1806 */
+  int (*EC_METHOD_get_field_type)(struct QuorixIFace *Self, const EC_METHOD *meth); /* 1807 */
+  int (*EC_POINT_add)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, const EC_POINT *b, BN_CTX *ctx); /* 1808 */
+  void (*EC_POINT_clear_free)(struct QuorixIFace *Self, EC_POINT *point); /* 1809 */
+  int (*EC_POINT_cmp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b, BN_CTX *ctx); /* 1810 */
+  int (*EC_POINT_copy)(struct QuorixIFace *Self, EC_POINT *dst, const EC_POINT *src); /* 1811 */
+  int (*EC_POINT_dbl)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, BN_CTX *ctx); /* 1812 */
   APTR Reserved1813; /* 1813 */
   APTR Reserved1814; /* 1814 */
-  APTR Reserved1815; /* 1815 */
-  APTR Reserved1816; /* 1816 */
+  EC_POINT *(*EC_POINT_dup)(struct QuorixIFace *Self, const EC_POINT *src, const EC_GROUP *group); /* 1815 */
+  void (*EC_POINT_free)(struct QuorixIFace *Self, EC_POINT *point); /* 1816 */
   NETSCAPE_SPKI *(*NETSCAPE_SPKI_new)(struct QuorixIFace *Self); /* 1817 */
   void (*NETSCAPE_SPKI_free)(struct QuorixIFace *Self, NETSCAPE_SPKI *a); /* 1818 */
   NETSCAPE_SPKI *(*d2i_NETSCAPE_SPKI)(struct QuorixIFace *Self, NETSCAPE_SPKI **a, const unsigned char **in, long len); /* 1819 */
@@ -1940,39 +1941,39 @@ struct QuorixIFace {
   const ASN1_ITEM *(*NETSCAPE_CERT_SEQUENCE_it)(struct QuorixIFace *Self); /* 1831 */
   APTR Reserved1832; /* 1832 */
   APTR Reserved1833; /* 1833 */
-  APTR Reserved1834; /* 1834 */
+  int (*EC_POINT_get_Jprojective_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BIGNUM *z, BN_CTX *ctx); /* 1834 */
   APTR Reserved1835; /* 1835 */
   int (*ASN1_digest)(struct QuorixIFace *Self, i2d_of_void *i2d, const EVP_MD *type, char *data, unsigned char *md, unsigned int *len); /* 1836 */
   APTR Reserved1837; /* 1837 */
   int (*ASN1_item_digest)(struct QuorixIFace *Self, const ASN1_ITEM *it, const EVP_MD *md, void *asn, unsigned char *data, unsigned int *len); /* 1838 */
   APTR Reserved1839; /* 1839 */
   APTR Reserved1840; /* 1840 */
-  APTR Reserved1841; /* 1841 */
-  APTR Reserved1842; /* 1842 */
-  APTR Reserved1843; /* 1843 */
-  APTR Reserved1844; /* 1844 */
-  APTR Reserved1845; /* 1845 */
-  APTR Reserved1846; /* 1846 */
-  APTR Reserved1847; /* 1847 */
-  APTR Reserved1848; /* 1848 */
-  APTR Reserved1849; /* 1849 */
-  APTR Reserved1850; /* 1850 */
-  APTR Reserved1851; /* 1851 */
-  APTR Reserved1852; /* 1852 */
-  APTR Reserved1853; /* 1853 */
-  APTR Reserved1854; /* 1854 */
-  APTR Reserved1855; /* 1855 */
-  APTR Reserved1856; /* 1856 */
-  APTR Reserved1857; /* 1857 */
-  APTR Reserved1858; /* 1858 */
-  APTR Reserved1859; /* 1859 */
-  APTR Reserved1860; /* 1860 */
-  APTR Reserved1861; /* 1861 */
-  APTR Reserved1862; /* 1862 */
-  APTR Reserved1863; /* 1863 */
-  APTR Reserved1864; /* 1864 */
-  APTR Reserved1865; /* 1865 */
-  APTR Reserved1866; /* 1866 */
+  int (*EC_POINT_get_affine_coordinates)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1841 */
+  int (*EC_POINT_get_affine_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1842 */
+  int (*EC_POINT_invert)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *a, BN_CTX *ctx); /* 1843 */
+  int (*EC_POINT_is_at_infinity)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p); /* 1844 */
+  int (*EC_POINT_is_on_curve)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *point, BN_CTX *ctx); /* 1845 */
+  int (*EC_POINT_make_affine)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *point, BN_CTX *ctx); /* 1846 */
+  const EC_METHOD *(*EC_POINT_method_of)(struct QuorixIFace *Self, const EC_POINT *point); /* 1847 */
+  EC_POINT *(*EC_POINT_new)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1848 */
+  int (*EC_POINT_set_Jprojective_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, const BIGNUM *z, BN_CTX *ctx); /* 1849 */
+  int (*EC_POINT_set_affine_coordinates)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1850 */
+  int (*EC_POINT_set_affine_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1851 */
+  int (*EC_POINT_set_to_infinity)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *point); /* 1852 */
+  int (*EC_POINTs_make_affine)(struct QuorixIFace *Self, const EC_GROUP *group, size_t num, EC_POINT *points[], BN_CTX *ctx); /* 1853 */
+  EC_POINT *(*EC_POINT_bn2point)(struct QuorixIFace *Self, const EC_GROUP *group, const BIGNUM *bn, EC_POINT *point, BN_CTX *ctx); /* 1854 */
+  EC_POINT *(*EC_POINT_hex2point)(struct QuorixIFace *Self, const EC_GROUP *group, const char *hex, EC_POINT *point, BN_CTX *ctx); /* 1855 */
+  int (*EC_POINT_oct2point)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const unsigned char *buf, size_t len, BN_CTX *ctx); /* 1856 */
+  BIGNUM *(*EC_POINT_point2bn)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *point, point_conversion_form_t form, BIGNUM *bn, BN_CTX *ctx); /* 1857 */
+  char *(*EC_POINT_point2hex)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *point, point_conversion_form_t form, BN_CTX *ctx); /* 1858 */
+  size_t (*EC_POINT_point2oct)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, point_conversion_form_t form, unsigned char *buf, size_t len, BN_CTX *ctx); /* 1859 */
+  size_t (*EC_POINT_point2oct_alloc)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *point, point_conversion_form_t form, unsigned char **pbuf, BN_CTX *ctx); /* 1860 */
+  int (*EC_POINT_set_compressed_coordinates)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1861 */
+  int (*EC_POINT_set_compressed_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1862 */
+  const EC_POINT *(*EC_GROUP_get0_generator)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1863 */
+  const BIGNUM *(*EC_GROUP_get0_order)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1864 */
+  unsigned char *(*EC_GROUP_get0_seed)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1865 */
+  int (*EC_GROUP_get_asn1_flag)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1866 */
   APTR Reserved1867; /* 1867 */
   APTR Reserved1868; /* 1868 */
   APTR Reserved1869; /* 1869 */

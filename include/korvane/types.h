@@ -39,5 +39,10 @@ typedef struct rand_pool_st RAND_POOL;
 typedef struct rsa_st RSA;
 typedef struct rsa_meth_st RSA_METHOD;
 typedef struct rsa_pss_params_st RSA_PSS_PARAMS;
+typedef struct ec_method_st EC_METHOD;
+typedef struct ec_group_st EC_GROUP;
+typedef struct ec_point_st EC_POINT;
+typedef struct ec_key_st EC_KEY;
+typedef struct ECDSA_SIG_st ECDSA_SIG;
 
 #endif

@@ -1,0 +1,175 @@
+// The records behind EC_METHOD, EC_GROUP and EC_POINT, shared by the generic
+// group and point layer and the prime-field curve methods.
+#ifndef QUORIX_CRYPTO_EC_EC_LOCAL_H
+#define QUORIX_CRYPTO_EC_EC_LOCAL_H
+
+#include <cstddef>
+
+#include "include/korvane/bn.h"
+#include "include/korvane/ec.h"
+
+extern "C" {
+
+// The operation slots stay in this order: the methods are positional tables.
+struct ec_method_st {
+  int flags;
+  int field_type;
+  int (*group_init)(EC_GROUP *);
+  void (*group_finish)(EC_GROUP *);
+  void (*group_clear_finish)(EC_GROUP *);
+  int (*group_copy)(EC_GROUP *, const EC_GROUP *);
+  int (*group_set_curve)(EC_GROUP *, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *);
+  int (*group_get_curve)(const EC_GROUP *, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *);
+  int (*group_get_degree)(const EC_GROUP *);
+  int (*group_order_bits)(const EC_GROUP *);
+  int (*group_check_discriminant)(const EC_GROUP *, BN_CTX *);
+  int (*point_init)(EC_POINT *);
+  void (*point_finish)(EC_POINT *);
+  void (*point_clear_finish)(EC_POINT *);
+  int (*point_copy)(EC_POINT *, const EC_POINT *);
+  int (*point_set_to_infinity)(const EC_GROUP *, EC_POINT *);
+  int (*point_set_affine_coordinates)(const EC_GROUP *, EC_POINT *, const BIGNUM *x,
+                                      const BIGNUM *y, BN_CTX *);
+  int (*point_get_affine_coordinates)(const EC_GROUP *, const EC_POINT *, BIGNUM *x, BIGNUM *y,
+                                      BN_CTX *);
+  int (*point_set_compressed_coordinates)(const EC_GROUP *, EC_POINT *, const BIGNUM *x,
+                                          int y_bit, BN_CTX *);
+  size_t (*point2oct)(const EC_GROUP *, const EC_POINT *, point_conversion_form_t form,
+                      unsigned char *buf, size_t len, BN_CTX *);
+  int (*oct2point)(const EC_GROUP *, EC_POINT *, const unsigned char *buf, size_t len, BN_CTX *);
+  int (*add)(const EC_GROUP *, EC_POINT *r, const EC_POINT *a, const EC_POINT *b, BN_CTX *);
+  int (*dbl)(const EC_GROUP *, EC_POINT *r, const EC_POINT *a, BN_CTX *);
+  int (*invert)(const EC_GROUP *, EC_POINT *, BN_CTX *);
+  int (*is_at_infinity)(const EC_GROUP *, const EC_POINT *);
+  int (*is_on_curve)(const EC_GROUP *, const EC_POINT *, BN_CTX *);
+  int (*point_cmp)(const EC_GROUP *, const EC_POINT *a, const EC_POINT *b, BN_CTX *);
+  int (*make_affine)(const EC_GROUP *, EC_POINT *, BN_CTX *);
+  int (*points_make_affine)(const EC_GROUP *, size_t num, EC_POINT *[], BN_CTX *);
+  int (*mul)(const EC_GROUP *, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *[],
+             const BIGNUM *[], BN_CTX *);
+  int (*precompute_mult)(EC_GROUP *, BN_CTX *);
+  int (*have_precompute_mult)(const EC_GROUP *);
+  int (*field_mul)(const EC_GROUP *, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_CTX *);
+  int (*field_sqr)(const EC_GROUP *, BIGNUM *r, const BIGNUM *a, BN_CTX *);
+  int (*field_div)(const EC_GROUP *, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_CTX *);
+  int (*field_inv)(const EC_GROUP *, BIGNUM *r, const BIGNUM *a, BN_CTX *);
+  int (*field_encode)(const EC_GROUP *, BIGNUM *r, const BIGNUM *a, BN_CTX *);
+  int (*field_decode)(const EC_GROUP *, BIGNUM *r, const BIGNUM *a, BN_CTX *);
+  int (*field_set_to_one)(const EC_GROUP *, BIGNUM *r, BN_CTX *);
+  size_t (*priv2oct)(const EC_KEY *, unsigned char *buf, size_t len);
+  int (*oct2priv)(EC_KEY *, const unsigned char *buf, size_t len);
+  int (*set_private)(EC_KEY *, const BIGNUM *priv_key);
+  int (*keygen)(EC_KEY *);
+  int (*keycheck)(const EC_KEY *);
+  int (*keygenpub)(EC_KEY *);
+  int (*keycopy)(EC_KEY *, const EC_KEY *);
+  void (*keyfinish)(EC_KEY *);
+  int (*ecdh_compute_key)(unsigned char **pout, size_t *poutlen, const EC_POINT *pub_key,
+                          const EC_KEY *);
+  int (*ecdsa_sign_setup)(EC_KEY *, BN_CTX *, BIGNUM **kinvp, BIGNUM **rp);
+  ECDSA_SIG *(*ecdsa_sign_sig)(const unsigned char *dgst, int dgst_len, const BIGNUM *kinv,
+                               const BIGNUM *r, EC_KEY *);
+  int (*ecdsa_verify_sig)(const unsigned char *dgst, int dgst_len, const ECDSA_SIG *,
+                          EC_KEY *);
+  int (*field_inverse_mod_ord)(const EC_GROUP *, BIGNUM *r, const BIGNUM *x, BN_CTX *);
+  int (*blind_coordinates)(const EC_GROUP *, EC_POINT *, BN_CTX *);
+  int (*ladder_pre)(const EC_GROUP *, EC_POINT *r, EC_POINT *s, EC_POINT *p, BN_CTX *);
+  int (*ladder_step)(const EC_GROUP *, EC_POINT *r, EC_POINT *s, EC_POINT *p, BN_CTX *);
+  int (*ladder_post)(const EC_GROUP *, EC_POINT *r, EC_POINT *s, EC_POINT *p, BN_CTX *);
+  int (*group_full_init)(EC_GROUP *, const unsigned char *data);
+};
+
+typedef int (*ec_field_mod_fn)(BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *);
+
+struct ec_group_st {
+  const EC_METHOD *meth;
+  EC_POINT *generator;
+  BIGNUM *order, *cofactor;
+  int curve_name;
+  int asn1_flag;
+  int decoded_from_explicit_params;
+  point_conversion_form_t asn1_form;
+  unsigned char *seed;
+  size_t seed_len;
+  BIGNUM *field;
+  int poly[6];
+  BIGNUM *a, *b;
+  int a_is_minus3;
+  void *field_data1;
+  void *field_data2;
+  ec_field_mod_fn field_mod_func;
+  BN_MONT_CTX *mont_data;
+  int pre_comp_type;
+  void *pre_comp;
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+};
+
+struct ec_point_st {
+  const EC_METHOD *meth;
+  int curve_name;
+  BIGNUM *X, *Y, *Z;
+  int Z_is_one;
+};
+
+// A point may serve a group of its own method whose curve name is unset or its own.
+int krvn_ec_point_is_compat(const EC_POINT *point, const EC_GROUP *group);
+
+int krvn_ec_group_simple_order_bits(const EC_GROUP *group);
+
+// The prime-field simple method's slots, which the Montgomery and NIST
+// methods reuse for everything but field arithmetic and set-up.
+int krvn_ec_GFp_simple_group_init(EC_GROUP *group);
+void krvn_ec_GFp_simple_group_finish(EC_GROUP *group);
+void krvn_ec_GFp_simple_group_clear_finish(EC_GROUP *group);
+int krvn_ec_GFp_simple_group_copy(EC_GROUP *dest, const EC_GROUP *src);
+int krvn_ec_GFp_simple_group_set_curve(EC_GROUP *group, const BIGNUM *p, const BIGNUM *a,
+                                       const BIGNUM *b, BN_CTX *ctx);
+int krvn_ec_GFp_simple_group_get_curve(const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b,
+                                       BN_CTX *ctx);
+int krvn_ec_GFp_simple_group_get_degree(const EC_GROUP *group);
+int krvn_ec_GFp_simple_group_check_discriminant(const EC_GROUP *group, BN_CTX *ctx);
+int krvn_ec_GFp_simple_point_init(EC_POINT *point);
+void krvn_ec_GFp_simple_point_finish(EC_POINT *point);
+void krvn_ec_GFp_simple_point_clear_finish(EC_POINT *point);
+int krvn_ec_GFp_simple_point_copy(EC_POINT *dest, const EC_POINT *src);
+int krvn_ec_GFp_simple_point_set_to_infinity(const EC_GROUP *group, EC_POINT *point);
+int krvn_ec_GFp_simple_set_Jprojective_coordinates_GFp(const EC_GROUP *group, EC_POINT *point,
+                                                       const BIGNUM *x, const BIGNUM *y,
+                                                       const BIGNUM *z, BN_CTX *ctx);
+int krvn_ec_GFp_simple_get_Jprojective_coordinates_GFp(const EC_GROUP *group,
+                                                       const EC_POINT *point, BIGNUM *x,
+                                                       BIGNUM *y, BIGNUM *z, BN_CTX *ctx);
+int krvn_ec_GFp_simple_point_set_affine_coordinates(const EC_GROUP *group, EC_POINT *point,
+                                                    const BIGNUM *x, const BIGNUM *y,
+                                                    BN_CTX *ctx);
+int krvn_ec_GFp_simple_point_get_affine_coordinates(const EC_GROUP *group, const EC_POINT *point,
+                                                    BIGNUM *x, BIGNUM *y, BN_CTX *ctx);
+int krvn_ec_GFp_simple_add(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a,
+                           const EC_POINT *b, BN_CTX *ctx);
+int krvn_ec_GFp_simple_dbl(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, BN_CTX *ctx);
+int krvn_ec_GFp_simple_invert(const EC_GROUP *group, EC_POINT *point, BN_CTX *ctx);
+int krvn_ec_GFp_simple_is_at_infinity(const EC_GROUP *group, const EC_POINT *point);
+int krvn_ec_GFp_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point, BN_CTX *ctx);
+int krvn_ec_GFp_simple_cmp(const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b,
+                           BN_CTX *ctx);
+int krvn_ec_GFp_simple_make_affine(const EC_GROUP *group, EC_POINT *point, BN_CTX *ctx);
+int krvn_ec_GFp_simple_points_make_affine(const EC_GROUP *group, size_t num, EC_POINT *points[],
+                                          BN_CTX *ctx);
+int krvn_ec_GFp_simple_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a,
+                                 const BIGNUM *b, BN_CTX *ctx);
+int krvn_ec_GFp_simple_field_sqr(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
+int krvn_ec_GFp_simple_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
+
+// The prime-field point codec, which every built-in prime method uses.
+int krvn_ec_GFp_simple_set_compressed_coordinates(const EC_GROUP *group, EC_POINT *point,
+                                                  const BIGNUM *x, int y_bit, BN_CTX *ctx);
+size_t krvn_ec_GFp_simple_point2oct(const EC_GROUP *group, const EC_POINT *point,
+                                    point_conversion_form_t form, unsigned char *buf, size_t len,
+                                    BN_CTX *ctx);
+int krvn_ec_GFp_simple_oct2point(const EC_GROUP *group, EC_POINT *point, const unsigned char *buf,
+                                 size_t len, BN_CTX *ctx);
+
+}  // extern "C"
+
+#endif

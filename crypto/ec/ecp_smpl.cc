@@ -1,0 +1,548 @@
+// The prime-field curve method in Jacobian coordinates: group and point set-up,
+// addition, doubling, the curve equation and conversion to affine form. Products
+// go through the method's field slots so that the Montgomery and NIST methods
+// reuse every routine here unchanged.
+#include "crypto/ec/ec_local.h"
+#include "crypto/ec/ec_pool.h"
+#include "crypto/ec/ecp_table.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+
+namespace {
+
+// Field arithmetic of one group through its method, bound to one pool.
+struct Field {
+  const EC_GROUP *g;
+  BN_CTX *ctx;
+  const BIGNUM *p() const { return g->field; }
+  bool mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
+    return g->meth->field_mul(g, r, a, b, ctx) != 0;
+  }
+  bool sqr(BIGNUM *r, const BIGNUM *a) const { return g->meth->field_sqr(g, r, a, ctx) != 0; }
+  bool add(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
+    return BN_mod_add_quick(r, a, b, g->field) != 0;
+  }
+  bool sub(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
+    return BN_mod_sub_quick(r, a, b, g->field) != 0;
+  }
+  bool dbl(BIGNUM *r, const BIGNUM *a) const { return BN_mod_lshift1_quick(r, a, g->field) != 0; }
+  bool shl(BIGNUM *r, const BIGNUM *a, int n) const {
+    return BN_mod_lshift_quick(r, a, n, g->field) != 0;
+  }
+  // Brings a value out of the method's form; a plain copy when the method has none.
+  bool decode(BIGNUM *r, const BIGNUM *a) const {
+    if (g->meth->field_decode != nullptr) return g->meth->field_decode(g, r, a, ctx) != 0;
+    return BN_copy(r, a) != nullptr;
+  }
+  bool one(BIGNUM *r) const {
+    if (g->meth->field_set_to_one != nullptr) return g->meth->field_set_to_one(g, r, ctx) != 0;
+    return BN_one(r) != 0;
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+int krvn_ec_GFp_simple_group_init(EC_GROUP *group) {
+  group->field = BN_new();
+  group->a = BN_new();
+  group->b = BN_new();
+  if (group->field == nullptr || group->a == nullptr || group->b == nullptr) {
+    BN_free(group->field);
+    BN_free(group->a);
+    BN_free(group->b);
+    group->field = group->a = group->b = nullptr;
+    return 0;
+  }
+  group->a_is_minus3 = 0;
+  return 1;
+}
+
+void krvn_ec_GFp_simple_group_finish(EC_GROUP *group) {
+  BN_free(group->field);
+  BN_free(group->a);
+  BN_free(group->b);
+}
+
+void krvn_ec_GFp_simple_group_clear_finish(EC_GROUP *group) {
+  BN_clear_free(group->field);
+  BN_clear_free(group->a);
+  BN_clear_free(group->b);
+}
+
+int krvn_ec_GFp_simple_group_copy(EC_GROUP *dest, const EC_GROUP *src) {
+  if (BN_copy(dest->field, src->field) == nullptr || BN_copy(dest->a, src->a) == nullptr ||
+      BN_copy(dest->b, src->b) == nullptr)
+    return 0;
+  dest->a_is_minus3 = src->a_is_minus3;
+  return 1;
+}
+
+int krvn_ec_GFp_simple_group_set_curve(EC_GROUP *group, const BIGNUM *p, const BIGNUM *a,
+                                       const BIGNUM *b, BN_CTX *ctx) {
+  if (BN_num_bits(p) <= 2 || !BN_is_odd(p)) {
+    ERR_raise(ERR_LIB_EC, EC_R_INVALID_FIELD);
+    return 0;
+  }
+  ec::Pool pool(group, ctx);
+  BIGNUM *t = pool.get();
+  if (t == nullptr) return 0;
+  if (BN_copy(group->field, p) == nullptr) return 0;
+  BN_set_negative(group->field, 0);
+  if (!BN_nnmod(t, a, p, pool.ctx())) return 0;
+  if (group->meth->field_encode != nullptr) {
+    if (!group->meth->field_encode(group, group->a, t, pool.ctx())) return 0;
+  } else if (BN_copy(group->a, t) == nullptr) {
+    return 0;
+  }
+  if (!BN_nnmod(group->b, b, p, pool.ctx())) return 0;
+  if (group->meth->field_encode != nullptr &&
+      !group->meth->field_encode(group, group->b, group->b, pool.ctx()))
+    return 0;
+  if (!BN_add_word(t, 3)) return 0;
+  group->a_is_minus3 = BN_cmp(t, group->field) == 0;
+  return 1;
+}
+
+int krvn_ec_GFp_simple_group_get_curve(const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b,
+                                       BN_CTX *ctx) {
+  if (p != nullptr && BN_copy(p, group->field) == nullptr) return 0;
+  if (a == nullptr && b == nullptr) return 1;
+  ec::Pool pool(group, ctx);
+  if (!pool.ok()) return 0;
+  const Field f{group, pool.ctx()};
+  if (a != nullptr && !f.decode(a, group->a)) return 0;
+  if (b != nullptr && !f.decode(b, group->b)) return 0;
+  return 1;
+}
+
+int krvn_ec_GFp_simple_group_get_degree(const EC_GROUP *group) { return BN_num_bits(group->field); }
+
+int krvn_ec_GFp_simple_group_check_discriminant(const EC_GROUP *group, BN_CTX *ctx) {
+  ec::Pool pool(group, ctx);
+  if (!pool.ok()) {
+    ERR_raise(ERR_LIB_EC, ERR_R_BN_LIB);
+    return 0;
+  }
+  BIGNUM *a = pool.get(), *b = pool.get(), *t1 = pool.get(), *t2 = pool.get(), *sum = pool.get();
+  if (sum == nullptr) return 0;
+  const Field f{group, pool.ctx()};
+  if (!f.decode(a, group->a) || !f.decode(b, group->b)) return 0;
+  const BIGNUM *p = group->field;
+  if (BN_is_zero(a)) return BN_is_zero(b) ? 0 : 1;
+  if (BN_is_zero(b)) return 1;
+  // 4a^3 + 27b^2 vanishes exactly for singular curves.
+  if (!BN_mod_sqr(t1, a, p, pool.ctx()) || !BN_mod_mul(t2, t1, a, p, pool.ctx()) ||
+      !BN_lshift(t1, t2, 2) || !BN_mod_sqr(t2, b, p, pool.ctx()) || !BN_mul_word(t2, 27) ||
+      !BN_mod_add(sum, t1, t2, p, pool.ctx()))
+    return 0;
+  return BN_is_zero(sum) ? 0 : 1;
+}
+
+int krvn_ec_GFp_simple_point_init(EC_POINT *point) {
+  point->X = BN_new();
+  point->Y = BN_new();
+  point->Z = BN_new();
+  point->Z_is_one = 0;
+  if (point->X == nullptr || point->Y == nullptr || point->Z == nullptr) {
+    BN_free(point->X);
+    BN_free(point->Y);
+    BN_free(point->Z);
+    point->X = point->Y = point->Z = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+void krvn_ec_GFp_simple_point_finish(EC_POINT *point) {
+  BN_free(point->X);
+  BN_free(point->Y);
+  BN_free(point->Z);
+}
+
+void krvn_ec_GFp_simple_point_clear_finish(EC_POINT *point) {
+  BN_clear_free(point->X);
+  BN_clear_free(point->Y);
+  BN_clear_free(point->Z);
+  point->Z_is_one = 0;
+}
+
+int krvn_ec_GFp_simple_point_copy(EC_POINT *dest, const EC_POINT *src) {
+  if (BN_copy(dest->X, src->X) == nullptr || BN_copy(dest->Y, src->Y) == nullptr ||
+      BN_copy(dest->Z, src->Z) == nullptr)
+    return 0;
+  dest->curve_name = src->curve_name;
+  dest->Z_is_one = src->Z_is_one;
+  return 1;
+}
+
+int krvn_ec_GFp_simple_point_set_to_infinity(const EC_GROUP *, EC_POINT *point) {
+  point->Z_is_one = 0;
+  BN_zero(point->Z);
+  return 1;
+}
+
+int krvn_ec_GFp_simple_set_Jprojective_coordinates_GFp(const EC_GROUP *group, EC_POINT *point,
+                                                       const BIGNUM *x, const BIGNUM *y,
+                                                       const BIGNUM *z, BN_CTX *ctx) {
+  ec::Pool pool(group, ctx);
+  if (!pool.ok()) return 0;
+  const EC_METHOD *m = group->meth;
+  BN_CTX *c = pool.ctx();
+  const BIGNUM *coords[2] = {x, y};
+  BIGNUM *dest[2] = {point->X, point->Y};
+  for (int i = 0; i < 2; ++i) {
+    if (coords[i] == nullptr) continue;
+    if (!BN_nnmod(dest[i], coords[i], group->field, c)) return 0;
+    if (m->field_encode != nullptr && !m->field_encode(group, dest[i], dest[i], c)) return 0;
+  }
+  if (z != nullptr) {
+    if (!BN_nnmod(point->Z, z, group->field, c)) return 0;
+    const int z_is_one = BN_is_one(point->Z);
+    if (m->field_encode != nullptr) {
+      if (z_is_one && m->field_set_to_one != nullptr) {
+        if (!m->field_set_to_one(group, point->Z, c)) return 0;
+      } else if (!m->field_encode(group, point->Z, point->Z, c)) {
+        return 0;
+      }
+    }
+    point->Z_is_one = z_is_one;
+  }
+  return 1;
+}
+
+int krvn_ec_GFp_simple_get_Jprojective_coordinates_GFp(const EC_GROUP *group,
+                                                       const EC_POINT *point, BIGNUM *x,
+                                                       BIGNUM *y, BIGNUM *z, BN_CTX *ctx) {
+  ec::Pool pool(group, ctx);
+  if (!pool.ok()) return 0;
+  const Field f{group, pool.ctx()};
+  if (x != nullptr && !f.decode(x, point->X)) return 0;
+  if (y != nullptr && !f.decode(y, point->Y)) return 0;
+  if (z != nullptr && !f.decode(z, point->Z)) return 0;
+  return 1;
+}
+
+int krvn_ec_GFp_simple_point_set_affine_coordinates(const EC_GROUP *group, EC_POINT *point,
+                                                    const BIGNUM *x, const BIGNUM *y,
+                                                    BN_CTX *ctx) {
+  if (x == nullptr || y == nullptr) {
+    ERR_raise(ERR_LIB_EC, ERR_R_PASSED_NULL_PARAMETER);
+    return 0;
+  }
+  return EC_POINT_set_Jprojective_coordinates_GFp(group, point, x, y, BN_value_one(), ctx);
+}
+
+int krvn_ec_GFp_simple_point_get_affine_coordinates(const EC_GROUP *group, const EC_POINT *point,
+                                                    BIGNUM *x, BIGNUM *y, BN_CTX *ctx) {
+  if (EC_POINT_is_at_infinity(group, point)) {
+    ERR_raise(ERR_LIB_EC, EC_R_POINT_AT_INFINITY);
+    return 0;
+  }
+  ec::Pool pool(group, ctx);
+  BIGNUM *zd = pool.get(), *z1 = pool.get(), *z2 = pool.get(), *z3 = pool.get();
+  if (z3 == nullptr) return 0;
+  const Field f{group, pool.ctx()};
+  const EC_METHOD *m = group->meth;
+  const BIGNUM *z = point->Z;
+  if (m->field_decode != nullptr) {
+    if (!m->field_decode(group, zd, point->Z, pool.ctx())) return 0;
+    z = zd;
+  }
+  if (BN_is_one(z)) {
+    if (x != nullptr && !f.decode(x, point->X)) return 0;
+    if (y != nullptr && !f.decode(y, point->Y)) return 0;
+    return 1;
+  }
+  if (!m->field_inv(group, z1, z, pool.ctx())) {
+    ERR_raise(ERR_LIB_EC, ERR_R_BN_LIB);
+    return 0;
+  }
+  // z1 is a plain residue; with an encoding method the powers stay plain and
+  // one product with the encoded coordinate yields a plain result.
+  const bool encoded = m->field_encode != nullptr;
+  if (encoded ? !BN_mod_sqr(z2, z1, group->field, pool.ctx()) : !f.sqr(z2, z1)) return 0;
+  if (x != nullptr && !f.mul(x, point->X, z2)) return 0;
+  if (y != nullptr) {
+    if (encoded ? !BN_mod_mul(z3, z2, z1, group->field, pool.ctx()) : !f.mul(z3, z2, z1)) return 0;
+    if (!f.mul(y, point->Y, z3)) return 0;
+  }
+  return 1;
+}
+
+int krvn_ec_GFp_simple_add(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a,
+                           const EC_POINT *b, BN_CTX *ctx) {
+  if (a == b) return EC_POINT_dbl(group, r, a, ctx);
+  if (EC_POINT_is_at_infinity(group, a)) return EC_POINT_copy(r, b);
+  if (EC_POINT_is_at_infinity(group, b)) return EC_POINT_copy(r, a);
+
+  ec::Pool pool(group, ctx);
+  BIGNUM *t0 = pool.get(), *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get();
+  BIGNUM *t4 = pool.get(), *t5 = pool.get(), *t6 = pool.get();
+  if (t6 == nullptr) return 0;
+  const Field f{group, pool.ctx()};
+
+  // t1, t2 = Xa·Zb², Ya·Zb³
+  if (!b->Z_is_one) {
+    if (!f.sqr(t0, b->Z) || !f.mul(t1, a->X, t0) || !f.mul(t0, t0, b->Z) || !f.mul(t2, a->Y, t0))
+      return 0;
+  } else if (BN_copy(t1, a->X) == nullptr || BN_copy(t2, a->Y) == nullptr) {
+    return 0;
+  }
+  // t3, t4 = Xb·Za², Yb·Za³
+  if (!a->Z_is_one) {
+    if (!f.sqr(t0, a->Z) || !f.mul(t3, b->X, t0) || !f.mul(t0, t0, a->Z) || !f.mul(t4, b->Y, t0))
+      return 0;
+  } else if (BN_copy(t3, b->X) == nullptr || BN_copy(t4, b->Y) == nullptr) {
+    return 0;
+  }
+  if (!f.sub(t5, t1, t3) || !f.sub(t6, t2, t4)) return 0;
+  if (BN_is_zero(t5)) {
+    if (BN_is_zero(t6)) return EC_POINT_dbl(group, r, a, pool.ctx());
+    BN_zero(r->Z);
+    r->Z_is_one = 0;
+    return 1;
+  }
+  if (!f.add(t1, t1, t3) || !f.add(t2, t2, t4)) return 0;
+
+  if (a->Z_is_one && b->Z_is_one) {
+    if (BN_copy(r->Z, t5) == nullptr) return 0;
+  } else {
+    if (a->Z_is_one) {
+      if (BN_copy(t0, b->Z) == nullptr) return 0;
+    } else if (b->Z_is_one) {
+      if (BN_copy(t0, a->Z) == nullptr) return 0;
+    } else if (!f.mul(t0, a->Z, b->Z)) {
+      return 0;
+    }
+    if (!f.mul(r->Z, t0, t5)) return 0;
+  }
+  r->Z_is_one = 0;
+
+  // Xr = t6² − (t1 + t3)·t5²
+  if (!f.sqr(t0, t6) || !f.sqr(t4, t5) || !f.mul(t3, t1, t4) || !f.sub(r->X, t0, t3)) return 0;
+  // 2·Yr = t6·(t1·t5² − 2·Xr) − (t2 + t4)·t5³
+  if (!f.dbl(t0, r->X) || !f.sub(t0, t3, t0) || !f.mul(t0, t0, t6) || !f.mul(t5, t4, t5) ||
+      !f.mul(t1, t2, t5) || !f.sub(t0, t0, t1))
+    return 0;
+  if (BN_is_odd(t0) && !BN_add(t0, t0, group->field)) return 0;
+  return BN_rshift1(r->Y, t0);
+}
+
+int krvn_ec_GFp_simple_dbl(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, BN_CTX *ctx) {
+  if (EC_POINT_is_at_infinity(group, a)) {
+    BN_zero(r->Z);
+    r->Z_is_one = 0;
+    return 1;
+  }
+  ec::Pool pool(group, ctx);
+  BIGNUM *t0 = pool.get(), *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get();
+  if (t3 == nullptr) return 0;
+  const Field f{group, pool.ctx()};
+
+  // t1 = 3X² + a·Z⁴
+  if (a->Z_is_one) {
+    if (!f.sqr(t0, a->X) || !f.dbl(t1, t0) || !f.add(t0, t0, t1) || !f.add(t1, t0, group->a))
+      return 0;
+  } else if (group->a_is_minus3) {
+    if (!f.sqr(t1, a->Z) || !f.add(t0, a->X, t1) || !f.sub(t2, a->X, t1) || !f.mul(t1, t0, t2) ||
+        !f.dbl(t0, t1) || !f.add(t1, t0, t1))
+      return 0;
+  } else {
+    if (!f.sqr(t0, a->X) || !f.dbl(t1, t0) || !f.add(t0, t0, t1) || !f.sqr(t1, a->Z) ||
+        !f.sqr(t1, t1) || !f.mul(t1, t1, group->a) || !f.add(t1, t1, t0))
+      return 0;
+  }
+  // Zr = 2·Y·Z
+  if (a->Z_is_one) {
+    if (BN_copy(t0, a->Y) == nullptr) return 0;
+  } else if (!f.mul(t0, a->Y, a->Z)) {
+    return 0;
+  }
+  if (!f.dbl(r->Z, t0)) return 0;
+  r->Z_is_one = 0;
+  // Xr = t1² − 2·(4·X·Y²)
+  if (!f.sqr(t3, a->Y) || !f.mul(t2, a->X, t3) || !f.shl(t2, t2, 2) || !f.dbl(t0, t2) ||
+      !f.sqr(r->X, t1) || !f.sub(r->X, r->X, t0))
+    return 0;
+  // Yr = t1·(4·X·Y² − Xr) − 8·Y⁴
+  if (!f.sqr(t0, t3) || !f.shl(t3, t0, 3) || !f.sub(t0, t2, r->X) || !f.mul(t0, t1, t0) ||
+      !f.sub(r->Y, t0, t3))
+    return 0;
+  return 1;
+}
+
+int krvn_ec_GFp_simple_invert(const EC_GROUP *group, EC_POINT *point, BN_CTX *) {
+  if (EC_POINT_is_at_infinity(group, point) || BN_is_zero(point->Y)) return 1;
+  return BN_usub(point->Y, group->field, point->Y);
+}
+
+int krvn_ec_GFp_simple_is_at_infinity(const EC_GROUP *, const EC_POINT *point) {
+  return BN_is_zero(point->Z);
+}
+
+int krvn_ec_GFp_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point, BN_CTX *ctx) {
+  if (EC_POINT_is_at_infinity(group, point)) return 1;
+  ec::Pool pool(group, ctx);
+  BIGNUM *rh = pool.get(), *t = pool.get(), *z4 = pool.get(), *z6 = pool.get();
+  if (z6 == nullptr) return -1;
+  const Field f{group, pool.ctx()};
+  // Y² = X³ + a·X·Z⁴ + b·Z⁶
+  if (!f.sqr(rh, point->X)) return -1;
+  if (!point->Z_is_one) {
+    if (!f.sqr(t, point->Z) || !f.sqr(z4, t) || !f.mul(z6, z4, t)) return -1;
+    if (group->a_is_minus3) {
+      if (!f.dbl(t, z4) || !f.add(t, t, z4) || !f.sub(rh, rh, t)) return -1;
+    } else if (!f.mul(t, z4, group->a) || !f.add(rh, rh, t)) {
+      return -1;
+    }
+    if (!f.mul(rh, rh, point->X) || !f.mul(t, group->b, z6) || !f.add(rh, rh, t)) return -1;
+  } else if (!f.add(rh, rh, group->a) || !f.mul(rh, rh, point->X) || !f.add(rh, rh, group->b)) {
+    return -1;
+  }
+  if (!f.sqr(t, point->Y)) return -1;
+  return BN_ucmp(t, rh) == 0;
+}
+
+int krvn_ec_GFp_simple_cmp(const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b,
+                           BN_CTX *ctx) {
+  if (EC_POINT_is_at_infinity(group, a)) return EC_POINT_is_at_infinity(group, b) ? 0 : 1;
+  if (EC_POINT_is_at_infinity(group, b)) return 1;
+  if (a->Z_is_one && b->Z_is_one)
+    return (BN_cmp(a->X, b->X) == 0 && BN_cmp(a->Y, b->Y) == 0) ? 0 : 1;
+
+  ec::Pool pool(group, ctx);
+  BIGNUM *tmp1 = pool.get(), *tmp2 = pool.get(), *za23 = pool.get(), *zb23 = pool.get();
+  if (zb23 == nullptr) return -1;
+  const Field f{group, pool.ctx()};
+  // X_a·Z_b² against X_b·Z_a², then Y_a·Z_b³ against Y_b·Z_a³.
+  const BIGNUM *lhs = a->X, *rhs = b->X;
+  if (!b->Z_is_one) {
+    if (!f.sqr(zb23, b->Z) || !f.mul(tmp1, a->X, zb23)) return -1;
+    lhs = tmp1;
+  }
+  if (!a->Z_is_one) {
+    if (!f.sqr(za23, a->Z) || !f.mul(tmp2, b->X, za23)) return -1;
+    rhs = tmp2;
+  }
+  if (BN_cmp(lhs, rhs) != 0) return 1;
+  lhs = a->Y;
+  rhs = b->Y;
+  if (!b->Z_is_one) {
+    if (!f.mul(zb23, zb23, b->Z) || !f.mul(tmp1, a->Y, zb23)) return -1;
+    lhs = tmp1;
+  }
+  if (!a->Z_is_one) {
+    if (!f.mul(za23, za23, a->Z) || !f.mul(tmp2, b->Y, za23)) return -1;
+    rhs = tmp2;
+  }
+  return BN_cmp(lhs, rhs) != 0 ? 1 : 0;
+}
+
+int krvn_ec_GFp_simple_make_affine(const EC_GROUP *group, EC_POINT *point, BN_CTX *ctx) {
+  if (point->Z_is_one || EC_POINT_is_at_infinity(group, point)) return 1;
+  ec::Pool pool(group, ctx);
+  BIGNUM *x = pool.get(), *y = pool.get();
+  if (y == nullptr) return 0;
+  if (!EC_POINT_get_affine_coordinates(group, point, x, y, pool.ctx()) ||
+      !EC_POINT_set_affine_coordinates(group, point, x, y, pool.ctx()))
+    return 0;
+  if (!point->Z_is_one) {
+    ERR_raise(ERR_LIB_EC, ERR_R_INTERNAL_ERROR);
+    return 0;
+  }
+  return 1;
+}
+
+int krvn_ec_GFp_simple_points_make_affine(const EC_GROUP *group, size_t num, EC_POINT *points[],
+                                          BN_CTX *ctx) {
+  if (num == 0) return 1;
+  ec::Pool pool(group, ctx);
+  BIGNUM *tmp = pool.get(), *tmp_z = pool.get();
+  if (tmp_z == nullptr) return 0;
+  const Field f{group, pool.ctx()};
+  const EC_METHOD *m = group->meth;
+  auto **prod = static_cast<BIGNUM **>(KRVN_zalloc(static_cast<uint32_t>(num * sizeof(BIGNUM *))));
+  if (prod == nullptr) return 0;
+  int ok = 0;
+  for (size_t i = 0; i < num; ++i)
+    if ((prod[i] = BN_new()) == nullptr) goto done;
+
+  // Prefix products of the non-zero Z, so one inversion serves them all.
+  if (!BN_is_zero(points[0]->Z)) {
+    if (BN_copy(prod[0], points[0]->Z) == nullptr) goto done;
+  } else if (!f.one(prod[0])) {
+    goto done;
+  }
+  for (size_t i = 1; i < num; ++i) {
+    if (!BN_is_zero(points[i]->Z)) {
+      if (!f.mul(prod[i], prod[i - 1], points[i]->Z)) goto done;
+    } else if (BN_copy(prod[i], prod[i - 1]) == nullptr) {
+      goto done;
+    }
+  }
+  if (!m->field_inv(group, tmp, prod[num - 1], pool.ctx())) {
+    ERR_raise(ERR_LIB_EC, ERR_R_BN_LIB);
+    goto done;
+  }
+  // The inversion saw the encoded value as a plain number: two encodings
+  // turn its plain inverse into the encoded inverse.
+  if (m->field_encode != nullptr &&
+      (!m->field_encode(group, tmp, tmp, pool.ctx()) ||
+       !m->field_encode(group, tmp, tmp, pool.ctx())))
+    goto done;
+  for (size_t i = num - 1; i > 0; --i) {
+    if (BN_is_zero(points[i]->Z)) continue;
+    if (!f.mul(tmp_z, prod[i - 1], tmp) || !f.mul(tmp, tmp, points[i]->Z) ||
+        BN_copy(points[i]->Z, tmp_z) == nullptr)
+      goto done;
+  }
+  if (!BN_is_zero(points[0]->Z) && BN_copy(points[0]->Z, tmp) == nullptr) goto done;
+
+  for (size_t i = 0; i < num; ++i) {
+    EC_POINT *p = points[i];
+    if (BN_is_zero(p->Z)) continue;
+    if (!f.sqr(tmp, p->Z) || !f.mul(p->X, p->X, tmp) || !f.mul(tmp, tmp, p->Z) ||
+        !f.mul(p->Y, p->Y, tmp) || !f.one(p->Z))
+      goto done;
+    p->Z_is_one = 1;
+  }
+  ok = 1;
+done:
+  for (size_t i = 0; i < num && prod[i] != nullptr; ++i) BN_clear_free(prod[i]);
+  KRVN_free(prod);
+  return ok;
+}
+
+int krvn_ec_GFp_simple_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a,
+                                 const BIGNUM *b, BN_CTX *ctx) {
+  return BN_mod_mul(r, a, b, group->field, ctx);
+}
+
+int krvn_ec_GFp_simple_field_sqr(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
+  return BN_mod_sqr(r, a, group->field, ctx);
+}
+
+// a⁻¹ = (a·e)⁻¹·e for a random e, so the inversion never sees a itself.
+int krvn_ec_GFp_simple_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
+  ec::Pool pool(group, ctx, true);
+  BIGNUM *e = pool.get();
+  if (e == nullptr) return 0;
+  do {
+    if (!BN_priv_rand_range_ex(e, group->field, 0, pool.ctx())) return 0;
+  } while (BN_is_zero(e));
+  if (!group->meth->field_mul(group, r, a, e, pool.ctx())) return 0;
+  if (BN_mod_inverse(r, r, group->field, pool.ctx()) == nullptr) {
+    ERR_raise(ERR_LIB_EC, EC_R_CANNOT_INVERT);
+    return 0;
+  }
+  return group->meth->field_mul(group, r, r, e, pool.ctx());
+}
+
+const EC_METHOD *EC_GFp_simple_method(void) {
+  static constexpr EC_METHOD ret = ec::gfp_simple_table();
+  return &ret;
+}
+
+}  // extern "C"
