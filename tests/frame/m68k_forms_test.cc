@@ -18,6 +18,8 @@
 #include "include/korvane/init.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rand.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/x509.h"
 #include "include/quorix/slots.h"
 #include "support/library_fixture.h"
 
@@ -59,6 +61,7 @@ struct Regs68k {
 
 // The slots the tests below call through their vectors.
 const std::set<std::string> kTested = {
+    "PKCS5_pbe2_set_scrypt",
     "BIO_number_read",       "BIO_number_written",       "BIO_sendmmsg",
     "BIO_recvmmsg",          "CRYPTO_atomic_add64",      "CRYPTO_atomic_and",
     "CRYPTO_atomic_or",      "CRYPTO_atomic_store",      "KORVANE_init_crypto",
@@ -317,6 +320,28 @@ TEST_F(WideSlots, AnAddedEstimateOfRandomnessArrivesWhole) {
   EXPECT_EQ(g_added.randomness, -2.5e10);
   EXPECT_EQ(NATIVE(RAND_set_rand_method, nullptr), 1);
   QUORIX_SLOT(main_, 7, task_cleanup_fn)(main_);
+}
+
+// scrypt's three 64-bit costs arrive whole: the identifier a 68k caller
+// gets encodes as the native one (the same salt and IV given to both).
+TEST_F(WideSlots, ScryptParametersKeepTheirCosts) {
+  const EVP_CIPHER *aes = NATIVE(EVP_aes_128_cbc);
+  unsigned char salt[8] = {1, 2, 3, 4, 5, 6, 7, 8}, iv[16] = {9};
+  Regs68k r;
+  M68K(PKCS5_pbe2_set_scrypt, r.ptr(aes).ptr(salt).word(8).ptr(iv).pair(0x4000).pair(8).pair(1));
+  auto *from68k = reinterpret_cast<X509_ALGOR *>(r.r.d[0]);
+  X509_ALGOR *native = NATIVE(PKCS5_pbe2_set_scrypt, aes, salt, 8, iv, 0x4000, 8, 1);
+  ASSERT_NE(from68k, nullptr);
+  ASSERT_NE(native, nullptr);
+  unsigned char *a = nullptr, *b = nullptr;
+  const int la = NATIVE(i2d_X509_ALGOR, from68k, &a), lb = NATIVE(i2d_X509_ALGOR, native, &b);
+  ASSERT_GT(la, 0);
+  ASSERT_EQ(la, lb);
+  EXPECT_EQ(std::memcmp(a, b, static_cast<size_t>(la)), 0);
+  NATIVE(CRYPTO_free, a, "", 0);
+  NATIVE(CRYPTO_free, b, "", 0);
+  NATIVE(X509_ALGOR_free, from68k);
+  NATIVE(X509_ALGOR_free, native);
 }
 
 TEST(WideSlotList, EveryTypedSlotIsTestedHere) {
