@@ -43,9 +43,9 @@ int PKCS5_PBE_keyivgen_ex(EVP_CIPHER_CTX *cctx, const char *pass, int passlen, A
     ERR_raise(ERR_LIB_EVP, EVP_R_INVALID_KEY_LENGTH);
   } else if (mdsize > 0 && mdname != nullptr) {
     passlen = krvn::evp::pbe_password_length(pass, passlen);
-    static char kEmpty[] = "";
+    static const char kEmpty[] = "";
     KRVN_PARAM params[] = {
-        KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_PASSWORD, pass != nullptr ? const_cast<char *>(pass) : kEmpty,
+        KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_PASSWORD, const_cast<char *>(pass != nullptr ? pass : kEmpty),
                                           static_cast<size_t>(passlen)),
         KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_SALT, pbe->salt->data,
                                           static_cast<size_t>(pbe->salt->length)),

@@ -109,7 +109,7 @@ extern "C" {
 
 int krvn_ffc_params_todata(const FFC_PARAMS *ffc, KRVN_PARAM_BLD *bld, KRVN_PARAM *params) {
   const BIGNUM *numbers[] = {ffc->p, ffc->q, ffc->g, ffc->j};
-  const char *keys[] = {kP, kQ, kG, kJ};
+  static constexpr const char *const keys[] = {kP, kQ, kG, kJ};
   for (int i = 0; i < 4; i++) {
     if (numbers[i] != nullptr &&
         krvn_param_build_set_bn(bld, params, keys[i], numbers[i]) == 0) {
