@@ -1,27 +1,15 @@
 // Run under Valgrind's memcheck: the secret bytes are marked undefined, so
 // any branch or memory index that depends on them is reported. The
 // outputs are public and marked defined before the harness looks at them.
-#include <valgrind/memcheck.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "include/internal/curve448.h"
+#include "tests/support/secret_taint.h"
 
-namespace {
-
-template <class T>
-void secret(T &v) {
-  VALGRIND_MAKE_MEM_UNDEFINED(&v, sizeof v);
-}
-
-template <class T>
-void public_now(T &v) {
-  VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
-}
-
-}  // namespace
+using qtest::public_now;
+using qtest::secret;
 
 int main() {
   uint8_t k[56], seed[57], u[56] = {5}, out[56], pub[57], sig[114];
