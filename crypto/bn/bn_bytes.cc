@@ -15,28 +15,33 @@ using krvn::bn::Sign;
 // The native order of the target machine, whatever the host running tests.
 constexpr Order kNative = Order::big;
 
-// Whether the magnitude is a power of two: only the fit test of negative
-// values at the edge of their range asks.
-bool is_power_of_two(const BIGNUM *m) {
-  if (m->top == 0) return false;
-  for (int i = 0; i < m->top - 1; ++i) {
-    if (m->d[i] != 0) return false;
-  }
-  const BN_ULONG w = m->d[m->top - 1];
-  return (w & (w - 1)) == 0;
-}
-
+// The fit of a value in a byte count, judged on the normalised magnitude
+// without a branch on its digits: the value is often a secret result whose
+// leading words may be zero. Only the verdict, which the caller reports,
+// leaves as a public answer.
 bool fits(const BIGNUM *a, int tolen, Sign sign) {
-  // A fixed-top value may carry leading zero words: judge its normalised form.
   bignum_st m = *a;
-  m.flags &= ~BN_FLG_CONSTTIME;
-  bn_correct_top(&m);
-  const int64_t bits = BN_num_bits(&m);
-  const int64_t room = int64_t{8} * tolen;
-  if (sign == Sign::unsigned_form) return bits <= room;
-  // Zero fits even no bytes at all.
-  if (a->neg == 0) return bits == 0 || bits <= room - 1;
-  return bits <= room - 1 || (bits == room && is_power_of_two(&m));
+  m.flags |= BN_FLG_CONSTTIME;
+  bn_correct_top_consttime(&m);
+  const uint64_t bits = static_cast<uint64_t>(BN_num_bits(&m));
+  const uint64_t room = uint64_t{8} * static_cast<uint64_t>(tolen);
+  if (sign == Sign::unsigned_form) return ct::declassify(ct::ge<uint64_t>(room, bits)) != 0;
+  // A power of two: no bit below the top one.
+  uint32_t low = 0;
+  const uint32_t top = static_cast<uint32_t>(m.top);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(m.dmax); ++i) {
+    const BN_ULONG w = m.d[i];
+    const uint32_t below = ct::lt<uint32_t>(i + 1, top);
+    const uint32_t at = ct::eq<uint32_t>(i + 1, top);
+    low |= (static_cast<uint32_t>(w) & below) | (static_cast<uint32_t>(w & (w - 1)) & at);
+  }
+  const uint64_t zero = ct::is_zero<uint64_t>(bits);
+  const uint64_t short_enough = ct::lt<uint64_t>(bits, room);
+  // Zero fits even no bytes at all; a negative value may reach the edge of
+  // its range when it is a power of two.
+  const uint64_t ok = a->neg == 0 ? (zero | short_enough)
+                                  : (short_enough | (ct::eq<uint64_t>(bits, room) & ct::is_zero<uint64_t>(low)));
+  return ct::declassify(ok) != 0;
 }
 
 }  // namespace

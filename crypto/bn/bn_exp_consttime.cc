@@ -7,11 +7,14 @@
 
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
 namespace {
+
+namespace ct = krvn::ct;
 
 // Blocks from this size on come from the heap.
 constexpr size_t kStackBlockBytes = 3072;
@@ -90,7 +93,9 @@ int bn_exp_gather_power(BIGNUM *b, int top, const BN_ULONG *table, int idx, int 
 
 int bn_mod_exp_mont_fixed_top(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m,
                               BN_CTX *ctx, BN_MONT_CTX *in_mont) {
-  KRVN_RAISE_RETURN_IF(!BN_is_odd(m), ERR_LIB_BN, BN_R_CALLED_WITH_EVEN_MODULUS, 0);
+  // The modulus is often a secret prime: its oddness is public by nature.
+  KRVN_RAISE_RETURN_IF(ct::declassify<BN_ULONG>(m->top > 0 ? m->d[0] & 1 : 0) == 0, ERR_LIB_BN,
+                       BN_R_CALLED_WITH_EVEN_MODULUS, 0);
   const int top = m->top;
   if (top > kBnConstTimeMaxWords) return BN_mod_exp_mont(rr, a, p, m, ctx, in_mont);
   int bits = p->top * BN_BITS2;
@@ -114,7 +119,10 @@ int bn_mod_exp_mont_fixed_top(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, cons
       mont = BN_MONT_CTX_new();
       if (mont == nullptr || !BN_MONT_CTX_set(mont, m, ctx)) break;
     }
-    if (a->neg != 0 || BN_ucmp(a, m) >= 0) {
+    // The conversion into Montgomery form reduces any base below R, so only
+    // a base longer than the modulus (a shape, not a value) needs a
+    // division; comparing a secret base with the modulus would branch on it.
+    if (a->neg != 0 || a->top > top) {
       BIGNUM *reduced = BN_CTX_get(ctx);
       if (reduced == nullptr || !BN_nnmod(reduced, a, m, ctx)) break;
       a = reduced;
@@ -189,14 +197,24 @@ int BN_mod_exp_mont_consttime(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, cons
   return ok;
 }
 
+int bn_mod_exp_mont_consttime_x2_fixed_top(BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1,
+                                           const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2,
+                                           const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2,
+                                           BN_MONT_CTX *in_mont2, BN_CTX *ctx) {
+  // Both halves always run, so a failure of one does not shorten the call.
+  const int ok1 = bn_mod_exp_mont_fixed_top(rr1, a1, p1, m1, ctx, in_mont1);
+  const int ok2 = bn_mod_exp_mont_fixed_top(rr2, a2, p2, m2, ctx, in_mont2);
+  return ok1 && ok2 ? 1 : 0;
+}
+
 int BN_mod_exp_mont_consttime_x2(BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1,
                                  const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2,
                                  const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2,
                                  BN_MONT_CTX *in_mont2, BN_CTX *ctx) {
-  // Both halves always run, so a failure of one does not shorten the call.
-  const int ok1 = BN_mod_exp_mont_consttime(rr1, a1, p1, m1, ctx, in_mont1);
-  const int ok2 = BN_mod_exp_mont_consttime(rr2, a2, p2, m2, ctx, in_mont2);
-  return ok1 && ok2 ? 1 : 0;
+  const int ok = bn_mod_exp_mont_consttime_x2_fixed_top(rr1, a1, p1, m1, in_mont1, rr2, a2, p2, m2, in_mont2, ctx);
+  bn_correct_top(rr1);
+  bn_correct_top(rr2);
+  return ok;
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // result against e that falls back to d when a fault broke the CRT.
 #include "crypto/rsa/rsa_local.h"
 #include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
@@ -52,7 +53,7 @@ bool crt_fixed_top(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BIGNUM *r1, BIGNUM *m1
   const bool ok =
       w != nullptr && bn_from_mont_fixed_top(m1, I, mq, ctx) && bn_to_mont_fixed_top(m1, m1, mq, ctx) &&
       bn_from_mont_fixed_top(r1, I, mp, ctx) && bn_to_mont_fixed_top(r1, r1, mp, ctx) &&
-      BN_mod_exp_mont_consttime_x2(m1, m1, dmq1.get(), rsa->q, mq, r1, r1, dmp1.get(), rsa->p, mp, ctx) &&
+      bn_mod_exp_mont_consttime_x2_fixed_top(m1, m1, dmq1.get(), rsa->q, mq, r1, r1, dmp1.get(), rsa->p, mp, ctx) &&
       bn_mod_sub_fixed_top(r1, r1, m1, rsa->p) && widen(r1, r1, ptop) && widen(t, rsa->iqmp, ptop) &&
       bn_to_mont_fixed_top(r1, r1, mp, ctx) && bn_mul_mont_fixed_top(r1, r1, t, mp, ctx) &&
       widen(r1, r1, ntop) && widen(w, rsa->q, ntop) && bn_to_mont_fixed_top(r1, r1, mn, ctx) &&
@@ -104,10 +105,36 @@ bool crt_general(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BIGNUM *r1, BIGNUM *r2, 
   return true;
 }
 
+// out = base^e mod n by square-and-multiply on the public exponent's bits
+// alone, in Montgomery form at n's full width: the base is the secret
+// result, so nothing may look at its value or its length.
+bool public_power(BIGNUM *out, const BIGNUM *base, const BIGNUM *e, BN_MONT_CTX *mn, int ntop, BN_CTX *ctx) {
+  BN_CTX_start(ctx);
+  BIGNUM *b = BN_CTX_get(ctx);
+  bool ok = b != nullptr && widen(b, base, ntop) && bn_to_mont_fixed_top(b, b, mn, ctx) && BN_copy(out, b) != nullptr;
+  for (int i = BN_num_bits(e) - 2; ok && i >= 0; --i)
+    ok = bn_mul_mont_fixed_top(out, out, out, mn, ctx) &&
+         (!BN_is_bit_set(e, i) || bn_mul_mont_fixed_top(out, out, b, mn, ctx));
+  ok = ok && bn_from_mont_fixed_top(out, out, mn, ctx);
+  BN_CTX_end(ctx);
+  return ok;
+}
+
 // Whether r0^e = I mod n. A fault (a corrupted exponent, a glitch) that
 // broke the CRT result must not leave the function: its output would
-// factor n.
+// factor n. With the built-in power the comparison runs over every word
+// and only its verdict is branched on.
 int verify_crt(const BIGNUM *r0, const BIGNUM *I, RSA *rsa, BIGNUM *vrfy, BN_CTX *ctx) {
+  const int ntop = rsa->n->top;
+  if (rsa->meth->bn_mod_exp == BN_mod_exp_mont && rsa->_method_mod_n != nullptr && !BN_is_zero(rsa->e) &&
+      I->top <= ntop && !BN_is_negative(I)) {
+    if (!public_power(vrfy, r0, rsa->e, rsa->_method_mod_n, ntop, ctx)) return -1;
+    BN_ULONG diff = 0;
+    const uint32_t itop = static_cast<uint32_t>(I->top);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(ntop); ++i)
+      diff |= vrfy->d[i] ^ (i < itop ? I->d[i] : 0);
+    return krvn::ct::declassify(krvn::ct::is_zero<BN_ULONG>(diff)) != 0 ? 1 : 0;
+  }
   if (rsa->meth->bn_mod_exp == BN_mod_exp_mont) {
     if (!BN_mod_exp_mont(vrfy, r0, rsa->e, rsa->n, ctx, rsa->_method_mod_n)) return -1;
   } else {
@@ -124,7 +151,7 @@ int verify_crt(const BIGNUM *r0, const BIGNUM *I, RSA *rsa, BIGNUM *vrfy, BN_CTX
 
 }  // namespace
 
-extern "C" int rsa_krvn_mod_exp(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BN_CTX *ctx) {
+int rsa_krvn_mod_exp_fixed_top(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BN_CTX *ctx) {
   BN_CTX_start(ctx);
   BIGNUM *r1 = BN_CTX_get(ctx);
   BIGNUM *r2 = BN_CTX_get(ctx);
@@ -136,7 +163,7 @@ extern "C" int rsa_krvn_mod_exp(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BN_CTX *c
   if (ok && (rsa->flags & RSA_FLAG_CACHE_PRIVATE) != 0) {
     ok = cache_prime_monts(rsa, ctx);
     balanced = rsa->meth->bn_mod_exp == BN_mod_exp_mont && extra <= 0 &&
-               BN_num_bits(rsa->p) == BN_num_bits(rsa->q);
+               krvn::ct::declassify(BN_num_bits(rsa->p) == BN_num_bits(rsa->q));
   }
   if (ok && (rsa->flags & RSA_FLAG_CACHE_PUBLIC) != 0)
     ok = BN_MONT_CTX_set_locked(&rsa->_method_mod_n, rsa->lock, rsa->n, ctx) != nullptr;
@@ -151,7 +178,12 @@ extern "C" int rsa_krvn_mod_exp(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BN_CTX *c
       ok = rsa->d != nullptr && krvn_call(rsa->meth->bn_mod_exp, r0, I, d.get(), rsa->n, ctx, rsa->_method_mod_n);
     }
   }
-  if (ok) bn_correct_top(r0);
   BN_CTX_end(ctx);
   return ok ? 1 : 0;
+}
+
+extern "C" int rsa_krvn_mod_exp(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BN_CTX *ctx) {
+  const int ok = rsa_krvn_mod_exp_fixed_top(r0, I, rsa, ctx);
+  if (ok) bn_correct_top(r0);
+  return ok;
 }

@@ -146,16 +146,19 @@ bool private_power(Work &w, RSA *rsa) {
                    (rsa->p != nullptr && rsa->q != nullptr && rsa->dmp1 != nullptr && rsa->dmq1 != nullptr &&
                     rsa->iqmp != nullptr);
   if (crt) {
-    if (!krvn_call(rsa->meth->rsa_mod_exp, w.ret, w.f, rsa, ctx)) return false;
+    const bool built_in = rsa->meth->rsa_mod_exp == rsa_krvn_mod_exp;
+    if (built_in ? !rsa_krvn_mod_exp_fixed_top(w.ret, w.f, rsa, ctx)
+                 : !krvn_call(rsa->meth->rsa_mod_exp, w.ret, w.f, rsa, ctx))
+      return false;
   } else {
     KRVN_RAISE_RETURN_IF(rsa->d == nullptr, ERR_LIB_RSA, RSA_R_MISSING_PRIVATE_KEY, false);
     krvn::rsa::SecretView d(rsa->d);
     if (!krvn_call(rsa->meth->bn_mod_exp, w.ret, w.f, d.get(), rsa->n, ctx, rsa->_method_mod_n)) return false;
   }
-  if (blinding != nullptr) {
-    BN_set_flags(w.ret, BN_FLG_CONSTTIME);
-    if (!BN_BLINDING_invert_ex(w.ret, unblind, blinding, ctx)) return false;
-  }
+  BN_set_flags(w.ret, BN_FLG_CONSTTIME);
+  if (blinding != nullptr) return BN_BLINDING_invert_ex(w.ret, unblind, blinding, ctx) != 0;
+  // The built-in power leaves the secret result at the modulus' width.
+  bn_correct_top_consttime(w.ret);
   return true;
 }
 

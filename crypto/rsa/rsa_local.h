@@ -34,4 +34,9 @@ int rsa_krvn_mod_exp(BIGNUM *r0, const BIGNUM *i, RSA *rsa, BN_CTX *ctx);
 
 }
 
+// The same power leaving r0 at the modulus' width: the form the built-in
+// private operations continue on, so that no branch looks at the leading
+// words of the secret result.
+int rsa_krvn_mod_exp_fixed_top(BIGNUM *r0, const BIGNUM *i, RSA *rsa, BN_CTX *ctx);
+
 #endif

@@ -33,6 +33,12 @@ int bn_div_fixed_top(BIGNUM *dv, BIGNUM *rm, const BIGNUM *num, const BIGNUM *di
                      BN_CTX *ctx);
 int bn_mod_add_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
 int bn_mod_sub_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
+// Both powers of the CRT on fixed-top numbers: the results keep their
+// modulus' width, so no branch looks at their leading words.
+int bn_mod_exp_mont_consttime_x2_fixed_top(BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1,
+                                           const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2,
+                                           const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2,
+                                           BN_MONT_CTX *in_mont2, BN_CTX *ctx);
 int krvn_bn_mask_bits_fixed_top(BIGNUM *a, int n);
 int krvn_bn_is_word_fixed_top(const BIGNUM *a, BN_ULONG w);
 

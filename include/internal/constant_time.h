@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <type_traits>
 
+// The secret-taint runs execute the host build under Valgrind's memcheck.
+#if defined(__x86_64__) && defined(__has_include)
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define KRVN_CT_TAINT_HINTS 1
+#endif
+#endif
+
 namespace krvn::ct {
 
 // Hides a value from the optimiser so that mask arithmetic is not turned
@@ -61,6 +69,18 @@ inline int32_t select_int(uint32_t mask, int32_t a, int32_t b) {
 
 // Mask from a flag that is 0 or non-zero.
 inline uint32_t from_flag(uint32_t flag) { return static_cast<uint32_t>(~is_zero<uint32_t>(flag)); }
+
+// A value computed from secrets that is public by design (a verdict that
+// becomes an error, the length of a prime) and may be branched on. Under
+// memcheck it is marked defined so that the taint runs report only real
+// leaks; everywhere else this is the identity.
+template <class T>
+inline T declassify(T v) {
+#if defined(KRVN_CT_TAINT_HINTS)
+  VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
+#endif
+  return v;
+}
 
 }  // namespace krvn::ct
 

@@ -305,6 +305,27 @@ TEST_F(BnExp, NegativeAndUnreducedBases) {
   }
 }
 
+// Bases as wide as the modulus but above it, up to many multiples when the
+// modulus' top word is small: the constant-time power reduces them through
+// the Montgomery conversion alone.
+TEST_F(BnExp, WideUnreducedBasesAtTheModulusWidth) {
+  // 3, 8 and 33 words; the last with a top word of 3, so its full-width
+  // bases reach a third of R.
+  const std::string m3 = "1" + std::string(22, '0') + "1", a3 = std::string(24, 'F');
+  const std::string m8 = std::string(63, 'F') + "1", a8 = std::string(64, 'F');
+  const std::string m33 = "3" + std::string(254, '0') + "65", a33 = "3" + std::string(256, 'F');
+  const std::pair<std::string, std::string> cases[] = {
+      {m3, a3}, {m3, "1" + std::string(22, '0') + "2"}, {m8, a8}, {m33, a33}};
+  const Bn p = hex("10001");
+  for (const auto &[ms, as] : cases) {
+    const Bn m = hex(ms.c_str()), a = hex(as.c_str()), want = bntest::make();
+    ASSERT_EQ(a->top, m->top) << ms;
+    ASSERT_TRUE(BN_mod_exp_simple(want.get(), a.get(), p.get(), m.get(), ctx.get()));
+    ASSERT_TRUE(BN_mod_exp_mont_consttime(r.get(), a.get(), p.get(), m.get(), ctx.get(), nullptr)) << ms;
+    EXPECT_EQ(BN_cmp(r.get(), want.get()), 0) << ms;
+  }
+}
+
 TEST_F(BnExp, DoublePowerAndPairedConstantTimePowers) {
   Gen g(9);
   for (int n = 0; n < 30; ++n) {

@@ -1,7 +1,7 @@
 // A secret-taint run for Valgrind's memcheck: the private key's numbers and
 // every decrypted block are marked undefined, so any conditional jump or
-// address that depends on them is reported. Run on a release build:
-//   valgrind --error-exitcode=1 build/release/tests/rsa/rsa_taint
+// address that depends on them is reported. ctest runs it under memcheck on
+// the release build.
 // Results are declared defined again before this program looks at them.
 #include <valgrind/memcheck.h>
 
