@@ -113,7 +113,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 98 PKCS7_SIGNER_INFO
     nullptr,                    // 99 PKCS7_SIGN_ENVELOPE
     nullptr,                    // 100 PKCS7
-    nullptr,                    // 101 PKCS8_PRIV_KEY_INFO
+    PKCS8_PRIV_KEY_INFO_it,     // 101 PKCS8_PRIV_KEY_INFO
     nullptr,                    // 102 PKEY_USAGE_PERIOD
     nullptr,                    // 103 POLICYINFO
     nullptr,                    // 104 POLICYQUALINFO
@@ -134,7 +134,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 119 X509_ACERT
     X509_ALGORS_it,             // 120 X509_ALGORS
     X509_ALGOR_it,              // 121 X509_ALGOR
-    nullptr,                    // 122 X509_ATTRIBUTE
+    X509_ATTRIBUTE_it,          // 122 X509_ATTRIBUTE
     nullptr,                    // 123 X509_CERT_AUX
     nullptr,                    // 124 X509_CINF
     nullptr,                    // 125 X509_CRL_INFO

@@ -743,7 +743,6 @@ int PKCS5_v2_scrypt_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen,
 #define ASN1_PKEY_DYNAMIC 0x2
 #define ASN1_PKEY_SIGPARAM_NULL 0x4
 
-typedef struct pkcs8_priv_key_info_st PKCS8_PRIV_KEY_INFO;
 typedef struct x509_sig_info_st X509_SIG_INFO;
 
 typedef int EVP_PKEY_ASN1_PUB_DECODE_FN(EVP_PKEY *pk, const X509_PUBKEY *pub);

@@ -182,6 +182,32 @@ X509_ALGOR *PKCS5_pbe2_set(const EVP_CIPHER *cipher, int iter, unsigned char *sa
 X509_ALGOR *PKCS5_pbe2_set_scrypt(const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen,
                                   unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p);
 
+/* ---- attributes ---- */
+
+KRVN_DEFINE_STACK_OF(X509_ATTRIBUTE)
+
+const ASN1_ITEM *X509_ATTRIBUTE_it(void);
+X509_ATTRIBUTE *X509_ATTRIBUTE_new(void);
+void X509_ATTRIBUTE_free(X509_ATTRIBUTE *a);
+X509_ATTRIBUTE *d2i_X509_ATTRIBUTE(X509_ATTRIBUTE **a, const unsigned char **in, long len);
+int i2d_X509_ATTRIBUTE(const X509_ATTRIBUTE *a, unsigned char **out);
+X509_ATTRIBUTE *X509_ATTRIBUTE_dup(const X509_ATTRIBUTE *a);
+
+/* ---- private-key information (PKCS#8 PrivateKeyInfo) ---- */
+
+const ASN1_ITEM *PKCS8_PRIV_KEY_INFO_it(void);
+PKCS8_PRIV_KEY_INFO *PKCS8_PRIV_KEY_INFO_new(void);
+/* Overwrites the key bytes with zeros before releasing them. */
+void PKCS8_PRIV_KEY_INFO_free(PKCS8_PRIV_KEY_INFO *a);
+PKCS8_PRIV_KEY_INFO *d2i_PKCS8_PRIV_KEY_INFO(PKCS8_PRIV_KEY_INFO **a, const unsigned char **in, long len);
+int i2d_PKCS8_PRIV_KEY_INFO(const PKCS8_PRIV_KEY_INFO *a, unsigned char **out);
+/* version < 0 leaves the version as it is; penc (taken over) may be null. */
+int PKCS8_pkey_set0(PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval,
+                    unsigned char *penc, int penclen);
+int PKCS8_pkey_get0(const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa,
+                    const PKCS8_PRIV_KEY_INFO *p8);
+const KORVANE_STACK_OF(X509_ATTRIBUTE) *PKCS8_pkey_get0_attrs(const PKCS8_PRIV_KEY_INFO *p8);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,6 +12,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
+#include "tests/support/der_hex.h"
 #include "tests/support/kat_file.h"
 
 namespace {
@@ -28,15 +29,7 @@ const std::map<std::string, const ASN1_ITEM *(*)(void)> kItems = {
     {"NETSCAPE_CERT_SEQUENCE", NETSCAPE_CERT_SEQUENCE_it},
 };
 
-template <typename T, typename F>
-std::string encoded_hex(const T *v, F encode) {
-  unsigned char *out = nullptr;
-  const int n = encode(v, &out);
-  if (n <= 0) return "<fail>";
-  std::string h = qtest::hex(out, static_cast<size_t>(n));
-  KRVN_free(out);
-  return h;
-}
+using qtest::encoded_hex;
 
 TEST(SmallTypes, EncodingsRoundTripByteExact) {
   const auto cases = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/asn1_algor/small_types_der.txt");

@@ -124,6 +124,38 @@ TEST(PbeParams, Pbes2NamesTheCipherAndItsIv) {
   X509_ALGOR_free(a);
 }
 
+// RC2 carries its effective key bits in its parameters, and PBKDF2 names the
+// key length, for the record fetched from the legacy provider.
+TEST(PbeParams, Pbes2WithRc2NamesItsKeyLength) {
+  // A context of its own: loading a provider into the default one would end
+  // the default provider's activation on demand for the other tests.
+  KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
+  ASSERT_NE(libctx, nullptr);
+  KRVN_PROVIDER *legacy = KRVN_PROVIDER_load(libctx, "legacy");
+  ASSERT_NE(legacy, nullptr);
+  EVP_CIPHER *fetched = EVP_CIPHER_fetch(libctx, "RC2-CBC", "provider=legacy");
+  ASSERT_NE(fetched, nullptr);
+  EXPECT_EQ(EVP_CIPHER_get_nid(fetched), 37);
+  unsigned char *salt = const_cast<unsigned char *>(kSalt);
+  {
+    X509_ALGOR *a = PKCS5_pbe2_set_iv_ex(fetched, 2048, salt, 8, const_cast<unsigned char *>(kIv), -1, libctx);
+    ASSERT_NE(a, nullptr);
+    PBE2PARAM *p = unpack<PBE2PARAM>(PBE2PARAM_it(), a);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(OBJ_obj2nid(p->encryption->algorithm), 37);
+    PBKDF2PARAM *k = unpack<PBKDF2PARAM>(PBKDF2PARAM_it(), p->keyfunc);
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(k->keylength, nullptr);
+    EXPECT_EQ(ASN1_INTEGER_get(k->keylength), 16);
+    PBKDF2PARAM_free(k);
+    PBE2PARAM_free(p);
+    X509_ALGOR_free(a);
+  }
+  EVP_CIPHER_free(fetched);
+  KRVN_PROVIDER_unload(legacy);
+  KRVN_LIB_CTX_free(libctx);
+}
+
 TEST(PbeParams, ScryptParametersAndTheirChecks) {
   const unsigned char salt[] = {'N', 'a', 'C', 'l'};
   X509_ALGOR *a = PKCS5_pbe2_set_scrypt(EVP_get_cipherbyname("AES-256-CBC"), salt, 4,
