@@ -189,3 +189,19 @@ ECX_KEY *krvn_ecx_key_op(const X509_ALGOR *palg, const unsigned char *p, int ple
   }
   return key;
 }
+
+ECX_KEY *krvn_ecx_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq) {
+  const unsigned char *p = nullptr;
+  int plen = 0;
+  const X509_ALGOR *palg = nullptr;
+  if (!PKCS8_pkey_get0(nullptr, &p, &plen, &palg, p8inf)) return nullptr;
+  // RFC 8410: the private key is itself an OCTET STRING inside the octets.
+  ASN1_OCTET_STRING *oct = d2i_ASN1_OCTET_STRING(nullptr, &p, plen);
+  const unsigned char *key = oct != nullptr ? ASN1_STRING_get0_data(oct) : nullptr;
+  const int keylen = oct != nullptr ? ASN1_STRING_length(oct) : 0;
+  ECX_KEY *ret = krvn_ecx_key_op(palg, key, keylen, 0, KEY_OP_PRIVATE, libctx, propq);
+  // The copy is the private key: wipe it before it goes.
+  if (oct != nullptr && keylen > 0) KORVANE_cleanse(oct->data, static_cast<size_t>(keylen));
+  ASN1_OCTET_STRING_free(oct);
+  return ret;
+}

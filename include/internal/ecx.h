@@ -65,6 +65,8 @@ int krvn_ecx_public_from_private(ECX_KEY *key);
 int krvn_ecx_key_fromdata(ECX_KEY *key, const KRVN_PARAM *params, int include_private);
 ECX_KEY *krvn_ecx_key_op(const struct X509_algor_st *palg, const unsigned char *p, int plen, int id, int op,
                          KRVN_LIB_CTX *libctx, const char *propq);
+// A private key from PKCS#8 private-key information (RFC 8410 form).
+ECX_KEY *krvn_ecx_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);
 // keylen must be the length of both keys.
 int krvn_ecx_compute_key(ECX_KEY *peer, ECX_KEY *priv, size_t keylen, unsigned char *secret, size_t *secretlen,
                          size_t outlen);

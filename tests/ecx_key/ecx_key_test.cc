@@ -64,6 +64,40 @@ TEST(EcxKey, Rfc8410ExampleKeysDecode) {
   }
 }
 
+// RFC 8410 section 10.3 as PKCS#8 private-key information, with and without
+// its attribute; a key that is not wrapped in its own OCTET STRING, or has
+// the wrong length, is "invalid encoding".
+TEST(EcxKey, FromPrivateKeyInfo) {
+  const auto cases = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/asn1_pkcs8/private_key_info.txt");
+  const Bytes pub = unhex("19bf44096984cdfe8541bac167dc3b96c85086aa30b6b6cb0c5c38ad703166e1");
+  auto p8 = [](const Bytes &der) {
+    const unsigned char *p = der.data();
+    return d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
+  };
+  for (const auto &c : cases) {
+    if (c["Algorithm"] != "1.3.101.112") continue;
+    PKCS8_PRIV_KEY_INFO *info = p8(unhex(c["Der"]));
+    ASSERT_NE(info, nullptr) << c.where();
+    const Key key(krvn_ecx_key_from_pkcs8(info, nullptr, nullptr));
+    ASSERT_NE(key, nullptr) << c.where();
+    EXPECT_EQ(key->type, ECX_KEY_TYPE_ED25519);
+    EXPECT_EQ(Bytes(key->pubkey, key->pubkey + 32), pub);
+    ASSERT_NE(key->privkey, nullptr);
+    EXPECT_EQ(Bytes(key->privkey, key->privkey + 32), unhex(c["Key"].substr(4)));
+    PKCS8_PRIV_KEY_INFO_free(info);
+  }
+  // The bare 32 bytes in place of their OCTET STRING, and a 31-byte key.
+  for (const char *der :
+       {"302c020100300506032b65700420d4ee72dbf913584ad5b6d8f1f769f8ad3afe7c28cbf1d4fbe097a88f44755842",
+        "302d020100300506032b65700421041fd4ee72dbf913584ad5b6d8f1f769f8ad3afe7c28cbf1d4fbe097a88f447558"}) {
+    PKCS8_PRIV_KEY_INFO *info = p8(unhex(der));
+    ASSERT_NE(info, nullptr) << der;
+    EXPECT_EQ(krvn_ecx_key_from_pkcs8(info, nullptr, nullptr), nullptr);
+    EXPECT_EQ(last_error(), std::make_pair(ERR_LIB_EC, EC_R_INVALID_ENCODING)) << der;
+    PKCS8_PRIV_KEY_INFO_free(info);
+  }
+}
+
 TEST(EcxKey, MalformedEncodingsAreRefused) {
   const Bytes k32(32, 1), k56(56, 1), k57(57, 1);
   const Algor with_null = algor("300706032b65700500");  // Ed25519 with a NULL parameter
