@@ -131,4 +131,20 @@ TEST(SrpCalcGmp, ExchangeMatchesAnIndependentComputation) {
   }
 }
 
+TEST(SrpVbaseNettle, FakeSaltIsTheDigestOfSeedKeyAndName) {
+  SRP_VBASE *vb = SRP_VBASE_new(const_cast<char *>("the seed"));
+  ASSERT_NE(vb, nullptr);
+  const SRP_gN *gN = SRP_get_default_gN("1024");
+  vb->default_g = gN->g;
+  vb->default_N = gN->N;
+  SRP_user_pwd *fake = SRP_VBASE_get1_by_user(vb, const_cast<char *>("nobody"));
+  ASSERT_NE(fake, nullptr);
+  Mpz want;
+  sha1_mpz(want.get(), {text("the seed"), text("nobody")});
+  EXPECT_EQ(hex(fake->s), hex(want.get()));
+  EXPECT_LE(BN_num_bytes(fake->v), 20);
+  SRP_user_pwd_free(fake);
+  SRP_VBASE_free(vb);
+}
+
 }  // namespace
