@@ -22,10 +22,18 @@ if(NOT QUORIX_PPC)
     add_library(quorix_ref_hogweed INTERFACE IMPORTED GLOBAL)
     target_link_libraries(quorix_ref_hogweed INTERFACE ${QUORIX_HOGWEED_LIB} quorix_ref_nettle quorix_ref_gmp)
   endif()
+  # GnuTLS, a protocol peer: its SRP groups, verifiers and text form.
+  find_library(QUORIX_GNUTLS_LIB gnutls)
+  find_path(QUORIX_GNUTLS_INCLUDE gnutls/gnutls.h)
+  if(QUORIX_GNUTLS_LIB AND QUORIX_GNUTLS_INCLUDE)
+    add_library(quorix_ref_gnutls INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(quorix_ref_gnutls INTERFACE ${QUORIX_GNUTLS_LIB})
+    target_include_directories(quorix_ref_gnutls SYSTEM INTERFACE ${QUORIX_GNUTLS_INCLUDE})
+  endif()
 endif()
 
 # Adds the SOURCES to test program `target` when every library in NEEDS
-# (gmp, nettle, hogweed, sodium) is there.
+# (gmp, nettle, hogweed, sodium, gnutls) is there.
 # usage: quorix_reference_test(<target> NEEDS <lib>... SOURCES <file>...)
 function(quorix_reference_test target)
   cmake_parse_arguments(R "" "" "NEEDS;SOURCES" ${ARGN})

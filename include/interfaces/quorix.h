@@ -84,6 +84,7 @@
 #include "korvane/seed.h"
 #include "korvane/self_test.h"
 #include "korvane/sha.h"
+#include "korvane/srp.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
 #include "korvane/trace.h"
@@ -3290,22 +3291,22 @@ struct QuorixIFace {
   APTR Reserved3180; /* 3180 */
   APTR Reserved3181; /* 3181 */
   APTR Reserved3182; /* 3182 */
-  APTR Reserved3183; /* 3183 */
-  APTR Reserved3184; /* 3184 */
-  APTR Reserved3185; /* 3185 */
-  APTR Reserved3186; /* 3186 */
-  APTR Reserved3187; /* 3187 */
-  APTR Reserved3188; /* 3188 */
-  APTR Reserved3189; /* 3189 */
-  APTR Reserved3190; /* 3190 */
-  APTR Reserved3191; /* 3191 */
-  APTR Reserved3192; /* 3192 */
-  APTR Reserved3193; /* 3193 */
-  APTR Reserved3194; /* 3194 */
-  APTR Reserved3195; /* 3195 */
-  APTR Reserved3196; /* 3196 */
-  APTR Reserved3197; /* 3197 */
-  APTR Reserved3198; /* 3198 */
+  SRP_user_pwd *(*SRP_VBASE_get_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 3183 */
+  BIGNUM *(*SRP_Calc_server_key)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *v, const BIGNUM *u, const BIGNUM *b, const BIGNUM *N); /* 3184 */
+  char *(*SRP_create_verifier)(struct QuorixIFace *Self, const char *user, const char *pass, char **salt, char **verifier, const char *N, const char *g); /* 3185 */
+  int (*SRP_create_verifier_BN)(struct QuorixIFace *Self, const char *user, const char *pass, BIGNUM **salt, BIGNUM **verifier, const BIGNUM *N, const BIGNUM *g); /* 3186 */
+  BIGNUM *(*SRP_Calc_u)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *B, const BIGNUM *N); /* 3187 */
+  void (*SRP_VBASE_free)(struct QuorixIFace *Self, SRP_VBASE *vb); /* 3188 */
+  BIGNUM *(*SRP_Calc_client_key)(struct QuorixIFace *Self, const BIGNUM *N, const BIGNUM *B, const BIGNUM *g, const BIGNUM *x, const BIGNUM *a, const BIGNUM *u); /* 3189 */
+  SRP_gN *(*SRP_get_default_gN)(struct QuorixIFace *Self, const char *id); /* 3190 */
+  BIGNUM *(*SRP_Calc_x)(struct QuorixIFace *Self, const BIGNUM *s, const char *user, const char *pass); /* 3191 */
+  BIGNUM *(*SRP_Calc_B)(struct QuorixIFace *Self, const BIGNUM *b, const BIGNUM *N, const BIGNUM *g, const BIGNUM *v); /* 3192 */
+  SRP_VBASE *(*SRP_VBASE_new)(struct QuorixIFace *Self, char *seed_key); /* 3193 */
+  char *(*SRP_check_known_gN_param)(struct QuorixIFace *Self, const BIGNUM *g, const BIGNUM *N); /* 3194 */
+  BIGNUM *(*SRP_Calc_A)(struct QuorixIFace *Self, const BIGNUM *a, const BIGNUM *N, const BIGNUM *g); /* 3195 */
+  int (*SRP_Verify_A_mod_N)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *N); /* 3196 */
+  int (*SRP_VBASE_init)(struct QuorixIFace *Self, SRP_VBASE *vb, char *verifier_file); /* 3197 */
+  int (*SRP_Verify_B_mod_N)(struct QuorixIFace *Self, const BIGNUM *B, const BIGNUM *N); /* 3198 */
   APTR Reserved3199; /* 3199 */
   const EVP_CIPHER *(*EVP_aes_192_ctr)(struct QuorixIFace *Self); /* 3200 */
   const EVP_CIPHER *(*EVP_aes_128_ctr)(struct QuorixIFace *Self); /* 3201 */
@@ -4697,8 +4698,8 @@ struct QuorixIFace {
   APTR Reserved4587; /* 4587 */
   APTR Reserved4588; /* 4588 */
   APTR Reserved4589; /* 4589 */
-  APTR Reserved4590; /* 4590 */
-  APTR Reserved4591; /* 4591 */
+  void (*SRP_user_pwd_free)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd); /* 4590 */
+  SRP_user_pwd *(*SRP_VBASE_get1_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 4591 */
   APTR Reserved4592; /* 4592 */
   APTR Reserved4593; /* 4593 */
   APTR Reserved4594; /* 4594 */
@@ -5535,11 +5536,11 @@ struct QuorixIFace {
   int (*EVP_MAC_finalXOF)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, unsigned char *out, size_t outsize); /* 5425 */
   APTR Reserved5426; /* 5426 */
   APTR Reserved5427; /* 5427 */
-  APTR Reserved5428; /* 5428 */
-  APTR Reserved5429; /* 5429 */
-  APTR Reserved5430; /* 5430 */
-  APTR Reserved5431; /* 5431 */
-  APTR Reserved5432; /* 5432 */
+  int (*SRP_VBASE_add0_user)(struct QuorixIFace *Self, SRP_VBASE *vb, SRP_user_pwd *user_pwd); /* 5428 */
+  SRP_user_pwd *(*SRP_user_pwd_new)(struct QuorixIFace *Self); /* 5429 */
+  void (*SRP_user_pwd_set_gN)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd, const BIGNUM *g, const BIGNUM *N); /* 5430 */
+  int (*SRP_user_pwd_set1_ids)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd, const char *id, const char *info); /* 5431 */
+  int (*SRP_user_pwd_set0_sv)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd, BIGNUM *s, BIGNUM *v); /* 5432 */
   APTR Reserved5433; /* 5433 */
   APTR Reserved5434; /* 5434 */
   APTR Reserved5435; /* 5435 */
@@ -6103,12 +6104,12 @@ struct QuorixIFace {
   APTR Reserved5993; /* 5993 */
   APTR Reserved5994; /* 5994 */
   APTR Reserved5995; /* 5995 */
-  APTR Reserved5996; /* 5996 */
-  APTR Reserved5997; /* 5997 */
-  APTR Reserved5998; /* 5998 */
-  APTR Reserved5999; /* 5999 */
-  APTR Reserved6000; /* 6000 */
-  APTR Reserved6001; /* 6001 */
+  char *(*SRP_create_verifier_ex)(struct QuorixIFace *Self, const char *user, const char *pass, char **salt, char **verifier, const char *N, const char *g, KRVN_LIB_CTX *libctx, const char *propq); /* 5996 */
+  int (*SRP_create_verifier_BN_ex)(struct QuorixIFace *Self, const char *user, const char *pass, BIGNUM **salt, BIGNUM **verifier, const BIGNUM *N, const BIGNUM *g, KRVN_LIB_CTX *libctx, const char *propq); /* 5997 */
+  BIGNUM *(*SRP_Calc_B_ex)(struct QuorixIFace *Self, const BIGNUM *b, const BIGNUM *N, const BIGNUM *g, const BIGNUM *v, KRVN_LIB_CTX *libctx, const char *propq); /* 5998 */
+  BIGNUM *(*SRP_Calc_u_ex)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *B, const BIGNUM *N, KRVN_LIB_CTX *libctx, const char *propq); /* 5999 */
+  BIGNUM *(*SRP_Calc_x_ex)(struct QuorixIFace *Self, const BIGNUM *s, const char *user, const char *pass, KRVN_LIB_CTX *libctx, const char *propq); /* 6000 */
+  BIGNUM *(*SRP_Calc_client_key_ex)(struct QuorixIFace *Self, const BIGNUM *N, const BIGNUM *B, const BIGNUM *g, const BIGNUM *x, const BIGNUM *a, const BIGNUM *u, KRVN_LIB_CTX *libctx, const char *propq); /* 6001 */
   APTR Reserved6002; /* 6002 */
   APTR Reserved6003; /* 6003 */
   APTR Reserved6004; /* 6004 */

@@ -18,6 +18,13 @@ const BIGNUM *krvn_bn_get0_small_factors(void);
 // of the named-group table), read-only static numbers shared by every
 // opener; 0 for any other index.
 int krvn_bn_get0_ffc_group(int index, const BIGNUM **p, const BIGNUM **q, const BIGNUM **g);
+// The numbers of the SRP groups (RFC 5054; from 3072 bits on the RFC 3526
+// primes) as read-only static objects, so that read-only tables elsewhere
+// can point at them.
+extern const BIGNUM krvn_bn_srp_prime_1024, krvn_bn_srp_prime_1536, krvn_bn_srp_prime_2048;
+extern const BIGNUM krvn_bn_rfc3526_prime_3072, krvn_bn_rfc3526_prime_4096;
+extern const BIGNUM krvn_bn_rfc3526_prime_6144, krvn_bn_rfc3526_prime_8192;
+extern const BIGNUM krvn_bn_generator_2, krvn_bn_generator_5, krvn_bn_generator_19;
 
 #ifdef __cplusplus
 }
