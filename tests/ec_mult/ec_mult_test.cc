@@ -67,6 +67,11 @@ TEST(EcMult, EdgeScalarsOnBothPaths) {
     t = word(1);
     BN_set_negative(t.get(), 1);
     add("-1", std::move(t));
+    // As many words as n, every bit set: reduced without a division.
+    t = bn();
+    BN_set_bit(t.get(), (BN_num_bits(n) + BN_BITS2 - 1) / BN_BITS2 * BN_BITS2);
+    BN_sub_word(t.get(), 1);
+    add("2^w-1", std::move(t));
     add("8n+5", std::move(big));
     add("-(8n+5)", std::move(neg_big));
     for (const Method &m : methods()) {
