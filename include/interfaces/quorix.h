@@ -1974,10 +1974,10 @@ struct QuorixIFace {
   const BIGNUM *(*EC_GROUP_get0_order)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1864 */
   unsigned char *(*EC_GROUP_get0_seed)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1865 */
   int (*EC_GROUP_get_asn1_flag)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1866 */
-  APTR Reserved1867; /* 1867 */
-  APTR Reserved1868; /* 1868 */
-  APTR Reserved1869; /* 1869 */
-  APTR Reserved1870; /* 1870 */
+  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1867 */
+  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1868 */
+  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1869 */
+  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1870 */
   APTR Reserved1871; /* 1871 */
   APTR Reserved1872; /* 1872 */
   APTR Reserved1873; /* 1873 */

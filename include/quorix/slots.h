@@ -1211,6 +1211,10 @@
 #define QUORIX_SLOT_EC_GROUP_get0_order 1864
 #define QUORIX_SLOT_EC_GROUP_get0_seed 1865
 #define QUORIX_SLOT_EC_GROUP_get_asn1_flag 1866
+#define QUORIX_SLOT_EC_GROUP_have_precompute_mult 1867
+#define QUORIX_SLOT_EC_GROUP_precompute_mult 1868
+#define QUORIX_SLOT_EC_POINT_mul 1869
+#define QUORIX_SLOT_EC_POINTs_mul 1870
 #define QUORIX_SLOT_PBEPARAM_new 1981
 #define QUORIX_SLOT_PBEPARAM_free 1982
 #define QUORIX_SLOT_d2i_PBEPARAM 1983
