@@ -230,6 +230,17 @@ TEST(EcMult, EntryPointsAndRefusals) {
   EXPECT_EQ(EC_POINTs_mul(g.get(), r.get(), nullptr, 1, pts, scs, e.ctx.get()), 0);
   EXPECT_EQ(last_reason(), EC_R_INCOMPATIBLE_OBJECTS);
 
+  // The result may be the point it multiplies, on either path.
+  for (Path path : {Path::kLadder, Path::kWnaf}) {
+    Bn k = random_below(curve(2).n.get());
+    Point p = mul(g.get(), word(11).get(), nullptr, Path::kLadder, e.ctx.get());
+    Point want = mul(g.get(), k.get(), p.get(), path, e.ctx.get());
+    Bn zero = word(0);
+    ASSERT_EQ(EC_POINT_mul(g.get(), p.get(), path == Path::kWnaf ? zero.get() : nullptr, p.get(),
+                           k.get(), e.ctx.get()), 1);
+    EXPECT_EQ(EC_POINT_cmp(g.get(), p.get(), want.get(), e.ctx.get()), 0) << path_name(path);
+  }
+
   // A ladder on a point at infinity gives infinity without reading the scalar.
   Point inf(EC_POINT_new(g.get()));
   EC_POINT_set_to_infinity(g.get(), inf.get());
