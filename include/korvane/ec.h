@@ -122,6 +122,14 @@ char *EC_POINT_point2hex(const EC_GROUP *group, const EC_POINT *point,
                          point_conversion_form_t form, BN_CTX *ctx);
 EC_POINT *EC_POINT_hex2point(const EC_GROUP *group, const char *hex, EC_POINT *point, BN_CTX *ctx);
 
+/* ---- scalar multiplication ---- */
+int EC_POINTs_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num,
+                  const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx);
+int EC_POINT_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point,
+                 const BIGNUM *p_scalar, BN_CTX *ctx);
+int EC_GROUP_precompute_mult(EC_GROUP *group, BN_CTX *ctx);
+int EC_GROUP_have_precompute_mult(const EC_GROUP *group);
+
 #ifdef __cplusplus
 }
 #endif
