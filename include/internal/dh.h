@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "include/internal/ffc.h"
+#include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/ex_data.h"
+#include "include/korvane/params.h"
 
 extern "C" {
 
@@ -74,6 +76,25 @@ int krvn_dh_get_named_group_uid_from_size(int pbits);
 int krvn_dh_check_pub_key_partial(const DH *dh, const BIGNUM *pub_key, int *ret);
 int krvn_dh_check_priv_key(const DH *dh, const BIGNUM *priv_key, int *ret);
 int krvn_dh_check_pairwise(const DH *dh);
+
+// The text form: parameters, public key (with parameters) or private key
+// (with both).
+#define KRVN_DH_PRINT_PARAMETERS 0
+#define KRVN_DH_PRINT_PUBLIC 1
+#define KRVN_DH_PRINT_PRIVATE 2
+int krvn_dh_print(BIO *bp, const DH *x, int indent, int kind);
+
+// Transfer to and from parameter arrays: the domain parameters with the
+// private length ("priv_len"), and the values "pub" and "priv".
+int krvn_dh_params_fromdata(DH *dh, const KRVN_PARAM params[]);
+int krvn_dh_params_todata(const DH *dh, KRVN_PARAM_BLD *bld, KRVN_PARAM params[]);
+int krvn_dh_key_fromdata(DH *dh, const KRVN_PARAM params[], int include_private);
+int krvn_dh_key_todata(const DH *dh, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
+                       int include_private);
+
+int krvn_dh_kdf_X9_42_asn1(unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen,
+                           const char *cek_alg, const unsigned char *ukm, size_t ukmlen,
+                           const EVP_MD *md, KRVN_LIB_CTX *libctx, const char *propq);
 
 }  // extern "C"
 

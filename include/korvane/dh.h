@@ -101,6 +101,17 @@ DH *DH_get_1024_160(void);
 DH *DH_get_2048_224(void);
 DH *DH_get_2048_256(void);
 
+const ASN1_ITEM *DHparams_it(void);
+DH *d2i_DHparams(DH **a, const unsigned char **in, long len);
+int i2d_DHparams(const DH *a, unsigned char **out);
+DH *d2i_DHxparams(DH **a, const unsigned char **in, long len);
+int i2d_DHxparams(const DH *dh, unsigned char **out);
+DH *DHparams_dup(const DH *dh);
+int DHparams_print(BIO *bp, const DH *x);
+
+int DH_KDF_X9_42(unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen,
+                 ASN1_OBJECT *key_oid, const unsigned char *ukm, size_t ukmlen, const EVP_MD *md);
+
 #ifdef __cplusplus
 }
 #endif
