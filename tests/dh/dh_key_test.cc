@@ -209,17 +209,23 @@ int recording_exp(const DH *, BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const
 
 TEST(DhKey, MethodInForce) {
   EXPECT_EQ(DH_get_default_method(), DH_builtin_method());
-  DH_METHOD mine = *DH_builtin_method();
-  mine.bn_mod_exp = recording_exp;
-  mine.init = nullptr;  // no Montgomery cache, no cache flag
-  DH_set_default_method(&mine);
+  DH_METHOD *mine = DH_meth_dup(DH_builtin_method());
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(DH_meth_set1_name(mine, "recording"), 1);
+  EXPECT_STREQ(DH_meth_get0_name(DH_builtin_method()), "Korvane DH Method");
+  EXPECT_EQ(DH_meth_get_compute_key(mine), DH_meth_get_compute_key(DH_builtin_method()));
+  ASSERT_EQ(DH_meth_set_bn_mod_exp(mine, recording_exp), 1);
+  ASSERT_EQ(DH_meth_set_init(mine, nullptr), 1);  // no Montgomery cache, no cache flag
+  EXPECT_EQ(DH_meth_get_bn_mod_exp(mine), recording_exp);
+
+  DH_set_default_method(mine);
   Dh dh = dhtest::named(kFfdhe2048);
   DH_set_default_method(nullptr);
   EXPECT_EQ(DH_get_default_method(), DH_builtin_method());
   Dh after(DH_new());
   EXPECT_EQ(krvn_dh_get_method(after.get()), DH_builtin_method());
 
-  EXPECT_EQ(krvn_dh_get_method(dh.get()), &mine);
+  EXPECT_EQ(krvn_dh_get_method(dh.get()), mine);
   EXPECT_EQ(DH_test_flags(dh.get(), DH_FLAG_CACHE_MONT_P), 0);
   EXPECT_EQ(krvn_dh_is_foreign(dh.get()), 1);
   g_exp_calls = g_exp_consttime = 0;
@@ -231,6 +237,8 @@ TEST(DhKey, MethodInForce) {
   EXPECT_EQ(DH_compute_key(out.data(), bntest::word(5).get(), dh.get()), 256);
   EXPECT_EQ(g_exp_calls, 2);
   EXPECT_EQ(g_exp_consttime, 2);
+  dh.reset();
+  DH_meth_free(mine);
 }
 
 }  // namespace
