@@ -7,11 +7,11 @@
 #include <stddef.h>
 
 #include "korvane/bn.h"
+#include "korvane/engine.h" /* DH_METHOD */
 #include "korvane/types.h"
 #include "korvane/dherr.h"
 
 typedef struct dh_st DH;
-typedef struct dh_method DH_METHOD;
 
 /* Key flags. */
 #define DH_FLAG_CACHE_MONT_P 0x0001
