@@ -165,6 +165,7 @@ int krvn_dh_check_pub_key_partial(const DH *dh, const BIGNUM *pub_key, int *ret)
 int krvn_dh_check_priv_key(const DH *dh, const BIGNUM *priv_key, int *ret) {
   *ret = 0;
   const BIGNUM *p = dh->params.p, *q = dh->params.q;
+  if (priv_key == nullptr) return 0;
   if (q != nullptr) {
     BIGNUM *two_pow = nullptr;
     const BIGNUM *upper = q;

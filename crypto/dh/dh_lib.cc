@@ -248,7 +248,7 @@ DH *DH_get_2048_224(void) { return from_rfc5114(12); }
 DH *DH_get_2048_256(void) { return from_rfc5114(13); }
 
 int krvn_dh_buf2key(DH *key, const unsigned char *buf, size_t len) {
-  BIGNUM *pub = BN_bin2bn(buf, static_cast<int>(len), nullptr);
+  BIGNUM *pub = len <= INT32_MAX ? BN_bin2bn(buf, static_cast<int>(len), nullptr) : nullptr;
   if (pub == nullptr) {
     ERR_raise(ERR_LIB_DH, DH_R_BN_ERROR);
     return 0;

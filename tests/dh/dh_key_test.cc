@@ -7,6 +7,7 @@
 
 #include "include/internal/dh.h"
 #include "include/korvane/dh.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "tests/bn/bn_test_util.h"
 #include "tests/dh/dh_test_util.h"
@@ -239,6 +240,42 @@ TEST(DhKey, MethodInForce) {
   EXPECT_EQ(g_exp_consttime, 2);
   dh.reset();
   DH_meth_free(mine);
+}
+
+int g_inits, g_finishes;
+int count_init(DH *) { return ++g_inits, 1; }
+int count_finish(DH *) { return ++g_finishes, 1; }
+
+// A key made with an engine holds it and runs the engine's method until it
+// is given another; an engine without a DH method makes no key.
+TEST(DhKey, EngineSuppliesMethod) {
+  DH_METHOD *m = DH_meth_new("engine DH", 0);
+  ASSERT_EQ(DH_meth_set_init(m, count_init), 1);
+  ASSERT_EQ(DH_meth_set_finish(m, count_finish), 1);
+  ENGINE *bare = ENGINE_new();
+  ENGINE *e = ENGINE_new();
+  ASSERT_EQ(ENGINE_set_id(e, "dh-test"), 1);
+  ASSERT_EQ(ENGINE_set_DH(e, m), 1);
+  g_inits = g_finishes = 0;
+
+  EXPECT_EQ(DH_new_method(bare), nullptr);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), ERR_GET_REASON(ERR_R_ENGINE_LIB));
+  ERR_clear_error();
+
+  Dh dh(DH_new_method(e));
+  ASSERT_NE(dh, nullptr);
+  EXPECT_EQ(krvn_dh_get_method(dh.get()), m);
+  EXPECT_EQ(DH_get0_engine(dh.get()), e);
+  EXPECT_EQ(g_inits, 1);
+  EXPECT_EQ(DH_set_method(dh.get(), DH_builtin_method()), 1);
+  EXPECT_EQ(g_finishes, 1);
+  EXPECT_EQ(DH_get0_engine(dh.get()), nullptr);
+  EXPECT_EQ(krvn_dh_is_foreign(dh.get()), 0);
+  dh.reset();
+  EXPECT_EQ(g_finishes, 1);
+  EXPECT_EQ(ENGINE_free(e), 1);
+  EXPECT_EQ(ENGINE_free(bare), 1);
+  DH_meth_free(m);
 }
 
 }  // namespace
