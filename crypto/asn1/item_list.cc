@@ -7,6 +7,7 @@
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/dh.h"
 #include "include/korvane/x509.h"
 
 namespace {
@@ -53,7 +54,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 38 CMS_EnvelopedData
     nullptr,                    // 39 CMS_ReceiptRequest
     nullptr,                    // 40 CRL_DIST_POINTS
-    nullptr,                    // 41 DHparams
+    DHparams_it,                // 41 DHparams
     DIRECTORYSTRING_it,         // 42 DIRECTORYSTRING
     DISPLAYTEXT_it,             // 43 DISPLAYTEXT
     nullptr,                    // 44 DIST_POINT_NAME

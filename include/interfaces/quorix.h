@@ -37,6 +37,7 @@
 #include "korvane/cryptoerr.h"
 #include "korvane/cterr.h"
 #include "korvane/des.h"
+#include "korvane/dh.h"
 #include "korvane/dherr.h"
 #include "korvane/dsaerr.h"
 #include "korvane/dso.h"
@@ -2456,25 +2457,25 @@ struct QuorixIFace {
   APTR Reserved2345; /* 2345 */
   APTR Reserved2346; /* 2346 */
   APTR Reserved2347; /* 2347 */
-  APTR Reserved2348; /* 2348 */
-  APTR Reserved2349; /* 2349 */
-  APTR Reserved2350; /* 2350 */
-  APTR Reserved2351; /* 2351 */
-  APTR Reserved2352; /* 2352 */
-  APTR Reserved2353; /* 2353 */
-  APTR Reserved2354; /* 2354 */
-  APTR Reserved2355; /* 2355 */
-  APTR Reserved2356; /* 2356 */
+  const DH_METHOD *(*DH_builtin_method)(struct QuorixIFace *Self); /* 2348 */
+  void (*DH_set_default_method)(struct QuorixIFace *Self, const DH_METHOD *meth); /* 2349 */
+  const DH_METHOD *(*DH_get_default_method)(struct QuorixIFace *Self); /* 2350 */
+  int (*DH_set_method)(struct QuorixIFace *Self, DH *dh, const DH_METHOD *meth); /* 2351 */
+  DH *(*DH_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 2352 */
+  DH *(*DH_new)(struct QuorixIFace *Self); /* 2353 */
+  void (*DH_free)(struct QuorixIFace *Self, DH *dh); /* 2354 */
+  int (*DH_add_ref)(struct QuorixIFace *Self, DH *dh); /* 2355 */
+  int (*DH_size)(struct QuorixIFace *Self, const DH *dh); /* 2356 */
   int (*CRYPTO_get_ex_new_index_class6)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2357 */
-  APTR Reserved2358; /* 2358 */
-  APTR Reserved2359; /* 2359 */
-  APTR Reserved2360; /* 2360 */
-  APTR Reserved2361; /* 2361 */
-  APTR Reserved2362; /* 2362 */
-  APTR Reserved2363; /* 2363 */
-  APTR Reserved2364; /* 2364 */
-  APTR Reserved2365; /* 2365 */
-  APTR Reserved2366; /* 2366 */
+  int (*DH_set_ex_data)(struct QuorixIFace *Self, DH *d, int idx, void *arg); /* 2358 */
+  void *(*DH_get_ex_data)(struct QuorixIFace *Self, const DH *d, int idx); /* 2359 */
+  DH *(*DH_generate_parameters)(struct QuorixIFace *Self, int prime_len, int generator, void (*callback)(int, int, void *), void *cb_arg); /* 2360 */
+  int (*DH_check)(struct QuorixIFace *Self, const DH *dh, int *ret); /* 2361 */
+  int (*DH_generate_key)(struct QuorixIFace *Self, DH *dh); /* 2362 */
+  int (*DH_compute_key)(struct QuorixIFace *Self, unsigned char *key, const BIGNUM *pub_key, DH *dh); /* 2363 */
+  DH *(*d2i_DHparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 2364 */
+  int (*i2d_DHparams)(struct QuorixIFace *Self, const DH *a, unsigned char **out); /* 2365 */
+  int (*DHparams_print)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 2366 */
   APTR Reserved2367; /* 2367 */
   APTR Reserved2368; /* 2368 */
   APTR Reserved2369; /* 2369 */
@@ -2687,7 +2688,7 @@ struct QuorixIFace {
   APTR Reserved2576; /* 2576 */
   APTR Reserved2577; /* 2577 */
   APTR Reserved2578; /* 2578 */
-  APTR Reserved2579; /* 2579 */
+  int (*dh_builtin_genparams)(struct QuorixIFace *Self, DH *ret, int prime_len, int generator, BN_GENCB *cb); /* 2579 */
   APTR Reserved2580; /* 2580 */
   APTR Reserved2581; /* 2581 */
   APTR Reserved2582; /* 2582 */
@@ -3107,7 +3108,7 @@ struct QuorixIFace {
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
   APTR Reserved2997; /* 2997 */
   APTR Reserved2998; /* 2998 */
-  APTR Reserved2999; /* 2999 */
+  int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
   void (*Camellia_cfb1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3002 */
@@ -3288,7 +3289,7 @@ struct QuorixIFace {
   APTR Reserved3177; /* 3177 */
   APTR Reserved3178; /* 3178 */
   APTR Reserved3179; /* 3179 */
-  APTR Reserved3180; /* 3180 */
+  DH *(*DHparams_dup)(struct QuorixIFace *Self, const DH *dh); /* 3180 */
   APTR Reserved3181; /* 3181 */
   APTR Reserved3182; /* 3182 */
   SRP_user_pwd *(*SRP_VBASE_get_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 3183 */
@@ -4055,13 +4056,13 @@ struct QuorixIFace {
   APTR Reserved3944; /* 3944 */
   APTR Reserved3945; /* 3945 */
   APTR Reserved3946; /* 3946 */
-  APTR Reserved3947; /* 3947 */
-  APTR Reserved3948; /* 3948 */
-  APTR Reserved3949; /* 3949 */
-  APTR Reserved3950; /* 3950 */
-  APTR Reserved3951; /* 3951 */
-  APTR Reserved3952; /* 3952 */
-  APTR Reserved3953; /* 3953 */
+  DH *(*d2i_DHxparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 3947 */
+  int (*i2d_DHxparams)(struct QuorixIFace *Self, const DH *dh, unsigned char **out); /* 3948 */
+  int (*DH_compute_key_padded)(struct QuorixIFace *Self, unsigned char *key, const BIGNUM *pub_key, DH *dh); /* 3949 */
+  DH *(*DH_get_1024_160)(struct QuorixIFace *Self); /* 3950 */
+  DH *(*DH_get_2048_224)(struct QuorixIFace *Self); /* 3951 */
+  DH *(*DH_get_2048_256)(struct QuorixIFace *Self); /* 3952 */
+  int (*DH_KDF_X9_42)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, ASN1_OBJECT *key_oid, const unsigned char *ukm, size_t ukmlen, const EVP_MD *md); /* 3953 */
   APTR Reserved3954; /* 3954 */
   APTR Reserved3955; /* 3955 */
   APTR Reserved3956; /* 3956 */
@@ -4275,8 +4276,8 @@ struct QuorixIFace {
   APTR Reserved4164; /* 4164 */
   APTR Reserved4165; /* 4165 */
   APTR Reserved4166; /* 4166 */
-  APTR Reserved4167; /* 4167 */
-  APTR Reserved4168; /* 4168 */
+  int (*DH_bits)(struct QuorixIFace *Self, const DH *dh); /* 4167 */
+  int (*DH_security_bits)(struct QuorixIFace *Self, const DH *dh); /* 4168 */
   APTR Reserved4169; /* 4169 */
   APTR Reserved4170; /* 4170 */
   APTR Reserved4171; /* 4171 */
@@ -4684,7 +4685,7 @@ struct QuorixIFace {
   APTR Reserved4573; /* 4573 */
   APTR Reserved4574; /* 4574 */
   APTR Reserved4575; /* 4575 */
-  APTR Reserved4576; /* 4576 */
+  const ASN1_ITEM *(*DHparams_it)(struct QuorixIFace *Self); /* 4576 */
   APTR Reserved4577; /* 4577 */
   APTR Reserved4578; /* 4578 */
   APTR Reserved4579; /* 4579 */
@@ -4838,37 +4839,37 @@ struct QuorixIFace {
   APTR Reserved4727; /* 4727 */
   int (*RSA_set0_crt_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *dmp1, BIGNUM *dmq1, BIGNUM *iqmp); /* 4728 */
   void (*RSA_get0_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM **dmp1, const BIGNUM **dmq1, const BIGNUM **iqmp); /* 4729 */
-  APTR Reserved4730; /* 4730 */
-  APTR Reserved4731; /* 4731 */
-  APTR Reserved4732; /* 4732 */
-  APTR Reserved4733; /* 4733 */
-  APTR Reserved4734; /* 4734 */
-  APTR Reserved4735; /* 4735 */
-  APTR Reserved4736; /* 4736 */
-  APTR Reserved4737; /* 4737 */
-  APTR Reserved4738; /* 4738 */
-  APTR Reserved4739; /* 4739 */
-  APTR Reserved4740; /* 4740 */
-  APTR Reserved4741; /* 4741 */
-  APTR Reserved4742; /* 4742 */
-  APTR Reserved4743; /* 4743 */
-  APTR Reserved4744; /* 4744 */
-  APTR Reserved4745; /* 4745 */
-  APTR Reserved4746; /* 4746 */
-  APTR Reserved4747; /* 4747 */
-  APTR Reserved4748; /* 4748 */
-  APTR Reserved4749; /* 4749 */
-  APTR Reserved4750; /* 4750 */
-  APTR Reserved4751; /* 4751 */
-  APTR Reserved4752; /* 4752 */
-  APTR Reserved4753; /* 4753 */
-  APTR Reserved4754; /* 4754 */
-  APTR Reserved4755; /* 4755 */
-  APTR Reserved4756; /* 4756 */
-  APTR Reserved4757; /* 4757 */
-  APTR Reserved4758; /* 4758 */
-  APTR Reserved4759; /* 4759 */
-  APTR Reserved4760; /* 4760 */
+  int (*DH_set0_pqg)(struct QuorixIFace *Self, DH *dh, BIGNUM *p, BIGNUM *q, BIGNUM *g); /* 4730 */
+  void (*DH_clear_flags)(struct QuorixIFace *Self, DH *dh, int flags); /* 4731 */
+  void (*DH_get0_key_pair)(struct QuorixIFace *Self, const DH *dh, const BIGNUM **pub_key, const BIGNUM **priv_key); /* 4732 */
+  ENGINE *(*DH_get0_engine)(struct QuorixIFace *Self, DH *dh); /* 4733 */
+  int (*DH_set0_key_pair)(struct QuorixIFace *Self, DH *dh, BIGNUM *pub_key, BIGNUM *priv_key); /* 4734 */
+  int (*DH_set_length)(struct QuorixIFace *Self, DH *dh, int length); /* 4735 */
+  int (*DH_test_flags)(struct QuorixIFace *Self, const DH *dh, int flags); /* 4736 */
+  int (*DH_get_length)(struct QuorixIFace *Self, const DH *dh); /* 4737 */
+  void (*DH_get0_pqg)(struct QuorixIFace *Self, const DH *dh, const BIGNUM **p, const BIGNUM **q, const BIGNUM **g); /* 4738 */
+  int (*(*DH_meth_get_compute_key)(struct QuorixIFace *Self, const DH_METHOD *dhm))(unsigned char *key, const BIGNUM *pub_key, DH *dh); /* 4739 */
+  int (*DH_meth_set1_name)(struct QuorixIFace *Self, DH_METHOD *dhm, const char *name); /* 4740 */
+  int (*DH_meth_set_init)(struct QuorixIFace *Self, DH_METHOD *dhm, int (*init)(DH *)); /* 4741 */
+  int (*(*DH_meth_get_finish)(struct QuorixIFace *Self, const DH_METHOD *dhm))(DH *); /* 4742 */
+  const char *(*DH_meth_get0_name)(struct QuorixIFace *Self, const DH_METHOD *dhm); /* 4743 */
+  int (*DH_meth_set_generate_params)(struct QuorixIFace *Self, DH_METHOD *dhm, int (*generate_params)(DH *, int, int, BN_GENCB *)); /* 4744 */
+  int (*DH_meth_set_compute_key)(struct QuorixIFace *Self, DH_METHOD *dhm, int (*compute_key)(unsigned char *key, const BIGNUM *pub_key, DH *dh)); /* 4745 */
+  int (*DH_meth_set_flags)(struct QuorixIFace *Self, DH_METHOD *dhm, int flags); /* 4746 */
+  int (*(*DH_meth_get_generate_params)(struct QuorixIFace *Self, const DH_METHOD *dhm))(DH *, int, int, BN_GENCB *); /* 4747 */
+  int (*DH_meth_get_flags)(struct QuorixIFace *Self, const DH_METHOD *dhm); /* 4748 */
+  int (*DH_meth_set_finish)(struct QuorixIFace *Self, DH_METHOD *dhm, int (*finish)(DH *)); /* 4749 */
+  void *(*DH_meth_get0_app_data)(struct QuorixIFace *Self, const DH_METHOD *dhm); /* 4750 */
+  int (*DH_meth_set0_app_data)(struct QuorixIFace *Self, DH_METHOD *dhm, void *app_data); /* 4751 */
+  int (*(*DH_meth_get_init)(struct QuorixIFace *Self, const DH_METHOD *dhm))(DH *); /* 4752 */
+  int (*(*DH_meth_get_bn_mod_exp)(struct QuorixIFace *Self, const DH_METHOD *dhm))(const DH *, BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *); /* 4753 */
+  DH_METHOD *(*DH_meth_new)(struct QuorixIFace *Self, const char *name, int flags); /* 4754 */
+  DH_METHOD *(*DH_meth_dup)(struct QuorixIFace *Self, const DH_METHOD *dhm); /* 4755 */
+  int (*DH_meth_set_bn_mod_exp)(struct QuorixIFace *Self, DH_METHOD *dhm, int (*bn_mod_exp)(const DH *, BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *)); /* 4756 */
+  int (*DH_meth_set_generate_key)(struct QuorixIFace *Self, DH_METHOD *dhm, int (*generate_key)(DH *)); /* 4757 */
+  void (*DH_meth_free)(struct QuorixIFace *Self, DH_METHOD *dhm); /* 4758 */
+  int (*(*DH_meth_get_generate_key)(struct QuorixIFace *Self, const DH_METHOD *dhm))(DH *); /* 4759 */
+  void (*DH_set_flags)(struct QuorixIFace *Self, DH *dh, int flags); /* 4760 */
   APTR Reserved4761; /* 4761 */
   APTR Reserved4762; /* 4762 */
   APTR Reserved4763; /* 4763 */
@@ -5012,7 +5013,7 @@ struct QuorixIFace {
   APTR Reserved4901; /* 4901 */
   APTR Reserved4902; /* 4902 */
   APTR Reserved4903; /* 4903 */
-  APTR Reserved4904; /* 4904 */
+  int (*DH_check_params)(struct QuorixIFace *Self, const DH *dh, int *ret); /* 4904 */
   APTR Reserved4905; /* 4905 */
   APTR Reserved4906; /* 4906 */
   APTR Reserved4907; /* 4907 */
@@ -5305,8 +5306,8 @@ struct QuorixIFace {
   APTR Reserved5194; /* 5194 */
   APTR Reserved5195; /* 5195 */
   int (*KORVANE_sk_reserve)(struct QuorixIFace *Self, KORVANE_STACK *st, int n); /* 5196 */
-  APTR Reserved5197; /* 5197 */
-  APTR Reserved5198; /* 5198 */
+  DH *(*DH_new_by_nid)(struct QuorixIFace *Self, int nid); /* 5197 */
+  int (*DH_get_nid)(struct QuorixIFace *Self, const DH *dh); /* 5198 */
   KORVANE_STACK *(*KORVANE_sk_new_reserve)(struct QuorixIFace *Self, KORVANE_sk_compfunc cmp, int n); /* 5199 */
   void (*EVP_PKEY_asn1_set_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_check); /* 5200 */
   void (*EVP_PKEY_asn1_set_siginf)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIGINF_FN *siginf_set); /* 5201 */
@@ -5325,9 +5326,9 @@ struct QuorixIFace {
   APTR Reserved5214; /* 5214 */
   void (*EVP_PKEY_asn1_set_public_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_pub_check); /* 5215 */
   void (*EVP_PKEY_asn1_set_param_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_param_check); /* 5216 */
-  APTR Reserved5217; /* 5217 */
-  APTR Reserved5218; /* 5218 */
-  APTR Reserved5219; /* 5219 */
+  int (*DH_check_ex)(struct QuorixIFace *Self, const DH *dh); /* 5217 */
+  int (*DH_check_pub_key_ex)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key); /* 5218 */
+  int (*DH_check_params_ex)(struct QuorixIFace *Self, const DH *dh); /* 5219 */
   int (*rsa_multiprime_keygen)(struct QuorixIFace *Self, RSA *rsa, int bits, int primes, BIGNUM *e_value, BN_GENCB *cb); /* 5220 */
   int (*RSA_get_multi_prime_extra_count)(struct QuorixIFace *Self, const RSA *r); /* 5221 */
   APTR Reserved5222; /* 5222 */
@@ -5415,11 +5416,11 @@ struct QuorixIFace {
   void (*EVP_PKEY_asn1_set_set_pub_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_pub_key); /* 5304 */
   APTR Reserved5305; /* 5305 */
   APTR Reserved5306; /* 5306 */
-  APTR Reserved5307; /* 5307 */
-  APTR Reserved5308; /* 5308 */
-  APTR Reserved5309; /* 5309 */
-  APTR Reserved5310; /* 5310 */
-  APTR Reserved5311; /* 5311 */
+  const BIGNUM *(*DH_get0_prime)(struct QuorixIFace *Self, const DH *dh); /* 5307 */
+  const BIGNUM *(*DH_get0_subprime)(struct QuorixIFace *Self, const DH *dh); /* 5308 */
+  const BIGNUM *(*DH_get0_generator)(struct QuorixIFace *Self, const DH *dh); /* 5309 */
+  const BIGNUM *(*DH_get0_private_key)(struct QuorixIFace *Self, const DH *dh); /* 5310 */
+  const BIGNUM *(*DH_get0_public_key)(struct QuorixIFace *Self, const DH *dh); /* 5311 */
   APTR Reserved5312; /* 5312 */
   APTR Reserved5313; /* 5313 */
   APTR Reserved5314; /* 5314 */
