@@ -51,6 +51,16 @@ using OwnedMd = krvn::Owned<EVP_MD, EVP_MD_free>;
 
 void raise_null_parameter() { ERR_raise(ERR_LIB_RSA, ERR_R_PASSED_NULL_PARAMETER); }
 
+// Two numbers that must both be present and readable.
+bool read_both(const KRVN_PARAM params[], const char *key_a, const char *key_b, BIGNUM **a, BIGNUM **b) {
+  const KRVN_PARAM *pa = KRVN_PARAM_locate_const(params, key_a);
+  const KRVN_PARAM *pb = KRVN_PARAM_locate_const(params, key_b);
+  if (pa != nullptr && pb != nullptr && KRVN_PARAM_get_BN(pa, a) != 0 && KRVN_PARAM_get_BN(pb, b) != 0)
+    return true;
+  raise_null_parameter();
+  return false;
+}
+
 // Every present name of the list, in order, onto the stack.
 bool collect(const KRVN_PARAM params[], const char *const names[], KORVANE_STACK_OF(BIGNUM) * out) {
   for (int i = 0; names[i] != nullptr; ++i) {
@@ -196,16 +206,10 @@ int krvn_rsa_todata(RSA *rsa, KRVN_PARAM_BLD *bld, KRVN_PARAM params[], int incl
 
 int krvn_rsa_fromdata(RSA *rsa, const KRVN_PARAM params[], int include_private) {
   if (rsa == nullptr) return 0;
-  const KRVN_PARAM *param_n = KRVN_PARAM_locate_const(params, "n");
-  const KRVN_PARAM *param_e = KRVN_PARAM_locate_const(params, "e");
   Number n;
   Number e;
   Secret d;
-  if (param_n == nullptr || param_e == nullptr || KRVN_PARAM_get_BN(param_n, n.out()) == 0 ||
-      KRVN_PARAM_get_BN(param_e, e.out()) == 0) {
-    raise_null_parameter();
-    return 0;
-  }
+  if (!read_both(params, "n", "e", n.out(), e.out())) return 0;
   int derive = 0;
   krvn::Owned<BN_CTX, BN_CTX_free> ctx;
   if (include_private != 0) {
@@ -219,15 +223,10 @@ int krvn_rsa_fromdata(RSA *rsa, const KRVN_PARAM params[], int include_private) 
     if (derive != 0) {
       ctx.reset(BN_CTX_new_ex(rsa->libctx));
       if (!ctx) return 0;
-      const KRVN_PARAM *param_p = KRVN_PARAM_locate_const(params, kFactorNames[0]);
-      const KRVN_PARAM *param_q = KRVN_PARAM_locate_const(params, kFactorNames[1]);
+      // Only checked here: the factors are read again with the others.
       Secret p;
       Secret q;
-      if (param_p == nullptr || param_q == nullptr || KRVN_PARAM_get_BN(param_p, p.out()) == 0 ||
-          KRVN_PARAM_get_BN(param_q, q.out()) == 0) {
-        raise_null_parameter();
-        return 0;
-      }
+      if (!read_both(params, kFactorNames[0], kFactorNames[1], p.out(), q.out())) return 0;
     }
   }
   const bool has_d = static_cast<bool>(d);
