@@ -113,6 +113,17 @@ TEST(RsaTransfer, ExportWritesEveryNumberAndImportKeepsTheOrder) {
   }
 }
 
+TEST(RsaTransfer, ExportFillsTheNamesAnArrayAsksFor) {
+  const qtest::KatCase &k = rsatest::fixture("three-prime 3072");
+  Rsa key = rsatest::key_from(k);
+  unsigned char n[512], r3[512];
+  KRVN_PARAM params[] = {KRVN_PARAM_construct_BN("n", n, sizeof n),
+                         KRVN_PARAM_construct_BN("rsa-factor3", r3, sizeof r3), KRVN_PARAM_construct_end()};
+  ASSERT_EQ(krvn_rsa_todata(key.get(), nullptr, params, 1), 1);
+  EXPECT_EQ(hex_at(params, "n"), k["N"]);
+  EXPECT_EQ(hex_at(params, "rsa-factor3"), k["R3"]);
+}
+
 TEST(RsaTransfer, ImportDerivesFromTheFactors) {
   // Two primes with d: the CRT values come from p, q and d.
   const qtest::KatCase &k2 = rsatest::fixture("two-prime 2048");
