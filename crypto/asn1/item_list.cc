@@ -8,6 +8,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/dh.h"
+#include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 
 namespace {
@@ -123,10 +124,10 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 107 POLICY_MAPPING
     nullptr,                    // 108 PROXY_CERT_INFO_EXTENSION
     nullptr,                    // 109 PROXY_POLICY
-    nullptr,                    // 110 RSAPrivateKey
-    nullptr,                    // 111 RSAPublicKey
-    nullptr,                    // 112 RSA_OAEP_PARAMS
-    nullptr,                    // 113 RSA_PSS_PARAMS
+    RSAPrivateKey_it,           // 110 RSAPrivateKey
+    RSAPublicKey_it,            // 111 RSAPublicKey
+    RSA_OAEP_PARAMS_it,         // 112 RSA_OAEP_PARAMS
+    RSA_PSS_PARAMS_it,          // 113 RSA_PSS_PARAMS
     SCRYPT_PARAMS_it,           // 114 SCRYPT_PARAMS
     nullptr,                    // 115 SXNETID
     nullptr,                    // 116 SXNET

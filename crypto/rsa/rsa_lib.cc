@@ -159,6 +159,7 @@ void RSA_free(RSA *r) {
   BN_clear_free(r->dmp1);
   BN_clear_free(r->dmq1);
   BN_clear_free(r->iqmp);
+  RSA_PSS_PARAMS_free(r->pss);
   free_prime_infos(r->prime_infos);
   BN_BLINDING_free(r->blinding);
   BN_BLINDING_free(r->mt_blinding);
@@ -249,6 +250,7 @@ const BIGNUM *RSA_get0_coefficient(const RSA *r) { return r->iqmp; }
 const RSA_PSS_PARAMS *RSA_get0_pss_params(const RSA *r) { return r->pss; }
 
 int krvn_rsa_set0_pss_params(RSA *r, RSA_PSS_PARAMS *pss) {
+  RSA_PSS_PARAMS_free(r->pss);
   r->pss = pss;
   return 1;
 }

@@ -2577,12 +2577,12 @@ struct QuorixIFace {
   int (*RSA_set_method)(struct QuorixIFace *Self, RSA *rsa, const RSA_METHOD *meth); /* 2465 */
   APTR Reserved2466; /* 2466 */
   const RSA_METHOD *(*RSA_null_method)(struct QuorixIFace *Self); /* 2467 */
-  APTR Reserved2468; /* 2468 */
-  APTR Reserved2469; /* 2469 */
-  APTR Reserved2470; /* 2470 */
-  APTR Reserved2471; /* 2471 */
-  APTR Reserved2472; /* 2472 */
-  APTR Reserved2473; /* 2473 */
+  RSA *(*d2i_RSAPublicKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2468 */
+  int (*i2d_RSAPublicKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2469 */
+  const ASN1_ITEM *(*RSAPublicKey_it)(struct QuorixIFace *Self); /* 2470 */
+  RSA *(*d2i_RSAPrivateKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2471 */
+  int (*i2d_RSAPrivateKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2472 */
+  const ASN1_ITEM *(*RSAPrivateKey_it)(struct QuorixIFace *Self); /* 2473 */
   APTR Reserved2474; /* 2474 */
   APTR Reserved2475; /* 2475 */
   APTR Reserved2476; /* 2476 */
@@ -2607,8 +2607,8 @@ struct QuorixIFace {
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
   int (*RSA_set_ex_data)(struct QuorixIFace *Self, RSA *r, int idx, void *arg); /* 2496 */
   void *(*RSA_get_ex_data)(struct QuorixIFace *Self, const RSA *r, int idx); /* 2497 */
-  APTR Reserved2498; /* 2498 */
-  APTR Reserved2499; /* 2499 */
+  RSA *(*RSAPublicKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2498 */
+  RSA *(*RSAPrivateKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2499 */
   APTR Reserved2500; /* 2500 */
   APTR Reserved2501; /* 2501 */
   APTR Reserved2502; /* 2502 */
@@ -4012,10 +4012,10 @@ struct QuorixIFace {
   int (*CRYPTO_gcm128_encrypt_ctr32)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *in, unsigned char *out, size_t len, ctr128_f stream); /* 3900 */
   int (*CRYPTO_gcm128_finish)(struct QuorixIFace *Self, GCM128_CONTEXT *ctx, const unsigned char *tag, size_t len); /* 3901 */
   X509_ALGOR *(*PKCS5_pbkdf2_set)(struct QuorixIFace *Self, int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen); /* 3902 */
-  APTR Reserved3903; /* 3903 */
-  APTR Reserved3904; /* 3904 */
-  APTR Reserved3905; /* 3905 */
-  APTR Reserved3906; /* 3906 */
+  RSA_PSS_PARAMS *(*RSA_PSS_PARAMS_new)(struct QuorixIFace *Self); /* 3903 */
+  RSA_PSS_PARAMS *(*d2i_RSA_PSS_PARAMS)(struct QuorixIFace *Self, RSA_PSS_PARAMS **a, const unsigned char **in, long len); /* 3904 */
+  void (*RSA_PSS_PARAMS_free)(struct QuorixIFace *Self, RSA_PSS_PARAMS *a); /* 3905 */
+  int (*i2d_RSA_PSS_PARAMS)(struct QuorixIFace *Self, const RSA_PSS_PARAMS *a, unsigned char **out); /* 3906 */
   APTR Reserved3907; /* 3907 */
   APTR Reserved3908; /* 3908 */
   APTR Reserved3909; /* 3909 */
@@ -4033,7 +4033,7 @@ struct QuorixIFace {
   const ASN1_ITEM *(*ASN1_SET_ANY_it)(struct QuorixIFace *Self); /* 3921 */
   APTR Reserved3922; /* 3922 */
   APTR Reserved3923; /* 3923 */
-  APTR Reserved3924; /* 3924 */
+  const ASN1_ITEM *(*RSA_PSS_PARAMS_it)(struct QuorixIFace *Self); /* 3924 */
   APTR Reserved3925; /* 3925 */
   APTR Reserved3926; /* 3926 */
   int (*X509_ALGOR_cmp)(struct QuorixIFace *Self, const X509_ALGOR *a, const X509_ALGOR *b); /* 3927 */
@@ -4091,10 +4091,10 @@ struct QuorixIFace {
   APTR Reserved3979; /* 3979 */
   APTR Reserved3980; /* 3980 */
   APTR Reserved3981; /* 3981 */
-  APTR Reserved3982; /* 3982 */
-  APTR Reserved3983; /* 3983 */
-  APTR Reserved3984; /* 3984 */
-  APTR Reserved3985; /* 3985 */
+  RSA_OAEP_PARAMS *(*d2i_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, RSA_OAEP_PARAMS **a, const unsigned char **in, long len); /* 3982 */
+  void (*RSA_OAEP_PARAMS_free)(struct QuorixIFace *Self, RSA_OAEP_PARAMS *a); /* 3983 */
+  const ASN1_ITEM *(*RSA_OAEP_PARAMS_it)(struct QuorixIFace *Self); /* 3984 */
+  RSA_OAEP_PARAMS *(*RSA_OAEP_PARAMS_new)(struct QuorixIFace *Self); /* 3985 */
   int (*RSA_padding_add_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3986 */
   int (*RSA_padding_check_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3987 */
   KORVANE_STACK *(*KORVANE_sk_deep_copy)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func); /* 3988 */
@@ -4799,44 +4799,44 @@ struct QuorixIFace {
   APTR Reserved4687; /* 4687 */
   APTR Reserved4688; /* 4688 */
   int (*RSA_set0_key)(struct QuorixIFace *Self, RSA *r, BIGNUM *n, BIGNUM *e, BIGNUM *d); /* 4689 */
-  APTR Reserved4690; /* 4690 */
-  APTR Reserved4691; /* 4691 */
-  APTR Reserved4692; /* 4692 */
-  APTR Reserved4693; /* 4693 */
-  APTR Reserved4694; /* 4694 */
+  int (*RSA_meth_get_flags)(struct QuorixIFace *Self, const RSA_METHOD *meth); /* 4690 */
+  int (*RSA_meth_set_finish)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*finish)(RSA *rsa)); /* 4691 */
+  int (*(*RSA_meth_get_priv_dec)(struct QuorixIFace *Self, const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 4692 */
+  int (*(*RSA_meth_get_sign)(struct QuorixIFace *Self, const RSA_METHOD *meth))(int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, const RSA *rsa); /* 4693 */
+  int (*(*RSA_meth_get_bn_mod_exp)(struct QuorixIFace *Self, const RSA_METHOD *meth))(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *m_ctx); /* 4694 */
   int (*RSA_test_flag_bits)(struct QuorixIFace *Self, const RSA *r, int flags); /* 4695 */
-  APTR Reserved4696; /* 4696 */
-  APTR Reserved4697; /* 4697 */
-  APTR Reserved4698; /* 4698 */
-  APTR Reserved4699; /* 4699 */
-  APTR Reserved4700; /* 4700 */
+  RSA_METHOD *(*RSA_meth_new)(struct QuorixIFace *Self, const char *name, int flags); /* 4696 */
+  void *(*RSA_meth_get0_app_data)(struct QuorixIFace *Self, const RSA_METHOD *meth); /* 4697 */
+  RSA_METHOD *(*RSA_meth_dup)(struct QuorixIFace *Self, const RSA_METHOD *meth); /* 4698 */
+  int (*RSA_meth_set1_name)(struct QuorixIFace *Self, RSA_METHOD *meth, const char *name); /* 4699 */
+  int (*RSA_meth_set0_app_data)(struct QuorixIFace *Self, RSA_METHOD *meth, void *app_data); /* 4700 */
   void (*RSA_set_flags)(struct QuorixIFace *Self, RSA *r, int flags); /* 4701 */
-  APTR Reserved4702; /* 4702 */
+  int (*RSA_meth_set_sign)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*sign)(int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, const RSA *rsa)); /* 4702 */
   void (*RSA_clear_flags)(struct QuorixIFace *Self, RSA *r, int flags); /* 4703 */
-  APTR Reserved4704; /* 4704 */
-  APTR Reserved4705; /* 4705 */
-  APTR Reserved4706; /* 4706 */
-  APTR Reserved4707; /* 4707 */
+  int (*(*RSA_meth_get_keygen)(struct QuorixIFace *Self, const RSA_METHOD *meth))(RSA *rsa, int bits, BIGNUM *e, BN_GENCB *cb); /* 4704 */
+  int (*RSA_meth_set_keygen)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*keygen)(RSA *rsa, int bits, BIGNUM *e, BN_GENCB *cb)); /* 4705 */
+  int (*RSA_meth_set_pub_dec)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*pub_dec)(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding)); /* 4706 */
+  int (*(*RSA_meth_get_finish)(struct QuorixIFace *Self, const RSA_METHOD *meth))(RSA *rsa); /* 4707 */
   void (*RSA_get0_key)(struct QuorixIFace *Self, const RSA *r, const BIGNUM **n, const BIGNUM **e, const BIGNUM **d); /* 4708 */
   ENGINE *(*RSA_get0_engine)(struct QuorixIFace *Self, const RSA *r); /* 4709 */
-  APTR Reserved4710; /* 4710 */
-  APTR Reserved4711; /* 4711 */
+  int (*RSA_meth_set_priv_enc)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*priv_enc)(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding)); /* 4710 */
+  int (*RSA_meth_set_verify)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*verify)(int dtype, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, const RSA *rsa)); /* 4711 */
   void (*RSA_get0_factors)(struct QuorixIFace *Self, const RSA *r, const BIGNUM **p, const BIGNUM **q); /* 4712 */
-  APTR Reserved4713; /* 4713 */
-  APTR Reserved4714; /* 4714 */
-  APTR Reserved4715; /* 4715 */
-  APTR Reserved4716; /* 4716 */
-  APTR Reserved4717; /* 4717 */
-  APTR Reserved4718; /* 4718 */
-  APTR Reserved4719; /* 4719 */
-  APTR Reserved4720; /* 4720 */
-  APTR Reserved4721; /* 4721 */
+  const char *(*RSA_meth_get0_name)(struct QuorixIFace *Self, const RSA_METHOD *meth); /* 4713 */
+  int (*(*RSA_meth_get_mod_exp)(struct QuorixIFace *Self, const RSA_METHOD *meth))(BIGNUM *r0, const BIGNUM *i, RSA *rsa, BN_CTX *ctx); /* 4714 */
+  int (*RSA_meth_set_flags)(struct QuorixIFace *Self, RSA_METHOD *meth, int flags); /* 4715 */
+  int (*(*RSA_meth_get_pub_dec)(struct QuorixIFace *Self, const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 4716 */
+  int (*RSA_meth_set_bn_mod_exp)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*bn_mod_exp)(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *m_ctx)); /* 4717 */
+  int (*(*RSA_meth_get_init)(struct QuorixIFace *Self, const RSA_METHOD *meth))(RSA *rsa); /* 4718 */
+  void (*RSA_meth_free)(struct QuorixIFace *Self, RSA_METHOD *meth); /* 4719 */
+  int (*(*RSA_meth_get_pub_enc)(struct QuorixIFace *Self, const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 4720 */
+  int (*RSA_meth_set_mod_exp)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*mod_exp)(BIGNUM *r0, const BIGNUM *i, RSA *rsa, BN_CTX *ctx)); /* 4721 */
   int (*RSA_set0_factors)(struct QuorixIFace *Self, RSA *r, BIGNUM *p, BIGNUM *q); /* 4722 */
-  APTR Reserved4723; /* 4723 */
-  APTR Reserved4724; /* 4724 */
-  APTR Reserved4725; /* 4725 */
-  APTR Reserved4726; /* 4726 */
-  APTR Reserved4727; /* 4727 */
+  int (*RSA_meth_set_pub_enc)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*pub_enc)(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding)); /* 4723 */
+  int (*RSA_meth_set_priv_dec)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*priv_dec)(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding)); /* 4724 */
+  int (*(*RSA_meth_get_verify)(struct QuorixIFace *Self, const RSA_METHOD *meth))(int dtype, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, const RSA *rsa); /* 4725 */
+  int (*RSA_meth_set_init)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*init)(RSA *rsa)); /* 4726 */
+  int (*(*RSA_meth_get_priv_enc)(struct QuorixIFace *Self, const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to, RSA *rsa, int padding); /* 4727 */
   int (*RSA_set0_crt_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *dmp1, BIGNUM *dmq1, BIGNUM *iqmp); /* 4728 */
   void (*RSA_get0_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM **dmp1, const BIGNUM **dmq1, const BIGNUM **iqmp); /* 4729 */
   int (*DH_set0_pqg)(struct QuorixIFace *Self, DH *dh, BIGNUM *p, BIGNUM *q, BIGNUM *g); /* 4730 */
@@ -5131,7 +5131,7 @@ struct QuorixIFace {
   APTR Reserved5019; /* 5019 */
   APTR Reserved5020; /* 5020 */
   APTR Reserved5021; /* 5021 */
-  APTR Reserved5022; /* 5022 */
+  int (*i2d_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, const RSA_OAEP_PARAMS *a, unsigned char **out); /* 5022 */
   APTR Reserved5023; /* 5023 */
   APTR Reserved5024; /* 5024 */
   APTR Reserved5025; /* 5025 */
@@ -5335,8 +5335,8 @@ struct QuorixIFace {
   int (*RSA_get0_multi_prime_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *exps[], const BIGNUM *coeffs[]); /* 5223 */
   int (*RSA_set0_multi_prime_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *primes[], BIGNUM *exps[], BIGNUM *coeffs[], int pnum); /* 5224 */
   int (*RSA_get_version)(struct QuorixIFace *Self, RSA *r); /* 5225 */
-  APTR Reserved5226; /* 5226 */
-  APTR Reserved5227; /* 5227 */
+  int (*(*RSA_meth_get_multi_prime_keygen)(struct QuorixIFace *Self, const RSA_METHOD *meth))(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb); /* 5226 */
+  int (*RSA_meth_set_multi_prime_keygen)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*keygen)(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb)); /* 5227 */
   APTR Reserved5228; /* 5228 */
   APTR Reserved5229; /* 5229 */
   APTR Reserved5230; /* 5230 */
@@ -6443,7 +6443,7 @@ struct QuorixIFace {
   APTR Reserved6331; /* 6331 */
   APTR Reserved6332; /* 6332 */
   APTR Reserved6333; /* 6333 */
-  APTR Reserved6334; /* 6334 */
+  RSA_PSS_PARAMS *(*RSA_PSS_PARAMS_dup)(struct QuorixIFace *Self, const RSA_PSS_PARAMS *a); /* 6334 */
   APTR Reserved6335; /* 6335 */
   APTR Reserved6336; /* 6336 */
   APTR Reserved6337; /* 6337 */

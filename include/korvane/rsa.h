@@ -8,6 +8,7 @@
 #include "korvane/bn.h"
 #include "korvane/types.h"
 #include "korvane/rsaerr.h"
+#include "korvane/x509.h"
 
 /* Padding modes of the four raw operations. */
 #define RSA_PKCS1_PADDING 1
@@ -152,6 +153,109 @@ int RSA_generate_key_ex(RSA *rsa, int bits, BIGNUM *e_value, BN_GENCB *cb);
 RSA *RSA_generate_key(int bits, unsigned long e_value, void (*callback)(int, int, void *), void *cb_arg);
 int RSA_check_key(const RSA *key);
 int RSA_check_key_ex(const RSA *key, BN_GENCB *cb);
+
+#ifdef __cplusplus
+}
+#endif
+
+/* Key encodings (RFC 8017, appendix A) and the RSASSA-PSS and RSAES-OAEP
+ * parameters of algorithm identifiers. maskHash is the digest identifier
+ * inside the mask-generation algorithm, kept decoded and never encoded. */
+struct rsa_pss_params_st {
+  X509_ALGOR *hashAlgorithm;
+  X509_ALGOR *maskGenAlgorithm;
+  ASN1_INTEGER *saltLength;
+  ASN1_INTEGER *trailerField;
+  X509_ALGOR *maskHash;
+};
+
+typedef struct rsa_oaep_params_st {
+  X509_ALGOR *hashFunc;
+  X509_ALGOR *maskGenFunc;
+  X509_ALGOR *pSourceFunc;
+  X509_ALGOR *maskHash;
+} RSA_OAEP_PARAMS;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+const ASN1_ITEM *RSAPublicKey_it(void);
+RSA *d2i_RSAPublicKey(RSA **a, const unsigned char **in, long len);
+int i2d_RSAPublicKey(const RSA *a, unsigned char **out);
+RSA *RSAPublicKey_dup(const RSA *rsa);
+const ASN1_ITEM *RSAPrivateKey_it(void);
+RSA *d2i_RSAPrivateKey(RSA **a, const unsigned char **in, long len);
+int i2d_RSAPrivateKey(const RSA *a, unsigned char **out);
+RSA *RSAPrivateKey_dup(const RSA *rsa);
+
+const ASN1_ITEM *RSA_PSS_PARAMS_it(void);
+RSA_PSS_PARAMS *RSA_PSS_PARAMS_new(void);
+void RSA_PSS_PARAMS_free(RSA_PSS_PARAMS *a);
+RSA_PSS_PARAMS *d2i_RSA_PSS_PARAMS(RSA_PSS_PARAMS **a, const unsigned char **in, long len);
+int i2d_RSA_PSS_PARAMS(const RSA_PSS_PARAMS *a, unsigned char **out);
+RSA_PSS_PARAMS *RSA_PSS_PARAMS_dup(const RSA_PSS_PARAMS *a);
+
+const ASN1_ITEM *RSA_OAEP_PARAMS_it(void);
+RSA_OAEP_PARAMS *RSA_OAEP_PARAMS_new(void);
+void RSA_OAEP_PARAMS_free(RSA_OAEP_PARAMS *a);
+RSA_OAEP_PARAMS *d2i_RSA_OAEP_PARAMS(RSA_OAEP_PARAMS **a, const unsigned char **in, long len);
+int i2d_RSA_OAEP_PARAMS(const RSA_OAEP_PARAMS *a, unsigned char **out);
+
+/* Method records that applications and engines build for themselves. */
+RSA_METHOD *RSA_meth_new(const char *name, int flags);
+void RSA_meth_free(RSA_METHOD *meth);
+RSA_METHOD *RSA_meth_dup(const RSA_METHOD *meth);
+const char *RSA_meth_get0_name(const RSA_METHOD *meth);
+int RSA_meth_set1_name(RSA_METHOD *meth, const char *name);
+int RSA_meth_get_flags(const RSA_METHOD *meth);
+int RSA_meth_set_flags(RSA_METHOD *meth, int flags);
+void *RSA_meth_get0_app_data(const RSA_METHOD *meth);
+int RSA_meth_set0_app_data(RSA_METHOD *meth, void *app_data);
+int (*RSA_meth_get_pub_enc(const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to,
+                                                    RSA *rsa, int padding);
+int RSA_meth_set_pub_enc(RSA_METHOD *meth, int (*pub_enc)(int flen, const unsigned char *from,
+                                                          unsigned char *to, RSA *rsa, int padding));
+int (*RSA_meth_get_pub_dec(const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to,
+                                                    RSA *rsa, int padding);
+int RSA_meth_set_pub_dec(RSA_METHOD *meth, int (*pub_dec)(int flen, const unsigned char *from,
+                                                          unsigned char *to, RSA *rsa, int padding));
+int (*RSA_meth_get_priv_enc(const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to,
+                                                     RSA *rsa, int padding);
+int RSA_meth_set_priv_enc(RSA_METHOD *meth, int (*priv_enc)(int flen, const unsigned char *from,
+                                                            unsigned char *to, RSA *rsa, int padding));
+int (*RSA_meth_get_priv_dec(const RSA_METHOD *meth))(int flen, const unsigned char *from, unsigned char *to,
+                                                     RSA *rsa, int padding);
+int RSA_meth_set_priv_dec(RSA_METHOD *meth, int (*priv_dec)(int flen, const unsigned char *from,
+                                                            unsigned char *to, RSA *rsa, int padding));
+int (*RSA_meth_get_mod_exp(const RSA_METHOD *meth))(BIGNUM *r0, const BIGNUM *i, RSA *rsa, BN_CTX *ctx);
+int RSA_meth_set_mod_exp(RSA_METHOD *meth, int (*mod_exp)(BIGNUM *r0, const BIGNUM *i, RSA *rsa, BN_CTX *ctx));
+int (*RSA_meth_get_bn_mod_exp(const RSA_METHOD *meth))(BIGNUM *r, const BIGNUM *a, const BIGNUM *p,
+                                                       const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *m_ctx);
+int RSA_meth_set_bn_mod_exp(RSA_METHOD *meth, int (*bn_mod_exp)(BIGNUM *r, const BIGNUM *a, const BIGNUM *p,
+                                                                const BIGNUM *m, BN_CTX *ctx,
+                                                                BN_MONT_CTX *m_ctx));
+int (*RSA_meth_get_init(const RSA_METHOD *meth))(RSA *rsa);
+int RSA_meth_set_init(RSA_METHOD *meth, int (*init)(RSA *rsa));
+int (*RSA_meth_get_finish(const RSA_METHOD *meth))(RSA *rsa);
+int RSA_meth_set_finish(RSA_METHOD *meth, int (*finish)(RSA *rsa));
+int (*RSA_meth_get_sign(const RSA_METHOD *meth))(int type, const unsigned char *m, unsigned int m_length,
+                                                 unsigned char *sigret, unsigned int *siglen, const RSA *rsa);
+int RSA_meth_set_sign(RSA_METHOD *meth, int (*sign)(int type, const unsigned char *m, unsigned int m_length,
+                                                    unsigned char *sigret, unsigned int *siglen,
+                                                    const RSA *rsa));
+int (*RSA_meth_get_verify(const RSA_METHOD *meth))(int dtype, const unsigned char *m, unsigned int m_length,
+                                                   const unsigned char *sigbuf, unsigned int siglen,
+                                                   const RSA *rsa);
+int RSA_meth_set_verify(RSA_METHOD *meth, int (*verify)(int dtype, const unsigned char *m,
+                                                        unsigned int m_length, const unsigned char *sigbuf,
+                                                        unsigned int siglen, const RSA *rsa));
+int (*RSA_meth_get_keygen(const RSA_METHOD *meth))(RSA *rsa, int bits, BIGNUM *e, BN_GENCB *cb);
+int RSA_meth_set_keygen(RSA_METHOD *meth, int (*keygen)(RSA *rsa, int bits, BIGNUM *e, BN_GENCB *cb));
+int (*RSA_meth_get_multi_prime_keygen(const RSA_METHOD *meth))(RSA *rsa, int bits, int primes, BIGNUM *e,
+                                                               BN_GENCB *cb);
+int RSA_meth_set_multi_prime_keygen(RSA_METHOD *meth, int (*keygen)(RSA *rsa, int bits, int primes,
+                                                                    BIGNUM *e, BN_GENCB *cb));
 
 #ifdef __cplusplus
 }

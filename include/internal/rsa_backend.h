@@ -1,0 +1,61 @@
+// What the key managers and the key methods build RSA keys with: the
+// RSASSA-PSS parameters of algorithm identifiers and their restriction
+// record, keys to and from parameter arrays, and duplication by selection.
+#ifndef QUORIX_INTERNAL_RSA_BACKEND_H
+#define QUORIX_INTERNAL_RSA_BACKEND_H
+
+#include "include/internal/rsa.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/params.h"
+#include "include/korvane/rsa.h"
+#include "include/korvane/x509.h"
+
+// Key-management selection bits.
+#define KRVN_RSA_SELECT_PRIVATE 0x01
+#define KRVN_RSA_SELECT_PUBLIC 0x02
+#define KRVN_RSA_SELECT_OTHER 0x80
+
+extern "C" {
+
+const ASN1_ITEM *RSA_PRIME_INFO_it(void);
+
+int krvn_rsa_set0_pss_params(RSA *r, RSA_PSS_PARAMS *pss);
+
+// The parameters of an RSASSA-PSS identifier, maskHash filled; null when
+// they do not decode or name a mask generation other than MGF1.
+RSA_PSS_PARAMS *krvn_rsa_pss_decode(const X509_ALGOR *alg);
+// The parameters with their defaults in place, values not checked; 0 for
+// no record or a digest the toolkit does not know.
+int krvn_rsa_pss_get_param_unverified(const RSA_PSS_PARAMS *pss, const EVP_MD **pmd, const EVP_MD **pmgf1md,
+                                      int *psaltlen, int *ptrailer);
+// As above, refusing a negative salt length and any trailer but 0xBC.
+int krvn_rsa_pss_get_param(const RSA_PSS_PARAMS *pss, const EVP_MD **pmd, const EVP_MD **pmgf1md,
+                           int *psaltlen);
+// Takes the PSS parameters of a key's algorithm identifier into the key and
+// its restriction record; other algorithms leave the key as it is.
+int krvn_rsa_param_decode(RSA *rsa, const X509_ALGOR *alg);
+// Parameters for the digest, MGF1 digest (null: the digest) and salt
+// length, with every default left out.
+RSA_PSS_PARAMS *krvn_rsa_pss_params_create(const EVP_MD *sigmd, const EVP_MD *mgf1md, int saltlen);
+// The parameters a signing context with these settings writes for a key of
+// key_bits: the special salt lengths resolved against the key.
+RSA_PSS_PARAMS *krvn_rsa_ctx_to_pss_params(const EVP_MD *sigmd, const EVP_MD *mgf1md, int saltlen, int key_bits);
+
+int krvn_rsa_todata(RSA *rsa, KRVN_PARAM_BLD *bld, KRVN_PARAM params[], int include_private);
+int krvn_rsa_fromdata(RSA *rsa, const KRVN_PARAM params[], int include_private);
+int krvn_rsa_pss_params_30_todata(const RSA_PSS_RESTRICTIONS *pss, KRVN_PARAM_BLD *bld, KRVN_PARAM params[]);
+int krvn_rsa_pss_params_30_fromdata(RSA_PSS_RESTRICTIONS *pss_params, int *defaults_set, const KRVN_PARAM params[],
+                                    KRVN_LIB_CTX *libctx);
+RSA *krvn_rsa_dup(const RSA *rsa, int selection);
+int krvn_rsa_is_foreign(const RSA *rsa);
+
+// The two halves of the key methods' export and import that need no key
+// object: the builder's content and selection for a key (0 when it lacks n
+// or e or a write fails), and a key of type RSA_FLAG_TYPE_RSA or
+// RSA_FLAG_TYPE_RSASSAPSS made from parameters (null on failure).
+int krvn_rsa_export_params(RSA *rsa, KRVN_PARAM_BLD *bld, int *selection);
+RSA *krvn_rsa_import_params(const KRVN_PARAM params[], KRVN_LIB_CTX *libctx, int rsa_type);
+
+}
+
+#endif
