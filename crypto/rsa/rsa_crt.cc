@@ -158,7 +158,8 @@ int rsa_krvn_mod_exp_fixed_top(BIGNUM *r0, const BIGNUM *I, RSA *rsa, BN_CTX *ct
   BIGNUM *m1 = BN_CTX_get(ctx);
   BIGNUM *vrfy = BN_CTX_get(ctx);
   const int extra = sk_RSA_PRIME_INFO_num(rsa->prime_infos);
-  bool ok = vrfy != nullptr && (rsa->version != 1 || (extra >= 1 && extra <= RSA_MAX_PRIME_NUM - 2));
+  // The count bounds the residues' array whatever the version says.
+  bool ok = vrfy != nullptr && extra <= RSA_MAX_PRIME_NUM - 2 && (rsa->version != 1 || extra >= 1);
   bool balanced = false;
   if (ok && (rsa->flags & RSA_FLAG_CACHE_PRIVATE) != 0) {
     ok = cache_prime_monts(rsa, ctx);

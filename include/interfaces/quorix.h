@@ -1982,10 +1982,10 @@ struct QuorixIFace {
   X509_ATTRIBUTE *(*X509_ATTRIBUTE_new)(struct QuorixIFace *Self); /* 1870 */
   X509_ATTRIBUTE *(*d2i_X509_ATTRIBUTE)(struct QuorixIFace *Self, X509_ATTRIBUTE **a, const unsigned char **in, long len); /* 1871 */
   int (*i2d_X509_ATTRIBUTE)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a, unsigned char **out); /* 1872 */
-  APTR Reserved1873; /* 1873 */
-  APTR Reserved1874; /* 1874 */
-  APTR Reserved1875; /* 1875 */
-  APTR Reserved1876; /* 1876 */
+  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1873 */
+  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1874 */
+  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1875 */
+  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1876 */
   APTR Reserved1877; /* 1877 */
   APTR Reserved1878; /* 1878 */
   APTR Reserved1879; /* 1879 */

@@ -86,6 +86,28 @@ TEST(RsaDefaultMethod, FaultyCrtExponentIsCaughtAndRecomputedWithD) {
   }
 }
 
+// More extra primes than a key may have fail the private power, whatever
+// the version claims, instead of overrunning its residues.
+TEST(RsaDefaultMethod, TooManyExtraPrimesAreRefused) {
+  const qtest::KatCase &k = fixture("three-prime 3072");
+  for (int version : {0, 1}) {
+    Rsa r = rsatest::key_from(k);
+    const RSA_PRIME_INFO *extra = sk_RSA_PRIME_INFO_value(r->prime_infos, 0);
+    while (sk_RSA_PRIME_INFO_num(r->prime_infos) <= RSA_MAX_PRIME_NUM - 2) {
+      RSA_PRIME_INFO *copy = krvn_rsa_multip_info_new();
+      ASSERT_NE(copy, nullptr);
+      BN_copy(copy->r, extra->r);
+      BN_copy(copy->d, extra->d);
+      BN_copy(copy->t, extra->t);
+      sk_RSA_PRIME_INFO_push(r->prime_infos, copy);
+    }
+    r->version = version;
+    const size_t num = static_cast<size_t>(RSA_modulus_bytes(r.get()));
+    EXPECT_EQ(private_raw(r.get(), block(k["Msg"], num)), Bytes()) << version;
+    ERR_clear_error();
+  }
+}
+
 TEST(RsaDefaultMethod, PublicOperationRefusesHostileKeys) {
   struct Case {
     int bits;
