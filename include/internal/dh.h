@@ -52,6 +52,8 @@ const DH_METHOD *krvn_dh_get_method(const DH *dh);
 FFC_PARAMS *krvn_dh_ffc_params(DH *dh);
 int krvn_dh_get0_nid(const DH *dh);
 void krvn_dh_set0_libctx(DH *dh, KRVN_LIB_CTX *libctx);
+// A key from PKCS#8 private-key information; its public value is computed.
+DH *krvn_dh_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);
 
 // The built-in method's shared secret: as long as p in bytes, 0 for a
 // modulus below the minimum, -1 on any other failure.

@@ -140,6 +140,16 @@ int krvn_ffc_validate_public_key_partial(const FFC_PARAMS *params, const BIGNUM 
 int krvn_ffc_validate_public_key(const FFC_PARAMS *params, const BIGNUM *pub_key, int *ret);
 int krvn_ffc_validate_private_key(const BIGNUM *upper, const BIGNUM *priv, int *ret);
 
+// The private value of a finite-field key in PKCS#8 private-key information:
+// the algorithm's identifier in *nid, its SEQUENCE parameters' DER in
+// *params/*params_len (borrowed from p8) and the key bytes' DER INTEGER as a
+// new secure, constant-time number in *priv.
+#define KRVN_FFC_PKCS8_OK 0
+#define KRVN_FFC_PKCS8_DECODE_ERROR 1 /* parameters not a SEQUENCE, key not an INTEGER */
+#define KRVN_FFC_PKCS8_BN_ERROR 2     /* the number could not be made */
+int krvn_ffc_pkcs8_private(const PKCS8_PRIV_KEY_INFO *p8, int allow_negative, int *nid,
+                           const unsigned char **params, long *params_len, BIGNUM **priv);
+
 }  // extern "C"
 
 #endif

@@ -2,15 +2,19 @@
 // parameter arrays, and the X9.42 key derivation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "include/internal/dh.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/dh.h"
+#include "include/korvane/dherr.h"
+#include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
+#include "include/korvane/x509.h"
 #include "support/kat_file.h"
 #include "tests/bn/bn_test_util.h"
 #include "tests/dh/dh_test_util.h"
@@ -194,6 +198,70 @@ TEST(DhEncode, X942KeyDerivation) {
             1);
   EXPECT_EQ(out, qtest::unhex("a09661392376f7044d9052a397883246b67f5f1ef63eb5fb"));
   ASN1_OBJECT_free(wrap);
+}
+
+}  // namespace
+
+namespace {
+
+// PKCS#8 private-key information around a parameter encoding and a key
+// INTEGER, as a key encoder writes it.
+PKCS8_PRIV_KEY_INFO *pkcs8(int nid, int ptype, const Bytes &params, const Bytes &key) {
+  PKCS8_PRIV_KEY_INFO *p8 = PKCS8_PRIV_KEY_INFO_new();
+  ASN1_STRING *seq = nullptr;
+  if (ptype == V_ASN1_SEQUENCE) {
+    seq = ASN1_STRING_new();
+    ASN1_STRING_set(seq, params.data(), static_cast<int>(params.size()));
+  }
+  auto *bytes = static_cast<unsigned char *>(KRVN_malloc(key.size()));
+  std::copy(key.begin(), key.end(), bytes);
+  EXPECT_EQ(PKCS8_pkey_set0(p8, OBJ_nid2obj(nid), 0, ptype, seq, bytes, static_cast<int>(key.size())), 1);
+  return p8;
+}
+
+// A private value x (an INTEGER, 0x1234567) in both parameter forms gives the
+// key whose public value is g^x mod p; parameters that are no SEQUENCE, key
+// bytes that are no INTEGER and another algorithm are "decode error".
+TEST(DhEncode, KeyFromPrivateKeyInfo) {
+  const Bytes x = qtest::unhex("020401234567");
+  // ffdhe2048 in both forms (the X9.42 one with its q).
+  const Bytes pkcs3 = qtest::unhex(dhparams()[2]["der"]);
+  Dh group(DH_new_by_nid(1126));
+  ASSERT_NE(group, nullptr);
+  unsigned char *x942_der = nullptr;
+  const int x942_len = i2d_DHxparams(group.get(), &x942_der);
+  ASSERT_GT(x942_len, 0);
+  const Bytes x942(x942_der, x942_der + x942_len);
+  KRVN_free(x942_der);
+  for (const auto &[nid, params] : {std::pair{28, pkcs3}, std::pair{920, x942}}) {
+    PKCS8_PRIV_KEY_INFO *p8 = pkcs8(nid, V_ASN1_SEQUENCE, params, x);
+    Dh dh(krvn_dh_key_from_pkcs8(p8, nullptr, nullptr));
+    PKCS8_PRIV_KEY_INFO_free(p8);
+    ASSERT_NE(dh, nullptr) << nid;
+    const BIGNUM *p = nullptr, *g = nullptr, *priv = nullptr, *pub = nullptr;
+    DH_get0_pqg(dh.get(), &p, nullptr, &g);
+    DH_get0_key_pair(dh.get(), &pub, &priv);
+    EXPECT_EQ(BN_cmp(priv, bntest::hex("01234567").get()), 0);
+    Bn want = bntest::make();
+    BN_CTX *ctx = BN_CTX_new();
+    ASSERT_TRUE(BN_mod_exp(want.get(), g, priv, p, ctx));
+    BN_CTX_free(ctx);
+    EXPECT_EQ(BN_cmp(pub, want.get()), 0) << nid;
+  }
+  const Bytes &params = pkcs3;
+  struct {
+    int nid, ptype;
+    Bytes key;
+  } const bad[] = {
+      {28, V_ASN1_NULL, x}, {28, V_ASN1_SEQUENCE, qtest::unhex("0404deadbeef")}, {6, V_ASN1_SEQUENCE, x}};
+  for (const auto &b : bad) {
+    PKCS8_PRIV_KEY_INFO *p8 = pkcs8(b.nid, b.ptype, params, b.key);
+    ERR_clear_error();
+    EXPECT_EQ(krvn_dh_key_from_pkcs8(p8, nullptr, nullptr), nullptr);
+    EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), DH_R_DECODE_ERROR);
+    ERR_clear_error();
+    PKCS8_PRIV_KEY_INFO_free(p8);
+  }
 }
 
 }  // namespace
