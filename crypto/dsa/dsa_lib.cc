@@ -103,6 +103,8 @@ void DSA_free(DSA *d) {
   if (d == nullptr) return;
   if (__atomic_sub_fetch(&d->references, 1, __ATOMIC_ACQ_REL) > 0) return;
   if (d->meth != nullptr && d->meth->finish != nullptr) krvn_call(d->meth->finish, d);
+  // A method of the application's may keep the cache without freeing it.
+  BN_MONT_CTX_free(d->method_mont_p);
   ENGINE_finish(d->engine);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_DSA, d, &d->ex_data);
   CRYPTO_THREAD_lock_free(d->lock);

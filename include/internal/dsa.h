@@ -80,6 +80,15 @@ int krvn_dsa_generate_ffc_parameters(DSA *dsa, int type, int pbits, int qbits, B
 int krvn_dsa_generate_public_key(BN_CTX *ctx, const DSA *dsa, const BIGNUM *priv_key,
                                  BIGNUM *pub_key);
 
+const ASN1_ITEM *DSAPrivateKey_it(void);
+const ASN1_ITEM *DSAPublicKey_it(void);
+const ASN1_ITEM *DSAparams_it(void);
+
+int krvn_dsa_ffc_params_fromdata(DSA *dsa, const KRVN_PARAM *params);
+// "pub" and, with include_private, "priv"; an array with neither leaves the
+// key as it is.
+int krvn_dsa_key_fromdata(DSA *dsa, const KRVN_PARAM *params, int include_private);
+
 int dsa_precheck_params(const DSA *dsa, int *ret);
 int krvn_dsa_check_params(const DSA *dsa, int checktype, int *ret);
 int krvn_dsa_check_pub_key(const DSA *dsa, const BIGNUM *pub_key, int *ret);

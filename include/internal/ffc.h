@@ -142,4 +142,17 @@ int krvn_ffc_validate_private_key(const BIGNUM *upper, const BIGNUM *priv, int *
 
 }  // extern "C"
 
+
+// ---- The public and private values of a DH or DSA key ----
+
+extern "C" {
+
+// "pub" and (with include_private) "priv" from the array, each fresh or
+// null when absent; the private one in secure memory. 0 when a present
+// value cannot be read, with nothing handed out.
+int krvn_ffc_key_values_fromdata(const KRVN_PARAM *params, int include_private, BIGNUM **pub,
+                                 BIGNUM **priv);
+
+}  // extern "C"
+
 #endif

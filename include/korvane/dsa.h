@@ -73,6 +73,16 @@ DSA *DSA_generate_parameters(int bits, unsigned char *seed_in, int seed_len, int
                              void *cb_arg);
 int DSA_generate_key(DSA *dsa);
 
+DSA *d2i_DSAPrivateKey(DSA **a, const unsigned char **in, long len);
+int i2d_DSAPrivateKey(const DSA *a, unsigned char **out);
+DSA *d2i_DSAPublicKey(DSA **a, const unsigned char **in, long len);
+int i2d_DSAPublicKey(const DSA *a, unsigned char **out);
+DSA *d2i_DSAparams(DSA **a, const unsigned char **in, long len);
+int i2d_DSAparams(const DSA *a, unsigned char **out);
+DSA *DSAparams_dup(const DSA *dsa);
+int DSAparams_print(BIO *bp, const DSA *dsa);
+int DSA_print(BIO *bp, const DSA *dsa, int off);
+
 DSA_METHOD *DSA_meth_new(const char *name, int flags);
 void DSA_meth_free(DSA_METHOD *dsam);
 DSA_METHOD *DSA_meth_dup(const DSA_METHOD *dsam);

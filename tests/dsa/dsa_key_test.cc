@@ -184,7 +184,8 @@ TEST(DsaKey, ReplacingThePrivateValueWipesTheOldOne) {
 
 TEST(DsaKey, SettersAndGetters) {
   Dsa key(DSA_new());
-  EXPECT_EQ(DSA_set0_pqg(key.get(), bn("17"), nullptr, bn("2")), 0) << "q in neither";
+  dsatest::Bn p0(bn("17")), g0(bn("2"));
+  EXPECT_EQ(DSA_set0_pqg(key.get(), p0.get(), nullptr, g0.get()), 0) << "q in neither";
   EXPECT_EQ(DSA_get0_prime(key.get()), nullptr);
   BIGNUM *p = bn("17"), *q = bn("B"), *g = bn("2");
   ASSERT_EQ(DSA_set0_pqg(key.get(), p, q, g), 1);

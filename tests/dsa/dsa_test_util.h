@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +90,12 @@ inline Bytes der_of(const BIGNUM *r, const BIGNUM *s) {
   if (len > 0) out.assign(der, der + len);
   KRVN_free(der);
   return out;
+}
+
+inline Bytes read_vector_file(const std::string &name) {
+  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/dsa/" + name, std::ios::binary);
+  if (!in) throw qtest::KatError("cannot open " + name);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace dsatest
