@@ -9,8 +9,6 @@
 #include "korvane/types.h"
 #include "korvane/dsaerr.h"
 
-typedef struct dsa_st DSA;
-typedef struct dsa_method DSA_METHOD;
 typedef struct DSA_SIG_st DSA_SIG;
 
 /* Key flags. */

@@ -44,5 +44,7 @@ typedef struct ec_group_st EC_GROUP;
 typedef struct ec_point_st EC_POINT;
 typedef struct ec_key_st EC_KEY;
 typedef struct ECDSA_SIG_st ECDSA_SIG;
+typedef struct dsa_st DSA;
+typedef struct dsa_method DSA_METHOD;
 
 #endif
