@@ -258,3 +258,43 @@ TEST(DsaSign, FailuresNameTheirCause) {
 }
 
 }  // namespace
+
+namespace {
+
+// The signature codec: measuring, writing into a caller's buffer (which
+// advances), allocating, and decoding into a held signature or a new one.
+TEST(DsaSigDer, EncodeAndDecodeForms) {
+  Sig sig(DSA_SIG_new());
+  EXPECT_EQ(i2d_DSA_SIG(sig.get(), nullptr), -1) << "no numbers yet";
+  ASSERT_EQ(DSA_SIG_set0(sig.get(), bn("80"), bn("7F")), 1);
+  dsatest::Bn one(bn("1"));
+  EXPECT_EQ(DSA_SIG_set0(sig.get(), nullptr, one.get()), 0);
+  const Bytes want = {0x30, 0x07, 0x02, 0x02, 0x00, 0x80, 0x02, 0x01, 0x7F};
+  EXPECT_EQ(i2d_DSA_SIG(sig.get(), nullptr), 9);
+  Bytes buf(12, 0xEE);
+  unsigned char *p = buf.data();
+  ASSERT_EQ(i2d_DSA_SIG(sig.get(), &p), 9);
+  EXPECT_EQ(p, buf.data() + 9);
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 9), want);
+  EXPECT_EQ(buf[9], 0xEE);
+
+  const unsigned char *in = want.data();
+  DSA_SIG *held = DSA_SIG_new();
+  DSA_SIG *slot = held;
+  EXPECT_EQ(d2i_DSA_SIG(&slot, &in, static_cast<long>(want.size())), held);
+  EXPECT_EQ(in, want.data() + want.size());
+  EXPECT_EQ(BN_get_word(held->r), 0x80u);
+  DSA_SIG *fresh = nullptr;
+  in = want.data();
+  ASSERT_NE(d2i_DSA_SIG(&fresh, &in, static_cast<long>(want.size())), nullptr);
+  EXPECT_NE(fresh, nullptr);
+  EXPECT_EQ(BN_get_word(fresh->s), 0x7Fu);
+  in = want.data();
+  EXPECT_EQ(d2i_DSA_SIG(nullptr, &in, -1), nullptr);
+  EXPECT_EQ(d2i_DSA_SIG(nullptr, &in, 8), nullptr);
+  EXPECT_EQ(in, want.data()) << "a failed decode consumes nothing";
+  DSA_SIG_free(held);
+  DSA_SIG_free(fresh);
+}
+
+}  // namespace
