@@ -61,15 +61,23 @@ bool draw_nonce(BIGNUM *k, const DSA *dsa, BN_CTX *ctx, const unsigned char *dgs
   return true;
 }
 
-// r = (g^k mod p) mod q and k^-1 mod q, replacing *rp and *kinvp.
-int sign_setup(DSA *dsa, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp, const unsigned char *dgst,
-               int dlen, int nonce_type, const char *mdname, KRVN_LIB_CTX *libctx,
-               const char *propq) {
-  KRVN_RAISE_RETURN_IF(!has_pqg(dsa), ERR_LIB_DSA, DSA_R_MISSING_PARAMETERS, 0);
+// r = (g^k mod p) mod q and k^-1 mod q, replacing *rp and *kinvp; errors
+// are recorded against func, the entry the caller came through.
+int sign_setup(const char *func, DSA *dsa, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp,
+               const unsigned char *dgst, int dlen, int nonce_type, const char *mdname,
+               KRVN_LIB_CTX *libctx, const char *propq) {
   const BIGNUM *p = dsa->params.p, *q = dsa->params.q, *g = dsa->params.g;
-  KRVN_RAISE_RETURN_IF(!positive(p) || !positive(q) || !positive(g), ERR_LIB_DSA,
-                       DSA_R_INVALID_PARAMETERS, 0);
-  KRVN_RAISE_RETURN_IF(dsa->priv_key == nullptr, ERR_LIB_DSA, DSA_R_MISSING_PRIVATE_KEY, 0);
+  int reason = 0;
+  if (!has_pqg(dsa))
+    reason = DSA_R_MISSING_PARAMETERS;
+  else if (!positive(p) || !positive(q) || !positive(g))
+    reason = DSA_R_INVALID_PARAMETERS;
+  else if (dsa->priv_key == nullptr)
+    reason = DSA_R_MISSING_PRIVATE_KEY;
+  if (reason != 0) {
+    KRVN_RAISE_FOR(func, ERR_LIB_DSA, reason);
+    return 0;
+  }
 
   OwnedBn k(BN_new()), l(BN_new()), r(BN_new()), kinv(BN_new()), e(BN_new());
   OwnedCtx own_ctx;
@@ -108,7 +116,7 @@ int sign_setup(DSA *dsa, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp, const unsi
   ok = ok && BN_copy(e.get(), q) != nullptr && BN_sub_word(e.get(), 2) &&
        BN_mod_exp_mont_consttime(kinv.get(), k.get(), e.get(), q, ctx, nullptr);
   if (!ok) {
-    ERR_raise(ERR_LIB_DSA, ERR_R_BN_LIB);
+    KRVN_RAISE_FOR(func, ERR_LIB_DSA, ERR_R_BN_LIB);
     return 0;
   }
   BN_clear_free(*kinvp);
@@ -146,8 +154,8 @@ DSA_SIG *dsa_do_sign(const unsigned char *dgst, int dlen, DSA *dsa) {
 }
 
 int dsa_sign_setup_no_digest(DSA *dsa, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp) {
-  return sign_setup(dsa, ctx_in, kinvp, rp, nullptr, 0, KRVN_DSA_NONCE_RANDOM, nullptr, nullptr,
-                    nullptr);
+  return sign_setup(__func__, dsa, ctx_in, kinvp, rp, nullptr, 0, KRVN_DSA_NONCE_RANDOM, nullptr,
+                    nullptr, nullptr);
 }
 
 int dsa_do_verify(const unsigned char *dgst, int dgst_len, DSA_SIG *sig, DSA *dsa) {
@@ -257,8 +265,8 @@ DSA_SIG *krvn_dsa_do_sign_int(const unsigned char *dgst, int dlen, DSA *dsa, int
   const int mlen = dlen > BN_num_bytes(q) ? BN_num_bytes(q) : dlen;
   for (int attempt = 0; attempt < kSigningAttempts; ++attempt) {
     BIGNUM *kinv_raw = kinv.release();
-    const int set = sign_setup(dsa, ctx.get(), &kinv_raw, &ret->r, dgst, dlen, nonce_type,
-                               digestname, libctx, propq);
+    const int set = sign_setup(__func__, dsa, ctx.get(), &kinv_raw, &ret->r, dgst, dlen,
+                               nonce_type, digestname, libctx, propq);
     kinv.reset(kinv_raw);
     if (!set) return nullptr;
     if (BN_bin2bn(dgst, mlen, m) == nullptr || !blinded_s(ret->s, dsa, m, ret->r, kinv.get(), ctx.get())) {

@@ -245,8 +245,12 @@ TEST(DsaSign, FailuresNameTheirCause) {
   ASSERT_TRUE(BN_set_bit(q, 126) && BN_add_word(q, 1));
   ASSERT_EQ(DSA_set0_pqg(q127.get(), bn(k["P"]), q, bn(k["G"])), 1);
   ASSERT_EQ(DSA_set0_key(q127.get(), bn(k["Y"]), bn("1234")), 1);
+  ERR_clear_error();
   EXPECT_EQ(DSA_do_sign(h.data(), hlen, q127.get()), nullptr);
-  EXPECT_EQ(qtest::take_last_reason(), ERR_R_BN_LIB);
+  const std::vector<qtest::ErrRecord> errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(ERR_GET_REASON(errs[0].code), ERR_R_BN_LIB);
+  EXPECT_EQ(errs[0].func, "krvn_dsa_do_sign_int") << "recorded against the signing entry";
 
   Dsa zero_g(DSA_new());
   ASSERT_EQ(DSA_set0_pqg(zero_g.get(), bn(k["P"]), bn(k["Q"]), bn("0")), 1);
