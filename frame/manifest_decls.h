@@ -7,6 +7,7 @@
 #include "frame/adapters.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/srp.h"
+#include "include/korvane/dsa.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/cmac.h"

@@ -35,8 +35,10 @@ const EVP_PKEY_ASN1_METHOD kRsa = row(6, 6, ASN1_PKEY_SIGPARAM_NULL, "RSA", "Kor
 const EVP_PKEY_ASN1_METHOD kRsaAlias = alias(19, 6);
 const EVP_PKEY_ASN1_METHOD kDh = row(28, 28, 0, "DH", "Korvane PKCS#3 DH method");
 const EVP_PKEY_ASN1_METHOD kDsaOld = alias(67, 116);
-const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 66);
-const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 66);
+// The two signature-algorithm identifiers that name DSA keys lead to the
+// DSA record itself: no record 66 exists to lead anywhere.
+const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 116);
+const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 116);
 const EVP_PKEY_ASN1_METHOD kDsa = row(116, 116, 0, "DSA", "Korvane DSA method");
 const EVP_PKEY_ASN1_METHOD kEc = row(408, 408, 0, "EC", "Korvane EC algorithm");
 const EVP_PKEY_ASN1_METHOD kRsaPss = row(912, 912, ASN1_PKEY_SIGPARAM_NULL, "RSA-PSS", "Korvane RSA-PSS method");

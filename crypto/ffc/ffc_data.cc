@@ -187,3 +187,38 @@ int krvn_ffc_params_print(BIO *bp, const FFC_PARAMS *ffc, int indent) {
 }
 
 }  // extern "C"
+
+// ---- The public and private values of a DH or DSA key ----
+
+namespace {
+
+constexpr const char *kPub = "pub";
+constexpr const char *kPriv = "priv";
+
+}  // namespace
+
+extern "C" {
+
+int krvn_ffc_key_values_fromdata(const KRVN_PARAM *params, int include_private, BIGNUM **pub,
+                                 BIGNUM **priv) {
+  *pub = nullptr;
+  *priv = nullptr;
+  const KRVN_PARAM *prm = include_private ? KRVN_PARAM_locate_const(params, kPriv) : nullptr;
+  if (prm != nullptr) {
+    // The private value lives in secure memory from its first byte.
+    *priv = BN_secure_new();
+    if (*priv == nullptr || KRVN_PARAM_get_BN(prm, priv) == 0) {
+      BN_clear_free(*priv);
+      *priv = nullptr;
+      return 0;
+    }
+  }
+  if (!read_number(params, kPub, pub)) {
+    BN_clear_free(*priv);
+    *priv = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+}  // extern "C"

@@ -39,6 +39,7 @@
 #include "korvane/des.h"
 #include "korvane/dh.h"
 #include "korvane/dherr.h"
+#include "korvane/dsa.h"
 #include "korvane/dsaerr.h"
 #include "korvane/dso.h"
 #include "korvane/dsoerr.h"
@@ -2477,37 +2478,37 @@ struct QuorixIFace {
   int (*i2d_DHparams)(struct QuorixIFace *Self, const DH *a, unsigned char **out); /* 2365 */
   int (*DHparams_print)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 2366 */
   APTR Reserved2367; /* 2367 */
-  APTR Reserved2368; /* 2368 */
-  APTR Reserved2369; /* 2369 */
-  APTR Reserved2370; /* 2370 */
-  APTR Reserved2371; /* 2371 */
-  APTR Reserved2372; /* 2372 */
-  APTR Reserved2373; /* 2373 */
-  APTR Reserved2374; /* 2374 */
-  APTR Reserved2375; /* 2375 */
-  APTR Reserved2376; /* 2376 */
-  APTR Reserved2377; /* 2377 */
-  APTR Reserved2378; /* 2378 */
-  APTR Reserved2379; /* 2379 */
-  APTR Reserved2380; /* 2380 */
-  APTR Reserved2381; /* 2381 */
-  APTR Reserved2382; /* 2382 */
-  APTR Reserved2383; /* 2383 */
-  APTR Reserved2384; /* 2384 */
-  APTR Reserved2385; /* 2385 */
+  DSA_SIG *(*DSA_SIG_new)(struct QuorixIFace *Self); /* 2368 */
+  void (*DSA_SIG_free)(struct QuorixIFace *Self, DSA_SIG *sig); /* 2369 */
+  int (*i2d_DSA_SIG)(struct QuorixIFace *Self, const DSA_SIG *sig, unsigned char **out); /* 2370 */
+  DSA_SIG *(*d2i_DSA_SIG)(struct QuorixIFace *Self, DSA_SIG **psig, const unsigned char **in, long len); /* 2371 */
+  DSA_SIG *(*DSA_do_sign)(struct QuorixIFace *Self, const unsigned char *dgst, int dlen, DSA *dsa); /* 2372 */
+  int (*DSA_do_verify)(struct QuorixIFace *Self, const unsigned char *dgst, int dgst_len, DSA_SIG *sig, DSA *dsa); /* 2373 */
+  const DSA_METHOD *(*DSA_builtin_method)(struct QuorixIFace *Self); /* 2374 */
+  void (*DSA_set_default_method)(struct QuorixIFace *Self, const DSA_METHOD *meth); /* 2375 */
+  const DSA_METHOD *(*DSA_get_default_method)(struct QuorixIFace *Self); /* 2376 */
+  int (*DSA_set_method)(struct QuorixIFace *Self, DSA *d, const DSA_METHOD *meth); /* 2377 */
+  DSA *(*DSA_new)(struct QuorixIFace *Self); /* 2378 */
+  DSA *(*DSA_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 2379 */
+  void (*DSA_free)(struct QuorixIFace *Self, DSA *d); /* 2380 */
+  int (*DSA_add_ref)(struct QuorixIFace *Self, DSA *d); /* 2381 */
+  int (*DSA_size)(struct QuorixIFace *Self, const DSA *d); /* 2382 */
+  int (*DSA_sign_setup)(struct QuorixIFace *Self, DSA *dsa, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp); /* 2383 */
+  int (*DSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *dgst, int dlen, unsigned char *sig, unsigned int *siglen, DSA *dsa); /* 2384 */
+  int (*DSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *dgst, int dgst_len, const unsigned char *sigbuf, int siglen, DSA *dsa); /* 2385 */
   int (*CRYPTO_get_ex_new_index_class7)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2386 */
-  APTR Reserved2387; /* 2387 */
-  APTR Reserved2388; /* 2388 */
-  APTR Reserved2389; /* 2389 */
-  APTR Reserved2390; /* 2390 */
-  APTR Reserved2391; /* 2391 */
-  APTR Reserved2392; /* 2392 */
-  APTR Reserved2393; /* 2393 */
-  APTR Reserved2394; /* 2394 */
-  APTR Reserved2395; /* 2395 */
-  APTR Reserved2396; /* 2396 */
-  APTR Reserved2397; /* 2397 */
-  APTR Reserved2398; /* 2398 */
+  int (*DSA_set_ex_data)(struct QuorixIFace *Self, DSA *d, int idx, void *arg); /* 2387 */
+  void *(*DSA_get_ex_data)(struct QuorixIFace *Self, const DSA *d, int idx); /* 2388 */
+  DSA *(*d2i_DSAPublicKey)(struct QuorixIFace *Self, DSA **a, const unsigned char **in, long len); /* 2389 */
+  DSA *(*d2i_DSAPrivateKey)(struct QuorixIFace *Self, DSA **a, const unsigned char **in, long len); /* 2390 */
+  DSA *(*d2i_DSAparams)(struct QuorixIFace *Self, DSA **a, const unsigned char **in, long len); /* 2391 */
+  DSA *(*DSA_generate_parameters)(struct QuorixIFace *Self, int bits, unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, void (*callback)(int, int, void *), void *cb_arg); /* 2392 */
+  int (*DSA_generate_key)(struct QuorixIFace *Self, DSA *dsa); /* 2393 */
+  int (*i2d_DSAPublicKey)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2394 */
+  int (*i2d_DSAPrivateKey)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2395 */
+  int (*i2d_DSAparams)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2396 */
+  int (*DSAparams_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 2397 */
+  int (*DSA_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa, int off); /* 2398 */
   APTR Reserved2399; /* 2399 */
   APTR Reserved2400; /* 2400 */
   const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
@@ -2671,7 +2672,7 @@ struct QuorixIFace {
   APTR Reserved2559; /* 2559 */
   APTR Reserved2560; /* 2560 */
   APTR Reserved2561; /* 2561 */
-  APTR Reserved2562; /* 2562 */
+  int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */
   APTR Reserved2563; /* 2563 */
   APTR Reserved2564; /* 2564 */
   APTR Reserved2565; /* 2565 */
@@ -3288,7 +3289,7 @@ struct QuorixIFace {
   APTR Reserved3176; /* 3176 */
   APTR Reserved3177; /* 3177 */
   APTR Reserved3178; /* 3178 */
-  APTR Reserved3179; /* 3179 */
+  DSA *(*DSAparams_dup)(struct QuorixIFace *Self, const DSA *dsa); /* 3179 */
   DH *(*DHparams_dup)(struct QuorixIFace *Self, const DH *dh); /* 3180 */
   APTR Reserved3181; /* 3181 */
   APTR Reserved3182; /* 3182 */
@@ -4278,7 +4279,7 @@ struct QuorixIFace {
   APTR Reserved4166; /* 4166 */
   int (*DH_bits)(struct QuorixIFace *Self, const DH *dh); /* 4167 */
   int (*DH_security_bits)(struct QuorixIFace *Self, const DH *dh); /* 4168 */
-  APTR Reserved4169; /* 4169 */
+  int (*DSA_security_bits)(struct QuorixIFace *Self, const DSA *d); /* 4169 */
   APTR Reserved4170; /* 4170 */
   APTR Reserved4171; /* 4171 */
   APTR Reserved4172; /* 4172 */
@@ -4686,7 +4687,7 @@ struct QuorixIFace {
   APTR Reserved4574; /* 4574 */
   APTR Reserved4575; /* 4575 */
   const ASN1_ITEM *(*DHparams_it)(struct QuorixIFace *Self); /* 4576 */
-  APTR Reserved4577; /* 4577 */
+  void (*DSA_SIG_get0)(struct QuorixIFace *Self, const DSA_SIG *sig, const BIGNUM **pr, const BIGNUM **ps); /* 4577 */
   APTR Reserved4578; /* 4578 */
   APTR Reserved4579; /* 4579 */
   APTR Reserved4580; /* 4580 */
@@ -4759,42 +4760,42 @@ struct QuorixIFace {
   APTR Reserved4647; /* 4647 */
   APTR Reserved4648; /* 4648 */
   APTR Reserved4649; /* 4649 */
-  APTR Reserved4650; /* 4650 */
-  APTR Reserved4651; /* 4651 */
-  APTR Reserved4652; /* 4652 */
-  APTR Reserved4653; /* 4653 */
-  APTR Reserved4654; /* 4654 */
-  APTR Reserved4655; /* 4655 */
-  APTR Reserved4656; /* 4656 */
-  APTR Reserved4657; /* 4657 */
-  APTR Reserved4658; /* 4658 */
-  APTR Reserved4659; /* 4659 */
-  APTR Reserved4660; /* 4660 */
-  APTR Reserved4661; /* 4661 */
-  APTR Reserved4662; /* 4662 */
-  APTR Reserved4663; /* 4663 */
-  APTR Reserved4664; /* 4664 */
-  APTR Reserved4665; /* 4665 */
-  APTR Reserved4666; /* 4666 */
-  APTR Reserved4667; /* 4667 */
-  APTR Reserved4668; /* 4668 */
-  APTR Reserved4669; /* 4669 */
-  APTR Reserved4670; /* 4670 */
-  APTR Reserved4671; /* 4671 */
-  APTR Reserved4672; /* 4672 */
-  APTR Reserved4673; /* 4673 */
-  APTR Reserved4674; /* 4674 */
-  APTR Reserved4675; /* 4675 */
-  APTR Reserved4676; /* 4676 */
-  APTR Reserved4677; /* 4677 */
-  APTR Reserved4678; /* 4678 */
-  APTR Reserved4679; /* 4679 */
-  APTR Reserved4680; /* 4680 */
-  APTR Reserved4681; /* 4681 */
-  APTR Reserved4682; /* 4682 */
-  APTR Reserved4683; /* 4683 */
-  APTR Reserved4684; /* 4684 */
-  APTR Reserved4685; /* 4685 */
+  int (*DSA_meth_set_bn_mod_exp)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*bn_mod_exp)(DSA *, BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *)); /* 4650 */
+  int (*DSA_meth_set_init)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*init)(DSA *)); /* 4651 */
+  void (*DSA_meth_free)(struct QuorixIFace *Self, DSA_METHOD *dsam); /* 4652 */
+  int (*DSA_meth_set_mod_exp)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*mod_exp)(DSA *, BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *)); /* 4653 */
+  int (*DSA_meth_set_sign)(struct QuorixIFace *Self, DSA_METHOD *dsam, DSA_SIG *(*sign)(const unsigned char *, int, DSA *)); /* 4654 */
+  int (*(*DSA_meth_get_finish)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *); /* 4655 */
+  void (*DSA_set_flags)(struct QuorixIFace *Self, DSA *d, int flags); /* 4656 */
+  void (*DSA_get0_pqg)(struct QuorixIFace *Self, const DSA *d, const BIGNUM **p, const BIGNUM **q, const BIGNUM **g); /* 4657 */
+  void *(*DSA_meth_get0_app_data)(struct QuorixIFace *Self, const DSA_METHOD *dsam); /* 4658 */
+  int (*(*DSA_meth_get_keygen)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *); /* 4659 */
+  void (*DSA_clear_flags)(struct QuorixIFace *Self, DSA *d, int flags); /* 4660 */
+  const char *(*DSA_meth_get0_name)(struct QuorixIFace *Self, const DSA_METHOD *dsam); /* 4661 */
+  int (*(*DSA_meth_get_paramgen)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *, int, const unsigned char *, int, int *, unsigned long *, BN_GENCB *); /* 4662 */
+  DSA_SIG *(*(*DSA_meth_get_sign)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(const unsigned char *, int, DSA *); /* 4663 */
+  int (*DSA_meth_set_paramgen)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*paramgen)(DSA *, int, const unsigned char *, int, int *, unsigned long *, BN_GENCB *)); /* 4664 */
+  int (*DSA_test_flags)(struct QuorixIFace *Self, const DSA *d, int flags); /* 4665 */
+  int (*DSA_meth_set0_app_data)(struct QuorixIFace *Self, DSA_METHOD *dsam, void *app_data); /* 4666 */
+  int (*DSA_meth_set1_name)(struct QuorixIFace *Self, DSA_METHOD *dsam, const char *name); /* 4667 */
+  void (*DSA_get0_key_pair)(struct QuorixIFace *Self, const DSA *d, const BIGNUM **pub_key, const BIGNUM **priv_key); /* 4668 */
+  int (*(*DSA_meth_get_mod_exp)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *, BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *); /* 4669 */
+  int (*DSA_set0_pqg)(struct QuorixIFace *Self, DSA *d, BIGNUM *p, BIGNUM *q, BIGNUM *g); /* 4670 */
+  int (*DSA_meth_get_flags)(struct QuorixIFace *Self, const DSA_METHOD *dsam); /* 4671 */
+  int (*(*DSA_meth_get_verify)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(const unsigned char *, int, DSA_SIG *, DSA *); /* 4672 */
+  int (*DSA_meth_set_verify)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*verify)(const unsigned char *, int, DSA_SIG *, DSA *)); /* 4673 */
+  int (*DSA_meth_set_finish)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*finish)(DSA *)); /* 4674 */
+  int (*DSA_meth_set_keygen)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*keygen)(DSA *)); /* 4675 */
+  DSA_METHOD *(*DSA_meth_dup)(struct QuorixIFace *Self, const DSA_METHOD *dsam); /* 4676 */
+  int (*DSA_set0_key)(struct QuorixIFace *Self, DSA *d, BIGNUM *pub_key, BIGNUM *priv_key); /* 4677 */
+  int (*(*DSA_meth_get_init)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *); /* 4678 */
+  int (*DSA_meth_set_sign_setup)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*sign_setup)(DSA *, BN_CTX *, BIGNUM **, BIGNUM **)); /* 4679 */
+  int (*(*DSA_meth_get_bn_mod_exp)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *, BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *); /* 4680 */
+  const DSA_METHOD *(*DSA_get_method)(struct QuorixIFace *Self, DSA *d); /* 4681 */
+  DSA_METHOD *(*DSA_meth_new)(struct QuorixIFace *Self, const char *name, int flags); /* 4682 */
+  int (*DSA_meth_set_flags)(struct QuorixIFace *Self, DSA_METHOD *dsam, int flags); /* 4683 */
+  int (*(*DSA_meth_get_sign_setup)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *, BN_CTX *, BIGNUM **, BIGNUM **); /* 4684 */
+  ENGINE *(*DSA_get0_engine)(struct QuorixIFace *Self, DSA *d); /* 4685 */
   APTR Reserved4686; /* 4686 */
   APTR Reserved4687; /* 4687 */
   APTR Reserved4688; /* 4688 */
@@ -4886,8 +4887,8 @@ struct QuorixIFace {
   APTR Reserved4774; /* 4774 */
   APTR Reserved4775; /* 4775 */
   APTR Reserved4776; /* 4776 */
-  APTR Reserved4777; /* 4777 */
-  APTR Reserved4778; /* 4778 */
+  int (*DSA_SIG_set0)(struct QuorixIFace *Self, DSA_SIG *sig, BIGNUM *r, BIGNUM *s); /* 4777 */
+  int (*DSA_bits)(struct QuorixIFace *Self, const DSA *d); /* 4778 */
   APTR Reserved4779; /* 4779 */
   int (*EVP_ENCODE_CTX_copy)(struct QuorixIFace *Self, EVP_ENCODE_CTX *dctx, const EVP_ENCODE_CTX *sctx); /* 4780 */
   APTR Reserved4781; /* 4781 */
@@ -5421,11 +5422,11 @@ struct QuorixIFace {
   const BIGNUM *(*DH_get0_generator)(struct QuorixIFace *Self, const DH *dh); /* 5309 */
   const BIGNUM *(*DH_get0_private_key)(struct QuorixIFace *Self, const DH *dh); /* 5310 */
   const BIGNUM *(*DH_get0_public_key)(struct QuorixIFace *Self, const DH *dh); /* 5311 */
-  APTR Reserved5312; /* 5312 */
-  APTR Reserved5313; /* 5313 */
-  APTR Reserved5314; /* 5314 */
-  APTR Reserved5315; /* 5315 */
-  APTR Reserved5316; /* 5316 */
+  const BIGNUM *(*DSA_get0_private_key)(struct QuorixIFace *Self, const DSA *d); /* 5312 */
+  const BIGNUM *(*DSA_get0_public_key)(struct QuorixIFace *Self, const DSA *d); /* 5313 */
+  const BIGNUM *(*DSA_get0_subprime)(struct QuorixIFace *Self, const DSA *d); /* 5314 */
+  const BIGNUM *(*DSA_get0_prime)(struct QuorixIFace *Self, const DSA *d); /* 5315 */
+  const BIGNUM *(*DSA_get0_generator)(struct QuorixIFace *Self, const DSA *d); /* 5316 */
   const BIGNUM *(*RSA_get0_exponent1)(struct QuorixIFace *Self, const RSA *r); /* 5317 */
   const BIGNUM *(*RSA_get0_private_exponent)(struct QuorixIFace *Self, const RSA *r); /* 5318 */
   const BIGNUM *(*RSA_get0_modulus)(struct QuorixIFace *Self, const RSA *r); /* 5319 */

@@ -152,4 +152,17 @@ int krvn_ffc_pkcs8_private(const PKCS8_PRIV_KEY_INFO *p8, int allow_negative, in
 
 }  // extern "C"
 
+
+// ---- The public and private values of a DH or DSA key ----
+
+extern "C" {
+
+// "pub" and (with include_private) "priv" from the array, each fresh or
+// null when absent; the private one in secure memory. 0 when a present
+// value cannot be read, with nothing handed out.
+int krvn_ffc_key_values_fromdata(const KRVN_PARAM *params, int include_private, BIGNUM **pub,
+                                 BIGNUM **priv);
+
+}  // extern "C"
+
 #endif

@@ -14,7 +14,6 @@ extern "C" {
 #endif
 
 /* Types whose own modules define them. */
-typedef struct dsa_method DSA_METHOD;
 typedef struct dh_method DH_METHOD;
 typedef struct ec_key_method_st EC_KEY_METHOD;
 typedef struct evp_pkey_method_st EVP_PKEY_METHOD;

@@ -46,5 +46,7 @@ typedef struct ec_key_st EC_KEY;
 typedef struct ECDSA_SIG_st ECDSA_SIG;
 typedef struct pkcs8_priv_key_info_st PKCS8_PRIV_KEY_INFO;
 typedef struct x509_attributes_st X509_ATTRIBUTE;
+typedef struct dsa_st DSA;
+typedef struct dsa_method DSA_METHOD;
 
 #endif

@@ -1,0 +1,103 @@
+// The DSA tests' keys: the RFC 6979 keys as DSA objects with an owning
+// handle, digests of messages, and hexadecimal numbers.
+#ifndef QUORIX_TESTS_DSA_DSA_TEST_UTIL_H
+#define QUORIX_TESTS_DSA_DSA_TEST_UTIL_H
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/internal/dsa.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/dsa.h"
+#include "include/korvane/evp.h"
+#include "support/kat_file.h"
+
+namespace dsatest {
+
+using Bytes = std::vector<unsigned char>;
+
+struct DsaFree {
+  void operator()(DSA *d) const { DSA_free(d); }
+};
+using Dsa = std::unique_ptr<DSA, DsaFree>;
+struct SigFree {
+  void operator()(DSA_SIG *s) const { DSA_SIG_free(s); }
+};
+using Sig = std::unique_ptr<DSA_SIG, SigFree>;
+struct BnFree {
+  void operator()(BIGNUM *b) const { BN_free(b); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnFree>;
+
+inline BIGNUM *bn(const std::string &hex) {
+  BIGNUM *a = nullptr;
+  EXPECT_EQ(BN_hex2bn(&a, hex.c_str()), static_cast<int>(hex.size())) << hex;
+  return a;
+}
+
+inline std::string hex_of(const BIGNUM *a) {
+  char *s = BN_bn2hex(a);
+  std::string out = s != nullptr ? s : "";
+  KRVN_free(s);
+  return out;
+}
+
+inline Bytes digest(const char *name, const std::string &msg) {
+  EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
+  Bytes out(EVP_MAX_MD_SIZE);
+  unsigned int len = 0;
+  EXPECT_EQ(EVP_Digest(msg.data(), msg.size(), out.data(), &len, md, nullptr), 1) << name;
+  EVP_MD_free(md);
+  out.resize(len);
+  return out;
+}
+
+inline std::vector<qtest::KatCase> rfc6979_cases() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/dsa/rfc6979.txt");
+}
+
+// A key from a case holding P, Q, G and optionally X and Y.
+inline Dsa key_of(const qtest::KatCase &c, bool with_private = true) {
+  Dsa d(DSA_new());
+  EXPECT_EQ(DSA_set0_pqg(d.get(), bn(c["P"]), bn(c["Q"]), bn(c["G"])), 1);
+  EXPECT_EQ(DSA_set0_key(d.get(), bn(c["Y"]), with_private ? bn(c["X"]) : nullptr), 1);
+  return d;
+}
+
+// The two RFC keys by name ("A.2.1": 1024/160, "A.2.2": 2048/256).
+inline const qtest::KatCase &rfc_key(const std::string &name) {
+  static const std::map<std::string, qtest::KatCase> keys = [] {
+    std::map<std::string, qtest::KatCase> m;
+    for (const qtest::KatCase &c : rfc6979_cases())
+      if (c.has("P")) m[c["Key"]] = c;
+    return m;
+  }();
+  return keys.at(name);
+}
+
+inline Bytes der_of(const BIGNUM *r, const BIGNUM *s) {
+  Sig sig(DSA_SIG_new());
+  EXPECT_EQ(DSA_SIG_set0(sig.get(), BN_dup(r), BN_dup(s)), 1);
+  unsigned char *der = nullptr;
+  const int len = i2d_DSA_SIG(sig.get(), &der);
+  Bytes out;
+  if (len > 0) out.assign(der, der + len);
+  KRVN_free(der);
+  return out;
+}
+
+inline Bytes read_vector_file(const std::string &name) {
+  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/dsa/" + name, std::ios::binary);
+  if (!in) throw qtest::KatError("cannot open " + name);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace dsatest
+
+#endif
