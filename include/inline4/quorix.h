@@ -1371,6 +1371,7 @@ extern struct QuorixIFace *IQuorix;
 #define i2d_DSAparams(a, out) IQuorix->i2d_DSAparams(IQuorix, (a), (out))
 #define DSAparams_print(bp, dsa) IQuorix->DSAparams_print(IQuorix, (bp), (dsa))
 #define DSA_print(bp, dsa, off) IQuorix->DSA_print(IQuorix, (bp), (dsa), (off))
+#define DSA_dup_DH(r) IQuorix->DSA_dup_DH(IQuorix, (r))
 #define IDEA_options() IQuorix->IDEA_options(IQuorix)
 #define IDEA_ecb_encrypt(in, out, ks) IQuorix->IDEA_ecb_encrypt(IQuorix, (in), (out), (ks))
 #define IDEA_set_encrypt_key(key, ks) IQuorix->IDEA_set_encrypt_key(IQuorix, (key), (ks))

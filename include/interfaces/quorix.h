@@ -2509,7 +2509,7 @@ struct QuorixIFace {
   int (*i2d_DSAparams)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2396 */
   int (*DSAparams_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 2397 */
   int (*DSA_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa, int off); /* 2398 */
-  APTR Reserved2399; /* 2399 */
+  DH *(*DSA_dup_DH)(struct QuorixIFace *Self, const DSA *r); /* 2399 */
   APTR Reserved2400; /* 2400 */
   const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
   void (*IDEA_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const IDEA_KEY_SCHEDULE *ks); /* 2402 */

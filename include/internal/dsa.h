@@ -61,6 +61,8 @@ struct DSA_SIG_st {
 DSA *krvn_dsa_new_ex(KRVN_LIB_CTX *libctx);
 FFC_PARAMS *krvn_dsa_ffc_params(DSA *dsa);
 void krvn_dsa_set0_libctx(DSA *dsa, KRVN_LIB_CTX *libctx);
+// A key from PKCS#8 private-key information; its public value is computed.
+DSA *krvn_dsa_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);
 KRVN_LIB_CTX *krvn_dsa_get0_libctx(DSA *dsa);
 // 1 when the key's operations are not the built-in ones (an engine or
 // another method), which a copy could not carry.

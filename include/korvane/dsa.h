@@ -6,6 +6,7 @@
 #include <stddef.h>
 
 #include "korvane/bn.h"
+#include "korvane/dh.h"
 #include "korvane/types.h"
 #include "korvane/dsaerr.h"
 
@@ -36,6 +37,9 @@ void DSA_get0_pqg(const DSA *d, const BIGNUM **p, const BIGNUM **q, const BIGNUM
 int DSA_set0_pqg(DSA *d, BIGNUM *p, BIGNUM *q, BIGNUM *g);
 void DSA_get0_key_pair(const DSA *d, const BIGNUM **pub_key, const BIGNUM **priv_key);
 int DSA_set0_key(DSA *d, BIGNUM *pub_key, BIGNUM *priv_key);
+/* A DH key with the same parameters and, when the key has a public value,
+ * copies of its values; NULL for a private value without a public one. */
+DH *DSA_dup_DH(const DSA *r);
 const BIGNUM *DSA_get0_prime(const DSA *d);
 const BIGNUM *DSA_get0_subprime(const DSA *d);
 const BIGNUM *DSA_get0_generator(const DSA *d);

@@ -1350,6 +1350,7 @@
 #define QUORIX_SLOT_i2d_DSAparams 2396
 #define QUORIX_SLOT_DSAparams_print 2397
 #define QUORIX_SLOT_DSA_print 2398
+#define QUORIX_SLOT_DSA_dup_DH 2399
 #define QUORIX_SLOT_IDEA_options 2401
 #define QUORIX_SLOT_IDEA_ecb_encrypt 2402
 #define QUORIX_SLOT_IDEA_set_encrypt_key 2403

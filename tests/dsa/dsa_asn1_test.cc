@@ -4,14 +4,21 @@
 // caller's key alone; the text form; keys from parameter arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "include/internal/dsa.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/dh.h"
 #include "include/korvane/dsa.h"
+#include "include/korvane/dsaerr.h"
+#include "include/korvane/err.h"
+#include "include/korvane/objects.h"
 #include "include/korvane/params.h"
+#include "include/korvane/x509.h"
 #include "tests/dsa/dsa_test_util.h"
 
 namespace {
@@ -101,6 +108,74 @@ TEST(DsaDer, CerttoolParametersMatchTheirKey) {
 
 // A broken encoding gives NULL and leaves a key already in the caller's
 // slot as it was.
+// certtool's PKCS #8 form of its key gives back that key, the public value
+// computed; a negative private value or parameters that are no SEQUENCE are
+// "decode error".
+TEST(DsaDer, KeyFromPrivateKeyInfo) {
+  const Bytes der = read_vector_file("certtool_dsa1024_p8.der");
+  const unsigned char *p = der.data();
+  PKCS8_PRIV_KEY_INFO *p8 = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
+  ASSERT_NE(p8, nullptr);
+  Dsa key(krvn_dsa_key_from_pkcs8(p8, nullptr, nullptr));
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(encode(i2d_DSAPrivateKey, key.get()), read_vector_file("certtool_dsa1024_priv.der"));
+  EXPECT_NE(BN_get_flags(DSA_get0_private_key(key.get()), BN_FLG_CONSTTIME), 0);
+
+  const ASN1_OBJECT *alg = nullptr;
+  const X509_ALGOR *algor = nullptr;
+  PKCS8_pkey_get0(&alg, nullptr, nullptr, &algor, p8);
+  const ASN1_STRING *params = algor->parameter->value.sequence;
+  for (const auto &[ptype, keybytes] : {std::pair{V_ASN1_SEQUENCE, Bytes{0x02, 0x01, 0xff}},
+                                        std::pair{V_ASN1_NULL, Bytes{0x02, 0x01, 0x05}}}) {
+    PKCS8_PRIV_KEY_INFO *bad = PKCS8_PRIV_KEY_INFO_new();
+    auto *bytes = static_cast<unsigned char *>(KRVN_malloc(keybytes.size()));
+    std::copy(keybytes.begin(), keybytes.end(), bytes);
+    ASSERT_EQ(PKCS8_pkey_set0(bad, OBJ_dup(alg), 0, ptype, ptype == V_ASN1_SEQUENCE ? ASN1_STRING_dup(params) : nullptr,
+                              bytes, static_cast<int>(keybytes.size())),
+              1);
+    ERR_clear_error();
+    EXPECT_EQ(krvn_dsa_key_from_pkcs8(bad, nullptr, nullptr), nullptr);
+    EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), DSA_R_DECODE_ERROR);
+    ERR_clear_error();
+    PKCS8_PRIV_KEY_INFO_free(bad);
+  }
+  PKCS8_PRIV_KEY_INFO_free(p8);
+}
+
+// A DH key on the DSA key's group: parameters and both values copied; a key
+// with parameters alone gives one without values, a private value without
+// the public one nothing.
+TEST(DsaDer, DhKeyOnTheSameGroup) {
+  Dsa key = decode(d2i_DSAPrivateKey, read_vector_file("certtool_dsa1024_priv.der"));
+  ASSERT_NE(key, nullptr);
+  DH *dh = DSA_dup_DH(key.get());
+  ASSERT_NE(dh, nullptr);
+  const BIGNUM *p = nullptr, *q = nullptr, *g = nullptr, *pub = nullptr, *priv = nullptr;
+  DH_get0_pqg(dh, &p, &q, &g);
+  DH_get0_key_pair(dh, &pub, &priv);
+  EXPECT_EQ(BN_cmp(p, DSA_get0_prime(key.get())), 0);
+  EXPECT_EQ(BN_cmp(q, DSA_get0_subprime(key.get())), 0);
+  EXPECT_EQ(BN_cmp(g, DSA_get0_generator(key.get())), 0);
+  EXPECT_EQ(BN_cmp(pub, DSA_get0_public_key(key.get())), 0);
+  EXPECT_EQ(BN_cmp(priv, DSA_get0_private_key(key.get())), 0);
+  DH_free(dh);
+
+  Dsa params(DSAparams_dup(key.get()));
+  ASSERT_NE(params, nullptr);
+  dh = DSA_dup_DH(params.get());
+  ASSERT_NE(dh, nullptr);
+  DH_get0_key_pair(dh, &pub, &priv);
+  EXPECT_EQ(pub, nullptr);
+  EXPECT_EQ(priv, nullptr);
+  DH_get0_pqg(dh, &p, nullptr, nullptr);
+  EXPECT_EQ(BN_cmp(p, DSA_get0_prime(key.get())), 0);
+  DH_free(dh);
+
+  ASSERT_EQ(DSA_set0_key(params.get(), nullptr, BN_dup(DSA_get0_private_key(key.get()))), 1);
+  EXPECT_EQ(DSA_dup_DH(params.get()), nullptr);
+  EXPECT_EQ(DSA_dup_DH(nullptr), nullptr);
+}
+
 TEST(DsaDer, BrokenInputLeavesTheCallersKey) {
   const Bytes der = read_vector_file("certtool_dsa1024_priv.der");
   DSA *held = key_of(rfc_key("A.2.1")).release();
