@@ -5,6 +5,8 @@
 #include "frame/bio_print_slots.h"
 #include "frame/err_slots.h"
 #include "frame/adapters.h"
+#include "include/korvane/http.h"
+#include "include/korvane/async.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/cmac.h"
