@@ -21,14 +21,6 @@ namespace {
 using qtest::HttpServer;
 using qtest::request_line;
 
-std::string contents(BIO *b) {
-  std::string out;
-  char buf[256];
-  int n;
-  while ((n = BIO_read(b, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
-}
-
 std::vector<int> reasons(std::string *last_data = nullptr) {
   std::vector<int> out;
   for (const auto &e : qtest::drain_errors()) {
@@ -69,7 +61,7 @@ TEST_F(Client, AGetWithoutPathAsksForTheRootOfTheBareHost) {
   BIO *resp = KRVN_HTTP_get(server.url().c_str(), "", nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
                             "text/plain", 0, 0, 10);
   ASSERT_NE(resp, nullptr) << ERR_reason_error_string(ERR_peek_error());
-  EXPECT_EQ(contents(resp), "hello");
+  EXPECT_EQ(qtest::read_all(resp), "hello");
   BIO_free_all(resp);
   const auto seen = server.seen();
   ASSERT_EQ(seen.size(), 1u);
@@ -88,7 +80,7 @@ TEST_F(Client, APostCarriesItsBodyAndTheCallersHeaders) {
                                  nullptr, nullptr, 0, headers, "application/x", body, nullptr, 1, 0, 10, 0);
   ASSERT_NE(resp, nullptr);
   EXPECT_EQ(rctx, nullptr);
-  EXPECT_EQ(contents(resp), std::string("0\x03" "abc", 5));
+  EXPECT_EQ(qtest::read_all(resp), std::string("0\x03" "abc", 5));
   BIO_free(resp);
   EXPECT_EQ(server.seen().at(0).request,
             "POST /p HTTP/1.0\r\nAccept: */*\r\nHost: 127.0.0.1\r\nContent-Type: application/x\r\n"
@@ -154,7 +146,7 @@ TEST_F(Client, APlainProxyGetsTheServerInTheRequestLine) {
     BIO *resp = KRVN_HTTP_get(c.url.c_str(), via.c_str(), "localhost, other", nullptr, nullptr, nullptr, nullptr, 0,
                               nullptr, nullptr, 0, 0, 10);
     ASSERT_NE(resp, nullptr);
-    EXPECT_EQ(contents(resp), c.body);
+    EXPECT_EQ(qtest::read_all(resp), c.body);
     BIO_free_all(resp);
   }
   const auto at_direct = direct.seen();
@@ -189,7 +181,7 @@ TEST_F(Client, RedirectionsAreFollowedWithinTheirLimits) {
   BIO *resp = KRVN_HTTP_get(first.url("/one").c_str(), "", nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
                             nullptr, 0, 0, 10);
   ASSERT_NE(resp, nullptr);
-  EXPECT_EQ(contents(resp), "there");
+  EXPECT_EQ(qtest::read_all(resp), "there");
   BIO_free_all(resp);
   ASSERT_EQ(first.seen().size(), 2u);
   EXPECT_EQ(request_line(first.seen()[1].request), "GET /two HTTP/1.0");
@@ -278,9 +270,9 @@ TEST_F(Client, ATunnelOpensWithTheProxysBlessing) {
   ASSERT_EQ(KRVN_HTTP_REQ_CTX_set_request_line(rctx, 0, nullptr, nullptr, "/in"), 1);
   BIO *resp = KRVN_HTTP_REQ_CTX_exchange(rctx);
   ASSERT_NE(resp, nullptr);
-  EXPECT_EQ(contents(resp), "through");
+  EXPECT_EQ(qtest::read_all(resp), "through");
   KRVN_HTTP_REQ_CTX_free(rctx);
-  EXPECT_EQ(contents(diag), "");
+  EXPECT_EQ(qtest::read_all(diag), "");
   EXPECT_TRUE(reasons().empty());
   BIO_free(diag);
   BIO_free_all(conn);
@@ -310,7 +302,7 @@ TEST_F(Client, ATunnelRefusedSaysWhy) {
     std::string data;
     EXPECT_EQ(reasons(&data), std::vector<int>{c.reason});
     EXPECT_EQ(data, c.data);
-    EXPECT_EQ(contents(diag), c.diag);
+    EXPECT_EQ(qtest::read_all(diag), c.diag);
     EXPECT_EQ(request_line(proxy.seen().at(0).request), "CONNECT target.test:8443 HTTP/1.0");
     BIO_free(diag);
     BIO_free_all(conn);

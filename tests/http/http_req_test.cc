@@ -9,6 +9,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/http.h"
 #include "tests/support/err_records.h"
+#include "tests/http/http_server.h"
 #include "tests/support/socket_task.h"
 
 namespace {
@@ -36,14 +37,6 @@ struct Exchange {
   BIO *w, *r;
   KRVN_HTTP_REQ_CTX *rctx;
 };
-
-std::string contents(BIO *b) {
-  std::string out;
-  char buf[256];
-  int n;
-  while ((n = BIO_read(b, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
-}
 
 std::vector<int> reasons(std::string *first_data = nullptr) {
   std::vector<int> out;
@@ -105,7 +98,7 @@ TEST_F(Requests, AnAsn1BodyIsSentWithItsTypeAndLength) {
   EXPECT_EQ(x.sent(), std::string("POST / HTTP/1.0\r\nConnection: keep-alive\r\nContent-Type: application/test\r\n"
                                   "Content-Length: 5\r\n\r\n\x04\x03"
                                   "abc"));
-  EXPECT_EQ(contents(resp), "\x04\x02hi");
+  EXPECT_EQ(qtest::read_all(resp), "\x04\x02hi");
   EXPECT_EQ(KRVN_HTTP_is_alive(x.rctx), 0) << "an HTTP/1.0 answer without Connection ends keep-alive";
   EXPECT_EQ(KRVN_HTTP_REQ_CTX_get_resp_len(x.rctx), 4u);
 
@@ -195,7 +188,7 @@ TEST_F(Requests, TheResponseHeaderIsCheckedAsItArrives) {
       EXPECT_EQ(resp, KRVN_HTTP_REQ_CTX_get0_mem_bio(x.rctx));
       const std::string body = c.response.substr(c.response.find("\r\n\r\n") + 4);
       EXPECT_EQ(KRVN_HTTP_REQ_CTX_get_resp_len(x.rctx), body.size());
-      EXPECT_EQ(contents(resp), body);
+      EXPECT_EQ(qtest::read_all(resp), body);
     }
   }
 }

@@ -119,6 +119,22 @@ class HttpServer {
   std::thread thread_;
 };
 
+// Everything a response stream holds. A connection is non-blocking when
+// its exchange had a time-out, so the body may still be on its way.
+inline std::string read_all(BIO *b) {
+  std::string out;
+  char buf[256];
+  for (;;) {
+    const int n = BIO_read(b, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (BIO_method_type(b) == BIO_TYPE_MEM || !BIO_should_retry(b) ||
+               BIO_wait(b, static_cast<time_t>(frame_rt_time(nullptr)) + 10, 100) <= 0) {
+      return out;
+    }
+  }
+}
+
 // The request line of a request.
 inline std::string request_line(const std::string &req) { return req.substr(0, req.find("\r\n")); }
 
