@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -16,38 +13,26 @@
 #include "tests/http/http_server.h"
 #include "tests/support/socket_task.h"
 
-extern char **environ;
-
 namespace {
 
 class PythonPeer : public qtest::SocketTaskTest {
  protected:
   void SetUp() override {
     qtest::SocketTaskTest::SetUp();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char *argv[] = {const_cast<char *>(QUORIX_PYTHON), const_cast<char *>(QUORIX_HTTP_PEER), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, QUORIX_PYTHON, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE *f = fdopen(out[0], "r");
-    char line[16] = {};
-    ASSERT_NE(fgets(line, sizeof line, f), nullptr) << "the peer names its port";
-    fclose(f);
-    port_ = std::to_string(std::stoi(line));
+    const std::string command = std::string("exec ") + QUORIX_PYTHON + " " + QUORIX_HTTP_PEER;
+    peer_ = popen(command.c_str(), "r");
+    ASSERT_NE(peer_, nullptr);
+    int port = 0;
+    ASSERT_EQ(fscanf(peer_, "%d %d", &port, &pid_), 2) << "the peer names its port and process";
+    port_ = std::to_string(port);
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    if (peer_ != nullptr) pclose(peer_);
     qtest::SocketTaskTest::TearDown();
   }
-  pid_t pid_ = 0;
+  FILE *peer_ = nullptr;
+  int pid_ = 0;
   std::string port_;
 };
 

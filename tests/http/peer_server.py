@@ -1,8 +1,9 @@
 # Python's own HTTP server on a loopback port the system picks: a peer the
-# client was not written against. It prints the port, then serves until
-# it is stopped. GET answers with the path and Host it saw; POST answers
+# client was not written against. It prints its port and process number,
+# then serves until it is stopped. GET answers with the path and Host it saw; POST answers
 # with a DER SEQUENCE around the body it received, in the request's type.
 import http.server
+import os
 import sys
 
 
@@ -27,6 +28,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-sys.stdout.write("%d\n" % server.server_address[1])
+sys.stdout.write("%d %d\n" % (server.server_address[1], os.getpid()))
 sys.stdout.flush()
 server.serve_forever()
