@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/http.h"
 #include "tests/support/err_records.h"
@@ -190,6 +191,23 @@ TEST_F(Requests, TheResponseHeaderIsCheckedAsItArrives) {
       EXPECT_EQ(KRVN_HTTP_REQ_CTX_get_resp_len(x.rctx), body.size());
       EXPECT_EQ(qtest::read_all(resp), body);
     }
+  }
+}
+
+TEST_F(Requests, AnAsn1ResponseIsDecodedWhenComplete) {
+  struct Case {
+    std::string body;
+    int want;
+  } cases[] = {{std::string("\x30\x03\x02\x01\x05", 5), 1}, {std::string("\x30\x02\xff\xff", 4), 0}};
+  for (const Case &c : cases) {
+    Exchange x("HTTP/1.0 200 OK\r\n\r\n" + c.body);
+    ASSERT_EQ(KRVN_HTTP_REQ_CTX_set_request_line(x.rctx, 0, nullptr, nullptr, "/"), 1);
+    ASSERT_EQ(KRVN_HTTP_REQ_CTX_set_expected(x.rctx, nullptr, 1, 0, 0), 1);
+    ASN1_VALUE *val = nullptr;
+    EXPECT_EQ(KRVN_HTTP_REQ_CTX_nbio_d2i(x.rctx, &val, ASN1_SEQUENCE_ANY_it()), c.want);
+    EXPECT_EQ(val != nullptr, c.want == 1);
+    ASN1_item_free(val, ASN1_SEQUENCE_ANY_it());
+    ERR_clear_error();
   }
 }
 
