@@ -22,6 +22,7 @@
 #include "include/internal/bio.h"
 #include "include/internal/conf.h"
 #include "include/internal/rand.h"
+#include "include/internal/async.h"
 
 namespace {
 
@@ -140,8 +141,12 @@ void init_no_config() {
   KRVN_G(config_inited) = 1;
 }
 
-// Async jobs set themselves up here once they are built.
+// The task-local keys of async jobs: their job contexts and pools.
 void init_async() {
+  if (krvn_async_init() == 0) {
+    KRVN_G(async_stage).result = 0;
+    return;
+  }
   KRVN_G(async_stage).result = 1;
   KRVN_G(async_inited) = 1;
 }
@@ -274,6 +279,10 @@ void KORVANE_cleanup(void) {
   krvn_comp_zlib_cleanup();
   krvn_comp_brotli_cleanup();
   krvn_comp_zstd_cleanup();
+  if (KRVN_G(async_inited) != 0) {
+    krvn_async_deinit();
+    KRVN_G(async_inited) = 0;
+  }
   krvn_rand_cleanup_int();
   krvn_config_modules_free();
   engine_cleanup_int();

@@ -8,6 +8,8 @@
 #include "include/korvane/dh.h"
 #include "include/korvane/srp.h"
 #include "include/korvane/dsa.h"
+#include "include/korvane/http.h"
+#include "include/korvane/async.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/cmac.h"

@@ -12,6 +12,7 @@
 #include "korvane/asn1.h"
 #include "korvane/asn1err.h"
 #include "korvane/asn1t.h"
+#include "korvane/async.h"
 #include "korvane/asyncerr.h"
 #include "korvane/bio.h"
 #include "korvane/bioerr.h"
@@ -54,6 +55,7 @@
 #include "korvane/ex_data.h"
 #include "korvane/fatal.h"
 #include "korvane/hmac.h"
+#include "korvane/http.h"
 #include "korvane/httperr.h"
 #include "korvane/idea.h"
 #include "korvane/init.h"
@@ -1987,54 +1989,54 @@ struct QuorixIFace {
   int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1874 */
   int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1875 */
   int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1876 */
-  APTR Reserved1877; /* 1877 */
-  APTR Reserved1878; /* 1878 */
-  APTR Reserved1879; /* 1879 */
-  APTR Reserved1880; /* 1880 */
-  APTR Reserved1881; /* 1881 */
-  APTR Reserved1882; /* 1882 */
-  APTR Reserved1883; /* 1883 */
-  APTR Reserved1884; /* 1884 */
-  APTR Reserved1885; /* 1885 */
-  APTR Reserved1886; /* 1886 */
-  APTR Reserved1887; /* 1887 */
-  APTR Reserved1888; /* 1888 */
+  int (*ASYNC_WAIT_CTX_clear_fd)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, const void *key); /* 1877 */
+  void (*ASYNC_WAIT_CTX_free)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx); /* 1878 */
+  int (*ASYNC_WAIT_CTX_get_all_fds)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, int *fd, size_t *numfds); /* 1879 */
+  int (*ASYNC_WAIT_CTX_get_callback)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, ASYNC_callback_fn *callback, void **callback_arg); /* 1880 */
+  int (*ASYNC_WAIT_CTX_get_changed_fds)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, int *addfd, size_t *numaddfds, int *delfd, size_t *numdelfds); /* 1881 */
+  int (*ASYNC_WAIT_CTX_get_fd)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, const void *key, int *fd, void **custom_data); /* 1882 */
+  int (*ASYNC_WAIT_CTX_get_status)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx); /* 1883 */
+  ASYNC_WAIT_CTX *(*ASYNC_WAIT_CTX_new)(struct QuorixIFace *Self); /* 1884 */
+  int (*ASYNC_WAIT_CTX_set_callback)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, ASYNC_callback_fn callback, void *callback_arg); /* 1885 */
+  int (*ASYNC_WAIT_CTX_set_status)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, int status); /* 1886 */
+  int (*ASYNC_WAIT_CTX_set_wait_fd)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, const void *key, int fd, void *custom_data, void (*cleanup)(ASYNC_WAIT_CTX *, const void *, int, void *)); /* 1887 */
+  void (*ASYNC_block_pause)(struct QuorixIFace *Self); /* 1888 */
   APTR Reserved1889; /* 1889 */
-  APTR Reserved1890; /* 1890 */
-  APTR Reserved1891; /* 1891 */
+  void (*ASYNC_cleanup_thread)(struct QuorixIFace *Self); /* 1890 */
+  ASYNC_JOB *(*ASYNC_get_current_job)(struct QuorixIFace *Self); /* 1891 */
   APTR Reserved1892; /* 1892 */
-  APTR Reserved1893; /* 1893 */
-  APTR Reserved1894; /* 1894 */
-  APTR Reserved1895; /* 1895 */
-  APTR Reserved1896; /* 1896 */
-  APTR Reserved1897; /* 1897 */
-  APTR Reserved1898; /* 1898 */
-  APTR Reserved1899; /* 1899 */
-  APTR Reserved1900; /* 1900 */
-  APTR Reserved1901; /* 1901 */
-  APTR Reserved1902; /* 1902 */
-  APTR Reserved1903; /* 1903 */
-  APTR Reserved1904; /* 1904 */
-  APTR Reserved1905; /* 1905 */
-  APTR Reserved1906; /* 1906 */
-  APTR Reserved1907; /* 1907 */
-  APTR Reserved1908; /* 1908 */
-  APTR Reserved1909; /* 1909 */
-  APTR Reserved1910; /* 1910 */
-  APTR Reserved1911; /* 1911 */
-  APTR Reserved1912; /* 1912 */
-  APTR Reserved1913; /* 1913 */
-  APTR Reserved1914; /* 1914 */
-  APTR Reserved1915; /* 1915 */
-  APTR Reserved1916; /* 1916 */
-  APTR Reserved1917; /* 1917 */
-  APTR Reserved1918; /* 1918 */
-  APTR Reserved1919; /* 1919 */
-  APTR Reserved1920; /* 1920 */
-  APTR Reserved1921; /* 1921 */
-  APTR Reserved1922; /* 1922 */
-  APTR Reserved1923; /* 1923 */
-  APTR Reserved1924; /* 1924 */
+  void (*ASYNC_get_mem_functions)(struct QuorixIFace *Self, ASYNC_stack_alloc_fn *alloc_fn, ASYNC_stack_free_fn *free_fn); /* 1893 */
+  ASYNC_WAIT_CTX *(*ASYNC_get_wait_ctx)(struct QuorixIFace *Self, ASYNC_JOB *job); /* 1894 */
+  int (*ASYNC_init_thread)(struct QuorixIFace *Self, size_t max_size, size_t init_size); /* 1895 */
+  int (*ASYNC_is_capable)(struct QuorixIFace *Self); /* 1896 */
+  int (*ASYNC_pause_job)(struct QuorixIFace *Self); /* 1897 */
+  int (*ASYNC_set_mem_functions)(struct QuorixIFace *Self, ASYNC_stack_alloc_fn alloc_fn, ASYNC_stack_free_fn free_fn); /* 1898 */
+  int (*ASYNC_start_job)(struct QuorixIFace *Self, ASYNC_JOB **job, ASYNC_WAIT_CTX *ctx, int *ret, int (*func)(void *), void *args, size_t size); /* 1899 */
+  void (*ASYNC_unblock_pause)(struct QuorixIFace *Self); /* 1900 */
+  int (*KRVN_HTTP_REQ_CTX_add1_header)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *name, const char *value); /* 1901 */
+  BIO *(*KRVN_HTTP_REQ_CTX_exchange)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx); /* 1902 */
+  void (*KRVN_HTTP_REQ_CTX_free)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx); /* 1903 */
+  BIO *(*KRVN_HTTP_REQ_CTX_get0_mem_bio)(struct QuorixIFace *Self, const KRVN_HTTP_REQ_CTX *rctx); /* 1904 */
+  size_t (*KRVN_HTTP_REQ_CTX_get_resp_len)(struct QuorixIFace *Self, const KRVN_HTTP_REQ_CTX *rctx); /* 1905 */
+  int (*KRVN_HTTP_REQ_CTX_nbio)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx); /* 1906 */
+  int (*KRVN_HTTP_REQ_CTX_nbio_d2i)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval, const ASN1_ITEM *it); /* 1907 */
+  KRVN_HTTP_REQ_CTX *(*KRVN_HTTP_REQ_CTX_new)(struct QuorixIFace *Self, BIO *wbio, BIO *rbio, int buf_size); /* 1908 */
+  int (*KRVN_HTTP_REQ_CTX_set1_req)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *content_type, const ASN1_ITEM *it, const ASN1_VALUE *req); /* 1909 */
+  int (*KRVN_HTTP_REQ_CTX_set_expected)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *content_type, int asn1, int timeout, int keep_alive); /* 1910 */
+  void (*KRVN_HTTP_REQ_CTX_set_max_response_hdr_lines)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, size_t count); /* 1911 */
+  void (*KRVN_HTTP_REQ_CTX_set_max_response_length)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, unsigned long len); /* 1912 */
+  int (*KRVN_HTTP_REQ_CTX_set_request_line)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, int method_POST, const char *server, const char *port, const char *path); /* 1913 */
+  const char *(*KRVN_HTTP_adapt_proxy)(struct QuorixIFace *Self, const char *proxy, const char *no_proxy, const char *server, int use_ssl); /* 1914 */
+  int (*KRVN_HTTP_close)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, int ok); /* 1915 */
+  BIO *(*KRVN_HTTP_exchange)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, char **redirection_url); /* 1916 */
+  BIO *(*KRVN_HTTP_get)(struct QuorixIFace *Self, const char *url, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout); /* 1917 */
+  int (*KRVN_HTTP_is_alive)(struct QuorixIFace *Self, const KRVN_HTTP_REQ_CTX *rctx); /* 1918 */
+  KRVN_HTTP_REQ_CTX *(*KRVN_HTTP_open)(struct QuorixIFace *Self, const char *server, const char *port, const char *proxy, const char *no_proxy, int use_ssl, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, void *arg, int buf_size, int overall_timeout); /* 1919 */
+  int (*KRVN_HTTP_parse_url)(struct QuorixIFace *Self, const char *url, int *pssl, char **puser, char **phost, char **pport, int *pport_num, char **ppath, char **pquery, char **pfrag); /* 1920 */
+  int (*KRVN_HTTP_proxy_connect)(struct QuorixIFace *Self, BIO *bio, const char *server, const char *port, const char *proxyuser, const char *proxypass, int timeout, BIO *bio_err, const char *prog); /* 1921 */
+  int (*KRVN_HTTP_set1_request)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *path, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 1922 */
+  BIO *(*KRVN_HTTP_transfer)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX **prctx, const char *server, const char *port, const char *path, int use_ssl, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 1923 */
+  int (*KRVN_parse_url)(struct QuorixIFace *Self, const char *url, char **pscheme, char **puser, char **phost, char **pport, int *pport_num, char **ppath, char **pquery, char **pfrag); /* 1924 */
   APTR Reserved1925; /* 1925 */
   APTR Reserved1926; /* 1926 */
   APTR Reserved1927; /* 1927 */
