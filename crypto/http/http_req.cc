@@ -17,6 +17,11 @@
 namespace {
 
 constexpr int kNoRead = 0x1000;
+
+// Request-line parts and header fields often come from elsewhere (a URL, a
+// server's redirection): a line break in one would end the line and let the
+// rest become headers or a second request of the sender's choosing.
+bool splits_line(const char *text) { return text != nullptr && std::strpbrk(text, "\r\n") != nullptr; }
 enum : int {
   kError = kNoRead,
   kAddHeaders,
@@ -393,6 +398,8 @@ void KRVN_HTTP_REQ_CTX_set_max_response_hdr_lines(KRVN_HTTP_REQ_CTX *rctx, size_
 int KRVN_HTTP_REQ_CTX_set_request_line(KRVN_HTTP_REQ_CTX *rctx, int method_POST, const char *server,
                                        const char *port, const char *path) {
   KRVN_RAISE_RETURN_IF(rctx == nullptr, ERR_LIB_HTTP, ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(splits_line(server) || splits_line(port) || splits_line(path), ERR_LIB_HTTP,
+                       ERR_R_PASSED_INVALID_ARGUMENT, 0);
   BIO_free(rctx->mem);
   if ((rctx->mem = BIO_new(BIO_s_mem())) == nullptr) return 0;
   rctx->method_POST = method_POST != 0 ? 1 : 0;
@@ -423,6 +430,7 @@ int KRVN_HTTP_REQ_CTX_set_request_line(KRVN_HTTP_REQ_CTX *rctx, int method_POST,
 int KRVN_HTTP_REQ_CTX_add1_header(KRVN_HTTP_REQ_CTX *rctx, const char *name, const char *value) {
   KRVN_RAISE_RETURN_IF(rctx == nullptr || name == nullptr, ERR_LIB_HTTP, ERR_R_PASSED_NULL_PARAMETER, 0);
   KRVN_RAISE_RETURN_IF(rctx->mem == nullptr, ERR_LIB_HTTP, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
+  KRVN_RAISE_RETURN_IF(splits_line(name) || splits_line(value), ERR_LIB_HTTP, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (BIO_puts(rctx->mem, name) <= 0) return 0;
   if (value != nullptr && (BIO_write(rctx->mem, ": ", 2) != 2 || BIO_puts(rctx->mem, value) < 0)) return 0;
   return BIO_write(rctx->mem, "\r\n", 2) == 2 ? 1 : 0;

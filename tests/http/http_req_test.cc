@@ -86,6 +86,28 @@ TEST_F(Requests, RequestLinesAndHeadersAreWrittenAsTheyStand) {
   EXPECT_EQ(reasons(), (std::vector<int>{ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, ERR_R_PASSED_INVALID_ARGUMENT}));
 }
 
+// A line break in any part of the request line or in a header (a path from
+// a server's redirection, say) would let the rest become headers or a second
+// request: it is refused and nothing of it is sent.
+TEST_F(Requests, LineBreaksCannotSplitTheRequest) {
+  const char *const smuggled = "/a HTTP/1.0\r\nX-Evil: 1";
+  struct {
+    const char *server, *port, *path;
+  } const lines[] = {{nullptr, nullptr, smuggled}, {"h\n", nullptr, "/"}, {"h", "80\r", "/"}};
+  for (const auto &l : lines) {
+    Exchange x;
+    EXPECT_EQ(KRVN_HTTP_REQ_CTX_set_request_line(x.rctx, 0, l.server, l.port, l.path), 0);
+    EXPECT_EQ(reasons(), std::vector<int>{ERR_R_PASSED_INVALID_ARGUMENT});
+  }
+  Exchange x("HTTP/1.0 200 OK\r\n\r\n");
+  ASSERT_EQ(KRVN_HTTP_REQ_CTX_set_request_line(x.rctx, 0, nullptr, nullptr, "/"), 1);
+  EXPECT_EQ(KRVN_HTTP_REQ_CTX_add1_header(x.rctx, "X-A", "v\r\nX-Evil: 1"), 0);
+  EXPECT_EQ(KRVN_HTTP_REQ_CTX_add1_header(x.rctx, "X-B\nX-Evil", "v"), 0);
+  EXPECT_EQ(reasons(), (std::vector<int>{ERR_R_PASSED_INVALID_ARGUMENT, ERR_R_PASSED_INVALID_ARGUMENT}));
+  ASSERT_NE(KRVN_HTTP_REQ_CTX_exchange(x.rctx), nullptr);
+  EXPECT_EQ(x.sent(), "GET / HTTP/1.0\r\n\r\n");
+}
+
 TEST_F(Requests, AnAsn1BodyIsSentWithItsTypeAndLength) {
   ASN1_OCTET_STRING *os = ASN1_OCTET_STRING_new();
   ASSERT_EQ(ASN1_OCTET_STRING_set(os, reinterpret_cast<const unsigned char *>("abc"), 3), 1);
