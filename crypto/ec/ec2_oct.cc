@@ -3,16 +3,14 @@
 // that recovers y from x through z² + z = x + a + b/x².
 #include "crypto/ec/ec2_field.h"
 #include "crypto/ec/ec_local.h"
+#include "crypto/ec/ec_oct_frame.h"
 #include "crypto/ec/ec_pool.h"
 #include "include/korvane/bnerr.h"
 #include "include/korvane/err.h"
 
 namespace {
 
-int fail(int reason) {
-  ERR_raise(ERR_LIB_EC, reason);
-  return 0;
-}
+using ec::oct_fail;
 
 size_t field_bytes(const EC_GROUP *group) {
   return static_cast<size_t>(EC_GROUP_get_degree(group) + 7) / 8;
@@ -49,15 +47,8 @@ int krvn_ec_GF2m_simple_set_compressed_coordinates(const EC_GROUP *group, EC_POI
   if (!f.sqr(t, x) || !f.div(t, group->b, t) || !f.add(t, group->a, t) || !f.add(t, x, t))
     return 0;
   ERR_set_mark();
-  if (!BN_GF2m_mod_solve_quad_arr(z, t, group->poly, c)) {
-    const uint32_t err = ERR_peek_last_error();
-    if (ERR_GET_LIB(err) == ERR_LIB_BN && ERR_GET_REASON(err) == BN_R_NO_SOLUTION) {
-      ERR_pop_to_mark();
-      return fail(EC_R_INVALID_COMPRESSED_POINT);
-    }
-    ERR_clear_last_mark();
-    return fail(ERR_R_BN_LIB);
-  }
+  if (!BN_GF2m_mod_solve_quad_arr(z, t, group->poly, c))
+    return ec::oct_root_failed(BN_R_NO_SOLUTION);
   ERR_clear_last_mark();
   // The other root is z + 1, which flips the low bit of y/x.
   if (!f.mul(y, x, z)) return 0;
@@ -68,21 +59,10 @@ int krvn_ec_GF2m_simple_set_compressed_coordinates(const EC_GROUP *group, EC_POI
 size_t krvn_ec_GF2m_simple_point2oct(const EC_GROUP *group, const EC_POINT *point,
                                      point_conversion_form_t form, unsigned char *buf, size_t len,
                                      BN_CTX *ctx) {
-  if (form != POINT_CONVERSION_COMPRESSED && form != POINT_CONVERSION_UNCOMPRESSED &&
-      form != POINT_CONVERSION_HYBRID)
-    return static_cast<size_t>(fail(EC_R_INVALID_FORM));
-  if (EC_POINT_is_at_infinity(group, point)) {
-    if (buf != nullptr) {
-      if (len < 1) return static_cast<size_t>(fail(EC_R_BUFFER_TOO_SMALL));
-      buf[0] = 0;
-    }
-    return 1;
-  }
-  const size_t flen = field_bytes(group);
-  const size_t ret = form == POINT_CONVERSION_COMPRESSED ? 1 + flen : 1 + 2 * flen;
-  if (buf == nullptr) return ret;
-  if (len < ret) return static_cast<size_t>(fail(EC_R_BUFFER_TOO_SMALL));
-
+  const size_t field_len = field_bytes(group);
+  bool final = true;
+  const size_t ret = ec::oct_encoded_length(group, point, form, buf, len, field_len, &final);
+  if (final) return ret;
   ec::Pool pool(group, ctx);
   BIGNUM *x = pool.get(), *y = pool.get(), *t = pool.get();
   if (t == nullptr) return 0;
@@ -90,46 +70,30 @@ size_t krvn_ec_GF2m_simple_point2oct(const EC_GROUP *group, const EC_POINT *poin
   int bit = 0;
   if (form != POINT_CONVERSION_UNCOMPRESSED && !y_bit_of(group, x, y, t, pool.ctx(), &bit))
     return 0;
-  buf[0] = static_cast<unsigned char>(form + bit);
-  const int n = static_cast<int>(flen);
-  if (BN_bn2binpad(x, buf + 1, n) != n ||
-      (form != POINT_CONVERSION_COMPRESSED && BN_bn2binpad(y, buf + 1 + flen, n) != n))
-    return static_cast<size_t>(fail(ERR_R_INTERNAL_ERROR));
-  return ret;
+  return ec::oct_write(buf, form, bit, x, y, field_len, ret);
 }
 
 int krvn_ec_GF2m_simple_oct2point(const EC_GROUP *group, EC_POINT *point,
                                   const unsigned char *buf, size_t len, BN_CTX *ctx) {
-  if (len == 0) return fail(EC_R_BUFFER_TOO_SMALL);
-  const int form = buf[0] & ~1;
-  const int y_bit = buf[0] & 1;
-  if ((form != 0 && form != POINT_CONVERSION_COMPRESSED && form != POINT_CONVERSION_UNCOMPRESSED &&
-       form != POINT_CONVERSION_HYBRID) ||
-      ((form == 0 || form == POINT_CONVERSION_UNCOMPRESSED) && y_bit))
-    return fail(EC_R_INVALID_ENCODING);
-  if (form == 0) {
-    if (len != 1) return fail(EC_R_INVALID_ENCODING);
-    return EC_POINT_set_to_infinity(group, point);
-  }
+  const size_t field_len = field_bytes(group);
+  ec::OctHeader h;
+  int result = 0;
+  if (!ec::oct_read_header(group, point, buf, len, field_len, &h, &result)) return result;
   const int m = EC_GROUP_get_degree(group);
-  const size_t flen = field_bytes(group);
-  if (len != (form == POINT_CONVERSION_COMPRESSED ? 1 + flen : 1 + 2 * flen))
-    return fail(EC_R_INVALID_ENCODING);
-
   ec::Pool pool(group, ctx);
   BIGNUM *x = pool.get(), *y = pool.get(), *t = pool.get();
   if (t == nullptr) return 0;
-  const int n = static_cast<int>(flen);
+  const int n = static_cast<int>(field_len);
   if (BN_bin2bn(buf + 1, n, x) == nullptr) return 0;
-  if (BN_num_bits(x) > m) return fail(EC_R_INVALID_ENCODING);
-  if (form == POINT_CONVERSION_COMPRESSED)
-    return EC_POINT_set_compressed_coordinates(group, point, x, y_bit, pool.ctx());
-  if (BN_bin2bn(buf + 1 + flen, n, y) == nullptr) return 0;
-  if (BN_num_bits(y) > m) return fail(EC_R_INVALID_ENCODING);
-  if (form == POINT_CONVERSION_HYBRID) {
+  if (BN_num_bits(x) > m) return oct_fail(EC_R_INVALID_ENCODING);
+  if (h.form == POINT_CONVERSION_COMPRESSED)
+    return EC_POINT_set_compressed_coordinates(group, point, x, h.y_bit, pool.ctx());
+  if (BN_bin2bn(buf + 1 + field_len, n, y) == nullptr) return 0;
+  if (BN_num_bits(y) > m) return oct_fail(EC_R_INVALID_ENCODING);
+  if (h.form == POINT_CONVERSION_HYBRID) {
     int bit = 0;
     if (!y_bit_of(group, x, y, t, pool.ctx(), &bit)) return 0;
-    if (bit != y_bit) return fail(EC_R_INVALID_ENCODING);
+    if (bit != h.y_bit) return oct_fail(EC_R_INVALID_ENCODING);
   }
   return EC_POINT_set_affine_coordinates(group, point, x, y, pool.ctx());
 }

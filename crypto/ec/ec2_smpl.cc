@@ -103,47 +103,21 @@ int krvn_ec_GF2m_simple_group_check_discriminant(const EC_GROUP *group, BN_CTX *
   return BN_is_zero(t) ? 0 : 1;
 }
 
-int krvn_ec_GF2m_simple_point_init(EC_POINT *point) {
-  point->X = BN_new();
-  point->Y = BN_new();
-  point->Z = BN_new();
-  point->Z_is_one = 0;
-  if (point->X == nullptr || point->Y == nullptr || point->Z == nullptr) {
-    BN_free(point->X);
-    BN_free(point->Y);
-    BN_free(point->Z);
-    point->X = point->Y = point->Z = nullptr;
-    return 0;
-  }
-  return 1;
-}
+// Point records are the same as the prime-field method's.
+int krvn_ec_GF2m_simple_point_init(EC_POINT *point) { return krvn_ec_GFp_simple_point_init(point); }
 
-void krvn_ec_GF2m_simple_point_finish(EC_POINT *point) {
-  BN_free(point->X);
-  BN_free(point->Y);
-  BN_free(point->Z);
-}
+void krvn_ec_GF2m_simple_point_finish(EC_POINT *point) { krvn_ec_GFp_simple_point_finish(point); }
 
 void krvn_ec_GF2m_simple_point_clear_finish(EC_POINT *point) {
-  BN_clear_free(point->X);
-  BN_clear_free(point->Y);
-  BN_clear_free(point->Z);
-  point->Z_is_one = 0;
+  krvn_ec_GFp_simple_point_clear_finish(point);
 }
 
 int krvn_ec_GF2m_simple_point_copy(EC_POINT *dest, const EC_POINT *src) {
-  if (BN_copy(dest->X, src->X) == nullptr || BN_copy(dest->Y, src->Y) == nullptr ||
-      BN_copy(dest->Z, src->Z) == nullptr)
-    return 0;
-  dest->curve_name = src->curve_name;
-  dest->Z_is_one = src->Z_is_one;
-  return 1;
+  return krvn_ec_GFp_simple_point_copy(dest, src);
 }
 
-int krvn_ec_GF2m_simple_point_set_to_infinity(const EC_GROUP *, EC_POINT *point) {
-  point->Z_is_one = 0;
-  BN_zero(point->Z);
-  return 1;
+int krvn_ec_GF2m_simple_point_set_to_infinity(const EC_GROUP *group, EC_POINT *point) {
+  return krvn_ec_GFp_simple_point_set_to_infinity(group, point);
 }
 
 // Coordinates are reduced modulo f: an unreduced x would compare unequal to
@@ -227,8 +201,8 @@ int krvn_ec_GF2m_simple_invert(const EC_GROUP *group, EC_POINT *point, BN_CTX *c
   return BN_GF2m_add(point->Y, point->X, point->Y);
 }
 
-int krvn_ec_GF2m_simple_is_at_infinity(const EC_GROUP *, const EC_POINT *point) {
-  return BN_is_zero(point->Z);
+int krvn_ec_GF2m_simple_is_at_infinity(const EC_GROUP *group, const EC_POINT *point) {
+  return krvn_ec_GFp_simple_is_at_infinity(group, point);
 }
 
 int krvn_ec_GF2m_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point, BN_CTX *ctx) {

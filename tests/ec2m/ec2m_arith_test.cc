@@ -26,10 +26,10 @@ TEST(Gf2mGroup, PolynomialListingAndRefusals) {
   const Case cases[] = {
       {{163, 7, 6, 3, 0}, {163, 7, 6, 3, 0, -1}},
       {{233, 74, 0}, {233, 74, 0, -1}},
-      {{163, 7, 6, 0}, {}},           // four terms
-      {{163, 9, 7, 6, 3, 0}, {}},     // six terms
-      {{163, 7, 6, 3, 1}, {}},        // no constant term
-      {{662, 10, 0}, {}},             // degree beyond what the listing takes
+      {{163, 7, 6, 0}, {}},        // four terms
+      {{163, 9, 7, 6, 3, 0}, {}},  // six terms
+      {{163, 7, 6, 3, 1}, {}},     // no constant term
+      {{662, 10, 0}, {}},          // degree beyond what the listing takes
   };
   for (const Case &c : cases) {
     Bn f = poly_of(c.exps);
@@ -120,102 +120,88 @@ TEST(Gf2mGroup, PublishedCurvesCheckMechanically) {
 }
 
 TEST(Gf2mPoint, ArithmeticMatchesReference) {
-  Ctx ctx(BN_CTX_new());
-  for (const BinaryCurve &c : binary_curves()) {
-    SCOPED_TRACE(c.name);
-    Group g = make_group(c, ctx.get());
-    ASSERT_NE(g, nullptr);
-    const EC_GROUP *gp = g.get();
-    Gf2mRef ref(c, ctx.get());
+  on_curves(-1, [](const BinaryCurve &, const EC_GROUP *gp, BN_CTX *ctx, const Gf2mRef &ref) {
     for (int i = 0; i < 8; ++i) {
       const Pt P = ref.random_point(), Q = ref.random_point();
-      Point p = point(gp, P, ctx.get()), q = point(gp, Q, ctx.get()), r(EC_POINT_new(gp));
-      ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), q.get(), ctx.get()), 1);
-      EXPECT_EQ(text(gp, r.get(), ctx.get()), Gf2mRef::text(ref.add(P, Q)));
-      ASSERT_EQ(EC_POINT_dbl(gp, r.get(), p.get(), ctx.get()), 1);
-      EXPECT_EQ(text(gp, r.get(), ctx.get()), Gf2mRef::text(ref.add(P, P)));
+      Point p = point(gp, P, ctx), q = point(gp, Q, ctx), r(EC_POINT_new(gp));
+      ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), q.get(), ctx), 1);
+      EXPECT_EQ(text(gp, r.get(), ctx), Gf2mRef::text(ref.add(P, Q)));
+      ASSERT_EQ(EC_POINT_dbl(gp, r.get(), p.get(), ctx), 1);
+      EXPECT_EQ(text(gp, r.get(), ctx), Gf2mRef::text(ref.add(P, P)));
       // In place, r aliasing an operand.
-      ASSERT_EQ(EC_POINT_add(gp, q.get(), p.get(), q.get(), ctx.get()), 1);
-      EXPECT_EQ(text(gp, q.get(), ctx.get()), Gf2mRef::text(ref.add(P, Q)));
+      ASSERT_EQ(EC_POINT_add(gp, q.get(), p.get(), q.get(), ctx), 1);
+      EXPECT_EQ(text(gp, q.get(), ctx), Gf2mRef::text(ref.add(P, Q)));
 
       Point m(EC_POINT_dup(p.get(), gp));
-      ASSERT_EQ(EC_POINT_invert(gp, m.get(), ctx.get()), 1);
-      EXPECT_EQ(text(gp, m.get(), ctx.get()), Gf2mRef::text(ref.neg(P)));
-      ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), m.get(), ctx.get()), 1);
+      ASSERT_EQ(EC_POINT_invert(gp, m.get(), ctx), 1);
+      EXPECT_EQ(text(gp, m.get(), ctx), Gf2mRef::text(ref.neg(P)));
+      ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), m.get(), ctx), 1);
       EXPECT_EQ(EC_POINT_is_at_infinity(gp, r.get()), 1);
-      EXPECT_EQ(EC_POINT_cmp(gp, p.get(), m.get(), ctx.get()), 1);
+      EXPECT_EQ(EC_POINT_cmp(gp, p.get(), m.get(), ctx), 1);
     }
-  }
+  });
 }
 
 TEST(Gf2mPoint, InfinityAndOrderTwo) {
-  Ctx ctx(BN_CTX_new());
-  const BinaryCurve &c = binary_curve(0);
-  Group g = make_group(c, ctx.get());
-  ASSERT_NE(g, nullptr);
-  const EC_GROUP *gp = g.get();
-  Gf2mRef ref(c, ctx.get());
-  const Pt P = ref.random_point();
-  Point p = point(gp, P, ctx.get()), o(EC_POINT_new(gp)), r(EC_POINT_new(gp));
-  ASSERT_EQ(EC_POINT_set_to_infinity(gp, o.get()), 1);
-  EXPECT_EQ(EC_POINT_is_on_curve(gp, o.get(), ctx.get()), 1);
+  on_curves(0, [](const BinaryCurve &, const EC_GROUP *gp, BN_CTX *ctx, const Gf2mRef &ref) {
+    const Pt P = ref.random_point();
+    Point p = point(gp, P, ctx), o(EC_POINT_new(gp)), r(EC_POINT_new(gp));
+    ASSERT_EQ(EC_POINT_set_to_infinity(gp, o.get()), 1);
+    EXPECT_EQ(EC_POINT_is_on_curve(gp, o.get(), ctx), 1);
 
-  ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), o.get(), ctx.get()), 1);
-  EXPECT_EQ(EC_POINT_cmp(gp, r.get(), p.get(), ctx.get()), 0);
-  ASSERT_EQ(EC_POINT_add(gp, r.get(), o.get(), p.get(), ctx.get()), 1);
-  EXPECT_EQ(EC_POINT_cmp(gp, r.get(), p.get(), ctx.get()), 0);
-  ASSERT_EQ(EC_POINT_dbl(gp, r.get(), o.get(), ctx.get()), 1);
-  EXPECT_EQ(EC_POINT_is_at_infinity(gp, r.get()), 1);
-  ASSERT_EQ(EC_POINT_invert(gp, o.get(), ctx.get()), 1);
-  EXPECT_EQ(EC_POINT_is_at_infinity(gp, o.get()), 1);
-  EXPECT_EQ(EC_POINT_cmp(gp, o.get(), r.get(), ctx.get()), 0);
-  EXPECT_EQ(EC_POINT_cmp(gp, o.get(), p.get(), ctx.get()), 1);
-  EXPECT_EQ(EC_POINT_cmp(gp, p.get(), o.get(), ctx.get()), 1);
-  Bn x = bn();
-  EXPECT_EQ(EC_POINT_get_affine_coordinates_GF2m(gp, o.get(), x.get(), nullptr, ctx.get()), 0);
-  EXPECT_EQ(last_reason(), EC_R_POINT_AT_INFINITY);
+    ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), o.get(), ctx), 1);
+    EXPECT_EQ(EC_POINT_cmp(gp, r.get(), p.get(), ctx), 0);
+    ASSERT_EQ(EC_POINT_add(gp, r.get(), o.get(), p.get(), ctx), 1);
+    EXPECT_EQ(EC_POINT_cmp(gp, r.get(), p.get(), ctx), 0);
+    ASSERT_EQ(EC_POINT_dbl(gp, r.get(), o.get(), ctx), 1);
+    EXPECT_EQ(EC_POINT_is_at_infinity(gp, r.get()), 1);
+    ASSERT_EQ(EC_POINT_invert(gp, o.get(), ctx), 1);
+    EXPECT_EQ(EC_POINT_is_at_infinity(gp, o.get()), 1);
+    EXPECT_EQ(EC_POINT_cmp(gp, o.get(), r.get(), ctx), 0);
+    EXPECT_EQ(EC_POINT_cmp(gp, o.get(), p.get(), ctx), 1);
+    EXPECT_EQ(EC_POINT_cmp(gp, p.get(), o.get(), ctx), 1);
+    Bn x = bn();
+    EXPECT_EQ(EC_POINT_get_affine_coordinates_GF2m(gp, o.get(), x.get(), nullptr, ctx), 0);
+    EXPECT_EQ(last_reason(), EC_R_POINT_AT_INFINITY);
 
-  // (0, √b) is its own negation and doubles to infinity.
-  const Pt T = ref.order_two();
-  Point t = point(gp, T, ctx.get()), tn(EC_POINT_dup(t.get(), gp));
-  ASSERT_EQ(EC_POINT_invert(gp, tn.get(), ctx.get()), 1);
-  EXPECT_EQ(EC_POINT_cmp(gp, t.get(), tn.get(), ctx.get()), 0);
-  ASSERT_EQ(EC_POINT_dbl(gp, r.get(), t.get(), ctx.get()), 1);
-  EXPECT_EQ(EC_POINT_is_at_infinity(gp, r.get()), 1);
-  ASSERT_EQ(EC_POINT_add(gp, r.get(), t.get(), p.get(), ctx.get()), 1);
-  EXPECT_EQ(text(gp, r.get(), ctx.get()), Gf2mRef::text(ref.add(T, P)));
+    // (0, √b) is its own negation and doubles to infinity.
+    const Pt T = ref.order_two();
+    Point t = point(gp, T, ctx), tn(EC_POINT_dup(t.get(), gp));
+    ASSERT_EQ(EC_POINT_invert(gp, tn.get(), ctx), 1);
+    EXPECT_EQ(EC_POINT_cmp(gp, t.get(), tn.get(), ctx), 0);
+    ASSERT_EQ(EC_POINT_dbl(gp, r.get(), t.get(), ctx), 1);
+    EXPECT_EQ(EC_POINT_is_at_infinity(gp, r.get()), 1);
+    ASSERT_EQ(EC_POINT_add(gp, r.get(), t.get(), p.get(), ctx), 1);
+    EXPECT_EQ(text(gp, r.get(), ctx), Gf2mRef::text(ref.add(T, P)));
+  });
 }
 
 TEST(Gf2mPoint, CoordinatesCheckedAndReduced) {
-  Ctx ctx(BN_CTX_new());
-  const BinaryCurve &c = binary_curve(1);
-  Group g = make_group(c, ctx.get());
-  ASSERT_NE(g, nullptr);
-  const EC_GROUP *gp = g.get();
-  Gf2mRef ref(c, ctx.get());
-  const Pt P = ref.random_point();
-  Point p(EC_POINT_new(gp));
+  on_curves(1, [](const BinaryCurve &c, const EC_GROUP *gp, BN_CTX *ctx, const Gf2mRef &ref) {
+    const Pt P = ref.random_point();
+    Point p(EC_POINT_new(gp));
 
-  Bn y1 = bn();
-  BN_GF2m_add(y1.get(), P.y.get(), BN_value_one());
-  EXPECT_EQ(EC_POINT_set_affine_coordinates_GF2m(gp, p.get(), P.x.get(), y1.get(), ctx.get()), 0);
-  EXPECT_EQ(last_reason(), EC_R_POINT_IS_NOT_ON_CURVE);
-  EXPECT_EQ(EC_POINT_set_affine_coordinates(gp, p.get(), P.x.get(), nullptr, ctx.get()), 0);
-  EXPECT_EQ(last_reason(), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
+    Bn y1 = bn();
+    BN_GF2m_add(y1.get(), P.y.get(), BN_value_one());
+    EXPECT_EQ(EC_POINT_set_affine_coordinates_GF2m(gp, p.get(), P.x.get(), y1.get(), ctx), 0);
+    EXPECT_EQ(last_reason(), EC_R_POINT_IS_NOT_ON_CURVE);
+    EXPECT_EQ(EC_POINT_set_affine_coordinates(gp, p.get(), P.x.get(), nullptr, ctx), 0);
+    EXPECT_EQ(last_reason(), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
 
-  // x + f names the same point: it must compare equal and double like x.
-  Bn xf = bn();
-  BN_GF2m_add(xf.get(), P.x.get(), c.f.get());
-  ASSERT_EQ(EC_POINT_set_affine_coordinates(gp, p.get(), xf.get(), P.y.get(), ctx.get()), 1);
-  Point q = point(gp, P, ctx.get()), r(EC_POINT_new(gp));
-  EXPECT_EQ(EC_POINT_cmp(gp, p.get(), q.get(), ctx.get()), 0);
-  ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), q.get(), ctx.get()), 1);
-  EXPECT_EQ(text(gp, r.get(), ctx.get()), Gf2mRef::text(ref.add(P, P)));
+    // x + f names the same point: it must compare equal and double like x.
+    Bn xf = bn();
+    BN_GF2m_add(xf.get(), P.x.get(), c.f.get());
+    ASSERT_EQ(EC_POINT_set_affine_coordinates(gp, p.get(), xf.get(), P.y.get(), ctx), 1);
+    Point q = point(gp, P, ctx), r(EC_POINT_new(gp));
+    EXPECT_EQ(EC_POINT_cmp(gp, p.get(), q.get(), ctx), 0);
+    ASSERT_EQ(EC_POINT_add(gp, r.get(), p.get(), q.get(), ctx), 1);
+    EXPECT_EQ(text(gp, r.get(), ctx), Gf2mRef::text(ref.add(P, P)));
 
-  Bn x = bn(), y = bn();
-  ASSERT_EQ(EC_POINT_get_affine_coordinates_GF2m(gp, q.get(), x.get(), y.get(), ctx.get()), 1);
-  EXPECT_EQ(BN_cmp(x.get(), P.x.get()), 0);
-  EXPECT_EQ(BN_cmp(y.get(), P.y.get()), 0);
+    Bn x = bn(), y = bn();
+    ASSERT_EQ(EC_POINT_get_affine_coordinates_GF2m(gp, q.get(), x.get(), y.get(), ctx), 1);
+    EXPECT_EQ(BN_cmp(x.get(), P.x.get()), 0);
+    EXPECT_EQ(BN_cmp(y.get(), P.y.get()), 0);
+  });
 }
 
 }  // namespace

@@ -39,15 +39,9 @@ struct Ladder {
 };
 
 TEST(Gf2mLadder, MatchesReferenceOnEveryCurve) {
-  Ctx ctx(BN_CTX_new());
-  for (const BinaryCurve &c : binary_curves()) {
-    SCOPED_TRACE(c.name);
-    Group g = make_group(c, ctx.get());
-    ASSERT_NE(g, nullptr);
-    const EC_GROUP *gp = g.get();
-    Gf2mRef ref(c, ctx.get());
+  on_curves(-1, [](const BinaryCurve &c, const EC_GROUP *gp, BN_CTX *ctx, const Gf2mRef &ref) {
     const Pt G{Bn(BN_dup(c.gx.get())), Bn(BN_dup(c.gy.get()))};
-    Point gen = point(gp, G, ctx.get());
+    Point gen = point(gp, G, ctx);
 
     Bn n1 = bn(), n2 = bn();
     BN_sub(n1.get(), c.n.get(), BN_value_one());
@@ -60,41 +54,37 @@ TEST(Gf2mLadder, MatchesReferenceOnEveryCurve) {
     for (int i = 0; i < 3; ++i) ks.push_back(ectest::random_below(c.n.get()));
     for (const Bn &k : ks) {
       if (BN_is_zero(k.get())) continue;
-      Ladder l{gp, ctx.get()};
+      Ladder l{gp, ctx};
       ASSERT_TRUE(l.run(k.get(), gen.get())) << ectest::to_hex(k.get());
-      EXPECT_EQ(text(gp, l.r.get(), ctx.get()), Gf2mRef::text(ref.mul(k.get(), G)))
+      EXPECT_EQ(text(gp, l.r.get(), ctx), Gf2mRef::text(ref.mul(k.get(), G)))
           << ectest::to_hex(k.get());
-      EXPECT_EQ(EC_POINT_is_on_curve(gp, l.r.get(), ctx.get()), 1);
+      EXPECT_EQ(EC_POINT_is_on_curve(gp, l.r.get(), ctx), 1);
     }
 
     // k = n − 1 leaves s at infinity: the result is −G.
-    Ladder neg{gp, ctx.get()};
+    Ladder neg{gp, ctx};
     ASSERT_TRUE(neg.run(n1.get(), gen.get()));
-    EXPECT_EQ(text(gp, neg.r.get(), ctx.get()), Gf2mRef::text(ref.neg(G)));
+    EXPECT_EQ(text(gp, neg.r.get(), ctx), Gf2mRef::text(ref.neg(G)));
     // k = n leaves r at infinity.
-    Ladder zero{gp, ctx.get()};
+    Ladder zero{gp, ctx};
     ASSERT_TRUE(zero.run(c.n.get(), gen.get()));
     EXPECT_EQ(EC_POINT_is_at_infinity(gp, zero.r.get()), 1);
-  }
+  });
 }
 
 TEST(Gf2mLadder, RandomRegistersSameResult) {
-  Ctx ctx(BN_CTX_new());
-  const BinaryCurve &c = binary_curve(0);
-  Group g = make_group(c, ctx.get());
-  ASSERT_NE(g, nullptr);
-  const EC_GROUP *gp = g.get();
-  Gf2mRef ref(c, ctx.get());
-  const Pt P = ref.random_point();
-  Point p = point(gp, P, ctx.get());
-  Bn k = ectest::random_below(c.n.get());
-  BN_set_bit(k.get(), 100);
-  Ladder one{gp, ctx.get()}, two{gp, ctx.get()};
-  ASSERT_TRUE(one.run(k.get(), p.get()));
-  ASSERT_TRUE(two.run(k.get(), p.get()));
-  EXPECT_NE(BN_cmp(one.first_rx.get(), two.first_rx.get()), 0);
-  EXPECT_EQ(EC_POINT_cmp(gp, one.r.get(), two.r.get(), ctx.get()), 0);
-  EXPECT_EQ(text(gp, one.r.get(), ctx.get()), Gf2mRef::text(ref.mul(k.get(), P)));
+  on_curves(0, [](const BinaryCurve &c, const EC_GROUP *gp, BN_CTX *ctx, const Gf2mRef &ref) {
+    const Pt P = ref.random_point();
+    Point p = point(gp, P, ctx);
+    Bn k = ectest::random_below(c.n.get());
+    BN_set_bit(k.get(), 100);
+    Ladder one{gp, ctx}, two{gp, ctx};
+    ASSERT_TRUE(one.run(k.get(), p.get()));
+    ASSERT_TRUE(two.run(k.get(), p.get()));
+    EXPECT_NE(BN_cmp(one.first_rx.get(), two.first_rx.get()), 0);
+    EXPECT_EQ(EC_POINT_cmp(gp, one.r.get(), two.r.get(), ctx), 0);
+    EXPECT_EQ(text(gp, one.r.get(), ctx), Gf2mRef::text(ref.mul(k.get(), P)));
+  });
 }
 
 TEST(Gf2mLadder, RegistersAreNotAffine) {

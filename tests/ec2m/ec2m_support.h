@@ -25,10 +25,9 @@ struct BinaryCurve {
 
 inline std::vector<BinaryCurve> binary_curves() {
   std::vector<BinaryCurve> out;
-  for (const auto &c :
-       qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec/binary_curves.txt")) {
-    BinaryCurve bc{c["Name"], {}, bn(), hex(c["a"]), hex(c["b"]), hex(c["Gx"]), hex(c["Gy"]),
-                   hex(c["n"]), hex(c["h"])};
+  for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec/binary_curves.txt")) {
+    BinaryCurve bc{c["Name"],    {},           bn(),        hex(c["a"]), hex(c["b"]),
+                   hex(c["Gx"]), hex(c["Gy"]), hex(c["n"]), hex(c["h"])};
     std::stringstream ss(c["poly"]);
     for (std::string e; std::getline(ss, e, ',');) bc.poly.push_back(std::stoi(e));
     bc.poly.push_back(-1);
@@ -38,10 +37,12 @@ inline std::vector<BinaryCurve> binary_curves() {
   return out;
 }
 
-inline const BinaryCurve &binary_curve(size_t i) {
+inline const std::vector<BinaryCurve> &all_binary_curves() {
   static const std::vector<BinaryCurve> all = binary_curves();
-  return all.at(i);
+  return all;
 }
+inline const BinaryCurve &binary_curve(size_t i) { return all_binary_curves().at(i); }
+inline size_t binary_curves_count() { return all_binary_curves().size(); }
 
 // Affine points; an empty x stands for infinity.
 struct Pt {
@@ -181,6 +182,30 @@ inline Point point(const EC_GROUP *g, const Pt &P, BN_CTX *ctx) {
   else
     EXPECT_EQ(EC_POINT_set_affine_coordinates(g, r.get(), P.x.get(), P.y.get(), ctx), 1);
   return r;
+}
+
+// One curve's group with its generator, a pool and the reference.
+struct OnCurve {
+  explicit OnCurve(const BinaryCurve &curve)
+      : c(curve), pool(BN_CTX_new()), g(make_group(curve, pool.get())), ref(curve, pool.get()) {}
+  const BinaryCurve &c;
+  ectest::Ctx pool;
+  Group g;
+  Gf2mRef ref;
+};
+
+// body(curve, group, pool, reference) on curve i of the file, or on every
+// curve when i is negative.
+template <class F>
+void on_curves(int i, F body) {
+  for (size_t k = 0; k < binary_curves_count(); ++k) {
+    if (i >= 0 && static_cast<size_t>(i) != k) continue;
+    const BinaryCurve &c = binary_curve(k);
+    SCOPED_TRACE(c.name);
+    OnCurve on(c);
+    ASSERT_NE(on.g, nullptr);
+    body(c, on.g.get(), on.pool.get(), on.ref);
+  }
 }
 
 }  // namespace ec2test
