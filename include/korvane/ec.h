@@ -136,6 +136,14 @@ int EC_POINT_set_compressed_coordinates_GF2m(const EC_GROUP *group, EC_POINT *p,
                                              int y_bit, BN_CTX *ctx);
 /* ---- end of characteristic-two fields ---- */
 
+/* ---- scalar multiplication ---- */
+int EC_POINTs_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num,
+                  const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx);
+int EC_POINT_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point,
+                 const BIGNUM *p_scalar, BN_CTX *ctx);
+int EC_GROUP_precompute_mult(EC_GROUP *group, BN_CTX *ctx);
+int EC_GROUP_have_precompute_mult(const EC_GROUP *group);
+
 #ifdef __cplusplus
 }
 #endif
