@@ -276,6 +276,27 @@ int ec_GF2m_simple_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, 
   return 1;
 }
 
+// One or two terms, one of them possibly a secret, take the ladder; longer
+// sums and groups without an order or cofactor take the windowed method.
+int ec_GF2m_simple_points_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
+                              size_t num, const EC_POINT *points[], const BIGNUM *scalars[],
+                              BN_CTX *ctx) {
+  if (num > 1 || BN_is_zero(group->order) || BN_is_zero(group->cofactor))
+    return krvn_ec_wNAF_mul(group, r, scalar, num, points, scalars, ctx);
+  if (num == 0) return krvn_ec_scalar_mul_ladder(group, r, scalar, nullptr, ctx);
+  if (scalar == nullptr) return krvn_ec_scalar_mul_ladder(group, r, scalars[0], points[0], ctx);
+  EC_POINT *t = EC_POINT_new(group);
+  if (t == nullptr) {
+    ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
+    return 0;
+  }
+  const int ok = krvn_ec_scalar_mul_ladder(group, t, scalar, nullptr, ctx) &&
+                 krvn_ec_scalar_mul_ladder(group, r, scalars[0], points[0], ctx) &&
+                 EC_POINT_add(group, r, t, r, ctx);
+  EC_POINT_free(t);
+  return ok ? 1 : 0;
+}
+
 const EC_METHOD *EC_GF2m_simple_method(void) {
   static constexpr EC_METHOD ret = {
       EC_FLAGS_DEFAULT_OCT,
@@ -307,9 +328,7 @@ const EC_METHOD *EC_GF2m_simple_method(void) {
       krvn_ec_GF2m_simple_cmp,
       krvn_ec_GF2m_simple_make_affine,
       krvn_ec_GF2m_simple_points_make_affine,
-      // The multiplication dispatcher joins once the generic windowed and
-      // ladder drivers it hands work to exist.
-      nullptr,  // mul
+      ec_GF2m_simple_points_mul,
       nullptr,  // precompute_mult
       nullptr,  // have_precompute_mult
       krvn_ec_GF2m_simple_field_mul,
