@@ -1981,10 +1981,10 @@ struct QuorixIFace {
   int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1871 */
   int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1872 */
   int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1873 */
-  APTR Reserved1874; /* 1874 */
-  APTR Reserved1875; /* 1875 */
-  APTR Reserved1876; /* 1876 */
-  APTR Reserved1877; /* 1877 */
+  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1874 */
+  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1875 */
+  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1876 */
+  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1877 */
   APTR Reserved1878; /* 1878 */
   APTR Reserved1879; /* 1879 */
   APTR Reserved1880; /* 1880 */

@@ -1218,6 +1218,10 @@
 #define QUORIX_SLOT_EC_POINT_get_affine_coordinates_GF2m 1871
 #define QUORIX_SLOT_EC_POINT_set_affine_coordinates_GF2m 1872
 #define QUORIX_SLOT_EC_POINT_set_compressed_coordinates_GF2m 1873
+#define QUORIX_SLOT_EC_GROUP_have_precompute_mult 1874
+#define QUORIX_SLOT_EC_GROUP_precompute_mult 1875
+#define QUORIX_SLOT_EC_POINT_mul 1876
+#define QUORIX_SLOT_EC_POINTs_mul 1877
 #define QUORIX_SLOT_PBEPARAM_new 1981
 #define QUORIX_SLOT_PBEPARAM_free 1982
 #define QUORIX_SLOT_d2i_PBEPARAM 1983
