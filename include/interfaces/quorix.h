@@ -2037,13 +2037,13 @@ struct QuorixIFace {
   int (*KRVN_HTTP_set1_request)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *path, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 1922 */
   BIO *(*KRVN_HTTP_transfer)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX **prctx, const char *server, const char *port, const char *path, int use_ssl, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 1923 */
   int (*KRVN_parse_url)(struct QuorixIFace *Self, const char *url, char **pscheme, char **puser, char **phost, char **pport, int *pport_num, char **ppath, char **pquery, char **pfrag); /* 1924 */
-  APTR Reserved1925; /* 1925 */
-  APTR Reserved1926; /* 1926 */
-  APTR Reserved1927; /* 1927 */
-  APTR Reserved1928; /* 1928 */
-  APTR Reserved1929; /* 1929 */
-  APTR Reserved1930; /* 1930 */
-  APTR Reserved1931; /* 1931 */
+  const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1925 */
+  int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1926 */
+  EC_GROUP *(*EC_GROUP_new_curve_GF2m)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1927 */
+  int (*EC_GROUP_set_curve_GF2m)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1928 */
+  int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1929 */
+  int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1930 */
+  int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1931 */
   APTR Reserved1932; /* 1932 */
   APTR Reserved1933; /* 1933 */
   APTR Reserved1934; /* 1934 */

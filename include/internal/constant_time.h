@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <type_traits>
 
-// The secret-taint runs execute the host build under Valgrind's memcheck.
-#if defined(__x86_64__) && defined(__has_include)
-#if __has_include(<valgrind/memcheck.h>)
-#include <valgrind/memcheck.h>
+// The secret-taint runs execute the host build under Valgrind's memcheck;
+// a taint program defines this hook to tell memcheck which values are
+// public by design. Everywhere else it stays undefined.
+#if defined(__x86_64__)
+extern "C" void krvn_ct_taint_declassify(const void *p, size_t n) __attribute__((weak));
 #define KRVN_CT_TAINT_HINTS 1
-#endif
 #endif
 
 namespace krvn::ct {
@@ -77,7 +77,7 @@ inline uint32_t from_flag(uint32_t flag) { return static_cast<uint32_t>(~is_zero
 template <class T>
 inline T declassify(T v) {
 #if defined(KRVN_CT_TAINT_HINTS)
-  VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
+  if (krvn_ct_taint_declassify != nullptr) krvn_ct_taint_declassify(&v, sizeof v);
 #endif
   return v;
 }

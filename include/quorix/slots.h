@@ -1267,6 +1267,13 @@
 #define QUORIX_SLOT_KRVN_HTTP_set1_request 1922
 #define QUORIX_SLOT_KRVN_HTTP_transfer 1923
 #define QUORIX_SLOT_KRVN_parse_url 1924
+#define QUORIX_SLOT_EC_GF2m_simple_method 1925
+#define QUORIX_SLOT_EC_GROUP_get_curve_GF2m 1926
+#define QUORIX_SLOT_EC_GROUP_new_curve_GF2m 1927
+#define QUORIX_SLOT_EC_GROUP_set_curve_GF2m 1928
+#define QUORIX_SLOT_EC_POINT_get_affine_coordinates_GF2m 1929
+#define QUORIX_SLOT_EC_POINT_set_affine_coordinates_GF2m 1930
+#define QUORIX_SLOT_EC_POINT_set_compressed_coordinates_GF2m 1931
 #define QUORIX_SLOT_PBEPARAM_new 1981
 #define QUORIX_SLOT_PBEPARAM_free 1982
 #define QUORIX_SLOT_d2i_PBEPARAM 1983
