@@ -1974,13 +1974,13 @@ struct QuorixIFace {
   const BIGNUM *(*EC_GROUP_get0_order)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1864 */
   unsigned char *(*EC_GROUP_get0_seed)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1865 */
   int (*EC_GROUP_get_asn1_flag)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1866 */
-  APTR Reserved1867; /* 1867 */
-  APTR Reserved1868; /* 1868 */
-  APTR Reserved1869; /* 1869 */
-  APTR Reserved1870; /* 1870 */
-  APTR Reserved1871; /* 1871 */
-  APTR Reserved1872; /* 1872 */
-  APTR Reserved1873; /* 1873 */
+  const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1867 */
+  int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1868 */
+  EC_GROUP *(*EC_GROUP_new_curve_GF2m)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1869 */
+  int (*EC_GROUP_set_curve_GF2m)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1870 */
+  int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1871 */
+  int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1872 */
+  int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1873 */
   APTR Reserved1874; /* 1874 */
   APTR Reserved1875; /* 1875 */
   APTR Reserved1876; /* 1876 */

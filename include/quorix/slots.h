@@ -1211,6 +1211,13 @@
 #define QUORIX_SLOT_EC_GROUP_get0_order 1864
 #define QUORIX_SLOT_EC_GROUP_get0_seed 1865
 #define QUORIX_SLOT_EC_GROUP_get_asn1_flag 1866
+#define QUORIX_SLOT_EC_GF2m_simple_method 1867
+#define QUORIX_SLOT_EC_GROUP_get_curve_GF2m 1868
+#define QUORIX_SLOT_EC_GROUP_new_curve_GF2m 1869
+#define QUORIX_SLOT_EC_GROUP_set_curve_GF2m 1870
+#define QUORIX_SLOT_EC_POINT_get_affine_coordinates_GF2m 1871
+#define QUORIX_SLOT_EC_POINT_set_affine_coordinates_GF2m 1872
+#define QUORIX_SLOT_EC_POINT_set_compressed_coordinates_GF2m 1873
 #define QUORIX_SLOT_PBEPARAM_new 1981
 #define QUORIX_SLOT_PBEPARAM_free 1982
 #define QUORIX_SLOT_d2i_PBEPARAM 1983
