@@ -280,12 +280,6 @@ BIGNUM *row_number(const CurveRow &row, int index, BIGNUM *out) {
   return BN_bin2bn(row_param(row, index), static_cast<int>(row.param_len), out);
 }
 
-// Characteristic-two groups need their own method, which this build lacks.
-EC_GROUP *new_binary_curve(const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *) {
-  ERR_raise(ERR_LIB_EC, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-  return nullptr;
-}
-
 EC_GROUP *group_from_row(KRVN_LIB_CTX *libctx, const char *propq, const CurveRow &row) {
   BN_CTX *ctx = BN_CTX_new_ex(libctx);
   if (ctx == nullptr) {
@@ -314,7 +308,7 @@ EC_GROUP *group_from_row(KRVN_LIB_CTX *libctx, const char *propq, const CurveRow
   } else if (row.field_type == kPrimeField) {
     group = EC_GROUP_new_curve_GFp(p, a, b, ctx);
   } else {
-    group = new_binary_curve(p, a, b, ctx);
+    group = EC_GROUP_new_curve_GF2m(p, a, b, ctx);
   }
   if (group == nullptr) {
     ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);

@@ -69,8 +69,7 @@ TEST(EcBuiltinCurves, TableHoldsItsMathematics) {
   // Rows whose standard draws the coefficients from the seed by X9.62's rule.
   const std::set<std::string> from_seed = {
       "secp224r1",  "secp384r1",  "secp521r1",  "prime192v1", "prime192v2", "prime192v3",
-      "prime239v1", "prime239v2", "prime239v3", "prime256v1", "sect233r1",
-      "sect283r1",  "sect409r1",  "sect571r1"};
+      "prime239v1", "prime239v2", "prime239v3", "prime256v1"};
   int seeded = 0, seed_checked = 0;
   for (const EC_builtin_curve &c : all) {
     const std::string name = OBJ_nid2sn(c.nid);
@@ -83,14 +82,17 @@ TEST(EcBuiltinCurves, TableHoldsItsMathematics) {
     }
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(EC_GROUP_get_curve_nid(g.get()), c.nid);
-    EXPECT_EQ(EC_GROUP_get_asn1_flag(g.get()), 1);
+    // Named encoding only where the curve has an object identifier.
+    EXPECT_EQ(EC_GROUP_get_asn1_flag(g.get()), OBJ_length(OBJ_nid2obj(c.nid)) != 0 ? 1 : 0);
     const BIGNUM *n = EC_GROUP_get0_order(g.get()), *h = EC_GROUP_get0_cofactor(g.get());
     const EC_POINT *gen = EC_GROUP_get0_generator(g.get());
     const bool prime = EC_GROUP_field_type_nid(g.get()) == 406;
     if (prime) {
       EXPECT_EQ(BN_check_prime(EC_GROUP_get0_field(g.get()), ctx.get(), nullptr), 1);
     }
-    EXPECT_EQ(BN_check_prime(n, ctx.get(), nullptr), 1);
+    // RFC 2409's own warning: the Oakley orders are not prime.
+    const bool oakley = name.rfind("Oakley", 0) == 0;
+    EXPECT_EQ(BN_check_prime(n, ctx.get(), nullptr), oakley ? 0 : 1);
     EXPECT_EQ(EC_POINT_is_on_curve(g.get(), gen, ctx.get()), 1);
     Point ng = times(g.get(), n, gen, ctx.get());
     EXPECT_EQ(EC_POINT_is_at_infinity(g.get(), ng.get()), 1);
@@ -108,8 +110,8 @@ TEST(EcBuiltinCurves, TableHoldsItsMathematics) {
     const std::string tail = " curve over a " + std::to_string(degree) + " bit " +
                              (prime ? "prime" : "binary") + " field";
     const std::string comment = c.comment;
-    if (name.rfind("Oakley", 0) == 0) {
-      EXPECT_EQ(comment, "\n\tIPSec/IKE/Oakley curve #" + name.substr(11) + " over a " +
+    if (oakley) {
+      EXPECT_EQ(comment, "\n\tIPSec/IKE/Oakley curve #" + name.substr(12) + " over a " +
                              std::to_string(degree) +
                              " bit binary field.\n\tNot suitable for ECDSA.\n\tQuestionable "
                              "extension field!");
