@@ -1986,7 +1986,7 @@ struct QuorixIFace {
   int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1876 */
   EC_GROUP *(*EC_GROUP_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1877 */
   EC_GROUP *(*EC_GROUP_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, int nid); /* 1878 */
-  EC_GROUP *(*EC_GROUP_new_from_params)(struct QuorixIFace *Self, const KRVN_PARAM params[], KRVN_LIB_CTX *libctx, const char *propq); /* 1879 */
+  EC_GROUP *(*EC_GROUP_new_from_params)(struct QuorixIFace *Self, const KRVN_PARAM *params, KRVN_LIB_CTX *libctx, const char *propq); /* 1879 */
   int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1880 */
   KRVN_PARAM *(*EC_GROUP_to_params)(struct QuorixIFace *Self, const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx); /* 1881 */
   int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1882 */
