@@ -45,10 +45,11 @@ TEST(EcBuiltinCurves, TableHoldsItsMathematics) {
   const bool binary = have_binary();
   const auto all = builtin();
   ASSERT_EQ(all.size(), 82u);
-  // Rows whose standard draws the coefficients from the seed by X9.62's rule.
-  const std::set<std::string> from_seed = {
-      "secp224r1",  "secp384r1",  "secp521r1",  "prime192v1", "prime192v2", "prime192v3",
-      "prime239v1", "prime239v2", "prime239v3", "prime256v1"};
+  // Every seeded row follows X9.62's seed rule but the FIPS 186 binary
+  // curves from 233 bits up, whose b comes from the seed by that standard's
+  // own procedure.
+  const std::set<std::string> own_rule = {"sect233r1", "sect283r1", "sect409r1", "sect571r1",
+                                          "wap-wsg-idm-ecid-wtls11"};
   int seeded = 0, seed_checked = 0;
   for (const EC_builtin_curve &c : all) {
     const std::string name = OBJ_nid2sn(c.nid);
@@ -103,7 +104,7 @@ TEST(EcBuiltinCurves, TableHoldsItsMathematics) {
       ++seeded;
       EXPECT_EQ(EC_GROUP_get_seed_len(g.get()), 20u);
     }
-    if (from_seed.count(name) != 0) {
+    if (EC_GROUP_get_seed_len(g.get()) != 0 && own_rule.count(name) == 0) {
       ++seed_checked;
       Bn p = bn(), a = bn(), b = bn();
       ASSERT_EQ(EC_GROUP_get_curve(g.get(), p.get(), a.get(), b.get(), ctx.get()), 1);
