@@ -1974,23 +1974,23 @@ struct QuorixIFace {
   const BIGNUM *(*EC_GROUP_get0_order)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1864 */
   unsigned char *(*EC_GROUP_get0_seed)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1865 */
   int (*EC_GROUP_get_asn1_flag)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1866 */
-  const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1867 */
-  int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1868 */
-  EC_GROUP *(*EC_GROUP_new_curve_GF2m)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1869 */
-  int (*EC_GROUP_set_curve_GF2m)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1870 */
-  int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1871 */
-  int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1872 */
-  int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1873 */
-  int (*EC_GROUP_check)(struct QuorixIFace *Self, const EC_GROUP *group, BN_CTX *ctx); /* 1874 */
-  int (*EC_GROUP_check_named_curve)(struct QuorixIFace *Self, const EC_GROUP *group, int nist_only, BN_CTX *ctx); /* 1875 */
-  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1876 */
-  EC_GROUP *(*EC_GROUP_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1877 */
-  EC_GROUP *(*EC_GROUP_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, int nid); /* 1878 */
-  EC_GROUP *(*EC_GROUP_new_from_params)(struct QuorixIFace *Self, const KRVN_PARAM *params, KRVN_LIB_CTX *libctx, const char *propq); /* 1879 */
-  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1880 */
-  KRVN_PARAM *(*EC_GROUP_to_params)(struct QuorixIFace *Self, const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx); /* 1881 */
-  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1882 */
-  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1883 */
+  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1867 */
+  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1868 */
+  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1869 */
+  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1870 */
+  const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1871 */
+  int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1872 */
+  EC_GROUP *(*EC_GROUP_new_curve_GF2m)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1873 */
+  int (*EC_GROUP_set_curve_GF2m)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1874 */
+  int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1875 */
+  int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1876 */
+  int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1877 */
+  int (*EC_GROUP_check)(struct QuorixIFace *Self, const EC_GROUP *group, BN_CTX *ctx); /* 1878 */
+  int (*EC_GROUP_check_named_curve)(struct QuorixIFace *Self, const EC_GROUP *group, int nist_only, BN_CTX *ctx); /* 1879 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1880 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, int nid); /* 1881 */
+  EC_GROUP *(*EC_GROUP_new_from_params)(struct QuorixIFace *Self, const KRVN_PARAM *params, KRVN_LIB_CTX *libctx, const char *propq); /* 1882 */
+  KRVN_PARAM *(*EC_GROUP_to_params)(struct QuorixIFace *Self, const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx); /* 1883 */
   const char *(*EC_curve_nid_to_nist_name)(struct QuorixIFace *Self, int nid); /* 1884 */
   int (*EC_curve_nist_name_to_nid)(struct QuorixIFace *Self, const char *name); /* 1885 */
   size_t (*EC_get_builtin_curves)(struct QuorixIFace *Self, EC_builtin_curve *r, size_t nitems); /* 1886 */
