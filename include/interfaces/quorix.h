@@ -2044,15 +2044,15 @@ struct QuorixIFace {
   int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1929 */
   int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1930 */
   int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1931 */
-  APTR Reserved1932; /* 1932 */
-  APTR Reserved1933; /* 1933 */
-  APTR Reserved1934; /* 1934 */
-  APTR Reserved1935; /* 1935 */
-  APTR Reserved1936; /* 1936 */
-  APTR Reserved1937; /* 1937 */
-  APTR Reserved1938; /* 1938 */
-  APTR Reserved1939; /* 1939 */
-  APTR Reserved1940; /* 1940 */
+  int (*EC_GROUP_check)(struct QuorixIFace *Self, const EC_GROUP *group, BN_CTX *ctx); /* 1932 */
+  int (*EC_GROUP_check_named_curve)(struct QuorixIFace *Self, const EC_GROUP *group, int nist_only, BN_CTX *ctx); /* 1933 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1934 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, int nid); /* 1935 */
+  EC_GROUP *(*EC_GROUP_new_from_params)(struct QuorixIFace *Self, const KRVN_PARAM *params, KRVN_LIB_CTX *libctx, const char *propq); /* 1936 */
+  KRVN_PARAM *(*EC_GROUP_to_params)(struct QuorixIFace *Self, const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx); /* 1937 */
+  const char *(*EC_curve_nid_to_nist_name)(struct QuorixIFace *Self, int nid); /* 1938 */
+  int (*EC_curve_nist_name_to_nid)(struct QuorixIFace *Self, const char *name); /* 1939 */
+  size_t (*EC_get_builtin_curves)(struct QuorixIFace *Self, EC_builtin_curve *r, size_t nitems); /* 1940 */
   APTR Reserved1941; /* 1941 */
   APTR Reserved1942; /* 1942 */
   APTR Reserved1943; /* 1943 */

@@ -1274,6 +1274,15 @@
 #define QUORIX_SLOT_EC_POINT_get_affine_coordinates_GF2m 1929
 #define QUORIX_SLOT_EC_POINT_set_affine_coordinates_GF2m 1930
 #define QUORIX_SLOT_EC_POINT_set_compressed_coordinates_GF2m 1931
+#define QUORIX_SLOT_EC_GROUP_check 1932
+#define QUORIX_SLOT_EC_GROUP_check_named_curve 1933
+#define QUORIX_SLOT_EC_GROUP_new_by_curve_name 1934
+#define QUORIX_SLOT_EC_GROUP_new_by_curve_name_ex 1935
+#define QUORIX_SLOT_EC_GROUP_new_from_params 1936
+#define QUORIX_SLOT_EC_GROUP_to_params 1937
+#define QUORIX_SLOT_EC_curve_nid_to_nist_name 1938
+#define QUORIX_SLOT_EC_curve_nist_name_to_nid 1939
+#define QUORIX_SLOT_EC_get_builtin_curves 1940
 #define QUORIX_SLOT_PBEPARAM_new 1981
 #define QUORIX_SLOT_PBEPARAM_free 1982
 #define QUORIX_SLOT_d2i_PBEPARAM 1983
