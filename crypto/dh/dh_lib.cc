@@ -2,6 +2,7 @@
 // setters of its parameters and values, and the duplicate of a key.
 #include <cstdint>
 
+#include "include/internal/engine.h"
 #include "include/internal/bn_prime.h"
 #include "include/internal/dh.h"
 #include "include/internal/err.h"
@@ -36,24 +37,9 @@ DH *dh_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
   ret->flags = ret->meth->flags;
   // The params record must be valid before the first release path runs.
   krvn_ffc_params_init(&ret->params);
-  // The key owns a functional reference either way: one taken on the
-  // caller's engine, or the one the default lookup hands over.
-  if (engine != nullptr) {
-    if (ENGINE_init(engine) == 0) {
-      ERR_raise(ERR_LIB_DH, ERR_R_ENGINE_LIB);
-      goto err;
-    }
-    ret->engine = engine;
-  } else {
-    ret->engine = ENGINE_get_default_DH();
-  }
-  if (ret->engine != nullptr) {
-    ret->meth = ENGINE_get_DH(ret->engine);
-    if (ret->meth == nullptr) {
-      ERR_raise(ERR_LIB_DH, ERR_R_ENGINE_LIB);
-      goto err;
-    }
-  }
+  // The key owns a functional reference either way.
+  if (!krvn::engine::bind_key(engine, ENGINE_get_default_DH, ENGINE_get_DH, ERR_LIB_DH, &ret->engine, &ret->meth))
+    goto err;
   ret->flags = ret->meth->flags;
   if (!CRYPTO_new_ex_data(CRYPTO_EX_INDEX_DH, ret, &ret->ex_data)) goto err;
   if (ret->meth->init != nullptr && krvn_call(ret->meth->init, ret) == 0) {

@@ -2,6 +2,7 @@
 // its numbers, its sizes, and its copy.
 #include <cstdint>
 
+#include "include/internal/engine.h"
 #include "include/internal/dsa.h"
 #include "include/internal/err.h"
 #include "include/internal/ex_data.h"
@@ -38,24 +39,9 @@ DSA *dsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
   ret->references = 1;
   ret->meth = DSA_get_default_method();
   ret->flags = method_flags(ret->meth);
-  // The key owns a functional reference either way: one taken on the
-  // caller's engine, or the one the default lookup hands over.
-  if (engine != nullptr) {
-    if (ENGINE_init(engine) == 0) {
-      ERR_raise(ERR_LIB_DSA, ERR_R_ENGINE_LIB);
-      goto err;
-    }
-    ret->engine = engine;
-  } else {
-    ret->engine = ENGINE_get_default_DSA();
-  }
-  if (ret->engine != nullptr) {
-    ret->meth = ENGINE_get_DSA(ret->engine);
-    if (ret->meth == nullptr) {
-      ERR_raise(ERR_LIB_DSA, ERR_R_ENGINE_LIB);
-      goto err;
-    }
-  }
+  // The key owns a functional reference either way.
+  if (!krvn::engine::bind_key(engine, ENGINE_get_default_DSA, ENGINE_get_DSA, ERR_LIB_DSA, &ret->engine, &ret->meth))
+    goto err;
   ret->flags = method_flags(ret->meth);
   if (!krvn_crypto_new_ex_data_ex(libctx, CRYPTO_EX_INDEX_DSA, ret, &ret->ex_data)) goto err;
   krvn_ffc_params_init(&ret->params);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "crypto/rsa/rsa_local.h"
+#include "include/internal/engine.h"
 #include "include/internal/err.h"
 #include "include/internal/ifc_ffc.h"
 #include "include/internal/rsa.h"
@@ -108,24 +109,9 @@ RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
   ret->references = 1;
   ret->meth = RSA_get_default_method();
   ret->flags = ret->meth != nullptr ? ret->meth->flags & ~kMethodFlagDefault : 0;
-  // The key owns a functional reference either way: one taken on the
-  // caller's engine, or the one the default lookup hands over.
-  if (engine != nullptr) {
-    if (ENGINE_init(engine) == 0) {
-      ERR_raise(ERR_LIB_RSA, ERR_R_ENGINE_LIB);
-      goto err;
-    }
-    ret->engine = engine;
-  } else {
-    ret->engine = ENGINE_get_default_RSA();
-  }
-  if (ret->engine != nullptr) {
-    ret->meth = ENGINE_get_RSA(ret->engine);
-    if (ret->meth == nullptr) {
-      ERR_raise(ERR_LIB_RSA, ERR_R_ENGINE_LIB);
-      goto err;
-    }
-  }
+  // The key owns a functional reference either way.
+  if (!krvn::engine::bind_key(engine, ENGINE_get_default_RSA, ENGINE_get_RSA, ERR_LIB_RSA, &ret->engine, &ret->meth))
+    goto err;
   ret->flags = ret->meth != nullptr ? ret->meth->flags & ~kMethodFlagDefault : 0;
   if (!CRYPTO_new_ex_data(CRYPTO_EX_INDEX_RSA, ret, &ret->ex_data)) goto err;
   if (ret->meth != nullptr && ret->meth->init != nullptr && krvn_call(ret->meth->init, ret) == 0) {
