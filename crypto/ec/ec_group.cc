@@ -37,20 +37,38 @@ done:
   return ok;
 }
 
-}  // namespace
-
-extern "C" {
-
-EC_GROUP *EC_GROUP_new_curve_GFp(const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx) {
+EC_GROUP *new_curve(const EC_METHOD *meth, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b,
+                    BN_CTX *ctx) {
   EC_GROUP *ret =
-      krvn_ec_group_new_ex(ctx != nullptr ? krvn_bn_get_libctx(ctx) : nullptr, nullptr,
-                           EC_GFp_mont_method());
+      krvn_ec_group_new_ex(ctx != nullptr ? krvn_bn_get_libctx(ctx) : nullptr, nullptr, meth);
   if (ret == nullptr) return nullptr;
   if (!EC_GROUP_set_curve(ret, p, a, b, ctx)) {
     EC_GROUP_free(ret);
     return nullptr;
   }
   return ret;
+}
+
+}  // namespace
+
+extern "C" {
+
+EC_GROUP *EC_GROUP_new_curve_GFp(const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx) {
+  return new_curve(EC_GFp_mont_method(), p, a, b, ctx);
+}
+
+EC_GROUP *EC_GROUP_new_curve_GF2m(const BIGNUM *p, const BIGNUM *a, const BIGNUM *b,
+                                  BN_CTX *ctx) {
+  return new_curve(EC_GF2m_simple_method(), p, a, b, ctx);
+}
+
+int EC_GROUP_set_curve_GF2m(EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b,
+                            BN_CTX *ctx) {
+  return EC_GROUP_set_curve(group, p, a, b, ctx);
+}
+
+int EC_GROUP_get_curve_GF2m(const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx) {
+  return EC_GROUP_get_curve(group, p, a, b, ctx);
 }
 
 int EC_GROUP_set_generator(EC_GROUP *group, const EC_POINT *generator, const BIGNUM *order,

@@ -17,6 +17,7 @@ int not_callable() {
 bool custom_curve(const EC_METHOD *meth) { return (meth->flags & EC_FLAGS_CUSTOM_CURVE) != 0; }
 
 void release_parts(EC_GROUP *group, bool wipe) {
+  EC_pre_comp_free(group);
   BN_MONT_CTX_free(group->mont_data);
   if (wipe) {
     EC_POINT_clear_free(group->generator);
@@ -96,9 +97,12 @@ int EC_GROUP_copy(EC_GROUP *dest, const EC_GROUP *src) {
   if (dest == src) return 1;
   dest->libctx = src->libctx;
   dest->curve_name = src->curve_name;
-  // No generator table kind exists yet, so a copy carries none.
-  dest->pre_comp_type = 0;
-  dest->pre_comp = nullptr;
+  // The generator table is shared, not copied.
+  EC_pre_comp_free(dest);
+  if (src->pre_comp_type == KRVN_EC_PRE_COMP_WNAF) {
+    dest->pre_comp = EC_ec_pre_comp_dup(static_cast<EC_PRE_COMP *>(src->pre_comp));
+    dest->pre_comp_type = src->pre_comp_type;
+  }
 
   if (src->mont_data != nullptr) {
     if (dest->mont_data == nullptr && (dest->mont_data = BN_MONT_CTX_new()) == nullptr) return 0;

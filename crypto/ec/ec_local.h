@@ -4,6 +4,7 @@
 #define QUORIX_CRYPTO_EC_EC_LOCAL_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
@@ -169,6 +170,99 @@ size_t krvn_ec_GFp_simple_point2oct(const EC_GROUP *group, const EC_POINT *point
                                     BN_CTX *ctx);
 int krvn_ec_GFp_simple_oct2point(const EC_GROUP *group, EC_POINT *point, const unsigned char *buf,
                                  size_t len, BN_CTX *ctx);
+
+// The characteristic-two method's slots and its point codec.
+int krvn_ec_GF2m_simple_group_init(EC_GROUP *group);
+void krvn_ec_GF2m_simple_group_finish(EC_GROUP *group);
+void krvn_ec_GF2m_simple_group_clear_finish(EC_GROUP *group);
+int krvn_ec_GF2m_simple_group_copy(EC_GROUP *dest, const EC_GROUP *src);
+int krvn_ec_GF2m_simple_group_set_curve(EC_GROUP *group, const BIGNUM *p, const BIGNUM *a,
+                                        const BIGNUM *b, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_group_get_curve(const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b,
+                                        BN_CTX *ctx);
+int krvn_ec_GF2m_simple_group_get_degree(const EC_GROUP *group);
+int krvn_ec_GF2m_simple_group_check_discriminant(const EC_GROUP *group, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_point_init(EC_POINT *point);
+void krvn_ec_GF2m_simple_point_finish(EC_POINT *point);
+void krvn_ec_GF2m_simple_point_clear_finish(EC_POINT *point);
+int krvn_ec_GF2m_simple_point_copy(EC_POINT *dest, const EC_POINT *src);
+int krvn_ec_GF2m_simple_point_set_to_infinity(const EC_GROUP *group, EC_POINT *point);
+int krvn_ec_GF2m_simple_point_set_affine_coordinates(const EC_GROUP *group, EC_POINT *point,
+                                                     const BIGNUM *x, const BIGNUM *y,
+                                                     BN_CTX *ctx);
+int krvn_ec_GF2m_simple_point_get_affine_coordinates(const EC_GROUP *group, const EC_POINT *point,
+                                                     BIGNUM *x, BIGNUM *y, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_add(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a,
+                            const EC_POINT *b, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_dbl(const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_invert(const EC_GROUP *group, EC_POINT *point, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_is_at_infinity(const EC_GROUP *group, const EC_POINT *point);
+int krvn_ec_GF2m_simple_is_on_curve(const EC_GROUP *group, const EC_POINT *point, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_cmp(const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b,
+                            BN_CTX *ctx);
+int krvn_ec_GF2m_simple_make_affine(const EC_GROUP *group, EC_POINT *point, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_points_make_affine(const EC_GROUP *group, size_t num, EC_POINT *points[],
+                                           BN_CTX *ctx);
+int krvn_ec_GF2m_simple_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a,
+                                  const BIGNUM *b, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_field_sqr(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
+int krvn_ec_GF2m_simple_field_div(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a,
+                                  const BIGNUM *b, BN_CTX *ctx);
+int ec_GF2m_simple_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx);
+int ec_GF2m_simple_points_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
+                              size_t num, const EC_POINT *points[], const BIGNUM *scalars[],
+                              BN_CTX *ctx);
+int ec_GF2m_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                              BN_CTX *ctx);
+int ec_GF2m_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                               BN_CTX *ctx);
+int ec_GF2m_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                               BN_CTX *ctx);
+int krvn_ec_GF2m_simple_set_compressed_coordinates(const EC_GROUP *group, EC_POINT *point,
+                                                   const BIGNUM *x, int y_bit, BN_CTX *ctx);
+size_t krvn_ec_GF2m_simple_point2oct(const EC_GROUP *group, const EC_POINT *point,
+                                     point_conversion_form_t form, unsigned char *buf, size_t len,
+                                     BN_CTX *ctx);
+int krvn_ec_GF2m_simple_oct2point(const EC_GROUP *group, EC_POINT *point,
+                                  const unsigned char *buf, size_t len, BN_CTX *ctx);
+
+// ---- scalar multiplication, the ladder and coordinate blinding ----
+
+// The generator table of the generic multiplication (pre_comp_type 6),
+// shared by reference between copies of a group.
+struct ec_pre_comp_st {
+  const EC_GROUP *group;
+  size_t blocksize;  // scalar digits per block
+  size_t numblocks;
+  size_t w;  // window width
+  EC_POINT **points;  // blocks of odd multiples (2j+1)·2^(blocksize·i)·G, null-ended
+  size_t num;
+  int32_t references;
+};
+typedef struct ec_pre_comp_st EC_PRE_COMP;
+
+#define KRVN_EC_PRE_COMP_WNAF 6
+
+EC_PRE_COMP *EC_ec_pre_comp_dup(EC_PRE_COMP *pre);
+void EC_ec_pre_comp_free(EC_PRE_COMP *pre);
+void EC_pre_comp_free(EC_GROUP *group);
+
+int krvn_ec_wNAF_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num,
+                     const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx);
+int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
+                              const EC_POINT *point, BN_CTX *ctx);
+int krvn_ec_wNAF_precompute_mult(EC_GROUP *group, BN_CTX *ctx);
+int krvn_ec_wNAF_have_precompute_mult(const EC_GROUP *group);
+int krvn_ec_point_blind_coordinates(const EC_GROUP *group, EC_POINT *p, BN_CTX *ctx);
+
+// The prime-field ladder and blinding slots, shared by the three methods.
+int krvn_ec_GFp_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                                  BN_CTX *ctx);
+int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                                   BN_CTX *ctx);
+int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                                   BN_CTX *ctx);
+int krvn_ec_GFp_simple_blind_coordinates(const EC_GROUP *group, EC_POINT *p, BN_CTX *ctx);
 
 }  // extern "C"
 

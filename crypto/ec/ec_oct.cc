@@ -19,16 +19,12 @@ int codec_ready(const EC_GROUP *group, const EC_POINT *point, bool slot) {
     ERR_raise(ERR_LIB_EC, EC_R_INCOMPATIBLE_OBJECTS);
     return 0;
   }
-  // The built-in codec serves prime fields; no characteristic-two method
-  // exists to need the other one.
-  if ((group->meth->flags & EC_FLAGS_DEFAULT_OCT) != 0 && group->meth->field_type != 406) {
-    ERR_raise(ERR_LIB_EC, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-    return 0;
-  }
   return 1;
 }
 
 bool default_oct(const EC_GROUP *group) { return (group->meth->flags & EC_FLAGS_DEFAULT_OCT) != 0; }
+
+bool prime_field(const EC_GROUP *group) { return group->meth->field_type == 406; }
 
 }  // namespace
 
@@ -39,12 +35,19 @@ int EC_POINT_set_compressed_coordinates(const EC_GROUP *group, EC_POINT *point, 
   if (!codec_ready(group, point, group->meth->point_set_compressed_coordinates != nullptr))
     return 0;
   if (default_oct(group))
-    return krvn_ec_GFp_simple_set_compressed_coordinates(group, point, x, y_bit, ctx);
+    return prime_field(group)
+               ? krvn_ec_GFp_simple_set_compressed_coordinates(group, point, x, y_bit, ctx)
+               : krvn_ec_GF2m_simple_set_compressed_coordinates(group, point, x, y_bit, ctx);
   return group->meth->point_set_compressed_coordinates(group, point, x, y_bit, ctx);
 }
 
 int EC_POINT_set_compressed_coordinates_GFp(const EC_GROUP *group, EC_POINT *point,
                                             const BIGNUM *x, int y_bit, BN_CTX *ctx) {
+  return EC_POINT_set_compressed_coordinates(group, point, x, y_bit, ctx);
+}
+
+int EC_POINT_set_compressed_coordinates_GF2m(const EC_GROUP *group, EC_POINT *point,
+                                             const BIGNUM *x, int y_bit, BN_CTX *ctx) {
   return EC_POINT_set_compressed_coordinates(group, point, x, y_bit, ctx);
 }
 
@@ -56,7 +59,9 @@ size_t EC_POINT_point2oct(const EC_GROUP *group, const EC_POINT *point,
     return 0;
   }
   if (!codec_ready(group, point, group->meth->point2oct != nullptr)) return 0;
-  if (default_oct(group)) return krvn_ec_GFp_simple_point2oct(group, point, form, buf, len, ctx);
+  if (default_oct(group))
+    return prime_field(group) ? krvn_ec_GFp_simple_point2oct(group, point, form, buf, len, ctx)
+                              : krvn_ec_GF2m_simple_point2oct(group, point, form, buf, len, ctx);
   return group->meth->point2oct(group, point, form, buf, len, ctx);
 }
 
@@ -67,7 +72,9 @@ int EC_POINT_oct2point(const EC_GROUP *group, EC_POINT *point, const unsigned ch
     return 0;
   }
   if (!codec_ready(group, point, group->meth->oct2point != nullptr)) return 0;
-  if (default_oct(group)) return krvn_ec_GFp_simple_oct2point(group, point, buf, len, ctx);
+  if (default_oct(group))
+    return prime_field(group) ? krvn_ec_GFp_simple_oct2point(group, point, buf, len, ctx)
+                              : krvn_ec_GF2m_simple_oct2point(group, point, buf, len, ctx);
   return group->meth->oct2point(group, point, buf, len, ctx);
 }
 

@@ -1,26 +1,12 @@
 // The prime-field point codec: the X9.62 / SEC 1 octet forms and the solver
 // that recovers y from x and its parity.
 #include "crypto/ec/ec_local.h"
+#include "crypto/ec/ec_oct_frame.h"
 #include "crypto/ec/ec_pool.h"
 #include "include/korvane/bnerr.h"
 #include "include/korvane/err.h"
 
-namespace {
-
-int fail(int reason) {
-  ERR_raise(ERR_LIB_EC, reason);
-  return 0;
-}
-
-// Writes v big-endian, left-padded to field_len bytes.
-bool put(const BIGNUM *v, unsigned char *out, size_t field_len) {
-  const size_t len = static_cast<size_t>(BN_num_bytes(v));
-  if (len > field_len) return false;
-  for (size_t i = 0; i < field_len - len; ++i) out[i] = 0;
-  return static_cast<size_t>(BN_bn2bin(v, out + field_len - len)) == len;
-}
-
-}  // namespace
+using ec::oct_fail;
 
 extern "C" {
 
@@ -61,88 +47,53 @@ int krvn_ec_GFp_simple_set_compressed_coordinates(const EC_GROUP *group, EC_POIN
   }
 
   ERR_set_mark();
-  if (BN_mod_sqrt(y, t1, p, c) == nullptr) {
-    const uint32_t err = ERR_peek_last_error();
-    if (ERR_GET_LIB(err) == ERR_LIB_BN && ERR_GET_REASON(err) == BN_R_NOT_A_SQUARE) {
-      ERR_pop_to_mark();
-      return fail(EC_R_INVALID_COMPRESSED_POINT);
-    }
-    ERR_clear_last_mark();
-    return fail(ERR_R_BN_LIB);
-  }
+  if (BN_mod_sqrt(y, t1, p, c) == nullptr) return ec::oct_root_failed(BN_R_NOT_A_SQUARE);
   ERR_clear_last_mark();
 
   if (y_bit != BN_is_odd(y)) {
     if (BN_is_zero(y)) {
       const int kron = BN_kronecker(x, p, c);
       if (kron == -2) return 0;
-      return fail(kron == 1 ? EC_R_INVALID_COMPRESSION_BIT : EC_R_INVALID_COMPRESSED_POINT);
+      return oct_fail(kron == 1 ? EC_R_INVALID_COMPRESSION_BIT : EC_R_INVALID_COMPRESSED_POINT);
     }
     if (!BN_usub(y, p, y)) return 0;
   }
-  if (y_bit != BN_is_odd(y)) return fail(ERR_R_INTERNAL_ERROR);
+  if (y_bit != BN_is_odd(y)) return oct_fail(ERR_R_INTERNAL_ERROR);
   return EC_POINT_set_affine_coordinates(group, point, x, y, c);
 }
 
 size_t krvn_ec_GFp_simple_point2oct(const EC_GROUP *group, const EC_POINT *point,
                                     point_conversion_form_t form, unsigned char *buf, size_t len,
                                     BN_CTX *ctx) {
-  if (form != POINT_CONVERSION_COMPRESSED && form != POINT_CONVERSION_UNCOMPRESSED &&
-      form != POINT_CONVERSION_HYBRID)
-    return static_cast<size_t>(fail(EC_R_INVALID_FORM));
-  if (EC_POINT_is_at_infinity(group, point)) {
-    if (buf != nullptr) {
-      if (len < 1) return static_cast<size_t>(fail(EC_R_BUFFER_TOO_SMALL));
-      buf[0] = 0;
-    }
-    return 1;
-  }
   const size_t field_len = static_cast<size_t>(BN_num_bytes(group->field));
-  const size_t ret = form == POINT_CONVERSION_COMPRESSED ? 1 + field_len : 1 + 2 * field_len;
-  if (buf == nullptr) return ret;
-  if (len < ret) return static_cast<size_t>(fail(EC_R_BUFFER_TOO_SMALL));
-
+  bool final = true;
+  const size_t ret = ec::oct_encoded_length(group, point, form, buf, len, field_len, &final);
+  if (final) return ret;
   ec::Pool pool(group, ctx);
   BIGNUM *x = pool.get(), *y = pool.get();
   if (y == nullptr) return 0;
   if (!EC_POINT_get_affine_coordinates(group, point, x, y, pool.ctx())) return 0;
-  buf[0] = static_cast<unsigned char>(form);
-  if (form != POINT_CONVERSION_UNCOMPRESSED && BN_is_odd(y)) buf[0]++;
-  if (!put(x, buf + 1, field_len)) return static_cast<size_t>(fail(ERR_R_INTERNAL_ERROR));
-  if (form != POINT_CONVERSION_COMPRESSED && !put(y, buf + 1 + field_len, field_len))
-    return static_cast<size_t>(fail(ERR_R_INTERNAL_ERROR));
-  return ret;
+  return ec::oct_write(buf, form, BN_is_odd(y), x, y, field_len, ret);
 }
 
 int krvn_ec_GFp_simple_oct2point(const EC_GROUP *group, EC_POINT *point, const unsigned char *buf,
                                  size_t len, BN_CTX *ctx) {
-  if (len == 0) return fail(EC_R_BUFFER_TOO_SMALL);
-  const int form = buf[0] & ~1;
-  const int y_bit = buf[0] & 1;
-  if ((form != 0 && form != POINT_CONVERSION_COMPRESSED && form != POINT_CONVERSION_UNCOMPRESSED &&
-       form != POINT_CONVERSION_HYBRID) ||
-      ((form == 0 || form == POINT_CONVERSION_UNCOMPRESSED) && y_bit))
-    return fail(EC_R_INVALID_ENCODING);
-  if (form == 0) {
-    if (len != 1) return fail(EC_R_INVALID_ENCODING);
-    return EC_POINT_set_to_infinity(group, point);
-  }
   const size_t field_len = static_cast<size_t>(BN_num_bytes(group->field));
-  const size_t enc_len =
-      form == POINT_CONVERSION_COMPRESSED ? 1 + field_len : 1 + 2 * field_len;
-  if (len != enc_len) return fail(EC_R_INVALID_ENCODING);
-
+  ec::OctHeader h;
+  int result = 0;
+  if (!ec::oct_read_header(group, point, buf, len, field_len, &h, &result)) return result;
   ec::Pool pool(group, ctx);
   BIGNUM *x = pool.get(), *y = pool.get();
   if (y == nullptr) return 0;
   const int flen = static_cast<int>(field_len);
   if (BN_bin2bn(buf + 1, flen, x) == nullptr) return 0;
-  if (BN_ucmp(x, group->field) >= 0) return fail(EC_R_INVALID_ENCODING);
-  if (form == POINT_CONVERSION_COMPRESSED)
-    return EC_POINT_set_compressed_coordinates(group, point, x, y_bit, pool.ctx());
+  if (BN_ucmp(x, group->field) >= 0) return oct_fail(EC_R_INVALID_ENCODING);
+  if (h.form == POINT_CONVERSION_COMPRESSED)
+    return EC_POINT_set_compressed_coordinates(group, point, x, h.y_bit, pool.ctx());
   if (BN_bin2bn(buf + 1 + field_len, flen, y) == nullptr) return 0;
-  if (BN_ucmp(y, group->field) >= 0) return fail(EC_R_INVALID_ENCODING);
-  if (form == POINT_CONVERSION_HYBRID && y_bit != BN_is_odd(y)) return fail(EC_R_INVALID_ENCODING);
+  if (BN_ucmp(y, group->field) >= 0) return oct_fail(EC_R_INVALID_ENCODING);
+  if (h.form == POINT_CONVERSION_HYBRID && h.y_bit != BN_is_odd(y))
+    return oct_fail(EC_R_INVALID_ENCODING);
   return EC_POINT_set_affine_coordinates(group, point, x, y, pool.ctx());
 }
 

@@ -3,44 +3,13 @@
 // go through the method's field slots so that the Montgomery and NIST methods
 // reuse every routine here unchanged.
 #include "crypto/ec/ec_local.h"
+#include "crypto/ec/ecp_field.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_table.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
-namespace {
-
-// Field arithmetic of one group through its method, bound to one pool.
-struct Field {
-  const EC_GROUP *g;
-  BN_CTX *ctx;
-  const BIGNUM *p() const { return g->field; }
-  bool mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
-    return g->meth->field_mul(g, r, a, b, ctx) != 0;
-  }
-  bool sqr(BIGNUM *r, const BIGNUM *a) const { return g->meth->field_sqr(g, r, a, ctx) != 0; }
-  bool add(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
-    return BN_mod_add_quick(r, a, b, g->field) != 0;
-  }
-  bool sub(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
-    return BN_mod_sub_quick(r, a, b, g->field) != 0;
-  }
-  bool dbl(BIGNUM *r, const BIGNUM *a) const { return BN_mod_lshift1_quick(r, a, g->field) != 0; }
-  bool shl(BIGNUM *r, const BIGNUM *a, int n) const {
-    return BN_mod_lshift_quick(r, a, n, g->field) != 0;
-  }
-  // Brings a value out of the method's form; a plain copy when the method has none.
-  bool decode(BIGNUM *r, const BIGNUM *a) const {
-    if (g->meth->field_decode != nullptr) return g->meth->field_decode(g, r, a, ctx) != 0;
-    return BN_copy(r, a) != nullptr;
-  }
-  bool one(BIGNUM *r) const {
-    if (g->meth->field_set_to_one != nullptr) return g->meth->field_set_to_one(g, r, ctx) != 0;
-    return BN_one(r) != 0;
-  }
-};
-
-}  // namespace
+using Field = ec::Field;
 
 extern "C" {
 

@@ -48,10 +48,15 @@ constexpr EC_METHOD gfp_simple_table() {
       nullptr,  // field_encode
       nullptr,  // field_decode
       nullptr,  // field_set_to_one
-      // The key, key-agreement, signature and ladder slots are filled as
-      // those layers land; until then the generic callers refuse them.
+      // The key, key-agreement and signature slots are filled as those
+      // layers land; until then the generic callers refuse them.
       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+      nullptr, nullptr, nullptr,
+      krvn_ec_GFp_simple_blind_coordinates,
+      krvn_ec_GFp_simple_ladder_pre,
+      krvn_ec_GFp_simple_ladder_step,
+      krvn_ec_GFp_simple_ladder_post,
+      nullptr,  // group_full_init
   };
 }
 

@@ -1974,13 +1974,13 @@ struct QuorixIFace {
   const BIGNUM *(*EC_GROUP_get0_order)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1864 */
   unsigned char *(*EC_GROUP_get0_seed)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1865 */
   int (*EC_GROUP_get_asn1_flag)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1866 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_dup)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a); /* 1867 */
-  void (*X509_ATTRIBUTE_free)(struct QuorixIFace *Self, X509_ATTRIBUTE *a); /* 1868 */
-  const ASN1_ITEM *(*X509_ATTRIBUTE_it)(struct QuorixIFace *Self); /* 1869 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_new)(struct QuorixIFace *Self); /* 1870 */
-  X509_ATTRIBUTE *(*d2i_X509_ATTRIBUTE)(struct QuorixIFace *Self, X509_ATTRIBUTE **a, const unsigned char **in, long len); /* 1871 */
-  int (*i2d_X509_ATTRIBUTE)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a, unsigned char **out); /* 1872 */
-  APTR Reserved1873; /* 1873 */
+  const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1867 */
+  int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1868 */
+  EC_GROUP *(*EC_GROUP_new_curve_GF2m)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1869 */
+  int (*EC_GROUP_set_curve_GF2m)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1870 */
+  int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1871 */
+  int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1872 */
+  int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1873 */
   APTR Reserved1874; /* 1874 */
   APTR Reserved1875; /* 1875 */
   APTR Reserved1876; /* 1876 */
@@ -2105,11 +2105,11 @@ struct QuorixIFace {
   const ASN1_ITEM *(*PBKDF2PARAM_it)(struct QuorixIFace *Self); /* 1995 */
   X509_ALGOR *(*PKCS5_pbe_set)(struct QuorixIFace *Self, int alg, int iter, const unsigned char *salt, int saltlen); /* 1996 */
   X509_ALGOR *(*PKCS5_pbe2_set)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen); /* 1997 */
-  PKCS8_PRIV_KEY_INFO *(*PKCS8_PRIV_KEY_INFO_new)(struct QuorixIFace *Self); /* 1998 */
-  void (*PKCS8_PRIV_KEY_INFO_free)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *a); /* 1999 */
-  PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO **a, const unsigned char **in, long len); /* 2000 */
-  int (*i2d_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *a, unsigned char **out); /* 2001 */
-  const ASN1_ITEM *(*PKCS8_PRIV_KEY_INFO_it)(struct QuorixIFace *Self); /* 2002 */
+  APTR Reserved1998; /* 1998 */
+  APTR Reserved1999; /* 1999 */
+  APTR Reserved2000; /* 2000 */
+  APTR Reserved2001; /* 2001 */
+  APTR Reserved2002; /* 2002 */
   APTR Reserved2003; /* 2003 */
   APTR Reserved2004; /* 2004 */
   APTR Reserved2005; /* 2005 */
@@ -3687,7 +3687,7 @@ struct QuorixIFace {
   APTR Reserved3577; /* 3577 */
   APTR Reserved3578; /* 3578 */
   APTR Reserved3579; /* 3579 */
-  int (*PKCS8_pkey_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa, const PKCS8_PRIV_KEY_INFO *p8); /* 3580 */
+  APTR Reserved3580; /* 3580 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
   APTR Reserved3583; /* 3583 */
@@ -3729,7 +3729,7 @@ struct QuorixIFace {
   APTR Reserved3619; /* 3619 */
   APTR Reserved3620; /* 3620 */
   APTR Reserved3621; /* 3621 */
-  int (*PKCS8_pkey_set0)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval, unsigned char *penc, int penclen); /* 3622 */
+  APTR Reserved3622; /* 3622 */
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
   APTR Reserved3624; /* 3624 */
   APTR Reserved3625; /* 3625 */
@@ -4723,7 +4723,7 @@ struct QuorixIFace {
   APTR Reserved4613; /* 4613 */
   APTR Reserved4614; /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
-  const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
+  APTR Reserved4616; /* 4616 */
   APTR Reserved4617; /* 4617 */
   APTR Reserved4618; /* 4618 */
   APTR Reserved4619; /* 4619 */

@@ -122,6 +122,51 @@ char *EC_POINT_point2hex(const EC_GROUP *group, const EC_POINT *point,
                          point_conversion_form_t form, BN_CTX *ctx);
 EC_POINT *EC_POINT_hex2point(const EC_GROUP *group, const char *hex, EC_POINT *point, BN_CTX *ctx);
 
+/* ---- characteristic-two fields GF(2^m) ---- */
+const EC_METHOD *EC_GF2m_simple_method(void);
+EC_GROUP *EC_GROUP_new_curve_GF2m(const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx);
+int EC_GROUP_set_curve_GF2m(EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b,
+                            BN_CTX *ctx);
+int EC_GROUP_get_curve_GF2m(const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx);
+int EC_POINT_set_affine_coordinates_GF2m(const EC_GROUP *group, EC_POINT *p, const BIGNUM *x,
+                                         const BIGNUM *y, BN_CTX *ctx);
+int EC_POINT_get_affine_coordinates_GF2m(const EC_GROUP *group, const EC_POINT *p, BIGNUM *x,
+                                         BIGNUM *y, BN_CTX *ctx);
+int EC_POINT_set_compressed_coordinates_GF2m(const EC_GROUP *group, EC_POINT *p, const BIGNUM *x,
+                                             int y_bit, BN_CTX *ctx);
+/* ---- end of characteristic-two fields ---- */
+
+/* ---- scalar multiplication ---- */
+int EC_POINTs_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num,
+                  const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx);
+int EC_POINT_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point,
+                 const BIGNUM *p_scalar, BN_CTX *ctx);
+int EC_GROUP_precompute_mult(EC_GROUP *group, BN_CTX *ctx);
+int EC_GROUP_have_precompute_mult(const EC_GROUP *group);
+
+/* ---- built-in curves, groups from parameters, group validation ---- */
+typedef struct {
+  int nid;
+  const char *comment;
+} EC_builtin_curve;
+
+size_t EC_get_builtin_curves(EC_builtin_curve *r, size_t nitems);
+const char *EC_curve_nid_to_nist_name(int nid);
+int EC_curve_nist_name_to_nid(const char *name);
+const char *krvn_ec_curve_nid2name(int nid);
+int krvn_ec_curve_name2nid(const char *name);
+EC_GROUP *EC_GROUP_new_by_curve_name_ex(KRVN_LIB_CTX *libctx, const char *propq, int nid);
+EC_GROUP *EC_GROUP_new_by_curve_name(int nid);
+int krvn_ec_curve_nid_from_params(const EC_GROUP *group, BN_CTX *ctx);
+int EC_GROUP_check_named_curve(const EC_GROUP *group, int nist_only, BN_CTX *ctx);
+EC_GROUP *EC_GROUP_new_from_params(const KRVN_PARAM params[], KRVN_LIB_CTX *libctx,
+                                   const char *propq);
+int krvn_ec_group_set_params(EC_GROUP *group, const KRVN_PARAM params[]);
+KRVN_PARAM *EC_GROUP_to_params(const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq,
+                               BN_CTX *bnctx);
+int EC_GROUP_check(const EC_GROUP *group, BN_CTX *ctx);
+/* ---- end of built-in curves ---- */
+
 #ifdef __cplusplus
 }
 #endif

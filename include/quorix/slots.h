@@ -1211,12 +1211,13 @@
 #define QUORIX_SLOT_EC_GROUP_get0_order 1864
 #define QUORIX_SLOT_EC_GROUP_get0_seed 1865
 #define QUORIX_SLOT_EC_GROUP_get_asn1_flag 1866
-#define QUORIX_SLOT_X509_ATTRIBUTE_dup 1867
-#define QUORIX_SLOT_X509_ATTRIBUTE_free 1868
-#define QUORIX_SLOT_X509_ATTRIBUTE_it 1869
-#define QUORIX_SLOT_X509_ATTRIBUTE_new 1870
-#define QUORIX_SLOT_d2i_X509_ATTRIBUTE 1871
-#define QUORIX_SLOT_i2d_X509_ATTRIBUTE 1872
+#define QUORIX_SLOT_EC_GF2m_simple_method 1867
+#define QUORIX_SLOT_EC_GROUP_get_curve_GF2m 1868
+#define QUORIX_SLOT_EC_GROUP_new_curve_GF2m 1869
+#define QUORIX_SLOT_EC_GROUP_set_curve_GF2m 1870
+#define QUORIX_SLOT_EC_POINT_get_affine_coordinates_GF2m 1871
+#define QUORIX_SLOT_EC_POINT_set_affine_coordinates_GF2m 1872
+#define QUORIX_SLOT_EC_POINT_set_compressed_coordinates_GF2m 1873
 #define QUORIX_SLOT_PBEPARAM_new 1981
 #define QUORIX_SLOT_PBEPARAM_free 1982
 #define QUORIX_SLOT_d2i_PBEPARAM 1983
@@ -1234,11 +1235,6 @@
 #define QUORIX_SLOT_PBKDF2PARAM_it 1995
 #define QUORIX_SLOT_PKCS5_pbe_set 1996
 #define QUORIX_SLOT_PKCS5_pbe2_set 1997
-#define QUORIX_SLOT_PKCS8_PRIV_KEY_INFO_new 1998
-#define QUORIX_SLOT_PKCS8_PRIV_KEY_INFO_free 1999
-#define QUORIX_SLOT_d2i_PKCS8_PRIV_KEY_INFO 2000
-#define QUORIX_SLOT_i2d_PKCS8_PRIV_KEY_INFO 2001
-#define QUORIX_SLOT_PKCS8_PRIV_KEY_INFO_it 2002
 #define QUORIX_SLOT_AES_options 2247
 #define QUORIX_SLOT_AES_set_encrypt_key 2248
 #define QUORIX_SLOT_AES_set_decrypt_key 2249
@@ -1597,7 +1593,6 @@
 #define QUORIX_SLOT_ASN1_PCTX_get_nm_flags 3565
 #define QUORIX_SLOT_ASN1_UTCTIME_adj 3574
 #define QUORIX_SLOT_EVP_MD_do_all_sorted 3576
-#define QUORIX_SLOT_PKCS8_pkey_get0 3580
 #define QUORIX_SLOT_EVP_PKEY_asn1_get0 3581
 #define QUORIX_SLOT_OBJ_add_sigid 3582
 #define QUORIX_SLOT_OBJ_sigid_free 3586
@@ -1607,7 +1602,6 @@
 #define QUORIX_SLOT_ASN1_bn_print 3615
 #define QUORIX_SLOT_EVP_PKEY_asn1_get_count 3616
 #define QUORIX_SLOT_ASN1_PCTX_set_nm_flags 3617
-#define QUORIX_SLOT_PKCS8_pkey_set0 3622
 #define QUORIX_SLOT_ASN1_STRING_copy 3623
 #define QUORIX_SLOT_EVP_PKEY_asn1_set_private 3626
 #define QUORIX_SLOT_EVP_PKEY_asn1_get0_info 3638
@@ -1867,7 +1861,6 @@
 #define QUORIX_SLOT_EVP_blake2b512 4585
 #define QUORIX_SLOT_EVP_blake2s256 4586
 #define QUORIX_SLOT_X509_SIG_get0 4615
-#define QUORIX_SLOT_PKCS8_pkey_get0_attrs 4616
 #define QUORIX_SLOT_RSA_set0_key 4689
 #define QUORIX_SLOT_RSA_test_flag_bits 4695
 #define QUORIX_SLOT_RSA_set_flags 4701

@@ -1,0 +1,125 @@
+// The prime-field slots of the constant-time ladder: x-only set-up, the
+// combined differential addition and doubling, recovery of the affine result
+// from the two registers, and the random rescaling of a Jacobian point. Each
+// runs a fixed sequence of field operations whatever the values.
+#include "crypto/ec/ec_local.h"
+#include "crypto/ec/ec_pool.h"
+#include "crypto/ec/ecp_field.h"
+#include "include/korvane/err.h"
+
+namespace {
+
+// A uniform non-zero residue, so that a random projective factor never
+// collapses a register to infinity.
+bool random_nonzero(BIGNUM *r, const BIGNUM *p, BN_CTX *ctx) {
+  do {
+    if (!BN_priv_rand_range_ex(r, p, 0, ctx)) return false;
+  } while (BN_is_zero(r));
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int krvn_ec_GFp_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                                  BN_CTX *ctx) {
+  if (!p->Z_is_one) return 0;
+  const ec::Field f{group, ctx};
+  const BIGNUM *x = p->X, *a = group->a, *b = group->b;
+  // r = 2P in x-only form: X = (x² − a)² − 8bx, Z = 4(x³ + ax + b).
+  if (!f.sqr(s->X, x) || !f.sub(r->X, s->X, a) || !f.sqr(r->X, r->X) || !f.mul(s->Y, x, b) ||
+      !f.shl(s->Y, s->Y, 3) || !f.sub(r->X, r->X, s->Y) || !f.add(s->Z, s->X, a) ||
+      !f.mul(r->Z, x, s->Z) || !f.add(r->Z, b, r->Z) || !f.shl(r->Z, r->Z, 2))
+    return 0;
+  if (!random_nonzero(r->Y, group->field, ctx) || !random_nonzero(s->Z, group->field, ctx))
+    return 0;
+  if (group->meth->field_encode != nullptr && (!f.encode(r->Y, r->Y) || !f.encode(s->Z, s->Z)))
+    return 0;
+  if (!f.mul(r->Z, r->Z, r->Y) || !f.mul(r->X, r->X, r->Y) || !f.mul(s->X, x, s->Z)) return 0;
+  r->Z_is_one = 0;
+  s->Z_is_one = 0;
+  return 1;
+}
+
+// s = r + s from the difference x of p; r = 2r. Y is left alone.
+int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                                   BN_CTX *ctx) {
+  ec::Pool pool(group, ctx);
+  BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
+  BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
+  if (t7 == nullptr) return 0;
+  const ec::Field f{group, pool.ctx()};
+  const BIGNUM *a = group->a, *b = group->b;
+  BIGNUM *X1 = r->X, *Z1 = r->Z, *X2 = s->X, *Z2 = s->Z;
+  const bool ok =
+      // the sum's X: 2(X1X2 + aZ1Z2)(X1Z2 + X2Z1) + 4bZ1²Z2² − x(X1Z2 − X2Z1)²
+      f.mul(t7, X1, X2) && f.mul(t1, Z1, Z2) && f.mul(t5, X1, Z2) && f.mul(t4, Z1, X2) &&
+      f.mul(t6, a, t1) && f.add(t6, t7, t6) && f.add(t7, t4, t5) && f.mul(t6, t7, t6) &&
+      f.sqr(t1, t1) && f.shl(t3, b, 2) && f.mul(t1, t3, t1) && f.dbl(t6, t6) &&
+      f.sub(t4, t5, t4) && f.sqr(Z2, t4) && f.mul(t5, Z2, p->X) && f.add(t1, t1, t6) &&
+      f.sub(X2, t1, t5) &&
+      // the double: X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴)
+      f.sqr(t5, X1) && f.sqr(t6, Z1) && f.mul(t7, t6, a) && f.add(t2, X1, Z1) && f.sqr(t2, t2) &&
+      f.sub(t2, t2, t5) && f.sub(t2, t2, t6) && f.sub(t4, t5, t7) && f.sqr(t4, t4) &&
+      f.mul(t1, t6, t2) && f.mul(t1, t3, t1) && f.sub(X1, t4, t1) && f.add(t4, t5, t7) &&
+      f.sqr(t5, t6) && f.mul(t5, t5, t3) && f.mul(t2, t2, t4) && f.dbl(t2, t2) &&
+      f.add(Z1, t5, t2);
+  return ok ? 1 : 0;
+}
+
+// With r = kP and s = (k+1)P in x-only form, the y of r follows from the
+// curve equation through x, y of p (the Okeya–Sakurai recovery).
+int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
+                                   BN_CTX *ctx) {
+  if (BN_is_zero(r->Z)) return EC_POINT_set_to_infinity(group, r);
+  if (BN_is_zero(s->Z)) return EC_POINT_copy(r, p) && EC_POINT_invert(group, r, ctx) ? 1 : 0;
+
+  ec::Pool pool(group, ctx);
+  BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
+  BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
+  if (t7 == nullptr) return 0;
+  const ec::Field f{group, pool.ctx()};
+  const BIGNUM *a = group->a, *b = group->b, *x = p->X, *y = p->Y;
+  BIGNUM *X1 = r->X, *Z1 = r->Z, *X2 = s->X, *Z2 = s->Z;
+  if (!f.dbl(t5, y) || !f.mul(t7, X1, t5) || !f.mul(t7, Z2, t7) || !f.mul(t6, Z1, t7) ||
+      !f.dbl(t2, b) || !f.mul(t2, Z2, t2) || !f.sqr(t4, Z1) || !f.mul(t3, t4, t2) ||
+      !f.mul(t7, Z1, a) || !f.mul(t2, x, X1) || !f.add(t2, t2, t7) || !f.mul(t2, Z2, t2) ||
+      !f.mul(t1, x, Z1) || !f.add(t7, X1, t1) || !f.mul(t7, t7, t2) || !f.add(t7, t7, t3) ||
+      !f.sub(t1, t1, X1) || !f.sqr(t1, t1) || !f.mul(t1, t1, X2) || !f.sub(t1, t7, t1) ||
+      !f.mul(t2, Z2, t5) || !f.mul(t2, t4, t2))
+    return 0;
+  // One inversion of the common denominator 2y·Z1²·Z2 gives both coordinates.
+  if (!f.decode(t2, t2) || !group->meth->field_inv(group, t2, t2, pool.ctx()) ||
+      !f.encode(t2, t2))
+    return 0;
+  if (!f.mul(X1, t6, t2) || !f.mul(r->Y, t1, t2) || !f.one(Z1)) return 0;
+  r->Z_is_one = 1;
+  return 1;
+}
+
+// (X, Y, Z) → (λ²X, λ³Y, λZ) with a fresh λ: the same point, unpredictable
+// coordinates.
+int krvn_ec_GFp_simple_blind_coordinates(const EC_GROUP *group, EC_POINT *p, BN_CTX *ctx) {
+  ec::Pool pool(group, ctx);
+  BIGNUM *lambda = pool.get(), *t = pool.get();
+  if (t == nullptr) {
+    ERR_raise(ERR_LIB_EC, ERR_R_BN_LIB);
+    return 0;
+  }
+  // Blinding is a hardening, not a requirement: without randomness the point
+  // stays as it is and the product is still correct.
+  ERR_set_mark();
+  const bool drawn = random_nonzero(lambda, group->field, pool.ctx());
+  ERR_pop_to_mark();
+  if (!drawn) return 1;
+  const ec::Field f{group, pool.ctx()};
+  if ((group->meth->field_encode != nullptr && !f.encode(lambda, lambda)) ||
+      !f.mul(p->Z, p->Z, lambda) || !f.sqr(t, lambda) || !f.mul(p->X, p->X, t) ||
+      !f.mul(t, t, lambda) || !f.mul(p->Y, p->Y, t))
+    return 0;
+  p->Z_is_one = 0;
+  return 1;
+}
+
+}  // extern "C"

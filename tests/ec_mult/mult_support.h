@@ -1,0 +1,45 @@
+// The two ways a product can be reached through the public calls: a lone
+// term takes the constant-time ladder, a second (zero) term forces the wNAF
+// sum, so either path can be compared with the other and with a reference.
+#ifndef QUORIX_TESTS_EC_MULT_MULT_SUPPORT_H
+#define QUORIX_TESTS_EC_MULT_MULT_SUPPORT_H
+
+#include "ec_group/ec_support.h"
+
+namespace ectest {
+
+enum class Path { kLadder, kWnaf };
+inline const char *path_name(Path p) { return p == Path::kLadder ? "ladder" : "wNAF"; }
+
+// k·P, or k·G when p is null.
+inline Point mul(const EC_GROUP *g, const BIGNUM *k, const EC_POINT *p, Path path, BN_CTX *ctx) {
+  Point r(EC_POINT_new(g));
+  Bn zero = bn();
+  BN_zero(zero.get());
+  int ok = 0;
+  if (path == Path::kLadder) {
+    ok = p == nullptr ? EC_POINT_mul(g, r.get(), k, nullptr, nullptr, ctx)
+                      : EC_POINT_mul(g, r.get(), nullptr, p, k, ctx);
+  } else if (p == nullptr) {
+    const EC_POINT *pts[] = {EC_GROUP_get0_generator(g)};
+    const BIGNUM *scs[] = {zero.get()};
+    ok = EC_POINTs_mul(g, r.get(), k, 1, pts, scs, ctx);
+  } else {
+    ok = EC_POINT_mul(g, r.get(), zero.get(), p, k, ctx);
+  }
+  EXPECT_EQ(ok, 1) << path_name(path);
+  return r;
+}
+
+// k·P by the group's own additions and doublings, k reduced to [0, n).
+inline std::pair<std::string, std::string> reference(const EC_GROUP *g, const BIGNUM *k,
+                                                     const EC_POINT *p, BN_CTX *ctx) {
+  Bn e = bn();
+  BN_nnmod(e.get(), k, EC_GROUP_get0_order(g), ctx);
+  Point r = times(g, e.get(), p, ctx);
+  return affine(g, r.get(), ctx);
+}
+
+}  // namespace ectest
+
+#endif
