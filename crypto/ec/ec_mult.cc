@@ -8,6 +8,7 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -64,6 +65,78 @@ template <class T>
 T *alloc_array(size_t n) {
   return static_cast<T *>(KRVN_zalloc(static_cast<uint32_t>(n * sizeof(T))));
 }
+
+// Fixed-length word arithmetic for the ladder's scalar: every word is
+// touched whatever the values, and carries are masks, not branches.
+namespace words {
+
+namespace ct = krvn::ct;
+
+// r = a + b over n words; returns the carry out (0 or 1).
+BN_ULONG add(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) {
+  BN_ULONG carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG t = a[i] + b[i];
+    const BN_ULONG u = t + carry;
+    carry = (ct::lt<BN_ULONG>(t, a[i]) | ct::lt<BN_ULONG>(u, t)) & 1u;
+    r[i] = u;
+  }
+  return carry;
+}
+
+// r = a − b over n words; returns the borrow out (0 or 1).
+BN_ULONG sub(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) {
+  BN_ULONG borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG t = a[i] - b[i];
+    const BN_ULONG next = (ct::lt<BN_ULONG>(a[i], b[i]) | ct::lt<BN_ULONG>(t, borrow)) & 1u;
+    r[i] = t - borrow;
+    borrow = next;
+  }
+  return borrow;
+}
+
+void shr1(BN_ULONG *a, int n) {
+  for (int i = 0; i < n; ++i)
+    a[i] = (a[i] >> 1) | (i + 1 < n ? a[i + 1] << (BN_BITS2 - 1) : 0);
+}
+
+// a where mask is set, b kept otherwise; swaps when swap is true.
+void select_into(BN_ULONG mask, BN_ULONG *dst, const BN_ULONG *src, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = ct::select<BN_ULONG>(mask, src[i], dst[i]);
+}
+void cswap(BN_ULONG mask, BN_ULONG *a, BN_ULONG *b, int n) {
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG t = (a[i] ^ b[i]) & ct::barrier(mask);
+    a[i] ^= t;
+    b[i] = b[i] ^ t;
+  }
+}
+
+// k = k mod c for k below 2^(BN_BITS2·n0) by shift-and-subtract from the
+// highest multiple c·2^s that can fit: a fixed number of passes, each a
+// masked subtraction.
+void reduce(BN_ULONG *k, const BN_ULONG *c, int c_bits, int n0, int n, BN_ULONG *t,
+            BN_ULONG *m) {
+  const int shift = BN_BITS2 * n0 - c_bits;
+  std::memset(m, 0, sizeof(BN_ULONG) * static_cast<size_t>(n));
+  // m = c << shift, built from whole words and one partial shift.
+  const int wshift = shift / BN_BITS2, bshift = shift % BN_BITS2;
+  for (int i = n - 1; i >= 0; --i) {
+    const int j = i - wshift;
+    BN_ULONG v = 0;
+    if (j >= 0) v = c[j] << bshift;
+    if (bshift != 0 && j - 1 >= 0) v |= c[j - 1] >> (BN_BITS2 - bshift);
+    m[i] = v;
+  }
+  for (int s = shift; s >= 0; --s) {
+    const BN_ULONG borrow = sub(t, k, m, n);
+    select_into(static_cast<BN_ULONG>(0) - (borrow ^ 1u), k, t, n);
+    shr1(m, n);
+  }
+}
+
+}  // namespace words
 
 // What one wNAF product owns until it returns.
 struct Terms {
@@ -197,8 +270,9 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
   int ret = 0;
   BN_CTX_start(ctx);
   EC_POINT *p = EC_POINT_new(group), *s = EC_POINT_new(group);
-  BIGNUM *cardinality = nullptr, *lambda = nullptr, *k = nullptr;
-  int cardinality_bits = 0, group_top = 0, field_top = 0;
+  BIGNUM *cardinality = nullptr, *k = nullptr;
+  BN_ULONG *kw = nullptr, *lw = nullptr, *cw = nullptr;
+  int cardinality_bits = 0, group_top = 0, field_top = 0, n = 0;
   BN_ULONG kbit = 0, pbit = 1;
   if (p == nullptr || s == nullptr || !EC_POINT_copy(p, point != nullptr ? point : group->generator)) {
     ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
@@ -206,26 +280,33 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
   }
   field_top = bn_get_top(group->field);
   cardinality = BN_CTX_get(ctx);
-  lambda = BN_CTX_get(ctx);
   k = BN_CTX_get(ctx);
   if (k == nullptr || !BN_mul(cardinality, group->order, group->cofactor, ctx)) goto bn_err;
   cardinality_bits = BN_num_bits(cardinality);
   group_top = bn_get_top(cardinality);
-  // Every number the scalar touches is sized up front, so no reallocation
-  // and no word count depends on its value.
-  if (bn_expand_words(k, group_top + 2) == nullptr ||
-      bn_expand_words(lambda, group_top + 2) == nullptr || BN_copy(k, scalar) == nullptr)
+  // The scalar lives in fixed rows of group_top + 2 words from here on, so
+  // no length, reallocation or branch follows its value: the scalar, its
+  // sum with the cardinality, the cardinality and two scratch rows.
+  n = group_top + 2;
+  if ((kw = alloc_array<BN_ULONG>(5 * static_cast<size_t>(n))) == nullptr ||
+      BN_copy(k, scalar) == nullptr)
     goto bn_err;
+  lw = kw + n;
+  cw = lw + n;
   BN_set_flags(k, BN_FLG_CONSTTIME);
-  BN_set_flags(lambda, BN_FLG_CONSTTIME);
-  if ((BN_num_bits(k) > cardinality_bits || BN_is_negative(k)) &&
-      !BN_nnmod(k, k, cardinality, ctx))
+  // Only a scalar with more words than the cardinality, or a negative one,
+  // is reduced by value; both are public facts about its form.
+  if ((bn_get_top(k) > group_top || BN_is_negative(k)) && !BN_nnmod(k, k, cardinality, ctx))
     goto bn_err;
+  if (!bn_copy_words(kw, k, n) || !bn_copy_words(cw, cardinality, n)) goto bn_err;
+  BN_clear(k);
+  words::reduce(kw, cw, cardinality_bits, group_top, n, cw + n, cw + 2 * n);
   // k + c or k + 2c, whichever has exactly cardinality_bits + 1 bits: the
   // ladder then always runs the same number of steps with a leading 1.
-  if (!BN_add(lambda, k, cardinality) || !BN_add(k, lambda, cardinality)) goto bn_err;
-  kbit = static_cast<BN_ULONG>(BN_is_bit_set(lambda, cardinality_bits));
-  BN_consttime_swap(kbit, k, lambda, group_top + 2);
+  words::add(lw, kw, cw, n);
+  words::add(kw, lw, cw, n);
+  kbit = (lw[cardinality_bits / BN_BITS2] >> (cardinality_bits % BN_BITS2)) & 1u;
+  words::cswap(static_cast<BN_ULONG>(0) - kbit, kw, lw, n);
   if (!consttime_coordinates(p, field_top) || !consttime_coordinates(r, field_top) ||
       !consttime_coordinates(s, field_top))
     goto bn_err;
@@ -240,7 +321,7 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
     goto done;
   }
   for (int i = cardinality_bits - 1; i >= 0; --i) {
-    const BN_ULONG bit = static_cast<BN_ULONG>(BN_is_bit_set(k, i));
+    const BN_ULONG bit = (kw[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
     kbit = bit ^ pbit;
     point_cswap(kbit, r, s, field_top);
     if (m->ladder_step != nullptr ? !m->ladder_step(group, r, s, p, ctx)
@@ -263,6 +344,7 @@ bn_err:
 done:
   EC_POINT_free(p);
   EC_POINT_clear_free(s);
+  if (kw != nullptr) KRVN_clear_free(kw, static_cast<uint32_t>(5 * n * sizeof(BN_ULONG)));
   BN_CTX_end(ctx);
   return ret;
 }

@@ -67,6 +67,11 @@ TEST(EcMult, EdgeScalarsOnBothPaths) {
     t = word(1);
     BN_set_negative(t.get(), 1);
     add("-1", std::move(t));
+    // As many words as n, every bit set: reduced without a division.
+    t = bn();
+    BN_set_bit(t.get(), (BN_num_bits(n) + BN_BITS2 - 1) / BN_BITS2 * BN_BITS2);
+    BN_sub_word(t.get(), 1);
+    add("2^w-1", std::move(t));
     add("8n+5", std::move(big));
     add("-(8n+5)", std::move(neg_big));
     for (const Method &m : methods()) {
@@ -224,6 +229,17 @@ TEST(EcMult, EntryPointsAndRefusals) {
   const BIGNUM *scs[] = {one.get()};
   EXPECT_EQ(EC_POINTs_mul(g.get(), r.get(), nullptr, 1, pts, scs, e.ctx.get()), 0);
   EXPECT_EQ(last_reason(), EC_R_INCOMPATIBLE_OBJECTS);
+
+  // The result may be the point it multiplies, on either path.
+  for (Path path : {Path::kLadder, Path::kWnaf}) {
+    Bn k = random_below(curve(2).n.get());
+    Point p = mul(g.get(), word(11).get(), nullptr, Path::kLadder, e.ctx.get());
+    Point want = mul(g.get(), k.get(), p.get(), path, e.ctx.get());
+    Bn zero = word(0);
+    ASSERT_EQ(EC_POINT_mul(g.get(), p.get(), path == Path::kWnaf ? zero.get() : nullptr, p.get(),
+                           k.get(), e.ctx.get()), 1);
+    EXPECT_EQ(EC_POINT_cmp(g.get(), p.get(), want.get(), e.ctx.get()), 0) << path_name(path);
+  }
 
   // A ladder on a point at infinity gives infinity without reading the scalar.
   Point inf(EC_POINT_new(g.get()));

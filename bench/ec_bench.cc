@@ -1,0 +1,156 @@
+// Scalar multiplication on P-256 and P-384 beside Nettle: the fixed-base and
+// variable-base products of a secret scalar (the ladder), and the
+// verification sum u1·G + u2·Q (the wNAF path, with and without the
+// generator table; Nettle's figure is its whole ECDSA verification).
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+#include <nettle/ecc-curve.h>
+#include <nettle/ecc.h>
+#include <nettle/ecdsa.h>
+#include <nettle/knuth-lfib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "include/korvane/bn.h"
+#include "include/korvane/ec.h"
+
+namespace {
+
+struct CurveData {
+  const char *name, *p, *a, *b, *gx, *gy, *n;
+  const struct ecc_curve *(*nettle)();
+};
+
+// FIPS 186-4 appendix D.1.2.
+const CurveData kCurves[] = {
+    {"P-256", "FFFFFFFF00000001000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFF",
+     "FFFFFFFF00000001000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFC",
+     "5AC635D8AA3A93E7B3EBBD55769886BC651D06B0CC53B0F63BCE3C3E27D2604B",
+     "6B17D1F2E12C4247F8BCE6E563A440F277037D812DEB33A0F4A13945D898C296",
+     "4FE342E2FE1A7F9B8EE7EB4A7C0F9E162BCE33576B315ECECBB6406837BF51F5",
+     "FFFFFFFF00000000FFFFFFFFFFFFFFFFBCE6FAADA7179E84F3B9CAC2FC632551", nettle_get_secp_256r1},
+    {"P-384",
+     "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEFFFFFFFF0000000000000000FFFFFFFF",
+     "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEFFFFFFFF0000000000000000FFFFFFFC",
+     "B3312FA7E23EE7E4988E056BE3F82D19181D9C6EFE8141120314088F5013875AC656398D8A2ED19D2A85C8EDD3EC2AEF",
+     "AA87CA22BE8B05378EB1C71EF320AD746E1D3B628BA79B9859F741E082542A385502F25DBF55296C3A545E3872760AB7",
+     "3617DE4A96262C6F5D9E98BF9292DC29F8F41DBD289A147CE9DA3113B5F0B8C00A60B1CE1D7E819D7A431D7C90EA0E5F",
+     "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFC7634D81F4372DDF581A0DB248B0A77AECEC196ACCC52973",
+     nettle_get_secp_384r1},
+};
+
+BIGNUM *from_hex(const char *h) {
+  BIGNUM *b = nullptr;
+  BN_hex2bn(&b, h);
+  return b;
+}
+
+// One curve's group with fixed scalars u1, u2 and a point Q = k·G; set up once.
+struct Ours {
+  EC_GROUP *group = nullptr, *tabled = nullptr;
+  EC_POINT *q = nullptr, *r = nullptr;
+  BIGNUM *u1 = nullptr, *u2 = nullptr;
+  BN_CTX *ctx = BN_CTX_new();
+
+  Ours(const CurveData &c, const EC_METHOD *meth) {
+    BIGNUM *p = from_hex(c.p), *a = from_hex(c.a), *b = from_hex(c.b), *x = from_hex(c.gx),
+           *y = from_hex(c.gy), *n = from_hex(c.n);
+    for (EC_GROUP **g : {&group, &tabled}) {
+      *g = EC_GROUP_new(meth);
+      EC_POINT *gen = EC_POINT_new(*g);
+      if (!EC_GROUP_set_curve(*g, p, a, b, ctx) ||
+          !EC_POINT_set_affine_coordinates(*g, gen, x, y, ctx) ||
+          !EC_GROUP_set_generator(*g, gen, n, nullptr))
+        std::abort();
+      EC_POINT_free(gen);
+    }
+    if (!EC_GROUP_precompute_mult(tabled, ctx)) std::abort();
+    u1 = BN_new();
+    u2 = BN_new();
+    BIGNUM *k = BN_new();
+    BN_rand_range(u1, n);
+    BN_rand_range(u2, n);
+    BN_rand_range(k, n);
+    q = EC_POINT_new(group);
+    r = EC_POINT_new(group);
+    if (!EC_POINT_mul(group, q, k, nullptr, nullptr, ctx)) std::abort();
+    for (BIGNUM *v : {p, a, b, x, y, n, k}) BN_free(v);
+  }
+};
+
+Ours &ours(size_t curve, bool mont) {
+  static Ours *made[2][2] = {};
+  Ours *&o = made[curve][mont ? 1 : 0];
+  if (o == nullptr) o = new Ours(kCurves[curve], mont ? EC_GFp_mont_method() : EC_GFp_nist_method());
+  return *o;
+}
+
+// Nettle's side: a scalar, a point and a signature to verify.
+struct Theirs {
+  const struct ecc_curve *curve;
+  struct ecc_scalar key;
+  struct ecc_point pub, r;
+  struct dsa_signature sig;
+  uint8_t digest[48] = {0x5a};
+
+  explicit Theirs(const CurveData &c) : curve(c.nettle()) {
+    struct knuth_lfib_ctx rnd;
+    knuth_lfib_init(&rnd, 17);
+    ecc_scalar_init(&key, curve);
+    ecc_point_init(&pub, curve);
+    ecc_point_init(&r, curve);
+    ecc_scalar_random(&key, &rnd, reinterpret_cast<nettle_random_func *>(knuth_lfib_random));
+    ecc_point_mul_g(&pub, &key);
+    dsa_signature_init(&sig);
+    ecdsa_sign(&key, &rnd, reinterpret_cast<nettle_random_func *>(knuth_lfib_random),
+               sizeof digest, digest, &sig);
+  }
+};
+
+Theirs &theirs(size_t curve) {
+  static Theirs *made[2] = {};
+  if (made[curve] == nullptr) made[curve] = new Theirs(kCurves[curve]);
+  return *made[curve];
+}
+
+void register_all() {
+  for (size_t ci = 0; ci < 2; ++ci) {
+    const std::string name = kCurves[ci].name;
+    for (bool mont : {false, true}) {
+      const std::string who = mont ? "/Quorix-mont" : "/Quorix-nist";
+      benchmark::RegisterBenchmark(("FixedBase/" + name + who).c_str(), [ci, mont](benchmark::State &s) {
+        Ours &o = ours(ci, mont);
+        for (auto _ : s) benchmark::DoNotOptimize(EC_POINT_mul(o.group, o.r, o.u1, nullptr, nullptr, o.ctx));
+      });
+      benchmark::RegisterBenchmark(("VariableBase/" + name + who).c_str(), [ci, mont](benchmark::State &s) {
+        Ours &o = ours(ci, mont);
+        for (auto _ : s) benchmark::DoNotOptimize(EC_POINT_mul(o.group, o.r, nullptr, o.q, o.u1, o.ctx));
+      });
+      benchmark::RegisterBenchmark(("U1G+U2Q/" + name + who).c_str(), [ci, mont](benchmark::State &s) {
+        Ours &o = ours(ci, mont);
+        for (auto _ : s) benchmark::DoNotOptimize(EC_POINT_mul(o.group, o.r, o.u1, o.q, o.u2, o.ctx));
+      });
+      benchmark::RegisterBenchmark(("U1G+U2Q/" + name + who + "-table").c_str(), [ci, mont](benchmark::State &s) {
+        Ours &o = ours(ci, mont);
+        for (auto _ : s) benchmark::DoNotOptimize(EC_POINT_mul(o.tabled, o.r, o.u1, o.q, o.u2, o.ctx));
+      });
+    }
+    benchmark::RegisterBenchmark(("FixedBase/" + name + "/Nettle").c_str(), [ci](benchmark::State &s) {
+      Theirs &t = theirs(ci);
+      for (auto _ : s) ecc_point_mul_g(&t.r, &t.key);
+    });
+    benchmark::RegisterBenchmark(("VariableBase/" + name + "/Nettle").c_str(), [ci](benchmark::State &s) {
+      Theirs &t = theirs(ci);
+      for (auto _ : s) ecc_point_mul(&t.r, &t.key, &t.pub);
+    });
+    benchmark::RegisterBenchmark(("U1G+U2Q/" + name + "/Nettle-ecdsa-verify").c_str(), [ci](benchmark::State &s) {
+      Theirs &t = theirs(ci);
+      for (auto _ : s) benchmark::DoNotOptimize(ecdsa_verify(&t.pub, sizeof t.digest, t.digest, &t.sig));
+    });
+  }
+}
+
+const int kRegistered = (register_all(), 0);
+
+}  // namespace
