@@ -1981,112 +1981,112 @@ struct QuorixIFace {
   int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1871 */
   int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1872 */
   int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1873 */
-  APTR Reserved1874; /* 1874 */
-  APTR Reserved1875; /* 1875 */
-  APTR Reserved1876; /* 1876 */
-  APTR Reserved1877; /* 1877 */
-  APTR Reserved1878; /* 1878 */
-  APTR Reserved1879; /* 1879 */
-  APTR Reserved1880; /* 1880 */
-  APTR Reserved1881; /* 1881 */
-  APTR Reserved1882; /* 1882 */
-  APTR Reserved1883; /* 1883 */
-  APTR Reserved1884; /* 1884 */
-  APTR Reserved1885; /* 1885 */
-  APTR Reserved1886; /* 1886 */
-  APTR Reserved1887; /* 1887 */
-  APTR Reserved1888; /* 1888 */
+  int (*ECDH_compute_key)(struct QuorixIFace *Self, void *out, size_t outlen, const EC_POINT *pub_key, const EC_KEY *ecdh, void *(*KDF)(const void *, size_t, void *, size_t *)); /* 1874 */
+  void (*ECPARAMETERS_free)(struct QuorixIFace *Self, ECPARAMETERS *a); /* 1875 */
+  const ASN1_ITEM *(*ECPARAMETERS_it)(struct QuorixIFace *Self); /* 1876 */
+  ECPARAMETERS *(*ECPARAMETERS_new)(struct QuorixIFace *Self); /* 1877 */
+  void (*ECPKPARAMETERS_free)(struct QuorixIFace *Self, ECPKPARAMETERS *a); /* 1878 */
+  const ASN1_ITEM *(*ECPKPARAMETERS_it)(struct QuorixIFace *Self); /* 1879 */
+  ECPKPARAMETERS *(*ECPKPARAMETERS_new)(struct QuorixIFace *Self); /* 1880 */
+  int (*EC_GROUP_check_named_curve)(struct QuorixIFace *Self, const EC_GROUP *group, int nist_only, BN_CTX *ctx); /* 1881 */
+  ECPARAMETERS *(*EC_GROUP_get_ecparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPARAMETERS *params); /* 1882 */
+  ECPKPARAMETERS *(*EC_GROUP_get_ecpkparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPKPARAMETERS *params); /* 1883 */
+  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1884 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1885 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, int nid); /* 1886 */
+  EC_GROUP *(*EC_GROUP_new_from_ecparameters)(struct QuorixIFace *Self, const ECPARAMETERS *params); /* 1887 */
+  EC_GROUP *(*EC_GROUP_new_from_ecpkparameters)(struct QuorixIFace *Self, const ECPKPARAMETERS *params); /* 1888 */
   APTR Reserved1889; /* 1889 */
-  APTR Reserved1890; /* 1890 */
-  APTR Reserved1891; /* 1891 */
+  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1890 */
+  void (*EC_KEY_METHOD_free)(struct QuorixIFace *Self, EC_KEY_METHOD *meth); /* 1891 */
   APTR Reserved1892; /* 1892 */
-  APTR Reserved1893; /* 1893 */
-  APTR Reserved1894; /* 1894 */
-  APTR Reserved1895; /* 1895 */
-  APTR Reserved1896; /* 1896 */
-  APTR Reserved1897; /* 1897 */
-  APTR Reserved1898; /* 1898 */
-  APTR Reserved1899; /* 1899 */
-  APTR Reserved1900; /* 1900 */
-  APTR Reserved1901; /* 1901 */
-  APTR Reserved1902; /* 1902 */
-  APTR Reserved1903; /* 1903 */
-  APTR Reserved1904; /* 1904 */
-  APTR Reserved1905; /* 1905 */
-  APTR Reserved1906; /* 1906 */
-  APTR Reserved1907; /* 1907 */
-  APTR Reserved1908; /* 1908 */
-  APTR Reserved1909; /* 1909 */
-  APTR Reserved1910; /* 1910 */
-  APTR Reserved1911; /* 1911 */
-  APTR Reserved1912; /* 1912 */
-  APTR Reserved1913; /* 1913 */
-  APTR Reserved1914; /* 1914 */
-  APTR Reserved1915; /* 1915 */
-  APTR Reserved1916; /* 1916 */
-  APTR Reserved1917; /* 1917 */
-  APTR Reserved1918; /* 1918 */
-  APTR Reserved1919; /* 1919 */
-  APTR Reserved1920; /* 1920 */
-  APTR Reserved1921; /* 1921 */
-  APTR Reserved1922; /* 1922 */
-  APTR Reserved1923; /* 1923 */
-  APTR Reserved1924; /* 1924 */
-  APTR Reserved1925; /* 1925 */
-  APTR Reserved1926; /* 1926 */
-  APTR Reserved1927; /* 1927 */
-  APTR Reserved1928; /* 1928 */
-  APTR Reserved1929; /* 1929 */
-  APTR Reserved1930; /* 1930 */
-  APTR Reserved1931; /* 1931 */
-  APTR Reserved1932; /* 1932 */
-  APTR Reserved1933; /* 1933 */
-  APTR Reserved1934; /* 1934 */
-  APTR Reserved1935; /* 1935 */
-  APTR Reserved1936; /* 1936 */
-  APTR Reserved1937; /* 1937 */
-  APTR Reserved1938; /* 1938 */
-  APTR Reserved1939; /* 1939 */
-  APTR Reserved1940; /* 1940 */
-  APTR Reserved1941; /* 1941 */
-  APTR Reserved1942; /* 1942 */
-  APTR Reserved1943; /* 1943 */
-  APTR Reserved1944; /* 1944 */
-  APTR Reserved1945; /* 1945 */
-  APTR Reserved1946; /* 1946 */
-  APTR Reserved1947; /* 1947 */
-  APTR Reserved1948; /* 1948 */
-  APTR Reserved1949; /* 1949 */
-  APTR Reserved1950; /* 1950 */
-  APTR Reserved1951; /* 1951 */
-  APTR Reserved1952; /* 1952 */
-  APTR Reserved1953; /* 1953 */
-  APTR Reserved1954; /* 1954 */
-  APTR Reserved1955; /* 1955 */
-  APTR Reserved1956; /* 1956 */
-  APTR Reserved1957; /* 1957 */
-  APTR Reserved1958; /* 1958 */
-  APTR Reserved1959; /* 1959 */
-  APTR Reserved1960; /* 1960 */
-  APTR Reserved1961; /* 1961 */
-  APTR Reserved1962; /* 1962 */
-  APTR Reserved1963; /* 1963 */
-  APTR Reserved1964; /* 1964 */
-  APTR Reserved1965; /* 1965 */
-  APTR Reserved1966; /* 1966 */
-  APTR Reserved1967; /* 1967 */
-  APTR Reserved1968; /* 1968 */
-  APTR Reserved1969; /* 1969 */
-  APTR Reserved1970; /* 1970 */
-  APTR Reserved1971; /* 1971 */
-  APTR Reserved1972; /* 1972 */
-  APTR Reserved1973; /* 1973 */
-  APTR Reserved1974; /* 1974 */
-  APTR Reserved1975; /* 1975 */
-  APTR Reserved1976; /* 1976 */
-  APTR Reserved1977; /* 1977 */
-  APTR Reserved1978; /* 1978 */
-  APTR Reserved1979; /* 1979 */
+  void (*EC_KEY_METHOD_get_compute_key)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pck)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1893 */
+  void (*EC_KEY_METHOD_get_init)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pinit)(EC_KEY *), void (**pfinish)(EC_KEY *), int (**pcopy)(EC_KEY *, const EC_KEY *), int (**pset_group)(EC_KEY *, const EC_GROUP *), int (**pset_private)(EC_KEY *, const BIGNUM *), int (**pset_public)(EC_KEY *, const EC_POINT *)); /* 1894 */
+  void (*EC_KEY_METHOD_get_keygen)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pkeygen)(EC_KEY *)); /* 1895 */
+  void (*EC_KEY_METHOD_get_sign)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**psign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (**psign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(**psign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1896 */
+  void (*EC_KEY_METHOD_get_verify)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pverify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (**pverify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1897 */
+  EC_KEY_METHOD *(*EC_KEY_METHOD_new)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 1898 */
+  void (*EC_KEY_METHOD_set_compute_key)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*ckey)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1899 */
+  void (*EC_KEY_METHOD_set_init)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*init)(EC_KEY *), void (*finish)(EC_KEY *), int (*copy)(EC_KEY *, const EC_KEY *), int (*set_group)(EC_KEY *, const EC_GROUP *), int (*set_private)(EC_KEY *, const BIGNUM *), int (*set_public)(EC_KEY *, const EC_POINT *)); /* 1900 */
+  void (*EC_KEY_METHOD_set_keygen)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*keygen)(EC_KEY *)); /* 1901 */
+  void (*EC_KEY_METHOD_set_sign)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*sign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (*sign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(*sign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1902 */
+  void (*EC_KEY_METHOD_set_verify)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*verify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (*verify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1903 */
+  int (*EC_KEY_add_ref)(struct QuorixIFace *Self, EC_KEY *key); /* 1904 */
+  const EC_KEY_METHOD *(*EC_KEY_builtin_method)(struct QuorixIFace *Self); /* 1905 */
+  int (*EC_KEY_can_sign)(struct QuorixIFace *Self, const EC_KEY *eckey); /* 1906 */
+  int (*EC_KEY_check_key)(struct QuorixIFace *Self, const EC_KEY *key); /* 1907 */
+  void (*EC_KEY_clear_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 1908 */
+  EC_KEY *(*EC_KEY_copy)(struct QuorixIFace *Self, EC_KEY *dst, const EC_KEY *src); /* 1909 */
+  int (*EC_KEY_decoded_from_explicit_params)(struct QuorixIFace *Self, const EC_KEY *key); /* 1910 */
+  EC_KEY *(*EC_KEY_dup)(struct QuorixIFace *Self, const EC_KEY *src); /* 1911 */
+  void (*EC_KEY_free)(struct QuorixIFace *Self, EC_KEY *key); /* 1912 */
+  int (*EC_KEY_generate_key)(struct QuorixIFace *Self, EC_KEY *key); /* 1913 */
+  const EC_GROUP *(*EC_KEY_get0_ec_group)(struct QuorixIFace *Self, const EC_KEY *key); /* 1914 */
+  ENGINE *(*EC_KEY_get0_engine)(struct QuorixIFace *Self, const EC_KEY *key); /* 1915 */
+  const BIGNUM *(*EC_KEY_get0_private_scalar)(struct QuorixIFace *Self, const EC_KEY *key); /* 1916 */
+  const EC_POINT *(*EC_KEY_get0_public_point)(struct QuorixIFace *Self, const EC_KEY *key); /* 1917 */
+  const EC_KEY_METHOD *(*EC_KEY_get_default_method)(struct QuorixIFace *Self); /* 1918 */
+  unsigned (*EC_KEY_get_encoding_flags)(struct QuorixIFace *Self, const EC_KEY *key); /* 1919 */
+  void *(*EC_KEY_get_ex_data)(struct QuorixIFace *Self, const EC_KEY *key, int idx); /* 1920 */
+  int (*EC_KEY_get_flag_bits)(struct QuorixIFace *Self, const EC_KEY *key); /* 1921 */
+  const EC_KEY_METHOD *(*EC_KEY_get_method)(struct QuorixIFace *Self, const EC_KEY *key); /* 1922 */
+  point_conversion_form_t (*EC_KEY_get_point_conversion_form)(struct QuorixIFace *Self, const EC_KEY *key); /* 1923 */
+  size_t (*EC_KEY_key2buf)(struct QuorixIFace *Self, const EC_KEY *key, point_conversion_form_t form, unsigned char **pbuf, BN_CTX *ctx); /* 1924 */
+  EC_KEY *(*EC_KEY_new)(struct QuorixIFace *Self); /* 1925 */
+  EC_KEY *(*EC_KEY_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1926 */
+  EC_KEY *(*EC_KEY_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq, int nid); /* 1927 */
+  EC_KEY *(*EC_KEY_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq); /* 1928 */
+  EC_KEY *(*EC_KEY_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 1929 */
+  int (*EC_KEY_oct2key)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len, BN_CTX *ctx); /* 1930 */
+  int (*EC_KEY_oct2priv)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len); /* 1931 */
+  int (*EC_KEY_precompute_mult)(struct QuorixIFace *Self, EC_KEY *key, BN_CTX *ctx); /* 1932 */
+  size_t (*EC_KEY_priv2buf)(struct QuorixIFace *Self, const EC_KEY *eckey, unsigned char **pbuf); /* 1933 */
+  size_t (*EC_KEY_priv2oct)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char *buf, size_t len); /* 1934 */
+  void (*EC_KEY_set_asn1_flag)(struct QuorixIFace *Self, EC_KEY *key, int flag); /* 1935 */
+  void (*EC_KEY_set_default_method)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 1936 */
+  int (*EC_KEY_set_ec_group)(struct QuorixIFace *Self, EC_KEY *key, const EC_GROUP *group); /* 1937 */
+  void (*EC_KEY_set_encoding_flags)(struct QuorixIFace *Self, EC_KEY *key, unsigned int flags); /* 1938 */
+  int (*EC_KEY_set_ex_data)(struct QuorixIFace *Self, EC_KEY *key, int idx, void *arg); /* 1939 */
+  void (*EC_KEY_set_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 1940 */
+  int (*EC_KEY_set_method)(struct QuorixIFace *Self, EC_KEY *key, const EC_KEY_METHOD *meth); /* 1941 */
+  void (*EC_KEY_set_point_conversion_form)(struct QuorixIFace *Self, EC_KEY *key, point_conversion_form_t cform); /* 1942 */
+  int (*EC_KEY_set_private_scalar)(struct QuorixIFace *Self, EC_KEY *key, const BIGNUM *prv); /* 1943 */
+  int (*EC_KEY_set_public_key_affine_coordinates)(struct QuorixIFace *Self, EC_KEY *key, BIGNUM *x, BIGNUM *y); /* 1944 */
+  int (*EC_KEY_set_public_point)(struct QuorixIFace *Self, EC_KEY *key, const EC_POINT *pub); /* 1945 */
+  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1946 */
+  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1947 */
+  void (*EC_PRIVATEKEY_free)(struct QuorixIFace *Self, EC_PRIVATEKEY *a); /* 1948 */
+  const ASN1_ITEM *(*EC_PRIVATEKEY_it)(struct QuorixIFace *Self); /* 1949 */
+  EC_PRIVATEKEY *(*EC_PRIVATEKEY_new)(struct QuorixIFace *Self); /* 1950 */
+  const char *(*EC_curve_nid_to_nist_name)(struct QuorixIFace *Self, int nid); /* 1951 */
+  int (*EC_curve_nist_name_to_nid)(struct QuorixIFace *Self, const char *name); /* 1952 */
+  size_t (*EC_get_builtin_curves)(struct QuorixIFace *Self, EC_builtin_curve *r, size_t nitems); /* 1953 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_dup)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a); /* 1954 */
+  void (*X509_ATTRIBUTE_free)(struct QuorixIFace *Self, X509_ATTRIBUTE *a); /* 1955 */
+  const ASN1_ITEM *(*X509_ATTRIBUTE_it)(struct QuorixIFace *Self); /* 1956 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_new)(struct QuorixIFace *Self); /* 1957 */
+  void (*X9_62_CHARACTERISTIC_TWO_free)(struct QuorixIFace *Self, X9_62_CHARACTERISTIC_TWO *a); /* 1958 */
+  const ASN1_ITEM *(*X9_62_CHARACTERISTIC_TWO_it)(struct QuorixIFace *Self); /* 1959 */
+  X9_62_CHARACTERISTIC_TWO *(*X9_62_CHARACTERISTIC_TWO_new)(struct QuorixIFace *Self); /* 1960 */
+  const ASN1_ITEM *(*X9_62_CURVE_it)(struct QuorixIFace *Self); /* 1961 */
+  const ASN1_ITEM *(*X9_62_FIELDID_it)(struct QuorixIFace *Self); /* 1962 */
+  void (*X9_62_PENTANOMIAL_free)(struct QuorixIFace *Self, X9_62_PENTANOMIAL *a); /* 1963 */
+  const ASN1_ITEM *(*X9_62_PENTANOMIAL_it)(struct QuorixIFace *Self); /* 1964 */
+  X9_62_PENTANOMIAL *(*X9_62_PENTANOMIAL_new)(struct QuorixIFace *Self); /* 1965 */
+  ECPKPARAMETERS *(*d2i_ECPKPARAMETERS)(struct QuorixIFace *Self, ECPKPARAMETERS **a, const unsigned char **in, long len); /* 1966 */
+  EC_GROUP *(*d2i_ECPKParameters)(struct QuorixIFace *Self, EC_GROUP **a, const unsigned char **in, long len); /* 1967 */
+  EC_KEY *(*d2i_ECParameters)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1968 */
+  EC_KEY *(*d2i_ECPrivateKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1969 */
+  EC_PRIVATEKEY *(*d2i_EC_PRIVATEKEY)(struct QuorixIFace *Self, EC_PRIVATEKEY **a, const unsigned char **in, long len); /* 1970 */
+  X509_ATTRIBUTE *(*d2i_X509_ATTRIBUTE)(struct QuorixIFace *Self, X509_ATTRIBUTE **a, const unsigned char **in, long len); /* 1971 */
+  int (*i2d_ECPKPARAMETERS)(struct QuorixIFace *Self, const ECPKPARAMETERS *a, unsigned char **out); /* 1972 */
+  int (*i2d_ECPKParameters)(struct QuorixIFace *Self, const EC_GROUP *a, unsigned char **out); /* 1973 */
+  int (*i2d_ECParameters)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1974 */
+  int (*i2d_ECPrivateKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1975 */
+  int (*i2d_EC_PRIVATEKEY)(struct QuorixIFace *Self, const EC_PRIVATEKEY *a, unsigned char **out); /* 1976 */
+  int (*i2d_X509_ATTRIBUTE)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a, unsigned char **out); /* 1977 */
+  int (*i2o_ECPublicKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1978 */
+  EC_KEY *(*o2i_ECPublicKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1979 */
   APTR Reserved1980; /* 1980 */
   PBEPARAM *(*PBEPARAM_new)(struct QuorixIFace *Self); /* 1981 */
   void (*PBEPARAM_free)(struct QuorixIFace *Self, PBEPARAM *); /* 1982 */
@@ -2105,11 +2105,11 @@ struct QuorixIFace {
   const ASN1_ITEM *(*PBKDF2PARAM_it)(struct QuorixIFace *Self); /* 1995 */
   X509_ALGOR *(*PKCS5_pbe_set)(struct QuorixIFace *Self, int alg, int iter, const unsigned char *salt, int saltlen); /* 1996 */
   X509_ALGOR *(*PKCS5_pbe2_set)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen); /* 1997 */
-  APTR Reserved1998; /* 1998 */
-  APTR Reserved1999; /* 1999 */
-  APTR Reserved2000; /* 2000 */
-  APTR Reserved2001; /* 2001 */
-  APTR Reserved2002; /* 2002 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_PRIV_KEY_INFO_new)(struct QuorixIFace *Self); /* 1998 */
+  void (*PKCS8_PRIV_KEY_INFO_free)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *a); /* 1999 */
+  PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO **a, const unsigned char **in, long len); /* 2000 */
+  int (*i2d_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *a, unsigned char **out); /* 2001 */
+  const ASN1_ITEM *(*PKCS8_PRIV_KEY_INFO_it)(struct QuorixIFace *Self); /* 2002 */
   APTR Reserved2003; /* 2003 */
   APTR Reserved2004; /* 2004 */
   APTR Reserved2005; /* 2005 */
@@ -3687,7 +3687,7 @@ struct QuorixIFace {
   APTR Reserved3577; /* 3577 */
   APTR Reserved3578; /* 3578 */
   APTR Reserved3579; /* 3579 */
-  APTR Reserved3580; /* 3580 */
+  int (*PKCS8_pkey_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa, const PKCS8_PRIV_KEY_INFO *p8); /* 3580 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
   APTR Reserved3583; /* 3583 */
@@ -3729,7 +3729,7 @@ struct QuorixIFace {
   APTR Reserved3619; /* 3619 */
   APTR Reserved3620; /* 3620 */
   APTR Reserved3621; /* 3621 */
-  APTR Reserved3622; /* 3622 */
+  int (*PKCS8_pkey_set0)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval, unsigned char *penc, int penclen); /* 3622 */
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
   APTR Reserved3624; /* 3624 */
   APTR Reserved3625; /* 3625 */
@@ -4723,7 +4723,7 @@ struct QuorixIFace {
   APTR Reserved4613; /* 4613 */
   APTR Reserved4614; /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
-  APTR Reserved4616; /* 4616 */
+  const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
   APTR Reserved4617; /* 4617 */
   APTR Reserved4618; /* 4618 */
   APTR Reserved4619; /* 4619 */
