@@ -288,10 +288,10 @@ int EC_KEY_set_ec_group(EC_KEY *key, const EC_GROUP *group) {
   if (key->meth->set_group != nullptr && krvn_call(key->meth->set_group, key, group) == 0) return 0;
   EC_GROUP_free(key->group);
   key->group = group != nullptr ? EC_GROUP_dup(group) : nullptr;
-  if (key->group != nullptr && EC_GROUP_get_curve_nid(key->group) == kNidSm2)
-    key->flags |= EC_FLAG_SM2_RANGE;
+  if (key->group == nullptr) return 0;
+  if (EC_GROUP_get_curve_nid(key->group) == kNidSm2) key->flags |= EC_FLAG_SM2_RANGE;
   key->dirty_cnt++;
-  return key->group != nullptr ? 1 : 0;
+  return 1;
 }
 
 int EC_KEY_set_private_scalar(EC_KEY *key, const BIGNUM *priv_key) {
