@@ -208,6 +208,23 @@ TEST(EcParametersDer, ExplicitGroupsStayExplicitInKeys) {
   EXPECT_EQ(EC_KEY_check_key(back.get()), 1);
 }
 
+// SM2 keys draw below order - 1; the curve in the DER is what says so.
+TEST(EcPrivateKeyDer, Sm2ParametersSetTheSm2Range) {
+  Key k(EC_KEY_new_by_curve_name(1172));
+  ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+  ASSERT_EQ(EC_KEY_get_flag_bits(k.get()) & EC_FLAG_SM2_RANGE, 0);
+  const auto der = qtest::unhex(qtest::encoded_hex(k.get(), i2d_ECPrivateKey));
+  Key back = decode_private(der);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(EC_KEY_get_flag_bits(back.get()) & EC_FLAG_SM2_RANGE, 0);
+
+  const auto params = qtest::unhex(qtest::encoded_hex(k.get(), i2d_ECParameters));
+  const unsigned char *p = params.data();
+  Key from(d2i_ECParameters(nullptr, &p, static_cast<long>(params.size())));
+  ASSERT_NE(from, nullptr);
+  EXPECT_NE(EC_KEY_get_flag_bits(from.get()) & EC_FLAG_SM2_RANGE, 0);
+}
+
 TEST(EcPublicKeyOctets, LengthsAndRoundTrip) {
   Key k(EC_KEY_new_by_curve_name(415));
   ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
