@@ -70,6 +70,29 @@ TEST(EcPrivateKeyDer, CerttoolKeysDecodeCheckAndRoundTrip) {
   }
 }
 
+// Hostile input: every cut of a key, and every byte of it flipped, is
+// refused or decoded into a whole key, never half of one.
+TEST(EcPrivateKeyDer, DamagedKeysFailCleanly) {
+  const auto keys = vectors("certtool_keys.txt");
+  const auto der = qtest::unhex(keys.front()["Der"]);
+  for (size_t n = 0; n < der.size(); ++n) {
+    const unsigned char *p = der.data();
+    EXPECT_EQ(d2i_ECPrivateKey(nullptr, &p, static_cast<long>(n)), nullptr) << n;
+    EXPECT_EQ(p, der.data());
+  }
+  for (size_t i = 0; i < der.size(); ++i) {
+    auto bad = der;
+    bad[i] ^= 0x40;
+    Key k = decode_private(bad);
+    if (k != nullptr) {
+      EXPECT_NE(EC_KEY_get0_ec_group(k.get()), nullptr);
+      EXPECT_NE(EC_KEY_get0_public_point(k.get()), nullptr);
+      EXPECT_NE(EC_KEY_get0_private_scalar(k.get()), nullptr);
+    }
+  }
+  ERR_clear_error();
+}
+
 // Without its public half the key computes it, and writes itself back
 // without it.
 TEST(EcPrivateKeyDer, KeyWithoutPublicKeyStaysWithout) {
