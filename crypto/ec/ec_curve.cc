@@ -411,20 +411,21 @@ int krvn_ec_curve_nid_from_params(const EC_GROUP *group, BN_CTX *ctx) {
   const BIGNUM *cofactor = EC_GROUP_get0_cofactor(group);
   const unsigned char *seed = EC_GROUP_get0_seed(group);
   const size_t seed_len = EC_GROUP_get_seed_len(group);
-  if (gen == nullptr || order == nullptr || BN_is_zero(order)) return -1;
+  const BIGNUM *field = EC_GROUP_get0_field(group);
+  if (gen == nullptr || order == nullptr || BN_is_zero(order) || field == nullptr) return -1;
 
   const int order_bytes = (BN_num_bits(order) + 7) / 8;
-  const int field_bytes = (BN_num_bits(EC_GROUP_get0_field(group)) + 7) / 8;
+  const int field_bytes = (BN_num_bits(field) + 7) / 8;
   const int len = order_bytes > field_bytes ? order_bytes : field_bytes;
   int ret = -1;
   BN_CTX_start(ctx);
-  BIGNUM *nums[6] = {BN_CTX_get(ctx), BN_CTX_get(ctx), BN_CTX_get(ctx),
-                     BN_CTX_get(ctx), BN_CTX_get(ctx), nullptr};
+  BIGNUM *p = BN_CTX_get(ctx), *a = BN_CTX_get(ctx), *b = BN_CTX_get(ctx);
+  BIGNUM *x = BN_CTX_get(ctx), *y = BN_CTX_get(ctx);
+  const BIGNUM *nums[6] = {p, a, b, x, y, order};
   auto *params = static_cast<unsigned char *>(KRVN_zalloc(static_cast<size_t>(len) * 6));
-  if (nums[4] == nullptr || params == nullptr) goto done;
-  nums[5] = const_cast<BIGNUM *>(order);
-  if (!EC_GROUP_get_curve(group, nums[0], nums[1], nums[2], ctx) ||
-      !EC_POINT_get_affine_coordinates(group, gen, nums[3], nums[4], ctx))
+  if (y == nullptr || params == nullptr) goto done;
+  if (!EC_GROUP_get_curve(group, p, a, b, ctx) ||
+      !EC_POINT_get_affine_coordinates(group, gen, x, y, ctx))
     goto done;
   for (int i = 0; i < 6; ++i)
     if (BN_bn2binpad(nums[i], params + i * len, len) < 0) goto done;
@@ -433,7 +434,8 @@ int krvn_ec_curve_nid_from_params(const EC_GROUP *group, BN_CTX *ctx) {
   for (const CurveRow &row : kCurves) {
     if (row.field_type != field_type || static_cast<int>(row.param_len) != len) continue;
     if (curve_nid > 0 && curve_nid != row.nid) continue;
-    if (!BN_is_zero(cofactor) && !BN_is_word(cofactor, row.cofactor)) continue;
+    if (cofactor != nullptr && !BN_is_zero(cofactor) && !BN_is_word(cofactor, row.cofactor))
+      continue;
     if (row.seed_len != 0 && seed != nullptr &&
         (row.seed_len != seed_len || std::memcmp(row.data, seed, seed_len) != 0))
       continue;

@@ -319,4 +319,29 @@ int krvn_ec_key_simple_oct2priv(EC_KEY *eckey, const unsigned char *buf, size_t 
 
 }  // extern "C"
 
+// ---- groups from parameters and their export ----
+#include "include/korvane/params.h"
+
+extern "C" {
+
+// Encoding and point-format names, compared ignoring case; an absent name
+// gives the default (named curve, uncompressed), an unknown one -1. The
+// parameter forms take a UTF-8 string or pointer and return 1 with the value.
+int krvn_ec_encoding_name2id(const char *name);
+int krvn_ec_encoding_param2id(const KRVN_PARAM *p, int *id);
+int krvn_ec_pt_format_name2id(const char *name);
+const char *krvn_ec_pt_format_id2name(int id);
+int krvn_ec_pt_format_param2id(const KRVN_PARAM *p, int *id);
+
+// The group into a builder (every value) or into the records of params that
+// ask for them; the encoded generator is left in *genbuf for the caller to
+// free, and the curve's numbers in the caller's open frame of bnctx, both
+// to be kept until the builder has built.
+int krvn_ec_group_todata(const EC_GROUP *group, KRVN_PARAM_BLD *bld, KRVN_PARAM *params,
+                         KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx,
+                         unsigned char **genbuf);
+
+}  // extern "C"
+// ---- end of groups from parameters ----
+
 #endif

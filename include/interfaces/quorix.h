@@ -1974,120 +1974,120 @@ struct QuorixIFace {
   const BIGNUM *(*EC_GROUP_get0_order)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1864 */
   unsigned char *(*EC_GROUP_get0_seed)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1865 */
   int (*EC_GROUP_get_asn1_flag)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1866 */
-  const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1867 */
-  int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1868 */
-  EC_GROUP *(*EC_GROUP_new_curve_GF2m)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1869 */
-  int (*EC_GROUP_set_curve_GF2m)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1870 */
-  int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1871 */
-  int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1872 */
-  int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1873 */
-  int (*ECDH_compute_key)(struct QuorixIFace *Self, void *out, size_t outlen, const EC_POINT *pub_key, const EC_KEY *ecdh, void *(*KDF)(const void *, size_t, void *, size_t *)); /* 1874 */
-  void (*ECPARAMETERS_free)(struct QuorixIFace *Self, ECPARAMETERS *a); /* 1875 */
-  const ASN1_ITEM *(*ECPARAMETERS_it)(struct QuorixIFace *Self); /* 1876 */
-  ECPARAMETERS *(*ECPARAMETERS_new)(struct QuorixIFace *Self); /* 1877 */
-  void (*ECPKPARAMETERS_free)(struct QuorixIFace *Self, ECPKPARAMETERS *a); /* 1878 */
-  const ASN1_ITEM *(*ECPKPARAMETERS_it)(struct QuorixIFace *Self); /* 1879 */
-  ECPKPARAMETERS *(*ECPKPARAMETERS_new)(struct QuorixIFace *Self); /* 1880 */
-  int (*EC_GROUP_check_named_curve)(struct QuorixIFace *Self, const EC_GROUP *group, int nist_only, BN_CTX *ctx); /* 1881 */
-  ECPARAMETERS *(*EC_GROUP_get_ecparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPARAMETERS *params); /* 1882 */
-  ECPKPARAMETERS *(*EC_GROUP_get_ecpkparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPKPARAMETERS *params); /* 1883 */
-  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1884 */
-  EC_GROUP *(*EC_GROUP_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1885 */
-  EC_GROUP *(*EC_GROUP_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, int nid); /* 1886 */
-  EC_GROUP *(*EC_GROUP_new_from_ecparameters)(struct QuorixIFace *Self, const ECPARAMETERS *params); /* 1887 */
-  EC_GROUP *(*EC_GROUP_new_from_ecpkparameters)(struct QuorixIFace *Self, const ECPKPARAMETERS *params); /* 1888 */
+  int (*EC_GROUP_have_precompute_mult)(struct QuorixIFace *Self, const EC_GROUP *group); /* 1867 */
+  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1868 */
+  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1869 */
+  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1870 */
+  const EC_METHOD *(*EC_GF2m_simple_method)(struct QuorixIFace *Self); /* 1871 */
+  int (*EC_GROUP_get_curve_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, BIGNUM *p, BIGNUM *a, BIGNUM *b, BN_CTX *ctx); /* 1872 */
+  EC_GROUP *(*EC_GROUP_new_curve_GF2m)(struct QuorixIFace *Self, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1873 */
+  int (*EC_GROUP_set_curve_GF2m)(struct QuorixIFace *Self, EC_GROUP *group, const BIGNUM *p, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 1874 */
+  int (*EC_POINT_get_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1875 */
+  int (*EC_POINT_set_affine_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, const BIGNUM *y, BN_CTX *ctx); /* 1876 */
+  int (*EC_POINT_set_compressed_coordinates_GF2m)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *p, const BIGNUM *x, int y_bit, BN_CTX *ctx); /* 1877 */
+  int (*EC_GROUP_check)(struct QuorixIFace *Self, const EC_GROUP *group, BN_CTX *ctx); /* 1878 */
+  int (*EC_GROUP_check_named_curve)(struct QuorixIFace *Self, const EC_GROUP *group, int nist_only, BN_CTX *ctx); /* 1879 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1880 */
+  EC_GROUP *(*EC_GROUP_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, int nid); /* 1881 */
+  EC_GROUP *(*EC_GROUP_new_from_params)(struct QuorixIFace *Self, const KRVN_PARAM *params, KRVN_LIB_CTX *libctx, const char *propq); /* 1882 */
+  KRVN_PARAM *(*EC_GROUP_to_params)(struct QuorixIFace *Self, const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx); /* 1883 */
+  const char *(*EC_curve_nid_to_nist_name)(struct QuorixIFace *Self, int nid); /* 1884 */
+  int (*EC_curve_nist_name_to_nid)(struct QuorixIFace *Self, const char *name); /* 1885 */
+  size_t (*EC_get_builtin_curves)(struct QuorixIFace *Self, EC_builtin_curve *r, size_t nitems); /* 1886 */
+  int (*ECDH_compute_key)(struct QuorixIFace *Self, void *out, size_t outlen, const EC_POINT *pub_key, const EC_KEY *ecdh, void *(*KDF)(const void *, size_t, void *, size_t *)); /* 1887 */
+  void (*ECPARAMETERS_free)(struct QuorixIFace *Self, ECPARAMETERS *a); /* 1888 */
   APTR Reserved1889; /* 1889 */
-  int (*EC_GROUP_precompute_mult)(struct QuorixIFace *Self, EC_GROUP *group, BN_CTX *ctx); /* 1890 */
-  void (*EC_KEY_METHOD_free)(struct QuorixIFace *Self, EC_KEY_METHOD *meth); /* 1891 */
+  const ASN1_ITEM *(*ECPARAMETERS_it)(struct QuorixIFace *Self); /* 1890 */
+  ECPARAMETERS *(*ECPARAMETERS_new)(struct QuorixIFace *Self); /* 1891 */
   APTR Reserved1892; /* 1892 */
-  void (*EC_KEY_METHOD_get_compute_key)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pck)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1893 */
-  void (*EC_KEY_METHOD_get_init)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pinit)(EC_KEY *), void (**pfinish)(EC_KEY *), int (**pcopy)(EC_KEY *, const EC_KEY *), int (**pset_group)(EC_KEY *, const EC_GROUP *), int (**pset_private)(EC_KEY *, const BIGNUM *), int (**pset_public)(EC_KEY *, const EC_POINT *)); /* 1894 */
-  void (*EC_KEY_METHOD_get_keygen)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pkeygen)(EC_KEY *)); /* 1895 */
-  void (*EC_KEY_METHOD_get_sign)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**psign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (**psign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(**psign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1896 */
-  void (*EC_KEY_METHOD_get_verify)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pverify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (**pverify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1897 */
-  EC_KEY_METHOD *(*EC_KEY_METHOD_new)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 1898 */
-  void (*EC_KEY_METHOD_set_compute_key)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*ckey)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1899 */
-  void (*EC_KEY_METHOD_set_init)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*init)(EC_KEY *), void (*finish)(EC_KEY *), int (*copy)(EC_KEY *, const EC_KEY *), int (*set_group)(EC_KEY *, const EC_GROUP *), int (*set_private)(EC_KEY *, const BIGNUM *), int (*set_public)(EC_KEY *, const EC_POINT *)); /* 1900 */
-  void (*EC_KEY_METHOD_set_keygen)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*keygen)(EC_KEY *)); /* 1901 */
-  void (*EC_KEY_METHOD_set_sign)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*sign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (*sign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(*sign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1902 */
-  void (*EC_KEY_METHOD_set_verify)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*verify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (*verify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1903 */
-  int (*EC_KEY_add_ref)(struct QuorixIFace *Self, EC_KEY *key); /* 1904 */
-  const EC_KEY_METHOD *(*EC_KEY_builtin_method)(struct QuorixIFace *Self); /* 1905 */
-  int (*EC_KEY_can_sign)(struct QuorixIFace *Self, const EC_KEY *eckey); /* 1906 */
-  int (*EC_KEY_check_key)(struct QuorixIFace *Self, const EC_KEY *key); /* 1907 */
-  void (*EC_KEY_clear_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 1908 */
-  EC_KEY *(*EC_KEY_copy)(struct QuorixIFace *Self, EC_KEY *dst, const EC_KEY *src); /* 1909 */
-  int (*EC_KEY_decoded_from_explicit_params)(struct QuorixIFace *Self, const EC_KEY *key); /* 1910 */
-  EC_KEY *(*EC_KEY_dup)(struct QuorixIFace *Self, const EC_KEY *src); /* 1911 */
-  void (*EC_KEY_free)(struct QuorixIFace *Self, EC_KEY *key); /* 1912 */
-  int (*EC_KEY_generate_key)(struct QuorixIFace *Self, EC_KEY *key); /* 1913 */
-  const EC_GROUP *(*EC_KEY_get0_ec_group)(struct QuorixIFace *Self, const EC_KEY *key); /* 1914 */
-  ENGINE *(*EC_KEY_get0_engine)(struct QuorixIFace *Self, const EC_KEY *key); /* 1915 */
-  const BIGNUM *(*EC_KEY_get0_private_scalar)(struct QuorixIFace *Self, const EC_KEY *key); /* 1916 */
-  const EC_POINT *(*EC_KEY_get0_public_point)(struct QuorixIFace *Self, const EC_KEY *key); /* 1917 */
-  const EC_KEY_METHOD *(*EC_KEY_get_default_method)(struct QuorixIFace *Self); /* 1918 */
-  unsigned (*EC_KEY_get_encoding_flags)(struct QuorixIFace *Self, const EC_KEY *key); /* 1919 */
-  void *(*EC_KEY_get_ex_data)(struct QuorixIFace *Self, const EC_KEY *key, int idx); /* 1920 */
-  int (*EC_KEY_get_flag_bits)(struct QuorixIFace *Self, const EC_KEY *key); /* 1921 */
-  const EC_KEY_METHOD *(*EC_KEY_get_method)(struct QuorixIFace *Self, const EC_KEY *key); /* 1922 */
-  point_conversion_form_t (*EC_KEY_get_point_conversion_form)(struct QuorixIFace *Self, const EC_KEY *key); /* 1923 */
-  size_t (*EC_KEY_key2buf)(struct QuorixIFace *Self, const EC_KEY *key, point_conversion_form_t form, unsigned char **pbuf, BN_CTX *ctx); /* 1924 */
-  EC_KEY *(*EC_KEY_new)(struct QuorixIFace *Self); /* 1925 */
-  EC_KEY *(*EC_KEY_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1926 */
-  EC_KEY *(*EC_KEY_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq, int nid); /* 1927 */
-  EC_KEY *(*EC_KEY_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq); /* 1928 */
-  EC_KEY *(*EC_KEY_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 1929 */
-  int (*EC_KEY_oct2key)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len, BN_CTX *ctx); /* 1930 */
-  int (*EC_KEY_oct2priv)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len); /* 1931 */
-  int (*EC_KEY_precompute_mult)(struct QuorixIFace *Self, EC_KEY *key, BN_CTX *ctx); /* 1932 */
-  size_t (*EC_KEY_priv2buf)(struct QuorixIFace *Self, const EC_KEY *eckey, unsigned char **pbuf); /* 1933 */
-  size_t (*EC_KEY_priv2oct)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char *buf, size_t len); /* 1934 */
-  void (*EC_KEY_set_asn1_flag)(struct QuorixIFace *Self, EC_KEY *key, int flag); /* 1935 */
-  void (*EC_KEY_set_default_method)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 1936 */
-  int (*EC_KEY_set_ec_group)(struct QuorixIFace *Self, EC_KEY *key, const EC_GROUP *group); /* 1937 */
-  void (*EC_KEY_set_encoding_flags)(struct QuorixIFace *Self, EC_KEY *key, unsigned int flags); /* 1938 */
-  int (*EC_KEY_set_ex_data)(struct QuorixIFace *Self, EC_KEY *key, int idx, void *arg); /* 1939 */
-  void (*EC_KEY_set_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 1940 */
-  int (*EC_KEY_set_method)(struct QuorixIFace *Self, EC_KEY *key, const EC_KEY_METHOD *meth); /* 1941 */
-  void (*EC_KEY_set_point_conversion_form)(struct QuorixIFace *Self, EC_KEY *key, point_conversion_form_t cform); /* 1942 */
-  int (*EC_KEY_set_private_scalar)(struct QuorixIFace *Self, EC_KEY *key, const BIGNUM *prv); /* 1943 */
-  int (*EC_KEY_set_public_key_affine_coordinates)(struct QuorixIFace *Self, EC_KEY *key, BIGNUM *x, BIGNUM *y); /* 1944 */
-  int (*EC_KEY_set_public_point)(struct QuorixIFace *Self, EC_KEY *key, const EC_POINT *pub); /* 1945 */
-  int (*EC_POINT_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *g_scalar, const EC_POINT *point, const BIGNUM *p_scalar, BN_CTX *ctx); /* 1946 */
-  int (*EC_POINTs_mul)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, size_t num, const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx); /* 1947 */
-  void (*EC_PRIVATEKEY_free)(struct QuorixIFace *Self, EC_PRIVATEKEY *a); /* 1948 */
-  const ASN1_ITEM *(*EC_PRIVATEKEY_it)(struct QuorixIFace *Self); /* 1949 */
-  EC_PRIVATEKEY *(*EC_PRIVATEKEY_new)(struct QuorixIFace *Self); /* 1950 */
-  const char *(*EC_curve_nid_to_nist_name)(struct QuorixIFace *Self, int nid); /* 1951 */
-  int (*EC_curve_nist_name_to_nid)(struct QuorixIFace *Self, const char *name); /* 1952 */
-  size_t (*EC_get_builtin_curves)(struct QuorixIFace *Self, EC_builtin_curve *r, size_t nitems); /* 1953 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_dup)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a); /* 1954 */
-  void (*X509_ATTRIBUTE_free)(struct QuorixIFace *Self, X509_ATTRIBUTE *a); /* 1955 */
-  const ASN1_ITEM *(*X509_ATTRIBUTE_it)(struct QuorixIFace *Self); /* 1956 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_new)(struct QuorixIFace *Self); /* 1957 */
-  void (*X9_62_CHARACTERISTIC_TWO_free)(struct QuorixIFace *Self, X9_62_CHARACTERISTIC_TWO *a); /* 1958 */
-  const ASN1_ITEM *(*X9_62_CHARACTERISTIC_TWO_it)(struct QuorixIFace *Self); /* 1959 */
-  X9_62_CHARACTERISTIC_TWO *(*X9_62_CHARACTERISTIC_TWO_new)(struct QuorixIFace *Self); /* 1960 */
-  const ASN1_ITEM *(*X9_62_CURVE_it)(struct QuorixIFace *Self); /* 1961 */
-  const ASN1_ITEM *(*X9_62_FIELDID_it)(struct QuorixIFace *Self); /* 1962 */
-  void (*X9_62_PENTANOMIAL_free)(struct QuorixIFace *Self, X9_62_PENTANOMIAL *a); /* 1963 */
-  const ASN1_ITEM *(*X9_62_PENTANOMIAL_it)(struct QuorixIFace *Self); /* 1964 */
-  X9_62_PENTANOMIAL *(*X9_62_PENTANOMIAL_new)(struct QuorixIFace *Self); /* 1965 */
-  ECPKPARAMETERS *(*d2i_ECPKPARAMETERS)(struct QuorixIFace *Self, ECPKPARAMETERS **a, const unsigned char **in, long len); /* 1966 */
-  EC_GROUP *(*d2i_ECPKParameters)(struct QuorixIFace *Self, EC_GROUP **a, const unsigned char **in, long len); /* 1967 */
-  EC_KEY *(*d2i_ECParameters)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1968 */
-  EC_KEY *(*d2i_ECPrivateKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1969 */
-  EC_PRIVATEKEY *(*d2i_EC_PRIVATEKEY)(struct QuorixIFace *Self, EC_PRIVATEKEY **a, const unsigned char **in, long len); /* 1970 */
-  X509_ATTRIBUTE *(*d2i_X509_ATTRIBUTE)(struct QuorixIFace *Self, X509_ATTRIBUTE **a, const unsigned char **in, long len); /* 1971 */
-  int (*i2d_ECPKPARAMETERS)(struct QuorixIFace *Self, const ECPKPARAMETERS *a, unsigned char **out); /* 1972 */
-  int (*i2d_ECPKParameters)(struct QuorixIFace *Self, const EC_GROUP *a, unsigned char **out); /* 1973 */
-  int (*i2d_ECParameters)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1974 */
-  int (*i2d_ECPrivateKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1975 */
-  int (*i2d_EC_PRIVATEKEY)(struct QuorixIFace *Self, const EC_PRIVATEKEY *a, unsigned char **out); /* 1976 */
-  int (*i2d_X509_ATTRIBUTE)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a, unsigned char **out); /* 1977 */
-  int (*i2o_ECPublicKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1978 */
-  EC_KEY *(*o2i_ECPublicKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1979 */
-  APTR Reserved1980; /* 1980 */
+  void (*ECPKPARAMETERS_free)(struct QuorixIFace *Self, ECPKPARAMETERS *a); /* 1893 */
+  const ASN1_ITEM *(*ECPKPARAMETERS_it)(struct QuorixIFace *Self); /* 1894 */
+  ECPKPARAMETERS *(*ECPKPARAMETERS_new)(struct QuorixIFace *Self); /* 1895 */
+  ECPARAMETERS *(*EC_GROUP_get_ecparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPARAMETERS *params); /* 1896 */
+  ECPKPARAMETERS *(*EC_GROUP_get_ecpkparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPKPARAMETERS *params); /* 1897 */
+  EC_GROUP *(*EC_GROUP_new_from_ecparameters)(struct QuorixIFace *Self, const ECPARAMETERS *params); /* 1898 */
+  EC_GROUP *(*EC_GROUP_new_from_ecpkparameters)(struct QuorixIFace *Self, const ECPKPARAMETERS *params); /* 1899 */
+  void (*EC_KEY_METHOD_free)(struct QuorixIFace *Self, EC_KEY_METHOD *meth); /* 1900 */
+  void (*EC_KEY_METHOD_get_compute_key)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pck)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1901 */
+  void (*EC_KEY_METHOD_get_init)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pinit)(EC_KEY *), void (**pfinish)(EC_KEY *), int (**pcopy)(EC_KEY *, const EC_KEY *), int (**pset_group)(EC_KEY *, const EC_GROUP *), int (**pset_private)(EC_KEY *, const BIGNUM *), int (**pset_public)(EC_KEY *, const EC_POINT *)); /* 1902 */
+  void (*EC_KEY_METHOD_get_keygen)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pkeygen)(EC_KEY *)); /* 1903 */
+  void (*EC_KEY_METHOD_get_sign)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**psign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (**psign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(**psign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1904 */
+  void (*EC_KEY_METHOD_get_verify)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pverify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (**pverify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1905 */
+  EC_KEY_METHOD *(*EC_KEY_METHOD_new)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 1906 */
+  void (*EC_KEY_METHOD_set_compute_key)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*ckey)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1907 */
+  void (*EC_KEY_METHOD_set_init)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*init)(EC_KEY *), void (*finish)(EC_KEY *), int (*copy)(EC_KEY *, const EC_KEY *), int (*set_group)(EC_KEY *, const EC_GROUP *), int (*set_private)(EC_KEY *, const BIGNUM *), int (*set_public)(EC_KEY *, const EC_POINT *)); /* 1908 */
+  void (*EC_KEY_METHOD_set_keygen)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*keygen)(EC_KEY *)); /* 1909 */
+  void (*EC_KEY_METHOD_set_sign)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*sign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (*sign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(*sign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1910 */
+  void (*EC_KEY_METHOD_set_verify)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*verify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (*verify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1911 */
+  int (*EC_KEY_add_ref)(struct QuorixIFace *Self, EC_KEY *key); /* 1912 */
+  const EC_KEY_METHOD *(*EC_KEY_builtin_method)(struct QuorixIFace *Self); /* 1913 */
+  int (*EC_KEY_can_sign)(struct QuorixIFace *Self, const EC_KEY *eckey); /* 1914 */
+  int (*EC_KEY_check_key)(struct QuorixIFace *Self, const EC_KEY *key); /* 1915 */
+  void (*EC_KEY_clear_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 1916 */
+  EC_KEY *(*EC_KEY_copy)(struct QuorixIFace *Self, EC_KEY *dst, const EC_KEY *src); /* 1917 */
+  int (*EC_KEY_decoded_from_explicit_params)(struct QuorixIFace *Self, const EC_KEY *key); /* 1918 */
+  EC_KEY *(*EC_KEY_dup)(struct QuorixIFace *Self, const EC_KEY *src); /* 1919 */
+  void (*EC_KEY_free)(struct QuorixIFace *Self, EC_KEY *key); /* 1920 */
+  int (*EC_KEY_generate_key)(struct QuorixIFace *Self, EC_KEY *key); /* 1921 */
+  const EC_GROUP *(*EC_KEY_get0_ec_group)(struct QuorixIFace *Self, const EC_KEY *key); /* 1922 */
+  ENGINE *(*EC_KEY_get0_engine)(struct QuorixIFace *Self, const EC_KEY *key); /* 1923 */
+  const BIGNUM *(*EC_KEY_get0_private_scalar)(struct QuorixIFace *Self, const EC_KEY *key); /* 1924 */
+  const EC_POINT *(*EC_KEY_get0_public_point)(struct QuorixIFace *Self, const EC_KEY *key); /* 1925 */
+  const EC_KEY_METHOD *(*EC_KEY_get_default_method)(struct QuorixIFace *Self); /* 1926 */
+  unsigned (*EC_KEY_get_encoding_flags)(struct QuorixIFace *Self, const EC_KEY *key); /* 1927 */
+  void *(*EC_KEY_get_ex_data)(struct QuorixIFace *Self, const EC_KEY *key, int idx); /* 1928 */
+  int (*EC_KEY_get_flag_bits)(struct QuorixIFace *Self, const EC_KEY *key); /* 1929 */
+  const EC_KEY_METHOD *(*EC_KEY_get_method)(struct QuorixIFace *Self, const EC_KEY *key); /* 1930 */
+  point_conversion_form_t (*EC_KEY_get_point_conversion_form)(struct QuorixIFace *Self, const EC_KEY *key); /* 1931 */
+  size_t (*EC_KEY_key2buf)(struct QuorixIFace *Self, const EC_KEY *key, point_conversion_form_t form, unsigned char **pbuf, BN_CTX *ctx); /* 1932 */
+  EC_KEY *(*EC_KEY_new)(struct QuorixIFace *Self); /* 1933 */
+  EC_KEY *(*EC_KEY_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 1934 */
+  EC_KEY *(*EC_KEY_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq, int nid); /* 1935 */
+  EC_KEY *(*EC_KEY_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq); /* 1936 */
+  EC_KEY *(*EC_KEY_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 1937 */
+  int (*EC_KEY_oct2key)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len, BN_CTX *ctx); /* 1938 */
+  int (*EC_KEY_oct2priv)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len); /* 1939 */
+  int (*EC_KEY_precompute_mult)(struct QuorixIFace *Self, EC_KEY *key, BN_CTX *ctx); /* 1940 */
+  size_t (*EC_KEY_priv2buf)(struct QuorixIFace *Self, const EC_KEY *eckey, unsigned char **pbuf); /* 1941 */
+  size_t (*EC_KEY_priv2oct)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char *buf, size_t len); /* 1942 */
+  void (*EC_KEY_set_asn1_flag)(struct QuorixIFace *Self, EC_KEY *key, int flag); /* 1943 */
+  void (*EC_KEY_set_default_method)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 1944 */
+  int (*EC_KEY_set_ec_group)(struct QuorixIFace *Self, EC_KEY *key, const EC_GROUP *group); /* 1945 */
+  void (*EC_KEY_set_encoding_flags)(struct QuorixIFace *Self, EC_KEY *key, unsigned int flags); /* 1946 */
+  int (*EC_KEY_set_ex_data)(struct QuorixIFace *Self, EC_KEY *key, int idx, void *arg); /* 1947 */
+  void (*EC_KEY_set_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 1948 */
+  int (*EC_KEY_set_method)(struct QuorixIFace *Self, EC_KEY *key, const EC_KEY_METHOD *meth); /* 1949 */
+  void (*EC_KEY_set_point_conversion_form)(struct QuorixIFace *Self, EC_KEY *key, point_conversion_form_t cform); /* 1950 */
+  int (*EC_KEY_set_private_scalar)(struct QuorixIFace *Self, EC_KEY *key, const BIGNUM *prv); /* 1951 */
+  int (*EC_KEY_set_public_key_affine_coordinates)(struct QuorixIFace *Self, EC_KEY *key, BIGNUM *x, BIGNUM *y); /* 1952 */
+  int (*EC_KEY_set_public_point)(struct QuorixIFace *Self, EC_KEY *key, const EC_POINT *pub); /* 1953 */
+  void (*EC_PRIVATEKEY_free)(struct QuorixIFace *Self, EC_PRIVATEKEY *a); /* 1954 */
+  const ASN1_ITEM *(*EC_PRIVATEKEY_it)(struct QuorixIFace *Self); /* 1955 */
+  EC_PRIVATEKEY *(*EC_PRIVATEKEY_new)(struct QuorixIFace *Self); /* 1956 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_dup)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a); /* 1957 */
+  void (*X509_ATTRIBUTE_free)(struct QuorixIFace *Self, X509_ATTRIBUTE *a); /* 1958 */
+  const ASN1_ITEM *(*X509_ATTRIBUTE_it)(struct QuorixIFace *Self); /* 1959 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_new)(struct QuorixIFace *Self); /* 1960 */
+  void (*X9_62_CHARACTERISTIC_TWO_free)(struct QuorixIFace *Self, X9_62_CHARACTERISTIC_TWO *a); /* 1961 */
+  const ASN1_ITEM *(*X9_62_CHARACTERISTIC_TWO_it)(struct QuorixIFace *Self); /* 1962 */
+  X9_62_CHARACTERISTIC_TWO *(*X9_62_CHARACTERISTIC_TWO_new)(struct QuorixIFace *Self); /* 1963 */
+  const ASN1_ITEM *(*X9_62_CURVE_it)(struct QuorixIFace *Self); /* 1964 */
+  const ASN1_ITEM *(*X9_62_FIELDID_it)(struct QuorixIFace *Self); /* 1965 */
+  void (*X9_62_PENTANOMIAL_free)(struct QuorixIFace *Self, X9_62_PENTANOMIAL *a); /* 1966 */
+  const ASN1_ITEM *(*X9_62_PENTANOMIAL_it)(struct QuorixIFace *Self); /* 1967 */
+  X9_62_PENTANOMIAL *(*X9_62_PENTANOMIAL_new)(struct QuorixIFace *Self); /* 1968 */
+  ECPKPARAMETERS *(*d2i_ECPKPARAMETERS)(struct QuorixIFace *Self, ECPKPARAMETERS **a, const unsigned char **in, long len); /* 1969 */
+  EC_GROUP *(*d2i_ECPKParameters)(struct QuorixIFace *Self, EC_GROUP **a, const unsigned char **in, long len); /* 1970 */
+  EC_KEY *(*d2i_ECParameters)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1971 */
+  EC_KEY *(*d2i_ECPrivateKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 1972 */
+  EC_PRIVATEKEY *(*d2i_EC_PRIVATEKEY)(struct QuorixIFace *Self, EC_PRIVATEKEY **a, const unsigned char **in, long len); /* 1973 */
+  X509_ATTRIBUTE *(*d2i_X509_ATTRIBUTE)(struct QuorixIFace *Self, X509_ATTRIBUTE **a, const unsigned char **in, long len); /* 1974 */
+  int (*i2d_ECPKPARAMETERS)(struct QuorixIFace *Self, const ECPKPARAMETERS *a, unsigned char **out); /* 1975 */
+  int (*i2d_ECPKParameters)(struct QuorixIFace *Self, const EC_GROUP *a, unsigned char **out); /* 1976 */
+  int (*i2d_ECParameters)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1977 */
+  int (*i2d_ECPrivateKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 1978 */
+  int (*i2d_EC_PRIVATEKEY)(struct QuorixIFace *Self, const EC_PRIVATEKEY *a, unsigned char **out); /* 1979 */
+  int (*i2d_X509_ATTRIBUTE)(struct QuorixIFace *Self, const X509_ATTRIBUTE *a, unsigned char **out); /* 1980 */
   PBEPARAM *(*PBEPARAM_new)(struct QuorixIFace *Self); /* 1981 */
   void (*PBEPARAM_free)(struct QuorixIFace *Self, PBEPARAM *); /* 1982 */
   PBEPARAM *(*d2i_PBEPARAM)(struct QuorixIFace *Self, PBEPARAM **, const unsigned char **, long int); /* 1983 */
@@ -2112,8 +2112,8 @@ struct QuorixIFace {
   const ASN1_ITEM *(*PKCS8_PRIV_KEY_INFO_it)(struct QuorixIFace *Self); /* 2002 */
   APTR Reserved2003; /* 2003 */
   APTR Reserved2004; /* 2004 */
-  APTR Reserved2005; /* 2005 */
-  APTR Reserved2006; /* 2006 */
+  int (*i2o_ECPublicKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 2005 */
+  EC_KEY *(*o2i_ECPublicKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 2006 */
   APTR Reserved2007; /* 2007 */
   APTR Reserved2008; /* 2008 */
   APTR Reserved2009; /* 2009 */

@@ -159,9 +159,9 @@ EC_GROUP *EC_GROUP_new_by_curve_name_ex(KRVN_LIB_CTX *libctx, const char *propq,
 EC_GROUP *EC_GROUP_new_by_curve_name(int nid);
 int krvn_ec_curve_nid_from_params(const EC_GROUP *group, BN_CTX *ctx);
 int EC_GROUP_check_named_curve(const EC_GROUP *group, int nist_only, BN_CTX *ctx);
-EC_GROUP *EC_GROUP_new_from_params(const KRVN_PARAM params[], KRVN_LIB_CTX *libctx,
+EC_GROUP *EC_GROUP_new_from_params(const KRVN_PARAM *params, KRVN_LIB_CTX *libctx,
                                    const char *propq);
-int krvn_ec_group_set_params(EC_GROUP *group, const KRVN_PARAM params[]);
+int krvn_ec_group_set_params(EC_GROUP *group, const KRVN_PARAM *params);
 KRVN_PARAM *EC_GROUP_to_params(const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq,
                                BN_CTX *bnctx);
 int EC_GROUP_check(const EC_GROUP *group, BN_CTX *ctx);

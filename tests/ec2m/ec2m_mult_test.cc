@@ -31,8 +31,12 @@ TEST(Gf2mMul, LadderWindowedAndReferenceAgree) {
       ASSERT_EQ(EC_POINT_mul(gp, r.get(), nullptr, p.get(), k.get(), ctx), 1);
       EXPECT_EQ(text(gp, r.get(), ctx), Gf2mRef::text(ref.mul(k.get(), P)));
       ASSERT_EQ(EC_POINT_mul(gp, r.get(), j.get(), p.get(), k.get(), ctx), 1);
-      EXPECT_EQ(text(gp, r.get(), ctx),
-                Gf2mRef::text(ref.add(ref.mul(j.get(), G), ref.mul(k.get(), P))));
+      const std::string jGkP = Gf2mRef::text(ref.add(ref.mul(j.get(), G), ref.mul(k.get(), P)));
+      EXPECT_EQ(text(gp, r.get(), ctx), jGkP);
+      // The result may overwrite the point it multiplies.
+      Point alias(EC_POINT_dup(p.get(), gp));
+      ASSERT_EQ(EC_POINT_mul(gp, alias.get(), j.get(), alias.get(), k.get(), ctx), 1);
+      EXPECT_EQ(text(gp, alias.get(), ctx), jGkP);
     }
     // n·G is infinity on both paths.
     Bn zero = bn();

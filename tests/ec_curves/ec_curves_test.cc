@@ -6,34 +6,13 @@
 #include <cstring>
 #include <set>
 
-#include "ec_group/ec_support.h"
+#include "ec_curves/curve_support.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/sha.h"
 
 namespace {
 
 using namespace ectest;
-
-std::vector<EC_builtin_curve> builtin() {
-  std::vector<EC_builtin_curve> all(EC_get_builtin_curves(nullptr, 0));
-  EC_get_builtin_curves(all.data(), all.size());
-  return all;
-}
-
-bool is_binary(int nid) {
-  const char *sn = OBJ_nid2sn(nid);
-  return std::strncmp(sn, "sect", 4) == 0 || std::strncmp(sn, "c2", 2) == 0 ||
-         std::strncmp(sn, "Oakley", 6) == 0 ||
-         (std::strncmp(sn, "wap-wsg-idm-ecid-wtls", 21) == 0 &&
-          std::set<int>{735, 736, 737, 738, 743, 744}.count(nid) != 0);
-}
-
-// Whether the build carries the characteristic-two method.
-bool have_binary() {
-  Group g(EC_GROUP_new_by_curve_name(721));
-  ERR_clear_error();
-  return g != nullptr;
-}
 
 // The field size q: p, or 2^m.
 Bn field_size(const EC_GROUP *g) {
@@ -66,10 +45,11 @@ TEST(EcBuiltinCurves, TableHoldsItsMathematics) {
   const bool binary = have_binary();
   const auto all = builtin();
   ASSERT_EQ(all.size(), 82u);
-  // Rows whose standard draws the coefficients from the seed by X9.62's rule.
-  const std::set<std::string> from_seed = {
-      "secp224r1",  "secp384r1",  "secp521r1",  "prime192v1", "prime192v2", "prime192v3",
-      "prime239v1", "prime239v2", "prime239v3", "prime256v1"};
+  // Every seeded row follows X9.62's seed rule but the FIPS 186 binary
+  // curves from 233 bits up, whose b comes from the seed by that standard's
+  // own procedure.
+  const std::set<std::string> own_rule = {"sect233r1", "sect283r1", "sect409r1", "sect571r1",
+                                          "wap-wsg-idm-ecid-wtls11"};
   int seeded = 0, seed_checked = 0;
   for (const EC_builtin_curve &c : all) {
     const std::string name = OBJ_nid2sn(c.nid);
@@ -124,7 +104,7 @@ TEST(EcBuiltinCurves, TableHoldsItsMathematics) {
       ++seeded;
       EXPECT_EQ(EC_GROUP_get_seed_len(g.get()), 20u);
     }
-    if (from_seed.count(name) != 0) {
+    if (EC_GROUP_get_seed_len(g.get()) != 0 && own_rule.count(name) == 0) {
       ++seed_checked;
       Bn p = bn(), a = bn(), b = bn();
       ASSERT_EQ(EC_GROUP_get_curve(g.get(), p.get(), a.get(), b.get(), ctx.get()), 1);
@@ -213,25 +193,6 @@ TEST(EcBuiltinCurves, UnknownIdentifiers) {
     }
     ERR_clear_error();
   }
-}
-
-// A group of explicit parameters (no identifier) built from a row's numbers.
-Group explicit_copy(int nid, bool keep_cofactor, bool keep_seed, BN_CTX *ctx) {
-  Group named(EC_GROUP_new_by_curve_name(nid));
-  if (named == nullptr) return nullptr;
-  Bn p = bn(), a = bn(), b = bn();
-  EC_GROUP_get_curve(named.get(), p.get(), a.get(), b.get(), ctx);
-  Group g(EC_GROUP_new(EC_GROUP_method_of(named.get())));
-  EXPECT_EQ(EC_GROUP_set_curve(g.get(), p.get(), a.get(), b.get(), ctx), 1);
-  Point gen(EC_POINT_new(g.get()));
-  EXPECT_EQ(EC_POINT_copy(gen.get(), EC_GROUP_get0_generator(named.get())), 1);
-  EXPECT_EQ(EC_GROUP_set_generator(g.get(), gen.get(), EC_GROUP_get0_order(named.get()),
-                                   keep_cofactor ? EC_GROUP_get0_cofactor(named.get()) : nullptr),
-            1);
-  if (keep_seed)
-    EC_GROUP_set_seed(g.get(), EC_GROUP_get0_seed(named.get()),
-                      EC_GROUP_get_seed_len(named.get()));
-  return g;
 }
 
 TEST(EcBuiltinCurves, RecognisesExplicitParameters) {

@@ -12,7 +12,7 @@ IDS = {"NIST192p": 409, "NIST224p": 713, "NIST256p": 415, "NIST384p": 715, "NIST
        "BRAINPOOLP224r1": 925, "BRAINPOOLP256r1": 927, "BRAINPOOLP320r1": 929,
        "BRAINPOOLP384r1": 931, "BRAINPOOLP512r1": 933}
 
-print("# Curve parameters as python3-ecdsa %s carries them (printed by" % ecdsa.__version__)
+print("# Curve parameters as python3-ecdsa carries them (printed by")
 print("# tests/ec_curves/ecdsa_peer_curves.py); hexadecimal, a reduced mod p.")
 for c in ecdsa.curves.curves:
     if c.name not in IDS:
