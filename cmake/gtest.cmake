@@ -17,14 +17,16 @@ else()
   set(QUORIX_TEST_TIMEOUT 900)
 endif()
 
+# Optimised builds of tests meet GCC's known false alarms about buffer
+# bounds in inlined test code; they stay warnings there.
+set(QUORIX_TEST_WARNINGS ${QUORIX_WARNINGS}
+  $<$<CONFIG:Release>:-Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=array-bounds>)
+
 # One test program per subsystem folder keeps relinks small.
 function(quorix_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  # Optimised builds of tests meet GCC's known false alarms about buffer
-  # bounds in inlined test code; they stay warnings there.
-  target_compile_options(${name} PRIVATE ${QUORIX_WARNINGS}
-    $<$<CONFIG:Release>:-Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=array-bounds>)
+  target_compile_options(${name} PRIVATE ${QUORIX_TEST_WARNINGS})
   target_include_directories(${name} PRIVATE ${QUORIX_ROOT}/include ${QUORIX_ROOT} ${QUORIX_ROOT}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

@@ -320,7 +320,7 @@ TYPE_WORDS = {"const", "volatile", "struct", "union", "enum", "unsigned", "signe
 
 def param_name(param):
     """The name a prototype gives a parameter, or None."""
-    m = re.search(r"\(\s*\*\s*(\w+)\s*\)", param)
+    m = re.search(r"\(\s*\*+\s*(\w+)\s*\)", param)
     if m:
         return m.group(1)
     words = re.findall(r"\w+", re.sub(r"\[.*\]", "", param))

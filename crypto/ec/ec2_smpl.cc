@@ -338,10 +338,17 @@ const EC_METHOD *EC_GF2m_simple_method(void) {
       nullptr,  // field_encode
       nullptr,  // field_decode
       nullptr,  // field_set_to_one
-      // Key, key-agreement and signature slots are shared with the prime
-      // tables and are filled as those layers land.
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-      nullptr, nullptr,
+      krvn_ec_key_simple_priv2oct,
+      krvn_ec_key_simple_oct2priv,
+      nullptr,  // set_private
+      krvn_ec_key_simple_generate_key,
+      krvn_ec_key_simple_check_key,
+      krvn_ec_key_simple_generate_public_key,
+      nullptr,  // keycopy
+      nullptr,  // keyfinish
+      // Key-agreement and signature slots are shared with the prime tables
+      // and are filled as those layers land.
+      nullptr, nullptr, nullptr, nullptr,
       nullptr,  // field_inverse_mod_ord
       nullptr,  // blind_coordinates
       ec_GF2m_simple_ladder_pre,

@@ -8,6 +8,7 @@
 
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
+#include "include/korvane/ex_data.h"
 
 extern "C" {
 
@@ -263,6 +264,58 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
 int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                    BN_CTX *ctx);
 int krvn_ec_GFp_simple_blind_coordinates(const EC_GROUP *group, EC_POINT *p, BN_CTX *ctx);
+
+
+// ---- EC keys and their method table ----
+
+struct ec_key_method_st {
+  const char *name;
+  int32_t flags;
+  int (*init)(EC_KEY *key);
+  void (*finish)(EC_KEY *key);
+  int (*copy)(EC_KEY *dest, const EC_KEY *src);
+  int (*set_group)(EC_KEY *key, const EC_GROUP *grp);
+  int (*set_private)(EC_KEY *key, const BIGNUM *priv_key);
+  int (*set_public)(EC_KEY *key, const EC_POINT *pub_key);
+  int (*keygen)(EC_KEY *key);
+  int (*compute_key)(unsigned char **pout, size_t *poutlen, const EC_POINT *pub_key,
+                     const EC_KEY *ecdh);
+  int (*sign)(int type, const unsigned char *dgst, int dlen, unsigned char *sig,
+              unsigned int *siglen, const BIGNUM *kinv, const BIGNUM *r, EC_KEY *eckey);
+  int (*sign_setup)(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp);
+  ECDSA_SIG *(*sign_sig)(const unsigned char *dgst, int dgst_len, const BIGNUM *in_kinv,
+                         const BIGNUM *in_r, EC_KEY *eckey);
+  int (*verify)(int type, const unsigned char *dgst, int dgst_len, const unsigned char *sigbuf,
+                int sig_len, EC_KEY *eckey);
+  int (*verify_sig)(const unsigned char *dgst, int dgst_len, const ECDSA_SIG *sig,
+                    EC_KEY *eckey);
+};
+
+struct ec_key_st {
+  const EC_KEY_METHOD *meth;
+  ENGINE *engine;
+  int version;
+  EC_GROUP *group;
+  EC_POINT *pub_key;
+  BIGNUM *priv_key;
+  unsigned int enc_flag;
+  point_conversion_form_t conv_form;
+  int32_t references;
+  int flags;
+  CRYPTO_EX_DATA ex_data;
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+  int dirty_cnt;
+};
+
+int krvn_ec_key_gen(EC_KEY *eckey);
+int krvn_ec_key_simple_generate_key(EC_KEY *eckey);
+int krvn_ec_key_simple_generate_public_key(EC_KEY *eckey);
+int krvn_ec_key_simple_check_key(const EC_KEY *eckey);
+size_t krvn_ec_key_simple_priv2oct(const EC_KEY *eckey, unsigned char *buf, size_t len);
+int krvn_ec_key_simple_oct2priv(EC_KEY *eckey, const unsigned char *buf, size_t len);
+
+// ---- end of EC keys ----
 
 }  // extern "C"
 

@@ -48,10 +48,17 @@ constexpr EC_METHOD gfp_simple_table() {
       nullptr,  // field_encode
       nullptr,  // field_decode
       nullptr,  // field_set_to_one
-      // The key, key-agreement and signature slots are filled as those
-      // layers land; until then the generic callers refuse them.
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-      nullptr, nullptr, nullptr,
+      krvn_ec_key_simple_priv2oct,
+      krvn_ec_key_simple_oct2priv,
+      nullptr,  // set_private
+      krvn_ec_key_simple_generate_key,
+      krvn_ec_key_simple_check_key,
+      krvn_ec_key_simple_generate_public_key,
+      nullptr,  // keycopy
+      nullptr,  // keyfinish
+      // The key-agreement and signature slots are filled as those layers
+      // land; until then the generic callers refuse them.
+      nullptr, nullptr, nullptr, nullptr, nullptr,
       krvn_ec_GFp_simple_blind_coordinates,
       krvn_ec_GFp_simple_ladder_pre,
       krvn_ec_GFp_simple_ladder_step,

@@ -167,6 +167,156 @@ KRVN_PARAM *EC_GROUP_to_params(const EC_GROUP *group, KRVN_LIB_CTX *libctx, cons
 int EC_GROUP_check(const EC_GROUP *group, BN_CTX *ctx);
 /* ---- end of built-in curves ---- */
 
+
+/* ---- EC keys, their method table and their encodings ---- */
+#define EC_PKEY_NO_PARAMETERS 0x001
+#define EC_PKEY_NO_PUBKEY 0x002
+
+#define EC_FLAG_SM2_RANGE 0x0004
+#define EC_FLAG_COFACTOR_ECDH 0x1000
+#define EC_FLAG_CHECK_NAMED_GROUP 0x2000
+#define EC_FLAG_CHECK_NAMED_GROUP_NIST 0x4000
+#define EC_FLAG_CHECK_NAMED_GROUP_MASK (EC_FLAG_CHECK_NAMED_GROUP | EC_FLAG_CHECK_NAMED_GROUP_NIST)
+
+#define EC_KEY_METHOD_DYNAMIC 1
+
+EC_KEY *krvn_ec_key_new_method_int(KRVN_LIB_CTX *libctx, const char *propq, ENGINE *engine);
+EC_KEY *EC_KEY_new(void);
+EC_KEY *EC_KEY_new_ex(KRVN_LIB_CTX *ctx, const char *propq);
+EC_KEY *EC_KEY_new_method(ENGINE *engine);
+EC_KEY *EC_KEY_new_by_curve_name_ex(KRVN_LIB_CTX *ctx, const char *propq, int nid);
+EC_KEY *EC_KEY_new_by_curve_name(int nid);
+void EC_KEY_free(EC_KEY *key);
+int EC_KEY_add_ref(EC_KEY *key);
+EC_KEY *EC_KEY_copy(EC_KEY *dst, const EC_KEY *src);
+EC_KEY *EC_KEY_dup(const EC_KEY *src);
+EC_KEY *krvn_ec_key_dup(const EC_KEY *src, int selection);
+
+const EC_GROUP *EC_KEY_get0_ec_group(const EC_KEY *key);
+int EC_KEY_set_ec_group(EC_KEY *key, const EC_GROUP *group);
+const BIGNUM *EC_KEY_get0_private_scalar(const EC_KEY *key);
+int EC_KEY_set_private_scalar(EC_KEY *key, const BIGNUM *prv);
+const EC_POINT *EC_KEY_get0_public_point(const EC_KEY *key);
+int EC_KEY_set_public_point(EC_KEY *key, const EC_POINT *pub);
+int EC_KEY_set_public_key_affine_coordinates(EC_KEY *key, BIGNUM *x, BIGNUM *y);
+ENGINE *EC_KEY_get0_engine(const EC_KEY *key);
+KRVN_LIB_CTX *krvn_ec_key_libctx(const EC_KEY *key);
+const char *krvn_ec_key_get0_propq(const EC_KEY *key);
+void krvn_ec_key_set0_libctx(EC_KEY *key, KRVN_LIB_CTX *libctx);
+unsigned EC_KEY_get_encoding_flags(const EC_KEY *key);
+void EC_KEY_set_encoding_flags(EC_KEY *key, unsigned int flags);
+point_conversion_form_t EC_KEY_get_point_conversion_form(const EC_KEY *key);
+void EC_KEY_set_point_conversion_form(EC_KEY *key, point_conversion_form_t cform);
+void EC_KEY_set_asn1_flag(EC_KEY *key, int flag);
+int EC_KEY_get_flag_bits(const EC_KEY *key);
+void EC_KEY_set_flag_bits(EC_KEY *key, int flags);
+void EC_KEY_clear_flag_bits(EC_KEY *key, int flags);
+int EC_KEY_precompute_mult(EC_KEY *key, BN_CTX *ctx);
+int EC_KEY_decoded_from_explicit_params(const EC_KEY *key);
+int EC_KEY_can_sign(const EC_KEY *eckey);
+int EC_KEY_set_ex_data(EC_KEY *key, int idx, void *arg);
+void *EC_KEY_get_ex_data(const EC_KEY *key, int idx);
+
+int EC_KEY_generate_key(EC_KEY *key);
+int EC_KEY_check_key(const EC_KEY *key);
+int krvn_ec_key_public_check_quick(const EC_KEY *eckey, BN_CTX *ctx);
+int krvn_ec_key_public_check(const EC_KEY *eckey, BN_CTX *ctx);
+int krvn_ec_key_private_check(const EC_KEY *eckey);
+int krvn_ec_key_pairwise_check(const EC_KEY *eckey, BN_CTX *ctx);
+
+size_t EC_KEY_key2buf(const EC_KEY *key, point_conversion_form_t form, unsigned char **pbuf,
+                      BN_CTX *ctx);
+int EC_KEY_oct2key(EC_KEY *key, const unsigned char *buf, size_t len, BN_CTX *ctx);
+size_t EC_KEY_priv2oct(const EC_KEY *key, unsigned char *buf, size_t len);
+int EC_KEY_oct2priv(EC_KEY *key, const unsigned char *buf, size_t len);
+size_t EC_KEY_priv2buf(const EC_KEY *eckey, unsigned char **pbuf);
+
+const EC_KEY_METHOD *EC_KEY_builtin_method(void);
+const EC_KEY_METHOD *EC_KEY_get_default_method(void);
+void EC_KEY_set_default_method(const EC_KEY_METHOD *meth);
+const EC_KEY_METHOD *EC_KEY_get_method(const EC_KEY *key);
+int EC_KEY_set_method(EC_KEY *key, const EC_KEY_METHOD *meth);
+EC_KEY_METHOD *EC_KEY_METHOD_new(const EC_KEY_METHOD *meth);
+void EC_KEY_METHOD_free(EC_KEY_METHOD *meth);
+void EC_KEY_METHOD_set_init(EC_KEY_METHOD *meth, int (*init)(EC_KEY *),
+                            void (*finish)(EC_KEY *),
+                            int (*copy)(EC_KEY *, const EC_KEY *),
+                            int (*set_group)(EC_KEY *, const EC_GROUP *),
+                            int (*set_private)(EC_KEY *, const BIGNUM *),
+                            int (*set_public)(EC_KEY *, const EC_POINT *));
+void EC_KEY_METHOD_set_keygen(EC_KEY_METHOD *meth, int (*keygen)(EC_KEY *));
+void EC_KEY_METHOD_set_compute_key(EC_KEY_METHOD *meth,
+                                   int (*ckey)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *));
+void EC_KEY_METHOD_set_sign(EC_KEY_METHOD *meth,
+                            int (*sign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *),
+                            int (*sign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **),
+                            ECDSA_SIG *(*sign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *));
+void EC_KEY_METHOD_set_verify(EC_KEY_METHOD *meth,
+                              int (*verify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *),
+                              int (*verify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *));
+void EC_KEY_METHOD_get_init(const EC_KEY_METHOD *meth, int (**pinit)(EC_KEY *),
+                            void (**pfinish)(EC_KEY *),
+                            int (**pcopy)(EC_KEY *, const EC_KEY *),
+                            int (**pset_group)(EC_KEY *, const EC_GROUP *),
+                            int (**pset_private)(EC_KEY *, const BIGNUM *),
+                            int (**pset_public)(EC_KEY *, const EC_POINT *));
+void EC_KEY_METHOD_get_keygen(const EC_KEY_METHOD *meth, int (**pkeygen)(EC_KEY *));
+void EC_KEY_METHOD_get_compute_key(const EC_KEY_METHOD *meth,
+                                   int (**pck)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *));
+void EC_KEY_METHOD_get_sign(const EC_KEY_METHOD *meth,
+                            int (**psign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *),
+                            int (**psign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **),
+                            ECDSA_SIG *(**psign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *));
+void EC_KEY_METHOD_get_verify(const EC_KEY_METHOD *meth,
+                              int (**pverify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *),
+                              int (**pverify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *));
+int ECDH_compute_key(void *out, size_t outlen, const EC_POINT *pub_key, const EC_KEY *ecdh,
+                     void *(*KDF)(const void *, size_t, void *, size_t *));
+
+typedef struct x9_62_pentanomial_st X9_62_PENTANOMIAL;
+typedef struct x9_62_characteristic_two_st X9_62_CHARACTERISTIC_TWO;
+typedef struct x9_62_fieldid_st X9_62_FIELDID;
+typedef struct x9_62_curve_st X9_62_CURVE;
+typedef struct ec_parameters_st ECPARAMETERS;
+typedef struct ecpk_parameters_st ECPKPARAMETERS;
+typedef struct ec_privatekey_st EC_PRIVATEKEY;
+
+const ASN1_ITEM *X9_62_PENTANOMIAL_it(void);
+const ASN1_ITEM *X9_62_CHARACTERISTIC_TWO_it(void);
+const ASN1_ITEM *X9_62_FIELDID_it(void);
+const ASN1_ITEM *X9_62_CURVE_it(void);
+const ASN1_ITEM *ECPARAMETERS_it(void);
+const ASN1_ITEM *ECPKPARAMETERS_it(void);
+const ASN1_ITEM *EC_PRIVATEKEY_it(void);
+X9_62_PENTANOMIAL *X9_62_PENTANOMIAL_new(void);
+void X9_62_PENTANOMIAL_free(X9_62_PENTANOMIAL *a);
+X9_62_CHARACTERISTIC_TWO *X9_62_CHARACTERISTIC_TWO_new(void);
+void X9_62_CHARACTERISTIC_TWO_free(X9_62_CHARACTERISTIC_TWO *a);
+ECPARAMETERS *ECPARAMETERS_new(void);
+void ECPARAMETERS_free(ECPARAMETERS *a);
+ECPKPARAMETERS *ECPKPARAMETERS_new(void);
+void ECPKPARAMETERS_free(ECPKPARAMETERS *a);
+ECPKPARAMETERS *d2i_ECPKPARAMETERS(ECPKPARAMETERS **a, const unsigned char **in, long len);
+int i2d_ECPKPARAMETERS(const ECPKPARAMETERS *a, unsigned char **out);
+EC_PRIVATEKEY *EC_PRIVATEKEY_new(void);
+void EC_PRIVATEKEY_free(EC_PRIVATEKEY *a);
+EC_PRIVATEKEY *d2i_EC_PRIVATEKEY(EC_PRIVATEKEY **a, const unsigned char **in, long len);
+int i2d_EC_PRIVATEKEY(const EC_PRIVATEKEY *a, unsigned char **out);
+
+EC_GROUP *EC_GROUP_new_from_ecparameters(const ECPARAMETERS *params);
+EC_GROUP *EC_GROUP_new_from_ecpkparameters(const ECPKPARAMETERS *params);
+ECPARAMETERS *EC_GROUP_get_ecparameters(const EC_GROUP *group, ECPARAMETERS *params);
+ECPKPARAMETERS *EC_GROUP_get_ecpkparameters(const EC_GROUP *group, ECPKPARAMETERS *params);
+EC_GROUP *d2i_ECPKParameters(EC_GROUP **a, const unsigned char **in, long len);
+int i2d_ECPKParameters(const EC_GROUP *a, unsigned char **out);
+EC_KEY *d2i_ECParameters(EC_KEY **key, const unsigned char **in, long len);
+int i2d_ECParameters(const EC_KEY *key, unsigned char **out);
+EC_KEY *d2i_ECPrivateKey(EC_KEY **key, const unsigned char **in, long len);
+int i2d_ECPrivateKey(const EC_KEY *key, unsigned char **out);
+EC_KEY *o2i_ECPublicKey(EC_KEY **key, const unsigned char **in, long len);
+int i2o_ECPublicKey(const EC_KEY *key, unsigned char **out);
+/* ---- end of EC keys ---- */
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,7 +15,6 @@ extern "C" {
 
 /* Types whose own modules define them. */
 typedef struct dh_method DH_METHOD;
-typedef struct ec_key_method_st EC_KEY_METHOD;
 typedef struct evp_pkey_method_st EVP_PKEY_METHOD;
 typedef struct evp_pkey_asn1_method_st EVP_PKEY_ASN1_METHOD;
 typedef struct evp_pkey_st EVP_PKEY;

@@ -44,6 +44,7 @@ typedef struct ec_group_st EC_GROUP;
 typedef struct ec_point_st EC_POINT;
 typedef struct ec_key_st EC_KEY;
 typedef struct ECDSA_SIG_st ECDSA_SIG;
+typedef struct ec_key_method_st EC_KEY_METHOD;
 typedef struct pkcs8_priv_key_info_st PKCS8_PRIV_KEY_INFO;
 typedef struct x509_attributes_st X509_ATTRIBUTE;
 typedef struct dsa_st DSA;
