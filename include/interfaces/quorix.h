@@ -2053,46 +2053,46 @@ struct QuorixIFace {
   const char *(*EC_curve_nid_to_nist_name)(struct QuorixIFace *Self, int nid); /* 1938 */
   int (*EC_curve_nist_name_to_nid)(struct QuorixIFace *Self, const char *name); /* 1939 */
   size_t (*EC_get_builtin_curves)(struct QuorixIFace *Self, EC_builtin_curve *r, size_t nitems); /* 1940 */
-  APTR Reserved1941; /* 1941 */
-  APTR Reserved1942; /* 1942 */
-  APTR Reserved1943; /* 1943 */
-  APTR Reserved1944; /* 1944 */
-  APTR Reserved1945; /* 1945 */
-  APTR Reserved1946; /* 1946 */
-  APTR Reserved1947; /* 1947 */
-  APTR Reserved1948; /* 1948 */
-  APTR Reserved1949; /* 1949 */
-  APTR Reserved1950; /* 1950 */
-  APTR Reserved1951; /* 1951 */
-  APTR Reserved1952; /* 1952 */
-  APTR Reserved1953; /* 1953 */
-  APTR Reserved1954; /* 1954 */
-  APTR Reserved1955; /* 1955 */
-  APTR Reserved1956; /* 1956 */
-  APTR Reserved1957; /* 1957 */
-  APTR Reserved1958; /* 1958 */
-  APTR Reserved1959; /* 1959 */
-  APTR Reserved1960; /* 1960 */
-  APTR Reserved1961; /* 1961 */
-  APTR Reserved1962; /* 1962 */
-  APTR Reserved1963; /* 1963 */
-  APTR Reserved1964; /* 1964 */
-  APTR Reserved1965; /* 1965 */
-  APTR Reserved1966; /* 1966 */
-  APTR Reserved1967; /* 1967 */
-  APTR Reserved1968; /* 1968 */
-  APTR Reserved1969; /* 1969 */
-  APTR Reserved1970; /* 1970 */
-  APTR Reserved1971; /* 1971 */
-  APTR Reserved1972; /* 1972 */
-  APTR Reserved1973; /* 1973 */
-  APTR Reserved1974; /* 1974 */
-  APTR Reserved1975; /* 1975 */
-  APTR Reserved1976; /* 1976 */
-  APTR Reserved1977; /* 1977 */
-  APTR Reserved1978; /* 1978 */
-  APTR Reserved1979; /* 1979 */
-  APTR Reserved1980; /* 1980 */
+  int (*ECDH_compute_key)(struct QuorixIFace *Self, void *out, size_t outlen, const EC_POINT *pub_key, const EC_KEY *ecdh, void *(*KDF)(const void *, size_t, void *, size_t *)); /* 1941 */
+  void (*ECPARAMETERS_free)(struct QuorixIFace *Self, ECPARAMETERS *a); /* 1942 */
+  const ASN1_ITEM *(*ECPARAMETERS_it)(struct QuorixIFace *Self); /* 1943 */
+  ECPARAMETERS *(*ECPARAMETERS_new)(struct QuorixIFace *Self); /* 1944 */
+  void (*ECPKPARAMETERS_free)(struct QuorixIFace *Self, ECPKPARAMETERS *a); /* 1945 */
+  const ASN1_ITEM *(*ECPKPARAMETERS_it)(struct QuorixIFace *Self); /* 1946 */
+  ECPKPARAMETERS *(*ECPKPARAMETERS_new)(struct QuorixIFace *Self); /* 1947 */
+  ECPARAMETERS *(*EC_GROUP_get_ecparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPARAMETERS *params); /* 1948 */
+  ECPKPARAMETERS *(*EC_GROUP_get_ecpkparameters)(struct QuorixIFace *Self, const EC_GROUP *group, ECPKPARAMETERS *params); /* 1949 */
+  EC_GROUP *(*EC_GROUP_new_from_ecparameters)(struct QuorixIFace *Self, const ECPARAMETERS *params); /* 1950 */
+  EC_GROUP *(*EC_GROUP_new_from_ecpkparameters)(struct QuorixIFace *Self, const ECPKPARAMETERS *params); /* 1951 */
+  void (*EC_KEY_METHOD_free)(struct QuorixIFace *Self, EC_KEY_METHOD *meth); /* 1952 */
+  void (*EC_KEY_METHOD_get_compute_key)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pck)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1953 */
+  void (*EC_KEY_METHOD_get_init)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pinit)(EC_KEY *), void (**pfinish)(EC_KEY *), int (**pcopy)(EC_KEY *, const EC_KEY *), int (**pset_group)(EC_KEY *, const EC_GROUP *), int (**pset_private)(EC_KEY *, const BIGNUM *), int (**pset_public)(EC_KEY *, const EC_POINT *)); /* 1954 */
+  void (*EC_KEY_METHOD_get_keygen)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pkeygen)(EC_KEY *)); /* 1955 */
+  void (*EC_KEY_METHOD_get_sign)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**psign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (**psign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(**psign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1956 */
+  void (*EC_KEY_METHOD_get_verify)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth, int (**pverify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (**pverify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1957 */
+  EC_KEY_METHOD *(*EC_KEY_METHOD_new)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 1958 */
+  void (*EC_KEY_METHOD_set_compute_key)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*ckey)(unsigned char **, size_t *, const EC_POINT *, const EC_KEY *)); /* 1959 */
+  void (*EC_KEY_METHOD_set_init)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*init)(EC_KEY *), void (*finish)(EC_KEY *), int (*copy)(EC_KEY *, const EC_KEY *), int (*set_group)(EC_KEY *, const EC_GROUP *), int (*set_private)(EC_KEY *, const BIGNUM *), int (*set_public)(EC_KEY *, const EC_POINT *)); /* 1960 */
+  void (*EC_KEY_METHOD_set_keygen)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*keygen)(EC_KEY *)); /* 1961 */
+  void (*EC_KEY_METHOD_set_sign)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*sign)(int, const unsigned char *, int, unsigned char *, unsigned int *, const BIGNUM *, const BIGNUM *, EC_KEY *), int (*sign_setup)(EC_KEY *, BN_CTX *, BIGNUM **, BIGNUM **), ECDSA_SIG *(*sign_sig)(const unsigned char *, int, const BIGNUM *, const BIGNUM *, EC_KEY *)); /* 1962 */
+  void (*EC_KEY_METHOD_set_verify)(struct QuorixIFace *Self, EC_KEY_METHOD *meth, int (*verify)(int, const unsigned char *, int, const unsigned char *, int, EC_KEY *), int (*verify_sig)(const unsigned char *, int, const ECDSA_SIG *, EC_KEY *)); /* 1963 */
+  int (*EC_KEY_add_ref)(struct QuorixIFace *Self, EC_KEY *key); /* 1964 */
+  const EC_KEY_METHOD *(*EC_KEY_builtin_method)(struct QuorixIFace *Self); /* 1965 */
+  int (*EC_KEY_can_sign)(struct QuorixIFace *Self, const EC_KEY *eckey); /* 1966 */
+  int (*EC_KEY_check_key)(struct QuorixIFace *Self, const EC_KEY *key); /* 1967 */
+  void (*EC_KEY_clear_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 1968 */
+  EC_KEY *(*EC_KEY_copy)(struct QuorixIFace *Self, EC_KEY *dst, const EC_KEY *src); /* 1969 */
+  int (*EC_KEY_decoded_from_explicit_params)(struct QuorixIFace *Self, const EC_KEY *key); /* 1970 */
+  EC_KEY *(*EC_KEY_dup)(struct QuorixIFace *Self, const EC_KEY *src); /* 1971 */
+  void (*EC_KEY_free)(struct QuorixIFace *Self, EC_KEY *key); /* 1972 */
+  int (*EC_KEY_generate_key)(struct QuorixIFace *Self, EC_KEY *key); /* 1973 */
+  const EC_GROUP *(*EC_KEY_get0_ec_group)(struct QuorixIFace *Self, const EC_KEY *key); /* 1974 */
+  ENGINE *(*EC_KEY_get0_engine)(struct QuorixIFace *Self, const EC_KEY *key); /* 1975 */
+  const BIGNUM *(*EC_KEY_get0_private_scalar)(struct QuorixIFace *Self, const EC_KEY *key); /* 1976 */
+  const EC_POINT *(*EC_KEY_get0_public_point)(struct QuorixIFace *Self, const EC_KEY *key); /* 1977 */
+  const EC_KEY_METHOD *(*EC_KEY_get_default_method)(struct QuorixIFace *Self); /* 1978 */
+  unsigned (*EC_KEY_get_encoding_flags)(struct QuorixIFace *Self, const EC_KEY *key); /* 1979 */
+  void *(*EC_KEY_get_ex_data)(struct QuorixIFace *Self, const EC_KEY *key, int idx); /* 1980 */
   PBEPARAM *(*PBEPARAM_new)(struct QuorixIFace *Self); /* 1981 */
   void (*PBEPARAM_free)(struct QuorixIFace *Self, PBEPARAM *); /* 1982 */
   PBEPARAM *(*d2i_PBEPARAM)(struct QuorixIFace *Self, PBEPARAM **, const unsigned char **, long int); /* 1983 */
@@ -2117,55 +2117,55 @@ struct QuorixIFace {
   const ASN1_ITEM *(*PKCS8_PRIV_KEY_INFO_it)(struct QuorixIFace *Self); /* 2002 */
   APTR Reserved2003; /* 2003 */
   APTR Reserved2004; /* 2004 */
-  APTR Reserved2005; /* 2005 */
-  APTR Reserved2006; /* 2006 */
-  APTR Reserved2007; /* 2007 */
-  APTR Reserved2008; /* 2008 */
-  APTR Reserved2009; /* 2009 */
-  APTR Reserved2010; /* 2010 */
-  APTR Reserved2011; /* 2011 */
-  APTR Reserved2012; /* 2012 */
-  APTR Reserved2013; /* 2013 */
-  APTR Reserved2014; /* 2014 */
-  APTR Reserved2015; /* 2015 */
-  APTR Reserved2016; /* 2016 */
-  APTR Reserved2017; /* 2017 */
-  APTR Reserved2018; /* 2018 */
-  APTR Reserved2019; /* 2019 */
-  APTR Reserved2020; /* 2020 */
-  APTR Reserved2021; /* 2021 */
-  APTR Reserved2022; /* 2022 */
-  APTR Reserved2023; /* 2023 */
-  APTR Reserved2024; /* 2024 */
-  APTR Reserved2025; /* 2025 */
-  APTR Reserved2026; /* 2026 */
-  APTR Reserved2027; /* 2027 */
-  APTR Reserved2028; /* 2028 */
-  APTR Reserved2029; /* 2029 */
-  APTR Reserved2030; /* 2030 */
-  APTR Reserved2031; /* 2031 */
-  APTR Reserved2032; /* 2032 */
-  APTR Reserved2033; /* 2033 */
-  APTR Reserved2034; /* 2034 */
-  APTR Reserved2035; /* 2035 */
-  APTR Reserved2036; /* 2036 */
-  APTR Reserved2037; /* 2037 */
-  APTR Reserved2038; /* 2038 */
-  APTR Reserved2039; /* 2039 */
-  APTR Reserved2040; /* 2040 */
-  APTR Reserved2041; /* 2041 */
-  APTR Reserved2042; /* 2042 */
-  APTR Reserved2043; /* 2043 */
-  APTR Reserved2044; /* 2044 */
-  APTR Reserved2045; /* 2045 */
-  APTR Reserved2046; /* 2046 */
-  APTR Reserved2047; /* 2047 */
-  APTR Reserved2048; /* 2048 */
-  APTR Reserved2049; /* 2049 */
-  APTR Reserved2050; /* 2050 */
-  APTR Reserved2051; /* 2051 */
+  int (*EC_KEY_get_flag_bits)(struct QuorixIFace *Self, const EC_KEY *key); /* 2005 */
+  const EC_KEY_METHOD *(*EC_KEY_get_method)(struct QuorixIFace *Self, const EC_KEY *key); /* 2006 */
+  point_conversion_form_t (*EC_KEY_get_point_conversion_form)(struct QuorixIFace *Self, const EC_KEY *key); /* 2007 */
+  size_t (*EC_KEY_key2buf)(struct QuorixIFace *Self, const EC_KEY *key, point_conversion_form_t form, unsigned char **pbuf, BN_CTX *ctx); /* 2008 */
+  EC_KEY *(*EC_KEY_new)(struct QuorixIFace *Self); /* 2009 */
+  EC_KEY *(*EC_KEY_new_by_curve_name)(struct QuorixIFace *Self, int nid); /* 2010 */
+  EC_KEY *(*EC_KEY_new_by_curve_name_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq, int nid); /* 2011 */
+  EC_KEY *(*EC_KEY_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *propq); /* 2012 */
+  EC_KEY *(*EC_KEY_new_method)(struct QuorixIFace *Self, ENGINE *engine); /* 2013 */
+  int (*EC_KEY_oct2key)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len, BN_CTX *ctx); /* 2014 */
+  int (*EC_KEY_oct2priv)(struct QuorixIFace *Self, EC_KEY *key, const unsigned char *buf, size_t len); /* 2015 */
+  int (*EC_KEY_precompute_mult)(struct QuorixIFace *Self, EC_KEY *key, BN_CTX *ctx); /* 2016 */
+  size_t (*EC_KEY_priv2buf)(struct QuorixIFace *Self, const EC_KEY *eckey, unsigned char **pbuf); /* 2017 */
+  size_t (*EC_KEY_priv2oct)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char *buf, size_t len); /* 2018 */
+  void (*EC_KEY_set_asn1_flag)(struct QuorixIFace *Self, EC_KEY *key, int flag); /* 2019 */
+  void (*EC_KEY_set_default_method)(struct QuorixIFace *Self, const EC_KEY_METHOD *meth); /* 2020 */
+  int (*EC_KEY_set_ec_group)(struct QuorixIFace *Self, EC_KEY *key, const EC_GROUP *group); /* 2021 */
+  void (*EC_KEY_set_encoding_flags)(struct QuorixIFace *Self, EC_KEY *key, unsigned int flags); /* 2022 */
+  int (*EC_KEY_set_ex_data)(struct QuorixIFace *Self, EC_KEY *key, int idx, void *arg); /* 2023 */
+  void (*EC_KEY_set_flag_bits)(struct QuorixIFace *Self, EC_KEY *key, int flags); /* 2024 */
+  int (*EC_KEY_set_method)(struct QuorixIFace *Self, EC_KEY *key, const EC_KEY_METHOD *meth); /* 2025 */
+  void (*EC_KEY_set_point_conversion_form)(struct QuorixIFace *Self, EC_KEY *key, point_conversion_form_t cform); /* 2026 */
+  int (*EC_KEY_set_private_scalar)(struct QuorixIFace *Self, EC_KEY *key, const BIGNUM *prv); /* 2027 */
+  int (*EC_KEY_set_public_key_affine_coordinates)(struct QuorixIFace *Self, EC_KEY *key, BIGNUM *x, BIGNUM *y); /* 2028 */
+  int (*EC_KEY_set_public_point)(struct QuorixIFace *Self, EC_KEY *key, const EC_POINT *pub); /* 2029 */
+  void (*EC_PRIVATEKEY_free)(struct QuorixIFace *Self, EC_PRIVATEKEY *a); /* 2030 */
+  const ASN1_ITEM *(*EC_PRIVATEKEY_it)(struct QuorixIFace *Self); /* 2031 */
+  EC_PRIVATEKEY *(*EC_PRIVATEKEY_new)(struct QuorixIFace *Self); /* 2032 */
+  void (*X9_62_CHARACTERISTIC_TWO_free)(struct QuorixIFace *Self, X9_62_CHARACTERISTIC_TWO *a); /* 2033 */
+  const ASN1_ITEM *(*X9_62_CHARACTERISTIC_TWO_it)(struct QuorixIFace *Self); /* 2034 */
+  X9_62_CHARACTERISTIC_TWO *(*X9_62_CHARACTERISTIC_TWO_new)(struct QuorixIFace *Self); /* 2035 */
+  const ASN1_ITEM *(*X9_62_CURVE_it)(struct QuorixIFace *Self); /* 2036 */
+  const ASN1_ITEM *(*X9_62_FIELDID_it)(struct QuorixIFace *Self); /* 2037 */
+  void (*X9_62_PENTANOMIAL_free)(struct QuorixIFace *Self, X9_62_PENTANOMIAL *a); /* 2038 */
+  const ASN1_ITEM *(*X9_62_PENTANOMIAL_it)(struct QuorixIFace *Self); /* 2039 */
+  X9_62_PENTANOMIAL *(*X9_62_PENTANOMIAL_new)(struct QuorixIFace *Self); /* 2040 */
+  ECPKPARAMETERS *(*d2i_ECPKPARAMETERS)(struct QuorixIFace *Self, ECPKPARAMETERS **a, const unsigned char **in, long len); /* 2041 */
+  EC_GROUP *(*d2i_ECPKParameters)(struct QuorixIFace *Self, EC_GROUP **a, const unsigned char **in, long len); /* 2042 */
+  EC_KEY *(*d2i_ECParameters)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 2043 */
+  EC_KEY *(*d2i_ECPrivateKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 2044 */
+  EC_PRIVATEKEY *(*d2i_EC_PRIVATEKEY)(struct QuorixIFace *Self, EC_PRIVATEKEY **a, const unsigned char **in, long len); /* 2045 */
+  int (*i2d_ECPKPARAMETERS)(struct QuorixIFace *Self, const ECPKPARAMETERS *a, unsigned char **out); /* 2046 */
+  int (*i2d_ECPKParameters)(struct QuorixIFace *Self, const EC_GROUP *a, unsigned char **out); /* 2047 */
+  int (*i2d_ECParameters)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 2048 */
+  int (*i2d_ECPrivateKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 2049 */
+  int (*i2d_EC_PRIVATEKEY)(struct QuorixIFace *Self, const EC_PRIVATEKEY *a, unsigned char **out); /* 2050 */
+  int (*i2o_ECPublicKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 2051 */
   int (*CRYPTO_get_ex_new_index_class5)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2052 */
-  APTR Reserved2053; /* 2053 */
+  EC_KEY *(*o2i_ECPublicKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 2053 */
   APTR Reserved2054; /* 2054 */
   APTR Reserved2055; /* 2055 */
   APTR Reserved2056; /* 2056 */
