@@ -327,36 +327,18 @@ EC_GROUP *adopt_builtin(EC_GROUP *group, bool had_seed) {
     EC_GROUP_free(group);
     return nullptr;
   }
-  EC_GROUP *probe = EC_GROUP_dup(group);
-  EC_GROUP *ret = nullptr;
-  int nid = 0;
-  // The comparison is on the curve alone: a seed or a stated cofactor in
-  // the input does not make it another curve.
-  if (probe == nullptr ||
-      (EC_GROUP_get0_seed(probe) != nullptr && EC_GROUP_set_seed(probe, nullptr, 0) != 1) ||
-      !EC_GROUP_set_generator(probe, EC_GROUP_get0_generator(probe), EC_GROUP_get0_order(probe),
-                              nullptr)) {
-    raise(ERR_R_EC_LIB);
-    goto done;
-  }
-  nid = krvn_ec_curve_nid_from_params(probe, ctx);
-  if (nid == 0) {
-    ret = group;
-    group = nullptr;
-    goto done;
-  }
-  ret = EC_GROUP_new_by_curve_name(nid);
-  if (ret == nullptr) {
-    raise(ERR_R_EC_LIB);
-    goto done;
-  }
-  EC_GROUP_set_asn1_flag(ret, 0);
-  if (!had_seed) EC_GROUP_set_seed(ret, nullptr, 0);
-done:
-  EC_GROUP_free(probe);
-  EC_GROUP_free(group);
+  EC_GROUP *named = nullptr;
+  const int ok = krvn_ec_group_builtin_twin(group, EC_GROUP_get0_generator(group), EC_GROUP_get0_order(group),
+                                            had_seed ? 1 : 0, nullptr, nullptr, ctx, &named);
   BN_CTX_free(ctx);
-  return ret;
+  if (!ok) {
+    raise(ERR_R_EC_LIB);
+    EC_GROUP_free(group);
+    return nullptr;
+  }
+  if (named == nullptr) return group;
+  EC_GROUP_free(group);
+  return named;
 }
 
 bool octets_present(const ASN1_OCTET_STRING *s) { return s != nullptr && s->data != nullptr; }

@@ -403,6 +403,24 @@ EC_GROUP *EC_GROUP_new_by_curve_name(int nid) {
   return EC_GROUP_new_by_curve_name_ex(nullptr, nullptr, nid);
 }
 
+int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const BIGNUM *order, int had_seed,
+                               KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx, EC_GROUP **named) {
+  *named = nullptr;
+  EC_GROUP *probe = krvn_ec_group_new_ex(libctx, propq, group->meth);
+  // Without seed and with the cofactor derived, so that neither rules a
+  // built-in row out.
+  int nid = -1;
+  if (probe != nullptr && EC_GROUP_copy(probe, group) && EC_GROUP_set_seed(probe, nullptr, 0) &&
+      EC_GROUP_set_generator(probe, gen, order, nullptr))
+    nid = krvn_ec_curve_nid_from_params(probe, bnctx);
+  EC_GROUP_free(probe);
+  if (nid <= 0) return nid == 0 ? 1 : 0;
+  if ((*named = EC_GROUP_new_by_curve_name_ex(libctx, propq, nid)) == nullptr) return 0;
+  EC_GROUP_set_asn1_flag(*named, 0);
+  if (!had_seed) EC_GROUP_set_seed(*named, nullptr, 0);
+  return 1;
+}
+
 int krvn_ec_curve_nid_from_params(const EC_GROUP *group, BN_CTX *ctx) {
   const int field_type = EC_GROUP_field_type_nid(group);
   const int curve_nid = EC_GROUP_get_curve_nid(group);

@@ -341,6 +341,14 @@ int krvn_ec_group_todata(const EC_GROUP *group, KRVN_PARAM_BLD *bld, KRVN_PARAM 
                          KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx,
                          unsigned char **genbuf);
 
+// The built-in group whose curve explicit parameters describe, whatever seed
+// or stated cofactor they carry: *named gets it (explicit encoding, and no
+// seed unless the parameters had one), or null when no row matches. 0 when
+// the comparison or the built-in group could not be made, the reason left
+// to the caller.
+int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const BIGNUM *order, int had_seed,
+                               KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx, EC_GROUP **named);
+
 }  // extern "C"
 // ---- end of groups from parameters ----
 

@@ -102,30 +102,9 @@ EC_GROUP *explicit_curve(const KRVN_PARAM params[], BN_CTX *bnctx, int *field_bi
 EC_GROUP *builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const BIGNUM *order,
                        bool had_seed, KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx,
                        bool *failed) {
-  *failed = true;
-  EC_GROUP *probe = krvn_ec_group_new_ex(libctx, propq, group->meth);
   EC_GROUP *named = nullptr;
-  // Without seed and with the cofactor derived, so that neither rules a
-  // built-in row out.
-  int nid = -1;
-  if (probe != nullptr && EC_GROUP_copy(probe, group) && EC_GROUP_set_seed(probe, nullptr, 0) &&
-      EC_GROUP_set_generator(probe, gen, order, nullptr))
-    nid = krvn_ec_curve_nid_from_params(probe, bnctx);
-  EC_GROUP_free(probe);
-  if (nid < 0) {
-    ERR_raise(ERR_LIB_EC, EC_R_INVALID_NAMED_GROUP_CONVERSION);
-    return nullptr;
-  }
-  if (nid > 0) {
-    named = EC_GROUP_new_by_curve_name_ex(libctx, propq, nid);
-    if (named == nullptr) {
-      ERR_raise(ERR_LIB_EC, EC_R_INVALID_NAMED_GROUP_CONVERSION);
-      return nullptr;
-    }
-    EC_GROUP_set_asn1_flag(named, 0);
-    if (!had_seed) EC_GROUP_set_seed(named, nullptr, 0);
-  }
-  *failed = false;
+  *failed = !krvn_ec_group_builtin_twin(group, gen, order, had_seed ? 1 : 0, libctx, propq, bnctx, &named);
+  if (*failed) ERR_raise(ERR_LIB_EC, EC_R_INVALID_NAMED_GROUP_CONVERSION);
   return named;
 }
 
