@@ -57,7 +57,7 @@ int krvn_param_build_set_bn(KRVN_PARAM_BLD *bld, KRVN_PARAM *p, const char *key,
   return p == nullptr || KRVN_PARAM_set_BN(p, bn) > 0;
 }
 
-int krvn_param_build_set_multi_key_bn(KRVN_PARAM_BLD *bld, KRVN_PARAM *p, const char *names[],
+int krvn_param_build_set_multi_key_bn(KRVN_PARAM_BLD *bld, KRVN_PARAM *p, const char *const names[],
                                       KORVANE_STACK_OF(BIGNUM_const) *stk) {
   const auto *st = reinterpret_cast<const KORVANE_STACK *>(stk);
   const int sz = KORVANE_sk_num(st);

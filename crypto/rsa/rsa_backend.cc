@@ -24,13 +24,13 @@ namespace {
 constexpr int kNidSha1 = 64;
 
 // A key leaves with at most 10 factors, 10 exponents and 9 coefficients.
-const char *kFactorNames[] = {"rsa-factor1", "rsa-factor2", "rsa-factor3", "rsa-factor4",
+constexpr const char *kFactorNames[] = {"rsa-factor1", "rsa-factor2", "rsa-factor3", "rsa-factor4",
                               "rsa-factor5", "rsa-factor6", "rsa-factor7", "rsa-factor8",
                               "rsa-factor9", "rsa-factor10", nullptr};
-const char *kExponentNames[] = {"rsa-exponent1", "rsa-exponent2", "rsa-exponent3", "rsa-exponent4",
+constexpr const char *kExponentNames[] = {"rsa-exponent1", "rsa-exponent2", "rsa-exponent3", "rsa-exponent4",
                                 "rsa-exponent5", "rsa-exponent6", "rsa-exponent7", "rsa-exponent8",
                                 "rsa-exponent9", "rsa-exponent10", nullptr};
-const char *kCoefficientNames[] = {"rsa-coefficient1", "rsa-coefficient2", "rsa-coefficient3",
+constexpr const char *kCoefficientNames[] = {"rsa-coefficient1", "rsa-coefficient2", "rsa-coefficient3",
                                    "rsa-coefficient4", "rsa-coefficient5", "rsa-coefficient6",
                                    "rsa-coefficient7", "rsa-coefficient8", "rsa-coefficient9", nullptr};
 

@@ -45,7 +45,7 @@ int krvn_param_build_set_bn_pad(KRVN_PARAM_BLD *bld, KRVN_PARAM *p, const char *
                                 const BIGNUM *bn, size_t sz);
 // Element i under names[i] (the list ends with null), skipping null elements;
 // stops at the first failure.
-int krvn_param_build_set_multi_key_bn(KRVN_PARAM_BLD *bld, KRVN_PARAM *p, const char *names[],
+int krvn_param_build_set_multi_key_bn(KRVN_PARAM_BLD *bld, KRVN_PARAM *p, const char *const names[],
                                       KORVANE_STACK_OF(BIGNUM_const) *stk);
 
 // The index (0..328) of a parameter name, -1 for any other text; and back
