@@ -346,9 +346,10 @@ const EC_METHOD *EC_GF2m_simple_method(void) {
       krvn_ec_key_simple_generate_public_key,
       nullptr,  // keycopy
       nullptr,  // keyfinish
-      // Key-agreement and signature slots are shared with the prime tables
-      // and are filled as those layers land.
-      nullptr, nullptr, nullptr, nullptr,
+      krvn_ecdh_simple_compute_key,
+      // The signature slots are shared with the prime tables and are filled
+      // as that layer lands.
+      nullptr, nullptr, nullptr,
       nullptr,  // field_inverse_mod_ord
       nullptr,  // blind_coordinates
       ec_GF2m_simple_ladder_pre,

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Agreement and signing route to the curve method once those layers
-// exist; until then a key of this table refuses them as unsupported.
+// Signing routes to the curve method once that layer exists; until then a
+// key of this table refuses it as unsupported.
 constexpr EC_KEY_METHOD kBuiltin = {
     "Korvane EC_KEY method",
     0,
@@ -22,7 +22,7 @@ constexpr EC_KEY_METHOD kBuiltin = {
     nullptr,  // set_private
     nullptr,  // set_public
     krvn_ec_key_gen,
-    nullptr,  // compute_key
+    krvn_ecdh_compute_key,
     nullptr,  // sign
     nullptr,  // sign_setup
     nullptr,  // sign_sig

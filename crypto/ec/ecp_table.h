@@ -56,9 +56,10 @@ constexpr EC_METHOD gfp_simple_table() {
       krvn_ec_key_simple_generate_public_key,
       nullptr,  // keycopy
       nullptr,  // keyfinish
-      // The key-agreement and signature slots are filled as those layers
-      // land; until then the generic callers refuse them.
-      nullptr, nullptr, nullptr, nullptr, nullptr,
+      krvn_ecdh_simple_compute_key,
+      // The signature slots are filled as that layer lands; until then the
+      // generic callers refuse them.
+      nullptr, nullptr, nullptr, nullptr,
       krvn_ec_GFp_simple_blind_coordinates,
       krvn_ec_GFp_simple_ladder_pre,
       krvn_ec_GFp_simple_ladder_step,

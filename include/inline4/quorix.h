@@ -1414,6 +1414,7 @@ extern struct QuorixIFace *IQuorix;
 #define i2d_EC_PRIVATEKEY(a, out) IQuorix->i2d_EC_PRIVATEKEY(IQuorix, (a), (out))
 #define i2o_ECPublicKey(key, out) IQuorix->i2o_ECPublicKey(IQuorix, (key), (out))
 #define o2i_ECPublicKey(key, in, len) IQuorix->o2i_ECPublicKey(IQuorix, (key), (in), (len))
+#define ECDH_KDF_X9_62(out, outlen, Z, Zlen, sinfo, sinfolen, md) IQuorix->ECDH_KDF_X9_62(IQuorix, (out), (outlen), (Z), (Zlen), (sinfo), (sinfolen), (md))
 #define AES_options() IQuorix->AES_options(IQuorix)
 #define AES_set_encrypt_key(userKey, bits, key) IQuorix->AES_set_encrypt_key(IQuorix, (userKey), (bits), (key))
 #define AES_set_decrypt_key(userKey, bits, key) IQuorix->AES_set_decrypt_key(IQuorix, (userKey), (bits), (key))

@@ -2166,7 +2166,7 @@ struct QuorixIFace {
   int (*i2o_ECPublicKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 2051 */
   int (*CRYPTO_get_ex_new_index_class5)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2052 */
   EC_KEY *(*o2i_ECPublicKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 2053 */
-  APTR Reserved2054; /* 2054 */
+  int (*ECDH_KDF_X9_62)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, const unsigned char *sinfo, size_t sinfolen, const EVP_MD *md); /* 2054 */
   APTR Reserved2055; /* 2055 */
   APTR Reserved2056; /* 2056 */
   APTR Reserved2057; /* 2057 */

@@ -317,6 +317,12 @@ EC_KEY *o2i_ECPublicKey(EC_KEY **key, const unsigned char **in, long len);
 int i2o_ECPublicKey(const EC_KEY *key, unsigned char **out);
 /* ---- end of EC keys ---- */
 
+// ---- ECDH key derivation ----
+// ANSI X9.63 key material from the shared secret Z and the shared info.
+int ECDH_KDF_X9_62(unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen,
+                   const unsigned char *sinfo, size_t sinfolen, const EVP_MD *md);
+// ---- end of ECDH key derivation ----
+
 #ifdef __cplusplus
 }
 #endif

@@ -1393,6 +1393,7 @@
 #define QUORIX_SLOT_i2d_EC_PRIVATEKEY 2050
 #define QUORIX_SLOT_i2o_ECPublicKey 2051
 #define QUORIX_SLOT_o2i_ECPublicKey 2053
+#define QUORIX_SLOT_ECDH_KDF_X9_62 2054
 #define QUORIX_SLOT_AES_options 2247
 #define QUORIX_SLOT_AES_set_encrypt_key 2248
 #define QUORIX_SLOT_AES_set_decrypt_key 2249
