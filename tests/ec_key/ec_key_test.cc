@@ -300,12 +300,13 @@ TEST_F(EcKeyMethod, ComputeKeyThroughTheTable) {
   const EC_POINT *peer = EC_KEY_get0_public_point(k.get());
   unsigned char out[32];
   // No agreement in the table: refused.
+  EC_KEY_METHOD_set_compute_key(m.get(), nullptr);
+  ASSERT_EQ(EC_KEY_set_method(k.get(), m.get()), 1);
   ERR_clear_error();
   EXPECT_EQ(ECDH_compute_key(out, sizeof out, peer, k.get(), nullptr), 0);
   EXPECT_EQ(last_reason(), EC_R_OPERATION_NOT_SUPPORTED);
 
   EC_KEY_METHOD_set_compute_key(m.get(), fixed_secret);
-  ASSERT_EQ(EC_KEY_set_method(k.get(), m.get()), 1);
   EXPECT_EQ(ECDH_compute_key(out, sizeof out, peer, k.get(), nullptr),
             static_cast<int>(sizeof kSecret));
   EXPECT_EQ(memcmp(out, kSecret, sizeof kSecret), 0);
