@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/ec/ec_local.h"
+#include "include/internal/bignum.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 
@@ -60,8 +61,11 @@ int krvn_ecdh_simple_compute_key(unsigned char **pout, size_t *poutlen, const EC
       ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
       goto done;
     }
+    // The product h·d reaches the ladder as wide as the key's own scalar,
+    // so its storage says nothing of its value.
     BN_set_flags(x, BN_FLG_CONSTTIME);
-    if (!BN_mul(x, x, priv, ctx)) {
+    if (bn_expand_words(x, bn_get_top(EC_GROUP_get0_order(group)) + 2) == nullptr ||
+        !BN_mul(x, x, priv, ctx)) {
       ERR_raise(ERR_LIB_EC, ERR_R_BN_LIB);
       goto done;
     }
