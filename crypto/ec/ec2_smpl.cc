@@ -346,9 +346,12 @@ const EC_METHOD *EC_GF2m_simple_method(void) {
       krvn_ec_key_simple_generate_public_key,
       nullptr,  // keycopy
       nullptr,  // keyfinish
-      // Key-agreement and signature slots are shared with the prime tables
-      // and are filled as those layers land.
-      nullptr, nullptr, nullptr, nullptr,
+      // The signature slots are those of the prime tables; key agreement
+      // is filled when that layer lands.
+      nullptr,  // ecdh_compute_key
+      krvn_ecdsa_simple_sign_setup,
+      krvn_ecdsa_simple_sign_sig,
+      krvn_ecdsa_simple_verify_sig,
       nullptr,  // field_inverse_mod_ord
       nullptr,  // blind_coordinates
       ec_GF2m_simple_ladder_pre,

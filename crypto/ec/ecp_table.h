@@ -56,9 +56,13 @@ constexpr EC_METHOD gfp_simple_table() {
       krvn_ec_key_simple_generate_public_key,
       nullptr,  // keycopy
       nullptr,  // keyfinish
-      // The key-agreement and signature slots are filled as those layers
-      // land; until then the generic callers refuse them.
-      nullptr, nullptr, nullptr, nullptr, nullptr,
+      // Key agreement is filled when that layer lands; until then the
+      // generic callers refuse it.
+      nullptr,  // ecdh_compute_key
+      krvn_ecdsa_simple_sign_setup,
+      krvn_ecdsa_simple_sign_sig,
+      krvn_ecdsa_simple_verify_sig,
+      nullptr,  // field_inverse_mod_ord
       krvn_ec_GFp_simple_blind_coordinates,
       krvn_ec_GFp_simple_ladder_pre,
       krvn_ec_GFp_simple_ladder_step,
