@@ -209,6 +209,10 @@ TEST(EcdsaSign, PrecomputedSetupValues) {
   unsigned int len = 0;
   ASSERT_EQ(ECDSA_sign_ex(0, h.data(), static_cast<int>(h.size()), out, &len, kinv, r, k.get()), 1);
   EXPECT_EQ(ECDSA_verify(0, h.data(), static_cast<int>(h.size()), out, static_cast<int>(len), k.get()), 1);
+  // With set-up values a null buffer is no size query, and nothing says
+  // how much room the signature may take.
+  EXPECT_EQ(ECDSA_sign_ex(0, h.data(), static_cast<int>(h.size()), nullptr, &len, kinv, r, k.get()), 0);
+  EXPECT_EQ(last_reason(), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
 
   // m = -r d mod n makes s zero: the given values cannot be retried.
   const BIGNUM *n = EC_GROUP_get0_order(EC_KEY_get0_ec_group(k.get()));
