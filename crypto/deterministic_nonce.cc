@@ -68,6 +68,12 @@ extern "C" {
 int krvn_gen_deterministic_nonce_rfc6979(BIGNUM *out, const BIGNUM *q, const BIGNUM *priv,
                                          const unsigned char *hm, size_t hmlen, const char *mdname,
                                          KRVN_LIB_CTX *libctx, const char *propq) {
+  return krvn_gen_deterministic_nonce_rfc6979_nth(out, q, priv, hm, hmlen, mdname, libctx, propq, 0);
+}
+
+int krvn_gen_deterministic_nonce_rfc6979_nth(BIGNUM *out, const BIGNUM *q, const BIGNUM *priv,
+                                             const unsigned char *hm, size_t hmlen, const char *mdname,
+                                             KRVN_LIB_CTX *libctx, const char *propq, size_t skip) {
   const int qlen = q != nullptr ? BN_num_bits(q) : 0;
   if (out == nullptr || qlen == 0) return 0;
   const size_t rlen = (static_cast<size_t>(qlen) + 7) / 8;
@@ -87,7 +93,10 @@ int krvn_gen_deterministic_nonce_rfc6979(BIGNUM *out, const BIGNUM *q, const BIG
     BN_set_flags(out, BN_FLG_CONSTTIME);
     ok = krvn_bn_mask_bits_fixed_top(out, static_cast<int>(8 * rlen)) != 0 &&
          (extra <= 0 || bn_rshift_fixed_top(out, out, extra) != 0);
-    if (ok && !krvn_bn_is_word_fixed_top(out, 0) && !krvn_bn_is_word_fixed_top(out, 1) && BN_ucmp(out, q) < 0) break;
+    if (ok && !krvn_bn_is_word_fixed_top(out, 0) && !krvn_bn_is_word_fixed_top(out, 1) && BN_ucmp(out, q) < 0) {
+      if (skip == 0) break;
+      --skip;
+    }
   }
   EVP_KDF_CTX_free(kdf);
   KRVN_clear_free(block, total);

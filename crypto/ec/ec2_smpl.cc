@@ -347,9 +347,10 @@ const EC_METHOD *EC_GF2m_simple_method(void) {
       nullptr,  // keycopy
       nullptr,  // keyfinish
       krvn_ecdh_simple_compute_key,
-      // The signature slots are shared with the prime tables and are filled
-      // as that layer lands.
-      nullptr, nullptr, nullptr,
+      // The signature slots are those of the prime tables.
+      krvn_ecdsa_simple_sign_setup,
+      krvn_ecdsa_simple_sign_sig,
+      krvn_ecdsa_simple_verify_sig,
       nullptr,  // field_inverse_mod_ord
       nullptr,  // blind_coordinates
       ec_GF2m_simple_ladder_pre,

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Signing routes to the curve method once that layer exists; until then a
-// key of this table refuses it as unsupported.
 constexpr EC_KEY_METHOD kBuiltin = {
     "Korvane EC_KEY method",
     0,
@@ -23,11 +21,11 @@ constexpr EC_KEY_METHOD kBuiltin = {
     nullptr,  // set_public
     krvn_ec_key_gen,
     krvn_ecdh_compute_key,
-    nullptr,  // sign
-    nullptr,  // sign_setup
-    nullptr,  // sign_sig
-    nullptr,  // verify
-    nullptr,  // verify_sig
+    krvn_ecdsa_sign,
+    krvn_ecdsa_sign_setup,
+    krvn_ecdsa_sign_sig,
+    krvn_ecdsa_verify,
+    krvn_ecdsa_verify_sig,
 };
 
 constexpr size_t kMaxOutput = 0x7fffffff;

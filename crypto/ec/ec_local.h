@@ -352,6 +352,46 @@ int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const
 }  // extern "C"
 // ---- end of groups from parameters ----
 
+// ---- ECDSA ----
+extern "C" {
+
+struct ECDSA_SIG_st {
+  BIGNUM *r;
+  BIGNUM *s;
+};
+
+// Nonce kinds of the set-up: anything but the deterministic kind draws at
+// random (hedged with the digest when one is given).
+#define KRVN_ECDSA_NONCE_RANDOM 0
+#define KRVN_ECDSA_NONCE_RFC6979 1
+
+int krvn_ecdsa_sign(int type, const unsigned char *dgst, int dlen, unsigned char *sig,
+                    unsigned int *siglen, const BIGNUM *kinv, const BIGNUM *r, EC_KEY *eckey);
+int krvn_ecdsa_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp);
+ECDSA_SIG *krvn_ecdsa_sign_sig(const unsigned char *dgst, int dgst_len, const BIGNUM *in_kinv,
+                               const BIGNUM *in_r, EC_KEY *eckey);
+int krvn_ecdsa_verify(int type, const unsigned char *dgst, int dgst_len,
+                      const unsigned char *sigbuf, int sig_len, EC_KEY *eckey);
+int krvn_ecdsa_verify_sig(const unsigned char *dgst, int dgst_len, const ECDSA_SIG *sig,
+                          EC_KEY *eckey);
+int krvn_ecdsa_deterministic_sign(const unsigned char *dgst, int dlen, unsigned char *sig,
+                                  unsigned int *siglen, EC_KEY *eckey, unsigned int nonce_type,
+                                  const char *digestname, KRVN_LIB_CTX *libctx,
+                                  const char *propq);
+
+int krvn_ecdsa_simple_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp);
+ECDSA_SIG *krvn_ecdsa_simple_sign_sig(const unsigned char *dgst, int dgst_len,
+                                      const BIGNUM *in_kinv, const BIGNUM *in_r, EC_KEY *eckey);
+int krvn_ecdsa_simple_verify_sig(const unsigned char *dgst, int dgst_len, const ECDSA_SIG *sig,
+                                 EC_KEY *eckey);
+
+// The digest as the integer signing and verification use: its leftmost
+// bits, as many as the order has.
+int krvn_ecdsa_digest_to_bn(BIGNUM *m, const BIGNUM *order, const unsigned char *dgst, int dlen);
+
+}  // extern "C"
+// ---- end of ECDSA ----
+
 // ---- ECDH and the X9.63 derivation ----
 extern "C" {
 // The key method's agreement hook: the ECDH slot of the key's group method.

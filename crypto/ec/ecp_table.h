@@ -57,9 +57,10 @@ constexpr EC_METHOD gfp_simple_table() {
       nullptr,  // keycopy
       nullptr,  // keyfinish
       krvn_ecdh_simple_compute_key,
-      // The signature slots are filled as that layer lands; until then the
-      // generic callers refuse them.
-      nullptr, nullptr, nullptr, nullptr,
+      krvn_ecdsa_simple_sign_setup,
+      krvn_ecdsa_simple_sign_sig,
+      krvn_ecdsa_simple_verify_sig,
+      nullptr,  // field_inverse_mod_ord
       krvn_ec_GFp_simple_blind_coordinates,
       krvn_ec_GFp_simple_ladder_pre,
       krvn_ec_GFp_simple_ladder_step,

@@ -2166,23 +2166,23 @@ struct QuorixIFace {
   int (*i2o_ECPublicKey)(struct QuorixIFace *Self, const EC_KEY *key, unsigned char **out); /* 2051 */
   int (*CRYPTO_get_ex_new_index_class5)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2052 */
   EC_KEY *(*o2i_ECPublicKey)(struct QuorixIFace *Self, EC_KEY **key, const unsigned char **in, long len); /* 2053 */
-  int (*ECDH_KDF_X9_62)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, const unsigned char *sinfo, size_t sinfolen, const EVP_MD *md); /* 2054 */
-  APTR Reserved2055; /* 2055 */
-  APTR Reserved2056; /* 2056 */
-  APTR Reserved2057; /* 2057 */
-  APTR Reserved2058; /* 2058 */
-  APTR Reserved2059; /* 2059 */
-  APTR Reserved2060; /* 2060 */
-  APTR Reserved2061; /* 2061 */
-  APTR Reserved2062; /* 2062 */
-  APTR Reserved2063; /* 2063 */
-  APTR Reserved2064; /* 2064 */
-  APTR Reserved2065; /* 2065 */
-  APTR Reserved2066; /* 2066 */
-  APTR Reserved2067; /* 2067 */
-  APTR Reserved2068; /* 2068 */
-  APTR Reserved2069; /* 2069 */
-  APTR Reserved2070; /* 2070 */
+  void (*ECDSA_SIG_free)(struct QuorixIFace *Self, ECDSA_SIG *sig); /* 2054 */
+  void (*ECDSA_SIG_get0)(struct QuorixIFace *Self, const ECDSA_SIG *sig, const BIGNUM **pr, const BIGNUM **ps); /* 2055 */
+  const BIGNUM *(*ECDSA_SIG_get0_r)(struct QuorixIFace *Self, const ECDSA_SIG *sig); /* 2056 */
+  const BIGNUM *(*ECDSA_SIG_get0_s)(struct QuorixIFace *Self, const ECDSA_SIG *sig); /* 2057 */
+  ECDSA_SIG *(*ECDSA_SIG_new)(struct QuorixIFace *Self); /* 2058 */
+  int (*ECDSA_SIG_set0)(struct QuorixIFace *Self, ECDSA_SIG *sig, BIGNUM *r, BIGNUM *s); /* 2059 */
+  ECDSA_SIG *(*ECDSA_do_sign)(struct QuorixIFace *Self, const unsigned char *dgst, int dgst_len, EC_KEY *eckey); /* 2060 */
+  ECDSA_SIG *(*ECDSA_do_sign_ex)(struct QuorixIFace *Self, const unsigned char *dgst, int dgstlen, const BIGNUM *kinv, const BIGNUM *rp, EC_KEY *eckey); /* 2061 */
+  int (*ECDSA_do_verify)(struct QuorixIFace *Self, const unsigned char *dgst, int dgst_len, const ECDSA_SIG *sig, EC_KEY *eckey); /* 2062 */
+  int (*ECDSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *dgst, int dgstlen, unsigned char *sig, unsigned int *siglen, EC_KEY *eckey); /* 2063 */
+  int (*ECDSA_sign_ex)(struct QuorixIFace *Self, int type, const unsigned char *dgst, int dgstlen, unsigned char *sig, unsigned int *siglen, const BIGNUM *kinv, const BIGNUM *rp, EC_KEY *eckey); /* 2064 */
+  int (*ECDSA_sign_setup)(struct QuorixIFace *Self, EC_KEY *eckey, BN_CTX *ctx, BIGNUM **kinv, BIGNUM **rp); /* 2065 */
+  int (*ECDSA_size)(struct QuorixIFace *Self, const EC_KEY *eckey); /* 2066 */
+  int (*ECDSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *dgst, int dgst_len, const unsigned char *sig, int sig_len, EC_KEY *eckey); /* 2067 */
+  ECDSA_SIG *(*d2i_ECDSA_SIG)(struct QuorixIFace *Self, ECDSA_SIG **psig, const unsigned char **ppin, long len); /* 2068 */
+  int (*i2d_ECDSA_SIG)(struct QuorixIFace *Self, const ECDSA_SIG *sig, unsigned char **pp); /* 2069 */
+  int (*ECDH_KDF_X9_62)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, const unsigned char *sinfo, size_t sinfolen, const EVP_MD *md); /* 2070 */
   APTR Reserved2071; /* 2071 */
   APTR Reserved2072; /* 2072 */
   APTR Reserved2073; /* 2073 */

@@ -14,6 +14,12 @@ extern "C" {
 int krvn_gen_deterministic_nonce_rfc6979(BIGNUM *out, const BIGNUM *q, const BIGNUM *priv,
                                          const unsigned char *hm, size_t hmlen, const char *mdname,
                                          KRVN_LIB_CTX *libctx, const char *propq);
+// The candidate after `skip` acceptable ones: a caller that must refuse a
+// nonce for its own reason (an ECDSA r of zero) takes the next one the
+// generator would have given, never the same one again.
+int krvn_gen_deterministic_nonce_rfc6979_nth(BIGNUM *out, const BIGNUM *q, const BIGNUM *priv,
+                                             const unsigned char *hm, size_t hmlen, const char *mdname,
+                                             KRVN_LIB_CTX *libctx, const char *propq, size_t skip);
 }
 
 #endif

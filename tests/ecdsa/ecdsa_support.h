@@ -1,0 +1,97 @@
+// The ECDSA tests' keys and values: the RFC 6979 key pairs and signatures,
+// keys by curve name, digests, and DER of (r, s).
+#ifndef QUORIX_TESTS_ECDSA_ECDSA_SUPPORT_H
+#define QUORIX_TESTS_ECDSA_ECDSA_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ec_group/ec_support.h"
+#include "include/korvane/ec.h"
+#include "include/korvane/evp.h"
+#include "support/kat_file.h"
+
+namespace ecdsatest {
+
+using Bytes = std::vector<unsigned char>;
+using ectest::Bn;
+using ectest::hex;
+
+struct KeyFree {
+  void operator()(EC_KEY *k) const { EC_KEY_free(k); }
+};
+using Key = std::unique_ptr<EC_KEY, KeyFree>;
+struct SigFree {
+  void operator()(ECDSA_SIG *s) const { ECDSA_SIG_free(s); }
+};
+using Sig = std::unique_ptr<ECDSA_SIG, SigFree>;
+
+inline int nid_of(const std::string &curve) {
+  static const std::map<std::string, int> nids = {
+      {"P-192", 409}, {"P-224", 713}, {"P-256", 415}, {"P-384", 715}, {"P-521", 716}};
+  return nids.at(curve);
+}
+
+// The RFC 6979 key pair of a curve: Name, x, Ux, Uy.
+inline const qtest::KatCase &rfc_key(const std::string &curve) {
+  static const std::map<std::string, qtest::KatCase> keys = [] {
+    std::map<std::string, qtest::KatCase> m;
+    for (const qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec/rfc6979_keys.txt"))
+      m[c["Name"]] = c;
+    return m;
+  }();
+  return keys.at(curve);
+}
+
+inline std::vector<qtest::KatCase> rfc_signatures() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/rfc6979.txt");
+}
+
+// A key of the named curve holding the private scalar x (hex) and, when
+// with_public, the public point x·G.
+inline Key key_with(const std::string &curve, const std::string &x, bool with_public = true) {
+  Key k(EC_KEY_new_by_curve_name(nid_of(curve)));
+  EXPECT_NE(k, nullptr) << curve;
+  Bn d = hex(x);
+  EXPECT_EQ(EC_KEY_set_private_scalar(k.get(), d.get()), 1);
+  if (with_public) {
+    const EC_GROUP *g = EC_KEY_get0_ec_group(k.get());
+    ectest::Point q(EC_POINT_new(g));
+    EXPECT_EQ(EC_POINT_mul(g, q.get(), d.get(), nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(EC_KEY_set_public_point(k.get(), q.get()), 1);
+  }
+  return k;
+}
+
+inline Bytes digest(const std::string &name, const std::string &msg) {
+  EVP_MD *md = EVP_MD_fetch(nullptr, name.c_str(), nullptr);
+  Bytes out(EVP_MAX_MD_SIZE);
+  unsigned int len = 0;
+  EXPECT_EQ(EVP_Digest(msg.data(), msg.size(), out.data(), &len, md, nullptr), 1) << name;
+  EVP_MD_free(md);
+  out.resize(len);
+  return out;
+}
+
+inline Sig sig_of(const BIGNUM *r, const BIGNUM *s) {
+  Sig sig(ECDSA_SIG_new());
+  EXPECT_EQ(ECDSA_SIG_set0(sig.get(), BN_dup(r), BN_dup(s)), 1);
+  return sig;
+}
+
+inline Bytes der_of(const ECDSA_SIG *sig) {
+  unsigned char *der = nullptr;
+  const int len = i2d_ECDSA_SIG(sig, &der);
+  Bytes out;
+  if (len > 0) out.assign(der, der + len);
+  KRVN_free(der);
+  return out;
+}
+
+}  // namespace ecdsatest
+
+#endif

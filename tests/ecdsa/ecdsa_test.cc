@@ -1,0 +1,281 @@
+// ECDSA: the RFC 6979 signatures exact, the DER form and its strictness,
+// the range and digest-length rules of verification, precomputed set-up
+// values, the nonce kinds, and the key method's empty hooks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "crypto/ec/ec_local.h"
+#include "ecdsa/ecdsa_support.h"
+#include "include/korvane/err.h"
+#include "include/korvane/rand.h"
+
+using namespace ecdsatest;
+using ectest::last_reason;
+
+namespace {
+
+constexpr int kSect163k1 = 721, kSect233r1 = 727;
+
+// Every typed value is checked against another: x·G against (Ux, Uy) and
+// the printed k against r, before the signature itself is compared.
+TEST(EcdsaRfc6979, SignaturesAreExact) {
+  for (const qtest::KatCase &c : rfc_signatures()) {
+    SCOPED_TRACE(c.where());
+    const qtest::KatCase &kp = rfc_key(c["Curve"]);
+    Key key = key_with(c["Curve"], kp["x"]);
+    const EC_GROUP *g = EC_KEY_get0_ec_group(key.get());
+    EXPECT_EQ(ectest::affine(g, EC_KEY_get0_public_point(key.get()), nullptr),
+              std::make_pair(kp["Ux"], kp["Uy"]));
+    Bn k = hex(c["K"]), r = hex(c["R"]), s = hex(c["S"]);
+    ectest::Point kg = ectest::times(g, k.get(), EC_GROUP_get0_generator(g), nullptr);
+    Bn kx = ectest::bn();
+    ASSERT_EQ(EC_POINT_get_affine_coordinates(g, kg.get(), kx.get(), nullptr, nullptr), 1);
+    EXPECT_EQ(BN_cmp(kx.get(), r.get()), 0);
+
+    const Bytes h = digest(c["Digest"], c["Message"]);
+    Bytes out(ECDSA_size(key.get()));
+    unsigned int len = 0;
+    ASSERT_EQ(krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), out.data(), &len,
+                                            key.get(), KRVN_ECDSA_NONCE_RFC6979, c["Digest"].c_str(),
+                                            nullptr, nullptr),
+              1);
+    out.resize(len);
+    Sig want = sig_of(r.get(), s.get());
+    EXPECT_EQ(out, der_of(want.get()));
+    EXPECT_EQ(ECDSA_verify(0, h.data(), static_cast<int>(h.size()), out.data(), static_cast<int>(len),
+                           key.get()),
+              1);
+    // The same nonce through the set-up a caller keeps gives the same s.
+    Key pub = key_with(c["Curve"], kp["x"]);
+    EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), want.get(), pub.get()), 1);
+    Bn kinv = ectest::bn();
+    ASSERT_EQ(BN_mod_inverse(kinv.get(), k.get(), EC_GROUP_get0_order(g), nullptr) != nullptr, true);
+    Sig again(ECDSA_do_sign_ex(h.data(), static_cast<int>(h.size()), kinv.get(), r.get(), key.get()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(BN_cmp(ECDSA_SIG_get0_s(again.get()), s.get()), 0);
+  }
+}
+
+TEST(EcdsaSig, SizesAndSizeQuery) {
+  const struct {
+    int nid;
+    int size;
+  } cases[] = {{415, 72}, {715, 104}, {716, 139}, {kSect163k1, 48}};
+  for (const auto &c : cases) {
+    Key k(EC_KEY_new_by_curve_name(c.nid));
+    EXPECT_EQ(ECDSA_size(k.get()), c.size) << c.nid;
+    ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+    unsigned int len = 0;
+    const unsigned char h[32] = {1};
+    EXPECT_EQ(ECDSA_sign(0, h, sizeof h, nullptr, &len, k.get()), 1);
+    EXPECT_EQ(len, static_cast<unsigned int>(c.size));
+  }
+  Key empty(EC_KEY_new());
+  EXPECT_EQ(ECDSA_size(empty.get()), 0);
+  EXPECT_EQ(ECDSA_size(nullptr), 0);
+}
+
+// The codec's three output modes agree, and decoding hands back what was
+// encoded with the input pointer advanced past it.
+TEST(EcdsaSig, DerRoundTripAndOutputModes) {
+  Sig sig = sig_of(hex("80").get(), hex("7F").get());
+  const Bytes want = {0x30, 0x07, 0x02, 0x02, 0x00, 0x80, 0x02, 0x01, 0x7F};
+  EXPECT_EQ(i2d_ECDSA_SIG(sig.get(), nullptr), 9);
+  EXPECT_EQ(der_of(sig.get()), want);
+  unsigned char buf[16];
+  unsigned char *p = buf;
+  EXPECT_EQ(i2d_ECDSA_SIG(sig.get(), &p), 9);
+  EXPECT_EQ(p, buf + 9);
+  EXPECT_EQ(Bytes(buf, buf + 9), want);
+
+  const unsigned char *in = want.data();
+  ECDSA_SIG *raw = nullptr;
+  ASSERT_NE(d2i_ECDSA_SIG(&raw, &in, static_cast<long>(want.size())), nullptr);
+  Sig back(raw);
+  EXPECT_EQ(in, want.data() + want.size());
+  EXPECT_EQ(BN_get_word(ECDSA_SIG_get0_r(back.get())), 0x80u);
+  EXPECT_EQ(BN_get_word(ECDSA_SIG_get0_s(back.get())), 0x7Fu);
+  in = want.data();
+  EXPECT_EQ(d2i_ECDSA_SIG(nullptr, &in, -1), nullptr);
+  EXPECT_EQ(in, want.data());
+  EXPECT_EQ(ECDSA_SIG_set0(back.get(), nullptr, BN_new()), 0);
+}
+
+// Only the one DER form of a valid signature verifies; every other form
+// is an error (-1), not a mere mismatch.
+TEST(EcdsaVerify, DerFormIsStrict) {
+  Key k(EC_KEY_new_by_curve_name(415));
+  ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+  const Bytes h = digest("SHA256", "strict");
+  Sig sig(ECDSA_do_sign(h.data(), static_cast<int>(h.size()), k.get()));
+  ASSERT_NE(sig, nullptr);
+  const Bytes der = der_of(sig.get());
+  auto verify = [&](const Bytes &b) {
+    return ECDSA_verify(0, h.data(), static_cast<int>(h.size()), b.data(), static_cast<int>(b.size()),
+                        k.get());
+  };
+  EXPECT_EQ(verify(der), 1);
+  Bytes trailing = der;
+  trailing.push_back(0);
+  Bytes long_length = {0x30, 0x81};
+  long_length.insert(long_length.end(), der.begin() + 1, der.end());
+  // r with a superfluous leading zero: one more content byte everywhere.
+  Bytes padded = {0x30, static_cast<unsigned char>(der[1] + 1), 0x02,
+                  static_cast<unsigned char>(der[3] + 1), 0x00};
+  padded.insert(padded.end(), der.begin() + 4, der.end());
+  Bytes cut(der.begin(), der.end() - 1);
+  for (const Bytes *b : {&trailing, &long_length, &padded, &cut}) EXPECT_EQ(verify(*b), -1);
+}
+
+TEST(EcdsaVerify, OutOfRangeValuesAreBadSignatures) {
+  Key k(EC_KEY_new_by_curve_name(415));
+  ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+  const BIGNUM *n = EC_GROUP_get0_order(EC_KEY_get0_ec_group(k.get()));
+  const Bytes h = digest("SHA256", "range");
+  Sig good(ECDSA_do_sign(h.data(), static_cast<int>(h.size()), k.get()));
+  ASSERT_NE(good, nullptr);
+  const BIGNUM *r = ECDSA_SIG_get0_r(good.get()), *s = ECDSA_SIG_get0_s(good.get());
+  Bn zero = ectest::word(0), neg(BN_dup(r));
+  BN_set_negative(neg.get(), 1);
+  Bn n_plus_r(BN_new());
+  BN_add(n_plus_r.get(), n, r);
+  const BIGNUM *cases[][2] = {{n, s}, {zero.get(), s}, {neg.get(), s}, {r, n}, {r, zero.get()},
+                              {n_plus_r.get(), s}};
+  for (const auto &c : cases) {
+    Sig bad = sig_of(c[0], c[1]);
+    EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), bad.get(), k.get()), 0);
+    EXPECT_EQ(last_reason(), EC_R_BAD_SIGNATURE);
+  }
+  Sig swapped = sig_of(s, r);
+  EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), swapped.get(), k.get()), 0);
+  Sig empty(ECDSA_SIG_new());
+  EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), empty.get(), k.get()), -1);
+  EXPECT_EQ(last_reason(), EC_R_MISSING_PARAMETERS);
+}
+
+// Only the order's leftmost bits of a digest count; a shorter one is a
+// smaller number. Binary curves whose order is not a whole number of
+// bytes take the shift.
+TEST(EcdsaSign, DigestLengthRules) {
+  for (int nid : {415, 716, kSect163k1, kSect233r1}) {
+    SCOPED_TRACE(nid);
+    Key k(EC_KEY_new_by_curve_name(nid));
+    ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+    const int order_bytes = BN_num_bytes(EC_GROUP_get0_order(EC_KEY_get0_ec_group(k.get())));
+    Bytes h = digest("SHA512", "long");
+    h.resize(80, 0xA5);
+    Sig sig(ECDSA_do_sign(h.data(), static_cast<int>(h.size()), k.get()));
+    ASSERT_NE(sig, nullptr);
+    EXPECT_EQ(ECDSA_do_verify(h.data(), order_bytes, sig.get(), k.get()), 1);
+    Bytes other = h;
+    other[order_bytes] ^= 0xFF;
+    EXPECT_EQ(ECDSA_do_verify(other.data(), static_cast<int>(other.size()), sig.get(), k.get()), 1);
+    other[order_bytes - 1] ^= 0x01;
+    const int bits = BN_num_bits(EC_GROUP_get0_order(EC_KEY_get0_ec_group(k.get())));
+    // The lowest bit of the cut byte counts only when no shift drops it.
+    EXPECT_EQ(ECDSA_do_verify(other.data(), static_cast<int>(other.size()), sig.get(), k.get()),
+              bits % 8 == 0 ? 0 : 1);
+    other[0] ^= 0x80;
+    EXPECT_EQ(ECDSA_do_verify(other.data(), static_cast<int>(other.size()), sig.get(), k.get()), 0);
+
+    const Bytes shorter = {0x01, 0x02, 0x03};
+    Sig small(ECDSA_do_sign(shorter.data(), 3, k.get()));
+    ASSERT_NE(small, nullptr);
+    const Bytes padded = {0x00, 0x01, 0x02, 0x03};
+    EXPECT_EQ(ECDSA_do_verify(padded.data(), 4, small.get(), k.get()), 1);
+  }
+}
+
+// A 64-byte digest on P-256 counts its first 32 bytes.
+TEST(EcdsaSign, SixtyFourByteDigestOnP256) {
+  Key k(EC_KEY_new_by_curve_name(415));
+  ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+  const Bytes h = digest("SHA512", "sixty-four");
+  unsigned char out[72];
+  unsigned int len = 0;
+  ASSERT_EQ(ECDSA_sign(0, h.data(), 64, out, &len, k.get()), 1);
+  EXPECT_EQ(ECDSA_verify(0, h.data(), 32, out, static_cast<int>(len), k.get()), 1);
+}
+
+TEST(EcdsaSign, PrecomputedSetupValues) {
+  Key k(EC_KEY_new_by_curve_name(715));
+  ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+  BIGNUM *kinv = nullptr, *r = nullptr;
+  ASSERT_EQ(ECDSA_sign_setup(k.get(), nullptr, &kinv, &r), 1);
+  Bn own_kinv(kinv), own_r(r);
+  const Bytes h = digest("SHA384", "precomputed");
+  unsigned char out[104];
+  unsigned int len = 0;
+  ASSERT_EQ(ECDSA_sign_ex(0, h.data(), static_cast<int>(h.size()), out, &len, kinv, r, k.get()), 1);
+  EXPECT_EQ(ECDSA_verify(0, h.data(), static_cast<int>(h.size()), out, static_cast<int>(len), k.get()), 1);
+  // With set-up values a null buffer is no size query, and nothing says
+  // how much room the signature may take.
+  EXPECT_EQ(ECDSA_sign_ex(0, h.data(), static_cast<int>(h.size()), nullptr, &len, kinv, r, k.get()), 0);
+  EXPECT_EQ(last_reason(), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
+
+  // m = -r d mod n makes s zero: the given values cannot be retried.
+  const BIGNUM *n = EC_GROUP_get0_order(EC_KEY_get0_ec_group(k.get()));
+  Bn m = ectest::bn();
+  ectest::Ctx ctx(BN_CTX_new());
+  ASSERT_EQ(BN_mod_mul(m.get(), r, EC_KEY_get0_private_scalar(k.get()), n, ctx.get()), 1);
+  ASSERT_EQ(BN_sub(m.get(), n, m.get()), 1);
+  Bytes zero_s(48);
+  ASSERT_EQ(BN_bn2binpad(m.get(), zero_s.data(), 48), 48);
+  EXPECT_EQ(ECDSA_do_sign_ex(zero_s.data(), 48, kinv, r, k.get()), nullptr);
+  EXPECT_EQ(last_reason(), EC_R_NEED_NEW_SETUP_VALUES);
+}
+
+TEST(EcdsaSign, NonceKinds) {
+  Key k(EC_KEY_new_by_curve_name(415));
+  ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+  const Bytes h = digest("SHA256", "nonce kinds");
+  auto sign = [&](unsigned int type) {
+    Bytes out(72);
+    unsigned int len = 0;
+    EXPECT_EQ(krvn_ecdsa_deterministic_sign(h.data(), 32, out.data(), &len, k.get(), type, "SHA256",
+                                            nullptr, nullptr),
+              1);
+    out.resize(len);
+    EXPECT_EQ(ECDSA_verify(0, h.data(), 32, out.data(), static_cast<int>(len), k.get()), 1);
+    return out;
+  };
+  EXPECT_EQ(sign(KRVN_ECDSA_NONCE_RFC6979), sign(KRVN_ECDSA_NONCE_RFC6979));
+  EXPECT_NE(sign(KRVN_ECDSA_NONCE_RANDOM), sign(KRVN_ECDSA_NONCE_RANDOM));
+  unsigned char out[72];
+  unsigned int len = 0;
+  EXPECT_EQ(krvn_ecdsa_deterministic_sign(h.data(), 32, out, &len, k.get(), 1, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(last_reason(), EC_R_INVALID_DIGEST);
+  EXPECT_EQ(krvn_ecdsa_deterministic_sign(h.data(), 32, nullptr, &len, k.get(), 1, "SHA256", nullptr, nullptr), 0);
+  EXPECT_EQ(last_reason(), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
+}
+
+TEST(EcdsaSign, RefusalsWithoutPrivateKeyOrHooks) {
+  Key k(EC_KEY_new_by_curve_name(415));
+  ASSERT_EQ(EC_KEY_generate_key(k.get()), 1);
+  const Bytes h = digest("SHA256", "hooks");
+  Key pub(EC_KEY_new_by_curve_name(415));
+  ASSERT_EQ(EC_KEY_set_public_point(pub.get(), EC_KEY_get0_public_point(k.get())), 1);
+  EXPECT_EQ(ECDSA_do_sign(h.data(), 32, pub.get()), nullptr);
+  EXPECT_EQ(last_reason(), EC_R_MISSING_PRIVATE_KEY);
+
+  EC_KEY_METHOD *meth = EC_KEY_METHOD_new(EC_KEY_builtin_method());
+  EC_KEY_METHOD_set_sign(meth, nullptr, nullptr, nullptr);
+  EC_KEY_METHOD_set_verify(meth, nullptr, nullptr);
+  ASSERT_EQ(EC_KEY_set_method(k.get(), meth), 1);
+  unsigned char out[72];
+  unsigned int len = 0;
+  BIGNUM *kinv = nullptr, *r = nullptr;
+  Sig sig = sig_of(ectest::word(1).get(), ectest::word(1).get());
+  EXPECT_EQ(ECDSA_sign(0, h.data(), 32, out, &len, k.get()), 0);
+  EXPECT_EQ(last_reason(), EC_R_OPERATION_NOT_SUPPORTED);
+  EXPECT_EQ(ECDSA_do_sign(h.data(), 32, k.get()), nullptr);
+  EXPECT_EQ(ECDSA_sign_setup(k.get(), nullptr, &kinv, &r), 0);
+  EXPECT_EQ(ECDSA_verify(0, h.data(), 32, out, 8, k.get()), -1);
+  EXPECT_EQ(ECDSA_do_verify(h.data(), 32, sig.get(), k.get()), -1);
+  EXPECT_EQ(last_reason(), EC_R_OPERATION_NOT_SUPPORTED);
+  EXPECT_EQ(EC_KEY_set_method(k.get(), EC_KEY_builtin_method()), 1);
+  EC_KEY_METHOD_free(meth);
+}
+
+}  // namespace
