@@ -99,7 +99,10 @@ TEST(EcdsaSig, DerRoundTripAndOutputModes) {
   in = want.data();
   EXPECT_EQ(d2i_ECDSA_SIG(nullptr, &in, -1), nullptr);
   EXPECT_EQ(in, want.data());
-  EXPECT_EQ(ECDSA_SIG_set0(back.get(), nullptr, BN_new()), 0);
+  // A refused pair stays the caller's.
+  BIGNUM *s = BN_new();
+  EXPECT_EQ(ECDSA_SIG_set0(back.get(), nullptr, s), 0);
+  BN_free(s);
 }
 
 // Only the one DER form of a valid signature verifies; every other form
