@@ -3,7 +3,11 @@
 // straight on packets and big numbers.
 #include "include/internal/der_integers.h"
 
+#include <cstdint>
+
+#include "include/internal/sig_pair.h"
 #include "include/korvane/bn.h"
+#include "include/korvane/buffer.h"
 
 namespace {
 
@@ -97,4 +101,40 @@ size_t krvn_decode_der_dsa_sig(BIGNUM *r, BIGNUM *s, const unsigned char **ppin,
   const size_t consumed = static_cast<size_t>(len) - packet_remaining(&pkt);
   *ppin += consumed;
   return consumed;
+}
+
+int krvn_sig_pair_i2d(const BIGNUM *r, const BIGNUM *s, unsigned char **pp) {
+  WPACKET pkt;
+  BUF_MEM *buf = nullptr;
+  const bool grow = pp != nullptr && *pp == nullptr;
+  int ok;
+  if (pp == nullptr) {
+    ok = wpacket_init_null(&pkt, 0);
+  } else if (grow) {
+    buf = BUF_MEM_new();
+    ok = buf != nullptr && wpacket_init_len(&pkt, buf, 0);
+  } else {
+    // The caller's buffer holds the most any signature of its key takes
+    // (the size query's answer).
+    ok = wpacket_init_static_len(&pkt, *pp, SIZE_MAX, 0);
+  }
+  if (!ok) {
+    BUF_MEM_free(buf);
+    return -1;
+  }
+  size_t len = 0;
+  if (!krvn_encode_der_dsa_sig(&pkt, r, s) || !wpacket_get_total_written(&pkt, &len) || !wpacket_finish(&pkt) ||
+      len > INT32_MAX) {
+    wpacket_cleanup(&pkt);
+    BUF_MEM_free(buf);
+    return -1;
+  }
+  if (grow) {
+    *pp = reinterpret_cast<unsigned char *>(buf->data);
+    buf->data = nullptr;
+    BUF_MEM_free(buf);
+  } else if (pp != nullptr) {
+    *pp += len;
+  }
+  return static_cast<int>(len);
 }
