@@ -34,7 +34,6 @@ DH *dh_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
   ret->libctx = libctx;
   ret->references = 1;
   ret->meth = DH_get_default_method();
-  ret->flags = ret->meth->flags;
   // The params record must be valid before the first release path runs.
   krvn_ffc_params_init(&ret->params);
   // The key owns a functional reference either way.
@@ -110,15 +109,7 @@ int DH_add_ref(DH *dh) {
   return __atomic_add_fetch(&dh->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0;
 }
 
-int DH_set_method(DH *dh, const DH_METHOD *meth) {
-  const DH_METHOD *old = dh->meth;
-  if (old != nullptr && old->finish != nullptr) krvn_call(old->finish, dh);
-  ENGINE_finish(dh->engine);
-  dh->engine = nullptr;
-  dh->meth = meth;
-  if (meth != nullptr && meth->init != nullptr) krvn_call(meth->init, dh);
-  return 1;
-}
+int DH_set_method(DH *dh, const DH_METHOD *meth) { return krvn::engine::switch_key_method(dh, meth); }
 
 const DH_METHOD *krvn_dh_get_method(const DH *dh) { return dh->meth; }
 

@@ -38,7 +38,6 @@ DSA *dsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
   ret->libctx = libctx;
   ret->references = 1;
   ret->meth = DSA_get_default_method();
-  ret->flags = method_flags(ret->meth);
   // The key owns a functional reference either way.
   if (!krvn::engine::bind_key(engine, ENGINE_get_default_DSA, ENGINE_get_DSA, ERR_LIB_DSA, &ret->engine, &ret->meth))
     goto err;
@@ -102,15 +101,7 @@ void DSA_free(DSA *d) {
 
 int DSA_add_ref(DSA *d) { return __atomic_add_fetch(&d->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0; }
 
-int DSA_set_method(DSA *d, const DSA_METHOD *meth) {
-  const DSA_METHOD *old = d->meth;
-  if (old != nullptr && old->finish != nullptr) krvn_call(old->finish, d);
-  ENGINE_finish(d->engine);
-  d->engine = nullptr;
-  d->meth = meth;
-  if (meth != nullptr && meth->init != nullptr) krvn_call(meth->init, d);
-  return 1;
-}
+int DSA_set_method(DSA *d, const DSA_METHOD *meth) { return krvn::engine::switch_key_method(d, meth); }
 
 const DSA_METHOD *DSA_get_method(DSA *d) { return d->meth; }
 

@@ -108,7 +108,6 @@ RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
   ret->libctx = libctx;
   ret->references = 1;
   ret->meth = RSA_get_default_method();
-  ret->flags = ret->meth != nullptr ? ret->meth->flags & ~kMethodFlagDefault : 0;
   // The key owns a functional reference either way.
   if (!krvn::engine::bind_key(engine, ENGINE_get_default_RSA, ENGINE_get_RSA, ERR_LIB_RSA, &ret->engine, &ret->meth))
     goto err;
@@ -160,15 +159,7 @@ void krvn_rsa_set0_libctx(RSA *r, KRVN_LIB_CTX *libctx) { r->libctx = libctx; }
 
 const RSA_METHOD *RSA_get_method(const RSA *rsa) { return rsa->meth; }
 
-int RSA_set_method(RSA *rsa, const RSA_METHOD *meth) {
-  const RSA_METHOD *old = rsa->meth;
-  if (old != nullptr && old->finish != nullptr) krvn_call(old->finish, rsa);
-  ENGINE_finish(rsa->engine);
-  rsa->engine = nullptr;
-  rsa->meth = meth;
-  if (meth != nullptr && meth->init != nullptr) krvn_call(meth->init, rsa);
-  return 1;
-}
+int RSA_set_method(RSA *rsa, const RSA_METHOD *meth) { return krvn::engine::switch_key_method(rsa, meth); }
 
 int RSA_get_method_flags(const RSA *rsa) {
   return rsa != nullptr && rsa->meth != nullptr ? rsa->meth->flags : 0;

@@ -1,4 +1,5 @@
-// The built-in engines' loaders, run by the initialisation stages.
+// The built-in engines' loaders, run by the initialisation stages, and how
+// key objects take an engine and a method.
 #ifndef QUORIX_INTERNAL_ENGINE_H
 #define QUORIX_INTERNAL_ENGINE_H
 
@@ -10,6 +11,7 @@ void engine_cleanup_int(void);
 
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
+#include "runtime/runtime.h"
 
 namespace krvn::engine {
 
@@ -37,6 +39,19 @@ bool bind_key(ENGINE *engine, ENGINE *(*get_default)(), const M *(*get_method)(c
     }
   }
   return true;
+}
+
+// Hands a key to another method: the old method finishes with it, its
+// engine reference goes, and the new method (which may be null) starts.
+template <class K, class M>
+int switch_key_method(K *key, const M *meth) {
+  const M *old = key->meth;
+  if (old != nullptr && old->finish != nullptr) krvn_call(old->finish, key);
+  ENGINE_finish(key->engine);
+  key->engine = nullptr;
+  key->meth = meth;
+  if (meth != nullptr && meth->init != nullptr) krvn_call(meth->init, key);
+  return 1;
 }
 
 }  // namespace krvn::engine
