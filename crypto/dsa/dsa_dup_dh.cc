@@ -17,8 +17,8 @@ extern "C" DH *DSA_dup_DH(const DSA *r) {
   if (ok && r->pub_key != nullptr) {
     pub = BN_dup(r->pub_key);
     if (r->priv_key != nullptr) {
+      // Installing it marks it constant-time.
       priv = BN_secure_new();
-      if (priv != nullptr) BN_set_flags(priv, BN_FLG_CONSTTIME);
       ok = priv != nullptr && BN_copy(priv, r->priv_key) != nullptr;
     }
     ok = ok && pub != nullptr && DH_set0_key_pair(dh, pub, priv);
