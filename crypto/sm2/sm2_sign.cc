@@ -132,9 +132,10 @@ ECDSA_SIG *sm2_sig_gen(const EC_KEY *key, const BIGNUM *e) {
   BN_MONT_CTX *mont = EC_GROUP_get_mont_data(group);
   OwnedPoint point(EC_POINT_new(group));
   KRVN_RAISE_RETURN_IF(!point || mont == nullptr, ERR_LIB_SM2, ERR_R_EC_LIB, nullptr);
-  OwnedCtx ctx(BN_CTX_new_ex(key->libctx));
+  // The ladder's registers follow k, so its temporaries are secure too.
+  OwnedCtx ctx(BN_CTX_secure_new_ex(key->libctx));
   KRVN_RAISE_RETURN_IF(!ctx, ERR_LIB_SM2, ERR_R_BN_LIB, nullptr);
-  OwnedBn k(BN_secure_new()), x1(BN_new()), tmp(BN_new()), dinv(BN_new());
+  OwnedBn k(BN_secure_new()), x1(BN_new()), tmp(BN_secure_new()), dinv(BN_secure_new());
   OwnedBn r(BN_new()), s(BN_new());
   KRVN_RAISE_RETURN_IF(!k || !x1 || !tmp || !dinv || !r || !s ||
                            !krvn_ec_nonce_prepare(k.get(), order),
