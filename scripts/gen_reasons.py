@@ -6,7 +6,9 @@ Input: crypto/err/reasons.txt, one reason per line:
 Output: include/korvane/<library>err.h (the constants <LIB>_R_<NAME>),
 crypto/err/reasons.h (the tables' declarations) and crypto/err/reasons_*.cc
 (the tables, one per library, in the order of the input; a library
-without rows has an empty table and no header).
+without rows has an empty table and no header). A reason whose text is
+NO_TEXT gets its constant and no row: it renders as "reason(%lu)". A
+library whose reasons all lack texts has no table at all.
 
 With --check nothing is written: the files in the tree are compared with
 what would be written, and any difference fails. --root DIR works on
@@ -45,6 +47,7 @@ DECLARATION_ORDER = [
 ]
 
 NAME = re.compile(r"^[A-Z][A-Z0-9_]*$")
+NO_TEXT = "-"
 
 
 def fail(msg):
@@ -128,6 +131,8 @@ def table_file(topic, members, libs):
     for lib in members:
         out.append("\nconst ERR_STRING_DATA krvn_err_%s_reasons[] = {\n" % lib)
         for name, _, text, _ in libs.get(lib, []):
+            if text == NO_TEXT:
+                continue
             out.append("    {ERR_PACK(ERR_LIB_%s, 0, %s_R_%s), %s},\n" % (lib, lib, name, c_string(text)))
         out.append("    {0, nullptr},\n};\n")
     return "".join(out)
@@ -135,7 +140,8 @@ def table_file(topic, members, libs):
 
 def outputs(libs):
     placed = [lib for _, _, members in TABLE_FILES for lib in members]
-    if sorted(placed) != sorted(DECLARATION_ORDER) or not set(libs) <= set(placed):
+    untexted = {lib for lib, rows in libs.items() if all(r[2] == NO_TEXT for r in rows)}
+    if sorted(placed) != sorted(DECLARATION_ORDER) or not set(libs) - untexted <= set(placed):
         fail("every library has one table file and one declaration: %s"
              % sorted(set(libs) ^ set(placed)))
     files = {os.path.join("crypto", "err", "reasons.h"): declarations(libs)}

@@ -2,8 +2,10 @@
 // Decoding leaves bytes after the SEQUENCE to the caller; the verifier
 // re-encodes to refuse them and every other second form.
 #include <cstdint>
+#include <cstring>
 
 #include "crypto/ec/ec_local.h"
+#include "include/internal/ec_signing.h"
 #include "include/internal/sig_pair.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
@@ -27,6 +29,20 @@ int i2d_ECDSA_SIG(const ECDSA_SIG *sig, unsigned char **pp) { return krvn_sig_pa
 
 ECDSA_SIG *d2i_ECDSA_SIG(ECDSA_SIG **psig, const unsigned char **ppin, long len) {
   return krvn::sig::pair_d2i(psig, ppin, len);
+}
+
+int krvn_ecdsa_sig_d2i_strict(ECDSA_SIG *sig, const unsigned char *der, int len) {
+  ECDSA_SIG *into = sig;
+  const unsigned char *p = der;
+  if (len < 0 || d2i_ECDSA_SIG(&into, &p, len) == nullptr) return 0;
+  // Trailing bytes, long lengths and padded integers all re-encode
+  // differently.
+  unsigned char *again = nullptr;
+  const int again_len = i2d_ECDSA_SIG(sig, &again);
+  const bool same =
+      again_len == len && std::memcmp(der, again, static_cast<size_t>(again_len)) == 0;
+  if (again != nullptr) KRVN_clear_free(again, static_cast<uint32_t>(again_len));
+  return same ? 1 : 0;
 }
 
 int ECDSA_size(const EC_KEY *eckey) {

@@ -14,6 +14,7 @@
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/deterministic_nonce.h"
+#include "include/internal/ec_signing.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/korvane/bn.h"
@@ -67,17 +68,14 @@ int ecdsa_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp,
   const BIGNUM *order = EC_GROUP_get0_order(group);
   KRVN_RAISE_RETURN_IF(order == nullptr, ERR_LIB_EC, ERR_R_EC_LIB, 0);
   const int bits = BN_num_bits(order);
-  if (bits < kMinOrderBits || !BN_set_bit(k.get(), bits) || !BN_set_bit(r.get(), bits) ||
-      !BN_set_bit(X.get(), bits))
+  if (bits < kMinOrderBits || !krvn_ec_nonce_prepare(k.get(), order) || !BN_set_bit(r.get(), bits))
     return 0;
-  BN_set_flags(k.get(), BN_FLG_CONSTTIME);
   for (size_t refused = 0;; ++refused) {
     KRVN_RAISE_RETURN_IF(!draw_k(k.get(), order, eckey->priv_key, ctx, dgst, dlen, nonce_type,
                                  mdname, libctx, propq, refused),
                          ERR_LIB_EC, EC_R_RANDOM_NUMBER_GENERATION_FAILED, 0);
     if (krvn_bn_is_word_fixed_top(k.get(), 0)) continue;
-    KRVN_RAISE_RETURN_IF(!EC_POINT_mul(group, point.get(), k.get(), nullptr, nullptr, ctx) ||
-                             !EC_POINT_get_affine_coordinates(group, point.get(), X.get(), nullptr, ctx),
+    KRVN_RAISE_RETURN_IF(!krvn_ec_nonce_point_x(group, point.get(), k.get(), X.get(), ctx),
                          ERR_LIB_EC, ERR_R_EC_LIB, 0);
     KRVN_RAISE_RETURN_IF(!BN_nnmod(r.get(), X.get(), order, ctx), ERR_LIB_EC, ERR_R_BN_LIB, 0);
     if (!BN_is_zero(r.get())) break;
@@ -96,7 +94,7 @@ int ecdsa_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp,
 // the same holds for the last product with k^-1.
 bool signing_equation(BIGNUM *s, const BIGNUM *r, const BIGNUM *d, const BIGNUM *m,
                       const BIGNUM *kinv, const BIGNUM *order, BN_MONT_CTX *mont, BN_CTX *ctx) {
-  return bn_to_mont_fixed_top(s, r, mont, ctx) && bn_mul_mont_fixed_top(s, s, d, mont, ctx) &&
+  return krvn_ec_mul_mod_order_fixed_top(s, r, d, mont, ctx) &&
          bn_mod_add_fixed_top(s, s, m, order) && bn_to_mont_fixed_top(s, s, mont, ctx) &&
          BN_mod_mul_montgomery(s, s, kinv, mont, ctx);
 }

@@ -1,9 +1,8 @@
 // ECDSA verification: the range checks on r and s, u1·G + u2·Q in one
 // product, the strict DER front end, and the hooks that reach them. All
 // inputs are public, so plain modular arithmetic serves.
-#include <cstring>
-
 #include "crypto/ec/ec_local.h"
+#include "include/internal/ec_signing.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/korvane/bn.h"
@@ -80,17 +79,7 @@ int krvn_ecdsa_verify(int type, const unsigned char *dgst, int dgst_len,
                       const unsigned char *sigbuf, int sig_len, EC_KEY *eckey) {
   (void)type;
   OwnedSig s(ECDSA_SIG_new());
-  if (!s) return -1;
-  ECDSA_SIG *raw = s.get();
-  const unsigned char *p = sigbuf;
-  if (d2i_ECDSA_SIG(&raw, &p, sig_len) == nullptr) return -1;
-  // Only the one DER form of the value verifies: trailing bytes, long
-  // lengths and padded integers all re-encode differently.
-  unsigned char *der = nullptr;
-  const int derlen = i2d_ECDSA_SIG(s.get(), &der);
-  const bool same = derlen == sig_len && std::memcmp(sigbuf, der, static_cast<size_t>(derlen)) == 0;
-  if (der != nullptr) KRVN_clear_free(der, static_cast<uint32_t>(derlen));
-  if (!same) return -1;
+  if (!s || !krvn_ecdsa_sig_d2i_strict(s.get(), sigbuf, sig_len)) return -1;
   return ECDSA_do_verify(dgst, dgst_len, s.get(), eckey);
 }
 

@@ -16,7 +16,7 @@
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/internal/sm2_crypt.h"
-#include "include/internal/sm2err.h"
+#include "include/korvane/sm2err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

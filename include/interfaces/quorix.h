@@ -88,6 +88,7 @@
 #include "korvane/seed.h"
 #include "korvane/self_test.h"
 #include "korvane/sha.h"
+#include "korvane/sm2err.h"
 #include "korvane/srp.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"

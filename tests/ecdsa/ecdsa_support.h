@@ -92,6 +92,20 @@ inline Bytes der_of(const ECDSA_SIG *sig) {
   return out;
 }
 
+// Other forms of a short DER (r, s) that a strict decoder refuses: a
+// trailing byte, a long length, r with a superfluous leading zero (one more
+// content byte everywhere), and the last byte cut.
+inline std::vector<Bytes> second_forms(const Bytes &der) {
+  Bytes trailing = der;
+  trailing.push_back(0);
+  Bytes long_length = {0x30, 0x81};
+  long_length.insert(long_length.end(), der.begin() + 1, der.end());
+  Bytes padded = {0x30, static_cast<unsigned char>(der[1] + 1), 0x02,
+                  static_cast<unsigned char>(der[3] + 1), 0x00};
+  padded.insert(padded.end(), der.begin() + 4, der.end());
+  return {trailing, long_length, padded, Bytes(der.begin(), der.end() - 1)};
+}
+
 }  // namespace ecdsatest
 
 #endif

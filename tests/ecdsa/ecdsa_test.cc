@@ -119,16 +119,7 @@ TEST(EcdsaVerify, DerFormIsStrict) {
                         k.get());
   };
   EXPECT_EQ(verify(der), 1);
-  Bytes trailing = der;
-  trailing.push_back(0);
-  Bytes long_length = {0x30, 0x81};
-  long_length.insert(long_length.end(), der.begin() + 1, der.end());
-  // r with a superfluous leading zero: one more content byte everywhere.
-  Bytes padded = {0x30, static_cast<unsigned char>(der[1] + 1), 0x02,
-                  static_cast<unsigned char>(der[3] + 1), 0x00};
-  padded.insert(padded.end(), der.begin() + 4, der.end());
-  Bytes cut(der.begin(), der.end() - 1);
-  for (const Bytes *b : {&trailing, &long_length, &padded, &cut}) EXPECT_EQ(verify(*b), -1);
+  for (const Bytes &b : second_forms(der)) EXPECT_EQ(verify(b), -1);
 }
 
 TEST(EcdsaVerify, OutOfRangeValuesAreBadSignatures) {

@@ -123,7 +123,8 @@ TEST(ReasonTables, EveryLibraryHasItsRowsAndTexts) {
   }
 }
 
-// The rows of crypto/err/reasons.txt by library, in their order.
+// The rows of crypto/err/reasons.txt by library, in their order; a reason
+// without a text ("-") has no row.
 std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> read_data_file() {
   std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> out;
   std::ifstream in(QUORIX_REASONS_FILE);
@@ -135,7 +136,8 @@ std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> read_data_f
     std::istringstream is(line);
     for (std::string field; std::getline(is, field, '\t');) f.push_back(field);
     EXPECT_EQ(f.size(), 4u) << line;
-    if (f.size() == 4) out[f[0]].emplace_back(static_cast<uint32_t>(std::stoul(f[2])), f[3]);
+    if (f.size() == 4 && f[3] != "-")
+      out[f[0]].emplace_back(static_cast<uint32_t>(std::stoul(f[2])), f[3]);
   }
   return out;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ec_group/ec_support.h"
-#include "include/internal/sm2err.h"
+#include "include/korvane/sm2err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
