@@ -156,8 +156,15 @@ int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]) {
 int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
                        int include_private, BN_CTX *bnctx, unsigned char **pubbuf) {
   if (ec->pub_key != nullptr) {
-    const size_t len = EC_POINT_point2oct_alloc(ec->group, ec->pub_key, ec->conv_form, pubbuf, bnctx);
-    if (len == 0 || !krvn_param_build_set_octet_string(bld, params, kPub, *pubbuf, len)) return 0;
+    // An array takes its copy at once; a builder reads the octets only when
+    // it builds, so they must outlive this call.
+    unsigned char *local = nullptr;
+    if (bld != nullptr && pubbuf == nullptr) return 0;
+    unsigned char **buf = pubbuf != nullptr ? pubbuf : &local;
+    const size_t len = EC_POINT_point2oct_alloc(ec->group, ec->pub_key, ec->conv_form, buf, bnctx);
+    const int ok = len != 0 && krvn_param_build_set_octet_string(bld, params, kPub, *buf, len);
+    KRVN_free(local);
+    if (!ok) return 0;
   }
   if (include_private != 0 && ec->priv_key != nullptr) {
     const int bits = EC_GROUP_order_bit_length(ec->group);

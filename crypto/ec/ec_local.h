@@ -370,9 +370,10 @@ int krvn_ec_group_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
 int krvn_ec_key_fromdata(EC_KEY *ec, const KRVN_PARAM params[], int include_private);
 // "use-cofactor-flag", "include-public", "point-format", "group-check".
 int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
-// "pub" in the key's conversion form (its octets left in *pubbuf for the
-// caller to free once the builder has built) and, with include_private,
-// "priv" padded to the order's length.
+// "pub" in the key's conversion form (with a builder its octets are left
+// in *pubbuf for the caller to free once the builder has built; an array
+// may pass null) and, with include_private, "priv" padded to the order's
+// length.
 int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
                        int include_private, BN_CTX *bnctx, unsigned char **pubbuf);
 int krvn_ec_key_is_foreign(const EC_KEY *ec);

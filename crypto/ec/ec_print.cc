@@ -29,8 +29,8 @@ int print_named(BIO *bp, const EC_GROUP *x, int off) {
       BIO_printf(bp, "ASN1 OID: %s", OBJ_nid2sn(nid)) <= 0 || BIO_printf(bp, "\n") <= 0)
     return 0;
   const char *nist = EC_curve_nid_to_nist_name(nid);
-  return nist == nullptr ||
-                 (BIO_indent(bp, off, kMaxIndent) != 0 && BIO_printf(bp, "NIST CURVE: %s\n", nist) > 0)
+  if (nist == nullptr) return 1;
+  return BIO_indent(bp, off, kMaxIndent) != 0 && BIO_printf(bp, "NIST CURVE: %s\n", nist) > 0
              ? 1
              : 0;
 }

@@ -122,11 +122,16 @@ TEST(EcKeyParams, PrivateScalarIsPadded) {
   Key key(EC_KEY_new_by_curve_name(716));
   Bn one = word(1);
   ASSERT_EQ(EC_KEY_set_private_scalar(key.get(), one.get()), 1);
-  unsigned char buf[66];
+  const EC_POINT *g = EC_GROUP_get0_generator(EC_KEY_get0_ec_group(key.get()));
+  ASSERT_EQ(EC_KEY_set_public_point(key.get(), g), 1);
+  unsigned char buf[66], pub[133];
   KRVN_PARAM ask[] = {KRVN_PARAM_construct_BN("priv", buf, sizeof(buf)),
+                      KRVN_PARAM_construct_octet_string("pub", pub, sizeof(pub)),
                       KRVN_PARAM_construct_end()};
   ASSERT_EQ(krvn_ec_key_todata(key.get(), nullptr, ask, 1, nullptr, nullptr), 1);
   EXPECT_EQ(ask[0].return_size, 66u);
+  EXPECT_EQ(ask[1].return_size, 133u);
+  EXPECT_EQ(pub[0], POINT_CONVERSION_UNCOMPRESSED);
   // Without the private flag nothing of the scalar leaves.
   ask[0].return_size = 0;
   ASSERT_EQ(krvn_ec_key_todata(key.get(), nullptr, ask, 0, nullptr, nullptr), 1);
@@ -330,8 +335,8 @@ TEST(EcKeyPkcs8, CerttoolKeysDecodeCheckAndSign) {
     std::vector<unsigned char> sig(static_cast<size_t>(ECDSA_size(k.get())));
     unsigned int siglen = 0;
     ASSERT_EQ(ECDSA_sign(0, digest, sizeof(digest), sig.data(), &siglen, k.get()), 1);
-    EXPECT_EQ(ECDSA_verify(0, digest, sizeof(digest), sig.data(), static_cast<int>(siglen), k.get()),
-              1);
+    const int len = static_cast<int>(siglen);
+    EXPECT_EQ(ECDSA_verify(0, digest, sizeof(digest), sig.data(), len, k.get()), 1);
   }
 }
 
