@@ -134,9 +134,15 @@ int EC_GROUP_cmp(const EC_GROUP *a, const EC_GROUP *b, BN_CTX *ctx) {
     r = 1;
     goto done;
   }
-  if (EC_POINT_cmp(a, EC_GROUP_get0_generator(a), EC_GROUP_get0_generator(b), ctx) != 0) {
-    r = 1;
-    goto done;
+  {
+    // Groups still without a generator compare on what they have; only one
+    // of them having one is a difference.
+    const EC_POINT *ga = EC_GROUP_get0_generator(a), *gb = EC_GROUP_get0_generator(b);
+    if ((ga == nullptr) != (gb == nullptr) ||
+        (ga != nullptr && EC_POINT_cmp(a, ga, gb, ctx) != 0)) {
+      r = 1;
+      goto done;
+    }
   }
   if (a->order == nullptr || b->order == nullptr) goto done;
   if (BN_cmp(a->order, b->order) != 0) {

@@ -1,5 +1,5 @@
-// A group described as parameters, and the names of the encodings and point
-// formats that such a description uses in both directions.
+// A group described as parameters, and the names of the encodings, point
+// formats and group checks that such descriptions use in both directions.
 #include "crypto/ec/ec_local.h"
 #include "include/internal/params.h"
 #include "include/korvane/crypto_str.h"
@@ -17,6 +17,9 @@ constexpr const NamedValue kPointFormats[] = {
     {POINT_CONVERSION_UNCOMPRESSED, "uncompressed"},
     {POINT_CONVERSION_COMPRESSED, "compressed"},
     {POINT_CONVERSION_HYBRID, "hybrid"}};
+constexpr const NamedValue kGroupChecks[] = {{0, "default"},
+                                             {EC_FLAG_CHECK_NAMED_GROUP, "named"},
+                                             {EC_FLAG_CHECK_NAMED_GROUP_NIST, "named-nist"}};
 
 template <size_t N>
 int name2id(const NamedValue (&table)[N], const char *name, int absent) {
@@ -159,6 +162,10 @@ const char *krvn_ec_pt_format_id2name(int id) { return id2name(kPointFormats, id
 int krvn_ec_pt_format_param2id(const KRVN_PARAM *p, int *id) {
   return param2id(kPointFormats, p, POINT_CONVERSION_UNCOMPRESSED, id);
 }
+
+const char *ec_check_group_type_id2name(int flags) { return id2name(kGroupChecks, flags); }
+
+int krvn_ec_check_group_type_name2id(const char *name) { return name2id(kGroupChecks, name, 0); }
 
 int krvn_ec_group_todata(const EC_GROUP *group, KRVN_PARAM_BLD *bld, KRVN_PARAM *params,
                          KRVN_LIB_CTX *, const char *, BN_CTX *bnctx, unsigned char **genbuf) {

@@ -352,6 +352,52 @@ int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const
 }  // extern "C"
 // ---- end of groups from parameters ----
 
+// ---- EC keys to and from parameters ----
+#include "include/korvane/x509.h"
+
+extern "C" {
+
+// Group-check names ("default", "named", "named-nist") and their key flags;
+// an absent name is "default", an unknown one -1.
+const char *ec_check_group_type_id2name(int flags);
+int krvn_ec_check_group_type_name2id(const char *name);
+int krvn_ec_set_check_group_type_from_name(EC_KEY *ec, const char *name);
+int krvn_ec_set_ecdh_cofactor_mode(EC_KEY *ec, int mode);
+
+int krvn_ec_group_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
+// "pub" and, with include_private, "priv"; a scalar outside [1, n - 1] or
+// a pair that does not belong together is refused with the key unchanged.
+int krvn_ec_key_fromdata(EC_KEY *ec, const KRVN_PARAM params[], int include_private);
+// "use-cofactor-flag", "include-public", "point-format", "group-check".
+int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
+// "pub" in the key's conversion form (with a builder its octets are left
+// in *pubbuf for the caller to free once the builder has built; an array
+// may pass null) and, with include_private, "priv" padded to the order's
+// length.
+int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
+                       int include_private, BN_CTX *bnctx, unsigned char **pubbuf);
+int krvn_ec_key_is_foreign(const EC_KEY *ec);
+
+int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
+EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *libctx,
+                                          const char *propq);
+EC_KEY *krvn_ec_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx,
+                               const char *propq);
+
+}  // extern "C"
+// ---- end of EC keys to and from parameters ----
+
+// ---- EC key printing ----
+extern "C" {
+#define KRVN_EC_PRINT_PRIVATE 0
+#define KRVN_EC_PRINT_PUBLIC 1
+#define KRVN_EC_PRINT_PARAMETERS 2
+// The key of the given kind (a private key without scalar still heads
+// "Private-Key"), then its group.
+int do_EC_KEY_print(BIO *bp, const EC_KEY *x, int off, int ktype);
+}  // extern "C"
+// ---- end of EC key printing ----
+
 // ---- ECDSA ----
 extern "C" {
 

@@ -2184,9 +2184,9 @@ struct QuorixIFace {
   ECDSA_SIG *(*d2i_ECDSA_SIG)(struct QuorixIFace *Self, ECDSA_SIG **psig, const unsigned char **ppin, long len); /* 2068 */
   int (*i2d_ECDSA_SIG)(struct QuorixIFace *Self, const ECDSA_SIG *sig, unsigned char **pp); /* 2069 */
   int (*ECDH_KDF_X9_62)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, const unsigned char *sinfo, size_t sinfolen, const EVP_MD *md); /* 2070 */
-  APTR Reserved2071; /* 2071 */
-  APTR Reserved2072; /* 2072 */
-  APTR Reserved2073; /* 2073 */
+  int (*ECPKParameters_print)(struct QuorixIFace *Self, BIO *bp, const EC_GROUP *x, int off); /* 2071 */
+  int (*ECParameters_print)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x); /* 2072 */
+  int (*EC_KEY_print)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x, int off); /* 2073 */
   APTR Reserved2074; /* 2074 */
   APTR Reserved2075; /* 2075 */
   APTR Reserved2076; /* 2076 */

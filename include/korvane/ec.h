@@ -317,6 +317,12 @@ EC_KEY *o2i_ECPublicKey(EC_KEY **key, const unsigned char **in, long len);
 int i2o_ECPublicKey(const EC_KEY *key, unsigned char **out);
 /* ---- end of EC keys ---- */
 
+/* ---- EC key printing ---- */
+int ECPKParameters_print(BIO *bp, const EC_GROUP *x, int off);
+int EC_KEY_print(BIO *bp, const EC_KEY *x, int off);
+int ECParameters_print(BIO *bp, const EC_KEY *x);
+/* ---- end of EC key printing ---- */
+
 /* ---- ECDSA ---- */
 ECDSA_SIG *ECDSA_SIG_new(void);
 void ECDSA_SIG_free(ECDSA_SIG *sig);

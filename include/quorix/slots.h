@@ -1410,6 +1410,9 @@
 #define QUORIX_SLOT_d2i_ECDSA_SIG 2068
 #define QUORIX_SLOT_i2d_ECDSA_SIG 2069
 #define QUORIX_SLOT_ECDH_KDF_X9_62 2070
+#define QUORIX_SLOT_ECPKParameters_print 2071
+#define QUORIX_SLOT_ECParameters_print 2072
+#define QUORIX_SLOT_EC_KEY_print 2073
 #define QUORIX_SLOT_AES_options 2247
 #define QUORIX_SLOT_AES_set_encrypt_key 2248
 #define QUORIX_SLOT_AES_set_decrypt_key 2249
