@@ -1,6 +1,7 @@
-// ECDSA against Nettle: the RFC 6979 key pairs and signatures check out
-// there too, and on P-192 to P-521 signatures made on either side over
-// random keys and digests of every length verify on the other.
+// ECDSA against Nettle: the RFC 6979 key pairs and signatures, and those
+// of the independent reference, check out there too, and on P-192 to P-521
+// signatures made on either side over random keys and digests of every
+// length verify on the other.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <nettle/ecc-curve.h>
@@ -77,17 +78,22 @@ class NettleKey {
   struct dsa_signature sig_;
 };
 
+void expect_nettle_agrees(const qtest::KatCase &c, const qtest::KatCase &kp) {
+  SCOPED_TRACE(c.where());
+  Bn d = hex(kp["x"]);
+  NettleKey theirs(nettle_curve(c["Curve"]), d.get());
+  auto [x, y] = theirs.public_point();
+  EXPECT_EQ(BN_cmp(x.get(), hex(kp["Ux"]).get()), 0);
+  EXPECT_EQ(BN_cmp(y.get(), hex(kp["Uy"]).get()), 0);
+  EXPECT_EQ(theirs.verify(digest(c["Digest"], c["Message"]), hex(c["R"]).get(), hex(c["S"]).get()), 1);
+}
+
+// The RFC's and the independent reference's values on the prime curves.
 TEST(EcdsaNettle, RfcKeyPairsAndSignaturesCheckOut) {
-  for (const qtest::KatCase &c : rfc_signatures()) {
-    SCOPED_TRACE(c.where());
-    const qtest::KatCase &kp = rfc_key(c["Curve"]);
-    Bn d = hex(kp["x"]);
-    NettleKey theirs(nettle_curve(c["Curve"]), d.get());
-    auto [x, y] = theirs.public_point();
-    EXPECT_EQ(BN_cmp(x.get(), hex(kp["Ux"]).get()), 0);
-    EXPECT_EQ(BN_cmp(y.get(), hex(kp["Uy"]).get()), 0);
-    EXPECT_EQ(theirs.verify(digest(c["Digest"], c["Message"]), hex(c["R"]).get(), hex(c["S"]).get()), 1);
-  }
+  for (const qtest::KatCase &c : rfc_signatures())
+    if (prime_curve(c["Curve"])) expect_nettle_agrees(c, rfc_key(c["Curve"]));
+  for (const qtest::KatCase &c : reference_signatures())
+    if (prime_curve(c["Curve"])) expect_nettle_agrees(c, c);
 }
 
 TEST(EcdsaNettle, RandomSignaturesCrossVerify) {

@@ -1,5 +1,6 @@
 // The ECDSA tests' keys and values: the RFC 6979 key pairs and signatures,
-// keys by curve name, digests, and DER of (r, s).
+// the independent reference's signatures, keys by curve name, digests, and
+// DER of (r, s).
 #ifndef QUORIX_TESTS_ECDSA_ECDSA_SUPPORT_H
 #define QUORIX_TESTS_ECDSA_ECDSA_SUPPORT_H
 
@@ -32,23 +33,38 @@ using Sig = std::unique_ptr<ECDSA_SIG, SigFree>;
 
 inline int nid_of(const std::string &curve) {
   static const std::map<std::string, int> nids = {
-      {"P-192", 409}, {"P-224", 713}, {"P-256", 415}, {"P-384", 715}, {"P-521", 716}};
+      {"P-192", 409}, {"P-224", 713}, {"P-256", 415}, {"P-384", 715}, {"P-521", 716},
+      {"K-163", 721}, {"B-163", 723}, {"K-233", 726}, {"B-233", 727}, {"K-283", 729},
+      {"B-283", 730}, {"K-409", 731}, {"B-409", 732}, {"K-571", 733}, {"B-571", 734}};
   return nids.at(curve);
 }
+
+inline bool prime_curve(const std::string &curve) { return curve.rfind("P-", 0) == 0; }
 
 // The RFC 6979 key pair of a curve: Name, x, Ux, Uy.
 inline const qtest::KatCase &rfc_key(const std::string &curve) {
   static const std::map<std::string, qtest::KatCase> keys = [] {
     std::map<std::string, qtest::KatCase> m;
-    for (const qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec/rfc6979_keys.txt"))
-      m[c["Name"]] = c;
+    for (const char *file : {"/ec/rfc6979_keys.txt", "/ecdsa/rfc6979_binary_keys.txt"})
+      for (const qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + file))
+        m[c["Name"]] = c;
     return m;
   }();
   return keys.at(curve);
 }
 
+// The RFC's signatures on the prime curves, then on the binary ones.
 inline std::vector<qtest::KatCase> rfc_signatures() {
-  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/rfc6979.txt");
+  std::vector<qtest::KatCase> all;
+  for (const char *file : {"/ecdsa/rfc6979.txt", "/ecdsa/rfc6979_binary.txt"})
+    for (qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + file))
+      all.push_back(std::move(c));
+  return all;
+}
+
+// Signatures of tests/ecdsa/ecdsa_reference.py, each record with its key.
+inline std::vector<qtest::KatCase> reference_signatures() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/ecdsa_reference.txt");
 }
 
 // A key of the named curve holding the private scalar x (hex) and, when
