@@ -22,7 +22,8 @@ const struct ecc_curve *nettle_curve(const std::string &name) {
   static const std::map<std::string, const struct ecc_curve *(*)()> by_name = {
       {"P-192", nettle_get_secp_192r1}, {"P-224", nettle_get_secp_224r1},
       {"P-256", nettle_get_secp_256r1}, {"P-384", nettle_get_secp_384r1},
-      {"P-521", nettle_get_secp_521r1}};
+      {"P-521", nettle_get_secp_521r1}, {"secp256r1", nettle_get_secp_256r1},
+      {"secp384r1", nettle_get_secp_384r1}, {"secp521r1", nettle_get_secp_521r1}};
   return by_name.at(name)();
 }
 
@@ -94,6 +95,35 @@ TEST(EcdsaNettle, RfcKeyPairsAndSignaturesCheckOut) {
     if (prime_curve(c["Curve"])) expect_nettle_agrees(c, rfc_key(c["Curve"]));
   for (const qtest::KatCase &c : reference_signatures())
     if (prime_curve(c["Curve"])) expect_nettle_agrees(c, c);
+}
+
+// Keys GnuTLS's certtool made decode, pass the key check, and sign with
+// either nonce so that Nettle, holding the same scalar, verifies.
+TEST(EcdsaNettle, CerttoolKeysSign) {
+  for (const qtest::KatCase &c : certtool_keys()) {
+    SCOPED_TRACE(c.where());
+    Key k = decode_certtool(c);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(EC_KEY_check_key(k.get()), 1);
+    const EC_GROUP *g = EC_KEY_get0_ec_group(k.get());
+    NettleKey theirs(nettle_curve(c["Curve"]), EC_KEY_get0_private_scalar(k.get()));
+    auto [x, y] = theirs.public_point();
+    EXPECT_EQ(ectest::affine(g, EC_KEY_get0_public_point(k.get()), nullptr),
+              std::make_pair(ectest::to_hex(x.get()), ectest::to_hex(y.get())));
+    const char *md = certtool_digest(EC_GROUP_get_curve_nid(g));
+    const Bytes h = digest(md, "certtool");
+    for (unsigned int nonce : {KRVN_ECDSA_NONCE_RANDOM, KRVN_ECDSA_NONCE_RFC6979}) {
+      Bytes der(ECDSA_size(k.get()));
+      unsigned int len = 0;
+      ASSERT_EQ(krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), der.data(), &len,
+                                              k.get(), nonce, md, nullptr, nullptr),
+                1);
+      const unsigned char *p = der.data();
+      Sig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(len)));
+      ASSERT_NE(sig, nullptr);
+      EXPECT_EQ(theirs.verify(h, ECDSA_SIG_get0_r(sig.get()), ECDSA_SIG_get0_s(sig.get())), 1) << nonce;
+    }
+  }
 }
 
 TEST(EcdsaNettle, RandomSignaturesCrossVerify) {

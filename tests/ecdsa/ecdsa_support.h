@@ -83,6 +83,20 @@ inline Key key_with(const std::string &curve, const std::string &x, bool with_pu
   return k;
 }
 
+// The EC keys GnuTLS's certtool made (RFC 5915 DER), decoded.
+inline std::vector<qtest::KatCase> certtool_keys() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec_key/certtool_keys.txt");
+}
+inline Key decode_certtool(const qtest::KatCase &c) {
+  const Bytes der = qtest::unhex(c["Der"]);
+  const unsigned char *p = der.data();
+  return Key(d2i_ECPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+}
+// The digest that goes with each curve of the certtool keys.
+inline const char *certtool_digest(int nid) {
+  return nid == 415 ? "SHA256" : nid == 715 ? "SHA384" : "SHA512";
+}
+
 inline Bytes digest(const std::string &name, const std::string &msg) {
   EVP_MD *md = EVP_MD_fetch(nullptr, name.c_str(), nullptr);
   Bytes out(EVP_MAX_MD_SIZE);
