@@ -54,12 +54,8 @@ TEST(EcdsaGnutls, CerttoolKeysVerifyOurSignatures) {
                                                       : GNUTLS_SIGN_ECDSA_SHA512;
     Bytes h = digest(md, "certtool and GnuTLS");
     for (unsigned int nonce : {KRVN_ECDSA_NONCE_RANDOM, KRVN_ECDSA_NONCE_RFC6979}) {
-      Bytes der(ECDSA_size(k.get()));
-      unsigned int len = 0;
-      ASSERT_EQ(krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), der.data(), &len,
-                                              k.get(), nonce, md, nullptr, nullptr),
-                1);
-      der.resize(len);
+      const Bytes der = sign_der(k.get(), h, nonce, md);
+      ASSERT_FALSE(der.empty());
       EXPECT_GE(theirs.verify(algo, h, der), 0) << nonce;
       Bytes other = h;
       other[0] ^= 0x01;

@@ -113,13 +113,9 @@ TEST(EcdsaNettle, CerttoolKeysSign) {
     const char *md = certtool_digest(EC_GROUP_get_curve_nid(g));
     const Bytes h = digest(md, "certtool");
     for (unsigned int nonce : {KRVN_ECDSA_NONCE_RANDOM, KRVN_ECDSA_NONCE_RFC6979}) {
-      Bytes der(ECDSA_size(k.get()));
-      unsigned int len = 0;
-      ASSERT_EQ(krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), der.data(), &len,
-                                              k.get(), nonce, md, nullptr, nullptr),
-                1);
+      const Bytes der = sign_der(k.get(), h, nonce, md);
       const unsigned char *p = der.data();
-      Sig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(len)));
+      Sig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())));
       ASSERT_NE(sig, nullptr);
       EXPECT_EQ(theirs.verify(h, ECDSA_SIG_get0_r(sig.get()), ECDSA_SIG_get0_s(sig.get())), 1) << nonce;
     }

@@ -107,6 +107,17 @@ inline Bytes digest(const std::string &name, const std::string &msg) {
   return out;
 }
 
+// A DER signature by the nonce kind given, empty when signing fails.
+inline Bytes sign_der(EC_KEY *key, const Bytes &h, unsigned int nonce, const char *md) {
+  Bytes out(ECDSA_size(key));
+  unsigned int len = 0;
+  if (krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), out.data(), &len, key, nonce, md,
+                                    nullptr, nullptr) != 1)
+    return {};
+  out.resize(len);
+  return out;
+}
+
 inline Sig sig_of(const BIGNUM *r, const BIGNUM *s) {
   Sig sig(ECDSA_SIG_new());
   EXPECT_EQ(ECDSA_SIG_set0(sig.get(), BN_dup(r), BN_dup(s)), 1);

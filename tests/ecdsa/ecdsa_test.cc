@@ -38,13 +38,7 @@ void expect_exact(const qtest::KatCase &c, const qtest::KatCase &kp) {
   EXPECT_EQ(BN_cmp(kx.get(), r.get()), 0);
 
   const Bytes h = digest(c["Digest"], c["Message"]);
-  Bytes out(ECDSA_size(key.get()));
-  unsigned int len = 0;
-  ASSERT_EQ(krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), out.data(), &len,
-                                          key.get(), KRVN_ECDSA_NONCE_RFC6979, c["Digest"].c_str(),
-                                          nullptr, nullptr),
-            1);
-  out.resize(len);
+  const Bytes out = sign_der(key.get(), h, KRVN_ECDSA_NONCE_RFC6979, c["Digest"].c_str());
   Sig want = sig_of(r.get(), s.get());
   EXPECT_EQ(out, der_of(want.get()));
   EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), want.get(), key.get()), 1);
