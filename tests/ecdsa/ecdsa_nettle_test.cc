@@ -1,7 +1,7 @@
-// ECDSA against Nettle: the RFC 6979 key pairs and signatures, and those
-// of the independent reference, check out there too, and on P-192 to P-521
-// signatures made on either side over random keys and digests of every
-// length verify on the other.
+// ECDSA against Nettle: the RFC 6979 key pairs and signatures, NIST's
+// example and the independent reference's signatures check out there too,
+// and on P-192 to P-521 signatures made on either side over random keys and
+// digests of every length verify on the other.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <nettle/ecc-curve.h>
@@ -89,12 +89,14 @@ void expect_nettle_agrees(const qtest::KatCase &c, const qtest::KatCase &kp) {
   EXPECT_EQ(theirs.verify(digest(c["Digest"], c["Message"]), hex(c["R"]).get(), hex(c["S"]).get()), 1);
 }
 
-// The RFC's and the independent reference's values on the prime curves.
+// The RFC's, NIST's and the independent reference's values on the prime
+// curves.
 TEST(EcdsaNettle, RfcKeyPairsAndSignaturesCheckOut) {
   for (const qtest::KatCase &c : rfc_signatures())
     if (prime_curve(c["Curve"])) expect_nettle_agrees(c, rfc_key(c["Curve"]));
   for (const qtest::KatCase &c : reference_signatures())
     if (prime_curve(c["Curve"])) expect_nettle_agrees(c, c);
+  for (const qtest::KatCase &c : fips_examples()) expect_nettle_agrees(c, c);
 }
 
 // Keys GnuTLS's certtool made decode, pass the key check, and sign with

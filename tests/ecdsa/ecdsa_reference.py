@@ -8,6 +8,10 @@ RFC 6979 section 3.2 on hashlib/hmac, signing and verification.
         Message) and of its key files (x, Ux, Uy): U = x*G, K the nonce the
         procedure gives, R and S the signature, and (R, S) verifying. Names
         every mismatch and exits 1 if there is one.
+    ecdsa_reference.py check-given-k SIGS
+        the same for records that carry their key (x, Ux, Uy) and a nonce K
+        of their own: U = x*G, R the x-coordinate of K*G, S the signature
+        with K, and (R, S) verifying.
     ecdsa_reference.py print
         prints signatures this reference computes with keys of its own (from
         SHA-256 of a label), every curve, digest and message; the printout is
@@ -273,15 +277,16 @@ def nonces(curve, x, digest, h1):
         v = mac(k, v)
 
 
+def sign_with(curve, x, digest, msg, k):
+    e = bits2int(curve, hash_of(digest, msg)) % curve.n
+    r = times(curve, k, curve.g)[0] % curve.n
+    return k, r, pow(k, -1, curve.n) * (e + x * r) % curve.n
+
+
 def sign(curve, x, digest, msg):
-    h1 = hash_of(digest, msg)
-    e = bits2int(curve, h1) % curve.n
-    for k in nonces(curve, x, digest, h1):
-        r = times(curve, k, curve.g)[0] % curve.n
-        if r == 0:
-            continue
-        s = pow(k, -1, curve.n) * (e + x * r) % curve.n
-        if s != 0:
+    for k in nonces(curve, x, digest, hash_of(digest, msg)):
+        k, r, s = sign_with(curve, x, digest, msg, k)
+        if r != 0 and s != 0:
             return k, r, s
 
 
@@ -295,23 +300,29 @@ def verify(curve, q, digest, msg, r, s):
     return pt is not None and pt[0] % n == r
 
 
-def check(sig_path, key_paths):
+def key_pair(cv, kp, wrong):
+    x = int(kp["x"], 16)
+    q = times(cv, x, cv.g)
+    for coord, i in (("Ux", 0), ("Uy", 1)):
+        if coord in kp and int(kp[coord], 16) != q[i]:
+            wrong.append("%s: %s is not that of x*G" % (kp["_where"], coord))
+    return x, q
+
+
+def check(sig_path, key_paths, given_k=False):
     curves = load_curves()
     keys, wrong = {}, []
     for path in key_paths:
         for kp in read(path):
-            cv = curves[kp["Name"]]
-            x = int(kp["x"], 16)
-            q = times(cv, x, cv.g)
-            for coord, i in (("Ux", 0), ("Uy", 1)):
-                if coord in kp and int(kp[coord], 16) != q[i]:
-                    wrong.append("%s: %s is not that of x*G" % (kp["_where"], coord))
-            keys[kp["Name"]] = (x, q)
+            keys[kp["Name"]] = key_pair(curves[kp["Name"]], kp, wrong)
     for c in read(sig_path):
         cv = curves[c["Curve"]]
-        x, q = keys[c["Curve"]]
+        x, q = key_pair(cv, c, wrong) if given_k else keys[c["Curve"]]
         msg = c["Message"].encode()
-        k, r, s = sign(cv, x, c["Digest"], msg)
+        if given_k:
+            k, r, s = sign_with(cv, x, c["Digest"], msg, int(c["K"], 16))
+        else:
+            k, r, s = sign(cv, x, c["Digest"], msg)
         for name, got in (("K", k), ("R", r), ("S", s)):
             if int(c[name], 16) != got:
                 wrong.append("%s: %s differs, reference %X" % (c["_where"], name, got))
@@ -357,6 +368,8 @@ def print_reference():
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "check":
         check(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "check-given-k":
+        check(sys.argv[2], [], given_k=True)
     elif sys.argv[1:] == ["print"]:
         print_reference()
     else:

@@ -83,6 +83,11 @@ inline Key key_with(const std::string &curve, const std::string &x, bool with_pu
   return k;
 }
 
+// NIST's ECDSA examples with their given k, each record with its key.
+inline std::vector<qtest::KatCase> fips_examples() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/fips186_examples.txt");
+}
+
 // The EC keys GnuTLS's certtool made (RFC 5915 DER), decoded.
 inline std::vector<qtest::KatCase> certtool_keys() {
   return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec_key/certtool_keys.txt");

@@ -18,8 +18,9 @@ namespace {
 constexpr int kSect163k1 = 721, kSect233r1 = 727;
 
 // Every given value is checked against another: x·G against (Ux, Uy) and
-// k against r, before the signature itself is compared.
-void expect_exact(const qtest::KatCase &c, const qtest::KatCase &kp) {
+// k against r, before the signature itself is compared: the one signing
+// with the given k gives, and with the deterministic nonce when k is that.
+void expect_exact(const qtest::KatCase &c, const qtest::KatCase &kp, bool deterministic = true) {
   SCOPED_TRACE(c.where());
   Key key = key_with(c["Curve"], kp["x"]);
   const EC_GROUP *g = EC_KEY_get0_ec_group(key.get());
@@ -38,9 +39,10 @@ void expect_exact(const qtest::KatCase &c, const qtest::KatCase &kp) {
   EXPECT_EQ(BN_cmp(kx.get(), r.get()), 0);
 
   const Bytes h = digest(c["Digest"], c["Message"]);
-  const Bytes out = sign_der(key.get(), h, KRVN_ECDSA_NONCE_RFC6979, c["Digest"].c_str());
   Sig want = sig_of(r.get(), s.get());
-  EXPECT_EQ(out, der_of(want.get()));
+  if (deterministic) {
+    EXPECT_EQ(sign_der(key.get(), h, KRVN_ECDSA_NONCE_RFC6979, c["Digest"].c_str()), der_of(want.get()));
+  }
   EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), want.get(), key.get()), 1);
   // The same nonce through the set-up a caller keeps gives the same s.
   Bn kinv = ectest::bn();
@@ -58,6 +60,10 @@ TEST(EcdsaRfc6979, SignaturesAreExact) {
 // with the library; each record carries its own key.
 TEST(EcdsaRfc6979, IndependentReferenceSignaturesAreExact) {
   for (const qtest::KatCase &c : reference_signatures()) expect_exact(c, c);
+}
+
+TEST(EcdsaFips186, ExampleWithGivenNonce) {
+  for (const qtest::KatCase &c : fips_examples()) expect_exact(c, c, false);
 }
 
 TEST(EcdsaSig, SizesAndSizeQuery) {
