@@ -6,8 +6,8 @@ RFC 6979 section 3.2 on hashlib/hmac, signing and verification.
     ecdsa_reference.py check SIGS KEYS...
         checks every typed value of a signature file (K, R, S; Curve, Digest,
         Message) and of its key files (x, Ux, Uy): U = x*G, K the nonce the
-        procedure gives, R and S the signature, and (R, S) verifying. Names
-        every mismatch and exits 1 if there is one.
+        procedure gives, R and S the signature, and (R, S) verifying (a record
+        may give K alone). Names every mismatch and exits 1 if there is one.
     ecdsa_reference.py check-given-k SIGS
         the same for records that carry their key (x, Ux, Uy) and a nonce K
         of their own: U = x*G, R the x-coordinate of K*G, S the signature
@@ -324,9 +324,9 @@ def check(sig_path, key_paths, given_k=False):
         else:
             k, r, s = sign(cv, x, c["Digest"], msg)
         for name, got in (("K", k), ("R", r), ("S", s)):
-            if int(c[name], 16) != got:
+            if name in c and int(c[name], 16) != got:
                 wrong.append("%s: %s differs, reference %X" % (c["_where"], name, got))
-        if not verify(cv, q, c["Digest"], msg, int(c["R"], 16), int(c["S"], 16)):
+        if "R" in c and not verify(cv, q, c["Digest"], msg, int(c["R"], 16), int(c["S"], 16)):
             wrong.append("%s: the signature does not verify" % c["_where"])
     for w in wrong:
         print(w)

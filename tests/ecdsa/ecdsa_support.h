@@ -62,6 +62,11 @@ inline std::vector<qtest::KatCase> rfc_signatures() {
   return all;
 }
 
+// The RFC's nonces alone, on binary curves.
+inline std::vector<qtest::KatCase> rfc_binary_nonces() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/rfc6979_binary_nonces.txt");
+}
+
 // Signatures of tests/ecdsa/ecdsa_reference.py, each record with its key.
 inline std::vector<qtest::KatCase> reference_signatures() {
   return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/ecdsa_reference.txt");

@@ -17,26 +17,34 @@ namespace {
 
 constexpr int kSect163k1 = 721, kSect233r1 = 727;
 
-// Every given value is checked against another: x·G against (Ux, Uy) and
-// k against r, before the signature itself is compared: the one signing
-// with the given k gives, and with the deterministic nonce when k is that.
+// The r a nonce k gives: k·G by the group's own additions, its x mod n.
+Bn r_of(const EC_GROUP *g, const BIGNUM *k) {
+  ectest::Point kg = ectest::times(g, k, EC_GROUP_get0_generator(g), nullptr);
+  Bn x = ectest::bn();
+  ectest::Ctx ctx(BN_CTX_new());
+  EXPECT_EQ(EC_POINT_get_affine_coordinates(g, kg.get(), x.get(), nullptr, ctx.get()), 1);
+  EXPECT_EQ(BN_nnmod(x.get(), x.get(), EC_GROUP_get0_order(g), ctx.get()), 1);
+  return x;
+}
+
+// Every given value is checked against another: x·G against (Ux, Uy) where
+// they are given, and k against r, before the signature itself is compared:
+// signing with the given k gives it, and so does the deterministic nonce
+// where k is that one.
 void expect_exact(const qtest::KatCase &c, const qtest::KatCase &kp, bool deterministic = true) {
   SCOPED_TRACE(c.where());
   Key key = key_with(c["Curve"], kp["x"]);
   const EC_GROUP *g = EC_KEY_get0_ec_group(key.get());
-  Bn ux = ectest::bn(), uy = ectest::bn();
-  ASSERT_EQ(EC_POINT_get_affine_coordinates(g, EC_KEY_get0_public_point(key.get()), ux.get(), uy.get(),
-                                            nullptr),
-            1);
-  EXPECT_EQ(BN_cmp(ux.get(), hex(kp["Ux"]).get()), 0);
-  EXPECT_EQ(BN_cmp(uy.get(), hex(kp["Uy"]).get()), 0);
+  if (kp.has("Ux")) {
+    Bn ux = ectest::bn(), uy = ectest::bn();
+    ASSERT_EQ(EC_POINT_get_affine_coordinates(g, EC_KEY_get0_public_point(key.get()), ux.get(),
+                                              uy.get(), nullptr),
+              1);
+    EXPECT_EQ(BN_cmp(ux.get(), hex(kp["Ux"]).get()), 0);
+    EXPECT_EQ(BN_cmp(uy.get(), hex(kp["Uy"]).get()), 0);
+  }
   Bn k = hex(c["K"]), r = hex(c["R"]), s = hex(c["S"]);
-  ectest::Point kg = ectest::times(g, k.get(), EC_GROUP_get0_generator(g), nullptr);
-  Bn kx = ectest::bn();
-  ASSERT_EQ(EC_POINT_get_affine_coordinates(g, kg.get(), kx.get(), nullptr, nullptr), 1);
-  ectest::Ctx ctx(BN_CTX_new());
-  ASSERT_EQ(BN_nnmod(kx.get(), kx.get(), EC_GROUP_get0_order(g), ctx.get()), 1);
-  EXPECT_EQ(BN_cmp(kx.get(), r.get()), 0);
+  EXPECT_EQ(BN_cmp(r_of(g, k.get()).get(), r.get()), 0);
 
   const Bytes h = digest(c["Digest"], c["Message"]);
   Sig want = sig_of(r.get(), s.get());
@@ -54,6 +62,21 @@ void expect_exact(const qtest::KatCase &c, const qtest::KatCase &kp, bool determ
 
 TEST(EcdsaRfc6979, SignaturesAreExact) {
   for (const qtest::KatCase &c : rfc_signatures()) expect_exact(c, rfc_key(c["Curve"]));
+}
+
+// Where only the RFC's k is at hand, the signature's r is that of k·G.
+TEST(EcdsaRfc6979, BinaryCurveNoncesAreExact) {
+  for (const qtest::KatCase &c : rfc_binary_nonces()) {
+    SCOPED_TRACE(c.where());
+    Key key = key_with(c["Curve"], rfc_key(c["Curve"])["x"]);
+    const EC_GROUP *g = EC_KEY_get0_ec_group(key.get());
+    const Bytes der = sign_der(key.get(), digest(c["Digest"], c["Message"]), KRVN_ECDSA_NONCE_RFC6979,
+                               c["Digest"].c_str());
+    const unsigned char *p = der.data();
+    Sig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())));
+    ASSERT_NE(sig, nullptr);
+    EXPECT_EQ(BN_cmp(ECDSA_SIG_get0_r(sig.get()), r_of(g, hex(c["K"]).get()).get()), 0);
+  }
 }
 
 // Every curve, digest and message, from a reference that shares no code
