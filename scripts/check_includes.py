@@ -28,7 +28,7 @@ uchar.h wchar.h wctype.h""".split())
 POSIX = set("""dlfcn.h link.h elf.h pthread.h unistd.h fcntl.h sys/types.h sys/stat.h sys/time.h sys/socket.h
 sys/select.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h dirent.h time.h sched.h
 sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h sys/auxv.h""".split())
-TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|gnutls/gnutls\.h|valgrind/memcheck\.h)")
+TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|gnutls/(gnutls|abstract|x509)\.h|valgrind/memcheck\.h)")
 
 ROOT = Path(__file__).resolve().parent.parent
 SDK = "platform/sdk"

@@ -1,6 +1,7 @@
-// ECDSA against Nettle: the RFC 6979 key pairs and signatures check out
-// there too, and on P-192 to P-521 signatures made on either side over
-// random keys and digests of every length verify on the other.
+// ECDSA against Nettle: the RFC 6979 key pairs and signatures, NIST's
+// example and the independent reference's signatures check out there too,
+// and on P-192 to P-521 signatures made on either side over random keys and
+// digests of every length verify on the other.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <nettle/ecc-curve.h>
@@ -21,7 +22,8 @@ const struct ecc_curve *nettle_curve(const std::string &name) {
   static const std::map<std::string, const struct ecc_curve *(*)()> by_name = {
       {"P-192", nettle_get_secp_192r1}, {"P-224", nettle_get_secp_224r1},
       {"P-256", nettle_get_secp_256r1}, {"P-384", nettle_get_secp_384r1},
-      {"P-521", nettle_get_secp_521r1}};
+      {"P-521", nettle_get_secp_521r1}, {"secp256r1", nettle_get_secp_256r1},
+      {"secp384r1", nettle_get_secp_384r1}, {"secp521r1", nettle_get_secp_521r1}};
   return by_name.at(name)();
 }
 
@@ -77,16 +79,48 @@ class NettleKey {
   struct dsa_signature sig_;
 };
 
+void expect_nettle_agrees(const qtest::KatCase &c, const qtest::KatCase &kp) {
+  SCOPED_TRACE(c.where());
+  Bn d = hex(kp["x"]);
+  NettleKey theirs(nettle_curve(c["Curve"]), d.get());
+  auto [x, y] = theirs.public_point();
+  EXPECT_EQ(BN_cmp(x.get(), hex(kp["Ux"]).get()), 0);
+  EXPECT_EQ(BN_cmp(y.get(), hex(kp["Uy"]).get()), 0);
+  EXPECT_EQ(theirs.verify(digest(c["Digest"], c["Message"]), hex(c["R"]).get(), hex(c["S"]).get()), 1);
+}
+
+// The RFC's, NIST's and the independent reference's values on the prime
+// curves.
 TEST(EcdsaNettle, RfcKeyPairsAndSignaturesCheckOut) {
-  for (const qtest::KatCase &c : rfc_signatures()) {
+  for (const qtest::KatCase &c : rfc_signatures())
+    if (prime_curve(c["Curve"])) expect_nettle_agrees(c, rfc_key(c["Curve"]));
+  for (const qtest::KatCase &c : reference_signatures())
+    if (prime_curve(c["Curve"])) expect_nettle_agrees(c, c);
+  for (const qtest::KatCase &c : fips_examples()) expect_nettle_agrees(c, c);
+}
+
+// Keys GnuTLS's certtool made decode, pass the key check, and sign with
+// either nonce so that Nettle, holding the same scalar, verifies.
+TEST(EcdsaNettle, CerttoolKeysSign) {
+  for (const qtest::KatCase &c : certtool_keys()) {
     SCOPED_TRACE(c.where());
-    const qtest::KatCase &kp = rfc_key(c["Curve"]);
-    Bn d = hex(kp["x"]);
-    NettleKey theirs(nettle_curve(c["Curve"]), d.get());
+    Key k = decode_certtool(c);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(EC_KEY_check_key(k.get()), 1);
+    const EC_GROUP *g = EC_KEY_get0_ec_group(k.get());
+    NettleKey theirs(nettle_curve(c["Curve"]), EC_KEY_get0_private_scalar(k.get()));
     auto [x, y] = theirs.public_point();
-    EXPECT_EQ(BN_cmp(x.get(), hex(kp["Ux"]).get()), 0);
-    EXPECT_EQ(BN_cmp(y.get(), hex(kp["Uy"]).get()), 0);
-    EXPECT_EQ(theirs.verify(digest(c["Digest"], c["Message"]), hex(c["R"]).get(), hex(c["S"]).get()), 1);
+    EXPECT_EQ(ectest::affine(g, EC_KEY_get0_public_point(k.get()), nullptr),
+              std::make_pair(ectest::to_hex(x.get()), ectest::to_hex(y.get())));
+    const char *md = certtool_digest(EC_GROUP_get_curve_nid(g));
+    const Bytes h = digest(md, "certtool");
+    for (unsigned int nonce : {KRVN_ECDSA_NONCE_RANDOM, KRVN_ECDSA_NONCE_RFC6979}) {
+      const Bytes der = sign_der(k.get(), h, nonce, md);
+      const unsigned char *p = der.data();
+      Sig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())));
+      ASSERT_NE(sig, nullptr);
+      EXPECT_EQ(theirs.verify(h, ECDSA_SIG_get0_r(sig.get()), ECDSA_SIG_get0_s(sig.get())), 1) << nonce;
+    }
   }
 }
 

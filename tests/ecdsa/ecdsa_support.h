@@ -1,5 +1,6 @@
 // The ECDSA tests' keys and values: the RFC 6979 key pairs and signatures,
-// keys by curve name, digests, and DER of (r, s).
+// the independent reference's signatures, keys by curve name, digests, and
+// DER of (r, s).
 #ifndef QUORIX_TESTS_ECDSA_ECDSA_SUPPORT_H
 #define QUORIX_TESTS_ECDSA_ECDSA_SUPPORT_H
 
@@ -32,23 +33,43 @@ using Sig = std::unique_ptr<ECDSA_SIG, SigFree>;
 
 inline int nid_of(const std::string &curve) {
   static const std::map<std::string, int> nids = {
-      {"P-192", 409}, {"P-224", 713}, {"P-256", 415}, {"P-384", 715}, {"P-521", 716}};
+      {"P-192", 409}, {"P-224", 713}, {"P-256", 415}, {"P-384", 715}, {"P-521", 716},
+      {"K-163", 721}, {"B-163", 723}, {"K-233", 726}, {"B-233", 727}, {"K-283", 729},
+      {"B-283", 730}, {"K-409", 731}, {"B-409", 732}, {"K-571", 733}, {"B-571", 734}};
   return nids.at(curve);
 }
+
+inline bool prime_curve(const std::string &curve) { return curve.rfind("P-", 0) == 0; }
 
 // The RFC 6979 key pair of a curve: Name, x, Ux, Uy.
 inline const qtest::KatCase &rfc_key(const std::string &curve) {
   static const std::map<std::string, qtest::KatCase> keys = [] {
     std::map<std::string, qtest::KatCase> m;
-    for (const qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec/rfc6979_keys.txt"))
-      m[c["Name"]] = c;
+    for (const char *file : {"/ec/rfc6979_keys.txt", "/ecdsa/rfc6979_binary_keys.txt"})
+      for (const qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + file))
+        m[c["Name"]] = c;
     return m;
   }();
   return keys.at(curve);
 }
 
+// The RFC's signatures on the prime curves, then on the binary ones.
 inline std::vector<qtest::KatCase> rfc_signatures() {
-  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/rfc6979.txt");
+  std::vector<qtest::KatCase> all;
+  for (const char *file : {"/ecdsa/rfc6979.txt", "/ecdsa/rfc6979_binary.txt"})
+    for (qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + file))
+      all.push_back(std::move(c));
+  return all;
+}
+
+// The RFC's nonces alone, on binary curves.
+inline std::vector<qtest::KatCase> rfc_binary_nonces() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/rfc6979_binary_nonces.txt");
+}
+
+// Signatures of tests/ecdsa/ecdsa_reference.py, each record with its key.
+inline std::vector<qtest::KatCase> reference_signatures() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/ecdsa_reference.txt");
 }
 
 // A key of the named curve holding the private scalar x (hex) and, when
@@ -67,12 +88,42 @@ inline Key key_with(const std::string &curve, const std::string &x, bool with_pu
   return k;
 }
 
+// NIST's ECDSA examples with their given k, each record with its key.
+inline std::vector<qtest::KatCase> fips_examples() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ecdsa/fips186_examples.txt");
+}
+
+// The EC keys GnuTLS's certtool made (RFC 5915 DER), decoded.
+inline std::vector<qtest::KatCase> certtool_keys() {
+  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ec_key/certtool_keys.txt");
+}
+inline Key decode_certtool(const qtest::KatCase &c) {
+  const Bytes der = qtest::unhex(c["Der"]);
+  const unsigned char *p = der.data();
+  return Key(d2i_ECPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+}
+// The digest that goes with each curve of the certtool keys.
+inline const char *certtool_digest(int nid) {
+  return nid == 415 ? "SHA256" : nid == 715 ? "SHA384" : "SHA512";
+}
+
 inline Bytes digest(const std::string &name, const std::string &msg) {
   EVP_MD *md = EVP_MD_fetch(nullptr, name.c_str(), nullptr);
   Bytes out(EVP_MAX_MD_SIZE);
   unsigned int len = 0;
   EXPECT_EQ(EVP_Digest(msg.data(), msg.size(), out.data(), &len, md, nullptr), 1) << name;
   EVP_MD_free(md);
+  out.resize(len);
+  return out;
+}
+
+// A DER signature by the nonce kind given, empty when signing fails.
+inline Bytes sign_der(EC_KEY *key, const Bytes &h, unsigned int nonce, const char *md) {
+  Bytes out(ECDSA_size(key));
+  unsigned int len = 0;
+  if (krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), out.data(), &len, key, nonce, md,
+                                    nullptr, nullptr) != 1)
+    return {};
   out.resize(len);
   return out;
 }

@@ -17,44 +17,76 @@ namespace {
 
 constexpr int kSect163k1 = 721, kSect233r1 = 727;
 
-// Every typed value is checked against another: x·G against (Ux, Uy) and
-// the printed k against r, before the signature itself is compared.
-TEST(EcdsaRfc6979, SignaturesAreExact) {
-  for (const qtest::KatCase &c : rfc_signatures()) {
-    SCOPED_TRACE(c.where());
-    const qtest::KatCase &kp = rfc_key(c["Curve"]);
-    Key key = key_with(c["Curve"], kp["x"]);
-    const EC_GROUP *g = EC_KEY_get0_ec_group(key.get());
-    EXPECT_EQ(ectest::affine(g, EC_KEY_get0_public_point(key.get()), nullptr),
-              std::make_pair(kp["Ux"], kp["Uy"]));
-    Bn k = hex(c["K"]), r = hex(c["R"]), s = hex(c["S"]);
-    ectest::Point kg = ectest::times(g, k.get(), EC_GROUP_get0_generator(g), nullptr);
-    Bn kx = ectest::bn();
-    ASSERT_EQ(EC_POINT_get_affine_coordinates(g, kg.get(), kx.get(), nullptr, nullptr), 1);
-    EXPECT_EQ(BN_cmp(kx.get(), r.get()), 0);
+// The r a nonce k gives: k·G by the group's own additions, its x mod n.
+Bn r_of(const EC_GROUP *g, const BIGNUM *k) {
+  ectest::Point kg = ectest::times(g, k, EC_GROUP_get0_generator(g), nullptr);
+  Bn x = ectest::bn();
+  ectest::Ctx ctx(BN_CTX_new());
+  EXPECT_EQ(EC_POINT_get_affine_coordinates(g, kg.get(), x.get(), nullptr, ctx.get()), 1);
+  EXPECT_EQ(BN_nnmod(x.get(), x.get(), EC_GROUP_get0_order(g), ctx.get()), 1);
+  return x;
+}
 
-    const Bytes h = digest(c["Digest"], c["Message"]);
-    Bytes out(ECDSA_size(key.get()));
-    unsigned int len = 0;
-    ASSERT_EQ(krvn_ecdsa_deterministic_sign(h.data(), static_cast<int>(h.size()), out.data(), &len,
-                                            key.get(), KRVN_ECDSA_NONCE_RFC6979, c["Digest"].c_str(),
-                                            nullptr, nullptr),
+// Every given value is checked against another: x·G against (Ux, Uy) where
+// they are given, and k against r, before the signature itself is compared:
+// signing with the given k gives it, and so does the deterministic nonce
+// where k is that one.
+void expect_exact(const qtest::KatCase &c, const qtest::KatCase &kp, bool deterministic = true) {
+  SCOPED_TRACE(c.where());
+  Key key = key_with(c["Curve"], kp["x"]);
+  const EC_GROUP *g = EC_KEY_get0_ec_group(key.get());
+  if (kp.has("Ux")) {
+    Bn ux = ectest::bn(), uy = ectest::bn();
+    ASSERT_EQ(EC_POINT_get_affine_coordinates(g, EC_KEY_get0_public_point(key.get()), ux.get(),
+                                              uy.get(), nullptr),
               1);
-    out.resize(len);
-    Sig want = sig_of(r.get(), s.get());
-    EXPECT_EQ(out, der_of(want.get()));
-    EXPECT_EQ(ECDSA_verify(0, h.data(), static_cast<int>(h.size()), out.data(), static_cast<int>(len),
-                           key.get()),
-              1);
-    // The same nonce through the set-up a caller keeps gives the same s.
-    Key pub = key_with(c["Curve"], kp["x"]);
-    EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), want.get(), pub.get()), 1);
-    Bn kinv = ectest::bn();
-    ASSERT_EQ(BN_mod_inverse(kinv.get(), k.get(), EC_GROUP_get0_order(g), nullptr) != nullptr, true);
-    Sig again(ECDSA_do_sign_ex(h.data(), static_cast<int>(h.size()), kinv.get(), r.get(), key.get()));
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(BN_cmp(ECDSA_SIG_get0_s(again.get()), s.get()), 0);
+    EXPECT_EQ(BN_cmp(ux.get(), hex(kp["Ux"]).get()), 0);
+    EXPECT_EQ(BN_cmp(uy.get(), hex(kp["Uy"]).get()), 0);
   }
+  Bn k = hex(c["K"]), r = hex(c["R"]), s = hex(c["S"]);
+  EXPECT_EQ(BN_cmp(r_of(g, k.get()).get(), r.get()), 0);
+
+  const Bytes h = digest(c["Digest"], c["Message"]);
+  Sig want = sig_of(r.get(), s.get());
+  if (deterministic) {
+    EXPECT_EQ(sign_der(key.get(), h, KRVN_ECDSA_NONCE_RFC6979, c["Digest"].c_str()), der_of(want.get()));
+  }
+  EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), want.get(), key.get()), 1);
+  // The same nonce through the set-up a caller keeps gives the same s.
+  Bn kinv = ectest::bn();
+  ASSERT_EQ(BN_mod_inverse(kinv.get(), k.get(), EC_GROUP_get0_order(g), nullptr) != nullptr, true);
+  Sig again(ECDSA_do_sign_ex(h.data(), static_cast<int>(h.size()), kinv.get(), r.get(), key.get()));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(BN_cmp(ECDSA_SIG_get0_s(again.get()), s.get()), 0);
+}
+
+TEST(EcdsaRfc6979, SignaturesAreExact) {
+  for (const qtest::KatCase &c : rfc_signatures()) expect_exact(c, rfc_key(c["Curve"]));
+}
+
+// Where only the RFC's k is at hand, the signature's r is that of k·G.
+TEST(EcdsaRfc6979, BinaryCurveNoncesAreExact) {
+  for (const qtest::KatCase &c : rfc_binary_nonces()) {
+    SCOPED_TRACE(c.where());
+    Key key = key_with(c["Curve"], rfc_key(c["Curve"])["x"]);
+    const EC_GROUP *g = EC_KEY_get0_ec_group(key.get());
+    const Bytes der = sign_der(key.get(), digest(c["Digest"], c["Message"]), KRVN_ECDSA_NONCE_RFC6979,
+                               c["Digest"].c_str());
+    const unsigned char *p = der.data();
+    Sig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())));
+    ASSERT_NE(sig, nullptr);
+    EXPECT_EQ(BN_cmp(ECDSA_SIG_get0_r(sig.get()), r_of(g, hex(c["K"]).get()).get()), 0);
+  }
+}
+
+// Every curve, digest and message, from a reference that shares no code
+// with the library; each record carries its own key.
+TEST(EcdsaRfc6979, IndependentReferenceSignaturesAreExact) {
+  for (const qtest::KatCase &c : reference_signatures()) expect_exact(c, c);
+}
+
+TEST(EcdsaFips186, ExampleWithGivenNonce) {
+  for (const qtest::KatCase &c : fips_examples()) expect_exact(c, c, false);
 }
 
 TEST(EcdsaSig, SizesAndSizeQuery) {

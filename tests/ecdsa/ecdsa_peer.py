@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""ECDSA by python3-ecdsa on its brainpool r1 curves and secp256k1.
+
+    ecdsa_peer.py print > tests/vectors/ecdsa/ecdsa_peer.txt
+        its signatures over keys and digests fixed from SHA-256 of a label,
+        so the printout is the same on every run;
+    ecdsa_peer.py verify FILE
+        its verdict, 1 or 0, on each line "nid Qx Qy digest r s" of FILE
+        (hexadecimal), one line each.
+"""
+import hashlib
+import sys
+
+import ecdsa
+from ecdsa.ellipticcurve import Point
+
+IDS = {"BRAINPOOLP256r1": 927, "BRAINPOOLP384r1": 931, "BRAINPOOLP512r1": 933, "SECP256k1": 714}
+CURVES = {IDS[c.name]: c for c in ecdsa.curves.curves if c.name in IDS}
+
+# Shorter and longer than every order, and each order's own length.
+DIGEST_LENGTHS = (1, 20, 32, 48, 64, 80)
+
+
+def stream(label, nbytes):
+    out, i = b"", 0
+    while len(out) < nbytes:
+        out += hashlib.sha256(("%s %d" % (label, i)).encode()).digest()
+        i += 1
+    return out[:nbytes]
+
+
+def print_signatures():
+    print("# ECDSA signatures made by python3-ecdsa (printed by tests/ecdsa/ecdsa_peer.py),")
+    print("# its deterministic nonce with SHA-256: key d and public point (Qx, Qy), the")
+    print("# digest signed as given (longer ones count by the order's leftmost bits),")
+    print("# and (R, S); hexadecimal.")
+    for nid, c in sorted(CURVES.items()):
+        for length in DIGEST_LENGTHS:
+            label = "%s %d" % (c.name, length)
+            d = int.from_bytes(stream(label + " key", c.baselen + 8), "big") % (c.order - 1) + 1
+            sk = ecdsa.SigningKey.from_secret_exponent(d, curve=c)
+            h = stream(label + " digest", length)
+            r, s = sk.sign_digest_deterministic(h, hashfunc=hashlib.sha256, allow_truncate=True,
+                                                sigencode=lambda r, s, order: (r, s))
+            q = sk.get_verifying_key().pubkey.point
+            print()
+            print("Name = %s" % c.name)
+            print("Nid = %d" % nid)
+            for key, v in (("d", d), ("Qx", q.x()), ("Qy", q.y())):
+                print("%s = %X" % (key, v))
+            print("Digest = %s" % h.hex().upper())
+            print("R = %X" % r)
+            print("S = %X" % s)
+
+
+def verify(path):
+    with open(path) as f:
+        for line in f:
+            if not line.strip():
+                continue
+            nid, qx, qy, h, r, s = line.split()
+            c = CURVES[int(nid)]
+            pt = Point(c.curve, int(qx, 16), int(qy, 16), c.order)
+            vk = ecdsa.VerifyingKey.from_public_point(pt, curve=c)
+            try:
+                ok = vk.verify_digest((int(r, 16), int(s, 16)), bytes.fromhex(h),
+                                      sigdecode=lambda sig, order: sig, allow_truncate=True)
+            except ecdsa.BadSignatureError:
+                ok = False
+            print(1 if ok else 0)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["print"]:
+        print_signatures()
+    elif len(sys.argv) == 3 and sys.argv[1] == "verify":
+        verify(sys.argv[2])
+    else:
+        sys.exit(__doc__)
