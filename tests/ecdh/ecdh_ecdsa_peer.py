@@ -5,7 +5,11 @@ and secp256k1, in the test-vector format:
 The private scalars are fixed (from SHA-256 of a label) so the printout is
 the same on every run.
 """
-import hashlib
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import builtin_hash  # noqa: E402
 
 import ecdsa
 from ecdsa.ecdh import ECDH
@@ -20,7 +24,7 @@ def scalar(curve, label):
     h = b""
     i = 0
     while len(h) * 8 < n.bit_length() + 64:
-        h += hashlib.sha256(("%s %s %d" % (curve.name, label, i)).encode()).digest()
+        h += builtin_hash.new("sha256", ("%s %s %d" % (curve.name, label, i)).encode()).digest()
         i += 1
     return int.from_bytes(h, "big") % (n - 1) + 1
 

@@ -8,8 +8,11 @@
         its verdict, 1 or 0, on each line "nid Qx Qy digest r s" of FILE
         (hexadecimal), one line each.
 """
-import hashlib
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import builtin_hash  # noqa: E402
 
 import ecdsa
 from ecdsa.ellipticcurve import Point
@@ -24,7 +27,7 @@ DIGEST_LENGTHS = (1, 20, 32, 48, 64, 80)
 def stream(label, nbytes):
     out, i = b"", 0
     while len(out) < nbytes:
-        out += hashlib.sha256(("%s %d" % (label, i)).encode()).digest()
+        out += builtin_hash.new("sha256", ("%s %d" % (label, i)).encode()).digest()
         i += 1
     return out[:nbytes]
 
@@ -40,7 +43,7 @@ def print_signatures():
             d = int.from_bytes(stream(label + " key", c.baselen + 8), "big") % (c.order - 1) + 1
             sk = ecdsa.SigningKey.from_secret_exponent(d, curve=c)
             h = stream(label + " digest", length)
-            r, s = sk.sign_digest_deterministic(h, hashfunc=hashlib.sha256, allow_truncate=True,
+            r, s = sk.sign_digest_deterministic(h, hashfunc=builtin_hash.constructor("sha256"), allow_truncate=True,
                                                 sigencode=lambda r, s, order: (r, s))
             q = sk.get_verifying_key().pubkey.point
             print()

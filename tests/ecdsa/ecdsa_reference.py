@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """An ECDSA reference apart from the toolkit, on python3 integers alone: affine
 arithmetic over the NIST prime and binary curves, the deterministic nonce of
-RFC 6979 section 3.2 on hashlib/hmac, signing and verification.
+RFC 6979 section 3.2 on the interpreter's built-in digests, signing and verification.
 
     ecdsa_reference.py check SIGS KEYS...
         checks every typed value of a signature file (K, R, S; Curve, Digest,
@@ -17,10 +17,11 @@ RFC 6979 section 3.2 on hashlib/hmac, signing and verification.
         SHA-256 of a label), every curve, digest and message; the printout is
         tests/vectors/ecdsa/ecdsa_reference.txt.
 """
-import hashlib
-import hmac
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import builtin_hash  # noqa: E402
 
 VECTORS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors")
 
@@ -240,7 +241,7 @@ def load_curves():
 
 
 def hash_of(digest, msg):
-    return hashlib.new(digest.replace("SHA", "sha"), msg).digest()
+    return builtin_hash.new(digest, msg).digest()
 
 
 def bits2int(curve, b):
@@ -256,8 +257,8 @@ def int2octets(curve, v):
 def nonces(curve, x, digest, h1):
     """The candidates of RFC 6979 section 3.2, in order."""
     hname = digest.replace("SHA", "sha")
-    mac = lambda key, data: hmac.new(key, data, hname).digest()
-    hlen = hashlib.new(hname).digest_size
+    mac = lambda key, data: builtin_hash.hmac(hname, key, data)
+    hlen = builtin_hash.new(hname).digest_size
     seed = int2octets(curve, x) + int2octets(curve, bits2int(curve, h1) % curve.n)
     v, k = b"\x01" * hlen, b"\x00" * hlen
     k = mac(k, v + b"\x00" + seed)
@@ -339,7 +340,7 @@ def own_key(curve):
     h = b""
     i = 0
     while len(h) * 8 < curve.n.bit_length() + 64:
-        h += hashlib.sha256(("%s key %d" % (curve.name, i)).encode()).digest()
+        h += builtin_hash.new("sha256", ("%s key %d" % (curve.name, i)).encode()).digest()
         i += 1
     return int.from_bytes(h, "big") % (curve.n - 1) + 1
 
