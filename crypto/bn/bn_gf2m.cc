@@ -285,14 +285,56 @@ void reduce_fixed(BN_ULONG *z, int zw, const int p[]) {
   for (int i = 0; i < (top_bits + gap - 1) / gap; ++i) fold_top(z, p);
 }
 
+// z (2n words) = a·b for n-word a and b with secret words: Karatsuba down
+// to three words, so that the word products, whose masked form is the
+// dear part, number about n^1.6 rather than n². The splits follow n
+// alone; scratch holds what the levels below need (8n words suffice).
+void mul_words_ct(BN_ULONG *z, const BN_ULONG *a, const BN_ULONG *b, int n, BN_ULONG *scratch) {
+  if (n == 1) {
+    mul_1x1_ct(&z[1], &z[0], a[0], b[0]);
+    return;
+  }
+  if (n == 2) {
+    mul_2x2<mul_1x1_ct>(z, a[1], a[0], b[1], b[0]);
+    return;
+  }
+  if (n == 3) {
+    // The three squares of terms and the three products of pair sums.
+    BN_ULONG *q = scratch;
+    for (int i = 0; i < 3; ++i) mul_1x1_ct(&q[2 * i + 1], &q[2 * i], a[i], b[i]);
+    for (int i = 0; i < 6; ++i) z[i] = 0;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = i + 1; j < 3; ++j) {
+        BN_ULONG hi, lo;
+        mul_1x1_ct(&hi, &lo, a[i] ^ a[j], b[i] ^ b[j]);
+        lo ^= q[2 * i] ^ q[2 * j];
+        hi ^= q[2 * i + 1] ^ q[2 * j + 1];
+        z[i + j] ^= lo;
+        z[i + j + 1] ^= hi;
+      }
+      z[2 * i] ^= q[2 * i];
+      z[2 * i + 1] ^= q[2 * i + 1];
+    }
+    return;
+  }
+  const int h = (n + 1) / 2, l = n - h;
+  mul_words_ct(z, a, b, h, scratch);
+  mul_words_ct(z + 2 * h, a + h, b + h, l, scratch);
+  BN_ULONG *sa = scratch, *sb = sa + h, *m = sb + h;
+  for (int i = 0; i < h; ++i) {
+    sa[i] = a[i] ^ (i < l ? a[h + i] : 0);
+    sb[i] = b[i] ^ (i < l ? b[h + i] : 0);
+  }
+  mul_words_ct(m, sa, sb, h, m + 2 * h);
+  for (int i = 0; i < 2 * h; ++i) m[i] ^= z[i] ^ (i < 2 * l ? z[2 * h + i] : 0);
+  for (int i = 0; i < 2 * h; ++i) z[h + i] ^= m[i];
+}
+
 // r = a·b, or a² when b is null, modulo p.
 bool mul_fixed(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[]) {
   if (p[0] <= 0 || p[0] > kMaxDegree) return false;
   const int nw = field_words(p);
-  // One spare word each so that word pairs may run past an odd width.
-  BN_ULONG x[kMaxWords + 1], y[kMaxWords + 1], z[2 * kMaxWords + 2];
-  x[nw] = y[nw] = 0;
-  for (int i = 0; i < 2 * nw + 2; ++i) z[i] = 0;
+  BN_ULONG x[kMaxWords], y[kMaxWords], z[2 * kMaxWords], scratch[8 * kMaxWords];
   bool ok = load_element(x, a, nw) && (b == nullptr || load_element(y, b, nw));
   if (ok && b == nullptr) {
     for (int i = 0; i < nw; ++i) {
@@ -300,13 +342,8 @@ bool mul_fixed(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[]) {
       z[2 * i + 1] = spread16(x[i] >> 16);
     }
   } else if (ok) {
-    BN_ULONG zz[4];
-    for (int j = 0; j < nw; j += 2)
-      for (int i = 0; i < nw; i += 2) {
-        mul_2x2<mul_1x1_ct>(zz, x[i + 1], x[i], y[j + 1], y[j]);
-        for (int k = 0; k < 4; ++k) z[i + j + k] ^= zz[k];
-      }
-    KORVANE_cleanse(zz, sizeof zz);
+    mul_words_ct(z, x, y, nw, scratch);
+    KORVANE_cleanse(scratch, sizeof scratch);
   }
   if (ok) {
     reduce_fixed(z, 2 * nw, p);

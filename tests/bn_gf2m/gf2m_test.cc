@@ -3,6 +3,7 @@
 // and word-aligned fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -373,6 +374,27 @@ TEST_P(Gf2mFields, FixedWidthFormsAgreeWithReference) {
   EXPECT_EQ(bn_gf2m_add_fixed_top(r.get(), acc.get(), wide.get(), arr()), 0);
   EXPECT_EQ(bn_gf2m_widen_fixed_top(wide.get(), arr()), 0);
   ERR_clear_error();
+}
+
+// The fixed-width product splits by the word count alone: every count up
+// to the largest field's, over trinomials that need not be irreducible.
+TEST(Gf2mFixedWidth, ProductsAtEveryWordCount) {
+  Gen g(0x3C7u);
+  for (int words = 1; words <= 21; ++words) {
+    const int m = std::min(32 * words - 5, 661);
+    const std::vector<int> arr = {m, 3, 0, -1};
+    Poly f(static_cast<size_t>(m) + 1, 0);
+    f[0] = f[3] = f[static_cast<size_t>(m)] = 1;
+    for (int i = 0; i < 3; ++i) {
+      const Poly a = ref_mod(random_poly(g, m), f), b = ref_mod(random_poly(g, m), f);
+      SCOPED_TRACE(std::to_string(words) + " words: " + show(a) + " * " + show(b));
+      Bn A = to_bn(a), B = to_bn(b), r = make();
+      ASSERT_EQ(bn_gf2m_mod_mul_fixed_top(r.get(), A.get(), B.get(), arr.data()), 1);
+      Poly got = from_bn(r.get());
+      trim(got);
+      EXPECT_EQ(got, ref_mulmod(a, b, f));
+    }
+  }
 }
 
 // A six-term polynomial: the forms over a word array accept it, reduction
