@@ -1,11 +1,15 @@
-// Curves over GF(2^m) on the characteristic-two method: one affine addition
-// and doubling, one scalar multiplication of the generator and of another
-// point by the ladder, and one compressed-point decoding, on K-163 and
-// B-571. No peer library carries binary curves, so the figures stand alone.
+// Curves over GF(2^m) on the characteristic-two method: one field product
+// and square in the public form and in the fixed-width form the ladder
+// uses, one affine addition and doubling, one scalar multiplication of the
+// generator and of another point by the ladder, and one compressed-point
+// decoding, on K-163 and B-571. No peer library carries binary curves, so
+// the figures stand alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
 
@@ -43,7 +47,8 @@ struct Setup {
   BN_CTX *ctx = BN_CTX_new();
   EC_GROUP *g = nullptr;
   EC_POINT *p = nullptr, *q = nullptr, *r = nullptr;
-  BIGNUM *k = BN_new();
+  BIGNUM *k = BN_new(), *u = BN_new(), *v = BN_new(), *w = BN_new();
+  int poly[6] = {};
   explicit Setup(const CurveText &c) {
     BIGNUM *f = num(c.f), *a = num(c.a), *b = num(c.b), *x = num(c.gx), *y = num(c.gy),
            *n = num(c.n);
@@ -57,6 +62,8 @@ struct Setup {
     r = EC_POINT_new(g);
     EC_POINT_mul(g, p, k, nullptr, nullptr, ctx);
     EC_POINT_dbl(g, q, gen, ctx);
+    BN_GF2m_poly2arr(f, poly, 6);
+    EC_POINT_get_affine_coordinates(g, p, u, v, ctx);
     EC_POINT_free(gen);
     for (BIGNUM *t : {f, a, b, x, y, n}) BN_free(t);
   }
@@ -67,6 +74,24 @@ const Setup &curve(int i) {
   return i == 0 ? k163 : b571;
 }
 
+// One field operation: 0 the product, 1 its fixed-width form, 2 the
+// square, 3 its fixed-width form.
+int field_op(const Setup &s, int64_t op) {
+  switch (op) {
+    case 0:
+      return BN_GF2m_mod_mul_arr(s.w, s.u, s.v, s.poly, s.ctx);
+    case 1:
+      return bn_gf2m_mod_mul_fixed_top(s.w, s.u, s.v, s.poly);
+    case 2:
+      return BN_GF2m_mod_sqr_arr(s.w, s.u, s.poly, s.ctx);
+    default:
+      return bn_gf2m_mod_sqr_fixed_top(s.w, s.u, s.poly);
+  }
+}
+void Gf2mField(benchmark::State &state) {
+  const Setup &s = curve(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(field_op(s, state.range(1)));
+}
 void Gf2mAdd(benchmark::State &state) {
   const Setup &s = curve(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(EC_POINT_add(s.g, s.r, s.p, s.q, s.ctx));
@@ -94,6 +119,7 @@ void Gf2mDecodeCompressed(benchmark::State &state) {
 }
 
 // Argument 0 is K-163, 1 is B-571.
+BENCHMARK(Gf2mField)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->ArgNames({"curve", "op"});
 BENCHMARK(Gf2mAdd)->Arg(0)->Arg(1);
 BENCHMARK(Gf2mDbl)->Arg(0)->Arg(1);
 BENCHMARK(Gf2mMulGenerator)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/err.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
@@ -52,28 +54,77 @@ void mul_1x1(BN_ULONG *r1, BN_ULONG *r0, BN_ULONG a, BN_ULONG b) {
   *r0 = l;
 }
 
+// The same product for secret words: each bit of b, from the top, adds a
+// by mask to the doubled sum, so neither a branch nor a table index follows
+// the values.
+void mul_1x1_ct(BN_ULONG *r1, BN_ULONG *r0, BN_ULONG a, BN_ULONG b) {
+  const uint64_t wa = a;
+  uint64_t acc = 0;
+  for (int i = BN_BITS2 - 1; i >= 0; --i)
+    acc = (acc << 1) ^ (wa & krvn::ct::barrier(uint64_t{0} - ((b >> i) & 1u)));
+  *r1 = static_cast<BN_ULONG>(acc >> BN_BITS2);
+  *r0 = static_cast<BN_ULONG>(acc);
+}
+
+using WordProduct = void (*)(BN_ULONG *, BN_ULONG *, BN_ULONG, BN_ULONG);
+
 // Two-word operands by Karatsuba: three word products instead of four.
 // r receives four words, least significant first.
+template <WordProduct mul1>
 void mul_2x2(BN_ULONG *r, BN_ULONG a1, BN_ULONG a0, BN_ULONG b1, BN_ULONG b0) {
   BN_ULONG h1, h0, l1, l0, m1, m0;
-  mul_1x1(&h1, &h0, a1, b1);
-  mul_1x1(&l1, &l0, a0, b0);
-  mul_1x1(&m1, &m0, a0 ^ a1, b0 ^ b1);
+  mul1(&h1, &h0, a1, b1);
+  mul1(&l1, &l0, a0, b0);
+  mul1(&m1, &m0, a0 ^ a1, b0 ^ b1);
   r[3] = h1;
   r[2] = h0 ^ h1 ^ l1 ^ m1;
   r[1] = l1 ^ l0 ^ h0 ^ m0;
   r[0] = l0;
 }
 
-// Spreads 4 bits into 8 by a zero above each: the square of a polynomial.
-constexpr uint8_t kSpread4[16] = {0,  1,  4,  5,  16, 17, 20, 21,
-                                  64, 65, 68, 69, 80, 81, 84, 85};
-
+// Spreads the low 16 bits of w into 32 by a zero above each: the square of
+// a polynomial. Shifts and masks rather than a table of nibbles, so secret
+// words square without a value-dependent index.
 BN_ULONG spread16(BN_ULONG w) {
-  BN_ULONG out = 0;
-  for (int i = 0; i < 4; ++i)
-    out |= static_cast<BN_ULONG>(kSpread4[(w >> (4 * i)) & 0xF]) << (8 * i);
-  return out;
+  w &= 0xFFFFu;
+  w = (w | (w << 8)) & 0x00FF00FFu;
+  w = (w | (w << 4)) & 0x0F0F0F0Fu;
+  w = (w | (w << 2)) & 0x33333333u;
+  return (w | (w << 1)) & 0x55555555u;
+}
+
+// Folds word j, which lies above the degree, onto the lower terms of the
+// polynomial; a term within a word of the degree sends bits back into j.
+void fold_word(BN_ULONG *z, int j, const int p[]) {
+  const BN_ULONG zz = z[j];
+  z[j] = 0;
+  for (int k = 1;; ++k) {
+    const int n = p[0] - p[k];
+    const int d0 = n % BN_BITS2;
+    const int w = n / BN_BITS2;
+    z[j - w] ^= zz >> d0;
+    if (d0 != 0) z[j - w - 1] ^= zz << (BN_BITS2 - d0);
+    if (p[k] == 0) break;
+  }
+}
+
+// Folds the bits of the degree's word at and above the degree onto the
+// lower terms and returns them; they may raise that word's high bits
+// again when a term lies close below the degree. A term in the degree's
+// own word never carries into the word above it.
+BN_ULONG fold_top(BN_ULONG *z, const int p[]) {
+  const int dN = p[0] / BN_BITS2;
+  const int d0 = p[0] % BN_BITS2;
+  const BN_ULONG zz = z[dN] >> d0;
+  z[dN] = d0 == 0 ? 0 : z[dN] & ((static_cast<BN_ULONG>(1) << d0) - 1);
+  z[0] ^= zz;
+  for (int k = 1; p[k] != 0; ++k) {
+    const int w = p[k] / BN_BITS2;
+    const int s = p[k] % BN_BITS2;
+    z[w] ^= zz << s;
+    if (s != 0 && w < dN) z[w + 1] ^= zz >> (BN_BITS2 - s);
+  }
+  return zz;
 }
 
 BN_ULONG word_or_zero(const BIGNUM *a, int i) { return i < a->top ? a->d[i] : 0; }
@@ -190,6 +241,128 @@ int gf2m_inverse(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
   return BN_copy(r, res) != nullptr;
 }
 
+// ---- fixed-width forms for secret field elements ----
+// Elements take the field's width, p[0] / 32 + 1 words, in and out; the
+// results are fixed-top (leading words may be zero), so no length follows
+// the values either.
+
+constexpr int kMaxWords = kMaxDegree / BN_BITS2 + 1;
+
+int field_words(const int p[]) { return p[0] / BN_BITS2 + 1; }
+
+// The top of an operand is public: fixed-top values carry the field's
+// width and the others are public values. A wider operand is not a reduced
+// element and is refused.
+bool load_element(BN_ULONG *w, const BIGNUM *a, int nw) {
+  if (a->top > nw) return false;
+  for (int i = 0; i < nw; ++i) w[i] = i < a->top ? a->d[i] : 0;
+  return true;
+}
+
+bool store_element(BIGNUM *r, const BN_ULONG *w, int nw) {
+  if (bn_expand_words(r, nw) == nullptr) return false;
+  for (int i = 0; i < nw; ++i) r->d[i] = w[i];
+  r->top = nw;
+  r->neg = 0;
+  return true;
+}
+
+// Reduces z, of zw words, to the field's width by a count of folds that
+// the polynomial alone fixes: every word above the degree's word as often
+// as the term nearest the degree can send bits back into it, then the
+// degree's word likewise.
+void reduce_fixed(BN_ULONG *z, int zw, const int p[]) {
+  int gap = p[0];
+  for (int k = 1;; ++k) {
+    if (p[0] - p[k] < gap) gap = p[0] - p[k];
+    if (p[k] == 0) break;
+  }
+  // Each fold moves the bits it sends back down by at least gap places.
+  const int passes = (BN_BITS2 + gap - 1) / gap;
+  for (int j = zw - 1; j > p[0] / BN_BITS2; --j)
+    for (int i = 0; i < passes; ++i) fold_word(z, j, p);
+  const int top_bits = BN_BITS2 - p[0] % BN_BITS2;
+  for (int i = 0; i < (top_bits + gap - 1) / gap; ++i) fold_top(z, p);
+}
+
+// z (2n words) = a·b for n-word a and b with secret words: Karatsuba down
+// to three words, so that the word products, whose masked form is the
+// dear part, number about n^1.6 rather than n². The splits follow n
+// alone; scratch holds what the levels below need (8n words suffice).
+void mul_words_ct(BN_ULONG *z, const BN_ULONG *a, const BN_ULONG *b, int n, BN_ULONG *scratch) {
+  if (n == 1) {
+    mul_1x1_ct(&z[1], &z[0], a[0], b[0]);
+    return;
+  }
+  if (n == 2) {
+    mul_2x2<mul_1x1_ct>(z, a[1], a[0], b[1], b[0]);
+    return;
+  }
+  if (n == 3) {
+    // The three squares of terms and the three products of pair sums.
+    BN_ULONG *q = scratch;
+    for (int i = 0; i < 3; ++i) mul_1x1_ct(&q[2 * i + 1], &q[2 * i], a[i], b[i]);
+    for (int i = 0; i < 6; ++i) z[i] = 0;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = i + 1; j < 3; ++j) {
+        BN_ULONG hi, lo;
+        mul_1x1_ct(&hi, &lo, a[i] ^ a[j], b[i] ^ b[j]);
+        lo ^= q[2 * i] ^ q[2 * j];
+        hi ^= q[2 * i + 1] ^ q[2 * j + 1];
+        z[i + j] ^= lo;
+        z[i + j + 1] ^= hi;
+      }
+      z[2 * i] ^= q[2 * i];
+      z[2 * i + 1] ^= q[2 * i + 1];
+    }
+    return;
+  }
+  const int h = (n + 1) / 2, l = n - h;
+  mul_words_ct(z, a, b, h, scratch);
+  mul_words_ct(z + 2 * h, a + h, b + h, l, scratch);
+  BN_ULONG *sa = scratch, *sb = sa + h, *m = sb + h;
+  for (int i = 0; i < h; ++i) {
+    sa[i] = a[i] ^ (i < l ? a[h + i] : 0);
+    sb[i] = b[i] ^ (i < l ? b[h + i] : 0);
+  }
+  mul_words_ct(m, sa, sb, h, m + 2 * h);
+  for (int i = 0; i < 2 * h; ++i) m[i] ^= z[i] ^ (i < 2 * l ? z[2 * h + i] : 0);
+  for (int i = 0; i < 2 * h; ++i) z[h + i] ^= m[i];
+}
+
+// r = a·b, or a² when b is null, modulo p.
+bool mul_fixed(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[]) {
+  if (p[0] <= 0 || p[0] > kMaxDegree) return false;
+  const int nw = field_words(p);
+  BN_ULONG x[kMaxWords], y[kMaxWords], z[2 * kMaxWords], scratch[8 * kMaxWords];
+  bool ok = load_element(x, a, nw) && (b == nullptr || load_element(y, b, nw));
+  if (ok && b == nullptr) {
+    for (int i = 0; i < nw; ++i) {
+      z[2 * i] = spread16(x[i]);
+      z[2 * i + 1] = spread16(x[i] >> 16);
+    }
+  } else if (ok) {
+    mul_words_ct(z, x, y, nw, scratch);
+    KORVANE_cleanse(scratch, sizeof scratch);
+  }
+  if (ok) {
+    reduce_fixed(z, 2 * nw, p);
+    ok = store_element(r, z, nw);
+  }
+  KORVANE_cleanse(x, sizeof x);
+  KORVANE_cleanse(y, sizeof y);
+  KORVANE_cleanse(z, sizeof z);
+  return ok;
+}
+
+// A non-zero random factor below 2^(bits - 1), the blind of an inversion.
+bool draw_blind(BIGNUM *blind, int bits, BN_CTX *ctx) {
+  do {
+    if (!BN_priv_rand_ex(blind, bits - 1, -1, 0, 0, ctx)) return false;
+  } while (BN_is_zero(blind));
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -251,40 +424,14 @@ int BN_GF2m_mod_arr(BIGNUM *r, const BIGNUM *a, const int p[]) {
   // Whole words above the degree: fold each onto the lower terms. The word
   // is looked at again because a term close to the top lands back in it.
   for (int j = r->top - 1; j > dN;) {
-    const BN_ULONG zz = z[j];
-    if (zz == 0) {
+    if (z[j] == 0)
       --j;
-      continue;
-    }
-    z[j] = 0;
-    for (int k = 1;; ++k) {
-      const int term = p[k];
-      const int n = p[0] - term;
-      const int d0 = n % BN_BITS2;
-      const int w = n / BN_BITS2;
-      z[j - w] ^= zz >> d0;
-      if (d0 != 0) z[j - w - 1] ^= zz << (BN_BITS2 - d0);
-      if (term == 0) break;
-    }
+    else
+      fold_word(z, j, p);
   }
-
   // The bits of word dN at and above the degree.
   if (dN < r->top) {
-    const int d0 = p[0] % BN_BITS2;
-    for (;;) {
-      const BN_ULONG zz = z[dN] >> d0;
-      if (zz == 0) break;
-      z[dN] = d0 == 0 ? 0 : z[dN] & ((static_cast<BN_ULONG>(1) << d0) - 1);
-      z[0] ^= zz;
-      for (int k = 1; p[k] != 0; ++k) {
-        const int w = p[k] / BN_BITS2;
-        const int s = p[k] % BN_BITS2;
-        z[w] ^= zz << s;
-        if (s != 0) {
-          const BN_ULONG tmp = zz >> (BN_BITS2 - s);
-          if (tmp != 0) z[w + 1] ^= tmp;
-        }
-      }
+    while (fold_top(z, p) != 0) {
     }
   }
   bn_correct_top(r);
@@ -329,7 +476,7 @@ int BN_GF2m_mod_mul_arr(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p
     for (int i = 0; i < a->top; i += 2) {
       const BN_ULONG x0 = a->d[i];
       const BN_ULONG x1 = word_or_zero(a, i + 1);
-      mul_2x2(zz, x1, x0, y1, y0);
+      mul_2x2<mul_1x1>(zz, x1, x0, y1, y0);
       for (int k = 0; k < 4; ++k) s->d[i + j + k] ^= zz[k];
     }
   }
@@ -359,10 +506,7 @@ int BN_GF2m_mod_inv(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *ctx) {
   if (t == nullptr) return 0;
   // Blinding by a random non-zero factor hides the input from the
   // input-dependent timing of the Euclid loop.
-  do {
-    if (!BN_priv_rand_ex(blind, bits - 1, -1, 0, 0, ctx)) return 0;
-  } while (BN_is_zero(blind));
-  if (!BN_GF2m_mod_mul(t, a, blind, p, ctx)) return 0;
+  if (!draw_blind(blind, bits, ctx) || !BN_GF2m_mod_mul(t, a, blind, p, ctx)) return 0;
   if (!gf2m_inverse(t, t, p, ctx)) return 0;
   return BN_GF2m_mod_mul(r, t, blind, p, ctx);
 }
@@ -485,6 +629,54 @@ int BN_GF2m_mod_solve_quad(BIGNUM *r, const BIGNUM *a, const BIGNUM *p, BN_CTX *
   return with_poly_array(p, __func__, [&](const int *arr) {
     return BN_GF2m_mod_solve_quad_arr(r, a, arr, ctx);
   });
+}
+
+int bn_gf2m_add_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[]) {
+  if (p[0] <= 0 || p[0] > kMaxDegree) return 0;
+  const int nw = field_words(p);
+  BN_ULONG x[kMaxWords], y[kMaxWords];
+  int ok = load_element(x, a, nw) && load_element(y, b, nw);
+  if (ok) {
+    for (int i = 0; i < nw; ++i) x[i] ^= y[i];
+    ok = store_element(r, x, nw);
+  }
+  KORVANE_cleanse(x, sizeof x);
+  KORVANE_cleanse(y, sizeof y);
+  return ok;
+}
+
+int bn_gf2m_widen_fixed_top(BIGNUM *a, const int p[]) {
+  if (p[0] <= 0 || p[0] > kMaxDegree) return 0;
+  const int nw = field_words(p);
+  if (a->top > nw || bn_expand_words(a, nw) == nullptr) return 0;
+  for (int i = a->top; i < nw; ++i) a->d[i] = 0;
+  a->top = nw;
+  a->neg = 0;
+  return 1;
+}
+
+int bn_gf2m_mod_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[]) {
+  return mul_fixed(r, a, b, p) ? 1 : 0;
+}
+
+int bn_gf2m_mod_sqr_fixed_top(BIGNUM *r, const BIGNUM *a, const int p[]) {
+  return mul_fixed(r, a, nullptr, p) ? 1 : 0;
+}
+
+int bn_gf2m_mod_inv_fixed_top(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx) {
+  CtxFrame frame(ctx);
+  BIGNUM *field = BN_CTX_get(ctx);
+  BIGNUM *blind = BN_CTX_get(ctx);
+  BIGNUM *t = BN_CTX_get(ctx);
+  if (t == nullptr || !BN_GF2m_arr2poly(p, field) || BN_num_bits(field) <= 1) return 0;
+  if (!draw_blind(blind, BN_num_bits(field), ctx) || !mul_fixed(t, a, blind, p)) return 0;
+  // a·β for a uniform non-zero β is uniform over the non-zero elements,
+  // whatever a is, and zero only when a is: the Euclid's value-dependent
+  // steps on it tell nothing of a, so it is public from here on.
+  for (int i = 0; i < t->top; ++i) t->d[i] = krvn::ct::declassify(t->d[i]);
+  bn_correct_top(t);
+  if (!gf2m_inverse(t, t, field, ctx)) return 0;
+  return mul_fixed(r, t, blind, p) ? 1 : 0;
 }
 
 }  // extern "C"

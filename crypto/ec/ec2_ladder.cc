@@ -2,10 +2,13 @@
 // coordinates (x = X/Z): register set-up from an affine point with random
 // Z values, one differential addition plus doubling, and recovery of the
 // affine result with y. The step runs a fixed sequence of field operations
-// so that its time does not depend on the scalar bits.
+// so that its time does not depend on the scalar bits, and every operation
+// takes the field's fixed-width form: the registers depend on the scalar.
 #include "crypto/ec/ec2_field.h"
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
+#include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -19,7 +22,30 @@ bool random_multiplier(const EC_GROUP *group, BIGNUM *r, BN_CTX *ctx) {
       return false;
     }
   } while (BN_is_zero(r));
-  return group->meth->field_encode == nullptr || group->meth->field_encode(group, r, r, ctx) != 0;
+  // At the field's width like every register coordinate, so that the
+  // driver's swaps never exchange lengths that differ.
+  return (group->meth->field_encode == nullptr || group->meth->field_encode(group, r, r, ctx) != 0) &&
+         bn_gf2m_widen_fixed_top(r, group->poly) != 0;
+}
+
+namespace ct = krvn::ct;
+
+// Whether a register ends at infinity is a fact of the public result: the
+// product is then infinity (r) or −P (s).
+bool public_is_zero(const BIGNUM *z) {
+  const BN_ULONG *d = bn_get_words(z);
+  BN_ULONG acc = 0;
+  for (int i = 0; i < bn_get_top(z); ++i) acc |= d[i];
+  return ct::declassify(ct::is_zero<BN_ULONG>(acc)) != 0;
+}
+
+// The affine product is what the caller asked for, public from here on; it
+// takes its usual length again.
+void publish(BIGNUM *v) {
+  BN_ULONG *d = bn_get_words(v);
+  for (int i = 0; i < bn_get_top(v); ++i) d[i] = ct::declassify(d[i]);
+  bn_correct_top(v);
+  BN_set_negative(v, 0);
 }
 
 }  // namespace
@@ -30,7 +56,7 @@ extern "C" {
 int ec_GF2m_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                               BN_CTX *ctx) {
   if (!p->Z_is_one) return 0;
-  const ec::Gf2mField f{group, ctx};
+  const ec::Gf2mField f{group, ctx, true};
   const BIGNUM *x = p->X;
   if (!random_multiplier(group, s->Z, ctx) || !f.mul(s->X, x, s->Z)) return 0;
   if (!random_multiplier(group, r->Y, ctx)) return 0;
@@ -38,6 +64,9 @@ int ec_GF2m_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, E
   if (!f.sqr(r->Z, x) || !f.sqr(r->X, r->Z) || !f.add(r->X, r->X, group->b) ||
       !f.mul(r->Z, r->Z, r->Y) || !f.mul(r->X, r->X, r->Y))
     return 0;
+  // s.Y is scratch for the step, but the swaps exchange it too.
+  BN_zero(s->Y);
+  if (!bn_gf2m_widen_fixed_top(s->Y, group->poly)) return 0;
   s->Z_is_one = 0;
   r->Z_is_one = 0;
   return 1;
@@ -46,7 +75,7 @@ int ec_GF2m_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, E
 // s = r + s with the difference x of p, and r = 2r; the Y numbers are scratch.
 int ec_GF2m_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                BN_CTX *ctx) {
-  const ec::Gf2mField f{group, ctx};
+  const ec::Gf2mField f{group, ctx, true};
   if (!f.mul(r->Y, r->Z, s->X) || !f.mul(s->X, r->X, s->Z) || !f.sqr(s->Y, r->Z) ||
       !f.sqr(r->Z, r->X))
     return 0;
@@ -64,8 +93,8 @@ int ec_GF2m_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, 
 // r = the affine k·P from r = k·P and s = (k + 1)·P in X/Z form.
 int ec_GF2m_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                BN_CTX *ctx) {
-  if (BN_is_zero(r->Z)) return EC_POINT_set_to_infinity(group, r);
-  if (BN_is_zero(s->Z)) {
+  if (public_is_zero(r->Z)) return EC_POINT_set_to_infinity(group, r);
+  if (public_is_zero(s->Z)) {
     if (!EC_POINT_copy(r, p) || !EC_POINT_invert(group, r, ctx)) {
       ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
       return 0;
@@ -75,7 +104,7 @@ int ec_GF2m_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, 
   BN_CTX_start(ctx);
   BIGNUM *t0 = BN_CTX_get(ctx), *t1 = BN_CTX_get(ctx), *t2 = BN_CTX_get(ctx);
   int ok = 0;
-  const ec::Gf2mField f{group, ctx};
+  const ec::Gf2mField f{group, ctx, true};
   const BIGNUM *x = p->X, *y = p->Y;
   if (t2 == nullptr) {
     ERR_raise(ERR_LIB_EC, ERR_R_BN_LIB);
@@ -91,8 +120,8 @@ int ec_GF2m_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, 
   if (!f.add(t2, x, r->X) || !f.mul(t2, t2, t1) || !f.add(r->Y, y, t2)) goto done;
   if (!BN_set_word(r->Z, 1)) goto done;
   r->Z_is_one = 1;
-  BN_set_negative(r->X, 0);
-  BN_set_negative(r->Y, 0);
+  publish(r->X);
+  publish(r->Y);
   ok = 1;
 done:
   BN_CTX_end(ctx);

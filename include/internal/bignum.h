@@ -49,6 +49,17 @@ int krvn_bn_gen_dsa_nonce_fixed_top(BIGNUM *out, const BIGNUM *range, const BIGN
                                     const unsigned char *message, size_t message_len,
                                     BN_CTX *ctx);
 
+// Binary-field arithmetic for secret elements: operands of at most the
+// field's width (p[0] / 32 + 1 words; a wider one is refused), results of
+// exactly that width, and no branch, table index or length taken from the
+// values. The inversion is blinded by a random factor; widening brings a
+// reduced element to the field's width.
+int bn_gf2m_widen_fixed_top(BIGNUM *a, const int p[]);
+int bn_gf2m_add_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[]);
+int bn_gf2m_mod_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[]);
+int bn_gf2m_mod_sqr_fixed_top(BIGNUM *r, const BIGNUM *a, const int p[]);
+int bn_gf2m_mod_inv_fixed_top(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx);
+
 }
 
 #endif

@@ -3,12 +3,14 @@
 // and word-aligned fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/bignum.h"
 #include "tests/support/fixed_rand.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
@@ -302,6 +304,97 @@ TEST_P(Gf2mFields, QuadraticHasARootExactlyWhenTheTraceIsZero) {
     }
   }
   EXPECT_GT(seen[0] + seen[1], 0);
+}
+
+// The fixed-width forms the ladder uses on secret elements: the same
+// values as the reference, always at the field's width, chained through
+// their own fixed-top results, over operands whose words above their top
+// hold stale data. An operand wider than the field is refused.
+TEST_P(Gf2mFields, FixedWidthFormsAgreeWithReference) {
+  Gen g(0xF1Du + static_cast<uint64_t>(degree()));
+  const int m = degree();
+  const int nw = m / 32 + 1;
+  auto at_width = [nw](const BIGNUM *v) { return v->top == nw && v->neg == 0; };
+  // Fixed-top values may have leading zero words.
+  auto value = [](const BIGNUM *v) {
+    Poly out = from_bn(v);
+    trim(out);
+    return out;
+  };
+  Bn acc = make();
+  ASSERT_EQ(BN_one(acc.get()), 1);
+  Poly acc_ref{1};
+  for (int i = 0; i < 8; ++i) {
+    const Poly a = ref_mod(random_poly(g, m), f()), b = ref_mod(random_poly(g, m), f());
+    SCOPED_TRACE(show(a) + " * " + show(b));
+    Bn A = to_bn(a), B = to_bn(b), r = make();
+    // Stale words past the top of a short operand must not be read.
+    ASSERT_NE(bn_expand_words(A.get(), nw + 1), nullptr);
+    for (int w = A->top; w < nw + 1; ++w) A->d[w] = 0xA5A5A5A5u;
+
+    ASSERT_EQ(bn_gf2m_mod_mul_fixed_top(r.get(), A.get(), B.get(), arr()), 1);
+    EXPECT_TRUE(at_width(r.get()));
+    EXPECT_EQ(value(r.get()), ref_mulmod(a, b, f()));
+    ASSERT_EQ(bn_gf2m_mod_sqr_fixed_top(r.get(), A.get(), arr()), 1);
+    EXPECT_TRUE(at_width(r.get()));
+    EXPECT_EQ(value(r.get()), ref_sqrmod(a, f()));
+    ASSERT_EQ(bn_gf2m_add_fixed_top(r.get(), A.get(), B.get(), arr()), 1);
+    EXPECT_TRUE(at_width(r.get()));
+    EXPECT_EQ(value(r.get()), ref_add(a, b));
+
+    // Results over an operand, and fixed-top values as operands.
+    ASSERT_EQ(bn_gf2m_mod_mul_fixed_top(acc.get(), acc.get(), B.get(), arr()), 1);
+    ASSERT_EQ(bn_gf2m_add_fixed_top(acc.get(), acc.get(), A.get(), arr()), 1);
+    ASSERT_EQ(bn_gf2m_mod_sqr_fixed_top(acc.get(), acc.get(), arr()), 1);
+    acc_ref = ref_sqrmod(ref_add(ref_mulmod(acc_ref, b, f()), a), f());
+    EXPECT_EQ(value(acc.get()), acc_ref);
+
+    if (a.empty()) continue;
+    const int inv = bn_gf2m_mod_inv_fixed_top(r.get(), A.get(), arr(), ctx_.get());
+    if (!few_terms()) {
+      EXPECT_EQ(inv, 0);
+      ERR_clear_error();
+      continue;
+    }
+    ASSERT_EQ(inv, 1);
+    EXPECT_TRUE(at_width(r.get()));
+    if (GetParam().irreducible) {
+      EXPECT_EQ(ref_mulmod(value(r.get()), a, f()), Poly{1});
+    }
+  }
+
+  Bn zero = make(), wide = make(), r = make();
+  ASSERT_EQ(bn_gf2m_widen_fixed_top(zero.get(), arr()), 1);
+  EXPECT_TRUE(at_width(zero.get()));
+  EXPECT_TRUE(value(zero.get()).empty());
+  EXPECT_EQ(bn_gf2m_mod_inv_fixed_top(r.get(), zero.get(), arr(), ctx_.get()), 0);
+  ASSERT_EQ(BN_set_bit(wide.get(), 32 * nw), 1);
+  EXPECT_EQ(bn_gf2m_mod_mul_fixed_top(r.get(), wide.get(), acc.get(), arr()), 0);
+  EXPECT_EQ(bn_gf2m_mod_sqr_fixed_top(r.get(), wide.get(), arr()), 0);
+  EXPECT_EQ(bn_gf2m_add_fixed_top(r.get(), acc.get(), wide.get(), arr()), 0);
+  EXPECT_EQ(bn_gf2m_widen_fixed_top(wide.get(), arr()), 0);
+  ERR_clear_error();
+}
+
+// The fixed-width product splits by the word count alone: every count up
+// to the largest field's, over trinomials that need not be irreducible.
+TEST(Gf2mFixedWidth, ProductsAtEveryWordCount) {
+  Gen g(0x3C7u);
+  for (int words = 1; words <= 21; ++words) {
+    const int m = std::min(32 * words - 5, 661);
+    const std::vector<int> arr = {m, 3, 0, -1};
+    Poly f(static_cast<size_t>(m) + 1, 0);
+    f[0] = f[3] = f[static_cast<size_t>(m)] = 1;
+    for (int i = 0; i < 3; ++i) {
+      const Poly a = ref_mod(random_poly(g, m), f), b = ref_mod(random_poly(g, m), f);
+      SCOPED_TRACE(std::to_string(words) + " words: " + show(a) + " * " + show(b));
+      Bn A = to_bn(a), B = to_bn(b), r = make();
+      ASSERT_EQ(bn_gf2m_mod_mul_fixed_top(r.get(), A.get(), B.get(), arr.data()), 1);
+      Poly got = from_bn(r.get());
+      trim(got);
+      EXPECT_EQ(got, ref_mulmod(a, b, f));
+    }
+  }
 }
 
 // A six-term polynomial: the forms over a word array accept it, reduction

@@ -2,6 +2,8 @@
 // the test and compared with the schoolbook reference's multiples.
 #include <utility>
 
+#include "include/internal/bignum.h"
+
 #include "ec2m/ec2m_support.h"
 
 namespace {
@@ -95,6 +97,14 @@ TEST(Gf2mLadder, RegistersAreNotAffine) {
   Point r(EC_POINT_new(gp)), s(EC_POINT_new(gp));
   Point p(EC_POINT_dup(EC_GROUP_get0_generator(gp), gp));
   ASSERT_EQ(gp->meth->ladder_pre(gp, r.get(), s.get(), p.get(), ctx.get()), 1);
+  // Every coordinate of both registers keeps the field's width, so that
+  // the driver's swaps never exchange lengths that differ.
+  const int words = EC_GROUP_get_degree(gp) / 32 + 1;
+  for (int step = 0; step < 2; ++step) {
+    for (const EC_POINT *pt : {r.get(), s.get()})
+      for (const BIGNUM *v : {pt->X, pt->Y, pt->Z}) EXPECT_EQ(bn_get_top(v), words) << step;
+    ASSERT_EQ(gp->meth->ladder_step(gp, r.get(), s.get(), p.get(), ctx.get()), 1);
+  }
   Bn x = bn();
   EXPECT_EQ(EC_POINT_get_affine_coordinates(gp, r.get(), x.get(), nullptr, ctx.get()), 0);
   EXPECT_EQ(last_reason(), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
