@@ -171,6 +171,55 @@ bool split(BIGNUM *r, const BIGNUM *a, int n, BN_ULONG *low, BN_ULONG *high) {
   return bn_expand_words(r, n) != nullptr;
 }
 
+// The fold of low (n words) and high (n words) into low, with the signed
+// carry out of the top word. Every term is taken, whatever the values.
+int64_t fold_words(BN_ULONG *low, const BN_ULONG *high, const Fold &f) {
+  int64_t carry = 0;
+  for (int j = 0; j < f.n; ++j) {
+    int64_t acc = carry + static_cast<int64_t>(low[j]);
+    for (int t = 0; t < f.nterms; ++t) {
+      const int src = f.terms[t].src[j];
+      if (src >= 0) acc += f.terms[t].times * static_cast<int64_t>(high[src]);
+    }
+    low[j] = static_cast<BN_ULONG>(static_cast<uint64_t>(acc));
+    carry = acc >> 32;  // arithmetic: the sum may be negative
+  }
+  return carry;
+}
+
+// Cancels a carry within ±kMaxMultiple with carry·p, then makes the one
+// adjustment by p that remains, writing n reduced words to out. The
+// multiple is picked by a scan of every row and the sign by masks, so no
+// branch or address follows the value.
+void cancel_carry(BN_ULONG *out, BN_ULONG *low, int64_t carry, const Fold &f) {
+  const int n = f.n;
+  const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(carry));
+  const uint32_t neg = ct::msb<uint32_t>(c);
+  const uint32_t pos = ~neg & ~ct::is_zero<uint32_t>(c);
+  const uint32_t size = ct::select<uint32_t>(neg, 0u - c, c);
+  BN_ULONG sel[kMaxWords] = {}, alt[kMaxWords], sum[kMaxWords];
+  for (uint32_t k = 1; k <= kMaxMultiple; ++k) {
+    const BN_ULONG row = ct::eq<uint32_t>(size, k);
+    for (int i = 0; i < n; ++i) sel[i] |= f.multiples[(k - 1) * static_cast<uint32_t>(n) + i] & row;
+  }
+  // Positive: low − carry·p, reduced when it borrowed. Negative: low +
+  // |carry|·p, reduced when it carried out; otherwise it may still be
+  // p too large. Zero: low as it stands, at most p too large.
+  const BN_ULONG borrow = bn_sub_words(alt, low, sel, n);
+  const BN_ULONG carried = bn_add_words(sum, low, sel, n);
+  for (int i = 0; i < n; ++i)
+    low[i] = ct::select<BN_ULONG>(pos, alt[i], ct::select<BN_ULONG>(neg, sum[i], low[i]));
+  const BN_ULONG flag =
+      ct::select<BN_ULONG>(pos, borrow, ct::select<BN_ULONG>(neg, carried, 1u));
+  const BN_ULONG subtract_last = ~neg | ct::from_flag(carried);
+  const BN_ULONG down = bn_sub_words(alt, low, f.prime->d, n);
+  const BN_ULONG up = bn_add_words(sum, low, f.prime->d, n);
+  const BN_ULONG out_flag = ct::select<BN_ULONG>(subtract_last, down, up);
+  const BN_ULONG keep = ct::from_flag(out_flag & flag);
+  for (int i = 0; i < n; ++i)
+    out[i] = ct::select<BN_ULONG>(keep, low[i], ct::select<BN_ULONG>(subtract_last, alt[i], sum[i]));
+}
+
 int fold_reduce(BIGNUM *r, const BIGNUM *a, const Fold &f, BN_CTX *ctx) {
   switch (common_frame(r, a, f.prime, f.square, ctx)) {
     case Frame::done_ok:
@@ -181,40 +230,33 @@ int fold_reduce(BIGNUM *r, const BIGNUM *a, const Fold &f, BN_CTX *ctx) {
       break;
   }
   const int n = f.n;
-  BN_ULONG low[kMaxWords], high[kMaxWords], alt[kMaxWords];
+  BN_ULONG low[kMaxWords], high[kMaxWords];
   if (!split(r, a, n, low, high)) return 0;
-
-  int64_t carry = 0;
-  for (int j = 0; j < n; ++j) {
-    int64_t acc = carry + static_cast<int64_t>(low[j]);
-    for (int t = 0; t < f.nterms; ++t) {
-      const int src = f.terms[t].src[j];
-      if (src >= 0) acc += f.terms[t].times * static_cast<int64_t>(high[src]);
-    }
-    low[j] = static_cast<BN_ULONG>(static_cast<uint64_t>(acc));
-    carry = acc >> 32;  // arithmetic: the sum may be negative
-  }
+  const int64_t carry = fold_words(low, high, f);
   if (carry > kMaxMultiple || carry < -kMaxMultiple) return BN_nnmod(r, a, f.prime, ctx);
-
-  // Cancel the overflow with carry * p; then one adjustment by p remains.
-  bool subtract_last = true;
-  BN_ULONG flag;
-  if (carry > 0) {
-    flag = bn_sub_words(low, low, f.multiples + (carry - 1) * n, n);
-  } else if (carry < 0) {
-    flag = bn_add_words(low, low, f.multiples + (-carry - 1) * n, n);
-    subtract_last = flag != 0;
-  } else {
-    flag = 1;
-  }
-  const BN_ULONG out = subtract_last ? bn_sub_words(alt, low, f.prime->d, n)
-                                     : bn_add_words(alt, low, f.prime->d, n);
-  const BN_ULONG keep = ct::from_flag(out & flag);
-  for (int i = 0; i < n; ++i) r->d[i] = ct::select<BN_ULONG>(keep, low[i], alt[i]);
+  cancel_carry(r->d, low, carry, f);
   r->top = n;
   r->neg = 0;
   bn_correct_top(r);
   return 1;
+}
+
+// t (34 words, below p²) reduced modulo 2^521 − 1 into 17 words of out:
+// the part above bit 521 added to the part below, and one masked
+// subtraction of p.
+void reduce_521(BN_ULONG *out, const BN_ULONG *t) {
+  constexpr int n = 17;
+  constexpr int top_bits = 521 - 16 * BN_BITS2;  // bits of the top word
+  BN_ULONG low[n], high[n], alt[n];
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG next = 17 + i < 2 * n ? t[17 + i] : 0;
+    high[i] = (t[16 + i] >> top_bits) | (next << (BN_BITS2 - top_bits));
+    low[i] = t[i];
+  }
+  low[n - 1] &= (BN_ULONG{1} << top_bits) - 1;
+  bn_add_words(low, low, high, n);
+  const BN_ULONG keep = ct::from_flag(bn_sub_words(alt, low, kPrime521.d, n));
+  for (int i = 0; i < n; ++i) out[i] = ct::select<BN_ULONG>(keep, low[i], alt[i]);
 }
 
 }  // namespace
@@ -250,21 +292,10 @@ int BN_nist_mod_521(BIGNUM *r, const BIGNUM *a, const BIGNUM *, BN_CTX *ctx) {
       break;
   }
   constexpr int n = 17;
-  constexpr int top_bits = 521 - 16 * BN_BITS2;  // bits of the top word
-  BN_ULONG low[n], t[n], alt[n];
-  // t = a >> 521, from the words of a from word 16 on.
-  for (int i = 0; i < n; ++i) {
-    const BN_ULONG w = 16 + i < a->top ? a->d[16 + i] : 0;
-    const BN_ULONG next = 17 + i < a->top ? a->d[17 + i] : 0;
-    t[i] = (w >> top_bits) | (next << (BN_BITS2 - top_bits));
-    low[i] = i < a->top ? a->d[i] : 0;
-  }
-  low[n - 1] &= (BN_ULONG{1} << top_bits) - 1;
+  BN_ULONG t[2 * n];
+  for (int i = 0; i < 2 * n; ++i) t[i] = i < a->top ? a->d[i] : 0;
   if (bn_expand_words(r, n) == nullptr) return 0;
-  bn_add_words(low, low, t, n);
-  const BN_ULONG borrow = bn_sub_words(alt, low, kPrime521.d, n);
-  const BN_ULONG keep = ct::from_flag(borrow);
-  for (int i = 0; i < n; ++i) r->d[i] = ct::select<BN_ULONG>(keep, low[i], alt[i]);
+  reduce_521(r->d, t);
   r->top = n;
   r->neg = 0;
   bn_correct_top(r);
@@ -278,6 +309,38 @@ BN_nist_mod_fn BN_nist_mod_func(const BIGNUM *p) {
   if (BN_ucmp(&kPrime384, p) == 0) return BN_nist_mod_384;
   if (BN_ucmp(&kPrime521, p) == 0) return BN_nist_mod_521;
   return nullptr;
+}
+
+// a·b for a, b below one of the five primes (its reduction names it), at
+// the prime's full width whatever the values: products straight on the
+// words, the fold and a masked final adjustment.
+int krvn_bn_nist_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_nist_mod_fn reduce) {
+  const Fold *f = reduce == BN_nist_mod_192   ? &kFold192
+                  : reduce == BN_nist_mod_224 ? &kFold224
+                  : reduce == BN_nist_mod_256 ? &kFold256
+                  : reduce == BN_nist_mod_384 ? &kFold384
+                                              : nullptr;
+  const int n = f != nullptr ? f->n : reduce == BN_nist_mod_521 ? 17 : 0;
+  if (n == 0 || a->top > n || b->top > n || bn_expand_words(r, n) == nullptr) return 0;
+  BN_ULONG x[kMaxWords], y[kMaxWords], t[2 * kMaxWords], scratch[2 * kMaxWords];
+  for (int i = 0; i < n; ++i) {
+    x[i] = i < a->top ? a->d[i] : 0;
+    y[i] = i < b->top ? b->d[i] : 0;
+  }
+  if (a == b)
+    bn_sqr_normal(t, x, n, scratch);
+  else
+    bn_mul_normal(t, x, n, y, n);
+  if (f != nullptr)
+    cancel_carry(r->d, t, fold_words(t, t + n, *f), *f);
+  else
+    reduce_521(r->d, t);
+  r->top = n;
+  r->neg = 0;
+  KORVANE_cleanse(t, sizeof t);
+  KORVANE_cleanse(x, sizeof x);
+  KORVANE_cleanse(y, sizeof y);
+  return 1;
 }
 
 }  // extern "C"
