@@ -31,17 +31,20 @@ struct Field {
   BN_CTX *ctx;
   Form form = Form::slots;
   bool fixed = false;
+  BN_MONT_CTX *mont = nullptr;  // the Montgomery form's context
 
   // The full-width form for the group's method. A method with neither a
   // Montgomery nor a NIST product keeps its slots' products and pads their
   // results; only those products can then follow the values.
   static Field secret(const EC_GROUP *g, BN_CTX *ctx) {
     Form form = Form::slots;
-    if (g->meth->field_mul == krvn_ec_GFp_mont_field_mul && krvn_ec_GFp_mont_field_ctx(g) != nullptr)
+    BN_MONT_CTX *mont = nullptr;
+    if (g->meth->field_mul == krvn_ec_GFp_mont_field_mul &&
+        (mont = krvn_ec_GFp_mont_field_ctx(g)) != nullptr)
       form = Form::mont;
     else if (g->meth->field_mul == krvn_ec_GFp_nist_field_mul && g->field_mod_func != nullptr)
       form = Form::nist;
-    return Field{g, ctx, form, true};
+    return Field{g, ctx, form, true, mont};
   }
 
   const BIGNUM *p() const { return g->field; }
@@ -50,7 +53,14 @@ struct Field {
   bool mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     switch (form) {
       case Form::mont:
-        return bn_mul_mont_fixed_top(r, a, b, krvn_ec_GFp_mont_field_ctx(g), ctx) != 0;
+        // Operands at the modulus' width go to the word routine directly.
+        if (a->top == mont->N.top && b->top == mont->N.top && bn_expand_words(r, a->top) != nullptr &&
+            bn_mul_mont(r->d, a->d, b->d, mont->N.d, mont->nprime, a->top)) {
+          r->top = a->top;
+          r->neg = 0;
+          return true;
+        }
+        return bn_mul_mont_fixed_top(r, a, b, mont, ctx) != 0;
       case Form::nist:
         return krvn_bn_nist_mul_fixed_top(r, a, b, g->field_mod_func) != 0;
       case Form::slots:
@@ -63,11 +73,11 @@ struct Field {
     return g->meth->field_sqr(g, r, a, ctx) != 0 && padded(r);
   }
   bool add(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
-    if (fixed) return bn_mod_add_fixed_top(r, a, b, g->field) != 0;
+    if (fixed) return krvn_bn_mod_add_full_width(r, a, b, g->field) != 0;
     return BN_mod_add_quick(r, a, b, g->field) != 0;
   }
   bool sub(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
-    if (fixed) return bn_mod_sub_fixed_top(r, a, b, g->field) != 0;
+    if (fixed) return krvn_bn_mod_sub_full_width(r, a, b, g->field) != 0;
     return BN_mod_sub_quick(r, a, b, g->field) != 0;
   }
   bool dbl(BIGNUM *r, const BIGNUM *a) const {
@@ -83,13 +93,13 @@ struct Field {
   }
   // Brings a value out of the method's form; a plain copy when the method has none.
   bool decode(BIGNUM *r, const BIGNUM *a) const {
-    if (form == Form::mont) return bn_from_mont_fixed_top(r, a, krvn_ec_GFp_mont_field_ctx(g), ctx) != 0;
+    if (form == Form::mont) return bn_from_mont_fixed_top(r, a, mont, ctx) != 0;
     if (g->meth->field_decode != nullptr) return g->meth->field_decode(g, r, a, ctx) != 0 && padded(r);
     return BN_copy(r, a) != nullptr && padded(r);
   }
   // Brings a plain value into the method's form; a copy when the method has none.
   bool encode(BIGNUM *r, const BIGNUM *a) const {
-    if (form == Form::mont) return bn_to_mont_fixed_top(r, a, krvn_ec_GFp_mont_field_ctx(g), ctx) != 0;
+    if (form == Form::mont) return bn_to_mont_fixed_top(r, a, mont, ctx) != 0;
     if (g->meth->field_encode != nullptr) return g->meth->field_encode(g, r, a, ctx) != 0 && padded(r);
     return BN_copy(r, a) != nullptr && padded(r);
   }

@@ -27,13 +27,20 @@ struct Inputs {
   const BIGNUM *a = nullptr, *b = nullptr, *x = nullptr, *y = nullptr;
 
   bool take(const ec::Field &f, ec::Pool &pool, const EC_POINT *p, bool with_y) {
-    BIGNUM *sa = pool.get(), *sb = pool.get(), *sx = pool.get(), *sy = pool.get();
-    if (sy == nullptr) return false;
-    a = f.wide(f.g->a, sa);
-    b = f.wide(f.g->b, sb);
-    x = f.wide(p->X, sx);
-    y = with_y ? f.wide(p->Y, sy) : p->Y;
+    a = full(f, pool, f.g->a);
+    b = full(f, pool, f.g->b);
+    x = full(f, pool, p->X);
+    y = with_y ? full(f, pool, p->Y) : p->Y;
     return a != nullptr && b != nullptr && x != nullptr && y != nullptr;
+  }
+
+ private:
+  // A pool temporary is taken only for a value that needs padding, so the
+  // steps of the usual curves draw none.
+  static const BIGNUM *full(const ec::Field &f, ec::Pool &pool, const BIGNUM *v) {
+    if (v->top == f.words()) return v;
+    BIGNUM *spare = pool.get();
+    return spare == nullptr ? nullptr : f.wide(v, spare);
   }
 };
 
