@@ -1,6 +1,6 @@
 // Field arithmetic of one prime-field group through its method's slots,
 // shared by the Jacobian formulas and the x-only ladder. The ladder's form
-// (Field::secret) keeps every value at the prime's word count and uses only
+// (SecretField) keeps every value at the prime's word count and uses only
 // operations whose branches and addresses do not follow the values, since
 // its registers carry a secret scalar's bits.
 #ifndef QUORIX_CRYPTO_EC_ECP_FIELD_H
@@ -24,27 +24,35 @@ namespace ec {
 // Bound to one pool.
 struct Field {
   // How products are formed: through the method's slots (values normalised,
-  // time may follow them), or at full width in Montgomery or NIST form.
-  enum class Form { slots, mont, nist };
+  // time may follow them); at full width in Montgomery or NIST form; or,
+  // for plain residues of a method that reduces by division, as two
+  // Montgomery products (a·b·R⁻¹, then ·R²) with a context of the caller's.
+  enum class Form { slots, mont, nist, plain };
 
   const EC_GROUP *g;
   BN_CTX *ctx;
   Form form = Form::slots;
   bool fixed = false;
-  BN_MONT_CTX *mont = nullptr;  // the Montgomery form's context
+  BN_MONT_CTX *mont = nullptr;  // the Montgomery and plain forms' context
 
-  // The full-width form for the group's method. A method with neither a
-  // Montgomery nor a NIST product keeps its slots' products and pads their
-  // results; only those products can then follow the values.
-  static Field secret(const EC_GROUP *g, BN_CTX *ctx) {
-    Form form = Form::slots;
-    BN_MONT_CTX *mont = nullptr;
+  // The full-width form for the group's method; `plain` is a Montgomery
+  // context of the prime for a method with neither product form.
+  static Field secret(const EC_GROUP *g, BN_CTX *ctx, BN_MONT_CTX *plain) {
+    Form form = Form::plain;
+    BN_MONT_CTX *mont = plain;
     if (g->meth->field_mul == krvn_ec_GFp_mont_field_mul &&
         (mont = krvn_ec_GFp_mont_field_ctx(g)) != nullptr)
       form = Form::mont;
     else if (g->meth->field_mul == krvn_ec_GFp_nist_field_mul && g->field_mod_func != nullptr)
       form = Form::nist;
+    else if ((mont = plain) == nullptr)
+      form = Form::slots;
     return Field{g, ctx, form, true, mont};
+  }
+  // Whether the full-width form needs a context of the caller's.
+  static bool needs_plain(const EC_GROUP *g) {
+    return g->meth->field_mul != krvn_ec_GFp_mont_field_mul &&
+           g->meth->field_mul != krvn_ec_GFp_nist_field_mul;
   }
 
   const BIGNUM *p() const { return g->field; }
@@ -53,14 +61,9 @@ struct Field {
   bool mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     switch (form) {
       case Form::mont:
-        // Operands at the modulus' width go to the word routine directly.
-        if (a->top == mont->N.top && b->top == mont->N.top && bn_expand_words(r, a->top) != nullptr &&
-            bn_mul_mont(r->d, a->d, b->d, mont->N.d, mont->nprime, a->top)) {
-          r->top = a->top;
-          r->neg = 0;
-          return true;
-        }
-        return bn_mul_mont_fixed_top(r, a, b, mont, ctx) != 0;
+        return mont_mul(r, a, b);
+      case Form::plain:
+        return mont_mul(r, a, b) && mont_mul(r, r, &mont->RR);
       case Form::nist:
         return krvn_bn_nist_mul_fixed_top(r, a, b, g->field_mod_func) != 0;
       case Form::slots:
@@ -135,6 +138,43 @@ struct Field {
 
  private:
   bool padded(BIGNUM *r) const { return !fixed || krvn_bn_widen_fixed_top(r, words()) != 0; }
+  // Operands at the modulus' width go to the word routine directly.
+  bool mont_mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
+    const int n = mont->N.top;
+    if (a->top == n && b->top == n && bn_expand_words(r, n) != nullptr &&
+        bn_mul_mont(r->d, a->d, b->d, mont->N.d, mont->nprime, n)) {
+      r->top = n;
+      r->neg = 0;
+      return true;
+    }
+    return bn_mul_mont_fixed_top(r, a, b, mont, ctx) != 0;
+  }
+};
+
+// The ladder's field for the length of one slot call, with the Montgomery
+// context of the prime that the plain form needs made here and released
+// with it.
+class SecretField {
+ public:
+  SecretField(const EC_GROUP *g, BN_CTX *ctx) : field_(Field{g, ctx}) {
+    if (Field::needs_plain(g)) {
+      own_ = BN_MONT_CTX_new();
+      if (own_ == nullptr || !BN_MONT_CTX_set(own_, g->field, ctx)) return;
+    }
+    field_ = Field::secret(g, ctx, own_);
+    ok_ = true;
+  }
+  ~SecretField() { BN_MONT_CTX_free(own_); }
+  SecretField(const SecretField &) = delete;
+  SecretField &operator=(const SecretField &) = delete;
+
+  bool ok() const { return ok_; }
+  const Field &field() const { return field_; }
+
+ private:
+  BN_MONT_CTX *own_ = nullptr;
+  Field field_;
+  bool ok_ = false;
 };
 
 }  // namespace ec

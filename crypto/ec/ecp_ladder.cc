@@ -58,9 +58,11 @@ int krvn_ec_GFp_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *
                                   BN_CTX *ctx) {
   if (!p->Z_is_one) return 0;
   ec::Pool pool(group, ctx);
-  const ec::Field f = ec::Field::secret(group, pool.ctx());
+  if (!pool.ok()) return 0;
+  const ec::SecretField field(group, pool.ctx());
+  const ec::Field &f = field.field();
   Inputs in;
-  if (!pool.ok() || !in.take(f, pool, p, false)) return 0;
+  if (!field.ok() || !in.take(f, pool, p, false)) return 0;
   const BIGNUM *x = in.x, *a = in.a, *b = in.b;
   // r = 2P in x-only form: X = (x² − a)² − 8bx, Z = 4(x³ + ax + b).
   if (!f.sqr(s->X, x) || !f.sub(r->X, s->X, a) || !f.sqr(r->X, r->X) || !f.mul(s->Y, x, b) ||
@@ -85,9 +87,10 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
   BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
   if (t7 == nullptr) return 0;
-  const ec::Field f = ec::Field::secret(group, pool.ctx());
+  const ec::SecretField field(group, pool.ctx());
+  const ec::Field &f = field.field();
   Inputs in;
-  if (!in.take(f, pool, p, false)) return 0;
+  if (!field.ok() || !in.take(f, pool, p, false)) return 0;
   const BIGNUM *a = in.a, *b = in.b;
   BIGNUM *X1 = r->X, *Z1 = r->Z, *X2 = s->X, *Z2 = s->Z;
   const bool ok =
@@ -119,9 +122,10 @@ int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
   BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
   if (t7 == nullptr) return 0;
-  const ec::Field f = ec::Field::secret(group, pool.ctx());
+  const ec::SecretField field(group, pool.ctx());
+  const ec::Field &f = field.field();
   Inputs in;
-  if (!in.take(f, pool, p, true)) return 0;
+  if (!field.ok() || !in.take(f, pool, p, true)) return 0;
   const BIGNUM *a = in.a, *b = in.b, *x = in.x, *y = in.y;
   BIGNUM *X1 = r->X, *Z1 = r->Z, *X2 = s->X, *Z2 = s->Z;
   if (!f.dbl(t5, y) || !f.mul(t7, X1, t5) || !f.mul(t7, Z2, t7) || !f.mul(t6, Z1, t7) ||

@@ -46,10 +46,12 @@ TEST(EcLadderField, FullWidthFormMatchesTheSlots) {
       Group g = make_group(curve(c), m.get(), ctx.get());
       ASSERT_NE(g, nullptr);
       const ec::Field slot{g.get(), ctx.get()};
-      const ec::Field wide = ec::Field::secret(g.get(), ctx.get());
+      const ec::SecretField scope(g.get(), ctx.get());
+      ASSERT_TRUE(scope.ok());
+      const ec::Field &wide = scope.field();
       const ec::Field::Form want = m.get() == EC_GFp_mont_method()   ? ec::Field::Form::mont
                                    : m.get() == EC_GFp_nist_method() ? ec::Field::Form::nist
-                                                                     : ec::Field::Form::slots;
+                                                                     : ec::Field::Form::plain;
       EXPECT_EQ(wide.form, want);
       const int n = bn_get_top(g->field);
 
