@@ -60,20 +60,20 @@ struct Field {
 
   bool mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     switch (form) {
+      case Form::slots:
+        return g->meth->field_mul(g, r, a, b, ctx) != 0 && padded(r);
       case Form::mont:
         return mont_mul(r, a, b);
       case Form::plain:
         return mont_mul(r, a, b) && mont_mul(r, r, &mont->RR);
       case Form::nist:
         return krvn_bn_nist_mul_fixed_top(r, a, b, g->field_mod_func) != 0;
-      case Form::slots:
-        break;
     }
-    return g->meth->field_mul(g, r, a, b, ctx) != 0 && padded(r);
+    return false;
   }
   bool sqr(BIGNUM *r, const BIGNUM *a) const {
-    if (form != Form::slots) return mul(r, a, a);
-    return g->meth->field_sqr(g, r, a, ctx) != 0 && padded(r);
+    if (form == Form::slots) return g->meth->field_sqr(g, r, a, ctx) != 0 && padded(r);
+    return mul(r, a, a);
   }
   bool add(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     if (fixed) return krvn_bn_mod_add_full_width(r, a, b, g->field) != 0;
