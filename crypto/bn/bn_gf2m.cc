@@ -647,10 +647,7 @@ int bn_gf2m_add_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int
 
 int bn_gf2m_widen_fixed_top(BIGNUM *a, const int p[]) {
   if (p[0] <= 0 || p[0] > kMaxDegree) return 0;
-  const int nw = field_words(p);
-  if (a->top > nw || bn_expand_words(a, nw) == nullptr) return 0;
-  for (int i = a->top; i < nw; ++i) a->d[i] = 0;
-  a->top = nw;
+  if (!krvn_bn_widen_fixed_top(a, field_words(p))) return 0;
   a->neg = 0;
   return 1;
 }
@@ -673,7 +670,7 @@ int bn_gf2m_mod_inv_fixed_top(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX 
   // a·β for a uniform non-zero β is uniform over the non-zero elements,
   // whatever a is, and zero only when a is: the Euclid's value-dependent
   // steps on it tell nothing of a, so it is public from here on.
-  for (int i = 0; i < t->top; ++i) t->d[i] = krvn::ct::declassify(t->d[i]);
+  krvn_bn_declassify(t);
   bn_correct_top(t);
   if (!gf2m_inverse(t, t, field, ctx)) return 0;
   return mul_fixed(r, t, blind, p) ? 1 : 0;

@@ -32,18 +32,12 @@ namespace ct = krvn::ct;
 
 // Whether a register ends at infinity is a fact of the public result: the
 // product is then infinity (r) or −P (s).
-bool public_is_zero(const BIGNUM *z) {
-  const BN_ULONG *d = bn_get_words(z);
-  BN_ULONG acc = 0;
-  for (int i = 0; i < bn_get_top(z); ++i) acc |= d[i];
-  return ct::declassify(ct::is_zero<BN_ULONG>(acc)) != 0;
-}
+bool public_is_zero(const BIGNUM *z) { return BN_is_zero(z) || ct::declassify(krvn_bn_is_word_fixed_top(z, 0)) != 0; }
 
 // The affine product is what the caller asked for, public from here on; it
 // takes its usual length again.
 void publish(BIGNUM *v) {
-  BN_ULONG *d = bn_get_words(v);
-  for (int i = 0; i < bn_get_top(v); ++i) d[i] = ct::declassify(d[i]);
+  krvn_bn_declassify(v);
   bn_correct_top(v);
   BN_set_negative(v, 0);
 }

@@ -2,9 +2,12 @@
 // combined differential addition and doubling, recovery of the affine result
 // from the two registers, and the random rescaling of a Jacobian point. Each
 // runs a fixed sequence of field operations whatever the values.
+#include <initializer_list>
+
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_field.h"
+#include "include/internal/constant_time.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -18,6 +21,35 @@ bool random_nonzero(BIGNUM *r, const BIGNUM *p, BN_CTX *ctx) {
   return true;
 }
 
+// The curve's coefficients and the difference point's coordinates at the
+// field's width: public, but operands of full-width products.
+struct Inputs {
+  const BIGNUM *a = nullptr, *b = nullptr, *x = nullptr, *y = nullptr;
+
+  bool take(const ec::Field &f, ec::Pool &pool, const EC_POINT *p, bool with_y) {
+    a = full(f, pool, f.g->a);
+    b = full(f, pool, f.g->b);
+    x = full(f, pool, p->X);
+    y = with_y ? full(f, pool, p->Y) : p->Y;
+    return a != nullptr && b != nullptr && x != nullptr && y != nullptr;
+  }
+
+ private:
+  // A pool temporary is taken only for a value that needs padding, so the
+  // steps of the usual curves draw none.
+  static const BIGNUM *full(const ec::Field &f, ec::Pool &pool, const BIGNUM *v) {
+    if (v->top == f.words()) return v;
+    BIGNUM *spare = pool.get();
+    return spare == nullptr ? nullptr : f.wide(v, spare);
+  }
+};
+
+// Whether a register is the point at infinity. Only the final registers
+// are asked, and their infinity follows from the public product.
+bool at_infinity(const BIGNUM *z) {
+  return BN_is_zero(z) || krvn::ct::declassify(krvn_bn_is_word_fixed_top(z, 0)) != 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -25,17 +57,23 @@ extern "C" {
 int krvn_ec_GFp_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                   BN_CTX *ctx) {
   if (!p->Z_is_one) return 0;
-  const ec::Field f{group, ctx};
-  const BIGNUM *x = p->X, *a = group->a, *b = group->b;
+  ec::Pool pool(group, ctx);
+  if (!pool.ok()) return 0;
+  const ec::SecretField field(group, pool.ctx());
+  const ec::Field &f = field.field();
+  Inputs in;
+  if (!field.ok() || !in.take(f, pool, p, false)) return 0;
+  const BIGNUM *x = in.x, *a = in.a, *b = in.b;
   // r = 2P in x-only form: X = (x² − a)² − 8bx, Z = 4(x³ + ax + b).
   if (!f.sqr(s->X, x) || !f.sub(r->X, s->X, a) || !f.sqr(r->X, r->X) || !f.mul(s->Y, x, b) ||
       !f.shl(s->Y, s->Y, 3) || !f.sub(r->X, r->X, s->Y) || !f.add(s->Z, s->X, a) ||
       !f.mul(r->Z, x, s->Z) || !f.add(r->Z, b, r->Z) || !f.shl(r->Z, r->Z, 2))
     return 0;
-  if (!random_nonzero(r->Y, group->field, ctx) || !random_nonzero(s->Z, group->field, ctx))
+  if (!random_nonzero(r->Y, group->field, pool.ctx()) ||
+      !random_nonzero(s->Z, group->field, pool.ctx()) ||
+      !krvn_bn_widen_fixed_top(r->Y, f.words()) || !krvn_bn_widen_fixed_top(s->Z, f.words()))
     return 0;
-  if (group->meth->field_encode != nullptr && (!f.encode(r->Y, r->Y) || !f.encode(s->Z, s->Z)))
-    return 0;
+  if (!f.encode(r->Y, r->Y) || !f.encode(s->Z, s->Z)) return 0;
   if (!f.mul(r->Z, r->Z, r->Y) || !f.mul(r->X, r->X, r->Y) || !f.mul(s->X, x, s->Z)) return 0;
   r->Z_is_one = 0;
   s->Z_is_one = 0;
@@ -49,15 +87,18 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
   BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
   if (t7 == nullptr) return 0;
-  const ec::Field f{group, pool.ctx()};
-  const BIGNUM *a = group->a, *b = group->b;
+  const ec::SecretField field(group, pool.ctx());
+  const ec::Field &f = field.field();
+  Inputs in;
+  if (!field.ok() || !in.take(f, pool, p, false)) return 0;
+  const BIGNUM *a = in.a, *b = in.b;
   BIGNUM *X1 = r->X, *Z1 = r->Z, *X2 = s->X, *Z2 = s->Z;
   const bool ok =
       // the sum's X: 2(X1X2 + aZ1Z2)(X1Z2 + X2Z1) + 4bZ1²Z2² − x(X1Z2 − X2Z1)²
       f.mul(t7, X1, X2) && f.mul(t1, Z1, Z2) && f.mul(t5, X1, Z2) && f.mul(t4, Z1, X2) &&
       f.mul(t6, a, t1) && f.add(t6, t7, t6) && f.add(t7, t4, t5) && f.mul(t6, t7, t6) &&
       f.sqr(t1, t1) && f.shl(t3, b, 2) && f.mul(t1, t3, t1) && f.dbl(t6, t6) &&
-      f.sub(t4, t5, t4) && f.sqr(Z2, t4) && f.mul(t5, Z2, p->X) && f.add(t1, t1, t6) &&
+      f.sub(t4, t5, t4) && f.sqr(Z2, t4) && f.mul(t5, Z2, in.x) && f.add(t1, t1, t6) &&
       f.sub(X2, t1, t5) &&
       // the double: X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴)
       f.sqr(t5, X1) && f.sqr(t6, Z1) && f.mul(t7, t6, a) && f.add(t2, X1, Z1) && f.sqr(t2, t2) &&
@@ -69,18 +110,23 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
 }
 
 // With r = kP and s = (k+1)P in x-only form, the y of r follows from the
-// curve equation through x, y of p (the Okeya–Sakurai recovery).
+// curve equation through x, y of p (the Okeya–Sakurai recovery). The result
+// is the public product: only it is declassified, and brought back to the
+// normal form of a value.
 int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                    BN_CTX *ctx) {
-  if (BN_is_zero(r->Z)) return EC_POINT_set_to_infinity(group, r);
-  if (BN_is_zero(s->Z)) return EC_POINT_copy(r, p) && EC_POINT_invert(group, r, ctx) ? 1 : 0;
+  if (at_infinity(r->Z)) return EC_POINT_set_to_infinity(group, r);
+  if (at_infinity(s->Z)) return EC_POINT_copy(r, p) && EC_POINT_invert(group, r, ctx) ? 1 : 0;
 
   ec::Pool pool(group, ctx);
   BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
   BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
   if (t7 == nullptr) return 0;
-  const ec::Field f{group, pool.ctx()};
-  const BIGNUM *a = group->a, *b = group->b, *x = p->X, *y = p->Y;
+  const ec::SecretField field(group, pool.ctx());
+  const ec::Field &f = field.field();
+  Inputs in;
+  if (!field.ok() || !in.take(f, pool, p, true)) return 0;
+  const BIGNUM *a = in.a, *b = in.b, *x = in.x, *y = in.y;
   BIGNUM *X1 = r->X, *Z1 = r->Z, *X2 = s->X, *Z2 = s->Z;
   if (!f.dbl(t5, y) || !f.mul(t7, X1, t5) || !f.mul(t7, Z2, t7) || !f.mul(t6, Z1, t7) ||
       !f.dbl(t2, b) || !f.mul(t2, Z2, t2) || !f.sqr(t4, Z1) || !f.mul(t3, t4, t2) ||
@@ -90,10 +136,12 @@ int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT 
       !f.mul(t2, Z2, t5) || !f.mul(t2, t4, t2))
     return 0;
   // One inversion of the common denominator 2y·Z1²·Z2 gives both coordinates.
-  if (!f.decode(t2, t2) || !group->meth->field_inv(group, t2, t2, pool.ctx()) ||
-      !f.encode(t2, t2))
-    return 0;
+  if (!f.inv(t2, t2, t3)) return 0;
   if (!f.mul(X1, t6, t2) || !f.mul(r->Y, t1, t2) || !f.one(Z1)) return 0;
+  for (BIGNUM *c : {X1, r->Y, Z1}) {
+    krvn_bn_declassify(c);
+    bn_correct_top(c);
+  }
   r->Z_is_one = 1;
   return 1;
 }

@@ -137,6 +137,8 @@ int krvn_ec_GFp_mont_field_set_to_one(const EC_GROUP *group, BIGNUM *r, BN_CTX *
   return BN_copy(r, one_of(group)) != nullptr;
 }
 
+BN_MONT_CTX *krvn_ec_GFp_mont_field_ctx(const EC_GROUP *group) { return mont_of(group); }
+
 const EC_METHOD *EC_GFp_mont_method(void) {
   static constexpr EC_METHOD ret = [] {
     EC_METHOD m = ec::gfp_simple_table();

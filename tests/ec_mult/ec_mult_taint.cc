@@ -87,7 +87,7 @@ int main() {
   BN_CTX *ctx = BN_CTX_new();
   int failures = 0;
   for (const Curve &c : kCurves)
-    for (const EC_METHOD *m : {EC_GFp_mont_method(), EC_GFp_nist_method()})
+    for (const EC_METHOD *m : {EC_GFp_simple_method(), EC_GFp_mont_method(), EC_GFp_nist_method()})
       failures += run(c, m, ctx);
   BN_CTX_free(ctx);
   if (failures != 0) std::fprintf(stderr, "%d products failed\n", failures);

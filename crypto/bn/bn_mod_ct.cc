@@ -1,0 +1,61 @@
+// Helpers for callers that keep residues at their modulus' full width so
+// that no branch or length follows a secret value.
+#include "crypto/bn/bn_local.h"
+#include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
+
+namespace {
+
+// The widest modulus whose sums stay on the stack: P-521's words.
+constexpr int kFullWidthMax = 17;
+
+}  // namespace
+
+extern "C" {
+
+int krvn_bn_widen_fixed_top(BIGNUM *a, int words) {
+  if (a->top > words || bn_expand_words(a, words) == nullptr) return 0;
+  for (int i = a->top; i < words; ++i) a->d[i] = 0;
+  a->top = words;
+  return 1;
+}
+
+// Both operands at the modulus' width take the word routines straight, the
+// reduction a masked choice; any other shape the general fixed-top form.
+int krvn_bn_mod_add_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m) {
+  const int n = m->top;
+  if (a->top != n || b->top != n || n > kFullWidthMax || bn_expand_words(r, n) == nullptr)
+    return bn_mod_add_fixed_top(r, a, b, m);
+  BN_ULONG sum[kFullWidthMax];
+  const BN_ULONG carry = bn_add_words(sum, a->d, b->d, n);
+  // All ones exactly when a + b < m: the sum stands.
+  const BN_ULONG keep = carry - bn_sub_words(r->d, sum, m->d, n);
+  for (int i = 0; i < n; ++i) r->d[i] = krvn::ct::select<BN_ULONG>(keep, sum[i], r->d[i]);
+  r->top = n;
+  r->neg = 0;
+  return 1;
+}
+
+int krvn_bn_mod_sub_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m) {
+  const int n = m->top;
+  if (a->top != n || b->top != n || n > kFullWidthMax || bn_expand_words(r, n) == nullptr)
+    return bn_mod_sub_fixed_top(r, a, b, m);
+  BN_ULONG back[kFullWidthMax];
+  const BN_ULONG mask = 0u - bn_sub_words(r->d, a->d, b->d, n);
+  for (int i = 0; i < n; ++i) back[i] = m->d[i] & mask;
+  bn_add_words(r->d, r->d, back, n);
+  r->top = n;
+  r->neg = 0;
+  return 1;
+}
+
+void krvn_bn_declassify(const BIGNUM *a) {
+#if defined(KRVN_CT_TAINT_HINTS)
+  if (krvn_ct_taint_declassify != nullptr && a->top > 0)
+    krvn_ct_taint_declassify(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->top));
+#else
+  (void)a;
+#endif
+}
+
+}  // extern "C"
