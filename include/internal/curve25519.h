@@ -1,81 +1,132 @@
 // Curve25519 and edwards25519: the field GF(2^255 - 19), the Edwards point
 // forms, scalars modulo the group order L, X25519 and Ed25519.
 //
-// Field elements are ten signed limbs of alternately 26 and 25 bits. Products
-// and squares return "reduced" limbs (|h_i| at most about 2^25 or 2^24); sums
-// and differences do not carry, so a factor handed to a product may be the sum
-// or difference of at most three reduced elements. Everything that sees a
-// secret runs in constant time; only the functions named vartime branch, and
-// they are given public data.
+// Field elements come in two forms with one contract. The form of the
+// 32-bit target is ten signed limbs of alternately 26 and 25 bits with signed
+// 32x32->64 products; where the compiler has 128-bit integers a twin of five
+// signed 51-bit limbs with 128-bit products stands in for it, because one of
+// its products does the work of four. `fe25519` is the form the points, the
+// ladder and scalar multiplication use; both forms carry the same function
+// names, and on a 64-bit host both are built and held against each other in
+// tests.
+//
+// Products and squares return "reduced" limbs (about 2^25/2^24, or 2^51, in
+// magnitude); sums and differences do not carry, so a factor handed to a
+// product may be the sum or difference of at most three reduced elements.
+// Everything that sees a secret runs in constant time; only the functions
+// named vartime branch, and they are given public data.
 #ifndef QUORIX_INTERNAL_CURVE25519_H
 #define QUORIX_INTERNAL_CURVE25519_H
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 
 #include "include/korvane/types.h"
 
-struct fe25519 {
+struct fe25519_10 {
   int32_t v[10];
 };
 
-// The limb-wise operations are inline: the point formulas call them
-// between every two products.
-inline void fe25519_zero(fe25519 *h) {
-  for (int i = 0; i < 10; ++i) h->v[i] = 0;
+#if defined(__SIZEOF_INT128__) && UINTPTR_MAX > 0xffffffffu
+#define QUORIX_CURVE25519_RADIX51 1
+struct fe25519_51 {
+  int64_t v[5];
+};
+using fe25519 = fe25519_51;
+#else
+using fe25519 = fe25519_10;
+#endif
+
+template <class F>
+concept fe25519_form = std::same_as<F, fe25519_10>
+#if defined(QUORIX_CURVE25519_RADIX51)
+                       || std::same_as<F, fe25519_51>
+#endif
+    ;
+
+// The limb-wise operations are inline templates over both forms: the point
+// formulas call them between every two products.
+template <fe25519_form F>
+inline void fe25519_zero(F *h) {
+  for (auto &x : h->v) x = 0;
 }
 
-inline void fe25519_one(fe25519 *h) {
+template <fe25519_form F>
+inline void fe25519_one(F *h) {
   fe25519_zero(h);
   h->v[0] = 1;
 }
 
-inline void fe25519_copy(fe25519 *h, const fe25519 *f) { *h = *f; }
-
-inline void fe25519_add(fe25519 *h, const fe25519 *f, const fe25519 *g) {
-  for (int i = 0; i < 10; ++i) h->v[i] = f->v[i] + g->v[i];
+template <fe25519_form F>
+inline void fe25519_copy(F *h, const F *f) {
+  *h = *f;
 }
 
-inline void fe25519_sub(fe25519 *h, const fe25519 *f, const fe25519 *g) {
-  for (int i = 0; i < 10; ++i) h->v[i] = f->v[i] - g->v[i];
+template <fe25519_form F>
+inline void fe25519_add(F *h, const F *f, const F *g) {
+  for (size_t i = 0; i < std::size(h->v); ++i) h->v[i] = f->v[i] + g->v[i];
 }
 
-inline void fe25519_neg(fe25519 *h, const fe25519 *f) {
-  for (int i = 0; i < 10; ++i) h->v[i] = -f->v[i];
+template <fe25519_form F>
+inline void fe25519_sub(F *h, const F *f, const F *g) {
+  for (size_t i = 0; i < std::size(h->v); ++i) h->v[i] = f->v[i] - g->v[i];
 }
 
-// b is 0 or 1; all ten limbs are read and written either way, under a mask.
-inline void fe25519_cswap(fe25519 *f, fe25519 *g, unsigned b) {
-  const uint32_t mask = 0u - static_cast<uint32_t>(b);
-  for (int i = 0; i < 10; ++i) {
-    const uint32_t x = mask & (static_cast<uint32_t>(f->v[i]) ^ static_cast<uint32_t>(g->v[i]));
-    f->v[i] = static_cast<int32_t>(static_cast<uint32_t>(f->v[i]) ^ x);
-    g->v[i] = static_cast<int32_t>(static_cast<uint32_t>(g->v[i]) ^ x);
+template <fe25519_form F>
+inline void fe25519_neg(F *h, const F *f) {
+  for (size_t i = 0; i < std::size(h->v); ++i) h->v[i] = -f->v[i];
+}
+
+// b is 0 or 1; all limbs are read and written either way, under a mask.
+// With Swap, g takes f's limbs too.
+template <bool Swap, fe25519_form F>
+inline void fe25519_masked_move(F *f, std::conditional_t<Swap, F, const F> *g, unsigned b) {
+  using Limb = std::remove_cvref_t<decltype(f->v[0])>;
+  using U = std::make_unsigned_t<Limb>;
+  const U mask = U{0} - static_cast<U>(b);
+  for (size_t i = 0; i < std::size(f->v); ++i) {
+    const U x = mask & (static_cast<U>(f->v[i]) ^ static_cast<U>(g->v[i]));
+    f->v[i] = static_cast<Limb>(static_cast<U>(f->v[i]) ^ x);
+    if constexpr (Swap) g->v[i] = static_cast<Limb>(static_cast<U>(g->v[i]) ^ x);
   }
 }
 
-inline void fe25519_cmov(fe25519 *f, const fe25519 *g, unsigned b) {
-  const uint32_t mask = 0u - static_cast<uint32_t>(b);
-  for (int i = 0; i < 10; ++i) {
-    const uint32_t x = mask & (static_cast<uint32_t>(f->v[i]) ^ static_cast<uint32_t>(g->v[i]));
-    f->v[i] = static_cast<int32_t>(static_cast<uint32_t>(f->v[i]) ^ x);
-  }
+template <fe25519_form F>
+inline void fe25519_cswap(F *f, F *g, unsigned b) {
+  fe25519_masked_move<true>(f, g, b);
 }
 
-// Bit 255 is ignored; values in [p, 2^255) are taken as they stand (minus p).
-void fe25519_from_bytes(fe25519 *h, const uint8_t s[32]);
-// The one canonical form, in [0, p).
-void fe25519_to_bytes(uint8_t s[32], const fe25519 *h);
-void fe25519_mul(fe25519 *h, const fe25519 *f, const fe25519 *g);
-void fe25519_sq(fe25519 *h, const fe25519 *f);
-void fe25519_sq2(fe25519 *h, const fe25519 *f);
-void fe25519_mul121666(fe25519 *h, const fe25519 *f);
-// z^(p-2): 0 for 0.
-void fe25519_invert(fe25519 *out, const fe25519 *z);
-// z^((p-5)/8), the power square-root extraction starts from.
-void fe25519_pow_p58(fe25519 *out, const fe25519 *z);
-int fe25519_is_negative(const fe25519 *f);
-int fe25519_is_nonzero(const fe25519 *f);
+template <fe25519_form F>
+inline void fe25519_cmov(F *f, const F *g, unsigned b) {
+  fe25519_masked_move<false>(f, g, b);
+}
+
+// The out-of-line operations, declared for each form F.
+#define QUORIX_FE25519_DECLARE(F)                                 \
+  /* Bit 255 is ignored; values in [p, 2^255) are taken as they   \
+     stand (minus p). */                                          \
+  void fe25519_from_bytes(F *h, const uint8_t s[32]);             \
+  /* The one canonical form, in [0, p). */                        \
+  void fe25519_to_bytes(uint8_t s[32], const F *h);               \
+  void fe25519_mul(F *h, const F *f, const F *g);                 \
+  void fe25519_sq(F *h, const F *f);                              \
+  void fe25519_sq2(F *h, const F *f);                             \
+  void fe25519_mul121666(F *h, const F *f);                       \
+  /* z^(p-2): 0 for 0. */                                         \
+  void fe25519_invert(F *out, const F *z);                        \
+  /* z^((p-5)/8), the power square-root extraction starts from. */ \
+  void fe25519_pow_p58(F *out, const F *z);                       \
+  int fe25519_is_negative(const F *f);                            \
+  int fe25519_is_nonzero(const F *f);
+
+QUORIX_FE25519_DECLARE(fe25519_10)
+#if defined(QUORIX_CURVE25519_RADIX51)
+QUORIX_FE25519_DECLARE(fe25519_51)
+#endif
+#undef QUORIX_FE25519_DECLARE
 
 extern const fe25519 ed25519_d;
 extern const fe25519 ed25519_2d;
@@ -101,6 +152,9 @@ struct ed25519_point_cached {
 
 // Reads only X, Y and Z.
 void ed25519_point_encode(uint8_t s[32], const ed25519_point_ext *p);
+// Two encodings, as two calls would give them, on one inversion.
+void ed25519_point_encode2(uint8_t s1[32], const ed25519_point_ext *p1, uint8_t s2[32],
+                           const ed25519_point_ext *p2);
 // 0 with p set, or -1 when s encodes no point (p is then undefined). Takes
 // time that depends on s: public keys only.
 int ed25519_point_decode_vartime(ed25519_point_ext *p, const uint8_t s[32]);
@@ -127,6 +181,9 @@ extern const ed25519_point_precomp ed25519_base_odd_multiples[8];
 void ed25519_base_table_select(ed25519_point_precomp *t, int pos, signed char b);
 // h = a * B in constant time; a[31] must be at most 127.
 void ed25519_scalarmult_base(ed25519_point_ext *h, const uint8_t a[32]);
+// h1 = a1 * B and h2 = a2 * B together, as two calls would give them.
+void ed25519_scalarmult_base2(ed25519_point_ext *h1, const uint8_t a1[32], ed25519_point_ext *h2,
+                              const uint8_t a2[32]);
 // Signed sliding-window digits (0 or odd, |r_i| <= 15) of a < 2^255.
 void ed25519_slide(signed char r[256], const uint8_t a[32]);
 // r = a*A + b*B, variable time; a and b below 2^255.
