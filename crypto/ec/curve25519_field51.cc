@@ -5,7 +5,8 @@
 // point formulas serve both forms unchanged; a reduced limb is below 2^52 in
 // magnitude, which leaves eleven bits of headroom in each limb and more than
 // ten in each 128-bit column. Fixed bounds only; no branch or index depends
-// on a limb's value.
+// on a limb's value. The product and the square are inline in the header;
+// the rest of the form is here.
 #include "include/internal/curve25519.h"
 
 #if defined(QUORIX_CURVE25519_RADIX51)
@@ -14,44 +15,11 @@
 
 namespace {
 
-__extension__ typedef __int128 i128;
-
-constexpr int64_t kMask = (int64_t{1} << 51) - 1;
-
-// Floor carries through the five columns; the carry out of the top one comes
-// back times 19 (2^255 = 19 mod p) and is passed on once more. The result's
-// limbs lie in [0, 2^51) but for limb 1, within 2^21 of that range.
-inline void carry_columns(i128 t[5], fe25519_51 *h) {
-  t[1] += t[0] >> 51;
-  t[2] += t[1] >> 51;
-  t[3] += t[2] >> 51;
-  t[4] += t[3] >> 51;
-  const i128 top = t[4] >> 51;
-  int64_t r0 = static_cast<int64_t>(t[0]) & kMask;
-  const int64_t r1 = static_cast<int64_t>(t[1]) & kMask;
-  h->v[2] = static_cast<int64_t>(t[2]) & kMask;
-  h->v[3] = static_cast<int64_t>(t[3]) & kMask;
-  h->v[4] = static_cast<int64_t>(t[4]) & kMask;
-  const i128 wrapped = r0 + top * 19;
-  r0 = static_cast<int64_t>(wrapped) & kMask;
-  h->v[0] = r0;
-  h->v[1] = r1 + static_cast<int64_t>(wrapped >> 51);
-}
-
-inline i128 wide(int64_t a, int64_t b) { return static_cast<i128>(a) * b; }
-
-// Squaring's columns before carrying: each cross product once, its factor
-// of two folded into the left operand and the 19 of the wrap into the right.
-inline void square_columns(i128 t[5], const fe25519_51 *f) {
-  const int64_t f0 = f->v[0], f1 = f->v[1], f2 = f->v[2], f3 = f->v[3], f4 = f->v[4];
-  const int64_t f0_2 = 2 * f0, f1_2 = 2 * f1, f2_2 = 2 * f2, f3_2 = 2 * f3;
-  const int64_t f3_19 = 19 * f3, f4_19 = 19 * f4;
-  t[0] = wide(f0, f0) + wide(f1_2, f4_19) + wide(f2_2, f3_19);
-  t[1] = wide(f0_2, f1) + wide(f2_2, f4_19) + wide(f3, f3_19);
-  t[2] = wide(f0_2, f2) + wide(f1, f1) + wide(f3_2, f4_19);
-  t[3] = wide(f0_2, f3) + wide(f1_2, f2) + wide(f4, f4_19);
-  t[4] = wide(f0_2, f4) + wide(f1_2, f3) + wide(f2, f2);
-}
+using krvn::curve25519::i128;
+using krvn::curve25519::kMask51;
+using krvn::curve25519::carry_columns;
+using krvn::curve25519::square_columns;
+using krvn::curve25519::wide;
 
 inline uint64_t load_le64(const uint8_t *s) {
   uint64_t w = 0;
@@ -67,10 +35,10 @@ inline void store_le64(uint8_t *s, uint64_t w) {
 inline void carry_pass(int64_t t[5]) {
   for (int i = 0; i < 4; ++i) {
     t[i + 1] += t[i] >> 51;
-    t[i] &= kMask;
+    t[i] &= kMask51;
   }
   const int64_t c = t[4] >> 51;
-  t[4] &= kMask;
+  t[4] &= kMask51;
   t[0] += 19 * c;
 }
 
@@ -78,7 +46,7 @@ inline void carry_pass(int64_t t[5]) {
 
 void fe25519_from_bytes(fe25519_51 *h, const uint8_t s[32]) {
   const uint64_t w0 = load_le64(s), w1 = load_le64(s + 8), w2 = load_le64(s + 16), w3 = load_le64(s + 24);
-  const uint64_t mask = static_cast<uint64_t>(kMask);
+  const uint64_t mask = static_cast<uint64_t>(kMask51);
   h->v[0] = static_cast<int64_t>(w0 & mask);
   h->v[1] = static_cast<int64_t>((w0 >> 51 | w1 << 13) & mask);
   h->v[2] = static_cast<int64_t>((w1 >> 38 | w2 << 26) & mask);
@@ -99,9 +67,9 @@ void fe25519_to_bytes(uint8_t s[32], const fe25519_51 *h) {
   t[0] += 19 * q;
   for (int i = 0; i < 4; ++i) {
     t[i + 1] += t[i] >> 51;
-    t[i] &= kMask;
+    t[i] &= kMask51;
   }
-  t[4] &= kMask;
+  t[4] &= kMask51;
   const uint64_t u0 = static_cast<uint64_t>(t[0]), u1 = static_cast<uint64_t>(t[1]),
                  u2 = static_cast<uint64_t>(t[2]), u3 = static_cast<uint64_t>(t[3]),
                  u4 = static_cast<uint64_t>(t[4]);
@@ -109,25 +77,6 @@ void fe25519_to_bytes(uint8_t s[32], const fe25519_51 *h) {
   store_le64(s + 8, u1 >> 13 | u2 << 38);
   store_le64(s + 16, u2 >> 26 | u3 << 25);
   store_le64(s + 24, u3 >> 39 | u4 << 12);
-}
-
-void fe25519_mul(fe25519_51 *h, const fe25519_51 *f, const fe25519_51 *g) {
-  const int64_t f0 = f->v[0], f1 = f->v[1], f2 = f->v[2], f3 = f->v[3], f4 = f->v[4];
-  const int64_t g0 = g->v[0], g1 = g->v[1], g2 = g->v[2], g3 = g->v[3], g4 = g->v[4];
-  const int64_t g1_19 = 19 * g1, g2_19 = 19 * g2, g3_19 = 19 * g3, g4_19 = 19 * g4;
-  i128 t[5];
-  t[0] = wide(f0, g0) + wide(f1, g4_19) + wide(f2, g3_19) + wide(f3, g2_19) + wide(f4, g1_19);
-  t[1] = wide(f0, g1) + wide(f1, g0) + wide(f2, g4_19) + wide(f3, g3_19) + wide(f4, g2_19);
-  t[2] = wide(f0, g2) + wide(f1, g1) + wide(f2, g0) + wide(f3, g4_19) + wide(f4, g3_19);
-  t[3] = wide(f0, g3) + wide(f1, g2) + wide(f2, g1) + wide(f3, g0) + wide(f4, g4_19);
-  t[4] = wide(f0, g4) + wide(f1, g3) + wide(f2, g2) + wide(f3, g1) + wide(f4, g0);
-  carry_columns(t, h);
-}
-
-void fe25519_sq(fe25519_51 *h, const fe25519_51 *f) {
-  i128 t[5];
-  square_columns(t, f);
-  carry_columns(t, h);
 }
 
 void fe25519_sq2(fe25519_51 *h, const fe25519_51 *f) {

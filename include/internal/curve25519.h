@@ -104,15 +104,14 @@ inline void fe25519_cmov(F *f, const F *g, unsigned b) {
   fe25519_masked_move<false>(f, g, b);
 }
 
-// The out-of-line operations, declared for each form F.
+// The out-of-line operations, declared for each form F; the products and
+// squares follow for each form.
 #define QUORIX_FE25519_DECLARE(F)                                 \
   /* Bit 255 is ignored; values in [p, 2^255) are taken as they   \
      stand (minus p). */                                          \
   void fe25519_from_bytes(F *h, const uint8_t s[32]);             \
   /* The one canonical form, in [0, p). */                        \
   void fe25519_to_bytes(uint8_t s[32], const F *h);               \
-  void fe25519_mul(F *h, const F *f, const F *g);                 \
-  void fe25519_sq(F *h, const F *f);                              \
   void fe25519_sq2(F *h, const F *f);                             \
   void fe25519_mul121666(F *h, const F *f);                       \
   /* z^(p-2): 0 for 0. */                                         \
@@ -123,10 +122,82 @@ inline void fe25519_cmov(F *f, const F *g, unsigned b) {
   int fe25519_is_nonzero(const F *f);
 
 QUORIX_FE25519_DECLARE(fe25519_10)
+void fe25519_mul(fe25519_10 *h, const fe25519_10 *f, const fe25519_10 *g);
+void fe25519_sq(fe25519_10 *h, const fe25519_10 *f);
 #if defined(QUORIX_CURVE25519_RADIX51)
 QUORIX_FE25519_DECLARE(fe25519_51)
 #endif
 #undef QUORIX_FE25519_DECLARE
+
+#if defined(QUORIX_CURVE25519_RADIX51)
+// The five-limb form's product and square are inline: the point formulas
+// and the ladder spend most of their time in them, and in line the
+// compiler interleaves the independent products of a formula.
+namespace krvn::curve25519 {
+
+__extension__ typedef __int128 i128;
+
+inline constexpr int64_t kMask51 = (int64_t{1} << 51) - 1;
+
+// Floor carries through the five columns; the carry out of the top one comes
+// back times 19 (2^255 = 19 mod p) and is passed on once more. The result's
+// limbs lie in [0, 2^51) but for limb 1, within 2^21 of that range.
+inline void carry_columns(i128 t[5], fe25519_51 *h) {
+  t[1] += t[0] >> 51;
+  t[2] += t[1] >> 51;
+  t[3] += t[2] >> 51;
+  t[4] += t[3] >> 51;
+  const i128 top = t[4] >> 51;
+  int64_t r0 = static_cast<int64_t>(t[0]) & kMask51;
+  const int64_t r1 = static_cast<int64_t>(t[1]) & kMask51;
+  h->v[2] = static_cast<int64_t>(t[2]) & kMask51;
+  h->v[3] = static_cast<int64_t>(t[3]) & kMask51;
+  h->v[4] = static_cast<int64_t>(t[4]) & kMask51;
+  const i128 wrapped = r0 + top * 19;
+  r0 = static_cast<int64_t>(wrapped) & kMask51;
+  h->v[0] = r0;
+  h->v[1] = r1 + static_cast<int64_t>(wrapped >> 51);
+}
+
+inline i128 wide(int64_t a, int64_t b) { return static_cast<i128>(a) * b; }
+
+// Squaring's columns before carrying: each cross product once, its factor
+// of two folded into the left operand and the 19 of the wrap into the right.
+inline void square_columns(i128 t[5], const fe25519_51 *f) {
+  const int64_t f0 = f->v[0], f1 = f->v[1], f2 = f->v[2], f3 = f->v[3], f4 = f->v[4];
+  const int64_t f0_2 = 2 * f0, f1_2 = 2 * f1, f2_2 = 2 * f2, f3_2 = 2 * f3;
+  const int64_t f3_19 = 19 * f3, f4_19 = 19 * f4;
+  t[0] = wide(f0, f0) + wide(f1_2, f4_19) + wide(f2_2, f3_19);
+  t[1] = wide(f0_2, f1) + wide(f2_2, f4_19) + wide(f3, f3_19);
+  t[2] = wide(f0_2, f2) + wide(f1, f1) + wide(f3_2, f4_19);
+  t[3] = wide(f0_2, f3) + wide(f1_2, f2) + wide(f4, f4_19);
+  t[4] = wide(f0_2, f4) + wide(f1_2, f3) + wide(f2, f2);
+}
+
+}  // namespace krvn::curve25519
+
+inline void fe25519_mul(fe25519_51 *h, const fe25519_51 *f, const fe25519_51 *g) {
+  using krvn::curve25519::i128;
+  using krvn::curve25519::wide;
+  const int64_t f0 = f->v[0], f1 = f->v[1], f2 = f->v[2], f3 = f->v[3], f4 = f->v[4];
+  const int64_t g0 = g->v[0], g1 = g->v[1], g2 = g->v[2], g3 = g->v[3], g4 = g->v[4];
+  const int64_t g1_19 = 19 * g1, g2_19 = 19 * g2, g3_19 = 19 * g3, g4_19 = 19 * g4;
+  i128 t[5];
+  t[0] = wide(f0, g0) + wide(f1, g4_19) + wide(f2, g3_19) + wide(f3, g2_19) + wide(f4, g1_19);
+  t[1] = wide(f0, g1) + wide(f1, g0) + wide(f2, g4_19) + wide(f3, g3_19) + wide(f4, g2_19);
+  t[2] = wide(f0, g2) + wide(f1, g1) + wide(f2, g0) + wide(f3, g4_19) + wide(f4, g3_19);
+  t[3] = wide(f0, g3) + wide(f1, g2) + wide(f2, g1) + wide(f3, g0) + wide(f4, g4_19);
+  t[4] = wide(f0, g4) + wide(f1, g3) + wide(f2, g2) + wide(f3, g1) + wide(f4, g0);
+  krvn::curve25519::carry_columns(t, h);
+}
+
+inline void fe25519_sq(fe25519_51 *h, const fe25519_51 *f) {
+  krvn::curve25519::i128 t[5];
+  krvn::curve25519::square_columns(t, f);
+  krvn::curve25519::carry_columns(t, h);
+}
+#endif
+
 
 extern const fe25519 ed25519_d;
 extern const fe25519 ed25519_2d;
