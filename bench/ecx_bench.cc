@@ -1,5 +1,9 @@
 // X25519 and Ed25519 beside libsodium and Nettle: one shared secret, one
-// public key, one signature of a 64-byte message, one verification.
+// public key, one signature of a 64-byte message, one verification. On a
+// CPU with AVX libsodium runs its vector ladder for both X25519 calls and
+// its portable 64-bit-limb code otherwise; its Ed25519 is always the
+// portable code. Our signature includes the product that checks the public
+// key against the private one.
 #include <benchmark/benchmark.h>
 #include <nettle/curve25519.h>
 #include <nettle/eddsa.h>

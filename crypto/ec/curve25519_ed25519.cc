@@ -95,7 +95,7 @@ int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, c
   EVP_MD *md = EVP_MD_fetch(libctx, "SHA512", propq);
   EVP_MD_CTX *ctx = EVP_MD_CTX_new();
   uint8_t az[64], nonce[64], hram[64], own_public[32];
-  ed25519_point_ext R;
+  ed25519_point_ext A, R;
   uint8_t same_key = 0;
   int result = 0;
   if (context == nullptr) context_len = 0;
@@ -105,19 +105,19 @@ int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, c
     if (!hash_with_domain(ctx, md, 0, 0, nullptr, 0, seed, 1, az)) goto exit;
   }
   clamp_scalar(az);
-  // Two signatures of one message under different public keys give away the
-  // secret scalar, so only the private key's own public key is taken. The
-  // verdict is a mask applied to the signature at the end: nothing branches
-  // on a value computed from the private key.
-  public_of_scalar(own_public, az);
-  same_key = static_cast<uint8_t>(CRYPTO_memcmp(own_public, public_key, 32) - 1);
   {
     const Part parts[] = {{az + 32, 32}, {tbs, tbs_len}};
     if (!hash_with_domain(ctx, md, dom2flag, phflag, context, context_len, parts, 2, nonce)) goto exit;
   }
   sc25519_reduce(nonce);
-  ed25519_scalarmult_base(&R, nonce);
-  ed25519_point_encode(out_sig, &R);
+  // Two signatures of one message under different public keys give away the
+  // secret scalar, so only the private key's own public key is taken; its
+  // product with B shares the nonce's table scans and inversion. The verdict
+  // is a mask applied to the signature at the end: nothing branches on a
+  // value computed from the private key.
+  ed25519_scalarmult_base2(&A, az, &R, nonce);
+  ed25519_point_encode2(own_public, &A, out_sig, &R);
+  same_key = static_cast<uint8_t>(CRYPTO_memcmp(own_public, public_key, 32) - 1);
   {
     const Part parts[] = {{out_sig, 32}, {public_key, 32}, {tbs, tbs_len}};
     if (!hash_with_domain(ctx, md, dom2flag, phflag, context, context_len, parts, 3, hram)) goto exit;
@@ -129,6 +129,7 @@ int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, c
 exit:
   KORVANE_cleanse(nonce, sizeof nonce);
   KORVANE_cleanse(az, sizeof az);
+  krvn::cleanse_object(&A);
   krvn::cleanse_object(&R);
   EVP_MD_free(md);
   EVP_MD_CTX_free(ctx);

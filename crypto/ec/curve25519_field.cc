@@ -3,11 +3,12 @@
 // The target has no 128-bit integers, so every partial product is a signed
 // 32x32->64 multiplication and every column a signed 64-bit sum. The loops
 // below run over fixed bounds only and are unrolled into straight-line code;
-// no branch or index depends on a limb's value.
+// no branch or index depends on a limb's value. It is the field of every
+// build without 128-bit integers, and is built and tested everywhere.
 #include <cstring>
 
+#include "crypto/ec/curve25519_field_chain.h"
 #include "include/internal/curve25519.h"
-#include "include/korvane/crypto.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ inline void carry_round(int64_t h[10], int i) {
 }
 
 // The chain that follows decoding and multiplication by a constant.
-inline void carry_chain_short(int64_t h[10], fe25519 *out) {
+inline void carry_chain_short(int64_t h[10], fe25519_10 *out) {
   carry_round(h, 9);
   carry_round(h, 1);
   carry_round(h, 3);
@@ -43,7 +44,7 @@ inline void carry_chain_short(int64_t h[10], fe25519 *out) {
 
 // The chain that follows a product: two interleaved runs so that each carry
 // has a short dependency, then the wrap from limb 9.
-inline void carry_chain_product(int64_t h[10], fe25519 *out) {
+inline void carry_chain_product(int64_t h[10], fe25519_10 *out) {
   carry_round(h, 0);
   carry_round(h, 4);
   carry_round(h, 1);
@@ -69,7 +70,7 @@ inline int64_t load4(const uint8_t *s) { return load3(s) | static_cast<int64_t>(
 // Squaring's columns before carrying: each cross product once, its factor of
 // two folded into the left operand with the odd-odd factor, the 19 of the
 // wrap into the right one, so that both stay 32-bit.
-inline void square_columns(int64_t h[10], const fe25519 *f) {
+inline void square_columns(int64_t h[10], const fe25519_10 *f) {
   int32_t fv[10], f19[10];
 #pragma GCC unroll 10
   for (int j = 0; j < 10; ++j) {
@@ -94,7 +95,7 @@ inline void square_columns(int64_t h[10], const fe25519 *f) {
 
 }  // namespace
 
-void fe25519_from_bytes(fe25519 *h, const uint8_t s[32]) {
+void fe25519_from_bytes(fe25519_10 *h, const uint8_t s[32]) {
   int64_t t[10] = {
       load4(s),           load3(s + 4) << 6,  load3(s + 7) << 5,  load3(s + 10) << 3,
       load3(s + 13) << 2, load4(s + 16),      load3(s + 20) << 7, load3(s + 23) << 5,
@@ -103,7 +104,7 @@ void fe25519_from_bytes(fe25519 *h, const uint8_t s[32]) {
   carry_chain_short(t, h);
 }
 
-void fe25519_to_bytes(uint8_t s[32], const fe25519 *h) {
+void fe25519_to_bytes(uint8_t s[32], const fe25519_10 *h) {
   int32_t t[10];
   std::memcpy(t, h->v, sizeof t);
   // q = floor(v / p), found by running the carries without storing them.
@@ -137,7 +138,7 @@ void fe25519_to_bytes(uint8_t s[32], const fe25519 *h) {
   s[at] = static_cast<uint8_t>(acc);  // the last 7 bits; bit 255 is 0
 }
 
-void fe25519_mul(fe25519 *h, const fe25519 *f, const fe25519 *g) {
+void fe25519_mul(fe25519_10 *h, const fe25519_10 *f, const fe25519_10 *g) {
   int32_t fv[10], f2[10], gv[10], g19[10];
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) {
@@ -164,13 +165,13 @@ void fe25519_mul(fe25519 *h, const fe25519 *f, const fe25519 *g) {
   carry_chain_product(t, h);
 }
 
-void fe25519_sq(fe25519 *h, const fe25519 *f) {
+void fe25519_sq(fe25519_10 *h, const fe25519_10 *f) {
   int64_t t[10];
   square_columns(t, f);
   carry_chain_product(t, h);
 }
 
-void fe25519_sq2(fe25519 *h, const fe25519 *f) {
+void fe25519_sq2(fe25519_10 *h, const fe25519_10 *f) {
   int64_t t[10];
   square_columns(t, f);
 #pragma GCC unroll 10
@@ -178,83 +179,11 @@ void fe25519_sq2(fe25519 *h, const fe25519 *f) {
   carry_chain_product(t, h);
 }
 
-void fe25519_mul121666(fe25519 *h, const fe25519 *f) {
+void fe25519_mul121666(fe25519_10 *h, const fe25519_10 *f) {
   int64_t t[10];
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) t[i] = static_cast<int64_t>(f->v[i]) * 121666;
   carry_chain_short(t, h);
 }
 
-namespace {
-
-inline void sq_times(fe25519 *h, const fe25519 *f, int n) {
-  fe25519_sq(h, f);
-  for (int i = 1; i < n; ++i) fe25519_sq(h, h);
-}
-
-// z^(2^250 - 1) into t0, with z^11 left in z11; both exponent chains share it.
-void pow_2_250_minus_1(fe25519 *out, fe25519 *z11, const fe25519 *z) {
-  fe25519 t0, t1, t2, t3;
-  fe25519_sq(&t0, z);                 // z^2
-  sq_times(&t1, &t0, 2);              // z^8
-  fe25519_mul(&t1, z, &t1);           // z^9
-  fe25519_mul(&t0, &t0, &t1);         // z^11
-  fe25519_copy(z11, &t0);
-  fe25519_sq(&t2, &t0);               // z^22
-  fe25519_mul(&t1, &t1, &t2);         // z^(2^5 - 1)
-  sq_times(&t2, &t1, 5);
-  fe25519_mul(&t1, &t2, &t1);         // z^(2^10 - 1)
-  sq_times(&t2, &t1, 10);
-  fe25519_mul(&t2, &t2, &t1);         // z^(2^20 - 1)
-  sq_times(&t3, &t2, 20);
-  fe25519_mul(&t2, &t3, &t2);         // z^(2^40 - 1)
-  sq_times(&t2, &t2, 10);
-  fe25519_mul(&t1, &t2, &t1);         // z^(2^50 - 1)
-  sq_times(&t2, &t1, 50);
-  fe25519_mul(&t2, &t2, &t1);         // z^(2^100 - 1)
-  sq_times(&t3, &t2, 100);
-  fe25519_mul(&t2, &t3, &t2);         // z^(2^200 - 1)
-  sq_times(&t2, &t2, 50);
-  fe25519_mul(out, &t2, &t1);         // z^(2^250 - 1)
-  KORVANE_cleanse(&t0, sizeof t0);
-  KORVANE_cleanse(&t1, sizeof t1);
-  KORVANE_cleanse(&t2, sizeof t2);
-  KORVANE_cleanse(&t3, sizeof t3);
-}
-
-}  // namespace
-
-void fe25519_invert(fe25519 *out, const fe25519 *z) {
-  fe25519 t, z11;
-  pow_2_250_minus_1(&t, &z11, z);
-  sq_times(&t, &t, 5);                // z^(2^255 - 32)
-  fe25519_mul(out, &t, &z11);         // z^(2^255 - 21)
-  KORVANE_cleanse(&t, sizeof t);
-  KORVANE_cleanse(&z11, sizeof z11);
-}
-
-void fe25519_pow_p58(fe25519 *out, const fe25519 *z) {
-  fe25519 t, z11;
-  pow_2_250_minus_1(&t, &z11, z);
-  sq_times(&t, &t, 2);                // z^(2^252 - 4)
-  fe25519_mul(out, &t, z);            // z^(2^252 - 3)
-  KORVANE_cleanse(&t, sizeof t);
-  KORVANE_cleanse(&z11, sizeof z11);
-}
-
-int fe25519_is_negative(const fe25519 *f) {
-  uint8_t s[32];
-  fe25519_to_bytes(s, f);
-  const int r = s[0] & 1;
-  KORVANE_cleanse(s, sizeof s);
-  return r;
-}
-
-int fe25519_is_nonzero(const fe25519 *f) {
-  static const uint8_t zero[32] = {};
-  uint8_t s[32];
-  fe25519_to_bytes(s, f);
-  const int r = CRYPTO_memcmp(s, zero, sizeof s);
-  KORVANE_cleanse(s, sizeof s);
-  return r;
-}
+QUORIX_FE25519_DEFINE_CHAINS(fe25519_10)

@@ -1,14 +1,42 @@
 // edwards25519 points: the addition and doubling formulas, the conversions
 // between the point forms, and the 32-byte encoding.
+#include "include/internal/cleanse.h"
 #include "include/internal/curve25519.h"
 
-void ed25519_point_encode(uint8_t s[32], const ed25519_point_ext *p) {
-  fe25519 recip, x, y;
-  fe25519_invert(&recip, &p->Z);
-  fe25519_mul(&x, &p->X, &recip);
-  fe25519_mul(&y, &p->Y, &recip);
+namespace {
+
+void encode_affine(uint8_t s[32], const ed25519_point_ext *p, const fe25519 *recip) {
+  fe25519 x, y;
+  fe25519_mul(&x, &p->X, recip);
+  fe25519_mul(&y, &p->Y, recip);
   fe25519_to_bytes(s, &y);
   s[31] ^= static_cast<uint8_t>(fe25519_is_negative(&x) << 7);
+  krvn::cleanse_object(&x);
+  krvn::cleanse_object(&y);
+}
+
+}  // namespace
+
+void ed25519_point_encode(uint8_t s[32], const ed25519_point_ext *p) {
+  fe25519 recip;
+  fe25519_invert(&recip, &p->Z);
+  encode_affine(s, p, &recip);
+  krvn::cleanse_object(&recip);
+}
+
+// 1/Z1 = Z2/(Z1 Z2) and 1/Z2 = Z1/(Z1 Z2); Z is never 0 on the curve.
+void ed25519_point_encode2(uint8_t s1[32], const ed25519_point_ext *p1, uint8_t s2[32],
+                           const ed25519_point_ext *p2) {
+  fe25519 both, recip1, recip2;
+  fe25519_mul(&both, &p1->Z, &p2->Z);
+  fe25519_invert(&both, &both);
+  fe25519_mul(&recip1, &both, &p2->Z);
+  fe25519_mul(&recip2, &both, &p1->Z);
+  encode_affine(s1, p1, &recip1);
+  encode_affine(s2, p2, &recip2);
+  krvn::cleanse_object(&both);
+  krvn::cleanse_object(&recip1);
+  krvn::cleanse_object(&recip2);
 }
 
 // x = u (uv)^((p-5)/8) is a square root of u/v up to a factor sqrt(-1), and

@@ -26,40 +26,37 @@ void precomp_cmov(ed25519_point_precomp *t, const ed25519_point_precomp *u, unsi
   fe25519_cmov(&t->xy2d, &u->xy2d, b);
 }
 
-// h += the table's multiple for digit e[i] of each position in the run.
-void add_digits(ed25519_point_ext *h, const signed char e[64], int first, ed25519_point_precomp *t,
-                ed25519_point_completed *r) {
-  for (int i = first; i < 64; i += 2) {
-    ed25519_base_table_select(t, i / 2, e[i]);
-    ed25519_point_add_precomp(r, h, t);
-    ed25519_completed_to_ext(h, r);
+// Digit b's entry of row pos for each of the N digits, under masks: every
+// entry of the row is read once and offered to all N selections, so the
+// products of one call share the row's scan.
+template <int N>
+void select_rows(ed25519_point_precomp t[N], int pos, const signed char b[N]) {
+  uint8_t bnegative[N], babs[N];
+  for (int n = 0; n < N; ++n) {
+    bnegative[n] = static_cast<uint8_t>(b[n]) >> 7;
+    babs[n] = static_cast<uint8_t>(b[n] - ((-bnegative[n] & b[n]) * 2));
+    precomp_neutral(&t[n]);
   }
-}
-
-}  // namespace
-
-void ed25519_base_table_select(ed25519_point_precomp *t, int pos, signed char b) {
-  const uint8_t bnegative = static_cast<uint8_t>(b) >> 7;
-  const uint8_t babs = static_cast<uint8_t>(b - ((-bnegative & b) * 2));
-  precomp_neutral(t);
   for (uint32_t k = 1; k <= 8; ++k) {
-    const uint32_t eq = ((static_cast<uint32_t>(babs) ^ k) - 1) >> 31;
-    precomp_cmov(t, &ed25519_base_table[pos][k - 1], eq);
+    const ed25519_point_precomp *entry = &ed25519_base_table[pos][k - 1];
+    for (int n = 0; n < N; ++n)
+      precomp_cmov(&t[n], entry, ((static_cast<uint32_t>(babs[n]) ^ k) - 1) >> 31);
   }
   // -P is P with y + x and y - x exchanged and xy2d negated.
   ed25519_point_precomp minust;
-  fe25519_copy(&minust.yplusx, &t->yminusx);
-  fe25519_copy(&minust.yminusx, &t->yplusx);
-  fe25519_neg(&minust.xy2d, &t->xy2d);
-  precomp_cmov(t, &minust, bnegative);
+  for (int n = 0; n < N; ++n) {
+    fe25519_copy(&minust.yplusx, &t[n].yminusx);
+    fe25519_copy(&minust.yminusx, &t[n].yplusx);
+    fe25519_neg(&minust.xy2d, &t[n].xy2d);
+    precomp_cmov(&t[n], &minust, bnegative[n]);
+  }
   krvn::cleanse_object(&minust);
+  KORVANE_cleanse(bnegative, sizeof bnegative);
+  KORVANE_cleanse(babs, sizeof babs);
 }
 
-// a = sum e[i] 16^i with signed digits in -8 ... 8; the odd digits' sum is
-// taken first and multiplied by 16, so that one table row serves both
-// digits of a byte.
-void ed25519_scalarmult_base(ed25519_point_ext *h, const uint8_t a[32]) {
-  signed char e[64];
+// a = sum e[i] 16^i with signed digits in -8 ... 8.
+void signed_digits(signed char e[64], const uint8_t a[32]) {
   for (int i = 0; i < 32; ++i) {
     e[2 * i] = static_cast<signed char>(a[i] & 15);
     e[2 * i + 1] = static_cast<signed char>(a[i] >> 4);
@@ -71,25 +68,69 @@ void ed25519_scalarmult_base(ed25519_point_ext *h, const uint8_t a[32]) {
     e[i] = static_cast<signed char>(e[i] - carry * 16);
   }
   e[63] = static_cast<signed char>(e[63] + carry);
+  KORVANE_cleanse(&carry, sizeof carry);
+}
 
-  ed25519_point_precomp t;
+struct BaseProduct {
+  signed char e[64];
   ed25519_point_completed r;
   ed25519_point_proj s;
-  ext_neutral(h);
-  add_digits(h, e, 1, &t, &r);
-  ed25519_point_ext_double(&r, h);
-  for (int i = 0; i < 3; ++i) {
-    ed25519_completed_to_proj(&s, &r);
-    ed25519_point_double(&r, &s);
-  }
-  ed25519_completed_to_ext(h, &r);
-  add_digits(h, e, 0, &t, &r);
+};
 
-  KORVANE_cleanse(e, sizeof e);
+// h[n] += the table's multiple for digit e[i] of each position in the run.
+template <int N>
+void add_digits(ed25519_point_ext *h[N], BaseProduct w[N], int first) {
+  ed25519_point_precomp t[N];
+  for (int i = first; i < 64; i += 2) {
+    signed char b[N];
+    for (int n = 0; n < N; ++n) b[n] = w[n].e[i];
+    select_rows<N>(t, i / 2, b);
+    for (int n = 0; n < N; ++n) {
+      ed25519_point_add_precomp(&w[n].r, h[n], &t[n]);
+      ed25519_completed_to_ext(h[n], &w[n].r);
+    }
+    KORVANE_cleanse(b, sizeof b);
+  }
   krvn::cleanse_object(&t);
-  krvn::cleanse_object(&r);
-  krvn::cleanse_object(&s);
-  KORVANE_cleanse(&carry, sizeof carry);
+}
+
+// The odd digits' sum is taken first and multiplied by 16, so that one
+// table row serves both digits of a byte.
+template <int N>
+void scalarmult_base(ed25519_point_ext *h[N], const uint8_t *a[N]) {
+  BaseProduct w[N];
+  for (int n = 0; n < N; ++n) {
+    signed_digits(w[n].e, a[n]);
+    ext_neutral(h[n]);
+  }
+  add_digits<N>(h, w, 1);
+  for (int n = 0; n < N; ++n) {
+    ed25519_point_ext_double(&w[n].r, h[n]);
+    for (int i = 0; i < 3; ++i) {
+      ed25519_completed_to_proj(&w[n].s, &w[n].r);
+      ed25519_point_double(&w[n].r, &w[n].s);
+    }
+    ed25519_completed_to_ext(h[n], &w[n].r);
+  }
+  add_digits<N>(h, w, 0);
+  krvn::cleanse_object(&w);
+}
+
+}  // namespace
+
+void ed25519_base_table_select(ed25519_point_precomp *t, int pos, signed char b) { select_rows<1>(t, pos, &b); }
+
+void ed25519_scalarmult_base(ed25519_point_ext *h, const uint8_t a[32]) {
+  ed25519_point_ext *hs[1] = {h};
+  const uint8_t *as[1] = {a};
+  scalarmult_base<1>(hs, as);
+}
+
+void ed25519_scalarmult_base2(ed25519_point_ext *h1, const uint8_t a1[32], ed25519_point_ext *h2,
+                              const uint8_t a2[32]) {
+  ed25519_point_ext *hs[2] = {h1, h2};
+  const uint8_t *as[2] = {a1, a2};
+  scalarmult_base<2>(hs, as);
 }
 
 void ed25519_slide(signed char r[256], const uint8_t a[32]) {

@@ -1,6 +1,7 @@
-// GF(2^255 - 19): decoding of non-canonical bytes, canonical encoding of
-// limb arrays at the edges of their bounds, inversion, and the tests and
-// moves that must depend on the value alone.
+// GF(2^255 - 19) in each field form the build has: decoding of non-canonical
+// bytes, canonical encoding of limb arrays at the edges of their bounds,
+// inversion and the square-root power, and the tests and moves that must
+// depend on the value alone.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,53 +12,106 @@ namespace {
 
 using c25519::Bytes;
 using c25519::fe_bytes;
-using c25519::fe_of;
 
-fe25519 limbs(std::initializer_list<int32_t> v) {
-  fe25519 f{};
+template <fe25519_form F>
+F limbs(std::initializer_list<int64_t> v) {
+  F f{};
   int i = 0;
-  for (int32_t x : v) f.v[i++] = x;
+  for (int64_t x : v) f.v[i++] = static_cast<std::remove_cvref_t<decltype(f.v[0])>>(x);
   return f;
 }
 
 // The same value as f after a full carry through a product with 1.
-Bytes via_product(const fe25519 &f) {
-  fe25519 one, r;
+template <fe25519_form F>
+Bytes via_product(const F &f) {
+  F one, r;
   fe25519_one(&one);
   fe25519_mul(&r, &f, &one);
   return fe_bytes(r);
 }
 
-TEST(Fe25519, DecodingIgnoresBit255AndTakesValuesAbovePModuloP) {
+// Limb arrays at the edges each form's contract allows (sums and
+// differences of three reduced elements), and the values p, p - 1 and
+// p - 2 written with a top limb that carries.
+template <fe25519_form F>
+struct Edges;
+
+template <>
+struct Edges<fe25519_10> {
+  static constexpr int64_t e = 3 << 25, o = 3 << 24, top = 1 << 25;
+  static std::vector<fe25519_10> bounds() {
+    return {
+        limbs<fe25519_10>({e, o, e, o, e, o, e, o, e, o}),
+        limbs<fe25519_10>({-e, -o, -e, -o, -e, -o, -e, -o, -e, -o}),
+        limbs<fe25519_10>({e, -o, e, -o, e, -o, e, -o, e, -o}),
+        limbs<fe25519_10>({-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}),
+        limbs<fe25519_10>({(1 << 26) - 1, (1 << 25) - 1, (1 << 26) - 1, (1 << 25) - 1, (1 << 26) - 1,
+                           (1 << 25) - 1, (1 << 26) - 1, (1 << 25) - 1, (1 << 26) - 1, (1 << 25) - 1}),
+    };
+  }
+  static fe25519_10 p_minus(int64_t v) { return limbs<fe25519_10>({-19 - v, 0, 0, 0, 0, 0, 0, 0, 0, top}); }
+  static fe25519_10 two_p() { return limbs<fe25519_10>({-38, 0, 0, 0, 0, 0, 0, 0, 0, 2 * top}); }
+  static fe25519_10 carried_zero() { return limbs<fe25519_10>({1 << 26, -1}); }
+};
+
+#if defined(QUORIX_CURVE25519_RADIX51)
+template <>
+struct Edges<fe25519_51> {
+  static constexpr int64_t e = int64_t{3} << 52, top = int64_t{1} << 51;
+  static std::vector<fe25519_51> bounds() {
+    return {
+        limbs<fe25519_51>({e, e, e, e, e}),
+        limbs<fe25519_51>({-e, -e, -e, -e, -e}),
+        limbs<fe25519_51>({e, -e, e, -e, e}),
+        limbs<fe25519_51>({-e, e, -e, e, -e}),
+        limbs<fe25519_51>({-1, -1, -1, -1, -1}),
+        limbs<fe25519_51>({top - 1, top - 1, top - 1, top - 1, top - 1}),
+        limbs<fe25519_51>({-18, 0, 0, 0, top}),  // p + 1
+        limbs<fe25519_51>({0, 0, 0, 0, top}),    // 2^255 = 19
+    };
+  }
+  static fe25519_51 p_minus(int64_t v) { return limbs<fe25519_51>({-19 - v, 0, 0, 0, top}); }
+  static fe25519_51 two_p() { return limbs<fe25519_51>({-38, 0, 0, 0, 2 * top}); }
+  static fe25519_51 carried_zero() { return limbs<fe25519_51>({top, -1}); }
+};
+#endif
+
+template <class F>
+class Fe25519 : public ::testing::Test {};
+
+#if defined(QUORIX_CURVE25519_RADIX51)
+using Forms = ::testing::Types<fe25519_10, fe25519_51>;
+#else
+using Forms = ::testing::Types<fe25519_10>;
+#endif
+TYPED_TEST_SUITE(Fe25519, Forms);
+
+TYPED_TEST(Fe25519, DecodingIgnoresBit255AndTakesValuesAbovePModuloP) {
+  using F = TypeParam;
   std::mt19937 rng(25519);
   for (int i = 0; i < 50; ++i) {
     Bytes s = c25519::random_bytes(rng, 32);
     Bytes top = s, clear = s;
     top[31] |= 0x80;
     clear[31] &= 0x7f;
-    EXPECT_EQ(fe_bytes(fe_of(top)), fe_bytes(fe_of(clear)));
+    EXPECT_EQ(fe_bytes(c25519::fe_of<F>(top)), fe_bytes(c25519::fe_of<F>(clear)));
   }
-  for (unsigned v = 0; v < 19; ++v) EXPECT_EQ(fe_bytes(fe_of(c25519::p_plus(v))), c25519::small(v)) << v;
+  for (unsigned v = 0; v < 19; ++v)
+    EXPECT_EQ(fe_bytes(c25519::fe_of<F>(c25519::p_plus(v))), c25519::small(v)) << v;
 }
 
-TEST(Fe25519, EncodingIsCanonicalAtTheLimbBounds) {
-  const int32_t e = 1 << 26, o = 1 << 25;  // twice the reduced bounds
-  const fe25519 cases[] = {
-      limbs({e, o, e, o, e, o, e, o, e, o}),
-      limbs({-e, -o, -e, -o, -e, -o, -e, -o, -e, -o}),
-      limbs({e, -o, e, -o, e, -o, e, -o, e, -o}),
-      limbs({-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}),
-      limbs({-19, 0, 0, 0, 0, 0, 0, 0, 0, o}),  // p
-      limbs({-20, 0, 0, 0, 0, 0, 0, 0, 0, o}),  // p - 1
-      limbs({e - 1, o - 1, e - 1, o - 1, e - 1, o - 1, e - 1, o - 1, e - 1, o - 1}),
-  };
-  for (const auto &f : cases) EXPECT_EQ(fe_bytes(f), via_product(f));
-  EXPECT_EQ(fe_bytes(cases[4]), Bytes(32, 0));
-  EXPECT_EQ(fe_bytes(cases[5]), c25519::p_minus_one());
+TYPED_TEST(Fe25519, EncodingIsCanonicalAtTheLimbBounds) {
+  using F = TypeParam;
+  const auto cases = Edges<F>::bounds();
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(fe_bytes(cases[i]), via_product(cases[i])) << i;
+  EXPECT_EQ(fe_bytes(Edges<F>::p_minus(0)), Bytes(32, 0));
+  EXPECT_EQ(fe_bytes(Edges<F>::p_minus(1)), c25519::p_minus_one());
+  EXPECT_EQ(via_product(Edges<F>::p_minus(1)), c25519::p_minus_one());
 }
 
-TEST(Fe25519, InversionAndTheSquareRootPower) {
-  fe25519 z, r, prod;
+TYPED_TEST(Fe25519, InversionAndTheSquareRootPower) {
+  using F = TypeParam;
+  F z, r, prod;
   fe25519_zero(&z);
   fe25519_invert(&r, &z);
   EXPECT_EQ(fe_bytes(r), Bytes(32, 0));
@@ -67,32 +121,36 @@ TEST(Fe25519, InversionAndTheSquareRootPower) {
   std::mt19937 rng(7748);
   for (int i = 0; i < 20; ++i) {
     Bytes s = c25519::random_bytes(rng, 32);
-    z = fe_of(s);
+    z = c25519::fe_of<F>(s);
     fe25519_invert(&r, &z);
     fe25519_mul(&prod, &z, &r);
     EXPECT_EQ(fe_bytes(prod), c25519::small(1));
     // (z^((p-5)/8))^8 z^4 = z^(p-1) = 1.
-    fe25519 w, w8;
+    F w, w8, z4;
     fe25519_pow_p58(&w, &z);
     fe25519_sq(&w8, &w);
     fe25519_sq(&w8, &w8);
     fe25519_sq(&w8, &w8);
-    fe25519 z4;
     fe25519_sq(&z4, &z);
     fe25519_sq(&z4, &z4);
     fe25519_mul(&w8, &w8, &z4);
     EXPECT_EQ(fe_bytes(w8), c25519::small(1));
   }
   // sqrt(-1) squared is -1.
-  fe25519_sq(&r, &fe25519_sqrtm1);
+  const F sqrtm1 = c25519::fe_of<F>(fe_bytes(fe25519_sqrtm1));
+  fe25519_sq(&r, &sqrtm1);
   EXPECT_EQ(fe_bytes(r), c25519::p_minus_one());
 }
 
-TEST(Fe25519, SwapAndMoveTouchAllLimbsOnlyWhenAsked) {
-  const fe25519 a = limbs({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  const fe25519 b = limbs({-1, -2, -3, -4, -5, -6, -7, -8, -9, -10});
+TYPED_TEST(Fe25519, SwapAndMoveTouchAllLimbsOnlyWhenAsked) {
+  using F = TypeParam;
+  F a, b;
+  for (size_t i = 0; i < std::size(a.v); ++i) {
+    a.v[i] = static_cast<std::remove_cvref_t<decltype(a.v[0])>>(i + 1);
+    b.v[i] = -a.v[i];
+  }
   for (unsigned bit : {0u, 1u}) {
-    fe25519 x = a, y = b;
+    F x = a, y = b;
     fe25519_cswap(&x, &y, bit);
     EXPECT_EQ(0, memcmp(&x, bit != 0 ? &b : &a, sizeof x));
     EXPECT_EQ(0, memcmp(&y, bit != 0 ? &a : &b, sizeof y));
@@ -102,20 +160,20 @@ TEST(Fe25519, SwapAndMoveTouchAllLimbsOnlyWhenAsked) {
   }
 }
 
-TEST(Fe25519, SignAndZeroTestsDependOnTheValueOnly) {
-  const int32_t o = 1 << 25;
+TYPED_TEST(Fe25519, SignAndZeroTestsDependOnTheValueOnly) {
+  using F = TypeParam;
   struct Case {
-    fe25519 f;
+    F f;
     int negative, nonzero;
   } cases[] = {
-      {limbs({1}), 1, 1},
-      {limbs({-21, 0, 0, 0, 0, 0, 0, 0, 0, o}), 1, 1},          // p - 2
-      {limbs({}), 0, 0},
-      {limbs({-20, 0, 0, 0, 0, 0, 0, 0, 0, o}), 0, 1},          // p - 1
-      {limbs({-19, 0, 0, 0, 0, 0, 0, 0, 0, o}), 0, 0},          // p
-      {limbs({-38, 0, 0, 0, 0, 0, 0, 0, 0, 2 * o}), 0, 0},      // 2p
-      {limbs({1 << 26, -1, 0, 0, 0, 0, 0, 0, 0, 0}), 0, 0},     // 2^26 - 2^26
-      {limbs({-1, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0, 1},           // p - 1 as -1
+      {limbs<F>({1}), 1, 1},
+      {Edges<F>::p_minus(2), 1, 1},
+      {limbs<F>({}), 0, 0},
+      {Edges<F>::p_minus(1), 0, 1},
+      {Edges<F>::p_minus(0), 0, 0},
+      {Edges<F>::two_p(), 0, 0},
+      {Edges<F>::carried_zero(), 0, 0},
+      {limbs<F>({-1}), 0, 1},  // p - 1
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(fe25519_is_negative(&cases[i].f), cases[i].negative) << i;

@@ -125,6 +125,26 @@ TEST(Ed25519Point, FixedBaseProductOfEdgeScalars) {
   for (const auto &c : cases) EXPECT_EQ(c25519::base_times(c.scalar), c.expect);
 }
 
+// The paired product and encoding give each point exactly what the single
+// ones give, whichever of the two holds the edge scalar.
+TEST(Ed25519Point, PairedFixedBaseProductsAndEncodingsMatchSingleOnes) {
+  std::mt19937 rng(8032);
+  std::vector<Bytes> scalars = {c25519::small(0), c25519::small(1), c25519::order(),
+                                c25519::add256(c25519::order(), c25519::small(1))};
+  for (int i = 0; i < 6; ++i) scalars.push_back(random_scalar(rng));
+  for (size_t i = 0; i < scalars.size(); ++i)
+    for (size_t j = 0; j < scalars.size(); j += 3) {
+      ed25519_point_ext h1, h2;
+      ed25519_scalarmult_base2(&h1, scalars[i].data(), &h2, scalars[j].data());
+      Bytes s1(32), s2(32);
+      ed25519_point_encode2(s1.data(), &h1, s2.data(), &h2);
+      EXPECT_EQ(s1, c25519::base_times(scalars[i])) << i << " " << j;
+      EXPECT_EQ(s2, c25519::base_times(scalars[j])) << i << " " << j;
+      EXPECT_EQ(s1, c25519::encode(h1));
+      EXPECT_EQ(s2, c25519::encode(h2));
+    }
+}
+
 TEST(Ed25519Point, TableSelectionByDigit) {
   for (int pos : {0, 17, 31}) {
     for (int b = -8; b <= 8; ++b) {

@@ -23,14 +23,16 @@ inline Bytes random_bytes(std::mt19937 &rng, size_t n) {
 
 inline std::string vectors(const char *name) { return std::string(QUORIX_VECTORS_DIR) + "/curve25519/" + name; }
 
-inline Bytes fe_bytes(const fe25519 &f) {
+template <fe25519_form F>
+Bytes fe_bytes(const F &f) {
   Bytes s(32);
   fe25519_to_bytes(s.data(), &f);
   return s;
 }
 
-inline fe25519 fe_of(const Bytes &s) {
-  fe25519 f;
+template <fe25519_form F = fe25519>
+F fe_of(const Bytes &s) {
+  F f;
   fe25519_from_bytes(&f, s.data());
   return f;
 }

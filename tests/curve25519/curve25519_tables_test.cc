@@ -35,9 +35,14 @@ void expect_entry(const ed25519_point_precomp &stored, const ed25519_point_ext &
   EXPECT_EQ(c25519::fe_bytes(stored.yminusx), a.yminusx) << where;
   EXPECT_EQ(c25519::fe_bytes(stored.xy2d), a.xy2d) << where;
   for (const fe25519 *f : {&stored.yplusx, &stored.yminusx, &stored.xy2d})
-    for (int i = 0; i < 10; ++i) {
+    for (size_t i = 0; i < std::size(f->v); ++i) {
+#if defined(QUORIX_CURVE25519_RADIX51)
+      EXPECT_GE(f->v[i], 0) << where << " limb " << i;
+      EXPECT_LT(f->v[i], int64_t{1} << 51) << where << " limb " << i;
+#else
       const int32_t bound = (i % 2 == 0 ? 1 << 25 : 1 << 24) + 32;
       EXPECT_LE(f->v[i] < 0 ? -f->v[i] : f->v[i], bound) << where << " limb " << i;
+#endif
     }
 }
 
