@@ -9,64 +9,91 @@
 
 namespace {
 
+// The row s[0 .. k - 1] += x[0 .. k - 1] * m for m in rdx: on exit rax
+// holds the carry limb and s points at s[k]. Nothing between the first add
+// and the last may touch the carry or the overflow flag: the pointers and
+// the count move by lea, and the loops end on jrcxz.
+#define KRVN_ADX_ROW(rest, quads, s, x)        \
+  "xorl %%eax, %%eax\n\t"                       \
+  "movq " rest ", %%rcx\n\t"                    \
+  "jrcxz 2f\n"                                  \
+  "1:\n\t"                                      \
+  "mulx (" x "), %%r8, %%r9\n\t"                 \
+  "adcx (" s "), %%r8\n\t"                       \
+  "adox %%rax, %%r8\n\t"                        \
+  "movq %%r8, (" s ")\n\t"                       \
+  "movq %%r9, %%rax\n\t"                        \
+  "leaq 8(" x "), " x "\n\t"                     \
+  "leaq 8(" s "), " s "\n\t"                     \
+  "leaq -1(%%rcx), %%rcx\n\t"                   \
+  "jrcxz 2f\n\t"                                \
+  "jmp 1b\n"                                    \
+  "2:\n\t"                                      \
+  "movq " quads ", %%rcx\n\t"                   \
+  "jrcxz 4f\n"                                  \
+  "3:\n\t"                                      \
+  "mulx (" x "), %%r8, %%r9\n\t"                 \
+  "adcx (" s "), %%r8\n\t"                       \
+  "adox %%rax, %%r8\n\t"                        \
+  "movq %%r8, (" s ")\n\t"                       \
+  "mulx 8(" x "), %%r8, %%rax\n\t"               \
+  "adcx 8(" s "), %%r8\n\t"                      \
+  "adox %%r9, %%r8\n\t"                         \
+  "movq %%r8, 8(" s ")\n\t"                      \
+  "mulx 16(" x "), %%r8, %%r9\n\t"               \
+  "adcx 16(" s "), %%r8\n\t"                     \
+  "adox %%rax, %%r8\n\t"                        \
+  "movq %%r8, 16(" s ")\n\t"                     \
+  "mulx 24(" x "), %%r8, %%rax\n\t"              \
+  "adcx 24(" s "), %%r8\n\t"                     \
+  "adox %%r9, %%r8\n\t"                         \
+  "movq %%r8, 24(" s ")\n\t"                     \
+  "leaq 32(" x "), " x "\n\t"                    \
+  "leaq 32(" s "), " s "\n\t"                    \
+  "leaq -1(%%rcx), %%rcx\n\t"                   \
+  "jrcxz 4f\n\t"                                \
+  "jmp 3b\n"                                    \
+  "4:\n\t"                                      \
+  /* The carry limb cannot wrap: s + x * m stays below 2^(64 (k + 1)). */ \
+  "movl $0, %%ecx\n\t"                          \
+  "adcx %%rcx, %%rax\n\t"                       \
+  "adox %%rcx, %%rax\n\t"
+
 // s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; inlined
 // into the loops below so that a row costs no call.
 __attribute__((always_inline)) inline uint64_t adx_row(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
   uint64_t carry;
   const long quads = k >> 2, rest = k & 3;
-  // Nothing between the first add and the last may touch the carry or the
-  // overflow flag: the pointers and the count move by lea, and the loops end
-  // on jrcxz.
-  __asm__ volatile(
-      "xorl %%eax, %%eax\n\t"
-      "movq %[rest], %%rcx\n\t"
-      "jrcxz 2f\n"
-      "1:\n\t"
-      "mulx (%[x]), %%r8, %%r9\n\t"
-      "adcx (%[s]), %%r8\n\t"
-      "adox %%rax, %%r8\n\t"
-      "movq %%r8, (%[s])\n\t"
-      "movq %%r9, %%rax\n\t"
-      "leaq 8(%[x]), %[x]\n\t"
-      "leaq 8(%[s]), %[s]\n\t"
-      "leaq -1(%%rcx), %%rcx\n\t"
-      "jrcxz 2f\n\t"
-      "jmp 1b\n"
-      "2:\n\t"
-      "movq %[quads], %%rcx\n\t"
-      "jrcxz 4f\n"
-      "3:\n\t"
-      "mulx (%[x]), %%r8, %%r9\n\t"
-      "adcx (%[s]), %%r8\n\t"
-      "adox %%rax, %%r8\n\t"
-      "movq %%r8, (%[s])\n\t"
-      "mulx 8(%[x]), %%r8, %%rax\n\t"
-      "adcx 8(%[s]), %%r8\n\t"
-      "adox %%r9, %%r8\n\t"
-      "movq %%r8, 8(%[s])\n\t"
-      "mulx 16(%[x]), %%r8, %%r9\n\t"
-      "adcx 16(%[s]), %%r8\n\t"
-      "adox %%rax, %%r8\n\t"
-      "movq %%r8, 16(%[s])\n\t"
-      "mulx 24(%[x]), %%r8, %%rax\n\t"
-      "adcx 24(%[s]), %%r8\n\t"
-      "adox %%r9, %%r8\n\t"
-      "movq %%r8, 24(%[s])\n\t"
-      "leaq 32(%[x]), %[x]\n\t"
-      "leaq 32(%[s]), %[s]\n\t"
-      "leaq -1(%%rcx), %%rcx\n\t"
-      "jrcxz 4f\n\t"
-      "jmp 3b\n"
-      "4:\n\t"
-      // The carry limb cannot wrap: s + x * m stays below 2^(64 (k + 1)).
-      "movl $0, %%ecx\n\t"
-      "adcx %%rcx, %%rax\n\t"
-      "adox %%rcx, %%rax\n\t"
-      : "=&a"(carry), [s] "+r"(s), [x] "+r"(x)
-      : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
-      : "rcx", "r8", "r9", "cc", "memory");
+  __asm__ volatile(KRVN_ADX_ROW("%[rest]", "%[quads]", "%[s]", "%[x]")
+                   : "=&a"(carry), [s] "+r"(s), [x] "+r"(x)
+                   : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
+                   : "rcx", "r8", "r9", "cc", "memory");
   return carry;
 }
+
+// One row of the Montgomery reduction: s[0 .. k - 1] += x * m, and its
+// carry limb with the running carry added into s[k] at once, in registers
+// (through a 128-bit sum the compiler spills the carry to the stack and
+// every row waits on the reload). Returns the carry out of s[k].
+__attribute__((always_inline)) inline uint64_t adx_reduce_row(uint64_t *s, const uint64_t *x, long k, uint64_t m,
+                                                              uint64_t carry) {
+  const long quads = k >> 2, rest = k & 3;
+  __asm__ volatile(KRVN_ADX_ROW("%[rest]", "%[quads]", "%[s]", "%[x]")
+                   "movq (%[s]), %%r8\n\t"
+                   "xorl %%ecx, %%ecx\n\t"
+                   "addq %%rax, %%r8\n\t"
+                   "adcq $0, %%rcx\n\t"
+                   "addq %[carry], %%r8\n\t"
+                   "adcq $0, %%rcx\n\t"
+                   "movq %%r8, (%[s])\n\t"
+                   "movq %%rcx, %[carry]\n\t"
+                   : [carry] "+r"(carry), [s] "+r"(s), [x] "+r"(x)
+                   : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
+                   : "rax", "rcx", "r8", "r9", "cc", "memory");
+  return carry;
+}
+
+#undef KRVN_ADX_ROW
 
 }  // namespace
 
@@ -85,12 +112,7 @@ extern "C" void krvn_bn_limbs_square_cross_adx(uint64_t *s, const uint64_t *a, l
 
 extern "C" uint64_t krvn_bn_limbs_reduce_adx(uint64_t *s, const uint64_t *n, long k, uint64_t n0) {
   uint64_t carry = 0;
-  for (long i = 0; i < k; ++i) {
-    const uint64_t c = adx_row(s + i, n, k, s[i] * n0);
-    const krvn::bn::limbs::u128 v = static_cast<krvn::bn::limbs::u128>(s[i + k]) + c + carry;
-    s[i + k] = static_cast<uint64_t>(v);
-    carry = static_cast<uint64_t>(v >> 64);
-  }
+  for (long i = 0; i < k; ++i) carry = adx_reduce_row(s + i, n, k, s[i] * n0, carry);
   return carry;
 }
 
