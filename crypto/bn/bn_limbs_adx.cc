@@ -9,64 +9,74 @@
 
 namespace {
 
-// The row s[0 .. k - 1] += x[0 .. k - 1] * m for m in rdx: on exit rax
+// One limb of a row at byte offset off: the product's low half onto s on
+// the carry chain, the previous high half (in lo_in) on the overflow chain;
+// the new high half goes to hi_out.
+#define KRVN_ADX_LIMB(off, lo_in, hi_out)                 \
+  "mulx " off "(%[x]), %%r8, " hi_out "\n\t"              \
+  "adcx " off "(%[s]), %%r8\n\t"                          \
+  "adox " lo_in ", %%r8\n\t"                              \
+  "movq %%r8, " off "(%[s])\n\t"
+#define KRVN_ADX_QUAD(o0, o1, o2, o3)                     \
+  KRVN_ADX_LIMB(o0, "%%rax", "%%r9")                      \
+  KRVN_ADX_LIMB(o1, "%%r9", "%%rax")                      \
+  KRVN_ADX_LIMB(o2, "%%rax", "%%r9")                      \
+  KRVN_ADX_LIMB(o3, "%%r9", "%%rax")
+
+// The row s[0 .. k - 1] += x[0 .. k - 1] * m for m in rdx, with operands
+// [s], [x] and the counts [rest] = k mod 4, [quad] = (k / 4) mod 2 and
+// [octs] = k / 8: single limbs, one group of four, then groups of eight
+// (the loop's own instructions are a sixth of a group of four). On exit rax
 // holds the carry limb and s points at s[k]. Nothing between the first add
 // and the last may touch the carry or the overflow flag: the pointers and
-// the count move by lea, and the loops end on jrcxz.
-#define KRVN_ADX_ROW(rest, quads, s, x)        \
-  "xorl %%eax, %%eax\n\t"                       \
-  "movq " rest ", %%rcx\n\t"                    \
-  "jrcxz 2f\n"                                  \
-  "1:\n\t"                                      \
-  "mulx (" x "), %%r8, %%r9\n\t"                 \
-  "adcx (" s "), %%r8\n\t"                       \
-  "adox %%rax, %%r8\n\t"                        \
-  "movq %%r8, (" s ")\n\t"                       \
-  "movq %%r9, %%rax\n\t"                        \
-  "leaq 8(" x "), " x "\n\t"                     \
-  "leaq 8(" s "), " s "\n\t"                     \
-  "leaq -1(%%rcx), %%rcx\n\t"                   \
-  "jrcxz 2f\n\t"                                \
-  "jmp 1b\n"                                    \
-  "2:\n\t"                                      \
-  "movq " quads ", %%rcx\n\t"                   \
-  "jrcxz 4f\n"                                  \
-  "3:\n\t"                                      \
-  "mulx (" x "), %%r8, %%r9\n\t"                 \
-  "adcx (" s "), %%r8\n\t"                       \
-  "adox %%rax, %%r8\n\t"                        \
-  "movq %%r8, (" s ")\n\t"                       \
-  "mulx 8(" x "), %%r8, %%rax\n\t"               \
-  "adcx 8(" s "), %%r8\n\t"                      \
-  "adox %%r9, %%r8\n\t"                         \
-  "movq %%r8, 8(" s ")\n\t"                      \
-  "mulx 16(" x "), %%r8, %%r9\n\t"               \
-  "adcx 16(" s "), %%r8\n\t"                     \
-  "adox %%rax, %%r8\n\t"                        \
-  "movq %%r8, 16(" s ")\n\t"                     \
-  "mulx 24(" x "), %%r8, %%rax\n\t"              \
-  "adcx 24(" s "), %%r8\n\t"                     \
-  "adox %%r9, %%r8\n\t"                         \
-  "movq %%r8, 24(" s ")\n\t"                     \
-  "leaq 32(" x "), " x "\n\t"                    \
-  "leaq 32(" s "), " s "\n\t"                    \
-  "leaq -1(%%rcx), %%rcx\n\t"                   \
-  "jrcxz 4f\n\t"                                \
-  "jmp 3b\n"                                    \
-  "4:\n\t"                                      \
+// the counts move by lea, and the loops end on jrcxz.
+#define KRVN_ADX_ROW                                      \
+  "xorl %%eax, %%eax\n\t"                                 \
+  "movq %[rest], %%rcx\n\t"                               \
+  "jrcxz 2f\n"                                            \
+  "1:\n\t"                                                \
+  KRVN_ADX_LIMB("", "%%rax", "%%r9")                      \
+  "movq %%r9, %%rax\n\t"                                  \
+  "leaq 8(%[x]), %[x]\n\t"                                \
+  "leaq 8(%[s]), %[s]\n\t"                                \
+  "leaq -1(%%rcx), %%rcx\n\t"                             \
+  "jrcxz 2f\n\t"                                          \
+  "jmp 1b\n"                                              \
+  "2:\n\t"                                                \
+  "movq %[quad], %%rcx\n\t"                               \
+  "jrcxz 3f\n\t"                                          \
+  KRVN_ADX_QUAD("", "8", "16", "24")                      \
+  "leaq 32(%[x]), %[x]\n\t"                               \
+  "leaq 32(%[s]), %[s]\n"                                 \
+  "3:\n\t"                                                \
+  "movq %[octs], %%rcx\n\t"                               \
+  /* jrcxz reaches 127 bytes: past the loop through a jmp. */ \
+  "jrcxz 6f\n\t"                                          \
+  "jmp 4f\n"                                              \
+  "6:\n\t"                                                \
+  "jmp 5f\n"                                              \
+  "4:\n\t"                                                \
+  KRVN_ADX_QUAD("", "8", "16", "24")                      \
+  KRVN_ADX_QUAD("32", "40", "48", "56")                   \
+  "leaq 64(%[x]), %[x]\n\t"                               \
+  "leaq 64(%[s]), %[s]\n\t"                               \
+  "leaq -1(%%rcx), %%rcx\n\t"                             \
+  "jrcxz 5f\n\t"                                          \
+  "jmp 4b\n"                                              \
+  "5:\n\t"                                                \
   /* The carry limb cannot wrap: s + x * m stays below 2^(64 (k + 1)). */ \
-  "movl $0, %%ecx\n\t"                          \
-  "adcx %%rcx, %%rax\n\t"                       \
+  "movl $0, %%ecx\n\t"                                    \
+  "adcx %%rcx, %%rax\n\t"                                 \
   "adox %%rcx, %%rax\n\t"
 
 // s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; inlined
 // into the loops below so that a row costs no call.
 __attribute__((always_inline)) inline uint64_t adx_row(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
   uint64_t carry;
-  const long quads = k >> 2, rest = k & 3;
-  __asm__ volatile(KRVN_ADX_ROW("%[rest]", "%[quads]", "%[s]", "%[x]")
+  const long octs = k >> 3, quad = (k >> 2) & 1, rest = k & 3;
+  __asm__ volatile(KRVN_ADX_ROW
                    : "=&a"(carry), [s] "+r"(s), [x] "+r"(x)
-                   : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
+                   : "d"(m), [rest] "r"(rest), [quad] "r"(quad), [octs] "r"(octs)
                    : "rcx", "r8", "r9", "cc", "memory");
   return carry;
 }
@@ -77,8 +87,8 @@ __attribute__((always_inline)) inline uint64_t adx_row(uint64_t *s, const uint64
 // every row waits on the reload). Returns the carry out of s[k].
 __attribute__((always_inline)) inline uint64_t adx_reduce_row(uint64_t *s, const uint64_t *x, long k, uint64_t m,
                                                               uint64_t carry) {
-  const long quads = k >> 2, rest = k & 3;
-  __asm__ volatile(KRVN_ADX_ROW("%[rest]", "%[quads]", "%[s]", "%[x]")
+  const long octs = k >> 3, quad = (k >> 2) & 1, rest = k & 3;
+  __asm__ volatile(KRVN_ADX_ROW
                    "movq (%[s]), %%r8\n\t"
                    "xorl %%ecx, %%ecx\n\t"
                    "addq %%rax, %%r8\n\t"
@@ -88,12 +98,14 @@ __attribute__((always_inline)) inline uint64_t adx_reduce_row(uint64_t *s, const
                    "movq %%r8, (%[s])\n\t"
                    "movq %%rcx, %[carry]\n\t"
                    : [carry] "+r"(carry), [s] "+r"(s), [x] "+r"(x)
-                   : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
+                   : "d"(m), [rest] "r"(rest), [quad] "r"(quad), [octs] "r"(octs)
                    : "rax", "rcx", "r8", "r9", "cc", "memory");
   return carry;
 }
 
 #undef KRVN_ADX_ROW
+#undef KRVN_ADX_QUAD
+#undef KRVN_ADX_LIMB
 
 }  // namespace
 
