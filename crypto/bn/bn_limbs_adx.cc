@@ -336,4 +336,65 @@ extern "C" void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
+// One limb of the Karatsuba middle term at byte offset off: lo + hi on the
+// carry chain, then the middle limb (in a register, complemented when it is
+// subtracted) on the overflow chain.
+#define KRVN_MID_LIMB(off, load_mid)      \
+  load_mid                                \
+  "movq " off "(%[lo]), %%r8\n\t"         \
+  "adcx " off "(%[hi]), %%r8\n\t"         \
+  "adox %%r9, %%r8\n\t"                   \
+  "movq %%r8, " off "(%[mid])\n\t"
+#define KRVN_MID_ADD(off) KRVN_MID_LIMB(off, "movq " off "(%[mid]), %%r9\n\t")
+#define KRVN_MID_SUB(off) KRVN_MID_LIMB(off, "movq " off "(%[mid]), %%r9\n\t" "notq %%r9\n\t")
+#define KRVN_MID_LOOP(step)                                                \
+  "1:\n\t" step("") step("8") step("16") step("24")                        \
+  "leaq 32(%[lo]), %[lo]\n\t"                                              \
+  "leaq 32(%[hi]), %[hi]\n\t"                                              \
+  "leaq 32(%[mid]), %[mid]\n\t"                                            \
+  "leaq -1(%%rcx), %%rcx\n\t"                                              \
+  "jrcxz 2f\n\t"                                                           \
+  "jmp 1b\n"                                                               \
+  "2:\n\t"                                                                 \
+  "setc %%al\n\t"                                                          \
+  "seto %%dl\n\t"
+
+// mid = lo + hi + mid, or lo + hi - mid (as lo + hi + ~mid + 1, the 1 the
+// overflow chain's carry in), over k limbs, k a positive multiple of four;
+// the two passes of the word form in one. Returns the carry word of the
+// word form: the sum's carry plus the addition's carry, or minus the
+// subtraction's borrow.
+extern "C" long krvn_bn_limbs_karatsuba_mid_adx(uint64_t *mid, const uint64_t *lo, const uint64_t *hi, long k,
+                                                int neg) {
+  unsigned long c_sum, c_mid;
+  const long quads = k >> 2;
+#define KRVN_MID_OPERANDS                                                              \
+  : "=&a"(c_sum), "=&d"(c_mid), [mid] "+r"(mid), [lo] "+r"(lo), [hi] "+r"(hi) \
+  : [quads] "r"(quads)                                                         \
+  : "rcx", "r8", "r9", "cc", "memory"
+  if (neg != 0) {
+    __asm__ volatile(
+        "movq %[quads], %%rcx\n\t"
+        // Carry flag clear, overflow flag set: 2^63 - 1 + 1.
+        "movabsq $0x7FFFFFFFFFFFFFFF, %%rax\n\t"
+        "addq $1, %%rax\n\t"
+        "movl $0, %%eax\n\t"
+        "movl $0, %%edx\n\t" KRVN_MID_LOOP(KRVN_MID_SUB)
+        KRVN_MID_OPERANDS);
+    return static_cast<long>(c_sum) - 1 + static_cast<long>(c_mid);
+  }
+  __asm__ volatile(
+      "movq %[quads], %%rcx\n\t"
+      "xorl %%eax, %%eax\n\t"
+      "movl $0, %%edx\n\t" KRVN_MID_LOOP(KRVN_MID_ADD)
+      KRVN_MID_OPERANDS);
+  return static_cast<long>(c_sum + c_mid);
+}
+
+#undef KRVN_MID_OPERANDS
+#undef KRVN_MID_LOOP
+#undef KRVN_MID_SUB
+#undef KRVN_MID_ADD
+#undef KRVN_MID_LIMB
+
 #endif

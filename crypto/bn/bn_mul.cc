@@ -75,11 +75,22 @@ void run_product(BN_ULONG *r, const BIGNUM *a, const BIGNUM *b, const MulPlan &p
 extern "C" {
 
 void bn_karatsuba_combine(BN_ULONG *r, BN_ULONG *t, int n, int nn, int neg) {
-  int c = static_cast<int>(bn_add_words(t, r, r + nn, nn));
-  if (neg != 0)
-    c -= static_cast<int>(bn_sub_words(t + nn, t, t + nn, nn));
-  else
-    c += static_cast<int>(bn_add_words(t + nn, t + nn, t, nn));
+  int c;
+#if defined(KRVN_BN_LIMBS_ADX)
+  // lo + hi and the middle term in one pass on the two carry chains.
+  if (nn % 8 == 0 && krvn::bn::limbs::rows_in_assembly()) {
+    c = static_cast<int>(krvn_bn_limbs_karatsuba_mid_adx(reinterpret_cast<uint64_t *>(t + nn),
+                                                         reinterpret_cast<const uint64_t *>(r),
+                                                         reinterpret_cast<const uint64_t *>(r + nn), nn / 2, neg));
+  } else
+#endif
+  {
+    c = static_cast<int>(bn_add_words(t, r, r + nn, nn));
+    if (neg != 0)
+      c -= static_cast<int>(bn_sub_words(t + nn, t, t + nn, nn));
+    else
+      c += static_cast<int>(bn_add_words(t + nn, t + nn, t, nn));
+  }
   c += static_cast<int>(bn_add_words(r + n, r + n, t + nn, nn));
   if (c != 0) {
     BN_ULONG *p = r + n + nn;
