@@ -217,17 +217,30 @@ void square_rows(S s, A a, int k) {
 }
 
 // rp = t - np when that does not borrow past t's carry limb, else t; both
-// computed, the choice masked. rp may be an operand of the product.
+// computed, the choice masked. rp may be an operand of the product, which
+// is no longer read: the difference goes there first, four limbs a pass so
+// the borrow stays in the flags, and the choice is made in place.
 void select_reduced(BN_ULONG *rp, const uint64_t *t, uint64_t top, const uint64_t *n, int k) {
   unsigned char borrow = 0;
-  uint64_t d;
-  for (int j = 0; j < k; ++j) borrow = sub_borrow(borrow, t[j], n[j], &d);
-  const uint64_t keep_t = top - borrow;  // all ones exactly when t < n
-  borrow = 0;
-  for (int j = 0; j < k; ++j) {
-    borrow = sub_borrow(borrow, t[j], n[j], &d);
-    store(rp, j, ct::select<uint64_t>(keep_t, t[j], d));
+  int j = 0;
+  for (; j + 4 <= k; j += 4) {
+    uint64_t d0, d1, d2, d3;
+    borrow = sub_borrow(borrow, t[j], n[j], &d0);
+    borrow = sub_borrow(borrow, t[j + 1], n[j + 1], &d1);
+    borrow = sub_borrow(borrow, t[j + 2], n[j + 2], &d2);
+    borrow = sub_borrow(borrow, t[j + 3], n[j + 3], &d3);
+    store(rp, j, d0);
+    store(rp, j + 1, d1);
+    store(rp, j + 2, d2);
+    store(rp, j + 3, d3);
   }
+  for (; j < k; ++j) {
+    uint64_t d;
+    borrow = sub_borrow(borrow, t[j], n[j], &d);
+    store(rp, j, d);
+  }
+  const uint64_t keep_t = top - borrow;  // all ones exactly when t < n
+  for (j = 0; j < k; ++j) store(rp, j, ct::select<uint64_t>(keep_t, t[j], load(rp, j)));
 }
 
 }  // namespace
@@ -240,8 +253,8 @@ void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp
 #if defined(KRVN_BN_LIMBS_ADX)
   // As for the square: the operands read in place, rp written at the end.
   if (rows_in_assembly()) {
-    uint64_t n[kMaxLimbs], t[2 * kMaxLimbs];
-    for (int j = 0; j < k; ++j) n[j] = load(np, j);
+    uint64_t t[2 * kMaxLimbs];
+    const uint64_t *n = PairsIn{np}.raw();
     krvn_bn_limbs_product_adx(t, PairsIn{ap}.raw(), k, PairsIn{bp}.raw(), k);
     const uint64_t carry = krvn_bn_limbs_reduce_adx(t, n, k, n0);
     select_reduced(rp, t + k, carry, n, k);
@@ -289,12 +302,11 @@ BN_ULONG krvn_bn_limbs_mont_reduce(BN_ULONG *tp, const BN_ULONG *np, uint64_t n0
 void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0, int k) {
   if (k <= 0 || k > kMaxLimbs) return;
 #if defined(KRVN_BN_LIMBS_ADX)
-  // The assembly reads the word pairs of a in place (they are its limbs on
-  // this little-endian host); rp may be ap, written only at the end.
+  // The assembly reads the word pairs of a and n in place (they are its
+  // limbs on this little-endian host); rp may be ap, written only at the end.
   if (rows_in_assembly()) {
-    uint64_t n[kMaxLimbs], s[2 * kMaxLimbs];
-    for (int j = 0; j < k; ++j) n[j] = load(np, j);
-    const uint64_t *a = PairsIn{ap}.raw();
+    uint64_t s[2 * kMaxLimbs];
+    const uint64_t *a = PairsIn{ap}.raw(), *n = PairsIn{np}.raw();
     std::memset(s, 0, sizeof(uint64_t) * static_cast<size_t>(2 * k));
     krvn_bn_limbs_square_cross_adx(s, a, k);
     krvn_bn_limbs_double_add_squares_adx(s, a, k);

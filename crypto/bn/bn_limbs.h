@@ -146,6 +146,9 @@ void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t *a, long k
 // s[0 .. k - 1] -= x[0 .. k - 1] * w (w below 2^32); returns the limb
 // still to be taken from s[k] (the multiple's top plus the borrow).
 uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t w);
+// mid[0 .. k - 1] = lo + hi + mid (neg 0) or lo + hi - mid (neg 1) over k
+// limbs, k a positive multiple of 4; returns the carry word, -1 to 2.
+long krvn_bn_limbs_karatsuba_mid_adx(uint64_t *mid, const uint64_t *lo, const uint64_t *hi, long k, int neg);
 // r[0 .. 7] = a[0 .. 3] * b[0 .. 3] over limbs; r overlaps neither operand.
 void krvn_bn_limbs_mul4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b);
 // r[0 .. 7] = a[0 .. 3]^2 over limbs; r does not overlap a.

@@ -9,64 +9,103 @@
 
 namespace {
 
+// One limb of a row at byte offset off: the product's low half onto s on
+// the carry chain, the previous high half (in lo_in) on the overflow chain;
+// the new high half goes to hi_out.
+#define KRVN_ADX_LIMB(off, lo_in, hi_out)                 \
+  "mulx " off "(%[x]), %%r8, " hi_out "\n\t"              \
+  "adcx " off "(%[s]), %%r8\n\t"                          \
+  "adox " lo_in ", %%r8\n\t"                              \
+  "movq %%r8, " off "(%[s])\n\t"
+#define KRVN_ADX_QUAD(o0, o1, o2, o3)                     \
+  KRVN_ADX_LIMB(o0, "%%rax", "%%r9")                      \
+  KRVN_ADX_LIMB(o1, "%%r9", "%%rax")                      \
+  KRVN_ADX_LIMB(o2, "%%rax", "%%r9")                      \
+  KRVN_ADX_LIMB(o3, "%%r9", "%%rax")
+
+// The row s[0 .. k - 1] += x[0 .. k - 1] * m for m in rdx, with operands
+// [s], [x] and the counts [rest] = k mod 4, [quad] = (k / 4) mod 2 and
+// [octs] = k / 8: single limbs, one group of four, then groups of eight
+// (the loop's own instructions are a sixth of a group of four). On exit rax
+// holds the carry limb and s points at s[k]. Nothing between the first add
+// and the last may touch the carry or the overflow flag: the pointers and
+// the counts move by lea, and the loops end on jrcxz.
+#define KRVN_ADX_ROW                                      \
+  "xorl %%eax, %%eax\n\t"                                 \
+  "movq %[rest], %%rcx\n\t"                               \
+  "jrcxz 2f\n"                                            \
+  "1:\n\t"                                                \
+  KRVN_ADX_LIMB("", "%%rax", "%%r9")                      \
+  "movq %%r9, %%rax\n\t"                                  \
+  "leaq 8(%[x]), %[x]\n\t"                                \
+  "leaq 8(%[s]), %[s]\n\t"                                \
+  "leaq -1(%%rcx), %%rcx\n\t"                             \
+  "jrcxz 2f\n\t"                                          \
+  "jmp 1b\n"                                              \
+  "2:\n\t"                                                \
+  "movq %[quad], %%rcx\n\t"                               \
+  "jrcxz 3f\n\t"                                          \
+  KRVN_ADX_QUAD("", "8", "16", "24")                      \
+  "leaq 32(%[x]), %[x]\n\t"                               \
+  "leaq 32(%[s]), %[s]\n"                                 \
+  "3:\n\t"                                                \
+  "movq %[octs], %%rcx\n\t"                               \
+  /* jrcxz reaches 127 bytes: past the loop through a jmp. */ \
+  "jrcxz 6f\n\t"                                          \
+  "jmp 4f\n"                                              \
+  "6:\n\t"                                                \
+  "jmp 5f\n"                                              \
+  "4:\n\t"                                                \
+  KRVN_ADX_QUAD("", "8", "16", "24")                      \
+  KRVN_ADX_QUAD("32", "40", "48", "56")                   \
+  "leaq 64(%[x]), %[x]\n\t"                               \
+  "leaq 64(%[s]), %[s]\n\t"                               \
+  "leaq -1(%%rcx), %%rcx\n\t"                             \
+  "jrcxz 5f\n\t"                                          \
+  "jmp 4b\n"                                              \
+  "5:\n\t"                                                \
+  /* The carry limb cannot wrap: s + x * m stays below 2^(64 (k + 1)). */ \
+  "movl $0, %%ecx\n\t"                                    \
+  "adcx %%rcx, %%rax\n\t"                                 \
+  "adox %%rcx, %%rax\n\t"
+
 // s[0 .. k - 1] += x[0 .. k - 1] * m, returning the carry limb; inlined
 // into the loops below so that a row costs no call.
 __attribute__((always_inline)) inline uint64_t adx_row(uint64_t *s, const uint64_t *x, long k, uint64_t m) {
   uint64_t carry;
-  const long quads = k >> 2, rest = k & 3;
-  // Nothing between the first add and the last may touch the carry or the
-  // overflow flag: the pointers and the count move by lea, and the loops end
-  // on jrcxz.
-  __asm__ volatile(
-      "xorl %%eax, %%eax\n\t"
-      "movq %[rest], %%rcx\n\t"
-      "jrcxz 2f\n"
-      "1:\n\t"
-      "mulx (%[x]), %%r8, %%r9\n\t"
-      "adcx (%[s]), %%r8\n\t"
-      "adox %%rax, %%r8\n\t"
-      "movq %%r8, (%[s])\n\t"
-      "movq %%r9, %%rax\n\t"
-      "leaq 8(%[x]), %[x]\n\t"
-      "leaq 8(%[s]), %[s]\n\t"
-      "leaq -1(%%rcx), %%rcx\n\t"
-      "jrcxz 2f\n\t"
-      "jmp 1b\n"
-      "2:\n\t"
-      "movq %[quads], %%rcx\n\t"
-      "jrcxz 4f\n"
-      "3:\n\t"
-      "mulx (%[x]), %%r8, %%r9\n\t"
-      "adcx (%[s]), %%r8\n\t"
-      "adox %%rax, %%r8\n\t"
-      "movq %%r8, (%[s])\n\t"
-      "mulx 8(%[x]), %%r8, %%rax\n\t"
-      "adcx 8(%[s]), %%r8\n\t"
-      "adox %%r9, %%r8\n\t"
-      "movq %%r8, 8(%[s])\n\t"
-      "mulx 16(%[x]), %%r8, %%r9\n\t"
-      "adcx 16(%[s]), %%r8\n\t"
-      "adox %%rax, %%r8\n\t"
-      "movq %%r8, 16(%[s])\n\t"
-      "mulx 24(%[x]), %%r8, %%rax\n\t"
-      "adcx 24(%[s]), %%r8\n\t"
-      "adox %%r9, %%r8\n\t"
-      "movq %%r8, 24(%[s])\n\t"
-      "leaq 32(%[x]), %[x]\n\t"
-      "leaq 32(%[s]), %[s]\n\t"
-      "leaq -1(%%rcx), %%rcx\n\t"
-      "jrcxz 4f\n\t"
-      "jmp 3b\n"
-      "4:\n\t"
-      // The carry limb cannot wrap: s + x * m stays below 2^(64 (k + 1)).
-      "movl $0, %%ecx\n\t"
-      "adcx %%rcx, %%rax\n\t"
-      "adox %%rcx, %%rax\n\t"
-      : "=&a"(carry), [s] "+r"(s), [x] "+r"(x)
-      : "d"(m), [rest] "r"(rest), [quads] "r"(quads)
-      : "rcx", "r8", "r9", "cc", "memory");
+  const long octs = k >> 3, quad = (k >> 2) & 1, rest = k & 3;
+  __asm__ volatile(KRVN_ADX_ROW
+                   : "=&a"(carry), [s] "+r"(s), [x] "+r"(x)
+                   : "d"(m), [rest] "r"(rest), [quad] "r"(quad), [octs] "r"(octs)
+                   : "rcx", "r8", "r9", "cc", "memory");
   return carry;
 }
+
+// One row of the Montgomery reduction: s[0 .. k - 1] += x * m, and its
+// carry limb with the running carry added into s[k] at once, in registers
+// (through a 128-bit sum the compiler spills the carry to the stack and
+// every row waits on the reload). Returns the carry out of s[k].
+__attribute__((always_inline)) inline uint64_t adx_reduce_row(uint64_t *s, const uint64_t *x, long k, uint64_t m,
+                                                              uint64_t carry) {
+  const long octs = k >> 3, quad = (k >> 2) & 1, rest = k & 3;
+  __asm__ volatile(KRVN_ADX_ROW
+                   "movq (%[s]), %%r8\n\t"
+                   "xorl %%ecx, %%ecx\n\t"
+                   "addq %%rax, %%r8\n\t"
+                   "adcq $0, %%rcx\n\t"
+                   "addq %[carry], %%r8\n\t"
+                   "adcq $0, %%rcx\n\t"
+                   "movq %%r8, (%[s])\n\t"
+                   "movq %%rcx, %[carry]\n\t"
+                   : [carry] "+r"(carry), [s] "+r"(s), [x] "+r"(x)
+                   : "d"(m), [rest] "r"(rest), [quad] "r"(quad), [octs] "r"(octs)
+                   : "rax", "rcx", "r8", "r9", "cc", "memory");
+  return carry;
+}
+
+#undef KRVN_ADX_ROW
+#undef KRVN_ADX_QUAD
+#undef KRVN_ADX_LIMB
 
 }  // namespace
 
@@ -85,12 +124,7 @@ extern "C" void krvn_bn_limbs_square_cross_adx(uint64_t *s, const uint64_t *a, l
 
 extern "C" uint64_t krvn_bn_limbs_reduce_adx(uint64_t *s, const uint64_t *n, long k, uint64_t n0) {
   uint64_t carry = 0;
-  for (long i = 0; i < k; ++i) {
-    const uint64_t c = adx_row(s + i, n, k, s[i] * n0);
-    const krvn::bn::limbs::u128 v = static_cast<krvn::bn::limbs::u128>(s[i + k]) + c + carry;
-    s[i + k] = static_cast<uint64_t>(v);
-    carry = static_cast<uint64_t>(v >> 64);
-  }
+  for (long i = 0; i < k; ++i) carry = adx_reduce_row(s + i, n, k, s[i] * n0, carry);
   return carry;
 }
 
@@ -301,5 +335,66 @@ extern "C" void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t
       : [k] "r"(k)
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
+
+// One limb of the Karatsuba middle term at byte offset off: lo + hi on the
+// carry chain, then the middle limb (in a register, complemented when it is
+// subtracted) on the overflow chain.
+#define KRVN_MID_LIMB(off, load_mid)      \
+  load_mid                                \
+  "movq " off "(%[lo]), %%r8\n\t"         \
+  "adcx " off "(%[hi]), %%r8\n\t"         \
+  "adox %%r9, %%r8\n\t"                   \
+  "movq %%r8, " off "(%[mid])\n\t"
+#define KRVN_MID_ADD(off) KRVN_MID_LIMB(off, "movq " off "(%[mid]), %%r9\n\t")
+#define KRVN_MID_SUB(off) KRVN_MID_LIMB(off, "movq " off "(%[mid]), %%r9\n\t" "notq %%r9\n\t")
+#define KRVN_MID_LOOP(step)                                                \
+  "1:\n\t" step("") step("8") step("16") step("24")                        \
+  "leaq 32(%[lo]), %[lo]\n\t"                                              \
+  "leaq 32(%[hi]), %[hi]\n\t"                                              \
+  "leaq 32(%[mid]), %[mid]\n\t"                                            \
+  "leaq -1(%%rcx), %%rcx\n\t"                                              \
+  "jrcxz 2f\n\t"                                                           \
+  "jmp 1b\n"                                                               \
+  "2:\n\t"                                                                 \
+  "setc %%al\n\t"                                                          \
+  "seto %%dl\n\t"
+
+// mid = lo + hi + mid, or lo + hi - mid (as lo + hi + ~mid + 1, the 1 the
+// overflow chain's carry in), over k limbs, k a positive multiple of four;
+// the two passes of the word form in one. Returns the carry word of the
+// word form: the sum's carry plus the addition's carry, or minus the
+// subtraction's borrow.
+extern "C" long krvn_bn_limbs_karatsuba_mid_adx(uint64_t *mid, const uint64_t *lo, const uint64_t *hi, long k,
+                                                int neg) {
+  unsigned long c_sum, c_mid;
+  const long quads = k >> 2;
+#define KRVN_MID_OPERANDS                                                              \
+  : "=&a"(c_sum), "=&d"(c_mid), [mid] "+r"(mid), [lo] "+r"(lo), [hi] "+r"(hi) \
+  : [quads] "r"(quads)                                                         \
+  : "rcx", "r8", "r9", "cc", "memory"
+  if (neg != 0) {
+    __asm__ volatile(
+        "movq %[quads], %%rcx\n\t"
+        // Carry flag clear, overflow flag set: 2^63 - 1 + 1.
+        "movabsq $0x7FFFFFFFFFFFFFFF, %%rax\n\t"
+        "addq $1, %%rax\n\t"
+        "movl $0, %%eax\n\t"
+        "movl $0, %%edx\n\t" KRVN_MID_LOOP(KRVN_MID_SUB)
+        KRVN_MID_OPERANDS);
+    return static_cast<long>(c_sum) - 1 + static_cast<long>(c_mid);
+  }
+  __asm__ volatile(
+      "movq %[quads], %%rcx\n\t"
+      "xorl %%eax, %%eax\n\t"
+      "movl $0, %%edx\n\t" KRVN_MID_LOOP(KRVN_MID_ADD)
+      KRVN_MID_OPERANDS);
+  return static_cast<long>(c_sum + c_mid);
+}
+
+#undef KRVN_MID_OPERANDS
+#undef KRVN_MID_LOOP
+#undef KRVN_MID_SUB
+#undef KRVN_MID_ADD
+#undef KRVN_MID_LIMB
 
 #endif

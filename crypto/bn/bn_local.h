@@ -139,6 +139,11 @@ BnComba8Forms bn_comba8_forms();
 // the constant-time bit count's care.
 inline int bn_floor_power_of_two(int n) { return 1 << (31 - __builtin_clz(static_cast<unsigned>(n))); }
 
+// The work area of a product or square up to this many words lives on the
+// stack (2048-bit recursive products, 1024-bit partial ones), so the common
+// sizes take nothing from the pool.
+constexpr int kStackTempWords = 256;
+
 // The bytes-and-words conversions share one reader and one writer.
 namespace krvn::bn {
 enum class Order { big, little };

@@ -7,6 +7,7 @@
 
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
+#include "include/korvane/crypto.h"
 
 namespace {
 
@@ -29,16 +30,67 @@ void form_differences(BN_ULONG *t, const BN_ULONG *a, const BN_ULONG *b, int n, 
     bn_sub_part_words(t + n, b + n, b, tnb, tnb - n);
 }
 
+// The method of a product follows from the operand lengths alone: Comba
+// for 8 x 8 words, the recursion on halves of j words for lengths within a
+// word of each other from 16 on (the partial form when one exceeds j), the
+// schoolbook otherwise; with the words the result and the work area take.
+struct MulPlan {
+  enum Kind { comba8, recursive, part_recursive, schoolbook } kind;
+  int j;
+  int words;
+  int temp;
+};
+
+MulPlan plan_product(int al, int bl) {
+  const int i = al - bl;
+  if (i == 0 && al == 8) return {MulPlan::comba8, 0, 16, 0};
+  if (al >= 16 && bl >= 16 && i >= -1 && i <= 1) {
+    const int j = bn_floor_power_of_two(i >= 0 ? al : bl);
+    if (al > j || bl > j) return {MulPlan::part_recursive, j, 8 * j, 8 * j};
+    return {MulPlan::recursive, j, 4 * j, 4 * j};
+  }
+  return {MulPlan::schoolbook, 0, al + bl, 0};
+}
+
+void run_product(BN_ULONG *r, const BIGNUM *a, const BIGNUM *b, const MulPlan &p, BN_ULONG *t) {
+  const int al = a->top, bl = b->top;
+  switch (p.kind) {
+    case MulPlan::comba8:
+      bn_mul_comba8(r, a->d, b->d);
+      break;
+    case MulPlan::part_recursive:
+      bn_mul_part_recursive(r, a->d, b->d, p.j, al - p.j, bl - p.j, t);
+      break;
+    case MulPlan::recursive:
+      bn_mul_recursive(r, a->d, b->d, p.j, al - p.j, bl - p.j, t);
+      break;
+    case MulPlan::schoolbook:
+      bn_mul_normal(r, a->d, al, b->d, bl);
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
 void bn_karatsuba_combine(BN_ULONG *r, BN_ULONG *t, int n, int nn, int neg) {
-  int c = static_cast<int>(bn_add_words(t, r, r + nn, nn));
-  if (neg != 0)
-    c -= static_cast<int>(bn_sub_words(t + nn, t, t + nn, nn));
-  else
-    c += static_cast<int>(bn_add_words(t + nn, t + nn, t, nn));
+  int c;
+#if defined(KRVN_BN_LIMBS_ADX)
+  // lo + hi and the middle term in one pass on the two carry chains.
+  if (nn % 8 == 0 && krvn::bn::limbs::rows_in_assembly()) {
+    c = static_cast<int>(krvn_bn_limbs_karatsuba_mid_adx(reinterpret_cast<uint64_t *>(t + nn),
+                                                         reinterpret_cast<const uint64_t *>(r),
+                                                         reinterpret_cast<const uint64_t *>(r + nn), nn / 2, neg));
+  } else
+#endif
+  {
+    c = static_cast<int>(bn_add_words(t, r, r + nn, nn));
+    if (neg != 0)
+      c -= static_cast<int>(bn_sub_words(t + nn, t, t + nn, nn));
+    else
+      c += static_cast<int>(bn_add_words(t + nn, t + nn, t, nn));
+  }
   c += static_cast<int>(bn_add_words(r + n, r + n, t + nn, nn));
   if (c != 0) {
     BN_ULONG *p = r + n + nn;
@@ -254,37 +306,29 @@ int bn_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx) {
     BN_zero(r);
     return 1;
   }
-  const int top = al + bl;
+  const MulPlan plan = plan_product(al, bl);
+  const bool alias = a == r || b == r;
+  // The common case, a fresh result and a work area that fits the stack,
+  // takes nothing from the pool.
+  if (!alias && plan.temp <= kStackTempWords) {
+    if (bn_expand_words(r, plan.words) == nullptr) return 0;
+    BN_ULONG t[kStackTempWords];
+    run_product(r->d, a, b, plan, t);
+    if (plan.temp > 0) KORVANE_cleanse(t, sizeof(BN_ULONG) * static_cast<size_t>(plan.temp));
+    r->top = al + bl;
+    r->neg = a->neg ^ b->neg;
+    return 1;
+  }
   int ret = 0;
   BN_CTX_start(ctx);
-  BIGNUM *rr = (a == r || b == r) ? BN_CTX_get(ctx) : r;
-  if (rr == nullptr) goto err;
-  {
-    const int i = al - bl;
-    if (i == 0 && al == 8) {
-      if (bn_expand_words(rr, 16) == nullptr) goto err;
-      rr->top = 16;
-      bn_mul_comba8(rr->d, a->d, b->d);
-    } else if (al >= 16 && bl >= 16 && i >= -1 && i <= 1) {
-      const int j = bn_floor_power_of_two(i >= 0 ? al : bl);
-      BIGNUM *t = BN_CTX_get(ctx);
-      if (t == nullptr) goto err;
-      if (al > j || bl > j) {
-        if (bn_expand_words(t, 8 * j) == nullptr || bn_expand_words(rr, 8 * j) == nullptr)
-          goto err;
-        bn_mul_part_recursive(rr->d, a->d, b->d, j, al - j, bl - j, t->d);
-      } else {
-        if (bn_expand_words(t, 4 * j) == nullptr || bn_expand_words(rr, 4 * j) == nullptr)
-          goto err;
-        bn_mul_recursive(rr->d, a->d, b->d, j, al - j, bl - j, t->d);
-      }
-      rr->top = top;
-    } else {
-      if (bn_expand_words(rr, top) == nullptr) goto err;
-      rr->top = top;
-      bn_mul_normal(rr->d, a->d, al, b->d, bl);
-    }
-  }
+  BIGNUM *rr = alias ? BN_CTX_get(ctx) : r;
+  BIGNUM *t = plan.temp > 0 ? BN_CTX_get(ctx) : nullptr;
+  if (rr == nullptr || (plan.temp > 0 && t == nullptr)) goto err;
+  if (bn_expand_words(rr, plan.words) == nullptr ||
+      (t != nullptr && bn_expand_words(t, plan.temp) == nullptr))
+    goto err;
+  run_product(rr->d, a, b, plan, t != nullptr ? t->d : nullptr);
+  rr->top = al + bl;
   rr->neg = a->neg ^ b->neg;
   if (r != rr && BN_copy(r, rr) == nullptr) goto err;
   ret = 1;

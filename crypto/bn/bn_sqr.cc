@@ -7,6 +7,31 @@
 
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
+#include "include/korvane/crypto.h"
+
+namespace {
+
+// The square's method follows from the length alone: Comba for 4 and 8
+// words, the recursion for powers of two from 16, the schoolbook
+// otherwise; with the words of work area each takes.
+int square_temp_words(int al) {
+  if (al == 4 || al == 8) return 0;
+  if (al >= 16 && al == bn_floor_power_of_two(al)) return 4 * al;
+  return 2 * al;
+}
+
+void run_square(BN_ULONG *r, const BN_ULONG *a, int al, BN_ULONG *t) {
+  if (al == 4)
+    bn_sqr_comba4(r, a);
+  else if (al == 8)
+    bn_sqr_comba8(r, a);
+  else if (al >= 16 && al == bn_floor_power_of_two(al))
+    bn_sqr_recursive(r, a, al, t);
+  else
+    bn_sqr_normal(r, a, al, t);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -80,32 +105,27 @@ int bn_sqr_fixed_top(BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
     r->neg = 0;
     return 1;
   }
+  const int temp = square_temp_words(al);
+  // A fresh result with a work area that fits the stack takes nothing from
+  // the pool.
+  if (a != r && temp <= kStackTempWords) {
+    if (bn_expand_words(r, 2 * al) == nullptr) return 0;
+    BN_ULONG t[kStackTempWords];
+    run_square(r->d, a->d, al, t);
+    if (temp > 0) KORVANE_cleanse(t, sizeof(BN_ULONG) * static_cast<size_t>(temp));
+    r->neg = 0;
+    r->top = 2 * al;
+    return 1;
+  }
   int ret = 0;
   BN_CTX_start(ctx);
   BIGNUM *rr = a != r ? r : BN_CTX_get(ctx);
   BIGNUM *tmp = BN_CTX_get(ctx);
-  const int max = 2 * al;
   if (rr == nullptr || tmp == nullptr) goto err;
-  if (bn_expand_words(rr, max) == nullptr) goto err;
-  if (al == 4) {
-    bn_sqr_comba4(rr->d, a->d);
-  } else if (al == 8) {
-    bn_sqr_comba8(rr->d, a->d);
-  } else if (al < 16) {
-    BN_ULONG t[32];
-    bn_sqr_normal(rr->d, a->d, al, t);
-  } else {
-    const int j = bn_floor_power_of_two(al);
-    if (al == j) {
-      if (bn_expand_words(tmp, 4 * al) == nullptr) goto err;
-      bn_sqr_recursive(rr->d, a->d, al, tmp->d);
-    } else {
-      if (bn_expand_words(tmp, max) == nullptr) goto err;
-      bn_sqr_normal(rr->d, a->d, al, tmp->d);
-    }
-  }
+  if (bn_expand_words(rr, 2 * al) == nullptr || bn_expand_words(tmp, temp) == nullptr) goto err;
+  run_square(rr->d, a->d, al, tmp->d);
   rr->neg = 0;
-  rr->top = max;
+  rr->top = 2 * al;
   if (rr != r && BN_copy(r, rr) == nullptr) goto err;
   ret = 1;
 err:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -186,6 +187,42 @@ TEST(BnLimbs, ColumnProductsMatchTheSchoolbookProduct) {
       square.pop_back();
       ASSERT_EQ(got, want) << "round " << round << " caps " << caps;
       ASSERT_EQ(square, self) << "round " << round << " caps " << caps;
+    }
+  }
+}
+
+// The recursive products and squares under every row form (the middle term
+// of each level formed on the two carry chains or in three passes),
+// against the word-wise schoolbook product: whole and partial recursion,
+// halves equal (no middle term), all-ones words that carry through every
+// level, and both signs of the middle term.
+TEST(BnLimbs, RecursiveProductsMatchTheSchoolbookProduct) {
+  Ctx ctx{BN_CTX_new()};
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(31);
+    for (int n : {16, 17, 32, 33, 64, 65}) {
+      for (int round = 0; round < 24; ++round) {
+        Words a = random_words(g, n), b = random_words(g, n);
+        if (round % 6 == 1) std::copy(a.begin(), a.begin() + n / 2, a.begin() + n / 2);
+        a[static_cast<size_t>(n - 1)] |= 1;
+        b[static_cast<size_t>(n - 1)] |= 1;
+        Words want(static_cast<size_t>(2 * n)), want_sq(static_cast<size_t>(2 * n));
+        bn_mul_normal(want.data(), a.data(), n, b.data(), n);
+        bn_mul_normal(want_sq.data(), a.data(), n, a.data(), n);
+        Bn x = bntest::make(), y = bntest::make(), p = bntest::make(), q = bntest::make();
+        ASSERT_EQ(bn_set_words(x.get(), a.data(), n), 1);
+        ASSERT_EQ(bn_set_words(y.get(), b.data(), n), 1);
+        ASSERT_EQ(BN_mul(p.get(), x.get(), y.get(), ctx.get()), 1);
+        ASSERT_EQ(BN_sqr(q.get(), x.get(), ctx.get()), 1);
+        Words got(static_cast<size_t>(2 * n), 0), got_sq(static_cast<size_t>(2 * n), 0);
+        ASSERT_LE(p->top, 2 * n);
+        ASSERT_LE(q->top, 2 * n);
+        std::copy(p->d, p->d + p->top, got.begin());
+        std::copy(q->d, q->d + q->top, got_sq.begin());
+        ASSERT_EQ(got, want) << "n " << n << " round " << round << " caps " << caps;
+        ASSERT_EQ(got_sq, want_sq) << "n " << n << " round " << round << " caps " << caps;
+      }
     }
   }
 }
