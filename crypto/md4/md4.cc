@@ -32,11 +32,7 @@ KRVN_GLOBAL(static, Md4Out, md4_static_out, {});
   } while (0)
 
 extern "C" void md4_block_data_order(MD4_CTX *c, const void *in, size_t blocks) {
-  auto *p = static_cast<const unsigned char *>(in);
-  uint32_t x[16];
-  for (; blocks > 0; --blocks, p += 64) {
-    for (int i = 0; i < 16; ++i) x[i] = krvn::load_le32(p + 4 * i);
-    uint32_t a = c->h[0], b = c->h[1], cc = c->h[2], d = c->h[3];
+  bh::le4_blocks(c, in, blocks, [](const uint32_t *x, uint32_t &a, uint32_t &b, uint32_t &cc, uint32_t &d) {
     // Written out step by step: word index, shift and constant are fixed
     // per step (round 3 takes the words in bit-reversed order), and the
     // variables rotate by name.
@@ -88,12 +84,7 @@ extern "C" void md4_block_data_order(MD4_CTX *c, const void *in, size_t blocks) 
     MD4_STEP(h, d, a, b, cc, 11, 9, 0x6ed9eba1u);
     MD4_STEP(h, cc, d, a, b, 7, 11, 0x6ed9eba1u);
     MD4_STEP(h, b, cc, d, a, 15, 15, 0x6ed9eba1u);
-    c->h[0] += a;
-    c->h[1] += b;
-    c->h[2] += cc;
-    c->h[3] += d;
-  }
-  KORVANE_cleanse(x, sizeof x);
+  });
 }
 
 #undef MD4_STEP

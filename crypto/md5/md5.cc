@@ -44,11 +44,7 @@ KRVN_GLOBAL(static, Md5Out, md5_static_out, {});
   } while (0)
 
 extern "C" void md5_block_data_order(MD5_CTX *c, const void *in, size_t blocks) {
-  auto *p = static_cast<const unsigned char *>(in);
-  uint32_t x[16];
-  for (; blocks > 0; --blocks, p += 64) {
-    for (int i = 0; i < 16; ++i) x[i] = krvn::load_le32(p + 4 * i);
-    uint32_t a = c->h[0], b = c->h[1], cc = c->h[2], d = c->h[3];
+  bh::le4_blocks(c, in, blocks, [](const uint32_t *x, uint32_t &a, uint32_t &b, uint32_t &cc, uint32_t &d) {
     // Written out step by step: word index, shift and constant are fixed
     // per step, and the variables rotate by name.
     MD5_STEP(f, a, b, cc, d, 0, 7, 0);
@@ -115,12 +111,7 @@ extern "C" void md5_block_data_order(MD5_CTX *c, const void *in, size_t blocks) 
     MD5_STEP(i, d, a, b, cc, 11, 10, 61);
     MD5_STEP(i, cc, d, a, b, 2, 15, 62);
     MD5_STEP(i, b, cc, d, a, 9, 21, 63);
-    c->h[0] += a;
-    c->h[1] += b;
-    c->h[2] += cc;
-    c->h[3] += d;
-  }
-  KORVANE_cleanse(x, sizeof x);
+  });
 }
 
 #undef MD5_STEP

@@ -2,37 +2,9 @@
 #include "include/internal/block64_modes.h"
 #include "include/korvane/rc5.h"
 
-namespace {
-
-constexpr auto kOrder = krvn::block64::Order::little;
-
-struct Cipher {
-  const RC5_32_KEY *key;
-  void encrypt(uint32_t w[2]) const { RC5_32_encrypt(w, key); }
-  void decrypt(uint32_t w[2]) const { RC5_32_decrypt(w, key); }
-};
-
-}  // namespace
-
 extern "C" {
 
-void RC5_32_ecb_encrypt(const unsigned char *in, unsigned char *out, const RC5_32_KEY *key, int enc) {
-  krvn::block64::ecb<kOrder>(in, out, Cipher{key}, enc);
-}
-
-void RC5_32_cbc_encrypt(const unsigned char *in, unsigned char *out, int32_t length, const RC5_32_KEY *ks,
-                     unsigned char *iv, int enc) {
-  krvn::block64::cbc<kOrder>(in, out, length, Cipher{ks}, iv, enc);
-}
-
-void RC5_32_cfb64_encrypt(const unsigned char *in, unsigned char *out, int32_t length, const RC5_32_KEY *schedule,
-                       unsigned char *ivec, int32_t *num, int enc) {
-  krvn::block64::cfb64<kOrder>(in, out, length, Cipher{schedule}, ivec, num, enc);
-}
-
-void RC5_32_ofb64_encrypt(const unsigned char *in, unsigned char *out, int32_t length, const RC5_32_KEY *schedule,
-                       unsigned char *ivec, int32_t *num) {
-  krvn::block64::ofb64<kOrder>(in, out, length, Cipher{schedule}, ivec, num);
-}
+KRVN_BLOCK64_MODE_FUNCTIONS(krvn::block64::Order::little, RC5_32_KEY, RC5_32_encrypt, RC5_32_decrypt,
+                            RC5_32_ecb_encrypt, RC5_32_cbc_encrypt, RC5_32_cfb64_encrypt, RC5_32_ofb64_encrypt)
 
 }  // extern "C"

@@ -155,6 +155,34 @@ inline void ofb64(const unsigned char *in, unsigned char *out, int32_t length, c
   *num = n;
 }
 
+// The cipher value of a core whose block functions work on two words in
+// place.
+template <class Key, void (*Enc)(uint32_t *, const Key *), void (*Dec)(uint32_t *, const Key *)>
+struct WordCipher {
+  const Key *key;
+  void encrypt(uint32_t w[2]) const { Enc(w, key); }
+  void decrypt(uint32_t w[2]) const { Dec(w, key); }
+};
+
 }  // namespace krvn::block64
+
+// The four public mode functions of such a core, within extern "C"; each
+// is named in full so that it stays findable by its name.
+#define KRVN_BLOCK64_MODE_FUNCTIONS(ORDER, KEY, ENC, DEC, ECB, CBC, CFB64, OFB64)                                  \
+  void ECB(const unsigned char *in, unsigned char *out, const KEY *key, int enc) {                                 \
+    krvn::block64::ecb<ORDER>(in, out, krvn::block64::WordCipher<KEY, ENC, DEC>{key}, enc);                        \
+  }                                                                                                                \
+  void CBC(const unsigned char *in, unsigned char *out, int32_t length, const KEY *key, unsigned char *ivec,       \
+           int enc) {                                                                                              \
+    krvn::block64::cbc<ORDER>(in, out, length, krvn::block64::WordCipher<KEY, ENC, DEC>{key}, ivec, enc);          \
+  }                                                                                                                \
+  void CFB64(const unsigned char *in, unsigned char *out, int32_t length, const KEY *key, unsigned char *ivec,     \
+             int32_t *num, int enc) {                                                                              \
+    krvn::block64::cfb64<ORDER>(in, out, length, krvn::block64::WordCipher<KEY, ENC, DEC>{key}, ivec, num, enc);   \
+  }                                                                                                                \
+  void OFB64(const unsigned char *in, unsigned char *out, int32_t length, const KEY *key, unsigned char *ivec,     \
+             int32_t *num) {                                                                                       \
+    krvn::block64::ofb64<ORDER>(in, out, length, krvn::block64::WordCipher<KEY, ENC, DEC>{key}, ivec, num);        \
+  }
 
 #endif

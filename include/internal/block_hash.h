@@ -100,6 +100,25 @@ int final_all_words(unsigned char *md, Ctx *c) {
   return 1;
 }
 
+// The compression of the digests of four little-endian state words (MD4,
+// MD5): Rounds(x, a, b, c, d) runs over each block's sixteen words and a
+// copy of the state, which is then added back on.
+template <class Ctx, class Rounds>
+void le4_blocks(Ctx *c, const void *in, size_t blocks, Rounds rounds) {
+  auto *p = static_cast<const unsigned char *>(in);
+  uint32_t x[16];
+  for (; blocks > 0; --blocks, p += 64) {
+    for (int i = 0; i < 16; ++i) x[i] = load_le32(p + 4 * i);
+    uint32_t a = c->h[0], b = c->h[1], cc = c->h[2], d = c->h[3];
+    rounds(static_cast<const uint32_t *>(x), a, b, cc, d);
+    c->h[0] += a;
+    c->h[1] += b;
+    c->h[2] += cc;
+    c->h[3] += d;
+  }
+  KORVANE_cleanse(x, sizeof x);
+}
+
 // The one-shot form over a digest's record on the stack; the caller picks
 // the output (its own static buffer when given none).
 template <class Ctx, auto Init, auto Update, auto Final>

@@ -134,25 +134,12 @@ int gcm_siv_cipher(void *vctx, unsigned char *out, size_t *outl, size_t outsize,
   return 1;
 }
 
-int gcm_siv_final(void *vctx, unsigned char *, size_t *outl, size_t) {
-  if (!krvn_prov_is_running()) return 0;
-  Ctx *ctx = as_ctx(vctx);
-  if (!krvn_call(ctx->hw->cipher, vctx, static_cast<unsigned char *>(nullptr),
-                 static_cast<const unsigned char *>(nullptr), size_t{0}))
-    return 0;
-  *outl = 0;
-  return 1;
-}
-
 int gcm_siv_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   Ctx *ctx = as_ctx(vctx);
-  KRVN_PARAM *p = KRVN_PARAM_locate(params, KRVN_CIPHER_PARAM_AEAD_TAG);
-  if (p != nullptr && p->data_type == KRVN_PARAM_OCTET_STRING) {
-    if (!ctx->enc || !ctx->generated_tag || p->data_size != kTagLen ||
-        !KRVN_PARAM_set_octet_string(p, ctx->tag, kTagLen))
-      KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_SET_PARAMETER, 0);
-  }
-  return krvn_siv_get_sizes(params, kTagLen, ctx->key_len);
+  return krvn::prov::siv_get_ctx_params(params, ctx->enc && ctx->generated_tag, kTagLen, ctx->key_len,
+                                        [ctx](KRVN_PARAM *p) {
+                                          return KRVN_PARAM_set_octet_string(p, ctx->tag, kTagLen) != 0;
+                                        });
 }
 
 template <size_t KeyLen>
@@ -167,9 +154,10 @@ int get_params(KRVN_PARAM params[]) {
 
 }  // namespace
 
-#define KRVN_GCM_SIV_TABLE(keylen)                                                                                    \
-  KRVN_SIV_FAMILY_TABLE(newctx<keylen>, gcm_siv_einit, gcm_siv_dinit, gcm_siv_cipher, gcm_siv_final, gcm_siv_freectx, \
-                        gcm_siv_dupctx, get_params<keylen>, gcm_siv_get_ctx_params, gcm_siv_set_ctx_params)
+#define KRVN_GCM_SIV_TABLE(keylen)                                                                            \
+  KRVN_SIV_FAMILY_TABLE(newctx<keylen>, gcm_siv_einit, gcm_siv_dinit, gcm_siv_cipher, krvn::prov::siv_final<Ctx>, \
+                        gcm_siv_freectx, gcm_siv_dupctx, get_params<keylen>, gcm_siv_get_ctx_params,              \
+                        gcm_siv_set_ctx_params)
 
 extern "C" {
 const KRVN_DISPATCH krvn_aes128gcm_siv_functions[] = KRVN_GCM_SIV_TABLE(16);

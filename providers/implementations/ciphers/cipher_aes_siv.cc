@@ -114,26 +114,13 @@ int siv_cipher(void *vctx, unsigned char *out, size_t *outl, size_t outsize, con
   return 1;
 }
 
-int siv_stream_final(void *vctx, unsigned char *, size_t *outl, size_t) {
-  if (!krvn_prov_is_running()) return 0;
-  Ctx *ctx = as_ctx(vctx);
-  if (!krvn_call(ctx->hw->cipher, vctx, static_cast<unsigned char *>(nullptr),
-                 static_cast<const unsigned char *>(nullptr), size_t{0}))
-    return 0;
-  *outl = 0;
-  return 1;
-}
-
 int aes_siv_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   Ctx *ctx = as_ctx(vctx);
-  KRVN_PARAM *p = KRVN_PARAM_locate(params, KRVN_CIPHER_PARAM_AEAD_TAG);
-  if (p != nullptr && p->data_type == KRVN_PARAM_OCTET_STRING) {
-    if (!ctx->enc || p->data_size != ctx->tag_len ||
-        !krvn_siv128_get_tag(&ctx->siv, static_cast<unsigned char *>(p->data), p->data_size))
-      KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_FAILED_TO_SET_PARAMETER, 0);
+  return krvn::prov::siv_get_ctx_params(params, ctx->enc, ctx->tag_len, ctx->key_length, [ctx](KRVN_PARAM *p) {
+    if (!krvn_siv128_get_tag(&ctx->siv, static_cast<unsigned char *>(p->data), p->data_size)) return false;
     p->return_size = ctx->tag_len;
-  }
-  return krvn_siv_get_sizes(params, ctx->tag_len, ctx->key_length);
+    return true;
+  });
 }
 
 template <size_t KeyLength>
@@ -148,9 +135,9 @@ int get_params(KRVN_PARAM params[]) {
 
 }  // namespace
 
-#define KRVN_SIV_TABLE(keylen)                                                                                       \
-  KRVN_SIV_FAMILY_TABLE(newctx<keylen>, siv_einit, siv_dinit, siv_cipher, siv_stream_final, siv_freectx, siv_dupctx, \
-                        get_params<keylen>, aes_siv_get_ctx_params, aes_siv_set_ctx_params)
+#define KRVN_SIV_TABLE(keylen)                                                                                \
+  KRVN_SIV_FAMILY_TABLE(newctx<keylen>, siv_einit, siv_dinit, siv_cipher, krvn::prov::siv_final<Ctx>, siv_freectx, \
+                        siv_dupctx, get_params<keylen>, aes_siv_get_ctx_params, aes_siv_set_ctx_params)
 
 extern "C" {
 const KRVN_DISPATCH krvn_aes128siv_functions[] = KRVN_SIV_TABLE(32);

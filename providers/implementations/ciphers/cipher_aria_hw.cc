@@ -6,12 +6,13 @@
 #include "include/internal/err.h"
 #include "include/korvane/proverr.h"
 #include "providers/implementations/ciphers/cipher_aria.h"
+#include "providers/implementations/ciphers/cipher_basic_hw.h"
 
 namespace {
 
 int cipher_hw_aria_initkey(PROV_CIPHER_CTX *dat, const unsigned char *key, size_t keylen) {
   ARIA_KEY *ks = &reinterpret_cast<PROV_ARIA_CTX *>(dat)->ks.ks;
-  const bool backwards = (dat->mode == EVP_CIPH_ECB_MODE || dat->mode == EVP_CIPH_CBC_MODE) && !dat->encrypting;
+  const bool backwards = krvn::prov::runs_backwards(dat);
   const int bits = static_cast<int>(keylen * 8);
   const int ret = backwards ? krvn_aria_set_decrypt_key(key, bits, ks) : krvn_aria_set_encrypt_key(key, bits, ks);
   if (ret < 0) KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_KEY_SETUP_FAILED, 0);
@@ -21,28 +22,22 @@ int cipher_hw_aria_initkey(PROV_CIPHER_CTX *dat, const unsigned char *key, size_
   return 1;
 }
 
-void cipher_hw_aria_copyctx(PROV_CIPHER_CTX *dst, const PROV_CIPHER_CTX *src) {
-  krvn::prov::copy_family_ctx<krvn::prov::AriaFamily>(dst, src);
-}
+constexpr krvn::prov::BasicModes kModes = {
+    .ecb = krvn_cipher_hw_generic_ecb,
+    .cbc = krvn_cipher_hw_chunked_cbc,
+    .ofb128 = krvn_cipher_hw_chunked_ofb128,
+    .cfb128 = krvn_cipher_hw_chunked_cfb128,
+    .cfb1 = krvn_cipher_hw_generic_cfb1,
+    .cfb8 = krvn_cipher_hw_chunked_cfb8,
+    .ctr = krvn_cipher_hw_generic_ctr,
+};
 
-constexpr PROV_CIPHER_HW table(PROV_CIPHER_HW_FN *mode) { return {cipher_hw_aria_initkey, mode, cipher_hw_aria_copyctx}; }
-
-constexpr PROV_CIPHER_HW kEcb = table(krvn_cipher_hw_generic_ecb);
-constexpr PROV_CIPHER_HW kCbc = table(krvn_cipher_hw_chunked_cbc);
-constexpr PROV_CIPHER_HW kOfb128 = table(krvn_cipher_hw_chunked_ofb128);
-constexpr PROV_CIPHER_HW kCfb128 = table(krvn_cipher_hw_chunked_cfb128);
-constexpr PROV_CIPHER_HW kCfb1 = table(krvn_cipher_hw_generic_cfb1);
-constexpr PROV_CIPHER_HW kCfb8 = table(krvn_cipher_hw_chunked_cfb8);
-constexpr PROV_CIPHER_HW kCtr = table(krvn_cipher_hw_generic_ctr);
+using Hw = krvn::prov::BasicHw<cipher_hw_aria_initkey, krvn::prov::AriaFamily, kModes>;
 
 }  // namespace
 
 extern "C" {
-const PROV_CIPHER_HW *krvn_prov_cipher_hw_aria_ecb(size_t) { return &kEcb; }
-const PROV_CIPHER_HW *krvn_prov_cipher_hw_aria_cbc(size_t) { return &kCbc; }
-const PROV_CIPHER_HW *krvn_prov_cipher_hw_aria_ofb128(size_t) { return &kOfb128; }
-const PROV_CIPHER_HW *krvn_prov_cipher_hw_aria_cfb128(size_t) { return &kCfb128; }
-const PROV_CIPHER_HW *krvn_prov_cipher_hw_aria_cfb1(size_t) { return &kCfb1; }
-const PROV_CIPHER_HW *krvn_prov_cipher_hw_aria_cfb8(size_t) { return &kCfb8; }
-const PROV_CIPHER_HW *krvn_prov_cipher_hw_aria_ctr(size_t) { return &kCtr; }
+KRVN_BASIC_MODE_HW_GETTERS(Hw, krvn_prov_cipher_hw_aria_ecb, krvn_prov_cipher_hw_aria_cbc,
+                           krvn_prov_cipher_hw_aria_ofb128, krvn_prov_cipher_hw_aria_cfb128,
+                           krvn_prov_cipher_hw_aria_cfb1, krvn_prov_cipher_hw_aria_cfb8, krvn_prov_cipher_hw_aria_ctr)
 }

@@ -101,6 +101,18 @@ struct CoreFamily {
   }
 };
 
+// A cipher whose context is its schedule alone and whose schedule takes
+// any key length and cannot fail.
+template <class Key, void (*Set)(Key *, int, const unsigned char *)>
+int set_key_initkey(PROV_CIPHER_CTX *ctx, const unsigned char *key, size_t keylen) {
+  Set(&reinterpret_cast<LegacyCtx<Key> *>(ctx)->ks.ks, static_cast<int>(keylen), key);
+  return 1;
+}
+template <class Key, typename CoreShapes<Key>::Ecb E, typename CoreShapes<Key>::Cbc C,
+          typename CoreShapes<Key>::Ofb O, typename CoreShapes<Key>::Cfb F,
+          void (*Set)(Key *, int, const unsigned char *)>
+using SetKeyFamily = CoreFamily<LegacyCtx<Key>, Key, E, C, O, F, set_key_initkey<Key, Set>>;
+
 // The four method tables of a cipher with ECB, CBC, OFB and full-width
 // CFB rows; C adds initkey(ctx, key, keylen), Ctx and schedule(ctx).
 template <class C>
@@ -182,6 +194,13 @@ using LegacyRow = CipherRow<C, KeyBits, (Mode == EVP_CIPH_OFB_MODE || Mode == EV
   KRVN_LEGACY_TABLE_(R, krvn_cipher_generic_block_update, krvn_cipher_generic_block_final, __VA_ARGS__)
 #define KRVN_LEGACY_STREAM_TABLE(R, ...) \
   KRVN_LEGACY_TABLE_(R, krvn_cipher_generic_stream_update, krvn_cipher_generic_stream_final, __VA_ARGS__)
+// The ECB, CBC, OFB and CFB tables of a cipher whose rows are ROW<mode>,
+// each named in full so that it stays findable by its name.
+#define KRVN_LEGACY_MODE_TABLES(ROW, PARAMS, ECB, CBC, OFB, CFB)                   \
+  const KRVN_DISPATCH ECB[] = KRVN_LEGACY_BLOCK_TABLE(ROW<EVP_CIPH_ECB_MODE>, PARAMS);  \
+  const KRVN_DISPATCH CBC[] = KRVN_LEGACY_BLOCK_TABLE(ROW<EVP_CIPH_CBC_MODE>, PARAMS);  \
+  const KRVN_DISPATCH OFB[] = KRVN_LEGACY_STREAM_TABLE(ROW<EVP_CIPH_OFB_MODE>, PARAMS); \
+  const KRVN_DISPATCH CFB[] = KRVN_LEGACY_STREAM_TABLE(ROW<EVP_CIPH_CFB_MODE>, PARAMS);
 // The parameter handling of the fixed- and of the variable-key-length
 // ciphers that need nothing of their own.
 #define KRVN_LEGACY_FIXED_PARAMS                                                                  \
