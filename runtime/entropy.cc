@@ -78,6 +78,21 @@ int frame_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseco
   TimerIFace *itimer = r.timer();
   TimeVal sys = {0, 0};
   itimer->GetSysTime(itimer, &sys);
+  // Two nonces a task asks for within one tick of the clock would be equal:
+  // a task is never given the same moment twice, so a reading at or before
+  // the last one given moves on one microsecond past it.
+  task_record *rec = r.record();
+  if (sys.Seconds < rec->moment_seconds ||
+      (sys.Seconds == rec->moment_seconds && sys.Microseconds <= rec->moment_microseconds)) {
+    sys.Seconds = rec->moment_seconds;
+    sys.Microseconds = rec->moment_microseconds + 1;
+    if (sys.Microseconds >= 1000000) {
+      ++sys.Seconds;
+      sys.Microseconds = 0;
+    }
+  }
+  rec->moment_seconds = sys.Seconds;
+  rec->moment_microseconds = sys.Microseconds;
   *seconds = sys.Seconds;
   *microseconds = sys.Microseconds;
   return 1;

@@ -25,6 +25,9 @@ struct task_record {
   APTR clock_request;
   APTR timer_port;
   uint32_t opener_number;
+  // The last moment `frame_task_moment` gave this task (seconds, microseconds).
+  uint32_t moment_seconds;
+  uint32_t moment_microseconds;
 };
 
 // The task's socket interface as the record reaches it now: read through

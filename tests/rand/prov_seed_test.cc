@@ -61,13 +61,17 @@ TEST_F(ProviderSeeds, NonceDataPlusTheSaltWithoutASeedSource) {
   ASSERT_EQ(n, 16u + 7u);
   EXPECT_EQ(std::memcmp(p + 16, kSalt, 7), 0);
   krvn_rand_cleanup_user_nonce(ctx_, p, n);
-  // Two nonces of one task differ.
-  unsigned char *q = nullptr, *r = nullptr;
-  ASSERT_EQ(krvn_rand_get_nonce(ctx_, &q, 16, 16, nullptr, 0), 16u);
-  ASSERT_EQ(krvn_rand_get_nonce(ctx_, &r, 16, 16, nullptr, 0), 16u);
-  EXPECT_NE(std::memcmp(q, r, 16), 0);
-  krvn_rand_cleanup_nonce(ctx_, q, 16);
-  krvn_rand_cleanup_nonce(ctx_, r, 16);
+  // Nonces of one task differ, also when it asks faster than the clock ticks.
+  unsigned char *prev = nullptr;
+  ASSERT_EQ(krvn_rand_get_nonce(ctx_, &prev, 16, 16, nullptr, 0), 16u);
+  for (int i = 0; i < 64; ++i) {
+    unsigned char *next = nullptr;
+    ASSERT_EQ(krvn_rand_get_nonce(ctx_, &next, 16, 16, nullptr, 0), 16u);
+    EXPECT_NE(std::memcmp(prev, next, 16), 0) << "nonce " << i;
+    krvn_rand_cleanup_nonce(ctx_, prev, 16);
+    prev = next;
+  }
+  krvn_rand_cleanup_nonce(ctx_, prev, 16);
 }
 
 TEST_F(ProviderSeeds, TheSeedSourceGivesExactlyTheMinimumLength) {
