@@ -120,18 +120,24 @@ void mont_small(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_U
     return;
   }
 #endif
-  const Limbs<K> a = load_limbs<K>(ap), n = load_limbs<K>(np);
-  uint64_t s[2 * K];
+  // The operands' copies and the double-width value in one place, so one
+  // cleanse clears every secret the routine left on the stack.
+  struct {
+    Limbs<K> a, b;
+    uint64_t s[2 * K];
+  } w;
+  const Limbs<K> n = load_limbs<K>(np);
+  w.a = load_limbs<K>(ap);
   // Whether the two operands are one array is public, never a value.
   if (ap == bp) {
-    square<K>(s, a.v);
+    square<K>(w.s, w.a.v);
   } else {
-    const Limbs<K> b = load_limbs<K>(bp);
-    product<K>(s, a.v, b.v);
+    w.b = load_limbs<K>(bp);
+    product<K>(w.s, w.a.v, w.b.v);
   }
-  const uint64_t carry = reduce<K>(s, n.v, n0);
-  select_reduced(rp, s + K, carry, n.v, K);
-  KORVANE_cleanse(s, sizeof s);
+  const uint64_t carry = reduce<K>(w.s, n.v, n0);
+  select_reduced(rp, w.s + K, carry, n.v, K);
+  KORVANE_cleanse(&w, sizeof w);
 }
 
 }  // namespace
