@@ -152,6 +152,37 @@ void sqr_gmp(benchmark::State &s, int bits) {
   time_gmp(s, [&](mpz_ptr r) { mpz_mul(r, o.a.gmp, o.a.gmp); });
 }
 
+// The Montgomery product at the curve field sizes, the ladders' inner
+// step. GMP has no public Montgomery product: its nearest counterpart is
+// the product and the division's remainder.
+template <bool Square>
+void mont_ours(benchmark::State &s, int bits) {
+  Operands o(bits);
+  BN_CTX *ctx = BN_CTX_new();
+  BN_MONT_CTX *mont = BN_MONT_CTX_new();
+  BN_MONT_CTX_set(mont, o.m.ours, ctx);
+  BIGNUM *am = BN_new(), *bm = BN_new();
+  BN_to_montgomery(am, o.a.ours, mont, ctx);
+  BN_nnmod(bm, o.b.ours, o.m.ours, ctx);
+  BN_to_montgomery(bm, bm, mont, ctx);
+  const BIGNUM *other = Square ? am : bm;
+  time_ours(s, [&](BIGNUM *r, BN_CTX *c) { return BN_mod_mul_montgomery(r, am, other, mont, c); });
+  BN_free(bm);
+  BN_free(am);
+  BN_MONT_CTX_free(mont);
+  BN_CTX_free(ctx);
+}
+template <bool Square>
+void mont_gmp(benchmark::State &s, int bits) {
+  Operands o(bits);
+  mpz_mod(o.b.gmp, o.b.gmp, o.m.gmp);
+  mpz_srcptr other = Square ? o.a.gmp : o.b.gmp;
+  time_gmp(s, [&](mpz_ptr r) {
+    mpz_mul(r, o.a.gmp, other);
+    mpz_tdiv_r(r, r, o.m.gmp);
+  });
+}
+
 template <bool Secret, bool ConstTime>
 void exp_ours(benchmark::State &s, int bits) {
   Operands o(bits, Secret);
@@ -212,6 +243,12 @@ void register_all() {
   for (int bits : kProductBits) {
     reg("BN_sqr", "ours", bits, sqr_ours);
     reg("BN_sqr", "gmp", bits, sqr_gmp);
+  }
+  for (int bits : {192, 256, 384, 512}) {
+    reg("mont_mul", "ours", bits, mont_ours<false>)->Unit(benchmark::kNanosecond);
+    reg("mont_mul", "gmp_mulmod", bits, mont_gmp<false>)->Unit(benchmark::kNanosecond);
+    reg("mont_sqr", "ours", bits, mont_ours<true>)->Unit(benchmark::kNanosecond);
+    reg("mont_sqr", "gmp_mulmod", bits, mont_gmp<true>)->Unit(benchmark::kNanosecond);
   }
   for (int bits : kExpBits) {
     reg("mod_exp_e65537", "ours", bits, exp_ours<false, false>);

@@ -12,20 +12,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "include/internal/constant_time.h"
 #include "include/internal/cpuid.h"
 #include "include/korvane/crypto.h"
 
 namespace {
 
-namespace ct = krvn::ct;
 using krvn::bn::limbs::add_carry;
 using krvn::bn::limbs::hi;
 using krvn::bn::limbs::kMaxLimbs;
 using krvn::bn::limbs::lo;
 using krvn::bn::limbs::load;
+using krvn::bn::limbs::select_reduced;
 using krvn::bn::limbs::store;
-using krvn::bn::limbs::sub_borrow;
 using krvn::bn::limbs::u128;
 
 // Limbs held as limbs, and limbs held as word pairs in a word vector.
@@ -214,33 +212,6 @@ void square_rows(S s, A a, int k) {
     s.set(2 * i + 1, w1);
     top = v1 >> 63;
   }
-}
-
-// rp = t - np when that does not borrow past t's carry limb, else t; both
-// computed, the choice masked. rp may be an operand of the product, which
-// is no longer read: the difference goes there first, four limbs a pass so
-// the borrow stays in the flags, and the choice is made in place.
-void select_reduced(BN_ULONG *rp, const uint64_t *t, uint64_t top, const uint64_t *n, int k) {
-  unsigned char borrow = 0;
-  int j = 0;
-  for (; j + 4 <= k; j += 4) {
-    uint64_t d0, d1, d2, d3;
-    borrow = sub_borrow(borrow, t[j], n[j], &d0);
-    borrow = sub_borrow(borrow, t[j + 1], n[j + 1], &d1);
-    borrow = sub_borrow(borrow, t[j + 2], n[j + 2], &d2);
-    borrow = sub_borrow(borrow, t[j + 3], n[j + 3], &d3);
-    store(rp, j, d0);
-    store(rp, j + 1, d1);
-    store(rp, j + 2, d2);
-    store(rp, j + 3, d3);
-  }
-  for (; j < k; ++j) {
-    uint64_t d;
-    borrow = sub_borrow(borrow, t[j], n[j], &d);
-    store(rp, j, d);
-  }
-  const uint64_t keep_t = top - borrow;  // all ones exactly when t < n
-  for (j = 0; j < k; ++j) store(rp, j, ct::select<uint64_t>(keep_t, t[j], load(rp, j)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "crypto/bn/bn_local.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/cpuid.h"
 
 #if defined(__SIZEOF_INT128__)
@@ -91,6 +92,35 @@ inline uint64_t nprime64(BN_ULONG nprime0, uint64_t n_lo) {
   return 0 - inv64;
 }
 
+// rp = t - n when that does not borrow past t's carry limb `top`, else t,
+// over k limbs; both computed, the choice masked. rp may be an operand of
+// the product, which is no longer read: the difference goes there first,
+// four limbs a pass so the borrow stays in the flags, and the choice is
+// made in place. Inlined so that a constant k lays the passes out straight.
+__attribute__((always_inline)) inline void select_reduced(BN_ULONG *rp, const uint64_t *t, uint64_t top,
+                                                          const uint64_t *n, int k) {
+  unsigned char borrow = 0;
+  int j = 0;
+  for (; j + 4 <= k; j += 4) {
+    uint64_t d0, d1, d2, d3;
+    borrow = sub_borrow(borrow, t[j], n[j], &d0);
+    borrow = sub_borrow(borrow, t[j + 1], n[j + 1], &d1);
+    borrow = sub_borrow(borrow, t[j + 2], n[j + 2], &d2);
+    borrow = sub_borrow(borrow, t[j + 3], n[j + 3], &d3);
+    store(rp, j, d0);
+    store(rp, j + 1, d1);
+    store(rp, j + 2, d2);
+    store(rp, j + 3, d3);
+  }
+  for (; j < k; ++j) {
+    uint64_t d;
+    borrow = sub_borrow(borrow, t[j], n[j], &d);
+    store(rp, j, d);
+  }
+  const uint64_t keep_t = top - borrow;  // all ones exactly when t < n
+  for (j = 0; j < k; ++j) store(rp, j, krvn::ct::select<uint64_t>(keep_t, t[j], load(rp, j)));
+}
+
 // The largest modulus, in limbs, of the stack-based Montgomery routines.
 constexpr int kMaxLimbs = 512;
 
@@ -115,6 +145,11 @@ void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp
 // The same with bp = ap, through the square.
 void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np, uint64_t n0,
                             int k);
+// The same product at the field sizes, 2 <= k <= 9, each count in its own
+// straight-line routine (bp == ap squares); returns 0, writing nothing,
+// for any other count.
+int krvn_bn_limbs_mont_small(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
+                             uint64_t n0, int k);
 // Reduces the 4k words of tp in place: on return tp[2k .. 4k - 1] holds the
 // upper half and the result is the carry out of it (0 or 1); tp[0 .. 2k - 1]
 // is zero.
@@ -149,6 +184,11 @@ uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, long k, uint64
 // mid[0 .. k - 1] = lo + hi + mid (neg 0) or lo + hi - mid (neg 1) over k
 // limbs, k a positive multiple of 4; returns the carry word, -1 to 2.
 long krvn_bn_limbs_karatsuba_mid_adx(uint64_t *mid, const uint64_t *lo, const uint64_t *hi, long k, int neg);
+// s[0 .. 2k - 1] = a * b (a^2 when b is a) reduced as
+// krvn_bn_limbs_mont_reduce describes, for 2 <= k <= 9, each count's rows
+// laid out straight; returns the carry out of the upper half.
+uint64_t krvn_bn_limbs_mont_small_adx(uint64_t *s, const uint64_t *a, const uint64_t *b, const uint64_t *n,
+                                      uint64_t n0, int k);
 // r[0 .. 7] = a[0 .. 3] * b[0 .. 3] over limbs; r overlaps neither operand.
 void krvn_bn_limbs_mul4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b);
 // r[0 .. 7] = a[0 .. 3]^2 over limbs; r does not overlap a.

@@ -103,6 +103,263 @@ __attribute__((always_inline)) inline uint64_t adx_reduce_row(uint64_t *s, const
   return carry;
 }
 
+// Rows of a count fixed at compile time, for the field-size routines: the
+// limbs laid out straight, with no counts, no loop and no pointer moves.
+// Limb j takes the previous high half from rax or r9 in turn, so after the
+// last limb the carry limb is in rax for even counts and in r9 for odd ones.
+#define KRVN_ADX_L0 KRVN_ADX_LIMB("0", "%%rax", "%%r9")
+#define KRVN_ADX_L1 KRVN_ADX_L0 KRVN_ADX_LIMB("8", "%%r9", "%%rax")
+#define KRVN_ADX_L2 KRVN_ADX_L1 KRVN_ADX_LIMB("16", "%%rax", "%%r9")
+#define KRVN_ADX_L3 KRVN_ADX_L2 KRVN_ADX_LIMB("24", "%%r9", "%%rax")
+#define KRVN_ADX_L4 KRVN_ADX_L3 KRVN_ADX_LIMB("32", "%%rax", "%%r9")
+#define KRVN_ADX_L5 KRVN_ADX_L4 KRVN_ADX_LIMB("40", "%%r9", "%%rax")
+#define KRVN_ADX_L6 KRVN_ADX_L5 KRVN_ADX_LIMB("48", "%%rax", "%%r9")
+#define KRVN_ADX_L7 KRVN_ADX_L6 KRVN_ADX_LIMB("56", "%%r9", "%%rax")
+#define KRVN_ADX_L8 KRVN_ADX_L7 KRVN_ADX_LIMB("64", "%%rax", "%%r9")
+#define KRVN_ADX_ODD "movq %%r9, %%rax\n\t"
+#define KRVN_ADX_START "xorl %%eax, %%eax\n\t"
+#define KRVN_ADX_FIXED_TAIL                                                                     \
+  "movl $0, %%ecx\n\t"                                                                          \
+  "adcx %%rcx, %%rax\n\t"                                                                       \
+  "adox %%rcx, %%rax\n\t"
+
+// s[0 .. K - 1] += x[0 .. K - 1] * m, returning the carry limb.
+template <int K>
+__attribute__((always_inline)) inline uint64_t adx_row_fixed(uint64_t *s, const uint64_t *x, uint64_t m) {
+  static_assert(K >= 1 && K <= 9);
+  uint64_t carry;
+#define KRVN_ADX_FIXED(body)                                                                   \
+  __asm__ volatile(KRVN_ADX_START body KRVN_ADX_FIXED_TAIL                                     \
+                   : "=&a"(carry)                                                              \
+                   : [s] "r"(s), [x] "r"(x), "d"(m)                                            \
+                   : "rcx", "r8", "r9", "cc", "memory")
+  if constexpr (K == 1) {
+    KRVN_ADX_FIXED(KRVN_ADX_L0 KRVN_ADX_ODD);
+  } else if constexpr (K == 2) {
+    KRVN_ADX_FIXED(KRVN_ADX_L1);
+  } else if constexpr (K == 3) {
+    KRVN_ADX_FIXED(KRVN_ADX_L2 KRVN_ADX_ODD);
+  } else if constexpr (K == 4) {
+    KRVN_ADX_FIXED(KRVN_ADX_L3);
+  } else if constexpr (K == 5) {
+    KRVN_ADX_FIXED(KRVN_ADX_L4 KRVN_ADX_ODD);
+  } else if constexpr (K == 6) {
+    KRVN_ADX_FIXED(KRVN_ADX_L5);
+  } else if constexpr (K == 7) {
+    KRVN_ADX_FIXED(KRVN_ADX_L6 KRVN_ADX_ODD);
+  } else if constexpr (K == 8) {
+    KRVN_ADX_FIXED(KRVN_ADX_L7);
+  } else {
+    KRVN_ADX_FIXED(KRVN_ADX_L8 KRVN_ADX_ODD);
+  }
+#undef KRVN_ADX_FIXED
+  return carry;
+}
+
+#undef KRVN_ADX_FIXED_TAIL
+#undef KRVN_ADX_START
+#undef KRVN_ADX_ODD
+#undef KRVN_ADX_L8
+#undef KRVN_ADX_L7
+#undef KRVN_ADX_L6
+#undef KRVN_ADX_L5
+#undef KRVN_ADX_L4
+#undef KRVN_ADX_L3
+#undef KRVN_ADX_L2
+#undef KRVN_ADX_L1
+#undef KRVN_ADX_L0
+
+// The cross products of a^2 from row i on, into s (zero on entry): row i
+// has K - 1 - i limbs, a count known here for each row.
+template <int K, int I>
+__attribute__((always_inline)) inline void adx_cross_rows(uint64_t *s, const uint64_t *a) {
+  if constexpr (I + 1 < K) {
+    s[I + K] = adx_row_fixed<K - 1 - I>(s + 2 * I + 1, a + I + 1, a[I]);
+    adx_cross_rows<K, I + 1>(s, a);
+  }
+}
+
+// Rows of the reduction held in registers: the window w0 .. w(K - 1) (w0
+// to vanish) takes m n with m = w0 n0, the limb above (wK) is loaded as it
+// joins, and the carry of the row before (in c, 0 or 1) enters with the
+// low halves' last carry; c then takes the carries out of wK. mov and
+// mulx touch no flag.
+#define KRVN_MULX_LIMB(base, off, lo_w, hi_w)            \
+  "mulxq " off "(%[" base "]), %%rax, %%rcx\n\t"          \
+  "adcxq %%rax, " lo_w "\n\t"                             \
+  "adoxq %%rcx, " hi_w "\n\t"
+#define KRVN_RED_LIMB(off, lo_w, hi_w) KRVN_MULX_LIMB("n", off, lo_w, hi_w)
+#define KRVN_RED_HEAD(w0, wk, soff)                       \
+  "movq " soff "(%[s]), " wk "\n\t"                       \
+  "movq " w0 ", %%rdx\n\t"                                \
+  "imulq %[n0], %%rdx\n\t"                                \
+  "xorl %%eax, %%eax\n\t"
+#define KRVN_RED_TAIL(wk, c)                              \
+  "adcxq " c ", " wk "\n\t"                               \
+  "movq $0, " c "\n\t"                                    \
+  "adcxq " c ", " c "\n\t"                                \
+  "movl $0, %%eax\n\t"                                    \
+  "adoxq %%rax, " c "\n\t"
+#define KRVN_RED4_ROW(w0, w1, w2, w3, w4, soff)           \
+  KRVN_RED_HEAD(w0, w4, soff)                             \
+  KRVN_RED_LIMB("0", w0, w1)                              \
+  KRVN_RED_LIMB("8", w1, w2)                              \
+  KRVN_RED_LIMB("16", w2, w3)                             \
+  KRVN_RED_LIMB("24", w3, w4)                             \
+  KRVN_RED_TAIL(w4, "%%r13")
+#define KRVN_RED6_ROW(w0, w1, w2, w3, w4, w5, w6, soff)   \
+  KRVN_RED_HEAD(w0, w6, soff)                             \
+  KRVN_RED_LIMB("0", w0, w1)                              \
+  KRVN_RED_LIMB("8", w1, w2)                              \
+  KRVN_RED_LIMB("16", w2, w3)                             \
+  KRVN_RED_LIMB("24", w3, w4)                             \
+  KRVN_RED_LIMB("32", w4, w5)                             \
+  KRVN_RED_LIMB("40", w5, w6)                             \
+  KRVN_RED_TAIL(w6, "%%r15")
+
+// Reduce s[0 .. 2K - 1] as krvn_bn_limbs_mont_reduce describes, the window
+// of K + 1 limbs renamed from row to row so no limb goes back to memory
+// until it is final; return the carry.
+__attribute__((always_inline)) inline uint64_t adx_reduce4(uint64_t *s, const uint64_t *n, uint64_t n0) {
+  uint64_t carry;
+  __asm__ volatile(
+      "movq 0(%[s]), %%r8\n\t"
+      "movq 8(%[s]), %%r9\n\t"
+      "movq 16(%[s]), %%r10\n\t"
+      "movq 24(%[s]), %%r11\n\t"
+      "xorl %%r13d, %%r13d\n\t"
+      KRVN_RED4_ROW("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "32")
+      KRVN_RED4_ROW("%%r9", "%%r10", "%%r11", "%%r12", "%%r8", "40")
+      KRVN_RED4_ROW("%%r10", "%%r11", "%%r12", "%%r8", "%%r9", "48")
+      KRVN_RED4_ROW("%%r11", "%%r12", "%%r8", "%%r9", "%%r10", "56")
+      "movq %%r12, 32(%[s])\n\t"
+      "movq %%r8, 40(%[s])\n\t"
+      "movq %%r9, 48(%[s])\n\t"
+      "movq %%r10, 56(%[s])\n\t"
+      "movq %%r13, %[carry]\n\t"
+      : [carry] "=r"(carry)
+      : [s] "r"(s), [n] "r"(n), [n0] "r"(n0)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "cc", "memory");
+  return carry;
+}
+__attribute__((always_inline)) inline uint64_t adx_reduce6(uint64_t *s, const uint64_t *n, uint64_t n0) {
+  uint64_t carry;
+  __asm__ volatile(
+      "movq 0(%[s]), %%r8\n\t"
+      "movq 8(%[s]), %%r9\n\t"
+      "movq 16(%[s]), %%r10\n\t"
+      "movq 24(%[s]), %%r11\n\t"
+      "movq 32(%[s]), %%r12\n\t"
+      "movq 40(%[s]), %%r13\n\t"
+      "xorl %%r15d, %%r15d\n\t"
+      KRVN_RED6_ROW("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "48")
+      KRVN_RED6_ROW("%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r8", "56")
+      KRVN_RED6_ROW("%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r8", "%%r9", "64")
+      KRVN_RED6_ROW("%%r11", "%%r12", "%%r13", "%%r14", "%%r8", "%%r9", "%%r10", "72")
+      KRVN_RED6_ROW("%%r12", "%%r13", "%%r14", "%%r8", "%%r9", "%%r10", "%%r11", "80")
+      KRVN_RED6_ROW("%%r13", "%%r14", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "88")
+      "movq %%r14, 48(%[s])\n\t"
+      "movq %%r8, 56(%[s])\n\t"
+      "movq %%r9, 64(%[s])\n\t"
+      "movq %%r10, 72(%[s])\n\t"
+      "movq %%r11, 80(%[s])\n\t"
+      "movq %%r12, 88(%[s])\n\t"
+      "movq %%r15, %[carry]\n\t"
+      : [carry] "=r"(carry)
+      : [s] "r"(s), [n] "r"(n), [n0] "m"(n0)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+  return carry;
+}
+
+// A row of the six-limb product held in registers: the window w0 .. w5
+// takes a b[i] with the new top limb w6, and w0, then final, is stored.
+#define KRVN_MUL6_ROW(boff, w0, w1, w2, w3, w4, w5, w6)  \
+  "movq " boff "(%[b]), %%rdx\n\t"                       \
+  "xorl %%eax, %%eax\n\t"                                \
+  "movq %%rax, " w6 "\n\t"                               \
+  KRVN_MULX_LIMB("a", "0", w0, w1)                       \
+  KRVN_MULX_LIMB("a", "8", w1, w2)                       \
+  KRVN_MULX_LIMB("a", "16", w2, w3)                      \
+  KRVN_MULX_LIMB("a", "24", w3, w4)                      \
+  KRVN_MULX_LIMB("a", "32", w4, w5)                      \
+  KRVN_MULX_LIMB("a", "40", w5, w6)                      \
+  "movl $0, %%eax\n\t"                                   \
+  "adcxq %%rax, " w6 "\n\t"                              \
+  "movq " w0 ", " boff "(%[t])\n\t"
+
+// t[0 .. 11] = a[0 .. 5] * b[0 .. 5], the window renamed from row to row.
+__attribute__((always_inline)) inline void adx_mul6(uint64_t *t, const uint64_t *a, const uint64_t *b) {
+  __asm__ volatile(
+      "xorl %%r8d, %%r8d\n\t"
+      "movq %%r8, %%r9\n\t"
+      "movq %%r8, %%r10\n\t"
+      "movq %%r8, %%r11\n\t"
+      "movq %%r8, %%r12\n\t"
+      "movq %%r8, %%r13\n\t"
+      KRVN_MUL6_ROW("0", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14")
+      KRVN_MUL6_ROW("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r8")
+      KRVN_MUL6_ROW("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r8", "%%r9")
+      KRVN_MUL6_ROW("24", "%%r11", "%%r12", "%%r13", "%%r14", "%%r8", "%%r9", "%%r10")
+      KRVN_MUL6_ROW("32", "%%r12", "%%r13", "%%r14", "%%r8", "%%r9", "%%r10", "%%r11")
+      KRVN_MUL6_ROW("40", "%%r13", "%%r14", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12")
+      "movq %%r14, 48(%[t])\n\t"
+      "movq %%r8, 56(%[t])\n\t"
+      "movq %%r9, 64(%[t])\n\t"
+      "movq %%r10, 72(%[t])\n\t"
+      "movq %%r11, 80(%[t])\n\t"
+      "movq %%r12, 88(%[t])\n\t"
+      :
+      : [t] "r"(t), [a] "r"(a), [b] "r"(b)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "cc", "memory");
+}
+
+#undef KRVN_MUL6_ROW
+#undef KRVN_MULX_LIMB
+#undef KRVN_RED6_ROW
+#undef KRVN_RED4_ROW
+#undef KRVN_RED_TAIL
+#undef KRVN_RED_HEAD
+#undef KRVN_RED_LIMB
+
+// s[0 .. 2K - 1] = a * b (or a^2 when b is a), reduced as
+// krvn_bn_limbs_mont_reduce describes; returns the carry out of the upper
+// half.
+template <int K>
+uint64_t adx_mont_fixed(uint64_t *s, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t n0) {
+  if constexpr (K == 4) {
+    if (a == b)
+      krvn_bn_limbs_sqr4_adx(s, a);
+    else
+      krvn_bn_limbs_mul4_adx(s, a, b);
+    return adx_reduce4(s, n, n0);
+  }
+  if constexpr (K == 6) {
+    // Six limbs: the square through the product, the window in registers
+    // doing more for it than the halved count of memory rows.
+    adx_mul6(s, a, b);
+    return adx_reduce6(s, n, n0);
+  }
+  if (a == b) {
+    for (int j = 0; j < 2 * K; ++j) s[j] = 0;
+    adx_cross_rows<K, 0>(s, a);
+    krvn_bn_limbs_double_add_squares_adx(s, a, K);
+  } else {
+    for (int j = 0; j < K; ++j) s[j] = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) s[i + K] = adx_row_fixed<K>(s + i, a, b[i]);
+  }
+  uint64_t carry = 0;
+#pragma GCC unroll 16
+  for (int i = 0; i < K; ++i) {
+    const uint64_t c = adx_row_fixed<K>(s + i, n, s[i] * n0);
+    uint64_t v;
+    const unsigned char c1 = krvn::bn::limbs::add_carry(0, s[i + K], c, &v);
+    const unsigned char c2 = krvn::bn::limbs::add_carry(0, v, carry, &s[i + K]);
+    carry = static_cast<uint64_t>(c1) + c2;
+  }
+  return carry;
+}
+
 #undef KRVN_ADX_ROW
 #undef KRVN_ADX_QUAD
 #undef KRVN_ADX_LIMB
@@ -396,5 +653,19 @@ extern "C" long krvn_bn_limbs_karatsuba_mid_adx(uint64_t *mid, const uint64_t *l
 #undef KRVN_MID_SUB
 #undef KRVN_MID_ADD
 #undef KRVN_MID_LIMB
+
+extern "C" uint64_t krvn_bn_limbs_mont_small_adx(uint64_t *s, const uint64_t *a, const uint64_t *b, const uint64_t *n,
+                                                 uint64_t n0, int k) {
+  switch (k) {
+    case 2: return adx_mont_fixed<2>(s, a, b, n, n0);
+    case 3: return adx_mont_fixed<3>(s, a, b, n, n0);
+    case 4: return adx_mont_fixed<4>(s, a, b, n, n0);
+    case 5: return adx_mont_fixed<5>(s, a, b, n, n0);
+    case 6: return adx_mont_fixed<6>(s, a, b, n, n0);
+    case 7: return adx_mont_fixed<7>(s, a, b, n, n0);
+    case 8: return adx_mont_fixed<8>(s, a, b, n, n0);
+    default: return adx_mont_fixed<9>(s, a, b, n, n0);
+  }
+}
 
 #endif

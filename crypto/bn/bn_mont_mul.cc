@@ -123,9 +123,9 @@ int bn_mul_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const 
   if (num < 2 || num >= kMont1xMaxWords) return 0;
 #if defined(KRVN_BN_LIMBS)
   if (num % 2 == 0) {
-    krvn_bn_limbs_mont_mul(rp, ap, bp, np,
-                           krvn::bn::limbs::nprime64(nprime[0], krvn::bn::limbs::load(np, 0)),
-                           num / 2);
+    const uint64_t n0 = krvn::bn::limbs::nprime64(nprime[0], krvn::bn::limbs::load(np, 0));
+    if (krvn_bn_limbs_mont_small(rp, ap, bp, np, n0, num / 2) == 0)
+      krvn_bn_limbs_mont_mul(rp, ap, bp, np, n0, num / 2);
     return 1;
   }
 #endif
@@ -138,6 +138,7 @@ int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, cons
                       const BN_ULONG *nprime, int num) {
 #if defined(KRVN_BN_LIMBS)
   const uint64_t n0 = krvn::bn::limbs::nprime64(nprime[0], krvn::bn::limbs::load(np, 0));
+  if (krvn_bn_limbs_mont_small(rp, ap, bp, np, n0, num / 2) != 0) return 1;
   if (ap == bp && num % 8 == 0)
     krvn_bn_limbs_mont_sqr(rp, ap, np, n0, num / 2);
   else

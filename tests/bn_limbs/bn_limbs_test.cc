@@ -266,7 +266,7 @@ TEST_F(BnMontWords, MachineRoutinesGiveTheMontgomeryValue) {
   for (const uint32_t caps : row_forms()) {
     CapsScope scope(caps);
     Gen g(23);
-    for (int num : {4, 5, 6, 10, 14, 30, 31, 8, 12, 16, 20, 24, 32, 40, 64, 72, 96, 128, 136, 256, 1024}) {
+    for (int num : {4, 5, 6, 10, 14, 18, 30, 31, 8, 12, 16, 20, 24, 32, 40, 64, 72, 96, 128, 136, 256, 1024}) {
       const int rounds = num >= 256 ? 1 : 6;
       for (int round = 0; round < rounds; ++round) {
         Words nw = random_words(g, num);
@@ -290,6 +290,68 @@ TEST_F(BnMontWords, MachineRoutinesGiveTheMontgomeryValue) {
     }
   }
 }
+
+#if defined(KRVN_BN_LIMBS)
+// The straight-line forms at the field sizes (every limb count they take)
+// against the row routines and the Montgomery value: moduli with the top
+// bit set, all-ones moduli, the curve primes' sparse shape; operands at
+// N - 1, N - 2, all ones above N, zero and random, squared through the one
+// array and written over in place. Counts outside the set are refused and
+// leave the result alone.
+TEST_F(BnMontWords, FieldSizeFormsMatchTheRowRoutines) {
+  for (const uint32_t caps : row_forms()) {
+    CapsScope scope(caps);
+    Gen g(31);
+    for (int k = 2; k <= 9; ++k) {
+      const int num = 2 * k;
+      for (int shape = 0; shape < 4; ++shape) {
+        Words nw = random_words(g, num);
+        if (shape == 1) std::fill(nw.begin(), nw.end(), 0xFFFFFFFFu);
+        if (shape == 2) {  // 2^(32 num) - 2^(32 (num - 1)) + ... - 1, sparse words
+          std::fill(nw.begin(), nw.end(), 0u);
+          nw[0] = 0xFFFFFFFFu;
+          nw[num / 2] = 1;
+          nw[num - 1] = 0xFFFFFFFFu;
+        }
+        nw[0] |= 1;
+        nw[num - 1] |= 0x80000000u;
+        Bn n = from(nw);
+        Mont mont(BN_MONT_CTX_new());
+        ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
+        const uint64_t n0 = krvn::bn::limbs::nprime64(mont->nprime[0], krvn::bn::limbs::load(nw.data(), 0));
+        Words below1(nw), below2(nw), ones(static_cast<size_t>(num), 0xFFFFFFFFu), zero(static_cast<size_t>(num), 0u);
+        below1[0] -= 1;
+        below2[0] -= 2;
+        const std::vector<Words> operands{below1, below2, ones, zero, random_words(g, num), random_words(g, num)};
+        for (const Words &aw : operands) {
+          for (const Words &bw : operands) {
+            Words got(static_cast<size_t>(num), 0x5A5A5A5Au), want(got);
+            ASSERT_EQ(krvn_bn_limbs_mont_small(got.data(), aw.data(), bw.data(), nw.data(), n0, k), 1);
+            krvn_bn_limbs_mont_mul(want.data(), aw.data(), bw.data(), nw.data(), n0, k);
+            EXPECT_EQ(got, want) << k << " limbs, modulus shape " << shape;
+          }
+          Words sq(aw), want(static_cast<size_t>(num));
+          ASSERT_EQ(krvn_bn_limbs_mont_small(sq.data(), sq.data(), sq.data(), nw.data(), n0, k), 1);
+          krvn_bn_limbs_mont_mul(want.data(), aw.data(), aw.data(), nw.data(), n0, k);
+          EXPECT_EQ(sq, want) << "square, " << k << " limbs, modulus shape " << shape;
+          Bn a = from(aw);
+          EXPECT_EQ(BN_cmp(from(sq).get(), reference(a.get(), a.get(), n.get(), num).get()), 0)
+              << "square, " << k << " limbs, modulus shape " << shape;
+        }
+        Words r(static_cast<size_t>(num));
+        ASSERT_EQ(bn_mul_mont(r.data(), below1.data(), operands[4].data(), nw.data(), mont->nprime, num), 1);
+        Bn a = from(below1), b = from(operands[4]);
+        EXPECT_EQ(BN_cmp(from(r).get(), reference(a.get(), b.get(), n.get(), num).get()), 0) << k << " limbs";
+      }
+    }
+    for (int k : {0, 1, 10, 16}) {
+      Words w(32, 3u), r(32, 7u);
+      EXPECT_EQ(krvn_bn_limbs_mont_small(r.data(), w.data(), w.data(), w.data(), 1, k), 0) << k;
+      EXPECT_EQ(r, Words(32, 7u)) << k;
+    }
+  }
+}
+#endif
 
 // The word-wise reduction for odd and even word counts, also beyond the
 // sizes whose modulus the fast form copies to the stack.
