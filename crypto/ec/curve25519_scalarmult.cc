@@ -5,13 +5,10 @@
 #include "include/internal/curve25519.h"
 #include "include/korvane/crypto.h"
 
-namespace {
+#include <iterator>
+#include <type_traits>
 
-void precomp_neutral(ed25519_point_precomp *t) {
-  fe25519_one(&t->yplusx);
-  fe25519_one(&t->yminusx);
-  fe25519_zero(&t->xy2d);
-}
+namespace {
 
 void ext_neutral(ed25519_point_ext *h) {
   fe25519_zero(&h->X);
@@ -20,37 +17,60 @@ void ext_neutral(ed25519_point_ext *h) {
   fe25519_zero(&h->T);
 }
 
-void precomp_cmov(ed25519_point_precomp *t, const ed25519_point_precomp *u, unsigned b) {
-  fe25519_cmov(&t->yplusx, &u->yplusx, b);
-  fe25519_cmov(&t->yminusx, &u->yminusx, b);
-  fe25519_cmov(&t->xy2d, &u->xy2d, b);
+using Limb = std::remove_cvref_t<decltype(fe25519{}.v[0])>;
+using ULimb = std::make_unsigned_t<Limb>;
+constexpr size_t kFieldLimbs = std::size(fe25519{}.v);
+
+// A selection's running value: the three coordinates' limbs, unsigned, in one
+// run the compiler can keep in vector registers across a row.
+struct PrecompLimbs {
+  ULimb v[3 * kFieldLimbs];
+};
+
+void or_masked(PrecompLimbs *acc, const ed25519_point_precomp &p, ULimb mask) {
+  for (size_t i = 0; i < kFieldLimbs; ++i) {
+    acc->v[i] |= static_cast<ULimb>(p.yplusx.v[i]) & mask;
+    acc->v[kFieldLimbs + i] |= static_cast<ULimb>(p.yminusx.v[i]) & mask;
+    acc->v[2 * kFieldLimbs + i] |= static_cast<ULimb>(p.xy2d.v[i]) & mask;
+  }
 }
 
 // Digit b's entry of row pos for each of the N digits, under masks: every
-// entry of the row is read once and offered to all N selections, so the
-// products of one call share the row's scan.
+// entry of the row is read for each digit. At most one mask per digit is
+// set, so the entries are ORed in rather than moved over a running value,
+// and the neutral point enters under the mask of a zero digit.
 template <int N>
 void select_rows(ed25519_point_precomp t[N], int pos, const signed char b[N]) {
-  uint8_t bnegative[N], babs[N];
+  ULimb bnegative[N], babs[N];
+  PrecompLimbs acc[N];
   for (int n = 0; n < N; ++n) {
-    bnegative[n] = static_cast<uint8_t>(b[n]) >> 7;
-    babs[n] = static_cast<uint8_t>(b[n] - ((-bnegative[n] & b[n]) * 2));
-    precomp_neutral(&t[n]);
+    const auto bu = static_cast<uint8_t>(b[n]);
+    bnegative[n] = bu >> 7;
+    babs[n] = static_cast<uint8_t>(bu - ((-bnegative[n] & bu) * 2));
+    // The neutral point is y + x = y - x = 1, xy2d = 0.
+    const ULimb zero_digit = ULimb{0} - ((babs[n] - 1) >> (8 * sizeof(ULimb) - 1));
+    for (auto &x : acc[n].v) x = 0;
+    acc[n].v[0] = zero_digit & 1;
+    acc[n].v[kFieldLimbs] = zero_digit & 1;
   }
-  for (uint32_t k = 1; k <= 8; ++k) {
-    const ed25519_point_precomp *entry = &ed25519_base_table[pos][k - 1];
-    for (int n = 0; n < N; ++n)
-      precomp_cmov(&t[n], entry, ((static_cast<uint32_t>(babs[n]) ^ k) - 1) >> 31);
+  for (int n = 0; n < N; ++n) {
+    for (uint32_t k = 1; k <= 8; ++k) {
+      const ULimb mask = ULimb{0} - (((babs[n] ^ k) - 1) >> (8 * sizeof(ULimb) - 1));
+      or_masked(&acc[n], ed25519_base_table[pos][k - 1], mask);
+    }
   }
   // -P is P with y + x and y - x exchanged and xy2d negated.
-  ed25519_point_precomp minust;
   for (int n = 0; n < N; ++n) {
-    fe25519_copy(&minust.yplusx, &t[n].yminusx);
-    fe25519_copy(&minust.yminusx, &t[n].yplusx);
-    fe25519_neg(&minust.xy2d, &t[n].xy2d);
-    precomp_cmov(&t[n], &minust, bnegative[n]);
+    const ULimb neg = ULimb{0} - bnegative[n];
+    for (size_t i = 0; i < kFieldLimbs; ++i) {
+      const ULimb swap = neg & (acc[n].v[i] ^ acc[n].v[kFieldLimbs + i]);
+      const ULimb xy2d = acc[n].v[2 * kFieldLimbs + i];
+      t[n].yplusx.v[i] = static_cast<Limb>(acc[n].v[i] ^ swap);
+      t[n].yminusx.v[i] = static_cast<Limb>(acc[n].v[kFieldLimbs + i] ^ swap);
+      t[n].xy2d.v[i] = static_cast<Limb>(xy2d ^ (neg & (xy2d ^ (ULimb{0} - xy2d))));
+    }
   }
-  krvn::cleanse_object(&minust);
+  krvn::cleanse_object(&acc);
   KORVANE_cleanse(bnegative, sizeof bnegative);
   KORVANE_cleanse(babs, sizeof babs);
 }

@@ -159,6 +159,32 @@ inline void carry_columns(i128 t[5], fe25519_51 *h) {
   h->v[1] = r1 + static_cast<int64_t>(wrapped >> 51);
 }
 
+// The same carries in two interleaved runs, 0 to 2 and 3 through 4 and
+// around to 0, then once more from 2 into 3 and from 0 into 1: the longest
+// chain of dependent steps is four rather than seven, for a few more
+// instructions. Squares take this form, since the exponent chains wait on
+// every square's carries; products in the point formulas have independent
+// neighbours to overlap with and take the shorter code.
+// The result's limbs lie in [0, 2^51) but for limbs 1 and 4, within 2^14 of
+// that range.
+inline void carry_columns_short(i128 t[5], fe25519_51 *h) {
+  t[1] += t[0] >> 51;
+  t[4] += t[3] >> 51;
+  const int64_t r0 = static_cast<int64_t>(t[0]) & kMask51;
+  const int64_t r3 = static_cast<int64_t>(t[3]) & kMask51;
+  t[2] += t[1] >> 51;
+  // Column 4 holds no wrapped product, so its carry fits 64 bits.
+  const i128 wrapped = r0 + static_cast<i128>(static_cast<int64_t>(t[4] >> 51)) * 19;
+  const int64_t r1 = static_cast<int64_t>(t[1]) & kMask51;
+  const int64_t r4 = static_cast<int64_t>(t[4]) & kMask51;
+  const i128 r3_carried = r3 + (t[2] >> 51);
+  h->v[0] = static_cast<int64_t>(wrapped) & kMask51;
+  h->v[1] = r1 + static_cast<int64_t>(wrapped >> 51);
+  h->v[2] = static_cast<int64_t>(t[2]) & kMask51;
+  h->v[3] = static_cast<int64_t>(r3_carried) & kMask51;
+  h->v[4] = r4 + static_cast<int64_t>(r3_carried >> 51);
+}
+
 inline i128 wide(int64_t a, int64_t b) { return static_cast<i128>(a) * b; }
 
 // Squaring's columns before carrying: each cross product once, its factor
@@ -194,7 +220,7 @@ inline void fe25519_mul(fe25519_51 *h, const fe25519_51 *f, const fe25519_51 *g)
 inline void fe25519_sq(fe25519_51 *h, const fe25519_51 *f) {
   krvn::curve25519::i128 t[5];
   krvn::curve25519::square_columns(t, f);
-  krvn::curve25519::carry_columns(t, h);
+  krvn::curve25519::carry_columns_short(t, h);
 }
 #endif
 

@@ -29,6 +29,12 @@ void expect_same(const Pair &p, const std::string &what) {
   EXPECT_EQ(fe_bytes(p.a), fe_bytes(p.b)) << what;
 }
 
+// The headroom every product relies on: a reduced five-limb element has no
+// limb of 2^52 or more in magnitude.
+void expect_reduced(const fe25519_51 &f, const std::string &what) {
+  for (int64_t x : f.v) EXPECT_LT(x < 0 ? -x : x, int64_t{1} << 52) << what;
+}
+
 Bytes from_hex(const char *h) { return qtest::unhex(h); }
 
 // Bytes around the edges: 0, 1, 18, 19, p - 1, p, p + 1, p + 18, 2^255 - 1
@@ -88,6 +94,11 @@ std::vector<Pair> carry_heavy(const std::vector<Pair> &e) {
   const Pair big = pair_of(c25519::p_minus_one());
   const Pair m = both(big, big, mul);
   out.push_back(both(both(m, m, add), m, add));
+  Pair q;
+  fe25519_sq(&q.a, &big.a);
+  fe25519_sq(&q.b, &big.b);
+  out.push_back(both(both(q, q, add), q, add));
+  out.push_back(both(both(both(zero, q, sub), m, sub), q, sub));
   return out;
 }
 
@@ -112,6 +123,7 @@ TEST(Fe25519Forms, ProductsAndSquaresAgree) {
     fe25519_sq(&r.a, &x.a);
     fe25519_sq(&r.b, &x.b);
     expect_same(r, at + " squared");
+    expect_reduced(r.b, at + " squared");
     fe25519_sq2(&r.a, &x.a);
     fe25519_sq2(&r.b, &x.b);
     expect_same(r, at + " squared twice");
@@ -125,6 +137,7 @@ TEST(Fe25519Forms, ProductsAndSquaresAgree) {
       fe25519_mul(&r.a, &x.a, &y.a);
       fe25519_mul(&r.b, &x.b, &y.b);
       expect_same(r, at + " times element " + std::to_string(j));
+      expect_reduced(r.b, at + " times element " + std::to_string(j));
     }
   }
 }
