@@ -17,6 +17,7 @@
 #include "include/korvane/dsa.h"
 #include "include/korvane/evp.h"
 #include "support/kat_file.h"
+#include "support/message_digest.h"
 
 namespace dsatest {
 
@@ -48,15 +49,7 @@ inline std::string hex_of(const BIGNUM *a) {
   return out;
 }
 
-inline Bytes digest(const char *name, const std::string &msg) {
-  EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
-  Bytes out(EVP_MAX_MD_SIZE);
-  unsigned int len = 0;
-  EXPECT_EQ(EVP_Digest(msg.data(), msg.size(), out.data(), &len, md, nullptr), 1) << name;
-  EVP_MD_free(md);
-  out.resize(len);
-  return out;
-}
+using qtest::digest;
 
 inline std::vector<qtest::KatCase> rfc6979_cases() {
   return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/dsa/rfc6979.txt");

@@ -15,6 +15,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/evp.h"
 #include "support/kat_file.h"
+#include "support/message_digest.h"
 
 namespace ecdsatest {
 
@@ -107,15 +108,7 @@ inline const char *certtool_digest(int nid) {
   return nid == 415 ? "SHA256" : nid == 715 ? "SHA384" : "SHA512";
 }
 
-inline Bytes digest(const std::string &name, const std::string &msg) {
-  EVP_MD *md = EVP_MD_fetch(nullptr, name.c_str(), nullptr);
-  Bytes out(EVP_MAX_MD_SIZE);
-  unsigned int len = 0;
-  EXPECT_EQ(EVP_Digest(msg.data(), msg.size(), out.data(), &len, md, nullptr), 1) << name;
-  EVP_MD_free(md);
-  out.resize(len);
-  return out;
-}
+using qtest::digest;
 
 // A DER signature by the nonce kind given, empty when signing fails.
 inline Bytes sign_der(EC_KEY *key, const Bytes &h, unsigned int nonce, const char *md) {

@@ -10,6 +10,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/evp.h"
 #include "support/kat_file.h"
+#include "support/message_digest.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ Bn from_hex(const std::string &h) {
   return Bn(b);
 }
 
-std::vector<unsigned char> digest(const char *name, const std::string &msg) {
-  EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
-  std::vector<unsigned char> out(EVP_MAX_MD_SIZE);
-  unsigned int len = 0;
-  EXPECT_EQ(EVP_Digest(msg.data(), msg.size(), out.data(), &len, md, nullptr), 1);
-  EVP_MD_free(md);
-  out.resize(len);
-  return out;
-}
+using qtest::digest;
 
 std::string nonce(const BIGNUM *q, const BIGNUM *x, const char *md, const std::vector<unsigned char> &h) {
   Bn k(BN_new());
