@@ -670,8 +670,7 @@ int bn_gf2m_mod_inv_fixed_top(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX 
   // a·β for a uniform non-zero β is uniform over the non-zero elements,
   // whatever a is, and zero only when a is: the Euclid's value-dependent
   // steps on it tell nothing of a, so it is public from here on.
-  krvn_bn_declassify(t);
-  bn_correct_top(t);
+  krvn_bn_publish(t);
   if (!gf2m_inverse(t, t, field, ctx)) return 0;
   return mul_fixed(r, t, blind, p) ? 1 : 0;
 }

@@ -49,13 +49,20 @@ int krvn_bn_mod_sub_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, cons
   return 1;
 }
 
-void krvn_bn_declassify(const BIGNUM *a) {
+// A value public by construction takes its usual length again; the length
+// then follows the value, which the secret-taint runs are told is allowed.
+void krvn_bn_publish(BIGNUM *a) {
 #if defined(KRVN_CT_TAINT_HINTS)
   if (krvn_ct_taint_declassify != nullptr && a->top > 0)
     krvn_ct_taint_declassify(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->top));
-#else
-  (void)a;
 #endif
+  bn_correct_top(a);
+}
+
+// Whether a value is zero, read without a branch on its words and told
+// public: for verdicts that follow from a public result.
+int krvn_bn_is_zero_public(const BIGNUM *a) {
+  return BN_is_zero(a) || krvn::ct::declassify(krvn_bn_is_word_fixed_top(a, 0)) != 0;
 }
 
 }  // extern "C"

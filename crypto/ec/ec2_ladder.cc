@@ -8,7 +8,6 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "include/internal/bignum.h"
-#include "include/internal/constant_time.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -28,17 +27,10 @@ bool random_multiplier(const EC_GROUP *group, BIGNUM *r, BN_CTX *ctx) {
          bn_gf2m_widen_fixed_top(r, group->poly) != 0;
 }
 
-namespace ct = krvn::ct;
-
-// Whether a register ends at infinity is a fact of the public result: the
-// product is then infinity (r) or −P (s).
-bool public_is_zero(const BIGNUM *z) { return BN_is_zero(z) || ct::declassify(krvn_bn_is_word_fixed_top(z, 0)) != 0; }
-
 // The affine product is what the caller asked for, public from here on; it
 // takes its usual length again.
 void publish(BIGNUM *v) {
-  krvn_bn_declassify(v);
-  bn_correct_top(v);
+  krvn_bn_publish(v);
   BN_set_negative(v, 0);
 }
 
@@ -87,8 +79,10 @@ int ec_GF2m_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, 
 // r = the affine k·P from r = k·P and s = (k + 1)·P in X/Z form.
 int ec_GF2m_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                BN_CTX *ctx) {
-  if (public_is_zero(r->Z)) return EC_POINT_set_to_infinity(group, r);
-  if (public_is_zero(s->Z)) {
+  // Whether a register ends at infinity is a fact of the public result: the
+  // product is then infinity (r) or −P (s).
+  if (krvn_bn_is_zero_public(r->Z)) return EC_POINT_set_to_infinity(group, r);
+  if (krvn_bn_is_zero_public(s->Z)) {
     if (!EC_POINT_copy(r, p) || !EC_POINT_invert(group, r, ctx)) {
       ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
       return 0;

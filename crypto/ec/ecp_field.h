@@ -119,8 +119,7 @@ struct Field {
       if (!BN_priv_rand_range_ex(e, g->field, 0, ctx)) return false;
     } while (BN_is_zero(e));
     if (!padded(e) || !encode(e, e) || !mul(r, a, e)) return false;
-    krvn_bn_declassify(r);
-    bn_correct_top(r);
+    krvn_bn_publish(r);
     if (g->meth->field_decode != nullptr && !g->meth->field_decode(g, r, r, ctx)) return false;
     if (BN_mod_inverse(r, r, g->field, ctx) == nullptr) {
       ERR_raise(ERR_LIB_EC, EC_R_CANNOT_INVERT);

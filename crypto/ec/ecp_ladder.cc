@@ -7,7 +7,6 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_field.h"
-#include "include/internal/constant_time.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -44,11 +43,6 @@ struct Inputs {
   }
 };
 
-// Whether a register is the point at infinity. Only the final registers
-// are asked, and their infinity follows from the public product.
-bool at_infinity(const BIGNUM *z) {
-  return BN_is_zero(z) || krvn::ct::declassify(krvn_bn_is_word_fixed_top(z, 0)) != 0;
-}
 
 }  // namespace
 
@@ -115,8 +109,9 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
 // normal form of a value.
 int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                    BN_CTX *ctx) {
-  if (at_infinity(r->Z)) return EC_POINT_set_to_infinity(group, r);
-  if (at_infinity(s->Z)) return EC_POINT_copy(r, p) && EC_POINT_invert(group, r, ctx) ? 1 : 0;
+  // Only the final registers are asked; their infinity follows from the public product.
+  if (krvn_bn_is_zero_public(r->Z)) return EC_POINT_set_to_infinity(group, r);
+  if (krvn_bn_is_zero_public(s->Z)) return EC_POINT_copy(r, p) && EC_POINT_invert(group, r, ctx) ? 1 : 0;
 
   ec::Pool pool(group, ctx);
   BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
@@ -138,10 +133,7 @@ int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   // One inversion of the common denominator 2y·Z1²·Z2 gives both coordinates.
   if (!f.inv(t2, t2, t3)) return 0;
   if (!f.mul(X1, t6, t2) || !f.mul(r->Y, t1, t2) || !f.one(Z1)) return 0;
-  for (BIGNUM *c : {X1, r->Y, Z1}) {
-    krvn_bn_declassify(c);
-    bn_correct_top(c);
-  }
+  for (BIGNUM *c : {X1, r->Y, Z1}) krvn_bn_publish(c);
   r->Z_is_one = 1;
   return 1;
 }

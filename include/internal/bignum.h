@@ -63,13 +63,15 @@ int bn_gf2m_mod_inv_fixed_top(BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX 
 // Field arithmetic for the constant-time curve ladder. Values stay at their
 // modulus' word count: a is padded with zero words up to `words`; the sums
 // take a, b below m (fastest when both have m's word count); the NIST
-// product takes a, b below the prime that `reduce` names; declassify tells
-// the secret-taint runs that a value is public by construction.
+// product takes a, b below the prime that `reduce` names. A value public by
+// construction is published (the secret-taint runs told, its length
+// normalised); a zero test of one reads every word.
 int krvn_bn_widen_fixed_top(BIGNUM *a, int words);
 int krvn_bn_mod_add_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
 int krvn_bn_mod_sub_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
 int krvn_bn_nist_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_nist_mod_fn reduce);
-void krvn_bn_declassify(const BIGNUM *a);
+void krvn_bn_publish(BIGNUM *a);
+int krvn_bn_is_zero_public(const BIGNUM *a);
 
 }
 
