@@ -224,6 +224,11 @@ void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp
 #if defined(KRVN_BN_LIMBS_ADX)
   // As for the square: the operands read in place, rp written at the end.
   if (rows_in_assembly()) {
+    if (k == 16) {
+      krvn_bn_limbs_mont_mul16_adx(reinterpret_cast<uint64_t *>(rp), PairsIn{ap}.raw(), PairsIn{bp}.raw(),
+                                   PairsIn{np}.raw(), n0);
+      return;
+    }
     uint64_t t[2 * kMaxLimbs];
     const uint64_t *n = PairsIn{np}.raw();
     krvn_bn_limbs_product_adx(t, PairsIn{ap}.raw(), k, PairsIn{bp}.raw(), k);
@@ -276,6 +281,10 @@ void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np
   // The assembly reads the word pairs of a and n in place (they are its
   // limbs on this little-endian host); rp may be ap, written only at the end.
   if (rows_in_assembly()) {
+    if (k == 16) {
+      krvn_bn_limbs_mont_sqr16_adx(reinterpret_cast<uint64_t *>(rp), PairsIn{ap}.raw(), PairsIn{np}.raw(), n0);
+      return;
+    }
     uint64_t s[2 * kMaxLimbs];
     const uint64_t *a = PairsIn{ap}.raw(), *n = PairsIn{np}.raw();
     std::memset(s, 0, sizeof(uint64_t) * static_cast<size_t>(2 * k));

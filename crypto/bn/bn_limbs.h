@@ -189,6 +189,12 @@ long krvn_bn_limbs_karatsuba_mid_adx(uint64_t *mid, const uint64_t *lo, const ui
 // laid out straight; returns the carry out of the upper half.
 uint64_t krvn_bn_limbs_mont_small_adx(uint64_t *s, const uint64_t *a, const uint64_t *b, const uint64_t *n,
                                       uint64_t n0, int k);
+// r = a * b * 2^(-1024) mod n and r = a^2 * 2^(-1024) mod n over 16 limbs
+// (bn_mont16_adx.cc), a and b below 2^1024, the result fully reduced; r
+// may be a or b, never n.
+void krvn_bn_limbs_mont_mul16_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n,
+                                  uint64_t n0);
+void krvn_bn_limbs_mont_sqr16_adx(uint64_t *r, const uint64_t *a, const uint64_t *n, uint64_t n0);
 // r[0 .. 7] = a[0 .. 3] * b[0 .. 3] over limbs; r overlaps neither operand.
 void krvn_bn_limbs_mul4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b);
 // r[0 .. 7] = a[0 .. 3]^2 over limbs; r does not overlap a.

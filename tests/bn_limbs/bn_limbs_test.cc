@@ -353,6 +353,80 @@ TEST_F(BnMontWords, FieldSizeFormsMatchTheRowRoutines) {
 }
 #endif
 
+#if defined(KRVN_BN_LIMBS_ADX)
+// The laid-out 16-limb product and square against the compiled row
+// routines (the assembly's capability bit off) and the Montgomery value:
+// moduli near 2^1024 (all ones, all ones less a small even number), with
+// only the top limb's low bit up high, sparse and random; operands N - 1,
+// N - 2, one, zero, all ones above N and random, each also squared through
+// the one array, and the result written over either operand.
+TEST_F(BnMontWords, SixteenLimbFormsMatchTheRowRoutines) {
+  krvn_cpuid_setup();
+  if ((KRVN_G(KORVANE_x86cap) & KRVN_X86_ADX) == 0) GTEST_SKIP() << "no mulx/adcx/adox";
+  const uint32_t caps = KRVN_G(KORVANE_x86cap);
+  constexpr int k = 16, num = 2 * k;
+  Gen g(41);
+  for (int shape = 0; shape < 6; ++shape) {
+    Words nw = random_words(g, num);
+    if (shape == 0) std::fill(nw.begin(), nw.end(), 0xFFFFFFFFu);
+    if (shape == 1) {
+      std::fill(nw.begin(), nw.end(), 0xFFFFFFFFu);
+      nw[0] = 0xFFFFFF01u;
+    }
+    if (shape == 2) {
+      std::fill(nw.begin(), nw.end(), 0u);
+      nw[num - 2] = 1;  // top limb 1: N just above 2^960
+    }
+    if (shape == 3) {
+      std::fill(nw.begin(), nw.end(), 0u);
+      nw[num - 1] = 0x80000000u;
+      nw[num / 2] = 0xFFFFFFFFu;
+    }
+    nw[0] |= 1;
+    if (shape >= 4) nw[num - 1] |= 0x80000000u;
+    Bn n = from(nw);
+    Mont mont(BN_MONT_CTX_new());
+    ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
+    const uint64_t n0 = krvn::bn::limbs::nprime64(mont->nprime[0], krvn::bn::limbs::load(nw.data(), 0));
+    Words below1(nw), below2(nw), one(num, 0u), zero(num, 0u), ones(num, 0xFFFFFFFFu);
+    below1[0] -= 1;
+    below2[0] -= 2;
+    one[0] = 1;
+    std::vector<Words> operands{below1, below2, one, zero, random_words(g, num), random_words(g, num)};
+    // All ones is above N but below R; the reduced value is still right.
+    if (shape != 0) operands.push_back(ones);
+    const auto rows = [&](Words r, const Words &a, const Words &b, bool square) {
+      CapsScope scope(caps & ~KRVN_X86_ADX);
+      if (square)
+        krvn_bn_limbs_mont_sqr(r.data(), a.data(), nw.data(), n0, k);
+      else
+        krvn_bn_limbs_mont_mul(r.data(), a.data(), b.data(), nw.data(), n0, k);
+      return r;
+    };
+    for (const Words &aw : operands) {
+      for (const Words &bw : operands) {
+        Words got(static_cast<size_t>(num), 0x5A5A5A5Au);
+        krvn_bn_limbs_mont_mul(got.data(), aw.data(), bw.data(), nw.data(), n0, k);
+        EXPECT_EQ(got, rows(got, aw, bw, false)) << "shape " << shape;
+        Words in_a(aw), in_b(bw);
+        krvn_bn_limbs_mont_mul(in_a.data(), in_a.data(), bw.data(), nw.data(), n0, k);
+        krvn_bn_limbs_mont_mul(in_b.data(), aw.data(), in_b.data(), nw.data(), n0, k);
+        EXPECT_EQ(in_a, got) << "over a, shape " << shape;
+        EXPECT_EQ(in_b, got) << "over b, shape " << shape;
+      }
+      Words sq(aw);
+      krvn_bn_limbs_mont_sqr(sq.data(), sq.data(), nw.data(), n0, k);
+      EXPECT_EQ(sq, rows(sq, aw, aw, true)) << "square, shape " << shape;
+      Words self(static_cast<size_t>(num));
+      krvn_bn_limbs_mont_mul(self.data(), aw.data(), aw.data(), nw.data(), n0, k);
+      EXPECT_EQ(sq, self) << "square against product, shape " << shape;
+      Bn a = from(aw);
+      EXPECT_EQ(BN_cmp(from(sq).get(), reference(a.get(), a.get(), n.get(), num).get()), 0) << "shape " << shape;
+    }
+  }
+}
+#endif
+
 // The word-wise reduction for odd and even word counts, also beyond the
 // sizes whose modulus the fast form copies to the stack.
 TEST_F(BnMontWords, ConversionOutOfMontgomeryForm) {
