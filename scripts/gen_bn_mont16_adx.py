@@ -59,14 +59,24 @@ def tail(out, top):
         "movl $0, %eax", "adoxq %rax, %rbx")
 
 
-def full_block(out, win, o, xload, y, join, store_out, find_m=None):
+def fresh_tail(out, top):
+    """The carry out of a row whose top limb entered as zero and whose sum
+    so far is a partial product ending at that limb: the low halves' last
+    carry is all that is left, and nothing carries out of the top."""
+    out("movl $0, %eax", "adcxq %%rax, %s" % top)
+
+
+def full_block(out, win, o, xload, y, join, store_out, find_m=None, partial=False):
     """s[o ..] += X[0 .. 7] * Y[0 .. 7]. win: the registers of positions
     o .. o + 7. xload(i) loads X_i into rdx; y(j) is Y_j's operand;
     join(p) gives the value of position p as it enters (a memory operand,
     or None for a fresh zero); store_out says whether leaving limbs are
     stored. find_m(i), when given, names the slot that keeps the
-    multiplier m = w0 * n0 found for row i. Returns the window of
-    positions o + 8 .. o + 15; the carry into o + 16 is in rbx."""
+    multiplier m = w0 * n0 found for row i. partial: every row's sum so
+    far is a partial product a * (b mod 2^(64 (row + 1))) ending at the
+    row's top, so nothing carries out of it; otherwise the carry into the
+    row above runs in rbx (carry in at the start, the carry into o + 16
+    at the end). Returns the window of positions o + 8 .. o + 15."""
     win = list(win)
     for i in range(8):
         if find_m is not None:
@@ -80,36 +90,39 @@ def full_block(out, win, o, xload, y, join, store_out, find_m=None):
         if store_out:
             out("movq %s, %s" % (win[0], S(o + i)))
         src = join(o + i + 8)
-        if src is None:
-            zero(out, win[0])
-        else:
+        if src is not None:
             out("movq %s, %s" % (src, win[0]))
+        else:
+            zero(out, win[0])
         top = win[0]
         for j in range(1, 8):
             hi = win[j + 1] if j < 7 else top
             out("mulxq %s, %%rax, %%rcx" % y(j), "adcxq %%rax, %s" % win[j],
                 "adoxq %%rcx, %s" % hi)
-        tail(out, top)
+        if partial:
+            fresh_tail(out, top)
+        else:
+            tail(out, top)
         win = win[1:] + [top]
     return win
 
 
 def triangle(out, win, o, base):
     """The cross products a_i a_j (i < j) of a[base .. base + 7] added at
-    s[o + i + j]; win holds positions o + 1 .. o + 8 (o + 8 zero), the
-    carry into o + 8 in rbx. Stores positions o + 1 .. o + 7 and returns
-    the window of o + 8 .. o + 15 with nothing left in rbx."""
+    s[o + i + j]; win holds positions o + 1 .. o + 8 (o + 8 zero). Every
+    row's sum is the cross products a_p a_q with p at most the row's,
+    which end at the row's top, so no carry leaves it. Stores positions o + 1 .. o + 7
+    and returns the window of o + 8 .. o + 15."""
     win = list(win)
     for i in range(7):
         out("movq %d(%%rsi), %%rdx" % (8 * (base + i)), "xorl %eax, %eax")
         for j in range(i + 1, 8):
             out("mulxq %d(%%rsi), %%rax, %%rcx" % (8 * (base + j)),
                 "adcxq %%rax, %s" % win[j - 1], "adoxq %%rcx, %s" % win[j])
-        tail(out, win[7])
+        fresh_tail(out, win[7])
         out("movq %s, %s" % (win[0], S(o + i + 1)))
         zero(out, win[0])
         win = win[1:] + [win[0]]
-    out("movq %%rbx, %s" % win[7], "movl $0, %ebx")
     return win
 
 
@@ -144,13 +157,13 @@ def product(out):
     for r in W:
         zero(out, r)
     out("xorl %ebx, %ebx")
-    win = full_block(out, W, 0, xb(0), ya(0), fresh, True)
-    win = full_block(out, win, 8, xb(0), ya(8), fresh, True)
+    # a * b[0 .. 7] first, partial products throughout; the upper half's
+    # blocks add onto it and carry through rbx.
+    win = full_block(out, W, 0, xb(0), ya(0), fresh, True, partial=True)
+    win = full_block(out, win, 8, xb(0), ya(8), fresh, True, partial=True)
     store(out, win, 16)
-    out("movq %rbx, %rbp", "xorl %ebx, %ebx")
     load(out, win, 8)
     win = full_block(out, win, 8, xb(8), ya(0), mem, True)
-    out("addq %rbp, %rbx")
     win = full_block(out, win, 16, xb(8), ya(8), fresh, True)
     store(out, win, 24)
 
@@ -159,14 +172,14 @@ def square(out):
     """s = a^2, a in rsi."""
     for r in W:
         zero(out, r)
-    out("xorl %ebx, %ebx")
-    out("movq %%rbx, %s" % S(0))
+    out("movq %%r8, %s" % S(0))
     win = triangle(out, W, 0, 0)
     xa = lambda i: out("movq %d(%%rsi), %%rdx" % (8 * i))
+    # Each row's sum is the cross products a_p a_q with p at most the
+    # row's (a partial product of the same kind).
     win = full_block(out, win, 8, xa, lambda j: "%d(%%rsi)" % (8 * (8 + j)),
-                     lambda p: None, True)
-    # Position 16 is final; its register starts position 24 (the carry
-    # into it stays in rbx for the triangle's first row).
+                     lambda p: None, True, partial=True)
+    # Position 16 is final; its register starts position 24.
     out("movq %s, %s" % (win[0], S(16)))
     zero(out, win[0])
     win = triangle(out, win[1:] + [win[0]], 16, 8)
@@ -212,12 +225,11 @@ def reduce_and_finish(out):
         src = S(16 + j) if j < 8 else win[j - 8]
         out("movq %d(%%rdi), %%rax" % (8 * j), "cmovnzq %s, %%rax" % src,
             "movq %%rax, %d(%%rdi)" % (8 * j))
-    # The double-width value and the multipliers depend on the operands.
-    out("xorl %eax, %eax")
-    for j in range(32):
-        out("movq %%rax, %s" % S(j))
-    for i in range(16):
-        out("movq %%rax, %s" % M(i))
+    # The double-width value and the multipliers depend on the operands;
+    # sixteen bytes a store (the frame keeps the call's 16-byte alignment).
+    out("pxor %xmm0, %xmm0")
+    for off in range(S0, M0 + 8 * 16, 16):
+        out("movdqu %%xmm0, %d(%%rsp)" % off)
     out("addq $%d, %%rsp" % FRAME)
     out("popq %r15", "popq %r14", "popq %r13", "popq %r12", "popq %rbp",
         "popq %rbx", "ret")
