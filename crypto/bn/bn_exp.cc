@@ -33,12 +33,20 @@ int odd_powers(BIGNUM **val, int window, const Product &prod, BN_CTX *ctx) {
   return 1;
 }
 
+namespace {
+
+// Bit i of p, 0 <= i < BN_num_bits(p): read in place, once per bit of the
+// scan.
+inline bool exponent_bit(const BIGNUM *p, int i) { return ((p->d[i / BN_BITS2] >> (i % BN_BITS2)) & 1u) != 0; }
+
+}  // namespace
+
 int sliding_scan(BIGNUM *r, const BIGNUM *p, int window, BIGNUM *const *val,
                  const Product &prod, BN_CTX *ctx) {
   int wstart = BN_num_bits(p) - 1;
   bool start = true;
   while (wstart >= 0) {
-    if (!BN_is_bit_set(p, wstart)) {
+    if (!exponent_bit(p, wstart)) {
       if (!start && !prod.mul(r, r, r, prod.arg, ctx)) return 0;
       if (wstart == 0) break;
       --wstart;
@@ -48,7 +56,7 @@ int sliding_scan(BIGNUM *r, const BIGNUM *p, int window, BIGNUM *const *val,
     int wvalue = 1, wend = 0;
     for (int i = 1; i < window; ++i) {
       if (wstart - i < 0) break;
-      if (BN_is_bit_set(p, wstart - i)) {
+      if (exponent_bit(p, wstart - i)) {
         wvalue = (wvalue << (i - wend)) | 1;
         wend = i;
       }

@@ -138,6 +138,20 @@ int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, cons
                       const BN_ULONG *nprime, int num) {
 #if defined(KRVN_BN_LIMBS)
   const uint64_t n0 = krvn::bn::limbs::nprime64(nprime[0], krvn::bn::limbs::load(np, 0));
+#if defined(KRVN_BN_LIMBS_ADX)
+  // 1024-bit moduli, the primality tests' and the exponentiations' usual
+  // size, straight to their laid-out form.
+  if (num == 32 && krvn::bn::limbs::rows_in_assembly()) {
+    const auto *n = reinterpret_cast<const uint64_t *>(np);
+    auto *r = reinterpret_cast<uint64_t *>(rp);
+    if (ap == bp)
+      krvn_bn_limbs_mont_sqr16_adx(r, reinterpret_cast<const uint64_t *>(ap), n, n0);
+    else
+      krvn_bn_limbs_mont_mul16_adx(r, reinterpret_cast<const uint64_t *>(ap), reinterpret_cast<const uint64_t *>(bp),
+                                   n, n0);
+    return 1;
+  }
+#endif
   if (krvn_bn_limbs_mont_small(rp, ap, bp, np, n0, num / 2) != 0) return 1;
   if (ap == bp && num % 8 == 0)
     krvn_bn_limbs_mont_sqr(rp, ap, np, n0, num / 2);
@@ -167,7 +181,8 @@ int bn_mul_mont_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_MONT_C
                           BN_CTX *ctx) {
   const int num = mont->N.top;
   if (num >= 2 && num <= kMontMaxWords && a->top == num && b->top == num) {
-    if (bn_expand_words(r, num) == nullptr) return 0;
+    // Once per product of an exponentiation: the room test in line.
+    if (r->dmax < num && bn_expand_words(r, num) == nullptr) return 0;
     if (bn_mul_mont(r->d, a->d, b->d, mont->N.d, mont->nprime, num)) {
       r->neg = a->neg ^ b->neg;
       r->top = num;
