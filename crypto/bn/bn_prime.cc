@@ -31,6 +31,22 @@ int min_rounds(int bits) { return bits <= 2048 ? 64 : 128; }
 
 constexpr BN_ULONG kRemainderError = static_cast<BN_ULONG>(-1);
 
+// w mod table[i] for i = first, first + 1, ... into out, as many as one
+// remainder pass gives: the remainder modulo the product of the next
+// entries that fits a word (three entries up to 1625, two beyond), then
+// the small remainders of that; the same residues as one pass per entry
+// at a third of the passes over w. Returns how many were written (1 to 3,
+// never past count), or 0 when the remainder failed.
+int next_residues(const BIGNUM *w, int first, int count, uint16_t out[3]) {
+  uint64_t product = kPrimes[first];
+  int n = 1;
+  while (n < 3 && first + n < count && product * kPrimes[first + n] <= 0xFFFFFFFFu) product *= kPrimes[first + n++];
+  const BN_ULONG r = BN_mod_word(w, static_cast<BN_ULONG>(product));
+  if (r == kRemainderError) return 0;
+  for (int j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(r % kPrimes[first + j]);
+  return n;
+}
+
 int is_prime_int(const BIGNUM *w, int checks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb) {
   if (BN_cmp(w, BN_value_one()) <= 0) return 0;
   if (!BN_is_odd(w)) return BN_is_word(w, 2) ? 1 : 0;
@@ -38,10 +54,12 @@ int is_prime_int(const BIGNUM *w, int checks, BN_CTX *ctx, int do_trial_division
 
   if (do_trial_division != 0) {
     const int count = trial_division_count(BN_num_bits(w));
-    for (int i = 1; i < count; ++i) {
-      const BN_ULONG r = BN_mod_word(w, kPrimes[i]);
-      if (r == kRemainderError) return -1;
-      if (r == 0) return BN_is_word(w, kPrimes[i]) ? 1 : 0;
+    for (int i = 1; i < count;) {
+      uint16_t r[3];
+      const int n = next_residues(w, i, count, r);
+      if (n == 0) return -1;
+      for (int j = 0; j < n; ++j, ++i)
+        if (r[j] == 0) return BN_is_word(w, kPrimes[i]) ? 1 : 0;
     }
     if (BN_GENCB_call(cb, 1, -1) == 0) return -1;
   }
@@ -84,10 +102,10 @@ struct Sieve {
 };
 
 int fill_residues(const Sieve &s, const BIGNUM *ret) {
-  for (int i = 1; i < s.count; ++i) {
-    const BN_ULONG r = BN_mod_word(ret, kPrimes[i]);
-    if (r == kRemainderError) return 0;
-    s.residues[i] = static_cast<uint16_t>(r);
+  for (int i = 1; i < s.count;) {
+    const int n = next_residues(ret, i, s.count, s.residues + i);
+    if (n == 0) return 0;
+    i += n;
   }
   return 1;
 }

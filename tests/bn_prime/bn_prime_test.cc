@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "include/internal/bn_prime.h"
+#include "include/korvane/rand.h"
 #include "support/kat_file.h"
 #include "tests/bn/bn_test_util.h"
 
@@ -243,6 +244,57 @@ TEST(BnPrime, GeneratedPrimesAreSound) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(BN_check_prime(made, ctx.get(), nullptr), 1);
   BN_free(made);
+}
+
+// A fixed random stream (splitmix64 bytes through the random method)
+// gives fixed primes: the values this search has always found from these
+// streams (1024 bits plain, 256 bits safe, 512 bits in the class 11 mod
+// 12), so faster products, remainders or exponentiations that changed a
+// draw, a sieve step or a test's verdict show here.
+struct FixedStream {
+  static inline bntest::Gen gen{0};
+  static int bytes(unsigned char *buf, int num) {
+    for (int i = 0; i < num; ++i) buf[i] = static_cast<unsigned char>(gen.next() >> 56);
+    return 1;
+  }
+  static int status() { return 1; }
+  static inline const RAND_METHOD kMethod = {nullptr, bytes, nullptr, nullptr, bytes, status};
+  FixedStream() { RAND_set_rand_method(&kMethod); }
+  ~FixedStream() { RAND_set_rand_method(nullptr); }
+  FixedStream(const FixedStream &) = delete;
+  FixedStream &operator=(const FixedStream &) = delete;
+};
+
+TEST(BnPrime, AFixedStreamGivesTheSamePrimes) {
+  Ctx ctx = new_ctx();
+  Bn p = bntest::make(), add = bntest::word(12), rem = bntest::word(11);
+  struct Case {
+    int bits, safe;
+    bool in_class;
+    const char *want;
+  };
+  const Case kCases[] = {
+      {1024, 0, false,
+         "DE516B07E5F7D64D09D05F75585B60F8677D30C5C6BF28A0DD08F2A6C4D4C2B7"
+         "669407C612A578262CCEDD5C166FE93ABDA83B44BA6251972BF3D4E54065AB0E"
+         "40F50C514B04A22D74745277F0E5340E2EC1FA5B2B2A827084B545841DBF249C"
+         "D2405DE91498900FFEE2487AF70E4C363FC6773C5A54226DB0291E587A17B0B5"},
+      {256, 1, false,
+         "FB20D936C04BC47D1C8D711417884517201E61FE222B2EDF0F0F6854519F3C4B"},
+      {512, 0, true,
+         "95264891C5996271EC8DC05763D7FD405F0BCE19853DA5E0147A83155F7220C1"
+         "D835E3CE278C45B4282E610C641827F34833EBD221562F6D777E6E468A5CDAB3"},
+  };
+  FixedStream stream;
+  uint64_t seed = 0;
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.bits);
+    FixedStream::gen = bntest::Gen(++seed);
+    ASSERT_EQ(BN_generate_prime_ex2(p.get(), c.bits, c.safe, c.in_class ? add.get() : nullptr,
+                                    c.in_class ? rem.get() : nullptr, nullptr, ctx.get()),
+              1);
+    EXPECT_EQ(BN_cmp(p.get(), hex(c.want).get()), 0) << bntest::text(p.get());
+  }
 }
 
 TEST(BnPrime, ResidueClass) {
