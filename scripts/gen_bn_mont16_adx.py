@@ -52,31 +52,41 @@ def zero(out, reg):
     out("movl $0, %s" % W32.get(reg, reg))
 
 
-def tail(out, top):
+def tail(out, top, z):
     """The carries out of a row: CF and c (rbx) into the top limb; the new
-    c = CF + OF, the carries into the limb above (at most 1 together)."""
-    out("adcxq %%rbx, %s" % top, "movl $0, %ebx", "adcxq %rbx, %rbx",
-        "movl $0, %eax", "adoxq %rax, %rbx")
+    c = CF + OF, the carries into the limb above (at most 1 together). z
+    is a register holding zero."""
+    out("adcxq %%rbx, %s" % top, "movq %s, %%rbx" % z, "adcxq %s, %%rbx" % z,
+        "adoxq %s, %%rbx" % z)
 
 
-def fresh_tail(out, top):
+def fresh_tail(out, top, z):
     """The carry out of a row whose top limb entered as zero and whose sum
     so far is a partial product ending at that limb: the low halves' last
     carry is all that is left, and nothing carries out of the top."""
-    out("movl $0, %eax", "adcxq %%rax, %s" % top)
+    out("adcxq %s, %s" % (z, top))
 
 
-def full_block(out, win, o, xload, y, join, store_out, find_m=None, partial=False):
+def last_limb(out, y, lo, top, z):
+    """The row's last limb when its top limb enters as zero: the product's
+    high half goes straight into the top register, the overflow chain's
+    last carry joining it from the zero register z."""
+    out("mulxq %s, %%rax, %s" % (y, top), "adcxq %%rax, %s" % lo,
+        "adoxq %s, %s" % (z, top))
+
+
+def full_block(out, win, o, xload, y, join, store_out, z, find_m=None, partial=False):
     """s[o ..] += X[0 .. 7] * Y[0 .. 7]. win: the registers of positions
     o .. o + 7. xload(i) loads X_i into rdx; y(j) is Y_j's operand;
     join(p) gives the value of position p as it enters (a memory operand,
     or None for a fresh zero); store_out says whether leaving limbs are
-    stored. find_m(i), when given, names the slot that keeps the
-    multiplier m = w0 * n0 found for row i. partial: every row's sum so
-    far is a partial product a * (b mod 2^(64 (row + 1))) ending at the
-    row's top, so nothing carries out of it; otherwise the carry into the
-    row above runs in rbx (carry in at the start, the carry into o + 16
-    at the end). Returns the window of positions o + 8 .. o + 15."""
+    stored; z is a register holding zero. find_m(i), when given, names the
+    slot that keeps the multiplier m = w0 * n0 found for row i. partial:
+    every row's sum so far is a partial product a * (b mod 2^(64 (row +
+    1))) ending at the row's top, so nothing carries out of it; otherwise
+    the carry into the row above runs in rbx (carry in at the start, the
+    carry into o + 16 at the end). Returns the window of positions o + 8 ..
+    o + 15."""
     win = list(win)
     for i in range(8):
         if find_m is not None:
@@ -90,39 +100,44 @@ def full_block(out, win, o, xload, y, join, store_out, find_m=None, partial=Fals
         if store_out:
             out("movq %s, %s" % (win[0], S(o + i)))
         src = join(o + i + 8)
-        if src is not None:
-            out("movq %s, %s" % (src, win[0]))
-        else:
-            zero(out, win[0])
         top = win[0]
-        for j in range(1, 8):
-            hi = win[j + 1] if j < 7 else top
+        if src is not None:
+            out("movq %s, %s" % (src, top))
+        for j in range(1, 7):
             out("mulxq %s, %%rax, %%rcx" % y(j), "adcxq %%rax, %s" % win[j],
-                "adoxq %%rcx, %s" % hi)
-        if partial:
-            fresh_tail(out, top)
+                "adoxq %%rcx, %s" % win[j + 1])
+        if src is not None:
+            out("mulxq %s, %%rax, %%rcx" % y(7), "adcxq %%rax, %s" % win[7],
+                "adoxq %%rcx, %s" % top)
         else:
-            tail(out, top)
+            last_limb(out, y(7), win[7], top, z)
+        if partial:
+            fresh_tail(out, top, z)
+        else:
+            tail(out, top, z)
         win = win[1:] + [top]
     return win
 
 
-def triangle(out, win, o, base):
+def triangle(out, win, o, base, z):
     """The cross products a_i a_j (i < j) of a[base .. base + 7] added at
-    s[o + i + j]; win holds positions o + 1 .. o + 8 (o + 8 zero). Every
+    s[o + i + j]; win holds positions o + 1 .. o + 7 (o + 8 enters with
+    its row; z holds zero). Every
     row's sum is the cross products a_p a_q with p at most the row's,
     which end at the row's top, so no carry leaves it. Stores positions o + 1 .. o + 7
     and returns the window of o + 8 .. o + 15."""
     win = list(win)
     for i in range(7):
         out("movq %d(%%rsi), %%rdx" % (8 * (base + i)), "xorl %eax, %eax")
-        for j in range(i + 1, 8):
+        for j in range(i + 1, 7):
             out("mulxq %d(%%rsi), %%rax, %%rcx" % (8 * (base + j)),
                 "adcxq %%rax, %s" % win[j - 1], "adoxq %%rcx, %s" % win[j])
-        fresh_tail(out, win[7])
+        last_limb(out, "%d(%%rsi)" % (8 * (base + 7)), win[6], win[7], z)
+        fresh_tail(out, win[7], z)
         out("movq %s, %s" % (win[0], S(o + i + 1)))
-        zero(out, win[0])
         win = win[1:] + [win[0]]
+    # No row reaches position o + 15.
+    zero(out, win[7])
     return win
 
 
@@ -156,15 +171,15 @@ def product(out):
     mem = lambda p: S(p)
     for r in W:
         zero(out, r)
-    out("xorl %ebx, %ebx")
-    # a * b[0 .. 7] first, partial products throughout; the upper half's
-    # blocks add onto it and carry through rbx.
-    win = full_block(out, W, 0, xb(0), ya(0), fresh, True, partial=True)
-    win = full_block(out, win, 8, xb(0), ya(8), fresh, True, partial=True)
+    out("xorl %ebx, %ebx", "xorl %ebp, %ebp")
+    # a * b[0 .. 7] first, partial products throughout (rbx the zero); the
+    # upper half's blocks add onto it and carry through rbx (rbp the zero).
+    win = full_block(out, W, 0, xb(0), ya(0), fresh, True, "%rbx", partial=True)
+    win = full_block(out, win, 8, xb(0), ya(8), fresh, True, "%rbx", partial=True)
     store(out, win, 16)
     load(out, win, 8)
-    win = full_block(out, win, 8, xb(8), ya(0), mem, True)
-    win = full_block(out, win, 16, xb(8), ya(8), fresh, True)
+    win = full_block(out, win, 8, xb(8), ya(0), mem, True, "%rbp")
+    win = full_block(out, win, 16, xb(8), ya(8), fresh, True, "%rbp")
     store(out, win, 24)
 
 
@@ -172,17 +187,17 @@ def square(out):
     """s = a^2, a in rsi."""
     for r in W:
         zero(out, r)
-    out("movq %%r8, %s" % S(0))
-    win = triangle(out, W, 0, 0)
+    out("xorl %ebx, %ebx", "movq %%rbx, %s" % S(0))
+    win = triangle(out, W, 0, 0, "%rbx")
     xa = lambda i: out("movq %d(%%rsi), %%rdx" % (8 * i))
     # Each row's sum is the cross products a_p a_q with p at most the
     # row's (a partial product of the same kind).
     win = full_block(out, win, 8, xa, lambda j: "%d(%%rsi)" % (8 * (8 + j)),
-                     lambda p: None, True, partial=True)
-    # Position 16 is final; its register starts position 24.
+                     lambda p: None, True, "%rbx", partial=True)
+    # Position 16 is final; its register starts position 24 in the
+    # triangle's first row.
     out("movq %s, %s" % (win[0], S(16)))
-    zero(out, win[0])
-    win = triangle(out, win[1:] + [win[0]], 16, 8)
+    win = triangle(out, win[1:] + [win[0]], 16, 8, "%rbx")
     store(out, win, 24)
     # Doubled on the carry chain, the squares added on the overflow chain;
     # nothing carries out of the 32 limbs.
@@ -203,15 +218,17 @@ def reduce_and_finish(out):
     xm = lambda base: (lambda i: out("movq %s, %%rdx" % M(base + i)))
     win = list(W)
     load(out, win, 0)
-    out("xorl %ebx, %ebx")
-    win = full_block(out, win, 0, None, yn(0), mem, False, find_m=lambda i: M(i))
-    win = full_block(out, win, 8, xm(0), yn(8), mem, True)
+    # rdi the zero until the result's pointer is needed; rbp keeps the
+    # second block's carry through the third.
+    out("xorl %ebx, %ebx", "xorl %edi, %edi")
+    win = full_block(out, win, 0, None, yn(0), mem, False, "%rdi", find_m=lambda i: M(i))
+    win = full_block(out, win, 8, xm(0), yn(8), mem, True, "%rdi")
     store(out, win, 16)
     out("movq %rbx, %rbp", "xorl %ebx, %ebx")
     load(out, win, 8)
-    win = full_block(out, win, 8, None, yn(0), mem, False, find_m=lambda i: M(8 + i))
+    win = full_block(out, win, 8, None, yn(0), mem, False, "%rdi", find_m=lambda i: M(8 + i))
     out("addq %rbp, %rbx")
-    win = full_block(out, win, 16, xm(8), yn(8), mem, True)
+    win = full_block(out, win, 16, xm(8), yn(8), mem, True, "%rdi")
     # The value t = s[16 .. 23], win, with the carry limb in rbx (t < 2n).
     # r = t - n, then the mask rbx = carry - borrow: all ones when t < n.
     out("movq %d(%%rsp), %%rdi" % RPTR)
