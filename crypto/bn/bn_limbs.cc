@@ -224,14 +224,16 @@ void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp
 #if defined(KRVN_BN_LIMBS_ADX)
   // As for the square: the operands read in place, rp written at the end.
   if (rows_in_assembly()) {
-    if (k == 16) {
-      krvn_bn_limbs_mont_mul16_adx(reinterpret_cast<uint64_t *>(rp), PairsIn{ap}.raw(), PairsIn{bp}.raw(),
-                                   PairsIn{np}.raw(), n0);
-      return;
+    auto *r = reinterpret_cast<uint64_t *>(rp);
+    const uint64_t *a = PairsIn{ap}.raw(), *b = PairsIn{bp}.raw(), *n = PairsIn{np}.raw();
+    switch (k) {
+      case 16: krvn_bn_limbs_mont_mul16_adx(r, a, b, n, n0); return;
+      case 24: krvn_bn_limbs_mont_mul24_adx(r, a, b, n, n0); return;
+      case 32: krvn_bn_limbs_mont_mul32_adx(r, a, b, n, n0); return;
+      default: break;
     }
     uint64_t t[2 * kMaxLimbs];
-    const uint64_t *n = PairsIn{np}.raw();
-    krvn_bn_limbs_product_adx(t, PairsIn{ap}.raw(), k, PairsIn{bp}.raw(), k);
+    krvn_bn_limbs_product_adx(t, a, k, b, k);
     const uint64_t carry = krvn_bn_limbs_reduce_adx(t, n, k, n0);
     select_reduced(rp, t + k, carry, n, k);
     KORVANE_cleanse(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
@@ -281,12 +283,15 @@ void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np
   // The assembly reads the word pairs of a and n in place (they are its
   // limbs on this little-endian host); rp may be ap, written only at the end.
   if (rows_in_assembly()) {
-    if (k == 16) {
-      krvn_bn_limbs_mont_sqr16_adx(reinterpret_cast<uint64_t *>(rp), PairsIn{ap}.raw(), PairsIn{np}.raw(), n0);
-      return;
+    auto *r = reinterpret_cast<uint64_t *>(rp);
+    const uint64_t *a = PairsIn{ap}.raw(), *n = PairsIn{np}.raw();
+    switch (k) {
+      case 16: krvn_bn_limbs_mont_sqr16_adx(r, a, n, n0); return;
+      case 24: krvn_bn_limbs_mont_sqr24_adx(r, a, n, n0); return;
+      case 32: krvn_bn_limbs_mont_sqr32_adx(r, a, n, n0); return;
+      default: break;
     }
     uint64_t s[2 * kMaxLimbs];
-    const uint64_t *a = PairsIn{ap}.raw(), *n = PairsIn{np}.raw();
     std::memset(s, 0, sizeof(uint64_t) * static_cast<size_t>(2 * k));
     krvn_bn_limbs_square_cross_adx(s, a, k);
     krvn_bn_limbs_double_add_squares_adx(s, a, k);

@@ -195,6 +195,13 @@ uint64_t krvn_bn_limbs_mont_small_adx(uint64_t *s, const uint64_t *a, const uint
 void krvn_bn_limbs_mont_mul16_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n,
                                   uint64_t n0);
 void krvn_bn_limbs_mont_sqr16_adx(uint64_t *r, const uint64_t *a, const uint64_t *n, uint64_t n0);
+// The same over 24 and 32 limbs (bn_mont_blocks_adx.cc).
+void krvn_bn_limbs_mont_mul24_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n,
+                                  uint64_t n0);
+void krvn_bn_limbs_mont_sqr24_adx(uint64_t *r, const uint64_t *a, const uint64_t *n, uint64_t n0);
+void krvn_bn_limbs_mont_mul32_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n,
+                                  uint64_t n0);
+void krvn_bn_limbs_mont_sqr32_adx(uint64_t *r, const uint64_t *a, const uint64_t *n, uint64_t n0);
 // r[0 .. 7] = a[0 .. 3] * b[0 .. 3] over limbs; r overlaps neither operand.
 void krvn_bn_limbs_mul4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b);
 // r[0 .. 7] = a[0 .. 3]^2 over limbs; r does not overlap a.

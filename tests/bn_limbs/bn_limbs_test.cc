@@ -354,18 +354,20 @@ TEST_F(BnMontWords, FieldSizeFormsMatchTheRowRoutines) {
 #endif
 
 #if defined(KRVN_BN_LIMBS_ADX)
-// The laid-out 16-limb product and square against the compiled row
+// The block forms at 16, 24 and 32 limbs against the compiled row
 // routines (the assembly's capability bit off) and the Montgomery value:
-// moduli near 2^1024 (all ones, all ones less a small even number), with
+// moduli near 2^(64 k) (all ones, all ones less a small even number), with
 // only the top limb's low bit up high, sparse and random; operands N - 1,
 // N - 2, one, zero, all ones above N and random, each also squared through
 // the one array, and the result written over either operand.
-TEST_F(BnMontWords, SixteenLimbFormsMatchTheRowRoutines) {
+TEST_F(BnMontWords, BlockFormsMatchTheRowRoutines) {
   krvn_cpuid_setup();
   if ((KRVN_G(KORVANE_x86cap) & KRVN_X86_ADX) == 0) GTEST_SKIP() << "no mulx/adcx/adox";
   const uint32_t caps = KRVN_G(KORVANE_x86cap);
-  constexpr int k = 16, num = 2 * k;
   Gen g(41);
+  for (const int k : {16, 24, 32}) {
+  const int num = 2 * k;
+  SCOPED_TRACE(k);
   for (int shape = 0; shape < 6; ++shape) {
     Words nw = random_words(g, num);
     if (shape == 0) std::fill(nw.begin(), nw.end(), 0xFFFFFFFFu);
@@ -375,7 +377,7 @@ TEST_F(BnMontWords, SixteenLimbFormsMatchTheRowRoutines) {
     }
     if (shape == 2) {
       std::fill(nw.begin(), nw.end(), 0u);
-      nw[num - 2] = 1;  // top limb 1: N just above 2^960
+      nw[num - 2] = 1;  // top limb 1: N just above 2^(64 k - 64)
     }
     if (shape == 3) {
       std::fill(nw.begin(), nw.end(), 0u);
@@ -388,7 +390,8 @@ TEST_F(BnMontWords, SixteenLimbFormsMatchTheRowRoutines) {
     Mont mont(BN_MONT_CTX_new());
     ASSERT_TRUE(BN_MONT_CTX_set(mont.get(), n.get(), ctx.get()));
     const uint64_t n0 = krvn::bn::limbs::nprime64(mont->nprime[0], krvn::bn::limbs::load(nw.data(), 0));
-    Words below1(nw), below2(nw), one(num, 0u), zero(num, 0u), ones(num, 0xFFFFFFFFu);
+    Words below1(nw), below2(nw), one(static_cast<size_t>(num), 0u), zero(static_cast<size_t>(num), 0u),
+        ones(static_cast<size_t>(num), 0xFFFFFFFFu);
     below1[0] -= 1;
     below2[0] -= 2;
     one[0] = 1;
@@ -423,6 +426,7 @@ TEST_F(BnMontWords, SixteenLimbFormsMatchTheRowRoutines) {
       Bn a = from(aw);
       EXPECT_EQ(BN_cmp(from(sq).get(), reference(a.get(), a.get(), n.get(), num).get()), 0) << "shape " << shape;
     }
+  }
   }
 }
 #endif
