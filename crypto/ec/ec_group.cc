@@ -1,5 +1,6 @@
 // EC groups: the generator with its order and cofactor, comparison, the
 // inverse modulo the order, curve construction and the basis queries.
+#include "crypto/bn/bn_fermat.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/err.h"
@@ -162,6 +163,10 @@ int krvn_ec_group_do_inverse_ord(const EC_GROUP *group, BIGNUM *res, const BIGNU
   if (group->meth->field_inverse_mod_ord != nullptr)
     return group->meth->field_inverse_mod_ord(group, res, x, ctx);
   if (group->mont_data == nullptr) return 0;
+  if (krvn_bn_mod_inverse_fermat_fixed_top(res, x, group->mont_data)) {
+    bn_correct_top(res);
+    return 1;
+  }
   BN_CTX *ctx_new = nullptr;
   if (ctx == nullptr && (ctx = ctx_new = BN_CTX_secure_new_ex(group->libctx)) == nullptr) return 0;
   int ok = 0;
