@@ -211,9 +211,9 @@ int krvn_ecdsa_deterministic_sign(const unsigned char *dgst, int dlen, unsigned 
   if (!ecdsa_sign_setup(eckey, nullptr, &kinv, &r, dgst, dlen, nonce_type, digestname, libctx,
                         propq))
     return 0;
-  // The values pass through the key method's hook, which may be an
-  // application's.
-  bn_correct_top(kinv);
+  // An application's hook is handed the usual form; the built-in one keeps
+  // k^-1 at the order's width.
+  if (eckey->meth->sign_sig != krvn_ecdsa_sign_sig) bn_correct_top(kinv);
   const int ok = write_der(ECDSA_do_sign_ex(dgst, dlen, kinv, r, eckey), sig, siglen);
   BN_clear_free(kinv);
   BN_clear_free(r);
