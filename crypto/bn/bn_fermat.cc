@@ -1,8 +1,8 @@
 // The inverse modulo a curve order (or any odd prime of that size) as the
 // power a^(N - 2), worked on stack words with the small Montgomery
-// products: the general constant-time power spends most of its time on
-// per-call set-up, frames, table scattering and gathering at these sizes,
-// none of which a fixed public exponent needs. The exponent is N - 2, so
+// products: at these sizes the general constant-time power spends a third
+// of its time on per-call set-up, frames and the scattered table it reads
+// whole at every window, none of which a public exponent needs. The exponent is N - 2, so
 // the sliding-window walk, its table indices and the count of products
 // follow N alone; the base sees nothing but products and masked sums at
 // the modulus' width.
