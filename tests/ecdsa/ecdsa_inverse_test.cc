@@ -10,6 +10,7 @@
 #include "crypto/bn/bn_fermat.h"
 #include "crypto/bn/bn_modular.h"
 #include "ec_group/ec_support.h"
+#include "include/internal/owned.h"
 #include "include/korvane/objects.h"
 
 namespace {
@@ -18,10 +19,7 @@ using ectest::Bn;
 using ectest::bn;
 using ectest::to_hex;
 
-struct MontFree {
-  void operator()(BN_MONT_CTX *m) const { BN_MONT_CTX_free(m); }
-};
-using Mont = std::unique_ptr<BN_MONT_CTX, MontFree>;
+using Mont = krvn::Owned<BN_MONT_CTX, BN_MONT_CTX_free>;
 
 Bn copy(const BIGNUM *a) { return Bn(BN_dup(a)); }
 
