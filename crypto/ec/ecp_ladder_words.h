@@ -103,7 +103,8 @@ inline void load(Value<N> *out, const BIGNUM *a) {
 }
 template <int N>
 inline bool store(BIGNUM *r, const Value<N> &v) {
-  if (bn_expand_words(r, N) == nullptr) return false;
+  // The ladder's registers are already grown to the field's width.
+  if (r->dmax < N && bn_expand_words(r, N) == nullptr) return false;
   BN_ULONG *d = r->d;
   for (int w = 0; w < N; ++w)
     d[w] = static_cast<BN_ULONG>(v.v[w / kWordsPerLimb] >> (32 * (w % kWordsPerLimb)));
@@ -180,7 +181,7 @@ class Field {
     return true;
   }
   KRVN_WORDS_INLINE bool dbl(V *r, const V *a) const { return add(r, a, a); }
-  bool shl(V *r, const V *a, int n) const {
+  KRVN_WORDS_INLINE bool shl(V *r, const V *a, int n) const {
     const V *from = a;
     for (int i = 0; i < n; ++i, from = r) add(r, from, from);
     if (n == 0) *r = *a;
@@ -188,7 +189,7 @@ class Field {
   }
   // r = a·v, r not v. With a = −3 (a public property of the curve) that is
   // −(v + 2v): three sums in place of a product, the same residue.
-  bool mul_a(V *r, const V *v, const V *a) const {
+  KRVN_WORDS_INLINE bool mul_a(V *r, const V *v, const V *a) const {
     if (!a_minus3_) return mul(r, a, v);
     V zero{};
     add(r, v, v);
