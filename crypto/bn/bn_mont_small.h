@@ -110,6 +110,16 @@ inline void mont_limbs(uint64_t *r, const uint64_t *a, const uint64_t *b, const 
   select_reduced(reinterpret_cast<BN_ULONG *>(r), s + K, carry, n, K);
 }
 
+// r = the reduced value of 2K - 1 words that starts half a limb into
+// s[K - 1]; it is below 2n, so one masked subtraction ends it.
+template <int K>
+inline void shift_half_and_reduce(uint64_t *r, const uint64_t *n, uint64_t *s) {
+  // Moved down in place: limb j is read before any write reaches it.
+#pragma GCC unroll 16
+  for (int j = 0; j < K; ++j) s[j] = (s[K - 1 + j] >> 32) | (s[K + j] << 32);
+  select_reduced(reinterpret_cast<BN_ULONG *>(r), s, 0, n, K);
+}
+
 // The same for a modulus of 2K - 1 words (R = 2^(64 K - 32)): K - 1 full
 // rounds, then one on the low half of limb K - 1, after which the value
 // starts half a limb up. It is below 2n < 2^(64 K - 31), so it fits K limbs
@@ -124,10 +134,7 @@ inline void mont_limbs_odd(uint64_t *r, const uint64_t *a, const uint64_t *b, co
   // The sum stays below n^2 + R n < 2^(128 K - 63): nothing carries out of
   // the top limb.
   reduce_row<K>(s, n, static_cast<uint32_t>(s[K - 1] * n0), K - 1, carry);
-  // Moved down in place: limb j is read before any write reaches it.
-#pragma GCC unroll 16
-  for (int j = 0; j < K; ++j) s[j] = (s[K - 1 + j] >> 32) | (s[K + j] << 32);
-  select_reduced(reinterpret_cast<BN_ULONG *>(r), s, 0, n, K);
+  shift_half_and_reduce<K>(r, n, s);
 }
 
 }  // namespace krvn::bn::limbs::fixed

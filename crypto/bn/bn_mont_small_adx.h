@@ -13,7 +13,7 @@
 #ifndef QUORIX_CRYPTO_BN_BN_MONT_SMALL_ADX_H
 #define QUORIX_CRYPTO_BN_BN_MONT_SMALL_ADX_H
 
-#include "crypto/bn/bn_limbs.h"
+#include "crypto/bn/bn_mont_small.h"
 
 #if defined(KRVN_BN_LIMBS_ADX)
 
@@ -158,6 +158,26 @@ __attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t
       :
       : [r] "m"(r), [a] "r"(a), [b] "m"(b), [n] "r"(n), [n0] "m"(n0)
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
+// The odd word counts (P-224's 7 words, P-521's 17) as mont_limbs_odd
+// computes them, the rows in the assembly row routine: the product, K - 1
+// full reduction rounds and the half round on 32-bit quotients. s is the
+// caller's scratch of 2K limbs.
+template <int K>
+inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t n0,
+                         uint64_t *s) {
+  krvn_bn_limbs_product_adx(s, a, K, b, K);
+  uint64_t carry = 0;
+  for (int i = 0; i < K; ++i) {
+    const uint64_t m = i + 1 < K ? s[i] * n0 : static_cast<uint32_t>(s[i] * n0);
+    const uint64_t c = krvn_bn_limbs_addmul_adx(s + i, n, K, m);
+    uint64_t v;
+    const unsigned char c1 = add_carry(0, s[i + K], c, &v);
+    const unsigned char c2 = add_carry(0, v, carry, &s[i + K]);
+    carry = static_cast<uint64_t>(c1) + c2;
+  }
+  shift_half_and_reduce<K>(r, n, s);
 }
 
 }  // namespace krvn::bn::limbs::fixed

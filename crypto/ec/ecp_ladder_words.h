@@ -139,6 +139,13 @@ class Field {
 #if defined(KRVN_BN_LIMBS)
     namespace fixed = krvn::bn::limbs::fixed;
     if constexpr (N % 2 != 0) {
+#if defined(KRVN_BN_LIMBS_ADX)
+      // Up to five limbs the straight-line rows beat the calls per row.
+      if constexpr (Adx && K > 5) {
+        fixed::mont_odd_adx<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
+        return true;
+      }
+#endif
       fixed::mont_limbs_odd<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
     } else if constexpr (Adx) {
 #if defined(KRVN_BN_LIMBS_ADX)
