@@ -46,10 +46,11 @@
   KRVN_FM_LIMB("32", src, w4, w5)                        \
   KRVN_FM_LIMB("40", src, w5, w6)                        \
   KRVN_FM_TAIL(w6, f)
-// b[i] into rdx: b's address stays in memory, which leaves the registers
-// to the window.
+// b's address, r's and n0 sit in a record the block reaches through one
+// register ([o]: b at 0, r at 8, n0 at 16), which leaves the others to the
+// window. b[i] into rdx:
 #define KRVN_FM_B(boff)                   \
-  "movq %[b], %%rdx\n\t"                  \
+  "movq 0(%[o]), %%rdx\n\t"               \
   "movq " boff "(%%rdx), %%rdx\n\t"
 // Round i > 0: window += a * b[i] (f, cleared by the xor with both flags,
 // takes the top), then the reduction row; the next round's window starts
@@ -61,7 +62,7 @@
   KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)
 #define KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)           \
   "movq " w0 ", %%rdx\n\t"                               \
-  "imulq %[n0], %%rdx\n\t"                               \
+  "imulq 16(%[o]), %%rdx\n\t"                               \
   "xorl %%eax, %%eax\n\t"                                \
   KRVN_FM_ROW4("n", w0, w1, w2, w3, w4, f)
 // Round 0's product row: the window written from a * b[0], its limbs to
@@ -89,7 +90,7 @@
   KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)
 #define KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)      \
   "movq " w0 ", %%rdx\n\t"                                  \
-  "imulq %[n0], %%rdx\n\t"                                  \
+  "imulq 16(%[o]), %%rdx\n\t"                                  \
   "xorl %%eax, %%eax\n\t"                                   \
   KRVN_FM_ROW6("n", w0, w1, w2, w3, w4, w5, w6, f)
 #define KRVN_FM_FIRST6(w0, w1, w2, w3, w4, w5, w6, f)       \
@@ -120,25 +121,35 @@
 
 namespace krvn::bn::limbs::fixed {
 
+struct Operands {
+  const uint64_t *b;
+  uint64_t *r;
+  uint64_t n0;
+};
+
 __attribute__((always_inline)) inline void mont4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
                                                      const uint64_t *n, uint64_t n0) {
+  const Operands ops{b, r, n0};
+  const Operands *o = &ops;
   __asm__ volatile(
       KRVN_FM_FIRST4("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13")
       KRVN_FM_ROUND4("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8")
       KRVN_FM_ROUND4("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9")
       KRVN_FM_ROUND4("24", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9", "%%r10")
       // The value: r12 r13 r8 r9, carry limb r10.
-      "movq %[r], %%rdx\n\t"
+      "movq 8(%[o]), %%rdx\n\t"
       KRVN_FM_SUB4("%%r12", "%%r13", "%%r8", "%%r9")
       "sbbq $0, %%r10\n\t"
       KRVN_FM_KEEP4("%%r12", "%%r13", "%%r8", "%%r9")
       :
-      : [r] "m"(r), [a] "r"(a), [b] "m"(b), [n] "r"(n), [n0] "m"(n0)
+      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "cc", "memory");
 }
 
 __attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
                                                      const uint64_t *n, uint64_t n0) {
+  const Operands ops{b, r, n0};
+  const Operands *o = &ops;
   __asm__ volatile(
       KRVN_FM_FIRST6("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15")
       KRVN_FM_ROUND6("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8")
@@ -147,7 +158,7 @@ __attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t
       KRVN_FM_ROUND6("32", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11")
       KRVN_FM_ROUND6("40", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12")
       // The value: r14 r15 r8 r9 r10 r11, carry limb r12.
-      "movq %[r], %%rdx\n\t"
+      "movq 8(%[o]), %%rdx\n\t"
       KRVN_FM_SUB4("%%r14", "%%r15", "%%r8", "%%r9")
       KRVN_FM_SUB("32", "%%r10", "sbbq")
       KRVN_FM_SUB("40", "%%r11", "sbbq")
@@ -156,7 +167,7 @@ __attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t
       KRVN_FM_KEEP("32", "%%r10")
       KRVN_FM_KEEP("40", "%%r11")
       :
-      : [r] "m"(r), [a] "r"(a), [b] "m"(b), [n] "r"(n), [n0] "m"(n0)
+      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 

@@ -6,6 +6,7 @@
 
 #include "crypto/ec/ecp_field.h"
 #include "crypto/ec/ecp_ladder_words.h"
+#include "include/korvane/objects.h"
 #include "ec_mult/mult_support.h"
 
 namespace {
@@ -106,7 +107,8 @@ using namespace ectest;
 
 // The stack-value field of a Montgomery group against its big-number form,
 // operation by operation over the same edge and random operands; the
-// product by the curve's a takes the sums on every curve here (a = −3).
+// product by the curve's a takes the sums where a = −3 and a product
+// elsewhere.
 struct CompareWords {
   template <int N, bool Adx>
   int run(const EC_GROUP *g, const ec::Field *wide, const std::vector<Bn> *enc) const {
@@ -154,12 +156,21 @@ struct Portable {
   }
 };
 
+// The NIST curves, and named curves beside them whose primes reach the top
+// of their limbs (secp256k1: the window's carry limb) or whose a is not −3.
+std::vector<Group> stack_value_groups(BN_CTX *ctx) {
+  std::vector<Group> out;
+  for (size_t c = 0; c < 5; ++c) out.push_back(make_group(curve(c), EC_GFp_mont_method(), ctx));
+  for (const char *name : {"secp256k1", "brainpoolP256r1", "brainpoolP384r1", "brainpoolP512r1"})
+    out.push_back(Group(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name))));
+  return out;
+}
+
 TEST(EcLadderField, StackValuesMatchTheFullWidthForm) {
   Ctx ctx(BN_CTX_new());
-  for (size_t c = 0; c < 5; ++c) {
-    SCOPED_TRACE(curve(c).name);
-    Group g = make_group(curve(c), EC_GFp_mont_method(), ctx.get());
+  for (const Group &g : stack_value_groups(ctx.get())) {
     ASSERT_NE(g, nullptr);
+    SCOPED_TRACE(to_hex(g->field));
     ASSERT_NE(ec::words::served(g.get()), nullptr);
     const ec::SecretField scope(g.get(), ctx.get());
     ASSERT_TRUE(scope.ok());
