@@ -1,6 +1,8 @@
 // ECDSA signing and verification on P-256 and P-384 beside Nettle's, one
 // key and one digest per curve. Our signing includes the DER encoding
-// (ECDSA_sign) and the raw value (ECDSA_do_sign); Nettle signs raw.
+// (ECDSA_sign) and the raw value (ECDSA_do_sign); Nettle signs raw. The
+// signer's inverse modulo the order stands beside the general constant-time
+// power it replaced and GMP's (variable-time) mpz_invert.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <nettle/ecc-curve.h>
@@ -96,6 +98,39 @@ void Register() {
       Ours o(*c);
       Theirs t(*c, o);
       for (auto _ : s) ecdsa_sign(&t.key, &t.rng, lfib_random, digest_len(*c), kDigest, &t.sig);
+    });
+    benchmark::RegisterBenchmark(("InverseOrder/" + name + "/Quorix").c_str(), [c](benchmark::State &s) {
+      Ours o(*c);
+      const EC_GROUP *g = EC_KEY_get0_ec_group(o.key);
+      BIGNUM *inv = BN_new();
+      for (auto _ : s) benchmark::DoNotOptimize(krvn_ec_group_do_inverse_ord(g, inv, ECDSA_SIG_get0_s(o.sig), nullptr));
+      BN_free(inv);
+    });
+    benchmark::RegisterBenchmark(("InverseOrder/" + name + "/Quorix-general-power").c_str(), [c](benchmark::State &s) {
+      Ours o(*c);
+      const EC_GROUP *g = EC_KEY_get0_ec_group(o.key);
+      BIGNUM *inv = BN_new(), *e = BN_dup(EC_GROUP_get0_order(g));
+      BN_CTX *ctx = BN_CTX_new();
+      BN_sub_word(e, 2);
+      for (auto _ : s)
+        benchmark::DoNotOptimize(BN_mod_exp_mont_consttime(inv, ECDSA_SIG_get0_s(o.sig), e, EC_GROUP_get0_order(g), ctx,
+                                                           EC_GROUP_get_mont_data(g)));
+      BN_CTX_free(ctx);
+      BN_free(e);
+      BN_free(inv);
+    });
+    benchmark::RegisterBenchmark(("InverseOrder/" + name + "/GMP").c_str(), [c](benchmark::State &s) {
+      Ours o(*c);
+      mpz_t x, n, r;
+      mpz_inits(x, n, r, nullptr);
+      char *h = BN_bn2hex(ECDSA_SIG_get0_s(o.sig));
+      mpz_set_str(x, h, 16);
+      CRYPTO_free(h, __FILE__, __LINE__);
+      h = BN_bn2hex(EC_GROUP_get0_order(EC_KEY_get0_ec_group(o.key)));
+      mpz_set_str(n, h, 16);
+      CRYPTO_free(h, __FILE__, __LINE__);
+      for (auto _ : s) benchmark::DoNotOptimize(mpz_invert(r, x, n));
+      mpz_clears(x, n, r, nullptr);
     });
     benchmark::RegisterBenchmark(("Verify/" + name + "/Quorix").c_str(), [c](benchmark::State &s) {
       Ours o(*c);

@@ -1,5 +1,7 @@
 // EC groups: the generator with its order and cofactor, comparison, the
 // inverse modulo the order, curve construction and the basis queries.
+#include "crypto/bn/bn_fermat.h"
+#include "crypto/bn/bn_modular.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/err.h"
@@ -158,10 +160,12 @@ done:
   return r;
 }
 
-int krvn_ec_group_do_inverse_ord(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x, BN_CTX *ctx) {
+int krvn_ec_group_inverse_ord_fixed_top(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x,
+                                        BN_CTX *ctx) {
   if (group->meth->field_inverse_mod_ord != nullptr)
     return group->meth->field_inverse_mod_ord(group, res, x, ctx);
   if (group->mont_data == nullptr) return 0;
+  if (krvn_bn_mod_inverse_fermat_fixed_top(res, x, group->mont_data)) return 1;
   BN_CTX *ctx_new = nullptr;
   if (ctx == nullptr && (ctx = ctx_new = BN_CTX_secure_new_ex(group->libctx)) == nullptr) return 0;
   int ok = 0;
@@ -169,10 +173,16 @@ int krvn_ec_group_do_inverse_ord(const EC_GROUP *group, BIGNUM *res, const BIGNU
   BIGNUM *e = BN_CTX_get(ctx);
   // Fermat's exponent keeps the inversion free of secret-dependent branches.
   if (e != nullptr && BN_set_word(e, 2) && BN_sub(e, group->order, e) &&
-      BN_mod_exp_mont_consttime(res, x, e, group->order, ctx, group->mont_data))
+      bn_mod_exp_mont_fixed_top(res, x, e, group->order, ctx, group->mont_data))
     ok = 1;
   BN_CTX_end(ctx);
   BN_CTX_free(ctx_new);
+  return ok;
+}
+
+int krvn_ec_group_do_inverse_ord(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x, BN_CTX *ctx) {
+  const int ok = krvn_ec_group_inverse_ord_fixed_top(group, res, x, ctx);
+  bn_correct_top(res);
   return ok;
 }
 

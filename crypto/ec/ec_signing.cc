@@ -3,6 +3,7 @@
 #include "include/internal/ec_signing.h"
 
 #include "crypto/bn/bn_modular.h"
+#include "include/internal/bignum.h"
 
 extern "C" {
 
@@ -23,6 +24,13 @@ int krvn_ec_nonce_point_x(const EC_GROUP *group, EC_POINT *scratch, const BIGNUM
 int krvn_ec_mul_mod_order_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b,
                                     BN_MONT_CTX *mont, BN_CTX *ctx) {
   return bn_to_mont_fixed_top(r, a, mont, ctx) && bn_mul_mont_fixed_top(r, r, b, mont, ctx);
+}
+
+int krvn_ec_mont_mul_publish(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_MONT_CTX *mont,
+                             BN_CTX *ctx) {
+  if (!bn_mul_mont_fixed_top(r, a, b, mont, ctx)) return 0;
+  krvn_bn_publish(r);
+  return 1;
 }
 
 }  // extern "C"

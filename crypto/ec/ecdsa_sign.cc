@@ -80,8 +80,8 @@ int ecdsa_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp,
     KRVN_RAISE_RETURN_IF(!BN_nnmod(r.get(), X.get(), order, ctx), ERR_LIB_EC, ERR_R_BN_LIB, 0);
     if (!BN_is_zero(r.get())) break;
   }
-  KRVN_RAISE_RETURN_IF(!krvn_ec_group_do_inverse_ord(group, kinv.get(), k.get(), ctx), ERR_LIB_EC,
-                       ERR_R_BN_LIB, 0);
+  KRVN_RAISE_RETURN_IF(!krvn_ec_group_inverse_ord_fixed_top(group, kinv.get(), k.get(), ctx),
+                       ERR_LIB_EC, ERR_R_BN_LIB, 0);
   BN_clear_free(*rp);
   BN_clear_free(*kinvp);
   *rp = r.release();
@@ -96,16 +96,21 @@ bool signing_equation(BIGNUM *s, const BIGNUM *r, const BIGNUM *d, const BIGNUM 
                       const BIGNUM *kinv, const BIGNUM *order, BN_MONT_CTX *mont, BN_CTX *ctx) {
   return krvn_ec_mul_mod_order_fixed_top(s, r, d, mont, ctx) &&
          bn_mod_add_fixed_top(s, s, m, order) && bn_to_mont_fixed_top(s, s, mont, ctx) &&
-         BN_mod_mul_montgomery(s, s, kinv, mont, ctx);
+         krvn_ec_mont_mul_publish(s, s, kinv, mont, ctx);
 }
 
 }  // namespace
 
 extern "C" {
 
+// Values handed to the caller take their usual form; inside the signer
+// k^-1 keeps the order's width.
 int krvn_ecdsa_simple_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp) {
-  return ecdsa_sign_setup(eckey, ctx_in, kinvp, rp, nullptr, 0, KRVN_ECDSA_NONCE_RANDOM, nullptr,
-                          nullptr, nullptr);
+  if (!ecdsa_sign_setup(eckey, ctx_in, kinvp, rp, nullptr, 0, KRVN_ECDSA_NONCE_RANDOM, nullptr,
+                        nullptr, nullptr))
+    return 0;
+  bn_correct_top(*kinvp);
+  return 1;
 }
 
 ECDSA_SIG *krvn_ecdsa_simple_sign_sig(const unsigned char *dgst, int dgst_len,
@@ -206,6 +211,9 @@ int krvn_ecdsa_deterministic_sign(const unsigned char *dgst, int dlen, unsigned 
   if (!ecdsa_sign_setup(eckey, nullptr, &kinv, &r, dgst, dlen, nonce_type, digestname, libctx,
                         propq))
     return 0;
+  // An application's hook is handed the usual form; the built-in one keeps
+  // k^-1 at the order's width.
+  if (eckey->meth->sign_sig != krvn_ecdsa_sign_sig) bn_correct_top(kinv);
   const int ok = write_der(ECDSA_do_sign_ex(dgst, dlen, kinv, r, eckey), sig, siglen);
   BN_clear_free(kinv);
   BN_clear_free(r);

@@ -142,7 +142,7 @@ ECDSA_SIG *sm2_sig_gen(const EC_KEY *key, const BIGNUM *e) {
                        ERR_LIB_SM2, ERR_R_BN_LIB, nullptr);
   const BIGNUM *d = key->priv_key;
   KRVN_RAISE_RETURN_IF(!bn_mod_add_fixed_top(tmp.get(), d, BN_value_one(), order) ||
-                           !krvn_ec_group_do_inverse_ord(group, dinv.get(), tmp.get(), ctx.get()),
+                           !krvn_ec_group_inverse_ord_fixed_top(group, dinv.get(), tmp.get(), ctx.get()),
                        ERR_LIB_SM2, ERR_R_BN_LIB, nullptr);
   for (;;) {
     KRVN_RAISE_RETURN_IF(!krvn_bn_priv_rand_range_fixed_top(k.get(), order, 0, ctx.get()),
@@ -162,7 +162,7 @@ ECDSA_SIG *sm2_sig_gen(const EC_KEY *key, const BIGNUM *e) {
         !krvn_ec_mul_mod_order_fixed_top(tmp.get(), r.get(), d, mont, ctx.get()) ||
             !bn_mod_sub_fixed_top(tmp.get(), k.get(), tmp.get(), order) ||
             !bn_to_mont_fixed_top(s.get(), dinv.get(), mont, ctx.get()) ||
-            !BN_mod_mul_montgomery(s.get(), s.get(), tmp.get(), mont, ctx.get()),
+            !krvn_ec_mont_mul_publish(s.get(), s.get(), tmp.get(), mont, ctx.get()),
         ERR_LIB_SM2, ERR_R_BN_LIB, nullptr);
     if (!BN_is_zero(s.get())) break;
   }

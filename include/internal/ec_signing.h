@@ -24,6 +24,12 @@ int krvn_ec_nonce_point_x(const EC_GROUP *group, EC_POINT *scratch, const BIGNUM
 int krvn_ec_mul_mod_order_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b,
                                     BN_MONT_CTX *mont, BN_CTX *ctx);
 
+// r = a·b / R mod the order, the signature half the signing equation ends
+// on: computed at the order's width, then published (normalised, and told
+// public to the secret-taint runs), since it leaves the signer.
+int krvn_ec_mont_mul_publish(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_MONT_CTX *mont,
+                             BN_CTX *ctx);
+
 // Decodes the DER of (r, s) into sig and accepts only its one minimal
 // form: nothing after the SEQUENCE, no long lengths, no padded integers.
 // 1, or 0 with nothing recorded.
