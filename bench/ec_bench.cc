@@ -1,4 +1,6 @@
-// Scalar multiplication on P-256 and P-384 beside Nettle: the fixed-base and
+// Scalar multiplication on P-224, P-256, P-384 and P-521 beside Nettle (the
+// odd word counts of P-224 and P-521 take their own Montgomery form in the
+// ladder): the fixed-base and
 // variable-base products of a secret scalar (the ladder), and the
 // verification sum u1·G + u2·Q (the wNAF path, with and without the
 // generator table; Nettle's figure is its whole ECDSA verification).
@@ -38,7 +40,28 @@ const CurveData kCurves[] = {
      "3617DE4A96262C6F5D9E98BF9292DC29F8F41DBD289A147CE9DA3113B5F0B8C00A60B1CE1D7E819D7A431D7C90EA0E5F",
      "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFC7634D81F4372DDF581A0DB248B0A77AECEC196ACCC52973",
      nettle_get_secp_384r1},
+    {"P-224", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF000000000000000000000001",
+     "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFE",
+     "B4050A850C04B3ABF54132565044B0B7D7BFD8BA270B39432355FFB4",
+     "B70E0CBD6BB4BF7F321390B94A03C1D356C21122343280D6115C1D21",
+     "BD376388B5F723FB4C22DFE6CD4375A05A07476444D5819985007E34",
+     "FFFFFFFFFFFFFFFFFFFFFFFFFFFF16A2E0B8F03E13DD29455C5C2A3D", nettle_get_secp_224r1},
+    {"P-521",
+     "01FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"
+     "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+     "01FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"
+     "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFC",
+     "0051953EB9618E1C9A1F929A21A0B68540EEA2DA725B99B315F3B8B489918EF109E156193951EC7E937B1652C0BD3BB1BF07"
+     "3573DF883D2C34F1EF451FD46B503F00",
+     "00C6858E06B70404E9CD9E3ECB662395B4429C648139053FB521F828AF606B4D3DBAA14B5E77EFE75928FE1DC127A2FFA8DE"
+     "3348B3C1856A429BF97E7E31C2E5BD66",
+     "011839296A789A3BC0045C8A5FB42C7D1BD998F54449579B446817AFBD17273E662C97EE72995EF42640C550B9013FAD0761"
+     "353C7086A272C24088BE94769FD16650",
+     "01FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFA51868783BF2F966B7FCC0148F709A5D0"
+     "3BB5C9B8899C47AEBB6FB71E91386409",
+     nettle_get_secp_521r1},
 };
+constexpr size_t kCurveCount = sizeof kCurves / sizeof kCurves[0];
 
 BIGNUM *from_hex(const char *h) {
   BIGNUM *b = nullptr;
@@ -80,7 +103,7 @@ struct Ours {
 };
 
 Ours &ours(size_t curve, bool mont) {
-  static Ours *made[2][2] = {};
+  static Ours *made[kCurveCount][2] = {};
   Ours *&o = made[curve][mont ? 1 : 0];
   if (o == nullptr) o = new Ours(kCurves[curve], mont ? EC_GFp_mont_method() : EC_GFp_nist_method());
   return *o;
@@ -92,7 +115,7 @@ struct Theirs {
   struct ecc_scalar key;
   struct ecc_point pub, r;
   struct dsa_signature sig;
-  uint8_t digest[48] = {0x5a};
+  uint8_t digest[66] = {0x5a};
 
   explicit Theirs(const CurveData &c) : curve(c.nettle()) {
     struct knuth_lfib_ctx rnd;
@@ -109,13 +132,13 @@ struct Theirs {
 };
 
 Theirs &theirs(size_t curve) {
-  static Theirs *made[2] = {};
+  static Theirs *made[kCurveCount] = {};
   if (made[curve] == nullptr) made[curve] = new Theirs(kCurves[curve]);
   return *made[curve];
 }
 
 void register_all() {
-  for (size_t ci = 0; ci < 2; ++ci) {
+  for (size_t ci = 0; ci < kCurveCount; ++ci) {
     const std::string name = kCurves[ci].name;
     for (bool mont : {false, true}) {
       const std::string who = mont ? "/Quorix-mont" : "/Quorix-nist";

@@ -6,7 +6,7 @@
 // the final subtraction is a masked selection. The value before that
 // choice, (a * b + M * N) / R, is the one the row routines reach, so the
 // results are theirs to the bit.
-#include "crypto/bn/bn_limbs.h"
+#include "crypto/bn/bn_mont_small.h"
 
 #if defined(KRVN_BN_LIMBS)
 
@@ -17,12 +17,9 @@
 
 namespace {
 
-using krvn::bn::limbs::add_carry;
-using krvn::bn::limbs::hi;
 using krvn::bn::limbs::load;
-using krvn::bn::limbs::lo;
 using krvn::bn::limbs::select_reduced;
-using krvn::bn::limbs::u128;
+namespace fixed = krvn::bn::limbs::fixed;
 
 template <int K>
 struct Limbs {
@@ -35,74 +32,6 @@ inline Limbs<K> load_limbs(const BN_ULONG *p) {
 #pragma GCC unroll 16
   for (int j = 0; j < K; ++j) r.v[j] = load(p, j);
   return r;
-}
-
-// s[0 .. 2K - 1] = a * b, row by row.
-template <int K>
-inline void product(uint64_t *s, const uint64_t *a, const uint64_t *b) {
-#pragma GCC unroll 16
-  for (int i = 0; i < K; ++i) {
-    uint64_t c = 0;
-#pragma GCC unroll 16
-    for (int j = 0; j < K; ++j) {
-      const u128 p = static_cast<u128>(a[j]) * b[i] + (i == 0 ? 0 : s[i + j]) + c;
-      s[i + j] = lo(p);
-      c = hi(p);
-    }
-    s[i + K] = c;
-  }
-}
-
-// s[0 .. 2K - 1] = a^2: the cross products once, doubled, and the squares
-// of the limbs added in the same pass.
-template <int K>
-inline void square(uint64_t *s, const uint64_t *a) {
-  s[0] = 0;
-  s[2 * K - 1] = 0;
-#pragma GCC unroll 16
-  for (int i = 0; i < K - 1; ++i) {
-    uint64_t c = 0;
-#pragma GCC unroll 16
-    for (int j = i + 1; j < K; ++j) {
-      const u128 p = static_cast<u128>(a[i]) * a[j] + (i == 0 ? 0 : s[i + j]) + c;
-      s[i + j] = lo(p);
-      c = hi(p);
-    }
-    s[i + K] = c;
-  }
-  uint64_t top = 0;
-  unsigned char c = 0;
-#pragma GCC unroll 16
-  for (int i = 0; i < K; ++i) {
-    const uint64_t v0 = s[2 * i], v1 = s[2 * i + 1];
-    const u128 sq = static_cast<u128>(a[i]) * a[i];
-    c = add_carry(c, (v0 << 1) | top, lo(sq), &s[2 * i]);
-    c = add_carry(c, (v1 << 1) | (v0 >> 63), hi(sq), &s[2 * i + 1]);
-    top = v1 >> 63;
-  }
-}
-
-// Adds multiples of n to s so that its low K limbs vanish; returns the
-// carry out of the upper half (0 or 1), each row's carry deferred to the
-// limb the next row ends on.
-template <int K>
-inline uint64_t reduce(uint64_t *s, const uint64_t *n, uint64_t n0) {
-  uint64_t carry = 0;
-#pragma GCC unroll 16
-  for (int i = 0; i < K; ++i) {
-    const uint64_t m = s[i] * n0;
-    uint64_t c = 0;
-#pragma GCC unroll 16
-    for (int j = 0; j < K; ++j) {
-      const u128 p = static_cast<u128>(n[j]) * m + s[i + j] + c;
-      s[i + j] = lo(p);
-      c = hi(p);
-    }
-    const u128 v = static_cast<u128>(s[i + K]) + c + carry;
-    s[i + K] = lo(v);
-    carry = hi(v);
-  }
-  return carry;
 }
 
 template <int K>
@@ -130,12 +59,12 @@ void mont_small(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_U
   w.a = load_limbs<K>(ap);
   // Whether the two operands are one array is public, never a value.
   if (ap == bp) {
-    square<K>(w.s, w.a.v);
+    fixed::square<K>(w.s, w.a.v);
   } else {
     w.b = load_limbs<K>(bp);
-    product<K>(w.s, w.a.v, w.b.v);
+    fixed::product<K>(w.s, w.a.v, w.b.v);
   }
-  const uint64_t carry = reduce<K>(w.s, n.v, n0);
+  const uint64_t carry = fixed::reduce<K>(w.s, n.v, n0);
   select_reduced(rp, w.s + K, carry, n.v, K);
   KORVANE_cleanse(&w, sizeof w);
 }

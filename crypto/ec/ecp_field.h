@@ -71,6 +71,8 @@ struct Field {
     }
     return false;
   }
+  // r = a·v; the word-vector field's counterpart takes sums for a = −3.
+  bool mul_a(BIGNUM *r, const BIGNUM *v, const BIGNUM *a) const { return mul(r, a, v); }
   bool sqr(BIGNUM *r, const BIGNUM *a) const {
     if (form == Form::slots) return g->meth->field_sqr(g, r, a, ctx) != 0 && padded(r);
     return mul(r, a, a);

@@ -7,6 +7,7 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_field.h"
+#include "crypto/ec/ecp_ladder_words.h"
 #include "include/korvane/err.h"
 
 namespace {
@@ -43,6 +44,53 @@ struct Inputs {
   }
 };
 
+// The combined differential addition and doubling, written once for both
+// field forms: s = r + s from the difference x, r = 2r, with seven
+// temporaries t[0 .. 6] (t1 .. t7 of the formulas).
+template <class F, class V, class C>
+bool step_sequence(const F &f, V X1, V Z1, V X2, V Z2, C x, C a, C b, V const (&t)[7]) {
+  V t1 = t[0], t2 = t[1], t3 = t[2], t4 = t[3], t5 = t[4], t6 = t[5], t7 = t[6];
+  return
+      // the sum's X: 2(X1X2 + aZ1Z2)(X1Z2 + X2Z1) + 4bZ1²Z2² − x(X1Z2 − X2Z1)²
+      f.mul(t7, X1, X2) && f.mul(t1, Z1, Z2) && f.mul(t5, X1, Z2) && f.mul(t4, Z1, X2) &&
+      f.mul_a(t6, t1, a) && f.add(t6, t7, t6) && f.add(t7, t4, t5) && f.mul(t6, t7, t6) &&
+      f.sqr(t1, t1) && f.shl(t3, b, 2) && f.mul(t1, t3, t1) && f.dbl(t6, t6) &&
+      f.sub(t4, t5, t4) && f.sqr(Z2, t4) && f.mul(t5, Z2, x) && f.add(t1, t1, t6) &&
+      f.sub(X2, t1, t5) &&
+      // the double: X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴)
+      f.sqr(t5, X1) && f.sqr(t6, Z1) && f.mul_a(t7, t6, a) && f.add(t2, X1, Z1) && f.sqr(t2, t2) &&
+      f.sub(t2, t2, t5) && f.sub(t2, t2, t6) && f.sub(t4, t5, t7) && f.sqr(t4, t4) &&
+      f.mul(t1, t6, t2) && f.mul(t1, t3, t1) && f.sub(X1, t4, t1) && f.add(t4, t5, t7) &&
+      f.sqr(t5, t6) && f.mul(t5, t5, t3) && f.mul(t2, t2, t4) && f.dbl(t2, t2) &&
+      f.add(Z1, t5, t2);
+}
+
+// The step on stack values of the group's word count: the registers are
+// read once and written back once, and the stack state is wiped once.
+struct StepOnWords {
+  template <int N, bool Adx>
+  int run(const EC_GROUP *g, const BN_MONT_CTX *mont, EC_POINT *r, EC_POINT *s, const EC_POINT *p) const {
+    using W = ec::words::Field<N, Adx>;
+    using V = typename W::V;
+    struct {
+      V X1, Z1, X2, Z2, x, a, b, t[7];
+    } st;
+    const W f(mont, g->a_is_minus3 != 0);
+    ec::words::load(&st.X1, r->X);
+    ec::words::load(&st.Z1, r->Z);
+    ec::words::load(&st.X2, s->X);
+    ec::words::load(&st.Z2, s->Z);
+    ec::words::load(&st.x, p->X);
+    ec::words::load(&st.a, g->a);
+    ec::words::load(&st.b, g->b);
+    V *const t[] = {&st.t[0], &st.t[1], &st.t[2], &st.t[3], &st.t[4], &st.t[5], &st.t[6]};
+    const bool ok = step_sequence(f, &st.X1, &st.Z1, &st.X2, &st.Z2, &st.x, &st.a, &st.b, t) &&
+                    ec::words::store(r->X, st.X1) && ec::words::store(r->Z, st.Z1) &&
+                    ec::words::store(s->X, st.X2) && ec::words::store(s->Z, st.Z2);
+    KORVANE_cleanse(&st, sizeof st);
+    return ok ? 1 : 0;
+  }
+};
 
 }  // namespace
 
@@ -77,6 +125,8 @@ int krvn_ec_GFp_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *
 // s = r + s from the difference x of p; r = 2r. Y is left alone.
 int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                    BN_CTX *ctx) {
+  if (const BN_MONT_CTX *mont = ec::words::served(group))
+    return ec::words::for_words(group->field->top, StepOnWords{}, group, mont, r, s, p);
   ec::Pool pool(group, ctx);
   BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
   BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
@@ -85,22 +135,8 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   const ec::Field &f = field.field();
   Inputs in;
   if (!field.ok() || !in.take(f, pool, p, false)) return 0;
-  const BIGNUM *a = in.a, *b = in.b;
-  BIGNUM *X1 = r->X, *Z1 = r->Z, *X2 = s->X, *Z2 = s->Z;
-  const bool ok =
-      // the sum's X: 2(X1X2 + aZ1Z2)(X1Z2 + X2Z1) + 4bZ1²Z2² − x(X1Z2 − X2Z1)²
-      f.mul(t7, X1, X2) && f.mul(t1, Z1, Z2) && f.mul(t5, X1, Z2) && f.mul(t4, Z1, X2) &&
-      f.mul(t6, a, t1) && f.add(t6, t7, t6) && f.add(t7, t4, t5) && f.mul(t6, t7, t6) &&
-      f.sqr(t1, t1) && f.shl(t3, b, 2) && f.mul(t1, t3, t1) && f.dbl(t6, t6) &&
-      f.sub(t4, t5, t4) && f.sqr(Z2, t4) && f.mul(t5, Z2, in.x) && f.add(t1, t1, t6) &&
-      f.sub(X2, t1, t5) &&
-      // the double: X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴)
-      f.sqr(t5, X1) && f.sqr(t6, Z1) && f.mul(t7, t6, a) && f.add(t2, X1, Z1) && f.sqr(t2, t2) &&
-      f.sub(t2, t2, t5) && f.sub(t2, t2, t6) && f.sub(t4, t5, t7) && f.sqr(t4, t4) &&
-      f.mul(t1, t6, t2) && f.mul(t1, t3, t1) && f.sub(X1, t4, t1) && f.add(t4, t5, t7) &&
-      f.sqr(t5, t6) && f.mul(t5, t5, t3) && f.mul(t2, t2, t4) && f.dbl(t2, t2) &&
-      f.add(Z1, t5, t2);
-  return ok ? 1 : 0;
+  BIGNUM *const t[] = {t1, t2, t3, t4, t5, t6, t7};
+  return step_sequence(f, r->X, r->Z, s->X, s->Z, in.x, in.a, in.b, t) ? 1 : 0;
 }
 
 // With r = kP and s = (k+1)P in x-only form, the y of r follows from the

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "crypto/ec/ecp_field.h"
+#include "crypto/ec/ecp_ladder_words.h"
+#include "include/korvane/objects.h"
 #include "ec_mult/mult_support.h"
 
 namespace {
@@ -38,6 +40,19 @@ std::vector<Bn> operands(const BIGNUM *p) {
   return out;
 }
 
+// The operands in the method's form, each at the prime's word count.
+std::vector<Bn> encoded_operands(const EC_GROUP *g, BN_CTX *ctx) {
+  const ec::Field slot{g, ctx};
+  std::vector<Bn> enc;
+  for (const Bn &v : operands(g->field)) {
+    Bn e = bn();
+    EXPECT_TRUE(slot.encode(e.get(), v.get()));
+    EXPECT_EQ(krvn_bn_widen_fixed_top(e.get(), bn_get_top(g->field)), 1);
+    enc.push_back(std::move(e));
+  }
+  return enc;
+}
+
 TEST(EcLadderField, FullWidthFormMatchesTheSlots) {
   Ctx ctx(BN_CTX_new());
   for (size_t c = 0; c < 5; ++c) {
@@ -55,13 +70,7 @@ TEST(EcLadderField, FullWidthFormMatchesTheSlots) {
       EXPECT_EQ(wide.form, want);
       const int n = bn_get_top(g->field);
 
-      std::vector<Bn> enc;
-      for (const Bn &v : operands(g->field)) {
-        Bn e = bn();
-        ASSERT_TRUE(slot.encode(e.get(), v.get()));
-        ASSERT_EQ(krvn_bn_widen_fixed_top(e.get(), n), 1);
-        enc.push_back(std::move(e));
-      }
+      const std::vector<Bn> enc = encoded_operands(g.get(), ctx.get());
       Bn got = bn(), want_v = bn(), spare = bn();
       for (const Bn &a : enc) {
         for (const Bn &b : enc) {
@@ -87,6 +96,90 @@ TEST(EcLadderField, FullWidthFormMatchesTheSlots) {
         EXPECT_TRUE(BN_is_one(normal(got.get()).get())) << to_hex(a.get());
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ectest;
+
+// The stack-value field of a Montgomery group against its big-number form,
+// operation by operation over the same edge and random operands; the
+// product by the curve's a takes the sums where a = −3 and a product
+// elsewhere.
+struct CompareWords {
+  template <int N, bool Adx>
+  int run(const EC_GROUP *g, const ec::Field *wide, const std::vector<Bn> *enc) const {
+    using W = ec::words::Field<N, Adx>;
+    using V = typename W::V;
+    const W words(ec::words::served(g), g->a_is_minus3 != 0);
+    V coeff;
+    ec::words::load(&coeff, g->a);
+    Bn want = bn(), got = bn();
+    int bad = 0;
+    for (const Bn &a : *enc) {
+      for (const Bn &b : *enc) {
+        V va, vb, vr;
+        ec::words::load(&va, a.get());
+        ec::words::load(&vb, b.get());
+        const bool same = &a == &b;  // one operand twice: the square
+        struct Op {
+          const char *name;
+          bool (W::*w)(V *, const V *, const V *) const;
+          bool (ec::Field::*f)(BIGNUM *, const BIGNUM *, const BIGNUM *) const;
+          bool by_a;
+        };
+        for (const Op &op : {Op{"mul", &W::mul, &ec::Field::mul, false}, Op{"add", &W::add, &ec::Field::add, false},
+                             Op{"sub", &W::sub, &ec::Field::sub, false},
+                             Op{"mul_a", &W::mul_a, &ec::Field::mul_a, true}}) {
+          const V *y = op.by_a ? &coeff : same ? &va : &vb;
+          const BIGNUM *yb = op.by_a ? g->a : b.get();
+          if (!(words.*op.w)(&vr, &va, y) || !(wide->*op.f)(want.get(), a.get(), yb) ||
+              !ec::words::store(got.get(), vr) ||
+              BN_cmp(normal(got.get()).get(), normal(want.get()).get()) != 0) {
+            ADD_FAILURE() << op.name << " " << to_hex(a.get()) << " " << to_hex(yb);
+            ++bad;
+          }
+        }
+      }
+    }
+    return bad == 0 ? 1 : 0;
+  }
+};
+
+struct Portable {
+  template <int N, bool Adx>
+  int run(const EC_GROUP *g, const ec::Field *wide, const std::vector<Bn> *enc) const {
+    return CompareWords{}.run<N, false>(g, wide, enc);
+  }
+};
+
+// The NIST curves, and named curves beside them whose primes reach the top
+// of their limbs (secp256k1: the window's carry limb) or whose a is not −3.
+std::vector<Group> stack_value_groups(BN_CTX *ctx) {
+  std::vector<Group> out;
+  for (size_t c = 0; c < 5; ++c) out.push_back(make_group(curve(c), EC_GFp_mont_method(), ctx));
+  for (const char *name : {"secp256k1", "brainpoolP256r1", "brainpoolP384r1", "brainpoolP512r1"})
+    out.push_back(Group(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name))));
+  return out;
+}
+
+TEST(EcLadderField, StackValuesMatchTheFullWidthForm) {
+  Ctx ctx(BN_CTX_new());
+  for (const Group &g : stack_value_groups(ctx.get())) {
+    ASSERT_NE(g, nullptr);
+    SCOPED_TRACE(to_hex(g->field));
+    ASSERT_NE(ec::words::served(g.get()), nullptr);
+    const ec::SecretField scope(g.get(), ctx.get());
+    ASSERT_TRUE(scope.ok());
+    const ec::Field &wide = scope.field();
+    const int n = bn_get_top(g->field);
+    const std::vector<Bn> enc = encoded_operands(g.get(), ctx.get());
+    // The processor's product form, and the portable one beside it.
+    EXPECT_EQ(ec::words::for_words(n, CompareWords{}, g.get(), &wide, &enc), 1);
+    EXPECT_EQ(ec::words::for_words(n, Portable{}, g.get(), &wide, &enc), 1);
   }
 }
 

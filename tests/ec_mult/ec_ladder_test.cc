@@ -1,7 +1,10 @@
 // The prime-field ladder and blinding slots on their own: the set-up's
 // registers hold 2P and P under fresh random factors, it refuses a
 // projective input, and blinding changes the coordinates but not the point.
+#include <vector>
+
 #include "crypto/ec/ecp_field.h"
+#include "include/korvane/objects.h"
 #include "ec_mult/mult_support.h"
 
 namespace {
@@ -74,6 +77,43 @@ TEST(EcLadderSlots, BlindingKeepsThePoint) {
     ASSERT_EQ(krvn_ec_point_blind_coordinates(g.get(), p.get(), ctx.get()), 1);
     EXPECT_EQ(affine(g.get(), p.get(), ctx.get()), before);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ectest;
+
+// Every built-in prime curve, whatever its word count or coefficient a:
+// the ladder's k·G and k·P against the wNAF sum of the same products, for
+// scalars at the ends of the range and at random.
+TEST(EcLadderCurves, EveryBuiltInPrimeCurveAgreesWithTheSum) {
+  Ctx ctx(BN_CTX_new());
+  std::vector<EC_builtin_curve> all(EC_get_builtin_curves(nullptr, 0));
+  EC_get_builtin_curves(all.data(), all.size());
+  int prime = 0;
+  for (const EC_builtin_curve &c : all) {
+    Group g(EC_GROUP_new_by_curve_name(c.nid));
+    ASSERT_NE(g, nullptr) << c.nid;
+    if (EC_METHOD_get_field_type(EC_GROUP_method_of(g.get())) != EC_METHOD_get_field_type(EC_GFp_mont_method()))
+      continue;
+    ++prime;
+    SCOPED_TRACE(OBJ_nid2sn(c.nid));
+    const BIGNUM *n = EC_GROUP_get0_order(g.get());
+    Bn minus1(BN_dup(n)), seven = word(7);
+    BN_sub_word(minus1.get(), 1);
+    Point p = mul(g.get(), seven.get(), nullptr, Path::kWnaf, ctx.get());
+    for (const Bn &k : {word(1), word(2), Bn(BN_dup(minus1.get())), random_below(n), random_below(n)}) {
+      for (const EC_POINT *base : {static_cast<const EC_POINT *>(nullptr), static_cast<const EC_POINT *>(p.get())}) {
+        Point a = mul(g.get(), k.get(), base, Path::kLadder, ctx.get());
+        Point b = mul(g.get(), k.get(), base, Path::kWnaf, ctx.get());
+        EXPECT_EQ(affine(g.get(), a.get(), ctx.get()), affine(g.get(), b.get(), ctx.get()))
+            << to_hex(k.get()) << (base == nullptr ? " G" : " 7G");
+      }
+    }
+  }
+  EXPECT_GT(prime, 0);
 }
 
 }  // namespace

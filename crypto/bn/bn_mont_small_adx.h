@@ -1,0 +1,216 @@
+// Whole Montgomery products at four and six limbs (P-256's and P-384's
+// fields) in one block of mulx with the two carry chains: each round adds
+// a * b[i] and then m * n into a window of registers that is renamed from
+// round to round, so the double-width value never reaches memory, and the
+// final subtraction ends in cmov. Inlined into the caller's straight-line
+// field code, a product costs no call, no copy and no switch. Only where
+// the capability word has KRVN_X86_ADX.
+//
+// The result is a * b * 2^(-64 K) mod n fully reduced, the value of every
+// other Montgomery routine here: after each round the window holds less
+// than 2n, so one conditional subtraction ends it. r may be a or b: it is
+// written last.
+#ifndef QUORIX_CRYPTO_BN_BN_MONT_SMALL_ADX_H
+#define QUORIX_CRYPTO_BN_BN_MONT_SMALL_ADX_H
+
+#include "crypto/bn/bn_mont_small.h"
+
+#if defined(KRVN_BN_LIMBS_ADX)
+
+#include <cstdint>
+
+// One limb of a row: the product of rdx and the limb at off of src, its
+// low half onto lo on the carry chain, its high half onto hi on the
+// overflow chain.
+#define KRVN_FM_LIMB(off, src, lo, hi)    \
+  "mulxq " off "(%[" src "]), %%rax, %%rcx\n\t" \
+  "adcxq %%rax, " lo "\n\t"               \
+  "adoxq %%rcx, " hi "\n\t"
+// The two chains' last carries into the window's top and the spare limb f.
+#define KRVN_FM_TAIL(top, f)              \
+  "movl $0, %%eax\n\t"                    \
+  "adcxq %%rax, " top "\n\t"              \
+  "adoxq %%rax, " f "\n\t"                \
+  "adcxq %%rax, " f "\n\t"
+#define KRVN_FM_ROW4(src, w0, w1, w2, w3, w4, f) \
+  KRVN_FM_LIMB("0", src, w0, w1)                 \
+  KRVN_FM_LIMB("8", src, w1, w2)                 \
+  KRVN_FM_LIMB("16", src, w2, w3)                \
+  KRVN_FM_LIMB("24", src, w3, w4)                \
+  KRVN_FM_TAIL(w4, f)
+#define KRVN_FM_ROW6(src, w0, w1, w2, w3, w4, w5, w6, f) \
+  KRVN_FM_LIMB("0", src, w0, w1)                         \
+  KRVN_FM_LIMB("8", src, w1, w2)                         \
+  KRVN_FM_LIMB("16", src, w2, w3)                        \
+  KRVN_FM_LIMB("24", src, w3, w4)                        \
+  KRVN_FM_LIMB("32", src, w4, w5)                        \
+  KRVN_FM_LIMB("40", src, w5, w6)                        \
+  KRVN_FM_TAIL(w6, f)
+// b's address, r's and n0 sit in a record the block reaches through one
+// register ([o]: b at 0, r at 8, n0 at 16), which leaves the others to the
+// window. b[i] into rdx:
+#define KRVN_FM_B(boff)                   \
+  "movq 0(%[o]), %%rdx\n\t"               \
+  "movq " boff "(%%rdx), %%rdx\n\t"
+// Round i > 0: window += a * b[i] (f, cleared by the xor with both flags,
+// takes the top), then the reduction row; the next round's window starts
+// one register on. Round 0 writes the window instead of adding to it.
+#define KRVN_FM_ROUND4(boff, w0, w1, w2, w3, w4, f)      \
+  KRVN_FM_B(boff)                                        \
+  "xorq " f ", " f "\n\t"                                \
+  KRVN_FM_ROW4("a", w0, w1, w2, w3, w4, f)               \
+  KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)
+#define KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)           \
+  "movq " w0 ", %%rdx\n\t"                               \
+  "imulq 16(%[o]), %%rdx\n\t"                               \
+  "xorl %%eax, %%eax\n\t"                                \
+  KRVN_FM_ROW4("n", w0, w1, w2, w3, w4, f)
+// Round 0's product row: the window written from a * b[0], its limbs to
+// w3 here and the rest by the count's own tail.
+#define KRVN_FM_HEAD(w0, w1, w2, w3)                      \
+  KRVN_FM_B("0")                                         \
+  "mulxq 0(%[a]), " w0 ", " w1 "\n\t"                     \
+  "mulxq 8(%[a]), %%rax, " w2 "\n\t"                     \
+  "addq %%rax, " w1 "\n\t"                               \
+  "mulxq 16(%[a]), %%rax, " w3 "\n\t"                    \
+  "adcq %%rax, " w2 "\n\t"
+#define KRVN_FM_NEXT(off, lo, hi)                        \
+  "mulxq " off "(%[a]), %%rax, " hi "\n\t"                \
+  "adcq %%rax, " lo "\n\t"
+#define KRVN_FM_FIRST4(w0, w1, w2, w3, w4, f)            \
+  KRVN_FM_HEAD(w0, w1, w2, w3)                           \
+  KRVN_FM_NEXT("24", w3, w4)                             \
+  "adcq $0, " w4 "\n\t"                                  \
+  "xorq " f ", " f "\n\t"                                \
+  KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)
+#define KRVN_FM_ROUND6(boff, w0, w1, w2, w3, w4, w5, w6, f) \
+  KRVN_FM_B(boff)                                           \
+  "xorq " f ", " f "\n\t"                                   \
+  KRVN_FM_ROW6("a", w0, w1, w2, w3, w4, w5, w6, f)          \
+  KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)
+#define KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)      \
+  "movq " w0 ", %%rdx\n\t"                                  \
+  "imulq 16(%[o]), %%rdx\n\t"                                  \
+  "xorl %%eax, %%eax\n\t"                                   \
+  KRVN_FM_ROW6("n", w0, w1, w2, w3, w4, w5, w6, f)
+#define KRVN_FM_FIRST6(w0, w1, w2, w3, w4, w5, w6, f)       \
+  KRVN_FM_HEAD(w0, w1, w2, w3)                              \
+  KRVN_FM_NEXT("24", w3, w4)                                \
+  KRVN_FM_NEXT("32", w4, w5)                                \
+  KRVN_FM_NEXT("40", w5, w6)                                \
+  "adcq $0, " w6 "\n\t"                                     \
+  "xorq " f ", " f "\n\t"                                   \
+  KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)
+// r[j] = the window limb w minus n[j] with the borrow, through rax; and
+// after the borrow out is known, r[j] = w again when it was set.
+#define KRVN_FM_SUB(off, w, op)           \
+  "movq " w ", %%rax\n\t"                 \
+  op " " off "(%[n]), %%rax\n\t"          \
+  "movq %%rax, " off "(%%rdx)\n\t"
+#define KRVN_FM_KEEP(off, w)              \
+  "movq " off "(%%rdx), %%rax\n\t"        \
+  "cmovcq " w ", %%rax\n\t"               \
+  "movq %%rax, " off "(%%rdx)\n\t"
+
+// The first four limbs of the subtraction and of the choice.
+#define KRVN_FM_SUB4(w0, w1, w2, w3)                                              \
+  KRVN_FM_SUB("0", w0, "subq") KRVN_FM_SUB("8", w1, "sbbq") KRVN_FM_SUB("16", w2, "sbbq") \
+  KRVN_FM_SUB("24", w3, "sbbq")
+#define KRVN_FM_KEEP4(w0, w1, w2, w3) \
+  KRVN_FM_KEEP("0", w0) KRVN_FM_KEEP("8", w1) KRVN_FM_KEEP("16", w2) KRVN_FM_KEEP("24", w3)
+
+namespace krvn::bn::limbs::fixed {
+
+struct Operands {
+  const uint64_t *b;
+  uint64_t *r;
+  uint64_t n0;
+};
+
+__attribute__((always_inline)) inline void mont4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
+                                                     const uint64_t *n, uint64_t n0) {
+  const Operands ops{b, r, n0};
+  const Operands *o = &ops;
+  __asm__ volatile(
+      KRVN_FM_FIRST4("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13")
+      KRVN_FM_ROUND4("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8")
+      KRVN_FM_ROUND4("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9")
+      KRVN_FM_ROUND4("24", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9", "%%r10")
+      // The value: r12 r13 r8 r9, carry limb r10.
+      "movq 8(%[o]), %%rdx\n\t"
+      KRVN_FM_SUB4("%%r12", "%%r13", "%%r8", "%%r9")
+      "sbbq $0, %%r10\n\t"
+      KRVN_FM_KEEP4("%%r12", "%%r13", "%%r8", "%%r9")
+      :
+      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "cc", "memory");
+}
+
+__attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
+                                                     const uint64_t *n, uint64_t n0) {
+  const Operands ops{b, r, n0};
+  const Operands *o = &ops;
+  __asm__ volatile(
+      KRVN_FM_FIRST6("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15")
+      KRVN_FM_ROUND6("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8")
+      KRVN_FM_ROUND6("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9")
+      KRVN_FM_ROUND6("24", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10")
+      KRVN_FM_ROUND6("32", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11")
+      KRVN_FM_ROUND6("40", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12")
+      // The value: r14 r15 r8 r9 r10 r11, carry limb r12.
+      "movq 8(%[o]), %%rdx\n\t"
+      KRVN_FM_SUB4("%%r14", "%%r15", "%%r8", "%%r9")
+      KRVN_FM_SUB("32", "%%r10", "sbbq")
+      KRVN_FM_SUB("40", "%%r11", "sbbq")
+      "sbbq $0, %%r12\n\t"
+      KRVN_FM_KEEP4("%%r14", "%%r15", "%%r8", "%%r9")
+      KRVN_FM_KEEP("32", "%%r10")
+      KRVN_FM_KEEP("40", "%%r11")
+      :
+      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
+// The odd word counts (P-224's 7 words, P-521's 17) as mont_limbs_odd
+// computes them, the rows in the assembly row routine: the product, K - 1
+// full reduction rounds and the half round on 32-bit quotients. s is the
+// caller's scratch of 2K limbs.
+template <int K>
+inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, const uint64_t *n, uint64_t n0,
+                         uint64_t *s) {
+  krvn_bn_limbs_product_adx(s, a, K, b, K);
+  uint64_t carry = 0;
+  for (int i = 0; i < K; ++i) {
+    const uint64_t m = i + 1 < K ? s[i] * n0 : static_cast<uint32_t>(s[i] * n0);
+    const uint64_t c = krvn_bn_limbs_addmul_adx(s + i, n, K, m);
+    uint64_t v;
+    const unsigned char c1 = add_carry(0, s[i + K], c, &v);
+    const unsigned char c2 = add_carry(0, v, carry, &s[i + K]);
+    carry = static_cast<uint64_t>(c1) + c2;
+  }
+  shift_half_and_reduce<K>(r, n, s);
+}
+
+}  // namespace krvn::bn::limbs::fixed
+
+#undef KRVN_FM_KEEP4
+#undef KRVN_FM_SUB4
+#undef KRVN_FM_KEEP
+#undef KRVN_FM_SUB
+#undef KRVN_FM_FIRST6
+#undef KRVN_FM_REDUCE6
+#undef KRVN_FM_ROUND6
+#undef KRVN_FM_FIRST4
+#undef KRVN_FM_REDUCE4
+#undef KRVN_FM_ROUND4
+#undef KRVN_FM_NEXT
+#undef KRVN_FM_HEAD
+#undef KRVN_FM_B
+#undef KRVN_FM_ROW6
+#undef KRVN_FM_ROW4
+#undef KRVN_FM_TAIL
+#undef KRVN_FM_LIMB
+
+#endif
+
+#endif

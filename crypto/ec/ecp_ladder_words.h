@@ -1,0 +1,250 @@
+// The ladder's field on fixed-width values on the stack, for a group in
+// Montgomery form whose prime has a curve's word count: the registers'
+// words are loaded once per slot call, every product goes straight to one
+// fused Montgomery routine of that count (product, reduction and masked
+// final subtraction, no cleanse of its own), and sums and differences are
+// inline carry chains with a masked correction. It gives the values of the
+// big-number field bit for bit: Montgomery results are fully reduced, so
+// equal residues have equal words. Nothing branches on or indexes by a
+// value; the scratch a slot call leaves is wiped once by its owner.
+//
+// On builds with 128-bit products a value is word pairs as 64-bit limbs
+// (an odd word count leaves the top half limb zero); elsewhere it is the
+// words themselves and products go to the word-wise Montgomery routine.
+#ifndef QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
+#define QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
+
+#include <cstdint>
+#include <utility>
+
+#include "crypto/bn/bn_modular.h"
+#include "crypto/bn/bn_mont_small.h"
+#include "crypto/bn/bn_mont_small_adx.h"
+#include "crypto/ec/ec_local.h"
+#include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
+#include "include/korvane/crypto.h"
+
+extern "C" {
+int krvn_ec_GFp_mont_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, const BIGNUM *b,
+                               BN_CTX *ctx);
+BN_MONT_CTX *krvn_ec_GFp_mont_field_ctx(const EC_GROUP *group);
+}
+
+namespace ec::words {
+
+#if defined(KRVN_BN_LIMBS)
+using Limb = uint64_t;
+constexpr int kWordsPerLimb = 2;
+#else
+using Limb = BN_ULONG;
+constexpr int kWordsPerLimb = 1;
+#endif
+
+// The word counts served: from the smallest standard curves to P-521's 17
+// and one beyond for a 576-bit prime.
+constexpr int kMinWords = 3;
+#define KRVN_WORDS_INLINE __attribute__((always_inline)) inline
+constexpr int kMaxWords = 18;
+
+template <int N>
+constexpr int kLimbs = (N + kWordsPerLimb - 1) / kWordsPerLimb;
+
+template <int N>
+struct Value {
+  Limb v[kLimbs<N>];
+};
+
+// The group's Montgomery context when its registers can take this form: the
+// Montgomery method, a prime of a served count. Public facts only.
+inline const BN_MONT_CTX *served(const EC_GROUP *g) {
+  if (g->meth->field_mul != krvn_ec_GFp_mont_field_mul) return nullptr;
+  const BN_MONT_CTX *mont = krvn_ec_GFp_mont_field_ctx(g);
+  const int n = g->field->top;
+  if (mont == nullptr || n < kMinWords || n > kMaxWords || mont->N.top != n) return nullptr;
+  return mont;
+}
+
+// out = x + y + c and out = x - y - b over one limb, the carry or borrow
+// returned (0 or 1).
+inline unsigned char add_limb(unsigned char c, Limb x, Limb y, Limb *out) {
+#if defined(KRVN_BN_LIMBS)
+  return krvn::bn::limbs::add_carry(c, x, y, out);
+#else
+  const uint64_t s = static_cast<uint64_t>(x) + y + c;
+  *out = static_cast<Limb>(s);
+  return static_cast<unsigned char>(s >> 32);
+#endif
+}
+inline unsigned char sub_limb(unsigned char b, Limb x, Limb y, Limb *out) {
+#if defined(KRVN_BN_LIMBS)
+  return krvn::bn::limbs::sub_borrow(b, x, y, out);
+#else
+  const uint64_t d = static_cast<uint64_t>(x) - y - b;
+  *out = static_cast<Limb>(d);
+  return static_cast<unsigned char>((d >> 32) & 1u);
+#endif
+}
+
+// A value's words from a number of at most N words (its top is public),
+// zero above; and back, the number left at exactly N words.
+template <int N>
+inline void load(Value<N> *out, const BIGNUM *a) {
+  const BN_ULONG *d = a->d;
+  const int top = a->top;
+  for (int i = 0; i < kLimbs<N>; ++i) {
+    Limb v = 0;
+    for (int h = 0; h < kWordsPerLimb; ++h) {
+      const int w = i * kWordsPerLimb + h;
+      if (w < top) v |= static_cast<Limb>(d[w]) << (32 * h);
+    }
+    out->v[i] = v;
+  }
+}
+template <int N>
+inline bool store(BIGNUM *r, const Value<N> &v) {
+  // The ladder's registers are already grown to the field's width.
+  if (r->dmax < N && bn_expand_words(r, N) == nullptr) return false;
+  BN_ULONG *d = r->d;
+  for (int w = 0; w < N; ++w)
+    d[w] = static_cast<BN_ULONG>(v.v[w / kWordsPerLimb] >> (32 * (w % kWordsPerLimb)));
+  r->top = N;
+  r->neg = 0;
+  return true;
+}
+
+// Adx: products in the mulx assembly, a property of the processor that the
+// caller asks once (adx()), not once a product.
+template <int N, bool Adx = false>
+class Field {
+ public:
+  static constexpr int K = kLimbs<N>;
+  using V = Value<N>;
+
+  Field(const BN_MONT_CTX *mont, bool a_minus3) : a_minus3_(a_minus3) {
+    load(&p_, &mont->N);
+#if defined(KRVN_BN_LIMBS)
+    n0_ = krvn::bn::limbs::nprime64(mont->nprime[0], p_.v[0]);
+#else
+    nprime_[0] = mont->nprime[0];
+    nprime_[1] = mont->nprime[1];
+#endif
+  }
+  Field(const Field &) = delete;
+  Field &operator=(const Field &) = delete;
+  ~Field() { KORVANE_cleanse(scratch_, sizeof scratch_); }
+
+  // r = a * b / R mod p; r may be an operand, a == b squares.
+  KRVN_WORDS_INLINE bool mul(V *r, const V *a, const V *b) const {
+#if defined(KRVN_BN_LIMBS)
+    namespace fixed = krvn::bn::limbs::fixed;
+    if constexpr (N % 2 != 0) {
+#if defined(KRVN_BN_LIMBS_ADX)
+      // Up to five limbs the straight-line rows beat the calls per row.
+      if constexpr (Adx && K > 5) {
+        fixed::mont_odd_adx<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
+        return true;
+      }
+#endif
+      fixed::mont_limbs_odd<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
+    } else if constexpr (Adx) {
+#if defined(KRVN_BN_LIMBS_ADX)
+      if constexpr (K == 4) {
+        fixed::mont4_adx(r->v, a->v, b->v, p_.v, n0_);
+      } else if constexpr (K == 6) {
+        fixed::mont6_adx(r->v, a->v, b->v, p_.v, n0_);
+      } else {
+        const uint64_t top = krvn_bn_limbs_mont_small_adx(scratch_, a->v, b->v, p_.v, n0_, K);
+        krvn::bn::limbs::select_reduced(reinterpret_cast<BN_ULONG *>(r->v), scratch_ + K, top, p_.v, K);
+      }
+#endif
+    } else {
+      fixed::mont_limbs<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
+    }
+    return true;
+#else
+    return bn_mul_mont(r->v, a->v, b->v, p_.v, nprime_, N) != 0;
+#endif
+  }
+  KRVN_WORDS_INLINE bool sqr(V *r, const V *a) const { return mul(r, a, a); }
+
+  // a + b and a - b mod p for a, b below p; r may be an operand.
+  KRVN_WORDS_INLINE bool add(V *r, const V *a, const V *b) const {
+    Limb s[K], d[K];
+    unsigned char c = 0, bw = 0;
+    for (int i = 0; i < K; ++i) c = add_limb(c, a->v[i], b->v[i], &s[i]);
+    for (int i = 0; i < K; ++i) bw = sub_limb(bw, s[i], p_.v[i], &d[i]);
+    // All ones exactly when a + b < p: the sum stands.
+    const Limb keep = static_cast<Limb>(c) - bw;
+    for (int i = 0; i < K; ++i) r->v[i] = krvn::ct::select<Limb>(keep, s[i], d[i]);
+    return true;
+  }
+  KRVN_WORDS_INLINE bool sub(V *r, const V *a, const V *b) const {
+    Limb d[K];
+    unsigned char bw = 0, c = 0;
+    for (int i = 0; i < K; ++i) bw = sub_limb(bw, a->v[i], b->v[i], &d[i]);
+    const Limb back = static_cast<Limb>(0) - bw;
+    for (int i = 0; i < K; ++i) c = add_limb(c, d[i], p_.v[i] & back, &r->v[i]);
+    return true;
+  }
+  KRVN_WORDS_INLINE bool dbl(V *r, const V *a) const { return add(r, a, a); }
+  KRVN_WORDS_INLINE bool shl(V *r, const V *a, int n) const {
+    const V *from = a;
+    for (int i = 0; i < n; ++i, from = r) add(r, from, from);
+    if (n == 0) *r = *a;
+    return true;
+  }
+  // r = a·v, r not v. With a = −3 (a public property of the curve) that is
+  // −(v + 2v): three sums in place of a product, the same residue.
+  KRVN_WORDS_INLINE bool mul_a(V *r, const V *v, const V *a) const {
+    if (!a_minus3_) return mul(r, a, v);
+    V zero{};
+    add(r, v, v);
+    add(r, r, v);
+    return sub(r, &zero, r);
+  }
+
+ private:
+  V p_;
+#if defined(KRVN_BN_LIMBS)
+  uint64_t n0_;
+#else
+  BN_ULONG nprime_[2];
+#endif
+  bool a_minus3_;
+  // The products' double-width value, kept here so that one wipe at the end
+  // of the slot call clears it.
+  mutable Limb scratch_[2 * K + 1];
+};
+
+// Whether the products may take the mulx assembly: the processor's, the
+// same for every call.
+inline bool adx() {
+#if defined(KRVN_BN_LIMBS_ADX)
+  return krvn::bn::limbs::rows_in_assembly();
+#else
+  return false;
+#endif
+}
+
+// fn.template run<N, Adx>(args...) for the group's word count N, which must
+// be served, and the processor's product form; both are public.
+template <class Fn, class... Args>
+int for_words(int n, const Fn &fn, Args &&...args) {
+  int ret = 0;
+  const bool with_adx = adx();
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    (void)((n == I + kMinWords ? (ret = with_adx ? fn.template run<I + kMinWords, true>(args...)
+                                                 : fn.template run<I + kMinWords, false>(args...),
+                                  true)
+                               : false) ||
+           ...);
+  }(std::make_integer_sequence<int, kMaxWords - kMinWords + 1>{});
+  return ret;
+}
+
+}  // namespace ec::words
+
+#undef KRVN_WORDS_INLINE
+
+#endif
