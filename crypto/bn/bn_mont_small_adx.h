@@ -55,16 +55,36 @@
 // Round i > 0: window += a * b[i] (f, cleared by the xor with both flags,
 // takes the top), then the reduction row; the next round's window starts
 // one register on. Round 0 writes the window instead of adding to it.
-#define KRVN_FM_ROUND4(boff, w0, w1, w2, w3, w4, f)      \
+// RED is the reduction row: the generic one or a prime's own.
+#define KRVN_FM_ROUND4(boff, w0, w1, w2, w3, w4, f, RED) \
   KRVN_FM_B(boff)                                        \
   "xorq " f ", " f "\n\t"                                \
   KRVN_FM_ROW4("a", w0, w1, w2, w3, w4, f)               \
-  KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)
+  RED(w0, w1, w2, w3, w4, f)
 #define KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)           \
   "movq " w0 ", %%rdx\n\t"                               \
   "imulq 16(%[o]), %%rdx\n\t"                               \
   "xorl %%eax, %%eax\n\t"                                \
   KRVN_FM_ROW4("n", w0, w1, w2, w3, w4, f)
+// The same row for p = 2^256 - 2^224 + 2^192 + 2^96 - 1, where -1/p mod
+// 2^64 is 1 and so m = w0: w0 + m (2^96 - 1) is m 2^96, two shifted halves
+// into w1 and w2; p's top limb 2^64 - 2^32 + 1 takes m 2^64 - m 2^32 + m
+// by a subtraction with borrow, leaving its high limb in the spent w0. No
+// multiply stands between one round's low limb and the next round's, which
+// is what the generic row's imul and mulx chain costs.
+#define KRVN_FM_REDUCE_P256(w0, w1, w2, w3, w4, f)       \
+  "movq " w0 ", %%rax\n\t"                               \
+  "shlq $32, %%rax\n\t"                                  \
+  "movq " w0 ", %%rcx\n\t"                               \
+  "shrq $32, %%rcx\n\t"                                  \
+  "movq " w0 ", %%rdx\n\t"                               \
+  "subq %%rax, %%rdx\n\t"                                \
+  "sbbq %%rcx, " w0 "\n\t"                               \
+  "addq %%rax, " w1 "\n\t"                               \
+  "adcq %%rcx, " w2 "\n\t"                               \
+  "adcq %%rdx, " w3 "\n\t"                               \
+  "adcq " w0 ", " w4 "\n\t"                              \
+  "adcq $0, " f "\n\t"
 // Round 0's product row: the window written from a * b[0], its limbs to
 // w3 here and the rest by the count's own tail.
 #define KRVN_FM_HEAD(w0, w1, w2, w3)                      \
@@ -77,12 +97,12 @@
 #define KRVN_FM_NEXT(off, lo, hi)                        \
   "mulxq " off "(%[a]), %%rax, " hi "\n\t"                \
   "adcq %%rax, " lo "\n\t"
-#define KRVN_FM_FIRST4(w0, w1, w2, w3, w4, f)            \
+#define KRVN_FM_FIRST4(w0, w1, w2, w3, w4, f, RED)       \
   KRVN_FM_HEAD(w0, w1, w2, w3)                           \
   KRVN_FM_NEXT("24", w3, w4)                             \
   "adcq $0, " w4 "\n\t"                                  \
   "xorq " f ", " f "\n\t"                                \
-  KRVN_FM_REDUCE4(w0, w1, w2, w3, w4, f)
+  RED(w0, w1, w2, w3, w4, f)
 #define KRVN_FM_ROUND6(boff, w0, w1, w2, w3, w4, w5, w6, f) \
   KRVN_FM_B(boff)                                           \
   "xorq " f ", " f "\n\t"                                   \
@@ -127,23 +147,36 @@ struct Operands {
   uint64_t n0;
 };
 
+// The four rounds with reduction row RED, then the masked subtraction of n.
+#define KRVN_FM_MONT4(RED)                                                  \
+  KRVN_FM_FIRST4("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", RED)   \
+  KRVN_FM_ROUND4("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8", RED)  \
+  KRVN_FM_ROUND4("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9", RED) \
+  KRVN_FM_ROUND4("24", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9", "%%r10", RED) \
+  /* The value: r12 r13 r8 r9, carry limb r10. */                           \
+  "movq 8(%[o]), %%rdx\n\t"                                                \
+  KRVN_FM_SUB4("%%r12", "%%r13", "%%r8", "%%r9")                            \
+  "sbbq $0, %%r10\n\t"                                                     \
+  KRVN_FM_KEEP4("%%r12", "%%r13", "%%r8", "%%r9")
+#define KRVN_FM_MONT4_OPERANDS                                              \
+  :                                                                         \
+  : [o] "r"(o), [a] "r"(a), [n] "r"(n)                                      \
+  : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "cc", "memory"
+
 __attribute__((always_inline)) inline void mont4_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
                                                      const uint64_t *n, uint64_t n0) {
   const Operands ops{b, r, n0};
   const Operands *o = &ops;
-  __asm__ volatile(
-      KRVN_FM_FIRST4("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13")
-      KRVN_FM_ROUND4("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8")
-      KRVN_FM_ROUND4("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9")
-      KRVN_FM_ROUND4("24", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9", "%%r10")
-      // The value: r12 r13 r8 r9, carry limb r10.
-      "movq 8(%[o]), %%rdx\n\t"
-      KRVN_FM_SUB4("%%r12", "%%r13", "%%r8", "%%r9")
-      "sbbq $0, %%r10\n\t"
-      KRVN_FM_KEEP4("%%r12", "%%r13", "%%r8", "%%r9")
-      :
-      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
-      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "cc", "memory");
+  __asm__ volatile(KRVN_FM_MONT4(KRVN_FM_REDUCE4) KRVN_FM_MONT4_OPERANDS);
+}
+
+// mont4_adx for n the P-256 prime (n0 = 1), bit for bit, its reduction rows
+// by shifts and adds.
+__attribute__((always_inline)) inline void mont4_p256_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
+                                                          const uint64_t *n) {
+  const Operands ops{b, r, 1};
+  const Operands *o = &ops;
+  __asm__ volatile(KRVN_FM_MONT4(KRVN_FM_REDUCE_P256) KRVN_FM_MONT4_OPERANDS);
 }
 
 __attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
@@ -193,6 +226,9 @@ inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, cons
 
 }  // namespace krvn::bn::limbs::fixed
 
+#undef KRVN_FM_MONT4_OPERANDS
+#undef KRVN_FM_MONT4
+#undef KRVN_FM_REDUCE_P256
 #undef KRVN_FM_KEEP4
 #undef KRVN_FM_SUB4
 #undef KRVN_FM_KEEP

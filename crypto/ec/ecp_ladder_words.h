@@ -129,6 +129,12 @@ class Field {
     nprime_[0] = mont->nprime[0];
     nprime_[1] = mont->nprime[1];
 #endif
+    if constexpr (K == 4 && kWordsPerLimb == 2) {
+      // The P-256 prime takes a product of its own; the modulus is public.
+      constexpr uint64_t kP256[4] = {0xffffffffffffffffu, 0x00000000ffffffffu, 0, 0xffffffff00000001u};
+      p256_ = true;
+      for (int i = 0; i < 4; ++i) p256_ = p256_ && static_cast<uint64_t>(p_.v[i]) == kP256[i];
+    }
   }
   Field(const Field &) = delete;
   Field &operator=(const Field &) = delete;
@@ -150,7 +156,10 @@ class Field {
     } else if constexpr (Adx) {
 #if defined(KRVN_BN_LIMBS_ADX)
       if constexpr (K == 4) {
-        fixed::mont4_adx(r->v, a->v, b->v, p_.v, n0_);
+        if (p256_)
+          fixed::mont4_p256_adx(r->v, a->v, b->v, p_.v);
+        else
+          fixed::mont4_adx(r->v, a->v, b->v, p_.v, n0_);
       } else if constexpr (K == 6) {
         fixed::mont6_adx(r->v, a->v, b->v, p_.v, n0_);
       } else {
@@ -212,6 +221,7 @@ class Field {
   BN_ULONG nprime_[2];
 #endif
   bool a_minus3_;
+  bool p256_ = false;
   // The products' double-width value, kept here so that one wipe at the end
   // of the slot call clears it.
   mutable Limb scratch_[2 * K + 1];

@@ -2,8 +2,6 @@
 // same residues for operands at the edges of each field (0, 1, p − 1, word
 // boundaries, where the NIST folds carry and borrow furthest) and at random,
 // every result held at the prime's word count.
-#include <vector>
-
 #include "crypto/ec/ecp_field.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/korvane/objects.h"
@@ -20,31 +18,11 @@ Bn normal(const BIGNUM *v) {
   return c;
 }
 
-std::vector<Bn> operands(const BIGNUM *p) {
-  std::vector<Bn> out;
-  for (BN_ULONG w : {0u, 1u, 2u}) out.push_back(word(w));
-  for (BN_ULONG w : {1u, 2u}) {
-    Bn v(BN_dup(p));
-    BN_sub_word(v.get(), w);
-    out.push_back(std::move(v));
-  }
-  Bn half(BN_dup(p));
-  BN_rshift1(half.get(), half.get());
-  out.push_back(std::move(half));
-  Bn edge = word(1);
-  BN_lshift(edge.get(), edge.get(), BN_BITS2 * (bn_get_top(p) - 1));
-  out.push_back(Bn(BN_dup(edge.get())));
-  BN_sub_word(edge.get(), 1);
-  out.push_back(std::move(edge));
-  for (int i = 0; i < 6; ++i) out.push_back(random_below(p));
-  return out;
-}
-
 // The operands in the method's form, each at the prime's word count.
 std::vector<Bn> encoded_operands(const EC_GROUP *g, BN_CTX *ctx) {
   const ec::Field slot{g, ctx};
   std::vector<Bn> enc;
-  for (const Bn &v : operands(g->field)) {
+  for (const Bn &v : field_operands(g->field)) {
     Bn e = bn();
     EXPECT_TRUE(slot.encode(e.get(), v.get()));
     EXPECT_EQ(krvn_bn_widen_fixed_top(e.get(), bn_get_top(g->field)), 1);

@@ -4,7 +4,10 @@
 #ifndef QUORIX_TESTS_EC_MULT_MULT_SUPPORT_H
 #define QUORIX_TESTS_EC_MULT_MULT_SUPPORT_H
 
+#include <vector>
+
 #include "ec_group/ec_support.h"
+#include "include/internal/bignum.h"
 
 namespace ectest {
 
@@ -38,6 +41,28 @@ inline std::pair<std::string, std::string> reference(const EC_GROUP *g, const BI
   BN_nnmod(e.get(), k, EC_GROUP_get0_order(g), ctx);
   Point r = times(g, e.get(), p, ctx);
   return affine(g, r.get(), ctx);
+}
+
+// Field operands for the prime p: 0, 1, 2, p − 1, p − 2, (p − 1)/2, the top
+// word's lowest bit and the words below it all ones, and some at random.
+inline std::vector<Bn> field_operands(const BIGNUM *p) {
+  std::vector<Bn> out;
+  for (BN_ULONG w : {0u, 1u, 2u}) out.push_back(word(w));
+  for (BN_ULONG w : {1u, 2u}) {
+    Bn v(BN_dup(p));
+    BN_sub_word(v.get(), w);
+    out.push_back(std::move(v));
+  }
+  Bn half(BN_dup(p));
+  BN_rshift1(half.get(), half.get());
+  out.push_back(std::move(half));
+  Bn edge = word(1);
+  BN_lshift(edge.get(), edge.get(), BN_BITS2 * (bn_get_top(p) - 1));
+  out.push_back(Bn(BN_dup(edge.get())));
+  BN_sub_word(edge.get(), 1);
+  out.push_back(std::move(edge));
+  for (int i = 0; i < 6; ++i) out.push_back(random_below(p));
+  return out;
 }
 
 }  // namespace ectest
