@@ -5,7 +5,8 @@
 // verification sum u1·G + u2·Q (the wNAF path, with and without the
 // generator table; Nettle's figure is its whole ECDSA verification). Beneath
 // them, one P-256 Montgomery product of the ladder's stack field, generic and
-// in the prime's own form, as a chain where each product waits for the last.
+// in the prime's own form, and the square in that form, as a chain where
+// each waits for the last.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <nettle/ecc-curve.h>
@@ -179,8 +180,9 @@ void register_all() {
 }
 
 #if defined(KRVN_BN_LIMBS_ADX)
-// x = x·y / 2^256 mod p, over and over, for p the P-256 prime.
-template <bool Own>
+// x = x·y / 2^256 mod p (or x·x), over and over, for p the P-256 prime.
+// Form: 0 the generic product, 1 the prime's own, 2 its own square.
+template <int Form>
 void p256_product_chain(benchmark::State &s) {
   krvn_cpuid_setup();
   if (!krvn::bn::limbs::rows_in_assembly()) {
@@ -191,15 +193,18 @@ void p256_product_chain(benchmark::State &s) {
   uint64_t x[4] = {0x0123456789abcdefu, 0xfedcba9876543210u, 0x0f1e2d3c4b5a6978u, 0x7766554433221100u};
   const uint64_t y[4] = {0x6b17d1f2e12c4247u, 0xf8bce6e563a440f2u, 0x77037d812deb33a0u, 0xf4a13945d898c296u};
   for (auto _ : s) {
-    if constexpr (Own)
+    if constexpr (Form == 2)
+      krvn::bn::limbs::fixed::mont4_p256_sqr_adx(x, x, p);
+    else if constexpr (Form == 1)
       krvn::bn::limbs::fixed::mont4_p256_adx(x, x, y, p);
     else
       krvn::bn::limbs::fixed::mont4_adx(x, x, y, p, 1);
     benchmark::DoNotOptimize(x);
   }
 }
-BENCHMARK(p256_product_chain<false>)->Name("FieldMul/P-256/Quorix-mont4");
-BENCHMARK(p256_product_chain<true>)->Name("FieldMul/P-256/Quorix-p256-form");
+BENCHMARK(p256_product_chain<0>)->Name("FieldMul/P-256/Quorix-mont4");
+BENCHMARK(p256_product_chain<1>)->Name("FieldMul/P-256/Quorix-p256-form");
+BENCHMARK(p256_product_chain<2>)->Name("FieldSqr/P-256/Quorix-p256-form");
 #endif
 
 const int kRegistered = (register_all(), 0);

@@ -66,23 +66,33 @@
   "imulq 16(%[o]), %%rdx\n\t"                               \
   "xorl %%eax, %%eax\n\t"                                \
   KRVN_FM_ROW4("n", w0, w1, w2, w3, w4, f)
-// The same row for p = 2^256 - 2^224 + 2^192 + 2^96 - 1, where -1/p mod
-// 2^64 is 1 and so m = w0: w0 + m (2^96 - 1) is m 2^96, two shifted halves
-// into w1 and w2; p's top limb 2^64 - 2^32 + 1 takes m 2^64 - m 2^32 + m
-// by a subtraction with borrow, leaving its high limb in the spent w0. No
-// multiply stands between one round's low limb and the next round's, which
-// is what the generic row's imul and mulx chain costs.
+// A reduction round for p = 2^256 - 2^224 + 2^192 + 2^96 - 1, where
+// -1/p mod 2^64 is 1 and so m = W, the round's low limb: W + m (2^96 - 1)
+// is m 2^96, two shifted halves into A and B; p's top limb 2^64 - 2^32 + 1
+// takes m 2^64 - m 2^32 + m, a subtraction with borrow, into C and the
+// spent W (its high limb). No multiply stands between
+// one round's low limb and the next round's, which is what the generic
+// row's imul and mulx chain costs.
+#define KRVN_FM_P256_ROUND(W, A, B, C)    \
+  "movq " W ", %%rax\n\t"                \
+  "shlq $32, %%rax\n\t"                  \
+  "movq " W ", %%rcx\n\t"                \
+  "shrq $32, %%rcx\n\t"                  \
+  "movq " W ", %%rdx\n\t"                \
+  "subq %%rax, %%rdx\n\t"                \
+  "sbbq %%rcx, " W "\n\t"                \
+  "addq %%rax, " A "\n\t"                \
+  "adcq %%rcx, " B "\n\t"                \
+  "adcq %%rdx, " C "\n\t"
+// The round on a whole double-width value: the carry into W, which holds
+// it until the final sum.
+#define KRVN_FM_P256_LOW(W, A, B, C)      \
+  KRVN_FM_P256_ROUND(W, A, B, C)         \
+  "adcq $0, " W "\n\t"
+// The window's reduction row by that round, the high limb and the carry
+// straight onto w4 and f.
 #define KRVN_FM_REDUCE_P256(w0, w1, w2, w3, w4, f)       \
-  "movq " w0 ", %%rax\n\t"                               \
-  "shlq $32, %%rax\n\t"                                  \
-  "movq " w0 ", %%rcx\n\t"                               \
-  "shrq $32, %%rcx\n\t"                                  \
-  "movq " w0 ", %%rdx\n\t"                               \
-  "subq %%rax, %%rdx\n\t"                                \
-  "sbbq %%rcx, " w0 "\n\t"                               \
-  "addq %%rax, " w1 "\n\t"                               \
-  "adcq %%rcx, " w2 "\n\t"                               \
-  "adcq %%rdx, " w3 "\n\t"                               \
+  KRVN_FM_P256_ROUND(w0, w1, w2, w3)                     \
   "adcq " w0 ", " w4 "\n\t"                              \
   "adcq $0, " f "\n\t"
 // Round 0's product row: the window written from a * b[0], its limbs to
@@ -204,6 +214,80 @@ __attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t
       : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 
+// The double-width value in r8..r15 reduced: four rounds on the low half,
+// each leaving its carry limb in the register it spent, the sum of those
+// and the high half, and the masked subtraction into r.
+#define KRVN_FM_P256_FINISH \
+  KRVN_FM_P256_LOW("%%r8", "%%r9", "%%r10", "%%r11") \
+  KRVN_FM_P256_LOW("%%r9", "%%r10", "%%r11", "%%r8") \
+  KRVN_FM_P256_LOW("%%r10", "%%r11", "%%r8", "%%r9") \
+  KRVN_FM_P256_LOW("%%r11", "%%r8", "%%r9", "%%r10") \
+  /* The value: the high half plus r8..r11, carry limb rcx. */ \
+  "addq %%r8, %%r12\n\t" \
+  "adcq %%r9, %%r13\n\t" \
+  "adcq %%r10, %%r14\n\t" \
+  "adcq %%r11, %%r15\n\t" \
+  "movl $0, %%ecx\n\t" \
+  "adcq $0, %%rcx\n\t" \
+  "movq 8(%[o]), %%rdx\n\t" \
+  KRVN_FM_SUB4("%%r12", "%%r13", "%%r14", "%%r15") \
+  "sbbq $0, %%rcx\n\t" \
+  KRVN_FM_KEEP4("%%r12", "%%r13", "%%r14", "%%r15")
+// a_i^2 onto lo and hi.
+#define KRVN_FM_DIAG(off, lo, hi)         \
+  "movq " off "(%[a]), %%rdx\n\t"        \
+  "mulxq %%rdx, %%rax, %%rcx\n\t"        \
+  "adcq %%rax, " lo "\n\t"               \
+  "adcq %%rcx, " hi "\n\t"
+
+// mont4_p256_adx(r, a, a, n): the square's cross products once, doubled,
+// the squares of the limbs on them, then the four reduction rounds and the
+// masked subtraction.
+__attribute__((always_inline)) inline void mont4_p256_sqr_adx(uint64_t *r, const uint64_t *a, const uint64_t *n) {
+  const Operands ops{nullptr, r, 1};
+  const Operands *o = &ops;
+  __asm__ volatile(
+      // a0 a1, a0 a2, a0 a3, a1 a3 in r9..r13.
+      "movq 0(%[a]), %%rdx\n\t"
+      "mulxq 8(%[a]), %%r9, %%r10\n\t"
+      "mulxq 16(%[a]), %%rax, %%r11\n\t"
+      "addq %%rax, %%r10\n\t"
+      "mulxq 24(%[a]), %%rax, %%r12\n\t"
+      "adcq %%rax, %%r11\n\t"
+      "movq 8(%[a]), %%rdx\n\t"
+      "mulxq 24(%[a]), %%rax, %%r13\n\t"
+      "adcq %%rax, %%r12\n\t"
+      "adcq $0, %%r13\n\t"
+      // a1 a2 and a2 a3.
+      "mulxq 16(%[a]), %%rax, %%rcx\n\t"
+      "addq %%rax, %%r11\n\t"
+      "adcq %%rcx, %%r12\n\t"
+      "movq 16(%[a]), %%rdx\n\t"
+      "mulxq 24(%[a]), %%rax, %%r14\n\t"
+      "adcq %%rax, %%r13\n\t"
+      "adcq $0, %%r14\n\t"
+      // Doubled, the top bit into r15.
+      "xorl %%r15d, %%r15d\n\t"
+      "addq %%r9, %%r9\n\t"
+      "adcq %%r10, %%r10\n\t"
+      "adcq %%r11, %%r11\n\t"
+      "adcq %%r12, %%r12\n\t"
+      "adcq %%r13, %%r13\n\t"
+      "adcq %%r14, %%r14\n\t"
+      "adcq $0, %%r15\n\t"
+      // The limbs' squares.
+      "movq 0(%[a]), %%rdx\n\t"
+      "mulxq %%rdx, %%r8, %%rax\n\t"
+      "addq %%rax, %%r9\n\t"
+      KRVN_FM_DIAG("8", "%%r10", "%%r11")
+      KRVN_FM_DIAG("16", "%%r12", "%%r13")
+      KRVN_FM_DIAG("24", "%%r14", "%%r15")
+      KRVN_FM_P256_FINISH
+      :
+      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
+      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
 // The odd word counts (P-224's 7 words, P-521's 17) as mont_limbs_odd
 // computes them, the rows in the assembly row routine: the product, K - 1
 // full reduction rounds and the half round on 32-bit quotients. s is the
@@ -229,6 +313,10 @@ inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, cons
 #undef KRVN_FM_MONT4_OPERANDS
 #undef KRVN_FM_MONT4
 #undef KRVN_FM_REDUCE_P256
+#undef KRVN_FM_DIAG
+#undef KRVN_FM_P256_FINISH
+#undef KRVN_FM_P256_LOW
+#undef KRVN_FM_P256_ROUND
 #undef KRVN_FM_KEEP4
 #undef KRVN_FM_SUB4
 #undef KRVN_FM_KEEP

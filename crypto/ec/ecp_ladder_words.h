@@ -175,7 +175,17 @@ class Field {
     return bn_mul_mont(r->v, a->v, b->v, p_.v, nprime_, N) != 0;
 #endif
   }
-  KRVN_WORDS_INLINE bool sqr(V *r, const V *a) const { return mul(r, a, a); }
+  KRVN_WORDS_INLINE bool sqr(V *r, const V *a) const {
+#if defined(KRVN_BN_LIMBS_ADX)
+    if constexpr (Adx && K == 4 && N % 2 == 0) {
+      if (p256_) {
+        krvn::bn::limbs::fixed::mont4_p256_sqr_adx(r->v, a->v, p_.v);
+        return true;
+      }
+    }
+#endif
+    return mul(r, a, a);
+  }
 
   // a + b and a - b mod p for a, b below p; r may be an operand.
   KRVN_WORDS_INLINE bool add(V *r, const V *a, const V *b) const {

@@ -1,5 +1,5 @@
-// The stack field's own Montgomery product for the P-256 prime against the
-// generic four-limb product and the big-number one: the same fully reduced
+// The stack field's own Montgomery product and square for the P-256 prime
+// against the generic four-limb product and the big-number one: the same fully reduced
 // words for operands at the prime's edges, limbs of all ones, and at random,
 // with the pairs whose value before the final subtraction is at or above p
 // (where the masked choice must take the difference) shown to occur.
@@ -75,6 +75,11 @@ TEST(EcP256Product, MatchesTheGenericAndBigNumberProducts) {
       ASSERT_TRUE(ec::words::store(got.get(), fast));
       bn_correct_top(got.get());
       for (int i = 0; i < 4; ++i) EXPECT_EQ(fast.v[i], generic.v[i]) << to_hex(a.get()) << " " << to_hex(b.get());
+      if (&a == &b) {
+        V sq;
+        krvn::bn::limbs::fixed::mont4_p256_sqr_adx(sq.v, va.v, vp.v);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(sq.v[i], generic.v[i]) << "square " << to_hex(a.get());
+      }
       EXPECT_EQ(BN_cmp(got.get(), want.get()), 0) << to_hex(a.get()) << " " << to_hex(b.get());
       above += lands_at_or_above_p(a.get(), b.get(), p.get(), ctx.get());
     }
@@ -85,8 +90,11 @@ TEST(EcP256Product, MatchesTheGenericAndBigNumberProducts) {
   ec::words::load(&v, ops.back().get());
   V sq;
   krvn::bn::limbs::fixed::mont4_adx(sq.v, v.v, v.v, vp.v, 1);
+  V w = v;
   krvn::bn::limbs::fixed::mont4_p256_adx(v.v, v.v, v.v, vp.v);
+  krvn::bn::limbs::fixed::mont4_p256_sqr_adx(w.v, w.v, vp.v);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(v.v[i], sq.v[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(w.v[i], sq.v[i]);
 }
 
 #endif
