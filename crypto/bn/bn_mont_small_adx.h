@@ -113,24 +113,54 @@
   "adcq $0, " w4 "\n\t"                                  \
   "xorq " f ", " f "\n\t"                                \
   RED(w0, w1, w2, w3, w4, f)
-#define KRVN_FM_ROUND6(boff, w0, w1, w2, w3, w4, w5, w6, f) \
-  KRVN_FM_B(boff)                                           \
-  "xorq " f ", " f "\n\t"                                   \
-  KRVN_FM_ROW6("a", w0, w1, w2, w3, w4, w5, w6, f)          \
-  KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)
+#define KRVN_FM_ROUND6(boff, w0, w1, w2, w3, w4, w5, w6, f, RED) \
+  KRVN_FM_B(boff)                                                \
+  "xorq " f ", " f "\n\t"                                        \
+  KRVN_FM_ROW6("a", w0, w1, w2, w3, w4, w5, w6, f)               \
+  RED(w0, w1, w2, w3, w4, w5, w6, f)
 #define KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)      \
   "movq " w0 ", %%rdx\n\t"                                  \
   "imulq 16(%[o]), %%rdx\n\t"                                  \
   "xorl %%eax, %%eax\n\t"                                   \
   KRVN_FM_ROW6("n", w0, w1, w2, w3, w4, w5, w6, f)
-#define KRVN_FM_FIRST6(w0, w1, w2, w3, w4, w5, w6, f)       \
+#define KRVN_FM_FIRST6(w0, w1, w2, w3, w4, w5, w6, f, RED)  \
   KRVN_FM_HEAD(w0, w1, w2, w3)                              \
   KRVN_FM_NEXT("24", w3, w4)                                \
   KRVN_FM_NEXT("32", w4, w5)                                \
   KRVN_FM_NEXT("40", w5, w6)                                \
   "adcq $0, " w6 "\n\t"                                     \
   "xorq " f ", " f "\n\t"                                   \
-  KRVN_FM_REDUCE6(w0, w1, w2, w3, w4, w5, w6, f)
+  RED(w0, w1, w2, w3, w4, w5, w6, f)
+// A reduction row for p = 2^384 - 2^128 - 2^96 + 2^32 - 1, where -1/p mod
+// 2^64 is 2^32 + 1: with u = W 2^32 mod 2^64, m = W + u and the carry of
+// that sum is what W + m p0 carries out of the low limb. The rest of m p,
+// m 2^384 - m 2^128 - m 2^96 + m 2^32 less the low limb's part, is m>>32
+// (flag-free shrx, so the carry survives) and m onto w1 and w6 and
+// u + (m + m>>32) 2^64 off w1..w3: two add and subtract chains in place of
+// the imul and the row of six mulx.
+#define KRVN_FM_REDUCE_P384(w0, w1, w2, w3, w4, w5, w6, f)  \
+  "movq " w0 ", %%rax\n\t"                                  \
+  "shlq $32, %%rax\n\t"                                     \
+  "addq %%rax, " w0 "\n\t"                                  \
+  "movl $32, %%edx\n\t"                                     \
+  "shrxq %%rdx, " w0 ", %%rcx\n\t"                          \
+  "adcq %%rcx, " w1 "\n\t"                                  \
+  "adcq $0, " w2 "\n\t"                                     \
+  "adcq $0, " w3 "\n\t"                                     \
+  "adcq $0, " w4 "\n\t"                                     \
+  "adcq $0, " w5 "\n\t"                                     \
+  "adcq " w0 ", " w6 "\n\t"                                 \
+  "adcq $0, " f "\n\t"                                      \
+  "addq " w0 ", %%rcx\n\t"                                  \
+  "movl $0, %%edx\n\t"                                      \
+  "adcq $0, %%rdx\n\t"                                      \
+  "subq %%rax, " w1 "\n\t"                                  \
+  "sbbq %%rcx, " w2 "\n\t"                                  \
+  "sbbq %%rdx, " w3 "\n\t"                                  \
+  "sbbq $0, " w4 "\n\t"                                     \
+  "sbbq $0, " w5 "\n\t"                                     \
+  "sbbq $0, " w6 "\n\t"                                     \
+  "sbbq $0, " f "\n\t"
 // r[j] = the window limb w minus n[j] with the borrow, through rax; and
 // after the borrow out is known, r[j] = w again when it was set.
 #define KRVN_FM_SUB(off, w, op)           \
@@ -189,29 +219,42 @@ __attribute__((always_inline)) inline void mont4_p256_adx(uint64_t *r, const uin
   __asm__ volatile(KRVN_FM_MONT4(KRVN_FM_REDUCE_P256) KRVN_FM_MONT4_OPERANDS);
 }
 
+// The six rounds with reduction row RED, then the masked subtraction of n.
+#define KRVN_FM_MONT6(RED)                                                                         \
+  KRVN_FM_FIRST6("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", RED)        \
+  KRVN_FM_ROUND6("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", RED)   \
+  KRVN_FM_ROUND6("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", RED)  \
+  KRVN_FM_ROUND6("24", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", RED)  \
+  KRVN_FM_ROUND6("32", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", RED)  \
+  KRVN_FM_ROUND6("40", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12", RED)  \
+  /* The value: r14 r15 r8 r9 r10 r11, carry limb r12. */                                          \
+  "movq 8(%[o]), %%rdx\n\t"                                                                       \
+  KRVN_FM_SUB4("%%r14", "%%r15", "%%r8", "%%r9")                                                   \
+  KRVN_FM_SUB("32", "%%r10", "sbbq")                                                               \
+  KRVN_FM_SUB("40", "%%r11", "sbbq")                                                               \
+  "sbbq $0, %%r12\n\t"                                                                            \
+  KRVN_FM_KEEP4("%%r14", "%%r15", "%%r8", "%%r9")                                                  \
+  KRVN_FM_KEEP("32", "%%r10")                                                                      \
+  KRVN_FM_KEEP("40", "%%r11")
+#define KRVN_FM_MONT6_OPERANDS \
+  :                            \
+  : [o] "r"(o), [a] "r"(a), [n] "r"(n) \
+  : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory"
+
 __attribute__((always_inline)) inline void mont6_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
                                                      const uint64_t *n, uint64_t n0) {
   const Operands ops{b, r, n0};
   const Operands *o = &ops;
-  __asm__ volatile(
-      KRVN_FM_FIRST6("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15")
-      KRVN_FM_ROUND6("8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8")
-      KRVN_FM_ROUND6("16", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9")
-      KRVN_FM_ROUND6("24", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10")
-      KRVN_FM_ROUND6("32", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11")
-      KRVN_FM_ROUND6("40", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12")
-      // The value: r14 r15 r8 r9 r10 r11, carry limb r12.
-      "movq 8(%[o]), %%rdx\n\t"
-      KRVN_FM_SUB4("%%r14", "%%r15", "%%r8", "%%r9")
-      KRVN_FM_SUB("32", "%%r10", "sbbq")
-      KRVN_FM_SUB("40", "%%r11", "sbbq")
-      "sbbq $0, %%r12\n\t"
-      KRVN_FM_KEEP4("%%r14", "%%r15", "%%r8", "%%r9")
-      KRVN_FM_KEEP("32", "%%r10")
-      KRVN_FM_KEEP("40", "%%r11")
-      :
-      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
-      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+  __asm__ volatile(KRVN_FM_MONT6(KRVN_FM_REDUCE6) KRVN_FM_MONT6_OPERANDS);
+}
+
+// mont6_adx for n the P-384 prime (n0 = 2^32 + 1), bit for bit, its
+// reduction rows by shifts, adds and subtractions.
+__attribute__((always_inline)) inline void mont6_p384_adx(uint64_t *r, const uint64_t *a, const uint64_t *b,
+                                                          const uint64_t *n) {
+  const Operands ops{b, r, 0x100000001u};
+  const Operands *o = &ops;
+  __asm__ volatile(KRVN_FM_MONT6(KRVN_FM_REDUCE_P384) KRVN_FM_MONT6_OPERANDS);
 }
 
 // The double-width value in r8..r15 reduced: four rounds on the low half,
@@ -310,6 +353,9 @@ inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, cons
 
 }  // namespace krvn::bn::limbs::fixed
 
+#undef KRVN_FM_MONT6_OPERANDS
+#undef KRVN_FM_MONT6
+#undef KRVN_FM_REDUCE_P384
 #undef KRVN_FM_MONT4_OPERANDS
 #undef KRVN_FM_MONT4
 #undef KRVN_FM_REDUCE_P256

@@ -135,6 +135,12 @@ class Field {
       p256_ = true;
       for (int i = 0; i < 4; ++i) p256_ = p256_ && static_cast<uint64_t>(p_.v[i]) == kP256[i];
     }
+    if constexpr (K == 6 && kWordsPerLimb == 2) {
+      constexpr uint64_t kP384[6] = {0x00000000ffffffffu, 0xffffffff00000000u, 0xfffffffffffffffeu,
+                                     0xffffffffffffffffu, 0xffffffffffffffffu, 0xffffffffffffffffu};
+      p384_ = true;
+      for (int i = 0; i < 6; ++i) p384_ = p384_ && static_cast<uint64_t>(p_.v[i]) == kP384[i];
+    }
   }
   Field(const Field &) = delete;
   Field &operator=(const Field &) = delete;
@@ -161,7 +167,10 @@ class Field {
         else
           fixed::mont4_adx(r->v, a->v, b->v, p_.v, n0_);
       } else if constexpr (K == 6) {
-        fixed::mont6_adx(r->v, a->v, b->v, p_.v, n0_);
+        if (p384_)
+          fixed::mont6_p384_adx(r->v, a->v, b->v, p_.v);
+        else
+          fixed::mont6_adx(r->v, a->v, b->v, p_.v, n0_);
       } else {
         const uint64_t top = krvn_bn_limbs_mont_small_adx(scratch_, a->v, b->v, p_.v, n0_, K);
         krvn::bn::limbs::select_reduced(reinterpret_cast<BN_ULONG *>(r->v), scratch_ + K, top, p_.v, K);
@@ -232,6 +241,7 @@ class Field {
 #endif
   bool a_minus3_;
   bool p256_ = false;
+  bool p384_ = false;
   // The products' double-width value, kept here so that one wipe at the end
   // of the slot call clears it.
   mutable Limb scratch_[2 * K + 1];
