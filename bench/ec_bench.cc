@@ -176,6 +176,20 @@ void p256_product_chain(benchmark::State &s) {
     benchmark::DoNotOptimize(x);
   }
 }
+
+// Four independent chains: the product's throughput rather than its latency.
+void p256_product_lanes(benchmark::State &s) {
+  if (!with_rows(s)) return;
+  const uint64_t p[4] = {0xffffffffffffffffu, 0x00000000ffffffffu, 0, 0xffffffff00000001u};
+  uint64_t x[4][4] = {{0x0123456789abcdefu, 0xfedcba9876543210u, 0x0f1e2d3c4b5a6978u, 0x7766554433221100u},
+                      {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+  const uint64_t y[4] = {0x6b17d1f2e12c4247u, 0xf8bce6e563a440f2u, 0x77037d812deb33a0u, 0xf4a13945d898c296u};
+  for (auto _ : s) {
+    for (auto &v : x) krvn::bn::limbs::fixed::mont4_p256_adx(v, v, y, p);
+    benchmark::DoNotOptimize(x);
+  }
+}
+BENCHMARK(p256_product_lanes)->Name("FieldMul4Lanes/P-256/Quorix-p256-form");
 BENCHMARK(p256_product_chain<0>)->Name("FieldMul/P-256/Quorix-mont4");
 BENCHMARK(p256_product_chain<1>)->Name("FieldMul/P-256/Quorix-p256-form");
 BENCHMARK(p256_product_chain<2>)->Name("FieldSqr/P-256/Quorix-p256-form");

@@ -45,24 +45,31 @@ struct Inputs {
 };
 
 // The combined differential addition and doubling, written once for both
-// field forms: s = r + s from the difference x, r = 2r, with seven
-// temporaries t[0 .. 6] (t1 .. t7 of the formulas).
+// field forms: s = r + s from the difference x, r = 2r, with kStepTemps
+// temporaries. The two halves share only their inputs, so the products are
+// laid out by depth — seven, seven, then four that do not wait on one
+// another — which lets the processor overlap them instead of running one
+// serial chain.
+constexpr int kStepTemps = 11;
 template <class F, class V, class C>
-bool step_sequence(const F &f, V X1, V Z1, V X2, V Z2, C x, C a, C b, V const (&t)[7]) {
-  V t1 = t[0], t2 = t[1], t3 = t[2], t4 = t[3], t5 = t[4], t6 = t[5], t7 = t[6];
-  return
-      // the sum's X: 2(X1X2 + aZ1Z2)(X1Z2 + X2Z1) + 4bZ1²Z2² − x(X1Z2 − X2Z1)²
-      f.mul(t7, X1, X2) && f.mul(t1, Z1, Z2) && f.mul(t5, X1, Z2) && f.mul(t4, Z1, X2) &&
-      f.mul_a(t6, t1, a) && f.add(t6, t7, t6) && f.add(t7, t4, t5) && f.mul(t6, t7, t6) &&
-      f.sqr(t1, t1) && f.shl(t3, b, 2) && f.mul(t1, t3, t1) && f.dbl(t6, t6) &&
-      f.sub(t4, t5, t4) && f.sqr(Z2, t4) && f.mul(t5, Z2, x) && f.add(t1, t1, t6) &&
-      f.sub(X2, t1, t5) &&
-      // the double: X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴)
-      f.sqr(t5, X1) && f.sqr(t6, Z1) && f.mul_a(t7, t6, a) && f.add(t2, X1, Z1) && f.sqr(t2, t2) &&
-      f.sub(t2, t2, t5) && f.sub(t2, t2, t6) && f.sub(t4, t5, t7) && f.sqr(t4, t4) &&
-      f.mul(t1, t6, t2) && f.mul(t1, t3, t1) && f.sub(X1, t4, t1) && f.add(t4, t5, t7) &&
-      f.sqr(t5, t6) && f.mul(t5, t5, t3) && f.mul(t2, t2, t4) && f.dbl(t2, t2) &&
-      f.add(Z1, t5, t2);
+bool step_sequence(const F &f, V X1, V Z1, V X2, V Z2, C x, C a, C b, V const (&t)[kStepTemps]) {
+  // A*: the sum's X = 2(X1X2 + aZ1Z2)(X1Z2 + X2Z1) + 4bZ1²Z2² − x(X1Z2 − X2Z1)², Z = (X1Z2 − X2Z1)²;
+  // D*: the double's X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴); B4 = 4b.
+  V A1 = t[0], A2 = t[1], A3 = t[2], A4 = t[3], A5 = t[4], B4 = t[5];
+  V D1 = t[6], D2 = t[7], D3 = t[8], D4 = t[9], D5 = t[10];
+  return f.mul(A1, X1, X2) && f.mul(A2, Z1, Z2) && f.mul(A3, X1, Z2) && f.mul(A4, Z1, X2) &&
+         f.sqr(D1, X1) && f.sqr(D2, Z1) && f.add(D3, X1, Z1) && f.sqr(D3, D3) &&
+         // between the first and second products
+         f.mul_a(A5, A2, a) && f.add(A5, A1, A5) && f.add(A1, A4, A3) && f.sub(A4, A3, A4) &&
+         f.shl(B4, b, 2) && f.mul_a(D4, D2, a) && f.sub(D3, D3, D1) && f.sub(D3, D3, D2) &&
+         f.sub(D5, D1, D4) && f.add(D1, D1, D4) &&
+         // the second products: A5 = (X1Z2 + X2Z1)(X1X2 + aZ1Z2), D3 = 2X1Z1(X1² + aZ1²)
+         f.mul(A5, A1, A5) && f.sqr(A2, A2) && f.sqr(Z2, A4) && f.sqr(D5, D5) && f.mul(D4, D2, D3) &&
+         f.sqr(D2, D2) && f.mul(D3, D3, D1) &&
+         // the third products and the results
+         f.mul(A2, B4, A2) && f.mul(A3, Z2, x) && f.mul(D4, B4, D4) && f.mul(D2, D2, B4) &&
+         f.dbl(A5, A5) && f.add(A2, A2, A5) && f.sub(X2, A2, A3) && f.sub(X1, D5, D4) &&
+         f.dbl(D3, D3) && f.add(Z1, D2, D3);
 }
 
 // The step on stack values of the group's word count: the registers are
@@ -73,7 +80,7 @@ struct StepOnWords {
     using W = ec::words::Field<N, Adx>;
     using V = typename W::V;
     struct {
-      V X1, Z1, X2, Z2, x, a, b, t[7];
+      V X1, Z1, X2, Z2, x, a, b, t[kStepTemps];
     } st;
     const W f(mont, g->a_is_minus3 != 0);
     ec::words::load(&st.X1, r->X);
@@ -83,7 +90,8 @@ struct StepOnWords {
     ec::words::load(&st.x, p->X);
     ec::words::load(&st.a, g->a);
     ec::words::load(&st.b, g->b);
-    V *const t[] = {&st.t[0], &st.t[1], &st.t[2], &st.t[3], &st.t[4], &st.t[5], &st.t[6]};
+    V *t[kStepTemps];
+    for (int i = 0; i < kStepTemps; ++i) t[i] = &st.t[i];
     const bool ok = step_sequence(f, &st.X1, &st.Z1, &st.X2, &st.Z2, &st.x, &st.a, &st.b, t) &&
                     ec::words::store(r->X, st.X1) && ec::words::store(r->Z, st.Z1) &&
                     ec::words::store(s->X, st.X2) && ec::words::store(s->Z, st.Z2);
@@ -128,14 +136,13 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   if (const BN_MONT_CTX *mont = ec::words::served(group))
     return ec::words::for_words(group->field->top, StepOnWords{}, group, mont, r, s, p);
   ec::Pool pool(group, ctx);
-  BIGNUM *t1 = pool.get(), *t2 = pool.get(), *t3 = pool.get(), *t4 = pool.get();
-  BIGNUM *t5 = pool.get(), *t6 = pool.get(), *t7 = pool.get();
-  if (t7 == nullptr) return 0;
+  BIGNUM *t[kStepTemps];
+  for (BIGNUM *&v : t) v = pool.get();
+  if (t[kStepTemps - 1] == nullptr) return 0;
   const ec::SecretField field(group, pool.ctx());
   const ec::Field &f = field.field();
   Inputs in;
   if (!field.ok() || !in.take(f, pool, p, false)) return 0;
-  BIGNUM *const t[] = {t1, t2, t3, t4, t5, t6, t7};
   return step_sequence(f, r->X, r->Z, s->X, s->Z, in.x, in.a, in.b, t) ? 1 : 0;
 }
 
