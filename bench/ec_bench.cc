@@ -18,6 +18,9 @@
 #include <string>
 
 #include "crypto/bn/bn_mont_small_adx.h"
+#include "crypto/ec/ec_local.h"
+#include "crypto/ec/ecp_ladder_ifma.h"
+#include "include/internal/bignum.h"
 #include "include/internal/cpuid.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
@@ -217,5 +220,81 @@ BENCHMARK(p384_product_chain<1>)->Name("FieldMul/P-384/Quorix-p384-form");
 #endif
 
 const int kRegistered = (register_all(), 0);
+
+
+// The ladder's main loop alone for P-256 over 257 bits, as the driver runs
+// it: the vector loop, and the scalar step slot called once a bit.
+struct LadderStart {
+  EC_GROUP *group = nullptr;
+  EC_POINT *r = nullptr, *s = nullptr, *p = nullptr;
+  BN_CTX *ctx = nullptr;
+  BN_ULONG kw[9] = {};
+  LadderStart() {
+    ctx = BN_CTX_new();
+    const qtest::PrimeCurveHex &c = qtest::kP256;
+    BIGNUM *bp = nullptr, *ba = nullptr, *bb = nullptr, *gx = nullptr, *gy = nullptr;
+    BN_hex2bn(&bp, c.p);
+    BN_hex2bn(&ba, c.a);
+    BN_hex2bn(&bb, c.b);
+    BN_hex2bn(&gx, c.gx);
+    BN_hex2bn(&gy, c.gy);
+    group = EC_GROUP_new(EC_GFp_mont_method());
+    EC_GROUP_set_curve(group, bp, ba, bb, ctx);
+    r = EC_POINT_new(group);
+    s = EC_POINT_new(group);
+    p = EC_POINT_new(group);
+    EC_POINT_set_affine_coordinates(group, p, gx, gy, ctx);
+    krvn_ec_GFp_simple_ladder_pre(group, r, s, p, ctx);
+    for (BIGNUM *v : {r->X, r->Z, s->X, s->Z}) bn_expand_words(v, 8);
+    for (int i = 0; i < 9; ++i) kw[i] = 0x9e3779b9u * static_cast<BN_ULONG>(i + 1);
+    kw[8] = 1;
+    for (BIGNUM *v : {bp, ba, bb, gx, gy}) BN_free(v);
+  }
+  static void words(uint64_t out[4], const BIGNUM *v) {
+    BN_ULONG w[8];
+    bn_copy_words(w, v, 8);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint64_t>(w[2 * i + 1]) << 32 | w[2 * i];
+  }
+};
+
+void ladder_p256_slot(benchmark::State &st) {
+  static LadderStart l;
+  for (auto _ : st) {
+    BN_ULONG prev = 1;
+    for (int i = 256; i >= 0; --i) {
+      const BN_ULONG bit = (l.kw[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
+      BN_consttime_swap(bit ^ prev, l.r->X, l.s->X, 8);
+      BN_consttime_swap(bit ^ prev, l.r->Z, l.s->Z, 8);
+      krvn_ec_GFp_simple_ladder_step(l.group, l.r, l.s, l.p, l.ctx);
+      prev = bit;
+    }
+    BN_consttime_swap(prev, l.r->X, l.s->X, 8);
+    BN_consttime_swap(prev, l.r->Z, l.s->Z, 8);
+  }
+}
+BENCHMARK(ladder_p256_slot)->Name("Ladder/P-256/slot-steps");
+
+#if defined(__x86_64__)
+void ladder_p256_ifma(benchmark::State &st) {
+  krvn_cpuid_setup();
+  if (!ec::ifma::available()) {
+    st.SkipWithError("no AVX-512 IFMA on this processor");
+    return;
+  }
+  static LadderStart l;
+  uint64_t reg[4][4], x[4], b[4];
+  LadderStart::words(reg[0], l.r->X);
+  LadderStart::words(reg[1], l.r->Z);
+  LadderStart::words(reg[2], l.s->X);
+  LadderStart::words(reg[3], l.s->Z);
+  LadderStart::words(x, l.p->X);
+  LadderStart::words(b, l.group->b);
+  for (auto _ : st) {
+    ec::ifma::ladder_p256(reg[0], reg[1], reg[2], reg[3], x, b, l.kw, 257);
+    benchmark::DoNotOptimize(reg);
+  }
+}
+BENCHMARK(ladder_p256_ifma)->Name("Ladder/P-256/ifma");
+#endif
 
 }  // namespace
