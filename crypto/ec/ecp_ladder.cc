@@ -72,30 +72,77 @@ bool step_sequence(const F &f, V X1, V Z1, V X2, V Z2, C x, C a, C b, V const (&
          f.dbl(D3, D3) && f.add(Z1, D2, D3);
 }
 
-// The step on stack values of the group's word count: the registers are
-// read once and written back once, and the stack state is wiped once.
+// The two registers, the difference point's x and the curve's a and b as
+// stack values of the group's word count, with the step's temporaries: the
+// registers are read once and written back once, and the whole state is
+// wiped by its owner.
+template <int N, bool Adx>
+struct StackState {
+  using W = ec::words::Field<N, Adx>;
+  using V = typename W::V;
+  V X1, Z1, X2, Z2, x, a, b, t[kStepTemps];
+
+  void load(const EC_GROUP *g, const EC_POINT *r, const EC_POINT *s, const EC_POINT *p) {
+    ec::words::load(&X1, r->X);
+    ec::words::load(&Z1, r->Z);
+    ec::words::load(&X2, s->X);
+    ec::words::load(&Z2, s->Z);
+    ec::words::load(&x, p->X);
+    ec::words::load(&a, g->a);
+    ec::words::load(&b, g->b);
+  }
+  bool store(EC_POINT *r, EC_POINT *s) const {
+    return ec::words::store(r->X, X1) && ec::words::store(r->Z, Z1) && ec::words::store(s->X, X2) &&
+           ec::words::store(s->Z, Z2);
+  }
+  bool step(const W &f) {
+    V *tv[kStepTemps];
+    for (int i = 0; i < kStepTemps; ++i) tv[i] = &t[i];
+    return step_sequence(f, &X1, &Z1, &X2, &Z2, &x, &a, &b, tv);
+  }
+  // Exchanges the registers when mask is all ones; mask is 0 or all ones.
+  void cswap(ec::words::Limb mask) {
+    ec::words::cswap(mask, &X1, &X2);
+    ec::words::cswap(mask, &Z1, &Z2);
+  }
+};
+
+// One step on stack values.
 struct StepOnWords {
   template <int N, bool Adx>
   int run(const EC_GROUP *g, const BN_MONT_CTX *mont, EC_POINT *r, EC_POINT *s, const EC_POINT *p) const {
-    using W = ec::words::Field<N, Adx>;
-    using V = typename W::V;
-    struct {
-      V X1, Z1, X2, Z2, x, a, b, t[kStepTemps];
-    } st;
-    const W f(mont, g->a_is_minus3 != 0);
-    ec::words::load(&st.X1, r->X);
-    ec::words::load(&st.Z1, r->Z);
-    ec::words::load(&st.X2, s->X);
-    ec::words::load(&st.Z2, s->Z);
-    ec::words::load(&st.x, p->X);
-    ec::words::load(&st.a, g->a);
-    ec::words::load(&st.b, g->b);
-    V *t[kStepTemps];
-    for (int i = 0; i < kStepTemps; ++i) t[i] = &st.t[i];
-    const bool ok = step_sequence(f, &st.X1, &st.Z1, &st.X2, &st.Z2, &st.x, &st.a, &st.b, t) &&
-                    ec::words::store(r->X, st.X1) && ec::words::store(r->Z, st.Z1) &&
-                    ec::words::store(s->X, st.X2) && ec::words::store(s->Z, st.Z2);
+    StackState<N, Adx> st;
+    const typename StackState<N, Adx>::W f(mont, g->a_is_minus3 != 0);
+    st.load(g, r, s, p);
+    const bool ok = st.step(f) && st.store(r, s);
     KORVANE_cleanse(&st, sizeof st);
+    return ok ? 1 : 0;
+  }
+};
+
+// The whole main loop on stack values: per bit the exchange the driver
+// makes and one step, then the closing exchange; the registers cross
+// memory once each way instead of once a bit.
+struct LoopOnWords {
+  template <int N, bool Adx>
+  int run(const EC_GROUP *g, const BN_MONT_CTX *mont, EC_POINT *r, EC_POINT *s, const EC_POINT *p,
+          const BN_ULONG *k, int bits) const {
+    using Limb = ec::words::Limb;
+    StackState<N, Adx> st;
+    const typename StackState<N, Adx>::W f(mont, g->a_is_minus3 != 0);
+    st.load(g, r, s, p);
+    bool ok = true;
+    BN_ULONG prev = 1;
+    for (int i = bits - 1; i >= 0; --i) {
+      const BN_ULONG bit = (k[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
+      st.cswap(static_cast<Limb>(0) - static_cast<Limb>(bit ^ prev));
+      ok = st.step(f) && ok;
+      prev = bit;
+    }
+    st.cswap(static_cast<Limb>(0) - static_cast<Limb>(prev));
+    ok = ok && st.store(r, s);
+    KORVANE_cleanse(&st, sizeof st);
+    KORVANE_cleanse(&prev, sizeof prev);
     return ok ? 1 : 0;
   }
 };
@@ -144,6 +191,17 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   Inputs in;
   if (!field.ok() || !in.take(f, pool, p, false)) return 0;
   return step_sequence(f, r->X, r->Z, s->X, s->Z, in.x, in.a, in.b, t) ? 1 : 0;
+}
+
+int krvn_ec_GFp_simple_ladder_loop(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, const EC_POINT *p,
+                                   const BN_ULONG *k, int bits) {
+  const BN_MONT_CTX *mont = ec::words::served(group);
+  if (mont == nullptr) return -1;
+  if (!ec::words::for_words(group->field->top, LoopOnWords{}, group, mont, r, s, p, k, bits)) return 0;
+  // The steps leave Y alone, and the exchanges of a whole loop always come
+  // to an odd number (each bit's, telescoped, and the closing one).
+  BN_consttime_swap(1, r->Y, s->Y, group->field->top);
+  return 1;
 }
 
 // With r = kP and s = (k+1)P in x-only form, the y of r follows from the
