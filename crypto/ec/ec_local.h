@@ -267,6 +267,12 @@ int krvn_ec_GFp_simple_ladder_pre(const EC_GROUP *group, EC_POINT *r, EC_POINT *
                                   BN_CTX *ctx);
 int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                    BN_CTX *ctx);
+// The ladder's main loop (per bit, from bit bits − 1 down, the exchange
+// and the step of krvn_ec_GFp_simple_ladder_step; then the closing exchange)
+// in one call over the secret scalar's words k: 1 done, 0 failed, -1 when
+// the group's registers do not take the stack form (the caller steps).
+int krvn_ec_GFp_simple_ladder_loop(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, const EC_POINT *p,
+                                   const BN_ULONG *k, int bits);
 int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                    BN_CTX *ctx);
 int krvn_ec_GFp_simple_blind_coordinates(const EC_GROUP *group, EC_POINT *p, BN_CTX *ctx);

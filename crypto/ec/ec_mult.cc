@@ -320,6 +320,16 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
     ERR_raise(ERR_LIB_EC, EC_R_LADDER_PRE_FAILURE);
     goto done;
   }
+  // The prime-field step of this library runs the whole loop in one call
+  // where the group's registers allow it, with the same exchanges and steps.
+  if (m->ladder_step == krvn_ec_GFp_simple_ladder_step) {
+    const int whole = krvn_ec_GFp_simple_ladder_loop(group, r, s, p, kw, cardinality_bits);
+    if (whole == 0) {
+      ERR_raise(ERR_LIB_EC, EC_R_LADDER_STEP_FAILURE);
+      goto done;
+    }
+    if (whole == 1) goto post;
+  }
   for (int i = cardinality_bits - 1; i >= 0; --i) {
     const BN_ULONG bit = (kw[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
     kbit = bit ^ pbit;
@@ -333,6 +343,7 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
     pbit = bit;
   }
   point_cswap(pbit, r, s, field_top);
+post:
   if (m->ladder_post != nullptr && !m->ladder_post(group, r, s, p, ctx)) {
     ERR_raise(ERR_LIB_EC, EC_R_LADDER_POST_FAILURE);
     goto done;

@@ -113,6 +113,16 @@ inline bool store(BIGNUM *r, const Value<N> &v) {
   return true;
 }
 
+// Exchanges a and b when mask is all ones (0 or all ones, never branched on).
+template <int N>
+inline void cswap(Limb mask, Value<N> *a, Value<N> *b) {
+  for (int i = 0; i < kLimbs<N>; ++i) {
+    const Limb t = (a->v[i] ^ b->v[i]) & krvn::ct::barrier(mask);
+    a->v[i] ^= t;
+    b->v[i] ^= t;
+  }
+}
+
 // Adx: products in the mulx assembly, a property of the processor that the
 // caller asks once (adx()), not once a product.
 template <int N, bool Adx = false>

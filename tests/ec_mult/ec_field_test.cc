@@ -134,16 +134,6 @@ struct Portable {
   }
 };
 
-// The NIST curves, and named curves beside them whose primes reach the top
-// of their limbs (secp256k1: the window's carry limb) or whose a is not −3.
-std::vector<Group> stack_value_groups(BN_CTX *ctx) {
-  std::vector<Group> out;
-  for (size_t c = 0; c < 5; ++c) out.push_back(make_group(curve(c), EC_GFp_mont_method(), ctx));
-  for (const char *name : {"secp256k1", "brainpoolP256r1", "brainpoolP384r1", "brainpoolP512r1"})
-    out.push_back(Group(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name))));
-  return out;
-}
-
 TEST(EcLadderField, StackValuesMatchTheFullWidthForm) {
   Ctx ctx(BN_CTX_new());
   for (const Group &g : stack_value_groups(ctx.get())) {

@@ -8,6 +8,7 @@
 
 #include "ec_group/ec_support.h"
 #include "include/internal/bignum.h"
+#include "include/korvane/objects.h"
 
 namespace ectest {
 
@@ -62,6 +63,16 @@ inline std::vector<Bn> field_operands(const BIGNUM *p) {
   BN_sub_word(edge.get(), 1);
   out.push_back(std::move(edge));
   for (int i = 0; i < 6; ++i) out.push_back(random_below(p));
+  return out;
+}
+
+// The NIST curves, and named curves beside them whose primes reach the top
+// of their limbs (secp256k1: the window's carry limb) or whose a is not −3.
+inline std::vector<Group> stack_value_groups(BN_CTX *ctx) {
+  std::vector<Group> out;
+  for (size_t c = 0; c < 5; ++c) out.push_back(make_group(curve(c), EC_GFp_mont_method(), ctx));
+  for (const char *name : {"secp256k1", "brainpoolP256r1", "brainpoolP384r1", "brainpoolP512r1"})
+    out.push_back(Group(EC_GROUP_new_by_curve_name(OBJ_sn2nid(name))));
   return out;
 }
 
