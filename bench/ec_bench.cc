@@ -223,7 +223,8 @@ const int kRegistered = (register_all(), 0);
 
 
 // The ladder's main loop alone over the driver's bits (P-256 257, P-384
-// 385): the vector loop, and the scalar step slot called once a bit.
+// 385): the vector loop, the scalar one on stack values, and the step slot
+// called once a bit.
 struct LadderStart {
   EC_GROUP *group = nullptr;
   EC_POINT *r = nullptr, *s = nullptr, *p = nullptr;
@@ -281,6 +282,15 @@ void ladder_slot(benchmark::State &st) {
 }
 BENCHMARK(ladder_slot<256>)->Name("Ladder/P-256/slot-steps");
 BENCHMARK(ladder_slot<384>)->Name("Ladder/P-384/slot-steps");
+
+// The scalar loop on stack values in one call.
+template <int Curve>
+void ladder_stack(benchmark::State &st) {
+  LadderStart &l = ladder_start(Curve);
+  for (auto _ : st) benchmark::DoNotOptimize(krvn_ec_GFp_simple_ladder_loop(l.group, l.r, l.s, l.p, l.kw, l.bits));
+}
+BENCHMARK(ladder_stack<256>)->Name("Ladder/P-256/stack-loop");
+BENCHMARK(ladder_stack<384>)->Name("Ladder/P-384/stack-loop");
 
 #if defined(__x86_64__)
 template <int Curve>
