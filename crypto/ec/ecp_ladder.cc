@@ -7,6 +7,7 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_field.h"
+#include "crypto/ec/ecp_ladder_ifma.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/korvane/err.h"
 
@@ -132,6 +133,23 @@ struct LoopOnWords {
     StackState<N, Adx> st;
     const typename StackState<N, Adx>::W f(mont, g->a_is_minus3 != 0);
     st.load(f, g, r, s, p);
+#if defined(__x86_64__) && defined(KRVN_BN_LIMBS)
+    // The P-256 and P-384 primes take the vector loop where the processor
+    // has it: the same exchanges and steps, eight products at a time.
+    if constexpr (Adx && (N == 8 || N == 12)) {
+      if ((N == 8 ? f.p256() : f.p384()) && ec::ifma::available()) {
+        typename StackState<N, Adx>::V b;
+        ec::words::load(&b, g->b);
+        if constexpr (N == 8)
+          ec::ifma::ladder_p256(st.X1.v, st.Z1.v, st.X2.v, st.Z2.v, st.x.v, b.v, k, bits);
+        else
+          ec::ifma::ladder_p384(st.X1.v, st.Z1.v, st.X2.v, st.Z2.v, st.x.v, b.v, k, bits);
+        const bool stored = st.store(r, s);
+        KORVANE_cleanse(&st, sizeof st);
+        return stored ? 1 : 0;
+      }
+    }
+#endif
     bool ok = true;
     BN_ULONG prev = 1;
     for (int i = bits - 1; i >= 0; --i) {
