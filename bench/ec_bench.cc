@@ -223,8 +223,8 @@ const int kRegistered = (register_all(), 0);
 
 
 // The ladder's main loop alone over the driver's bits (P-256 257, P-384
-// 385): the vector loop, the scalar one on stack values, and the step slot
-// called once a bit.
+// 385): the vector loop, the driver's one-call loop (which takes the vector
+// loop where the processor has it), and the step slot called once a bit.
 struct LadderStart {
   EC_GROUP *group = nullptr;
   EC_POINT *r = nullptr, *s = nullptr, *p = nullptr;
@@ -283,7 +283,7 @@ void ladder_slot(benchmark::State &st) {
 BENCHMARK(ladder_slot<256>)->Name("Ladder/P-256/slot-steps");
 BENCHMARK(ladder_slot<384>)->Name("Ladder/P-384/slot-steps");
 
-// The scalar loop on stack values in one call.
+// The loop the driver calls: on stack values, or the vector loop.
 template <int Curve>
 void ladder_stack(benchmark::State &st) {
   LadderStart &l = ladder_start(Curve);
