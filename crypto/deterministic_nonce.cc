@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "include/internal/bignum.h"
+#include "include/internal/hpke_util.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
@@ -43,17 +44,12 @@ int bits2octets(unsigned char *out, const BIGNUM *q, int qlen, size_t rlen, cons
 
 EVP_KDF_CTX *seeded_kdf(const char *mdname, KRVN_LIB_CTX *libctx, const char *propq, unsigned char *entropy,
                         unsigned char *nonce, size_t rlen) {
-  EVP_KDF *kdf = EVP_KDF_fetch(libctx, "HMAC-DRBG-KDF", propq);
-  EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(kdf);
-  EVP_KDF_free(kdf);
+  EVP_KDF_CTX *ctx = krvn_kdf_ctx_create("HMAC-DRBG-KDF", mdname, libctx, propq);
   if (ctx == nullptr) return nullptr;
-  KRVN_PARAM params[5];
-  KRVN_PARAM *p = params;
-  *p++ = KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, const_cast<char *>(mdname), 0);
-  if (propq != nullptr) *p++ = KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_PROPERTIES, const_cast<char *>(propq), 0);
-  *p++ = KRVN_PARAM_construct_octet_string("entropy", entropy, rlen);
-  *p++ = KRVN_PARAM_construct_octet_string("nonce", nonce, rlen);
-  *p = KRVN_PARAM_construct_end();
+  KRVN_PARAM params[3];
+  params[0] = KRVN_PARAM_construct_octet_string("entropy", entropy, rlen);
+  params[1] = KRVN_PARAM_construct_octet_string("nonce", nonce, rlen);
+  params[2] = KRVN_PARAM_construct_end();
   if (EVP_KDF_CTX_set_params(ctx, params) <= 0) {
     EVP_KDF_CTX_free(ctx);
     return nullptr;

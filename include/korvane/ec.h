@@ -223,6 +223,7 @@ int krvn_ec_key_public_check_quick(const EC_KEY *eckey, BN_CTX *ctx);
 int krvn_ec_key_public_check(const EC_KEY *eckey, BN_CTX *ctx);
 int krvn_ec_key_private_check(const EC_KEY *eckey);
 int krvn_ec_key_pairwise_check(const EC_KEY *eckey, BN_CTX *ctx);
+int krvn_ec_generate_key_dhkem(EC_KEY *eckey, const unsigned char *ikm, size_t ikmlen);
 
 size_t EC_KEY_key2buf(const EC_KEY *key, point_conversion_form_t form, unsigned char **pbuf,
                       BN_CTX *ctx);
