@@ -131,36 +131,39 @@
   "adcq $0, " w6 "\n\t"                                     \
   "xorq " f ", " f "\n\t"                                   \
   RED(w0, w1, w2, w3, w4, w5, w6, f)
-// A reduction row for p = 2^384 - 2^128 - 2^96 + 2^32 - 1, where -1/p mod
-// 2^64 is 2^32 + 1: with u = W 2^32 mod 2^64, m = W + u and the carry of
-// that sum is what W + m p0 carries out of the low limb. The rest of m p,
-// m 2^384 - m 2^128 - m 2^96 + m 2^32 less the low limb's part, is m>>32
-// (flag-free shrx, so the carry survives) and m onto w1 and w6 and
-// u + (m + m>>32) 2^64 off w1..w3: two add and subtract chains in place of
-// the imul and the row of six mulx.
+// The quotient of a reduction round for p = 2^384 - q, q = 2^128 + 2^96 -
+// 2^32 + 1, where -1/p mod 2^64 is 2^32 + 1: with u = W 2^32 mod 2^64,
+// m = W + u (into W) with carry c. W + m p = W - m q + m 2^384, and m q has
+// W for its low limb, so the round takes Q = (m q) >> 64 = u - m>>32 - c +
+// (m + m>>32) 2^64 off the limbs above W and adds m at 2^384: Q in
+// rax, rdx, rcx (limbs 0..2, the last 0 or 1). Shifts, adds and borrows in
+// place of the imul and the row of six mulx; m less the borrow is never
+// negative (m = 0 leaves Q zero).
+#define KRVN_FM_P384_Q(W)                 \
+  "movq " W ", %%rax\n\t"                \
+  "shlq $32, %%rax\n\t"                  \
+  "addq %%rax, " W "\n\t"                \
+  "movl $32, %%edx\n\t"                  \
+  "shrxq %%rdx, " W ", %%rcx\n\t"        \
+  "sbbq %%rcx, %%rax\n\t"                \
+  "movq " W ", %%rdx\n\t"                \
+  "sbbq $0, %%rdx\n\t"                   \
+  "addq %%rcx, %%rdx\n\t"                \
+  "movl $0, %%ecx\n\t"                   \
+  "adcq $0, %%rcx\n\t"
+// Q off w1..w5 in one borrow chain, then m less its borrow onto w6 and f.
+#define KRVN_FM_P384_SUB_Q(A1, A2, A3, A4, A5, W) \
+  "subq %%rax, " A1 "\n\t"                      \
+  "sbbq %%rdx, " A2 "\n\t"                      \
+  "sbbq %%rcx, " A3 "\n\t"                      \
+  "sbbq $0, " A4 "\n\t"                         \
+  "sbbq $0, " A5 "\n\t"                         \
+  "sbbq $0, " W "\n\t"
 #define KRVN_FM_REDUCE_P384(w0, w1, w2, w3, w4, w5, w6, f)  \
-  "movq " w0 ", %%rax\n\t"                                  \
-  "shlq $32, %%rax\n\t"                                     \
-  "addq %%rax, " w0 "\n\t"                                  \
-  "movl $32, %%edx\n\t"                                     \
-  "shrxq %%rdx, " w0 ", %%rcx\n\t"                          \
-  "adcq %%rcx, " w1 "\n\t"                                  \
-  "adcq $0, " w2 "\n\t"                                     \
-  "adcq $0, " w3 "\n\t"                                     \
-  "adcq $0, " w4 "\n\t"                                     \
-  "adcq $0, " w5 "\n\t"                                     \
-  "adcq " w0 ", " w6 "\n\t"                                 \
-  "adcq $0, " f "\n\t"                                      \
-  "addq " w0 ", %%rcx\n\t"                                  \
-  "movl $0, %%edx\n\t"                                      \
-  "adcq $0, %%rdx\n\t"                                      \
-  "subq %%rax, " w1 "\n\t"                                  \
-  "sbbq %%rcx, " w2 "\n\t"                                  \
-  "sbbq %%rdx, " w3 "\n\t"                                  \
-  "sbbq $0, " w4 "\n\t"                                     \
-  "sbbq $0, " w5 "\n\t"                                     \
-  "sbbq $0, " w6 "\n\t"                                     \
-  "sbbq $0, " f "\n\t"
+  KRVN_FM_P384_Q(w0)                                        \
+  KRVN_FM_P384_SUB_Q(w1, w2, w3, w4, w5, w0)                \
+  "addq " w0 ", " w6 "\n\t"                                 \
+  "adcq $0, " f "\n\t"
 // r[j] = the window limb w minus n[j] with the borrow, through rax; and
 // after the borrow out is known, r[j] = w again when it was set.
 #define KRVN_FM_SUB(off, w, op)           \
@@ -461,30 +464,11 @@ struct SquareOperands6 {
   KRVN_FM_LIMB("24", "n", A3, A4)          \
   KRVN_FM_LIMB("32", "n", A4, A5)          \
   KRVN_FM_LIMB_TOP("40", "n", A5, W)
-// The P-384 round on a whole double-width value. With p = 2^384 - q,
-// W + m p = W - m q + m 2^384, and m q has W for its low limb, so the
-// round takes Q = (m q) >> 64 = u - m>>32 - c + (m + m>>32) 2^64 (u and c
-// as in the product's row) off A1..A5 in one borrow chain and leaves
-// m less its borrow in W: no carry runs up through limbs the subtraction
-// does not touch, as the product's two chains must.
+// The P-384 round on a whole double-width value: Q off A1..A5 and m less
+// its borrow left in W, the limb at 2^384.
 #define KRVN_FM_P384_LOW(W, A1, A2, A3, A4, A5) \
-  "movq " W ", %%rax\n\t"                      \
-  "shlq $32, %%rax\n\t"                        \
-  "addq %%rax, " W "\n\t"                      \
-  "movl $32, %%edx\n\t"                        \
-  "shrxq %%rdx, " W ", %%rcx\n\t"              \
-  "sbbq %%rcx, %%rax\n\t"                      \
-  "movq " W ", %%rdx\n\t"                      \
-  "sbbq $0, %%rdx\n\t"                         \
-  "addq %%rcx, %%rdx\n\t"                      \
-  "movl $0, %%ecx\n\t"                         \
-  "adcq $0, %%rcx\n\t"                         \
-  "subq %%rax, " A1 "\n\t"                     \
-  "sbbq %%rdx, " A2 "\n\t"                     \
-  "sbbq %%rcx, " A3 "\n\t"                     \
-  "sbbq $0, " A4 "\n\t"                        \
-  "sbbq $0, " A5 "\n\t"                        \
-  "sbbq $0, " W "\n\t"
+  KRVN_FM_P384_Q(W)                            \
+  KRVN_FM_P384_SUB_Q(A1, A2, A3, A4, A5, W)
 // The square, n into the pointer register, six rounds LOW on the low half
 // (each leaving its carry limb in the register it spent), the sum of those
 // and the high half, the masked subtraction, and the parked limbs cleared.
@@ -559,6 +543,8 @@ inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, cons
 #undef KRVN_FM_MONT6_OPERANDS
 #undef KRVN_FM_MONT6
 #undef KRVN_FM_REDUCE_P384
+#undef KRVN_FM_P384_SUB_Q
+#undef KRVN_FM_P384_Q
 #undef KRVN_FM_MONT4_OPERANDS
 #undef KRVN_FM_MONT4
 #undef KRVN_FM_REDUCE_P256
