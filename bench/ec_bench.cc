@@ -18,6 +18,9 @@
 #include <string>
 
 #include "crypto/bn/bn_mont_small_adx.h"
+#include "crypto/ec/ec_local.h"
+#include "crypto/ec/ecp_ladder_ifma.h"
+#include "include/internal/bignum.h"
 #include "include/internal/cpuid.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
@@ -228,5 +231,101 @@ BENCHMARK(p384_product_chain<3>)->Name("FieldSqr/P-384/Quorix-mont6");
 #endif
 
 const int kRegistered = (register_all(), 0);
+
+
+// The ladder's main loop alone over the driver's bits (P-256 257, P-384
+// 385): the vector loop, the scalar one on stack values, and the step slot
+// called once a bit.
+struct LadderStart {
+  EC_GROUP *group = nullptr;
+  EC_POINT *r = nullptr, *s = nullptr, *p = nullptr;
+  BN_CTX *ctx = nullptr;
+  int words = 0, bits = 0;
+  BN_ULONG kw[13] = {};
+  LadderStart(const qtest::PrimeCurveHex &c, int field_words) : words(field_words), bits(32 * field_words + 1) {
+    ctx = BN_CTX_new();
+    BIGNUM *bp = nullptr, *ba = nullptr, *bb = nullptr, *gx = nullptr, *gy = nullptr;
+    BN_hex2bn(&bp, c.p);
+    BN_hex2bn(&ba, c.a);
+    BN_hex2bn(&bb, c.b);
+    BN_hex2bn(&gx, c.gx);
+    BN_hex2bn(&gy, c.gy);
+    group = EC_GROUP_new(EC_GFp_mont_method());
+    EC_GROUP_set_curve(group, bp, ba, bb, ctx);
+    r = EC_POINT_new(group);
+    s = EC_POINT_new(group);
+    p = EC_POINT_new(group);
+    EC_POINT_set_affine_coordinates(group, p, gx, gy, ctx);
+    krvn_ec_GFp_simple_ladder_pre(group, r, s, p, ctx);
+    for (BIGNUM *v : {r->X, r->Z, s->X, s->Z}) bn_expand_words(v, words);
+    for (int i = 0; i < field_words; ++i) kw[i] = 0x9e3779b9u * static_cast<BN_ULONG>(i + 1);
+    kw[field_words] = 1;
+    for (BIGNUM *v : {bp, ba, bb, gx, gy}) BN_free(v);
+  }
+  void slot_loop() {
+    BN_ULONG prev = 1;
+    for (int i = bits - 1; i >= 0; --i) {
+      const BN_ULONG bit = (kw[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
+      BN_consttime_swap(bit ^ prev, r->X, s->X, words);
+      BN_consttime_swap(bit ^ prev, r->Z, s->Z, words);
+      krvn_ec_GFp_simple_ladder_step(group, r, s, p, ctx);
+      prev = bit;
+    }
+    BN_consttime_swap(prev, r->X, s->X, words);
+    BN_consttime_swap(prev, r->Z, s->Z, words);
+  }
+  static void words_of(uint64_t *out, const BIGNUM *v, int words) {
+    BN_ULONG w[12];
+    bn_copy_words(w, v, words);
+    for (int i = 0; i < words / 2; ++i) out[i] = static_cast<uint64_t>(w[2 * i + 1]) << 32 | w[2 * i];
+  }
+};
+
+LadderStart &ladder_start(int curve) {
+  static LadderStart p256(qtest::kP256, 8), p384(qtest::kP384, 12);
+  return curve == 256 ? p256 : p384;
+}
+
+template <int Curve>
+void ladder_slot(benchmark::State &st) {
+  LadderStart &l = ladder_start(Curve);
+  for (auto _ : st) l.slot_loop();
+}
+BENCHMARK(ladder_slot<256>)->Name("Ladder/P-256/slot-steps");
+BENCHMARK(ladder_slot<384>)->Name("Ladder/P-384/slot-steps");
+
+// The scalar loop on stack values in one call.
+template <int Curve>
+void ladder_stack(benchmark::State &st) {
+  LadderStart &l = ladder_start(Curve);
+  for (auto _ : st) benchmark::DoNotOptimize(krvn_ec_GFp_simple_ladder_loop(l.group, l.r, l.s, l.p, l.kw, l.bits));
+}
+BENCHMARK(ladder_stack<256>)->Name("Ladder/P-256/stack-loop");
+BENCHMARK(ladder_stack<384>)->Name("Ladder/P-384/stack-loop");
+
+#if defined(__x86_64__)
+template <int Curve>
+void ladder_ifma(benchmark::State &st) {
+  krvn_cpuid_setup();
+  if (!ec::ifma::available()) {
+    st.SkipWithError("no AVX-512 IFMA on this processor");
+    return;
+  }
+  LadderStart &l = ladder_start(Curve);
+  uint64_t reg[4][6], x[6], b[6];
+  const BIGNUM *in[6] = {l.r->X, l.r->Z, l.s->X, l.s->Z, l.p->X, l.group->b};
+  uint64_t *to[6] = {reg[0], reg[1], reg[2], reg[3], x, b};
+  for (int i = 0; i < 6; ++i) LadderStart::words_of(to[i], in[i], l.words);
+  for (auto _ : st) {
+    if constexpr (Curve == 256)
+      ec::ifma::ladder_p256(reg[0], reg[1], reg[2], reg[3], x, b, l.kw, l.bits);
+    else
+      ec::ifma::ladder_p384(reg[0], reg[1], reg[2], reg[3], x, b, l.kw, l.bits);
+    benchmark::DoNotOptimize(reg);
+  }
+}
+BENCHMARK(ladder_ifma<256>)->Name("Ladder/P-256/ifma");
+BENCHMARK(ladder_ifma<384>)->Name("Ladder/P-384/ifma");
+#endif
 
 }  // namespace

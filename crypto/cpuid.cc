@@ -12,6 +12,19 @@ KRVN_GLOBAL(, uint32_t, KORVANE_x86cap, 0);
 namespace {
 
 #if defined(__x86_64__)
+// The instructions alone are not enough: unless the system saves the SSE,
+// AVX and the three AVX-512 state components (XCR0 bits 1, 2, 5, 6, 7) on a
+// switch, the registers would be lost between tasks.
+bool os_saves_avx512() {
+  unsigned int a = 1, b, c = 0, d;
+  __asm__ volatile("cpuid" : "+a"(a), "=b"(b), "+c"(c), "=d"(d));
+  if ((c & (1u << 27)) == 0) return false;  // OSXSAVE: xgetbv is usable
+  unsigned int lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  const unsigned int state = (1u << 1) | (1u << 2) | (1u << 5) | (1u << 6) | (1u << 7);
+  return (lo & state) == state;
+}
+
 uint32_t host_x86_caps() {
   unsigned int a = 0, b, c = 0, d;
   __asm__ volatile("cpuid" : "+a"(a), "=b"(b), "+c"(c), "=d"(d));
@@ -20,7 +33,11 @@ uint32_t host_x86_caps() {
   c = 0;
   __asm__ volatile("cpuid" : "+a"(a), "=b"(b), "+c"(c), "=d"(d));
   // Leaf 7: EBX bit 8 is BMI2, bit 19 ADX.
-  return (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0 ? KRVN_X86_ADX : 0u;
+  uint32_t caps = (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0 ? KRVN_X86_ADX : 0u;
+  // Bit 16 AVX512F, bit 21 AVX512IFMA, bit 31 AVX512VL.
+  const unsigned int avx512 = (1u << 16) | (1u << 21) | (1u << 31);
+  if ((b & avx512) == avx512 && os_saves_avx512()) caps |= KRVN_X86_IFMA;
+  return caps;
 }
 #endif
 

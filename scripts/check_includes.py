@@ -28,6 +28,8 @@ uchar.h wchar.h wctype.h""".split())
 POSIX = set("""dlfcn.h link.h elf.h pthread.h unistd.h fcntl.h sys/types.h sys/stat.h sys/time.h sys/socket.h
 sys/select.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h dirent.h time.h sched.h
 sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h sys/auxv.h""".split())
+# The compiler's own x86 intrinsics, for the toolkit's host vector code.
+COMPILER_X86 = {"immintrin.h"}
 TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|gnutls/(gnutls|abstract|x509)\.h|valgrind/memcheck\.h)")
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -82,6 +84,8 @@ def allowed_system(path, name):
     if name in STD_CXX or name in STD_C:
         return True
     if top == "platform" and name in POSIX:
+        return True
+    if top == "crypto" and name in COMPILER_X86:
         return True
     if top in ("tests", "bench") and (TEST_LIBS.match(name) or name in POSIX):
         return True

@@ -7,6 +7,7 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_field.h"
+#include "crypto/ec/ecp_ladder_ifma.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/korvane/err.h"
 
@@ -46,28 +47,28 @@ struct Inputs {
 
 // The combined differential addition and doubling, written once for both
 // field forms: s = r + s from the difference x, r = 2r, with kStepTemps
-// temporaries. The two halves share only their inputs, so the products are
+// temporaries; b4 is the curve's 4b, which the caller forms once. The two halves share only their inputs, so the products are
 // laid out by depth — seven, seven, then four that do not wait on one
 // another — which lets the processor overlap them instead of running one
 // serial chain.
-constexpr int kStepTemps = 11;
+constexpr int kStepTemps = 10;
 template <class F, class V, class C>
-bool step_sequence(const F &f, V X1, V Z1, V X2, V Z2, C x, C a, C b, V const (&t)[kStepTemps]) {
+bool step_sequence(const F &f, V X1, V Z1, V X2, V Z2, C x, C a, C b4, V const (&t)[kStepTemps]) {
   // A*: the sum's X = 2(X1X2 + aZ1Z2)(X1Z2 + X2Z1) + 4bZ1²Z2² − x(X1Z2 − X2Z1)², Z = (X1Z2 − X2Z1)²;
-  // D*: the double's X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴); B4 = 4b.
-  V A1 = t[0], A2 = t[1], A3 = t[2], A4 = t[3], A5 = t[4], B4 = t[5];
-  V D1 = t[6], D2 = t[7], D3 = t[8], D4 = t[9], D5 = t[10];
+  // D*: the double's X = (X1² − aZ1²)² − 8bX1Z1³, Z = 4(X1Z1(X1² + aZ1²) + bZ1⁴).
+  V A1 = t[0], A2 = t[1], A3 = t[2], A4 = t[3], A5 = t[4];
+  V D1 = t[5], D2 = t[6], D3 = t[7], D4 = t[8], D5 = t[9];
   return f.mul(A1, X1, X2) && f.mul(A2, Z1, Z2) && f.mul(A3, X1, Z2) && f.mul(A4, Z1, X2) &&
          f.sqr(D1, X1) && f.sqr(D2, Z1) && f.add(D3, X1, Z1) && f.sqr(D3, D3) &&
          // between the first and second products
          f.mul_a(A5, A2, a) && f.add(A5, A1, A5) && f.add(A1, A4, A3) && f.sub(A4, A3, A4) &&
-         f.shl(B4, b, 2) && f.mul_a(D4, D2, a) && f.sub(D3, D3, D1) && f.sub(D3, D3, D2) &&
+         f.mul_a(D4, D2, a) && f.sub(D3, D3, D1) && f.sub(D3, D3, D2) &&
          f.sub(D5, D1, D4) && f.add(D1, D1, D4) &&
          // the second products: A5 = (X1Z2 + X2Z1)(X1X2 + aZ1Z2), D3 = 2X1Z1(X1² + aZ1²)
          f.mul(A5, A1, A5) && f.sqr(A2, A2) && f.sqr(Z2, A4) && f.sqr(D5, D5) && f.mul(D4, D2, D3) &&
          f.sqr(D2, D2) && f.mul(D3, D3, D1) &&
          // the third products and the results
-         f.mul(A2, B4, A2) && f.mul(A3, Z2, x) && f.mul(D4, B4, D4) && f.mul(D2, D2, B4) &&
+         f.mul(A2, b4, A2) && f.mul(A3, Z2, x) && f.mul(D4, b4, D4) && f.mul(D2, D2, b4) &&
          f.dbl(A5, A5) && f.add(A2, A2, A5) && f.sub(X2, A2, A3) && f.sub(X1, D5, D4) &&
          f.dbl(D3, D3) && f.add(Z1, D2, D3);
 }
@@ -80,16 +81,17 @@ template <int N, bool Adx>
 struct StackState {
   using W = ec::words::Field<N, Adx>;
   using V = typename W::V;
-  V X1, Z1, X2, Z2, x, a, b, t[kStepTemps];
+  V X1, Z1, X2, Z2, x, a, b4, t[kStepTemps];
 
-  void load(const EC_GROUP *g, const EC_POINT *r, const EC_POINT *s, const EC_POINT *p) {
+  void load(const W &f, const EC_GROUP *g, const EC_POINT *r, const EC_POINT *s, const EC_POINT *p) {
     ec::words::load(&X1, r->X);
     ec::words::load(&Z1, r->Z);
     ec::words::load(&X2, s->X);
     ec::words::load(&Z2, s->Z);
     ec::words::load(&x, p->X);
     ec::words::load(&a, g->a);
-    ec::words::load(&b, g->b);
+    ec::words::load(&b4, g->b);
+    f.shl(&b4, &b4, 2);
   }
   bool store(EC_POINT *r, EC_POINT *s) const {
     return ec::words::store(r->X, X1) && ec::words::store(r->Z, Z1) && ec::words::store(s->X, X2) &&
@@ -98,7 +100,7 @@ struct StackState {
   bool step(const W &f) {
     V *tv[kStepTemps];
     for (int i = 0; i < kStepTemps; ++i) tv[i] = &t[i];
-    return step_sequence(f, &X1, &Z1, &X2, &Z2, &x, &a, &b, tv);
+    return step_sequence(f, &X1, &Z1, &X2, &Z2, &x, &a, &b4, tv);
   }
   // Exchanges the registers when mask is all ones; mask is 0 or all ones.
   void cswap(ec::words::Limb mask) {
@@ -113,7 +115,7 @@ struct StepOnWords {
   int run(const EC_GROUP *g, const BN_MONT_CTX *mont, EC_POINT *r, EC_POINT *s, const EC_POINT *p) const {
     StackState<N, Adx> st;
     const typename StackState<N, Adx>::W f(mont, g->a_is_minus3 != 0);
-    st.load(g, r, s, p);
+    st.load(f, g, r, s, p);
     const bool ok = st.step(f) && st.store(r, s);
     KORVANE_cleanse(&st, sizeof st);
     return ok ? 1 : 0;
@@ -130,7 +132,24 @@ struct LoopOnWords {
     using Limb = ec::words::Limb;
     StackState<N, Adx> st;
     const typename StackState<N, Adx>::W f(mont, g->a_is_minus3 != 0);
-    st.load(g, r, s, p);
+    st.load(f, g, r, s, p);
+#if defined(__x86_64__) && defined(KRVN_BN_LIMBS)
+    // The P-256 and P-384 primes take the vector loop where the processor
+    // has it: the same exchanges and steps, eight products at a time.
+    if constexpr (Adx && (N == 8 || N == 12)) {
+      if ((N == 8 ? f.p256() : f.p384()) && ec::ifma::available()) {
+        typename StackState<N, Adx>::V b;
+        ec::words::load(&b, g->b);
+        if constexpr (N == 8)
+          ec::ifma::ladder_p256(st.X1.v, st.Z1.v, st.X2.v, st.Z2.v, st.x.v, b.v, k, bits);
+        else
+          ec::ifma::ladder_p384(st.X1.v, st.Z1.v, st.X2.v, st.Z2.v, st.x.v, b.v, k, bits);
+        const bool stored = st.store(r, s);
+        KORVANE_cleanse(&st, sizeof st);
+        return stored ? 1 : 0;
+      }
+    }
+#endif
     bool ok = true;
     BN_ULONG prev = 1;
     for (int i = bits - 1; i >= 0; --i) {
@@ -185,12 +204,13 @@ int krvn_ec_GFp_simple_ladder_step(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   ec::Pool pool(group, ctx);
   BIGNUM *t[kStepTemps];
   for (BIGNUM *&v : t) v = pool.get();
-  if (t[kStepTemps - 1] == nullptr) return 0;
+  BIGNUM *b4 = pool.get();
+  if (b4 == nullptr) return 0;
   const ec::SecretField field(group, pool.ctx());
   const ec::Field &f = field.field();
   Inputs in;
   if (!field.ok() || !in.take(f, pool, p, false)) return 0;
-  return step_sequence(f, r->X, r->Z, s->X, s->Z, in.x, in.a, in.b, t) ? 1 : 0;
+  return f.shl(b4, in.b, 2) && step_sequence(f, r->X, r->Z, s->X, s->Z, in.x, in.a, static_cast<const BIGNUM *>(b4), t) ? 1 : 0;
 }
 
 int krvn_ec_GFp_simple_ladder_loop(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, const EC_POINT *p,

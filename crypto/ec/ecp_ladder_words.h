@@ -152,6 +152,9 @@ class Field {
       for (int i = 0; i < 6; ++i) p384_ = p384_ && static_cast<uint64_t>(p_.v[i]) == kP384[i];
     }
   }
+  // Whether p is the P-256 or the P-384 prime (public).
+  bool p256() const { return p256_; }
+  bool p384() const { return p384_; }
   Field(const Field &) = delete;
   Field &operator=(const Field &) = delete;
   ~Field() { KORVANE_cleanse(scratch_, sizeof scratch_); }

@@ -20,6 +20,9 @@ KRVN_GLOBAL_EXTERN(uint32_t, KORVANE_ppccap);
 // use there: mulx (BMI2) with adcx and adox (ADX). Not part of the target's
 // capability word, which describes the machine the library stands in for.
 #define KRVN_X86_ADX 0x1u
+// AVX-512 F, VL and IFMA (52-bit multiply-add), with the operating system
+// saving the vector state they need.
+#define KRVN_X86_IFMA 0x2u
 KRVN_GLOBAL_EXTERN(uint32_t, KORVANE_x86cap);
 #endif
 

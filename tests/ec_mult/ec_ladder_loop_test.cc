@@ -10,6 +10,7 @@
 #include "crypto/ec/ecp_field.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "ec_mult/mult_support.h"
+#include "include/internal/cpuid.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ struct Registers {
 };
 
 // The driver's loop through the step slot, over the same words.
-void step_by_step(const EC_GROUP *g, EC_POINT *r, EC_POINT *s, EC_POINT *p, const std::vector<BN_ULONG> &k,
-                  int bits, BN_CTX *ctx) {
+void step_by_step(const EC_GROUP *g, EC_POINT *r, EC_POINT *s, EC_POINT *p, const std::vector<BN_ULONG> &k, int bits,
+                  BN_CTX *ctx) {
   const int n = bn_get_top(g->field);
   auto swap = [&](BN_ULONG c) {
     BN_consttime_swap(c, r->X, s->X, n);
@@ -81,42 +82,76 @@ std::vector<BN_ULONG> scalar_words(const BIGNUM *k, int words) {
   return w;
 }
 
+// The processor forms the loop can take here: all it has, then without the
+// vector loop, then without the mulx products.
+std::vector<uint32_t> loop_forms() {
+#if defined(__x86_64__)
+  krvn_cpuid_setup();
+  const uint32_t caps = KRVN_G(KORVANE_x86cap);
+  std::vector<uint32_t> forms{caps};
+  if ((caps & KRVN_X86_IFMA) != 0) forms.push_back(caps & ~KRVN_X86_IFMA);
+  if ((caps & KRVN_X86_ADX) != 0) forms.push_back(caps & ~(KRVN_X86_IFMA | KRVN_X86_ADX));
+  return forms;
+#else
+  return {0};
+#endif
+}
+
+class CapsScope {
+ public:
+#if defined(__x86_64__)
+  explicit CapsScope(uint32_t caps) : saved_(KRVN_G(KORVANE_x86cap)) { KRVN_G(KORVANE_x86cap) = caps; }
+  ~CapsScope() { KRVN_G(KORVANE_x86cap) = saved_; }
+
+ private:
+  uint32_t saved_;
+#else
+  explicit CapsScope(uint32_t) {}
+#endif
+};
+
 TEST(EcLadderLoop, WholeLoopMatchesTheStepSlotBitByBit) {
   Ctx ctx(BN_CTX_new());
-  for (const Group &g : stack_value_groups(ctx.get())) {
-    ASSERT_NE(g, nullptr);
-    SCOPED_TRACE(to_hex(g->field));
-    Point p(EC_POINT_dup(EC_GROUP_get0_generator(g.get()), g.get()));
-    const BIGNUM *n = EC_GROUP_get0_order(g.get());
-    const int nbits = BN_num_bits(n);
-    const int words = (nbits + 1) / BN_BITS2 + 2;
-    Bn minus1(BN_dup(n)), ones = word(0), alternate = word(0);
-    BN_sub_word(minus1.get(), 1);
-    for (int i = 0; i <= nbits; ++i) {
-      BN_set_bit(ones.get(), i);
-      if (i % 2 == 0) BN_set_bit(alternate.get(), i);
-    }
-    std::vector<Bn> scalars;
-    for (BN_ULONG w : {1u, 2u, 3u}) scalars.push_back(word(w));
-    scalars.push_back(std::move(minus1));
-    scalars.push_back(std::move(ones));
-    scalars.push_back(std::move(alternate));
-    for (int i = 0; i < 4; ++i) scalars.push_back(random_below(n));
-    for (const Bn &k : scalars) {
-      const std::vector<BN_ULONG> kw = scalar_words(k.get(), words);
-      for (int bits : {1, 2, 64, nbits + 1}) {
-        std::vector<Registers> mine = start_states(g.get(), p.get(), ctx.get());
-        for (Registers &st : mine) {
-          Registers ref{Point(EC_POINT_dup(st.r.get(), g.get())), Point(EC_POINT_dup(st.s.get(), g.get()))};
-          for (EC_POINT *q : {ref.r.get(), ref.s.get()})
-            for (BIGNUM *c : {q->X, q->Y, q->Z}) ASSERT_EQ(krvn_bn_widen_fixed_top(c, bn_get_top(g->field)), 1);
-          step_by_step(g.get(), ref.r.get(), ref.s.get(), p.get(), kw, bits, ctx.get());
-          ASSERT_EQ(krvn_ec_GFp_simple_ladder_loop(g.get(), st.r.get(), st.s.get(), p.get(), kw.data(), bits), 1);
-          for (int i = 0; i < 2; ++i) {
-            const EC_POINT *a = i == 0 ? st.r.get() : st.s.get(), *b = i == 0 ? ref.r.get() : ref.s.get();
-            EXPECT_EQ(to_hex(a->X), to_hex(b->X)) << "k " << to_hex(k.get()) << " bits " << bits << " reg " << i;
-            EXPECT_EQ(to_hex(a->Y), to_hex(b->Y)) << "k " << to_hex(k.get()) << " bits " << bits << " reg " << i;
-            EXPECT_EQ(to_hex(a->Z), to_hex(b->Z)) << "k " << to_hex(k.get()) << " bits " << bits << " reg " << i;
+  for (uint32_t form : loop_forms()) {
+    SCOPED_TRACE(form);
+    for (const Group &g : stack_value_groups(ctx.get())) {
+      ASSERT_NE(g, nullptr);
+      SCOPED_TRACE(to_hex(g->field));
+      Point p(EC_POINT_dup(EC_GROUP_get0_generator(g.get()), g.get()));
+      const BIGNUM *n = EC_GROUP_get0_order(g.get());
+      const int nbits = BN_num_bits(n);
+      const int words = (nbits + 1) / BN_BITS2 + 2;
+      Bn minus1(BN_dup(n)), ones = word(0), alternate = word(0);
+      BN_sub_word(minus1.get(), 1);
+      for (int i = 0; i <= nbits; ++i) {
+        BN_set_bit(ones.get(), i);
+        if (i % 2 == 0) BN_set_bit(alternate.get(), i);
+      }
+      std::vector<Bn> scalars;
+      for (BN_ULONG w : {1u, 2u, 3u}) scalars.push_back(word(w));
+      scalars.push_back(std::move(minus1));
+      scalars.push_back(std::move(ones));
+      scalars.push_back(std::move(alternate));
+      for (int i = 0; i < 4; ++i) scalars.push_back(random_below(n));
+      for (const Bn &k : scalars) {
+        const std::vector<BN_ULONG> kw = scalar_words(k.get(), words);
+        for (int bits : {1, 2, 64, nbits + 1}) {
+          std::vector<Registers> mine = start_states(g.get(), p.get(), ctx.get());
+          for (Registers &st : mine) {
+            Registers ref{Point(EC_POINT_dup(st.r.get(), g.get())), Point(EC_POINT_dup(st.s.get(), g.get()))};
+            for (EC_POINT *q : {ref.r.get(), ref.s.get()})
+              for (BIGNUM *c : {q->X, q->Y, q->Z}) ASSERT_EQ(krvn_bn_widen_fixed_top(c, bn_get_top(g->field)), 1);
+            step_by_step(g.get(), ref.r.get(), ref.s.get(), p.get(), kw, bits, ctx.get());
+            {
+              const CapsScope scope(form);
+              ASSERT_EQ(krvn_ec_GFp_simple_ladder_loop(g.get(), st.r.get(), st.s.get(), p.get(), kw.data(), bits), 1);
+            }
+            for (int i = 0; i < 2; ++i) {
+              const EC_POINT *a = i == 0 ? st.r.get() : st.s.get(), *b = i == 0 ? ref.r.get() : ref.s.get();
+              EXPECT_EQ(to_hex(a->X), to_hex(b->X)) << "k " << to_hex(k.get()) << " bits " << bits << " reg " << i;
+              EXPECT_EQ(to_hex(a->Y), to_hex(b->Y)) << "k " << to_hex(k.get()) << " bits " << bits << " reg " << i;
+              EXPECT_EQ(to_hex(a->Z), to_hex(b->Z)) << "k " << to_hex(k.get()) << " bits " << bits << " reg " << i;
+            }
           }
         }
       }
