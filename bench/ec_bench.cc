@@ -304,6 +304,26 @@ BENCHMARK(ladder_stack<256>)->Name("Ladder/P-256/stack-loop");
 BENCHMARK(ladder_stack<384>)->Name("Ladder/P-384/stack-loop");
 
 #if defined(__x86_64__)
+// The same loop in its mulx/adx form on a processor that would take the
+// vector loop: the capability word without the vector bit for the run.
+template <int Curve>
+void ladder_stack_adx(benchmark::State &st) {
+  krvn_cpuid_setup();
+  LadderStart &l = ladder_start(Curve);
+  const uint32_t caps = KRVN_G(KORVANE_x86cap);
+  if ((caps & KRVN_X86_ADX) == 0) {
+    st.SkipWithError("no mulx/adx on this processor");
+    return;
+  }
+  KRVN_G(KORVANE_x86cap) = caps & ~KRVN_X86_IFMA;
+  for (auto _ : st) benchmark::DoNotOptimize(krvn_ec_GFp_simple_ladder_loop(l.group, l.r, l.s, l.p, l.kw, l.bits));
+  KRVN_G(KORVANE_x86cap) = caps;
+}
+BENCHMARK(ladder_stack_adx<256>)->Name("Ladder/P-256/stack-loop-adx");
+BENCHMARK(ladder_stack_adx<384>)->Name("Ladder/P-384/stack-loop-adx");
+#endif
+
+#if defined(__x86_64__)
 template <int Curve>
 void ladder_ifma(benchmark::State &st) {
   krvn_cpuid_setup();
