@@ -162,7 +162,8 @@ bool with_rows(benchmark::State &s) {
 }
 
 // x = x·y / 2^256 mod p (or x·x), over and over, for p the P-256 prime.
-// Form: 0 the generic product, 1 the prime's own, 2 its own square.
+// Form: 0 the generic product, 1 the prime's own, 2 its own square, 3 the
+// generic square.
 template <int Form>
 void p256_product_chain(benchmark::State &s) {
   if (!with_rows(s)) return;
@@ -170,7 +171,9 @@ void p256_product_chain(benchmark::State &s) {
   uint64_t x[4] = {0x0123456789abcdefu, 0xfedcba9876543210u, 0x0f1e2d3c4b5a6978u, 0x7766554433221100u};
   const uint64_t y[4] = {0x6b17d1f2e12c4247u, 0xf8bce6e563a440f2u, 0x77037d812deb33a0u, 0xf4a13945d898c296u};
   for (auto _ : s) {
-    if constexpr (Form == 2)
+    if constexpr (Form == 3)
+      krvn::bn::limbs::fixed::mont4_sqr_adx(x, x, p, 1);
+    else if constexpr (Form == 2)
       krvn::bn::limbs::fixed::mont4_p256_sqr_adx(x, x, p);
     else if constexpr (Form == 1)
       krvn::bn::limbs::fixed::mont4_p256_adx(x, x, y, p);
@@ -196,8 +199,10 @@ BENCHMARK(p256_product_lanes)->Name("FieldMul4Lanes/P-256/Quorix-p256-form");
 BENCHMARK(p256_product_chain<0>)->Name("FieldMul/P-256/Quorix-mont4");
 BENCHMARK(p256_product_chain<1>)->Name("FieldMul/P-256/Quorix-p256-form");
 BENCHMARK(p256_product_chain<2>)->Name("FieldSqr/P-256/Quorix-p256-form");
+BENCHMARK(p256_product_chain<3>)->Name("FieldSqr/P-256/Quorix-mont4");
 
-// The same chain for p the P-384 prime: 0 the generic product, 1 the prime's own.
+// The same chain for p the P-384 prime: 0 the generic product, 1 the
+// prime's own, 2 its own square, 3 the generic square.
 template <int Form>
 void p384_product_chain(benchmark::State &s) {
   if (!with_rows(s)) return;
@@ -208,7 +213,11 @@ void p384_product_chain(benchmark::State &s) {
   const uint64_t y[6] = {0x3a545e3872760ab7u, 0x5502f25dbf55296cu, 0x59f741e082542a38u,
                          0x6e1d3b628ba79b98u, 0x8eb1c71ef320ad74u, 0xaa87ca22be8b0537u};
   for (auto _ : s) {
-    if constexpr (Form == 1)
+    if constexpr (Form == 3)
+      krvn::bn::limbs::fixed::mont6_sqr_adx(x, x, p, 0x100000001u);
+    else if constexpr (Form == 2)
+      krvn::bn::limbs::fixed::mont6_p384_sqr_adx(x, x, p);
+    else if constexpr (Form == 1)
       krvn::bn::limbs::fixed::mont6_p384_adx(x, x, y, p);
     else
       krvn::bn::limbs::fixed::mont6_adx(x, x, y, p, 0x100000001u);
@@ -217,6 +226,8 @@ void p384_product_chain(benchmark::State &s) {
 }
 BENCHMARK(p384_product_chain<0>)->Name("FieldMul/P-384/Quorix-mont6");
 BENCHMARK(p384_product_chain<1>)->Name("FieldMul/P-384/Quorix-p384-form");
+BENCHMARK(p384_product_chain<2>)->Name("FieldSqr/P-384/Quorix-p384-form");
+BENCHMARK(p384_product_chain<3>)->Name("FieldSqr/P-384/Quorix-mont6");
 #endif
 
 const int kRegistered = (register_all(), 0);
@@ -291,6 +302,26 @@ void ladder_stack(benchmark::State &st) {
 }
 BENCHMARK(ladder_stack<256>)->Name("Ladder/P-256/stack-loop");
 BENCHMARK(ladder_stack<384>)->Name("Ladder/P-384/stack-loop");
+
+#if defined(__x86_64__)
+// The same loop in its mulx/adx form on a processor that would take the
+// vector loop: the capability word without the vector bit for the run.
+template <int Curve>
+void ladder_stack_adx(benchmark::State &st) {
+  krvn_cpuid_setup();
+  LadderStart &l = ladder_start(Curve);
+  const uint32_t caps = KRVN_G(KORVANE_x86cap);
+  if ((caps & KRVN_X86_ADX) == 0) {
+    st.SkipWithError("no mulx/adx on this processor");
+    return;
+  }
+  KRVN_G(KORVANE_x86cap) = caps & ~KRVN_X86_IFMA;
+  for (auto _ : st) benchmark::DoNotOptimize(krvn_ec_GFp_simple_ladder_loop(l.group, l.r, l.s, l.p, l.kw, l.bits));
+  KRVN_G(KORVANE_x86cap) = caps;
+}
+BENCHMARK(ladder_stack_adx<256>)->Name("Ladder/P-256/stack-loop-adx");
+BENCHMARK(ladder_stack_adx<384>)->Name("Ladder/P-384/stack-loop-adx");
+#endif
 
 #if defined(__x86_64__)
 template <int Curve>

@@ -13,6 +13,7 @@
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
+#include "crypto/bn/bn_mont_small_adx.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 
@@ -31,7 +32,9 @@ constexpr int kOddPowers = 1 << (kWindow - 1);
 // word more where the limb products need whole word pairs (R is then
 // 2^(32 (num + 1)), not the context's R).
 struct Modulus {
-  BN_ULONG n[kMaxWords];
+  // Eight-byte aligned, like the work arrays, for the limb products that
+  // read the word pairs in place.
+  alignas(8) BN_ULONG n[kMaxWords];
   int words;
   int num;  // N's own word count, the result's
 #if defined(KRVN_BN_LIMBS)
@@ -93,7 +96,7 @@ bool exponent_bit(const BN_ULONG *e, int i) { return ((e[i / BN_BITS2] >> (i % B
 
 // Everything the power holds that follows the base, in one place for one
 // wipe.
-struct Work {
+struct alignas(8) Work {
   BN_ULONG lo[kMaxWords], hi[kMaxWords];
   BN_ULONG power[kOddPowers][kMaxWords];
   BN_ULONG square[kMaxWords];
@@ -117,16 +120,18 @@ void to_montgomery(Work *w, const BIGNUM *a, const BN_ULONG *rr, const Modulus &
 }
 
 // w->acc = (w->acc)^e in Montgomery form, left to right with windows of up
-// to kWindow bits that start and end on a set bit.
-void power(Work *w, const BN_ULONG *e, int bits, const Modulus &m) {
-  const int words = m.words;
+// to kWindow bits that start and end on a set bit; mul(r, a, b) and
+// sqr(r, a) are the Montgomery product and square at the modulus' width,
+// r possibly an operand.
+template <class Mul, class Sqr>
+void power_with(Work *w, const BN_ULONG *e, int bits, int words, const Mul &mul, const Sqr &sqr) {
   for (int i = 0; i < words; ++i) w->power[0][i] = w->acc[i];
-  m.mul(w->square, w->acc, w->acc);
-  for (int k = 1; k < kOddPowers; ++k) m.mul(w->power[k], w->power[k - 1], w->square);
+  sqr(w->square, w->acc);
+  for (int k = 1; k < kOddPowers; ++k) mul(w->power[k], w->power[k - 1], w->square);
   bool started = false;
   for (int i = bits - 1; i >= 0;) {
     if (!exponent_bit(e, i)) {
-      m.mul(w->acc, w->acc, w->acc);
+      sqr(w->acc, w->acc);
       --i;
       continue;
     }
@@ -139,11 +144,51 @@ void power(Work *w, const BN_ULONG *e, int bits, const Modulus &m) {
       for (int k = 0; k < words; ++k) w->acc[k] = odd[k];
       started = true;
     } else {
-      for (int b = i; b >= low; --b) m.mul(w->acc, w->acc, w->acc);
-      m.mul(w->acc, w->acc, odd);
+      for (int b = i; b >= low; --b) sqr(w->acc, w->acc);
+      mul(w->acc, w->acc, odd);
     }
     i = low - 1;
   }
+}
+
+#if defined(KRVN_BN_LIMBS_ADX)
+// The word pairs as the inline products' limbs, in place on this
+// little-endian host (the arrays are eight-byte aligned); only the assembly
+// reads and writes through these.
+uint64_t *limbs(BN_ULONG *p) { return reinterpret_cast<uint64_t *>(p); }
+const uint64_t *limbs(const BN_ULONG *p) { return reinterpret_cast<const uint64_t *>(p); }
+#endif
+
+void power(Work *w, const BN_ULONG *e, int bits, const Modulus &m) {
+#if defined(KRVN_BN_LIMBS_ADX)
+  // At the two commonest widths the products and squares are inlined into
+  // the walk: no call chain, no copies and no switch on the count a product.
+  // The processor's capability is asked once an inverse.
+  if ((m.words == 8 || m.words == 12) && krvn::bn::limbs::rows_in_assembly()) {
+    namespace fixed = krvn::bn::limbs::fixed;
+    const uint64_t *n = limbs(m.n);
+    const uint64_t n0 = m.n0;
+    if (m.words == 8) {
+      power_with(
+          w, e, bits, m.words,
+          [n, n0](BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) {
+            fixed::mont4_adx(limbs(r), limbs(a), limbs(b), n, n0);
+          },
+          [n, n0](BN_ULONG *r, const BN_ULONG *a) { fixed::mont4_sqr_adx(limbs(r), limbs(a), n, n0); });
+    } else {
+      power_with(
+          w, e, bits, m.words,
+          [n, n0](BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) {
+            fixed::mont6_adx(limbs(r), limbs(a), limbs(b), n, n0);
+          },
+          [n, n0](BN_ULONG *r, const BN_ULONG *a) { fixed::mont6_sqr_adx(limbs(r), limbs(a), n, n0); });
+    }
+    return;
+  }
+#endif
+  power_with(
+      w, e, bits, m.words, [&m](BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { m.mul(r, a, b); },
+      [&m](BN_ULONG *r, const BN_ULONG *a) { m.mul(r, a, a); });
 }
 
 }  // namespace

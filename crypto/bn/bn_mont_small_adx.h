@@ -131,36 +131,39 @@
   "adcq $0, " w6 "\n\t"                                     \
   "xorq " f ", " f "\n\t"                                   \
   RED(w0, w1, w2, w3, w4, w5, w6, f)
-// A reduction row for p = 2^384 - 2^128 - 2^96 + 2^32 - 1, where -1/p mod
-// 2^64 is 2^32 + 1: with u = W 2^32 mod 2^64, m = W + u and the carry of
-// that sum is what W + m p0 carries out of the low limb. The rest of m p,
-// m 2^384 - m 2^128 - m 2^96 + m 2^32 less the low limb's part, is m>>32
-// (flag-free shrx, so the carry survives) and m onto w1 and w6 and
-// u + (m + m>>32) 2^64 off w1..w3: two add and subtract chains in place of
-// the imul and the row of six mulx.
+// The quotient of a reduction round for p = 2^384 - q, q = 2^128 + 2^96 -
+// 2^32 + 1, where -1/p mod 2^64 is 2^32 + 1: with u = W 2^32 mod 2^64,
+// m = W + u (into W) with carry c. W + m p = W - m q + m 2^384, and m q has
+// W for its low limb, so the round takes Q = (m q) >> 64 = u - m>>32 - c +
+// (m + m>>32) 2^64 off the limbs above W and adds m at 2^384: Q in
+// rax, rdx, rcx (limbs 0..2, the last 0 or 1). Shifts, adds and borrows in
+// place of the imul and the row of six mulx; m less the borrow is never
+// negative (m = 0 leaves Q zero).
+#define KRVN_FM_P384_Q(W)                 \
+  "movq " W ", %%rax\n\t"                \
+  "shlq $32, %%rax\n\t"                  \
+  "addq %%rax, " W "\n\t"                \
+  "movl $32, %%edx\n\t"                  \
+  "shrxq %%rdx, " W ", %%rcx\n\t"        \
+  "sbbq %%rcx, %%rax\n\t"                \
+  "movq " W ", %%rdx\n\t"                \
+  "sbbq $0, %%rdx\n\t"                   \
+  "addq %%rcx, %%rdx\n\t"                \
+  "movl $0, %%ecx\n\t"                   \
+  "adcq $0, %%rcx\n\t"
+// Q off w1..w5 in one borrow chain, then m less its borrow onto w6 and f.
+#define KRVN_FM_P384_SUB_Q(A1, A2, A3, A4, A5, W) \
+  "subq %%rax, " A1 "\n\t"                      \
+  "sbbq %%rdx, " A2 "\n\t"                      \
+  "sbbq %%rcx, " A3 "\n\t"                      \
+  "sbbq $0, " A4 "\n\t"                         \
+  "sbbq $0, " A5 "\n\t"                         \
+  "sbbq $0, " W "\n\t"
 #define KRVN_FM_REDUCE_P384(w0, w1, w2, w3, w4, w5, w6, f)  \
-  "movq " w0 ", %%rax\n\t"                                  \
-  "shlq $32, %%rax\n\t"                                     \
-  "addq %%rax, " w0 "\n\t"                                  \
-  "movl $32, %%edx\n\t"                                     \
-  "shrxq %%rdx, " w0 ", %%rcx\n\t"                          \
-  "adcq %%rcx, " w1 "\n\t"                                  \
-  "adcq $0, " w2 "\n\t"                                     \
-  "adcq $0, " w3 "\n\t"                                     \
-  "adcq $0, " w4 "\n\t"                                     \
-  "adcq $0, " w5 "\n\t"                                     \
-  "adcq " w0 ", " w6 "\n\t"                                 \
-  "adcq $0, " f "\n\t"                                      \
-  "addq " w0 ", %%rcx\n\t"                                  \
-  "movl $0, %%edx\n\t"                                      \
-  "adcq $0, %%rdx\n\t"                                      \
-  "subq %%rax, " w1 "\n\t"                                  \
-  "sbbq %%rcx, " w2 "\n\t"                                  \
-  "sbbq %%rdx, " w3 "\n\t"                                  \
-  "sbbq $0, " w4 "\n\t"                                     \
-  "sbbq $0, " w5 "\n\t"                                     \
-  "sbbq $0, " w6 "\n\t"                                     \
-  "sbbq $0, " f "\n\t"
+  KRVN_FM_P384_Q(w0)                                        \
+  KRVN_FM_P384_SUB_Q(w1, w2, w3, w4, w5, w0)                \
+  "addq " w0 ", " w6 "\n\t"                                 \
+  "adcq $0, " f "\n\t"
 // r[j] = the window limb w minus n[j] with the borrow, through rax; and
 // after the borrow out is known, r[j] = w again when it was set.
 #define KRVN_FM_SUB(off, w, op)           \
@@ -219,6 +222,17 @@ __attribute__((always_inline)) inline void mont4_p256_adx(uint64_t *r, const uin
   __asm__ volatile(KRVN_FM_MONT4(KRVN_FM_REDUCE_P256) KRVN_FM_MONT4_OPERANDS);
 }
 
+// The six-limb value in w0..w5 with its carry limb in c, below 2n, less n
+// where that does not borrow, into r.
+#define KRVN_FM_FINAL6(w0, w1, w2, w3, w4, w5, c) \
+  "movq 8(%[o]), %%rdx\n\t"                      \
+  KRVN_FM_SUB4(w0, w1, w2, w3)                    \
+  KRVN_FM_SUB("32", w4, "sbbq")                   \
+  KRVN_FM_SUB("40", w5, "sbbq")                   \
+  "sbbq $0, " c "\n\t"                           \
+  KRVN_FM_KEEP4(w0, w1, w2, w3)                   \
+  KRVN_FM_KEEP("32", w4)                          \
+  KRVN_FM_KEEP("40", w5)
 // The six rounds with reduction row RED, then the masked subtraction of n.
 #define KRVN_FM_MONT6(RED)                                                                         \
   KRVN_FM_FIRST6("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", RED)        \
@@ -227,15 +241,7 @@ __attribute__((always_inline)) inline void mont4_p256_adx(uint64_t *r, const uin
   KRVN_FM_ROUND6("24", "%%r11", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", RED)  \
   KRVN_FM_ROUND6("32", "%%r12", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", RED)  \
   KRVN_FM_ROUND6("40", "%%r13", "%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12", RED)  \
-  /* The value: r14 r15 r8 r9 r10 r11, carry limb r12. */                                          \
-  "movq 8(%[o]), %%rdx\n\t"                                                                       \
-  KRVN_FM_SUB4("%%r14", "%%r15", "%%r8", "%%r9")                                                   \
-  KRVN_FM_SUB("32", "%%r10", "sbbq")                                                               \
-  KRVN_FM_SUB("40", "%%r11", "sbbq")                                                               \
-  "sbbq $0, %%r12\n\t"                                                                            \
-  KRVN_FM_KEEP4("%%r14", "%%r15", "%%r8", "%%r9")                                                  \
-  KRVN_FM_KEEP("32", "%%r10")                                                                      \
-  KRVN_FM_KEEP("40", "%%r11")
+  KRVN_FM_FINAL6("%%r14", "%%r15", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12")
 #define KRVN_FM_MONT6_OPERANDS \
   :                            \
   : [o] "r"(o), [a] "r"(a), [n] "r"(n) \
@@ -257,78 +263,259 @@ __attribute__((always_inline)) inline void mont6_p384_adx(uint64_t *r, const uin
   __asm__ volatile(KRVN_FM_MONT6(KRVN_FM_REDUCE_P384) KRVN_FM_MONT6_OPERANDS);
 }
 
-// The double-width value in r8..r15 reduced: four rounds on the low half,
-// each leaving its carry limb in the register it spent, the sum of those
-// and the high half, and the masked subtraction into r.
-#define KRVN_FM_P256_FINISH \
-  KRVN_FM_P256_LOW("%%r8", "%%r9", "%%r10", "%%r11") \
-  KRVN_FM_P256_LOW("%%r9", "%%r10", "%%r11", "%%r8") \
-  KRVN_FM_P256_LOW("%%r10", "%%r11", "%%r8", "%%r9") \
-  KRVN_FM_P256_LOW("%%r11", "%%r8", "%%r9", "%%r10") \
+// The double-width value in r8..r15 reduced: four rounds LOW on the low
+// half, each leaving its carry limb in the register it spent, the sum of
+// those and the high half, and the masked subtraction into r.
+#define KRVN_FM_FINISH4(LOW)                         \
+  LOW("%%r8", "%%r9", "%%r10", "%%r11")              \
+  LOW("%%r9", "%%r10", "%%r11", "%%r8")              \
+  LOW("%%r10", "%%r11", "%%r8", "%%r9")              \
+  LOW("%%r11", "%%r8", "%%r9", "%%r10")              \
   /* The value: the high half plus r8..r11, carry limb rcx. */ \
-  "addq %%r8, %%r12\n\t" \
-  "adcq %%r9, %%r13\n\t" \
-  "adcq %%r10, %%r14\n\t" \
-  "adcq %%r11, %%r15\n\t" \
-  "movl $0, %%ecx\n\t" \
-  "adcq $0, %%rcx\n\t" \
-  "movq 8(%[o]), %%rdx\n\t" \
-  KRVN_FM_SUB4("%%r12", "%%r13", "%%r14", "%%r15") \
-  "sbbq $0, %%rcx\n\t" \
+  "addq %%r8, %%r12\n\t"                             \
+  "adcq %%r9, %%r13\n\t"                             \
+  "adcq %%r10, %%r14\n\t"                            \
+  "adcq %%r11, %%r15\n\t"                            \
+  "movl $0, %%ecx\n\t"                               \
+  "adcq $0, %%rcx\n\t"                               \
+  "movq 8(%[o]), %%rdx\n\t"                          \
+  KRVN_FM_SUB4("%%r12", "%%r13", "%%r14", "%%r15")   \
+  "sbbq $0, %%rcx\n\t"                               \
   KRVN_FM_KEEP4("%%r12", "%%r13", "%%r14", "%%r15")
+// The last limb of a row whose high half goes into the fresh register top
+// (or one the row's sum has just cleared), which then takes both chains'
+// carries: wherever this stands the sum so far never reaches the limb
+// above.
+#define KRVN_FM_LIMB_TOP(off, src, lo, top)         \
+  "mulxq " off "(%[" src "]), %%rax, " top "\n\t"  \
+  "adcxq %%rax, " lo "\n\t"                        \
+  "movl $0, %%eax\n\t"                             \
+  "adoxq %%rax, " top "\n\t"                       \
+  "adcxq %%rax, " top "\n\t"
+// The generic round on a whole double-width value: m = W n0 and W.. += m n,
+// the high half of the last limb's product written over W, which the sum
+// has cleared (the round's total is below 2^(64 (K + 1))).
+#define KRVN_FM_LOW_HEAD(W)               \
+  "movq " W ", %%rdx\n\t"                \
+  "imulq 16(%[o]), %%rdx\n\t"            \
+  "xorl %%eax, %%eax\n\t"
+#define KRVN_FM_LOW4(W, A, B, C)          \
+  KRVN_FM_LOW_HEAD(W)                    \
+  KRVN_FM_LIMB("0", "n", W, A)           \
+  KRVN_FM_LIMB("8", "n", A, B)           \
+  KRVN_FM_LIMB("16", "n", B, C)          \
+  KRVN_FM_LIMB_TOP("24", "n", C, W)
 // a_i^2 onto lo and hi.
 #define KRVN_FM_DIAG(off, lo, hi)         \
   "movq " off "(%[a]), %%rdx\n\t"        \
   "mulxq %%rdx, %%rax, %%rcx\n\t"        \
   "adcq %%rax, " lo "\n\t"               \
   "adcq %%rcx, " hi "\n\t"
+// a^2 over four limbs into r8..r15: the cross products once, doubled, the
+// squares of the limbs on them.
+#define KRVN_FM_SQR4                      \
+  /* a0 a1, a0 a2, a0 a3, a1 a3 in r9..r13. */ \
+  "movq 0(%[a]), %%rdx\n\t"              \
+  "mulxq 8(%[a]), %%r9, %%r10\n\t"       \
+  "mulxq 16(%[a]), %%rax, %%r11\n\t"     \
+  "addq %%rax, %%r10\n\t"                \
+  "mulxq 24(%[a]), %%rax, %%r12\n\t"     \
+  "adcq %%rax, %%r11\n\t"                \
+  "movq 8(%[a]), %%rdx\n\t"              \
+  "mulxq 24(%[a]), %%rax, %%r13\n\t"     \
+  "adcq %%rax, %%r12\n\t"                \
+  "adcq $0, %%r13\n\t"                   \
+  /* a1 a2 and a2 a3. */                 \
+  "mulxq 16(%[a]), %%rax, %%rcx\n\t"     \
+  "addq %%rax, %%r11\n\t"                \
+  "adcq %%rcx, %%r12\n\t"                \
+  "movq 16(%[a]), %%rdx\n\t"             \
+  "mulxq 24(%[a]), %%rax, %%r14\n\t"     \
+  "adcq %%rax, %%r13\n\t"                \
+  "adcq $0, %%r14\n\t"                   \
+  /* Doubled, the top bit into r15. */   \
+  "xorl %%r15d, %%r15d\n\t"              \
+  "addq %%r9, %%r9\n\t"                  \
+  "adcq %%r10, %%r10\n\t"                \
+  "adcq %%r11, %%r11\n\t"                \
+  "adcq %%r12, %%r12\n\t"                \
+  "adcq %%r13, %%r13\n\t"                \
+  "adcq %%r14, %%r14\n\t"                \
+  "adcq $0, %%r15\n\t"                   \
+  /* The limbs' squares. */              \
+  "movq 0(%[a]), %%rdx\n\t"              \
+  "mulxq %%rdx, %%r8, %%rax\n\t"         \
+  "addq %%rax, %%r9\n\t"                 \
+  KRVN_FM_DIAG("8", "%%r10", "%%r11")    \
+  KRVN_FM_DIAG("16", "%%r12", "%%r13")   \
+  KRVN_FM_DIAG("24", "%%r14", "%%r15")
+#define KRVN_FM_SQR4_OPERANDS \
+  :                           \
+  : [o] "r"(o), [a] "r"(a), [n] "r"(n) \
+  : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory"
 
-// mont4_p256_adx(r, a, a, n): the square's cross products once, doubled,
-// the squares of the limbs on them, then the four reduction rounds and the
-// masked subtraction.
+// mont4_p256_adx(r, a, a, n): the square, then the four reduction rounds
+// and the masked subtraction.
 __attribute__((always_inline)) inline void mont4_p256_sqr_adx(uint64_t *r, const uint64_t *a, const uint64_t *n) {
   const Operands ops{nullptr, r, 1};
   const Operands *o = &ops;
-  __asm__ volatile(
-      // a0 a1, a0 a2, a0 a3, a1 a3 in r9..r13.
-      "movq 0(%[a]), %%rdx\n\t"
-      "mulxq 8(%[a]), %%r9, %%r10\n\t"
-      "mulxq 16(%[a]), %%rax, %%r11\n\t"
-      "addq %%rax, %%r10\n\t"
-      "mulxq 24(%[a]), %%rax, %%r12\n\t"
-      "adcq %%rax, %%r11\n\t"
-      "movq 8(%[a]), %%rdx\n\t"
-      "mulxq 24(%[a]), %%rax, %%r13\n\t"
-      "adcq %%rax, %%r12\n\t"
-      "adcq $0, %%r13\n\t"
-      // a1 a2 and a2 a3.
-      "mulxq 16(%[a]), %%rax, %%rcx\n\t"
-      "addq %%rax, %%r11\n\t"
-      "adcq %%rcx, %%r12\n\t"
-      "movq 16(%[a]), %%rdx\n\t"
-      "mulxq 24(%[a]), %%rax, %%r14\n\t"
-      "adcq %%rax, %%r13\n\t"
-      "adcq $0, %%r14\n\t"
-      // Doubled, the top bit into r15.
-      "xorl %%r15d, %%r15d\n\t"
-      "addq %%r9, %%r9\n\t"
-      "adcq %%r10, %%r10\n\t"
-      "adcq %%r11, %%r11\n\t"
-      "adcq %%r12, %%r12\n\t"
-      "adcq %%r13, %%r13\n\t"
-      "adcq %%r14, %%r14\n\t"
-      "adcq $0, %%r15\n\t"
-      // The limbs' squares.
-      "movq 0(%[a]), %%rdx\n\t"
-      "mulxq %%rdx, %%r8, %%rax\n\t"
-      "addq %%rax, %%r9\n\t"
-      KRVN_FM_DIAG("8", "%%r10", "%%r11")
-      KRVN_FM_DIAG("16", "%%r12", "%%r13")
-      KRVN_FM_DIAG("24", "%%r14", "%%r15")
-      KRVN_FM_P256_FINISH
-      :
-      : [o] "r"(o), [a] "r"(a), [n] "r"(n)
-      : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+  __asm__ volatile(KRVN_FM_SQR4 KRVN_FM_FINISH4(KRVN_FM_P256_LOW) KRVN_FM_SQR4_OPERANDS);
+}
+
+// mont4_adx(r, a, a, n, n0) the same way, the rounds by the generic row.
+__attribute__((always_inline)) inline void mont4_sqr_adx(uint64_t *r, const uint64_t *a, const uint64_t *n,
+                                                         uint64_t n0) {
+  const Operands ops{nullptr, r, n0};
+  const Operands *o = &ops;
+  __asm__ volatile(KRVN_FM_SQR4 KRVN_FM_FINISH4(KRVN_FM_LOW4) KRVN_FM_SQR4_OPERANDS);
+}
+
+// At six limbs the double-width value does not fit the registers beside
+// the pointers, so the square keeps its low seven limbs there and parks the
+// upper five in the record until the rounds are done; the one register the
+// pointers leave holds a while the square is formed and n after. The
+// record: n at 0, r at 8, n0 at 16, the parked limbs 7..11 at 24..56
+// (cleared before the block ends).
+struct SquareOperands6 {
+  const uint64_t *n;
+  uint64_t *r;
+  uint64_t n0;
+  uint64_t parked[5];
+};
+
+// Limbs lo and hi of the square: the cross products' limbs doubled on the
+// carry chain, a_i^2 (at off) added on the overflow chain.
+#define KRVN_FM_DOUBLE_DIAG(off, src, lo, hi)       \
+  "movq " off "(%[" src "]), %%rdx\n\t"            \
+  "mulxq %%rdx, %%rcx, %%rdx\n\t"                  \
+  "adcxq " lo ", " lo "\n\t"                       \
+  "adoxq %%rcx, " lo "\n\t"                        \
+  "adcxq " hi ", " hi "\n\t"                       \
+  "adoxq %%rdx, " hi "\n\t"
+// a^2 over six limbs (a at src): limbs 0..6 in r8..r14, limbs 7..11
+// parked. The cross products of limbs 1..9 sit in r9..r15, rbx, r8 and
+// their limb 10 in the record until the doubling reaches it.
+#define KRVN_FM_SQR6(src)                                                     \
+  /* a0 a1..a5 */                                                             \
+  "movq 0(%[" src "]), %%rdx\n\t"                                             \
+  "mulxq 8(%[" src "]), %%r9, %%r10\n\t"                                      \
+  "mulxq 16(%[" src "]), %%rax, %%r11\n\t"                                    \
+  "addq %%rax, %%r10\n\t"                                                     \
+  "mulxq 24(%[" src "]), %%rax, %%r12\n\t"                                    \
+  "adcq %%rax, %%r11\n\t"                                                     \
+  "mulxq 32(%[" src "]), %%rax, %%r13\n\t"                                    \
+  "adcq %%rax, %%r12\n\t"                                                     \
+  "mulxq 40(%[" src "]), %%rax, %%r14\n\t"                                    \
+  "adcq %%rax, %%r13\n\t"                                                     \
+  "adcq $0, %%r14\n\t"                                                        \
+  /* a1 a2..a5 */                                                             \
+  "movq 8(%[" src "]), %%rdx\n\t"                                             \
+  "xorl %%eax, %%eax\n\t"                                                     \
+  KRVN_FM_LIMB("16", src, "%%r11", "%%r12")                                   \
+  KRVN_FM_LIMB("24", src, "%%r12", "%%r13")                                   \
+  KRVN_FM_LIMB("32", src, "%%r13", "%%r14")                                   \
+  KRVN_FM_LIMB_TOP("40", src, "%%r14", "%%r15")                               \
+  /* a2 a3..a5 */                                                             \
+  "movq 16(%[" src "]), %%rdx\n\t"                                            \
+  "xorl %%eax, %%eax\n\t"                                                     \
+  KRVN_FM_LIMB("24", src, "%%r13", "%%r14")                                   \
+  KRVN_FM_LIMB("32", src, "%%r14", "%%r15")                                   \
+  KRVN_FM_LIMB_TOP("40", src, "%%r15", "%%rbx")                               \
+  /* a3 a4, a3 a5 */                                                          \
+  "movq 24(%[" src "]), %%rdx\n\t"                                            \
+  "xorl %%eax, %%eax\n\t"                                                     \
+  KRVN_FM_LIMB("32", src, "%%r15", "%%rbx")                                   \
+  KRVN_FM_LIMB_TOP("40", src, "%%rbx", "%%r8")                                \
+  /* a4 a5 */                                                                 \
+  "movq 32(%[" src "]), %%rdx\n\t"                                            \
+  "mulxq 40(%[" src "]), %%rax, %%rcx\n\t"                                    \
+  "addq %%rax, %%r8\n\t"                                                      \
+  "adcq $0, %%rcx\n\t"                                                        \
+  "movq %%rcx, 48(%[o])\n\t"                                                  \
+  /* Limb 0 waits in rax for r8; test clears both chains' flags. */          \
+  "movq 0(%[" src "]), %%rdx\n\t"                                             \
+  "mulxq %%rdx, %%rax, %%rcx\n\t"                                             \
+  "testq %%rax, %%rax\n\t"                                                    \
+  "adcxq %%r9, %%r9\n\t"                                                      \
+  "adoxq %%rcx, %%r9\n\t"                                                     \
+  KRVN_FM_DOUBLE_DIAG("8", src, "%%r10", "%%r11")                             \
+  KRVN_FM_DOUBLE_DIAG("16", src, "%%r12", "%%r13")                            \
+  KRVN_FM_DOUBLE_DIAG("24", src, "%%r14", "%%r15")                            \
+  "movq %%r15, 24(%[o])\n\t"                                                  \
+  KRVN_FM_DOUBLE_DIAG("32", src, "%%rbx", "%%r8")                             \
+  "movq %%rbx, 32(%[o])\n\t"                                                  \
+  "movq %%r8, 40(%[o])\n\t"                                                   \
+  /* Limb 10 from the parked cross limb, added once on each chain. */        \
+  "movq 40(%[" src "]), %%rdx\n\t"                                            \
+  "mulxq %%rdx, %%rcx, %%rdx\n\t"                                             \
+  "adcxq 48(%[o]), %%rcx\n\t"                                                 \
+  "adoxq 48(%[o]), %%rcx\n\t"                                                 \
+  "movq %%rcx, 48(%[o])\n\t"                                                  \
+  "movl $0, %%r15d\n\t"                                                       \
+  "adcxq %%r15, %%rdx\n\t"                                                    \
+  "adoxq %%r15, %%rdx\n\t"                                                    \
+  "movq %%rdx, 56(%[o])\n\t"                                                  \
+  "movq %%rax, %%r8\n\t"
+#define KRVN_FM_LOW6(W, A1, A2, A3, A4, A5) \
+  KRVN_FM_LOW_HEAD(W)                      \
+  KRVN_FM_LIMB("0", "n", W, A1)            \
+  KRVN_FM_LIMB("8", "n", A1, A2)           \
+  KRVN_FM_LIMB("16", "n", A2, A3)          \
+  KRVN_FM_LIMB("24", "n", A3, A4)          \
+  KRVN_FM_LIMB("32", "n", A4, A5)          \
+  KRVN_FM_LIMB_TOP("40", "n", A5, W)
+// The P-384 round on a whole double-width value: Q off A1..A5 and m less
+// its borrow left in W, the limb at 2^384.
+#define KRVN_FM_P384_LOW(W, A1, A2, A3, A4, A5) \
+  KRVN_FM_P384_Q(W)                            \
+  KRVN_FM_P384_SUB_Q(A1, A2, A3, A4, A5, W)
+// The square, n into the pointer register, six rounds LOW on the low half
+// (each leaving its carry limb in the register it spent), the sum of those
+// and the high half, the masked subtraction, and the parked limbs cleared.
+#define KRVN_FM_MONT6_SQR(LOW)                                       \
+  KRVN_FM_SQR6("n")                                                  \
+  "movq 0(%[o]), %[n]\n\t"                                           \
+  LOW("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13")            \
+  LOW("%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r8")            \
+  LOW("%%r10", "%%r11", "%%r12", "%%r13", "%%r8", "%%r9")            \
+  LOW("%%r11", "%%r12", "%%r13", "%%r8", "%%r9", "%%r10")            \
+  LOW("%%r12", "%%r13", "%%r8", "%%r9", "%%r10", "%%r11")            \
+  LOW("%%r13", "%%r8", "%%r9", "%%r10", "%%r11", "%%r12")            \
+  "addq %%r14, %%r8\n\t"                                             \
+  "adcq 24(%[o]), %%r9\n\t"                                          \
+  "adcq 32(%[o]), %%r10\n\t"                                         \
+  "adcq 40(%[o]), %%r11\n\t"                                         \
+  "adcq 48(%[o]), %%r12\n\t"                                         \
+  "adcq 56(%[o]), %%r13\n\t"                                         \
+  "movl $0, %%r14d\n\t"                                              \
+  "adcq $0, %%r14\n\t"                                               \
+  KRVN_FM_FINAL6("%%r8", "%%r9", "%%r10", "%%r11", "%%r12", "%%r13", "%%r14") \
+  "movq $0, 24(%[o])\n\t"                                            \
+  "movq $0, 32(%[o])\n\t"                                            \
+  "movq $0, 40(%[o])\n\t"                                            \
+  "movq $0, 48(%[o])\n\t"                                            \
+  "movq $0, 56(%[o])\n\t"
+#define KRVN_FM_MONT6_SQR_OPERANDS \
+  : [n] "+r"(x)                    \
+  : [o] "r"(o)                     \
+  : "rax", "rbx", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory"
+
+// mont6_p384_adx(r, a, a, n) bit for bit: the square and the prime's own
+// reduction rows.
+__attribute__((always_inline)) inline void mont6_p384_sqr_adx(uint64_t *r, const uint64_t *a, const uint64_t *n) {
+  SquareOperands6 ops{n, r, 0x100000001u, {}};
+  SquareOperands6 *o = &ops;
+  const uint64_t *x = a;
+  __asm__ volatile(KRVN_FM_MONT6_SQR(KRVN_FM_P384_LOW) KRVN_FM_MONT6_SQR_OPERANDS);
+}
+
+// mont6_adx(r, a, a, n, n0) bit for bit, the rounds by the generic row.
+__attribute__((always_inline)) inline void mont6_sqr_adx(uint64_t *r, const uint64_t *a, const uint64_t *n,
+                                                         uint64_t n0) {
+  SquareOperands6 ops{n, r, n0, {}};
+  SquareOperands6 *o = &ops;
+  const uint64_t *x = a;
+  __asm__ volatile(KRVN_FM_MONT6_SQR(KRVN_FM_LOW6) KRVN_FM_MONT6_SQR_OPERANDS);
 }
 
 // The odd word counts (P-224's 7 words, P-521's 17) as mont_limbs_odd
@@ -356,11 +543,25 @@ inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, cons
 #undef KRVN_FM_MONT6_OPERANDS
 #undef KRVN_FM_MONT6
 #undef KRVN_FM_REDUCE_P384
+#undef KRVN_FM_P384_SUB_Q
+#undef KRVN_FM_P384_Q
 #undef KRVN_FM_MONT4_OPERANDS
 #undef KRVN_FM_MONT4
 #undef KRVN_FM_REDUCE_P256
 #undef KRVN_FM_DIAG
-#undef KRVN_FM_P256_FINISH
+#undef KRVN_FM_MONT6_SQR_OPERANDS
+#undef KRVN_FM_MONT6_SQR
+#undef KRVN_FM_P384_LOW
+#undef KRVN_FM_LOW6
+#undef KRVN_FM_SQR6
+#undef KRVN_FM_DOUBLE_DIAG
+#undef KRVN_FM_SQR4_OPERANDS
+#undef KRVN_FM_SQR4
+#undef KRVN_FM_LOW4
+#undef KRVN_FM_LOW_HEAD
+#undef KRVN_FM_LIMB_TOP
+#undef KRVN_FM_FINISH4
+#undef KRVN_FM_FINAL6
 #undef KRVN_FM_P256_LOW
 #undef KRVN_FM_P256_ROUND
 #undef KRVN_FM_KEEP4

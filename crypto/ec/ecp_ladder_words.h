@@ -199,11 +199,20 @@ class Field {
   }
   KRVN_WORDS_INLINE bool sqr(V *r, const V *a) const {
 #if defined(KRVN_BN_LIMBS_ADX)
+    namespace fixed = krvn::bn::limbs::fixed;
     if constexpr (Adx && K == 4 && N % 2 == 0) {
-      if (p256_) {
-        krvn::bn::limbs::fixed::mont4_p256_sqr_adx(r->v, a->v, p_.v);
-        return true;
-      }
+      if (p256_)
+        fixed::mont4_p256_sqr_adx(r->v, a->v, p_.v);
+      else
+        fixed::mont4_sqr_adx(r->v, a->v, p_.v, n0_);
+      return true;
+    }
+    if constexpr (Adx && K == 6 && N % 2 == 0) {
+      if (p384_)
+        fixed::mont6_p384_sqr_adx(r->v, a->v, p_.v);
+      else
+        fixed::mont6_sqr_adx(r->v, a->v, p_.v, n0_);
+      return true;
     }
 #endif
     return mul(r, a, a);
