@@ -44,6 +44,10 @@ int krvn_ec_dhkem_derive_private(EC_KEY *ec, BIGNUM *priv, const unsigned char *
   const char *curve = group != nullptr ? EC_curve_nid_to_nist_name(EC_GROUP_get_curve_nid(group)) : nullptr;
   const KRVN_HPKE_KEM_INFO *info = curve != nullptr ? krvn_HPKE_KEM_INFO_find_curve(curve) : nullptr;
   if (info == nullptr) return -2;
+  if (priv == nullptr || (ikm == nullptr && ikmlen != 0)) {
+    ERR_raise(ERR_LIB_PROV, ERR_R_PASSED_NULL_PARAMETER);
+    return 0;
+  }
   EVP_KDF_CTX *kctx = krvn_kdf_ctx_create("HKDF", info->mdname, ec->libctx, ec->propq);
   if (kctx == nullptr) return 0;
   int ret = 0;

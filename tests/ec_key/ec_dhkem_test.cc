@@ -151,6 +151,12 @@ TEST(EcDhkem, ShortInputAndCurvesWithoutAKem) {
   ASSERT_EQ(krvn_ec_generate_key_dhkem(k.get(), full.data(), full.size()), 1);
   EXPECT_EQ(point_hex(k.get()), first);
 
+  // A missing result or input is refused before anything is read.
+  EXPECT_EQ(krvn_ec_dhkem_derive_private(k.get(), nullptr, full.data(), full.size()), 0);
+  Bn unused(BN_new());
+  EXPECT_EQ(krvn_ec_dhkem_derive_private(k.get(), unused.get(), nullptr, 32), 0);
+  ERR_clear_error();
+
   Key other(EC_KEY_new_by_curve_name(OBJ_sn2nid("secp256k1")));
   ASSERT_NE(other, nullptr);
   Bn out(BN_new());
