@@ -25,6 +25,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
 #include "tests/support/nist_prime_curves.h"
+#include "tests/support/x86_caps.h"
 
 namespace {
 
@@ -315,9 +316,8 @@ void ladder_stack_adx(benchmark::State &st) {
     st.SkipWithError("no mulx/adx on this processor");
     return;
   }
-  KRVN_G(KORVANE_x86cap) = caps & ~KRVN_X86_IFMA;
+  const qtest::CapsScope scope(caps & ~KRVN_X86_IFMA);
   for (auto _ : st) benchmark::DoNotOptimize(krvn_ec_GFp_simple_ladder_loop(l.group, l.r, l.s, l.p, l.kw, l.bits));
-  KRVN_G(KORVANE_x86cap) = caps;
 }
 BENCHMARK(ladder_stack_adx<256>)->Name("Ladder/P-256/stack-loop-adx");
 BENCHMARK(ladder_stack_adx<384>)->Name("Ladder/P-384/stack-loop-adx");

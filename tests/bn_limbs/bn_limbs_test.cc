@@ -19,6 +19,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "tests/bn/bn_test_util.h"
+#include "tests/support/x86_caps.h"
 
 namespace {
 
@@ -38,23 +39,10 @@ std::vector<uint32_t> row_forms() {
   if ((caps & KRVN_X86_ADX) != 0) forms.push_back(caps);
   return forms;
 }
-class CapsScope {
- public:
-  explicit CapsScope(uint32_t caps) : saved_(KRVN_G(KORVANE_x86cap)) { KRVN_G(KORVANE_x86cap) = caps; }
-  ~CapsScope() { KRVN_G(KORVANE_x86cap) = saved_; }
-  CapsScope(const CapsScope &) = delete;
-  CapsScope &operator=(const CapsScope &) = delete;
-
- private:
-  uint32_t saved_;
-};
 #else
 std::vector<uint32_t> row_forms() { return {0}; }
-class CapsScope {
- public:
-  explicit CapsScope(uint32_t) {}
-};
 #endif
+using qtest::CapsScope;
 
 struct MontFree {
   void operator()(BN_MONT_CTX *m) const { BN_MONT_CTX_free(m); }

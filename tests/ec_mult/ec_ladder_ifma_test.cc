@@ -279,20 +279,7 @@ Registers<C> reference(const EC_GROUP *g, const Start &st, const BN_ULONG *kw, i
   BN_copy(s->X, st.X2.get());
   BN_copy(s->Z, st.Z2.get());
   BN_copy(pt->X, st.x.get());
-  BN_ULONG prev = 1;
-  for (int i = bits - 1; i >= 0; --i) {
-    const BN_ULONG bit = (kw[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
-    if (bit != prev) {
-      BN_swap(r->X, s->X);
-      BN_swap(r->Z, s->Z);
-    }
-    EXPECT_EQ(krvn_ec_GFp_simple_ladder_step(g, r.get(), s.get(), pt.get(), ctx), 1);
-    prev = bit;
-  }
-  if (prev != 0) {
-    BN_swap(r->X, s->X);
-    BN_swap(r->Z, s->Z);
-  }
+  EXPECT_TRUE(ladder_by_slot_steps(g, r.get(), s.get(), pt.get(), kw, bits, ctx));
   constexpr int W = C::kWords;
   return {words_of<W>(r->X), words_of<W>(r->Z), words_of<W>(s->X), words_of<W>(s->Z)};
 }

@@ -11,6 +11,7 @@
 #include "crypto/ec/ecp_ladder_words.h"
 #include "ec_mult/mult_support.h"
 #include "include/internal/cpuid.h"
+#include "tests/support/x86_caps.h"
 
 namespace {
 
@@ -19,25 +20,6 @@ using namespace ectest;
 struct Registers {
   Point r, s;
 };
-
-// The driver's loop through the step slot, over the same words.
-void step_by_step(const EC_GROUP *g, EC_POINT *r, EC_POINT *s, EC_POINT *p, const std::vector<BN_ULONG> &k, int bits,
-                  BN_CTX *ctx) {
-  const int n = bn_get_top(g->field);
-  auto swap = [&](BN_ULONG c) {
-    BN_consttime_swap(c, r->X, s->X, n);
-    BN_consttime_swap(c, r->Y, s->Y, n);
-    BN_consttime_swap(c, r->Z, s->Z, n);
-  };
-  BN_ULONG prev = 1;
-  for (int i = bits - 1; i >= 0; --i) {
-    const BN_ULONG bit = (k[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
-    swap(bit ^ prev);
-    ASSERT_EQ(krvn_ec_GFp_simple_ladder_step(g, r, s, p, ctx), 1);
-    prev = bit;
-  }
-  swap(prev);
-}
 
 // v in the group's Montgomery form at the field's width.
 void set_field(const EC_GROUP *g, BIGNUM *out, const BIGNUM *v, BN_CTX *ctx) {
@@ -97,19 +79,6 @@ std::vector<uint32_t> loop_forms() {
 #endif
 }
 
-class CapsScope {
- public:
-#if defined(__x86_64__)
-  explicit CapsScope(uint32_t caps) : saved_(KRVN_G(KORVANE_x86cap)) { KRVN_G(KORVANE_x86cap) = caps; }
-  ~CapsScope() { KRVN_G(KORVANE_x86cap) = saved_; }
-
- private:
-  uint32_t saved_;
-#else
-  explicit CapsScope(uint32_t) {}
-#endif
-};
-
 TEST(EcLadderLoop, WholeLoopMatchesTheStepSlotBitByBit) {
   Ctx ctx(BN_CTX_new());
   for (uint32_t form : loop_forms()) {
@@ -141,9 +110,9 @@ TEST(EcLadderLoop, WholeLoopMatchesTheStepSlotBitByBit) {
             Registers ref{Point(EC_POINT_dup(st.r.get(), g.get())), Point(EC_POINT_dup(st.s.get(), g.get()))};
             for (EC_POINT *q : {ref.r.get(), ref.s.get()})
               for (BIGNUM *c : {q->X, q->Y, q->Z}) ASSERT_EQ(krvn_bn_widen_fixed_top(c, bn_get_top(g->field)), 1);
-            step_by_step(g.get(), ref.r.get(), ref.s.get(), p.get(), kw, bits, ctx.get());
+            ASSERT_TRUE(ladder_by_slot_steps(g.get(), ref.r.get(), ref.s.get(), p.get(), kw.data(), bits, ctx.get()));
             {
-              const CapsScope scope(form);
+              const qtest::CapsScope scope(form);
               ASSERT_EQ(krvn_ec_GFp_simple_ladder_loop(g.get(), st.r.get(), st.s.get(), p.get(), kw.data(), bits), 1);
             }
             for (int i = 0; i < 2; ++i) {

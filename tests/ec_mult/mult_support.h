@@ -66,6 +66,29 @@ inline std::vector<Bn> field_operands(const BIGNUM *p) {
   return out;
 }
 
+// The driver's main loop through the step slot, the reference for the
+// one-call loops: per bit from bits − 1 down, the registers exchanged where
+// the bit differs from the one before (the first compared with 1), then one
+// step; the closing exchange after the lowest bit. k is least significant
+// word first.
+inline bool ladder_by_slot_steps(const EC_GROUP *g, EC_POINT *r, EC_POINT *s, EC_POINT *p, const BN_ULONG *k,
+                                 int bits, BN_CTX *ctx) {
+  auto swap = [&] {
+    BN_swap(r->X, s->X);
+    BN_swap(r->Y, s->Y);
+    BN_swap(r->Z, s->Z);
+  };
+  BN_ULONG prev = 1;
+  for (int i = bits - 1; i >= 0; --i) {
+    const BN_ULONG bit = (k[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
+    if (bit != prev) swap();
+    if (krvn_ec_GFp_simple_ladder_step(g, r, s, p, ctx) != 1) return false;
+    prev = bit;
+  }
+  if (prev != 0) swap();
+  return true;
+}
+
 // The NIST curves, and named curves beside them whose primes reach the top
 // of their limbs (secp256k1: the window's carry limb) or whose a is not −3.
 inline std::vector<Group> stack_value_groups(BN_CTX *ctx) {

@@ -1,0 +1,32 @@
+// The capability word of the x86-64 host for the span of a scope, so that a
+// test or benchmark can run the code paths of a processor with fewer
+// instructions than this one; elsewhere the scope does nothing.
+#ifndef QUORIX_TESTS_SUPPORT_X86_CAPS_H
+#define QUORIX_TESTS_SUPPORT_X86_CAPS_H
+
+#include <cstdint>
+
+#include "include/internal/cpuid.h"
+
+namespace qtest {
+
+class CapsScope {
+ public:
+#if defined(__x86_64__)
+  explicit CapsScope(uint32_t caps) : saved_(KRVN_G(KORVANE_x86cap)) { KRVN_G(KORVANE_x86cap) = caps; }
+  ~CapsScope() { KRVN_G(KORVANE_x86cap) = saved_; }
+#else
+  explicit CapsScope(uint32_t) {}
+#endif
+  CapsScope(const CapsScope &) = delete;
+  CapsScope &operator=(const CapsScope &) = delete;
+
+#if defined(__x86_64__)
+ private:
+  uint32_t saved_;
+#endif
+};
+
+}  // namespace qtest
+
+#endif
