@@ -129,40 +129,51 @@ struct LoopOnWords {
   template <int N, bool Adx>
   int run(const EC_GROUP *g, const BN_MONT_CTX *mont, EC_POINT *r, EC_POINT *s, const EC_POINT *p,
           const BN_ULONG *k, int bits) const {
-    using Limb = ec::words::Limb;
     StackState<N, Adx> st;
     const typename StackState<N, Adx>::W f(mont, g->a_is_minus3 != 0);
     st.load(f, g, r, s, p);
-#if defined(__x86_64__) && defined(KRVN_BN_LIMBS)
-    // The P-256 and P-384 primes take the vector loop where the processor
-    // has it: the same exchanges and steps, eight products at a time.
-    if constexpr (Adx && (N == 8 || N == 12)) {
-      if ((N == 8 ? f.p256() : f.p384()) && ec::ifma::available()) {
-        typename StackState<N, Adx>::V b;
-        ec::words::load(&b, g->b);
-        if constexpr (N == 8)
-          ec::ifma::ladder_p256(st.X1.v, st.Z1.v, st.X2.v, st.Z2.v, st.x.v, b.v, k, bits);
-        else
-          ec::ifma::ladder_p384(st.X1.v, st.Z1.v, st.X2.v, st.Z2.v, st.x.v, b.v, k, bits);
-        const bool stored = st.store(r, s);
-        KORVANE_cleanse(&st, sizeof st);
-        return stored ? 1 : 0;
-      }
-    }
-#endif
+    const bool ok = (vector_steps(&st, f, g, k, bits) || steps(&st, f, k, bits)) && st.store(r, s);
+    KORVANE_cleanse(&st, sizeof st);
+    return ok ? 1 : 0;
+  }
+
+ private:
+  template <int N, bool Adx>
+  static bool steps(StackState<N, Adx> *st, const typename StackState<N, Adx>::W &f, const BN_ULONG *k, int bits) {
+    using Limb = ec::words::Limb;
     bool ok = true;
     BN_ULONG prev = 1;
     for (int i = bits - 1; i >= 0; --i) {
       const BN_ULONG bit = (k[i / BN_BITS2] >> (i % BN_BITS2)) & 1u;
-      st.cswap(static_cast<Limb>(0) - static_cast<Limb>(bit ^ prev));
-      ok = st.step(f) && ok;
+      st->cswap(static_cast<Limb>(0) - static_cast<Limb>(bit ^ prev));
+      ok = st->step(f) && ok;
       prev = bit;
     }
-    st.cswap(static_cast<Limb>(0) - static_cast<Limb>(prev));
-    ok = ok && st.store(r, s);
-    KORVANE_cleanse(&st, sizeof st);
+    st->cswap(static_cast<Limb>(0) - static_cast<Limb>(prev));
     KORVANE_cleanse(&prev, sizeof prev);
-    return ok ? 1 : 0;
+    return ok;
+  }
+
+  // The P-256 and P-384 primes take the vector loop where the processor has
+  // it: the same exchanges and steps, eight products at a time. False where
+  // it does not apply, and the steps above run instead.
+  template <int N, bool Adx>
+  static bool vector_steps(StackState<N, Adx> *st, const typename StackState<N, Adx>::W &f, const EC_GROUP *g,
+                           const BN_ULONG *k, int bits) {
+#if defined(__x86_64__) && defined(KRVN_BN_LIMBS)
+    if constexpr (Adx && (N == 8 || N == 12)) {
+      if (!(N == 8 ? f.p256() : f.p384()) || !ec::ifma::available()) return false;
+      typename StackState<N, Adx>::V b;
+      ec::words::load(&b, g->b);
+      if constexpr (N == 8)
+        ec::ifma::ladder_p256(st->X1.v, st->Z1.v, st->X2.v, st->Z2.v, st->x.v, b.v, k, bits);
+      else
+        ec::ifma::ladder_p384(st->X1.v, st->Z1.v, st->X2.v, st->Z2.v, st->x.v, b.v, k, bits);
+      return true;
+    }
+#endif
+    (void)st, (void)f, (void)g, (void)k, (void)bits;
+    return false;
   }
 };
 
