@@ -1,0 +1,147 @@
+// The bulk operations, each over the 16 KiB message: the AES modes over the
+// AES routines the capability word picks (as the provider ciphers take
+// them), the digests, ChaCha20, Poly1305 and their composition, all at the
+// raw primitive layer the host benchmarks measure.
+#include <cstring>
+
+#include "bench/target/target_bench.h"
+#include "include/internal/aes_path.h"
+#include "include/internal/chacha.h"
+#include "include/internal/chacha_aead.h"
+#include "include/internal/poly1305.h"
+#include "include/internal/sha3.h"
+#include "include/korvane/modes.h"
+#include "include/korvane/sha.h"
+
+namespace tbench {
+namespace {
+
+const uint8_t kKey[32] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a,
+                          0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,
+                          0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f};
+const uint8_t kIv[16] = {0xa0, 0xa1, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7,
+                         0xa8, 0xa9, 0xaa, 0xab, 0x00, 0x00, 0x00, 0x01};
+
+uint8_t out[kBulkLen];
+
+// An AES-128 schedule on the path of this processor, with its routines.
+struct AesKey {
+  const krvn_aes_path &path = krvn_aes_current_path();
+  AES_KEY ks;
+  AesKey() { path.set_encrypt_key(kKey, 128, &ks); }
+};
+
+uint32_t aes_cbc(unsigned long repeats, bool &) {
+  const AesKey k;
+  return fold(repeats, [&] {
+    uint8_t iv[16];
+    std::memcpy(iv, kIv, sizeof iv);
+    k.path.cbc(bulk_input(), out, kBulkLen, &k.ks, iv, AES_ENCRYPT);
+    return word_of(out + kBulkLen - 16);
+  });
+}
+
+uint32_t aes_ctr(unsigned long repeats, bool &) {
+  const AesKey k;
+  return fold(repeats, [&] {
+    uint8_t iv[16], ecount[16];
+    unsigned int num = 0;
+    std::memcpy(iv, kIv, sizeof iv);
+    CRYPTO_ctr128_encrypt(bulk_input(), out, kBulkLen, &k.ks, iv, ecount, &num, k.path.encrypt);
+    return word_of(out + kBulkLen - 16);
+  });
+}
+
+// The hash key's tables are the key's, made once; each message sets its IV.
+uint32_t aes_gcm(unsigned long repeats, bool &ok) {
+  const AesKey k;
+  GCM128_CONTEXT gcm;
+  CRYPTO_gcm128_init(&gcm, &k.ks, k.path.encrypt);
+  return fold(repeats, [&] {
+    uint8_t tag[16];
+    CRYPTO_gcm128_setiv(&gcm, kIv, 12);
+    if (CRYPTO_gcm128_encrypt(&gcm, bulk_input(), out, kBulkLen) != 0) ok = false;
+    CRYPTO_gcm128_tag(&gcm, tag, sizeof tag);
+    return word_of(tag);
+  });
+}
+
+template <class Ctx, int (*Init)(Ctx *), int (*Update)(Ctx *, const void *, size_t),
+          int (*Final)(unsigned char *, Ctx *)>
+uint32_t digest(unsigned long repeats, bool &ok) {
+  return fold(repeats, [&] {
+    Ctx c;
+    uint8_t md[64];
+    if (Init(&c) != 1 || Update(&c, bulk_input(), kBulkLen) != 1 || Final(md, &c) != 1) ok = false;
+    return word_of(md);
+  });
+}
+
+uint32_t sha3_256(unsigned long repeats, bool &ok) {
+  return fold(repeats, [&] {
+    KECCAK1600_CTX c;
+    uint8_t md[32];
+    if (krvn_keccak_kmac_init(&c, 0x06, 256, 256) != 1 || krvn_sha3_update(&c, bulk_input(), kBulkLen) != 1 ||
+        krvn_sha3_final(&c, md, sizeof md) != 1)
+      ok = false;
+    return word_of(md);
+  });
+}
+
+uint32_t chacha20(unsigned long repeats, bool &) {
+  KRVN_CHACHA_STREAM st;
+  krvn_chacha_stream_set_key(&st, kKey);
+  return fold(repeats, [&] {
+    const uint32_t counter[4] = {1, 0x03020100u, 0x07060504u, 0x0b0a0908u};
+    ChaCha20_ctr32(out, bulk_input(), kBulkLen, st.key_words, counter);
+    return word_of(out + kBulkLen - 16);
+  });
+}
+
+uint32_t poly1305(unsigned long repeats, bool &) {
+  return fold(repeats, [&] {
+    POLY1305 st;
+    uint8_t tag[16];
+    Poly1305_Init(&st, kKey);
+    Poly1305_Update(&st, bulk_input(), kBulkLen);
+    Poly1305_Final(&st, tag);
+    return word_of(tag);
+  });
+}
+
+// One sealed message with no additional data.
+uint32_t chacha20_poly1305(unsigned long repeats, bool &) {
+  KRVN_CHACHA_STREAM st;
+  krvn_chacha_stream_set_key(&st, kKey);
+  return fold(repeats, [&] {
+    POLY1305 mac;
+    uint8_t iv[16] = {0}, tag[16];
+    std::memcpy(iv + 4, kIv, 12);
+    krvn_chacha_stream_set_iv(&st, iv);
+    krvn_chacha_aead_key_mac(&st, &mac);
+    krvn_chacha_stream_xor(&st, out, bulk_input(), kBulkLen);
+    Poly1305_Update(&mac, out, kBulkLen);
+    krvn_chacha_aead_pad16(&mac, kBulkLen);
+    krvn_chacha_aead_lengths(&mac, 0, kBulkLen);
+    Poly1305_Final(&mac, tag);
+    return word_of(tag);
+  });
+}
+
+const Operation kOperations[] = {
+    {"aes-128-cbc", aes_cbc},
+    {"aes-128-gcm", aes_gcm},
+    {"aes-128-ctr", aes_ctr},
+    {"sha-256", digest<SHA256_CTX, SHA256_Init, SHA256_Update, SHA256_Final>},
+    {"sha-512", digest<SHA512_CTX, SHA512_Init, SHA512_Update, SHA512_Final>},
+    {"sha3-256", sha3_256},
+    {"chacha20", chacha20},
+    {"poly1305", poly1305},
+    {"chacha20-poly1305", chacha20_poly1305},
+};
+
+}  // namespace
+
+std::span<const Operation> symmetric_operations() { return kOperations; }
+
+}  // namespace tbench
