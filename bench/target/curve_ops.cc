@@ -38,7 +38,7 @@ struct EdKey {
 
 uint32_t ed25519_sign(unsigned long repeats, bool &ok) {
   const EdKey k;
-  ok = k.ok;
+  if (!(ok = k.ok)) return 0;
   return fold(repeats, [&] {
     uint8_t sig[64];
     if (krvn_ed25519_sign(sig, kMsg, sizeof kMsg, k.pub, kPriv, 0, 0, 0, nullptr, 0, nullptr, nullptr) != 1) ok = false;
@@ -48,7 +48,7 @@ uint32_t ed25519_sign(unsigned long repeats, bool &ok) {
 
 uint32_t ed25519_verify(unsigned long repeats, bool &ok) {
   const EdKey k;
-  ok = k.ok;
+  if (!(ok = k.ok)) return 0;
   return fold(repeats, [&] {
     const int r = krvn_ed25519_verify(kMsg, sizeof kMsg, k.sig, k.pub, 0, 0, 0, nullptr, 0, nullptr, nullptr);
     if (r != 1) ok = false;
@@ -106,7 +106,7 @@ struct EcKey {
 template <int Nid>
 uint32_t ecdsa_sign(unsigned long repeats, bool &ok) {
   const EcKey k(Nid, 0);
-  ok = k.ok;
+  if (!(ok = k.ok)) return 0;
   return fold(repeats, [&] {
     unsigned char der[2 * 48 + 8];
     unsigned int len = 0;
@@ -117,7 +117,7 @@ uint32_t ecdsa_sign(unsigned long repeats, bool &ok) {
 
 uint32_t ecdsa_verify_p256(unsigned long repeats, bool &ok) {
   EcKey k(kP256, 0);
-  ok = k.sign();
+  if (!(ok = k.sign())) return 0;
   return fold(repeats, [&] {
     const int r = ECDSA_do_verify(kDigest, k.digest_len, k.sig, k.key);
     if (r != 1) ok = false;
@@ -127,7 +127,7 @@ uint32_t ecdsa_verify_p256(unsigned long repeats, bool &ok) {
 
 uint32_t ecdh_p256(unsigned long repeats, bool &ok) {
   const EcKey own(kP256, 0), peer(kP256, 1);
-  ok = own.ok && peer.ok;
+  if (!(ok = own.ok && peer.ok)) return 0;
   return fold(repeats, [&] {
     uint8_t shared[32];
     if (ECDH_compute_key(shared, sizeof shared, EC_KEY_get0_public_point(peer.key), own.key, nullptr) != 32)

@@ -45,7 +45,7 @@ struct RsaKey {
 template <const RsaKeyHex &Key>
 uint32_t rsa_sign(unsigned long repeats, bool &ok) {
   const RsaKey k(Key);
-  ok = k.ok;
+  if (!(ok = k.ok)) return 0;
   return fold(repeats, [&] {
     unsigned char sig[kMaxModulusBytes];
     unsigned int len = 0;
@@ -56,7 +56,7 @@ uint32_t rsa_sign(unsigned long repeats, bool &ok) {
 
 uint32_t rsa2048_verify(unsigned long repeats, bool &ok) {
   const RsaKey k(kRsa2048);
-  ok = k.ok;
+  if (!(ok = k.ok)) return 0;
   return fold(repeats, [&] {
     const int r = RSA_verify(kNidSha256, kDigest, 32, k.sig, k.sig_len, k.rsa);
     if (r != 1) ok = false;
