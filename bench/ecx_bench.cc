@@ -2,8 +2,9 @@
 // public key, one signature of a 64-byte message, one verification. On a
 // CPU with AVX libsodium runs its vector ladder for both X25519 calls and
 // its portable 64-bit-limb code otherwise; its Ed25519 is always the
-// portable code. Our signature includes the product that checks the public
-// key against the private one.
+// portable code. Our raw signature includes the product that checks the
+// public key against the private one; a key record that derived its public
+// key signs without it.
 #include <benchmark/benchmark.h>
 #include <nettle/curve25519.h>
 #include <nettle/eddsa.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 #include "include/internal/curve25519.h"
+#include "include/internal/ecx.h"
 
 namespace {
 
@@ -67,6 +69,13 @@ void Ed25519Sign_Quorix(benchmark::State &s) {
                                                nullptr, nullptr));
   });
 }
+void Ed25519SignRecord_Quorix(benchmark::State &s) {
+  ECX_KEY *key = krvn_ecx_key_op(nullptr, kPriv, sizeof kPriv, ECX_NID_ED25519, KEY_OP_PRIVATE, nullptr, nullptr);
+  run(s, [key](uint8_t *o) {
+    benchmark::DoNotOptimize(krvn_ecx_ed25519_sign(key, o, kMsg, sizeof kMsg, 0, 0, 0, nullptr, 0));
+  });
+  krvn_ecx_key_free(key);
+}
 void Ed25519Sign_Libsodium(benchmark::State &s) {
   run(s, [](uint8_t *o) { crypto_sign_detached(o, nullptr, kMsg, sizeof kMsg, keys().sodium_sk); });
 }
@@ -99,6 +108,7 @@ BENCHMARK(X25519Public_Quorix);
 BENCHMARK(X25519Public_Libsodium);
 BENCHMARK(X25519Public_Nettle);
 BENCHMARK(Ed25519Sign_Quorix);
+BENCHMARK(Ed25519SignRecord_Quorix);
 BENCHMARK(Ed25519Sign_Libsodium);
 BENCHMARK(Ed25519Sign_Nettle);
 BENCHMARK(Ed25519Verify_Quorix);

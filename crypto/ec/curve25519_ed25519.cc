@@ -89,14 +89,18 @@ int krvn_ed25519_public_from_private(KRVN_LIB_CTX *libctx, uint8_t out_public_ke
   return ok == 1 ? 1 : 0;
 }
 
-int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, const uint8_t public_key[32],
-                      const uint8_t private_key[32], int dom2flag, int phflag, int csflag,
-                      const uint8_t *context, size_t context_len, KRVN_LIB_CTX *libctx, const char *propq) {
+namespace {
+
+// own_pair: the caller holds public_key as the private key's own, derived
+// from it or checked against it once, so it is not recomputed here.
+int sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, const uint8_t public_key[32],
+         const uint8_t private_key[32], bool own_pair, int dom2flag, int phflag, int csflag,
+         const uint8_t *context, size_t context_len, KRVN_LIB_CTX *libctx, const char *propq) {
   EVP_MD *md = EVP_MD_fetch(libctx, "SHA512", propq);
   EVP_MD_CTX *ctx = EVP_MD_CTX_new();
   uint8_t az[64], nonce[64], hram[64], own_public[32];
   ed25519_point_ext A, R;
-  uint8_t same_key = 0;
+  uint8_t same_key = 0xff;
   int result = 0;
   if (context == nullptr) context_len = 0;
   if (!context_allowed(dom2flag, csflag, context_len) || md == nullptr || ctx == nullptr) goto exit;
@@ -110,14 +114,19 @@ int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, c
     if (!hash_with_domain(ctx, md, dom2flag, phflag, context, context_len, parts, 2, nonce)) goto exit;
   }
   sc25519_reduce(nonce);
-  // Two signatures of one message under different public keys give away the
-  // secret scalar, so only the private key's own public key is taken; its
-  // product with B shares the nonce's table scans and inversion. The verdict
-  // is a mask applied to the signature at the end: nothing branches on a
-  // value computed from the private key.
-  ed25519_scalarmult_base2(&A, az, &R, nonce);
-  ed25519_point_encode2(own_public, &A, out_sig, &R);
-  same_key = static_cast<uint8_t>(CRYPTO_memcmp(own_public, public_key, 32) - 1);
+  if (own_pair) {
+    ed25519_scalarmult_base(&R, nonce);
+    ed25519_point_encode(out_sig, &R);
+  } else {
+    // Two signatures of one message under different public keys give away
+    // the secret scalar, so only the private key's own public key is taken;
+    // its product with B shares the nonce's table scans and inversion. The
+    // verdict is a mask applied to the signature at the end: nothing
+    // branches on a value computed from the private key.
+    ed25519_scalarmult_base2(&A, az, &R, nonce);
+    ed25519_point_encode2(own_public, &A, out_sig, &R);
+    same_key = static_cast<uint8_t>(CRYPTO_memcmp(own_public, public_key, 32) - 1);
+  }
   {
     const Part parts[] = {{out_sig, 32}, {public_key, 32}, {tbs, tbs_len}};
     if (!hash_with_domain(ctx, md, dom2flag, phflag, context, context_len, parts, 3, hram)) goto exit;
@@ -134,6 +143,23 @@ exit:
   EVP_MD_free(md);
   EVP_MD_CTX_free(ctx);
   return result;
+}
+
+}  // namespace
+
+int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, const uint8_t public_key[32],
+                      const uint8_t private_key[32], int dom2flag, int phflag, int csflag,
+                      const uint8_t *context, size_t context_len, KRVN_LIB_CTX *libctx, const char *propq) {
+  return sign(out_sig, tbs, tbs_len, public_key, private_key, false, dom2flag, phflag, csflag, context,
+              context_len, libctx, propq);
+}
+
+int krvn_ed25519_sign_own_pair(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len,
+                               const uint8_t public_key[32], const uint8_t private_key[32], int dom2flag,
+                               int phflag, int csflag, const uint8_t *context, size_t context_len,
+                               KRVN_LIB_CTX *libctx, const char *propq) {
+  return sign(out_sig, tbs, tbs_len, public_key, private_key, true, dom2flag, phflag, csflag, context,
+              context_len, libctx, propq);
 }
 
 // The cofactorless check S*B = R + h*A, on encodings: R is never decoded, so

@@ -60,25 +60,28 @@ void clamp_generated(ECX_KEY *key) {
   }
 }
 
-}  // namespace
-
-int krvn_ecx_public_from_private(ECX_KEY *key) {
+bool derive_public(ECX_KEY *key) {
   switch (key->type) {
     case ECX_KEY_TYPE_X25519:
       krvn_x25519_public_from_private(key->pubkey, key->privkey);
-      return 1;
+      return true;
     case ECX_KEY_TYPE_X448:
       krvn_x448_public_from_private(key->pubkey, key->privkey);
-      return 1;
+      return true;
     case ECX_KEY_TYPE_ED25519:
-      if (krvn_ed25519_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1) return 1;
-      break;
+      return krvn_ed25519_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1;
     case ECX_KEY_TYPE_ED448:
-      if (krvn_ed448_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1) return 1;
-      break;
+      return krvn_ed448_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1;
     default:
-      return 1;
+      return true;
   }
+}
+
+}  // namespace
+
+int krvn_ecx_public_from_private(ECX_KEY *key) {
+  key->pair_checked = derive_public(key) ? 1 : 0;
+  if (key->pair_checked != 0) return 1;
   ERR_raise(ERR_LIB_EC, EC_R_FAILED_MAKING_PUBLIC_KEY);
   return 0;
 }
@@ -88,6 +91,8 @@ int krvn_ecx_key_fromdata(ECX_KEY *key, const KRVN_PARAM *params, int include_pr
   const KRVN_PARAM *pub = KRVN_PARAM_locate_const(params, "pub");
   const KRVN_PARAM *priv = include_private != 0 ? KRVN_PARAM_locate_const(params, "priv") : nullptr;
   if (pub == nullptr && priv == nullptr) return 0;
+  // Either half loaded on its own may no longer match the other.
+  key->pair_checked = 0;
   if (priv != nullptr && !load_privkey(key, priv)) return 0;
   if (pub != nullptr) {
     void *buf = key->pubkey;
@@ -102,6 +107,7 @@ int krvn_ecx_key_fromdata(ECX_KEY *key, const KRVN_PARAM *params, int include_pr
     // signatures of one message give the secret scalar away.
     if (pub != nullptr && CRYPTO_memcmp(given, key->pubkey, key->keylen) != 0) {
       KORVANE_cleanse(key->pubkey, sizeof key->pubkey);
+      key->pair_checked = 0;
       ERR_raise(ERR_LIB_EC, EC_R_INVALID_KEY);
       return 0;
     }
@@ -136,6 +142,7 @@ ECX_KEY *krvn_ecx_key_dup(const ECX_KEY *key, int selection) {
     }
     std::memcpy(ret->privkey, key->privkey, key->keylen);
   }
+  ret->pair_checked = ret->haspubkey != 0 && ret->privkey != nullptr ? key->pair_checked : 0;
   return ret;
 }
 

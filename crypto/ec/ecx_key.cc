@@ -1,5 +1,6 @@
 // The X25519/X448/Ed25519/Ed448 key record: creation, references, the
-// private-key buffer, and the X25519/X448 shared secret.
+// private-key buffer, the X25519/X448 shared secret and the Ed25519
+// signature.
 #include "include/internal/curve25519.h"
 #include "include/internal/curve448.h"
 #include "include/internal/ecx.h"
@@ -30,6 +31,7 @@ void krvn_ecx_key_set0_libctx(ECX_KEY *key, KRVN_LIB_CTX *libctx) { key->libctx 
 
 uint8_t *krvn_ecx_key_allocate_privkey(ECX_KEY *key) {
   key->privkey = static_cast<uint8_t *>(KRVN_secure_zalloc(key->keylen));
+  key->pair_checked = 0;
   return key->privkey;
 }
 
@@ -70,4 +72,24 @@ int krvn_ecx_compute_key(ECX_KEY *peer, ECX_KEY *priv, size_t keylen, unsigned c
   }
   *secretlen = keylen;
   return 1;
+}
+
+int krvn_ecx_ed25519_sign(const ECX_KEY *key, uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len,
+                          int dom2flag, int phflag, int csflag, const uint8_t *context, size_t context_len) {
+  if (key == nullptr || key->privkey == nullptr) {
+    ERR_raise(ERR_LIB_PROV, PROV_R_MISSING_KEY);
+    return 0;
+  }
+  if (key->type != ECX_KEY_TYPE_ED25519) {
+    ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_KEY);
+    return 0;
+  }
+  // A pair the record derived needs no check; recomputing its public key
+  // would cost every signature three quarters as much again.
+  auto *const sign = key->pair_checked != 0 ? krvn_ed25519_sign_own_pair : krvn_ed25519_sign;
+  if (sign(out_sig, tbs, tbs_len, key->pubkey, key->privkey, dom2flag, phflag, csflag, context, context_len,
+           key->libctx, key->propq) == 1)
+    return 1;
+  ERR_raise(ERR_LIB_PROV, PROV_R_FAILED_TO_SIGN);
+  return 0;
 }

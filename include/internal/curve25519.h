@@ -308,6 +308,14 @@ int krvn_ed25519_public_from_private(KRVN_LIB_CTX *libctx, uint8_t out_public_ke
 int krvn_ed25519_sign(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len, const uint8_t public_key[32],
                       const uint8_t private_key[32], int dom2flag, int phflag, int csflag,
                       const uint8_t *context, size_t context_len, KRVN_LIB_CTX *libctx, const char *propq);
+// As krvn_ed25519_sign, for a caller that holds public_key as private_key's
+// own (derived from it, or checked against it once): it is not recomputed.
+// Handed a public key that is not its own, it signs under it, and two such
+// signatures of one message give the private key away.
+int krvn_ed25519_sign_own_pair(uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len,
+                               const uint8_t public_key[32], const uint8_t private_key[32], int dom2flag,
+                               int phflag, int csflag, const uint8_t *context, size_t context_len,
+                               KRVN_LIB_CTX *libctx, const char *propq);
 int krvn_ed25519_verify(const uint8_t *tbs, size_t tbs_len, const uint8_t signature[64],
                         const uint8_t public_key[32], int dom2flag, int phflag, int csflag,
                         const uint8_t *context, size_t context_len, KRVN_LIB_CTX *libctx, const char *propq);

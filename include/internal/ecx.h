@@ -46,6 +46,9 @@ typedef struct ecx_key_st {
   KRVN_LIB_CTX *libctx;  // borrowed
   char *propq;
   unsigned int haspubkey : 1;
+  // pubkey was derived from privkey here, so signing need not check the pair
+  // again; whatever writes either half on its own clears it.
+  unsigned int pair_checked : 1;
   uint8_t pubkey[ECX_MAX_KEYLEN];
   uint8_t *privkey;  // keylen bytes, wiped when freed
   uint32_t keylen;
@@ -67,6 +70,11 @@ ECX_KEY *krvn_ecx_key_op(const struct X509_algor_st *palg, const unsigned char *
                          KRVN_LIB_CTX *libctx, const char *propq);
 // A private key from PKCS#8 private-key information (RFC 8410 form).
 ECX_KEY *krvn_ecx_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);
+// An Ed25519, Ed25519ctx or Ed25519ph signature (flags as krvn_ed25519_sign)
+// by the record's private key under its public key; a pair the record did not
+// derive itself is checked, and refused when it does not belong together.
+int krvn_ecx_ed25519_sign(const ECX_KEY *key, uint8_t out_sig[64], const uint8_t *tbs, size_t tbs_len,
+                          int dom2flag, int phflag, int csflag, const uint8_t *context, size_t context_len);
 // keylen must be the length of both keys.
 int krvn_ecx_compute_key(ECX_KEY *peer, ECX_KEY *priv, size_t keylen, unsigned char *secret, size_t *secretlen,
                          size_t outlen);

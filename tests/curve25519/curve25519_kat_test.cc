@@ -1,9 +1,11 @@
 // The published answers of RFC 7748 (X25519) and RFC 8032 (Ed25519,
-// Ed25519ctx, Ed25519ph), each signature also refused under the other two
+// Ed25519ctx, Ed25519ph), each signature made through the raw call, the
+// call for a known pair and a key record, and refused under the other two
 // variants.
 #include <gtest/gtest.h>
 
 #include "curve25519/curve25519_support.h"
+#include "include/internal/ecx.h"
 
 namespace {
 
@@ -58,6 +60,25 @@ struct Variant {
 };
 constexpr Variant kVariants[] = {{"pure", 0, 0, 0}, {"ctx", 1, 0, 1}, {"ph", 1, 1, 0}};
 
+using SignFn = int (*)(uint8_t *, const uint8_t *, size_t, const uint8_t *, const uint8_t *, int, int, int,
+                       const uint8_t *, size_t, KRVN_LIB_CTX *, const char *);
+
+// Through a record decoded from the private key alone.
+int sign_by_record(uint8_t *sig, const uint8_t *tbs, size_t tbs_len, const uint8_t *, const uint8_t *secret,
+                   int dom2flag, int phflag, int csflag, const uint8_t *ctx, size_t ctx_len, KRVN_LIB_CTX *libctx,
+                   const char *propq) {
+  ECX_KEY *key = krvn_ecx_key_op(nullptr, secret, 32, ECX_NID_ED25519, KEY_OP_PRIVATE, libctx, propq);
+  const int r = key != nullptr && key->pair_checked != 0 &&
+                krvn_ecx_ed25519_sign(key, sig, tbs, tbs_len, dom2flag, phflag, csflag, ctx, ctx_len) == 1;
+  krvn_ecx_key_free(key);
+  return r;
+}
+
+constexpr struct {
+  const char *name;
+  SignFn sign;
+} kSigners[] = {{"raw", krvn_ed25519_sign}, {"own pair", krvn_ed25519_sign_own_pair}, {"record", sign_by_record}};
+
 TEST(Ed25519Kat, SignVerifyAndRefuseOtherVariants) {
   for (const auto &c : qtest::read_kat(c25519::vectors("ed25519.txt"))) {
     const Bytes secret = unhex(c["Secret"]), pub = unhex(c["Public"]), sig = unhex(c["Signature"]);
@@ -68,14 +89,17 @@ TEST(Ed25519Kat, SignVerifyAndRefuseOtherVariants) {
     ASSERT_NE(v, nullptr) << c.where();
     const Bytes msg = v->phflag != 0 ? c25519::sha512(unhex(c["Message"])) : unhex(c["Message"]);
 
-    Bytes derived(32), out(64);
+    Bytes derived(32);
     ASSERT_EQ(krvn_ed25519_public_from_private(nullptr, derived.data(), secret.data(), nullptr), 1);
     EXPECT_EQ(derived, pub) << c.where();
-    ASSERT_EQ(krvn_ed25519_sign(out.data(), msg.data(), msg.size(), pub.data(), secret.data(), v->dom2flag,
-                                v->phflag, v->csflag, ctx.data(), ctx.size(), nullptr, nullptr),
-              1)
-        << c.where();
-    EXPECT_EQ(out, sig) << c.where();
+    for (const auto &signer : kSigners) {
+      Bytes out(64);
+      ASSERT_EQ(signer.sign(out.data(), msg.data(), msg.size(), pub.data(), secret.data(), v->dom2flag, v->phflag,
+                            v->csflag, ctx.data(), ctx.size(), nullptr, nullptr),
+                1)
+          << c.where() << " by " << signer.name;
+      EXPECT_EQ(out, sig) << c.where() << " by " << signer.name;
+    }
     for (const auto &w : kVariants) {
       // The other variants, with the vector's context where they take one.
       const Bytes &wctx = w.dom2flag != 0 ? ctx : Bytes();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "include/internal/curve25519.h"
+#include "include/internal/ecx.h"
 #include "support/secret_taint.h"
 
 using qtest::public_now;
@@ -36,15 +37,25 @@ int main() {
     int dom2flag, phflag, csflag;
     size_t context_len;
   } variants[] = {{0, 0, 0, 0}, {1, 0, 1, sizeof context}, {1, 1, 0, 0}};
+  // The raw call checks the pair; a record holds a pair it derived.
+  ECX_KEY *key = krvn_ecx_key_op(nullptr, seed, sizeof seed, ECX_NID_ED25519, KEY_OP_PRIVATE, nullptr, nullptr);
+  failures += key == nullptr;
   for (const auto &v : variants) {
     r = krvn_ed25519_sign(sig, msg, sizeof msg, pub, seed, v.dom2flag, v.phflag, v.csflag, context, v.context_len,
                           nullptr, nullptr);
     public_now(r);
     public_now(sig);
     failures += r != 1;
+    if (key != nullptr) {
+      r = krvn_ecx_ed25519_sign(key, sig, msg, sizeof msg, v.dom2flag, v.phflag, v.csflag, context, v.context_len);
+      public_now(r);
+      public_now(sig);
+      failures += r != 1;
+    }
     failures += krvn_ed25519_verify(msg, sizeof msg, sig, pub, v.dom2flag, v.phflag, v.csflag, context,
                                     v.context_len, nullptr, nullptr) != 1;
   }
+  krvn_ecx_key_free(key);
   if (failures != 0) std::fprintf(stderr, "%d operations failed\n", failures);
   return failures != 0;
 }

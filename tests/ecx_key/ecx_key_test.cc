@@ -1,8 +1,11 @@
 // The X25519/X448/Ed25519/Ed448 key record: decoding with and without an
 // algorithm identifier, generation, loading parameters (a public key that
-// is not the private key's own refused), duplication, references and the
-// shared secret with its length and low-order checks.
+// is not the private key's own refused), duplication, references, the
+// shared secret with its length and low-order checks, and the Ed25519
+// signature, whose pair is checked unless the record derived it.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "include/internal/curve25519.h"
 #include "include/internal/ecx.h"
@@ -22,6 +25,8 @@ const Bytes kAlicePriv = unhex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992a
 const Bytes kAlicePub = unhex("8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
 const Bytes kBobPriv = unhex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb");
 const Bytes kShared = unhex("4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742");
+const Bytes kEdPriv = unhex("d4ee72dbf913584ad5b6d8f1f769f8ad3afe7c28cbf1d4fbe097a88f44755842");
+const Bytes kEdPub = unhex("19bf44096984cdfe8541bac167dc3b96c85086aa30b6b6cb0c5c38ad703166e1");
 
 // The newest error as (library, reason); the queue is emptied.
 std::pair<int, int> last_error() {
@@ -181,11 +186,9 @@ TEST(EcxKey, LoadingParameters) {
     Key k = fresh();
     EXPECT_EQ(load(k.get(), &kAlicePriv, &wrong_pub), 0);
     EXPECT_EQ(k->haspubkey, 0u);
-    const Bytes ed_priv = unhex("d4ee72dbf913584ad5b6d8f1f769f8ad3afe7c28cbf1d4fbe097a88f44755842");
-    const Bytes ed_pub = unhex("19bf44096984cdfe8541bac167dc3b96c85086aa30b6b6cb0c5c38ad703166e1");
     Key e(krvn_ecx_key_new(nullptr, ECX_KEY_TYPE_ED25519, 0, nullptr));
-    EXPECT_EQ(load(e.get(), &ed_priv, &kAlicePub), 0);
-    EXPECT_EQ(load(e.get(), &ed_priv, &ed_pub), 1);
+    EXPECT_EQ(load(e.get(), &kEdPriv, &kAlicePub), 0);
+    EXPECT_EQ(load(e.get(), &kEdPriv, &kEdPub), 1);
   }
   {
     Key k = fresh();
@@ -256,6 +259,90 @@ TEST(EcxKey, SharedSecret) {
     Bytes out(64);
     EXPECT_EQ(krvn_ecx_compute_key(c.peer, c.priv, c.keylen, out.data(), &len, c.outlen), 0);
     EXPECT_EQ(last_error(), std::make_pair(c.lib, c.reason)) << c.keylen << " " << c.outlen;
+  }
+}
+
+Key ed25519(const Bytes *priv, const Bytes *pub) {
+  Key k(krvn_ecx_key_new(nullptr, ECX_KEY_TYPE_ED25519, 0, nullptr));
+  load(k.get(), priv, pub);
+  return k;
+}
+
+// The halves written straight into the record, as no loader does.
+Key ed25519_by_hand(const Bytes &priv, const Bytes &pub) {
+  Key k(krvn_ecx_key_new(nullptr, ECX_KEY_TYPE_ED25519, 1, nullptr));
+  std::memcpy(krvn_ecx_key_allocate_privkey(k.get()), priv.data(), 32);
+  std::memcpy(k->pubkey, pub.data(), 32);
+  return k;
+}
+
+// A derived pair, then its public half replaced alone.
+Key ed25519_new_public(const Bytes &pub) {
+  Key k = ed25519(&kEdPriv, nullptr);
+  load(k.get(), nullptr, &pub, 0);
+  return k;
+}
+
+TEST(EcxKey, Ed25519SignatureChecksAPairTheRecordDidNotDerive) {
+  const Bytes other_pub = unhex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+  const Bytes msg = unhex("af82");
+  Bytes expected(64);
+  ASSERT_EQ(krvn_ed25519_sign(expected.data(), msg.data(), msg.size(), kEdPub.data(), kEdPriv.data(), 0, 0, 0,
+                              nullptr, 0, nullptr, nullptr),
+            1);
+  const Key derived = decode(nullptr, kEdPriv, ECX_NID_ED25519, KEY_OP_PRIVATE);
+  ASSERT_NE(derived, nullptr);
+  struct {
+    const char *name;
+    Key key;
+    unsigned checked;
+    int signs;
+  } cases[] = {
+      {"decoded private key", decode(nullptr, kEdPriv, ECX_NID_ED25519, KEY_OP_PRIVATE), 1, 1},
+      {"loaded alone", ed25519(&kEdPriv, nullptr), 1, 1},
+      {"loaded with its own public key", ed25519(&kEdPriv, &kEdPub), 1, 1},
+      {"loaded with another public key", ed25519(&kEdPriv, &other_pub), 0, 0},
+      {"both halves duplicated", Key(krvn_ecx_key_dup(derived.get(), ECX_SELECT_PRIVATE | ECX_SELECT_PUBLIC)), 1, 1},
+      {"private half duplicated alone", Key(krvn_ecx_key_dup(derived.get(), ECX_SELECT_PRIVATE)), 0, 0},
+      {"written from matching halves", ed25519_by_hand(kEdPriv, kEdPub), 0, 1},
+      {"written from mismatched halves", ed25519_by_hand(kEdPriv, other_pub), 0, 0},
+      {"own public key reloaded", ed25519_new_public(kEdPub), 0, 1},
+      {"another public key loaded", ed25519_new_public(other_pub), 0, 0},
+  };
+  for (const auto &c : cases) {
+    ASSERT_NE(c.key, nullptr) << c.name;
+    ASSERT_NE(c.key->privkey, nullptr) << c.name;
+    EXPECT_EQ(c.key->pair_checked, c.checked) << c.name;
+    Bytes sig(64, 0x55);
+    EXPECT_EQ(krvn_ecx_ed25519_sign(c.key.get(), sig.data(), msg.data(), msg.size(), 0, 0, 0, nullptr, 0), c.signs)
+        << c.name;
+    if (c.signs != 0) {
+      EXPECT_EQ(sig, expected) << c.name;
+      EXPECT_EQ(ERR_peek_last_error(), 0u) << c.name;
+    } else {
+      EXPECT_EQ(sig, Bytes(64, 0)) << c.name;  // nothing of the signature is handed out
+      EXPECT_EQ(last_error(), std::make_pair(ERR_LIB_PROV, PROV_R_FAILED_TO_SIGN)) << c.name;
+    }
+  }
+}
+
+TEST(EcxKey, Ed25519SignatureNeedsAnEd25519PrivateKey) {
+  const Key x25519 = fresh();
+  ASSERT_EQ(load(x25519.get(), &kAlicePriv, nullptr), 1);
+  const Key public_only = ed25519(nullptr, &kEdPub);
+  const Key ed448 = decode(nullptr, {}, ECX_NID_ED448, KEY_OP_KEYGEN);
+  ASSERT_NE(ed448, nullptr);
+  const struct {
+    const ECX_KEY *key;
+    int reason;
+  } cases[] = {{nullptr, PROV_R_MISSING_KEY},
+               {public_only.get(), PROV_R_MISSING_KEY},
+               {x25519.get(), PROV_R_INVALID_KEY},
+               {ed448.get(), PROV_R_INVALID_KEY}};
+  for (const auto &c : cases) {
+    Bytes sig(64);
+    EXPECT_EQ(krvn_ecx_ed25519_sign(c.key, sig.data(), nullptr, 0, 0, 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(last_error(), std::make_pair(ERR_LIB_PROV, c.reason)) << c.reason;
   }
 }
 
