@@ -3,6 +3,7 @@
 // and a P-256 ECDH product, through the calls the host benchmarks time.
 #include "bench/target/target_bench.h"
 #include "include/internal/curve25519.h"
+#include "include/internal/ecx.h"
 #include "include/korvane/ec.h"
 
 namespace tbench {
@@ -44,6 +45,20 @@ uint32_t ed25519_sign(unsigned long repeats, bool &ok) {
     if (krvn_ed25519_sign(sig, kMsg, sizeof kMsg, k.pub, kPriv, 0, 0, 0, nullptr, 0, nullptr, nullptr) != 1) ok = false;
     return word_of(sig);
   });
+}
+
+// Through a key record that derived its public key, as a key object signs:
+// the pair is known to belong together, so no signature recomputes it.
+uint32_t ed25519_sign_key(unsigned long repeats, bool &ok) {
+  ECX_KEY *key = krvn_ecx_key_op(nullptr, kPriv, sizeof kPriv, ECX_NID_ED25519, KEY_OP_PRIVATE, nullptr, nullptr);
+  if (!(ok = key != nullptr)) return 0;
+  const uint32_t folded = fold(repeats, [&] {
+    uint8_t sig[64];
+    if (krvn_ecx_ed25519_sign(key, sig, kMsg, sizeof kMsg, 0, 0, 0, nullptr, 0) != 1) ok = false;
+    return word_of(sig);
+  });
+  krvn_ecx_key_free(key);
+  return folded;
 }
 
 uint32_t ed25519_verify(unsigned long repeats, bool &ok) {
@@ -139,6 +154,7 @@ uint32_t ecdh_p256(unsigned long repeats, bool &ok) {
 const Operation kOperations[] = {
     {"x25519", x25519},
     {"ed25519-sign", ed25519_sign},
+    {"ed25519-sign-key", ed25519_sign_key},
     {"ed25519-verify", ed25519_verify},
     {"p256-ecdsa-sign", ecdsa_sign<kP256>},
     {"p256-ecdsa-verify", ecdsa_verify_p256},
