@@ -1,6 +1,6 @@
 // Sums, differences and doublings of residues already below the modulus,
-// for the curve formulas' field steps, which run thousands of them per
-// product. A modulus of a curve's size works on stack words at its own
+// for the curve formulas' field steps, thousands of them in one scalar
+// multiplication. A modulus of a curve's size works on stack words at its own
 // word count: one carry chain and one masked correction in place of the
 // quick forms' comparisons, copies and length tests. The result is the
 // quick forms' to the word, normalised as they leave it; any other shape

@@ -34,6 +34,9 @@ struct Field {
   Form form = Form::slots;
   bool fixed = false;
   BN_MONT_CTX *mont = nullptr;  // the Montgomery and plain forms' context
+  // The Montgomery method's context, whose products the slots form takes
+  // straight to the word routine; none for another method.
+  BN_MONT_CTX *slot_ctx = fixed ? nullptr : slot_mont(g);
 
   // The full-width form for the group's method; `plain` is a Montgomery
   // context of the prime for a method with neither product form.
@@ -61,10 +64,9 @@ struct Field {
   bool mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     switch (form) {
       case Form::slots:
-        // The Montgomery method's slot product, without the slot's calls
-        // between the formula and the word routine.
-        if (BN_MONT_CTX *m = slot_mont()) {
-          if (!mont_mul(m, r, a, b)) return false;
+        // The Montgomery method's slot product without the slot's calls.
+        if (slot_ctx != nullptr) {
+          if (!mont_mul(slot_ctx, r, a, b)) return false;
           while (r->top > 0 && r->d[r->top - 1] == 0) --r->top;
           return true;
         }
@@ -81,7 +83,7 @@ struct Field {
   // r = a·v; the word-vector field's counterpart takes sums for a = −3.
   bool mul_a(BIGNUM *r, const BIGNUM *v, const BIGNUM *a) const { return mul(r, a, v); }
   bool sqr(BIGNUM *r, const BIGNUM *a) const {
-    if (form == Form::slots && slot_mont() == nullptr)
+    if (form == Form::slots && slot_ctx == nullptr)
       return g->meth->field_sqr(g, r, a, ctx) != 0 && padded(r);
     return mul(r, a, a);
   }
@@ -147,9 +149,9 @@ struct Field {
 
  private:
   bool padded(BIGNUM *r) const { return !fixed || krvn_bn_widen_fixed_top(r, words()) != 0; }
-  // The Montgomery method's context when its slots form the products.
-  BN_MONT_CTX *slot_mont() const {
-    return g->meth->field_mul == krvn_ec_GFp_mont_field_mul ? krvn_ec_GFp_mont_field_ctx(g) : nullptr;
+  static BN_MONT_CTX *slot_mont(const EC_GROUP *group) {
+    return group->meth->field_mul == krvn_ec_GFp_mont_field_mul ? krvn_ec_GFp_mont_field_ctx(group)
+                                                                : nullptr;
   }
   // Operands at the modulus' width go to the word routine directly.
   bool mont_mul(BN_MONT_CTX *mc, BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
