@@ -34,6 +34,9 @@ struct Field {
   Form form = Form::slots;
   bool fixed = false;
   BN_MONT_CTX *mont = nullptr;  // the Montgomery and plain forms' context
+  // The Montgomery method's context, whose products the slots form takes
+  // straight to the word routine; none for another method.
+  BN_MONT_CTX *slot_ctx = fixed ? nullptr : slot_mont(g);
 
   // The full-width form for the group's method; `plain` is a Montgomery
   // context of the prime for a method with neither product form.
@@ -61,11 +64,17 @@ struct Field {
   bool mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     switch (form) {
       case Form::slots:
+        // The Montgomery method's slot product without the slot's calls.
+        if (slot_ctx != nullptr) {
+          if (!mont_mul(slot_ctx, r, a, b)) return false;
+          while (r->top > 0 && r->d[r->top - 1] == 0) --r->top;
+          return true;
+        }
         return g->meth->field_mul(g, r, a, b, ctx) != 0 && padded(r);
       case Form::mont:
-        return mont_mul(r, a, b);
+        return mont_mul(mont, r, a, b);
       case Form::plain:
-        return mont_mul(r, a, b) && mont_mul(r, r, &mont->RR);
+        return mont_mul(mont, r, a, b) && mont_mul(mont, r, r, &mont->RR);
       case Form::nist:
         return krvn_bn_nist_mul_fixed_top(r, a, b, g->field_mod_func) != 0;
     }
@@ -74,23 +83,24 @@ struct Field {
   // r = a·v; the word-vector field's counterpart takes sums for a = −3.
   bool mul_a(BIGNUM *r, const BIGNUM *v, const BIGNUM *a) const { return mul(r, a, v); }
   bool sqr(BIGNUM *r, const BIGNUM *a) const {
-    if (form == Form::slots) return g->meth->field_sqr(g, r, a, ctx) != 0 && padded(r);
+    if (form == Form::slots && slot_ctx == nullptr)
+      return g->meth->field_sqr(g, r, a, ctx) != 0 && padded(r);
     return mul(r, a, a);
   }
   bool add(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     if (fixed) return krvn_bn_mod_add_full_width(r, a, b, g->field) != 0;
-    return BN_mod_add_quick(r, a, b, g->field) != 0;
+    return krvn_bn_mod_add_reduced(r, a, b, g->field) != 0;
   }
   bool sub(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
     if (fixed) return krvn_bn_mod_sub_full_width(r, a, b, g->field) != 0;
-    return BN_mod_sub_quick(r, a, b, g->field) != 0;
+    return krvn_bn_mod_sub_reduced(r, a, b, g->field) != 0;
   }
   bool dbl(BIGNUM *r, const BIGNUM *a) const {
     if (fixed) return add(r, a, a);
-    return BN_mod_lshift1_quick(r, a, g->field) != 0;
+    return krvn_bn_mod_lshift_reduced(r, a, 1, g->field) != 0;
   }
   bool shl(BIGNUM *r, const BIGNUM *a, int n) const {
-    if (!fixed) return BN_mod_lshift_quick(r, a, n, g->field) != 0;
+    if (!fixed) return krvn_bn_mod_lshift_reduced(r, a, n, g->field) != 0;
     const BIGNUM *from = a;
     for (int i = 0; i < n; ++i, from = r)
       if (!add(r, from, from)) return false;
@@ -139,16 +149,20 @@ struct Field {
 
  private:
   bool padded(BIGNUM *r) const { return !fixed || krvn_bn_widen_fixed_top(r, words()) != 0; }
+  static BN_MONT_CTX *slot_mont(const EC_GROUP *group) {
+    return group->meth->field_mul == krvn_ec_GFp_mont_field_mul ? krvn_ec_GFp_mont_field_ctx(group)
+                                                                : nullptr;
+  }
   // Operands at the modulus' width go to the word routine directly.
-  bool mont_mul(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
-    const int n = mont->N.top;
-    if (a->top == n && b->top == n && bn_expand_words(r, n) != nullptr &&
-        bn_mul_mont(r->d, a->d, b->d, mont->N.d, mont->nprime, n)) {
+  bool mont_mul(BN_MONT_CTX *mc, BIGNUM *r, const BIGNUM *a, const BIGNUM *b) const {
+    const int n = mc->N.top;
+    if (a->top == n && b->top == n && (r->dmax >= n || bn_expand_words(r, n) != nullptr) &&
+        bn_mul_mont(r->d, a->d, b->d, mc->N.d, mc->nprime, n)) {
       r->top = n;
       r->neg = 0;
       return true;
     }
-    return bn_mul_mont_fixed_top(r, a, b, mont, ctx) != 0;
+    return bn_mul_mont_fixed_top(r, a, b, mc, ctx) != 0;
   }
 };
 

@@ -105,21 +105,14 @@ int krvn_ec_GFp_mont_field_sqr(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a
   return BN_mod_mul_montgomery(r, a, a, mont_of(group), ctx);
 }
 
-// Fermat's exponent with the fixed-window ladder: the time does not depend
-// on the value inverted, which may be a secret coordinate.
+// The simple method's blinded inversion: a·e for a random e is inverted,
+// never a itself, and the factors R that the Montgomery products bring
+// cancel between the two products, so a plain a gets its plain inverse.
+// The inverse of one value is one value, and the blinded Euclid costs a
+// small part of the power to p − 2 it replaces.
 int krvn_ec_GFp_mont_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
   if (mont_of(group) == nullptr) return 0;
-  ec::Pool pool(group, ctx, true);
-  BIGNUM *e = pool.get();
-  if (e == nullptr) return 0;
-  if (!BN_set_word(e, 2) || !BN_sub(e, group->field, e) ||
-      !BN_mod_exp_mont_consttime(r, a, e, group->field, pool.ctx(), mont_of(group)))
-    return 0;
-  if (BN_is_zero(r)) {
-    ERR_raise(ERR_LIB_EC, EC_R_CANNOT_INVERT);
-    return 0;
-  }
-  return 1;
+  return krvn_ec_GFp_simple_field_inv(group, r, a, ctx);
 }
 
 int krvn_ec_GFp_mont_field_encode(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {

@@ -71,6 +71,11 @@ int krvn_bn_mod_add_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, cons
 int krvn_bn_mod_sub_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
 int krvn_bn_nist_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_nist_mod_fn reduce);
 void krvn_bn_publish(BIGNUM *a);
+// The quick sum, difference and left shift of residues below m, normalised,
+// on stack words where m has a curve prime's size.
+int krvn_bn_mod_add_reduced(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
+int krvn_bn_mod_sub_reduced(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
+int krvn_bn_mod_lshift_reduced(BIGNUM *r, const BIGNUM *a, int shift, const BIGNUM *m);
 int krvn_bn_is_zero_public(const BIGNUM *a);
 
 }

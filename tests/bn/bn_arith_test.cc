@@ -229,6 +229,64 @@ TEST_F(BnArith, ConstantTimeModularAdditionAndSubtraction) {
   EXPECT_EQ(r->d[0], 0u);
 }
 
+// The stack-word sums of reduced residues against the quick forms they
+// stand in for: every word count up to P-521's and one past it (which
+// takes the quick forms), moduli of every shape, the operands 0, 1, m − 1
+// and random ones below m, shorter operands among them, and results
+// written over an operand.
+struct TwoOperands {
+  const char *name;
+  int (*reduced)(BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *);
+  int (*quick)(BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *);
+};
+const TwoOperands kTwoOperands[] = {{"sum", krvn_bn_mod_add_reduced, BN_mod_add_quick},
+                                    {"difference", krvn_bn_mod_sub_reduced, BN_mod_sub_quick}};
+
+TEST_F(BnArith, ReducedSumsMatchTheQuickForms) {
+  bntest::Gen g(37);
+  Bn m = bntest::make(), want = bntest::make(), got = bntest::make(), inplace = bntest::make();
+  for (int n = 1; n <= 18; ++n) {
+    for (int round = 0; round < 6; ++round) {
+      g.fill(m.get(), n, false);
+      if (BN_is_one(m.get()) || BN_is_zero(m.get())) continue;
+      std::vector<Bn> ops;
+      ops.push_back(word(0));
+      ops.push_back(word(1));
+      ops.push_back(bntest::make());
+      ASSERT_EQ(BN_sub(ops.back().get(), m.get(), BN_value_one()), 1);
+      for (int k = 0; k < 3; ++k) {
+        ops.push_back(bntest::make());
+        g.fill(ops.back().get(), 1 + static_cast<int>(g.below(static_cast<uint32_t>(n))), false);
+        ASSERT_EQ(BN_nnmod(ops.back().get(), ops.back().get(), m.get(), ctx.get()), 1);
+      }
+      for (const Bn &a : ops) {
+        for (int shift = 0; shift <= 4; ++shift) {
+          ASSERT_EQ(BN_mod_lshift_quick(want.get(), a.get(), shift, m.get()), 1);
+          ASSERT_EQ(krvn_bn_mod_lshift_reduced(got.get(), a.get(), shift, m.get()), 1);
+          EXPECT_EQ(BN_cmp(got.get(), want.get()), 0) << n << " words, shift " << shift;
+          EXPECT_EQ(got->top, want->top);
+        }
+        for (const Bn &b : ops) {
+          for (const TwoOperands &f : kTwoOperands) {
+            ASSERT_EQ(f.quick(want.get(), a.get(), b.get(), m.get()), 1);
+            ASSERT_EQ(f.reduced(got.get(), a.get(), b.get(), m.get()), 1);
+            EXPECT_EQ(BN_cmp(got.get(), want.get()), 0) << n << " words, " << f.name;
+            EXPECT_EQ(got->top, want->top);
+            // Written over either operand.
+            for (int over = 0; over < 2; ++over) {
+              ASSERT_NE(BN_copy(inplace.get(), over == 0 ? a.get() : b.get()), nullptr);
+              ASSERT_EQ(f.reduced(inplace.get(), over == 0 ? inplace.get() : a.get(),
+                                  over == 0 ? b.get() : inplace.get(), m.get()),
+                        1);
+              EXPECT_EQ(BN_cmp(inplace.get(), want.get()), 0) << n << " words, " << f.name;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(BnArith, ReciprocalDivision) {
   Bn three = word(3);
   EXPECT_EQ(BN_reciprocal(r.get(), three.get(), 4, ctx.get()), 4);

@@ -193,20 +193,24 @@ TEST(EcGroup, MontgomeryMethodData) {
   EXPECT_EQ(last_reason(), EC_R_NOT_INITIALIZED);
 }
 
-TEST(EcGroup, SimpleInversionRefusesZero) {
+// Both methods invert plain residues through a random blinding factor; the
+// Montgomery method's products bring factors R that must cancel.
+TEST(EcGroup, BlindedInversionRefusesZero) {
   Ctx ctx(BN_CTX_new());
   const Curve &c = p256();
-  Group g = make_group(c, EC_GFp_simple_method(), ctx.get());
-  const EC_METHOD *m = EC_GROUP_method_of(g.get());
-  Bn r = bn(), zero = word(0), prod = bn();
-  EXPECT_EQ(m->field_inv(g.get(), r.get(), zero.get(), ctx.get()), 0);
-  EXPECT_EQ(last_reason(), EC_R_CANNOT_INVERT);
-  for (int i = 0; i < 8; ++i) {
-    Bn x = random_below(c.p.get());
-    if (BN_is_zero(x.get())) continue;
-    ASSERT_EQ(m->field_inv(g.get(), r.get(), x.get(), nullptr), 1);
-    BN_mod_mul(prod.get(), r.get(), x.get(), c.p.get(), ctx.get());
-    EXPECT_TRUE(BN_is_one(prod.get()));
+  for (const EC_METHOD *meth : {EC_GFp_simple_method(), EC_GFp_mont_method()}) {
+    Group g = make_group(c, meth, ctx.get());
+    const EC_METHOD *m = EC_GROUP_method_of(g.get());
+    Bn r = bn(), zero = word(0), prod = bn();
+    EXPECT_EQ(m->field_inv(g.get(), r.get(), zero.get(), ctx.get()), 0);
+    EXPECT_EQ(last_reason(), EC_R_CANNOT_INVERT);
+    for (int i = 0; i < 8; ++i) {
+      Bn x = random_below(c.p.get());
+      if (BN_is_zero(x.get())) continue;
+      ASSERT_EQ(m->field_inv(g.get(), r.get(), x.get(), nullptr), 1);
+      BN_mod_mul(prod.get(), r.get(), x.get(), c.p.get(), ctx.get());
+      EXPECT_TRUE(BN_is_one(prod.get()));
+    }
   }
 }
 

@@ -180,6 +180,32 @@ TEST(EcdsaVerify, OutOfRangeValuesAreBadSignatures) {
   EXPECT_EQ(last_reason(), EC_R_MISSING_PARAMETERS);
 }
 
+// A group of the caller's own (here a named one with its name taken off)
+// inverts s by the group's inverse, a built-in one by the Euclid inverse:
+// both accept the RFC's signatures on every prime curve and refuse them
+// for another digest.
+TEST(EcdsaVerify, NamedAndUnnamedGroupsGiveOneVerdict) {
+  for (const qtest::KatCase &c : rfc_signatures()) {
+    if (!prime_curve(c["Curve"])) continue;
+    SCOPED_TRACE(c.where());
+    Key named = key_with(c["Curve"], rfc_key(c["Curve"])["x"]);
+    ectest::Group own(EC_GROUP_dup(EC_KEY_get0_ec_group(named.get())));
+    ASSERT_NE(own, nullptr);
+    EC_GROUP_set_curve_nid(own.get(), 0);
+    Key unnamed(EC_KEY_new());
+    ASSERT_EQ(EC_KEY_set_ec_group(unnamed.get(), own.get()), 1);
+    ASSERT_EQ(EC_KEY_set_public_point(unnamed.get(), EC_KEY_get0_public_point(named.get())), 1);
+    Bn r = hex(c["R"]), s = hex(c["S"]);
+    Sig sig = sig_of(r.get(), s.get());
+    Bytes h = digest(c["Digest"], c["Message"]);
+    for (EC_KEY *k : {named.get(), unnamed.get()})
+      EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), sig.get(), k), 1);
+    h[0] ^= 1;
+    for (EC_KEY *k : {named.get(), unnamed.get()})
+      EXPECT_EQ(ECDSA_do_verify(h.data(), static_cast<int>(h.size()), sig.get(), k), 0);
+  }
+}
+
 // Only the order's leftmost bits of a digest count; a shorter one is a
 // smaller number. Binary curves whose order is not a whole number of
 // bytes take the shift.
