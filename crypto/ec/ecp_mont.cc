@@ -1,7 +1,9 @@
 // The prime-field method in Montgomery form: coefficients and coordinates are
 // held as x·R mod p so every field product is one Montgomery multiplication.
+#include "crypto/bn/bn_fermat.h"
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
+#include "include/internal/bignum.h"
 #include "crypto/ec/ecp_table.h"
 #include "include/korvane/err.h"
 
@@ -105,14 +107,28 @@ int krvn_ec_GFp_mont_field_sqr(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a
   return BN_mod_mul_montgomery(r, a, a, mont_of(group), ctx);
 }
 
-// The simple method's blinded inversion: a·e for a random e is inverted,
-// never a itself, and the factors R that the Montgomery products bring
-// cancel between the two products, so a plain a gets its plain inverse.
-// The inverse of one value is one value, and the blinded Euclid costs a
-// small part of the power to p − 2 it replaces.
+// Fermat's exponent: the time does not depend on the value inverted, which
+// may be a secret coordinate. At a curve's word count the power runs on the
+// fixed-width Montgomery products; any other shape takes the general
+// constant-time exponentiation, with the same value.
 int krvn_ec_GFp_mont_field_inv(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {
-  if (mont_of(group) == nullptr) return 0;
-  return krvn_ec_GFp_simple_field_inv(group, r, a, ctx);
+  BN_MONT_CTX *mont = mont_of(group);
+  if (mont == nullptr) return 0;
+  if (krvn_bn_mod_inverse_fermat_fixed_top(r, a, mont)) {
+    bn_correct_top(r);
+  } else {
+    ec::Pool pool(group, ctx, true);
+    BIGNUM *e = pool.get();
+    if (e == nullptr) return 0;
+    if (!BN_set_word(e, 2) || !BN_sub(e, group->field, e) ||
+        !BN_mod_exp_mont_consttime(r, a, e, group->field, pool.ctx(), mont))
+      return 0;
+  }
+  if (BN_is_zero(r)) {
+    ERR_raise(ERR_LIB_EC, EC_R_CANNOT_INVERT);
+    return 0;
+  }
+  return 1;
 }
 
 int krvn_ec_GFp_mont_field_encode(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, BN_CTX *ctx) {

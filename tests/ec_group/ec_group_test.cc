@@ -195,7 +195,7 @@ TEST(EcGroup, MontgomeryMethodData) {
 
 // Both methods invert plain residues through a random blinding factor; the
 // Montgomery method's products bring factors R that must cancel.
-TEST(EcGroup, BlindedInversionRefusesZero) {
+TEST(EcGroup, FieldInversionRefusesZeroAndInverts) {
   Ctx ctx(BN_CTX_new());
   const Curve &c = p256();
   for (const EC_METHOD *meth : {EC_GFp_simple_method(), EC_GFp_mont_method()}) {
