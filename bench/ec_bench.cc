@@ -17,15 +17,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "crypto/bn/bn_mont_small_adx.h"
 #include "crypto/ec/ec_local.h"
-#include "crypto/ec/ecp_ladder_ifma.h"
 #include "include/internal/bignum.h"
 #include "include/internal/cpuid.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
 #include "tests/support/nist_prime_curves.h"
 #include "tests/support/x86_caps.h"
+#if defined(__x86_64__)
+#include "crypto/bn/x86_64/bn_mont_small_adx.h"
+#include "crypto/ec/x86_64/ecp_ladder_ifma.h"
+#endif
 
 namespace {
 
@@ -157,7 +159,7 @@ void register_all() {
 #if defined(KRVN_BN_LIMBS_ADX)
 bool with_rows(benchmark::State &s) {
   krvn_cpuid_setup();
-  if (krvn::bn::limbs::rows_in_assembly()) return true;
+  if (krvn::bn::limbs::x86_path() != nullptr) return true;
   s.SkipWithError("no mulx/adx on this processor");
   return false;
 }

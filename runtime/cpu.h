@@ -1,4 +1,6 @@
-// What exec reports of the processor, for the toolkit's capability word.
+// What exec reports of the processor, for the toolkit's capability word,
+// and what the x86-64 test host's own processor offers the toolkit's
+// host-only forms.
 #ifndef QUORIX_RUNTIME_CPU_H
 #define QUORIX_RUNTIME_CPU_H
 
@@ -21,6 +23,18 @@ struct frame_rt_cpu_info {
 };
 
 void frame_rt_cpu_query(struct frame_rt_cpu_info *info);
+
+// The build host's own instructions, asked of the processor itself: there
+// is no exec call for them, and the target has none of them. All zero on
+// any other processor.
+struct frame_rt_host_cpu_info {
+  int mulx_adx;  // mulx (BMI2) with adcx and adox (ADX)
+  // AVX-512 F, VL and IFMA (52-bit multiply-add), with the operating system
+  // saving the vector state they need.
+  int avx512_ifma;
+};
+
+void frame_rt_host_cpu_query(struct frame_rt_host_cpu_info *info);
 }
 
 #endif

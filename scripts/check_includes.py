@@ -28,7 +28,8 @@ uchar.h wchar.h wctype.h""".split())
 POSIX = set("""dlfcn.h link.h elf.h pthread.h unistd.h fcntl.h sys/types.h sys/stat.h sys/time.h sys/socket.h
 sys/select.h netinet/in.h netinet/tcp.h arpa/inet.h netdb.h poll.h dirent.h time.h sched.h
 sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h sys/auxv.h""".split())
-# The compiler's own x86 intrinsics, for the toolkit's host vector code.
+# The compiler's own x86 intrinsics, for the toolkit's host vector code in
+# its x86_64/ folders, which only that host compiles.
 COMPILER_X86 = {"immintrin.h"}
 TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|gnutls/(gnutls|abstract|x509)\.h|valgrind/memcheck\.h)")
 
@@ -80,12 +81,13 @@ INC = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
 def allowed_system(path, name):
-    top = path.relative_to(ROOT).parts[0]
+    parts = path.relative_to(ROOT).parts
+    top = parts[0]
     if name in STD_CXX or name in STD_C:
         return True
     if top == "platform" and name in POSIX:
         return True
-    if top == "crypto" and name in COMPILER_X86:
+    if top == "crypto" and "x86_64" in parts[:-1] and name in COMPILER_X86:
         return True
     if top in ("tests", "bench") and (TEST_LIBS.match(name) or name in POSIX):
         return True

@@ -174,7 +174,7 @@ void comba_sqr(BN_ULONG *r, const BN_ULONG *a) {
 
 BnComba8Forms bn_comba8_forms() {
 #if defined(KRVN_BN_LIMBS_ADX)
-  return {l::rows_in_assembly()};
+  return {l::x86_path() != nullptr};
 #else
   return {false};
 #endif
@@ -183,8 +183,8 @@ BnComba8Forms bn_comba8_forms() {
 void BnComba8Forms::mul(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) const {
 #if defined(KRVN_BN_LIMBS_ADX)
   if (assembly) {
-    krvn_bn_limbs_mul4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a),
-                           reinterpret_cast<const uint64_t *>(b));
+    l::x86_path()->mul4(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a),
+                        reinterpret_cast<const uint64_t *>(b));
     return;
   }
 #endif
@@ -198,7 +198,7 @@ void BnComba8Forms::mul(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) const
 void BnComba8Forms::sqr(BN_ULONG *r, const BN_ULONG *a) const {
 #if defined(KRVN_BN_LIMBS_ADX)
   if (assembly) {
-    krvn_bn_limbs_sqr4_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a));
+    l::x86_path()->sqr4(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a));
     return;
   }
 #endif

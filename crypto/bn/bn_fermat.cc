@@ -13,9 +13,11 @@
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
-#include "crypto/bn/bn_mont_small_adx.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
+#if defined(KRVN_BN_LIMBS_ADX)
+#include "crypto/bn/x86_64/bn_mont_small_adx.h"
+#endif
 
 namespace {
 
@@ -163,8 +165,8 @@ void power(Work *w, const BN_ULONG *e, int bits, const Modulus &m) {
 #if defined(KRVN_BN_LIMBS_ADX)
   // At the two commonest widths the products and squares are inlined into
   // the walk: no call chain, no copies and no switch on the count a product.
-  // The processor's capability is asked once an inverse.
-  if ((m.words == 8 || m.words == 12) && krvn::bn::limbs::rows_in_assembly()) {
+  // The host's path record is asked once an inverse.
+  if ((m.words == 8 || m.words == 12) && krvn::bn::limbs::x86_path() != nullptr) {
     namespace fixed = krvn::bn::limbs::fixed;
     const uint64_t *n = limbs(m.n);
     const uint64_t n0 = m.n0;

@@ -55,7 +55,9 @@ struct PairsIn {
   const uint64_t *raw() const { return reinterpret_cast<const uint64_t *>(p); }
 };
 
-using krvn::bn::limbs::rows_in_assembly;
+#if defined(KRVN_BN_LIMBS_ADX)
+using krvn::bn::limbs::x86_path;
+#endif
 
 // sj += l + c for the double limb (h l) of a product; returns the new high
 // limb, which cannot wrap (a product's high limb is at most 2^64 - 2).
@@ -127,7 +129,7 @@ template <class S>
 uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
 #if defined(KRVN_BN_LIMBS_ADX)
   // The assembly row is quicker one row at a time than the paired rows.
-  if (rows_in_assembly()) return krvn_bn_limbs_reduce_adx(s.raw(0), n, k, n0);
+  if (const krvn_x86_path *x = x86_path()) return x->reduce(s.raw(0), n, k, n0);
 #endif
   uint64_t carry = 0;
   int i = 0;
@@ -158,8 +160,8 @@ uint64_t reduce(S s, const uint64_t *n, int k, uint64_t n0) {
 template <class T, class A, class B>
 void product_rows(T t, A a, int ka, B b, int kb) {
 #if defined(KRVN_BN_LIMBS_ADX)
-  if (rows_in_assembly()) {
-    krvn_bn_limbs_product_adx(t.raw(0), a.raw(), ka, b.raw(), kb);
+  if (const krvn_x86_path *x = x86_path()) {
+    x->product(t.raw(0), a.raw(), ka, b.raw(), kb);
     return;
   }
 #endif
@@ -181,8 +183,9 @@ void square_rows(S s, A a, int k) {
   for (int j = 0; j < 2 * k; ++j) s.set(j, 0);
   int i = 0;
 #if defined(KRVN_BN_LIMBS_ADX)
-  const bool rows_done = rows_in_assembly();
-  if (rows_done) krvn_bn_limbs_square_cross_adx(s.raw(0), a.raw(), k);
+  const krvn_x86_path *x = x86_path();
+  const bool rows_done = x != nullptr;
+  if (rows_done) x->square_cross(s.raw(0), a.raw(), k);
   const int paired = rows_done ? 0 : k, single = rows_done ? 0 : k;
 #else
   const int paired = k, single = k;
@@ -223,18 +226,18 @@ void krvn_bn_limbs_mont_mul(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp
   if (k <= 0 || k > kMaxLimbs) return;
 #if defined(KRVN_BN_LIMBS_ADX)
   // As for the square: the operands read in place, rp written at the end.
-  if (rows_in_assembly()) {
+  if (const krvn_x86_path *x = x86_path()) {
     auto *r = reinterpret_cast<uint64_t *>(rp);
     const uint64_t *a = PairsIn{ap}.raw(), *b = PairsIn{bp}.raw(), *n = PairsIn{np}.raw();
     switch (k) {
-      case 16: krvn_bn_limbs_mont_mul16_adx(r, a, b, n, n0); return;
-      case 24: krvn_bn_limbs_mont_mul24_adx(r, a, b, n, n0); return;
-      case 32: krvn_bn_limbs_mont_mul32_adx(r, a, b, n, n0); return;
+      case 16: x->mont_mul16(r, a, b, n, n0); return;
+      case 24: x->mont_mul24(r, a, b, n, n0); return;
+      case 32: x->mont_mul32(r, a, b, n, n0); return;
       default: break;
     }
     uint64_t t[2 * kMaxLimbs];
-    krvn_bn_limbs_product_adx(t, a, k, b, k);
-    const uint64_t carry = krvn_bn_limbs_reduce_adx(t, n, k, n0);
+    x->product(t, a, k, b, k);
+    const uint64_t carry = x->reduce(t, n, k, n0);
     select_reduced(rp, t + k, carry, n, k);
     KORVANE_cleanse(t, sizeof(uint64_t) * static_cast<size_t>(2 * k));
     return;
@@ -282,20 +285,20 @@ void krvn_bn_limbs_mont_sqr(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *np
 #if defined(KRVN_BN_LIMBS_ADX)
   // The assembly reads the word pairs of a and n in place (they are its
   // limbs on this little-endian host); rp may be ap, written only at the end.
-  if (rows_in_assembly()) {
+  if (const krvn_x86_path *x = x86_path()) {
     auto *r = reinterpret_cast<uint64_t *>(rp);
     const uint64_t *a = PairsIn{ap}.raw(), *n = PairsIn{np}.raw();
     switch (k) {
-      case 16: krvn_bn_limbs_mont_sqr16_adx(r, a, n, n0); return;
-      case 24: krvn_bn_limbs_mont_sqr24_adx(r, a, n, n0); return;
-      case 32: krvn_bn_limbs_mont_sqr32_adx(r, a, n, n0); return;
+      case 16: x->mont_sqr16(r, a, n, n0); return;
+      case 24: x->mont_sqr24(r, a, n, n0); return;
+      case 32: x->mont_sqr32(r, a, n, n0); return;
       default: break;
     }
     uint64_t s[2 * kMaxLimbs];
     std::memset(s, 0, sizeof(uint64_t) * static_cast<size_t>(2 * k));
-    krvn_bn_limbs_square_cross_adx(s, a, k);
-    krvn_bn_limbs_double_add_squares_adx(s, a, k);
-    const uint64_t carry = krvn_bn_limbs_reduce_adx(s, n, k, n0);
+    x->square_cross(s, a, k);
+    x->double_add_squares(s, a, k);
+    const uint64_t carry = x->reduce(s, n, k, n0);
     select_reduced(rp, s + k, carry, n, k);
     KORVANE_cleanse(s, sizeof(uint64_t) * static_cast<size_t>(2 * k));
     return;

@@ -141,14 +141,14 @@ int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, cons
 #if defined(KRVN_BN_LIMBS_ADX)
   // 1024-bit moduli, the primality tests' and the exponentiations' usual
   // size, straight to their laid-out form.
-  if (num == 32 && krvn::bn::limbs::rows_in_assembly()) {
+  const krvn_x86_path *x = num == 32 ? krvn::bn::limbs::x86_path() : nullptr;
+  if (x != nullptr) {
     const auto *n = reinterpret_cast<const uint64_t *>(np);
     auto *r = reinterpret_cast<uint64_t *>(rp);
     if (ap == bp)
-      krvn_bn_limbs_mont_sqr16_adx(r, reinterpret_cast<const uint64_t *>(ap), n, n0);
+      x->mont_sqr16(r, reinterpret_cast<const uint64_t *>(ap), n, n0);
     else
-      krvn_bn_limbs_mont_mul16_adx(r, reinterpret_cast<const uint64_t *>(ap), reinterpret_cast<const uint64_t *>(bp),
-                                   n, n0);
+      x->mont_mul16(r, reinterpret_cast<const uint64_t *>(ap), reinterpret_cast<const uint64_t *>(bp), n, n0);
     return 1;
   }
 #endif

@@ -39,11 +39,11 @@ void mont_small(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_U
 #if defined(KRVN_BN_LIMBS_ADX)
   // The word pairs are the assembly's limbs in place on this little-endian
   // host; rp may be an operand, written only by the final choice.
-  if (krvn::bn::limbs::rows_in_assembly()) {
+  if (const krvn_x86_path *x = krvn::bn::limbs::x86_path()) {
     uint64_t t[2 * K];
     const auto *n = reinterpret_cast<const uint64_t *>(np);
-    const uint64_t top = krvn_bn_limbs_mont_small_adx(t, reinterpret_cast<const uint64_t *>(ap),
-                                                      reinterpret_cast<const uint64_t *>(bp), n, n0, K);
+    const uint64_t top = x->mont_small(t, reinterpret_cast<const uint64_t *>(ap),
+                                       reinterpret_cast<const uint64_t *>(bp), n, n0, K);
     select_reduced(rp, t + K, top, n, K);
     KORVANE_cleanse(t, sizeof t);
     return;

@@ -78,10 +78,10 @@ void bn_karatsuba_combine(BN_ULONG *r, BN_ULONG *t, int n, int nn, int neg) {
   int c;
 #if defined(KRVN_BN_LIMBS_ADX)
   // lo + hi and the middle term in one pass on the two carry chains.
-  if (nn % 8 == 0 && krvn::bn::limbs::rows_in_assembly()) {
-    c = static_cast<int>(krvn_bn_limbs_karatsuba_mid_adx(reinterpret_cast<uint64_t *>(t + nn),
-                                                         reinterpret_cast<const uint64_t *>(r),
-                                                         reinterpret_cast<const uint64_t *>(r + nn), nn / 2, neg));
+  const krvn_x86_path *x = nn % 8 == 0 ? krvn::bn::limbs::x86_path() : nullptr;
+  if (x != nullptr) {
+    c = static_cast<int>(x->karatsuba_mid(reinterpret_cast<uint64_t *>(t + nn), reinterpret_cast<const uint64_t *>(r),
+                                          reinterpret_cast<const uint64_t *>(r + nn), nn / 2, neg));
   } else
 #endif
   {

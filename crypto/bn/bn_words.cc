@@ -193,8 +193,8 @@ BN_ULONG krvn_bn_limbs_sub_mul_words(BN_ULONG *r, const BN_ULONG *a, int n, BN_U
   uint64_t c = 0;  // the multiple's carry word plus the borrow, below 2^32 + 1
   int i = 0;
 #if defined(KRVN_BN_LIMBS_ADX)
-  if (l::rows_in_assembly()) {
-    c = krvn_bn_limbs_submul_adx(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a), n / 2, w);
+  if (const krvn_x86_path *x = l::x86_path()) {
+    c = x->submul(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a), n / 2, w);
     i = n & ~1;
   }
 #endif

@@ -7,7 +7,6 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "crypto/ec/ecp_field.h"
-#include "crypto/ec/ecp_ladder_ifma.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/korvane/err.h"
 
@@ -154,21 +153,20 @@ struct LoopOnWords {
     return ok;
   }
 
-  // The P-256 and P-384 primes take the vector loop where the processor has
-  // it: the same exchanges and steps, eight products at a time. False where
-  // it does not apply, and the steps above run instead.
+  // The P-256 and P-384 primes take the vector loop where the host's path
+  // record has it: the same exchanges and steps, eight products at a time.
+  // False where it does not apply, and the steps above run instead.
   template <int N, bool Adx>
   static bool vector_steps(StackState<N, Adx> *st, const typename StackState<N, Adx>::W &f, const EC_GROUP *g,
                            const BN_ULONG *k, int bits) {
-#if defined(__x86_64__) && defined(KRVN_BN_LIMBS)
+#if defined(KRVN_BN_LIMBS_ADX)
     if constexpr (Adx && (N == 8 || N == 12)) {
-      if (!(N == 8 ? f.p256() : f.p384()) || !ec::ifma::available()) return false;
+      const krvn_x86_path *x = krvn::bn::limbs::x86_path();
+      const auto loop = x == nullptr ? nullptr : N == 8 ? x->ladder_p256 : x->ladder_p384;
+      if (!(N == 8 ? f.p256() : f.p384()) || loop == nullptr) return false;
       typename StackState<N, Adx>::V b;
       ec::words::load(&b, g->b);
-      if constexpr (N == 8)
-        ec::ifma::ladder_p256(st->X1.v, st->Z1.v, st->X2.v, st->Z2.v, st->x.v, b.v, k, bits);
-      else
-        ec::ifma::ladder_p384(st->X1.v, st->Z1.v, st->X2.v, st->Z2.v, st->x.v, b.v, k, bits);
+      loop(st->X1.v, st->Z1.v, st->X2.v, st->Z2.v, st->x.v, b.v, k, bits);
       return true;
     }
 #endif

@@ -19,11 +19,13 @@
 
 #include "crypto/bn/bn_modular.h"
 #include "crypto/bn/bn_mont_small.h"
-#include "crypto/bn/bn_mont_small_adx.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
+#if defined(KRVN_BN_LIMBS_ADX)
+#include "crypto/bn/x86_64/bn_mont_small_adx.h"
+#endif
 
 extern "C" {
 int krvn_ec_GFp_mont_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, const BIGNUM *b,
@@ -269,11 +271,11 @@ class Field {
   mutable Limb scratch_[2 * K + 1];
 };
 
-// Whether the products may take the mulx assembly: the processor's, the
-// same for every call.
+// Whether the products may take the mulx assembly: the host's path record
+// has it, the same for every call.
 inline bool adx() {
 #if defined(KRVN_BN_LIMBS_ADX)
-  return krvn::bn::limbs::rows_in_assembly();
+  return krvn::bn::limbs::x86_path() != nullptr;
 #else
   return false;
 #endif

@@ -2,9 +2,7 @@
 // field kernels against exact big-number values (a dropped carry or a loose
 // bound shows), and each whole loop against the same loop of big-number
 // registers through the step slot, word for word, for scalars and start
-// states at the edges.
-#include "crypto/ec/ecp_ladder_ifma.h"
-
+// states at the edges. The loops exist only on the x86-64 host.
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -12,6 +10,9 @@
 #include "crypto/ec/ec_local.h"
 #include "include/internal/cpuid.h"
 #include "ec_mult/mult_support.h"
+#if defined(__x86_64__)
+#include "crypto/ec/x86_64/ecp_ladder_ifma.h"
+#endif
 
 namespace {
 

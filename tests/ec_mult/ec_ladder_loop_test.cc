@@ -64,15 +64,17 @@ std::vector<BN_ULONG> scalar_words(const BIGNUM *k, int words) {
   return w;
 }
 
-// The processor forms the loop can take here: all it has, then without the
-// vector loop, then without the mulx products.
+// The processor forms the loop can take here: all it has, the vector loop
+// opted in where the processor has it, then without the vector loop, then
+// without the mulx products.
 std::vector<uint32_t> loop_forms() {
 #if defined(__x86_64__)
   krvn_cpuid_setup();
   const uint32_t caps = KRVN_G(KORVANE_x86cap);
-  std::vector<uint32_t> forms{caps};
-  if ((caps & KRVN_X86_IFMA) != 0) forms.push_back(caps & ~KRVN_X86_IFMA);
-  if ((caps & KRVN_X86_ADX) != 0) forms.push_back(caps & ~(KRVN_X86_IFMA | KRVN_X86_ADX));
+  const uint32_t vector = KRVN_X86_IFMA | KRVN_X86_IFMA_LOOP;
+  std::vector<uint32_t> forms{(caps & KRVN_X86_IFMA) != 0 ? caps | KRVN_X86_IFMA_LOOP : caps};
+  if ((caps & KRVN_X86_IFMA) != 0) forms.push_back(caps & ~vector);
+  if ((caps & KRVN_X86_ADX) != 0) forms.push_back(caps & ~(vector | KRVN_X86_ADX));
   return forms;
 #else
   return {0};

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes crypto/bn/bn_mont_blocks_adx.cc: the Montgomery product and square
+"""Writes crypto/bn/x86_64/bn_mont_blocks_adx.cc: the Montgomery product and square
 of 24 and 32 limbs (1536- and 2048-bit moduli) for x86-64 processors with
 mulx, adcx and adox, in the 8 x 8 blocks of the 16-limb form
-(scripts/gen_bn_mont16_adx.py, whose helpers this uses).
+(scripts/gen/gen_bn_mont16_adx.py, whose helpers this uses).
 
 Laid out straight these sizes would outgrow the instruction caches, so
 each kind of block is one routine: after a block's eight rows the window's
@@ -16,7 +16,7 @@ modulus) the carry limb runs in rbx; a strip's last carry lands where the
 next strip's last block takes it: in memory for the products, where that
 limb is still zero, and through a stack slot for the reduction.
 
-Run from the repository root: python3 scripts/gen_bn_mont_blocks_adx.py
+Run from the repository root: python3 scripts/gen/gen_bn_mont_blocks_adx.py
 """
 
 import os

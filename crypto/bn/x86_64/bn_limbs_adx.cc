@@ -3,9 +3,7 @@
 // adox through the overflow flag for the high halves): the compiler does
 // not keep two chains apart on its own, and one limb then costs little more
 // than its product. The loops run on limb counts only.
-#include "crypto/bn/bn_limbs.h"
-
-#if defined(KRVN_BN_LIMBS_ADX)
+#include "crypto/bn/x86_64/bn_limbs_adx.h"
 
 namespace {
 
@@ -667,5 +665,3 @@ extern "C" uint64_t krvn_bn_limbs_mont_small_adx(uint64_t *s, const uint64_t *a,
     default: return adx_mont_fixed<9>(s, a, b, n, n0);
   }
 }
-
-#endif

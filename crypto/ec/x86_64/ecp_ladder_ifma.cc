@@ -34,32 +34,23 @@
 // Every subtraction adds a multiple of p above the largest subtrahend, so
 // no value goes negative; single limbs may, and the signed normalization
 // carries them.
-#include "crypto/ec/ecp_ladder_ifma.h"
+#include "crypto/ec/x86_64/ecp_ladder_ifma.h"
+
+#include <immintrin.h>
 
 #include "include/internal/cpuid.h"
 #include "include/korvane/crypto.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
 // GCC's intrinsics start many results from a deliberately undefined vector
 // and its own uninitialized-use warnings then fire on them when inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#endif
 
 namespace ec::ifma {
 
-bool available() {
-#if defined(__x86_64__)
-  return (KRVN_G(KORVANE_x86cap) & KRVN_X86_IFMA) != 0;
-#else
-  return false;
-#endif
-}
-
-#if defined(__x86_64__)
+bool available() { return (KRVN_G(KORVANE_x86cap) & KRVN_X86_IFMA) != 0; }
 
 #define KRVN_IFMA __attribute__((target("avx512f,avx512vl,avx512ifma")))
 #define KRVN_IFMA_INLINE KRVN_IFMA __attribute__((always_inline)) inline
@@ -426,7 +417,5 @@ KRVN_IFMA void ladder_p384(uint64_t X1[6], uint64_t Z1[6], uint64_t X2[6], uint6
                            const uint64_t x[6], const uint64_t b[6], const BN_ULONG *kw, int bits) {
   ladder<P384>(X1, Z1, X2, Z2, x, b, kw, bits);
 }
-
-#endif  // __x86_64__
 
 }  // namespace ec::ifma

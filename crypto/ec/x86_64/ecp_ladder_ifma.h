@@ -3,9 +3,11 @@
 // eight at a time, one per lane, in three batches of mutually independent
 // products. The registers come in and go out as the canonical Montgomery
 // words of the scalar field (64-bit limbs, R = 2^256 or 2^384); what
-// happens between is not observable. Other builds have only available(), which is false there.
-#ifndef QUORIX_CRYPTO_EC_ECP_LADDER_IFMA_H
-#define QUORIX_CRYPTO_EC_ECP_LADDER_IFMA_H
+// happens between is not observable. The ladder reaches the loop through
+// the host's path record (include/internal/x86_path.h), which holds it only
+// when the capability word has it and its opt-in.
+#ifndef QUORIX_CRYPTO_EC_X86_64_ECP_LADDER_IFMA_H
+#define QUORIX_CRYPTO_EC_X86_64_ECP_LADDER_IFMA_H
 
 #include <cstdint>
 
@@ -14,10 +16,10 @@
 namespace ec::ifma {
 
 // Whether the processor has the instructions and the system keeps their
-// state: a public fact, asked once per ladder.
+// state (KRVN_X86_IFMA): a public fact, for the tests and benchmarks that
+// run the loop directly.
 bool available();
 
-#if defined(__x86_64__)
 // (X1, Z1) is register r, (X2, Z2) register s; x the difference point's x
 // and b the curve's b, all below p in Montgomery form (R = 2^256, 2^384).
 // For i = bits − 1 down to 0 the registers swap when bit i of kw differs
@@ -59,7 +61,6 @@ void mul(Lanes *r, const Lanes &a, const Lanes &b);
 void enter(Lanes *r, const uint64_t (*w)[6], int n);
 void leave(uint64_t (*w)[6], const Lanes &a, int n);
 }  // namespace p384
-#endif
 
 }  // namespace ec::ifma
 

@@ -4,20 +4,19 @@
 // round to round, so the double-width value never reaches memory, and the
 // final subtraction ends in cmov. Inlined into the caller's straight-line
 // field code, a product costs no call, no copy and no switch. Only where
-// the capability word has KRVN_X86_ADX.
+// the host's path record is the mulx one (include/internal/x86_path.h).
 //
 // The result is a * b * 2^(-64 K) mod n fully reduced, the value of every
 // other Montgomery routine here: after each round the window holds less
 // than 2n, so one conditional subtraction ends it. r may be a or b: it is
 // written last.
-#ifndef QUORIX_CRYPTO_BN_BN_MONT_SMALL_ADX_H
-#define QUORIX_CRYPTO_BN_BN_MONT_SMALL_ADX_H
-
-#include "crypto/bn/bn_mont_small.h"
-
-#if defined(KRVN_BN_LIMBS_ADX)
+#ifndef QUORIX_CRYPTO_BN_X86_64_BN_MONT_SMALL_ADX_H
+#define QUORIX_CRYPTO_BN_X86_64_BN_MONT_SMALL_ADX_H
 
 #include <cstdint>
+
+#include "crypto/bn/bn_mont_small.h"
+#include "crypto/bn/x86_64/bn_limbs_adx.h"
 
 // One limb of a row: the product of rdx and the limb at off of src, its
 // low half onto lo on the carry chain, its high half onto hi on the
@@ -581,7 +580,5 @@ inline void mont_odd_adx(uint64_t *r, const uint64_t *a, const uint64_t *b, cons
 #undef KRVN_FM_ROW4
 #undef KRVN_FM_TAIL
 #undef KRVN_FM_LIMB
-
-#endif
 
 #endif
