@@ -8,6 +8,7 @@
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
+#include "crypto/bn/bn_mont_words.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -173,6 +174,10 @@ int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, cons
 int bn_mul_mont(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
                 const BN_ULONG *nprime, int num) {
   if (num < 4) return 0;
+#if !defined(KRVN_BN_LIMBS)
+  // The curve sizes: straight-line words, no rows.
+  if (krvn::bn::mont_words::mont_any(rp, ap, bp, np, nprime[0], num)) return 1;
+#endif
   if (num % 4 == 0) return bn_mul4x_mont_int(rp, ap, bp, np, nprime, num);
   return bn_mul_mont_int(rp, ap, bp, np, nprime, num);
 }
