@@ -272,7 +272,6 @@ class Field {
     }
     return bn_mul_mont(r->v, a->v, b->v, p_.v, nprime_, N) != 0;
   }
-  krvn::bn::mont_words::Reduction reduction_;
 #endif
   V p_;
 #if defined(KRVN_BN_LIMBS)
@@ -283,6 +282,9 @@ class Field {
   bool a_minus3_;
   bool p256_ = false;
   bool p384_ = false;
+#if !defined(KRVN_BN_LIMBS)
+  krvn::bn::mont_words::Reduction reduction_;
+#endif
   // The products' double-width value (and, on words, their quotients), kept
   // here so that one wipe at the end of the slot call clears it.
 #if defined(KRVN_BN_LIMBS)
