@@ -13,6 +13,7 @@
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
+#include "crypto/bn/bn_mont_words.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #if defined(KRVN_BN_LIMBS_ADX)
@@ -103,6 +104,9 @@ struct alignas(8) Work {
   BN_ULONG power[kOddPowers][kMaxWords];
   BN_ULONG square[kMaxWords];
   BN_ULONG acc[kMaxWords];
+#if !defined(KRVN_BN_LIMBS)
+  BN_ULONG scratch[krvn::bn::mont_words::kMaxScratch];  // the word products'
+#endif
 };
 
 // w->acc = a R mod N. A base of up to two widths is split as lo + hi R
@@ -161,7 +165,29 @@ uint64_t *limbs(BN_ULONG *p) { return reinterpret_cast<uint64_t *>(p); }
 const uint64_t *limbs(const BN_ULONG *p) { return reinterpret_cast<const uint64_t *>(p); }
 #endif
 
+#if !defined(KRVN_BN_LIMBS)
+// The walk with the laid-out word products of N words, chosen once an
+// inverse, their scratch in the work record.
+template <int N>
+void power_words(Work *w, const BN_ULONG *e, int bits, const Modulus &m) {
+  namespace mw = krvn::bn::mont_words;
+  const mw::Reduction red = mw::reduction_of(m.n, N);
+  const BN_ULONG *n = m.n;
+  const BN_ULONG n0 = m.nprime[0];
+  BN_ULONG *s = w->scratch;
+  power_with(
+      w, e, bits, N,
+      [=](BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b) { mw::mont_at<N>(r, a, b, n, n0, red, s); },
+      [=](BN_ULONG *r, const BN_ULONG *a) { mw::mont_at<N>(r, a, a, n, n0, red, s); });
+}
+#endif
+
 void power(Work *w, const BN_ULONG *e, int bits, const Modulus &m) {
+#if !defined(KRVN_BN_LIMBS)
+  if (krvn::bn::mont_words::at_served(
+          m.words, [&](auto count) { power_words<decltype(count)::value>(w, e, bits, m); }))
+    return;
+#endif
 #if defined(KRVN_BN_LIMBS_ADX)
   // At the two commonest widths the products and squares are inlined into
   // the walk: no call chain, no copies and no switch on the count a product.

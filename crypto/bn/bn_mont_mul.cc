@@ -8,6 +8,7 @@
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "crypto/bn/bn_modular.h"
+#include "crypto/bn/bn_mont_words.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -159,6 +160,10 @@ int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, cons
     krvn_bn_limbs_mont_mul(rp, ap, bp, np, n0, num / 2);
   return 1;
 #else
+  // P-256 and P-384 sizes: straight-line words, no rows. (The one-word
+  // path of the other curve sizes keeps its frame as it is; their ladder
+  // and inverses take the words directly.)
+  if (num == 8 || num == 12) return krvn::bn::mont_words::mont_any(rp, ap, bp, np, nprime[0], num) ? 1 : 0;
   if (ap == bp && num % 8 == 0 && num <= kMontSqrMaxWords) {
     BN_ULONG t[4 * kMontSqrMaxWords];
     mont_sqr_words(rp, ap, np, nprime[0], num, t);

@@ -10,7 +10,8 @@
 //
 // On builds with 128-bit products a value is word pairs as 64-bit limbs
 // (an odd word count leaves the top half limb zero); elsewhere it is the
-// words themselves and products go to the word-wise Montgomery routine.
+// words themselves and products go to the straight-line word routines of
+// bn_mont_words.h, the P-256 and P-384 primes to their own reductions.
 #ifndef QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
 #define QUORIX_CRYPTO_EC_ECP_LADDER_WORDS_H
 
@@ -19,6 +20,7 @@
 
 #include "crypto/bn/bn_modular.h"
 #include "crypto/bn/bn_mont_small.h"
+#include "crypto/bn/bn_mont_words.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
@@ -140,6 +142,10 @@ class Field {
 #else
     nprime_[0] = mont->nprime[0];
     nprime_[1] = mont->nprime[1];
+    namespace mw = krvn::bn::mont_words;
+    reduction_ = mw::reduction_of(p_.v, N);
+    p256_ = reduction_ == mw::Reduction::kP256;
+    p384_ = reduction_ == mw::Reduction::kP384;
 #endif
     if constexpr (K == 4 && kWordsPerLimb == 2) {
       // The P-256 prime takes a product of its own; the modulus is public.
@@ -196,7 +202,7 @@ class Field {
     }
     return true;
 #else
-    return bn_mul_mont(r->v, a->v, b->v, p_.v, nprime_, N) != 0;
+    return on_words(r, a, b);
 #endif
   }
   KRVN_WORDS_INLINE bool sqr(V *r, const V *a) const {
@@ -257,6 +263,18 @@ class Field {
   }
 
  private:
+#if !defined(KRVN_BN_LIMBS)
+  // The straight-line word forms where they serve the count, else the
+  // word-row routine; a == b squares.
+  KRVN_WORDS_INLINE bool on_words(V *r, const V *a, const V *b) const {
+    namespace mw = krvn::bn::mont_words;
+    if constexpr (mw::served(N)) {
+      mw::mont_at<N>(r->v, a->v, b->v, p_.v, nprime_[0], reduction_, scratch_);
+      return true;
+    }
+    return bn_mul_mont(r->v, a->v, b->v, p_.v, nprime_, N) != 0;
+  }
+#endif
   V p_;
 #if defined(KRVN_BN_LIMBS)
   uint64_t n0_;
@@ -266,9 +284,16 @@ class Field {
   bool a_minus3_;
   bool p256_ = false;
   bool p384_ = false;
-  // The products' double-width value, kept here so that one wipe at the end
-  // of the slot call clears it.
+#if !defined(KRVN_BN_LIMBS)
+  krvn::bn::mont_words::Reduction reduction_;
+#endif
+  // The products' double-width value (and, on words, their quotients), kept
+  // here so that one wipe at the end of the slot call clears it.
+#if defined(KRVN_BN_LIMBS)
   mutable Limb scratch_[2 * K + 1];
+#else
+  mutable Limb scratch_[krvn::bn::mont_words::served(N) ? krvn::bn::mont_words::kScratch<N> : 1];
+#endif
 };
 
 // Whether the products may take the mulx assembly: the host's path record

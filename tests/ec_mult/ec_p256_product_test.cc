@@ -25,23 +25,6 @@ Bn from_hex(const char *h) {
   return Bn(v);
 }
 
-// (a·b + m·p) / 2^bits with m = −a·b/p mod 2^bits: the rounds' quotients
-// are this one's limbs, so it is the value they leave before the final
-// subtraction.
-bool lands_at_or_above_p(const BIGNUM *a, const BIGNUM *b, const BIGNUM *p, int bits, BN_CTX *ctx) {
-  Bn t = bn(), m = bn(), q = bn(), minv = bn(), r = word(1);
-  BN_lshift(r.get(), r.get(), bits);
-  BN_mul(t.get(), a, b, ctx);
-  BN_mod_inverse(minv.get(), p, r.get(), ctx);
-  BN_mod_mul(m.get(), t.get(), minv.get(), r.get(), ctx);
-  BN_sub(m.get(), r.get(), m.get());
-  BN_nnmod(m.get(), m.get(), r.get(), ctx);
-  BN_mul(q.get(), m.get(), p, ctx);
-  BN_add(t.get(), t.get(), q.get());
-  BN_rshift(t.get(), t.get(), bits);
-  return BN_cmp(t.get(), p) >= 0;
-}
-
 // Operands at the limb edges of any modulus of K limbs: 2^(64 i) and
 // 2^(64 i) - 1, and the limbs of all ones at the even and at the odd places,
 // each reduced below p.

@@ -66,6 +66,27 @@ inline std::vector<Bn> field_operands(const BIGNUM *p) {
   return out;
 }
 
+// (a·b + m·p) / 2^bits with m = −a·b/p mod 2^bits: the value every
+// Montgomery form with that radix leaves before its final subtraction.
+inline Bn montgomery_before_subtraction(const BIGNUM *a, const BIGNUM *b, const BIGNUM *p, int bits, BN_CTX *ctx) {
+  Bn t = bn(), m = bn(), q = bn(), minv = bn(), r = word(1);
+  BN_lshift(r.get(), r.get(), bits);
+  BN_mul(t.get(), a, b, ctx);
+  BN_mod_inverse(minv.get(), p, r.get(), ctx);
+  BN_mod_mul(m.get(), t.get(), minv.get(), r.get(), ctx);
+  BN_sub(m.get(), r.get(), m.get());
+  BN_nnmod(m.get(), m.get(), r.get(), ctx);
+  BN_mul(q.get(), m.get(), p, ctx);
+  BN_add(t.get(), t.get(), q.get());
+  BN_rshift(t.get(), t.get(), bits);
+  return t;
+}
+// Whether that value is at or above p, where the masked choice must take
+// the difference.
+inline bool lands_at_or_above_p(const BIGNUM *a, const BIGNUM *b, const BIGNUM *p, int bits, BN_CTX *ctx) {
+  return BN_cmp(montgomery_before_subtraction(a, b, p, bits, ctx).get(), p) >= 0;
+}
+
 // The driver's main loop through the step slot, the reference for the
 // one-call loops: per bit from bits − 1 down, the registers exchanged where
 // the bit differs from the one before (the first compared with 1), then one
