@@ -22,35 +22,40 @@ constexpr int kMont1xMaxWords = 32;
 // The word-wise squaring path keeps its square on the stack up to this size.
 [[maybe_unused]] constexpr int kMontSqrMaxWords = 128;
 
-// rp = ap * bp * 2^(-32 num) mod np with ap, bp < np. t has num + 2 words;
-// the outer loop takes `step` words of bp per pass (num is a multiple of it).
+// rp = ap * bp * 2^(-32 num) mod np with ap, bp < np. t has cap >= num + 2
+// words. Each pass clears the lowest word of the running value, so the value
+// moves up one word a pass inside t instead of being copied down; only when
+// it reaches the end of t is it moved back to the start. Where t has room
+// for 2 num + 2 words that never happens. The moves depend on num and cap
+// alone.
 void mont_mul_words(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
-                    BN_ULONG n0, int num, BN_ULONG *t) {
-  for (int i = 0; i < num + 2; ++i) t[i] = 0;
+                    BN_ULONG n0, int num, BN_ULONG *t, int cap) {
+  for (int i = 0; i < cap; ++i) t[i] = 0;
+  BN_ULONG *w = t;
   for (int i = 0; i < num; ++i) {
-    BN_ULONG c = bn_mul_add_words(t, ap, num, bp[i]);
-    BN_ULONG s = t[num] + c;
-    t[num + 1] += ct::lt<BN_ULONG>(s, c) & 1u;
-    t[num] = s;
-    const BN_ULONG m = t[0] * n0;
-    c = bn_mul_add_words(t, np, num, m);
-    s = t[num] + c;
-    const BN_ULONG hi = t[num + 1] + (ct::lt<BN_ULONG>(s, c) & 1u);
-    // t[0] is now zero: drop it.
-    for (int j = 0; j < num - 1; ++j) t[j] = t[j + 1];
-    t[num - 1] = s;
-    t[num] = hi;
-    t[num + 1] = 0;
+    if (w + num + 2 > t + cap) {
+      // The words above the value must read as zero when it reaches them.
+      for (int j = 0; j < num + 1; ++j) t[j] = w[j];
+      for (int j = num + 1; j < cap; ++j) t[j] = 0;
+      w = t;
+    }
+    BN_ULONG c = bn_mul_add_words(w, ap, num, bp[i]);
+    BN_ULONG s = w[num] + c;
+    w[num + 1] += ct::lt<BN_ULONG>(s, c) & 1u;
+    w[num] = s;
+    const BN_ULONG m = w[0] * n0;
+    c = bn_mul_add_words(w, np, num, m);
+    s = w[num] + c;
+    w[num + 1] += ct::lt<BN_ULONG>(s, c) & 1u;
+    w[num] = s;
+    // w[0] is now zero: the value goes on one word up.
+    ++w;
   }
-  // t < 2 np: subtract once and keep whichever is reduced.
-  const BN_ULONG borrow = bn_sub_words(rp, t, np, num);
-  const BN_ULONG keep_t = t[num] - borrow;  // all ones exactly when t < np
-  for (int i = 0; i < num; ++i) {
-    rp[i] = ct::select<BN_ULONG>(keep_t, t[i], rp[i]);
-    t[i] = 0;
-  }
-  t[num] = 0;
-  t[num + 1] = 0;
+  // w < 2 np: subtract once and keep whichever is reduced.
+  const BN_ULONG borrow = bn_sub_words(rp, w, np, num);
+  const BN_ULONG keep_w = w[num] - borrow;  // all ones exactly when w < np
+  for (int i = 0; i < num; ++i) rp[i] = ct::select<BN_ULONG>(keep_w, w[i], rp[i]);
+  for (int i = 0; i < cap; ++i) t[i] = 0;
 }
 
 // Adds multiples of n to the 2 * num words of rp until the lower num words
@@ -130,8 +135,8 @@ int bn_mul_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const 
     return 1;
   }
 #endif
-  BN_ULONG t[kMont1xMaxWords + 2];
-  mont_mul_words(rp, ap, bp, np, nprime[0], num, t);
+  BN_ULONG t[2 * kMont1xMaxWords + 2];
+  mont_mul_words(rp, ap, bp, np, nprime[0], num, t, 2 * num + 2);
   return 1;
 }
 
@@ -160,17 +165,14 @@ int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, cons
     krvn_bn_limbs_mont_mul(rp, ap, bp, np, n0, num / 2);
   return 1;
 #else
-  // P-256 and P-384 sizes: straight-line words, no rows. (The one-word
-  // path of the other curve sizes keeps its frame as it is; their ladder
-  // and inverses take the words directly.)
-  if (num == 8 || num == 12) return krvn::bn::mont_words::mont_any(rp, ap, bp, np, nprime[0], num) ? 1 : 0;
   if (ap == bp && num % 8 == 0 && num <= kMontSqrMaxWords) {
     BN_ULONG t[4 * kMontSqrMaxWords];
     mont_sqr_words(rp, ap, np, nprime[0], num, t);
     return 1;
   }
   BN_ULONG t[kMontMaxWords + 2];
-  mont_mul_words(rp, ap, bp, np, nprime[0], num, t);
+  const int cap = num <= kMontMaxWords / 2 ? 2 * num + 2 : kMontMaxWords + 2;
+  mont_mul_words(rp, ap, bp, np, nprime[0], num, t, cap);
   return 1;
 #endif
 }
@@ -178,6 +180,13 @@ int bn_mul4x_mont_int(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, cons
 int bn_mul_mont(BN_ULONG *rp, const BN_ULONG *ap, const BN_ULONG *bp, const BN_ULONG *np,
                 const BN_ULONG *nprime, int num) {
   if (num < 4) return 0;
+#if !defined(KRVN_BN_LIMBS)
+  // P-256 and P-384 sizes: straight-line words, no rows. Tested here, ahead
+  // of the row routines, so that their frames stay as they are for the
+  // sizes they serve (the other curve sizes' ladders and inverses take the
+  // words directly).
+  if (num == 8 || num == 12) return krvn::bn::mont_words::mont_any(rp, ap, bp, np, nprime[0], num) ? 1 : 0;
+#endif
   if (num % 4 == 0) return bn_mul4x_mont_int(rp, ap, bp, np, nprime, num);
   return bn_mul_mont_int(rp, ap, bp, np, nprime, num);
 }

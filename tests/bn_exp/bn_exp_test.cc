@@ -99,11 +99,14 @@ TEST_F(BnExp, MontgomerySetUpRefusesEvenAndZero) {
   EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
-// Word counts through the machine routines (4, 5, 31, 32) and the generic
-// path (1, 2, 3, 33, and 36 with short operands).
+// Word counts through the machine routines (4, 5, 31, 32), the curve
+// sizes' straight-line words (8, 12), the row routine with room for the
+// whole running value (17, 64) and with too little, so that it moves the
+// value back (516), and the generic path (1, 2, 3, 33, and 36 with short
+// operands).
 TEST_F(BnExp, MontgomeryProductsMatchModularProducts) {
   Gen g(7);
-  for (int words : {1, 2, 3, 4, 5, 8, 16, 31, 32, 33, 36}) {
+  for (int words : {1, 2, 3, 4, 5, 8, 12, 16, 17, 31, 32, 33, 36, 64, 516}) {
     for (int n = 0; n < 20; ++n) {
       Bn mod = odd_value(g, words * 32 - static_cast<int>(g.below(2)) * 7);
       Mont m(BN_MONT_CTX_new());
