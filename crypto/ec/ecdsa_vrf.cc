@@ -21,22 +21,6 @@ bool in_range(const BIGNUM *v, const BIGNUM *order) {
   return !BN_is_zero(v) && !BN_is_negative(v) && BN_ucmp(v, order) < 0;
 }
 
-// s^-1 modulo the order. s is public, so a built-in curve, whose order is
-// prime, takes the variable-time Euclid inverse, a small part of the cost
-// of the power to n − 2 that the group's inverse runs for its secrets; a
-// group of parameters of its own keeps the group's inverse, whose answer
-// for a composite order is the power's.
-bool inverse_of_s(const EC_GROUP *group, BIGNUM *r, const BIGNUM *s, BN_CTX *ctx) {
-  if (group->curve_name != 0 && group->meth->field_inverse_mod_ord == nullptr &&
-      group->mont_data != nullptr) {
-    ERR_set_mark();
-    const bool plain = BN_mod_inverse(r, s, group->order, ctx) != nullptr;
-    ERR_pop_to_mark();
-    if (plain) return true;
-  }
-  return krvn_ec_group_do_inverse_ord(group, r, s, ctx) != 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -70,7 +54,7 @@ int krvn_ecdsa_simple_verify_sig(const unsigned char *dgst, int dgst_len, const 
   KRVN_RAISE_RETURN_IF(order == nullptr, ERR_LIB_EC, ERR_R_EC_LIB, -1);
   KRVN_RAISE_RETURN_IF(!in_range(sig->r, order) || !in_range(sig->s, order), ERR_LIB_EC,
                        EC_R_BAD_SIGNATURE, 0);
-  KRVN_RAISE_RETURN_IF(!inverse_of_s(group, u2, sig->s, ctx.get()) ||
+  KRVN_RAISE_RETURN_IF(!krvn_ec_group_do_inverse_ord(group, u2, sig->s, ctx.get()) ||
                            !krvn_ecdsa_digest_to_bn(m, order, dgst, dgst_len) ||
                            !BN_mod_mul(u1, m, u2, order, ctx.get()) ||
                            !BN_mod_mul(u2, sig->r, u2, order, ctx.get()),

@@ -181,9 +181,8 @@ TEST(EcdsaVerify, OutOfRangeValuesAreBadSignatures) {
 }
 
 // A group of the caller's own (here a named one with its name taken off)
-// inverts s by the group's inverse, a built-in one by the Euclid inverse:
-// both accept the RFC's signatures on every prime curve and refuse them
-// for another digest.
+// and the built-in one give one verdict: both accept the RFC's signatures
+// on every prime curve and refuse them for another digest.
 TEST(EcdsaVerify, NamedAndUnnamedGroupsGiveOneVerdict) {
   for (const qtest::KatCase &c : rfc_signatures()) {
     if (!prime_curve(c["Curve"])) continue;
