@@ -18,6 +18,7 @@
 #define KRVN_BN_LIMBS 1
 #if defined(__x86_64__)
 #define KRVN_BN_LIMBS_ADX 1
+#include "crypto/bn/x86_64/bn_limb_carry.h"
 #endif
 
 namespace krvn::bn::limbs {
@@ -45,41 +46,22 @@ inline void store(BN_ULONG *p, int i, uint64_t v) {
 #endif
 }
 // out = x + y + c with the carry out (c and the result are 0 or 1), and
-// out = x - y - b with the borrow out. On x86-64 the compiler's carry
-// built-ins (those behind its add-with-carry intrinsics, which need no
-// processor extension) give one add-with-carry per limb, which it does not
-// find on its own from either portable form. The two compilers spell the
-// subtract-with-borrow built-in apart.
+// out = x - y - b with the borrow out. The x86-64 host has forms of its own
+// (x86_64/bn_limb_carry.h).
+#if !defined(__x86_64__)
 inline unsigned char add_carry(unsigned char c, uint64_t x, uint64_t y, uint64_t *out) {
-#if defined(__x86_64__)
-  unsigned long long r;
-  c = __builtin_ia32_addcarryx_u64(c, x, y, &r);
-  *out = r;
-  return c;
-#else
   const uint64_t s = x + y;
   const uint64_t t = s + c;
   *out = t;
   return static_cast<unsigned char>((s < x ? 1 : 0) | (t < s ? 1 : 0));
-#endif
 }
 inline unsigned char sub_borrow(unsigned char b, uint64_t x, uint64_t y, uint64_t *out) {
-#if defined(__x86_64__)
-  unsigned long long r;
-#if defined(__clang__)
-  b = __builtin_ia32_subborrow_u64(b, x, y, &r);
-#else
-  b = __builtin_ia32_sbb_u64(b, x, y, &r);
-#endif
-  *out = r;
-  return b;
-#else
   const uint64_t d = x - y;
   const uint64_t t = d - b;
   *out = t;
   return static_cast<unsigned char>((x < y ? 1 : 0) | (d < b ? 1 : 0));
-#endif
 }
+#endif
 
 inline uint64_t lo(u128 v) { return static_cast<uint64_t>(v); }
 inline uint64_t hi(u128 v) { return static_cast<uint64_t>(v >> 64); }

@@ -26,7 +26,7 @@
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #if defined(KRVN_BN_LIMBS_ADX)
-#include "crypto/bn/x86_64/bn_mont_small_adx.h"
+#include "crypto/ec/x86_64/ecp_ladder_words_adx.h"
 #endif
 
 extern "C" {
@@ -170,36 +170,17 @@ class Field {
   // r = a * b / R mod p; r may be an operand, a == b squares.
   KRVN_WORDS_INLINE bool mul(V *r, const V *a, const V *b) const {
 #if defined(KRVN_BN_LIMBS)
-    namespace fixed = krvn::bn::limbs::fixed;
-    if constexpr (N % 2 != 0) {
 #if defined(KRVN_BN_LIMBS_ADX)
-      // Up to five limbs the straight-line rows beat the calls per row.
-      if constexpr (Adx && K > 5) {
-        fixed::mont_odd_adx<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
-        return true;
-      }
-#endif
-      fixed::mont_limbs_odd<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
-    } else if constexpr (Adx) {
-#if defined(KRVN_BN_LIMBS_ADX)
-      if constexpr (K == 4) {
-        if (p256_)
-          fixed::mont4_p256_adx(r->v, a->v, b->v, p_.v);
-        else
-          fixed::mont4_adx(r->v, a->v, b->v, p_.v, n0_);
-      } else if constexpr (K == 6) {
-        if (p384_)
-          fixed::mont6_p384_adx(r->v, a->v, b->v, p_.v);
-        else
-          fixed::mont6_adx(r->v, a->v, b->v, p_.v, n0_);
-      } else {
-        const uint64_t top = krvn_bn_limbs_mont_small_adx(scratch_, a->v, b->v, p_.v, n0_, K);
-        krvn::bn::limbs::select_reduced(reinterpret_cast<BN_ULONG *>(r->v), scratch_ + K, top, p_.v, K);
-      }
-#endif
-    } else {
-      fixed::mont_limbs<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
+    if constexpr (Adx && mulx::kTakesMul<N, K>) {
+      mulx::mul<N, K>(r->v, a->v, b->v, p_.v, n0_, p256_, p384_, scratch_);
+      return true;
     }
+#endif
+    namespace fixed = krvn::bn::limbs::fixed;
+    if constexpr (N % 2 != 0)
+      fixed::mont_limbs_odd<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
+    else
+      fixed::mont_limbs<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
     return true;
 #else
     return on_words(r, a, b);
@@ -207,19 +188,8 @@ class Field {
   }
   KRVN_WORDS_INLINE bool sqr(V *r, const V *a) const {
 #if defined(KRVN_BN_LIMBS_ADX)
-    namespace fixed = krvn::bn::limbs::fixed;
-    if constexpr (Adx && K == 4 && N % 2 == 0) {
-      if (p256_)
-        fixed::mont4_p256_sqr_adx(r->v, a->v, p_.v);
-      else
-        fixed::mont4_sqr_adx(r->v, a->v, p_.v, n0_);
-      return true;
-    }
-    if constexpr (Adx && K == 6 && N % 2 == 0) {
-      if (p384_)
-        fixed::mont6_p384_sqr_adx(r->v, a->v, p_.v);
-      else
-        fixed::mont6_sqr_adx(r->v, a->v, p_.v, n0_);
+    if constexpr (Adx && mulx::kTakesSqr<N, K>) {
+      mulx::sqr<N, K>(r->v, a->v, p_.v, n0_, p256_, p384_);
       return true;
     }
 #endif
