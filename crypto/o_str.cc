@@ -23,11 +23,12 @@ int digit_value(int c) {
 // The platform C runtime's unsigned conversion: unsigned long is 32 bits
 // there, so a value above 0xFFFFFFFF overflows on every build alike. On
 // overflow the result is the largest value and nothing counts as consumed.
-uint32_t rt_strtoul32(const char *str, const char **end, int base) {
+// The error number goes to *error (left alone on success).
+uint32_t rt_strtoul32(const char *str, const char **end, int base, int32_t *error) {
   const char *p = str;
   *end = str;
   if (base < 0 || base == 1 || base > 36) {
-    KRVN_G(krvn_errno) = KRVN_EINVAL;
+    *error = KRVN_EINVAL;
     return 0;
   }
   while (krvn_ctype_check(static_cast<unsigned char>(*p), CTYPE_MASK_space)) ++p;
@@ -50,7 +51,7 @@ uint32_t rt_strtoul32(const char *str, const char **end, int base) {
   }
   if (p == digits) return 0;
   if (overflow) {
-    KRVN_G(krvn_errno) = KRVN_ERANGE;
+    *error = KRVN_ERANGE;
     return UINT32_MAX;
   }
   *end = p;
@@ -127,7 +128,10 @@ int KORVANE_strncasecmp(const char *s1, const char *s2, size_t n) {
 }
 
 int KORVANE_strtoul(const char *str, char **endptr, int base, unsigned long *num) {
-  KRVN_G(krvn_errno) = 0;
+  // The verdict is decided from the local number, not by reading the
+  // task's word back; only the conversion's own failure leaves a number.
+  int32_t error = 0;
+  frame_set_toolkit_errno(0);
   const char *end = str;
   if (endptr != nullptr) *endptr = const_cast<char *>(str);
   if (num == nullptr || str == nullptr) return 0;
@@ -136,21 +140,24 @@ int KORVANE_strtoul(const char *str, char **endptr, int base, unsigned long *num
   const char *first = str;
   while (krvn_ctype_check(static_cast<unsigned char>(*first), CTYPE_MASK_space)) ++first;
   if (*first == '-') return 0;
-  *num = rt_strtoul32(str, &end, base);
+  *num = rt_strtoul32(str, &end, base, &error);
   if (endptr != nullptr) *endptr = const_cast<char *>(end);
-  if (KRVN_G(krvn_errno) != 0) return 0;
+  if (error != 0) {
+    frame_set_toolkit_errno(error);
+    return 0;
+  }
   if (endptr == nullptr && *end != '\0') return 0;
   if (end == str) return 0;
   return 1;
 }
 
 const char *KORVANE_DIR_read(KORVANE_DIR_CTX **) {
-  KRVN_G(krvn_errno) = KRVN_EINVAL;
+  frame_set_toolkit_errno(KRVN_EINVAL);
   return nullptr;
 }
 
 int KORVANE_DIR_end(KORVANE_DIR_CTX **) {
-  KRVN_G(krvn_errno) = KRVN_EINVAL;
+  frame_set_toolkit_errno(KRVN_EINVAL);
   return 0;
 }
 

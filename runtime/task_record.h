@@ -15,6 +15,8 @@ struct task_record {
   struct Task *task;
   int32_t own_errno;
   int32_t *errno_ptr;
+  // The toolkit's own error number for this task (`frame_set_toolkit_errno`).
+  int32_t toolkit_errno;
   int socket_setup_done;
   char *env_buffer;
   struct Library *socket_base;

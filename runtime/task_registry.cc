@@ -231,6 +231,15 @@ int32_t frame_get_errno(void) {
   return rec != nullptr ? *rec->errno_ptr : -1;
 }
 
+void frame_set_toolkit_errno(int32_t value) {
+  if (task_record *rec = frame_current_task_record()) rec->toolkit_errno = value;
+}
+
+int32_t frame_get_toolkit_errno(void) {
+  task_record *rec = frame_current_task_record();
+  return rec != nullptr ? rec->toolkit_errno : -1;
+}
+
 Interface *frame_get_socket_iface(void) {
   task_record *rec = frame_current_task_record();
   if (rec == nullptr) return nullptr;

@@ -60,7 +60,8 @@ extern "C" {
 
 // Every error operation passes through here, so this is where the toolkit's
 // own errno takes the task's number: what failed last stays readable there
-// while the task's errno is free to change.
+// while the task's errno is free to change. Both words are the calling
+// task's own, so other tasks' error operations leave them alone.
 ERR_STATE *krvn_err_get_state(void) {
   int32_t task_errno = frame_get_errno();
   // After the opener's clean-up the base stage refuses, so no error can be
@@ -83,7 +84,7 @@ ERR_STATE *krvn_err_get_state(void) {
     KORVANE_init_crypto(KORVANE_INIT_LOAD_CRYPTO_STRINGS, nullptr);
     value = es;
   }
-  KRVN_G(krvn_errno) = task_errno;
+  frame_set_toolkit_errno(task_errno);
   return static_cast<ERR_STATE *>(value);
 }
 

@@ -1,16 +1,16 @@
-// The toolkit's own errno: one per opener, beside the task's error number.
-// The error queue copies the task's number into it when it looks up a
-// task's state, and the C-runtime style helpers (number parsing, directory
-// listing) report through it, so a caller can read why the last of them
-// failed without the task's own errno being disturbed.
+// The toolkit's own errno, beside the task's error number. The error queue
+// copies the task's number into it when it looks up a task's state, and the
+// C-runtime style helpers (number parsing, directory listing) report
+// through it, so a caller can read why the last of them failed without the
+// task's own errno being disturbed. It lives in the calling task's record
+// (`frame_set_toolkit_errno`, `frame_get_toolkit_errno`): one word for the
+// whole opener would be written by every task at once and say nothing.
 #ifndef QUORIX_INTERNAL_RT_ERRNO_H
 #define QUORIX_INTERNAL_RT_ERRNO_H
 
 #include <cstdint>
 
 #include "runtime/runtime.h"
-
-KRVN_GLOBAL_EXTERN(int32_t, krvn_errno);
 
 // The C-runtime error numbers the toolkit sets itself (BSD numbering, as
 // the platform's C runtime has them).

@@ -2,9 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "frame/macro_forms.h"
-#include "runtime/per_opener.h"
+#include "frame/task_entries.h"
 #include "include/internal/rt_errno.h"
 #include "include/internal/str_util.h"
 #include "include/korvane/crypto.h"
@@ -257,22 +258,57 @@ TEST(NumberParsing, WithAnEndPointerTrailingTextIsAllowed) {
   EXPECT_EQ(end, hex + 1);
 }
 
-TEST(NumberParsing, OverflowAndBadBasesReportThroughTheToolkitErrno) {
+// The toolkit errno is the calling task's own: these tests register the
+// task, as a program does before it reads error numbers.
+class ToolkitErrno : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(frame_task_init(nullptr, nullptr), 0); }
+  void TearDown() override { frame_task_cleanup(nullptr); }
+};
+
+TEST_F(ToolkitErrno, OverflowAndBadBasesReportThroughIt) {
   unsigned long v = 0;
   char *end = nullptr;
   const char *big = "4294967296";
   EXPECT_EQ(KORVANE_strtoul(big, &end, 10, &v), 0);
-  EXPECT_EQ(KRVN_G(krvn_errno), KRVN_ERANGE);
+  EXPECT_EQ(frame_get_toolkit_errno(), KRVN_ERANGE);
   EXPECT_EQ(end, big) << "an overflow consumes nothing";
 
   EXPECT_EQ(KORVANE_strtoul("1", nullptr, 99, &v), 0);
-  EXPECT_EQ(KRVN_G(krvn_errno), KRVN_EINVAL);
+  EXPECT_EQ(frame_get_toolkit_errno(), KRVN_EINVAL);
 
   ASSERT_EQ(KORVANE_strtoul("1", nullptr, 10, &v), 1);
-  EXPECT_EQ(KRVN_G(krvn_errno), 0) << "a success clears it";
+  EXPECT_EQ(frame_get_toolkit_errno(), 0) << "a success clears it";
 
   EXPECT_EQ(KORVANE_strtoul(nullptr, nullptr, 10, &v), 0);
   EXPECT_EQ(KORVANE_strtoul("1", nullptr, 10, nullptr), 0);
+  EXPECT_EQ(frame_get_toolkit_errno(), 0) << "refused arguments leave no number";
+}
+
+// Another task's error operations copy that task's own number into its
+// own word; the number this task's failed parse left stays where it was.
+TEST_F(ToolkitErrno, AnotherTasksErrorOperationsLeaveItAlone) {
+  unsigned long v = 0;
+  ASSERT_EQ(KORVANE_strtoul("4294967296", nullptr, 10, &v), 0);
+  int32_t other_word = 0;
+  std::thread([&] {
+    ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
+    frame_set_errno(7);
+    ERR_clear_error();
+    other_word = frame_get_toolkit_errno();
+    frame_task_cleanup(nullptr);
+  }).join();
+  EXPECT_EQ(other_word, 7) << "the error queue copies the task's number";
+  EXPECT_EQ(frame_get_toolkit_errno(), KRVN_ERANGE);
+}
+
+TEST_F(ToolkitErrno, DirectoryListingIsNotAvailableAndSaysSo) {
+  KORVANE_DIR_CTX *ctx = nullptr;
+  EXPECT_EQ(KORVANE_DIR_read(&ctx), nullptr);
+  EXPECT_EQ(frame_get_toolkit_errno(), 22);
+  frame_set_toolkit_errno(0);
+  EXPECT_EQ(KORVANE_DIR_end(&ctx), 0);
+  EXPECT_EQ(frame_get_toolkit_errno(), 22);
 }
 
 TEST(ErrorTexts, CopiesTheRuntimesTextCutToFit) {
@@ -293,16 +329,6 @@ TEST(ErrorTexts, CopiesTheRuntimesTextCutToFit) {
   EXPECT_EQ(krvn_strerror_r(0, buf, sizeof buf), 0);
   EXPECT_EQ(krvn_strerror_r(-5, buf, sizeof buf), 0);
   EXPECT_EQ(krvn_strerror_r(100000, buf, sizeof buf), 0);
-}
-
-TEST(DirectoryListing, IsNotAvailableAndSaysSo) {
-  KORVANE_DIR_CTX *ctx = nullptr;
-  KRVN_G(krvn_errno) = 0;
-  EXPECT_EQ(KORVANE_DIR_read(&ctx), nullptr);
-  EXPECT_EQ(KRVN_G(krvn_errno), 22);
-  KRVN_G(krvn_errno) = 0;
-  EXPECT_EQ(KORVANE_DIR_end(&ctx), 0);
-  EXPECT_EQ(KRVN_G(krvn_errno), 22);
 }
 
 }  // namespace
