@@ -5,6 +5,7 @@
 #include "runtime/runtime.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/korvane/core_dispatch.h"
+#include "include/korvane/crypto.h"
 #include "providers/builtin_inits.h"
 #include "providers/common/bio_prov.h"
 #include "providers/common/core_prov_ctx.h"
@@ -39,11 +40,18 @@ constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
 
 // What the provider offers of its cipher rows (a row whose capability
 // function answers 0 on this machine is not offered), filled at the first
-// init in each opener.
+// init in each opener. The fill runs under the opener's run-once: inits in
+// other tasks wait for the whole table instead of seeing its first row set
+// and its later rows still zero, which would end the table early for good.
 struct ExportedCiphers {
   KRVN_ALGORITHM rows[KRVN_DEFAULT_CIPHER_ALGS_SIZE];
 };
 KRVN_GLOBAL(static, ExportedCiphers, exported_ciphers, {});
+KRVN_GLOBAL(static, CRYPTO_ONCE, exported_ciphers_once, CRYPTO_ONCE_STATIC_INIT);
+
+void fill_exported_ciphers() {
+  krvn_prov_cache_exported_algorithms(krvn_default_cipher_algs, KRVN_G(exported_ciphers).rows);
+}
 
 const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
@@ -87,8 +95,9 @@ const KRVN_DISPATCH kDispatch[] = {
 extern "C" int krvn_default_provider_init(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in,
                                           const KRVN_DISPATCH **out, void **provctx) {
   if (!krvn_prov_bio_from_dispatch(in) || !krvn_prov_seeding_from_dispatch(in)) return 0;
+  // Ahead of the context, so that a refusal leaves nothing to free.
+  if (CRYPTO_THREAD_run_once(&KRVN_G(exported_ciphers_once), fill_exported_ciphers) == 0) return 0;
   if (!krvn_prov_ctx_from_core(handle, in, provctx)) return 0;
   *out = kDispatch;
-  krvn_prov_cache_exported_algorithms(krvn_default_cipher_algs, KRVN_G(exported_ciphers).rows);
   return 1;
 }

@@ -21,7 +21,8 @@ typedef struct krvn_algorithm_capable_st {
 
 // Copies the offered rows of `in` and its end row into `out`, keeping the
 // order; `out` must have room for every row of `in`. A table filled once
-// is left as it is.
+// is left as it is. A table that other tasks may read or fill meanwhile is
+// filled under a run-once flag: the copy itself is not atomic.
 void krvn_prov_cache_exported_algorithms(const KRVN_ALGORITHM_CAPABLE *in, KRVN_ALGORITHM *out);
 
 // A copy of len bytes of src in *dest (a null src gives null and 0, an
