@@ -39,8 +39,10 @@ void *CRYPTO_malloc(uint32_t num, const char *file, int line) {
     return malloc_failed(file, line);
   }
   if (num == 0) return nullptr;
-  int &allow = KRVN_G(allow_customize);
-  if (allow != 0) allow = 0;
+  // Every task's first allocation closes the hooks at once: the flag is
+  // only ever cleared, so a relaxed word is all it needs.
+  int *allow = &KRVN_G(allow_customize);
+  if (__atomic_load_n(allow, __ATOMIC_RELAXED) != 0) __atomic_store_n(allow, 0, __ATOMIC_RELAXED);
   void *p = frame_rt_malloc(num);
   if (p != nullptr) return p;
   return malloc_failed(file, line);
@@ -110,7 +112,7 @@ void *CRYPTO_aligned_alloc(uint32_t num, uint32_t alignment, void **freeptr, con
 
 int CRYPTO_set_mem_functions(CRYPTO_malloc_fn malloc_fn, CRYPTO_realloc_fn realloc_fn,
                              CRYPTO_free_fn free_fn) {
-  if (KRVN_G(allow_customize) == 0) return 0;
+  if (__atomic_load_n(&KRVN_G(allow_customize), __ATOMIC_RELAXED) == 0) return 0;
   if (malloc_fn != nullptr) KRVN_G(malloc_hook) = malloc_fn;
   if (realloc_fn != nullptr) KRVN_G(realloc_hook) = realloc_fn;
   if (free_fn != nullptr) KRVN_G(free_hook) = free_fn;
