@@ -3,6 +3,7 @@
 #define QUORIX_PLATFORM_EXEC_INTERNAL_H
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/exec/exec.h"
 
@@ -12,6 +13,10 @@ extern std::atomic<long> live_objects;
 
 // Private header that exec keeps in front of every base it creates.
 struct LibPriv;
+
+// What the system's Forbid is to a library's Open, Close and Expunge: exec
+// holds it around every call of them (exec_libraries.cc).
+std::recursive_mutex &library_list_lock();
 
 struct Interface *standard_iface(struct Library *lib, const char *name);
 const Qx68kVectors *vectors_68k(struct Library *lib);

@@ -46,6 +46,12 @@ std::recursive_mutex &g_list_lock = *new std::recursive_mutex;
 std::vector<Library *> &g_list = *new std::vector<Library *>;
 std::string &g_libs_dir = *new std::string;
 
+}  // namespace
+
+std::recursive_mutex &library_list_lock() { return g_list_lock; }
+
+namespace {
+
 struct SystemEntry {
   QxSystemLib info;
   Library *base;

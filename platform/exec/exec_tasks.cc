@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 #if defined(__powerpc__) || defined(__ppc__)
 #include <sys/auxv.h>
 #endif
@@ -15,10 +16,13 @@
 namespace qx_exec {
 namespace {
 
-struct TaskHolder {
-  Task task{};
-};
-thread_local std::unique_ptr<TaskHolder> t_task;
+// A task's record outlives its thread and is never reused: a task that
+// ended must not hand its identity to the next thread started, which
+// would then inherit what the library keeps for that task (its registry
+// records, its error queue). The list keeps every record reachable.
+std::mutex g_tasks_lock;
+std::vector<std::unique_ptr<Task>> &g_tasks = *new std::vector<std::unique_ptr<Task>>;
+thread_local Task *t_task = nullptr;
 
 struct CpuInfo {
   ULONG family;
@@ -53,11 +57,14 @@ bool lookup_routine(const void *code, Routine *out) {
 
 Task *find_task(ExecIFace *, CONST_STRPTR name) {
   if (name != nullptr) return nullptr;  // only the caller's own task is asked for
-  if (!t_task) {
-    t_task = std::make_unique<TaskHolder>();
-    t_task->task.tc_Node.ln_Name = "qx task";
+  if (t_task == nullptr) {
+    auto task = std::make_unique<Task>();
+    task->tc_Node.ln_Name = "qx task";
+    t_task = task.get();
+    std::lock_guard<std::mutex> g(g_tasks_lock);
+    g_tasks.push_back(std::move(task));
   }
-  return &t_task->task;
+  return t_task;
 }
 
 // The vector unit of the processor this program runs on, as the kernel (or
@@ -160,6 +167,12 @@ QX_WORD qx_emul_call_vector_regs(struct Library *base, ULONG vector, struct QxEm
   const Qx68kVectors *v = qx_exec::vectors_68k(base);
   if (v == nullptr || vector >= v->count || v->trap == nullptr) return 0;
   regs->a[6] = reinterpret_cast<QX_WORD>(base);
+  // A library's life vectors (Open, Close, Expunge: the first three of a
+  // base with a manager) run under exec's lock, as the system runs them
+  // under Forbid: an Open that opens other libraries then takes the locks
+  // in the same order as OpenLibrary does.
+  std::unique_lock<std::recursive_mutex> life(qx_exec::library_list_lock(), std::defer_lock);
+  if (vector < 3 && qx_exec::standard_iface(base, "__library") != nullptr) life.lock();
   regs->d[0] = v->trap(regs, vector);
   return regs->d[0];
 }
