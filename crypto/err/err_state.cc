@@ -24,12 +24,13 @@ void *const kBuilding = reinterpret_cast<void *>(~static_cast<uintptr_t>(0));
 
 // A key that could not be made (memory ran short) is tried again at the
 // next use: a run-once flag left set would disable the queue for good.
-// The flag is reset under the run-once lock that is held here.
+// The flag is reset under the run-once lock that is held here; other tasks
+// read it without the lock, so the reset is an atomic store.
 void make_key() {
   if (CRYPTO_THREAD_init_local(&KRVN_G(err_thread_local), nullptr) != 0)
     KRVN_G(err_key_made) = 1;
   else
-    KRVN_G(err_key_once) = CRYPTO_ONCE_STATIC_INIT;
+    __atomic_store_n(&KRVN_G(err_key_once), CRYPTO_ONCE_STATIC_INIT, __ATOMIC_RELAXED);
 }
 
 bool key_ready() {
