@@ -22,6 +22,16 @@ endif()
 set(QUORIX_TEST_WARNINGS ${QUORIX_WARNINGS}
   $<$<CONFIG:Release>:-Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=array-bounds>)
 
+# The test programs that run several tasks at once (threads of their own,
+# loopback servers, task registrations): their tests carry the label
+# "tasks", and the target `task_tests` builds just them. The ThreadSanitizer
+# build (QUORIX_SANITIZE_THREAD, `scripts/test tsan`) runs exactly these.
+set(QUORIX_TASK_TEST_PROGRAMS
+  asn1_tmpl_tests async_tests bio_dgram_tests bio_sock_tests core_fetch_tests core_init_tests
+  core_namemap_tests err_queue_tests frame_library_tests http_tests platform_tests property_tests
+  providers_digests_tests providers_unit_tests rand_tests rsa_tests runtime_tasks_library_tests
+  runtime_tasks_unit_tests str_util_tests threads_tests)
+
 # One test program per subsystem folder keeps relinks small.
 function(quorix_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -34,8 +44,12 @@ function(quorix_test name)
     QUORIX_LIBS_DIR="${CMAKE_BINARY_DIR}/libs")
   # Names carry the parameter's index, not its printed value, so they stay
   # the same from run to run and from build to build.
+  set(properties ENVIRONMENT "QUORIX_LIBS=${CMAKE_BINARY_DIR}/libs" TIMEOUT ${QUORIX_TEST_TIMEOUT})
+  if(name IN_LIST QUORIX_TASK_TEST_PROGRAMS)
+    list(APPEND properties LABELS tasks)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QUORIX_LIBS=${CMAKE_BINARY_DIR}/libs" TIMEOUT ${QUORIX_TEST_TIMEOUT})
+    PROPERTIES ${properties})
 endfunction()
 
 # A secret-taint run: program `name` marks secrets undefined for Valgrind's
@@ -46,7 +60,7 @@ endfunction()
 find_program(QUORIX_VALGRIND valgrind)
 find_path(QUORIX_VALGRIND_INCLUDE valgrind/memcheck.h)
 function(quorix_taint_test name source)
-  if(NOT QUORIX_VALGRIND OR NOT QUORIX_VALGRIND_INCLUDE OR QUORIX_SANITIZE OR QUORIX_PPC)
+  if(NOT QUORIX_VALGRIND OR NOT QUORIX_VALGRIND_INCLUDE OR QUORIX_SANITIZE OR QUORIX_SANITIZE_THREAD OR QUORIX_PPC)
     return()
   endif()
   add_executable(${name} ${source} ${QUORIX_ROOT}/tests/support/taint_declassify.cc)
