@@ -1,13 +1,14 @@
 // RFC 6979 nonces. The private value and the reduced hash seed the
 // "HMAC-DRBG-KDF" derivation; candidates are drawn until one lies in
-// 1..q-1, each turned into a number without branching on its bytes: four
-// 0xFF bytes ahead of the candidate keep the number's length fixed, and the
+// 1..q-1, each turned into a number without branching on its bytes: the
+// number keeps the width of four 0xFF bytes ahead of the candidate, and the
 // mask and shift that follow do not normalise it.
 #include "include/internal/deterministic_nonce.h"
 
 #include <cstring>
 
 #include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/hpke_util.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/core_names.h"
@@ -84,12 +85,17 @@ int krvn_gen_deterministic_nonce_rfc6979_nth(BIGNUM *out, const BIGNUM *q, const
   ok = kdf != nullptr;
   const int extra = static_cast<int>(8 * rlen) - qlen;
   while (ok) {
-    ok = EVP_KDF_derive(kdf, T, rlen, nullptr) > 0 && BN_bin2bn(block, static_cast<int>(kPrefix + rlen), out) != nullptr;
+    ok = EVP_KDF_derive(kdf, T, rlen, nullptr) > 0 &&
+         krvn_bn_bin2bn_fixed_top(out, block, static_cast<int>(kPrefix + rlen)) != 0;
     if (!ok) break;
-    BN_set_flags(out, BN_FLG_CONSTTIME);
     ok = krvn_bn_mask_bits_fixed_top(out, static_cast<int>(8 * rlen)) != 0 &&
          (extra <= 0 || bn_rshift_fixed_top(out, out, extra) != 0);
-    if (ok && !krvn_bn_is_word_fixed_top(out, 0) && !krvn_bn_is_word_fixed_top(out, 1) && BN_ucmp(out, q) < 0) {
+    // Whether a candidate is refused says nothing of the one taken: only
+    // that verdict, computed on every word, is public.
+    const int taken = (krvn_bn_is_word_fixed_top(out, 0) | krvn_bn_is_word_fixed_top(out, 1) |
+                       static_cast<int>(static_cast<unsigned>(~BN_ucmp(out, q)) >> 31)) ^
+                      1;
+    if (ok && krvn::ct::declassify(taken) != 0) {
       if (skip == 0) break;
       --skip;
     }

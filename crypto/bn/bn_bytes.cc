@@ -134,6 +134,20 @@ using krvn::bn::bn2binpad;
 
 extern "C" {
 
+// Neither leading zero bytes are skipped nor the top corrected: the word
+// count follows the length alone.
+int krvn_bn_bin2bn_fixed_top(BIGNUM *r, const unsigned char *s, int len) {
+  if (len <= 0) return 0;
+  const int words = (len + 3) / 4;
+  if (bn_expand_words(r, words) == nullptr) return 0;
+  for (int w = 0; w < words; ++w) r->d[w] = 0;
+  for (int k = 0; k < len; ++k) r->d[k / 4] |= static_cast<BN_ULONG>(s[len - 1 - k]) << (8 * (k % 4));
+  r->top = words;
+  r->neg = 0;
+  BN_set_flags(r, BN_FLG_CONSTTIME);
+  return 1;
+}
+
 BIGNUM *BN_bin2bn(const unsigned char *s, int len, BIGNUM *ret) {
   return bin2bn(s, len, ret, Order::big, Sign::unsigned_form);
 }

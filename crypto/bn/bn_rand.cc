@@ -7,6 +7,7 @@
 #include "crypto/bn/bn_local.h"
 #include "include/korvane/rand.h"
 #include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/korvane/bn.h"
@@ -210,7 +211,9 @@ int krvn_bn_priv_rand_range_fixed_top(BIGNUM *r, const BIGNUM *range, unsigned i
     if (!bnrand(Kind::priv, r, n + 1, 0, 0, strength, ctx)) return 0;
     KRVN_RAISE_RETURN_IF(--count == 0, ERR_LIB_BN, BN_R_TOO_MANY_ITERATIONS, 0);
     krvn_bn_mask_bits_fixed_top(r, n);
-  } while (BN_ucmp(r, range) >= 0);
+    krvn::ct::classify(r->d, sizeof(BN_ULONG) * static_cast<size_t>(r->top));
+    // A refused draw tells nothing of the one kept: the verdict is public.
+  } while (krvn::ct::declassify(BN_ucmp(r, range)) >= 0);
   return 1;
 }
 
@@ -218,8 +221,8 @@ int krvn_bn_gen_dsa_nonce_fixed_top(BIGNUM *out, const BIGNUM *range, const BIGN
                                     const unsigned char *message, size_t message_len,
                                     BN_CTX *ctx) {
   const int kbytes = BN_num_bytes(range) + 1;
-  // A leading 0xFF byte makes the conversion always give kbytes bytes, so
-  // the word count does not depend on the drawn value.
+  // A leading 0xFF byte, masked off again, keeps the number's top bits
+  // apart from the drawn ones.
   krvn::SecretBytes k_owner(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(kbytes))),
                             static_cast<size_t>(kbytes));
   unsigned char *k = k_owner.get();
@@ -236,16 +239,17 @@ int krvn_bn_gen_dsa_nonce_fixed_top(BIGNUM *out, const BIGNUM *range, const BIGN
     for (int done_bytes = 1; done_bytes < kbytes; ++counter) {
       if (RAND_priv_bytes_ex(krvn_bn_get_libctx(ctx), random, kNonceRandomBytes, 0) <= 0)
         return 0;
+      krvn::ct::classify(random, kNonceRandomBytes);
       nonce_digest(digest, counter, key, message, message_len, random);
       const int take = kbytes - done_bytes < SHA512_DIGEST_LENGTH ? kbytes - done_bytes
                                                                   : SHA512_DIGEST_LENGTH;
       for (int i = 0; i < take; ++i) k[done_bytes + i] = digest[i];
       done_bytes += take;
     }
-    if (BN_bin2bn(k, kbytes, out) == nullptr) return 0;
-    BN_set_flags(out, BN_FLG_CONSTTIME);
+    if (!krvn_bn_bin2bn_fixed_top(out, k, kbytes)) return 0;
     krvn_bn_mask_bits_fixed_top(out, BN_num_bits(range));
-    if (BN_ucmp(out, range) < 0) return 1;
+    // As in the range draw, a refused candidate says nothing of the nonce.
+    if (krvn::ct::declassify(BN_ucmp(out, range)) < 0) return 1;
   }
   KRVN_RAISE_RETURN(ERR_LIB_BN, ERR_R_INTERNAL_ERROR, 0);
 }

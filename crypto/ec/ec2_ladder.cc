@@ -27,13 +27,6 @@ bool random_multiplier(const EC_GROUP *group, BIGNUM *r, BN_CTX *ctx) {
          bn_gf2m_widen_fixed_top(r, group->poly) != 0;
 }
 
-// The affine product is what the caller asked for, public from here on; it
-// takes its usual length again.
-void publish(BIGNUM *v) {
-  krvn_bn_publish(v);
-  BN_set_negative(v, 0);
-}
-
 }  // namespace
 
 extern "C" {
@@ -107,9 +100,9 @@ int ec_GF2m_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, 
     goto done;
   if (!f.add(t2, x, r->X) || !f.mul(t2, t2, t1) || !f.add(r->Y, y, t2)) goto done;
   if (!BN_set_word(r->Z, 1)) goto done;
+  // The affine result stays at the field's width: whether it is public is
+  // the driver's call.
   r->Z_is_one = 1;
-  publish(r->X);
-  publish(r->Y);
   ok = 1;
 done:
   BN_CTX_end(ctx);

@@ -4,9 +4,11 @@
 // of generator multiples that the sum draws on. Field work goes through the
 // method's slots, so prime and characteristic-two groups share this code.
 #include <cstring>
+#include <initializer_list>
 
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
+#include "crypto/ec/ecp_field.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
@@ -257,8 +259,39 @@ int krvn_ec_point_blind_coordinates(const EC_GROUP *group, EC_POINT *p, BN_CTX *
   return group->meth->blind_coordinates(group, p, ctx);
 }
 
+void krvn_ec_point_publish(EC_POINT *point) {
+  for (BIGNUM *c : {point->X, point->Y, point->Z}) {
+    krvn_bn_publish(c);
+    BN_set_negative(c, 0);
+  }
+}
+
 int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
                               const EC_POINT *point, BN_CTX *ctx) {
+  if (!krvn_ec_scalar_mul_ladder_secret(group, r, scalar, point, ctx)) return 0;
+  krvn_ec_point_publish(r);
+  return 1;
+}
+
+int krvn_ec_ladder_affine_x(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BN_CTX *ctx) {
+  // Whether the product exists is the one answer read from it: its absence
+  // fails the caller.
+  if (EC_POINT_is_at_infinity(group, point)) return 0;
+  bool ok = false;
+  if (group->meth->field_decode == nullptr) {
+    ok = BN_copy(x, point->X) != nullptr;
+  } else if (group->meth->field_mul == krvn_ec_GFp_mont_field_mul) {
+    // Of the built-in methods only the Montgomery one encodes its values.
+    BN_MONT_CTX *mont = krvn_ec_GFp_mont_field_ctx(group);
+    ok = mont != nullptr && bn_from_mont_fixed_top(x, point->X, mont, ctx) != 0;
+  }
+  // Whoever reads x next must not normalise it either.
+  BN_set_flags(x, BN_FLG_CONSTTIME);
+  return ok ? 1 : 0;
+}
+
+int krvn_ec_scalar_mul_ladder_secret(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
+                                     const EC_POINT *point, BN_CTX *ctx) {
   if (point != nullptr && EC_POINT_is_at_infinity(group, point))
     return EC_POINT_set_to_infinity(group, r);
   if (group->order == nullptr || BN_is_zero(group->order)) return fail(EC_R_UNKNOWN_ORDER);

@@ -1,6 +1,7 @@
 // The elliptic-curve Diffie-Hellman secret: the x-coordinate of d·Q (or of
 // h·d·Q in cofactor mode) through the constant-time ladder, as exactly as
-// many big-endian bytes as the field needs.
+// many big-endian bytes as the field needs. Nothing past the scalar is
+// published: x stays at the field's width until its bytes are stored.
 #include <cstring>
 
 #include "crypto/ec/ec_local.h"
@@ -75,24 +76,25 @@ int krvn_ecdh_simple_compute_key(unsigned char **pout, size_t *poutlen, const EC
     ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
     goto done;
   }
-  if (!EC_POINT_mul(group, tmp, nullptr, pub_key, priv, ctx)) {
+  // The product is the shared secret: the ladder leaves it at the field's
+  // width and unpublished, where EC_POINT_mul would hand it out in the
+  // usual form of a public value, whose length follows the value.
+  if (!krvn_ec_scalar_mul_ladder_secret(group, tmp, priv, pub_key, ctx)) {
     fail(EC_R_POINT_ARITHMETIC_FAILURE);
     goto done;
   }
   // The point at infinity (a peer point of small order) has no x and fails here.
-  if (!EC_POINT_get_affine_coordinates(group, tmp, x, nullptr, ctx)) {
+  if (!krvn_ec_ladder_affine_x(group, tmp, x, ctx)) {
     fail(EC_R_POINT_ARITHMETIC_FAILURE);
     goto done;
   }
   buflen = (static_cast<size_t>(EC_GROUP_get_degree(group)) + 7) / 8;
-  if (static_cast<size_t>(BN_num_bytes(x)) > buflen) {
-    ERR_raise(ERR_LIB_EC, ERR_R_INTERNAL_ERROR);
-    goto done;
-  }
   if ((buf = static_cast<unsigned char *>(KRVN_malloc(buflen))) == nullptr) goto done;
-  // Leading zero bytes of the coordinate are part of the secret.
+  // Leading zero bytes of the coordinate are part of the secret. The store
+  // reads every word whatever the value; only whether x fits, which would
+  // be a fault of the arithmetic, comes out as an answer.
   if (BN_bn2binpad(x, buf, static_cast<int>(buflen)) != static_cast<int>(buflen)) {
-    ERR_raise(ERR_LIB_EC, ERR_R_BN_LIB);
+    ERR_raise(ERR_LIB_EC, ERR_R_INTERNAL_ERROR);
     goto done;
   }
   *pout = buf;

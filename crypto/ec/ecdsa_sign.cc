@@ -13,6 +13,7 @@
 #include "crypto/bn/bn_modular.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/deterministic_nonce.h"
 #include "include/internal/ec_signing.h"
 #include "include/internal/err.h"
@@ -74,7 +75,8 @@ int ecdsa_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp,
     KRVN_RAISE_RETURN_IF(!draw_k(k.get(), order, eckey->priv_key, ctx, dgst, dlen, nonce_type,
                                  mdname, libctx, propq, refused),
                          ERR_LIB_EC, EC_R_RANDOM_NUMBER_GENERATION_FAILED, 0);
-    if (krvn_bn_is_word_fixed_top(k.get(), 0)) continue;
+    // A zero draw is refused whatever the next one is: the verdict is public.
+    if (krvn::ct::declassify(krvn_bn_is_word_fixed_top(k.get(), 0)) != 0) continue;
     KRVN_RAISE_RETURN_IF(!krvn_ec_nonce_point_x(group, point.get(), k.get(), X.get(), ctx),
                          ERR_LIB_EC, ERR_R_EC_LIB, 0);
     KRVN_RAISE_RETURN_IF(!BN_nnmod(r.get(), X.get(), order, ctx), ERR_LIB_EC, ERR_R_BN_LIB, 0);

@@ -2,7 +2,6 @@
 // combined differential addition and doubling, recovery of the affine result
 // from the two registers, and the random rescaling of a Jacobian point. Each
 // runs a fixed sequence of field operations whatever the values.
-#include <initializer_list>
 
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
@@ -235,8 +234,7 @@ int krvn_ec_GFp_simple_ladder_loop(const EC_GROUP *group, EC_POINT *r, EC_POINT 
 
 // With r = kP and s = (k+1)P in x-only form, the y of r follows from the
 // curve equation through x, y of p (the Okeya–Sakurai recovery). The result
-// is the public product: only it is declassified, and brought back to the
-// normal form of a value.
+// stays at the field's width: whether it is public is the driver's call.
 int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT *s, EC_POINT *p,
                                    BN_CTX *ctx) {
   // Only the final registers are asked; their infinity follows from the public product.
@@ -263,7 +261,6 @@ int krvn_ec_GFp_simple_ladder_post(const EC_GROUP *group, EC_POINT *r, EC_POINT 
   // One inversion of the common denominator 2y·Z1²·Z2 gives both coordinates.
   if (!f.inv(t2, t2, t3)) return 0;
   if (!f.mul(X1, t6, t2) || !f.mul(r->Y, t1, t2) || !f.one(Z1)) return 0;
-  for (BIGNUM *c : {X1, r->Y, Z1}) krvn_bn_publish(c);
   r->Z_is_one = 1;
   return 1;
 }

@@ -41,6 +41,9 @@ int bn_mod_exp_mont_consttime_x2_fixed_top(BIGNUM *rr1, const BIGNUM *a1, const 
                                            BN_MONT_CTX *in_mont2, BN_CTX *ctx);
 int krvn_bn_mask_bits_fixed_top(BIGNUM *a, int n);
 int krvn_bn_is_word_fixed_top(const BIGNUM *a, BN_ULONG w);
+// len big-endian bytes (at least one) as a number of exactly (len + 3) / 4
+// words, leading zero words kept, for secret bytes such as a nonce's.
+int krvn_bn_bin2bn_fixed_top(BIGNUM *r, const unsigned char *s, int len);
 
 KRVN_LIB_CTX *krvn_bn_get_libctx(BN_CTX *ctx);
 int krvn_bn_priv_rand_range_fixed_top(BIGNUM *r, const BIGNUM *range, unsigned int strength,

@@ -9,10 +9,12 @@
 #include <type_traits>
 
 // The secret-taint runs execute the host build under Valgrind's memcheck;
-// a taint program defines this hook to tell memcheck which values are
-// public by design. Everywhere else it stays undefined.
+// a taint program defines these hooks to tell memcheck which values are
+// public by design, and which are secret without the program having marked
+// them. Everywhere else they stay undefined.
 #if defined(__x86_64__)
 extern "C" void krvn_ct_taint_declassify(const void *p, size_t n) __attribute__((weak));
+extern "C" void krvn_ct_taint_classify(const void *p, size_t n) __attribute__((weak));
 #define KRVN_CT_TAINT_HINTS 1
 #endif
 
@@ -80,6 +82,19 @@ inline T declassify(T v) {
   if (krvn_ct_taint_declassify != nullptr) krvn_ct_taint_declassify(&v, sizeof v);
 #endif
   return v;
+}
+
+// Bytes secret by design that arise inside the toolkit, out of reach of a
+// taint program's own marks (the fresh random bytes of a nonce). Under
+// memcheck they are marked undefined, so that whatever follows them is
+// checked; everywhere else this is nothing.
+inline void classify(const void *p, size_t n) {
+#if defined(KRVN_CT_TAINT_HINTS)
+  if (krvn_ct_taint_classify != nullptr) krvn_ct_taint_classify(p, n);
+#else
+  (void)p;
+  (void)n;
+#endif
 }
 
 }  // namespace krvn::ct

@@ -35,6 +35,8 @@ struct Ladder {
     }
     if (orient == 1) std::swap(rp, sp);
     if (!m->ladder_post(g, rp, sp, p, ctx)) return false;
+    // As the driver does for a public product.
+    krvn_ec_point_publish(rp);
     if (rp != r.get()) EC_POINT_copy(r.get(), rp);
     return true;
   }

@@ -1,12 +1,16 @@
 // Run under Valgrind's memcheck: the words of each scalar are marked
 // undefined, so that any branch or memory index the constant-time ladder
 // computes from them is reported. Products are public and marked defined
-// before the harness looks at them.
+// before the harness looks at them. ECDH's secret is not: from the own
+// scalar to the bytes handed out nothing is marked defined by the library,
+// so its store and any derivation after it are checked too.
 #include <cstdio>
 #include <initializer_list>
 
 #include "include/internal/bignum.h"
 #include "include/korvane/ec.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/objects.h"
 #include "support/nist_prime_curves.h"
 #include "support/secret_taint.h"
 
@@ -69,6 +73,51 @@ int run(const qtest::PrimeCurveHex &c, const EC_METHOD *meth, BN_CTX *ctx) {
   return failures;
 }
 
+// A derivation after the secret, as applications pass to ECDH_compute_key.
+void *x963_sha256(const void *in, size_t inlen, void *out, size_t *outlen) {
+  return ECDH_KDF_X9_62(static_cast<unsigned char *>(out), *outlen, static_cast<const unsigned char *>(in),
+                        inlen, nullptr, 0, EVP_sha256()) == 1
+             ? out
+             : nullptr;
+}
+
+struct EcdhCase {
+  const char *curve;
+  BN_ULONG step;  // the own scalar is n / 3 + step; the peer point is G
+  int lead;       // x's first byte, or -1 where it is not pinned
+  bool kdf;
+};
+
+// For n / 3 + 36 on P-256 and n / 3 on P-521, x has a leading zero byte
+// that the secret must keep.
+constexpr EcdhCase kEcdh[] = {
+    {"prime256v1", 0, 0x51, false}, {"prime256v1", 36, 0x00, false}, {"prime256v1", 0, 0x51, true},
+    {"secp521r1", 0, 0x00, false},  {"secp521r1", 3, 0x01, false},   {"sect233k1", 0, -1, false},
+};
+
+// The shared secret from a secret own scalar; 0 when it came out as expected.
+int ecdh(const EcdhCase &c) {
+  EC_KEY *key = EC_KEY_new_by_curve_name(OBJ_sn2nid(c.curve));
+  if (key == nullptr) return 1;
+  const EC_GROUP *g = EC_KEY_get0_ec_group(key);
+  BIGNUM *d = BN_dup(EC_GROUP_get0_order(g));
+  int failures = d == nullptr || BN_div_word(d, 3) == static_cast<BN_ULONG>(-1) || !BN_add_word(d, c.step) ||
+                 !EC_KEY_set_private_scalar(key, d);
+  const size_t len = (static_cast<size_t>(EC_GROUP_get_degree(g)) + 7) / 8;
+  unsigned char out[66] = {0};
+  if (failures == 0) {
+    mark_secret(const_cast<BIGNUM *>(EC_KEY_get0_private_scalar(key)));
+    int n = ECDH_compute_key(out, len, EC_GROUP_get0_generator(g), key, c.kdf ? x963_sha256 : nullptr);
+    qtest::public_now(n);
+    qtest::public_now(out);
+    failures += n != static_cast<int>(len) || (c.lead >= 0 && !c.kdf && out[0] != c.lead);
+  }
+  BN_free(d);
+  EC_KEY_free(key);
+  if (failures != 0) std::fprintf(stderr, "ECDH on %s, step %u failed\n", c.curve, static_cast<unsigned>(c.step));
+  return failures;
+}
+
 }  // namespace
 
 int main() {
@@ -78,6 +127,7 @@ int main() {
     for (const EC_METHOD *m : {EC_GFp_simple_method(), EC_GFp_mont_method(), EC_GFp_nist_method()})
       failures += run(*c, m, ctx);
   BN_CTX_free(ctx);
+  for (const EcdhCase &c : kEcdh) failures += ecdh(c);
   if (failures != 0) std::fprintf(stderr, "%d products failed\n", failures);
   return failures != 0;
 }

@@ -2,7 +2,10 @@
 // of the private scalar are marked undefined, so that any branch or memory
 // index that the inverse modulo the order or the signing equation computes
 // from them is reported. The signature is public and marked defined before
-// the harness looks at it.
+// the harness looks at it. The second run takes the path an application
+// does: only d is marked here, and the nonce's random bytes are marked by
+// the toolkit where they leave the generator, so the draw, k·G, k^-1 and s
+// are all checked.
 #include <cstdio>
 #include <initializer_list>
 
@@ -69,6 +72,38 @@ int run(int nid, BN_CTX *ctx) {
   return failures;
 }
 
+// d secret, the nonce drawn inside: the hedged draw of ECDSA_do_sign, the
+// DER front end and the RFC 6979 nonce. 0 when every signature verifies.
+int run_whole(int nid) {
+  EC_KEY *key = EC_KEY_new_by_curve_name(nid);
+  if (key == nullptr || !EC_KEY_generate_key(key)) return 1;
+  const unsigned char digest[32] = {0xC3, 0x0E, 0x71, 0x9A, 0x25, 0xD8, 0x4F, 0x06, 0xB2, 0x6C, 0x13,
+                                    0xE9, 0x57, 0x80, 0x3A, 0xF4, 0x1D, 0x62, 0xAB, 0x98, 0x05, 0x7E};
+  const BIGNUM *d = EC_KEY_get0_private_scalar(key);
+  int failures = 0;
+
+  mark_secret(d);
+  ECDSA_SIG *sig = ECDSA_do_sign(digest, sizeof digest, key);
+  qtest::public_now(sig);
+  unsigned char der[160];
+  unsigned int der_len = sizeof der;
+  int signed_der = ECDSA_sign(0, digest, sizeof digest, der, &der_len, key);
+  qtest::public_now(signed_der);
+  unsigned char det[160];
+  unsigned int det_len = sizeof det;
+  int signed_det = krvn_ecdsa_deterministic_sign(digest, sizeof digest, det, &det_len, key,
+                                                 KRVN_ECDSA_NONCE_RFC6979, "SHA256", nullptr, nullptr);
+  qtest::public_now(signed_det);
+  mark_public(d);
+
+  failures += sig == nullptr || ECDSA_do_verify(digest, sizeof digest, sig, key) != 1;
+  failures += signed_der != 1 || ECDSA_verify(0, digest, sizeof digest, der, static_cast<int>(der_len), key) != 1;
+  failures += signed_det != 1 || ECDSA_verify(0, digest, sizeof digest, det, static_cast<int>(det_len), key) != 1;
+  ECDSA_SIG_free(sig);
+  EC_KEY_free(key);
+  return failures;
+}
+
 }  // namespace
 
 int main() {
@@ -76,7 +111,7 @@ int main() {
   int failures = 0;
   // P-224 and P-521 have an odd word count, the others an even one.
   for (int nid : {713, 415, 715, 716, 714})
-    failures += run(nid, ctx);
+    failures += run(nid, ctx) + run_whole(nid);
   BN_CTX_free(ctx);
   if (failures != 0) std::fprintf(stderr, "%d steps failed\n", failures);
   return failures != 0;
