@@ -66,6 +66,7 @@ function(quorix_taint_test name source)
   add_executable(${name} ${source} ${QUORIX_ROOT}/tests/support/taint_declassify.cc)
   target_compile_options(${name} PRIVATE ${QUORIX_WARNINGS})
   target_include_directories(${name} PRIVATE ${QUORIX_ROOT} ${QUORIX_ROOT}/tests SYSTEM ${QUORIX_VALGRIND_INCLUDE})
+  target_compile_definitions(${name} PRIVATE QUORIX_VECTORS_DIR="${QUORIX_ROOT}/tests/vectors")
   target_link_libraries(${name} PRIVATE quorix_static)
   add_test(NAME check_${name}
     COMMAND ${QUORIX_VALGRIND} --error-exitcode=1 --track-origins=yes --quiet $<TARGET_FILE:${name}>)

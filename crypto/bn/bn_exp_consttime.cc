@@ -193,7 +193,8 @@ int bn_mod_exp_mont_fixed_top(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, cons
 int BN_mod_exp_mont_consttime(BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m,
                               BN_CTX *ctx, BN_MONT_CTX *in_mont) {
   const int ok = bn_mod_exp_mont_fixed_top(rr, a, p, m, ctx, in_mont);
-  bn_correct_top(rr);
+  // How many of the result's top words are zero is as secret as the words.
+  bn_correct_top_consttime(rr);
   return ok;
 }
 
@@ -212,8 +213,8 @@ int BN_mod_exp_mont_consttime_x2(BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1
                                  const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2,
                                  BN_MONT_CTX *in_mont2, BN_CTX *ctx) {
   const int ok = bn_mod_exp_mont_consttime_x2_fixed_top(rr1, a1, p1, m1, in_mont1, rr2, a2, p2, m2, in_mont2, ctx);
-  bn_correct_top(rr1);
-  bn_correct_top(rr2);
+  bn_correct_top_consttime(rr1);
+  bn_correct_top_consttime(rr2);
   return ok;
 }
 
