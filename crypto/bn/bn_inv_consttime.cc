@@ -1,0 +1,227 @@
+// The modular inverse of secret operands: every loop runs a count fixed by
+// the word counts, every choice is a mask, and every vector keeps the
+// modulus' width, so neither the values nor the number of steps show in
+// branches, addresses or lengths.
+//
+// An odd modulus takes the binary extended GCD whose each step halves the
+// product of the two remainders: 64 steps a word of the width bound it, the
+// subtraction or the swap before it chosen by masks. An even modulus m needs
+// an odd a, and then reduces to the odd case with the roles turned round:
+// v = m^-1 mod a, so v m - 1 = t a exactly with 0 <= t < m, and a (m - t) = 1
+// mod m. The exact quotient is a Hensel division, word by word from the
+// bottom, modulo 2^(32 width), which t fits. Whether an inverse exists is
+// known only at the end, as a mask.
+#include <cstdint>
+
+#include "crypto/bn/bn_local.h"
+#include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
+#include "include/korvane/crypto.h"
+
+namespace {
+
+namespace ct = krvn::ct;
+
+using Mask = BN_ULONG;
+
+Mask bit_mask(BN_ULONG w) { return 0u - (w & 1u); }
+
+void set_word(BN_ULONG *r, BN_ULONG w, int n) {
+  r[0] = w;
+  for (int i = 1; i < n; ++i) r[i] = 0;
+}
+
+void copy_words(BN_ULONG *r, const BN_ULONG *a, int n) {
+  for (int i = 0; i < n; ++i) r[i] = a[i];
+}
+
+void select_words(BN_ULONG *r, Mask m, const BN_ULONG *a, const BN_ULONG *b, int n) {
+  for (int i = 0; i < n; ++i) r[i] = ct::select<BN_ULONG>(m, a[i], b[i]);
+}
+
+void swap_words(BN_ULONG *a, BN_ULONG *b, Mask m, int n) {
+  m = ct::barrier(m);
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG t = (a[i] ^ b[i]) & m;
+    a[i] ^= t;
+    b[i] ^= t;
+  }
+}
+
+// All ones when a < b.
+Mask less(const BN_ULONG *a, const BN_ULONG *b, int n) {
+  BN_ULONG borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t d = static_cast<uint64_t>(a[i]) - b[i] - borrow;
+    borrow = static_cast<BN_ULONG>(d >> 63);
+  }
+  return 0u - borrow;
+}
+
+Mask equals_word(const BN_ULONG *a, BN_ULONG w, int n) {
+  BN_ULONG diff = a[0] ^ w;
+  for (int i = 1; i < n; ++i) diff |= a[i];
+  return ct::is_zero<BN_ULONG>(diff);
+}
+
+// a -= b & m; returns the borrow.
+BN_ULONG sub_masked(BN_ULONG *a, const BN_ULONG *b, Mask m, int n) {
+  BN_ULONG borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t d = static_cast<uint64_t>(a[i]) - (b[i] & m) - borrow;
+    a[i] = static_cast<BN_ULONG>(d);
+    borrow = static_cast<BN_ULONG>(d >> 63);
+  }
+  return borrow;
+}
+
+// a += b & m; returns the carry.
+BN_ULONG add_masked(BN_ULONG *a, const BN_ULONG *b, Mask m, int n) {
+  uint64_t c = 0;
+  for (int i = 0; i < n; ++i) {
+    c += static_cast<uint64_t>(a[i]) + (b[i] & m);
+    a[i] = static_cast<BN_ULONG>(c);
+    c >>= 32;
+  }
+  return static_cast<BN_ULONG>(c);
+}
+
+// a = (carry:a) / 2.
+void halve(BN_ULONG *a, BN_ULONG carry, int n) {
+  for (int i = 0; i < n - 1; ++i) a[i] = (a[i] >> 1) | (a[i + 1] << 31);
+  a[n - 1] = (a[n - 1] >> 1) | (carry << 31);
+}
+
+// r = x mod m for x of xn words and m of n words (top word non-zero), one
+// bit of x a step: r stays below m, so 2r + 1 fits n + 1 words and one
+// masked subtraction reduces it. r has n + 1 words of room.
+void reduce(BN_ULONG *r, const BN_ULONG *x, int xn, const BN_ULONG *m, int n, BN_ULONG *t) {
+  set_word(r, 0, n + 1);
+  copy_words(t, m, n);
+  t[n] = 0;
+  for (int bit = 32 * xn - 1; bit >= 0; --bit) {
+    const BN_ULONG in = (x[bit / 32] >> (bit % 32)) & 1u;
+    for (int i = n; i > 0; --i) r[i] = (r[i] << 1) | (r[i - 1] >> 31);
+    r[0] = (r[0] << 1) | in;
+    // r - m borrows exactly when r stands.
+    BN_ULONG borrow = 0;
+    for (int i = 0; i <= n; ++i) {
+      const uint64_t d = static_cast<uint64_t>(r[i]) - t[i] - borrow;
+      borrow = static_cast<BN_ULONG>(d >> 63);
+    }
+    sub_masked(r, t, borrow - 1u, n + 1);
+  }
+}
+
+// inv = x^-1 mod m for an odd m and any x below 2^(32 n); returns all ones
+// when gcd(x, m) = 1, else 0 (inv is then meaningless). work: 4 n words.
+//
+// The remainders keep a = u x and b = v x (mod m), with b odd throughout;
+// each step makes a even (subtracting b, first swapping so that a >= b when
+// a is odd) and halves it, so a b at least halves and a is 0 after as many
+// steps as both have bits.
+Mask odd_inverse(BN_ULONG *inv, const BN_ULONG *x, const BN_ULONG *m, int n, BN_ULONG *work) {
+  BN_ULONG *a = work, *b = work + n, *u = work + 2 * n, *v = work + 3 * n;
+  copy_words(a, x, n);
+  copy_words(b, m, n);
+  set_word(u, 1, n);
+  set_word(v, 0, n);
+  for (int step = 0; step < 64 * n; ++step) {
+    const Mask odd = bit_mask(a[0]);
+    const Mask swap = odd & less(a, b, n);
+    swap_words(a, b, swap, n);
+    swap_words(u, v, swap, n);
+    sub_masked(a, b, odd, n);
+    add_masked(u, m, 0u - sub_masked(u, v, odd, n), n);
+    halve(a, 0, n);
+    halve(u, add_masked(u, m, bit_mask(u[0]), n), n);
+  }
+  copy_words(inv, v, n);
+  return equals_word(b, 1, n);
+}
+
+// t = x / d exactly, modulo 2^(32 n), for an odd d; x is consumed.
+void exact_divide(BN_ULONG *t, BN_ULONG *x, const BN_ULONG *d, int n, BN_ULONG *tmp) {
+  // d^-1 mod 2^32 by Newton's iteration: d is its own inverse modulo 8, and
+  // each step doubles the bits that hold.
+  BN_ULONG dinv = d[0];
+  for (int i = 0; i < 4; ++i) dinv *= 2u - d[0] * dinv;
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG q = x[i] * dinv;
+    t[i] = q;
+    bn_mul_words(tmp, d, n - i, q);
+    bn_sub_words(x + i, x + i, tmp, n - i);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx) {
+  const int w = n->top;
+  const int at = a->top;
+  BN_CTX_start(ctx);
+  BIGNUM *space = BN_CTX_get(ctx);
+  const int words = 12 * w + 4;
+  if (space == nullptr || bn_expand_words(space, words) == nullptr || bn_expand_words(r, w) == nullptr) {
+    BN_CTX_end(ctx);
+    return -1;
+  }
+  BN_ULONG *m = space->d;
+  BN_ULONG *x = m + w;           // |a| at the modulus' width
+  BN_ULONG *res = x + w + 1;     // the result
+  BN_ULONG *t = res + w;         // n + 1 words of scratch
+  BN_ULONG *work = t + w + 1;    // 4 w words for the GCD, then the quotient's room
+  BN_ULONG *spare = work + 4 * w;  // 4 w words
+  copy_words(m, n->d, w);
+
+  // |a| below 2^(32 w); reduced below |n| when it is wider, or when the even
+  // case takes it as a modulus.
+  // Every caller's modulus has a parity known in advance (primes and RSA
+  // moduli odd, lambda and phi even), so the formulation may follow it.
+  const bool even = ct::declassify(m[0] & 1u) == 0;
+  if (at > w || even) {
+    reduce(x, a->d, at, m, w, t);
+  } else {
+    copy_words(x, a->d, at);
+    for (int i = at; i < w; ++i) x[i] = 0;
+  }
+
+  Mask ok;
+  if (!even) {
+    ok = odd_inverse(res, x, m, w, work);
+  } else {
+    // v = m^-1 mod x (x forced odd: an even x has no inverse and only
+    // needs a well-defined walk), then m - (v m - 1) / x.
+    const Mask x_odd = bit_mask(x[0]);
+    x[0] |= 1u;
+    BN_ULONG *v = spare, *prod = spare + w, *quot = spare + 2 * w, *tmp = spare + 3 * w;
+    ok = x_odd & odd_inverse(v, m, x, w, work);
+    bn_mul_low_normal(prod, v, m, w);
+    set_word(tmp, 1, w);
+    bn_sub_words(prod, prod, tmp, w);
+    exact_divide(quot, prod, x, w, tmp);
+    copy_words(res, m, w);
+    bn_sub_words(res, res, quot, w);
+    // a = 1 (mod m): v is 0 modulo 1, and the formula does not hold.
+    const Mask unit = equals_word(x, 1, w);
+    set_word(tmp, 1, w);
+    select_words(res, unit, tmp, res, w);
+  }
+  if (a->neg != 0) {
+    // -a^-1 = m - a^-1, which is never 0 where an inverse exists.
+    copy_words(t, m, w);
+    bn_sub_words(t, t, res, w);
+    copy_words(res, t, w);
+  }
+  copy_words(r->d, res, w);
+  r->top = w;
+  r->neg = 0;
+  bn_correct_top_consttime(r);
+  KORVANE_cleanse(space->d, sizeof(BN_ULONG) * static_cast<size_t>(words));
+  BN_CTX_end(ctx);
+  return ct::declassify(ok) != 0 ? 1 : 0;
+}
+
+}  // extern "C"
