@@ -5,10 +5,12 @@
 // modulo a secret even modulus, RSA's lambda. Each result is compared, once
 // marked defined, with the plain inverse of the same operands.
 #include <cstdio>
+#include <initializer_list>
 
 #include "crypto/bn/bn_local.h"
 #include "include/korvane/bn.h"
 #include "support/nist_prime_curves.h"
+#include "support/bn_secret_taint.h"
 #include "support/secret_taint.h"
 
 namespace {
@@ -30,15 +32,6 @@ BIGNUM *random_value(int words, uint64_t seed) {
   return a;
 }
 
-void taint(const BIGNUM *a) {
-  VALGRIND_MAKE_MEM_UNDEFINED(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->top));
-}
-
-void untaint(const BIGNUM *a) {
-  VALGRIND_MAKE_MEM_DEFINED(&a->top, sizeof a->top);
-  VALGRIND_MAKE_MEM_DEFINED(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->dmax));
-}
-
 // 0 when the flagged inverse with the chosen operands secret equals the
 // plain one; the operands are left defined again.
 int run(const char *name, BIGNUM *a, BIGNUM *n, bool a_secret, bool n_secret, BN_CTX *ctx) {
@@ -48,13 +41,13 @@ int run(const char *name, BIGNUM *a, BIGNUM *n, bool a_secret, bool n_secret, BN
     return 1;
   }
   BN_set_flags(a_secret ? a : n, BN_FLG_CONSTTIME);
-  if (a_secret) taint(a);
-  if (n_secret) taint(n);
+  if (a_secret) qtest::secret_number(a);
+  if (n_secret) qtest::secret_number(n);
   BIGNUM *got = BN_new();
   const bool ok = BN_mod_inverse(got, a, n, ctx) != nullptr;
-  untaint(got);
-  untaint(a);
-  untaint(n);
+  qtest::public_number(got);
+  qtest::public_number(a);
+  qtest::public_number(n);
   const bool same = ok && BN_cmp(got, want) == 0;
   if (!same) std::fprintf(stderr, "%s: the flagged inverse differs\n", name);
   BN_free(got);

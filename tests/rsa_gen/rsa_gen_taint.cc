@@ -7,11 +7,13 @@
 // is reported. Results are marked defined and compared with the fixture key
 // and with the plain inverse.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "include/korvane/bn.h"
 #include "support/kat_file.h"
+#include "support/bn_secret_taint.h"
 #include "support/secret_taint.h"
 
 namespace {
@@ -22,15 +24,6 @@ BIGNUM *from_hex(const std::string &h) {
   return a;
 }
 
-void taint(const BIGNUM *a) {
-  VALGRIND_MAKE_MEM_UNDEFINED(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->top));
-}
-
-void untaint(const BIGNUM *a) {
-  VALGRIND_MAKE_MEM_DEFINED(&a->top, sizeof a->top);
-  VALGRIND_MAKE_MEM_DEFINED(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->dmax));
-}
-
 BIGNUM *secret_new() {
   BIGNUM *a = BN_new();
   BN_set_flags(a, BN_FLG_CONSTTIME);
@@ -38,7 +31,7 @@ BIGNUM *secret_new() {
 }
 
 int agree(const char *what, bool ok, const BIGNUM *got, const BIGNUM *want) {
-  if (got != nullptr) untaint(got);
+  if (got != nullptr) qtest::public_number(got);
   if (ok && (want == nullptr || BN_cmp(got, want) == 0)) return 0;
   std::fprintf(stderr, "%s: wrong result\n", what);
   return 1;
@@ -67,7 +60,7 @@ int main() {
   BIGNUM *r1_want = BN_mod_inverse(nullptr, p1, e, ctx);
   BN_set_flags(p, BN_FLG_CONSTTIME);
   BN_set_flags(q, BN_FLG_CONSTTIME);
-  for (const BIGNUM *s : {p, q, p1, q1, phi, lambda}) taint(s);
+  for (const BIGNUM *s : {p, q, p1, q1, phi, lambda}) qtest::secret_number(s);
 
   int failures = 0;
   int coprime = BN_are_coprime(p1, e, ctx);
@@ -79,7 +72,7 @@ int main() {
   failures += agree("e^-1 mod phi", BN_mod_inverse(d, e, phi, ctx) != nullptr, d, d_phi);
   failures += agree("q^-1 mod p", BN_mod_inverse(iqmp, q, p, ctx) != nullptr, iqmp, iqmp_want);
 
-  for (BIGNUM *s : {p, q, p1, q1, phi, lambda}) untaint(s);
+  for (BIGNUM *s : {p, q, p1, q1, phi, lambda}) qtest::public_number(s);
   for (BIGNUM *x : {p, q, e, iqmp_want, p1, q1, phi, lambda, g, d_lambda, d_phi, r1_want, r1, d, iqmp})
     BN_clear_free(x);
   BN_CTX_free(ctx);
