@@ -39,25 +39,6 @@ void select_words(BN_ULONG *r, Mask m, const BN_ULONG *a, const BN_ULONG *b, int
   for (int i = 0; i < n; ++i) r[i] = ct::select<BN_ULONG>(m, a[i], b[i]);
 }
 
-void swap_words(BN_ULONG *a, BN_ULONG *b, Mask m, int n) {
-  m = ct::barrier(m);
-  for (int i = 0; i < n; ++i) {
-    const BN_ULONG t = (a[i] ^ b[i]) & m;
-    a[i] ^= t;
-    b[i] ^= t;
-  }
-}
-
-// All ones when a < b.
-Mask less(const BN_ULONG *a, const BN_ULONG *b, int n) {
-  BN_ULONG borrow = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t d = static_cast<uint64_t>(a[i]) - b[i] - borrow;
-    borrow = static_cast<BN_ULONG>(d >> 63);
-  }
-  return 0u - borrow;
-}
-
 Mask equals_word(const BN_ULONG *a, BN_ULONG w, int n) {
   BN_ULONG diff = a[0] ^ w;
   for (int i = 1; i < n; ++i) diff |= a[i];
@@ -73,23 +54,6 @@ BN_ULONG sub_masked(BN_ULONG *a, const BN_ULONG *b, Mask m, int n) {
     borrow = static_cast<BN_ULONG>(d >> 63);
   }
   return borrow;
-}
-
-// a += b & m; returns the carry.
-BN_ULONG add_masked(BN_ULONG *a, const BN_ULONG *b, Mask m, int n) {
-  uint64_t c = 0;
-  for (int i = 0; i < n; ++i) {
-    c += static_cast<uint64_t>(a[i]) + (b[i] & m);
-    a[i] = static_cast<BN_ULONG>(c);
-    c >>= 32;
-  }
-  return static_cast<BN_ULONG>(c);
-}
-
-// a = (carry:a) / 2.
-void halve(BN_ULONG *a, BN_ULONG carry, int n) {
-  for (int i = 0; i < n - 1; ++i) a[i] = (a[i] >> 1) | (a[i + 1] << 31);
-  a[n - 1] = (a[n - 1] >> 1) | (carry << 31);
 }
 
 // r = x mod m for x of xn words and m of n words (top word non-zero), one
@@ -119,7 +83,8 @@ void reduce(BN_ULONG *r, const BN_ULONG *x, int xn, const BN_ULONG *m, int n, BN
 // The remainders keep a = u x and b = v x (mod m), with b odd throughout;
 // each step makes a even (subtracting b, first swapping so that a >= b when
 // a is odd) and halves it, so a b at least halves and a is 0 after as many
-// steps as both have bits.
+// steps as both have bits. A step is three passes: the comparisons, then a
+// and b, then u and v, each swapped, subtracted and halved in one sweep.
 Mask odd_inverse(BN_ULONG *inv, const BN_ULONG *x, const BN_ULONG *m, int n, BN_ULONG *work) {
   BN_ULONG *a = work, *b = work + n, *u = work + 2 * n, *v = work + 3 * n;
   copy_words(a, x, n);
@@ -127,14 +92,48 @@ Mask odd_inverse(BN_ULONG *inv, const BN_ULONG *x, const BN_ULONG *m, int n, BN_
   set_word(u, 1, n);
   set_word(v, 0, n);
   for (int step = 0; step < 64 * n; ++step) {
-    const Mask odd = bit_mask(a[0]);
-    const Mask swap = odd & less(a, b, n);
-    swap_words(a, b, swap, n);
-    swap_words(u, v, swap, n);
-    sub_masked(a, b, odd, n);
-    add_masked(u, m, 0u - sub_masked(u, v, odd, n), n);
-    halve(a, 0, n);
-    halve(u, add_masked(u, m, bit_mask(u[0]), n), n);
+    // The borrows of a - b, u - v and v - u.
+    BN_ULONG ab = 0, uv = 0, vu = 0;
+    for (int i = 0; i < n; ++i) {
+      ab = static_cast<BN_ULONG>((static_cast<uint64_t>(a[i]) - b[i] - ab) >> 63);
+      uv = static_cast<BN_ULONG>((static_cast<uint64_t>(u[i]) - v[i] - uv) >> 63);
+      vu = static_cast<BN_ULONG>((static_cast<uint64_t>(v[i]) - u[i] - vu) >> 63);
+    }
+    const Mask odd = ct::barrier(bit_mask(a[0]));
+    const Mask swap = ct::barrier(odd & (0u - ab));
+    // u - v after the swap is negative by the other borrow: m comes back
+    // once, and once more when the difference is odd, so that it halves
+    // exactly and stays below m.
+    const Mask back = ct::barrier(odd & (0u - ct::select<BN_ULONG>(swap, vu, uv)));
+    const BN_ULONG u0 = ct::select<BN_ULONG>(swap, v[0], u[0]);
+    const BN_ULONG v0 = ct::select<BN_ULONG>(swap, u[0], v[0]);
+    const Mask again = ct::barrier(bit_mask(u0 - (v0 & odd) + (m[0] & back)));
+
+    BN_ULONG borrow = 0, low = 0;
+    for (int i = 0; i < n; ++i) {
+      const BN_ULONG t = (a[i] ^ b[i]) & swap;
+      const BN_ULONG ai = a[i] ^ t;
+      b[i] ^= t;
+      const uint64_t d = static_cast<uint64_t>(ai) - (b[i] & odd) - borrow;
+      borrow = static_cast<BN_ULONG>(d >> 63);
+      const BN_ULONG w = static_cast<BN_ULONG>(d);
+      if (i > 0) a[i - 1] = (low >> 1) | (w << 31);
+      low = w;
+    }
+    a[n - 1] = low >> 1;
+
+    int64_t acc = 0;
+    for (int i = 0; i < n; ++i) {
+      const BN_ULONG t = (u[i] ^ v[i]) & swap;
+      const BN_ULONG ui = u[i] ^ t;
+      v[i] ^= t;
+      acc += static_cast<int64_t>(ui) - (v[i] & odd) + (m[i] & back) + (m[i] & again);
+      const BN_ULONG w = static_cast<BN_ULONG>(acc);
+      acc >>= 32;
+      if (i > 0) u[i - 1] = (low >> 1) | (w << 31);
+      low = w;
+    }
+    u[n - 1] = (low >> 1) | (static_cast<BN_ULONG>(acc) << 31);
   }
   copy_words(inv, v, n);
   return equals_word(b, 1, n);
