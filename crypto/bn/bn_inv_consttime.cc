@@ -45,35 +45,38 @@ Mask equals_word(const BN_ULONG *a, BN_ULONG w, int n) {
   return ct::is_zero<BN_ULONG>(diff);
 }
 
-// a -= b & m; returns the borrow.
-BN_ULONG sub_masked(BN_ULONG *a, const BN_ULONG *b, Mask m, int n) {
-  BN_ULONG borrow = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t d = static_cast<uint64_t>(a[i]) - (b[i] & m) - borrow;
-    a[i] = static_cast<BN_ULONG>(d);
-    borrow = static_cast<BN_ULONG>(d >> 63);
-  }
-  return borrow;
-}
-
 // r = x mod m for x of xn words and m of n words (top word non-zero), one
 // bit of x a step: r stays below m, so 2r + 1 fits n + 1 words and one
-// masked subtraction reduces it. r has n + 1 words of room.
+// masked subtraction reduces it. r has n + 1 words of room, t 2 (n + 1).
+// A one-word m (the coprimality test's e) keeps r in a register.
 void reduce(BN_ULONG *r, const BN_ULONG *x, int xn, const BN_ULONG *m, int n, BN_ULONG *t) {
+  if (n == 1) {
+    uint64_t w = 0;
+    for (int bit = 32 * xn - 1; bit >= 0; --bit) {
+      w = (w << 1) | ((x[bit / 32] >> (bit % 32)) & 1u);
+      const uint64_t d = w - m[0];
+      w = ct::select<uint64_t>(0u - (d >> 63), w, d);
+    }
+    r[0] = static_cast<BN_ULONG>(w);
+    r[1] = 0;
+    return;
+  }
+  BN_ULONG *diff = t + n + 1;
   set_word(r, 0, n + 1);
   copy_words(t, m, n);
   t[n] = 0;
   for (int bit = 32 * xn - 1; bit >= 0; --bit) {
-    const BN_ULONG in = (x[bit / 32] >> (bit % 32)) & 1u;
-    for (int i = n; i > 0; --i) r[i] = (r[i] << 1) | (r[i - 1] >> 31);
-    r[0] = (r[0] << 1) | in;
-    // r - m borrows exactly when r stands.
-    BN_ULONG borrow = 0;
+    BN_ULONG carry = (x[bit / 32] >> (bit % 32)) & 1u, borrow = 0;
     for (int i = 0; i <= n; ++i) {
-      const uint64_t d = static_cast<uint64_t>(r[i]) - t[i] - borrow;
+      const BN_ULONG shifted = (r[i] << 1) | carry;
+      carry = r[i] >> 31;
+      r[i] = shifted;
+      const uint64_t d = static_cast<uint64_t>(shifted) - t[i] - borrow;
+      diff[i] = static_cast<BN_ULONG>(d);
       borrow = static_cast<BN_ULONG>(d >> 63);
     }
-    sub_masked(r, t, borrow - 1u, n + 1);
+    // The difference borrows exactly when r stands.
+    select_words(r, 0u - borrow, r, diff, n + 1);
   }
 }
 
@@ -168,17 +171,17 @@ int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, B
     return -1;
   }
   BN_ULONG *m = space->d;
-  BN_ULONG *x = m + w;           // |a| at the modulus' width
-  BN_ULONG *res = x + w + 1;     // the result
-  BN_ULONG *t = res + w;         // n + 1 words of scratch
-  BN_ULONG *work = t + w + 1;    // 4 w words for the GCD, then the quotient's room
+  BN_ULONG *x = m + w;             // |a| at the modulus' width
+  BN_ULONG *res = x + w + 1;       // the result
+  BN_ULONG *t = res + w;           // w + 1 words of scratch; the reduction
+  BN_ULONG *work = t + w + 1;      // runs on into the GCD's 4 w words
   BN_ULONG *spare = work + 4 * w;  // 4 w words
   copy_words(m, n->d, w);
 
-  // |a| below 2^(32 w); reduced below |n| when it is wider, or when the even
-  // case takes it as a modulus.
   // Every caller's modulus has a parity known in advance (primes and RSA
   // moduli odd, lambda and phi even), so the formulation may follow it.
+  // |a| must be below 2^(32 w), and below |n| where the even case takes it
+  // as a modulus.
   const bool even = ct::declassify(m[0] & 1u) == 0;
   if (at > w || even) {
     reduce(x, a->d, at, m, w, t);
