@@ -3,12 +3,12 @@
 // modulus' width, so neither the values nor the number of steps show in
 // branches, addresses or lengths.
 //
-// An odd modulus takes the binary extended GCD whose each step halves the
-// product of the two remainders: 64 steps a word of the width bound it, the
-// subtraction or the swap before it chosen by masks. An even modulus m needs
-// an odd a, and then reduces to the odd case with the roles turned round:
-// v = m^-1 mod a, so v m - 1 = t a exactly with 0 <= t < m, and a (m - t) = 1
-// mod m. The exact quotient is a Hensel division, word by word from the
+// An odd modulus takes Bernstein and Yang's divsteps, a count of them fixed
+// by the width, in batches of 30 on single words whose matrices then update
+// the full values: every choice a mask. An even modulus m needs an odd a,
+// and then reduces to the odd case with the roles turned round:
+// v = m^-1 mod a, so v m - 1 = t a exactly with 0 <= t < m, and
+// a (m - t) = 1 mod m. The exact quotient is a Hensel division, word by word from the
 // bottom, modulo 2^(32 width), which t fits. Whether an inverse exists is
 // known only at the end, as a mask.
 #include <cstdint>
@@ -43,6 +43,14 @@ Mask equals_word(const BN_ULONG *a, BN_ULONG w, int n) {
   BN_ULONG diff = a[0] ^ w;
   for (int i = 1; i < n; ++i) diff |= a[i];
   return ct::is_zero<BN_ULONG>(diff);
+}
+
+// w^-1 mod 2^32 for an odd w by Newton's iteration: w is its own inverse
+// modulo 8, and each step doubles the bits that hold.
+BN_ULONG word_inverse(BN_ULONG w) {
+  BN_ULONG inv = w;
+  for (int i = 0; i < 4; ++i) inv *= 2u - w * inv;
+  return inv;
 }
 
 // r = x mod m for x of xn words and m of n words (top word non-zero), one
@@ -80,74 +88,198 @@ void reduce(BN_ULONG *r, const BN_ULONG *x, int xn, const BN_ULONG *m, int n, BN
   }
 }
 
-// inv = x^-1 mod m for an odd m and any x below 2^(32 n); returns all ones
-// when gcd(x, m) = 1, else 0 (inv is then meaningless). work: 4 n words.
+// ---- Bernstein and Yang's divsteps, 30 a batch ----
 //
-// The remainders keep a = u x and b = v x (mod m), with b odd throughout;
-// each step makes a even (subtracting b, first swapping so that a >= b when
-// a is odd) and halves it, so a b at least halves and a is 0 after as many
-// steps as both have bits. A step is three passes: the comparisons, then a
-// and b, then u and v, each swapped, subtracted and halved in one sweep.
-Mask odd_inverse(BN_ULONG *inv, const BN_ULONG *x, const BN_ULONG *m, int n, BN_ULONG *work) {
-  BN_ULONG *a = work, *b = work + n, *u = work + 2 * n, *v = work + 3 * n;
-  copy_words(a, x, n);
-  copy_words(b, m, n);
-  set_word(u, 1, n);
-  set_word(v, 0, n);
-  for (int step = 0; step < 64 * n; ++step) {
-    // The borrows of a - b, u - v and v - u.
-    BN_ULONG ab = 0, uv = 0, vu = 0;
-    for (int i = 0; i < n; ++i) {
-      ab = static_cast<BN_ULONG>((static_cast<uint64_t>(a[i]) - b[i] - ab) >> 63);
-      uv = static_cast<BN_ULONG>((static_cast<uint64_t>(u[i]) - v[i] - uv) >> 63);
-      vu = static_cast<BN_ULONG>((static_cast<uint64_t>(v[i]) - u[i] - vu) >> 63);
-    }
-    const Mask odd = ct::barrier(bit_mask(a[0]));
-    const Mask swap = ct::barrier(odd & (0u - ab));
-    // u - v after the swap is negative by the other borrow: m comes back
-    // once, and once more when the difference is odd, so that it halves
-    // exactly and stays below m.
-    const Mask back = ct::barrier(odd & (0u - ct::select<BN_ULONG>(swap, vu, uv)));
-    const BN_ULONG u0 = ct::select<BN_ULONG>(swap, v[0], u[0]);
-    const BN_ULONG v0 = ct::select<BN_ULONG>(swap, u[0], v[0]);
-    const Mask again = ct::barrier(bit_mask(u0 - (v0 & odd) + (m[0] & back)));
+// Numbers in the GCD are signed, in limbs of 30 bits (the top limb signed),
+// so that the exact division by 2^30 after each batch drops a limb. A batch
+// of 30 divsteps depends only on the low 30 bits of f and g, so it runs on
+// one word each and yields a matrix T with 2^30 (f', g') = T (f, g); T then
+// updates f and g, and the cofactors d and e modulo m, at full width.
 
-    BN_ULONG borrow = 0, low = 0;
-    for (int i = 0; i < n; ++i) {
-      const BN_ULONG t = (a[i] ^ b[i]) & swap;
-      const BN_ULONG ai = a[i] ^ t;
-      b[i] ^= t;
-      const uint64_t d = static_cast<uint64_t>(ai) - (b[i] & odd) - borrow;
-      borrow = static_cast<BN_ULONG>(d >> 63);
-      const BN_ULONG w = static_cast<BN_ULONG>(d);
-      if (i > 0) a[i - 1] = (low >> 1) | (w << 31);
-      low = w;
-    }
-    a[n - 1] = low >> 1;
+constexpr int kLimbBits = 30;
+constexpr int32_t kLimbMask = (int32_t{1} << kLimbBits) - 1;
 
-    int64_t acc = 0;
-    for (int i = 0; i < n; ++i) {
-      const BN_ULONG t = (u[i] ^ v[i]) & swap;
-      const BN_ULONG ui = u[i] ^ t;
-      v[i] ^= t;
-      acc += static_cast<int64_t>(ui) - (v[i] & odd) + (m[i] & back) + (m[i] & again);
-      const BN_ULONG w = static_cast<BN_ULONG>(acc);
-      acc >>= 32;
-      if (i > 0) u[i - 1] = (low >> 1) | (w << 31);
-      low = w;
+// Limbs of an n-word value with room for the sign and the GCD's growth.
+int limbs_for(int n) { return (32 * n + kLimbBits - 1) / kLimbBits + 1; }
+
+void to_limbs(int32_t *out, const BN_ULONG *w, int n, int limbs) {
+  uint64_t acc = 0;
+  int bits = 0, j = 0;
+  for (int i = 0; i < limbs; ++i) {
+    if (bits < kLimbBits && j < n) {
+      acc |= static_cast<uint64_t>(w[j++]) << bits;
+      bits += 32;
     }
-    u[n - 1] = (low >> 1) | (static_cast<BN_ULONG>(acc) << 31);
+    out[i] = static_cast<int32_t>(acc & kLimbMask);
+    acc >>= kLimbBits;
+    bits = bits > kLimbBits ? bits - kLimbBits : 0;
   }
-  copy_words(inv, v, n);
-  return equals_word(b, 1, n);
+}
+
+// A value in [0, 2^(32 n)) back to words.
+void from_limbs(BN_ULONG *w, const int32_t *in, int n, int limbs) {
+  uint64_t acc = 0;
+  int bits = 0, i = 0;
+  for (int j = 0; j < n; ++j) {
+    while (bits < 32 && i < limbs) {
+      acc |= static_cast<uint64_t>(static_cast<uint32_t>(in[i++]) & kLimbMask) << bits;
+      bits += kLimbBits;
+    }
+    w[j] = static_cast<BN_ULONG>(acc);
+    acc >>= 32;
+    bits = bits > 32 ? bits - 32 : 0;
+  }
+}
+
+struct Matrix {
+  int32_t u, v, q, r;
+};
+
+// 30 divsteps from delta on the low bits of f (odd) and g. The rows double
+// or add, so |u| + |v| and |q| + |r| stay within 2^30.
+int32_t divsteps(int32_t delta, uint32_t f, uint32_t g, Matrix &t) {
+  uint32_t u = 1, v = 0, q = 0, r = 1;
+  for (int i = 0; i < kLimbBits; ++i) {
+    const uint32_t odd = 0u - (g & 1u);
+    // delta > 0 and g odd: (f, g) = (g, -f), the rows likewise, delta = -delta.
+    const uint32_t swap = ct::barrier(odd & static_cast<uint32_t>((-delta) >> 31));
+    const uint32_t f0 = f, u0 = u, v0 = v;
+    f = ct::select<uint32_t>(swap, g, f);
+    g = ct::select<uint32_t>(swap, 0u - f0, g);
+    u = ct::select<uint32_t>(swap, q, u);
+    q = ct::select<uint32_t>(swap, 0u - u0, q);
+    v = ct::select<uint32_t>(swap, r, v);
+    r = ct::select<uint32_t>(swap, 0u - v0, r);
+    delta = ct::select_int(swap, -delta, delta);
+    // g odd: g = (g + f) / 2, else g / 2.
+    g += f & odd;
+    q += u & odd;
+    r += v & odd;
+    ++delta;
+    g >>= 1;
+    u <<= 1;
+    v <<= 1;
+  }
+  t = {static_cast<int32_t>(u), static_cast<int32_t>(v), static_cast<int32_t>(q), static_cast<int32_t>(r)};
+  return delta;
+}
+
+// (f, g) = T (f, g) / 2^30, exactly.
+void update_fg(int32_t *f, int32_t *g, int limbs, const Matrix &t) {
+  int64_t cf = static_cast<int64_t>(t.u) * f[0] + static_cast<int64_t>(t.v) * g[0];
+  int64_t cg = static_cast<int64_t>(t.q) * f[0] + static_cast<int64_t>(t.r) * g[0];
+  cf >>= kLimbBits;
+  cg >>= kLimbBits;
+  for (int i = 1; i < limbs; ++i) {
+    cf += static_cast<int64_t>(t.u) * f[i] + static_cast<int64_t>(t.v) * g[i];
+    cg += static_cast<int64_t>(t.q) * f[i] + static_cast<int64_t>(t.r) * g[i];
+    f[i - 1] = static_cast<int32_t>(cf) & kLimbMask;
+    g[i - 1] = static_cast<int32_t>(cg) & kLimbMask;
+    cf >>= kLimbBits;
+    cg >>= kLimbBits;
+  }
+  f[limbs - 1] = static_cast<int32_t>(cf);
+  g[limbs - 1] = static_cast<int32_t>(cg);
+}
+
+// (d, e) = T (d, e) / 2^30 modulo m, for d and e in (-2m, m): the multiples
+// of m added make the low limb vanish, and those for a negative d or e keep
+// the results in (-2m, m). minv = m^-1 mod 2^30.
+void update_de(int32_t *d, int32_t *e, const int32_t *m, int32_t minv, int limbs, const Matrix &t) {
+  const int32_t sd = d[limbs - 1] >> 31, se = e[limbs - 1] >> 31;
+  int32_t md = (t.u & sd) + (t.v & se);
+  int32_t me = (t.q & sd) + (t.r & se);
+  int64_t cd = static_cast<int64_t>(t.u) * d[0] + static_cast<int64_t>(t.v) * e[0];
+  int64_t ce = static_cast<int64_t>(t.q) * d[0] + static_cast<int64_t>(t.r) * e[0];
+  md -= static_cast<int32_t>((static_cast<uint32_t>(minv) * static_cast<uint32_t>(cd) + static_cast<uint32_t>(md)) &
+                             static_cast<uint32_t>(kLimbMask));
+  me -= static_cast<int32_t>((static_cast<uint32_t>(minv) * static_cast<uint32_t>(ce) + static_cast<uint32_t>(me)) &
+                             static_cast<uint32_t>(kLimbMask));
+  cd += static_cast<int64_t>(m[0]) * md;
+  ce += static_cast<int64_t>(m[0]) * me;
+  cd >>= kLimbBits;
+  ce >>= kLimbBits;
+  for (int i = 1; i < limbs; ++i) {
+    cd += static_cast<int64_t>(t.u) * d[i] + static_cast<int64_t>(t.v) * e[i] + static_cast<int64_t>(m[i]) * md;
+    ce += static_cast<int64_t>(t.q) * d[i] + static_cast<int64_t>(t.r) * e[i] + static_cast<int64_t>(m[i]) * me;
+    d[i - 1] = static_cast<int32_t>(cd) & kLimbMask;
+    e[i - 1] = static_cast<int32_t>(ce) & kLimbMask;
+    cd >>= kLimbBits;
+    ce >>= kLimbBits;
+  }
+  d[limbs - 1] = static_cast<int32_t>(cd);
+  e[limbs - 1] = static_cast<int32_t>(ce);
+}
+
+// Carries brought back into 30-bit limbs; the top limb keeps the sign.
+void carry_limbs(int32_t *a, int limbs) {
+  int32_t c = 0;
+  for (int i = 0; i < limbs - 1; ++i) {
+    c += a[i];
+    a[i] = c & kLimbMask;
+    c >>= kLimbBits;
+  }
+  a[limbs - 1] += c;
+}
+
+void add_limbs_masked(int32_t *a, const int32_t *b, int32_t mask, int limbs) {
+  for (int i = 0; i < limbs; ++i) a[i] += b[i] & mask;
+  carry_limbs(a, limbs);
+}
+
+void negate_limbs_masked(int32_t *a, int32_t mask, int limbs) {
+  for (int i = 0; i < limbs; ++i) a[i] = (a[i] ^ mask) - mask;
+  carry_limbs(a, limbs);
+}
+
+// inv = x^-1 mod m for an odd m and any x below 2^(32 n); returns all ones
+// when gcd(x, m) = 1, else 0 (inv is then meaningless). work: 5
+// limbs_for(n) words.
+//
+// From (delta, f, g) = (1, m, x), Bernstein and Yang's bound on divsteps
+// for values below 2^bits, floor((49 bits + 80) / 17), leaves g = 0 and
+// f = +-gcd. d and e follow f = d x and g = e x (mod m), so at the end
+// +-d is the inverse.
+Mask odd_inverse(BN_ULONG *inv, const BN_ULONG *x, const BN_ULONG *m, int n, BN_ULONG *work) {
+  const int limbs = limbs_for(n);
+  int32_t *f = reinterpret_cast<int32_t *>(work), *g = f + limbs, *d = g + limbs, *e = d + limbs;
+  int32_t *ml = e + limbs;
+  to_limbs(ml, m, n, limbs);
+  for (int i = 0; i < limbs; ++i) f[i] = ml[i];
+  to_limbs(g, x, n, limbs);
+  for (int i = 0; i < limbs; ++i) d[i] = e[i] = 0;
+  e[0] = 1;
+  const int32_t minv30 = static_cast<int32_t>(word_inverse(m[0]) & static_cast<uint32_t>(kLimbMask));
+
+  const int steps = (49 * 32 * n + 80) / 17;
+  int32_t delta = 1;
+  for (int done = 0; done < steps; done += kLimbBits) {
+    Matrix t;
+    delta = divsteps(delta, static_cast<uint32_t>(f[0]), static_cast<uint32_t>(g[0]), t);
+    update_fg(f, g, limbs, t);
+    update_de(d, e, ml, minv30, limbs, t);
+  }
+  // f = 1 or f = -1, whose limbs are all ones but the top one.
+  int32_t plus = f[0] ^ 1, minus = f[0] ^ kLimbMask;
+  for (int i = 1; i < limbs - 1; ++i) {
+    plus |= f[i];
+    minus |= f[i] ^ kLimbMask;
+  }
+  plus |= f[limbs - 1];
+  minus |= f[limbs - 1] ^ -1;
+  const Mask unit = ct::is_zero<uint32_t>(static_cast<uint32_t>(plus)) |
+                    ct::is_zero<uint32_t>(static_cast<uint32_t>(minus));
+  // d in (-2m, m) to the inverse in [0, m).
+  add_limbs_masked(d, ml, d[limbs - 1] >> 31, limbs);
+  negate_limbs_masked(d, f[limbs - 1] >> 31, limbs);
+  add_limbs_masked(d, ml, d[limbs - 1] >> 31, limbs);
+  from_limbs(inv, d, n, limbs);
+  return unit;
 }
 
 // t = x / d exactly, modulo 2^(32 n), for an odd d; x is consumed.
 void exact_divide(BN_ULONG *t, BN_ULONG *x, const BN_ULONG *d, int n, BN_ULONG *tmp) {
-  // d^-1 mod 2^32 by Newton's iteration: d is its own inverse modulo 8, and
-  // each step doubles the bits that hold.
-  BN_ULONG dinv = d[0];
-  for (int i = 0; i < 4; ++i) dinv *= 2u - d[0] * dinv;
+  const BN_ULONG dinv = word_inverse(d[0]);
   for (int i = 0; i < n; ++i) {
     const BN_ULONG q = x[i] * dinv;
     t[i] = q;
@@ -165,7 +297,7 @@ int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, B
   const int at = a->top;
   BN_CTX_start(ctx);
   BIGNUM *space = BN_CTX_get(ctx);
-  const int words = 12 * w + 4;
+  const int words = 4 * w + 3 + 5 * limbs_for(w) + 4 * w;
   if (space == nullptr || bn_expand_words(space, words) == nullptr || bn_expand_words(r, w) == nullptr) {
     BN_CTX_end(ctx);
     return -1;
@@ -174,8 +306,8 @@ int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, B
   BN_ULONG *x = m + w;             // |a| at the modulus' width
   BN_ULONG *res = x + w + 1;       // the result
   BN_ULONG *t = res + w;           // w + 1 words of scratch; the reduction
-  BN_ULONG *work = t + w + 1;      // runs on into the GCD's 4 w words
-  BN_ULONG *spare = work + 4 * w;  // 4 w words
+  BN_ULONG *work = t + w + 1;      // runs on into the GCD's limbs
+  BN_ULONG *spare = work + 5 * limbs_for(w);  // 4 w words
   copy_words(m, n->d, w);
 
   // Every caller's modulus has a parity known in advance (primes and RSA
