@@ -163,7 +163,7 @@ class SecretInverse : public BnExpGmp {
 
 TEST_F(SecretInverse, MatchesThePlainInverse) {
   Gen g(505);
-  const int words[] = {1, 2, 3, 4, 7, 8, 9, 16, 17, 32, 33, 64, 65};
+  const int words[] = {1, 2, 3, 4, 7, 8, 9, 16, 17, 32, 33, 64, 65, 128};
   for (int n = 0; n < 400; ++n) {
     const int mw = words[g.below(sizeof(words) / sizeof(words[0]))];
     Bn m = bntest::make(), a = bntest::make();
