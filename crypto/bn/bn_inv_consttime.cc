@@ -164,22 +164,27 @@ int32_t divsteps(int32_t delta, uint32_t f, uint32_t g, Matrix &t) {
   return delta;
 }
 
-// (f, g) = T (f, g) / 2^30, exactly.
-void update_fg(int32_t *f, int32_t *g, int limbs, const Matrix &t) {
-  int64_t cf = static_cast<int64_t>(t.u) * f[0] + static_cast<int64_t>(t.v) * g[0];
-  int64_t cg = static_cast<int64_t>(t.q) * f[0] + static_cast<int64_t>(t.r) * g[0];
-  cf >>= kLimbBits;
-  cg >>= kLimbBits;
-  for (int i = 1; i < limbs; ++i) {
-    cf += static_cast<int64_t>(t.u) * f[i] + static_cast<int64_t>(t.v) * g[i];
-    cg += static_cast<int64_t>(t.q) * f[i] + static_cast<int64_t>(t.r) * g[i];
-    f[i - 1] = static_cast<int32_t>(cf) & kLimbMask;
-    g[i - 1] = static_cast<int32_t>(cg) & kLimbMask;
-    cf >>= kLimbBits;
-    cg >>= kLimbBits;
+// (x, y) = (T (x, y) + m (mx, my)) / 2^30, whose low limbs are zero; the
+// remainders f and g need no multiple of m.
+template <bool WithModulus>
+void apply(int32_t *x, int32_t *y, const Matrix &t, const int32_t *m, int32_t mx, int32_t my, int limbs) {
+  int64_t cx = 0, cy = 0;
+  for (int i = 0; i < limbs; ++i) {
+    cx += static_cast<int64_t>(t.u) * x[i] + static_cast<int64_t>(t.v) * y[i];
+    cy += static_cast<int64_t>(t.q) * x[i] + static_cast<int64_t>(t.r) * y[i];
+    if constexpr (WithModulus) {
+      cx += static_cast<int64_t>(m[i]) * mx;
+      cy += static_cast<int64_t>(m[i]) * my;
+    }
+    if (i > 0) {
+      x[i - 1] = static_cast<int32_t>(cx) & kLimbMask;
+      y[i - 1] = static_cast<int32_t>(cy) & kLimbMask;
+    }
+    cx >>= kLimbBits;
+    cy >>= kLimbBits;
   }
-  f[limbs - 1] = static_cast<int32_t>(cf);
-  g[limbs - 1] = static_cast<int32_t>(cg);
+  x[limbs - 1] = static_cast<int32_t>(cx);
+  y[limbs - 1] = static_cast<int32_t>(cy);
 }
 
 // (d, e) = T (d, e) / 2^30 modulo m, for d and e in (-2m, m): the multiples
@@ -189,26 +194,15 @@ void update_de(int32_t *d, int32_t *e, const int32_t *m, int32_t minv, int limbs
   const int32_t sd = d[limbs - 1] >> 31, se = e[limbs - 1] >> 31;
   int32_t md = (t.u & sd) + (t.v & se);
   int32_t me = (t.q & sd) + (t.r & se);
-  int64_t cd = static_cast<int64_t>(t.u) * d[0] + static_cast<int64_t>(t.v) * e[0];
-  int64_t ce = static_cast<int64_t>(t.q) * d[0] + static_cast<int64_t>(t.r) * e[0];
-  md -= static_cast<int32_t>((static_cast<uint32_t>(minv) * static_cast<uint32_t>(cd) + static_cast<uint32_t>(md)) &
+  const uint32_t cd = static_cast<uint32_t>(t.u) * static_cast<uint32_t>(d[0]) +
+                      static_cast<uint32_t>(t.v) * static_cast<uint32_t>(e[0]);
+  const uint32_t ce = static_cast<uint32_t>(t.q) * static_cast<uint32_t>(d[0]) +
+                      static_cast<uint32_t>(t.r) * static_cast<uint32_t>(e[0]);
+  md -= static_cast<int32_t>((static_cast<uint32_t>(minv) * cd + static_cast<uint32_t>(md)) &
                              static_cast<uint32_t>(kLimbMask));
-  me -= static_cast<int32_t>((static_cast<uint32_t>(minv) * static_cast<uint32_t>(ce) + static_cast<uint32_t>(me)) &
+  me -= static_cast<int32_t>((static_cast<uint32_t>(minv) * ce + static_cast<uint32_t>(me)) &
                              static_cast<uint32_t>(kLimbMask));
-  cd += static_cast<int64_t>(m[0]) * md;
-  ce += static_cast<int64_t>(m[0]) * me;
-  cd >>= kLimbBits;
-  ce >>= kLimbBits;
-  for (int i = 1; i < limbs; ++i) {
-    cd += static_cast<int64_t>(t.u) * d[i] + static_cast<int64_t>(t.v) * e[i] + static_cast<int64_t>(m[i]) * md;
-    ce += static_cast<int64_t>(t.q) * d[i] + static_cast<int64_t>(t.r) * e[i] + static_cast<int64_t>(m[i]) * me;
-    d[i - 1] = static_cast<int32_t>(cd) & kLimbMask;
-    e[i - 1] = static_cast<int32_t>(ce) & kLimbMask;
-    cd >>= kLimbBits;
-    ce >>= kLimbBits;
-  }
-  d[limbs - 1] = static_cast<int32_t>(cd);
-  e[limbs - 1] = static_cast<int32_t>(ce);
+  apply<true>(d, e, t, m, md, me, limbs);
 }
 
 // Carries brought back into 30-bit limbs; the top limb keeps the sign.
@@ -256,7 +250,7 @@ Mask odd_inverse(BN_ULONG *inv, const BN_ULONG *x, const BN_ULONG *m, int n, BN_
   for (int done = 0; done < steps; done += kLimbBits) {
     Matrix t;
     delta = divsteps(delta, static_cast<uint32_t>(f[0]), static_cast<uint32_t>(g[0]), t);
-    update_fg(f, g, limbs, t);
+    apply<false>(f, g, t, nullptr, 0, 0, limbs);
     update_de(d, e, ml, minv30, limbs, t);
   }
   // f = 1 or f = -1, whose limbs are all ones but the top one.
