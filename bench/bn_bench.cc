@@ -1,10 +1,11 @@
 // Big-number arithmetic beside GMP's: products and squares, Montgomery
 // exponentiation with a public and a full-size secret exponent (GMP's
-// mpz_powm and its side-channel-silent mpz_powm_sec), modular inverses and
-// prime generation (GMP's nearest counterpart: mpz_nextprime from a random
-// start). Both sides get the same operands; a modulus is odd with its top
-// bit set, as RSA's are. Exponentiations build their Montgomery set-up on
-// every call, as mpz_powm does.
+// mpz_powm and its side-channel-silent mpz_powm_sec), modular inverses (ours
+// for public and for flagged secret operands) and prime generation (GMP's
+// nearest counterpart: mpz_nextprime from a random start). Both sides get
+// the same operands; a modulus is odd with its top bit set, as RSA's are.
+// Exponentiations build their Montgomery set-up on every call, as mpz_powm
+// does.
 //
 // Comparable medians: pin the run to one core and repeat, e.g.
 //   taskset -c 3 bench/bn_bench --benchmark_repetitions=5
@@ -202,9 +203,12 @@ void exp_gmp(benchmark::State &s, int bits) {
   });
 }
 
+template <bool Secret>
 void inv_ours(benchmark::State &s, int bits) {
   Operands o(bits);
   o.make_invertible();
+  // A secret operand takes the fixed-width inverse.
+  if (Secret) BN_set_flags(o.a.ours, BN_FLG_CONSTTIME);
   time_ours(s, [&](BIGNUM *r, BN_CTX *ctx) { return BN_mod_inverse(r, o.a.ours, o.m.ours, ctx); });
 }
 void inv_gmp(benchmark::State &s, int bits) {
@@ -260,8 +264,9 @@ void register_all() {
     reg("mod_exp_consttime", "ours", bits, exp_ours<true, true>);
     reg("mod_exp_consttime", "gmp_sec", bits, exp_gmp<true, true>);
   }
-  for (int bits : {1024, 2048, 4096}) {
-    reg("mod_inverse", "ours", bits, inv_ours);
+  for (int bits : {256, 1024, 2048, 4096}) {
+    reg("mod_inverse", "ours", bits, inv_ours<false>);
+    reg("mod_inverse", "ours_consttime", bits, inv_ours<true>);
     reg("mod_inverse", "gmp", bits, inv_gmp);
   }
   // One search takes long and varies with the start: a fixed count of them

@@ -1,6 +1,9 @@
 // The big-number operations: RSA signatures (PKCS #1 v1.5 over SHA-256,
 // the private side by the CRT) and their verification with e = 65537, an
-// ffdhe2048 agreement and the constant-time power under them.
+// ffdhe2048 agreement and the constant-time power under them, and the
+// constant-time inverses of key generation.
+#include <initializer_list>
+
 #include "bench/target/fixed_keys.h"
 #include "bench/target/target_bench.h"
 #include "include/korvane/bn.h"
@@ -110,12 +113,39 @@ uint32_t mod_exp_consttime_2048(unsigned long repeats, bool &ok) {
   return result;
 }
 
+// The inverses of RSA-2048's generation with its primes secret: q^-1 mod p
+// (an odd 1024-bit modulus) and e^-1 modulo phi = (p - 1)(q - 1) (an even
+// 2048-bit one).
+template <bool Even>
+uint32_t mod_inverse_consttime(unsigned long repeats, bool &ok) {
+  BIGNUM *p = from_hex(kRsa2048.p), *q = from_hex(kRsa2048.q), *e = from_hex(kRsa2048.e), *r = BN_new();
+  BIGNUM *phi = BN_new();
+  BN_CTX *ctx = BN_CTX_new();
+  ok = p != nullptr && q != nullptr && e != nullptr && r != nullptr && phi != nullptr && ctx != nullptr;
+  if (ok && Even) {
+    BN_sub_word(p, 1);
+    BN_sub_word(q, 1);
+    ok = BN_mul(phi, p, q, ctx) == 1;
+  }
+  BIGNUM *a = Even ? e : q, *m = Even ? phi : p;
+  if (ok) BN_set_flags(m, BN_FLG_CONSTTIME);
+  const uint32_t result = !ok ? 0 : fold(repeats, [&] {
+    if (BN_mod_inverse(r, a, m, ctx) == nullptr) ok = false;
+    return static_cast<uint32_t>(BN_num_bits(r));
+  });
+  BN_CTX_free(ctx);
+  for (BIGNUM *x : {p, q, e, r, phi}) BN_free(x);
+  return result;
+}
+
 const Operation kOperations[] = {
     {"rsa2048-sign", rsa_sign<kRsa2048>},
     {"rsa2048-verify", rsa2048_verify},
     {"rsa4096-sign", rsa_sign<kRsa4096>},
     {"ffdhe2048", ffdhe2048},
     {"mod-exp-consttime-2048", mod_exp_consttime_2048},
+    {"mod-inverse-consttime-1024", mod_inverse_consttime<false>},
+    {"mod-inverse-consttime-2048-even", mod_inverse_consttime<true>},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Greatest common divisors (in constant time), modular inverses and the
-// coprimality test. The inverse takes a branch-free Euclid when an operand
-// is secret, else Lehmer's Euclid on limbs (bn_inv_euclid.cc) for moduli of
-// either parity.
+// coprimality test. The inverse takes the fixed-width binary form
+// (bn_inv_consttime.cc) when an operand is secret, else Lehmer's Euclid on
+// limbs (bn_inv_euclid.cc), both for moduli of either parity.
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
@@ -25,80 +25,31 @@ BIGNUM *int_bn_mod_inverse(BIGNUM *in, const BIGNUM *a, const BIGNUM *n, BN_CTX 
   BN_CTX_start(ctx);
   BIGNUM *A = BN_CTX_get(ctx);
   BIGNUM *B = BN_CTX_get(ctx);
-  BIGNUM *X = BN_CTX_get(ctx);
-  BIGNUM *D = BN_CTX_get(ctx);
-  BIGNUM *M = BN_CTX_get(ctx);
-  BIGNUM *Y = BN_CTX_get(ctx);
-  BIGNUM *T = BN_CTX_get(ctx);
   BIGNUM *R = nullptr;
   BIGNUM *ret = nullptr;
+  int got = -1;
   do {
-    if (T == nullptr) break;
+    if (B == nullptr) break;
     R = in != nullptr ? in : BN_new();
     if (R == nullptr) break;
-    if (!BN_one(X)) break;
-    BN_zero(Y);
+    if (consttime) {
+      // Secret operands: fixed-width words from the reduction on.
+      got = krvn_bn_mod_inverse_consttime(R, a, n, ctx);
+      break;
+    }
     if (BN_copy(B, a) == nullptr || BN_copy(A, n) == nullptr) break;
     A->neg = 0;
     if (B->neg != 0 || BN_ucmp(B, A) >= 0) {
-      // A secret dividend takes the division's branch-free form.
-      BIGNUM view;
-      bn_init(&view);
-      BN_with_flags(&view, B, consttime ? BN_FLG_CONSTTIME : 0);
-      if (!BN_nnmod(M, &view, A, ctx)) break;
-      BIGNUM *reduced = M;
-      M = B;
-      B = reduced;
+      if (!BN_nnmod(R, B, A, ctx) || BN_copy(B, R) == nullptr) break;
     }
-    if (!consttime) {
-      // The whole inversion on limbs; R is the inverse in [0, |n|).
-      const int got = krvn_bn_euclid_inverse(R, B, A, ctx);
-      if (got > 0) {
-        ret = R;
-      } else if (got == 0 && pnoinv != nullptr) {
-        *pnoinv = 1;
-      }
-      break;
-    }
-    // Secret operands: every quotient by the division's branch-free form
-    // and every cofactor by a full product, with no shortcut on values.
-    int sign = -1;
-    bool failed = false;
-    while (!BN_is_zero(B) && !failed) {
-      BIGNUM view;
-      bn_init(&view);
-      BN_with_flags(&view, A, BN_FLG_CONSTTIME);
-      failed = !BN_div(D, M, &view, B, ctx);
-      if (failed) break;
-      // (A, B) = (B, A mod B); the old A is free for the next remainder.
-      BIGNUM *spare = A;
-      A = B;
-      B = M;
-      M = spare;
-      // (Y, X) = (X, D*X + Y).
-      if (!BN_mul(T, D, X, ctx) || !BN_add(T, T, Y)) {
-        failed = true;
-        break;
-      }
-      spare = Y;
-      Y = X;
-      X = T;
-      T = spare;
-      sign = -sign;
-    }
-    if (failed) break;
-    if (sign < 0 && !BN_sub(Y, n, Y)) break;
-    if (!BN_is_one(A)) {
-      if (pnoinv != nullptr) *pnoinv = 1;
-      break;
-    }
-    if (Y->neg == 0 && BN_ucmp(Y, n) < 0) {
-      if (BN_copy(R, Y) == nullptr) break;
-    } else if (!BN_nnmod(R, Y, n, ctx)) {
-      break;
-    }
-    ret = R;
+    // The whole inversion on limbs; R is the inverse in [0, |n|).
+    got = krvn_bn_euclid_inverse(R, B, A, ctx);
   } while (false);
+  if (got > 0) {
+    ret = R;
+  } else if (got == 0 && pnoinv != nullptr) {
+    *pnoinv = 1;
+  }
   if (ret == nullptr && in == nullptr) BN_free(R);
   BN_CTX_end(ctx);
   return ret;

@@ -111,6 +111,14 @@ void bn_mul_low_recursive(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int
 int krvn_bn_euclid_inverse(BIGNUM *r, const BIGNUM *b, const BIGNUM *n, BN_CTX *ctx);
 int krvn_bn_euclid_inverse_words(BIGNUM *r, const BIGNUM *b, const BIGNUM *n, BN_CTX *ctx);
 
+// ---- the inverse of a secret a modulo |n| > 1, either parity ----
+// The same results as the Euclid form, with no branch, address or length
+// taken from the values: 1 with r = the inverse in [0, |n|) (its length set
+// without a branch), 0 when gcd(a, n) > 1, -1 on failure. The loops run
+// counts fixed by the word counts of a and n; an even n is inverted through
+// a, which must then be odd.
+int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx);
+
 // The static RFC 3526 prime of `bits` bits (1536 ... 8192), null for others.
 const BIGNUM *krvn_bn_get0_rfc3526_prime(int bits);
 

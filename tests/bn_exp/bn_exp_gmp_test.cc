@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/bn/bn_modular.h"
 #include "include/korvane/bn.h"
 #include "tests/bn/bn_gmp_util.h"
 #include "tests/bn/bn_test_util.h"
@@ -119,6 +120,104 @@ TEST_F(BnExpGmp, GcdAndInverse) {
       }
       ASSERT_TRUE(same(got, inv)) << "inverse " << n << " secret " << secret;
       BN_free(got);
+    }
+  }
+}
+
+// The flagged inverse (fixed-width words) against the plain one and GMP:
+// every result, and "no inverse" in the same cases, whichever operand
+// carries the flag. Moduli of both parities and many widths; operands
+// wider than the modulus, negative, sharing a factor, 0 and 1; moduli 0,
+// +-1 and negative; RSA's shape of e modulo lambda; the result written
+// over its operand.
+class SecretInverse : public BnExpGmp {
+ protected:
+  // One case; also checks the flag on the modulus and the in-place form.
+  void check(const BIGNUM *a, const BIGNUM *n, const std::string &what) {
+    Mpz ma(a), mn(n), want;
+    const bool exists = mpz_cmpabs_ui(mn.get(), 1) > 0 && mpz_invert(want.get(), ma.get(), mn.get()) != 0;
+    if (exists && mpz_sgn(want.get()) < 0) mpz_add(want.get(), want.get(), mn.get());
+    for (int form = 0; form < 3; ++form) {
+      Bn x(BN_dup(a)), m(BN_dup(n));
+      if (form != 1) BN_set_flags(x.get(), BN_FLG_CONSTTIME);
+      if (form == 1) BN_set_flags(m.get(), BN_FLG_CONSTTIME);
+      BIGNUM *out = form == 2 ? x.get() : r.get();
+      int noinv = -1;
+      BIGNUM *got = int_bn_mod_inverse(out, x.get(), m.get(), ctx.get(), &noinv);
+      ASSERT_EQ(got != nullptr, exists) << what << " form " << form;
+      ASSERT_EQ(noinv, exists ? 0 : 1) << what << " form " << form;
+      if (got != nullptr) {
+        ASSERT_TRUE(same(got, want)) << what << " form " << form;
+      }
+    }
+    BIGNUM *plain = BN_mod_inverse(nullptr, a, n, ctx.get());
+    ASSERT_EQ(plain != nullptr, exists) << what << " plain";
+    if (plain == nullptr) {
+      EXPECT_EQ(bntest::last_reason(), BN_R_NO_INVERSE) << what;
+    } else {
+      ASSERT_TRUE(same(plain, want)) << what << " plain";
+      BN_free(plain);
+    }
+  }
+};
+
+TEST_F(SecretInverse, MatchesThePlainInverse) {
+  Gen g(505);
+  const int words[] = {1, 2, 3, 4, 7, 8, 9, 16, 17, 32, 33, 64, 65, 128};
+  for (int n = 0; n < 400; ++n) {
+    const int mw = words[g.below(sizeof(words) / sizeof(words[0]))];
+    Bn m = bntest::make(), a = bntest::make();
+    g.fill(m.get(), mw, false);
+    if (g.below(2) == 0) BN_set_bit(m.get(), 0);
+    if (BN_abs_is_word(m.get(), 1) || BN_is_zero(m.get())) BN_set_word(m.get(), 5);
+    switch (g.below(6)) {
+      case 0:  // wider than the modulus
+        g.fill(a.get(), mw + 1 + static_cast<int>(g.below(3)));
+        break;
+      case 1:  // a shared factor
+        g.fill(a.get(), mw);
+        BN_mul_word(a.get(), 3);
+        BN_mul_word(m.get(), 3);
+        break;
+      default:
+        g.fill(a.get(), 1 + static_cast<int>(g.below(static_cast<uint32_t>(mw))));
+    }
+    // An even modulus inverts only odd values: make most of them so.
+    if (!BN_is_odd(m.get()) && g.below(4) != 0 && !BN_is_odd(a.get())) BN_add_word(a.get(), 1);
+    check(a.get(), m.get(), "case " + std::to_string(n));
+  }
+}
+
+TEST_F(SecretInverse, EdgeValues) {
+  using bntest::hex;
+  struct Case {
+    const char *a, *n;
+  } cases[] = {
+      {"0", "7"},  {"1", "7"},   {"7", "7"},    {"-1", "7"},   {"E", "7"},      {"3", "-7"},
+      {"-3", "-7"}, {"3", "1"},  {"3", "-1"},   {"3", "0"},    {"0", "2"},      {"1", "2"},
+      {"3", "2"},   {"3", "10"}, {"2", "10"},   {"-3", "10"},  {"1", "FFFFFFFF"}, {"FFFFFFFE", "FFFFFFFF"},
+      {"5", "100000000"}, {"FFFFFFFF", "100000000"}, {"10001", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE"},
+      {"123456789ABCDEF0123456789", "FFFFFFFFFFFFFFFF"},
+  };
+  for (const Case &c : cases) check(hex(c.a).get(), hex(c.n).get(), std::string(c.a) + " mod " + c.n);
+}
+
+// d = e^-1 modulo lambda and modulo phi of random primes, at RSA's sizes.
+TEST_F(SecretInverse, RsaExponentModuloLambda) {
+  Gen g(606);
+  for (int bits : {256, 512, 1024}) {
+    for (int k = 0; k < 3; ++k) {
+      Bn p = odd_value(g, bits), q = odd_value(g, bits);
+      Mpz mp(p.get()), mq(q.get()), phi, lambda, gcd;
+      mpz_nextprime(mp.get(), mp.get());
+      mpz_nextprime(mq.get(), mq.get());
+      mpz_sub_ui(mp.get(), mp.get(), 1);
+      mpz_sub_ui(mq.get(), mq.get(), 1);
+      mpz_mul(phi.get(), mp.get(), mq.get());
+      mpz_lcm(lambda.get(), mp.get(), mq.get());
+      for (const Mpz *mod : {&phi, &lambda})
+        for (BN_ULONG e : {3u, 17u, 65537u, 0x7FFFFFFFu})
+          check(bntest::word(e).get(), mod->bn().get(), "e " + std::to_string(e) + " bits " + std::to_string(bits));
     }
   }
 }

@@ -414,7 +414,7 @@ TEST_F(BnExp, InverseKnownAnswersAndNoInverse) {
   EXPECT_EQ(last_reason(), BN_R_NO_INVERSE);
 }
 
-// Public and secret values (Lehmer's Euclid and the constant-time Euclid)
+// Public and secret values (Lehmer's Euclid and the fixed-width binary form)
 // give a true inverse, at small sizes and around 2048 bits.
 TEST_F(BnExp, InverseMethodsAgree) {
   Gen g(13);
