@@ -36,6 +36,7 @@
 #include "frame/task_entries.h"
 #include "frame/macro_forms.h"
 #include "frame/pbe_slots.h"
+#include "frame/http_slots.h"
 #include "include/korvane/aes.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

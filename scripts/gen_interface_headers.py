@@ -43,11 +43,26 @@ UNDECLARED_FORMS = {
     "LIB_OBSOLETE_ERR_put_error": ("void ", "(int lib, int func, int reason, const char *file, int line)", ""),
     "EVP_CIPHER_CTX_flags": ("unsigned long ", "(const EVP_CIPHER_CTX *ctx)", ""),
 }
+# Macro forms whose call is no rule's (arguments reordered, two calls in
+# one): the member each is, named for what it fixes, after the label's
+# text past "macro form: ".
+WHOLE_FORMS = {
+    "KRVN_HTTP_parse_url [user, numeric port, query, fragment outputs null]": (
+        "int ", "KRVN_HTTP_parse_url_host_port_path",
+        "(const char *url, char **phost, char **pport, char **ppath, int *pssl)"),
+    "KRVN_HTTP_REQ_CTX_set_expected + KRVN_HTTP_REQ_CTX_set_request_line [OCSP request line, POST or GET]": (
+        "int ", "KRVN_HTTP_REQ_CTX_ocsp_request_line", "(KRVN_HTTP_REQ_CTX *rctx, const char *method, const char *path)"),
+    "KRVN_HTTP_REQ_CTX_set1_req ['application/ocsp-request', caller's item]": (
+        "int ", "KRVN_HTTP_REQ_CTX_set1_req_ocsp",
+        "(KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req)"),
+}
 # Argument-block pairs: the positions of the declared arguments that the
 # caller slot takes (in slot order) and those the builder packs.
 ARG_BLOCKS = {
     "RSA_X931_derive_ex": (list(range(6)), list(range(6, 13))),
     "EVP_PBE_scrypt_ex": ([0, 1, 2, 4, 5, 6, 7], [3, 8, 9, 10, 11]),
+    "KRVN_HTTP_get": (list(range(6)), list(range(6, 13))),
+    "KRVN_HTTP_transfer": (list(range(10)), list(range(10, 20))),
 }
 # Slots 2 and 3 are the standard Expunge and Clone, which "main" leaves empty.
 STANDARD_EMPTY = {2: ("void ", "Expunge", "(void)", ""), 3: ("struct Interface *", "Clone", "(void)", "")}
@@ -268,6 +283,9 @@ def adapter_member(slot, label, decls):
             return Member(slot, d.member(name, [d.params[i] for i in lead] + ["QX_WORD *block"]), name)
         name, out = f"{fn}_builder", Decl("QX_WORD *", "()", "")
         return Member(slot, out.member(name, [d.params[i] for i in block]), name)
+    if kind == "macro form" and fn in WHOLE_FORMS:
+        head, name, params = WHOLE_FORMS[fn]
+        return Member(slot, Decl(head, params, "").member(name), name)
     if kind == "macro form" and fn in UNDECLARED_FORMS:
         d = Decl(*UNDECLARED_FORMS[fn])
         return Member(slot, d.member(fn), fn, d, "plain")

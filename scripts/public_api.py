@@ -116,3 +116,31 @@ def slotted_functions(lines):
         elif m := _ADAPTER.match(l) or _NARROWED.match(l):
             names.add(m.group(1))
     return names
+
+
+# Items a form's note fixes, by the words the note names them with: the
+# form calls the item's function too, so it waits for that as well.
+_FORM_ITEMS = {"OCSP response item": "OCSP_RESPONSE_it", "OCSP request item": "OCSP_REQUEST_it",
+               "CRL item": "X509_CRL_it", "certificate item": "X509_it"}
+_PENDING = re.compile(r'QX_PENDING\((\d+), "(.*)", \w+\)$')
+
+
+def pending_forms(lines):
+    """(slot, label, functions its entry calls) for every placeholder of a
+    form ("kind: f", "macro form: f + g [note]"); a placeholder that names a
+    plain function is that function's slot, not a form of it."""
+    forms = []
+    for l in lines:
+        m = _PENDING.match(l)
+        if m is None:
+            continue
+        _, colon, rest = m.group(2).partition(": ")
+        if not colon:
+            continue
+        calls, _, note = rest.partition(" [")
+        names = calls.split(" + ")
+        if not all(re.fullmatch(r"\w+", n) for n in names):
+            continue  # a form described, not named (a block no caller reads)
+        names += [fn for words, fn in _FORM_ITEMS.items() if words in note]
+        forms.append((int(m.group(1)), m.group(2), names))
+    return forms

@@ -1100,7 +1100,7 @@ struct QuorixIFace {
   APTR Reserved984; /* 984 */
   APTR Reserved985; /* 985 */
   APTR Reserved986; /* 986 */
-  APTR Reserved987; /* 987 */
+  int (*KRVN_HTTP_parse_url_host_port_path)(struct QuorixIFace *Self, const char *url, char **phost, char **pport, char **ppath, int *pssl); /* 987 */
   APTR Reserved988; /* 988 */
   APTR Reserved989; /* 989 */
   APTR Reserved990; /* 990 */
@@ -4089,8 +4089,8 @@ struct QuorixIFace {
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
   APTR Reserved3975; /* 3975 */
-  APTR Reserved3976; /* 3976 */
-  APTR Reserved3977; /* 3977 */
+  int (*KRVN_HTTP_REQ_CTX_ocsp_request_line)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *method, const char *path); /* 3976 */
+  int (*KRVN_HTTP_REQ_CTX_set1_req_ocsp)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req); /* 3977 */
   APTR Reserved3978; /* 3978 */
   APTR Reserved3979; /* 3979 */
   APTR Reserved3980; /* 3980 */
@@ -6010,10 +6010,10 @@ struct QuorixIFace {
   APTR Reserved5894; /* 5894 */
   APTR Reserved5895; /* 5895 */
   APTR Reserved5896; /* 5896 */
-  APTR Reserved5897; /* 5897 */
-  APTR Reserved5898; /* 5898 */
-  APTR Reserved5899; /* 5899 */
-  APTR Reserved5900; /* 5900 */
+  BIO *(*KRVN_HTTP_get_caller)(struct QuorixIFace *Self, const char *url, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, QX_WORD *block); /* 5897 */
+  QX_WORD *(*KRVN_HTTP_get_builder)(struct QuorixIFace *Self, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout); /* 5898 */
+  BIO *(*KRVN_HTTP_transfer_caller)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX **prctx, const char *server, const char *port, const char *path, int use_ssl, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, QX_WORD *block); /* 5899 */
+  QX_WORD *(*KRVN_HTTP_transfer_builder)(struct QuorixIFace *Self, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 5900 */
   APTR Reserved5901; /* 5901 */
   BIO *(*ASN1_item_i2d_mem_bio)(struct QuorixIFace *Self, const ASN1_ITEM *it, const ASN1_VALUE *val); /* 5902 */
   APTR Reserved5903; /* 5903 */

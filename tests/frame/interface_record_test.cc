@@ -88,6 +88,19 @@ QX_AT(RSA_X931_derive_ex_builder, 5385)
 static_assert(kSameCall<decltype(QuorixIFace::RSA_X931_derive_ex_builder),
                         decltype(&frame::adapt::ArgBlock<&RSA_X931_derive_ex, 6>::Pair::build)>);
 
+// The HTTP client's macro forms and argument-block pairs.
+#define QX_FORM_AT(member, n, entry) \
+  QX_AT(member, n)                   \
+  static_assert(kSameCall<decltype(QuorixIFace::member), decltype(&entry)>, #member);
+QX_FORM_AT(KRVN_HTTP_parse_url_host_port_path, 987, frame::http::parse_url_entry)
+QX_FORM_AT(KRVN_HTTP_REQ_CTX_ocsp_request_line, 3976, frame::http::ocsp_request_line_entry)
+QX_FORM_AT(KRVN_HTTP_REQ_CTX_set1_req_ocsp, 3977, frame::http::ocsp_request_entry)
+QX_FORM_AT(KRVN_HTTP_get_caller, 5897, frame::http::GetBlock::Pair::call)
+QX_FORM_AT(KRVN_HTTP_get_builder, 5898, frame::http::GetBlock::Pair::build)
+QX_FORM_AT(KRVN_HTTP_transfer_caller, 5899, frame::http::TransferBlock::Pair::call)
+QX_FORM_AT(KRVN_HTTP_transfer_builder, 5900, frame::http::TransferBlock::Pair::build)
+#undef QX_FORM_AT
+
 #undef QX_AT
 
 }  // namespace

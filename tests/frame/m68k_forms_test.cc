@@ -5,7 +5,6 @@
 // vector leads to which slot.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
 #include <set>
 #include <string>
@@ -21,43 +20,11 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 #include "include/quorix/slots.h"
-#include "support/library_fixture.h"
+#include "support/slot_calls.h"
 
 namespace {
 
 using namespace qtest;
-
-template <class F>
-struct WithSelf;
-template <class R, class... A>
-struct WithSelf<R (*)(A...)> {
-  using type = R (*)(Interface *, A...);
-};
-
-// A native call of the named function's slot.
-#define NATIVE(name, ...) \
-  QUORIX_SLOT(main_, QUORIX_SLOT_##name, WithSelf<decltype(&name)>::type)(main_ __VA_OPT__(, ) __VA_ARGS__)
-
-// A 68k caller's registers, filled in argument order.
-struct Regs68k {
-  QxEmulRegs r{};
-  unsigned next = 0;
-  Regs68k &word(QX_WORD w) {
-    (next < 8 ? r.d[next] : r.a[next - 8]) = w;
-    ++next;
-    return *this;
-  }
-  template <class T>
-  Regs68k &ptr(T *p) {
-    return word(reinterpret_cast<QX_WORD>(p));
-  }
-  Regs68k &pair(uint64_t v) { return word(static_cast<uint32_t>(v >> 32)).word(static_cast<uint32_t>(v)); }
-  Regs68k &real(double v) { return pair(std::bit_cast<uint64_t>(v)); }
-  int32_t d0() const { return static_cast<int32_t>(static_cast<uint32_t>(r.d[0])); }
-  uint64_t d0d1() const {
-    return (uint64_t{static_cast<uint32_t>(r.d[0])} << 32) | static_cast<uint32_t>(r.d[1]);
-  }
-};
 
 // The slots the tests below call through their vectors.
 const std::set<std::string> kTested = {
@@ -70,38 +37,16 @@ const std::set<std::string> kTested = {
     "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
     "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double", "RAND_add"};
 
-class WideSlots : public LibraryTest {
+class WideSlots : public SlotTest {
  protected:
-  void SetUp() override {
-    LibraryTest::SetUp();
-    base_ = open();
-    ASSERT_NE(base_, nullptr);
-    main_ = main_of(base_);
-  }
-  void TearDown() override { close(base_); }
-
   // Calls the named slot through its 68k vector; the registers come back as
   // the library left them.
   Regs68k &call68k(const char *name, unsigned slot, Regs68k &regs) {
     EXPECT_TRUE(kTested.count(name)) << name;
     EXPECT_EQ(frame::slot_info(slot).m68k, frame::Slot68k::kTyped) << name;
-    Library *table = base_;
-    int vector = -1;
-    if (slot < frame::kFirstExtSlot) {
-      for (unsigned v = 0; v < frame::kOpener68kVectors && vector < 0; ++v)
-        if (frame::opener_vector_slot(v) == static_cast<int>(slot)) vector = static_cast<int>(v);
-    } else {
-      table = fb(base_)->ext_base;
-      for (unsigned v = 0; v < frame::kExt68kVectors && vector < 0; ++v)
-        if (frame::ext_vector_slot(v) == static_cast<int>(slot)) vector = static_cast<int>(v);
-    }
-    EXPECT_GE(vector, 0) << name << " has a vector";
-    if (vector >= 0) qx_emul_call_vector_regs(table, static_cast<ULONG>(vector), &regs.r);
+    EXPECT_TRUE(call_vector(base_, slot, regs)) << name << " has a vector";
     return regs;
   }
-
-  Library *base_ = nullptr;
-  Interface *main_ = nullptr;
 };
 
 #define M68K(name, regs) call68k(#name, QUORIX_SLOT_##name, regs)
