@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/internal/asn1_hex_print.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
@@ -20,15 +21,19 @@ constexpr int kWordBytes = 4;
 
 extern "C" {
 
-int ASN1_buf_print(BIO *bp, const unsigned char *buf, size_t buflen, int indent) {
+int krvn_asn1_hex_lines(BIO *bp, const unsigned char *buf, size_t buflen, int indent, int max_indent) {
   for (size_t i = 0; i < buflen; i++) {
     if (i % kBytesPerLine == 0) {
       if (i > 0 && BIO_puts(bp, "\n") <= 0) return 0;
-      if (BIO_indent(bp, indent, kMaxIndent) == 0) return 0;
+      if (BIO_indent(bp, indent, max_indent) == 0) return 0;
     }
     if (BIO_printf(bp, "%02x%s", buf[i], i + 1 == buflen ? "" : ":") <= 0) return 0;
   }
   return BIO_write(bp, "\n", 1) > 0 ? 1 : 0;
+}
+
+int ASN1_buf_print(BIO *bp, const unsigned char *buf, size_t buflen, int indent) {
+  return krvn_asn1_hex_lines(bp, buf, buflen, indent, kMaxIndent);
 }
 
 int ASN1_bn_print(BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign,

@@ -1,6 +1,7 @@
 // The text form of EC keys and groups: a heading with the order's size, the
 // key octets the kind of output shows, then the group by name or in full.
 #include "crypto/ec/ec_local.h"
+#include "include/internal/asn1_hex_print.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -14,13 +15,14 @@ constexpr int kNidCharTwoField = 407;
 
 constexpr const char *kTitles[] = {"Private-Key", "Public-Key", "ECDSA-Parameters"};
 
-// The bytes start on their own line under the label, fifteen to a line.
+// The bytes start on their own line under the label, fifteen to a line,
+// always 4 spaces further in than the label, even a label at the cap.
 int print_bin(BIO *bp, const char *label, const unsigned char *buf, size_t len, int off) {
   if (buf == nullptr || len == 0) return 1;
   const int indent = off > 0 ? (off < kMaxIndent ? off : kMaxIndent) : 0;
   if (indent > 0 && BIO_indent(bp, indent, kMaxIndent) == 0) return 0;
   if (BIO_puts(bp, label) <= 0 || BIO_puts(bp, "\n") <= 0) return 0;
-  return ASN1_buf_print(bp, buf, len, indent + 4);
+  return krvn_asn1_hex_lines(bp, buf, len, indent + 4, kMaxIndent + 4);
 }
 
 int print_named(BIO *bp, const EC_GROUP *x, int off) {

@@ -32,22 +32,6 @@ ECX_KEY_TYPE type_of_nid(int id) {
   }
 }
 
-void drop_privkey(ECX_KEY *key) {
-  KRVN_secure_clear_free(key->privkey, key->keylen);
-  key->privkey = nullptr;
-}
-
-bool load_privkey(ECX_KEY *key, const KRVN_PARAM *p) {
-  if (key->privkey == nullptr && krvn_ecx_key_allocate_privkey(key) == nullptr) return false;
-  void *buf = key->privkey;
-  size_t used = 0;
-  if (KRVN_PARAM_get_octet_string(p, &buf, key->keylen, &used) != 1 || used != key->keylen) {
-    drop_privkey(key);
-    return false;
-  }
-  return true;
-}
-
 void clamp_generated(ECX_KEY *key) {
   uint8_t *k = key->privkey;
   if (key->type == ECX_KEY_TYPE_X25519) {
@@ -60,30 +44,49 @@ void clamp_generated(ECX_KEY *key) {
   }
 }
 
-bool derive_public(ECX_KEY *key) {
+bool derive_public(const ECX_KEY *key, uint8_t *pub, const uint8_t *priv) {
   switch (key->type) {
     case ECX_KEY_TYPE_X25519:
-      krvn_x25519_public_from_private(key->pubkey, key->privkey);
+      krvn_x25519_public_from_private(pub, priv);
       return true;
     case ECX_KEY_TYPE_X448:
-      krvn_x448_public_from_private(key->pubkey, key->privkey);
+      krvn_x448_public_from_private(pub, priv);
       return true;
     case ECX_KEY_TYPE_ED25519:
-      return krvn_ed25519_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1;
+      return krvn_ed25519_public_from_private(key->libctx, pub, priv, key->propq) == 1;
     case ECX_KEY_TYPE_ED448:
-      return krvn_ed448_public_from_private(key->libctx, key->pubkey, key->privkey, key->propq) == 1;
+      return krvn_ed448_public_from_private(key->libctx, pub, priv, key->propq) == 1;
     default:
       return true;
   }
 }
 
+bool make_public(const ECX_KEY *key, uint8_t *pub, const uint8_t *priv) {
+  if (derive_public(key, pub, priv)) return true;
+  ERR_raise(ERR_LIB_EC, EC_R_FAILED_MAKING_PUBLIC_KEY);
+  return false;
+}
+
+// A key's length of bytes from an octet-string parameter; none other fits.
+bool read_half(const KRVN_PARAM *p, uint8_t *out, size_t room, size_t keylen) {
+  void *buf = out;
+  size_t used = 0;
+  return KRVN_PARAM_get_octet_string(p, &buf, room, &used) == 1 && used == keylen;
+}
+
+// What a load writes into the record, read and checked aside first.
+struct Staged {
+  uint8_t priv[ECX_MAX_KEYLEN];
+  uint8_t pub[ECX_MAX_KEYLEN];
+  uint8_t derived[ECX_MAX_KEYLEN];
+  ~Staged() { KORVANE_cleanse(this, sizeof *this); }
+};
+
 }  // namespace
 
 int krvn_ecx_public_from_private(ECX_KEY *key) {
-  key->pair_checked = derive_public(key) ? 1 : 0;
-  if (key->pair_checked != 0) return 1;
-  ERR_raise(ERR_LIB_EC, EC_R_FAILED_MAKING_PUBLIC_KEY);
-  return 0;
+  key->pair_checked = make_public(key, key->pubkey, key->privkey) ? 1 : 0;
+  return key->pair_checked;
 }
 
 int krvn_ecx_key_fromdata(ECX_KEY *key, const KRVN_PARAM *params, int include_private) {
@@ -91,28 +94,29 @@ int krvn_ecx_key_fromdata(ECX_KEY *key, const KRVN_PARAM *params, int include_pr
   const KRVN_PARAM *pub = KRVN_PARAM_locate_const(params, "pub");
   const KRVN_PARAM *priv = include_private != 0 ? KRVN_PARAM_locate_const(params, "priv") : nullptr;
   if (pub == nullptr && priv == nullptr) return 0;
-  // Either half loaded on its own may no longer match the other.
-  key->pair_checked = 0;
-  if (priv != nullptr && !load_privkey(key, priv)) return 0;
-  if (pub != nullptr) {
-    void *buf = key->pubkey;
-    size_t used = 0;
-    if (KRVN_PARAM_get_octet_string(pub, &buf, sizeof key->pubkey, &used) != 1 || used != key->keylen) return 0;
-  }
+  // Nothing reaches the record until both halves are read and agree, so a
+  // refused load leaves it as it was: a half of a new pair beside one of
+  // the old would be a record whose public key is not its private key's.
+  Staged s;
+  std::memcpy(s.pub, key->pubkey, sizeof s.pub);
+  if (priv != nullptr && !read_half(priv, s.priv, key->keylen, key->keylen)) return 0;
+  if (pub != nullptr && !read_half(pub, s.pub, sizeof s.pub, key->keylen)) return 0;
   if (priv != nullptr) {
-    uint8_t given[ECX_MAX_KEYLEN];
-    std::memcpy(given, key->pubkey, sizeof given);
-    if (krvn_ecx_public_from_private(key) != 1) return 0;
+    if (!make_public(key, s.derived, s.priv)) return 0;
     // A public key that is not the private key's own would let two
     // signatures of one message give the secret scalar away.
-    if (pub != nullptr && CRYPTO_memcmp(given, key->pubkey, key->keylen) != 0) {
-      KORVANE_cleanse(key->pubkey, sizeof key->pubkey);
-      key->pair_checked = 0;
+    if (pub != nullptr && CRYPTO_memcmp(s.derived, s.pub, key->keylen) != 0) {
       ERR_raise(ERR_LIB_EC, EC_R_INVALID_KEY);
       return 0;
     }
+    std::memcpy(s.pub, s.derived, key->keylen);
+    if (key->privkey == nullptr && krvn_ecx_key_allocate_privkey(key) == nullptr) return 0;
+    std::memcpy(key->privkey, s.priv, key->keylen);
   }
+  std::memcpy(key->pubkey, s.pub, sizeof key->pubkey);
   key->haspubkey = 1;
+  // A public key loaded alone may not be the private key's own.
+  key->pair_checked = priv != nullptr ? 1 : 0;
   return 1;
 }
 

@@ -139,6 +139,12 @@ int block_update(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsig
 // integrity block, or the triple-DES wrap's IV and check block.
 constexpr size_t kWrapGrowth = 16;
 
+// What an update may write beyond its input, as evp.h promises callers.
+size_t update_growth(const EVP_CIPHER *cipher) {
+  if (mode_of(cipher) == EVP_CIPH_WRAP_MODE) return kWrapGrowth;
+  return cipher->block_size == 1 ? 0 : static_cast<size_t>(cipher->block_size);
+}
+
 // The provider's update; the output has room for the input and one block,
 // or for what a wrap adds, which is more than one of its 8-byte blocks.
 int provider_update(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl) {
@@ -147,8 +153,7 @@ int provider_update(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const un
   KRVN_RAISE_RETURN_IF(cipher->cupdate == nullptr || bs < 1, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
   // A negative length would reach the provider as an enormous size.
   if (inl < 0) return 0;
-  const size_t growth = mode_of(cipher) == EVP_CIPH_WRAP_MODE ? kWrapGrowth : (bs == 1 ? 0 : static_cast<size_t>(bs));
-  const size_t outsize = static_cast<size_t>(inl) + growth;
+  const size_t outsize = static_cast<size_t>(inl) + update_growth(cipher);
   size_t written = 0;
   const int ret = krvn_call(cipher->cupdate, ctx->algctx, out, &written, outsize, in, static_cast<size_t>(inl));
   if (ret == 0) return 0;
@@ -590,7 +595,7 @@ int EVP_Cipher(EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in,
   const int bs = cipher->block_size;
   if (bs == 0) return 0;
   size_t written = 0;
-  const size_t pad = mode_of(cipher) == EVP_CIPH_WRAP_MODE ? kWrapGrowth : (bs == 1 ? 0 : static_cast<size_t>(bs));
+  const size_t pad = update_growth(cipher);
   if (cipher->ccipher != nullptr) {
     const int ret = krvn_call(cipher->ccipher, ctx->algctx, out, &written, inl + pad, in, size_t{inl});
     return ret != 0 ? static_cast<int>(written) : -1;

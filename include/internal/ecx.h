@@ -64,7 +64,8 @@ int krvn_ecx_key_up_ref(ECX_KEY *key);
 void krvn_ecx_key_free(ECX_KEY *key);
 ECX_KEY *krvn_ecx_key_dup(const ECX_KEY *key, int selection);
 int krvn_ecx_public_from_private(ECX_KEY *key);
-// A public key given beside a private one must be the private key's own.
+// A public key given beside a private one must be the private key's own;
+// a refused load leaves the record as it was.
 int krvn_ecx_key_fromdata(ECX_KEY *key, const KRVN_PARAM *params, int include_private);
 ECX_KEY *krvn_ecx_key_op(const struct X509_algor_st *palg, const unsigned char *p, int plen, int id, int op,
                          KRVN_LIB_CTX *libctx, const char *propq);

@@ -360,6 +360,11 @@ int EVP_EncryptInit(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigne
                     const unsigned char *iv);
 int EVP_DecryptInit(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key,
                     const unsigned char *iv);
+/* The out buffer of an update needs room for inl bytes plus one block (inl
+ * alone for a cipher of block size 1); a key-wrap cipher (mode
+ * EVP_CIPH_WRAP_MODE) needs inl + 16 whatever its block size, since a
+ * padded wrap and the triple-DES wrap grow a key by more than their 8-byte
+ * block. The out buffer of a final needs room for one block. */
 int EVP_EncryptUpdate(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl);
 int EVP_DecryptUpdate(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl);
 int EVP_CipherUpdate(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl, const unsigned char *in, int inl);

@@ -1,6 +1,6 @@
 // The text form of EC keys and groups against fixtures: a certtool key with
-// and without its scalar, explicit prime and characteristic-two groups, and
-// the refusals.
+// and without its scalar, explicit prime and characteristic-two groups, the
+// indentation caps, and the refusals.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -72,6 +72,34 @@ TEST(EcPrint, KeysAndGroupsMatchTheirFixtures) {
             fixture("p256_explicit_parameters.txt"));
   EXPECT_EQ(printed([&](BIO *b) { return ECPKParameters_print(b, k163.get(), 2); }),
             fixture("sect163k1_explicit_compressed.txt"));
+}
+
+// The spaces before a label and before the first line under it.
+std::pair<size_t, size_t> indents(const std::string &text, const std::string &label) {
+  const size_t at = text.find(label);
+  EXPECT_NE(at, std::string::npos) << label;
+  if (at == std::string::npos) return {0, 0};
+  const size_t line = text.rfind('\n', at) + 1;  // 0 on the first line
+  const size_t next = text.find('\n', at) + 1;
+  return {at - line, text.find_first_not_of(' ', next) - next};
+}
+
+// Labels stop at 128 spaces. A number's bytes stop there too, while the
+// generator's and the seed's stay 4 spaces past their label.
+TEST(EcPrint, IndentationCaps) {
+  Group p256(EC_GROUP_new_by_curve_name(415));
+  EC_GROUP_set_asn1_flag(p256.get(), 0);
+  const struct {
+    int off;
+    size_t label, number_bytes, labelled_bytes;
+  } cases[] = {{0, 0, 4, 4}, {124, 124, 128, 128}, {125, 125, 128, 129}, {128, 128, 128, 132}, {200, 128, 128, 132}};
+  for (const auto &c : cases) {
+    const std::string text = printed([&](BIO *b) { return ECPKParameters_print(b, p256.get(), c.off); });
+    using Pair = std::pair<size_t, size_t>;
+    EXPECT_EQ(indents(text, "Prime:"), Pair(c.label, c.number_bytes)) << c.off;
+    EXPECT_EQ(indents(text, "Generator (uncompressed):"), Pair(c.label, c.labelled_bytes)) << c.off;
+    EXPECT_EQ(indents(text, "Seed:"), Pair(c.label, c.labelled_bytes)) << c.off;
+  }
 }
 
 TEST(EcPrint, PrivateKindWithoutScalarPrintsNoScalar) {

@@ -207,6 +207,47 @@ TEST(EcxKey, LoadingParameters) {
   }
 }
 
+// What a load may write, byte for byte: an absent private key reads as no
+// bytes.
+struct Record {
+  Bytes priv, pub;
+  unsigned haspubkey, pair_checked;
+  bool operator==(const Record &) const = default;
+};
+
+Record record(const ECX_KEY *k) {
+  return {k->privkey != nullptr ? Bytes(k->privkey, k->privkey + k->keylen) : Bytes(),
+          Bytes(k->pubkey, k->pubkey + sizeof k->pubkey), k->haspubkey, k->pair_checked};
+}
+
+TEST(EcxKey, ARefusedLoadLeavesTheRecordAsItWas) {
+  Key pair = fresh(), pub_only = fresh();
+  ASSERT_EQ(load(pair.get(), &kAlicePriv, nullptr), 1);
+  ASSERT_EQ(load(pub_only.get(), nullptr, &kAlicePub), 1);
+  Key ed(krvn_ecx_key_new(nullptr, ECX_KEY_TYPE_ED25519, 0, nullptr));
+  ASSERT_EQ(load(ed.get(), &kEdPriv, nullptr), 1);
+  ASSERT_EQ(ed->pair_checked, 1u);
+  const Bytes short_key(31, 7);
+  const struct {
+    ECX_KEY *key;
+    const Bytes *priv, *pub;
+    const char *what;
+  } refused[] = {
+      {pair.get(), &kBobPriv, &kAlicePub, "a pair that does not belong together"},
+      {pub_only.get(), &kBobPriv, &kAlicePub, "a pair that does not belong together"},
+      {ed.get(), &kAlicePriv, &kEdPub, "a pair that does not belong together"},
+      {pair.get(), &kBobPriv, &short_key, "a short public key"},
+      {pub_only.get(), &kBobPriv, &short_key, "a short public key"},
+      {pair.get(), &short_key, nullptr, "a short private key"},
+      {pair.get(), &short_key, &kAlicePub, "a short private key"},
+  };
+  for (const auto &c : refused) {
+    const Record before = record(c.key);
+    EXPECT_EQ(load(c.key, c.priv, c.pub), 0) << c.what;
+    EXPECT_TRUE(record(c.key) == before) << c.what;
+  }
+}
+
 TEST(EcxKey, DuplicationByHalvesAndReferences) {
   Key k = fresh();
   ASSERT_EQ(load(k.get(), &kAlicePriv, nullptr), 1);
@@ -283,6 +324,14 @@ Key ed25519_new_public(const Bytes &pub) {
   return k;
 }
 
+// A derived pair, then both halves loaded again with a public key that is
+// not the private key's own, which is refused.
+Key ed25519_refused(const Bytes &pub) {
+  Key k = ed25519(&kEdPriv, nullptr);
+  EXPECT_EQ(load(k.get(), &kEdPriv, &pub), 0);
+  return k;
+}
+
 TEST(EcxKey, Ed25519SignatureChecksAPairTheRecordDidNotDerive) {
   const Bytes other_pub = unhex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
   const Bytes msg = unhex("af82");
@@ -301,7 +350,7 @@ TEST(EcxKey, Ed25519SignatureChecksAPairTheRecordDidNotDerive) {
       {"decoded private key", decode(nullptr, kEdPriv, ECX_NID_ED25519, KEY_OP_PRIVATE), 1, 1},
       {"loaded alone", ed25519(&kEdPriv, nullptr), 1, 1},
       {"loaded with its own public key", ed25519(&kEdPriv, &kEdPub), 1, 1},
-      {"loaded with another public key", ed25519(&kEdPriv, &other_pub), 0, 0},
+      {"another public key refused beside it", ed25519_refused(other_pub), 1, 1},
       {"both halves duplicated", Key(krvn_ecx_key_dup(derived.get(), ECX_SELECT_PRIVATE | ECX_SELECT_PUBLIC)), 1, 1},
       {"private half duplicated alone", Key(krvn_ecx_key_dup(derived.get(), ECX_SELECT_PRIVATE)), 0, 0},
       {"written from matching halves", ed25519_by_hand(kEdPriv, kEdPub), 0, 1},

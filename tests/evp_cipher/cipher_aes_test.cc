@@ -1,7 +1,8 @@
 // The default provider's AES through cipher contexts: the SP 800-38A
 // examples for every row, fetched by name, alias and object identifier,
-// whole and in pieces, with either key set-up; and the padding cases of
-// the block modes as a caller sees them.
+// whole and in pieces, with either key set-up; the padding cases of the
+// block modes as a caller sees them; and key wraps in the room the
+// envelope promises them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -249,6 +250,53 @@ TEST_F(EnvelopeAesPadding, BuiltInRecordsGiveWayToTheProvidersCipher) {
   // Initialising again without a cipher keeps the fetched one.
   ASSERT_EQ(EVP_EncryptInit_ex(ctx_, nullptr, nullptr, key_.data(), iv_.data()), 1);
   EXPECT_EQ(run(ctx_, pt, 3), via_record);
+}
+
+// A caller that gives a wrap exactly the room the envelope promises: its
+// update input + 16 bytes, its final one block. The padded AES wrap grows a
+// key by up to 15 bytes and the triple-DES wrap by 16, more than their
+// 8-byte block; AddressSanitizer sees any byte written past either buffer.
+class EnvelopeWrap : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { DefaultProvider::load(); }
+  static void TearDownTestSuite() { DefaultProvider::unload(); }
+
+  static Bytes step(const char *name, int enc, const Bytes &kek, const Bytes &in) {
+    EVP_CIPHER *cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX_set_flags(ctx, EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+    Bytes out;
+    if (cipher != nullptr && EVP_CipherInit_ex(ctx, cipher, nullptr, kek.data(), nullptr, enc) == 1) {
+      Bytes room(in.size() + 16), last(static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(ctx)));
+      int n = -1, fin = -1;
+      if (EVP_CipherUpdate(ctx, room.data(), &n, in.data(), static_cast<int>(in.size())) == 1 &&
+          EVP_CipherFinal_ex(ctx, last.data(), &fin) == 1) {
+        out.assign(room.begin(), room.begin() + n);
+        out.insert(out.end(), last.begin(), last.begin() + fin);
+      }
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    EVP_CIPHER_free(cipher);
+    return out;
+  }
+};
+
+TEST_F(EnvelopeWrap, AKeyWrapsIntoItsLengthAndSixteen) {
+  const struct {
+    const char *name;
+    size_t kek, step;
+    size_t (*wrapped_length)(size_t);
+  } wraps[] = {{"AES-128-WRAP-PAD", 16, 1, [](size_t n) { return (n + 7) / 8 * 8 + 8; }},
+               {"DES3-WRAP", 24, 8, [](size_t n) { return n + 16; }}};
+  for (const auto &w : wraps) {
+    const Bytes kek = ctest::pattern(w.kek, 21);
+    for (size_t n = w.step; n <= 40; n += w.step) {
+      const Bytes key = ctest::pattern(n, 22);
+      const Bytes wrapped = step(w.name, 1, kek, key);
+      ASSERT_EQ(wrapped.size(), w.wrapped_length(n)) << w.name << " " << n;
+      EXPECT_EQ(step(w.name, 0, kek, wrapped), key) << w.name << " " << n;
+    }
+  }
 }
 
 }  // namespace

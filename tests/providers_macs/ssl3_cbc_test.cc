@@ -68,9 +68,11 @@ TEST(Ssl3CbcDigestRecord, EveryPaddingLengthGivesThePlainHmacInTheSameBlockCount
     ASSERT_NE(md, nullptr) << name;
     const size_t S = static_cast<size_t>(EVP_MD_get_size(md));
     const size_t B = static_cast<size_t>(EVP_MD_get_block_size(md));
-    // A secret is used as the HMAC key block as it is, so it is at most
-    // one block long.
-    for (size_t secret_len : {S, B}) {
+    // Secrets of every length the routine takes, at most 128 bytes: up to
+    // a block the secret is the HMAC key block itself, beyond it its digest.
+    std::set<size_t> secret_lengths = {0, S, B, B + 1, 100, 128};
+    secret_lengths.erase(129);
+    for (size_t secret_len : secret_lengths) {
       const Bytes secret = pattern(secret_len, 3);
       Mac keyed("HMAC");
       std::vector<KRVN_PARAM> p = {KRVN_PARAM_construct_utf8_string(KRVN_MAC_PARAM_DIGEST, const_cast<char *>(name), 0),
@@ -92,7 +94,8 @@ TEST(Ssl3CbcDigestRecord, EveryPaddingLengthGivesThePlainHmacInTheSameBlockCount
           g_blocks = 0;
           const std::string got = tls_mac(keyed, header, body, d);
           counts.insert(g_blocks);
-          ASSERT_EQ(got, qtest::hex(want, wantl)) << name << " n " << n << " pad " << pad;
+          ASSERT_EQ(got, qtest::hex(want, wantl))
+              << name << " secret " << secret_len << " n " << n << " pad " << pad;
         }
         EXPECT_EQ(counts.size(), 1u) << name << " n " << n;
         EXPECT_GT(*counts.begin(), 0u) << "the block functions were not counted";

@@ -158,6 +158,19 @@ int ssl3_cbc_digest_record(const EVP_MD *md, unsigned char *md_out, size_t *md_o
   unsigned char mac_out[EVP_MAX_MD_SIZE] = {};
   unsigned char length_bytes[16] = {};
 
+  // HMAC keys with a secret longer than a block by its digest; the
+  // secret's length is public, so the branch reveals nothing.
+  unsigned char hashed_secret[EVP_MAX_MD_SIZE];
+  if (!sslv3 && mac_secret_length > B) {
+    unsigned int hashed_len = 0;
+    if (!EVP_Digest(mac_secret, mac_secret_length, hashed_secret, &hashed_len, md, nullptr)) {
+      KORVANE_cleanse(hashed_secret, sizeof hashed_secret);
+      return 0;
+    }
+    mac_secret = hashed_secret;
+    mac_secret_length = hashed_len;
+  }
+
   uint32_t bits = static_cast<uint32_t>(8 * mac_end);
   if (!sslv3) {
     bits += static_cast<uint32_t>(8 * B);
@@ -212,6 +225,7 @@ int ssl3_cbc_digest_record(const EVP_MD *md, unsigned char *md_out, size_t *md_o
 
   const int ok = outer(md, d, hmac_pad, mac_secret, mac_secret_length, sslv3, mac_out, md_out);
   KORVANE_cleanse(hmac_pad, sizeof hmac_pad);
+  KORVANE_cleanse(hashed_secret, sizeof hashed_secret);
   KORVANE_cleanse(&state, sizeof state);
   KORVANE_cleanse(block, sizeof block);
   KORVANE_cleanse(mac_out, sizeof mac_out);
