@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -17,6 +19,11 @@ std::set<std::string> g_named;
 // call asks, and with nothing named the answer needs no lock.
 std::atomic<size_t> g_named_count{0};
 std::set<std::string> g_absent;
+// The counting thread's calls by name; g_counting says whether anyone counts,
+// so that with no count running no call takes the lock.
+std::atomic<bool> g_counting{false};
+std::thread::id g_counted;
+std::map<std::string, long> g_counts;
 
 }  // namespace
 
@@ -32,6 +39,10 @@ void qx_fault_disarm(void) { g_countdown = -1; }
 int qx_fault_fired(void) { return g_fired.load(); }
 
 int qx_fault_hit(const char *what) {
+  if (g_counting.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (std::this_thread::get_id() == g_counted) ++g_counts[what];
+  }
   if (g_named_count.load(std::memory_order_acquire) != 0) {
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_named.count(what) != 0) {
@@ -72,6 +83,25 @@ int qx_fault_is_set(const char *what) {
   if (g_named_count.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::mutex> lock(g_lock);
   return g_named.count(what) != 0;
+}
+
+void qx_fault_count_start(void) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_counts.clear();
+  g_counted = std::this_thread::get_id();
+  g_counting.store(true, std::memory_order_release);
+}
+
+long qx_fault_count(const char *what) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  auto it = g_counts.find(what);
+  return it == g_counts.end() ? 0 : it->second;
+}
+
+void qx_fault_count_stop(void) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_counting.store(false, std::memory_order_release);
+  g_counts.clear();
 }
 
 void qx_library_set_present(const char *name, int present) {

@@ -22,6 +22,14 @@ const char *qx_fault_last(void);
 void qx_fault_set(const char *what, int on);
 int qx_fault_is_set(const char *what);
 
+/* Counting what one task asks for: from qx_fault_count_start() on, every
+ * operation the calling thread asks about is counted by its name (each asks
+ * once a call), until qx_fault_count_stop() forgets the counts. Other
+ * threads' operations are not counted. */
+void qx_fault_count_start(void);
+long qx_fault_count(const char *what);
+void qx_fault_count_stop(void);
+
 /* System libraries that OpenLibrary pretends are not installed. */
 void qx_library_set_present(const char *name, int present);
 int qx_library_present(const char *name);

@@ -49,6 +49,39 @@ class ConnectTest : public qtest::SocketTaskTest {
     }
     BIO_ADDR_free(a);
   }
+  // A peer that starts accepting late: after a moment it takes every
+  // connection that arrives until `through` is set.
+  std::thread accept_late(std::atomic<bool> &through) {
+    const int listener = listener_;
+    return std::thread([listener, &through] {
+      qtest::SocketTask task;
+      ASSERT_TRUE(task.begin());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      while (!through) {
+        if (BIO_socket_wait(listener, 1, static_cast<time_t>(frame_rt_time(nullptr)) + 1) == 1)
+          BIO_closesocket(BIO_accept(listener, nullptr));
+      }
+      task.end();
+    });
+  }
+  // Connects the blocking stream while the peer accepts late, counting
+  // what this task asks of the socket library meanwhile; no nap is taken.
+  void connect_counting(BIO *b, long *connects, long *waits) {
+    qx_timer_set_waits(0);
+    qx_timer_clear_pauses();
+    std::atomic<bool> through{false};
+    std::thread peer = accept_late(through);
+    qx_fault_count_start();
+    EXPECT_EQ(BIO_do_connect(b), 1);
+    *connects = qx_fault_count("bsdsocket.connect");
+    *waits = qx_fault_count("bsdsocket.WaitSelect");
+    qx_fault_count_stop();
+    through = true;
+    peer.join();
+    TimeVal pauses[1];
+    EXPECT_EQ(qx_timer_pauses(pauses, 1), 0);
+    qx_timer_set_waits(1);
+  }
   int listener_ = -1;
   std::string port_;
   std::vector<int> fillers_;
@@ -143,36 +176,32 @@ TEST_F(ConnectTest, ANonBlockingConnectionStillInProgressReturnsInsteadOfSpinnin
   BIO_free(b);
 }
 
+// A blocking connection to a peer that accepts late waits in the socket
+// library: one connect call that blocks, or, for a stream made blocking
+// while its connection is in progress, one wait without a time-out; never a
+// loop of polls or naps.
+TEST_F(ConnectTest, ABlockingConnectToALatePeerWaitsWithoutSpinning) {
+  fill_queue();
+  BIO *b = to_listener();
+  long connects = 0, waits = 0;
+  connect_counting(b, &connects, &waits);
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(waits, 0);
+  EXPECT_TRUE(drain_errors().empty());
+  BIO_free(b);
+}
+
 TEST_F(ConnectTest, ABlockingStreamWaitsOutAConnectionInProgress) {
   fill_queue();
   BIO *b = to_listener();
   BIO_set_nbio(b, 1);
   ASSERT_EQ(BIO_do_connect(b), 0);
   ASSERT_EQ(BIO_do_connect(b), 0) << "in progress: the listener's queue is full";
-  // Made blocking while in progress, the stream waits in the socket library
-  // (no nap) until the queue drains and the connection completes.
   BIO_set_nbio(b, 0);
-  qx_timer_set_waits(0);
-  qx_timer_clear_pauses();
-  const int listener = listener_;
-  std::atomic<bool> connected{false};
-  std::thread drain([listener, &connected] {
-    qtest::SocketTask task;
-    ASSERT_TRUE(task.begin());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Accepts whatever arrives until the stream is through.
-    while (!connected) {
-      if (BIO_socket_wait(listener, 1, static_cast<time_t>(frame_rt_time(nullptr)) + 1) == 1)
-        BIO_closesocket(BIO_accept(listener, nullptr));
-    }
-    task.end();
-  });
-  EXPECT_EQ(BIO_do_connect(b), 1);
-  connected = true;
-  drain.join();
-  TimeVal pauses[1];
-  EXPECT_EQ(qx_timer_pauses(pauses, 1), 0);
-  qx_timer_set_waits(1);
+  long connects = 0, waits = 0;
+  connect_counting(b, &connects, &waits);
+  EXPECT_EQ(connects, 0) << "the connection in progress is waited out, not started again";
+  EXPECT_EQ(waits, 1);
   EXPECT_TRUE(drain_errors().empty());
   BIO_free(b);
 }

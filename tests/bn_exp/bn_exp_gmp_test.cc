@@ -39,6 +39,15 @@ class BnExpGmp : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(ERR_peek_error(), 0u); }
 };
 
+// The longest comparisons run as several test entries that the test runner
+// can run side by side, each checking every kShards-th case.
+constexpr int kShards = 6;
+
+class BnExpGmpShard : public BnExpGmp, public ::testing::WithParamInterface<int> {
+ protected:
+  bool mine(int n) const { return n % kShards == GetParam(); }
+};
+
 TEST_F(BnExpGmp, PowersByEveryMethod) {
   Gen g(101);
   const int exp_bits[] = {1, 5, 22, 23, 24, 25, 64, 79, 80, 81, 90, 239, 240, 241, 307, 671, 672, 673, 938, 1024};
@@ -89,16 +98,18 @@ TEST_F(BnExpGmp, PowersByEveryMethod) {
   }
 }
 
-TEST_F(BnExpGmp, GcdAndInverse) {
+TEST_P(BnExpGmpShard, GcdAndInverse) {
   Gen g(202);
   const int words[] = {1, 2, 3, 8, 17, 32, 63, 64, 65, 100};
   for (int n = 0; n < 1500; ++n) {
-    Bn a = bntest::make(), b = bntest::make();
+    Bn a = bntest::make(), b = bntest::make(), f = bntest::make();
     g.fill(a.get(), words[g.below(10)]);
     g.fill(b.get(), g.below(3) == 0 ? a->top : words[g.below(10)]);
-    if (g.below(4) == 0) {  // a shared factor
-      Bn f = bntest::make();
-      g.fill(f.get(), 1 + static_cast<int>(g.below(3)), false);
+    const bool shared = g.below(4) == 0;
+    if (shared) g.fill(f.get(), 1 + static_cast<int>(g.below(3)), false);
+    // Every entry draws every case, which is cheap, so each keeps its values.
+    if (!mine(n)) continue;
+    if (shared) {
       BN_mul(a.get(), a.get(), f.get(), ctx.get());
       BN_mul(b.get(), b.get(), f.get(), ctx.get());
     }
@@ -236,10 +247,13 @@ TEST_F(BnExpGmp, KroneckerSymbols) {
 }
 
 // Primes with p - 1 divisible by 2, 4, 8 and higher powers of 2, so every
-// path (3 mod 4, 5 mod 8, Tonelli-Shanks) is taken.
-TEST_F(BnExpGmp, SquareRootsModuloPrimes) {
-  Gen g(404);
+// path (3 mod 4, 5 mod 8, Tonelli-Shanks) is taken. Finding a prime of that
+// form is most of a case's time, so each case draws from a generator of its
+// own and an entry does only its own cases' searches.
+TEST_P(BnExpGmpShard, SquareRootsModuloPrimes) {
   for (int n = 0; n < 300; ++n) {
+    if (!mine(n)) continue;
+    Gen g((uint64_t{404} << 32) + static_cast<uint64_t>(n));
     const int bits = 16 + static_cast<int>(g.below(500));
     const int e = 1 + static_cast<int>(g.below(12));
     Bn start = odd_value(g, bits);
@@ -271,5 +285,7 @@ TEST_F(BnExpGmp, SquareRootsModuloPrimes) {
     EXPECT_EQ(bntest::last_reason(), BN_R_NOT_A_SQUARE) << n;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, BnExpGmpShard, ::testing::Range(0, kShards));
 
 }  // namespace

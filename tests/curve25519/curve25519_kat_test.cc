@@ -23,7 +23,10 @@ TEST(X25519Kat, SingleSteps) {
     EXPECT_EQ(x25519(unhex(c["Scalar"]), unhex(c["U"])), unhex(c["Output"])) << c.where();
 }
 
+// The short cases in every run, the million-ladder one in the checks stage
+// (check_x25519_iterated_million); either way a file that yields none fails.
 void iterate(bool long_run) {
+  int ran = 0;
   for (const auto &c : qtest::read_kat(c25519::vectors("x25519_iterated.txt"))) {
     const long n = std::stol(c["Iterations"]);
     if ((n > 1000) != long_run) continue;
@@ -34,11 +37,12 @@ void iterate(bool long_run) {
       k = next;
     }
     EXPECT_EQ(k, unhex(c["Output"])) << c.where();
+    ++ran;
   }
+  EXPECT_GT(ran, 0) << "no iterated case of this length in the file";
 }
 
 TEST(X25519Kat, Iterated) { iterate(false); }
-// A million ladders: run on demand with --gtest_also_run_disabled_tests.
 TEST(X25519Kat, DISABLED_IteratedMillion) { iterate(true); }
 
 TEST(X25519Kat, DiffieHellmanExample) {

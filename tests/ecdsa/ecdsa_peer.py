@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""ECDSA by python3-ecdsa on its brainpool r1 curves and secp256k1.
+"""ECDSA by python3-ecdsa on every short Weierstrass curve it carries.
 
     ecdsa_peer.py print > tests/vectors/ecdsa/ecdsa_peer.txt
-        its signatures over keys and digests fixed from SHA-256 of a label,
-        so the printout is the same on every run;
+        its RFC 6979 deterministic signatures (HMAC-SHA-256 nonces) over keys
+        and digests fixed from SHA-256 of a label, so the printout is the
+        same on every run;
     ecdsa_peer.py verify FILE
-        its verdict, 1 or 0, on each line "nid Qx Qy digest r s" of FILE
-        (hexadecimal), one line each.
+        its verdict, 1 or 0, on each line "oid Qx Qy digest r s" of FILE
+        (the curve's object identifier in dotted form, the rest
+        hexadecimal), one line each.
 """
 import os
 import sys
@@ -17,8 +19,9 @@ import builtin_hash  # noqa: E402
 import ecdsa
 from ecdsa.ellipticcurve import Point
 
-IDS = {"BRAINPOOLP256r1": 927, "BRAINPOOLP384r1": 931, "BRAINPOOLP512r1": 933, "SECP256k1": 714}
-CURVES = {IDS[c.name]: c for c in ecdsa.curves.curves if c.name in IDS}
+# By object identifier; the Edwards curves sign otherwise.
+CURVES = {".".join(map(str, c.oid)): c for c in ecdsa.curves.curves
+          if isinstance(c.curve, ecdsa.ellipticcurve.CurveFp)}
 
 # Shorter and longer than every order, and each order's own length.
 DIGEST_LENGTHS = (1, 20, 32, 48, 64, 80)
@@ -34,10 +37,10 @@ def stream(label, nbytes):
 
 def print_signatures():
     print("# ECDSA signatures made by python3-ecdsa (printed by tests/ecdsa/ecdsa_peer.py),")
-    print("# its deterministic nonce with SHA-256: key d and public point (Qx, Qy), the")
-    print("# digest signed as given (longer ones count by the order's leftmost bits),")
-    print("# and (R, S); hexadecimal.")
-    for nid, c in sorted(CURVES.items()):
+    print("# its RFC 6979 deterministic nonce with HMAC-SHA-256: the curve's object")
+    print("# identifier, key d and public point (Qx, Qy), the digest signed as given")
+    print("# (longer ones count by the order's leftmost bits), and (R, S); hexadecimal.")
+    for oid, c in sorted(CURVES.items()):
         for length in DIGEST_LENGTHS:
             label = "%s %d" % (c.name, length)
             d = int.from_bytes(stream(label + " key", c.baselen + 8), "big") % (c.order - 1) + 1
@@ -48,7 +51,7 @@ def print_signatures():
             q = sk.get_verifying_key().pubkey.point
             print()
             print("Name = %s" % c.name)
-            print("Nid = %d" % nid)
+            print("Oid = %s" % oid)
             for key, v in (("d", d), ("Qx", q.x()), ("Qy", q.y())):
                 print("%s = %X" % (key, v))
             print("Digest = %s" % h.hex().upper())
@@ -61,8 +64,8 @@ def verify(path):
         for line in f:
             if not line.strip():
                 continue
-            nid, qx, qy, h, r, s = line.split()
-            c = CURVES[int(nid)]
+            oid, qx, qy, h, r, s = line.split()
+            c = CURVES[oid]
             pt = Point(c.curve, int(qx, 16), int(qy, 16), c.order)
             vk = ecdsa.VerifyingKey.from_public_point(pt, curve=c)
             try:

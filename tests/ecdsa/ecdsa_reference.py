@@ -16,6 +16,9 @@ RFC 6979 section 3.2 on the interpreter's built-in digests, signing and verifica
         prints signatures this reference computes with keys of its own (from
         SHA-256 of a label), every curve, digest and message; the printout is
         tests/vectors/ecdsa/ecdsa_reference.txt.
+    ecdsa_reference.py check-printout FILE PART PARTS
+        compares FILE with that printout in PARTS parts that can run side by
+        side (PART from 0): part i computes every PARTS-th curve from curve i.
 """
 import os
 import sys
@@ -345,13 +348,18 @@ def own_key(curve):
     return int.from_bytes(h, "big") % (curve.n - 1) + 1
 
 
-def print_reference():
+HEADER = (
+    "# Deterministic ECDSA signatures (nonce by RFC 6979 section 3.2) computed",
+    "# by the independent reference tests/ecdsa/ecdsa_reference.py with keys of",
+    "# its own (x from SHA-256 of a label, U = x*G): not values published anywhere.",
+    "# Each record: Curve, Digest, Message, x, Ux, Uy, K, R, S; hexadecimal.",
+)
+
+
+def records_of(names):
+    """The printout's records of the named curves, each a list of lines."""
     curves = load_curves()
-    print("# Deterministic ECDSA signatures (nonce by RFC 6979 section 3.2) computed")
-    print("# by the independent reference tests/ecdsa/ecdsa_reference.py with keys of")
-    print("# its own (x from SHA-256 of a label, U = x*G): not values published anywhere.")
-    print("# Each record: Curve, Digest, Message, x, Ux, Uy, K, R, S; hexadecimal.")
-    for name in CURVE_ORDER:
+    for name in names:
         cv = curves[name]
         x = own_key(cv)
         q = times(cv, x, cv.g)
@@ -359,11 +367,47 @@ def print_reference():
             for digest in DIGESTS:
                 k, r, s = sign(cv, x, digest, msg.encode())
                 assert verify(cv, q, digest, msg.encode(), r, s)
-                print()
-                for key, v in (("Curve", name), ("Digest", digest), ("Message", msg)):
-                    print("%s = %s" % (key, v))
-                for key, v in (("x", x), ("Ux", q[0]), ("Uy", q[1]), ("K", k), ("R", r), ("S", s)):
-                    print("%s = %X" % (key, v))
+                rec = ["%s = %s" % (key, v) for key, v in (("Curve", name), ("Digest", digest), ("Message", msg))]
+                rec += ["%s = %X" % (key, v) for key, v in (("x", x), ("Ux", q[0]), ("Uy", q[1]), ("K", k),
+                                                             ("R", r), ("S", s))]
+                yield rec
+
+
+def printout(records):
+    return "\n".join(HEADER) + "\n" + "".join("\n" + "\n".join(rec) + "\n" for rec in records)
+
+
+def print_reference():
+    sys.stdout.write(printout(records_of(CURVE_ORDER)))
+
+
+def check_printout(path, shard, count):
+    """Part `shard` of `count` of comparing the printout file with what
+    print gives, so that the parts can run side by side: each computes the
+    records of every count-th curve and compares them with the file's; part 0
+    also holds the file's layout (header, the records' order, the blank
+    lines) to the printout's. Together they hold the whole file."""
+    with open(path) as f:
+        text = f.read()
+    chunks = text.split("\n\n")
+    records = [c.rstrip("\n").split("\n") for c in chunks[1:]]
+    failed = False
+    if shard == 0:
+        order = [rec[:3] for rec in records]
+        want = [["Curve = %s" % n, "Digest = %s" % d, "Message = %s" % m]
+                for n in CURVE_ORDER for m in MESSAGES for d in DIGESTS]
+        if order != want or text != printout(records) or chunks[0].split("\n") != list(HEADER):
+            print("%s: layout, header or record order differs from the printout's" % path)
+            failed = True
+    names = CURVE_ORDER[shard::count]
+    mine = [rec for rec in records if rec[0].split(" = ", 1)[1] in names]
+    computed = list(records_of(names))
+    if mine != computed:
+        print("%s: the records of %s differ from the printout's" % (path, ", ".join(names)))
+        failed = True
+    if failed:
+        sys.exit(1)
+    print("%d records of %s as printed" % (len(computed), ", ".join(names)))
 
 
 if __name__ == "__main__":
@@ -373,5 +417,7 @@ if __name__ == "__main__":
         check(sys.argv[2], [], given_k=True)
     elif sys.argv[1:] == ["print"]:
         print_reference()
+    elif len(sys.argv) == 5 and sys.argv[1] == "check-printout":
+        check_printout(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:
         sys.exit(__doc__)

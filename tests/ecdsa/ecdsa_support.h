@@ -75,9 +75,9 @@ inline std::vector<qtest::KatCase> reference_signatures() {
 
 // A key of the named curve holding the private scalar x (hex) and, when
 // with_public, the public point x·G.
-inline Key key_with(const std::string &curve, const std::string &x, bool with_public = true) {
-  Key k(EC_KEY_new_by_curve_name(nid_of(curve)));
-  EXPECT_NE(k, nullptr) << curve;
+inline Key key_with(int nid, const std::string &x, bool with_public = true) {
+  Key k(EC_KEY_new_by_curve_name(nid));
+  EXPECT_NE(k, nullptr) << nid;
   Bn d = hex(x);
   EXPECT_EQ(EC_KEY_set_private_scalar(k.get(), d.get()), 1);
   if (with_public) {
@@ -87,6 +87,9 @@ inline Key key_with(const std::string &curve, const std::string &x, bool with_pu
     EXPECT_EQ(EC_KEY_set_public_point(k.get(), q.get()), 1);
   }
   return k;
+}
+inline Key key_with(const std::string &curve, const std::string &x, bool with_public = true) {
+  return key_with(nid_of(curve), x, with_public);
 }
 
 // NIST's ECDSA examples with their given k, each record with its key.

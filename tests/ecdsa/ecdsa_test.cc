@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "crypto/ec/ec_local.h"
 #include "ecdsa/ecdsa_support.h"
@@ -80,10 +81,17 @@ TEST(EcdsaRfc6979, BinaryCurveNoncesAreExact) {
 }
 
 // Every curve, digest and message, from a reference that shares no code
-// with the library; each record carries its own key.
-TEST(EcdsaRfc6979, IndependentReferenceSignaturesAreExact) {
-  for (const qtest::KatCase &c : reference_signatures()) expect_exact(c, c);
+// with the library; each record carries its own key. The records are
+// checked by several test entries, each taking every kShards-th one, that
+// the test runner can run side by side.
+constexpr int kShards = 5;
+class EcdsaReferenceShard : public ::testing::TestWithParam<int> {};
+
+TEST_P(EcdsaReferenceShard, SignaturesAreExact) {
+  const std::vector<qtest::KatCase> all = reference_signatures();
+  for (size_t i = static_cast<size_t>(GetParam()); i < all.size(); i += kShards) expect_exact(all[i], all[i]);
 }
+INSTANTIATE_TEST_SUITE_P(IndependentReference, EcdsaReferenceShard, ::testing::Range(0, kShards));
 
 TEST(EcdsaFips186, ExampleWithGivenNonce) {
   for (const qtest::KatCase &c : fips_examples()) expect_exact(c, c, false);

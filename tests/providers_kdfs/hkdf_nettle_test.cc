@@ -13,12 +13,7 @@ namespace {
 using kdftest::Bytes;
 using kdftest::Kdf;
 using kdftest::Params;
-
-Bytes random_bytes(std::mt19937 &g, size_t max) {
-  Bytes b(g() % (max + 1));
-  for (auto &x : b) x = static_cast<unsigned char>(g());
-  return b;
-}
+using kdftest::random_bytes;
 
 template <class Ctx>
 std::string nettle_hkdf(void (*set_key)(Ctx *, size_t, const uint8_t *), nettle_hash_update_func *update,
@@ -37,7 +32,7 @@ TEST(HkdfNettle, RandomInputs) {
   std::mt19937 g(5869);
   for (int round = 0; round < 200; ++round) {
     const bool wide = round % 2 == 1;
-    const Bytes salt = random_bytes(g, 80), ikm = random_bytes(g, 100), info = random_bytes(g, 60);
+    const Bytes salt = random_bytes(g, 0, 80), ikm = random_bytes(g, 0, 100), info = random_bytes(g, 0, 60);
     const size_t len = 1 + g() % (wide ? 400 : 300);
     Kdf kdf("HKDF");
     Params p;

@@ -50,6 +50,41 @@ TEST(Hkdf, NistCases) {
   }
 }
 
+// The two-step derivation: the key is extracted once and every expansion of
+// a case is drawn from that one key. A validation case whose keys are wrong
+// must not come out as given.
+TEST(Hkdf, TwoStepNistCases) {
+  for (const qtest::KatCase &c : qtest::read_kat(QUORIX_VECTORS_DIR "/kdfs/hkdf_two_step_acvp.txt")) {
+    const std::string digest = c["Digest"];
+    const Bytes z = unhex(c["Z"]), salt = unhex(c["Salt"]);
+    Kdf extract("HKDF");
+    Params e;
+    e.text(KRVN_KDF_PARAM_DIGEST, digest).text(KRVN_KDF_PARAM_MODE, "EXTRACT_ONLY");
+    e.bytes(KRVN_KDF_PARAM_KEY, z).bytes(KRVN_KDF_PARAM_SALT, salt);
+    ASSERT_EQ(extract.set(e.get()), 1) << c.where();
+    const std::string prk_hex = extract.derive(EVP_KDF_CTX_get_kdf_size(extract.get()));
+    ASSERT_NE(prk_hex, "") << c.where();
+    const Bytes prk = unhex(prk_hex);
+
+    bool all_match = true;
+    const int expansions = std::stoi(c["Expansions"]);
+    ASSERT_GT(expansions, 0) << c.where();
+    for (int i = 1; i <= expansions; ++i) {
+      const std::string want = c["DKM" + std::to_string(i)];
+      const Bytes info = unhex(c["FixedInfo" + std::to_string(i)]);
+      Kdf expand("HKDF");
+      Params x;
+      x.text(KRVN_KDF_PARAM_DIGEST, digest).text(KRVN_KDF_PARAM_MODE, "EXPAND_ONLY");
+      x.bytes(KRVN_KDF_PARAM_KEY, prk).bytes(KRVN_KDF_PARAM_INFO, info);
+      ASSERT_EQ(expand.set(x.get()), 1) << c.where();
+      const std::string got = expand.derive(want.size() / 2);
+      ASSERT_NE(got, "") << c.where() << " expansion " << i;
+      if (got != want) all_match = false;
+    }
+    EXPECT_EQ(all_match, c["Valid"] == "1") << c.where();
+  }
+}
+
 // A context ready to derive with SHA-256 in the given mode.
 void prime(Kdf &kdf, const std::string &mode, const Bytes &key) {
   const std::string digest = "SHA256";

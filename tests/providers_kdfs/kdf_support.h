@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ class Params {
   std::vector<KRVN_PARAM> p_;
   std::deque<std::string> texts_;  // stays put as it grows
 };
+
+// Random bytes, between min and max of them, for the comparisons with
+// independent implementations.
+inline Bytes random_bytes(std::mt19937 &g, size_t min, size_t max) {
+  Bytes b(min + g() % (max - min + 1));
+  for (auto &x : b) x = static_cast<unsigned char>(g());
+  return b;
+}
 
 class Kdf {
  public:

@@ -13,12 +13,7 @@ namespace {
 using kdftest::Bytes;
 using kdftest::Kdf;
 using kdftest::Params;
-
-Bytes random_bytes(std::mt19937 &g, size_t min, size_t max) {
-  Bytes b(min + g() % (max - min + 1));
-  for (auto &x : b) x = static_cast<unsigned char>(g());
-  return b;
-}
+using kdftest::random_bytes;
 
 TEST(Pbkdf2Nettle, RandomInputs) {
   std::mt19937 g(8018);
