@@ -9,16 +9,20 @@
 #include <sys/auxv.h>
 #endif
 
+#include "platform/dos/dos.h"
 #include "platform/exec/exec_control.h"
 #include "platform/exec/exec_internal.h"
 
 namespace qx_exec {
 namespace {
 
+// Room for a process, so that a task can become one in place; the task is
+// the process's first member.
 struct TaskHolder {
-  Task task{};
+  Process process{};
 };
 thread_local std::unique_ptr<TaskHolder> t_task;
+std::atomic<ULONG> g_next_process_id{1};
 
 struct CpuInfo {
   ULONG family;
@@ -51,13 +55,18 @@ bool lookup_routine(const void *code, Routine *out) {
 
 }  // namespace
 
-Task *find_task(ExecIFace *, CONST_STRPTR name) {
-  if (name != nullptr) return nullptr;  // only the caller's own task is asked for
+Process &own_process() {
   if (!t_task) {
     t_task = std::make_unique<TaskHolder>();
-    t_task->task.tc_Node.ln_Name = "qx task";
+    t_task->process.pr_Task.tc_Node.ln_Type = NT_TASK;
+    t_task->process.pr_Task.tc_Node.ln_Name = "qx task";
   }
-  return &t_task->task;
+  return t_task->process;
+}
+
+Task *find_task(ExecIFace *, CONST_STRPTR name) {
+  if (name != nullptr) return nullptr;  // only the caller's own task is asked for
+  return &own_process().pr_Task;
 }
 
 // The vector unit of the processor this program runs on, as the kernel (or
@@ -133,6 +142,19 @@ extern "C" {
 
 void qx_exec_set_cpu(ULONG family, ULONG model, ULONG vector_unit) {
   qx_exec::g_cpu = {family, model, vector_unit, true};
+}
+
+ULONG qx_exec_set_process(int on) {
+  Process &p = qx_exec::own_process();
+  Node &node = p.pr_Task.tc_Node;
+  if (on == 0) {
+    node.ln_Type = NT_TASK;
+    p.pr_ProcessID = 0;
+  } else if (node.ln_Type != NT_PROCESS) {
+    node.ln_Type = NT_PROCESS;
+    p.pr_ProcessID = qx_exec::g_next_process_id.fetch_add(1, std::memory_order_relaxed);
+  }
+  return p.pr_ProcessID;
 }
 
 ULONG qx_exec_native_queries(void) { return qx_exec::g_native_queries.load(std::memory_order_relaxed); }
