@@ -127,6 +127,27 @@ void import_classic_digest(const OBJ_NAME *entry, void *arg) {
   if (md != nullptr) import_nid(static_cast<KRVN_NAMEMAP *>(arg), 0, EVP_MD_get_type(md), nullptr);
 }
 
+// The legacy key types join their names, object identifiers and PEM names
+// to the identity their base type has. X9.42 DH also answers to "DHX", and
+// SM2 keys, though their records lead to EC, are an identity of their own.
+void import_key_types(KRVN_NAMEMAP *map) {
+  constexpr int kNidX942Dh = 920;
+  constexpr int kNidSm2 = 1172;
+  const int count = EVP_PKEY_asn1_get_count();
+  for (int i = 0; i < count; ++i) {
+    int nid = 0, base = 0, flags = 0;
+    const char *pem = nullptr;
+    if (EVP_PKEY_asn1_get0_info(&nid, &base, &flags, nullptr, &pem, EVP_PKEY_asn1_get0(i)) == 0 || nid == 0)
+      continue;
+    if ((flags & ASN1_PKEY_ALIAS) == 0) {
+      if (nid == kNidX942Dh) import_nid(map, 0, kNidX942Dh, "DHX");
+      import_nid(map, 0, nid, pem);
+    } else {
+      import_nid(map, nid == kNidSm2 ? 0 : base, nid, pem);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -176,6 +197,7 @@ KRVN_NAMEMAP *krvn_namemap_stored(KRVN_LIB_CTX *libctx) {
   KORVANE_init_crypto(KORVANE_INIT_ADD_ALL_CIPHERS | KORVANE_INIT_ADD_ALL_DIGESTS, nullptr);
   OBJ_NAME_do_all(OBJ_NAME_TYPE_CIPHER_METH, import_classic_cipher, map);
   OBJ_NAME_do_all(OBJ_NAME_TYPE_MD_METH, import_classic_digest, map);
+  import_key_types(map);
   return map;
 }
 

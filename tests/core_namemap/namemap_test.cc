@@ -156,6 +156,33 @@ TEST(NameMap, FirstUseTakesTheNamesOfTheClassicRecords) {
   KRVN_LIB_CTX_free(ctx);
 }
 
+// The legacy key types join the first use: an alias's names go to its
+// base type's identity, X9.42 DH also answers to "DHX", and SM2 stays apart
+// from the EC type its record leads to.
+TEST(NameMap, FirstUseTakesTheKeyTypes) {
+  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
+  ASSERT_NE(ctx, nullptr);
+  KRVN_NAMEMAP *map = krvn_namemap_stored(ctx);
+  const int rsa = krvn_namemap_name2num(map, "rsaEncryption");
+  const int dsa = krvn_namemap_name2num(map, "DSA");
+  const int dhx = krvn_namemap_name2num(map, "X9.42 DH");
+  const int ec = krvn_namemap_name2num(map, "EC");
+  const int sm2 = krvn_namemap_name2num(map, "SM2");
+  for (int n : {rsa, dsa, dhx, ec, sm2}) EXPECT_GT(n, 0);
+  EXPECT_NE(sm2, ec);
+  EXPECT_NE(dhx, krvn_namemap_name2num(map, "DH"));
+  const struct {
+    const char *name;
+    int number;
+  } cases[] = {
+      {"RSA", rsa},        {"1.2.840.113549.1.1.1", rsa}, {"DSA-old", dsa}, {"1.2.840.10040.4.1", dsa},
+      {"DHX", dhx},        {"dhpublicnumber", dhx},       {"id-ecPublicKey", ec}, {"1.2.156.10197.1.301", sm2},
+      {"ED25519", krvn_namemap_name2num(map, "1.3.101.112")},
+  };
+  for (const auto &c : cases) EXPECT_EQ(krvn_namemap_name2num(map, c.name), c.number) << c.name;
+  KRVN_LIB_CTX_free(ctx);
+}
+
 // Writers add while readers look up without a lock; every number a reader
 // sees for a name is the one the writer gave it.
 TEST_F(Map, TasksAddAndLookUpTogether) {
