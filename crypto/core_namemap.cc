@@ -13,6 +13,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/init.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/stack.h"
@@ -111,14 +112,40 @@ void import_nid(KRVN_NAMEMAP *map, int base_nid, int nid, const char *pem_name) 
   if (pem_name != nullptr) krvn_namemap_add_name(map, num, pem_name);
 }
 
-// A classic name entry's method is known here by the object its (target)
-// name names.
-void import_classic_entry(const OBJ_NAME *entry, void *arg) {
-  if (OBJ_NAME_get(entry->name, entry->type) == nullptr) return;
-  const char *name = entry->alias != 0 ? entry->data : entry->name;
-  int nid = OBJ_sn2nid(name);
-  if (nid == 0) nid = OBJ_ln2nid(name);
-  if (nid != 0) import_nid(static_cast<KRVN_NAMEMAP *>(arg), 0, nid, nullptr);
+// A classic entry counts by the record it leads to, never by a name: an
+// alias's target may itself be another object's name ("RSA-SHA1-2" leads
+// through "RSA-SHA1", sha1WithRSAEncryption's short name, to the SHA-1
+// record), and counting by it would make that object an identity here. A
+// cipher counts by its family, so a mode's variants add no names here.
+void import_classic_cipher(const OBJ_NAME *entry, void *arg) {
+  const auto *cipher = reinterpret_cast<const EVP_CIPHER *>(OBJ_NAME_get(entry->name, entry->type));
+  if (cipher != nullptr) import_nid(static_cast<KRVN_NAMEMAP *>(arg), 0, EVP_CIPHER_get_type(cipher), nullptr);
+}
+
+void import_classic_digest(const OBJ_NAME *entry, void *arg) {
+  const auto *md = reinterpret_cast<const EVP_MD *>(OBJ_NAME_get(entry->name, entry->type));
+  if (md != nullptr) import_nid(static_cast<KRVN_NAMEMAP *>(arg), 0, EVP_MD_get_type(md), nullptr);
+}
+
+// The legacy key types join their names, object identifiers and PEM names
+// to the identity their base type has. X9.42 DH also answers to "DHX", and
+// SM2 keys, though their records lead to EC, are an identity of their own.
+void import_key_types(KRVN_NAMEMAP *map) {
+  constexpr int kNidX942Dh = 920;
+  constexpr int kNidSm2 = 1172;
+  const int count = EVP_PKEY_asn1_get_count();
+  for (int i = 0; i < count; ++i) {
+    int nid = 0, base = 0, flags = 0;
+    const char *pem = nullptr;
+    if (EVP_PKEY_asn1_get0_info(&nid, &base, &flags, nullptr, &pem, EVP_PKEY_asn1_get0(i)) == 0 || nid == 0)
+      continue;
+    if ((flags & ASN1_PKEY_ALIAS) == 0) {
+      if (nid == kNidX942Dh) import_nid(map, 0, kNidX942Dh, "DHX");
+      import_nid(map, 0, nid, pem);
+    } else {
+      import_nid(map, nid == kNidSm2 ? 0 : base, nid, pem);
+    }
+  }
 }
 
 }  // namespace
@@ -168,8 +195,9 @@ KRVN_NAMEMAP *krvn_namemap_stored(KRVN_LIB_CTX *libctx) {
   auto *map = static_cast<KRVN_NAMEMAP *>(krvn_lib_ctx_get_data(libctx, KRVN_LIB_CTX_NAMEMAP_INDEX));
   if (map == nullptr || krvn_namemap_empty(map) == 0) return map;
   KORVANE_init_crypto(KORVANE_INIT_ADD_ALL_CIPHERS | KORVANE_INIT_ADD_ALL_DIGESTS, nullptr);
-  OBJ_NAME_do_all(OBJ_NAME_TYPE_CIPHER_METH, import_classic_entry, map);
-  OBJ_NAME_do_all(OBJ_NAME_TYPE_MD_METH, import_classic_entry, map);
+  OBJ_NAME_do_all(OBJ_NAME_TYPE_CIPHER_METH, import_classic_cipher, map);
+  OBJ_NAME_do_all(OBJ_NAME_TYPE_MD_METH, import_classic_digest, map);
+  import_key_types(map);
   return map;
 }
 

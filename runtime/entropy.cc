@@ -6,6 +6,7 @@
 #include "runtime/task_record.h"
 #include "runtime/task_registry.h"
 #include "runtime/timer.h"
+#include "platform/dos/dos.h"
 #include "platform/timer/timer.h"
 
 namespace {
@@ -74,7 +75,11 @@ size_t frame_jitter_fill(unsigned char *out, size_t len) {
 int frame_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseconds) {
   Requests r;
   if (frame_timer_clock_request(r.record()) == nullptr) return 0;
-  *identity = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(IExec->FindTask(IExec, nullptr)));
+  // A dos process is known by its number, which no later process takes
+  // over as a task's address can be; a plain task has only its address.
+  const Task *self = IExec->FindTask(IExec, nullptr);
+  *identity = self->tc_Node.ln_Type == NT_PROCESS ? reinterpret_cast<const Process *>(self)->pr_ProcessID
+                                                  : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self));
   TimerIFace *itimer = r.timer();
   TimeVal sys = {0, 0};
   itimer->GetSysTime(itimer, &sys);

@@ -20,8 +20,8 @@ int frame_jitter_available(void);
 // read after a one-microsecond wait; gives how many bytes were filled (it
 // stops at the first wait that fails, or at once without a timer).
 size_t frame_jitter_fill(unsigned char *out, size_t len);
-// The task's identity (its address) and the system time; 0 when the timer
-// cannot be read.
+// The task's identity (a dos process's number, else the task's address)
+// and the system time; 0 when the timer cannot be read.
 int frame_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseconds);
 }
 

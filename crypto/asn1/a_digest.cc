@@ -6,6 +6,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "runtime/runtime.h"
@@ -31,13 +32,19 @@ int krvn_asn1_item_digest_ex(const ASN1_ITEM *it, const EVP_MD *md, void *asn, u
   const int inl = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(asn), &encoded, it);
   krvn::OwnedBytes<> str(encoded);
   if (inl < 0 || encoded == nullptr) return 0;
-  // A record names its algorithm; the provider's implementation does the
-  // work. (No engine can hold a digest in this build.)
+  // A record names its algorithm and a provider's implementation does the
+  // work, unless an engine holds the digest: then the record goes to the
+  // envelope as it is, which finds the engine again itself, so the
+  // reference of this look-up is not kept.
   EVP_MD *fetched = nullptr;
   if (EVP_MD_get0_provider(md) == nullptr) {
-    fetched = EVP_MD_fetch(libctx, EVP_MD_get0_name(md), propq);
-    if (fetched == nullptr) return 0;
-    md = fetched;
+    if (ENGINE *engine = ENGINE_get_digest_engine(EVP_MD_get_type(md)); engine != nullptr) {
+      ENGINE_finish(engine);
+    } else {
+      fetched = EVP_MD_fetch(libctx, EVP_MD_get0_name(md), propq);
+      if (fetched == nullptr) return 0;
+      md = fetched;
+    }
   }
   const int ret = EVP_Digest(encoded, static_cast<size_t>(inl), data, len, md, nullptr) != 0 ? 1 : 0;
   EVP_MD_free(fetched);

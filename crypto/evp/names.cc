@@ -385,13 +385,15 @@ void EVP_MD_do_all_sorted(void (*fn)(const EVP_MD *md, const char *from, const c
   do_all<EVP_MD>(OBJ_NAME_do_all_sorted, fn, arg);
 }
 
-// At library close. The password-based encryption table and the key
-// methods an application added join this as they are built.
+// At library close, with the rows an application added to the
+// password-based encryption table. The key methods an application adds
+// join this as they are built.
 void evp_cleanup_int(void) {
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_KDF_METH);
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_CIPHER_METH);
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_MD_METH);
   OBJ_NAME_cleanup(-1);
+  EVP_PBE_cleanup();
   OBJ_sigid_free();
 }
 

@@ -52,7 +52,10 @@ struct List {
   struct Node *lh_TailPred;
 };
 
+/* Node types. */
+#define NT_TASK 1
 #define NT_LIBRARY 9
+#define NT_PROCESS 13 /* a task that dos made a process: a struct Process */
 
 #define LIBF_SUMMING 0x01
 #define LIBF_CHANGED 0x02

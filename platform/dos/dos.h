@@ -8,6 +8,7 @@
 #define QUORIX_PLATFORM_DOS_H
 
 #include "platform/common/iface_std.h"
+#include "platform/exec/exec.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -31,6 +32,13 @@ typedef QX_WORD BPTR;
 
 #define SHARED_LOCK (-2)
 #define EXCLUSIVE_LOCK (-1)
+
+/* A dos process: a task (node type NT_PROCESS) with what dos keeps for it.
+ * dos numbers its processes from 1 up and never gives a number twice. */
+struct Process {
+  struct Task pr_Task;
+  ULONG pr_ProcessID;
+};
 
 /* Error codes (IoErr). */
 #define ERROR_NO_FREE_STORE 103

@@ -35,6 +35,13 @@ void qx_exec_set_libs_dir(const char *dir);
 void qx_exec_set_cpu(ULONG family, ULONG model, ULONG vector_unit);
 void qx_exec_set_version(UWORD version, UWORD revision);
 
+/* The calling task becomes a dos process (node type NT_PROCESS, a struct
+ * Process), as a program that dos starts is one, numbered as dos numbers
+ * processes; a task that is one already keeps its number. With 0 it is a
+ * plain task again (node type NT_TASK), as every task starts. Returns the
+ * process number, 0 for a plain task. */
+ULONG qx_exec_set_process(int on);
+
 /* Live objects made through exec: libraries, interfaces, system objects,
  * pooled and vector allocations. */
 long qx_exec_live_objects(void);

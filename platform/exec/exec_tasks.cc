@@ -10,6 +10,7 @@
 #include <sys/auxv.h>
 #endif
 
+#include "platform/dos/dos.h"
 #include "platform/exec/exec_control.h"
 #include "platform/exec/exec_internal.h"
 
@@ -19,10 +20,16 @@ namespace {
 // A task's record outlives its thread and is never reused: a task that
 // ended must not hand its identity to the next thread started, which
 // would then inherit what the library keeps for that task (its registry
-// records, its error queue). The list keeps every record reachable.
+// records, its error queue). The list keeps every record reachable. Each
+// has room for a process, so that a task can become one in place; the task
+// is the process's first member.
+struct TaskHolder {
+  Process process{};
+};
 std::mutex g_tasks_lock;
-std::vector<std::unique_ptr<Task>> &g_tasks = *new std::vector<std::unique_ptr<Task>>;
-thread_local Task *t_task = nullptr;
+std::vector<std::unique_ptr<TaskHolder>> &g_tasks = *new std::vector<std::unique_ptr<TaskHolder>>;
+thread_local TaskHolder *t_task = nullptr;
+std::atomic<ULONG> g_next_process_id{1};
 
 struct CpuInfo {
   ULONG family;
@@ -55,16 +62,21 @@ bool lookup_routine(const void *code, Routine *out) {
 
 }  // namespace
 
+Process &own_process() {
+  if (t_task == nullptr) {
+    auto holder = std::make_unique<TaskHolder>();
+    holder->process.pr_Task.tc_Node.ln_Type = NT_TASK;
+    holder->process.pr_Task.tc_Node.ln_Name = "qx task";
+    t_task = holder.get();
+    std::lock_guard<std::mutex> g(g_tasks_lock);
+    g_tasks.push_back(std::move(holder));
+  }
+  return t_task->process;
+}
+
 Task *find_task(ExecIFace *, CONST_STRPTR name) {
   if (name != nullptr) return nullptr;  // only the caller's own task is asked for
-  if (t_task == nullptr) {
-    auto task = std::make_unique<Task>();
-    task->tc_Node.ln_Name = "qx task";
-    t_task = task.get();
-    std::lock_guard<std::mutex> g(g_tasks_lock);
-    g_tasks.push_back(std::move(task));
-  }
-  return t_task;
+  return &own_process().pr_Task;
 }
 
 // The vector unit of the processor this program runs on, as the kernel (or
@@ -140,6 +152,19 @@ extern "C" {
 
 void qx_exec_set_cpu(ULONG family, ULONG model, ULONG vector_unit) {
   qx_exec::g_cpu = {family, model, vector_unit, true};
+}
+
+ULONG qx_exec_set_process(int on) {
+  Process &p = qx_exec::own_process();
+  Node &node = p.pr_Task.tc_Node;
+  if (on == 0) {
+    node.ln_Type = NT_TASK;
+    p.pr_ProcessID = 0;
+  } else if (node.ln_Type != NT_PROCESS) {
+    node.ln_Type = NT_PROCESS;
+    p.pr_ProcessID = qx_exec::g_next_process_id.fetch_add(1, std::memory_order_relaxed);
+  }
+  return p.pr_ProcessID;
 }
 
 ULONG qx_exec_native_queries(void) { return qx_exec::g_native_queries.load(std::memory_order_relaxed); }

@@ -10,7 +10,6 @@
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
 #include "include/korvane/lib_ctx.h"
-#include "include/korvane/objects.h"
 #include "support/err_records.h"
 
 namespace {
@@ -124,27 +123,64 @@ TEST(NameMap, ContextsNumberIndependently) {
 }
 
 // The first use of a context's map takes the classic cipher and digest
-// names: each method's short and long name and its dotted number.
-TEST(NameMap, FirstUseTakesTheClassicNames) {
-  static const char kMethod[] = "a method";
-  ASSERT_NE(OBJ_NAME_add("AES-128-CBC", OBJ_NAME_TYPE_CIPHER_METH, kMethod), 0);
-  ASSERT_NE(OBJ_NAME_add("aes128", OBJ_NAME_TYPE_CIPHER_METH | OBJ_NAME_ALIAS, "AES-128-CBC"), 0);
-  ASSERT_NE(OBJ_NAME_add("SHA256", OBJ_NAME_TYPE_MD_METH, kMethod), 0);
+// names: the short and long name and the dotted number of the object each
+// entry's record is for. An alias leads to its record and brings no names
+// of its own, even where it is itself an object's name: "RSA-SHA1" (and
+// "RSA-SHA1-2" behind it) lead to the SHA-1 record, so the signature's
+// names are not made an identity here. A cipher counts by its family.
+TEST(NameMap, FirstUseTakesTheNamesOfTheClassicRecords) {
   KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
   ASSERT_NE(ctx, nullptr);
   KRVN_NAMEMAP *map = krvn_namemap_stored(ctx);
   const int aes = krvn_namemap_name2num(map, "AES-128-CBC");
+  const int sha1 = krvn_namemap_name2num(map, "SHA1");
+  const int sha256 = krvn_namemap_name2num(map, "SHA256");
+  const int rc4 = krvn_namemap_name2num(map, "RC4");
   EXPECT_GT(aes, 0);
-  EXPECT_EQ(krvn_namemap_name2num(map, "2.16.840.1.101.3.4.1.2"), aes);
-  EXPECT_EQ(krvn_namemap_name2num(map, "aes-128-cbc"), aes);
-  const int sha = krvn_namemap_name2num(map, "SHA256");
-  EXPECT_GT(sha, 0);
-  EXPECT_NE(sha, aes);
-  EXPECT_EQ(krvn_namemap_name2num(map, "2.16.840.1.101.3.4.2.1"), sha);
+  EXPECT_GT(sha1, 0);
+  EXPECT_GT(sha256, 0);
+  EXPECT_GT(rc4, 0);
+  EXPECT_NE(sha1, sha256);
+  EXPECT_NE(sha1, aes);
+  const struct {
+    const char *name;
+    int number;
+  } cases[] = {
+      {"aes-128-cbc", aes},          {"2.16.840.1.101.3.4.1.2", aes}, {"sha1", sha1},
+      {"1.3.14.3.2.26", sha1},       {"2.16.840.1.101.3.4.2.1", sha256}, {"1.2.840.113549.3.4", rc4},
+      {"RSA-SHA1", 0},               {"sha1WithRSAEncryption", 0},    {"1.2.840.113549.1.1.5", 0},
+      {"RSA-SHA1-2", 0},             {"ssl3-sha1", 0},                {"aes128", 0},
+      {"RC4-40", 0},                 {"AES-128-CFB8", 0},
+  };
+  for (const auto &c : cases) EXPECT_EQ(krvn_namemap_name2num(map, c.name), c.number) << c.name;
   KRVN_LIB_CTX_free(ctx);
-  OBJ_NAME_remove("aes128", OBJ_NAME_TYPE_CIPHER_METH);
-  OBJ_NAME_remove("AES-128-CBC", OBJ_NAME_TYPE_CIPHER_METH);
-  OBJ_NAME_remove("SHA256", OBJ_NAME_TYPE_MD_METH);
+}
+
+// The legacy key types join the first use: an alias's names go to its
+// base type's identity, X9.42 DH also answers to "DHX", and SM2 stays apart
+// from the EC type its record leads to.
+TEST(NameMap, FirstUseTakesTheKeyTypes) {
+  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
+  ASSERT_NE(ctx, nullptr);
+  KRVN_NAMEMAP *map = krvn_namemap_stored(ctx);
+  const int rsa = krvn_namemap_name2num(map, "rsaEncryption");
+  const int dsa = krvn_namemap_name2num(map, "DSA");
+  const int dhx = krvn_namemap_name2num(map, "X9.42 DH");
+  const int ec = krvn_namemap_name2num(map, "EC");
+  const int sm2 = krvn_namemap_name2num(map, "SM2");
+  for (int n : {rsa, dsa, dhx, ec, sm2}) EXPECT_GT(n, 0);
+  EXPECT_NE(sm2, ec);
+  EXPECT_NE(dhx, krvn_namemap_name2num(map, "DH"));
+  const struct {
+    const char *name;
+    int number;
+  } cases[] = {
+      {"RSA", rsa},        {"1.2.840.113549.1.1.1", rsa}, {"DSA-old", dsa}, {"1.2.840.10040.4.1", dsa},
+      {"DHX", dhx},        {"dhpublicnumber", dhx},       {"id-ecPublicKey", ec}, {"1.2.156.10197.1.301", sm2},
+      {"ED25519", krvn_namemap_name2num(map, "1.3.101.112")},
+  };
+  for (const auto &c : cases) EXPECT_EQ(krvn_namemap_name2num(map, c.name), c.number) << c.name;
+  KRVN_LIB_CTX_free(ctx);
 }
 
 // Writers add while readers look up without a lock; every number a reader

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "include/internal/asn1_digest.h"
 #include "include/internal/evp_md.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/evp.h"
@@ -12,6 +13,7 @@
 #include "include/korvane/init.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rand.h"
+#include "include/korvane/x509.h"
 #include "providers/common/prov_digest.h"
 #include "providers/common/prov_mac.h"
 #include "support/cipher_test_util.h"
@@ -92,6 +94,48 @@ TEST_F(Korvane, DefaultEnginesServeTheirDigestsOnly) {
   EXPECT_NE(std::find(q.begin(), q.end(), Rec{ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, ""}), q.end());
   EXPECT_EQ(e->funct_ref, 1);
   EVP_MD_CTX_free(ctx);
+}
+
+// An item's digest by a record that an engine holds asks no provider: the
+// application's record has no functions and the query names a provider
+// nobody has, so only the engine's SHA-1 can compute it. The look-up's
+// reference goes back at once.
+TEST_F(Korvane, ItemDigestsOfADigestAnEngineHoldsRunOnTheEngine) {
+  X509_ALGOR *alg = X509_ALGOR_new();
+  ASSERT_NE(alg, nullptr);
+  X509_ALGOR_set_md(alg, EVP_md5());
+  unsigned char *der = nullptr;
+  const int der_len = i2d_X509_ALGOR(alg, &der);
+  ASSERT_GT(der_len, 0);
+  unsigned char want[EVP_MAX_MD_SIZE];
+  unsigned int want_len = 0;
+  ASSERT_EQ(EVP_Digest(der, static_cast<size_t>(der_len), want, &want_len, EVP_sha1(), nullptr), 1);
+  KRVN_free(der);
+  EVP_MD *named = EVP_MD_meth_new(64, 65);
+  ASSERT_NE(named, nullptr);
+  ASSERT_EQ(EVP_MD_meth_set_result_size(named, 20), 1);
+  const char *nowhere = "provider=nowhere";
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+
+  ENGINE_unregister_digests(e);
+  EXPECT_EQ(krvn_asn1_item_digest_ex(X509_ALGOR_it(), named, alg, md, &len, nullptr, nowhere), 0)
+      << "no engine holds SHA-1, and no provider answers";
+  ERR_clear_error();
+  ASSERT_EQ(ENGINE_set_default_digests(e), 1);
+  ASSERT_EQ(e->funct_ref, 1);
+  for (const EVP_MD *given : {static_cast<const EVP_MD *>(named), EVP_sha1()}) {
+    len = 0;
+    ASSERT_EQ(krvn_asn1_item_digest_ex(X509_ALGOR_it(), given, alg, md, &len, nullptr, nowhere), 1);
+    EXPECT_EQ(hex(md, len), hex(want, want_len));
+    len = 0;
+    ASSERT_EQ(ASN1_item_digest(X509_ALGOR_it(), given, alg, md, &len), 1);
+    EXPECT_EQ(hex(md, len), hex(want, want_len));
+    EXPECT_EQ(e->funct_ref, 1) << "only the table's default reference is left";
+  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  EVP_MD_meth_free(named);
+  X509_ALGOR_free(alg);
 }
 
 Bytes rc4_out(EVP_CIPHER_CTX *ctx, size_t n) {

@@ -8,8 +8,11 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
+#include "include/korvane/init.h"
 #include "include/korvane/objects.h"
+#include "platform/exec/exec_control.h"
 #include "tests/support/err_records.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -89,6 +92,21 @@ TEST(PbeTable, AddedRowsShadowBuiltInOnesUntilCleanup) {
   ASSERT_EQ(EVP_PBE_alg_add_type(EVP_PBE_TYPE_OUTER, 4000, -1, -1, nullptr), 1);
   EXPECT_EQ(EVP_PBE_find(EVP_PBE_TYPE_OUTER, 4000, nullptr, nullptr, nullptr), 1);
   EVP_PBE_cleanup();
+}
+
+// The rows an application added are the toolkit's to free when the
+// library closes: an opener that started the toolkit, added a row and
+// ended leaves no block in its pool.
+TEST(PbeTable, AddedRowsEndWithTheLibrary) {
+  krvn::data::implicit_base();  // the system libraries it brings stay
+  const long leaks = qx_exec_pool_leaks();
+  {
+    qtest::FreshOpener opener;
+    ASSERT_EQ(KORVANE_init_crypto(0, nullptr), 1);
+    ASSERT_EQ(EVP_PBE_alg_add_type(EVP_PBE_TYPE_OUTER, 4000, -1, -1, nullptr), 1);
+    ASSERT_EQ(EVP_PBE_find(EVP_PBE_TYPE_OUTER, 4000, nullptr, nullptr, nullptr), 1);
+  }
+  EXPECT_EQ(qx_exec_pool_leaks(), leaks);
 }
 
 TEST(PbeTable, CipherInitRefusesWhatTheTableLacks) {

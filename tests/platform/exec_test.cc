@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/common/fault.h"
+#include "platform/dos/dos.h"
 #include "platform/exec/exec_control.h"
 
 #if QX_EXEC_SEPARATE_BLOCKS
@@ -208,6 +209,25 @@ TEST(ExecTasks, EachThreadIsItsOwnTask) {
   std::thread([&] { other = X()->FindTask(X(), nullptr); }).join();
   EXPECT_NE(other, mine);
   EXPECT_GT(reinterpret_cast<uintptr_t>(mine), 1u);
+}
+
+// A task becomes a dos process in place, numbered once; processes of two
+// tasks never share a number.
+TEST(ExecTasks, ATaskBecomesAProcessWhenAsked) {
+  Task *mine = X()->FindTask(X(), nullptr);
+  EXPECT_EQ(mine->tc_Node.ln_Type, NT_TASK);
+  const ULONG id = qx_exec_set_process(1);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(X()->FindTask(X(), nullptr), mine);
+  EXPECT_EQ(mine->tc_Node.ln_Type, NT_PROCESS);
+  EXPECT_EQ(reinterpret_cast<const Process *>(mine)->pr_ProcessID, id);
+  EXPECT_EQ(qx_exec_set_process(1), id);
+  ULONG other = 0;
+  std::thread([&] { other = qx_exec_set_process(1); }).join();
+  EXPECT_NE(other, 0u);
+  EXPECT_NE(other, id);
+  EXPECT_EQ(qx_exec_set_process(0), 0u);
+  EXPECT_EQ(mine->tc_Node.ln_Type, NT_TASK);
 }
 
 TEST(ExecCpu, ReportsWhatTestsSet) {

@@ -18,6 +18,7 @@
 #include "include/korvane/provider.h"
 #include "platform/common/fault.h"
 #include "platform/common/local_clock.h"
+#include "platform/exec/exec_control.h"
 #include "platform/timer/timer.h"
 #include "support/err_records.h"
 
@@ -105,20 +106,31 @@ TEST_F(SeedTest, NoSourceMissesTheGoal) {
   EXPECT_EQ(krvn_rand_pool_init(), 1);
 }
 
+// Word 1 is a dos process's number, or a plain task's address; word 2 is
+// the task's address either way.
 TEST_F(SeedTest, NonceDataTellsTaskAndMomentApart) {
-  qx_clock_freeze(0x01020304u, 0x000A0B0Cu);
-  RAND_POOL *pool = krvn_rand_pool_new(0, 0, 0, 64);
-  ASSERT_EQ(krvn_pool_add_nonce_data(pool), 1);
-  ASSERT_EQ(krvn_rand_pool_length(pool), 16u);
-  EXPECT_EQ(krvn_rand_pool_entropy(pool), 0u);
   const auto task = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(CRYPTO_THREAD_get_current_id()));
-  unsigned char want[16];
-  for (int w = 0; w < 2; ++w)
-    for (int i = 0; i < 4; ++i) want[4 * w + i] = static_cast<unsigned char>(task >> (24 - 8 * i));
-  const unsigned char moment[8] = {1, 2, 3, 4, 0, 0x0A, 0x0B, 0x0C};
-  std::memcpy(want + 8, moment, sizeof moment);
-  EXPECT_EQ(std::memcmp(krvn_rand_pool_buffer(pool), want, sizeof want), 0);
-  krvn_rand_pool_free(pool);
+  for (int as_process : {0, 1}) {
+    SCOPED_TRACE(as_process);
+    const uint32_t process = qx_exec_set_process(as_process);
+    const uint32_t word1 = as_process != 0 ? process : task;
+    ASSERT_NE(word1, 0u);
+    qx_clock_freeze(0x01020304u, 0x000A0B0Cu + static_cast<uint32_t>(as_process));
+    RAND_POOL *pool = krvn_rand_pool_new(0, 0, 0, 64);
+    ASSERT_EQ(krvn_pool_add_nonce_data(pool), 1);
+    qx_exec_set_process(0);
+    ASSERT_EQ(krvn_rand_pool_length(pool), 16u);
+    EXPECT_EQ(krvn_rand_pool_entropy(pool), 0u);
+    unsigned char want[16];
+    for (int i = 0; i < 4; ++i) {
+      want[i] = static_cast<unsigned char>(word1 >> (24 - 8 * i));
+      want[4 + i] = static_cast<unsigned char>(task >> (24 - 8 * i));
+    }
+    const unsigned char moment[8] = {1, 2, 3, 4, 0, 0x0A, 0x0B, static_cast<unsigned char>(0x0C + as_process)};
+    std::memcpy(want + 8, moment, sizeof moment);
+    EXPECT_EQ(std::memcmp(krvn_rand_pool_buffer(pool), want, sizeof want), 0);
+    krvn_rand_pool_free(pool);
+  }
 }
 
 // The base and the default provider offer the same seed source.
