@@ -432,6 +432,7 @@ int krvn_bn_mod_inverse_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, B
 }
 
 int krvn_bn_mod_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *m, BN_CTX *ctx) {
+  KRVN_RAISE_RETURN_IF(krvn_bn_is_zero_public(m), ERR_LIB_BN, BN_R_DIV_BY_ZERO, 0);
   const int n = m->top;
   BN_CTX_start(ctx);
   BIGNUM *space = BN_CTX_get(ctx);
