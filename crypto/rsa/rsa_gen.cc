@@ -323,16 +323,19 @@ int krvn_rsa_multiprime_derive(RSA *rsa, int, int, BIGNUM *e_value, BnStack *fac
   BIGNUM *r1 = BN_CTX_get(ctx);
   BIGNUM *r2 = BN_CTX_get(ctx);
   BIGNUM *r3 = BN_CTX_get(ctx);
+  // The test of e against p - 1 leaves a value whose length is secret: a
+  // number of its own, which nothing widens afterwards.
+  BIGNUM *unit = BN_CTX_get(ctx);
   krvn::rsa::SecretView d(rsa->d);
   const BIGNUM *p = sk_BIGNUM_value(factors, 0);
   const BIGNUM *q = sk_BIGNUM_value(factors, 1);
-  if (r3 == nullptr) goto done;
-  for (BIGNUM *t : {r0, r1, r2, r3}) BN_set_flags(t, BN_FLG_CONSTTIME);
+  if (unit == nullptr) goto done;
+  for (BIGNUM *t : {r0, r1, r2, r3, unit}) BN_set_flags(t, BN_FLG_CONSTTIME);
   // e must be invertible modulo p - 1; the products before each extra
   // prime are its CRT multipliers.
   // Every value keeps the width its factors' word counts give: the products
   // are schoolbook ones, the exponents reductions at the moduli's widths.
-  if (!krvn_bn_sub_word_fixed_top(r2, p, 1) || BN_mod_inverse(r1, r2, e_value, ctx) == nullptr) goto done;
+  if (!krvn_bn_sub_word_fixed_top(r2, p, 1) || BN_mod_inverse(unit, r2, e_value, ctx) == nullptr) goto done;
   if (!krvn_bn_mul_consttime_fixed_top(r1, p, q) || !push_owned(pplist, secret_dup(r1))) goto done;
   for (int i = 2; i < pnum; ++i) {
     if (BN_copy(r0, r1) == nullptr || !krvn_bn_mul_consttime_fixed_top(r1, r0, sk_BIGNUM_value(factors, i)) ||
