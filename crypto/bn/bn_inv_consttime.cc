@@ -11,6 +11,11 @@
 // a (m - t) = 1 mod m. The exact quotient is a Hensel division, word by word from the
 // bottom, modulo 2^(32 width), which t fits. Whether an inverse exists is
 // known only at the end, as a mask.
+//
+// The same divsteps without cofactors give the gcd of RSA's p - 1 and
+// q - 1 once their shared factors 2 are shifted out by masks, and the Hensel
+// division then gives their lcm; the bit-serial reduction that brings a
+// wide operand below the modulus also gives d mod (p - 1).
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
@@ -433,14 +438,14 @@ int krvn_bn_mod_inverse_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, B
 
 int krvn_bn_mod_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *m, BN_CTX *ctx) {
   KRVN_RAISE_RETURN_IF(krvn_bn_is_zero_public(m), ERR_LIB_BN, BN_R_DIV_BY_ZERO, 0);
-  const int n = m->top;
+  const int n = m->top, at = a->top;
   BN_CTX_start(ctx);
   BIGNUM *space = BN_CTX_get(ctx);
   const int words = 3 * (n + 1);
   int ok = 0;
   if (space != nullptr && bn_expand_words(space, words) != nullptr && expand_fixed(r, n)) {
     BN_ULONG *rem = space->d, *t = rem + n + 1;
-    reduce(rem, a->d, a->top, m->d, n, t);
+    reduce(rem, a->d, at, m->d, n, t);
     copy_words(r->d, rem, n);
     KORVANE_cleanse(space->d, sizeof(BN_ULONG) * static_cast<size_t>(words));
     ok = 1;
