@@ -11,12 +11,20 @@
 // a (m - t) = 1 mod m. The exact quotient is a Hensel division, word by word from the
 // bottom, modulo 2^(32 width), which t fits. Whether an inverse exists is
 // known only at the end, as a mask.
+//
+// The same divsteps without cofactors give the gcd of RSA's p - 1 and
+// q - 1 once their shared factors 2 are shifted out by masks, and the Hensel
+// division then gives their lcm; the bit-serial reduction that brings a
+// wide operand below the modulus also gives d mod (p - 1).
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
+#include "include/internal/err.h"
+#include "include/korvane/bnerr.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
 
 namespace {
 
@@ -282,11 +290,72 @@ void exact_divide(BN_ULONG *t, BN_ULONG *x, const BN_ULONG *d, int n, BN_ULONG *
   }
 }
 
-}  // namespace
+// a >> k or a << k for a secret k below 32 n: one masked pass for each bit
+// of k, each shifting by a public amount. tmp: n words.
+void shift_masked(BN_ULONG *a, uint32_t k, int n, bool left, BN_ULONG *tmp) {
+  for (int bit = 0, s = 1; s < 32 * n; ++bit, s <<= 1) {
+    const int ws = s / 32, bs = s % 32;
+    for (int i = 0; i < n; ++i) {
+      // Indices and shift counts are public; only the words are secret.
+      const int at = left ? i - ws : i + ws, next = left ? at - 1 : at + 1;
+      const BN_ULONG w0 = at >= 0 && at < n ? a[at] : 0;
+      const BN_ULONG w1 = next >= 0 && next < n ? a[next] : 0;
+      if (bs == 0)
+        tmp[i] = w0;
+      else
+        tmp[i] = left ? (w0 << bs) | (w1 >> (32 - bs)) : (w0 >> bs) | (w1 << (32 - bs));
+    }
+    select_words(a, 0u - ((k >> bit) & 1u), tmp, a, n);
+  }
+}
 
-extern "C" {
+// The number of trailing zero bits of x, every bit read; 32 n for zero.
+uint32_t trailing_zeros(const BN_ULONG *x, int n) {
+  uint32_t run = ~0u, count = 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < 32; ++j) {
+      run &= ((x[i] >> j) & 1u) - 1u;
+      count += run & 1u;
+    }
+  }
+  return count;
+}
 
-int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx) {
+// out = gcd(f, g) for an odd f and any g below 2^(32 n): the divsteps
+// alone, without cofactors, run the inverse's count and leave f = +-gcd.
+// work: 2 limbs_for(n) words.
+void odd_gcd(BN_ULONG *out, const BN_ULONG *fw, const BN_ULONG *gw, int n, BN_ULONG *work) {
+  const int limbs = limbs_for(n);
+  int32_t *f = reinterpret_cast<int32_t *>(work), *g = f + limbs;
+  to_limbs(f, fw, n, limbs);
+  to_limbs(g, gw, n, limbs);
+  const int steps = (49 * 32 * n + 80) / 17;
+  int32_t delta = 1;
+  for (int done = 0; done < steps; done += kLimbBits) {
+    Matrix t;
+    delta = divsteps(delta, static_cast<uint32_t>(f[0]), static_cast<uint32_t>(g[0]), t);
+    apply<false>(f, g, t, nullptr, 0, 0, limbs);
+  }
+  negate_limbs_masked(f, f[limbs - 1] >> 31, limbs);
+  from_limbs(out, f, n, limbs);
+}
+
+// The operand's words at width n, zeros above.
+void load_words(BN_ULONG *r, const BIGNUM *a, int n) {
+  copy_words(r, a->d, a->top);
+  for (int i = a->top; i < n; ++i) r[i] = 0;
+}
+
+// Numbers at exactly `words` words, the leading ones possibly zero.
+bool expand_fixed(BIGNUM *r, int words) {
+  if (bn_expand_words(r, words) == nullptr) return false;
+  r->top = words;
+  r->neg = 0;
+  return true;
+}
+
+// Inverse at the modulus' width; see krvn_bn_mod_inverse_consttime.
+int inverse_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx) {
   const int w = n->top;
   const int at = a->top;
   BN_CTX_start(ctx);
@@ -346,10 +415,78 @@ int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, B
   copy_words(r->d, res, w);
   r->top = w;
   r->neg = 0;
-  bn_correct_top_consttime(r);
   KORVANE_cleanse(space->d, sizeof(BN_ULONG) * static_cast<size_t>(words));
   BN_CTX_end(ctx);
   return ct::declassify(ok) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int krvn_bn_mod_inverse_consttime(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx) {
+  const int got = inverse_fixed_top(r, a, n, ctx);
+  if (got >= 0) bn_correct_top_consttime(r);
+  return got;
+}
+
+int krvn_bn_mod_inverse_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *n, BN_CTX *ctx) {
+  const int got = inverse_fixed_top(r, a, n, ctx);
+  KRVN_RAISE_RETURN_IF(got == 0, ERR_LIB_BN, BN_R_NO_INVERSE, 0);
+  return got > 0 ? 1 : 0;
+}
+
+int krvn_bn_mod_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *m, BN_CTX *ctx) {
+  KRVN_RAISE_RETURN_IF(krvn_bn_is_zero_public(m), ERR_LIB_BN, BN_R_DIV_BY_ZERO, 0);
+  const int n = m->top, at = a->top;
+  BN_CTX_start(ctx);
+  BIGNUM *space = BN_CTX_get(ctx);
+  const int words = 3 * (n + 1);
+  int ok = 0;
+  if (space != nullptr && bn_expand_words(space, words) != nullptr && expand_fixed(r, n)) {
+    BN_ULONG *rem = space->d, *t = rem + n + 1;
+    reduce(rem, a->d, at, m->d, n, t);
+    copy_words(r->d, rem, n);
+    KORVANE_cleanse(space->d, sizeof(BN_ULONG) * static_cast<size_t>(words));
+    ok = 1;
+  }
+  BN_CTX_end(ctx);
+  return ok;
+}
+
+int krvn_bn_lcm_fixed_top(BIGNUM *lcm, BIGNUM *gcd, const BIGNUM *a, const BIGNUM *b, BN_CTX *ctx) {
+  const int n = a->top > b->top ? a->top : b->top;
+  BN_CTX_start(ctx);
+  BIGNUM *space = BN_CTX_get(ctx);
+  const int words = 6 * n + 2 * limbs_for(n);
+  int ok = 0;
+  if (space != nullptr && bn_expand_words(space, words) != nullptr && expand_fixed(gcd, n) &&
+      expand_fixed(lcm, 2 * n)) {
+    BN_ULONG *x = space->d, *y = x + n, *f = y + n, *g = f + n, *quot = g + n, *tmp = quot + n;
+    BN_ULONG *work = tmp + n;
+    load_words(x, a, n);
+    load_words(y, b, n);
+    // gcd = 2^k gcd', k the factors 2 both share, gcd' odd: the divsteps
+    // need one odd operand, which x / 2^k or y / 2^k then is.
+    for (int i = 0; i < n; ++i) f[i] = x[i] | y[i];
+    const uint32_t k = trailing_zeros(f, n);
+    shift_masked(x, k, n, false, tmp);
+    shift_masked(y, k, n, false, tmp);
+    const Mask x_odd = bit_mask(x[0]);
+    select_words(f, x_odd, x, y, n);
+    select_words(g, x_odd, y, x, n);
+    odd_gcd(quot, f, g, n, work);
+    // lcm = (a / gcd') (b / 2^k): the division exact, modulo 2^(32 n).
+    copy_words(gcd->d, quot, n);
+    load_words(x, a, n);
+    exact_divide(f, x, quot, n, tmp);
+    bn_mul_normal(lcm->d, f, n, y, n);
+    shift_masked(gcd->d, k, n, true, tmp);
+    KORVANE_cleanse(space->d, sizeof(BN_ULONG) * static_cast<size_t>(words));
+    ok = 1;
+  }
+  BN_CTX_end(ctx);
+  return ok;
 }
 
 }  // extern "C"

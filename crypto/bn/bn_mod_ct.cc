@@ -1,5 +1,7 @@
 // Helpers for callers that keep residues at their modulus' full width so
 // that no branch or length follows a secret value.
+#include <cstdint>
+
 #include "crypto/bn/bn_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
@@ -47,6 +49,41 @@ int krvn_bn_mod_sub_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, cons
   r->top = n;
   r->neg = 0;
   return 1;
+}
+
+int krvn_bn_sub_word_fixed_top(BIGNUM *r, const BIGNUM *a, BN_ULONG w) {
+  const int n = a->top;
+  if (n == 0 || bn_expand_words(r, n) == nullptr) return 0;
+  BN_ULONG borrow = w;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t d = static_cast<uint64_t>(a->d[i]) - borrow;
+    r->d[i] = static_cast<BN_ULONG>(d);
+    borrow = static_cast<BN_ULONG>(d >> 63);
+  }
+  r->top = n;
+  r->neg = 0;
+  return 1;
+}
+
+// The schoolbook product, whose steps follow the lengths alone: the
+// recursive forms choose their signs by comparing the operands' halves.
+int krvn_bn_mul_consttime_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b) {
+  const int n = a->top + b->top;
+  if (r == a || r == b || a->top == 0 || b->top == 0 || bn_expand_words(r, n) == nullptr) return 0;
+  bn_mul_normal(r->d, a->d, a->top, b->d, b->top);
+  r->top = n;
+  r->neg = 0;
+  return 1;
+}
+
+BN_ULONG krvn_bn_bits_above_consttime(const BIGNUM *a, int bits) {
+  BN_ULONG any = 0;
+  for (int i = 0; i < a->top; ++i) {
+    // Which words lie above the bound is public; only their bits are not.
+    if (32 * (i + 1) <= bits) continue;
+    any |= 32 * i >= bits ? a->d[i] : a->d[i] >> (bits - 32 * i);
+  }
+  return static_cast<BN_ULONG>(~krvn::ct::is_zero<BN_ULONG>(any));
 }
 
 // A value public by construction takes its usual length again; the length

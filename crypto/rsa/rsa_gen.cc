@@ -1,9 +1,11 @@
 // RSA keys of two to five random probable primes, the CRT values derived
 // from a key's primes, and the entries that choose between this generator,
 // the standards-track two-prime one and a method's own.
+#include <initializer_list>
 #include <utility>
 
 #include "crypto/rsa/rsa_local.h"
+#include "include/internal/bignum.h"
 #include "include/internal/err.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_gen.h"
@@ -140,9 +142,11 @@ class MultiPrimeGenerator {
       return false;
     if (primes_ > 2 && !fresh_prime_records()) return false;
     if (BN_copy(rsa_->e, e_) == nullptr) return false;
-    return draw_primes() && order_and_invert() &&
-           krvn_rsa_multiprime_derive(rsa_, bits_, primes_, rsa_->e, factors_, exps_, coeffs_) == 1 &&
-           store_crt_values();
+    if (!draw_primes()) return false;
+    const bool derived = order_and_invert() &&
+                         krvn_rsa_multiprime_derive(rsa_, bits_, primes_, rsa_->e, factors_, exps_, coeffs_) == 1;
+    bn_correct_top_consttime(rsa_->d);
+    return derived && store_crt_values();
   }
 
   bool fresh_prime_records() {
@@ -193,7 +197,7 @@ class MultiPrimeGenerator {
   Draw draw(int i, BIGNUM *prime, int &bitse, int &adj, int &retries) {
     if (!BN_generate_prime_ex2(prime, bitsr_[i] + adj, 0, nullptr, nullptr, cb_, ctx_)) return Draw::kFailed;
     if (equals_earlier(rsa_, i, prime)) return Draw::kAgain;
-    if (!BN_sub(r2_, prime, BN_value_one())) return Draw::kFailed;
+    if (!krvn_bn_sub_word_fixed_top(r2_, prime, 1)) return Draw::kFailed;
     BN_set_flags(r2_, BN_FLG_CONSTTIME);
     ERR_set_mark();
     if (BN_mod_inverse(r1_, r2_, rsa_->e, ctx_) == nullptr) {
@@ -231,7 +235,9 @@ class MultiPrimeGenerator {
     return Draw::kAccepted;
   }
 
-  // p > q as the CRT expects; d = e^-1 modulo the product of every r - 1.
+  // p > q as the CRT expects; d = e^-1 modulo the product of every r - 1,
+  // left at that product's width (the primes' word counts summed) for the
+  // CRT exponents to be read from it; generate() then normalises it.
   bool order_and_invert() {
     if (BN_cmp(rsa_->p, rsa_->q) < 0) {
       std::swap(rsa_->p, rsa_->q);
@@ -240,14 +246,16 @@ class MultiPrimeGenerator {
       sk_BIGNUM_set(factors_, 1, first);
     }
     BN_set_flags(r0_, BN_FLG_CONSTTIME);
-    if (!BN_sub(r1_, rsa_->p, BN_value_one()) || !BN_sub(r2_, rsa_->q, BN_value_one()) ||
-        !BN_mul(r0_, r1_, r2_, ctx_))
+    if (!krvn_bn_sub_word_fixed_top(r1_, rsa_->p, 1) || !krvn_bn_sub_word_fixed_top(r2_, rsa_->q, 1) ||
+        !krvn_bn_mul_consttime_fixed_top(r0_, r1_, r2_))
       return false;
     for (int i = 2; i < primes_; ++i) {
       RSA_PRIME_INFO *pinfo = info_at(rsa_, i);
-      if (!BN_sub(pinfo->d, pinfo->r, BN_value_one()) || !BN_mul(r0_, r0_, pinfo->d, ctx_)) return false;
+      if (!krvn_bn_sub_word_fixed_top(pinfo->d, pinfo->r, 1) || BN_copy(r1_, r0_) == nullptr ||
+          !krvn_bn_mul_consttime_fixed_top(r0_, r1_, pinfo->d))
+        return false;
     }
-    return BN_mod_inverse(rsa_->d, rsa_->e, r0_, ctx_) != nullptr;
+    return krvn_bn_mod_inverse_fixed_top(rsa_->d, rsa_->e, r0_, ctx_) == 1;
   }
 
   bool store_crt_values() {
@@ -314,25 +322,33 @@ int krvn_rsa_multiprime_derive(RSA *rsa, int, int, BIGNUM *e_value, BnStack *fac
   BIGNUM *r0 = BN_CTX_get(ctx);
   BIGNUM *r1 = BN_CTX_get(ctx);
   BIGNUM *r2 = BN_CTX_get(ctx);
+  BIGNUM *r3 = BN_CTX_get(ctx);
+  // The test of e against p - 1 leaves a value whose length is secret: a
+  // number of its own, which nothing widens afterwards.
+  BIGNUM *unit = BN_CTX_get(ctx);
   krvn::rsa::SecretView d(rsa->d);
   const BIGNUM *p = sk_BIGNUM_value(factors, 0);
   const BIGNUM *q = sk_BIGNUM_value(factors, 1);
-  if (r2 == nullptr) goto done;
-  BN_set_flags(r0, BN_FLG_CONSTTIME);
-  BN_set_flags(r1, BN_FLG_CONSTTIME);
-  BN_set_flags(r2, BN_FLG_CONSTTIME);
+  if (unit == nullptr) goto done;
+  for (BIGNUM *t : {r0, r1, r2, r3, unit}) BN_set_flags(t, BN_FLG_CONSTTIME);
   // e must be invertible modulo p - 1; the products before each extra
   // prime are its CRT multipliers.
-  if (!BN_sub(r2, p, BN_value_one()) || BN_mod_inverse(r1, r2, e_value, ctx) == nullptr) goto done;
-  if (!BN_mul(r1, p, q, ctx) || !push_owned(pplist, secret_dup(r1))) goto done;
+  // Every value keeps the width its factors' word counts give: the products
+  // are schoolbook ones, the exponents reductions at the moduli's widths.
+  if (!krvn_bn_sub_word_fixed_top(r2, p, 1) || BN_mod_inverse(unit, r2, e_value, ctx) == nullptr) goto done;
+  if (!krvn_bn_mul_consttime_fixed_top(r1, p, q) || !push_owned(pplist, secret_dup(r1))) goto done;
   for (int i = 2; i < pnum; ++i) {
-    if (!BN_mul(r1, r1, sk_BIGNUM_value(factors, i), ctx) || !push_owned(pplist, secret_dup(r1))) goto done;
+    if (BN_copy(r0, r1) == nullptr || !krvn_bn_mul_consttime_fixed_top(r1, r0, sk_BIGNUM_value(factors, i)) ||
+        !push_owned(pplist, secret_dup(r1)))
+      goto done;
   }
-  if (!BN_sub(r1, p, BN_value_one()) || !BN_sub(r2, q, BN_value_one()) || !BN_mul(r0, r1, r2, ctx)) goto done;
+  if (!krvn_bn_sub_word_fixed_top(r1, p, 1) || !krvn_bn_sub_word_fixed_top(r2, q, 1) ||
+      !krvn_bn_mul_consttime_fixed_top(r0, r1, r2))
+    goto done;
   for (int i = 2; i < pnum; ++i) {
     BIGNUM *dval = secret_new();
-    if (dval == nullptr || !BN_sub(dval, sk_BIGNUM_value(factors, i), BN_value_one()) ||
-        !BN_mul(r0, r0, dval, ctx)) {
+    if (dval == nullptr || !krvn_bn_sub_word_fixed_top(dval, sk_BIGNUM_value(factors, i), 1) ||
+        BN_copy(r3, r0) == nullptr || !krvn_bn_mul_consttime_fixed_top(r0, r3, dval)) {
       BN_clear_free(dval);
       goto done;
     }
@@ -341,10 +357,11 @@ int krvn_rsa_multiprime_derive(RSA *rsa, int, int, BIGNUM *e_value, BnStack *fac
   for (int i = 0; i < pnum; ++i) {
     const BIGNUM *m = i == 0 ? r1 : i == 1 ? r2 : sk_BIGNUM_value(pdlist, i - 2);
     BIGNUM *v = secret_new();
-    if (v == nullptr || !BN_mod(v, d.get(), m, ctx)) {
+    if (v == nullptr || !krvn_bn_mod_fixed_top(v, d.get(), m, ctx)) {
       BN_clear_free(v);
       goto done;
     }
+    bn_correct_top_consttime(v);
     if (!push_owned(exps, v)) goto done;
   }
   for (int i = 1; i < pnum; ++i) {

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "crypto/rsa/rsa_local.h"
+#include "include/internal/bignum.h"
 #include "include/internal/bn_rsa_primes.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/err.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_gen.h"
@@ -67,12 +69,29 @@ int krvn_rsa_check_pminusq_diff(BIGNUM *diff, const BIGNUM *p, const BIGNUM *q, 
   return BN_num_bits(diff) > (nbits >> 1) - kDistanceMargin ? 1 : 0;
 }
 
-int krvn_rsa_get_lcm(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
-                     BIGNUM *q1, BIGNUM *p1q1) {
-  return BN_sub(p1, p, BN_value_one()) && BN_sub(q1, q, BN_value_one()) && BN_mul(p1q1, p1, q1, ctx) &&
-                 BN_gcd(gcd, p1, q1, ctx) && BN_div(lcm, nullptr, p1q1, gcd, ctx)
+int krvn_rsa_get_lcm_fixed_top(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
+                               BIGNUM *q1, BIGNUM *p1q1) {
+  const int words = p->top > q->top ? p->top : q->top;
+  return krvn_bn_sub_word_fixed_top(p1, p, 1) && krvn_bn_widen_fixed_top(p1, words) &&
+                 krvn_bn_sub_word_fixed_top(q1, q, 1) && krvn_bn_widen_fixed_top(q1, words) &&
+                 krvn_bn_mul_consttime_fixed_top(p1q1, p1, q1) && krvn_bn_lcm_fixed_top(lcm, gcd, p1, q1, ctx)
              ? 1
              : 0;
+}
+
+int krvn_rsa_get_lcm(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
+                     BIGNUM *q1, BIGNUM *p1q1) {
+  if (krvn_rsa_get_lcm_fixed_top(ctx, p, q, lcm, gcd, p1, q1, p1q1) != 1) return 0;
+  for (BIGNUM *a : {lcm, gcd, p1, q1, p1q1}) bn_correct_top_consttime(a);
+  return 1;
+}
+
+int krvn_rsa_crt_exponents(BIGNUM *dmp1, BIGNUM *dmq1, const BIGNUM *d, const BIGNUM *p1, const BIGNUM *q1,
+                           BN_CTX *ctx) {
+  if (!krvn_bn_mod_fixed_top(dmp1, d, p1, ctx) || !krvn_bn_mod_fixed_top(dmq1, d, q1, ctx)) return 0;
+  bn_correct_top_consttime(dmp1);
+  bn_correct_top_consttime(dmq1);
+  return 1;
 }
 
 int krvn_rsa_fips186_4_gen_prob_primes(RSA *rsa, int nbits, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb) {
@@ -115,27 +134,30 @@ int krvn_rsa_sp800_56b_derive_params_from_pq(RSA *rsa, int nbits, const BIGNUM *
   int ret = -1;
   if (gcd == nullptr) goto done;
   set_secret({p1, q1, lcm, p1q1, gcd});
-  if (krvn_rsa_get_lcm(ctx, rsa->p, rsa->q, lcm, gcd, p1, q1, p1q1) != 1) goto done;
+  // Every value below keeps a width set by the primes' word count until it
+  // is complete: no branch, index or length follows the primes.
+  if (krvn_rsa_get_lcm_fixed_top(ctx, rsa->p, rsa->q, lcm, gcd, p1, q1, p1q1) != 1) goto done;
   if (e != nullptr) {
     BN_free(rsa->e);
     rsa->e = BN_dup(e);
     drop(&rsa->d, true);
-    if (rsa->e == nullptr || !ensure_secret(&rsa->d) || BN_mod_inverse(rsa->d, e, lcm, ctx) == nullptr) goto done;
-    // A short d would fall to the small-exponent attacks.
-    if (BN_num_bits(rsa->d) <= (nbits >> 1)) {
+    if (rsa->e == nullptr || !ensure_secret(&rsa->d) || !krvn_bn_mod_inverse_fixed_top(rsa->d, e, lcm, ctx))
+      goto done;
+    // A short d would fall to the small-exponent attacks; the verdict is
+    // public, as it draws the primes again.
+    if (krvn::ct::declassify(krvn_bn_bits_above_consttime(rsa->d, nbits >> 1)) == 0) {
       ret = 0;
       goto done;
     }
     if (rsa->n == nullptr && (rsa->n = BN_new()) == nullptr) goto done;
-    if (!BN_mul(rsa->n, rsa->p, rsa->q, ctx)) goto done;
+    if (!krvn_bn_mul_consttime_fixed_top(rsa->n, rsa->p, rsa->q)) goto done;
+    krvn_bn_publish(rsa->n);
   }
   if (rsa->d == nullptr) goto done;
-  {
-    krvn::rsa::SecretView d(rsa->d);
-    if (!ensure_secret(&rsa->dmp1) || !BN_mod(rsa->dmp1, d.get(), p1, ctx) || !ensure_secret(&rsa->dmq1) ||
-        !BN_mod(rsa->dmq1, d.get(), q1, ctx))
-      goto done;
-  }
+  if (!ensure_secret(&rsa->dmp1) || !ensure_secret(&rsa->dmq1) ||
+      !krvn_rsa_crt_exponents(rsa->dmp1, rsa->dmq1, rsa->d, p1, q1, ctx))
+    goto done;
+  if (e != nullptr) bn_correct_top_consttime(rsa->d);
   drop(&rsa->iqmp, true);
   if (!ensure_secret(&rsa->iqmp) || BN_mod_inverse(rsa->iqmp, rsa->q, rsa->p, ctx) == nullptr) goto done;
   rsa->dirty_cnt++;

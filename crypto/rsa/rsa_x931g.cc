@@ -1,6 +1,8 @@
 // RSA keys the ANSI X9.31 way: primes derived from auxiliary random values,
 // then the private exponent and CRT values from them.
+#include "include/internal/bignum.h"
 #include "include/internal/rsa.h"
+#include "include/internal/rsa_gen.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/rsa.h"
 
@@ -15,7 +17,9 @@ BIGNUM *fresh(BIGNUM **field) {
 }
 
 // d, dP, dQ and qInv from p, q and e; r1 = p - 1, r2 = q - 1, lcm their
-// least common multiple. They are secret: the inverses run in constant time.
+// least common multiple, all at the widths the primes' word count sets.
+// They are secret: every step runs in constant time, and d takes its own
+// length only once dP and dQ are read from it.
 int private_values(RSA *rsa, BIGNUM *lcm, BIGNUM *r1, BIGNUM *r2) {
   BN_CTX *ctx = BN_CTX_new();
   if (ctx == nullptr) return 0;
@@ -23,9 +27,10 @@ int private_values(RSA *rsa, BIGNUM *lcm, BIGNUM *r1, BIGNUM *r2) {
   BIGNUM *p = BN_dup(rsa->p);
   int ok = p != nullptr;
   if (ok) BN_set_flags(p, BN_FLG_CONSTTIME);
-  ok = ok && fresh(&rsa->d) != nullptr && BN_mod_inverse(rsa->d, rsa->e, lcm, ctx) != nullptr;
-  ok = ok && fresh(&rsa->dmp1) != nullptr && BN_mod(rsa->dmp1, rsa->d, r1, ctx);
-  ok = ok && fresh(&rsa->dmq1) != nullptr && BN_mod(rsa->dmq1, rsa->d, r2, ctx);
+  ok = ok && fresh(&rsa->d) != nullptr && krvn_bn_mod_inverse_fixed_top(rsa->d, rsa->e, lcm, ctx);
+  ok = ok && fresh(&rsa->dmp1) != nullptr && fresh(&rsa->dmq1) != nullptr &&
+       krvn_rsa_crt_exponents(rsa->dmp1, rsa->dmq1, rsa->d, r1, r2, ctx);
+  if (rsa->d != nullptr) bn_correct_top_consttime(rsa->d);
   ok = ok && fresh(&rsa->iqmp) != nullptr && BN_mod_inverse(rsa->iqmp, rsa->q, p, ctx) != nullptr;
   BN_clear_free(p);
   BN_CTX_free(ctx);
@@ -45,8 +50,9 @@ extern "C" int RSA_X931_derive_ex(RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, 
   BIGNUM *r1 = BN_CTX_get(ctx);
   BIGNUM *r2 = BN_CTX_get(ctx);
   BIGNUM *r3 = BN_CTX_get(ctx);
+  BIGNUM *lcm = BN_CTX_get(ctx);
   int ret = 0;
-  if (r3 == nullptr) goto done;
+  if (lcm == nullptr) goto done;
   if (rsa->e == nullptr) {
     rsa->e = e != nullptr ? BN_dup(e) : nullptr;
     if (rsa->e == nullptr) goto done;
@@ -65,11 +71,11 @@ extern "C" int RSA_X931_derive_ex(RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, 
     ret = 2;
     goto done;
   }
-  if (fresh(&rsa->n) == nullptr || !BN_mul(rsa->n, rsa->p, rsa->q, ctx)) goto done;
-  if (!BN_sub(r1, rsa->p, BN_value_one()) || !BN_sub(r2, rsa->q, BN_value_one()) ||
-      !BN_mul(r0, r1, r2, ctx) || !BN_gcd(r3, r1, r2, ctx) || !BN_div(r0, nullptr, r0, r3, ctx))
-    goto done;
-  if (!private_values(rsa, r0, r1, r2)) goto done;
+  if (fresh(&rsa->n) == nullptr || !krvn_bn_mul_consttime_fixed_top(rsa->n, rsa->p, rsa->q)) goto done;
+  krvn_bn_publish(rsa->n);
+  // r0 = (p - 1)(q - 1), r3 their gcd.
+  if (krvn_rsa_get_lcm_fixed_top(ctx, rsa->p, rsa->q, lcm, r3, r1, r2, r0) != 1) goto done;
+  if (!private_values(rsa, lcm, r1, r2)) goto done;
   ++rsa->dirty_cnt;
   ret = 1;
 done:

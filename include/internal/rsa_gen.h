@@ -18,6 +18,13 @@ int krvn_rsa_fips186_4_gen_prob_primes(RSA *rsa, int nbits, const BIGNUM *e, BN_
 int krvn_rsa_sp800_56b_derive_params_from_pq(RSA *rsa, int nbits, const BIGNUM *e, BN_CTX *ctx);
 int krvn_rsa_get_lcm(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
                      BIGNUM *q1, BIGNUM *p1q1);
+// The same values at widths fixed by the primes' word count (p1, q1 and
+// gcd at it, p1q1 and lcm at twice it), for callers that go on computing.
+int krvn_rsa_get_lcm_fixed_top(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
+                               BIGNUM *q1, BIGNUM *p1q1);
+// dmp1 = d mod p1 and dmq1 = d mod q1, read at d's width; normalised.
+int krvn_rsa_crt_exponents(BIGNUM *dmp1, BIGNUM *dmq1, const BIGNUM *d, const BIGNUM *p1, const BIGNUM *q1,
+                           BN_CTX *ctx);
 int krvn_rsa_check_pminusq_diff(BIGNUM *diff, const BIGNUM *p, const BIGNUM *q, int nbits);
 int krvn_rsa_sp800_56b_pairwise_test(RSA *rsa, BN_CTX *ctx);
 

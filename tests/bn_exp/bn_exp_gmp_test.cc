@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crypto/bn/bn_modular.h"
+#include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "tests/bn/bn_gmp_util.h"
 #include "tests/bn/bn_test_util.h"
@@ -230,6 +231,83 @@ TEST_F(SecretInverse, RsaExponentModuloLambda) {
         for (BN_ULONG e : {3u, 17u, 65537u, 0x7FFFFFFFu})
           check(bntest::word(e).get(), mod->bn().get(), "e " + std::to_string(e) + " bits " + std::to_string(bits));
     }
+  }
+}
+
+// The fixed-width forms RSA key generation derives its values with, against
+// GMP after normalising: gcd and lcm of values sharing odd factors and up
+// to every bit as common factors 2, of equal and unequal widths; the
+// reduction of wider and narrower values; the inverse at the modulus'
+// width with its "no inverse".
+TEST_F(BnExpGmp, FixedWidthDerivations) {
+  Gen g(707);
+  const int words[] = {1, 2, 3, 8, 16, 17, 32, 33};
+  for (int n = 0; n < 300; ++n) {
+    const int wa = words[g.below(8)], wb = g.below(2) == 0 ? wa : words[g.below(8)];
+    Bn a = bntest::make(), b = bntest::make(), f = bntest::make();
+    g.fill(a.get(), wa, false);
+    g.fill(b.get(), wb, false);
+    if (BN_is_zero(a.get())) BN_one(a.get());
+    if (BN_is_zero(b.get())) BN_one(b.get());
+    if (g.below(3) == 0) {
+      g.fill(f.get(), 1, false);
+      BN_set_bit(f.get(), 0);
+      BN_mul(a.get(), a.get(), f.get(), ctx.get());
+      BN_mul(b.get(), b.get(), f.get(), ctx.get());
+    }
+    const int shift = static_cast<int>(g.below(static_cast<uint32_t>(32 * wa)));
+    BN_lshift(a.get(), a.get(), shift);
+    BN_lshift(b.get(), b.get(), shift + static_cast<int>(g.below(3)));
+    const std::string what = "case " + std::to_string(n);
+
+    Mpz ma(a.get()), mb(b.get()), gcd, lcm, rem;
+    mpz_gcd(gcd.get(), ma.get(), mb.get());
+    mpz_lcm(lcm.get(), ma.get(), mb.get());
+    Bn rg = bntest::make(), rl = bntest::make();
+    ASSERT_TRUE(krvn_bn_lcm_fixed_top(rl.get(), rg.get(), a.get(), b.get(), ctx.get())) << what;
+    const int width = a->top > b->top ? a->top : b->top;
+    ASSERT_EQ(rg->top, width) << what;
+    ASSERT_EQ(rl->top, 2 * width) << what;
+    bn_correct_top(rg.get());
+    bn_correct_top(rl.get());
+    ASSERT_TRUE(same(rg.get(), gcd)) << "gcd " << what;
+    ASSERT_TRUE(same(rl.get(), lcm)) << "lcm " << what;
+
+    mpz_mod(rem.get(), ma.get(), mb.get());
+    ASSERT_TRUE(krvn_bn_mod_fixed_top(r.get(), a.get(), b.get(), ctx.get())) << what;
+    ASSERT_EQ(r->top, b->top) << what;
+    bn_correct_top(r.get());
+    ASSERT_TRUE(same(r.get(), rem)) << "mod " << what;
+
+    if (BN_is_one(b.get())) continue;
+    Mpz inv;
+    const bool exists = mpz_invert(inv.get(), ma.get(), mb.get()) != 0;
+    // The even form inverts odd values only, as RSA's e.
+    if (!BN_is_odd(b.get()) && !BN_is_odd(a.get())) continue;
+    Bn x(BN_dup(a.get()));
+    ASSERT_EQ(krvn_bn_mod_inverse_fixed_top(r.get(), x.get(), b.get(), ctx.get()), exists ? 1 : 0) << what;
+    if (!exists) {
+      EXPECT_EQ(bntest::last_reason(), BN_R_NO_INVERSE) << what;
+      continue;
+    }
+    ASSERT_EQ(r->top, b->top) << what;
+    bn_correct_top(r.get());
+    ASSERT_TRUE(same(r.get(), inv)) << "inverse " << what;
+  }
+}
+
+// p - 1 borrowing through zero words, and the length test at its bounds.
+TEST_F(BnExpGmp, FixedWidthWordSubtractAndBitBound) {
+  Bn a = bntest::hex("10000000000000000");
+  ASSERT_TRUE(krvn_bn_sub_word_fixed_top(r.get(), a.get(), 1));
+  ASSERT_EQ(r->top, 3);
+  bn_correct_top(r.get());
+  EXPECT_EQ(BN_cmp(r.get(), bntest::hex("FFFFFFFFFFFFFFFF").get()), 0);
+  for (int bits : {0, 1, 31, 32, 33, 63, 64, 65, 100}) {
+    Bn v = bntest::make();
+    BN_set_bit(v.get(), bits);
+    EXPECT_NE(krvn_bn_bits_above_consttime(v.get(), bits), 0u) << bits;
+    EXPECT_EQ(krvn_bn_bits_above_consttime(v.get(), bits + 1), 0u) << bits;
   }
 }
 
