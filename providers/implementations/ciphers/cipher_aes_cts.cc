@@ -1,11 +1,11 @@
 // The AES rows with ciphertext stealing: the AES CBC rows' contexts, the
 // stealing update, and the layout as the context parameter "cts_mode",
 // which initialisation takes too.
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/cipher_aes.h"
 #include "providers/implementations/ciphers/cipher_cts.h"
 #include "providers/implementations/ciphers/cipher_cts_params.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

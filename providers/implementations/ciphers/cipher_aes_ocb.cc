@@ -8,9 +8,9 @@
 #include "include/internal/err.h"
 #include "include/korvane/err.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/ciphercommon_block.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

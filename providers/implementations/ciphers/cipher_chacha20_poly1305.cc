@@ -8,8 +8,8 @@
 #include "include/internal/chacha_aead.h"
 #include "include/internal/err.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Single DES in the legacy provider: ECB, CBC, OFB, 64-bit, 1-bit and
 // 8-bit CFB over the core's own modes. Keys are taken as given (parity and
 // weak keys unchecked); random keys come with odd parity.
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/cipher_legacy_hw.h"
 #include "providers/implementations/ciphers/cipher_tdes.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

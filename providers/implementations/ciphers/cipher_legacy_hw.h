@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "include/internal/chunked_modes.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/ciphercommon.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace krvn::prov {
 namespace {

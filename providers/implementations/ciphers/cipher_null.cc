@@ -3,8 +3,8 @@
 // caller's buffer and reported through "tls-mac".
 #include "include/internal/err.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

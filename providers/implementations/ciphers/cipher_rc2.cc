@@ -7,9 +7,9 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/rc2.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/cipher_legacy_hw.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

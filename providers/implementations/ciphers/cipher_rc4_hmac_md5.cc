@@ -5,9 +5,9 @@
 #include "include/internal/rc4_hmac_md5.h"
 #include "include/korvane/md5.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/cipher_rc4.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "include/internal/err.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/rc5.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/cipher_legacy_hw.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

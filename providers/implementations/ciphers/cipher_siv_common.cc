@@ -3,7 +3,7 @@
 
 #include "include/internal/err.h"
 #include "include/korvane/proverr.h"
-#include "providers/implementations/digests/digestcommon.h"
+#include "providers/common/param_descr.h"
 
 using krvn::prov::param_descr;
 using krvn::prov::param_end;

@@ -8,7 +8,7 @@
 #include "include/internal/err.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/rand.h"
-#include "providers/implementations/digests/digestcommon.h"
+#include "providers/common/param_descr.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/ciphercommon.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace krvn::prov::xts {
 

@@ -7,8 +7,8 @@
 #include "include/internal/err.h"
 #include "include/korvane/err.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/ciphercommon_block.h"
-#include "providers/implementations/digests/digestcommon.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/params.h"
+#include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/digests/digest_reuse.h"
 
@@ -36,12 +37,6 @@ const KRVN_PARAM *krvn_digest_default_gettable_params(void *provctx);
 // own, whose records name that file.
 namespace krvn::prov {
 namespace {
-
-// A descriptor of a parameter: its name, type and size, no data.
-constexpr KRVN_PARAM param_descr(const char *key, uint32_t type, size_t size) {
-  return KRVN_PARAM{key, type, nullptr, static_cast<uint32_t>(size), KRVN_PARAM_NOT_MODIFIED};
-}
-constexpr KRVN_PARAM param_end() { return KRVN_PARAM{nullptr, 0, nullptr, 0, 0}; }
 
 // The context functions every family shares: a zero-filled context of the
 // state's size, wiped when freed, copied byte for byte. A freed context is

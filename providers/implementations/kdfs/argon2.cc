@@ -8,7 +8,7 @@
 #include "include/internal/err.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto_str.h"
-#include "providers/implementations/digests/digestcommon.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/kdfs/argon2_fill.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"

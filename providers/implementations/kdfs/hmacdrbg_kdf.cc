@@ -4,9 +4,10 @@
 // wiped whenever it is replaced or dropped.
 #include <cstring>
 
+#include "include/korvane/core_names.h"
 #include "include/korvane/evp.h"
+#include "providers/common/param_descr.h"
 #include "providers/common/prov_mac.h"
-#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"
 #include "providers/implementations/rands/drbg_hmac.h"

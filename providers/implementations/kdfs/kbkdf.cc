@@ -8,8 +8,8 @@
 #include "include/internal/params.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto_str.h"
+#include "providers/common/param_descr.h"
 #include "providers/common/prov_mac.h"
-#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"
 

@@ -9,8 +9,8 @@
 #include "include/internal/err.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/des.h"
+#include "providers/common/param_descr.h"
 #include "providers/common/prov_cipher.h"
-#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"
 

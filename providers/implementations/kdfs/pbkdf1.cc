@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "include/korvane/evp.h"
-#include "providers/implementations/digests/digestcommon.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/kdfs/kdfs.h"
 #include "providers/implementations/kdfs/password_inputs.h"
 

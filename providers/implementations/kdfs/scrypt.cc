@@ -13,9 +13,9 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/provider_util.h"
-#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"
 

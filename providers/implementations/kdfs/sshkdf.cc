@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "include/korvane/core_names.h"
-#include "providers/implementations/digests/digestcommon.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"
 

@@ -8,8 +8,8 @@
 #include "include/internal/byte_order.h"
 #include "include/internal/params.h"
 #include "include/korvane/core_names.h"
+#include "providers/common/param_descr.h"
 #include "providers/common/prov_mac.h"
-#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"
 

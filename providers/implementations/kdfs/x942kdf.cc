@@ -10,7 +10,7 @@
 #include "include/internal/wpacket.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto_str.h"
-#include "providers/implementations/digests/digestcommon.h"
+#include "providers/common/param_descr.h"
 #include "providers/implementations/kdfs/kdfcommon.h"
 #include "providers/implementations/kdfs/kdfs.h"
 
