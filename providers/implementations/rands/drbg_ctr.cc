@@ -18,6 +18,9 @@
 
 namespace {
 
+using krvn::prov::param_descr;
+using krvn::prov::param_end;
+
 constexpr size_t kBlock = 16;
 
 struct PROV_DRBG_CTR {
@@ -413,17 +416,17 @@ void *drbg_ctr_new_wrapper(void *provctx, void *parent, const KRVN_DISPATCH *par
 using Entries = krvn::drbg::Entries<kOps>;
 
 const KRVN_PARAM *drbg_ctr_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_CIPHER, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_USE_DF, KRVN_PARAM_INTEGER, sizeof(int)),
-                                     KRVN_DRBG_GETTABLE_COMMON, KRVN_DRBG_DESCR_END};
+  static const KRVN_PARAM known[] = {param_descr(KRVN_DRBG_PARAM_CIPHER, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_DRBG_PARAM_USE_DF, KRVN_PARAM_INTEGER, sizeof(int)),
+                                     KRVN_DRBG_GETTABLE_COMMON, param_end()};
   return known;
 }
 
 const KRVN_PARAM *drbg_ctr_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_CIPHER, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_USE_DF, KRVN_PARAM_INTEGER, sizeof(int)),
-                                     KRVN_DRBG_SETTABLE_COMMON, KRVN_DRBG_DESCR_END};
+  static const KRVN_PARAM known[] = {param_descr(KRVN_DRBG_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_DRBG_PARAM_CIPHER, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_DRBG_PARAM_USE_DF, KRVN_PARAM_INTEGER, sizeof(int)),
+                                     KRVN_DRBG_SETTABLE_COMMON, param_end()};
   return known;
 }
 

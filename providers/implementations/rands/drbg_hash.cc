@@ -13,6 +13,9 @@
 
 namespace {
 
+using krvn::prov::param_descr;
+using krvn::prov::param_end;
+
 constexpr size_t kMaxSeedlen = 111;
 constexpr size_t kShortSeedlen = 55;
 
@@ -212,15 +215,15 @@ void *drbg_hash_new_wrapper(void *provctx, void *parent, const KRVN_DISPATCH *pa
 }
 
 const KRVN_PARAM *drbg_hash_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_GETTABLE_COMMON, KRVN_DRBG_DESCR_END};
+  static const KRVN_PARAM known[] = {param_descr(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
+                                     KRVN_DRBG_GETTABLE_COMMON, param_end()};
   return known;
 }
 
 const KRVN_PARAM *drbg_hash_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_SETTABLE_COMMON, KRVN_DRBG_DESCR_END};
+  static const KRVN_PARAM known[] = {param_descr(KRVN_DRBG_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
+                                     KRVN_DRBG_SETTABLE_COMMON, param_end()};
   return known;
 }
 

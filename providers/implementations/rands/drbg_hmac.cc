@@ -15,6 +15,9 @@
 
 namespace {
 
+using krvn::prov::param_descr;
+using krvn::prov::param_end;
+
 PROV_DRBG_HMAC *hmac_of(PROV_DRBG *drbg) { return static_cast<PROV_DRBG_HMAC *>(drbg->data); }
 
 // out = HMAC(K; in1 || in2 || in3 || in4), null or empty inputs skipped.
@@ -135,17 +138,17 @@ void *drbg_hmac_new_wrapper(void *provctx, void *parent, const KRVN_DISPATCH *pa
 }
 
 const KRVN_PARAM *drbg_hmac_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MAC, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_GETTABLE_COMMON, KRVN_DRBG_DESCR_END};
+  static const KRVN_PARAM known[] = {param_descr(KRVN_DRBG_PARAM_MAC, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
+                                     KRVN_DRBG_GETTABLE_COMMON, param_end()};
   return known;
 }
 
 const KRVN_PARAM *drbg_hmac_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MAC, KRVN_PARAM_UTF8_STRING, 0),
-                                     KRVN_DRBG_SETTABLE_COMMON, KRVN_DRBG_DESCR_END};
+  static const KRVN_PARAM known[] = {param_descr(KRVN_DRBG_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_DRBG_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_DRBG_PARAM_MAC, KRVN_PARAM_UTF8_STRING, 0),
+                                     KRVN_DRBG_SETTABLE_COMMON, param_end()};
   return known;
 }
 

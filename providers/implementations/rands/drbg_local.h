@@ -16,6 +16,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/params.h"
 #include "include/korvane/types.h"
+#include "providers/common/param_descr.h"
 
 extern "C" {
 
@@ -113,24 +114,21 @@ int krvn_drbg_verify_digest(const EVP_MD *md);
 
 }
 
-// Parameter descriptors: a name, type and size, no data. Every generator of
-// the frame lists the common ones after its own.
-#define KRVN_DRBG_DESCR(key, type, size) {(key), (type), nullptr, (size), KRVN_PARAM_NOT_MODIFIED}
-#define KRVN_DRBG_DESCR_END {nullptr, 0, nullptr, 0, 0}
-#define KRVN_DRBG_GETTABLE_COMMON                                                        \
-  KRVN_DRBG_DESCR(KRVN_RAND_PARAM_STATE, KRVN_PARAM_INTEGER, sizeof(int)),               \
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_STRENGTH, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)), \
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_MAX_REQUEST, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MIN_ENTROPYLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MAX_ENTROPYLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MIN_NONCELEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MAX_NONCELEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MAX_PERSLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_MAX_ADINLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_RESEED_COUNTER, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_RESEED_TIME, KRVN_PARAM_INTEGER, sizeof(time_t)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_RESEED_REQUESTS, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_RESEED_TIME_INTERVAL, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(uint64_t))
+// The common parameters every generator of the frame lists after its own.
+#define KRVN_DRBG_GETTABLE_COMMON                                                                                  \
+  krvn::prov::param_descr(KRVN_RAND_PARAM_STATE, KRVN_PARAM_INTEGER, sizeof(int)),                                 \
+      krvn::prov::param_descr(KRVN_RAND_PARAM_STRENGTH, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),            \
+      krvn::prov::param_descr(KRVN_RAND_PARAM_MAX_REQUEST, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),           \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_MIN_ENTROPYLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),        \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_MAX_ENTROPYLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),        \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_MIN_NONCELEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),          \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_MAX_NONCELEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),          \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_MAX_PERSLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),           \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_MAX_ADINLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),           \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_RESEED_COUNTER, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),      \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_RESEED_TIME, KRVN_PARAM_INTEGER, sizeof(time_t)),                    \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_RESEED_REQUESTS, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),     \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_RESEED_TIME_INTERVAL, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(uint64_t))
 // The dispatch entries every generator of the frame shares, and those of
 // the pattern (new and free are each mechanism's own).
 #define KRVN_DRBG_DISPATCH_ENTRIES(Entries, gettable, settable)                              \
@@ -148,9 +146,9 @@ int krvn_drbg_verify_digest(const EVP_MD *md);
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_VERIFY_ZEROIZATION, Entries::verify_zeroization),    \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GET_SEED, krvn_drbg_get_seed),                       \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_CLEAR_SEED, krvn_drbg_clear_seed)
-#define KRVN_DRBG_SETTABLE_COMMON                                                                     \
-  KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_RESEED_REQUESTS, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)), \
-      KRVN_DRBG_DESCR(KRVN_DRBG_PARAM_RESEED_TIME_INTERVAL, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(uint64_t))
+#define KRVN_DRBG_SETTABLE_COMMON                                                                                  \
+  krvn::prov::param_descr(KRVN_DRBG_PARAM_RESEED_REQUESTS, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),         \
+      krvn::prov::param_descr(KRVN_DRBG_PARAM_RESEED_TIME_INTERVAL, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(uint64_t))
 
 namespace krvn::drbg {
 

@@ -16,6 +16,9 @@
 
 namespace {
 
+using krvn::prov::param_descr;
+using krvn::prov::param_end;
+
 // Any non-zero value; the same for every instance and every instantiate.
 constexpr uint32_t kSeedStart = 221953166u;
 
@@ -170,22 +173,22 @@ int test_rng_get_ctx_params(void *vt, KRVN_PARAM params[]) {
 
 const KRVN_PARAM *test_rng_gettable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_STATE, KRVN_PARAM_INTEGER, sizeof(int)),
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_STRENGTH, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_MAX_REQUEST, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_GENERATE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-      KRVN_DRBG_DESCR_END};
+      param_descr(KRVN_RAND_PARAM_STATE, KRVN_PARAM_INTEGER, sizeof(int)),
+      param_descr(KRVN_RAND_PARAM_STRENGTH, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+      param_descr(KRVN_RAND_PARAM_MAX_REQUEST, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+      param_descr(KRVN_RAND_PARAM_GENERATE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+      param_end()};
   return known;
 }
 
 const KRVN_PARAM *test_rng_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_TEST_ENTROPY, KRVN_PARAM_OCTET_STRING, 0),
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_TEST_NONCE, KRVN_PARAM_OCTET_STRING, 0),
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_STRENGTH, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_MAX_REQUEST, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-      KRVN_DRBG_DESCR(KRVN_RAND_PARAM_GENERATE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-      KRVN_DRBG_DESCR_END};
+      param_descr(KRVN_RAND_PARAM_TEST_ENTROPY, KRVN_PARAM_OCTET_STRING, 0),
+      param_descr(KRVN_RAND_PARAM_TEST_NONCE, KRVN_PARAM_OCTET_STRING, 0),
+      param_descr(KRVN_RAND_PARAM_STRENGTH, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+      param_descr(KRVN_RAND_PARAM_MAX_REQUEST, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+      param_descr(KRVN_RAND_PARAM_GENERATE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
+      param_end()};
   return known;
 }
 
