@@ -44,24 +44,8 @@ const KRVN_PARAM *aes_cbc_cts_settable_ctx_params(void *, void *) {
 
 }  // namespace
 
-#define KRVN_AES_CTS_TABLE(R)                                                                        \
-  {                                                                                                  \
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_NEWCTX, &R::newctx),                                        \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_FREECTX, &R::freectx),                                  \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_DUPCTX, &R::dupctx),                                    \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_ENCRYPT_INIT, &krvn_cipher_cbc_cts_encrypt_init),       \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_DECRYPT_INIT, &krvn_cipher_cbc_cts_decrypt_init),       \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_UPDATE, &krvn_cipher_cbc_cts_block_update),             \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_FINAL, &krvn_cipher_cbc_cts_block_final),               \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_CIPHER, &krvn_cipher_generic_cipher),                   \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GET_PARAMS, &R::get_params),                            \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GET_CTX_PARAMS, &krvn_cipher_cbc_cts_get_ctx_params),   \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SET_CTX_PARAMS, &krvn_cipher_cbc_cts_set_ctx_params),   \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_PARAMS, &krvn_cipher_generic_gettable_params), \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_CTX_PARAMS, &aes_cbc_cts_gettable_ctx_params), \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SETTABLE_CTX_PARAMS, &aes_cbc_cts_settable_ctx_params), \
-        KRVN_DISPATCH_END                                                                            \
-  }
+#define KRVN_AES_CTS_TABLE(R) \
+  KRVN_CIPHER_CBC_CTS_TABLE_LISTING(R, &aes_cbc_cts_gettable_ctx_params, &aes_cbc_cts_settable_ctx_params)
 
 extern "C" {
 const KRVN_DISPATCH krvn_aes256cbc_cts_functions[] = KRVN_AES_CTS_TABLE(AesCtsRow<256>);

@@ -20,7 +20,9 @@ const KRVN_PARAM *krvn_cipher_cbc_cts_gettable_ctx_params(void *cctx, void *prov
 const KRVN_PARAM *krvn_cipher_cbc_cts_settable_ctx_params(void *cctx, void *provctx);
 }
 
-#define KRVN_CIPHER_CBC_CTS_TABLE(R)                                                                           \
+// A family whose description lists differ from the shared ones names its
+// own; the rest of the table is the same for every stealing row.
+#define KRVN_CIPHER_CBC_CTS_TABLE_LISTING(R, gettable, settable)                                               \
   {                                                                                                            \
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_NEWCTX, &R::newctx),                                                  \
         KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_FREECTX, &R::freectx),                                            \
@@ -34,9 +36,12 @@ const KRVN_PARAM *krvn_cipher_cbc_cts_settable_ctx_params(void *cctx, void *prov
         KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GET_CTX_PARAMS, &krvn_cipher_cbc_cts_get_ctx_params),             \
         KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SET_CTX_PARAMS, &krvn_cipher_cbc_cts_set_ctx_params),             \
         KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_PARAMS, &krvn_cipher_generic_gettable_params),           \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_CTX_PARAMS, &krvn_cipher_cbc_cts_gettable_ctx_params),   \
-        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SETTABLE_CTX_PARAMS, &krvn_cipher_cbc_cts_settable_ctx_params),   \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_GETTABLE_CTX_PARAMS, gettable),                                   \
+        KRVN_DISPATCH_ENTRY(KRVN_FUNC_CIPHER_SETTABLE_CTX_PARAMS, settable),                                   \
         KRVN_DISPATCH_END                                                                                      \
   }
+#define KRVN_CIPHER_CBC_CTS_TABLE(R)                                                   \
+  KRVN_CIPHER_CBC_CTS_TABLE_LISTING(R, &krvn_cipher_cbc_cts_gettable_ctx_params, \
+                                    &krvn_cipher_cbc_cts_settable_ctx_params)
 
 #endif
