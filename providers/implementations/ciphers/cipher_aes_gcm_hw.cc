@@ -17,17 +17,8 @@ int aes_gcm_initkey(PROV_GCM_CTX *ctx, const unsigned char *key, size_t keylen) 
   return 1;
 }
 
-// The generic step, or the 32-bit counter routine where the key set-up
-// installed one.
-int aes_gcm_cipher_update(PROV_GCM_CTX *ctx, const unsigned char *in, size_t len, unsigned char *out) {
-  if (ctx->ctr_stream_fn == nullptr) return krvn_gcm_hw_cipher_update(ctx, in, len, out);
-  const int ret = ctx->encrypting ? CRYPTO_gcm128_encrypt_ctr32(&ctx->gcm_state, in, out, len, ctx->ctr_stream_fn)
-                                  : CRYPTO_gcm128_decrypt_ctr32(&ctx->gcm_state, in, out, len, ctx->ctr_stream_fn);
-  return ret == 0;
-}
-
-constexpr PROV_GCM_HW kAesGcm = {aes_gcm_initkey,       krvn_gcm_hw_setiv,        krvn_gcm_hw_aad_update,
-                                 aes_gcm_cipher_update, krvn_gcm_hw_cipher_final, krvn_gcm_hw_one_shot};
+constexpr PROV_GCM_HW kAesGcm = {aes_gcm_initkey,           krvn_gcm_hw_setiv,        krvn_gcm_hw_aad_update,
+                                 krvn_gcm_hw_cipher_update, krvn_gcm_hw_cipher_final, krvn_gcm_hw_one_shot};
 
 }  // namespace
 
