@@ -2,13 +2,15 @@
 // from its core handle mirrors every provider activated in the context
 // that loaded it. The parent's store calls back here as its providers come
 // and go; each mirrored provider runs the parent provider's own functions
-// on the parent's provider context.
+// on the parent's provider context. The parent's side is here too: the
+// registry of those callbacks in a store.
 #include "crypto/provider_local.h"
 #include "runtime/runtime.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/lib_ctx.h"
 #include "include/korvane/core_dispatch.h"
+#include "include/korvane/stack.h"
 
 namespace {
 
@@ -185,6 +187,113 @@ int krvn_provider_free_parent(KRVN_PROVIDER *prov, int deactivate) {
   const KRVN_CORE_HANDLE *parent = krvn_provider_get_parent(prov);
   if (parent == gbl->handle) return 1;
   return krvn_call(gbl->c_prov_free, parent, deactivate);
+}
+
+}  // extern "C"
+
+// The store's side: the callbacks a child context registers with its
+// parent's store.
+namespace {
+
+struct child_cb_st {
+  const KRVN_CORE_HANDLE *prov;
+  krvn_provider_create_child_cb create_cb;
+  krvn_provider_remove_child_cb remove_cb;
+  krvn_provider_global_props_cb global_props_cb;
+  void *cbdata;
+};
+
+child_cb_st *child_cb_at(KORVANE_STACK *sk, int i) { return static_cast<child_cb_st *>(KORVANE_sk_value(sk, i)); }
+
+}  // namespace
+
+// Runs the callbacks of every child context for a newly activated or
+// stored provider. The caller holds the store lock.
+bool krvn_provider_create_children(KRVN_PROVIDER *prov) {
+  PROVIDER_STORE *store = prov->store;
+  bool ok = true;
+  for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
+    child_cb_st *cb = child_cb_at(store->child_cbs, i);
+    ok = krvn_call(cb->create_cb, krvn_provider_handle(prov), cb->cbdata) != 0 && ok;
+  }
+  return ok;
+}
+
+void krvn_provider_remove_children(PROVIDER_STORE *store, KRVN_PROVIDER *prov) {
+  for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
+    child_cb_st *cb = child_cb_at(store->child_cbs, i);
+    krvn_call(cb->remove_cb, krvn_provider_handle(prov), cb->cbdata);
+  }
+}
+
+void krvn_provider_child_cbs_free(PROVIDER_STORE *store) {
+  KORVANE_sk_pop_free(store->child_cbs, [](void *cb) { KRVN_free(cb); });
+}
+
+extern "C" {
+
+int krvn_provider_register_child_cb(const KRVN_CORE_HANDLE *handle, krvn_provider_create_child_cb create_cb,
+                                    krvn_provider_remove_child_cb remove_cb,
+                                    krvn_provider_global_props_cb global_props_cb, void *cbdata) {
+  KRVN_PROVIDER *thisprov = krvn_handle_provider(handle);
+  KRVN_LIB_CTX *libctx = thisprov->libctx;
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
+  if (store == nullptr) return 0;
+  auto *child_cb = static_cast<child_cb_st *>(KRVN_malloc(sizeof(child_cb_st)));
+  if (child_cb == nullptr) return 0;
+  *child_cb = {handle, create_cb, remove_cb, global_props_cb, cbdata};
+
+  if (!CRYPTO_THREAD_write_lock(store->lock)) {
+    KRVN_free(child_cb);
+    return 0;
+  }
+  if (char *props = evp_get_global_properties_str(libctx, 0)) {
+    krvn_call(global_props_cb, static_cast<const char *>(props), cbdata);
+    KRVN_free(props);
+  }
+  // The callbacks run under the store lock, so a provider deactivated
+  // meanwhile by another task has its remove callback run after them.
+  int max = KORVANE_sk_num(store->providers);
+  int i = 0;
+  for (; i < max; ++i) {
+    KRVN_PROVIDER *prov = krvn_store_provider_at(store->providers, i);
+    if (!CRYPTO_THREAD_read_lock(prov->flag_lock)) break;
+    bool activated = prov->flag_activated != 0;
+    CRYPTO_THREAD_unlock(prov->flag_lock);
+    if (activated && krvn_call(create_cb, krvn_provider_handle(prov), cbdata) == 0) break;
+  }
+  int ret = i == max ? KORVANE_sk_push(store->child_cbs, child_cb) : 0;
+  if (ret <= 0) {
+    for (int j = i < max ? i : max - 1; j >= 0; --j)
+      krvn_call(remove_cb, krvn_provider_handle(krvn_store_provider_at(store->providers, j)), cbdata);
+    KRVN_free(child_cb);
+    ret = 0;
+  }
+  CRYPTO_THREAD_unlock(store->lock);
+  return ret > 0 ? 1 : 0;
+}
+
+void krvn_provider_deregister_child_cb(const KRVN_CORE_HANDLE *handle) {
+  PROVIDER_STORE *store = krvn_provider_get_store(krvn_handle_provider(handle)->libctx);
+  if (store == nullptr || !CRYPTO_THREAD_write_lock(store->lock)) return;
+  for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
+    if (child_cb_at(store->child_cbs, i)->prov == handle) {
+      KRVN_free(KORVANE_sk_delete(store->child_cbs, i));
+      break;
+    }
+  }
+  CRYPTO_THREAD_unlock(store->lock);
+}
+
+int krvn_provider_default_props_update(KRVN_LIB_CTX *libctx, const char *props) {
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
+  if (store == nullptr || !CRYPTO_THREAD_read_lock(store->lock)) return 0;
+  for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
+    child_cb_st *cb = child_cb_at(store->child_cbs, i);
+    krvn_call(cb->global_props_cb, props, cb->cbdata);
+  }
+  CRYPTO_THREAD_unlock(store->lock);
+  return 1;
 }
 
 }  // extern "C"

@@ -1,8 +1,8 @@
 // Provider objects and the provider store of a library context: creation,
 // initialisation (a built-in init function or a module), activation with
 // counted references, the fallback rule, the operation bits of method
-// construction, and the child callbacks through which child contexts
-// mirror this context's providers.
+// construction. The child contexts' callbacks are kept by
+// provider_child.cc.
 //
 // Locks: the store lock comes before a provider's flag lock; the
 // activation-count lock is used only inside the atomic add; the
@@ -30,16 +30,6 @@ constexpr size_t kProvinfoBlock = 10;
 constexpr char kModulesVariable[] = "KORVANE_MODULES";
 constexpr char kModuleInitSymbol[] = "KRVN_provider_init";
 
-struct child_cb_st {
-  const KRVN_CORE_HANDLE *prov;
-  krvn_provider_create_child_cb create_cb;
-  krvn_provider_remove_child_cb remove_cb;
-  krvn_provider_global_props_cb global_props_cb;
-  void *cbdata;
-};
-
-KRVN_PROVIDER *provider_at(KORVANE_STACK *sk, int i) { return static_cast<KRVN_PROVIDER *>(KORVANE_sk_value(sk, i)); }
-child_cb_st *child_cb_at(KORVANE_STACK *sk, int i) { return static_cast<child_cb_st *>(KORVANE_sk_value(sk, i)); }
 
 int provider_cmp(const void *a, const void *b) {
   const auto *pa = *static_cast<const KRVN_PROVIDER *const *>(a);
@@ -89,30 +79,6 @@ int infopair_add(KORVANE_STACK **infopairsk, const char *name, const char *value
   return 0;
 }
 
-}  // namespace
-
-struct krvn_provider_store_st {
-  KRVN_LIB_CTX *libctx;
-  KORVANE_STACK *providers;  // sorted by name on search; one reference each
-  KORVANE_STACK *child_cbs;
-  CRYPTO_RWLOCK *default_path_lock;
-  CRYPTO_RWLOCK *lock;
-  char *default_path;
-  KRVN_PROVIDER_INFO *provinfo;
-  size_t numprovinfo;
-  size_t provinfosz;
-  unsigned int use_fallbacks : 1;
-  unsigned int freeing : 1;
-};
-
-namespace {
-
-PROVIDER_STORE *get_provider_store(KRVN_LIB_CTX *libctx) {
-  auto *store = static_cast<PROVIDER_STORE *>(krvn_lib_ctx_get_data(libctx, KRVN_LIB_CTX_PROVIDER_STORE_INDEX));
-  if (store == nullptr) ERR_raise(ERR_LIB_CRYPTO, ERR_R_INTERNAL_ERROR);
-  return store;
-}
-
 bool store_freeing(PROVIDER_STORE *store, bool *freeing) {
   if (!CRYPTO_THREAD_read_lock(store->lock)) return false;
   *freeing = store->freeing != 0;
@@ -146,18 +112,6 @@ KRVN_PROVIDER *provider_new(const char *name, KRVN_provider_init_fn *init_functi
   return prov;
 }
 
-// Runs the callbacks of every child context for a newly activated or
-// stored provider. The caller holds the store lock.
-bool create_provider_children(KRVN_PROVIDER *prov) {
-  PROVIDER_STORE *store = prov->store;
-  bool ok = true;
-  for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
-    child_cb_st *cb = child_cb_at(store->child_cbs, i);
-    ok = krvn_call(cb->create_cb, krvn_provider_handle(prov), cb->cbdata) != 0 && ok;
-  }
-  return ok;
-}
-
 // The module directory: the store's own, else the environment's, else the
 // system's. *allocated is what the caller frees.
 const char *module_directory(PROVIDER_STORE *store, char **allocated, bool *ok) {
@@ -182,7 +136,7 @@ bool provider_load_module(KRVN_PROVIDER *prov) {
     if ((prov->module = DSO_new()) == nullptr) return false;
     char *allocated_dir = nullptr;
     bool dir_ok = true;
-    const char *load_dir = module_directory(get_provider_store(prov->libctx), &allocated_dir, &dir_ok);
+    const char *load_dir = module_directory(krvn_provider_get_store(prov->libctx), &allocated_dir, &dir_ok);
     char *allocated_path = nullptr;
     char *merged = nullptr;
     if (dir_ok) {
@@ -319,7 +273,7 @@ int provider_activate(KRVN_PROVIDER *prov, bool lock, bool upcalls) {
   bool ok = true;
   if (CRYPTO_atomic_add(&prov->activatecnt, 1, &count, prov->activatecnt_lock)) {
     prov->flag_activated = 1;
-    if (count == 1 && store != nullptr) ok = create_provider_children(prov);
+    if (count == 1 && store != nullptr) ok = krvn_provider_create_children(prov);
   }
   if (lock) {
     CRYPTO_THREAD_unlock(prov->flag_lock);
@@ -331,7 +285,7 @@ int provider_activate(KRVN_PROVIDER *prov, bool lock, bool upcalls) {
 // The new activation count, or -1.
 int provider_deactivate(KRVN_PROVIDER *prov, bool upcalls, bool removechildren) {
   if (prov == nullptr) return -1;
-  PROVIDER_STORE *store = get_provider_store(prov->libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(prov->libctx);
   const bool lock = store != nullptr;
   if (lock && !CRYPTO_THREAD_read_lock(store->lock)) return -1;
   if (lock && !CRYPTO_THREAD_write_lock(prov->flag_lock)) {
@@ -344,12 +298,7 @@ int provider_deactivate(KRVN_PROVIDER *prov, bool upcalls, bool removechildren) 
   const bool free_parent = count >= 1 && prov->ischild && upcalls;
   if (count < 1) {
     prov->flag_activated = 0;
-    if (removechildren && store != nullptr) {
-      for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
-        child_cb_st *cb = child_cb_at(store->child_cbs, i);
-        krvn_call(cb->remove_cb, krvn_provider_handle(prov), cb->cbdata);
-      }
-    }
+    if (removechildren && store != nullptr) krvn_provider_remove_children(store, prov);
   }
   if (lock) {
     CRYPTO_THREAD_unlock(prov->flag_lock);
@@ -362,7 +311,7 @@ int provider_deactivate(KRVN_PROVIDER *prov, bool upcalls, bool removechildren) 
 // Empties the method caches of the provider's context once it has become
 // active, unless the context is going away.
 int provider_flush_store_cache(const KRVN_PROVIDER *prov) {
-  PROVIDER_STORE *store = get_provider_store(prov->libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(prov->libctx);
   bool freeing = false;
   if (store == nullptr || !store_freeing(store, &freeing)) return 0;
   if (freeing) return 1;
@@ -441,6 +390,12 @@ bool find_description(PROVIDER_STORE *store, const char *name, KRVN_PROVIDER_INF
 
 }  // namespace
 
+PROVIDER_STORE *krvn_provider_get_store(KRVN_LIB_CTX *libctx) {
+  auto *store = static_cast<PROVIDER_STORE *>(krvn_lib_ctx_get_data(libctx, KRVN_LIB_CTX_PROVIDER_STORE_INDEX));
+  if (store == nullptr) ERR_raise(ERR_LIB_CRYPTO, ERR_R_INTERNAL_ERROR);
+  return store;
+}
+
 extern "C" {
 
 void *krvn_provider_store_new(KRVN_LIB_CTX *libctx) {
@@ -463,7 +418,7 @@ void krvn_provider_store_free(void *vstore) {
   KRVN_free(store->default_path);
   store->default_path = nullptr;
   KORVANE_sk_pop_free(store->providers, provider_deactivate_free);
-  KORVANE_sk_pop_free(store->child_cbs, [](void *cb) { KRVN_free(cb); });
+  krvn_provider_child_cbs_free(store);
   CRYPTO_THREAD_lock_free(store->default_path_lock);
   CRYPTO_THREAD_lock_free(store->lock);
   for (size_t i = 0; i < store->numprovinfo; ++i) krvn_provider_info_clear(&store->provinfo[i]);
@@ -474,7 +429,7 @@ void krvn_provider_store_free(void *vstore) {
 KRVN_PROVIDER *krvn_provider_find(KRVN_LIB_CTX *libctx, const char *name, int noconfig) {
   // Configured providers exist once the configuration is loaded.
   if (!noconfig && krvn_lib_ctx_is_default(libctx)) KORVANE_init_crypto(KORVANE_INIT_LOAD_CONFIG, nullptr);
-  PROVIDER_STORE *store = get_provider_store(libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
   if (store == nullptr || name == nullptr) return nullptr;
   name_key key(name);
   KRVN_PROVIDER *prov = nullptr;
@@ -482,7 +437,7 @@ KRVN_PROVIDER *krvn_provider_find(KRVN_LIB_CTX *libctx, const char *name, int no
   KORVANE_sk_sort(store->providers);
   int i = KORVANE_sk_find(store->providers, &key.prov);
   if (i >= 0) {
-    prov = provider_at(store->providers, i);
+    prov = krvn_store_provider_at(store->providers, i);
     if (krvn_provider_up_ref(prov) == 0) prov = nullptr;
   }
   CRYPTO_THREAD_unlock(store->lock);
@@ -494,7 +449,7 @@ KRVN_PROVIDER *krvn_provider_new(KRVN_LIB_CTX *libctx, const char *name, KRVN_pr
   if (name == nullptr) return nullptr;
   KRVN_PROVIDER_INFO row{};
   if (init_function == nullptr) {
-    PROVIDER_STORE *store = get_provider_store(libctx);
+    PROVIDER_STORE *store = krvn_provider_get_store(libctx);
     if (store == nullptr) return nullptr;
     find_description(store, name, &row);
   } else {
@@ -606,7 +561,7 @@ int krvn_provider_info_add_to_store(KRVN_LIB_CTX *libctx, KRVN_PROVIDER_INFO *en
     ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
     return 0;
   }
-  PROVIDER_STORE *store = get_provider_store(libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
   if (store == nullptr) return 0;
   if (!CRYPTO_THREAD_write_lock(store->lock)) return 0;
   int ret = 0;
@@ -629,7 +584,7 @@ int krvn_provider_info_add_to_store(KRVN_LIB_CTX *libctx, KRVN_PROVIDER_INFO *en
 }
 
 int krvn_provider_disable_fallback_loading(KRVN_LIB_CTX *libctx) {
-  PROVIDER_STORE *store = get_provider_store(libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
   if (store == nullptr || !CRYPTO_THREAD_write_lock(store->lock)) return 0;
   store->use_fallbacks = 0;
   CRYPTO_THREAD_unlock(store->lock);
@@ -652,7 +607,7 @@ int krvn_provider_deactivate(KRVN_PROVIDER *prov, int removechildren) {
 }
 
 int krvn_provider_remove_store_methods(KRVN_PROVIDER *prov) {
-  PROVIDER_STORE *store = get_provider_store(prov->libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(prov->libctx);
   bool freeing = false;
   if (store == nullptr || !store_freeing(store, &freeing)) return 0;
   if (freeing) return 1;
@@ -666,18 +621,18 @@ int krvn_provider_remove_store_methods(KRVN_PROVIDER *prov) {
 
 int krvn_provider_add_to_store(KRVN_PROVIDER *prov, KRVN_PROVIDER **actualprov, int retain_fallbacks) {
   if (actualprov != nullptr) *actualprov = nullptr;
-  PROVIDER_STORE *store = get_provider_store(prov->libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(prov->libctx);
   if (store == nullptr || !CRYPTO_THREAD_write_lock(store->lock)) return 0;
   name_key key(prov->name);
   int i = KORVANE_sk_find(store->providers, &key.prov);
-  KRVN_PROVIDER *actual = i >= 0 ? provider_at(store->providers, i) : prov;
+  KRVN_PROVIDER *actual = i >= 0 ? krvn_store_provider_at(store->providers, i) : prov;
   if (i < 0) {
     if (KORVANE_sk_push(store->providers, prov) <= 0) {
       CRYPTO_THREAD_unlock(store->lock);
       return 0;
     }
     prov->store = store;
-    if (!create_provider_children(prov)) {
+    if (!krvn_provider_create_children(prov)) {
       KORVANE_sk_delete_ptr(store->providers, prov);
       prov->store = nullptr;
       CRYPTO_THREAD_unlock(store->lock);
@@ -707,7 +662,7 @@ int krvn_provider_add_to_store(KRVN_PROVIDER *prov, KRVN_PROVIDER **actualprov, 
 int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER *provider, void *cbdata),
                                   void *cbdata) {
   if (krvn_lib_ctx_is_default(libctx)) KORVANE_init_crypto(KORVANE_INIT_LOAD_CONFIG, nullptr);
-  PROVIDER_STORE *store = get_provider_store(libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
   if (store == nullptr) return 1;
   if (!provider_activate_fallbacks(store)) return 0;
 
@@ -723,7 +678,7 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
   int curr = max - 1;
   bool ok = true;
   for (; curr >= 0; --curr) {
-    KRVN_PROVIDER *prov = provider_at(provs, curr);
+    KRVN_PROVIDER *prov = krvn_store_provider_at(provs, curr);
     if (!CRYPTO_THREAD_read_lock(prov->flag_lock)) {
       ok = false;
       break;
@@ -750,7 +705,7 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
   if (ok) {
     ret = 1;
     for (int i = 0; i < max; ++i) {
-      if (krvn_call(cb, provider_at(provs, i), cbdata) == 0) {
+      if (krvn_call(cb, krvn_store_provider_at(provs, i), cbdata) == 0) {
         ret = 0;
         break;
       }
@@ -759,7 +714,7 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
   // Undo the counts of every provider counted above: all of them, or after
   // a lock failure those past the one that failed.
   for (int i = ok ? 0 : curr + 1; i < max; ++i) {
-    KRVN_PROVIDER *prov = provider_at(provs, i);
+    KRVN_PROVIDER *prov = krvn_store_provider_at(provs, i);
     int32_t count = 0;
     if (!CRYPTO_atomic_add(&prov->activatecnt, -1, &count, prov->activatecnt_lock)) {
       ret = 0;
@@ -780,7 +735,7 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
 }
 
 int krvn_provider_available(KRVN_LIB_CTX *libctx, const char *name) {
-  PROVIDER_STORE *store = get_provider_store(libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
   if (store == nullptr || !provider_activate_fallbacks(store)) return 0;
   KRVN_PROVIDER *prov = krvn_provider_find(libctx, name, 0);
   if (prov == nullptr) return 0;
@@ -826,74 +781,10 @@ int krvn_provider_test_operation_bit(KRVN_PROVIDER *prov, size_t bitnum, int *re
   return 1;
 }
 
-int krvn_provider_register_child_cb(const KRVN_CORE_HANDLE *handle, krvn_provider_create_child_cb create_cb,
-                                    krvn_provider_remove_child_cb remove_cb,
-                                    krvn_provider_global_props_cb global_props_cb, void *cbdata) {
-  KRVN_PROVIDER *thisprov = krvn_handle_provider(handle);
-  KRVN_LIB_CTX *libctx = thisprov->libctx;
-  PROVIDER_STORE *store = get_provider_store(libctx);
-  if (store == nullptr) return 0;
-  auto *child_cb = static_cast<child_cb_st *>(KRVN_malloc(sizeof(child_cb_st)));
-  if (child_cb == nullptr) return 0;
-  *child_cb = {handle, create_cb, remove_cb, global_props_cb, cbdata};
-
-  if (!CRYPTO_THREAD_write_lock(store->lock)) {
-    KRVN_free(child_cb);
-    return 0;
-  }
-  if (char *props = evp_get_global_properties_str(libctx, 0)) {
-    krvn_call(global_props_cb, static_cast<const char *>(props), cbdata);
-    KRVN_free(props);
-  }
-  // The callbacks run under the store lock, so a provider deactivated
-  // meanwhile by another task has its remove callback run after them.
-  int max = KORVANE_sk_num(store->providers);
-  int i = 0;
-  for (; i < max; ++i) {
-    KRVN_PROVIDER *prov = provider_at(store->providers, i);
-    if (!CRYPTO_THREAD_read_lock(prov->flag_lock)) break;
-    bool activated = prov->flag_activated != 0;
-    CRYPTO_THREAD_unlock(prov->flag_lock);
-    if (activated && krvn_call(create_cb, krvn_provider_handle(prov), cbdata) == 0) break;
-  }
-  int ret = i == max ? KORVANE_sk_push(store->child_cbs, child_cb) : 0;
-  if (ret <= 0) {
-    for (int j = i < max ? i : max - 1; j >= 0; --j)
-      krvn_call(remove_cb, krvn_provider_handle(provider_at(store->providers, j)), cbdata);
-    KRVN_free(child_cb);
-    ret = 0;
-  }
-  CRYPTO_THREAD_unlock(store->lock);
-  return ret > 0 ? 1 : 0;
-}
-
-void krvn_provider_deregister_child_cb(const KRVN_CORE_HANDLE *handle) {
-  PROVIDER_STORE *store = get_provider_store(krvn_handle_provider(handle)->libctx);
-  if (store == nullptr || !CRYPTO_THREAD_write_lock(store->lock)) return;
-  for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
-    if (child_cb_at(store->child_cbs, i)->prov == handle) {
-      KRVN_free(KORVANE_sk_delete(store->child_cbs, i));
-      break;
-    }
-  }
-  CRYPTO_THREAD_unlock(store->lock);
-}
-
-int krvn_provider_default_props_update(KRVN_LIB_CTX *libctx, const char *props) {
-  PROVIDER_STORE *store = get_provider_store(libctx);
-  if (store == nullptr || !CRYPTO_THREAD_read_lock(store->lock)) return 0;
-  for (int i = 0, n = KORVANE_sk_num(store->child_cbs); i < n; ++i) {
-    child_cb_st *cb = child_cb_at(store->child_cbs, i);
-    krvn_call(cb->global_props_cb, props, cb->cbdata);
-  }
-  CRYPTO_THREAD_unlock(store->lock);
-  return 1;
-}
-
 int KRVN_PROVIDER_set_default_search_path(KRVN_LIB_CTX *libctx, const char *path) {
   char *copy = nullptr;
   if (path != nullptr && (copy = KRVN_strdup(path)) == nullptr) return 0;
-  PROVIDER_STORE *store = get_provider_store(libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
   if (store == nullptr || !CRYPTO_THREAD_write_lock(store->default_path_lock)) {
     KRVN_free(copy);
     return 0;
@@ -905,7 +796,7 @@ int KRVN_PROVIDER_set_default_search_path(KRVN_LIB_CTX *libctx, const char *path
 }
 
 const char *KRVN_PROVIDER_get0_default_search_path(KRVN_LIB_CTX *libctx) {
-  PROVIDER_STORE *store = get_provider_store(libctx);
+  PROVIDER_STORE *store = krvn_provider_get_store(libctx);
   const char *path = nullptr;
   if (store != nullptr && CRYPTO_THREAD_read_lock(store->default_path_lock)) {
     path = store->default_path;

@@ -9,6 +9,7 @@
 #include "include/internal/provider.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/stack.h"
 
 extern "C" {
 
@@ -29,6 +30,21 @@ typedef struct krvn_infopair_st {
 } KRVN_INFOPAIR;
 
 typedef struct krvn_provider_store_st PROVIDER_STORE;
+
+// Locks: the store lock comes before a provider's flag lock.
+struct krvn_provider_store_st {
+  KRVN_LIB_CTX *libctx;
+  KORVANE_STACK *providers;  // sorted by name on search; one reference each
+  KORVANE_STACK *child_cbs;
+  CRYPTO_RWLOCK *default_path_lock;
+  CRYPTO_RWLOCK *lock;
+  char *default_path;
+  KRVN_PROVIDER_INFO *provinfo;
+  size_t numprovinfo;
+  size_t provinfosz;
+  unsigned int use_fallbacks : 1;
+  unsigned int freeing : 1;
+};
 
 struct krvn_provider_st {
   unsigned int flag_initialized : 1;
@@ -74,5 +90,19 @@ inline const KRVN_CORE_HANDLE *krvn_provider_handle(const KRVN_PROVIDER *prov) {
 inline KRVN_PROVIDER *krvn_handle_provider(const KRVN_CORE_HANDLE *handle) {
   return reinterpret_cast<KRVN_PROVIDER *>(const_cast<KRVN_CORE_HANDLE *>(handle));
 }
+
+// The context's provider store; null, with the error raised, when the
+// context has none.
+PROVIDER_STORE *krvn_provider_get_store(KRVN_LIB_CTX *libctx);
+
+inline KRVN_PROVIDER *krvn_store_provider_at(KORVANE_STACK *sk, int i) {
+  return static_cast<KRVN_PROVIDER *>(KORVANE_sk_value(sk, i));
+}
+
+// The child contexts' callbacks of a store (provider_child.cc). The
+// callers hold the store lock, except the store's own free.
+bool krvn_provider_create_children(KRVN_PROVIDER *prov);
+void krvn_provider_remove_children(PROVIDER_STORE *store, KRVN_PROVIDER *prov);
+void krvn_provider_child_cbs_free(PROVIDER_STORE *store);
 
 #endif
