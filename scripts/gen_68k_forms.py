@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes frame/m68k_wide_forms.inc: the 68k register form of every slot
-whose function takes or returns a 64-bit integer or a real (with --check, compares it and writes nothing). The word counts
+whose function takes or returns a 64-bit integer or a real. The word counts
 come from the functions' types on the target, so the lister is built with
 the PowerPC compiler and run under qemu. Run it after adding such a
-function; the PowerPC build refuses a list that does not match the types."""
+function; the PowerPC build refuses a list that does not match the types.
+With --check nothing is written; it fails when the list in the tree differs."""
 import os
 import subprocess
 import sys
@@ -33,8 +34,8 @@ def main():
     outputs = Outputs("scripts/gen_68k_forms.py")
     outputs.add(OUT, HEADER + lines)
     if check:
-        return outputs.finish(check)
-    outputs.finish(check)
+        return outputs.finish(True)
+    outputs.finish(False)
     print(f"{OUT.relative_to(ROOT)}: {len(lines.splitlines())} slots")
     return 0
 
