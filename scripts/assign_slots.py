@@ -6,7 +6,11 @@ becomes QX_DIRECT. A function without a fixed slot takes the lowest free
 (QX_UNASSIGNED) slot; once given, a slot stays that function's for good, so
 run this only to add functions, in the order they arrive.
 
-usage: assign_slots.py STATIC_ARCHIVE [--dry-run]
+usage: assign_slots.py STATIC_ARCHIVE [--dry-run | --check]
+--dry-run lists what would change; --check writes nothing and fails when the
+manifest, the slot constants, the declarations or the interface headers are
+not what they would be, so a built function still waiting for its slot
+fails it rather than getting one.
 Public functions are read as scripts/public_api.py describes; variadic ones
 are reached through their macro forms and adapters, never a direct slot.
 """
@@ -14,6 +18,7 @@ import re
 import subprocess
 import sys
 
+from gen_output import Outputs, take_check
 from public_api import MANIFEST, ROOT, defined_functions, public_declarations, slotted_functions
 
 DECLS = ROOT / "frame" / "manifest_decls.h"
@@ -22,7 +27,7 @@ DECLS = ROOT / "frame" / "manifest_decls.h"
 SLOTS_H = ROOT / "include" / "quorix" / "slots.h"
 
 
-def write_slot_header(lines):
+def slot_header(lines):
     """Programs call the toolkit by slot number: one constant per built slot."""
     out = ["/* Slot numbers of interface \"main\" for every function that is built.",
            " * Made by scripts/assign_slots.py from frame/slot_manifest.inc. */",
@@ -34,10 +39,11 @@ def write_slot_header(lines):
             seen.add(m.group(2))
             out.append(f"#define QUORIX_SLOT_{m.group(2)} {m.group(1)}")
     out += ["", "#endif", ""]
-    SLOTS_H.write_text("\n".join(out))
+    return "\n".join(out)
 
 
 def main():
+    check = take_check(sys.argv)
     archive = sys.argv[1]
     dry = "--dry-run" in sys.argv
     lines = MANIFEST.read_text().splitlines()
@@ -75,17 +81,23 @@ def main():
             changed.append((int(n), name, "new"))
         headers.add(decls[name].header)
     for n, name, kind in changed:
-        print(f"{n}\t{name}\t{kind}")
+        print(f"{n}\t{name}\t{kind}", file=sys.stderr if check else sys.stdout)
     if dry:
         return 0
-    MANIFEST.write_text("\n".join(lines) + "\n")
-    write_slot_header(lines)
+    outputs = Outputs("scripts/assign_slots.py")
+    outputs.add(MANIFEST, "\n".join(lines) + "\n")
+    outputs.add(SLOTS_H, slot_header(lines))
     decl_text = DECLS.read_text()
     for h in sorted(headers):
         inc = f'#include "include/korvane/{h}"'
         if inc not in decl_text:
             decl_text = decl_text.replace('#include "frame/adapters.h"\n', f'#include "frame/adapters.h"\n{inc}\n', 1)
-    DECLS.write_text(decl_text)
+    outputs.add(DECLS, decl_text)
+    if check:
+        stale = outputs.finish(check)
+        iface = subprocess.run([sys.executable, str(ROOT / "scripts" / "gen_interface_headers.py"), "--check"])
+        return 1 if stale or iface.returncode else 0
+    outputs.finish(check)
     # The interface headers programs include follow the manifest.
     subprocess.run([sys.executable, str(ROOT / "scripts" / "gen_interface_headers.py")], check=True)
     return 0

@@ -2,6 +2,9 @@
 """Writes crypto/bf/bf_pi.cc: the initial Blowfish record, the hexadecimal
 fraction of pi computed here with Machin's formula in integer arithmetic."""
 import pathlib
+import sys
+
+from gen_output import Outputs, take_check
 
 WORDS = 18 + 4 * 256
 GUARD = 64
@@ -35,6 +38,7 @@ def rows(ws):
 
 
 def main():
+    check = take_check(sys.argv)
     w = pi_words()
     assert w[0] == 0x243F6A88 and w[18] == 0xD1310BA6 and w[-1] == 0x3AC372E6
     src = f"""// The initial Blowfish record: the fraction of pi in hexadecimal, 32 bits
@@ -55,8 +59,10 @@ const BF_KEY kInitialKey = {{
 }}  // namespace krvn::bf
 """
     root = pathlib.Path(__file__).resolve().parent.parent
-    (root / "crypto/bf/bf_pi.cc").write_text(src)
+    outputs = Outputs("scripts/gen_blowfish_pi.py")
+    outputs.add(root / "crypto/bf/bf_pi.cc", src)
+    return outputs.finish(check)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -10,10 +10,13 @@ definition (RFC 8032), so the tables depend on nothing but the standard. The
 test tests/curve25519/curve25519_tables_test.cc recomputes every entry with
 the toolkit's own point arithmetic.
 
-usage: gen_curve25519_tables.py [output]   (default: the file in the tree)
+usage: gen_curve25519_tables.py [--check] [output]   (default: the file in the tree)
+With --check nothing is written; it fails when the file differs.
 """
 import os
 import sys
+
+from gen_output import Outputs, take_check
 
 P = 2**255 - 19
 D = -121665 * pow(121666, P - 2, P) % P
@@ -101,6 +104,7 @@ def body(base, radix51):
 
 
 def main():
+    check = take_check(sys.argv)
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "crypto", "ec", "curve25519_tables.inc")
     by = 4 * pow(5, P - 2, P) % P
@@ -115,9 +119,10 @@ def main():
     lines.append("#else")
     lines += body(base, False)
     lines.append("#endif")
-    with open(out, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    outputs = Outputs("scripts/gen_curve25519_tables.py")
+    outputs.add(out, "\n".join(lines) + "\n")
+    return outputs.finish(check)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

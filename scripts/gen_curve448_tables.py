@@ -10,6 +10,8 @@ every coordinate as sixteen canonical 28-bit limbs, least significant first.
 import os
 import sys
 
+from gen_output import Outputs, take_check
+
 P = 2**448 - 2**224 - 1
 D_ED = -39081
 D_TW = -39082
@@ -99,6 +101,7 @@ def emit(name, entries):
 
 
 def main():
+    check = take_check(sys.argv)
     assert on_ed448(BX, BY)
     base = isogeny(BX, BY)
     assert on_internal(*base)
@@ -110,9 +113,10 @@ def main():
     ]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "crypto/ec/curve448/tables.inc")
-    with open(path, "w") as f:
-        f.write("\n".join(out))
+    outputs = Outputs("scripts/gen_curve448_tables.py")
+    outputs.add(path, "\n".join(out))
+    return outputs.finish(check)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -3,12 +3,15 @@
 HMAC (KDA-HKDF-Sp800-56Cr2, JSON) into a known-answer file of our own:
 
     acvp_kda_hkdf.py KDA-HKDF-Sp800-56Cr2.json > tests/vectors/kdfs/hkdf_two_step_acvp.txt
+    acvp_kda_hkdf.py --check KDA-HKDF-Sp800-56Cr2.json tests/vectors/kdfs/hkdf_two_step_acvp.txt
 
 Each case becomes one block: Digest, Z, Salt, then Expansions = n and for
 each expansion i FixedInfo<i> and DKM<i> (a single-expansion case has one,
 its FixedInfo assembled from the parties' fields as its pattern says), and
 Valid = 1, or 0 where a validation case expects the given keys to be wrong.
 """
+import contextlib
+import io
 import json
 import sys
 
@@ -68,7 +71,22 @@ def main(path):
             print("Valid = %d" % (1 if case.get("testPassed", True) else 0))
 
 
+def check(path, made):
+    """The published cases are not in the tree, so the output they make is
+    compared with the file named beside them."""
+    buf = io.StringIO()
+    with contextlib.redirect_stdout(buf):
+        main(path)
+    with open(made) as f:
+        if f.read() != buf.getvalue():
+            print(f"{made} is not what scripts/gen/acvp_kda_hkdf.py makes", file=sys.stderr)
+            return 1
+    return 0
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "--check":
+        sys.exit(check(sys.argv[2], sys.argv[3]))
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     main(sys.argv[1])

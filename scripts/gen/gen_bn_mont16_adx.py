@@ -20,6 +20,10 @@ Run from the repository root: python3 scripts/gen/gen_bn_mont16_adx.py
 """
 
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from gen_output import Outputs, take_check  # noqa: E402
 
 W = ["%r8", "%r9", "%r10", "%r11", "%r12", "%r13", "%r14", "%r15"]
 W32 = {r: r + "d" for r in W}
@@ -274,7 +278,7 @@ def main():
     out(".size krvn_bn_limbs_mont_sqr16_adx, .-krvn_bn_limbs_mont_sqr16_adx")
     out(".popsection")
 
-    write_source("bn_mont16_adx.cc", "gen_bn_mont16_adx.py", """\
+    return write_source("bn_mont16_adx.cc", "gen_bn_mont16_adx.py", """\
 // The Montgomery product and square of 16 limbs (1024-bit moduli) with
 // mulx, adcx and adox, every limb laid out straight: 8 x 8 blocks whose
 // accumulator window lives in registers, the carries handed from block to
@@ -285,7 +289,7 @@ def main():
 """, out)
 
 
-def write_source(name, script, about, out):
+def write_source(name, script, about, out, check=None):
     """crypto/bn/x86_64/<name>: the lines of out as one top-level assembly
     block; the build compiles that folder only on an x86-64 host."""
     body = "\n".join('    "%s\\n"' % l for l in out.lines)
@@ -296,9 +300,12 @@ __asm__(
 %s);
 """ % (script, about, body)
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    with open(os.path.join(root, "crypto", "bn", "x86_64", name), "w") as f:
-        f.write(text)
+    if check is None:
+        check = take_check(sys.argv)
+    outputs = Outputs("scripts/gen/" + script)
+    outputs.add(os.path.join(root, "crypto", "bn", "x86_64", name), text)
+    return outputs.finish(check)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -308,7 +308,7 @@ def main():
     triangle(out, ".Lkrvn_mb_triangle_joined", True)
     out(".popsection")
 
-    write_source("bn_mont_blocks_adx.cc", "gen_bn_mont_blocks_adx.py", """\
+    return write_source("bn_mont_blocks_adx.cc", "gen_bn_mont_blocks_adx.py", """\
 // The Montgomery product and square of 24 and 32 limbs (1536- and 2048-bit
 // moduli) with mulx, adcx and adox: 8 x 8 blocks whose accumulator window
 // lives in registers, one routine for each kind of block called at every
@@ -321,4 +321,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
