@@ -21,8 +21,8 @@ namespace {
 // The ladder loop's IFMA form is taken only on request, since no CI machine
 // has the instructions to test it.
 uint32_t host_x86_caps() {
-  frame_rt_host_cpu_info host;
-  frame_rt_host_cpu_query(&host);
+  rt_host_cpu_info host;
+  rt_host_cpu_query(&host);
   uint32_t caps = host.mulx_adx != 0 ? KRVN_X86_ADX : 0u;
   if (host.avx512_ifma != 0) caps |= KRVN_X86_IFMA;
   const char *v = krvn_safe_getenv("QUORIX_X86_IFMA");
@@ -36,17 +36,17 @@ uint32_t host_x86_caps() {
 extern "C" {
 
 void krvn_cpuid_setup(void) {
-  frame_rt_cpu_info cpu;
-  frame_rt_cpu_query(&cpu);
+  rt_cpu_info cpu;
+  rt_cpu_query(&cpu);
 
   uint32_t caps = 0;
   // The 440 core has no floating-point unit; types 5 and 7 also offer
   // 64-bit floating point.
-  if (cpu.model != FRAME_CPU_MODEL_PPC440) caps |= KRVN_PPC_FPU;
-  if (cpu.model == 5 || cpu.model == FRAME_CPU_MODEL_MPC7450) caps |= KRVN_PPC_FPU | KRVN_PPC_FPU64;
+  if (cpu.model != RT_CPU_MODEL_PPC440) caps |= KRVN_PPC_FPU;
+  if (cpu.model == 5 || cpu.model == RT_CPU_MODEL_MPC7450) caps |= KRVN_PPC_FPU | KRVN_PPC_FPU64;
   // The vector unit is used only where exec keeps its registers; elsewhere
   // the word leaves it out and the portable code runs.
-  if (cpu.vector_unit == FRAME_CPU_VECTOR_ALTIVEC && cpu.vector_state_kept) caps |= KRVN_PPC_ALTIVEC;
+  if (cpu.vector_unit == RT_CPU_VECTOR_ALTIVEC && cpu.vector_state_kept) caps |= KRVN_PPC_ALTIVEC;
   KRVN_G(KORVANE_ppccap) = caps;
 #if defined(__x86_64__)
   krvn_cpuid_set_x86(host_x86_caps());

@@ -3,4 +3,4 @@
 #include "include/korvane/err.h"
 #include "runtime/runtime.h"
 
-extern "C" void frame_no_68k_form(void) { ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT); }
+extern "C" void rt_no_68k_form(void) { ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT); }

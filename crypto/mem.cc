@@ -43,7 +43,7 @@ void *CRYPTO_malloc(uint32_t num, const char *file, int line) {
   // only ever cleared, so a relaxed word is all it needs.
   int *allow = &KRVN_G(allow_customize);
   if (__atomic_load_n(allow, __ATOMIC_RELAXED) != 0) __atomic_store_n(allow, 0, __ATOMIC_RELAXED);
-  void *p = frame_rt_malloc(num);
+  void *p = rt_malloc(num);
   if (p != nullptr) return p;
   return malloc_failed(file, line);
 }
@@ -62,7 +62,7 @@ void *CRYPTO_realloc(void *addr, uint32_t num, const char *file, int line) {
     CRYPTO_free(addr, file, line);
     return nullptr;
   }
-  return frame_rt_realloc(addr, num);
+  return rt_realloc(addr, num);
 }
 
 void CRYPTO_free(void *addr, const char *file, int line) {
@@ -71,7 +71,7 @@ void CRYPTO_free(void *addr, const char *file, int line) {
     krvn_call(hook, addr, file, line);
     return;
   }
-  frame_rt_free(addr);
+  rt_free(addr);
 }
 
 void CRYPTO_clear_free(void *addr, uint32_t num, const char *file, int line) {

@@ -131,7 +131,7 @@ int KORVANE_strtoul(const char *str, char **endptr, int base, unsigned long *num
   // The verdict is decided from the local number, not by reading the
   // task's word back; only the conversion's own failure leaves a number.
   int32_t error = 0;
-  frame_set_toolkit_errno(0);
+  rt_set_toolkit_errno(0);
   const char *end = str;
   if (endptr != nullptr) *endptr = const_cast<char *>(str);
   if (num == nullptr || str == nullptr) return 0;
@@ -143,7 +143,7 @@ int KORVANE_strtoul(const char *str, char **endptr, int base, unsigned long *num
   *num = rt_strtoul32(str, &end, base, &error);
   if (endptr != nullptr) *endptr = const_cast<char *>(end);
   if (error != 0) {
-    frame_set_toolkit_errno(error);
+    rt_set_toolkit_errno(error);
     return 0;
   }
   if (endptr == nullptr && *end != '\0') return 0;
@@ -152,12 +152,12 @@ int KORVANE_strtoul(const char *str, char **endptr, int base, unsigned long *num
 }
 
 const char *KORVANE_DIR_read(KORVANE_DIR_CTX **) {
-  frame_set_toolkit_errno(KRVN_EINVAL);
+  rt_set_toolkit_errno(KRVN_EINVAL);
   return nullptr;
 }
 
 int KORVANE_DIR_end(KORVANE_DIR_CTX **) {
-  frame_set_toolkit_errno(KRVN_EINVAL);
+  rt_set_toolkit_errno(KRVN_EINVAL);
   return 0;
 }
 

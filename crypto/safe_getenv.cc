@@ -7,5 +7,5 @@ extern "C" char *krvn_safe_getenv(const char *name) {
   // A program running with another user's rights must not be steered
   // through its environment; this platform has no such programs.
   if (KORVANE_issetugid() != 0) return nullptr;
-  return frame_rt_getenv(name);
+  return rt_getenv(name);
 }

@@ -25,9 +25,9 @@ namespace {
 template <class Op>
 int under(void *lock, Op op) {
   if (lock == nullptr) return 0;
-  frame_rt_mutex_obtain(lock);
+  rt_mutex_obtain(lock);
   op();
-  frame_rt_mutex_release(lock);
+  rt_mutex_release(lock);
   return 1;
 }
 
@@ -102,27 +102,27 @@ extern "C" {
 // ---- set-up of one opener ----
 
 int krvn_threads_init(void) {
-  KRVN_G(once_mutex) = frame_rt_mutex_new();
+  KRVN_G(once_mutex) = rt_mutex_new();
   return KRVN_G(once_mutex) != nullptr ? 1 : 0;
 }
 
 void krvn_threads_fini(void) {
   void *&m = KRVN_G(once_mutex);
-  if (m != nullptr) frame_rt_mutex_free(m);
+  if (m != nullptr) rt_mutex_free(m);
   m = nullptr;
 }
 
 // ---- plain mutexes ----
 
-CRYPTO_MUTEX *krvn_crypto_mutex_new(void) { return frame_rt_mutex_new(); }
-void krvn_crypto_mutex_lock(CRYPTO_MUTEX *mutex) { frame_rt_mutex_obtain(mutex); }
+CRYPTO_MUTEX *krvn_crypto_mutex_new(void) { return rt_mutex_new(); }
+void krvn_crypto_mutex_lock(CRYPTO_MUTEX *mutex) { rt_mutex_obtain(mutex); }
 int krvn_crypto_mutex_try_lock(CRYPTO_MUTEX *mutex) {
-  return frame_rt_mutex_attempt(mutex);
+  return rt_mutex_attempt(mutex);
 }
-void krvn_crypto_mutex_unlock(CRYPTO_MUTEX *mutex) { frame_rt_mutex_release(mutex); }
+void krvn_crypto_mutex_unlock(CRYPTO_MUTEX *mutex) { rt_mutex_release(mutex); }
 void krvn_crypto_mutex_free(CRYPTO_MUTEX **mutex) {
   if (mutex == nullptr || *mutex == nullptr) return;
-  frame_rt_mutex_free(*mutex);
+  rt_mutex_free(*mutex);
   *mutex = nullptr;
 }
 
@@ -131,21 +131,21 @@ int krvn_get_fork_id(void) { return 0; }
 
 // ---- locks ----
 
-CRYPTO_RWLOCK *CRYPTO_THREAD_lock_new(void) { return frame_rt_mutex_new(); }
+CRYPTO_RWLOCK *CRYPTO_THREAD_lock_new(void) { return rt_mutex_new(); }
 int CRYPTO_THREAD_read_lock(CRYPTO_RWLOCK *lock) {
-  frame_rt_mutex_obtain(lock);
+  rt_mutex_obtain(lock);
   return 1;
 }
 int CRYPTO_THREAD_write_lock(CRYPTO_RWLOCK *lock) {
-  frame_rt_mutex_obtain(lock);
+  rt_mutex_obtain(lock);
   return 1;
 }
 int CRYPTO_THREAD_unlock(CRYPTO_RWLOCK *lock) {
-  frame_rt_mutex_release(lock);
+  rt_mutex_release(lock);
   return 1;
 }
 void CRYPTO_THREAD_lock_free(CRYPTO_RWLOCK *lock) {
-  if (lock != nullptr) frame_rt_mutex_free(lock);
+  if (lock != nullptr) rt_mutex_free(lock);
 }
 
 int CRYPTO_THREAD_run_once(CRYPTO_ONCE *once, void (*init)(void)) {
@@ -154,7 +154,7 @@ int CRYPTO_THREAD_run_once(CRYPTO_ONCE *once, void (*init)(void)) {
   // A finished flag needs no lock; one still running makes others wait
   // for its end below.
   if (__atomic_load_n(once, __ATOMIC_ACQUIRE) == kOnceDone) return 1;
-  frame_rt_mutex_obtain(m);
+  rt_mutex_obtain(m);
   if (__atomic_load_n(once, __ATOMIC_RELAXED) == 0) {
     // Set first: a nested run-once of the same flag must not run it again.
     __atomic_store_n(once, kOnceRunning, __ATOMIC_RELAXED);
@@ -163,14 +163,14 @@ int CRYPTO_THREAD_run_once(CRYPTO_ONCE *once, void (*init)(void)) {
     CRYPTO_ONCE running = kOnceRunning;
     __atomic_compare_exchange_n(once, &running, kOnceDone, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED);
   }
-  frame_rt_mutex_release(m);
+  rt_mutex_release(m);
   return 1;
 }
 
 int CRYPTO_THREAD_init_local(CRYPTO_THREAD_LOCAL *key, void (*)(void *)) {
   auto *rec = static_cast<crypto_thread_local_st *>(CRYPTO_zalloc(sizeof(crypto_thread_local_st), nullptr, 0));
   if (rec == nullptr) return 0;
-  rec->mutex = frame_rt_mutex_new();
+  rec->mutex = rt_mutex_new();
   if (rec->mutex == nullptr) {
     CRYPTO_free(rec, nullptr, 0);
     return 0;
@@ -185,23 +185,23 @@ void *CRYPTO_THREAD_get_local(CRYPTO_THREAD_LOCAL *key) {
   // No table means no task holds a value, this one included (its own
   // setting would have made one), so the common empty key takes no lock.
   if (__atomic_load_n(&rec->table, __ATOMIC_ACQUIRE) == nullptr) return nullptr;
-  void *task = frame_rt_current_task();
+  void *task = rt_current_task();
   void *value = nullptr;
-  frame_rt_mutex_obtain(rec->mutex);
+  rt_mutex_obtain(rec->mutex);
   if (rec->table != nullptr) {
     tl_entry *e = *slot_of(rec->table, task);
     if (e != nullptr) value = e->value;
   }
-  frame_rt_mutex_release(rec->mutex);
+  rt_mutex_release(rec->mutex);
   return value;
 }
 
 int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
   if (key == nullptr || *key == nullptr) return 0;
   crypto_thread_local_st *rec = *key;
-  void *task = frame_rt_current_task();
+  void *task = rt_current_task();
   int result = 0;
-  frame_rt_mutex_obtain(rec->mutex);
+  rt_mutex_obtain(rec->mutex);
   if (val != nullptr) {
     if (rec->table == nullptr)
       __atomic_store_n(&rec->table, static_cast<tl_table *>(CRYPTO_zalloc(sizeof(tl_table), nullptr, 0)),
@@ -236,7 +236,7 @@ int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
       result = 1;
     }
   }
-  frame_rt_mutex_release(rec->mutex);
+  rt_mutex_release(rec->mutex);
   return result;
 }
 
@@ -244,13 +244,13 @@ int CRYPTO_THREAD_cleanup_local(CRYPTO_THREAD_LOCAL *key) {
   if (key == nullptr || *key == nullptr) return 0;
   crypto_thread_local_st *rec = *key;
   if (rec->table != nullptr) free_table(rec->table);
-  frame_rt_mutex_free(rec->mutex);
+  rt_mutex_free(rec->mutex);
   CRYPTO_free(rec, nullptr, 0);
   *key = nullptr;
   return 1;
 }
 
-CRYPTO_THREAD_ID CRYPTO_THREAD_get_current_id(void) { return frame_rt_current_task(); }
+CRYPTO_THREAD_ID CRYPTO_THREAD_get_current_id(void) { return rt_current_task(); }
 int CRYPTO_THREAD_compare_id(CRYPTO_THREAD_ID a, CRYPTO_THREAD_ID b) { return a == b ? 1 : 0; }
 
 // ---- atomics: the lock guards the variable ----
@@ -297,7 +297,7 @@ uint64_t KRVN_get_max_threads(KRVN_LIB_CTX *) { return 0; }
 CRYPTO_RCU_LOCK *krvn_rcu_lock_new(int, KRVN_LIB_CTX *) {
   auto *lock = static_cast<CRYPTO_RCU_LOCK *>(KRVN_zalloc(sizeof(CRYPTO_RCU_LOCK)));
   if (lock == nullptr) return nullptr;
-  lock->mutex = frame_rt_mutex_new();
+  lock->mutex = rt_mutex_new();
   if (lock->mutex == nullptr) {
     KRVN_free(lock);
     return nullptr;
@@ -313,30 +313,30 @@ void krvn_rcu_lock_free(CRYPTO_RCU_LOCK *lock) {
     KRVN_free(cb);
     cb = next;
   }
-  frame_rt_mutex_free(lock->mutex);
+  rt_mutex_free(lock->mutex);
   KRVN_free(lock);
 }
 
-void krvn_rcu_read_lock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_obtain(lock->mutex); }
-void krvn_rcu_write_lock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_obtain(lock->mutex); }
-void krvn_rcu_read_unlock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_release(lock->mutex); }
-void krvn_rcu_write_unlock(CRYPTO_RCU_LOCK *lock) { frame_rt_mutex_release(lock->mutex); }
+void krvn_rcu_read_lock(CRYPTO_RCU_LOCK *lock) { rt_mutex_obtain(lock->mutex); }
+void krvn_rcu_write_lock(CRYPTO_RCU_LOCK *lock) { rt_mutex_obtain(lock->mutex); }
+void krvn_rcu_read_unlock(CRYPTO_RCU_LOCK *lock) { rt_mutex_release(lock->mutex); }
+void krvn_rcu_write_unlock(CRYPTO_RCU_LOCK *lock) { rt_mutex_release(lock->mutex); }
 
 int krvn_rcu_call(CRYPTO_RCU_LOCK *lock, krvn_rcu_cb_fn cb, void *data) {
   auto *rec = static_cast<rcu_cb *>(KRVN_malloc(sizeof(rcu_cb)));
   if (rec == nullptr) return 0;
   rec->fn = cb;
   rec->data = data;
-  frame_rt_mutex_obtain(lock->mutex);
+  rt_mutex_obtain(lock->mutex);
   rec->next = lock->deferred;
   lock->deferred = rec;
-  frame_rt_mutex_release(lock->mutex);
+  rt_mutex_release(lock->mutex);
   return 1;
 }
 
 // Every reader holds the mutex, so once it is ours no reader is inside.
 void krvn_synchronize_rcu(CRYPTO_RCU_LOCK *lock) {
-  frame_rt_mutex_obtain(lock->mutex);
+  rt_mutex_obtain(lock->mutex);
   rcu_cb *cb = lock->deferred;
   lock->deferred = nullptr;
   while (cb != nullptr) {
@@ -345,7 +345,7 @@ void krvn_synchronize_rcu(CRYPTO_RCU_LOCK *lock) {
     KRVN_free(cb);
     cb = next;
   }
-  frame_rt_mutex_release(lock->mutex);
+  rt_mutex_release(lock->mutex);
 }
 
 void *krvn_rcu_uptr_deref(void **p) { return *p; }

@@ -7,9 +7,9 @@
 extern "C" {
 
 KRVN_TIME krvn_time_now(void) {
-  frame_rt_timeval tv;
-  if (frame_rt_gettimeofday(&tv, nullptr) != 0) {
-    ERR_raise_data(ERR_LIB_SYS, frame_get_errno(), "calling gettimeofday()");
+  rt_timeval tv;
+  if (rt_gettimeofday(&tv, nullptr) != 0) {
+    ERR_raise_data(ERR_LIB_SYS, rt_get_errno(), "calling gettimeofday()");
     return 0;
   }
   // The seconds are read as unsigned so that times past 2038 stay ahead.
@@ -18,6 +18,6 @@ KRVN_TIME krvn_time_now(void) {
   return micros * 1000u;
 }
 
-void KRVN_sleep(uint64_t milliseconds) { frame_rt_sleep(milliseconds); }
+void KRVN_sleep(uint64_t milliseconds) { rt_sleep(milliseconds); }
 
 }  // extern "C"

@@ -34,16 +34,16 @@ struct ArgBlock<F, Leading> {
   struct Impl<std::index_sequence<I...>, std::index_sequence<J...>> {
     static QX_WORD *build(struct Interface *self, Arg<Leading + J>... trailing) {
       krvn::data::Scope scope(slot::env_of(self));
-      auto *block = static_cast<QX_WORD *>(frame_rt_malloc(kWords * sizeof(QX_WORD)));
+      auto *block = static_cast<QX_WORD *>(rt_malloc(kWords * sizeof(QX_WORD)));
       if (block == nullptr) return nullptr;
-      ((block[J] = to_word(trailing)), ...);
+      ((block[J] = runtime::to_word(trailing)), ...);
       return block;
     }
     static R call(struct Interface *self, Arg<I>... leading, QX_WORD *block) {
       krvn::data::Scope scope(slot::env_of(self));
       if (block == nullptr) return R{};
-      R result = F(leading..., from_word<Arg<Leading + J>>(block[J])...);
-      frame_rt_free(block);
+      R result = F(leading..., runtime::from_word<Arg<Leading + J>>(block[J])...);
+      rt_free(block);
       return result;
     }
   };
@@ -63,7 +63,7 @@ struct BlockBuilder {
     using Word = QX_WORD;
     static QX_WORD *build(struct Interface *self, Word<J>... words) {
       krvn::data::Scope scope(slot::env_of(self));
-      auto *block = static_cast<QX_WORD *>(frame_rt_malloc(N * sizeof(QX_WORD)));
+      auto *block = static_cast<QX_WORD *>(rt_malloc(N * sizeof(QX_WORD)));
       if (block == nullptr) return nullptr;
       ((block[J] = words), ...);
       return block;

@@ -33,7 +33,7 @@ void implicit_setup() {
     if (DOSBase != nullptr)
       IDOS = reinterpret_cast<DOSIFace *>(IExec->GetInterface(IExec, DOSBase, "main", 1, nullptr));
   }
-  frame_runtime_init();
+  rt_runtime_init();
   krvn_threads_init();
 }
 

@@ -104,7 +104,7 @@ T take(const QxEmulRegs *r, unsigned i) {
   else if constexpr (std::is_floating_point_v<T>)
     return std::bit_cast<T>(static_cast<uint32_t>(reg(r, i)));
   else
-    return from_word<T>(reg(r, i));
+    return runtime::from_word<T>(reg(r, i));
 }
 
 // Puts a result into D0 (and D1): the value of D0 is returned.
@@ -121,7 +121,7 @@ QX_WORD give(QxEmulRegs *r, T v) {
   } else if constexpr (std::is_floating_point_v<T>) {
     return std::bit_cast<uint32_t>(v);
   } else {
-    return to_word(v);
+    return runtime::to_word(v);
   }
 }
 

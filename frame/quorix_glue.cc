@@ -135,11 +135,11 @@ void purge_records_of(uintptr_t, void *value, void *arg) {
   auto *rec = static_cast<task_record *>(value);
   auto *ctx = static_cast<std::pair<frame_base *, uint32_t> *>(arg);
   if (rec->opener_number != ctx->second) return;
-  frame_int_table_remove_value(ctx->first->registry, reinterpret_cast<uintptr_t>(rec->task), rec);
+  rt_int_table_remove_value(ctx->first->registry, reinterpret_cast<uintptr_t>(rec->task), rec);
   // The task may go on using its socket library: its late error numbers
   // must land in memory that stays, not in the record's freed storage.
-  frame_socket_redirect_errno(rec, &ctx->first->errno_fallback);
-  frame_task_record_release(rec);
+  rt_socket_redirect_errno(rec, &ctx->first->errno_fallback);
+  rt_task_record_release(rec);
 }
 
 }  // namespace
@@ -181,14 +181,14 @@ Library *frame_lib_init(Library *base, APTR seglist, ExecIFace *iexec) {
   if (b->elf_handle != nullptr) {
     b->master = b;
     b->seglist = seglist;
-    b->registry = frame_int_table_new(7, shared_alloc, shared_free);
+    b->registry = rt_int_table_new(7, shared_alloc, shared_free);
     b->opener_counter = 0;
   }
   if (b->registry != nullptr) b->registry_mutex = new_mutex();
   if (b->registry_mutex != nullptr) return base;
 
   // Undo in reverse order.
-  frame_int_table_free(b->registry);
+  rt_int_table_free(b->registry);
   if (b->elf_handle != nullptr) {
     TagItem c[] = {{CET_ReClose, 1}, {TAG_END, 0}};
     b->elf_iface->CloseElf(b->elf_iface, b->elf_handle, c);
@@ -261,7 +261,7 @@ int frame_opener_setup(Interface *main, frame_base *opener) {
   krvn::data::Scope scope(frame::slot::env_of(main));
   KRVN_G(frame_opener) = opener;
   KRVN_G(frame_master) = opener->master;
-  if (frame_runtime_init() == 0) return 1;
+  if (rt_runtime_init() == 0) return 1;
   frame_base *master = opener->master;
   IExec->MutexObtain(IExec, master->registry_mutex);
   opener->opener_number = ++master->opener_counter;
@@ -291,12 +291,12 @@ void frame_opener_teardown(Interface *main, frame_base *opener) {
   if (master->registry != nullptr) {
     IExec->MutexObtain(IExec, master->registry_mutex);
     std::pair<frame_base *, uint32_t> ctx{master, opener->opener_number};
-    frame_int_table_walk(master->registry, purge_records_of, &ctx);
+    rt_int_table_walk(master->registry, purge_records_of, &ctx);
     IExec->MutexRelease(IExec, master->registry_mutex);
   }
   close_system_lib(&KRVN_G(UtilityBase), reinterpret_cast<Interface **>(&KRVN_G(IUtility)));
   close_system_lib(&KRVN_G(IntuitionBase), reinterpret_cast<Interface **>(&KRVN_G(IIntuition)));
-  frame_runtime_exit();
+  rt_runtime_exit();
 }
 
 APTR frame_lib_close(Interface *manager) {
@@ -339,7 +339,7 @@ APTR frame_lib_remove(frame_base *master) {
   iexec->CloseLibrary(iexec, elf_base);
   free_mutex(master->base_mutex);
   iexec->RemoveLibrary(iexec, &master->lib);
-  frame_int_table_free(master->registry);
+  rt_int_table_free(master->registry);
   free_mutex(master->registry_mutex);
   iexec->DropInterface(iexec, reinterpret_cast<Interface *>(IDOS));
   iexec->CloseLibrary(iexec, DOSBase);

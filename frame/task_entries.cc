@@ -10,8 +10,8 @@ extern "C" {
 int frame_task_cleanup(Interface *) {
   // The task's toolkit state (its error queue first) goes while its record
   // still serves the handlers.
-  if (frame_current_task_record() != nullptr) KORVANE_thread_stop();
-  frame_task_unregister();
+  if (rt_current_task_record() != nullptr) KORVANE_thread_stop();
+  rt_task_unregister();
   return 0;
 }
 

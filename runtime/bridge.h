@@ -12,8 +12,8 @@
 #include "platform/common/amiga_types.h"
 
 extern "C" {
-int frame_is_native_function(const void *fn);
-QX_WORD frame_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
+int rt_is_native_function(const void *fn);
+QX_WORD rt_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
 // The bounds of the code the toolkit is linked into, from the linker: the
 // library file's own text, or that of the program linking the static
 // archive (the image's headers up to the end of its text).
@@ -22,10 +22,10 @@ extern const char _etext[] __attribute__((visibility("hidden")));
 // Records that a 68k function could not be called: its signature has no
 // 68k form. The error is the toolkit's, so the toolkit defines it
 // (crypto/foreign_call.cc).
-void frame_no_68k_form(void);
+void rt_no_68k_form(void);
 }
 
-namespace frame {
+namespace runtime {
 
 // No 68k code is ever loaded inside the toolkit's own image, so a target
 // there is native without asking the emulation: every function the
@@ -37,7 +37,7 @@ inline bool is_own_code(const void *fn) {
   return a >= reinterpret_cast<uintptr_t>(__ehdr_start) && a < reinterpret_cast<uintptr_t>(_etext);
 }
 
-inline bool is_native(const void *fn) { return is_own_code(fn) || frame_is_native_function(fn) != 0; }
+inline bool is_native(const void *fn) { return is_own_code(fn) || rt_is_native_function(fn) != 0; }
 
 template <class T>
 constexpr bool is_word() {
@@ -87,15 +87,15 @@ template <class R, class... P, class... A>
 inline void call_68k(R *result, R (*f)(P...), A &&...args) {
   if constexpr (kHas68kForm<R, P...>) {
     const QX_WORD words[sizeof...(P) + 1] = {to_word(static_cast<P>(args))..., 0};
-    QX_WORD d0 = frame_call_68k_function(static_cast<int>(sizeof...(P)),
+    QX_WORD d0 = rt_call_68k_function(static_cast<int>(sizeof...(P)),
                                          reinterpret_cast<const void *>(f), words);
     if constexpr (!std::is_void_v<R>) *result = from_word<R>(d0);
   } else {
-    frame_no_68k_form();
+    rt_no_68k_form();
   }
 }
 
-}  // namespace frame
+}  // namespace runtime
 
 // Calls f(args...). On the emulated path each argument must be one register
 // word and there are at most 13: a 68k function whose signature holds wider
@@ -105,17 +105,17 @@ inline void call_68k(R *result, R (*f)(P...), A &&...args) {
 // the value given to krvn_call_or.
 template <class R, class... P, class... A>
 inline R krvn_call_or(std::type_identity_t<R> failure, R (*f)(P...), A &&...args) {
-  if (frame::is_native(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
+  if (runtime::is_native(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
   R result = failure;
-  frame::call_68k(&result, f, static_cast<A &&>(args)...);
+  runtime::call_68k(&result, f, static_cast<A &&>(args)...);
   return result;
 }
 
 template <class R, class... P, class... A>
 inline R krvn_call(R (*f)(P...), A &&...args) {
   if constexpr (std::is_void_v<R>) {
-    if (frame::is_native(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
-    frame::call_68k(static_cast<void *>(nullptr), f, static_cast<A &&>(args)...);
+    if (runtime::is_native(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
+    runtime::call_68k(static_cast<void *>(nullptr), f, static_cast<A &&>(args)...);
   } else {
     return krvn_call_or(R{}, f, static_cast<A &&>(args)...);
   }

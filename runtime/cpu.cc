@@ -27,10 +27,10 @@ bool os_saves_avx512() {
 
 }  // namespace
 
-static_assert(FRAME_CPU_MODEL_MPC7450 == CPUTYPE_MPC7450 && FRAME_CPU_MODEL_PPC440 == CPUTYPE_PPC440);
-static_assert(FRAME_CPU_VECTOR_NONE == VECTORTYPE_NONE && FRAME_CPU_VECTOR_ALTIVEC == VECTORTYPE_ALTIVEC);
+static_assert(RT_CPU_MODEL_MPC7450 == CPUTYPE_MPC7450 && RT_CPU_MODEL_PPC440 == CPUTYPE_PPC440);
+static_assert(RT_CPU_VECTOR_NONE == VECTORTYPE_NONE && RT_CPU_VECTOR_ALTIVEC == VECTORTYPE_ALTIVEC);
 
-extern "C" void frame_rt_cpu_query(struct frame_rt_cpu_info *info) {
+extern "C" void rt_cpu_query(struct rt_cpu_info *info) {
   ULONG model = 0;
   ULONG vector_unit = VECTORTYPE_NONE;
   TagItem query[] = {{GCIT_Model, reinterpret_cast<QX_WORD>(&model)},
@@ -44,7 +44,7 @@ extern "C" void frame_rt_cpu_query(struct frame_rt_cpu_info *info) {
       (SysBase->lib_Version > 51 || (SysBase->lib_Version == 51 && SysBase->lib_Revision > 11));
 }
 
-extern "C" void frame_rt_host_cpu_query(struct frame_rt_host_cpu_info *info) {
+extern "C" void rt_host_cpu_query(struct rt_host_cpu_info *info) {
   info->mulx_adx = 0;
   info->avx512_ifma = 0;
 #if defined(__x86_64__)

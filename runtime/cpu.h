@@ -9,32 +9,32 @@
 extern "C" {
 
 // Processor models and vector units, numbered as exec numbers them.
-#define FRAME_CPU_MODEL_MPC7450 7
-#define FRAME_CPU_MODEL_PPC440 8
-#define FRAME_CPU_VECTOR_NONE 0
-#define FRAME_CPU_VECTOR_ALTIVEC 1
+#define RT_CPU_MODEL_MPC7450 7
+#define RT_CPU_MODEL_PPC440 8
+#define RT_CPU_VECTOR_NONE 0
+#define RT_CPU_VECTOR_ALTIVEC 1
 
-struct frame_rt_cpu_info {
+struct rt_cpu_info {
   uint32_t model;        // 0 when exec cannot be asked
-  uint32_t vector_unit;  // FRAME_CPU_VECTOR_NONE when exec cannot be asked
+  uint32_t vector_unit;  // RT_CPU_VECTOR_NONE when exec cannot be asked
   // Whether exec saves the vector registers across task switches (51.12
   // and later).
   int vector_state_kept;
 };
 
-void frame_rt_cpu_query(struct frame_rt_cpu_info *info);
+void rt_cpu_query(struct rt_cpu_info *info);
 
 // The build host's own instructions, asked of the processor itself: there
 // is no exec call for them, and the target has none of them. All zero on
 // any other processor.
-struct frame_rt_host_cpu_info {
+struct rt_host_cpu_info {
   int mulx_adx;  // mulx (BMI2) with adcx and adox (ADX)
   // AVX-512 F, VL and IFMA (52-bit multiply-add), with the operating system
   // saving the vector state they need.
   int avx512_ifma;
 };
 
-void frame_rt_host_cpu_query(struct frame_rt_host_cpu_info *info);
+void rt_host_cpu_query(struct rt_host_cpu_info *info);
 }
 
 #endif

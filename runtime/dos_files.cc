@@ -2,21 +2,21 @@
 
 #include "runtime/shared_state.h"
 
-static_assert(FRAME_SEEK_BEGINNING == OFFSET_BEGINNING && FRAME_SEEK_CURRENT == OFFSET_CURRENT &&
-              FRAME_SEEK_END == OFFSET_END);
-static_assert(FRAME_DOS_ERROR_OBJECT_NOT_FOUND == ERROR_OBJECT_NOT_FOUND);
+static_assert(RT_SEEK_BEGINNING == OFFSET_BEGINNING && RT_SEEK_CURRENT == OFFSET_CURRENT &&
+              RT_SEEK_END == OFFSET_END);
+static_assert(RT_DOS_ERROR_OBJECT_NOT_FOUND == ERROR_OBJECT_NOT_FOUND);
 
 namespace {
 
 constexpr LONG kFileBuffer = 16384;
 
-BPTR dos(frame_rt_file file) { return static_cast<BPTR>(file); }
+BPTR dos(rt_file file) { return static_cast<BPTR>(file); }
 
 }  // namespace
 
 extern "C" {
 
-frame_rt_file frame_rt_file_open(const char *name, const char *mode) {
+rt_file rt_file_open(const char *name, const char *mode) {
   LONG access;
   switch (mode[0]) {
     case 'r': access = MODE_OLDFILE; break;
@@ -34,40 +34,40 @@ frame_rt_file frame_rt_file_open(const char *name, const char *mode) {
     IDOS->SetIoErr(IDOS, error);
     return 0;
   }
-  return static_cast<frame_rt_file>(file);
+  return static_cast<rt_file>(file);
 }
 
-void frame_rt_file_close(frame_rt_file file) { IDOS->FClose(IDOS, dos(file)); }
+void rt_file_close(rt_file file) { IDOS->FClose(IDOS, dos(file)); }
 
-uint32_t frame_rt_file_read(frame_rt_file file, void *buffer, uint32_t length) {
+uint32_t rt_file_read(rt_file file, void *buffer, uint32_t length) {
   return IDOS->FRead(IDOS, dos(file), buffer, 1, length);
 }
 
-uint32_t frame_rt_file_write(frame_rt_file file, const void *data, uint32_t length) {
+uint32_t rt_file_write(rt_file file, const void *data, uint32_t length) {
   return IDOS->FWrite(IDOS, dos(file), data, 1, length);
 }
 
-char *frame_rt_file_gets(frame_rt_file file, char *buffer, uint32_t size) {
+char *rt_file_gets(rt_file file, char *buffer, uint32_t size) {
   // Before version 39 the line read stored one character more than asked.
   if (DOSBase != nullptr && DOSBase->lib_Version < 39) size -= 1;
   if (size == 0) return nullptr;
   return IDOS->FGets(IDOS, dos(file), buffer, size);
 }
 
-void frame_rt_file_flush(frame_rt_file file) { IDOS->FFlush(IDOS, dos(file)); }
+void rt_file_flush(rt_file file) { IDOS->FFlush(IDOS, dos(file)); }
 
-int64_t frame_rt_file_position(frame_rt_file file) { return IDOS->GetFilePosition(IDOS, dos(file)); }
+int64_t rt_file_position(rt_file file) { return IDOS->GetFilePosition(IDOS, dos(file)); }
 
-int frame_rt_file_seek(frame_rt_file file, int64_t position, int from) {
+int rt_file_seek(rt_file file, int64_t position, int from) {
   return IDOS->ChangeFilePosition(IDOS, dos(file), position, from) ? 1 : 0;
 }
 
-int frame_rt_add_part(char *dir, const char *file, uint32_t size) {
+int rt_add_part(char *dir, const char *file, uint32_t size) {
   return IDOS->AddPart(IDOS, dir, file, size) ? 1 : 0;
 }
 
-int32_t frame_rt_io_error(void) { return IDOS->IoErr(IDOS); }
+int32_t rt_io_error(void) { return IDOS->IoErr(IDOS); }
 
-void frame_rt_set_io_error(int32_t code) { IDOS->SetIoErr(IDOS, code); }
+void rt_set_io_error(int32_t code) { IDOS->SetIoErr(IDOS, code); }
 
 }  // extern "C"

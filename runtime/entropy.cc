@@ -15,11 +15,11 @@ namespace {
 // when the call is done.
 class Requests {
  public:
-  Requests() : record_(frame_current_task_record()) {
+  Requests() : record_(rt_current_task_record()) {
     if (record_ == nullptr) record_ = &scratch_;
   }
   ~Requests() {
-    if (record_ == &scratch_) frame_timer_close(&scratch_);
+    if (record_ == &scratch_) rt_timer_close(&scratch_);
   }
   Requests(const Requests &) = delete;
   Requests &operator=(const Requests &) = delete;
@@ -35,9 +35,9 @@ class Requests {
 
 extern "C" {
 
-long frame_entropy_read(unsigned char *out, size_t len) {
+long rt_entropy_read(unsigned char *out, size_t len) {
   Requests r;
-  IOStdReq *req = frame_timer_entropy_request(r.record());
+  IOStdReq *req = rt_timer_entropy_request(r.record());
   if (req == nullptr) return -1;
   req->io_Req.io_Command = TR_READENTROPY;
   req->io_Data = out;
@@ -49,14 +49,14 @@ long frame_entropy_read(unsigned char *out, size_t len) {
   return static_cast<long>(got);
 }
 
-int frame_jitter_available(void) {
+int rt_jitter_available(void) {
   Requests r;
-  return frame_timer_clock_request(r.record()) != nullptr;
+  return rt_timer_clock_request(r.record()) != nullptr;
 }
 
-size_t frame_jitter_fill(unsigned char *out, size_t len) {
+size_t rt_jitter_fill(unsigned char *out, size_t len) {
   Requests r;
-  TimeRequest *req = frame_timer_clock_request(r.record());
+  TimeRequest *req = rt_timer_clock_request(r.record());
   if (req == nullptr) return 0;
   TimerIFace *itimer = r.timer();
   size_t filled = 0;
@@ -72,9 +72,9 @@ size_t frame_jitter_fill(unsigned char *out, size_t len) {
   return filled;
 }
 
-int frame_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseconds) {
+int rt_task_moment(uint32_t *identity, uint32_t *seconds, uint32_t *microseconds) {
   Requests r;
-  if (frame_timer_clock_request(r.record()) == nullptr) return 0;
+  if (rt_timer_clock_request(r.record()) == nullptr) return 0;
   // A dos process is known by its number, which no later process takes
   // over as a task's address can be; a plain task has only its address.
   const Task *self = IExec->FindTask(IExec, nullptr);

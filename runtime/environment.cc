@@ -7,10 +7,10 @@
 #include "runtime/task_registry.h"
 #include "platform/dos/dos.h"
 
-extern "C" char *frame_rt_getenv(const char *name) {
-  task_record *record = frame_current_task_record();
+extern "C" char *rt_getenv(const char *name) {
+  task_record *record = rt_current_task_record();
   if (record == nullptr || name == nullptr) return nullptr;
-  frame_rt_free(record->env_buffer);
+  rt_free(record->env_buffer);
   record->env_buffer = nullptr;
   // GetVar stores at most size - 1 characters: a value that fills that much
   // may have been cut, so it is read again with more room.
@@ -18,24 +18,24 @@ extern "C" char *frame_rt_getenv(const char *name) {
   char *read_buffer;
   LONG n;
   for (;;) {
-    read_buffer = static_cast<char *>(frame_rt_malloc(static_cast<size_t>(size)));
+    read_buffer = static_cast<char *>(rt_malloc(static_cast<size_t>(size)));
     if (read_buffer == nullptr) return nullptr;
     n = IDOS->GetVar(IDOS, name, read_buffer, size, GVF_BINARY_VAR);
     if (n + 1 < size) break;
-    frame_rt_free(read_buffer);
+    rt_free(read_buffer);
     if (size > 0x7FFFFFFF - 1024) return nullptr;
     size += 1024;
   }
   if (n < 0) {
-    frame_rt_free(read_buffer);
+    rt_free(read_buffer);
     return nullptr;
   }
-  auto *value = static_cast<char *>(frame_rt_malloc(static_cast<size_t>(n) + 1));
+  auto *value = static_cast<char *>(rt_malloc(static_cast<size_t>(n) + 1));
   if (value != nullptr) {
     std::memcpy(value, read_buffer, static_cast<size_t>(n));
     value[n] = '\0';
   }
-  frame_rt_free(read_buffer);
+  rt_free(read_buffer);
   record->env_buffer = value;
   return value;
 }

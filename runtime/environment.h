@@ -6,7 +6,7 @@ extern "C" {
 // The variable's value in the calling task's buffer, valid until the task's
 // next call; null when the variable does not exist, memory is short or the
 // task is not registered.
-char *frame_rt_getenv(const char *name);
+char *rt_getenv(const char *name);
 }
 
 #endif

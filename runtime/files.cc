@@ -32,11 +32,11 @@ constexpr ErrorPair kDosToErrno[] = {
 static_assert(sizeof kDosToErrno / sizeof kDosToErrno[0] == 39);
 
 int fail(int32_t error_number) {
-  frame_set_errno(error_number);
+  rt_set_errno(error_number);
   return -1;
 }
 
-int fail_dos() { return fail(frame_dos_error_to_errno(IDOS->IoErr(IDOS))); }
+int fail_dos() { return fail(rt_dos_error_to_errno(IDOS->IoErr(IDOS))); }
 
 bool same_name(const char *a, const char *b) {
   auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -53,24 +53,24 @@ uint32_t rwx_of(uint32_t bits) {
 uint32_t mode_of(const ExamineData *d) {
   uint32_t type;
   if ((d->Type & (FSOF_LINK | FSOF_ALTLINK)) != 0 || (d->Type & FSO_TYPE_MASK) == FSO_TYPE_SOFTLINK)
-    type = FRAME_S_IFLNK;
+    type = RT_S_IFLNK;
   else if ((d->Type & FSO_TYPE_MASK) == FSO_TYPE_DIRECTORY)
-    type = FRAME_S_IFDIR;
+    type = RT_S_IFDIR;
   else if ((d->Type & FSO_TYPE_MASK) == FSO_TYPE_PIPE)
-    type = FRAME_S_IFIFO;
+    type = RT_S_IFIFO;
   else if ((d->Type & FSO_TYPE_MASK) == FSO_TYPE_SOCKET)
-    type = FRAME_S_IFSOCK;
+    type = RT_S_IFSOCK;
   else
-    type = FRAME_S_IFREG;
+    type = RT_S_IFREG;
   // The owner's bits are active low, the group's and others' active high.
   uint32_t owner = ~d->Protection & 0xFu;
   uint32_t mode = type | rwx_of(owner) << 6 | rwx_of(d->Protection >> 8 & 0xFu) << 3 |
                   rwx_of(d->Protection >> 12 & 0xFu);
-  if ((owner & 0x5u) != 0) mode |= FRAME_S_OWNER_MAY_CHANGE;
+  if ((owner & 0x5u) != 0) mode |= RT_S_OWNER_MAY_CHANGE;
   return mode;
 }
 
-void fill(struct frame_rt_stat *st, const ExamineData *d, BPTR lock) {
+void fill(struct rt_stat *st, const ExamineData *d, BPTR lock) {
   std::memset(st, 0, sizeof *st);
   st->mode = mode_of(d);
   st->ino = 1;
@@ -80,7 +80,7 @@ void fill(struct frame_rt_stat *st, const ExamineData *d, BPTR lock) {
   st->size = static_cast<uint32_t>(static_cast<uint64_t>(d->FileSize));
   // Object dates are local time; no offset from GMT is applied to them.
   uint32_t t = static_cast<uint32_t>(d->Date.ds_Days) * 86400u + static_cast<uint32_t>(d->Date.ds_Minute) * 60u +
-               static_cast<uint32_t>(d->Date.ds_Tick) / TICKS_PER_SECOND + FRAME_EPOCH_OFFSET;
+               static_cast<uint32_t>(d->Date.ds_Tick) / TICKS_PER_SECOND + RT_EPOCH_OFFSET;
   st->atime = st->mtime = st->ctime = t;
   uint32_t block = 512;
   InfoData info;
@@ -94,9 +94,9 @@ void fill(struct frame_rt_stat *st, const ExamineData *d, BPTR lock) {
 
 // The object cannot be locked while another task holds it exclusively, but
 // its directory can be scanned for it.
-int stat_through_directory(const char *path, struct frame_rt_stat *st) {
+int stat_through_directory(const char *path, struct rt_stat *st) {
   size_t n = std::strlen(path);
-  auto *dir = static_cast<char *>(frame_rt_malloc(n + 1));
+  auto *dir = static_cast<char *>(rt_malloc(n + 1));
   if (dir == nullptr) return fail(kENOMEM);
   std::memcpy(dir, path, n + 1);
   *IDOS->PathPart(IDOS, dir) = '\0';
@@ -119,7 +119,7 @@ int stat_through_directory(const char *path, struct frame_rt_stat *st) {
     }
     IDOS->UnLock(IDOS, lock);
   }
-  frame_rt_free(dir);
+  rt_free(dir);
   return result;
 }
 
@@ -127,20 +127,20 @@ int stat_through_directory(const char *path, struct frame_rt_stat *st) {
 
 extern "C" {
 
-int32_t frame_dos_error_to_errno(int32_t dos_error) {
+int32_t rt_dos_error_to_errno(int32_t dos_error) {
   for (const ErrorPair &p : kDosToErrno)
     if (p.dos == dos_error) return p.c;
   return kEIO;
 }
 
-int frame_rt_stat(const char *path, struct frame_rt_stat *record) {
+int rt_stat(const char *path, struct rt_stat *record) {
   if (record == nullptr || (reinterpret_cast<uintptr_t>(record) & 1u) != 0) return fail(kEFAULT);
   if (path == nullptr) return fail(kEFAULT);
   BPTR lock = IDOS->Lock(IDOS, path, SHARED_LOCK);
   if (lock == ZERO) {
     LONG code = IDOS->IoErr(IDOS);
     if (code == ERROR_OBJECT_IN_USE) return stat_through_directory(path, record);
-    return fail(frame_dos_error_to_errno(code));
+    return fail(rt_dos_error_to_errno(code));
   }
   TagItem tags[] = {{EX_LockInput, static_cast<QX_WORD>(lock)}, {TAG_END, 0}};
   ExamineData *d = IDOS->ExamineObject(IDOS, tags);
@@ -155,9 +155,9 @@ int frame_rt_stat(const char *path, struct frame_rt_stat *record) {
   return 0;
 }
 
-int frame_rt_close(int) { return fail(kEINVAL); }
-int32_t frame_rt_lseek(int, int32_t, int) { return fail(kEINVAL); }
-int32_t frame_rt_read(int, void *, uint32_t) { return fail(kEINVAL); }
-int32_t frame_rt_write(int, const void *, uint32_t) { return fail(kEINVAL); }
+int rt_close(int) { return fail(kEINVAL); }
+int32_t rt_lseek(int, int32_t, int) { return fail(kEINVAL); }
+int32_t rt_read(int, void *, uint32_t) { return fail(kEINVAL); }
+int32_t rt_write(int, const void *, uint32_t) { return fail(kEINVAL); }
 
 }  // extern "C"

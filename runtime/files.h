@@ -9,16 +9,16 @@
 
 extern "C" {
 
-#define FRAME_S_IFMT 0xF000u
-#define FRAME_S_IFLNK 0xA000u
-#define FRAME_S_IFDIR 0x4000u
-#define FRAME_S_IFIFO 0x1000u
-#define FRAME_S_IFSOCK 0xC000u
-#define FRAME_S_IFREG 0x8000u
+#define RT_S_IFMT 0xF000u
+#define RT_S_IFLNK 0xA000u
+#define RT_S_IFDIR 0x4000u
+#define RT_S_IFIFO 0x1000u
+#define RT_S_IFSOCK 0xC000u
+#define RT_S_IFREG 0x8000u
 // Set when the owner may write or delete.
-#define FRAME_S_OWNER_MAY_CHANGE 0x200u
+#define RT_S_OWNER_MAY_CHANGE 0x200u
 
-struct frame_rt_stat {
+struct rt_stat {
   uint32_t mode;
   uint32_t ino;    // always 1
   uintptr_t dev;   // the file system's handler port
@@ -35,16 +35,16 @@ struct frame_rt_stat {
 };
 
 // 0 with the record filled, or -1 with the error number set.
-int frame_rt_stat(const char *path, struct frame_rt_stat *record);
+int rt_stat(const char *path, struct rt_stat *record);
 
 // The C error number for a DOS error code; 5 (EIO) for codes not listed.
-int32_t frame_dos_error_to_errno(int32_t dos_error);
+int32_t rt_dos_error_to_errno(int32_t dos_error);
 
 // There are no C-runtime descriptors here: each fails with error number 22.
-int frame_rt_close(int fd);
-int32_t frame_rt_lseek(int fd, int32_t offset, int whence);
-int32_t frame_rt_read(int fd, void *buffer, uint32_t length);
-int32_t frame_rt_write(int fd, const void *buffer, uint32_t length);
+int rt_close(int fd);
+int32_t rt_lseek(int fd, int32_t offset, int whence);
+int32_t rt_read(int fd, void *buffer, uint32_t length);
+int32_t rt_write(int fd, const void *buffer, uint32_t length);
 }
 
 #endif

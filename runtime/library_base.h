@@ -23,13 +23,13 @@ struct frame_base {
   struct Library *ext_base;         // opener
   uint32_t opener_number;           // opener
   APTR registry_mutex;              // master
-  struct frame_int_table *registry; // master
+  struct rt_int_table *registry; // master
   uint32_t opener_counter;          // master; never decreases
   int32_t errno_fallback;           // master; socket error numbers of purged records
 };
 
-int frame_runtime_init(void);
-void frame_runtime_exit(void);
+int rt_runtime_init(void);
+void rt_runtime_exit(void);
 }
 
 #endif

@@ -5,9 +5,9 @@
 #include <cstddef>
 
 extern "C" {
-void *frame_rt_malloc(size_t size);
-void frame_rt_free(void *memory);
-void *frame_rt_realloc(void *memory, size_t size);
+void *rt_malloc(size_t size);
+void rt_free(void *memory);
+void *rt_realloc(void *memory, size_t size);
 }
 
 #endif

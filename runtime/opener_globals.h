@@ -9,7 +9,7 @@
 #include "platform/locale/locale.h"
 #include "platform/utility/utility.h"
 
-struct frame_rt_state {
+struct rt_state {
   APTR pool;
   APTR stream_mutex;
   struct List stream_list;
@@ -24,6 +24,6 @@ KRVN_GLOBAL_EXTERN(struct Library *, UtilityBase);
 KRVN_GLOBAL_EXTERN(struct UtilityIFace *, IUtility);
 KRVN_GLOBAL_EXTERN(struct Library *, IntuitionBase);
 KRVN_GLOBAL_EXTERN(struct IntuitionIFace *, IIntuition);
-KRVN_GLOBAL_EXTERN(struct frame_rt_state, frame_rt);
+KRVN_GLOBAL_EXTERN(struct rt_state, rt_crt);
 
 #endif

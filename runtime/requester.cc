@@ -2,7 +2,7 @@
 
 #include "runtime/opener_globals.h"
 
-extern "C" int32_t frame_rt_show_requester(uint32_t kind, const char *title, const char *text,
+extern "C" int32_t rt_show_requester(uint32_t kind, const char *title, const char *text,
                                            const char *buttons) {
   IntuitionIFace *intuition = KRVN_G(IIntuition);
   if (intuition == nullptr) return 0;

@@ -7,11 +7,11 @@
 #include "runtime/shared_state.h"
 #include "platform/timezone/timezone.h"
 
-KRVN_GLOBAL(, struct frame_rt_state, frame_rt, {});
+KRVN_GLOBAL(, struct rt_state, rt_crt, {});
 
 namespace {
 
-void read_gmt_offset(frame_rt_state &rt) {
+void read_gmt_offset(rt_state &rt) {
   Library *tz_base = IExec->OpenLibrary(IExec, "timezone.library", 52);
   TimezoneIFace *itz = nullptr;
   if (tz_base != nullptr)
@@ -32,7 +32,7 @@ void read_gmt_offset(frame_rt_state &rt) {
   }
 }
 
-void close_locale_library(frame_rt_state &rt) {
+void close_locale_library(rt_state &rt) {
   if (rt.ilocale != nullptr) IExec->DropInterface(IExec, reinterpret_cast<Interface *>(rt.ilocale));
   if (rt.locale_base != nullptr) IExec->CloseLibrary(IExec, rt.locale_base);
   rt.ilocale = nullptr;
@@ -43,8 +43,8 @@ void close_locale_library(frame_rt_state &rt) {
 
 extern "C" {
 
-int frame_runtime_init(void) {
-  frame_rt_state &rt = KRVN_G(frame_rt);
+int rt_runtime_init(void) {
+  rt_state &rt = KRVN_G(rt_crt);
   // The name goes in after: an address in the initializer would make the
   // compiler keep the whole list as unnamed writable data of the library.
   TagItem pool_tags[] = {{ASOPOOL_MFlags, MEMF_SHARED}, {ASOPOOL_Puddle, 8192}, {ASOPOOL_Threshold, 4096},
@@ -71,8 +71,8 @@ int frame_runtime_init(void) {
   return 1;
 }
 
-void frame_runtime_exit(void) {
-  frame_rt_state &rt = KRVN_G(frame_rt);
+void rt_runtime_exit(void) {
+  rt_state &rt = KRVN_G(rt_crt);
   close_locale_library(rt);
   if (rt.stream_mutex != nullptr) IExec->FreeSysObject(IExec, ASOT_MUTEX, rt.stream_mutex);
   rt.stream_mutex = nullptr;
@@ -85,8 +85,8 @@ void frame_runtime_exit(void) {
 // 64-bit values misaligned).
 constexpr size_t kRtHeader = 16;
 
-void *frame_rt_malloc(size_t size) {
-  APTR pool = KRVN_G(frame_rt).pool;
+void *rt_malloc(size_t size) {
+  APTR pool = KRVN_G(rt_crt).pool;
   if (pool == nullptr || size > 0xFFFFFFFFu - kRtHeader) return nullptr;
   auto total = static_cast<ULONG>(size + kRtHeader);
   auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, pool, total));
@@ -95,27 +95,27 @@ void *frame_rt_malloc(size_t size) {
   return block + kRtHeader;
 }
 
-void frame_rt_free(void *memory) {
+void rt_free(void *memory) {
   if (memory == nullptr) return;
   auto *block = static_cast<unsigned char *>(memory) - kRtHeader;
   ULONG total;
   std::memcpy(&total, block + kRtHeader - 4, 4);
-  IExec->FreePooled(IExec, KRVN_G(frame_rt).pool, block, total);
+  IExec->FreePooled(IExec, KRVN_G(rt_crt).pool, block, total);
 }
 
-void *frame_rt_realloc(void *memory, size_t size) {
-  if (memory == nullptr) return frame_rt_malloc(size);
+void *rt_realloc(void *memory, size_t size) {
+  if (memory == nullptr) return rt_malloc(size);
   if (size == 0) {
-    frame_rt_free(memory);
+    rt_free(memory);
     return nullptr;
   }
-  void *fresh = frame_rt_malloc(size);
+  void *fresh = rt_malloc(size);
   if (fresh == nullptr) return nullptr;  // the old block stays as it was
   ULONG total;
   std::memcpy(&total, static_cast<unsigned char *>(memory) - 4, 4);
   size_t old = total - kRtHeader;
   std::memcpy(fresh, memory, old < size ? old : size);
-  frame_rt_free(memory);
+  rt_free(memory);
   return fresh;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr ULONG kCtrlC = 0x1000;
 
-SocketIFace *socket_iface() { return reinterpret_cast<SocketIFace *>(frame_get_socket_iface()); }
+SocketIFace *socket_iface() { return reinterpret_cast<SocketIFace *>(rt_get_socket_iface()); }
 
 // Calls entry M of the task's socket interface, or gives `failure` without one.
 template <auto M, class R, class... A>
@@ -27,10 +27,10 @@ LONG base_tags(SocketIFace *s, const TagItem *tags) {
 
 extern "C" {
 
-int32_t frame_socket_setup(task_record *record) {
+int32_t rt_socket_setup(task_record *record) {
   if (record == nullptr) return 0;
   if (record->socket_setup_done) return 1;
-  auto *s = reinterpret_cast<SocketIFace *>(frame_task_socket_iface(record));
+  auto *s = reinterpret_cast<SocketIFace *>(rt_task_socket_iface(record));
   // Without an interface yet (a program variable still empty) the set-up
   // stays due, so the interface placed there later still learns the errno address.
   if (s == nullptr) return 0;
@@ -41,9 +41,9 @@ int32_t frame_socket_setup(task_record *record) {
   return base_tags(s, tags);
 }
 
-void frame_socket_redirect_errno(task_record *record, int32_t *word) {
+void rt_socket_redirect_errno(task_record *record, int32_t *word) {
   if (record == nullptr || !record->socket_setup_done || record->errno_ptr != &record->own_errno) return;
-  auto *s = reinterpret_cast<SocketIFace *>(frame_task_socket_iface(record));
+  auto *s = reinterpret_cast<SocketIFace *>(rt_task_socket_iface(record));
   if (s == nullptr) return;
   const TagItem tags[] = {{SBTM_SETVAL(SBTC_ERRNOLONGPTR), reinterpret_cast<QX_WORD>(word)}, {TAG_END, 0}};
   base_tags(s, tags);

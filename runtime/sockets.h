@@ -16,13 +16,13 @@ extern "C" {
 // which signals break its waits. 1 when that was done before; 0 while the
 // task has no socket interface (the set-up then waits for one); otherwise
 // the socket library's answer (0 when it took both settings).
-int32_t frame_socket_setup(struct task_record *record);
+int32_t rt_socket_setup(struct task_record *record);
 // Before a record goes away: a socket library that was given the record's
 // own error storage is told to store error numbers at `word` instead (null:
 // nowhere). The purge at an opener's last Close hands it the master's
 // fallback word, since a task that never cleaned up may still make socket
 // calls of its own.
-void frame_socket_redirect_errno(struct task_record *record, int32_t *word);
+void rt_socket_redirect_errno(struct task_record *record, int32_t *word);
 }
 
 // Named as the C runtime names them, inside the toolkit's own namespace so

@@ -16,7 +16,7 @@
 namespace {
 
 struct Registry {
-  frame_int_table *table;
+  rt_int_table *table;
   APTR mutex;
 };
 
@@ -34,10 +34,10 @@ void shared_free(void *memory) { IExec->FreeVec(IExec, memory); }
 Registry *make_implicit_registry() {
   auto *r = static_cast<Registry *>(shared_alloc(sizeof(Registry)));
   if (r == nullptr) return nullptr;
-  r->table = frame_int_table_new(7, shared_alloc, shared_free);
+  r->table = rt_int_table_new(7, shared_alloc, shared_free);
   r->mutex = r->table != nullptr ? IExec->AllocSysObject(IExec, ASOT_MUTEX, nullptr) : nullptr;
   if (r->mutex == nullptr) {
-    frame_int_table_free(r->table);
+    rt_int_table_free(r->table);
     shared_free(r);
     return nullptr;
   }
@@ -47,7 +47,7 @@ Registry *make_implicit_registry() {
     return r;
   // Another task of the program made it first.
   IExec->FreeSysObject(IExec, ASOT_MUTEX, r->mutex);
-  frame_int_table_free(r->table);
+  rt_int_table_free(r->table);
   shared_free(r);
   return expected;
 }
@@ -78,7 +78,7 @@ int of_opener(void *value, void *arg) {
 }
 
 task_record *find_record(const Registry &r, uintptr_t key, uint32_t opener_number) {
-  return static_cast<task_record *>(frame_int_table_find_match(r.table, key, of_opener, &opener_number));
+  return static_cast<task_record *>(rt_int_table_find_match(r.table, key, of_opener, &opener_number));
 }
 
 QX_WORD tag_value(const TagItem *tags, Tag tag) {
@@ -124,15 +124,15 @@ int apply_tags(task_record *rec, Interface *self, const TagItem *tags) {
   store_through(tag_value(tags, QUORIX_GetLibBase), rec->lib_base);
   store_through(tag_value(tags, QUORIX_GetExtBase), opener != nullptr ? opener->ext_base : nullptr);
 
-  frame_socket_setup(rec);
+  rt_socket_setup(rec);
   return 0;
 }
 
 // Ends a record of the calling task itself: the socket library forgets an
 // errno address inside the record before the record's memory goes.
 void retire(task_record *rec) {
-  frame_socket_redirect_errno(rec, nullptr);
-  frame_task_record_release(rec);
+  rt_socket_redirect_errno(rec, nullptr);
+  rt_task_record_release(rec);
 }
 
 // The tag list of the variable arguments, from the opener's pool; the
@@ -146,7 +146,7 @@ TagItem *tags_from(va_list ap) {
     ++n;
   }
   va_end(count);
-  auto *tags = static_cast<TagItem *>(frame_rt_malloc((n + 1) * sizeof(TagItem)));
+  auto *tags = static_cast<TagItem *>(rt_malloc((n + 1) * sizeof(TagItem)));
   if (tags == nullptr) return nullptr;
   for (size_t i = 0; i < n; ++i) {
     tags[i].ti_Tag = va_arg(ap, ULONG);
@@ -163,7 +163,7 @@ extern "C" {
 int frame_task_init(Interface *self, const TagItem *tags) {
   Registry r;
   if (!registry(&r, true)) return 1;
-  auto *rec = static_cast<task_record *>(frame_rt_malloc(sizeof(task_record)));
+  auto *rec = static_cast<task_record *>(rt_malloc(sizeof(task_record)));
   if (rec == nullptr) return 1;
   *rec = task_record{};
   const uintptr_t key = current_task_key();
@@ -173,12 +173,12 @@ int frame_task_init(Interface *self, const TagItem *tags) {
 
   IExec->MutexObtain(IExec, r.mutex);
   task_record *old = find_record(r, key, rec->opener_number);
-  bool inserted = frame_int_table_insert(r.table, key, rec) != nullptr;
+  bool inserted = rt_int_table_insert(r.table, key, rec) != nullptr;
   // A second registration replaces the first rather than hiding behind it.
-  if (inserted && old != nullptr) frame_int_table_remove_value(r.table, key, old);
+  if (inserted && old != nullptr) rt_int_table_remove_value(r.table, key, old);
   IExec->MutexRelease(IExec, r.mutex);
   if (!inserted) {
-    frame_rt_free(rec);
+    rt_free(rec);
     return 1;
   }
   if (old != nullptr) retire(old);
@@ -189,7 +189,7 @@ int frame_task_init_va(Interface *self, va_list ap) {
   TagItem *tags = tags_from(ap);
   if (tags == nullptr) return 1;
   int result = frame_task_init(self, tags);
-  frame_rt_free(tags);
+  rt_free(tags);
   return result;
 }
 
@@ -201,18 +201,18 @@ int frame_task_init_tags(Interface *self, ...) {
   return result;
 }
 
-void frame_task_unregister(void) {
+void rt_task_unregister(void) {
   Registry r;
   if (!registry(&r, false)) return;
   const uintptr_t key = current_task_key();
   IExec->MutexObtain(IExec, r.mutex);
   task_record *rec = find_record(r, key, current_opener_number());
-  if (rec != nullptr) frame_int_table_remove_value(r.table, key, rec);
+  if (rec != nullptr) rt_int_table_remove_value(r.table, key, rec);
   IExec->MutexRelease(IExec, r.mutex);
   if (rec != nullptr) retire(rec);
 }
 
-task_record *frame_current_task_record(void) {
+task_record *rt_current_task_record(void) {
   Registry r;
   if (!registry(&r, false)) return nullptr;
   const uintptr_t key = current_task_key();
@@ -222,29 +222,29 @@ task_record *frame_current_task_record(void) {
   return rec;
 }
 
-void frame_set_errno(int32_t value) {
-  if (task_record *rec = frame_current_task_record()) *rec->errno_ptr = value;
+void rt_set_errno(int32_t value) {
+  if (task_record *rec = rt_current_task_record()) *rec->errno_ptr = value;
 }
 
-int32_t frame_get_errno(void) {
-  task_record *rec = frame_current_task_record();
+int32_t rt_get_errno(void) {
+  task_record *rec = rt_current_task_record();
   return rec != nullptr ? *rec->errno_ptr : -1;
 }
 
-void frame_set_toolkit_errno(int32_t value) {
-  if (task_record *rec = frame_current_task_record()) rec->toolkit_errno = value;
+void rt_set_toolkit_errno(int32_t value) {
+  if (task_record *rec = rt_current_task_record()) rec->toolkit_errno = value;
 }
 
-int32_t frame_get_toolkit_errno(void) {
-  task_record *rec = frame_current_task_record();
+int32_t rt_get_toolkit_errno(void) {
+  task_record *rec = rt_current_task_record();
   return rec != nullptr ? rec->toolkit_errno : -1;
 }
 
-Interface *frame_get_socket_iface(void) {
-  task_record *rec = frame_current_task_record();
+Interface *rt_get_socket_iface(void) {
+  task_record *rec = rt_current_task_record();
   if (rec == nullptr) return nullptr;
-  if (!rec->socket_setup_done) frame_socket_setup(rec);
-  return frame_task_socket_iface(rec);
+  if (!rec->socket_setup_done) rt_socket_setup(rec);
+  return rt_task_socket_iface(rec);
 }
 
 }  // extern "C"

@@ -24,12 +24,12 @@ int frame_task_init_tags(struct Interface *self, ...);
 int frame_task_init_va(struct Interface *self, va_list tags);
 // Takes the calling task's record with the current opener out of the
 // registry and frees it; nothing when the task has none.
-void frame_task_unregister(void);
+void rt_task_unregister(void);
 
 // The calling task's record with the current opener, or null.
-struct task_record *frame_current_task_record(void);
+struct task_record *rt_current_task_record(void);
 // The calling task's socket interface, set up on first use; null without one.
-struct Interface *frame_get_socket_iface(void);
+struct Interface *rt_get_socket_iface(void);
 }
 
 #endif

@@ -12,15 +12,15 @@ namespace {
 // Local seconds since 1978 to UTC seconds since 1970, in 32-bit
 // arithmetic as the platform keeps seconds.
 uint32_t utc_from_local(uint32_t local_seconds) {
-  auto offset = static_cast<uint32_t>(KRVN_G(frame_rt).gmt_offset) * 60u;
-  return local_seconds + FRAME_EPOCH_OFFSET + offset;
+  auto offset = static_cast<uint32_t>(KRVN_G(rt_crt).gmt_offset) * 60u;
+  return local_seconds + RT_EPOCH_OFFSET + offset;
 }
 
 }  // namespace
 
 extern "C" {
 
-uint32_t frame_rt_time(uint32_t *out) {
+uint32_t rt_time(uint32_t *out) {
   DateStamp ds = {0, 0, 0};
   if (IDOS != nullptr) IDOS->DateStamp(IDOS, &ds);
   uint32_t local = static_cast<uint32_t>(ds.ds_Days) * 86400u + static_cast<uint32_t>(ds.ds_Minute) * 60u +
@@ -30,9 +30,9 @@ uint32_t frame_rt_time(uint32_t *out) {
   return now;
 }
 
-int frame_rt_gettimeofday(struct frame_rt_timeval *tv, struct frame_rt_timezone *tz) {
-  task_record *record = frame_current_task_record();
-  if (record == nullptr || frame_timer_clock_request(record) == nullptr) return -1;
+int rt_gettimeofday(struct rt_timeval *tv, struct rt_timezone *tz) {
+  task_record *record = rt_current_task_record();
+  if (record == nullptr || rt_timer_clock_request(record) == nullptr) return -1;
   auto *itimer = reinterpret_cast<TimerIFace *>(record->timer_iface);
   TimeVal sys = {0, 0};
   itimer->GetSysTime(itimer, &sys);
@@ -41,14 +41,14 @@ int frame_rt_gettimeofday(struct frame_rt_timeval *tv, struct frame_rt_timezone 
     tv->tv_usec = static_cast<int32_t>(sys.Microseconds);
   }
   if (tz != nullptr) {
-    tz->tz_minuteswest = KRVN_G(frame_rt).gmt_offset;
+    tz->tz_minuteswest = KRVN_G(rt_crt).gmt_offset;
     tz->tz_dsttime = -1;
   }
   return 0;
 }
 
-void frame_rt_sleep(uint64_t milliseconds) {
-  TimeRequest *req = frame_timer_clock_request(frame_current_task_record());
+void rt_sleep(uint64_t milliseconds) {
+  TimeRequest *req = rt_timer_clock_request(rt_current_task_record());
   if (req == nullptr) return;
   uint64_t seconds = milliseconds / 1000u;
   req->Request.io_Command = TR_ADDREQUEST;

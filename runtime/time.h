@@ -1,6 +1,6 @@
 // The C runtime's clocks: UTC seconds and microseconds since 1970 from the
 // system's local clocks (counted from 1978), and pauses of the calling task.
-// The C-runtime functions carry the frame_rt_ prefix, as the allocator does:
+// The C-runtime functions carry the rt_ prefix, as the allocator does:
 // the host's C library owns the plain names.
 #ifndef QUORIX_RUNTIME_TIME_H
 #define QUORIX_RUNTIME_TIME_H
@@ -9,27 +9,27 @@
 
 extern "C" {
 
-struct frame_rt_timeval {
+struct rt_timeval {
   int32_t tv_sec;
   int32_t tv_usec;
 };
 
-struct frame_rt_timezone {
+struct rt_timezone {
   int32_t tz_minuteswest;
   int32_t tz_dsttime;
 };
 
 // Seconds from 1970-01-01 to 1978-01-01 (2922 days).
-#define FRAME_EPOCH_OFFSET 252460800u
+#define RT_EPOCH_OFFSET 252460800u
 
 // UTC seconds since 1970 from dos.library's date stamp; also stored at
 // `out` when given. Needs no device and does not fail.
-uint32_t frame_rt_time(uint32_t *out);
+uint32_t rt_time(uint32_t *out);
 // 0, or -1 when the calling task has no clock request (unregistered task,
 // or the device cannot be opened).
-int frame_rt_gettimeofday(struct frame_rt_timeval *tv, struct frame_rt_timezone *tz);
+int rt_gettimeofday(struct rt_timeval *tv, struct rt_timezone *tz);
 // The calling task waits; without a clock request it returns at once.
-void frame_rt_sleep(uint64_t milliseconds);
+void rt_sleep(uint64_t milliseconds);
 }
 
 #endif

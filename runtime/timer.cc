@@ -51,21 +51,21 @@ void close_request(APTR *slot) {
 
 extern "C" {
 
-struct TimeRequest *frame_timer_clock_request(struct task_record *record) {
+struct TimeRequest *rt_timer_clock_request(struct task_record *record) {
   if (record == nullptr) return nullptr;
   if (record->clock_request == nullptr)
     record->clock_request = open_request(record, UNIT_MICROHZ, sizeof(TimeRequest));
   return static_cast<TimeRequest *>(record->clock_request);
 }
 
-struct IOStdReq *frame_timer_entropy_request(struct task_record *record) {
+struct IOStdReq *rt_timer_entropy_request(struct task_record *record) {
   if (record == nullptr) return nullptr;
   if (record->entropy_request == nullptr)
     record->entropy_request = open_request(record, UNIT_ENTROPY, sizeof(IOStdReq));
   return static_cast<IOStdReq *>(record->entropy_request);
 }
 
-void frame_timer_close(struct task_record *record) {
+void rt_timer_close(struct task_record *record) {
   if (record == nullptr) return;
   close_request(&record->entropy_request);
   if (record->timer_iface != nullptr) IExec->DropInterface(IExec, record->timer_iface);

@@ -79,7 +79,7 @@ int ASN1_TIME_to_tm(const ASN1_TIME *s, struct tm *tm) {
   if (s == nullptr) {
     struct tm now_tm;
     memset(&now_tm, 0, sizeof now_tm);
-    const time_t now = static_cast<time_t>(frame_rt_time(nullptr));
+    const time_t now = static_cast<time_t>(rt_time(nullptr));
     if (KORVANE_gmtime(&now, &now_tm) == nullptr) return 0;
     if (tm != nullptr) *tm = now_tm;
     return 1;

@@ -69,7 +69,7 @@ bool service_port(const char *service, int socktype, unsigned short *port) {
   if (end == service) {
     const bsd_servent *se = krvn::rt::getservbyname(service, protocol_name(socktype));
     if (se == nullptr) {
-      ERR_raise_data(ERR_LIB_SYS, frame_get_errno(), "calling getservbyname()");
+      ERR_raise_data(ERR_LIB_SYS, rt_get_errno(), "calling getservbyname()");
       return false;
     }
     *port = static_cast<unsigned short>(se->s_port);

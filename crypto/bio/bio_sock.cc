@@ -63,13 +63,13 @@ int BIO_sock_non_fatal_error(int error) {
 
 int BIO_sock_should_retry(int i) {
   if (i != 0 && i != -1) return 0;
-  return BIO_sock_non_fatal_error(frame_get_errno());
+  return BIO_sock_non_fatal_error(rt_get_errno());
 }
 
 int BIO_sock_error(int sock) {
   int32_t pending = 0;
   bsd_socklen_t len = sizeof pending;
-  if (krvn::rt::getsockopt(sock, BSD_SOL_SOCKET, BSD_SO_ERROR, &pending, &len) < 0) return frame_get_errno();
+  if (krvn::rt::getsockopt(sock, BSD_SOL_SOCKET, BSD_SO_ERROR, &pending, &len) < 0) return rt_get_errno();
   return pending;
 }
 
@@ -109,7 +109,7 @@ int BIO_sock_info(int sock, enum BIO_sock_info_type type, union BIO_sock_info_u 
 int BIO_socket_wait(int fd, int for_read, time_t max_time) {
   if (fd < 0 || fd >= BSD_FD_SETSIZE) return -1;
   if (max_time == 0) return 1;
-  const auto now = static_cast<time_t>(frame_rt_time(nullptr));
+  const auto now = static_cast<time_t>(rt_time(nullptr));
   if (max_time < now) return 0;
   const time_t left = max_time - now;
   bsd_timeval timeout = {left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(left), 0};

@@ -50,7 +50,7 @@ int bio_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds) {
   }
   // Streams without a socket to wait on are polled: the nap never
   // oversleeps the deadline by more than the current second.
-  auto now = static_cast<time_t>(frame_rt_time(nullptr));
+  auto now = static_cast<time_t>(rt_time(nullptr));
   if (max_time < now) return 0;
   uint64_t cap = max_time == now ? 1000u : static_cast<uint64_t>(max_time - now) * 1000u;
   uint64_t nap = nap_milliseconds < cap ? nap_milliseconds : cap;
@@ -66,7 +66,7 @@ int BIO_wait(BIO *bio, time_t max_time, unsigned int nap_milliseconds) {
 
 int BIO_do_connect_retry(BIO *bio, int timeout, int nap_milliseconds) {
   KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, -1);
-  time_t max_time = timeout > 0 ? static_cast<time_t>(frame_rt_time(nullptr)) + timeout : 0;
+  time_t max_time = timeout > 0 ? static_cast<time_t>(rt_time(nullptr)) + timeout : 0;
   unsigned int nap = nap_milliseconds < 0 ? kDefaultNapMs : static_cast<unsigned int>(nap_milliseconds);
   BIO_ctrl(bio, BIO_C_SET_NBIO, timeout > 0 ? 1 : 0, nullptr);
 

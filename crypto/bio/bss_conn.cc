@@ -134,7 +134,7 @@ Step blocked_connect(BIO *b, BIO_CONNECT *c, int *ret) {
   // A non-blocking stream looks once and asks its caller to come back; a
   // blocking one waits in the socket library until the socket writes.
   if ((c->connect_mode & BIO_SOCK_NONBLOCK) != 0) {
-    if (BIO_socket_wait(b->num, 0, static_cast<time_t>(frame_rt_time(nullptr))) == 0) {
+    if (BIO_socket_wait(b->num, 0, static_cast<time_t>(rt_time(nullptr))) == 0) {
       BIO_set_retry_special(b);
       b->retry_reason = BIO_RR_CONNECT;
       *ret = 0;

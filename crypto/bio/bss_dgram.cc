@@ -134,7 +134,7 @@ void set_fd(BIO *b, int sock, long close_flag) {
 
 // A failed call that may succeed later: remembered for the timer queries.
 void note_retry(BIO *b, int ret, bool zero_too, int flag) {
-  const int32_t err = frame_get_errno();
+  const int32_t err = rt_get_errno();
   if ((ret == -1 || (zero_too && ret == 0)) && BIO_dgram_non_fatal_error(err)) {
     BIO_set_flags(b, flag | BIO_FLAGS_SHOULD_RETRY);
     data(b)->last_error = static_cast<uint32_t>(err);
@@ -144,7 +144,7 @@ void note_retry(BIO *b, int ret, bool zero_too, int flag) {
 int dgram_read(BIO *b, char *out, int size) {
   if (out == nullptr) return 0;
   DgramData *d = data(b);
-  frame_set_errno(0);
+  rt_set_errno(0);
   BIO_ADDR from;
   BIO_ADDR_clear(&from);
   const bool timer = d->next_timeout != 0;
@@ -161,7 +161,7 @@ int dgram_read(BIO *b, char *out, int size) {
 
 int dgram_write(BIO *b, const char *in, int size) {
   DgramData *d = data(b);
-  frame_set_errno(0);
+  rt_set_errno(0);
   int ret;
   if (d->connected != 0)
     ret = krvn::rt::send(b->num, in, size, 0);
@@ -192,7 +192,7 @@ int dgram_mmsg(BIO *b, bool send, BIO_MSG *msg, size_t num_msg, size_t *msgs_pro
     ret = krvn::rt::recvfrom(b->num, msg->data, n, 0,
                              msg->peer != nullptr ? sa(msg->peer) : nullptr,
                              msg->peer != nullptr ? &len : nullptr);
-  KRVN_RAISE_RETURN_IF(ret <= 0, ERR_LIB_SYS, frame_get_errno(), 0);
+  KRVN_RAISE_RETURN_IF(ret <= 0, ERR_LIB_SYS, rt_get_errno(), 0);
   msg->data_len = static_cast<uint32_t>(ret);
   msg->flags = 0;
   *msgs_processed = 1;

@@ -15,7 +15,7 @@ constexpr int kSeekCur = 1;
 
 void release(BIO *b) {
   if (b->shutdown) {
-    if (b->init) frame_rt_close(b->num);
+    if (b->init) rt_close(b->num);
     b->init = 0;
     b->flags = 0;
   }
@@ -36,8 +36,8 @@ int fd_free(BIO *b) {
 
 int fd_read(BIO *b, char *out, int n) {
   if (out == nullptr || n < 0) return 0;
-  frame_set_errno(0);
-  const int ret = frame_rt_read(b->num, out, static_cast<uint32_t>(n));
+  rt_set_errno(0);
+  const int ret = rt_read(b->num, out, static_cast<uint32_t>(n));
   BIO_clear_retry_flags(b);
   if (ret <= 0) {
     if (BIO_fd_should_retry(ret))
@@ -50,8 +50,8 @@ int fd_read(BIO *b, char *out, int n) {
 
 int fd_write(BIO *b, const char *in, int n) {
   if (in == nullptr || n < 0) return 0;
-  frame_set_errno(0);
-  const int ret = frame_rt_write(b->num, in, static_cast<uint32_t>(n));
+  rt_set_errno(0);
+  const int ret = rt_write(b->num, in, static_cast<uint32_t>(n));
   BIO_clear_retry_flags(b);
   if (ret <= 0 && BIO_fd_should_retry(ret)) BIO_set_retry_write(b);
   return ret;
@@ -76,12 +76,12 @@ int fd_gets(BIO *b, char *buf, int size) {
 long fd_ctrl(BIO *b, int cmd, long num, void *ptr) {
   switch (cmd) {
     case BIO_CTRL_RESET:
-      return frame_rt_lseek(b->num, 0, kSeekSet);
+      return rt_lseek(b->num, 0, kSeekSet);
     case BIO_C_FILE_SEEK:
-      return frame_rt_lseek(b->num, static_cast<int32_t>(num), kSeekSet);
+      return rt_lseek(b->num, static_cast<int32_t>(num), kSeekSet);
     case BIO_CTRL_INFO:
     case BIO_C_FILE_TELL:
-      return frame_rt_lseek(b->num, 0, kSeekCur);
+      return rt_lseek(b->num, 0, kSeekCur);
     case BIO_CTRL_EOF:
       return (b->flags & BIO_FLAGS_IN_EOF) ? 1 : 0;
     case BIO_CTRL_GET_CLOSE:
@@ -127,7 +127,7 @@ int BIO_fd_non_fatal_error(int err) { return BIO_sock_non_fatal_error(err); }
 
 int BIO_fd_should_retry(int i) {
   if (i != 0 && i != -1) return 0;
-  return BIO_fd_non_fatal_error(frame_get_errno());
+  return BIO_fd_non_fatal_error(rt_get_errno());
 }
 
 }  // extern "C"

@@ -14,7 +14,7 @@ namespace {
 
 constexpr long kFileTypeBit = BIO_CLOSE;
 
-frame_rt_file handle_of(const BIO *b) { return reinterpret_cast<frame_rt_file>(b->method_data); }
+rt_file handle_of(const BIO *b) { return reinterpret_cast<rt_file>(b->method_data); }
 
 // Positions are 64-bit in DOS; the stream reports their low 32 bits.
 long low_word(int64_t position) {
@@ -22,13 +22,13 @@ long low_word(int64_t position) {
 }
 
 void record_dos_error(const char *name, const char *mode, int32_t dos_error) {
-  ERR_raise_data(ERR_LIB_SYS, frame_dos_error_to_errno(dos_error), "FOpenFromMode('%s','%s')", name,
+  ERR_raise_data(ERR_LIB_SYS, rt_dos_error_to_errno(dos_error), "FOpenFromMode('%s','%s')", name,
                  mode);
 }
 
 // Closes the handle when the stream owns it.
 void release(BIO *b) {
-  if (b->shutdown && b->init && handle_of(b) != 0) frame_rt_file_close(handle_of(b));
+  if (b->shutdown && b->init && handle_of(b) != 0) rt_file_close(handle_of(b));
   b->method_data = nullptr;
   b->init = 0;
 }
@@ -48,54 +48,54 @@ int file_free(BIO *b) {
 
 int file_read(BIO *b, char *out, int n) {
   if (!b->init || out == nullptr || n <= 0 || handle_of(b) == 0) return 0;
-  frame_rt_set_io_error(0);
-  const uint32_t got = frame_rt_file_read(handle_of(b), out, static_cast<uint32_t>(n));
+  rt_set_io_error(0);
+  const uint32_t got = rt_file_read(handle_of(b), out, static_cast<uint32_t>(n));
   if (got != 0) return static_cast<int>(got);
-  const int32_t error = frame_rt_io_error();
+  const int32_t error = rt_io_error();
   if (error == 0) return 0;
-  ERR_raise(ERR_LIB_SYS, frame_dos_error_to_errno(error));
+  ERR_raise(ERR_LIB_SYS, rt_dos_error_to_errno(error));
   KRVN_RAISE_RETURN(ERR_LIB_BIO, ERR_R_SYS_LIB, -1);
 }
 
 int file_write(BIO *b, const char *in, int n) {
   if (!b->init || in == nullptr || n <= 0 || handle_of(b) == 0) return 0;
-  return static_cast<int>(frame_rt_file_write(handle_of(b), in, static_cast<uint32_t>(n)));
+  return static_cast<int>(rt_file_write(handle_of(b), in, static_cast<uint32_t>(n)));
 }
 
 int file_puts(BIO *b, const char *text) {
   if (!b->init || text == nullptr || handle_of(b) == 0) return 0;
   const size_t length = std::strlen(text);
-  return static_cast<int>(frame_rt_file_write(handle_of(b), text, static_cast<uint32_t>(length)));
+  return static_cast<int>(rt_file_write(handle_of(b), text, static_cast<uint32_t>(length)));
 }
 
 int file_gets(BIO *b, char *buf, int size) {
   if (buf == nullptr || size <= 0) return 0;
   buf[0] = '\0';
   if (!b->init || handle_of(b) == 0) return 0;
-  if (frame_rt_file_gets(handle_of(b), buf, static_cast<uint32_t>(size)) == nullptr) return 0;
+  if (rt_file_gets(handle_of(b), buf, static_cast<uint32_t>(size)) == nullptr) return 0;
   return static_cast<int>(std::strlen(buf));
 }
 
-long seek_to(frame_rt_file file, long target) {
-  const int64_t before = frame_rt_file_position(file);
+long seek_to(rt_file file, long target) {
+  const int64_t before = rt_file_position(file);
   if (before < 0) return -1;
-  if (!frame_rt_file_seek(file, static_cast<int64_t>(target), FRAME_SEEK_BEGINNING)) return -1;
+  if (!rt_file_seek(file, static_cast<int64_t>(target), RT_SEEK_BEGINNING)) return -1;
   return low_word(before);
 }
 
-long at_end(frame_rt_file file) {
-  const int64_t here = frame_rt_file_position(file);
+long at_end(rt_file file) {
+  const int64_t here = rt_file_position(file);
   if (here < 0) return 0;
-  if (!frame_rt_file_seek(file, 0, FRAME_SEEK_END)) return 0;
-  const int64_t end = frame_rt_file_position(file);
-  if (!frame_rt_file_seek(file, here, FRAME_SEEK_BEGINNING) || end < 0) return 0;
+  if (!rt_file_seek(file, 0, RT_SEEK_END)) return 0;
+  const int64_t end = rt_file_position(file);
+  if (!rt_file_seek(file, here, RT_SEEK_BEGINNING) || end < 0) return 0;
   return static_cast<uint32_t>(here) == static_cast<uint32_t>(end) ? 1 : 0;
 }
 
-long tell(frame_rt_file file) {
-  const int64_t here = frame_rt_file_position(file);
+long tell(rt_file file) {
+  const int64_t here = rt_file_position(file);
   if (here < 0) return -1;
-  if (!frame_rt_file_seek(file, 0, FRAME_SEEK_CURRENT)) return -1;
+  if (!rt_file_seek(file, 0, RT_SEEK_CURRENT)) return -1;
   return low_word(here);
 }
 
@@ -109,7 +109,7 @@ const char *mode_of_bits(long bits) {
 }
 
 long file_ctrl(BIO *b, int cmd, long num, void *ptr) {
-  const frame_rt_file file = handle_of(b);
+  const rt_file file = handle_of(b);
   switch (cmd) {
     case BIO_CTRL_RESET:
     case BIO_C_FILE_SEEK:
@@ -125,7 +125,7 @@ long file_ctrl(BIO *b, int cmd, long num, void *ptr) {
       b->shutdown = static_cast<int32_t>(num);
       return 1;
     case BIO_CTRL_FLUSH:
-      if (file != 0) frame_rt_file_flush(file);
+      if (file != 0) rt_file_flush(file);
       return 1;
     case BIO_CTRL_DUP:
       return 1;
@@ -145,9 +145,9 @@ long file_ctrl(BIO *b, int cmd, long num, void *ptr) {
       KRVN_RAISE_RETURN_IF(mode == nullptr, ERR_LIB_BIO, BIO_R_BAD_FOPEN_MODE, 0);
       const char *name = static_cast<const char *>(ptr);
       KRVN_RAISE_RETURN_IF(name == nullptr, ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, 0);
-      const frame_rt_file opened = frame_rt_file_open(name, mode);
+      const rt_file opened = rt_file_open(name, mode);
       if (opened == 0) {
-        record_dos_error(name, mode, frame_rt_io_error());
+        record_dos_error(name, mode, rt_io_error());
         KRVN_RAISE_RETURN(ERR_LIB_BIO, ERR_R_SYS_LIB, 0);
       }
       b->method_data = reinterpret_cast<void *>(opened);
@@ -175,11 +175,11 @@ BIO *BIO_new_file(const char *filename, const char *mode) {
   KRVN_RAISE_RETURN_IF(filename == nullptr || mode == nullptr,
                        ERR_LIB_BIO, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   const long bits = BIO_CLOSE | (std::strchr(mode, 'b') == nullptr ? BIO_FP_TEXT : 0);
-  const frame_rt_file file = frame_rt_file_open(filename, mode);
+  const rt_file file = rt_file_open(filename, mode);
   if (file == 0) {
-    const int32_t error = frame_rt_io_error();
+    const int32_t error = rt_io_error();
     record_dos_error(filename, mode, error);
-    if (error == FRAME_DOS_ERROR_OBJECT_NOT_FOUND)
+    if (error == RT_DOS_ERROR_OBJECT_NOT_FOUND)
       ERR_raise(ERR_LIB_BIO, BIO_R_NO_SUCH_FILE);
     else
       ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
@@ -188,7 +188,7 @@ BIO *BIO_new_file(const char *filename, const char *mode) {
   BIO *b = BIO_new(BIO_s_file());
   if (b == nullptr) {
     // Nobody else holds the handle: it must not stay open.
-    frame_rt_file_close(file);
+    rt_file_close(file);
     return nullptr;
   }
   BIO_ctrl(b, BIO_C_SET_FILE_PTR, bits, reinterpret_cast<void *>(file));

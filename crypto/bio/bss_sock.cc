@@ -82,7 +82,7 @@ int bio_sock_free(BIO *b) {
 
 int bio_sock_read(BIO *b, char *out, int n) {
   if (out == nullptr) return 0;
-  frame_set_errno(0);
+  rt_set_errno(0);
   const int ret = krvn::rt::recv(b->num, out, n, 0);
   BIO_clear_retry_flags(b);
   if (ret <= 0) {
@@ -95,7 +95,7 @@ int bio_sock_read(BIO *b, char *out, int n) {
 }
 
 int bio_sock_write(BIO *b, const char *in, int n) {
-  frame_set_errno(0);
+  rt_set_errno(0);
   const int ret = krvn::rt::send(b->num, in, n, 0);
   BIO_clear_retry_flags(b);
   if (ret <= 0 && BIO_sock_should_retry(ret)) BIO_set_retry_write(b);

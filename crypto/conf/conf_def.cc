@@ -85,13 +85,13 @@ BIO *get_next_file(DirInclude *dir) {
 // The input an include names, or null when it yields none (a missing file
 // leaves its error on the queue). Takes `path`.
 BIO *process_include(char *path, DirInclude *dir) {
-  struct frame_rt_stat st;
-  if (frame_rt_stat(path, &st) < 0) {
-    ERR_raise_data(ERR_LIB_SYS, frame_get_errno(), "calling stat(%s)", path);
+  struct rt_stat st;
+  if (rt_stat(path, &st) < 0) {
+    ERR_raise_data(ERR_LIB_SYS, rt_get_errno(), "calling stat(%s)", path);
     KRVN_free(path);
     return nullptr;
   }
-  if ((st.mode & FRAME_S_IFMT) == FRAME_S_IFDIR) {
+  if ((st.mode & RT_S_IFMT) == RT_S_IFDIR) {
     if (dir->path != nullptr) {
       ERR_raise_data(ERR_LIB_CONF, CONF_R_RECURSIVE_DIRECTORY_INCLUDE, "%s", path);
       KRVN_free(path);

@@ -369,7 +369,7 @@ char *CONF_get1_default_config_file(void) {
   auto *file = static_cast<char *>(KRVN_malloc(size));
   if (file == nullptr) return nullptr;
   std::memcpy(file, area, std::strlen(area) + 1);
-  if (frame_rt_add_part(file, "korvane.cnf", static_cast<uint32_t>(size)) == 0) {
+  if (rt_add_part(file, "korvane.cnf", static_cast<uint32_t>(size)) == 0) {
     KRVN_free(file);
     return nullptr;
   }

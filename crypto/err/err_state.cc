@@ -64,7 +64,7 @@ extern "C" {
 // while the task's errno is free to change. Both words are the calling
 // task's own, so other tasks' error operations leave them alone.
 ERR_STATE *krvn_err_get_state(void) {
-  int32_t task_errno = frame_get_errno();
+  int32_t task_errno = rt_get_errno();
   // After the opener's clean-up the base stage refuses, so no error can be
   // queued any more.
   if (KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr) == 0) return nullptr;
@@ -85,7 +85,7 @@ ERR_STATE *krvn_err_get_state(void) {
     KORVANE_init_crypto(KORVANE_INIT_LOAD_CRYPTO_STRINGS, nullptr);
     value = es;
   }
-  frame_set_toolkit_errno(task_errno);
+  rt_set_toolkit_errno(task_errno);
   return static_cast<ERR_STATE *>(value);
 }
 

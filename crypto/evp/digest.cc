@@ -50,7 +50,7 @@ bool context_calls_native(const EVP_MD *md) {
                              reinterpret_cast<const void *>(md->dupdate), reinterpret_cast<const void *>(md->dfinal),
                              reinterpret_cast<const void *>(md->freectx)};
   for (const void *f : fns)
-    if (f != nullptr && !frame::is_native(f)) return false;
+    if (f != nullptr && !runtime::is_native(f)) return false;
   return true;
 }
 

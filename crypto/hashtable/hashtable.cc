@@ -137,7 +137,7 @@ void release_flushed_data(void *arg) {
 uint64_t hash_key(HT *h, HT_KEY *key) {
   krvn_ht_hash_fn fn = h->config.ht_hash_fn;
   if (fn == krvn_fnv1a_hash) return krvn_fnv1a_hash(key->keybuf, key->keysize);
-  if (frame::is_native(reinterpret_cast<const void *>(fn))) return fn(key->keybuf, key->keysize);
+  if (runtime::is_native(reinterpret_cast<const void *>(fn))) return fn(key->keybuf, key->keysize);
   const int32_t h32 =
       krvn_call(reinterpret_cast<krvn_ht_hash68k_fn>(reinterpret_cast<void (*)()>(fn)), key->keybuf,
                 static_cast<uint32_t>(key->keysize));

@@ -340,7 +340,7 @@ int fail(KRVN_HTTP_REQ_CTX *rctx) {
 
 }  // namespace
 
-time_t krvn::http::now() { return static_cast<time_t>(frame_rt_time(nullptr)); }
+time_t krvn::http::now() { return static_cast<time_t>(rt_time(nullptr)); }
 
 extern "C" {
 

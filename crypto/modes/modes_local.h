@@ -25,7 +25,7 @@ inline void run_block(block128_f block, const unsigned char *in, unsigned char *
 // straight; 68k ones still go through the bridge on every block.
 class BlockFn {
  public:
-  explicit BlockFn(block128_f f) : f_(f), native_(frame_is_native_function(reinterpret_cast<const void *>(f)) != 0) {}
+  explicit BlockFn(block128_f f) : f_(f), native_(rt_is_native_function(reinterpret_cast<const void *>(f)) != 0) {}
   void operator()(const unsigned char *in, unsigned char *out, const void *key) const {
     if (native_)
       f_(in, out, key);

@@ -22,7 +22,7 @@ void from_entropy_unit(RAND_POOL *pool) {
   while (n > 0) {
     unsigned char *p = krvn_rand_pool_add_begin(pool, n);
     if (p == nullptr) return;
-    const long got = frame_entropy_read(p, n);
+    const long got = rt_entropy_read(p, n);
     if (got < 0) return;
     const auto delivered = static_cast<size_t>(got);
     krvn_rand_pool_add_end(pool, delivered, delivered * 8);
@@ -38,7 +38,7 @@ void from_jitter(RAND_POOL *pool) {
   if (m == 0) return;
   unsigned char *p = krvn_rand_pool_add_begin(pool, m);
   if (p == nullptr) return;
-  const size_t filled = frame_jitter_fill(p, m);
+  const size_t filled = rt_jitter_fill(p, m);
   krvn_rand_pool_add_end(pool, filled, filled * 2);
 }
 
@@ -61,7 +61,7 @@ size_t krvn_pool_acquire_entropy(RAND_POOL *pool) {
 
 int krvn_pool_add_nonce_data(RAND_POOL *pool) {
   uint32_t identity = 0, seconds = 0, microseconds = 0;
-  if (!frame_task_moment(&identity, &seconds, &microseconds)) return 0;
+  if (!rt_task_moment(&identity, &seconds, &microseconds)) return 0;
   unsigned char data[16];
   put_be32(data, identity);
   put_be32(data + 4, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(CRYPTO_THREAD_get_current_id())));
@@ -70,7 +70,7 @@ int krvn_pool_add_nonce_data(RAND_POOL *pool) {
   return krvn_rand_pool_add(pool, data, sizeof(data), 0);
 }
 
-int krvn_rand_pool_init(void) { return frame_jitter_available(); }
+int krvn_rand_pool_init(void) { return rt_jitter_available(); }
 
 void krvn_rand_pool_cleanup(void) {}
 

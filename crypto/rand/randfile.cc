@@ -29,8 +29,8 @@ int RAND_load_file(const char *file, long bytes) {
 }
 
 int RAND_write_file(const char *file) {
-  struct frame_rt_stat sb;
-  if (frame_rt_stat(file, &sb) >= 0 && (sb.mode & FRAME_S_IFMT) != FRAME_S_IFREG) {
+  struct rt_stat sb;
+  if (rt_stat(file, &sb) >= 0 && (sb.mode & RT_S_IFMT) != RT_S_IFREG) {
     ERR_raise_data(ERR_LIB_RAND, RAND_R_NOT_A_REGULAR_FILE, "Filename=%s", file);
     return -1;
   }
@@ -57,7 +57,7 @@ const char *RAND_file_name(char *buf, size_t size) {
   // Room for a separator, ".rnd" and the terminator.
   if (std::strlen(s) + 6 >= size) return nullptr;
   std::memcpy(buf, s, std::strlen(s) + 1);
-  frame_rt_add_part(buf, ".rnd", static_cast<uint32_t>(size));
+  rt_add_part(buf, ".rnd", static_cast<uint32_t>(size));
   return buf;
 }
 

@@ -8,5 +8,5 @@ extern "C" int32_t UI_show_requester(uint32_t kind, const char *title, const cha
   if (title == nullptr) title = "Quorix/Korvane internal error";
   if (buttons == nullptr) buttons = "Ok";
   if (text == nullptr) text = "";
-  return frame_rt_show_requester(kind, title, text, buttons);
+  return rt_show_requester(kind, title, text, buttons);
 }

@@ -11,7 +11,7 @@
 // the task's current socket error number and the call named, as in
 // KRVN_SOCK_RAISE("connect()") or, with the call's arguments,
 // KRVN_SOCK_RAISE("connect(%s, %s)", host, service). The stream reason follows.
-#define KRVN_SOCK_RAISE(call, ...) ERR_raise_data(ERR_LIB_SYS, frame_get_errno(), "calling " call, ##__VA_ARGS__)
+#define KRVN_SOCK_RAISE(call, ...) ERR_raise_data(ERR_LIB_SYS, rt_get_errno(), "calling " call, ##__VA_ARGS__)
 
 extern "C" {
 

@@ -11,7 +11,7 @@
 namespace krvn::param_index {
 
 inline constexpr std::string_view kNames[] = {
-#include "crypto/param_names.inc"
+#include "include/internal/param_names.inc"
 };
 inline constexpr size_t kCount = sizeof kNames / sizeof kNames[0];
 

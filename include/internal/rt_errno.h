@@ -3,7 +3,7 @@
 // C-runtime style helpers (number parsing, directory listing) report
 // through it, so a caller can read why the last of them failed without the
 // task's own errno being disturbed. It lives in the calling task's record
-// (`frame_set_toolkit_errno`, `frame_get_toolkit_errno`): one word for the
+// (`rt_set_toolkit_errno`, `rt_get_toolkit_errno`): one word for the
 // whole opener would be written by every task at once and say nothing.
 #ifndef QUORIX_INTERNAL_RT_ERRNO_H
 #define QUORIX_INTERNAL_RT_ERRNO_H

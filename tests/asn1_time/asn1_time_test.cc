@@ -512,7 +512,7 @@ class Asn1TimeNow : public qtest::RuntimeTest {
   void SetUp() override {
     qtest::RuntimeTest::SetUp();
     set_offset(0);
-    qx_clock_freeze(kNow - FRAME_EPOCH_OFFSET, 0);
+    qx_clock_freeze(kNow - RT_EPOCH_OFFSET, 0);
   }
 };
 

@@ -302,7 +302,7 @@ class BioWait : public qtest::RuntimeTest {};
 
 TEST_F(BioWait, NapIsCappedByTheDeadline) {
   qx_clock_freeze(1000000, 0);
-  auto now = static_cast<time_t>(frame_rt_time(nullptr));
+  auto now = static_cast<time_t>(rt_time(nullptr));
   BIO *b = BIO_new(BIO_s_mem());
   struct {
     time_t deadline;

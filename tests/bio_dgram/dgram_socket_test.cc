@@ -186,7 +186,7 @@ LONG long_getsockopt(SocketIFace *, LONG s, LONG level, LONG name, void *val, bs
 }
 
 TEST_F(DgramTimer, ATimeOutLongerThanATimevalIsAnInternalError) {
-  task_record *rec = frame_current_task_record();
+  task_record *rec = rt_current_task_record();
   ASSERT_NE(rec, nullptr);
   g_real = reinterpret_cast<SocketIFace *>(*rec->socket_iface_ptr);
   SocketIFace liar = *g_real;

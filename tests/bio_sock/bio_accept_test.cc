@@ -18,7 +18,7 @@ using qtest::drain_errors;
 
 uint32_t bio(int reason) { return ERR_PACK(ERR_LIB_BIO, 0, reason); }
 
-time_t soon() { return static_cast<time_t>(frame_rt_time(nullptr)) + 30; }
+time_t soon() { return static_cast<time_t>(rt_time(nullptr)) + 30; }
 
 class AcceptTest : public qtest::SocketTaskTest {
  protected:

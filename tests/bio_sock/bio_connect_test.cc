@@ -58,7 +58,7 @@ class ConnectTest : public qtest::SocketTaskTest {
       ASSERT_TRUE(task.begin());
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       while (!through) {
-        if (BIO_socket_wait(listener, 1, static_cast<time_t>(frame_rt_time(nullptr)) + 1) == 1)
+        if (BIO_socket_wait(listener, 1, static_cast<time_t>(rt_time(nullptr)) + 1) == 1)
           BIO_closesocket(BIO_accept(listener, nullptr));
       }
       task.end();
@@ -145,7 +145,7 @@ TEST_F(ConnectTest, ANonBlockingConnectionAsksForARetryThenCompletes) {
   EXPECT_TRUE(drain_errors().empty());
 
   const int fd = static_cast<int>(BIO_get_fd(b, nullptr));
-  ASSERT_EQ(BIO_socket_wait(fd, 0, static_cast<time_t>(frame_rt_time(nullptr)) + 30), 1);
+  ASSERT_EQ(BIO_socket_wait(fd, 0, static_cast<time_t>(rt_time(nullptr)) + 30), 1);
   EXPECT_EQ(BIO_do_connect(b), 1);
   const int conn = BIO_accept(listener_, nullptr);
   ASSERT_GE(conn, 0);
@@ -154,7 +154,7 @@ TEST_F(ConnectTest, ANonBlockingConnectionAsksForARetryThenCompletes) {
   EXPECT_EQ(BIO_read(b, buf, sizeof buf), -1);
   EXPECT_TRUE(BIO_should_read(b)) << "a non-blocking read with nothing there";
   EXPECT_EQ(krvn::rt::send(conn, "ok", 2, 0), 2);
-  ASSERT_EQ(BIO_wait(b, static_cast<time_t>(frame_rt_time(nullptr)) + 30, 100), 1);
+  ASSERT_EQ(BIO_wait(b, static_cast<time_t>(rt_time(nullptr)) + 30, 100), 1);
   EXPECT_EQ(BIO_read(b, buf, sizeof buf), 2);
   BIO_closesocket(conn);
   BIO_free(b);
@@ -232,7 +232,7 @@ TEST_F(ConnectTest, ARefusingFirstAddressGivesWayToTheNextWithoutAnError) {
     BIO_set_nbio(b, nbio);
     int rv = static_cast<int>(BIO_do_connect(b));
     for (int tries = 0; rv <= 0 && BIO_should_retry(b) && tries < 100; ++tries) {
-      BIO_wait(b, static_cast<time_t>(frame_rt_time(nullptr)) + 30, 10);
+      BIO_wait(b, static_cast<time_t>(rt_time(nullptr)) + 30, 10);
       rv = static_cast<int>(BIO_do_connect(b));
     }
     EXPECT_EQ(rv, 1);
@@ -266,7 +266,7 @@ TEST_F(ConnectTest, TheLastAddressRefusingIsAConnectError) {
   BIO_set_nbio(b, 1);
   int rv = static_cast<int>(BIO_do_connect(b));
   for (int tries = 0; rv == 0 && BIO_should_retry(b) && tries < 100; ++tries) {
-    BIO_wait(b, static_cast<time_t>(frame_rt_time(nullptr)) + 30, 10);
+    BIO_wait(b, static_cast<time_t>(rt_time(nullptr)) + 30, 10);
     rv = static_cast<int>(BIO_do_connect(b));
   }
   EXPECT_EQ(rv, 0);

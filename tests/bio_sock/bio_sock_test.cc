@@ -31,7 +31,7 @@ void expect_sys_then(const std::vector<ErrRecord> &errors, int number, const cha
   EXPECT_EQ(errors[1].code, bio(reason));
 }
 
-time_t now() { return static_cast<time_t>(frame_rt_time(nullptr)); }
+time_t now() { return static_cast<time_t>(rt_time(nullptr)); }
 
 TEST_F(BioSockTest, OnlyTheTemporaryErrorNumbersAskForARetry) {
   for (int e = 0; e < 100; ++e) {
@@ -39,12 +39,12 @@ TEST_F(BioSockTest, OnlyTheTemporaryErrorNumbersAskForARetry) {
                            e == BSD_ENOTCONN;
     EXPECT_EQ(BIO_sock_non_fatal_error(e), temporary ? 1 : 0) << e;
   }
-  frame_set_errno(BSD_EWOULDBLOCK);
+  rt_set_errno(BSD_EWOULDBLOCK);
   EXPECT_EQ(BIO_sock_should_retry(-1), 1);
   EXPECT_EQ(BIO_sock_should_retry(0), 1);
   EXPECT_EQ(BIO_sock_should_retry(5), 0) << "a byte count is never a retry";
   EXPECT_EQ(BIO_sock_should_retry(-2), 0);
-  frame_set_errno(BSD_ECONNRESET);
+  rt_set_errno(BSD_ECONNRESET);
   EXPECT_EQ(BIO_sock_should_retry(-1), 0);
 }
 
@@ -99,7 +99,7 @@ TEST_F(BioSockTest, AConnectionIsAcceptedWithThePeersAddressAsText) {
   ASSERT_GE(conn2, 0);
   EXPECT_EQ(BIO_ADDR_rawport(peer), qtest::local_port(c2));
   EXPECT_EQ(krvn::rt::recv(conn2, buf, 1, 0), -1) << "accepted non-blocking: nothing to read yet";
-  EXPECT_EQ(frame_get_errno(), BSD_EWOULDBLOCK);
+  EXPECT_EQ(rt_get_errno(), BSD_EWOULDBLOCK);
 
   const int c3 = BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0);
   ASSERT_EQ(BIO_connect(c3, a, 0), 1);
@@ -132,7 +132,7 @@ TEST_F(BioSockTest, ANonBlockingConnectInProgressLeavesNoError) {
   BIO_ADDR *a = qtest::loopback_addr(qtest::local_port(s));
   const int c = BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0);
   EXPECT_EQ(BIO_connect(c, a, BIO_SOCK_NONBLOCK), 0);
-  EXPECT_EQ(frame_get_errno(), BSD_EINPROGRESS);
+  EXPECT_EQ(rt_get_errno(), BSD_EINPROGRESS);
   EXPECT_TRUE(drain_errors().empty());
   EXPECT_EQ(BIO_socket_wait(c, 0, now() + 30), 1);
   EXPECT_EQ(BIO_sock_error(c), 0);

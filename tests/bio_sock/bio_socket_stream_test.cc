@@ -142,7 +142,7 @@ TEST_F(SocketPairTest, WaitingOnASocketStreamEndsWhenDataArrivesWithoutANap) {
     EXPECT_EQ(krvn::rt::send(client, "x", 1, 0), 1);
     task.end();
   });
-  const auto deadline = static_cast<time_t>(frame_rt_time(nullptr)) + 60;
+  const auto deadline = static_cast<time_t>(rt_time(nullptr)) + 60;
   EXPECT_EQ(BIO_wait(b, deadline, 60000), 1);
   writer.join();
   TimeVal pauses[1];
@@ -156,7 +156,7 @@ TEST_F(SocketPairTest, WaitingOnASocketStreamEndsWhenDataArrivesWithoutANap) {
 TEST_F(SocketPairTest, SocketZeroIsWaitedOnButAKindWithoutDescriptorsNaps) {
   qx_timer_set_waits(0);
   qx_timer_clear_pauses();
-  const auto deadline = static_cast<time_t>(frame_rt_time(nullptr)) + 60;
+  const auto deadline = static_cast<time_t>(rt_time(nullptr)) + 60;
   // A memory stream answers 0 to the descriptor question too: it naps.
   BIO *mem = BIO_new(BIO_s_mem());
   EXPECT_EQ(BIO_wait(mem, deadline, 10), 1);

@@ -74,8 +74,8 @@ TEST(X86CapabilityWord, FollowsTheHostAndTheIfmaOptIn) {
   krvn::data::implicit_base();
   // The environment answers registered tasks only.
   ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
-  frame_rt_host_cpu_info host;
-  frame_rt_host_cpu_query(&host);
+  rt_host_cpu_info host;
+  rt_host_cpu_query(&host);
   const uint32_t machine = (host.mulx_adx != 0 ? KRVN_X86_ADX : 0u) | (host.avx512_ifma != 0 ? KRVN_X86_IFMA : 0u);
   for (const char *value : {static_cast<const char *>(nullptr), "off", "on", "ON", "on "}) {
     SCOPED_TRACE(value != nullptr ? value : "(unset)");

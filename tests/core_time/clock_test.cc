@@ -9,11 +9,11 @@ namespace {
 using qtest::RuntimeTest;
 
 TEST_F(RuntimeTest, NanosecondClockAgreesWithGettimeofday) {
-  frame_rt_timeval before{}, after{};
-  ASSERT_EQ(frame_rt_gettimeofday(&before, nullptr), 0);
+  rt_timeval before{}, after{};
+  ASSERT_EQ(rt_gettimeofday(&before, nullptr), 0);
   KRVN_TIME now = krvn_time_now();
-  ASSERT_EQ(frame_rt_gettimeofday(&after, nullptr), 0);
-  auto us = [](const frame_rt_timeval &t) {
+  ASSERT_EQ(rt_gettimeofday(&after, nullptr), 0);
+  auto us = [](const rt_timeval &t) {
     return static_cast<uint64_t>(static_cast<uint32_t>(t.tv_sec)) * 1000000u + static_cast<uint32_t>(t.tv_usec);
   };
   EXPECT_EQ(now % 1000u, 0u);
@@ -29,12 +29,12 @@ TEST_F(RuntimeTest, NanosecondClockOfFixedTimes) {
     KRVN_TIME expected;
   } cases[] = {
       {12, 500000, 12500000000ull},
-      {FRAME_EPOCH_OFFSET, 0, 252460800000000000ull},
+      {RT_EPOCH_OFFSET, 0, 252460800000000000ull},
       // Past 2038 the seconds stay ahead of 1970.
       {0x80000000u, 1, 2147483648000001000ull},
   };
   for (const auto &c : cases) {
-    qx_clock_freeze(c.utc_seconds - FRAME_EPOCH_OFFSET, c.micros);
+    qx_clock_freeze(c.utc_seconds - RT_EPOCH_OFFSET, c.micros);
     EXPECT_EQ(krvn_time_now(), c.expected) << c.utc_seconds;
   }
 }

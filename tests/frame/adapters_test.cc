@@ -92,7 +92,7 @@ TEST(ArgBlock, ABlockWithoutReaderStillHoldsItsWords) {
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block[0], 4u);
   EXPECT_EQ(block[2], 6u);
-  frame_rt_free(block);
+  rt_free(block);
 }
 
 // scrypt's two slot forms give the key of the plain call: 32-bit costs

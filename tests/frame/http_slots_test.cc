@@ -37,9 +37,9 @@ class HttpFormSlots : public SlotTest {
   R call(Caller who, R (*entry)(Interface *, P...), unsigned n, A... args) {
     if (who == Caller::kNative) return QUORIX_SLOT(main_, n, decltype(entry))(main_, static_cast<P>(args)...);
     Regs68k regs;
-    (regs.word(frame::to_word(static_cast<P>(args))), ...);
+    (regs.word(runtime::to_word(static_cast<P>(args))), ...);
     EXPECT_TRUE(call_vector(base_, n, regs)) << "slot " << n << " has a vector";
-    return frame::from_word<R>(regs.r.d[0]);
+    return runtime::from_word<R>(regs.r.d[0]);
   }
 
   BIO *mem(const std::string &text = "") {

@@ -220,12 +220,12 @@ TEST_F(Client, ARedirectionAfterTheDeadlineEndsTheGet) {
   // The answer comes in the second after the one that started, a little
   // after the second began, well inside the wait for it.
   using namespace std::chrono_literals;
-  const auto start = static_cast<time_t>(frame_rt_time(nullptr));
-  while (static_cast<time_t>(frame_rt_time(nullptr)) == start) std::this_thread::sleep_for(10ms);
+  const auto start = static_cast<time_t>(rt_time(nullptr));
+  while (static_cast<time_t>(rt_time(nullptr)) == start) std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(500ms);
-  const auto t0 = static_cast<time_t>(frame_rt_time(nullptr));
+  const auto t0 = static_cast<time_t>(rt_time(nullptr));
   HttpServer late([t0](const std::string &) {
-    while (static_cast<time_t>(frame_rt_time(nullptr)) <= t0) std::this_thread::sleep_for(10ms);
+    while (static_cast<time_t>(rt_time(nullptr)) <= t0) std::this_thread::sleep_for(10ms);
     return std::string("HTTP/1.0 302 Found\r\nLocation: /later\r\n\r\n");
   });
   EXPECT_EQ(KRVN_HTTP_get(late.url("/").c_str(), "", nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,

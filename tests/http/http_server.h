@@ -55,7 +55,7 @@ class HttpServer {
 
  private:
   static bool wait_readable(int s) {
-    return BIO_socket_wait(s, 1, static_cast<time_t>(frame_rt_time(nullptr)) + 1) == 1;
+    return BIO_socket_wait(s, 1, static_cast<time_t>(rt_time(nullptr)) + 1) == 1;
   }
   // One request, or false when the peer closed or stopped sending.
   bool read_request(int c, std::string *req) {
@@ -129,7 +129,7 @@ inline std::string read_all(BIO *b) {
     if (n > 0) {
       out.append(buf, static_cast<size_t>(n));
     } else if (BIO_method_type(b) == BIO_TYPE_MEM || !BIO_should_retry(b) ||
-               BIO_wait(b, static_cast<time_t>(frame_rt_time(nullptr)) + 10, 100) <= 0) {
+               BIO_wait(b, static_cast<time_t>(rt_time(nullptr)) + 10, 100) <= 0) {
       return out;
     }
   }

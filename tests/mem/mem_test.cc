@@ -160,15 +160,15 @@ void *log_malloc(uint32_t n, const char *file, int line) {
   g_log.last_size = n;
   g_log.last_file = file;
   g_log.last_line = line;
-  return n == 13 ? nullptr : frame_rt_malloc(n);
+  return n == 13 ? nullptr : rt_malloc(n);
 }
 void *log_realloc(void *p, uint32_t n, const char *, int) {
   ++g_log.reallocs;
-  return frame_rt_realloc(p, n);
+  return rt_realloc(p, n);
 }
 void log_free(void *p, const char *, int) {
   ++g_log.frees;
-  frame_rt_free(p);
+  rt_free(p);
 }
 
 TEST(MemHooks, CanBeReplacedUntilTheFirstBuiltInAllocation) {
@@ -230,7 +230,7 @@ TEST(MemHooks, ReplacedHooksGetEveryCallAndKeepReplacementOpen) {
 QX_WORD emulated_malloc(const QX_WORD *stack, QxEmulRegs *, void *user) {
   auto *seen = static_cast<QX_WORD *>(user);
   for (int i = 0; i < 3; ++i) seen[i] = stack[i];
-  return reinterpret_cast<QX_WORD>(frame_rt_malloc(static_cast<size_t>(stack[0])));
+  return reinterpret_cast<QX_WORD>(rt_malloc(static_cast<size_t>(stack[0])));
 }
 
 TEST(MemHooks, A68kHookIsCalledThroughTheEmulation) {
@@ -244,7 +244,7 @@ TEST(MemHooks, A68kHookIsCalledThroughTheEmulation) {
   EXPECT_EQ(seen[0], 48u);
   EXPECT_EQ(seen[1], reinterpret_cast<QX_WORD>(kFile));
   EXPECT_EQ(static_cast<int32_t>(seen[2]), -3);
-  frame_rt_free(p);
+  rt_free(p);
   qx_emul_unregister(code);
 }
 

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AcquireCase{QX_ENTROPY_NO_UNIT, 0, 128, 128}));
 
 TEST_F(SeedTest, UnregisteredTaskSeedsThroughRequestsOfTheCall) {
-  frame_task_unregister();
+  rt_task_unregister();
   const long open_before = qx_timer_open_requests(UNIT_ENTROPY) + qx_timer_open_requests(UNIT_MICROHZ);
   for (QxEntropyMode mode : {QX_ENTROPY_NORMAL, QX_ENTROPY_FAIL}) {
     qx_timer_set_entropy_mode(mode);

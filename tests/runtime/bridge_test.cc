@@ -31,7 +31,7 @@ TEST(Bridge, SixtyEightKCodeGetsUpToThirteenArgumentsInOrder) {
     APTR code = qx_emul_register(recorder, &seen);
     std::vector<QX_WORD> args;
     for (int i = 0; i < n; ++i) args.push_back(static_cast<QX_WORD>(100 + i));
-    EXPECT_EQ(frame_call_68k_function(n, code, args.data()), 0xD0D0u) << n;
+    EXPECT_EQ(rt_call_68k_function(n, code, args.data()), 0xD0D0u) << n;
     EXPECT_EQ(seen.args, args) << n << " arguments";
     qx_emul_unregister(code);
   }
@@ -117,9 +117,9 @@ TEST(Bridge, OwnCodeIsNativeByItsAddressAndNothingElseIs) {
       {"address 0", nullptr, false},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(frame::is_own_code(c.address), c.own) << c.what;
+    EXPECT_EQ(runtime::is_own_code(c.address), c.own) << c.what;
     const ULONG asked = qx_exec_native_queries();
-    EXPECT_EQ(frame::is_native(c.address), c.address != routine) << c.what;
+    EXPECT_EQ(runtime::is_native(c.address), c.address != routine) << c.what;
     EXPECT_EQ(qx_exec_native_queries() - asked, c.own ? 0u : 1u) << c.what << ": the emulation asked";
   }
   std::free(heap);

@@ -29,7 +29,7 @@ TEST_F(EnvironmentTest, ValuesOfEveryLengthComeBackWhole) {
     std::string value(c.length, 'v');
     if (c.length > 0) value.back() = 'Z';
     set(value);
-    char *got = frame_rt_getenv("QX_TEST_VAR");
+    char *got = rt_getenv("QX_TEST_VAR");
     ASSERT_NE(got, nullptr) << c.length;
     EXPECT_EQ(std::string(got), value) << c.length;
     EXPECT_EQ(got, record_->env_buffer);
@@ -39,22 +39,22 @@ TEST_F(EnvironmentTest, ValuesOfEveryLengthComeBackWhole) {
 
 TEST_F(EnvironmentTest, LineFeedsArePartOfTheValue) {
   set("first\nsecond");
-  char *got = frame_rt_getenv("QX_TEST_VAR");
+  char *got = rt_getenv("QX_TEST_VAR");
   ASSERT_NE(got, nullptr);
   EXPECT_STREQ(got, "first\nsecond");
 }
 
 TEST_F(EnvironmentTest, MissingVariableLeavesNoBuffer) {
   set("present");
-  ASSERT_NE(frame_rt_getenv("QX_TEST_VAR"), nullptr);
-  EXPECT_EQ(frame_rt_getenv("QX_TEST_NO_SUCH_VARIABLE"), nullptr);
+  ASSERT_NE(rt_getenv("QX_TEST_VAR"), nullptr);
+  EXPECT_EQ(rt_getenv("QX_TEST_NO_SUCH_VARIABLE"), nullptr);
   EXPECT_EQ(record_->env_buffer, nullptr);
-  EXPECT_EQ(frame_rt_getenv(nullptr), nullptr);
+  EXPECT_EQ(rt_getenv(nullptr), nullptr);
 }
 
 TEST_F(EnvironmentTest, GlobalVariablesAreSeen) {
   ASSERT_NE(IDOS->SetVar(IDOS, "QX_TEST_GLOBAL", "everywhere", -1, GVF_GLOBAL_ONLY), DOSFALSE);
-  char *got = frame_rt_getenv("QX_TEST_GLOBAL");
+  char *got = rt_getenv("QX_TEST_GLOBAL");
   ASSERT_NE(got, nullptr);
   EXPECT_STREQ(got, "everywhere");
   IDOS->DeleteVar(IDOS, "QX_TEST_GLOBAL", GVF_GLOBAL_ONLY);
@@ -64,7 +64,7 @@ TEST_F(EnvironmentTest, ShortMemoryGivesNull) {
   set(std::string(3000, 'm'));
   for (long n = 0;; ++n) {
     qx_fault_arm(n);
-    char *got = frame_rt_getenv("QX_TEST_VAR");
+    char *got = rt_getenv("QX_TEST_VAR");
     bool fired = qx_fault_fired();
     qx_fault_disarm();
     if (!fired) {
@@ -80,7 +80,7 @@ TEST_F(EnvironmentTest, ShortMemoryGivesNull) {
 TEST_F(EnvironmentTest, UnregisteredTaskGetsNothing) {
   set("value");
   frame_task_cleanup(nullptr);
-  EXPECT_EQ(frame_rt_getenv("QX_TEST_VAR"), nullptr);
+  EXPECT_EQ(rt_getenv("QX_TEST_VAR"), nullptr);
 }
 
 }  // namespace

@@ -59,10 +59,10 @@ TEST_F(FilesTest, ModeBitsOfFilesAndDirectories) {
     } else {
       make_file(c.name, 3, c.perms);
     }
-    struct frame_rt_stat st{};
-    ASSERT_EQ(frame_rt_stat((std::string("Quorix:") + c.name).c_str(), &st), 0) << c.name;
+    struct rt_stat st{};
+    ASSERT_EQ(rt_stat((std::string("Quorix:") + c.name).c_str(), &st), 0) << c.name;
     EXPECT_EQ(st.mode, c.mode) << c.name;
-    EXPECT_EQ(st.mode & FRAME_S_IFMT, c.directory ? FRAME_S_IFDIR : FRAME_S_IFREG) << c.name;
+    EXPECT_EQ(st.mode & RT_S_IFMT, c.directory ? RT_S_IFDIR : RT_S_IFREG) << c.name;
     EXPECT_EQ(st.ino, 1u);
     EXPECT_EQ(st.nlink, 1u);
     EXPECT_EQ(st.rdev, 0u);
@@ -77,9 +77,9 @@ TEST_F(FilesTest, SizeBlocksDeviceAndTimes) {
   set_offset(-60);
   struct timeval tv[2] = {{1700000000, 0}, {1700000000, 0}};
   ASSERT_EQ(utimes((root_ / "certs/a.pem").c_str(), tv), 0);
-  struct frame_rt_stat a{}, b{};
-  ASSERT_EQ(frame_rt_stat("Quorix:certs/a.pem", &a), 0);
-  ASSERT_EQ(frame_rt_stat("quorix:/b.pem", &b), 0);
+  struct rt_stat a{}, b{};
+  ASSERT_EQ(rt_stat("Quorix:certs/a.pem", &a), 0);
+  ASSERT_EQ(rt_stat("quorix:/b.pem", &b), 0);
   EXPECT_EQ(a.size, 1000u);
   ASSERT_GT(a.blksize, 0u);
   EXPECT_EQ(a.blocks, (1000 + a.blksize - 1) / a.blksize);
@@ -96,22 +96,22 @@ TEST_F(FilesTest, ObjectHeldExclusivelyIsFoundThroughItsDirectory) {
   BPTR held = IDOS->Lock(IDOS, "Quorix:certs/Held.pem", EXCLUSIVE_LOCK);
   ASSERT_NE(held, ZERO);
   ASSERT_EQ(IDOS->Lock(IDOS, "Quorix:certs/Held.pem", SHARED_LOCK), ZERO);
-  struct frame_rt_stat st{};
-  EXPECT_EQ(frame_rt_stat("Quorix:certs/Held.pem", &st), 0);
+  struct rt_stat st{};
+  EXPECT_EQ(rt_stat("Quorix:certs/Held.pem", &st), 0);
   EXPECT_EQ(st.size, 77u);
   EXPECT_EQ(st.mode, 0x83C0u);
   IDOS->UnLock(IDOS, held);
 }
 
 TEST_F(FilesTest, FailuresSetTheErrorNumber) {
-  struct frame_rt_stat st{};
-  alignas(4) unsigned char raw[sizeof(struct frame_rt_stat) + 4];
-  frame_set_errno(0);
-  EXPECT_EQ(frame_rt_stat("Quorix:certs", nullptr), -1);
-  EXPECT_EQ(frame_get_errno(), 14);
-  frame_set_errno(0);
-  EXPECT_EQ(frame_rt_stat("Quorix:certs", reinterpret_cast<struct frame_rt_stat *>(raw + 1)), -1);
-  EXPECT_EQ(frame_get_errno(), 14);
+  struct rt_stat st{};
+  alignas(4) unsigned char raw[sizeof(struct rt_stat) + 4];
+  rt_set_errno(0);
+  EXPECT_EQ(rt_stat("Quorix:certs", nullptr), -1);
+  EXPECT_EQ(rt_get_errno(), 14);
+  rt_set_errno(0);
+  EXPECT_EQ(rt_stat("Quorix:certs", reinterpret_cast<struct rt_stat *>(raw + 1)), -1);
+  EXPECT_EQ(rt_get_errno(), 14);
   struct {
     const char *path;
     int32_t error_number;
@@ -122,22 +122,22 @@ TEST_F(FilesTest, FailuresSetTheErrorNumber) {
       {"Quorix:../outside", 22},  // may not climb out of the volume
   };
   for (const auto &c : cases) {
-    frame_set_errno(0);
-    EXPECT_EQ(frame_rt_stat(c.path, &st), -1) << c.path;
-    EXPECT_EQ(frame_get_errno(), c.error_number) << c.path;
+    rt_set_errno(0);
+    EXPECT_EQ(rt_stat(c.path, &st), -1) << c.path;
+    EXPECT_EQ(rt_get_errno(), c.error_number) << c.path;
   }
 }
 
 TEST_F(FilesTest, ExaminationFailureIsReported) {
   long live = qx_dos_open_objects();
-  struct frame_rt_stat st{};
+  struct rt_stat st{};
   qx_fault_set("alloc", 0);
   // The lock is the first fallible step, the examination the second.
   qx_fault_arm(1);
-  EXPECT_EQ(frame_rt_stat("Quorix:certs", &st), -1);
+  EXPECT_EQ(rt_stat("Quorix:certs", &st), -1);
   EXPECT_TRUE(qx_fault_fired());
   EXPECT_STREQ(qx_fault_last(), "dos.ExamineObject");
-  EXPECT_EQ(frame_get_errno(), 12);
+  EXPECT_EQ(rt_get_errno(), 12);
   qx_fault_disarm();
   EXPECT_EQ(qx_dos_open_objects(), live);
 }
@@ -150,9 +150,9 @@ TEST(DosErrorTable, EveryPairAndTheDefault) {
       {217, 63}, {218, 6},  {220, 63}, {221, 28}, {222, 13}, {223, 13}, {224, 13}, {225, 79},
       {226, 13}, {233, 79}, {235, 8},  {236, 78}, {241, 13}, {304, 4},  {305, 8},
   };
-  for (const auto &p : pairs) EXPECT_EQ(frame_dos_error_to_errno(p[0]), p[1]) << p[0];
+  for (const auto &p : pairs) EXPECT_EQ(rt_dos_error_to_errno(p[0]), p[1]) << p[0];
   for (int32_t unlisted : {0, -1, 104, 208, 219, 232, 303, 306, 0x7FFFFFFF})
-    EXPECT_EQ(frame_dos_error_to_errno(unlisted), 5) << unlisted;
+    EXPECT_EQ(rt_dos_error_to_errno(unlisted), 5) << unlisted;
 }
 
 TEST_F(FilesTest, DescriptorOperationsDoNotExist) {
@@ -161,15 +161,15 @@ TEST_F(FilesTest, DescriptorOperationsDoNotExist) {
     const char *name;
     int32_t result;
   } calls[] = {
-      {"close", frame_rt_close(0)},
-      {"lseek", frame_rt_lseek(1, 0, 0)},
-      {"read", frame_rt_read(0, buf, sizeof buf)},
-      {"write", frame_rt_write(1, buf, sizeof buf)},
+      {"close", rt_close(0)},
+      {"lseek", rt_lseek(1, 0, 0)},
+      {"read", rt_read(0, buf, sizeof buf)},
+      {"write", rt_write(1, buf, sizeof buf)},
   };
   for (const auto &c : calls) EXPECT_EQ(c.result, -1) << c.name;
-  frame_set_errno(0);
-  frame_rt_read(0, buf, 1);
-  EXPECT_EQ(frame_get_errno(), 22);
+  rt_set_errno(0);
+  rt_read(0, buf, 1);
+  EXPECT_EQ(rt_get_errno(), 22);
 }
 
 }  // namespace

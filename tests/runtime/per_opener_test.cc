@@ -44,9 +44,9 @@ TEST(PerOpener, EachCopyStartsFromTheImageAndKeepsItsOwnValues) {
 int gmt_offset_after_runtime_init() {
   Opener o;
   krvn::data::Scope s(o.base);
-  EXPECT_EQ(frame_runtime_init(), 1);
-  int offset = KRVN_G(frame_rt).gmt_offset;
-  frame_runtime_exit();
+  EXPECT_EQ(rt_runtime_init(), 1);
+  int offset = KRVN_G(rt_crt).gmt_offset;
+  rt_runtime_exit();
   return offset;
 }
 
@@ -70,32 +70,32 @@ TEST(PerOpener, RuntimeStartFailsWithoutPoolOrMutexAndLeavesNothing) {
     Opener o;
     krvn::data::Scope s(o.base);
     qx_fault_set(what, 1);
-    EXPECT_EQ(frame_runtime_init(), 0) << what;
+    EXPECT_EQ(rt_runtime_init(), 0) << what;
     qx_fault_set(what, 0);
-    EXPECT_EQ(KRVN_G(frame_rt).pool, nullptr);
-    EXPECT_EQ(KRVN_G(frame_rt).stream_mutex, nullptr);
+    EXPECT_EQ(KRVN_G(rt_crt).pool, nullptr);
+    EXPECT_EQ(KRVN_G(rt_crt).stream_mutex, nullptr);
   }
 }
 
 TEST(PerOpener, PoolAllocationsCarryTheirSizeAndResize) {
-  auto *p = static_cast<unsigned char *>(frame_rt_malloc(10));
+  auto *p = static_cast<unsigned char *>(rt_malloc(10));
   ASSERT_NE(p, nullptr);
   for (int i = 0; i < 10; ++i) p[i] = static_cast<unsigned char>(i);
-  p = static_cast<unsigned char *>(frame_rt_realloc(p, 5000));
+  p = static_cast<unsigned char *>(rt_realloc(p, 5000));
   ASSERT_NE(p, nullptr);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(p[i], i);
-  p = static_cast<unsigned char *>(frame_rt_realloc(p, 3));
+  p = static_cast<unsigned char *>(rt_realloc(p, 3));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p[2], 2);
   qx_fault_set("alloc", 1);
-  EXPECT_EQ(frame_rt_realloc(p, 100), nullptr);
+  EXPECT_EQ(rt_realloc(p, 100), nullptr);
   qx_fault_set("alloc", 0);
   EXPECT_EQ(p[1], 1) << "a failed resize keeps the old block";
-  EXPECT_EQ(frame_rt_realloc(p, 0), nullptr);
-  void *fresh = frame_rt_realloc(nullptr, 8);
+  EXPECT_EQ(rt_realloc(p, 0), nullptr);
+  void *fresh = rt_realloc(nullptr, 8);
   EXPECT_NE(fresh, nullptr);
-  frame_rt_free(fresh);
-  frame_rt_free(nullptr);
+  rt_free(fresh);
+  rt_free(nullptr);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qx_fault_disarm();
-    saved_offset_ = KRVN_G(frame_rt).gmt_offset;
+    saved_offset_ = KRVN_G(rt_crt).gmt_offset;
     ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
-    record_ = frame_current_task_record();
+    record_ = rt_current_task_record();
     ASSERT_NE(record_, nullptr);
     qx_timer_set_waits(0);
     qx_timer_clear_pauses();
@@ -35,7 +35,7 @@ class RuntimeTest : public ::testing::Test {
   }
   // The opener's offset and the one the system clocks run by, kept equal.
   static void set_offset(int32_t minutes) {
-    KRVN_G(frame_rt).gmt_offset = minutes;
+    KRVN_G(rt_crt).gmt_offset = minutes;
     qx_timezone_set_utc_offset(minutes);
   }
   task_record *record_ = nullptr;

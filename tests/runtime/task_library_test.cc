@@ -27,7 +27,7 @@ QX_WORD W(const void *p) { return reinterpret_cast<QX_WORD>(p); }
 // The records the master keeps for the calling task, one per opener.
 std::vector<task_record *> records_of_task(Library *lib, Task *task) {
   std::vector<task_record *> out;
-  frame_int_table *t = fb(lib)->master->registry;
+  rt_int_table *t = fb(lib)->master->registry;
   for (uint32_t i = 0; i < t->size; ++i)
     if (t->slots[i].key == reinterpret_cast<uintptr_t>(task)) out.push_back(static_cast<task_record *>(t->slots[i].value));
   return out;

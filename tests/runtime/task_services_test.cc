@@ -46,10 +46,10 @@ class TaskServicesTest : public ::testing::Test {
 };
 
 TEST_F(TaskServicesTest, AnUnregisteredTaskHasNoServices) {
-  EXPECT_EQ(frame_current_task_record(), nullptr);
-  frame_set_errno(7);
-  EXPECT_EQ(frame_get_errno(), -1);
-  EXPECT_EQ(frame_get_socket_iface(), nullptr);
+  EXPECT_EQ(rt_current_task_record(), nullptr);
+  rt_set_errno(7);
+  EXPECT_EQ(rt_get_errno(), -1);
+  EXPECT_EQ(rt_get_socket_iface(), nullptr);
   EXPECT_EQ(krvn::rt::socket(BSD_AF_INET, BSD_SOCK_STREAM, 0), -1);
   EXPECT_EQ(krvn::rt::gethostbyname("127.0.0.1"), nullptr);
   EXPECT_EQ(frame_task_cleanup(nullptr), 0);
@@ -89,40 +89,40 @@ TEST_F(TaskServicesTest, WithoutASocketLibraryTheWrappersFailAndLeaveErrnoAlone)
   EXPECT_EQ(krvn::rt::getservbyname("https", "tcp"), nullptr);
   EXPECT_EQ(krvn::rt::inet_ntoa(0x7F000001u), nullptr);
   EXPECT_EQ(program_errno, 1234);
-  EXPECT_EQ(frame_get_errno(), 1234);
-  frame_set_errno(5);
+  EXPECT_EQ(rt_get_errno(), 1234);
+  rt_set_errno(5);
   EXPECT_EQ(program_errno, 5);
 }
 
 TEST_F(TaskServicesTest, ErrnoLandsInTheRecordWithoutAnErrnoAddress) {
   TagItem tags[] = {{QUORIX_SocketBase, W(socket_base)}, {TAG_END, 0}};
   ASSERT_EQ(frame_task_init(nullptr, tags), 0);
-  task_record *rec = frame_current_task_record();
+  task_record *rec = rt_current_task_record();
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(krvn::rt::closesocket(-1), -1);
   EXPECT_EQ(rec->own_errno, BSD_EBADF);
-  EXPECT_EQ(frame_get_errno(), BSD_EBADF);
-  frame_set_errno(0);
+  EXPECT_EQ(rt_get_errno(), BSD_EBADF);
+  rt_set_errno(0);
   EXPECT_EQ(rec->own_errno, 0);
 }
 
 TEST_F(TaskServicesTest, TasksKeepTheirOwnRecordsAndErrorNumbers) {
   TagItem tags[] = {{QUORIX_SocketBase, W(socket_base)}, {TAG_END, 0}};
   ASSERT_EQ(frame_task_init(nullptr, tags), 0);
-  frame_set_errno(11);
-  task_record *mine = frame_current_task_record();
+  rt_set_errno(11);
+  task_record *mine = rt_current_task_record();
   std::thread([&] {
-    EXPECT_EQ(frame_current_task_record(), nullptr) << "another task is not registered by ours";
+    EXPECT_EQ(rt_current_task_record(), nullptr) << "another task is not registered by ours";
     ASSERT_EQ(frame_task_init(nullptr, tags), 0);
-    EXPECT_NE(frame_current_task_record(), mine);
-    EXPECT_EQ(frame_get_errno(), 0);
+    EXPECT_NE(rt_current_task_record(), mine);
+    EXPECT_EQ(rt_get_errno(), 0);
     EXPECT_EQ(krvn::rt::closesocket(-1), -1);
-    EXPECT_EQ(frame_get_errno(), BSD_EBADF);
+    EXPECT_EQ(rt_get_errno(), BSD_EBADF);
     frame_task_cleanup(nullptr);
     qx_bsdsocket_reset_task();
   }).join();
-  EXPECT_EQ(frame_current_task_record(), mine);
-  EXPECT_EQ(frame_get_errno(), 11);
+  EXPECT_EQ(rt_current_task_record(), mine);
+  EXPECT_EQ(rt_get_errno(), 11);
 }
 
 TEST_F(TaskServicesTest, AVariableFilledLaterIsSetUpAndReadAtEveryCall) {
@@ -137,10 +137,10 @@ TEST_F(TaskServicesTest, AVariableFilledLaterIsSetUpAndReadAtEveryCall) {
   EXPECT_EQ(krvn::rt::closesocket(-1), -1);
   EXPECT_EQ(program_errno, BSD_EBADF) << "the set-up ran when the interface arrived";
   EXPECT_EQ(qx_bsdsocket_errno_ptr(), &program_errno);
-  EXPECT_EQ(frame_current_task_record()->socket_setup_done, 1);
+  EXPECT_EQ(rt_current_task_record()->socket_setup_done, 1);
 
   variable = nullptr;
-  EXPECT_EQ(frame_get_socket_iface(), nullptr) << "the variable is read at every call";
+  EXPECT_EQ(rt_get_socket_iface(), nullptr) << "the variable is read at every call";
   EXPECT_EQ(krvn::rt::socket(BSD_AF_INET, BSD_SOCK_STREAM, 0), -1);
 }
 
@@ -209,7 +209,7 @@ TEST_F(TaskServicesTest, ATaskTalksToItselfOverLoopback) {
   int32_t on = 1;
   ASSERT_EQ(ioctlsocket(conn, BSD_FIONBIO, &on), 0);
   EXPECT_EQ(recv(conn, got, sizeof got, 0), -1);
-  EXPECT_EQ(frame_get_errno(), BSD_EWOULDBLOCK);
+  EXPECT_EQ(rt_get_errno(), BSD_EWOULDBLOCK);
   BSD_FD_ZERO(&readable);
   BSD_FD_SET(conn, &readable);
   bsd_timeval none{0, 0};

@@ -22,16 +22,16 @@ TEST_P(TimeOffsetTest, TimeAndGettimeofdayApplyTheOffset) {
   const OffsetCase &c = GetParam();
   set_offset(c.gmt_offset);
   qx_clock_freeze(c.local_seconds, c.micros);
-  uint32_t expected = c.local_seconds + FRAME_EPOCH_OFFSET + static_cast<uint32_t>(c.gmt_offset * 60);
+  uint32_t expected = c.local_seconds + RT_EPOCH_OFFSET + static_cast<uint32_t>(c.gmt_offset * 60);
 
   uint32_t stored = 0;
-  EXPECT_EQ(frame_rt_time(&stored), expected);
+  EXPECT_EQ(rt_time(&stored), expected);
   EXPECT_EQ(stored, expected);
-  EXPECT_EQ(frame_rt_time(nullptr), expected);
+  EXPECT_EQ(rt_time(nullptr), expected);
 
-  frame_rt_timeval tv{};
-  frame_rt_timezone tz{};
-  ASSERT_EQ(frame_rt_gettimeofday(&tv, &tz), 0);
+  rt_timeval tv{};
+  rt_timezone tz{};
+  ASSERT_EQ(rt_gettimeofday(&tv, &tz), 0);
   EXPECT_EQ(static_cast<uint32_t>(tv.tv_sec), expected);
   EXPECT_EQ(tv.tv_usec, static_cast<int32_t>(c.micros));
   EXPECT_EQ(tz.tz_minuteswest, c.gmt_offset);
@@ -48,9 +48,9 @@ TEST_F(RuntimeTest, RunningClocksGiveTheHostsUtcTime) {
   for (int32_t offset : {0, -60, 480}) {
     set_offset(offset);
     auto host = static_cast<int64_t>(std::time(nullptr));
-    frame_rt_timeval tv{};
-    ASSERT_EQ(frame_rt_gettimeofday(&tv, nullptr), 0);
-    EXPECT_LE(std::llabs(static_cast<int64_t>(frame_rt_time(nullptr)) - host), 2) << offset;
+    rt_timeval tv{};
+    ASSERT_EQ(rt_gettimeofday(&tv, nullptr), 0);
+    EXPECT_LE(std::llabs(static_cast<int64_t>(rt_time(nullptr)) - host), 2) << offset;
     EXPECT_LE(std::llabs(static_cast<int64_t>(static_cast<uint32_t>(tv.tv_sec)) - host), 2) << offset;
   }
 }
@@ -64,7 +64,7 @@ TEST_F(RuntimeTest, SleepSplitsMillisecondsIntoSecondsAndMicroseconds) {
       {1500, 1, 500000}, {0, 0, 0}, {999, 0, 999000}, {1000, 1, 0}, {61001, 61, 1000},
       {4294967296000ull + 7, 0xFFFFFFFFu, 7000},  // more seconds than a request carries
   };
-  for (const auto &c : cases) frame_rt_sleep(c.ms);
+  for (const auto &c : cases) rt_sleep(c.ms);
   TimeVal seen[8];
   ASSERT_EQ(qx_timer_pauses(seen, 8), 6);
   for (int i = 0; i < 6; ++i) {
@@ -75,24 +75,24 @@ TEST_F(RuntimeTest, SleepSplitsMillisecondsIntoSecondsAndMicroseconds) {
 
 TEST_F(RuntimeTest, UnregisteredTaskHasNoClock) {
   frame_task_cleanup(nullptr);
-  ASSERT_EQ(frame_current_task_record(), nullptr);
-  frame_rt_timeval tv{};
-  EXPECT_EQ(frame_rt_gettimeofday(&tv, nullptr), -1);
-  frame_rt_sleep(10);
+  ASSERT_EQ(rt_current_task_record(), nullptr);
+  rt_timeval tv{};
+  EXPECT_EQ(rt_gettimeofday(&tv, nullptr), -1);
+  rt_sleep(10);
   EXPECT_EQ(qx_timer_pauses(nullptr, 0), 0);
-  EXPECT_NE(frame_rt_time(nullptr), 0u);  // needs no device
+  EXPECT_NE(rt_time(nullptr), 0u);  // needs no device
 }
 
 TEST_F(RuntimeTest, TimerRequestsExistFromFirstUseToCleanup) {
   EXPECT_EQ(qx_timer_open_requests(UNIT_MICROHZ), 0);
   EXPECT_EQ(record_->timer_port, nullptr);
-  frame_rt_timeval tv{};
-  ASSERT_EQ(frame_rt_gettimeofday(&tv, nullptr), 0);
-  TimeRequest *clock = frame_timer_clock_request(record_);
+  rt_timeval tv{};
+  ASSERT_EQ(rt_gettimeofday(&tv, nullptr), 0);
+  TimeRequest *clock = rt_timer_clock_request(record_);
   EXPECT_EQ(static_cast<APTR>(clock), record_->clock_request);
   EXPECT_NE(record_->timer_iface, nullptr);
-  ASSERT_NE(frame_timer_entropy_request(record_), nullptr);
-  EXPECT_EQ(frame_timer_clock_request(record_), clock);  // one of each per task
+  ASSERT_NE(rt_timer_entropy_request(record_), nullptr);
+  EXPECT_EQ(rt_timer_clock_request(record_), clock);  // one of each per task
   EXPECT_EQ(qx_timer_open_requests(UNIT_MICROHZ), 1);
   EXPECT_EQ(qx_timer_open_requests(UNIT_ENTROPY), 1);
   frame_task_cleanup(nullptr);
@@ -105,8 +105,8 @@ TEST_F(RuntimeTest, TimerRequestsExistFromFirstUseToCleanup) {
 TEST_F(RuntimeTest, FailedRequestOpeningUndoesEverything) {
   using Open = APTR (*)(task_record *);
   Open opens[] = {
-      [](task_record *r) -> APTR { return frame_timer_clock_request(r); },
-      [](task_record *r) -> APTR { return frame_timer_entropy_request(r); },
+      [](task_record *r) -> APTR { return rt_timer_clock_request(r); },
+      [](task_record *r) -> APTR { return rt_timer_entropy_request(r); },
   };
   for (Open open : opens) {
     for (long n = 0;; ++n) {
@@ -125,7 +125,7 @@ TEST_F(RuntimeTest, FailedRequestOpeningUndoesEverything) {
       EXPECT_EQ(qx_exec_live_objects(), live) << n;
       EXPECT_EQ(qx_timer_open_requests(UNIT_MICROHZ) + qx_timer_open_requests(UNIT_ENTROPY), 0) << n;
     }
-    frame_timer_close(record_);
+    rt_timer_close(record_);
   }
 }
 
@@ -139,7 +139,7 @@ class EntropyTest : public RuntimeTest, public ::testing::WithParamInterface<Ent
 
 TEST_P(EntropyTest, ReadsReportWhatTheSourceGave) {
   qx_timer_set_entropy_mode(GetParam().mode);
-  IOStdReq *req = frame_timer_entropy_request(record_);
+  IOStdReq *req = rt_timer_entropy_request(record_);
   ASSERT_NE(req, nullptr);
   unsigned char buf[64] = {};
   req->io_Req.io_Command = CMD_READ;
@@ -162,11 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, EntropyTest,
 
 TEST_F(RuntimeTest, EntropyUnitThatCannotOpenGivesNoRequest) {
   qx_timer_set_entropy_mode(QX_ENTROPY_NO_UNIT);
-  EXPECT_EQ(frame_timer_entropy_request(record_), nullptr);
+  EXPECT_EQ(rt_timer_entropy_request(record_), nullptr);
   EXPECT_EQ(record_->entropy_request, nullptr);
   EXPECT_EQ(record_->timer_port, nullptr);
   qx_timer_set_entropy_mode(QX_ENTROPY_NORMAL);
-  EXPECT_NE(frame_timer_entropy_request(record_), nullptr);
+  EXPECT_NE(rt_timer_entropy_request(record_), nullptr);
 }
 
 }  // namespace

@@ -271,18 +271,18 @@ TEST_F(ToolkitErrno, OverflowAndBadBasesReportThroughIt) {
   char *end = nullptr;
   const char *big = "4294967296";
   EXPECT_EQ(KORVANE_strtoul(big, &end, 10, &v), 0);
-  EXPECT_EQ(frame_get_toolkit_errno(), KRVN_ERANGE);
+  EXPECT_EQ(rt_get_toolkit_errno(), KRVN_ERANGE);
   EXPECT_EQ(end, big) << "an overflow consumes nothing";
 
   EXPECT_EQ(KORVANE_strtoul("1", nullptr, 99, &v), 0);
-  EXPECT_EQ(frame_get_toolkit_errno(), KRVN_EINVAL);
+  EXPECT_EQ(rt_get_toolkit_errno(), KRVN_EINVAL);
 
   ASSERT_EQ(KORVANE_strtoul("1", nullptr, 10, &v), 1);
-  EXPECT_EQ(frame_get_toolkit_errno(), 0) << "a success clears it";
+  EXPECT_EQ(rt_get_toolkit_errno(), 0) << "a success clears it";
 
   EXPECT_EQ(KORVANE_strtoul(nullptr, nullptr, 10, &v), 0);
   EXPECT_EQ(KORVANE_strtoul("1", nullptr, 10, nullptr), 0);
-  EXPECT_EQ(frame_get_toolkit_errno(), 0) << "refused arguments leave no number";
+  EXPECT_EQ(rt_get_toolkit_errno(), 0) << "refused arguments leave no number";
 }
 
 // Another task's error operations copy that task's own number into its
@@ -293,22 +293,22 @@ TEST_F(ToolkitErrno, AnotherTasksErrorOperationsLeaveItAlone) {
   int32_t other_word = 0;
   std::thread([&] {
     ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
-    frame_set_errno(7);
+    rt_set_errno(7);
     ERR_clear_error();
-    other_word = frame_get_toolkit_errno();
+    other_word = rt_get_toolkit_errno();
     frame_task_cleanup(nullptr);
   }).join();
   EXPECT_EQ(other_word, 7) << "the error queue copies the task's number";
-  EXPECT_EQ(frame_get_toolkit_errno(), KRVN_ERANGE);
+  EXPECT_EQ(rt_get_toolkit_errno(), KRVN_ERANGE);
 }
 
 TEST_F(ToolkitErrno, DirectoryListingIsNotAvailableAndSaysSo) {
   KORVANE_DIR_CTX *ctx = nullptr;
   EXPECT_EQ(KORVANE_DIR_read(&ctx), nullptr);
-  EXPECT_EQ(frame_get_toolkit_errno(), 22);
-  frame_set_toolkit_errno(0);
+  EXPECT_EQ(rt_get_toolkit_errno(), 22);
+  rt_set_toolkit_errno(0);
   EXPECT_EQ(KORVANE_DIR_end(&ctx), 0);
-  EXPECT_EQ(frame_get_toolkit_errno(), 22);
+  EXPECT_EQ(rt_get_toolkit_errno(), 22);
 }
 
 TEST(ErrorTexts, CopiesTheRuntimesTextCutToFit) {

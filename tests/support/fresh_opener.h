@@ -19,7 +19,7 @@ class FreshOpener {
  public:
   FreshOpener() : scope_(base_) {
     EXPECT_NE(base_, 0u);
-    EXPECT_EQ(frame_runtime_init(), 1);
+    EXPECT_EQ(rt_runtime_init(), 1);
     EXPECT_EQ(krvn_threads_init(), 1);
   }
   ~FreshOpener() {
@@ -28,7 +28,7 @@ class FreshOpener {
     KORVANE_cleanup();
     krvn_err_end_state_key();
     krvn_threads_fini();
-    frame_runtime_exit();
+    rt_runtime_exit();
     krvn::data::free_copy(base_);
   }
   FreshOpener(const FreshOpener &) = delete;

@@ -279,13 +279,13 @@ TEST_F(ThreadLocal, ValuesOfTasksStayApart) {
 // allocation: they show what the key holds.
 long g_blocks;
 void *counting_malloc(uint32_t n, const char *, int) {
-  void *p = frame_rt_malloc(n);
+  void *p = rt_malloc(n);
   if (p != nullptr) ++g_blocks;
   return p;
 }
 void counting_free(void *p, const char *, int) {
   if (p != nullptr) --g_blocks;
-  frame_rt_free(p);
+  rt_free(p);
 }
 
 TEST_F(ThreadLocal, TheTableComesWithTheFirstValueAndGoesWithTheLast) {

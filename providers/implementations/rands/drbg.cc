@@ -27,7 +27,7 @@ struct NonceState {
   int32_t counter;
 };
 
-time_t now_seconds() { return static_cast<time_t>(frame_rt_time(nullptr)); }
+time_t now_seconds() { return static_cast<time_t>(rt_time(nullptr)); }
 
 // The instance's address as 4 bytes of additional input or salt: enough to
 // tell the instances of one context apart.
