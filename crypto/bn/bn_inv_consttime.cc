@@ -234,6 +234,20 @@ void negate_limbs_masked(int32_t *a, int32_t mask, int limbs) {
   carry_limbs(a, limbs);
 }
 
+// Every divstep a width of n words needs, whatever the values, in batches
+// of one limb's bits; each batch's matrix also goes to `cofactors`.
+template <class Cofactors>
+void run_divsteps(int32_t *f, int32_t *g, int n, int limbs, Cofactors cofactors) {
+  const int steps = (49 * 32 * n + 80) / 17;
+  int32_t delta = 1;
+  for (int done = 0; done < steps; done += kLimbBits) {
+    Matrix t;
+    delta = divsteps(delta, static_cast<uint32_t>(f[0]), static_cast<uint32_t>(g[0]), t);
+    apply<false>(f, g, t, nullptr, 0, 0, limbs);
+    cofactors(t);
+  }
+}
+
 // inv = x^-1 mod m for an odd m and any x below 2^(32 n); returns all ones
 // when gcd(x, m) = 1, else 0 (inv is then meaningless). work: 5
 // limbs_for(n) words.
@@ -253,14 +267,7 @@ Mask odd_inverse(BN_ULONG *inv, const BN_ULONG *x, const BN_ULONG *m, int n, BN_
   e[0] = 1;
   const int32_t minv30 = static_cast<int32_t>(word_inverse(m[0]) & static_cast<uint32_t>(kLimbMask));
 
-  const int steps = (49 * 32 * n + 80) / 17;
-  int32_t delta = 1;
-  for (int done = 0; done < steps; done += kLimbBits) {
-    Matrix t;
-    delta = divsteps(delta, static_cast<uint32_t>(f[0]), static_cast<uint32_t>(g[0]), t);
-    apply<false>(f, g, t, nullptr, 0, 0, limbs);
-    update_de(d, e, ml, minv30, limbs, t);
-  }
+  run_divsteps(f, g, n, limbs, [&](const Matrix &t) { update_de(d, e, ml, minv30, limbs, t); });
   // f = 1 or f = -1, whose limbs are all ones but the top one.
   int32_t plus = f[0] ^ 1, minus = f[0] ^ kLimbMask;
   for (int i = 1; i < limbs - 1; ++i) {
@@ -329,13 +336,7 @@ void odd_gcd(BN_ULONG *out, const BN_ULONG *fw, const BN_ULONG *gw, int n, BN_UL
   int32_t *f = reinterpret_cast<int32_t *>(work), *g = f + limbs;
   to_limbs(f, fw, n, limbs);
   to_limbs(g, gw, n, limbs);
-  const int steps = (49 * 32 * n + 80) / 17;
-  int32_t delta = 1;
-  for (int done = 0; done < steps; done += kLimbBits) {
-    Matrix t;
-    delta = divsteps(delta, static_cast<uint32_t>(f[0]), static_cast<uint32_t>(g[0]), t);
-    apply<false>(f, g, t, nullptr, 0, 0, limbs);
-  }
+  run_divsteps(f, g, n, limbs, [](const Matrix &) {});
   negate_limbs_masked(f, f[limbs - 1] >> 31, limbs);
   from_limbs(out, f, n, limbs);
 }
