@@ -185,15 +185,15 @@ TEST(Argon2, EarlyCleanForgetsThePassword) {
   EXPECT_NE(cleaned.derive(32), first);
 }
 
-TEST(Argon2, SizeResetAndNoCopy) {
+TEST(Argon2, SizeResetAndCopy) {
   Kdf kdf("ARGON2I");
   uint32_t size = 0;
   KRVN_PARAM get[] = {KRVN_PARAM_construct_uint32(KRVN_KDF_PARAM_SIZE, &size), KRVN_PARAM_construct_end()};
   EXPECT_EQ(EVP_KDF_CTX_get_params(kdf.get(), get), 1);
   EXPECT_EQ(size, 4294967295u);
-  EXPECT_EQ(EVP_KDF_CTX_dup(kdf.get()), nullptr);
   key(kdf);
   const std::string tag = kdf.derive(32);
+  EXPECT_EQ(kdf.derive_from_copy(32), tag);
   EVP_KDF_CTX_reset(kdf.get());
   ERR_clear_error();
   EXPECT_EQ(kdf.derive(32), "");

@@ -79,47 +79,25 @@ void set_defaults(KDF_ARGON2 *c) {
   c->version = kVersion13;
 }
 
-KDF_ARGON2 *new_of_type(void *provctx, uint32_t type) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *c = static_cast<KDF_ARGON2 *>(KRVN_zalloc(sizeof(KDF_ARGON2)));
-  if (c == nullptr) return nullptr;
-  c->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-  c->type = type;
-  set_defaults(c);
+// The variant is fixed when the context is made and stays over a reset.
+// The matrix and its shape are made anew by each derivation, so no copy or
+// reset has any to carry; the thread count is a plain value, refused above
+// one only when a derivation runs.
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<
+    KDF_ARGON2, kdf::LibraryOf<&KDF_ARGON2::libctx>, kdf::Keep<kdf::Value<&KDF_ARGON2::type>>,
+    kdf::Fresh<set_defaults>, kdf::Fetched<&KDF_ARGON2::md>, kdf::Fetched<&KDF_ARGON2::mac>,
+    kdf::Text<&KDF_ARGON2::propq>, kdf::Secret<&KDF_ARGON2::pwd, &KDF_ARGON2::pwdlen>,
+    kdf::Secret<&KDF_ARGON2::salt, &KDF_ARGON2::saltlen>, kdf::Secret<&KDF_ARGON2::secret, &KDF_ARGON2::secretlen>,
+    kdf::Secret<&KDF_ARGON2::ad, &KDF_ARGON2::adlen>, kdf::Value<&KDF_ARGON2::outlen>,
+    kdf::Value<&KDF_ARGON2::t_cost>, kdf::Value<&KDF_ARGON2::m_cost>, kdf::Value<&KDF_ARGON2::lanes>,
+    kdf::Value<&KDF_ARGON2::threads>, kdf::Value<&KDF_ARGON2::version>, kdf::Value<&KDF_ARGON2::early_clean>>;
+
+template <a2::Type T>
+void *kdf_argon2_new(void *provctx) {
+  KDF_ARGON2 *c = Frame::make(provctx);
+  if (c != nullptr) c->type = T;
   return c;
-}
-
-void *kdf_argon2d_new(void *provctx) { return new_of_type(provctx, a2::kArgon2d); }
-void *kdf_argon2i_new(void *provctx) { return new_of_type(provctx, a2::kArgon2i); }
-void *kdf_argon2id_new(void *provctx) { return new_of_type(provctx, a2::kArgon2id); }
-
-void release(KDF_ARGON2 *c) {
-  EVP_MD_free(c->md);
-  EVP_MAC_free(c->mac);
-  KRVN_free(c->propq);
-  drop(c->pwd, c->pwdlen);
-  drop(c->salt, c->saltlen);
-  drop(c->secret, c->secretlen);
-  drop(c->ad, c->adlen);
-}
-
-void kdf_argon2_reset(void *vctx) {
-  auto *c = static_cast<KDF_ARGON2 *>(vctx);
-  release(c);
-  KRVN_LIB_CTX *libctx = c->libctx;
-  const uint32_t type = c->type;
-  KORVANE_cleanse(c, sizeof *c);
-  c->libctx = libctx;
-  c->type = type;
-  set_defaults(c);
-}
-
-void kdf_argon2_free(void *vctx) {
-  auto *c = static_cast<KDF_ARGON2 *>(vctx);
-  if (c == nullptr) return;
-  release(c);
-  KORVANE_cleanse(c, sizeof *c);
-  KRVN_free(c);
 }
 
 int kdf_argon2_ctx_set_out_length(KDF_ARGON2 *c, uint32_t outlen) {
@@ -436,12 +414,6 @@ int kdf_argon2_get_ctx_params(void *, KRVN_PARAM params[]) {
   return p == nullptr ? -2 : KRVN_PARAM_set_uint32(p, UINT32_MAX);
 }
 
-const KRVN_PARAM *kdf_argon2_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(uint32_t)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_argon2_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {
       param_descr(KRVN_KDF_PARAM_PASSWORD, KRVN_PARAM_OCTET_STRING, 0),
@@ -462,21 +434,16 @@ const KRVN_PARAM *kdf_argon2_settable_ctx_params(void *, void *) {
 
 }  // namespace
 
-#define KRVN_ARGON2_FUNCTIONS(newctx)                                                                                 \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, newctx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_FREECTX, kdf_argon2_free),    \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_RESET, kdf_argon2_reset),                                                     \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DERIVE, kdf_argon2_derive),                                                   \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GETTABLE_CTX_PARAMS, kdf_argon2_gettable_ctx_params),                         \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SETTABLE_CTX_PARAMS, kdf_argon2_settable_ctx_params),                         \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_CTX_PARAMS, kdf_argon2_get_ctx_params),                                   \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SET_CTX_PARAMS, kdf_argon2_set_ctx_params), {                                 \
-    0, nullptr                                                                                                        \
-  }
+// The three variants differ only in the context they make.
+#define KRVN_ARGON2_FUNCTIONS(newctx)                                                                                \
+  KRVN_KDF_FUNCTIONS(newctx, &Frame::dupctx, &Frame::freectx, &Frame::reset, kdf_argon2_derive,                     \
+                     krvn::prov::size_gettable_ctx_params, kdf_argon2_settable_ctx_params, kdf_argon2_get_ctx_params, \
+                     kdf_argon2_set_ctx_params)
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_kdf_argon2i_functions[] = {KRVN_ARGON2_FUNCTIONS(kdf_argon2i_new)};
-const KRVN_DISPATCH krvn_kdf_argon2d_functions[] = {KRVN_ARGON2_FUNCTIONS(kdf_argon2d_new)};
-const KRVN_DISPATCH krvn_kdf_argon2id_functions[] = {KRVN_ARGON2_FUNCTIONS(kdf_argon2id_new)};
+const KRVN_DISPATCH krvn_kdf_argon2i_functions[] = {KRVN_ARGON2_FUNCTIONS(kdf_argon2_new<a2::kArgon2i>)};
+const KRVN_DISPATCH krvn_kdf_argon2d_functions[] = {KRVN_ARGON2_FUNCTIONS(kdf_argon2_new<a2::kArgon2d>)};
+const KRVN_DISPATCH krvn_kdf_argon2id_functions[] = {KRVN_ARGON2_FUNCTIONS(kdf_argon2_new<a2::kArgon2id>)};
 
 }  // extern "C"

@@ -65,39 +65,14 @@ struct KDF_HKDF {
   size_t info_len;
 };
 
-void *kdf_hkdf_new(void *provctx) { return krvn::prov::new_context<KDF_HKDF>(provctx); }
-
-void kdf_hkdf_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_HKDF *>(vctx);
-  krvn_prov_digest_reset(&ctx->digest);
-  drop_bytes(ctx->salt, ctx->salt_len);
-  drop_bytes(ctx->prefix, ctx->prefix_len);
-  drop_bytes(ctx->label, ctx->label_len);
-  drop_bytes(ctx->data, ctx->data_len);
-  drop_bytes(ctx->key, ctx->key_len);
-  drop_bytes(ctx->info, ctx->info_len);
-  krvn::prov::clear_context(ctx);
-}
-
-void kdf_hkdf_free(void *vctx) { krvn::prov::free_after_reset<kdf_hkdf_reset>(vctx); }
-
-void *kdf_hkdf_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_HKDF *>(vsrc);
-  auto *dst = static_cast<KDF_HKDF *>(kdf_hkdf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  if (krvn_prov_memdup(src->salt, src->salt_len, &dst->salt, &dst->salt_len) == 0 ||
-      krvn_prov_memdup(src->key, src->key_len, &dst->key, &dst->key_len) == 0 ||
-      krvn_prov_memdup(src->prefix, src->prefix_len, &dst->prefix, &dst->prefix_len) == 0 ||
-      krvn_prov_memdup(src->label, src->label_len, &dst->label, &dst->label_len) == 0 ||
-      krvn_prov_memdup(src->data, src->data_len, &dst->data, &dst->data_len) == 0 ||
-      krvn_prov_memdup(src->info, src->info_len, &dst->info, &dst->info_len) == 0 ||
-      krvn_prov_digest_copy(&dst->digest, &src->digest) == 0) {
-    kdf_hkdf_free(dst);
-    return nullptr;
-  }
-  dst->mode = src->mode;
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_HKDF, kdf::Provider<&KDF_HKDF::provctx>, kdf::Value<&KDF_HKDF::mode>,
+                             kdf::Secret<&KDF_HKDF::salt, &KDF_HKDF::salt_len>,
+                             kdf::Secret<&KDF_HKDF::key, &KDF_HKDF::key_len>,
+                             kdf::Secret<&KDF_HKDF::prefix, &KDF_HKDF::prefix_len>,
+                             kdf::Secret<&KDF_HKDF::label, &KDF_HKDF::label_len>,
+                             kdf::Secret<&KDF_HKDF::data, &KDF_HKDF::data_len>,
+                             kdf::Secret<&KDF_HKDF::info, &KDF_HKDF::info_len>, kdf::Digest<&KDF_HKDF::digest>>;
 
 int md_size(const EVP_MD *md) { return md != nullptr ? EVP_MD_get_size(md) : 0; }
 
@@ -373,12 +348,12 @@ const KRVN_PARAM *kdf_tls1_3_settable_ctx_params(void *, void *) {
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_kdf_hkdf_functions[] = {KRVN_KDF_FUNCTIONS(
-    kdf_hkdf_new, kdf_hkdf_dup, kdf_hkdf_free, kdf_hkdf_reset, kdf_hkdf_derive, kdf_hkdf_gettable_ctx_params,
-    kdf_hkdf_settable_ctx_params, kdf_hkdf_get_ctx_params, kdf_hkdf_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_hkdf_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_hkdf_derive, kdf_hkdf_gettable_ctx_params, kdf_hkdf_settable_ctx_params,
+                             kdf_hkdf_get_ctx_params, kdf_hkdf_set_ctx_params)};
 
-const KRVN_DISPATCH krvn_kdf_tls1_3_kdf_functions[] = {KRVN_KDF_FUNCTIONS(
-    kdf_hkdf_new, kdf_hkdf_dup, kdf_hkdf_free, kdf_hkdf_reset, kdf_tls1_3_derive, kdf_hkdf_gettable_ctx_params,
-    kdf_tls1_3_settable_ctx_params, kdf_hkdf_get_ctx_params, kdf_tls1_3_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_tls1_3_kdf_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_tls1_3_derive, kdf_hkdf_gettable_ctx_params, kdf_tls1_3_settable_ctx_params,
+                             kdf_hkdf_get_ctx_params, kdf_tls1_3_set_ctx_params)};
 
 }  // extern "C"

@@ -2,8 +2,6 @@
 // caller's entropy and nonce (for RFC 6979 the private key and the message
 // hash), each derive one generate. The entropy is the private key: it is
 // wiped whenever it is replaced or dropped.
-#include <cstring>
-
 #include "include/korvane/core_names.h"
 #include "include/korvane/evp.h"
 #include "providers/common/param_descr.h"
@@ -14,7 +12,6 @@
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::libctx_of;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
@@ -30,46 +27,15 @@ struct KDF_HMAC_DRBG {
   int init;
 };
 
-void *hmac_drbg_kdf_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<KDF_HMAC_DRBG *>(KRVN_zalloc(sizeof(KDF_HMAC_DRBG)));
-  if (ctx == nullptr) {
-    ERR_raise(ERR_LIB_PROV, ERR_R_MALLOC_FAILURE);
-    return nullptr;
-  }
-  ctx->provctx = provctx;
-  return ctx;
-}
-
-void hmac_drbg_kdf_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_HMAC_DRBG *>(vctx);
-  EVP_MAC_CTX_free(ctx->base.ctx);
-  krvn_prov_digest_reset(&ctx->base.digest);
-  drop_bytes(ctx->entropy, ctx->entropylen);
-  drop_bytes(ctx->nonce, ctx->noncelen);
-  krvn::prov::clear_context(ctx);
-}
-
-void hmac_drbg_kdf_free(void *vctx) { krvn::prov::free_after_reset<hmac_drbg_kdf_reset>(vctx); }
-
-void *hmac_drbg_kdf_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_HMAC_DRBG *>(vsrc);
-  auto *dst = static_cast<KDF_HMAC_DRBG *>(hmac_drbg_kdf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  const bool ok = krvn::prov::dup_mac_ctx(src->base.ctx, &dst->base.ctx) &&
-                  krvn_prov_digest_copy(&dst->base.digest, &src->base.digest) != 0 &&
-                  krvn_prov_memdup(src->entropy, src->entropylen, &dst->entropy, &dst->entropylen) != 0 &&
-                  krvn_prov_memdup(src->nonce, src->noncelen, &dst->nonce, &dst->noncelen) != 0;
-  if (!ok) {
-    hmac_drbg_kdf_free(dst);
-    return nullptr;
-  }
-  std::memcpy(dst->base.K, src->base.K, sizeof dst->base.K);
-  std::memcpy(dst->base.V, src->base.V, sizeof dst->base.V);
-  dst->base.blocklen = src->base.blocklen;
-  dst->init = src->init;
-  return dst;
-}
+// The generator's state is copied whole, so a copy goes on from where the
+// original is: the same outputs, not the first ones again.
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<
+    KDF_HMAC_DRBG, kdf::ReportsNoMemory, kdf::Provider<&KDF_HMAC_DRBG::provctx>,
+    kdf::Part<&KDF_HMAC_DRBG::base, kdf::Mac<&PROV_DRBG_HMAC::ctx>, kdf::Digest<&PROV_DRBG_HMAC::digest>,
+              kdf::Value<&PROV_DRBG_HMAC::K>, kdf::Value<&PROV_DRBG_HMAC::V>, kdf::Value<&PROV_DRBG_HMAC::blocklen>>,
+    kdf::Secret<&KDF_HMAC_DRBG::entropy, &KDF_HMAC_DRBG::entropylen>,
+    kdf::Secret<&KDF_HMAC_DRBG::nonce, &KDF_HMAC_DRBG::noncelen>, kdf::Value<&KDF_HMAC_DRBG::init>>;
 
 int hmac_drbg_kdf_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<KDF_HMAC_DRBG *>(vctx);
@@ -138,9 +104,9 @@ const KRVN_PARAM *hmac_drbg_kdf_settable_ctx_params(void *, void *) {
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_kdf_hmac_drbg_functions[] = {KRVN_KDF_FUNCTIONS(
-    hmac_drbg_kdf_new, hmac_drbg_kdf_dup, hmac_drbg_kdf_free, hmac_drbg_kdf_reset, hmac_drbg_kdf_derive,
-    hmac_drbg_kdf_gettable_ctx_params, hmac_drbg_kdf_settable_ctx_params, hmac_drbg_kdf_get_ctx_params,
-    hmac_drbg_kdf_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_hmac_drbg_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, hmac_drbg_kdf_derive, hmac_drbg_kdf_gettable_ctx_params,
+                             hmac_drbg_kdf_settable_ctx_params, hmac_drbg_kdf_get_ctx_params,
+                             hmac_drbg_kdf_set_ctx_params)};
 
 }  // extern "C"

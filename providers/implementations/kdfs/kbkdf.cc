@@ -15,7 +15,6 @@
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::libctx_of;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
@@ -48,46 +47,15 @@ void set_defaults(KBKDF *ctx) {
   ctx->is_kmac = 0;
 }
 
-void *kbkdf_new(void *provctx) {
-  auto *ctx = krvn::prov::new_context<KBKDF>(provctx);
-  if (ctx != nullptr) set_defaults(ctx);
-  return ctx;
-}
-
-void kbkdf_reset(void *vctx) {
-  auto *ctx = static_cast<KBKDF *>(vctx);
-  EVP_MAC_CTX_free(ctx->ctx_init);
-  drop_bytes(ctx->context, ctx->context_len);
-  drop_bytes(ctx->label, ctx->label_len);
-  drop_bytes(ctx->ki, ctx->ki_len);
-  drop_bytes(ctx->iv, ctx->iv_len);
-  krvn::prov::clear_context(ctx);
-  set_defaults(ctx);
-}
-
-void kbkdf_free(void *vctx) { krvn::prov::free_after_reset<kbkdf_reset>(vctx); }
-
 // Without a MAC there is nothing a copy could derive with, so there is no
 // copy.
-void *kbkdf_dup(void *vsrc) {
-  const auto *src = static_cast<const KBKDF *>(vsrc);
-  auto *dst = static_cast<KBKDF *>(kbkdf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  dst->ctx_init = EVP_MAC_CTX_dup(src->ctx_init);
-  if (dst->ctx_init == nullptr || krvn_prov_memdup(src->ki, src->ki_len, &dst->ki, &dst->ki_len) == 0 ||
-      krvn_prov_memdup(src->label, src->label_len, &dst->label, &dst->label_len) == 0 ||
-      krvn_prov_memdup(src->context, src->context_len, &dst->context, &dst->context_len) == 0 ||
-      krvn_prov_memdup(src->iv, src->iv_len, &dst->iv, &dst->iv_len) == 0) {
-    kbkdf_free(dst);
-    return nullptr;
-  }
-  dst->mode = src->mode;
-  dst->r = src->r;
-  dst->use_l = src->use_l;
-  dst->use_separator = src->use_separator;
-  dst->is_kmac = src->is_kmac;
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KBKDF, kdf::Provider<&KBKDF::provctx>, kdf::Fresh<set_defaults>, kdf::Value<&KBKDF::mode>,
+                             kdf::NeededMac<&KBKDF::ctx_init>, kdf::Value<&KBKDF::r>,
+                             kdf::Secret<&KBKDF::ki, &KBKDF::ki_len>, kdf::Secret<&KBKDF::label, &KBKDF::label_len>,
+                             kdf::Secret<&KBKDF::context, &KBKDF::context_len>,
+                             kdf::Secret<&KBKDF::iv, &KBKDF::iv_len>, kdf::Value<&KBKDF::use_l>,
+                             kdf::Value<&KBKDF::is_kmac>, kdf::Value<&KBKDF::use_separator>>;
 
 // KMAC(K_I, Context, L, Label): one call, its output length the requested
 // one. It runs on a copy of the keyed context, so the context derives
@@ -230,14 +198,6 @@ int kbkdf_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_PARAM
   return ok;
 }
 
-int kbkdf_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, 1); }
-
-const KRVN_PARAM *kbkdf_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kbkdf_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_INFO, KRVN_PARAM_OCTET_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_SALT, KRVN_PARAM_OCTET_STRING, 0),
@@ -259,8 +219,8 @@ const KRVN_PARAM *kbkdf_settable_ctx_params(void *, void *) {
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_kdf_kbkdf_functions[] = {KRVN_KDF_FUNCTIONS(
-    kbkdf_new, kbkdf_dup, kbkdf_free, kbkdf_reset, kbkdf_derive, kbkdf_gettable_ctx_params,
-    kbkdf_settable_ctx_params, kbkdf_get_ctx_params, kbkdf_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_kbkdf_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kbkdf_derive, krvn::prov::size_gettable_ctx_params, kbkdf_settable_ctx_params,
+                             krvn::prov::get_unlimited_size<1>, kbkdf_set_ctx_params)};
 
 }  // extern "C"

@@ -53,7 +53,6 @@ void krb5_n_fold(unsigned char *block, size_t n, const unsigned char *constant, 
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
 
@@ -72,30 +71,11 @@ struct KRB5KDF_CTX {
   size_t constant_len;
 };
 
-void *krb5kdf_new(void *provctx) { return krvn::prov::new_context<KRB5KDF_CTX>(provctx); }
-
-void krb5kdf_reset(void *vctx) {
-  auto *ctx = static_cast<KRB5KDF_CTX *>(vctx);
-  krvn_prov_cipher_reset(&ctx->cipher);
-  drop_bytes(ctx->key, ctx->key_len);
-  drop_bytes(ctx->constant, ctx->constant_len);
-  krvn::prov::clear_context(ctx);
-}
-
-void krb5kdf_free(void *vctx) { krvn::prov::free_after_reset<krb5kdf_reset>(vctx); }
-
-void *krb5kdf_dup(void *vsrc) {
-  const auto *src = static_cast<const KRB5KDF_CTX *>(vsrc);
-  auto *dst = static_cast<KRB5KDF_CTX *>(krb5kdf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  if (krvn_prov_memdup(src->key, src->key_len, &dst->key, &dst->key_len) == 0 ||
-      krvn_prov_memdup(src->constant, src->constant_len, &dst->constant, &dst->constant_len) == 0 ||
-      krvn_prov_cipher_copy(&dst->cipher, &src->cipher) == 0) {
-    krb5kdf_free(dst);
-    return nullptr;
-  }
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KRB5KDF_CTX, kdf::Provider<&KRB5KDF_CTX::provctx>,
+                             kdf::Secret<&KRB5KDF_CTX::key, &KRB5KDF_CTX::key_len>,
+                             kdf::Secret<&KRB5KDF_CTX::constant, &KRB5KDF_CTX::constant_len>,
+                             kdf::Cipher<&KRB5KDF_CTX::cipher>>;
 
 int krb5kdf_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<KRB5KDF_CTX *>(vctx);
@@ -202,12 +182,6 @@ int krb5kdf_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   return KRVN_PARAM_set_size_t(p, size > 0 ? static_cast<size_t>(size) : 0);
 }
 
-const KRVN_PARAM *krb5kdf_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *krb5kdf_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_CIPHER, KRVN_PARAM_UTF8_STRING, 0),
@@ -222,8 +196,7 @@ const KRVN_PARAM *krb5kdf_settable_ctx_params(void *, void *) {
 extern "C" {
 
 const KRVN_DISPATCH krvn_kdf_krb5kdf_functions[] = {
-    KRVN_KDF_FUNCTIONS(krb5kdf_new, krb5kdf_dup, krb5kdf_free, krb5kdf_reset, krb5kdf_derive,
-                       krb5kdf_gettable_ctx_params, krb5kdf_settable_ctx_params, krb5kdf_get_ctx_params,
-                       krb5kdf_set_ctx_params)};
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, krb5kdf_derive, krvn::prov::size_gettable_ctx_params, krb5kdf_settable_ctx_params,
+                             krb5kdf_get_ctx_params, krb5kdf_set_ctx_params)};
 
 }  // extern "C"

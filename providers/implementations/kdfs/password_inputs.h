@@ -1,6 +1,6 @@
 // What the small hash-iterating password derivations (PKCS #12, PBKDF1,
 // PVK) hold alike: a digest, a password that is wiped whenever it goes,
-// and a salt; set from an array, copied, released, and checked present.
+// and a salt; set from an array, a part of the frame, and checked present.
 #ifndef QUORIX_PROVIDERS_KDFS_PASSWORD_INPUTS_H
 #define QUORIX_PROVIDERS_KDFS_PASSWORD_INPUTS_H
 
@@ -17,19 +17,12 @@ struct PasswordInputs {
   size_t salt_len;
 };
 
-inline void release_inputs(PasswordInputs &in) {
-  krvn_prov_digest_reset(&in.digest);
-  drop_bytes(in.salt, in.salt_len);
-  drop_bytes(in.pass, in.pass_len);
-}
-
-inline int copy_inputs(PasswordInputs &dst, const PasswordInputs &src) {
-  return krvn_prov_memdup(src.salt, src.salt_len, &dst.salt, &dst.salt_len) != 0 &&
-                 krvn_prov_memdup(src.pass, src.pass_len, &dst.pass, &dst.pass_len) != 0 &&
-                 krvn_prov_digest_copy(&dst.digest, &src.digest) != 0
-             ? 1
-             : 0;
-}
+// The inputs as a part of a derivation's frame: the salt, the password,
+// then the digest, in the order a copy takes them.
+template <auto M>
+using PasswordInputsAt = kdf::Part<M, kdf::Secret<&PasswordInputs::salt, &PasswordInputs::salt_len>,
+                                   kdf::Secret<&PasswordInputs::pass, &PasswordInputs::pass_len>,
+                                   kdf::Digest<&PasswordInputs::digest>>;
 
 // The digest (when the array names one), then password and salt.
 inline int set_inputs(PasswordInputs &in, const KRVN_PARAM params[], KRVN_LIB_CTX *libctx) {
@@ -56,13 +49,6 @@ inline int inputs_present(const PasswordInputs &in) {
     return 0;
   }
   return 1;
-}
-
-// Loads the given digest by name, leaving no digest when it cannot.
-inline void load_default_digest(PROV_DIGEST *pd, const char *name, KRVN_LIB_CTX *libctx) {
-  const KRVN_PARAM params[] = {KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, const_cast<char *>(name), 0),
-                               KRVN_PARAM_construct_end()};
-  if (krvn_prov_digest_load_from_params(pd, params, libctx) == 0) krvn_prov_digest_reset(pd);
 }
 
 }  // namespace krvn::prov

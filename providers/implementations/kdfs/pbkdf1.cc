@@ -24,32 +24,9 @@ struct KDF_PBKDF1 {
   uint64_t iter;
 };
 
-void *kdf_pbkdf1_new(void *provctx) { return krvn::prov::new_context<KDF_PBKDF1>(provctx); }
-
-void kdf_pbkdf1_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_PBKDF1 *>(vctx);
-  release_inputs(ctx->in);
-  krvn::prov::clear_context(ctx);
-}
-
-void kdf_pbkdf1_free(void *vctx) {
-  auto *ctx = static_cast<KDF_PBKDF1 *>(vctx);
-  if (ctx == nullptr) return;
-  release_inputs(ctx->in);
-  KRVN_clear_free(ctx, sizeof *ctx);
-}
-
-void *kdf_pbkdf1_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_PBKDF1 *>(vsrc);
-  auto *dst = static_cast<KDF_PBKDF1 *>(kdf_pbkdf1_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  if (copy_inputs(dst->in, src->in) == 0) {
-    kdf_pbkdf1_free(dst);
-    return nullptr;
-  }
-  dst->iter = src->iter;
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_PBKDF1, kdf::Provider<&KDF_PBKDF1::provctx>,
+                             krvn::prov::PasswordInputsAt<&KDF_PBKDF1::in>, kdf::Value<&KDF_PBKDF1::iter>>;
 
 int kdf_pbkdf1_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<KDF_PBKDF1 *>(vctx);
@@ -94,14 +71,6 @@ int kdf_pbkdf1_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_
                               krvn_prov_digest_md(&ctx->in.digest), key, keylen);
 }
 
-int kdf_pbkdf1_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, -2); }
-
-const KRVN_PARAM *kdf_pbkdf1_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_pbkdf1_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
@@ -117,8 +86,8 @@ const KRVN_PARAM *kdf_pbkdf1_settable_ctx_params(void *, void *) {
 extern "C" {
 
 const KRVN_DISPATCH krvn_kdf_pbkdf1_functions[] = {
-    KRVN_KDF_FUNCTIONS(kdf_pbkdf1_new, kdf_pbkdf1_dup, kdf_pbkdf1_free, kdf_pbkdf1_reset, kdf_pbkdf1_derive,
-                       kdf_pbkdf1_gettable_ctx_params, kdf_pbkdf1_settable_ctx_params, kdf_pbkdf1_get_ctx_params,
-                       kdf_pbkdf1_set_ctx_params)};
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_pbkdf1_derive, krvn::prov::size_gettable_ctx_params,
+                             kdf_pbkdf1_settable_ctx_params, krvn::prov::get_unlimited_size<-2>,
+                             kdf_pbkdf1_set_ctx_params)};
 
 }  // extern "C"

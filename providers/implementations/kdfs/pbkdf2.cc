@@ -18,7 +18,6 @@
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::libctx_of;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
@@ -41,58 +40,16 @@ struct KDF_PBKDF2 {
 };
 
 void init_defaults(KDF_PBKDF2 *ctx) {
-  char sha1[] = "SHA1";
-  const KRVN_PARAM params[] = {KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, sha1, 0),
-                               KRVN_PARAM_construct_end()};
-  if (krvn_prov_digest_load_from_params(&ctx->digest, params, libctx_of(ctx)) == 0)
-    krvn_prov_digest_reset(&ctx->digest);
+  krvn::prov::load_default_digest(&ctx->digest, "SHA1", libctx_of(ctx));
   ctx->iter = kDefaultIter;
   ctx->lower_bound_checks = 0;
 }
 
-void *kdf_pbkdf2_new(void *provctx) {
-  auto *ctx = krvn::prov::new_context<KDF_PBKDF2>(provctx);
-  if (ctx == nullptr) return nullptr;
-  init_defaults(ctx);
-  return ctx;
-}
-
-void release(KDF_PBKDF2 *ctx) {
-  krvn_prov_digest_reset(&ctx->digest);
-  drop_bytes(ctx->salt, ctx->salt_len);
-  drop_bytes(ctx->pass, ctx->pass_len);
-}
-
-void kdf_pbkdf2_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_PBKDF2 *>(vctx);
-  release(ctx);
-  krvn::prov::clear_context(ctx);
-  init_defaults(ctx);
-}
-
-void kdf_pbkdf2_free(void *vctx) {
-  auto *ctx = static_cast<KDF_PBKDF2 *>(vctx);
-  if (ctx == nullptr) return;
-  release(ctx);
-  KRVN_clear_free(ctx, sizeof *ctx);
-}
-
-void *kdf_pbkdf2_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_PBKDF2 *>(vsrc);
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *dst = static_cast<KDF_PBKDF2 *>(KRVN_zalloc(sizeof(KDF_PBKDF2)));
-  if (dst == nullptr) return nullptr;
-  dst->provctx = src->provctx;
-  if (krvn_prov_memdup(src->salt, src->salt_len, &dst->salt, &dst->salt_len) == 0 ||
-      krvn_prov_memdup(src->pass, src->pass_len, &dst->pass, &dst->pass_len) == 0 ||
-      krvn_prov_digest_copy(&dst->digest, &src->digest) == 0) {
-    kdf_pbkdf2_free(dst);
-    return nullptr;
-  }
-  dst->iter = src->iter;
-  dst->lower_bound_checks = src->lower_bound_checks;
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_PBKDF2, kdf::Provider<&KDF_PBKDF2::provctx>, kdf::Fresh<init_defaults>,
+                             kdf::Secret<&KDF_PBKDF2::salt, &KDF_PBKDF2::salt_len>,
+                             kdf::Secret<&KDF_PBKDF2::pass, &KDF_PBKDF2::pass_len>, kdf::Digest<&KDF_PBKDF2::digest>,
+                             kdf::Value<&KDF_PBKDF2::iter>, kdf::Value<&KDF_PBKDF2::lower_bound_checks>>;
 
 int kdf_pbkdf2_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<KDF_PBKDF2 *>(vctx);
@@ -194,14 +151,6 @@ int kdf_pbkdf2_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_
                        key, keylen, ctx->lower_bound_checks);
 }
 
-int kdf_pbkdf2_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, 1); }
-
-const KRVN_PARAM *kdf_pbkdf2_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_pbkdf2_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
@@ -218,8 +167,8 @@ const KRVN_PARAM *kdf_pbkdf2_settable_ctx_params(void *, void *) {
 extern "C" {
 
 const KRVN_DISPATCH krvn_kdf_pbkdf2_functions[] = {
-    KRVN_KDF_FUNCTIONS(kdf_pbkdf2_new, kdf_pbkdf2_dup, kdf_pbkdf2_free, kdf_pbkdf2_reset, kdf_pbkdf2_derive,
-                       kdf_pbkdf2_gettable_ctx_params, kdf_pbkdf2_settable_ctx_params, kdf_pbkdf2_get_ctx_params,
-                       kdf_pbkdf2_set_ctx_params)};
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_pbkdf2_derive, krvn::prov::size_gettable_ctx_params,
+                             kdf_pbkdf2_settable_ctx_params, krvn::prov::get_unlimited_size<1>,
+                             kdf_pbkdf2_set_ctx_params)};
 
 }  // extern "C"

@@ -24,33 +24,10 @@ struct KDF_PKCS12 {
   int id;
 };
 
-void *kdf_pkcs12_new(void *provctx) { return krvn::prov::new_context<KDF_PKCS12>(provctx); }
-
-void kdf_pkcs12_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_PKCS12 *>(vctx);
-  release_inputs(ctx->in);
-  krvn::prov::clear_context(ctx);
-}
-
-void kdf_pkcs12_free(void *vctx) {
-  auto *ctx = static_cast<KDF_PKCS12 *>(vctx);
-  if (ctx == nullptr) return;
-  release_inputs(ctx->in);
-  KRVN_clear_free(ctx, sizeof *ctx);
-}
-
-void *kdf_pkcs12_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_PKCS12 *>(vsrc);
-  auto *dst = static_cast<KDF_PKCS12 *>(kdf_pkcs12_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  if (copy_inputs(dst->in, src->in) == 0) {
-    kdf_pkcs12_free(dst);
-    return nullptr;
-  }
-  dst->iter = src->iter;
-  dst->id = src->id;
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_PKCS12, kdf::Provider<&KDF_PKCS12::provctx>,
+                             krvn::prov::PasswordInputsAt<&KDF_PKCS12::in>, kdf::Value<&KDF_PKCS12::iter>,
+                             kdf::Value<&KDF_PKCS12::id>>;
 
 int kdf_pkcs12_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<KDF_PKCS12 *>(vctx);
@@ -135,14 +112,6 @@ int kdf_pkcs12_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_
                           krvn_prov_digest_md(&ctx->in.digest), key, keylen);
 }
 
-int kdf_pkcs12_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, -2); }
-
-const KRVN_PARAM *kdf_pkcs12_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_pkcs12_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
@@ -159,8 +128,8 @@ const KRVN_PARAM *kdf_pkcs12_settable_ctx_params(void *, void *) {
 extern "C" {
 
 const KRVN_DISPATCH krvn_kdf_pkcs12_functions[] = {
-    KRVN_KDF_FUNCTIONS(kdf_pkcs12_new, kdf_pkcs12_dup, kdf_pkcs12_free, kdf_pkcs12_reset, kdf_pkcs12_derive,
-                       kdf_pkcs12_gettable_ctx_params, kdf_pkcs12_settable_ctx_params, kdf_pkcs12_get_ctx_params,
-                       kdf_pkcs12_set_ctx_params)};
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_pkcs12_derive, krvn::prov::size_gettable_ctx_params,
+                             kdf_pkcs12_settable_ctx_params, krvn::prov::get_unlimited_size<-2>,
+                             kdf_pkcs12_set_ctx_params)};
 
 }  // extern "C"

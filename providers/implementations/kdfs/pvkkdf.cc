@@ -19,38 +19,12 @@ struct KDF_PVK {
   PasswordInputs in;
 };
 
-void *kdf_pvk_new(void *provctx) {
-  auto *ctx = krvn::prov::new_context<KDF_PVK>(provctx);
-  if (ctx == nullptr) return nullptr;
-  krvn::prov::load_default_digest(&ctx->in.digest, "SHA1", libctx_of(ctx));
-  return ctx;
-}
+// SHA-1 unless told otherwise, again after every reset.
+void load_sha1(KDF_PVK *ctx) { krvn::prov::load_default_digest(&ctx->in.digest, "SHA1", libctx_of(ctx)); }
 
-void kdf_pvk_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_PVK *>(vctx);
-  release_inputs(ctx->in);
-  krvn::prov::clear_context(ctx);
-  krvn::prov::load_default_digest(&ctx->in.digest, "SHA1", libctx_of(ctx));
-}
-
-void kdf_pvk_free(void *vctx) {
-  auto *ctx = static_cast<KDF_PVK *>(vctx);
-  if (ctx == nullptr) return;
-  release_inputs(ctx->in);
-  KRVN_clear_free(ctx, sizeof *ctx);
-}
-
-void *kdf_pvk_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_PVK *>(vsrc);
-  auto *dst = static_cast<KDF_PVK *>(kdf_pvk_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  krvn_prov_digest_reset(&dst->in.digest);  // the source's digest replaces the default
-  if (copy_inputs(dst->in, src->in) == 0) {
-    kdf_pvk_free(dst);
-    return nullptr;
-  }
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_PVK, kdf::Provider<&KDF_PVK::provctx>, krvn::prov::PasswordInputsAt<&KDF_PVK::in>,
+                             kdf::Fresh<load_sha1>>;
 
 int kdf_pvk_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<KDF_PVK *>(vctx);
@@ -85,14 +59,6 @@ int kdf_pvk_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_PAR
   return ok ? 1 : 0;
 }
 
-int kdf_pvk_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, -2); }
-
-const KRVN_PARAM *kdf_pvk_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_pvk_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
@@ -105,8 +71,8 @@ const KRVN_PARAM *kdf_pvk_settable_ctx_params(void *, void *) {
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_kdf_pvk_functions[] = {KRVN_KDF_FUNCTIONS(
-    kdf_pvk_new, kdf_pvk_dup, kdf_pvk_free, kdf_pvk_reset, kdf_pvk_derive, kdf_pvk_gettable_ctx_params,
-    kdf_pvk_settable_ctx_params, kdf_pvk_get_ctx_params, kdf_pvk_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_pvk_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_pvk_derive, krvn::prov::size_gettable_ctx_params, kdf_pvk_settable_ctx_params,
+                             krvn::prov::get_unlimited_size<-2>, kdf_pvk_set_ctx_params)};
 
 }  // extern "C"

@@ -21,7 +21,6 @@
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
 
@@ -51,57 +50,15 @@ void set_defaults(KDF_SCRYPT *ctx) {
   ctx->maxmem_bytes = kDefaultMaxMem;
 }
 
-void *kdf_scrypt_new(void *provctx) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<KDF_SCRYPT *>(KRVN_zalloc(sizeof(KDF_SCRYPT)));
-  if (ctx == nullptr) return nullptr;
-  ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-  set_defaults(ctx);
-  return ctx;
-}
-
-// The secrets go and the costs return to their defaults; the query and the
-// fetched digest stay.
-void kdf_scrypt_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_SCRYPT *>(vctx);
-  drop_bytes(ctx->salt, ctx->salt_len);
-  drop_bytes(ctx->pass, ctx->pass_len);
-  set_defaults(ctx);
-}
-
-void kdf_scrypt_free(void *vctx) {
-  auto *ctx = static_cast<KDF_SCRYPT *>(vctx);
-  if (ctx == nullptr) return;
-  KRVN_free(ctx->propq);
-  EVP_MD_free(ctx->sha256);
-  kdf_scrypt_reset(ctx);
-  KRVN_free(ctx);
-}
-
-void *kdf_scrypt_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_SCRYPT *>(vsrc);
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *dst = static_cast<KDF_SCRYPT *>(KRVN_zalloc(sizeof(KDF_SCRYPT)));
-  if (dst == nullptr) return nullptr;
-  dst->libctx = src->libctx;
-  set_defaults(dst);
-  if ((src->sha256 != nullptr && EVP_MD_up_ref(src->sha256) == 0) ||
-      (src->propq != nullptr && (dst->propq = KRVN_strdup(src->propq)) == nullptr)) {
-    kdf_scrypt_free(dst);
-    return nullptr;
-  }
-  dst->sha256 = src->sha256;
-  if (krvn_prov_memdup(src->salt, src->salt_len, &dst->salt, &dst->salt_len) == 0 ||
-      krvn_prov_memdup(src->pass, src->pass_len, &dst->pass, &dst->pass_len) == 0) {
-    kdf_scrypt_free(dst);
-    return nullptr;
-  }
-  dst->N = src->N;
-  dst->r = src->r;
-  dst->p = src->p;
-  dst->maxmem_bytes = src->maxmem_bytes;
-  return dst;
-}
+// A reset drops the secrets and returns the costs to their defaults; the
+// query and the digest fetched under it stay.
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_SCRYPT, kdf::LibraryOf<&KDF_SCRYPT::libctx>, kdf::Fresh<set_defaults>,
+                             kdf::Keep<kdf::Fetched<&KDF_SCRYPT::sha256>>, kdf::Keep<kdf::Text<&KDF_SCRYPT::propq>>,
+                             kdf::Secret<&KDF_SCRYPT::salt, &KDF_SCRYPT::salt_len>,
+                             kdf::Secret<&KDF_SCRYPT::pass, &KDF_SCRYPT::pass_len>, kdf::Value<&KDF_SCRYPT::N>,
+                             kdf::Value<&KDF_SCRYPT::r>, kdf::Value<&KDF_SCRYPT::p>,
+                             kdf::Value<&KDF_SCRYPT::maxmem_bytes>>;
 
 int set_digest(KDF_SCRYPT *ctx) {
   EVP_MD_free(ctx->sha256);
@@ -266,14 +223,6 @@ int kdf_scrypt_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_
                     keylen, ctx->sha256, ctx->libctx, ctx->propq);
 }
 
-int kdf_scrypt_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, -2); }
-
-const KRVN_PARAM *kdf_scrypt_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_scrypt_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {
       param_descr(KRVN_KDF_PARAM_PASSWORD, KRVN_PARAM_OCTET_STRING, 0),
@@ -292,8 +241,8 @@ const KRVN_PARAM *kdf_scrypt_settable_ctx_params(void *, void *) {
 extern "C" {
 
 const KRVN_DISPATCH krvn_kdf_scrypt_functions[] = {
-    KRVN_KDF_FUNCTIONS(kdf_scrypt_new, kdf_scrypt_dup, kdf_scrypt_free, kdf_scrypt_reset, kdf_scrypt_derive,
-                       kdf_scrypt_gettable_ctx_params, kdf_scrypt_settable_ctx_params, kdf_scrypt_get_ctx_params,
-                       kdf_scrypt_set_ctx_params)};
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_scrypt_derive, krvn::prov::size_gettable_ctx_params,
+                             kdf_scrypt_settable_ctx_params, krvn::prov::get_unlimited_size<-2>,
+                             kdf_scrypt_set_ctx_params)};
 
 }  // extern "C"

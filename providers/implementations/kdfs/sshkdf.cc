@@ -12,7 +12,6 @@
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::libctx_of;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
@@ -32,33 +31,12 @@ struct KDF_SSHKDF {
   size_t session_id_len;
 };
 
-void *kdf_sshkdf_new(void *provctx) { return krvn::prov::new_context<KDF_SSHKDF>(provctx); }
-
-void kdf_sshkdf_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_SSHKDF *>(vctx);
-  krvn_prov_digest_reset(&ctx->digest);
-  drop_bytes(ctx->key, ctx->key_len);
-  drop_bytes(ctx->xcghash, ctx->xcghash_len);
-  drop_bytes(ctx->session_id, ctx->session_id_len);
-  krvn::prov::clear_context(ctx);
-}
-
-void kdf_sshkdf_free(void *vctx) { krvn::prov::free_after_reset<kdf_sshkdf_reset>(vctx); }
-
-void *kdf_sshkdf_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_SSHKDF *>(vsrc);
-  auto *dst = static_cast<KDF_SSHKDF *>(kdf_sshkdf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  if (krvn_prov_memdup(src->key, src->key_len, &dst->key, &dst->key_len) == 0 ||
-      krvn_prov_memdup(src->xcghash, src->xcghash_len, &dst->xcghash, &dst->xcghash_len) == 0 ||
-      krvn_prov_memdup(src->session_id, src->session_id_len, &dst->session_id, &dst->session_id_len) == 0 ||
-      krvn_prov_digest_copy(&dst->digest, &src->digest) == 0) {
-    kdf_sshkdf_free(dst);
-    return nullptr;
-  }
-  dst->type = src->type;
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_SSHKDF, kdf::Provider<&KDF_SSHKDF::provctx>,
+                             kdf::Secret<&KDF_SSHKDF::key, &KDF_SSHKDF::key_len>,
+                             kdf::Secret<&KDF_SSHKDF::xcghash, &KDF_SSHKDF::xcghash_len>,
+                             kdf::Secret<&KDF_SSHKDF::session_id, &KDF_SSHKDF::session_id_len>,
+                             kdf::Digest<&KDF_SSHKDF::digest>, kdf::Value<&KDF_SSHKDF::type>>;
 
 // The first block hashes K | H | letter | session id; every later one
 // K | H | all output so far, so the key can be longer than one digest.
@@ -142,14 +120,6 @@ int kdf_sshkdf_derive(void *vctx, unsigned char *key, size_t keylen, const KRVN_
                 ctx->type, key, keylen);
 }
 
-int kdf_sshkdf_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, 1); }
-
-const KRVN_PARAM *kdf_sshkdf_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_sshkdf_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
@@ -165,9 +135,9 @@ const KRVN_PARAM *kdf_sshkdf_settable_ctx_params(void *, void *) {
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_kdf_sshkdf_functions[] = {KRVN_KDF_FUNCTIONS(
-    kdf_sshkdf_new, kdf_sshkdf_dup, kdf_sshkdf_free, kdf_sshkdf_reset, kdf_sshkdf_derive,
-    kdf_sshkdf_gettable_ctx_params, kdf_sshkdf_settable_ctx_params, kdf_sshkdf_get_ctx_params,
-    kdf_sshkdf_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_sshkdf_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_sshkdf_derive, krvn::prov::size_gettable_ctx_params,
+                             kdf_sshkdf_settable_ctx_params, krvn::prov::get_unlimited_size<1>,
+                             kdf_sshkdf_set_ctx_params)};
 
 }  // extern "C"

@@ -41,36 +41,12 @@ struct KDF_SSKDF {
   int is_kmac;
 };
 
-void *sskdf_new(void *provctx) { return krvn::prov::new_context<KDF_SSKDF>(provctx); }
-
-void sskdf_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_SSKDF *>(vctx);
-  EVP_MAC_CTX_free(ctx->macctx);
-  krvn_prov_digest_reset(&ctx->digest);
-  drop_bytes(ctx->secret, ctx->secret_len);
-  drop_bytes(ctx->info, ctx->info_len);
-  drop_bytes(ctx->salt, ctx->salt_len);
-  krvn::prov::clear_context(ctx);
-}
-
-void sskdf_free(void *vctx) { krvn::prov::free_after_reset<sskdf_reset>(vctx); }
-
-void *sskdf_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_SSKDF *>(vsrc);
-  auto *dst = static_cast<KDF_SSKDF *>(sskdf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  if (!krvn::prov::dup_mac_ctx(src->macctx, &dst->macctx) ||
-      krvn_prov_memdup(src->info, src->info_len, &dst->info, &dst->info_len) == 0 ||
-      krvn_prov_memdup(src->salt, src->salt_len, &dst->salt, &dst->salt_len) == 0 ||
-      krvn_prov_memdup(src->secret, src->secret_len, &dst->secret, &dst->secret_len) == 0 ||
-      krvn_prov_digest_copy(&dst->digest, &src->digest) == 0) {
-    sskdf_free(dst);
-    return nullptr;
-  }
-  dst->out_len = src->out_len;
-  dst->is_kmac = src->is_kmac;
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_SSKDF, kdf::Provider<&KDF_SSKDF::provctx>, kdf::Mac<&KDF_SSKDF::macctx>,
+                             kdf::Secret<&KDF_SSKDF::info, &KDF_SSKDF::info_len>,
+                             kdf::Secret<&KDF_SSKDF::salt, &KDF_SSKDF::salt_len>,
+                             kdf::Secret<&KDF_SSKDF::secret, &KDF_SSKDF::secret_len>, kdf::Digest<&KDF_SSKDF::digest>,
+                             kdf::Value<&KDF_SSKDF::out_len>, kdf::Value<&KDF_SSKDF::is_kmac>>;
 
 bool lengths_in_range(size_t z_len, size_t info_len, size_t out_len) {
   return z_len <= kMaxInputLen && info_len <= kMaxInputLen && out_len <= kMaxInputLen && out_len != 0;
@@ -301,12 +277,6 @@ int sskdf_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   return KRVN_PARAM_set_size_t(p, sskdf_size(static_cast<const KDF_SSKDF *>(vctx)));
 }
 
-const KRVN_PARAM *sskdf_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *sskdf_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SECRET, KRVN_PARAM_OCTET_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),
@@ -326,12 +296,12 @@ extern "C" {
 
 // Both derivations take and report the same parameters; only the derive
 // differs.
-const KRVN_DISPATCH krvn_kdf_sskdf_functions[] = {KRVN_KDF_FUNCTIONS(
-    sskdf_new, sskdf_dup, sskdf_free, sskdf_reset, sskdf_derive, sskdf_gettable_ctx_params,
-    sskdf_settable_ctx_params, sskdf_get_ctx_params, sskdf_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_sskdf_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, sskdf_derive, krvn::prov::size_gettable_ctx_params, sskdf_settable_ctx_params,
+                             sskdf_get_ctx_params, sskdf_set_ctx_params)};
 
-const KRVN_DISPATCH krvn_kdf_x963_kdf_functions[] = {KRVN_KDF_FUNCTIONS(
-    sskdf_new, sskdf_dup, sskdf_free, sskdf_reset, x963kdf_derive, sskdf_gettable_ctx_params,
-    sskdf_settable_ctx_params, sskdf_get_ctx_params, sskdf_set_ctx_params)};
+const KRVN_DISPATCH krvn_kdf_x963_kdf_functions[] = {
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, x963kdf_derive, krvn::prov::size_gettable_ctx_params, sskdf_settable_ctx_params,
+                             sskdf_get_ctx_params, sskdf_set_ctx_params)};
 
 }  // extern "C"

@@ -19,7 +19,6 @@
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::libctx_of;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
@@ -37,33 +36,10 @@ struct TLS1_PRF {
   size_t seedlen;
 };
 
-void *kdf_tls1_prf_new(void *provctx) { return krvn::prov::new_context<TLS1_PRF>(provctx); }
-
-void kdf_tls1_prf_reset(void *vctx) {
-  auto *ctx = static_cast<TLS1_PRF *>(vctx);
-  EVP_MAC_CTX_free(ctx->P_hash);
-  EVP_MAC_CTX_free(ctx->P_sha1);
-  drop_bytes(ctx->sec, ctx->seclen);
-  drop_bytes(ctx->seed, ctx->seedlen);
-  krvn::prov::clear_context(ctx);
-}
-
-void kdf_tls1_prf_free(void *vctx) { krvn::prov::free_after_reset<kdf_tls1_prf_reset>(vctx); }
-
-void *kdf_tls1_prf_dup(void *vsrc) {
-  const auto *src = static_cast<const TLS1_PRF *>(vsrc);
-  auto *dst = static_cast<TLS1_PRF *>(kdf_tls1_prf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  const bool ok = krvn::prov::dup_mac_ctx(src->P_hash, &dst->P_hash) &&
-                  krvn::prov::dup_mac_ctx(src->P_sha1, &dst->P_sha1) &&
-                  krvn_prov_memdup(src->sec, src->seclen, &dst->sec, &dst->seclen) != 0 &&
-                  krvn_prov_memdup(src->seed, src->seedlen, &dst->seed, &dst->seedlen) != 0;
-  if (!ok) {
-    kdf_tls1_prf_free(dst);
-    return nullptr;
-  }
-  return dst;
-}
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<TLS1_PRF, kdf::Provider<&TLS1_PRF::provctx>, kdf::Mac<&TLS1_PRF::P_hash>,
+                             kdf::Mac<&TLS1_PRF::P_sha1>, kdf::Secret<&TLS1_PRF::sec, &TLS1_PRF::seclen>,
+                             kdf::Secret<&TLS1_PRF::seed, &TLS1_PRF::seedlen>>;
 
 // Appends one seed record's bytes to the stored seed, the old block wiped
 // as it grows.
@@ -190,14 +166,6 @@ int kdf_tls1_prf_derive(void *vctx, unsigned char *key, size_t keylen, const KRV
   return ok;
 }
 
-int kdf_tls1_prf_get_ctx_params(void *, KRVN_PARAM params[]) { return krvn::prov::answer_unlimited_size(params, 1); }
-
-const KRVN_PARAM *kdf_tls1_prf_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *kdf_tls1_prf_settable_ctx_params(void *, void *) {
   static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
                                      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
@@ -211,8 +179,8 @@ const KRVN_PARAM *kdf_tls1_prf_settable_ctx_params(void *, void *) {
 extern "C" {
 
 const KRVN_DISPATCH krvn_kdf_tls1_prf_functions[] = {
-    KRVN_KDF_FUNCTIONS(kdf_tls1_prf_new, kdf_tls1_prf_dup, kdf_tls1_prf_free, kdf_tls1_prf_reset, kdf_tls1_prf_derive,
-                       kdf_tls1_prf_gettable_ctx_params, kdf_tls1_prf_settable_ctx_params, kdf_tls1_prf_get_ctx_params,
-                       kdf_tls1_prf_set_ctx_params)};
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, kdf_tls1_prf_derive, krvn::prov::size_gettable_ctx_params,
+                             kdf_tls1_prf_settable_ctx_params, krvn::prov::get_unlimited_size<1>,
+                             kdf_tls1_prf_set_ctx_params)};
 
 }  // extern "C"

@@ -16,7 +16,6 @@
 
 namespace {
 
-using krvn::prov::drop_bytes;
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
 
@@ -59,48 +58,22 @@ constexpr KekAlg kKekAlgs[] = {
     {"DES3-WRAP", kDes3Wrap, sizeof kDes3Wrap, 24},
 };
 
-void *x942kdf_new(void *provctx) {
-  auto *ctx = krvn::prov::new_context<KDF_X942>(provctx);
-  if (ctx != nullptr) ctx->use_keybits = 1;
-  return ctx;
-}
+// The key bits are named in the OtherInfo unless told otherwise.
+void use_keybits(KDF_X942 *ctx) { ctx->use_keybits = 1; }
 
-void x942kdf_reset(void *vctx) {
-  auto *ctx = static_cast<KDF_X942 *>(vctx);
-  krvn_prov_digest_reset(&ctx->digest);
-  drop_bytes(ctx->secret, ctx->secret_len);
-  drop_bytes(ctx->acvpinfo, ctx->acvpinfo_len);
-  drop_bytes(ctx->partyuinfo, ctx->partyuinfo_len);
-  drop_bytes(ctx->partyvinfo, ctx->partyvinfo_len);
-  drop_bytes(ctx->supp_pubinfo, ctx->supp_pubinfo_len);
-  drop_bytes(ctx->supp_privinfo, ctx->supp_privinfo_len);
-  krvn::prov::clear_context(ctx);
-  ctx->use_keybits = 1;
-}
-
-void x942kdf_free(void *vctx) { krvn::prov::free_after_reset<x942kdf_reset>(vctx); }
-
-void *x942kdf_dup(void *vsrc) {
-  const auto *src = static_cast<const KDF_X942 *>(vsrc);
-  auto *dst = static_cast<KDF_X942 *>(x942kdf_new(src->provctx));
-  if (dst == nullptr) return nullptr;
-  if (krvn_prov_memdup(src->secret, src->secret_len, &dst->secret, &dst->secret_len) == 0 ||
-      krvn_prov_memdup(src->acvpinfo, src->acvpinfo_len, &dst->acvpinfo, &dst->acvpinfo_len) == 0 ||
-      krvn_prov_memdup(src->partyuinfo, src->partyuinfo_len, &dst->partyuinfo, &dst->partyuinfo_len) == 0 ||
-      krvn_prov_memdup(src->partyvinfo, src->partyvinfo_len, &dst->partyvinfo, &dst->partyvinfo_len) == 0 ||
-      krvn_prov_memdup(src->supp_pubinfo, src->supp_pubinfo_len, &dst->supp_pubinfo, &dst->supp_pubinfo_len) == 0 ||
-      krvn_prov_memdup(src->supp_privinfo, src->supp_privinfo_len, &dst->supp_privinfo, &dst->supp_privinfo_len) ==
-          0 ||
-      krvn_prov_digest_copy(&dst->digest, &src->digest) == 0) {
-    x942kdf_free(dst);
-    return nullptr;
-  }
-  dst->cek_oid = src->cek_oid;
-  dst->cek_oid_len = src->cek_oid_len;
-  dst->dkm_len = src->dkm_len;
-  dst->use_keybits = src->use_keybits;
-  return dst;
-}
+// The algorithm's identifier points into the constant table above, so a
+// copy shares it.
+namespace kdf = krvn::prov::kdf;
+using Frame = kdf::ContextOf<KDF_X942, kdf::Provider<&KDF_X942::provctx>, kdf::Fresh<use_keybits>,
+                             kdf::Secret<&KDF_X942::secret, &KDF_X942::secret_len>,
+                             kdf::Secret<&KDF_X942::acvpinfo, &KDF_X942::acvpinfo_len>,
+                             kdf::Secret<&KDF_X942::partyuinfo, &KDF_X942::partyuinfo_len>,
+                             kdf::Secret<&KDF_X942::partyvinfo, &KDF_X942::partyvinfo_len>,
+                             kdf::Secret<&KDF_X942::supp_pubinfo, &KDF_X942::supp_pubinfo_len>,
+                             kdf::Secret<&KDF_X942::supp_privinfo, &KDF_X942::supp_privinfo_len>,
+                             kdf::Digest<&KDF_X942::digest>, kdf::Value<&KDF_X942::cek_oid>,
+                             kdf::Value<&KDF_X942::cek_oid_len>, kdf::Value<&KDF_X942::dkm_len>,
+                             kdf::Value<&KDF_X942::use_keybits>>;
 
 // An empty value leaves the stored one; any other replaces it, the old
 // bytes wiped first since several of these carry secrets.
@@ -309,27 +282,20 @@ int x942kdf_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   return KRVN_PARAM_set_size_t(p, static_cast<size_t>(x942kdf_size(static_cast<KDF_X942 *>(vctx))));
 }
 
-const KRVN_PARAM *x942kdf_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_SIZE, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned)),
-                                     param_end()};
-  return known;
-}
-
 const KRVN_PARAM *x942kdf_settable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {
-      param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_SECRET, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_UKM, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_X942_ACVPINFO, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_X942_PARTYUINFO, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_X942_PARTYVINFO, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_X942_SUPP_PUBINFO, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_X942_SUPP_PRIVINFO, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_KDF_PARAM_X942_USE_KEYBITS, KRVN_PARAM_INTEGER, sizeof(int)),
-      param_descr(KRVN_KDF_PARAM_CEK_ALG, KRVN_PARAM_UTF8_STRING, 0),
-      param_end()};
+  static const KRVN_PARAM known[] = {param_descr(KRVN_KDF_PARAM_PROPERTIES, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_DIGEST, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_SECRET, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_KEY, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_UKM, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_X942_ACVPINFO, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_X942_PARTYUINFO, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_X942_PARTYVINFO, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_X942_SUPP_PUBINFO, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_X942_SUPP_PRIVINFO, KRVN_PARAM_OCTET_STRING, 0),
+                                     param_descr(KRVN_KDF_PARAM_X942_USE_KEYBITS, KRVN_PARAM_INTEGER, sizeof(int)),
+                                     param_descr(KRVN_KDF_PARAM_CEK_ALG, KRVN_PARAM_UTF8_STRING, 0),
+                                     param_end()};
   return known;
 }
 
@@ -338,8 +304,7 @@ const KRVN_PARAM *x942kdf_settable_ctx_params(void *, void *) {
 extern "C" {
 
 const KRVN_DISPATCH krvn_kdf_x942_kdf_functions[] = {
-    KRVN_KDF_FUNCTIONS(x942kdf_new, x942kdf_dup, x942kdf_free, x942kdf_reset, x942kdf_derive,
-                       x942kdf_gettable_ctx_params, x942kdf_settable_ctx_params, x942kdf_get_ctx_params,
-                       x942kdf_set_ctx_params)};
+    KRVN_KDF_FRAME_FUNCTIONS(Frame, x942kdf_derive, krvn::prov::size_gettable_ctx_params,
+                             x942kdf_settable_ctx_params, x942kdf_get_ctx_params, x942kdf_set_ctx_params)};
 
 }  // extern "C"
