@@ -32,7 +32,7 @@ struct KDF_HMAC_DRBG {
 namespace kdf = krvn::prov::kdf;
 using Frame = kdf::ContextOf<
     KDF_HMAC_DRBG, kdf::ReportsNoMemory, kdf::Provider<&KDF_HMAC_DRBG::provctx>,
-    kdf::Part<&KDF_HMAC_DRBG::base, kdf::Mac<&PROV_DRBG_HMAC::ctx>, kdf::Digest<&PROV_DRBG_HMAC::digest>,
+    kdf::Nested<&KDF_HMAC_DRBG::base, kdf::Mac<&PROV_DRBG_HMAC::ctx>, kdf::Digest<&PROV_DRBG_HMAC::digest>,
               kdf::Value<&PROV_DRBG_HMAC::K>, kdf::Value<&PROV_DRBG_HMAC::V>, kdf::Value<&PROV_DRBG_HMAC::blocklen>>,
     kdf::Secret<&KDF_HMAC_DRBG::entropy, &KDF_HMAC_DRBG::entropylen>,
     kdf::Secret<&KDF_HMAC_DRBG::nonce, &KDF_HMAC_DRBG::noncelen>, kdf::Value<&KDF_HMAC_DRBG::init>>;

@@ -308,7 +308,7 @@ struct LibraryOf : Keep<Value<M>> {
 
 // A record inside the context whose own fields are listed as Ks.
 template <auto M, class... Ks>
-struct Part : Kind {
+struct Nested : Kind {
   template <class C>
   static void start(C &c, void *provctx) {
     (Ks::start(c.*M, provctx), ...);

@@ -20,7 +20,7 @@ struct PasswordInputs {
 // The inputs as a part of a derivation's frame: the salt, the password,
 // then the digest, in the order a copy takes them.
 template <auto M>
-using PasswordInputsAt = kdf::Part<M, kdf::Secret<&PasswordInputs::salt, &PasswordInputs::salt_len>,
+using PasswordInputsAt = kdf::Nested<M, kdf::Secret<&PasswordInputs::salt, &PasswordInputs::salt_len>,
                                    kdf::Secret<&PasswordInputs::pass, &PasswordInputs::pass_len>,
                                    kdf::Digest<&PasswordInputs::digest>>;
 
