@@ -2,6 +2,11 @@
 // any size in the machine's byte order; 4 and 8 bytes are loaded and stored
 // directly, every other size is converted byte by byte. A value that does
 // not fit its destination is refused, never cut down.
+// One routine each way (set_number, get_number) over a descriptor of the
+// caller's type decides load, conversion or refusal for every pair of
+// caller and record type, so each range, sign and precision refusal is
+// written once; it hands the reason back and the public function records
+// it under its own name.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
