@@ -69,9 +69,8 @@ static int hmac_sha256(void) {
   return 1;
 }
 
-/* The GCM specification's test case 16: a 256-bit key, a 96-bit IV, 20
- * bytes of associated data and 60 of plaintext. It is sealed, opened again,
- * and opened once more with one bit of the tag flipped, which must fail. */
+/* Opens len bytes sealed under key and iv with aad; 1 only when the tag
+ * matches. */
 static int gcm_open(const EVP_CIPHER *aes, const unsigned char *key, const unsigned char *iv, const unsigned char *aad,
                     size_t aad_len, const unsigned char *ct, size_t len, unsigned char *tag, unsigned char *pt) {
   EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
@@ -85,6 +84,10 @@ static int gcm_open(const EVP_CIPHER *aes, const unsigned char *key, const unsig
   return ok;
 }
 
+/* Test case 16 of McGrew and Viega's GCM submission to NIST: a 256-bit
+ * key, a 96-bit IV, 20 bytes of associated data and 60 of plaintext. It is
+ * sealed, opened again, and opened once more with one bit of the tag
+ * flipped, which must fail. */
 static int aes256_gcm(void) {
   unsigned char key[32], iv[12], aad[20], pt[60], ct[60], back[60], tag[GCM_TAG_LEN];
   int n = 0, m = 0, ok;
