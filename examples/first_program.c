@@ -2,10 +2,11 @@
  * library, registers its task, and calls the toolkit by name through
  * proto/quorix.h for a SHA-256 digest of a fetched algorithm, an
  * HMAC-SHA256, an AES-256-GCM seal and open, an RSA-2048 PSS signature, an
- * ECDSA P-256 signature and an HKDF-SHA256 derivation. Every input is fixed
- * and comes from a published test vector, so the output is the same on
- * every run and every machine; the signatures, which draw fresh randomness,
- * are shown by verifying them, and by refusing them over another digest.
+ * ECDSA P-256 signature and an HKDF-SHA256 derivation. The inputs are
+ * published test vectors, so the values printed are the same on every run
+ * and every machine; the signatures, which draw fresh randomness (the RSA
+ * key is generated afresh, too), are shown by verifying them, and by
+ * refusing them over another digest.
  *
  * X25519 is left out: its arithmetic is in the library, but a program
  * reaches it only through key objects of the envelope, which the library
