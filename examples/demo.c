@@ -1,12 +1,13 @@
 /* Opens quorix_v341.library like an application: registers its task, shows
  * what the library and the toolkit are, lists the providers its
- * configuration ("korvane.cnf" on "Quorix:") activated, records an error and
- * prints it as the toolkit renders it. Then it does a job on a file: its
- * SHA-256 and SHA3-256, an HMAC-SHA256 under a key from the command line,
- * the file sealed with AES-256-GCM into a second file (IV, ciphertext,
- * tag), read back and opened again, and the same with one byte flipped,
- * which must fail. Then it cleans up and closes. Every call goes through
- * the interface by the toolkit's own names (proto/quorix.h).
+ * configuration ("korvane.cnf" on "Quorix:") activated, records a sample
+ * error and prints it as the toolkit renders it (nothing has failed). Then
+ * it does a job on a file: its SHA-256 and SHA3-256, an HMAC-SHA256 under a
+ * key from the command line, the file sealed with AES-256-GCM into a second
+ * file (IV, ciphertext, tag), read back and opened again, and the same with
+ * one byte flipped, which must fail. Then it cleans up and closes. Every
+ * call goes through the interface by the toolkit's own names
+ * (proto/quorix.h).
  *
  * usage: quorix_demo [FILE [HMAC-KEY]] */
 #include <stdio.h>
@@ -214,13 +215,14 @@ static int run(struct Library *base, const struct job *settings) {
   if (!KRVN_PROVIDER_do_all(NULL, print_provider, out)) BIO_printf(out, " (none: the configuration failed)");
   BIO_printf(out, "\n");
 
-  /* An error as the toolkit records one, and its rendering. */
+  /* An error as the toolkit records one, and its rendering: made up here,
+   * so the line says it is a sample. */
   ERR_new();
   ERR_set_debug("examples/demo", __LINE__, "main");
   ERR_set_error(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER, NULL);
   char line[256];
   ERR_error_string_n(ERR_get_error(), line, sizeof line);
-  BIO_printf(out, "an error: %s\n", line);
+  BIO_printf(out, "sample error, made up to show how one prints (nothing failed):\n          %s\n", line);
 
   job.out = out;
   rc = file_job(&job);

@@ -1,0 +1,279 @@
+/* A first program of one's own against quorix_v341.library: it opens the
+ * library, registers its task, and calls the toolkit by name through
+ * proto/quorix.h for a SHA-256 digest of a fetched algorithm, an
+ * HMAC-SHA256, an AES-256-GCM seal and open, an RSA-2048 PSS signature, an
+ * ECDSA P-256 signature and an HKDF-SHA256 derivation. The inputs are
+ * published test vectors, so the values printed are the same on every run
+ * and every machine; the signatures, which draw fresh randomness (the RSA
+ * key is generated afresh, too), are shown by verifying them, and by
+ * refusing them over another digest.
+ *
+ * X25519 is left out: its arithmetic is in the library, but a program
+ * reaches it only through key objects of the envelope, which the library
+ * does not have yet.
+ *
+ * usage: quorix_first_program */
+#include <stdio.h>
+#include <string.h>
+
+#include "proto/exec.h"
+#include "proto/quorix.h"
+
+struct QuorixIFace *IQuorix;
+
+#define RSA_BITS 2048
+#define RSA_BYTES (RSA_BITS / 8)
+#define GCM_TAG_LEN 16
+
+static void show(const char *label, const unsigned char *p, size_t n) {
+  size_t i;
+  printf("%-22s", label);
+  for (i = 0; i < n; i++) printf("%02x", p[i]);
+  putchar('\n');
+}
+
+/* Hex text of a test vector into bytes; the length in bytes, 0 when it is
+ * not hex or does not fit. */
+static size_t unhex(const char *hex, unsigned char *out, size_t room) {
+  size_t n = 0;
+  while (hex[0] != '\0' && hex[1] != '\0' && n < room) {
+    unsigned int byte;
+    if (sscanf(hex, "%2x", &byte) != 1) return 0;
+    out[n++] = (unsigned char)byte;
+    hex += 2;
+  }
+  return hex[0] == '\0' ? n : 0;
+}
+
+/* FIPS 180-2, appendix B.1: SHA-256 of "abc", by an algorithm fetched by
+ * name from the providers rather than by a built-in record. */
+static int sha256_by_fetch(void) {
+  unsigned char md[32];
+  unsigned int len = 0;
+  EVP_MD *sha256 = EVP_MD_fetch(NULL, "SHA2-256", NULL);
+  EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+  int ok = sha256 != NULL && ctx != NULL && EVP_DigestInit_ex2(ctx, sha256, NULL) == 1 &&
+           EVP_DigestUpdate(ctx, "abc", 3) == 1 && EVP_DigestFinal_ex(ctx, md, &len) == 1;
+  if (ok) show("SHA-256:", md, len);
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(sha256);
+  return ok;
+}
+
+/* RFC 4231, test case 2. */
+static int hmac_sha256(void) {
+  static const char data[] = "what do ya want for nothing?";
+  unsigned char mac[32];
+  unsigned int len = 0;
+  if (HMAC(EVP_sha256(), "Jefe", 4, (const unsigned char *)data, strlen(data), mac, &len) == NULL) return 0;
+  show("HMAC-SHA256:", mac, len);
+  return 1;
+}
+
+/* Opens len bytes sealed under key and iv with aad; 1 only when the tag
+ * matches. */
+static int gcm_open(const EVP_CIPHER *aes, const unsigned char *key, const unsigned char *iv, const unsigned char *aad,
+                    size_t aad_len, const unsigned char *ct, size_t len, unsigned char *tag, unsigned char *pt) {
+  EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+  int n = 0, m = 0;
+  int ok = ctx != NULL && EVP_DecryptInit_ex2(ctx, aes, key, iv, NULL) == 1 &&
+           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, GCM_TAG_LEN, tag) == 1 &&
+           EVP_DecryptUpdate(ctx, NULL, &n, aad, (int)aad_len) == 1 &&
+           EVP_DecryptUpdate(ctx, pt, &n, ct, (int)len) == 1 && EVP_DecryptFinal_ex(ctx, pt + n, &m) == 1 &&
+           (size_t)(n + m) == len;
+  EVP_CIPHER_CTX_free(ctx);
+  return ok;
+}
+
+/* Test case 16 of McGrew and Viega's GCM submission to NIST: a 256-bit
+ * key, a 96-bit IV, 20 bytes of associated data and 60 of plaintext. It is
+ * sealed, opened again, and opened once more with one bit of the tag
+ * flipped, which must fail. */
+static int aes256_gcm(void) {
+  unsigned char key[32], iv[12], aad[20], pt[60], ct[60], back[60], tag[GCM_TAG_LEN];
+  int n = 0, m = 0, ok;
+  EVP_CIPHER *aes = EVP_CIPHER_fetch(NULL, "AES-256-GCM", NULL);
+  EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+  unhex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308", key, sizeof key);
+  unhex("cafebabefacedbaddecaf888", iv, sizeof iv);
+  unhex("feedfacedeadbeeffeedfacedeadbeefabaddad2", aad, sizeof aad);
+  unhex("d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a72"
+        "1c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39",
+        pt, sizeof pt);
+  ok = aes != NULL && ctx != NULL && EVP_EncryptInit_ex2(ctx, aes, key, iv, NULL) == 1 &&
+       EVP_EncryptUpdate(ctx, NULL, &n, aad, sizeof aad) == 1 && EVP_EncryptUpdate(ctx, ct, &n, pt, sizeof pt) == 1 &&
+       EVP_EncryptFinal_ex(ctx, ct + n, &m) == 1 && n + m == (int)sizeof pt &&
+       EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, GCM_TAG_LEN, tag) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  if (ok) {
+    show("AES-256-GCM sealed:", ct, sizeof ct);
+    show("AES-256-GCM tag:", tag, sizeof tag);
+    ok = gcm_open(aes, key, iv, aad, sizeof aad, ct, sizeof ct, tag, back) && memcmp(back, pt, sizeof pt) == 0;
+    printf("AES-256-GCM open:     %s\n", ok ? "equal to the plaintext" : "FAILED");
+  }
+  if (ok) {
+    tag[0] ^= 0x01;
+    ok = !gcm_open(aes, key, iv, aad, sizeof aad, ct, sizeof ct, tag, back);
+    printf("AES-256-GCM tampered: %s\n", ok ? "refused" : "opened, which it must not");
+  }
+  EVP_CIPHER_free(aes);
+  return ok;
+}
+
+/* PSS over SHA-256 with a salt as long as the digest: the padding made
+ * here, the private-key operation on it, and the reverse to verify. */
+static int pss_verify(RSA *rsa, const unsigned char *digest, const unsigned char *sig) {
+  unsigned char em[RSA_BYTES];
+  return RSA_decrypt_with_public_key(RSA_BYTES, sig, em, rsa, RSA_NO_PADDING) == RSA_BYTES &&
+         RSA_verify_PKCS1_PSS(rsa, digest, EVP_sha256(), em, RSA_PSS_SALTLEN_DIGEST) == 1;
+}
+
+static int rsa2048_pss(void) {
+  unsigned char digest[32], em[RSA_BYTES], sig[RSA_BYTES];
+  RSA *rsa = RSA_new();
+  BIGNUM *e = BN_new();
+  int ok = rsa != NULL && e != NULL && BN_set_word(e, 65537) == 1 && RSA_generate_key_ex(rsa, RSA_BITS, e, NULL) == 1 &&
+           EVP_Digest("sample", 6, digest, NULL, EVP_sha256(), NULL) == 1 &&
+           RSA_padding_add_PKCS1_PSS(rsa, em, digest, EVP_sha256(), RSA_PSS_SALTLEN_DIGEST) == 1 &&
+           RSA_encrypt_with_private_key(RSA_BYTES, em, sig, rsa, RSA_NO_PADDING) == RSA_BYTES;
+  if (ok) {
+    ok = pss_verify(rsa, digest, sig);
+    printf("RSA-2048 PSS:         %s\n", ok ? "signed and verified" : "FAILED");
+  }
+  if (ok) {
+    digest[0] ^= 0x01;
+    ok = !pss_verify(rsa, digest, sig);
+    printf("RSA-2048 PSS, other:  %s\n", ok ? "refused" : "verified, which it must not");
+  }
+  BN_free(e);
+  RSA_free(rsa);
+  return ok;
+}
+
+/* RFC 6979, appendix A.2.5: the P-256 key, and its signature of "sample"
+ * with SHA-256, which must verify. Then a fresh signature under the same
+ * key, which must verify over its digest and nothing else. */
+static EC_KEY *rfc6979_p256_key(void) {
+  BIGNUM *x = NULL, *ux = NULL, *uy = NULL;
+  EC_KEY *key = EC_KEY_new_by_curve_name(OBJ_sn2nid("prime256v1"));
+  int ok = key != NULL && BN_hex2bn(&x, "C9AFA9D845BA75166B5C215767B1D6934E50C3DB36E89B127B8A622B120F6721") != 0 &&
+           BN_hex2bn(&ux, "60FED4BA255A9D31C961EB74C6356D68C049B8923B61FA6CE669622E60F29FB6") != 0 &&
+           BN_hex2bn(&uy, "7903FE1008B8BC99A41AE9E95628BC64F2F1B20C2D7E9F5177A3C294D4462299") != 0 &&
+           EC_KEY_set_private_scalar(key, x) == 1 && EC_KEY_set_public_key_affine_coordinates(key, ux, uy) == 1;
+  BN_free(x);
+  BN_free(ux);
+  BN_free(uy);
+  if (!ok) {
+    EC_KEY_free(key);
+    return NULL;
+  }
+  return key;
+}
+
+static int ecdsa_rfc6979_verifies(EC_KEY *key, const unsigned char *digest) {
+  BIGNUM *r = NULL, *s = NULL;
+  ECDSA_SIG *sig = ECDSA_SIG_new();
+  int ok = sig != NULL && BN_hex2bn(&r, "EFD48B2AACB6A8FD1140DD9CD45E81D69D2C877B56AAF991C34D0EA84EAF3716") != 0 &&
+           BN_hex2bn(&s, "F7CB1C942D657C41D436C7A1B6E29F65F3E900DBB9AFF4064DC4AB2F843ACDA8") != 0 &&
+           ECDSA_SIG_set0(sig, r, s) == 1;
+  if (!ok) {
+    BN_free(r);
+    BN_free(s);
+  }
+  ok = ok && ECDSA_do_verify(digest, 32, sig, key) == 1;
+  ECDSA_SIG_free(sig);
+  return ok;
+}
+
+static int ecdsa_p256(void) {
+  unsigned char digest[32], sig[80];
+  unsigned int sig_len = 0;
+  EC_KEY *key = rfc6979_p256_key();
+  int ok = key != NULL && EVP_Digest("sample", 6, digest, NULL, EVP_sha256(), NULL) == 1;
+  if (ok) {
+    ok = ecdsa_rfc6979_verifies(key, digest);
+    printf("ECDSA P-256 RFC 6979: %s\n", ok ? "verified" : "FAILED");
+  }
+  if (ok) {
+    ok = ECDSA_size(key) <= (int)sizeof sig && ECDSA_sign(0, digest, 32, sig, &sig_len, key) == 1 &&
+         ECDSA_verify(0, digest, 32, sig, (int)sig_len, key) == 1;
+    printf("ECDSA P-256:          %s\n", ok ? "signed and verified" : "FAILED");
+  }
+  if (ok) {
+    digest[0] ^= 0x01;
+    ok = ECDSA_verify(0, digest, 32, sig, (int)sig_len, key) != 1;
+    printf("ECDSA P-256, other:   %s\n", ok ? "refused" : "verified, which it must not");
+  }
+  EC_KEY_free(key);
+  return ok;
+}
+
+/* RFC 5869, appendix A.1, by a derivation fetched by name and set up
+ * through parameters. */
+static int hkdf_sha256(void) {
+  unsigned char ikm[22], salt[13], info[10], okm[42];
+  char digest[] = "SHA256";
+  KRVN_PARAM params[5];
+  EVP_KDF *hkdf = EVP_KDF_fetch(NULL, "HKDF", NULL);
+  EVP_KDF_CTX *ctx = hkdf != NULL ? EVP_KDF_CTX_new(hkdf) : NULL;
+  int ok;
+  unhex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b", ikm, sizeof ikm);
+  unhex("000102030405060708090a0b0c", salt, sizeof salt);
+  unhex("f0f1f2f3f4f5f6f7f8f9", info, sizeof info);
+  params[0] = KRVN_PARAM_construct_utf8_string(KRVN_KDF_PARAM_DIGEST, digest, 0);
+  params[1] = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_KEY, ikm, sizeof ikm);
+  params[2] = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_SALT, salt, sizeof salt);
+  params[3] = KRVN_PARAM_construct_octet_string(KRVN_KDF_PARAM_INFO, info, sizeof info);
+  params[4] = KRVN_PARAM_construct_end();
+  ok = ctx != NULL && EVP_KDF_derive(ctx, okm, sizeof okm, params) == 1;
+  if (ok) show("HKDF-SHA256:", okm, sizeof okm);
+  EVP_KDF_CTX_free(ctx);
+  EVP_KDF_free(hkdf);
+  return ok;
+}
+
+/* Everything the program does once its task is registered. */
+static int run(void) {
+  char line[256];
+  unsigned long err;
+  if (sha256_by_fetch() && hmac_sha256() && aes256_gcm() && rsa2048_pss() && ecdsa_p256() && hkdf_sha256()) return 0;
+  /* A call that fails leaves its reasons in the task's error queue. */
+  while ((err = ERR_get_error()) != 0) {
+    ERR_error_string_n(err, line, sizeof line);
+    fprintf(stderr, "%s\n", line);
+  }
+  fprintf(stderr, "a step failed\n");
+  return 20;
+}
+
+int main(void) {
+  struct ExecIFace *IExec = qx_exec_iface();
+  struct Library *base = IExec->OpenLibrary(IExec, QUORIX_NAME, QUORIX_VERSION);
+  int32_t task_errno = 0;
+  struct TagItem tags[2];
+  int rc = 20;
+  if (base == NULL) {
+    fprintf(stderr, "cannot open %s (set QUORIX_LIBS to its folder)\n", QUORIX_NAME);
+    return 20;
+  }
+  IQuorix = (struct QuorixIFace *)IExec->GetInterface(IExec, base, "main", 1, NULL);
+  if (IQuorix == NULL) {
+    fprintf(stderr, "no interface \"main\"\n");
+  } else {
+    /* Each task that calls the toolkit registers first, with the word the
+     * toolkit's system calls leave their error codes in. */
+    tags[0].ti_Tag = QUORIX_ErrnoAddr;
+    tags[0].ti_Data = (QX_WORD)&task_errno;
+    tags[1].ti_Tag = TAG_END;
+    tags[1].ti_Data = 0;
+    if (frame_task_init(tags) != 0) {
+      fprintf(stderr, "per-task initialisation failed\n");
+    } else {
+      rc = run();
+      frame_task_cleanup();
+    }
+    IExec->DropInterface(IExec, (struct Interface *)IQuorix);
+  }
+  IExec->CloseLibrary(IExec, base);
+  return rc;
+}
