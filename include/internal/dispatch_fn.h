@@ -4,6 +4,8 @@
 #ifndef QUORIX_INTERNAL_DISPATCH_FN_H
 #define QUORIX_INTERNAL_DISPATCH_FN_H
 
+#include <atomic>
+
 #include "include/korvane/core.h"
 
 // An entry of a constant dispatch table. The cast is the one the table's
@@ -19,10 +21,18 @@ F *dispatch_fn(const KRVN_DISPATCH *entry) {
   return reinterpret_cast<F *>(entry->function);
 }
 
-// Keeps the entry's function unless one is kept already.
+// Keeps the entry's function unless one is kept already, and answers the
+// one kept. Kept slots are filled once and then only read, but two tasks
+// starting providers at once may fill the same one: the exchange makes the
+// first fill win and orders it before every later reader's plain loads.
 template <class F>
-void keep_first(F *&slot, const KRVN_DISPATCH *entry) {
-  if (slot == nullptr) slot = dispatch_fn<F>(entry);
+F *keep_first(F *&slot, const KRVN_DISPATCH *entry) {
+  F *expected = nullptr;
+  F *fn = dispatch_fn<F>(entry);
+  if (std::atomic_ref<F *>(slot).compare_exchange_strong(expected, fn, std::memory_order_acq_rel,
+                                                         std::memory_order_acquire))
+    return fn;
+  return expected;
 }
 
 }  // namespace krvn

@@ -30,9 +30,7 @@ KRVN_GLOBAL(static, KeptSeeding, kept, {});
 // may repeat a function but not replace it.
 template <class F>
 bool keep_same(F *&slot, const KRVN_DISPATCH *entry) {
-  F *fn = krvn::dispatch_fn<F>(entry);
-  if (slot == nullptr) slot = fn;
-  return slot == fn;
+  return krvn::keep_first(slot, entry) == krvn::dispatch_fn<F>(entry);
 }
 
 }  // namespace
