@@ -5,14 +5,10 @@
  * which the short form hands to the extended one so that the library's own
  * checks refuse them. Exits with 0 when all hold, naming the first that
  * did not. */
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "proto/exec.h"
-#include "proto/quorix.h"
-
-struct QuorixIFace *IQuorix;
+#include "program_session.h"
 
 struct scrypt_case {
   char password[64], salt[64];
@@ -21,9 +17,10 @@ struct scrypt_case {
   size_t keylen;
 };
 
-static int check(int ok, const char *what, int line) {
-  if (!ok) fprintf(stderr, "failed: %s (%d)\n", what, line);
-  return ok;
+/* A failure names the place: the vector file's line, or the table's row. */
+static int check_at(int ok, const char *what, int at) {
+  if (!ok) fprintf(stderr, "at %d: ", at);
+  return check(ok, what);
 }
 
 static size_t unhex(const char *text, unsigned char *out, size_t cap) {
@@ -53,19 +50,20 @@ static int derive_both(const struct scrypt_case *c, int line) {
   const size_t plen = strlen(c->password), slen = strlen(c->salt);
   const unsigned char *salt = (const unsigned char *)c->salt;
   memset(got, 0, sizeof got);
-  if (!check(EVP_PBE_scrypt(c->password, plen, salt, slen, c->N, c->r, c->p, 0, got, c->keylen) == 1 &&
-                 memcmp(got, c->key, c->keylen) == 0,
-             "EVP_PBE_scrypt", line))
+  if (!check_at(EVP_PBE_scrypt(c->password, plen, salt, slen, c->N, c->r, c->p, 0, got, c->keylen) == 1 &&
+                    memcmp(got, c->key, c->keylen) == 0,
+                "EVP_PBE_scrypt", line))
     return 0;
   memset(got, 0, sizeof got);
-  return check(EVP_PBE_scrypt_ex(c->password, plen, salt, slen, c->N, c->r, c->p, 0, got, c->keylen, NULL, NULL) == 1 &&
-                   memcmp(got, c->key, c->keylen) == 0,
-               "EVP_PBE_scrypt_ex", line);
+  return check_at(
+      EVP_PBE_scrypt_ex(c->password, plen, salt, slen, c->N, c->r, c->p, 0, got, c->keylen, NULL, NULL) == 1 &&
+          memcmp(got, c->key, c->keylen) == 0,
+      "EVP_PBE_scrypt_ex", line);
 }
 
 static int vectors(const char *path) {
   FILE *f = fopen(path, "r");
-  if (!check(f != NULL, path, 0)) return 0;
+  if (!check_at(f != NULL, path, 0)) return 0;
   struct scrypt_case c;
   memset(&c, 0, sizeof c);
   char line[256];
@@ -86,7 +84,7 @@ static int vectors(const char *path) {
   }
   fclose(f);
   /* A file that holds no case proves nothing. */
-  return check(cases > 0, "the vector file holds cases", at) && ok;
+  return check_at(cases > 0, "the vector file holds cases", at) && ok;
 }
 
 /* Costs beyond 32 bits reach the library whole and are refused by its own
@@ -107,7 +105,7 @@ static int wide_costs(void) {
     const int ret = EVP_PBE_scrypt("password", 8, (const unsigned char *)"NaCl", 4, refused[i].N, refused[i].r,
                                    refused[i].p, 0, key, sizeof key);
     const uint32_t code = ERR_get_error();
-    if (!check(ret == 0 && ERR_GET_LIB(code) == ERR_LIB_EVP && ERR_GET_REASON(code) == refused[i].reason &&
+    if (!check_at(ret == 0 && ERR_GET_LIB(code) == ERR_LIB_EVP && ERR_GET_REASON(code) == refused[i].reason &&
                    ERR_get_error() == 0,
                "a cost wider than 32 bits is refused once, with the library's reason", (int)i))
       return 0;
@@ -115,25 +113,12 @@ static int wide_costs(void) {
   return 1;
 }
 
+static int derive_all(void *path) { return vectors((const char *)path) && wide_costs(); }
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: %s scrypt_rfc7914.txt\n", argv[0]);
     return 2;
   }
-  struct ExecIFace *IExec = qx_exec_iface();
-  struct Library *base = IExec->OpenLibrary(IExec, QUORIX_NAME, QUORIX_VERSION);
-  if (!check(base != NULL, "OpenLibrary", 0)) return 1;
-  IQuorix = (struct QuorixIFace *)IExec->GetInterface(IExec, base, "main", 1, NULL);
-  int ok = check(IQuorix != NULL, "GetInterface", 0);
-  if (ok) {
-    struct TagItem none[] = {{TAG_END, 0}};
-    ok = check(frame_task_init(none) == 0, "frame_task_init", 0);
-    if (ok) {
-      ok = vectors(argv[1]) && wide_costs();
-      frame_task_cleanup();
-    }
-    IExec->DropInterface(IExec, (struct Interface *)IQuorix);
-  }
-  IExec->CloseLibrary(IExec, base);
-  return ok ? 0 : 1;
+  return with_library(derive_all, argv[1]) ? 0 : 1;
 }
