@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "include/internal/ec.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/context_local.h"
+#include "include/internal/comp.h"
 #include "include/internal/core_bio.h"
 #include "include/internal/drbg_nonce.h"
 #include "include/internal/ex_data.h"

@@ -1,5 +1,6 @@
 // The fatal stop. Nothing here may allocate or take a lock: it runs when
 // the toolkit's own state can no longer be trusted.
+#include "include/internal/fatal.h"
 #include "include/korvane/fatal.h"
 
 #include <cstdarg>

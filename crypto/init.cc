@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "runtime/runtime.h"
+#include "include/internal/comp.h"
+#include "include/internal/err_state.h"
+#include "include/internal/err_texts.h"
 #include "include/internal/toolkit_hooks.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/engine.h"

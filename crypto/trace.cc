@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "include/internal/ctype.h"
+#include "include/internal/trace.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/trace.h"

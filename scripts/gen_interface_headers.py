@@ -64,6 +64,10 @@ ARG_BLOCKS = {
     "KRVN_HTTP_get": (list(range(6)), list(range(6, 13))),
     "KRVN_HTTP_transfer": (list(range(10)), list(range(10, 20))),
 }
+# Functions whose slot takes some arguments as narrower words: the
+# arguments it narrows, and the wider form a call that does not fit goes
+# to instead (that function, and what it takes beyond these arguments).
+NARROWED_FORMS = {"EVP_PBE_scrypt": ((4, 5, 6), "EVP_PBE_scrypt_ex", "NULL, NULL")}
 # Slots 2 and 3 are the standard Expunge and Clone, which "main" leaves empty.
 STANDARD_EMPTY = {2: ("void ", "Expunge", "(void)", ""), 3: ("struct Interface *", "Clone", "(void)", "")}
 
@@ -149,8 +153,8 @@ def balanced(text, start):
     raise Fail(f"unbalanced parentheses: {text}")
 
 
-def public_headers():
-    return sorted(p.relative_to(INCLUDE).as_posix() for d in PUBLIC_DIRS for p in (INCLUDE / d).glob("*.h"))
+def public_headers(include=INCLUDE):
+    return sorted(p.relative_to(include).as_posix() for d in PUBLIC_DIRS for p in (include / d).glob("*.h"))
 
 
 COMMENT = re.compile(r"/\*.*?\*/|//[^\n]*", re.S)
@@ -175,13 +179,15 @@ def source_decl(path, line, name):
     return parse_decl(text, name)
 
 
-def declarations(cc):
-    """name -> Decl for every function the public headers declare."""
+def declarations(cc, include=INCLUDE):
+    """name -> Decl for every function the public headers under `include`
+    declare."""
+    include = Path(include).resolve()
     with tempfile.TemporaryDirectory() as tmp:
         src = Path(tmp) / "all.c"
         aux = Path(tmp) / "aux.txt"
-        src.write_text("".join(f'#include "{h}"\n' for h in public_headers()))
-        subprocess.run([cc, "-std=c99", "-fsyntax-only", "-I", str(INCLUDE), "-aux-info", str(aux), str(src)],
+        src.write_text("".join(f'#include "{h}"\n' for h in public_headers(include)))
+        subprocess.run([cc, "-std=c99", "-fsyntax-only", "-I", str(include), "-aux-info", str(aux), str(src)],
                        check=True, cwd=ROOT)
         found = {}
         for line in aux.read_text().splitlines():
@@ -190,7 +196,7 @@ def declarations(cc):
                 continue
             path = ROOT / m.group(1)
             try:
-                rel = path.resolve().relative_to(INCLUDE)
+                rel = path.resolve().relative_to(include)
             except ValueError:
                 continue
             if rel.parts[0] not in PUBLIC_DIRS:
@@ -302,7 +308,8 @@ def adapter_member(slot, label, decls):
         elif fixed.startswith("32-bit N, r, p widened"):
             # scrypt's costs as 32-bit words; the memory limit stays 64-bit.
             name = f"{fn}_words"
-            params = [p.replace("uint64_t", "uint32_t") if i in (4, 5, 6) else p for i, p in enumerate(d.params)]
+            narrow = NARROWED_FORMS[fn][0]
+            params = [p.replace("uint64_t", "uint32_t") if i in narrow else p for i, p in enumerate(d.params)]
         else:
             raise Fail(f"slot {slot}: no form known for the fixed arguments [{fixed}]")
         return Member(slot, d.member(name, params), name)
@@ -401,7 +408,52 @@ def interfaces_header(mems):
     return "\n".join(lines)
 
 
-def inline_header(mems, macros):
+def helper(d, name, fixed, body):
+    """A static function under the program's name for a call made of more
+    than one slot, each argument evaluated once."""
+    params = ", ".join(t for t, _ in fixed) or "void"
+    names = [n for _, n in fixed]
+    helper_name = f"quorix_{name}_"
+    return [f"static inline {d.head}{helper_name}({params}) {{"] + [f"  {b}" for b in body] + [
+        "}", f"#define {name}({', '.join(names)}) {helper_name}({', '.join(f'({n})' for n in names)})"]
+
+
+def composed_forms(mems, decls, macros):
+    """Forms for the functions no slot calls as they are declared: an
+    argument-block pair (the builder packs the trailing arguments, the
+    caller takes the rest and the block, frees it, and fails on a null
+    one), and a slot of narrower words, used when the values fit and the
+    wider form otherwise."""
+    by_name = {m.name: m for m in mems}
+    lines = []
+    for fn, d in sorted(decls.items()):
+        if fn in macros or (fn in by_name and by_name[fn].call is not None):
+            continue
+        fixed = named(d.params)
+        names = [n for _, n in fixed]
+        ret = "" if d.returns_void() else "return "
+        if f"{fn}_caller" in by_name and f"{fn}_builder" in by_name:
+            lead, block = ARG_BLOCKS[fn]
+            built = f"IQuorix->{fn}_builder(IQuorix{''.join(f', {names[i]}' for i in block)})"
+            call = f"IQuorix->{fn}_caller(IQuorix{''.join(f', {names[i]}' for i in lead)}, {built});"
+            lines += helper(d, fn, fixed, [ret + call])
+    # The narrowed forms fall back on the block forms above.
+    for fn, (narrow, wide, extra) in sorted(NARROWED_FORMS.items()):
+        if f"{fn}_words" not in by_name or fn not in decls:
+            continue
+        d = decls[fn]
+        fixed = named(d.params)
+        names = [n for _, n in fixed]
+        fits = " && ".join(f"{names[i]} <= 0xFFFFFFFFu" for i in narrow)
+        words = ", ".join(f"(uint32_t){n}" if i in narrow else n for i, n in enumerate(names))
+        lines += helper(d, fn, fixed, [
+            f"if ({fits})",
+            f"  return IQuorix->{fn}_words(IQuorix, {words});",
+            f"return {wide}({', '.join(names)}, {extra});"])
+    return lines
+
+
+def inline_header(mems, macros, decls):
     lines = [
         "/* Each function of interface \"main\" under its own name: NAME(args) calls",
         " * IQuorix->NAME(IQuorix, args). Functions that a public header also",
@@ -447,6 +499,9 @@ def inline_header(mems, macros):
         else:
             args = "".join(f", ({n})" for n in names)
             lines.append(f"#define {m.name}({', '.join(names)}) IQuorix->{m.name}(IQuorix{args})")
+    composed = composed_forms(mems, decls, macros)
+    if composed:
+        lines += ["", "/* Calls made of more than one slot. */"] + composed
     if kept:
         lines += ["", "/* Also macros of the public headers, which keep their meaning: " + ", ".join(kept) + " */"]
     lines += ["", "#endif", ""]
@@ -489,13 +544,14 @@ def main():
     opts = ap.parse_args()
     out = opts.out.resolve()
     try:
-        mems = members(manifest(), declarations(opts.cc))
+        decls = declarations(opts.cc)
+        mems = members(manifest(), decls)
     except (Fail, KeyError) as e:
         print(f"gen_interface_headers: {e}", file=sys.stderr)
         return 1
     outputs = {
         out / "interfaces" / "quorix.h": interfaces_header(mems),
-        out / "inline4" / "quorix.h": inline_header(mems, public_macros()),
+        out / "inline4" / "quorix.h": inline_header(mems, public_macros(), decls),
         out / "proto" / "quorix.h": proto_header(),
     }
     stale = []

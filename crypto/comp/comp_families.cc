@@ -1,6 +1,7 @@
 // The Brotli, zlib and Zstandard method families. None of the three
 // libraries is part of this system, so each getter answers that the method
 // does not exist and each clean-up has nothing to do.
+#include "include/internal/comp.h"
 #include "include/korvane/comp.h"
 
 extern "C" {

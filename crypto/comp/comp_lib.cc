@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/runtime.h"
+#include "include/internal/comp.h"
 #include "include/korvane/comp.h"
 #include "include/korvane/crypto.h"
 

@@ -4,6 +4,7 @@
 // Candidates are secret: the range test reads every byte whatever the
 // value, and only whether a candidate was taken decides the loop, as the
 // derivation itself lays down.
+#include "include/internal/ec.h"
 #include "include/internal/ec_dhkem.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "crypto/bn/bn_modular.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
+#include "include/internal/ec.h"
 #include "include/korvane/err.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // A group described as parameters, and the names of the encodings, point
 // formats and group checks that such descriptions use in both directions.
 #include "crypto/ec/ec_local.h"
+#include "include/internal/ec.h"
 #include "include/internal/params.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/ec/ec_local.h"
+#include "include/internal/ec.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/internal/ec.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/ex_data.h"

@@ -2,6 +2,7 @@
 // describe a built-in curve become that curve), encoding settings applied to
 // a group, and a group exported as parameters.
 #include "crypto/ec/ec_local.h"
+#include "include/internal/ec.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

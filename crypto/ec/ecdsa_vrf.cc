@@ -2,6 +2,7 @@
 // product, the strict DER front end, and the hooks that reach them. All
 // inputs are public, so plain modular arithmetic serves.
 #include "crypto/ec/ec_local.h"
+#include "include/internal/ec.h"
 #include "include/internal/ec_signing.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"

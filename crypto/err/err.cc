@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/err/err_local.h"
+#include "include/internal/err_state.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/bio.h"
 

@@ -1,6 +1,7 @@
 // The loaders: each puts its library's reason table into the opener's text
 // table once, and the public forms that call them.
 #include "crypto/err/reasons.h"
+#include "include/internal/err_texts.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "crypto/err/err_local.h"
 #include "runtime/runtime.h"
+#include "include/internal/err_texts.h"
 #include "include/internal/str_util.h"
 #include "include/korvane/crypto.h"
 

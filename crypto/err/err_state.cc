@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/err/err_local.h"
+#include "include/internal/err_state.h"
 #include "include/internal/init.h"
 #include "include/korvane/init.h"
 #include "runtime/runtime.h"

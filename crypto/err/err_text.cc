@@ -3,6 +3,7 @@
 #include "crypto/err/err_local.h"
 #include "crypto/err/err_text_local.h"
 #include "runtime/runtime.h"
+#include "include/internal/err_texts.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/lhash.h"
 

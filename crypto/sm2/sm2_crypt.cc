@@ -13,6 +13,7 @@
 #include "crypto/asn1/item_funcs.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
+#include "include/internal/ec.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/internal/sm2_crypt.h"

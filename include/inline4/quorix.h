@@ -2766,4 +2766,16 @@ static inline KRVN_PARAM quorix_KRVN_PARAM_construct_time_t_(const char *key, ti
 #define EVP_CIPHER_CTX_get_algor_params(ctx, alg) IQuorix->EVP_CIPHER_CTX_get_algor_params(IQuorix, (ctx), (alg))
 #define EVP_CIPHER_CTX_get_algor(ctx, alg) IQuorix->EVP_CIPHER_CTX_get_algor(IQuorix, (ctx), (alg))
 
+/* Calls made of more than one slot. */
+static inline int quorix_EVP_PBE_scrypt_ex_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq) {
+  return IQuorix->EVP_PBE_scrypt_ex_caller(IQuorix, pass, passlen, salt, N, r, p, maxmem, IQuorix->EVP_PBE_scrypt_ex_builder(IQuorix, saltlen, key, keylen, ctx, propq));
+}
+#define EVP_PBE_scrypt_ex(pass, passlen, salt, saltlen, N, r, p, maxmem, key, keylen, ctx, propq) quorix_EVP_PBE_scrypt_ex_((pass), (passlen), (salt), (saltlen), (N), (r), (p), (maxmem), (key), (keylen), (ctx), (propq))
+static inline int quorix_EVP_PBE_scrypt_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen) {
+  if (N <= 0xFFFFFFFFu && r <= 0xFFFFFFFFu && p <= 0xFFFFFFFFu)
+    return IQuorix->EVP_PBE_scrypt_words(IQuorix, pass, passlen, salt, saltlen, (uint32_t)N, (uint32_t)r, (uint32_t)p, maxmem, key, keylen);
+  return EVP_PBE_scrypt_ex(pass, passlen, salt, saltlen, N, r, p, maxmem, key, keylen, NULL, NULL);
+}
+#define EVP_PBE_scrypt(pass, passlen, salt, saltlen, N, r, p, maxmem, key, keylen) quorix_EVP_PBE_scrypt_((pass), (passlen), (salt), (saltlen), (N), (r), (p), (maxmem), (key), (keylen))
+
 #endif

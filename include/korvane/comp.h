@@ -63,17 +63,6 @@ const BIO_METHOD *BIO_f_brotli(void);
 const BIO_METHOD *BIO_f_zlib(void);
 const BIO_METHOD *BIO_f_zstd(void);
 
-/* Run by the library clean-up. */
-void krvn_comp_brotli_cleanup(void);
-void krvn_comp_zlib_cleanup(void);
-void krvn_comp_zstd_cleanup(void);
-
-/* The built-in list of a library context (a stack of SSL_COMP ordered by
- * id), made when the context is created and freed at its end. */
-KORVANE_STACK *krvn_load_builtin_compressions(void);
-void krvn_free_compression_methods_int(KORVANE_STACK *methods);
-int krvn_comp_id_cmp(const SSL_COMP *const *a, const SSL_COMP *const *b);
-
 #ifdef __cplusplus
 }
 #endif

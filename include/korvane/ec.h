@@ -29,7 +29,6 @@ const EC_METHOD *EC_GFp_nist_method(void);
 int EC_METHOD_get_field_type(const EC_METHOD *meth);
 
 /* ---- groups ---- */
-EC_GROUP *krvn_ec_group_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const EC_METHOD *meth);
 EC_GROUP *EC_GROUP_new(const EC_METHOD *meth);
 void EC_GROUP_free(EC_GROUP *group);
 void EC_GROUP_clear_free(EC_GROUP *group);
@@ -72,7 +71,6 @@ int EC_GROUP_get_trinomial_basis(const EC_GROUP *group, unsigned int *k);
 int EC_GROUP_get_pentanomial_basis(const EC_GROUP *group, unsigned int *k1, unsigned int *k2,
                                    unsigned int *k3);
 int EC_GROUP_cmp(const EC_GROUP *a, const EC_GROUP *b, BN_CTX *ctx);
-int krvn_ec_group_do_inverse_ord(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x, BN_CTX *ctx);
 
 /* ---- points ---- */
 EC_POINT *EC_POINT_new(const EC_GROUP *group);
@@ -153,15 +151,11 @@ typedef struct {
 size_t EC_get_builtin_curves(EC_builtin_curve *r, size_t nitems);
 const char *EC_curve_nid_to_nist_name(int nid);
 int EC_curve_nist_name_to_nid(const char *name);
-const char *krvn_ec_curve_nid2name(int nid);
-int krvn_ec_curve_name2nid(const char *name);
 EC_GROUP *EC_GROUP_new_by_curve_name_ex(KRVN_LIB_CTX *libctx, const char *propq, int nid);
 EC_GROUP *EC_GROUP_new_by_curve_name(int nid);
-int krvn_ec_curve_nid_from_params(const EC_GROUP *group, BN_CTX *ctx);
 int EC_GROUP_check_named_curve(const EC_GROUP *group, int nist_only, BN_CTX *ctx);
 EC_GROUP *EC_GROUP_new_from_params(const KRVN_PARAM *params, KRVN_LIB_CTX *libctx,
                                    const char *propq);
-int krvn_ec_group_set_params(EC_GROUP *group, const KRVN_PARAM *params);
 KRVN_PARAM *EC_GROUP_to_params(const EC_GROUP *group, KRVN_LIB_CTX *libctx, const char *propq,
                                BN_CTX *bnctx);
 int EC_GROUP_check(const EC_GROUP *group, BN_CTX *ctx);
@@ -180,7 +174,6 @@ int EC_GROUP_check(const EC_GROUP *group, BN_CTX *ctx);
 
 #define EC_KEY_METHOD_DYNAMIC 1
 
-EC_KEY *krvn_ec_key_new_method_int(KRVN_LIB_CTX *libctx, const char *propq, ENGINE *engine);
 EC_KEY *EC_KEY_new(void);
 EC_KEY *EC_KEY_new_ex(KRVN_LIB_CTX *ctx, const char *propq);
 EC_KEY *EC_KEY_new_method(ENGINE *engine);
@@ -190,7 +183,6 @@ void EC_KEY_free(EC_KEY *key);
 int EC_KEY_add_ref(EC_KEY *key);
 EC_KEY *EC_KEY_copy(EC_KEY *dst, const EC_KEY *src);
 EC_KEY *EC_KEY_dup(const EC_KEY *src);
-EC_KEY *krvn_ec_key_dup(const EC_KEY *src, int selection);
 
 const EC_GROUP *EC_KEY_get0_ec_group(const EC_KEY *key);
 int EC_KEY_set_ec_group(EC_KEY *key, const EC_GROUP *group);
@@ -200,9 +192,6 @@ const EC_POINT *EC_KEY_get0_public_point(const EC_KEY *key);
 int EC_KEY_set_public_point(EC_KEY *key, const EC_POINT *pub);
 int EC_KEY_set_public_key_affine_coordinates(EC_KEY *key, BIGNUM *x, BIGNUM *y);
 ENGINE *EC_KEY_get0_engine(const EC_KEY *key);
-KRVN_LIB_CTX *krvn_ec_key_libctx(const EC_KEY *key);
-const char *krvn_ec_key_get0_propq(const EC_KEY *key);
-void krvn_ec_key_set0_libctx(EC_KEY *key, KRVN_LIB_CTX *libctx);
 unsigned EC_KEY_get_encoding_flags(const EC_KEY *key);
 void EC_KEY_set_encoding_flags(EC_KEY *key, unsigned int flags);
 point_conversion_form_t EC_KEY_get_point_conversion_form(const EC_KEY *key);
@@ -219,11 +208,6 @@ void *EC_KEY_get_ex_data(const EC_KEY *key, int idx);
 
 int EC_KEY_generate_key(EC_KEY *key);
 int EC_KEY_check_key(const EC_KEY *key);
-int krvn_ec_key_public_check_quick(const EC_KEY *eckey, BN_CTX *ctx);
-int krvn_ec_key_public_check(const EC_KEY *eckey, BN_CTX *ctx);
-int krvn_ec_key_private_check(const EC_KEY *eckey);
-int krvn_ec_key_pairwise_check(const EC_KEY *eckey, BN_CTX *ctx);
-int krvn_ec_generate_key_dhkem(EC_KEY *eckey, const unsigned char *ikm, size_t ikmlen);
 
 size_t EC_KEY_key2buf(const EC_KEY *key, point_conversion_form_t form, unsigned char **pbuf,
                       BN_CTX *ctx);

@@ -170,15 +170,9 @@ void ERR_add_error_data(int num, ...);
 void ERR_add_error_vdata(int num, va_list args);
 void err_clear_last_constant_time(int clear);
 
-/* Reading: pop takes the oldest, peek looks at the oldest, peek-last at the
+/* Reading: get takes the oldest, peek looks at the oldest, peek-last at the
  * newest. Every out-pointer may be null. A text handed out stays owned by
  * the queue. */
-#define KRVN_ERR_MODE_POP 0
-#define KRVN_ERR_MODE_PEEK 1
-#define KRVN_ERR_MODE_PEEK_LAST 2
-uint32_t krvn_err_get_error_values(int mode, const char **file, int *line, const char **func,
-                                   const char **data, int *flags);
-
 uint32_t ERR_get_error(void);
 uint32_t ERR_get_error_line(const char **file, int *line);
 uint32_t ERR_get_error_line_data(const char **file, int *line, const char **data, int *flags);
@@ -210,14 +204,11 @@ int ERR_count_to_mark(void);
 
 /* State objects. */
 ERR_STATE *ERR_get_state(void);
-ERR_STATE *krvn_err_get_state(void);
 ERR_STATE *KRVN_ERR_STATE_new(void);
 void KRVN_ERR_STATE_free(ERR_STATE *state);
 void KRVN_ERR_STATE_save(ERR_STATE *state);
 void KRVN_ERR_STATE_save_to_mark(ERR_STATE *state);
 void KRVN_ERR_STATE_restore(const ERR_STATE *state);
-int krvn_err_shelve_state(void **saved);
-void krvn_err_unshelve_state(void *saved);
 void err_delete_thread_state(void *arg);
 
 /* ---- error texts ---- */
@@ -231,19 +222,16 @@ typedef int (*ERR_print_errors_cb_fn)(const char *str, size_t len, void *u);
 int ERR_load_strings_const(const ERR_STRING_DATA *str);
 int ERR_load_strings(int lib, ERR_STRING_DATA *str);
 int ERR_unload_strings(int lib, ERR_STRING_DATA *str);
-int krvn_err_load_ERR_strings(void);
 int ERR_get_next_error_library(void);
 const char *ERR_lib_error_string(uint32_t e);
 const char *ERR_reason_error_string(uint32_t e);
 const char *ERR_func_error_string(uint32_t e);
-void krvn_err_string_int(uint32_t e, const char *func, char *buf, size_t len);
 void ERR_error_string_n(uint32_t e, char *buf, size_t len);
 char *ERR_error_string(uint32_t e, char *buf);
 void ERR_print_errors_cb(ERR_print_errors_cb_fn cb, void *u);
 void ERR_print_errors(BIO *bp);
 void ERR_add_error_txt(const char *sep, const char *txt);
 void ERR_add_error_mem_bio(const char *sep, BIO *bio);
-int krvn_err_load_crypto_strings(void);
 void err_cleanup(void);
 
 int ERR_load_ASN1_strings(void);
@@ -274,48 +262,6 @@ int ERR_load_TS_strings(void);
 int ERR_load_UI_strings(void);
 int ERR_load_X509_strings(void);
 int ERR_load_X509V3_strings(void);
-
-/* ---- error texts: loaders and reason tables (hD) ---- */
-/* The loader of each library's reason table: inserts it once, answers 1.
- * The TLS library's own initialisation loads the SSL table. */
-int krvn_err_load_BN_strings(void);
-int krvn_err_load_RSA_strings(void);
-int krvn_err_load_DH_strings(void);
-int krvn_err_load_EVP_strings(void);
-int krvn_err_load_BUF_strings(void);
-int krvn_err_load_OBJ_strings(void);
-int krvn_err_load_PEM_strings(void);
-int krvn_err_load_DSA_strings(void);
-int krvn_err_load_X509_strings(void);
-int krvn_err_load_ASN1_strings(void);
-int krvn_err_load_CONF_strings(void);
-int krvn_err_load_CRYPTO_strings(void);
-int krvn_err_load_COMP_strings(void);
-int krvn_err_load_EC_strings(void);
-int krvn_err_load_BIO_strings(void);
-int krvn_err_load_PKCS7_strings(void);
-int krvn_err_load_X509V3_strings(void);
-int krvn_err_load_PKCS12_strings(void);
-int krvn_err_load_RAND_strings(void);
-int krvn_err_load_DSO_strings(void);
-int krvn_err_load_TS_strings(void);
-int krvn_err_load_ENGINE_strings(void);
-int krvn_err_load_HTTP_strings(void);
-int krvn_err_load_OCSP_strings(void);
-int krvn_err_load_UI_strings(void);
-int krvn_err_load_CMS_strings(void);
-int krvn_err_load_CRMF_strings(void);
-int krvn_err_load_CMP_strings(void);
-int krvn_err_load_CT_strings(void);
-int krvn_err_load_ESS_strings(void);
-int krvn_err_load_ASYNC_strings(void);
-int krvn_err_load_KRVN_STORE_strings(void);
-int krvn_err_load_PROP_strings(void);
-int krvn_err_load_PROV_strings(void);
-int krvn_err_load_SSL_strings(void);
-int krvn_err_load_KDF_strings(void);
-
-/* ---- end of error texts ---- */
 
 #ifdef __cplusplus
 }

@@ -15,8 +15,6 @@ extern "C" {
 #define KORVANE_PRINTF(f, a)
 #endif
 
-/* Shows the formatted text (at most 511 characters) and waits for the user. */
-void KORVANE_showfatal(const char *fmta, ...) KORVANE_PRINTF(1, 2);
 KORVANE_NORETURN void KORVANE_die(const char *message, const char *file, int line);
 /* 0: the toolkit never runs as a service. */
 int KORVANE_isservice(void);

@@ -54,9 +54,6 @@ void KRVN_trace_end(int category, BIO *channel);
  * at most 80 bytes after a note of the length. */
 int KRVN_trace_string(BIO *out, int text, int full, const unsigned char *data, size_t size);
 
-/* Toolkit clean-up. */
-void krvn_trace_cleanup(void);
-
 #ifdef __cplusplus
 }
 #endif

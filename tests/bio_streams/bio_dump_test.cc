@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/comp.h"
+#include "include/internal/err_texts.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/comp.h"
 #include "include/korvane/err.h"

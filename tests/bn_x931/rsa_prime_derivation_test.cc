@@ -11,6 +11,7 @@
 
 #include "tests/support/fixed_rand.h"
 #include "include/internal/bn_rsa_primes.h"
+#include "include/internal/err_state.h"
 #include "support/kat_file.h"
 #include "tests/bn/bn_test_util.h"
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "include/internal/trace.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/trace.h"
 

@@ -5,6 +5,7 @@
 
 #include "runtime/opener_globals.h"
 #include "runtime/shared_state.h"
+#include "include/internal/fatal.h"
 #include "include/korvane/fatal.h"
 #include "include/korvane/ui_requester.h"
 #include "platform/exec/exec.h"

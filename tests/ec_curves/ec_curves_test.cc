@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ec_curves/curve_support.h"
+#include "include/internal/ec.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/sha.h"
 

@@ -2,6 +2,7 @@
 // (primes, generator on the curve, n·G = O, derived cofactor) and the group
 // object built from it (curve read-back, copy, comparison, inverse mod n).
 #include "ec_group/ec_support.h"
+#include "include/internal/ec.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // cofactor derivation, guarded slots, and the Montgomery and NIST methods'
 // refusals before a successful set-up.
 #include "ec_group/ec_support.h"
+#include "include/internal/ec.h"
 
 namespace {
 

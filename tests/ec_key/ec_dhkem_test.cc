@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ec_group/ec_support.h"
+#include "include/internal/ec.h"
 #include "include/internal/ec_dhkem.h"
 #include "include/internal/hpke_util.h"
 #include "include/korvane/ec.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ec_group/ec_support.h"
+#include "include/internal/ec.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 

@@ -9,6 +9,7 @@
 
 #include "ec_group/ec_param_builder.h"
 #include "ec_keyio/keyio_support.h"
+#include "include/internal/ec.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"

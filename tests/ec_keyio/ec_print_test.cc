@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ec_keyio/keyio_support.h"
+#include "include/internal/ec.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"

@@ -10,6 +10,7 @@
 #include "crypto/bn/bn_fermat.h"
 #include "crypto/bn/bn_modular.h"
 #include "ec_group/ec_support.h"
+#include "include/internal/ec.h"
 #include "include/internal/owned.h"
 #include "include/korvane/objects.h"
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "include/internal/err_state.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "platform/common/fault.h"

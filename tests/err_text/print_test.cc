@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/err_texts.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/err/reasons.h"
+#include "include/internal/err_texts.h"
 #include "include/korvane/err.h"
 
 namespace {

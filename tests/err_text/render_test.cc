@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crypto/err/err_text_local.h"
+#include "include/internal/err_texts.h"
 #include "include/korvane/err.h"
 #include "support/fresh_opener.h"
 

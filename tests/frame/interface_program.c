@@ -2,20 +2,12 @@
  * library by the toolkit's names: direct slots, variable-argument forms, a
  * record returned by value and a macro form. It exits with 0 when every
  * call gave what the toolkit gives, and names the first that did not. */
-#include <stdio.h>
 #include <string.h>
 
-#include "proto/exec.h"
-#include "proto/quorix.h"
+#include "program_session.h"
 
-struct QuorixIFace *IQuorix;
-
-static int check(int ok, const char *what) {
-  if (!ok) fprintf(stderr, "failed: %s\n", what);
-  return ok;
-}
-
-static int calls(void) {
+static int calls(void *unused) {
+  (void)unused;
   char buf[64];
   if (!check(BIO_snprintf(buf, sizeof buf, "%d-%s", 42, "x") == 4 && strcmp(buf, "42-x") == 0,
              "BIO_snprintf"))
@@ -51,21 +43,4 @@ static int calls(void) {
   return ok;
 }
 
-int main(void) {
-  struct ExecIFace *IExec = qx_exec_iface();
-  struct Library *base = IExec->OpenLibrary(IExec, QUORIX_NAME, QUORIX_VERSION);
-  if (!check(base != NULL, "OpenLibrary")) return 1;
-  IQuorix = (struct QuorixIFace *)IExec->GetInterface(IExec, base, "main", 1, NULL);
-  int ok = check(IQuorix != NULL, "GetInterface");
-  if (ok) {
-    struct TagItem none[] = {{TAG_END, 0}};
-    ok = check(frame_task_init(none) == 0, "frame_task_init");
-    if (ok) {
-      ok = calls();
-      frame_task_cleanup();
-    }
-    IExec->DropInterface(IExec, (struct Interface *)IQuorix);
-  }
-  IExec->CloseLibrary(IExec, base);
-  return ok ? 0 : 1;
-}
+int main(void) { return with_library(calls, NULL) ? 0 : 1; }

@@ -148,10 +148,14 @@ int hmac_final(void *vctx, unsigned char *out, size_t *outl, size_t outsize) {
     std::memcpy(out, ctx->tls_mac_out, ctx->tls_mac_out_size);
     return 1;
   }
-  if (outsize < HMAC_size(ctx->ctx)) return 0;
+  // The envelope has already held the buffer against the size it asked
+  // for, and that question recorded the missing digest; this guard is for
+  // callers of the table itself and adds no second record of it.
+  const EVP_MD *md = HMAC_CTX_get_md(ctx->ctx);
+  if (md != nullptr && outsize < static_cast<size_t>(EVP_MD_get_size(md))) return 0;
   unsigned int hlen = 0;
   if (!HMAC_Final(ctx->ctx, out, &hlen)) return 0;
-  *outl = hlen;
+  if (outl != nullptr) *outl = hlen;
   return 1;
 }
 
