@@ -18,7 +18,7 @@ endfunction()
 # Sources that use the vector unit are compiled with it only on PowerPC and
 # are chosen at run time by the capability word; everything else is built
 # for the baseline processor (cmake/toolchain-ppc.cmake), and
-# scripts/check_vector_code.py holds the library to that.
+# scripts/check/check_vector_code.py holds the library to that.
 function(quorix_altivec_sources)
   if(QUORIX_PPC)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-mcpu=7450;-maltivec;-mabi=altivec")
