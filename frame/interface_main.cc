@@ -115,7 +115,7 @@ constexpr bool wide_forms_match_the_manifest() {
 }
 static_assert(wide_forms_match_the_manifest(),
               "every slot with a wide or real value has its 68k form, on the slot of its function: "
-              "run scripts/gen_68k_forms.py");
+              "run scripts/gen/gen_68k_forms.py");
 
 // A 68k vector exists for every slot whose arguments registers carry.
 constexpr bool has_vector(unsigned slot) {

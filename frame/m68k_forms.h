@@ -14,7 +14,7 @@
 // of the vector trap. A slot whose signature holds a wide or a real value
 // has a typed trap (Typed below), listed in frame/m68k_wide_forms.inc: that
 // list is generated from the slot manifest and the functions' types on the
-// target (scripts/gen_68k_forms.py), because on the 64-bit host a long, a
+// target (scripts/gen/gen_68k_forms.py), because on the 64-bit host a long, a
 // size and a 64-bit integer are one type. The PowerPC build holds every
 // entry of the list to the function's type and the manifest to the list.
 #ifndef QUORIX_FRAME_M68K_FORMS_H
@@ -138,7 +138,7 @@ struct Typed<Slot, F, RW, AW...> {
   static_assert((AW + ... + 0u) <= kRegisterWords, "at most 13 register words");
   static_assert(carries<R>(RW) && (carries<A>(AW) && ...), "the word counts fit the types");
   static_assert(!kTargetWidths || (RW == target_words<R>() && ((AW == target_words<A>()) && ...)),
-                "the word counts are those of the types on the target: run scripts/gen_68k_forms.py");
+                "the word counts are those of the types on the target: run scripts/gen/gen_68k_forms.py");
 
   static constexpr std::array<unsigned, sizeof...(A) + 1> kFirst = [] {
     std::array<unsigned, sizeof...(A) + 1> first{};

@@ -1,7 +1,7 @@
 /* Each function of interface "main" under its own name: NAME(args) calls
  * IQuorix->NAME(IQuorix, args). Functions that a public header also
  * defines as a macro keep the header's macro. */
-/* Made by scripts/gen_interface_headers.py from frame/slot_manifest.inc and
+/* Made by scripts/gen/gen_interface_headers.py from frame/slot_manifest.inc and
  * the public headers; do not edit. */
 #ifndef INLINE4_QUORIX_H
 #define INLINE4_QUORIX_H

@@ -1,7 +1,7 @@
 /* The interface "main" of quorix_v341.library as a record: the interface
  * data, then one member per slot in slot order; slots that lead to no
  * function yet are reserved. */
-/* Made by scripts/gen_interface_headers.py from frame/slot_manifest.inc and
+/* Made by scripts/gen/gen_interface_headers.py from frame/slot_manifest.inc and
  * the public headers; do not edit. */
 #ifndef INTERFACES_QUORIX_H
 #define INTERFACES_QUORIX_H

@@ -1,5 +1,5 @@
 /* Slot numbers of interface "main" for every function that is built.
- * Made by scripts/assign_slots.py from frame/slot_manifest.inc. */
+ * Made by scripts/gen/assign_slots.py from frame/slot_manifest.inc. */
 #ifndef QUORIX_SLOTS_H
 #define QUORIX_SLOTS_H
 

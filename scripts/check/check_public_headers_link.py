@@ -21,7 +21,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "gen"))
 import gen_interface_headers as iface  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent.parent

@@ -22,7 +22,7 @@ Run from the repository root: python3 scripts/gen/gen_bn_mont16_adx.py
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_output import Outputs, take_check  # noqa: E402
 
 W = ["%r8", "%r9", "%r10", "%r11", "%r12", "%r13", "%r14", "%r15"]

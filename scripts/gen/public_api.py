@@ -13,7 +13,7 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+ROOT = Path(__file__).resolve().parent.parent.parent
 HEADERS = ROOT / "include" / "korvane"
 MANIFEST = ROOT / "frame" / "slot_manifest.inc"
 

@@ -41,7 +41,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cc", default="gcc")
     ap.add_argument("--cxx", default="g++")
-    ap.add_argument("tree", nargs="?", default=Path(__file__).resolve().parent.parent, type=Path)
+    ap.add_argument("tree", nargs="?", default=Path(__file__).resolve().parent.parent.parent, type=Path)
     opts = ap.parse_args()
     todo = list(jobs(opts.tree.resolve()))
     with ThreadPoolExecutor(max_workers=4) as pool:

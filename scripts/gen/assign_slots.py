@@ -11,7 +11,7 @@ usage: assign_slots.py STATIC_ARCHIVE [--dry-run | --check]
 manifest, the slot constants, the declarations or the interface headers are
 not what they would be, so a built function still waiting for its slot
 fails it rather than getting one.
-Public functions are read as scripts/public_api.py describes; variadic ones
+Public functions are read as scripts/gen/public_api.py describes; variadic ones
 are reached through their macro forms and adapters, never a direct slot.
 """
 import re
@@ -30,7 +30,7 @@ SLOTS_H = ROOT / "include" / "quorix" / "slots.h"
 def slot_header(lines):
     """Programs call the toolkit by slot number: one constant per built slot."""
     out = ["/* Slot numbers of interface \"main\" for every function that is built.",
-           " * Made by scripts/assign_slots.py from frame/slot_manifest.inc. */",
+           " * Made by scripts/gen/assign_slots.py from frame/slot_manifest.inc. */",
            "#ifndef QUORIX_SLOTS_H", "#define QUORIX_SLOTS_H", ""]
     seen = set()
     for l in lines:
@@ -84,7 +84,7 @@ def main():
         print(f"{n}\t{name}\t{kind}", file=sys.stderr if check else sys.stdout)
     if dry:
         return 0
-    outputs = Outputs("scripts/assign_slots.py")
+    outputs = Outputs("scripts/gen/assign_slots.py")
     outputs.add(MANIFEST, "\n".join(lines) + "\n")
     outputs.add(SLOTS_H, slot_header(lines))
     decl_text = DECLS.read_text()
@@ -95,11 +95,11 @@ def main():
     outputs.add(DECLS, decl_text)
     if check:
         stale = outputs.finish(check)
-        iface = subprocess.run([sys.executable, str(ROOT / "scripts" / "gen_interface_headers.py"), "--check"])
+        iface = subprocess.run([sys.executable, str(ROOT / "scripts" / "gen" / "gen_interface_headers.py"), "--check"])
         return 1 if stale or iface.returncode else 0
     outputs.finish(check)
     # The interface headers programs include follow the manifest.
-    subprocess.run([sys.executable, str(ROOT / "scripts" / "gen_interface_headers.py")], check=True)
+    subprocess.run([sys.executable, str(ROOT / "scripts" / "gen" / "gen_interface_headers.py")], check=True)
     return 0
 
 

@@ -16,7 +16,9 @@ import argparse
 import sys
 from pathlib import Path
 
-from public_api import (HEADERS, MANIFEST, ROOT, defined_functions, pending_forms, public_declarations,
+# The public functions are read as the slot assignment reads them.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "gen"))
+from public_api import (HEADERS, MANIFEST, ROOT, defined_functions, pending_forms, public_declarations,  # noqa: E402
                         slotted_functions)
 
 
@@ -34,7 +36,7 @@ def main():
     slotted = slotted_functions(lines)
     missing = sorted(n for n, d in decls.items() if n in built and not d.variadic and n not in slotted)
     for n in missing:
-        print(f"{n} ({decls[n].header}) is built but has no slot; run scripts/assign_slots.py")
+        print(f"{n} ({decls[n].header}) is built but has no slot; run scripts/gen/assign_slots.py")
     stranded = [(slot, label, names) for slot, label, names in pending_forms(lines) if all(n in built for n in names)]
     for slot, label, names in stranded:
         verb = "is" if len(names) == 1 else "are"

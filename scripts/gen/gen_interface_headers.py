@@ -21,7 +21,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+ROOT = Path(__file__).resolve().parent.parent.parent
 INCLUDE = ROOT / "include"
 MANIFEST = ROOT / "frame" / "slot_manifest.inc"
 PUBLIC_DIRS = ("korvane", "quorix")
@@ -385,7 +385,7 @@ def named(params):
     return out
 
 
-GUARD_TEXT = "/* Made by scripts/gen_interface_headers.py from frame/slot_manifest.inc and\n * the public headers; do not edit. */\n"
+GUARD_TEXT = "/* Made by scripts/gen/gen_interface_headers.py from frame/slot_manifest.inc and\n * the public headers; do not edit. */\n"
 
 
 def interfaces_header(mems):
@@ -565,7 +565,7 @@ def main():
             path.write_text(text)
     if opts.check and stale:
         for p in stale:
-            print(f"{p} is not current: run scripts/gen_interface_headers.py")
+            print(f"{p} is not current: run scripts/gen/gen_interface_headers.py")
         return 1
     return 0
 

@@ -33,7 +33,7 @@ sanitizer/asan_interface.h sanitizer/lsan_interface.h sys/random.h sys/ioctl.h s
 COMPILER_X86 = {"immintrin.h"}
 TEST_LIBS = re.compile(r"^(gtest/|gmock/|benchmark/|nettle/|gmp\.h|sodium\.h|sodium/|gnutls/(gnutls|abstract|x509|crypto)\.h|valgrind/memcheck\.h)")
 
-ROOT = Path(__file__).resolve().parent.parent
+ROOT = Path(__file__).resolve().parent.parent.parent
 SDK = "platform/sdk"
 
 # The layers, from the bottom, by folder: the platform stand-ins (the SDK a
@@ -118,9 +118,11 @@ def main():
     bad = []
     files = sorted(p for ext in ("*.h", "*.hh", "*.c", "*.cc", "*.inc") for p in ROOT.rglob(ext))
     files = [p for p in files if not any(part.startswith("build") or part.startswith(".") for part in p.relative_to(ROOT).parts)]
-    if ROOT == Path(__file__).resolve().parent.parent:
-        # fixtures are trees of their own, checked by their own tests
-        files = [p for p in files if not p.is_relative_to(ROOT / "tests" / "scripts" / "trees")]
+    if ROOT == Path(__file__).resolve().parent.parent.parent:
+        # fixtures are trees of their own (a trees/ folder in the tests),
+        # checked by their own tests
+        files = [p for p in files if not (p.relative_to(ROOT).parts[0] == "tests"
+                                          and "trees" in p.relative_to(ROOT).parts[1:-1])]
     for p in files:
         layer = layer_of(p)
         for kind, name in INC.findall(p.read_text(errors="replace")):

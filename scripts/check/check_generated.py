@@ -13,8 +13,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-SCRIPTS = ROOT / "scripts"
+ROOT = Path(__file__).resolve().parent.parent.parent
+GENERATORS = ROOT / "scripts" / "gen"
 
 # Left out: scripts/gen/acvp_kda_hkdf.py converts published cases that are
 # not kept in the tree, so there is nothing here to regenerate from; its
@@ -34,8 +34,8 @@ def main():
         ["gen_blowfish_pi.py"],
         ["gen_curve25519_tables.py"],
         ["gen_curve448_tables.py"],
-        ["gen/gen_bn_mont16_adx.py"],
-        ["gen/gen_bn_mont_blocks_adx.py"],
+        ["gen_bn_mont16_adx.py"],
+        ["gen_bn_mont_blocks_adx.py"],
     ]
     # The 68k forms come from the types on the target, so they need the
     # PowerPC compiler and qemu; a host without them cannot say.
@@ -46,7 +46,7 @@ def main():
         print(f"gen_68k_forms.py not checked: {cxx} or qemu-ppc is missing")
     failed = []
     for script, *args in runs:
-        r = subprocess.run([sys.executable, str(SCRIPTS / script), "--check", *args], cwd=ROOT)
+        r = subprocess.run([sys.executable, str(GENERATORS / script), "--check", *args], cwd=ROOT)
         print(f"{script}: {'current' if r.returncode == 0 else 'STALE'}")
         if r.returncode:
             failed.append(script)
