@@ -1,4 +1,4 @@
-#include "tests/asn1/dec/dec_items.h"
+#include "dec_items.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tests/asn1/dec/dec_render.h"
+#include "dec_render.h"
 
 #include <cstdint>
 #include <cstring>

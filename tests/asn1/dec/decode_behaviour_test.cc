@@ -10,8 +10,8 @@
 #include "crypto/asn1/asn1_local.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/dec/dec_items.h"
-#include "tests/asn1/dec/dec_render.h"
+#include "dec_items.h"
+#include "dec_render.h"
 #include "tests/support/err_records.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
-#include "tests/asn1/dec/dec_items.h"
+#include "dec_items.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 

@@ -7,8 +7,8 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/dec/dec_items.h"
-#include "tests/asn1/dec/dec_render.h"
+#include "dec_items.h"
+#include "dec_render.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 

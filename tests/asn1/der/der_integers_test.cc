@@ -10,7 +10,7 @@
 
 #include "include/korvane/bn.h"
 #include "include/korvane/buffer.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_support.h"
 #include "tests/support/kat_file.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/asn1/enc/enc_items.h"
+#include "enc_items.h"
 
 #include <cctype>
 #include <cstddef>

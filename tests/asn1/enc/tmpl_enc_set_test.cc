@@ -12,7 +12,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/stack.h"
 #include "platform/common/fault.h"
-#include "tests/asn1/enc/enc_items.h"
+#include "enc_items.h"
 #include "tests/support/err_records.h"
 
 namespace {

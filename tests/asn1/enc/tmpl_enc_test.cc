@@ -12,7 +12,7 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/enc/enc_items.h"
+#include "enc_items.h"
 #include "tests/support/err_records.h"
 
 namespace {

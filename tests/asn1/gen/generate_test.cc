@@ -11,7 +11,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/gen/gen_errors.h"
+#include "gen_errors.h"
 #include "tests/support/kat_file.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "crypto/asn1/asn1_stable_line.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/gen/gen_errors.h"
+#include "gen_errors.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"
-#include "tests/asn1/int/int_test_util.h"
+#include "int_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/int/int_test_util.h"
+#include "int_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "crypto/asn1/asn1_local.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/int/int_test_util.h"
+#include "int_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/int/int_test_util.h"
+#include "int_support.h"
 
 namespace {
 

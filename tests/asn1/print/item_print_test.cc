@@ -14,7 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/stack.h"
-#include "support/bio_sink.h"
+#include "tests/support/bio_sink.h"
 
 namespace {
 

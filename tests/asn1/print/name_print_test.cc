@@ -11,7 +11,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
-#include "support/bio_sink.h"
+#include "tests/support/bio_sink.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "support/bio_sink.h"
+#include "tests/support/bio_sink.h"
 #include "tests/support/err_records.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 struct SmimeDigest {
   ASN1_OCTET_STRING *digest;

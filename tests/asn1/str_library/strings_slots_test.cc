@@ -7,7 +7,7 @@
 #include <string>
 
 #include "include/korvane/asn1.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

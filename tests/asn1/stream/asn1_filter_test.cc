@@ -7,7 +7,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
-#include "tests/asn1/stream/stream_items.h"
+#include "stream_items.h"
 
 namespace {
 

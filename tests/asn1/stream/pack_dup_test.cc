@@ -9,7 +9,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/stream/stream_items.h"
+#include "stream_items.h"
 #include "tests/support/err_records.h"
 
 namespace {

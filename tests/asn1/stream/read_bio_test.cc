@@ -13,7 +13,7 @@
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
-#include "tests/asn1/stream/stream_items.h"
+#include "stream_items.h"
 #include "tests/support/err_records.h"
 #include "tests/support/fresh_opener.h"
 #include "tests/support/kat_file.h"

@@ -1,4 +1,4 @@
-#include "tests/asn1/stream/stream_items.h"
+#include "stream_items.h"
 
 #include <cctype>
 #include <cstddef>

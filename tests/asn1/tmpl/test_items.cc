@@ -1,4 +1,4 @@
-#include "tests/asn1/tmpl/test_items.h"
+#include "test_items.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include "include/korvane/objects.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
-#include "tests/asn1/tmpl/test_items.h"
+#include "test_items.h"
 #include "tests/support/err_records.h"
 
 namespace qtest {

@@ -11,7 +11,7 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/stack.h"
-#include "tests/asn1/tmpl/tmpl_fixture.h"
+#include "tmpl_fixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1err.h"
 #include "include/korvane/crypto.h"
-#include "support/cipher_test_util.h"
-#include "support/err_records.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

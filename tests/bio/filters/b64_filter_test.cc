@@ -7,8 +7,8 @@
 
 #include "filter_chain.h"
 #include "include/korvane/evp.h"
-#include "support/digest_feed.h"
-#include "support/kat_file.h"
+#include "tests/support/digest_feed.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "filter_chain.h"
 #include "include/korvane/evp.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/md4.h"
 #include "include/korvane/md5.h"
-#include "support/digest_feed.h"
+#include "tests/support/digest_feed.h"
 
 namespace {
 

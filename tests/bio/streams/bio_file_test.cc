@@ -9,8 +9,8 @@
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"
 #include "platform/dos/dos.h"
-#include "support/err_records.h"
-#include "support/temp_folder.h"
+#include "tests/support/err_records.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "crypto/bn/bn_modular.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
-#include "tests/bn/bn_gmp_util.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_gmp_support.h"
+#include "tests/bn/bn_support.h"
 
 namespace {
 

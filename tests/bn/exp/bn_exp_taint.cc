@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "crypto/bn/bn_local.h"
-#include "support/secret_taint.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

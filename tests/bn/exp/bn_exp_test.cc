@@ -12,7 +12,7 @@
 #include "crypto/bn/bn_modular.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_support.h"
 #include "tests/support/kat_file.h"
 
 namespace {

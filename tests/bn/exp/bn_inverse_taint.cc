@@ -9,9 +9,9 @@
 
 #include "crypto/bn/bn_local.h"
 #include "include/korvane/bn.h"
-#include "support/nist_prime_curves.h"
-#include "support/bn_secret_taint.h"
-#include "support/secret_taint.h"
+#include "tests/support/nist_prime_curves.h"
+#include "tests/support/bn_secret_taint.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/support/fixed_rand.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_support.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 

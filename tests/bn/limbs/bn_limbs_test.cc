@@ -18,7 +18,7 @@
 #include "include/internal/cpuid.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_support.h"
 #include "tests/support/x86_caps.h"
 
 namespace {

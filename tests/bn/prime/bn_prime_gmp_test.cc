@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "support/kat_file.h"
-#include "tests/bn/bn_gmp_util.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/support/kat_file.h"
+#include "tests/bn/bn_gmp_support.h"
+#include "tests/bn/bn_support.h"
 
 namespace {
 

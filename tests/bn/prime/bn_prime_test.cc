@@ -6,8 +6,8 @@
 
 #include "include/internal/bn_prime.h"
 #include "include/korvane/rand.h"
-#include "support/kat_file.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/support/kat_file.h"
+#include "tests/bn/bn_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_support.h"
 #include "tests/support/err_records.h"
 
 namespace {

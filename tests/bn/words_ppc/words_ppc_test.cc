@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_support.h"
 
 namespace {
 

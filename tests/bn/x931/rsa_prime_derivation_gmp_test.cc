@@ -6,10 +6,10 @@
 #include <string>
 
 #include "include/internal/bn_rsa_primes.h"
-#include "support/kat_file.h"
-#include "tests/bn/bn_gmp_util.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/bn/x931/derivation_reference.h"
+#include "tests/support/kat_file.h"
+#include "tests/bn/bn_gmp_support.h"
+#include "tests/bn/bn_support.h"
+#include "derivation_reference.h"
 
 namespace {
 

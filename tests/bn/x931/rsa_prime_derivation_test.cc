@@ -11,8 +11,8 @@
 
 #include "tests/support/fixed_rand.h"
 #include "include/internal/bn_rsa_primes.h"
-#include "support/kat_file.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/support/kat_file.h"
+#include "tests/bn/bn_support.h"
 
 namespace {
 

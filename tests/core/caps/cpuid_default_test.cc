@@ -3,7 +3,7 @@
 #include "runtime/library_base.h"
 #include "include/internal/cpuid.h"
 #include "runtime/per_opener.h"
-#include "support/machine_cpu.h"
+#include "tests/support/machine_cpu.h"
 
 namespace {
 

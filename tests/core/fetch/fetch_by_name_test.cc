@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/core/fetch/test_provider.h"
+#include "test_provider.h"
 #include "include/internal/evp_fetch.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"

@@ -4,7 +4,7 @@
 
 #include "include/korvane/types.h"
 #include "include/quorix/slots.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/fetch/test_provider.h"
+#include "test_provider.h"
 #include "include/korvane/err.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/fetch/test_provider.h"
+#include "test_provider.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/provider.h"
 #include "include/korvane/crypto.h"

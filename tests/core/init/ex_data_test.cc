@@ -10,7 +10,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/lib_ctx.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

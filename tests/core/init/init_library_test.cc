@@ -7,7 +7,7 @@
 
 #include "include/korvane/ex_data.h"
 #include "platform/common/tags.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/common/fault.h"
 #include "platform/common/tags.h"
 #include "platform/exec/exec_control.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

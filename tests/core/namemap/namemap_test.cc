@@ -10,7 +10,7 @@
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
 #include "include/korvane/lib_ctx.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

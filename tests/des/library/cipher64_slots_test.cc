@@ -8,7 +8,7 @@
 #include "include/korvane/blowfish.h"
 #include "include/korvane/cast.h"
 #include "include/korvane/des.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "tests/ec/curve25519/curve25519_support.h"
+#include "curve25519_support.h"
 
 #if defined(QUORIX_CURVE25519_RADIX51)
 

@@ -4,7 +4,7 @@
 // variants.
 #include <gtest/gtest.h>
 
-#include "tests/ec/curve25519/curve25519_support.h"
+#include "curve25519_support.h"
 #include "include/internal/ecx.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "tests/ec/curve25519/curve25519_support.h"
+#include "curve25519_support.h"
 
 namespace {
 

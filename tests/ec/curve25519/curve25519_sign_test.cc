@@ -3,7 +3,7 @@
 // digest that cannot be fetched.
 #include <gtest/gtest.h>
 
-#include "tests/ec/curve25519/curve25519_support.h"
+#include "curve25519_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "include/internal/curve25519.h"
 #include "include/korvane/evp.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace c25519 {
 

@@ -3,7 +3,7 @@
 // within the bounds a product accepts.
 #include <gtest/gtest.h>
 
-#include "tests/ec/curve25519/curve25519_support.h"
+#include "curve25519_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "include/internal/curve25519.h"
 #include "include/internal/ecx.h"
-#include "support/secret_taint.h"
+#include "tests/support/secret_taint.h"
 
 using qtest::public_now;
 using qtest::secret;

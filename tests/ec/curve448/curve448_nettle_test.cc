@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "curve448_test_util.h"
+#include "curve448_support.h"
 #include "include/internal/curve448.h"
-#include "support/digest_feed.h"
+#include "tests/support/digest_feed.h"
 
 namespace {
 

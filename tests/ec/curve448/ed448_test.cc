@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "curve448_test_util.h"
+#include "curve448_support.h"
 #include "include/internal/curve448.h"
 #include "include/korvane/evp.h"
 

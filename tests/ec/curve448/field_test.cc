@@ -2,8 +2,8 @@
 // borrow chain that is one limb short shows.
 #include <gtest/gtest.h>
 
-#include "curve448_test_util.h"
-#include "support/digest_feed.h"
+#include "curve448_support.h"
+#include "tests/support/digest_feed.h"
 
 namespace {
 

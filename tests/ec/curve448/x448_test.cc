@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "curve448_test_util.h"
+#include "curve448_support.h"
 #include "include/internal/curve448.h"
 
 namespace {

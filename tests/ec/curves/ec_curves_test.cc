@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "tests/ec/curves/curve_support.h"
+#include "curve_support.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/sha.h"
 

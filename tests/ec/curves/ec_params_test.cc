@@ -1,6 +1,6 @@
 // Groups from parameter arrays (named, explicit, explicit of a built-in
 // curve), their export and round trip, and group validation.
-#include "tests/ec/curves/curve_support.h"
+#include "curve_support.h"
 #include "tests/ec/group/ec_param_builder.h"
 #include "include/korvane/params.h"
 

@@ -1,6 +1,6 @@
 // The characteristic-two method: group set-up, the published binary curves
 // checked mechanically, and point arithmetic against the schoolbook reference.
-#include "tests/ec/ec2m/ec2m_support.h"
+#include "ec2m_support.h"
 #include "include/internal/bignum.h"
 
 namespace {

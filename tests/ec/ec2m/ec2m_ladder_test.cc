@@ -4,7 +4,7 @@
 
 #include "include/internal/bignum.h"
 
-#include "tests/ec/ec2m/ec2m_support.h"
+#include "ec2m_support.h"
 
 namespace {
 

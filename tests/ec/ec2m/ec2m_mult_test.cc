@@ -1,7 +1,7 @@
 // Scalar multiplication on the binary curves: the ladder the method's
 // dispatcher picks for one or two terms, against the windowed sum and the
 // schoolbook reference.
-#include "tests/ec/ec2m/ec2m_support.h"
+#include "ec2m_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Points over GF(2^m) as octets: the three forms round trip, the compressed
 // bit is the low bit of y/x, and malformed or off-curve strings are refused.
-#include "tests/ec/ec2m/ec2m_support.h"
+#include "ec2m_support.h"
 
 namespace {
 

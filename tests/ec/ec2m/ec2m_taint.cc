@@ -9,7 +9,7 @@
 #include "include/internal/bignum.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/objects.h"
-#include "support/secret_taint.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

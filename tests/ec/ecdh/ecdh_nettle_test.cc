@@ -4,7 +4,7 @@
 #include <nettle/ecc-curve.h>
 #include <nettle/ecc.h>
 
-#include "tests/ec/ecdh/ecdh_support.h"
+#include "ecdh_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Secrets python3-ecdsa computed on its brainpool r1 curves and secp256k1
 // (tests/vectors/ecdh/ecdh_ecdsa_peer.txt, printed by ecdh_ecdsa_peer.py).
-#include "tests/ec/ecdh/ecdh_support.h"
+#include "ecdh_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tests/ec/group/ec_support.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/objects.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace ecdhtest {
 

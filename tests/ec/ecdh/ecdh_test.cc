@@ -4,7 +4,7 @@
 // vectors.
 #include <cstring>
 
-#include "tests/ec/ecdh/ecdh_support.h"
+#include "ecdh_support.h"
 #include "include/korvane/evp.h"
 
 namespace {

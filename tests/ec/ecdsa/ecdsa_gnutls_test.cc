@@ -5,7 +5,7 @@
 #include <gnutls/x509.h>
 #include <gtest/gtest.h>
 
-#include "tests/ec/ecdsa/ecdsa_support.h"
+#include "ecdsa_support.h"
 
 using namespace ecdsatest;
 

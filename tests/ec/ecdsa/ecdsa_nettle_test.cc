@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "tests/ec/ecdsa/ecdsa_support.h"
+#include "ecdsa_support.h"
 #include "include/korvane/rand.h"
 
 using namespace ecdsatest;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "crypto/ec/ec_local.h"
-#include "tests/ec/ecdsa/ecdsa_support.h"
+#include "ecdsa_support.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/rand.h"
 

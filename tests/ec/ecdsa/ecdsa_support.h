@@ -14,8 +14,8 @@
 #include "tests/ec/group/ec_support.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/evp.h"
-#include "support/kat_file.h"
-#include "support/message_digest.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/message_digest.h"
 
 namespace ecdsatest {
 

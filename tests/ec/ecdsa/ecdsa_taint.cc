@@ -13,7 +13,7 @@
 #include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
-#include "support/secret_taint.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

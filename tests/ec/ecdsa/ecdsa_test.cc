@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "crypto/ec/ec_local.h"
-#include "tests/ec/ecdsa/ecdsa_support.h"
+#include "ecdsa_support.h"
 #include "include/korvane/err.h"
 #include "include/korvane/rand.h"
 

@@ -14,7 +14,7 @@
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/x509.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

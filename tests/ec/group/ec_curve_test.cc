@@ -1,7 +1,7 @@
 // The published prime curves on each prime-field method: the data itself
 // (primes, generator on the curve, n·G = O, derived cofactor) and the group
 // object built from it (curve read-back, copy, comparison, inverse mod n).
-#include "tests/ec/group/ec_support.h"
+#include "ec_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The group object's rules: curve set-up refusals, generator order and
 // cofactor derivation, guarded slots, and the Montgomery and NIST methods'
 // refusals before a successful set-up.
-#include "tests/ec/group/ec_support.h"
+#include "ec_support.h"
 
 namespace {
 

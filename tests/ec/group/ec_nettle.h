@@ -6,7 +6,7 @@
 #include <nettle/ecc-curve.h>
 #include <nettle/ecc.h>
 
-#include "tests/ec/group/ec_support.h"
+#include "ec_support.h"
 
 namespace ectest {
 

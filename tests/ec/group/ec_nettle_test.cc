@@ -5,7 +5,7 @@
 #include <nettle/ecc-curve.h>
 #include <nettle/ecc.h>
 
-#include "tests/ec/group/ec_nettle.h"
+#include "ec_nettle.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Point octets: the three forms of the published generators and of random
 // multiples round trip on every method, malformed strings are refused with
 // their reasons, and the compressed-point solver's corner cases.
-#include "tests/ec/group/ec_support.h"
+#include "ec_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ec/group/ec_support.h"
+#include "ec_support.h"
 #include "include/korvane/params.h"
 
 namespace ectest {

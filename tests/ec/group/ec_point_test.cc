@@ -1,7 +1,7 @@
 // Point arithmetic on every prime-field method against the affine schoolbook
 // reference, with operands in random Jacobian form so that every branch of
 // the formulas runs; plus the special points and the compatibility rule.
-#include "tests/ec/group/ec_support.h"
+#include "ec_support.h"
 
 namespace {
 

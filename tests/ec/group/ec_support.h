@@ -15,7 +15,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace ectest {
 

@@ -12,8 +12,8 @@
 #include "tests/ec/group/ec_support.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
-#include "support/der_hex.h"
-#include "support/kat_file.h"
+#include "tests/support/der_hex.h"
+#include "tests/support/kat_file.h"
 
 using ectest::last_reason;
 

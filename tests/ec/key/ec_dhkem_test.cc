@@ -17,7 +17,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/objects.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

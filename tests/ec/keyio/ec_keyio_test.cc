@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "tests/ec/group/ec_param_builder.h"
-#include "tests/ec/keyio/keyio_support.h"
+#include "keyio_support.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
 #include "include/korvane/x509.h"
-#include "support/der_hex.h"
-#include "support/kat_file.h"
+#include "tests/support/der_hex.h"
+#include "tests/support/kat_file.h"
 
 using namespace ectest;
 using keyio::Key;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/ec/keyio/keyio_support.h"
+#include "keyio_support.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"

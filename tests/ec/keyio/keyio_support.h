@@ -9,7 +9,7 @@
 
 #include "tests/ec/group/ec_support.h"
 #include "include/korvane/ec.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace keyio {
 

@@ -5,7 +5,7 @@
 #include "crypto/ec/ecp_field.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/korvane/objects.h"
-#include "tests/ec/mult/mult_support.h"
+#include "mult_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "crypto/ec/ec_local.h"
 #include "include/internal/cpuid.h"
-#include "tests/ec/mult/mult_support.h"
+#include "mult_support.h"
 #if defined(__x86_64__)
 #include "crypto/ec/x86_64/ecp_ladder_ifma.h"
 #endif

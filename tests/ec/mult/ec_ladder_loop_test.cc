@@ -9,7 +9,7 @@
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ecp_field.h"
 #include "crypto/ec/ecp_ladder_words.h"
-#include "tests/ec/mult/mult_support.h"
+#include "mult_support.h"
 #include "include/internal/cpuid.h"
 #include "tests/support/x86_caps.h"
 

@@ -5,7 +5,7 @@
 #include <nettle/ecc-curve.h>
 #include <nettle/ecc.h>
 
-#include "tests/ec/mult/mult_support.h"
+#include "mult_support.h"
 
 namespace {
 

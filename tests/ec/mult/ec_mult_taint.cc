@@ -11,8 +11,8 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
-#include "support/nist_prime_curves.h"
-#include "support/secret_taint.h"
+#include "tests/support/nist_prime_curves.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

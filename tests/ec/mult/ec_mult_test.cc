@@ -1,7 +1,7 @@
 // Scalar multiplication on P-192 to P-521 and every prime-field method: the
 // RFC 6979 key pairs, scalars at and around the order on both paths, the
 // verification sum, the generator table and the entry points' refusals.
-#include "tests/ec/mult/mult_support.h"
+#include "mult_support.h"
 
 namespace {
 

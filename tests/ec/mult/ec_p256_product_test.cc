@@ -7,7 +7,7 @@
 // difference) shown to occur.
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/internal/cpuid.h"
-#include "tests/ec/mult/mult_support.h"
+#include "mult_support.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "crypto/bn/bn_mont_words.h"
 #include "include/internal/bignum.h"
-#include "support/nist_prime_curves.h"
-#include "support/secret_taint.h"
+#include "tests/support/nist_prime_curves.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "crypto/bn/bn_modular.h"
 #include "crypto/bn/bn_mont_words.h"
-#include "tests/ec/mult/mult_support.h"
+#include "mult_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "crypto/engine/eng_korvane.h"
 #include "include/korvane/err.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

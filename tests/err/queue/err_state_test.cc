@@ -8,8 +8,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "platform/common/fault.h"
-#include "support/err_records.h"
-#include "support/fresh_opener.h"
+#include "tests/support/err_records.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "include/internal/err.h"
 #include "include/korvane/bnerr.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "include/korvane/err.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "crypto/err/err_text_local.h"
 #include "include/korvane/err.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

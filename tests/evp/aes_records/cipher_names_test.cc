@@ -10,7 +10,7 @@
 #include "include/internal/evp_md.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/init.h"
 #include "runtime/per_opener.h"
-#include "support/cipher_test_util.h"
-#include "support/err_records.h"
-#include "support/machine_cpu.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/err_records.h"
+#include "tests/support/machine_cpu.h"
 
 namespace aesrec {
 

@@ -13,8 +13,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "legacy_record.h"
-#include "support/cipher_test_util.h"
-#include "support/err_records.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "include/korvane/evperr.h"
 #include "include/korvane/provider.h"
 #include "legacy_record.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

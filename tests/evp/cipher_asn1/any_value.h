@@ -7,7 +7,7 @@
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace anyval {
 

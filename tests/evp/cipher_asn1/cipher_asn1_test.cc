@@ -17,8 +17,8 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
-#include "support/cipher_test_util.h"
-#include "support/err_records.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
-#include "support/cipher_test_util.h"
-#include "support/err_records.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "include/internal/namemap.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

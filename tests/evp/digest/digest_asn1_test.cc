@@ -2,7 +2,7 @@
 // by name.
 #include <gtest/gtest.h>
 
-#include "evp_digest_util.h"
+#include "evp_digest_support.h"
 #include "include/internal/asn1_digest.h"
 #include "include/internal/x509_algor.h"
 #include "include/korvane/asn1.h"

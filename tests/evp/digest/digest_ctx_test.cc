@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "evp_digest_util.h"
+#include "evp_digest_support.h"
 #include "include/internal/evp_md.h"
 #include "include/korvane/err.h"
 #include "include/korvane/sha.h"
 #include "include/korvane/evperr.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

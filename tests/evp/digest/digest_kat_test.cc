@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "evp_digest_util.h"
+#include "evp_digest_support.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "evp_digest_util.h"
+#include "evp_digest_support.h"
 #include "include/internal/evp_md.h"
 #include "include/korvane/objects.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <nettle/sha3.h>
 #include <nettle/sm3.h>
 
-#include "evp_digest_util.h"
+#include "evp_digest_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "evp_digest_util.h"
+#include "evp_digest_support.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/namemap.h"
 #include "include/korvane/core_dispatch.h"
@@ -13,7 +13,7 @@
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
 #include "platform/exec/exec_control.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

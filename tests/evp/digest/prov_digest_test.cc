@@ -1,7 +1,7 @@
 // The providers' digest holder: a digest named in a parameter array.
 #include <gtest/gtest.h>
 
-#include "evp_digest_util.h"
+#include "evp_digest_support.h"
 #include "providers/common/prov_digest.h"
 
 namespace {

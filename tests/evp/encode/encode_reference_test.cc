@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "encode_util.h"
-#include "support/digest_feed.h"
+#include "encode_support.h"
+#include "tests/support/digest_feed.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "encode_util.h"
-#include "support/kat_file.h"
+#include "encode_support.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "include/korvane/evp.h"
 #include "include/korvane/provider.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "include/korvane/evperr.h"
 #include "include/korvane/params.h"
 #include "include/korvane/provider.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

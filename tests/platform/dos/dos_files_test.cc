@@ -10,7 +10,7 @@
 #include "platform/common/local_clock.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/objects.h"
-#include "packet/der_test_util.h"
+#include "tests/packet/der_support.h"
 #include "providers/common/der/der_sig_algid.h"
 #include "providers/common/securitycheck.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/provider.h"
 #include "providers/common/prov_cipher.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "include/korvane/proverr.h"
 #include "crypto/sha/sha_local.h"
 #include "prov_digest.h"
-#include "support/digest_feed.h"
+#include "tests/support/digest_feed.h"
 
 namespace {
 

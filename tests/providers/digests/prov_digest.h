@@ -17,7 +17,7 @@
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
 #include "providers/implementations/digests/digests.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 #include "tests/support/err_records.h"
 
 namespace pdtest {

@@ -6,7 +6,7 @@
 
 #include "include/korvane/proverr.h"
 #include "prov_digest.h"
-#include "support/digest_feed.h"
+#include "tests/support/digest_feed.h"
 
 namespace {
 

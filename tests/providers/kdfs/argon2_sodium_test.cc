@@ -8,7 +8,7 @@
 #include "include/korvane/core_names.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
-#include "tests/support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

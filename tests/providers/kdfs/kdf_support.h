@@ -16,7 +16,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace kdftest {
 

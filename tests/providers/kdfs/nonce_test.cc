@@ -9,8 +9,8 @@
 #include "include/internal/deterministic_nonce.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/evp.h"
-#include "support/kat_file.h"
-#include "support/message_digest.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/message_digest.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "include/korvane/evp.h"
-#include "tests/support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

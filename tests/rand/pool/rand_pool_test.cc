@@ -7,7 +7,7 @@
 #include "include/internal/rand_pool.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/randerr.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rsa.h"
-#include "rsa/rsa_test_util.h"
-#include "tests/rsa/enc/enc_util.h"
-#include "support/err_records.h"
+#include "tests/rsa/rsa_support.h"
+#include "enc_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "include/korvane/rsa.h"
-#include "rsa/rsa_test_util.h"
-#include "tests/rsa/enc/enc_util.h"
-#include "support/err_records.h"
-#include "support/kat_file.h"
+#include "tests/rsa/rsa_support.h"
+#include "enc_support.h"
+#include "tests/support/err_records.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "include/internal/rsa_backend.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/rsa.h"
-#include "rsa/rsa_test_util.h"
-#include "tests/rsa/enc/enc_util.h"
+#include "tests/rsa/rsa_support.h"
+#include "enc_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "include/internal/rsa.h"
 #include "include/korvane/rsa.h"
-#include "rsa/rsa_test_util.h"
+#include "tests/rsa/rsa_support.h"
 
 namespace {
 

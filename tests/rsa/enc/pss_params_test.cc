@@ -16,9 +16,9 @@
 #include "include/korvane/rsa.h"
 #include "include/korvane/rsaerr.h"
 #include "include/korvane/x509.h"
-#include "tests/rsa/enc/enc_util.h"
-#include "support/err_records.h"
-#include "support/kat_file.h"
+#include "enc_support.h"
+#include "tests/support/err_records.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

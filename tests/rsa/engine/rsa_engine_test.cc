@@ -10,7 +10,7 @@
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/rsa.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

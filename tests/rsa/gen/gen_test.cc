@@ -7,8 +7,8 @@
 
 #include "include/internal/rsa_gen.h"
 #include "include/korvane/rsaerr.h"
-#include "rsa/rsa_test_util.h"
-#include "support/err_records.h"
+#include "tests/rsa/rsa_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

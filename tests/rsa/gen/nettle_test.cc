@@ -11,7 +11,7 @@
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/rsa.h"
-#include "tests/rsa/rsa_test_util.h"
+#include "tests/rsa/rsa_support.h"
 
 namespace {
 

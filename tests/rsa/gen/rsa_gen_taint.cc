@@ -19,9 +19,9 @@
 #include "include/internal/rsa_gen.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/rsa.h"
-#include "support/bn_secret_taint.h"
-#include "support/kat_file.h"
-#include "support/secret_taint.h"
+#include "tests/support/bn_secret_taint.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "include/korvane/rand.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace padtest {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/rand.h"
-#include "tests/sm2/crypt/sm2_crypt_support.h"
+#include "sm2_crypt_support.h"
 
 namespace {
 

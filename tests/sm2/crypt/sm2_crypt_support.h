@@ -12,7 +12,7 @@
 
 #include "include/internal/sm2_crypt.h"
 #include "include/korvane/ec.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace sm2test {
 

@@ -9,8 +9,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/rand.h"
-#include "tests/sm2/crypt/sm2_crypt_support.h"
-#include "support/err_records.h"
+#include "sm2_crypt_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

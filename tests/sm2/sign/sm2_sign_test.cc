@@ -15,8 +15,8 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/sm2err.h"
-#include "support/fixed_rand.h"
-#include "support/kat_file.h"
+#include "tests/support/fixed_rand.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

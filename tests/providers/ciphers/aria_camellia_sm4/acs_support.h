@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "include/korvane/evp.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace acstest {
 

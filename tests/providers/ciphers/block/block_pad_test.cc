@@ -6,8 +6,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/proverr.h"
 #include "providers/implementations/ciphers/ciphercommon_block.h"
-#include "support/cipher_test_util.h"
-#include "support/err_records.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "include/korvane/crypto.h"
 #include "providers/implementations/ciphers/tls_pad.h"
 #include "providers/implementations/ciphers/tls_pad_impl.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

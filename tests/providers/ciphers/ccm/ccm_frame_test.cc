@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ccm_support.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <nettle/des.h>
 #include <nettle/sha1.h>
 
-#include "tests/providers/ciphers/des/nettle_modes.h"
+#include "nettle_modes.h"
 
 namespace {
 

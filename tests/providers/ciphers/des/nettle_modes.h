@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "tests/providers/ciphers/des/des_prov.h"
+#include "des_prov.h"
 
 namespace destest {
 

@@ -20,8 +20,8 @@
 #include "tests/providers/digests/prov_digest.h"
 #include "runtime/library_base.h"
 #include "runtime/per_opener.h"
-#include "support/cipher_test_util.h"
-#include "support/machine_cpu.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/machine_cpu.h"
 
 namespace pctest {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gcm_siv_support.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // after a final, duplicating, its size answers and the modes it refuses.
 #include <gtest/gtest.h>
 
-#include "cmac/cmac_cases.h"
+#include "tests/cmac/cmac_cases.h"
 #include "include/korvane/proverr.h"
 #include "mac_env.h"
 

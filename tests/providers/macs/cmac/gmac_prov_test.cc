@@ -7,7 +7,7 @@
 
 #include "include/korvane/proverr.h"
 #include "mac_env.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // tables: published vectors, restarts without a key, and the limits.
 #include <gtest/gtest.h>
 
-#include "blake2/blake2_runner.h"
+#include "tests/blake2/blake2_runner.h"
 #include "mac_support.h"
-#include "poly1305/poly1305_support.h"
-#include "siphash/siphash_support.h"
+#include "tests/poly1305/poly1305_support.h"
+#include "tests/siphash/siphash_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
 #include "providers/implementations/macs/macs.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 #include "tests/support/err_records.h"
 
 namespace mactest {

@@ -5,8 +5,8 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/randerr.h"
-#include "support/kat_file.h"
-#include "tests/providers/rands/drbg/drbg_support.h"
+#include "tests/support/kat_file.h"
+#include "drbg_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // prediction resistance) and run twice; the second output is the answer.
 #include <gtest/gtest.h>
 
-#include "support/kat_file.h"
-#include "tests/providers/rands/drbg/drbg_support.h"
+#include "tests/support/kat_file.h"
+#include "drbg_support.h"
 
 namespace {
 

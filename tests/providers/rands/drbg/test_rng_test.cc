@@ -2,8 +2,8 @@
 // and seeds as a parent asks for them.
 #include <gtest/gtest.h>
 
-#include "support/kat_file.h"
-#include "tests/providers/rands/drbg/drbg_support.h"
+#include "tests/support/kat_file.h"
+#include "drbg_support.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/common/local_clock.h"
 #include "platform/exec/exec_control.h"
 #include "platform/timer/timer.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Helpers shared by the Curve448 tests: field elements and scalars from
 // and to little-endian hex, and points in canonical affine form.
-#ifndef QUORIX_TESTS_CURVE448_TEST_UTIL_H
-#define QUORIX_TESTS_CURVE448_TEST_UTIL_H
+#ifndef QUORIX_TESTS_CURVE448_SUPPORT_H
+#define QUORIX_TESTS_CURVE448_SUPPORT_H
 
 #include <string>
 #include <vector>
 
 #include "crypto/ec/curve448/point.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace c448test {
 

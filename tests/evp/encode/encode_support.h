@@ -1,7 +1,7 @@
 // Whole-text helpers over the streaming codec, so that the tests compare
 // strings rather than drive buffers.
-#ifndef QUORIX_TESTS_EVP_ENCODE_UTIL_H
-#define QUORIX_TESTS_EVP_ENCODE_UTIL_H
+#ifndef QUORIX_TESTS_EVP_ENCODE_SUPPORT_H
+#define QUORIX_TESTS_EVP_ENCODE_SUPPORT_H
 
 #include <string>
 

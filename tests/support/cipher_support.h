@@ -1,13 +1,13 @@
 // Small helpers of the cipher tests: hex, known-answer files, and
 // deterministic pseudo-random data.
-#ifndef QUORIX_TESTS_SUPPORT_CIPHER_TEST_UTIL_H
-#define QUORIX_TESTS_SUPPORT_CIPHER_TEST_UTIL_H
+#ifndef QUORIX_TESTS_SUPPORT_CIPHER_SUPPORT_H
+#define QUORIX_TESTS_SUPPORT_CIPHER_SUPPORT_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace ctest {
 

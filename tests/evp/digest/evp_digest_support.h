@@ -1,8 +1,8 @@
 // What the envelope digest tests share: the built-in records by their
 // vector files' names, one computation through a context, and the
 // known-answer cases of every digest vector file.
-#ifndef QUORIX_TESTS_EVP_DIGEST_UTIL_H
-#define QUORIX_TESTS_EVP_DIGEST_UTIL_H
+#ifndef QUORIX_TESTS_EVP_DIGEST_SUPPORT_H
+#define QUORIX_TESTS_EVP_DIGEST_SUPPORT_H
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/provider.h"
-#include "support/digest_feed.h"
-#include "support/kat_file.h"
+#include "tests/support/digest_feed.h"
+#include "tests/support/kat_file.h"
 
 namespace evptest {
 

@@ -1,7 +1,7 @@
 // Small helpers of the INTEGER and string value tests: values from hex
 // text, their bytes back as hex, the reasons and places queued errors carry.
-#ifndef QUORIX_TESTS_ASN1_INT_INT_TEST_UTIL_H
-#define QUORIX_TESTS_ASN1_INT_INT_TEST_UTIL_H
+#ifndef QUORIX_TESTS_ASN1_INT_INT_SUPPORT_H
+#define QUORIX_TESTS_ASN1_INT_INT_SUPPORT_H
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // An owning handle for DH keys and the keys the DH tests build on.
-#ifndef QUORIX_TESTS_DH_DH_TEST_UTIL_H
-#define QUORIX_TESTS_DH_DH_TEST_UTIL_H
+#ifndef QUORIX_TESTS_DH_DH_SUPPORT_H
+#define QUORIX_TESTS_DH_DH_SUPPORT_H
 
 #include <memory>
 
 #include "include/internal/dh.h"
 #include "include/korvane/dh.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/bn/bn_support.h"
 
 namespace dhtest {
 

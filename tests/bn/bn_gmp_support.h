@@ -1,6 +1,6 @@
 // A GMP integer made from one of ours, for the differential tests (host only).
-#ifndef QUORIX_TESTS_BN_BN_GMP_UTIL_H
-#define QUORIX_TESTS_BN_BN_GMP_UTIL_H
+#ifndef QUORIX_TESTS_BN_BN_GMP_SUPPORT_H
+#define QUORIX_TESTS_BN_BN_GMP_SUPPORT_H
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "include/korvane/bn.h"
-#include "tests/bn/bn_test_util.h"
+#include "bn_support.h"
 
 namespace bntest {
 

@@ -1,7 +1,7 @@
 // The RSA tests' keys: the fixture file's keys as RSA objects, with an
 // owning handle, and the hexadecimal values the checks compare.
-#ifndef QUORIX_TESTS_RSA_RSA_TEST_UTIL_H
-#define QUORIX_TESTS_RSA_RSA_TEST_UTIL_H
+#ifndef QUORIX_TESTS_RSA_RSA_SUPPORT_H
+#define QUORIX_TESTS_RSA_RSA_SUPPORT_H
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/rsa.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace rsatest {
 

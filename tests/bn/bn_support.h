@@ -1,8 +1,8 @@
 // Helpers of the big-number tests: owning handles, values from and to
 // hexadecimal text, and the tests' own deterministic generator of values
 // with the shapes that stress carries and method thresholds.
-#ifndef QUORIX_TESTS_BN_BN_TEST_UTIL_H
-#define QUORIX_TESTS_BN_BN_TEST_UTIL_H
+#ifndef QUORIX_TESTS_BN_BN_SUPPORT_H
+#define QUORIX_TESTS_BN_BN_SUPPORT_H
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the RSA encoding tests share: numbers written as the fixture files
 // write them, and a value's DER through its i2d function.
-#ifndef QUORIX_TESTS_RSA_ENC_ENC_UTIL_H
-#define QUORIX_TESTS_RSA_ENC_ENC_UTIL_H
+#ifndef QUORIX_TESTS_RSA_ENC_ENC_SUPPORT_H
+#define QUORIX_TESTS_RSA_ENC_ENC_SUPPORT_H
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "include/korvane/crypto.h"
-#include "rsa/rsa_test_util.h"
+#include "tests/rsa/rsa_support.h"
 
 namespace rsaenc {
 

@@ -1,8 +1,8 @@
 // Shared by the parameter tests: integer bytes written in significance
 // order, whatever the machine's order, and the newest error's reason and
 // function.
-#ifndef QUORIX_TESTS_PARAMS_PARAM_TEST_UTIL_H
-#define QUORIX_TESTS_PARAMS_PARAM_TEST_UTIL_H
+#ifndef QUORIX_TESTS_PARAMS_PARAM_SUPPORT_H
+#define QUORIX_TESTS_PARAMS_PARAM_SUPPORT_H
 
 #include <algorithm>
 #include <bit>

@@ -1,12 +1,12 @@
 // The published group numbers and a record that cleans itself up.
-#ifndef QUORIX_TESTS_FFC_FFC_TEST_UTIL_H
-#define QUORIX_TESTS_FFC_FFC_TEST_UTIL_H
+#ifndef QUORIX_TESTS_FFC_FFC_SUPPORT_H
+#define QUORIX_TESTS_FFC_FFC_SUPPORT_H
 
 #include <string>
 #include <vector>
 
 #include "include/internal/ffc.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace ffctest {
 

@@ -1,7 +1,7 @@
 // Shared by the DER writer tests: a build run into a fixed end-first
 // writer and into a counting one, whose count must predict the length.
-#ifndef QUORIX_TESTS_PACKET_DER_TEST_UTIL_H
-#define QUORIX_TESTS_PACKET_DER_TEST_UTIL_H
+#ifndef QUORIX_TESTS_PACKET_DER_SUPPORT_H
+#define QUORIX_TESTS_PACKET_DER_SUPPORT_H
 
 #include <gtest/gtest.h>
 

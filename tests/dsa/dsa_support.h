@@ -1,7 +1,7 @@
 // The DSA tests' keys: the RFC 6979 keys as DSA objects with an owning
 // handle, digests of messages, and hexadecimal numbers.
-#ifndef QUORIX_TESTS_DSA_DSA_TEST_UTIL_H
-#define QUORIX_TESTS_DSA_DSA_TEST_UTIL_H
+#ifndef QUORIX_TESTS_DSA_DSA_SUPPORT_H
+#define QUORIX_TESTS_DSA_DSA_SUPPORT_H
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/evp.h"
-#include "support/kat_file.h"
-#include "support/message_digest.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/message_digest.h"
 
 namespace dsatest {
 

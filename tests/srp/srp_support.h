@@ -1,13 +1,13 @@
 // The published SRP values and the group table's expected rows.
-#ifndef QUORIX_TESTS_SRP_SRP_TEST_UTIL_H
-#define QUORIX_TESTS_SRP_SRP_TEST_UTIL_H
+#ifndef QUORIX_TESTS_SRP_SRP_SUPPORT_H
+#define QUORIX_TESTS_SRP_SRP_SUPPORT_H
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "support/kat_file.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/support/kat_file.h"
+#include "tests/bn/bn_support.h"
 
 namespace srptest {
 
