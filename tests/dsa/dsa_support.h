@@ -16,6 +16,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/evp.h"
+#include "tests/support/bn_hex.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/message_digest.h"
 
@@ -31,23 +32,9 @@ struct SigFree {
   void operator()(DSA_SIG *s) const { DSA_SIG_free(s); }
 };
 using Sig = std::unique_ptr<DSA_SIG, SigFree>;
-struct BnFree {
-  void operator()(BIGNUM *b) const { BN_free(b); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-
-inline BIGNUM *bn(const std::string &hex) {
-  BIGNUM *a = nullptr;
-  EXPECT_EQ(BN_hex2bn(&a, hex.c_str()), static_cast<int>(hex.size())) << hex;
-  return a;
-}
-
-inline std::string hex_of(const BIGNUM *a) {
-  char *s = BN_bn2hex(a);
-  std::string out = s != nullptr ? s : "";
-  KRVN_free(s);
-  return out;
-}
+using qtest::Bn;
+using qtest::bn;
+using qtest::hex_of;
 
 using qtest::digest;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/rsa.h"
+#include "tests/support/bn_hex.h"
 #include "tests/support/kat_file.h"
 
 namespace rsatest {
@@ -23,17 +25,12 @@ struct RsaFree {
 };
 using Rsa = std::unique_ptr<RSA, RsaFree>;
 
-inline BIGNUM *bn(const std::string &hex) {
-  BIGNUM *a = nullptr;
-  EXPECT_EQ(BN_hex2bn(&a, hex.c_str()), static_cast<int>(hex.size())) << hex;
-  return a;
-}
+using qtest::bn;
 
+// Lower-case hexadecimal, as the fixture file writes it.
 inline std::string hex_of(const BIGNUM *a) {
-  char *s = BN_bn2hex(a);
-  std::string out = s != nullptr ? s : "";
-  KRVN_free(s);
-  for (char &c : out) c = static_cast<char>(tolower(c));
+  std::string out = qtest::hex_of(a);
+  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

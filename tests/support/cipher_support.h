@@ -1,5 +1,6 @@
-// Small helpers of the cipher tests: hex, known-answer files, and
-// deterministic pseudo-random data.
+// Small helpers of the cipher tests: hex, known-answer files,
+// deterministic pseudo-random data, and the TLS record header the AEAD
+// records authenticate.
 #ifndef QUORIX_TESTS_SUPPORT_CIPHER_SUPPORT_H
 #define QUORIX_TESTS_SUPPORT_CIPHER_SUPPORT_H
 
@@ -25,6 +26,19 @@ inline Bytes pattern(size_t n, uint32_t seed) {
   Bytes b(n);
   for (auto &x : b) x = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
   return b;
+}
+
+// The 13 bytes of a TLS 1.2 record's additional data: the sequence
+// number, type 23, version 3.3 and the length field.
+inline Bytes tls_header(uint64_t seq, size_t length) {
+  Bytes h(13);
+  for (int i = 0; i < 8; ++i) h[static_cast<size_t>(i)] = static_cast<unsigned char>(seq >> (56 - 8 * i));
+  h[8] = 23;
+  h[9] = 3;
+  h[10] = 3;
+  h[11] = static_cast<unsigned char>(length >> 8);
+  h[12] = static_cast<unsigned char>(length);
+  return h;
 }
 
 }  // namespace ctest

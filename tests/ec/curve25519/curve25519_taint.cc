@@ -1,61 +1,49 @@
-// Run under Valgrind's memcheck: the private keys are marked undefined, so
-// any branch or memory index that depends on them is reported. Results are
-// public and marked defined before the harness looks at them.
+// X25519 and Ed25519 (plain, ctx and ph, by the raw call and through a key
+// record) under memcheck with their secrets marked.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "include/internal/curve25519.h"
 #include "include/internal/ecx.h"
-#include "tests/support/secret_taint.h"
+#include "tests/support/ecx_taint.h"
 
+namespace {
+
+using qtest::public_bytes;
 using qtest::public_now;
-using qtest::secret;
 
-int main() {
-  uint8_t k[32], seed[32], u[32] = {9}, out[32], pub[32], sig[64];
-  const uint8_t msg[] = "a message of no importance";
-  for (size_t i = 0; i < sizeof k; i++) k[i] = static_cast<uint8_t>(i * 29 + 7);
-  for (size_t i = 0; i < sizeof seed; i++) seed[i] = static_cast<uint8_t>(i * 13 + 1);
-  int failures = 0;
-
-  secret(k);
-  int r = krvn_x25519(out, k, u);
-  public_now(r);
-  public_now(out);
-  failures += r != 1;
-  krvn_x25519_public_from_private(out, k);
-  public_now(out);
-
-  secret(seed);
-  r = krvn_ed25519_public_from_private(nullptr, pub, seed, nullptr);
-  public_now(r);
-  public_now(pub);
-  failures += r != 1;
-  // Ed25519, Ed25519ctx and Ed25519ph.
+int sign_all(uint8_t *sig, const uint8_t *msg, size_t msg_len, const uint8_t *pub, const uint8_t *seed) {
   const uint8_t context[] = {'c', 't', 'x'};
   const struct {
     int dom2flag, phflag, csflag;
     size_t context_len;
   } variants[] = {{0, 0, 0, 0}, {1, 0, 1, sizeof context}, {1, 1, 0, 0}};
+  int failures = 0;
   // The raw call checks the pair; a record holds a pair it derived.
-  ECX_KEY *key = krvn_ecx_key_op(nullptr, seed, sizeof seed, ECX_NID_ED25519, KEY_OP_PRIVATE, nullptr, nullptr);
+  ECX_KEY *key = krvn_ecx_key_op(nullptr, seed, 32, ECX_NID_ED25519, KEY_OP_PRIVATE, nullptr, nullptr);
   failures += key == nullptr;
   for (const auto &v : variants) {
-    r = krvn_ed25519_sign(sig, msg, sizeof msg, pub, seed, v.dom2flag, v.phflag, v.csflag, context, v.context_len,
-                          nullptr, nullptr);
+    int r = krvn_ed25519_sign(sig, msg, msg_len, pub, seed, v.dom2flag, v.phflag, v.csflag, context, v.context_len,
+                              nullptr, nullptr);
     public_now(r);
-    public_now(sig);
+    public_bytes(sig, 64);
     failures += r != 1;
     if (key != nullptr) {
-      r = krvn_ecx_ed25519_sign(key, sig, msg, sizeof msg, v.dom2flag, v.phflag, v.csflag, context, v.context_len);
+      r = krvn_ecx_ed25519_sign(key, sig, msg, msg_len, v.dom2flag, v.phflag, v.csflag, context, v.context_len);
       public_now(r);
-      public_now(sig);
+      public_bytes(sig, 64);
       failures += r != 1;
     }
-    failures += krvn_ed25519_verify(msg, sizeof msg, sig, pub, v.dom2flag, v.phflag, v.csflag, context,
-                                    v.context_len, nullptr, nullptr) != 1;
+    failures += krvn_ed25519_verify(msg, msg_len, sig, pub, v.dom2flag, v.phflag, v.csflag, context, v.context_len,
+                                    nullptr, nullptr) != 1;
   }
   krvn_ecx_key_free(key);
-  if (failures != 0) std::fprintf(stderr, "%d operations failed\n", failures);
-  return failures != 0;
+  return failures;
+}
+
+}  // namespace
+
+int main() {
+  return qtest::ecx_taint_run<32, 32, 64, 9, krvn_x25519, krvn_x25519_public_from_private,
+                              krvn_ed25519_public_from_private, sign_all>();
 }

@@ -11,7 +11,9 @@ namespace {
 
 using ctest::Bytes;
 using ctest::hex;
+using ctest::tls_header;
 using ctest::unhex;
+using gcmtest::ctrl;
 
 TEST(Sm4Aead, PublishedExamples) {
   for (const auto &v : ctest::vectors("providers_aria_camellia_sm4/rfc8998_aead.txt")) {
@@ -94,21 +96,6 @@ TEST(AriaGcm, ACopyRunsOnAlone) {
   ASSERT_EQ(EVP_CIPHER_CTX_ctrl(dst.get(), EVP_CTRL_AEAD_GET_TAG, 16, tag.data()), 1);
   EXPECT_EQ(hex(ct), hex(whole.ct));
   EXPECT_EQ(hex(tag), hex(whole.tag));
-}
-
-Bytes tls_header(uint64_t seq, size_t len) {
-  Bytes h(13);
-  for (int i = 0; i < 8; ++i) h[static_cast<size_t>(i)] = static_cast<unsigned char>(seq >> (56 - 8 * i));
-  h[8] = 0x17;
-  h[9] = 0x03;
-  h[10] = 0x03;
-  h[11] = static_cast<unsigned char>(len >> 8);
-  h[12] = static_cast<unsigned char>(len);
-  return h;
-}
-
-int ctrl(EVP_CIPHER_CTX *ctx, int type, Bytes &data) {
-  return EVP_CIPHER_CTX_ctrl(ctx, type, static_cast<int>(data.size()), data.data());
 }
 
 // A TLS record in place: header control, then one call over explicit IV,

@@ -18,6 +18,7 @@ using chachatest::Fetched;
 using chachatest::Record;
 using ctest::Bytes;
 using ctest::hex;
+using ctest::tls_header;
 using ctest::unhex;
 using pctest::Caps;
 
@@ -108,19 +109,6 @@ inline Result run(EVP_CIPHER_CTX *ctx, const Bytes &aad, const Bytes &in, size_t
   }
   r.ok = true;
   return r;
-}
-
-// The 13 bytes of a TLS 1.2 record's additional data: the sequence
-// number, type 23, version 3.3 and the length field.
-inline Bytes tls_header(uint64_t seq, size_t length) {
-  Bytes h(13);
-  for (int i = 0; i < 8; ++i) h[i] = static_cast<unsigned char>(seq >> (56 - 8 * i));
-  h[8] = 23;
-  h[9] = 3;
-  h[10] = 3;
-  h[11] = static_cast<unsigned char>(length >> 8);
-  h[12] = static_cast<unsigned char>(length);
-  return h;
 }
 
 // RFC 7905's record nonce: the connection IV with the sequence number

@@ -17,6 +17,7 @@ namespace gcmtest {
 
 using ctest::Bytes;
 using ctest::hex;
+using ctest::tls_header;
 using ctest::unhex;
 
 struct CtxFree {
@@ -142,6 +143,11 @@ inline bool finish(EVP_CIPHER_CTX *ctx) {
   unsigned char end[16];
   int outl = -1;
   return EVP_CipherFinal_ex(ctx, end, &outl) == 1;
+}
+
+// A control whose argument is a buffer and its length.
+inline int ctrl(EVP_CIPHER_CTX *ctx, int type, Bytes &data) {
+  return EVP_CIPHER_CTX_ctrl(ctx, type, static_cast<int>(data.size()), data.data());
 }
 
 }  // namespace gcmtest

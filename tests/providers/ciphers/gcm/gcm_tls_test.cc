@@ -16,21 +16,6 @@ using pctest::last_reason;
 const Bytes kKey = unhex("000102030405060708090a0b0c0d0e0f");
 const Bytes kFixed = unhex("a1a2a3a4");
 
-Bytes header(uint64_t seq, size_t len) {
-  Bytes h(13);
-  for (int i = 0; i < 8; ++i) h[static_cast<size_t>(i)] = static_cast<unsigned char>(seq >> (56 - 8 * i));
-  h[8] = 0x17;
-  h[9] = 0x03;
-  h[10] = 0x03;
-  h[11] = static_cast<unsigned char>(len >> 8);
-  h[12] = static_cast<unsigned char>(len);
-  return h;
-}
-
-int ctrl(EVP_CIPHER_CTX *ctx, int type, Bytes &data) {
-  return EVP_CIPHER_CTX_ctrl(ctx, type, static_cast<int>(data.size()), data.data());
-}
-
 Ctx tls_context(const EVP_CIPHER *cipher, int enc) {
   Ctx ctx = started(cipher, kKey, {}, enc);
   Bytes fixed = kFixed;
@@ -46,7 +31,7 @@ Bytes next_invocation(EVP_CIPHER_CTX *ctx) {
 
 // Header, then one in-place call; the call's answer.
 int record_call(EVP_CIPHER_CTX *ctx, uint64_t seq, size_t announced, Bytes &record) {
-  Bytes h = header(seq, announced);
+  Bytes h = tls_header(seq, announced);
   if (ctrl(ctx, EVP_CTRL_AEAD_TLS1_AAD, h) != 16) return -2;
   return EVP_Cipher(ctx, record.data(), record.data(), static_cast<unsigned>(record.size()));
 }
@@ -67,7 +52,7 @@ Case plain_form(uint64_t seq, const Bytes &record) {
   c.key = kKey;
   c.iv = kFixed;
   c.iv.insert(c.iv.end(), record.begin(), record.begin() + 8);
-  c.aad = header(seq, p);
+  c.aad = tls_header(seq, p);
   c.ct.assign(record.begin() + 8, record.begin() + 8 + static_cast<long>(p));
   c.tag.assign(record.end() - 16, record.end());
   return c;
@@ -220,7 +205,7 @@ TEST(GcmTls, ShortRecordsAndBadHeadersAreRefused) {
     Bytes aad;
   };
   Bytes twelve(12, 0);
-  for (const Bad &b : {Bad{&dec, header(0, 23)}, Bad{&dec, twelve}, Bad{&enc, header(0, 7)}}) {
+  for (const Bad &b : {Bad{&dec, tls_header(0, 23)}, Bad{&dec, twelve}, Bad{&enc, tls_header(0, 7)}}) {
     Bytes aad = b.aad;
     EXPECT_LE(ctrl(b.ctx->get(), EVP_CTRL_AEAD_TLS1_AAD, aad), 0);
     EXPECT_EQ(last_reason(), PROV_R_INVALID_AAD);
@@ -231,7 +216,7 @@ TEST(GcmTls, ShortRecordsAndBadHeadersAreRefused) {
     EXPECT_EQ(EVP_CIPHER_CTX_set_params(dec.get(), p), 0) << name;
     EXPECT_EQ(last_reason(), PROV_R_FAILED_TO_GET_PARAMETER) << name;
   }
-  Bytes ok = header(0, 24);
+  Bytes ok = tls_header(0, 24);
   EXPECT_EQ(ctrl(dec.get(), EVP_CTRL_AEAD_TLS1_AAD, ok), 16);
   EXPECT_EQ(get_size(dec.get(), KRVN_CIPHER_PARAM_AEAD_TLS1_AAD_PAD), 16u);
 }
@@ -301,7 +286,7 @@ TEST(GcmTls, RecordMustBeInPlace) {
   const KRVN_DISPATCH *t = pctest::table("AES-128-GCM");
   pctest::Cipher ci(t);
   ASSERT_EQ(ci.init(true, kKey, Bytes{}), 1);
-  Bytes fixed = kFixed, aad = header(0, 8 + 10);
+  Bytes fixed = kFixed, aad = tls_header(0, 8 + 10);
   KRVN_PARAM p[] = {
       KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_AEAD_TLS1_IV_FIXED, fixed.data(), fixed.size()),
       KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_AEAD_TLS1_AAD, aad.data(), aad.size()),
