@@ -7,7 +7,7 @@ ten limbs of 26 and 25 bits elsewhere.
 
 Everything is computed here with Python's integers from the curve's
 definition (RFC 8032), so the tables depend on nothing but the standard. The
-test tests/curve25519/curve25519_tables_test.cc recomputes every entry with
+test tests/ec/curve25519/curve25519_tables_test.cc recomputes every entry with
 the toolkit's own point arithmetic.
 
 usage: gen_curve25519_tables.py [--check] [output]   (default: the file in the tree)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "aes/aes_support.h"
+#include "aes_support.h"
 #include "include/korvane/aes.h"
 
 namespace {

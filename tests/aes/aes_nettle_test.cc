@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "aes/aes_support.h"
+#include "aes_support.h"
 #include "include/internal/aes_vperm.h"
 
 namespace {

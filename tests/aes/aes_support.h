@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "include/korvane/aes.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace aestest {
 

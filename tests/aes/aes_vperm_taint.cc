@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "include/internal/aes_vperm.h"
-#include "support/cipher_test_util.h"
-#include "support/secret_taint.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/secret_taint.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "aes/aes_support.h"
+#include "aes_support.h"
 #include "runtime/library_base.h"
 #include "include/internal/aes_vperm.h"
 #include "include/internal/cpuid.h"
 #include "runtime/per_opener.h"
-#include "support/machine_cpu.h"
+#include "tests/support/machine_cpu.h"
 
 namespace {
 

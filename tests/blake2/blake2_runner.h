@@ -7,8 +7,8 @@
 #include <string>
 
 #include "include/internal/blake2.h"
-#include "support/digest_feed.h"
-#include "support/kat_file.h"
+#include "tests/support/digest_feed.h"
+#include "tests/support/kat_file.h"
 
 namespace blake2test {
 

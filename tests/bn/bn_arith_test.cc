@@ -2,7 +2,7 @@
 // the recorded failures.
 #include <gtest/gtest.h>
 
-#include "tests/bn/bn_test_util.h"
+#include "bn_support.h"
 
 namespace {
 

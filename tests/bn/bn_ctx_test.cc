@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/bn/bn_test_util.h"
+#include "bn_support.h"
 #include "tests/support/fresh_opener.h"
 
 namespace {

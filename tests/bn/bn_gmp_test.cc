@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/bn/bn_gmp_util.h"
-#include "tests/bn/bn_test_util.h"
+#include "bn_gmp_support.h"
+#include "bn_support.h"
 
 namespace {
 

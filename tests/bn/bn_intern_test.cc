@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tests/bn/bn_test_util.h"
+#include "bn_support.h"
 
 namespace {
 

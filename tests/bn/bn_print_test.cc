@@ -5,8 +5,8 @@
 #include <string>
 
 #include "include/korvane/bio.h"
-#include "support/bio_sink.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/support/bio_sink.h"
+#include "bn_support.h"
 
 namespace {
 

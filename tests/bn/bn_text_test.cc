@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/kat_file.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/support/kat_file.h"
+#include "bn_support.h"
 
 namespace {
 

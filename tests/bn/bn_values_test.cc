@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/bn/bn_test_util.h"
+#include "bn_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "include/internal/owned.h"
-#include "tests/bn/bn_test_util.h"
+#include "bn_support.h"
 
 namespace {
 

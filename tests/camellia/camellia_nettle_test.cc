@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "include/korvane/camellia.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

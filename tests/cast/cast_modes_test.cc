@@ -1,5 +1,5 @@
 // The 64-bit block mode family's cases for CAST-128.
-#include "support/block64_modes.h"
+#include "tests/support/block64_modes.h"
 
 namespace qtest {
 

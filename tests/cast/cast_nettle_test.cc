@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <nettle/cast128.h>
 
-#include "support/block64_nettle.h"
+#include "tests/support/block64_nettle.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "include/internal/byte_order.h"
 #include "include/korvane/cast.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

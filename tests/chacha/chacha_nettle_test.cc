@@ -4,7 +4,7 @@
 
 #include "include/internal/byte_order.h"
 #include "include/internal/chacha.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

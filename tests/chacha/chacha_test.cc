@@ -10,8 +10,8 @@
 #include "include/internal/chacha.h"
 #include "include/internal/cpuid.h"
 #include "runtime/per_opener.h"
-#include "support/cipher_test_util.h"
-#include "support/machine_cpu.h"
+#include "tests/support/cipher_support.h"
+#include "tests/support/machine_cpu.h"
 
 namespace {
 

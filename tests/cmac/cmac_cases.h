@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace cmactest {
 

@@ -17,8 +17,8 @@
 #include "frame/task_entries.h"
 #include "platform/dos/dos.h"
 #include "runtime/shared_state.h"
-#include "support/err_records.h"
-#include "support/temp_folder.h"
+#include "tests/support/err_records.h"
+#include "tests/support/temp_folder.h"
 
 namespace qtest {
 

@@ -2,7 +2,7 @@
 // directories, include folders, absolute paths and nesting.
 #include <string>
 
-#include "tests/conf/conf_fixture.h"
+#include "conf_fixture.h"
 
 namespace {
 

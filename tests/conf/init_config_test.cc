@@ -10,8 +10,8 @@
 #include "include/internal/conf.h"
 #include "include/korvane/init.h"
 #include "platform/dos/dos.h"
-#include "support/fresh_opener.h"
-#include "support/temp_folder.h"
+#include "tests/support/fresh_opener.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "include/internal/conf.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
-#include "tests/conf/conf_fixture.h"
+#include "conf_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/objects.h"
-#include "tests/conf/conf_fixture.h"
+#include "conf_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // sections, variables and pragmas, with both built-in methods.
 #include <string>
 
-#include "tests/conf/conf_fixture.h"
+#include "conf_fixture.h"
 
 namespace {
 

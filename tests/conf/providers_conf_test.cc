@@ -14,7 +14,7 @@
 #include "include/korvane/params.h"
 #include "include/korvane/provider.h"
 #include "include/korvane/x509v3err.h"
-#include "tests/conf/conf_fixture.h"
+#include "conf_fixture.h"
 #include "tests/provider/test_provider.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "crypto/des/des_local.h"
 #include "include/korvane/des.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

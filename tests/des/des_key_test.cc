@@ -5,7 +5,7 @@
 
 #include "tests/support/fixed_rand.h"
 #include "include/korvane/des.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

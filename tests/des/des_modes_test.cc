@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "include/korvane/des.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

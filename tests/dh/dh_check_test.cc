@@ -5,8 +5,8 @@
 #include "include/internal/dh.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/err.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/dh/dh_test_util.h"
+#include "tests/bn/bn_support.h"
+#include "dh_support.h"
 #include "tests/support/err_records.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
 #include "include/korvane/x509.h"
-#include "support/kat_file.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/dh/dh_test_util.h"
+#include "tests/support/kat_file.h"
+#include "tests/bn/bn_support.h"
+#include "dh_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "include/korvane/dh.h"
-#include "tests/bn/bn_gmp_util.h"
-#include "tests/dh/dh_test_util.h"
+#include "tests/bn/bn_gmp_support.h"
+#include "dh_support.h"
 
 namespace {
 

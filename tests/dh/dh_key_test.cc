@@ -9,8 +9,8 @@
 #include "include/korvane/dh.h"
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/dh/dh_test_util.h"
+#include "tests/bn/bn_support.h"
+#include "dh_support.h"
 
 namespace {
 

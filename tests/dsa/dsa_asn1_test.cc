@@ -19,7 +19,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
 #include "include/korvane/x509.h"
-#include "tests/dsa/dsa_test_util.h"
+#include "dsa_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/err.h"
-#include "tests/dsa/dsa_test_util.h"
+#include "dsa_support.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/err.h"
-#include "support/err_records.h"
-#include "support/fresh_opener.h"
-#include "tests/dsa/dsa_test_util.h"
+#include "tests/support/err_records.h"
+#include "tests/support/fresh_opener.h"
+#include "dsa_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "include/internal/dsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/dsa.h"
-#include "tests/dsa/dsa_test_util.h"
+#include "dsa_support.h"
 
 namespace {
 

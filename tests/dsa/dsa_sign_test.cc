@@ -10,8 +10,8 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/err.h"
-#include "support/err_records.h"
-#include "tests/dsa/dsa_test_util.h"
+#include "tests/support/err_records.h"
+#include "dsa_support.h"
 
 namespace {
 

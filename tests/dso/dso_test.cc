@@ -7,7 +7,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/dsoerr.h"
 #include "include/korvane/err.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "include/korvane/conferr.h"
 #include "include/korvane/init.h"
 #include "include/korvane/rand.h"
-#include "tests/engine/engine_fixture.h"
+#include "engine_fixture.h"
 
 namespace {
 

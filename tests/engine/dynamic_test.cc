@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "include/korvane/dsoerr.h"
-#include "tests/engine/engine_fixture.h"
+#include "engine_fixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "crypto/engine/eng_local.h"
 #include "include/korvane/engineerr.h"
 #include "include/korvane/err.h"
-#include "support/err_records.h"
-#include "support/fresh_opener.h"
+#include "tests/support/err_records.h"
+#include "tests/support/fresh_opener.h"
 
 namespace etest {
 

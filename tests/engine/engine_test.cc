@@ -2,7 +2,7 @@
 // control protocol over a command table.
 #include <cstring>
 
-#include "tests/engine/engine_fixture.h"
+#include "engine_fixture.h"
 
 namespace {
 

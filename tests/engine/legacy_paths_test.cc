@@ -16,8 +16,8 @@
 #include "include/korvane/x509.h"
 #include "providers/common/prov_digest.h"
 #include "providers/common/prov_mac.h"
-#include "support/cipher_test_util.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/support/cipher_support.h"
+#include "engine_fixture.h"
 
 namespace {
 

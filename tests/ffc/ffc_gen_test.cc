@@ -7,9 +7,9 @@
 #include "include/internal/ffc.h"
 #include "include/korvane/dherr.h"
 #include "include/korvane/err.h"
-#include "support/err_records.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/ffc/ffc_test_util.h"
+#include "tests/support/err_records.h"
+#include "tests/bn/bn_support.h"
+#include "ffc_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "include/internal/ffc.h"
-#include "tests/bn/bn_gmp_util.h"
-#include "tests/ffc/ffc_test_util.h"
+#include "tests/bn/bn_gmp_support.h"
+#include "ffc_support.h"
 
 namespace {
 

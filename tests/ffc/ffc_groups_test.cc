@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "include/internal/ffc.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/ffc/ffc_test_util.h"
+#include "tests/bn/bn_support.h"
+#include "ffc_support.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "include/internal/ffc.h"
 #include "include/korvane/params.h"
-#include "support/bio_sink.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/ffc/ffc_test_util.h"
+#include "tests/support/bio_sink.h"
+#include "tests/bn/bn_support.h"
+#include "ffc_support.h"
 
 namespace {
 

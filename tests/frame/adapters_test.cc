@@ -10,7 +10,7 @@
 #include "runtime/per_opener.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/http.h"
 #include "include/korvane/stack.h"
-#include "support/slot_calls.h"
+#include "tests/support/slot_calls.h"
 
 namespace {
 

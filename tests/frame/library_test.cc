@@ -2,7 +2,7 @@
 
 #include "platform/elf/elf.h"
 #include "platform/locale/locale.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

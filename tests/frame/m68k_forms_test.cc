@@ -20,7 +20,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 #include "include/quorix/slots.h"
-#include "support/slot_calls.h"
+#include "tests/support/slot_calls.h"
 
 namespace {
 

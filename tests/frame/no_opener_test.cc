@@ -6,7 +6,7 @@
 #include "include/korvane/crypto.h"
 #include "include/quorix/slots.h"
 #include "platform/intuition/intuition.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/quorix/slots.h"
 #include "platform/exec/exec_control.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

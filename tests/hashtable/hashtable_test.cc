@@ -9,7 +9,7 @@
 
 #include "include/korvane/crypto.h"
 #include "platform/exec/exec_control.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "include/korvane/evp.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace hmactest {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/hmac.h"
 #include "include/korvane/params.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "include/korvane/http.h"
 #include "platform/bsdsocket/bsdsocket.h"
 #include "runtime/runtime.h"
-#include "tests/http/http_server.h"
+#include "http_server.h"
 #include "tests/support/err_records.h"
 #include "tests/support/socket_task.h"
 

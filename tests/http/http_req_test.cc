@@ -10,7 +10,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/http.h"
 #include "tests/support/err_records.h"
-#include "tests/http/http_server.h"
+#include "http_server.h"
 #include "tests/support/socket_task.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "include/korvane/idea.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "include/internal/md5_sha1.h"
-#include "support/digest_feed.h"
-#include "support/kat_file.h"
+#include "tests/support/digest_feed.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "include/korvane/md4.h"
 #include "include/korvane/md5.h"
 #include "include/korvane/ripemd.h"
-#include "support/digest_feed.h"
-#include "support/kat_file.h"
+#include "tests/support/digest_feed.h"
+#include "tests/support/kat_file.h"
 
 namespace mdtest {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "include/korvane/mdc2.h"
-#include "support/digest_feed.h"
-#include "support/kat_file.h"
+#include "tests/support/digest_feed.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "include/korvane/crypto.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

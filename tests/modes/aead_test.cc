@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "include/korvane/crypto.h"
-#include "modes/modes_support.h"
+#include "modes_support.h"
 
 namespace {
 

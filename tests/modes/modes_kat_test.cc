@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "modes/modes_support.h"
+#include "modes_support.h"
 
 namespace {
 

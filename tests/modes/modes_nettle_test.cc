@@ -15,7 +15,7 @@
 #include <cstring>
 #include <random>
 
-#include "modes/modes_support.h"
+#include "modes_support.h"
 
 namespace {
 

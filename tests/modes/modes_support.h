@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "aes/aes_support.h"
+#include "tests/aes/aes_support.h"
 #include "include/korvane/aes.h"
 #include "include/korvane/modes.h"
 

@@ -6,8 +6,8 @@
 
 #include "include/internal/der_writer.h"
 #include "include/korvane/bn.h"
-#include "packet/der_test_util.h"
-#include "tests/bn/bn_test_util.h"
+#include "der_support.h"
+#include "tests/bn/bn_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "include/internal/der_writer.h"
-#include "packet/der_test_util.h"
+#include "der_support.h"
 
 namespace {
 

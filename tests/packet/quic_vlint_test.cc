@@ -6,7 +6,7 @@
 
 #include "include/internal/packet.h"
 #include "include/internal/quic_vlint.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

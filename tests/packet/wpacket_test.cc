@@ -8,7 +8,7 @@
 #include "include/internal/wpacket.h"
 #include "include/korvane/buffer.h"
 #include "platform/common/fault.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

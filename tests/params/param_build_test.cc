@@ -10,7 +10,7 @@
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
-#include "params/param_test_util.h"
+#include "param_support.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
 

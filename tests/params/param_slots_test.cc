@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "include/korvane/params.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

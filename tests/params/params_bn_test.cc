@@ -15,8 +15,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
 #include "include/korvane/stack.h"
-#include "params/param_test_util.h"
-#include "tests/bn/bn_test_util.h"
+#include "param_support.h"
+#include "tests/bn/bn_support.h"
 
 KRVN_DEFINE_SPECIAL_STACK_OF_CONST(BIGNUM_const, BIGNUM)
 

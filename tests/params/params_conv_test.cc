@@ -7,7 +7,7 @@
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
-#include "params/param_test_util.h"
+#include "param_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "crypto/poly1305/poly1305_local.h"
-#include "poly1305/poly1305_support.h"
+#include "poly1305_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cfenv>
 #include <random>
 
-#include "poly1305/poly1305_support.h"
+#include "poly1305_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "poly1305/poly1305_support.h"
+#include "poly1305_support.h"
 
 // Nettle's raw one-time authenticator is exported only under its internal
 // names: r from 16 key bytes, one block with its high bit, and the tag added

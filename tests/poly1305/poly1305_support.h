@@ -10,7 +10,7 @@
 #include "include/internal/byte_order.h"
 #include "include/internal/cpuid.h"
 #include "include/internal/poly1305.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace qtest {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "poly1305/poly1305_support.h"
+#include "poly1305_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/properr.h"
-#include "support/err_records.h"
+#include "tests/support/err_records.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/properr.h"
-#include "support/err_records.h"
-#include "support/kat_file.h"
+#include "tests/support/err_records.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/provider.h"
 #include "providers/common/provider_ctx.h"
-#include "tests/provider/test_provider.h"
+#include "test_provider.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
 #include "include/korvane/provider.h"
-#include "support/err_records.h"
-#include "tests/provider/test_provider.h"
+#include "tests/support/err_records.h"
+#include "test_provider.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/provider.h"
-#include "support/err_records.h"
-#include "tests/provider/test_provider.h"
+#include "tests/support/err_records.h"
+#include "test_provider.h"
 
 namespace {
 

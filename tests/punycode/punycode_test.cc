@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "include/internal/punycode.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

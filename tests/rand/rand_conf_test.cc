@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "conf/conf_fixture.h"
+#include "tests/conf/conf_fixture.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/cryptoerr.h"
 #include "include/korvane/evp.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "conf/conf_fixture.h"
+#include "tests/conf/conf_fixture.h"
 #include "include/korvane/rand.h"
 #include "tests/support/err_records.h"
 #include "tests/support/fixed_rand.h"

@@ -3,7 +3,7 @@
 #include <nettle/arcfour.h>
 
 #include "include/korvane/rc4.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "include/korvane/rc5.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "include/korvane/rsa.h"
-#include "support/err_records.h"
-#include "tests/rsa/rsa_test_util.h"
+#include "tests/support/err_records.h"
+#include "rsa_support.h"
 
 namespace {
 

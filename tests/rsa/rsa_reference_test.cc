@@ -14,7 +14,7 @@
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/rsa.h"
-#include "tests/rsa/rsa_test_util.h"
+#include "rsa_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_padding.h"
 #include "include/korvane/rsa.h"
-#include "tests/rsa/rsa_test_util.h"
+#include "rsa_support.h"
 
 namespace {
 

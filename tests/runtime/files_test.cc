@@ -8,7 +8,7 @@
 #include "runtime/shared_state.h"
 #include "platform/dos/dos.h"
 #include "runtime_fixture.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "runtime/task_record.h"
 #include "platform/bsdsocket/bsdsocket.h"
 #include "platform/common/system_libs.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

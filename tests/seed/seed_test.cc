@@ -6,7 +6,7 @@
 
 #include "include/korvane/modes.h"
 #include "include/korvane/seed.h"
-#include "support/cipher_test_util.h"
+#include "tests/support/cipher_support.h"
 
 namespace {
 

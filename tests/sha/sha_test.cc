@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "crypto/sha/sha_local.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "include/internal/sha3.h"
-#include "support/digest_feed.h"
-#include "support/kat_file.h"
+#include "tests/support/digest_feed.h"
+#include "tests/support/kat_file.h"
 
 namespace sha3test {
 

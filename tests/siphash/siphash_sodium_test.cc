@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "siphash/siphash_support.h"
+#include "siphash_support.h"
 
 namespace {
 

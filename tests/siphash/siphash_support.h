@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "include/internal/siphash.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace qtest {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "siphash/siphash_support.h"
+#include "siphash_support.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "include/korvane/bn.h"
 #include "include/korvane/srp.h"
-#include "tests/bn/bn_gmp_util.h"
-#include "tests/srp/srp_test_util.h"
+#include "tests/bn/bn_gmp_support.h"
+#include "srp_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "crypto/srp/srp_local.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/srp.h"
-#include "tests/bn/bn_test_util.h"
-#include "tests/srp/srp_test_util.h"
+#include "tests/bn/bn_support.h"
+#include "srp_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/srp.h"
 #include "platform/dos/dos.h"
-#include "support/temp_folder.h"
-#include "tests/bn/bn_test_util.h"
+#include "tests/support/temp_folder.h"
+#include "tests/bn/bn_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/block64_members.h"
+#include "tests/support/block64_members.h"
 
 namespace qtest {
 

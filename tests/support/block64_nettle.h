@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "support/block64_members.h"
+#include "tests/support/block64_members.h"
 
 namespace qtest {
 

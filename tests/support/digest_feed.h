@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace qtest {
 

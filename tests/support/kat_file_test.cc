@@ -1,12 +1,12 @@
 // The known-answer loader refuses to let a test pass on nothing: a missing
 // or empty file and a key a case lacks are failures, not empty answers.
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #ifndef QUORIX_TESTS_SUPPORT_SECRET_TAINT_H
 #define QUORIX_TESTS_SUPPORT_SECRET_TAINT_H
 
+#include <cstddef>
+
 #include <valgrind/memcheck.h>
 
 namespace qtest {
@@ -18,6 +20,9 @@ template <class T>
 void public_now(T &v) {
   VALGRIND_MAKE_MEM_DEFINED(&v, sizeof v);
 }
+
+// For a result reached through a pointer.
+inline void public_bytes(void *p, size_t n) { VALGRIND_MAKE_MEM_DEFINED(p, n); }
 
 }  // namespace qtest
 

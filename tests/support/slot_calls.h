@@ -10,7 +10,7 @@
 
 #include "frame/interface_main.h"
 #include "include/quorix/slots.h"
-#include "support/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace qtest {
 

@@ -10,7 +10,7 @@
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
-#include "support/fresh_opener.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 

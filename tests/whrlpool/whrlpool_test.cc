@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "crypto/whrlpool/wp_local.h"
-#include "support/kat_file.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 

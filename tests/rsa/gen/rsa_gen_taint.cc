@@ -1,0 +1,162 @@
+// Run under Valgrind's memcheck: RSA key generation's derivations from the
+// primes with p and q marked undefined before anything is computed from
+// them, each by the call the generators make: the standards-track
+// derivation (p - 1, q - 1, phi, lambda, d = e^-1 mod lambda and its length
+// test, n, dmp1, dmq1, iqmp), the X9.31 one, the multi-prime one (its test
+// of e against p - 1, the CRT values from d = e^-1 mod phi), then the
+// inverse steps on the fixed-width p - 1 and phi: the coprimality of p - 1
+// and e, (p - 1)^-1 mod e (the multi-prime generator's test of a candidate)
+// and e^-1 mod phi. Any branch or address that follows the primes is reported. Results
+// are marked defined and compared with the fixture key and with the plain
+// computation on public copies.
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "include/internal/bignum.h"
+#include "include/internal/rsa.h"
+#include "include/internal/rsa_gen.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/rsa.h"
+#include "tests/support/bn_secret_taint.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/secret_taint.h"
+
+namespace {
+
+BIGNUM *from_hex(const std::string &h) {
+  BIGNUM *a = nullptr;
+  BN_hex2bn(&a, h.c_str());
+  return a;
+}
+
+BIGNUM *secret_new() {
+  BIGNUM *a = BN_new();
+  BN_set_flags(a, BN_FLG_CONSTTIME);
+  return a;
+}
+
+BIGNUM *secret_copy(const BIGNUM *a) {
+  BIGNUM *r = BN_dup(a);
+  BN_set_flags(r, BN_FLG_CONSTTIME);
+  qtest::secret_number(r);
+  return r;
+}
+
+int agree(const char *what, bool ok, const BIGNUM *got, const BIGNUM *want) {
+  if (got != nullptr) qtest::public_number(got);
+  if (ok && (want == nullptr || BN_cmp(got, want) == 0)) return 0;
+  std::fprintf(stderr, "%s: wrong result\n", what);
+  return 1;
+}
+
+// The values every derivation must give, computed on public copies by the
+// plain routines.
+struct Expected {
+  BIGNUM *n, *d_lambda, *d_phi, *dmp1, *dmq1, *iqmp, *r1, *dmp1_phi, *dmq1_phi;
+};
+
+// A key holding secret copies of p and q and nothing else.
+RSA *key_of_primes(const BIGNUM *p, const BIGNUM *q) {
+  RSA *rsa = RSA_new();
+  RSA_set0_factors(rsa, secret_copy(p), secret_copy(q));
+  return rsa;
+}
+
+int check_key(const char *what, RSA *rsa, bool ok, const Expected &want) {
+  int failures = 0;
+  const std::string w(what);
+  failures += agree((w + ": n").c_str(), ok, rsa->n, want.n);
+  failures += agree((w + ": d").c_str(), ok, rsa->d, want.d_lambda);
+  failures += agree((w + ": dmp1").c_str(), ok, rsa->dmp1, want.dmp1);
+  failures += agree((w + ": dmq1").c_str(), ok, rsa->dmq1, want.dmq1);
+  failures += agree((w + ": iqmp").c_str(), ok, rsa->iqmp, want.iqmp);
+  return failures;
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<qtest::KatCase> keys = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/rsa/keys.txt");
+  const qtest::KatCase *key = nullptr;
+  for (const qtest::KatCase &k : keys)
+    if (k["Name"] == "two-prime 2048") key = &k;
+  if (key == nullptr) return 2;
+  BN_CTX *ctx = BN_CTX_new();
+  BIGNUM *p = from_hex((*key)["P"]), *q = from_hex((*key)["Q"]), *e = from_hex((*key)["E"]);
+  Expected want{from_hex((*key)["N"]), BN_new(), nullptr, BN_new(), BN_new(), from_hex((*key)["QInv"]), nullptr, BN_new(), BN_new()};
+  {
+    BIGNUM *p1 = BN_new(), *q1 = BN_new(), *phi = BN_new(), *lambda = BN_new(), *g = BN_new();
+    BN_sub(p1, p, BN_value_one());
+    BN_sub(q1, q, BN_value_one());
+    BN_mul(phi, p1, q1, ctx);
+    BN_gcd(g, p1, q1, ctx);
+    BN_div(lambda, nullptr, phi, g, ctx);
+    BN_mod_inverse(want.d_lambda, e, lambda, ctx);
+    want.d_phi = BN_mod_inverse(nullptr, e, phi, ctx);
+    want.r1 = BN_mod_inverse(nullptr, p1, e, ctx);
+    BN_mod(want.dmp1, want.d_lambda, p1, ctx);
+    BN_mod(want.dmq1, want.d_lambda, q1, ctx);
+    BN_mod(want.dmp1_phi, want.d_phi, p1, ctx);
+    BN_mod(want.dmq1_phi, want.d_phi, q1, ctx);
+    for (BIGNUM *x : {p1, q1, phi, lambda, g}) BN_free(x);
+  }
+
+  int failures = 0;
+  RSA *rsa = key_of_primes(p, q);
+  int r = krvn_rsa_sp800_56b_derive_params_from_pq(rsa, 2048, e, ctx);
+  qtest::public_now(r);
+  failures += check_key("standards-track derivation", rsa, r == 1, want);
+  RSA_free(rsa);
+
+  rsa = key_of_primes(p, q);
+  r = RSA_X931_derive_ex(rsa, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, e, nullptr);
+  qtest::public_now(r);
+  failures += check_key("X9.31 derivation", rsa, r == 1, want);
+  RSA_free(rsa);
+
+  // p - 1 and phi as the derivation leaves them, at the primes' widths.
+  BIGNUM *ps = secret_copy(p), *qs = secret_copy(q);
+  BIGNUM *p1 = secret_new(), *q1 = secret_new(), *phi = secret_new(), *lambda = secret_new(), *g = secret_new();
+  const bool derived = krvn_rsa_get_lcm_fixed_top(ctx, ps, qs, lambda, g, p1, q1, phi) == 1;
+
+  // The multi-prime generator's CRT values, from d = e^-1 mod phi left at
+  // phi's width as its generator leaves it.
+  rsa = key_of_primes(p, q);
+  RSA_set0_key(rsa, BN_dup(want.n), BN_dup(e), secret_new());
+  auto *factors = sk_BIGNUM_new_null(), *exps = sk_BIGNUM_new_null(), *coeffs = sk_BIGNUM_new_null();
+  sk_BIGNUM_push(factors, secret_copy(p));
+  sk_BIGNUM_push(factors, secret_copy(q));
+  r = derived && krvn_bn_mod_inverse_fixed_top(rsa->d, e, phi, ctx) == 1 &&
+      krvn_rsa_multiprime_derive(rsa, 2048, 2, rsa->e, factors, exps, coeffs) == 1 && sk_BIGNUM_num(exps) == 2 &&
+      sk_BIGNUM_num(coeffs) == 1;
+  qtest::public_now(r);
+  if (r == 1) {
+    qtest::public_number(rsa->d);
+    bn_correct_top(rsa->d);
+    failures += agree("multi-prime derivation: d", true, rsa->d, want.d_phi);
+    failures += agree("multi-prime derivation: dmp1", true, sk_BIGNUM_value(exps, 0), want.dmp1_phi);
+    failures += agree("multi-prime derivation: dmq1", true, sk_BIGNUM_value(exps, 1), want.dmq1_phi);
+    failures += agree("multi-prime derivation: iqmp", true, sk_BIGNUM_value(coeffs, 0), want.iqmp);
+  } else {
+    failures += agree("multi-prime derivation", false, nullptr, nullptr);
+  }
+  for (auto *st : {factors, exps, coeffs}) sk_BIGNUM_pop_free(st, BN_clear_free);
+  RSA_free(rsa);
+  int coprime = derived ? BN_are_coprime(p1, e, ctx) : 0;
+  qtest::public_now(coprime);
+  failures += agree("coprimality of p - 1 and e", coprime == 1, nullptr, nullptr);
+  BIGNUM *r1 = secret_new(), *d = secret_new();
+  failures += agree("(p - 1)^-1 mod e", derived && BN_mod_inverse(r1, p1, e, ctx) != nullptr, r1, want.r1);
+  failures += agree("e^-1 mod phi", derived && BN_mod_inverse(d, e, phi, ctx) != nullptr, d, want.d_phi);
+
+  for (BIGNUM *s : {ps, qs, p1, q1, phi, lambda, g}) qtest::public_number(s);
+  for (BIGNUM *x : {p, q, e, ps, qs, p1, q1, phi, lambda, g, r1, d, want.n, want.d_lambda, want.d_phi, want.dmp1,
+                    want.dmq1, want.iqmp, want.r1, want.dmp1_phi, want.dmq1_phi})
+    BN_clear_free(x);
+  BN_CTX_free(ctx);
+  std::printf("%s\n", failures == 0 ? "taint run: every derivation agreed" : "taint run: derivations failed");
+  return failures == 0 ? 0 : 1;
+}
