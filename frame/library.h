@@ -11,10 +11,10 @@ struct Library *frame_lib_init(struct Library *base, APTR seglist, struct ExecIF
 struct Library *frame_lib_open(struct Interface *manager, ULONG version);
 APTR frame_lib_close(struct Interface *manager);
 APTR frame_lib_expunge(struct Interface *manager);
-APTR frame_lib_remove(struct frame_base *master);
-int frame_opener_setup(struct Interface *main_iface, struct frame_base *opener);
-void frame_opener_teardown(struct Interface *main_iface, struct frame_base *opener);
-struct Library *frame_ext_base_new(struct frame_base *opener);
+APTR frame_lib_remove(struct rt_library_base *master);
+int frame_opener_setup(struct Interface *main_iface, struct rt_library_base *opener);
+void frame_opener_teardown(struct Interface *main_iface, struct rt_library_base *opener);
+struct Library *frame_ext_base_new(struct rt_library_base *opener);
 }
 
 #define QUORIX_LIB_NAME "quorix_v341.library"

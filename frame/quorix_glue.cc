@@ -14,8 +14,8 @@
 #include "include/internal/toolkit_hooks.h"
 #include "platform/dos/dos.h"
 
-KRVN_GLOBAL(, struct frame_base *, frame_master, nullptr);
-KRVN_GLOBAL(, struct frame_base *, frame_opener, nullptr);
+KRVN_GLOBAL(, struct rt_library_base *, rt_master_base, nullptr);
+KRVN_GLOBAL(, struct rt_library_base *, rt_opener_base, nullptr);
 KRVN_GLOBAL(, struct Library *, UtilityBase, nullptr);
 KRVN_GLOBAL(, struct UtilityIFace *, IUtility, nullptr);
 KRVN_GLOBAL(, struct Library *, IntuitionBase, nullptr);
@@ -23,7 +23,7 @@ KRVN_GLOBAL(, struct IntuitionIFace *, IIntuition, nullptr);
 
 namespace {
 
-frame_base *fb(Library *lib) { return reinterpret_cast<frame_base *>(lib); }
+rt_library_base *fb(Library *lib) { return reinterpret_cast<rt_library_base *>(lib); }
 
 // ---- manager interface "__library" ----
 
@@ -61,14 +61,14 @@ const TagItem *const kInterfaces[] = {kManagerTags, kMainTags, nullptr};
 const TagItem *const kExtInterfaces[] = {kExtManagerTags, nullptr};
 
 const TagItem kCreationTags[] = {
-    {CLT_DataSize, sizeof(frame_base)},
+    {CLT_DataSize, sizeof(rt_library_base)},
     {CLT_InitFunc, reinterpret_cast<QX_WORD>(&frame_lib_init)},
     {CLT_Interfaces, reinterpret_cast<QX_WORD>(kInterfaces)},
     {CLT_Vector68K, reinterpret_cast<QX_WORD>(&frame_68k_opener_vectors)},
     {TAG_END, 0}};
 
 const TagItem kExtCreationTags[] = {
-    {CLT_DataSize, sizeof(frame_base)},
+    {CLT_DataSize, sizeof(rt_library_base)},
     {CLT_Interfaces, reinterpret_cast<QX_WORD>(kExtInterfaces)},
     {CLT_Vector68K, reinterpret_cast<QX_WORD>(&frame_68k_ext_vectors)},
     {CLT_NoLegacyIFace, 1},
@@ -133,7 +133,7 @@ void drop_ext_base(Library *ext) {
 
 void purge_records_of(uintptr_t, void *value, void *arg) {
   auto *rec = static_cast<task_record *>(value);
-  auto *ctx = static_cast<std::pair<frame_base *, uint32_t> *>(arg);
+  auto *ctx = static_cast<std::pair<rt_library_base *, uint32_t> *>(arg);
   if (rec->opener_number != ctx->second) return;
   rt_int_table_remove_value(ctx->first->registry, reinterpret_cast<uintptr_t>(rec->task), rec);
   // The task may go on using its socket library: its late error numbers
@@ -147,7 +147,7 @@ void purge_records_of(uintptr_t, void *value, void *arg) {
 extern "C" {
 
 Library *frame_lib_init(Library *base, APTR seglist, ExecIFace *iexec) {
-  frame_base *b = fb(base);
+  rt_library_base *b = fb(base);
   base->lib_Node.ln_Type = NT_LIBRARY;
   base->lib_Node.ln_Pri = 0;
   base->lib_Node.ln_Name = kName;
@@ -205,12 +205,12 @@ Library *frame_lib_init(Library *base, APTR seglist, ExecIFace *iexec) {
 }
 
 Library *frame_lib_open(Interface *manager, ULONG) {
-  frame_base *master = fb(manager->Data.LibBase)->master;
+  rt_library_base *master = fb(manager->Data.LibBase)->master;
   master->lib.lib_Flags &= static_cast<UBYTE>(~LIBF_DELEXP);
   ++master->lib.lib_OpenCnt;
   IExec->MutexObtain(IExec, master->base_mutex);
 
-  frame_base *b = fb(IExec->CreateLibrary(IExec, kCreationTags));
+  rt_library_base *b = fb(IExec->CreateLibrary(IExec, kCreationTags));
   Interface *main = nullptr;
   QX_WORD offset = 0;
   bool ok = b != nullptr;
@@ -244,7 +244,7 @@ Library *frame_lib_open(Interface *manager, ULONG) {
   return b != nullptr ? &b->lib : nullptr;
 }
 
-Library *frame_ext_base_new(frame_base *opener) {
+Library *frame_ext_base_new(rt_library_base *opener) {
   Library *ext = IExec->CreateLibrary(IExec, kExtCreationTags);
   if (ext == nullptr) return nullptr;
   // 68k callers of the extension table reach the opener's own interface.
@@ -257,12 +257,12 @@ Library *frame_ext_base_new(frame_base *opener) {
   return ext;
 }
 
-int frame_opener_setup(Interface *main, frame_base *opener) {
+int frame_opener_setup(Interface *main, rt_library_base *opener) {
   krvn::data::Scope scope(frame::slot::env_of(main));
-  KRVN_G(frame_opener) = opener;
-  KRVN_G(frame_master) = opener->master;
+  KRVN_G(rt_opener_base) = opener;
+  KRVN_G(rt_master_base) = opener->master;
   if (rt_runtime_init() == 0) return 1;
-  frame_base *master = opener->master;
+  rt_library_base *master = opener->master;
   IExec->MutexObtain(IExec, master->registry_mutex);
   opener->opener_number = ++master->opener_counter;
   IExec->MutexRelease(IExec, master->registry_mutex);
@@ -283,14 +283,14 @@ int frame_opener_setup(Interface *main, frame_base *opener) {
   return 0;
 }
 
-void frame_opener_teardown(Interface *main, frame_base *opener) {
+void frame_opener_teardown(Interface *main, rt_library_base *opener) {
   krvn::data::Scope scope(frame::slot::env_of(main));
   KORVANE_cleanup();
   krvn_threads_fini();
-  frame_base *master = opener->master;
+  rt_library_base *master = opener->master;
   if (master->registry != nullptr) {
     IExec->MutexObtain(IExec, master->registry_mutex);
-    std::pair<frame_base *, uint32_t> ctx{master, opener->opener_number};
+    std::pair<rt_library_base *, uint32_t> ctx{master, opener->opener_number};
     rt_int_table_walk(master->registry, purge_records_of, &ctx);
     IExec->MutexRelease(IExec, master->registry_mutex);
   }
@@ -300,11 +300,11 @@ void frame_opener_teardown(Interface *main, frame_base *opener) {
 }
 
 APTR frame_lib_close(Interface *manager) {
-  frame_base *b = fb(manager->Data.LibBase);
+  rt_library_base *b = fb(manager->Data.LibBase);
   IExec->MutexObtain(IExec, b->base_mutex);
   IExec->MutexRelease(IExec, b->base_mutex);
   if (--b->lib.lib_OpenCnt != 0) return nullptr;
-  frame_base *master = b->master;
+  rt_library_base *master = b->master;
   bool delayed = (master->lib.lib_Flags & LIBF_DELEXP) != 0;
   free_mutex(b->base_mutex);
   b->base_mutex = nullptr;
@@ -323,14 +323,14 @@ APTR frame_lib_close(Interface *manager) {
 }
 
 APTR frame_lib_expunge(Interface *manager) {
-  frame_base *b = fb(manager->Data.LibBase);
-  frame_base *master = b->master;
+  rt_library_base *b = fb(manager->Data.LibBase);
+  rt_library_base *master = b->master;
   if (master == b && master->lib.lib_OpenCnt == 0) return frame_lib_remove(master);
   master->lib.lib_Flags |= LIBF_DELEXP;
   return nullptr;
 }
 
-APTR frame_lib_remove(frame_base *master) {
+APTR frame_lib_remove(rt_library_base *master) {
   ExecIFace *iexec = IExec;
   TagItem c[] = {{CET_ReClose, 1}, {TAG_END, 0}};
   master->elf_iface->CloseElf(master->elf_iface, master->elf_handle, c);

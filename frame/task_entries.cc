@@ -7,6 +7,16 @@
 
 extern "C" {
 
+int frame_task_init(Interface *self, const TagItem *tags) { return rt_task_register(self, tags); }
+
+int frame_task_init_tags(Interface *self, ...) {
+  va_list ap;
+  va_start(ap, self);
+  int result = rt_task_register_va(self, ap);
+  va_end(ap);
+  return result;
+}
+
 int frame_task_cleanup(Interface *) {
   // The task's toolkit state (its error queue first) goes while its record
   // still serves the handlers.
@@ -30,7 +40,7 @@ int init_tags_entry(Interface *self, ...) {
   krvn::data::Scope scope(slot::env_of(self));
   va_list ap;
   va_start(ap, self);
-  int result = frame_task_init_va(self, ap);
+  int result = rt_task_register_va(self, ap);
   va_end(ap);
   return result;
 }

@@ -12,7 +12,6 @@
 #include "providers/common/provider_util.h"
 #include "providers/common/seeding.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
 #include "providers/implementations/kdfs/kdfs.h"

@@ -10,7 +10,6 @@
 #include "providers/common/provider_ctx.h"
 #include "providers/common/provider_util.h"
 #include "providers/implementations/ciphers/ciphers.h"
-#include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/kdfs/kdfs.h"
 

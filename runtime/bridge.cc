@@ -45,10 +45,7 @@ constexpr auto kTrampolines = make_all(std::make_index_sequence<kMaxArgs + 1>{})
 
 extern "C" {
 
-int rt_is_native_function(const void *fn) {
-  // Without exec (direct callers of the static archive) all code is native.
-  return runtime::is_own_code(fn) || IExec == nullptr || IExec->IsNative(IExec, fn) ? 1 : 0;
-}
+int rt_system_is_native(const void *fn) { return IExec == nullptr || IExec->IsNative(IExec, fn) ? 1 : 0; }
 
 QX_WORD rt_call_68k_function(int nargs, const void *fn, const QX_WORD *args) {
   if (nargs < 0 || nargs > static_cast<int>(kMaxArgs) || IExec == nullptr) return 0;

@@ -12,7 +12,10 @@
 #include "platform/common/amiga_types.h"
 
 extern "C" {
-int rt_is_native_function(const void *fn);
+// The system's answer for code outside the toolkit's own image (without
+// exec, as for direct callers of the static archive, all code is native).
+// Ask runtime::is_native, which answers for the toolkit's own code first.
+int rt_system_is_native(const void *fn);
 QX_WORD rt_call_68k_function(int nargs, const void *fn, const QX_WORD *args);
 // The bounds of the code the toolkit is linked into, from the linker: the
 // library file's own text, or that of the program linking the static
@@ -37,7 +40,8 @@ inline bool is_own_code(const void *fn) {
   return a >= reinterpret_cast<uintptr_t>(__ehdr_start) && a < reinterpret_cast<uintptr_t>(_etext);
 }
 
-inline bool is_native(const void *fn) { return is_own_code(fn) || rt_is_native_function(fn) != 0; }
+// The one test of whether a function pointer is native code.
+inline bool is_native(const void *fn) { return is_own_code(fn) || rt_system_is_native(fn) != 0; }
 
 template <class T>
 constexpr bool is_word() {
@@ -95,6 +99,47 @@ inline void call_68k(R *result, R (*f)(P...), A &&...args) {
   }
 }
 
+// Calls f once its kind is known: straight when native, else through the
+// emulation with the result 0 (null, false) when the signature has no 68k
+// form.
+template <class R, class... P, class... A>
+[[gnu::always_inline]] inline R call_as(bool native, R (*f)(P...), A &&...args) {
+  if (native) return f(static_cast<P>(args)...);
+  if constexpr (std::is_void_v<R>) {
+    call_68k(static_cast<void *>(nullptr), f, static_cast<A &&>(args)...);
+  } else {
+    R result{};
+    call_68k(&result, f, static_cast<A &&>(args)...);
+    return result;
+  }
+}
+
+// A function pointer whose kind is asked once, where it is taken, for the
+// hot paths that call it many times (a mode's block function, a hash
+// table's hash): a function does not change between native and 68k code.
+template <class F>
+class NativeFn;
+
+template <class R, class... P>
+class NativeFn<R (*)(P...)> {
+ public:
+  using Fn = R (*)(P...);
+  constexpr NativeFn() = default;
+  explicit NativeFn(Fn f) : f_(f), native_(is_native(reinterpret_cast<const void *>(f))) {}
+
+  Fn get() const { return f_; }
+  bool native() const { return native_; }
+
+  template <class... A>
+  [[gnu::always_inline]] R operator()(A &&...args) const {
+    return call_as(native_, f_, static_cast<A &&>(args)...);
+  }
+
+ private:
+  Fn f_ = nullptr;
+  bool native_ = false;
+};
+
 }  // namespace runtime
 
 // Calls f(args...). On the emulated path each argument must be one register
@@ -113,12 +158,7 @@ inline R krvn_call_or(std::type_identity_t<R> failure, R (*f)(P...), A &&...args
 
 template <class R, class... P, class... A>
 inline R krvn_call(R (*f)(P...), A &&...args) {
-  if constexpr (std::is_void_v<R>) {
-    if (runtime::is_native(reinterpret_cast<const void *>(f))) return f(static_cast<P>(args)...);
-    runtime::call_68k(static_cast<void *>(nullptr), f, static_cast<A &&>(args)...);
-  } else {
-    return krvn_call_or(R{}, f, static_cast<A &&>(args)...);
-  }
+  return runtime::call_as(runtime::is_native(reinterpret_cast<const void *>(f)), f, static_cast<A &&>(args)...);
 }
 
 #endif

@@ -1,6 +1,4 @@
-// What exec reports of the processor, for the toolkit's capability word,
-// and what the x86-64 test host's own processor offers the toolkit's
-// host-only forms.
+// What exec reports of the processor, for the toolkit's capability word.
 #ifndef QUORIX_RUNTIME_CPU_H
 #define QUORIX_RUNTIME_CPU_H
 
@@ -23,18 +21,6 @@ struct rt_cpu_info {
 };
 
 void rt_cpu_query(struct rt_cpu_info *info);
-
-// The build host's own instructions, asked of the processor itself: there
-// is no exec call for them, and the target has none of them. All zero on
-// any other processor.
-struct rt_host_cpu_info {
-  int mulx_adx;  // mulx (BMI2) with adcx and adox (ADX)
-  // AVX-512 F, VL and IFMA (52-bit multiply-add), with the operating system
-  // saving the vector state they need.
-  int avx512_ifma;
-};
-
-void rt_host_cpu_query(struct rt_host_cpu_info *info);
 }
 
 #endif

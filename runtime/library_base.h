@@ -12,9 +12,9 @@
 
 extern "C" {
 
-struct frame_base {
+struct rt_library_base {
   struct Library lib;
-  struct frame_base *master;        // the master points to itself
+  struct rt_library_base *master;   // the master points to itself
   struct ElfIFace *elf_iface;       // master
   Elf32_Handle elf_handle;          // master
   APTR data_copy;                   // opener

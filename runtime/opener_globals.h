@@ -1,4 +1,4 @@
-// The frame's own per-opener globals: the bases this opener knows, the
+// The runtime's own per-opener globals: the bases this opener knows, the
 // libraries it opened for itself and its C-runtime state.
 #ifndef QUORIX_RUNTIME_OPENER_GLOBALS_H
 #define QUORIX_RUNTIME_OPENER_GLOBALS_H
@@ -18,8 +18,8 @@ struct rt_state {
   int32_t gmt_offset;  // minutes added to local time to get GMT
 };
 
-KRVN_GLOBAL_EXTERN(struct frame_base *, frame_master);
-KRVN_GLOBAL_EXTERN(struct frame_base *, frame_opener);
+KRVN_GLOBAL_EXTERN(struct rt_library_base *, rt_master_base);
+KRVN_GLOBAL_EXTERN(struct rt_library_base *, rt_opener_base);
 KRVN_GLOBAL_EXTERN(struct Library *, UtilityBase);
 KRVN_GLOBAL_EXTERN(struct UtilityIFace *, IUtility);
 KRVN_GLOBAL_EXTERN(struct Library *, IntuitionBase);

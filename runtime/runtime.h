@@ -20,5 +20,9 @@
 #include "runtime/sockets.h"
 #include "runtime/task_errno.h"
 #include "runtime/time.h"
+// The x86-64 test host's own processor query, for its host-only forms.
+#if defined(__x86_64__)
+#include "runtime/x86_64/host_cpu.h"
+#endif
 
 #endif

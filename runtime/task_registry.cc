@@ -55,7 +55,7 @@ Registry *make_implicit_registry() {
 // The registry that serves the current opener; false when there is none
 // (and `create` does not ask for the implicit one to be made).
 bool registry(Registry *out, bool create) {
-  if (frame_base *master = KRVN_G(frame_master)) {
+  if (rt_library_base *master = KRVN_G(rt_master_base)) {
     *out = Registry{master->registry, master->registry_mutex};
     return out->table != nullptr && out->mutex != nullptr;
   }
@@ -67,7 +67,7 @@ bool registry(Registry *out, bool create) {
 }
 
 uint32_t current_opener_number() {
-  frame_base *opener = KRVN_G(frame_opener);
+  rt_library_base *opener = KRVN_G(rt_opener_base);
   return opener != nullptr ? opener->opener_number : 0;
 }
 
@@ -97,7 +97,7 @@ void store_through(QX_WORD address, T value) {
 
 // Steps 2 to 5 of registration, on a record already in the registry.
 int apply_tags(task_record *rec, Interface *self, const TagItem *tags) {
-  frame_base *opener = KRVN_G(frame_opener);
+  rt_library_base *opener = KRVN_G(rt_opener_base);
   QX_WORD base = tag_value(tags, QUORIX_SocketBase);
   QX_WORD iface = tag_value(tags, QUORIX_SocketIFace);
   QX_WORD iface_addr = tag_value(tags, QUORIX_SocketIFaceAddr);
@@ -160,7 +160,7 @@ TagItem *tags_from(va_list ap) {
 
 extern "C" {
 
-int frame_task_init(Interface *self, const TagItem *tags) {
+int rt_task_register(Interface *self, const TagItem *tags) {
   Registry r;
   if (!registry(&r, true)) return 1;
   auto *rec = static_cast<task_record *>(rt_malloc(sizeof(task_record)));
@@ -185,19 +185,11 @@ int frame_task_init(Interface *self, const TagItem *tags) {
   return apply_tags(rec, self, tags);
 }
 
-int frame_task_init_va(Interface *self, va_list ap) {
+int rt_task_register_va(Interface *self, va_list ap) {
   TagItem *tags = tags_from(ap);
   if (tags == nullptr) return 1;
-  int result = frame_task_init(self, tags);
+  int result = rt_task_register(self, tags);
   rt_free(tags);
-  return result;
-}
-
-int frame_task_init_tags(Interface *self, ...) {
-  va_list ap;
-  va_start(ap, self);
-  int result = frame_task_init_va(self, ap);
-  va_end(ap);
   return result;
 }
 

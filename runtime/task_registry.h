@@ -17,11 +17,10 @@ extern "C" {
 // direct caller of the static archive passes its own or null). 0 on success,
 // 1 on failure. A task registered again through the same opener gets a
 // fresh record in place of the old one.
-int frame_task_init(struct Interface *self, const struct TagItem *tags);
+int rt_task_register(struct Interface *self, const struct TagItem *tags);
 // The same with the tags as variable arguments: each tag a ULONG followed by
 // its value as a QX_WORD, ended by TAG_END.
-int frame_task_init_tags(struct Interface *self, ...);
-int frame_task_init_va(struct Interface *self, va_list tags);
+int rt_task_register_va(struct Interface *self, va_list tags);
 // Takes the calling task's record with the current opener out of the
 // registry and frees it; nothing when the task has none.
 void rt_task_unregister(void);

@@ -1,4 +1,4 @@
-// The frame's timer-device services for one task.
+// The runtime's timer-device services for one task.
 #ifndef QUORIX_RUNTIME_TIMER_H
 #define QUORIX_RUNTIME_TIMER_H
 

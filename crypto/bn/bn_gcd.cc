@@ -100,16 +100,8 @@ int BN_gcd(BIGNUM *r, const BIGNUM *in_a, const BIGNUM *in_b, BN_CTX *ctx) {
     // Doubling both makes them even and non-zero, so the count of shared
     // factors 2 below always ends inside the words in use.
     if (g == nullptr || !BN_lshift1(g, in_b) || !BN_lshift1(r, in_a)) break;
-    BN_ULONG bit = 1;
-    int shifts = 0;
-    for (int i = 0; i < r->dmax && i < g->dmax; ++i) {
-      BN_ULONG mask = ~(r->d[i] | g->d[i]);
-      for (int j = 0; j < BN_BITS2; ++j) {
-        bit &= mask;
-        shifts += static_cast<int>(bit);
-        mask >>= 1;
-      }
-    }
+    const int shifts =
+        static_cast<int>(bn_shared_trailing_zeros(r->d, g->d, r->dmax < g->dmax ? r->dmax : g->dmax));
     if (!BN_rshift(r, r, shifts) || !BN_rshift(g, g, shifts)) break;
     const int top = 1 + (r->top > g->top ? r->top : g->top);
     if (bn_expand_words(r, top) == nullptr || bn_expand_words(g, top) == nullptr ||

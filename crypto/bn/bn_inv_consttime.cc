@@ -316,18 +316,6 @@ void shift_masked(BN_ULONG *a, uint32_t k, int n, bool left, BN_ULONG *tmp) {
   }
 }
 
-// The number of trailing zero bits of x, every bit read; 32 n for zero.
-uint32_t trailing_zeros(const BN_ULONG *x, int n) {
-  uint32_t run = ~0u, count = 0;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < 32; ++j) {
-      run &= ((x[i] >> j) & 1u) - 1u;
-      count += run & 1u;
-    }
-  }
-  return count;
-}
-
 // out = gcd(f, g) for an odd f and any g below 2^(32 n): the divsteps
 // alone, without cofactors, run the inverse's count and leave f = +-gcd.
 // work: 2 limbs_for(n) words.
@@ -469,8 +457,7 @@ int krvn_bn_lcm_fixed_top(BIGNUM *lcm, BIGNUM *gcd, const BIGNUM *a, const BIGNU
     load_words(y, b, n);
     // gcd = 2^k gcd', k the factors 2 both share, gcd' odd: the divsteps
     // need one odd operand, which x / 2^k or y / 2^k then is.
-    for (int i = 0; i < n; ++i) f[i] = x[i] | y[i];
-    const uint32_t k = trailing_zeros(f, n);
+    const uint32_t k = bn_shared_trailing_zeros(x, y, n);
     shift_masked(x, k, n, false, tmp);
     shift_masked(y, k, n, false, tmp);
     const Mask x_odd = bit_mask(x[0]);

@@ -147,6 +147,21 @@ BnComba8Forms bn_comba8_forms();
 // the constant-time bit count's care.
 inline int bn_floor_power_of_two(int n) { return 1 << (31 - __builtin_clz(static_cast<unsigned>(n))); }
 
+// The factors 2 that a and b share: the trailing zero bits of a | b over n
+// words, 32 n when both are zero. Every bit is read and nothing branches
+// on a word, so the count may be of secrets.
+inline uint32_t bn_shared_trailing_zeros(const BN_ULONG *a, const BN_ULONG *b, int n) {
+  uint32_t run = ~0u, count = 0;
+  for (int i = 0; i < n; ++i) {
+    const BN_ULONG x = a[i] | b[i];
+    for (int j = 0; j < BN_BITS2; ++j) {
+      run &= ((x >> j) & 1u) - 1u;
+      count += run & 1u;
+    }
+  }
+  return count;
+}
+
 // The work area of a product or square up to this many words lives on the
 // stack (2048-bit recursive products, 1024-bit partial ones), so the common
 // sizes take nothing from the pool.

@@ -25,9 +25,6 @@
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
-#if defined(KRVN_BN_LIMBS_ADX)
-#include "crypto/ec/x86_64/ecp_ladder_words_adx.h"
-#endif
 
 extern "C" {
 int krvn_ec_GFp_mont_field_mul(const EC_GROUP *group, BIGNUM *r, const BIGNUM *a, const BIGNUM *b,
@@ -127,11 +124,29 @@ inline void cswap(Limb mask, Value<N> *a, Value<N> *b) {
   }
 }
 
-// Adx: products in the mulx assembly, a property of the processor that the
-// caller asks once (adx()), not once a product.
-template <int N, bool Adx = false>
+// The product forms compiled here: the limb rows of bn_mont_small.h or the
+// word routines of bn_mont_words.h for every count. A processor's own forms
+// are another such record of the same shape, beside it in that processor's
+// folder (crypto/ec/x86_64/ecp_ladder_words_adx.h): kTakesMul and kTakesSqr
+// say which counts take its mul and sqr, and whole_loop may run a whole
+// ladder loop (true) or leave it to the steps (false).
+struct Compiled {
+  template <int N, int K>
+  static constexpr bool kTakesMul = false;
+  template <int N, int K>
+  static constexpr bool kTakesSqr = false;
+  template <class State, class F>
+  static bool whole_loop(State *, const F &, const EC_GROUP *, const BN_ULONG *, int) {
+    return false;
+  }
+};
+
+// P: the product forms, chosen once a ladder by whoever asks the processor,
+// never once a product.
+template <int N, class P = Compiled>
 class Field {
  public:
+  static constexpr int kWords = N;
   static constexpr int K = kLimbs<N>;
   using V = Value<N>;
 
@@ -170,12 +185,10 @@ class Field {
   // r = a * b / R mod p; r may be an operand, a == b squares.
   KRVN_WORDS_INLINE bool mul(V *r, const V *a, const V *b) const {
 #if defined(KRVN_BN_LIMBS)
-#if defined(KRVN_BN_LIMBS_ADX)
-    if constexpr (Adx && mulx::kTakesMul<N, K>) {
-      mulx::mul<N, K>(r->v, a->v, b->v, p_.v, n0_, p256_, p384_, scratch_);
+    if constexpr (P::template kTakesMul<N, K>) {
+      P::template mul<N, K>(r->v, a->v, b->v, p_.v, n0_, p256_, p384_, scratch_);
       return true;
     }
-#endif
     namespace fixed = krvn::bn::limbs::fixed;
     if constexpr (N % 2 != 0)
       fixed::mont_limbs_odd<K>(r->v, a->v, b->v, p_.v, n0_, scratch_);
@@ -187,9 +200,9 @@ class Field {
 #endif
   }
   KRVN_WORDS_INLINE bool sqr(V *r, const V *a) const {
-#if defined(KRVN_BN_LIMBS_ADX)
-    if constexpr (Adx && mulx::kTakesSqr<N, K>) {
-      mulx::sqr<N, K>(r->v, a->v, p_.v, n0_, p256_, p384_);
+#if defined(KRVN_BN_LIMBS)
+    if constexpr (P::template kTakesSqr<N, K>) {
+      P::template sqr<N, K>(r->v, a->v, p_.v, n0_, p256_, p384_);
       return true;
     }
 #endif
@@ -266,28 +279,13 @@ class Field {
 #endif
 };
 
-// Whether the products may take the mulx assembly: the host's path record
-// has it, the same for every call.
-inline bool adx() {
-#if defined(KRVN_BN_LIMBS_ADX)
-  return krvn::bn::limbs::x86_path() != nullptr;
-#else
-  return false;
-#endif
-}
-
-// fn.template run<N, Adx>(args...) for the group's word count N, which must
-// be served, and the processor's product form; both are public.
-template <class Fn, class... Args>
+// fn.template run<N, P>(args...) for the group's word count N, which must
+// be served, with the product forms P; both are public.
+template <class P = Compiled, class Fn, class... Args>
 int for_words(int n, const Fn &fn, Args &&...args) {
   int ret = 0;
-  const bool with_adx = adx();
   [&]<int... I>(std::integer_sequence<int, I...>) {
-    (void)((n == I + kMinWords ? (ret = with_adx ? fn.template run<I + kMinWords, true>(args...)
-                                                 : fn.template run<I + kMinWords, false>(args...),
-                                  true)
-                               : false) ||
-           ...);
+    (void)((n == I + kMinWords ? (ret = fn.template run<I + kMinWords, P>(args...), true) : false) || ...);
   }(std::make_integer_sequence<int, kMaxWords - kMinWords + 1>{});
   return ret;
 }

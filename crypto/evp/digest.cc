@@ -36,11 +36,11 @@ bool on_provider_path(const EVP_MD_CTX *ctx) {
 }
 
 // Calls one of md's provider functions, straight when md was found to hold
-// only native ones.
+// only native ones; otherwise each function's own kind decides.
 template <class R, class... P, class... A>
 [[gnu::always_inline]] inline R md_call(const EVP_MD *md, R (*f)(P...), A &&...args) {
-  if (md->native_calls != 0) return f(static_cast<P>(args)...);
-  return krvn_call(f, static_cast<A &&>(args)...);
+  return runtime::call_as(md->native_calls != 0 || runtime::is_native(reinterpret_cast<const void *>(f)), f,
+                          static_cast<A &&>(args)...);
 }
 
 // Whether every function a context's life calls is native code: asked

@@ -63,6 +63,7 @@ void free_nothing(HT_VALUE *) {}
 
 struct ht_internal_st {
   HT_CONFIG config;
+  runtime::NativeFn<krvn_ht_hash_fn> hash;  // config.ht_hash_fn, its kind asked once
   CRYPTO_RCU_LOCK *lock;
   table_data *md;
   struct {
@@ -135,12 +136,12 @@ void release_flushed_data(void *arg) {
 
 // A 68k hash function answers 32 bits; its value is taken sign-extended.
 uint64_t hash_key(HT *h, HT_KEY *key) {
-  krvn_ht_hash_fn fn = h->config.ht_hash_fn;
-  if (fn == krvn_fnv1a_hash) return krvn_fnv1a_hash(key->keybuf, key->keysize);
-  if (runtime::is_native(reinterpret_cast<const void *>(fn))) return fn(key->keybuf, key->keysize);
+  const runtime::NativeFn<krvn_ht_hash_fn> &fn = h->hash;
+  if (fn.get() == krvn_fnv1a_hash) return krvn_fnv1a_hash(key->keybuf, key->keysize);
+  if (fn.native()) return fn.get()(key->keybuf, key->keysize);
   const int32_t h32 =
-      krvn_call(reinterpret_cast<krvn_ht_hash68k_fn>(reinterpret_cast<void (*)()>(fn)), key->keybuf,
-                static_cast<uint32_t>(key->keysize));
+      runtime::call_as(false, reinterpret_cast<krvn_ht_hash68k_fn>(reinterpret_cast<void (*)()>(fn.get())),
+                       key->keybuf, static_cast<uint32_t>(key->keysize));
   return static_cast<uint64_t>(static_cast<int64_t>(h32));
 }
 
@@ -287,6 +288,7 @@ HT *krvn_ht_new(const HT_CONFIG *conf) {
     return nullptr;
   }
   if (h->config.ht_hash_fn == nullptr) h->config.ht_hash_fn = krvn_fnv1a_hash;
+  h->hash = runtime::NativeFn<krvn_ht_hash_fn>(h->config.ht_hash_fn);
   return h;
 }
 

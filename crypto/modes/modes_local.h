@@ -19,24 +19,10 @@ inline void run_block(block128_f block, const unsigned char *in, unsigned char *
   krvn_call(block, in, out, key);
 }
 
-// A block function whose kind the bridge is asked about once, for a whole
-// mode call, instead of once per block: a function does not change between
-// native and 68k code while a call runs. Native functions are then called
-// straight; 68k ones still go through the bridge on every block.
-class BlockFn {
- public:
-  explicit BlockFn(block128_f f) : f_(f), native_(rt_is_native_function(reinterpret_cast<const void *>(f)) != 0) {}
-  void operator()(const unsigned char *in, unsigned char *out, const void *key) const {
-    if (native_)
-      f_(in, out, key);
-    else
-      krvn_call(f_, in, out, key);
-  }
-
- private:
-  block128_f f_;
-  bool native_;
-};
+// A block function whose kind is asked once, for a whole mode call,
+// instead of once per block. Native functions are then called straight;
+// 68k ones still go through the emulation on every block.
+using BlockFn = runtime::NativeFn<block128_f>;
 
 // Whole machine words at any address: memcpy is the alignment-safe load and
 // store, which compilers turn into one word access where the processor

@@ -4,6 +4,7 @@
 
 #include "crypto/bn/x86_64/bn_limbs_adx.h"
 #include "crypto/ec/x86_64/ecp_ladder_ifma.h"
+#include "crypto/ec/x86_64/ecp_ladder_mulx.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ constexpr krvn_x86_path kAdx = {krvn_bn_limbs_addmul_adx,
                                 krvn_bn_limbs_mul4_adx,
                                 krvn_bn_limbs_sqr4_adx,
                                 nullptr,
-                                nullptr};
+                                nullptr,
+                                krvn_ec_ladder_step_mulx,
+                                krvn_ec_ladder_loop_mulx};
 constexpr krvn_x86_path kAdxIfma = with_ladder(kAdx, ec::ifma::ladder_p256, ec::ifma::ladder_p384);
 
 }  // namespace

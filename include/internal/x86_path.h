@@ -14,6 +14,7 @@
 
 #include "include/internal/cpuid.h"
 #include "include/korvane/bn.h"
+#include "include/korvane/types.h"
 
 #if defined(__x86_64__)
 
@@ -45,6 +46,12 @@ struct krvn_x86_path {
                       const uint64_t *b, const BN_ULONG *kw, int bits);
   void (*ladder_p384)(uint64_t *X1, uint64_t *Z1, uint64_t *X2, uint64_t *Z2, const uint64_t *x,
                       const uint64_t *b, const BN_ULONG *kw, int bits);
+  // The prime-field ladder's step and main loop on stack values over the
+  // mulx products (crypto/ec/x86_64/ecp_ladder_mulx.h), for a group whose
+  // registers take that form.
+  int (*ec_ladder_step)(const EC_GROUP *g, const BN_MONT_CTX *mont, EC_POINT *r, EC_POINT *s, const EC_POINT *p);
+  int (*ec_ladder_loop)(const EC_GROUP *g, const BN_MONT_CTX *mont, EC_POINT *r, EC_POINT *s, const EC_POINT *p,
+                        const BN_ULONG *k, int bits);
 };
 
 // Set with the capability word (crypto/cpuid.cc).

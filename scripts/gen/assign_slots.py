@@ -8,9 +8,10 @@ run this only to add functions, in the order they arrive.
 
 usage: assign_slots.py STATIC_ARCHIVE [--dry-run | --check]
 --dry-run lists what would change; --check writes nothing and fails when the
-manifest, the slot constants, the declarations or the interface headers are
-not what they would be, so a built function still waiting for its slot
-fails it rather than getting one.
+manifest, the slot constants or the declarations are not what they would
+be, so a built function still waiting for its slot fails it rather than
+getting one. The interface headers that follow the manifest are
+gen_interface_headers.py's to check; check_generated.py runs both.
 Public functions are read as scripts/gen/public_api.py describes; variadic ones
 are reached through their macro forms and adapters, never a direct slot.
 """
@@ -94,9 +95,7 @@ def main():
             decl_text = decl_text.replace('#include "frame/adapters.h"\n', f'#include "frame/adapters.h"\n{inc}\n', 1)
     outputs.add(DECLS, decl_text)
     if check:
-        stale = outputs.finish(check)
-        iface = subprocess.run([sys.executable, str(ROOT / "scripts" / "gen" / "gen_interface_headers.py"), "--check"])
-        return 1 if stale or iface.returncode else 0
+        return outputs.finish(check)
     outputs.finish(check)
     # The interface headers programs include follow the manifest.
     subprocess.run([sys.executable, str(ROOT / "scripts" / "gen" / "gen_interface_headers.py")], check=True)

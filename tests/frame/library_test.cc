@@ -9,7 +9,7 @@ namespace {
 using namespace qtest;
 
 bool copy_holds_pointer(Library *opener, const void *p) {
-  frame_base *b = fb(opener);
+  rt_library_base *b = fb(opener);
   size_t n = qx_elf_data_size(b->master->elf_handle);
   auto *bytes = static_cast<const unsigned char *>(b->data_copy);
   for (size_t i = 0; i + sizeof p <= n; ++i)
@@ -64,7 +64,7 @@ TEST_F(LibraryTest, OpenerNumbersAreNeverReused) {
 TEST_F(LibraryTest, ExpungeWhileOpenIsDelayedAndTheNextOpenClearsTheFlag) {
   Library *a = open();
   ASSERT_NE(a, nullptr);
-  frame_base *master = fb(a)->master;
+  rt_library_base *master = fb(a)->master;
   EXPECT_EQ(X()->RemLibrary(X(), &master->lib), nullptr);
   EXPECT_NE(master->lib.lib_Flags & LIBF_DELEXP, 0);
   Library *b = open();
@@ -79,7 +79,7 @@ TEST_F(LibraryTest, ExpungeWhileOpenIsDelayedAndTheNextOpenClearsTheFlag) {
 TEST_F(LibraryTest, AFailureAtEveryStepOfOpenUndoesItAndTheNextOpenWorks) {
   Library *keep = open();
   ASSERT_NE(keep, nullptr);
-  frame_base *master = fb(keep)->master;
+  rt_library_base *master = fb(keep)->master;
   const long live = qx_exec_live_objects();
   const int locales = qx_locale_open_count();
   int failures = 0;

@@ -13,7 +13,7 @@ namespace qtest {
 
 inline ExecIFace *X() { return qx_exec_iface(); }
 
-inline frame_base *fb(Library *lib) { return reinterpret_cast<frame_base *>(lib); }
+inline rt_library_base *fb(Library *lib) { return reinterpret_cast<rt_library_base *>(lib); }
 
 inline Interface *main_of(Library *lib) {
   Interface *i = X()->GetInterface(X(), lib, "main", 1, nullptr);

@@ -3,6 +3,7 @@
 #include "providers/implementations/digests/digest_reuse.h"
 
 #include "include/korvane/crypto.h"
+#include "providers/implementations/digests/digests.h"
 #include "runtime/runtime.h"
 
 KRVN_GLOBAL(, krvn::prov::reuse::Parked, krvn_digest_parked, {});

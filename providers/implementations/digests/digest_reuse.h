@@ -44,9 +44,6 @@ extern "C" {
 void krvn_digest_ctx_return_stray(void **slot, void *ctx);
 // Frees a context whose slot is taken.
 void krvn_digest_ctx_discard(void *ctx);
-// Frees every parked context and tells how many there were: a provider's
-// teardown runs it, so nothing outlives the last provider.
-size_t krvn_digest_ctx_drain(void);
 }
 
 namespace krvn::prov::reuse {

@@ -1,7 +1,10 @@
-// The digests of the built-in providers: each family's dispatch table and
-// the two providers' digest algorithm tables that their queries answer.
+// The digests of the built-in providers: each family's dispatch table, the
+// two providers' digest algorithm tables that their queries answer, and
+// what a provider's teardown does for the digests.
 #ifndef QUORIX_PROVIDERS_DIGESTS_DIGESTS_H
 #define QUORIX_PROVIDERS_DIGESTS_DIGESTS_H
+
+#include <cstddef>
 
 #include "include/korvane/core.h"
 
@@ -43,6 +46,11 @@ extern const KRVN_DISPATCH krvn_wp_functions[];
 // 5 of the "legacy" provider.
 extern const KRVN_ALGORITHM krvn_default_digest_algs[];
 extern const KRVN_ALGORITHM krvn_legacy_digest_algs[];
+
+// Frees every parked digest context (digest_reuse.h) and tells how many
+// there were: a provider's teardown runs it, so nothing outlives the last
+// provider.
+size_t krvn_digest_ctx_drain(void);
 }
 
 #endif

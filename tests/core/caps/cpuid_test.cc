@@ -7,6 +7,9 @@
 #include "include/internal/cpuid.h"
 #include "include/internal/x86_path.h"
 #include "runtime/cpu.h"
+#if defined(__x86_64__)
+#include "runtime/x86_64/host_cpu.h"
+#endif
 #include "runtime/shared_state.h"
 #include "runtime/per_opener.h"
 #include "platform/exec/exec_control.h"

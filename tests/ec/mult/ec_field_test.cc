@@ -4,6 +4,9 @@
 // every result held at the prime's word count.
 #include "crypto/ec/ecp_field.h"
 #include "crypto/ec/ecp_ladder_words.h"
+#if defined(KRVN_BN_LIMBS_ADX)
+#include "crypto/ec/x86_64/ecp_ladder_words_adx.h"
+#endif
 #include "include/korvane/objects.h"
 #include "mult_support.h"
 
@@ -88,9 +91,9 @@ using namespace ectest;
 // product by the curve's a takes the sums where a = −3 and a product
 // elsewhere.
 struct CompareWords {
-  template <int N, bool Adx>
+  template <int N, class P>
   int run(const EC_GROUP *g, const ec::Field *wide, const std::vector<Bn> *enc) const {
-    using W = ec::words::Field<N, Adx>;
+    using W = ec::words::Field<N, P>;
     using V = typename W::V;
     const W words(ec::words::served(g), g->a_is_minus3 != 0);
     V coeff;
@@ -127,13 +130,6 @@ struct CompareWords {
   }
 };
 
-struct Portable {
-  template <int N, bool Adx>
-  int run(const EC_GROUP *g, const ec::Field *wide, const std::vector<Bn> *enc) const {
-    return CompareWords{}.run<N, false>(g, wide, enc);
-  }
-};
-
 TEST(EcLadderField, StackValuesMatchTheFullWidthForm) {
   Ctx ctx(BN_CTX_new());
   for (const Group &g : stack_value_groups(ctx.get())) {
@@ -146,8 +142,12 @@ TEST(EcLadderField, StackValuesMatchTheFullWidthForm) {
     const int n = bn_get_top(g->field);
     const std::vector<Bn> enc = encoded_operands(g.get(), ctx.get());
     // The processor's product form, and the portable one beside it.
+#if defined(KRVN_BN_LIMBS_ADX)
+    if (krvn::bn::limbs::x86_path() != nullptr) {
+      EXPECT_EQ(ec::words::for_words<ec::words::Mulx>(n, CompareWords{}, g.get(), &wide, &enc), 1);
+    }
+#endif
     EXPECT_EQ(ec::words::for_words(n, CompareWords{}, g.get(), &wide, &enc), 1);
-    EXPECT_EQ(ec::words::for_words(n, Portable{}, g.get(), &wide, &enc), 1);
   }
 }
 

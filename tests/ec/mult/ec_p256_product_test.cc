@@ -6,6 +6,9 @@
 // final subtraction is at or above p (where the masked choice must take the
 // difference) shown to occur.
 #include "crypto/ec/ecp_ladder_words.h"
+#if defined(KRVN_BN_LIMBS_ADX)
+#include "crypto/ec/x86_64/ecp_ladder_words_adx.h"
+#endif
 #include "include/internal/cpuid.h"
 #include "mult_support.h"
 
@@ -124,7 +127,7 @@ const auto kSqr6 = [](uint64_t *r, const uint64_t *a, const uint64_t *n, uint64_
 
 bool with_adx() {
   krvn_cpuid_setup();
-  return ec::words::adx();
+  return krvn::bn::limbs::x86_path() != nullptr;
 }
 
 TEST(EcPrimeProduct, P256MatchesTheGenericAndBigNumberProducts) {
