@@ -49,18 +49,8 @@ int krvn_cipher_cbc_cts_decrypt_init(void *vctx, const unsigned char *key, size_
   return krvn_cipher_cbc_cts_set_ctx_params(vctx, params);
 }
 
-const KRVN_PARAM *krvn_cipher_cbc_cts_gettable_ctx_params(void *, void *) {
-  static const KRVN_PARAM known[] = {
-      param_descr(KRVN_CIPHER_PARAM_KEYLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-      param_descr(KRVN_CIPHER_PARAM_IVLEN, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-      param_descr(KRVN_CIPHER_PARAM_PADDING, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-      param_descr(KRVN_CIPHER_PARAM_NUM, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-      param_descr(KRVN_CIPHER_PARAM_IV, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_CIPHER_PARAM_UPDATED_IV, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(KRVN_CIPHER_PARAM_CTS_MODE, KRVN_PARAM_UTF8_STRING, 0),
-      param_end(),
-  };
-  return known;
+const KRVN_PARAM *krvn_cipher_cbc_cts_gettable_ctx_params(void *cctx, void *provctx) {
+  return krvn::prov::cts_gettable_ctx_params<sizeof(size_t)>(cctx, provctx);
 }
 
 const KRVN_PARAM *krvn_cipher_cbc_cts_settable_ctx_params(void *, void *) {

@@ -5,6 +5,7 @@
 #ifndef QUORIX_PROVIDERS_CIPHERS_CIPHER_CTS_PARAMS_H
 #define QUORIX_PROVIDERS_CIPHERS_CIPHER_CTS_PARAMS_H
 
+#include "providers/common/param_descr.h"
 #include "providers/implementations/ciphers/cipher_cts.h"
 
 extern "C" {
@@ -19,6 +20,27 @@ int krvn_cipher_cbc_cts_set_ctx_params(void *vctx, const KRVN_PARAM params[]);
 const KRVN_PARAM *krvn_cipher_cbc_cts_gettable_ctx_params(void *cctx, void *provctx);
 const KRVN_PARAM *krvn_cipher_cbc_cts_settable_ctx_params(void *cctx, void *provctx);
 }
+
+namespace krvn::prov {
+
+// The gettable list of the stealing rows, with the key and IV lengths
+// described as unsigned integers of LengthBytes.
+template <size_t LengthBytes>
+const KRVN_PARAM *cts_gettable_ctx_params(void *, void *) {
+  static const KRVN_PARAM known[] = {
+      param_descr(KRVN_CIPHER_PARAM_KEYLEN, KRVN_PARAM_UNSIGNED_INTEGER, LengthBytes),
+      param_descr(KRVN_CIPHER_PARAM_IVLEN, KRVN_PARAM_UNSIGNED_INTEGER, LengthBytes),
+      param_descr(KRVN_CIPHER_PARAM_PADDING, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
+      param_descr(KRVN_CIPHER_PARAM_NUM, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
+      param_descr(KRVN_CIPHER_PARAM_IV, KRVN_PARAM_OCTET_STRING, 0),
+      param_descr(KRVN_CIPHER_PARAM_UPDATED_IV, KRVN_PARAM_OCTET_STRING, 0),
+      param_descr(KRVN_CIPHER_PARAM_CTS_MODE, KRVN_PARAM_UTF8_STRING, 0),
+      param_end(),
+  };
+  return known;
+}
+
+}  // namespace krvn::prov
 
 // A family whose description lists differ from the shared ones names its
 // own; the rest of the table is the same for every stealing row.
