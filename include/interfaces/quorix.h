@@ -2224,15 +2224,15 @@ struct QuorixIFace {
   int (*EVP_PKEY_type)(struct QuorixIFace *Self, int type); /* 2108 */
   int (*EVP_PKEY_type_names_do_all)(struct QuorixIFace *Self, const EVP_PKEY *pkey, void (*fn)(const char *name, void *data), void *data); /* 2109 */
   int (*EVP_PKEY_up_ref)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 2110 */
-  APTR Reserved2111; /* 2111 */
-  APTR Reserved2112; /* 2112 */
-  APTR Reserved2113; /* 2113 */
-  APTR Reserved2114; /* 2114 */
-  APTR Reserved2115; /* 2115 */
-  APTR Reserved2116; /* 2116 */
-  APTR Reserved2117; /* 2117 */
-  APTR Reserved2118; /* 2118 */
-  APTR Reserved2119; /* 2119 */
+  int (*EVP_PKEY_cmp)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2111 */
+  int (*EVP_PKEY_cmp_parameters)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2112 */
+  int (*EVP_PKEY_copy_parameters)(struct QuorixIFace *Self, EVP_PKEY *to, const EVP_PKEY *from); /* 2113 */
+  int (*EVP_PKEY_eq)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2114 */
+  int (*EVP_PKEY_get_default_digest_name)(struct QuorixIFace *Self, EVP_PKEY *pkey, char *mdname, size_t mdname_sz); /* 2115 */
+  int (*EVP_PKEY_get_default_digest_nid)(struct QuorixIFace *Self, EVP_PKEY *pkey, int *pnid); /* 2116 */
+  int (*EVP_PKEY_missing_parameters)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2117 */
+  int (*EVP_PKEY_parameters_eq)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2118 */
+  int (*EVP_PKEY_save_parameters)(struct QuorixIFace *Self, EVP_PKEY *pkey, int mode); /* 2119 */
   APTR Reserved2120; /* 2120 */
   APTR Reserved2121; /* 2121 */
   APTR Reserved2122; /* 2122 */

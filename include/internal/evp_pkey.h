@@ -167,6 +167,9 @@ const char *evp_pkey_type2name(int type);
 void evp_pkey_free_legacy(EVP_PKEY *x);
 void *evp_pkey_get_legacy(EVP_PKEY *pk);
 int evp_pkey_copy_downgraded(EVP_PKEY **dest, const EVP_PKEY *src);
+// Keys of which at least one is provider-backed, compared in one key
+// manager for the selection: 1, 0, -1 (different types), -2.
+int evp_pkey_cmp_any(const EVP_PKEY *a, const EVP_PKEY *b, int selection);
 void *evp_pkey_export_to_provider(EVP_PKEY *pk, KRVN_LIB_CTX *libctx, EVP_KEYMGMT **keymgmt, const char *propquery);
 // Emptied of its contents (both caches, the legacy key, the key data and
 // the key manager), typed 0; what the key may be typed as again stays.

@@ -749,6 +749,9 @@ int PKCS5_v2_scrypt_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen,
 #define ASN1_PKEY_DYNAMIC 0x2
 #define ASN1_PKEY_SIGPARAM_NULL 0x4
 
+/* The control a key method answers its default digest by. */
+#define ASN1_PKEY_CTRL_DEFAULT_MD_NID 0x3
+
 typedef struct x509_sig_info_st X509_SIG_INFO;
 
 typedef int EVP_PKEY_ASN1_PUB_DECODE_FN(EVP_PKEY *pk, const X509_PUBKEY *pub);
@@ -855,6 +858,15 @@ int EVP_PKEY_set1_engine(EVP_PKEY *pkey, ENGINE *e);
 ENGINE *EVP_PKEY_get0_engine(const EVP_PKEY *pkey);
 int EVP_PKEY_export(const EVP_PKEY *pkey, int selection, KRVN_CALLBACK *export_cb, void *export_cbarg);
 int EVP_PKEY_todata(const EVP_PKEY *pkey, int selection, KRVN_PARAM **params);
+int EVP_PKEY_eq(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_cmp(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_parameters_eq(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_cmp_parameters(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_copy_parameters(EVP_PKEY *to, const EVP_PKEY *from);
+int EVP_PKEY_missing_parameters(const EVP_PKEY *pkey);
+int EVP_PKEY_save_parameters(EVP_PKEY *pkey, int mode);
+int EVP_PKEY_get_default_digest_nid(EVP_PKEY *pkey, int *pnid);
+int EVP_PKEY_get_default_digest_name(EVP_PKEY *pkey, char *mdname, size_t mdname_sz);
 
 /* ---- key managers ---- */
 

@@ -1450,6 +1450,15 @@
 #define QUORIX_SLOT_EVP_PKEY_type 2108
 #define QUORIX_SLOT_EVP_PKEY_type_names_do_all 2109
 #define QUORIX_SLOT_EVP_PKEY_up_ref 2110
+#define QUORIX_SLOT_EVP_PKEY_cmp 2111
+#define QUORIX_SLOT_EVP_PKEY_cmp_parameters 2112
+#define QUORIX_SLOT_EVP_PKEY_copy_parameters 2113
+#define QUORIX_SLOT_EVP_PKEY_eq 2114
+#define QUORIX_SLOT_EVP_PKEY_get_default_digest_name 2115
+#define QUORIX_SLOT_EVP_PKEY_get_default_digest_nid 2116
+#define QUORIX_SLOT_EVP_PKEY_missing_parameters 2117
+#define QUORIX_SLOT_EVP_PKEY_parameters_eq 2118
+#define QUORIX_SLOT_EVP_PKEY_save_parameters 2119
 #define QUORIX_SLOT_AES_options 2247
 #define QUORIX_SLOT_AES_set_encrypt_key 2248
 #define QUORIX_SLOT_AES_set_decrypt_key 2249

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "include/internal/evp_pkey.h"
+#include "include/internal/namemap.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -172,6 +173,16 @@ TEST(PkeyTypeNames, BothWays) {
   EXPECT_STREQ(evp_pkey_type2name(EVP_PKEY_EC), "EC");
   // Beyond the table the object's short name.
   EXPECT_STREQ(evp_pkey_type2name(EVP_PKEY_HMAC), "HMAC");
+}
+
+TEST(PkeyTypeNames, TheNameMapKnowsTheKeyTypes) {
+  KRVN_NAMEMAP *map = krvn_namemap_stored(nullptr);
+  const int dhx = krvn_namemap_name2num(map, "X9.42 DH");
+  ASSERT_NE(dhx, 0);
+  EXPECT_EQ(krvn_namemap_name2num(map, "DHX"), dhx);
+  const int rsa = krvn_namemap_name2num(map, "RSA");
+  ASSERT_NE(rsa, 0);
+  EXPECT_EQ(krvn_namemap_name2num(map, "rsaEncryption"), rsa);
 }
 
 }  // namespace

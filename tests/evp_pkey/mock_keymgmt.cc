@@ -25,40 +25,57 @@ void (*fn(F *f))(void) {
   return reinterpret_cast<void (*)(void)>(f);
 }
 
-Key *new_key(int value) {
+Key *new_key(int value, int group) {
   ++counters.live;
-  return new Key{value};
+  return new Key{value, group};
 }
 
-void *km_new(void *) { return new_key(0); }
+constexpr int kKeyParts = KRVN_KEYMGMT_SELECT_KEYPAIR;
+constexpr int kGroupPart = KRVN_KEYMGMT_SELECT_DOMAIN_PARAMETERS;
+
+void *km_new(void *) { return new_key(0, 0); }
 void km_free(void *k) {
   if (k == nullptr) return;
   --counters.live;
   delete static_cast<Key *>(k);
 }
-int km_has(const void *k, int) { return k != nullptr; }
-int km_import(void *k, int, const KRVN_PARAM params[]) {
+int km_has(const void *k, int selection) {
+  return k != nullptr && ((selection & kGroupPart) == 0 || static_cast<const Key *>(k)->group != 0);
+}
+// Takes the parts the selection names; at least one must be there.
+int km_import(void *vk, int selection, const KRVN_PARAM params[]) {
   ++counters.imports;
   if (import_gate != nullptr) import_gate->arrive_and_wait();
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "value");
-  return p != nullptr && KRVN_PARAM_get_int(p, &static_cast<Key *>(k)->value);
+  auto *k = static_cast<Key *>(vk);
+  const KRVN_PARAM *value = (selection & kKeyParts) != 0 ? KRVN_PARAM_locate_const(params, "value") : nullptr;
+  const KRVN_PARAM *group = (selection & kGroupPart) != 0 ? KRVN_PARAM_locate_const(params, "group") : nullptr;
+  if (value == nullptr && group == nullptr) return 0;
+  return (value == nullptr || KRVN_PARAM_get_int(value, &k->value)) &&
+         (group == nullptr || KRVN_PARAM_get_int(group, &k->group));
 }
-int km_export(void *k, int, KRVN_CALLBACK *cb, void *cbarg) {
+int km_export(void *vk, int selection, KRVN_CALLBACK *cb, void *cbarg) {
   ++counters.exports;
-  int value = static_cast<Key *>(k)->value;
-  KRVN_PARAM params[] = {KRVN_PARAM_construct_int("value", &value), KRVN_PARAM_construct_end()};
+  auto *k = static_cast<Key *>(vk);
+  int value = k->value, group = k->group;
+  KRVN_PARAM params[3] = {KRVN_PARAM_construct_end(), KRVN_PARAM_construct_end(), KRVN_PARAM_construct_end()};
+  int n = 0;
+  if ((selection & kKeyParts) != 0) params[n++] = KRVN_PARAM_construct_int("value", &value);
+  if ((selection & kGroupPart) != 0 && group != 0) params[n++] = KRVN_PARAM_construct_int("group", &group);
   return cb(params, cbarg);
 }
 const KRVN_PARAM *km_types(int) {
   static const KRVN_PARAM types[] = {KRVN_PARAM_construct_int("value", nullptr), KRVN_PARAM_construct_end()};
   return types;
 }
-int km_match(const void *a, const void *b, int) {
-  return static_cast<const Key *>(a)->value == static_cast<const Key *>(b)->value;
+int km_match(const void *va, const void *vb, int selection) {
+  const auto *a = static_cast<const Key *>(va), *b = static_cast<const Key *>(vb);
+  return ((selection & kKeyParts) == 0 || a->value == b->value) &&
+         ((selection & kGroupPart) == 0 || a->group == b->group);
 }
-void *km_dup(const void *k, int) {
+void *km_dup(const void *vk, int selection) {
   ++counters.dups;
-  return new_key(static_cast<const Key *>(k)->value);
+  const auto *k = static_cast<const Key *>(vk);
+  return new_key((selection & kKeyParts) != 0 ? k->value : 0, (selection & kGroupPart) != 0 ? k->group : 0);
 }
 int answer(KRVN_PARAM params[], const char *name, const char *text) {
   KRVN_PARAM *p = KRVN_PARAM_locate(params, name);
@@ -110,17 +127,20 @@ int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DI
   return 1;
 }
 
-// The legacy HMAC key of the tests: a value and its change count.
+// The legacy HMAC key of the tests: a value in group 1, and its change
+// count.
 struct Legacy {
   int value;
   size_t dirty;
 };
+constexpr int kLegacyGroup = 1;
 
 void legacy_free(EVP_PKEY *pk) { delete static_cast<Legacy *>(pk->pkey); }
 size_t legacy_dirty(const EVP_PKEY *pk) { return static_cast<const Legacy *>(pk->pkey)->dirty; }
 int legacy_export(const EVP_PKEY *pk, void *keydata, void *importer, KRVN_LIB_CTX *, const char *) {
-  int value = static_cast<const Legacy *>(pk->pkey)->value;
-  KRVN_PARAM params[] = {KRVN_PARAM_construct_int("value", &value), KRVN_PARAM_construct_end()};
+  int value = static_cast<const Legacy *>(pk->pkey)->value, group = kLegacyGroup;
+  KRVN_PARAM params[] = {KRVN_PARAM_construct_int("value", &value), KRVN_PARAM_construct_int("group", &group),
+                         KRVN_PARAM_construct_end()};
   return reinterpret_cast<KRVN_FUNC_keymgmt_import_fn *>(importer)(keydata, KRVN_KEYMGMT_SELECT_ALL, params);
 }
 int legacy_import(const KRVN_PARAM params[], void *vpctx) {
@@ -154,15 +174,16 @@ EVP_KEYMGMT *fetch(const char *type, const char *provider) {
   return EVP_KEYMGMT_fetch(nullptr, type, (std::string("provider=") + provider).c_str());
 }
 
-EVP_PKEY *make_key(const char *type, const char *provider, int value) {
+EVP_PKEY *make_key(const char *type, const char *provider, int value, int group) {
   EVP_KEYMGMT *km = fetch(type, provider);
   if (km == nullptr) return nullptr;
-  EVP_PKEY *pk = evp_keymgmt_util_make_pkey(km, new_key(value));
+  EVP_PKEY *pk = evp_keymgmt_util_make_pkey(km, new_key(value, group));
   EVP_KEYMGMT_free(km);
   return pk;
 }
 
 int value_of(const void *keydata) { return static_cast<const Key *>(keydata)->value; }
+int group_of(const void *keydata) { return static_cast<const Key *>(keydata)->group; }
 
 void *new_legacy_hmac(int value) { return new Legacy{value, 0}; }
 int legacy_hmac_value(const void *legacy) { return static_cast<const Legacy *>(legacy)->value; }

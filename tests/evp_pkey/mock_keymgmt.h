@@ -2,8 +2,10 @@
 // same key managers through the dispatch table: "MOCK-KEY" (alias
 // "MOCK-ALIAS", a provider-only type), "OTHER-KEY" (another type) and
 // "HMAC" (a type with a legacy key method the tests register, see
-// legacy_hmac). Key data is one integer, "value", exported and imported
-// as a parameter; the counters show every call a test may care about.
+// legacy_hmac). Key data is an integer "value" (the key pair) and an
+// integer "group" (its domain parameters, 0 for none), exported and
+// imported as parameters; the counters show every call a test may care
+// about.
 #ifndef QUORIX_TESTS_EVP_PKEY_MOCK_KEYMGMT_H
 #define QUORIX_TESTS_EVP_PKEY_MOCK_KEYMGMT_H
 
@@ -17,6 +19,7 @@ namespace mock {
 
 struct Key {
   int value;
+  int group;
 };
 
 struct Counters {
@@ -39,14 +42,15 @@ extern const char *mandatory_digest;
 void load();
 
 // A fresh key of the named type held by the provider's key manager.
-EVP_PKEY *make_key(const char *type, const char *provider, int value);
+EVP_PKEY *make_key(const char *type, const char *provider, int value, int group = 1);
 
 // A key manager fetched from one of the providers (one reference).
 EVP_KEYMGMT *fetch(const char *type, const char *provider);
 
 int value_of(const void *keydata);
+int group_of(const void *keydata);
 
-// The legacy HMAC key: an integer, freed by its key method.
+// The legacy HMAC key: an integer in group 1, freed by its key method.
 void *new_legacy_hmac(int value);
 int legacy_hmac_value(const void *legacy);
 // Raises the legacy key's own change count.
