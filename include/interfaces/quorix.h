@@ -2233,22 +2233,22 @@ struct QuorixIFace {
   int (*EVP_PKEY_missing_parameters)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2117 */
   int (*EVP_PKEY_parameters_eq)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2118 */
   int (*EVP_PKEY_save_parameters)(struct QuorixIFace *Self, EVP_PKEY *pkey, int mode); /* 2119 */
-  APTR Reserved2120; /* 2120 */
-  APTR Reserved2121; /* 2121 */
-  APTR Reserved2122; /* 2122 */
-  APTR Reserved2123; /* 2123 */
-  APTR Reserved2124; /* 2124 */
-  APTR Reserved2125; /* 2125 */
-  APTR Reserved2126; /* 2126 */
-  APTR Reserved2127; /* 2127 */
-  APTR Reserved2128; /* 2128 */
-  APTR Reserved2129; /* 2129 */
-  APTR Reserved2130; /* 2130 */
-  APTR Reserved2131; /* 2131 */
-  APTR Reserved2132; /* 2132 */
-  APTR Reserved2133; /* 2133 */
-  APTR Reserved2134; /* 2134 */
-  APTR Reserved2135; /* 2135 */
+  const unsigned char *(*EVP_PKEY_get0_hmac)(struct QuorixIFace *Self, const EVP_PKEY *pkey, size_t *len); /* 2120 */
+  const unsigned char *(*EVP_PKEY_get0_poly1305)(struct QuorixIFace *Self, const EVP_PKEY *pkey, size_t *len); /* 2121 */
+  const unsigned char *(*EVP_PKEY_get0_siphash)(struct QuorixIFace *Self, const EVP_PKEY *pkey, size_t *len); /* 2122 */
+  int (*EVP_PKEY_get_raw_private_key)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char *priv, size_t *len); /* 2123 */
+  int (*EVP_PKEY_get_raw_public_key)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char *pub, size_t *len); /* 2124 */
+  const KRVN_PARAM *(*EVP_PKEY_gettable_params)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2125 */
+  int (*EVP_PKEY_print_params)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx); /* 2126 */
+  int (*EVP_PKEY_print_private)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx); /* 2127 */
+  int (*EVP_PKEY_print_public)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx); /* 2128 */
+  int (*EVP_PKEY_set_bn_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, const BIGNUM *bn); /* 2129 */
+  int (*EVP_PKEY_set_int_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, int in); /* 2130 */
+  int (*EVP_PKEY_set_octet_string_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, const unsigned char *buf, size_t bsize); /* 2131 */
+  int (*EVP_PKEY_set_params)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_PARAM *params); /* 2132 */
+  int (*EVP_PKEY_set_size_t_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, size_t in); /* 2133 */
+  int (*EVP_PKEY_set_utf8_string_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, const char *str); /* 2134 */
+  const KRVN_PARAM *(*EVP_PKEY_settable_params)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2135 */
   APTR Reserved2136; /* 2136 */
   APTR Reserved2137; /* 2137 */
   APTR Reserved2138; /* 2138 */

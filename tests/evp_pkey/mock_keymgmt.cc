@@ -6,6 +6,7 @@
 #include <string>
 
 #include "include/internal/asn1_method.h"
+#include "include/korvane/bn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/params.h"
@@ -32,6 +33,8 @@ Key *new_key(int value, int group) {
 
 constexpr int kKeyParts = KRVN_KEYMGMT_SELECT_KEYPAIR;
 constexpr int kGroupPart = KRVN_KEYMGMT_SELECT_DOMAIN_PARAMETERS;
+constexpr size_t kPubSize = 32;
+constexpr size_t kPrivSize = 57;
 
 void *km_new(void *) { return new_key(0, 0); }
 void km_free(void *k) {
@@ -57,10 +60,20 @@ int km_export(void *vk, int selection, KRVN_CALLBACK *cb, void *cbarg) {
   ++counters.exports;
   auto *k = static_cast<Key *>(vk);
   int value = k->value, group = k->group;
-  KRVN_PARAM params[3] = {KRVN_PARAM_construct_end(), KRVN_PARAM_construct_end(), KRVN_PARAM_construct_end()};
+  // Raw key bytes of the sizes an X25519 public and an Ed448 private key
+  // have.
+  unsigned char pub[kPubSize], priv[kPrivSize];
+  std::memset(pub, value & 0xff, sizeof pub);
+  std::memset(priv, ~value & 0xff, sizeof priv);
+  KRVN_PARAM params[5] = {};
   int n = 0;
   if ((selection & kKeyParts) != 0) params[n++] = KRVN_PARAM_construct_int("value", &value);
+  if ((selection & KRVN_KEYMGMT_SELECT_PUBLIC_KEY) != 0)
+    params[n++] = KRVN_PARAM_construct_octet_string("pub", pub, sizeof pub);
+  if ((selection & KRVN_KEYMGMT_SELECT_PRIVATE_KEY) != 0)
+    params[n++] = KRVN_PARAM_construct_octet_string("priv", priv, sizeof priv);
   if ((selection & kGroupPart) != 0 && group != 0) params[n++] = KRVN_PARAM_construct_int("group", &group);
+  params[n] = KRVN_PARAM_construct_end();
   return cb(params, cbarg);
 }
 const KRVN_PARAM *km_types(int) {
@@ -94,6 +107,19 @@ int km_get_params(void *k, KRVN_PARAM params[]) {
          answer(params, KRVN_PKEY_PARAM_MANDATORY_DIGEST, mandatory_digest);
 }
 const KRVN_PARAM *km_gettable(void *) { return km_types(0); }
+// "value" sets the value, and a big number "n" its bit length.
+int km_set_params(void *vk, const KRVN_PARAM params[]) {
+  auto *k = static_cast<Key *>(vk);
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "value"); p != nullptr && !KRVN_PARAM_get_int(p, &k->value))
+    return 0;
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "n"); p != nullptr) {
+    BIGNUM *n = nullptr;
+    if (!KRVN_PARAM_get_BN(p, &n)) return 0;
+    k->value = BN_num_bits(n);
+    BN_free(n);
+  }
+  return 1;
+}
 
 const KRVN_DISPATCH kKeymgmt[] = {{KRVN_FUNC_KEYMGMT_NEW, fn(km_new)},
                                   {KRVN_FUNC_KEYMGMT_FREE, fn(km_free)},
@@ -106,6 +132,8 @@ const KRVN_DISPATCH kKeymgmt[] = {{KRVN_FUNC_KEYMGMT_NEW, fn(km_new)},
                                   {KRVN_FUNC_KEYMGMT_DUP, fn(km_dup)},
                                   {KRVN_FUNC_KEYMGMT_GET_PARAMS, fn(km_get_params)},
                                   {KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, fn(km_gettable)},
+                                  {KRVN_FUNC_KEYMGMT_SET_PARAMS, fn(km_set_params)},
+                                  {KRVN_FUNC_KEYMGMT_SETTABLE_PARAMS, fn(km_gettable)},
                                   {0, nullptr}};
 
 #define MOCK_ROWS(prop)                                                 \

@@ -4,8 +4,9 @@
 // "HMAC" (a type with a legacy key method the tests register, see
 // legacy_hmac). Key data is an integer "value" (the key pair) and an
 // integer "group" (its domain parameters, 0 for none), exported and
-// imported as parameters; the counters show every call a test may care
-// about.
+// imported as parameters, and exported with raw key bytes "pub" (32
+// bytes of the value's low byte) and "priv" (57 bytes of its complement);
+// the counters show every call a test may care about.
 #ifndef QUORIX_TESTS_EVP_PKEY_MOCK_KEYMGMT_H
 #define QUORIX_TESTS_EVP_PKEY_MOCK_KEYMGMT_H
 
