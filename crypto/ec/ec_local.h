@@ -399,7 +399,6 @@ int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
 // length.
 int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
                        int include_private, BN_CTX *bnctx, unsigned char **pubbuf);
-int krvn_ec_key_is_foreign(const EC_KEY *ec);
 
 int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
 EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *libctx,

@@ -2187,68 +2187,68 @@ struct QuorixIFace {
   int (*ECPKParameters_print)(struct QuorixIFace *Self, BIO *bp, const EC_GROUP *x, int off); /* 2071 */
   int (*ECParameters_print)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x); /* 2072 */
   int (*EC_KEY_print)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x, int off); /* 2073 */
-  APTR Reserved2074; /* 2074 */
-  APTR Reserved2075; /* 2075 */
-  APTR Reserved2076; /* 2076 */
-  APTR Reserved2077; /* 2077 */
-  APTR Reserved2078; /* 2078 */
-  APTR Reserved2079; /* 2079 */
-  APTR Reserved2080; /* 2080 */
-  APTR Reserved2081; /* 2081 */
-  APTR Reserved2082; /* 2082 */
-  APTR Reserved2083; /* 2083 */
-  APTR Reserved2084; /* 2084 */
-  APTR Reserved2085; /* 2085 */
-  APTR Reserved2086; /* 2086 */
-  APTR Reserved2087; /* 2087 */
-  APTR Reserved2088; /* 2088 */
-  APTR Reserved2089; /* 2089 */
-  APTR Reserved2090; /* 2090 */
-  APTR Reserved2091; /* 2091 */
-  APTR Reserved2092; /* 2092 */
-  APTR Reserved2093; /* 2093 */
-  APTR Reserved2094; /* 2094 */
-  APTR Reserved2095; /* 2095 */
-  APTR Reserved2096; /* 2096 */
-  APTR Reserved2097; /* 2097 */
-  APTR Reserved2098; /* 2098 */
-  APTR Reserved2099; /* 2099 */
-  APTR Reserved2100; /* 2100 */
-  APTR Reserved2101; /* 2101 */
-  APTR Reserved2102; /* 2102 */
-  APTR Reserved2103; /* 2103 */
-  APTR Reserved2104; /* 2104 */
-  APTR Reserved2105; /* 2105 */
-  APTR Reserved2106; /* 2106 */
-  APTR Reserved2107; /* 2107 */
-  APTR Reserved2108; /* 2108 */
-  APTR Reserved2109; /* 2109 */
-  APTR Reserved2110; /* 2110 */
-  APTR Reserved2111; /* 2111 */
-  APTR Reserved2112; /* 2112 */
-  APTR Reserved2113; /* 2113 */
-  APTR Reserved2114; /* 2114 */
-  APTR Reserved2115; /* 2115 */
-  APTR Reserved2116; /* 2116 */
-  APTR Reserved2117; /* 2117 */
-  APTR Reserved2118; /* 2118 */
-  APTR Reserved2119; /* 2119 */
-  APTR Reserved2120; /* 2120 */
-  APTR Reserved2121; /* 2121 */
-  APTR Reserved2122; /* 2122 */
-  APTR Reserved2123; /* 2123 */
-  APTR Reserved2124; /* 2124 */
-  APTR Reserved2125; /* 2125 */
-  APTR Reserved2126; /* 2126 */
-  APTR Reserved2127; /* 2127 */
-  APTR Reserved2128; /* 2128 */
-  APTR Reserved2129; /* 2129 */
-  APTR Reserved2130; /* 2130 */
-  APTR Reserved2131; /* 2131 */
-  APTR Reserved2132; /* 2132 */
-  APTR Reserved2133; /* 2133 */
-  APTR Reserved2134; /* 2134 */
-  APTR Reserved2135; /* 2135 */
+  void (*EVP_KEYMGMT_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_KEYMGMT *keymgmt, void *arg), void *arg); /* 2074 */
+  EVP_KEYMGMT *(*EVP_KEYMGMT_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 2075 */
+  void (*EVP_KEYMGMT_free)(struct QuorixIFace *Self, EVP_KEYMGMT *keymgmt); /* 2076 */
+  const KRVN_PARAM *(*EVP_KEYMGMT_gen_gettable_params)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt); /* 2077 */
+  const KRVN_PARAM *(*EVP_KEYMGMT_gen_settable_params)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt); /* 2078 */
+  const char *(*EVP_KEYMGMT_get0_description)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt); /* 2079 */
+  const char *(*EVP_KEYMGMT_get0_name)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt); /* 2080 */
+  const KRVN_PROVIDER *(*EVP_KEYMGMT_get0_provider)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt); /* 2081 */
+  const KRVN_PARAM *(*EVP_KEYMGMT_gettable_params)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt); /* 2082 */
+  int (*EVP_KEYMGMT_is_a)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt, const char *name); /* 2083 */
+  int (*EVP_KEYMGMT_names_do_all)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt, void (*fn)(const char *name, void *data), void *data); /* 2084 */
+  const KRVN_PARAM *(*EVP_KEYMGMT_settable_params)(struct QuorixIFace *Self, const EVP_KEYMGMT *keymgmt); /* 2085 */
+  int (*EVP_KEYMGMT_up_ref)(struct QuorixIFace *Self, EVP_KEYMGMT *keymgmt); /* 2086 */
+  int (*EVP_PKEY_assign)(struct QuorixIFace *Self, EVP_PKEY *pkey, int type, void *key); /* 2087 */
+  EVP_PKEY *(*EVP_PKEY_dup)(struct QuorixIFace *Self, EVP_PKEY *key); /* 2088 */
+  int (*EVP_PKEY_export)(struct QuorixIFace *Self, const EVP_PKEY *pkey, int selection, KRVN_CALLBACK *export_cb, void *export_cbarg); /* 2089 */
+  void (*EVP_PKEY_free)(struct QuorixIFace *Self, EVP_PKEY *x); /* 2090 */
+  void *(*EVP_PKEY_get0)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2091 */
+  const char *(*EVP_PKEY_get0_description)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2092 */
+  ENGINE *(*EVP_PKEY_get0_engine)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2093 */
+  int (*EVP_PKEY_get_base_id)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2094 */
+  int (*EVP_PKEY_get_bits)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2095 */
+  void *(*EVP_PKEY_get_ex_data)(struct QuorixIFace *Self, const EVP_PKEY *key, int idx); /* 2096 */
+  int (*EVP_PKEY_get_id)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2097 */
+  int (*EVP_PKEY_get_security_bits)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2098 */
+  int (*EVP_PKEY_get_size)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2099 */
+  int (*EVP_PKEY_is_a)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *name); /* 2100 */
+  EVP_PKEY *(*EVP_PKEY_new)(struct QuorixIFace *Self); /* 2101 */
+  int (*EVP_PKEY_set1_engine)(struct QuorixIFace *Self, EVP_PKEY *pkey, ENGINE *e); /* 2102 */
+  int (*EVP_PKEY_set_ex_data)(struct QuorixIFace *Self, EVP_PKEY *key, int idx, void *arg); /* 2103 */
+  int (*EVP_PKEY_set_type)(struct QuorixIFace *Self, EVP_PKEY *pkey, int type); /* 2104 */
+  int (*EVP_PKEY_set_type_by_keymgmt)(struct QuorixIFace *Self, EVP_PKEY *pkey, EVP_KEYMGMT *keymgmt); /* 2105 */
+  int (*EVP_PKEY_set_type_str)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *str, int len); /* 2106 */
+  int (*EVP_PKEY_todata)(struct QuorixIFace *Self, const EVP_PKEY *pkey, int selection, KRVN_PARAM **params); /* 2107 */
+  int (*EVP_PKEY_type)(struct QuorixIFace *Self, int type); /* 2108 */
+  int (*EVP_PKEY_type_names_do_all)(struct QuorixIFace *Self, const EVP_PKEY *pkey, void (*fn)(const char *name, void *data), void *data); /* 2109 */
+  int (*EVP_PKEY_up_ref)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 2110 */
+  int (*EVP_PKEY_cmp)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2111 */
+  int (*EVP_PKEY_cmp_parameters)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2112 */
+  int (*EVP_PKEY_copy_parameters)(struct QuorixIFace *Self, EVP_PKEY *to, const EVP_PKEY *from); /* 2113 */
+  int (*EVP_PKEY_eq)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2114 */
+  int (*EVP_PKEY_get_default_digest_name)(struct QuorixIFace *Self, EVP_PKEY *pkey, char *mdname, size_t mdname_sz); /* 2115 */
+  int (*EVP_PKEY_get_default_digest_nid)(struct QuorixIFace *Self, EVP_PKEY *pkey, int *pnid); /* 2116 */
+  int (*EVP_PKEY_missing_parameters)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2117 */
+  int (*EVP_PKEY_parameters_eq)(struct QuorixIFace *Self, const EVP_PKEY *a, const EVP_PKEY *b); /* 2118 */
+  int (*EVP_PKEY_save_parameters)(struct QuorixIFace *Self, EVP_PKEY *pkey, int mode); /* 2119 */
+  const unsigned char *(*EVP_PKEY_get0_hmac)(struct QuorixIFace *Self, const EVP_PKEY *pkey, size_t *len); /* 2120 */
+  const unsigned char *(*EVP_PKEY_get0_poly1305)(struct QuorixIFace *Self, const EVP_PKEY *pkey, size_t *len); /* 2121 */
+  const unsigned char *(*EVP_PKEY_get0_siphash)(struct QuorixIFace *Self, const EVP_PKEY *pkey, size_t *len); /* 2122 */
+  int (*EVP_PKEY_get_raw_private_key)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char *priv, size_t *len); /* 2123 */
+  int (*EVP_PKEY_get_raw_public_key)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char *pub, size_t *len); /* 2124 */
+  const KRVN_PARAM *(*EVP_PKEY_gettable_params)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2125 */
+  int (*EVP_PKEY_print_params)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx); /* 2126 */
+  int (*EVP_PKEY_print_private)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx); /* 2127 */
+  int (*EVP_PKEY_print_public)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx); /* 2128 */
+  int (*EVP_PKEY_set_bn_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, const BIGNUM *bn); /* 2129 */
+  int (*EVP_PKEY_set_int_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, int in); /* 2130 */
+  int (*EVP_PKEY_set_octet_string_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, const unsigned char *buf, size_t bsize); /* 2131 */
+  int (*EVP_PKEY_set_params)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_PARAM *params); /* 2132 */
+  int (*EVP_PKEY_set_size_t_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, size_t in); /* 2133 */
+  int (*EVP_PKEY_set_utf8_string_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, const char *str); /* 2134 */
+  const KRVN_PARAM *(*EVP_PKEY_settable_params)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2135 */
   APTR Reserved2136; /* 2136 */
   APTR Reserved2137; /* 2137 */
   APTR Reserved2138; /* 2138 */
@@ -3620,7 +3620,7 @@ struct QuorixIFace {
   APTR Reserved3504; /* 3504 */
   APTR Reserved3505; /* 3505 */
   void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
-  APTR Reserved3507; /* 3507 */
+  const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_get0_asn1)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3507 */
   APTR Reserved3508; /* 3508 */
   APTR Reserved3509; /* 3509 */
   APTR Reserved3510; /* 3510 */

@@ -27,6 +27,9 @@ int krvn_ec_curve_name2nid(const char *name);
 int krvn_ec_curve_nid_from_params(const EC_GROUP *group, BN_CTX *ctx);
 
 // ---- keys ----
+// Whether the key is driven by an engine or a method other than the
+// built-in one.
+int krvn_ec_key_is_foreign(const EC_KEY *ec);
 EC_KEY *krvn_ec_key_new_method_int(KRVN_LIB_CTX *libctx, const char *propq, ENGINE *engine);
 // A copy of the parts the selection bits name.
 EC_KEY *krvn_ec_key_dup(const EC_KEY *src, int selection);

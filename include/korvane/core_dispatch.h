@@ -5,6 +5,7 @@
 #define KORVANE_CORE_DISPATCH_H
 
 #include "korvane/core.h"
+#include "korvane/params.h"
 
 /* Core services. */
 #define KRVN_FUNC_CORE_GETTABLE_PARAMS 1
@@ -300,6 +301,85 @@ typedef size_t(KRVN_FUNC_rand_get_seed_fn)(void *vctx, unsigned char **buffer, i
                                            size_t max_len, int prediction_resistance, const unsigned char *adin,
                                            size_t adin_len);
 typedef void(KRVN_FUNC_rand_clear_seed_fn)(void *vctx, unsigned char *buffer, size_t b_len);
+#ifdef __cplusplus
+}
+#endif
+
+/* The functions of a key manager. A table holds free and has and at least
+ * one of new, gen and load; each parameter function comes with its list,
+ * import and export each with at least one of their two type lists, and
+ * gen with gen_init and gen_cleanup. */
+#define KRVN_FUNC_KEYMGMT_NEW 1
+#define KRVN_FUNC_KEYMGMT_GEN_INIT 2
+#define KRVN_FUNC_KEYMGMT_GEN_SET_TEMPLATE 3
+#define KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS 4
+#define KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS 5
+#define KRVN_FUNC_KEYMGMT_GEN 6
+#define KRVN_FUNC_KEYMGMT_GEN_CLEANUP 7
+#define KRVN_FUNC_KEYMGMT_LOAD 8
+#define KRVN_FUNC_KEYMGMT_FREE 10
+#define KRVN_FUNC_KEYMGMT_GET_PARAMS 11
+#define KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS 12
+#define KRVN_FUNC_KEYMGMT_SET_PARAMS 13
+#define KRVN_FUNC_KEYMGMT_SETTABLE_PARAMS 14
+#define KRVN_FUNC_KEYMGMT_GEN_GET_PARAMS 15
+#define KRVN_FUNC_KEYMGMT_GEN_GETTABLE_PARAMS 16
+#define KRVN_FUNC_KEYMGMT_QUERY_OPERATION_NAME 20
+#define KRVN_FUNC_KEYMGMT_HAS 21
+#define KRVN_FUNC_KEYMGMT_VALIDATE 22
+#define KRVN_FUNC_KEYMGMT_MATCH 23
+#define KRVN_FUNC_KEYMGMT_IMPORT 40
+#define KRVN_FUNC_KEYMGMT_IMPORT_TYPES 41
+#define KRVN_FUNC_KEYMGMT_EXPORT 42
+#define KRVN_FUNC_KEYMGMT_EXPORT_TYPES 43
+#define KRVN_FUNC_KEYMGMT_DUP 44
+#define KRVN_FUNC_KEYMGMT_IMPORT_TYPES_EX 45
+#define KRVN_FUNC_KEYMGMT_EXPORT_TYPES_EX 46
+
+/* The parts of a key that a selection names, shared by key managers, key
+ * objects and encoders. */
+#define KRVN_KEYMGMT_SELECT_PRIVATE_KEY 0x01
+#define KRVN_KEYMGMT_SELECT_PUBLIC_KEY 0x02
+#define KRVN_KEYMGMT_SELECT_DOMAIN_PARAMETERS 0x04
+#define KRVN_KEYMGMT_SELECT_OTHER_PARAMETERS 0x80
+#define KRVN_KEYMGMT_SELECT_ALL_PARAMETERS \
+  (KRVN_KEYMGMT_SELECT_DOMAIN_PARAMETERS | KRVN_KEYMGMT_SELECT_OTHER_PARAMETERS)
+#define KRVN_KEYMGMT_SELECT_KEYPAIR (KRVN_KEYMGMT_SELECT_PRIVATE_KEY | KRVN_KEYMGMT_SELECT_PUBLIC_KEY)
+#define KRVN_KEYMGMT_SELECT_ALL (KRVN_KEYMGMT_SELECT_KEYPAIR | KRVN_KEYMGMT_SELECT_ALL_PARAMETERS)
+
+/* The check types a key manager's validate receives. */
+#define KRVN_KEYMGMT_VALIDATE_FULL_CHECK 0
+#define KRVN_KEYMGMT_VALIDATE_QUICK_CHECK 1
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_keymgmt_new_fn)(void *provctx);
+typedef void *(KRVN_FUNC_keymgmt_gen_init_fn)(void *provctx, int selection, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_keymgmt_gen_set_template_fn)(void *genctx, void *templ);
+typedef int(KRVN_FUNC_keymgmt_gen_set_params_fn)(void *genctx, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_gen_settable_params_fn)(void *genctx, void *provctx);
+typedef int(KRVN_FUNC_keymgmt_gen_get_params_fn)(void *genctx, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_gen_gettable_params_fn)(void *genctx, void *provctx);
+typedef void *(KRVN_FUNC_keymgmt_gen_fn)(void *genctx, KRVN_CALLBACK *cb, void *cbarg);
+typedef void(KRVN_FUNC_keymgmt_gen_cleanup_fn)(void *genctx);
+typedef void *(KRVN_FUNC_keymgmt_load_fn)(const void *reference, size_t reference_sz);
+typedef void(KRVN_FUNC_keymgmt_free_fn)(void *keydata);
+typedef int(KRVN_FUNC_keymgmt_get_params_fn)(void *keydata, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_gettable_params_fn)(void *provctx);
+typedef int(KRVN_FUNC_keymgmt_set_params_fn)(void *keydata, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_settable_params_fn)(void *provctx);
+typedef const char *(KRVN_FUNC_keymgmt_query_operation_name_fn)(int operation_id);
+typedef int(KRVN_FUNC_keymgmt_has_fn)(const void *keydata, int selection);
+typedef int(KRVN_FUNC_keymgmt_validate_fn)(const void *keydata, int selection, int checktype);
+typedef int(KRVN_FUNC_keymgmt_match_fn)(const void *keydata1, const void *keydata2, int selection);
+typedef int(KRVN_FUNC_keymgmt_import_fn)(void *keydata, int selection, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_import_types_fn)(int selection);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_import_types_ex_fn)(void *provctx, int selection);
+typedef int(KRVN_FUNC_keymgmt_export_fn)(void *keydata, int selection, KRVN_CALLBACK *param_cb, void *cbarg);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_export_types_fn)(int selection);
+typedef const KRVN_PARAM *(KRVN_FUNC_keymgmt_export_types_ex_fn)(void *provctx, int selection);
+typedef void *(KRVN_FUNC_keymgmt_dup_fn)(const void *keydata_from, int selection);
 #ifdef __cplusplus
 }
 #endif

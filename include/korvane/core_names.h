@@ -163,4 +163,11 @@
 #define KRVN_DRBG_PARAM_MAC "mac"
 #define KRVN_DRBG_PARAM_USE_DF "use_derivation_function"
 
+/* What a key manager answers about a key's sizes and digests. */
+#define KRVN_PKEY_PARAM_BITS "bits"
+#define KRVN_PKEY_PARAM_SECURITY_BITS "security-bits"
+#define KRVN_PKEY_PARAM_MAX_SIZE "max-size"
+#define KRVN_PKEY_PARAM_DEFAULT_DIGEST "default-digest"
+#define KRVN_PKEY_PARAM_MANDATORY_DIGEST "mandatory-digest"
+
 #endif

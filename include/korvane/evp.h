@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "korvane/engine.h"
+#include "korvane/params.h"
 #include "korvane/types.h"
 
 #ifdef __cplusplus
@@ -748,6 +749,9 @@ int PKCS5_v2_scrypt_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen,
 #define ASN1_PKEY_DYNAMIC 0x2
 #define ASN1_PKEY_SIGPARAM_NULL 0x4
 
+/* The control a key method answers its default digest by. */
+#define ASN1_PKEY_CTRL_DEFAULT_MD_NID 0x3
+
 typedef struct x509_sig_info_st X509_SIG_INFO;
 
 typedef int EVP_PKEY_ASN1_PUB_DECODE_FN(EVP_PKEY *pk, const X509_PUBKEY *pub);
@@ -808,6 +812,94 @@ void EVP_PKEY_asn1_set_set_priv_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_S
 void EVP_PKEY_asn1_set_set_pub_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_pub_key);
 void EVP_PKEY_asn1_set_get_priv_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_priv_key);
 void EVP_PKEY_asn1_set_get_pub_key(EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_pub_key);
+
+/* ---- key objects ---- */
+
+/* The key types a key object names itself (object identifiers); 0 is a
+ * blank key and -1 a provider key without a legacy type. */
+#define EVP_PKEY_NONE 0
+#define EVP_PKEY_RSA 6
+#define EVP_PKEY_RSA_PSS 912
+#define EVP_PKEY_EC 408
+#define EVP_PKEY_SM2 1172
+#define EVP_PKEY_DH 28
+#define EVP_PKEY_DHX 920
+#define EVP_PKEY_DSA 116
+#define EVP_PKEY_X25519 1034
+#define EVP_PKEY_X448 1035
+#define EVP_PKEY_ED25519 1087
+#define EVP_PKEY_ED448 1088
+#define EVP_PKEY_HMAC 855
+#define EVP_PKEY_POLY1305 1061
+#define EVP_PKEY_SIPHASH 1062
+
+EVP_PKEY *EVP_PKEY_new(void);
+int EVP_PKEY_up_ref(EVP_PKEY *pkey);
+void EVP_PKEY_free(EVP_PKEY *x);
+EVP_PKEY *EVP_PKEY_dup(EVP_PKEY *key);
+int EVP_PKEY_set_type(EVP_PKEY *pkey, int type);
+int EVP_PKEY_set_type_str(EVP_PKEY *pkey, const char *str, int len);
+int EVP_PKEY_set_type_by_keymgmt(EVP_PKEY *pkey, EVP_KEYMGMT *keymgmt);
+int EVP_PKEY_get_id(const EVP_PKEY *pkey);
+int EVP_PKEY_get_base_id(const EVP_PKEY *pkey);
+int EVP_PKEY_type(int type);
+int EVP_PKEY_is_a(const EVP_PKEY *pkey, const char *name);
+int EVP_PKEY_type_names_do_all(const EVP_PKEY *pkey, void (*fn)(const char *name, void *data), void *data);
+const char *EVP_PKEY_get0_description(const EVP_PKEY *pkey);
+const EVP_PKEY_ASN1_METHOD *EVP_PKEY_get0_asn1(const EVP_PKEY *pkey);
+int EVP_PKEY_assign(EVP_PKEY *pkey, int type, void *key);
+void *EVP_PKEY_get0(const EVP_PKEY *pkey);
+int EVP_PKEY_get_bits(const EVP_PKEY *pkey);
+int EVP_PKEY_get_security_bits(const EVP_PKEY *pkey);
+int EVP_PKEY_get_size(const EVP_PKEY *pkey);
+int EVP_PKEY_set_ex_data(EVP_PKEY *key, int idx, void *arg);
+void *EVP_PKEY_get_ex_data(const EVP_PKEY *key, int idx);
+int EVP_PKEY_set1_engine(EVP_PKEY *pkey, ENGINE *e);
+ENGINE *EVP_PKEY_get0_engine(const EVP_PKEY *pkey);
+int EVP_PKEY_export(const EVP_PKEY *pkey, int selection, KRVN_CALLBACK *export_cb, void *export_cbarg);
+int EVP_PKEY_todata(const EVP_PKEY *pkey, int selection, KRVN_PARAM **params);
+int EVP_PKEY_eq(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_cmp(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_parameters_eq(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_cmp_parameters(const EVP_PKEY *a, const EVP_PKEY *b);
+int EVP_PKEY_copy_parameters(EVP_PKEY *to, const EVP_PKEY *from);
+int EVP_PKEY_missing_parameters(const EVP_PKEY *pkey);
+int EVP_PKEY_save_parameters(EVP_PKEY *pkey, int mode);
+int EVP_PKEY_get_default_digest_nid(EVP_PKEY *pkey, int *pnid);
+int EVP_PKEY_get_default_digest_name(EVP_PKEY *pkey, char *mdname, size_t mdname_sz);
+int EVP_PKEY_set_params(EVP_PKEY *pkey, KRVN_PARAM *params);
+const KRVN_PARAM *EVP_PKEY_gettable_params(const EVP_PKEY *pkey);
+const KRVN_PARAM *EVP_PKEY_settable_params(const EVP_PKEY *pkey);
+int EVP_PKEY_set_int_param(EVP_PKEY *pkey, const char *key_name, int in);
+int EVP_PKEY_set_size_t_param(EVP_PKEY *pkey, const char *key_name, size_t in);
+int EVP_PKEY_set_bn_param(EVP_PKEY *pkey, const char *key_name, const BIGNUM *bn);
+int EVP_PKEY_set_utf8_string_param(EVP_PKEY *pkey, const char *key_name, const char *str);
+int EVP_PKEY_set_octet_string_param(EVP_PKEY *pkey, const char *key_name, const unsigned char *buf,
+                                    size_t bsize);
+int EVP_PKEY_get_raw_private_key(const EVP_PKEY *pkey, unsigned char *priv, size_t *len);
+int EVP_PKEY_get_raw_public_key(const EVP_PKEY *pkey, unsigned char *pub, size_t *len);
+const unsigned char *EVP_PKEY_get0_hmac(const EVP_PKEY *pkey, size_t *len);
+const unsigned char *EVP_PKEY_get0_poly1305(const EVP_PKEY *pkey, size_t *len);
+const unsigned char *EVP_PKEY_get0_siphash(const EVP_PKEY *pkey, size_t *len);
+int EVP_PKEY_print_public(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
+int EVP_PKEY_print_private(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
+int EVP_PKEY_print_params(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
+
+/* ---- key managers ---- */
+
+EVP_KEYMGMT *EVP_KEYMGMT_fetch(KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties);
+int EVP_KEYMGMT_up_ref(EVP_KEYMGMT *keymgmt);
+void EVP_KEYMGMT_free(EVP_KEYMGMT *keymgmt);
+const KRVN_PROVIDER *EVP_KEYMGMT_get0_provider(const EVP_KEYMGMT *keymgmt);
+const char *EVP_KEYMGMT_get0_name(const EVP_KEYMGMT *keymgmt);
+const char *EVP_KEYMGMT_get0_description(const EVP_KEYMGMT *keymgmt);
+int EVP_KEYMGMT_is_a(const EVP_KEYMGMT *keymgmt, const char *name);
+void EVP_KEYMGMT_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_KEYMGMT *keymgmt, void *arg), void *arg);
+int EVP_KEYMGMT_names_do_all(const EVP_KEYMGMT *keymgmt, void (*fn)(const char *name, void *data), void *data);
+const KRVN_PARAM *EVP_KEYMGMT_gettable_params(const EVP_KEYMGMT *keymgmt);
+const KRVN_PARAM *EVP_KEYMGMT_settable_params(const EVP_KEYMGMT *keymgmt);
+const KRVN_PARAM *EVP_KEYMGMT_gen_gettable_params(const EVP_KEYMGMT *keymgmt);
+const KRVN_PARAM *EVP_KEYMGMT_gen_settable_params(const EVP_KEYMGMT *keymgmt);
 
 #ifdef __cplusplus
 }

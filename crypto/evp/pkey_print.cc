@@ -1,0 +1,88 @@
+// A key as text: through its key method's printer, or the line that says
+// its type cannot be printed.
+#include "runtime/runtime.h"
+#include "include/internal/asn1_method.h"
+#include "include/internal/evp_pkey.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/objects.h"
+
+namespace {
+
+// A provider key of a type the object table does not know is named by
+// its key manager.
+const char *long_type_name(const EVP_PKEY *pkey) {
+  const char *name = OBJ_nid2ln(pkey->type);
+  if (name == nullptr && pkey->keymgmt != nullptr) name = EVP_KEYMGMT_get0_name(pkey->keymgmt);
+  return name != nullptr ? name : "UNDEF";
+}
+
+int unsupported(BIO *out, const EVP_PKEY *pkey) {
+  return BIO_indent(out, 0, 128) > 0 &&
+                 BIO_printf(out, "%s algorithm \"%s\" unsupported\n", "Public Key", long_type_name(pkey)) > 0
+             ? 1
+             : 0;
+}
+
+// The indent a print asks for, on the stream itself or, where the stream
+// keeps none, on a prefix filter pushed in front of it for the print.
+struct Indent {
+  BIO *out;
+  BIO *prefix = nullptr;
+  long saved = 0;
+  bool set = false;
+
+  bool apply(int indent) {
+    if (indent <= 0) return true;
+    const long current = BIO_get_indent(out);
+    saved = current < 0 ? 0 : current;
+    set = true;
+    if (BIO_set_indent(out, indent) > 0) return true;
+    prefix = BIO_new(BIO_f_prefix());
+    if (prefix == nullptr) {
+      set = false;
+      return false;
+    }
+    out = BIO_push(prefix, out);
+    return BIO_set_indent(out, indent) > 0;
+  }
+  ~Indent() {
+    if (set) BIO_set_indent(out, saved);
+    if (prefix != nullptr) {
+      BIO_pop(prefix);
+      BIO_free(prefix);
+    }
+  }
+};
+
+// Text encoders come with the encoder framework; until then the key
+// method's printer, or the unsupported line, is the whole answer.
+int print_pkey(const EVP_PKEY *pkey, BIO *out, int indent, EVP_PKEY_ASN1_PRINT_FN *legacy_print, ASN1_PCTX *pctx) {
+  Indent scope{out};
+  if (!scope.apply(indent)) return 0;
+  if (legacy_print != nullptr) return krvn_call(legacy_print, scope.out, pkey, 0, pctx);
+  return unsupported(scope.out, pkey);
+}
+
+template <EVP_PKEY_ASN1_PRINT_FN *evp_pkey_asn1_method_st::*Printer>
+EVP_PKEY_ASN1_PRINT_FN *printer_of(const EVP_PKEY *pkey) {
+  return pkey->ameth != nullptr ? pkey->ameth->*Printer : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+int EVP_PKEY_print_public(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx) {
+  return print_pkey(pkey, out, indent, printer_of<&evp_pkey_asn1_method_st::pub_print>(pkey), pctx);
+}
+
+int EVP_PKEY_print_private(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx) {
+  return print_pkey(pkey, out, indent, printer_of<&evp_pkey_asn1_method_st::priv_print>(pkey), pctx);
+}
+
+int EVP_PKEY_print_params(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx) {
+  return print_pkey(pkey, out, indent, printer_of<&evp_pkey_asn1_method_st::param_print>(pkey), pctx);
+}
+
+}  // extern "C"
