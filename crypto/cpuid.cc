@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "include/internal/safe_getenv.h"
-#include "include/internal/x86_path.h"
+#if defined(__x86_64__)
+#include "include/internal/x86_64/x86_path.h"
+#endif
 #include "runtime/runtime.h"
 
 KRVN_GLOBAL(, uint32_t, KORVANE_ppccap, 0);

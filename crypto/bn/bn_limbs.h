@@ -12,7 +12,9 @@
 #include "crypto/bn/bn_local.h"
 #include "include/internal/constant_time.h"
 #include "include/internal/cpuid.h"
-#include "include/internal/x86_path.h"
+#if defined(__x86_64__)
+#include "include/internal/x86_64/x86_path.h"
+#endif
 
 #if defined(__SIZEOF_INT128__)
 #define KRVN_BN_LIMBS 1

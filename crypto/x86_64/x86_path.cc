@@ -1,6 +1,6 @@
 // The x86-64 host's path records: the mulx limb routines, with or without
 // the IFMA ladder loop.
-#include "include/internal/x86_path.h"
+#include "include/internal/x86_64/x86_path.h"
 
 #include "crypto/bn/x86_64/bn_limbs_adx.h"
 #include "crypto/ec/x86_64/ecp_ladder_ifma.h"

@@ -33,7 +33,7 @@ KRVN_GLOBAL_EXTERN(uint32_t, KORVANE_x86cap);
 
 extern "C" {
 // Sets this opener's capability words from the processor, and with them the
-// host's path record (include/internal/x86_path.h).
+// host's path record (include/internal/x86_64/x86_path.h).
 void krvn_cpuid_setup(void);
 #if defined(__x86_64__)
 // The x86-64 word as given, and the path record it chooses: for tests and

@@ -1,7 +1,7 @@
 // The x86-64 host's limb routines on mulx with the adcx and adox carry
 // chains (bn_limbs_adx.cc, and the generated bn_mont16_adx.cc and
 // bn_mont_blocks_adx.cc). The toolkit reaches them only through the
-// host's path record (include/internal/x86_path.h), chosen when the
+// host's path record (include/internal/x86_64/x86_path.h), chosen when the
 // capability word has KRVN_X86_ADX.
 #ifndef QUORIX_CRYPTO_BN_X86_64_BN_LIMBS_ADX_H
 #define QUORIX_CRYPTO_BN_X86_64_BN_LIMBS_ADX_H

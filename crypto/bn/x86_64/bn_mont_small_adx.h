@@ -4,7 +4,7 @@
 // round to round, so the double-width value never reaches memory, and the
 // final subtraction ends in cmov. Inlined into the caller's straight-line
 // field code, a product costs no call, no copy and no switch. Only where
-// the host's path record is the mulx one (include/internal/x86_path.h).
+// the host's path record is the mulx one (include/internal/x86_64/x86_path.h).
 //
 // The result is a * b * 2^(-64 K) mod n fully reduced, the value of every
 // other Montgomery routine here: after each round the window holds less

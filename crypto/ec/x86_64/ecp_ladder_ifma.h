@@ -4,7 +4,7 @@
 // products. The registers come in and go out as the canonical Montgomery
 // words of the scalar field (64-bit limbs, R = 2^256 or 2^384); what
 // happens between is not observable. The ladder reaches the loop through
-// the host's path record (include/internal/x86_path.h), which holds it only
+// the host's path record (include/internal/x86_64/x86_path.h), which holds it only
 // when the capability word has it and its opt-in.
 #ifndef QUORIX_CRYPTO_EC_X86_64_ECP_LADDER_IFMA_H
 #define QUORIX_CRYPTO_EC_X86_64_ECP_LADDER_IFMA_H

@@ -1,5 +1,5 @@
 // The ladder's stack-value slot bodies on the x86-64 host's mulx products,
-// as the host's path record holds them (include/internal/x86_path.h): one
+// as the host's path record holds them (include/internal/x86_64/x86_path.h): one
 // step, and the whole main loop, for a group ec::words::served accepts.
 #ifndef QUORIX_CRYPTO_EC_X86_64_ECP_LADDER_MULX_H
 #define QUORIX_CRYPTO_EC_X86_64_ECP_LADDER_MULX_H

@@ -12,7 +12,7 @@
 #include "crypto/bn/bn_limbs.h"
 #include "crypto/bn/x86_64/bn_mont_small_adx.h"
 #include "crypto/ec/ecp_ladder_words.h"
-#include "include/internal/x86_path.h"
+#include "include/internal/x86_64/x86_path.h"
 
 namespace ec::words {
 

@@ -5,7 +5,9 @@
 #include "frame/task_entries.h"
 #include "runtime/library_base.h"
 #include "include/internal/cpuid.h"
-#include "include/internal/x86_path.h"
+#if defined(__x86_64__)
+#include "include/internal/x86_64/x86_path.h"
+#endif
 #include "runtime/cpu.h"
 #if defined(__x86_64__)
 #include "runtime/x86_64/host_cpu.h"

@@ -1,14 +1,15 @@
 // The x86-64 test host's own forms of the big-number limb routines and of
 // the ladder loop, as one record chosen when the capability word is set
 // (krvn_cpuid_setup, krvn_cpuid_set_x86), never per call. The routines
-// live in the x86_64/ folders, which only that host compiles.
+// live in the x86_64/ folders, which only that host compiles; portable
+// code includes this header only there.
 //
 // There is no record of portable forms: those are the callers' own limb
 // loops, inlined at each caller's operand layout and constant counts, and
 // they run where the record is null. A caller asks for the record once
 // and takes either its routine or its own loop.
-#ifndef QUORIX_INTERNAL_X86_PATH_H
-#define QUORIX_INTERNAL_X86_PATH_H
+#ifndef QUORIX_INTERNAL_X86_64_X86_PATH_H
+#define QUORIX_INTERNAL_X86_64_X86_PATH_H
 
 #include <cstdint>
 
