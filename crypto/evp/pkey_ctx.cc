@@ -3,6 +3,7 @@
 #include "runtime/runtime.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
+#include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/evp.h"
@@ -47,7 +48,13 @@ EVP_PKEY_CTX *evp_pkey_ctx_new_for_key(KRVN_LIB_CTX *libctx, EVP_PKEY *pkey, con
     return nullptr;
   }
   ctx->libctx = libctx;
-  ctx->keytype = keytype;
+  ctx->keytype = KRVN_strdup(keytype);
+  if (ctx->keytype == nullptr) {
+    KRVN_free(ctx->propquery);
+    KRVN_free(ctx);
+    EVP_KEYMGMT_free(keymgmt);
+    return nullptr;
+  }
   ctx->keymgmt = keymgmt;
   ctx->legacy_keytype = id;
   ctx->pkey = pkey;
@@ -59,6 +66,7 @@ void evp_pkey_ctx_release(EVP_PKEY_CTX *ctx) {
   if (ctx == nullptr) return;
   EVP_KEYMGMT_free(ctx->keymgmt);
   KRVN_free(ctx->propquery);
+  KRVN_free(ctx->keytype);
   EVP_PKEY_free(ctx->pkey);
   KRVN_free(ctx);
 }

@@ -5,6 +5,7 @@
 #include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
+#include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/provider.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

@@ -85,19 +85,6 @@ struct evp_pkey_st {
   int32_t cache_size;
 };
 
-// The least a key context is until key contexts proper exist: the
-// library context and query a key is handled in, the key, and the key
-// manager fetched for it. A legacy method's import receives it.
-struct evp_pkey_ctx_st {
-  int32_t operation;
-  KRVN_LIB_CTX *libctx;
-  char *propquery;
-  const char *keytype;
-  EVP_KEYMGMT *keymgmt;
-  EVP_PKEY *pkey;
-  int32_t legacy_keytype;
-};
-
 extern "C" {
 
 // The key-manager record: construction, identity and its slot callers,
@@ -175,10 +162,6 @@ void *evp_pkey_export_to_provider(EVP_PKEY *pk, KRVN_LIB_CTX *libctx, EVP_KEYMGM
 // the key manager), typed 0; what the key may be typed as again stays.
 void evp_pkey_empty(EVP_PKEY *pk);
 
-// The minimal key context: one for a key in a library context (the key
-// manager fetched for its type), and its release.
-EVP_PKEY_CTX *evp_pkey_ctx_new_for_key(KRVN_LIB_CTX *libctx, EVP_PKEY *pkey, const char *propquery);
-void evp_pkey_ctx_release(EVP_PKEY_CTX *ctx);
 }
 
 #endif

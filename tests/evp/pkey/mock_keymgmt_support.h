@@ -14,6 +14,7 @@
 #include <latch>
 
 #include "include/internal/evp_pkey.h"
+#include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/evp.h"
 
 namespace mock {
