@@ -23,6 +23,7 @@
 #include "include/korvane/dso.h"
 #include "include/korvane/init.h"
 #include "include/korvane/stack.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -482,11 +483,11 @@ KRVN_PROVIDER *krvn_provider_new(KRVN_LIB_CTX *libctx, const char *name, KRVN_pr
 }
 
 int krvn_provider_up_ref(KRVN_PROVIDER *prov) {
-  int32_t ref = __atomic_add_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
+  int32_t ref = krvn::refcount::add(prov->refcnt);
   // Only our own count is given back: the parent's was never raised, and
   // the caller's reference keeps the object alive.
   if (prov->ischild && !krvn_provider_up_ref_parent(prov, 0)) {
-    __atomic_sub_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
+    krvn::refcount::sub(prov->refcnt);
     return 0;
   }
   return ref;
@@ -494,7 +495,7 @@ int krvn_provider_up_ref(KRVN_PROVIDER *prov) {
 
 void krvn_provider_free(KRVN_PROVIDER *prov) {
   if (prov == nullptr) return;
-  int32_t ref = __atomic_sub_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
+  int32_t ref = krvn::refcount::sub(prov->refcnt);
   if (ref > 0) {
     if (prov->ischild) krvn_provider_free_parent(prov, 0);
     return;
@@ -685,10 +686,10 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
     }
     if (prov->flag_activated) {
       // No parent reference: that would be an upcall under the lock.
-      __atomic_add_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
+      krvn::refcount::add(prov->refcnt);
       int32_t count = 0;
       if (!CRYPTO_atomic_add(&prov->activatecnt, 1, &count, prov->activatecnt_lock)) {
-        __atomic_sub_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
+        krvn::refcount::sub(prov->refcnt);
         CRYPTO_THREAD_unlock(prov->flag_lock);
         ok = false;
         break;
@@ -728,7 +729,7 @@ int krvn_provider_doall_activated(KRVN_LIB_CTX *libctx, int (*cb)(KRVN_PROVIDER 
         ret = 0;
     }
     // The store keeps its own reference, so this is never the last one.
-    __atomic_sub_fetch(&prov->refcnt, 1, __ATOMIC_ACQ_REL);
+    krvn::refcount::sub(prov->refcnt);
   }
   KORVANE_sk_free(provs);
   return ret;

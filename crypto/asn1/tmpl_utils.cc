@@ -11,6 +11,7 @@
 
 #include "crypto/asn1/asn1_local.h"
 #include "include/internal/err.h"
+#include "include/internal/refcount.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
@@ -133,9 +134,9 @@ int krvn_asn1_do_lock(ASN1_VALUE **pval, int op, const ASN1_ITEM *it) {
       return 1;
     }
     case 1:
-      return __atomic_add_fetch(count, 1, __ATOMIC_ACQ_REL);
+      return krvn::refcount::add(*count);
     case -1: {
-      const int32_t left = __atomic_sub_fetch(count, 1, __ATOMIC_ACQ_REL);
+      const int32_t left = krvn::refcount::sub(*count);
       if (left == 0) {
         // The task that saw 0 holds the last reference: nobody else can
         // reach the lock any more.

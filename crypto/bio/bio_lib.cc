@@ -6,6 +6,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ BIO *bio_new_with_fd(const BIO_METHOD *method, int fd, int close_flag) {
 }
 
 int BIO_up_ref(BIO *b) {
-  return __atomic_add_fetch(&b->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0;
+  return krvn::refcount::up(b->references);
 }
 
 int BIO_free(BIO *b) {
   if (b == nullptr) return 0;
-  if (__atomic_sub_fetch(&b->references, 1, __ATOMIC_ACQ_REL) > 0) return 1;
+  if (!krvn::refcount::down_is_last(b->references)) return 1;
   if (b->callback != nullptr || b->callback_ex != nullptr) {
     if (bio_call_callback(b, BIO_CB_FREE, nullptr, 0, 0, 0L, 1L, nullptr) <= 0) return 0;
   }

@@ -7,6 +7,7 @@
 #include "include/internal/core_bio.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
+#include "include/internal/refcount.h"
 
 struct krvn_core_bio_st {
   int32_t ref_cnt;
@@ -52,13 +53,13 @@ KRVN_CORE_BIO *krvn_core_bio_new_file(const char *filename, const char *mode) {
 KRVN_CORE_BIO *krvn_core_bio_new_mem_buf(const void *buf, int len) { return wrap_owned(BIO_new_mem_buf(buf, len)); }
 
 int krvn_core_bio_up_ref(KRVN_CORE_BIO *cb) {
-  __atomic_add_fetch(&cb->ref_cnt, 1, __ATOMIC_ACQ_REL);
+  krvn::refcount::add(cb->ref_cnt);
   return 1;
 }
 
 int krvn_core_bio_free(KRVN_CORE_BIO *cb) {
   if (cb == nullptr) return 1;
-  if (__atomic_sub_fetch(&cb->ref_cnt, 1, __ATOMIC_ACQ_REL) > 0) return 1;
+  if (!krvn::refcount::down_is_last(cb->ref_cnt)) return 1;
   int ret = BIO_free(cb->bio);
   KRVN_free(cb);
   return ret;

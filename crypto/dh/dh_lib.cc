@@ -14,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -22,34 +23,16 @@ constexpr int kSelectPrivate = 0x01;
 constexpr int kSelectPublic = 0x02;
 constexpr int kSelectParameters = 0x04;
 
-DH *dh_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
-  auto *ret = static_cast<DH *>(KRVN_zalloc(sizeof(DH)));
-  if (ret == nullptr) return nullptr;
-  ret->lock = CRYPTO_THREAD_lock_new();
-  if (ret->lock == nullptr) {
-    ERR_raise(ERR_LIB_DH, ERR_R_CRYPTO_LIB);
-    KRVN_free(ret);
-    return nullptr;
-  }
-  ret->libctx = libctx;
-  ret->references = 1;
-  ret->meth = DH_get_default_method();
-  // The params record must be valid before the first release path runs.
-  krvn_ffc_params_init(&ret->params);
-  // The key owns a functional reference either way.
-  if (!krvn::engine::bind_key(engine, ENGINE_get_default_DH, ENGINE_get_DH, ERR_LIB_DH, &ret->engine, &ret->meth))
-    goto err;
-  ret->flags = ret->meth->flags;
-  if (!CRYPTO_new_ex_data(CRYPTO_EX_INDEX_DH, ret, &ret->ex_data)) goto err;
-  if (ret->meth->init != nullptr && krvn_call(ret->meth->init, ret) == 0) {
-    ERR_raise(ERR_LIB_DH, ERR_R_INIT_FAIL);
-    goto err;
-  }
-  return ret;
-err:
-  DH_free(ret);
-  return nullptr;
-}
+int method_flags(const DH_METHOD *meth) { return meth != nullptr ? meth->flags : 0; }
+
+// The params record must be valid before the first release path runs.
+void prepare(DH *dh) { krvn_ffc_params_init(&dh->params); }
+
+constexpr krvn::engine::KeyBirth<DH, DH_METHOD> kBirth = {
+    ERR_LIB_DH, CRYPTO_EX_INDEX_DH, false, DH_get_default_method, ENGINE_get_default_DH, ENGINE_get_DH,
+    method_flags, prepare, DH_free};
+
+DH *dh_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) { return krvn::engine::new_key(kBirth, engine, libctx); }
 
 // The private value always takes the constant-time paths, whatever flags
 // the key carries.
@@ -94,7 +77,7 @@ DH *krvn_dh_new_ex(KRVN_LIB_CTX *libctx) { return dh_new_intern(nullptr, libctx)
 
 void DH_free(DH *dh) {
   if (dh == nullptr) return;
-  if (__atomic_sub_fetch(&dh->references, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(dh->references)) return;
   if (dh->meth != nullptr && dh->meth->finish != nullptr) krvn_call(dh->meth->finish, dh);
   ENGINE_finish(dh->engine);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_DH, dh, &dh->ex_data);
@@ -106,7 +89,7 @@ void DH_free(DH *dh) {
 }
 
 int DH_add_ref(DH *dh) {
-  return __atomic_add_fetch(&dh->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0;
+  return krvn::refcount::up(dh->references);
 }
 
 int DH_set_method(DH *dh, const DH_METHOD *meth) { return krvn::engine::switch_key_method(dh, meth); }

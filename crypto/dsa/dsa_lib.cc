@@ -14,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/ex_data.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -22,37 +23,16 @@ constexpr int kSelectPrivate = 0x01;
 constexpr int kSelectPublic = 0x02;
 constexpr int kSelectDomain = 0x04;
 
-int method_flags(const DSA_METHOD *meth) {
-  return meth != nullptr ? meth->flags & ~DSA_FLAG_FIPS_METHOD : 0;
-}
+// The key starts with its own method's flags, less the FIPS marker.
+int method_flags(const DSA_METHOD *meth) { return meth != nullptr ? meth->flags & ~DSA_FLAG_FIPS_METHOD : 0; }
 
-DSA *dsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
-  auto *ret = static_cast<DSA *>(KRVN_zalloc(sizeof(DSA)));
-  if (ret == nullptr) return nullptr;
-  ret->lock = CRYPTO_THREAD_lock_new();
-  if (ret->lock == nullptr) {
-    ERR_raise(ERR_LIB_DSA, ERR_R_CRYPTO_LIB);
-    KRVN_free(ret);
-    return nullptr;
-  }
-  ret->libctx = libctx;
-  ret->references = 1;
-  ret->meth = DSA_get_default_method();
-  // The key owns a functional reference either way.
-  if (!krvn::engine::bind_key(engine, ENGINE_get_default_DSA, ENGINE_get_DSA, ERR_LIB_DSA, &ret->engine, &ret->meth))
-    goto err;
-  ret->flags = method_flags(ret->meth);
-  if (!krvn_crypto_new_ex_data_ex(libctx, CRYPTO_EX_INDEX_DSA, ret, &ret->ex_data)) goto err;
-  krvn_ffc_params_init(&ret->params);
-  if (ret->meth != nullptr && ret->meth->init != nullptr && krvn_call(ret->meth->init, ret) == 0) {
-    ERR_raise(ERR_LIB_DSA, ERR_R_INIT_FAIL);
-    goto err;
-  }
-  return ret;
-err:
-  DSA_free(ret);
-  return nullptr;
-}
+void prepare(DSA *d) { krvn_ffc_params_init(&d->params); }
+
+constexpr krvn::engine::KeyBirth<DSA, DSA_METHOD> kBirth = {
+    ERR_LIB_DSA, CRYPTO_EX_INDEX_DSA, true, DSA_get_default_method, ENGINE_get_default_DSA, ENGINE_get_DSA,
+    method_flags, prepare, DSA_free};
+
+DSA *dsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) { return krvn::engine::new_key(kBirth, engine, libctx); }
 
 // Replaces *slot with v when v is given; a secret value is wiped as it goes
 // and the new one is kept to constant-time arithmetic.
@@ -86,7 +66,7 @@ DSA *krvn_dsa_new_ex(KRVN_LIB_CTX *libctx) { return dsa_new_intern(nullptr, libc
 
 void DSA_free(DSA *d) {
   if (d == nullptr) return;
-  if (__atomic_sub_fetch(&d->references, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(d->references)) return;
   if (d->meth != nullptr && d->meth->finish != nullptr) krvn_call(d->meth->finish, d);
   // A method of the application's may keep the cache without freeing it.
   BN_MONT_CTX_free(d->method_mont_p);
@@ -99,7 +79,7 @@ void DSA_free(DSA *d) {
   KRVN_free(d);
 }
 
-int DSA_add_ref(DSA *d) { return __atomic_add_fetch(&d->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0; }
+int DSA_add_ref(DSA *d) { return krvn::refcount::up(d->references); }
 
 int DSA_set_method(DSA *d, const DSA_METHOD *meth) { return krvn::engine::switch_key_method(d, meth); }
 

@@ -10,6 +10,7 @@
 #include "include/korvane/dsoerr.h"
 #include "include/korvane/err.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ DSO *DSO_new_method(DSO_METHOD *) {
 
 int DSO_free(DSO *dso) {
   if (dso == nullptr) return 1;
-  if (__atomic_sub_fetch(&dso->references, 1, __ATOMIC_ACQ_REL) > 0) return 1;
+  if (!krvn::refcount::down_is_last(dso->references)) return 1;
   if ((dso->flags & DSO_FLAG_NO_UNLOAD_ON_FREE) == 0 && dso->meth->dso_unload != nullptr &&
       krvn_call(dso->meth->dso_unload, dso) == 0)
     KRVN_RAISE_RETURN(ERR_LIB_DSO, DSO_R_COULD_NOT_UNLOAD_THE_SHARED_LIBRARY, 0);
@@ -58,7 +59,7 @@ int DSO_free(DSO *dso) {
 
 int DSO_up_ref(DSO *dso) {
   KRVN_RAISE_RETURN_IF(dso == nullptr, ERR_LIB_DSO, ERR_R_PASSED_NULL_PARAMETER, 0);
-  return __atomic_add_fetch(&dso->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0;
+  return krvn::refcount::up(dso->references);
 }
 
 long DSO_ctrl(DSO *dso, int cmd, long larg, void *parg) {

@@ -12,6 +12,7 @@
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ EC_KEY *EC_KEY_new_by_curve_name(int nid) {
 
 void EC_KEY_free(EC_KEY *r) {
   if (r == nullptr) return;
-  if (__atomic_sub_fetch(&r->references, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(r->references)) return;
   if (r->meth != nullptr && r->meth->finish != nullptr) krvn_call(r->meth->finish, r);
   ENGINE_finish(r->engine);
   if (r->group != nullptr && r->group->meth->keyfinish != nullptr) r->group->meth->keyfinish(r);
@@ -133,7 +134,7 @@ void EC_KEY_free(EC_KEY *r) {
 }
 
 int EC_KEY_add_ref(EC_KEY *r) {
-  return __atomic_add_fetch(&r->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0;
+  return krvn::refcount::up(r->references);
 }
 
 EC_KEY *EC_KEY_copy(EC_KEY *dest, const EC_KEY *src) {

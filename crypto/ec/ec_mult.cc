@@ -13,6 +13,7 @@
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -478,13 +479,13 @@ int krvn_ec_wNAF_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, s
 }
 
 EC_PRE_COMP *EC_ec_pre_comp_dup(EC_PRE_COMP *pre) {
-  if (pre != nullptr) __atomic_add_fetch(&pre->references, 1, __ATOMIC_ACQ_REL);
+  if (pre != nullptr) krvn::refcount::add(pre->references);
   return pre;
 }
 
 void EC_ec_pre_comp_free(EC_PRE_COMP *pre) {
   if (pre == nullptr) return;
-  if (__atomic_sub_fetch(&pre->references, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(pre->references)) return;
   if (pre->points != nullptr)
     for (EC_POINT **p = pre->points; *p != nullptr; ++p) EC_POINT_free(*p);
   KRVN_free(pre->points);

@@ -8,6 +8,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/proverr.h"
+#include "include/internal/refcount.h"
 
 ECX_KEY *krvn_ecx_key_new(KRVN_LIB_CTX *libctx, ECX_KEY_TYPE type, int haspubkey, const char *propq) {
   auto *key = static_cast<ECX_KEY *>(KRVN_zalloc(sizeof(ECX_KEY)));
@@ -35,11 +36,11 @@ uint8_t *krvn_ecx_key_allocate_privkey(ECX_KEY *key) {
   return key->privkey;
 }
 
-int krvn_ecx_key_up_ref(ECX_KEY *key) { return __atomic_add_fetch(&key->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0; }
+int krvn_ecx_key_up_ref(ECX_KEY *key) { return krvn::refcount::up(key->references); }
 
 void krvn_ecx_key_free(ECX_KEY *key) {
   if (key == nullptr) return;
-  if (__atomic_sub_fetch(&key->references, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(key->references)) return;
   KRVN_free(key->propq);
   KRVN_secure_clear_free(key->privkey, key->keylen);
   KRVN_free(key);

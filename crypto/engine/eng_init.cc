@@ -5,12 +5,13 @@
 #include "include/korvane/engineerr.h"
 #include "include/korvane/err.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 int engine_unlocked_init(ENGINE *e) {
   int to_return = 1;
   if (e->funct_ref == 0 && e->init != nullptr) to_return = krvn_call(e->init, e);
   if (to_return != 0) {
-    __atomic_add_fetch(&e->struct_ref, 1, __ATOMIC_ACQ_REL);
+    krvn::refcount::add(e->struct_ref);
     e->funct_ref++;
   }
   return to_return;

@@ -8,6 +8,7 @@
 #include "include/korvane/engineerr.h"
 #include "include/korvane/err.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ CRYPTO_RWLOCK *engine_lock(void) { return KRVN_G(global_engine_lock); }
 
 int engine_free_util(ENGINE *e, int not_locked) {
   if (e == nullptr) return 1;
-  if (__atomic_sub_fetch(&e->struct_ref, 1, __ATOMIC_ACQ_REL) > 0) return 1;
+  if (!krvn::refcount::down_is_last(e->struct_ref)) return 1;
   // No public-key method type exists yet, so the public-key selectors have
   // nothing the engine could own.
   if (e->destroy != nullptr) krvn_call(e->destroy, e);
@@ -128,7 +129,7 @@ int ENGINE_free(ENGINE *e) { return engine_free_util(e, 1); }
 
 int ENGINE_up_ref(ENGINE *e) {
   KRVN_RAISE_RETURN_IF(e == nullptr, ERR_LIB_ENGINE, ERR_R_PASSED_NULL_PARAMETER, 0);
-  __atomic_add_fetch(&e->struct_ref, 1, __ATOMIC_ACQ_REL);
+  krvn::refcount::add(e->struct_ref);
   return 1;
 }
 

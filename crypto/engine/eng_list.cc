@@ -10,6 +10,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 KRVN_GLOBAL(static, ENGINE *, engine_list_head, nullptr);
 KRVN_GLOBAL(static, ENGINE *, engine_list_tail, nullptr);
@@ -43,7 +44,7 @@ int engine_list_add(ENGINE *e) {
     tail->next = e;
     e->prev = tail;
   }
-  __atomic_add_fetch(&e->struct_ref, 1, __ATOMIC_ACQ_REL);
+  krvn::refcount::add(e->struct_ref);
   tail = e;
   e->next = nullptr;
   return 1;
@@ -67,7 +68,7 @@ ENGINE *list_end(bool last) {
   KRVN_RAISE_RETURN_IF(!engine_lock_init(), ERR_LIB_ENGINE, ERR_R_CRYPTO_LIB, nullptr);
   if (CRYPTO_THREAD_write_lock(engine_lock()) == 0) return nullptr;
   ENGINE *e = last ? KRVN_G(engine_list_tail) : KRVN_G(engine_list_head);
-  if (e != nullptr) __atomic_add_fetch(&e->struct_ref, 1, __ATOMIC_ACQ_REL);
+  if (e != nullptr) krvn::refcount::add(e->struct_ref);
   CRYPTO_THREAD_unlock(engine_lock());
   return e;
 }
@@ -77,7 +78,7 @@ ENGINE *list_step(ENGINE *e, bool back) {
   KRVN_RAISE_RETURN_IF(e == nullptr, ERR_LIB_ENGINE, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   if (CRYPTO_THREAD_write_lock(engine_lock()) == 0) return nullptr;
   ENGINE *ret = back ? e->prev : e->next;
-  if (ret != nullptr) __atomic_add_fetch(&ret->struct_ref, 1, __ATOMIC_ACQ_REL);
+  if (ret != nullptr) krvn::refcount::add(ret->struct_ref);
   CRYPTO_THREAD_unlock(engine_lock());
   ENGINE_free(e);
   return ret;
@@ -196,7 +197,7 @@ ENGINE *ENGINE_by_id(const char *id) {
     if ((it->flags & ENGINE_FLAGS_BY_ID_COPY) != 0)
       it = engine_copy(it);
     else
-      __atomic_add_fetch(&it->struct_ref, 1, __ATOMIC_ACQ_REL);
+      krvn::refcount::add(it->struct_ref);
   }
   CRYPTO_THREAD_unlock(engine_lock());
   if (it != nullptr) return it;

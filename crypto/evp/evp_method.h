@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "include/internal/dispatch_fn.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/provider.h"
@@ -20,6 +21,7 @@
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
+#include "include/internal/refcount.h"
 
 namespace krvn::evp {
 
@@ -34,7 +36,7 @@ M *new_record() {
 // Only fetched records are counted; the others are left alone.
 template <class M>
 int dynamic_up_ref(M *m) {
-  if (m != nullptr && m->origin == EVP_ORIG_DYNAMIC) __atomic_add_fetch(&m->refcnt, 1, __ATOMIC_ACQ_REL);
+  if (m != nullptr && m->origin == EVP_ORIG_DYNAMIC) krvn::refcount::add(m->refcnt);
   return 1;
 }
 
@@ -51,7 +53,7 @@ void free_record(M *m) {
 template <class M>
 void dynamic_free(M *m) {
   if (m == nullptr || m->origin != EVP_ORIG_DYNAMIC) return;
-  if (__atomic_sub_fetch(&m->refcnt, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(m->refcnt)) return;
   free_record(m);
 }
 
@@ -59,14 +61,14 @@ void dynamic_free(M *m) {
 // counted, and the last reference frees it.
 template <class M>
 int counted_up_ref(M *m) {
-  __atomic_add_fetch(&m->refcnt, 1, __ATOMIC_ACQ_REL);
+  krvn::refcount::add(m->refcnt);
   return 1;
 }
 
 template <class M>
 void counted_free(M *m) {
   if (m == nullptr) return;
-  if (__atomic_sub_fetch(&m->refcnt, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(m->refcnt)) return;
   free_record(m);
 }
 
@@ -103,14 +105,8 @@ int set_once(T &field, V value) {
   return 1;
 }
 
-// Keeps a dispatch entry's function in its field unless one is kept
-// already; true when it was kept (a repeated number counts once).
-template <class F>
-bool take_first(F *&field, void (*fn)(void)) {
-  if (field != nullptr) return false;
-  field = reinterpret_cast<F *>(fn);
-  return true;
-}
+// The first-entry rule for records still being built.
+using krvn::take_first;
 
 // A name walk's callback: the identifier of the built-in record of the
 // name table (of the given name type) that one of an algorithm's names

@@ -16,6 +16,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/params.h"
+#include "include/internal/refcount.h"
 
 struct evp_rand_st {
   KRVN_PROVIDER *prov;
@@ -205,13 +206,13 @@ EVP_RAND *EVP_RAND_fetch(KRVN_LIB_CTX *libctx, const char *algorithm, const char
 }
 
 int EVP_RAND_up_ref(EVP_RAND *rand) {
-  if (rand != nullptr) __atomic_add_fetch(&rand->refcnt, 1, __ATOMIC_ACQ_REL);
+  if (rand != nullptr) krvn::refcount::add(rand->refcnt);
   return 1;
 }
 
 void EVP_RAND_free(EVP_RAND *rand) {
   if (rand == nullptr) return;
-  if (__atomic_sub_fetch(&rand->refcnt, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(rand->refcnt)) return;
   KRVN_free(rand->type_name);
   if (rand->prov != nullptr) krvn_provider_free(rand->prov);
   KRVN_free(rand);
@@ -285,11 +286,11 @@ EVP_RAND_CTX *EVP_RAND_CTX_new(EVP_RAND *rand, EVP_RAND_CTX *parent) {
 
 void EVP_RAND_CTX_free(EVP_RAND_CTX *ctx) {
   // Iterative, so a long chain of last references unwinds without recursion.
-  while (ctx != nullptr && __atomic_sub_fetch(&ctx->refcnt, 1, __ATOMIC_ACQ_REL) <= 0) ctx = release(ctx);
+  while (ctx != nullptr && krvn::refcount::down_is_last(ctx->refcnt)) ctx = release(ctx);
 }
 
 int EVP_RAND_CTX_up_ref(EVP_RAND_CTX *ctx) {
-  __atomic_add_fetch(&ctx->refcnt, 1, __ATOMIC_ACQ_REL);
+  krvn::refcount::add(ctx->refcnt);
   return 1;
 }
 

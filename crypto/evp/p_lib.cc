@@ -21,6 +21,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
 #include "include/korvane/x509.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ EVP_PKEY *EVP_PKEY_new(void) {
 }
 
 int EVP_PKEY_up_ref(EVP_PKEY *pkey) {
-  return __atomic_add_fetch(&pkey->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0;
+  return krvn::refcount::up(pkey->references);
 }
 
 void evp_pkey_free_legacy(EVP_PKEY *x) {
@@ -217,7 +218,7 @@ void evp_pkey_empty(EVP_PKEY *pk) {
 
 void EVP_PKEY_free(EVP_PKEY *x) {
   if (x == nullptr) return;
-  if (__atomic_sub_fetch(&x->references, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(x->references)) return;
   evp_pkey_empty(x);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_EVP_PKEY, x, &x->ex_data);
   CRYPTO_THREAD_lock_free(x->lock);

@@ -15,6 +15,7 @@
 #include "include/korvane/ex_data.h"
 #include "include/korvane/rsa.h"
 #include "runtime/runtime.h"
+#include "include/internal/refcount.h"
 
 namespace {
 
@@ -92,36 +93,17 @@ BIGNUM *derive_public_exponent(const RSA *rsa, BN_CTX *ctx) {
   return e;
 }
 
+int method_flags(const RSA_METHOD *meth) { return meth != nullptr ? meth->flags & ~kMethodFlagDefault : 0; }
+
+constexpr krvn::engine::KeyBirth<RSA, RSA_METHOD> kBirth = {
+    ERR_LIB_RSA, CRYPTO_EX_INDEX_RSA, false, RSA_get_default_method, ENGINE_get_default_RSA, ENGINE_get_RSA,
+    method_flags, nullptr, RSA_free};
+
 }  // namespace
 
 extern "C" {
 
-RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) {
-  auto *ret = static_cast<RSA *>(KRVN_zalloc(sizeof(RSA)));
-  if (ret == nullptr) return nullptr;
-  ret->lock = CRYPTO_THREAD_lock_new();
-  if (ret->lock == nullptr) {
-    ERR_raise(ERR_LIB_RSA, ERR_R_CRYPTO_LIB);
-    KRVN_free(ret);
-    return nullptr;
-  }
-  ret->libctx = libctx;
-  ret->references = 1;
-  ret->meth = RSA_get_default_method();
-  // The key owns a functional reference either way.
-  if (!krvn::engine::bind_key(engine, ENGINE_get_default_RSA, ENGINE_get_RSA, ERR_LIB_RSA, &ret->engine, &ret->meth))
-    goto err;
-  ret->flags = ret->meth != nullptr ? ret->meth->flags & ~kMethodFlagDefault : 0;
-  if (!CRYPTO_new_ex_data(CRYPTO_EX_INDEX_RSA, ret, &ret->ex_data)) goto err;
-  if (ret->meth != nullptr && ret->meth->init != nullptr && krvn_call(ret->meth->init, ret) == 0) {
-    ERR_raise(ERR_LIB_RSA, ERR_R_INIT_FAIL);
-    goto err;
-  }
-  return ret;
-err:
-  RSA_free(ret);
-  return nullptr;
-}
+RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx) { return krvn::engine::new_key(kBirth, engine, libctx); }
 
 RSA *RSA_new(void) { return rsa_new_intern(nullptr, nullptr); }
 
@@ -131,7 +113,7 @@ RSA *krvn_rsa_new_with_ctx(KRVN_LIB_CTX *libctx) { return rsa_new_intern(nullptr
 
 void RSA_free(RSA *r) {
   if (r == nullptr) return;
-  if (__atomic_sub_fetch(&r->references, 1, __ATOMIC_ACQ_REL) > 0) return;
+  if (!krvn::refcount::down_is_last(r->references)) return;
   if (r->meth != nullptr && r->meth->finish != nullptr) krvn_call(r->meth->finish, r);
   ENGINE_finish(r->engine);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_RSA, r, &r->ex_data);
@@ -151,7 +133,7 @@ void RSA_free(RSA *r) {
   KRVN_free(r);
 }
 
-int RSA_add_ref(RSA *r) { return __atomic_add_fetch(&r->references, 1, __ATOMIC_ACQ_REL) > 1 ? 1 : 0; }
+int RSA_add_ref(RSA *r) { return krvn::refcount::up(r->references); }
 
 KRVN_LIB_CTX *krvn_rsa_get0_libctx(RSA *r) { return r->libctx; }
 

@@ -35,6 +35,16 @@ F *keep_first(F *&slot, const KRVN_DISPATCH *entry) {
   return expected;
 }
 
+// The same rule for a record still being built, which no other task can
+// see yet: a plain store does. True when this entry's function was kept
+// (a repeated number counts once).
+template <class F>
+bool take_first(F *&field, void (*fn)(void)) {
+  if (field != nullptr) return false;
+  field = reinterpret_cast<F *>(fn);
+  return true;
+}
+
 }  // namespace krvn
 
 #endif

@@ -9,6 +9,8 @@ void engine_load_dynamic_int(void);
 // Runs the engine layer's clean-up list and ends its lock.
 void engine_cleanup_int(void);
 
+#include "include/internal/ex_data.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "runtime/runtime.h"
@@ -39,6 +41,53 @@ bool bind_key(ENGINE *engine, ENGINE *(*get_default)(), const M *(*get_method)(c
     }
   }
   return true;
+}
+
+// What differs between the key types in how a key record is born.
+template <class K, class M>
+struct KeyBirth {
+  int lib;
+  int ex_index;
+  bool ex_data_of_libctx;  // the key's extra data is kept by its own library context
+  const M *(*default_method)();
+  ENGINE *(*get_default)();
+  const M *(*get_method)(const ENGINE *);
+  int (*flags_of)(const M *meth);
+  void (*prepare)(K *key);  // readies fields the release must find valid; may be null
+  void (*release)(K *key);
+};
+
+// A zero-filled key with its lock, one reference, its method (the
+// engine's when one is bound) and extra data, started by the method's
+// init; null, with what failed raised under the key type's library.
+template <class K, class M>
+K *new_key(const KeyBirth<K, M> &birth, ENGINE *engine, KRVN_LIB_CTX *libctx) {
+  auto *key = static_cast<K *>(KRVN_zalloc(sizeof(K)));
+  if (key == nullptr) return nullptr;
+  key->lock = CRYPTO_THREAD_lock_new();
+  if (key->lock == nullptr) {
+    ERR_raise(birth.lib, ERR_R_CRYPTO_LIB);
+    KRVN_free(key);
+    return nullptr;
+  }
+  key->libctx = libctx;
+  key->references = 1;
+  key->meth = birth.default_method();
+  if (birth.prepare != nullptr) birth.prepare(key);
+  // The key owns a functional reference either way.
+  bool ok = bind_key(engine, birth.get_default, birth.get_method, birth.lib, &key->engine, &key->meth);
+  if (ok) {
+    key->flags = birth.flags_of(key->meth);
+    ok = birth.ex_data_of_libctx ? krvn_crypto_new_ex_data_ex(libctx, birth.ex_index, key, &key->ex_data) != 0
+                                 : CRYPTO_new_ex_data(birth.ex_index, key, &key->ex_data) != 0;
+  }
+  if (ok && key->meth != nullptr && key->meth->init != nullptr && krvn_call(key->meth->init, key) == 0) {
+    ERR_raise(birth.lib, ERR_R_INIT_FAIL);
+    ok = false;
+  }
+  if (ok) return key;
+  birth.release(key);
+  return nullptr;
 }
 
 // Hands a key to another method: the old method finishes with it, its
