@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 #include "include/internal/evp_cipher.h"
 #include "include/internal/evp_md.h"
+#include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/namemap.h"
 #include "include/internal/objects.h"
 #include "include/korvane/err.h"
@@ -386,9 +387,9 @@ void EVP_MD_do_all_sorted(void (*fn)(const EVP_MD *md, const char *from, const c
 }
 
 // At library close, with the rows an application added to the
-// password-based encryption table. The key methods an application adds
-// join this as they are built.
+// password-based encryption table and the key-operation methods it added.
 void evp_cleanup_int(void) {
+  evp_app_cleanup_int();
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_KDF_METH);
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_CIPHER_METH);
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_MD_METH);

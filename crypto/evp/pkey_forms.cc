@@ -36,14 +36,14 @@ bool import_downgraded(EVP_PKEY *dest, const EVP_PKEY *src, const char *name) {
     return false;
   }
   KRVN_LIB_CTX *libctx = krvn_provider_libctx(EVP_KEYMGMT_get0_provider(src->keymgmt));
-  EVP_PKEY_CTX *pctx = evp_pkey_ctx_new_for_key(libctx, dest, nullptr);
+  EVP_PKEY_CTX *pctx = EVP_PKEY_CTX_new_from_pkey(libctx, dest, nullptr);
   if (pctx == nullptr) {
     ERR_raise(ERR_LIB_EVP, ERR_R_EVP_LIB);
     return false;
   }
   const bool ok =
       evp_keymgmt_export(src->keymgmt, src->keydata, KRVN_KEYMGMT_SELECT_ALL, ameth->import_from, pctx) != 0;
-  evp_pkey_ctx_release(pctx);
+  EVP_PKEY_CTX_free(pctx);
   if (ok && ameth->dirty_cnt != nullptr) dest->dirty_cnt_copy = legacy_dirty(dest);
   return ok;
 }
@@ -135,11 +135,12 @@ void *evp_pkey_export_to_provider(EVP_PKEY *pk, KRVN_LIB_CTX *libctx, EVP_KEYMGM
     *keymgmt = nullptr;
   }
   if (target == nullptr) {
-    EVP_PKEY_CTX *ctx = evp_pkey_ctx_new_for_key(libctx, pk, propquery);
+    // A context made for the key finds the key manager its type has.
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(libctx, pk, propquery);
     if (ctx != nullptr) {
       target = ctx->keymgmt;
       ctx->keymgmt = nullptr;
-      evp_pkey_ctx_release(ctx);
+      EVP_PKEY_CTX_free(ctx);
     }
     if (target == nullptr) return nullptr;
     fetched = true;

@@ -2249,70 +2249,70 @@ struct QuorixIFace {
   int (*EVP_PKEY_set_size_t_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, size_t in); /* 2133 */
   int (*EVP_PKEY_set_utf8_string_param)(struct QuorixIFace *Self, EVP_PKEY *pkey, const char *key_name, const char *str); /* 2134 */
   const KRVN_PARAM *(*EVP_PKEY_settable_params)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2135 */
-  APTR Reserved2136; /* 2136 */
-  APTR Reserved2137; /* 2137 */
-  APTR Reserved2138; /* 2138 */
-  APTR Reserved2139; /* 2139 */
-  APTR Reserved2140; /* 2140 */
-  APTR Reserved2141; /* 2141 */
-  APTR Reserved2142; /* 2142 */
-  APTR Reserved2143; /* 2143 */
-  APTR Reserved2144; /* 2144 */
-  APTR Reserved2145; /* 2145 */
-  APTR Reserved2146; /* 2146 */
-  APTR Reserved2147; /* 2147 */
-  APTR Reserved2148; /* 2148 */
-  APTR Reserved2149; /* 2149 */
-  APTR Reserved2150; /* 2150 */
-  APTR Reserved2151; /* 2151 */
-  APTR Reserved2152; /* 2152 */
-  APTR Reserved2153; /* 2153 */
-  APTR Reserved2154; /* 2154 */
-  APTR Reserved2155; /* 2155 */
-  APTR Reserved2156; /* 2156 */
-  APTR Reserved2157; /* 2157 */
-  APTR Reserved2158; /* 2158 */
-  APTR Reserved2159; /* 2159 */
-  APTR Reserved2160; /* 2160 */
-  APTR Reserved2161; /* 2161 */
-  APTR Reserved2162; /* 2162 */
-  APTR Reserved2163; /* 2163 */
-  APTR Reserved2164; /* 2164 */
-  APTR Reserved2165; /* 2165 */
-  APTR Reserved2166; /* 2166 */
-  APTR Reserved2167; /* 2167 */
-  APTR Reserved2168; /* 2168 */
-  APTR Reserved2169; /* 2169 */
-  APTR Reserved2170; /* 2170 */
-  APTR Reserved2171; /* 2171 */
-  APTR Reserved2172; /* 2172 */
-  APTR Reserved2173; /* 2173 */
-  APTR Reserved2174; /* 2174 */
-  APTR Reserved2175; /* 2175 */
-  APTR Reserved2176; /* 2176 */
-  APTR Reserved2177; /* 2177 */
-  APTR Reserved2178; /* 2178 */
-  APTR Reserved2179; /* 2179 */
-  APTR Reserved2180; /* 2180 */
-  APTR Reserved2181; /* 2181 */
-  APTR Reserved2182; /* 2182 */
-  APTR Reserved2183; /* 2183 */
-  APTR Reserved2184; /* 2184 */
-  APTR Reserved2185; /* 2185 */
-  APTR Reserved2186; /* 2186 */
-  APTR Reserved2187; /* 2187 */
-  APTR Reserved2188; /* 2188 */
-  APTR Reserved2189; /* 2189 */
-  APTR Reserved2190; /* 2190 */
-  APTR Reserved2191; /* 2191 */
-  APTR Reserved2192; /* 2192 */
-  APTR Reserved2193; /* 2193 */
-  APTR Reserved2194; /* 2194 */
-  APTR Reserved2195; /* 2195 */
-  APTR Reserved2196; /* 2196 */
-  APTR Reserved2197; /* 2197 */
-  APTR Reserved2198; /* 2198 */
-  APTR Reserved2199; /* 2199 */
+  int (*EVP_PKEY_CTX_ctrl)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int keytype, int optype, int cmd, int p1, void *p2); /* 2136 */
+  int (*EVP_PKEY_CTX_ctrl_str)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *type, const char *value); /* 2137 */
+  int (*EVP_PKEY_CTX_ctrl_uint64)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int keytype, int optype, int cmd, uint64_t value); /* 2138 */
+  EVP_PKEY_CTX *(*EVP_PKEY_CTX_dup)(struct QuorixIFace *Self, const EVP_PKEY_CTX *ctx); /* 2139 */
+  void (*EVP_PKEY_CTX_free)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2140 */
+  KRVN_LIB_CTX *(*EVP_PKEY_CTX_get0_libctx)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2141 */
+  EVP_PKEY *(*EVP_PKEY_CTX_get0_peerkey)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2142 */
+  EVP_PKEY *(*EVP_PKEY_CTX_get0_pkey)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2143 */
+  const char *(*EVP_PKEY_CTX_get0_propq)(struct QuorixIFace *Self, const EVP_PKEY_CTX *ctx); /* 2144 */
+  const KRVN_PROVIDER *(*EVP_PKEY_CTX_get0_provider)(struct QuorixIFace *Self, const EVP_PKEY_CTX *ctx); /* 2145 */
+  int (*EVP_PKEY_CTX_get1_id)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, void *id); /* 2146 */
+  int (*EVP_PKEY_CTX_get1_id_len)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, size_t *id_len); /* 2147 */
+  void *(*EVP_PKEY_CTX_get_app_data)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2148 */
+  void *(*EVP_PKEY_CTX_get_data)(struct QuorixIFace *Self, const EVP_PKEY_CTX *ctx); /* 2149 */
+  int (*EVP_PKEY_CTX_get_operation)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2150 */
+  int (*EVP_PKEY_CTX_get_params)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, KRVN_PARAM *params); /* 2151 */
+  const KRVN_PARAM *(*EVP_PKEY_CTX_gettable_params)(struct QuorixIFace *Self, const EVP_PKEY_CTX *ctx); /* 2152 */
+  int (*EVP_PKEY_CTX_hex2ctrl)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int cmd, const char *hex); /* 2153 */
+  int (*EVP_PKEY_CTX_is_a)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *keytype); /* 2154 */
+  int (*EVP_PKEY_CTX_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int optype, int cmd, const char *md); /* 2155 */
+  EVP_PKEY_CTX *(*EVP_PKEY_CTX_new)(struct QuorixIFace *Self, EVP_PKEY *pkey, ENGINE *e); /* 2156 */
+  EVP_PKEY_CTX *(*EVP_PKEY_CTX_new_from_name)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *propquery); /* 2157 */
+  EVP_PKEY_CTX *(*EVP_PKEY_CTX_new_from_pkey)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, EVP_PKEY *pkey, const char *propquery); /* 2158 */
+  EVP_PKEY_CTX *(*EVP_PKEY_CTX_new_id)(struct QuorixIFace *Self, int id, ENGINE *e); /* 2159 */
+  void (*EVP_PKEY_CTX_set0_keygen_info)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int *dat, int datlen); /* 2160 */
+  int (*EVP_PKEY_CTX_set1_id)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const void *id, int len); /* 2161 */
+  void (*EVP_PKEY_CTX_set_app_data)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, void *data); /* 2162 */
+  void (*EVP_PKEY_CTX_set_data)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, void *data); /* 2163 */
+  int (*EVP_PKEY_CTX_set_params)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM *params); /* 2164 */
+  const KRVN_PARAM *(*EVP_PKEY_CTX_settable_params)(struct QuorixIFace *Self, const EVP_PKEY_CTX *ctx); /* 2165 */
+  int (*EVP_PKEY_CTX_str2ctrl)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int cmd, const char *str); /* 2166 */
+  int (*EVP_PKEY_meth_add0)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth); /* 2167 */
+  void (*EVP_PKEY_meth_copy)(struct QuorixIFace *Self, EVP_PKEY_METHOD *dst, const EVP_PKEY_METHOD *src); /* 2168 */
+  const EVP_PKEY_METHOD *(*EVP_PKEY_meth_find)(struct QuorixIFace *Self, int type); /* 2169 */
+  void (*EVP_PKEY_meth_free)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth); /* 2170 */
+  const EVP_PKEY_METHOD *(*EVP_PKEY_meth_get0)(struct QuorixIFace *Self, size_t idx); /* 2171 */
+  void (*EVP_PKEY_meth_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pflags, const EVP_PKEY_METHOD *meth); /* 2172 */
+  void (*EVP_PKEY_meth_get_cleanup)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, void (**pcleanup)(EVP_PKEY_CTX *ctx)); /* 2173 */
+  void (*EVP_PKEY_meth_get_copy)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pcopy)(EVP_PKEY_CTX *dst, const EVP_PKEY_CTX *src)); /* 2174 */
+  size_t (*EVP_PKEY_meth_get_count)(struct QuorixIFace *Self); /* 2175 */
+  void (*EVP_PKEY_meth_get_ctrl)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pctrl)(EVP_PKEY_CTX *ctx, int type, int p1, void *p2), int (**pctrl_str)(EVP_PKEY_CTX *ctx, const char *type, const char *value)); /* 2176 */
+  void (*EVP_PKEY_meth_get_init)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pinit)(EVP_PKEY_CTX *ctx)); /* 2177 */
+  EVP_PKEY_METHOD *(*EVP_PKEY_meth_new)(struct QuorixIFace *Self, int id, int flags); /* 2178 */
+  int (*EVP_PKEY_meth_remove)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth); /* 2179 */
+  void (*EVP_PKEY_meth_set_check)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*check)(EVP_PKEY *pkey)); /* 2180 */
+  void (*EVP_PKEY_meth_set_cleanup)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, void (*cleanup)(EVP_PKEY_CTX *ctx)); /* 2181 */
+  void (*EVP_PKEY_meth_set_copy)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*copy)(EVP_PKEY_CTX *dst, const EVP_PKEY_CTX *src)); /* 2182 */
+  void (*EVP_PKEY_meth_set_ctrl)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*ctrl)(EVP_PKEY_CTX *ctx, int type, int p1, void *p2), int (*ctrl_str)(EVP_PKEY_CTX *ctx, const char *type, const char *value)); /* 2183 */
+  void (*EVP_PKEY_meth_set_decrypt)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*decrypt_init)(EVP_PKEY_CTX *ctx), int (*decrypt)(EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen)); /* 2184 */
+  void (*EVP_PKEY_meth_set_derive)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*derive_init)(EVP_PKEY_CTX *ctx), int (*derive)(EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen)); /* 2185 */
+  void (*EVP_PKEY_meth_set_digest_custom)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*digest_custom)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx)); /* 2186 */
+  void (*EVP_PKEY_meth_set_digestsign)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*digestsign)(EVP_MD_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2187 */
+  void (*EVP_PKEY_meth_set_digestverify)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*digestverify)(EVP_MD_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen)); /* 2188 */
+  void (*EVP_PKEY_meth_set_encrypt)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*encrypt_init)(EVP_PKEY_CTX *ctx), int (*encrypt)(EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen)); /* 2189 */
+  void (*EVP_PKEY_meth_set_init)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*init)(EVP_PKEY_CTX *ctx)); /* 2190 */
+  void (*EVP_PKEY_meth_set_keygen)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*keygen_init)(EVP_PKEY_CTX *ctx), int (*keygen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2191 */
+  void (*EVP_PKEY_meth_set_param_check)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*param_check)(EVP_PKEY *pkey)); /* 2192 */
+  void (*EVP_PKEY_meth_set_paramgen)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*paramgen_init)(EVP_PKEY_CTX *ctx), int (*paramgen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2193 */
+  void (*EVP_PKEY_meth_set_public_check)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*public_check)(EVP_PKEY *pkey)); /* 2194 */
+  void (*EVP_PKEY_meth_set_sign)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*sign_init)(EVP_PKEY_CTX *ctx), int (*sign)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2195 */
+  void (*EVP_PKEY_meth_set_signctx)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*signctx_init)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx), int (*signctx)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, EVP_MD_CTX *mctx)); /* 2196 */
+  void (*EVP_PKEY_meth_set_verify)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*verify_init)(EVP_PKEY_CTX *ctx), int (*verify)(EVP_PKEY_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen)); /* 2197 */
+  void (*EVP_PKEY_meth_set_verify_recover)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*verify_recover_init)(EVP_PKEY_CTX *ctx), int (*verify_recover)(EVP_PKEY_CTX *ctx, unsigned char *rout, size_t *routlen, const unsigned char *sig, size_t siglen)); /* 2198 */
+  void (*EVP_PKEY_meth_set_verifyctx)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*verifyctx_init)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx), int (*verifyctx)(EVP_PKEY_CTX *ctx, const unsigned char *sig, int siglen, EVP_MD_CTX *mctx)); /* 2199 */
   APTR Reserved2200; /* 2200 */
   APTR Reserved2201; /* 2201 */
   APTR Reserved2202; /* 2202 */

@@ -154,11 +154,6 @@ int evp_pkey_ctx_set_params_to_ctrl(EVP_PKEY_CTX *ctx, const KRVN_PARAM *params)
 int evp_pkey_ctx_get_params_to_ctrl(EVP_PKEY_CTX *ctx, KRVN_PARAM *params);
 int evp_pkey_get_params_to_ctrl(const EVP_PKEY *pkey, KRVN_PARAM *params);
 
-// Until the full creation exists: a context for a key in a library
-// context (the key manager fetched for its type), and its release.
-EVP_PKEY_CTX *evp_pkey_ctx_new_for_key(KRVN_LIB_CTX *libctx, EVP_PKEY *pkey, const char *propquery);
-void evp_pkey_ctx_release(EVP_PKEY_CTX *ctx);
-
 // The application's legacy method list.
 void evp_app_cleanup_int(void);
 }
