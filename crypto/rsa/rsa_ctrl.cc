@@ -60,10 +60,6 @@ int int_set_rsa_md_name(EVP_PKEY_CTX *ctx, int keytype, int optype, const char *
 
 int int_get_rsa_md_name(EVP_PKEY_CTX *ctx, int keytype, int optype, const char *mdkey, char *name, size_t namesize,
                         const char *func) {
-  if (name == nullptr) {
-    KRVN_RAISE_FOR(func, ERR_LIB_EVP, EVP_R_COMMAND_NOT_SUPPORTED);
-    return -2;
-  }
   if (const int ok = check_ctx(ctx, keytype, optype, func); ok <= 0) return ok;
   KRVN_PARAM record = KRVN_PARAM_construct_utf8_string(mdkey, name, namesize);
   return get_one(ctx, record);

@@ -138,8 +138,9 @@ int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DI
 }
 
 int legacy_ctrl(EVP_PKEY_CTX *ctx, int cmd, int p1, void *p2) {
-  // Only the scrypt setters hand over a pointer to a 64-bit value.
-  const bool u64 = ctx->pmeth->pkey_id == kScrypt && p2 != nullptr;
+  // Only scrypt's cost controls hand over a pointer to a 64-bit value.
+  const bool u64 = ctx->pmeth->pkey_id == kScrypt && cmd >= EVP_PKEY_CTRL_SCRYPT_N &&
+                   cmd <= EVP_PKEY_CTRL_SCRYPT_MAXMEM_BYTES && p2 != nullptr;
   LegacyCtx::calls.push_back({cmd, p1, p2, u64 ? *static_cast<uint64_t *>(p2) : 0});
   return LegacyCtx::answer;
 }
