@@ -80,15 +80,15 @@ int get_ffc_payload(int state, const ctrl_translation *row, ctrl_translation_ctx
   return write_bn(state, row, ctx, which == Ffc::kP ? p : which == Ffc::kQ ? q : g);
 }
 
-enum class RsaPart { kN, kE, kD };
+enum class RsaComponent { kN, kE, kD };
 
-int get_rsa_key_part(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx, RsaPart which) {
+int get_rsa_component(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx, RsaComponent which) {
   if (!is_rsa(ctx)) return 0;
   const BIGNUM *n = nullptr;
   const BIGNUM *e = nullptr;
   const BIGNUM *d = nullptr;
   RSA_get0_key(legacy<RSA>(ctx), &n, &e, &d);
-  return write_bn(state, row, ctx, which == RsaPart::kN ? n : which == RsaPart::kE ? e : d);
+  return write_bn(state, row, ctx, which == RsaComponent::kN ? n : which == RsaComponent::kE ? e : d);
 }
 
 // The i-th extra prime's value of the key, or null when it has fewer.
@@ -207,15 +207,15 @@ int get_dh_dsa_payload_g(int state, const ctrl_translation *row, ctrl_translatio
 }
 
 int get_rsa_payload_n(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx) {
-  return get_rsa_key_part(state, row, ctx, RsaPart::kN);
+  return get_rsa_component(state, row, ctx, RsaComponent::kN);
 }
 
 int get_rsa_payload_e(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx) {
-  return get_rsa_key_part(state, row, ctx, RsaPart::kE);
+  return get_rsa_component(state, row, ctx, RsaComponent::kE);
 }
 
 int get_rsa_payload_d(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx) {
-  return get_rsa_key_part(state, row, ctx, RsaPart::kD);
+  return get_rsa_component(state, row, ctx, RsaComponent::kD);
 }
 
 int get_rsa_payload_factor(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx, size_t k) {

@@ -118,6 +118,12 @@ int legacy_ctrl(EVP_PKEY_CTX *, int cmd, int p1, void *p2) {
   return g_rec.answer_ret;
 }
 
+// What a control may have left in the context: the cached identifier.
+void release_cache(EVP_PKEY_CTX &ctx) {
+  KRVN_free(ctx.cached_id);
+  KRVN_free(ctx.cached_id_name);
+}
+
 }  // namespace
 
 Recorder &the() { return g_rec; }
@@ -148,6 +154,10 @@ ProviderCtx::ProviderCtx(int keytype, const char *keytype_name, int operation) {
     ctx.algctx = &algctx;
   }
 }
+
+ProviderCtx::~ProviderCtx() { release_cache(ctx); }
+
+LegacyCtx::~LegacyCtx() { release_cache(ctx); }
 
 LegacyCtx::LegacyCtx(int keytype, const char *keytype_name, int operation) {
   pmeth.pkey_id = keytype;

@@ -62,6 +62,7 @@ struct ProviderCtx {
   EVP_KEYMGMT keymgmt{};
   int algctx = 0;
   ProviderCtx(int keytype, const char *keytype_name, int operation);
+  ~ProviderCtx();
 };
 
 // A context in the legacy state, run by the stand-in legacy method.
@@ -69,6 +70,7 @@ struct LegacyCtx {
   EVP_PKEY_CTX ctx{};
   EVP_PKEY_METHOD pmeth{};
   LegacyCtx(int keytype, const char *keytype_name, int operation);
+  ~LegacyCtx();
 };
 
 std::string hex(const void *p, size_t n);
