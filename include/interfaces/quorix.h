@@ -2795,62 +2795,62 @@ struct QuorixIFace {
   APTR Reserved2679; /* 2679 */
   APTR Reserved2680; /* 2680 */
   APTR Reserved2681; /* 2681 */
-  APTR Reserved2682; /* 2682 */
-  APTR Reserved2683; /* 2683 */
-  APTR Reserved2684; /* 2684 */
-  APTR Reserved2685; /* 2685 */
-  APTR Reserved2686; /* 2686 */
-  APTR Reserved2687; /* 2687 */
-  APTR Reserved2688; /* 2688 */
-  APTR Reserved2689; /* 2689 */
-  APTR Reserved2690; /* 2690 */
-  APTR Reserved2691; /* 2691 */
-  APTR Reserved2692; /* 2692 */
-  APTR Reserved2693; /* 2693 */
-  APTR Reserved2694; /* 2694 */
-  APTR Reserved2695; /* 2695 */
-  APTR Reserved2696; /* 2696 */
-  APTR Reserved2697; /* 2697 */
-  APTR Reserved2698; /* 2698 */
-  APTR Reserved2699; /* 2699 */
-  APTR Reserved2700; /* 2700 */
-  APTR Reserved2701; /* 2701 */
-  APTR Reserved2702; /* 2702 */
-  APTR Reserved2703; /* 2703 */
-  APTR Reserved2704; /* 2704 */
-  APTR Reserved2705; /* 2705 */
-  APTR Reserved2706; /* 2706 */
-  APTR Reserved2707; /* 2707 */
-  APTR Reserved2708; /* 2708 */
-  APTR Reserved2709; /* 2709 */
-  APTR Reserved2710; /* 2710 */
-  APTR Reserved2711; /* 2711 */
-  APTR Reserved2712; /* 2712 */
-  APTR Reserved2713; /* 2713 */
-  APTR Reserved2714; /* 2714 */
-  APTR Reserved2715; /* 2715 */
-  APTR Reserved2716; /* 2716 */
-  APTR Reserved2717; /* 2717 */
-  APTR Reserved2718; /* 2718 */
-  APTR Reserved2719; /* 2719 */
-  APTR Reserved2720; /* 2720 */
-  APTR Reserved2721; /* 2721 */
-  APTR Reserved2722; /* 2722 */
-  APTR Reserved2723; /* 2723 */
-  APTR Reserved2724; /* 2724 */
-  APTR Reserved2725; /* 2725 */
-  APTR Reserved2726; /* 2726 */
-  APTR Reserved2727; /* 2727 */
-  APTR Reserved2728; /* 2728 */
-  APTR Reserved2729; /* 2729 */
-  APTR Reserved2730; /* 2730 */
-  APTR Reserved2731; /* 2731 */
-  APTR Reserved2732; /* 2732 */
-  APTR Reserved2733; /* 2733 */
-  APTR Reserved2734; /* 2734 */
-  APTR Reserved2735; /* 2735 */
-  APTR Reserved2736; /* 2736 */
-  APTR Reserved2737; /* 2737 */
+  int (*EVP_PKEY_CTX_add1_tls1_prf_seed)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *seed, int seedlen); /* 2682 */
+  int (*EVP_PKEY_CTX_get0_dh_kdf_oid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, ASN1_OBJECT **oid); /* 2683 */
+  int (*EVP_PKEY_CTX_get0_dh_kdf_ukm)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char **ukm); /* 2684 */
+  int (*EVP_PKEY_CTX_get0_ecdh_kdf_ukm)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char **ukm); /* 2685 */
+  int (*EVP_PKEY_CTX_get_dh_kdf_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD **md); /* 2686 */
+  int (*EVP_PKEY_CTX_get_dh_kdf_outlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int *len); /* 2687 */
+  int (*EVP_PKEY_CTX_get_dh_kdf_type)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2688 */
+  int (*EVP_PKEY_CTX_get_ecdh_cofactor_mode)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2689 */
+  int (*EVP_PKEY_CTX_get_ecdh_kdf_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD **md); /* 2690 */
+  int (*EVP_PKEY_CTX_get_ecdh_kdf_outlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int *len); /* 2691 */
+  int (*EVP_PKEY_CTX_get_ecdh_kdf_type)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2692 */
+  int (*EVP_PKEY_CTX_get_signature_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD **md); /* 2693 */
+  int (*EVP_PKEY_CTX_set0_dh_kdf_oid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, ASN1_OBJECT *oid); /* 2694 */
+  int (*EVP_PKEY_CTX_set0_dh_kdf_ukm)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *ukm, int len); /* 2695 */
+  int (*EVP_PKEY_CTX_set0_ecdh_kdf_ukm)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *ukm, int len); /* 2696 */
+  int (*EVP_PKEY_CTX_set1_hkdf_key)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *key, int keylen); /* 2697 */
+  int (*EVP_PKEY_CTX_set1_hkdf_salt)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *salt, int saltlen); /* 2698 */
+  int (*EVP_PKEY_CTX_set1_pbe_pass)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *pass, int passlen); /* 2699 */
+  int (*EVP_PKEY_CTX_set1_scrypt_salt)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *salt, int saltlen); /* 2700 */
+  int (*EVP_PKEY_CTX_set1_tls1_prf_secret)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *secret, int secretlen); /* 2701 */
+  int (*EVP_PKEY_CTX_set_dh_kdf_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2702 */
+  int (*EVP_PKEY_CTX_set_dh_kdf_outlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int len); /* 2703 */
+  int (*EVP_PKEY_CTX_set_dh_kdf_type)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int kdf); /* 2704 */
+  int (*EVP_PKEY_CTX_set_dh_nid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int nid); /* 2705 */
+  int (*EVP_PKEY_CTX_set_dh_pad)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int pad); /* 2706 */
+  int (*EVP_PKEY_CTX_set_dh_paramgen_generator)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int gen); /* 2707 */
+  int (*EVP_PKEY_CTX_set_dh_paramgen_gindex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int gindex); /* 2708 */
+  int (*EVP_PKEY_CTX_set_dh_paramgen_prime_len)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int pbits); /* 2709 */
+  int (*EVP_PKEY_CTX_set_dh_paramgen_seed)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *seed, size_t seedlen); /* 2710 */
+  int (*EVP_PKEY_CTX_set_dh_paramgen_subprime_len)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int qbits); /* 2711 */
+  int (*EVP_PKEY_CTX_set_dh_paramgen_type)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int type); /* 2712 */
+  int (*EVP_PKEY_CTX_set_dh_rfc5114)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int gen); /* 2713 */
+  int (*EVP_PKEY_CTX_set_dhx_rfc5114)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int gen); /* 2714 */
+  int (*EVP_PKEY_CTX_set_dsa_paramgen_bits)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int nbits); /* 2715 */
+  int (*EVP_PKEY_CTX_set_dsa_paramgen_gindex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int gindex); /* 2716 */
+  int (*EVP_PKEY_CTX_set_dsa_paramgen_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2717 */
+  int (*EVP_PKEY_CTX_set_dsa_paramgen_md_props)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *md_name, const char *md_properties); /* 2718 */
+  int (*EVP_PKEY_CTX_set_dsa_paramgen_q_bits)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int qbits); /* 2719 */
+  int (*EVP_PKEY_CTX_set_dsa_paramgen_seed)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *seed, size_t seedlen); /* 2720 */
+  int (*EVP_PKEY_CTX_set_dsa_paramgen_type)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *name); /* 2721 */
+  int (*EVP_PKEY_CTX_set_ec_param_enc)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int param_enc); /* 2722 */
+  int (*EVP_PKEY_CTX_set_ec_paramgen_curve_nid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int nid); /* 2723 */
+  int (*EVP_PKEY_CTX_set_ecdh_cofactor_mode)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int cofactor_mode); /* 2724 */
+  int (*EVP_PKEY_CTX_set_ecdh_kdf_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2725 */
+  int (*EVP_PKEY_CTX_set_ecdh_kdf_outlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int len); /* 2726 */
+  int (*EVP_PKEY_CTX_set_ecdh_kdf_type)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int kdf); /* 2727 */
+  int (*EVP_PKEY_CTX_set_hkdf_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2728 */
+  int (*EVP_PKEY_CTX_set_hkdf_mode)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int mode); /* 2729 */
+  int (*EVP_PKEY_CTX_set_mac_key)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *key, int keylen); /* 2730 */
+  int (*EVP_PKEY_CTX_set_scrypt_N)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, uint64_t n); /* 2731 */
+  int (*EVP_PKEY_CTX_set_scrypt_maxmem_bytes)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, uint64_t maxmem_bytes); /* 2732 */
+  int (*EVP_PKEY_CTX_set_scrypt_p)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, uint64_t p); /* 2733 */
+  int (*EVP_PKEY_CTX_set_scrypt_r)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, uint64_t r); /* 2734 */
+  int (*EVP_PKEY_CTX_set_signature_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2735 */
+  int (*EVP_PKEY_CTX_set_tls1_prf_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2736 */
+  int (*evp_pkey_ctx_add1_octet_string)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *data, int datalen); /* 2737 */
   APTR Reserved2738; /* 2738 */
   APTR Reserved2739; /* 2739 */
   APTR Reserved2740; /* 2740 */
@@ -5153,7 +5153,7 @@ struct QuorixIFace {
   APTR Reserved5037; /* 5037 */
   APTR Reserved5038; /* 5038 */
   APTR Reserved5039; /* 5039 */
-  APTR Reserved5040; /* 5040 */
+  int (*RSA_pkey_ctx_ctrl)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int optype, int cmd, int p1, void *p2); /* 5040 */
   APTR Reserved5041; /* 5041 */
   APTR Reserved5042; /* 5042 */
   APTR Reserved5043; /* 5043 */
@@ -5938,18 +5938,18 @@ struct QuorixIFace {
   APTR Reserved5822; /* 5822 */
   APTR Reserved5823; /* 5823 */
   APTR Reserved5824; /* 5824 */
-  APTR Reserved5825; /* 5825 */
-  APTR Reserved5826; /* 5826 */
-  APTR Reserved5827; /* 5827 */
-  APTR Reserved5828; /* 5828 */
-  APTR Reserved5829; /* 5829 */
-  APTR Reserved5830; /* 5830 */
-  APTR Reserved5831; /* 5831 */
-  APTR Reserved5832; /* 5832 */
-  APTR Reserved5833; /* 5833 */
-  APTR Reserved5834; /* 5834 */
-  APTR Reserved5835; /* 5835 */
-  APTR Reserved5836; /* 5836 */
+  int (*EVP_PKEY_CTX_set_rsa_pad_mode)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int pad_mode); /* 5825 */
+  int (*EVP_PKEY_CTX_get_rsa_pad_mode)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int *pad_mode); /* 5826 */
+  int (*EVP_PKEY_CTX_set_rsa_mgf1_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 5827 */
+  int (*EVP_PKEY_CTX_set_rsa_mgf1_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops); /* 5828 */
+  int (*EVP_PKEY_CTX_get_rsa_mgf1_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD **md); /* 5829 */
+  int (*EVP_PKEY_CTX_set_rsa_oaep_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 5830 */
+  int (*EVP_PKEY_CTX_set_rsa_oaep_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops); /* 5831 */
+  int (*EVP_PKEY_CTX_get_rsa_oaep_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD **md); /* 5832 */
+  int (*EVP_PKEY_CTX_set0_rsa_oaep_label)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, void *label, int llen); /* 5833 */
+  int (*EVP_PKEY_CTX_get0_rsa_oaep_label)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char **label); /* 5834 */
+  int (*EVP_PKEY_CTX_get_rsa_mgf1_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, char *name, size_t namesize); /* 5835 */
+  int (*EVP_PKEY_CTX_get_rsa_oaep_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, char *name, size_t namesize); /* 5836 */
   APTR Reserved5837; /* 5837 */
   APTR Reserved5838; /* 5838 */
   APTR Reserved5839; /* 5839 */
@@ -6032,8 +6032,8 @@ struct QuorixIFace {
   APTR Reserved5916; /* 5916 */
   APTR Reserved5917; /* 5917 */
   APTR Reserved5918; /* 5918 */
-  APTR Reserved5919; /* 5919 */
-  APTR Reserved5920; /* 5920 */
+  int (*EVP_PKEY_CTX_set_rsa_pss_saltlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int saltlen); /* 5919 */
+  int (*EVP_PKEY_CTX_get_rsa_pss_saltlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int *saltlen); /* 5920 */
   APTR Reserved5921; /* 5921 */
   APTR Reserved5922; /* 5922 */
   APTR Reserved5923; /* 5923 */
@@ -6080,10 +6080,10 @@ struct QuorixIFace {
   EVP_PKEY *(*EVP_PKEY_Q_vkeygen)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const char *type, va_list args); /* 5964 */
   EVP_PKEY *(*EVP_PKEY_Q_keygen)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const char *type, ...); /* 5965 */
   APTR Reserved5966; /* 5966 */
-  APTR Reserved5967; /* 5967 */
-  APTR Reserved5968; /* 5968 */
-  APTR Reserved5969; /* 5969 */
-  APTR Reserved5970; /* 5970 */
+  int (*EVP_PKEY_CTX_set_rsa_keygen_bits)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int bits); /* 5967 */
+  int (*EVP_PKEY_CTX_set_rsa_keygen_pubexp)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, BIGNUM *pubexp); /* 5968 */
+  int (*EVP_PKEY_CTX_set1_rsa_keygen_pubexp)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, BIGNUM *pubexp); /* 5969 */
+  int (*EVP_PKEY_CTX_set_rsa_keygen_primes)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int primes); /* 5970 */
   CONF *(*NCONF_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, CONF_METHOD *meth); /* 5971 */
   int (*CONF_modules_load_file_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *filename, const char *appname, unsigned long flags); /* 5972 */
   APTR Reserved5973; /* 5973 */
@@ -6195,9 +6195,9 @@ struct QuorixIFace {
   int (*KRVN_PARAM_set_time_t)(struct QuorixIFace *Self, KRVN_PARAM *p, time_t val); /* 6079 */
   APTR Reserved6080; /* 6080 */
   APTR Reserved6081; /* 6081 */
-  APTR Reserved6082; /* 6082 */
-  APTR Reserved6083; /* 6083 */
-  APTR Reserved6084; /* 6084 */
+  int (*EVP_PKEY_CTX_set_rsa_pss_keygen_saltlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int saltlen); /* 6082 */
+  int (*EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 6083 */
+  int (*EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname); /* 6084 */
   APTR Reserved6085; /* 6085 */
   APTR Reserved6086; /* 6086 */
   APTR Reserved6087; /* 6087 */
@@ -6399,8 +6399,8 @@ struct QuorixIFace {
   APTR Reserved6283; /* 6283 */
   APTR Reserved6284; /* 6284 */
   APTR Reserved6285; /* 6285 */
-  APTR Reserved6286; /* 6286 */
-  APTR Reserved6287; /* 6287 */
+  int (*EVP_PKEY_CTX_set_rsa_pss_keygen_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 6286 */
+  int (*EVP_PKEY_CTX_set_rsa_pss_keygen_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops); /* 6287 */
   APTR Reserved6288; /* 6288 */
   APTR Reserved6289; /* 6289 */
   APTR Reserved6290; /* 6290 */

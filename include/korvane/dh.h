@@ -145,4 +145,53 @@ int DH_KDF_X9_42(unsigned char *out, size_t outlen, const unsigned char *Z, size
 }
 #endif
 
+/* ---- key-context controls and setters ---- */
+
+/* Numbered controls of DH and DHX key contexts, and the derivation's KDF
+ * types. Controls of the DH setters: begin. */
+#define EVP_PKEY_CTRL_DH_RFC5114 4099
+#define EVP_PKEY_CTRL_DH_PARAMGEN_TYPE 4101
+#define EVP_PKEY_CTRL_DH_KDF_TYPE 4102
+#define EVP_PKEY_CTRL_DH_KDF_MD 4103
+#define EVP_PKEY_CTRL_GET_DH_KDF_MD 4104
+#define EVP_PKEY_CTRL_DH_KDF_OID 4109
+#define EVP_PKEY_CTRL_GET_DH_KDF_OID 4110
+#define EVP_PKEY_CTRL_DH_NID 4111
+#define EVP_PKEY_DH_KDF_NONE 1
+#define EVP_PKEY_DH_KDF_X9_42 2
+/* Controls of the DH setters: end. */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each answers above 0 on success, 0 on failure, -1 for a context of
+ * another key type and -2 for an operation that does not take the value. */
+int EVP_PKEY_CTX_set_dh_paramgen_generator(EVP_PKEY_CTX *ctx, int gen);
+int EVP_PKEY_CTX_set_dh_paramgen_gindex(EVP_PKEY_CTX *ctx, int gindex);
+int EVP_PKEY_CTX_set_dh_paramgen_seed(EVP_PKEY_CTX *ctx, const unsigned char *seed, size_t seedlen);
+int EVP_PKEY_CTX_set_dh_paramgen_prime_len(EVP_PKEY_CTX *ctx, int pbits);
+int EVP_PKEY_CTX_set_dh_paramgen_subprime_len(EVP_PKEY_CTX *ctx, int qbits);
+int EVP_PKEY_CTX_set_dh_paramgen_type(EVP_PKEY_CTX *ctx, int type);
+int EVP_PKEY_CTX_set_dh_rfc5114(EVP_PKEY_CTX *ctx, int gen);
+int EVP_PKEY_CTX_set_dhx_rfc5114(EVP_PKEY_CTX *ctx, int gen);
+int EVP_PKEY_CTX_set_dh_nid(EVP_PKEY_CTX *ctx, int nid);
+int EVP_PKEY_CTX_set_dh_pad(EVP_PKEY_CTX *ctx, int pad);
+int EVP_PKEY_CTX_set_dh_kdf_type(EVP_PKEY_CTX *ctx, int kdf);
+int EVP_PKEY_CTX_get_dh_kdf_type(EVP_PKEY_CTX *ctx);
+int EVP_PKEY_CTX_set0_dh_kdf_oid(EVP_PKEY_CTX *ctx, ASN1_OBJECT *oid);
+int EVP_PKEY_CTX_get0_dh_kdf_oid(EVP_PKEY_CTX *ctx, ASN1_OBJECT **oid);
+int EVP_PKEY_CTX_set_dh_kdf_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_get_dh_kdf_md(EVP_PKEY_CTX *ctx, const EVP_MD **md);
+int EVP_PKEY_CTX_set_dh_kdf_outlen(EVP_PKEY_CTX *ctx, int len);
+int EVP_PKEY_CTX_get_dh_kdf_outlen(EVP_PKEY_CTX *ctx, int *len);
+/* Takes the material (freed with the toolkit's allocator) when it answers 1. */
+int EVP_PKEY_CTX_set0_dh_kdf_ukm(EVP_PKEY_CTX *ctx, unsigned char *ukm, int len);
+/* The material stays the context's; answers its length. */
+int EVP_PKEY_CTX_get0_dh_kdf_ukm(EVP_PKEY_CTX *ctx, unsigned char **ukm);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif

@@ -132,4 +132,28 @@ int DSA_meth_set_keygen(DSA_METHOD *dsam, int (*keygen)(DSA *));
 }
 #endif
 
+/* ---- key-context controls and setters ---- */
+
+/* Numbered controls of DSA key contexts. Controls of the DSA setters: begin. */
+#define EVP_PKEY_CTRL_DSA_PARAMGEN_MD 4099
+/* Controls of the DSA setters: end. */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each answers above 0 on success, 0 on failure, -1 for a context of
+ * another key type and -2 for an operation that does not take the value. */
+int EVP_PKEY_CTX_set_dsa_paramgen_bits(EVP_PKEY_CTX *ctx, int nbits);
+int EVP_PKEY_CTX_set_dsa_paramgen_q_bits(EVP_PKEY_CTX *ctx, int qbits);
+int EVP_PKEY_CTX_set_dsa_paramgen_md_props(EVP_PKEY_CTX *ctx, const char *md_name, const char *md_properties);
+int EVP_PKEY_CTX_set_dsa_paramgen_type(EVP_PKEY_CTX *ctx, const char *name);
+int EVP_PKEY_CTX_set_dsa_paramgen_gindex(EVP_PKEY_CTX *ctx, int gindex);
+int EVP_PKEY_CTX_set_dsa_paramgen_seed(EVP_PKEY_CTX *ctx, const unsigned char *seed, size_t seedlen);
+int EVP_PKEY_CTX_set_dsa_paramgen_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif

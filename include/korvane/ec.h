@@ -341,4 +341,42 @@ int ECDH_KDF_X9_62(unsigned char *out, size_t outlen, const unsigned char *Z, si
 }
 #endif
 
+/* ---- key-context controls and setters ---- */
+
+/* Numbered controls of EC and SM2 key contexts, and the ECDH derivation's
+ * KDF types. Controls of the EC setters: begin. */
+#define EVP_PKEY_CTRL_EC_PARAMGEN_CURVE_NID 4097
+#define EVP_PKEY_CTRL_EC_PARAM_ENC 4098
+#define EVP_PKEY_CTRL_EC_KDF_TYPE 4100
+#define EVP_PKEY_CTRL_EC_KDF_MD 4101
+#define EVP_PKEY_CTRL_GET_EC_KDF_MD 4102
+#define EVP_PKEY_ECDH_KDF_NONE 1
+#define EVP_PKEY_ECDH_KDF_X9_63 2
+/* Controls of the EC setters: end. */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each answers above 0 on success, 0 on failure, -1 for a context of
+ * another key type and -2 for an operation that does not take the value. */
+int EVP_PKEY_CTX_set_ec_paramgen_curve_nid(EVP_PKEY_CTX *ctx, int nid);
+int EVP_PKEY_CTX_set_ec_param_enc(EVP_PKEY_CTX *ctx, int param_enc);
+int EVP_PKEY_CTX_set_ecdh_cofactor_mode(EVP_PKEY_CTX *ctx, int cofactor_mode);
+int EVP_PKEY_CTX_get_ecdh_cofactor_mode(EVP_PKEY_CTX *ctx);
+int EVP_PKEY_CTX_set_ecdh_kdf_type(EVP_PKEY_CTX *ctx, int kdf);
+int EVP_PKEY_CTX_get_ecdh_kdf_type(EVP_PKEY_CTX *ctx);
+int EVP_PKEY_CTX_set_ecdh_kdf_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_get_ecdh_kdf_md(EVP_PKEY_CTX *ctx, const EVP_MD **md);
+int EVP_PKEY_CTX_set_ecdh_kdf_outlen(EVP_PKEY_CTX *ctx, int len);
+int EVP_PKEY_CTX_get_ecdh_kdf_outlen(EVP_PKEY_CTX *ctx, int *len);
+/* Takes the material (freed with the toolkit's allocator) when it answers 1. */
+int EVP_PKEY_CTX_set0_ecdh_kdf_ukm(EVP_PKEY_CTX *ctx, unsigned char *ukm, int len);
+/* The material stays the context's; answers its length. */
+int EVP_PKEY_CTX_get0_ecdh_kdf_ukm(EVP_PKEY_CTX *ctx, unsigned char **ukm);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif

@@ -1016,6 +1016,49 @@ int EVP_PKEY_set1_encoded_public_key(EVP_PKEY *pkey, const unsigned char *pub, s
 
 /* ---- typed key-context setters ---- */
 
+/* Numbered controls of the generic key-context settings (the integer and
+ * pointer arguments each takes are those of the setter that sends it; the
+ * signature digest is EVP_PKEY_CTRL_MD above). Controls of the typed
+ * setters: begin. */
+#define EVP_PKEY_CTRL_SET_MAC_KEY 6
+#define EVP_PKEY_CTRL_GET_MD 13
+#define EVP_PKEY_CTRL_TLS_MD 4096
+#define EVP_PKEY_CTRL_TLS_SECRET 4097
+#define EVP_PKEY_CTRL_TLS_SEED 4098
+#define EVP_PKEY_CTRL_HKDF_MD 4099
+#define EVP_PKEY_CTRL_HKDF_SALT 4100
+#define EVP_PKEY_CTRL_HKDF_KEY 4101
+#define EVP_PKEY_CTRL_HKDF_INFO 4102
+#define EVP_PKEY_CTRL_HKDF_MODE 4103
+#define EVP_PKEY_CTRL_PASS 4104
+#define EVP_PKEY_CTRL_SCRYPT_SALT 4105
+#define EVP_PKEY_CTRL_SCRYPT_N 4106
+#define EVP_PKEY_CTRL_SCRYPT_R 4107
+#define EVP_PKEY_CTRL_SCRYPT_P 4108
+#define EVP_PKEY_CTRL_SCRYPT_MAXMEM_BYTES 4109
+/* Controls of the typed setters: end. */
+
+/* Each answers above 0 on success, 0 on failure, -1 for a context of
+ * another key type and -2 for an operation that does not take the value. */
+int EVP_PKEY_CTX_set_mac_key(EVP_PKEY_CTX *ctx, const unsigned char *key, int keylen);
+int EVP_PKEY_CTX_set1_scrypt_salt(EVP_PKEY_CTX *ctx, const unsigned char *salt, int saltlen);
+int EVP_PKEY_CTX_set1_pbe_pass(EVP_PKEY_CTX *ctx, const char *pass, int passlen);
+int EVP_PKEY_CTX_set1_hkdf_key(EVP_PKEY_CTX *ctx, const unsigned char *key, int keylen);
+int EVP_PKEY_CTX_set1_hkdf_salt(EVP_PKEY_CTX *ctx, const unsigned char *salt, int saltlen);
+int EVP_PKEY_CTX_add1_tls1_prf_seed(EVP_PKEY_CTX *ctx, const unsigned char *seed, int seedlen);
+int EVP_PKEY_CTX_set1_tls1_prf_secret(EVP_PKEY_CTX *ctx, const unsigned char *secret, int secretlen);
+int EVP_PKEY_CTX_set_hkdf_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_set_tls1_prf_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_set_signature_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_get_signature_md(EVP_PKEY_CTX *ctx, const EVP_MD **md);
+int EVP_PKEY_CTX_set_scrypt_N(EVP_PKEY_CTX *ctx, uint64_t n);
+int EVP_PKEY_CTX_set_scrypt_r(EVP_PKEY_CTX *ctx, uint64_t r);
+int EVP_PKEY_CTX_set_scrypt_p(EVP_PKEY_CTX *ctx, uint64_t p);
+int EVP_PKEY_CTX_set_scrypt_maxmem_bytes(EVP_PKEY_CTX *ctx, uint64_t maxmem_bytes);
+int EVP_PKEY_CTX_set_hkdf_mode(EVP_PKEY_CTX *ctx, int mode);
+/* Appends to the HKDF info of a derivation rather than replacing it. */
+int evp_pkey_ctx_add1_octet_string(EVP_PKEY_CTX *ctx, const unsigned char *data, int datalen);
+
 /* ---- legacy key-operation method records ---- */
 
 /* Record flags: made by EVP_PKEY_meth_new (may be freed), output lengths

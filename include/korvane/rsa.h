@@ -261,4 +261,57 @@ int RSA_meth_set_multi_prime_keygen(RSA_METHOD *meth, int (*keygen)(RSA *rsa, in
 }
 #endif
 
+/* ---- key-context controls and wrappers ---- */
+
+/* Numbered controls of RSA key contexts. Controls of the RSA setters: begin. */
+#define EVP_PKEY_CTRL_RSA_PADDING 4097
+#define EVP_PKEY_CTRL_RSA_PSS_SALTLEN 4098
+#define EVP_PKEY_CTRL_RSA_KEYGEN_PUBEXP 4100
+#define EVP_PKEY_CTRL_RSA_MGF1_MD 4101
+#define EVP_PKEY_CTRL_GET_RSA_PADDING 4102
+#define EVP_PKEY_CTRL_GET_RSA_PSS_SALTLEN 4103
+#define EVP_PKEY_CTRL_GET_RSA_MGF1_MD 4104
+#define EVP_PKEY_CTRL_RSA_OAEP_MD 4105
+#define EVP_PKEY_CTRL_GET_RSA_OAEP_MD 4107
+/* Controls of the RSA setters: end. */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Each answers above 0 on success, 0 or -1 on failure (-1 also for a
+ * context of another key type) and -2 for an operation that does not take
+ * the value. */
+int RSA_pkey_ctx_ctrl(EVP_PKEY_CTX *ctx, int optype, int cmd, int p1, void *p2);
+int EVP_PKEY_CTX_set_rsa_pad_mode(EVP_PKEY_CTX *ctx, int pad_mode);
+int EVP_PKEY_CTX_get_rsa_pad_mode(EVP_PKEY_CTX *ctx, int *pad_mode);
+int EVP_PKEY_CTX_set_rsa_pss_saltlen(EVP_PKEY_CTX *ctx, int saltlen);
+int EVP_PKEY_CTX_get_rsa_pss_saltlen(EVP_PKEY_CTX *ctx, int *saltlen);
+int EVP_PKEY_CTX_set_rsa_mgf1_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_get_rsa_mgf1_md(EVP_PKEY_CTX *ctx, const EVP_MD **md);
+int EVP_PKEY_CTX_set_rsa_mgf1_md_name(EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops);
+int EVP_PKEY_CTX_get_rsa_mgf1_md_name(EVP_PKEY_CTX *ctx, char *name, size_t namesize);
+int EVP_PKEY_CTX_set_rsa_oaep_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_get_rsa_oaep_md(EVP_PKEY_CTX *ctx, const EVP_MD **md);
+int EVP_PKEY_CTX_set_rsa_oaep_md_name(EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops);
+int EVP_PKEY_CTX_get_rsa_oaep_md_name(EVP_PKEY_CTX *ctx, char *name, size_t namesize);
+/* Takes the label (freed with the toolkit's allocator) when it answers 1. */
+int EVP_PKEY_CTX_set0_rsa_oaep_label(EVP_PKEY_CTX *ctx, void *label, int llen);
+/* The label stays the context's; answers its length. */
+int EVP_PKEY_CTX_get0_rsa_oaep_label(EVP_PKEY_CTX *ctx, unsigned char **label);
+int EVP_PKEY_CTX_set_rsa_keygen_bits(EVP_PKEY_CTX *ctx, int bits);
+int EVP_PKEY_CTX_set_rsa_keygen_primes(EVP_PKEY_CTX *ctx, int primes);
+/* Takes the number when it answers above 0; the set1 form copies it. */
+int EVP_PKEY_CTX_set_rsa_keygen_pubexp(EVP_PKEY_CTX *ctx, BIGNUM *pubexp);
+int EVP_PKEY_CTX_set1_rsa_keygen_pubexp(EVP_PKEY_CTX *ctx, BIGNUM *pubexp);
+int EVP_PKEY_CTX_set_rsa_pss_keygen_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_set_rsa_pss_keygen_md_name(EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops);
+int EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md(EVP_PKEY_CTX *ctx, const EVP_MD *md);
+int EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md_name(EVP_PKEY_CTX *ctx, const char *mdname);
+int EVP_PKEY_CTX_set_rsa_pss_keygen_saltlen(EVP_PKEY_CTX *ctx, int saltlen);
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif
