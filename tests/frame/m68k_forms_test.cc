@@ -35,7 +35,8 @@ const std::set<std::string> kTested = {
     "KRVN_get_max_threads",  "KRVN_set_max_threads",     "ASN1_INTEGER_set_int64",
     "ASN1_INTEGER_set_uint64", "ASN1_ENUMERATED_set_int64", "KRVN_PARAM_set_int64",
     "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
-    "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double", "RAND_add"};
+    "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double", "RAND_add",
+    "EVP_PKEY_CTX_ctrl_uint64"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -287,6 +288,37 @@ TEST_F(WideSlots, ScryptParametersKeepTheirCosts) {
   NATIVE(CRYPTO_free, b, "", 0);
   NATIVE(X509_ALGOR_free, from68k);
   NATIVE(X509_ALGOR_free, native);
+}
+
+// A key-context control with a 64-bit value hands the method a pointer
+// to the whole value. The method customises digests, so it takes controls
+// before any operation.
+uint64_t g_ctrl_value = 0;
+int record_u64_ctrl(EVP_PKEY_CTX *, int cmd, int p1, void *p2) {
+  if (cmd != 5 || p1 != 0 || p2 == nullptr) return 0;
+  std::memcpy(&g_ctrl_value, p2, sizeof g_ctrl_value);
+  return 1;
+}
+int no_digest_change(EVP_PKEY_CTX *, EVP_MD_CTX *) { return 1; }
+
+TEST_F(WideSlots, KeyContextControlsGetTheWholeValue) {
+  EVP_PKEY_METHOD *m = NATIVE(EVP_PKEY_meth_new, EVP_PKEY_DH, 0);
+  ASSERT_NE(m, nullptr);
+  NATIVE(EVP_PKEY_meth_set_ctrl, m, record_u64_ctrl, nullptr);
+  NATIVE(EVP_PKEY_meth_set_digest_custom, m, no_digest_change);
+  ASSERT_EQ(NATIVE(EVP_PKEY_meth_add0, m), 1);
+  EVP_PKEY_CTX *ctx = NATIVE(EVP_PKEY_CTX_new_id, EVP_PKEY_DH, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  const uint32_t any = static_cast<uint32_t>(-1);
+  Regs68k r;
+  EXPECT_EQ(M68K(EVP_PKEY_CTX_ctrl_uint64, r.ptr(ctx).word(any).word(any).word(5).pair(0x8000000100000002u)).d0(), 1);
+  EXPECT_EQ(g_ctrl_value, 0x8000000100000002u);
+  g_ctrl_value = 0;
+  EXPECT_EQ(NATIVE(EVP_PKEY_CTX_ctrl_uint64, ctx, -1, -1, 5, 0x8000000100000002u), 1);
+  EXPECT_EQ(g_ctrl_value, 0x8000000100000002u);
+  NATIVE(EVP_PKEY_CTX_free, ctx);
+  EXPECT_EQ(NATIVE(EVP_PKEY_meth_remove, m), 1);
+  NATIVE(EVP_PKEY_meth_free, m);
 }
 
 TEST(WideSlotList, EveryTypedSlotIsTestedHere) {

@@ -39,12 +39,17 @@ int m_ctrl_str(EVP_PKEY_CTX *, const char *name, const char *value) {
 
 }  // namespace
 
-Registered::Registered(int type, bool with_copy, bool with_ctrl) : pmeth_(EVP_PKEY_meth_new(type, 0)) {
+EVP_PKEY_METHOD *make(int type, bool with_copy, bool with_ctrl) {
   calls = Calls{};
-  EVP_PKEY_meth_set_init(pmeth_, m_init);
-  EVP_PKEY_meth_set_cleanup(pmeth_, m_cleanup);
-  if (with_copy) EVP_PKEY_meth_set_copy(pmeth_, m_copy);
-  if (with_ctrl) EVP_PKEY_meth_set_ctrl(pmeth_, m_ctrl, m_ctrl_str);
+  EVP_PKEY_METHOD *pmeth = EVP_PKEY_meth_new(type, 0);
+  EVP_PKEY_meth_set_init(pmeth, m_init);
+  EVP_PKEY_meth_set_cleanup(pmeth, m_cleanup);
+  if (with_copy) EVP_PKEY_meth_set_copy(pmeth, m_copy);
+  if (with_ctrl) EVP_PKEY_meth_set_ctrl(pmeth, m_ctrl, m_ctrl_str);
+  return pmeth;
+}
+
+Registered::Registered(int type, bool with_copy, bool with_ctrl) : pmeth_(make(type, with_copy, with_ctrl)) {
   EXPECT_EQ(EVP_PKEY_meth_add0(pmeth_), 1);
 }
 

@@ -31,6 +31,10 @@ struct Calls {
 };
 extern Calls calls;
 
+// A record for type with the slots asked for, recording into calls (which
+// it resets); not registered.
+EVP_PKEY_METHOD *make(int type, bool with_copy, bool with_ctrl);
+
 // Registers a record for type with the slots asked for; removed and freed
 // again by the destructor.
 class Registered {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "crypto/engine/eng_local.h"
 #include "ctx_mock_support.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/evp_pkey_ctx.h"
@@ -122,6 +123,95 @@ TEST_F(PkeyCtx, ApplicationMethodTakesTheLegacyPath) {
   legacy::calls.init_result = 0;
   EXPECT_EQ(EVP_PKEY_CTX_new_id(EVP_PKEY_DH, nullptr), nullptr);
   EXPECT_EQ(legacy::calls.cleanups, 1);
+}
+
+// An engine offering one legacy method, for DH.
+EVP_PKEY_METHOD *engine_method = nullptr;
+int engine_methods(ENGINE *, EVP_PKEY_METHOD **pmeth, const int **nids, int nid) {
+  static const int kNids[] = {EVP_PKEY_DH};
+  if (pmeth == nullptr) {
+    *nids = kNids;
+    return 1;
+  }
+  *pmeth = nid == EVP_PKEY_DH ? engine_method : nullptr;
+  return *pmeth != nullptr;
+}
+int refuse_init(ENGINE *) { return 0; }
+
+class EngineCtx : public PkeyCtx {
+ protected:
+  void SetUp() override {
+    PkeyCtx::SetUp();
+    engine_method = legacy::make(EVP_PKEY_DH, true, true);
+    e_ = ENGINE_new();
+    ASSERT_NE(e_, nullptr);
+    ENGINE_set_id(e_, "ctxeng");
+    ENGINE_set_pkey_meths(e_, engine_methods);
+  }
+  void TearDown() override {
+    ENGINE_free(e_);
+    EVP_PKEY_meth_free(engine_method);
+    PkeyCtx::TearDown();
+  }
+  ENGINE *e_ = nullptr;
+};
+
+TEST_F(EngineCtx, CallersEngineSuppliesTheMethod) {
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_DH, e_);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ctx->engine, e_);
+  EXPECT_EQ(ctx->pmeth, engine_method);
+  EXPECT_EQ(ctx->keymgmt, nullptr);
+  EXPECT_EQ(ctx->keytype, nullptr);
+  EXPECT_EQ(legacy::calls.inits, 1);
+  EVP_PKEY_CTX *copy = EVP_PKEY_CTX_dup(ctx);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->engine, e_);
+  EVP_PKEY_CTX_free(copy);
+  EVP_PKEY_CTX_free(ctx);
+  // Both functional references went back with the contexts.
+  EXPECT_EQ(e_->funct_ref, 0);
+
+  // An engine without a method for the type leaves nothing to run on.
+  EXPECT_EQ(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, e_), nullptr);
+  EXPECT_EQ(last_reason(), EVP_R_UNSUPPORTED_ALGORITHM);
+
+  ENGINE_set_init_function(e_, refuse_init);
+  EXPECT_EQ(EVP_PKEY_CTX_new_id(EVP_PKEY_DH, e_), nullptr);
+  EXPECT_EQ(last_reason(), reason_of(ERR_R_ENGINE_LIB));
+}
+
+TEST_F(EngineCtx, RegisteredEngineServesItsType) {
+  ASSERT_EQ(ENGINE_register_pkey_meths(e_), 1);
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_DH, nullptr);
+  ENGINE_unregister_pkey_meths(e_);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ctx->engine, e_);
+  EXPECT_EQ(ctx->pmeth, engine_method);
+  EXPECT_EQ(ctx->keymgmt, nullptr);
+  EVP_PKEY_CTX_free(ctx);
+}
+
+TEST_F(PkeyCtx, LegacyKeyWithAForeignMethodKeepsItsOwnName) {
+  legacy::Registered reg(EVP_PKEY_DH, true, true);
+  EVP_PKEY *pk = EVP_PKEY_new();
+  ASSERT_NE(pk, nullptr);
+  ASSERT_EQ(EVP_PKEY_set_type(pk, EVP_PKEY_DH), 1);
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(pk, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ctx->pmeth, reg.get());
+  EXPECT_STREQ(ctx->keytype, OBJ_nid2sn(EVP_PKEY_DH));
+  EVP_PKEY_CTX_free(ctx);
+
+  pk->foreign = 1;
+  ctx = EVP_PKEY_CTX_new(pk, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ctx->pmeth, reg.get());
+  EXPECT_EQ(ctx->keytype, nullptr);
+  EXPECT_EQ(ctx->keymgmt, nullptr);
+  EXPECT_EQ(ctx->legacy_keytype, EVP_PKEY_DH);
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(pk);
 }
 
 TEST_F(PkeyCtx, DuplicatingALegacyContextAsksTheMethod) {

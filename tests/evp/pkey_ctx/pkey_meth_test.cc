@@ -6,6 +6,8 @@
 
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/init.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -129,15 +131,28 @@ TEST(PkeyMeth, ApplicationListComesBeforeTheBuiltInTable) {
   EXPECT_EQ(EVP_PKEY_meth_get0(builtin + 1), b);
   EXPECT_EQ(EVP_PKEY_meth_get0(builtin + 2), nullptr);
 
-  EXPECT_EQ(EVP_PKEY_meth_remove(a), 1);
-  EXPECT_EQ(EVP_PKEY_meth_remove(a), 0);
-  EXPECT_NE(EVP_PKEY_meth_find(EVP_PKEY_X25519), a);
-  EVP_PKEY_meth_free(a);
-
-  // The list frees what it still holds when the envelope is cleaned up.
-  evp_app_cleanup_int();
+  for (EVP_PKEY_METHOD *m : {a, b}) {
+    EXPECT_EQ(EVP_PKEY_meth_remove(m), 1);
+    EXPECT_EQ(EVP_PKEY_meth_remove(m), 0);
+    EXPECT_NE(EVP_PKEY_meth_find(m->pkey_id), m);
+    EVP_PKEY_meth_free(m);
+  }
   EXPECT_EQ(EVP_PKEY_meth_get_count(), builtin);
-  EXPECT_NE(EVP_PKEY_meth_find(EVP_PKEY_X448), b);
+}
+
+TEST(PkeyMeth, EachOpenerHasItsOwnListFreedWithIt) {
+  const size_t before = EVP_PKEY_meth_get_count();
+  const EVP_PKEY_METHOD *found = EVP_PKEY_meth_find(EVP_PKEY_X25519);
+  {
+    qtest::FreshOpener opener;
+    ASSERT_EQ(KORVANE_init_crypto(0, nullptr), 1);
+    EVP_PKEY_METHOD *m = EVP_PKEY_meth_new(EVP_PKEY_X25519, 0);
+    ASSERT_EQ(EVP_PKEY_meth_add0(m), 1);
+    EXPECT_EQ(EVP_PKEY_meth_find(EVP_PKEY_X25519), m);
+    // Left in the list: the opener's clean-up frees it (a leak otherwise).
+  }
+  EXPECT_EQ(EVP_PKEY_meth_get_count(), before);
+  EXPECT_EQ(EVP_PKEY_meth_find(EVP_PKEY_X25519), found);
 }
 
 TEST(PkeyMeth, BuiltInTableIsSortedByKeyType) {
