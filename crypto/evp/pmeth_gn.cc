@@ -208,4 +208,17 @@ int EVP_PKEY_fromdata(EVP_PKEY_CTX *ctx, EVP_PKEY **ppkey, int selection, KRVN_P
   return 0;
 }
 
+EVP_PKEY *EVP_PKEY_new_mac_key(int type, ENGINE *e, const unsigned char *key, int keylen) {
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(type, e);
+  if (ctx == nullptr) return nullptr;
+  EVP_PKEY *mac_key = nullptr;
+  EVP_PKEY_keygen_init(ctx);
+  if (ctx->operation != EVP_PKEY_OP_KEYGEN)
+    ERR_raise(ERR_LIB_EVP, EVP_R_OPERATION_NOT_INITIALIZED);
+  else if (EVP_PKEY_CTX_set_mac_key(ctx, key, keylen) > 0)  // else the key would be made without its bytes
+    EVP_PKEY_generate(ctx, &mac_key);
+  EVP_PKEY_CTX_free(ctx);
+  return mac_key;
+}
+
 }  // extern "C"

@@ -1571,6 +1571,7 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_PKEY_fromdata_init(ctx) IQuorix->EVP_PKEY_fromdata_init(IQuorix, (ctx))
 #define EVP_PKEY_fromdata(ctx, ppkey, selection, params) IQuorix->EVP_PKEY_fromdata(IQuorix, (ctx), (ppkey), (selection), (params))
 #define EVP_PKEY_fromdata_settable(ctx, selection) IQuorix->EVP_PKEY_fromdata_settable(IQuorix, (ctx), (selection))
+#define EVP_PKEY_new_mac_key(type, e, key, keylen) IQuorix->EVP_PKEY_new_mac_key(IQuorix, (type), (e), (key), (keylen))
 #define EVP_PKEY_check(ctx) IQuorix->EVP_PKEY_check(IQuorix, (ctx))
 #define EVP_PKEY_public_check(ctx) IQuorix->EVP_PKEY_public_check(IQuorix, (ctx))
 #define EVP_PKEY_public_check_quick(ctx) IQuorix->EVP_PKEY_public_check_quick(IQuorix, (ctx))

@@ -2324,7 +2324,7 @@ struct QuorixIFace {
   int (*EVP_PKEY_fromdata_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2208 */
   int (*EVP_PKEY_fromdata)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY **ppkey, int selection, KRVN_PARAM params[]); /* 2209 */
   const KRVN_PARAM *(*EVP_PKEY_fromdata_settable)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int selection); /* 2210 */
-  APTR Reserved2211; /* 2211 */
+  EVP_PKEY *(*EVP_PKEY_new_mac_key)(struct QuorixIFace *Self, int type, ENGINE *e, const unsigned char *key, int keylen); /* 2211 */
   int (*EVP_PKEY_check)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2212 */
   int (*EVP_PKEY_public_check)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2213 */
   int (*EVP_PKEY_public_check_quick)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2214 */

@@ -1550,6 +1550,7 @@
 #define QUORIX_SLOT_EVP_PKEY_fromdata_init 2208
 #define QUORIX_SLOT_EVP_PKEY_fromdata 2209
 #define QUORIX_SLOT_EVP_PKEY_fromdata_settable 2210
+#define QUORIX_SLOT_EVP_PKEY_new_mac_key 2211
 #define QUORIX_SLOT_EVP_PKEY_check 2212
 #define QUORIX_SLOT_EVP_PKEY_public_check 2213
 #define QUORIX_SLOT_EVP_PKEY_public_check_quick 2214

@@ -230,6 +230,41 @@ TEST_F(Gen, ALegacyContextCannotReadAProviderTemplate) {
   EXPECT_EQ(key, nullptr);
 }
 
+// The MAC key bytes the legacy method was handed by its control.
+std::vector<unsigned char> mac_bytes;
+int mac_ctrl(EVP_PKEY_CTX *, int type, int p1, void *p2) {
+  if (type != EVP_PKEY_CTRL_SET_MAC_KEY) return -2;
+  const auto *b = static_cast<const unsigned char *>(p2);
+  mac_bytes.assign(b, b + p1);
+  return 1;
+}
+int mac_keygen(EVP_PKEY_CTX *, EVP_PKEY *pkey) {
+  ASN1_OCTET_STRING *os = ASN1_OCTET_STRING_new();
+  ASN1_OCTET_STRING_set(os, mac_bytes.data(), static_cast<int>(mac_bytes.size()));
+  return EVP_PKEY_assign(pkey, EVP_PKEY_SIPHASH, os);
+}
+
+TEST_F(Gen, MacKeysAreGeneratedFromTheirBytes) {
+  EVP_PKEY_METHOD *m = genmock::siphash_method();
+  m->ctrl = mac_ctrl;
+  m->keygen = mac_keygen;
+  const unsigned char bytes[] = "0123456789abcdef";
+  Pkey key(EVP_PKEY_new_mac_key(EVP_PKEY_SIPHASH, nullptr, bytes, 16));
+  ASSERT_TRUE(key);
+  size_t len = 0;
+  const unsigned char *held = EVP_PKEY_get0_siphash(key.get(), &len);
+  ASSERT_EQ(len, 16u);
+  EXPECT_EQ(std::memcmp(held, bytes, 16), 0);
+  // A method that takes no key refuses, and no key is made without it.
+  m->ctrl = nullptr;
+  EXPECT_FALSE(Pkey(EVP_PKEY_new_mac_key(EVP_PKEY_SIPHASH, nullptr, bytes, 16)));
+  // A method without a generator: the initialisation fails first.
+  m->keygen = nullptr;
+  ERR_clear_error();
+  EXPECT_FALSE(Pkey(EVP_PKEY_new_mac_key(EVP_PKEY_SIPHASH, nullptr, bytes, 16)));
+  EXPECT_EQ(take_last_reason(), EVP_R_OPERATION_NOT_INITIALIZED);
+}
+
 // ---- keys from data ----
 
 TEST_F(Gen, FromDataBuildsAndRetypesKeys) {
