@@ -2,6 +2,7 @@
 // bytes of the types that have a raw form, CMAC keys, the encoded public
 // key of key exchanges, and the key bytes of MAC keys.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/runtime.h"
@@ -73,6 +74,8 @@ constexpr const char kEncodedPub[] = "encoded-pub-key";
 // The key-method controls that get and set the encoded public key.
 constexpr int kCtrlSetEncodedPub = 9;
 constexpr int kCtrlGetEncodedPub = 10;
+// The allocator takes 32-bit lengths.
+constexpr size_t kMaxAlloc = INT32_MAX;
 
 using OwnedPkey = krvn::Owned<EVP_PKEY, EVP_PKEY_free>;
 using OwnedPkeyCtx = krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
@@ -144,7 +147,7 @@ bool is_provided(const EVP_PKEY *pkey) { return pkey->keymgmt != nullptr; }
 
 // The key manager's answer, as every get of a provider key's parameters.
 bool provided_get(const EVP_PKEY *pkey, KRVN_PARAM params[]) {
-  return evp_keymgmt_get_params(pkey->keymgmt, pkey->keydata, params) > 0 && KRVN_PARAM_modified(&params[0]) != 0;
+  return pkey->keydata != nullptr && evp_keymgmt_get_params(pkey->keymgmt, pkey->keydata, params) > 0 && KRVN_PARAM_modified(&params[0]) != 0;
 }
 
 size_t provided_encoded_public_key(EVP_PKEY *pkey, unsigned char **ppub) {
@@ -152,13 +155,13 @@ size_t provided_encoded_public_key(EVP_PKEY *pkey, unsigned char **ppub) {
   if (!provided_get(pkey, params)) return 0;
   *ppub = nullptr;
   const size_t len = params[0].return_size;
-  if (len == 0 || len > UINT32_MAX) return 0;
+  if (len == 0 || len > kMaxAlloc) return 0;
   krvn::OwnedBytes<> buf(static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len))));
   if (!buf) return 0;
   params[0] = KRVN_PARAM_construct_octet_string(kEncodedPub, buf.get(), len);
-  if (!provided_get(pkey, params)) return 0;
+  if (!provided_get(pkey, params) || params[0].return_size > len) return 0;
   *ppub = buf.release();
-  return len;
+  return params[0].return_size;
 }
 
 // The key method's control, -2 for a key without one.
