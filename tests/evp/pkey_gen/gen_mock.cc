@@ -8,6 +8,7 @@
 #include "include/internal/ecx.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/core_dispatch.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/params.h"
 #include "include/korvane/provider.h"
 
@@ -265,6 +266,20 @@ int legacy_get_priv(const EVP_PKEY *pk, unsigned char *buf, size_t *len) {
   return 1;
 }
 
+// The encoded-public-key controls, over the key bytes for want of a
+// public key.
+int legacy_ctrl(EVP_PKEY *pk, int op, long arg1, void *arg2) {
+  auto *os = static_cast<ASN1_OCTET_STRING *>(pk->pkey);
+  if (op == 9) return ASN1_OCTET_STRING_set(os, static_cast<const unsigned char *>(arg2), static_cast<int>(arg1));
+  if (op != 10) return -2;
+  const int n = ASN1_STRING_length(os);
+  auto *copy = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(n)));
+  if (copy == nullptr) return 0;
+  std::memcpy(copy, ASN1_STRING_get0_data(os), static_cast<size_t>(n));
+  *static_cast<unsigned char **>(arg2) = copy;
+  return n;
+}
+
 EVP_PKEY_METHOD *siphash_pmeth = nullptr;
 
 }  // namespace
@@ -292,6 +307,7 @@ void load() {
   ameth->pkey_free = legacy_free;
   ameth->set_priv_key = legacy_set_priv;
   ameth->get_priv_key = legacy_get_priv;
+  ameth->pkey_ctrl = legacy_ctrl;
   ASSERT_EQ(EVP_PKEY_asn1_add0(ameth), 1);
   siphash_pmeth = EVP_PKEY_meth_new(EVP_PKEY_SIPHASH, 0);
   ASSERT_NE(siphash_pmeth, nullptr);

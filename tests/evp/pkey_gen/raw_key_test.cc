@@ -130,12 +130,25 @@ TEST_F(RawKey, MacKeysTakeTheLegacyRoute) {
   EXPECT_EQ(Bytes(held, held + len), bytes);
   EXPECT_EQ(raw_private(key.get()), bytes);
   EXPECT_EQ(ERR_peek_error(), 0u) << "the refused provider route leaves no error";
-  // The key method has no public-key setter, nor an encoded public key.
+  // The key method has no public-key setter.
   EXPECT_FALSE(Pkey(EVP_PKEY_new_raw_public_key(EVP_PKEY_SIPHASH, nullptr, bytes.data(), bytes.size())));
   EXPECT_EQ(take_last_reason(), EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
+}
+
+TEST_F(RawKey, EncodedPublicKeyThroughTheKeyMethodsControls) {
+  const Bytes bytes = unhex("00112233"), other = unhex("4455");
+  Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_SIPHASH, nullptr, bytes.data(), bytes.size()));
+  ASSERT_TRUE(key);
   unsigned char *enc = nullptr;
-  EXPECT_EQ(EVP_PKEY_get1_encoded_public_key(key.get(), &enc), 0u);
-  EXPECT_EQ(EVP_PKEY_set1_encoded_public_key(key.get(), bytes.data(), bytes.size()), 0);
+  ASSERT_EQ(EVP_PKEY_get1_encoded_public_key(key.get(), &enc), 4u);
+  EXPECT_EQ(Bytes(enc, enc + 4), bytes);
+  KRVN_free(enc);
+  ASSERT_EQ(EVP_PKEY_set1_encoded_public_key(key.get(), other.data(), other.size()), 1);
+  EXPECT_EQ(raw_private(key.get()), other);
+  // A key without key method has no control to ask.
+  Pkey blank(EVP_PKEY_new());
+  EXPECT_EQ(EVP_PKEY_get1_encoded_public_key(blank.get(), &enc), 0u);
+  EXPECT_EQ(EVP_PKEY_set1_encoded_public_key(blank.get(), other.data(), other.size()), 0);
 }
 
 TEST_F(RawKey, CmacKeysCarryTheCipherName) {
