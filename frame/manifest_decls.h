@@ -4,6 +4,7 @@
 
 #include "frame/bio_print_slots.h"
 #include "frame/err_slots.h"
+#include "frame/pkey_slots.h"
 #include "frame/adapters.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/srp.h"

@@ -7,6 +7,7 @@
 
 #include "include/internal/asn1_octet_int.h"
 #include "include/internal/evp_cipher.h"
+#include "crypto/evp/algor_params.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -19,8 +20,10 @@
 namespace {
 
 constexpr int kUnsupported = -2;
-// The allocator and the decoder take 32-bit lengths.
-constexpr size_t kMaxDer = INT32_MAX;
+// The older name first: a provider answering both is read by the newer.
+constexpr const char *kAlgorParamNames[] = {KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS_OLD,
+                                            KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS};
+constexpr size_t kAlgorParamNameCount = sizeof kAlgorParamNames / sizeof kAlgorParamNames[0];
 
 int mode_of(const EVP_CIPHER *cipher) { return static_cast<int>(cipher->flags & EVP_CIPH_MODE); }
 
@@ -161,72 +164,17 @@ int EVP_CIPHER_get_asn1_iv(EVP_CIPHER_CTX *c, ASN1_TYPE *type) {
 }
 
 int EVP_CIPHER_CTX_set_algor_params(EVP_CIPHER_CTX *ctx, const X509_ALGOR *alg) {
-  unsigned char *der = nullptr;
-  const int derl = i2d_ASN1_TYPE(alg->parameter, &der);
-  if (derl < 0) return -1;
-  const size_t len = static_cast<size_t>(derl);
-  KRVN_PARAM params[] = {
-      KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS_OLD, der, len),
-      KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS, der, len),
-      KRVN_PARAM_construct_end(),
-  };
-  const int ret = EVP_CIPHER_CTX_set_params(ctx, params);
-  KRVN_free(der);
-  return ret;
+  return krvn::algor::set_params([ctx](const KRVN_PARAM *p) { return EVP_CIPHER_CTX_set_params(ctx, p); },
+                                 kAlgorParamNames, kAlgorParamNameCount, alg);
 }
 
 int EVP_CIPHER_CTX_get_algor_params(EVP_CIPHER_CTX *ctx, X509_ALGOR *alg) {
-  KRVN_PARAM params[] = {
-      KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS_OLD, nullptr, 0),
-      KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS, nullptr, 0),
-      KRVN_PARAM_construct_end(),
-  };
-  if (EVP_CIPHER_CTX_get_params(ctx, params) <= 0) return -1;
-  auto counts = [](const KRVN_PARAM &p) { return KRVN_PARAM_modified(&p) != 0 && p.return_size != 0; };
-  // The newer name wins when the provider answers both.
-  KRVN_PARAM *winner = counts(params[1]) ? &params[1] : counts(params[0]) ? &params[0] : nullptr;
-  if (winner == nullptr) return -1;
-  const size_t len = winner->return_size;
-  if (len > kMaxDer) return -1;
-  auto *der = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len)));
-  if (der == nullptr) return -1;
-  int ret = -1;
-  params[0] = KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS_OLD, nullptr, 0);
-  params[1] = KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID_PARAMS, nullptr, 0);
-  winner->data = der;
-  winner->data_size = len;
-  if (EVP_CIPHER_CTX_get_params(ctx, params) > 0 && KRVN_PARAM_modified(winner) != 0 &&
-      winner->return_size <= len) {
-    const unsigned char *p = der;
-    if (d2i_ASN1_TYPE(&alg->parameter, &p, static_cast<long>(winner->return_size)) != nullptr) ret = 1;
-  }
-  KRVN_free(der);
-  return ret;
+  return krvn::algor::get_params([ctx](KRVN_PARAM *p) { return EVP_CIPHER_CTX_get_params(ctx, p); },
+                                 kAlgorParamNames, kAlgorParamNameCount, alg);
 }
 
 int EVP_CIPHER_CTX_get_algor(EVP_CIPHER_CTX *ctx, X509_ALGOR **alg) {
-  KRVN_PARAM params[] = {
-      KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID, nullptr, 0),
-      KRVN_PARAM_construct_end(),
-  };
-  if (EVP_CIPHER_CTX_get_params(ctx, params) <= 0) return -1;
-  if (KRVN_PARAM_modified(&params[0]) == 0 || params[0].return_size == 0) {
-    ERR_raise(ERR_LIB_EVP, EVP_R_GETTING_ALGORITHMIDENTIFIER_NOT_SUPPORTED);
-    return -2;
-  }
-  if (alg == nullptr) return -1;
-  const size_t len = params[0].return_size;
-  if (len > kMaxDer) return -1;
-  auto *der = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len)));
-  if (der == nullptr) return -1;
-  int ret = -1;
-  params[0] = KRVN_PARAM_construct_octet_string(KRVN_CIPHER_PARAM_ALGORITHM_ID, der, len);
-  if (EVP_CIPHER_CTX_get_params(ctx, params) > 0 && KRVN_PARAM_modified(&params[0]) != 0 &&
-      params[0].return_size <= len) {
-    const unsigned char *p = der;
-    if (d2i_X509_ALGOR(alg, &p, static_cast<long>(params[0].return_size)) != nullptr) ret = 1;
-  }
-  KRVN_free(der);
-  return ret;
+  return krvn::algor::get_algor([ctx](KRVN_PARAM *p) { return EVP_CIPHER_CTX_get_params(ctx, p); },
+                                KRVN_CIPHER_PARAM_ALGORITHM_ID, alg);
 }
 }

@@ -226,6 +226,10 @@ void EVP_PKEY_free(EVP_PKEY *x) {
   KRVN_free(x);
 }
 
+int evp_pkey_set_type_engine(EVP_PKEY *pkey, ENGINE *e, int type, const char *str, int len) {
+  return pkey_set_type(pkey, e, type, str, len, nullptr);
+}
+
 int EVP_PKEY_set_type(EVP_PKEY *pkey, int type) { return pkey_set_type(pkey, nullptr, type, nullptr, -1, nullptr); }
 
 int EVP_PKEY_set_type_str(EVP_PKEY *pkey, const char *str, int len) {

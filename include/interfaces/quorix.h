@@ -2313,32 +2313,32 @@ struct QuorixIFace {
   void (*EVP_PKEY_meth_set_verify)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*verify_init)(EVP_PKEY_CTX *ctx), int (*verify)(EVP_PKEY_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen)); /* 2197 */
   void (*EVP_PKEY_meth_set_verify_recover)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*verify_recover_init)(EVP_PKEY_CTX *ctx), int (*verify_recover)(EVP_PKEY_CTX *ctx, unsigned char *rout, size_t *routlen, const unsigned char *sig, size_t siglen)); /* 2198 */
   void (*EVP_PKEY_meth_set_verifyctx)(struct QuorixIFace *Self, EVP_PKEY_METHOD *pmeth, int (*verifyctx_init)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx), int (*verifyctx)(EVP_PKEY_CTX *ctx, const unsigned char *sig, int siglen, EVP_MD_CTX *mctx)); /* 2199 */
-  APTR Reserved2200; /* 2200 */
-  APTR Reserved2201; /* 2201 */
-  APTR Reserved2202; /* 2202 */
-  APTR Reserved2203; /* 2203 */
-  APTR Reserved2204; /* 2204 */
-  APTR Reserved2205; /* 2205 */
-  APTR Reserved2206; /* 2206 */
-  APTR Reserved2207; /* 2207 */
-  APTR Reserved2208; /* 2208 */
-  APTR Reserved2209; /* 2209 */
-  APTR Reserved2210; /* 2210 */
-  APTR Reserved2211; /* 2211 */
-  APTR Reserved2212; /* 2212 */
-  APTR Reserved2213; /* 2213 */
-  APTR Reserved2214; /* 2214 */
-  APTR Reserved2215; /* 2215 */
-  APTR Reserved2216; /* 2216 */
-  APTR Reserved2217; /* 2217 */
-  APTR Reserved2218; /* 2218 */
-  APTR Reserved2219; /* 2219 */
-  APTR Reserved2220; /* 2220 */
-  APTR Reserved2221; /* 2221 */
-  APTR Reserved2222; /* 2222 */
-  APTR Reserved2223; /* 2223 */
-  APTR Reserved2224; /* 2224 */
-  APTR Reserved2225; /* 2225 */
+  int (*EVP_PKEY_paramgen_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2200 */
+  int (*EVP_PKEY_keygen_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2201 */
+  int (*EVP_PKEY_generate)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY **ppkey); /* 2202 */
+  int (*EVP_PKEY_paramgen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY **ppkey); /* 2203 */
+  int (*EVP_PKEY_keygen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY **ppkey); /* 2204 */
+  void (*EVP_PKEY_CTX_set_cb)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY_gen_cb *cb); /* 2205 */
+  EVP_PKEY_gen_cb *(*EVP_PKEY_CTX_get_cb)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2206 */
+  int (*EVP_PKEY_CTX_get_keygen_info)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int idx); /* 2207 */
+  int (*EVP_PKEY_fromdata_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2208 */
+  int (*EVP_PKEY_fromdata)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY **ppkey, int selection, KRVN_PARAM params[]); /* 2209 */
+  const KRVN_PARAM *(*EVP_PKEY_fromdata_settable)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int selection); /* 2210 */
+  EVP_PKEY *(*EVP_PKEY_new_mac_key)(struct QuorixIFace *Self, int type, ENGINE *e, const unsigned char *key, int keylen); /* 2211 */
+  int (*EVP_PKEY_check)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2212 */
+  int (*EVP_PKEY_public_check)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2213 */
+  int (*EVP_PKEY_public_check_quick)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2214 */
+  int (*EVP_PKEY_param_check)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2215 */
+  int (*EVP_PKEY_param_check_quick)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2216 */
+  int (*EVP_PKEY_private_check)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2217 */
+  int (*EVP_PKEY_pairwise_check)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2218 */
+  EVP_PKEY *(*EVP_PKEY_new_raw_private_key)(struct QuorixIFace *Self, int type, ENGINE *e, const unsigned char *priv, size_t len); /* 2219 */
+  EVP_PKEY *(*EVP_PKEY_new_raw_private_key_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *keytype, const char *propq, const unsigned char *priv, size_t len); /* 2220 */
+  EVP_PKEY *(*EVP_PKEY_new_raw_public_key)(struct QuorixIFace *Self, int type, ENGINE *e, const unsigned char *pub, size_t len); /* 2221 */
+  EVP_PKEY *(*EVP_PKEY_new_raw_public_key_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *keytype, const char *propq, const unsigned char *pub, size_t len); /* 2222 */
+  EVP_PKEY *(*EVP_PKEY_new_CMAC_key)(struct QuorixIFace *Self, ENGINE *e, const unsigned char *priv, size_t len, const EVP_CIPHER *cipher); /* 2223 */
+  size_t (*EVP_PKEY_get1_encoded_public_key)(struct QuorixIFace *Self, EVP_PKEY *pkey, unsigned char **ppub); /* 2224 */
+  int (*EVP_PKEY_set1_encoded_public_key)(struct QuorixIFace *Self, EVP_PKEY *pkey, const unsigned char *pub, size_t publen); /* 2225 */
   APTR Reserved2226; /* 2226 */
   APTR Reserved2227; /* 2227 */
   APTR Reserved2228; /* 2228 */
@@ -6077,8 +6077,8 @@ struct QuorixIFace {
   APTR Reserved5961; /* 5961 */
   APTR Reserved5962; /* 5962 */
   APTR Reserved5963; /* 5963 */
-  APTR Reserved5964; /* 5964 */
-  APTR Reserved5965; /* 5965 */
+  EVP_PKEY *(*EVP_PKEY_Q_vkeygen)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const char *type, va_list args); /* 5964 */
+  EVP_PKEY *(*EVP_PKEY_Q_keygen)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const char *type, ...); /* 5965 */
   APTR Reserved5966; /* 5966 */
   int (*EVP_PKEY_CTX_set_rsa_keygen_bits)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int bits); /* 5967 */
   int (*EVP_PKEY_CTX_set_rsa_keygen_pubexp)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, BIGNUM *pubexp); /* 5968 */
@@ -6131,8 +6131,8 @@ struct QuorixIFace {
   APTR Reserved6015; /* 6015 */
   APTR Reserved6016; /* 6016 */
   APTR Reserved6017; /* 6017 */
-  APTR Reserved6018; /* 6018 */
-  APTR Reserved6019; /* 6019 */
+  int (*EVP_PKEY_CTX_set_group_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *name); /* 6018 */
+  int (*EVP_PKEY_CTX_get_group_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, char *name, size_t namelen); /* 6019 */
   APTR Reserved6020; /* 6020 */
   APTR Reserved6021; /* 6021 */
   APTR Reserved6022; /* 6022 */
@@ -6807,9 +6807,9 @@ struct QuorixIFace {
   int (*EVP_CIPHER_CTX_set_algor_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const struct X509_algor_st *alg); /* 6691 */
   int (*EVP_CIPHER_CTX_get_algor_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, struct X509_algor_st *alg); /* 6692 */
   int (*EVP_CIPHER_CTX_get_algor)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, struct X509_algor_st **alg); /* 6693 */
-  APTR Reserved6694; /* 6694 */
-  APTR Reserved6695; /* 6695 */
-  APTR Reserved6696; /* 6696 */
+  int (*EVP_PKEY_CTX_set_algor_params)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const struct X509_algor_st *alg); /* 6694 */
+  int (*EVP_PKEY_CTX_get_algor_params)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, struct X509_algor_st *alg); /* 6695 */
+  int (*EVP_PKEY_CTX_get_algor)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, struct X509_algor_st **alg); /* 6696 */
   APTR Reserved6697; /* 6697 */
   APTR Reserved6698; /* 6698 */
   APTR Reserved6699; /* 6699 */

@@ -152,6 +152,9 @@ int evp_keymgmt_util_get_deflt_digest_name(EVP_KEYMGMT *keymgmt, void *keydata, 
 int evp_pkey_name2type(const char *name);
 const char *evp_pkey_type2name(int type);
 void evp_pkey_free_legacy(EVP_PKEY *x);
+// Typed by legacy type or key-method name, with the caller's engine or
+// the one the key-method look-up hands back.
+int evp_pkey_set_type_engine(EVP_PKEY *pkey, ENGINE *e, int type, const char *str, int len);
 void *evp_pkey_get_legacy(EVP_PKEY *pk);
 int evp_pkey_copy_downgraded(EVP_PKEY **dest, const EVP_PKEY *src);
 // Keys of which at least one is provider-backed, compared in one key

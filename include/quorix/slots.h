@@ -1539,6 +1539,32 @@
 #define QUORIX_SLOT_EVP_PKEY_meth_set_verify 2197
 #define QUORIX_SLOT_EVP_PKEY_meth_set_verify_recover 2198
 #define QUORIX_SLOT_EVP_PKEY_meth_set_verifyctx 2199
+#define QUORIX_SLOT_EVP_PKEY_paramgen_init 2200
+#define QUORIX_SLOT_EVP_PKEY_keygen_init 2201
+#define QUORIX_SLOT_EVP_PKEY_generate 2202
+#define QUORIX_SLOT_EVP_PKEY_paramgen 2203
+#define QUORIX_SLOT_EVP_PKEY_keygen 2204
+#define QUORIX_SLOT_EVP_PKEY_CTX_set_cb 2205
+#define QUORIX_SLOT_EVP_PKEY_CTX_get_cb 2206
+#define QUORIX_SLOT_EVP_PKEY_CTX_get_keygen_info 2207
+#define QUORIX_SLOT_EVP_PKEY_fromdata_init 2208
+#define QUORIX_SLOT_EVP_PKEY_fromdata 2209
+#define QUORIX_SLOT_EVP_PKEY_fromdata_settable 2210
+#define QUORIX_SLOT_EVP_PKEY_new_mac_key 2211
+#define QUORIX_SLOT_EVP_PKEY_check 2212
+#define QUORIX_SLOT_EVP_PKEY_public_check 2213
+#define QUORIX_SLOT_EVP_PKEY_public_check_quick 2214
+#define QUORIX_SLOT_EVP_PKEY_param_check 2215
+#define QUORIX_SLOT_EVP_PKEY_param_check_quick 2216
+#define QUORIX_SLOT_EVP_PKEY_private_check 2217
+#define QUORIX_SLOT_EVP_PKEY_pairwise_check 2218
+#define QUORIX_SLOT_EVP_PKEY_new_raw_private_key 2219
+#define QUORIX_SLOT_EVP_PKEY_new_raw_private_key_ex 2220
+#define QUORIX_SLOT_EVP_PKEY_new_raw_public_key 2221
+#define QUORIX_SLOT_EVP_PKEY_new_raw_public_key_ex 2222
+#define QUORIX_SLOT_EVP_PKEY_new_CMAC_key 2223
+#define QUORIX_SLOT_EVP_PKEY_get1_encoded_public_key 2224
+#define QUORIX_SLOT_EVP_PKEY_set1_encoded_public_key 2225
 #define QUORIX_SLOT_AES_options 2247
 #define QUORIX_SLOT_AES_set_encrypt_key 2248
 #define QUORIX_SLOT_AES_set_decrypt_key 2249
@@ -2705,6 +2731,7 @@
 #define QUORIX_SLOT_ASN1_item_i2d_mem_bio 5902
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_pss_saltlen 5919
 #define QUORIX_SLOT_EVP_PKEY_CTX_get_rsa_pss_saltlen 5920
+#define QUORIX_SLOT_EVP_PKEY_Q_vkeygen 5964
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_keygen_bits 5967
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_keygen_pubexp 5968
 #define QUORIX_SLOT_EVP_PKEY_CTX_set1_rsa_keygen_pubexp 5969
@@ -2736,6 +2763,8 @@
 #define QUORIX_SLOT_SRP_Calc_u_ex 5999
 #define QUORIX_SLOT_SRP_Calc_x_ex 6000
 #define QUORIX_SLOT_SRP_Calc_client_key_ex 6001
+#define QUORIX_SLOT_EVP_PKEY_CTX_set_group_name 6018
+#define QUORIX_SLOT_EVP_PKEY_CTX_get_group_name 6019
 #define QUORIX_SLOT_KRVN_PARAM_modified 6044
 #define QUORIX_SLOT_KRVN_PARAM_set_all_not_modified 6045
 #define QUORIX_SLOT_EVP_RAND_fetch 6046
@@ -2853,5 +2882,8 @@
 #define QUORIX_SLOT_EVP_CIPHER_CTX_set_algor_params 6691
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_algor_params 6692
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_algor 6693
+#define QUORIX_SLOT_EVP_PKEY_CTX_set_algor_params 6694
+#define QUORIX_SLOT_EVP_PKEY_CTX_get_algor_params 6695
+#define QUORIX_SLOT_EVP_PKEY_CTX_get_algor 6696
 
 #endif
