@@ -2443,22 +2443,22 @@ struct QuorixIFace {
   APTR Reserved2327; /* 2327 */
   APTR Reserved2328; /* 2328 */
   APTR Reserved2329; /* 2329 */
-  APTR Reserved2330; /* 2330 */
-  APTR Reserved2331; /* 2331 */
-  APTR Reserved2332; /* 2332 */
-  APTR Reserved2333; /* 2333 */
-  APTR Reserved2334; /* 2334 */
-  APTR Reserved2335; /* 2335 */
-  APTR Reserved2336; /* 2336 */
-  APTR Reserved2337; /* 2337 */
-  APTR Reserved2338; /* 2338 */
-  APTR Reserved2339; /* 2339 */
-  APTR Reserved2340; /* 2340 */
-  APTR Reserved2341; /* 2341 */
-  APTR Reserved2342; /* 2342 */
-  APTR Reserved2343; /* 2343 */
-  APTR Reserved2344; /* 2344 */
-  APTR Reserved2345; /* 2345 */
+  void (*EVP_PKEY_meth_get_paramgen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparamgen_init)(EVP_PKEY_CTX *ctx), int (**pparamgen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2330 */
+  void (*EVP_PKEY_meth_get_keygen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pkeygen_init)(EVP_PKEY_CTX *ctx), int (**pkeygen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2331 */
+  void (*EVP_PKEY_meth_get_sign)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**psign_init)(EVP_PKEY_CTX *ctx), int (**psign)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2332 */
+  void (*EVP_PKEY_meth_get_verify)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pverify_init)(EVP_PKEY_CTX *ctx), int (**pverify)(EVP_PKEY_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen)); /* 2333 */
+  void (*EVP_PKEY_meth_get_verify_recover)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pverify_recover_init)(EVP_PKEY_CTX *ctx), int (**pverify_recover)(EVP_PKEY_CTX *ctx, unsigned char *rout, size_t *routlen, const unsigned char *sig, size_t siglen)); /* 2334 */
+  void (*EVP_PKEY_meth_get_signctx)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**psignctx_init)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx), int (**psignctx)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, EVP_MD_CTX *mctx)); /* 2335 */
+  void (*EVP_PKEY_meth_get_verifyctx)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pverifyctx_init)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx), int (**pverifyctx)(EVP_PKEY_CTX *ctx, const unsigned char *sig, int siglen, EVP_MD_CTX *mctx)); /* 2336 */
+  void (*EVP_PKEY_meth_get_encrypt)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pencrypt_init)(EVP_PKEY_CTX *ctx), int (**pencryptfn)(EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen)); /* 2337 */
+  void (*EVP_PKEY_meth_get_decrypt)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pdecrypt_init)(EVP_PKEY_CTX *ctx), int (**pdecrypt)(EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen)); /* 2338 */
+  void (*EVP_PKEY_meth_get_derive)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pderive_init)(EVP_PKEY_CTX *ctx), int (**pderive)(EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen)); /* 2339 */
+  void (*EVP_PKEY_meth_get_digestsign)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**digestsign)(EVP_MD_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2340 */
+  void (*EVP_PKEY_meth_get_digestverify)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**digestverify)(EVP_MD_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen)); /* 2341 */
+  void (*EVP_PKEY_meth_get_check)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pcheck)(EVP_PKEY *pkey)); /* 2342 */
+  void (*EVP_PKEY_meth_get_public_check)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**ppublic_check)(EVP_PKEY *pkey)); /* 2343 */
+  void (*EVP_PKEY_meth_get_param_check)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparam_check)(EVP_PKEY *pkey)); /* 2344 */
+  void (*EVP_PKEY_meth_get_digest_custom)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pdigest_custom)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx)); /* 2345 */
   APTR Reserved2346; /* 2346 */
   APTR Reserved2347; /* 2347 */
   const DH_METHOD *(*DH_builtin_method)(struct QuorixIFace *Self); /* 2348 */
