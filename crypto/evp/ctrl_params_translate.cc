@@ -124,8 +124,10 @@ int build_from_text(int state, const ctrl_translation *row, ctrl_translation_ctx
   if (KRVN_PARAM_allocate_from_text(ctx->params, settable, ctx->ctrl_str, value, static_cast<size_t>(ctx->p1),
                                     &found) == 0) {
     if (found == 0) {
+      // The value may be a password or key under a name this operation
+      // does not take: error queues end up in logs, so it is not shown.
       ERR_raise_data(ERR_LIB_EVP, EVP_R_COMMAND_NOT_SUPPORTED, "[action:%d, state:%d] name=%s, value=%s",
-                     ctx->action, state, ctx->caller_name, value);
+                     ctx->action, state, ctx->caller_name, "(not shown)");
       return -2;
     }
     return 0;

@@ -75,10 +75,11 @@ TEST_F(CtrlCases, TextControlsBecomeTypedParameters) {
 TEST_F(CtrlCases, TextControlWithoutRowOrSettableNameIsNotSupported) {
   // The derivation row of "dh_pad" does not fit a signature.
   rec::ProviderCtx pc(kDh, "DH", EVP_PKEY_OP_SIGN);
-  EXPECT_EQ(evp_pkey_ctx_ctrl_str_to_param(&pc.ctx, "dh_pad", "1"), -2);
+  EXPECT_EQ(evp_pkey_ctx_ctrl_str_to_param(&pc.ctx, "dh_pad", "s3cret"), -2);
   const LastError e = last_error();
   EXPECT_EQ(e.reason, EVP_R_COMMAND_NOT_SUPPORTED);
-  EXPECT_NE(e.data.find("name=dh_pad, value=1"), std::string::npos) << e.data;
+  EXPECT_NE(e.data.find("name=dh_pad, value=(not shown)"), std::string::npos) << e.data;
+  EXPECT_EQ(e.data.find("s3cret"), std::string::npos) << e.data;
   EXPECT_TRUE(rec::the().set.empty());
 
   // A settable name without a row is set as itself.
