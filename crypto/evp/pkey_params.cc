@@ -1,10 +1,13 @@
-// Changing a provider key by parameter name, one value or a whole array,
-// and the descriptions of what its key manager reads and takes.
+// A key by parameter name, one value or a whole array: read from provider
+// keys and, through the control translation, from legacy keys; changed on
+// provider keys; and the descriptions of what its key manager reads and
+// takes.
 #include <cstring>
 
 #include "runtime/runtime.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
+#include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
@@ -21,9 +24,87 @@ int set_one(EVP_PKEY *pkey, const KRVN_PARAM &param) {
   return EVP_PKEY_set_params(pkey, params);
 }
 
+// Reads one record; 1 only when the key answered and wrote the value.
+int get_one(const EVP_PKEY *pkey, KRVN_PARAM *param) {
+  KRVN_PARAM params[] = {*param, KRVN_PARAM_construct_end()};
+  const int ok = EVP_PKEY_get_params(pkey, params);
+  *param = params[0];
+  return ok != 0 && KRVN_PARAM_modified(&params[0]) != 0 ? 1 : 0;
+}
+
+// A text or octet string read into the caller's buffer, its length
+// reported when asked for; nothing is written past the buffer.
+int get_string(const EVP_PKEY *pkey, KRVN_PARAM param, size_t *out_len) {
+  if (get_one(pkey, &param) == 0) return 0;
+  if (out_len != nullptr) *out_len = param.return_size;
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
+
+int EVP_PKEY_get_params(const EVP_PKEY *pkey, KRVN_PARAM params[]) {
+  if (pkey != nullptr) {
+    if (pkey->keymgmt != nullptr && pkey->keydata != nullptr)
+      return evp_keymgmt_get_params(pkey->keymgmt, pkey->keydata, params) > 0 ? 1 : 0;
+    if (pkey->type != EVP_PKEY_NONE) return evp_pkey_get_params_to_ctrl(pkey, params) > 0 ? 1 : 0;
+  }
+  KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_INVALID_KEY, 0);
+}
+
+int EVP_PKEY_get_int_param(const EVP_PKEY *pkey, const char *key_name, int *out) {
+  if (key_name == nullptr) return 0;
+  KRVN_PARAM param = KRVN_PARAM_construct_int(key_name, out);
+  return get_one(pkey, &param);
+}
+
+int EVP_PKEY_get_size_t_param(const EVP_PKEY *pkey, const char *key_name, size_t *out) {
+  if (key_name == nullptr) return 0;
+  KRVN_PARAM param = KRVN_PARAM_construct_size_t(key_name, out);
+  return get_one(pkey, &param);
+}
+
+int EVP_PKEY_get_utf8_string_param(const EVP_PKEY *pkey, const char *key_name, char *str, size_t max_buf_sz,
+                                   size_t *out_len) {
+  if (key_name == nullptr) return 0;
+  size_t len = 0;
+  if (get_string(pkey, KRVN_PARAM_construct_utf8_string(key_name, str, max_buf_sz), &len) == 0) return 0;
+  if (out_len != nullptr) *out_len = len;
+  // No room left for the terminator.
+  if (len >= max_buf_sz) return 0;
+  if (str != nullptr) str[len] = '\0';
+  return 1;
+}
+
+int EVP_PKEY_get_octet_string_param(const EVP_PKEY *pkey, const char *key_name, unsigned char *buf,
+                                    size_t max_buf_sz, size_t *out_len) {
+  if (key_name == nullptr) return 0;
+  return get_string(pkey, KRVN_PARAM_construct_octet_string(key_name, buf, max_buf_sz), out_len);
+}
+
+int EVP_PKEY_get_bn_param(const EVP_PKEY *pkey, const char *key_name, BIGNUM **bn) {
+  if (key_name == nullptr || bn == nullptr) return 0;
+  unsigned char buffer[kMaxBnBytes] = {};
+  unsigned char *big = nullptr;
+  size_t big_sz = 0;
+  KRVN_PARAM param = KRVN_PARAM_construct_BN(key_name, buffer, sizeof buffer);
+  int ret = get_one(pkey, &param);
+  // A value longer than the local buffer reports its size: ask again.
+  if (ret == 0 && param.return_size != KRVN_PARAM_NOT_MODIFIED && param.return_size > sizeof buffer) {
+    big_sz = param.return_size;
+    big = static_cast<unsigned char *>(KRVN_zalloc(static_cast<uint32_t>(big_sz)));
+    if (big != nullptr) {
+      param = KRVN_PARAM_construct_BN(key_name, big, big_sz);
+      ret = get_one(pkey, &param);
+    }
+  }
+  if (ret != 0) ret = KRVN_PARAM_get_BN(&param, bn);
+  // Either buffer may hold a private exponent, written or half-written.
+  KORVANE_cleanse(buffer, sizeof buffer);
+  KRVN_clear_free(big, big_sz);
+  return ret;
+}
 
 int EVP_PKEY_set_params(EVP_PKEY *pkey, KRVN_PARAM *params) {
   // Legacy keys are not changed by parameters.

@@ -2424,12 +2424,12 @@ struct QuorixIFace {
   void (*DES_string_to_2keys)(struct QuorixIFace *Self, const char *str, DES_cblock *key1, DES_cblock *key2); /* 2308 */
   void (*DES_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int32_t *num, int enc); /* 2309 */
   void (*DES_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec, int32_t *num); /* 2310 */
-  APTR Reserved2311; /* 2311 */
-  APTR Reserved2312; /* 2312 */
-  APTR Reserved2313; /* 2313 */
-  APTR Reserved2314; /* 2314 */
-  APTR Reserved2315; /* 2315 */
-  APTR Reserved2316; /* 2316 */
+  int (*EVP_PKEY_get_params)(struct QuorixIFace *Self, const EVP_PKEY *pkey, KRVN_PARAM params[]); /* 2311 */
+  int (*EVP_PKEY_get_int_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, int *out); /* 2312 */
+  int (*EVP_PKEY_get_size_t_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, size_t *out); /* 2313 */
+  int (*EVP_PKEY_get_bn_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, BIGNUM **bn); /* 2314 */
+  int (*EVP_PKEY_get_utf8_string_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, char *str, size_t max_buf_sz, size_t *out_len); /* 2315 */
+  int (*EVP_PKEY_get_octet_string_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, unsigned char *buf, size_t max_buf_sz, size_t *out_len); /* 2316 */
   APTR Reserved2317; /* 2317 */
   APTR Reserved2318; /* 2318 */
   APTR Reserved2319; /* 2319 */

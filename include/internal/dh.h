@@ -55,6 +55,11 @@ void krvn_dh_set0_libctx(DH *dh, KRVN_LIB_CTX *libctx);
 // A key from PKCS#8 private-key information; its public value is computed.
 DH *krvn_dh_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);
 
+// Parameter-generation types: the name of a type number, and the number of
+// a name (exact) for a flavour (0 DH, DH_FLAG_TYPE_DHX), -1 for none.
+const char *krvn_dh_gen_type_id2name(int id);
+int krvn_dh_gen_type_name2id(const char *name, int flavour);
+
 // The built-in method's shared secret: as long as p in bytes, 0 for a
 // modulus below the minimum, -1 on any other failure.
 int krvn_dh_compute_key(unsigned char *key, const BIGNUM *pub_key, DH *dh);

@@ -971,6 +971,17 @@ int EVP_PKEY_CTX_get1_id_len(EVP_PKEY_CTX *ctx, size_t *id_len);
 
 /* ---- the control-to-parameter bridge ---- */
 
+/* Reading a key by parameter name: provider keys through their key
+ * manager, legacy keys from their key structure. */
+int EVP_PKEY_get_params(const EVP_PKEY *pkey, KRVN_PARAM params[]);
+int EVP_PKEY_get_int_param(const EVP_PKEY *pkey, const char *key_name, int *out);
+int EVP_PKEY_get_size_t_param(const EVP_PKEY *pkey, const char *key_name, size_t *out);
+int EVP_PKEY_get_bn_param(const EVP_PKEY *pkey, const char *key_name, BIGNUM **bn);
+int EVP_PKEY_get_utf8_string_param(const EVP_PKEY *pkey, const char *key_name, char *str, size_t max_buf_sz,
+                                   size_t *out_len);
+int EVP_PKEY_get_octet_string_param(const EVP_PKEY *pkey, const char *key_name, unsigned char *buf,
+                                    size_t max_buf_sz, size_t *out_len);
+
 /* ---- typed key-context setters ---- */
 
 /* Numbered controls of the generic key-context settings (the integer and

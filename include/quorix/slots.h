@@ -1598,6 +1598,12 @@
 #define QUORIX_SLOT_DES_string_to_2keys 2308
 #define QUORIX_SLOT_DES_cfb64_encrypt 2309
 #define QUORIX_SLOT_DES_ofb64_encrypt 2310
+#define QUORIX_SLOT_EVP_PKEY_get_params 2311
+#define QUORIX_SLOT_EVP_PKEY_get_int_param 2312
+#define QUORIX_SLOT_EVP_PKEY_get_size_t_param 2313
+#define QUORIX_SLOT_EVP_PKEY_get_bn_param 2314
+#define QUORIX_SLOT_EVP_PKEY_get_utf8_string_param 2315
+#define QUORIX_SLOT_EVP_PKEY_get_octet_string_param 2316
 #define QUORIX_SLOT_DH_builtin_method 2348
 #define QUORIX_SLOT_DH_set_default_method 2349
 #define QUORIX_SLOT_DH_get_default_method 2350
