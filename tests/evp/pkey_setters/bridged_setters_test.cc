@@ -16,16 +16,8 @@
 
 namespace {
 
-using setters::Ctrl;
-using setters::LegacyCtx;
-using setters::ProviderCtx;
-using setters::Rec;
-using setters::rec_int;
-using setters::rec_text;
-using setters::Store;
+using namespace setters;
 
-constexpr int kParamgen = EVP_PKEY_OP_PARAMGEN, kKeygen = EVP_PKEY_OP_KEYGEN, kDerive = EVP_PKEY_OP_DERIVE;
-constexpr uint32_t kUtf8 = KRVN_PARAM_UTF8_STRING;
 
 struct ToControl {
   const char *what;
