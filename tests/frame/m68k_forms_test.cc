@@ -17,6 +17,7 @@
 #include "include/korvane/init.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rand.h"
+#include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 #include "include/quorix/slots.h"
@@ -36,7 +37,8 @@ const std::set<std::string> kTested = {
     "ASN1_INTEGER_set_uint64", "ASN1_ENUMERATED_set_int64", "KRVN_PARAM_set_int64",
     "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
     "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double", "RAND_add",
-    "EVP_PKEY_CTX_ctrl_uint64"};
+    "EVP_PKEY_CTX_ctrl_uint64", "EVP_PKEY_CTX_set_scrypt_N", "EVP_PKEY_CTX_set_scrypt_r",
+    "EVP_PKEY_CTX_set_scrypt_p", "EVP_PKEY_CTX_set_scrypt_maxmem_bytes"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -316,6 +318,40 @@ TEST_F(WideSlots, KeyContextControlsGetTheWholeValue) {
   g_ctrl_value = 0;
   EXPECT_EQ(NATIVE(EVP_PKEY_CTX_ctrl_uint64, ctx, -1, -1, 5, 0x8000000100000002u), 1);
   EXPECT_EQ(g_ctrl_value, 0x8000000100000002u);
+  NATIVE(EVP_PKEY_CTX_free, ctx);
+  EXPECT_EQ(NATIVE(EVP_PKEY_meth_remove, m), 1);
+  NATIVE(EVP_PKEY_meth_free, m);
+}
+
+// The scrypt cost setters hand a legacy method a pointer to the whole
+// value, one cost per control.
+uint64_t g_scrypt_cost[4];
+int record_scrypt_cost(EVP_PKEY_CTX *, int cmd, int, void *p2) {
+  if (cmd < EVP_PKEY_CTRL_SCRYPT_N || cmd > EVP_PKEY_CTRL_SCRYPT_MAXMEM_BYTES || p2 == nullptr) return 0;
+  std::memcpy(&g_scrypt_cost[cmd - EVP_PKEY_CTRL_SCRYPT_N], p2, sizeof(uint64_t));
+  return 1;
+}
+
+TEST_F(WideSlots, ScryptCostsReachTheMethodWhole) {
+  constexpr int kScrypt = 973;
+  EVP_PKEY_METHOD *m = NATIVE(EVP_PKEY_meth_new, kScrypt, 0);
+  ASSERT_NE(m, nullptr);
+  NATIVE(EVP_PKEY_meth_set_ctrl, m, record_scrypt_cost, nullptr);
+  ASSERT_EQ(NATIVE(EVP_PKEY_meth_add0, m), 1);
+  EVP_PKEY_CTX *ctx = NATIVE(EVP_PKEY_CTX_new_id, kScrypt, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  // The setters take derivations only; this build has no derive init yet.
+  ctx->operation = EVP_PKEY_OP_DERIVE;
+  const uint64_t v = 0x8000000100000002u;
+  Regs68k n, r, p, maxmem;
+  EXPECT_EQ(M68K(EVP_PKEY_CTX_set_scrypt_N, n.ptr(ctx).pair(v)).d0(), 1);
+  EXPECT_EQ(M68K(EVP_PKEY_CTX_set_scrypt_r, r.ptr(ctx).pair(v + 1)).d0(), 1);
+  EXPECT_EQ(M68K(EVP_PKEY_CTX_set_scrypt_p, p.ptr(ctx).pair(v + 2)).d0(), 1);
+  EXPECT_EQ(M68K(EVP_PKEY_CTX_set_scrypt_maxmem_bytes, maxmem.ptr(ctx).pair(v + 3)).d0(), 1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(g_scrypt_cost[i], v + static_cast<uint64_t>(i)) << i;
+  EXPECT_EQ(NATIVE(EVP_PKEY_CTX_set_scrypt_N, ctx, v + 9), 1);
+  EXPECT_EQ(g_scrypt_cost[0], v + 9);
+  ctx->operation = EVP_PKEY_OP_UNDEFINED;
   NATIVE(EVP_PKEY_CTX_free, ctx);
   EXPECT_EQ(NATIVE(EVP_PKEY_meth_remove, m), 1);
   NATIVE(EVP_PKEY_meth_free, m);
