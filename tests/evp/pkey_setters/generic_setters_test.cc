@@ -14,13 +14,7 @@
 
 namespace {
 
-using setters::Ctrl;
-using setters::LegacyCtx;
-using setters::ProviderCtx;
-using setters::Rec;
-using setters::rec_int;
-using setters::rec_text;
-using setters::Store;
+using namespace setters;
 
 const unsigned char kBytes[] = {'a', 'b', 'c'};
 const char kPass[] = "pw";
@@ -39,9 +33,6 @@ struct SetCase {
   Ctrl ctrl;  // the control of the legacy path; kAnyPointer: any non-null p2
 };
 
-constexpr int kDerive = EVP_PKEY_OP_DERIVE, kSign = EVP_PKEY_OP_SIGN, kKeygen = EVP_PKEY_OP_KEYGEN;
-constexpr uint32_t kOct = KRVN_PARAM_OCTET_STRING, kUtf8 = KRVN_PARAM_UTF8_STRING;
-constexpr uint32_t kUint = KRVN_PARAM_UNSIGNED_INTEGER, kInt = KRVN_PARAM_INTEGER;
 void *const kB = const_cast<unsigned char *>(kBytes);
 // Stand-ins for the digest and its name, which the table cannot ask for
 // before the program runs.
@@ -57,28 +48,28 @@ const SetCase kSetCases[] = {
     {"mac key", "HMAC", EVP_PKEY_HMAC, kKeygen, kDerive,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_mac_key(c, kBytes, 3); }, rec_text("priv", kOct, "abc"),
      {6, 3, kB, 0}},
-    {"scrypt salt", "SCRYPT", setters::kScrypt, kDerive, kSign,
+    {"scrypt salt", "SCRYPT", kScrypt, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set1_scrypt_salt(c, kBytes, 3); }, rec_text("salt", kOct, "abc"),
      {4105, 3, kB, 0}},
-    {"pbe pass", "SCRYPT", setters::kScrypt, kDerive, kSign,
+    {"pbe pass", "SCRYPT", kScrypt, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set1_pbe_pass(c, kPass, 2); }, rec_text("pass", kOct, "pw"),
      {4104, 2, const_cast<char *>(kPass), 0}},
-    {"hkdf key", "HKDF", setters::kHkdf, kDerive, kSign,
+    {"hkdf key", "HKDF", kHkdf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set1_hkdf_key(c, kBytes, 3); }, rec_text("key", kOct, "abc"),
      {4101, 3, kB, 0}},
-    {"hkdf salt", "HKDF", setters::kHkdf, kDerive, kSign,
+    {"hkdf salt", "HKDF", kHkdf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set1_hkdf_salt(c, kBytes, 2); }, rec_text("salt", kOct, "ab"),
      {4100, 2, kB, 0}},
-    {"prf seed", "TLS1-PRF", setters::kTls1Prf, kDerive, kSign,
+    {"prf seed", "TLS1-PRF", kTls1Prf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_add1_tls1_prf_seed(c, kBytes, 3); }, rec_text("seed", kOct, "abc"),
      {4098, 3, kB, 0}},
-    {"prf secret", "TLS1-PRF", setters::kTls1Prf, kDerive, kSign,
+    {"prf secret", "TLS1-PRF", kTls1Prf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set1_tls1_prf_secret(c, kBytes, 1); }, rec_text("secret", kOct, "a"),
      {4097, 1, kB, 0}},
-    {"hkdf md", "HKDF", setters::kHkdf, kDerive, kSign,
+    {"hkdf md", "HKDF", kHkdf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_hkdf_md(c, EVP_sha256()); }, rec_text("digest", kUtf8, kMdName),
      {4099, 0, kMd, 0}},
-    {"prf md", "TLS1-PRF", setters::kTls1Prf, kDerive, kSign,
+    {"prf md", "TLS1-PRF", kTls1Prf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_tls1_prf_md(c, EVP_sha256()); },
      rec_text("digest", kUtf8, kMdName), {4096, 0, kMd, 0}},
     {"signature md", "RSA", EVP_PKEY_RSA, kSign, kDerive,
@@ -87,19 +78,19 @@ const SetCase kSetCases[] = {
     {"no signature md", "RSA", EVP_PKEY_RSA, EVP_PKEY_OP_VERIFYMSG, kDerive,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_signature_md(c, nullptr); }, rec_text("digest", kUtf8, ""),
      {1, 0, nullptr, 0}},
-    {"scrypt N", "SCRYPT", setters::kScrypt, kDerive, kSign,
+    {"scrypt N", "SCRYPT", kScrypt, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_scrypt_N(c, kBig); }, rec_int("n", kUint, kBig),
      {4106, 0, kAnyPointer, kBig}},
-    {"scrypt r", "SCRYPT", setters::kScrypt, kDerive, kSign,
+    {"scrypt r", "SCRYPT", kScrypt, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_scrypt_r(c, 8); }, rec_int("r", kUint, 8), {4107, 0, kAnyPointer, 8}},
-    {"scrypt p", "SCRYPT", setters::kScrypt, kDerive, kSign,
+    {"scrypt p", "SCRYPT", kScrypt, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_scrypt_p(c, 3); }, rec_int("p", kUint, 3), {4108, 0, kAnyPointer, 3}},
-    {"scrypt maxmem", "SCRYPT", setters::kScrypt, kDerive, kSign,
+    {"scrypt maxmem", "SCRYPT", kScrypt, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_scrypt_maxmem_bytes(c, kBig); },
      rec_int("maxmem_bytes", kUint, kBig), {4109, 0, kAnyPointer, kBig}},
-    {"hkdf mode", "HKDF", setters::kHkdf, kDerive, kSign,
+    {"hkdf mode", "HKDF", kHkdf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_hkdf_mode(c, 2); }, rec_int("mode", kInt, 2), {4103, 2, nullptr, 0}},
-    {"info append", "HKDF", setters::kHkdf, kDerive, kSign,
+    {"info append", "HKDF", kHkdf, kDerive, kSign,
      [](EVP_PKEY_CTX *c) { return evp_pkey_ctx_add1_octet_string(c, kBytes, 3); }, rec_text("info", kOct, "abc"),
      {4102, 3, kB, 0}},
 };
@@ -178,7 +169,7 @@ TEST_F(TypedSetters, BadValuesFailOnTheProviderPathAndPassToALegacyMethod) {
   EXPECT_TRUE(store.sets.empty());
 
   // A legacy method judges its own arguments.
-  LegacyCtx legacy(setters::kHkdf, kDerive);
+  LegacyCtx legacy(kHkdf, kDerive);
   EXPECT_EQ(EVP_PKEY_CTX_set_hkdf_mode(legacy.get(), -1), 1);
   EXPECT_EQ(EVP_PKEY_CTX_set1_hkdf_salt(legacy.get(), kBytes, -1), 1);
   ASSERT_EQ(LegacyCtx::calls.size(), 2u);
@@ -229,7 +220,7 @@ TEST_F(TypedSetters, InfoAppendsWhereTheOperationReadsInfoBack) {
 }
 
 TEST_F(TypedSetters, InfoIsReplacedWhereTheOperationCannotReadItBack) {
-  store.gettable = setters::list_of({"digest"});
+  store.gettable = list_of({"digest"});
   ProviderCtx ctx("HKDF", kDerive, &store);
   for (const char *piece : {"ab", "cd", "ef"}) ASSERT_EQ(append(ctx.get(), piece), 1);
   EXPECT_EQ(store.values["info"].bytes, "ef");
@@ -253,7 +244,7 @@ TEST_F(TypedSetters, InfoThatCannotBeReadBackIsLeftAsItWas) {
 }
 
 TEST_F(TypedSetters, LegacyInfoAppendsAreTheMethodsOwn) {
-  LegacyCtx ctx(setters::kHkdf, kDerive);
+  LegacyCtx ctx(kHkdf, kDerive);
   for (const char *piece : {"ab", "cd"}) ASSERT_EQ(append(ctx.get(), piece), 1);
   ASSERT_EQ(LegacyCtx::calls.size(), 2u);
   EXPECT_EQ(LegacyCtx::calls[1].cmd, EVP_PKEY_CTRL_HKDF_INFO);

@@ -22,18 +22,8 @@
 
 namespace {
 
-using setters::Ctrl;
-using setters::LegacyCtx;
-using setters::ProviderCtx;
-using setters::Rec;
-using setters::rec_int;
-using setters::rec_text;
-using setters::Store;
+using namespace setters;
 
-constexpr int kParamgen = EVP_PKEY_OP_PARAMGEN, kKeygen = EVP_PKEY_OP_KEYGEN, kDerive = EVP_PKEY_OP_DERIVE;
-constexpr int kSign = EVP_PKEY_OP_SIGN, kEncrypt = EVP_PKEY_OP_ENCRYPT, kDecrypt = EVP_PKEY_OP_DECRYPT;
-constexpr uint32_t kOct = KRVN_PARAM_OCTET_STRING, kUtf8 = KRVN_PARAM_UTF8_STRING;
-constexpr uint32_t kUint = KRVN_PARAM_UNSIGNED_INTEGER, kInt = KRVN_PARAM_INTEGER;
 const unsigned char kSeed[] = {'s', 'e', 'e', 'd'};
 
 struct ParamCase {
@@ -151,7 +141,7 @@ TEST_P(ParamCases, LegacyMethodOfAnotherKeyTypeIsRefusedQuietly) {
 TEST_P(ParamCases, OperationThatDoesNotListTheNameIsNotSupported) {
   const ParamCase &c = GetParam();
   Store store;
-  store.settable = setters::list_of({"unrelated"});
+  store.settable = list_of({"unrelated"});
   ProviderCtx ctx(c.keytype, c.op, &store);
   // DSA's setters hand their records over plainly; the rest strictly.
   const bool plain = std::string(c.keytype) == "DSA";
@@ -310,7 +300,7 @@ TEST_F(ModuleSetters, ValuesOutOfRangeAreRefusedWithoutARecord) {
 }
 
 TEST_F(ModuleSetters, UnlistedValuesAreRecordedAsNotSupported) {
-  store.settable = setters::list_of({"pad"});
+  store.settable = list_of({"pad"});
   ProviderCtx derive("DHX", kDerive, &store);
   EXPECT_EQ(EVP_PKEY_CTX_set_dh_kdf_outlen(derive.get(), 16), -2);
   EXPECT_EQ(error_funcs(), std::vector<std::string>{"EVP_PKEY_CTX_set_dh_kdf_outlen"});
@@ -379,7 +369,7 @@ TEST_F(ModuleSetters, GettersAnswerWhatTheOperationHolds) {
 }
 
 TEST_F(ModuleSetters, GettersOfUnlistedNamesDifferBetweenDhAndEc) {
-  store.gettable = setters::list_of({"digest"});
+  store.gettable = list_of({"digest"});
   ProviderCtx derive("DHX", kDerive, &store);
   int len = 0;
   unsigned char *ukm = nullptr;

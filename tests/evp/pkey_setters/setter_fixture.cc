@@ -80,7 +80,7 @@ const KRVN_PARAM *every_name() {
       list_of({"priv", "salt", "pass", "key", "seed", "secret", "digest", "n", "r", "p", "maxmem_bytes", "mode", "info",
                "safeprime-generator", "gindex", "pbits", "qbits", "pad", "kdf-outlen", "kdf-ukm", "type", "properties",
                "ecdh-cofactor-mode", "mgf1-digest", "mgf1-properties", "digest-props", "oaep-label", "bits", "primes",
-               "saltlen"});
+               "saltlen", "pad-mode", "encoding", "group", "kdf-type", "kdf-digest", "e"});
   return list;
 }
 
@@ -219,24 +219,3 @@ LegacyCtx::~LegacyCtx() {
 
 }  // namespace setters
 
-// The control-to-parameter bridge lives in its own module; these stand in
-// for it only while it is absent from the archive. The setters' tests keep
-// each path on its own side of the bridge, so none is meant to reach them.
-extern "C" {
-__attribute__((weak)) int evp_pkey_ctx_ctrl_to_param(EVP_PKEY_CTX *, int, int, int, int, void *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-__attribute__((weak)) int evp_pkey_ctx_ctrl_str_to_param(EVP_PKEY_CTX *, const char *, const char *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-__attribute__((weak)) int evp_pkey_ctx_set_params_to_ctrl(EVP_PKEY_CTX *, const KRVN_PARAM *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-__attribute__((weak)) int evp_pkey_ctx_get_params_to_ctrl(EVP_PKEY_CTX *, KRVN_PARAM *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-}

@@ -29,6 +29,12 @@ constexpr int kTls1Prf = 1021;
 constexpr int kHkdf = 1036;
 constexpr int kScrypt = 973;
 
+// Short names for the operations and record types the tables use.
+constexpr int kParamgen = EVP_PKEY_OP_PARAMGEN, kKeygen = EVP_PKEY_OP_KEYGEN, kDerive = EVP_PKEY_OP_DERIVE;
+constexpr int kSign = EVP_PKEY_OP_SIGN, kEncrypt = EVP_PKEY_OP_ENCRYPT, kDecrypt = EVP_PKEY_OP_DECRYPT;
+constexpr uint32_t kOct = KRVN_PARAM_OCTET_STRING, kUtf8 = KRVN_PARAM_UTF8_STRING;
+constexpr uint32_t kUint = KRVN_PARAM_UNSIGNED_INTEGER, kInt = KRVN_PARAM_INTEGER;
+
 // One received record: integers read as 64-bit values, strings and octets
 // as their bytes.
 struct Rec {
