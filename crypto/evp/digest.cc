@@ -1,6 +1,8 @@
 // Digest contexts: initialisation onto a provider implementation or onto a
 // record's own functions, update, the finals, copy and release, parameter
-// passing and the one-shots.
+// passing, the one-shots, and the key context a context carries for a
+// signature (duplicated with it, released with it unless its attacher
+// keeps it).
 //
 // A built-in record names an algorithm; computing with it means fetching
 // the provider implementation of that name, unless the caller forces the
@@ -17,8 +19,11 @@
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
+#include "include/internal/evp_pkey_ctx.h"
+#include "include/internal/owned.h"
 #include "include/internal/provider.h"
 #include "include/internal/provider_walk.h"
+#include "include/korvane/asn1.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
@@ -140,8 +145,26 @@ int init_provider_path(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM par
   return bind_provider(ctx, type, params);
 }
 
-// The legacy init of the digest in use, unless the caller initialises it.
+// A key context that a provider's signature does not run is told that a
+// digest starts on the legacy path, so its method can hook that digest
+// context. Not offering the control is no failure, and leaves no error.
+int tell_pkey_ctx(EVP_MD_CTX *ctx) {
+  EVP_PKEY_CTX *pctx = ctx->pctx;
+  if (pctx == nullptr || (krvn_pkey_op_is_sig(pctx->operation) && pctx->op.method != nullptr)) return 1;
+  ERR_set_mark();
+  const int ret = EVP_PKEY_CTX_ctrl(pctx, -1, KRVN_PKEY_OP_TYPE_SIG, EVP_PKEY_CTRL_DIGESTINIT, 0, ctx);
+  if (ret == -2) {
+    ERR_pop_to_mark();
+    return 1;
+  }
+  ERR_clear_last_mark();
+  return ret > 0 ? 1 : 0;
+}
+
+// The key context's hook, then the legacy init of the digest in use
+// unless the caller initialises it.
 int run_legacy_init(EVP_MD_CTX *ctx) {
+  if (tell_pkey_ctx(ctx) == 0) return 0;
   if ((ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) != 0) return 1;
   return ctx->digest->init != nullptr ? krvn_call(ctx->digest->init, ctx) : 0;
 }
@@ -212,12 +235,12 @@ int final_size(const EVP_MD_CTX *ctx) {
 // Copies every field of src over dst.
 void copy_fields(EVP_MD_CTX *dst, const EVP_MD_CTX *src) { std::memcpy(dst, src, sizeof *dst); }
 
-// The key context of a copy: the copy owns a duplicate. Key contexts are
-// not built yet, so nothing can be duplicated.
+// The key context of a copy: a duplicate the copy owns, whoever owns the
+// source's. False when the source has one that cannot be duplicated.
 bool dup_pkey_ctx(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
   out->flags &= ~static_cast<uint32_t>(EVP_MD_CTX_FLAG_KEEP_PKEY_CTX);
-  out->pctx = nullptr;
-  return in->pctx == nullptr;
+  out->pctx = in->pctx != nullptr ? EVP_PKEY_CTX_dup(in->pctx) : nullptr;
+  return in->pctx == nullptr || out->pctx != nullptr;
 }
 
 int copy_provider_or_empty(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
@@ -374,9 +397,7 @@ void evp_md_ctx_clear_digest(EVP_MD_CTX *ctx, int force, int keep_fetched) {
 
 int EVP_MD_CTX_reset(EVP_MD_CTX *ctx) {
   if (ctx == nullptr) return 1;
-  // An owned key context would be freed here; key contexts can only be
-  // attached (and kept by their owner) until the key subsystem exists.
-  ctx->pctx = nullptr;
+  EVP_MD_CTX_set_pkey_ctx(ctx, nullptr);
   evp_md_ctx_clear_digest(ctx, 0, 0);
   krvn::cleanse_object(ctx);
   return 1;
@@ -476,7 +497,7 @@ int EVP_MD_CTX_copy_ex(EVP_MD_CTX *out, const EVP_MD_CTX *in) {
   if (!on_provider_path(in)) return copy_legacy(out, in);
 
   KRVN_RAISE_RETURN_IF(in->digest->dupctx == nullptr, ERR_LIB_EVP, EVP_R_NOT_ABLE_TO_COPY_CTX, 0);
-  out->pctx = nullptr;
+  EVP_MD_CTX_set_pkey_ctx(out, nullptr);
   evp_md_ctx_clear_digest(out, 0, 1);
   const bool other_fetched = out->fetched_digest != in->fetched_digest;
   if (other_fetched) replace_fetched(out, nullptr);
@@ -503,6 +524,16 @@ EVP_MD_CTX *EVP_MD_CTX_dup(const EVP_MD_CTX *in) {
     out = nullptr;
   }
   return out;
+}
+
+EVP_MD_CTX *evp_md_ctx_new_ex(EVP_PKEY *pkey, const ASN1_OCTET_STRING *id, KRVN_LIB_CTX *libctx, const char *propq) {
+  krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
+  krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free> pctx(ctx ? EVP_PKEY_CTX_new_from_pkey(libctx, pkey, propq) : nullptr);
+  KRVN_RAISE_RETURN_IF(!pctx, ERR_LIB_ASN1, ERR_R_EVP_LIB, nullptr);
+  if (id != nullptr && EVP_PKEY_CTX_set1_id(pctx.get(), id->data, id->length) <= 0) return nullptr;
+  // Attached, not owned: the caller frees the key context itself.
+  EVP_MD_CTX_set_pkey_ctx(ctx.get(), pctx.release());
+  return ctx.release();
 }
 
 int EVP_MD_CTX_set_params(EVP_MD_CTX *ctx, const KRVN_PARAM params[]) {

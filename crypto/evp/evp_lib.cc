@@ -75,8 +75,9 @@ EVP_MD *EVP_MD_CTX_get1_md(EVP_MD_CTX *ctx) {
 EVP_PKEY_CTX *EVP_MD_CTX_get_pkey_ctx(const EVP_MD_CTX *ctx) { return ctx->pctx; }
 
 void EVP_MD_CTX_set_pkey_ctx(EVP_MD_CTX *ctx, EVP_PKEY_CTX *pctx) {
-  // A key context the digest context owns is freed by the key subsystem's
-  // free, which comes with that subsystem; until then none can be owned.
+  // A key context the digest context owns (a copy's duplicate) goes with
+  // the new one, unless it is the new one: then its attacher takes it over.
+  if ((ctx->flags & EVP_MD_CTX_FLAG_KEEP_PKEY_CTX) == 0 && ctx->pctx != pctx) EVP_PKEY_CTX_free(ctx->pctx);
   ctx->pctx = pctx;
   if (pctx != nullptr)
     ctx->flags |= EVP_MD_CTX_FLAG_KEEP_PKEY_CTX;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/korvane/asn1.h"
 #include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/evp.h"
@@ -80,6 +81,12 @@ int evp_md_init_internal(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM p
 int evp_md_ctx_free_algctx(EVP_MD_CTX *ctx);
 void evp_md_ctx_clear_digest(EVP_MD_CTX *ctx, int force, int keep_fetched);
 int evp_md_get_number(const EVP_MD *md);
+
+// A new digest context with a key context for pkey attached, its
+// distinguishing identifier set when id is given; null on failure. The
+// caller frees that key context itself.
+EVP_MD_CTX *evp_md_ctx_new_ex(EVP_PKEY *pkey, const ASN1_OCTET_STRING *id, KRVN_LIB_CTX *libctx,
+                              const char *propq);
 
 // The provider parameter calls: 0 for no digest, -1 for a record without
 // provider, an error and 0 for a provider without the function.

@@ -931,6 +931,10 @@ typedef int EVP_PKEY_gen_cb(EVP_PKEY_CTX *ctx);
 #define EVP_PKEY_CTRL_GET1_ID 16
 #define EVP_PKEY_CTRL_GET1_ID_LEN 17
 
+/* Sent to a key context's legacy method when a digest context it is
+ * attached to starts on the legacy path; the digest context is p2. */
+#define EVP_PKEY_CTRL_DIGESTINIT 7
+
 EVP_PKEY_CTX *EVP_PKEY_CTX_new(EVP_PKEY *pkey, ENGINE *e);
 EVP_PKEY_CTX *EVP_PKEY_CTX_new_id(int id, ENGINE *e);
 EVP_PKEY_CTX *EVP_PKEY_CTX_new_from_name(KRVN_LIB_CTX *libctx, const char *name, const char *propquery);
