@@ -3,7 +3,6 @@
 // digest context made for a key.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
