@@ -3155,18 +3155,18 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_seed_cfb128)(struct QuorixIFace *Self); /* 3039 */
   int (*AES_unwrap_key)(struct QuorixIFace *Self, AES_KEY *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, unsigned int inlen); /* 3040 */
   int (*AES_wrap_key)(struct QuorixIFace *Self, AES_KEY *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, unsigned int inlen); /* 3041 */
-  APTR Reserved3042; /* 3042 */
-  APTR Reserved3043; /* 3043 */
-  APTR Reserved3044; /* 3044 */
-  APTR Reserved3045; /* 3045 */
-  APTR Reserved3046; /* 3046 */
-  APTR Reserved3047; /* 3047 */
-  APTR Reserved3048; /* 3048 */
-  APTR Reserved3049; /* 3049 */
-  APTR Reserved3050; /* 3050 */
-  APTR Reserved3051; /* 3051 */
-  APTR Reserved3052; /* 3052 */
-  APTR Reserved3053; /* 3053 */
+  const struct rsa_st *(*EVP_PKEY_get0_RSA)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3042 */
+  struct rsa_st *(*EVP_PKEY_get1_RSA)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3043 */
+  int (*EVP_PKEY_set1_RSA)(struct QuorixIFace *Self, EVP_PKEY *pkey, struct rsa_st *key); /* 3044 */
+  const struct dsa_st *(*EVP_PKEY_get0_DSA)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3045 */
+  struct dsa_st *(*EVP_PKEY_get1_DSA)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3046 */
+  int (*EVP_PKEY_set1_DSA)(struct QuorixIFace *Self, EVP_PKEY *pkey, struct dsa_st *key); /* 3047 */
+  const struct dh_st *(*EVP_PKEY_get0_DH)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3048 */
+  struct dh_st *(*EVP_PKEY_get1_DH)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3049 */
+  int (*EVP_PKEY_set1_DH)(struct QuorixIFace *Self, EVP_PKEY *pkey, struct dh_st *key); /* 3050 */
+  const struct ec_key_st *(*EVP_PKEY_get0_EC_KEY)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3051 */
+  struct ec_key_st *(*EVP_PKEY_get1_EC_KEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3052 */
+  int (*EVP_PKEY_set1_EC_KEY)(struct QuorixIFace *Self, EVP_PKEY *pkey, struct ec_key_st *key); /* 3053 */
   APTR Reserved3054; /* 3054 */
   APTR Reserved3055; /* 3055 */
   APTR Reserved3056; /* 3056 */

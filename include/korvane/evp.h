@@ -1017,6 +1017,28 @@ EVP_PKEY *EVP_PKEY_new_CMAC_key(ENGINE *e, const unsigned char *priv, size_t len
 size_t EVP_PKEY_get1_encoded_public_key(EVP_PKEY *pkey, unsigned char **ppub);
 int EVP_PKEY_set1_encoded_public_key(EVP_PKEY *pkey, const unsigned char *pub, size_t publen);
 
+/* ---- legacy key accessors ---- */
+
+/* A key's legacy key of one type (a provider key's is its legacy copy,
+ * made on first use and kept): get0 lends it, get1 adds a reference the
+ * caller frees. The wrong type gives NULL and "expecting a(n) ... key";
+ * RSA accepts RSA-PSS keys, DH accepts X9.42 DH keys, EC accepts SM2
+ * keys. set1 assigns the key with a reference of the key object's own:
+ * EC keys on the SM2 curve become SM2 keys, DH keys with a subgroup order
+ * outside the named safe-prime groups X9.42 DH keys. */
+const struct rsa_st *EVP_PKEY_get0_RSA(const EVP_PKEY *pkey);
+struct rsa_st *EVP_PKEY_get1_RSA(EVP_PKEY *pkey);
+int EVP_PKEY_set1_RSA(EVP_PKEY *pkey, struct rsa_st *key);
+const struct dsa_st *EVP_PKEY_get0_DSA(const EVP_PKEY *pkey);
+struct dsa_st *EVP_PKEY_get1_DSA(EVP_PKEY *pkey);
+int EVP_PKEY_set1_DSA(EVP_PKEY *pkey, struct dsa_st *key);
+const struct dh_st *EVP_PKEY_get0_DH(const EVP_PKEY *pkey);
+struct dh_st *EVP_PKEY_get1_DH(EVP_PKEY *pkey);
+int EVP_PKEY_set1_DH(EVP_PKEY *pkey, struct dh_st *key);
+const struct ec_key_st *EVP_PKEY_get0_EC_KEY(const EVP_PKEY *pkey);
+struct ec_key_st *EVP_PKEY_get1_EC_KEY(EVP_PKEY *pkey);
+int EVP_PKEY_set1_EC_KEY(EVP_PKEY *pkey, struct ec_key_st *key);
+
 /* ---- the control-to-parameter bridge ---- */
 
 /* Reading a key by parameter name: provider keys through their key
