@@ -53,7 +53,8 @@ struct op_method_family {
   static void free(void *m) { krvn_pkey_op_method_free(static_cast<M *>(m)); }
 
   static M *fetch(KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties) {
-    return static_cast<M *>(evp_generic_fetch(libctx, OperationId, algorithm, properties, from_algorithm, up_ref, free));
+    return static_cast<M *>(
+        evp_generic_fetch(libctx, OperationId, algorithm, properties, from_algorithm, up_ref, free));
   }
   static M *fetch_from_prov(KRVN_PROVIDER *prov, const char *name, const char *properties) {
     return static_cast<M *>(
