@@ -2339,27 +2339,27 @@ struct QuorixIFace {
   EVP_PKEY *(*EVP_PKEY_new_CMAC_key)(struct QuorixIFace *Self, ENGINE *e, const unsigned char *priv, size_t len, const EVP_CIPHER *cipher); /* 2223 */
   size_t (*EVP_PKEY_get1_encoded_public_key)(struct QuorixIFace *Self, EVP_PKEY *pkey, unsigned char **ppub); /* 2224 */
   int (*EVP_PKEY_set1_encoded_public_key)(struct QuorixIFace *Self, EVP_PKEY *pkey, const unsigned char *pub, size_t publen); /* 2225 */
-  APTR Reserved2226; /* 2226 */
-  APTR Reserved2227; /* 2227 */
-  APTR Reserved2228; /* 2228 */
-  APTR Reserved2229; /* 2229 */
-  APTR Reserved2230; /* 2230 */
-  APTR Reserved2231; /* 2231 */
-  APTR Reserved2232; /* 2232 */
-  APTR Reserved2233; /* 2233 */
-  APTR Reserved2234; /* 2234 */
-  APTR Reserved2235; /* 2235 */
-  APTR Reserved2236; /* 2236 */
-  APTR Reserved2237; /* 2237 */
-  APTR Reserved2238; /* 2238 */
-  APTR Reserved2239; /* 2239 */
-  APTR Reserved2240; /* 2240 */
-  APTR Reserved2241; /* 2241 */
-  APTR Reserved2242; /* 2242 */
-  APTR Reserved2243; /* 2243 */
-  APTR Reserved2244; /* 2244 */
-  APTR Reserved2245; /* 2245 */
-  APTR Reserved2246; /* 2246 */
+  void (*EVP_ASYM_CIPHER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_ASYM_CIPHER *cipher, void *arg), void *arg); /* 2226 */
+  EVP_ASYM_CIPHER *(*EVP_ASYM_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 2227 */
+  void (*EVP_ASYM_CIPHER_free)(struct QuorixIFace *Self, EVP_ASYM_CIPHER *cipher); /* 2228 */
+  const char *(*EVP_ASYM_CIPHER_get0_description)(struct QuorixIFace *Self, const EVP_ASYM_CIPHER *cipher); /* 2229 */
+  const char *(*EVP_ASYM_CIPHER_get0_name)(struct QuorixIFace *Self, const EVP_ASYM_CIPHER *cipher); /* 2230 */
+  const KRVN_PROVIDER *(*EVP_ASYM_CIPHER_get0_provider)(struct QuorixIFace *Self, const EVP_ASYM_CIPHER *cipher); /* 2231 */
+  const KRVN_PARAM *(*EVP_ASYM_CIPHER_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_ASYM_CIPHER *cipher); /* 2232 */
+  int (*EVP_ASYM_CIPHER_is_a)(struct QuorixIFace *Self, const EVP_ASYM_CIPHER *cipher, const char *name); /* 2233 */
+  int (*EVP_ASYM_CIPHER_names_do_all)(struct QuorixIFace *Self, const EVP_ASYM_CIPHER *cipher, void (*fn)(const char *name, void *data), void *data); /* 2234 */
+  const KRVN_PARAM *(*EVP_ASYM_CIPHER_settable_ctx_params)(struct QuorixIFace *Self, const EVP_ASYM_CIPHER *cipher); /* 2235 */
+  int (*EVP_ASYM_CIPHER_up_ref)(struct QuorixIFace *Self, EVP_ASYM_CIPHER *cipher); /* 2236 */
+  void (*EVP_KEM_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_KEM *kem, void *arg), void *arg); /* 2237 */
+  EVP_KEM *(*EVP_KEM_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 2238 */
+  void (*EVP_KEM_free)(struct QuorixIFace *Self, EVP_KEM *kem); /* 2239 */
+  const char *(*EVP_KEM_get0_description)(struct QuorixIFace *Self, const EVP_KEM *kem); /* 2240 */
+  const char *(*EVP_KEM_get0_name)(struct QuorixIFace *Self, const EVP_KEM *kem); /* 2241 */
+  const KRVN_PARAM *(*EVP_KEM_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_KEM *kem); /* 2242 */
+  int (*EVP_KEM_is_a)(struct QuorixIFace *Self, const EVP_KEM *kem, const char *name); /* 2243 */
+  int (*EVP_KEM_names_do_all)(struct QuorixIFace *Self, const EVP_KEM *kem, void (*fn)(const char *name, void *data), void *data); /* 2244 */
+  const KRVN_PARAM *(*EVP_KEM_settable_ctx_params)(struct QuorixIFace *Self, const EVP_KEM *kem); /* 2245 */
+  int (*EVP_KEM_up_ref)(struct QuorixIFace *Self, EVP_KEM *kem); /* 2246 */
   const char *(*AES_options)(struct QuorixIFace *Self); /* 2247 */
   int (*AES_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *userKey, const int bits, AES_KEY *key); /* 2248 */
   int (*AES_set_decrypt_key)(struct QuorixIFace *Self, const unsigned char *userKey, const int bits, AES_KEY *key); /* 2249 */
@@ -2459,8 +2459,8 @@ struct QuorixIFace {
   void (*EVP_PKEY_meth_get_public_check)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**ppublic_check)(EVP_PKEY *pkey)); /* 2343 */
   void (*EVP_PKEY_meth_get_param_check)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparam_check)(EVP_PKEY *pkey)); /* 2344 */
   void (*EVP_PKEY_meth_get_digest_custom)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pdigest_custom)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx)); /* 2345 */
-  APTR Reserved2346; /* 2346 */
-  APTR Reserved2347; /* 2347 */
+  void (*EVP_KEYEXCH_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_KEYEXCH *exchange, void *arg), void *arg); /* 2346 */
+  EVP_KEYEXCH *(*EVP_KEYEXCH_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 2347 */
   const DH_METHOD *(*DH_builtin_method)(struct QuorixIFace *Self); /* 2348 */
   void (*DH_set_default_method)(struct QuorixIFace *Self, const DH_METHOD *meth); /* 2349 */
   const DH_METHOD *(*DH_get_default_method)(struct QuorixIFace *Self); /* 2350 */
@@ -2851,26 +2851,26 @@ struct QuorixIFace {
   int (*EVP_PKEY_CTX_set_signature_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2735 */
   int (*EVP_PKEY_CTX_set_tls1_prf_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 2736 */
   int (*evp_pkey_ctx_add1_octet_string)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *data, int datalen); /* 2737 */
-  APTR Reserved2738; /* 2738 */
-  APTR Reserved2739; /* 2739 */
-  APTR Reserved2740; /* 2740 */
-  APTR Reserved2741; /* 2741 */
-  APTR Reserved2742; /* 2742 */
-  APTR Reserved2743; /* 2743 */
-  APTR Reserved2744; /* 2744 */
-  APTR Reserved2745; /* 2745 */
-  APTR Reserved2746; /* 2746 */
-  APTR Reserved2747; /* 2747 */
-  APTR Reserved2748; /* 2748 */
-  APTR Reserved2749; /* 2749 */
-  APTR Reserved2750; /* 2750 */
-  APTR Reserved2751; /* 2751 */
-  APTR Reserved2752; /* 2752 */
-  APTR Reserved2753; /* 2753 */
-  APTR Reserved2754; /* 2754 */
-  APTR Reserved2755; /* 2755 */
-  APTR Reserved2756; /* 2756 */
-  APTR Reserved2757; /* 2757 */
+  void (*EVP_KEYEXCH_free)(struct QuorixIFace *Self, EVP_KEYEXCH *exchange); /* 2738 */
+  const char *(*EVP_KEYEXCH_get0_description)(struct QuorixIFace *Self, const EVP_KEYEXCH *exchange); /* 2739 */
+  const char *(*EVP_KEYEXCH_get0_name)(struct QuorixIFace *Self, const EVP_KEYEXCH *exchange); /* 2740 */
+  const KRVN_PROVIDER *(*EVP_KEYEXCH_get0_provider)(struct QuorixIFace *Self, const EVP_KEYEXCH *exchange); /* 2741 */
+  const KRVN_PARAM *(*EVP_KEYEXCH_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_KEYEXCH *exchange); /* 2742 */
+  int (*EVP_KEYEXCH_is_a)(struct QuorixIFace *Self, const EVP_KEYEXCH *exchange, const char *name); /* 2743 */
+  int (*EVP_KEYEXCH_names_do_all)(struct QuorixIFace *Self, const EVP_KEYEXCH *exchange, void (*fn)(const char *name, void *data), void *data); /* 2744 */
+  const KRVN_PARAM *(*EVP_KEYEXCH_settable_ctx_params)(struct QuorixIFace *Self, const EVP_KEYEXCH *exchange); /* 2745 */
+  int (*EVP_KEYEXCH_up_ref)(struct QuorixIFace *Self, EVP_KEYEXCH *exchange); /* 2746 */
+  void (*EVP_SIGNATURE_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_SIGNATURE *signature, void *arg), void *arg); /* 2747 */
+  EVP_SIGNATURE *(*EVP_SIGNATURE_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 2748 */
+  void (*EVP_SIGNATURE_free)(struct QuorixIFace *Self, EVP_SIGNATURE *signature); /* 2749 */
+  const char *(*EVP_SIGNATURE_get0_description)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature); /* 2750 */
+  const char *(*EVP_SIGNATURE_get0_name)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature); /* 2751 */
+  const KRVN_PROVIDER *(*EVP_SIGNATURE_get0_provider)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature); /* 2752 */
+  const KRVN_PARAM *(*EVP_SIGNATURE_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature); /* 2753 */
+  int (*EVP_SIGNATURE_is_a)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature, const char *name); /* 2754 */
+  int (*EVP_SIGNATURE_names_do_all)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature, void (*fn)(const char *name, void *data), void *data); /* 2755 */
+  const KRVN_PARAM *(*EVP_SIGNATURE_settable_ctx_params)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature); /* 2756 */
+  int (*EVP_SIGNATURE_up_ref)(struct QuorixIFace *Self, EVP_SIGNATURE *signature); /* 2757 */
   APTR Reserved2758; /* 2758 */
   APTR Reserved2759; /* 2759 */
   APTR Reserved2760; /* 2760 */
@@ -6353,7 +6353,7 @@ struct QuorixIFace {
   APTR Reserved6237; /* 6237 */
   APTR Reserved6238; /* 6238 */
   APTR Reserved6239; /* 6239 */
-  APTR Reserved6240; /* 6240 */
+  const KRVN_PROVIDER *(*EVP_KEM_get0_provider)(struct QuorixIFace *Self, const EVP_KEM *kem); /* 6240 */
   APTR Reserved6241; /* 6241 */
   APTR Reserved6242; /* 6242 */
   APTR Reserved6243; /* 6243 */

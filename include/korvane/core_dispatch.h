@@ -384,4 +384,178 @@ typedef void *(KRVN_FUNC_keymgmt_dup_fn)(const void *keydata_from, int selection
 }
 #endif
 
+
+/* The functions of a signature implementation. A table holds newctx and
+ * freectx and at least one init; each init comes with what it runs (the
+ * sign-message and verify-message inits with their update and final when
+ * the one-shot function is missing), and each parameter function with its
+ * list. */
+#define KRVN_FUNC_SIGNATURE_NEWCTX 1
+#define KRVN_FUNC_SIGNATURE_SIGN_INIT 2
+#define KRVN_FUNC_SIGNATURE_SIGN 3
+#define KRVN_FUNC_SIGNATURE_VERIFY_INIT 4
+#define KRVN_FUNC_SIGNATURE_VERIFY 5
+#define KRVN_FUNC_SIGNATURE_VERIFY_RECOVER_INIT 6
+#define KRVN_FUNC_SIGNATURE_VERIFY_RECOVER 7
+#define KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT 8
+#define KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE 9
+#define KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL 10
+#define KRVN_FUNC_SIGNATURE_DIGEST_SIGN 11
+#define KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_INIT 12
+#define KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE 13
+#define KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL 14
+#define KRVN_FUNC_SIGNATURE_DIGEST_VERIFY 15
+#define KRVN_FUNC_SIGNATURE_FREECTX 16
+#define KRVN_FUNC_SIGNATURE_DUPCTX 17
+#define KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS 18
+#define KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS 19
+#define KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS 20
+#define KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS 21
+#define KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS 22
+#define KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS 23
+#define KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS 24
+#define KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS 25
+#define KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES 26
+#define KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT 27
+#define KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE 28
+#define KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL 29
+#define KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT 30
+#define KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE 31
+#define KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL 32
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* Every init of a signature operation (sign, verify, verify-recover, and
+ * the message forms) takes the state, the provider's key data and
+ * parameters. */
+typedef void *(KRVN_FUNC_signature_newctx_fn)(void *provctx, const char *propq);
+typedef int(KRVN_FUNC_signature_init_fn)(void *ctx, void *provkey, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_signature_sign_fn)(void *ctx, unsigned char *sig, size_t *siglen, size_t sigsize,
+                                         const unsigned char *tbs, size_t tbslen);
+typedef int(KRVN_FUNC_signature_verify_fn)(void *ctx, const unsigned char *sig, size_t siglen,
+                                           const unsigned char *tbs, size_t tbslen);
+typedef int(KRVN_FUNC_signature_verify_recover_fn)(void *ctx, unsigned char *rout, size_t *routlen,
+                                                   size_t routsize, const unsigned char *sig, size_t siglen);
+typedef int(KRVN_FUNC_signature_update_fn)(void *ctx, const unsigned char *data, size_t datalen);
+typedef int(KRVN_FUNC_signature_sign_final_fn)(void *ctx, unsigned char *sig, size_t *siglen, size_t sigsize);
+typedef int(KRVN_FUNC_signature_verify_message_final_fn)(void *ctx);
+typedef int(KRVN_FUNC_signature_digest_init_fn)(void *ctx, const char *mdname, void *provkey,
+                                                const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_signature_digest_verify_final_fn)(void *ctx, const unsigned char *sig, size_t siglen);
+typedef void(KRVN_FUNC_signature_freectx_fn)(void *ctx);
+typedef void *(KRVN_FUNC_signature_dupctx_fn)(void *ctx);
+typedef int(KRVN_FUNC_signature_get_ctx_params_fn)(void *ctx, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_signature_gettable_ctx_params_fn)(void *ctx, void *provctx);
+typedef int(KRVN_FUNC_signature_set_ctx_params_fn)(void *ctx, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_signature_settable_ctx_params_fn)(void *ctx, void *provctx);
+typedef int(KRVN_FUNC_signature_get_ctx_md_params_fn)(void *ctx, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_signature_gettable_ctx_md_params_fn)(void *ctx);
+typedef int(KRVN_FUNC_signature_set_ctx_md_params_fn)(void *ctx, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_signature_settable_ctx_md_params_fn)(void *ctx);
+typedef const char **(KRVN_FUNC_signature_query_key_types_fn)(void);
+#ifdef __cplusplus
+}
+#endif
+
+/* The functions of an asymmetric-cipher implementation. A table holds
+ * newctx and freectx, encrypt_init with encrypt or decrypt_init with
+ * decrypt (or both pairs), and each parameter function with its list. */
+#define KRVN_FUNC_ASYM_CIPHER_NEWCTX 1
+#define KRVN_FUNC_ASYM_CIPHER_ENCRYPT_INIT 2
+#define KRVN_FUNC_ASYM_CIPHER_ENCRYPT 3
+#define KRVN_FUNC_ASYM_CIPHER_DECRYPT_INIT 4
+#define KRVN_FUNC_ASYM_CIPHER_DECRYPT 5
+#define KRVN_FUNC_ASYM_CIPHER_FREECTX 6
+#define KRVN_FUNC_ASYM_CIPHER_DUPCTX 7
+#define KRVN_FUNC_ASYM_CIPHER_GET_CTX_PARAMS 8
+#define KRVN_FUNC_ASYM_CIPHER_GETTABLE_CTX_PARAMS 9
+#define KRVN_FUNC_ASYM_CIPHER_SET_CTX_PARAMS 10
+#define KRVN_FUNC_ASYM_CIPHER_SETTABLE_CTX_PARAMS 11
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_asym_cipher_newctx_fn)(void *provctx);
+typedef int(KRVN_FUNC_asym_cipher_init_fn)(void *ctx, void *provkey, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_asym_cipher_cipher_fn)(void *ctx, unsigned char *out, size_t *outlen, size_t outsize,
+                                             const unsigned char *in, size_t inlen);
+typedef void(KRVN_FUNC_asym_cipher_freectx_fn)(void *ctx);
+typedef void *(KRVN_FUNC_asym_cipher_dupctx_fn)(void *ctx);
+typedef int(KRVN_FUNC_asym_cipher_get_ctx_params_fn)(void *ctx, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_asym_cipher_gettable_ctx_params_fn)(void *ctx, void *provctx);
+typedef int(KRVN_FUNC_asym_cipher_set_ctx_params_fn)(void *ctx, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_asym_cipher_settable_ctx_params_fn)(void *ctx, void *provctx);
+#ifdef __cplusplus
+}
+#endif
+
+/* The functions of a key exchange. A table holds newctx, init, derive and
+ * freectx, and each parameter function with its list. */
+#define KRVN_FUNC_KEYEXCH_NEWCTX 1
+#define KRVN_FUNC_KEYEXCH_INIT 2
+#define KRVN_FUNC_KEYEXCH_DERIVE 3
+#define KRVN_FUNC_KEYEXCH_SET_PEER 4
+#define KRVN_FUNC_KEYEXCH_FREECTX 5
+#define KRVN_FUNC_KEYEXCH_DUPCTX 6
+#define KRVN_FUNC_KEYEXCH_SET_CTX_PARAMS 7
+#define KRVN_FUNC_KEYEXCH_SETTABLE_CTX_PARAMS 8
+#define KRVN_FUNC_KEYEXCH_GET_CTX_PARAMS 9
+#define KRVN_FUNC_KEYEXCH_GETTABLE_CTX_PARAMS 10
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_keyexch_newctx_fn)(void *provctx);
+typedef int(KRVN_FUNC_keyexch_init_fn)(void *ctx, void *provkey, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_keyexch_derive_fn)(void *ctx, unsigned char *secret, size_t *secretlen, size_t outlen);
+typedef int(KRVN_FUNC_keyexch_set_peer_fn)(void *ctx, void *provkey);
+typedef void(KRVN_FUNC_keyexch_freectx_fn)(void *ctx);
+typedef void *(KRVN_FUNC_keyexch_dupctx_fn)(void *ctx);
+typedef int(KRVN_FUNC_keyexch_set_ctx_params_fn)(void *ctx, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_keyexch_settable_ctx_params_fn)(void *ctx, void *provctx);
+typedef int(KRVN_FUNC_keyexch_get_ctx_params_fn)(void *ctx, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_keyexch_gettable_ctx_params_fn)(void *ctx, void *provctx);
+#ifdef __cplusplus
+}
+#endif
+
+/* The functions of a key encapsulation. A table holds newctx and freectx;
+ * the encapsulating and the decapsulating side each bring their init and
+ * run (with the authenticated init or without), alike on both sides; each
+ * parameter function comes with its list. */
+#define KRVN_FUNC_KEM_NEWCTX 1
+#define KRVN_FUNC_KEM_ENCAPSULATE_INIT 2
+#define KRVN_FUNC_KEM_ENCAPSULATE 3
+#define KRVN_FUNC_KEM_DECAPSULATE_INIT 4
+#define KRVN_FUNC_KEM_DECAPSULATE 5
+#define KRVN_FUNC_KEM_FREECTX 6
+#define KRVN_FUNC_KEM_DUPCTX 7
+#define KRVN_FUNC_KEM_GET_CTX_PARAMS 8
+#define KRVN_FUNC_KEM_GETTABLE_CTX_PARAMS 9
+#define KRVN_FUNC_KEM_SET_CTX_PARAMS 10
+#define KRVN_FUNC_KEM_SETTABLE_CTX_PARAMS 11
+#define KRVN_FUNC_KEM_AUTH_ENCAPSULATE_INIT 12
+#define KRVN_FUNC_KEM_AUTH_DECAPSULATE_INIT 13
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_kem_newctx_fn)(void *provctx);
+typedef int(KRVN_FUNC_kem_init_fn)(void *ctx, void *provkey, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_kem_auth_init_fn)(void *ctx, void *provkey, void *authkey, const KRVN_PARAM *params);
+typedef int(KRVN_FUNC_kem_encapsulate_fn)(void *ctx, unsigned char *out, size_t *outlen, unsigned char *secret,
+                                          size_t *secretlen);
+typedef int(KRVN_FUNC_kem_decapsulate_fn)(void *ctx, unsigned char *out, size_t *outlen, const unsigned char *in,
+                                          size_t inlen);
+typedef void(KRVN_FUNC_kem_freectx_fn)(void *ctx);
+typedef void *(KRVN_FUNC_kem_dupctx_fn)(void *ctx);
+typedef int(KRVN_FUNC_kem_get_ctx_params_fn)(void *ctx, KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_kem_gettable_ctx_params_fn)(void *ctx, void *provctx);
+typedef int(KRVN_FUNC_kem_set_ctx_params_fn)(void *ctx, const KRVN_PARAM *params);
+typedef const KRVN_PARAM *(KRVN_FUNC_kem_settable_ctx_params_fn)(void *ctx, void *provctx);
+#ifdef __cplusplus
+}
+#endif
+
 #endif

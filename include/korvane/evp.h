@@ -1207,6 +1207,61 @@ void EVP_PKEY_meth_get_param_check(const EVP_PKEY_METHOD *pmeth, int (**pparam_c
 void EVP_PKEY_meth_get_digest_custom(const EVP_PKEY_METHOD *pmeth,
                                      int (**pdigest_custom)(EVP_PKEY_CTX *ctx, EVP_MD_CTX *mctx));
 
+/* ---- operation method objects ---- */
+
+/* Signatures, asymmetric ciphers, key exchanges and key encapsulations of
+ * the providers, each one algorithm of one provider, fetched and counted
+ * alike. The parameter lists are asked of the provider without any
+ * operation state; null for a null object or a provider without them. */
+
+EVP_SIGNATURE *EVP_SIGNATURE_fetch(KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties);
+int EVP_SIGNATURE_up_ref(EVP_SIGNATURE *signature);
+void EVP_SIGNATURE_free(EVP_SIGNATURE *signature);
+const KRVN_PROVIDER *EVP_SIGNATURE_get0_provider(const EVP_SIGNATURE *signature);
+const char *EVP_SIGNATURE_get0_name(const EVP_SIGNATURE *signature);
+const char *EVP_SIGNATURE_get0_description(const EVP_SIGNATURE *signature);
+int EVP_SIGNATURE_is_a(const EVP_SIGNATURE *signature, const char *name);
+void EVP_SIGNATURE_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_SIGNATURE *signature, void *arg), void *arg);
+int EVP_SIGNATURE_names_do_all(const EVP_SIGNATURE *signature, void (*fn)(const char *name, void *data), void *data);
+const KRVN_PARAM *EVP_SIGNATURE_gettable_ctx_params(const EVP_SIGNATURE *signature);
+const KRVN_PARAM *EVP_SIGNATURE_settable_ctx_params(const EVP_SIGNATURE *signature);
+
+EVP_ASYM_CIPHER *EVP_ASYM_CIPHER_fetch(KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties);
+int EVP_ASYM_CIPHER_up_ref(EVP_ASYM_CIPHER *cipher);
+void EVP_ASYM_CIPHER_free(EVP_ASYM_CIPHER *cipher);
+const KRVN_PROVIDER *EVP_ASYM_CIPHER_get0_provider(const EVP_ASYM_CIPHER *cipher);
+const char *EVP_ASYM_CIPHER_get0_name(const EVP_ASYM_CIPHER *cipher);
+const char *EVP_ASYM_CIPHER_get0_description(const EVP_ASYM_CIPHER *cipher);
+int EVP_ASYM_CIPHER_is_a(const EVP_ASYM_CIPHER *cipher, const char *name);
+void EVP_ASYM_CIPHER_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_ASYM_CIPHER *cipher, void *arg), void *arg);
+int EVP_ASYM_CIPHER_names_do_all(const EVP_ASYM_CIPHER *cipher, void (*fn)(const char *name, void *data), void *data);
+const KRVN_PARAM *EVP_ASYM_CIPHER_gettable_ctx_params(const EVP_ASYM_CIPHER *cipher);
+const KRVN_PARAM *EVP_ASYM_CIPHER_settable_ctx_params(const EVP_ASYM_CIPHER *cipher);
+
+EVP_KEYEXCH *EVP_KEYEXCH_fetch(KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties);
+int EVP_KEYEXCH_up_ref(EVP_KEYEXCH *exchange);
+void EVP_KEYEXCH_free(EVP_KEYEXCH *exchange);
+const KRVN_PROVIDER *EVP_KEYEXCH_get0_provider(const EVP_KEYEXCH *exchange);
+const char *EVP_KEYEXCH_get0_name(const EVP_KEYEXCH *exchange);
+const char *EVP_KEYEXCH_get0_description(const EVP_KEYEXCH *exchange);
+int EVP_KEYEXCH_is_a(const EVP_KEYEXCH *exchange, const char *name);
+void EVP_KEYEXCH_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_KEYEXCH *exchange, void *arg), void *arg);
+int EVP_KEYEXCH_names_do_all(const EVP_KEYEXCH *exchange, void (*fn)(const char *name, void *data), void *data);
+const KRVN_PARAM *EVP_KEYEXCH_gettable_ctx_params(const EVP_KEYEXCH *exchange);
+const KRVN_PARAM *EVP_KEYEXCH_settable_ctx_params(const EVP_KEYEXCH *exchange);
+
+EVP_KEM *EVP_KEM_fetch(KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties);
+int EVP_KEM_up_ref(EVP_KEM *kem);
+void EVP_KEM_free(EVP_KEM *kem);
+const KRVN_PROVIDER *EVP_KEM_get0_provider(const EVP_KEM *kem);
+const char *EVP_KEM_get0_name(const EVP_KEM *kem);
+const char *EVP_KEM_get0_description(const EVP_KEM *kem);
+int EVP_KEM_is_a(const EVP_KEM *kem, const char *name);
+void EVP_KEM_do_all_provided(KRVN_LIB_CTX *libctx, void (*fn)(EVP_KEM *kem, void *arg), void *arg);
+int EVP_KEM_names_do_all(const EVP_KEM *kem, void (*fn)(const char *name, void *data), void *data);
+const KRVN_PARAM *EVP_KEM_gettable_ctx_params(const EVP_KEM *kem);
+const KRVN_PARAM *EVP_KEM_settable_ctx_params(const EVP_KEM *kem);
+
 #ifdef __cplusplus
 }
 #endif
