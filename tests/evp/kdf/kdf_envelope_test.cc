@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/evp/kdf_local.h"
+#include "include/internal/dispatch_fn.h"
 #include "include/internal/namemap.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
@@ -92,35 +93,30 @@ const KRVN_PARAM *t_ctx_list(void *state, void *) {
   return t_list(nullptr);
 }
 
-template <class F>
-void (*fn(F *f))(void) {
-  return reinterpret_cast<void (*)(void)>(f);
-}
-
 #define KDFTEST_CORE \
-  {KRVN_FUNC_KDF_NEWCTX, fn(t_newctx)}, {KRVN_FUNC_KDF_FREECTX, fn(t_freectx)}, { KRVN_FUNC_KDF_DERIVE, fn(t_derive) }
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, t_newctx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_FREECTX, t_freectx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DERIVE, t_derive)
 
 // "TEST-KDF" has every function; "TEST-KDF-PLAIN" only the three it must;
 // "TEST-KDF-METHOD-SIZE" answers the size only for the method, and
 // "TEST-KDF-NO-SIZE" neither for the context nor for the method.
 const KRVN_DISPATCH kFull[] = {KDFTEST_CORE,
-                               {KRVN_FUNC_KDF_DUPCTX, fn(t_dupctx)},
-                               {KRVN_FUNC_KDF_RESET, fn(t_reset)},
-                               {KRVN_FUNC_KDF_SET_CTX_PARAMS, fn(t_set_ctx_params)},
-                               {KRVN_FUNC_KDF_GET_CTX_PARAMS, fn(t_ctx_size)},
-                               {KRVN_FUNC_KDF_GET_PARAMS, fn(t_method_size)},
-                               {KRVN_FUNC_KDF_GETTABLE_PARAMS, fn(t_list)},
-                               {KRVN_FUNC_KDF_GETTABLE_CTX_PARAMS, fn(t_ctx_list)},
-                               {KRVN_FUNC_KDF_SETTABLE_CTX_PARAMS, fn(t_ctx_list)},
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DUPCTX, t_dupctx),
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_RESET, t_reset),
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SET_CTX_PARAMS, t_set_ctx_params),
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_CTX_PARAMS, t_ctx_size),
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_PARAMS, t_method_size),
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GETTABLE_PARAMS, t_list),
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GETTABLE_CTX_PARAMS, t_ctx_list),
+                               KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_SETTABLE_CTX_PARAMS, t_ctx_list),
                                {0, nullptr}};
 const KRVN_DISPATCH kPlain[] = {KDFTEST_CORE, {0, nullptr}};
 const KRVN_DISPATCH kMethodSize[] = {KDFTEST_CORE,
-                                     {KRVN_FUNC_KDF_GET_CTX_PARAMS, fn(t_ctx_refuses)},
-                                     {KRVN_FUNC_KDF_GET_PARAMS, fn(t_method_size)},
+                                     KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_CTX_PARAMS, t_ctx_refuses),
+                                     KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_PARAMS, t_method_size),
                                      {0, nullptr}};
 const KRVN_DISPATCH kNoSize[] = {KDFTEST_CORE,
-                                 {KRVN_FUNC_KDF_GET_CTX_PARAMS, fn(t_ctx_refuses)},
-                                 {KRVN_FUNC_KDF_GET_PARAMS, fn(t_method_refuses)},
+                                 KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_CTX_PARAMS, t_ctx_refuses),
+                                 KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_GET_PARAMS, t_method_refuses),
                                  {0, nullptr}};
 const KRVN_ALGORITHM kKdfs[] = {{"TEST-KDF:TEST-KDF-ALIAS", "provider=kdftest", kFull, "a counting test KDF"},
                                 {"TEST-KDF-PLAIN", "provider=kdftest", kPlain, nullptr},
@@ -132,7 +128,7 @@ const KRVN_ALGORITHM *t_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
   return operation_id == KRVN_OP_KDF ? kKdfs : nullptr;
 }
-const KRVN_DISPATCH kProvider[] = {{KRVN_FUNC_PROVIDER_QUERY_OPERATION, fn(t_query)}, {0, nullptr}};
+const KRVN_DISPATCH kProvider[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, t_query), {0, nullptr}};
 int t_provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
   *out = kProvider;
   *provctx = const_cast<KRVN_DISPATCH *>(kProvider);
@@ -162,16 +158,16 @@ class KdfEnvelope : public ::testing::Test {
 };
 
 TEST_F(KdfEnvelope, ConstructionKeepsTheFirstOfEachNumber) {
-  const KRVN_DISPATCH twice[] = {KDFTEST_CORE, {KRVN_FUNC_KDF_DERIVE, fn(t_refuse_derive)}, {0, nullptr}};
+  const KRVN_DISPATCH twice[] = {KDFTEST_CORE, KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DERIVE, t_refuse_derive), {0, nullptr}};
   const KRVN_DISPATCH no_free[] = {
-      {KRVN_FUNC_KDF_NEWCTX, fn(t_newctx)}, {KRVN_FUNC_KDF_DERIVE, fn(t_derive)}, {0, nullptr}};
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, t_newctx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_DERIVE, t_derive), {0, nullptr}};
   const KRVN_DISPATCH no_derive[] = {
-      {KRVN_FUNC_KDF_NEWCTX, fn(t_newctx)}, {KRVN_FUNC_KDF_FREECTX, fn(t_freectx)}, {0, nullptr}};
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, t_newctx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_FREECTX, t_freectx), {0, nullptr}};
   // The MAC numbers' init (4) is the reset here: a table written for the
   // other operation's numbering is not taken for a derivation.
-  const KRVN_DISPATCH mac_numbers[] = {{KRVN_FUNC_KDF_NEWCTX, fn(t_newctx)},
-                                       {KRVN_FUNC_KDF_FREECTX, fn(t_freectx)},
-                                       {KRVN_FUNC_KDF_RESET, fn(t_reset)},
+  const KRVN_DISPATCH mac_numbers[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_NEWCTX, t_newctx),
+                                       KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_FREECTX, t_freectx),
+                                       KRVN_DISPATCH_ENTRY(KRVN_FUNC_KDF_RESET, t_reset),
                                        {0, nullptr}};
   EVP_KDF *fetched = fetch("TEST-KDF");  // registers the names
   ASSERT_NE(fetched, nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "include/internal/asn1_method.h"
+#include "include/internal/dispatch_fn.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
@@ -20,11 +21,6 @@ const char *default_digest = nullptr;
 const char *mandatory_digest = nullptr;
 
 namespace {
-
-template <class F>
-void (*fn(F *f))(void) {
-  return reinterpret_cast<void (*)(void)>(f);
-}
 
 Key *new_key(int value, int group) {
   ++counters.live;
@@ -121,19 +117,19 @@ int km_set_params(void *vk, const KRVN_PARAM params[]) {
   return 1;
 }
 
-const KRVN_DISPATCH kKeymgmt[] = {{KRVN_FUNC_KEYMGMT_NEW, fn(km_new)},
-                                  {KRVN_FUNC_KEYMGMT_FREE, fn(km_free)},
-                                  {KRVN_FUNC_KEYMGMT_HAS, fn(km_has)},
-                                  {KRVN_FUNC_KEYMGMT_IMPORT, fn(km_import)},
-                                  {KRVN_FUNC_KEYMGMT_IMPORT_TYPES, fn(km_types)},
-                                  {KRVN_FUNC_KEYMGMT_EXPORT, fn(km_export)},
-                                  {KRVN_FUNC_KEYMGMT_EXPORT_TYPES, fn(km_types)},
-                                  {KRVN_FUNC_KEYMGMT_MATCH, fn(km_match)},
-                                  {KRVN_FUNC_KEYMGMT_DUP, fn(km_dup)},
-                                  {KRVN_FUNC_KEYMGMT_GET_PARAMS, fn(km_get_params)},
-                                  {KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, fn(km_gettable)},
-                                  {KRVN_FUNC_KEYMGMT_SET_PARAMS, fn(km_set_params)},
-                                  {KRVN_FUNC_KEYMGMT_SETTABLE_PARAMS, fn(km_gettable)},
+const KRVN_DISPATCH kKeymgmt[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, km_has),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, km_import),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, km_types),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, km_export),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, km_types),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_MATCH, km_match),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_DUP, km_dup),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GET_PARAMS, km_get_params),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, km_gettable),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_SET_PARAMS, km_set_params),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_SETTABLE_PARAMS, km_gettable),
                                   {0, nullptr}};
 
 #define MOCK_ROWS(prop)                                                 \
@@ -149,7 +145,7 @@ const KRVN_ALGORITHM *query(void *, int operation_id, int *no_cache) {
 }
 template <const KRVN_ALGORITHM *Rows>
 int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
-  static const KRVN_DISPATCH table[] = {{KRVN_FUNC_PROVIDER_QUERY_OPERATION, fn(query<Rows>)}, {0, nullptr}};
+  static const KRVN_DISPATCH table[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, query<Rows>), {0, nullptr}};
   *out = table;
   *provctx = const_cast<KRVN_DISPATCH *>(table);
   return 1;

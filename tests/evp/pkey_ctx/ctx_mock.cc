@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "include/internal/dispatch_fn.h"
 #include "include/internal/provider.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
@@ -16,11 +17,6 @@ namespace ctxmock {
 Counters counters;
 
 namespace {
-
-template <class F>
-void (*fn(F *f))(void) {
-  return reinterpret_cast<void (*)(void)>(f);
-}
 
 struct Key {
   int value;
@@ -68,21 +64,21 @@ const KRVN_PARAM *km_gen_params(void *, void *) {
   return list;
 }
 
-const KRVN_DISPATCH kKeymgmt[] = {{KRVN_FUNC_KEYMGMT_NEW, fn(km_new)},
-                                  {KRVN_FUNC_KEYMGMT_FREE, fn(km_free)},
-                                  {KRVN_FUNC_KEYMGMT_HAS, fn(km_has)},
-                                  {KRVN_FUNC_KEYMGMT_IMPORT, fn(km_import)},
-                                  {KRVN_FUNC_KEYMGMT_IMPORT_TYPES, fn(km_types)},
-                                  {KRVN_FUNC_KEYMGMT_EXPORT, fn(km_export)},
-                                  {KRVN_FUNC_KEYMGMT_EXPORT_TYPES, fn(km_types)},
-                                  {KRVN_FUNC_KEYMGMT_DUP, fn(km_dup)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_INIT, fn(km_gen_init)},
-                                  {KRVN_FUNC_KEYMGMT_GEN, fn(km_gen)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_CLEANUP, fn(km_gen_cleanup)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, fn(km_gen_set_params)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, fn(km_gen_params)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_GET_PARAMS, fn(km_gen_get_params)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_GETTABLE_PARAMS, fn(km_gen_params)},
+const KRVN_DISPATCH kKeymgmt[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, km_has),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, km_import),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, km_types),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, km_export),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, km_types),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_DUP, km_dup),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_INIT, km_gen_init),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN, km_gen),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_CLEANUP, km_gen_cleanup),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, km_gen_set_params),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, km_gen_params),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_GET_PARAMS, km_gen_get_params),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_GETTABLE_PARAMS, km_gen_params),
                                   {0, nullptr}};
 
 const KRVN_ALGORITHM kRows[] = {{"RSA:rsaEncryption", "provider=ctxprov", kKeymgmt, nullptr},
@@ -94,7 +90,7 @@ const KRVN_ALGORITHM *query(void *, int operation_id, int *no_cache) {
   return operation_id == KRVN_OP_KEYMGMT ? kRows : nullptr;
 }
 int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
-  static const KRVN_DISPATCH table[] = {{KRVN_FUNC_PROVIDER_QUERY_OPERATION, fn(query)}, {0, nullptr}};
+  static const KRVN_DISPATCH table[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, query), {0, nullptr}};
   *out = table;
   *provctx = const_cast<KRVN_DISPATCH *>(table);
   return 1;

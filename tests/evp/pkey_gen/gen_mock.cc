@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "include/internal/asn1_method.h"
+#include "include/internal/dispatch_fn.h"
 #include "include/internal/ecx.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/core_dispatch.h"
@@ -19,11 +20,6 @@ const std::vector<unsigned char> kAlgorDer = {0x30, 0x0d, 0x06, 0x09, 0x2a, 0x86
                                               0x0d, 0x01, 0x01, 0x01, 0x05, 0x00};
 
 namespace {
-
-template <class F>
-void (*fn(F *f))(void) {
-  return reinterpret_cast<void (*)(void)>(f);
-}
 
 struct Key {
   int value;
@@ -129,18 +125,18 @@ void *km_gen(void *vg, KRVN_CALLBACK *cb, void *cbarg) {
 void km_gen_cleanup(void *g) { delete static_cast<GenCtx *>(g); }
 
 #define INT_KEY_FUNCTIONS                                                                                  \
-  {KRVN_FUNC_KEYMGMT_NEW, fn(km_new)}, {KRVN_FUNC_KEYMGMT_FREE, fn(km_free)},                              \
-      {KRVN_FUNC_KEYMGMT_HAS, fn(km_has)}, {KRVN_FUNC_KEYMGMT_IMPORT, fn(km_import)},                      \
-      {KRVN_FUNC_KEYMGMT_IMPORT_TYPES, fn(key_types)}, {KRVN_FUNC_KEYMGMT_EXPORT, fn(km_export)},          \
-      {KRVN_FUNC_KEYMGMT_EXPORT_TYPES, fn(key_types)}, {KRVN_FUNC_KEYMGMT_GEN_INIT, fn(km_gen_init)},      \
-      {KRVN_FUNC_KEYMGMT_GEN_SET_TEMPLATE, fn(km_gen_set_template)},                                       \
-      {KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, fn(km_gen_set_params)},                                           \
-      {KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, fn(no_types)},                                               \
-      {KRVN_FUNC_KEYMGMT_GEN_GET_PARAMS, fn(km_gen_get_params)},                                           \
-      {KRVN_FUNC_KEYMGMT_GEN_GETTABLE_PARAMS, fn(no_types)}, {KRVN_FUNC_KEYMGMT_GEN, fn(km_gen)},          \
-      {KRVN_FUNC_KEYMGMT_GEN_CLEANUP, fn(km_gen_cleanup)}
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),                              \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, km_has), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, km_import),                      \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, key_types), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, km_export),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, key_types), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_INIT, km_gen_init),      \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SET_TEMPLATE, km_gen_set_template),                                       \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, km_gen_set_params),                                           \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, no_types),                                               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_GET_PARAMS, km_gen_get_params),                                           \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_GETTABLE_PARAMS, no_types), KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN, km_gen),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_CLEANUP, km_gen_cleanup)
 
-const KRVN_DISPATCH kIntKey[] = {INT_KEY_FUNCTIONS, {KRVN_FUNC_KEYMGMT_VALIDATE, fn(km_validate)}, {0, nullptr}};
+const KRVN_DISPATCH kIntKey[] = {INT_KEY_FUNCTIONS, KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_VALIDATE, km_validate), {0, nullptr}};
 const KRVN_DISPATCH kNoValidate[] = {INT_KEY_FUNCTIONS, {0, nullptr}};
 
 // ---- the curve keys ----
@@ -201,22 +197,22 @@ void *ecx_gen(void *, KRVN_CALLBACK *, void *) {
 
 template <ECX_KEY_TYPE Type, int Nid>
 struct EcxTable {
-  static inline const KRVN_DISPATCH table[] = {{KRVN_FUNC_KEYMGMT_NEW, fn(ecx_new<Type>)},
-                                            {KRVN_FUNC_KEYMGMT_FREE, fn(ecx_free)},
-                                            {KRVN_FUNC_KEYMGMT_HAS, fn(ecx_has)},
-                                            {KRVN_FUNC_KEYMGMT_IMPORT, fn(ecx_import)},
-                                            {KRVN_FUNC_KEYMGMT_IMPORT_TYPES, fn(ecx_types)},
-                                            {KRVN_FUNC_KEYMGMT_EXPORT, fn(ecx_export)},
-                                            {KRVN_FUNC_KEYMGMT_EXPORT_TYPES, fn(ecx_types)},
-                                            {KRVN_FUNC_KEYMGMT_GET_PARAMS, fn(ecx_get_params)},
-                                            {KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, fn(ecx_param_types)},
-                                            {KRVN_FUNC_KEYMGMT_SET_PARAMS, fn(ecx_set_params)},
-                                            {KRVN_FUNC_KEYMGMT_SETTABLE_PARAMS, fn(ecx_param_types)},
-                                            {KRVN_FUNC_KEYMGMT_GEN_INIT, fn(ecx_gen_init)},
-                                            {KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, fn(ecx_gen_set_params)},
-                                            {KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, fn(no_types)},
-                                            {KRVN_FUNC_KEYMGMT_GEN, fn(ecx_gen<Nid>)},
-                                            {KRVN_FUNC_KEYMGMT_GEN_CLEANUP, fn(km_gen_cleanup)},
+  static inline const KRVN_DISPATCH table[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, ecx_new<Type>),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, ecx_free),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, ecx_has),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, ecx_import),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, ecx_types),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, ecx_export),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, ecx_types),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GET_PARAMS, ecx_get_params),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, ecx_param_types),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_SET_PARAMS, ecx_set_params),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_SETTABLE_PARAMS, ecx_param_types),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_INIT, ecx_gen_init),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, ecx_gen_set_params),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, no_types),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN, ecx_gen<Nid>),
+                                            KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_CLEANUP, km_gen_cleanup),
                                             {0, nullptr}};
 };
 
@@ -237,7 +233,7 @@ const KRVN_ALGORITHM *query(void *, int operation_id, int *no_cache) {
   return operation_id == KRVN_OP_KEYMGMT ? kRows : nullptr;
 }
 int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
-  static const KRVN_DISPATCH table[] = {{KRVN_FUNC_PROVIDER_QUERY_OPERATION, fn(query)}, {0, nullptr}};
+  static const KRVN_DISPATCH table[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, query), {0, nullptr}};
   *out = table;
   *provctx = const_cast<KRVN_DISPATCH *>(table);
   return 1;

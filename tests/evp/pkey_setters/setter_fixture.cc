@@ -6,6 +6,7 @@
 #include <deque>
 #include <ostream>
 
+#include "include/internal/dispatch_fn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/provider.h"
 
@@ -26,11 +27,6 @@ int LegacyCtx::answer = 1;
 namespace {
 
 KRVN_PROVIDER *g_prov = nullptr;
-
-template <class F>
-void (*fn(F *f))(void) {
-  return reinterpret_cast<void (*)(void)>(f);
-}
 
 Rec read_record(const KRVN_PARAM &p) {
   Rec r{p.key, p.data_type, "", 0};
@@ -107,16 +103,16 @@ void *km_gen_init(void *, int, const KRVN_PARAM[]) { return nullptr; }
 void *km_gen(void *, KRVN_CALLBACK *, void *) { return nullptr; }
 void km_gen_cleanup(void *) {}
 
-const KRVN_DISPATCH kKeymgmt[] = {{KRVN_FUNC_KEYMGMT_NEW, fn(km_new)},
-                                  {KRVN_FUNC_KEYMGMT_FREE, fn(km_free)},
-                                  {KRVN_FUNC_KEYMGMT_HAS, fn(km_has)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_INIT, fn(km_gen_init)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, fn(store_set)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, fn(store_settable)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_GET_PARAMS, fn(store_get)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_GETTABLE_PARAMS, fn(store_gettable)},
-                                  {KRVN_FUNC_KEYMGMT_GEN, fn(km_gen)},
-                                  {KRVN_FUNC_KEYMGMT_GEN_CLEANUP, fn(km_gen_cleanup)},
+const KRVN_DISPATCH kKeymgmt[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, km_has),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_INIT, km_gen_init),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SET_PARAMS, store_set),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_SETTABLE_PARAMS, store_settable),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_GET_PARAMS, store_get),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_GETTABLE_PARAMS, store_gettable),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN, km_gen),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GEN_CLEANUP, km_gen_cleanup),
                                   {0, nullptr}};
 
 #define ROW(names) {names, "provider=setterprov", kKeymgmt, nullptr}
@@ -131,7 +127,7 @@ const KRVN_ALGORITHM *query(void *, int operation_id, int *no_cache) {
   return operation_id == KRVN_OP_KEYMGMT ? kRows : nullptr;
 }
 int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
-  static const KRVN_DISPATCH table[] = {{KRVN_FUNC_PROVIDER_QUERY_OPERATION, fn(query)}, {0, nullptr}};
+  static const KRVN_DISPATCH table[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, query), {0, nullptr}};
   *out = table;
   *provctx = const_cast<KRVN_DISPATCH *>(table);
   return 1;

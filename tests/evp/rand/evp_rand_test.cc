@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/dispatch_fn.h"
 #include "include/internal/evp_rand.h"
 #include "include/internal/namemap.h"
 #include "include/korvane/core_dispatch.h"
@@ -88,25 +89,20 @@ size_t t_nonce_refuses(void *, unsigned char *, unsigned, size_t, size_t) {
   return 0;
 }
 
-template <class F>
-void (*fn(F *f))(void) {
-  return reinterpret_cast<void (*)(void)>(f);
-}
-
 #define RT_BASE                                                                                            \
-  {KRVN_FUNC_RAND_NEWCTX, fn(t_newctx)}, {KRVN_FUNC_RAND_FREECTX, fn(t_freectx)},                          \
-      {KRVN_FUNC_RAND_INSTANTIATE, fn(t_instantiate)}, {KRVN_FUNC_RAND_UNINSTANTIATE, fn(t_uninstantiate)}, \
-      {KRVN_FUNC_RAND_GET_CTX_PARAMS, fn(t_get_ctx_params)}
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_NEWCTX, t_newctx), KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_FREECTX, t_freectx),                          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_INSTANTIATE, t_instantiate), KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_UNINSTANTIATE, t_uninstantiate), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GET_CTX_PARAMS, t_get_ctx_params)
 
 const KRVN_DISPATCH kLocked[] = {RT_BASE,
-                                 {KRVN_FUNC_RAND_GENERATE, fn(t_generate)},
-                                 {KRVN_FUNC_RAND_LOCK, fn(t_lock)},
-                                 {KRVN_FUNC_RAND_UNLOCK, fn(t_unlock)},
+                                 KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GENERATE, t_generate),
+                                 KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_LOCK, t_lock),
+                                 KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_UNLOCK, t_unlock),
                                  {0, nullptr}};
 // A nonce function that always refuses, so the envelope falls back.
 const KRVN_DISPATCH kNonce[] = {RT_BASE,
-                                {KRVN_FUNC_RAND_GENERATE, fn(t_generate)},
-                                {KRVN_FUNC_RAND_NONCE, fn(t_nonce_refuses)},
+                                KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GENERATE, t_generate),
+                                KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_NONCE, t_nonce_refuses),
                                 {0, nullptr}};
 const KRVN_ALGORITHM kRands[] = {{"TEST-DRBG:TEST-DRBG-ALIAS", "provider=randtest", kLocked, "a recording generator"},
                                  {"TEST-NONCE", "provider=randtest", kNonce, nullptr},
@@ -116,7 +112,7 @@ const KRVN_ALGORITHM *t_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
   return operation_id == KRVN_OP_RAND ? kRands : nullptr;
 }
-const KRVN_DISPATCH kProvider[] = {{KRVN_FUNC_PROVIDER_QUERY_OPERATION, fn(t_query)}, {0, nullptr}};
+const KRVN_DISPATCH kProvider[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, t_query), {0, nullptr}};
 int t_provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
   *out = kProvider;
   *provctx = nullptr;
@@ -155,14 +151,14 @@ class EvpRand : public ::testing::Test {
 
 TEST_F(EvpRand, ConstructionNeedsTheWholeSetAndLocksInPairs) {
   const KRVN_DISPATCH lock_only[] = {RT_BASE,
-                                     {KRVN_FUNC_RAND_GENERATE, fn(t_generate)},
-                                     {KRVN_FUNC_RAND_LOCK, fn(t_lock)},
+                                     KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GENERATE, t_generate),
+                                     KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_LOCK, t_lock),
                                      {0, nullptr}};
-  const KRVN_DISPATCH no_get_params[] = {{KRVN_FUNC_RAND_NEWCTX, fn(t_newctx)},
-                                         {KRVN_FUNC_RAND_FREECTX, fn(t_freectx)},
-                                         {KRVN_FUNC_RAND_INSTANTIATE, fn(t_instantiate)},
-                                         {KRVN_FUNC_RAND_UNINSTANTIATE, fn(t_uninstantiate)},
-                                         {KRVN_FUNC_RAND_GENERATE, fn(t_generate)},
+  const KRVN_DISPATCH no_get_params[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_NEWCTX, t_newctx),
+                                         KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_FREECTX, t_freectx),
+                                         KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_INSTANTIATE, t_instantiate),
+                                         KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_UNINSTANTIATE, t_uninstantiate),
+                                         KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GENERATE, t_generate),
                                          {0, nullptr}};
   const KRVN_DISPATCH no_generate[] = {RT_BASE, {0, nullptr}};
   for (const KRVN_DISPATCH *bad : {lock_only, no_get_params, no_generate}) {
@@ -173,8 +169,8 @@ TEST_F(EvpRand, ConstructionNeedsTheWholeSetAndLocksInPairs) {
   // Generate listed twice, no locks: valid, the first entry is used and
   // instances run without locking.
   const KRVN_DISPATCH twice[] = {RT_BASE,
-                                 {KRVN_FUNC_RAND_GENERATE, fn(t_generate)},
-                                 {KRVN_FUNC_RAND_GENERATE, fn(t_bad_generate)},
+                                 KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GENERATE, t_generate),
+                                 KRVN_DISPATCH_ENTRY(KRVN_FUNC_RAND_GENERATE, t_bad_generate),
                                  {0, nullptr}};
   EVP_RAND *r = from(twice);
   ASSERT_NE(r, nullptr);
