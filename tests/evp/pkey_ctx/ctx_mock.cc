@@ -169,25 +169,3 @@ void start_provider_gen(EVP_PKEY_CTX *ctx) {
 }
 
 }  // namespace ctxmock
-
-// The control-to-parameter bridge lives in its own module; these stand in
-// for it only while it is absent from the archive, and no test here is
-// meant to reach them.
-extern "C" {
-__attribute__((weak)) int evp_pkey_ctx_ctrl_to_param(EVP_PKEY_CTX *, int, int, int, int, void *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-__attribute__((weak)) int evp_pkey_ctx_ctrl_str_to_param(EVP_PKEY_CTX *, const char *, const char *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-__attribute__((weak)) int evp_pkey_ctx_set_params_to_ctrl(EVP_PKEY_CTX *, const KRVN_PARAM *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-__attribute__((weak)) int evp_pkey_ctx_get_params_to_ctrl(EVP_PKEY_CTX *, KRVN_PARAM *) {
-  ADD_FAILURE() << "the control bridge was reached";
-  return 0;
-}
-}
