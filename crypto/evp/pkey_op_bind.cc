@@ -1,0 +1,64 @@
+// The binding and sizing steps every public-key operation of a key
+// context takes; see pkey_op_bind.h.
+#include "crypto/evp/pkey_op_bind.h"
+
+#include "include/internal/err.h"
+#include "include/korvane/evperr.h"
+
+namespace krvn::evp {
+
+void TempKeymgmt::reset(EVP_KEYMGMT *km) {
+  if (km_ != nullptr && km_ != km) EVP_KEYMGMT_free(km_);
+  km_ = km;
+}
+
+void *export_into_provider(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, KRVN_PROVIDER *prov, TempKeymgmt &tmp) {
+  tmp.reset(evp_keymgmt_fetch_from_prov(prov, EVP_KEYMGMT_get0_name(ctx->keymgmt), ctx->propquery));
+  if (tmp.get() == nullptr) return nullptr;
+  // The export clears the pointer it is handed when it fails; the
+  // reference stays with tmp either way.
+  EVP_KEYMGMT *target = tmp.get();
+  return evp_pkey_export_to_provider(pk, ctx->libctx, &target, ctx->propquery);
+}
+
+bool has_usable_key(const EVP_PKEY_CTX *ctx) {
+  KRVN_RAISE_RETURN_IF(ctx->pkey == nullptr, ERR_LIB_EVP, EVP_R_NO_KEY_SET, false);
+  KRVN_RAISE_RETURN_IF(ctx->pkey->keymgmt != nullptr && ctx->pkey->keymgmt != ctx->keymgmt, ERR_LIB_EVP,
+                       ERR_R_INTERNAL_ERROR, false);
+  return true;
+}
+
+const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id) {
+  const char *name = evp_keymgmt_util_query_operation_name(ctx->keymgmt, operation_id);
+  KRVN_RAISE_RETURN_IF(name == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, nullptr);
+  return name;
+}
+
+bool report_no_state(bool have_state) {
+  KRVN_RAISE_RETURN_IF(!have_state, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, false);
+  return true;
+}
+
+std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen) {
+  if (ctx->pmeth == nullptr || (ctx->pmeth->flags & EVP_PKEY_FLAG_AUTOARGLEN) == 0) return std::nullopt;
+  const int size = EVP_PKEY_get_size(ctx->pkey);
+  KRVN_RAISE_RETURN_IF(size == 0, ERR_LIB_EVP, EVP_R_INVALID_KEY, 0);
+  if (out == nullptr) {
+    *outlen = static_cast<size_t>(size);
+    return 1;
+  }
+  KRVN_RAISE_RETURN_IF(*outlen < static_cast<size_t>(size), ERR_LIB_EVP, EVP_R_BUFFER_TOO_SMALL, 0);
+  return std::nullopt;
+}
+
+void abandon_operation(EVP_PKEY_CTX *ctx) {
+  evp_pkey_ctx_free_old_ops(ctx);
+  ctx->operation = EVP_PKEY_OP_UNDEFINED;
+}
+
+int not_supported() {
+  ERR_raise(ERR_LIB_EVP, EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
+  return -2;
+}
+
+}  // namespace krvn::evp
