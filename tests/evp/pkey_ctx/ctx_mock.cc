@@ -11,6 +11,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/params.h"
 #include "include/korvane/provider.h"
+#include "tests/support/pkey_mock.h"
 
 namespace ctxmock {
 
@@ -18,30 +19,19 @@ Counters counters;
 
 namespace {
 
-struct Key {
-  int value;
-};
+using pkeymock::Key;
 struct Gen {
   int bits;
 };
 
-void *km_new(void *) { return new Key{0}; }
-void km_free(void *k) { delete static_cast<Key *>(k); }
-int km_has(const void *k, int) { return k != nullptr; }
-int km_import(void *vk, int, const KRVN_PARAM params[]) {
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "value");
-  return p != nullptr && KRVN_PARAM_get_int(p, &static_cast<Key *>(vk)->value);
-}
-int km_export(void *vk, int, KRVN_CALLBACK *cb, void *cbarg) {
-  int value = static_cast<Key *>(vk)->value;
-  KRVN_PARAM params[] = {KRVN_PARAM_construct_int("value", &value), KRVN_PARAM_construct_end()};
-  return cb(params, cbarg);
-}
-const KRVN_PARAM *km_types(int) {
-  static const KRVN_PARAM types[] = {KRVN_PARAM_construct_int("value", nullptr), KRVN_PARAM_construct_end()};
-  return types;
-}
-void *km_dup(const void *vk, int) { return new Key{static_cast<const Key *>(vk)->value}; }
+using pkeymock::km_dup;
+using pkeymock::km_export;
+using pkeymock::km_free;
+using pkeymock::km_has;
+using pkeymock::km_import;
+using pkeymock::km_new;
+using pkeymock::km_types;
+
 void *km_gen_init(void *, int, const KRVN_PARAM *) { return new Gen{0}; }
 void *km_gen(void *vg, KRVN_CALLBACK *, void *) { return new Key{static_cast<Gen *>(vg)->bits}; }
 void km_gen_cleanup(void *vg) {
