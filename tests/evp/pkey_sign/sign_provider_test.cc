@@ -267,9 +267,8 @@ TEST_F(ProviderSign, ExplicitMethodMustHoldAndServeTheKey) {
 }
 
 TEST_F(ProviderSign, ExplicitMethodForAContextWithoutKeyManagerIsNotSupported) {
-  // A legacy key type that no legacy method serves still makes a context
-  // when a provider's key manager has its name; without one it has none.
-  // The legacy context here is made by type with no key at all.
+  // A context on an application's legacy record has no key manager (and
+  // here no key either): nothing to match the method against.
   Method sig("SIGKEY");
   EVP_PKEY_METHOD *pmeth = EVP_PKEY_meth_new(EVP_PKEY_DH, 0);
   ASSERT_EQ(EVP_PKEY_meth_add0(pmeth), 1);
