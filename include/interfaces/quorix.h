@@ -1948,12 +1948,12 @@ struct QuorixIFace {
   APTR Reserved1832; /* 1832 */
   APTR Reserved1833; /* 1833 */
   int (*EC_POINT_get_Jprojective_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BIGNUM *z, BN_CTX *ctx); /* 1834 */
-  APTR Reserved1835; /* 1835 */
+  int (*ASN1_verify)(struct QuorixIFace *Self, i2d_of_void *i2d, X509_ALGOR *a, ASN1_BIT_STRING *signature, char *data, EVP_PKEY *pkey); /* 1835 */
   int (*ASN1_digest)(struct QuorixIFace *Self, i2d_of_void *i2d, const EVP_MD *type, char *data, unsigned char *md, unsigned int *len); /* 1836 */
-  APTR Reserved1837; /* 1837 */
+  int (*ASN1_sign)(struct QuorixIFace *Self, i2d_of_void *i2d, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, char *data, EVP_PKEY *pkey, const EVP_MD *type); /* 1837 */
   int (*ASN1_item_digest)(struct QuorixIFace *Self, const ASN1_ITEM *it, const EVP_MD *md, void *asn, unsigned char *data, unsigned int *len); /* 1838 */
-  APTR Reserved1839; /* 1839 */
-  APTR Reserved1840; /* 1840 */
+  int (*ASN1_item_verify)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_PKEY *pkey); /* 1839 */
+  int (*ASN1_item_sign)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_PKEY *pkey, const EVP_MD *md); /* 1840 */
   int (*EC_POINT_get_affine_coordinates)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1841 */
   int (*EC_POINT_get_affine_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1842 */
   int (*EC_POINT_invert)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *a, BN_CTX *ctx); /* 1843 */
@@ -3194,10 +3194,10 @@ struct QuorixIFace {
   APTR Reserved3078; /* 3078 */
   APTR Reserved3079; /* 3079 */
   APTR Reserved3080; /* 3080 */
-  APTR Reserved3081; /* 3081 */
-  APTR Reserved3082; /* 3082 */
-  APTR Reserved3083; /* 3083 */
-  APTR Reserved3084; /* 3084 */
+  int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
+  int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
+  int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
+  int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
   APTR Reserved3085; /* 3085 */
   APTR Reserved3086; /* 3086 */
   APTR Reserved3087; /* 3087 */
@@ -3341,7 +3341,7 @@ struct QuorixIFace {
   APTR Reserved3225; /* 3225 */
   APTR Reserved3226; /* 3226 */
   APTR Reserved3227; /* 3227 */
-  APTR Reserved3228; /* 3228 */
+  int (*ASN1_item_sign_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 3228 */
   APTR Reserved3229; /* 3229 */
   APTR Reserved3230; /* 3230 */
   APTR Reserved3231; /* 3231 */
@@ -5995,9 +5995,9 @@ struct QuorixIFace {
   APTR Reserved5879; /* 5879 */
   APTR Reserved5880; /* 5880 */
   APTR Reserved5881; /* 5881 */
-  APTR Reserved5882; /* 5882 */
-  APTR Reserved5883; /* 5883 */
-  APTR Reserved5884; /* 5884 */
+  int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
+  int (*ASN1_item_sign_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, const EVP_MD *md, KRVN_LIB_CTX *libctx, const char *propq); /* 5883 */
+  int (*ASN1_item_verify_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 5884 */
   APTR Reserved5885; /* 5885 */
   APTR Reserved5886; /* 5886 */
   APTR Reserved5887; /* 5887 */

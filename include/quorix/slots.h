@@ -1183,8 +1183,12 @@
 #define QUORIX_SLOT_i2d_NETSCAPE_CERT_SEQUENCE 1830
 #define QUORIX_SLOT_NETSCAPE_CERT_SEQUENCE_it 1831
 #define QUORIX_SLOT_EC_POINT_get_Jprojective_coordinates_GFp 1834
+#define QUORIX_SLOT_ASN1_verify 1835
 #define QUORIX_SLOT_ASN1_digest 1836
+#define QUORIX_SLOT_ASN1_sign 1837
 #define QUORIX_SLOT_ASN1_item_digest 1838
+#define QUORIX_SLOT_ASN1_item_verify 1839
+#define QUORIX_SLOT_ASN1_item_sign 1840
 #define QUORIX_SLOT_EC_POINT_get_affine_coordinates 1841
 #define QUORIX_SLOT_EC_POINT_get_affine_coordinates_GFp 1842
 #define QUORIX_SLOT_EC_POINT_invert 1843
@@ -2008,6 +2012,10 @@
 #define QUORIX_SLOT_EVP_PKEY_get0_EC_KEY 3051
 #define QUORIX_SLOT_EVP_PKEY_get1_EC_KEY 3052
 #define QUORIX_SLOT_EVP_PKEY_set1_EC_KEY 3053
+#define QUORIX_SLOT_EVP_SignFinal_ex 3081
+#define QUORIX_SLOT_EVP_SignFinal 3082
+#define QUORIX_SLOT_EVP_VerifyFinal_ex 3083
+#define QUORIX_SLOT_EVP_VerifyFinal 3084
 #define QUORIX_SLOT_WHIRLPOOL_Init 3150
 #define QUORIX_SLOT_WHIRLPOOL 3151
 #define QUORIX_SLOT_WHIRLPOOL_BitUpdate 3156
@@ -2047,6 +2055,7 @@
 #define QUORIX_SLOT_EVP_rc4_hmac_md5 3216
 #define QUORIX_SLOT_EVP_aes_128_cbc_hmac_sha1 3217
 #define QUORIX_SLOT_EVP_aes_256_cbc_hmac_sha1 3220
+#define QUORIX_SLOT_ASN1_item_sign_ctx 3228
 #define QUORIX_SLOT_BN_X931_generate_Xpq 3284
 #define QUORIX_SLOT_BN_get0_nist_prime_384 3285
 #define QUORIX_SLOT_BN_BLINDING_invert_ex 3287
@@ -2799,6 +2808,9 @@
 #define QUORIX_SLOT_ASN1_GENERALIZEDTIME_dup 5871
 #define QUORIX_SLOT_RAND_priv_bytes_ex 5872
 #define QUORIX_SLOT_RAND_bytes_ex 5873
+#define QUORIX_SLOT_ASN1_item_verify_ctx 5882
+#define QUORIX_SLOT_ASN1_item_sign_ex 5883
+#define QUORIX_SLOT_ASN1_item_verify_ex 5884
 #define QUORIX_SLOT_ASN1_item_i2d_mem_bio 5902
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_pss_saltlen 5919
 #define QUORIX_SLOT_EVP_PKEY_CTX_get_rsa_pss_saltlen 5920
