@@ -33,6 +33,8 @@ constexpr int kNidSm2 = 1172;
 // The largest signature AlgorithmIdentifier an operation is asked for.
 constexpr size_t kMaxAlgorithmId = 128;
 constexpr const char *kAlgorithmId = "algorithm-id";
+// The function the helpers of the item form record their errors for.
+constexpr const char *kSignCtx = "ASN1_item_sign_ctx";
 
 // The identifier a digest names for its key-pair signature type: DSA with
 // SHA-1 goes without parameter, every other with a NULL one.
@@ -49,14 +51,9 @@ bool set_legacy_algor(X509_ALGOR *a, const EVP_MD *type) {
   }
   ASN1_OBJECT_free(a->algorithm);
   a->algorithm = OBJ_nid2obj(signid);
-  if (a->algorithm == nullptr) {
-    KRVN_RAISE_FOR("ASN1_sign", ERR_LIB_ASN1, ASN1_R_UNKNOWN_OBJECT_TYPE);
-    return false;
-  }
-  if (OBJ_length(a->algorithm) == 0) {
-    KRVN_RAISE_FOR("ASN1_sign", ERR_LIB_ASN1, ASN1_R_THE_ASN1_OBJECT_IDENTIFIER_IS_NOT_KNOWN_FOR_THIS_MD);
-    return false;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(a->algorithm == nullptr, "ASN1_sign", ERR_LIB_ASN1, ASN1_R_UNKNOWN_OBJECT_TYPE, false);
+  KRVN_RAISE_FOR_RETURN_IF(OBJ_length(a->algorithm) == 0, "ASN1_sign", ERR_LIB_ASN1,
+                           ASN1_R_THE_ASN1_OBJECT_IDENTIFIER_IS_NOT_KNOWN_FOR_THIS_MD, false);
   return true;
 }
 
@@ -74,43 +71,30 @@ bool take_algor(X509_ALGOR *a, const unsigned char *der, size_t len) {
 
 // A provider key: the operation itself names its signature algorithm.
 bool provider_algors(EVP_PKEY_CTX *pctx, X509_ALGOR *algor1, X509_ALGOR *algor2) {
-  if (pctx == nullptr || !krvn_pkey_op_is_sig(pctx->operation)) {
-    KRVN_RAISE_FOR("ASN1_item_sign_ctx", ERR_LIB_ASN1, ASN1_R_CONTEXT_NOT_INITIALISED);
-    return false;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(pctx == nullptr || !krvn_pkey_op_is_sig(pctx->operation), kSignCtx, ERR_LIB_ASN1,
+                           ASN1_R_CONTEXT_NOT_INITIALISED, false);
   unsigned char aid[kMaxAlgorithmId];
   KRVN_PARAM params[] = {KRVN_PARAM_construct_octet_string(kAlgorithmId, aid, sizeof aid),
                          KRVN_PARAM_construct_end()};
   if (EVP_PKEY_CTX_get_params(pctx, params) <= 0) return false;
   // An operation that leaves the parameter alone has given no answer either.
   const size_t len = KRVN_PARAM_modified(&params[0]) != 0 ? params[0].return_size : 0;
-  if (len == 0) {
-    KRVN_RAISE_FOR("ASN1_item_sign_ctx", ERR_LIB_ASN1, ASN1_R_DIGEST_AND_KEY_TYPE_NOT_SUPPORTED);
-    return false;
-  }
-  for (X509_ALGOR *a : {algor1, algor2}) {
-    if (a != nullptr && (len > sizeof aid || !take_algor(a, aid, len))) {
-      KRVN_RAISE_FOR("ASN1_item_sign_ctx", ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR);
-      return false;
-    }
-  }
+  KRVN_RAISE_FOR_RETURN_IF(len == 0, kSignCtx, ERR_LIB_ASN1, ASN1_R_DIGEST_AND_KEY_TYPE_NOT_SUPPORTED, false);
+  for (X509_ALGOR *a : {algor1, algor2})
+    KRVN_RAISE_FOR_RETURN_IF(a != nullptr && (len > sizeof aid || !take_algor(a, aid, len)), kSignCtx,
+                             ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR, false);
   return true;
 }
 
 // A legacy key: the signature algorithm follows from the digest and the
 // key type.
 bool legacy_algors(EVP_PKEY *pkey, const EVP_MD *md, X509_ALGOR *algor1, X509_ALGOR *algor2) {
-  if (md == nullptr) {
-    KRVN_RAISE_FOR("ASN1_item_sign_ctx", ERR_LIB_ASN1, ASN1_R_CONTEXT_NOT_INITIALISED);
-    return false;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(md == nullptr, kSignCtx, ERR_LIB_ASN1, ASN1_R_CONTEXT_NOT_INITIALISED, false);
   const EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_get0_asn1(pkey);
   const int pkey_id = EVP_PKEY_get_id(pkey) == kNidSm2 ? kNidSm2 : ameth->pkey_id;
   int signid = 0;
-  if (OBJ_find_sigid_by_algs(&signid, EVP_MD_get_type(md), pkey_id) == 0) {
-    KRVN_RAISE_FOR("ASN1_item_sign_ctx", ERR_LIB_ASN1, ASN1_R_DIGEST_AND_KEY_TYPE_NOT_SUPPORTED);
-    return false;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(OBJ_find_sigid_by_algs(&signid, EVP_MD_get_type(md), pkey_id) == 0, kSignCtx,
+                           ERR_LIB_ASN1, ASN1_R_DIGEST_AND_KEY_TYPE_NOT_SUPPORTED, false);
   const int paramtype = (ameth->pkey_flags & ASN1_PKEY_SIGPARAM_NULL) != 0 ? V_ASN1_NULL : V_ASN1_UNDEF;
   for (X509_ALGOR *a : {algor1, algor2})
     if (a != nullptr && X509_ALGOR_set0(a, OBJ_nid2obj(signid), paramtype, nullptr) == 0) return false;

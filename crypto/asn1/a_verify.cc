@@ -42,18 +42,14 @@ int start_verify(EVP_MD_CTX *ctx, const X509_ALGOR *alg, const ASN1_BIT_STRING *
   constexpr const char *kFunc = "ASN1_item_verify_ctx";
   int mdnid = 0;
   int pknid = 0;
-  if (OBJ_find_sigid_algs(OBJ_obj2nid(alg->algorithm), &mdnid, &pknid) == 0) {
-    KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, ASN1_R_UNKNOWN_SIGNATURE_ALGORITHM);
-    return -1;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(OBJ_find_sigid_algs(OBJ_obj2nid(alg->algorithm), &mdnid, &pknid) == 0, kFunc,
+                           ERR_LIB_ASN1, ASN1_R_UNKNOWN_SIGNATURE_ALGORITHM, -1);
   if (mdnid == 0 && is_legacy(pkey)) {
     // No digest of its own: the key method knows how its algorithm
     // identifiers are read.
     const EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_get0_asn1(pkey);
-    if (ameth == nullptr || ameth->item_verify == nullptr) {
-      KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, ASN1_R_UNKNOWN_SIGNATURE_ALGORITHM);
-      return -1;
-    }
+    KRVN_RAISE_FOR_RETURN_IF(ameth == nullptr || ameth->item_verify == nullptr, kFunc, ERR_LIB_ASN1,
+                             ASN1_R_UNKNOWN_SIGNATURE_ALGORITHM, -1);
     const int ret = krvn_call(ameth->item_verify, ctx, it, data, alg, static_cast<const ASN1_STRING *>(signature),
                               pkey);
     if (ret <= 0) KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, ERR_R_EVP_LIB);
@@ -61,20 +57,15 @@ int start_verify(EVP_MD_CTX *ctx, const X509_ALGOR *alg, const ASN1_BIT_STRING *
     return ret <= 0 ? ret : ret == 1 ? 2 : 1;
   }
   if (mdnid == 0 && pknid == kNidRsassaPss) {
-    if (EVP_PKEY_is_a(pkey, "RSA") == 0 && EVP_PKEY_is_a(pkey, "RSA-PSS") == 0) {
-      KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, ASN1_R_WRONG_PUBLIC_KEY_TYPE);
-      return -1;
-    }
-    // The PSS parameters of the identifier set up the verification, and
-    // nothing that reads them is built yet: refuse rather than verify
-    // with parameters the identifier does not name.
-    KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR);
+    // The identifier's PSS parameters would set up the verification, and
+    // nothing that reads them into one is built yet: an RSA key is refused
+    // rather than verified with parameters the identifier does not name.
+    const bool rsa = EVP_PKEY_is_a(pkey, "RSA") != 0 || EVP_PKEY_is_a(pkey, "RSA-PSS") != 0;
+    KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, rsa ? ERR_R_INTERNAL_ERROR : ASN1_R_WRONG_PUBLIC_KEY_TYPE);
     return -1;
   }
-  if (EVP_PKEY_is_a(pkey, OBJ_nid2sn(pknid)) == 0) {
-    KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, ASN1_R_WRONG_PUBLIC_KEY_TYPE);
-    return -1;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(EVP_PKEY_is_a(pkey, OBJ_nid2sn(pknid)) == 0, kFunc, ERR_LIB_ASN1,
+                           ASN1_R_WRONG_PUBLIC_KEY_TYPE, -1);
   const EVP_MD *type = nullptr;
   if (mdnid != 0) {
     type = EVP_get_digestbyname(OBJ_nid2sn(mdnid));
@@ -85,10 +76,8 @@ int start_verify(EVP_MD_CTX *ctx, const X509_ALGOR *alg, const ASN1_BIT_STRING *
       return -1;
     }
   }
-  if (EVP_DigestVerifyInit(ctx, nullptr, type, nullptr, pkey) == 0) {
-    KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, ERR_R_EVP_LIB);
-    return 0;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(EVP_DigestVerifyInit(ctx, nullptr, type, nullptr, pkey) == 0, kFunc, ERR_LIB_ASN1,
+                           ERR_R_EVP_LIB, 0);
   return 1;
 }
 

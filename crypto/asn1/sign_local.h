@@ -20,10 +20,7 @@ namespace krvn::asn1sign {
 // failed allocation leaves enc empty with the length returned.
 inline int encode(i2d_of_void *i2d, const void *data, SecretBytes *enc, const char *func) {
   const int len = krvn_call(i2d, data, static_cast<unsigned char **>(nullptr));
-  if (len <= 0) {
-    KRVN_RAISE_FOR(func, ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(len <= 0, func, ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR, 0);
   enc->reset(static_cast<unsigned char *>(KRVN_malloc(static_cast<size_t>(len))), static_cast<size_t>(len));
   unsigned char *p = enc->get();
   if (p != nullptr) krvn_call(i2d, data, &p);
@@ -34,12 +31,8 @@ inline int encode(i2d_of_void *i2d, const void *data, SecretBytes *enc, const ch
 inline int encode(const ASN1_ITEM *it, const void *data, SecretBytes *enc, const char *func) {
   unsigned char *der = nullptr;
   const int len = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(data), &der, it);
-  if (len <= 0) {
-    KRVN_free(der);
-    KRVN_RAISE_FOR(func, ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
-  enc->reset(der, static_cast<size_t>(len));
+  enc->reset(der, len > 0 ? static_cast<size_t>(len) : 0);
+  KRVN_RAISE_FOR_RETURN_IF(len <= 0, func, ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR, 0);
   return len;
 }
 

@@ -30,10 +30,7 @@ int finish_digest(EVP_MD_CTX *ctx, Digest *out, const char *func) {
   if (EVP_MD_CTX_test_flags(ctx, EVP_MD_CTX_FLAG_FINALISE) != 0)
     return EVP_DigestFinal_ex(ctx, out->md, &out->len) != 0 ? 1 : 0;
   OwnedMdCtx copy(EVP_MD_CTX_new());
-  if (!copy) {
-    KRVN_RAISE_FOR(func, ERR_LIB_EVP, ERR_R_EVP_LIB);
-    return 0;
-  }
+  KRVN_RAISE_FOR_RETURN_IF(!copy, func, ERR_LIB_EVP, ERR_R_EVP_LIB, 0);
   EVP_MD_CTX *target = EVP_MD_CTX_copy_ex(copy.get(), ctx) != 0 ? copy.get() : ctx;
   return EVP_DigestFinal_ex(target, out->md, &out->len) != 0 ? 1 : 0;
 }

@@ -28,6 +28,7 @@ using MdCtx = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 constexpr int kNidSha256 = 672;
 constexpr int kNidSha256WithRsa = 668;
+constexpr int kNidRsassaPss = 912;
 constexpr int kKeyValue = 5;
 
 Bytes der_of(const X509_ALGOR *a) {
@@ -165,6 +166,7 @@ TEST_F(ItemSign, VerificationRefusals) {
       {"one unused bit", 0, 1, ASN1_R_INVALID_BIT_STRING_BITS_LEFT},
       {"a digest is no signature algorithm", kNidSha256, 0, ASN1_R_UNKNOWN_SIGNATURE_ALGORITHM},
       {"an RSA signature for another key type", kNidSha256WithRsa, 0, ASN1_R_WRONG_PUBLIC_KEY_TYPE},
+      {"RSASSA-PSS for another key type", kNidRsassaPss, 0, ASN1_R_WRONG_PUBLIC_KEY_TYPE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
