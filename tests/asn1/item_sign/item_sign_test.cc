@@ -118,14 +118,29 @@ TEST_F(ItemSign, SignCtxNeedsAKeyAndASignatureOperation) {
   EVP_MD_CTX_set_pkey_ctx(ctx.get(), nullptr);
 }
 
-TEST_F(ItemSign, EmptyAlgorithmIdIsAnUnsupportedPair) {
-  Key key(signmock::provider_key(signmock::kKeyName, signmock::kNoAlgorithmId));
-  EXPECT_EQ(ASN1_item_sign(ASN1_OCTET_STRING_it(), a1_.get(), a2_.get(), sig_.get(), data_.get(), key.get(),
-                           EVP_sha256()),
-            0);
-  expect_last(ERR_LIB_ASN1, ASN1_R_DIGEST_AND_KEY_TYPE_NOT_SUPPORTED, "ASN1_item_sign_ctx");
-  EXPECT_EQ(sig_->length, 0);
-  EXPECT_EQ(a1_->algorithm, nullptr);
+// An operation's answer that names no algorithm fails the signing and
+// leaves the caller's identifiers whole: they are the caller's to free,
+// which the sanitizers watch.
+TEST_F(ItemSign, AlgorithmIdAnswersThatNameNothing) {
+  const struct {
+    int key_value;
+    int reason;
+  } cases[] = {{signmock::kNoAlgorithmId, ASN1_R_DIGEST_AND_KEY_TYPE_NOT_SUPPORTED},
+               {signmock::kBadAlgorithmId, ERR_R_INTERNAL_ERROR}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.key_value);
+    Key key(signmock::provider_key(signmock::kKeyName, c.key_value));
+    for (X509_ALGOR *a : {a1_.get(), a2_.get()})
+      ASSERT_EQ(X509_ALGOR_set0(a, OBJ_nid2obj(kNidSha256WithRsa), V_ASN1_NULL, nullptr), 1);
+    const Bytes before = der_of(a1_.get());
+    EXPECT_EQ(ASN1_item_sign(ASN1_OCTET_STRING_it(), a1_.get(), a2_.get(), sig_.get(), data_.get(), key.get(),
+                             EVP_sha256()),
+              0);
+    expect_last(ERR_LIB_ASN1, c.reason, "ASN1_item_sign_ctx");
+    EXPECT_EQ(sig_->length, 0);
+    EXPECT_EQ(der_of(a1_.get()), before);
+    EXPECT_EQ(der_of(a2_.get()), before);
+  }
 }
 
 TEST_F(ItemSign, ProviderSignatureVerifiesAndChangesAreCaught) {

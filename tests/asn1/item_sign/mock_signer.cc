@@ -10,6 +10,7 @@
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/params.h"
+#include "include/korvane/provider.h"
 #include "include/korvane/x509.h"
 #include "tests/support/pkey_mock.h"
 
@@ -77,6 +78,7 @@ int op_get_params(void *op, KRVN_PARAM *params) {
   KRVN_PARAM *p = KRVN_PARAM_locate(params, "algorithm-id");
   if (p == nullptr) return 1;
   if (static_cast<Op *>(op)->key == kNoAlgorithmId) return KRVN_PARAM_set_octet_string(p, "", 0);
+  if (static_cast<Op *>(op)->key == kBadAlgorithmId) return KRVN_PARAM_set_octet_string(p, "\x30\x05\x06", 3);
   return KRVN_PARAM_set_octet_string(p, kSigAlgorDer.data(), kSigAlgorDer.size());
 }
 const KRVN_PARAM *op_gettable(void *, void *) {
@@ -163,6 +165,9 @@ int legacy_digestverify(EVP_MD_CTX *ctx, const unsigned char *sig, size_t siglen
   return check_signature(key, sig, siglen, tbs, tbslen);
 }
 
+// Takes the digest it is told of; nothing else is asked of it.
+int legacy_ctrl(EVP_PKEY_CTX *, int, int, void *) { return 1; }
+
 // item_sign: 1 writes a signature of its own, 3 names another algorithm
 // and leaves the signing to the caller.
 int item_sign(EVP_MD_CTX *, const ASN1_ITEM *, const void *, X509_ALGOR *alg1, X509_ALGOR *alg2, ASN1_STRING *sig) {
@@ -198,6 +203,7 @@ Legacy add_legacy(const char *suffix, uint32_t flags) {
   EVP_PKEY_METHOD *pmeth = EVP_PKEY_meth_new(t.type, 0);
   EVP_PKEY_meth_set_digestsign(pmeth, legacy_digestsign);
   EVP_PKEY_meth_set_digestverify(pmeth, legacy_digestverify);
+  EVP_PKEY_meth_set_ctrl(pmeth, legacy_ctrl, nullptr);
   EXPECT_EQ(EVP_PKEY_meth_add0(pmeth), 1);
   return t;
 }
@@ -207,6 +213,9 @@ Legacy add_legacy(const char *suffix, uint32_t flags) {
 int load_provider() {
   static int signid = 0;
   if (signid != 0) return signid;
+  // Loading a provider of one's own leaves the default one out unless it
+  // is loaded too, and the digests are its.
+  EXPECT_NE(KRVN_PROVIDER_load(nullptr, "default"), nullptr);
   EXPECT_TRUE(pkeymock::load("asn1signprov", provider_init));
   const int keynid = OBJ_create(kKeyOid, kKeyName, kKeyName);
   signid = OBJ_create(kSigOid, "mockWithSHA256", "mock signature with SHA-256");

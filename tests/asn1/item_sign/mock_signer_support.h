@@ -26,6 +26,8 @@ extern const Bytes kSigAlgorDer;
 constexpr const char *kBareKeyName = "bareKey";
 // A key of value 0 makes the operation answer an empty "algorithm-id".
 constexpr int kNoAlgorithmId = 0;
+// A key of this value makes it answer bytes that are no DER.
+constexpr int kBadAlgorithmId = -2;
 
 // The signature any of the signers makes over data with a key's value.
 Bytes signature_of(int key, const unsigned char *data, size_t len);
