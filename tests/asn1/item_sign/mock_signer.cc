@@ -126,14 +126,7 @@ const KRVN_PARAM *km_gettable(void *) {
   return list;
 }
 
-const KRVN_DISPATCH kKeymgmt[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, pkeymock::km_new),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, pkeymock::km_free),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, pkeymock::km_has),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, pkeymock::km_import),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, pkeymock::km_types),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, pkeymock::km_export),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, pkeymock::km_types),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_DUP, pkeymock::km_dup),
+const KRVN_DISPATCH kKeymgmt[] = {PKEYMOCK_KEYMGMT_ENTRIES,
                                   KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GET_PARAMS, km_get_params),
                                   KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, km_gettable),
                                   KRVN_DISPATCH_END};
