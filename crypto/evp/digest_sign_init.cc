@@ -148,7 +148,8 @@ int do_sigver_init(EVP_MD_CTX *ctx, EVP_PKEY_CTX **out, const EVP_MD *type, cons
     if (type == nullptr && mdname == nullptr) mdname = canon_mdname(EVP_MD_get0_name(ctx->reqdigest));
   } else {
     evp_pkey_ctx_free_old_ops(pctx);
-    const char *name = krvn::evp::has_usable_key(pctx) ? krvn::evp::operation_name(pctx, KRVN_OP_SIGNATURE) : nullptr;
+    const char *name =
+        krvn::evp::has_usable_key(pctx, kInit) ? krvn::evp::operation_name(pctx, KRVN_OP_SIGNATURE, kInit) : nullptr;
     if (name == nullptr) {
       ERR_clear_last_mark();
       return fail(pctx);
@@ -167,7 +168,7 @@ int do_sigver_init(EVP_MD_CTX *ctx, EVP_PKEY_CTX **out, const EVP_MD *type, cons
     ERR_pop_to_mark();
     // The code first: the release on failure goes by it.
     pctx->operation = op;
-    if (!krvn::evp::start_op_state(pctx, signature)) return fail(pctx);
+    if (!krvn::evp::start_op_state(pctx, signature, kInit)) return fail(pctx);
   }
   if (out != nullptr) *out = pctx;
 
