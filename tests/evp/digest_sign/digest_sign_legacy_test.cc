@@ -252,7 +252,10 @@ TEST_F(DigestSignLegacy, OneshotOnlyMethod) {
   ASSERT_EQ(sign_init(nullptr), 1);
   EXPECT_EQ(EVP_PKEY_CTX_get_operation(pctx_), EVP_PKEY_OP_SIGN);
   EXPECT_EQ(update("a"), 0);
-  EXPECT_EQ(qtest::take_last_reason(), EVP_R_ONLY_ONESHOT_SUPPORTED);
+  const auto errors = qtest::drain_errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(ERR_GET_REASON(errors[0].code), EVP_R_ONLY_ONESHOT_SUPPORTED);
+  EXPECT_EQ(errors[0].func, "update");
   EXPECT_EQ(final_sig(), "<failed>");
   EXPECT_EQ(qtest::take_last_reason(), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
   unsigned char buf[kMax];
