@@ -4,6 +4,7 @@
 // one that signs only in one shot, and the inits that fail.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,13 @@ TEST_F(DigestSignLegacy, SigningContextOverTheDigest) {
   EXPECT_EQ(verify("ctx:" + sha256_hex("msg"), "msg"), 1);
   ASSERT_EQ(verify_init(), 1);
   EXPECT_EQ(verify("ctx:" + sha256_hex("msh"), "msg"), 0);
+  // The context's length is an int: a longer signature is no good one and
+  // never reaches it.
+  ASSERT_EQ(verify_init(), 1);
+  seen.last_mctx = nullptr;
+  const unsigned char sig[1] = {0};
+  EXPECT_EQ(EVP_DigestVerifyFinal(mctx_, sig, static_cast<size_t>(INT_MAX) + 1), 0);
+  EXPECT_EQ(seen.last_mctx, nullptr);
 }
 
 // Without a context of its own the method signs the digest the digest
@@ -244,7 +252,10 @@ TEST_F(DigestSignLegacy, OneshotOnlyMethod) {
   ASSERT_EQ(sign_init(nullptr), 1);
   EXPECT_EQ(EVP_PKEY_CTX_get_operation(pctx_), EVP_PKEY_OP_SIGN);
   EXPECT_EQ(update("a"), 0);
-  EXPECT_EQ(qtest::take_last_reason(), EVP_R_ONLY_ONESHOT_SUPPORTED);
+  const auto errors = qtest::drain_errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(ERR_GET_REASON(errors[0].code), EVP_R_ONLY_ONESHOT_SUPPORTED);
+  EXPECT_EQ(errors[0].func, "update");
   EXPECT_EQ(final_sig(), "<failed>");
   EXPECT_EQ(qtest::take_last_reason(), ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
   unsigned char buf[kMax];
@@ -256,6 +267,8 @@ TEST_F(DigestSignLegacy, OneshotOnlyMethod) {
   EXPECT_EQ(EVP_PKEY_CTX_get_operation(pctx_), EVP_PKEY_OP_VERIFY);
   EXPECT_EQ(verify("one:msg", "msg"), 1);
   EXPECT_EQ(verify("one:msh", "msg"), 0);
+  // Its digest context never started: a final has no digest to check.
+  EXPECT_EQ(EVP_DigestVerifyFinal(mctx_, reinterpret_cast<const unsigned char *>("one:"), 4), 0);
 }
 
 // A method flagged to keep its own signing context: the digest context
