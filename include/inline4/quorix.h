@@ -2029,6 +2029,8 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_PKEY_get0_EC_KEY(pkey) IQuorix->EVP_PKEY_get0_EC_KEY(IQuorix, (pkey))
 #define EVP_PKEY_get1_EC_KEY(pkey) IQuorix->EVP_PKEY_get1_EC_KEY(IQuorix, (pkey))
 #define EVP_PKEY_set1_EC_KEY(pkey, key) IQuorix->EVP_PKEY_set1_EC_KEY(IQuorix, (pkey), (key))
+#define ENGINE_get_pkey_asn1_meth_str(e, str, len) IQuorix->ENGINE_get_pkey_asn1_meth_str(IQuorix, (e), (str), (len))
+#define ENGINE_pkey_asn1_find_str(pe, str, len) IQuorix->ENGINE_pkey_asn1_find_str(IQuorix, (pe), (str), (len))
 #define WHIRLPOOL_Init(c) IQuorix->WHIRLPOOL_Init(IQuorix, (c))
 #define WHIRLPOOL(inp, bytes, md) IQuorix->WHIRLPOOL(IQuorix, (inp), (bytes), (md))
 #define WHIRLPOOL_BitUpdate(c, inp, bits) IQuorix->WHIRLPOOL_BitUpdate(IQuorix, (c), (inp), (bits))
