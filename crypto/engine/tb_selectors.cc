@@ -1,6 +1,8 @@
 // The tables of the classes whose engines answer through a selector:
 // ciphers, digests and the two public-key method classes. An engine is
-// registered under every identifier its selector lists.
+// registered under every identifier its selector lists. Key methods are
+// also found by PEM name, and what the public-key selectors list goes with
+// the engine record.
 #include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"
