@@ -1,8 +1,6 @@
 // The key-method registry: the built-in records of the legacy key types,
 // the methods an application adds, alias resolution and the engines'
 // methods, by key type or by PEM name.
-#include <cstring>
-
 #include "include/internal/asn1_method.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -115,14 +113,25 @@ const EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_find(ENGINE **pe, int type) {
 }
 
 const EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_find_str(ENGINE **pe, const char *str, int len) {
-  if (str == nullptr) return nullptr;
-  const size_t n = len == -1 ? strlen(str) : static_cast<size_t>(len < 0 ? 0 : len);
-  // No engine offers a lookup by PEM name, so only the registry answers.
   if (pe != nullptr) *pe = nullptr;
+  if (str == nullptr) return nullptr;
+  if (pe != nullptr) {
+    ENGINE *e = nullptr;
+    const EVP_PKEY_ASN1_METHOD *m = ENGINE_pkey_asn1_find_str(&e, str, len);
+    if (m != nullptr) {
+      // The caller is handed a functional reference in place of the
+      // search's structural one. An engine that cannot start is handed
+      // out not at all: the caller would finish a reference it never got.
+      const bool started = ENGINE_init(e) != 0;
+      ENGINE_free(e);
+      if (!started) return nullptr;
+      *pe = e;
+      return m;
+    }
+  }
   for (int i = EVP_PKEY_asn1_get_count() - 1; i >= 0; --i) {
     const EVP_PKEY_ASN1_METHOD *m = EVP_PKEY_asn1_get0(i);
-    if ((m->pkey_flags & ASN1_PKEY_ALIAS) != 0 || m->pem_str == nullptr) continue;
-    if (strlen(m->pem_str) == n && KORVANE_strncasecmp(m->pem_str, str, n) == 0) return m;
+    if ((m->pkey_flags & ASN1_PKEY_ALIAS) == 0 && krvn::asn1::pem_name_is(m, str, len)) return m;
   }
   return nullptr;
 }

@@ -6,10 +6,14 @@
 #include <string.h>
 
 #include "include/internal/engine.h"
+#include "include/korvane/dh.h"
+#include "include/korvane/dsa.h"
+#include "include/korvane/ec.h"
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/rc4.h"
+#include "include/korvane/rsa.h"
 #include "include/korvane/sha.h"
 #include "runtime/runtime.h"
 
@@ -164,14 +168,16 @@ int korvane_destroy(ENGINE *) {
 
 }  // namespace krvn::engine
 
-// The engine carries the toolkit's own random method next to the test
-// records; the key method tables join it with the key subsystems.
+// The engine carries the key subsystems' default methods (for EC keys the
+// toolkit's own table) and the random method next to the test records.
 void engine_load_korvane_int(void) {
   ENGINE *e = ENGINE_new();
   if (e == nullptr) return;
   if (ENGINE_set_id(e, "korvane") == 0 || ENGINE_set_name(e, "Software engine support") == 0 ||
-      ENGINE_set_destroy_function(e, krvn::engine::korvane_destroy) == 0 || ENGINE_set_RAND(e, RAND_Korvane()) == 0 ||
-      ENGINE_set_ciphers(e, krvn::engine::korvane_ciphers) == 0 ||
+      ENGINE_set_destroy_function(e, krvn::engine::korvane_destroy) == 0 ||
+      ENGINE_set_RSA(e, RSA_get_default_method()) == 0 || ENGINE_set_DSA(e, DSA_get_default_method()) == 0 ||
+      ENGINE_set_EC(e, EC_KEY_builtin_method()) == 0 || ENGINE_set_DH(e, DH_get_default_method()) == 0 ||
+      ENGINE_set_RAND(e, RAND_Korvane()) == 0 || ENGINE_set_ciphers(e, krvn::engine::korvane_ciphers) == 0 ||
       ENGINE_set_digests(e, krvn::engine::korvane_digests) == 0) {
     ENGINE_free(e);
     return;

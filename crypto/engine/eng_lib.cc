@@ -45,8 +45,8 @@ CRYPTO_RWLOCK *engine_lock(void) { return KRVN_G(global_engine_lock); }
 int engine_free_util(ENGINE *e, int not_locked) {
   if (e == nullptr) return 1;
   if (!krvn::refcount::down_is_last(e->struct_ref)) return 1;
-  // No public-key method type exists yet, so the public-key selectors have
-  // nothing the engine could own.
+  engine_pkey_meths_free(e);
+  engine_pkey_asn1_meths_free(e);
   if (e->destroy != nullptr) krvn_call(e->destroy, e);
   engine_remove_dynamic_id(e, not_locked);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_ENGINE, e, &e->ex_data);

@@ -53,6 +53,11 @@ int engine_free_util(ENGINE *e, int not_locked);
 int engine_unlocked_init(ENGINE *e);
 int engine_unlocked_finish(ENGINE *e, int unlock_for_handlers);
 
+// Free the public-key methods and key methods the engine's two public-key
+// selectors hand out, as the engine record goes.
+void engine_pkey_meths_free(ENGINE *e);
+void engine_pkey_asn1_meths_free(ENGINE *e);
+
 // Clears every field a dynamically loaded engine sets again on binding.
 void engine_set_all_null(ENGINE *e);
 

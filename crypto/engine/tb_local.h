@@ -38,15 +38,24 @@ struct MethodClass {
   static ENGINE *select() { return engine_table_select(table_slot(K), 1, KRVN_FILE, __LINE__); }
 };
 
+// The identifiers a selector lists for its engine and their count; 0
+// with no list when the engine has no selector or lists nothing.
+template <class Selector>
+int selector_list(ENGINE *e, Selector selector, const int **nids) {
+  *nids = nullptr;
+  if (selector == nullptr) return 0;
+  const int num = krvn_call(selector, e, nullptr, nids, 0);
+  return num > 0 && *nids != nullptr ? num : 0;
+}
+
 // A class whose engines answer through a selector with the identifiers
 // they carry.
 template <TableKind K, auto Field>
 struct SelectorClass {
   static int reg(ENGINE *e, int setdefault) {
-    if (e->*Field == nullptr) return 1;
     const int *nids = nullptr;
-    const int num = krvn_call(e->*Field, e, nullptr, &nids, 0);
-    if (num <= 0) return 1;
+    const int num = selector_list(e, e->*Field, &nids);
+    if (num == 0) return 1;
     return engine_table_register(table_slot(K), table_cleanup_cb<K>, e, nids, num, setdefault);
   }
   static ENGINE *select(int nid) { return engine_table_select(table_slot(K), nid, KRVN_FILE, __LINE__); }

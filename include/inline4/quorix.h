@@ -2066,6 +2066,8 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_SignFinal(ctx, md, s, pkey) IQuorix->EVP_SignFinal(IQuorix, (ctx), (md), (s), (pkey))
 #define EVP_VerifyFinal_ex(ctx, sigbuf, siglen, pkey, libctx, propq) IQuorix->EVP_VerifyFinal_ex(IQuorix, (ctx), (sigbuf), (siglen), (pkey), (libctx), (propq))
 #define EVP_VerifyFinal(ctx, sigbuf, siglen, pkey) IQuorix->EVP_VerifyFinal(IQuorix, (ctx), (sigbuf), (siglen), (pkey))
+#define ENGINE_get_pkey_asn1_meth_str(e, str, len) IQuorix->ENGINE_get_pkey_asn1_meth_str(IQuorix, (e), (str), (len))
+#define ENGINE_pkey_asn1_find_str(pe, str, len) IQuorix->ENGINE_pkey_asn1_find_str(IQuorix, (pe), (str), (len))
 #define WHIRLPOOL_Init(c) IQuorix->WHIRLPOOL_Init(IQuorix, (c))
 #define WHIRLPOOL(inp, bytes, md) IQuorix->WHIRLPOOL(IQuorix, (inp), (bytes), (md))
 #define WHIRLPOOL_BitUpdate(c, inp, bits) IQuorix->WHIRLPOOL_BitUpdate(IQuorix, (c), (inp), (bits))

@@ -3234,8 +3234,8 @@ struct QuorixIFace {
   APTR Reserved3118; /* 3118 */
   APTR Reserved3119; /* 3119 */
   APTR Reserved3120; /* 3120 */
-  APTR Reserved3121; /* 3121 */
-  APTR Reserved3122; /* 3122 */
+  const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth_str)(struct QuorixIFace *Self, ENGINE *e, const char *str, int len); /* 3121 */
+  const EVP_PKEY_ASN1_METHOD *(*ENGINE_pkey_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3122 */
   APTR Reserved3123; /* 3123 */
   APTR Reserved3124; /* 3124 */
   APTR Reserved3125; /* 3125 */

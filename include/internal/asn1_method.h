@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/evp.h"
 
 struct evp_pkey_asn1_method_st {
@@ -52,5 +54,18 @@ struct evp_pkey_asn1_method_st {
   int (*copy)(EVP_PKEY *to, EVP_PKEY *from);
   EVP_PKEY_ASN1_PRIV_DECODE_EX_FN *priv_decode_ex;
 };
+
+namespace krvn::asn1 {
+
+// Whether a record answers to a PEM name given as text and length (-1: up
+// to the terminator). Names compare in full and ignoring ASCII case, so
+// "RSA" never finds "RSA-PSS"; a record without a name answers to none.
+inline bool pem_name_is(const EVP_PKEY_ASN1_METHOD *m, const char *str, int len) {
+  if (m == nullptr || m->pem_str == nullptr || str == nullptr || len < -1) return false;
+  const size_t n = len == -1 ? strlen(str) : static_cast<size_t>(len);
+  return strlen(m->pem_str) == n && KORVANE_strncasecmp(m->pem_str, str, n) == 0;
+}
+
+}  // namespace krvn::asn1
 
 #endif

@@ -2045,6 +2045,8 @@
 #define QUORIX_SLOT_EVP_SignFinal 3082
 #define QUORIX_SLOT_EVP_VerifyFinal_ex 3083
 #define QUORIX_SLOT_EVP_VerifyFinal 3084
+#define QUORIX_SLOT_ENGINE_get_pkey_asn1_meth_str 3121
+#define QUORIX_SLOT_ENGINE_pkey_asn1_find_str 3122
 #define QUORIX_SLOT_WHIRLPOOL_Init 3150
 #define QUORIX_SLOT_WHIRLPOOL 3151
 #define QUORIX_SLOT_WHIRLPOOL_BitUpdate 3156

@@ -87,14 +87,16 @@ TEST_F(EnginesModule, SoftwareEngineWithDefaultAlgorithms) {
   EXPECT_TRUE(queued().empty());
   ENGINE *e = ENGINE_by_id("korvane");
   ASSERT_NE(e, nullptr);
-  for (ENGINE *got : {ENGINE_get_digest_engine(64), ENGINE_get_cipher_engine(97), ENGINE_get_default_RAND()}) {
+  for (ENGINE *got : {ENGINE_get_digest_engine(64), ENGINE_get_cipher_engine(97), ENGINE_get_default_RAND(),
+                      ENGINE_get_default_RSA(), ENGINE_get_default_DSA(), ENGINE_get_default_DH(),
+                      ENGINE_get_default_EC()}) {
     EXPECT_EQ(got, e);
     ENGINE_finish(got);
   }
-  EXPECT_EQ(ENGINE_get_default_RSA(), nullptr) << "it carries no key methods";
-  // One reference for each of the four piles it is the default of, and
-  // the module's.
-  EXPECT_EQ(e->funct_ref, 5);
+  // One reference for each of the eight piles it is the default of (two
+  // ciphers, the digest, random and the four key methods), and the
+  // module's.
+  EXPECT_EQ(e->funct_ref, 9);
   EXPECT_EQ(RAND_get_rand_method(), RAND_Korvane());
   const int held = e->funct_ref;
   CONF_modules_finish();

@@ -124,6 +124,10 @@ TEST(EngineTables, SoftwareEngine) {
   // their own engines whatever the order they run in.
   ENGINE_unregister_ciphers(e);
   ENGINE_unregister_digests(e);
+  ENGINE_unregister_RSA(e);
+  ENGINE_unregister_DSA(e);
+  ENGINE_unregister_DH(e);
+  ENGINE_unregister_EC(e);
   ENGINE_free(e);
 }
 
