@@ -72,6 +72,8 @@ TEST_F(AsymCipher, WrongOperationAndNullContext) {
   const auto errors = qtest::drain_errors();
   ASSERT_EQ(errors.size(), 6u);
   for (const auto &e : errors) EXPECT_EQ(ERR_GET_REASON(e.code), EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
+  EXPECT_EQ(errors[4].func, "EVP_PKEY_encrypt");
+  EXPECT_EQ(errors[5].func, "EVP_PKEY_decrypt");
 }
 
 TEST_F(AsymCipher, FailedProviderInitLeavesNoOperation) {
@@ -104,6 +106,7 @@ TEST_F(AsymCipher, FailedFetchesLeaveNoErrors) {
   const auto errors = qtest::drain_errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(ERR_GET_REASON(errors[0].code), EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
+  EXPECT_EQ(errors[0].func, "evp_pkey_asym_cipher_init");
 }
 
 // Decryption into a buffer of the size the decryption asks for: the mock
