@@ -47,17 +47,22 @@ const Direction *direction_of(int operation) {
 
 // A legacy method serves a direction only when it can run it; without an
 // initialiser of its own it needs none.
-int legacy_init(EVP_PKEY_CTX *ctx, int operation) {
+int legacy_start(EVP_PKEY_CTX *ctx, int operation) {
   const EVP_PKEY_METHOD *pmeth = ctx->pmeth;
   if (pmeth == nullptr) return ev::not_supported(kInit);
   const Direction *d = direction_of(operation);
   if (d == nullptr) {
     KRVN_RAISE_FOR(kInit, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
-    return ev::abandon_operation(ctx, -1);
+    return -1;
   }
   if (pmeth->*d->legacy_run == nullptr) return ev::not_supported(kInit);
   if (pmeth->*d->legacy_init == nullptr) return 1;
-  const int ret = krvn_call(pmeth->*d->legacy_init, ctx);
+  return krvn_call(pmeth->*d->legacy_init, ctx);
+}
+
+// Whatever refused, the context is left without operation.
+int legacy_init(EVP_PKEY_CTX *ctx, int operation) {
+  const int ret = legacy_start(ctx, operation);
   return ret > 0 ? ret : ev::abandon_operation(ctx, ret);
 }
 
