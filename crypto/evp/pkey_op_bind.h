@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "runtime/runtime.h"
 #include "include/internal/evp_pkey.h"
@@ -41,6 +42,11 @@ class TempKeymgmt {
 // context and property query. Null when prov has no such key manager or
 // cannot take the key; tmp then holds whatever key manager was found.
 void *export_into_provider(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, KRVN_PROVIDER *prov, TempKeymgmt &tmp);
+
+// Exports pk into the key manager an earlier export_into_provider found
+// (tmp), for a second key that must sit beside the first; null when tmp
+// holds none or the key cannot be taken.
+void *export_beside(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, const TempKeymgmt &tmp);
 
 // How the two attempts ended.
 enum class BindEnd {
@@ -92,6 +98,8 @@ bool report_no_state(bool have_state);
 // Stores the method (taking over the caller's reference) and creates the
 // provider's operation state; false with "initialization error" when the
 // provider makes none.
+// Signature states are made with the context's property query; the
+// other kinds' with the provider context alone.
 template <class M>
 bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func);
 // Its error carries the name it has always carried.
@@ -129,9 +137,14 @@ int not_supported(const char *func);
 template <class M>
 bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func) {
   ctx->op.method = method;
-  ctx->algctx = method->newctx != nullptr
-                    ? krvn_call(method->newctx, krvn_provider_ctx(method->prov), static_cast<const char *>(ctx->propquery))
-                    : nullptr;
+  ctx->algctx = nullptr;
+  void *provctx = krvn_provider_ctx(method->prov);
+  if (method->newctx != nullptr) {
+    if constexpr (std::is_invocable_v<decltype(method->newctx), void *, const char *>)
+      ctx->algctx = krvn_call(method->newctx, provctx, static_cast<const char *>(ctx->propquery));
+    else
+      ctx->algctx = krvn_call(method->newctx, provctx);
+  }
   return report_no_state(ctx->algctx != nullptr, func);
 }
 

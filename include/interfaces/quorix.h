@@ -2958,12 +2958,12 @@ struct QuorixIFace {
   APTR Reserved2842; /* 2842 */
   APTR Reserved2843; /* 2843 */
   int (*CRYPTO_get_ex_new_index_class10)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2844 */
-  APTR Reserved2845; /* 2845 */
-  APTR Reserved2846; /* 2846 */
-  APTR Reserved2847; /* 2847 */
-  APTR Reserved2848; /* 2848 */
-  APTR Reserved2849; /* 2849 */
-  APTR Reserved2850; /* 2850 */
+  int (*EVP_PKEY_encrypt_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2845 */
+  int (*EVP_PKEY_encrypt_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2846 */
+  int (*EVP_PKEY_encrypt)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen); /* 2847 */
+  int (*EVP_PKEY_decrypt_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2848 */
+  int (*EVP_PKEY_decrypt_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2849 */
+  int (*EVP_PKEY_decrypt)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen); /* 2850 */
   APTR Reserved2851; /* 2851 */
   APTR Reserved2852; /* 2852 */
   APTR Reserved2853; /* 2853 */

@@ -1948,6 +1948,12 @@
 #define QUORIX_SLOT_EVP_PKEY_verify_recover_init_ex 2775
 #define QUORIX_SLOT_EVP_PKEY_verify_recover_init_ex2 2776
 #define QUORIX_SLOT_RAND_set_rand_engine 2835
+#define QUORIX_SLOT_EVP_PKEY_encrypt_init 2845
+#define QUORIX_SLOT_EVP_PKEY_encrypt_init_ex 2846
+#define QUORIX_SLOT_EVP_PKEY_encrypt 2847
+#define QUORIX_SLOT_EVP_PKEY_decrypt_init 2848
+#define QUORIX_SLOT_EVP_PKEY_decrypt_init_ex 2849
+#define QUORIX_SLOT_EVP_PKEY_decrypt 2850
 #define QUORIX_SLOT_SHA512_Update 2883
 #define QUORIX_SLOT_BN_GF2m_mod_exp_arr 2885
 #define QUORIX_SLOT_BN_GF2m_mod_mul_arr 2886
