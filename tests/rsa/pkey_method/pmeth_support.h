@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/rsa_backend.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
