@@ -87,6 +87,28 @@ TEST_F(RsaRecordOps, DataThatIsNotTheDigestIsRefused) {
   }
 }
 
+// An X9.31 block names its digest: another digest's context does not
+// take it, whatever the length.
+TEST_F(RsaRecordOps, X931SignaturesNameTheirDigest) {
+  int seen = 0;
+  for (const qtest::KatCase &v : pmtest::vectors("rsa_pkey_method/signatures.txt")) {
+    if (v["Padding"] != "x931" || v["Digest"] != "SHA256") continue;
+    ++seen;
+    pmtest::Pkey pk = pmtest::fixture_key(v["Key"]);
+    const Bytes sig = qtest::unhex(v["Sig"]);
+    Ctx rec = signing(pk, EVP_PKEY_OP_VERIFYRECOVER, RSA_X931_PADDING, EVP_sha1());
+    Bytes out(sig.size());
+    size_t outlen = out.size();
+    EXPECT_EQ(EVP_PKEY_verify_recover(rec.get(), out.data(), &outlen, sig.data(), sig.size()), 0);
+    EXPECT_TRUE(raised(ERR_LIB_RSA, RSA_R_ALGORITHM_MISMATCH));
+    Ctx ver = signing(pk, EVP_PKEY_OP_VERIFY, RSA_X931_PADDING, EVP_sha512());
+    const Bytes hash(64, 0);
+    EXPECT_EQ(EVP_PKEY_verify(ver.get(), sig.data(), sig.size(), hash.data(), hash.size()), 0);
+    EXPECT_TRUE(raised(ERR_LIB_RSA, RSA_R_ALGORITHM_MISMATCH));
+  }
+  EXPECT_EQ(seen, 1);
+}
+
 // Without a digest the record runs the raw private and public operations
 // with the context's padding.
 TEST_F(RsaRecordOps, WithoutADigestTheDataIsSignedAsItIs) {
