@@ -19,6 +19,9 @@ namespace {
 
 namespace ev = krvn::evp;
 
+// The init's errors are recorded against it wherever its steps raise them.
+constexpr char kInit[] = "evp_pkey_asym_cipher_init";
+
 using LegacyCipher = int (*)(EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in,
                              size_t inlen);
 
@@ -52,20 +55,20 @@ int failed_init(EVP_PKEY_CTX *ctx, int ret) {
 // initialiser of its own it needs none.
 int legacy_init(EVP_PKEY_CTX *ctx, int operation) {
   const EVP_PKEY_METHOD *pmeth = ctx->pmeth;
-  if (pmeth == nullptr) return ev::not_supported();
+  if (pmeth == nullptr) return ev::not_supported(kInit);
   const Direction *d = direction_of(operation);
   if (d == nullptr) {
-    ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
+    KRVN_RAISE_FOR(kInit, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
     return failed_init(ctx, -1);
   }
-  if (pmeth->*d->legacy_run == nullptr) return ev::not_supported();
+  if (pmeth->*d->legacy_run == nullptr) return ev::not_supported(kInit);
   if (pmeth->*d->legacy_init == nullptr) return 1;
   const int ret = krvn_call(pmeth->*d->legacy_init, ctx);
   return ret > 0 ? ret : failed_init(ctx, ret);
 }
 
 int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM params[]) {
-  if (ctx == nullptr) return ev::not_supported();
+  if (ctx == nullptr) return ev::not_supported(kInit);
   evp_pkey_ctx_free_old_ops(ctx);
   ctx->operation = operation;
   ERR_set_mark();
@@ -74,7 +77,7 @@ int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM
     ERR_pop_to_mark();
     return legacy_init(ctx, operation);
   }
-  const char *name = ev::has_usable_key(ctx) ? ev::operation_name(ctx, KRVN_OP_ASYM_CIPHER) : nullptr;
+  const char *name = ev::has_usable_key(ctx, kInit) ? ev::operation_name(ctx, KRVN_OP_ASYM_CIPHER, kInit) : nullptr;
   if (name == nullptr) {
     ERR_clear_last_mark();
     return failed_init(ctx, 0);
@@ -88,13 +91,13 @@ int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM
     return legacy_init(ctx, operation);
   }
   ERR_pop_to_mark();
-  if (!ev::start_op_state(ctx, cipher)) return failed_init(ctx, 0);
+  if (!ev::start_op_state(ctx, cipher, kInit)) return failed_init(ctx, 0);
   const Direction *d = direction_of(operation);
   if (d == nullptr) {
     ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
     return failed_init(ctx, 0);
   }
-  if (cipher->*d->init == nullptr) return failed_init(ctx, ev::not_supported());
+  if (cipher->*d->init == nullptr) return failed_init(ctx, ev::not_supported(kInit));
   const int ret = krvn_call(cipher->*d->init, ctx->algctx, provkey, params);
   return ret > 0 ? 1 : failed_init(ctx, ret);
 }
@@ -102,18 +105,15 @@ int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM
 // One run of a direction, on the provider's state when there is one.
 int run(EVP_PKEY_CTX *ctx, const Direction &d, unsigned char *out, size_t *outlen, const unsigned char *in,
         size_t inlen, const char *func) {
-  if (ctx == nullptr) return ev::not_supported();
-  if (ctx->operation != d.operation) {
-    KRVN_RAISE_FOR(func, ERR_LIB_EVP, EVP_R_OPERATION_NOT_INITIALIZED);
-    return -1;
-  }
+  if (ctx == nullptr) return ev::not_supported(func);
+  KRVN_RAISE_FOR_RETURN_IF(ctx->operation != d.operation, func, ERR_LIB_EVP, EVP_R_OPERATION_NOT_INITIALIZED, -1);
   if (ctx->algctx != nullptr) {
     auto *cipher = static_cast<EVP_ASYM_CIPHER *>(ctx->op.method);
-    if (cipher->*d.run == nullptr) return ev::not_supported();
+    if (cipher->*d.run == nullptr) return ev::not_supported(func);
     return krvn_call(cipher->*d.run, ctx->algctx, out, outlen, ev::out_capacity(out, outlen), in, inlen);
   }
-  if (ctx->pmeth == nullptr || ctx->pmeth->*d.legacy_run == nullptr) return ev::not_supported();
-  if (const auto answer = ev::legacy_output_size_answer(ctx, out, outlen)) return *answer;
+  if (ctx->pmeth == nullptr || ctx->pmeth->*d.legacy_run == nullptr) return ev::not_supported(func);
+  if (const auto answer = ev::legacy_output_size_answer(ctx, out, outlen, func)) return *answer;
   return krvn_call(ctx->pmeth->*d.legacy_run, ctx, out, outlen, in, inlen);
 }
 

@@ -89,17 +89,22 @@ BindEnd bind_method(EVP_PKEY_CTX *ctx, const char *name, M *(*fetch)(KRVN_LIB_CT
 // context has a key, and that key (when it is a provider's) belongs to
 // the context's key manager. The name is what the key manager calls the
 // operation; null (with "initialization error") when it has none.
+// The forms with func record their errors against func, the public
+// function the step works for; the others against the step itself.
 bool has_usable_key(const EVP_PKEY_CTX *ctx);
+bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
 const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id);
+const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
 
 // True when the state exists; raises "initialization error" otherwise.
 bool report_no_state(bool have_state);
+bool report_no_state(bool have_state, const char *func);
 
 // Stores the method (taking over the caller's reference) and creates the
-// provider's operation state; false with "initialization error" when the
-// provider makes none.
-// Signature states are made with the context's property query; the
-// other kinds' with the provider context alone.
+// provider's operation state; false with "initialization error" (recorded
+// against func when given) when the provider makes none. Signature states
+// are made with the context's property query; the other kinds' with the
+// provider context alone.
 template <class M>
 bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func);
 // Its error carries the name it has always carried.
@@ -116,6 +121,8 @@ inline size_t out_capacity(const void *out, const size_t *outlen) { return out =
 // key's size checked first: the answer to return when the caller asked
 // for the size or the checks failed, nothing when the method is to run.
 std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen);
+std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,
+                                             const char *func);
 
 // The context's operation is released and cleared after a failed init.
 void abandon_operation(EVP_PKEY_CTX *ctx);
@@ -123,6 +130,7 @@ void abandon_operation(EVP_PKEY_CTX *ctx);
 // The answer for an operation neither the provider nor the legacy method
 // offers: -2 with "operation not supported for this keytype".
 int not_supported();
+int not_supported(const char *func);
 
 // The same checks and answers with their errors recorded against func,
 // the entry of the operation they serve, for operations whose errors
