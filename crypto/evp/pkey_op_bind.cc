@@ -11,8 +11,9 @@ namespace krvn::evp {
 // second fetch from the same provider gives the same object again, so the
 // one held before is always released.
 void TempKeymgmt::reset(EVP_KEYMGMT *km) {
-  if (km_ != nullptr) EVP_KEYMGMT_free(km_);
+  EVP_KEYMGMT *old = km_;
   km_ = km;
+  if (old != nullptr) EVP_KEYMGMT_free(old);
 }
 
 void *export_into_provider(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, KRVN_PROVIDER *prov, TempKeymgmt &tmp) {

@@ -10,6 +10,7 @@
 #include "crypto/evp/pmeth_local.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey_ctx.h"
+#include "include/internal/rsa_pmeth.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -28,7 +29,7 @@ template <StandardMethod... Rows>
 struct StandardTable {
   static constexpr std::array<StandardMethod, sizeof...(Rows)> rows{Rows...};
 };
-using Standard = StandardTable<>;
+using Standard = StandardTable<krvn_rsa_pkey_method, krvn_rsa_pss_pkey_method>;
 
 constexpr int kStandardCount = static_cast<int>(Standard::rows.size());
 

@@ -1815,6 +1815,7 @@ extern struct QuorixIFace *IQuorix;
 #define d2i_RSAPrivateKey(a, in, len) IQuorix->d2i_RSAPrivateKey(IQuorix, (a), (in), (len))
 #define i2d_RSAPrivateKey(a, out) IQuorix->i2d_RSAPrivateKey(IQuorix, (a), (out))
 #define RSAPrivateKey_it() IQuorix->RSAPrivateKey_it(IQuorix)
+#define RSA_print(bp, r, offset) IQuorix->RSA_print(IQuorix, (bp), (r), (offset))
 #define RSA_sign(type, m, m_length, sigret, siglen, rsa) IQuorix->RSA_sign(IQuorix, (type), (m), (m_length), (sigret), (siglen), (rsa))
 #define RSA_verify(type, m, m_length, sigbuf, siglen, rsa) IQuorix->RSA_verify(IQuorix, (type), (m), (m_length), (sigbuf), (siglen), (rsa))
 #define RSA_sign_ASN1_OCTET_STRING(type, m, m_length, sigret, siglen, rsa) IQuorix->RSA_sign_ASN1_OCTET_STRING(IQuorix, (type), (m), (m_length), (sigret), (siglen), (rsa))

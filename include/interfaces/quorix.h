@@ -2587,7 +2587,7 @@ struct QuorixIFace {
   RSA *(*d2i_RSAPrivateKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2471 */
   int (*i2d_RSAPrivateKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2472 */
   const ASN1_ITEM *(*RSAPrivateKey_it)(struct QuorixIFace *Self); /* 2473 */
-  APTR Reserved2474; /* 2474 */
+  int (*RSA_print)(struct QuorixIFace *Self, BIO *bp, const RSA *r, int offset); /* 2474 */
   APTR Reserved2475; /* 2475 */
   APTR Reserved2476; /* 2476 */
   APTR Reserved2477; /* 2477 */

@@ -56,6 +56,11 @@ int krvn_rsa_is_foreign(const RSA *rsa);
 int krvn_rsa_export_params(RSA *rsa, KRVN_PARAM_BLD *bld, int *selection);
 RSA *krvn_rsa_import_params(const KRVN_PARAM params[], KRVN_LIB_CTX *libctx, int rsa_type);
 
+// The key methods' printers: the numbers of the key (the private ones
+// too for the second), then an RSA-PSS key's restriction.
+int rsa_pub_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
+int rsa_priv_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
+
 }
 
 #endif

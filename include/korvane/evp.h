@@ -935,6 +935,16 @@ typedef int EVP_PKEY_gen_cb(EVP_PKEY_CTX *ctx);
  * attached to starts on the legacy path; the digest context is p2. */
 #define EVP_PKEY_CTRL_DIGESTINIT 7
 
+/* Sent to a key context's legacy method by the protocols that use its
+ * key: a peer key, PKCS #7 and CMS encryption, decryption and signing. */
+#define EVP_PKEY_CTRL_PEER_KEY 2
+#define EVP_PKEY_CTRL_PKCS7_ENCRYPT 3
+#define EVP_PKEY_CTRL_PKCS7_DECRYPT 4
+#define EVP_PKEY_CTRL_PKCS7_SIGN 5
+#define EVP_PKEY_CTRL_CMS_ENCRYPT 9
+#define EVP_PKEY_CTRL_CMS_DECRYPT 10
+#define EVP_PKEY_CTRL_CMS_SIGN 11
+
 EVP_PKEY_CTX *EVP_PKEY_CTX_new(EVP_PKEY *pkey, ENGINE *e);
 EVP_PKEY_CTX *EVP_PKEY_CTX_new_id(int id, ENGINE *e);
 EVP_PKEY_CTX *EVP_PKEY_CTX_new_from_name(KRVN_LIB_CTX *libctx, const char *name, const char *propquery);

@@ -101,6 +101,9 @@ int RSA_sign_ASN1_OCTET_STRING(int type, const unsigned char *m, unsigned int m_
 int RSA_verify_ASN1_OCTET_STRING(int type, const unsigned char *m, unsigned int m_length,
                                  unsigned char *sigbuf, unsigned int siglen, RSA *rsa);
 
+/* Prints the key as the key object's private-key printer writes it. */
+int RSA_print(BIO *bp, const RSA *r, int offset);
+
 #ifdef __cplusplus
 }
 #endif
@@ -266,13 +269,18 @@ int RSA_meth_set_multi_prime_keygen(RSA_METHOD *meth, int (*keygen)(RSA *rsa, in
 /* Numbered controls of RSA key contexts. Controls of the RSA setters: begin. */
 #define EVP_PKEY_CTRL_RSA_PADDING 4097
 #define EVP_PKEY_CTRL_RSA_PSS_SALTLEN 4098
+#define EVP_PKEY_CTRL_RSA_KEYGEN_BITS 4099
 #define EVP_PKEY_CTRL_RSA_KEYGEN_PUBEXP 4100
 #define EVP_PKEY_CTRL_RSA_MGF1_MD 4101
 #define EVP_PKEY_CTRL_GET_RSA_PADDING 4102
 #define EVP_PKEY_CTRL_GET_RSA_PSS_SALTLEN 4103
 #define EVP_PKEY_CTRL_GET_RSA_MGF1_MD 4104
 #define EVP_PKEY_CTRL_RSA_OAEP_MD 4105
+#define EVP_PKEY_CTRL_RSA_OAEP_LABEL 4106
 #define EVP_PKEY_CTRL_GET_RSA_OAEP_MD 4107
+#define EVP_PKEY_CTRL_GET_RSA_OAEP_LABEL 4108
+#define EVP_PKEY_CTRL_RSA_KEYGEN_PRIMES 4109
+#define EVP_PKEY_CTRL_RSA_IMPLICIT_REJECTION 4110
 /* Controls of the RSA setters: end. */
 
 #ifdef __cplusplus

@@ -1794,6 +1794,7 @@
 #define QUORIX_SLOT_d2i_RSAPrivateKey 2471
 #define QUORIX_SLOT_i2d_RSAPrivateKey 2472
 #define QUORIX_SLOT_RSAPrivateKey_it 2473
+#define QUORIX_SLOT_RSA_print 2474
 #define QUORIX_SLOT_RSA_sign 2479
 #define QUORIX_SLOT_RSA_verify 2480
 #define QUORIX_SLOT_RSA_sign_ASN1_OCTET_STRING 2481
