@@ -8,6 +8,7 @@
 
 #include "runtime/runtime.h"
 #include "crypto/evp/pmeth_local.h"
+#include "include/internal/ec_pmeth.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/crypto.h"
@@ -28,7 +29,8 @@ template <StandardMethod... Rows>
 struct StandardTable {
   static constexpr std::array<StandardMethod, sizeof...(Rows)> rows{Rows...};
 };
-using Standard = StandardTable<>;
+using Standard = StandardTable<krvn_ec_pkey_method, krvn_ecx25519_pkey_method, krvn_ecx448_pkey_method,
+                               krvn_ed25519_pkey_method, krvn_ed448_pkey_method>;
 
 constexpr int kStandardCount = static_cast<int>(Standard::rows.size());
 
