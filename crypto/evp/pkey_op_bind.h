@@ -8,6 +8,7 @@
 #define QUORIX_CRYPTO_EVP_PKEY_OP_BIND_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "runtime/runtime.h"
@@ -92,12 +93,11 @@ bool report_no_state(bool have_state);
 // provider's operation state; false with "initialization error" when the
 // provider makes none.
 template <class M>
+bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func);
+// Its error carries the name it has always carried.
+template <class M>
 bool start_op_state(EVP_PKEY_CTX *ctx, M *method) {
-  ctx->op.method = method;
-  ctx->algctx = method->newctx != nullptr
-                    ? krvn_call(method->newctx, krvn_provider_ctx(method->prov), static_cast<const char *>(ctx->propquery))
-                    : nullptr;
-  return report_no_state(ctx->algctx != nullptr);
+  return start_op_state(ctx, method, "report_no_state");
 }
 
 // The provider's capacity for an output: what the caller passed, or 0 for
@@ -115,6 +115,30 @@ void abandon_operation(EVP_PKEY_CTX *ctx);
 // The answer for an operation neither the provider nor the legacy method
 // offers: -2 with "operation not supported for this keytype".
 int not_supported();
+
+// The same checks and answers with their errors recorded against func,
+// the entry of the operation they serve, for operations whose errors
+// carry that name.
+bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
+const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
+bool report_no_state(bool have_state, const char *func);
+std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,
+                                             const char *func);
+int not_supported(const char *func);
+
+template <class M>
+bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func) {
+  ctx->op.method = method;
+  ctx->algctx = method->newctx != nullptr
+                    ? krvn_call(method->newctx, krvn_provider_ctx(method->prov), static_cast<const char *>(ctx->propquery))
+                    : nullptr;
+  return report_no_state(ctx->algctx != nullptr, func);
+}
+
+// The first check of every run call: a context that runs one of the
+// operations in ops. False with "passed a null parameter" or "operation
+// not initialized" recorded against func; the call then answers -1.
+bool is_running(const EVP_PKEY_CTX *ctx, int32_t ops, const char *func);
 
 }  // namespace krvn::evp
 

@@ -2871,25 +2871,25 @@ struct QuorixIFace {
   int (*EVP_SIGNATURE_names_do_all)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature, void (*fn)(const char *name, void *data), void *data); /* 2755 */
   const KRVN_PARAM *(*EVP_SIGNATURE_settable_ctx_params)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature); /* 2756 */
   int (*EVP_SIGNATURE_up_ref)(struct QuorixIFace *Self, EVP_SIGNATURE *signature); /* 2757 */
-  APTR Reserved2758; /* 2758 */
-  APTR Reserved2759; /* 2759 */
-  APTR Reserved2760; /* 2760 */
-  APTR Reserved2761; /* 2761 */
-  APTR Reserved2762; /* 2762 */
-  APTR Reserved2763; /* 2763 */
-  APTR Reserved2764; /* 2764 */
-  APTR Reserved2765; /* 2765 */
-  APTR Reserved2766; /* 2766 */
-  APTR Reserved2767; /* 2767 */
-  APTR Reserved2768; /* 2768 */
-  APTR Reserved2769; /* 2769 */
-  APTR Reserved2770; /* 2770 */
-  APTR Reserved2771; /* 2771 */
-  APTR Reserved2772; /* 2772 */
-  APTR Reserved2773; /* 2773 */
-  APTR Reserved2774; /* 2774 */
-  APTR Reserved2775; /* 2775 */
-  APTR Reserved2776; /* 2776 */
+  int (*EVP_PKEY_CTX_set_signature)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *sig, size_t siglen); /* 2758 */
+  int (*EVP_PKEY_sign)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen); /* 2759 */
+  int (*EVP_PKEY_sign_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2760 */
+  int (*EVP_PKEY_sign_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2761 */
+  int (*EVP_PKEY_sign_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2762 */
+  int (*EVP_PKEY_sign_message_final)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen); /* 2763 */
+  int (*EVP_PKEY_sign_message_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2764 */
+  int (*EVP_PKEY_sign_message_update)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *in, size_t inlen); /* 2765 */
+  int (*EVP_PKEY_verify)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen); /* 2766 */
+  int (*EVP_PKEY_verify_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2767 */
+  int (*EVP_PKEY_verify_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2768 */
+  int (*EVP_PKEY_verify_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2769 */
+  int (*EVP_PKEY_verify_message_final)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2770 */
+  int (*EVP_PKEY_verify_message_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2771 */
+  int (*EVP_PKEY_verify_message_update)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *in, size_t inlen); /* 2772 */
+  int (*EVP_PKEY_verify_recover)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *rout, size_t *routlen, const unsigned char *sig, size_t siglen); /* 2773 */
+  int (*EVP_PKEY_verify_recover_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2774 */
+  int (*EVP_PKEY_verify_recover_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2775 */
+  int (*EVP_PKEY_verify_recover_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2776 */
   APTR Reserved2777; /* 2777 */
   APTR Reserved2778; /* 2778 */
   APTR Reserved2779; /* 2779 */
