@@ -109,6 +109,13 @@ inline size_t out_capacity(const void *out, const size_t *outlen) { return out =
 // for the size or the checks failed, nothing when the method is to run.
 std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen);
 
+// The provider signature the context runs `operation` on: null unless
+// that is its operation and the provider's state exists.
+inline EVP_SIGNATURE *running_signature(const EVP_PKEY_CTX *ctx, int32_t operation) {
+  if (ctx == nullptr || ctx->operation != operation || ctx->algctx == nullptr) return nullptr;
+  return static_cast<EVP_SIGNATURE *>(ctx->op.method);
+}
+
 // The context's operation is released and cleared after a failed init.
 void abandon_operation(EVP_PKEY_CTX *ctx);
 

@@ -2904,16 +2904,16 @@ struct QuorixIFace {
   APTR Reserved2788; /* 2788 */
   APTR Reserved2789; /* 2789 */
   APTR Reserved2790; /* 2790 */
-  APTR Reserved2791; /* 2791 */
-  APTR Reserved2792; /* 2792 */
-  APTR Reserved2793; /* 2793 */
-  APTR Reserved2794; /* 2794 */
-  APTR Reserved2795; /* 2795 */
-  APTR Reserved2796; /* 2796 */
-  APTR Reserved2797; /* 2797 */
-  APTR Reserved2798; /* 2798 */
-  APTR Reserved2799; /* 2799 */
-  APTR Reserved2800; /* 2800 */
+  int (*EVP_DigestSign)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen, const unsigned char *tbs, size_t tbslen); /* 2791 */
+  int (*EVP_DigestSignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen); /* 2792 */
+  int (*EVP_DigestSignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2793 */
+  int (*EVP_DigestSignInit_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const char *mdname, KRVN_LIB_CTX *libctx, const char *props, EVP_PKEY *pkey, const KRVN_PARAM params[]); /* 2794 */
+  int (*EVP_DigestSignUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const void *data, size_t dsize); /* 2795 */
+  int (*EVP_DigestVerify)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigret, size_t siglen, const unsigned char *tbs, size_t tbslen); /* 2796 */
+  int (*EVP_DigestVerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sig, size_t siglen); /* 2797 */
+  int (*EVP_DigestVerifyInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2798 */
+  int (*EVP_DigestVerifyInit_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const char *mdname, KRVN_LIB_CTX *libctx, const char *props, EVP_PKEY *pkey, const KRVN_PARAM params[]); /* 2799 */
+  int (*EVP_DigestVerifyUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const void *data, size_t dsize); /* 2800 */
   APTR Reserved2801; /* 2801 */
   APTR Reserved2802; /* 2802 */
   APTR Reserved2803; /* 2803 */

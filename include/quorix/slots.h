@@ -1946,6 +1946,16 @@
 #define QUORIX_SLOT_EVP_PKEY_verify_recover_init 2774
 #define QUORIX_SLOT_EVP_PKEY_verify_recover_init_ex 2775
 #define QUORIX_SLOT_EVP_PKEY_verify_recover_init_ex2 2776
+#define QUORIX_SLOT_EVP_DigestSign 2791
+#define QUORIX_SLOT_EVP_DigestSignFinal 2792
+#define QUORIX_SLOT_EVP_DigestSignInit 2793
+#define QUORIX_SLOT_EVP_DigestSignInit_ex 2794
+#define QUORIX_SLOT_EVP_DigestSignUpdate 2795
+#define QUORIX_SLOT_EVP_DigestVerify 2796
+#define QUORIX_SLOT_EVP_DigestVerifyFinal 2797
+#define QUORIX_SLOT_EVP_DigestVerifyInit 2798
+#define QUORIX_SLOT_EVP_DigestVerifyInit_ex 2799
+#define QUORIX_SLOT_EVP_DigestVerifyUpdate 2800
 #define QUORIX_SLOT_RAND_set_rand_engine 2835
 #define QUORIX_SLOT_SHA512_Update 2883
 #define QUORIX_SLOT_BN_GF2m_mod_exp_arr 2885
