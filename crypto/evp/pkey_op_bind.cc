@@ -11,16 +11,23 @@ namespace krvn::evp {
 // second fetch from the same provider gives the same object again, so the
 // one held before is always released.
 void TempKeymgmt::reset(EVP_KEYMGMT *km) {
-  if (km_ != nullptr) EVP_KEYMGMT_free(km_);
+  // Every fetch hands over a reference of its own, even when it finds the
+  // key manager already held, so the old one always goes.
+  EVP_KEYMGMT *old = km_;
   km_ = km;
+  if (old != nullptr) EVP_KEYMGMT_free(old);
 }
 
 void *export_into_provider(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, KRVN_PROVIDER *prov, TempKeymgmt &tmp) {
   tmp.reset(evp_keymgmt_fetch_from_prov(prov, EVP_KEYMGMT_get0_name(ctx->keymgmt), ctx->propquery));
-  if (tmp.get() == nullptr) return nullptr;
+  return export_beside(ctx, pk, tmp);
+}
+
+void *export_beside(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, const TempKeymgmt &tmp) {
   // The export clears the pointer it is handed when it fails; the
   // reference stays with tmp either way.
   EVP_KEYMGMT *target = tmp.get();
+  if (target == nullptr) return nullptr;
   return evp_pkey_export_to_provider(pk, ctx->libctx, &target, ctx->propquery);
 }
 
