@@ -359,6 +359,10 @@ TEST_F(EcdhRfc5903, KdfDigestByNameAndTheKdfControlsRanges) {
   EXPECT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "ecdh_cofactor_mode", "1"), 1);
   EXPECT_EQ(EVP_PKEY_CTX_get_ecdh_cofactor_mode(ctx.get()), 1);
   EXPECT_EQ(EVP_PKEY_CTX_set_ecdh_kdf_type(ctx.get(), 3), -2);
+  // Material of a negative length is refused and stays the caller's.
+  auto *ukm = static_cast<unsigned char *>(CRYPTO_memdup("ukm", 3, __FILE__, __LINE__));
+  EXPECT_LE(EVP_PKEY_CTX_ctrl(ctx.get(), EVP_PKEY_EC, EVP_PKEY_OP_DERIVE, 4105, -1, ukm), 0);
+  CRYPTO_free(ukm, __FILE__, __LINE__);
   ERR_clear_error();
 }
 
