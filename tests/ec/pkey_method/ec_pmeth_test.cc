@@ -341,8 +341,13 @@ TEST_F(EcGeneration, TextControlsCompareNamesAndValuesExactly) {
   EXPECT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "ec_paramgen_curve", "no-such-curve"), 0);
   EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EC), EC_R_INVALID_CURVE);
   ASSERT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "ec_paramgen_curve", "P-256"), 1);
-  EXPECT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "ec_param_enc", "named_curve"), 1);
-  EXPECT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "ec_param_enc", "explicit"), 1);
+  for (const auto &[value, flag] : {std::pair{"explicit", 0}, std::pair{"named_curve", 1}}) {
+    ASSERT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "ec_param_enc", value), 1) << value;
+    EVP_PKEY *raw = nullptr;
+    ASSERT_EQ(EVP_PKEY_paramgen(ctx.get(), &raw), 1);
+    Pkey params(raw);
+    EXPECT_EQ(EC_GROUP_get_asn1_flag(EC_KEY_get0_ec_group(EVP_PKEY_get0_EC_KEY(params.get()))), flag) << value;
+  }
   EXPECT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "ec_param_enc", "NAMED_CURVE"), -2);
   EXPECT_EQ(EVP_PKEY_CTX_ctrl_str(ctx.get(), "EC_PARAM_ENC", "named_curve"), -2);
   ERR_clear_error();

@@ -10,6 +10,8 @@
 #include "include/korvane/ecerr.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/lib_ctx.h"
+#include "include/korvane/provider.h"
 #include "tests/ec/pkey_method/pkey_method_support.h"
 #include "tests/support/kat_file.h"
 
@@ -111,6 +113,30 @@ TEST_P(EdwardsRecord, SignatureSizeBufferAndKeyErrors) {
   len = sig.size();
   EXPECT_EQ(EVP_DigestSign(p.get(), sig.data(), &len, msg.data(), msg.size()), 0);
   EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EC), EC_R_INVALID_PRIVATE_KEY);
+}
+
+// The key's own library context hashes: in one that offers no digest the
+// signature fails, in the default one it is made.
+TEST_P(EdwardsRecord, SignsInTheKeysLibraryContext) {
+  const Edwards &e = GetParam();
+  const qtest::KatCase c = qtest::read_kat(pmtest::vectors(e.file)).at(0);
+  KRVN_LIB_CTX *bare = KRVN_LIB_CTX_new();
+  KRVN_PROVIDER *null_provider = KRVN_PROVIDER_load(bare, "null");
+  ASSERT_NE(null_provider, nullptr);
+  Pkey pk = pmtest::ecx_key(e.type, qtest::unhex(c["Secret"]));
+  ECX_KEY *key = static_cast<ECX_KEY *>(EVP_PKEY_get0(pk.get()));
+  const Bytes msg = qtest::unhex(c["Message"]);
+  Bytes sig(e.sig_size);
+  for (KRVN_LIB_CTX *libctx : {bare, static_cast<KRVN_LIB_CTX *>(nullptr)}) {
+    krvn_ecx_key_set0_libctx(key, libctx);
+    MdCtx s = md_ctx(pk.get(), true);
+    size_t len = sig.size();
+    EXPECT_EQ(EVP_DigestSign(s.get(), sig.data(), &len, msg.data(), msg.size()), libctx == nullptr ? 1 : 0);
+    ERR_clear_error();
+  }
+  EXPECT_EQ(sig, qtest::unhex(c["Signature"]));
+  KRVN_PROVIDER_unload(null_provider);
+  KRVN_LIB_CTX_free(bare);
 }
 
 TEST_P(EdwardsRecord, TakesNoDigestButNone) {
