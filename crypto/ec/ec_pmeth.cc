@@ -217,7 +217,8 @@ int cofactor_mode_ctrl(EVP_PKEY_CTX *ctx, EC_PKEY_CTX *dctx, int mode) {
     return 1;
   }
   // Only a key record of our own can be copied with another flag.
-  KRVN_RAISE_RETURN_IF(ctx->pkey == nullptr || ctx->pkey->keymgmt != nullptr, ERR_LIB_EC, ERR_R_UNSUPPORTED, 0);
+  KRVN_RAISE_FOR_RETURN_IF(ctx->pkey == nullptr || ctx->pkey->keymgmt != nullptr, "pkey_ec_ctrl", ERR_LIB_EC,
+                           ERR_R_UNSUPPORTED, 0);
   const EC_KEY *ec = own_key(ctx);
   const EC_GROUP *group = ec != nullptr ? EC_KEY_get0_ec_group(ec) : nullptr;
   if (group == nullptr) return kNotApplicable;

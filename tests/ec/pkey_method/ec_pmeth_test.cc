@@ -120,7 +120,9 @@ TEST_F(EcPkeyMethod, SignsWhatVerifiesAndReportsTheSignatureSize) {
   Bytes sig(len);
   size_t short_len = len - 1;
   EXPECT_EQ(EVP_PKEY_sign(ctx.get(), sig.data(), &short_len, h.data(), h.size()), 0);
-  EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EC), EC_R_BUFFER_TOO_SMALL);
+  const qtest::ErrRecord e = pmtest::last_error();
+  EXPECT_EQ(e.code, ERR_PACK(ERR_LIB_EC, 0, EC_R_BUFFER_TOO_SMALL));
+  EXPECT_EQ(e.func, "pkey_ec_sign");
 
   ASSERT_EQ(EVP_PKEY_sign(ctx.get(), sig.data(), &len, h.data(), h.size()), 1);
   EXPECT_LE(len, sig.size());
@@ -240,7 +242,9 @@ TEST_F(EcPkeyMethod, DeriveWithoutAPeerKeyFails) {
   Bytes out(32);
   size_t len = out.size();
   EXPECT_LE(EVP_PKEY_derive(ctx.get(), out.data(), &len), 0);
-  EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EC), EC_R_KEYS_NOT_SET);
+  const qtest::ErrRecord e = pmtest::last_error();
+  EXPECT_EQ(e.code, ERR_PACK(ERR_LIB_EC, 0, EC_R_KEYS_NOT_SET));
+  EXPECT_EQ(e.func, "pkey_ec_derive");
 }
 
 // On a curve with cofactor 2 the mode is carried by a copy of the own key:

@@ -17,6 +17,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 
 namespace pmtest {
@@ -124,13 +125,17 @@ class Registered {
   const EVP_PKEY_METHOD *meth_;
 };
 
+// The newest error, the queue emptied.
+inline qtest::ErrRecord last_error() {
+  std::vector<qtest::ErrRecord> all = qtest::drain_errors();
+  return all.empty() ? qtest::ErrRecord{} : all.back();
+}
+
 // The reason of the newest error, which must come from the library, and
 // the queue emptied.
 inline int last_reason_of(int lib) {
-  const unsigned long e = ERR_peek_last_error();
-  ERR_clear_error();
-  if (ERR_GET_LIB(e) != lib) return -1;
-  return ERR_GET_REASON(e);
+  const qtest::ErrRecord e = last_error();
+  return ERR_GET_LIB(e.code) == lib ? ERR_GET_REASON(e.code) : -1;
 }
 
 }  // namespace pmtest
