@@ -30,7 +30,7 @@ struct State {
 State *st(void *s) { return static_cast<State *>(s); }
 Bytes bytes(const unsigned char *p, size_t n) { return p == nullptr ? Bytes{} : Bytes(p, p + n); }
 
-void *newctx(void *, const char *) { return new State; }
+void *newctx(void *, const char *) { return seen.newctx_fails ? nullptr : new State; }
 void freectx(void *s) {
   ++seen.freectx;
   delete st(s);

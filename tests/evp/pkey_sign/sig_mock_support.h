@@ -29,6 +29,7 @@ constexpr size_t kNoCapacity = static_cast<size_t>(-1);
 // What the providers' functions saw, and what their inits answer.
 struct Seen {
   int init_result = 1;
+  bool newctx_fails = false;
   int inits = 0;
   int freectx = 0;
   size_t capacity = kNoCapacity;  // of the last sign, sign-final or recover

@@ -4,6 +4,7 @@
 // the refusals that leave no operation behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -56,7 +57,8 @@ int m_verify(EVP_PKEY_CTX *, const unsigned char *sig, size_t siglen, const unsi
 }
 int m_ctrl(EVP_PKEY_CTX *, int cmd, int p1, void *p2) {
   calls.ctrl_cmds.push_back(cmd);
-  if (p2 != nullptr && p1 > 0) calls.ctrl_bytes.assign(static_cast<unsigned char *>(p2), static_cast<unsigned char *>(p2) + p1);
+  const auto *bytes = static_cast<const unsigned char *>(p2);
+  if (bytes != nullptr && p1 > 0) calls.ctrl_bytes.assign(bytes, bytes + p1);
   return 1;
 }
 int m_ctrl_str(EVP_PKEY_CTX *, const char *, const char *) { return 1; }

@@ -9,6 +9,7 @@
 
 #include "include/internal/evp_pkey.h"
 #include "include/internal/evp_pkey_ctx.h"
+#include "include/internal/evp_pkey_ops.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
@@ -311,6 +312,40 @@ TEST_F(ProviderSign, ProviderRefusingTheInitLeavesNoOperation) {
     EXPECT_EQ(EVP_PKEY_sign(k.get(), nullptr, &len, kData.data(), kData.size()), -1);
     ERR_clear_error();
   }
+}
+
+TEST_F(ProviderSign, InitWithoutProviderStateLeavesNoOperation) {
+  KeyCtx k;
+  Method sig("SIGKEY");
+  seen.newctx_fails = true;
+  EXPECT_EQ(EVP_PKEY_sign_init(k.get()), 0);
+  expect_only_error(EVP_R_INITIALIZATION_ERROR, "evp_pkey_signature_init");
+  EXPECT_EQ(EVP_PKEY_CTX_get_operation(k.get()), EVP_PKEY_OP_UNDEFINED);
+  EXPECT_EQ(EVP_PKEY_verify_init_ex2(k.get(), sig.m, nullptr), 0);
+  expect_only_error(EVP_R_INITIALIZATION_ERROR, "evp_pkey_signature_init");
+  EXPECT_EQ(EVP_PKEY_CTX_get_operation(k.get()), EVP_PKEY_OP_UNDEFINED);
+  EXPECT_EQ(seen.inits, 0);
+}
+
+TEST_F(ProviderSign, OperationOutsideTheSignatureKindIsAnInitializationError) {
+  KeyCtx k;
+  EXPECT_EQ(evp_pkey_signature_init(k.get(), nullptr, EVP_PKEY_OP_ENCRYPT, nullptr), 0);
+  expect_only_error(EVP_R_INITIALIZATION_ERROR, "evp_pkey_signature_init");
+  EXPECT_EQ(EVP_PKEY_CTX_get_operation(k.get()), EVP_PKEY_OP_UNDEFINED);
+  EXPECT_EQ(k.get()->algctx, nullptr);
+}
+
+TEST_F(ProviderSign, ContextWithoutKeyIsRefusedWithAndWithoutMethod) {
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_name(nullptr, "SIGKEY", "provider=sigprov");
+  ASSERT_NE(ctx, nullptr);
+  Method sig("SIGKEY");
+  EXPECT_EQ(EVP_PKEY_sign_init(ctx), 0);
+  expect_only_error(EVP_R_NO_KEY_SET, "evp_pkey_signature_init");
+  EXPECT_EQ(EVP_PKEY_CTX_get_operation(ctx), EVP_PKEY_OP_UNDEFINED);
+  EXPECT_EQ(EVP_PKEY_verify_message_init(ctx, sig.m, nullptr), 0);
+  expect_only_error(EVP_R_NO_KEY_SET, "evp_pkey_signature_init");
+  EXPECT_EQ(EVP_PKEY_CTX_get_operation(ctx), EVP_PKEY_OP_UNDEFINED);
+  EVP_PKEY_CTX_free(ctx);
 }
 
 TEST_F(ProviderSign, MethodFoundOnTheSecondAttemptLeavesNoErrors) {
