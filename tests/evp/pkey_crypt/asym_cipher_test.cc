@@ -12,7 +12,10 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
+#include "include/korvane/provider.h"
 #include "tests/support/err_records.h"
+#include "tests/support/freed_secrets.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -147,6 +150,32 @@ TEST_F(AsymCipher, DecryptIntoANewBuffer) {
   const unsigned char in[4] = {};
   EXPECT_EQ(evp_pkey_decrypt_alloc(ctx_, &out, &outlen, 0, in, sizeof in), -1);
   EXPECT_EQ(out, nullptr);
+}
+
+TEST(AsymCipherWipe, RefusedDecryptionIsWipedBeforeItIsFreed) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::freed::install(), 1);
+  KRVN_PROVIDER *prov = cryptmock::load_afresh();
+  ASSERT_NE(prov, nullptr);
+  EVP_PKEY *key = cryptmock::make_key("CRYPT-KEY", 3);
+  ASSERT_NE(key, nullptr);
+  EVP_PKEY_CTX *ctx = cryptmock::new_ctx(key);
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_EQ(EVP_PKEY_decrypt_init(ctx), 1);
+  const char text[] = "a secret of thirty-one bytes...";
+  qtest::freed::secret.assign(text, text + 31);
+  Bytes in(1, cryptmock::key_tag(3));
+  in.insert(in.end(), qtest::freed::secret.begin(), qtest::freed::secret.end());
+  unsigned char *out = nullptr;
+  size_t outlen = 0;
+  EXPECT_EQ(evp_pkey_decrypt_alloc(ctx, &out, &outlen, 32, in.data(), in.size()), 0);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(qtest::freed::leaks, 0) << "the refused plaintext was left in freed memory";
+  qtest::freed::secret.clear();
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  EXPECT_EQ(KRVN_PROVIDER_unload(prov), 1);
+  ERR_clear_error();
 }
 
 // A legacy method serves the direction it can run, whichever the other.

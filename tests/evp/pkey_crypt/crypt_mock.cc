@@ -9,6 +9,7 @@
 #include "include/korvane/core_names.h"
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
+#include "include/korvane/provider.h"
 #include "tests/support/pkey_mock.h"
 
 namespace cryptmock {
@@ -223,6 +224,13 @@ int legacy_ctrl(EVP_PKEY_CTX *, int, int p1, void *) {
 }  // namespace
 
 void load() { ASSERT_TRUE(pkeymock::load("cryptprov", provider_init)); }
+
+KRVN_PROVIDER *load_afresh() {
+  EXPECT_EQ(KRVN_PROVIDER_add_builtin(nullptr, "cryptprov", provider_init), 1);
+  KRVN_PROVIDER *prov = KRVN_PROVIDER_load(nullptr, "cryptprov");
+  EXPECT_NE(prov, nullptr);
+  return prov;
+}
 
 EVP_PKEY *make_key(const char *type, int value) { return pkeymock::make_key(type, kProps, value); }
 

@@ -23,6 +23,7 @@
 
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/types.h"
 
 namespace cryptmock {
 
@@ -51,8 +52,11 @@ struct Calls {
 };
 extern Calls calls;
 
-// Loads the provider once.
+// Loads the provider once; load_afresh loads it into the current opener
+// whatever was loaded before (for a fresh opener of a test's own), and
+// the caller unloads it.
 void load();
+KRVN_PROVIDER *load_afresh();
 
 // A key of that type held by the provider's key manager; its context on
 // the provider's properties.
