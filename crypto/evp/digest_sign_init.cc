@@ -14,7 +14,10 @@
 #include "include/internal/evp_pkey.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/evp_pkey_ops.h"
+#include "include/internal/owned.h"
 #include "include/korvane/core_dispatch.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
@@ -140,15 +143,23 @@ int do_sigver_init(EVP_MD_CTX *ctx, EVP_PKEY_CTX **out, const EVP_MD *type, cons
 
   EVP_SIGNATURE *signature = nullptr;
   void *provkey = nullptr;
+  // The name of a digest the context drops before fetching it again.
+  krvn::OwnedBytes<char> reqname;
   if (reinit) {
     // The provider keeps the key it has; the digest, unless one is given,
     // is the one the context was asked for before.
     ERR_pop_to_mark();
     signature = krvn::evp::running_signature(pctx, op);
-    if (type == nullptr && mdname == nullptr) mdname = canon_mdname(EVP_MD_get0_name(ctx->reqdigest));
+    const char *before = canon_mdname(EVP_MD_get0_name(ctx->reqdigest));
+    if (type == nullptr && mdname == nullptr && before != nullptr) {
+      reqname.reset(KRVN_strdup(before));
+      if (!reqname) return fail(pctx);
+      mdname = reqname.get();
+    }
   } else {
     evp_pkey_ctx_free_old_ops(pctx);
-    const char *name = krvn::evp::has_usable_key(pctx) ? krvn::evp::operation_name(pctx, KRVN_OP_SIGNATURE) : nullptr;
+    const char *name =
+        krvn::evp::has_usable_key(pctx, kInit) ? krvn::evp::operation_name(pctx, KRVN_OP_SIGNATURE, kInit) : nullptr;
     if (name == nullptr) {
       ERR_clear_last_mark();
       return fail(pctx);
@@ -167,7 +178,7 @@ int do_sigver_init(EVP_MD_CTX *ctx, EVP_PKEY_CTX **out, const EVP_MD *type, cons
     ERR_pop_to_mark();
     // The code first: the release on failure goes by it.
     pctx->operation = op;
-    if (!krvn::evp::start_op_state(pctx, signature)) return fail(pctx);
+    if (!krvn::evp::start_op_state(pctx, signature, kInit)) return fail(pctx);
   }
   if (out != nullptr) *out = pctx;
 

@@ -192,7 +192,10 @@ TEST_F(DigestSignProvider, InitWithoutKey) {
   keyless->operation = EVP_PKEY_OP_SIGNCTX;  // a stale code from before
   EVP_MD_CTX_set_pkey_ctx(mctx_, keyless);
   EXPECT_EQ(EVP_DigestSignInit(mctx_, nullptr, EVP_sha256(), nullptr, nullptr), 0);
-  EXPECT_EQ(qtest::take_last_reason(), EVP_R_NO_KEY_SET);
+  const auto errors = qtest::drain_errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(ERR_GET_REASON(errors[0].code), EVP_R_NO_KEY_SET);
+  EXPECT_EQ(errors[0].func, "do_sigver_init");
   EXPECT_EQ(EVP_PKEY_CTX_get_operation(keyless), EVP_PKEY_OP_UNDEFINED);
   EVP_MD_CTX_set_pkey_ctx(mctx_, nullptr);
   EVP_PKEY_CTX_free(keyless);
