@@ -214,6 +214,13 @@ TEST_F(EcdhRfc5903, X963DerivationRunsOverTheSecretWithTheSharedInfo) {
   Bytes out(len);
   ASSERT_EQ(EVP_PKEY_derive(ctx.get(), out.data(), &len), 1);
   EXPECT_EQ(out, want);
+  // A copy carries the settings and material of its own.
+  Ctx copy(EVP_PKEY_CTX_dup(ctx.get()));
+  ASSERT_NE(copy, nullptr);
+  Bytes copied(len);
+  ASSERT_EQ(EVP_PKEY_derive(copy.get(), copied.data(), &len), 1);
+  EXPECT_EQ(copied, want);
+  copy.reset();
 
   // The output length is the derivation's, exactly, and a refusal says no more.
   for (size_t other : {41u, 43u}) {
