@@ -62,7 +62,7 @@ constexpr ctrl_translation row2(int action, int keytype1, int keytype2, int opty
       row(kGet, kt, kDerive, 4102, nullptr, nullptr, P("kdf-digest"), kUtf8, fix_md),                           \
       row(kSet, kt, kDerive, 4103, nullptr, nullptr, P("kdf-outlen"), kUint, nullptr),                          \
       row(kGet, kt, kDerive, 4104, nullptr, nullptr, P("kdf-outlen"), kUint, nullptr),                          \
-      row(kSet, kt, kDerive, 4105, nullptr, nullptr, P("kdf-ukm"), kOctets, nullptr),                           \
+      row(kSet, kt, kDerive, 4105, nullptr, nullptr, P("kdf-ukm"), kOctets, fix_ecdh_kdf_ukm),                  \
       row(kGet, kt, kDerive, 4106, nullptr, nullptr, P("kdf-ukm"), kOctPtr, nullptr)
 
 #define DH_GEN_ROWS(kt)                                                                                           \

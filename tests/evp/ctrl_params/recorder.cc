@@ -78,7 +78,14 @@ int gen_set_params(void *genctx, const KRVN_PARAM params[]) { return set_params(
 int gen_get_params(void *genctx, KRVN_PARAM params[]) { return get_params(genctx, params); }
 const KRVN_PARAM *gen_settable(void *, void *) { return descriptors(); }
 
-int legacy_ctrl(EVP_PKEY_CTX *, int cmd, int p1, void *p2) {
+// The EC derivation's keying material (control 4105 of EC and SM2 keys) is
+// the control's to free when it accepts it, as the EC key method does.
+bool takes_material(const EVP_PKEY_CTX *ctx, int cmd) {
+  const int type = ctx->pmeth != nullptr ? ctx->pmeth->pkey_id : 0;
+  return cmd == 4105 && (type == EVP_PKEY_EC || type == EVP_PKEY_SM2);
+}
+
+int legacy_ctrl(EVP_PKEY_CTX *ctx, int cmd, int p1, void *p2) {
   Ctrl c{cmd, p1, p2, {}};
   switch (g_rec.p2_kind) {
     case Answer::kMd: c.p2_text = p2 != nullptr ? EVP_MD_get0_name(static_cast<const EVP_MD *>(p2)) : ""; break;
@@ -92,7 +99,10 @@ int legacy_ctrl(EVP_PKEY_CTX *, int cmd, int p1, void *p2) {
       ASN1_OBJECT_free(static_cast<ASN1_OBJECT *>(p2));  // the control owns what it is set
       break;
     }
-    case Answer::kBytes: c.p2_text = hex(p2, p1 > 0 ? static_cast<size_t>(p1) : 0); break;
+    case Answer::kBytes:
+      c.p2_text = hex(p2, p1 > 0 ? static_cast<size_t>(p1) : 0);
+      if (takes_material(ctx, cmd) && g_rec.answer_ret > 0) CRYPTO_free(p2, __FILE__, __LINE__);
+      break;
     default: c.p2_text = p2 != nullptr ? "<set>" : ""; break;
   }
   g_rec.ctrls.push_back(c);
