@@ -149,8 +149,9 @@ class EngineCtx : public PkeyCtx {
     ENGINE_set_pkey_meths(e_, engine_methods);
   }
   void TearDown() override {
+    // The engine frees the methods its selector offers when it goes.
     ENGINE_free(e_);
-    EVP_PKEY_meth_free(engine_method);
+    engine_method = nullptr;
     PkeyCtx::TearDown();
   }
   ENGINE *e_ = nullptr;
