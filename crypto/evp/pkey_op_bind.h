@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 
 #include "runtime/runtime.h"
 #include "include/internal/evp_pkey.h"
@@ -40,6 +41,11 @@ class TempKeymgmt {
 // context and property query. Null when prov has no such key manager or
 // cannot take the key; tmp then holds whatever key manager was found.
 void *export_into_provider(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, KRVN_PROVIDER *prov, TempKeymgmt &tmp);
+
+// Exports pk into the key manager an earlier export_into_provider found
+// (tmp), for a second key that must sit beside the first; null when tmp
+// holds none or the key cannot be taken.
+void *export_beside(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, const TempKeymgmt &tmp);
 
 // How the two attempts ended.
 enum class BindEnd {
@@ -82,22 +88,34 @@ BindEnd bind_method(EVP_PKEY_CTX *ctx, const char *name, M *(*fetch)(KRVN_LIB_CT
 // context has a key, and that key (when it is a provider's) belongs to
 // the context's key manager. The name is what the key manager calls the
 // operation; null (with "initialization error") when it has none.
+// The forms with func record their errors against func, the public
+// function the step works for; the others against the step itself.
 bool has_usable_key(const EVP_PKEY_CTX *ctx);
+bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
 const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id);
+const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
 
 // True when the state exists; raises "initialization error" otherwise.
 bool report_no_state(bool have_state);
+bool report_no_state(bool have_state, const char *func);
 
 // Stores the method (taking over the caller's reference) and creates the
-// provider's operation state; false with "initialization error" when the
-// provider makes none.
+// provider's operation state; false with "initialization error" (recorded
+// against func when given) when the provider makes none. Signature states
+// are made with the context's property query; the other kinds' with the
+// provider context alone.
 template <class M>
-bool start_op_state(EVP_PKEY_CTX *ctx, M *method) {
+bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func = nullptr) {
   ctx->op.method = method;
-  ctx->algctx = method->newctx != nullptr
-                    ? krvn_call(method->newctx, krvn_provider_ctx(method->prov), static_cast<const char *>(ctx->propquery))
-                    : nullptr;
-  return report_no_state(ctx->algctx != nullptr);
+  ctx->algctx = nullptr;
+  void *provctx = krvn_provider_ctx(method->prov);
+  if (method->newctx != nullptr) {
+    if constexpr (std::is_invocable_v<decltype(method->newctx), void *, const char *>)
+      ctx->algctx = krvn_call(method->newctx, provctx, static_cast<const char *>(ctx->propquery));
+    else
+      ctx->algctx = krvn_call(method->newctx, provctx);
+  }
+  return func != nullptr ? report_no_state(ctx->algctx != nullptr, func) : report_no_state(ctx->algctx != nullptr);
 }
 
 // The provider's capacity for an output: what the caller passed, or 0 for
@@ -108,6 +126,8 @@ inline size_t out_capacity(const void *out, const size_t *outlen) { return out =
 // key's size checked first: the answer to return when the caller asked
 // for the size or the checks failed, nothing when the method is to run.
 std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen);
+std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,
+                                             const char *func);
 
 // The context's operation is released and cleared after a failed init.
 void abandon_operation(EVP_PKEY_CTX *ctx);
@@ -115,6 +135,7 @@ void abandon_operation(EVP_PKEY_CTX *ctx);
 // The answer for an operation neither the provider nor the legacy method
 // offers: -2 with "operation not supported for this keytype".
 int not_supported();
+int not_supported(const char *func);
 
 }  // namespace krvn::evp
 

@@ -2958,24 +2958,24 @@ struct QuorixIFace {
   APTR Reserved2842; /* 2842 */
   APTR Reserved2843; /* 2843 */
   int (*CRYPTO_get_ex_new_index_class10)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2844 */
-  APTR Reserved2845; /* 2845 */
-  APTR Reserved2846; /* 2846 */
-  APTR Reserved2847; /* 2847 */
-  APTR Reserved2848; /* 2848 */
-  APTR Reserved2849; /* 2849 */
-  APTR Reserved2850; /* 2850 */
-  APTR Reserved2851; /* 2851 */
-  APTR Reserved2852; /* 2852 */
-  APTR Reserved2853; /* 2853 */
-  APTR Reserved2854; /* 2854 */
-  APTR Reserved2855; /* 2855 */
-  APTR Reserved2856; /* 2856 */
-  APTR Reserved2857; /* 2857 */
-  APTR Reserved2858; /* 2858 */
-  APTR Reserved2859; /* 2859 */
-  APTR Reserved2860; /* 2860 */
-  APTR Reserved2861; /* 2861 */
-  APTR Reserved2862; /* 2862 */
+  int (*EVP_PKEY_encrypt_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2845 */
+  int (*EVP_PKEY_encrypt_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2846 */
+  int (*EVP_PKEY_encrypt)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen); /* 2847 */
+  int (*EVP_PKEY_decrypt_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2848 */
+  int (*EVP_PKEY_decrypt_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2849 */
+  int (*EVP_PKEY_decrypt)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen); /* 2850 */
+  int (*EVP_PKEY_derive_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2851 */
+  int (*EVP_PKEY_derive_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2852 */
+  int (*EVP_PKEY_derive_set_peer_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY *peer, int validate_peer); /* 2853 */
+  int (*EVP_PKEY_derive_set_peer)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY *peer); /* 2854 */
+  int (*EVP_PKEY_derive)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen); /* 2855 */
+  int (*EVP_PKEY_encapsulate_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2856 */
+  int (*EVP_PKEY_auth_encapsulate_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY *authpriv, const KRVN_PARAM params[]); /* 2857 */
+  int (*EVP_PKEY_encapsulate)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *wrappedkey, size_t *wrappedkeylen, unsigned char *genkey, size_t *genkeylen); /* 2858 */
+  int (*EVP_PKEY_decapsulate_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2859 */
+  int (*EVP_PKEY_auth_decapsulate_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY *authpub, const KRVN_PARAM params[]); /* 2860 */
+  int (*EVP_PKEY_decapsulate)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *unwrapped, size_t *unwrappedlen, const unsigned char *wrapped, size_t wrappedlen); /* 2861 */
+  int (*EVP_PKEY_CTX_set_kem_op)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *op); /* 2862 */
   APTR Reserved2863; /* 2863 */
   APTR Reserved2864; /* 2864 */
   APTR Reserved2865; /* 2865 */

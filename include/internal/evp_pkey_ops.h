@@ -6,6 +6,8 @@
 #ifndef QUORIX_INTERNAL_EVP_PKEY_OPS_H
 #define QUORIX_INTERNAL_EVP_PKEY_OPS_H
 
+#include <cstddef>
+
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
@@ -87,6 +89,14 @@ int evp_keyexch_get_number(const EVP_KEYEXCH *exchange);
 void *evp_kem_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);
 EVP_KEM *evp_kem_fetch_from_prov(KRVN_PROVIDER *prov, const char *name, const char *properties);
 int evp_kem_get_number(const EVP_KEM *kem);
+
+// Decrypts into a buffer of the size the decryption asks for: 1 with the
+// buffer the caller's to free; 0, the buffer wiped and freed and *outp
+// null, when the decryption fails or its length is 0 or is not
+// expected_outlen (0 takes any); -1 when the size is not learnt or the
+// buffer not had.
+int evp_pkey_decrypt_alloc(EVP_PKEY_CTX *ctx, unsigned char **outp, size_t *outlenp, size_t expected_outlen,
+                           const unsigned char *in, size_t inlen);
 }
 
 #endif

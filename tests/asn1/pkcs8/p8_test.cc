@@ -3,10 +3,7 @@
 // or replaced key bytes are left in freed memory.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "tests/support/der_hex.h"
+#include "tests/support/freed_secrets.h"
 #include "tests/support/fresh_opener.h"
 #include "tests/support/kat_file.h"
 
@@ -113,48 +111,22 @@ TEST(PrivateKeyInfo, SettersBuildThePublishedEncoding) {
   PKCS8_PRIV_KEY_INFO_free(info);
 }
 
-// Every block the toolkit frees is searched for the key bytes.
-std::map<void *, size_t> g_sizes;
-Bytes g_secret;
-int g_leaks = 0;
-void *sized_malloc(uint32_t n, const char *, int) {
-  void *p = std::malloc(n);
-  if (p != nullptr) g_sizes[p] = n;
-  return p;
-}
-void *sized_realloc(void *p, uint32_t n, const char *, int) {
-  g_sizes.erase(p);
-  void *q = std::realloc(p, n);
-  if (q != nullptr) g_sizes[q] = n;
-  return q;
-}
-void checking_free(void *p, const char *, int) {
-  auto it = g_sizes.find(p);
-  if (it != g_sizes.end()) {
-    const auto *b = static_cast<const unsigned char *>(p);
-    if (!g_secret.empty() && std::search(b, b + it->second, g_secret.begin(), g_secret.end()) != b + it->second)
-      ++g_leaks;
-    g_sizes.erase(it);
-  }
-  std::free(p);
-}
-
 TEST(PrivateKeyInfo, ReleasedAndReplacedKeyBytesAreWiped) {
   qtest::FreshOpener opener;
-  ASSERT_EQ(CRYPTO_set_mem_functions(sized_malloc, sized_realloc, checking_free), 1);
+  ASSERT_EQ(qtest::freed::install(), 1);
   const Bytes der = qtest::unhex(cases()[1]["Der"]);
-  g_secret = Bytes(der.begin() + 16, der.begin() + 48);  // the 32 private bytes
+  qtest::freed::secret = Bytes(der.begin() + 16, der.begin() + 48);  // the 32 private bytes
   PKCS8_PRIV_KEY_INFO *info = decode(der);
   ASSERT_NE(info, nullptr);
   const Bytes other(34, 0x5a);
   ASSERT_EQ(PKCS8_pkey_set0(info, OBJ_txt2obj("1.3.101.112", 1), -1, V_ASN1_UNDEF, nullptr, copy_of(other),
                             static_cast<int>(other.size())),
             1);
-  EXPECT_EQ(g_leaks, 0) << "replaced key bytes left in freed memory";
-  g_secret = Bytes(32, 0x5a);
+  EXPECT_EQ(qtest::freed::leaks, 0) << "replaced key bytes left in freed memory";
+  qtest::freed::secret = Bytes(32, 0x5a);
   PKCS8_PRIV_KEY_INFO_free(info);
-  EXPECT_EQ(g_leaks, 0) << "released key bytes left in freed memory";
-  g_secret.clear();
+  EXPECT_EQ(qtest::freed::leaks, 0) << "released key bytes left in freed memory";
+  qtest::freed::secret.clear();
 }
 
 }  // namespace
