@@ -23,14 +23,14 @@
 // helper works for, at this line of this module.
 #define KRVN_RAISE_FOR(func, lib, reason) KRVN_RAISE_AT(KRVN_FILE, __LINE__, (func), (lib), (reason))
 
-// The guard of a shared helper: when cond holds, raises (lib, reason)
+// The guard for a shared helper: when cond holds, raises (lib, reason)
 // recorded against func and returns value.
 #define KRVN_RAISE_FOR_RETURN_IF(cond, func, lib, reason, value) \
-  do {                                                           \
-    if (cond) {                                                  \
-      KRVN_RAISE_FOR((func), (lib), (reason));                   \
-      return value;                                              \
-    }                                                            \
+  do {                                                          \
+    if (cond) {                                                 \
+      KRVN_RAISE_FOR((func), (lib), (reason));                  \
+      return value;                                             \
+    }                                                           \
   } while (0)
 
 // Raises (lib, reason) with the place given in full: for callers that pass
