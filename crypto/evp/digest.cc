@@ -2,7 +2,8 @@
 // record's own functions, update, the finals, copy and release, parameter
 // passing, the one-shots, and the key context a context carries for a
 // signature (duplicated with it, released with it unless its attacher
-// keeps it).
+// keeps it). While a provider's signature runs on that key context, it
+// hashes for itself: the context's init, updates and parameters go to it.
 //
 // A built-in record names an algorithm; computing with it means fetching
 // the provider implementation of that name, unless the caller forces the
@@ -14,12 +15,14 @@
 
 #include "runtime/runtime.h"
 #include "crypto/evp/evp_method.h"
+#include "crypto/evp/pkey_op_bind.h"
 #include "include/internal/cleanse.h"
 #include "include/internal/engine_record.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/evp_pkey_ctx.h"
+#include "include/internal/evp_pkey_ops.h"
 #include "include/internal/owned.h"
 #include "include/internal/provider.h"
 #include "include/internal/provider_walk.h"
@@ -38,6 +41,20 @@ constexpr uint32_t kCleanedAndFinalised = EVP_MD_CTX_FLAG_CLEANED | EVP_MD_CTX_F
 
 bool on_provider_path(const EVP_MD_CTX *ctx) {
   return ctx->digest != nullptr && ctx->digest->prov != nullptr && (ctx->flags & EVP_MD_CTX_FLAG_NO_INIT) == 0;
+}
+
+// The key context of a signature a provider runs, which hashes the data
+// itself: the context's init and updates are that signature's.
+EVP_PKEY_CTX *provider_signature_ctx(const EVP_MD_CTX *ctx) {
+  EVP_PKEY_CTX *pctx = ctx->pctx;
+  return pctx != nullptr && krvn_pkey_op_is_sig(pctx->operation) && pctx->algctx != nullptr ? pctx : nullptr;
+}
+
+// The provider's digest-sign or digest-verify the context's parameters go
+// to instead of its digest; null when none runs.
+const EVP_SIGNATURE *digest_signature(const EVP_MD_CTX *ctx) {
+  const EVP_SIGNATURE *sig = krvn::evp::running_signature(ctx->pctx, EVP_PKEY_OP_SIGNCTX);
+  return sig != nullptr ? sig : krvn::evp::running_signature(ctx->pctx, EVP_PKEY_OP_VERIFYCTX);
 }
 
 // Calls one of md's provider functions, straight when md was found to hold
@@ -204,6 +221,11 @@ int final_size(const EVP_MD_CTX *ctx) {
 [[gnu::always_inline]] inline int digest_update(EVP_MD_CTX *ctx, const void *data, size_t count) {
   if (count == 0) return 1;
   KRVN_RAISE_RETURN_IF((ctx->flags & EVP_MD_CTX_FLAG_FINALISED) != 0, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  if (EVP_PKEY_CTX *pctx = provider_signature_ctx(ctx); pctx != nullptr) [[unlikely]] {
+    if (pctx->operation == EVP_PKEY_OP_SIGNCTX) return EVP_DigestSignUpdate(ctx, data, count);
+    if (pctx->operation == EVP_PKEY_OP_VERIFYCTX) return EVP_DigestVerifyUpdate(ctx, data, count);
+    KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  }
   if (!on_provider_path(ctx)) return ctx->update != nullptr ? krvn_call(ctx->update, ctx, data, count) : 0;
   KRVN_RAISE_RETURN_IF(ctx->digest->dupdate == nullptr, ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
   return md_call(ctx->digest, ctx->digest->dupdate, ctx->algctx, static_cast<const unsigned char *>(data), count);
@@ -410,6 +432,11 @@ void EVP_MD_CTX_free(EVP_MD_CTX *ctx) {
 }
 
 int evp_md_init_internal(EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM params[], ENGINE *impl) {
+  if (EVP_PKEY_CTX *pctx = provider_signature_ctx(ctx); pctx != nullptr) {
+    if (pctx->operation == EVP_PKEY_OP_SIGNCTX) return EVP_DigestSignInit(ctx, nullptr, type, impl, nullptr);
+    if (pctx->operation == EVP_PKEY_OP_VERIFYCTX) return EVP_DigestVerifyInit(ctx, nullptr, type, impl, nullptr);
+    KRVN_RAISE_RETURN(ERR_LIB_EVP, EVP_R_UPDATE_ERROR, 0);
+  }
   ctx->flags &= ~kCleanedAndFinalised;
   if (type != nullptr) {
     ctx->reqdigest = type;
@@ -537,22 +564,32 @@ EVP_MD_CTX *evp_md_ctx_new_ex(EVP_PKEY *pkey, const ASN1_OCTET_STRING *id, KRVN_
 }
 
 int EVP_MD_CTX_set_params(EVP_MD_CTX *ctx, const KRVN_PARAM params[]) {
+  if (const EVP_SIGNATURE *sig = digest_signature(ctx); sig != nullptr && sig->set_ctx_md_params != nullptr)
+    return krvn_call(sig->set_ctx_md_params, ctx->pctx->algctx, params);
   if (ctx->digest == nullptr || ctx->digest->set_ctx_params == nullptr) return 0;
   return krvn_call(ctx->digest->set_ctx_params, ctx->algctx, params);
 }
 
 int EVP_MD_CTX_get_params(EVP_MD_CTX *ctx, KRVN_PARAM params[]) {
+  if (const EVP_SIGNATURE *sig = digest_signature(ctx); sig != nullptr && sig->get_ctx_md_params != nullptr)
+    return krvn_call(sig->get_ctx_md_params, ctx->pctx->algctx, params);
   if (ctx->digest == nullptr || ctx->digest->get_ctx_params == nullptr) return 0;
   return krvn_call(ctx->digest->get_ctx_params, ctx->algctx, params);
 }
 
 const KRVN_PARAM *EVP_MD_CTX_settable_params(EVP_MD_CTX *ctx) {
-  if (ctx == nullptr || ctx->digest == nullptr || ctx->digest->settable_ctx_params == nullptr) return nullptr;
+  if (ctx == nullptr) return nullptr;
+  if (const EVP_SIGNATURE *sig = digest_signature(ctx); sig != nullptr && sig->settable_ctx_md_params != nullptr)
+    return krvn_call(sig->settable_ctx_md_params, ctx->pctx->algctx);
+  if (ctx->digest == nullptr || ctx->digest->settable_ctx_params == nullptr) return nullptr;
   return krvn_call(ctx->digest->settable_ctx_params, ctx->algctx, krvn_provider_ctx(ctx->digest->prov));
 }
 
 const KRVN_PARAM *EVP_MD_CTX_gettable_params(EVP_MD_CTX *ctx) {
-  if (ctx == nullptr || ctx->digest == nullptr || ctx->digest->gettable_ctx_params == nullptr) return nullptr;
+  if (ctx == nullptr) return nullptr;
+  if (const EVP_SIGNATURE *sig = digest_signature(ctx); sig != nullptr && sig->gettable_ctx_md_params != nullptr)
+    return krvn_call(sig->gettable_ctx_md_params, ctx->pctx->algctx);
+  if (ctx->digest == nullptr || ctx->digest->gettable_ctx_params == nullptr) return nullptr;
   return krvn_call(ctx->digest->gettable_ctx_params, ctx->algctx, krvn_provider_ctx(ctx->digest->prov));
 }
 

@@ -7,12 +7,12 @@
 
 namespace krvn::evp {
 
+// Every key manager handed in is a reference of its own, even when a
+// second fetch from the same provider gives the same object again, so the
+// one held before is always released.
 void TempKeymgmt::reset(EVP_KEYMGMT *km) {
-  // Every fetch hands over a reference of its own, even when it finds the
-  // key manager already held, so the old one always goes.
-  EVP_KEYMGMT *old = km_;
+  if (km_ != nullptr) EVP_KEYMGMT_free(km_);
   km_ = km;
-  if (old != nullptr) EVP_KEYMGMT_free(old);
 }
 
 void *export_into_provider(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, KRVN_PROVIDER *prov, TempKeymgmt &tmp) {
@@ -79,6 +79,12 @@ int not_supported() { return not_supported(__func__); }
 int not_supported(const char *func) {
   KRVN_RAISE_FOR(func, ERR_LIB_EVP, EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
   return -2;
+}
+
+bool is_running(const EVP_PKEY_CTX *ctx, int32_t ops, const char *func) {
+  KRVN_RAISE_FOR_RETURN_IF(ctx == nullptr, func, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, false);
+  KRVN_RAISE_FOR_RETURN_IF((ctx->operation & ops) == 0, func, ERR_LIB_EVP, EVP_R_OPERATION_NOT_INITIALIZED, false);
+  return true;
 }
 
 }  // namespace krvn::evp

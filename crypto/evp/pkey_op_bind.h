@@ -8,6 +8,7 @@
 #define QUORIX_CRYPTO_EVP_PKEY_OP_BIND_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 
@@ -88,34 +89,21 @@ BindEnd bind_method(EVP_PKEY_CTX *ctx, const char *name, M *(*fetch)(KRVN_LIB_CT
 // context has a key, and that key (when it is a provider's) belongs to
 // the context's key manager. The name is what the key manager calls the
 // operation; null (with "initialization error") when it has none.
-// The forms with func record their errors against func, the public
-// function the step works for; the others against the step itself.
 bool has_usable_key(const EVP_PKEY_CTX *ctx);
-bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
 const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id);
-const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
 
 // True when the state exists; raises "initialization error" otherwise.
 bool report_no_state(bool have_state);
-bool report_no_state(bool have_state, const char *func);
 
 // Stores the method (taking over the caller's reference) and creates the
-// provider's operation state; false with "initialization error" (recorded
-// against func when given) when the provider makes none. Signature states
-// are made with the context's property query; the other kinds' with the
-// provider context alone.
+// provider's operation state; false with "initialization error" when the
+// provider makes none.
 template <class M>
-bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func = nullptr) {
-  ctx->op.method = method;
-  ctx->algctx = nullptr;
-  void *provctx = krvn_provider_ctx(method->prov);
-  if (method->newctx != nullptr) {
-    if constexpr (std::is_invocable_v<decltype(method->newctx), void *, const char *>)
-      ctx->algctx = krvn_call(method->newctx, provctx, static_cast<const char *>(ctx->propquery));
-    else
-      ctx->algctx = krvn_call(method->newctx, provctx);
-  }
-  return func != nullptr ? report_no_state(ctx->algctx != nullptr, func) : report_no_state(ctx->algctx != nullptr);
+bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func);
+// Its error carries the name it has always carried.
+template <class M>
+bool start_op_state(EVP_PKEY_CTX *ctx, M *method) {
+  return start_op_state(ctx, method, "report_no_state");
 }
 
 // The provider's capacity for an output: what the caller passed, or 0 for
@@ -126,8 +114,13 @@ inline size_t out_capacity(const void *out, const size_t *outlen) { return out =
 // key's size checked first: the answer to return when the caller asked
 // for the size or the checks failed, nothing when the method is to run.
 std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen);
-std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,
-                                             const char *func);
+
+// The provider signature the context runs `operation` on: null unless
+// that is its operation and the provider's state exists.
+inline EVP_SIGNATURE *running_signature(const EVP_PKEY_CTX *ctx, int32_t operation) {
+  if (ctx == nullptr || ctx->operation != operation || ctx->algctx == nullptr) return nullptr;
+  return static_cast<EVP_SIGNATURE *>(ctx->op.method);
+}
 
 // The context's operation is released and cleared after a failed init.
 void abandon_operation(EVP_PKEY_CTX *ctx);
@@ -135,7 +128,37 @@ void abandon_operation(EVP_PKEY_CTX *ctx);
 // The answer for an operation neither the provider nor the legacy method
 // offers: -2 with "operation not supported for this keytype".
 int not_supported();
+
+// The same checks and answers with their errors recorded against func,
+// the entry of the operation they serve, for operations whose errors
+// carry that name.
+bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
+const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
+bool report_no_state(bool have_state, const char *func);
+std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,
+                                             const char *func);
 int not_supported(const char *func);
+
+// Signature states are made with the context's property query; the
+// other kinds' with the provider context alone.
+template <class M>
+bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func) {
+  ctx->op.method = method;
+  ctx->algctx = nullptr;
+  void *provctx = krvn_provider_ctx(method->prov);
+  if (method->newctx != nullptr) {
+    if constexpr (std::is_invocable_v<decltype(method->newctx), void *, const char *>)
+      ctx->algctx = krvn_call(method->newctx, provctx, static_cast<const char *>(ctx->propquery));
+    else
+      ctx->algctx = krvn_call(method->newctx, provctx);
+  }
+  return report_no_state(ctx->algctx != nullptr, func);
+}
+
+// The first check of every run call: a context that runs one of the
+// operations in ops. False with "passed a null parameter" or "operation
+// not initialized" recorded against func; the call then answers -1.
+bool is_running(const EVP_PKEY_CTX *ctx, int32_t ops, const char *func);
 
 }  // namespace krvn::evp
 

@@ -2,6 +2,7 @@
 // provider can take, the legacy method's checks and then the key method's
 // for the others.
 #include "runtime/runtime.h"
+#include "crypto/evp/pkey_op_bind.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
@@ -37,8 +38,7 @@ int legacy_check(EVP_PKEY_CTX *ctx, const LegacyChecks *legacy) {
     if (pkey->ameth != nullptr && pkey->ameth->*legacy->ameth != nullptr)
       return krvn_call(pkey->ameth->*legacy->ameth, static_cast<const EVP_PKEY *>(pkey));
   }
-  ERR_raise(ERR_LIB_EVP, EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
-  return -2;
+  return krvn::evp::not_supported();
 }
 
 int check(EVP_PKEY_CTX *ctx, int selection, int checktype, const LegacyChecks *legacy) {

@@ -2,6 +2,7 @@
 // keys built from parameter arrays: the key manager's generator where the
 // context has one, the legacy method's otherwise.
 #include "runtime/runtime.h"
+#include "crypto/evp/pkey_op_bind.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/evp_pkey_ctx.h"
@@ -15,10 +16,7 @@ namespace {
 constexpr int kNotSupported = -2;
 constexpr int kProgressCount = 2;
 
-int not_supported() {
-  ERR_raise(ERR_LIB_EVP, EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
-  return kNotSupported;
-}
+using krvn::evp::not_supported;
 
 // What the legacy method offers for the operation: its initialiser runs
 // when it has one, a method without the generator itself cannot serve.

@@ -34,10 +34,6 @@ constexpr int kStandardCount = static_cast<int>(Standard::rows.size());
 
 KRVN_GLOBAL(static, KORVANE_STACK_OF(EVP_PKEY_METHOD) *, app_pkey_methods, nullptr);
 
-int pmeth_cmp(const EVP_PKEY_METHOD *const *a, const EVP_PKEY_METHOD *const *b) {
-  return (*a)->pkey_id < (*b)->pkey_id ? -1 : (*a)->pkey_id > (*b)->pkey_id ? 1 : 0;
-}
-
 int standard_cmp(const void *key, const void *row) {
   const int type = *static_cast<const int *>(key);
   const int id = (*static_cast<const StandardMethod *>(row))()->pkey_id;
@@ -99,16 +95,23 @@ void EVP_PKEY_meth_get0_info(int *ppkey_id, int *pflags, const EVP_PKEY_METHOD *
   if (pflags != nullptr) *pflags = meth->flags;
 }
 
+// For registration at start-up, before contexts are made: a record stays
+// in the list until it is removed or the opener closes, and the newest
+// record of a key type is the one new contexts get.
 int EVP_PKEY_meth_add0(const EVP_PKEY_METHOD *pmeth) {
   KORVANE_STACK_OF(EVP_PKEY_METHOD) *list = KRVN_G(app_pkey_methods);
   if (list == nullptr) {
-    list = sk_EVP_PKEY_METHOD_new(pmeth_cmp);
+    list = sk_EVP_PKEY_METHOD_new_null();
     KRVN_RAISE_RETURN_IF(list == nullptr, ERR_LIB_EVP, ERR_R_CRYPTO_LIB, 0);
     KRVN_G(app_pkey_methods) = list;
   }
-  KRVN_RAISE_RETURN_IF(!sk_EVP_PKEY_METHOD_push(list, const_cast<EVP_PKEY_METHOD *>(pmeth)), ERR_LIB_EVP,
+  // Inserted after every record of a type not above its own, so the list
+  // stays in key-type order with equal types in registration order; a
+  // re-sort could swap equal types and make the answer of a search vary.
+  int at = sk_EVP_PKEY_METHOD_num(list);
+  while (at > 0 && sk_EVP_PKEY_METHOD_value(list, at - 1)->pkey_id > pmeth->pkey_id) --at;
+  KRVN_RAISE_RETURN_IF(!sk_EVP_PKEY_METHOD_insert(list, const_cast<EVP_PKEY_METHOD *>(pmeth), at), ERR_LIB_EVP,
                        ERR_R_CRYPTO_LIB, 0);
-  sk_EVP_PKEY_METHOD_sort(list);
   return 1;
 }
 
@@ -120,10 +123,14 @@ int EVP_PKEY_meth_remove(const EVP_PKEY_METHOD *pmeth) {
 const EVP_PKEY_METHOD *evp_pkey_meth_find_added_by_application(int type) {
   KORVANE_STACK_OF(EVP_PKEY_METHOD) *list = KRVN_G(app_pkey_methods);
   if (list == nullptr) return nullptr;
-  EVP_PKEY_METHOD key{};
-  key.pkey_id = type;
-  const int at = sk_EVP_PKEY_METHOD_find(list, &key);
-  return at >= 0 ? sk_EVP_PKEY_METHOD_value(list, at) : nullptr;
+  // The last of its type is the newest; the list is short and searched
+  // from the end so that no sort of the stack ever reorders it.
+  for (int i = sk_EVP_PKEY_METHOD_num(list); i > 0; --i) {
+    const EVP_PKEY_METHOD *m = sk_EVP_PKEY_METHOD_value(list, i - 1);
+    if (m->pkey_id == type) return m;
+    if (m->pkey_id < type) break;
+  }
+  return nullptr;
 }
 
 const EVP_PKEY_METHOD *EVP_PKEY_meth_find(int type) {

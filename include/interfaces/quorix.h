@@ -1948,12 +1948,12 @@ struct QuorixIFace {
   APTR Reserved1832; /* 1832 */
   APTR Reserved1833; /* 1833 */
   int (*EC_POINT_get_Jprojective_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BIGNUM *z, BN_CTX *ctx); /* 1834 */
-  APTR Reserved1835; /* 1835 */
+  int (*ASN1_verify)(struct QuorixIFace *Self, i2d_of_void *i2d, X509_ALGOR *a, ASN1_BIT_STRING *signature, char *data, EVP_PKEY *pkey); /* 1835 */
   int (*ASN1_digest)(struct QuorixIFace *Self, i2d_of_void *i2d, const EVP_MD *type, char *data, unsigned char *md, unsigned int *len); /* 1836 */
-  APTR Reserved1837; /* 1837 */
+  int (*ASN1_sign)(struct QuorixIFace *Self, i2d_of_void *i2d, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, char *data, EVP_PKEY *pkey, const EVP_MD *type); /* 1837 */
   int (*ASN1_item_digest)(struct QuorixIFace *Self, const ASN1_ITEM *it, const EVP_MD *md, void *asn, unsigned char *data, unsigned int *len); /* 1838 */
-  APTR Reserved1839; /* 1839 */
-  APTR Reserved1840; /* 1840 */
+  int (*ASN1_item_verify)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_PKEY *pkey); /* 1839 */
+  int (*ASN1_item_sign)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_PKEY *pkey, const EVP_MD *md); /* 1840 */
   int (*EC_POINT_get_affine_coordinates)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1841 */
   int (*EC_POINT_get_affine_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BN_CTX *ctx); /* 1842 */
   int (*EC_POINT_invert)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *a, BN_CTX *ctx); /* 1843 */
@@ -2871,25 +2871,25 @@ struct QuorixIFace {
   int (*EVP_SIGNATURE_names_do_all)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature, void (*fn)(const char *name, void *data), void *data); /* 2755 */
   const KRVN_PARAM *(*EVP_SIGNATURE_settable_ctx_params)(struct QuorixIFace *Self, const EVP_SIGNATURE *signature); /* 2756 */
   int (*EVP_SIGNATURE_up_ref)(struct QuorixIFace *Self, EVP_SIGNATURE *signature); /* 2757 */
-  APTR Reserved2758; /* 2758 */
-  APTR Reserved2759; /* 2759 */
-  APTR Reserved2760; /* 2760 */
-  APTR Reserved2761; /* 2761 */
-  APTR Reserved2762; /* 2762 */
-  APTR Reserved2763; /* 2763 */
-  APTR Reserved2764; /* 2764 */
-  APTR Reserved2765; /* 2765 */
-  APTR Reserved2766; /* 2766 */
-  APTR Reserved2767; /* 2767 */
-  APTR Reserved2768; /* 2768 */
-  APTR Reserved2769; /* 2769 */
-  APTR Reserved2770; /* 2770 */
-  APTR Reserved2771; /* 2771 */
-  APTR Reserved2772; /* 2772 */
-  APTR Reserved2773; /* 2773 */
-  APTR Reserved2774; /* 2774 */
-  APTR Reserved2775; /* 2775 */
-  APTR Reserved2776; /* 2776 */
+  int (*EVP_PKEY_CTX_set_signature)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *sig, size_t siglen); /* 2758 */
+  int (*EVP_PKEY_sign)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen); /* 2759 */
+  int (*EVP_PKEY_sign_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2760 */
+  int (*EVP_PKEY_sign_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2761 */
+  int (*EVP_PKEY_sign_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2762 */
+  int (*EVP_PKEY_sign_message_final)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen); /* 2763 */
+  int (*EVP_PKEY_sign_message_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2764 */
+  int (*EVP_PKEY_sign_message_update)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *in, size_t inlen); /* 2765 */
+  int (*EVP_PKEY_verify)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen); /* 2766 */
+  int (*EVP_PKEY_verify_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2767 */
+  int (*EVP_PKEY_verify_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2768 */
+  int (*EVP_PKEY_verify_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2769 */
+  int (*EVP_PKEY_verify_message_final)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2770 */
+  int (*EVP_PKEY_verify_message_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2771 */
+  int (*EVP_PKEY_verify_message_update)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *in, size_t inlen); /* 2772 */
+  int (*EVP_PKEY_verify_recover)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *rout, size_t *routlen, const unsigned char *sig, size_t siglen); /* 2773 */
+  int (*EVP_PKEY_verify_recover_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2774 */
+  int (*EVP_PKEY_verify_recover_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2775 */
+  int (*EVP_PKEY_verify_recover_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2776 */
   APTR Reserved2777; /* 2777 */
   APTR Reserved2778; /* 2778 */
   APTR Reserved2779; /* 2779 */
@@ -2904,16 +2904,16 @@ struct QuorixIFace {
   APTR Reserved2788; /* 2788 */
   APTR Reserved2789; /* 2789 */
   APTR Reserved2790; /* 2790 */
-  APTR Reserved2791; /* 2791 */
-  APTR Reserved2792; /* 2792 */
-  APTR Reserved2793; /* 2793 */
-  APTR Reserved2794; /* 2794 */
-  APTR Reserved2795; /* 2795 */
-  APTR Reserved2796; /* 2796 */
-  APTR Reserved2797; /* 2797 */
-  APTR Reserved2798; /* 2798 */
-  APTR Reserved2799; /* 2799 */
-  APTR Reserved2800; /* 2800 */
+  int (*EVP_DigestSign)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen, const unsigned char *tbs, size_t tbslen); /* 2791 */
+  int (*EVP_DigestSignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen); /* 2792 */
+  int (*EVP_DigestSignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2793 */
+  int (*EVP_DigestSignInit_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const char *mdname, KRVN_LIB_CTX *libctx, const char *props, EVP_PKEY *pkey, const KRVN_PARAM params[]); /* 2794 */
+  int (*EVP_DigestSignUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const void *data, size_t dsize); /* 2795 */
+  int (*EVP_DigestVerify)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigret, size_t siglen, const unsigned char *tbs, size_t tbslen); /* 2796 */
+  int (*EVP_DigestVerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sig, size_t siglen); /* 2797 */
+  int (*EVP_DigestVerifyInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2798 */
+  int (*EVP_DigestVerifyInit_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const char *mdname, KRVN_LIB_CTX *libctx, const char *props, EVP_PKEY *pkey, const KRVN_PARAM params[]); /* 2799 */
+  int (*EVP_DigestVerifyUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const void *data, size_t dsize); /* 2800 */
   APTR Reserved2801; /* 2801 */
   APTR Reserved2802; /* 2802 */
   APTR Reserved2803; /* 2803 */
@@ -3194,10 +3194,10 @@ struct QuorixIFace {
   APTR Reserved3078; /* 3078 */
   APTR Reserved3079; /* 3079 */
   APTR Reserved3080; /* 3080 */
-  APTR Reserved3081; /* 3081 */
-  APTR Reserved3082; /* 3082 */
-  APTR Reserved3083; /* 3083 */
-  APTR Reserved3084; /* 3084 */
+  int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
+  int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
+  int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
+  int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
   APTR Reserved3085; /* 3085 */
   APTR Reserved3086; /* 3086 */
   APTR Reserved3087; /* 3087 */
@@ -3341,7 +3341,7 @@ struct QuorixIFace {
   APTR Reserved3225; /* 3225 */
   APTR Reserved3226; /* 3226 */
   APTR Reserved3227; /* 3227 */
-  APTR Reserved3228; /* 3228 */
+  int (*ASN1_item_sign_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 3228 */
   APTR Reserved3229; /* 3229 */
   APTR Reserved3230; /* 3230 */
   APTR Reserved3231; /* 3231 */
@@ -5995,9 +5995,9 @@ struct QuorixIFace {
   APTR Reserved5879; /* 5879 */
   APTR Reserved5880; /* 5880 */
   APTR Reserved5881; /* 5881 */
-  APTR Reserved5882; /* 5882 */
-  APTR Reserved5883; /* 5883 */
-  APTR Reserved5884; /* 5884 */
+  int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
+  int (*ASN1_item_sign_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, const EVP_MD *md, KRVN_LIB_CTX *libctx, const char *propq); /* 5883 */
+  int (*ASN1_item_verify_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 5884 */
   APTR Reserved5885; /* 5885 */
   APTR Reserved5886; /* 5886 */
   APTR Reserved5887; /* 5887 */

@@ -77,6 +77,10 @@ extern "C" {
 void *evp_signature_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);
 EVP_SIGNATURE *evp_signature_fetch_from_prov(KRVN_PROVIDER *prov, const char *name, const char *properties);
 int evp_signature_get_number(const EVP_SIGNATURE *signature);
+// Starts the signature operation (one of the sign, verify and
+// verify-recover codes and their message forms) with the caller's method
+// or, given none, the one found for the context's key.
+int evp_pkey_signature_init(EVP_PKEY_CTX *ctx, EVP_SIGNATURE *signature, int operation, const KRVN_PARAM params[]);
 
 void *evp_asym_cipher_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);
 EVP_ASYM_CIPHER *evp_asym_cipher_fetch_from_prov(KRVN_PROVIDER *prov, const char *name, const char *properties);

@@ -170,4 +170,7 @@
 #define KRVN_PKEY_PARAM_DEFAULT_DIGEST "default-digest"
 #define KRVN_PKEY_PARAM_MANDATORY_DIGEST "mandatory-digest"
 
+/* What a signature operation is given besides its key. */
+#define KRVN_SIGNATURE_PARAM_SIGNATURE "signature"
+
 #endif

@@ -53,6 +53,32 @@ void X509_ALGOR_get0(const ASN1_OBJECT **paobj, int *pptype, const void **ppval,
 int X509_ALGOR_cmp(const X509_ALGOR *a, const X509_ALGOR *b);
 int X509_ALGOR_copy(X509_ALGOR *dest, const X509_ALGOR *src);
 
+/* ---- signing and verifying DER encodings ---- */
+
+/* Sign the DER of data: the algorithm identifiers given are filled in and
+ * the signature becomes the BIT STRING. The signature length, 0 on
+ * failure. */
+int ASN1_sign(i2d_of_void *i2d, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, char *data,
+              EVP_PKEY *pkey, const EVP_MD *type);
+int ASN1_item_sign(const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature,
+                   const void *data, EVP_PKEY *pkey, const EVP_MD *md);
+int ASN1_item_sign_ex(const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature,
+                      const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, const EVP_MD *md,
+                      KRVN_LIB_CTX *libctx, const char *propq);
+/* ctx: a digest-sign context with its key. */
+int ASN1_item_sign_ctx(const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature,
+                       const void *data, EVP_MD_CTX *ctx);
+/* 1 valid, 0 invalid or failed, -1 an error before any verification. */
+int ASN1_verify(i2d_of_void *i2d, X509_ALGOR *a, ASN1_BIT_STRING *signature, char *data, EVP_PKEY *pkey);
+int ASN1_item_verify(const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature,
+                     const void *data, EVP_PKEY *pkey);
+int ASN1_item_verify_ex(const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature,
+                        const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx,
+                        const char *propq);
+/* ctx: a digest context whose key context holds the key. */
+int ASN1_item_verify_ctx(const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature,
+                         const void *data, EVP_MD_CTX *ctx);
+
 /* ---- digest info / encrypted key container ---- */
 
 typedef struct X509_sig_st {

@@ -40,15 +40,7 @@ const KRVN_PARAM *km_types(int) {
 }
 void *km_dup(const void *vk, int) { return new Key{static_cast<const Key *>(vk)->value}; }
 
-const KRVN_DISPATCH kKeymgmt[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, km_has),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, km_import),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, km_types),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, km_export),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, km_types),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_DUP, km_dup),
-                                  KRVN_DISPATCH_END};
+const KRVN_DISPATCH kKeymgmt[] = {PKEYMOCK_KEYMGMT_ENTRIES, KRVN_DISPATCH_END};
 
 int provider_init(const OperationRows *ops, const KRVN_DISPATCH **out, void **provctx) {
   static const KRVN_DISPATCH table[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, query),

@@ -37,14 +37,12 @@ int km_match(const void *a, const void *b, int) { return value_of(a) / 100 == va
 
 #define ENTRY(id, f) KRVN_DISPATCH_ENTRY(id, f)
 
-const KRVN_DISPATCH kKeymgmt[] = {
-    ENTRY(KRVN_FUNC_KEYMGMT_NEW, pkeymock::km_new),       ENTRY(KRVN_FUNC_KEYMGMT_FREE, pkeymock::km_free),
-    ENTRY(KRVN_FUNC_KEYMGMT_HAS, pkeymock::km_has),       ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, pkeymock::km_import),
-    ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, pkeymock::km_types),
-    ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, pkeymock::km_export), ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, pkeymock::km_types),
-    ENTRY(KRVN_FUNC_KEYMGMT_DUP, pkeymock::km_dup),       ENTRY(KRVN_FUNC_KEYMGMT_GET_PARAMS, km_get_params),
-    ENTRY(KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, km_gettable), ENTRY(KRVN_FUNC_KEYMGMT_VALIDATE, km_validate),
-    ENTRY(KRVN_FUNC_KEYMGMT_MATCH, km_match),             KRVN_DISPATCH_END};
+const KRVN_DISPATCH kKeymgmt[] = {PKEYMOCK_KEYMGMT_ENTRIES,
+                                  ENTRY(KRVN_FUNC_KEYMGMT_GET_PARAMS, km_get_params),
+                                  ENTRY(KRVN_FUNC_KEYMGMT_GETTABLE_PARAMS, km_gettable),
+                                  ENTRY(KRVN_FUNC_KEYMGMT_VALIDATE, km_validate),
+                                  ENTRY(KRVN_FUNC_KEYMGMT_MATCH, km_match),
+                                  KRVN_DISPATCH_END};
 
 // The operation state every kind shares: the values of its keys.
 struct State {

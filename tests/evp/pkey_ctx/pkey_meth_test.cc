@@ -140,6 +140,26 @@ TEST(PkeyMeth, ApplicationListComesBeforeTheBuiltInTable) {
   EXPECT_EQ(EVP_PKEY_meth_get_count(), builtin);
 }
 
+TEST(PkeyMeth, NewestRecordOfATypeIsFoundAndOlderOnesStay) {
+  const size_t builtin = EVP_PKEY_meth_get_count();
+  EVP_PKEY_METHOD *first = EVP_PKEY_meth_new(EVP_PKEY_X25519, 0);
+  EVP_PKEY_METHOD *other = EVP_PKEY_meth_new(EVP_PKEY_ED448, 0);
+  EVP_PKEY_METHOD *second = EVP_PKEY_meth_new(EVP_PKEY_X25519, 0);
+  EVP_PKEY_METHOD *low = EVP_PKEY_meth_new(EVP_PKEY_RSA, 0);
+  for (EVP_PKEY_METHOD *m : {first, other, second, low}) ASSERT_EQ(EVP_PKEY_meth_add0(m), 1);
+  EXPECT_EQ(EVP_PKEY_meth_get_count(), builtin + 4);
+  EXPECT_EQ(EVP_PKEY_meth_find(EVP_PKEY_X25519), second);
+  // Key-type order, equal types as registered; searching never reorders.
+  const EVP_PKEY_METHOD *order[] = {low, first, second, other};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(EVP_PKEY_meth_get0(builtin + i), order[i]) << i;
+
+  ASSERT_EQ(EVP_PKEY_meth_remove(second), 1);
+  EXPECT_EQ(EVP_PKEY_meth_find(EVP_PKEY_X25519), first);
+  for (EVP_PKEY_METHOD *m : {first, other, low}) ASSERT_EQ(EVP_PKEY_meth_remove(m), 1);
+  for (EVP_PKEY_METHOD *m : {first, other, second, low}) EVP_PKEY_meth_free(m);
+  EXPECT_EQ(EVP_PKEY_meth_get_count(), builtin);
+}
+
 TEST(PkeyMeth, EachOpenerHasItsOwnListFreedWithIt) {
   const size_t before = EVP_PKEY_meth_get_count();
   const EVP_PKEY_METHOD *found = EVP_PKEY_meth_find(EVP_PKEY_X25519);
