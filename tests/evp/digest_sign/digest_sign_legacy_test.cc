@@ -4,6 +4,7 @@
 // one that signs only in one shot, and the inits that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
+#include "mock_dsign_provider_support.h"
 #include "tests/support/err_records.h"
 
 namespace {
@@ -47,9 +49,15 @@ std::string sha256_hex(const std::string &data) {
   return hex(md, n);
 }
 
+// Writes sig when it fits the caller's length; a size query gets kMax.
 int put(const std::string &sig, unsigned char *out, size_t *outlen) {
-  if (out != nullptr) std::copy(sig.begin(), sig.end(), out);
-  *outlen = out != nullptr ? sig.size() : kMax;
+  if (out == nullptr) {
+    *outlen = kMax;
+    return 1;
+  }
+  if (sig.size() > *outlen) return 0;
+  std::copy(sig.begin(), sig.end(), out);
+  *outlen = sig.size();
   return 1;
 }
 
@@ -169,7 +177,7 @@ class DigestSignLegacy : public ::testing::Test {
   }
   int update(const std::string &data) { return EVP_DigestSignUpdate(mctx_, data.data(), data.size()); }
   std::string final_sig() {
-    unsigned char buf[kMax + 64];
+    unsigned char buf[512];
     size_t len = sizeof buf;
     if (EVP_DigestSignFinal(mctx_, buf, &len) != 1) return "<failed>";
     return std::string(reinterpret_cast<char *>(buf), len);
@@ -243,6 +251,24 @@ TEST_F(DigestSignLegacy, SignatureOverTheDigest) {
   EXPECT_EQ(verify("raw:" + sha256_hex("msg"), "msg"), 1);
   ASSERT_EQ(verify_init(), 1);
   EXPECT_EQ(verify("raw:" + sha256_hex("msh"), "msg"), 0);
+}
+
+// A digest longer than EVP_MAX_MD_SIZE reaches the method whole.
+TEST_F(DigestSignLegacy, LongProviderDigest) {
+  dsmock::load();
+  EVP_MD *md = dsmock::fetch_big_digest();
+  ASSERT_NE(md, nullptr);
+  make(kRaw);
+  ASSERT_EQ(sign_init(md), 1);
+  ASSERT_EQ(update("abc"), 1);
+  const std::string want = dsmock::big_digest(3);
+  const auto *bytes = reinterpret_cast<const unsigned char *>(want.data());
+  EXPECT_EQ(final_sig(), "raw:" + hex(bytes, want.size()));
+  EVP_MD_CTX_set_flags(mctx_, EVP_MD_CTX_FLAG_FINALISE);
+  EXPECT_EQ(final_sig(), "raw:" + hex(bytes, want.size()));
+  EVP_MD_CTX_free(mctx_);
+  mctx_ = nullptr;
+  EVP_MD_free(md);
 }
 
 // A method that signs only in one shot and hashes for itself: the data

@@ -121,7 +121,42 @@ const KRVN_PARAM *km_gettable_params(void *) {
   return list;
 }
 
+// The digest "MOCK-BIGMD", longer than any built-in one.
+struct MdState {
+  size_t count = 0;
+};
+void *md_newctx(void *) { return new MdState; }
+void md_freectx(void *s) { delete static_cast<MdState *>(s); }
+void *md_dupctx(void *s) { return new MdState(*static_cast<MdState *>(s)); }
+int md_init(void *s, const KRVN_PARAM[]) {
+  static_cast<MdState *>(s)->count = 0;
+  return 1;
+}
+int md_update(void *s, const unsigned char *, size_t len) {
+  static_cast<MdState *>(s)->count += len;
+  return 1;
+}
+int md_final(void *s, unsigned char *out, size_t *outl, size_t outsz) {
+  if (outsz < kBigDigestSize) return 0;
+  const std::string md = big_digest(static_cast<MdState *>(s)->count);
+  std::memcpy(out, md.data(), md.size());
+  *outl = md.size();
+  return 1;
+}
+int md_get_params(KRVN_PARAM params[]) {
+  KRVN_PARAM *p = KRVN_PARAM_locate(params, KRVN_DIGEST_PARAM_SIZE);
+  if (p != nullptr && !KRVN_PARAM_set_size_t(p, kBigDigestSize)) return 0;
+  p = KRVN_PARAM_locate(params, KRVN_DIGEST_PARAM_BLOCK_SIZE);
+  return p == nullptr || KRVN_PARAM_set_size_t(p, 64);
+}
+
 #define ENTRY(id, f) KRVN_DISPATCH_ENTRY(id, f)
+
+const KRVN_DISPATCH kBigDigest[] = {
+    ENTRY(KRVN_FUNC_DIGEST_NEWCTX, md_newctx), ENTRY(KRVN_FUNC_DIGEST_INIT, md_init),
+    ENTRY(KRVN_FUNC_DIGEST_UPDATE, md_update), ENTRY(KRVN_FUNC_DIGEST_FINAL, md_final),
+    ENTRY(KRVN_FUNC_DIGEST_FREECTX, md_freectx), ENTRY(KRVN_FUNC_DIGEST_DUPCTX, md_dupctx),
+    ENTRY(KRVN_FUNC_DIGEST_GET_PARAMS, md_get_params), KRVN_DISPATCH_END};
 
 const KRVN_DISPATCH kKeymgmt[] = {ENTRY(KRVN_FUNC_KEYMGMT_NEW, pkeymock::km_new),
                                   ENTRY(KRVN_FUNC_KEYMGMT_FREE, pkeymock::km_free),
@@ -166,8 +201,9 @@ const KRVN_ALGORITHM kKeymgmts[] = {{"MOCK-DS", kProps, kKeymgmt, nullptr},
 const KRVN_ALGORITHM kSignatures[] = {{"MOCK-DS", kProps, kStreaming, nullptr},
                                       {"MOCK-DS-ONESHOT", kProps, kOneshot, nullptr},
                                       {nullptr, nullptr, nullptr, nullptr}};
+const KRVN_ALGORITHM kDigests[] = {{"MOCK-BIGMD", kProps, kBigDigest, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
 const pkeymock::OperationRows kOps[] = {
-    {KRVN_OP_KEYMGMT, kKeymgmts}, {KRVN_OP_SIGNATURE, kSignatures}, {0, nullptr}};
+    {KRVN_OP_KEYMGMT, kKeymgmts}, {KRVN_OP_SIGNATURE, kSignatures}, {KRVN_OP_DIGEST, kDigests}, {0, nullptr}};
 
 int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
   return pkeymock::provider_init(kOps, out, provctx);
@@ -187,6 +223,14 @@ void load() {
 }
 
 EVP_PKEY *make_key(const char *keymgmt, int value) { return pkeymock::make_key(keymgmt, kProps, value); }
+
+std::string big_digest(size_t count) {
+  std::string md(kBigDigestSize, '\0');
+  for (size_t i = 0; i < md.size(); ++i) md[i] = static_cast<char>(i + count);
+  return md;
+}
+
+EVP_MD *fetch_big_digest() { return EVP_MD_fetch(nullptr, "MOCK-BIGMD", kProps); }
 
 std::string expected(int key, const std::string &md, const std::string &data) {
   return "sig:" + std::to_string(key) + ":" + md + ":" + data;

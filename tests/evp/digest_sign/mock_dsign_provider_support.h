@@ -4,7 +4,8 @@
 // one shot; "MOCK-DS-ONESHOT" has the init and the one-shots only. A
 // signature is the text "sig:<key>:<digest name>:<data>"; a state that
 // finished once refuses to finish again, so a final that should have run
-// on a copy shows.
+// on a copy shows. Beside them the digest "MOCK-BIGMD", longer than
+// EVP_MAX_MD_SIZE, whose value depends only on the length of its input.
 #ifndef QUORIX_TESTS_EVP_DIGEST_SIGN_MOCK_DSIGN_PROVIDER_SUPPORT_H
 #define QUORIX_TESTS_EVP_DIGEST_SIGN_MOCK_DSIGN_PROVIDER_SUPPORT_H
 
@@ -38,6 +39,12 @@ void load();
 
 // A key of the key manager of that name, with the integer value.
 EVP_PKEY *make_key(const char *keymgmt, int value);
+
+// The digest "MOCK-BIGMD": its size, its value over count bytes, and a
+// fetched reference to it.
+constexpr size_t kBigDigestSize = 100;
+std::string big_digest(size_t count);
+EVP_MD *fetch_big_digest();
 
 // The signature the provider makes.
 std::string expected(int key, const std::string &md, const std::string &data);
