@@ -1,11 +1,12 @@
 // An RSASSA-PSS signature algorithm identifier set up on a verifying key
 // context: the identifiers refused before anything starts, the settings a
-// digest-verify operation started for a key receives, and the digest check
-// on a context the caller set up.
+// digest-verify operation started for a key receives and the signatures it
+// then accepts, and the digest check on a context the caller set up.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "include/internal/rsa_backend.h"
@@ -122,6 +123,37 @@ TEST_F(RsaPssToCtx, WithAKeyVerificationStartsWithTheParameters) {
     EXPECT_EQ(EVP_MD_get_type(got->md), nid_of(c["Digest"]));
     ASSERT_NE(got->mgf1md, nullptr);
     EXPECT_EQ(EVP_MD_get_type(got->mgf1md), nid_of(c["Mgf1Digest"]));
+  }
+}
+
+// A PSS signature over a message, salt of saltlen, made with the raw
+// private operation.
+Bytes pss_sign(RSA *rsa, const Bytes &msg, const EVP_MD *md, int saltlen) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int dlen = 0;
+  EXPECT_EQ(EVP_Digest(msg.data(), msg.size(), digest, &dlen, md, nullptr), 1);
+  const int k = RSA_modulus_bytes(rsa);
+  Bytes em(static_cast<size_t>(k)), sig(static_cast<size_t>(k));
+  EXPECT_EQ(RSA_padding_add_PKCS1_PSS_mgf1(rsa, em.data(), digest, md, md, saltlen), 1);
+  EXPECT_EQ(RSA_encrypt_with_private_key(k, em.data(), sig.data(), rsa, RSA_NO_PADDING), k);
+  return sig;
+}
+
+// The context it sets up goes on to verify what the identifier describes,
+// and only that: a signature with another salt length fails.
+TEST_F(RsaPssToCtx, TheContextVerifiesSignaturesOfTheIdentifier) {
+  const Bytes sha256_salt32 = qtest::unhex(
+      "3030a00d300b0609608648016503040201a11a301806092a864886f70d010108300b0609608648016503040201a203020120");
+  RSA *rsa = const_cast<RSA *>(EVP_PKEY_get0_RSA(key_.get()));
+  const Bytes msg = {'s', 'e', 'a', 'l', 'e', 'd'};
+  for (const auto &[saltlen, valid] : {std::pair{32, 1}, std::pair{20, 0}}) {
+    SCOPED_TRACE(saltlen);
+    const Bytes sig = pss_sign(rsa, msg, EVP_sha256(), saltlen);
+    MdCtx mctx(EVP_MD_CTX_new());
+    ASSERT_EQ(krvn_rsa_pss_to_ctx(mctx.get(), nullptr, algor(kNidRsassaPss, sha256_salt32).get(), key_.get()), 1);
+    ASSERT_EQ(EVP_DigestVerifyUpdate(mctx.get(), msg.data(), msg.size()), 1);
+    EXPECT_EQ(EVP_DigestVerifyFinal(mctx.get(), sig.data(), sig.size()), valid);
+    ERR_clear_error();
   }
 }
 

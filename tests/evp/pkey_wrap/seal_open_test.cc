@@ -4,7 +4,9 @@
 // of the key steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "include/korvane/err.h"

@@ -4,6 +4,7 @@
 // succeed, asked without leaving errors behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "include/internal/dispatch_fn.h"
@@ -12,6 +13,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "rsa_legacy_support.h"
 #include "tests/support/pkey_mock.h"
 
 namespace {
@@ -77,10 +79,7 @@ class SignQuery : public ::testing::Test {
   void TearDown() override { ERR_clear_error(); }
 };
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *pk) const { EVP_PKEY_free(pk); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using wraptest::Pkey;
 
 // A legacy key object holding a legacy key; the built-in key methods do
 // not free legacy keys yet, so the case frees its own.
