@@ -45,26 +45,25 @@ const Direction *direction_of(int operation) {
   return nullptr;
 }
 
-// A failed init leaves the context without operation.
-int failed_init(EVP_PKEY_CTX *ctx, int ret) {
-  ev::abandon_operation(ctx);
-  return ret;
-}
-
 // A legacy method serves a direction only when it can run it; without an
 // initialiser of its own it needs none.
-int legacy_init(EVP_PKEY_CTX *ctx, int operation) {
+int legacy_start(EVP_PKEY_CTX *ctx, int operation) {
   const EVP_PKEY_METHOD *pmeth = ctx->pmeth;
   if (pmeth == nullptr) return ev::not_supported(kInit);
   const Direction *d = direction_of(operation);
   if (d == nullptr) {
     KRVN_RAISE_FOR(kInit, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
-    return failed_init(ctx, -1);
+    return -1;
   }
   if (pmeth->*d->legacy_run == nullptr) return ev::not_supported(kInit);
   if (pmeth->*d->legacy_init == nullptr) return 1;
-  const int ret = krvn_call(pmeth->*d->legacy_init, ctx);
-  return ret > 0 ? ret : failed_init(ctx, ret);
+  return krvn_call(pmeth->*d->legacy_init, ctx);
+}
+
+// Whatever refused, the context is left without operation.
+int legacy_init(EVP_PKEY_CTX *ctx, int operation) {
+  const int ret = legacy_start(ctx, operation);
+  return ret > 0 ? ret : ev::abandon_operation(ctx, ret);
 }
 
 int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM params[]) {
@@ -80,7 +79,7 @@ int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM
   const char *name = ev::has_usable_key(ctx, kInit) ? ev::operation_name(ctx, KRVN_OP_ASYM_CIPHER, kInit) : nullptr;
   if (name == nullptr) {
     ERR_clear_last_mark();
-    return failed_init(ctx, 0);
+    return ev::abandon_operation(ctx, 0);
   }
   EVP_ASYM_CIPHER *cipher = nullptr;
   void *provkey = nullptr;
@@ -91,15 +90,15 @@ int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM
     return legacy_init(ctx, operation);
   }
   ERR_pop_to_mark();
-  if (!ev::start_op_state(ctx, cipher, kInit)) return failed_init(ctx, 0);
+  if (!ev::start_op_state(ctx, cipher, kInit)) return ev::abandon_operation(ctx, 0);
   const Direction *d = direction_of(operation);
   if (d == nullptr) {
     ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
-    return failed_init(ctx, 0);
+    return ev::abandon_operation(ctx, 0);
   }
-  if (cipher->*d->init == nullptr) return failed_init(ctx, ev::not_supported(kInit));
+  if (cipher->*d->init == nullptr) return ev::abandon_operation(ctx, ev::not_supported(kInit));
   const int ret = krvn_call(cipher->*d->init, ctx->algctx, provkey, params);
-  return ret > 0 ? 1 : failed_init(ctx, ret);
+  return ret > 0 ? 1 : ev::abandon_operation(ctx, ret);
 }
 
 // One run of a direction, on the provider's state when there is one.

@@ -44,11 +44,6 @@ bool give_empty_key(EVP_PKEY_CTX *ctx) {
   return true;
 }
 
-int failed_init(EVP_PKEY_CTX *ctx) {
-  ev::abandon_operation(ctx);
-  return 0;
-}
-
 int legacy_derive_init(EVP_PKEY_CTX *ctx) {
   const EVP_PKEY_METHOD *pmeth = ctx->pmeth;
   if (pmeth == nullptr || pmeth->derive == nullptr) return ev::not_supported(kInit);
@@ -114,12 +109,12 @@ int EVP_PKEY_derive_init_ex(EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]) {
   if (ctx->pkey == nullptr && !give_empty_key(ctx)) {
     ERR_clear_last_mark();
     ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
-    return failed_init(ctx);
+    return ev::abandon_operation(ctx, 0);
   }
   const char *name = ev::has_usable_key(ctx, kInit) ? ev::operation_name(ctx, KRVN_OP_KEYEXCH, kInit) : nullptr;
   if (name == nullptr) {
     ERR_clear_last_mark();
-    return failed_init(ctx);
+    return ev::abandon_operation(ctx, 0);
   }
   EVP_KEYEXCH *exchange = nullptr;
   void *provkey = nullptr;
@@ -130,10 +125,10 @@ int EVP_PKEY_derive_init_ex(EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]) {
     tmp.reset();
     return legacy_derive_init(ctx);
   }
-  if (!ev::start_op_state(ctx, exchange, kInit)) return failed_init(ctx);
+  if (!ev::start_op_state(ctx, exchange, kInit)) return ev::abandon_operation(ctx, 0);
   // Only a positive answer starts the exchange; any other leaves the
   // context without a half-made operation.
-  if (krvn_call(exchange->init, ctx->algctx, provkey, params) <= 0) return failed_init(ctx);
+  if (krvn_call(exchange->init, ctx->algctx, provkey, params) <= 0) return ev::abandon_operation(ctx, 0);
   return 1;
 }
 

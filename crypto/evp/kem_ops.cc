@@ -20,23 +20,18 @@ namespace ev = krvn::evp;
 // The provider's name for the variant of encapsulation to run.
 constexpr char kKemParamOperation[] = "operation";
 
-int failed_init(EVP_PKEY_CTX *ctx, int ret) {
-  ev::abandon_operation(ctx);
-  return ret;
-}
-
 int evp_kem_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM params[], EVP_PKEY *authkey) {
   KRVN_RAISE_RETURN_IF(ctx == nullptr || ctx->keytype == nullptr, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, 0);
   evp_pkey_ctx_free_old_ops(ctx);
   ctx->operation = operation;
   if (ctx->pkey == nullptr) {
     ERR_raise(ERR_LIB_EVP, EVP_R_NO_KEY_SET);
-    return failed_init(ctx, 0);
+    return ev::abandon_operation(ctx, 0);
   }
   KRVN_RAISE_RETURN_IF(authkey != nullptr && EVP_PKEY_get_id(authkey) != EVP_PKEY_get_id(ctx->pkey), ERR_LIB_EVP,
                        EVP_R_DIFFERENT_KEY_TYPES, 0);
   const char *name = ev::has_usable_key(ctx, __func__) ? ev::operation_name(ctx, KRVN_OP_KEM, __func__) : nullptr;
-  if (name == nullptr) return failed_init(ctx, 0);
+  if (name == nullptr) return ev::abandon_operation(ctx, 0);
 
   // The attempts' errors stay: with no legacy form to fall back on, they
   // say why the init failed.
@@ -44,10 +39,10 @@ int evp_kem_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM params[], EV
   EVP_KEM *kem = nullptr;
   void *provkey = nullptr;
   switch (ev::bind_method(ctx, name, EVP_KEM_fetch, evp_kem_fetch_from_prov, &kem, &provkey, tmp)) {
-    case ev::BindEnd::fetch_failed: return failed_init(ctx, ev::not_supported(__func__));
+    case ev::BindEnd::fetch_failed: return ev::abandon_operation(ctx, ev::not_supported(__func__));
     case ev::BindEnd::no_key:
       ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
-      return failed_init(ctx, 0);
+      return ev::abandon_operation(ctx, 0);
     case ev::BindEnd::bound: break;
   }
   void *provauth = nullptr;
@@ -56,26 +51,26 @@ int evp_kem_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM params[], EV
     if (provauth == nullptr) {
       krvn_pkey_op_method_free(kem);
       ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
-      return failed_init(ctx, 0);
+      return ev::abandon_operation(ctx, 0);
     }
   }
-  if (!ev::start_op_state(ctx, kem, __func__)) return failed_init(ctx, 0);
+  if (!ev::start_op_state(ctx, kem, __func__)) return ev::abandon_operation(ctx, 0);
   const bool encapsulating = operation == EVP_PKEY_OP_ENCAPSULATE;
   if (!encapsulating && operation != EVP_PKEY_OP_DECAPSULATE) {
     ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
-    return failed_init(ctx, 0);
+    return ev::abandon_operation(ctx, 0);
   }
   int ret;
   if (authkey != nullptr) {
     KRVN_FUNC_kem_auth_init_fn *init = encapsulating ? kem->auth_encapsulate_init : kem->auth_decapsulate_init;
-    if (init == nullptr) return failed_init(ctx, ev::not_supported(__func__));
+    if (init == nullptr) return ev::abandon_operation(ctx, ev::not_supported(__func__));
     ret = krvn_call(init, ctx->algctx, provkey, provauth, params);
   } else {
     KRVN_FUNC_kem_init_fn *init = encapsulating ? kem->encapsulate_init : kem->decapsulate_init;
-    if (init == nullptr) return failed_init(ctx, ev::not_supported(__func__));
+    if (init == nullptr) return ev::abandon_operation(ctx, ev::not_supported(__func__));
     ret = krvn_call(init, ctx->algctx, provkey, params);
   }
-  return ret > 0 ? 1 : failed_init(ctx, ret);
+  return ret > 0 ? 1 : ev::abandon_operation(ctx, ret);
 }
 
 // The run calls' checks of the context: the operation it was started for,

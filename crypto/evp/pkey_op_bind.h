@@ -124,6 +124,11 @@ inline EVP_SIGNATURE *running_signature(const EVP_PKEY_CTX *ctx, int32_t operati
 
 // The context's operation is released and cleared after a failed init.
 void abandon_operation(EVP_PKEY_CTX *ctx);
+// The same as the last step of an init, which then answers ret.
+inline int abandon_operation(EVP_PKEY_CTX *ctx, int ret) {
+  abandon_operation(ctx);
+  return ret;
+}
 
 // The answer for an operation neither the provider nor the legacy method
 // offers: -2 with "operation not supported for this keytype".

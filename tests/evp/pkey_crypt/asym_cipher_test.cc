@@ -106,6 +106,7 @@ TEST_F(AsymCipher, FailedFetchesLeaveNoErrors) {
   // legacy method to fall back on.
   provider_ctx("CRYPT-BARE", 3);
   EXPECT_EQ(EVP_PKEY_decrypt_init(ctx_), -2);
+  EXPECT_EQ(ctx_->operation, EVP_PKEY_OP_UNDEFINED);
   const auto errors = qtest::drain_errors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(ERR_GET_REASON(errors[0].code), EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE);
@@ -194,6 +195,7 @@ TEST_F(AsymCipher, LegacyMethodNeedsTheRequestedRunFunction) {
     legacy_ctx({.encrypt = c.encrypt, .decrypt = c.decrypt}, 5);
     const int r = c.op == EVP_PKEY_OP_ENCRYPT ? EVP_PKEY_encrypt_init(ctx_) : EVP_PKEY_decrypt_init(ctx_);
     EXPECT_EQ(r, c.result);
+    EXPECT_EQ(ctx_->operation, c.result == 1 ? c.op : EVP_PKEY_OP_UNDEFINED);
     EXPECT_EQ(calls.legacy_inits, c.result == 1 ? 1 : 0);
     EXPECT_EQ(qtest::take_last_reason(), c.result == -2 ? EVP_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE : 0);
     restart();
