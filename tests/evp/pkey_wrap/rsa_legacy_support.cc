@@ -15,8 +15,6 @@ namespace wraptest {
 
 namespace {
 
-EVP_PKEY_METHOD *g_pmeth = nullptr;
-
 RSA *rsa_of(EVP_PKEY_CTX *ctx) { return const_cast<RSA *>(EVP_PKEY_get0_RSA(EVP_PKEY_CTX_get0_pkey(ctx))); }
 Controls *record_of(EVP_PKEY_CTX *ctx) { return static_cast<Controls *>(EVP_PKEY_CTX_get_data(ctx)); }
 
@@ -33,14 +31,23 @@ void pm_cleanup(EVP_PKEY_CTX *ctx) {
   EVP_PKEY_CTX_set_data(ctx, nullptr);
 }
 
-// The envelope has checked *outlen against the key's size already.
+// Without the automatic output length the method answers size queries
+// itself; with it the envelope has checked *outlen against the key's size.
+bool size_query(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen) {
+  if (out != nullptr) return false;
+  *outlen = static_cast<size_t>(RSA_modulus_bytes(rsa_of(ctx)));
+  return true;
+}
+
 int pm_encrypt(EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen) {
+  if (size_query(ctx, out, outlen)) return 1;
   const int n = RSA_encrypt_with_public_key(static_cast<int>(inlen), in, out, rsa_of(ctx), RSA_PKCS1_PADDING);
   if (n < 0) return 0;
   *outlen = static_cast<size_t>(n);
   return 1;
 }
 int pm_decrypt(EVP_PKEY_CTX *ctx, unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen) {
+  if (size_query(ctx, out, outlen)) return 1;
   const int n = RSA_decrypt_with_private_key(static_cast<int>(inlen), in, out, rsa_of(ctx), RSA_PKCS1_PADDING);
   if (n < 0) return 0;
   *outlen = static_cast<size_t>(n);
@@ -76,24 +83,29 @@ void am_free(EVP_PKEY *pk) { RSA_free(static_cast<RSA *>(pk->pkey)); }
 
 }  // namespace
 
+void add_rsa_operation_method(int flags) {
+  EVP_PKEY_METHOD *pmeth = EVP_PKEY_meth_new(EVP_PKEY_RSA, flags);
+  ASSERT_NE(pmeth, nullptr);
+  EVP_PKEY_meth_set_init(pmeth, pm_init);
+  EVP_PKEY_meth_set_copy(pmeth, pm_copy);
+  EVP_PKEY_meth_set_cleanup(pmeth, pm_cleanup);
+  EVP_PKEY_meth_set_encrypt(pmeth, nullptr, pm_encrypt);
+  EVP_PKEY_meth_set_decrypt(pmeth, nullptr, pm_decrypt);
+  EVP_PKEY_meth_set_verify(pmeth, nullptr, pm_verify);
+  EVP_PKEY_meth_set_ctrl(pmeth, pm_ctrl, nullptr);
+  ASSERT_EQ(EVP_PKEY_meth_add0(pmeth), 1);
+}
+
 void register_rsa_methods() {
-  if (g_pmeth != nullptr) return;
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_asn1_new(EVP_PKEY_RSA, 0, "RSA", "wrap test RSA method");
   ASSERT_NE(ameth, nullptr);
   ameth->pkey_size = am_size;
   ameth->pkey_free = am_free;
   ASSERT_EQ(EVP_PKEY_asn1_add0(ameth), 1);
-
-  g_pmeth = EVP_PKEY_meth_new(EVP_PKEY_RSA, EVP_PKEY_FLAG_AUTOARGLEN);
-  ASSERT_NE(g_pmeth, nullptr);
-  EVP_PKEY_meth_set_init(g_pmeth, pm_init);
-  EVP_PKEY_meth_set_copy(g_pmeth, pm_copy);
-  EVP_PKEY_meth_set_cleanup(g_pmeth, pm_cleanup);
-  EVP_PKEY_meth_set_encrypt(g_pmeth, nullptr, pm_encrypt);
-  EVP_PKEY_meth_set_decrypt(g_pmeth, nullptr, pm_decrypt);
-  EVP_PKEY_meth_set_verify(g_pmeth, nullptr, pm_verify);
-  EVP_PKEY_meth_set_ctrl(g_pmeth, pm_ctrl, nullptr);
-  ASSERT_EQ(EVP_PKEY_meth_add0(g_pmeth), 1);
+  add_rsa_operation_method(EVP_PKEY_FLAG_AUTOARGLEN);
 }
 
 Pkey rsa_key(const std::string &fixture) {
@@ -105,7 +117,7 @@ Pkey rsa_key(const std::string &fixture) {
 }
 
 const Controls *controls_of(EVP_PKEY_CTX *ctx) {
-  return ctx != nullptr && ctx->pmeth == g_pmeth ? record_of(ctx) : nullptr;
+  return ctx != nullptr && ctx->pmeth != nullptr && ctx->pmeth->init == pm_init ? record_of(ctx) : nullptr;
 }
 
 }  // namespace wraptest

@@ -14,8 +14,12 @@
 
 namespace wraptest {
 
-// Registers both methods once per process.
+// Registers both methods in the implicit opener, once per process.
 void register_rsa_methods();
+// Registers the key-operation method alone, with flags, in the current
+// opener (an opener of a test's own frees it as it goes; keys there keep
+// the built-in key method, which does not free their RSA keys).
+void add_rsa_operation_method(int flags);
 
 struct PkeyFree {
   void operator()(EVP_PKEY *pk) const { EVP_PKEY_free(pk); }

@@ -12,8 +12,11 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
+#include "include/korvane/rsa.h"
 #include "rsa_legacy_support.h"
 #include "tests/support/err_records.h"
+#include "tests/support/freed_secrets.h"
+#include "tests/support/fresh_opener.h"
 
 namespace {
 
@@ -203,6 +206,32 @@ TEST_F(SealOpen, WrappedKeyOfTheWrongLengthIsRefused) {
   const unsigned char iv[EVP_MAX_IV_LENGTH] = {0};
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   EXPECT_EQ(EVP_OpenInit(ctx.get(), EVP_aes_256_cbc(), ek.data(), 256, iv, pk.get()), 0);
+}
+
+// The unwrapped key leaves no copy in freed memory, whether the cipher
+// takes it or refuses its length.
+TEST(SealOpenWipe, UnwrappedKeyIsWipedBeforeItIsFreed) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::freed::install(), 1);
+  wraptest::add_rsa_operation_method(0);
+  wraptest::Pkey pk = wraptest::rsa_key("two-prime 2048");
+  RSA *rsa = const_cast<RSA *>(EVP_PKEY_get0_RSA(pk.get()));
+  for (size_t keylen : {32u, 16u}) {
+    SCOPED_TRACE(keylen);
+    const Bytes key = message(keylen, 0x5C);
+    Bytes ek(256);
+    ASSERT_EQ(EVP_PKEY_encrypt_old(ek.data(), key.data(), static_cast<int>(keylen), pk.get()), 256);
+    const unsigned char iv[EVP_MAX_IV_LENGTH] = {0};
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    ASSERT_EQ(EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, nullptr, nullptr), 1);
+    qtest::freed::secret = key;
+    EXPECT_EQ(EVP_OpenInit(ctx.get(), nullptr, ek.data(), 256, iv, pk.get()), keylen == 32 ? 1 : 0);
+    EXPECT_EQ(qtest::freed::leaks, 0) << "the unwrapped key was left in freed memory";
+    qtest::freed::secret.clear();
+    ERR_clear_error();
+  }
+  pk.reset();
+  RSA_free(rsa);
 }
 
 }  // namespace

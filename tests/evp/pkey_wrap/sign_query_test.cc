@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/ecx.h"
@@ -13,6 +14,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/provider.h"
 #include "rsa_legacy_support.h"
 #include "tests/support/pkey_mock.h"
 
@@ -29,10 +31,9 @@ void sig_freectx(void *) {}
 int sig_init(void *, void *, const KRVN_PARAM *) { return 1; }
 int sig_sign(void *, unsigned char *, size_t *, size_t, const unsigned char *, size_t) { return 0; }
 int sig_digest_init(void *, const char *mdname, void *, const KRVN_PARAM *) {
-  EVP_MD *md = mdname != nullptr ? EVP_MD_fetch(nullptr, mdname, nullptr) : nullptr;
-  const int ok = md != nullptr && EVP_MD_is_a(md, "SHA2-256") ? 1 : 0;
-  EVP_MD_free(md);
-  return ok;
+  if (mdname == nullptr) return 0;
+  const std::string name(mdname);
+  return name == "SHA256" || name == "SHA2-256" ? 1 : 0;
 }
 
 const KRVN_DISPATCH kSignature[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, sig_newctx),
@@ -74,7 +75,12 @@ int wrapprov_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DI
 
 class SignQuery : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(pkeymock::load("wrapprov", wrapprov_init)); }
+  // Once a provider is loaded by name the default one is no longer loaded
+  // on first use; the program's other suites need it.
+  static void SetUpTestSuite() {
+    ASSERT_NE(KRVN_PROVIDER_load(nullptr, "default"), nullptr);
+    ASSERT_TRUE(pkeymock::load("wrapprov", wrapprov_init));
+  }
   void SetUp() override { ERR_clear_error(); }
   void TearDown() override { ERR_clear_error(); }
 };
