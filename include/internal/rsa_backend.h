@@ -40,6 +40,11 @@ RSA_PSS_PARAMS *krvn_rsa_pss_params_create(const EVP_MD *sigmd, const EVP_MD *mg
 // The parameters a signing context with these settings writes for a key of
 // key_bits: the special salt lengths resolved against the key.
 RSA_PSS_PARAMS *krvn_rsa_ctx_to_pss_params(const EVP_MD *sigmd, const EVP_MD *mgf1md, int saltlen, int key_bits);
+// Sets a verifying key context up from an RSASSA-PSS signature algorithm:
+// with a key, a digest-verify operation on ctx for it and the identifier's
+// digest (pkctx unused); without, pkctx, whose signature digest must be the
+// identifier's. Then padding, salt length and MGF1 digest. 1, or -1.
+int krvn_rsa_pss_to_ctx(EVP_MD_CTX *ctx, EVP_PKEY_CTX *pkctx, const X509_ALGOR *sigalg, EVP_PKEY *pkey);
 
 int krvn_rsa_todata(RSA *rsa, KRVN_PARAM_BLD *bld, KRVN_PARAM params[], int include_private);
 int krvn_rsa_fromdata(RSA *rsa, const KRVN_PARAM params[], int include_private);
