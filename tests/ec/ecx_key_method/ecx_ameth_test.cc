@@ -14,6 +14,7 @@
 #include "include/internal/ecx.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/ecerr.h"
+#include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
@@ -101,6 +102,24 @@ TEST_P(EcxKeyMethod, RawKeysRoundTrip) {
   EXPECT_EQ(EVP_PKEY_get_raw_public_key(pk.get(), small.data(), &len), 0);
   EXPECT_EQ(len, c().keylen - 1);
   EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EVP), EVP_R_GET_RAW_KEY_FAILED);
+}
+
+// With an engine named the raw bytes go to the record's setter, not to a
+// key manager: the way a program makes these keys today.
+TEST_P(EcxKeyMethod, RawKeysThroughAnEngineTakeTheRecord) {
+  ENGINE *e = ENGINE_new();
+  ASSERT_EQ(ENGINE_set_id(e, "ecx-raw"), 1);
+  Pkey priv(EVP_PKEY_new_raw_private_key(c().type, e, keys_.priv.data(), keys_.priv.size()));
+  Pkey pub(EVP_PKEY_new_raw_public_key(c().type, e, keys_.pub.data(), keys_.pub.size()));
+  ASSERT_TRUE(priv);
+  ASSERT_TRUE(pub);
+  EXPECT_EQ(ecxam::raw_of(priv.get(), false), keys_.pub);
+  EXPECT_EQ(EVP_PKEY_eq(priv.get(), pub.get()), 1);
+  EXPECT_FALSE(Pkey(EVP_PKEY_new_raw_private_key(c().type, e, keys_.priv.data(), c().keylen - 1)));
+  EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EVP), EVP_R_KEY_SETUP_FAILED);
+  priv.reset();
+  pub.reset();
+  ENGINE_free(e);
 }
 
 TEST_P(EcxKeyMethod, RawKeysOfAWrongLengthAreRefused) {
