@@ -52,6 +52,10 @@ const ECX_KEY *key_of(const EVP_PKEY *pk) { return static_cast<const ECX_KEY *>(
 // object holds.
 size_t keylen_of(const EVP_PKEY *pk) { return ecx_keylen_of_type(ecx_type_of_nid(pk->ameth->pkey_id)); }
 
+// A length for the decoder, which takes an int: one no key has stays one
+// no key has, where a cast could wrap it into the key length.
+int decoder_len(uint64_t len) { return static_cast<int>(len > ECX_MAX_KEYLEN ? ECX_MAX_KEYLEN + 1 : len); }
+
 // A key the record made goes to the key object under the record's own
 // type; a refused assignment frees it.
 int assign_own(EVP_PKEY *pk, int id, ECX_KEY *key) {
@@ -149,8 +153,9 @@ int ecx_ctrl(EVP_PKEY *pk, int op, long arg1, void *arg2) {
   switch (op) {
     case kCtrlSetEncodedPub:
       return assign_own(pk, id,
-                        krvn_ecx_key_op(nullptr, static_cast<const unsigned char *>(arg2), static_cast<int>(arg1),
-                                        id, KEY_OP_PUBLIC, nullptr, nullptr));
+                        krvn_ecx_key_op(nullptr, static_cast<const unsigned char *>(arg2),
+                                        arg1 < 0 ? -1 : decoder_len(static_cast<uint64_t>(arg1)), id, KEY_OP_PUBLIC,
+                                        nullptr, nullptr));
     case kCtrlGetEncodedPub: {
       const ECX_KEY *key = key_of(pk);
       if (key == nullptr) return 0;
@@ -201,10 +206,7 @@ KRVN_LIB_CTX *raw_key_libctx(const EVP_PKEY *pk) {
 template <int Op>
 int ecx_set_raw_key(EVP_PKEY *pk, const unsigned char *buf, size_t len) {
   const int id = pk->ameth->pkey_id;
-  // A length no key has is refused by the decoder; one beyond an int's
-  // range must not wrap into one that it accepts.
-  if (len > ECX_MAX_KEYLEN) len = ECX_MAX_KEYLEN + 1;
-  return assign_own(pk, id, krvn_ecx_key_op(nullptr, buf, static_cast<int>(len), id, Op, raw_key_libctx(pk), nullptr));
+  return assign_own(pk, id, krvn_ecx_key_op(nullptr, buf, decoder_len(len), id, Op, raw_key_libctx(pk), nullptr));
 }
 
 // A null buffer asks for the length alone, which the type decides.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ inline const Curve kCurves[] = {
     {"ED25519", EVP_PKEY_ED25519, 32, 64, 253, 128},
     {"ED448", EVP_PKEY_ED448, 57, 114, 456, 224},
 };
+
+inline void PrintTo(const Curve &c, std::ostream *os) { *os << c.name; }
 
 inline std::string curve_name(const ::testing::TestParamInfo<Curve> &info) { return info.param.name; }
 

@@ -273,6 +273,13 @@ TEST_P(EcxKeyMethod, Controls) {
   EXPECT_EQ(ecxam::raw_of(pk.get(), false), other);
   EXPECT_EQ(EVP_PKEY_set1_encoded_public_key(pk.get(), other.data(), other.size() - 1), 0);
   EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EC), EC_R_INVALID_ENCODING);
+  // Straight to the control, a length whose low 32 bits are the key length.
+  if constexpr (sizeof(long) >= 8) {
+    const long wrapped = static_cast<long>((uint64_t{1} << 32) + c().keylen);
+    EXPECT_EQ(EVP_PKEY_get0_asn1(pk.get())->pkey_ctrl(pk.get(), 9, wrapped, other.data()), 0);
+    EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EC), EC_R_INVALID_ENCODING);
+  }
+  EXPECT_EQ(EVP_PKEY_get0_asn1(pk.get())->pkey_ctrl(pk.get(), 1, 0, nullptr), -2);
   Pkey empty = ecxam::empty_key(c().type);
   EXPECT_EQ(EVP_PKEY_get1_encoded_public_key(empty.get(), &enc), 0u);
 }
