@@ -94,8 +94,16 @@ int ecx_priv_encode(PKCS8_PRIV_KEY_INFO *p8, const EVP_PKEY *pk) {
   return 1;
 }
 
+// The information must name the record's own type: a shorter key of
+// another under this record would be read to this one's length.
 int ecx_priv_decode_ex(EVP_PKEY *pk, const PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq) {
-  return assign_own(pk, pk->ameth->pkey_id, krvn_ecx_key_from_pkcs8(p8, libctx, propq));
+  const int id = pk->ameth->pkey_id;
+  ECX_KEY *key = krvn_ecx_key_from_pkcs8(p8, libctx, propq);
+  if (key != nullptr && key->type != ecx_type_of_nid(id)) {
+    krvn_ecx_key_free(key);
+    KRVN_RAISE_RETURN(ERR_LIB_EC, EC_R_INVALID_ENCODING, 0);
+  }
+  return assign_own(pk, id, key);
 }
 
 // Every line indented by the indent; any failed write fails the print.

@@ -164,6 +164,19 @@ TEST_P(EcxKeyMethod, PrivateKeyInfoOfRfc8410RoundTrips) {
   EXPECT_EQ(Bytes(der, der + n), keys_.der);
   KRVN_free(der);
 
+  // Information of another type is refused: its key is not this record's
+  // length.
+  for (const Curve &other : ecxam::kCurves) {
+    if (other.type == c().type) continue;
+    const ecxam::Keys theirs = ecxam::keys_of(other);
+    const unsigned char *p = theirs.der.data();
+    P8 foreign(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(theirs.der.size())));
+    Pkey target = ecxam::empty_key(c().type);
+    EXPECT_EQ(ameth->priv_decode_ex(target.get(), foreign.get(), nullptr, nullptr), 0) << other.name;
+    EXPECT_EQ(EVP_PKEY_get0(target.get()), nullptr);
+    EXPECT_EQ(pmtest::last_reason_of(ERR_LIB_EC), EC_R_INVALID_ENCODING);
+  }
+
   // A public key or no key has nothing to encode.
   Pkey pub = ecxam::raw_key(c().type, keys_.pub, false);
   Pkey empty = ecxam::empty_key(c().type);
