@@ -303,12 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Curves, EcxKeyMethod, ::testing::ValuesIn(ecxam::kCurve
 TEST(EcxKeyPrint, Ed25519PrivateKeyText) {
   const ecxam::Keys k = ecxam::keys_of(ecxam::kCurves[2]);
   Pkey pk = ecxam::raw_key(EVP_PKEY_ED25519, k.priv, true);
-  BIO *bio = BIO_new(BIO_s_mem());
-  ASSERT_EQ(EVP_PKEY_print_private(bio, pk.get(), 0, nullptr), 1);
-  char *data = nullptr;
-  const std::string text(data, static_cast<size_t>(BIO_get_mem_data(bio, &data)));
-  BIO_free(bio);
-  EXPECT_EQ(text,
+  int ret = 0;
+  EXPECT_EQ(printed(EVP_PKEY_print_private, pk.get(), 0, &ret),
             "ED25519 Private-Key:\n"
             "priv:\n"
             "    d4:ee:72:db:f9:13:58:4a:d5:b6:d8:f1:f7:69:f8:\n"
@@ -318,6 +314,7 @@ TEST(EcxKeyPrint, Ed25519PrivateKeyText) {
             "    19:bf:44:09:69:84:cd:fe:85:41:ba:c1:67:dc:3b:\n"
             "    96:c8:50:86:aa:30:b6:b6:cb:0c:5c:38:ad:70:31:\n"
             "    66:e1\n");
+  EXPECT_EQ(ret, 1);
 }
 
 // The Edwards types' certificate-signature hooks.
