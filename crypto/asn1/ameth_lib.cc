@@ -2,6 +2,7 @@
 // the methods an application adds, alias resolution and the engines'
 // methods, by key type or by PEM name.
 #include "include/internal/asn1_method.h"
+#include "include/internal/ecx.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/engine.h"
@@ -41,16 +42,13 @@ const EVP_PKEY_ASN1_METHOD kDsa = row(116, 116, 0, "DSA", "Korvane DSA method");
 const EVP_PKEY_ASN1_METHOD kEc = row(408, 408, 0, "EC", "Korvane EC algorithm");
 const EVP_PKEY_ASN1_METHOD kRsaPss = row(912, 912, ASN1_PKEY_SIGPARAM_NULL, "RSA-PSS", "Korvane RSA-PSS method");
 const EVP_PKEY_ASN1_METHOD kDhx = row(920, 920, 0, "X9.42 DH", "Korvane X9.42 DH method");
-const EVP_PKEY_ASN1_METHOD kX25519 = row(1034, 1034, 0, "X25519", "Korvane X25519 algorithm");
-const EVP_PKEY_ASN1_METHOD kX448 = row(1035, 1035, 0, "X448", "Korvane X448 algorithm");
-const EVP_PKEY_ASN1_METHOD kEd25519 = row(1087, 1087, 0, "ED25519", "Korvane ED25519 algorithm");
-const EVP_PKEY_ASN1_METHOD kEd448 = row(1088, 1088, 0, "ED448", "Korvane ED448 algorithm");
 const EVP_PKEY_ASN1_METHOD kSm2 = alias(1172, 408);
 
 // Sorted by key id.
 const EVP_PKEY_ASN1_METHOD *const kStandard[] = {&kRsa,     &kRsaAlias, &kDh,    &kDsaOld, &kDsaSha1Old,
                                                  &kDsaSha1, &kDsa,      &kEc,    &kRsaPss, &kDhx,
-                                                 &kX25519,  &kX448,     &kEd25519, &kEd448, &kSm2};
+                                                 &krvn_ecx25519_asn1_meth, &krvn_ecx448_asn1_meth, &krvn_ed25519_asn1_meth,
+                                                 &krvn_ed448_asn1_meth, &kSm2};
 constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
 
 // An added alias may point back at itself through other aliases; a walk

@@ -18,20 +18,6 @@
 
 namespace {
 
-// Every identifier that is none of the other three takes Ed448's values.
-ECX_KEY_TYPE type_of_nid(int id) {
-  switch (id) {
-    case ECX_NID_X25519:
-      return ECX_KEY_TYPE_X25519;
-    case ECX_NID_X448:
-      return ECX_KEY_TYPE_X448;
-    case ECX_NID_ED25519:
-      return ECX_KEY_TYPE_ED25519;
-    default:
-      return ECX_KEY_TYPE_ED448;
-  }
-}
-
 void clamp_generated(ECX_KEY *key) {
   uint8_t *k = key->privkey;
   if (key->type == ECX_KEY_TYPE_X25519) {
@@ -165,12 +151,12 @@ ECX_KEY *krvn_ecx_key_op(const X509_ALGOR *palg, const unsigned char *p, int ple
       }
       id = alg_id;
     }
-    if (p == nullptr || id == 0 || plen != static_cast<int>(ecx_keylen_of_type(type_of_nid(id)))) {
+    if (p == nullptr || id == 0 || plen != static_cast<int>(ecx_keylen_of_type(ecx_type_of_nid(id)))) {
       ERR_raise(ERR_LIB_EC, EC_R_INVALID_ENCODING);
       return nullptr;
     }
   }
-  ECX_KEY *key = krvn_ecx_key_new(libctx, type_of_nid(id), 1, propq);
+  ECX_KEY *key = krvn_ecx_key_new(libctx, ecx_type_of_nid(id), 1, propq);
   if (key == nullptr) {
     ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
     return nullptr;

@@ -11,6 +11,7 @@
 #include "include/korvane/types.h"
 
 struct X509_algor_st;
+typedef struct evp_pkey_asn1_method_st EVP_PKEY_ASN1_METHOD;
 
 // The key-type identifiers (object numbers) of the four curves.
 inline constexpr int ECX_NID_X25519 = 1034;
@@ -31,6 +32,16 @@ typedef enum {
 
 inline uint32_t ecx_keylen_of_type(ECX_KEY_TYPE type) {
   return type == ECX_KEY_TYPE_X25519 || type == ECX_KEY_TYPE_ED25519 ? 32 : type == ECX_KEY_TYPE_X448 ? 56 : 57;
+}
+
+// Every identifier that is none of the other three takes Ed448's values.
+inline ECX_KEY_TYPE ecx_type_of_nid(int id) {
+  switch (id) {
+    case ECX_NID_X25519: return ECX_KEY_TYPE_X25519;
+    case ECX_NID_X448: return ECX_KEY_TYPE_X448;
+    case ECX_NID_ED25519: return ECX_KEY_TYPE_ED25519;
+    default: return ECX_KEY_TYPE_ED448;
+  }
 }
 
 // Operations of krvn_ecx_key_op.
@@ -55,6 +66,13 @@ typedef struct ecx_key_st {
   ECX_KEY_TYPE type;
   int32_t references;
 } ECX_KEY;
+
+// The key-method records of the four types (crypto/ec/ecx_ameth.cc), rows
+// of the key-method registry.
+extern const EVP_PKEY_ASN1_METHOD krvn_ecx25519_asn1_meth;
+extern const EVP_PKEY_ASN1_METHOD krvn_ecx448_asn1_meth;
+extern const EVP_PKEY_ASN1_METHOD krvn_ed25519_asn1_meth;
+extern const EVP_PKEY_ASN1_METHOD krvn_ed448_asn1_meth;
 
 extern "C" {
 ECX_KEY *krvn_ecx_key_new(KRVN_LIB_CTX *libctx, ECX_KEY_TYPE type, int haspubkey, const char *propq);

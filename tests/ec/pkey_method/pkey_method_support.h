@@ -27,7 +27,8 @@ using Bytes = std::vector<unsigned char>;
 inline std::string vectors(const char *file) { return std::string(QUORIX_VECTORS_DIR) + file; }
 
 // A key object and, where its key method does not free legacy keys (the
-// built-in ones do not yet), the legacy key it holds.
+// built-in EC one does not yet; the curve types' records do), the legacy
+// key it holds.
 struct PkeyFree {
   void operator()(EVP_PKEY *pk) const {
     const EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_get0_asn1(pk);
@@ -35,11 +36,7 @@ struct PkeyFree {
     void *legacy = EVP_PKEY_get0(pk);
     const int type = EVP_PKEY_get_base_id(pk);
     EVP_PKEY_free(pk);
-    if (method_frees || legacy == nullptr) return;
-    if (type == EVP_PKEY_EC)
-      EC_KEY_free(static_cast<EC_KEY *>(legacy));
-    else
-      krvn_ecx_key_free(static_cast<ECX_KEY *>(legacy));
+    if (!method_frees && legacy != nullptr && type == EVP_PKEY_EC) EC_KEY_free(static_cast<EC_KEY *>(legacy));
   }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
