@@ -6,6 +6,7 @@
 #include "crypto/ec/ec_local.h"
 #include "include/internal/ec_ameth.h"
 #include "include/internal/err.h"
+#include "include/internal/evp_pkey.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/core_dispatch.h"
@@ -32,7 +33,9 @@ constexpr int kCtrlGetEncodedPoint = 10;
 
 constexpr int kNotApplicable = -2;
 
-EC_KEY *key_of(const EVP_PKEY *pk) { return static_cast<EC_KEY *>(EVP_PKEY_get0(pk)); }
+// The legacy key itself: also the downgraded copy a provider key object
+// hands its record to free.
+EC_KEY *key_of(const EVP_PKEY *pk) { return static_cast<EC_KEY *>(pk->pkey); }
 
 const EC_GROUP *group_of(const EVP_PKEY *pk) {
   const EC_KEY *ec = key_of(pk);
@@ -86,14 +89,12 @@ void free_param(int ptype, void *pval) {
 
 int eckey_priv_encode(PKCS8_PRIV_KEY_INFO *p8, const EVP_PKEY *pkey) {
   const EC_KEY *ec = key_of(pkey);
-  KRVN_RAISE_RETURN_IF(ec == nullptr, ERR_LIB_EC, EC_R_MISSING_PARAMETERS, 0);
+  int ptype = V_ASN1_UNDEF;
+  void *pval = nullptr;
+  KRVN_RAISE_RETURN_IF(eckey_param2type(&ptype, &pval, ec) == 0, ERR_LIB_EC, EC_R_DECODE_ERROR, 0);
   // The parameters travel in the algorithm identifier; a copy of the
   // record carries the flag so that the key's own flags stay as they are.
   EC_KEY ec_key = *ec;
-  int ptype = V_ASN1_UNDEF;
-  void *pval = nullptr;
-  KRVN_RAISE_RETURN_IF(eckey_param2type(&ptype, &pval, &ec_key) == 0, ERR_LIB_EC,
-                       EC_R_DECODE_ERROR, 0);
   ec_key.enc_flag |= EC_PKEY_NO_PARAMETERS;
   unsigned char *ep = nullptr;
   const int eplen = i2d_ECPrivateKey(&ec_key, &ep);
@@ -210,9 +211,9 @@ int ec_pkey_ctrl(EVP_PKEY *pkey, int op, long arg1, void *arg2) {
       *static_cast<int *>(arg2) = kNidSha256;
       return 1;
     case kCtrlSetEncodedPoint: {
-      // Only a legacy key is set here: a provider key has no EC_KEY.
+      // Only a legacy key is set here: a provider key keeps its own.
       EC_KEY *ec = key_of(pkey);
-      if (ec == nullptr) return 0;
+      if (pkey->type == EVP_PKEY_NONE || pkey->keymgmt != nullptr || ec == nullptr) return 0;
       return EC_KEY_oct2key(ec, static_cast<const unsigned char *>(arg2), static_cast<size_t>(arg1),
                             nullptr);
     }
