@@ -2,6 +2,7 @@
 // the methods an application adds, alias resolution and the engines'
 // methods, by key type or by PEM name.
 #include "include/internal/asn1_method.h"
+#include "include/internal/ec_ameth.h"
 #include "include/internal/ecx.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -39,7 +40,7 @@ const EVP_PKEY_ASN1_METHOD kDsaOld = alias(67, 116);
 const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 116);
 const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 116);
 const EVP_PKEY_ASN1_METHOD kDsa = row(116, 116, 0, "DSA", "Korvane DSA method");
-const EVP_PKEY_ASN1_METHOD kEc = row(408, 408, 0, "EC", "Korvane EC algorithm");
+const EVP_PKEY_ASN1_METHOD &kEc = krvn_eckey_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kRsaPss = row(912, 912, ASN1_PKEY_SIGPARAM_NULL, "RSA-PSS", "Korvane RSA-PSS method");
 const EVP_PKEY_ASN1_METHOD kDhx = row(920, 920, 0, "X9.42 DH", "Korvane X9.42 DH method");
 const EVP_PKEY_ASN1_METHOD kSm2 = alias(1172, 408);
