@@ -6,7 +6,6 @@
 // the caller's buffer itself.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "include/internal/dh.h"
 #include "include/internal/dh_pmeth.h"
@@ -328,12 +327,7 @@ int str_type(EVP_PKEY_CTX *ctx, const char *value) { return EVP_PKEY_CTX_set_dh_
 
 int str_pad(EVP_PKEY_CTX *ctx, const char *value) { return EVP_PKEY_CTX_set_dh_pad(ctx, decimal(value)); }
 
-struct TextControl {
-  const char *name;
-  int (*apply)(EVP_PKEY_CTX *ctx, const char *value);
-};
-
-constexpr TextControl kTextControls[] = {
+constexpr krvn::pmeth::TextControl kTextControls[] = {
     {"dh_paramgen_prime_len", str_prime_len},
     {"dh_rfc5114", str_rfc5114},
     {"dh_param", str_param},
@@ -344,9 +338,7 @@ constexpr TextControl kTextControls[] = {
 };
 
 int pkey_dh_ctrl_str(EVP_PKEY_CTX *ctx, const char *type, const char *value) {
-  for (const TextControl &c : kTextControls)
-    if (std::strcmp(type, c.name) == 0) return c.apply(ctx, value);
-  return kNotSupported;
+  return krvn::pmeth::apply_text_control(kTextControls, ctx, type, value);
 }
 
 constexpr EVP_PKEY_METHOD make_dh_pkey_meth(int id) {

@@ -4,7 +4,6 @@
 // record asks the caller for the automatic output length, so a signature
 // buffer here holds at least the key's signature size.
 #include <climits>
-#include <cstring>
 
 #include "include/internal/dsa.h"
 #include "include/internal/dsa_pmeth.h"
@@ -178,16 +177,26 @@ int pkey_dsa_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
   }
 }
 
+int str_bits(EVP_PKEY_CTX *ctx, const char *value) { return EVP_PKEY_CTX_set_dsa_paramgen_bits(ctx, decimal(value)); }
+
+int str_qbits(EVP_PKEY_CTX *ctx, const char *value) {
+  return EVP_PKEY_CTX_set_dsa_paramgen_q_bits(ctx, decimal(value));
+}
+
+int str_md(EVP_PKEY_CTX *ctx, const char *value) {
+  const EVP_MD *md = EVP_get_digestbyname(value);
+  KRVN_RAISE_RETURN_IF(md == nullptr, ERR_LIB_DSA, DSA_R_INVALID_DIGEST_TYPE, 0);
+  return EVP_PKEY_CTX_set_dsa_paramgen_md(ctx, md);
+}
+
+constexpr krvn::pmeth::TextControl kTextControls[] = {
+    {"dsa_paramgen_bits", str_bits},
+    {"dsa_paramgen_q_bits", str_qbits},
+    {"dsa_paramgen_md", str_md},
+};
+
 int pkey_dsa_ctrl_str(EVP_PKEY_CTX *ctx, const char *type, const char *value) {
-  if (std::strcmp(type, "dsa_paramgen_bits") == 0) return EVP_PKEY_CTX_set_dsa_paramgen_bits(ctx, decimal(value));
-  if (std::strcmp(type, "dsa_paramgen_q_bits") == 0)
-    return EVP_PKEY_CTX_set_dsa_paramgen_q_bits(ctx, decimal(value));
-  if (std::strcmp(type, "dsa_paramgen_md") == 0) {
-    const EVP_MD *md = EVP_get_digestbyname(value);
-    KRVN_RAISE_RETURN_IF(md == nullptr, ERR_LIB_DSA, DSA_R_INVALID_DIGEST_TYPE, 0);
-    return EVP_PKEY_CTX_set_dsa_paramgen_md(ctx, md);
-  }
-  return kNotSupported;
+  return krvn::pmeth::apply_text_control(kTextControls, ctx, type, value);
 }
 
 constexpr EVP_PKEY_METHOD make_dsa_pkey_meth() {

@@ -1,9 +1,8 @@
 // What the tests of the DH key-operation records share: DH and X9.42 DH key
 // objects whose DH key uses a method of its own (so that key contexts take
 // the built-in records, not a provider), a key method for both key types
-// that frees, sizes and copies their parameters, the record taken into
-// the application's list for contexts made without a key, owners, and the
-// error-queue check.
+// that frees, sizes and copies their parameters, and the record taken into
+// the application's list for contexts made without a key.
 #ifndef QUORIX_TESTS_DH_PKEY_METHOD_DH_PMETH_SUPPORT_H
 #define QUORIX_TESTS_DH_PKEY_METHOD_DH_PMETH_SUPPORT_H
 
@@ -23,19 +22,15 @@
 #include "tests/support/bn_hex.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_method_support.h"
 
 namespace dhpm {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
+using Ctx = qtest::PkeyCtx;
+using qtest::raised;
 
 inline DH *dh_of(const EVP_PKEY *pk) { return const_cast<DH *>(EVP_PKEY_get0_DH(pk)); }
 
@@ -104,30 +99,11 @@ inline Pkey group_key(const std::string &group, const std::string &x, const std:
   return wrap(dh, type_of_group(uid));
 }
 
-// The record of the type taken into the application's list while the
-// scope lasts: a context made by key type alone finds it there instead of
-// going to a provider.
-class Registered {
- public:
-  explicit Registered(int type) : meth_(EVP_PKEY_meth_find(type)) {
-    register_key_methods();
-    EXPECT_EQ(EVP_PKEY_meth_add0(meth_), 1);
-  }
-  Registered(const Registered &) = delete;
-  Registered &operator=(const Registered &) = delete;
-  ~Registered() { EVP_PKEY_meth_remove(meth_); }
-
- private:
-  const EVP_PKEY_METHOD *meth_;
+// The record of the type in the application's list while the scope lasts,
+// with the key methods the keys it makes need.
+struct Registered : qtest::RegisteredPkeyMethod {
+  explicit Registered(int type) : RegisteredPkeyMethod((register_key_methods(), type)) {}
 };
-
-// Whether the queue holds (lib, reason); the queue is emptied.
-inline bool raised(int lib, int reason) {
-  bool found = false;
-  for (const qtest::ErrRecord &e : qtest::drain_errors())
-    found = found || (ERR_GET_LIB(e.code) == lib && ERR_GET_REASON(e.code) == reason);
-  return found;
-}
 
 inline std::vector<qtest::KatCase> vectors(const std::string &file) {
   return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/" + file);

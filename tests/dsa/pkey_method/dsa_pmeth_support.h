@@ -1,7 +1,8 @@
 // What the tests of the DSA key-operation record share: DSA key objects
 // whose key uses a method of its own (so that key contexts take the
 // built-in record, not a provider), a key method that frees, sizes and
-// copies their parameters, owners, and the error-queue check.
+// copies their parameters, and the record taken into the application's
+// list for contexts made without a key.
 #ifndef QUORIX_TESTS_DSA_PKEY_METHOD_DSA_PMETH_SUPPORT_H
 #define QUORIX_TESTS_DSA_PKEY_METHOD_DSA_PMETH_SUPPORT_H
 
@@ -15,20 +16,15 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "tests/dsa/dsa_support.h"
-#include "tests/support/err_records.h"
+#include "tests/support/pkey_method_support.h"
 
 namespace dsapm {
 
 using dsatest::Bytes;
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
+using Ctx = qtest::PkeyCtx;
+using qtest::raised;
 
 inline DSA *dsa_of(const EVP_PKEY *pk) { return const_cast<DSA *>(EVP_PKEY_get0_DSA(pk)); }
 
@@ -73,12 +69,11 @@ inline Pkey rfc_key(const std::string &name, bool with_private = true) {
   return wrap(dsatest::key_of(dsatest::rfc_key(name), with_private).release());
 }
 
-inline bool raised(int lib, int reason) {
-  bool found = false;
-  for (const qtest::ErrRecord &e : qtest::drain_errors())
-    found = found || (ERR_GET_LIB(e.code) == lib && ERR_GET_REASON(e.code) == reason);
-  return found;
-}
+// The record in the application's list while the scope lasts, with the
+// key method the keys it makes need.
+struct Registered : qtest::RegisteredPkeyMethod {
+  Registered() : RegisteredPkeyMethod((register_key_method(), EVP_PKEY_DSA)) {}
+};
 
 }  // namespace dsapm
 

@@ -23,6 +23,7 @@ namespace {
 using dsapm::Bytes;
 using dsapm::Ctx;
 using dsapm::Pkey;
+using dsapm::Registered;
 
 class DsaPkeyMethod : public ::testing::Test {
  protected:
@@ -44,16 +45,6 @@ Ctx op_ctx(EVP_PKEY *pk, bool sign, const EVP_MD *md) {
 int ctrl(EVP_PKEY_CTX *ctx, int cmd, int p1, void *p2 = nullptr) {
   return EVP_PKEY_CTX_ctrl(ctx, -1, -1, cmd, p1, p2);
 }
-
-// The record made the application's while the scope lasts, for contexts
-// made by key type alone.
-class Registered {
- public:
-  Registered() { EXPECT_EQ(EVP_PKEY_meth_add0(krvn_dsa_pkey_method()), 1); }
-  Registered(const Registered &) = delete;
-  Registered &operator=(const Registered &) = delete;
-  ~Registered() { EVP_PKEY_meth_remove(krvn_dsa_pkey_method()); }
-};
 
 TEST_F(DsaPkeyMethod, VerifiesRfc6979SignaturesAndRefusesAlteredDigests) {
   int checked = 0;
