@@ -159,6 +159,26 @@ TEST_F(DhPkeyMethod, DeriveWithoutBothKeysIsKeysNotSet) {
   ctx->peerkey = nullptr;
 }
 
+// A modulus below the minimum gives no secret: that is a failure, not an
+// empty secret.
+TEST_F(DhPkeyMethod, NoSecretFromATooSmallModulusIsAFailure) {
+  auto small = [](const char *x, const char *y) {
+    DH *dh = DH_new();
+    EXPECT_EQ(DH_set0_pqg(dh, qtest::bn("17"), nullptr, qtest::bn("05")), 1);
+    EXPECT_EQ(DH_set0_key_pair(dh, qtest::bn(y), x != nullptr ? qtest::bn(x) : nullptr), 1);
+    return dhpm::wrap(dh, EVP_PKEY_DH);
+  };
+  Pkey own = small("03", "0A"), peer = small(nullptr, "13");
+  Ctx ctx(EVP_PKEY_CTX_new(own.get(), nullptr));
+  ASSERT_EQ(EVP_PKEY_derive_init(ctx.get()), 1);
+  ASSERT_EQ(EVP_PKEY_derive_set_peer_ex(ctx.get(), peer.get(), 0), 1);
+  Bytes out(1, 0xA5);
+  size_t len = out.size();
+  EXPECT_EQ(EVP_PKEY_derive(ctx.get(), out.data(), &len), 0);
+  EXPECT_TRUE(dhpm::raised(ERR_LIB_DH, DH_R_MODULUS_TOO_SMALL));
+  EXPECT_EQ(len, 1u);
+}
+
 // The X9.42 settings as the typed setters make them, the material handed
 // over with set0 (it then belongs to the context).
 void set_x942(EVP_PKEY_CTX *ctx, int outlen, const Bytes &ukm) {
@@ -246,6 +266,8 @@ TEST_F(DhPkeyMethod, ControlsAnswerAsTheSettingsAllow) {
       {4101, 2, 1},     {4098, 2, -2},   {4100, 160, 1},  {4099, 4, -2},   {4099, 0, -2},  {4111, 0, -2},
       {4111, 1126, 1},  {4099, 2, -2},   {4111, 1127, -2}, {4102, -2, 1},  {4102, 3, -2},  {4102, 2, 1},
       {4102, -2, 2},    {4105, 0, -2},   {4105, 16, 1},   {4112, 1, 1},    {2, 0, 1},      {4113, 0, -2},
+      // A negative material length would have the derivation read past it.
+      {4107, -1, 0},    {4107, 0, 1},
   };
   for (const Row &r : rows) EXPECT_EQ(ctrl(ctx.get(), r.cmd, r.p1), r.want) << r.cmd << " " << r.p1;
   int outlen = 0;
