@@ -106,7 +106,7 @@ fixup_fn fix_md;
 fixup_fn fix_distid_len;
 fixup_fn fix_dh_kdf_type;
 fixup_fn fix_ecdh_kdf_type;
-fixup_fn fix_ecdh_kdf_ukm;
+fixup_fn fix_kdf_ukm;
 fixup_fn fix_oid;
 fixup_fn fix_dh_nid;
 fixup_fn fix_dh_nid5114;

@@ -232,7 +232,7 @@ int fix_distid_len(int state, const ctrl_translation *row, ctrl_translation_ctx 
 // The legacy control keeps the keying material it is handed and frees it
 // itself, so a copy the frame made for it is the method's once it has
 // taken it.
-int fix_ecdh_kdf_ukm(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx) {
+int fix_kdf_ukm(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx) {
   const int ret = default_fixup_args(state, row, ctx);
   if (ret > 0 && state == STATE_PARAMS_POST && ctx->action == ACTION_SET && ctx->p1 > 0 &&
       ctx->allocated_buf == ctx->p2)

@@ -62,7 +62,7 @@ constexpr ctrl_translation row2(int action, int keytype1, int keytype2, int opty
       row(kGet, kt, kDerive, 4102, nullptr, nullptr, P("kdf-digest"), kUtf8, fix_md),                           \
       row(kSet, kt, kDerive, 4103, nullptr, nullptr, P("kdf-outlen"), kUint, nullptr),                          \
       row(kGet, kt, kDerive, 4104, nullptr, nullptr, P("kdf-outlen"), kUint, nullptr),                          \
-      row(kSet, kt, kDerive, 4105, nullptr, nullptr, P("kdf-ukm"), kOctets, fix_ecdh_kdf_ukm),                  \
+      row(kSet, kt, kDerive, 4105, nullptr, nullptr, P("kdf-ukm"), kOctets, fix_kdf_ukm),                       \
       row(kGet, kt, kDerive, 4106, nullptr, nullptr, P("kdf-ukm"), kOctPtr, nullptr)
 
 #define DH_GEN_ROWS(kt)                                                                                           \
@@ -85,7 +85,7 @@ const ctrl_translation kEvpPkeyCtxTranslations[] = {
     row(kGet, kDhx, kDerive, 4104, nullptr, nullptr, P("kdf-digest"), kUtf8, fix_md),
     row(kSet, kDhx, kDerive, 4105, nullptr, nullptr, P("kdf-outlen"), kUint, nullptr),
     row(kGet, kDhx, kDerive, 4106, nullptr, nullptr, P("kdf-outlen"), kUint, nullptr),
-    row(kSet, kDhx, kDerive, 4107, nullptr, nullptr, P("kdf-ukm"), kOctets, nullptr),
+    row(kSet, kDhx, kDerive, 4107, nullptr, nullptr, P("kdf-ukm"), kOctets, fix_kdf_ukm),
     row(kGet, kDhx, kDerive, 4108, nullptr, nullptr, P("kdf-ukm"), kOctPtr, nullptr),
     row(kSet, kDhx, kDerive, 4109, nullptr, nullptr, P("cekalg"), kUtf8, fix_oid),
     row(kGet, kDhx, kDerive, 4110, nullptr, nullptr, P("cekalg"), kUtf8, fix_oid),

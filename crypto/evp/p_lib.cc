@@ -111,7 +111,8 @@ bool legacy_is_foreign(int type, void *key) {
   switch (type) {
     case EVP_PKEY_RSA:
     case EVP_PKEY_RSA_PSS: return krvn_rsa_is_foreign(static_cast<const RSA *>(key)) != 0;
-    case EVP_PKEY_DH: return krvn_dh_is_foreign(static_cast<const DH *>(key)) != 0;
+    case EVP_PKEY_DH:
+    case EVP_PKEY_DHX: return krvn_dh_is_foreign(static_cast<const DH *>(key)) != 0;
     case EVP_PKEY_DSA: return krvn_dsa_is_foreign(static_cast<const DSA *>(key)) != 0;
     case EVP_PKEY_EC: return krvn_ec_key_is_foreign(static_cast<const EC_KEY *>(key)) != 0;
     default: return false;

@@ -8,6 +8,8 @@
 
 #include "runtime/runtime.h"
 #include "crypto/evp/pmeth_local.h"
+#include "include/internal/dh_pmeth.h"
+#include "include/internal/dsa_pmeth.h"
 #include "include/internal/ec_pmeth.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey_ctx.h"
@@ -30,11 +32,11 @@ template <StandardMethod... Rows>
 struct StandardTable {
   static constexpr std::array<StandardMethod, sizeof...(Rows)> rows{Rows...};
 };
-// Sorted by key type: RSA 6, EC 408, RSA-PSS 912, X25519 1034, X448 1035,
-// Ed25519 1087, Ed448 1088.
-using Standard = StandardTable<krvn_rsa_pkey_method, krvn_ec_pkey_method, krvn_rsa_pss_pkey_method,
-                               krvn_ecx25519_pkey_method, krvn_ecx448_pkey_method, krvn_ed25519_pkey_method,
-                               krvn_ed448_pkey_method>;
+// Sorted by key type: RSA 6, DH 28, DSA 116, EC 408, RSA-PSS 912, DHX 920,
+// X25519 1034, X448 1035, Ed25519 1087, Ed448 1088.
+using Standard = StandardTable<krvn_rsa_pkey_method, krvn_dh_pkey_method, krvn_dsa_pkey_method, krvn_ec_pkey_method,
+                               krvn_rsa_pss_pkey_method, krvn_dhx_pkey_method, krvn_ecx25519_pkey_method,
+                               krvn_ecx448_pkey_method, krvn_ed25519_pkey_method, krvn_ed448_pkey_method>;
 
 constexpr int kStandardCount = static_cast<int>(Standard::rows.size());
 

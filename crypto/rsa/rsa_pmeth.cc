@@ -12,6 +12,7 @@
 #include "include/internal/evp_legacy_keys.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/owned.h"
+#include "include/internal/pmeth_common.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_backend.h"
 #include "include/internal/rsa_pmeth.h"
@@ -68,8 +69,7 @@ int pkey_rsa_init(EVP_PKEY_CTX *ctx) {
   rctx->min_saltlen = -1;
   rctx->implicit_rejection = 1;
   ctx->data = rctx;
-  ctx->keygen_info = rctx->gentmp;
-  ctx->keygen_info_count = 2;
+  krvn::pmeth::bind_keygen_info(ctx, rctx->gentmp);
   return 1;
 }
 
@@ -125,12 +125,8 @@ int pkey_rsa_keygen(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey) {
   }
   krvn::Owned<RSA, RSA_free> rsa(RSA_new());
   if (!rsa) return 0;
-  krvn::Owned<BN_GENCB, BN_GENCB_free> cb;
-  if (ctx->pkey_gencb != nullptr) {
-    cb.reset(BN_GENCB_new());
-    if (!cb) return 0;
-    evp_pkey_set_cb_translate(cb.get(), ctx);
-  }
+  krvn::pmeth::Gencb cb;
+  if (!krvn::pmeth::progress_of(ctx, cb)) return 0;
   const int ret = rsa_multiprime_keygen(rsa.get(), rctx->nbits, rctx->primes, rctx->pub_exp, cb.get());
   if (ret <= 0) return ret;
   if (!set_pss_params(ctx, rsa.get())) return 0;

@@ -3,13 +3,13 @@
 // digests and refuses shorter salts; refused settings answer -2, settings
 // that fail their check 0.
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "crypto/rsa/rsa_pmeth_local.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/owned.h"
+#include "include/internal/pmeth_common.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -24,6 +24,7 @@ using krvn::rsa_pmeth::data_of;
 using krvn::rsa_pmeth::is_pss;
 using krvn::rsa_pmeth::is_restricted;
 using krvn::rsa_pmeth::nid_of;
+using krvn::pmeth::decimal;
 
 constexpr int kNotSupported = -2;
 constexpr int kMinKeyBits = 512;
@@ -168,13 +169,6 @@ int mgf1_ctrl(RSA_PKEY_CTX *rctx, int type, void *p2) {
     return 1;
   }
   return set_mgf1_md(rctx, static_cast<const EVP_MD *>(p2));
-}
-
-// atoi's reading of a decimal value: what is not a number is 0, and a
-// value past the range of int stops at its end.
-int decimal(const char *value) {
-  const long v = std::strtol(value, nullptr, 10);
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 int str_padding(EVP_PKEY_CTX *ctx, const char *value) {

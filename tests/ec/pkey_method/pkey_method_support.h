@@ -19,6 +19,7 @@
 #include "include/korvane/evp.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_method_support.h"
 
 namespace pmtest {
 
@@ -41,10 +42,7 @@ struct PkeyFree {
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using Ctx = qtest::PkeyCtx;
 
 struct MdCtxFree {
   void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
@@ -105,22 +103,7 @@ inline Pkey ecx_key(int type, const Bytes &raw, int op = KEY_OP_PRIVATE) {
   return wrap(type, key);
 }
 
-// The built-in record of the type taken into the application's list while
-// the scope lasts: key contexts of keys that are not foreign find it there
-// instead of going to a provider.
-class Registered {
- public:
-  explicit Registered(int type) : meth_(EVP_PKEY_meth_find(type)) {
-    EXPECT_NE(meth_, nullptr) << type;
-    EXPECT_EQ(EVP_PKEY_meth_add0(meth_), 1);
-  }
-  Registered(const Registered &) = delete;
-  Registered &operator=(const Registered &) = delete;
-  ~Registered() { EVP_PKEY_meth_remove(meth_); }
-
- private:
-  const EVP_PKEY_METHOD *meth_;
-};
+using Registered = qtest::RegisteredPkeyMethod;
 
 // The newest error, the queue emptied.
 inline qtest::ErrRecord last_error() {

@@ -78,11 +78,12 @@ int gen_set_params(void *genctx, const KRVN_PARAM params[]) { return set_params(
 int gen_get_params(void *genctx, KRVN_PARAM params[]) { return get_params(genctx, params); }
 const KRVN_PARAM *gen_settable(void *, void *) { return descriptors(); }
 
-// The EC derivation's keying material (control 4105 of EC and SM2 keys) is
-// the control's to free when it accepts it, as the EC key method does.
+// The derivation's keying material (control 4105 of EC and SM2 keys, 4107
+// of X9.42 DH keys) is the control's to free when it accepts it, as the EC
+// and DH key-operation records do.
 bool takes_material(const EVP_PKEY_CTX *ctx, int cmd) {
   const int type = ctx->pmeth != nullptr ? ctx->pmeth->pkey_id : 0;
-  return cmd == 4105 && (type == EVP_PKEY_EC || type == EVP_PKEY_SM2);
+  return (cmd == 4105 && (type == EVP_PKEY_EC || type == EVP_PKEY_SM2)) || (cmd == 4107 && type == EVP_PKEY_DHX);
 }
 
 int legacy_ctrl(EVP_PKEY_CTX *ctx, int cmd, int p1, void *p2) {

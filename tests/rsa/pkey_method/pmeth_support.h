@@ -21,19 +21,15 @@
 #include "tests/rsa/rsa_support.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_method_support.h"
 
 namespace pmtest {
 
 using rsatest::Bytes;
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
+using Ctx = qtest::PkeyCtx;
+using qtest::raised;
 
 inline RSA *rsa_of(const EVP_PKEY *pk) { return const_cast<RSA *>(EVP_PKEY_get0_RSA(pk)); }
 
@@ -87,14 +83,6 @@ inline Ctx ctx_for(const Pkey &pk) {
   Ctx c(EVP_PKEY_CTX_new(pk.get(), nullptr));
   EXPECT_NE(c, nullptr);
   return c;
-}
-
-// Whether the queue holds (lib, reason); the queue is emptied.
-inline bool raised(int lib, int reason) {
-  bool found = false;
-  for (const qtest::ErrRecord &e : qtest::drain_errors())
-    found = found || (ERR_GET_LIB(e.code) == lib && ERR_GET_REASON(e.code) == reason);
-  return found;
 }
 
 inline std::vector<qtest::KatCase> vectors(const std::string &file) {
