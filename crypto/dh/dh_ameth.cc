@@ -64,14 +64,16 @@ struct DhKind {
     return true;
   }
   static int print(BIO *bp, const DH *dh, int indent, int kind) { return krvn_dh_print(bp, dh, indent, kind); }
+  static int size(const DH *dh) { return DH_size(dh); }
+  static int bits(const DH *dh) { return DH_bits(dh); }
+  static int security_bits(const DH *dh) { return DH_security_bits(dh); }
 };
 
 using Dh = DhKind<EVP_PKEY_DH>;
 using Dhx = DhKind<EVP_PKEY_DHX>;
 
-int dh_bits(const DH *dh) { return DH_bits(dh); }
-int dh_size(const DH *dh) { return DH_size(dh); }
-int dh_security_bits(const DH *dh) { return DH_security_bits(dh); }
+static_assert(fa::kPrintParameters == KRVN_DH_PRINT_PARAMETERS && fa::kPrintPublic == KRVN_DH_PRINT_PUBLIC &&
+              fa::kPrintPrivate == KRVN_DH_PRINT_PRIVATE);
 
 // Only a key the module itself holds takes a key share; a key held by a
 // provider is set through its key manager.
@@ -103,58 +105,17 @@ int dh_pkey_param_check(const EVP_PKEY *pkey) {
   return DH_check_ex(dh);
 }
 
-// The public-key-info entries wait for the public-key-info record; the
-// two records are otherwise alike but for their form, comparison and
-// controls.
 template <class K>
-constexpr EVP_PKEY_ASN1_METHOD record(const char *pem, const char *info, EVP_PKEY_ASN1_CTRL_FN *ctrl) {
-  return EVP_PKEY_ASN1_METHOD{
-      .pkey_id = K::kId,
-      .pkey_base_id = K::kId,
-      .pkey_flags = 0,
-      .pem_str = const_cast<char *>(pem),
-      .info = const_cast<char *>(info),
-      .pub_decode = nullptr,
-      .pub_encode = nullptr,
-      .pub_cmp = fa::pub_cmp<K>,
-      .pub_print = fa::print<K, KRVN_DH_PRINT_PUBLIC>,
-      .priv_decode = fa::priv_decode<K>,
-      .priv_encode = fa::priv_encode<K>,
-      .priv_print = fa::print<K, KRVN_DH_PRINT_PRIVATE>,
-      .pkey_size = fa::size_answer<K, dh_size>,
-      .pkey_bits = fa::size_answer<K, dh_bits>,
-      .pkey_security_bits = fa::size_answer<K, dh_security_bits>,
-      .param_decode = fa::param_decode<K>,
-      .param_encode = fa::param_encode<K>,
-      .param_missing = fa::param_missing<K>,
-      .param_copy = fa::param_copy<K>,
-      .param_cmp = fa::param_cmp<K>,
-      .param_print = fa::print<K, KRVN_DH_PRINT_PARAMETERS>,
-      .sig_print = nullptr,
-      .pkey_free = fa::pkey_free<K>,
-      .pkey_ctrl = ctrl,
-      .old_priv_decode = nullptr,
-      .old_priv_encode = nullptr,
-      .item_verify = nullptr,
-      .item_sign = nullptr,
-      .siginf_set = nullptr,
-      .pkey_check = nullptr,
-      .pkey_public_check = dh_pkey_public_check,
-      .pkey_param_check = dh_pkey_param_check,
-      .set_priv_key = nullptr,
-      .set_pub_key = nullptr,
-      .get_priv_key = nullptr,
-      .get_pub_key = nullptr,
-      .dirty_cnt = fa::dirty_cnt<K>,
-      .export_to = fa::export_to<K>,
-      .import_from = fa::import_from<K>,
-      .copy = fa::copy<K>,
-      .priv_decode_ex = nullptr,
-  };
+constexpr EVP_PKEY_ASN1_METHOD dh_record(const char *pem, const char *info, EVP_PKEY_ASN1_CTRL_FN *ctrl) {
+  EVP_PKEY_ASN1_METHOD m = fa::record<K>(pem, info);
+  m.pkey_ctrl = ctrl;
+  m.pkey_public_check = dh_pkey_public_check;
+  m.pkey_param_check = dh_pkey_param_check;
+  return m;
 }
 
 }  // namespace
 
-constinit const EVP_PKEY_ASN1_METHOD krvn_dh_asn1_meth = record<Dh>("DH", "Korvane PKCS#3 DH method", dh_pkey_ctrl);
+constinit const EVP_PKEY_ASN1_METHOD krvn_dh_asn1_meth = dh_record<Dh>("DH", "Korvane PKCS#3 DH method", dh_pkey_ctrl);
 constinit const EVP_PKEY_ASN1_METHOD krvn_dhx_asn1_meth =
-    record<Dhx>("X9.42 DH", "Korvane X9.42 DH method", dhx_pkey_ctrl);
+    dh_record<Dhx>("X9.42 DH", "Korvane X9.42 DH method", dhx_pkey_ctrl);

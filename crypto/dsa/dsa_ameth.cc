@@ -55,11 +55,13 @@ struct DsaKind {
     return true;
   }
   static int print(BIO *bp, const DSA *dsa, int indent, int kind) { return krvn_dsa_print(bp, dsa, indent, kind); }
+  static int size(const DSA *dsa) { return DSA_size(dsa); }
+  static int bits(const DSA *dsa) { return DSA_bits(dsa); }
+  static int security_bits(const DSA *dsa) { return DSA_security_bits(dsa); }
 };
 
-int dsa_bits(const DSA *dsa) { return DSA_bits(dsa); }
-int dsa_size(const DSA *dsa) { return DSA_size(dsa); }
-int dsa_security_bits(const DSA *dsa) { return DSA_security_bits(dsa); }
+static_assert(fa::kPrintParameters == KRVN_DSA_PRINT_PARAMETERS && fa::kPrintPublic == KRVN_DSA_PRINT_PUBLIC &&
+              fa::kPrintPrivate == KRVN_DSA_PRINT_PRIVATE);
 
 int old_dsa_priv_decode(EVP_PKEY *pkey, const unsigned char **pder, int derlen) {
   DSA *dsa = d2i_DSAPrivateKey(nullptr, pder, derlen);
@@ -94,51 +96,15 @@ int dsa_pkey_ctrl(EVP_PKEY *, int op, long, void *arg2) {
   return 1;
 }
 
-// The public-key-info entries wait for the public-key-info record.
-constexpr EVP_PKEY_ASN1_METHOD kRecord{
-    .pkey_id = EVP_PKEY_DSA,
-    .pkey_base_id = EVP_PKEY_DSA,
-    .pkey_flags = 0,
-    .pem_str = const_cast<char *>("DSA"),
-    .info = const_cast<char *>("Korvane DSA method"),
-    .pub_decode = nullptr,
-    .pub_encode = nullptr,
-    .pub_cmp = fa::pub_cmp<DsaKind>,
-    .pub_print = fa::print<DsaKind, KRVN_DSA_PRINT_PUBLIC>,
-    .priv_decode = fa::priv_decode<DsaKind>,
-    .priv_encode = fa::priv_encode<DsaKind>,
-    .priv_print = fa::print<DsaKind, KRVN_DSA_PRINT_PRIVATE>,
-    .pkey_size = fa::size_answer<DsaKind, dsa_size>,
-    .pkey_bits = fa::size_answer<DsaKind, dsa_bits>,
-    .pkey_security_bits = fa::size_answer<DsaKind, dsa_security_bits>,
-    .param_decode = fa::param_decode<DsaKind>,
-    .param_encode = fa::param_encode<DsaKind>,
-    .param_missing = fa::param_missing<DsaKind>,
-    .param_copy = fa::param_copy<DsaKind>,
-    .param_cmp = fa::param_cmp<DsaKind>,
-    .param_print = fa::print<DsaKind, KRVN_DSA_PRINT_PARAMETERS>,
-    .sig_print = dsa_sig_print,
-    .pkey_free = fa::pkey_free<DsaKind>,
-    .pkey_ctrl = dsa_pkey_ctrl,
-    .old_priv_decode = old_dsa_priv_decode,
-    .old_priv_encode = old_dsa_priv_encode,
-    .item_verify = nullptr,
-    .item_sign = nullptr,
-    .siginf_set = nullptr,
-    .pkey_check = nullptr,
-    .pkey_public_check = nullptr,
-    .pkey_param_check = nullptr,
-    .set_priv_key = nullptr,
-    .set_pub_key = nullptr,
-    .get_priv_key = nullptr,
-    .get_pub_key = nullptr,
-    .dirty_cnt = fa::dirty_cnt<DsaKind>,
-    .export_to = fa::export_to<DsaKind>,
-    .import_from = fa::import_from<DsaKind>,
-    .copy = fa::copy<DsaKind>,
-    .priv_decode_ex = nullptr,
-};
+constexpr EVP_PKEY_ASN1_METHOD dsa_record() {
+  EVP_PKEY_ASN1_METHOD m = fa::record<DsaKind>("DSA", "Korvane DSA method");
+  m.sig_print = dsa_sig_print;
+  m.pkey_ctrl = dsa_pkey_ctrl;
+  m.old_priv_decode = old_dsa_priv_decode;
+  m.old_priv_encode = old_dsa_priv_encode;
+  return m;
+}
 
 }  // namespace
 
-constinit const EVP_PKEY_ASN1_METHOD krvn_dsa_asn1_meth = kRecord;
+constinit const EVP_PKEY_ASN1_METHOD krvn_dsa_asn1_meth = dsa_record();

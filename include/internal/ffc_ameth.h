@@ -21,12 +21,14 @@
 //   encode_params(key, out), decode_params(in, len)  the record's DER form
 //   from_pkcs8(p8)       a key from PKCS#8 private-key information
 //   may_encode_private(key)  whether a private encoding may start (raises)
-//   print(bio, key, indent, kind)
+//   print(bio, key, indent, kind)  with the kinds below
+//   size(key), bits(key), security_bits(key)  the module's size answers
 #ifndef QUORIX_INTERNAL_FFC_AMETH_H
 #define QUORIX_INTERNAL_FFC_AMETH_H
 
 #include <cstddef>
 
+#include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/evp_pkey_ctx.h"
@@ -48,6 +50,11 @@ int krvn_ffc_pkey_export(const FFC_PARAMS *params, const BIGNUM *pub, const BIGN
 }  // extern "C"
 
 namespace krvn::ffc_ameth {
+
+// The kinds of text both families' printers take.
+inline constexpr int kPrintParameters = 0;
+inline constexpr int kPrintPublic = 1;
+inline constexpr int kPrintPrivate = 2;
 
 // The parameters of a key object without a legacy key: none at all.
 inline constexpr FFC_PARAMS kNoParams{};
@@ -200,6 +207,38 @@ template <class K>
 int param_encode(const EVP_PKEY *pk, unsigned char **pder) {
   const typename K::Key *key = key_of<K>(pk);
   return key != nullptr ? K::encode_params(key, pder) : 0;
+}
+
+// A record with the entries the families fill alike; each adds its own
+// controls, checks and forms. The public-key-info entries wait for the
+// public-key-info record.
+template <class K>
+constexpr EVP_PKEY_ASN1_METHOD record(const char *pem, const char *info) {
+  EVP_PKEY_ASN1_METHOD m{};
+  m.pkey_id = K::kId;
+  m.pkey_base_id = K::kId;
+  m.pem_str = const_cast<char *>(pem);
+  m.info = const_cast<char *>(info);
+  m.pub_cmp = pub_cmp<K>;
+  m.pub_print = print<K, kPrintPublic>;
+  m.priv_decode = priv_decode<K>;
+  m.priv_encode = priv_encode<K>;
+  m.priv_print = print<K, kPrintPrivate>;
+  m.pkey_size = size_answer<K, K::size>;
+  m.pkey_bits = size_answer<K, K::bits>;
+  m.pkey_security_bits = size_answer<K, K::security_bits>;
+  m.param_decode = param_decode<K>;
+  m.param_encode = param_encode<K>;
+  m.param_missing = param_missing<K>;
+  m.param_copy = param_copy<K>;
+  m.param_cmp = param_cmp<K>;
+  m.param_print = print<K, kPrintParameters>;
+  m.pkey_free = pkey_free<K>;
+  m.dirty_cnt = dirty_cnt<K>;
+  m.export_to = export_to<K>;
+  m.import_from = import_from<K>;
+  m.copy = copy<K>;
+  return m;
 }
 
 }  // namespace krvn::ffc_ameth

@@ -6,6 +6,7 @@
 #include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/provider.h"
+#include "tests/support/pkey_mock.h"
 
 namespace recorder {
 
@@ -50,28 +51,15 @@ const KRVN_ALGORITHM kRows[] = {{"DH:dhKeyAgreement", "provider=ffcrec", kKeymgm
                                 {"DHX:X9.42 DH:dhpublicnumber", "provider=ffcrec", kKeymgmt, nullptr},
                                 {"DSA:dsaEncryption", "provider=ffcrec", kKeymgmt, nullptr},
                                 {nullptr, nullptr, nullptr, nullptr}};
-
-const KRVN_ALGORITHM *query(void *, int operation_id, int *no_cache) {
-  *no_cache = 0;
-  return operation_id == KRVN_OP_KEYMGMT ? kRows : nullptr;
-}
+const pkeymock::OperationRows kOperations[] = {{KRVN_OP_KEYMGMT, kRows}, {0, nullptr}};
 
 int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
-  static const KRVN_DISPATCH table[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_PROVIDER_QUERY_OPERATION, query), {0, nullptr}};
-  *out = table;
-  *provctx = const_cast<KRVN_DISPATCH *>(table);
-  return 1;
+  return pkeymock::provider_init(kOperations, out, provctx);
 }
 
 }  // namespace
 
-void load() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  ASSERT_EQ(KRVN_PROVIDER_add_builtin(nullptr, "ffcrec", provider_init), 1);
-  ASSERT_NE(KRVN_PROVIDER_load(nullptr, "ffcrec"), nullptr);
-}
+void load() { ASSERT_TRUE(pkeymock::load("ffcrec", provider_init)); }
 
 EVP_KEYMGMT *fetch(const char *name) { return EVP_KEYMGMT_fetch(nullptr, name, "provider=ffcrec"); }
 
