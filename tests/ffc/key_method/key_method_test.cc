@@ -191,7 +191,8 @@ TEST_F(KeyMethod, DhPrivateKeyInfoRoundTrip) {
 }
 
 TEST_F(KeyMethod, PrivateKeyInfoNeedsAPrivateValue) {
-  DSA *params_only = DSAparams_dup(ffckeys::certtool_dsa());
+  Pkey full = ffckeys::dsa_key();
+  DSA *params_only = DSAparams_dup(static_cast<const DSA *>(EVP_PKEY_get0(full.get())));
   ASSERT_NE(params_only, nullptr);
   Pkey dsa = ffckeys::wrap(EVP_PKEY_DSA, params_only);
   EXPECT_EQ(private_info(dsa.get()), nullptr);
