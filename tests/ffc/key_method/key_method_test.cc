@@ -335,7 +335,7 @@ TEST_F(KeyMethod, DsaSignaturePrint) {
     ASN1_STRING_free(str);
   }
   KRVN_free(der);
-  ERR_clear_error();
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 }  // namespace
