@@ -2,6 +2,8 @@
 // the methods an application adds, alias resolution and the engines'
 // methods, by key type or by PEM name.
 #include "include/internal/asn1_method.h"
+#include "include/internal/dh_ameth.h"
+#include "include/internal/dsa_ameth.h"
 #include "include/internal/ec_ameth.h"
 #include "include/internal/ecx.h"
 #include "include/korvane/crypto.h"
@@ -33,16 +35,16 @@ constexpr EVP_PKEY_ASN1_METHOD alias(int id, int base) { return row(id, base, AS
 // The key families fill the function fields of these records.
 const EVP_PKEY_ASN1_METHOD kRsa = row(6, 6, ASN1_PKEY_SIGPARAM_NULL, "RSA", "Korvane RSA method");
 const EVP_PKEY_ASN1_METHOD kRsaAlias = alias(19, 6);
-const EVP_PKEY_ASN1_METHOD kDh = row(28, 28, 0, "DH", "Korvane PKCS#3 DH method");
+constexpr const EVP_PKEY_ASN1_METHOD &kDh = krvn_dh_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kDsaOld = alias(67, 116);
 // The two signature-algorithm identifiers that name DSA keys lead to the
 // DSA record itself: no record 66 exists to lead anywhere.
 const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 116);
 const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 116);
-const EVP_PKEY_ASN1_METHOD kDsa = row(116, 116, 0, "DSA", "Korvane DSA method");
+constexpr const EVP_PKEY_ASN1_METHOD &kDsa = krvn_dsa_asn1_meth;
 const EVP_PKEY_ASN1_METHOD &kEc = krvn_eckey_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kRsaPss = row(912, 912, ASN1_PKEY_SIGPARAM_NULL, "RSA-PSS", "Korvane RSA-PSS method");
-const EVP_PKEY_ASN1_METHOD kDhx = row(920, 920, 0, "X9.42 DH", "Korvane X9.42 DH method");
+constexpr const EVP_PKEY_ASN1_METHOD &kDhx = krvn_dhx_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kSm2 = alias(1172, 408);
 
 // Sorted by key id.

@@ -9,11 +9,14 @@
 namespace {
 
 constexpr int kMaxIndent = 128;
-enum Kind { kParameters = 0, kPublic = 1, kPrivate = 2 };
 
-int do_dsa_print(BIO *bp, const DSA *dsa, int off, Kind kind) {
-  const BIGNUM *priv = kind == kPrivate ? dsa->priv_key : nullptr;
-  const BIGNUM *pub = kind != kParameters ? dsa->pub_key : nullptr;
+}  // namespace
+
+extern "C" {
+
+int krvn_dsa_print(BIO *bp, const DSA *dsa, int off, int kind) {
+  const BIGNUM *priv = kind == KRVN_DSA_PRINT_PRIVATE ? dsa->priv_key : nullptr;
+  const BIGNUM *pub = kind != KRVN_DSA_PRINT_PARAMETERS ? dsa->pub_key : nullptr;
   const int bits = dsa->params.p != nullptr ? BN_num_bits(dsa->params.p) : 0;
   if (priv != nullptr) {
     if (!BIO_indent(bp, off, kMaxIndent) || BIO_printf(bp, "%s: (%d bit)\n", "Private-Key", bits) <= 0)
@@ -25,12 +28,8 @@ int do_dsa_print(BIO *bp, const DSA *dsa, int off, Kind kind) {
          krvn_ffc_params_print(bp, &dsa->params, off);
 }
 
-}  // namespace
+int DSA_print(BIO *bp, const DSA *dsa, int off) { return krvn_dsa_print(bp, dsa, off, KRVN_DSA_PRINT_PRIVATE); }
 
-extern "C" {
-
-int DSA_print(BIO *bp, const DSA *dsa, int off) { return do_dsa_print(bp, dsa, off, kPrivate); }
-
-int DSAparams_print(BIO *bp, const DSA *dsa) { return do_dsa_print(bp, dsa, 4, kParameters); }
+int DSAparams_print(BIO *bp, const DSA *dsa) { return krvn_dsa_print(bp, dsa, 4, KRVN_DSA_PRINT_PARAMETERS); }
 
 }  // extern "C"

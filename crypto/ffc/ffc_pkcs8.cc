@@ -40,3 +40,29 @@ extern "C" int krvn_ffc_pkcs8_private(const PKCS8_PRIV_KEY_INFO *p8, int allow_n
   *priv = x;
   return KRVN_FFC_PKCS8_OK;
 }
+
+extern "C" int krvn_ffc_pkcs8_set_private(PKCS8_PRIV_KEY_INFO *p8, int nid, unsigned char *params, int params_len,
+                                          const BIGNUM *priv) {
+  ASN1_STRING *seq = ASN1_STRING_new();
+  if (seq == nullptr) {
+    KRVN_free(params);
+    return KRVN_FFC_PKCS8_ASN1_ERROR;
+  }
+  ASN1_STRING_set0(seq, params, params_len);
+  ASN1_INTEGER *value = priv != nullptr ? BN_to_ASN1_INTEGER(priv, nullptr) : nullptr;
+  unsigned char *der = nullptr;
+  const int der_len = value != nullptr ? i2d_ASN1_INTEGER(value, &der) : 0;
+  // Both copies are the private value: wiped as they go.
+  ASN1_STRING_clear_free(value);
+  if (der_len <= 0) {
+    ASN1_STRING_free(seq);
+    return KRVN_FFC_PKCS8_BN_ERROR;
+  }
+  if (!PKCS8_pkey_set0(p8, OBJ_nid2obj(nid), 0, V_ASN1_SEQUENCE, seq, der, der_len)) {
+    KORVANE_cleanse(der, static_cast<size_t>(der_len));
+    KRVN_free(der);
+    ASN1_STRING_free(seq);
+    return KRVN_FFC_PKCS8_NOT_SET;
+  }
+  return KRVN_FFC_PKCS8_OK;
+}

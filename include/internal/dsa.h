@@ -91,6 +91,13 @@ int krvn_dsa_ffc_params_fromdata(DSA *dsa, const KRVN_PARAM *params);
 // key as it is.
 int krvn_dsa_key_fromdata(DSA *dsa, const KRVN_PARAM *params, int include_private);
 
+// The text form: parameters, public key (with parameters) or private key
+// (with both); a kind whose value the key lacks prints the lesser form.
+#define KRVN_DSA_PRINT_PARAMETERS 0
+#define KRVN_DSA_PRINT_PUBLIC 1
+#define KRVN_DSA_PRINT_PRIVATE 2
+int krvn_dsa_print(BIO *bp, const DSA *dsa, int off, int kind);
+
 int dsa_precheck_params(const DSA *dsa, int *ret);
 int krvn_dsa_check_params(const DSA *dsa, int checktype, int *ret);
 int krvn_dsa_check_pub_key(const DSA *dsa, const BIGNUM *pub_key, int *ret);

@@ -150,6 +150,15 @@ int krvn_ffc_validate_private_key(const BIGNUM *upper, const BIGNUM *priv, int *
 int krvn_ffc_pkcs8_private(const PKCS8_PRIV_KEY_INFO *p8, int allow_negative, int *nid,
                            const unsigned char **params, long *params_len, BIGNUM **priv);
 
+// The other way: p8 gets version 0, the algorithm nid with the parameters'
+// DER (params, taken over and freed on failure) as its SEQUENCE and the
+// private value as a DER INTEGER. KRVN_FFC_PKCS8_BN_ERROR when the value
+// is missing or cannot be encoded.
+#define KRVN_FFC_PKCS8_ASN1_ERROR 3 /* the parameter string could not be made */
+#define KRVN_FFC_PKCS8_NOT_SET 4    /* the record refused the parts */
+int krvn_ffc_pkcs8_set_private(PKCS8_PRIV_KEY_INFO *p8, int nid, unsigned char *params, int params_len,
+                               const BIGNUM *priv);
+
 }  // extern "C"
 
 
