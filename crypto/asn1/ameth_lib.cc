@@ -2,6 +2,7 @@
 // the methods an application adds, alias resolution and the engines'
 // methods, by key type or by PEM name.
 #include "include/internal/asn1_method.h"
+#include "include/internal/rsa_backend.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/engine.h"
@@ -28,8 +29,8 @@ constexpr EVP_PKEY_ASN1_METHOD row(int id, int base, uint32_t flags, const char 
 
 constexpr EVP_PKEY_ASN1_METHOD alias(int id, int base) { return row(id, base, ASN1_PKEY_ALIAS, nullptr, nullptr); }
 
-// The key families fill the function fields of these records.
-const EVP_PKEY_ASN1_METHOD kRsa = row(6, 6, ASN1_PKEY_SIGPARAM_NULL, "RSA", "Korvane RSA method");
+// The key families fill the function fields of these records; the RSA
+// and RSA-PSS records are the RSA module's own.
 const EVP_PKEY_ASN1_METHOD kRsaAlias = alias(19, 6);
 const EVP_PKEY_ASN1_METHOD kDh = row(28, 28, 0, "DH", "Korvane PKCS#3 DH method");
 const EVP_PKEY_ASN1_METHOD kDsaOld = alias(67, 116);
@@ -39,7 +40,6 @@ const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 116);
 const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 116);
 const EVP_PKEY_ASN1_METHOD kDsa = row(116, 116, 0, "DSA", "Korvane DSA method");
 const EVP_PKEY_ASN1_METHOD kEc = row(408, 408, 0, "EC", "Korvane EC algorithm");
-const EVP_PKEY_ASN1_METHOD kRsaPss = row(912, 912, ASN1_PKEY_SIGPARAM_NULL, "RSA-PSS", "Korvane RSA-PSS method");
 const EVP_PKEY_ASN1_METHOD kDhx = row(920, 920, 0, "X9.42 DH", "Korvane X9.42 DH method");
 const EVP_PKEY_ASN1_METHOD kX25519 = row(1034, 1034, 0, "X25519", "Korvane X25519 algorithm");
 const EVP_PKEY_ASN1_METHOD kX448 = row(1035, 1035, 0, "X448", "Korvane X448 algorithm");
@@ -48,8 +48,8 @@ const EVP_PKEY_ASN1_METHOD kEd448 = row(1088, 1088, 0, "ED448", "Korvane ED448 a
 const EVP_PKEY_ASN1_METHOD kSm2 = alias(1172, 408);
 
 // Sorted by key id.
-const EVP_PKEY_ASN1_METHOD *const kStandard[] = {&kRsa,     &kRsaAlias, &kDh,    &kDsaOld, &kDsaSha1Old,
-                                                 &kDsaSha1, &kDsa,      &kEc,    &kRsaPss, &kDhx,
+const EVP_PKEY_ASN1_METHOD *const kStandard[] = {&krvn_rsa_asn1_meth,     &kRsaAlias, &kDh,    &kDsaOld, &kDsaSha1Old,
+                                                 &kDsaSha1, &kDsa,      &kEc,    &krvn_rsa_pss_asn1_meth, &kDhx,
                                                  &kX25519,  &kX448,     &kEd25519, &kEd448, &kSm2};
 constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
 
