@@ -40,7 +40,6 @@ void km_free(void *k) {
   KRVN_PARAM_free(r->params);
   delete r;
 }
-int km_has(const void *k, int) { return k != nullptr; }
 int km_import(void *k, int selection, const KRVN_PARAM params[]) {
   ++imports;
   auto *r = static_cast<Recorded *>(k);
@@ -50,18 +49,14 @@ int km_import(void *k, int selection, const KRVN_PARAM params[]) {
   return r->params != nullptr ? 1 : 0;
 }
 int km_export(void *k, int, KRVN_CALLBACK *cb, void *cbarg) { return cb(static_cast<Recorded *>(k)->params, cbarg); }
-const KRVN_PARAM *km_types(int) {
-  static const KRVN_PARAM none[] = {KRVN_PARAM_construct_end()};
-  return none;
-}
 
 const KRVN_DISPATCH kKeymgmt[] = {KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new),
                                   KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, km_has),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_HAS, pkeymock::km_has),
                                   KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, km_import),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, km_types),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT_TYPES, pkeymock::km_types),
                                   KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, km_export),
-                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, km_types),
+                                  KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT_TYPES, pkeymock::km_types),
                                   KRVN_DISPATCH_END};
 // The names the key object looks a legacy key's manager up by.
 const KRVN_ALGORITHM kRows[] = {{"RSA:rsaEncryption", "provider=rsarec", kKeymgmt, nullptr},
