@@ -97,11 +97,13 @@ class RsaKeyTransfer : public ::testing::Test {
     libctx_ = KRVN_LIB_CTX_new();
     ASSERT_NE(libctx_, nullptr);
     ASSERT_EQ(KRVN_PROVIDER_add_builtin(libctx_, "rsarec", rsarec_init), 1);
-    ASSERT_NE(KRVN_PROVIDER_load(libctx_, "rsarec"), nullptr);
+    ASSERT_NE(recorder_ = KRVN_PROVIDER_load(libctx_, "rsarec"), nullptr);
     // The import fetches the restriction's digests here.
-    ASSERT_NE(KRVN_PROVIDER_load(libctx_, "default"), nullptr);
+    ASSERT_NE(digests_ = KRVN_PROVIDER_load(libctx_, "default"), nullptr);
   }
   static void TearDownTestSuite() {
+    KRVN_PROVIDER_unload(recorder_);
+    KRVN_PROVIDER_unload(digests_);
     KRVN_LIB_CTX_free(libctx_);
     libctx_ = nullptr;
   }
@@ -131,9 +133,13 @@ class RsaKeyTransfer : public ::testing::Test {
   }
 
   static KRVN_LIB_CTX *libctx_;
+  static KRVN_PROVIDER *recorder_;
+  static KRVN_PROVIDER *digests_;
 };
 
 KRVN_LIB_CTX *RsaKeyTransfer::libctx_ = nullptr;
+KRVN_PROVIDER *RsaKeyTransfer::recorder_ = nullptr;
+KRVN_PROVIDER *RsaKeyTransfer::digests_ = nullptr;
 
 TEST_F(RsaKeyTransfer, ThreePrimeKeyOutAndBack) {
   Pkey pk = key_object("three-prime 3072");
