@@ -8,6 +8,7 @@
 #include "include/internal/evp_md.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/owned.h"
+#include "include/internal/rsa_backend.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1err.h"
 #include "include/korvane/asn1t.h"
@@ -57,12 +58,13 @@ int start_verify(EVP_MD_CTX *ctx, const X509_ALGOR *alg, const ASN1_BIT_STRING *
     return ret <= 0 ? ret : ret == 1 ? 2 : 1;
   }
   if (mdnid == 0 && pknid == kNidRsassaPss) {
-    // The identifier's PSS parameters would set up the verification, and
-    // nothing that reads them into one is built yet: an RSA key is refused
-    // rather than verified with parameters the identifier does not name.
+    // The digest, mask digest and salt length are the identifier's PSS
+    // parameters, which start the verification themselves.
     const bool rsa = EVP_PKEY_is_a(pkey, "RSA") != 0 || EVP_PKEY_is_a(pkey, "RSA-PSS") != 0;
-    KRVN_RAISE_FOR(kFunc, ERR_LIB_ASN1, rsa ? ERR_R_INTERNAL_ERROR : ASN1_R_WRONG_PUBLIC_KEY_TYPE);
-    return -1;
+    KRVN_RAISE_FOR_RETURN_IF(!rsa, kFunc, ERR_LIB_ASN1, ASN1_R_WRONG_PUBLIC_KEY_TYPE, -1);
+    KRVN_RAISE_FOR_RETURN_IF(krvn_rsa_pss_to_ctx(ctx, nullptr, alg, pkey) <= 0, kFunc, ERR_LIB_ASN1,
+                             ERR_R_INTERNAL_ERROR, -1);
+    return 1;
   }
   KRVN_RAISE_FOR_RETURN_IF(EVP_PKEY_is_a(pkey, OBJ_nid2sn(pknid)) == 0, kFunc, ERR_LIB_ASN1,
                            ASN1_R_WRONG_PUBLIC_KEY_TYPE, -1);

@@ -18,9 +18,8 @@ namespace {
 
 namespace ev = krvn::evp;
 
-// The legacy control that offers the peer to the method: first to ask
-// whether it takes it (0), then to hand it over once stored (1).
-constexpr int kCtrlPeerKey = 2;
+// The legacy control EVP_PKEY_CTRL_PEER_KEY offers the peer to the method:
+// first to ask whether it takes it (0), then to hand it over once stored (1).
 constexpr int kPeerOffered = 0;
 constexpr int kPeerStored = 1;
 // The method's answer that it took the peer on its own.
@@ -64,7 +63,7 @@ int legacy_set_peer(EVP_PKEY_CTX *ctx, EVP_PKEY *peer) {
   const int op = ctx->operation;
   KRVN_RAISE_FOR_RETURN_IF(op != EVP_PKEY_OP_DERIVE && op != EVP_PKEY_OP_ENCRYPT && op != EVP_PKEY_OP_DECRYPT,
                            kSetPeer, ERR_LIB_EVP, EVP_R_OPERATION_NOT_INITIALIZED, -1);
-  int ret = krvn_call(pmeth->ctrl, ctx, kCtrlPeerKey, kPeerOffered, static_cast<void *>(peer));
+  int ret = krvn_call(pmeth->ctrl, ctx, EVP_PKEY_CTRL_PEER_KEY, kPeerOffered, static_cast<void *>(peer));
   if (ret <= 0) return ret;
   if (ret == kPeerTakenByMethod) return 1;
   KRVN_RAISE_FOR_RETURN_IF(ctx->pkey == nullptr, kSetPeer, ERR_LIB_EVP, EVP_R_NO_KEY_SET, -1);
@@ -74,7 +73,7 @@ int legacy_set_peer(EVP_PKEY_CTX *ctx, EVP_PKEY *peer) {
                            kSetPeer, ERR_LIB_EVP, EVP_R_DIFFERENT_PARAMETERS, -1);
   EVP_PKEY_free(ctx->peerkey);
   ctx->peerkey = peer;
-  ret = krvn_call(pmeth->ctrl, ctx, kCtrlPeerKey, kPeerStored, static_cast<void *>(peer));
+  ret = krvn_call(pmeth->ctrl, ctx, EVP_PKEY_CTRL_PEER_KEY, kPeerStored, static_cast<void *>(peer));
   if (ret <= 0) {
     ctx->peerkey = nullptr;
     return ret;

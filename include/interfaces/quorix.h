@@ -3167,14 +3167,14 @@ struct QuorixIFace {
   const struct ec_key_st *(*EVP_PKEY_get0_EC_KEY)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3051 */
   struct ec_key_st *(*EVP_PKEY_get1_EC_KEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3052 */
   int (*EVP_PKEY_set1_EC_KEY)(struct QuorixIFace *Self, EVP_PKEY *pkey, struct ec_key_st *key); /* 3053 */
-  APTR Reserved3054; /* 3054 */
-  APTR Reserved3055; /* 3055 */
-  APTR Reserved3056; /* 3056 */
-  APTR Reserved3057; /* 3057 */
-  APTR Reserved3058; /* 3058 */
-  APTR Reserved3059; /* 3059 */
-  APTR Reserved3060; /* 3060 */
-  APTR Reserved3061; /* 3061 */
+  int (*EVP_PKEY_encrypt_old)(struct QuorixIFace *Self, unsigned char *enc_key, const unsigned char *key, int key_len, EVP_PKEY *pub_key); /* 3054 */
+  int (*EVP_PKEY_decrypt_old)(struct QuorixIFace *Self, unsigned char *dec_key, const unsigned char *enc_key, int enc_key_len, EVP_PKEY *private_key); /* 3055 */
+  int (*EVP_SealInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *type, unsigned char **ek, int *ekl, unsigned char *iv, EVP_PKEY **pubk, int npubk); /* 3056 */
+  int (*EVP_SealFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3057 */
+  int (*EVP_OpenInit)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *type, const unsigned char *ek, int ekl, const unsigned char *iv, EVP_PKEY *priv); /* 3058 */
+  int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
+  int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
+  int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
   APTR Reserved3062; /* 3062 */
   APTR Reserved3063; /* 3063 */
   APTR Reserved3064; /* 3064 */

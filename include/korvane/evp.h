@@ -1337,6 +1337,8 @@ int EVP_PKEY_decapsulate(EVP_PKEY_CTX *ctx, unsigned char *unwrapped, size_t *un
 int EVP_PKEY_CTX_set_kem_op(EVP_PKEY_CTX *ctx, const char *op);
 
 /* ---- envelope wrappers: sealing, opening, signing over a digest context ---- */
+/* Each ek[i] has room for EVP_PKEY_get_size(pubk[i]) bytes, iv for the
+ * cipher's IV length. */
 int EVP_SealInit(EVP_CIPHER_CTX *ctx, const EVP_CIPHER *type, unsigned char **ek, int *ekl, unsigned char *iv,
                  EVP_PKEY **pubk, int npubk);
 int EVP_SealFinal(EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl);

@@ -2060,6 +2060,14 @@
 #define QUORIX_SLOT_EVP_PKEY_get0_EC_KEY 3051
 #define QUORIX_SLOT_EVP_PKEY_get1_EC_KEY 3052
 #define QUORIX_SLOT_EVP_PKEY_set1_EC_KEY 3053
+#define QUORIX_SLOT_EVP_PKEY_encrypt_old 3054
+#define QUORIX_SLOT_EVP_PKEY_decrypt_old 3055
+#define QUORIX_SLOT_EVP_SealInit 3056
+#define QUORIX_SLOT_EVP_SealFinal 3057
+#define QUORIX_SLOT_EVP_OpenInit 3058
+#define QUORIX_SLOT_EVP_OpenFinal 3059
+#define QUORIX_SLOT_EVP_PKEY_can_sign 3060
+#define QUORIX_SLOT_EVP_PKEY_digestsign_supports_digest 3061
 #define QUORIX_SLOT_EVP_SignFinal_ex 3081
 #define QUORIX_SLOT_EVP_SignFinal 3082
 #define QUORIX_SLOT_EVP_VerifyFinal_ex 3083

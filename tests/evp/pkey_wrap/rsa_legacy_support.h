@@ -1,0 +1,44 @@
+// Legacy RSA keys that public-key operations run on, for the envelope
+// wrappers' tests: a key method that frees RSA keys and gives their size, and
+// a key-operation method doing PKCS #1 v1.5 encryption and decryption with
+// the toolkit's RSA, with the automatic output length flag (so the envelope
+// holds every output to the key's size), recording the RSA and digest
+// controls each context is sent.
+#ifndef QUORIX_TESTS_EVP_PKEY_WRAP_RSA_LEGACY_SUPPORT_H
+#define QUORIX_TESTS_EVP_PKEY_WRAP_RSA_LEGACY_SUPPORT_H
+
+#include <memory>
+#include <string>
+
+#include "include/korvane/evp.h"
+
+namespace wraptest {
+
+// Registers both methods in the implicit opener, once per process.
+void register_rsa_methods();
+// Registers the key-operation method alone, with flags, in the current
+// opener (an opener of a test's own frees it as it goes; keys there keep
+// the built-in key method, which does not free their RSA keys).
+void add_rsa_operation_method(int flags);
+
+struct PkeyFree {
+  void operator()(EVP_PKEY *pk) const { EVP_PKEY_free(pk); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// A legacy RSA key made from the named key of tests/vectors/rsa/keys.txt.
+Pkey rsa_key(const std::string &fixture);
+
+// What the key-operation method was told on one context.
+struct Controls {
+  int padding = 0;
+  int saltlen = -100;
+  const EVP_MD *md = nullptr;
+  const EVP_MD *mgf1md = nullptr;
+};
+// The record of a context the method runs; null for any other context.
+const Controls *controls_of(EVP_PKEY_CTX *ctx);
+
+}  // namespace wraptest
+
+#endif
