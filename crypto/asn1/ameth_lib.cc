@@ -6,6 +6,7 @@
 #include "include/internal/dsa_ameth.h"
 #include "include/internal/ec_ameth.h"
 #include "include/internal/ecx.h"
+#include "include/internal/rsa_backend.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/engine.h"
@@ -32,8 +33,8 @@ constexpr EVP_PKEY_ASN1_METHOD row(int id, int base, uint32_t flags, const char 
 
 constexpr EVP_PKEY_ASN1_METHOD alias(int id, int base) { return row(id, base, ASN1_PKEY_ALIAS, nullptr, nullptr); }
 
-// The key families fill the function fields of these records.
-const EVP_PKEY_ASN1_METHOD kRsa = row(6, 6, ASN1_PKEY_SIGPARAM_NULL, "RSA", "Korvane RSA method");
+// The records are their key families' own; the registry adds the aliases
+// that lead to them.
 const EVP_PKEY_ASN1_METHOD kRsaAlias = alias(19, 6);
 constexpr const EVP_PKEY_ASN1_METHOD &kDh = krvn_dh_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kDsaOld = alias(67, 116);
@@ -43,15 +44,13 @@ const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 116);
 const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 116);
 constexpr const EVP_PKEY_ASN1_METHOD &kDsa = krvn_dsa_asn1_meth;
 const EVP_PKEY_ASN1_METHOD &kEc = krvn_eckey_asn1_meth;
-const EVP_PKEY_ASN1_METHOD kRsaPss = row(912, 912, ASN1_PKEY_SIGPARAM_NULL, "RSA-PSS", "Korvane RSA-PSS method");
 constexpr const EVP_PKEY_ASN1_METHOD &kDhx = krvn_dhx_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kSm2 = alias(1172, 408);
 
 // Sorted by key id.
-const EVP_PKEY_ASN1_METHOD *const kStandard[] = {&kRsa,     &kRsaAlias, &kDh,    &kDsaOld, &kDsaSha1Old,
-                                                 &kDsaSha1, &kDsa,      &kEc,    &kRsaPss, &kDhx,
-                                                 &krvn_ecx25519_asn1_meth, &krvn_ecx448_asn1_meth, &krvn_ed25519_asn1_meth,
-                                                 &krvn_ed448_asn1_meth, &kSm2};
+const EVP_PKEY_ASN1_METHOD *const kStandard[] = {
+    &krvn_rsa_asn1_meth,     &kRsaAlias, &kDh,  &kDsaOld, &kDsaSha1Old, &kDsaSha1, &kDsa, &kEc, &krvn_rsa_pss_asn1_meth,
+    &kDhx, &krvn_ecx25519_asn1_meth, &krvn_ecx448_asn1_meth, &krvn_ed25519_asn1_meth, &krvn_ed448_asn1_meth, &kSm2};
 constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
 
 // An added alias may point back at itself through other aliases; a walk

@@ -66,6 +66,23 @@ RSA *krvn_rsa_import_params(const KRVN_PARAM params[], KRVN_LIB_CTX *libctx, int
 int rsa_pub_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
 int rsa_priv_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
 
+// The key-method records of RSA (key type 6) and RSA-PSS (912) key
+// objects, rows of the key-method registry.
+extern const EVP_PKEY_ASN1_METHOD krvn_rsa_asn1_meth;
+extern const EVP_PKEY_ASN1_METHOD krvn_rsa_pss_asn1_meth;
+
+// The RSA key of a PKCS #8 private-key info, with the PSS restriction of
+// its algorithm and the key type the algorithm names.
+RSA *krvn_rsa_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);
+
+// The records' item entries: an RSASSA-PSS identifier sets up the
+// verification (2: the caller verifies), and a PSS signing context writes
+// its identifiers (3: the caller signs; 2: the caller writes them).
+int rsa_item_verify(EVP_MD_CTX *ctx, const ASN1_ITEM *it, const void *asn, const X509_ALGOR *sigalg,
+                    const ASN1_STRING *sig, EVP_PKEY *pkey);
+int rsa_item_sign(EVP_MD_CTX *ctx, const ASN1_ITEM *it, const void *asn, X509_ALGOR *alg1, X509_ALGOR *alg2,
+                  ASN1_STRING *sig);
+
 }
 
 #endif

@@ -171,11 +171,12 @@ std::string printed(int (*print)(BIO *, const EVP_PKEY *, int, ASN1_PCTX *), con
 }
 
 TEST_F(PkeyParams, Printing) {
-  EVP_PKEY *rsa = keep(EVP_PKEY_new());
-  ASSERT_EQ(EVP_PKEY_set_type(rsa, EVP_PKEY_RSA), 1);
+  // A key type whose method has no printer.
+  EVP_PKEY *poly = keep(EVP_PKEY_new());
+  ASSERT_EQ(EVP_PKEY_set_type(poly, EVP_PKEY_POLY1305), 1);
   for (auto *print : {EVP_PKEY_print_public, EVP_PKEY_print_private, EVP_PKEY_print_params})
-    EXPECT_EQ(printed(print, rsa, 0), "Public Key algorithm \"rsaEncryption\" unsupported\n");
-  EXPECT_EQ(printed(EVP_PKEY_print_public, rsa, 4), "    Public Key algorithm \"rsaEncryption\" unsupported\n");
+    EXPECT_EQ(printed(print, poly, 0), "Public Key algorithm \"poly1305\" unsupported\n");
+  EXPECT_EQ(printed(EVP_PKEY_print_public, poly, 4), "    Public Key algorithm \"poly1305\" unsupported\n");
   EXPECT_EQ(printed(EVP_PKEY_print_public, key("MOCK-KEY", "mockprov-a", 1), 0),
             "Public Key algorithm \"MOCK-KEY\" unsupported\n");
 

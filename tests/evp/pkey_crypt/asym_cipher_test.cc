@@ -165,7 +165,9 @@ TEST(AsymCipherWipe, RefusedDecryptionIsWipedBeforeItIsFreed) {
   ASSERT_EQ(EVP_PKEY_decrypt_init(ctx), 1);
   const char text[] = "a secret of thirty-one bytes...";
   qtest::freed::secret.assign(text, text + 31);
-  Bytes in(1, cryptmock::key_tag(3));
+  Bytes in;
+  in.reserve(1 + qtest::freed::secret.size());
+  in.push_back(cryptmock::key_tag(3));
   in.insert(in.end(), qtest::freed::secret.begin(), qtest::freed::secret.end());
   unsigned char *out = nullptr;
   size_t outlen = 0;

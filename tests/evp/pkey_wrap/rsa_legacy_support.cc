@@ -78,9 +78,6 @@ int pm_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
   }
 }
 
-int am_size(const EVP_PKEY *pk) { return RSA_modulus_bytes(static_cast<const RSA *>(pk->pkey)); }
-void am_free(EVP_PKEY *pk) { RSA_free(static_cast<RSA *>(pk->pkey)); }
-
 }  // namespace
 
 void add_rsa_operation_method(int flags) {
@@ -100,11 +97,6 @@ void register_rsa_methods() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_asn1_new(EVP_PKEY_RSA, 0, "RSA", "wrap test RSA method");
-  ASSERT_NE(ameth, nullptr);
-  ameth->pkey_size = am_size;
-  ameth->pkey_free = am_free;
-  ASSERT_EQ(EVP_PKEY_asn1_add0(ameth), 1);
   add_rsa_operation_method(EVP_PKEY_FLAG_AUTOARGLEN);
 }
 

@@ -1,9 +1,8 @@
 // Legacy RSA keys that public-key operations run on, for the envelope
-// wrappers' tests: a key method that frees RSA keys and gives their size, and
-// a key-operation method doing PKCS #1 v1.5 encryption and decryption with
-// the toolkit's RSA, with the automatic output length flag (so the envelope
-// holds every output to the key's size), recording the RSA and digest
-// controls each context is sent.
+// wrappers' tests: a key-operation method doing PKCS #1 v1.5 encryption
+// and decryption with the toolkit's RSA, with the automatic output length
+// flag (so the envelope holds every output to the key's size), recording
+// the RSA and digest controls each context is sent.
 #ifndef QUORIX_TESTS_EVP_PKEY_WRAP_RSA_LEGACY_SUPPORT_H
 #define QUORIX_TESTS_EVP_PKEY_WRAP_RSA_LEGACY_SUPPORT_H
 
@@ -14,11 +13,10 @@
 
 namespace wraptest {
 
-// Registers both methods in the implicit opener, once per process.
+// Registers the method in the implicit opener, once per process.
 void register_rsa_methods();
-// Registers the key-operation method alone, with flags, in the current
-// opener (an opener of a test's own frees it as it goes; keys there keep
-// the built-in key method, which does not free their RSA keys).
+// Registers the method with flags in the current opener (an opener of a
+// test's own frees it as it goes).
 void add_rsa_operation_method(int flags);
 
 struct PkeyFree {

@@ -215,7 +215,6 @@ TEST(SealOpenWipe, UnwrappedKeyIsWipedBeforeItIsFreed) {
   ASSERT_EQ(qtest::freed::install(), 1);
   wraptest::add_rsa_operation_method(0);
   wraptest::Pkey pk = wraptest::rsa_key("two-prime 2048");
-  RSA *rsa = const_cast<RSA *>(EVP_PKEY_get0_RSA(pk.get()));
   for (size_t keylen : {32u, 16u}) {
     SCOPED_TRACE(keylen);
     const Bytes key = message(keylen, 0x5C);
@@ -230,8 +229,6 @@ TEST(SealOpenWipe, UnwrappedKeyIsWipedBeforeItIsFreed) {
     qtest::freed::secret.clear();
     ERR_clear_error();
   }
-  pk.reset();
-  RSA_free(rsa);
 }
 
 }  // namespace

@@ -139,7 +139,6 @@ std::string printed(const std::function<int(BIO *)> &print) {
 }
 
 TEST(RsaPrint, PublicAndPrivateKeys) {
-  pmtest::register_key_methods();
   RSA *pub = RSA_new();
   const qtest::KatCase &k2048 = rsatest::fixture("two-prime 2048");
   ASSERT_EQ(RSA_set0_key(pub, rsatest::bn(k2048["N"]), rsatest::bn(k2048["E"]), nullptr), 1);

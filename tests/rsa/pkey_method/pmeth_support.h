@@ -1,8 +1,7 @@
 // What the tests of the RSA key-operation records share: key objects whose
 // RSA key uses a method of its own (so that a key context takes the
-// built-in record rather than a provider), a key method for RSA and
-// RSA-PSS key objects that frees, sizes and prints their keys, owning
-// handles, and the error-queue check.
+// built-in record rather than a provider), owning handles, and the
+// error-queue check.
 #ifndef QUORIX_TESTS_RSA_PKEY_METHOD_PMETH_SUPPORT_H
 #define QUORIX_TESTS_RSA_PKEY_METHOD_PMETH_SUPPORT_H
 
@@ -33,25 +32,6 @@ using qtest::raised;
 
 inline RSA *rsa_of(const EVP_PKEY *pk) { return const_cast<RSA *>(EVP_PKEY_get0_RSA(pk)); }
 
-// The built-in key method of RSA keys leaves its entries to another part
-// of the toolkit; these are the few the operations and prints need.
-inline void register_key_methods() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  for (int id : {EVP_PKEY_RSA, EVP_PKEY_RSA_PSS}) {
-    EVP_PKEY_ASN1_METHOD *m = EVP_PKEY_asn1_new(id, 0, id == EVP_PKEY_RSA ? "RSA" : "RSA-PSS", "test RSA method");
-    ASSERT_NE(m, nullptr);
-    EVP_PKEY_asn1_set_public(
-        m, nullptr, nullptr, nullptr, rsa_pub_print,
-        [](const EVP_PKEY *pk) { return RSA_modulus_bytes(rsa_of(pk)); },
-        [](const EVP_PKEY *pk) { return RSA_modulus_bits(rsa_of(pk)); });
-    EVP_PKEY_asn1_set_private(m, nullptr, nullptr, rsa_priv_print);
-    EVP_PKEY_asn1_set_free(m, [](EVP_PKEY *pk) { RSA_free(rsa_of(pk)); });
-    ASSERT_EQ(EVP_PKEY_asn1_add0(m), 1);
-  }
-}
-
 // A method of the key's own: a key object holding such a key is served by
 // the built-in key-operation records.
 inline const RSA_METHOD *own_method() {
@@ -60,7 +40,6 @@ inline const RSA_METHOD *own_method() {
 }
 
 inline Pkey wrap(RSA *r, int type = EVP_PKEY_RSA) {
-  register_key_methods();
   EXPECT_EQ(RSA_set_method(r, own_method()), 1);
   Pkey pk(EVP_PKEY_new());
   EXPECT_EQ(EVP_PKEY_assign(pk.get(), type, r), 1);
