@@ -87,30 +87,26 @@ class SignQuery : public ::testing::Test {
 
 using wraptest::Pkey;
 
-// A legacy key object holding a legacy key; the built-in key methods do
-// not free legacy keys yet, so the case frees its own.
+// A legacy key object holding a legacy key, which the key object frees.
 struct LegacyCase {
   const char *name;
   int type;
   std::function<void *()> make;
-  std::function<void(void *)> drop;
   int can_sign;
 };
 
 void *ec_key(int nid) { return EC_KEY_new_by_curve_name(nid); }
-void drop_ec(void *k) { EC_KEY_free(static_cast<EC_KEY *>(k)); }
 void *ecx_key(ECX_KEY_TYPE t) { return krvn_ecx_key_new(nullptr, t, 0, nullptr); }
-void drop_ecx(void *k) { krvn_ecx_key_free(static_cast<ECX_KEY *>(k)); }
 
 TEST_F(SignQuery, LegacyKeysSignByAlgorithm) {
   const LegacyCase cases[] = {
-      {"Ed25519", EVP_PKEY_ED25519, [] { return ecx_key(ECX_KEY_TYPE_ED25519); }, drop_ecx, 1},
-      {"Ed448", EVP_PKEY_ED448, [] { return ecx_key(ECX_KEY_TYPE_ED448); }, drop_ecx, 1},
-      {"X25519", EVP_PKEY_X25519, [] { return ecx_key(ECX_KEY_TYPE_X25519); }, drop_ecx, 0},
-      {"X448", EVP_PKEY_X448, [] { return ecx_key(ECX_KEY_TYPE_X448); }, drop_ecx, 0},
-      {"EC P-256", EVP_PKEY_EC, [] { return ec_key(kNidP256); }, drop_ec, 1},
+      {"Ed25519", EVP_PKEY_ED25519, [] { return ecx_key(ECX_KEY_TYPE_ED25519); }, 1},
+      {"Ed448", EVP_PKEY_ED448, [] { return ecx_key(ECX_KEY_TYPE_ED448); }, 1},
+      {"X25519", EVP_PKEY_X25519, [] { return ecx_key(ECX_KEY_TYPE_X25519); }, 0},
+      {"X448", EVP_PKEY_X448, [] { return ecx_key(ECX_KEY_TYPE_X448); }, 0},
+      {"EC P-256", EVP_PKEY_EC, [] { return ec_key(kNidP256); }, 1},
       // Typed SM2 by the assignment, EC by base type.
-      {"EC on the SM2 curve", EVP_PKEY_EC, [] { return ec_key(kNidSm2Curve); }, drop_ec, 1},
+      {"EC on the SM2 curve", EVP_PKEY_EC, [] { return ec_key(kNidSm2Curve); }, 1},
   };
   for (const LegacyCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,8 +115,6 @@ TEST_F(SignQuery, LegacyKeysSignByAlgorithm) {
     Pkey pk(EVP_PKEY_new());
     ASSERT_EQ(EVP_PKEY_assign(pk.get(), c.type, legacy), 1);
     EXPECT_EQ(EVP_PKEY_can_sign(pk.get()), c.can_sign);
-    pk.reset();
-    c.drop(legacy);
   }
 }
 
