@@ -157,6 +157,12 @@ int EVP_PKEY_asn1_add0(const EVP_PKEY_ASN1_METHOD *ameth) {
   return 1;
 }
 
+void krvn_asn1_app_methods_cleanup(void) {
+  // The records stay their owners'; only the list goes with the opener.
+  sk_EVP_PKEY_ASN1_METHOD_free(KRVN_G(app_methods));
+  KRVN_G(app_methods) = nullptr;
+}
+
 EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_new(int id, int flags, const char *pem_str, const char *info) {
   auto *m = static_cast<EVP_PKEY_ASN1_METHOD *>(KRVN_zalloc(sizeof(EVP_PKEY_ASN1_METHOD)));
   if (m == nullptr) return nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "include/internal/asn1_method.h"
 #include "include/internal/evp_cipher.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/evp_pkey_ctx.h"
@@ -390,6 +391,7 @@ void EVP_MD_do_all_sorted(void (*fn)(const EVP_MD *md, const char *from, const c
 // password-based encryption table and the key-operation methods it added.
 void evp_cleanup_int(void) {
   evp_app_cleanup_int();
+  krvn_asn1_app_methods_cleanup();
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_KDF_METH);
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_CIPHER_METH);
   OBJ_NAME_cleanup(OBJ_NAME_TYPE_MD_METH);

@@ -55,6 +55,11 @@ struct evp_pkey_asn1_method_st {
   EVP_PKEY_ASN1_PRIV_DECODE_EX_FN *priv_decode_ex;
 };
 
+extern "C" {
+// Frees the opener's list of added key methods (not the methods).
+void krvn_asn1_app_methods_cleanup(void);
+}
+
 namespace krvn::asn1 {
 
 // Whether a record answers to a PEM name given as text and length (-1: up

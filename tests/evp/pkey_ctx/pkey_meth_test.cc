@@ -175,6 +175,19 @@ TEST(PkeyMeth, EachOpenerHasItsOwnListFreedWithIt) {
   EXPECT_EQ(EVP_PKEY_meth_find(EVP_PKEY_X25519), found);
 }
 
+TEST(PkeyMeth, BuiltInTableHoldsTheTenKeyTypes) {
+  ASSERT_EQ(EVP_PKEY_meth_get_count(), 10u);
+  EXPECT_EQ(EVP_PKEY_meth_get0(10), nullptr);
+  const int types[] = {EVP_PKEY_RSA,     EVP_PKEY_DH,     EVP_PKEY_DSA,  EVP_PKEY_EC,      EVP_PKEY_RSA_PSS,
+                       EVP_PKEY_DHX,     EVP_PKEY_X25519, EVP_PKEY_X448, EVP_PKEY_ED25519, EVP_PKEY_ED448};
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(EVP_PKEY_meth_get0(i)->pkey_id, types[i]) << i;
+  // A built-in record is not the caller's to free.
+  const EVP_PKEY_METHOD *x25519 = EVP_PKEY_meth_find(EVP_PKEY_X25519);
+  EVP_PKEY_meth_free(const_cast<EVP_PKEY_METHOD *>(x25519));
+  EXPECT_EQ(EVP_PKEY_meth_find(EVP_PKEY_X25519), x25519);
+  EXPECT_EQ(x25519->pkey_id, EVP_PKEY_X25519);
+}
+
 TEST(PkeyMeth, BuiltInTableIsSortedByKeyType) {
   // The algorithm modules add their records to the table; whatever it
   // holds comes first and in key-type order, and each one is found.
