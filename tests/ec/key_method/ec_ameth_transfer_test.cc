@@ -11,6 +11,7 @@
 #include "include/internal/evp_pkey.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/params.h"
+#include "include/korvane/provider.h"
 #include "key_method_support.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_mock.h"
@@ -82,6 +83,9 @@ using Keymgmt = std::unique_ptr<EVP_KEYMGMT, KeymgmtFree>;
 
 class EcKeyTransfer : public ::testing::Test {
  protected:
+  // Loading a provider by name ends the default one's loading on first
+  // use, and the keys' points need its random numbers.
+  static void SetUpTestSuite() { ASSERT_NE(KRVN_PROVIDER_load(nullptr, "default"), nullptr); }
   void SetUp() override {
     ASSERT_TRUE(pkeymock::load(kProvider, provider_init));
     keymgmt_.reset(EVP_KEYMGMT_fetch(nullptr, "EC", kQuery));

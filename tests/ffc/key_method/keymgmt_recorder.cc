@@ -59,7 +59,13 @@ int provider_init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DI
 
 }  // namespace
 
-void load() { ASSERT_TRUE(pkeymock::load("ffcrec", provider_init)); }
+// Loading a provider by name ends the default one's loading on first use,
+// and the keys need its digests and random numbers.
+void load() {
+  static bool with_default = KRVN_PROVIDER_load(nullptr, "default") != nullptr;
+  ASSERT_TRUE(with_default);
+  ASSERT_TRUE(pkeymock::load("ffcrec", provider_init));
+}
 
 EVP_KEYMGMT *fetch(const char *name) { return EVP_KEYMGMT_fetch(nullptr, name, "provider=ffcrec"); }
 
