@@ -29,8 +29,6 @@ void *export_beside(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, const TempKeymgmt &tmp) {
   return evp_pkey_export_to_provider(pk, ctx->libctx, &target, ctx->propquery);
 }
 
-bool has_usable_key(const EVP_PKEY_CTX *ctx) { return has_usable_key(ctx, __func__); }
-
 bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func) {
   KRVN_RAISE_FOR_RETURN_IF(ctx->pkey == nullptr, func, ERR_LIB_EVP, EVP_R_NO_KEY_SET, false);
   KRVN_RAISE_FOR_RETURN_IF(ctx->pkey->keymgmt != nullptr && ctx->pkey->keymgmt != ctx->keymgmt, func, ERR_LIB_EVP,
@@ -38,23 +36,15 @@ bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func) {
   return true;
 }
 
-const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id) { return operation_name(ctx, operation_id, __func__); }
-
 const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func) {
   const char *name = evp_keymgmt_util_query_operation_name(ctx->keymgmt, operation_id);
   KRVN_RAISE_FOR_RETURN_IF(name == nullptr, func, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, nullptr);
   return name;
 }
 
-bool report_no_state(bool have_state) { return report_no_state(have_state, __func__); }
-
 bool report_no_state(bool have_state, const char *func) {
   KRVN_RAISE_FOR_RETURN_IF(!have_state, func, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, false);
   return true;
-}
-
-std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen) {
-  return legacy_output_size_answer(ctx, out, outlen, __func__);
 }
 
 std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,

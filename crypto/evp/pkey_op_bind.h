@@ -85,35 +85,9 @@ BindEnd bind_method(EVP_PKEY_CTX *ctx, const char *name, M *(*fetch)(KRVN_LIB_CT
   return BindEnd::bound;
 }
 
-// The key checks before the attempts, each raising its own reason: the
-// context has a key, and that key (when it is a provider's) belongs to
-// the context's key manager. The name is what the key manager calls the
-// operation; null (with "initialization error") when it has none.
-bool has_usable_key(const EVP_PKEY_CTX *ctx);
-const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id);
-
-// True when the state exists; raises "initialization error" otherwise.
-bool report_no_state(bool have_state);
-
-// Stores the method (taking over the caller's reference) and creates the
-// provider's operation state; false with "initialization error" when the
-// provider makes none.
-template <class M>
-bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func);
-// Its error carries the name it has always carried.
-template <class M>
-bool start_op_state(EVP_PKEY_CTX *ctx, M *method) {
-  return start_op_state(ctx, method, "report_no_state");
-}
-
 // The provider's capacity for an output: what the caller passed, or 0 for
 // a size query.
 inline size_t out_capacity(const void *out, const size_t *outlen) { return out == nullptr ? 0 : *outlen; }
-
-// A legacy method flagged to leave output sizing to the caller gets the
-// key's size checked first: the answer to return when the caller asked
-// for the size or the checks failed, nothing when the method is to run.
-std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen);
 
 // The provider signature the context runs `operation` on: null unless
 // that is its operation and the provider's state exists.
@@ -134,18 +108,30 @@ inline int abandon_operation(EVP_PKEY_CTX *ctx, int ret) {
 // offers: -2 with "operation not supported for this keytype".
 int not_supported();
 
-// The same checks and answers with their errors recorded against func,
-// the entry of the operation they serve, for operations whose errors
-// carry that name.
-bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
-const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
-bool report_no_state(bool have_state, const char *func);
-std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,
-                                             const char *func);
+// The same answer with its error recorded against func, the entry of the
+// operation it serves; the checks below record theirs there too.
 int not_supported(const char *func);
 
-// Signature states are made with the context's property query; the
-// other kinds' with the provider context alone.
+// The key checks before the attempts, each raising its own reason: the
+// context has a key, and that key (when it is a provider's) belongs to
+// the context's key manager. The name is what the key manager calls the
+// operation; null (with "initialization error") when it has none.
+bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
+const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
+
+// True when the state exists; raises "initialization error" otherwise.
+bool report_no_state(bool have_state, const char *func);
+
+// A legacy method flagged to leave output sizing to the caller gets the
+// key's size checked first: the answer to return when the caller asked
+// for the size or the checks failed, nothing when the method is to run.
+std::optional<int> legacy_output_size_answer(EVP_PKEY_CTX *ctx, const unsigned char *out, size_t *outlen,
+                                             const char *func);
+
+// Stores the method (taking over the caller's reference) and creates the
+// provider's operation state; false with "initialization error" when the
+// provider makes none. Signature states are made with the context's
+// property query; the other kinds' with the provider context alone.
 template <class M>
 bool start_op_state(EVP_PKEY_CTX *ctx, M *method, const char *func) {
   ctx->op.method = method;
