@@ -216,16 +216,6 @@ int pkey_dh_derive(EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen) {
   }
 }
 
-// The material becomes the context's; a negative length would have the
-// derivation read far past it.
-int set_ukm(DH_PKEY_CTX *dctx, int p1, void *p2) {
-  if (p1 < 0) return 0;
-  KRVN_free(dctx->kdf_ukm);
-  dctx->kdf_ukm = static_cast<unsigned char *>(p2);
-  dctx->kdf_ukmlen = p2 != nullptr ? static_cast<size_t>(p1) : 0;
-  return 1;
-}
-
 int set_oid(DH_PKEY_CTX *dctx, void *p2) {
   auto *oid = static_cast<ASN1_OBJECT *>(p2);
   if (oid != dctx->kdf_oid) ASN1_OBJECT_free(dctx->kdf_oid);
@@ -284,7 +274,7 @@ int pkey_dh_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
       dctx->kdf_outlen = static_cast<size_t>(p1);
       return 1;
     case kCtrlGetKdfOutlen: *static_cast<int *>(p2) = static_cast<int>(dctx->kdf_outlen); return 1;
-    case kCtrlKdfUkm: return set_ukm(dctx, p1, p2);
+    case kCtrlKdfUkm: return krvn::pmeth::take_ukm(dctx->kdf_ukm, dctx->kdf_ukmlen, p1, p2);
     case kCtrlGetKdfUkm:
       *static_cast<unsigned char **>(p2) = dctx->kdf_ukm;
       return static_cast<int>(dctx->kdf_ukmlen);

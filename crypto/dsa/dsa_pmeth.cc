@@ -77,16 +77,6 @@ void pkey_dsa_cleanup(EVP_PKEY_CTX *ctx) {
   ctx->data = nullptr;
 }
 
-// A digest of one of the listed types.
-template <size_t N>
-bool is_one_of(const EVP_MD *md, const int (&types)[N]) {
-  if (md == nullptr) return false;
-  const int type = EVP_MD_get_type(md);
-  for (const int t : types)
-    if (t == type) return true;
-  return false;
-}
-
 // The data must be a digest of the signing digest when one is set.
 bool digest_fits(const DSA_PKEY_CTX *dctx, size_t tbslen) {
   if (dctx->md == nullptr) return true;
@@ -165,8 +155,8 @@ int pkey_dsa_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
       if (p1 != 0 && p1 != 160 && p1 != 224 && p1 != 256) return kNotSupported;
       dctx->qbits = p1;
       return 1;
-    case EVP_PKEY_CTRL_DSA_PARAMGEN_MD: return set_digest(dctx->pmd, p2, is_one_of(md, kParamgenDigests));
-    case EVP_PKEY_CTRL_MD: return set_digest(dctx->md, p2, is_one_of(md, kSignatureDigests));
+    case EVP_PKEY_CTRL_DSA_PARAMGEN_MD: return set_digest(dctx->pmd, p2, krvn::pmeth::digest_in(md, kParamgenDigests));
+    case EVP_PKEY_CTRL_MD: return set_digest(dctx->md, p2, krvn::pmeth::digest_in(md, kSignatureDigests));
     case EVP_PKEY_CTRL_GET_MD: *static_cast<const EVP_MD **>(p2) = dctx->md; return 1;
     case EVP_PKEY_CTRL_PEER_KEY:
       KRVN_RAISE_RETURN(ERR_LIB_DSA, DSA_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE, kNotSupported);

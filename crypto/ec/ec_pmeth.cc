@@ -12,6 +12,7 @@
 #include "include/internal/evp_legacy_keys.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/owned.h"
+#include "include/internal/pmeth_common.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -195,12 +196,6 @@ int pkey_ec_kdf_derive(EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen) {
                              ctx->libctx, ctx->propquery);
 }
 
-bool is_signature_digest(int type) {
-  for (const int t : kSignatureDigests)
-    if (t == type) return true;
-  return false;
-}
-
 // Control 4099: -2 reads the mode, -1 follows the key again, 0 and 1 fix
 // it on a copy of the key with the cofactor flag to match.
 int cofactor_mode_ctrl(EVP_PKEY_CTX *ctx, EC_PKEY_CTX *dctx, int mode) {
@@ -261,19 +256,13 @@ int pkey_ec_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
       dctx->kdf_outlen = static_cast<size_t>(p1);
       return 1;
     case kCtrlGetKdfOutlen: *static_cast<int *>(p2) = static_cast<int>(dctx->kdf_outlen); return 1;
-    case kCtrlKdfUkm:
-      // A negative length would have the derivation read far past the material.
-      if (p1 < 0) return 0;
-      KRVN_free(dctx->kdf_ukm);
-      dctx->kdf_ukm = static_cast<unsigned char *>(p2);
-      dctx->kdf_ukmlen = p2 != nullptr ? static_cast<size_t>(p1) : 0;
-      return 1;
+    case kCtrlKdfUkm: return krvn::pmeth::take_ukm(dctx->kdf_ukm, dctx->kdf_ukmlen, p1, p2);
     case kCtrlGetKdfUkm:
       *static_cast<unsigned char **>(p2) = dctx->kdf_ukm;
       return static_cast<int>(dctx->kdf_ukmlen);
     case EVP_PKEY_CTRL_MD:
-      KRVN_RAISE_RETURN_IF(p2 == nullptr || !is_signature_digest(EVP_MD_get_type(static_cast<const EVP_MD *>(p2))),
-                           ERR_LIB_EC, EC_R_INVALID_DIGEST_TYPE, 0);
+      KRVN_RAISE_RETURN_IF(!krvn::pmeth::digest_in(static_cast<const EVP_MD *>(p2), kSignatureDigests), ERR_LIB_EC,
+                           EC_R_INVALID_DIGEST_TYPE, 0);
       dctx->md = static_cast<const EVP_MD *>(p2);
       return 1;
     case EVP_PKEY_CTRL_GET_MD: *static_cast<const EVP_MD **>(p2) = dctx->md; return 1;
@@ -293,30 +282,37 @@ int curve_nid(const char *name) {
   return nid;
 }
 
-int pkey_ec_ctrl_str(EVP_PKEY_CTX *ctx, const char *type, const char *value) {
-  if (std::strcmp(type, "ec_paramgen_curve") == 0) {
-    const int nid = curve_nid(value);
-    KRVN_RAISE_RETURN_IF(nid == 0, ERR_LIB_EC, EC_R_INVALID_CURVE, 0);
-    return EVP_PKEY_CTX_set_ec_paramgen_curve_nid(ctx, nid);
-  }
-  if (std::strcmp(type, "ec_param_enc") == 0) {
-    int enc = -1;
-    if (std::strcmp(value, "explicit") == 0)
-      enc = 0;
-    else if (std::strcmp(value, "named_curve") == 0)
-      enc = 1;
-    else
-      return kNotApplicable;
-    return EVP_PKEY_CTX_set_ec_param_enc(ctx, enc);
-  }
-  if (std::strcmp(type, "ecdh_kdf_md") == 0) {
-    const EVP_MD *md = EVP_get_digestbyname(value);
-    KRVN_RAISE_RETURN_IF(md == nullptr, ERR_LIB_EC, EC_R_INVALID_DIGEST, 0);
-    return EVP_PKEY_CTX_set_ecdh_kdf_md(ctx, md);
-  }
-  if (std::strcmp(type, "ecdh_cofactor_mode") == 0)
-    return EVP_PKEY_CTX_set_ecdh_cofactor_mode(ctx, static_cast<int>(std::strtol(value, nullptr, 10)));
+int str_paramgen_curve(EVP_PKEY_CTX *ctx, const char *value) {
+  const int nid = curve_nid(value);
+  KRVN_RAISE_RETURN_IF(nid == 0, ERR_LIB_EC, EC_R_INVALID_CURVE, 0);
+  return EVP_PKEY_CTX_set_ec_paramgen_curve_nid(ctx, nid);
+}
+
+int str_param_enc(EVP_PKEY_CTX *ctx, const char *value) {
+  if (std::strcmp(value, "explicit") == 0) return EVP_PKEY_CTX_set_ec_param_enc(ctx, 0);
+  if (std::strcmp(value, "named_curve") == 0) return EVP_PKEY_CTX_set_ec_param_enc(ctx, 1);
   return kNotApplicable;
+}
+
+int str_kdf_md(EVP_PKEY_CTX *ctx, const char *value) {
+  const EVP_MD *md = EVP_get_digestbyname(value);
+  KRVN_RAISE_RETURN_IF(md == nullptr, ERR_LIB_EC, EC_R_INVALID_DIGEST, 0);
+  return EVP_PKEY_CTX_set_ecdh_kdf_md(ctx, md);
+}
+
+int str_cofactor_mode(EVP_PKEY_CTX *ctx, const char *value) {
+  return EVP_PKEY_CTX_set_ecdh_cofactor_mode(ctx, static_cast<int>(std::strtol(value, nullptr, 10)));
+}
+
+constexpr krvn::pmeth::TextControl kTextControls[] = {
+    {"ec_paramgen_curve", str_paramgen_curve},
+    {"ec_param_enc", str_param_enc},
+    {"ecdh_kdf_md", str_kdf_md},
+    {"ecdh_cofactor_mode", str_cofactor_mode},
+};
+
+int pkey_ec_ctrl_str(EVP_PKEY_CTX *ctx, const char *type, const char *value) {
+  return krvn::pmeth::apply_text_control(kTextControls, ctx, type, value);
 }
 
 constexpr EVP_PKEY_METHOD make_ec_pkey_meth() {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "include/internal/asn1_method.h"
+#include "include/internal/curve25519.h"
 #include "include/internal/curve448.h"
 #include "include/internal/ecx.h"
 #include "include/internal/err.h"
@@ -31,6 +32,15 @@
 #include "include/korvane/params.h"
 #include "include/korvane/x509.h"
 
+extern "C" int krvn_ecx_assign(EVP_PKEY *pk, int id, ECX_KEY *key) {
+  if (key == nullptr) return 0;
+  if (EVP_PKEY_assign(pk, id, key) == 0) {
+    krvn_ecx_key_free(key);
+    return 0;
+  }
+  return 1;
+}
+
 namespace {
 
 constexpr int kNotApplicable = -2;
@@ -44,7 +54,6 @@ constexpr int kDigestMandatory = 2;
 constexpr int kItemSignAlgorsSet = 3;
 // An item-verify that set the context up for the caller to verify.
 constexpr int kItemVerifySetUp = 2;
-constexpr int kEd25519SigSize = 64;
 
 const ECX_KEY *key_of(const EVP_PKEY *pk) { return static_cast<const ECX_KEY *>(pk->pkey); }
 
@@ -55,17 +64,6 @@ size_t keylen_of(const EVP_PKEY *pk) { return ecx_keylen_of_type(ecx_type_of_nid
 // A length for the decoder, which takes an int: one no key has stays one
 // no key has, where a cast could wrap it into the key length.
 int decoder_len(uint64_t len) { return static_cast<int>(len > ECX_MAX_KEYLEN ? ECX_MAX_KEYLEN + 1 : len); }
-
-// A key the record made goes to the key object under the record's own
-// type; a refused assignment frees it.
-int assign_own(EVP_PKEY *pk, int id, ECX_KEY *key) {
-  if (key == nullptr) return 0;
-  if (EVP_PKEY_assign(pk, id, key) == 0) {
-    krvn_ecx_key_free(key);
-    return 0;
-  }
-  return 1;
-}
 
 int ecx_pub_cmp(const EVP_PKEY *a, const EVP_PKEY *b) {
   const ECX_KEY *ka = key_of(a), *kb = key_of(b);
@@ -103,7 +101,7 @@ int ecx_priv_decode_ex(EVP_PKEY *pk, const PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX
     krvn_ecx_key_free(key);
     KRVN_RAISE_RETURN(ERR_LIB_EC, EC_R_INVALID_ENCODING, 0);
   }
-  return assign_own(pk, id, key);
+  return krvn_ecx_assign(pk, id, key);
 }
 
 // Every line indented by the indent; any failed write fails the print.
@@ -133,7 +131,7 @@ int ecx_priv_print(BIO *bp, const EVP_PKEY *pk, int indent, ASN1_PCTX *) { retur
 // The X types report their key length as size, the Edwards types their
 // signature size.
 int ecx_size(const EVP_PKEY *pk) { return static_cast<int>(keylen_of(pk)); }
-int ecd_size25519(const EVP_PKEY *) { return kEd25519SigSize; }
+int ecd_size25519(const EVP_PKEY *) { return static_cast<int>(ED25519_SIGSIZE); }
 int ecd_size448(const EVP_PKEY *) { return static_cast<int>(ED448_SIGSIZE); }
 
 int ecx_bits(const EVP_PKEY *pk) {
@@ -160,7 +158,7 @@ int ecx_ctrl(EVP_PKEY *pk, int op, long arg1, void *arg2) {
   const int id = pk->ameth->pkey_id;
   switch (op) {
     case kCtrlSetEncodedPub:
-      return assign_own(pk, id,
+      return krvn_ecx_assign(pk, id,
                         krvn_ecx_key_op(nullptr, static_cast<const unsigned char *>(arg2),
                                         arg1 < 0 ? -1 : decoder_len(static_cast<uint64_t>(arg1)), id, KEY_OP_PUBLIC,
                                         nullptr, nullptr));
@@ -214,7 +212,7 @@ KRVN_LIB_CTX *raw_key_libctx(const EVP_PKEY *pk) {
 template <int Op>
 int ecx_set_raw_key(EVP_PKEY *pk, const unsigned char *buf, size_t len) {
   const int id = pk->ameth->pkey_id;
-  return assign_own(pk, id, krvn_ecx_key_op(nullptr, buf, decoder_len(len), id, Op, raw_key_libctx(pk), nullptr));
+  return krvn_ecx_assign(pk, id, krvn_ecx_key_op(nullptr, buf, decoder_len(len), id, Op, raw_key_libctx(pk), nullptr));
 }
 
 // A null buffer asks for the length alone, which the type decides.
@@ -270,7 +268,7 @@ int ecx_import_from(const KRVN_PARAM params[], void *vpctx) {
     krvn_ecx_key_free(key);
     return 0;
   }
-  return assign_own(pk, Id, key);
+  return krvn_ecx_assign(pk, Id, key);
 }
 
 // Assigning no key reports failure, so copying an empty key object does.

@@ -20,17 +20,10 @@ namespace {
 
 constexpr int kNotApplicable = -2;
 constexpr int kCtrlPeerKey = 2;
-constexpr size_t kEd25519SigSize = 64;
 
 int pkey_ecx_keygen(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey) {
   const int id = ctx->pmeth->pkey_id;
-  ECX_KEY *key = krvn_ecx_key_op(nullptr, nullptr, 0, id, KEY_OP_KEYGEN, nullptr, nullptr);
-  if (key == nullptr) return 0;
-  if (EVP_PKEY_assign(pkey, id, key) == 0) {
-    krvn_ecx_key_free(key);
-    return 0;
-  }
-  return 1;
+  return krvn_ecx_assign(pkey, id, krvn_ecx_key_op(nullptr, nullptr, 0, id, KEY_OP_KEYGEN, nullptr, nullptr));
 }
 
 // The context's own private key and the peer's public key, both of the
@@ -137,7 +130,7 @@ int ecd_digestverify(EVP_MD_CTX *mctx, const unsigned char *sig, size_t siglen, 
 
 int pkey_ecd_digestsign25519(EVP_MD_CTX *mctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs,
                              size_t tbslen) {
-  return ecd_digestsign<ECX_NID_ED25519, kEd25519SigSize, ed25519_sign>(mctx, sig, siglen, tbs, tbslen);
+  return ecd_digestsign<ECX_NID_ED25519, ED25519_SIGSIZE, ed25519_sign>(mctx, sig, siglen, tbs, tbslen);
 }
 
 int pkey_ecd_digestsign448(EVP_MD_CTX *mctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs,
@@ -147,7 +140,7 @@ int pkey_ecd_digestsign448(EVP_MD_CTX *mctx, unsigned char *sig, size_t *siglen,
 
 int pkey_ecd_digestverify25519(EVP_MD_CTX *mctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs,
                                size_t tbslen) {
-  return ecd_digestverify<ECX_NID_ED25519, kEd25519SigSize, ed25519_verify>(mctx, sig, siglen, tbs, tbslen);
+  return ecd_digestverify<ECX_NID_ED25519, ED25519_SIGSIZE, ed25519_verify>(mctx, sig, siglen, tbs, tbslen);
 }
 
 int pkey_ecd_digestverify448(EVP_MD_CTX *mctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs,

@@ -298,6 +298,8 @@ extern "C" {
 int krvn_x25519(uint8_t out[32], const uint8_t private_key[32], const uint8_t peer_public_value[32]);
 void krvn_x25519_public_from_private(uint8_t out[32], const uint8_t private_key[32]);
 
+inline constexpr size_t ED25519_SIGSIZE = 64;
+
 int krvn_ed25519_public_key_check(const uint8_t *pub, size_t pub_len);
 // 1, or 0 when SHA-512 cannot be fetched or run.
 int krvn_ed25519_public_from_private(KRVN_LIB_CTX *libctx, uint8_t out_public_key[32],

@@ -80,6 +80,9 @@ void krvn_ecx_key_set0_libctx(ECX_KEY *key, KRVN_LIB_CTX *libctx);
 uint8_t *krvn_ecx_key_allocate_privkey(ECX_KEY *key);
 int krvn_ecx_key_up_ref(ECX_KEY *key);
 void krvn_ecx_key_free(ECX_KEY *key);
+// A key made for a key object goes to it under type id; a refused
+// assignment (or no key) frees it and answers 0.
+int krvn_ecx_assign(EVP_PKEY *pk, int id, ECX_KEY *key);
 ECX_KEY *krvn_ecx_key_dup(const ECX_KEY *key, int selection);
 int krvn_ecx_public_from_private(ECX_KEY *key);
 // A public key given beside a private one must be the private key's own;

@@ -1,7 +1,9 @@
 // What the built-in key-operation records of the algorithm modules share:
 // a context's generation progress handed on to a big-number callback, the
-// two-entry generation scratch every record gives its context, and text
-// controls as a table of names with the decimal reading of their values.
+// two-entry generation scratch every record gives its context, text
+// controls as a table of names with the decimal reading of their values,
+// the digest lists of the digest controls and the derivations' extra
+// keying material.
 #ifndef QUORIX_INTERNAL_PMETH_COMMON_H
 #define QUORIX_INTERNAL_PMETH_COMMON_H
 
@@ -13,6 +15,8 @@
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/owned.h"
 #include "include/korvane/bn.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/evp.h"
 
 namespace krvn::pmeth {
 
@@ -56,6 +60,26 @@ int apply_text_control(const TextControl (&table)[N], EVP_PKEY_CTX *ctx, const c
   for (const TextControl &c : table)
     if (std::strcmp(name, c.name) == 0) return c.apply(ctx, value);
   return -2;
+}
+
+// A digest of one of the listed types; no digest is none of them.
+template <size_t N>
+bool digest_in(const EVP_MD *md, const int (&types)[N]) {
+  if (md == nullptr) return false;
+  const int type = EVP_MD_get_type(md);
+  for (const int t : types)
+    if (t == type) return true;
+  return false;
+}
+
+// The extra keying material of a derivation becomes the context's; a
+// negative length would have the derivation read far past it.
+inline int take_ukm(unsigned char *&ukm, size_t &ukmlen, int p1, void *p2) {
+  if (p1 < 0) return 0;
+  KRVN_free(ukm);
+  ukm = static_cast<unsigned char *>(p2);
+  ukmlen = p2 != nullptr ? static_cast<size_t>(p1) : 0;
+  return 1;
 }
 
 }  // namespace krvn::pmeth
