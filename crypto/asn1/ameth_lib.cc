@@ -21,36 +21,31 @@ KRVN_DEFINE_STACK_OF(EVP_PKEY_ASN1_METHOD)
 
 namespace {
 
-constexpr EVP_PKEY_ASN1_METHOD row(int id, int base, uint32_t flags, const char *pem, const char *info) {
+// An alias names a base type and nothing else.
+constexpr EVP_PKEY_ASN1_METHOD alias(int id, int base) {
   EVP_PKEY_ASN1_METHOD m{};
   m.pkey_id = id;
   m.pkey_base_id = base;
-  m.pkey_flags = flags;
-  m.pem_str = const_cast<char *>(pem);
-  m.info = const_cast<char *>(info);
+  m.pkey_flags = ASN1_PKEY_ALIAS;
   return m;
 }
-
-constexpr EVP_PKEY_ASN1_METHOD alias(int id, int base) { return row(id, base, ASN1_PKEY_ALIAS, nullptr, nullptr); }
 
 // The records are their key families' own; the registry adds the aliases
 // that lead to them.
 const EVP_PKEY_ASN1_METHOD kRsaAlias = alias(19, 6);
-constexpr const EVP_PKEY_ASN1_METHOD &kDh = krvn_dh_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kDsaOld = alias(67, 116);
 // The two signature-algorithm identifiers that name DSA keys lead to the
 // DSA record itself: no record 66 exists to lead anywhere.
 const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 116);
 const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 116);
-constexpr const EVP_PKEY_ASN1_METHOD &kDsa = krvn_dsa_asn1_meth;
-const EVP_PKEY_ASN1_METHOD &kEc = krvn_eckey_asn1_meth;
-constexpr const EVP_PKEY_ASN1_METHOD &kDhx = krvn_dhx_asn1_meth;
 const EVP_PKEY_ASN1_METHOD kSm2 = alias(1172, 408);
 
 // Sorted by key id.
 const EVP_PKEY_ASN1_METHOD *const kStandard[] = {
-    &krvn_rsa_asn1_meth,     &kRsaAlias, &kDh,  &kDsaOld, &kDsaSha1Old, &kDsaSha1, &kDsa, &kEc, &krvn_rsa_pss_asn1_meth,
-    &kDhx, &krvn_ecx25519_asn1_meth, &krvn_ecx448_asn1_meth, &krvn_ed25519_asn1_meth, &krvn_ed448_asn1_meth, &kSm2};
+    &krvn_rsa_asn1_meth,       &kRsaAlias,      &krvn_dh_asn1_meth,      &kDsaOld,
+    &kDsaSha1Old,              &kDsaSha1,       &krvn_dsa_asn1_meth,     &krvn_eckey_asn1_meth,
+    &krvn_rsa_pss_asn1_meth,   &krvn_dhx_asn1_meth, &krvn_ecx25519_asn1_meth, &krvn_ecx448_asn1_meth,
+    &krvn_ed25519_asn1_meth,   &krvn_ed448_asn1_meth, &kSm2};
 constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
 
 // An added alias may point back at itself through other aliases; a walk

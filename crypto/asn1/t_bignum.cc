@@ -22,8 +22,13 @@ constexpr int kWordBytes = 4;
 extern "C" {
 
 int krvn_asn1_hex_lines(BIO *bp, const unsigned char *buf, size_t buflen, int indent, int max_indent) {
+  return krvn_asn1_hex_lines_of(bp, buf, buflen, indent, max_indent, kBytesPerLine);
+}
+
+int krvn_asn1_hex_lines_of(BIO *bp, const unsigned char *buf, size_t buflen, int indent, int max_indent,
+                           size_t per_line) {
   for (size_t i = 0; i < buflen; i++) {
-    if (i % kBytesPerLine == 0) {
+    if (i % per_line == 0) {
       if (i > 0 && BIO_puts(bp, "\n") <= 0) return 0;
       if (BIO_indent(bp, indent, max_indent) == 0) return 0;
     }

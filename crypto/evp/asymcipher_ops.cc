@@ -76,7 +76,7 @@ int evp_pkey_asym_cipher_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM
     ERR_pop_to_mark();
     return legacy_init(ctx, operation);
   }
-  const char *name = ev::has_usable_key(ctx, kInit) ? ev::operation_name(ctx, KRVN_OP_ASYM_CIPHER, kInit) : nullptr;
+  const char *name = ev::usable_operation_name(ctx, KRVN_OP_ASYM_CIPHER, kInit);
   if (name == nullptr) {
     ERR_clear_last_mark();
     return ev::abandon_operation(ctx, 0);

@@ -158,8 +158,7 @@ int do_sigver_init(EVP_MD_CTX *ctx, EVP_PKEY_CTX **out, const EVP_MD *type, cons
     }
   } else {
     evp_pkey_ctx_free_old_ops(pctx);
-    const char *name =
-        krvn::evp::has_usable_key(pctx, kInit) ? krvn::evp::operation_name(pctx, KRVN_OP_SIGNATURE, kInit) : nullptr;
+    const char *name = krvn::evp::usable_operation_name(pctx, KRVN_OP_SIGNATURE, kInit);
     if (name == nullptr) {
       ERR_clear_last_mark();
       return fail(pctx);

@@ -110,7 +110,7 @@ int EVP_PKEY_derive_init_ex(EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]) {
     ERR_raise(ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR);
     return ev::abandon_operation(ctx, 0);
   }
-  const char *name = ev::has_usable_key(ctx, kInit) ? ev::operation_name(ctx, KRVN_OP_KEYEXCH, kInit) : nullptr;
+  const char *name = ev::usable_operation_name(ctx, KRVN_OP_KEYEXCH, kInit);
   if (name == nullptr) {
     ERR_clear_last_mark();
     return ev::abandon_operation(ctx, 0);

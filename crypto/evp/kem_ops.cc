@@ -30,7 +30,7 @@ int evp_kem_init(EVP_PKEY_CTX *ctx, int operation, const KRVN_PARAM params[], EV
   }
   KRVN_RAISE_RETURN_IF(authkey != nullptr && EVP_PKEY_get_id(authkey) != EVP_PKEY_get_id(ctx->pkey), ERR_LIB_EVP,
                        EVP_R_DIFFERENT_KEY_TYPES, 0);
-  const char *name = ev::has_usable_key(ctx, __func__) ? ev::operation_name(ctx, KRVN_OP_KEM, __func__) : nullptr;
+  const char *name = ev::usable_operation_name(ctx, KRVN_OP_KEM, __func__);
   if (name == nullptr) return ev::abandon_operation(ctx, 0);
 
   // The attempts' errors stay: with no legacy form to fall back on, they

@@ -29,14 +29,10 @@ void *export_beside(EVP_PKEY_CTX *ctx, EVP_PKEY *pk, const TempKeymgmt &tmp) {
   return evp_pkey_export_to_provider(pk, ctx->libctx, &target, ctx->propquery);
 }
 
-bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func) {
-  KRVN_RAISE_FOR_RETURN_IF(ctx->pkey == nullptr, func, ERR_LIB_EVP, EVP_R_NO_KEY_SET, false);
+const char *usable_operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func) {
+  KRVN_RAISE_FOR_RETURN_IF(ctx->pkey == nullptr, func, ERR_LIB_EVP, EVP_R_NO_KEY_SET, nullptr);
   KRVN_RAISE_FOR_RETURN_IF(ctx->pkey->keymgmt != nullptr && ctx->pkey->keymgmt != ctx->keymgmt, func, ERR_LIB_EVP,
-                           ERR_R_INTERNAL_ERROR, false);
-  return true;
-}
-
-const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func) {
+                           ERR_R_INTERNAL_ERROR, nullptr);
   const char *name = evp_keymgmt_util_query_operation_name(ctx->keymgmt, operation_id);
   KRVN_RAISE_FOR_RETURN_IF(name == nullptr, func, ERR_LIB_EVP, EVP_R_INITIALIZATION_ERROR, nullptr);
   return name;

@@ -96,7 +96,9 @@ inline EVP_SIGNATURE *running_signature(const EVP_PKEY_CTX *ctx, int32_t operati
   return static_cast<EVP_SIGNATURE *>(ctx->op.method);
 }
 
-// The context's operation is released and cleared after a failed init.
+// The context's operation is released and cleared after a failed init,
+// whatever step refused it, so a run call afterwards is told the context
+// was never initialised rather than running half an operation.
 void abandon_operation(EVP_PKEY_CTX *ctx);
 // The same as the last step of an init, which then answers ret.
 inline int abandon_operation(EVP_PKEY_CTX *ctx, int ret) {
@@ -112,12 +114,12 @@ int not_supported();
 // operation it serves; the checks below record theirs there too.
 int not_supported(const char *func);
 
-// The key checks before the attempts, each raising its own reason: the
-// context has a key, and that key (when it is a provider's) belongs to
-// the context's key manager. The name is what the key manager calls the
-// operation; null (with "initialization error") when it has none.
-bool has_usable_key(const EVP_PKEY_CTX *ctx, const char *func);
-const char *operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
+// The name the attempts look for: what the key manager calls the
+// operation, after the key checks. Null when the context has no key ("no
+// key set"), when its key belongs to another key manager ("internal
+// error") or when the key manager names no such operation
+// ("initialization error").
+const char *usable_operation_name(EVP_PKEY_CTX *ctx, int operation_id, const char *func);
 
 // True when the state exists; raises "initialization error" otherwise.
 bool report_no_state(bool have_state, const char *func);

@@ -38,7 +38,7 @@ int legacy_check(EVP_PKEY_CTX *ctx, const LegacyChecks *legacy) {
     if (pkey->ameth != nullptr && pkey->ameth->*legacy->ameth != nullptr)
       return krvn_call(pkey->ameth->*legacy->ameth, static_cast<const EVP_PKEY *>(pkey));
   }
-  return krvn::evp::not_supported();
+  return krvn::evp::not_supported(__func__);
 }
 
 int check(EVP_PKEY_CTX *ctx, int selection, int checktype, const LegacyChecks *legacy) {

@@ -45,10 +45,7 @@ int gen_init(EVP_PKEY_CTX *ctx, int operation) {
   } else {
     ret = legacy_gen_init(ctx, operation);
   }
-  if (ret <= 0) {
-    evp_pkey_ctx_free_old_ops(ctx);
-    ctx->operation = EVP_PKEY_OP_UNDEFINED;
-  }
+  if (ret <= 0) krvn::evp::abandon_operation(ctx);
   return ret;
 }
 

@@ -20,14 +20,6 @@ namespace ev = krvn::evp;
 // the caller came through.
 constexpr char kInit[] = "evp_pkey_signature_init";
 
-// A failed init leaves no operation behind, whatever step refused it, so
-// a run call afterwards is told the context was never initialised rather
-// than running half an operation.
-int failed(EVP_PKEY_CTX *ctx, int ret) {
-  ev::abandon_operation(ctx);
-  return ret;
-}
-
 // A method that lists the key types it signs with must list one the
 // context answers to; one without a list must answer to the key
 // manager's name or to the name the key manager gives signing.
@@ -64,8 +56,8 @@ enum class Found { provider, legacy, refused };
 Found find_method(EVP_PKEY_CTX *ctx, ev::TempKeymgmt &tmp, EVP_SIGNATURE **method, void **provkey) {
   ERR_set_mark();
   if (ctx->keymgmt == nullptr) return Found::legacy;
-  const char *name = nullptr;
-  if (!ev::has_usable_key(ctx, kInit) || (name = ev::operation_name(ctx, KRVN_OP_SIGNATURE, kInit)) == nullptr) {
+  const char *name = ev::usable_operation_name(ctx, KRVN_OP_SIGNATURE, kInit);
+  if (name == nullptr) {
     ERR_clear_last_mark();
     return Found::refused;
   }
@@ -144,22 +136,22 @@ int evp_pkey_signature_init(EVP_PKEY_CTX *ctx, EVP_SIGNATURE *signature, int ope
   void *provkey = nullptr;
   if (signature != nullptr) {
     const int taken = take_given_method(ctx, signature, tmp, &provkey);
-    if (taken <= 0) return failed(ctx, taken);
+    if (taken <= 0) return ev::abandon_operation(ctx, taken);
     method = signature;
   } else {
     switch (find_method(ctx, tmp, &method, &provkey)) {
-      case Found::refused: return failed(ctx, 0);
+      case Found::refused: return ev::abandon_operation(ctx, 0);
       case Found::legacy: {
         ERR_pop_to_mark();
         tmp.reset();
         const int ret = start_legacy(ctx, operation);
-        return ret > 0 ? ret : failed(ctx, ret);
+        return ret > 0 ? ret : ev::abandon_operation(ctx, ret);
       }
       case Found::provider: break;
     }
   }
   const int ret = start_provider(ctx, method, provkey, operation, params);
-  return ret > 0 ? ret : failed(ctx, ret);
+  return ret > 0 ? ret : ev::abandon_operation(ctx, ret);
 }
 
 int EVP_PKEY_sign_init(EVP_PKEY_CTX *ctx) { return evp_pkey_signature_init(ctx, nullptr, EVP_PKEY_OP_SIGN, nullptr); }

@@ -145,7 +145,9 @@ size_t rsa_pkey_dirty_count(const EVP_PKEY *pkey) {
   return rsa != nullptr ? static_cast<size_t>(static_cast<uint32_t>(rsa->dirty_cnt)) : 0;
 }
 
-int rsa_int_export_to(const EVP_PKEY *from, void *to_keydata, void *importer) {
+// The key manager's type follows from the key, not from the record, so
+// both records export alike.
+int rsa_pkey_export_to(const EVP_PKEY *from, void *to_keydata, void *importer, KRVN_LIB_CTX *, const char *) {
   OwnedBld bld(KRVN_PARAM_BLD_new());
   int selection = 0;
   if (!bld || krvn_rsa_export_params(rsa_of(from), bld.get(), &selection) == 0) return 0;
@@ -163,15 +165,6 @@ int rsa_int_import_from(const KRVN_PARAM params[], void *vpctx, int rsa_type) {
   if (EVP_PKEY_assign(EVP_PKEY_CTX_get0_pkey(pctx), id, rsa.get()) == 0) return 0;
   rsa.release();
   return 1;
-}
-
-// The key manager's type follows from the key, not from the record.
-int rsa_pkey_export_to(const EVP_PKEY *from, void *to_keydata, void *importer, KRVN_LIB_CTX *, const char *) {
-  return rsa_int_export_to(from, to_keydata, importer);
-}
-
-int rsa_pss_pkey_export_to(const EVP_PKEY *from, void *to_keydata, void *importer, KRVN_LIB_CTX *, const char *) {
-  return rsa_int_export_to(from, to_keydata, importer);
 }
 
 int rsa_pkey_import_from(const KRVN_PARAM params[], void *vpctx) {
@@ -260,7 +253,7 @@ constinit const EVP_PKEY_ASN1_METHOD krvn_rsa_asn1_meth = record({kNidRsaEncrypt
                                                         rsa_pkey_export_to, rsa_pkey_import_from});
 
 constinit const EVP_PKEY_ASN1_METHOD krvn_rsa_pss_asn1_meth =
-    record({kNidRsassaPss, "RSA-PSS", "Korvane RSA-PSS method", nullptr, nullptr, rsa_pss_pkey_export_to,
+    record({kNidRsassaPss, "RSA-PSS", "Korvane RSA-PSS method", nullptr, nullptr, rsa_pkey_export_to,
             rsa_pss_pkey_import_from});
 
 }  // extern "C"

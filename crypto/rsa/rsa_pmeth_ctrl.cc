@@ -243,25 +243,26 @@ int str_oaep_label(EVP_PKEY_CTX *ctx, const char *value) {
   return ret;
 }
 
-struct TextControl {
-  const char *name;
-  bool pss_only;
-  int (*apply)(EVP_PKEY_CTX *ctx, const char *value);
-};
+// The key-generation restrictions of PSS keys are no other key's: on an
+// RSA context they are controls the record does not take.
+template <int (*Apply)(EVP_PKEY_CTX *, const char *)>
+int pss_only(EVP_PKEY_CTX *ctx, const char *value) {
+  return is_pss(ctx) ? Apply(ctx, value) : kNotSupported;
+}
 
 // Tried in this order.
-constexpr TextControl kTextControls[] = {
-    {"rsa_padding_mode", false, str_padding},
-    {"rsa_pss_saltlen", false, str_saltlen},
-    {"rsa_keygen_bits", false, str_bits},
-    {"rsa_keygen_pubexp", false, str_pubexp},
-    {"rsa_keygen_primes", false, str_primes},
-    {"rsa_mgf1_md", false, str_mgf1_md},
-    {"rsa_pss_keygen_mgf1_md", true, str_keygen_mgf1_md},
-    {"rsa_pss_keygen_md", true, str_keygen_md},
-    {"rsa_pss_keygen_saltlen", true, str_keygen_saltlen},
-    {"rsa_oaep_md", false, str_oaep_md},
-    {"rsa_oaep_label", false, str_oaep_label},
+constexpr krvn::pmeth::TextControl kTextControls[] = {
+    {"rsa_padding_mode", str_padding},
+    {"rsa_pss_saltlen", str_saltlen},
+    {"rsa_keygen_bits", str_bits},
+    {"rsa_keygen_pubexp", str_pubexp},
+    {"rsa_keygen_primes", str_primes},
+    {"rsa_mgf1_md", str_mgf1_md},
+    {"rsa_pss_keygen_mgf1_md", pss_only<str_keygen_mgf1_md>},
+    {"rsa_pss_keygen_md", pss_only<str_keygen_md>},
+    {"rsa_pss_keygen_saltlen", pss_only<str_keygen_saltlen>},
+    {"rsa_oaep_md", str_oaep_md},
+    {"rsa_oaep_label", str_oaep_label},
 };
 
 }  // namespace
@@ -327,12 +328,7 @@ int pkey_rsa_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
 
 int pkey_rsa_ctrl_str(EVP_PKEY_CTX *ctx, const char *type, const char *value) {
   KRVN_RAISE_RETURN_IF(value == nullptr, ERR_LIB_RSA, RSA_R_VALUE_MISSING, 0);
-  for (const TextControl &c : kTextControls) {
-    if (std::strcmp(type, c.name) != 0) continue;
-    if (c.pss_only && !is_pss(ctx)) break;
-    return c.apply(ctx, value);
-  }
-  return kNotSupported;
+  return krvn::pmeth::apply_text_control(kTextControls, ctx, type, value);
 }
 
 }  // extern "C"

@@ -12,8 +12,11 @@
 
 extern "C" {
 
-// 1, or 0 when a write fails; no bytes write a lone newline.
+// 1, or 0 when a write fails; no bytes write a lone newline. Lines hold
+// 15 bytes, or per_line.
 int krvn_asn1_hex_lines(BIO *bp, const unsigned char *buf, size_t buflen, int indent, int max_indent);
+int krvn_asn1_hex_lines_of(BIO *bp, const unsigned char *buf, size_t buflen, int indent, int max_indent,
+                           size_t per_line);
 }
 
 #endif
