@@ -15,6 +15,7 @@
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
 #include "providers/implementations/kdfs/kdfs.h"
+#include "providers/implementations/keymgmt/keymgmts.h"
 #include "providers/implementations/rands/rands.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-constexpr KRVN_ALGORITHM kKeymgmt[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kKeyexch[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kSignature[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kAsymCipher[] = {{nullptr, nullptr, nullptr, nullptr}};
@@ -60,7 +60,7 @@ const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
     case KRVN_OP_MAC: return krvn_default_mac_algs;
     case KRVN_OP_KDF: return krvn_default_kdf_algs;
     case KRVN_OP_RAND: return kRands;
-    case KRVN_OP_KEYMGMT: return kKeymgmt;
+    case KRVN_OP_KEYMGMT: return krvn_default_keymgmt_algs;
     case KRVN_OP_KEYEXCH: return kKeyexch;
     case KRVN_OP_SIGNATURE: return kSignature;
     case KRVN_OP_ASYM_CIPHER: return kAsymCipher;
