@@ -1,0 +1,164 @@
+// What the RSA key-manager tests share: the two dispatch tables and a call
+// of one of their entries, a provider context over the default library
+// context, parameter arrays from a builder, and the fixture keys as
+// parameter arrays and as key objects of either type.
+#ifndef QUORIX_TESTS_PROVIDERS_KEYMGMT_RSA_RSA_KMGMT_SUPPORT_H
+#define QUORIX_TESTS_PROVIDERS_KEYMGMT_RSA_RSA_KMGMT_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "include/internal/rsa.h"
+#include "include/korvane/bn.h"
+#include "include/korvane/core.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/params.h"
+#include "include/korvane/rsa.h"
+#include "include/korvane/x509.h"
+#include "include/internal/rsa_backend.h"
+#include "providers/common/provider_ctx.h"
+#include "providers/implementations/keymgmt/keymgmts.h"
+#include "tests/rsa/rsa_support.h"
+#include "tests/support/kat_file.h"
+
+namespace rsakm {
+
+using rsatest::Rsa;
+
+inline const KRVN_DISPATCH *entry(const KRVN_DISPATCH *table, int id) {
+  for (; table->function_id != 0; ++table)
+    if (table->function_id == id) return table;
+  return nullptr;
+}
+
+// The entry's function in its own type; a missing entry fails the test.
+template <class F>
+F *fn(const KRVN_DISPATCH *table, int id) {
+  const KRVN_DISPATCH *e = entry(table, id);
+  EXPECT_NE(e, nullptr) << "no entry " << id;
+  return e != nullptr ? reinterpret_cast<F *>(e->function) : nullptr;
+}
+
+// A provider context over the default library context, as the provider's
+// own would be.
+struct ProvCtx {
+  ProvCtx() : ctx(krvn_prov_ctx_new()) { krvn_prov_ctx_set0_libctx(ctx, nullptr); }
+  ~ProvCtx() { krvn_prov_ctx_free(ctx); }
+  PROV_CTX *ctx;
+};
+
+// A parameter array made through the builder, freed with this record.
+class Params {
+ public:
+  Params() : bld_(KRVN_PARAM_BLD_new()) {}
+  ~Params() {
+    KRVN_PARAM_free(params_);
+    KRVN_PARAM_BLD_free(bld_);
+    for (BIGNUM *v : numbers_) BN_free(v);
+  }
+  Params(const Params &) = delete;
+  Params &operator=(const Params &) = delete;
+
+  Params &bn(const char *key, const std::string &hex) {
+    numbers_.push_back(rsatest::bn(hex));
+    EXPECT_EQ(KRVN_PARAM_BLD_push_BN(bld_, key, numbers_.back()), 1);
+    return *this;
+  }
+  // The builder keeps the key's address, so a made-up key lives here.
+  Params &bn(const std::string &key, const std::string &hex) { return bn(names_.emplace_back(key).c_str(), hex); }
+  Params &size(const char *key, size_t v) {
+    EXPECT_EQ(KRVN_PARAM_BLD_push_size_t(bld_, key, v), 1);
+    return *this;
+  }
+  Params &num(const char *key, int v) {
+    EXPECT_EQ(KRVN_PARAM_BLD_push_int(bld_, key, v), 1);
+    return *this;
+  }
+  Params &str(const char *key, const char *v) {
+    EXPECT_EQ(KRVN_PARAM_BLD_push_utf8_string(bld_, key, v, 0), 1);
+    return *this;
+  }
+  KRVN_PARAM *get() {
+    if (params_ == nullptr) params_ = KRVN_PARAM_BLD_to_param(bld_);
+    return params_;
+  }
+
+ private:
+  KRVN_PARAM_BLD *bld_;
+  KRVN_PARAM *params_ = nullptr;
+  std::vector<BIGNUM *> numbers_;
+  std::deque<std::string> names_;
+};
+
+// n and e, and with `with_private` d, the primes, CRT exponents and
+// coefficients of one fixture key, under the names a key manager reads.
+inline void add_key(Params &p, const qtest::KatCase &k, bool with_private) {
+  p.bn("n", k["N"]).bn("e", k["E"]);
+  if (!with_private) return;
+  p.bn("d", k["D"]).bn("rsa-factor1", k["P"]).bn("rsa-factor2", k["Q"]);
+  for (int i = 3; k.has("R" + std::to_string(i)); ++i)
+    p.bn("rsa-factor" + std::to_string(i), k["R" + std::to_string(i)]);
+  p.bn("rsa-exponent1", k["DP"]).bn("rsa-exponent2", k["DQ"]);
+  for (int i = 3; k.has("D" + std::to_string(i)); ++i)
+    p.bn("rsa-exponent" + std::to_string(i), k["D" + std::to_string(i)]);
+  p.bn("rsa-coefficient1", k["QInv"]);
+  for (int i = 3; k.has("T" + std::to_string(i)); ++i)
+    p.bn("rsa-coefficient" + std::to_string(i - 1), k["T" + std::to_string(i)]);
+}
+
+// A fixture key as an object stamped RSA (0) or RSA-PSS (0x1000).
+inline Rsa typed_key(const std::string &name, int type) {
+  Rsa r = rsatest::key_from(rsatest::fixture(name));
+  RSA_clear_flags(r.get(), RSA_FLAG_TYPE_MASK);
+  RSA_set_flags(r.get(), type);
+  return r;
+}
+
+struct PkeyFree {
+  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+struct PkeyCtxFree {
+  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
+};
+using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+
+inline const std::vector<qtest::KatCase> &certtool_pss_keys() {
+  static const std::vector<qtest::KatCase> keys =
+      qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/rsa_kmgmt/certtool_pss.txt");
+  return keys;
+}
+
+inline const std::vector<qtest::KatCase> &certtool_rsa_keys() {
+  static const std::vector<qtest::KatCase> keys =
+      qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/rsa_enc/certtool_keys.txt");
+  return keys;
+}
+
+// The key of a PKCS #8 private-key info, typed by its algorithm.
+inline Rsa key_from_pkcs8(const std::string &hex) {
+  const std::vector<unsigned char> der = qtest::unhex(hex);
+  const unsigned char *in = der.data();
+  PKCS8_PRIV_KEY_INFO *p8 = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &in, static_cast<long>(der.size()));
+  EXPECT_NE(p8, nullptr);
+  if (p8 == nullptr) return nullptr;
+  Rsa r(krvn_rsa_key_from_pkcs8(p8, nullptr, nullptr));
+  PKCS8_PRIV_KEY_INFO_free(p8);
+  return r;
+}
+
+// A PKCS #1 RSAPrivateKey, typed RSA.
+inline Rsa key_from_pkcs1(const std::string &hex) {
+  const std::vector<unsigned char> der = qtest::unhex(hex);
+  const unsigned char *in = der.data();
+  return Rsa(d2i_RSAPrivateKey(nullptr, &in, static_cast<long>(der.size())));
+}
+
+}  // namespace rsakm
+
+#endif
