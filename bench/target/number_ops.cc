@@ -1,14 +1,18 @@
 // The big-number operations: RSA signatures (PKCS #1 v1.5 over SHA-256,
 // the private side by the CRT) and their verification with e = 65537, an
 // ffdhe2048 agreement and the constant-time power under them, and the
-// constant-time inverses of key generation.
+// constant-time inverses of key generation; and RSA-2048 key generation
+// through the key API, on a fixed random stream so that every repeat makes
+// the same key.
 #include <initializer_list>
 
 #include "bench/target/fixed_keys.h"
 #include "bench/target/target_bench.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/dh.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/rsa.h"
+#include "tests/support/fixed_rand.h"
 
 namespace tbench {
 namespace {
@@ -138,6 +142,26 @@ uint32_t mod_inverse_consttime(unsigned long repeats, bool &ok) {
   return result;
 }
 
+// The primes depend on the random stream; restarting it gives every
+// repeat the same search, so the count is one generation's.
+uint32_t rsa2048_keygen(unsigned long repeats, bool &ok) {
+  ok = qtest::fixed_rand::install() == 1;
+  const uint32_t result = !ok ? 0 : fold(repeats, [&] {
+    qtest::fixed_rand::reseed(qtest::fixed_rand::kStartState);
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+    EVP_PKEY *pkey = nullptr;
+    if (ctx == nullptr || EVP_PKEY_keygen_init(ctx) != 1 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx, 2048) != 1 ||
+        EVP_PKEY_generate(ctx, &pkey) != 1)
+      ok = false;
+    const uint32_t bits = static_cast<uint32_t>(EVP_PKEY_get_bits(pkey));
+    EVP_PKEY_free(pkey);
+    EVP_PKEY_CTX_free(ctx);
+    return bits;
+  });
+  qtest::fixed_rand::uninstall();
+  return result;
+}
+
 const Operation kOperations[] = {
     {"rsa2048-sign", rsa_sign<kRsa2048>},
     {"rsa2048-verify", rsa2048_verify},
@@ -146,6 +170,7 @@ const Operation kOperations[] = {
     {"mod-exp-consttime-2048", mod_exp_consttime_2048},
     {"mod-inverse-consttime-1024", mod_inverse_consttime<false>},
     {"mod-inverse-consttime-2048-even", mod_inverse_consttime<true>},
+    {"rsa2048-keygen", rsa2048_keygen},
 };
 
 }  // namespace

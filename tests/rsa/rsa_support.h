@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
+#include "include/korvane/params.h"
 #include "include/korvane/rsa.h"
 #include "tests/support/bn_hex.h"
 #include "tests/support/kat_file.h"
@@ -66,6 +68,51 @@ inline const qtest::KatCase &fixture(const std::string &name) {
     if (k["Name"] == name) return k;
   throw qtest::KatError("no fixture key " + name);
 }
+
+// A parameter array made through the builder, freed with this record.
+class Params {
+ public:
+  Params() : bld_(KRVN_PARAM_BLD_new()) {}
+  ~Params() {
+    KRVN_PARAM_free(params_);
+    KRVN_PARAM_BLD_free(bld_);
+    for (BIGNUM *v : numbers_) BN_free(v);
+  }
+  Params(const Params &) = delete;
+  Params &operator=(const Params &) = delete;
+
+  // The builder reads the number when the array is made.
+  Params &bn(const char *key, const std::string &hex) {
+    numbers_.push_back(rsatest::bn(hex));
+    EXPECT_EQ(KRVN_PARAM_BLD_push_BN(bld_, key, numbers_.back()), 1);
+    return *this;
+  }
+  // The builder keeps the key's address, so a made-up key lives here.
+  Params &bn(const std::string &key, const std::string &hex) { return bn(names_.emplace_back(key).c_str(), hex); }
+  Params &num(const char *key, int v) {
+    EXPECT_EQ(KRVN_PARAM_BLD_push_int(bld_, key, v), 1);
+    return *this;
+  }
+  Params &size(const char *key, size_t v) {
+    EXPECT_EQ(KRVN_PARAM_BLD_push_size_t(bld_, key, v), 1);
+    return *this;
+  }
+  Params &str(const char *key, const char *v) {
+    EXPECT_EQ(KRVN_PARAM_BLD_push_utf8_string(bld_, key, v, 0), 1);
+    return *this;
+  }
+  KRVN_PARAM_BLD *builder() { return bld_; }
+  KRVN_PARAM *get() {
+    if (params_ == nullptr) params_ = KRVN_PARAM_BLD_to_param(bld_);
+    return params_;
+  }
+
+ private:
+  KRVN_PARAM_BLD *bld_;
+  KRVN_PARAM *params_ = nullptr;
+  std::vector<BIGNUM *> numbers_;
+  std::deque<std::string> names_;
+};
 
 // The modulus-sized big-endian form of a hexadecimal value.
 inline Bytes block(const std::string &hex, size_t len) {

@@ -22,45 +22,11 @@
 namespace {
 
 using rsatest::Bytes;
+using rsatest::Params;
 using rsatest::Rsa;
 
 constexpr int kNidSha1 = 64;
 constexpr int kNidSha256 = 672;
-
-// A parameter array made through the builder, freed with the list.
-class Params {
- public:
-  Params() : bld_(KRVN_PARAM_BLD_new()) {}
-  ~Params() {
-    KRVN_PARAM_free(params_);
-    KRVN_PARAM_BLD_free(bld_);
-    for (BIGNUM *v : numbers_) BN_free(v);
-  }
-  // The builder reads the number when the array is made.
-  Params &bn(const char *key, const std::string &hex) {
-    numbers_.push_back(rsatest::bn(hex));
-    EXPECT_EQ(KRVN_PARAM_BLD_push_BN(bld_, key, numbers_.back()), 1);
-    return *this;
-  }
-  Params &num(const char *key, int v) {
-    EXPECT_EQ(KRVN_PARAM_BLD_push_int(bld_, key, v), 1);
-    return *this;
-  }
-  Params &str(const char *key, const char *v) {
-    EXPECT_EQ(KRVN_PARAM_BLD_push_utf8_string(bld_, key, v, 0), 1);
-    return *this;
-  }
-  KRVN_PARAM_BLD *builder() { return bld_; }
-  const KRVN_PARAM *get() {
-    if (params_ == nullptr) params_ = KRVN_PARAM_BLD_to_param(bld_);
-    return params_;
-  }
-
- private:
-  KRVN_PARAM_BLD *bld_;
-  KRVN_PARAM *params_ = nullptr;
-  std::vector<BIGNUM *> numbers_;
-};
 
 std::vector<std::string> names_of(const KRVN_PARAM *p) {
   std::vector<std::string> out;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 
 namespace rsakm {
 
+using rsatest::Params;
 using rsatest::Rsa;
 
 inline const KRVN_DISPATCH *entry(const KRVN_DISPATCH *table, int id) {
@@ -50,49 +50,6 @@ struct ProvCtx {
   ProvCtx() : ctx(krvn_prov_ctx_new()) { krvn_prov_ctx_set0_libctx(ctx, nullptr); }
   ~ProvCtx() { krvn_prov_ctx_free(ctx); }
   PROV_CTX *ctx;
-};
-
-// A parameter array made through the builder, freed with this record.
-class Params {
- public:
-  Params() : bld_(KRVN_PARAM_BLD_new()) {}
-  ~Params() {
-    KRVN_PARAM_free(params_);
-    KRVN_PARAM_BLD_free(bld_);
-    for (BIGNUM *v : numbers_) BN_free(v);
-  }
-  Params(const Params &) = delete;
-  Params &operator=(const Params &) = delete;
-
-  Params &bn(const char *key, const std::string &hex) {
-    numbers_.push_back(rsatest::bn(hex));
-    EXPECT_EQ(KRVN_PARAM_BLD_push_BN(bld_, key, numbers_.back()), 1);
-    return *this;
-  }
-  // The builder keeps the key's address, so a made-up key lives here.
-  Params &bn(const std::string &key, const std::string &hex) { return bn(names_.emplace_back(key).c_str(), hex); }
-  Params &size(const char *key, size_t v) {
-    EXPECT_EQ(KRVN_PARAM_BLD_push_size_t(bld_, key, v), 1);
-    return *this;
-  }
-  Params &num(const char *key, int v) {
-    EXPECT_EQ(KRVN_PARAM_BLD_push_int(bld_, key, v), 1);
-    return *this;
-  }
-  Params &str(const char *key, const char *v) {
-    EXPECT_EQ(KRVN_PARAM_BLD_push_utf8_string(bld_, key, v, 0), 1);
-    return *this;
-  }
-  KRVN_PARAM *get() {
-    if (params_ == nullptr) params_ = KRVN_PARAM_BLD_to_param(bld_);
-    return params_;
-  }
-
- private:
-  KRVN_PARAM_BLD *bld_;
-  KRVN_PARAM *params_ = nullptr;
-  std::vector<BIGNUM *> numbers_;
-  std::deque<std::string> names_;
 };
 
 // n and e, and with `with_private` d, the primes, CRT exponents and
