@@ -153,6 +153,37 @@ TEST(DhKeymgmt, SafePrimeGenerationRelaysProgress) {
   ERR_clear_error();
 }
 
+// X9.42 parameters derived from a seed by FIPS 186-4 validate as such; a
+// key made over them as a template keeps the group but, as the context
+// holds no seed of its own, not the template's seed.
+TEST(DhKeymgmt, DerivedParametersAndTemplates) {
+  DH *params =
+      generate(krvn_dhx_keymgmt_functions, 4,
+               {{Entry::kText, "type", "fips186_4"}, {Entry::kInt, "pbits", "1024"}, {Entry::kInt, "qbits", "160"}});
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(DH_test_flags(params, DH_FLAG_TYPE_MASK), DH_FLAG_TYPE_DHX);
+  EXPECT_EQ(BN_num_bits(DH_get0_subprime(params)), 160);
+  ASSERT_NE(krvn_dh_ffc_params(params)->seed, nullptr);
+  auto *validate = fn<KRVN_FUNC_keymgmt_validate_fn>(krvn_dhx_keymgmt_functions, 22);
+  EXPECT_EQ(validate(params, 4, KRVN_KEYMGMT_VALIDATE_FULL_CHECK), 1);
+
+  ffckm::Params none = ffckm::build({});
+  GenCtx g{krvn_dhx_keymgmt_functions,
+           fn<KRVN_FUNC_keymgmt_gen_init_fn>(krvn_dhx_keymgmt_functions, 2)(nullptr, 3, none.get())};
+  ASSERT_NE(g.ctx, nullptr);
+  ASSERT_EQ(fn<KRVN_FUNC_keymgmt_gen_set_template_fn>(krvn_dhx_keymgmt_functions, 3)(g.ctx, params), 1);
+  int reports = 0;
+  DH *key =
+      static_cast<DH *>(fn<KRVN_FUNC_keymgmt_gen_fn>(krvn_dhx_keymgmt_functions, 6)(g.ctx, count_progress, &reports));
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(BN_cmp(DH_get0_prime(key), DH_get0_prime(params)), 0);
+  EXPECT_EQ(krvn_dh_ffc_params(key)->seed, nullptr);
+  EXPECT_EQ(validate(key, 3, KRVN_KEYMGMT_VALIDATE_FULL_CHECK), 1);
+  EXPECT_EQ(fn<KRVN_FUNC_keymgmt_match_fn>(krvn_dhx_keymgmt_functions, 23)(key, params, 4), 1);
+  DH_free(key);
+  DH_free(params);
+}
+
 TEST(DhKeymgmt, ImportNeedsTheGroupAndMatchIgnoresQ) {
   const qtest::KatCase &group = ffdhe2048();
   ffckm::Params no_p = ffckm::build({{Entry::kBn, "g", "02"}, {Entry::kBn, "priv", "1234567890ABCDEF"}});
