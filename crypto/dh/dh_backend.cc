@@ -58,15 +58,7 @@ err:
 
 int krvn_dh_key_todata(const DH *dh, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
                        int include_private) {
-  if (include_private != 0 && dh->priv_key != nullptr &&
-      krvn_param_build_set_bn(bld, params, kPriv, dh->priv_key) == 0) {
-    return 0;
-  }
-  if (dh->pub_key != nullptr &&
-      krvn_param_build_set_bn(bld, params, kPub, dh->pub_key) == 0) {
-    return 0;
-  }
-  return 1;
+  return krvn_ffc_key_values_todata(bld, params, dh->pub_key, dh->priv_key, include_private);
 }
 
 }  // extern "C"

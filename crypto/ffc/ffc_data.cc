@@ -221,4 +221,10 @@ int krvn_ffc_key_values_fromdata(const KRVN_PARAM *params, int include_private, 
   return 1;
 }
 
+int krvn_ffc_key_values_todata(KRVN_PARAM_BLD *bld, KRVN_PARAM *params, const BIGNUM *pub, const BIGNUM *priv,
+                               int include_private) {
+  if (include_private != 0 && priv != nullptr && krvn_param_build_set_bn(bld, params, kPriv, priv) == 0) return 0;
+  return pub == nullptr || krvn_param_build_set_bn(bld, params, kPub, pub) != 0 ? 1 : 0;
+}
+
 }  // extern "C"

@@ -171,6 +171,10 @@ extern "C" {
 // value cannot be read, with nothing handed out.
 int krvn_ffc_key_values_fromdata(const KRVN_PARAM *params, int include_private, BIGNUM **pub,
                                  BIGNUM **priv);
+// The other way: "priv" (only with include_private) and then "pub", each
+// when present, into the builder or, without one, the array's records.
+int krvn_ffc_key_values_todata(KRVN_PARAM_BLD *bld, KRVN_PARAM *params, const BIGNUM *pub, const BIGNUM *priv,
+                               int include_private);
 
 }  // extern "C"
 

@@ -5,6 +5,12 @@
 extern "C" {
 
 const KRVN_ALGORITHM krvn_default_keymgmt_algs[] = {
+    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default", krvn_dh_keymgmt_functions,
+     "Korvane PKCS#3 DH implementation"},
+    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default", krvn_dhx_keymgmt_functions,
+     "Korvane X9.42 DH implementation"},
+    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default", krvn_dsa_keymgmt_functions,
+     "Korvane DSA implementation"},
     {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default", krvn_rsa_keymgmt_functions,
      "Korvane RSA implementation"},
     {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default", krvn_rsapss_keymgmt_functions,
