@@ -342,27 +342,10 @@ int krvn_ec_key_simple_oct2priv(EC_KEY *eckey, const unsigned char *buf, size_t 
 
 }  // extern "C"
 
-// ---- groups from parameters and their export ----
+// ---- groups from parameters ----
 #include "include/korvane/params.h"
 
 extern "C" {
-
-// Encoding and point-format names, compared ignoring case; an absent name
-// gives the default (named curve, uncompressed), an unknown one -1. The
-// parameter forms take a UTF-8 string or pointer and return 1 with the value.
-int krvn_ec_encoding_name2id(const char *name);
-int krvn_ec_encoding_param2id(const KRVN_PARAM *p, int *id);
-int krvn_ec_pt_format_name2id(const char *name);
-const char *krvn_ec_pt_format_id2name(int id);
-int krvn_ec_pt_format_param2id(const KRVN_PARAM *p, int *id);
-
-// The group into a builder (every value) or into the records of params that
-// ask for them; the encoded generator is left in *genbuf for the caller to
-// free, and the curve's numbers in the caller's open frame of bnctx, both
-// to be kept until the builder has built.
-int krvn_ec_group_todata(const EC_GROUP *group, KRVN_PARAM_BLD *bld, KRVN_PARAM *params,
-                         KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx,
-                         unsigned char **genbuf);
 
 // The built-in group whose curve explicit parameters describe, whatever seed
 // or stated cofactor they carry: *named gets it (explicit encoding, and no
@@ -379,26 +362,6 @@ int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const
 #include "include/korvane/x509.h"
 
 extern "C" {
-
-// Group-check names ("default", "named", "named-nist") and their key flags;
-// an absent name is "default", an unknown one -1.
-const char *ec_check_group_type_id2name(int flags);
-int krvn_ec_check_group_type_name2id(const char *name);
-int krvn_ec_set_check_group_type_from_name(EC_KEY *ec, const char *name);
-int krvn_ec_set_ecdh_cofactor_mode(EC_KEY *ec, int mode);
-
-int krvn_ec_group_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
-// "pub" and, with include_private, "priv"; a scalar outside [1, n - 1] or
-// a pair that does not belong together is refused with the key unchanged.
-int krvn_ec_key_fromdata(EC_KEY *ec, const KRVN_PARAM params[], int include_private);
-// "use-cofactor-flag", "include-public", "point-format", "group-check".
-int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
-// "pub" in the key's conversion form (with a builder its octets are left
-// in *pubbuf for the caller to free once the builder has built; an array
-// may pass null) and, with include_private, "priv" padded to the order's
-// length.
-int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
-                       int include_private, BN_CTX *bnctx, unsigned char **pubbuf);
 
 int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
 EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *libctx,

@@ -15,6 +15,9 @@ const KRVN_ALGORITHM krvn_default_keymgmt_algs[] = {
      "Korvane RSA implementation"},
     {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default", krvn_rsapss_keymgmt_functions,
      "Korvane RSA-PSS implementation"},
+    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default", krvn_ec_keymgmt_functions,
+     "Korvane EC implementation"},
+    {"SM2:1.2.156.10197.1.301", "provider=default", krvn_sm2_keymgmt_functions, "Korvane SM2 implementation"},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
