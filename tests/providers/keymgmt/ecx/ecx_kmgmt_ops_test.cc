@@ -46,13 +46,7 @@ class EcxKeymgmtOps : public ::testing::TestWithParam<Manager> {
 
   Key imported(int selection, const Bytes &priv, const Bytes &pub) {
     Key key = fresh();
-    std::vector<KRVN_PARAM> params;
-    if (!pub.empty())
-      params.push_back(KRVN_PARAM_construct_octet_string("pub", const_cast<unsigned char *>(pub.data()), pub.size()));
-    if (!priv.empty())
-      params.push_back(
-          KRVN_PARAM_construct_octet_string("priv", const_cast<unsigned char *>(priv.data()), priv.size()));
-    params.push_back(KRVN_PARAM_construct_end());
+    std::vector<KRVN_PARAM> params = ecxkm::key_params(pub, priv);
     EXPECT_EQ(op<KRVN_FUNC_keymgmt_import_fn>(m, 40)(key.get(), selection, params.data()), 1);
     return key;
   }

@@ -98,11 +98,8 @@ inline std::vector<std::string> names_of(const KRVN_PARAM *params) {
   return out;
 }
 
-// A key object of the manager through the public key API, from "pub"
-// and/or "priv" bytes (empty: left out).
-inline Pkey from_data(KRVN_LIB_CTX *libctx, const Manager &m, const Bytes &pub, const Bytes &priv, int selection) {
-  Ctx ctx(EVP_PKEY_CTX_new_from_name(libctx, m.name, nullptr));
-  EVP_PKEY *pk = nullptr;
+// "pub" and/or "priv" over the bytes (empty: left out), ended.
+inline std::vector<KRVN_PARAM> key_params(const Bytes &pub, const Bytes &priv) {
   std::vector<KRVN_PARAM> params;
   if (!pub.empty())
     params.push_back(KRVN_PARAM_construct_octet_string("pub", const_cast<unsigned char *>(pub.data()), pub.size()));
@@ -110,6 +107,14 @@ inline Pkey from_data(KRVN_LIB_CTX *libctx, const Manager &m, const Bytes &pub, 
     params.push_back(
         KRVN_PARAM_construct_octet_string("priv", const_cast<unsigned char *>(priv.data()), priv.size()));
   params.push_back(KRVN_PARAM_construct_end());
+  return params;
+}
+
+// A key object of the manager through the public key API.
+inline Pkey from_data(KRVN_LIB_CTX *libctx, const Manager &m, const Bytes &pub, const Bytes &priv, int selection) {
+  Ctx ctx(EVP_PKEY_CTX_new_from_name(libctx, m.name, nullptr));
+  EVP_PKEY *pk = nullptr;
+  std::vector<KRVN_PARAM> params = key_params(pub, priv);
   if (ctx == nullptr || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
       EVP_PKEY_fromdata(ctx.get(), &pk, selection, params.data()) != 1)
     return nullptr;
