@@ -1,13 +1,12 @@
 // X25519 and Ed25519 beside libsodium and Nettle: one shared secret, one
-// public key, one signature of a 64-byte message, one verification; and
-// one X25519 key generation, by the key record alone and through a key
-// context and the default provider's key manager, to show what the
-// envelope adds to it. On a
+// public key, one signature of a 64-byte message, one verification. On a
 // CPU with AVX libsodium runs its vector ladder for both X25519 calls and
 // its portable 64-bit-limb code otherwise; its Ed25519 is always the
 // portable code. Our raw signature includes the product that checks the
 // public key against the private one; a key record that derived its public
-// key signs without it.
+// key signs without it. X25519 key generation runs twice, on the key record
+// alone and through a key context and the default provider's key manager,
+// so the difference is what the envelope adds to each key share.
 #include <benchmark/benchmark.h>
 #include <nettle/curve25519.h>
 #include <nettle/eddsa.h>
