@@ -4,7 +4,9 @@
 // its portable 64-bit-limb code otherwise; its Ed25519 is always the
 // portable code. Our raw signature includes the product that checks the
 // public key against the private one; a key record that derived its public
-// key signs without it.
+// key signs without it. X25519 key generation runs twice, on the key record
+// alone and through a key context and the default provider's key manager,
+// so the difference is what the envelope adds to each key share.
 #include <benchmark/benchmark.h>
 #include <nettle/curve25519.h>
 #include <nettle/eddsa.h>
@@ -14,6 +16,7 @@
 
 #include "include/internal/curve25519.h"
 #include "include/internal/ecx.h"
+#include "include/korvane/evp.h"
 
 namespace {
 
@@ -99,8 +102,32 @@ void Ed25519Verify_Nettle(benchmark::State &s) {
   });
 }
 
+void X25519Keygen_Record(benchmark::State &s) {
+  for (auto _ : s) {
+    ECX_KEY *key = krvn_ecx_key_op(nullptr, nullptr, 0, ECX_NID_X25519, KEY_OP_KEYGEN, nullptr, nullptr);
+    benchmark::DoNotOptimize(key);
+    krvn_ecx_key_free(key);
+  }
+}
+void X25519Keygen_Provider(benchmark::State &s) {
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_name(nullptr, "X25519", nullptr);
+  if (ctx == nullptr || EVP_PKEY_keygen_init(ctx) != 1) {
+    s.SkipWithError("no X25519 key context");
+    EVP_PKEY_CTX_free(ctx);
+    return;
+  }
+  for (auto _ : s) {
+    EVP_PKEY *pk = nullptr;
+    benchmark::DoNotOptimize(EVP_PKEY_generate(ctx, &pk));
+    EVP_PKEY_free(pk);
+  }
+  EVP_PKEY_CTX_free(ctx);
+}
+
 }  // namespace
 
+BENCHMARK(X25519Keygen_Record);
+BENCHMARK(X25519Keygen_Provider);
 BENCHMARK(X25519Shared_Quorix);
 BENCHMARK(X25519Shared_Libsodium);
 BENCHMARK(X25519Shared_Nettle);

@@ -18,18 +18,6 @@
 
 namespace {
 
-void clamp_generated(ECX_KEY *key) {
-  uint8_t *k = key->privkey;
-  if (key->type == ECX_KEY_TYPE_X25519) {
-    k[0] &= 0xF8;
-    k[31] &= 0x7F;
-    k[31] |= 0x40;
-  } else if (key->type == ECX_KEY_TYPE_X448) {
-    k[0] &= 0xFC;
-    k[55] |= 0x80;
-  }
-}
-
 bool derive_public(const ECX_KEY *key, uint8_t *pub, const uint8_t *priv) {
   switch (key->type) {
     case ECX_KEY_TYPE_X25519:
@@ -69,6 +57,18 @@ struct Staged {
 };
 
 }  // namespace
+
+void krvn_ecx_clamp_private(ECX_KEY *key) {
+  uint8_t *k = key->privkey;
+  if (key->type == ECX_KEY_TYPE_X25519) {
+    k[0] &= 0xF8;
+    k[31] &= 0x7F;
+    k[31] |= 0x40;
+  } else if (key->type == ECX_KEY_TYPE_X448) {
+    k[0] &= 0xFC;
+    k[55] |= 0x80;
+  }
+}
 
 int krvn_ecx_public_from_private(ECX_KEY *key) {
   key->pair_checked = make_public(key, key->pubkey, key->privkey) ? 1 : 0;
@@ -175,7 +175,7 @@ ECX_KEY *krvn_ecx_key_op(const X509_ALGOR *palg, const unsigned char *p, int ple
       krvn_ecx_key_free(key);
       return nullptr;
     }
-    clamp_generated(key);
+    krvn_ecx_clamp_private(key);
   } else {
     std::memcpy(key->privkey, p, key->keylen);
   }

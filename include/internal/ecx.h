@@ -84,6 +84,9 @@ void krvn_ecx_key_free(ECX_KEY *key);
 // assignment (or no key) frees it and answers 0.
 int krvn_ecx_assign(EVP_PKEY *pk, int id, ECX_KEY *key);
 ECX_KEY *krvn_ecx_key_dup(const ECX_KEY *key, int selection);
+// A freshly drawn X25519 or X448 private key takes the form RFC 7748
+// gives generated keys; the Edwards keys are left as drawn.
+void krvn_ecx_clamp_private(ECX_KEY *key);
 int krvn_ecx_public_from_private(ECX_KEY *key);
 // A public key given beside a private one must be the private key's own;
 // a refused load leaves the record as it was.

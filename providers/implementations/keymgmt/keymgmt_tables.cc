@@ -17,6 +17,10 @@ const KRVN_ALGORITHM krvn_default_keymgmt_algs[] = {
      "Korvane RSA-PSS implementation"},
     {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default", krvn_ec_keymgmt_functions,
      "Korvane EC implementation"},
+    {"X25519:1.3.101.110", "provider=default", krvn_x25519_keymgmt_functions, "Korvane X25519 implementation"},
+    {"X448:1.3.101.111", "provider=default", krvn_x448_keymgmt_functions, "Korvane X448 implementation"},
+    {"ED25519:1.3.101.112", "provider=default", krvn_ed25519_keymgmt_functions, "Korvane ED25519 implementation"},
+    {"ED448:1.3.101.113", "provider=default", krvn_ed448_keymgmt_functions, "Korvane ED448 implementation"},
     {"SM2:1.2.156.10197.1.301", "provider=default", krvn_sm2_keymgmt_functions, "Korvane SM2 implementation"},
     {nullptr, nullptr, nullptr, nullptr},
 };
