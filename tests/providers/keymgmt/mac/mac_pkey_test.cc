@@ -17,19 +17,14 @@
 #include "include/korvane/provider.h"
 #include "tests/support/freed_secrets.h"
 #include "tests/support/fresh_opener.h"
+#include "tests/support/pkey_method_support.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
+using qtest::PkeyCtx;
 
 const Bytes kSecret = {0x6b, 0x65, 0x79, 0x2d, 0x6f, 0x66, 0x2d, 0x74, 0x68, 0x65, 0x2d,
                        0x74, 0x65, 0x73, 0x74, 0x73, 0x0c, 0x0d, 0x0e, 0x0f, 0x10, 0x11,
