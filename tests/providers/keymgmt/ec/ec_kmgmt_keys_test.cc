@@ -12,6 +12,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/provider.h"
 #include "tests/providers/keymgmt/ec/ec_kmgmt_support.h"
+#include "tests/support/default_context.h"
 
 namespace {
 
@@ -179,17 +180,8 @@ TEST(EcKeymgmtKeys, Sm2KeysComeOnTheirCurveAndStayApartFromEcKeys) {
   ERR_clear_error();
 }
 
-struct LibCtx {
-  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
-  KRVN_PROVIDER *prov = KRVN_PROVIDER_load(ctx, "default");
-  ~LibCtx() {
-    KRVN_PROVIDER_unload(prov);
-    KRVN_LIB_CTX_free(ctx);
-  }
-};
-
 TEST(EcKeymgmtKeys, KeysCrossLibraryContextsWhole) {
-  LibCtx a, b;
+  qtest::DefaultContext a, b;
   ASSERT_NE(a.prov, nullptr);
   ASSERT_NE(b.prov, nullptr);
   for (const char *type : {"EC", "SM2"}) {

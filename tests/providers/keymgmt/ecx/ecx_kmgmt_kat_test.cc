@@ -8,6 +8,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/x509.h"
 #include "tests/providers/keymgmt/ecx/ecx_kmgmt_support.h"
+#include "tests/support/default_context.h"
 
 namespace {
 
@@ -95,10 +96,10 @@ TEST_P(EcxKeymgmtTyped, SizesAnsweredFromTheTable) {
 // another, is the same key there.
 TEST_P(EcxKeymgmtTyped, RoundTripBetweenLibraryContexts) {
   const Manager &m = GetParam();
-  KRVN_LIB_CTX *a = KRVN_LIB_CTX_new(), *b = KRVN_LIB_CTX_new();
-  KRVN_PROVIDER *pa = KRVN_PROVIDER_load(a, "default"), *pb = KRVN_PROVIDER_load(b, "default");
-  ASSERT_NE(pa, nullptr);
-  ASSERT_NE(pb, nullptr);
+  qtest::DefaultContext ctx_a, ctx_b;
+  ASSERT_NE(ctx_a.prov, nullptr);
+  ASSERT_NE(ctx_b.prov, nullptr);
+  KRVN_LIB_CTX *a = ctx_a.ctx, *b = ctx_b.ctx;
   {
     Pkey in_a(EVP_PKEY_Q_keygen(a, nullptr, m.name));
     ASSERT_NE(in_a, nullptr);
@@ -114,10 +115,6 @@ TEST_P(EcxKeymgmtTyped, RoundTripBetweenLibraryContexts) {
     Ctx check(EVP_PKEY_CTX_new_from_pkey(b, in_b, nullptr));
     EXPECT_EQ(EVP_PKEY_pairwise_check(check.get()), 1);
   }
-  KRVN_PROVIDER_unload(pa);
-  KRVN_PROVIDER_unload(pb);
-  KRVN_LIB_CTX_free(a);
-  KRVN_LIB_CTX_free(b);
 }
 
 // A legacy key object's key, handed over as operations hand it, is the

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "include/internal/dispatch_fn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "tests/ffc/key_method/ffc_keys.h"
 #include "tests/support/bn_hex.h"
+#include "tests/support/core_table.h"
 
 namespace ffckm {
 
@@ -26,9 +26,7 @@ using ffckeys::Pkey;
 // The table's function of that number, or null.
 template <class F>
 F *fn(const KRVN_DISPATCH *table, int id) {
-  for (; table->function_id != 0; ++table)
-    if (table->function_id == id) return krvn::dispatch_fn<F>(table);
-  return nullptr;
+  return qtest::provider_fn<F>(table, id);
 }
 
 struct CtxFree {

@@ -6,6 +6,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/provider.h"
 #include "tests/providers/keymgmt/ffc/ffc_kmgmt_support.h"
+#include "tests/support/default_context.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ const Family kFamilies[] = {{"DH", ffckeys::dh_key, krvn_dh_keymgmt_functions},
                             {"DHX", ffckeys::dhx_key, krvn_dhx_keymgmt_functions},
                             {"DSA", ffckeys::dsa_key, krvn_dsa_keymgmt_functions}};
 
-struct LibCtx {
-  KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
-  KRVN_PROVIDER *prov = KRVN_PROVIDER_load(ctx, "default");
-  ~LibCtx() {
-    KRVN_PROVIDER_unload(prov);
-    KRVN_LIB_CTX_free(ctx);
-  }
-};
-
 // The legacy key's parts, through its export to the key manager, make a
 // provider key equal to it; that key's export, imported in another
 // library context, is equal again.
@@ -35,7 +27,7 @@ TEST(FfcKeymgmtTransfer, LegacyToProviderAndAcrossLibraryContexts) {
     SCOPED_TRACE(f.name);
     // Comparing the legacy key with the other contexts' keys caches its
     // export there, so the contexts outlive it.
-    LibCtx a, b;
+    qtest::DefaultContext a, b;
     ffckm::Pkey legacy = f.legacy();
     EVP_KEYMGMT *km = nullptr;
     void *keydata = evp_pkey_export_to_provider(legacy.get(), nullptr, &km, nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "include/korvane/core.h"
@@ -14,21 +15,16 @@
 #include "include/korvane/params.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
+#include "tests/support/core_table.h"
 
 namespace mactest {
 
 template <class F>
 F find(const KRVN_DISPATCH *table, int id) {
-  for (; table->function_id != 0; ++table)
-    if (table->function_id == id) return reinterpret_cast<F>(table->function);
-  return nullptr;
+  return qtest::provider_fn<std::remove_pointer_t<F>>(table, id);
 }
 
-inline std::vector<int> numbers(const KRVN_DISPATCH *table) {
-  std::vector<int> out;
-  for (; table->function_id != 0; ++table) out.push_back(table->function_id);
-  return out;
-}
+inline std::vector<int> numbers(const KRVN_DISPATCH *table) { return qtest::function_ids(table); }
 
 // A descriptor array as "key:type" texts, or {"null"}.
 inline std::vector<std::string> descr(const KRVN_PARAM *p) {

@@ -18,6 +18,7 @@
 #include "tests/support/freed_secrets.h"
 #include "tests/support/fresh_opener.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/default_context.h"
 
 namespace {
 
@@ -141,14 +142,7 @@ TEST(MacPkey, KeysEqualOnlyWithTheSameSecret) {
 // A key exported from one library context and imported into another is
 // the same key.
 TEST(MacPkey, KeysMoveBetweenLibraryContexts) {
-  struct Ctx {
-    KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
-    KRVN_PROVIDER *prov = KRVN_PROVIDER_load(libctx, "default");
-    ~Ctx() {
-      KRVN_PROVIDER_unload(prov);
-      KRVN_LIB_CTX_free(libctx);
-    }
-  } one, two;
+  qtest::DefaultContext one, two;
   ASSERT_NE(one.prov, nullptr);
   ASSERT_NE(two.prov, nullptr);
   const Bytes secret(kSecret.begin(), kSecret.begin() + 16);
@@ -164,17 +158,17 @@ TEST(MacPkey, KeysMoveBetweenLibraryContexts) {
   } cases[] = {{"HMAC", hmac_in}, {"POLY1305", hmac_in}, {"CMAC", cmac_in}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
-    Pkey src = from_data(one.libctx, c.type, c.params);
+    Pkey src = from_data(one.ctx, c.type, c.params);
     ASSERT_TRUE(src);
     KRVN_PARAM *out = nullptr;
     ASSERT_EQ(EVP_PKEY_todata(src.get(), KRVN_KEYMGMT_SELECT_ALL, &out), 1);
-    Pkey dst = from_data(two.libctx, c.type, out);
+    Pkey dst = from_data(two.ctx, c.type, out);
     KRVN_PARAM_free(out);
     ASSERT_TRUE(dst);
     EXPECT_EQ(EVP_PKEY_eq(src.get(), dst.get()), 1);
     EXPECT_EQ(raw_private(dst.get()), secret);
   }
-  EXPECT_EQ(cipher_of(from_data(two.libctx, "CMAC", cmac_in).get()), "AES-192-CBC");
+  EXPECT_EQ(cipher_of(from_data(two.ctx, "CMAC", cmac_in).get()), "AES-192-CBC");
 }
 
 TEST(KdfPkey, KeyContextsCreateForEachKdfName) {

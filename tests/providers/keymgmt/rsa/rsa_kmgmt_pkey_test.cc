@@ -14,6 +14,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/provider.h"
 #include "tests/providers/keymgmt/rsa/rsa_kmgmt_support.h"
+#include "tests/support/default_context.h"
 
 namespace {
 
@@ -245,24 +246,9 @@ TEST(RsaKeymgmtPkey, RestrictedRsaPssKeyNamesItsOneDigest) {
   EXPECT_EQ(string_param(plain.get(), "mandatory-digest"), std::nullopt);
 }
 
-// Each test's own library context with the default provider in it.
-class OwnContext {
- public:
-  OwnContext() : libctx_(KRVN_LIB_CTX_new()), prov_(KRVN_PROVIDER_load(libctx_, "default")) {}
-  ~OwnContext() {
-    KRVN_PROVIDER_unload(prov_);
-    KRVN_LIB_CTX_free(libctx_);
-  }
-  KRVN_LIB_CTX *get() const { return libctx_; }
-
- private:
-  KRVN_LIB_CTX *libctx_;
-  KRVN_PROVIDER *prov_;
-};
-
 TEST(RsaKeymgmtPkey, KeysCrossLibraryContexts) {
-  OwnContext one, two;
-  ASSERT_NE(one.get(), nullptr);
+  qtest::DefaultContext one, two;
+  ASSERT_NE(one.ctx, nullptr);
   Params rsa;
   rsakm::add_key(rsa, rsatest::fixture("three-prime 3072"), true);
   Params pss;
@@ -274,14 +260,14 @@ TEST(RsaKeymgmtPkey, KeysCrossLibraryContexts) {
   } cases[] = {{"RSA", &rsa}, {"RSA-PSS", &pss}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
-    Pkey first = fromdata(one.get(), c.type, kAll, c.params->get());
+    Pkey first = fromdata(one.ctx, c.type, kAll, c.params->get());
     ASSERT_NE(first, nullptr);
-    Pkey second = round_trip(first.get(), two.get(), c.type, kAll);
+    Pkey second = round_trip(first.get(), two.ctx, c.type, kAll);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(EVP_PKEY_eq(first.get(), second.get()), 1);
     EXPECT_EQ(string_param(second.get(), "mandatory-digest"), string_param(first.get(), "mandatory-digest"));
   }
-  Pkey second_pss = round_trip(fromdata(one.get(), "RSA-PSS", kAll, pss.get()).get(), two.get(), "RSA-PSS", kAll);
+  Pkey second_pss = round_trip(fromdata(one.ctx, "RSA-PSS", kAll, pss.get()).get(), two.ctx, "RSA-PSS", kAll);
   ASSERT_NE(second_pss, nullptr);
   EXPECT_EQ(string_param(second_pss.get(), "mandatory-digest"), "SHA2-384");
   EXPECT_EQ(string_param(second_pss.get(), "mgf1-digest"), "SHA2-256");
