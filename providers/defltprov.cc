@@ -14,7 +14,9 @@
 #include "providers/implementations/ciphers/ciphers.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
+#include "providers/implementations/exchange/exchanges.h"
 #include "providers/implementations/kdfs/kdfs.h"
+#include "providers/implementations/kem/kems.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "providers/implementations/rands/rands.h"
 
@@ -29,10 +31,8 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-constexpr KRVN_ALGORITHM kKeyexch[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kSignature[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kAsymCipher[] = {{nullptr, nullptr, nullptr, nullptr}};
-constexpr KRVN_ALGORITHM kKem[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kDecoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
@@ -61,10 +61,10 @@ const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
     case KRVN_OP_KDF: return krvn_default_kdf_algs;
     case KRVN_OP_RAND: return kRands;
     case KRVN_OP_KEYMGMT: return krvn_default_keymgmt_algs;
-    case KRVN_OP_KEYEXCH: return kKeyexch;
+    case KRVN_OP_KEYEXCH: return krvn_default_keyexch_algs;
     case KRVN_OP_SIGNATURE: return kSignature;
     case KRVN_OP_ASYM_CIPHER: return kAsymCipher;
-    case KRVN_OP_KEM: return kKem;
+    case KRVN_OP_KEM: return krvn_default_kem_algs;
     case KRVN_OP_ENCODER: return kEncoder;
     case KRVN_OP_DECODER: return kDecoder;
     case KRVN_OP_STORE: return kStore;
