@@ -269,7 +269,7 @@ bool char_two_params(const EC_GROUP *group, KRVN_PARAM params[]) {
     return p == nullptr || (EC_GROUP_get_trinomial_basis(group, &k) && KRVN_PARAM_set_uint(p, k));
   }
   unsigned int k[3] = {};
-  const char *keys[3] = {"k1", "k2", "k3"};
+  static constexpr const char *const keys[3] = {"k1", "k2", "k3"};
   if (!EC_GROUP_get_pentanomial_basis(group, &k[0], &k[1], &k[2])) return false;
   for (int i = 0; i < 3; ++i) {
     p = KRVN_PARAM_locate(params, keys[i]);
@@ -378,7 +378,8 @@ int ec_set_params(void *keydata, const KRVN_PARAM params[]) {
   // has nowhere to put them, nor a curve for a point.
   auto *group = const_cast<EC_GROUP *>(EC_KEY_get0_ec_group(ec));
   if (group == nullptr) {
-    for (const char *key : {"point-format", "encoding", "seed", "encoded-pub-key"}) {
+    static constexpr const char *const kGroupSettings[] = {"point-format", "encoding", "seed", "encoded-pub-key"};
+    for (const char *key : kGroupSettings) {
       if (KRVN_PARAM_locate_const(params, key) != nullptr) {
         ERR_raise(ERR_LIB_PROV, PROV_R_NO_PARAMETERS_SET);
         return 0;
