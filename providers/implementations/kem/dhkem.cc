@@ -37,6 +37,9 @@ void settings_clear(Settings *s) {
   s->ikmelen = 0;
 }
 
+// "ikme" is a test hook: it fixes the ephemeral key, so that an
+// encapsulation replays published values. Empty data clears it, and the
+// ephemeral key is drawn at random again.
 int set_ctx_params(Settings *s, const KRVN_PARAM params[]) {
   if (params == nullptr) return 1;
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "ikme"); p != nullptr) {
