@@ -1,6 +1,10 @@
 // Minimum strengths of the policy checks.
 #include "providers/common/securitycheck.h"
 
+#include "include/korvane/err.h"
+#include "include/korvane/proverr.h"
+#include "include/korvane/rsa.h"
+
 namespace {
 constexpr size_t kMinStrengthBits = 112;
 
@@ -15,4 +19,32 @@ int krvn_securitycheck_enabled(KRVN_LIB_CTX *) { return 0; }
 
 int krvn_kdf_check_key_size(size_t keylen) { return key_has_min_strength(keylen); }
 int krvn_mac_check_key_size(size_t keylen) { return key_has_min_strength(keylen); }
+
+int krvn_rsa_key_op_get_protect(const RSA *rsa, int operation, int *protect) {
+  switch (operation) {
+    case 16:     // sign
+    case 16384:  // sign-message
+      *protect = 1;
+      return 1;
+    case 32:     // verify
+    case 32768:  // verify-message
+      *protect = 0;
+      return 1;
+    case 64:    // verify-recover
+    case 512:   // encrypt
+    case 1024:  // decrypt
+    case 4096:  // encapsulate
+    case 8192:  // decapsulate
+      // A PSS key is bound to signatures by its type.
+      if (RSA_test_flag_bits(rsa, RSA_FLAG_TYPE_MASK) == RSA_FLAG_TYPE_RSASSAPSS) {
+        ERR_raise_data(ERR_LIB_PROV, PROV_R_OPERATION_NOT_SUPPORTED_FOR_THIS_KEYTYPE, "operation: %d", operation);
+        return 0;
+      }
+      *protect = operation == 512 || operation == 4096 ? 1 : 0;
+      return 1;
+    default:
+      ERR_raise_data(ERR_LIB_PROV, ERR_R_INTERNAL_ERROR, "invalid operation: %d", operation);
+      return 0;
+  }
+}
 }

@@ -13,6 +13,11 @@ int krvn_securitycheck_enabled(KRVN_LIB_CTX *libctx);
 // A key of at least 112 bits, its length given in bytes.
 int krvn_kdf_check_key_size(size_t keylen);
 int krvn_mac_check_key_size(size_t keylen);
+// Whether the RSA key may serve the key operation (numbers of the
+// key-operation contexts), and whether the operation needs blinding
+// (*protect): 1, or 0 for an RSA-PSS key asked to encrypt, decrypt,
+// recover or encapsulate, or for an unknown operation.
+int krvn_rsa_key_op_get_protect(const RSA *rsa, int operation, int *protect);
 }
 
 #endif
