@@ -272,8 +272,14 @@ size_t secret_size(const EC_KEY *key) {
 }
 
 // The raw x-coordinate, cut to the buffer when the caller asks for less.
+// A peer that carries only the group's parameters has no point to multiply:
+// it counts as no peer.
+bool has_both_keys(const EcdhCtx *ctx) {
+  return ctx->k != nullptr && ctx->peerk != nullptr && EC_KEY_get0_public_point(ctx->peerk) != nullptr;
+}
+
 int ecdh_plain_derive(EcdhCtx *ctx, unsigned char *secret, size_t *psecretlen, size_t outlen) {
-  if (ctx->k == nullptr || ctx->peerk == nullptr) {
+  if (!has_both_keys(ctx)) {
     ERR_raise(ERR_LIB_PROV, PROV_R_MISSING_KEY);
     return 0;
   }
@@ -314,7 +320,7 @@ int ecdh_X9_63_kdf_derive(EcdhCtx *ctx, unsigned char *secret, size_t *psecretle
     ERR_raise(ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL);
     return 0;
   }
-  if (ctx->k == nullptr || ctx->peerk == nullptr) {
+  if (!has_both_keys(ctx)) {
     ERR_raise(ERR_LIB_PROV, PROV_R_MISSING_KEY);
     return 0;
   }

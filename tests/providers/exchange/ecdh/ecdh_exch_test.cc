@@ -204,18 +204,24 @@ TEST(EcdhExchange, KeysThatDoNotFitAreRefused) {
     EXPECT_NE(EVP_PKEY_derive_set_peer_ex(ctx.get(), p384.get(), validate), 1);
     EXPECT_EQ(last_error(), std::string("mismatching domain parameters @ ecdh_match_params @ ") + kFile);
   }
-  // Without a peer neither path has a secret to give.
-  for (const char *type : {"", "X963KDF"}) {
-    SCOPED_TRACE(type);
-    Ctx ctx = derive_ctx(k.initiator.get(), nullptr);
-    ASSERT_NE(ctx, nullptr);
-    ASSERT_TRUE(set_str(ctx.get(), "kdf-type", type));
-    ASSERT_TRUE(set_str(ctx.get(), "kdf-digest", "SHA2-256"));
-    Bytes out(32);
-    size_t len = out.size();
-    EXPECT_NE(EVP_PKEY_derive(ctx.get(), out.data(), &len), 1);
-    EXPECT_EQ(last_error(), std::string("missing key @ ") +
-                                (type[0] == '\0' ? "ecdh_plain_derive" : "ecdh_X9_63_kdf_derive") + " @ " + kFile);
+  // Without a peer neither path has a secret to give; a peer of the group's
+  // parameters alone has no point, and is no peer either.
+  std::vector<KRVN_PARAM> group_only = {KRVN_PARAM_construct_utf8_string("group", const_cast<char *>("P-256"), 0)};
+  Pkey params_only = from_data("EC", group_only, KRVN_KEYMGMT_SELECT_ALL_PARAMETERS);
+  ASSERT_NE(params_only, nullptr);
+  for (EVP_PKEY *peer : {static_cast<EVP_PKEY *>(nullptr), params_only.get()}) {
+    for (const char *type : {"", "X963KDF"}) {
+      SCOPED_TRACE(type);
+      Ctx ctx = derive_ctx(k.initiator.get(), peer);
+      ASSERT_NE(ctx, nullptr);
+      ASSERT_TRUE(set_str(ctx.get(), "kdf-type", type));
+      ASSERT_TRUE(set_str(ctx.get(), "kdf-digest", "SHA2-256"));
+      Bytes out(32);
+      size_t len = out.size();
+      EXPECT_NE(EVP_PKEY_derive(ctx.get(), out.data(), &len), 1);
+      EXPECT_EQ(last_error(), std::string("missing key @ ") +
+                                  (type[0] == '\0' ? "ecdh_plain_derive" : "ecdh_X9_63_kdf_derive") + " @ " + kFile);
+    }
   }
 }
 
