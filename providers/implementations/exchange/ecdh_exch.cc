@@ -334,6 +334,9 @@ int ecdh_X9_63_kdf_derive(EcdhCtx *ctx, unsigned char *secret, size_t *psecretle
                           ctx->libctx, nullptr)) {
     *psecretlen = ctx->kdf_outlen;
     ret = 1;
+  } else {
+    // A derivation that stopped part way leaves nothing of itself behind.
+    KORVANE_cleanse(secret, ctx->kdf_outlen);
   }
   KRVN_secure_clear_free(stmp, stmplen);
   return ret;
