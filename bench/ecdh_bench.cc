@@ -1,7 +1,9 @@
 // An ECDH shared secret on P-256 beside Nettle: ours is the whole agreement
 // through the key method table (peer check, ladder, affine x, output);
 // Nettle's is the peer point's check, its variable-base product and the
-// product's x.
+// product's x. The same agreement runs once more as EVP_PKEY_derive on a
+// key context bound to the default provider's exchange, so the difference
+// is what the envelope and the exchange add.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <nettle/ecc-curve.h>
@@ -9,6 +11,7 @@
 
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
+#include "include/korvane/evp.h"
 
 namespace {
 
@@ -32,6 +35,29 @@ void BM_Ecdh_P256_Ours(benchmark::State &state) {
   EC_KEY_free(own);
 }
 BENCHMARK(BM_Ecdh_P256_Ours);
+
+void BM_Ecdh_P256_Provider(benchmark::State &state) {
+  EVP_PKEY *own = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+  EVP_PKEY *peer = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+  EVP_PKEY_CTX *ctx = own != nullptr ? EVP_PKEY_CTX_new_from_pkey(nullptr, own, nullptr) : nullptr;
+  if (ctx == nullptr || peer == nullptr || EVP_PKEY_derive_init(ctx) != 1 || EVP_PKEY_derive_set_peer(ctx, peer) != 1) {
+    state.SkipWithError("no ECDH exchange");
+  } else {
+    unsigned char out[32];
+    for (auto _ : state) {
+      size_t len = sizeof out;
+      if (EVP_PKEY_derive(ctx, out, &len) != 1) {
+        state.SkipWithError("agreement failed");
+        break;
+      }
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(peer);
+  EVP_PKEY_free(own);
+}
+BENCHMARK(BM_Ecdh_P256_Provider);
 
 // Nettle's public-key half takes the same peer point and scalar as numbers.
 void BM_Ecdh_P256_Nettle(benchmark::State &state) {

@@ -6,7 +6,9 @@
 // public key against the private one; a key record that derived its public
 // key signs without it. X25519 key generation runs twice, on the key record
 // alone and through a key context and the default provider's key manager,
-// so the difference is what the envelope adds to each key share.
+// so the difference is what the envelope adds to each key share; the
+// shared secret likewise runs once more as EVP_PKEY_derive on a key context
+// bound to the default provider's exchange.
 #include <benchmark/benchmark.h>
 #include <nettle/curve25519.h>
 #include <nettle/eddsa.h>
@@ -124,11 +126,31 @@ void X25519Keygen_Provider(benchmark::State &s) {
   EVP_PKEY_CTX_free(ctx);
 }
 
+// The keys are made once; each iteration is one derivation on the same
+// context, what a key share's agreement costs past its set-up.
+void X25519Shared_Provider(benchmark::State &s) {
+  EVP_PKEY *own = EVP_PKEY_new_raw_private_key_ex(nullptr, "X25519", nullptr, kPriv, sizeof kPriv);
+  EVP_PKEY *peer = EVP_PKEY_new_raw_public_key_ex(nullptr, "X25519", nullptr, keys().x_pub, 32);
+  EVP_PKEY_CTX *ctx = own != nullptr ? EVP_PKEY_CTX_new_from_pkey(nullptr, own, nullptr) : nullptr;
+  if (ctx == nullptr || peer == nullptr || EVP_PKEY_derive_init(ctx) != 1 || EVP_PKEY_derive_set_peer(ctx, peer) != 1) {
+    s.SkipWithError("no X25519 exchange");
+  } else {
+    run(s, [ctx](uint8_t *o) {
+      size_t len = 32;
+      benchmark::DoNotOptimize(EVP_PKEY_derive(ctx, o, &len));
+    });
+  }
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(peer);
+  EVP_PKEY_free(own);
+}
+
 }  // namespace
 
 BENCHMARK(X25519Keygen_Record);
 BENCHMARK(X25519Keygen_Provider);
 BENCHMARK(X25519Shared_Quorix);
+BENCHMARK(X25519Shared_Provider);
 BENCHMARK(X25519Shared_Libsodium);
 BENCHMARK(X25519Shared_Nettle);
 BENCHMARK(X25519Public_Quorix);

@@ -432,10 +432,6 @@ int krvn_ecdh_compute_key(unsigned char **psec, size_t *pseclen, const EC_POINT 
 // of (degree + 7) / 8 bytes; a peer point off the key's curve is refused.
 int krvn_ecdh_simple_compute_key(unsigned char **pout, size_t *poutlen, const EC_POINT *pub_key,
                                  const EC_KEY *ecdh);
-// X9.63 key material from Z and the shared info (which may be empty).
-int krvn_ecdh_kdf_X9_63(unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen,
-                        const unsigned char *sinfo, size_t sinfolen, const EVP_MD *md,
-                        KRVN_LIB_CTX *libctx, const char *propq);
 }  // extern "C"
 // ---- end of ECDH ----
 

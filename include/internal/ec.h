@@ -2,7 +2,7 @@
 // groups and keys made in a library context, the named-curve lookups by
 // name and by parameters, the key checks the validators run one by one,
 // the selective key copy, the key-pair derivation of the KEM, and keys and
-// groups to and from parameter records.
+// groups to and from parameter records, and the X9.63 derivation.
 #ifndef QUORIX_INTERNAL_EC_H
 #define QUORIX_INTERNAL_EC_H
 
@@ -44,6 +44,13 @@ int krvn_ec_key_private_check(const EC_KEY *eckey);
 int krvn_ec_key_pairwise_check(const EC_KEY *eckey, BN_CTX *ctx);
 // The key pair RFC 9180 derives from ikm on the key's curve.
 int krvn_ec_generate_key_dhkem(EC_KEY *eckey, const unsigned char *ikm, size_t ikmlen);
+
+// ---- agreement ----
+// X9.63 key material from Z and the shared info (which may be empty); the
+// key exchange and SM2 derive through it as well as the legacy method.
+int krvn_ecdh_kdf_X9_63(unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen,
+                        const unsigned char *sinfo, size_t sinfolen, const EVP_MD *md,
+                        KRVN_LIB_CTX *libctx, const char *propq);
 
 // ---- keys and groups as parameter records ----
 // Encoding and point-format names, compared ignoring case; an absent name
