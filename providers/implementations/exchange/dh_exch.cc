@@ -17,19 +17,19 @@
 #include "include/korvane/proverr.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
+#include "providers/implementations/exchange/exchange_kdf.h"
 #include "providers/implementations/exchange/exchanges.h"
 
 namespace {
 
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
+using krvn::prov::exch::kNameBuffer;
+using krvn::prov::exch::read_name;
 
 constexpr int kKdfNone = 0;
 constexpr int kKdfX942Asn1 = 1;
 constexpr char kX942Asn1Name[] = "X942KDF-ASN1";
-// Names read from a parameter array (KDF type, digest, its properties,
-// key-wrap algorithm) are held in buffers of this size.
-constexpr size_t kNameBuffer = 80;
 
 struct PROV_DH_CTX {
   KRVN_LIB_CTX *libctx;
@@ -37,18 +37,9 @@ struct PROV_DH_CTX {
   DH *dhpeer;
   unsigned int pad : 1;
   int kdf_type;
-  EVP_MD *kdf_md;
-  unsigned char *kdf_ukm;
-  size_t kdf_ukmlen;
-  size_t kdf_outlen;
+  krvn::prov::exch::KdfSettings kdf;
   char *kdf_cekalg;
 };
-
-void drop_ukm(PROV_DH_CTX *ctx) {
-  KRVN_clear_free(ctx->kdf_ukm, ctx->kdf_ukmlen);
-  ctx->kdf_ukm = nullptr;
-  ctx->kdf_ukmlen = 0;
-}
 
 void *dh_newctx(void *provctx) {
   if (!krvn_prov_is_running()) return nullptr;
@@ -65,8 +56,7 @@ void dh_freectx(void *vctx) {
   KRVN_free(ctx->kdf_cekalg);
   DH_free(ctx->dh);
   DH_free(ctx->dhpeer);
-  EVP_MD_free(ctx->kdf_md);
-  drop_ukm(ctx);
+  krvn::prov::exch::kdf_settings_free(&ctx->kdf);
   KRVN_free(ctx);
 }
 
@@ -141,16 +131,16 @@ int dh_plain_derive(PROV_DH_CTX *ctx, unsigned char *secret, size_t *secretlen, 
 
 int dh_X9_42_kdf_derive(PROV_DH_CTX *ctx, unsigned char *secret, size_t *secretlen, size_t outlen) {
   if (secret == nullptr) {
-    *secretlen = ctx->kdf_outlen;
+    *secretlen = ctx->kdf.outlen;
     return 1;
   }
-  if (outlen < ctx->kdf_outlen) {
+  if (outlen < ctx->kdf.outlen) {
     ERR_raise(ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL);
     return 0;
   }
   // The KDF names its digest and the wrapped algorithm in the other-info;
   // without them it has nothing to derive for.
-  if (ctx->kdf_md == nullptr) {
+  if (ctx->kdf.md == nullptr) {
     ERR_raise(ERR_LIB_PROV, PROV_R_MISSING_MESSAGE_DIGEST);
     return 0;
   }
@@ -164,9 +154,9 @@ int dh_X9_42_kdf_derive(PROV_DH_CTX *ctx, unsigned char *secret, size_t *secretl
   if (stmp == nullptr) return 0;
   int ok = 0;
   if (dh_plain_derive(ctx, stmp, &stmplen, stmplen, true) != 0 &&
-      krvn_dh_kdf_X9_42_asn1(secret, ctx->kdf_outlen, stmp, stmplen, ctx->kdf_cekalg, ctx->kdf_ukm, ctx->kdf_ukmlen,
-                             ctx->kdf_md, ctx->libctx, nullptr) != 0) {
-    *secretlen = ctx->kdf_outlen;
+      krvn_dh_kdf_X9_42_asn1(secret, ctx->kdf.outlen, stmp, stmplen, ctx->kdf_cekalg, ctx->kdf.ukm, ctx->kdf.ukmlen,
+                             ctx->kdf.md, ctx->libctx, nullptr) != 0) {
+    *secretlen = ctx->kdf.outlen;
     ok = 1;
   }
   KRVN_secure_clear_free(stmp, static_cast<uint32_t>(stmplen));
@@ -194,24 +184,14 @@ void *dh_dupctx(void *vctx) {
   dst->libctx = src->libctx;
   dst->pad = src->pad;
   dst->kdf_type = src->kdf_type;
-  dst->kdf_outlen = src->kdf_outlen;
-  bool ok = true;
-  if (src->dh != nullptr) {
+  bool ok = krvn::prov::exch::kdf_settings_copy(&dst->kdf, &src->kdf);
+  if (ok && src->dh != nullptr) {
     ok = DH_add_ref(src->dh) != 0;
     if (ok) dst->dh = src->dh;
   }
   if (ok && src->dhpeer != nullptr) {
     ok = DH_add_ref(src->dhpeer) != 0;
     if (ok) dst->dhpeer = src->dhpeer;
-  }
-  if (ok && src->kdf_md != nullptr) {
-    ok = EVP_MD_up_ref(src->kdf_md) != 0;
-    if (ok) dst->kdf_md = src->kdf_md;
-  }
-  if (ok && src->kdf_ukm != nullptr && src->kdf_ukmlen > 0) {
-    dst->kdf_ukm = static_cast<unsigned char *>(KRVN_memdup(src->kdf_ukm, src->kdf_ukmlen));
-    ok = dst->kdf_ukm != nullptr;
-    if (ok) dst->kdf_ukmlen = src->kdf_ukmlen;
   }
   if (ok && src->kdf_cekalg != nullptr) {
     dst->kdf_cekalg = KRVN_strdup(src->kdf_cekalg);
@@ -224,33 +204,14 @@ void *dh_dupctx(void *vctx) {
   return dst;
 }
 
-// A name from the array into a fixed buffer; false when it is no string
-// or does not fit.
-bool read_name(const KRVN_PARAM *p, char (&buf)[kNameBuffer]) {
-  char *str = buf;
-  return KRVN_PARAM_get_utf8_string(p, &str, sizeof(buf)) != 0;
-}
-
+// A digest that cannot be had leaves none: the derivation then refuses
+// to run rather than hash with an earlier choice.
 int set_kdf_digest(PROV_DH_CTX *ctx, const KRVN_PARAM *p, const KRVN_PARAM params[]) {
-  char name[kNameBuffer];
-  char props[kNameBuffer];
-  const char *propq = nullptr;
-  if (!read_name(p, name)) return 0;
-  if (const KRVN_PARAM *pp = KRVN_PARAM_locate_const(params, "kdf-digest-props"); pp != nullptr) {
-    if (!read_name(pp, props)) return 0;
-    propq = props;
-  }
-  EVP_MD_free(ctx->kdf_md);
-  ctx->kdf_md = EVP_MD_fetch(ctx->libctx, name, propq);
-  if (ctx->kdf_md == nullptr) return 0;
-  if ((EVP_MD_get_flags(ctx->kdf_md) & EVP_MD_FLAG_XOF) != 0) {
-    // Not kept: the KDF's blocks need a digest of fixed size.
-    EVP_MD_free(ctx->kdf_md);
-    ctx->kdf_md = nullptr;
-    ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
-    return 0;
-  }
-  return 1;
+  bool xof = false;
+  EVP_MD_free(ctx->kdf.md);
+  ctx->kdf.md = krvn::prov::exch::fetch_kdf_digest(ctx->libctx, p, params, &xof);
+  if (xof) ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
+  return ctx->kdf.md != nullptr ? 1 : 0;
 }
 
 int dh_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
@@ -273,17 +234,10 @@ int dh_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "kdf-outlen"); p != nullptr) {
     size_t outlen = 0;
     if (KRVN_PARAM_get_size_t(p, &outlen) == 0) return 0;
-    ctx->kdf_outlen = outlen;
+    ctx->kdf.outlen = outlen;
   }
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "kdf-ukm"); p != nullptr) {
-    drop_ukm(ctx);
-    if (p->data != nullptr && p->data_size != 0) {
-      void *ukm = nullptr;
-      size_t len = 0;
-      if (KRVN_PARAM_get_octet_string(p, &ukm, 0, &len) == 0) return 0;
-      ctx->kdf_ukm = static_cast<unsigned char *>(ukm);
-      ctx->kdf_ukmlen = len;
-    }
+    if (!krvn::prov::exch::kdf_settings_take_ukm(&ctx->kdf, p)) return 0;
   }
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "pad"); p != nullptr) {
     unsigned int pad = 0;
@@ -334,14 +288,14 @@ int dh_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
     if (KRVN_PARAM_set_utf8_string(p, name) == 0) return 0;
   }
   if (KRVN_PARAM *p = KRVN_PARAM_locate(params, "kdf-digest"); p != nullptr) {
-    const char *name = ctx->kdf_md != nullptr ? EVP_MD_get0_name(ctx->kdf_md) : "";
+    const char *name = ctx->kdf.md != nullptr ? EVP_MD_get0_name(ctx->kdf.md) : "";
     if (KRVN_PARAM_set_utf8_string(p, name) == 0) return 0;
   }
   if (KRVN_PARAM *p = KRVN_PARAM_locate(params, "kdf-outlen"); p != nullptr) {
-    if (KRVN_PARAM_set_size_t(p, ctx->kdf_outlen) == 0) return 0;
+    if (KRVN_PARAM_set_size_t(p, ctx->kdf.outlen) == 0) return 0;
   }
   if (KRVN_PARAM *p = KRVN_PARAM_locate(params, "kdf-ukm"); p != nullptr) {
-    if (KRVN_PARAM_set_octet_ptr(p, ctx->kdf_ukm, ctx->kdf_ukmlen) == 0) return 0;
+    if (KRVN_PARAM_set_octet_ptr(p, ctx->kdf.ukm, ctx->kdf.ukmlen) == 0) return 0;
   }
   if (KRVN_PARAM *p = KRVN_PARAM_locate(params, "cekalg"); p != nullptr) {
     if (KRVN_PARAM_set_utf8_string(p, ctx->kdf_cekalg != nullptr ? ctx->kdf_cekalg : "") == 0) return 0;

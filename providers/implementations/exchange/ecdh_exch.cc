@@ -17,12 +17,15 @@
 #include "include/korvane/proverr.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
+#include "providers/implementations/exchange/exchange_kdf.h"
 #include "providers/implementations/exchange/exchanges.h"
 
 namespace {
 
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
+using krvn::prov::exch::kNameBuffer;
+using krvn::prov::exch::read_name;
 
 constexpr char kCofactorMode[] = "ecdh-cofactor-mode";
 constexpr char kKdfType[] = "kdf-type";
@@ -32,8 +35,6 @@ constexpr char kKdfOutlen[] = "kdf-outlen";
 constexpr char kKdfUkm[] = "kdf-ukm";
 
 constexpr char kX963Name[] = "X963KDF";
-// The longest name or property query the string parameters take.
-constexpr size_t kNameBuffer = 80;
 
 enum KdfType { kKdfNone = 0, kKdfX963 = 1 };
 
@@ -44,10 +45,7 @@ struct EcdhCtx {
   // -1: as the own key's flag says; 0: plain; 1: cofactor multiplication.
   int cofactor_mode;
   int kdf_type;
-  EVP_MD *kdf_md;
-  unsigned char *kdf_ukm;
-  size_t kdf_ukmlen;
-  size_t kdf_outlen;
+  krvn::prov::exch::KdfSettings kdf;
 };
 
 EcdhCtx *as_ctx(void *vctx) { return static_cast<EcdhCtx *>(vctx); }
@@ -110,8 +108,7 @@ void ecdh_freectx(void *vctx) {
   if (ctx == nullptr) return;
   EC_KEY_free(ctx->k);
   EC_KEY_free(ctx->peerk);
-  EVP_MD_free(ctx->kdf_md);
-  KRVN_clear_free(ctx->kdf_ukm, ctx->kdf_ukmlen);
+  krvn::prov::exch::kdf_settings_free(&ctx->kdf);
   KRVN_free(ctx);
 }
 
@@ -123,11 +120,9 @@ void *ecdh_dupctx(void *vctx) {
   *dst = *src;
   // Nothing the copy names is its own until it holds a reference or a copy.
   dst->k = dst->peerk = nullptr;
-  dst->kdf_md = nullptr;
-  dst->kdf_ukm = nullptr;
-  dst->kdf_ukmlen = 0;
-  bool ok = true;
-  if (src->k != nullptr) {
+  dst->kdf = krvn::prov::exch::KdfSettings{};
+  bool ok = krvn::prov::exch::kdf_settings_copy(&dst->kdf, &src->kdf);
+  if (ok && src->k != nullptr) {
     ok = EC_KEY_add_ref(src->k) != 0;
     if (ok) dst->k = src->k;
   }
@@ -135,49 +130,11 @@ void *ecdh_dupctx(void *vctx) {
     ok = EC_KEY_add_ref(src->peerk) != 0;
     if (ok) dst->peerk = src->peerk;
   }
-  if (ok && src->kdf_md != nullptr) {
-    ok = EVP_MD_up_ref(src->kdf_md) != 0;
-    if (ok) dst->kdf_md = src->kdf_md;
-  }
-  if (ok && src->kdf_ukm != nullptr && src->kdf_ukmlen > 0) {
-    dst->kdf_ukm = static_cast<unsigned char *>(KRVN_memdup(src->kdf_ukm, src->kdf_ukmlen));
-    ok = dst->kdf_ukm != nullptr;
-    if (ok) dst->kdf_ukmlen = src->kdf_ukmlen;
-  }
   if (!ok) {
     ecdh_freectx(dst);
     return nullptr;
   }
   return dst;
-}
-
-// A string parameter into a buffer of its own, so that the name lives no
-// longer than the call.
-bool read_name(const KRVN_PARAM *p, char (&buf)[kNameBuffer]) {
-  char *str = buf;
-  return KRVN_PARAM_get_utf8_string(p, &str, sizeof(buf)) != 0;
-}
-
-enum class DigestSet { kSet, kRefused, kXof };
-
-// The digest the X9.63 derivation hashes with. A digest of variable length
-// has no fixed block of output for the counter construction to append. A
-// refused one leaves the digest in use as it was.
-DigestSet set_kdf_digest(EcdhCtx *ctx, const KRVN_PARAM params[], const KRVN_PARAM *p) {
-  char name[kNameBuffer] = {0};
-  char props[kNameBuffer] = {0};
-  if (!read_name(p, name)) return DigestSet::kRefused;
-  const KRVN_PARAM *pp = KRVN_PARAM_locate_const(params, kKdfDigestProps);
-  if (pp != nullptr && !read_name(pp, props)) return DigestSet::kRefused;
-  EVP_MD *md = EVP_MD_fetch(ctx->libctx, name, pp != nullptr ? props : nullptr);
-  if (md == nullptr) return DigestSet::kRefused;
-  if ((EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
-    EVP_MD_free(md);
-    return DigestSet::kXof;
-  }
-  EVP_MD_free(ctx->kdf_md);
-  ctx->kdf_md = md;
-  return DigestSet::kSet;
 }
 
 int ecdh_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
@@ -201,22 +158,21 @@ int ecdh_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
       return 0;
   }
   if ((p = KRVN_PARAM_locate_const(params, kKdfDigest)) != nullptr) {
-    const DigestSet set = set_kdf_digest(ctx, params, p);
-    if (set == DigestSet::kXof) ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
-    if (set != DigestSet::kSet) return 0;
+    // A refused digest leaves the one in use as it was.
+    bool xof = false;
+    EVP_MD *md = krvn::prov::exch::fetch_kdf_digest(ctx->libctx, p, params, &xof);
+    if (xof) ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
+    if (md == nullptr) return 0;
+    EVP_MD_free(ctx->kdf.md);
+    ctx->kdf.md = md;
   }
   if ((p = KRVN_PARAM_locate_const(params, kKdfOutlen)) != nullptr) {
     size_t outlen = 0;
     if (KRVN_PARAM_get_size_t(p, &outlen) == 0) return 0;
-    ctx->kdf_outlen = outlen;
+    ctx->kdf.outlen = outlen;
   }
   if ((p = KRVN_PARAM_locate_const(params, kKdfUkm)) != nullptr) {
-    void *ukm = nullptr;
-    size_t ukmlen = 0;
-    if (KRVN_PARAM_get_octet_string(p, &ukm, 0, &ukmlen) == 0) return 0;
-    KRVN_clear_free(ctx->kdf_ukm, ctx->kdf_ukmlen);
-    ctx->kdf_ukm = static_cast<unsigned char *>(ukm);
-    ctx->kdf_ukmlen = ukmlen;
+    if (!krvn::prov::exch::kdf_settings_take_ukm(&ctx->kdf, p)) return 0;
   }
   return 1;
 }
@@ -256,13 +212,13 @@ int ecdh_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
       KRVN_PARAM_set_utf8_string(p, ctx->kdf_type == kKdfX963 ? kX963Name : "") == 0)
     return 0;
   if ((p = KRVN_PARAM_locate(params, kKdfDigest)) != nullptr) {
-    const char *name = ctx->kdf_md != nullptr ? EVP_MD_get0_name(ctx->kdf_md) : nullptr;
+    const char *name = ctx->kdf.md != nullptr ? EVP_MD_get0_name(ctx->kdf.md) : nullptr;
     if (KRVN_PARAM_set_utf8_string(p, name != nullptr ? name : "") == 0) return 0;
   }
-  if ((p = KRVN_PARAM_locate(params, kKdfOutlen)) != nullptr && KRVN_PARAM_set_size_t(p, ctx->kdf_outlen) == 0)
+  if ((p = KRVN_PARAM_locate(params, kKdfOutlen)) != nullptr && KRVN_PARAM_set_size_t(p, ctx->kdf.outlen) == 0)
     return 0;
   if ((p = KRVN_PARAM_locate(params, kKdfUkm)) != nullptr &&
-      KRVN_PARAM_set_octet_ptr(p, ctx->kdf_ukm, ctx->kdf_ukmlen) == 0)
+      KRVN_PARAM_set_octet_ptr(p, ctx->kdf.ukm, ctx->kdf.ukmlen) == 0)
     return 0;
   return 1;
 }
@@ -313,10 +269,10 @@ int ecdh_plain_derive(EcdhCtx *ctx, unsigned char *secret, size_t *psecretlen, s
 
 int ecdh_X9_63_kdf_derive(EcdhCtx *ctx, unsigned char *secret, size_t *psecretlen, size_t outlen) {
   if (secret == nullptr) {
-    *psecretlen = ctx->kdf_outlen;
+    *psecretlen = ctx->kdf.outlen;
     return 1;
   }
-  if (outlen < ctx->kdf_outlen) {
+  if (outlen < ctx->kdf.outlen) {
     ERR_raise(ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL);
     return 0;
   }
@@ -330,13 +286,13 @@ int ecdh_X9_63_kdf_derive(EcdhCtx *ctx, unsigned char *secret, size_t *psecretle
   size_t zlen = 0;
   int ret = 0;
   if (ecdh_plain_derive(ctx, stmp, &zlen, stmplen) &&
-      krvn_ecdh_kdf_X9_63(secret, ctx->kdf_outlen, stmp, zlen, ctx->kdf_ukm, ctx->kdf_ukmlen, ctx->kdf_md,
+      krvn_ecdh_kdf_X9_63(secret, ctx->kdf.outlen, stmp, zlen, ctx->kdf.ukm, ctx->kdf.ukmlen, ctx->kdf.md,
                           ctx->libctx, nullptr)) {
-    *psecretlen = ctx->kdf_outlen;
+    *psecretlen = ctx->kdf.outlen;
     ret = 1;
   } else {
     // A derivation that stopped part way leaves nothing of itself behind.
-    KORVANE_cleanse(secret, ctx->kdf_outlen);
+    KORVANE_cleanse(secret, ctx->kdf.outlen);
   }
   KRVN_secure_clear_free(stmp, stmplen);
   return ret;
