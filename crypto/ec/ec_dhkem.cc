@@ -1,11 +1,14 @@
-// EC keys from input keying material, as the DH-based key encapsulation of
-// RFC 9180 derives them: the labelled extract "dkp_prk", then labelled
-// expands "candidate" with a counter until a candidate lies in [1, n).
+// EC, X25519 and X448 keys from input keying material, as the DH-based key
+// encapsulation of RFC 9180 derives them. EC: the labelled extract
+// "dkp_prk", then labelled expands "candidate" with a counter until a
+// candidate lies in [1, n). X25519 and X448: one labelled expand "sk",
+// clamped by whoever uses the key.
 // Candidates are secret: the range test reads every byte whatever the
 // value, and only whether a candidate was taken decides the loop, as the
 // derivation itself lays down.
 #include "include/internal/ec.h"
 #include "include/internal/ec_dhkem.h"
+#include "include/internal/ecx.h"
 
 #include <cstdint>
 
@@ -83,6 +86,35 @@ int krvn_ec_dhkem_derive_private(EC_KEY *ec, BIGNUM *priv, const unsigned char *
 done:
   KORVANE_cleanse(prk, sizeof prk);
   KORVANE_cleanse(candidate, sizeof candidate);
+  EVP_KDF_CTX_free(kctx);
+  return ret;
+}
+
+int krvn_ecx_dhkem_derive_private(ECX_KEY *ecx, unsigned char *privout, const unsigned char *ikm, size_t ikmlen) {
+  if (ecx == nullptr || privout == nullptr || (ikm == nullptr && ikmlen != 0)) {
+    ERR_raise(ERR_LIB_PROV, ERR_R_PASSED_NULL_PARAMETER);
+    return 0;
+  }
+  const KRVN_HPKE_KEM_INFO *info = krvn_HPKE_KEM_INFO_find_curve(ecx->type != ECX_KEY_TYPE_X25519 ? "X448" : "X25519");
+  if (info == nullptr) return 0;
+  if (ikmlen < info->Nsk) {
+    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_INPUT_LENGTH, "ikm length is :%zu, should be at least %zu", ikmlen,
+                   info->Nsk);
+    return 0;
+  }
+  if (info->Nsecret > kMaxSecret) return 0;
+  EVP_KDF_CTX *kctx = krvn_kdf_ctx_create("HKDF", info->mdname, ecx->libctx, ecx->propq);
+  if (kctx == nullptr) return 0;
+  unsigned char prk[kMaxSecret];
+  const unsigned char suiteid[2] = {static_cast<unsigned char>(info->kem_id >> 8),
+                                    static_cast<unsigned char>(info->kem_id)};
+  const int ret = krvn_hpke_labeled_extract(kctx, prk, info->Nsecret, nullptr, 0, "KEM", suiteid, sizeof suiteid,
+                                            "dkp_prk", ikm, ikmlen) &&
+                          krvn_hpke_labeled_expand(kctx, privout, info->Nsk, prk, info->Nsecret, "KEM", suiteid,
+                                                   sizeof suiteid, "sk", nullptr, 0)
+                      ? 1
+                      : 0;
+  KORVANE_cleanse(prk, sizeof prk);
   EVP_KDF_CTX_free(kctx);
   return ret;
 }

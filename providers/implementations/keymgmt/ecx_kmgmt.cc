@@ -6,6 +6,7 @@
 #include "include/internal/curve25519.h"
 #include "include/internal/curve448.h"
 #include "include/internal/dispatch_fn.h"
+#include "include/internal/ec_dhkem.h"
 #include "include/internal/ecx.h"
 #include "include/internal/err.h"
 #include "include/korvane/core_dispatch.h"
@@ -299,11 +300,14 @@ struct GenCtx {
   char *propq;
   ECX_KEY_TYPE type;
   int selection;
+  unsigned char *dhkem_ikm;  // secret: wiped whenever it goes
+  size_t dhkem_ikmlen;
 };
 
 void ecx_gen_cleanup(void *genctx) {
   auto *gctx = static_cast<GenCtx *>(genctx);
   if (gctx == nullptr) return;
+  KRVN_clear_free(gctx->dhkem_ikm, gctx->dhkem_ikmlen);
   KRVN_free(gctx->propq);
   KRVN_free(gctx);
 }
@@ -323,10 +327,16 @@ int ecx_gen_set_params(void *genctx, const KRVN_PARAM params[]) {
     KRVN_RAISE_RETURN_IF(!group_accepted(gctx->type, p), ERR_LIB_PROV, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kProperties); p != nullptr && !replace_propq(&gctx->propq, p))
     return 0;
-  // No key pair is derived from input keying material here: a key drawn
-  // at random in its place would pass for the deterministic one.
-  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kDhkemIkm); p != nullptr)
-    KRVN_RAISE_RETURN_IF(p->data != nullptr && p->data_size != 0, ERR_LIB_PROV, PROV_R_NOT_SUPPORTED, 0);
+  // Empty input keying material leaves what was set before.
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kDhkemIkm);
+      p != nullptr && p->data != nullptr && p->data_size != 0) {
+    void *copy = nullptr;
+    size_t len = 0;
+    if (p->data_type != KRVN_PARAM_OCTET_STRING || !KRVN_PARAM_get_octet_string(p, &copy, 0, &len)) return 0;
+    KRVN_clear_free(gctx->dhkem_ikm, gctx->dhkem_ikmlen);
+    gctx->dhkem_ikm = static_cast<unsigned char *>(copy);
+    gctx->dhkem_ikmlen = len;
+  }
   return 1;
 }
 
@@ -365,7 +375,11 @@ void *ecx_gen(void *genctx, KRVN_CALLBACK *, void *) {
     krvn_ecx_key_free(key);
     return nullptr;
   }
-  if (RAND_priv_bytes_ex(gctx->libctx, key->privkey, key->keylen, 0) <= 0) {
+  // Edwards keys have no key encapsulation to derive them for.
+  const bool from_ikm = gctx->dhkem_ikm != nullptr && gctx->dhkem_ikmlen != 0;
+  if (from_ikm ? !is_montgomery(gctx->type) ||
+                     krvn_ecx_dhkem_derive_private(key, key->privkey, gctx->dhkem_ikm, gctx->dhkem_ikmlen) != 1
+               : RAND_priv_bytes_ex(gctx->libctx, key->privkey, key->keylen, 0) <= 0) {
     krvn_ecx_key_free(key);
     return nullptr;
   }

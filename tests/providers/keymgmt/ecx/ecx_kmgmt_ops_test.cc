@@ -336,17 +336,41 @@ TEST_P(EcxKeymgmtOps, GenerationParameters) {
       EXPECT_EQ(errs[0].func, "ecx_gen_set_params");
     }
   }
-  // No key pair is derived from input keying material: the parameter is
-  // refused, not silently replaced by a random key.
   unsigned char ikm[32] = {1};
-  KRVN_PARAM with_ikm[] = {KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm, sizeof ikm),
-                           KRVN_PARAM_construct_end()};
-  EXPECT_EQ(set(g, with_ikm), 0);
-  EXPECT_EQ(init(ecxkm::provctx(), kPair, with_ikm), nullptr);
   KRVN_PARAM empty_ikm[] = {KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm, 0), KRVN_PARAM_construct_end()};
   EXPECT_EQ(set(g, empty_ikm), 1);
   ERR_clear_error();
   cleanup(g);
+}
+
+// Generation from input keying material derives the key pair of RFC 9180
+// (A.1.1's ephemeral key for X25519), clamped; the Edwards keys have no
+// such derivation and generate nothing.
+TEST_P(EcxKeymgmtOps, GenerationFromInputKeyingMaterial) {
+  std::vector<unsigned char> ikm(m.type == ECX_KEY_TYPE_X448 ? 56 : 32, 7);
+  if (m.type == ECX_KEY_TYPE_X25519)
+    ikm = qtest::unhex("7268600d403fce431561aef583ee1613527cff655c1343f29812e66706df3234");
+  KRVN_PARAM params[] = {KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm.data(), ikm.size()),
+                         KRVN_PARAM_construct_end()};
+  Key k = generated(kPair, params);
+  if (m.type == ECX_KEY_TYPE_ED25519 || m.type == ECX_KEY_TYPE_ED448) {
+    EXPECT_EQ(k, nullptr);
+    ERR_clear_error();
+    return;
+  }
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(validate(k.get(), KRVN_KEYMGMT_SELECT_ALL), 1);
+  Key again = generated(kPair, params);
+  EXPECT_EQ(match(k.get(), again.get(), kPair), 1);
+  if (m.type == ECX_KEY_TYPE_X25519) {
+    EXPECT_EQ(qtest::hex(k->privkey, 32), "50c4a758a802cd8b936eceea314432798d5baf2d7e9235dc084ab1b9cfa2f776");
+    EXPECT_EQ(qtest::hex(k->pubkey, 32), "37fda3567bdbd628e88668c3c8d7e97d1d1253b6d4ea6d44c150f741f1bf4431");
+  }
+  ikm.pop_back();
+  params[0] = KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm.data(), ikm.size());
+  EXPECT_EQ(generated(kPair, params), nullptr);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), PROV_R_INVALID_INPUT_LENGTH);
+  ERR_clear_error();
 }
 
 TEST_P(EcxKeymgmtOps, GeneratedKeys) {
