@@ -15,7 +15,6 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hpke.h"
-#include "include/korvane/proverr.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 
@@ -310,23 +309,7 @@ TEST(HpkeCtx, EncapAndDecapArguments) {
   EVP_PKEY_free(priv);
 }
 
-// Deterministic key pairs come from the key managers' "dhkem-ikm"; where a
-// key manager refuses it outright, there is nothing of ours to test yet.
-bool derivation_supported(KRVN_HPKE_SUITE s) {
-  unsigned char pub[133];
-  size_t publen = sizeof pub;
-  EVP_PKEY *priv = nullptr;
-  const Bytes ikm(32, 1);
-  const int ok = KRVN_HPKE_keygen(s, pub, &publen, &priv, ikm.data(), ikm.size(), nullptr, nullptr);
-  EVP_PKEY_free(priv);
-  bool refused = false;
-  for (const auto &e : qtest::drain_errors())
-    refused |= ERR_GET_LIB(e.code) == ERR_LIB_PROV && ERR_GET_REASON(e.code) == PROV_R_NOT_SUPPORTED;
-  return ok == 1 || !refused;
-}
-
 TEST(HpkeKeygen, DerivedFromIkm) {
-  if (!derivation_supported({0x20, 1, 1})) GTEST_SKIP() << "the X25519 key manager derives no key pairs yet";
   for (const qtest::KatCase &c : qtest::read_kat(QUORIX_VECTORS_DIR "/hpke/derive_key_pair.txt")) {
     SCOPED_TRACE(c.where() + " " + c["Name"]);
     const Bytes ikm = qtest::unhex(c["IKM"]);
@@ -341,12 +324,9 @@ TEST(HpkeKeygen, DerivedFromIkm) {
 }
 
 TEST(HpkeKeygen, SameIkmSameKeyAndArgumentChecks) {
-  const Bytes ikm(32, 0x33);
-  for (KRVN_HPKE_SUITE s : {KRVN_HPKE_SUITE{0x10, 1, 1}, KRVN_HPKE_SUITE{0x21, 3, 2}}) {
-    if (!derivation_supported(s)) {
-      std::printf("skipped: KEM 0x%x derives no key pairs yet\n", s.kem_id);
-      continue;
-    }
+  for (KRVN_HPKE_SUITE s : {KRVN_HPKE_SUITE{0x20, 1, 1}, KRVN_HPKE_SUITE{0x10, 1, 1}, KRVN_HPKE_SUITE{0x21, 3, 2}}) {
+    SCOPED_TRACE(s.kem_id);
+    const Bytes ikm(KRVN_HPKE_get_recommended_ikmelen(s), 0x33);
     unsigned char a[133], b[133];
     size_t alen = sizeof a, blen = sizeof b;
     EVP_PKEY *pa = nullptr, *pb = nullptr;
