@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "runtime/bridge.h"
@@ -96,6 +97,37 @@ struct FirstByValue<F> {
     krvn::data::Scope scope(slot::env_of(self));
     return F(*record, args...);
   }
+};
+
+// F takes a record by value as its argument I (an HPKE suite): the slot
+// takes the record's address there, the other arguments unchanged.
+template <auto F, size_t I>
+struct ByValueAt;
+
+template <class R, class... P, R (*F)(P...), size_t I>
+struct ByValueAt<F, I> {
+  static_assert(I < sizeof...(P));
+  template <size_t K>
+  using Arg = std::tuple_element_t<K, std::tuple<P...>>;
+  template <size_t K>
+  using SlotArg = std::conditional_t<K == I, const Arg<K> *, Arg<K>>;
+  template <size_t K>
+  static Arg<K> pass(SlotArg<K> a) {
+    if constexpr (K == I)
+      return *a;
+    else
+      return a;
+  }
+  template <class Seq>
+  struct Impl;
+  template <size_t... K>
+  struct Impl<std::index_sequence<K...>> {
+    static R entry(struct Interface *self, SlotArg<K>... args) {
+      krvn::data::Scope scope(slot::env_of(self));
+      return F(pass<K>(args)...);
+    }
+  };
+  using Fn = Impl<std::make_index_sequence<sizeof...(P)>>;
 };
 
 }  // namespace frame::adapt

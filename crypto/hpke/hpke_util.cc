@@ -1,4 +1,4 @@
-// The KEM description rows of RFC 9180, the HKDF context factory and the
+// The KEM, KDF and AEAD description rows of RFC 9180, the HKDF context factory and the
 // labelled extract and expand with their exact input layout.
 #include "include/internal/hpke_util.h"
 
@@ -11,6 +11,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
+#include "include/internal/rand.h"
 
 namespace {
 
@@ -21,6 +22,28 @@ constexpr KRVN_HPKE_KEM_INFO kKems[] = {
     {0x0020, "X25519", nullptr, "sha256", 32, 32, 32, 32, 0x00},
     {0x0021, "X448", nullptr, "sha512", 64, 56, 56, 56, 0x00},
 };
+
+constexpr KRVN_HPKE_KDF_INFO kKdfs[] = {
+    {0x0001, "sha256", 32},
+    {0x0002, "sha384", 48},
+    {0x0003, "sha512", 64},
+};
+
+// The export-only row stays last: the random pick draws from the rows before it.
+constexpr KRVN_HPKE_AEAD_INFO kAeads[] = {
+    {0x0001, "aes-128-gcm", 16, 16, 12},
+    {0x0002, "aes-256-gcm", 16, 32, 12},
+    {0x0003, "chacha20-poly1305", 16, 32, 12},
+    {0xFFFF, nullptr, 0, 0, 0},
+};
+constexpr uint32_t kSealingAeads = sizeof kAeads / sizeof kAeads[0] - 1;
+
+template <class Row, size_t N>
+const Row *pick_random(const Row (&rows)[N], uint32_t among, KRVN_LIB_CTX *libctx) {
+  int err = 0;
+  const uint32_t i = krvn_rand_uniform_uint32(libctx, among, &err);
+  return err != 0 || i >= N ? nullptr : &rows[i];
+}
 
 constexpr char kVersionLabel[] = "HPKE-v1";
 constexpr size_t kVersionLabelLen = sizeof kVersionLabel - 1;
@@ -104,6 +127,32 @@ const KRVN_HPKE_KEM_INFO *krvn_HPKE_KEM_INFO_find_curve(const char *curve) {
     }
   ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_CURVE);
   return nullptr;
+}
+
+const KRVN_HPKE_KDF_INFO *krvn_HPKE_KDF_INFO_find_id(uint16_t kdfid) {
+  for (const KRVN_HPKE_KDF_INFO &k : kKdfs)
+    if (k.kdf_id == kdfid) return &k;
+  ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_KDF);
+  return nullptr;
+}
+
+const KRVN_HPKE_AEAD_INFO *krvn_HPKE_AEAD_INFO_find_id(uint16_t aeadid) {
+  for (const KRVN_HPKE_AEAD_INFO &a : kAeads)
+    if (a.aead_id == aeadid) return &a;
+  ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_AEAD);
+  return nullptr;
+}
+
+const KRVN_HPKE_KEM_INFO *krvn_HPKE_KEM_INFO_find_random(KRVN_LIB_CTX *libctx) {
+  return pick_random(kKems, sizeof kKems / sizeof kKems[0], libctx);
+}
+
+const KRVN_HPKE_KDF_INFO *krvn_HPKE_KDF_INFO_find_random(KRVN_LIB_CTX *libctx) {
+  return pick_random(kKdfs, sizeof kKdfs / sizeof kKdfs[0], libctx);
+}
+
+const KRVN_HPKE_AEAD_INFO *krvn_HPKE_AEAD_INFO_find_random(KRVN_LIB_CTX *libctx) {
+  return pick_random(kAeads, kSealingAeads, libctx);
 }
 
 EVP_KDF_CTX *krvn_kdf_ctx_create(const char *kdfname, const char *mdname, KRVN_LIB_CTX *libctx,

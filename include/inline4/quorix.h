@@ -1621,7 +1621,9 @@ extern struct QuorixIFace *IQuorix;
 #define AES_cfb128_encrypt(in, out, length, key, ivec, num, enc) IQuorix->AES_cfb128_encrypt(IQuorix, (in), (out), (length), (key), (ivec), (num), (enc))
 #define AES_cfb1_encrypt(in, out, length, key, ivec, num, enc) IQuorix->AES_cfb1_encrypt(IQuorix, (in), (out), (length), (key), (ivec), (num), (enc))
 #define AES_cfb8_encrypt(in, out, length, key, ivec, num, enc) IQuorix->AES_cfb8_encrypt(IQuorix, (in), (out), (length), (key), (ivec), (num), (enc))
+#define KRVN_HPKE_CTX_free(ctx) IQuorix->KRVN_HPKE_CTX_free(IQuorix, (ctx))
 #define AES_ofb128_encrypt(in, out, length, key, ivec, num) IQuorix->AES_ofb128_encrypt(IQuorix, (in), (out), (length), (key), (ivec), (num))
+#define KRVN_HPKE_CTX_get_seq(ctx, seq) IQuorix->KRVN_HPKE_CTX_get_seq(IQuorix, (ctx), (seq))
 #define BF_set_key(key, len, data) IQuorix->BF_set_key(IQuorix, (key), (len), (data))
 #define BF_encrypt(data, key) IQuorix->BF_encrypt(IQuorix, (data), (key))
 #define BF_decrypt(data, key) IQuorix->BF_decrypt(IQuorix, (data), (key))
@@ -1637,6 +1639,7 @@ extern struct QuorixIFace *IQuorix;
 #define CAST_cbc_encrypt(in, out, length, ks, iv, enc) IQuorix->CAST_cbc_encrypt(IQuorix, (in), (out), (length), (ks), (iv), (enc))
 #define CAST_cfb64_encrypt(in, out, length, schedule, ivec, num, enc) IQuorix->CAST_cfb64_encrypt(IQuorix, (in), (out), (length), (schedule), (ivec), (num), (enc))
 #define CAST_ofb64_encrypt(in, out, length, schedule, ivec, num) IQuorix->CAST_ofb64_encrypt(IQuorix, (in), (out), (length), (schedule), (ivec), (num))
+#define KRVN_HPKE_CTX_set1_authpriv(ctx, priv) IQuorix->KRVN_HPKE_CTX_set1_authpriv(IQuorix, (ctx), (priv))
 #define DES_options() IQuorix->DES_options(IQuorix)
 #define DES_ecb3_encrypt(input, output, ks1, ks2, ks3, enc) IQuorix->DES_ecb3_encrypt(IQuorix, (input), (output), (ks1), (ks2), (ks3), (enc))
 #define DES_cbc_cksum(input, output, length, schedule, ivec) IQuorix->DES_cbc_cksum(IQuorix, (input), (output), (length), (schedule), (ivec))
@@ -1650,9 +1653,11 @@ extern struct QuorixIFace *IQuorix;
 #define DES_encrypt3(data, ks1, ks2, ks3) IQuorix->DES_encrypt3(IQuorix, (data), (ks1), (ks2), (ks3))
 #define DES_decrypt3(data, ks1, ks2, ks3) IQuorix->DES_decrypt3(IQuorix, (data), (ks1), (ks2), (ks3))
 #define DES_ede3_cbc_encrypt(input, output, length, ks1, ks2, ks3, ivec, enc) IQuorix->DES_ede3_cbc_encrypt(IQuorix, (input), (output), (length), (ks1), (ks2), (ks3), (ivec), (enc))
+#define KRVN_HPKE_CTX_set1_authpub(ctx, pub, publen) IQuorix->KRVN_HPKE_CTX_set1_authpub(IQuorix, (ctx), (pub), (publen))
 #define DES_ede3_cfb64_encrypt(in, out, length, ks1, ks2, ks3, ivec, num, enc) IQuorix->DES_ede3_cfb64_encrypt(IQuorix, (in), (out), (length), (ks1), (ks2), (ks3), (ivec), (num), (enc))
 #define DES_ede3_cfb_encrypt(in, out, numbits, length, ks1, ks2, ks3, ivec, enc) IQuorix->DES_ede3_cfb_encrypt(IQuorix, (in), (out), (numbits), (length), (ks1), (ks2), (ks3), (ivec), (enc))
 #define DES_ede3_ofb64_encrypt(in, out, length, ks1, ks2, ks3, ivec, num) IQuorix->DES_ede3_ofb64_encrypt(IQuorix, (in), (out), (length), (ks1), (ks2), (ks3), (ivec), (num))
+#define KRVN_HPKE_CTX_set1_ikme(ctx, ikme, ikmelen) IQuorix->KRVN_HPKE_CTX_set1_ikme(IQuorix, (ctx), (ikme), (ikmelen))
 #define DES_fcrypt(buf, salt, ret) IQuorix->DES_fcrypt(IQuorix, (buf), (salt), (ret))
 #define DES_crypt(buf, salt) IQuorix->DES_crypt(IQuorix, (buf), (salt))
 #define DES_ofb_encrypt(in, out, numbits, length, schedule, ivec) IQuorix->DES_ofb_encrypt(IQuorix, (in), (out), (numbits), (length), (schedule), (ivec))
@@ -1676,6 +1681,15 @@ extern struct QuorixIFace *IQuorix;
 #define EVP_PKEY_get_bn_param(pkey, key_name, bn) IQuorix->EVP_PKEY_get_bn_param(IQuorix, (pkey), (key_name), (bn))
 #define EVP_PKEY_get_utf8_string_param(pkey, key_name, str, max_buf_sz, out_len) IQuorix->EVP_PKEY_get_utf8_string_param(IQuorix, (pkey), (key_name), (str), (max_buf_sz), (out_len))
 #define EVP_PKEY_get_octet_string_param(pkey, key_name, buf, max_buf_sz, out_len) IQuorix->EVP_PKEY_get_octet_string_param(IQuorix, (pkey), (key_name), (buf), (max_buf_sz), (out_len))
+#define KRVN_HPKE_CTX_set1_psk(ctx, pskid, psk, psklen) IQuorix->KRVN_HPKE_CTX_set1_psk(IQuorix, (ctx), (pskid), (psk), (psklen))
+#define KRVN_HPKE_CTX_set_seq(ctx, seq) IQuorix->KRVN_HPKE_CTX_set_seq(IQuorix, (ctx), (seq))
+#define KRVN_HPKE_decap(ctx, enc, enclen, recippriv, info, infolen) IQuorix->KRVN_HPKE_decap(IQuorix, (ctx), (enc), (enclen), (recippriv), (info), (infolen))
+#define KRVN_HPKE_encap(ctx, enc, enclen, pub, publen, info, infolen) IQuorix->KRVN_HPKE_encap(IQuorix, (ctx), (enc), (enclen), (pub), (publen), (info), (infolen))
+#define KRVN_HPKE_export(ctx, secret, secretlen, label, labellen) IQuorix->KRVN_HPKE_export(IQuorix, (ctx), (secret), (secretlen), (label), (labellen))
+#define KRVN_HPKE_get_grease_value(suite_in, suite, enc, enclen, ct, ctlen, libctx, propq) IQuorix->KRVN_HPKE_get_grease_value(IQuorix, (suite_in), (suite), (enc), (enclen), (ct), (ctlen), (libctx), (propq))
+#define KRVN_HPKE_open(ctx, pt, ptlen, aad, aadlen, ct, ctlen) IQuorix->KRVN_HPKE_open(IQuorix, (ctx), (pt), (ptlen), (aad), (aadlen), (ct), (ctlen))
+#define KRVN_HPKE_seal(ctx, ct, ctlen, aad, aadlen, pt, ptlen) IQuorix->KRVN_HPKE_seal(IQuorix, (ctx), (ct), (ctlen), (aad), (aadlen), (pt), (ptlen))
+#define KRVN_HPKE_str2suite(str, suite) IQuorix->KRVN_HPKE_str2suite(IQuorix, (str), (suite))
 #define EVP_PKEY_meth_get_paramgen(pmeth, pparamgen_init, pparamgen) IQuorix->EVP_PKEY_meth_get_paramgen(IQuorix, (pmeth), (pparamgen_init), (pparamgen))
 #define EVP_PKEY_meth_get_keygen(pmeth, pkeygen_init, pkeygen) IQuorix->EVP_PKEY_meth_get_keygen(IQuorix, (pmeth), (pkeygen_init), (pkeygen))
 #define EVP_PKEY_meth_get_sign(pmeth, psign_init, psign) IQuorix->EVP_PKEY_meth_get_sign(IQuorix, (pmeth), (psign_init), (psign))
@@ -3136,6 +3150,30 @@ static inline KRVN_PARAM quorix_KRVN_PARAM_construct_time_t_(const char *key, ti
 #define BN_signed_bn2lebin(a, to, tolen) IQuorix->BN_signed_bn2lebin(IQuorix, (a), (to), (tolen))
 #define BN_signed_native2bn(s, len, ret) IQuorix->BN_signed_native2bn(IQuorix, (s), (len), (ret))
 #define BN_signed_bn2native(a, to, tolen) IQuorix->BN_signed_bn2native(IQuorix, (a), (to), (tolen))
+static inline int quorix_KRVN_HPKE_keygen_(KRVN_HPKE_SUITE suite, unsigned char *pub, size_t *publen, EVP_PKEY **priv, const unsigned char *ikm, size_t ikmlen, KRVN_LIB_CTX *libctx, const char *propq) {
+  return IQuorix->KRVN_HPKE_keygen(IQuorix, &suite, pub, publen, priv, ikm, ikmlen, libctx, propq);
+}
+#define KRVN_HPKE_keygen(suite, pub, publen, priv, ikm, ikmlen, libctx, propq) quorix_KRVN_HPKE_keygen_((suite), (pub), (publen), (priv), (ikm), (ikmlen), (libctx), (propq))
+static inline int quorix_KRVN_HPKE_suite_check_(KRVN_HPKE_SUITE suite) {
+  return IQuorix->KRVN_HPKE_suite_check(IQuorix, &suite);
+}
+#define KRVN_HPKE_suite_check(suite) quorix_KRVN_HPKE_suite_check_((suite))
+static inline KRVN_HPKE_CTX *quorix_KRVN_HPKE_CTX_new_(int mode, KRVN_HPKE_SUITE suite, int role, KRVN_LIB_CTX *libctx, const char *propq) {
+  return IQuorix->KRVN_HPKE_CTX_new(IQuorix, mode, &suite, role, libctx, propq);
+}
+#define KRVN_HPKE_CTX_new(mode, suite, role, libctx, propq) quorix_KRVN_HPKE_CTX_new_((mode), (suite), (role), (libctx), (propq))
+static inline size_t quorix_KRVN_HPKE_get_ciphertext_size_(KRVN_HPKE_SUITE suite, size_t clearlen) {
+  return IQuorix->KRVN_HPKE_get_ciphertext_size(IQuorix, &suite, clearlen);
+}
+#define KRVN_HPKE_get_ciphertext_size(suite, clearlen) quorix_KRVN_HPKE_get_ciphertext_size_((suite), (clearlen))
+static inline size_t quorix_KRVN_HPKE_get_public_encap_size_(KRVN_HPKE_SUITE suite) {
+  return IQuorix->KRVN_HPKE_get_public_encap_size(IQuorix, &suite);
+}
+#define KRVN_HPKE_get_public_encap_size(suite) quorix_KRVN_HPKE_get_public_encap_size_((suite))
+static inline size_t quorix_KRVN_HPKE_get_recommended_ikmelen_(KRVN_HPKE_SUITE suite) {
+  return IQuorix->KRVN_HPKE_get_recommended_ikmelen(IQuorix, &suite);
+}
+#define KRVN_HPKE_get_recommended_ikmelen(suite) quorix_KRVN_HPKE_get_recommended_ikmelen_((suite))
 #define ASN1_item_unpack_ex(oct, it, libctx, propq) IQuorix->ASN1_item_unpack_ex(IQuorix, (oct), (it), (libctx), (propq))
 #define EVP_DigestSqueeze(ctx, out, outlen) IQuorix->EVP_DigestSqueeze(IQuorix, (ctx), (out), (outlen))
 #define KORVANE_LH_set_thunks(lh, hw, cw, daw, daaw) IQuorix->KORVANE_LH_set_thunks(IQuorix, (lh), (hw), (cw), (daw), (daaw))

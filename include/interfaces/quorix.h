@@ -55,6 +55,7 @@
 #include "korvane/ex_data.h"
 #include "korvane/fatal.h"
 #include "korvane/hmac.h"
+#include "korvane/hpke.h"
 #include "korvane/http.h"
 #include "korvane/httperr.h"
 #include "korvane/idea.h"
@@ -2370,9 +2371,9 @@ struct QuorixIFace {
   void (*AES_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num, const int enc); /* 2254 */
   void (*AES_cfb1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num, const int enc); /* 2255 */
   void (*AES_cfb8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num, const int enc); /* 2256 */
-  APTR Reserved2257; /* 2257 */
+  void (*KRVN_HPKE_CTX_free)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx); /* 2257 */
   void (*AES_ofb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, int *num); /* 2258 */
-  APTR Reserved2259; /* 2259 */
+  int (*KRVN_HPKE_CTX_get_seq)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, uint64_t *seq); /* 2259 */
   void (*BF_set_key)(struct QuorixIFace *Self, BF_KEY *key, int len, const unsigned char *data); /* 2260 */
   void (*BF_encrypt)(struct QuorixIFace *Self, uint32_t *data, const BF_KEY *key); /* 2261 */
   void (*BF_decrypt)(struct QuorixIFace *Self, uint32_t *data, const BF_KEY *key); /* 2262 */
@@ -2388,7 +2389,7 @@ struct QuorixIFace {
   void (*CAST_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const CAST_KEY *ks, unsigned char *iv, int enc); /* 2272 */
   void (*CAST_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const CAST_KEY *schedule, unsigned char *ivec, int32_t *num, int enc); /* 2273 */
   void (*CAST_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const CAST_KEY *schedule, unsigned char *ivec, int32_t *num); /* 2274 */
-  APTR Reserved2275; /* 2275 */
+  int (*KRVN_HPKE_CTX_set1_authpriv)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, EVP_PKEY *priv); /* 2275 */
   const char *(*DES_options)(struct QuorixIFace *Self); /* 2276 */
   void (*DES_ecb3_encrypt)(struct QuorixIFace *Self, const_DES_cblock *input, DES_cblock *output, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, int enc); /* 2277 */
   uint32_t (*DES_cbc_cksum)(struct QuorixIFace *Self, const unsigned char *input, DES_cblock *output, int32_t length, const DES_key_schedule *schedule, const_DES_cblock *ivec); /* 2278 */
@@ -2402,11 +2403,11 @@ struct QuorixIFace {
   void (*DES_encrypt3)(struct QuorixIFace *Self, uint32_t *data, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3); /* 2286 */
   void (*DES_decrypt3)(struct QuorixIFace *Self, uint32_t *data, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3); /* 2287 */
   void (*DES_ede3_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *input, unsigned char *output, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int enc); /* 2288 */
-  APTR Reserved2289; /* 2289 */
+  int (*KRVN_HPKE_CTX_set1_authpub)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, const unsigned char *pub, size_t publen); /* 2289 */
   void (*DES_ede3_cfb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int32_t *num, int enc); /* 2290 */
   void (*DES_ede3_cfb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int numbits, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int enc); /* 2291 */
   void (*DES_ede3_ofb64_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int32_t length, const DES_key_schedule *ks1, const DES_key_schedule *ks2, const DES_key_schedule *ks3, DES_cblock *ivec, int32_t *num); /* 2292 */
-  APTR Reserved2293; /* 2293 */
+  int (*KRVN_HPKE_CTX_set1_ikme)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, const unsigned char *ikme, size_t ikmelen); /* 2293 */
   char *(*DES_fcrypt)(struct QuorixIFace *Self, const char *buf, const char *salt, char *ret); /* 2294 */
   char *(*DES_crypt)(struct QuorixIFace *Self, const char *buf, const char *salt); /* 2295 */
   void (*DES_ofb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, int numbits, int32_t length, const DES_key_schedule *schedule, DES_cblock *ivec); /* 2296 */
@@ -2430,15 +2431,15 @@ struct QuorixIFace {
   int (*EVP_PKEY_get_bn_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, BIGNUM **bn); /* 2314 */
   int (*EVP_PKEY_get_utf8_string_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, char *str, size_t max_buf_sz, size_t *out_len); /* 2315 */
   int (*EVP_PKEY_get_octet_string_param)(struct QuorixIFace *Self, const EVP_PKEY *pkey, const char *key_name, unsigned char *buf, size_t max_buf_sz, size_t *out_len); /* 2316 */
-  APTR Reserved2317; /* 2317 */
-  APTR Reserved2318; /* 2318 */
-  APTR Reserved2319; /* 2319 */
-  APTR Reserved2320; /* 2320 */
-  APTR Reserved2321; /* 2321 */
-  APTR Reserved2322; /* 2322 */
-  APTR Reserved2323; /* 2323 */
-  APTR Reserved2324; /* 2324 */
-  APTR Reserved2325; /* 2325 */
+  int (*KRVN_HPKE_CTX_set1_psk)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, const char *pskid, const unsigned char *psk, size_t psklen); /* 2317 */
+  int (*KRVN_HPKE_CTX_set_seq)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, uint64_t seq); /* 2318 */
+  int (*KRVN_HPKE_decap)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, const unsigned char *enc, size_t enclen, EVP_PKEY *recippriv, const unsigned char *info, size_t infolen); /* 2319 */
+  int (*KRVN_HPKE_encap)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *enc, size_t *enclen, const unsigned char *pub, size_t publen, const unsigned char *info, size_t infolen); /* 2320 */
+  int (*KRVN_HPKE_export)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *secret, size_t secretlen, const unsigned char *label, size_t labellen); /* 2321 */
+  int (*KRVN_HPKE_get_grease_value)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE *suite_in, KRVN_HPKE_SUITE *suite, unsigned char *enc, size_t *enclen, unsigned char *ct, size_t ctlen, KRVN_LIB_CTX *libctx, const char *propq); /* 2322 */
+  int (*KRVN_HPKE_open)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *pt, size_t *ptlen, const unsigned char *aad, size_t aadlen, const unsigned char *ct, size_t ctlen); /* 2323 */
+  int (*KRVN_HPKE_seal)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const unsigned char *aad, size_t aadlen, const unsigned char *pt, size_t ptlen); /* 2324 */
+  int (*KRVN_HPKE_str2suite)(struct QuorixIFace *Self, const char *str, KRVN_HPKE_SUITE *suite); /* 2325 */
   APTR Reserved2326; /* 2326 */
   APTR Reserved2327; /* 2327 */
   APTR Reserved2328; /* 2328 */
@@ -6657,18 +6658,18 @@ struct QuorixIFace {
   APTR Reserved6541; /* 6541 */
   APTR Reserved6542; /* 6542 */
   APTR Reserved6543; /* 6543 */
-  APTR Reserved6544; /* 6544 */
-  APTR Reserved6545; /* 6545 */
+  int (*KRVN_HPKE_keygen)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite, unsigned char *pub, size_t *publen, EVP_PKEY **priv, const unsigned char *ikm, size_t ikmlen, KRVN_LIB_CTX *libctx, const char *propq); /* 6544 */
+  int (*KRVN_HPKE_suite_check)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6545 */
   APTR Reserved6546; /* 6546 */
   APTR Reserved6547; /* 6547 */
   APTR Reserved6548; /* 6548 */
-  APTR Reserved6549; /* 6549 */
+  KRVN_HPKE_CTX *(*KRVN_HPKE_CTX_new)(struct QuorixIFace *Self, int mode, const KRVN_HPKE_SUITE * suite, int role, KRVN_LIB_CTX *libctx, const char *propq); /* 6549 */
   APTR Reserved6550; /* 6550 */
   APTR Reserved6551; /* 6551 */
   APTR Reserved6552; /* 6552 */
   APTR Reserved6553; /* 6553 */
-  APTR Reserved6554; /* 6554 */
-  APTR Reserved6555; /* 6555 */
+  size_t (*KRVN_HPKE_get_ciphertext_size)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite, size_t clearlen); /* 6554 */
+  size_t (*KRVN_HPKE_get_public_encap_size)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6555 */
   APTR Reserved6556; /* 6556 */
   APTR Reserved6557; /* 6557 */
   APTR Reserved6558; /* 6558 */
@@ -6676,7 +6677,7 @@ struct QuorixIFace {
   APTR Reserved6560; /* 6560 */
   APTR Reserved6561; /* 6561 */
   APTR Reserved6562; /* 6562 */
-  APTR Reserved6563; /* 6563 */
+  size_t (*KRVN_HPKE_get_recommended_ikmelen)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6563 */
   APTR Reserved6564; /* 6564 */
   APTR Reserved6565; /* 6565 */
   APTR Reserved6566; /* 6566 */

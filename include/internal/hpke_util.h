@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/korvane/hpke.h"
 #include "include/korvane/types.h"
 
 extern "C" {
@@ -33,6 +34,36 @@ const KRVN_HPKE_KEM_INFO *krvn_HPKE_KEM_INFO_find_id(uint16_t kemid);
 // The first row whose group name, or key type where it has none, equals the
 // name ignoring case; null (provider "invalid curve") otherwise.
 const KRVN_HPKE_KEM_INFO *krvn_HPKE_KEM_INFO_find_curve(const char *curve);
+
+// One KDF: its id, the digest of its HKDF and the hash length Nh.
+typedef struct {
+  uint16_t kdf_id;
+  const char *mdname;
+  size_t Nh;
+} KRVN_HPKE_KDF_INFO;
+
+// One AEAD: its id, cipher name (none for the export-only id), tag, key
+// and nonce lengths.
+typedef struct {
+  uint16_t aead_id;
+  const char *name;
+  size_t taglen;
+  size_t Nk;
+  size_t Nn;
+} KRVN_HPKE_AEAD_INFO;
+
+// The row of an id; null with provider "invalid kdf" / "invalid aead".
+const KRVN_HPKE_KDF_INFO *krvn_HPKE_KDF_INFO_find_id(uint16_t kdfid);
+const KRVN_HPKE_AEAD_INFO *krvn_HPKE_AEAD_INFO_find_id(uint16_t aeadid);
+
+// A row drawn uniformly from the library context's generator (never the
+// export-only AEAD); null when the draw fails.
+const KRVN_HPKE_KEM_INFO *krvn_HPKE_KEM_INFO_find_random(KRVN_LIB_CTX *libctx);
+const KRVN_HPKE_KDF_INFO *krvn_HPKE_KDF_INFO_find_random(KRVN_LIB_CTX *libctx);
+const KRVN_HPKE_AEAD_INFO *krvn_HPKE_AEAD_INFO_find_random(KRVN_LIB_CTX *libctx);
+
+// "kem,kdf,aead", each by any of its names ignoring case; 1 or 0.
+int krvn_hpke_str2suite(const char *suitestr, KRVN_HPKE_SUITE *suite);
 
 // A context of the named KDF, with "digest" (and "properties") set when a
 // digest is named; null on any failure.

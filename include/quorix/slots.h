@@ -1600,7 +1600,9 @@
 #define QUORIX_SLOT_AES_cfb128_encrypt 2254
 #define QUORIX_SLOT_AES_cfb1_encrypt 2255
 #define QUORIX_SLOT_AES_cfb8_encrypt 2256
+#define QUORIX_SLOT_KRVN_HPKE_CTX_free 2257
 #define QUORIX_SLOT_AES_ofb128_encrypt 2258
+#define QUORIX_SLOT_KRVN_HPKE_CTX_get_seq 2259
 #define QUORIX_SLOT_BF_set_key 2260
 #define QUORIX_SLOT_BF_encrypt 2261
 #define QUORIX_SLOT_BF_decrypt 2262
@@ -1616,6 +1618,7 @@
 #define QUORIX_SLOT_CAST_cbc_encrypt 2272
 #define QUORIX_SLOT_CAST_cfb64_encrypt 2273
 #define QUORIX_SLOT_CAST_ofb64_encrypt 2274
+#define QUORIX_SLOT_KRVN_HPKE_CTX_set1_authpriv 2275
 #define QUORIX_SLOT_DES_options 2276
 #define QUORIX_SLOT_DES_ecb3_encrypt 2277
 #define QUORIX_SLOT_DES_cbc_cksum 2278
@@ -1629,9 +1632,11 @@
 #define QUORIX_SLOT_DES_encrypt3 2286
 #define QUORIX_SLOT_DES_decrypt3 2287
 #define QUORIX_SLOT_DES_ede3_cbc_encrypt 2288
+#define QUORIX_SLOT_KRVN_HPKE_CTX_set1_authpub 2289
 #define QUORIX_SLOT_DES_ede3_cfb64_encrypt 2290
 #define QUORIX_SLOT_DES_ede3_cfb_encrypt 2291
 #define QUORIX_SLOT_DES_ede3_ofb64_encrypt 2292
+#define QUORIX_SLOT_KRVN_HPKE_CTX_set1_ikme 2293
 #define QUORIX_SLOT_DES_fcrypt 2294
 #define QUORIX_SLOT_DES_crypt 2295
 #define QUORIX_SLOT_DES_ofb_encrypt 2296
@@ -1655,6 +1660,15 @@
 #define QUORIX_SLOT_EVP_PKEY_get_bn_param 2314
 #define QUORIX_SLOT_EVP_PKEY_get_utf8_string_param 2315
 #define QUORIX_SLOT_EVP_PKEY_get_octet_string_param 2316
+#define QUORIX_SLOT_KRVN_HPKE_CTX_set1_psk 2317
+#define QUORIX_SLOT_KRVN_HPKE_CTX_set_seq 2318
+#define QUORIX_SLOT_KRVN_HPKE_decap 2319
+#define QUORIX_SLOT_KRVN_HPKE_encap 2320
+#define QUORIX_SLOT_KRVN_HPKE_export 2321
+#define QUORIX_SLOT_KRVN_HPKE_get_grease_value 2322
+#define QUORIX_SLOT_KRVN_HPKE_open 2323
+#define QUORIX_SLOT_KRVN_HPKE_seal 2324
+#define QUORIX_SLOT_KRVN_HPKE_str2suite 2325
 #define QUORIX_SLOT_EVP_PKEY_meth_get_paramgen 2330
 #define QUORIX_SLOT_EVP_PKEY_meth_get_keygen 2331
 #define QUORIX_SLOT_EVP_PKEY_meth_get_sign 2332

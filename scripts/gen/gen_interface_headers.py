@@ -279,6 +279,15 @@ def adapter_member(slot, label, decls):
             raise Fail(f"slot {slot}: {fn} returns no record by value")
         out = Decl(f"{record} *", "()", "")
         return Member(slot, out.member(fn, [f"{record} *"] + d.params), fn, d, "by-value")
+    if kind == "by-value suite":
+        # The suite goes by its address; the call form takes it by value.
+        d = decls[fn]
+        at = [i for i, q in enumerate(d.params) if re.match(r"\s*KRVN_HPKE_SUITE\s+\w+$", q)]
+        if len(at) != 1:
+            raise Fail(f"slot {slot}: {fn} takes no suite by value")
+        params = [("const " + q.replace("KRVN_HPKE_SUITE", "KRVN_HPKE_SUITE *", 1)) if i == at[0] else q
+                  for i, q in enumerate(d.params)]
+        return Member(slot, d.member(fn, params), fn, d, "by-value suite")
     if kind in ("argument-block caller", "argument-block builder"):
         # The builder packs the block's arguments; the caller takes the
         # others and the block.
@@ -492,6 +501,15 @@ def inline_header(mems, macros, decls):
             lines.append(f"  {record} r;")
             lines.append(f"  IQuorix->{m.name}(IQuorix, &r{args});")
             lines.append("  return r;")
+            lines.append("}")
+            lines.append(f"#define {m.name}({', '.join(names)}) {helper}({', '.join(f'({n})' for n in names)})")
+        elif m.call == "by-value suite":
+            helper = f"quorix_{m.name}_"
+            params = ", ".join(t for t, _ in fixed)
+            args = "".join(f", &{n}" if t.split()[0] == "KRVN_HPKE_SUITE" else f", {n}" for t, n in fixed)
+            ret = "" if d.returns_void() else "return "
+            lines.append(f"static inline {d.head}{helper}({params}) {{")
+            lines.append(f"  {ret}IQuorix->{m.name}(IQuorix{args});")
             lines.append("}")
             lines.append(f"#define {m.name}({', '.join(names)}) {helper}({', '.join(f'({n})' for n in names)})")
         elif d.variadic:

@@ -127,6 +127,7 @@ struct Suite {
   uint16_t kem, kdf, aead;
 };
 int suite_sum(Suite s, int extra) { return s.kem + s.kdf + s.aead + extra; }
+int suite_between(int mode, Suite s, const char *tag) { return mode * 1000 + s.kem + s.kdf + s.aead + (tag[0] == 'q'); }
 
 TEST(ByValue, RecordsTravelThroughPointers) {
   FakeInterface fi;
@@ -139,6 +140,8 @@ TEST(ByValue, RecordsTravelThroughPointers) {
   EXPECT_EQ(out.returned, ~size_t{0});
   Suite s{0x10, 0x1, 0x3};
   EXPECT_EQ(frame::adapt::FirstByValue<&suite_sum>::entry(&fi.iface, &s, 100), 0x14 + 100);
+  // A record after other arguments: only its own position takes an address.
+  EXPECT_EQ((frame::adapt::ByValueAt<&suite_between, 1>::Fn::entry(&fi.iface, 3, &s, "q")), 3000 + 0x14 + 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "include/korvane/rand.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/hpke.h"
 #include "include/korvane/x509.h"
 #include "include/quorix/slots.h"
 #include "tests/support/slot_calls.h"
@@ -38,7 +39,7 @@ const std::set<std::string> kTested = {
     "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
     "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double", "RAND_add",
     "EVP_PKEY_CTX_ctrl_uint64", "EVP_PKEY_CTX_set_scrypt_N", "EVP_PKEY_CTX_set_scrypt_r",
-    "EVP_PKEY_CTX_set_scrypt_p", "EVP_PKEY_CTX_set_scrypt_maxmem_bytes"};
+    "EVP_PKEY_CTX_set_scrypt_p", "EVP_PKEY_CTX_set_scrypt_maxmem_bytes", "KRVN_HPKE_CTX_set_seq"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -355,6 +356,24 @@ TEST_F(WideSlots, ScryptCostsReachTheMethodWhole) {
   NATIVE(EVP_PKEY_CTX_free, ctx);
   EXPECT_EQ(NATIVE(EVP_PKEY_meth_remove, m), 1);
   NATIVE(EVP_PKEY_meth_free, m);
+}
+
+TEST_F(WideSlots, HpkeSequenceNumbersArriveWhole) {
+  // The context comes from the suite's by-value slot, which takes the
+  // suite's address in its place.
+  using NewSlot = KRVN_HPKE_CTX *(*)(Interface *, int, const KRVN_HPKE_SUITE *, int, KRVN_LIB_CTX *, const char *);
+  using SizeSlot = size_t (*)(Interface *, const KRVN_HPKE_SUITE *);
+  const KRVN_HPKE_SUITE suite{0x20, 1, 1};
+  EXPECT_EQ(QUORIX_SLOT(main_, 6555, SizeSlot)(main_, &suite), 32u);
+  KRVN_HPKE_CTX *ctx =
+      QUORIX_SLOT(main_, 6549, NewSlot)(main_, KRVN_HPKE_MODE_BASE, &suite, KRVN_HPKE_ROLE_RECEIVER, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  Regs68k r;
+  EXPECT_EQ(M68K(KRVN_HPKE_CTX_set_seq, r.ptr(ctx).pair(0xFEDCBA9876543210u)).d0(), 1);
+  uint64_t seq = 0;
+  EXPECT_EQ(NATIVE(KRVN_HPKE_CTX_get_seq, ctx, &seq), 1);
+  EXPECT_EQ(seq, 0xFEDCBA9876543210u);
+  NATIVE(KRVN_HPKE_CTX_free, ctx);
 }
 
 TEST(WideSlotList, EveryTypedSlotIsTestedHere) {
