@@ -1,6 +1,7 @@
 #include "providers/implementations/exchange/exchange_kdf.h"
 
 #include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
 
 namespace krvn::prov::exch {
 

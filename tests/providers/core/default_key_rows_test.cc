@@ -1,10 +1,15 @@
-// The default provider's key-manager rows as its query hands them out: the
-// names, properties and descriptions a fetch and a listing see, in order,
-// and the rows that share one manager sharing its table (a key made under
-// one name is then a key of the others).
+// The default provider's key managers, key exchanges and key
+// encapsulations as its query hands them out: the names, properties and
+// descriptions a fetch and a listing see, in order, and the rows that
+// share one implementation sharing its table (a key made under one name is
+// then a key of the others).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "include/korvane/core.h"
+#include "providers/implementations/exchange/exchanges.h"
+#include "providers/implementations/kem/kems.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 
 namespace {
@@ -56,6 +61,32 @@ TEST(DefaultKeyManagers, RowsOfOneManagerShareItsTable) {
   EXPECT_EQ(alg[14].implementation, alg[15].implementation);
   EXPECT_NE(alg[15].implementation, alg[16].implementation);  // CMAC keys carry a cipher
   EXPECT_NE(alg[5].implementation, alg[17].implementation);   // SM2 keys are not EC keys
+}
+
+// Exchanges and encapsulations have no descriptions; a name is served
+// where the key type of the same name has its manager.
+void expect_rows(const KRVN_ALGORITHM *alg, std::initializer_list<const char *> names) {
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(alg->algorithm_names, nullptr);
+    EXPECT_STREQ(alg->algorithm_names, name);
+    EXPECT_STREQ(alg->property_definition, "provider=default");
+    EXPECT_EQ(alg->algorithm_description, nullptr);
+    ++alg;
+  }
+  EXPECT_EQ(alg->algorithm_names, nullptr);
+}
+
+TEST(DefaultKeyExchanges, RowsComeInOrder) {
+  expect_rows(krvn_default_keyexch_algs,
+              {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "ECDH", "X25519:1.3.101.110", "X448:1.3.101.111", "TLS1-PRF",
+               "HKDF", "SCRYPT:id-scrypt:1.3.6.1.4.1.11591.4.11"});
+}
+
+TEST(DefaultKems, RowsComeInOrderAndTheMontgomeryCurvesShareOneTable) {
+  expect_rows(krvn_default_kem_algs, {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "X25519:1.3.101.110",
+                                      "X448:1.3.101.111", "EC:id-ecPublicKey:1.2.840.10045.2.1"});
+  EXPECT_EQ(krvn_default_kem_algs[1].implementation, krvn_default_kem_algs[2].implementation);
 }
 
 }  // namespace
