@@ -13,16 +13,10 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "tests/support/err_records.h"
+#include "tests/support/pkey_owners.h"
 
 namespace qtest {
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 
 class RegisteredPkeyMethod {
  public:

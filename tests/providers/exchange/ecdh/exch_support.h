@@ -20,15 +20,13 @@
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace exchtest {
 
 using Bytes = std::vector<unsigned char>;
 using Ctx = qtest::PkeyCtx;
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Pkey = qtest::Pkey;
 struct BnFree {
   void operator()(BIGNUM *b) const { BN_free(b); }
 };

@@ -11,19 +11,14 @@
 #include "include/korvane/bn.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
+#include "tests/support/pkey_owners.h"
 
 namespace dhkemtest {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using Pkey = qtest::Pkey;
+using Ctx = qtest::PkeyCtx;
 
 inline bool is_ecx(const std::string &curve) { return curve == "X25519" || curve == "X448"; }
 

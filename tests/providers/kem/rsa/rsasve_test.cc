@@ -14,18 +14,13 @@
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
 #include "tests/support/default_context.h"
+#include "tests/support/pkey_owners.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using Pkey = qtest::Pkey;
+using Ctx = qtest::PkeyCtx;
 struct BnFree {
   void operator()(BIGNUM *b) const { BN_free(b); }
 };

@@ -20,6 +20,7 @@
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace ecxkm {
 
@@ -67,10 +68,7 @@ inline void *provctx() {
   return KRVN_PROVIDER_get0_provider_ctx(prov);
 }
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Pkey = qtest::Pkey;
 using Ctx = qtest::PkeyCtx;
 struct ParamsFree {
   void operator()(KRVN_PARAM *p) const { KRVN_PARAM_free(p); }

@@ -24,6 +24,7 @@
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "tests/rsa/rsa_support.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_owners.h"
 
 namespace rsakm {
 
@@ -76,14 +77,8 @@ inline Rsa typed_key(const std::string &name, int type) {
   return r;
 }
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+using Pkey = qtest::Pkey;
+using PkeyCtx = qtest::PkeyCtx;
 
 inline const std::vector<qtest::KatCase> &certtool_pss_keys() {
   static const std::vector<qtest::KatCase> keys =
