@@ -1,0 +1,14 @@
+// The signatures of the built-in providers: each one's dispatch table and
+// the algorithm table the default provider's query answers.
+#ifndef QUORIX_PROVIDERS_SIGNATURE_SIGNATURES_H
+#define QUORIX_PROVIDERS_SIGNATURE_SIGNATURES_H
+
+#include "include/korvane/core.h"
+
+extern "C" {
+
+// Ended by a row whose names are null.
+extern const KRVN_ALGORITHM krvn_default_signature_algs[];
+}
+
+#endif
