@@ -7,6 +7,12 @@
 
 extern "C" {
 
+// The MAC keys' values offered as signatures (digest-sign only).
+extern const KRVN_DISPATCH krvn_mac_legacy_hmac_signature_functions[];
+extern const KRVN_DISPATCH krvn_mac_legacy_siphash_signature_functions[];
+extern const KRVN_DISPATCH krvn_mac_legacy_poly1305_signature_functions[];
+extern const KRVN_DISPATCH krvn_mac_legacy_cmac_signature_functions[];
+
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_signature_algs[];
 }
