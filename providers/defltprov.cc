@@ -19,6 +19,7 @@
 #include "providers/implementations/kem/kems.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "providers/implementations/rands/rands.h"
+#include "providers/implementations/signature/signatures.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-constexpr KRVN_ALGORITHM kSignature[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kAsymCipher[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kDecoder[] = {{nullptr, nullptr, nullptr, nullptr}};
@@ -62,7 +62,7 @@ const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
     case KRVN_OP_RAND: return kRands;
     case KRVN_OP_KEYMGMT: return krvn_default_keymgmt_algs;
     case KRVN_OP_KEYEXCH: return krvn_default_keyexch_algs;
-    case KRVN_OP_SIGNATURE: return kSignature;
+    case KRVN_OP_SIGNATURE: return krvn_default_signature_algs;
     case KRVN_OP_ASYM_CIPHER: return kAsymCipher;
     case KRVN_OP_KEM: return krvn_default_kem_algs;
     case KRVN_OP_ENCODER: return kEncoder;

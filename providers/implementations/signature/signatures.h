@@ -1,0 +1,20 @@
+// The signatures of the built-in providers: each one's dispatch table and
+// the algorithm table the default provider's query answers.
+#ifndef QUORIX_PROVIDERS_SIGNATURE_SIGNATURES_H
+#define QUORIX_PROVIDERS_SIGNATURE_SIGNATURES_H
+
+#include "include/korvane/core.h"
+
+extern "C" {
+
+// The MAC keys' values offered as signatures (digest-sign only).
+extern const KRVN_DISPATCH krvn_mac_legacy_hmac_signature_functions[];
+extern const KRVN_DISPATCH krvn_mac_legacy_siphash_signature_functions[];
+extern const KRVN_DISPATCH krvn_mac_legacy_poly1305_signature_functions[];
+extern const KRVN_DISPATCH krvn_mac_legacy_cmac_signature_functions[];
+
+// Ended by a row whose names are null.
+extern const KRVN_ALGORITHM krvn_default_signature_algs[];
+}
+
+#endif
