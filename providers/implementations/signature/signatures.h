@@ -7,6 +7,12 @@
 
 extern "C" {
 
+extern const KRVN_DISPATCH krvn_ed25519_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed25519ph_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed25519ctx_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed448_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed448ph_signature_functions[];
+
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_signature_algs[];
 }
