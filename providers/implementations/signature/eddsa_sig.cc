@@ -161,61 +161,60 @@ int eddsa_init(void *vctx, void *vkey, const KRVN_PARAM params[]) {
 
 // EdDSA hashes with the digest its curve fixes; a caller naming one is
 // asking for something this scheme does not do.
-int digest_signverify_init(PROV_EDDSA_CTX *ctx, const char *mdname, void *vkey, const KRVN_PARAM params[],
-                           const InitRow &row) {
+bool digest_named(const char *mdname) { return mdname != nullptr && mdname[0] != '\0'; }
+constexpr const char *kNoDigestText = "Explicit digest not allowed with EdDSA operations";
+
+int digest_signverify_init(PROV_EDDSA_CTX *ctx, void *vkey, const KRVN_PARAM params[], const InitRow &row) {
   if (!krvn_prov_is_running() || ctx == nullptr) return 0;
-  if (mdname != nullptr && mdname[0] != '\0') {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "Explicit digest not allowed with EdDSA operations");
-    return 0;
-  }
   if (vkey == nullptr && ctx->key != nullptr) return eddsa_set_ctx_params(ctx, params);
   return init_for_row(ctx, vkey, params, row);
 }
 
 int ed25519_digest_signverify_init(void *vctx, const char *mdname, void *vkey, const KRVN_PARAM params[]) {
-  return digest_signverify_init(as_ctx(vctx), mdname, vkey, params, kEd25519Digest);
+  if (digest_named(mdname)) return ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, kNoDigestText), 0;
+  return digest_signverify_init(as_ctx(vctx), vkey, params, kEd25519Digest);
 }
 
 int ed448_digest_signverify_init(void *vctx, const char *mdname, void *vkey, const KRVN_PARAM params[]) {
-  return digest_signverify_init(as_ctx(vctx), mdname, vkey, params, kEd448Digest);
+  if (digest_named(mdname)) return ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, kNoDigestText), 0;
+  return digest_signverify_init(as_ctx(vctx), vkey, params, kEd448Digest);
 }
+
+// The helpers below answer what the operation is to record, so that the
+// record names the operation: kGoOn to carry on, kFailQuietly to fail with
+// no record of its own, or a reason.
+constexpr int kGoOn = 0;
+constexpr int kFailQuietly = -1;
+constexpr int kSizeAnswered = -2;
 
 // The data to sign or verify in a ph form is the 64-byte prehash: the
-// caller's own when it said so at init, else computed here with hash.
-// A pure form given a caller's prehash has nothing sound to sign.
-template <typename Hash>
-bool prehash_input(const PROV_EDDSA_CTX *ctx, const unsigned char *&tbs, size_t &tbslen,
-                   unsigned char (&md)[kPrehashLen], Hash hash) {
-  if (ctx->prehash_flag) {
-    if (!ctx->prehash_by_caller_flag) {
-      if (!hash(tbs, tbslen, md)) return false;
-      tbs = md;
-      tbslen = kPrehashLen;
-    } else if (tbslen != kPrehashLen) {
-      ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_DIGEST_LENGTH);
-      return false;
-    }
-    return true;
-  }
-  if (ctx->prehash_by_caller_flag) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_EDDSA_INSTANCE_FOR_ATTEMPTED_OPERATION);
-    return false;
-  }
-  return true;
+// caller's own when it said so at init, else computed here by hash (which
+// answers as above). A pure form given a caller's prehash has nothing sound
+// to sign.
+using PrehashFn = int (*)(const PROV_EDDSA_CTX *, const unsigned char *, size_t, unsigned char (&)[kPrehashLen]);
+
+int prehash_input(const PROV_EDDSA_CTX *ctx, const unsigned char *&tbs, size_t &tbslen,
+                  unsigned char (&md)[kPrehashLen], PrehashFn hash) {
+  if (!ctx->prehash_flag)
+    return ctx->prehash_by_caller_flag ? PROV_R_INVALID_EDDSA_INSTANCE_FOR_ATTEMPTED_OPERATION : kGoOn;
+  if (ctx->prehash_by_caller_flag) return tbslen == kPrehashLen ? kGoOn : PROV_R_INVALID_DIGEST_LENGTH;
+  const int r = hash(ctx, tbs, tbslen, md);
+  if (r != kGoOn) return r;
+  tbs = md;
+  tbslen = kPrehashLen;
+  return kGoOn;
 }
 
-bool sha512_prehash(const PROV_EDDSA_CTX *ctx, const unsigned char *tbs, size_t tbslen,
-                    unsigned char (&md)[kPrehashLen]) {
+int sha512_prehash(const PROV_EDDSA_CTX *ctx, const unsigned char *tbs, size_t tbslen,
+                   unsigned char (&md)[kPrehashLen]) {
   size_t mdlen = 0;
-  if (EVP_Q_digest(ctx->libctx, "SHA512", nullptr, tbs, tbslen, md, &mdlen) == 0 || mdlen != kPrehashLen) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_PREHASHED_DIGEST_LENGTH);
-    return false;
-  }
-  return true;
+  if (EVP_Q_digest(ctx->libctx, "SHA512", nullptr, tbs, tbslen, md, &mdlen) == 0 || mdlen != kPrehashLen)
+    return PROV_R_INVALID_PREHASHED_DIGEST_LENGTH;
+  return kGoOn;
 }
 
-bool shake256_prehash(const PROV_EDDSA_CTX *ctx, const unsigned char *tbs, size_t tbslen,
-                      unsigned char (&md)[kPrehashLen]) {
+int shake256_prehash(const PROV_EDDSA_CTX *ctx, const unsigned char *tbs, size_t tbslen,
+                     unsigned char (&md)[kPrehashLen]) {
   EVP_MD *shake = EVP_MD_fetch(ctx->libctx, "SHAKE256", nullptr);
   EVP_MD_CTX *hash_ctx = EVP_MD_CTX_new();
   const bool ok = shake != nullptr && hash_ctx != nullptr && EVP_DigestInit_ex(hash_ctx, shake, nullptr) == 1 &&
@@ -223,42 +222,36 @@ bool shake256_prehash(const PROV_EDDSA_CTX *ctx, const unsigned char *tbs, size_
                   EVP_DigestFinalXOF(hash_ctx, md, kPrehashLen) == 1;
   EVP_MD_CTX_free(hash_ctx);
   EVP_MD_free(shake);
-  return ok;
+  return ok ? kGoOn : kFailQuietly;
 }
 
 // Common to both curves: the size query, the buffer and the private key.
-bool sign_preamble(const PROV_EDDSA_CTX *ctx, unsigned char *sig, size_t *siglen, size_t sigsize, size_t needed,
-                   bool &size_only) {
-  size_only = false;
-  if (!krvn_prov_is_running() || ctx == nullptr || siglen == nullptr) return false;
+int sign_preamble(const PROV_EDDSA_CTX *ctx, unsigned char *sig, size_t *siglen, size_t sigsize, size_t needed) {
+  if (!krvn_prov_is_running() || ctx == nullptr || siglen == nullptr) return kFailQuietly;
   if (sig == nullptr) {
     *siglen = needed;
-    size_only = true;
-    return true;
+    return kSizeAnswered;
   }
-  if (sigsize < needed) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL);
-    return false;
-  }
-  if (ctx->key == nullptr || ctx->key->privkey == nullptr) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_NOT_A_PRIVATE_KEY);
-    return false;
-  }
-  return true;
+  if (sigsize < needed) return PROV_R_OUTPUT_BUFFER_TOO_SMALL;
+  if (ctx->key == nullptr || ctx->key->privkey == nullptr) return PROV_R_NOT_A_PRIVATE_KEY;
+  return kGoOn;
 }
+
+// Ends an operation on a helper's answer other than kGoOn, recording a
+// reason under the operation's own name.
+#define EDDSA_END_ON(answer)                                 \
+  do {                                                       \
+    const int answer_ = (answer);                            \
+    if (answer_ > 0) ERR_raise(ERR_LIB_PROV, answer_);       \
+    return answer_ == kSizeAnswered ? 1 : 0;                 \
+  } while (0)
 
 int ed25519_sign(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize, const unsigned char *tbs,
                  size_t tbslen) {
   PROV_EDDSA_CTX *ctx = as_ctx(vctx);
-  bool size_only = false;
-  if (!sign_preamble(ctx, sig, siglen, sigsize, ED25519_SIGSIZE, size_only)) return 0;
-  if (size_only) return 1;
+  if (const int r = sign_preamble(ctx, sig, siglen, sigsize, ED25519_SIGSIZE); r != kGoOn) EDDSA_END_ON(r);
   unsigned char md[kPrehashLen];
-  if (!prehash_input(ctx, tbs, tbslen, md,
-                     [ctx](const unsigned char *d, size_t n, unsigned char (&out)[kPrehashLen]) {
-                       return sha512_prehash(ctx, d, n, out);
-                     }))
-    return 0;
+  if (const int r = prehash_input(ctx, tbs, tbslen, md, sha512_prehash); r != kGoOn) EDDSA_END_ON(r);
   const ECX_KEY *key = ctx->key;
   // A pair the key record derived itself needs no check; recomputing its
   // public key would make every signature cost nearly twice as much.
@@ -275,15 +268,9 @@ int ed25519_sign(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize,
 int ed448_sign(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize, const unsigned char *tbs,
                size_t tbslen) {
   PROV_EDDSA_CTX *ctx = as_ctx(vctx);
-  bool size_only = false;
-  if (!sign_preamble(ctx, sig, siglen, sigsize, kEd448SigSize, size_only)) return 0;
-  if (size_only) return 1;
+  if (const int r = sign_preamble(ctx, sig, siglen, sigsize, kEd448SigSize); r != kGoOn) EDDSA_END_ON(r);
   unsigned char md[kPrehashLen];
-  if (!prehash_input(ctx, tbs, tbslen, md,
-                     [ctx](const unsigned char *d, size_t n, unsigned char (&out)[kPrehashLen]) {
-                       return shake256_prehash(ctx, d, n, out);
-                     }))
-    return 0;
+  if (const int r = prehash_input(ctx, tbs, tbslen, md, shake256_prehash); r != kGoOn) EDDSA_END_ON(r);
   const ECX_KEY *key = ctx->key;
   if (krvn_ed448_sign(ctx->libctx, sig, tbs, tbslen, key->pubkey, key->privkey, ctx->context_string,
                       ctx->context_string_len, ctx->prehash_flag, key->propq) != 1) {
@@ -298,11 +285,7 @@ int ed25519_verify(void *vctx, const unsigned char *sig, size_t siglen, const un
   PROV_EDDSA_CTX *ctx = as_ctx(vctx);
   if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr || siglen != ED25519_SIGSIZE) return 0;
   unsigned char md[kPrehashLen];
-  if (!prehash_input(ctx, tbs, tbslen, md,
-                     [ctx](const unsigned char *d, size_t n, unsigned char (&out)[kPrehashLen]) {
-                       return sha512_prehash(ctx, d, n, out);
-                     }))
-    return 0;
+  if (const int r = prehash_input(ctx, tbs, tbslen, md, sha512_prehash); r != kGoOn) EDDSA_END_ON(r);
   return krvn_ed25519_verify(tbs, tbslen, sig, ctx->key->pubkey, ctx->dom2_flag, ctx->prehash_flag,
                              ctx->context_string_flag, ctx->context_string, ctx->context_string_len, ctx->libctx,
                              ctx->key->propq);
@@ -312,11 +295,7 @@ int ed448_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsi
   PROV_EDDSA_CTX *ctx = as_ctx(vctx);
   if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr || siglen != kEd448SigSize) return 0;
   unsigned char md[kPrehashLen];
-  if (!prehash_input(ctx, tbs, tbslen, md,
-                     [ctx](const unsigned char *d, size_t n, unsigned char (&out)[kPrehashLen]) {
-                       return shake256_prehash(ctx, d, n, out);
-                     }))
-    return 0;
+  if (const int r = prehash_input(ctx, tbs, tbslen, md, shake256_prehash); r != kGoOn) EDDSA_END_ON(r);
   return krvn_ed448_verify(ctx->libctx, tbs, tbslen, sig, ctx->key->pubkey, ctx->context_string,
                            static_cast<uint8_t>(ctx->context_string_len), ctx->prehash_flag, ctx->key->propq);
 }
@@ -346,8 +325,7 @@ int eddsa_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   PROV_EDDSA_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr) return 0;
   KRVN_PARAM *p = KRVN_PARAM_locate(params, KRVN_SIGNATURE_PARAM_ALGORITHM_ID);
-  if (p != nullptr && !KRVN_PARAM_set_octet_string(p, ctx->aid_len == 0 ? nullptr : ctx->aid_buf, ctx->aid_len))
-    return 0;
+  if (p != nullptr && !KRVN_PARAM_set_octet_string(p, ctx->aid_buf, ctx->aid_len)) return 0;
   return 1;
 }
 

@@ -24,13 +24,15 @@ const Bytes kSecret448 = qtest::unhex(
 
 struct Raised {
   int reason;
-  std::string data;
+  std::string data, func, file;
 };
 Raised last_error() {
   const std::vector<qtest::ErrRecord> errs = qtest::drain_errors();
-  if (errs.empty()) return {0, ""};
-  return {ERR_GET_REASON(errs.back().code), errs.back().data};
+  if (errs.empty()) return {0, "", "", ""};
+  const qtest::ErrRecord &e = errs.back();
+  return {ERR_GET_REASON(e.code), e.data, e.func, e.file};
 }
+constexpr const char *kFile = "providers/implementations/signature/eddsa_sig";
 
 int set_instance(EVP_PKEY_CTX *ctx, const char *name) {
   std::string n(name);
@@ -52,7 +54,10 @@ TEST(EddsaCtx, PlainInitOfAPureRowTakesOnlyAPrehashOnceSwitched) {
   Ctx ctx = init_ctx(key.get(), "ED25519", Init::Raw, true);
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(sign_with(ctx.get(), msg), std::nullopt);
-  EXPECT_EQ(last_error().reason, PROV_R_INVALID_EDDSA_INSTANCE_FOR_ATTEMPTED_OPERATION);
+  const Raised e = last_error();
+  EXPECT_EQ(e.reason, PROV_R_INVALID_EDDSA_INSTANCE_FOR_ATTEMPTED_OPERATION);
+  EXPECT_EQ(e.func, "ed25519_sign");
+  EXPECT_EQ(e.file, kFile);
 
   ASSERT_EQ(set_instance(ctx.get(), "ed25519PH"), 1);  // names in any letter case
   EXPECT_EQ(sign_with(ctx.get(), sha512(msg)), sign(key.get(), "ED25519ph", Init::Message, msg));
@@ -67,7 +72,14 @@ TEST(EddsaCtx, PlainInitOfAPureRowTakesOnlyAPrehashOnceSwitched) {
   Ctx ph448 = init_ctx(key448.get(), "ED448ph", Init::Raw, true);
   ASSERT_NE(ph448, nullptr);
   EXPECT_EQ(sign_with(ph448.get(), Bytes(63, 0)), std::nullopt);
-  EXPECT_EQ(last_error().reason, PROV_R_INVALID_DIGEST_LENGTH);
+  const Raised e448 = last_error();
+  EXPECT_EQ(e448.reason, PROV_R_INVALID_DIGEST_LENGTH);
+  EXPECT_EQ(e448.func, "ed448_sign");
+  Ctx vph448 = init_ctx(key448.get(), "ED448ph", Init::Raw, false);
+  ASSERT_NE(vph448, nullptr);
+  const Bytes sig(114, 0);
+  EXPECT_EQ(EVP_PKEY_verify(vph448.get(), sig.data(), sig.size(), sig.data(), 63), 0);
+  EXPECT_EQ(last_error().func, "ed448_verify");
 }
 
 TEST(EddsaCtx, InstanceIsRefusedWhereTheRowFixesIt) {
@@ -139,6 +151,7 @@ TEST(EddsaCtx, DigestSignTakesNoDigestName) {
     const Raised e = last_error();
     EXPECT_EQ(e.reason, PROV_R_INVALID_DIGEST) << name;
     EXPECT_EQ(e.data, "Explicit digest not allowed with EdDSA operations") << name;
+    EXPECT_EQ(e.func, "ed25519_digest_signverify_init") << name;
   }
 }
 
