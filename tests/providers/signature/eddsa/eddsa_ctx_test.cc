@@ -2,6 +2,7 @@
 // "instance" and "context-string" settings and their refusals, the size and
 // key checks, the identifier it reports, and its key references.
 #include <cstring>
+#include <tuple>
 
 #include "eddsa_support.h"
 #include "include/internal/ecx.h"
@@ -134,7 +135,8 @@ TEST(EddsaCtx, OverlongContextStringFailsAndLeavesNone) {
   Ctx ctx = init_ctx(key.get(), "ED25519ctx", Init::Message, true, {std::nullopt, Bytes{'f', 'o', 'o'}});
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(set_context(ctx.get(), Bytes(255, 'z')), 1);
-  EXPECT_EQ(sign_with(ctx.get(), msg), sign(key.get(), "ED25519ctx", Init::Message, msg, {std::nullopt, Bytes(255, 'z')}));
+  EXPECT_EQ(sign_with(ctx.get(), msg),
+            sign(key.get(), "ED25519ctx", Init::Message, msg, {std::nullopt, Bytes(255, 'z')}));
   EXPECT_EQ(set_context(ctx.get(), Bytes(256, 'z')), 0);
   ERR_clear_error();
   EXPECT_EQ(sign_with(ctx.get(), msg), sign(key.get(), "ED25519ctx", Init::Message, msg, {std::nullopt, Bytes{}}));
@@ -159,7 +161,8 @@ TEST(EddsaCtx, SizesAndKeysAreChecked) {
   Pkey key = private_key("ED25519", kSecret25519);
   Pkey key448 = private_key("ED448", kSecret448);
   const Bytes msg = {'m'};
-  for (auto [k, row, size] : {std::tuple{key.get(), "ED25519", size_t{64}}, std::tuple{key448.get(), "ED448", size_t{114}}}) {
+  for (auto [k, row, size] :
+       {std::tuple{key.get(), "ED25519", size_t{64}}, std::tuple{key448.get(), "ED448", size_t{114}}}) {
     SCOPED_TRACE(row);
     Ctx ctx = init_ctx(k, row, Init::Message, true);
     ASSERT_NE(ctx, nullptr);
