@@ -145,6 +145,40 @@ void X25519Shared_Provider(benchmark::State &s) {
   EVP_PKEY_free(own);
 }
 
+// One init and one signature (or verification) per message, as a caller of
+// the digest-sign calls pays it, beside the key record's own signature and
+// the raw verification above: the difference is what the envelope and the
+// default provider's signature add.
+void Ed25519Sign_DigestSign(benchmark::State &s) {
+  EVP_PKEY *key = EVP_PKEY_new_raw_private_key_ex(nullptr, "ED25519", nullptr, kPriv, sizeof kPriv);
+  EVP_MD_CTX *md = EVP_MD_CTX_new();
+  if (key == nullptr || md == nullptr) {
+    s.SkipWithError("no Ed25519 key");
+  } else {
+    run(s, [key, md](uint8_t *o) {
+      size_t len = 64;
+      benchmark::DoNotOptimize(EVP_DigestSignInit_ex(md, nullptr, nullptr, nullptr, nullptr, key, nullptr));
+      benchmark::DoNotOptimize(EVP_DigestSign(md, o, &len, kMsg, sizeof kMsg));
+    });
+  }
+  EVP_MD_CTX_free(md);
+  EVP_PKEY_free(key);
+}
+void Ed25519Verify_DigestVerify(benchmark::State &s) {
+  EVP_PKEY *key = EVP_PKEY_new_raw_public_key_ex(nullptr, "ED25519", nullptr, keys().ed_pub, 32);
+  EVP_MD_CTX *md = EVP_MD_CTX_new();
+  if (key == nullptr || md == nullptr) {
+    s.SkipWithError("no Ed25519 key");
+  } else {
+    run(s, [key, md](uint8_t *o) {
+      benchmark::DoNotOptimize(EVP_DigestVerifyInit_ex(md, nullptr, nullptr, nullptr, nullptr, key, nullptr));
+      o[0] = static_cast<uint8_t>(EVP_DigestVerify(md, keys().sig, 64, kMsg, sizeof kMsg));
+    });
+  }
+  EVP_MD_CTX_free(md);
+  EVP_PKEY_free(key);
+}
+
 }  // namespace
 
 BENCHMARK(X25519Keygen_Record);
@@ -158,8 +192,10 @@ BENCHMARK(X25519Public_Libsodium);
 BENCHMARK(X25519Public_Nettle);
 BENCHMARK(Ed25519Sign_Quorix);
 BENCHMARK(Ed25519SignRecord_Quorix);
+BENCHMARK(Ed25519Sign_DigestSign);
 BENCHMARK(Ed25519Sign_Libsodium);
 BENCHMARK(Ed25519Sign_Nettle);
 BENCHMARK(Ed25519Verify_Quorix);
+BENCHMARK(Ed25519Verify_DigestVerify);
 BENCHMARK(Ed25519Verify_Libsodium);
 BENCHMARK(Ed25519Verify_Nettle);

@@ -72,6 +72,22 @@ bool scalar_in_range(const uint8_t s[32]) {
   return false;
 }
 
+// The point decoder takes y modulo p and a sign on x = 0, so one point has
+// several encodings. A verifier binds the encoding into its hash and must
+// take only the one true form, or a neutral public key written as y = p + 1
+// would verify anything. x = 0 only where y is 1 or p - 1.
+bool public_key_is_canonical(const uint8_t a[32]) {
+  bool all_ff = true;
+  for (int i = 1; i < 31; ++i) all_ff = all_ff && a[i] == 0xff;
+  const uint8_t top = a[31] & 0x7f;
+  if (all_ff && top == 0x7f && a[0] >= 0xed) return false;  // y >= p
+  if ((a[31] & 0x80) == 0) return true;
+  bool one = a[0] == 1 && top == 0;
+  for (int i = 1; i < 31 && one; ++i) one = a[i] == 0;
+  const bool minus_one = all_ff && top == 0x7f && a[0] == 0xec;
+  return !one && !minus_one;
+}
+
 }  // namespace
 
 int krvn_ed25519_public_from_private(KRVN_LIB_CTX *libctx, uint8_t out_public_key[32],
@@ -169,7 +185,7 @@ int krvn_ed25519_verify(const uint8_t *tbs, size_t tbs_len, const uint8_t signat
                         const uint8_t *context, size_t context_len, KRVN_LIB_CTX *libctx, const char *propq) {
   if (context == nullptr) context_len = 0;
   if (!context_allowed(dom2flag, csflag, context_len)) return 0;
-  if (!scalar_in_range(signature + 32)) return 0;
+  if (!scalar_in_range(signature + 32) || !public_key_is_canonical(public_key)) return 0;
   ed25519_point_ext A;
   if (ed25519_point_decode_vartime(&A, public_key) != 0) return 0;
   fe25519_neg(&A.X, &A.X);

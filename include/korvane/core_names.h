@@ -172,5 +172,10 @@
 
 /* What a signature operation is given besides its key. */
 #define KRVN_SIGNATURE_PARAM_SIGNATURE "signature"
+#define KRVN_SIGNATURE_PARAM_ALGORITHM_ID "algorithm-id"
+/* EdDSA: which of its forms, and the context string the forms with one
+ * bind into the signature. */
+#define KRVN_SIGNATURE_PARAM_INSTANCE "instance"
+#define KRVN_SIGNATURE_PARAM_CONTEXT_STRING "context-string"
 
 #endif

@@ -7,6 +7,12 @@
 
 extern "C" {
 
+// The five EdDSA forms.
+extern const KRVN_DISPATCH krvn_ed25519_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed25519ph_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed25519ctx_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed448_signature_functions[];
+extern const KRVN_DISPATCH krvn_ed448ph_signature_functions[];
 // The MAC keys' values offered as signatures (digest-sign only).
 extern const KRVN_DISPATCH krvn_mac_legacy_hmac_signature_functions[];
 extern const KRVN_DISPATCH krvn_mac_legacy_siphash_signature_functions[];
