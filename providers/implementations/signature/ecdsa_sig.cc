@@ -4,7 +4,6 @@
 // are the EC key's own; this file keeps the order of calls and the digest.
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/ec.h"
@@ -231,7 +230,7 @@ int ecdsa_digest_signverify_init(void *vctx, const char *mdname, void *ec, const
                                  int operation) {
   PROV_ECDSA_CTX *ctx = as_ctx(vctx);
   if (!ecdsa_signverify_init(ctx, ec, ecdsa_set_ctx_params, params, operation)) return 0;
-  if (mdname != nullptr && (mdname[0] == '\0' || strcasecmp(ctx->mdname, mdname) != 0) &&
+  if (mdname != nullptr && (mdname[0] == '\0' || KORVANE_strcasecmp(ctx->mdname, mdname) != 0) &&
       !ecdsa_setup_md(ctx, mdname, ctx->propq))
     return 0;
   ctx->flag_allow_md = 0;

@@ -12,6 +12,7 @@
 #include "providers/common/securitycheck.h"
 #include "providers/implementations/signature/signatures.h"
 #include "tests/ec/ecdsa/ecdsa_support.h"
+#include "tests/support/core_table.h"
 #include "tests/providers/exchange/ecdh/exch_support.h"
 
 namespace {
@@ -266,22 +267,47 @@ TEST(EcdsaSignature, HostileSignatureEncodings) {
 
 // ---- straight through the dispatch tables ----
 
-template <typename F>
-F entry(const KRVN_DISPATCH *table, int id) {
-  for (; table->function_id != 0; ++table)
-    if (table->function_id == id) return reinterpret_cast<F>(table->function);
-  return nullptr;
+template <class F>
+F *entry(const KRVN_DISPATCH *table, int id) {
+  return qtest::provider_fn<F>(table, id);
 }
+using NewCtx = void *(void *, const char *);
+using FreeCtx = void(void *);
+using DupCtx = void *(void *);
+using Init = int(void *, void *, const KRVN_PARAM *);
+using DigestInit = int(void *, const char *, void *, const KRVN_PARAM *);
+using SignFinal = int(void *, unsigned char *, size_t *, size_t);
+using VerifyFinal = int(void *, const unsigned char *, size_t);
+using Update = int(void *, const unsigned char *, size_t);
+using MsgVerifyFinal = int(void *);
+using SetParams = int(void *, const KRVN_PARAM *);
 
-using NewCtx = void *(*)(void *, const char *);
-using FreeCtx = void (*)(void *);
-using DupCtx = void *(*)(void *);
-using Init = int (*)(void *, void *, const KRVN_PARAM *);
-using SignFinal = int (*)(void *, unsigned char *, size_t *, size_t);
-using VerifyFinal = int (*)(void *, const unsigned char *, size_t);
-using Update = int (*)(void *, const unsigned char *, size_t);
-using MsgVerifyFinal = int (*)(void *);
-using SetParams = int (*)(void *, const KRVN_PARAM *);
+TEST(EcdsaSignatureTables, RowsAndTheirOperations) {
+  const char *const names[] = {
+      "ECDSA",
+      "ECDSA-SHA1:ECDSA-SHA-1:ecdsa-with-SHA1:1.2.840.10045.4.1",
+      "ECDSA-SHA2-224:ECDSA-SHA224:ecdsa-with-SHA224:1.2.840.10045.4.3.1",
+      "ECDSA-SHA2-256:ECDSA-SHA256:ecdsa-with-SHA256:1.2.840.10045.4.3.2",
+      "ECDSA-SHA2-384:ECDSA-SHA384:ecdsa-with-SHA384:1.2.840.10045.4.3.3",
+      "ECDSA-SHA2-512:ECDSA-SHA512:ecdsa-with-SHA512:1.2.840.10045.4.3.4",
+      "ECDSA-SHA3-224:ecdsa_with_SHA3-224:id-ecdsa-with-sha3-224:2.16.840.1.101.3.4.3.9",
+      "ECDSA-SHA3-256:ecdsa_with_SHA3-256:id-ecdsa-with-sha3-256:2.16.840.1.101.3.4.3.10",
+      "ECDSA-SHA3-384:ecdsa_with_SHA3-384:id-ecdsa-with-sha3-384:2.16.840.1.101.3.4.3.11",
+      "ECDSA-SHA3-512:ecdsa_with_SHA3-512:id-ecdsa-with-sha3-512:2.16.840.1.101.3.4.3.12",
+  };
+  const std::vector<int> composable = {1, 2, 3, 4, 5, 8, 9, 10, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+  const std::vector<int> fixed = {1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 26, 27, 28, 29, 30, 31, 32};
+  std::vector<std::string> ours;
+  for (const KRVN_ALGORITHM *alg = krvn_default_signature_algs; alg->algorithm_names != nullptr; ++alg) {
+    const std::string row = alg->algorithm_names;
+    if (row.rfind("ECDSA", 0) != 0) continue;
+    ours.push_back(row);
+    EXPECT_STREQ(alg->property_definition, "provider=default") << row;
+    EXPECT_EQ(alg->algorithm_description, nullptr) << row;
+    EXPECT_EQ(qtest::function_ids(alg->implementation), row == "ECDSA" ? composable : fixed) << row;
+  }
+  EXPECT_EQ(ours, std::vector<std::string>(std::begin(names), std::end(names)));
+}
 
 TEST(EcdsaSignatureTables, FixedDigestRowsRefuseComposableCalls) {
   ecdsatest::Key ec = ecdsatest::key_with("P-256", ecdsatest::rfc_key("P-256")["x"]);
@@ -304,7 +330,6 @@ TEST(EcdsaSignatureTables, FixedDigestRowsRefuseComposableCalls) {
   EXPECT_EQ(entry<VerifyFinal>(c, KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL)(ctx, sig, 8), 0);
   // A composable context may change its digest again after its final.
   void *cctx = entry<NewCtx>(c, KRVN_FUNC_SIGNATURE_NEWCTX)(nullptr, nullptr);
-  using DigestInit = int (*)(void *, const char *, void *, const KRVN_PARAM *);
   ASSERT_EQ(entry<DigestInit>(c, KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT)(cctx, "SHA2-256", ec.get(), nullptr), 1);
   char other[] = "SHA2-384";
   KRVN_PARAM set_other[] = {KRVN_PARAM_construct_utf8_string("digest", other, 0), KRVN_PARAM_construct_end()};
