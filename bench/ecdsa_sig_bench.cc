@@ -46,41 +46,6 @@ void digest(unsigned char out[32]) {
   EVP_Digest(kMessage, sizeof kMessage, out, &len, EVP_sha256(), nullptr);
 }
 
-void SignDigestSign(benchmark::State &s) {
-  Keys k;
-  unsigned char sig[80];
-  for (auto _ : s) {
-    EVP_MD_CTX *md = EVP_MD_CTX_new();
-    size_t len = sizeof sig;
-    EVP_DigestSignInit_ex(md, nullptr, "SHA2-256", nullptr, nullptr, k.pkey, nullptr);
-    benchmark::DoNotOptimize(EVP_DigestSign(md, sig, &len, kMessage, sizeof kMessage));
-    EVP_MD_CTX_free(md);
-  }
-}
-
-void SignKeyApi(benchmark::State &s) {
-  Keys k;
-  unsigned char sig[80], h[32];
-  for (auto _ : s) {
-    digest(h);
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, k.pkey, nullptr);
-    size_t len = sizeof sig;
-    EVP_PKEY_sign_init(ctx);
-    benchmark::DoNotOptimize(EVP_PKEY_sign(ctx, sig, &len, h, sizeof h));
-    EVP_PKEY_CTX_free(ctx);
-  }
-}
-
-void SignAlgorithm(benchmark::State &s) {
-  Keys k;
-  unsigned char sig[80], h[32];
-  for (auto _ : s) {
-    unsigned int len = 0;
-    digest(h);
-    benchmark::DoNotOptimize(ECDSA_sign_ex(0, h, sizeof h, sig, &len, nullptr, nullptr, k.ec));
-  }
-}
-
 struct Signed : Keys {
   unsigned char sig[80];
   unsigned int siglen = 0;
@@ -91,42 +56,56 @@ struct Signed : Keys {
   }
 };
 
-void VerifyDigestVerify(benchmark::State &s) {
-  Signed k;
-  for (auto _ : s) {
-    EVP_MD_CTX *md = EVP_MD_CTX_new();
+// Each way's one signature (or verification), from the message on.
+template <bool Verify>
+int through_digest_sign(Signed &k) {
+  EVP_MD_CTX *md = EVP_MD_CTX_new();
+  size_t len = sizeof k.sig;
+  int ok;
+  if (Verify) {
     EVP_DigestVerifyInit_ex(md, nullptr, "SHA2-256", nullptr, nullptr, k.pkey, nullptr);
-    benchmark::DoNotOptimize(EVP_DigestVerify(md, k.sig, k.siglen, kMessage, sizeof kMessage));
-    EVP_MD_CTX_free(md);
+    ok = EVP_DigestVerify(md, k.sig, k.siglen, kMessage, sizeof kMessage);
+  } else {
+    EVP_DigestSignInit_ex(md, nullptr, "SHA2-256", nullptr, nullptr, k.pkey, nullptr);
+    ok = EVP_DigestSign(md, k.sig, &len, kMessage, sizeof kMessage);
   }
+  EVP_MD_CTX_free(md);
+  return ok;
 }
 
-void VerifyKeyApi(benchmark::State &s) {
-  Signed k;
+template <bool Verify>
+int through_key_api(Signed &k) {
   unsigned char h[32];
-  for (auto _ : s) {
-    digest(h);
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, k.pkey, nullptr);
-    EVP_PKEY_verify_init(ctx);
-    benchmark::DoNotOptimize(EVP_PKEY_verify(ctx, k.sig, k.siglen, h, sizeof h));
-    EVP_PKEY_CTX_free(ctx);
-  }
+  digest(h);
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, k.pkey, nullptr);
+  size_t len = sizeof k.sig;
+  const int ok = Verify ? EVP_PKEY_verify_init(ctx) > 0 && EVP_PKEY_verify(ctx, k.sig, k.siglen, h, sizeof h)
+                        : EVP_PKEY_sign_init(ctx) > 0 && EVP_PKEY_sign(ctx, k.sig, &len, h, sizeof h);
+  EVP_PKEY_CTX_free(ctx);
+  return ok;
 }
 
-void VerifyAlgorithm(benchmark::State &s) {
-  Signed k;
+template <bool Verify>
+int at_algorithm_level(Signed &k) {
   unsigned char h[32];
-  for (auto _ : s) {
-    digest(h);
-    benchmark::DoNotOptimize(ECDSA_verify(0, h, sizeof h, k.sig, static_cast<int>(k.siglen), k.ec));
-  }
+  digest(h);
+  return Verify ? ECDSA_verify(0, h, sizeof h, k.sig, static_cast<int>(k.siglen), k.ec)
+                : ECDSA_sign_ex(0, h, sizeof h, k.sig, &k.siglen, nullptr, nullptr, k.ec);
 }
 
-BENCHMARK(SignDigestSign)->Name("Sign/P-256/EVP_DigestSign");
-BENCHMARK(SignKeyApi)->Name("Sign/P-256/EVP_PKEY_sign");
-BENCHMARK(SignAlgorithm)->Name("Sign/P-256/ECDSA_sign_ex");
-BENCHMARK(VerifyDigestVerify)->Name("Verify/P-256/EVP_DigestVerify");
-BENCHMARK(VerifyKeyApi)->Name("Verify/P-256/EVP_PKEY_verify");
-BENCHMARK(VerifyAlgorithm)->Name("Verify/P-256/ECDSA_verify");
+// A verification checks the key's signature made before the loop; a
+// signing overwrites it, which no later case reads.
+template <int (*Op)(Signed &)>
+void Run(benchmark::State &s) {
+  Signed k;
+  for (auto _ : s) benchmark::DoNotOptimize(Op(k));
+}
+
+BENCHMARK(Run<through_digest_sign<false>>)->Name("Sign/P-256/EVP_DigestSign");
+BENCHMARK(Run<through_key_api<false>>)->Name("Sign/P-256/EVP_PKEY_sign");
+BENCHMARK(Run<at_algorithm_level<false>>)->Name("Sign/P-256/ECDSA_sign_ex");
+BENCHMARK(Run<through_digest_sign<true>>)->Name("Verify/P-256/EVP_DigestVerify");
+BENCHMARK(Run<through_key_api<true>>)->Name("Verify/P-256/EVP_PKEY_verify");
+BENCHMARK(Run<at_algorithm_level<true>>)->Name("Verify/P-256/ECDSA_verify");
 
 }  // namespace
