@@ -405,10 +405,6 @@ int krvn_ecdsa_verify(int type, const unsigned char *dgst, int dgst_len,
                       const unsigned char *sigbuf, int sig_len, EC_KEY *eckey);
 int krvn_ecdsa_verify_sig(const unsigned char *dgst, int dgst_len, const ECDSA_SIG *sig,
                           EC_KEY *eckey);
-int krvn_ecdsa_deterministic_sign(const unsigned char *dgst, int dlen, unsigned char *sig,
-                                  unsigned int *siglen, EC_KEY *eckey, unsigned int nonce_type,
-                                  const char *digestname, KRVN_LIB_CTX *libctx,
-                                  const char *propq);
 
 int krvn_ecdsa_simple_sign_setup(EC_KEY *eckey, BN_CTX *ctx_in, BIGNUM **kinvp, BIGNUM **rp);
 ECDSA_SIG *krvn_ecdsa_simple_sign_sig(const unsigned char *dgst, int dgst_len,

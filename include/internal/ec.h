@@ -45,6 +45,14 @@ int krvn_ec_key_pairwise_check(const EC_KEY *eckey, BN_CTX *ctx);
 // The key pair RFC 9180 derives from ikm on the key's curve.
 int krvn_ec_generate_key_dhkem(EC_KEY *eckey, const unsigned char *ikm, size_t ikmlen);
 
+// ---- signatures ----
+// A DER signature whose nonce derives from the key and the digest (nonce
+// type not 0) by the named digest; the signature providers sign through it.
+int krvn_ecdsa_deterministic_sign(const unsigned char *dgst, int dlen, unsigned char *sig,
+                                  unsigned int *siglen, EC_KEY *eckey, unsigned int nonce_type,
+                                  const char *digestname, KRVN_LIB_CTX *libctx,
+                                  const char *propq);
+
 // ---- agreement ----
 // X9.63 key material from Z and the shared info (which may be empty); the
 // key exchange and SM2 derive through it as well as the legacy method.

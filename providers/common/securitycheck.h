@@ -17,6 +17,11 @@ int krvn_mac_check_key_size(size_t keylen);
 // key-operation contexts), and whether the operation needs blinding
 // (*protect): 1, or 0 for an RSA-PSS key asked to encrypt, decrypt,
 // recover or encapsulate, or for an unknown operation.
+// The group is a named curve with a NIST name.
+int krvn_ec_check_curve_allowed(const EC_GROUP *group);
+// The group's strength (half its order's bits) is at least 80 bits, and at
+// least 112 when protect is set.
+int krvn_ec_check_security_strength(const EC_GROUP *group, int protect);
 int krvn_rsa_key_op_get_protect(const RSA *rsa, int operation, int *protect);
 }
 

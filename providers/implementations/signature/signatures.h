@@ -13,6 +13,17 @@ extern const KRVN_DISPATCH krvn_ed25519ph_signature_functions[];
 extern const KRVN_DISPATCH krvn_ed25519ctx_signature_functions[];
 extern const KRVN_DISPATCH krvn_ed448_signature_functions[];
 extern const KRVN_DISPATCH krvn_ed448ph_signature_functions[];
+// ECDSA over a digest of the caller's choice, and with each fixed digest.
+extern const KRVN_DISPATCH krvn_ecdsa_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha1_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha224_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha256_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha384_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha512_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha3_224_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha3_256_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha3_384_signature_functions[];
+extern const KRVN_DISPATCH krvn_ecdsa_sha3_512_signature_functions[];
 // The MAC keys' values offered as signatures (digest-sign only).
 extern const KRVN_DISPATCH krvn_mac_legacy_hmac_signature_functions[];
 extern const KRVN_DISPATCH krvn_mac_legacy_siphash_signature_functions[];

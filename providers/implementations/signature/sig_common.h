@@ -1,0 +1,27 @@
+// What the signature implementations share: the operation codes every init
+// stores and the operations test, and the sizes of the buffers a digest-based
+// context keeps.
+#ifndef QUORIX_PROVIDERS_SIGNATURE_SIG_COMMON_H
+#define QUORIX_PROVIDERS_SIGNATURE_SIG_COMMON_H
+
+#include <cstddef>
+
+namespace krvn::prov::sig {
+
+constexpr int kOpSign = 16;
+constexpr int kOpVerify = 32;
+constexpr int kOpVerifyRecover = 64;
+constexpr int kOpSignMessage = 0x4000;
+constexpr int kOpVerifyMessage = 0x8000;
+
+// A digest name and its terminator.
+constexpr size_t kDigestNameBuffer = 50;
+constexpr size_t kPropertiesMax = 255;
+// Room for the DER AlgorithmIdentifier of any signature algorithm.
+constexpr size_t kAlgIdBuffer = 256;
+// The largest digest a signature is made over.
+constexpr size_t kMaxDigest = 64;
+
+}  // namespace krvn::prov::sig
+
+#endif
