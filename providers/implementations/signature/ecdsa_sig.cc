@@ -475,8 +475,9 @@ const KRVN_PARAM *ecdsa_settable_ctx_md_params(void *vctx) {
 }
 
 const char **ecdsa_sigalg_query_key_types() {
-  static const char *keytypes[] = {"EC", nullptr};
-  return keytypes;
+  // Read-only: the operation's type promises callers no more than reading.
+  static const char *const keytypes[] = {"EC", nullptr};
+  return const_cast<const char **>(keytypes);
 }
 
 // One row's inits: each calls the shared one with the row's digest.

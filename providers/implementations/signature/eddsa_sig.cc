@@ -410,9 +410,10 @@ int eddsa_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
 
 template <ECX_KEY_TYPE Type>
 const char **eddsa_query_key_types() {
-  static const char *ed25519[] = {"ED25519", nullptr};
-  static const char *ed448[] = {"ED448", nullptr};
-  return Type == ECX_KEY_TYPE_ED25519 ? ed25519 : ed448;
+  // Read-only: the operation's type promises callers no more than reading.
+  static const char *const ed25519[] = {"ED25519", nullptr};
+  static const char *const ed448[] = {"ED448", nullptr};
+  return const_cast<const char **>(Type == ECX_KEY_TYPE_ED25519 ? ed25519 : ed448);
 }
 
 }  // namespace
