@@ -31,7 +31,7 @@ namespace {
 using krvn::prov::param_descr;
 using krvn::prov::param_end;
 
-constexpr int kInstanceNone = 0;
+// 0 is a fresh context's: no instance chosen yet.
 constexpr int kEd25519 = 1;
 constexpr int kEd25519ctx = 2;
 constexpr int kEd25519ph = 3;
