@@ -73,7 +73,9 @@ inline bool x931(mpz_ptr p, mpz_ptr p1, mpz_ptr p2, mpz_srcptr Xp, mpz_srcptr Xp
 
 // FIPS 186-4 C.9 from a given X: Y = X + ((R - X) mod 2 r1 r2) stepped by
 // 2 r1 r2 until gcd(Y - 1, e) = 1 and Y is prime; false when Y reaches
-// 2^(nlen/2) first or after 5 nlen / 2 steps.
+// 2^(nlen/2) first or after 20 nlen / 2 steps, the generator's own bound
+// (with a smaller one the model gives up on rare starts from which the
+// generator goes on to its prime).
 inline bool c9(mpz_ptr Y, mpz_srcptr X, mpz_srcptr r1, mpz_srcptr r2, int nlen, mpz_srcptr e) {
   mpz_t r1x2, R, step, limit;
   mpz_inits(r1x2, R, step, limit, nullptr);
@@ -84,7 +86,7 @@ inline bool c9(mpz_ptr Y, mpz_srcptr X, mpz_srcptr r1, mpz_srcptr r2, int nlen, 
     mpz_mul(step, r1x2, r2);
     first_of_class(Y, X, R, step);
     ok = false;
-    for (int i = 0; i < 5 * (nlen / 2) && mpz_cmp(Y, limit) < 0 && !ok; ++i) {
+    for (int i = 0; i < 20 * (nlen / 2) && mpz_cmp(Y, limit) < 0 && !ok; ++i) {
       ok = acceptable(Y, e);
       if (!ok) mpz_add(Y, Y, step);
     }
