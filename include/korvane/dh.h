@@ -11,8 +11,6 @@
 #include "korvane/types.h"
 #include "korvane/dherr.h"
 
-typedef struct dh_st DH;
-
 /* Key flags. */
 #define DH_FLAG_CACHE_MONT_P 0x0001
 #define DH_FLAG_TYPE_MASK 0xF000

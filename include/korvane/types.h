@@ -54,6 +54,7 @@ typedef struct ec_key_method_st EC_KEY_METHOD;
 typedef struct pkcs8_priv_key_info_st PKCS8_PRIV_KEY_INFO;
 typedef struct x509_attributes_st X509_ATTRIBUTE;
 typedef struct dsa_st DSA;
+typedef struct dh_st DH;
 typedef struct dsa_method DSA_METHOD;
 
 #endif
