@@ -11,6 +11,7 @@
 #include "providers/common/core_prov_ctx.h"
 #include "providers/common/provider_util.h"
 #include "providers/common/seeding.h"
+#include "providers/implementations/asymcipher/asymciphers.h"
 #include "providers/implementations/ciphers/ciphers.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"
@@ -32,7 +33,6 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-constexpr KRVN_ALGORITHM kAsymCipher[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kDecoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
@@ -63,7 +63,7 @@ const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
     case KRVN_OP_KEYMGMT: return krvn_default_keymgmt_algs;
     case KRVN_OP_KEYEXCH: return krvn_default_keyexch_algs;
     case KRVN_OP_SIGNATURE: return krvn_default_signature_algs;
-    case KRVN_OP_ASYM_CIPHER: return kAsymCipher;
+    case KRVN_OP_ASYM_CIPHER: return krvn_default_asym_cipher_algs;
     case KRVN_OP_KEM: return krvn_default_kem_algs;
     case KRVN_OP_ENCODER: return kEncoder;
     case KRVN_OP_DECODER: return kDecoder;

@@ -1,0 +1,14 @@
+// The asymmetric ciphers of the built-in providers: each one's dispatch
+// table and the algorithm table the default provider's query answers.
+#ifndef QUORIX_PROVIDERS_ASYMCIPHER_ASYMCIPHERS_H
+#define QUORIX_PROVIDERS_ASYMCIPHER_ASYMCIPHERS_H
+
+#include "include/korvane/core.h"
+
+extern "C" {
+
+// Ended by a row whose names are null.
+extern const KRVN_ALGORITHM krvn_default_asym_cipher_algs[];
+}
+
+#endif
