@@ -133,6 +133,24 @@ int make_nonce(const KRVN_HPKE_CTX *ctx, unsigned char out[kNonceLen]) {
   return 1;
 }
 
+// What the nonce step answers when it refused and recorded why itself.
+constexpr int kNonceRefused = -1;
+
+// The start a seal and an open share: the arguments (the message in, room
+// for it out), the context's role and sequence, its key, then the
+// message's nonce. 0 when the message may go ahead; otherwise the reason
+// for the public function to raise itself, so that the record names it, or
+// kNonceRefused.
+int start_message(const KRVN_HPKE_CTX *ctx, int refused_role, const unsigned char *out, const size_t *outlen,
+                  const unsigned char *in, size_t inlen, unsigned char nonce[kNonceLen]) {
+  if (ctx == nullptr || out == nullptr || outlen == nullptr || *outlen == 0 || in == nullptr || inlen == 0)
+    return ERR_R_PASSED_INVALID_ARGUMENT;
+  if (ctx->role == refused_role) return ERR_R_PASSED_INVALID_ARGUMENT;
+  if (ctx->seq == UINT64_MAX) return ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED;
+  if (ctx->key == nullptr || ctx->nonce == nullptr) return ERR_R_PASSED_INVALID_ARGUMENT;
+  return make_nonce(ctx, nonce) == 1 ? 0 : kNonceRefused;
+}
+
 // One AEAD pass: encrypts pt into out and appends the tag, or decrypts the
 // body of ct into out and checks its tag.
 int aead_run(const KRVN_HPKE_CTX *ctx, bool seal, const unsigned char *nonce, const unsigned char *aad,
@@ -406,14 +424,11 @@ int KRVN_HPKE_decap(KRVN_HPKE_CTX *ctx, const unsigned char *enc, size_t enclen,
 
 int KRVN_HPKE_seal(KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const unsigned char *aad, size_t aadlen,
                    const unsigned char *pt, size_t ptlen) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr || ct == nullptr || ctlen == nullptr || *ctlen == 0 || pt == nullptr ||
-                           ptlen == 0,
-                       ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
-  KRVN_RAISE_RETURN_IF(ctx->role == KRVN_HPKE_ROLE_RECEIVER, ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
-  KRVN_RAISE_RETURN_IF(ctx->seq == UINT64_MAX, ERR_LIB_CRYPTO, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
-  KRVN_RAISE_RETURN_IF(ctx->key == nullptr || ctx->nonce == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   unsigned char nonce[kNonceLen];
-  if (make_nonce(ctx, nonce) != 1) return 0;
+  if (const int refused = start_message(ctx, KRVN_HPKE_ROLE_RECEIVER, ct, ctlen, pt, ptlen, nonce); refused != 0) {
+    if (refused != kNonceRefused) ERR_raise(ERR_LIB_CRYPTO, refused);
+    return 0;
+  }
   const size_t T = ctx->aead_info->taglen;
   int ok = 1;
   if (*ctlen <= T || ptlen > *ctlen - T || T > kMaxTag) {
@@ -431,14 +446,11 @@ int KRVN_HPKE_seal(KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const u
 
 int KRVN_HPKE_open(KRVN_HPKE_CTX *ctx, unsigned char *pt, size_t *ptlen, const unsigned char *aad, size_t aadlen,
                    const unsigned char *ct, size_t ctlen) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr || pt == nullptr || ptlen == nullptr || *ptlen == 0 || ct == nullptr ||
-                           ctlen == 0,
-                       ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
-  KRVN_RAISE_RETURN_IF(ctx->role == KRVN_HPKE_ROLE_SENDER, ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
-  KRVN_RAISE_RETURN_IF(ctx->seq == UINT64_MAX, ERR_LIB_CRYPTO, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED, 0);
-  KRVN_RAISE_RETURN_IF(ctx->key == nullptr || ctx->nonce == nullptr, ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   unsigned char nonce[kNonceLen];
-  if (make_nonce(ctx, nonce) != 1) return 0;
+  if (const int refused = start_message(ctx, KRVN_HPKE_ROLE_SENDER, pt, ptlen, ct, ctlen, nonce); refused != 0) {
+    if (refused != kNonceRefused) ERR_raise(ERR_LIB_CRYPTO, refused);
+    return 0;
+  }
   const size_t T = ctx->aead_info->taglen;
   int ok = 1;
   if (ctlen <= T || *ptlen < ctlen - T || T > kMaxTag) {

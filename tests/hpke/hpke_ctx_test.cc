@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,41 @@ TEST(HpkeCtx, SealCapacityAndRoles) {
   outlen = sizeof out;
   EXPECT_EQ(KRVN_HPKE_open(s.recipient.p, out, &outlen, nullptr, 0, ct, ctlen), 1);
   EXPECT_EQ(outlen, pt.size());
+}
+
+// Each refusal of a seal or an open is recorded against the public
+// function itself, and a nonce that cannot be made against its own step.
+TEST(HpkeCtx, RefusalsNameTheFunctionCalled) {
+  Scheduled s({0x20, 1, 1});
+  const Bytes pt(4, 'p');
+  unsigned char out[64];
+  size_t outlen = sizeof out;
+  ERR_clear_error();
+  EXPECT_EQ(KRVN_HPKE_seal(s.recipient.p, out, &outlen, nullptr, 0, pt.data(), pt.size()), 0);
+  EXPECT_EQ(KRVN_HPKE_open(s.sender.p, out, &outlen, nullptr, 0, pt.data(), pt.size()), 0);
+  EXPECT_EQ(KRVN_HPKE_open(s.recipient.p, out, &outlen, nullptr, 0, nullptr, pt.size()), 0);
+  s.sender->seq = UINT64_MAX;
+  EXPECT_EQ(KRVN_HPKE_seal(s.sender.p, out, &outlen, nullptr, 0, pt.data(), pt.size()), 0);
+  s.recipient->noncelen = 8;
+  EXPECT_EQ(KRVN_HPKE_open(s.recipient.p, out, &outlen, nullptr, 0, pt.data(), pt.size()), 0);
+  s.recipient->noncelen = 12;
+  struct Want {
+    const char *func;
+    int reason;
+  };
+  const Want want[] = {{"KRVN_HPKE_seal", kInvalid},
+                       {"KRVN_HPKE_open", kInvalid},
+                       {"KRVN_HPKE_open", kInvalid},
+                       {"KRVN_HPKE_seal", kNotNow},
+                       {"make_nonce", kInternal}};
+  const auto errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), std::size(want));
+  for (size_t i = 0; i < errs.size(); ++i) {
+    EXPECT_EQ(errs[i].file, "crypto/hpke/hpke") << i;
+    EXPECT_EQ(errs[i].func, want[i].func) << i;
+    EXPECT_EQ(ERR_GET_LIB(errs[i].code), ERR_LIB_CRYPTO) << i;
+    EXPECT_EQ(ERR_GET_REASON(errs[i].code), want[i].reason) << i;
+  }
 }
 
 TEST(HpkeCtx, SequenceRunsOut) {

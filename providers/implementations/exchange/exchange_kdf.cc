@@ -2,6 +2,7 @@
 
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
+#include "providers/common/owned_bytes.h"
 
 namespace krvn::prov::exch {
 
@@ -26,13 +27,7 @@ bool kdf_settings_copy(KdfSettings *dst, const KdfSettings *src) {
 }
 
 bool kdf_settings_take_ukm(KdfSettings *kdf, const KRVN_PARAM *p) {
-  void *ukm = nullptr;
-  size_t len = 0;
-  if (p->data != nullptr && p->data_size != 0 && KRVN_PARAM_get_octet_string(p, &ukm, 0, &len) == 0) return false;
-  KRVN_clear_free(kdf->ukm, kdf->ukmlen);
-  kdf->ukm = static_cast<unsigned char *>(ukm);
-  kdf->ukmlen = len;
-  return true;
+  return replace_bytes(p, kdf->ukm, kdf->ukmlen, IfEmpty::kNothing, IfFailed::kKeepOld);
 }
 
 bool read_name(const KRVN_PARAM *p, char (&buf)[kNameBuffer]) {

@@ -20,6 +20,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/owned_bytes.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/prov_cipher.h"
 #include "providers/common/prov_digest.h"
@@ -40,23 +41,10 @@
 
 namespace krvn::prov {
 
-// Wipes and frees the block, leaving it null and empty.
-inline void drop_bytes(unsigned char *&p, size_t &len) {
-  if (p != nullptr) KRVN_clear_free(p, len);
-  p = nullptr;
-  len = 0;
-}
-
 // Replaces the block with a copy of the parameter's bytes; the old one is
 // wiped first. 0 when the copy cannot be made (the block is then empty).
 inline int take_bytes(const KRVN_PARAM *p, unsigned char *&dst, size_t &len) {
-  drop_bytes(dst, len);
-  void *v = nullptr;
-  size_t n = 0;
-  if (KRVN_PARAM_get_octet_string(p, &v, 0, &n) == 0) return 0;
-  dst = static_cast<unsigned char *>(v);
-  len = n;
-  return 1;
+  return replace_bytes(p, dst, len, IfEmpty::kEmptyBlock, IfFailed::kNothing) ? 1 : 0;
 }
 
 // A password or salt: an empty one is still present, kept as a one-byte

@@ -17,6 +17,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/proverr.h"
+#include "providers/common/owned_bytes.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/keymgmt/keymgmt_common.h"
@@ -509,20 +510,13 @@ bool copy_utf8(const KRVN_PARAM params[], const char *key, char **to) {
   return true;
 }
 
-bool copy_octets(const KRVN_PARAM params[], const char *key, unsigned char **to, size_t *to_len, bool secret) {
+// A parameter of another type is refused before it is read, so nothing is
+// recorded for it; a failed read keeps what was set before.
+bool copy_octets(const KRVN_PARAM params[], const char *key, unsigned char **to, size_t *to_len) {
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, key);
   if (p == nullptr) return true;
   if (p->data_type != KRVN_PARAM_OCTET_STRING) return false;
-  void *copy = nullptr;
-  size_t len = 0;
-  if (!KRVN_PARAM_get_octet_string(p, &copy, 0, &len)) return false;
-  if (secret)
-    KRVN_clear_free(*to, *to_len);
-  else
-    KRVN_free(*to);
-  *to = static_cast<unsigned char *>(copy);
-  *to_len = len;
-  return true;
+  return krvn::prov::replace_bytes(p, *to, *to_len, krvn::prov::IfEmpty::kEmptyBlock, krvn::prov::IfFailed::kKeepOld);
 }
 
 bool copy_bn(const KRVN_PARAM params[], const char *key, BIGNUM **to) {
@@ -541,9 +535,9 @@ int ec_gen_set_params(void *genctx, const KRVN_PARAM params[]) {
                  copy_utf8(params, "group-check", &g->group_check) && copy_bn(params, "p", &g->p) &&
                  copy_bn(params, "a", &g->a) && copy_bn(params, "b", &g->b) && copy_bn(params, "order", &g->order) &&
                  copy_bn(params, "cofactor", &g->cofactor) &&
-                 copy_octets(params, "seed", &g->seed, &g->seed_len, false) &&
-                 copy_octets(params, "generator", &g->gen, &g->gen_len, false) &&
-                 copy_octets(params, "dhkem-ikm", &g->dhkem_ikm, &g->dhkem_ikmlen, true)
+                 copy_octets(params, "seed", &g->seed, &g->seed_len) &&
+                 copy_octets(params, "generator", &g->gen, &g->gen_len) &&
+                 copy_octets(params, "dhkem-ikm", &g->dhkem_ikm, &g->dhkem_ikmlen)
              ? 1
              : 0;
 }

@@ -17,6 +17,7 @@
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/rand.h"
+#include "providers/common/owned_bytes.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/keymgmt/keymgmt_common.h"
@@ -327,15 +328,13 @@ int ecx_gen_set_params(void *genctx, const KRVN_PARAM params[]) {
     KRVN_RAISE_RETURN_IF(!group_accepted(gctx->type, p), ERR_LIB_PROV, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kProperties); p != nullptr && !replace_propq(&gctx->propq, p))
     return 0;
-  // Empty input keying material leaves what was set before.
-  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kDhkemIkm);
-      p != nullptr && p->data != nullptr && p->data_size != 0) {
-    void *copy = nullptr;
-    size_t len = 0;
-    if (p->data_type != KRVN_PARAM_OCTET_STRING || !KRVN_PARAM_get_octet_string(p, &copy, 0, &len)) return 0;
-    KRVN_clear_free(gctx->dhkem_ikm, gctx->dhkem_ikmlen);
-    gctx->dhkem_ikm = static_cast<unsigned char *>(copy);
-    gctx->dhkem_ikmlen = len;
+  // Empty input keying material leaves what was set before; material of
+  // another type is refused unread, and a failed read keeps the old too.
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kDhkemIkm); p != nullptr) {
+    if (!krvn::prov::octets_param_empty(p) && p->data_type != KRVN_PARAM_OCTET_STRING) return 0;
+    if (!krvn::prov::replace_bytes(p, gctx->dhkem_ikm, gctx->dhkem_ikmlen, krvn::prov::IfEmpty::kKeepOld,
+                                   krvn::prov::IfFailed::kKeepOld))
+      return 0;
   }
   return 1;
 }

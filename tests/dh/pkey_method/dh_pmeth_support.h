@@ -23,12 +23,13 @@
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace dhpm {
 
 using Bytes = std::vector<unsigned char>;
 
-using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
+using Pkey = qtest::Pkey;
 using Ctx = qtest::PkeyCtx;
 using qtest::raised;
 

@@ -15,15 +15,13 @@
 #include "tests/ec/group/ec_support.h"
 #include "tests/ec/keyio/keyio_support.h"
 #include "tests/ec/pkey_method/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace amtest {
 
 constexpr int kNidP256 = 415;
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *pk) const { EVP_PKEY_free(pk); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Pkey = qtest::Pkey;
 
 struct BioFree {
   void operator()(BIO *b) const { BIO_free(b); }

@@ -20,6 +20,7 @@
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace pmtest {
 
@@ -27,21 +28,7 @@ using Bytes = std::vector<unsigned char>;
 
 inline std::string vectors(const char *file) { return std::string(QUORIX_VECTORS_DIR) + file; }
 
-// A key object and, where its key method does not free legacy keys (the
-// built-in EC one does not yet; the curve types' records do), the legacy
-// key it holds.
-struct PkeyFree {
-  void operator()(EVP_PKEY *pk) const {
-    const EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_get0_asn1(pk);
-    const bool method_frees = ameth != nullptr && ameth->pkey_free != nullptr;
-    void *legacy = EVP_PKEY_get0(pk);
-    const int type = EVP_PKEY_get_base_id(pk);
-    EVP_PKEY_free(pk);
-    if (!method_frees && legacy != nullptr && type == EVP_PKEY_EC) EC_KEY_free(static_cast<EC_KEY *>(legacy));
-  }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-
+using Pkey = qtest::Pkey;
 using Ctx = qtest::PkeyCtx;
 
 struct MdCtxFree {

@@ -21,6 +21,7 @@
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "tests/support/pkey_owners.h"
 
 namespace genmock {
 
@@ -60,14 +61,8 @@ void load();
 // fills what it uses.
 EVP_PKEY_METHOD *siphash_method();
 
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-struct PkeyFree {
-  void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
-};
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Ctx = qtest::PkeyCtx;
+using Pkey = qtest::Pkey;
 
 // Every test starts from the provider loaded, a fresh record, an empty
 // legacy method and an empty error queue.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "include/korvane/evp.h"
+#include "tests/support/pkey_owners.h"
 
 namespace wraptest {
 
@@ -19,10 +20,7 @@ void register_rsa_methods();
 // test's own frees it as it goes).
 void add_rsa_operation_method(int flags);
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *pk) const { EVP_PKEY_free(pk); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Pkey = qtest::Pkey;
 
 // A legacy RSA key made from the named key of tests/vectors/rsa/keys.txt.
 Pkey rsa_key(const std::string &fixture);

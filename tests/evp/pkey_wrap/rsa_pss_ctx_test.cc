@@ -19,6 +19,7 @@
 #include "include/korvane/x509.h"
 #include "rsa_legacy_support.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_owners.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ struct MdCtxFree {
   void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
 };
 using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+using PkeyCtx = qtest::PkeyCtx;
 
 // An identifier of nid whose parameter is the DER of a SEQUENCE (without
 // bytes: a NULL parameter).

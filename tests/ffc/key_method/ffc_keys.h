@@ -18,15 +18,13 @@
 #include "include/korvane/dh.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/evp.h"
+#include "tests/support/pkey_owners.h"
 
 namespace ffckeys {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PkeyFree {
-  void operator()(EVP_PKEY *pk) const { EVP_PKEY_free(pk); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Pkey = qtest::Pkey;
 
 constexpr int kNidFfdhe2048 = 1126;
 

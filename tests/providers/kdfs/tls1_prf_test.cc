@@ -3,6 +3,7 @@
 // odd secret, and what a derivation needs.
 #include <gtest/gtest.h>
 
+#include "include/korvane/cryptoerr.h"
 #include "include/korvane/proverr.h"
 #include "kdf_support.h"
 #include "tests/support/err_records.h"
@@ -120,6 +121,13 @@ TEST(Tls1Prf, WhatADerivationNeeds) {
   EXPECT_EQ(qtest::take_last_reason(), PROV_R_INVALID_KEY_LENGTH);
   EXPECT_EQ(EVP_KDF_CTX_get_kdf_size(kdf.get()), 0xFFFFFFFFu);
   EXPECT_EQ(kdf.derive_from_copy(8), kdf.derive(8));
+  // A secret that cannot be read leaves none, not the one before it.
+  int not_octets = 1;
+  Params wrong;
+  EXPECT_EQ(kdf.set(wrong.integer(KRVN_KDF_PARAM_SECRET, &not_octets).get()), 0);
+  EXPECT_EQ(qtest::take_last_reason(), CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
+  EXPECT_EQ(kdf.derive(8), "");
+  EXPECT_EQ(qtest::take_last_reason(), PROV_R_MISSING_SECRET);
 }
 
 }  // namespace

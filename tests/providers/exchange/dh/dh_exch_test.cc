@@ -10,6 +10,7 @@
 #include "include/internal/dh.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/core_dispatch.h"
+#include "include/korvane/cryptoerr.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -21,11 +22,12 @@
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
+using Pkey = qtest::Pkey;
 using qtest::PkeyCtx;
 
 const qtest::KatCase &group_case(const std::string &group) {
@@ -305,6 +307,13 @@ TEST(DhExchangeContext, X942Settings) {
   EXPECT_EQ(Exch::fn<KRVN_FUNC_keyexch_derive_fn>(KRVN_FUNC_KEYEXCH_DERIVE)(dup, again, &len, sizeof again), 1);
   Exch::fn<KRVN_FUNC_keyexch_freectx_fn>(KRVN_FUNC_KEYEXCH_FREECTX)(dup);
   EXPECT_EQ(Bytes(out, out + 32), Bytes(again, again + 32));
+
+  // Material of another type is refused and leaves what was set.
+  int not_octets = 7;
+  KRVN_PARAM wrong[] = {KRVN_PARAM_construct_int("kdf-ukm", &not_octets), KRVN_PARAM_construct_end()};
+  EXPECT_EQ(e.set(wrong), 0);
+  EXPECT_EQ(qtest::take_last_reason(), CRYPTO_R_PARAM_OF_INCOMPATIBLE_TYPE);
+  EXPECT_EQ(e.ukm_len(), sizeof ukm);
 
   // Empty values clear the material and the algorithm; without the
   // algorithm there is nothing to name in the other-info.

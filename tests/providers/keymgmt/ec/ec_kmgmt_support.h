@@ -19,6 +19,7 @@
 #include "include/korvane/params.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_owners.h"
 
 namespace ectest_km {
 
@@ -32,8 +33,8 @@ template <class T, void (*Free)(T *)>
 using Ptr = std::unique_ptr<T, Deleter<T, Free>>;
 
 using Key = Ptr<EC_KEY, EC_KEY_free>;
-using Pkey = Ptr<EVP_PKEY, EVP_PKEY_free>;
-using PkeyCtx = Ptr<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using Pkey = qtest::Pkey;
+using PkeyCtx = qtest::PkeyCtx;
 using Params = Ptr<KRVN_PARAM, KRVN_PARAM_free>;
 using Bld = Ptr<KRVN_PARAM_BLD, KRVN_PARAM_BLD_free>;
 using Bn = Ptr<BIGNUM, BN_free>;

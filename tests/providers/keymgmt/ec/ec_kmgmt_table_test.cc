@@ -504,6 +504,35 @@ TEST(EcKeymgmtGen, SettingsReachTheKey) {
   EXPECT_EQ(gen_get(nullptr, ask), 0);
 }
 
+// Input keying material of another type, or without data, is refused and
+// leaves what was set; an empty one replaces it, so the key is random again.
+TEST(EcKeymgmtGen, RefusedInputKeyingMaterialKeepsWhatWasSet) {
+  Bytes ikm(32, 0x5a);
+  char p256[] = "P-256";
+  KRVN_PARAM with_ikm[] = {group_param(p256), KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm.data(), ikm.size()),
+                           KRVN_PARAM_construct_end()};
+  GenCtx g(false, 3, with_ikm);
+  ASSERT_NE(g.ctx, nullptr);
+  Key first = g.gen();
+  ASSERT_TRUE(first);
+  int not_octets = 1;
+  KRVN_PARAM wrong[] = {KRVN_PARAM_construct_int("dhkem-ikm", &not_octets), KRVN_PARAM_construct_end()};
+  KRVN_PARAM no_data[] = {KRVN_PARAM_construct_octet_string("dhkem-ikm", nullptr, 0), KRVN_PARAM_construct_end()};
+  KRVN_PARAM empty[] = {KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm.data(), 0), KRVN_PARAM_construct_end()};
+  ERR_clear_error();
+  EXPECT_EQ(g.set(wrong), 0);
+  EXPECT_EQ(ERR_peek_last_error(), 0u) << "refused before it is read";
+  EXPECT_EQ(g.set(no_data), 0);
+  ERR_clear_error();
+  Key kept = g.gen();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(BN_cmp(EC_KEY_get0_private_scalar(first.get()), EC_KEY_get0_private_scalar(kept.get())), 0);
+  EXPECT_EQ(g.set(empty), 1);
+  Key fresh = g.gen();
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(BN_cmp(EC_KEY_get0_private_scalar(first.get()), EC_KEY_get0_private_scalar(fresh.get())), 0);
+}
+
 TEST(EcKeymgmtGen, InputKeyingMaterialIsWipedWhenReplacedOrFreed) {
   qtest::FreshOpener opener;
   ASSERT_EQ(qtest::freed::install(), 1);

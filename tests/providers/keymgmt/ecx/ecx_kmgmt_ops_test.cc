@@ -366,6 +366,24 @@ TEST_P(EcxKeymgmtOps, GenerationFromInputKeyingMaterial) {
     EXPECT_EQ(qtest::hex(k->privkey, 32), "50c4a758a802cd8b936eceea314432798d5baf2d7e9235dc084ab1b9cfa2f776");
     EXPECT_EQ(qtest::hex(k->pubkey, 32), "37fda3567bdbd628e88668c3c8d7e97d1d1253b6d4ea6d44c150f741f1bf4431");
   }
+
+  // Once set, the material stays through an empty one and through one of
+  // another type, which is refused before it is read.
+  void *g = op<KRVN_FUNC_keymgmt_gen_init_fn>(m, 2)(ecxkm::provctx(), kPair, params);
+  ASSERT_NE(g, nullptr);
+  auto *set = op<KRVN_FUNC_keymgmt_gen_set_params_fn>(m, 4);
+  int not_octets = 1;
+  KRVN_PARAM wrong[] = {KRVN_PARAM_construct_int("dhkem-ikm", &not_octets), KRVN_PARAM_construct_end()};
+  KRVN_PARAM empty[] = {KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm.data(), 0), KRVN_PARAM_construct_end()};
+  ERR_clear_error();
+  EXPECT_EQ(set(g, wrong), 0);
+  EXPECT_EQ(ERR_peek_last_error(), 0u);
+  EXPECT_EQ(set(g, empty), 1);
+  Key kept(static_cast<ECX_KEY *>(op<KRVN_FUNC_keymgmt_gen_fn>(m, 6)(g, nullptr, nullptr)));
+  op<KRVN_FUNC_keymgmt_gen_cleanup_fn>(m, 7)(g);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(match(k.get(), kept.get(), kPair), 1);
+
   ikm.pop_back();
   params[0] = KRVN_PARAM_construct_octet_string("dhkem-ikm", ikm.data(), ikm.size());
   EXPECT_EQ(generated(kPair, params), nullptr);

@@ -18,6 +18,7 @@
 #include "tests/ffc/key_method/ffc_keys.h"
 #include "tests/support/bn_hex.h"
 #include "tests/support/core_table.h"
+#include "tests/support/pkey_owners.h"
 
 namespace ffckm {
 
@@ -29,10 +30,7 @@ F *fn(const KRVN_DISPATCH *table, int id) {
   return qtest::provider_fn<F>(table, id);
 }
 
-struct CtxFree {
-  void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using PkeyCtx = qtest::PkeyCtx;
 
 struct ParamsFree {
   void operator()(KRVN_PARAM *p) const { KRVN_PARAM_free(p); }

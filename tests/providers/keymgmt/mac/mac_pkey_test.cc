@@ -19,12 +19,13 @@
 #include "tests/support/fresh_opener.h"
 #include "tests/support/pkey_method_support.h"
 #include "tests/support/default_context.h"
+#include "tests/support/pkey_owners.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
+using Pkey = qtest::Pkey;
 using qtest::PkeyCtx;
 
 const Bytes kSecret = {0x6b, 0x65, 0x79, 0x2d, 0x6f, 0x66, 0x2d, 0x74, 0x68, 0x65, 0x2d,
