@@ -6,6 +6,7 @@
 #define QUORIX_TESTS_SUPPORT_CORE_TABLE_H
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "include/internal/core_bio.h"
@@ -60,6 +61,21 @@ F *provider_fn(const KRVN_DISPATCH *out, int id) {
   for (; out->function_id != 0; ++out)
     if (out->function_id == id) return reinterpret_cast<F *>(out->function);
   return nullptr;
+}
+
+// The names of the rows of an algorithm table that offer the dispatch
+// table; a row that is not a plain "provider=default" one without a
+// description is marked, so that a comparison shows it.
+inline std::vector<std::string> default_rows_of(const KRVN_ALGORITHM *algs, const KRVN_DISPATCH *impl) {
+  std::vector<std::string> rows;
+  for (; algs->algorithm_names != nullptr; ++algs) {
+    if (algs->implementation != impl) continue;
+    const bool plain = algs->property_definition != nullptr &&
+                       std::string(algs->property_definition) == "provider=default" &&
+                       algs->algorithm_description == nullptr;
+    rows.push_back(std::string(plain ? "" : "(not plain) ") + algs->algorithm_names);
+  }
+  return rows;
 }
 
 inline std::vector<int> function_ids(const KRVN_DISPATCH *out) {

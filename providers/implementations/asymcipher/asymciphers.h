@@ -7,6 +7,9 @@
 
 extern "C" {
 
+// SM2 encryption into its DER ciphertext record.
+extern const KRVN_DISPATCH krvn_sm2_asym_cipher_functions[];
+
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_asym_cipher_algs[];
 }

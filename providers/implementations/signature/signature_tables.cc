@@ -20,6 +20,7 @@ const KRVN_ALGORITHM krvn_default_signature_algs[] = {
     {"ECDSA-SHA3-256:ecdsa_with_SHA3-256:id-ecdsa-with-sha3-256:2.16.840.1.101.3.4.3.10", "provider=default", krvn_ecdsa_sha3_256_signature_functions, nullptr},
     {"ECDSA-SHA3-384:ecdsa_with_SHA3-384:id-ecdsa-with-sha3-384:2.16.840.1.101.3.4.3.11", "provider=default", krvn_ecdsa_sha3_384_signature_functions, nullptr},
     {"ECDSA-SHA3-512:ecdsa_with_SHA3-512:id-ecdsa-with-sha3-512:2.16.840.1.101.3.4.3.12", "provider=default", krvn_ecdsa_sha3_512_signature_functions, nullptr},
+    {"SM2:1.2.156.10197.1.301", "provider=default", krvn_sm2_signature_functions, nullptr},
     {"HMAC", "provider=default", krvn_mac_legacy_hmac_signature_functions, nullptr},
     {"SIPHASH", "provider=default", krvn_mac_legacy_siphash_signature_functions, nullptr},
     {"POLY1305", "provider=default", krvn_mac_legacy_poly1305_signature_functions, nullptr},

@@ -24,6 +24,8 @@ extern const KRVN_DISPATCH krvn_ecdsa_sha3_224_signature_functions[];
 extern const KRVN_DISPATCH krvn_ecdsa_sha3_256_signature_functions[];
 extern const KRVN_DISPATCH krvn_ecdsa_sha3_384_signature_functions[];
 extern const KRVN_DISPATCH krvn_ecdsa_sha3_512_signature_functions[];
+// SM2 over a digest with the signer's identity digest in front.
+extern const KRVN_DISPATCH krvn_sm2_signature_functions[];
 // The MAC keys' values offered as signatures (digest-sign only).
 extern const KRVN_DISPATCH krvn_mac_legacy_hmac_signature_functions[];
 extern const KRVN_DISPATCH krvn_mac_legacy_siphash_signature_functions[];

@@ -11,6 +11,7 @@
 #include "include/korvane/rand.h"
 #include "sm2_crypt_support.h"
 #include "tests/support/err_records.h"
+#include "tests/support/fixed_nonce.h"
 
 namespace {
 
@@ -59,28 +60,6 @@ Key sm2_key() {
   return key;
 }
 
-// Every random draw ends in the example's k: the private range draw takes
-// bits(n) + 1 bits and keeps the low bits(n), so it yields k itself.
-Bytes g_fixed_k;
-int fixed_k_bytes(unsigned char *buf, int num) {
-  const size_t n = static_cast<size_t>(num);
-  std::memset(buf, 0, n);
-  const size_t take = n < g_fixed_k.size() ? n : g_fixed_k.size();
-  std::memcpy(buf + n - take, g_fixed_k.data() + g_fixed_k.size() - take, take);
-  return 1;
-}
-int fixed_k_status() { return 1; }
-const RAND_METHOD kFixedK = {nullptr, fixed_k_bytes, nullptr, nullptr, fixed_k_bytes, fixed_k_status};
-
-class FixedK {
- public:
-  explicit FixedK(const Bytes &k) {
-    g_fixed_k = k;
-    RAND_set_rand_method(&kFixedK);
-  }
-  ~FixedK() { RAND_set_rand_method(nullptr); }
-};
-
 // The newest error as its one-line text after the function that recorded
 // it, the queue emptied.
 std::string last_error() {
@@ -108,7 +87,7 @@ TEST(Sm2Crypt, StandardExampleGivesThePublishedCiphertext) {
   const Bytes msg = unhex(c["Msg"]);
   Bytes ct;
   {
-    FixedK fixed(unhex(c["k"]));
+    qtest::FixedNonce fixed(unhex(c["k"]));
     ct = encrypt(key.get(), EVP_sm3(), msg);
   }
   EXPECT_EQ(ct, unhex(c["Ciphertext"]));

@@ -51,6 +51,7 @@ struct EcKeyData {
   std::string group;
   Bytes pub, priv;
   int cofactor_flag = -1;  // -1: not given
+  const char *type = "EC";  // the key manager: "SM2" for a key on the SM2 curve
 };
 
 inline Pkey ec_key(const EcKeyData &d) {
@@ -63,7 +64,7 @@ inline Pkey ec_key(const EcKeyData &d) {
   if (!d.priv.empty()) params.push_back(KRVN_PARAM_construct_BN("priv", native.data(), native.size()));
   int flag = d.cofactor_flag;
   if (flag >= 0) params.push_back(KRVN_PARAM_construct_int("use-cofactor-flag", &flag));
-  return from_data("EC", params,
+  return from_data(d.type, params,
                    d.priv.empty() ? KRVN_KEYMGMT_SELECT_PUBLIC_KEY | KRVN_KEYMGMT_SELECT_ALL_PARAMETERS
                                   : KRVN_KEYMGMT_SELECT_ALL);
 }
