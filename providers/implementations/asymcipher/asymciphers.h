@@ -7,6 +7,8 @@
 
 extern "C" {
 
+extern const KRVN_DISPATCH krvn_rsa_asym_cipher_functions[];
+
 // Ended by a row whose names are null.
 extern const KRVN_ALGORITHM krvn_default_asym_cipher_algs[];
 }
