@@ -13,6 +13,7 @@
 #include <random>
 
 #include "rsa_enc_support.h"
+#include "tests/support/gmp_bytes.h"
 
 namespace {
 
@@ -21,15 +22,8 @@ using rsaenc::Pkey;
 using rsaenc::PkeyCtx;
 using rsaenc::Settings;
 
-Bytes mpz_bytes(const mpz_t m, size_t len) {
-  Bytes out(len, 0);
-  size_t count = 0;
-  const size_t need = (mpz_sizeinbase(m, 2) + 7) / 8;
-  if (mpz_sgn(m) != 0 && need <= len) mpz_export(out.data() + len - need, &count, 1, 1, 1, 0, m);
-  return out;
-}
-
-void mpz_of(mpz_t m, const Bytes &b) { mpz_import(m, b.size(), 1, 1, 1, 0, b.data()); }
+using qtest::mpz_bytes;
+using qtest::mpz_of;
 
 std::mt19937 &rng() {
   static std::mt19937 r(0x0AE9);
