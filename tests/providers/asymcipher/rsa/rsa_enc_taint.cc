@@ -6,20 +6,22 @@
 // the length and answer the provider selects from them must leave no
 // trace. Results are marked defined before the program looks at them.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "include/internal/bignum.h"
+#include "include/korvane/bn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rsa.h"
 #include "providers/implementations/asymcipher/asymciphers.h"
-#include "tests/rsa/rsa_support.h"
 #include "tests/support/core_table.h"
+#include "tests/support/kat_file.h"
 #include "tests/support/secret_taint.h"
 
 namespace {
 
-using rsatest::Bytes;
+using Bytes = std::vector<unsigned char>;
 const KRVN_DISPATCH *const kTable = krvn_rsa_asym_cipher_functions;
 
 void mark(const BIGNUM *a, bool secret) {
@@ -76,11 +78,30 @@ Bytes encrypt(RSA *rsa, const Bytes &msg, int pad) {
   return ct;
 }
 
+BIGNUM *bn(const std::string &hex) {
+  BIGNUM *b = nullptr;
+  return BN_hex2bn(&b, hex.c_str()) != 0 ? b : nullptr;
+}
+
+// The first key of the RSA fixture file, two primes with their CRT values.
+RSA *fixture_key() {
+  const std::vector<qtest::KatCase> keys = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/rsa/keys.txt");
+  const qtest::KatCase &k = keys.at(0);
+  RSA *rsa = RSA_new();
+  if (rsa == nullptr || !RSA_set0_key(rsa, bn(k["N"]), bn(k["E"]), bn(k["D"])) ||
+      !RSA_set0_factors(rsa, bn(k["P"]), bn(k["Q"])) ||
+      !RSA_set0_crt_params(rsa, bn(k["DP"]), bn(k["DQ"]), bn(k["QInv"]))) {
+    RSA_free(rsa);
+    return nullptr;
+  }
+  return rsa;
+}
+
 }  // namespace
 
 int main() {
-  rsatest::Rsa key = rsatest::key_from(rsatest::fixture("two-prime 2048"));
-  RSA *rsa = key.get();
+  RSA *rsa = fixture_key();
+  if (rsa == nullptr) return 2;
   const size_t k = static_cast<size_t>(RSA_modulus_bytes(rsa));
   const Bytes msg(16, 0x4D);
   const Bytes v15 = encrypt(rsa, msg, RSA_PKCS1_PADDING), oaep = encrypt(rsa, msg, RSA_PKCS1_OAEP_PADDING);
@@ -88,7 +109,10 @@ int main() {
   premaster[0] = 3;
   premaster[1] = 3;
   const Bytes tls = encrypt(rsa, premaster, RSA_PKCS1_PADDING);
-  if (v15.empty() || oaep.empty() || tls.empty()) return 2;
+  if (v15.empty() || oaep.empty() || tls.empty()) {
+    RSA_free(rsa);
+    return 2;
+  }
   Bytes bad_v15 = v15, bad_oaep = oaep;
   bad_v15[7] ^= 0x40;
   bad_oaep[7] ^= 0x40;
@@ -102,8 +126,13 @@ int main() {
                             KRVN_PARAM_construct_uint("tls-client-version", &v0303), KRVN_PARAM_construct_end()};
   KRVN_PARAM tls_wrong[] = {KRVN_PARAM_construct_int("pad-mode", &pad_tls),
                             KRVN_PARAM_construct_uint("tls-client-version", &v0302), KRVN_PARAM_construct_end()};
-  // A first private operation fills the key's caches before any marking.
-  decrypt(rsa, implicit, v15, k);
+  // A first private operation fills the key's caches (the primes'
+  // Montgomery forms, the blinding) before any marking.
+  Bytes warm(k);
+  if (RSA_decrypt_with_private_key(static_cast<int>(k), v15.data(), warm.data(), rsa, RSA_PKCS1_PADDING) != 16) {
+    RSA_free(rsa);
+    return 2;
+  }
 
   struct Case {
     const char *what;
@@ -130,5 +159,6 @@ int main() {
     failures += ok ? 0 : 1;
     std::printf("%s %s: result %d, length %zu\n", ok ? "ok  " : "FAIL", c.what, r.result, r.len);
   }
+  RSA_free(rsa);
   return failures != 0;
 }
