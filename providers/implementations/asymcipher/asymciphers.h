@@ -7,6 +7,8 @@
 
 extern "C" {
 
+// RSA: PKCS #1 v1.5 (implicit rejection by default), OAEP, raw blocks and
+// the TLS pre-master form.
 extern const KRVN_DISPATCH krvn_rsa_asym_cipher_functions[];
 
 // Ended by a row whose names are null.
