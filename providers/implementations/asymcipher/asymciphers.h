@@ -7,6 +7,9 @@
 
 extern "C" {
 
+// RSA: PKCS #1 v1.5 (implicit rejection by default), OAEP, raw blocks and
+// the TLS pre-master form.
+extern const KRVN_DISPATCH krvn_rsa_asym_cipher_functions[];
 // SM2 encryption into its DER ciphertext record.
 extern const KRVN_DISPATCH krvn_sm2_asym_cipher_functions[];
 

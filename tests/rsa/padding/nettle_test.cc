@@ -11,6 +11,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/rsa.h"
 #include "pad_support.h"
+#include "tests/support/gmp_bytes.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ Bytes random_bytes(std::mt19937 &rng, size_t n) {
   return b;
 }
 
-Bytes mpz_bytes(const mpz_t m, size_t len) {
-  Bytes out(len, 0);
-  size_t count = 0;
-  const size_t need = (mpz_sizeinbase(m, 2) + 7) / 8;
-  if (mpz_sgn(m) != 0 && need <= len) mpz_export(out.data() + len - need, &count, 1, 1, 1, 0, m);
-  return out;
-}
+using qtest::mpz_bytes;
 
 TEST(PssNettle, SameBlocksAndEachAcceptsTheOther) {
   std::mt19937 rng(0x9551);
