@@ -11,7 +11,7 @@
 #include "providers/common/core_prov_ctx.h"
 #include "providers/common/provider_util.h"
 #include "providers/common/seeding.h"
-#include "providers/implementations/asymcipher/asymciphers.h"
+#include "providers/implementations/asymciphers/asymciphers.h"
 #include "providers/implementations/ciphers/ciphers.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/macs/macs.h"

@@ -14,7 +14,7 @@
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rsa.h"
-#include "providers/implementations/asymcipher/asymciphers.h"
+#include "providers/implementations/asymciphers/asymciphers.h"
 #include "tests/support/core_table.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/secret_taint.h"

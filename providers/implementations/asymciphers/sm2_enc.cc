@@ -13,7 +13,7 @@
 #include "providers/common/param_descr.h"
 #include "providers/common/prov_digest.h"
 #include "providers/common/provider_ctx.h"
-#include "providers/implementations/asymcipher/asymciphers.h"
+#include "providers/implementations/asymciphers/asymciphers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The default provider's asymmetric ciphers, in the order its query hands
 // them out.
-#include "providers/implementations/asymcipher/asymciphers.h"
+#include "providers/implementations/asymciphers/asymciphers.h"
 
 extern "C" {
 

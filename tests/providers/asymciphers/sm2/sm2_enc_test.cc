@@ -10,7 +10,7 @@
 #include "include/internal/sm2_crypt.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/evp.h"
-#include "providers/implementations/asymcipher/asymciphers.h"
+#include "providers/implementations/asymciphers/asymciphers.h"
 #include "tests/support/core_table.h"
 #include "tests/support/fixed_nonce.h"
 #include "tests/support/sm2_keys.h"
@@ -189,7 +189,7 @@ TEST(Sm2Cipher, BuffersMustHoldTheirBound) {
   EXPECT_EQ(ERR_GET_LIB(errs[0].code), ERR_LIB_PROV);
   EXPECT_EQ(ERR_GET_REASON(errs[0].code), 142);
   EXPECT_EQ(errs[0].func, "sm2_asym_encrypt");
-  EXPECT_EQ(errs[0].file, "providers/implementations/asymcipher/sm2_enc");
+  EXPECT_EQ(errs[0].file, "providers/implementations/asymciphers/sm2_enc");
 
   const std::optional<Bytes> ct = enc.run(false, msg);
   ASSERT_TRUE(ct);

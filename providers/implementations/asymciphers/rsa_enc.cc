@@ -23,11 +23,7 @@
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/securitycheck.h"
-#include "providers/implementations/asymcipher/asymciphers.h"
-
-// Errors name the module as callers know it, whatever folder holds it.
-#undef KRVN_FILE
-#define KRVN_FILE "providers/implementations/asymciphers/rsa_enc"
+#include "providers/implementations/asymciphers/asymciphers.h"
 
 namespace {
 
