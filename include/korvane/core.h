@@ -44,7 +44,7 @@ typedef struct krvn_core_bio_st KRVN_CORE_BIO;
 
 /* Asks for a passphrase of at most pass_size bytes; 1 with *pass_len set,
  * 0 on failure. The parameters may say what it is for. */
-typedef int KRVN_PASSPHRASE_CALLBACK(char *pass, size_t pass_size, size_t *pass_len, const KRVN_PARAM params[],
+typedef int KRVN_PASSPHRASE_CALLBACK(char *pass, size_t pass_size, size_t *pass_len, const KRVN_PARAM *params,
                                      void *arg);
 
 typedef int(KRVN_provider_init_fn)(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in,
