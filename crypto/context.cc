@@ -37,8 +37,9 @@ namespace {
 
 using Field = void *krvn_lib_ctx_st::*;
 
-void *make_evp_method_store(KRVN_LIB_CTX *ctx) { return krvn_method_store_new(ctx); }
-void drop_evp_method_store(void *store) { krvn_method_store_free(static_cast<KRVN_METHOD_STORE *>(store)); }
+// The envelope's, the decoders' and the encoders' methods each have a store.
+void *make_method_store(KRVN_LIB_CTX *ctx) { return krvn_method_store_new(ctx); }
+void drop_method_store(void *store) { krvn_method_store_free(static_cast<KRVN_METHOD_STORE *>(store)); }
 
 void *make_comp_methods(KRVN_LIB_CTX *) { return krvn_load_builtin_compressions(); }
 void drop_comp_methods(void *methods) {
@@ -74,12 +75,12 @@ enum Obj {
 };
 
 constexpr ctx_object kObjects[kObjCount] = {
-    {&krvn_lib_ctx_st::evp_method_store, make_evp_method_store, drop_evp_method_store},
+    {&krvn_lib_ctx_st::evp_method_store, make_method_store, drop_method_store},
     {&krvn_lib_ctx_st::provider_conf, krvn_prov_conf_data_new, krvn_prov_conf_data_free},
     {&krvn_lib_ctx_st::drbg, krvn_rand_ctx_new, krvn_rand_ctx_free},
-    {&krvn_lib_ctx_st::decoder_store, nullptr, nullptr},
+    {&krvn_lib_ctx_st::decoder_store, make_method_store, drop_method_store},
     {&krvn_lib_ctx_st::decoder_cache, nullptr, nullptr},
-    {&krvn_lib_ctx_st::encoder_store, nullptr, nullptr},
+    {&krvn_lib_ctx_st::encoder_store, make_method_store, drop_method_store},
     {&krvn_lib_ctx_st::store_loader_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::provider_store, krvn_provider_store_new, krvn_provider_store_free},
     {&krvn_lib_ctx_st::property_string_data, krvn_property_string_data_new, krvn_property_string_data_free},

@@ -13,6 +13,8 @@
 #include "crypto/provider_local.h"
 #include "runtime/runtime.h"
 #include "include/internal/err.h"
+#include "include/internal/decoder.h"
+#include "include/internal/encoder.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/init.h"
 #include "include/internal/install_dirs.h"
@@ -316,7 +318,11 @@ int provider_flush_store_cache(const KRVN_PROVIDER *prov) {
   bool freeing = false;
   if (store == nullptr || !store_freeing(store, &freeing)) return 0;
   if (freeing) return 1;
-  return evp_method_store_cache_flush(prov->libctx) == 1 ? 1 : 0;
+  // Every store is flushed, whichever fails.
+  const bool evp = evp_method_store_cache_flush(prov->libctx) == 1;
+  const bool enc = krvn_encoder_store_cache_flush(prov->libctx) == 1;
+  const bool dec = krvn_decoder_store_cache_flush(prov->libctx) == 1;
+  return evp && enc && dec ? 1 : 0;
 }
 
 // Activates the fallback providers the first time the store is used,
@@ -617,7 +623,10 @@ int krvn_provider_remove_store_methods(KRVN_PROVIDER *prov) {
   prov->operation_bits = nullptr;
   prov->operation_bits_sz = 0;
   CRYPTO_THREAD_unlock(prov->opbits_lock);
-  return evp_method_store_remove_all_provided(prov) == 1 ? 1 : 0;
+  const bool evp = evp_method_store_remove_all_provided(prov) == 1;
+  const bool enc = krvn_encoder_store_remove_all_provided(prov) == 1;
+  const bool dec = krvn_decoder_store_remove_all_provided(prov) == 1;
+  return evp && enc && dec ? 1 : 0;
 }
 
 int krvn_provider_add_to_store(KRVN_PROVIDER *prov, KRVN_PROVIDER **actualprov, int retain_fallbacks) {

@@ -1,5 +1,6 @@
-// The envelope's generic fetch: a name and a property query to a method
-// object, through the context's name map and envelope method store. A
+// The generic fetch: a name and a property query to a method object,
+// through the context's name map and one of its method stores (the
+// envelope's, or that of another kind of method such as the encoders'). A
 // repeated fetch by name alone is one look-up among the names the store
 // remembers (by a built-in record, among the records it remembers); with a query or from one provider it is one name look-up and
 // one cache look-up; anything else has the method construction build what
@@ -24,6 +25,7 @@ constexpr int kMaxNameId = (1 << 23) - 1;
 constexpr int kMaxOperationId = 0xff;
 
 struct EVP_METHOD_DATA {
+  const krvn_fetch_kind *kind;
   KRVN_LIB_CTX *libctx;
   int operation_id;
   int name_id;            // 0 while the name is not in the name map
@@ -44,12 +46,14 @@ int method_id(int name_id, int operation_id) {
   return (name_id << 8) | operation_id;
 }
 
-KRVN_METHOD_STORE *envelope_store(KRVN_LIB_CTX *libctx) {
-  return static_cast<KRVN_METHOD_STORE *>(krvn_lib_ctx_get_data(libctx, KRVN_LIB_CTX_EVP_METHOD_STORE_INDEX));
+constexpr krvn_fetch_kind kEnvelope = {ERR_LIB_EVP, KRVN_LIB_CTX_EVP_METHOD_STORE_INDEX, "Algorithm"};
+
+KRVN_METHOD_STORE *kind_store(KRVN_LIB_CTX *libctx, const krvn_fetch_kind &kind) {
+  return static_cast<KRVN_METHOD_STORE *>(krvn_lib_ctx_get_data(libctx, kind.store_index));
 }
 
-KRVN_METHOD_STORE *store_or_envelope(void *store, const EVP_METHOD_DATA &d) {
-  return store != nullptr ? static_cast<KRVN_METHOD_STORE *>(store) : envelope_store(d.libctx);
+KRVN_METHOD_STORE *store_or_kinds(void *store, const EVP_METHOD_DATA &d) {
+  return store != nullptr ? static_cast<KRVN_METHOD_STORE *>(store) : kind_store(d.libctx, *d.kind);
 }
 
 // The number of the text before the first ':' (all of it without one).
@@ -66,11 +70,11 @@ void *get_tmp_store(void *data) {
 }
 
 int lock_store(void *store, void *data) {
-  return krvn_method_lock_store(store_or_envelope(store, *static_cast<EVP_METHOD_DATA *>(data)));
+  return krvn_method_lock_store(store_or_kinds(store, *static_cast<EVP_METHOD_DATA *>(data)));
 }
 
 int unlock_store(void *store, void *data) {
-  return krvn_method_unlock_store(store_or_envelope(store, *static_cast<EVP_METHOD_DATA *>(data)));
+  return krvn_method_unlock_store(store_or_kinds(store, *static_cast<EVP_METHOD_DATA *>(data)));
 }
 
 void *get_method_from_store(void *store, KRVN_PROVIDER **prov, void *data) {
@@ -81,7 +85,7 @@ void *get_method_from_store(void *store, KRVN_PROVIDER **prov, void *data) {
   if (meth_id == 0) return nullptr;
   void *method = nullptr;
   // The store hands back the provider it chose; it never changes one.
-  if (krvn_method_store_fetch(store_or_envelope(store, d), meth_id, d.propquery,
+  if (krvn_method_store_fetch(store_or_kinds(store, d), meth_id, d.propquery,
                               const_cast<const KRVN_PROVIDER **>(prov), &method) == 0)
     return nullptr;
   return method;
@@ -94,7 +98,7 @@ int put_method_in_store(void *store, void *method, const KRVN_PROVIDER *prov, co
   if (names == nullptr || namemap == nullptr) return 0;
   const int meth_id = method_id(first_name_id(namemap, names), d.operation_id);
   if (meth_id == 0) return 0;
-  return krvn_method_store_add(store_or_envelope(store, d), prov, meth_id, propdef, method, d.refcnt_up_method,
+  return krvn_method_store_add(store_or_kinds(store, d), prov, meth_id, propdef, method, d.refcnt_up_method,
                                d.destruct_method);
 }
 
@@ -122,11 +126,12 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
                               krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method) {
   // The default context is found once for both look-ups: finding it asks
   // the task's own default each time.
+  const int lib = d.kind->err_lib;
   KRVN_LIB_CTX *const concrete = krvn_lib_ctx_get_concrete(d.libctx);
-  KRVN_METHOD_STORE *store = envelope_store(concrete);
+  KRVN_METHOD_STORE *store = kind_store(concrete, *d.kind);
   const char *const propq = properties != nullptr ? properties : "";
-  KRVN_RAISE_RETURN_IF(store == nullptr, ERR_LIB_EVP, ERR_R_PASSED_INVALID_ARGUMENT, nullptr);
-  KRVN_RAISE_RETURN_IF(operation_id <= 0, ERR_LIB_EVP, ERR_R_INTERNAL_ERROR, nullptr);
+  KRVN_RAISE_RETURN_IF(store == nullptr, lib, ERR_R_PASSED_INVALID_ARGUMENT, nullptr);
+  KRVN_RAISE_RETURN_IF(operation_id <= 0, lib, ERR_R_INTERNAL_ERROR, nullptr);
 
   // The common repeated fetch, by name alone, is answered before the name
   // map is asked (a remembered name was in it).
@@ -134,13 +139,13 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
   void *method = nullptr;
   if (by_name_alone && krvn_method_store_named_get(store, operation_id, name, &method) != 0) return method;
   KRVN_NAMEMAP *namemap = krvn_namemap_stored(concrete);
-  KRVN_RAISE_RETURN_IF(namemap == nullptr, ERR_LIB_EVP, ERR_R_PASSED_INVALID_ARGUMENT, nullptr);
+  KRVN_RAISE_RETURN_IF(namemap == nullptr, lib, ERR_R_PASSED_INVALID_ARGUMENT, nullptr);
 
   int name_id = name != nullptr ? krvn_namemap_name2num(namemap, name) : 0;
   int meth_id = 0;
   if (name_id != 0) {
     meth_id = method_id(name_id, operation_id);
-    KRVN_RAISE_RETURN_IF(meth_id == 0, ERR_LIB_EVP, ERR_R_INTERNAL_ERROR, nullptr);
+    KRVN_RAISE_RETURN_IF(meth_id == 0, lib, ERR_R_INTERNAL_ERROR, nullptr);
   }
   bool unsupported = name_id == 0;
 
@@ -157,7 +162,7 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
     if (method != nullptr) {
       if (name_id == 0) name_id = krvn_namemap_name2num(namemap, name);
       if (name_id == 0) {
-        ERR_raise_data(ERR_LIB_EVP, ERR_R_FETCH_FAILED, "Algorithm %s cannot be found", name);
+        ERR_raise_data(lib, ERR_R_FETCH_FAILED, "%s %s cannot be found", d.kind->noun, name);
         free_method(method);
         method = nullptr;
       } else if ((meth_id = method_id(name_id, operation_id)) != 0) {
@@ -174,8 +179,8 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
 
   if (method == nullptr && (name != nullptr || name_id != 0)) {
     if (name == nullptr) name = krvn_namemap_num2name(namemap, name_id, 0);
-    ERR_raise_data(ERR_LIB_EVP, unsupported ? ERR_R_UNSUPPORTED : ERR_R_FETCH_FAILED,
-                   "%s, Algorithm (%s : %d), Properties (%s)", krvn_lib_ctx_get_descriptor(d.libctx),
+    ERR_raise_data(lib, unsupported ? ERR_R_UNSUPPORTED : ERR_R_FETCH_FAILED, "%s, %s (%s : %d), Properties (%s)",
+                   krvn_lib_ctx_get_descriptor(d.libctx), d.kind->noun,
                    name != nullptr ? name : "<null>", name_id, properties != nullptr ? properties : "<null>");
   }
   return method;
@@ -196,10 +201,11 @@ void do_one(int id, void *method, void *arg) {
 
 extern "C" {
 
-void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name, const char *properties,
-                        krvn_evp_new_method_fn new_method, krvn_evp_up_ref_method_fn up_ref_method,
-                        krvn_evp_free_method_fn free_method) {
+void *krvn_generic_fetch(const krvn_fetch_kind *kind, KRVN_LIB_CTX *libctx, int operation_id, const char *name,
+                         const char *properties, krvn_evp_new_method_fn new_method,
+                         krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method) {
   EVP_METHOD_DATA d = {};
+  d.kind = kind;
   d.libctx = libctx;
   void *method =
       inner_evp_generic_fetch(d, nullptr, operation_id, name, properties, new_method, up_ref_method, free_method);
@@ -207,11 +213,19 @@ void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name
   return method;
 }
 
+void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name, const char *properties,
+                        krvn_evp_new_method_fn new_method, krvn_evp_up_ref_method_fn up_ref_method,
+                        krvn_evp_free_method_fn free_method) {
+  return krvn_generic_fetch(&kEnvelope, libctx, operation_id, name, properties, new_method, up_ref_method,
+                            free_method);
+}
+
 void *evp_generic_fetch_spelt_record(KRVN_LIB_CTX *libctx, int operation_id, const void *record, int number,
                                      const krvn_evp_record_kind *kind) {
   const char *name = kind->name_of(number);
   if (name == nullptr) return nullptr;
   EVP_METHOD_DATA d = {};
+  d.kind = &kEnvelope;
   d.libctx = libctx;
   d.record = record;
   d.record_number = number;
@@ -225,6 +239,7 @@ void *evp_generic_fetch_from_prov(KRVN_PROVIDER *prov, int operation_id, const c
                                   const char *properties, krvn_evp_new_method_fn new_method,
                                   krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method) {
   EVP_METHOD_DATA d = {};
+  d.kind = &kEnvelope;
   d.libctx = krvn_provider_libctx(prov);
   void *method =
       inner_evp_generic_fetch(d, prov, operation_id, name, properties, new_method, up_ref_method, free_method);
@@ -232,27 +247,41 @@ void *evp_generic_fetch_from_prov(KRVN_PROVIDER *prov, int operation_id, const c
   return method;
 }
 
-void evp_generic_do_all(KRVN_LIB_CTX *libctx, int operation_id, void (*user_fn)(void *method, void *arg),
-                        void *user_arg, krvn_evp_new_method_fn new_method,
-                        krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method) {
+void krvn_generic_do_all(const krvn_fetch_kind *kind, KRVN_LIB_CTX *libctx, int operation_id,
+                         void (*user_fn)(void *method, void *arg), void *user_arg, krvn_evp_new_method_fn new_method,
+                         krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method) {
   EVP_METHOD_DATA d = {};
+  d.kind = kind;
   d.libctx = libctx;
   // Builds every method of the operation; with no name nothing is reported.
   inner_evp_generic_fetch(d, nullptr, operation_id, nullptr, nullptr, new_method, up_ref_method, free_method);
   DoAll arg = {operation_id, user_fn, user_arg};
   if (d.tmp_store != nullptr) krvn_method_store_do_all(d.tmp_store, do_one, &arg);
-  krvn_method_store_do_all(envelope_store(libctx), do_one, &arg);
+  KRVN_METHOD_STORE *store = kind_store(libctx, *kind);
+  if (store != nullptr) krvn_method_store_do_all(store, do_one, &arg);
   krvn_method_store_free(d.tmp_store);
 }
 
-int evp_method_store_cache_flush(KRVN_LIB_CTX *libctx) {
-  KRVN_METHOD_STORE *store = envelope_store(libctx);
+void evp_generic_do_all(KRVN_LIB_CTX *libctx, int operation_id, void (*user_fn)(void *method, void *arg),
+                        void *user_arg, krvn_evp_new_method_fn new_method,
+                        krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method) {
+  krvn_generic_do_all(&kEnvelope, libctx, operation_id, user_fn, user_arg, new_method, up_ref_method, free_method);
+}
+
+int krvn_kind_store_cache_flush(const krvn_fetch_kind *kind, KRVN_LIB_CTX *libctx) {
+  KRVN_METHOD_STORE *store = kind_store(libctx, *kind);
   return store != nullptr ? krvn_method_store_cache_flush_all(store) : 1;
 }
 
-int evp_method_store_remove_all_provided(const KRVN_PROVIDER *prov) {
-  KRVN_METHOD_STORE *store = envelope_store(krvn_provider_libctx(prov));
+int krvn_kind_store_remove_all_provided(const krvn_fetch_kind *kind, const KRVN_PROVIDER *prov) {
+  KRVN_METHOD_STORE *store = kind_store(krvn_provider_libctx(prov), *kind);
   return store != nullptr ? krvn_method_store_remove_all_provided(store, prov) : 1;
+}
+
+int evp_method_store_cache_flush(KRVN_LIB_CTX *libctx) { return krvn_kind_store_cache_flush(&kEnvelope, libctx); }
+
+int evp_method_store_remove_all_provided(const KRVN_PROVIDER *prov) {
+  return krvn_kind_store_remove_all_provided(&kEnvelope, prov);
 }
 
 int evp_is_a(KRVN_PROVIDER *prov, int number, const char *legacy_name, const char *name) {

@@ -37,6 +37,7 @@
 #include "korvane/crypto_str.h"
 #include "korvane/cryptoerr.h"
 #include "korvane/cterr.h"
+#include "korvane/decoder.h"
 #include "korvane/des.h"
 #include "korvane/dh.h"
 #include "korvane/dherr.h"
@@ -46,6 +47,7 @@
 #include "korvane/dsoerr.h"
 #include "korvane/ec.h"
 #include "korvane/ecerr.h"
+#include "korvane/encoder.h"
 #include "korvane/engine.h"
 #include "korvane/engineerr.h"
 #include "korvane/err.h"
@@ -2440,10 +2442,10 @@ struct QuorixIFace {
   int (*KRVN_HPKE_open)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *pt, size_t *ptlen, const unsigned char *aad, size_t aadlen, const unsigned char *ct, size_t ctlen); /* 2323 */
   int (*KRVN_HPKE_seal)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const unsigned char *aad, size_t aadlen, const unsigned char *pt, size_t ptlen); /* 2324 */
   int (*KRVN_HPKE_str2suite)(struct QuorixIFace *Self, const char *str, KRVN_HPKE_SUITE *suite); /* 2325 */
-  APTR Reserved2326; /* 2326 */
-  APTR Reserved2327; /* 2327 */
-  APTR Reserved2328; /* 2328 */
-  APTR Reserved2329; /* 2329 */
+  void (*KRVN_DECODER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_DECODER *decoder, void *arg), void *arg); /* 2326 */
+  KRVN_DECODER *(*KRVN_DECODER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *properties); /* 2327 */
+  void (*KRVN_DECODER_free)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2328 */
+  const char *(*KRVN_DECODER_get0_description)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2329 */
   void (*EVP_PKEY_meth_get_paramgen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparamgen_init)(EVP_PKEY_CTX *ctx), int (**pparamgen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2330 */
   void (*EVP_PKEY_meth_get_keygen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pkeygen_init)(EVP_PKEY_CTX *ctx), int (**pkeygen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2331 */
   void (*EVP_PKEY_meth_get_sign)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**psign_init)(EVP_PKEY_CTX *ctx), int (**psign)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2332 */
@@ -2481,7 +2483,7 @@ struct QuorixIFace {
   DH *(*d2i_DHparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 2364 */
   int (*i2d_DHparams)(struct QuorixIFace *Self, const DH *a, unsigned char **out); /* 2365 */
   int (*DHparams_print)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 2366 */
-  APTR Reserved2367; /* 2367 */
+  const char *(*KRVN_DECODER_get0_name)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2367 */
   DSA_SIG *(*DSA_SIG_new)(struct QuorixIFace *Self); /* 2368 */
   void (*DSA_SIG_free)(struct QuorixIFace *Self, DSA_SIG *sig); /* 2369 */
   int (*i2d_DSA_SIG)(struct QuorixIFace *Self, const DSA_SIG *sig, unsigned char **out); /* 2370 */
@@ -2514,7 +2516,7 @@ struct QuorixIFace {
   int (*DSAparams_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 2397 */
   int (*DSA_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa, int off); /* 2398 */
   DH *(*DSA_dup_DH)(struct QuorixIFace *Self, const DSA *r); /* 2399 */
-  APTR Reserved2400; /* 2400 */
+  const char *(*KRVN_DECODER_get0_properties)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2400 */
   const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
   void (*IDEA_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const IDEA_KEY_SCHEDULE *ks); /* 2402 */
   void (*IDEA_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *key, IDEA_KEY_SCHEDULE *ks); /* 2403 */
@@ -2580,7 +2582,7 @@ struct QuorixIFace {
   const RSA_METHOD *(*RSA_get_default_method)(struct QuorixIFace *Self); /* 2463 */
   const RSA_METHOD *(*RSA_get_method)(struct QuorixIFace *Self, const RSA *rsa); /* 2464 */
   int (*RSA_set_method)(struct QuorixIFace *Self, RSA *rsa, const RSA_METHOD *meth); /* 2465 */
-  APTR Reserved2466; /* 2466 */
+  const KRVN_PROVIDER *(*KRVN_DECODER_get0_provider)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2466 */
   const RSA_METHOD *(*RSA_null_method)(struct QuorixIFace *Self); /* 2467 */
   RSA *(*d2i_RSAPublicKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2468 */
   int (*i2d_RSAPublicKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2469 */
@@ -2589,10 +2591,10 @@ struct QuorixIFace {
   int (*i2d_RSAPrivateKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2472 */
   const ASN1_ITEM *(*RSAPrivateKey_it)(struct QuorixIFace *Self); /* 2473 */
   int (*RSA_print)(struct QuorixIFace *Self, BIO *bp, const RSA *r, int offset); /* 2474 */
-  APTR Reserved2475; /* 2475 */
-  APTR Reserved2476; /* 2476 */
-  APTR Reserved2477; /* 2477 */
-  APTR Reserved2478; /* 2478 */
+  int (*KRVN_DECODER_get_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder, KRVN_PARAM params[]); /* 2475 */
+  const KRVN_PARAM *(*KRVN_DECODER_gettable_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2476 */
+  int (*KRVN_DECODER_is_a)(struct QuorixIFace *Self, const KRVN_DECODER *decoder, const char *name); /* 2477 */
+  int (*KRVN_DECODER_names_do_all)(struct QuorixIFace *Self, const KRVN_DECODER *decoder, void (*fn)(const char *name, void *data), void *data); /* 2478 */
   int (*RSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2479 */
   int (*RSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, RSA *rsa); /* 2480 */
   int (*RSA_sign_ASN1_OCTET_STRING)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2481 */
@@ -2605,8 +2607,8 @@ struct QuorixIFace {
   int (*RSA_padding_check_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2488 */
   int (*RSA_padding_add_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen); /* 2489 */
   int (*RSA_padding_check_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen); /* 2490 */
-  APTR Reserved2491; /* 2491 */
-  APTR Reserved2492; /* 2492 */
+  const KRVN_PARAM *(*KRVN_DECODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2491 */
+  int (*KRVN_DECODER_up_ref)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2492 */
   int (*RSA_padding_add_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2493 */
   int (*RSA_padding_check_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2494 */
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
@@ -2614,25 +2616,25 @@ struct QuorixIFace {
   void *(*RSA_get_ex_data)(struct QuorixIFace *Self, const RSA *r, int idx); /* 2497 */
   RSA *(*RSAPublicKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2498 */
   RSA *(*RSAPrivateKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2499 */
-  APTR Reserved2500; /* 2500 */
-  APTR Reserved2501; /* 2501 */
-  APTR Reserved2502; /* 2502 */
-  APTR Reserved2503; /* 2503 */
-  APTR Reserved2504; /* 2504 */
-  APTR Reserved2505; /* 2505 */
+  void (*KRVN_ENCODER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_ENCODER *encoder, void *arg), void *arg); /* 2500 */
+  KRVN_ENCODER *(*KRVN_ENCODER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *properties); /* 2501 */
+  void (*KRVN_ENCODER_free)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2502 */
+  const char *(*KRVN_ENCODER_get0_description)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2503 */
+  const char *(*KRVN_ENCODER_get0_name)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2504 */
+  const char *(*KRVN_ENCODER_get0_properties)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2505 */
   int (*SHA1_Init)(struct QuorixIFace *Self, SHA_CTX *c); /* 2506 */
   int (*SHA1_Update)(struct QuorixIFace *Self, SHA_CTX *c, const void *data, size_t len); /* 2507 */
   int (*SHA1_Final)(struct QuorixIFace *Self, unsigned char *md, SHA_CTX *c); /* 2508 */
   unsigned char *(*SHA1)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2509 */
   void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
-  APTR Reserved2511; /* 2511 */
-  APTR Reserved2512; /* 2512 */
+  const KRVN_PROVIDER *(*KRVN_ENCODER_get0_provider)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2511 */
+  int (*KRVN_ENCODER_get_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder, KRVN_PARAM params[]); /* 2512 */
   void (*HMAC_CTX_set_flags)(struct QuorixIFace *Self, HMAC_CTX *ctx, unsigned long flags); /* 2513 */
-  APTR Reserved2514; /* 2514 */
-  APTR Reserved2515; /* 2515 */
-  APTR Reserved2516; /* 2516 */
-  APTR Reserved2517; /* 2517 */
-  APTR Reserved2518; /* 2518 */
+  const KRVN_PARAM *(*KRVN_ENCODER_gettable_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2514 */
+  int (*KRVN_ENCODER_is_a)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, const char *name); /* 2515 */
+  int (*KRVN_ENCODER_names_do_all)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, void (*fn)(const char *name, void *data), void *data); /* 2516 */
+  const KRVN_PARAM *(*KRVN_ENCODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2517 */
+  int (*KRVN_ENCODER_up_ref)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2518 */
   APTR Reserved2519; /* 2519 */
   APTR Reserved2520; /* 2520 */
   APTR Reserved2521; /* 2521 */

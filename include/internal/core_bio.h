@@ -14,7 +14,6 @@
 
 extern "C" {
 
-typedef struct krvn_core_bio_st KRVN_CORE_BIO;
 
 // Core side: the functions the core's dispatch table offers.
 KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio);

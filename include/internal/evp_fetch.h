@@ -1,6 +1,7 @@
-// The envelope's generic fetch: (context, operation, name, query) to a
-// method object built from a provider's algorithm row, cached in the
-// context's envelope method store; and the context's global query.
+// The generic fetch: (context, operation, name, query) to a method object
+// built from a provider's algorithm row, cached in one of the context's
+// method stores (the envelope's unless a kind names another); and the
+// context's global query.
 #ifndef QUORIX_INTERNAL_EVP_FETCH_H
 #define QUORIX_INTERNAL_EVP_FETCH_H
 
@@ -16,6 +17,27 @@ extern "C" {
 typedef void *(*krvn_evp_new_method_fn)(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);
 typedef int (*krvn_evp_up_ref_method_fn)(void *method);
 typedef void (*krvn_evp_free_method_fn)(void *method);
+
+// A kind of method with a store of its own: the library its failures are
+// recorded under, the index of its store in the context, and the word the
+// failure text names the wanted method by ("Algorithm (X : 0)").
+struct krvn_fetch_kind {
+  int err_lib;
+  int store_index;
+  const char *noun;
+};
+
+void *krvn_generic_fetch(const struct krvn_fetch_kind *kind, KRVN_LIB_CTX *libctx, int operation_id,
+                         const char *name, const char *properties, krvn_evp_new_method_fn new_method,
+                         krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method);
+// Builds every method of the operation, then calls user_fn for each (those
+// of providers whose tables are not kept first).
+void krvn_generic_do_all(const struct krvn_fetch_kind *kind, KRVN_LIB_CTX *libctx, int operation_id,
+                         void (*user_fn)(void *method, void *arg), void *user_arg, krvn_evp_new_method_fn new_method,
+                         krvn_evp_up_ref_method_fn up_ref_method, krvn_evp_free_method_fn free_method);
+// 1 when the context has no store of the kind.
+int krvn_kind_store_cache_flush(const struct krvn_fetch_kind *kind, KRVN_LIB_CTX *libctx);
+int krvn_kind_store_remove_all_provided(const struct krvn_fetch_kind *kind, const KRVN_PROVIDER *prov);
 
 void *evp_generic_fetch(KRVN_LIB_CTX *libctx, int operation_id, const char *name, const char *properties,
                         krvn_evp_new_method_fn new_method, krvn_evp_up_ref_method_fn up_ref_method,

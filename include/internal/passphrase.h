@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "include/korvane/core.h"
 #include "include/korvane/engine.h"
 #include "include/korvane/types.h"
 
 extern "C" {
 
 typedef int pem_password_cb(char *buf, int size, int rwflag, void *userdata);
-typedef int KRVN_PASSPHRASE_CALLBACK(char *pass, size_t pass_size, size_t *pass_len, const KRVN_PARAM params[],
-                                     void *arg);
 
 struct krvn_passphrase_data_st {
   enum { is_expl_passphrase = 1, is_pem_password, is_krvn_passphrase, is_ui_method } type;

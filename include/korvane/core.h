@@ -39,6 +39,14 @@ typedef struct krvn_algorithm_st {
   const char *algorithm_description;
 } KRVN_ALGORITHM;
 
+/* The core's handle on a stream, as a provider reads and writes it. */
+typedef struct krvn_core_bio_st KRVN_CORE_BIO;
+
+/* Asks for a passphrase of at most pass_size bytes; 1 with *pass_len set,
+ * 0 on failure. The parameters may say what it is for. */
+typedef int KRVN_PASSPHRASE_CALLBACK(char *pass, size_t pass_size, size_t *pass_len, const KRVN_PARAM *params,
+                                     void *arg);
+
 typedef int(KRVN_provider_init_fn)(const KRVN_CORE_HANDLE *handle, const KRVN_DISPATCH *in,
                                    const KRVN_DISPATCH **out, void **provctx);
 

@@ -558,4 +558,60 @@ typedef const KRVN_PARAM *(KRVN_FUNC_kem_settable_ctx_params_fn)(void *ctx, void
 }
 #endif
 
+/* The functions of an encoder and of a decoder. Both share numbers 1 to 10;
+ * a decoder table holds decode, an encoder table encode, and each holds
+ * newctx with freectx or neither (an encoder likewise import_object with
+ * free_object). */
+#define KRVN_FUNC_ENCODER_NEWCTX 1
+#define KRVN_FUNC_ENCODER_FREECTX 2
+#define KRVN_FUNC_ENCODER_GET_PARAMS 3
+#define KRVN_FUNC_ENCODER_GETTABLE_PARAMS 4
+#define KRVN_FUNC_ENCODER_SET_CTX_PARAMS 5
+#define KRVN_FUNC_ENCODER_SETTABLE_CTX_PARAMS 6
+#define KRVN_FUNC_ENCODER_DOES_SELECTION 10
+#define KRVN_FUNC_ENCODER_ENCODE 11
+#define KRVN_FUNC_ENCODER_IMPORT_OBJECT 20
+#define KRVN_FUNC_ENCODER_FREE_OBJECT 21
+
+#define KRVN_FUNC_DECODER_NEWCTX 1
+#define KRVN_FUNC_DECODER_FREECTX 2
+#define KRVN_FUNC_DECODER_GET_PARAMS 3
+#define KRVN_FUNC_DECODER_GETTABLE_PARAMS 4
+#define KRVN_FUNC_DECODER_SET_CTX_PARAMS 5
+#define KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS 6
+#define KRVN_FUNC_DECODER_DOES_SELECTION 10
+#define KRVN_FUNC_DECODER_DECODE 11
+#define KRVN_FUNC_DECODER_EXPORT_OBJECT 20
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *(KRVN_FUNC_encoder_newctx_fn)(void *provctx);
+typedef void(KRVN_FUNC_encoder_freectx_fn)(void *ctx);
+typedef int(KRVN_FUNC_encoder_get_params_fn)(KRVN_PARAM params[]);
+typedef const KRVN_PARAM *(KRVN_FUNC_encoder_gettable_params_fn)(void *provctx);
+typedef int(KRVN_FUNC_encoder_set_ctx_params_fn)(void *ctx, const KRVN_PARAM params[]);
+typedef const KRVN_PARAM *(KRVN_FUNC_encoder_settable_ctx_params_fn)(void *provctx);
+typedef int(KRVN_FUNC_encoder_does_selection_fn)(void *provctx, int selection);
+typedef int(KRVN_FUNC_encoder_encode_fn)(void *ctx, KRVN_CORE_BIO *out, const void *obj_raw,
+                                         const KRVN_PARAM obj_abstract[], int selection,
+                                         KRVN_PASSPHRASE_CALLBACK *cb, void *cbarg);
+typedef void *(KRVN_FUNC_encoder_import_object_fn)(void *ctx, int selection, const KRVN_PARAM params[]);
+typedef void(KRVN_FUNC_encoder_free_object_fn)(void *obj);
+
+typedef void *(KRVN_FUNC_decoder_newctx_fn)(void *provctx);
+typedef void(KRVN_FUNC_decoder_freectx_fn)(void *ctx);
+typedef int(KRVN_FUNC_decoder_get_params_fn)(KRVN_PARAM params[]);
+typedef const KRVN_PARAM *(KRVN_FUNC_decoder_gettable_params_fn)(void *provctx);
+typedef int(KRVN_FUNC_decoder_set_ctx_params_fn)(void *ctx, const KRVN_PARAM params[]);
+typedef const KRVN_PARAM *(KRVN_FUNC_decoder_settable_ctx_params_fn)(void *provctx);
+typedef int(KRVN_FUNC_decoder_does_selection_fn)(void *provctx, int selection);
+typedef int(KRVN_FUNC_decoder_decode_fn)(void *ctx, KRVN_CORE_BIO *in, int selection, KRVN_CALLBACK *data_cb,
+                                         void *data_cbarg, KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg);
+typedef int(KRVN_FUNC_decoder_export_object_fn)(void *ctx, const void *objref, size_t objref_sz,
+                                                KRVN_CALLBACK *export_cb, void *export_cbarg);
+#ifdef __cplusplus
+}
+#endif
+
 #endif

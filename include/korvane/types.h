@@ -27,6 +27,8 @@ typedef struct evp_md_ctx_st EVP_MD_CTX;
 typedef struct evp_pkey_st EVP_PKEY;
 typedef struct evp_pkey_ctx_st EVP_PKEY_CTX;
 typedef struct evp_keymgmt_st EVP_KEYMGMT;
+typedef struct krvn_encoder_st KRVN_ENCODER;
+typedef struct krvn_decoder_st KRVN_DECODER;
 typedef struct evp_signature_st EVP_SIGNATURE;
 typedef struct evp_asym_cipher_st EVP_ASYM_CIPHER;
 typedef struct evp_keyexch_st EVP_KEYEXCH;

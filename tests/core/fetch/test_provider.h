@@ -26,10 +26,11 @@ struct ProviderSpec {
   std::vector<int> queried;
   std::mutex lock;  // tasks may walk at once
 
-  void offer(int op, const char *names, const char *propdef, const char *description = nullptr) {
+  void offer(int op, const char *names, const char *propdef, const char *description = nullptr,
+             const KRVN_DISPATCH *functions = kNoFunctions) {
     auto &t = tables[op];
     if (!t.empty()) t.pop_back();
-    t.push_back({names, propdef, kNoFunctions, description});
+    t.push_back({names, propdef, functions, description});
     t.push_back({nullptr, nullptr, nullptr, nullptr});
   }
   static constexpr KRVN_DISPATCH kNoFunctions[] = {{0, nullptr}};

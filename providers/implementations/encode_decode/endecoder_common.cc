@@ -1,0 +1,77 @@
+// The routines the providers' encoders and decoders share. They work on
+// key managers' dispatch tables directly, without key-management method
+// objects, since the key manager is the provider's own.
+#include "providers/implementations/encode_decode/endecoder_common.h"
+
+#include "runtime/runtime.h"
+#include "include/internal/asn1_read.h"
+#include "include/internal/dispatch_fn.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/buffer.h"
+#include "include/korvane/crypto.h"
+#include "providers/common/bio_prov.h"
+
+namespace {
+
+template <class F>
+F *first_function(const KRVN_DISPATCH *fns, int id) {
+  for (; fns != nullptr && fns->function_id != 0; ++fns)
+    if (fns->function_id == id) return krvn::dispatch_fn<F>(fns);
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+KRVN_FUNC_keymgmt_new_fn *krvn_prov_get_keymgmt_new(const KRVN_DISPATCH *fns) {
+  return first_function<KRVN_FUNC_keymgmt_new_fn>(fns, KRVN_FUNC_KEYMGMT_NEW);
+}
+
+KRVN_FUNC_keymgmt_free_fn *krvn_prov_get_keymgmt_free(const KRVN_DISPATCH *fns) {
+  return first_function<KRVN_FUNC_keymgmt_free_fn>(fns, KRVN_FUNC_KEYMGMT_FREE);
+}
+
+KRVN_FUNC_keymgmt_import_fn *krvn_prov_get_keymgmt_import(const KRVN_DISPATCH *fns) {
+  return first_function<KRVN_FUNC_keymgmt_import_fn>(fns, KRVN_FUNC_KEYMGMT_IMPORT);
+}
+
+KRVN_FUNC_keymgmt_export_fn *krvn_prov_get_keymgmt_export(const KRVN_DISPATCH *fns) {
+  return first_function<KRVN_FUNC_keymgmt_export_fn>(fns, KRVN_FUNC_KEYMGMT_EXPORT);
+}
+
+void *krvn_prov_import_key(const KRVN_DISPATCH *fns, void *provctx, int selection, const KRVN_PARAM params[]) {
+  KRVN_FUNC_keymgmt_new_fn *kmgmt_new = krvn_prov_get_keymgmt_new(fns);
+  KRVN_FUNC_keymgmt_free_fn *kmgmt_free = krvn_prov_get_keymgmt_free(fns);
+  KRVN_FUNC_keymgmt_import_fn *kmgmt_import = krvn_prov_get_keymgmt_import(fns);
+  if (kmgmt_new == nullptr || kmgmt_free == nullptr || kmgmt_import == nullptr) return nullptr;
+  void *key = krvn_call(kmgmt_new, provctx);
+  if (key != nullptr && krvn_call(kmgmt_import, key, selection, params) != 0) return key;
+  // A key manager's free takes null as well as a half-made key.
+  krvn_call(kmgmt_free, key);
+  return nullptr;
+}
+
+void krvn_prov_free_key(const KRVN_DISPATCH *fns, void *keydata) {
+  KRVN_FUNC_keymgmt_free_fn *kmgmt_free = krvn_prov_get_keymgmt_free(fns);
+  if (kmgmt_free != nullptr) krvn_call(kmgmt_free, keydata);
+}
+
+int krvn_read_der(PROV_CTX *provctx, KRVN_CORE_BIO *cin, unsigned char **data, long *len) {
+  BIO *in = krvn_bio_new_from_core_bio(provctx, cin);
+  if (in == nullptr) return 0;
+  BUF_MEM *mem = nullptr;
+  const int n = asn1_d2i_read_bio(in, &mem);
+  const bool ok = n >= 0;
+  if (ok) {
+    // Only the object: whatever was read beyond it is not the caller's.
+    *data = reinterpret_cast<unsigned char *>(mem->data);
+    *len = n;
+    mem->data = nullptr;
+    BUF_MEM_free(mem);
+  }
+  BIO_free(in);
+  return ok ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,166 @@
+// The routines the providers' encoders and decoders share: the look-ups in
+// a key manager's table, key data made and freed through it, and reading
+// one whole DER object from the core's stream.
+#include "providers/implementations/encode_decode/endecoder_common.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "include/internal/core_bio.h"
+#include "include/internal/dispatch_fn.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+#include "providers/common/bio_prov.h"
+#include "tests/support/core_table.h"
+
+namespace {
+
+// A key manager that counts its calls; the key data is a counter of its own.
+struct Calls {
+  int news = 0, imports = 0, frees = 0, second_frees = 0;
+  bool new_fails = false, import_fails = false;
+  std::vector<void *> freed;
+};
+Calls g_calls;
+int g_key;
+
+void *km_new(void *) {
+  ++g_calls.news;
+  return g_calls.new_fails ? nullptr : &g_key;
+}
+int km_import(void *, int, const KRVN_PARAM *) {
+  ++g_calls.imports;
+  return g_calls.import_fails ? 0 : 1;
+}
+void km_free(void *key) {
+  ++g_calls.frees;
+  g_calls.freed.push_back(key);
+}
+void km_free_second(void *) { ++g_calls.second_frees; }
+int km_export(void *, int, KRVN_CALLBACK *, void *) { return 1; }
+
+const KRVN_DISPATCH kKeyManager[] = {
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free_second),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_IMPORT, km_import),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_EXPORT, km_export),
+    KRVN_DISPATCH_END,
+};
+const KRVN_DISPATCH kEmpty[] = {KRVN_DISPATCH_END, KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new)};
+const KRVN_DISPATCH kWithoutImport[] = {
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_NEW, km_new),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free),
+    KRVN_DISPATCH_END,
+};
+
+class KeyManagerTable : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls = Calls{}; }
+};
+
+TEST_F(KeyManagerTable, LookupsFindTheFirstEntryOfTheirNumber) {
+  EXPECT_EQ(krvn_prov_get_keymgmt_new(kKeyManager), &km_new);
+  EXPECT_EQ(krvn_prov_get_keymgmt_free(kKeyManager), &km_free);
+  EXPECT_EQ(krvn_prov_get_keymgmt_import(kKeyManager), &km_import);
+  EXPECT_EQ(krvn_prov_get_keymgmt_export(kKeyManager), &km_export);
+  // The end entry ends the walk, whatever follows it.
+  EXPECT_EQ(krvn_prov_get_keymgmt_new(kEmpty), nullptr);
+  EXPECT_EQ(krvn_prov_get_keymgmt_free(kEmpty), nullptr);
+  EXPECT_EQ(krvn_prov_get_keymgmt_import(kEmpty), nullptr);
+  EXPECT_EQ(krvn_prov_get_keymgmt_export(kEmpty), nullptr);
+}
+
+TEST_F(KeyManagerTable, ImportMakesKeyDataOrFreesWhatItMade) {
+  KRVN_PARAM none[] = {{nullptr, 0, nullptr, 0, 0}};
+  EXPECT_EQ(krvn_prov_import_key(kKeyManager, nullptr, 1, none), &g_key);
+  EXPECT_EQ(g_calls.frees, 0);
+
+  g_calls.import_fails = true;
+  EXPECT_EQ(krvn_prov_import_key(kKeyManager, nullptr, 1, none), nullptr);
+  EXPECT_EQ(g_calls.freed, std::vector<void *>{&g_key});
+
+  // A failed new is handed to free as well, which takes null.
+  g_calls = Calls{};
+  g_calls.new_fails = true;
+  EXPECT_EQ(krvn_prov_import_key(kKeyManager, nullptr, 1, none), nullptr);
+  EXPECT_EQ(g_calls.imports, 0);
+  EXPECT_EQ(g_calls.freed, std::vector<void *>{nullptr});
+  EXPECT_EQ(g_calls.second_frees, 0);
+
+  // A table that lacks one of the three is not called at all.
+  g_calls = Calls{};
+  EXPECT_EQ(krvn_prov_import_key(kWithoutImport, nullptr, 1, none), nullptr);
+  EXPECT_EQ(krvn_prov_import_key(kEmpty, nullptr, 1, none), nullptr);
+  EXPECT_EQ(g_calls.news + g_calls.frees, 0);
+}
+
+TEST_F(KeyManagerTable, FreeGoesThroughTheFirstFreeOnly) {
+  krvn_prov_free_key(kKeyManager, &g_key);
+  EXPECT_EQ(g_calls.freed, std::vector<void *>{&g_key});
+  EXPECT_EQ(g_calls.second_frees, 0);
+  krvn_prov_free_key(kEmpty, &g_key);
+  const KRVN_DISPATCH null_free[] = {{KRVN_FUNC_KEYMGMT_FREE, nullptr},
+                                     KRVN_DISPATCH_ENTRY(KRVN_FUNC_KEYMGMT_FREE, km_free), KRVN_DISPATCH_END};
+  krvn_prov_free_key(null_free, &g_key);
+  EXPECT_EQ(g_calls.frees, 1);
+}
+
+// A provider's view of a core handle on a memory stream of the core.
+class DerFromCoreStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<KRVN_DISPATCH> in = qtest::CoreTable::with();
+    ASSERT_EQ(krvn_prov_bio_from_dispatch(in.data()), 1);
+    method_ = krvn_bio_prov_init_bio_method();
+    ASSERT_NE(method_, nullptr);
+    pctx_ = krvn_prov_ctx_new();
+    krvn_prov_ctx_set0_core_bio_method(pctx_, method_);
+    mem_ = BIO_new(BIO_s_mem());
+    handle_ = krvn_core_bio_new_from_bio(mem_);
+    ASSERT_NE(handle_, nullptr);
+  }
+  void TearDown() override {
+    krvn_core_bio_free(handle_);
+    BIO_free(mem_);
+    krvn_prov_ctx_free(pctx_);
+    BIO_meth_free(method_);
+  }
+  void put(const std::string &bytes) { ASSERT_EQ(BIO_write(mem_, bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
+  // What krvn_read_der gave, or "<failed>".
+  std::string read() {
+    unsigned char *data = nullptr;
+    long len = -1;
+    if (krvn_read_der(pctx_, handle_, &data, &len) != 1) return "<failed>";
+    std::string out(reinterpret_cast<char *>(data), static_cast<size_t>(len));
+    KRVN_free(data);
+    return out;
+  }
+  BIO_METHOD *method_ = nullptr;
+  PROV_CTX *pctx_ = nullptr;
+  BIO *mem_ = nullptr;
+  KRVN_CORE_BIO *handle_ = nullptr;
+};
+
+TEST_F(DerFromCoreStream, OnlyTheFirstOfTwoObjectsWithItsHeader) {
+  const std::string first("\x30\x03\x02\x01\x05", 5);
+  const std::string second("\x04\x02\xAB\xCD", 4);
+  put(first + second);
+  EXPECT_EQ(read(), first);
+}
+
+TEST_F(DerFromCoreStream, ALongFormLengthAndATruncatedObject) {
+  const std::string body(200, '\x11');
+  const std::string longform = std::string("\x04\x81\xC8", 3) + body;
+  put(longform);
+  EXPECT_EQ(read(), longform);
+  ERR_clear_error();
+  put(std::string("\x30\x05\x02\x01", 4));
+  EXPECT_EQ(read(), "<failed>");
+  ERR_clear_error();
+}
+
+}  // namespace
