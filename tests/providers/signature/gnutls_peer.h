@@ -36,12 +36,21 @@ class Peer {
     const gnutls_datum_t dp = datum(p), dq = datum(q), dg = datum(g), dy = datum(y), dx = datum(x);
     return done(gnutls_privkey_import_dsa_raw(priv_, &dp, &dq, &dg, &dy, &dx));
   }
+  // An RSA key from its modulus, exponents and primes; GnuTLS derives the
+  // rest.
+  bool import_rsa(const Bytes &n, const Bytes &e, const Bytes &d, const Bytes &p, const Bytes &q) {
+    const gnutls_datum_t dn = datum(n), de = datum(e), dd = datum(d), dp = datum(p), dq = datum(q);
+    return done(gnutls_privkey_import_rsa_raw(priv_, &dn, &de, &dd, &dp, &dq, nullptr, nullptr, nullptr));
+  }
   // A prime curve's point (x, y) and scalar k; an Edwards curve's public
   // key as x, no y, and its private key as k.
   bool import_ecc(gnutls_ecc_curve_t curve, const Bytes &x, const Bytes &y, const Bytes &k) {
     const gnutls_datum_t dx = datum(x), dy = datum(y), dk = datum(k);
     return done(gnutls_privkey_import_ecc_raw(priv_, curve, &dx, y.empty() ? nullptr : &dy, &dk));
   }
+
+  gnutls_privkey_t priv() const { return priv_; }
+  gnutls_pubkey_t pub() const { return pub_; }
 
   // GnuTLS's signature of the message; empty when it refuses.
   Bytes sign(gnutls_sign_algorithm_t algo, const Bytes &msg) {
