@@ -97,20 +97,32 @@ TEST(DsaSignatureTables, ComposableDigestChangesOnlyBetweenMessages) {
   const KRVN_DISPATCH *c = krvn_dsa_signature_functions;
   auto settable = entry<Settable>(c, KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS);
   EXPECT_EQ(keys_of(settable(nullptr, nullptr)), (std::vector<std::string>{"digest", "properties", "nonce-type"}));
-  void *ctx = entry<NewCtx>(c, KRVN_FUNC_SIGNATURE_NEWCTX)(nullptr, nullptr);
-  ASSERT_EQ(entry<DigestInit>(c, KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT)(ctx, "SHA2-256", dsa.get(), nullptr), 1);
+  // The context's own query finds no digest: only a digest fetched with
+  // the query given beside it can be set.
+  void *ctx = entry<NewCtx>(c, KRVN_FUNC_SIGNATURE_NEWCTX)(nullptr, "provider=none-such");
+  char sha256[] = "SHA2-256", by_default[] = "provider=default";
+  KRVN_PARAM set_256[] = {KRVN_PARAM_construct_utf8_string("digest", sha256, 0),
+                          KRVN_PARAM_construct_utf8_string("properties", by_default, 0), KRVN_PARAM_construct_end()};
+  ASSERT_EQ(entry<Init>(c, KRVN_FUNC_SIGNATURE_SIGN_INIT)(ctx, dsa.get(), set_256), 1);
+  ASSERT_EQ(entry<DigestInit>(c, KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT)(ctx, "SHA2-256", nullptr, nullptr), 1);
   EXPECT_TRUE(keys_of(settable(ctx, nullptr)).empty());
   char other[] = "SHA2-384";
   KRVN_PARAM set_other[] = {KRVN_PARAM_construct_utf8_string("digest", other, 0), KRVN_PARAM_construct_end()};
-  EXPECT_EQ(entry<SetParams>(c, KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS)(ctx, set_other), 0);
+  KRVN_PARAM set_other_default[] = {KRVN_PARAM_construct_utf8_string("digest", other, 0),
+                                    KRVN_PARAM_construct_utf8_string("properties", by_default, 0),
+                                    KRVN_PARAM_construct_end()};
+  EXPECT_EQ(entry<SetParams>(c, KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS)(ctx, set_other_default), 0);
   ERR_clear_error();
   // A failed final unlocks the digest as a good one does.
   unsigned char sig[80];
   size_t len = 0;
   EXPECT_EQ(entry<SignFinal>(c, KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL)(ctx, sig, &len, 8), 0);
   EXPECT_EQ(keys_of(settable(ctx, nullptr)).size(), 3u);
-  EXPECT_EQ(entry<SetParams>(c, KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS)(ctx, set_other), 1);
-  // The same name in another letter case is no new digest.
+  EXPECT_EQ(entry<SetParams>(c, KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS)(ctx, set_other), 0);
+  EXPECT_EQ(entry<SetParams>(c, KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS)(ctx, set_other_default), 1);
+  ERR_clear_error();
+  // The same name in another letter case is no new digest and is not
+  // fetched again (with the context's query it could not be).
   ASSERT_EQ(entry<DigestInit>(c, KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT)(ctx, "sha2-384", nullptr, nullptr), 1);
   len = sizeof sig;
   EXPECT_EQ(entry<SignFinal>(c, KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL)(ctx, sig, &len, sizeof sig), 1);

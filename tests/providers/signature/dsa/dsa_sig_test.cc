@@ -189,6 +189,7 @@ TEST(DsaSignature, AlgorithmIdentifierFollowsTheDigest) {
   EXPECT_EQ(algid("DSA", "SHA3-512"), "300b0609608648016503040308 SHA3-512");
   EXPECT_EQ(algid("DSA", "sha384"), "300b0609608648016503040303 sha384");
   EXPECT_EQ(algid("DSA", "SHA2-512/224"), " SHA2-512/224");
+  EXPECT_EQ(algid("DSA", "MD5"), " MD5");
   EXPECT_EQ(algid("DSA", nullptr), " ");
 }
 
