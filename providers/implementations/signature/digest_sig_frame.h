@@ -45,10 +45,6 @@
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/signature/sig_common.h"
 
-// A record with its text, raised for the named function of a family.
-#define KRVN_SIG_RAISE_DATA_FOR(func, reason, ...) \
-  (ERR_new(), ERR_set_debug(KRVN_FILE, __LINE__, (func)), ERR_set_error(ERR_LIB_PROV, (reason), __VA_ARGS__))
-
 namespace krvn::prov::sig {
 
 inline constexpr char kParamAlgId[] = "algorithm-id";
@@ -112,7 +108,8 @@ struct DigestSig {
       const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
       EVP_MD_free(md);
       if (other) {
-        KRVN_SIG_RAISE_DATA_FOR(F::kSetupFunc, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname, ctx->mdname);
+        KRVN_RAISE_DATA_FOR(F::kSetupFunc, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname,
+                            ctx->mdname);
         return 0;
       }
       return 1;

@@ -217,7 +217,9 @@ TEST(DsaSignature, DigestsThatCannotBeUsed) {
   } cases[] = {
       {"NO-SUCH-DIGEST", {{122, "NO-SUCH-DIGEST could not be fetched"}, {174, "digest=NO-SUCH-DIGEST"}}},
       {fifty,
-       {{122, fifty + " could not be fetched"}, {174, "digest=" + fifty}, {122, fifty + " exceeds name buffer length"}}},
+       {{122, fifty + " could not be fetched"},
+        {174, "digest=" + fifty},
+        {122, fifty + " exceeds name buffer length"}}},
       {"SHAKE-256", {{183, ""}}},
   };
   for (const auto &c : cases) {
@@ -255,6 +257,8 @@ TEST(DsaSignature, DigestIsLockedWhileAMessageIsHashed) {
   ASSERT_FALSE(errs.empty());
   EXPECT_EQ(ERR_GET_REASON(errs.back().code), 174);
   EXPECT_EQ(errs.back().data, "digest SHA2-384 != SHA2-256");
+  EXPECT_EQ(errs.back().func, "dsa_setup_md");
+  EXPECT_EQ(errs.back().file, "providers/implementations/signature/dsa_sig");
   EXPECT_EQ(EVP_PKEY_CTX_set_params(pctx, set_same), 1);
   ASSERT_EQ(EVP_DigestSignUpdate(md.get(), "abc", 3), 1);
   Bytes sig(80);
