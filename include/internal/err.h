@@ -23,6 +23,10 @@
 // helper works for, at this line of this module.
 #define KRVN_RAISE_FOR(func, lib, reason) KRVN_RAISE_AT(KRVN_FILE, __LINE__, (func), (lib), (reason))
 
+// The same with a formatted text, as ERR_raise_data records it.
+#define KRVN_RAISE_DATA_FOR(func, lib, reason, ...) \
+  (ERR_new(), ERR_set_debug(KRVN_FILE, __LINE__, (func)), ERR_set_error((lib), (reason), __VA_ARGS__))
+
 // The guard for a shared helper: when cond holds, raises (lib, reason)
 // recorded against func and returns value.
 #define KRVN_RAISE_FOR_RETURN_IF(cond, func, lib, reason, value) \

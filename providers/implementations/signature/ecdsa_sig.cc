@@ -1,16 +1,15 @@
 // ECDSA signatures of the default provider: the composable algorithm, which
 // signs a digest the caller made or hashes the message itself, and the rows
 // that fix their digest. The arithmetic, the nonces and the DER signature
-// are the EC key's own; this file keeps the order of calls and the digest.
-#include <climits>
+// are the EC key's own; the order of calls is the digest frame's, and this
+// file keeps what is ECDSA's: the digests it accepts, the digest size and
+// its parameters.
 #include <cstring>
 
-#include "include/internal/dispatch_fn.h"
 #include "include/internal/ec.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
-#include "include/korvane/crypto_str.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -20,6 +19,7 @@
 #include "providers/common/digest_to_nid.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
+#include "providers/implementations/signature/digest_sig_frame.h"
 #include "providers/implementations/signature/sig_common.h"
 #include "providers/implementations/signature/signatures.h"
 
@@ -29,18 +29,13 @@ using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using namespace krvn::prov::sig;
 
-constexpr char kAlgId[] = "algorithm-id";
-constexpr char kDigest[] = "digest";
 constexpr char kDigestSize[] = "digest-size";
-constexpr char kProperties[] = "properties";
 constexpr char kKat[] = "kat";
-constexpr char kNonceType[] = "nonce-type";
-constexpr char kSignature[] = "signature";
 
 struct PROV_ECDSA_CTX {
   KRVN_LIB_CTX *libctx;
   char *propq;
-  EC_KEY *ec;
+  EC_KEY *key;
   int operation;
   unsigned int flag_sigalg : 1;
   // Set: the digest may still be changed; clear while a message is hashed.
@@ -56,35 +51,89 @@ struct PROV_ECDSA_CTX {
   unsigned int nonce_type;
 };
 
-PROV_ECDSA_CTX *as_ctx(void *vctx) { return static_cast<PROV_ECDSA_CTX *>(vctx); }
+struct Ecdsa;
+using Frame = DigestSig<Ecdsa>;
 
-void *ecdsa_newctx(void *provctx, const char *propq) {
-  if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<PROV_ECDSA_CTX *>(KRVN_zalloc(sizeof(PROV_ECDSA_CTX)));
-  if (ctx == nullptr) return nullptr;
-  ctx->flag_allow_md = 1;
-  ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-  if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
-    KRVN_free(ctx);
-    return nullptr;
-  }
-  return ctx;
-}
+struct Ecdsa {
+  using Ctx = PROV_ECDSA_CTX;
+  using Key = EC_KEY;
+  static constexpr const char *kInitFunc = "ecdsa_signverify_init";
+  static constexpr const char *kSetupFunc = "ecdsa_setup_md";
+  static constexpr const char *kKeyType = "EC";
 
-// The identifier is written from the end of the buffer and then moved to
-// its start; a digest the writer has no identifier for leaves it empty.
-void ecdsa_write_algid(PROV_ECDSA_CTX *ctx, int mdnid) {
-  ctx->aid_len = 0;
-  WPACKET pkt;
-  if (!wpacket_init_der(&pkt, ctx->aid_buf, sizeof ctx->aid_buf)) return;
-  size_t len = 0;
-  if (krvn_DER_w_algorithmIdentifier_ECDSA_with_MD(&pkt, -1, ctx->ec, mdnid) && wpacket_finish(&pkt) &&
-      wpacket_get_total_written(&pkt, &len) && len > 0) {
-    memmove(ctx->aid_buf, wpacket_get_curr(&pkt), len);
-    ctx->aid_len = len;
+  static int key_up_ref(EC_KEY *ec) { return EC_KEY_add_ref(ec); }
+  static void key_free(EC_KEY *ec) { EC_KEY_free(ec); }
+  static int write_algid(WPACKET *pkt, EC_KEY *ec, int mdnid) {
+    return krvn_DER_w_algorithmIdentifier_ECDSA_with_MD(pkt, -1, ec, mdnid);
   }
-  wpacket_cleanup(&pkt);
-}
+
+  static int setup_md(Ctx *ctx, const char *mdname, const char *mdprops);
+  static int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
+    Ctx *ctx = Frame::as_ctx(vctx);
+    if (!Frame::set_params(ctx, params)) return 0;
+    const KRVN_PARAM *p = params != nullptr ? KRVN_PARAM_locate_const(params, kDigestSize) : nullptr;
+    if (p != nullptr) {
+      size_t size = 0;
+      if (!KRVN_PARAM_get_size_t(p, &size)) return 0;
+      if (!ctx->flag_allow_md && size != ctx->mdsize) return 0;
+      ctx->mdsize = size;
+    }
+    return 1;
+  }
+
+  static size_t digest_size(const Ctx *ctx) { return ctx->mdsize; }
+  static int sig_size(EC_KEY *ec) { return ECDSA_size(ec); }
+
+  static int sign_digest(Ctx *ctx, const unsigned char *dgst, int dlen, unsigned char *sig, unsigned int *siglen) {
+    if (ctx->nonce_type != 0)
+      return krvn_ecdsa_deterministic_sign(dgst, dlen, sig, siglen, ctx->key, ctx->nonce_type,
+                                           ctx->mdname[0] != '\0' ? ctx->mdname : nullptr, ctx->libctx,
+                                           ctx->propq);
+    return ECDSA_sign_ex(0, dgst, dlen, sig, siglen, nullptr, nullptr, ctx->key);
+  }
+
+  static int verify_digest(Ctx *ctx, const unsigned char *dgst, int dlen, const unsigned char *sig, int siglen) {
+    return ECDSA_verify(0, dgst, dlen, sig, siglen, ctx->key);
+  }
+
+  static int get_ctx_params(void *vctx, KRVN_PARAM params[]) {
+    Ctx *ctx = Frame::as_ctx(vctx);
+    if (!Frame::get_params(ctx, params)) return 0;
+    KRVN_PARAM *p = KRVN_PARAM_locate(params, kDigestSize);
+    if (p != nullptr && !KRVN_PARAM_set_size_t(p, ctx->mdsize)) return 0;
+    p = KRVN_PARAM_locate(params, kParamDigest);
+    return p == nullptr || KRVN_PARAM_set_utf8_string(p, ctx->md != nullptr ? EVP_MD_get0_name(ctx->md) : ctx->mdname)
+               ? 1
+               : 0;
+  }
+
+  static constexpr KRVN_PARAM kGettable[] = {
+      param_descr(kParamAlgId, KRVN_PARAM_OCTET_STRING, 0),
+      param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+      param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
+      param_descr(kParamNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
+      param_end(),
+  };
+
+  static constexpr KRVN_PARAM kSettable[] = {
+      param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
+      param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+      param_descr(kParamProperties, KRVN_PARAM_UTF8_STRING, 0),
+      param_descr(kKat, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
+      param_descr(kParamNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
+      param_end(),
+  };
+
+  static constexpr KRVN_PARAM kSigalgSettable[] = {
+      param_descr(kParamSignature, KRVN_PARAM_OCTET_STRING, 0),
+      param_descr(kKat, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
+      param_descr(kParamNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
+      param_end(),
+  };
+
+  static const KRVN_PARAM *gettable_ctx_params(void *, void *) { return kGettable; }
+  static const KRVN_PARAM *settable_ctx_params(void *, void *) { return kSettable; }
+};
 
 int ecdsa_setup_md(PROV_ECDSA_CTX *ctx, const char *mdname, const char *mdprops) {
   if (mdname == nullptr) return 1;
@@ -114,460 +163,19 @@ int ecdsa_setup_md(PROV_ECDSA_CTX *ctx, const char *mdname, const char *mdprops)
     EVP_MD_free(md);
     return 0;
   }
-  if (!ctx->flag_allow_md) {
-    // Mid-message the digest stays; naming the same one again is harmless.
-    const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
-    EVP_MD_free(md);
-    if (other) {
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname, ctx->mdname);
-      return 0;
-    }
-    return 1;
-  }
-  EVP_MD_CTX_free(ctx->mdctx);
-  ctx->mdctx = nullptr;
-  EVP_MD_free(ctx->md);
-  ecdsa_write_algid(ctx, mdnid);
-  ctx->md = md;
-  ctx->mdsize = static_cast<size_t>(size);
-  memcpy(ctx->mdname, mdname, strlen(mdname) + 1);
+  const bool changing = ctx->flag_allow_md;
+  if (!Frame::adopt_md(ctx, md, mdname, mdnid)) return 0;
+  if (changing) ctx->mdsize = static_cast<size_t>(size);
   return 1;
 }
 
-// The stored signature verify-message-final checks; only a verify-message
-// context keeps one.
-int ecdsa_store_signature(PROV_ECDSA_CTX *ctx, const KRVN_PARAM *p) {
-  if (ctx->operation != kOpVerifyMessage) return 1;
-  KRVN_free(ctx->sig);
-  ctx->sig = nullptr;
-  ctx->siglen = 0;
-  void *sig = nullptr;
-  size_t len = 0;
-  if (!KRVN_PARAM_get_octet_string(p, &sig, 0, &len)) return 0;
-  ctx->sig = static_cast<unsigned char *>(sig);
-  ctx->siglen = len;
-  return 1;
-}
-
-int read_nonce_type(PROV_ECDSA_CTX *ctx, const KRVN_PARAM params[]) {
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kNonceType);
-  return p == nullptr || KRVN_PARAM_get_uint(p, &ctx->nonce_type) ? 1 : 0;
-}
-
-int ecdsa_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return 0;
-  if (params == nullptr) return 1;
-  if (!read_nonce_type(ctx, params)) return 0;
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kDigest);
-  if (p != nullptr) {
-    // The name is read in place so that one too long for the buffer is
-    // reported as such by the setup.
-    const char *name = nullptr, *props = nullptr;
-    if (!KRVN_PARAM_get_utf8_string_ptr(p, &name)) return 0;
-    const KRVN_PARAM *pp = KRVN_PARAM_locate_const(params, kProperties);
-    if (pp != nullptr && (!KRVN_PARAM_get_utf8_string_ptr(pp, &props) || strlen(props) > kPropertiesMax))
-      return 0;
-    if (!ecdsa_setup_md(ctx, name, props)) return 0;
-  }
-  if ((p = KRVN_PARAM_locate_const(params, kDigestSize)) != nullptr) {
-    size_t size = 0;
-    if (!KRVN_PARAM_get_size_t(p, &size)) return 0;
-    if (!ctx->flag_allow_md && size != ctx->mdsize) return 0;
-    ctx->mdsize = size;
-  }
-  return 1;
-}
-
-int ecdsa_sigalg_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return 0;
-  if (params == nullptr) return 1;
-  if (!read_nonce_type(ctx, params)) return 0;
-  if (ctx->operation != kOpVerifyMessage) return 1;
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kSignature);
-  return p == nullptr ? 1 : ecdsa_store_signature(ctx, p);
-}
-
-int ecdsa_signverify_init(PROV_ECDSA_CTX *ctx, void *vec, int (*set)(void *, const KRVN_PARAM[]),
-                          const KRVN_PARAM params[], int operation) {
-  if (!krvn_prov_is_running() || ctx == nullptr) return 0;
-  auto *ec = static_cast<EC_KEY *>(vec);
-  if (ec == nullptr && ctx->ec == nullptr) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_NO_KEY_SET);
-    return 0;
-  }
-  if (ec != nullptr) {
-    if (!EC_KEY_add_ref(ec)) return 0;
-    EC_KEY_free(ctx->ec);
-    ctx->ec = ec;
-  }
-  ctx->operation = operation;
-  return set(ctx, params);
-}
-
-int ecdsa_sign_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-  return ecdsa_signverify_init(as_ctx(vctx), ec, ecdsa_set_ctx_params, params, kOpSign);
-}
-
-int ecdsa_verify_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-  return ecdsa_signverify_init(as_ctx(vctx), ec, ecdsa_set_ctx_params, params, kOpVerify);
-}
-
-// A failed initialisation leaves no digest context, so nothing hashes into
-// a half-set one.
-int ecdsa_init_mdctx(PROV_ECDSA_CTX *ctx, const KRVN_PARAM params[]) {
-  if (ctx->mdctx == nullptr && (ctx->mdctx = EVP_MD_CTX_new()) == nullptr) return 0;
-  if (!EVP_DigestInit_ex2(ctx->mdctx, ctx->md, params)) {
-    EVP_MD_CTX_free(ctx->mdctx);
-    ctx->mdctx = nullptr;
-    return 0;
-  }
-  return 1;
-}
-
-int ecdsa_digest_signverify_init(void *vctx, const char *mdname, void *ec, const KRVN_PARAM params[],
-                                 int operation) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (!ecdsa_signverify_init(ctx, ec, ecdsa_set_ctx_params, params, operation)) return 0;
-  if (mdname != nullptr && (mdname[0] == '\0' || KORVANE_strcasecmp(ctx->mdname, mdname) != 0) &&
-      !ecdsa_setup_md(ctx, mdname, ctx->propq))
-    return 0;
-  ctx->flag_allow_md = 0;
-  return ecdsa_init_mdctx(ctx, params);
-}
-
-int ecdsa_digest_sign_init(void *vctx, const char *mdname, void *ec, const KRVN_PARAM params[]) {
-  return ecdsa_digest_signverify_init(vctx, mdname, ec, params, kOpSignMessage);
-}
-
-int ecdsa_digest_verify_init(void *vctx, const char *mdname, void *ec, const KRVN_PARAM params[]) {
-  return ecdsa_digest_signverify_init(vctx, mdname, ec, params, kOpVerifyMessage);
-}
-
-int ecdsa_sigalg_signverify_init(void *vctx, void *ec, const KRVN_PARAM params[], const char *mdname,
-                                 int operation) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (!ecdsa_signverify_init(ctx, ec, ecdsa_sigalg_set_ctx_params, params, operation) ||
-      !ecdsa_setup_md(ctx, mdname, ctx->propq))
-    return 0;
-  ctx->flag_sigalg = 1;
-  ctx->flag_allow_md = 0;
-  return ecdsa_init_mdctx(ctx, params);
-}
-
-int ecdsa_sign_raw(PROV_ECDSA_CTX *ctx, unsigned char *sig, size_t *siglen, size_t sigsize,
-                   const unsigned char *tbs, size_t tbslen) {
-  const int n = ECDSA_size(ctx->ec);
-  if (n <= 0) return 0;
-  if (sig == nullptr) {
-    *siglen = static_cast<size_t>(n);
-    return 1;
-  }
-  if (sigsize < static_cast<size_t>(n)) return 0;
-  if (ctx->mdsize != 0 && tbslen != ctx->mdsize) return 0;
-  // A digest longer than int is no digest: it would be cut short silently.
-  if (tbslen > static_cast<size_t>(INT_MAX)) return 0;
-  unsigned int len = 0;
-  int ret;
-  if (ctx->nonce_type != 0) {
-    ret = krvn_ecdsa_deterministic_sign(tbs, static_cast<int>(tbslen), sig, &len, ctx->ec, ctx->nonce_type,
-                                        ctx->mdname[0] != '\0' ? ctx->mdname : nullptr, ctx->libctx,
-                                        ctx->propq);
-  } else {
-    ret = ECDSA_sign_ex(0, tbs, static_cast<int>(tbslen), sig, &len, nullptr, nullptr, ctx->ec);
-  }
-  if (ret <= 0) return 0;
-  *siglen = len;
-  return 1;
-}
-
-int ecdsa_verify_raw(PROV_ECDSA_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs,
-                     size_t tbslen) {
-  if (ctx->mdsize != 0 && tbslen != ctx->mdsize) return 0;
-  if (tbslen > static_cast<size_t>(INT_MAX) || siglen > static_cast<size_t>(INT_MAX)) return -1;
-  return ECDSA_verify(0, tbs, static_cast<int>(tbslen), sig, static_cast<int>(siglen), ctx->ec);
-}
-
-int ecdsa_signverify_message_update(void *vctx, const unsigned char *data, size_t datalen) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->mdctx == nullptr) return 0;
-  return EVP_DigestUpdate(ctx->mdctx, data, datalen);
-}
-
-int ecdsa_sign_message_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (!krvn_prov_is_running() || ctx == nullptr || ctx->ec == nullptr) return 0;
-  if (sig == nullptr) return ecdsa_sign_raw(ctx, nullptr, siglen, 0, nullptr, 0);
-  unsigned char digest[kMaxDigest];
-  unsigned int dlen = 0;
-  if (ctx->mdctx == nullptr || !EVP_DigestFinal_ex(ctx->mdctx, digest, &dlen)) return 0;
-  return ecdsa_sign_raw(ctx, sig, siglen, sigsize, digest, dlen);
-}
-
-int ecdsa_verify_message_final(void *vctx) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (!krvn_prov_is_running() || ctx == nullptr || ctx->ec == nullptr || ctx->mdctx == nullptr) return 0;
-  unsigned char digest[kMaxDigest];
-  unsigned int dlen = 0;
-  if (!EVP_DigestFinal_ex(ctx->mdctx, digest, &dlen)) return 0;
-  return ecdsa_verify_raw(ctx, ctx->sig, ctx->siglen, digest, dlen);
-}
-
-int ecdsa_sign(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize, const unsigned char *tbs,
-               size_t tbslen) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (!krvn_prov_is_running() || ctx == nullptr || ctx->ec == nullptr) return 0;
-  if (ctx->operation == kOpSignMessage) {
-    if (sig != nullptr && !ecdsa_signverify_message_update(ctx, tbs, tbslen)) return 0;
-    return ecdsa_sign_message_final(ctx, sig, siglen, sigsize);
-  }
-  return ecdsa_sign_raw(ctx, sig, siglen, sigsize, tbs, tbslen);
-}
-
-int ecdsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (!krvn_prov_is_running() || ctx == nullptr || ctx->ec == nullptr) return 0;
-  if (ctx->operation == kOpVerifyMessage) {
-    KRVN_PARAM params[] = {KRVN_PARAM_construct_octet_string(kSignature, const_cast<unsigned char *>(sig), siglen),
-                           KRVN_PARAM_construct_end()};
-    if (!ecdsa_sigalg_set_ctx_params(ctx, params) || !ecdsa_signverify_message_update(ctx, tbs, tbslen))
-      return 0;
-    return ecdsa_verify_message_final(ctx);
-  }
-  return ecdsa_verify_raw(ctx, sig, siglen, tbs, tbslen);
-}
-
-// The composable updates: a fixed-digest context hashes through the
-// message operations only.
-int ecdsa_digest_signverify_update(void *vctx, const unsigned char *data, size_t datalen) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  return ecdsa_signverify_message_update(ctx, data, datalen);
-}
-
-int ecdsa_digest_sign_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  const int ok = ecdsa_sign_message_final(ctx, sig, siglen, sigsize);
-  ctx->flag_allow_md = 1;
-  return ok;
-}
-
-int ecdsa_digest_verify_final(void *vctx, const unsigned char *sig, size_t siglen) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  KRVN_PARAM params[] = {KRVN_PARAM_construct_octet_string(kSignature, const_cast<unsigned char *>(sig), siglen),
-                         KRVN_PARAM_construct_end()};
-  int ok = ecdsa_sigalg_set_ctx_params(ctx, params);
-  if (ok) ok = ecdsa_verify_message_final(ctx);
-  ctx->flag_allow_md = 1;
-  return ok;
-}
-
-void ecdsa_freectx(void *vctx) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return;
-  EVP_MD_CTX_free(ctx->mdctx);
-  EVP_MD_free(ctx->md);
-  KRVN_free(ctx->propq);
-  KRVN_free(ctx->sig);
-  EC_KEY_free(ctx->ec);
-  KRVN_free(ctx);
-}
-
-void *ecdsa_dupctx(void *vctx) {
-  const PROV_ECDSA_CTX *src = as_ctx(vctx);
-  if (!krvn_prov_is_running() || src == nullptr) return nullptr;
-  auto *dst = static_cast<PROV_ECDSA_CTX *>(KRVN_malloc(sizeof(PROV_ECDSA_CTX)));
-  if (dst == nullptr) return nullptr;
-  *dst = *src;
-  // Nothing the copy names is its own until it holds a reference or a copy.
-  dst->ec = nullptr;
-  dst->md = nullptr;
-  dst->mdctx = nullptr;
-  dst->propq = nullptr;
-  dst->sig = nullptr;
-  bool ok = true;
-  if (src->ec != nullptr) {
-    ok = EC_KEY_add_ref(src->ec) != 0;
-    if (ok) dst->ec = src->ec;
-  }
-  if (ok && src->md != nullptr) {
-    ok = EVP_MD_up_ref(src->md) != 0;
-    if (ok) dst->md = src->md;
-  }
-  if (ok && src->mdctx != nullptr)
-    ok = (dst->mdctx = EVP_MD_CTX_new()) != nullptr && EVP_MD_CTX_copy_ex(dst->mdctx, src->mdctx);
-  if (ok && src->propq != nullptr) ok = (dst->propq = KRVN_strdup(src->propq)) != nullptr;
-  if (ok && src->sig != nullptr) ok = (dst->sig = static_cast<unsigned char *>(KRVN_memdup(src->sig, src->siglen))) != nullptr;
-  if (!ok) {
-    ecdsa_freectx(dst);
-    return nullptr;
-  }
-  return dst;
-}
-
-int ecdsa_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return 0;
-  KRVN_PARAM *p = KRVN_PARAM_locate(params, kAlgId);
-  if (p != nullptr && !KRVN_PARAM_set_octet_string(p, ctx->aid_buf, ctx->aid_len))
-    return 0;
-  if ((p = KRVN_PARAM_locate(params, kDigestSize)) != nullptr && !KRVN_PARAM_set_size_t(p, ctx->mdsize)) return 0;
-  if ((p = KRVN_PARAM_locate(params, kDigest)) != nullptr &&
-      !KRVN_PARAM_set_utf8_string(p, ctx->md != nullptr ? EVP_MD_get0_name(ctx->md) : ctx->mdname))
-    return 0;
-  if ((p = KRVN_PARAM_locate(params, kNonceType)) != nullptr && !KRVN_PARAM_set_uint(p, ctx->nonce_type)) return 0;
-  return 1;
-}
-
-constexpr KRVN_PARAM kGettable[] = {
-    param_descr(kAlgId, KRVN_PARAM_OCTET_STRING, 0),
-    param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-    param_descr(kDigest, KRVN_PARAM_UTF8_STRING, 0),
-    param_descr(kNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-    param_end(),
-};
-
-constexpr KRVN_PARAM kSettable[] = {
-    param_descr(kDigest, KRVN_PARAM_UTF8_STRING, 0),
-    param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-    param_descr(kProperties, KRVN_PARAM_UTF8_STRING, 0),
-    param_descr(kKat, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-    param_descr(kNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-    param_end(),
-};
-
-constexpr KRVN_PARAM kSigalgSettable[] = {
-    param_descr(kSignature, KRVN_PARAM_OCTET_STRING, 0),
-    param_descr(kKat, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-    param_descr(kNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
-    param_end(),
-};
-
-const KRVN_PARAM *ecdsa_gettable_ctx_params(void *, void *) { return kGettable; }
-const KRVN_PARAM *ecdsa_settable_ctx_params(void *, void *) { return kSettable; }
-
-const KRVN_PARAM *ecdsa_sigalg_settable_ctx_params(void *vctx, void *) {
-  const PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx != nullptr && ctx->operation == kOpVerifyMessage ? kSigalgSettable : nullptr;
-}
-
-int ecdsa_get_ctx_md_params(void *vctx, KRVN_PARAM *params) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_get_params(ctx->mdctx, params);
-}
-
-const KRVN_PARAM *ecdsa_gettable_ctx_md_params(void *vctx) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_gettable_ctx_params(ctx->md);
-}
-
-int ecdsa_set_ctx_md_params(void *vctx, const KRVN_PARAM params[]) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_set_params(ctx->mdctx, params);
-}
-
-const KRVN_PARAM *ecdsa_settable_ctx_md_params(void *vctx) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_settable_ctx_params(ctx->md);
-}
-
-const char **ecdsa_sigalg_query_key_types() {
-  // Read-only: the operation's type promises callers no more than reading.
-  static const char *const keytypes[] = {"EC", nullptr};
-  return const_cast<const char **>(keytypes);
-}
-
-// One row's inits: each calls the shared one with the row's digest.
-template <const char *Md>
-struct Sigalg {
-  static int sign_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpSign);
-  }
-  static int verify_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpVerify);
-  }
-  static int sign_message_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpSignMessage);
-  }
-  static int verify_message_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpVerifyMessage);
-  }
-};
-
-constexpr char kSha1[] = "SHA1";
-constexpr char kSha224[] = "SHA2-224";
-constexpr char kSha256[] = "SHA2-256";
-constexpr char kSha384[] = "SHA2-384";
-constexpr char kSha512[] = "SHA2-512";
-constexpr char kSha3_224[] = "SHA3-224";
-constexpr char kSha3_256[] = "SHA3-256";
-constexpr char kSha3_384[] = "SHA3-384";
-constexpr char kSha3_512[] = "SHA3-512";
+int Ecdsa::setup_md(Ctx *ctx, const char *mdname, const char *mdprops) { return ecdsa_setup_md(ctx, mdname, mdprops); }
 
 }  // namespace
 
 extern "C" {
 
-const KRVN_DISPATCH krvn_ecdsa_signature_functions[] = {
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, ecdsa_newctx),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, ecdsa_sign_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, ecdsa_sign),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, ecdsa_verify_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, ecdsa_verify),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT, ecdsa_digest_sign_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, ecdsa_digest_signverify_update),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, ecdsa_digest_sign_final),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_INIT, ecdsa_digest_verify_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, ecdsa_digest_signverify_update),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, ecdsa_digest_verify_final),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, ecdsa_freectx),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, ecdsa_dupctx),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, ecdsa_get_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, ecdsa_gettable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, ecdsa_set_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, ecdsa_settable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, ecdsa_get_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, ecdsa_gettable_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, ecdsa_set_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, ecdsa_settable_ctx_md_params),
-    {0, nullptr},
-};
-
-// A fixed-digest row's table: its own inits, everything else shared.
-#define ECDSA_SIGALG_TABLE(name, md)                                                                  \
-  const KRVN_DISPATCH name[] = {                                                                      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, ecdsa_newctx),                                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, Sigalg<md>::sign_init),                      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, ecdsa_sign),                                      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Sigalg<md>::verify_init),                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, ecdsa_verify),                                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, ecdsa_freectx),                                \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, ecdsa_dupctx),                                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, ecdsa_get_ctx_params),                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, ecdsa_gettable_ctx_params),        \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, ecdsa_sigalg_set_ctx_params),           \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, ecdsa_sigalg_settable_ctx_params), \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES, ecdsa_sigalg_query_key_types),         \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, Sigalg<md>::sign_message_init),      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE, ecdsa_signverify_message_update),  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL, ecdsa_sign_message_final),          \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, Sigalg<md>::verify_message_init),  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE, ecdsa_signverify_message_update),\
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL, ecdsa_verify_message_final),      \
-  {0, nullptr},                                                                                   \
-  }
-
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha1_signature_functions, kSha1);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha224_signature_functions, kSha224);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha256_signature_functions, kSha256);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha384_signature_functions, kSha384);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha512_signature_functions, kSha512);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha3_224_signature_functions, kSha3_224);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha3_256_signature_functions, kSha3_256);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha3_384_signature_functions, kSha3_384);
-ECDSA_SIGALG_TABLE(krvn_ecdsa_sha3_512_signature_functions, kSha3_512);
+KRVN_DIGEST_SIG_TABLE(krvn_ecdsa_signature_functions, Frame, Ecdsa);
+KRVN_DIGEST_SIGALG_TABLES(krvn_ecdsa, Frame, Ecdsa);
 
 }  // extern "C"

@@ -5,6 +5,16 @@
 extern "C" {
 
 const KRVN_ALGORITHM krvn_default_signature_algs[] = {
+    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default", krvn_dsa_signature_functions, nullptr},
+    {"DSA-SHA1:DSA-SHA-1:dsaWithSHA1:1.2.840.10040.4.3", "provider=default", krvn_dsa_sha1_signature_functions, nullptr},
+    {"DSA-SHA2-224:DSA-SHA224:dsa_with_SHA224:2.16.840.1.101.3.4.3.1", "provider=default", krvn_dsa_sha224_signature_functions, nullptr},
+    {"DSA-SHA2-256:DSA-SHA256:dsa_with_SHA256:2.16.840.1.101.3.4.3.2", "provider=default", krvn_dsa_sha256_signature_functions, nullptr},
+    {"DSA-SHA2-384:DSA-SHA384:dsa_with_SHA384:id-dsa-with-sha384:2.16.840.1.101.3.4.3.3", "provider=default", krvn_dsa_sha384_signature_functions, nullptr},
+    {"DSA-SHA2-512:DSA-SHA512:dsa_with_SHA512:id-dsa-with-sha512:2.16.840.1.101.3.4.3.4", "provider=default", krvn_dsa_sha512_signature_functions, nullptr},
+    {"DSA-SHA3-224:dsa_with_SHA3-224:id-dsa-with-sha3-224:2.16.840.1.101.3.4.3.5", "provider=default", krvn_dsa_sha3_224_signature_functions, nullptr},
+    {"DSA-SHA3-256:dsa_with_SHA3-256:id-dsa-with-sha3-256:2.16.840.1.101.3.4.3.6", "provider=default", krvn_dsa_sha3_256_signature_functions, nullptr},
+    {"DSA-SHA3-384:dsa_with_SHA3-384:id-dsa-with-sha3-384:2.16.840.1.101.3.4.3.7", "provider=default", krvn_dsa_sha3_384_signature_functions, nullptr},
+    {"DSA-SHA3-512:dsa_with_SHA3-512:id-dsa-with-sha3-512:2.16.840.1.101.3.4.3.8", "provider=default", krvn_dsa_sha3_512_signature_functions, nullptr},
     {"ED25519:1.3.101.112", "provider=default", krvn_ed25519_signature_functions, nullptr},
     {"ED25519ph", "provider=default", krvn_ed25519ph_signature_functions, nullptr},
     {"ED25519ctx", "provider=default", krvn_ed25519ctx_signature_functions, nullptr},

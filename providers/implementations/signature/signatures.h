@@ -7,6 +7,17 @@
 
 extern "C" {
 
+// DSA over a digest of the caller's choice, and with each fixed digest.
+extern const KRVN_DISPATCH krvn_dsa_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha1_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha224_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha256_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha384_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha512_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha3_224_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha3_256_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha3_384_signature_functions[];
+extern const KRVN_DISPATCH krvn_dsa_sha3_512_signature_functions[];
 // The five EdDSA forms.
 extern const KRVN_DISPATCH krvn_ed25519_signature_functions[];
 extern const KRVN_DISPATCH krvn_ed25519ph_signature_functions[];

@@ -12,6 +12,7 @@
 #include "providers/common/securitycheck.h"
 #include "providers/implementations/signature/signatures.h"
 #include "tests/ec/ecdsa/ecdsa_support.h"
+#include "tests/providers/signature/sig_test_support.h"
 #include "tests/support/core_table.h"
 #include "tests/providers/exchange/ecdh/exch_support.h"
 
@@ -21,14 +22,7 @@ using exchtest::Bytes;
 using exchtest::Ctx;
 using exchtest::Pkey;
 
-struct SigFree {
-  void operator()(EVP_SIGNATURE *s) const { EVP_SIGNATURE_free(s); }
-};
-using Signature = std::unique_ptr<EVP_SIGNATURE, SigFree>;
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using namespace sigtest;
 
 Pkey rfc_key(const std::string &curve, bool priv = true) {
   const qtest::KatCase &k = ecdsatest::rfc_key(curve);
@@ -266,21 +260,6 @@ TEST(EcdsaSignature, HostileSignatureEncodings) {
 }
 
 // ---- straight through the dispatch tables ----
-
-template <class F>
-F *entry(const KRVN_DISPATCH *table, int id) {
-  return qtest::provider_fn<F>(table, id);
-}
-using NewCtx = void *(void *, const char *);
-using FreeCtx = void(void *);
-using DupCtx = void *(void *);
-using Init = int(void *, void *, const KRVN_PARAM *);
-using DigestInit = int(void *, const char *, void *, const KRVN_PARAM *);
-using SignFinal = int(void *, unsigned char *, size_t *, size_t);
-using VerifyFinal = int(void *, const unsigned char *, size_t);
-using Update = int(void *, const unsigned char *, size_t);
-using MsgVerifyFinal = int(void *);
-using SetParams = int(void *, const KRVN_PARAM *);
 
 TEST(EcdsaSignatureTables, RowsAndTheirOperations) {
   const char *const names[] = {

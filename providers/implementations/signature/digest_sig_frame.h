@@ -1,0 +1,522 @@
+// The frame of the signature families that sign a digest (DSA, ECDSA): the
+// order of calls, the digest and its context, the AlgorithmIdentifier
+// buffer, the stored signature of verify-message and the dispatch tables.
+// A family states what is its own in a traits record:
+//
+//   using Ctx, Key;                     its context record and key object
+//   kInitFunc, kSetupFunc               the names its records are raised for
+//   key_up_ref(Key *), key_free(Key *)
+//   write_algid(WPACKET *, Key *, int mdnid)  its AlgorithmIdentifier writer
+//   setup_md(Ctx *, name, props)        its digest setup (its own checks,
+//                                       then adopt_md)
+//   set_ctx_params, get_ctx_params, gettable_ctx_params,
+//   settable_ctx_params, kSigalgSettable  its parameters (the first two
+//                                       built on set_params and get_params)
+//   digest_size(const Ctx *)            the length the input must have, 0
+//                                       for any
+//   sig_size(Key *)                     the largest signature, 0 or less
+//                                       for a key that cannot say
+//   sign_digest, verify_digest          the key's operations over a ready
+//                                       digest
+//   kKeyType                            the key type of its fixed-digest rows
+//
+// The context record names its fields libctx, propq, key, operation,
+// flag_sigalg, flag_allow_md, aid_buf, aid_len, mdname, md, mdctx, sig,
+// siglen and nonce_type, in whatever order the family keeps them.
+//
+// The frame is a header so that every record it raises carries the
+// family's own source file; the function it is raised for is the family's.
+#ifndef QUORIX_PROVIDERS_SIGNATURE_DIGEST_SIG_FRAME_H
+#define QUORIX_PROVIDERS_SIGNATURE_DIGEST_SIG_FRAME_H
+
+#include <climits>
+#include <cstring>
+
+#include "include/internal/dispatch_fn.h"
+#include "include/internal/err.h"
+#include "include/internal/wpacket.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/params.h"
+#include "include/korvane/proverr.h"
+#include "providers/common/provider_ctx.h"
+#include "providers/implementations/signature/sig_common.h"
+
+namespace krvn::prov::sig {
+
+inline constexpr char kParamAlgId[] = "algorithm-id";
+inline constexpr char kParamDigest[] = "digest";
+inline constexpr char kParamProperties[] = "properties";
+inline constexpr char kParamNonceType[] = "nonce-type";
+inline constexpr char kParamSignature[] = "signature";
+
+// The digests of the fixed-digest rows.
+inline constexpr char kSha1[] = "SHA1";
+inline constexpr char kSha224[] = "SHA2-224";
+inline constexpr char kSha256[] = "SHA2-256";
+inline constexpr char kSha384[] = "SHA2-384";
+inline constexpr char kSha512[] = "SHA2-512";
+inline constexpr char kSha3_224[] = "SHA3-224";
+inline constexpr char kSha3_256[] = "SHA3-256";
+inline constexpr char kSha3_384[] = "SHA3-384";
+inline constexpr char kSha3_512[] = "SHA3-512";
+
+template <class F>
+struct DigestSig {
+  using Ctx = typename F::Ctx;
+  using Key = typename F::Key;
+
+  static Ctx *as_ctx(void *vctx) { return static_cast<Ctx *>(vctx); }
+
+  static void *newctx(void *provctx, const char *propq) {
+    if (!krvn_prov_is_running()) return nullptr;
+    auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
+    if (ctx == nullptr) return nullptr;
+    ctx->flag_allow_md = 1;
+    ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
+    if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
+      KRVN_free(ctx);
+      return nullptr;
+    }
+    return ctx;
+  }
+
+  // The identifier is written from the end of the buffer and then moved to
+  // its start; a digest the writer has no identifier for leaves it empty.
+  static void write_algid(Ctx *ctx, int mdnid) {
+    ctx->aid_len = 0;
+    WPACKET pkt;
+    if (!wpacket_init_der(&pkt, ctx->aid_buf, sizeof ctx->aid_buf)) return;
+    size_t len = 0;
+    if (F::write_algid(&pkt, ctx->key, mdnid) && wpacket_finish(&pkt) && wpacket_get_total_written(&pkt, &len) &&
+        len > 0) {
+      memmove(ctx->aid_buf, wpacket_get_curr(&pkt), len);
+      ctx->aid_len = len;
+    }
+    wpacket_cleanup(&pkt);
+  }
+
+  // The end of every digest setup, once the family has accepted md (which
+  // this takes over). While a message is hashed the digest stays; naming
+  // the same one again is harmless. Otherwise md replaces the digest and
+  // what follows from it.
+  static int adopt_md(Ctx *ctx, EVP_MD *md, const char *mdname, int mdnid) {
+    if (!ctx->flag_allow_md) {
+      const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
+      EVP_MD_free(md);
+      if (other) {
+        KRVN_RAISE_DATA_FOR(F::kSetupFunc, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname,
+                            ctx->mdname);
+        return 0;
+      }
+      return 1;
+    }
+    EVP_MD_CTX_free(ctx->mdctx);
+    ctx->mdctx = nullptr;
+    EVP_MD_free(ctx->md);
+    write_algid(ctx, mdnid);
+    ctx->md = md;
+    const size_t len = strnlen(mdname, sizeof ctx->mdname - 1);
+    memcpy(ctx->mdname, mdname, len);
+    ctx->mdname[len] = '\0';
+    return 1;
+  }
+
+  // The stored signature verify-message-final checks; only a verify-message
+  // context keeps one.
+  static int store_signature(Ctx *ctx, const KRVN_PARAM *p) {
+    if (ctx->operation != kOpVerifyMessage) return 1;
+    KRVN_free(ctx->sig);
+    ctx->sig = nullptr;
+    ctx->siglen = 0;
+    void *sig = nullptr;
+    size_t len = 0;
+    if (!KRVN_PARAM_get_octet_string(p, &sig, 0, &len)) return 0;
+    ctx->sig = static_cast<unsigned char *>(sig);
+    ctx->siglen = len;
+    return 1;
+  }
+
+  static int read_nonce_type(Ctx *ctx, const KRVN_PARAM params[]) {
+    const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kParamNonceType);
+    return p == nullptr || KRVN_PARAM_get_uint(p, &ctx->nonce_type) ? 1 : 0;
+  }
+
+  // The "digest" and "properties" of a composable setter. The name is read
+  // in place so that the setup can report one too long for its buffer.
+  static int read_digest(Ctx *ctx, const KRVN_PARAM params[]) {
+    const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kParamDigest);
+    if (p == nullptr) return 1;
+    const char *name = nullptr, *props = nullptr;
+    if (!KRVN_PARAM_get_utf8_string_ptr(p, &name)) return 0;
+    const KRVN_PARAM *pp = KRVN_PARAM_locate_const(params, kParamProperties);
+    if (pp != nullptr && (!KRVN_PARAM_get_utf8_string_ptr(pp, &props) || strlen(props) > kPropertiesMax)) return 0;
+    return F::setup_md(ctx, name, props);
+  }
+
+  // What every composable setter reads: null context 0, null array 1,
+  // "nonce-type", "digest" with "properties".
+  static int set_params(Ctx *ctx, const KRVN_PARAM params[]) {
+    if (ctx == nullptr) return 0;
+    if (params == nullptr) return 1;
+    return read_nonce_type(ctx, params) && read_digest(ctx, params) ? 1 : 0;
+  }
+
+  // What every getter answers: "algorithm-id" (empty without one) and
+  // "nonce-type".
+  static int get_params(const Ctx *ctx, KRVN_PARAM params[]) {
+    if (ctx == nullptr) return 0;
+    KRVN_PARAM *p = KRVN_PARAM_locate(params, kParamAlgId);
+    if (p != nullptr && !KRVN_PARAM_set_octet_string(p, ctx->aid_buf, ctx->aid_len)) return 0;
+    p = KRVN_PARAM_locate(params, kParamNonceType);
+    return p == nullptr || KRVN_PARAM_set_uint(p, ctx->nonce_type) ? 1 : 0;
+  }
+
+  // A fixed-digest context takes a signature only to verify a message.
+  static const KRVN_PARAM *sigalg_settable_ctx_params(void *vctx, void *) {
+    const Ctx *ctx = as_ctx(vctx);
+    return ctx != nullptr && ctx->operation == kOpVerifyMessage ? F::kSigalgSettable : nullptr;
+  }
+
+  // Over a ready digest. Without a buffer only the size is asked; a buffer
+  // too small or an input not of the digest's length fails without a
+  // record.
+  static int sign_raw(Ctx *ctx, unsigned char *sig, size_t *siglen, size_t sigsize, const unsigned char *tbs,
+                      size_t tbslen) {
+    const int n = F::sig_size(ctx->key);
+    if (n <= 0) return 0;
+    if (sig == nullptr) {
+      *siglen = static_cast<size_t>(n);
+      return 1;
+    }
+    const size_t d = F::digest_size(ctx);
+    if (sigsize < static_cast<size_t>(n) || (d != 0 && tbslen != d)) return 0;
+    // A digest longer than int is no digest: it would be cut short silently.
+    if (tbslen > static_cast<size_t>(INT_MAX)) return 0;
+    unsigned int len = 0;
+    if (F::sign_digest(ctx, tbs, static_cast<int>(tbslen), sig, &len) <= 0) return 0;
+    *siglen = len;
+    return 1;
+  }
+
+  // 1 valid, 0 invalid, -1 a signature that does not decode or a failure.
+  static int verify_raw(Ctx *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs,
+                        size_t tbslen) {
+    const size_t d = F::digest_size(ctx);
+    if (d != 0 && tbslen != d) return 0;
+    if (tbslen > static_cast<size_t>(INT_MAX) || siglen > static_cast<size_t>(INT_MAX)) return -1;
+    return F::verify_digest(ctx, tbs, static_cast<int>(tbslen), sig, static_cast<int>(siglen));
+  }
+
+  static int sigalg_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
+    Ctx *ctx = as_ctx(vctx);
+    if (ctx == nullptr) return 0;
+    if (params == nullptr) return 1;
+    if (!read_nonce_type(ctx, params)) return 0;
+    if (ctx->operation != kOpVerifyMessage) return 1;
+    const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kParamSignature);
+    return p == nullptr ? 1 : store_signature(ctx, p);
+  }
+
+  static int signverify_init(Ctx *ctx, void *vkey, int (*set)(void *, const KRVN_PARAM[]),
+                             const KRVN_PARAM params[], int operation) {
+    if (!krvn_prov_is_running() || ctx == nullptr) return 0;
+    auto *key = static_cast<Key *>(vkey);
+    KRVN_RAISE_FOR_RETURN_IF(key == nullptr && ctx->key == nullptr, F::kInitFunc, ERR_LIB_PROV, PROV_R_NO_KEY_SET, 0);
+    if (key != nullptr) {
+      if (!F::key_up_ref(key)) return 0;
+      F::key_free(ctx->key);
+      ctx->key = key;
+    }
+    ctx->operation = operation;
+    return set(ctx, params);
+  }
+
+  static int sign_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+    return signverify_init(as_ctx(vctx), key, F::set_ctx_params, params, kOpSign);
+  }
+
+  static int verify_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+    return signverify_init(as_ctx(vctx), key, F::set_ctx_params, params, kOpVerify);
+  }
+
+  // A failed initialisation leaves no digest context, so nothing hashes
+  // into a half-set one.
+  static int init_mdctx(Ctx *ctx, const KRVN_PARAM params[]) {
+    if (ctx->mdctx == nullptr && (ctx->mdctx = EVP_MD_CTX_new()) == nullptr) return 0;
+    if (!EVP_DigestInit_ex2(ctx->mdctx, ctx->md, params)) {
+      EVP_MD_CTX_free(ctx->mdctx);
+      ctx->mdctx = nullptr;
+      return 0;
+    }
+    return 1;
+  }
+
+  static int digest_signverify_init(void *vctx, const char *mdname, void *key, const KRVN_PARAM params[],
+                                    int operation) {
+    Ctx *ctx = as_ctx(vctx);
+    if (!signverify_init(ctx, key, F::set_ctx_params, params, operation)) return 0;
+    if (mdname != nullptr && (mdname[0] == '\0' || KORVANE_strcasecmp(ctx->mdname, mdname) != 0) &&
+        !F::setup_md(ctx, mdname, ctx->propq))
+      return 0;
+    ctx->flag_allow_md = 0;
+    return init_mdctx(ctx, params);
+  }
+
+  static int digest_sign_init(void *vctx, const char *mdname, void *key, const KRVN_PARAM params[]) {
+    return digest_signverify_init(vctx, mdname, key, params, kOpSignMessage);
+  }
+
+  static int digest_verify_init(void *vctx, const char *mdname, void *key, const KRVN_PARAM params[]) {
+    return digest_signverify_init(vctx, mdname, key, params, kOpVerifyMessage);
+  }
+
+  static int sigalg_signverify_init(void *vctx, void *key, const KRVN_PARAM params[], const char *mdname,
+                                    int operation) {
+    Ctx *ctx = as_ctx(vctx);
+    if (!signverify_init(ctx, key, sigalg_set_ctx_params, params, operation) || !F::setup_md(ctx, mdname, ctx->propq))
+      return 0;
+    ctx->flag_sigalg = 1;
+    ctx->flag_allow_md = 0;
+    return init_mdctx(ctx, params);
+  }
+
+  // One fixed-digest row's inits: each calls the shared one with the row's
+  // digest.
+  template <const char *Md>
+  struct Sigalg {
+    static int sign_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+      return sigalg_signverify_init(vctx, key, params, Md, kOpSign);
+    }
+    static int verify_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+      return sigalg_signverify_init(vctx, key, params, Md, kOpVerify);
+    }
+    static int sign_message_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+      return sigalg_signverify_init(vctx, key, params, Md, kOpSignMessage);
+    }
+    static int verify_message_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+      return sigalg_signverify_init(vctx, key, params, Md, kOpVerifyMessage);
+    }
+  };
+
+  static int message_update(void *vctx, const unsigned char *data, size_t datalen) {
+    Ctx *ctx = as_ctx(vctx);
+    if (ctx == nullptr || ctx->mdctx == nullptr) return 0;
+    return EVP_DigestUpdate(ctx->mdctx, data, datalen);
+  }
+
+  static int sign_message_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
+    Ctx *ctx = as_ctx(vctx);
+    if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr) return 0;
+    if (sig == nullptr) return sign_raw(ctx, nullptr, siglen, 0, nullptr, 0);
+    unsigned char digest[kMaxDigest];
+    unsigned int dlen = 0;
+    if (ctx->mdctx == nullptr || !EVP_DigestFinal_ex(ctx->mdctx, digest, &dlen)) return 0;
+    return sign_raw(ctx, sig, siglen, sigsize, digest, dlen);
+  }
+
+  static int verify_message_final(void *vctx) {
+    Ctx *ctx = as_ctx(vctx);
+    if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr || ctx->mdctx == nullptr) return 0;
+    unsigned char digest[kMaxDigest];
+    unsigned int dlen = 0;
+    if (!EVP_DigestFinal_ex(ctx->mdctx, digest, &dlen)) return 0;
+    return verify_raw(ctx, ctx->sig, ctx->siglen, digest, dlen);
+  }
+
+  static int sign(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize, const unsigned char *tbs,
+                  size_t tbslen) {
+    Ctx *ctx = as_ctx(vctx);
+    if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr) return 0;
+    if (ctx->operation == kOpSignMessage) {
+      if (sig != nullptr && !message_update(ctx, tbs, tbslen)) return 0;
+      return sign_message_final(ctx, sig, siglen, sigsize);
+    }
+    return sign_raw(ctx, sig, siglen, sigsize, tbs, tbslen);
+  }
+
+  // The signature stored as the parameter "signature" stores it.
+  static int store_given(Ctx *ctx, const unsigned char *sig, size_t siglen) {
+    KRVN_PARAM params[] = {
+        KRVN_PARAM_construct_octet_string(kParamSignature, const_cast<unsigned char *>(sig), siglen),
+        KRVN_PARAM_construct_end()};
+    return sigalg_set_ctx_params(ctx, params);
+  }
+
+  static int verify(void *vctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen) {
+    Ctx *ctx = as_ctx(vctx);
+    if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr) return 0;
+    if (ctx->operation == kOpVerifyMessage) {
+      if (!store_given(ctx, sig, siglen) || !message_update(ctx, tbs, tbslen)) return 0;
+      return verify_message_final(ctx);
+    }
+    return verify_raw(ctx, sig, siglen, tbs, tbslen);
+  }
+
+  // The composable updates: a fixed-digest context hashes through the
+  // message operations only.
+  static int digest_update(void *vctx, const unsigned char *data, size_t datalen) {
+    Ctx *ctx = as_ctx(vctx);
+    if (ctx == nullptr || ctx->flag_sigalg) return 0;
+    return message_update(ctx, data, datalen);
+  }
+
+  static int digest_sign_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
+    Ctx *ctx = as_ctx(vctx);
+    if (ctx == nullptr || ctx->flag_sigalg) return 0;
+    const int ok = sign_message_final(ctx, sig, siglen, sigsize);
+    ctx->flag_allow_md = 1;
+    return ok;
+  }
+
+  static int digest_verify_final(void *vctx, const unsigned char *sig, size_t siglen) {
+    Ctx *ctx = as_ctx(vctx);
+    if (ctx == nullptr || ctx->flag_sigalg) return 0;
+    int ok = store_given(ctx, sig, siglen);
+    if (ok) ok = verify_message_final(ctx);
+    ctx->flag_allow_md = 1;
+    return ok;
+  }
+
+  static void freectx(void *vctx) {
+    Ctx *ctx = as_ctx(vctx);
+    if (ctx == nullptr) return;
+    EVP_MD_CTX_free(ctx->mdctx);
+    EVP_MD_free(ctx->md);
+    KRVN_free(ctx->propq);
+    KRVN_free(ctx->sig);
+    F::key_free(ctx->key);
+    KRVN_free(ctx);
+  }
+
+  static void *dupctx(void *vctx) {
+    const Ctx *src = as_ctx(vctx);
+    if (!krvn_prov_is_running() || src == nullptr) return nullptr;
+    auto *dst = static_cast<Ctx *>(KRVN_malloc(sizeof(Ctx)));
+    if (dst == nullptr) return nullptr;
+    *dst = *src;
+    // Nothing the copy names is its own until it holds a reference or a copy.
+    dst->key = nullptr;
+    dst->md = nullptr;
+    dst->mdctx = nullptr;
+    dst->propq = nullptr;
+    dst->sig = nullptr;
+    bool ok = true;
+    if (src->key != nullptr) {
+      ok = F::key_up_ref(src->key) != 0;
+      if (ok) dst->key = src->key;
+    }
+    if (ok && src->md != nullptr) {
+      ok = EVP_MD_up_ref(src->md) != 0;
+      if (ok) dst->md = src->md;
+    }
+    if (ok && src->mdctx != nullptr)
+      ok = (dst->mdctx = EVP_MD_CTX_new()) != nullptr && EVP_MD_CTX_copy_ex(dst->mdctx, src->mdctx);
+    if (ok && src->propq != nullptr) ok = (dst->propq = KRVN_strdup(src->propq)) != nullptr;
+    if (ok && src->sig != nullptr)
+      ok = (dst->sig = static_cast<unsigned char *>(KRVN_memdup(src->sig, src->siglen))) != nullptr;
+    if (!ok) {
+      freectx(dst);
+      return nullptr;
+    }
+    return dst;
+  }
+
+  static int get_ctx_md_params(void *vctx, KRVN_PARAM *params) {
+    Ctx *ctx = as_ctx(vctx);
+    return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_get_params(ctx->mdctx, params);
+  }
+
+  static const KRVN_PARAM *gettable_ctx_md_params(void *vctx) {
+    Ctx *ctx = as_ctx(vctx);
+    return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_gettable_ctx_params(ctx->md);
+  }
+
+  static int set_ctx_md_params(void *vctx, const KRVN_PARAM params[]) {
+    Ctx *ctx = as_ctx(vctx);
+    return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_set_params(ctx->mdctx, params);
+  }
+
+  static const KRVN_PARAM *settable_ctx_md_params(void *vctx) {
+    Ctx *ctx = as_ctx(vctx);
+    return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_settable_ctx_params(ctx->md);
+  }
+
+  static const char **query_key_types() {
+    // Read-only: the operation's type promises callers no more than reading.
+    static const char *const keytypes[] = {F::kKeyType, nullptr};
+    return const_cast<const char **>(keytypes);
+  }
+};
+
+}  // namespace krvn::prov::sig
+
+// The composable row's table: operations 1-5, 8-10, 12-14 and 16-25. Frame
+// is a DigestSig<> type; the parameter entries are its family's.
+#define KRVN_DIGEST_SIG_TABLE(name, Frame, Family)                                                   \
+  const KRVN_DISPATCH name[] = {                                                                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, Frame::newctx),                                \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, Frame::sign_init),                          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, Frame::sign),                                    \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Frame::verify_init),                      \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, Frame::verify),                                \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT, Frame::digest_sign_init),            \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, Frame::digest_update),             \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, Frame::digest_sign_final),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_INIT, Frame::digest_verify_init),        \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, Frame::digest_update),           \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, Frame::digest_verify_final),      \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, Frame::freectx),                              \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, Frame::dupctx),                                \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, Family::get_ctx_params),               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, Family::gettable_ctx_params),     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, Family::set_ctx_params),               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, Family::settable_ctx_params),     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, Frame::get_ctx_md_params),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, Frame::gettable_ctx_md_params), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, Frame::set_ctx_md_params),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, Frame::settable_ctx_md_params), \
+      KRVN_DISPATCH_END,                                                                             \
+  }
+
+// A fixed-digest row's table: operations 1-5, 16-21 and 26-32, its own
+// inits with the digest md, everything else shared.
+#define KRVN_DIGEST_SIGALG_TABLE(name, Frame, Family, md)                                                 \
+  const KRVN_DISPATCH name[] = {                                                                          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, Frame::newctx),                                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, Frame::Sigalg<md>::sign_init),                   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, Frame::sign),                                         \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Frame::Sigalg<md>::verify_init),               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, Frame::verify),                                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, Frame::freectx),                                   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, Frame::dupctx),                                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, Family::get_ctx_params),                    \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, Family::gettable_ctx_params),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, Frame::sigalg_set_ctx_params),              \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, Frame::sigalg_settable_ctx_params),   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES, Frame::query_key_types),                   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, Frame::Sigalg<md>::sign_message_init),   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE, Frame::message_update),                \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL, Frame::sign_message_final),             \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, Frame::Sigalg<md>::verify_message_init), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE, Frame::message_update),              \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL, Frame::verify_message_final),         \
+      KRVN_DISPATCH_END,                                                                                  \
+  }
+
+// The nine fixed-digest tables of a family, named prefix_<digest>_signature_functions.
+#define KRVN_DIGEST_SIGALG_TABLES(prefix, Frame, Family)                                      \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha1_signature_functions, Frame, Family, krvn::prov::sig::kSha1);          \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha224_signature_functions, Frame, Family, krvn::prov::sig::kSha224);      \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha256_signature_functions, Frame, Family, krvn::prov::sig::kSha256);      \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha384_signature_functions, Frame, Family, krvn::prov::sig::kSha384);      \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha512_signature_functions, Frame, Family, krvn::prov::sig::kSha512);      \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha3_224_signature_functions, Frame, Family, krvn::prov::sig::kSha3_224);  \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha3_256_signature_functions, Frame, Family, krvn::prov::sig::kSha3_256);  \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha3_384_signature_functions, Frame, Family, krvn::prov::sig::kSha3_384);  \
+  KRVN_DIGEST_SIGALG_TABLE(prefix##_sha3_512_signature_functions, Frame, Family, krvn::prov::sig::kSha3_512)
+
+#endif
