@@ -43,9 +43,7 @@ BN_MONT_CTX *cached_mont(DSA *dsa, BN_CTX *ctx, bool *ok) {
 }
 
 // k in [1, q): uniform without a digest, else from the digest (with the
-// private value and random bytes for the random kind, or deterministically
-// by RFC 6979 for every other kind, so that no kind a caller takes for
-// deterministic draws random bytes).
+// private value and random bytes, or deterministically by RFC 6979).
 bool draw_nonce(BIGNUM *k, const DSA *dsa, BN_CTX *ctx, const unsigned char *dgst, int dlen,
                 int nonce_type, const char *mdname, KRVN_LIB_CTX *libctx, const char *propq) {
   const BIGNUM *q = dsa->params.q;
@@ -53,7 +51,7 @@ bool draw_nonce(BIGNUM *k, const DSA *dsa, BN_CTX *ctx, const unsigned char *dgs
     int ok;
     if (dgst == nullptr)
       ok = krvn_bn_priv_rand_range_fixed_top(k, q, 0, ctx);
-    else if (nonce_type != KRVN_DSA_NONCE_RANDOM)
+    else if (nonce_type == KRVN_DSA_NONCE_RFC6979)
       ok = krvn_gen_deterministic_nonce_rfc6979(k, q, dsa->priv_key, dgst, static_cast<size_t>(dlen),
                                                 mdname, libctx, propq);
     else

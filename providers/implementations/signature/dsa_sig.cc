@@ -75,7 +75,7 @@ struct Dsa {
   // The digest's name (empty without one) names the digest of a
   // deterministic nonce.
   static int sign_digest(Ctx *ctx, const unsigned char *dgst, int dlen, unsigned char *sig, unsigned int *siglen) {
-    return krvn_dsa_sign_int(0, dgst, dlen, sig, siglen, ctx->key, static_cast<int>(ctx->nonce_type), ctx->mdname,
+    return krvn_dsa_sign_int(0, dgst, dlen, sig, siglen, ctx->key, key_nonce_kind(ctx->nonce_type), ctx->mdname,
                              ctx->libctx, ctx->propq);
   }
 

@@ -86,7 +86,7 @@ struct Ecdsa {
 
   static int sign_digest(Ctx *ctx, const unsigned char *dgst, int dlen, unsigned char *sig, unsigned int *siglen) {
     if (ctx->nonce_type != 0)
-      return krvn_ecdsa_deterministic_sign(dgst, dlen, sig, siglen, ctx->key, ctx->nonce_type,
+      return krvn_ecdsa_deterministic_sign(dgst, dlen, sig, siglen, ctx->key, key_nonce_kind(ctx->nonce_type),
                                            ctx->mdname[0] != '\0' ? ctx->mdname : nullptr, ctx->libctx,
                                            ctx->propq);
     return ECDSA_sign_ex(0, dgst, dlen, sig, siglen, nullptr, nullptr, ctx->key);

@@ -22,6 +22,10 @@ constexpr size_t kAlgIdBuffer = 256;
 // The largest digest a signature is made over.
 constexpr size_t kMaxDigest = 64;
 
+// "nonce-type" promises a deterministic nonce for every value but 0, while
+// the key operations derive one only for their RFC 6979 kind (1).
+constexpr int key_nonce_kind(unsigned int nonce_type) { return nonce_type != 0 ? 1 : 0; }
+
 }  // namespace krvn::prov::sig
 
 #endif

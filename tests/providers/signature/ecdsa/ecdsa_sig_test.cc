@@ -243,6 +243,8 @@ TEST(EcdsaSignature, NonceTypeAndKatParameters) {
   EXPECT_EQ(sign(1), sign(1));
   EXPECT_EQ(sign(1), rs_der("EFD48B2AACB6A8FD1140DD9CD45E81D69D2C877B56AAF991C34D0EA84EAF3716",
                             "F7CB1C942D657C41D436C7A1B6E29F65F3E900DBB9AFF4064DC4AB2F843ACDA8"));
+  // Every kind but the random one is deterministic.
+  EXPECT_EQ(sign(2), sign(1));
   EXPECT_NE(sign(0), sign(0));
 }
 
