@@ -2006,7 +2006,7 @@ struct QuorixIFace {
   APTR Reserved1889; /* 1889 */
   void (*ASYNC_cleanup_thread)(struct QuorixIFace *Self); /* 1890 */
   ASYNC_JOB *(*ASYNC_get_current_job)(struct QuorixIFace *Self); /* 1891 */
-  APTR Reserved1892; /* 1892 */
+  int (*X509_NAME_print_ex)(struct QuorixIFace *Self, BIO *out, const X509_NAME *nm, int indent, unsigned long flags); /* 1892 */
   void (*ASYNC_get_mem_functions)(struct QuorixIFace *Self, ASYNC_stack_alloc_fn *alloc_fn, ASYNC_stack_free_fn *free_fn); /* 1893 */
   ASYNC_WAIT_CTX *(*ASYNC_get_wait_ctx)(struct QuorixIFace *Self, ASYNC_JOB *job); /* 1894 */
   int (*ASYNC_init_thread)(struct QuorixIFace *Self, size_t max_size, size_t init_size); /* 1895 */
@@ -2440,10 +2440,10 @@ struct QuorixIFace {
   int (*KRVN_HPKE_open)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *pt, size_t *ptlen, const unsigned char *aad, size_t aadlen, const unsigned char *ct, size_t ctlen); /* 2323 */
   int (*KRVN_HPKE_seal)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const unsigned char *aad, size_t aadlen, const unsigned char *pt, size_t ptlen); /* 2324 */
   int (*KRVN_HPKE_str2suite)(struct QuorixIFace *Self, const char *str, KRVN_HPKE_SUITE *suite); /* 2325 */
-  APTR Reserved2326; /* 2326 */
-  APTR Reserved2327; /* 2327 */
-  APTR Reserved2328; /* 2328 */
-  APTR Reserved2329; /* 2329 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_NID)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, int nid, int type, const unsigned char *bytes, int len); /* 2326 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_OBJ)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 2327 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_txt)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const char *field, int type, const unsigned char *bytes, int len); /* 2328 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_dup)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a); /* 2329 */
   void (*EVP_PKEY_meth_get_paramgen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparamgen_init)(EVP_PKEY_CTX *ctx), int (**pparamgen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2330 */
   void (*EVP_PKEY_meth_get_keygen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pkeygen_init)(EVP_PKEY_CTX *ctx), int (**pkeygen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2331 */
   void (*EVP_PKEY_meth_get_sign)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**psign_init)(EVP_PKEY_CTX *ctx), int (**psign)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2332 */
@@ -2481,7 +2481,7 @@ struct QuorixIFace {
   DH *(*d2i_DHparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 2364 */
   int (*i2d_DHparams)(struct QuorixIFace *Self, const DH *a, unsigned char **out); /* 2365 */
   int (*DHparams_print)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 2366 */
-  APTR Reserved2367; /* 2367 */
+  void (*X509_NAME_ENTRY_free)(struct QuorixIFace *Self, X509_NAME_ENTRY *a); /* 2367 */
   DSA_SIG *(*DSA_SIG_new)(struct QuorixIFace *Self); /* 2368 */
   void (*DSA_SIG_free)(struct QuorixIFace *Self, DSA_SIG *sig); /* 2369 */
   int (*i2d_DSA_SIG)(struct QuorixIFace *Self, const DSA_SIG *sig, unsigned char **out); /* 2370 */
@@ -2514,7 +2514,7 @@ struct QuorixIFace {
   int (*DSAparams_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 2397 */
   int (*DSA_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa, int off); /* 2398 */
   DH *(*DSA_dup_DH)(struct QuorixIFace *Self, const DSA *r); /* 2399 */
-  APTR Reserved2400; /* 2400 */
+  ASN1_OBJECT *(*X509_NAME_ENTRY_get0_object)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2400 */
   const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
   void (*IDEA_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const IDEA_KEY_SCHEDULE *ks); /* 2402 */
   void (*IDEA_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *key, IDEA_KEY_SCHEDULE *ks); /* 2403 */
@@ -2580,7 +2580,7 @@ struct QuorixIFace {
   const RSA_METHOD *(*RSA_get_default_method)(struct QuorixIFace *Self); /* 2463 */
   const RSA_METHOD *(*RSA_get_method)(struct QuorixIFace *Self, const RSA *rsa); /* 2464 */
   int (*RSA_set_method)(struct QuorixIFace *Self, RSA *rsa, const RSA_METHOD *meth); /* 2465 */
-  APTR Reserved2466; /* 2466 */
+  ASN1_STRING *(*X509_NAME_ENTRY_get0_value)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2466 */
   const RSA_METHOD *(*RSA_null_method)(struct QuorixIFace *Self); /* 2467 */
   RSA *(*d2i_RSAPublicKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2468 */
   int (*i2d_RSAPublicKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2469 */
@@ -2589,10 +2589,10 @@ struct QuorixIFace {
   int (*i2d_RSAPrivateKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2472 */
   const ASN1_ITEM *(*RSAPrivateKey_it)(struct QuorixIFace *Self); /* 2473 */
   int (*RSA_print)(struct QuorixIFace *Self, BIO *bp, const RSA *r, int offset); /* 2474 */
-  APTR Reserved2475; /* 2475 */
-  APTR Reserved2476; /* 2476 */
-  APTR Reserved2477; /* 2477 */
-  APTR Reserved2478; /* 2478 */
+  const ASN1_ITEM *(*X509_NAME_ENTRY_it)(struct QuorixIFace *Self); /* 2475 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_new)(struct QuorixIFace *Self); /* 2476 */
+  int (*X509_NAME_ENTRY_set_data)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, int type, const unsigned char *bytes, int len); /* 2477 */
+  int (*X509_NAME_ENTRY_set_number)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2478 */
   int (*RSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2479 */
   int (*RSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, RSA *rsa); /* 2480 */
   int (*RSA_sign_ASN1_OCTET_STRING)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2481 */
@@ -2605,8 +2605,8 @@ struct QuorixIFace {
   int (*RSA_padding_check_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2488 */
   int (*RSA_padding_add_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen); /* 2489 */
   int (*RSA_padding_check_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen); /* 2490 */
-  APTR Reserved2491; /* 2491 */
-  APTR Reserved2492; /* 2492 */
+  int (*X509_NAME_ENTRY_set_object)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, const ASN1_OBJECT *obj); /* 2491 */
+  int (*X509_NAME_add_entry)(struct QuorixIFace *Self, X509_NAME *name, const X509_NAME_ENTRY *ne, int loc, int set); /* 2492 */
   int (*RSA_padding_add_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2493 */
   int (*RSA_padding_check_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2494 */
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
@@ -2614,33 +2614,33 @@ struct QuorixIFace {
   void *(*RSA_get_ex_data)(struct QuorixIFace *Self, const RSA *r, int idx); /* 2497 */
   RSA *(*RSAPublicKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2498 */
   RSA *(*RSAPrivateKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2499 */
-  APTR Reserved2500; /* 2500 */
-  APTR Reserved2501; /* 2501 */
-  APTR Reserved2502; /* 2502 */
-  APTR Reserved2503; /* 2503 */
-  APTR Reserved2504; /* 2504 */
-  APTR Reserved2505; /* 2505 */
+  int (*X509_NAME_add_entry_by_NID)(struct QuorixIFace *Self, X509_NAME *name, int nid, int type, const unsigned char *bytes, int len, int loc, int set); /* 2500 */
+  int (*X509_NAME_add_entry_by_OBJ)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len, int loc, int set); /* 2501 */
+  int (*X509_NAME_add_entry_by_txt)(struct QuorixIFace *Self, X509_NAME *name, const char *field, int type, const unsigned char *bytes, int len, int loc, int set); /* 2502 */
+  int (*X509_NAME_count_entries)(struct QuorixIFace *Self, const X509_NAME *name); /* 2503 */
+  X509_NAME_ENTRY *(*X509_NAME_delete_entry)(struct QuorixIFace *Self, X509_NAME *name, int loc); /* 2504 */
+  X509_NAME *(*X509_NAME_dup)(struct QuorixIFace *Self, const X509_NAME *a); /* 2505 */
   int (*SHA1_Init)(struct QuorixIFace *Self, SHA_CTX *c); /* 2506 */
   int (*SHA1_Update)(struct QuorixIFace *Self, SHA_CTX *c, const void *data, size_t len); /* 2507 */
   int (*SHA1_Final)(struct QuorixIFace *Self, unsigned char *md, SHA_CTX *c); /* 2508 */
   unsigned char *(*SHA1)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2509 */
   void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
-  APTR Reserved2511; /* 2511 */
-  APTR Reserved2512; /* 2512 */
+  X509_NAME_ENTRY *(*X509_NAME_entry_at)(struct QuorixIFace *Self, const X509_NAME *name, int loc); /* 2511 */
+  int (*X509_NAME_find_entry_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, int lastpos); /* 2512 */
   void (*HMAC_CTX_set_flags)(struct QuorixIFace *Self, HMAC_CTX *ctx, unsigned long flags); /* 2513 */
-  APTR Reserved2514; /* 2514 */
-  APTR Reserved2515; /* 2515 */
-  APTR Reserved2516; /* 2516 */
-  APTR Reserved2517; /* 2517 */
-  APTR Reserved2518; /* 2518 */
-  APTR Reserved2519; /* 2519 */
-  APTR Reserved2520; /* 2520 */
-  APTR Reserved2521; /* 2521 */
-  APTR Reserved2522; /* 2522 */
-  APTR Reserved2523; /* 2523 */
-  APTR Reserved2524; /* 2524 */
-  APTR Reserved2525; /* 2525 */
-  APTR Reserved2526; /* 2526 */
+  int (*X509_NAME_find_entry_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, int lastpos); /* 2514 */
+  void (*X509_NAME_free)(struct QuorixIFace *Self, X509_NAME *a); /* 2515 */
+  int (*X509_NAME_get0_der)(struct QuorixIFace *Self, const X509_NAME *nm, const unsigned char **pder, size_t *pderlen); /* 2516 */
+  int (*X509_NAME_get_text_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, char *buf, int len); /* 2517 */
+  int (*X509_NAME_get_text_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, char *buf, int len); /* 2518 */
+  const ASN1_ITEM *(*X509_NAME_it)(struct QuorixIFace *Self); /* 2519 */
+  X509_NAME *(*X509_NAME_new)(struct QuorixIFace *Self); /* 2520 */
+  char *(*X509_NAME_oneline)(struct QuorixIFace *Self, const X509_NAME *a, char *buf, int size); /* 2521 */
+  int (*X509_NAME_print)(struct QuorixIFace *Self, BIO *bp, const X509_NAME *name, int obase); /* 2522 */
+  int (*X509_NAME_set_copy)(struct QuorixIFace *Self, X509_NAME **xn, const X509_NAME *name); /* 2523 */
+  X509_NAME *(*d2i_X509_NAME)(struct QuorixIFace *Self, X509_NAME **a, const unsigned char **in, long len); /* 2524 */
+  X509_NAME_ENTRY *(*d2i_X509_NAME_ENTRY)(struct QuorixIFace *Self, X509_NAME_ENTRY **a, const unsigned char **in, long len); /* 2525 */
+  int (*i2d_X509_NAME)(struct QuorixIFace *Self, const X509_NAME *a, unsigned char **out); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2666,7 +2666,7 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  APTR Reserved2552; /* 2552 */
+  int (*i2d_X509_NAME_ENTRY)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a, unsigned char **out); /* 2552 */
   APTR Reserved2553; /* 2553 */
   APTR Reserved2554; /* 2554 */
   APTR Reserved2555; /* 2555 */
