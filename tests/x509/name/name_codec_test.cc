@@ -134,18 +134,20 @@ TEST(NameCodec, GetDerBringsTheBytesUpToDate) {
 // A name of one common name whose value has `n` bytes.
 std::vector<unsigned char> name_of_length(size_t n) {
   auto tlv = [](unsigned char tag, const std::vector<unsigned char> &body) {
-    std::vector<unsigned char> out = {tag};
     const size_t len = body.size();
+    std::vector<unsigned char> out;
+    out.reserve(len + 5);
+    out.push_back(tag);
     if (len < 0x80) {
       out.push_back(static_cast<unsigned char>(len));
     } else {
-      out.insert(out.end(), {0x83, static_cast<unsigned char>(len >> 16),
-                             static_cast<unsigned char>(len >> 8), static_cast<unsigned char>(len)});
+      out.push_back(0x83);
+      for (int shift = 16; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(len >> shift));
     }
     out.insert(out.end(), body.begin(), body.end());
     return out;
   };
-  std::vector<unsigned char> entry = {0x06, 0x03, 0x55, 0x04, 0x03};
+  std::vector<unsigned char> entry = tlv(V_ASN1_OBJECT, {0x55, 0x04, 0x03});
   const std::vector<unsigned char> value = tlv(V_ASN1_UTF8STRING, std::vector<unsigned char>(n, 'a'));
   entry.insert(entry.end(), value.begin(), value.end());
   return tlv(0x30, tlv(0x31, tlv(0x30, entry)));
