@@ -143,8 +143,8 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 126 X509_CRL
     nullptr,                    // 127 X509_EXTENSIONS
     nullptr,                    // 128 X509_EXTENSION
-    nullptr,                    // 129 X509_NAME_ENTRY
-    nullptr,                    // 130 X509_NAME
+    X509_NAME_ENTRY_it,         // 129 X509_NAME_ENTRY
+    X509_NAME_it,               // 130 X509_NAME
     nullptr,                    // 131 X509_PUBKEY
     nullptr,                    // 132 X509_REQ_INFO
     nullptr,                    // 133 X509_REQ

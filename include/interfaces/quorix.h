@@ -2008,7 +2008,7 @@ struct QuorixIFace {
   APTR Reserved1889; /* 1889 */
   void (*ASYNC_cleanup_thread)(struct QuorixIFace *Self); /* 1890 */
   ASYNC_JOB *(*ASYNC_get_current_job)(struct QuorixIFace *Self); /* 1891 */
-  APTR Reserved1892; /* 1892 */
+  int (*X509_NAME_print_ex)(struct QuorixIFace *Self, BIO *out, const X509_NAME *nm, int indent, unsigned long flags); /* 1892 */
   void (*ASYNC_get_mem_functions)(struct QuorixIFace *Self, ASYNC_stack_alloc_fn *alloc_fn, ASYNC_stack_free_fn *free_fn); /* 1893 */
   ASYNC_WAIT_CTX *(*ASYNC_get_wait_ctx)(struct QuorixIFace *Self, ASYNC_JOB *job); /* 1894 */
   int (*ASYNC_init_thread)(struct QuorixIFace *Self, size_t max_size, size_t init_size); /* 1895 */
@@ -2635,14 +2635,14 @@ struct QuorixIFace {
   int (*KRVN_ENCODER_names_do_all)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, void (*fn)(const char *name, void *data), void *data); /* 2516 */
   const KRVN_PARAM *(*KRVN_ENCODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2517 */
   int (*KRVN_ENCODER_up_ref)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2518 */
-  APTR Reserved2519; /* 2519 */
-  APTR Reserved2520; /* 2520 */
-  APTR Reserved2521; /* 2521 */
-  APTR Reserved2522; /* 2522 */
-  APTR Reserved2523; /* 2523 */
-  APTR Reserved2524; /* 2524 */
-  APTR Reserved2525; /* 2525 */
-  APTR Reserved2526; /* 2526 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_NID)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, int nid, int type, const unsigned char *bytes, int len); /* 2519 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_OBJ)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 2520 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_txt)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const char *field, int type, const unsigned char *bytes, int len); /* 2521 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_dup)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a); /* 2522 */
+  void (*X509_NAME_ENTRY_free)(struct QuorixIFace *Self, X509_NAME_ENTRY *a); /* 2523 */
+  ASN1_OBJECT *(*X509_NAME_ENTRY_get0_object)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2524 */
+  ASN1_STRING *(*X509_NAME_ENTRY_get0_value)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2525 */
+  const ASN1_ITEM *(*X509_NAME_ENTRY_it)(struct QuorixIFace *Self); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2668,35 +2668,35 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  APTR Reserved2552; /* 2552 */
-  APTR Reserved2553; /* 2553 */
-  APTR Reserved2554; /* 2554 */
-  APTR Reserved2555; /* 2555 */
-  APTR Reserved2556; /* 2556 */
-  APTR Reserved2557; /* 2557 */
-  APTR Reserved2558; /* 2558 */
-  APTR Reserved2559; /* 2559 */
-  APTR Reserved2560; /* 2560 */
-  APTR Reserved2561; /* 2561 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_new)(struct QuorixIFace *Self); /* 2552 */
+  int (*X509_NAME_ENTRY_set_data)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, int type, const unsigned char *bytes, int len); /* 2553 */
+  int (*X509_NAME_ENTRY_set_number)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2554 */
+  int (*X509_NAME_ENTRY_set_object)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, const ASN1_OBJECT *obj); /* 2555 */
+  int (*X509_NAME_add_entry)(struct QuorixIFace *Self, X509_NAME *name, const X509_NAME_ENTRY *ne, int loc, int set); /* 2556 */
+  int (*X509_NAME_add_entry_by_NID)(struct QuorixIFace *Self, X509_NAME *name, int nid, int type, const unsigned char *bytes, int len, int loc, int set); /* 2557 */
+  int (*X509_NAME_add_entry_by_OBJ)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len, int loc, int set); /* 2558 */
+  int (*X509_NAME_add_entry_by_txt)(struct QuorixIFace *Self, X509_NAME *name, const char *field, int type, const unsigned char *bytes, int len, int loc, int set); /* 2559 */
+  int (*X509_NAME_count_entries)(struct QuorixIFace *Self, const X509_NAME *name); /* 2560 */
+  X509_NAME_ENTRY *(*X509_NAME_delete_entry)(struct QuorixIFace *Self, X509_NAME *name, int loc); /* 2561 */
   int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */
-  APTR Reserved2563; /* 2563 */
-  APTR Reserved2564; /* 2564 */
-  APTR Reserved2565; /* 2565 */
-  APTR Reserved2566; /* 2566 */
-  APTR Reserved2567; /* 2567 */
-  APTR Reserved2568; /* 2568 */
-  APTR Reserved2569; /* 2569 */
-  APTR Reserved2570; /* 2570 */
-  APTR Reserved2571; /* 2571 */
-  APTR Reserved2572; /* 2572 */
-  APTR Reserved2573; /* 2573 */
-  APTR Reserved2574; /* 2574 */
-  APTR Reserved2575; /* 2575 */
-  APTR Reserved2576; /* 2576 */
-  APTR Reserved2577; /* 2577 */
-  APTR Reserved2578; /* 2578 */
+  X509_NAME *(*X509_NAME_dup)(struct QuorixIFace *Self, const X509_NAME *a); /* 2563 */
+  X509_NAME_ENTRY *(*X509_NAME_entry_at)(struct QuorixIFace *Self, const X509_NAME *name, int loc); /* 2564 */
+  int (*X509_NAME_find_entry_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, int lastpos); /* 2565 */
+  int (*X509_NAME_find_entry_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, int lastpos); /* 2566 */
+  void (*X509_NAME_free)(struct QuorixIFace *Self, X509_NAME *a); /* 2567 */
+  int (*X509_NAME_get0_der)(struct QuorixIFace *Self, const X509_NAME *nm, const unsigned char **pder, size_t *pderlen); /* 2568 */
+  int (*X509_NAME_get_text_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, char *buf, int len); /* 2569 */
+  int (*X509_NAME_get_text_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, char *buf, int len); /* 2570 */
+  const ASN1_ITEM *(*X509_NAME_it)(struct QuorixIFace *Self); /* 2571 */
+  X509_NAME *(*X509_NAME_new)(struct QuorixIFace *Self); /* 2572 */
+  char *(*X509_NAME_oneline)(struct QuorixIFace *Self, const X509_NAME *a, char *buf, int size); /* 2573 */
+  int (*X509_NAME_print)(struct QuorixIFace *Self, BIO *bp, const X509_NAME *name, int obase); /* 2574 */
+  int (*X509_NAME_set_copy)(struct QuorixIFace *Self, X509_NAME **xn, const X509_NAME *name); /* 2575 */
+  X509_NAME *(*d2i_X509_NAME)(struct QuorixIFace *Self, X509_NAME **a, const unsigned char **in, long len); /* 2576 */
+  X509_NAME_ENTRY *(*d2i_X509_NAME_ENTRY)(struct QuorixIFace *Self, X509_NAME_ENTRY **a, const unsigned char **in, long len); /* 2577 */
+  int (*i2d_X509_NAME)(struct QuorixIFace *Self, const X509_NAME *a, unsigned char **out); /* 2578 */
   int (*dh_builtin_genparams)(struct QuorixIFace *Self, DH *ret, int prime_len, int generator, BN_GENCB *cb); /* 2579 */
-  APTR Reserved2580; /* 2580 */
+  int (*i2d_X509_NAME_ENTRY)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a, unsigned char **out); /* 2580 */
   APTR Reserved2581; /* 2581 */
   APTR Reserved2582; /* 2582 */
   APTR Reserved2583; /* 2583 */

@@ -19,8 +19,6 @@ typedef struct evp_pkey_method_st EVP_PKEY_METHOD;
 typedef struct evp_pkey_asn1_method_st EVP_PKEY_ASN1_METHOD;
 typedef struct ui_method_st UI_METHOD;
 typedef struct ssl_st SSL;
-typedef struct X509_name_st X509_NAME;
-KORVANE_STACK_OF(X509_NAME);
 
 /* Method flags: which tables an engine is made the default of. */
 #define ENGINE_METHOD_RSA 0x0001u

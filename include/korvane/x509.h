@@ -1,6 +1,7 @@
 /* Algorithm identifiers and the small record types used around
  * certificates and keys: digest-info containers, signed public keys and
- * challenges, validity periods and certificate sequences. */
+ * challenges, validity periods and certificate sequences; distinguished
+ * names. */
 #ifndef KORVANE_X509_H
 #define KORVANE_X509_H
 
@@ -20,6 +21,93 @@ extern "C" {
 typedef struct x509_st X509;
 typedef struct X509_pubkey_st X509_PUBKEY;
 KORVANE_STACK_OF(X509);
+
+/* ---- distinguished names ----
+ *
+ * A name is a flat list of entries in name order; entries with the same
+ * RDN number form one multi-valued RDN. A decoded name re-encodes its own
+ * bytes until it is changed. */
+
+typedef struct X509_name_entry_st X509_NAME_ENTRY;
+typedef struct X509_name_st X509_NAME;
+KRVN_DEFINE_STACK_OF(X509_NAME_ENTRY)
+KRVN_DEFINE_STACK_OF(X509_NAME)
+
+const ASN1_ITEM *X509_NAME_ENTRY_it(void);
+X509_NAME_ENTRY *X509_NAME_ENTRY_new(void);
+void X509_NAME_ENTRY_free(X509_NAME_ENTRY *a);
+X509_NAME_ENTRY *d2i_X509_NAME_ENTRY(X509_NAME_ENTRY **a, const unsigned char **in, long len);
+int i2d_X509_NAME_ENTRY(const X509_NAME_ENTRY *a, unsigned char **out);
+X509_NAME_ENTRY *X509_NAME_ENTRY_dup(const X509_NAME_ENTRY *a);
+
+const ASN1_ITEM *X509_NAME_it(void);
+X509_NAME *X509_NAME_new(void);
+void X509_NAME_free(X509_NAME *a);
+/* At most 1 MiB of the input is read as one name. */
+X509_NAME *d2i_X509_NAME(X509_NAME **a, const unsigned char **in, long len);
+int i2d_X509_NAME(const X509_NAME *a, unsigned char **out);
+X509_NAME *X509_NAME_dup(const X509_NAME *a);
+
+/* Borrowed pointers to the name's DER after bringing it up to date; either
+ * out-pointer may be null. 1, or 0 when the name cannot be encoded. */
+int X509_NAME_get0_der(const X509_NAME *nm, const unsigned char **pder, size_t *pderlen);
+/* Replaces *xn by a copy of name; 1, or 0 with *xn unchanged. */
+int X509_NAME_set_copy(X509_NAME **xn, const X509_NAME *name);
+
+int X509_NAME_count_entries(const X509_NAME *name);
+X509_NAME_ENTRY *X509_NAME_entry_at(const X509_NAME *name, int loc);
+/* The index of the first matching entry after lastpos, -1 when there is
+ * none; the NID form answers -2 for a NID without an object. */
+int X509_NAME_find_entry_by_object(const X509_NAME *name, const ASN1_OBJECT *obj, int lastpos);
+int X509_NAME_find_entry_by_nid(const X509_NAME *name, int nid, int lastpos);
+/* The raw value bytes of the first matching entry, cut to len - 1 and
+ * terminated: the count copied; with a null buf the value's length; -1
+ * when there is no such entry. */
+int X509_NAME_get_text_by_object(const X509_NAME *name, const ASN1_OBJECT *obj, char *buf,
+                                 int len);
+int X509_NAME_get_text_by_nid(const X509_NAME *name, int nid, char *buf, int len);
+
+/* Inserts a copy of ne before loc (out of range: appends). set -1 joins the
+ * RDN before loc, 0 starts a new RDN, a positive set joins the RDN at loc
+ * (appending: a new RDN). */
+int X509_NAME_add_entry(X509_NAME *name, const X509_NAME_ENTRY *ne, int loc, int set);
+int X509_NAME_add_entry_by_OBJ(X509_NAME *name, const ASN1_OBJECT *obj, int type,
+                               const unsigned char *bytes, int len, int loc, int set);
+int X509_NAME_add_entry_by_NID(X509_NAME *name, int nid, int type, const unsigned char *bytes,
+                               int len, int loc, int set);
+int X509_NAME_add_entry_by_txt(X509_NAME *name, const char *field, int type,
+                               const unsigned char *bytes, int len, int loc, int set);
+/* The removed entry, now the caller's; null when loc is out of range. */
+X509_NAME_ENTRY *X509_NAME_delete_entry(X509_NAME *name, int loc);
+
+/* Fill *ne when it holds an entry, else make one (stored in *ne when ne
+ * is given). type: a multi-byte input form (MBSTRING_*), a string type, -1
+ * to keep the value's type or -2 to choose a printable type; len -1 for a
+ * zero-terminated text. */
+X509_NAME_ENTRY *X509_NAME_ENTRY_create_by_OBJ(X509_NAME_ENTRY **ne, const ASN1_OBJECT *obj,
+                                               int type, const unsigned char *bytes, int len);
+X509_NAME_ENTRY *X509_NAME_ENTRY_create_by_NID(X509_NAME_ENTRY **ne, int nid, int type,
+                                               const unsigned char *bytes, int len);
+X509_NAME_ENTRY *X509_NAME_ENTRY_create_by_txt(X509_NAME_ENTRY **ne, const char *field,
+                                               int type, const unsigned char *bytes, int len);
+int X509_NAME_ENTRY_set_object(X509_NAME_ENTRY *ne, const ASN1_OBJECT *obj);
+int X509_NAME_ENTRY_set_data(X509_NAME_ENTRY *ne, int type, const unsigned char *bytes,
+                             int len);
+ASN1_OBJECT *X509_NAME_ENTRY_get0_object(const X509_NAME_ENTRY *ne);
+ASN1_STRING *X509_NAME_ENTRY_get0_value(const X509_NAME_ENTRY *ne);
+/* The number of the RDN the entry belongs to. */
+int X509_NAME_ENTRY_set_number(const X509_NAME_ENTRY *ne);
+
+/* The slash-separated form ("/C=DE/O=Acme/CN=a\\/b"), into buf (entries
+ * that do not fit are left out whole) or, with a null buf, into a new
+ * text the caller frees. Null on failure and for a caller's buffer of
+ * size 0 or less. */
+char *X509_NAME_oneline(const X509_NAME *a, char *buf, int size);
+/* The one-line form with ", " between its entries; obase is ignored. */
+int X509_NAME_print(BIO *bp, const X509_NAME *name, int obase);
+/* flags XN_FLAG_COMPAT prints as X509_NAME_print (1 or 0); other flags
+ * give the characters written, or -1. */
+int X509_NAME_print_ex(BIO *out, const X509_NAME *nm, int indent, unsigned long flags);
 
 /* ---- algorithm identifiers ---- */
 
