@@ -21,6 +21,7 @@
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/signature/sig_common.h"
+#include "providers/implementations/signature/sig_digest.h"
 #include "providers/implementations/signature/signatures.h"
 
 namespace {
@@ -134,21 +135,6 @@ int ecdsa_setup_md(PROV_ECDSA_CTX *ctx, const char *mdname, const char *mdprops)
   return 1;
 }
 
-// The stored signature verify-message-final checks; only a verify-message
-// context keeps one.
-int ecdsa_store_signature(PROV_ECDSA_CTX *ctx, const KRVN_PARAM *p) {
-  if (ctx->operation != kOpVerifyMessage) return 1;
-  KRVN_free(ctx->sig);
-  ctx->sig = nullptr;
-  ctx->siglen = 0;
-  void *sig = nullptr;
-  size_t len = 0;
-  if (!KRVN_PARAM_get_octet_string(p, &sig, 0, &len)) return 0;
-  ctx->sig = static_cast<unsigned char *>(sig);
-  ctx->siglen = len;
-  return 1;
-}
-
 int read_nonce_type(PROV_ECDSA_CTX *ctx, const KRVN_PARAM params[]) {
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kNonceType);
   return p == nullptr || KRVN_PARAM_get_uint(p, &ctx->nonce_type) ? 1 : 0;
@@ -186,7 +172,8 @@ int ecdsa_sigalg_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   if (!read_nonce_type(ctx, params)) return 0;
   if (ctx->operation != kOpVerifyMessage) return 1;
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kSignature);
-  return p == nullptr ? 1 : ecdsa_store_signature(ctx, p);
+  // Only a verify-message context keeps a signature for its final.
+  return p == nullptr ? 1 : store_signature(ctx->sig, ctx->siglen, p);
 }
 
 int ecdsa_signverify_init(PROV_ECDSA_CTX *ctx, void *vec, int (*set)(void *, const KRVN_PARAM[]),
@@ -214,18 +201,6 @@ int ecdsa_verify_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
   return ecdsa_signverify_init(as_ctx(vctx), ec, ecdsa_set_ctx_params, params, kOpVerify);
 }
 
-// A failed initialisation leaves no digest context, so nothing hashes into
-// a half-set one.
-int ecdsa_init_mdctx(PROV_ECDSA_CTX *ctx, const KRVN_PARAM params[]) {
-  if (ctx->mdctx == nullptr && (ctx->mdctx = EVP_MD_CTX_new()) == nullptr) return 0;
-  if (!EVP_DigestInit_ex2(ctx->mdctx, ctx->md, params)) {
-    EVP_MD_CTX_free(ctx->mdctx);
-    ctx->mdctx = nullptr;
-    return 0;
-  }
-  return 1;
-}
-
 int ecdsa_digest_signverify_init(void *vctx, const char *mdname, void *ec, const KRVN_PARAM params[],
                                  int operation) {
   PROV_ECDSA_CTX *ctx = as_ctx(vctx);
@@ -234,7 +209,7 @@ int ecdsa_digest_signverify_init(void *vctx, const char *mdname, void *ec, const
       !ecdsa_setup_md(ctx, mdname, ctx->propq))
     return 0;
   ctx->flag_allow_md = 0;
-  return ecdsa_init_mdctx(ctx, params);
+  return init_mdctx(ctx->mdctx, ctx->md, params);
 }
 
 int ecdsa_digest_sign_init(void *vctx, const char *mdname, void *ec, const KRVN_PARAM params[]) {
@@ -253,7 +228,7 @@ int ecdsa_sigalg_signverify_init(void *vctx, void *ec, const KRVN_PARAM params[]
     return 0;
   ctx->flag_sigalg = 1;
   ctx->flag_allow_md = 0;
-  return ecdsa_init_mdctx(ctx, params);
+  return init_mdctx(ctx->mdctx, ctx->md, params);
 }
 
 int ecdsa_sign_raw(PROV_ECDSA_CTX *ctx, unsigned char *sig, size_t *siglen, size_t sigsize,
@@ -329,8 +304,7 @@ int ecdsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsi
   PROV_ECDSA_CTX *ctx = as_ctx(vctx);
   if (!krvn_prov_is_running() || ctx == nullptr || ctx->ec == nullptr) return 0;
   if (ctx->operation == kOpVerifyMessage) {
-    KRVN_PARAM params[] = {KRVN_PARAM_construct_octet_string(kSignature, const_cast<unsigned char *>(sig), siglen),
-                           KRVN_PARAM_construct_end()};
+    KRVN_PARAM params[] = {signature_param(sig, siglen), KRVN_PARAM_construct_end()};
     if (!ecdsa_sigalg_set_ctx_params(ctx, params) || !ecdsa_signverify_message_update(ctx, tbs, tbslen))
       return 0;
     return ecdsa_verify_message_final(ctx);
@@ -357,8 +331,7 @@ int ecdsa_digest_sign_final(void *vctx, unsigned char *sig, size_t *siglen, size
 int ecdsa_digest_verify_final(void *vctx, const unsigned char *sig, size_t siglen) {
   PROV_ECDSA_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  KRVN_PARAM params[] = {KRVN_PARAM_construct_octet_string(kSignature, const_cast<unsigned char *>(sig), siglen),
-                         KRVN_PARAM_construct_end()};
+  KRVN_PARAM params[] = {signature_param(sig, siglen), KRVN_PARAM_construct_end()};
   int ok = ecdsa_sigalg_set_ctx_params(ctx, params);
   if (ok) ok = ecdsa_verify_message_final(ctx);
   ctx->flag_allow_md = 1;
@@ -454,25 +427,7 @@ const KRVN_PARAM *ecdsa_sigalg_settable_ctx_params(void *vctx, void *) {
   return ctx != nullptr && ctx->operation == kOpVerifyMessage ? kSigalgSettable : nullptr;
 }
 
-int ecdsa_get_ctx_md_params(void *vctx, KRVN_PARAM *params) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_get_params(ctx->mdctx, params);
-}
-
-const KRVN_PARAM *ecdsa_gettable_ctx_md_params(void *vctx) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_gettable_ctx_params(ctx->md);
-}
-
-int ecdsa_set_ctx_md_params(void *vctx, const KRVN_PARAM params[]) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_set_params(ctx->mdctx, params);
-}
-
-const KRVN_PARAM *ecdsa_settable_ctx_md_params(void *vctx) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_settable_ctx_params(ctx->md);
-}
+using EcdsaMdParams = MdParams<PROV_ECDSA_CTX>;
 
 const char **ecdsa_sigalg_query_key_types() {
   // Read-only: the operation's type promises callers no more than reading.
@@ -529,10 +484,10 @@ const KRVN_DISPATCH krvn_ecdsa_signature_functions[] = {
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, ecdsa_gettable_ctx_params),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, ecdsa_set_ctx_params),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, ecdsa_settable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, ecdsa_get_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, ecdsa_gettable_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, ecdsa_set_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, ecdsa_settable_ctx_md_params),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, EcdsaMdParams::get),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, EcdsaMdParams::gettable),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, EcdsaMdParams::set),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, EcdsaMdParams::settable),
     {0, nullptr},
 };
 
