@@ -312,32 +312,6 @@ int ecdsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsi
   return ecdsa_verify_raw(ctx, sig, siglen, tbs, tbslen);
 }
 
-// The composable updates: a fixed-digest context hashes through the
-// message operations only.
-int ecdsa_digest_signverify_update(void *vctx, const unsigned char *data, size_t datalen) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  return ecdsa_signverify_message_update(ctx, data, datalen);
-}
-
-int ecdsa_digest_sign_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  const int ok = ecdsa_sign_message_final(ctx, sig, siglen, sigsize);
-  ctx->flag_allow_md = 1;
-  return ok;
-}
-
-int ecdsa_digest_verify_final(void *vctx, const unsigned char *sig, size_t siglen) {
-  PROV_ECDSA_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  KRVN_PARAM params[] = {signature_param(sig, siglen), KRVN_PARAM_construct_end()};
-  int ok = ecdsa_sigalg_set_ctx_params(ctx, params);
-  if (ok) ok = ecdsa_verify_message_final(ctx);
-  ctx->flag_allow_md = 1;
-  return ok;
-}
-
 void ecdsa_freectx(void *vctx) {
   PROV_ECDSA_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr) return;
@@ -429,28 +403,7 @@ const KRVN_PARAM *ecdsa_sigalg_settable_ctx_params(void *vctx, void *) {
 
 using EcdsaMdParams = MdParams<PROV_ECDSA_CTX>;
 
-const char **ecdsa_sigalg_query_key_types() {
-  // Read-only: the operation's type promises callers no more than reading.
-  static const char *const keytypes[] = {"EC", nullptr};
-  return const_cast<const char **>(keytypes);
-}
 
-// One row's inits: each calls the shared one with the row's digest.
-template <const char *Md>
-struct Sigalg {
-  static int sign_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpSign);
-  }
-  static int verify_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpVerify);
-  }
-  static int sign_message_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpSignMessage);
-  }
-  static int verify_message_init(void *vctx, void *ec, const KRVN_PARAM params[]) {
-    return ecdsa_sigalg_signverify_init(vctx, ec, params, Md, kOpVerifyMessage);
-  }
-};
 
 constexpr char kSha1[] = "SHA1";
 constexpr char kSha224[] = "SHA2-224";
@@ -461,6 +414,14 @@ constexpr char kSha3_224[] = "SHA3-224";
 constexpr char kSha3_256[] = "SHA3-256";
 constexpr char kSha3_384[] = "SHA3-384";
 constexpr char kSha3_512[] = "SHA3-512";
+
+template <const char *Md>
+using EcdsaInits = SigalgInits<ecdsa_sigalg_signverify_init, Md>;
+
+constexpr char kKeyType[] = "EC";
+
+using EcdsaComposable = Composable<PROV_ECDSA_CTX, ecdsa_signverify_message_update, ecdsa_sign_message_final,
+                                 ecdsa_verify_message_final, ecdsa_sigalg_set_ctx_params>;
 
 }  // namespace
 
@@ -473,11 +434,11 @@ const KRVN_DISPATCH krvn_ecdsa_signature_functions[] = {
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, ecdsa_verify_init),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, ecdsa_verify),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT, ecdsa_digest_sign_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, ecdsa_digest_signverify_update),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, ecdsa_digest_sign_final),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, EcdsaComposable::update),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, EcdsaComposable::sign_final),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_INIT, ecdsa_digest_verify_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, ecdsa_digest_signverify_update),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, ecdsa_digest_verify_final),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, EcdsaComposable::update),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, EcdsaComposable::verify_final),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, ecdsa_freectx),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, ecdsa_dupctx),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, ecdsa_get_ctx_params),
@@ -492,27 +453,27 @@ const KRVN_DISPATCH krvn_ecdsa_signature_functions[] = {
 };
 
 // A fixed-digest row's table: its own inits, everything else shared.
-#define ECDSA_SIGALG_TABLE(name, md)                                                                  \
-  const KRVN_DISPATCH name[] = {                                                                      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, ecdsa_newctx),                                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, Sigalg<md>::sign_init),                      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, ecdsa_sign),                                      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Sigalg<md>::verify_init),                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, ecdsa_verify),                                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, ecdsa_freectx),                                \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, ecdsa_dupctx),                                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, ecdsa_get_ctx_params),                  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, ecdsa_gettable_ctx_params),        \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, ecdsa_sigalg_set_ctx_params),           \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, ecdsa_sigalg_settable_ctx_params), \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES, ecdsa_sigalg_query_key_types),         \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, Sigalg<md>::sign_message_init),      \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE, ecdsa_signverify_message_update),  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL, ecdsa_sign_message_final),          \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, Sigalg<md>::verify_message_init),  \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE, ecdsa_signverify_message_update),\
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL, ecdsa_verify_message_final),      \
-  {0, nullptr},                                                                                   \
+#define ECDSA_SIGALG_TABLE(name, md)                                                                 \
+  const KRVN_DISPATCH name[] = {                                                                     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, ecdsa_newctx),                                     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, EcdsaInits<md>::sign_init),                     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, ecdsa_sign),                                         \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, EcdsaInits<md>::verify_init),                 \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, ecdsa_verify),                                     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, ecdsa_freectx),                                   \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, ecdsa_dupctx),                                     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, ecdsa_get_ctx_params),                     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, ecdsa_gettable_ctx_params),           \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, ecdsa_sigalg_set_ctx_params),              \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, ecdsa_sigalg_settable_ctx_params),    \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES, query_key_types<kKeyType>),               \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, EcdsaInits<md>::sign_message_init),     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE, ecdsa_signverify_message_update),     \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL, ecdsa_sign_message_final),             \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, EcdsaInits<md>::verify_message_init), \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE, ecdsa_signverify_message_update),   \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL, ecdsa_verify_message_final),         \
+  {0, nullptr},                                                                                      \
   }
 
 ECDSA_SIGALG_TABLE(krvn_ecdsa_sha1_signature_functions, kSha1);

@@ -1026,32 +1026,6 @@ int rsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsign
   return rsa_verify_directly(ctx, sig, siglen, tbs, tbslen);
 }
 
-// The composable updates: a fixed-digest context hashes through the
-// message operations only.
-int rsa_digest_signverify_update(void *vctx, const unsigned char *data, size_t datalen) {
-  PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  return rsa_signverify_message_update(ctx, data, datalen);
-}
-
-int rsa_digest_sign_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
-  PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  const int ok = rsa_sign_message_final(ctx, sig, siglen, sigsize);
-  ctx->flag_allow_md = 1;
-  return ok;
-}
-
-int rsa_digest_verify_final(void *vctx, const unsigned char *sig, size_t siglen) {
-  PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr || ctx->flag_sigalg) return 0;
-  KRVN_PARAM params[] = {signature_param(sig, siglen), KRVN_PARAM_construct_end()};
-  int ok = rsa_sigalg_set_ctx_params(ctx, params);
-  if (ok) ok = rsa_verify_message_final(ctx);
-  ctx->flag_allow_md = 1;
-  return ok;
-}
-
 void rsa_freectx(void *vctx) {
   PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr) return;
@@ -1142,33 +1116,9 @@ const KRVN_PARAM *rsa_sigalg_settable_ctx_params(void *vctx, void *) {
   return ctx != nullptr && ctx->operation == kOpVerifyMessage ? kSigalgSettable : nullptr;
 }
 
-const char **rsa_sigalg_query_key_types() {
-  // Read-only: the operation's type promises callers no more than reading.
-  static const char *const keytypes[] = {"RSA", nullptr};
-  return const_cast<const char **>(keytypes);
-}
 
 using RsaMdParams = MdParams<PROV_RSA_SIG_CTX>;
 
-// One row's inits: each calls the shared one with the row's digest.
-template <const char *Md>
-struct Sigalg {
-  static int sign_init(void *vctx, void *rsa, const KRVN_PARAM params[]) {
-    return rsa_sigalg_signverify_init(vctx, rsa, params, Md, kOpSign);
-  }
-  static int verify_init(void *vctx, void *rsa, const KRVN_PARAM params[]) {
-    return rsa_sigalg_signverify_init(vctx, rsa, params, Md, kOpVerify);
-  }
-  static int verify_recover_init(void *vctx, void *rsa, const KRVN_PARAM params[]) {
-    return rsa_sigalg_signverify_init(vctx, rsa, params, Md, kOpVerifyRecover);
-  }
-  static int sign_message_init(void *vctx, void *rsa, const KRVN_PARAM params[]) {
-    return rsa_sigalg_signverify_init(vctx, rsa, params, Md, kOpSignMessage);
-  }
-  static int verify_message_init(void *vctx, void *rsa, const KRVN_PARAM params[]) {
-    return rsa_sigalg_signverify_init(vctx, rsa, params, Md, kOpVerifyMessage);
-  }
-};
 
 constexpr char kRipemd160[] = "RIPEMD160";
 constexpr char kSha1[] = "SHA1";
@@ -1184,6 +1134,14 @@ constexpr char kSha3_384[] = "SHA3-384";
 constexpr char kSha3_512[] = "SHA3-512";
 constexpr char kSm3[] = "SM3";
 
+template <const char *Md>
+using RsaInits = SigalgInits<rsa_sigalg_signverify_init, Md>;
+
+constexpr char kKeyType[] = "RSA";
+
+using RsaComposable = Composable<PROV_RSA_SIG_CTX, rsa_signverify_message_update, rsa_sign_message_final,
+                                 rsa_verify_message_final, rsa_sigalg_set_ctx_params>;
+
 }  // namespace
 
 extern "C" {
@@ -1197,11 +1155,11 @@ const KRVN_DISPATCH krvn_rsa_signature_functions[] = {
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_RECOVER_INIT, rsa_verify_recover_init),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_RECOVER, rsa_verify_recover),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT, rsa_digest_sign_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, rsa_digest_signverify_update),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, rsa_digest_sign_final),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, RsaComposable::update),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, RsaComposable::sign_final),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_INIT, rsa_digest_verify_init),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, rsa_digest_signverify_update),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, rsa_digest_verify_final),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, RsaComposable::update),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, RsaComposable::verify_final),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, rsa_freectx),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, rsa_dupctx),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, rsa_get_ctx_params),
@@ -1216,29 +1174,29 @@ const KRVN_DISPATCH krvn_rsa_signature_functions[] = {
 };
 
 // A fixed-digest row's table: its own inits, everything else shared.
-#define RSA_SIGALG_TABLE(name, md)                                                                        \
-  const KRVN_DISPATCH name[] = {                                                                          \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, rsa_newctx),                                        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, Sigalg<md>::sign_init),                          \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, rsa_sign),                                            \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Sigalg<md>::verify_init),                      \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, rsa_verify),                                        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_RECOVER_INIT, Sigalg<md>::verify_recover_init),      \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_RECOVER, rsa_verify_recover),                        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, rsa_freectx),                                      \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, rsa_dupctx),                                        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, rsa_get_ctx_params),                        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, rsa_gettable_ctx_params),              \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, rsa_sigalg_set_ctx_params),                 \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, rsa_sigalg_settable_ctx_params),       \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES, rsa_sigalg_query_key_types),               \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, Sigalg<md>::sign_message_init),          \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE, rsa_signverify_message_update),        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL, rsa_sign_message_final),                \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, Sigalg<md>::verify_message_init),      \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE, rsa_signverify_message_update),      \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL, rsa_verify_message_final),            \
-      {0, nullptr},                                                                                       \
+#define RSA_SIGALG_TABLE(name, md)                                                                     \
+  const KRVN_DISPATCH name[] = {                                                                       \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, rsa_newctx),                                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, RsaInits<md>::sign_init),                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, rsa_sign),                                         \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, RsaInits<md>::verify_init),                 \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, rsa_verify),                                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_RECOVER_INIT, RsaInits<md>::verify_recover_init), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_RECOVER, rsa_verify_recover),                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, rsa_freectx),                                   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, rsa_dupctx),                                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, rsa_get_ctx_params),                     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, rsa_gettable_ctx_params),           \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, rsa_sigalg_set_ctx_params),              \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, rsa_sigalg_settable_ctx_params),    \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES, query_key_types<kKeyType>),             \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, RsaInits<md>::sign_message_init),     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE, rsa_signverify_message_update),     \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL, rsa_sign_message_final),             \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, RsaInits<md>::verify_message_init), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE, rsa_signverify_message_update),   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL, rsa_verify_message_final),         \
+      {0, nullptr},                                                                                    \
   }
 
 RSA_SIGALG_TABLE(krvn_rsa_ripemd160_signature_functions, kRipemd160);

@@ -1,7 +1,8 @@
-// What the digest-based signature contexts share about the message digest
+// What the digest-based signature families share about the message digest
 // they hold: setting up its context, the signature stored for
-// verify-message-final, and the digest-context parameters passed through.
-// Each family's context has the members mdctx, md, sig and siglen.
+// verify-message-final, the digest-context parameters passed through, the
+// composable updates and finals, and the fixed-digest rows' inits. Each
+// family's context has the members mdctx, md, sig and siglen.
 #ifndef QUORIX_PROVIDERS_SIGNATURE_SIG_DIGEST_H
 #define QUORIX_PROVIDERS_SIGNATURE_SIG_DIGEST_H
 
@@ -10,6 +11,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
+#include "providers/implementations/signature/sig_common.h"
 
 namespace krvn::prov::sig {
 
@@ -63,6 +65,64 @@ struct MdParams {
     return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_settable_ctx_params(ctx->md);
   }
 };
+
+// The composable table's updates and finals over a family's message
+// operations: a fixed-digest context hashes through those only, and the
+// digest may change again once a final has run, whatever its result. Ctx
+// has the flags flag_sigalg and flag_allow_md.
+template <class Ctx, int (*Update)(void *, const unsigned char *, size_t),
+          int (*SignFinal)(void *, unsigned char *, size_t *, size_t), int (*VerifyFinal)(void *),
+          int (*SetSignature)(void *, const KRVN_PARAM[])>
+struct Composable {
+  static int update(void *vctx, const unsigned char *data, size_t datalen) {
+    auto *ctx = static_cast<Ctx *>(vctx);
+    if (ctx == nullptr || ctx->flag_sigalg) return 0;
+    return Update(ctx, data, datalen);
+  }
+  static int sign_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
+    auto *ctx = static_cast<Ctx *>(vctx);
+    if (ctx == nullptr || ctx->flag_sigalg) return 0;
+    const int ok = SignFinal(ctx, sig, siglen, sigsize);
+    ctx->flag_allow_md = 1;
+    return ok;
+  }
+  static int verify_final(void *vctx, const unsigned char *sig, size_t siglen) {
+    auto *ctx = static_cast<Ctx *>(vctx);
+    if (ctx == nullptr || ctx->flag_sigalg) return 0;
+    KRVN_PARAM params[] = {signature_param(sig, siglen), KRVN_PARAM_construct_end()};
+    int ok = SetSignature(ctx, params);
+    if (ok) ok = VerifyFinal(ctx);
+    ctx->flag_allow_md = 1;
+    return ok;
+  }
+};
+
+// One fixed-digest row's inits: each calls the family's sigalg init with
+// the row's digest and its operation code.
+template <int (*Init)(void *, void *, const KRVN_PARAM[], const char *, int), const char *Md>
+struct SigalgInits {
+  static int sign_init(void *vctx, void *key, const KRVN_PARAM params[]) { return Init(vctx, key, params, Md, kOpSign); }
+  static int verify_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+    return Init(vctx, key, params, Md, kOpVerify);
+  }
+  static int verify_recover_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+    return Init(vctx, key, params, Md, kOpVerifyRecover);
+  }
+  static int sign_message_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+    return Init(vctx, key, params, Md, kOpSignMessage);
+  }
+  static int verify_message_init(void *vctx, void *key, const KRVN_PARAM params[]) {
+    return Init(vctx, key, params, Md, kOpVerifyMessage);
+  }
+};
+
+// The one key type a fixed-digest row accepts.
+template <const char *KeyType>
+const char **query_key_types() {
+  // Read-only: the operation's type promises callers no more than reading.
+  static const char *const keytypes[] = {KeyType, nullptr};
+  return const_cast<const char **>(keytypes);
+}
 
 }  // namespace krvn::prov::sig
 
