@@ -33,6 +33,11 @@
     }                                                           \
   } while (0)
 
+// Raises (lib, reason) with a formatted text, recorded against func, the
+// function a shared helper works for, at this line of this module.
+#define KRVN_RAISE_DATA_FOR(func, lib, reason, ...) \
+  (ERR_new(), ERR_set_debug(KRVN_FILE, __LINE__, (func)), ERR_set_error((lib), (reason), __VA_ARGS__))
+
 // Raises (lib, reason) with the place given in full: for callers that pass
 // their own file and line down, and for modules recorded under another name.
 #define KRVN_RAISE_AT(file, line, func, lib, reason) \

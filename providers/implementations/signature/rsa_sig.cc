@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "include/internal/dispatch_fn.h"
+#include "include/internal/err.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_padding.h"
 #include "include/internal/wpacket.h"
@@ -48,6 +49,13 @@ constexpr char kSignature[] = "signature";
 // An identifier of any RSA signature fits, PSS parameters and all.
 constexpr size_t kRsaAlgIdBuffer = 128;
 constexpr int kNoMinSaltlen = -1;
+
+// The functions the records of shared steps are made against.
+constexpr char kSignverifyInit[] = "rsa_signverify_init";
+constexpr char kSetCtxParams[] = "rsa_set_ctx_params";
+constexpr char kGetCtxParams[] = "rsa_get_ctx_params";
+constexpr char kSignDirectly[] = "rsa_sign_directly";
+constexpr char kVerifyRecover[] = "rsa_verify_recover";
 
 struct PROV_RSA_SIG_CTX {
   KRVN_LIB_CTX *libctx;
@@ -127,11 +135,12 @@ size_t md_size(const PROV_RSA_SIG_CTX *ctx) {
   return size > 0 ? static_cast<size_t>(size) : 0;
 }
 
-int setup_tbuf(PROV_RSA_SIG_CTX *ctx) {
+// Made at the modulus size the first time an operation of func needs it.
+int setup_tbuf(PROV_RSA_SIG_CTX *ctx, const char *func) {
   if (ctx->tbuf != nullptr) return 1;
   const size_t k = modulus_size(ctx);
   if (k == 0 || (ctx->tbuf = static_cast<unsigned char *>(KRVN_malloc(k))) == nullptr) {
-    ERR_raise(ERR_LIB_PROV, ERR_R_PROV_LIB);
+    KRVN_RAISE_FOR(func, ERR_LIB_PROV, ERR_R_PROV_LIB);
     return 0;
   }
   return 1;
@@ -188,16 +197,17 @@ int rsa_check_padding(const PROV_RSA_SIG_CTX *ctx, const char *mdname, const cha
   return 1;
 }
 
-// A digest an RSA signature may name, fetched; null with the reason.
-EVP_MD *fetch_sign_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops, int *mdnid) {
+// A digest an RSA signature may name, fetched; null with the reason,
+// recorded against func.
+EVP_MD *fetch_sign_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops, int *mdnid, const char *func) {
   EVP_MD *md = EVP_MD_fetch(ctx->libctx, mdname, mdprops != nullptr ? mdprops : ctx->propq);
   if (md == nullptr) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s could not be fetched", mdname);
+    KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s could not be fetched", mdname);
     return nullptr;
   }
   *mdnid = krvn_digest_rsa_sign_get_md_nid(md);
   if (*mdnid <= 0) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest=%s", mdname);
+    KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest=%s", mdname);
     EVP_MD_free(md);
     return nullptr;
   }
@@ -207,7 +217,7 @@ EVP_MD *fetch_sign_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdp
 int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops) {
   if (mdname == nullptr) return 1;
   int mdnid = 0;
-  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid);
+  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid, __func__);
   if (md == nullptr) return 0;
   if ((EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
     ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
@@ -256,7 +266,7 @@ int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops)
 // The mask's digest follows no message, so it may change at any time.
 int rsa_setup_mgf1_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops) {
   int mdnid = 0;
-  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid);
+  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid, __func__);
   if (md == nullptr) return 0;
   if (!rsa_check_padding(ctx, nullptr, mdname, mdnid)) {
     EVP_MD_free(md);
@@ -297,19 +307,19 @@ int rsa_apply_pss_restrictions(PROV_RSA_SIG_CTX *ctx) {
   const char *mgf1_mdname = krvn_rsa_oaeppss_nid_to_digest_name(krvn_rsa_pss_params_30_mgf1_digest_nid(pss));
   const int min_saltlen = krvn_rsa_pss_params_30_salt_length(pss);
   if (mdname == nullptr) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "PSS restrictions lack hash algorithm");
+    KRVN_RAISE_DATA_FOR(kSignverifyInit, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "PSS restrictions lack hash algorithm");
     return 0;
   }
   if (mgf1_mdname == nullptr) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "PSS restrictions lack MGF1 hash algorithm");
+    KRVN_RAISE_DATA_FOR(kSignverifyInit, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "PSS restrictions lack MGF1 hash algorithm");
     return 0;
   }
   if (KORVANE_strlcpy(ctx->mdname, mdname, sizeof ctx->mdname) >= sizeof ctx->mdname) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "hash algorithm name too long");
+    KRVN_RAISE_DATA_FOR(kSignverifyInit, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "hash algorithm name too long");
     return 0;
   }
   if (KORVANE_strlcpy(ctx->mgf1_mdname, mgf1_mdname, sizeof ctx->mgf1_mdname) >= sizeof ctx->mgf1_mdname) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "MGF1 hash algorithm name too long");
+    KRVN_RAISE_DATA_FOR(kSignverifyInit, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "MGF1 hash algorithm name too long");
     return 0;
   }
   ctx->saltlen = min_saltlen;
@@ -388,7 +398,7 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
       // An unknown name changes nothing and says so: keeping the old
       // padding would sign with one the caller did not ask for.
       if (found == nullptr) {
-        ERR_raise(ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE);
+        KRVN_RAISE_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE);
         return 0;
       }
       *pad_mode = found->mode;
@@ -401,20 +411,20 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
   switch (*pad_mode) {
     case RSA_PKCS1_PADDING:
       if (!pss_key) return 1;
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
                      "PKCS#1 padding not allowed with RSA-PSS");
       return 0;
     case RSA_NO_PADDING:
       if (!pss_key) return 1;
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE, "No padding not allowed with RSA-PSS");
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE, "No padding not allowed with RSA-PSS");
       return 0;
     case RSA_X931_PADDING:
       if (!pss_key) return 1;
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
                      "X.931 padding not allowed with RSA-PSS");
       return 0;
     case RSA_PKCS1_OAEP_PADDING:
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
                      "OAEP padding not allowed for signing / verifying");
       return 0;
     case RSA_PKCS1_PSS_PADDING:
@@ -425,12 +435,12 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
         case kOpVerifyMessage:
           return 1;
         default:
-          ERR_raise_data(ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
+          KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
                          "PSS padding only allowed for sign and verify operations");
           return 0;
       }
     default:
-      ERR_raise(ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE);
+      KRVN_RAISE_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE);
       return 0;
   }
 }
@@ -438,7 +448,7 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
 // "saltlen": only under PSS padding, and within the key's restrictions.
 int read_saltlen(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int pad_mode, int *saltlen) {
   if (pad_mode != RSA_PKCS1_PSS_PADDING) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_NOT_SUPPORTED,
+    KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_NOT_SUPPORTED,
                    "PSS saltlen can only be specified if PSS padding has been specified first");
     return 0;
   }
@@ -451,7 +461,7 @@ int read_saltlen(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int pad_mode,
       if (!KRVN_PARAM_get_utf8_string_ptr(p, &text)) return 0;
       // Text that is no number is refused rather than read as salt length 0.
       if (!parse_saltlen(text, saltlen)) {
-        ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH);
+        KRVN_RAISE_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH);
         return 0;
       }
       break;
@@ -460,7 +470,7 @@ int read_saltlen(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int pad_mode,
       return 0;
   }
   if (*saltlen < RSA_PSS_SALTLEN_AUTO_DIGEST_MAX) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH);
+    KRVN_RAISE_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH);
     return 0;
   }
   if (!pss_restricted(ctx)) return 1;
@@ -468,12 +478,12 @@ int read_saltlen(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int pad_mode,
     case RSA_PSS_SALTLEN_AUTO:
     case RSA_PSS_SALTLEN_AUTO_DIGEST_MAX:
       if (ctx->operation == kOpVerify || ctx->operation == kOpVerifyMessage) return 1;
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH, "Cannot use autodetected salt length");
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH, "Cannot use autodetected salt length");
       return 0;
     case RSA_PSS_SALTLEN_DIGEST: {
       const int size = EVP_MD_get_size(ctx->md);
       if (size >= ctx->min_saltlen) return 1;
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
                      "Should be more than %d, but would be set to match digest size (%d)", ctx->min_saltlen, size);
       return 0;
     }
@@ -481,7 +491,7 @@ int read_saltlen(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int pad_mode,
       return 1;
     default:
       if (*saltlen >= ctx->min_saltlen) return 1;
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL, "Should be more than %d, but would be set to %d",
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL, "Should be more than %d, but would be set to %d",
                      ctx->min_saltlen, *saltlen);
       return 0;
   }
@@ -494,7 +504,7 @@ int read_name(const KRVN_PARAM params[], const char *key, const char *props_key,
   if (p == nullptr) return 1;
   if (!KRVN_PARAM_get_utf8_string_ptr(p, name)) return 0;
   if (strlen(*name) >= kDigestNameBuffer) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", *name);
+    KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", *name);
     return 0;
   }
   const KRVN_PARAM *pp = KRVN_PARAM_locate_const(params, props_key);
@@ -615,7 +625,7 @@ int get_algorithm_id(const PROV_RSA_SIG_CTX *ctx, KRVN_PARAM *p) {
   unsigned char buf[kRsaAlgIdBuffer];
   WPACKET pkt;
   if (!wpacket_init_der(&pkt, buf, sizeof buf)) {
-    ERR_raise(ERR_LIB_PROV, ERR_R_CRYPTO_LIB);
+    KRVN_RAISE_FOR(kGetCtxParams, ERR_LIB_PROV, ERR_R_CRYPTO_LIB);
     return 0;
   }
   size_t len = 0;
@@ -671,7 +681,7 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
   unsigned int sltmp = 0;
   if (EVP_MD_is_a(ctx->md, "MDC2")) {
     if (ctx->pad_mode != RSA_PKCS1_PADDING) {
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE, "only PKCS#1 padding supported with MDC2");
+      KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE, "only PKCS#1 padding supported with MDC2");
       return kRefused;
     }
     const int ret = RSA_sign_ASN1_OCTET_STRING(0, tbs, static_cast<unsigned int>(tbslen), sig, &sltmp, ctx->rsa);
@@ -680,11 +690,11 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
   switch (ctx->pad_mode) {
     case RSA_X931_PADDING: {
       if (k < tbslen + 1) {
-        ERR_raise_data(ERR_LIB_PROV, PROV_R_KEY_SIZE_TOO_SMALL, "RSA key size = %d, expected minimum = %d",
+        KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_KEY_SIZE_TOO_SMALL, "RSA key size = %d, expected minimum = %d",
                        static_cast<int>(k), static_cast<int>(tbslen + 1));
         return kRefused;
       }
-      if (!setup_tbuf(ctx)) return kRefused;
+      if (!setup_tbuf(ctx, kSignDirectly)) return kRefused;
       memcpy(ctx->tbuf, tbs, tbslen);
       ctx->tbuf[tbslen] = static_cast<unsigned char>(RSA_X931_hash_id(ctx->mdnid));
       const int ret =
@@ -700,18 +710,18 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
       if (pss_restricted(ctx)) {
         const int mdsize = EVP_MD_get_size(ctx->md);
         if (ctx->saltlen == RSA_PSS_SALTLEN_DIGEST && mdsize < ctx->min_saltlen) {
-          ERR_raise_data(ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
+          KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
                          "minimum salt length set to %d, but the digest only gives %d", ctx->min_saltlen, mdsize);
           return kRefused;
         }
         if (ctx->saltlen >= 0 && ctx->saltlen < ctx->min_saltlen) {
-          ERR_raise_data(ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
+          KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
                          "minimum salt length set to %d, but the actual salt length is only set to %d",
                          ctx->min_saltlen, ctx->saltlen);
           return kRefused;
         }
       }
-      if (!setup_tbuf(ctx)) return kRefused;
+      if (!setup_tbuf(ctx, kSignDirectly)) return kRefused;
       int saltlen = ctx->saltlen;
       int ret = 0;
       if (krvn_rsa_padding_add_PKCS1_PSS_mgf1(ctx->rsa, ctx->tbuf, tbs, ctx->md, ctx->mgf1_md, &saltlen))
@@ -720,7 +730,7 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
       return ret;
     }
     default:
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE, "Only X.931, PKCS#1 v1.5 or PSS padding allowed");
+      KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE, "Only X.931, PKCS#1 v1.5 or PSS padding allowed");
       return kRefused;
   }
 }
@@ -762,19 +772,19 @@ int rsa_sign_directly(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, size_t *siglen,
 
 // The recovered X9.31 digest, in the work buffer: its length, or 0.
 int recover_x931(PROV_RSA_SIG_CTX *ctx, const unsigned char *sig, size_t siglen) {
-  if (!setup_tbuf(ctx)) return 0;
+  if (!setup_tbuf(ctx, kVerifyRecover)) return 0;
   int ret = RSA_decrypt_with_public_key(static_cast<int>(siglen), sig, ctx->tbuf, ctx->rsa, RSA_X931_PADDING);
   if (ret <= 0) {
-    ERR_raise(ERR_LIB_PROV, ERR_R_RSA_LIB);
+    KRVN_RAISE_FOR(kVerifyRecover, ERR_LIB_PROV, ERR_R_RSA_LIB);
     return 0;
   }
   ret--;
   if (ctx->tbuf[ret] != RSA_X931_hash_id(ctx->mdnid)) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_ALGORITHM_MISMATCH);
+    KRVN_RAISE_FOR(kVerifyRecover, ERR_LIB_PROV, PROV_R_ALGORITHM_MISMATCH);
     return 0;
   }
   if (static_cast<size_t>(ret) != md_size(ctx)) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST_LENGTH, "Should be %d, but got %d",
+    KRVN_RAISE_DATA_FOR(kVerifyRecover, ERR_LIB_PROV, PROV_R_INVALID_DIGEST_LENGTH, "Should be %d, but got %d",
                    static_cast<int>(md_size(ctx)), ret);
     return 0;
   }
@@ -784,7 +794,7 @@ int recover_x931(PROV_RSA_SIG_CTX *ctx, const unsigned char *sig, size_t siglen)
 // Nothing is written into a buffer too small for what would come out.
 int output_fits(size_t routsize, size_t needed) {
   if (routsize >= needed) return 1;
-  ERR_raise_data(ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL, "buffer size is %zu, should be %zu", routsize,
+  KRVN_RAISE_DATA_FOR(kVerifyRecover, ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL, "buffer size is %zu, should be %zu", routsize,
                  needed);
   return 0;
 }
@@ -864,7 +874,7 @@ int rsa_verify_directly(PROV_RSA_SIG_CTX *ctx, const unsigned char *sig, size_t 
                          static_cast<int>(md_size(ctx)), static_cast<int>(tbslen));
           return 0;
         }
-        if (!setup_tbuf(ctx)) return 0;
+        if (!setup_tbuf(ctx, __func__)) return 0;
         if (RSA_decrypt_with_public_key(static_cast<int>(siglen), sig, ctx->tbuf, ctx->rsa, RSA_NO_PADDING) <= 0) {
           ERR_raise(ERR_LIB_PROV, ERR_R_RSA_LIB);
           return 0;
@@ -881,7 +891,7 @@ int rsa_verify_directly(PROV_RSA_SIG_CTX *ctx, const unsigned char *sig, size_t 
         return 0;
     }
   } else {
-    if (!setup_tbuf(ctx)) return 0;
+    if (!setup_tbuf(ctx, __func__)) return 0;
     const int ret = RSA_decrypt_with_public_key(static_cast<int>(siglen), sig, ctx->tbuf, ctx->rsa, ctx->pad_mode);
     if (ret <= 0) {
       ERR_raise(ERR_LIB_PROV, ERR_R_RSA_LIB);

@@ -258,8 +258,8 @@ TEST(RsaSignature, AlgorithmIdentifiers) {
   // PSS with SHA-256 throughout: [0] SHA-256, [1] MGF1 SHA-256, [2] salt.
   auto pss256 = [](int salt) {
     const bool wide = salt > 127;
-    char tail[16];
-    snprintf(tail, sizeof tail, wide ? "a204020200%02x" : "a2030201%02x", salt);
+    char tail[32];
+    snprintf(tail, sizeof tail, wide ? "a204020200%02x" : "a2030201%02x", static_cast<unsigned>(salt & 0xff));
     return std::string(wide ? "3042" : "3041") + "06092a864886f70d01010a" + (wide ? "3035" : "3034") +
            "a00f300d06096086480165030402010500"
            "a11c301a06092a864886f70d010108300d06096086480165030402010500" +
@@ -413,6 +413,49 @@ TEST(RsaSignature, PssOnlyForSignAndVerify) {
 }
 
 // ---- RSA-PSS keys ----
+
+TEST(RsaSignature, RecordsNameTheStepThatRefused) {
+  Pkey key = rsasig::fixture_key("two-prime 2048");
+  auto place = []() {
+    const std::vector<qtest::ErrRecord> errs = qtest::drain_errors();
+    if (errs.empty()) return std::string();
+    EXPECT_EQ(errs.back().file, "providers/implementations/signature/rsa_sig");
+    return errs.back().func;
+  };
+  const struct {
+    const char *key, *value, *func;
+  } params[] = {
+      {"pad-mode", "bogus", "rsa_set_ctx_params"},
+      {"saltlen", "17", "rsa_set_ctx_params"},
+      {"digest", "NO-SUCH-DIGEST", "rsa_setup_md"},
+      {"digest", "SHAKE-128", "rsa_setup_md"},
+  };
+  PkeyCtx ctx = started(key.get(), EVP_PKEY_sign_init_ex);
+  for (const auto &c : params) {
+    KRVN_PARAM p[] = {text(c.key, c.value), KRVN_PARAM_construct_end()};
+    EXPECT_EQ(EVP_PKEY_CTX_set_params(ctx.get(), p), 0) << c.value;
+    EXPECT_EQ(place(), c.func) << c.value;
+  }
+  KRVN_PARAM mgf[] = {text("pad-mode", "pss"), text("mgf1-digest", "NO-SUCH-DIGEST"), KRVN_PARAM_construct_end()};
+  EXPECT_EQ(EVP_PKEY_CTX_set_params(ctx.get(), mgf), 0);
+  EXPECT_EQ(place(), "rsa_setup_mgf1_md");
+  KRVN_PARAM x931[] = {text("pad-mode", "x931"), KRVN_PARAM_construct_end()};
+  EXPECT_EQ(EVP_PKEY_CTX_set_params(ctx.get(), x931), 0);
+  EXPECT_EQ(place(), "rsa_check_padding");
+  ASSERT_EQ(EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()), 1);
+  const Bytes hash = digest_of("SHA2-256", bytes_of("x"));
+  Bytes sig(255);
+  size_t len = sig.size();
+  EXPECT_EQ(EVP_PKEY_sign(ctx.get(), sig.data(), &len, hash.data(), hash.size()), 0);
+  EXPECT_EQ(place(), "rsa_sign_directly");
+  PkeyCtx r = started(key.get(), EVP_PKEY_verify_recover_init_ex);
+  ASSERT_EQ(EVP_PKEY_CTX_set_signature_md(r.get(), EVP_sha256()), 1);
+  Bytes out(8);
+  len = out.size();
+  const Bytes good = rsasig::digest_sign(key.get(), "SHA2-256", bytes_of("x"));
+  EXPECT_EQ(EVP_PKEY_verify_recover(r.get(), out.data(), &len, good.data(), good.size()), 0);
+  EXPECT_EQ(place(), "rsa_verify_recover");
+}
 
 TEST(RsaSignature, RestrictedPssKey) {
   Pkey key = rsasig::certtool_pss_key("certtool rsa-pss 2048 sha256");
