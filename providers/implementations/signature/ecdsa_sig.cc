@@ -315,10 +315,7 @@ int ecdsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsi
 void ecdsa_freectx(void *vctx) {
   PROV_ECDSA_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr) return;
-  EVP_MD_CTX_free(ctx->mdctx);
-  EVP_MD_free(ctx->md);
-  KRVN_free(ctx->propq);
-  KRVN_free(ctx->sig);
+  free_digest_parts(ctx);
   EC_KEY_free(ctx->ec);
   KRVN_free(ctx);
 }
@@ -331,23 +328,11 @@ void *ecdsa_dupctx(void *vctx) {
   *dst = *src;
   // Nothing the copy names is its own until it holds a reference or a copy.
   dst->ec = nullptr;
-  dst->md = nullptr;
-  dst->mdctx = nullptr;
-  dst->propq = nullptr;
-  dst->sig = nullptr;
-  bool ok = true;
-  if (src->ec != nullptr) {
+  bool ok = dup_digest_parts(dst, src);
+  if (ok && src->ec != nullptr) {
     ok = EC_KEY_add_ref(src->ec) != 0;
     if (ok) dst->ec = src->ec;
   }
-  if (ok && src->md != nullptr) {
-    ok = EVP_MD_up_ref(src->md) != 0;
-    if (ok) dst->md = src->md;
-  }
-  if (ok && src->mdctx != nullptr)
-    ok = (dst->mdctx = EVP_MD_CTX_new()) != nullptr && EVP_MD_CTX_copy_ex(dst->mdctx, src->mdctx);
-  if (ok && src->propq != nullptr) ok = (dst->propq = KRVN_strdup(src->propq)) != nullptr;
-  if (ok && src->sig != nullptr) ok = (dst->sig = static_cast<unsigned char *>(KRVN_memdup(src->sig, src->siglen))) != nullptr;
   if (!ok) {
     ecdsa_freectx(dst);
     return nullptr;
@@ -403,25 +388,13 @@ const KRVN_PARAM *ecdsa_sigalg_settable_ctx_params(void *vctx, void *) {
 
 using EcdsaMdParams = MdParams<PROV_ECDSA_CTX>;
 
-
-
-constexpr char kSha1[] = "SHA1";
-constexpr char kSha224[] = "SHA2-224";
-constexpr char kSha256[] = "SHA2-256";
-constexpr char kSha384[] = "SHA2-384";
-constexpr char kSha512[] = "SHA2-512";
-constexpr char kSha3_224[] = "SHA3-224";
-constexpr char kSha3_256[] = "SHA3-256";
-constexpr char kSha3_384[] = "SHA3-384";
-constexpr char kSha3_512[] = "SHA3-512";
-
 template <const char *Md>
 using EcdsaInits = SigalgInits<ecdsa_sigalg_signverify_init, Md>;
 
 constexpr char kKeyType[] = "EC";
 
 using EcdsaComposable = Composable<PROV_ECDSA_CTX, ecdsa_signverify_message_update, ecdsa_sign_message_final,
-                                 ecdsa_verify_message_final, ecdsa_sigalg_set_ctx_params>;
+                                   ecdsa_verify_message_final, ecdsa_sigalg_set_ctx_params>;
 
 }  // namespace
 

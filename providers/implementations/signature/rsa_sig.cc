@@ -1039,11 +1039,8 @@ int rsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsign
 void rsa_freectx(void *vctx) {
   PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr) return;
-  EVP_MD_CTX_free(ctx->mdctx);
-  EVP_MD_free(ctx->md);
+  free_digest_parts(ctx);
   EVP_MD_free(ctx->mgf1_md);
-  KRVN_free(ctx->sig);
-  KRVN_free(ctx->propq);
   free_tbuf(ctx);
   RSA_free(ctx->rsa);
   KRVN_clear_free(ctx, sizeof *ctx);
@@ -1058,30 +1055,17 @@ void *rsa_dupctx(void *vctx) {
   // Nothing the copy names is its own until it holds a reference or a copy;
   // it makes its own work buffer when it needs one.
   dst->rsa = nullptr;
-  dst->md = nullptr;
   dst->mgf1_md = nullptr;
-  dst->mdctx = nullptr;
-  dst->propq = nullptr;
-  dst->sig = nullptr;
   dst->tbuf = nullptr;
-  bool ok = true;
-  if (src->rsa != nullptr) {
+  bool ok = dup_digest_parts(dst, src);
+  if (ok && src->rsa != nullptr) {
     ok = RSA_add_ref(src->rsa) != 0;
     if (ok) dst->rsa = src->rsa;
-  }
-  if (ok && src->md != nullptr) {
-    ok = EVP_MD_up_ref(src->md) != 0;
-    if (ok) dst->md = src->md;
   }
   if (ok && src->mgf1_md != nullptr) {
     ok = EVP_MD_up_ref(src->mgf1_md) != 0;
     if (ok) dst->mgf1_md = src->mgf1_md;
   }
-  if (ok && src->mdctx != nullptr)
-    ok = (dst->mdctx = EVP_MD_CTX_new()) != nullptr && EVP_MD_CTX_copy_ex(dst->mdctx, src->mdctx);
-  if (ok && src->propq != nullptr) ok = (dst->propq = KRVN_strdup(src->propq)) != nullptr;
-  if (ok && src->sig != nullptr)
-    ok = (dst->sig = static_cast<unsigned char *>(KRVN_memdup(src->sig, src->siglen))) != nullptr;
   if (!ok) {
     rsa_freectx(dst);
     return nullptr;
@@ -1126,23 +1110,7 @@ const KRVN_PARAM *rsa_sigalg_settable_ctx_params(void *vctx, void *) {
   return ctx != nullptr && ctx->operation == kOpVerifyMessage ? kSigalgSettable : nullptr;
 }
 
-
 using RsaMdParams = MdParams<PROV_RSA_SIG_CTX>;
-
-
-constexpr char kRipemd160[] = "RIPEMD160";
-constexpr char kSha1[] = "SHA1";
-constexpr char kSha224[] = "SHA2-224";
-constexpr char kSha256[] = "SHA2-256";
-constexpr char kSha384[] = "SHA2-384";
-constexpr char kSha512[] = "SHA2-512";
-constexpr char kSha512_224[] = "SHA2-512/224";
-constexpr char kSha512_256[] = "SHA2-512/256";
-constexpr char kSha3_224[] = "SHA3-224";
-constexpr char kSha3_256[] = "SHA3-256";
-constexpr char kSha3_384[] = "SHA3-384";
-constexpr char kSha3_512[] = "SHA3-512";
-constexpr char kSm3[] = "SM3";
 
 template <const char *Md>
 using RsaInits = SigalgInits<rsa_sigalg_signverify_init, Md>;

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
 #include "providers/implementations/signature/sig_common.h"
@@ -38,6 +39,37 @@ inline int store_signature(unsigned char *&sig, size_t &siglen, const KRVN_PARAM
   sig = static_cast<unsigned char *>(copy);
   siglen = len;
   return 1;
+}
+
+// What a digest-based context owns beside its key: the digest, its
+// context, the property query and the stored signature.
+template <class Ctx>
+void free_digest_parts(Ctx *ctx) {
+  EVP_MD_CTX_free(ctx->mdctx);
+  EVP_MD_free(ctx->md);
+  KRVN_free(ctx->propq);
+  KRVN_free(ctx->sig);
+}
+
+// The copy's own of each: a new reference on the digest, a copy of its
+// context, of the property query and of the stored signature. On failure
+// dst holds what it took so far, for the family's freectx.
+template <class Ctx>
+bool dup_digest_parts(Ctx *dst, const Ctx *src) {
+  dst->md = nullptr;
+  dst->mdctx = nullptr;
+  dst->propq = nullptr;
+  dst->sig = nullptr;
+  if (src->md != nullptr) {
+    if (!EVP_MD_up_ref(src->md)) return false;
+    dst->md = src->md;
+  }
+  if (src->mdctx != nullptr &&
+      ((dst->mdctx = EVP_MD_CTX_new()) == nullptr || !EVP_MD_CTX_copy_ex(dst->mdctx, src->mdctx)))
+    return false;
+  if (src->propq != nullptr && (dst->propq = KRVN_strdup(src->propq)) == nullptr) return false;
+  return src->sig == nullptr ||
+         (dst->sig = static_cast<unsigned char *>(KRVN_memdup(src->sig, src->siglen))) != nullptr;
 }
 
 // The parameter a one-shot or final verify hands its signature over in.
