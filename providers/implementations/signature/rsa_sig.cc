@@ -83,7 +83,8 @@ struct PROV_RSA_SIG_CTX {
   int min_saltlen;
   unsigned char *sig;
   size_t siglen;
-  // The modulus size, wiped before it is freed.
+  // A work buffer of the modulus size, made on first use and wiped before
+  // it is freed.
   unsigned char *tbuf;
 };
 
@@ -119,7 +120,9 @@ const char *pad_name(int mode) {
   return nullptr;
 }
 
-bool is_pss_key(RSA *rsa) { return RSA_test_flag_bits(rsa, RSA_FLAG_TYPE_MASK) == RSA_FLAG_TYPE_RSASSAPSS; }
+bool is_pss_key(RSA *rsa) {
+  return rsa != nullptr && RSA_test_flag_bits(rsa, RSA_FLAG_TYPE_MASK) == RSA_FLAG_TYPE_RSASSAPSS;
+}
 bool pss_restricted(const PROV_RSA_SIG_CTX *ctx) { return ctx->min_saltlen != kNoMinSaltlen; }
 
 size_t modulus_size(const PROV_RSA_SIG_CTX *ctx) {
@@ -311,7 +314,8 @@ int rsa_apply_pss_restrictions(PROV_RSA_SIG_CTX *ctx) {
     return 0;
   }
   if (mgf1_mdname == nullptr) {
-    KRVN_RAISE_DATA_FOR(kSignverifyInit, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "PSS restrictions lack MGF1 hash algorithm");
+    KRVN_RAISE_DATA_FOR(kSignverifyInit, ERR_LIB_PROV, PROV_R_INVALID_DIGEST,
+                        "PSS restrictions lack MGF1 hash algorithm");
     return 0;
   }
   if (KORVANE_strlcpy(ctx->mdname, mdname, sizeof ctx->mdname) >= sizeof ctx->mdname) {
@@ -412,20 +416,21 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
     case RSA_PKCS1_PADDING:
       if (!pss_key) return 1;
       KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
-                     "PKCS#1 padding not allowed with RSA-PSS");
+                          "PKCS#1 padding not allowed with RSA-PSS");
       return 0;
     case RSA_NO_PADDING:
       if (!pss_key) return 1;
-      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE, "No padding not allowed with RSA-PSS");
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
+                          "No padding not allowed with RSA-PSS");
       return 0;
     case RSA_X931_PADDING:
       if (!pss_key) return 1;
       KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
-                     "X.931 padding not allowed with RSA-PSS");
+                          "X.931 padding not allowed with RSA-PSS");
       return 0;
     case RSA_PKCS1_OAEP_PADDING:
       KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
-                     "OAEP padding not allowed for signing / verifying");
+                          "OAEP padding not allowed for signing / verifying");
       return 0;
     case RSA_PKCS1_PSS_PADDING:
       switch (ctx->operation) {
@@ -436,7 +441,7 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
           return 1;
         default:
           KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE,
-                         "PSS padding only allowed for sign and verify operations");
+                              "PSS padding only allowed for sign and verify operations");
           return 0;
       }
     default:
@@ -449,7 +454,7 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
 int read_saltlen(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int pad_mode, int *saltlen) {
   if (pad_mode != RSA_PKCS1_PSS_PADDING) {
     KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_NOT_SUPPORTED,
-                   "PSS saltlen can only be specified if PSS padding has been specified first");
+                        "PSS saltlen can only be specified if PSS padding has been specified first");
     return 0;
   }
   switch (p->data_type) {
@@ -478,21 +483,22 @@ int read_saltlen(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int pad_mode,
     case RSA_PSS_SALTLEN_AUTO:
     case RSA_PSS_SALTLEN_AUTO_DIGEST_MAX:
       if (ctx->operation == kOpVerify || ctx->operation == kOpVerifyMessage) return 1;
-      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH, "Cannot use autodetected salt length");
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_INVALID_SALT_LENGTH,
+                          "Cannot use autodetected salt length");
       return 0;
     case RSA_PSS_SALTLEN_DIGEST: {
       const int size = EVP_MD_get_size(ctx->md);
       if (size >= ctx->min_saltlen) return 1;
       KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
-                     "Should be more than %d, but would be set to match digest size (%d)", ctx->min_saltlen, size);
+                          "Should be more than %d, but would be set to match digest size (%d)", ctx->min_saltlen, size);
       return 0;
     }
     case RSA_PSS_SALTLEN_MAX:
       return 1;
     default:
       if (*saltlen >= ctx->min_saltlen) return 1;
-      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL, "Should be more than %d, but would be set to %d",
-                     ctx->min_saltlen, *saltlen);
+      KRVN_RAISE_DATA_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
+                          "Should be more than %d, but would be set to %d", ctx->min_saltlen, *saltlen);
       return 0;
   }
 }
@@ -681,7 +687,8 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
   unsigned int sltmp = 0;
   if (EVP_MD_is_a(ctx->md, "MDC2")) {
     if (ctx->pad_mode != RSA_PKCS1_PADDING) {
-      KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE, "only PKCS#1 padding supported with MDC2");
+      KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE,
+                          "only PKCS#1 padding supported with MDC2");
       return kRefused;
     }
     const int ret = RSA_sign_ASN1_OCTET_STRING(0, tbs, static_cast<unsigned int>(tbslen), sig, &sltmp, ctx->rsa);
@@ -690,8 +697,9 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
   switch (ctx->pad_mode) {
     case RSA_X931_PADDING: {
       if (k < tbslen + 1) {
-        KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_KEY_SIZE_TOO_SMALL, "RSA key size = %d, expected minimum = %d",
-                       static_cast<int>(k), static_cast<int>(tbslen + 1));
+        KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_KEY_SIZE_TOO_SMALL,
+                            "RSA key size = %d, expected minimum = %d", static_cast<int>(k),
+                            static_cast<int>(tbslen + 1));
         return kRefused;
       }
       if (!setup_tbuf(ctx, kSignDirectly)) return kRefused;
@@ -711,13 +719,13 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
         const int mdsize = EVP_MD_get_size(ctx->md);
         if (ctx->saltlen == RSA_PSS_SALTLEN_DIGEST && mdsize < ctx->min_saltlen) {
           KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
-                         "minimum salt length set to %d, but the digest only gives %d", ctx->min_saltlen, mdsize);
+                              "minimum salt length set to %d, but the digest only gives %d", ctx->min_saltlen, mdsize);
           return kRefused;
         }
         if (ctx->saltlen >= 0 && ctx->saltlen < ctx->min_saltlen) {
           KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_PSS_SALTLEN_TOO_SMALL,
-                         "minimum salt length set to %d, but the actual salt length is only set to %d",
-                         ctx->min_saltlen, ctx->saltlen);
+                              "minimum salt length set to %d, but the actual salt length is only set to %d",
+                              ctx->min_saltlen, ctx->saltlen);
           return kRefused;
         }
       }
@@ -730,7 +738,8 @@ int sign_digest(PROV_RSA_SIG_CTX *ctx, unsigned char *sig, const unsigned char *
       return ret;
     }
     default:
-      KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE, "Only X.931, PKCS#1 v1.5 or PSS padding allowed");
+      KRVN_RAISE_DATA_FOR(kSignDirectly, ERR_LIB_PROV, PROV_R_INVALID_PADDING_MODE,
+                          "Only X.931, PKCS#1 v1.5 or PSS padding allowed");
       return kRefused;
   }
 }
@@ -785,7 +794,7 @@ int recover_x931(PROV_RSA_SIG_CTX *ctx, const unsigned char *sig, size_t siglen)
   }
   if (static_cast<size_t>(ret) != md_size(ctx)) {
     KRVN_RAISE_DATA_FOR(kVerifyRecover, ERR_LIB_PROV, PROV_R_INVALID_DIGEST_LENGTH, "Should be %d, but got %d",
-                   static_cast<int>(md_size(ctx)), ret);
+                        static_cast<int>(md_size(ctx)), ret);
     return 0;
   }
   return ret;
@@ -794,8 +803,8 @@ int recover_x931(PROV_RSA_SIG_CTX *ctx, const unsigned char *sig, size_t siglen)
 // Nothing is written into a buffer too small for what would come out.
 int output_fits(size_t routsize, size_t needed) {
   if (routsize >= needed) return 1;
-  KRVN_RAISE_DATA_FOR(kVerifyRecover, ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL, "buffer size is %zu, should be %zu", routsize,
-                 needed);
+  KRVN_RAISE_DATA_FOR(kVerifyRecover, ERR_LIB_PROV, PROV_R_OUTPUT_BUFFER_TOO_SMALL, "buffer size is %zu, should be %zu",
+                      routsize, needed);
   return 0;
 }
 
