@@ -561,7 +561,7 @@ int rsa_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
 // against the key and the digest.
 int rsa_pss_compute_saltlen(const PROV_RSA_SIG_CTX *ctx) {
   int saltlen = ctx->saltlen;
-  const int mdsize = EVP_MD_get_size(ctx->md);
+  const int mdsize = static_cast<int>(md_size(ctx));
   if (saltlen == RSA_PSS_SALTLEN_DIGEST) {
     if (mdsize <= 0) {
       ERR_raise(ERR_LIB_PROV, PROV_R_INVALID_DIGEST);
@@ -595,8 +595,7 @@ int rsa_pss_compute_saltlen(const PROV_RSA_SIG_CTX *ctx) {
   return saltlen;
 }
 
-// The identifier is written from the end of the buffer; *der points at its
-// first byte inside it.
+// The identifier of the padding in use, into the end-first writer.
 int rsa_generate_signature_aid(const PROV_RSA_SIG_CTX *ctx, WPACKET *pkt) {
   switch (ctx->pad_mode) {
     case RSA_PKCS1_PADDING: {
