@@ -1,6 +1,6 @@
 // What the signature implementations share: the operation codes every init
-// stores and the operations test, and the sizes of the buffers a digest-based
-// context keeps.
+// stores and the operations test, the sizes of the buffers a digest-based
+// context keeps, and the digest names of the fixed-digest rows.
 #ifndef QUORIX_PROVIDERS_SIGNATURE_SIG_COMMON_H
 #define QUORIX_PROVIDERS_SIGNATURE_SIG_COMMON_H
 
@@ -25,6 +25,21 @@ constexpr size_t kMaxDigest = 64;
 // "nonce-type" promises a deterministic nonce for every value but 0, while
 // the key operations derive one only for their RFC 6979 kind (1).
 constexpr int key_nonce_kind(unsigned int nonce_type) { return nonce_type != 0 ? 1 : 0; }
+
+// The digests the fixed-digest rows name, as their inits fetch them.
+constexpr char kRipemd160[] = "RIPEMD160";
+constexpr char kSha1[] = "SHA1";
+constexpr char kSha224[] = "SHA2-224";
+constexpr char kSha256[] = "SHA2-256";
+constexpr char kSha384[] = "SHA2-384";
+constexpr char kSha512[] = "SHA2-512";
+constexpr char kSha512_224[] = "SHA2-512/224";
+constexpr char kSha512_256[] = "SHA2-512/256";
+constexpr char kSha3_224[] = "SHA3-224";
+constexpr char kSha3_256[] = "SHA3-256";
+constexpr char kSha3_384[] = "SHA3-384";
+constexpr char kSha3_512[] = "SHA3-512";
+constexpr char kSm3[] = "SM3";
 
 }  // namespace krvn::prov::sig
 

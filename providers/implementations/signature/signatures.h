@@ -18,6 +18,22 @@ extern const KRVN_DISPATCH krvn_dsa_sha3_224_signature_functions[];
 extern const KRVN_DISPATCH krvn_dsa_sha3_256_signature_functions[];
 extern const KRVN_DISPATCH krvn_dsa_sha3_384_signature_functions[];
 extern const KRVN_DISPATCH krvn_dsa_sha3_512_signature_functions[];
+// RSA over a digest of the caller's choice, and PKCS #1 v1.5 with each
+// fixed digest.
+extern const KRVN_DISPATCH krvn_rsa_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_ripemd160_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha1_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha224_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha256_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha384_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha512_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha512_224_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha512_256_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha3_224_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha3_256_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha3_384_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sha3_512_signature_functions[];
+extern const KRVN_DISPATCH krvn_rsa_sm3_signature_functions[];
 // The five EdDSA forms.
 extern const KRVN_DISPATCH krvn_ed25519_signature_functions[];
 extern const KRVN_DISPATCH krvn_ed25519ph_signature_functions[];

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "include/korvane/asn1.h"
+#include "include/internal/rsa_padding.h"
+#include "include/korvane/err.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/rsa.h"
 #include "tests/packet/der_support.h"
 #include "providers/common/der/der_sig_algid.h"
 #include "providers/common/securitycheck.h"
+#include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 
 namespace {
@@ -135,6 +139,96 @@ TEST(ProvDerAlgid, CurvesOfRfc8410) {
   ASSERT_TRUE(wpacket_init_der(&pkt, area, sizeof area));
   EXPECT_EQ(krvn_DER_w_algorithmIdentifier_ED25519(&pkt, -1, nullptr), 0);
   wpacket_cleanup(&pkt);
+}
+
+// A restriction record: digest, MGF1 digest, salt length, trailer.
+RSA_PSS_RESTRICTIONS pss_record(int md, int mgf1, int saltlen, int trailer = 1) {
+  RSA_PSS_RESTRICTIONS r{};
+  krvn_rsa_pss_params_30_set_defaults(&r);
+  krvn_rsa_pss_params_30_set_digest_nid(&r, md);
+  krvn_rsa_pss_params_30_set_mgf1_digest_nid(&r, mgf1);
+  krvn_rsa_pss_params_30_set_salt_length(&r, saltlen);
+  krvn_rsa_pss_params_30_set_trailer_field(&r, trailer);
+  return r;
+}
+
+constexpr char kSha256Algid[] = "300d06096086480165030402010500";
+constexpr char kMgf1Sha256[] = "301a06092a864886f70d010108300d06096086480165030402010500";
+
+TEST(ProvDerAlgid, RsassaPssParameters) {
+  const struct {
+    RSA_PSS_RESTRICTIONS r;
+    std::string want;
+  } cases[] = {
+      {pss_record(kSha256, kSha256, 32),
+       std::string("3034a00f") + kSha256Algid + "a11c" + kMgf1Sha256 + "a203020120"},
+      // Fields at their defaults are left out, down to an empty SEQUENCE.
+      {pss_record(kSha1, kSha1, 20), "3000"},
+      {pss_record(kSha1, kSha256, 20), std::string("301ea11c") + kMgf1Sha256},
+      {pss_record(kSha1, kSha1, 222), "3006a204020200de"},
+      {pss_record(kSha512_256, kSha1, 0), "3016a00f300d06096086480165030402060500a203020100"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(hex(der([&](WPACKET *p) { return krvn_DER_w_RSASSA_PSS_params(p, -1, &c.r); })), c.want);
+  // Nothing to write: no record, no restrictions, digests without an
+  // identifier here, a mask that is not MGF1.
+  RSA_PSS_RESTRICTIONS none{};
+  RSA_PSS_RESTRICTIONS sha3 = pss_record(kSha3_256, kSha1, 20);
+  RSA_PSS_RESTRICTIONS mgf_md5 = pss_record(kSha256, kMd5, 20);
+  RSA_PSS_RESTRICTIONS other_mask = pss_record(kSha256, kSha256, 20);
+  other_mask.mask_gen.algorithm_nid = 912;
+  ERR_clear_error();
+  const RSA_PSS_RESTRICTIONS *const nothing[] = {nullptr, &none, &sha3, &mgf_md5, &other_mask};
+  for (const RSA_PSS_RESTRICTIONS *r : nothing) {
+    int ok = 1;
+    der([&](WPACKET *p) { return krvn_DER_w_RSASSA_PSS_params(p, -1, r); }, &ok);
+    EXPECT_EQ(ok, 0);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  // A negative salt length and another trailer are errors of their own.
+  const struct {
+    RSA_PSS_RESTRICTIONS r;
+    int reason;
+  } refused[] = {{pss_record(kSha256, kSha256, -1), 150}, {pss_record(kSha256, kSha256, 32, 2), 139}};
+  for (const auto &c : refused) {
+    int ok = 1;
+    der([&](WPACKET *p) { return krvn_DER_w_RSASSA_PSS_params(p, -1, &c.r); }, &ok);
+    EXPECT_EQ(ok, 0);
+    const std::vector<qtest::ErrRecord> errs = qtest::drain_errors();
+    ASSERT_FALSE(errs.empty());
+    EXPECT_EQ(ERR_GET_LIB(errs.back().code), ERR_LIB_RSA);
+    EXPECT_EQ(ERR_GET_REASON(errs.back().code), c.reason);
+    EXPECT_EQ(errs.back().file, "providers/common/der/der_rsa_key");
+    EXPECT_EQ(errs.back().func, "krvn_DER_w_RSASSA_PSS_params");
+  }
+}
+
+TEST(ProvDerAlgid, RsaKeyAlgorithmIdentifiers) {
+  const RSA_PSS_RESTRICTIONS restricted = pss_record(kSha256, kSha256, 32);
+  const RSA_PSS_RESTRICTIONS none{};
+  auto rsa_pss = [](int type, const RSA_PSS_RESTRICTIONS *r) {
+    return hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA_PSS(p, -1, type, r); }));
+  };
+  // rsaEncryption without parameters, whatever the record says.
+  EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSA, &restricted), "300b06092a864886f70d010101");
+  EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSASSAPSS, &none), "300b06092a864886f70d01010a");
+  EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSASSAPSS, nullptr), "300b06092a864886f70d01010a");
+  EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSASSAPSS, &restricted),
+            std::string("304106092a864886f70d01010a3034a00f") + kSha256Algid + "a11c" + kMgf1Sha256 + "a203020120");
+  EXPECT_EQ(rsa_pss(0x2000, &none), "");
+  // Wrapped in an explicit tag.
+  EXPECT_EQ(hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA_PSS(p, 2, RSA_FLAG_TYPE_RSA, &none); })),
+            "a20d300b06092a864886f70d010101");
+  // From a key: its type flags and its restrictions.
+  RSA *rsa = RSA_new();
+  ASSERT_NE(rsa, nullptr);
+  EXPECT_EQ(hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA(p, -1, rsa); })),
+            "300b06092a864886f70d010101");
+  RSA_set_flags(rsa, RSA_FLAG_TYPE_RSASSAPSS);
+  *krvn_rsa_pss_params_30(rsa) = restricted;
+  EXPECT_EQ(hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA(p, -1, rsa); })),
+            rsa_pss(RSA_FLAG_TYPE_RSASSAPSS, &restricted));
+  RSA_free(rsa);
 }
 
 TEST(ProvSecurityCheck, KeySizesAndTheSwitch) {
