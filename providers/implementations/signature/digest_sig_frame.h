@@ -53,17 +53,6 @@ inline constexpr char kParamProperties[] = "properties";
 inline constexpr char kParamNonceType[] = "nonce-type";
 inline constexpr char kParamSignature[] = "signature";
 
-// The digests of the fixed-digest rows.
-inline constexpr char kSha1[] = "SHA1";
-inline constexpr char kSha224[] = "SHA2-224";
-inline constexpr char kSha256[] = "SHA2-256";
-inline constexpr char kSha384[] = "SHA2-384";
-inline constexpr char kSha512[] = "SHA2-512";
-inline constexpr char kSha3_224[] = "SHA3-224";
-inline constexpr char kSha3_256[] = "SHA3-256";
-inline constexpr char kSha3_384[] = "SHA3-384";
-inline constexpr char kSha3_512[] = "SHA3-512";
-
 template <class F>
 struct DigestSig {
   using Ctx = typename F::Ctx;
