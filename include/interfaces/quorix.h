@@ -2440,10 +2440,10 @@ struct QuorixIFace {
   int (*KRVN_HPKE_open)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *pt, size_t *ptlen, const unsigned char *aad, size_t aadlen, const unsigned char *ct, size_t ctlen); /* 2323 */
   int (*KRVN_HPKE_seal)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const unsigned char *aad, size_t aadlen, const unsigned char *pt, size_t ptlen); /* 2324 */
   int (*KRVN_HPKE_str2suite)(struct QuorixIFace *Self, const char *str, KRVN_HPKE_SUITE *suite); /* 2325 */
-  APTR Reserved2326; /* 2326 */
-  APTR Reserved2327; /* 2327 */
-  APTR Reserved2328; /* 2328 */
-  APTR Reserved2329; /* 2329 */
+  const ASN1_ITEM *(*X509_EXTENSIONS_it)(struct QuorixIFace *Self); /* 2326 */
+  X509_EXTENSION *(*X509_EXTENSION_create_by_NID)(struct QuorixIFace *Self, X509_EXTENSION **ex, int nid, int crit, const ASN1_OCTET_STRING *data); /* 2327 */
+  X509_EXTENSION *(*X509_EXTENSION_create_by_OBJ)(struct QuorixIFace *Self, X509_EXTENSION **ex, const ASN1_OBJECT *obj, int crit, const ASN1_OCTET_STRING *data); /* 2328 */
+  X509_EXTENSION *(*X509_EXTENSION_dup)(struct QuorixIFace *Self, const X509_EXTENSION *a); /* 2329 */
   void (*EVP_PKEY_meth_get_paramgen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparamgen_init)(EVP_PKEY_CTX *ctx), int (**pparamgen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2330 */
   void (*EVP_PKEY_meth_get_keygen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pkeygen_init)(EVP_PKEY_CTX *ctx), int (**pkeygen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2331 */
   void (*EVP_PKEY_meth_get_sign)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**psign_init)(EVP_PKEY_CTX *ctx), int (**psign)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2332 */
@@ -2481,7 +2481,7 @@ struct QuorixIFace {
   DH *(*d2i_DHparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 2364 */
   int (*i2d_DHparams)(struct QuorixIFace *Self, const DH *a, unsigned char **out); /* 2365 */
   int (*DHparams_print)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 2366 */
-  APTR Reserved2367; /* 2367 */
+  void (*X509_EXTENSION_free)(struct QuorixIFace *Self, X509_EXTENSION *a); /* 2367 */
   DSA_SIG *(*DSA_SIG_new)(struct QuorixIFace *Self); /* 2368 */
   void (*DSA_SIG_free)(struct QuorixIFace *Self, DSA_SIG *sig); /* 2369 */
   int (*i2d_DSA_SIG)(struct QuorixIFace *Self, const DSA_SIG *sig, unsigned char **out); /* 2370 */
@@ -2514,7 +2514,7 @@ struct QuorixIFace {
   int (*DSAparams_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 2397 */
   int (*DSA_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa, int off); /* 2398 */
   DH *(*DSA_dup_DH)(struct QuorixIFace *Self, const DSA *r); /* 2399 */
-  APTR Reserved2400; /* 2400 */
+  ASN1_OBJECT *(*X509_EXTENSION_get0_oid)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2400 */
   const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
   void (*IDEA_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const IDEA_KEY_SCHEDULE *ks); /* 2402 */
   void (*IDEA_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *key, IDEA_KEY_SCHEDULE *ks); /* 2403 */
@@ -2580,7 +2580,7 @@ struct QuorixIFace {
   const RSA_METHOD *(*RSA_get_default_method)(struct QuorixIFace *Self); /* 2463 */
   const RSA_METHOD *(*RSA_get_method)(struct QuorixIFace *Self, const RSA *rsa); /* 2464 */
   int (*RSA_set_method)(struct QuorixIFace *Self, RSA *rsa, const RSA_METHOD *meth); /* 2465 */
-  APTR Reserved2466; /* 2466 */
+  ASN1_OCTET_STRING *(*X509_EXTENSION_get0_value)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2466 */
   const RSA_METHOD *(*RSA_null_method)(struct QuorixIFace *Self); /* 2467 */
   RSA *(*d2i_RSAPublicKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2468 */
   int (*i2d_RSAPublicKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2469 */
@@ -2589,10 +2589,10 @@ struct QuorixIFace {
   int (*i2d_RSAPrivateKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2472 */
   const ASN1_ITEM *(*RSAPrivateKey_it)(struct QuorixIFace *Self); /* 2473 */
   int (*RSA_print)(struct QuorixIFace *Self, BIO *bp, const RSA *r, int offset); /* 2474 */
-  APTR Reserved2475; /* 2475 */
-  APTR Reserved2476; /* 2476 */
-  APTR Reserved2477; /* 2477 */
-  APTR Reserved2478; /* 2478 */
+  int (*X509_EXTENSION_is_critical)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2475 */
+  const ASN1_ITEM *(*X509_EXTENSION_it)(struct QuorixIFace *Self); /* 2476 */
+  X509_EXTENSION *(*X509_EXTENSION_new)(struct QuorixIFace *Self); /* 2477 */
+  int (*X509_EXTENSION_set1_oid)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OBJECT *obj); /* 2478 */
   int (*RSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2479 */
   int (*RSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, RSA *rsa); /* 2480 */
   int (*RSA_sign_ASN1_OCTET_STRING)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2481 */
@@ -2605,8 +2605,8 @@ struct QuorixIFace {
   int (*RSA_padding_check_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2488 */
   int (*RSA_padding_add_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen); /* 2489 */
   int (*RSA_padding_check_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen); /* 2490 */
-  APTR Reserved2491; /* 2491 */
-  APTR Reserved2492; /* 2492 */
+  int (*X509_EXTENSION_set1_value)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OCTET_STRING *data); /* 2491 */
+  int (*X509_EXTENSION_set_critical)(struct QuorixIFace *Self, X509_EXTENSION *ex, int crit); /* 2492 */
   int (*RSA_padding_add_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2493 */
   int (*RSA_padding_check_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2494 */
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
@@ -2614,33 +2614,33 @@ struct QuorixIFace {
   void *(*RSA_get_ex_data)(struct QuorixIFace *Self, const RSA *r, int idx); /* 2497 */
   RSA *(*RSAPublicKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2498 */
   RSA *(*RSAPrivateKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2499 */
-  APTR Reserved2500; /* 2500 */
-  APTR Reserved2501; /* 2501 */
-  APTR Reserved2502; /* 2502 */
-  APTR Reserved2503; /* 2503 */
-  APTR Reserved2504; /* 2504 */
-  APTR Reserved2505; /* 2505 */
+  X509_PUBKEY *(*X509_PUBKEY_dup)(struct QuorixIFace *Self, const X509_PUBKEY *a); /* 2500 */
+  int (*X509_PUBKEY_equal)(struct QuorixIFace *Self, const X509_PUBKEY *a, const X509_PUBKEY *b); /* 2501 */
+  void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2502 */
+  EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2503 */
+  EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2504 */
+  int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2505 */
   int (*SHA1_Init)(struct QuorixIFace *Self, SHA_CTX *c); /* 2506 */
   int (*SHA1_Update)(struct QuorixIFace *Self, SHA_CTX *c, const void *data, size_t len); /* 2507 */
   int (*SHA1_Final)(struct QuorixIFace *Self, unsigned char *md, SHA_CTX *c); /* 2508 */
   unsigned char *(*SHA1)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2509 */
   void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
-  APTR Reserved2511; /* 2511 */
-  APTR Reserved2512; /* 2512 */
+  const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2511 */
+  X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2512 */
   void (*HMAC_CTX_set_flags)(struct QuorixIFace *Self, HMAC_CTX *ctx, unsigned long flags); /* 2513 */
-  APTR Reserved2514; /* 2514 */
-  APTR Reserved2515; /* 2515 */
-  APTR Reserved2516; /* 2516 */
-  APTR Reserved2517; /* 2517 */
-  APTR Reserved2518; /* 2518 */
-  APTR Reserved2519; /* 2519 */
-  APTR Reserved2520; /* 2520 */
-  APTR Reserved2521; /* 2521 */
-  APTR Reserved2522; /* 2522 */
-  APTR Reserved2523; /* 2523 */
-  APTR Reserved2524; /* 2524 */
-  APTR Reserved2525; /* 2525 */
-  APTR Reserved2526; /* 2526 */
+  X509_PUBKEY *(*X509_PUBKEY_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 2514 */
+  int (*X509_PUBKEY_set)(struct QuorixIFace *Self, X509_PUBKEY **slot, EVP_PKEY *pkey); /* 2515 */
+  void (*X509_PUBKEY_set0_key_bytes)(struct QuorixIFace *Self, X509_PUBKEY *pub, unsigned char *penc, int penclen); /* 2516 */
+  int (*X509_PUBKEY_set0_parts)(struct QuorixIFace *Self, X509_PUBKEY *pub, ASN1_OBJECT *aobj, int ptype, void *pval, unsigned char *penc, int penclen); /* 2517 */
+  X509_EXTENSIONS *(*X509v3_add_ext)(struct QuorixIFace *Self, X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc); /* 2518 */
+  X509_EXTENSIONS *(*X509v3_add_extensions)(struct QuorixIFace *Self, X509_EXTENSIONS **target, const X509_EXTENSIONS *exts); /* 2519 */
+  int (*X509v3_count_exts)(struct QuorixIFace *Self, const X509_EXTENSIONS *x); /* 2520 */
+  X509_EXTENSION *(*X509v3_ext_at)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int loc); /* 2521 */
+  int (*X509v3_find_ext_by_critical)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int crit, int lastpos); /* 2522 */
+  int (*X509v3_find_ext_by_nid)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int nid, int lastpos); /* 2523 */
+  int (*X509v3_find_ext_by_object)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, const ASN1_OBJECT *obj, int lastpos); /* 2524 */
+  X509_EXTENSION *(*X509v3_remove_ext_at)(struct QuorixIFace *Self, X509_EXTENSIONS *x, int loc); /* 2525 */
+  DSA *(*d2i_DSA_PUBKEY)(struct QuorixIFace *Self, DSA **a, const unsigned char **in, long len); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2666,21 +2666,21 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  APTR Reserved2552; /* 2552 */
-  APTR Reserved2553; /* 2553 */
-  APTR Reserved2554; /* 2554 */
-  APTR Reserved2555; /* 2555 */
-  APTR Reserved2556; /* 2556 */
-  APTR Reserved2557; /* 2557 */
-  APTR Reserved2558; /* 2558 */
-  APTR Reserved2559; /* 2559 */
-  APTR Reserved2560; /* 2560 */
-  APTR Reserved2561; /* 2561 */
+  EC_KEY *(*d2i_EC_PUBKEY)(struct QuorixIFace *Self, EC_KEY **a, const unsigned char **in, long len); /* 2552 */
+  EVP_PKEY *(*d2i_PublicKeyInfo)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len); /* 2553 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_ex)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx, const char *propq); /* 2554 */
+  RSA *(*d2i_RSA_PUBKEY)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2555 */
+  X509_EXTENSION *(*d2i_X509_EXTENSION)(struct QuorixIFace *Self, X509_EXTENSION **a, const unsigned char **in, long len); /* 2556 */
+  X509_EXTENSIONS *(*d2i_X509_EXTENSIONS)(struct QuorixIFace *Self, X509_EXTENSIONS **a, const unsigned char **in, long len); /* 2557 */
+  X509_PUBKEY *(*d2i_X509_PUBKEY)(struct QuorixIFace *Self, X509_PUBKEY **a, const unsigned char **in, long len); /* 2558 */
+  int (*i2d_DSA_PUBKEY)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2559 */
+  int (*i2d_EC_PUBKEY)(struct QuorixIFace *Self, const EC_KEY *a, unsigned char **out); /* 2560 */
+  int (*i2d_PublicKeyInfo)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char **out); /* 2561 */
   int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */
-  APTR Reserved2563; /* 2563 */
-  APTR Reserved2564; /* 2564 */
-  APTR Reserved2565; /* 2565 */
-  APTR Reserved2566; /* 2566 */
+  int (*i2d_RSA_PUBKEY)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2563 */
+  int (*i2d_X509_EXTENSION)(struct QuorixIFace *Self, const X509_EXTENSION *a, unsigned char **out); /* 2564 */
+  int (*i2d_X509_EXTENSIONS)(struct QuorixIFace *Self, const X509_EXTENSIONS *a, unsigned char **out); /* 2565 */
+  int (*i2d_X509_PUBKEY)(struct QuorixIFace *Self, const X509_PUBKEY *a, unsigned char **out); /* 2566 */
   APTR Reserved2567; /* 2567 */
   APTR Reserved2568; /* 2568 */
   APTR Reserved2569; /* 2569 */
