@@ -20,7 +20,6 @@
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/owned.h"
 #include "include/internal/provider.h"
-#include "include/internal/x509_pubkey.h"
 #include "runtime/runtime.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"

@@ -14,6 +14,8 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/dh.h"
+#include "include/korvane/dsa.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -185,9 +187,8 @@ TEST(PubkeyTagged, KeyUnderImplicitTagDecodesAndInputStaysAsItWas) {
   const Bytes spki = qtest::unhex(named("p256")["Spki"]);
   // SEQUENCE { [1] IMPLICIT SubjectPublicKeyInfo }: the inner SEQUENCE tag
   // 0x30 becomes 0xa1.
-  Bytes der = {0x30, static_cast<unsigned char>(spki.size())};
-  der.insert(der.end(), spki.begin(), spki.end());
-  der[2] = 0xa1;
+  Bytes der = {0x30, static_cast<unsigned char>(spki.size()), 0xa1};
+  der.insert(der.end(), spki.begin() + 1, spki.end());
   const Bytes before = der;
   const unsigned char *p = der.data();
   auto *t = reinterpret_cast<Tagged *>(ASN1_item_d2i(nullptr, &p, static_cast<long>(der.size()), TaggedPubkey_it()));
@@ -286,6 +287,76 @@ TEST(PubkeyTyped, ReadersTakeTheirOwnTypeOnly) {
   EXPECT_EQ(i2d_PublicKeyInfo(nullptr, nullptr), 0);
   EXPECT_EQ(i2d_RSA_PUBKEY(nullptr, nullptr), 0);
   EXPECT_EQ(i2d_EC_PUBKEY(nullptr, nullptr), 0);
+}
+
+TEST(PubkeyTyped, DsaWithoutParametersOnlyForThePlainReader) {
+  const Bytes full = qtest::unhex(named("dsa")["Spki"]);
+  const unsigned char *p = full.data();
+  DSA *dsa = krvn_d2i_DSA_PUBKEY(nullptr, &p, static_cast<long>(full.size()));
+  ASSERT_NE(dsa, nullptr);
+  EXPECT_EQ(qtest::encoded_hex(dsa, i2d_DSA_PUBKEY), named("dsa")["Spki"]);
+  DSA_free(dsa);
+
+  // The same key with its parameters left to the issuer.
+  Pubkey pub = decode(full);
+  const unsigned char *bits = nullptr;
+  int len = 0;
+  X509_PUBKEY_get0_parts(nullptr, &bits, &len, nullptr, pub.get());
+  Pubkey bare(X509_PUBKEY_new());
+  auto *copy = static_cast<unsigned char *>(KRVN_memdup(bits, static_cast<size_t>(len)));
+  ASSERT_EQ(X509_PUBKEY_set0_parts(bare.get(), OBJ_nid2obj(EVP_PKEY_DSA), V_ASN1_UNDEF, nullptr, copy, len), 1);
+  unsigned char *der = nullptr;
+  const int n = i2d_X509_PUBKEY(bare.get(), &der);
+  ASSERT_GT(n, 0);
+  const Bytes bare_der(der, der + n);
+  KRVN_free(der);
+  p = bare_der.data();
+  EXPECT_EQ(krvn_d2i_DSA_PUBKEY(nullptr, &p, n), nullptr);
+  EXPECT_EQ(p, bare_der.data());
+  dsa = d2i_DSA_PUBKEY(nullptr, &p, n);
+  ASSERT_NE(dsa, nullptr);
+  EXPECT_EQ(p, bare_der.data() + n);
+  // Written back without parameters, as read.
+  EXPECT_EQ(qtest::encoded_hex(dsa, i2d_DSA_PUBKEY), qtest::hex(bare_der.data(), bare_der.size()));
+  DSA_free(dsa);
+  ERR_clear_error();
+}
+
+TEST(PubkeyTyped, DhAndX942ReadersRefuseEachOther) {
+  constexpr int kNidFfdhe2048 = 1126;
+  DH *dh = DH_new_by_nid(kNidFfdhe2048);
+  ASSERT_NE(dh, nullptr);
+  ASSERT_EQ(DH_generate_key(dh), 1);
+  unsigned char *out = nullptr;
+  const int plain_len = krvn_i2d_DH_PUBKEY(dh, &out);
+  ASSERT_GT(plain_len, 0);
+  const Bytes plain(out, out + plain_len);
+  KRVN_free(out);
+  out = nullptr;
+  const int x942_len = krvn_i2d_DHx_PUBKEY(dh, &out);
+  ASSERT_GT(x942_len, 0);
+  const Bytes x942(out, out + x942_len);
+  KRVN_free(out);
+
+  const BIGNUM *pub = nullptr;
+  DH_get0_key_pair(dh, &pub, nullptr);
+  const unsigned char *p = plain.data();
+  EXPECT_EQ(krvn_d2i_DHx_PUBKEY(nullptr, &p, plain_len), nullptr);
+  DH *back = krvn_d2i_DH_PUBKEY(nullptr, &p, plain_len);
+  ASSERT_NE(back, nullptr);
+  const BIGNUM *back_pub = nullptr;
+  DH_get0_key_pair(back, &back_pub, nullptr);
+  EXPECT_EQ(BN_cmp(back_pub, pub), 0);
+  DH_free(back);
+
+  p = x942.data();
+  EXPECT_EQ(krvn_d2i_DH_PUBKEY(nullptr, &p, x942_len), nullptr);
+  back = krvn_d2i_DHx_PUBKEY(nullptr, &p, x942_len);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(qtest::encoded_hex(back, krvn_i2d_DHx_PUBKEY), qtest::hex(x942.data(), x942.size()));
+  DH_free(back);
+  DH_free(dh);
+  ERR_clear_error();
 }
 
 }  // namespace
