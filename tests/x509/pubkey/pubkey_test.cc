@@ -13,6 +13,7 @@
 #include "include/internal/x509_pubkey.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/dsa.h"
@@ -357,6 +358,40 @@ TEST(PubkeyTyped, DhAndX942ReadersRefuseEachOther) {
   DH_free(back);
   DH_free(dh);
   ERR_clear_error();
+}
+
+TEST(PubkeySet, ProviderKeyIsWrittenAndHeld) {
+  for (const char *type : {"ED25519", "X448"}) {
+    SCOPED_TRACE(type);
+    qtest::Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, type));
+    ASSERT_TRUE(key);
+    X509_PUBKEY *slot = nullptr;
+    ASSERT_EQ(X509_PUBKEY_set(&slot, key.get()), 1);
+    Pubkey set(slot);
+    EXPECT_EQ(X509_PUBKEY_get0(set.get()), key.get());
+    unsigned char *der = nullptr;
+    const int n = i2d_X509_PUBKEY(set.get(), &der);
+    ASSERT_GT(n, 0);
+    const Bytes bytes(der, der + n);
+    KRVN_free(der);
+    EXPECT_EQ(qtest::encoded_hex(key.get(), i2d_PublicKeyInfo), qtest::hex(bytes.data(), bytes.size()));
+    // Read back, the key is the provider's key.
+    Pubkey back = decode(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(EVP_PKEY_eq(X509_PUBKEY_get0(back.get()), key.get()), 1);
+  }
+}
+
+TEST(PubkeyPrint, ItemPrinterShowsTheTwoFields) {
+  Pubkey pub = decode(qtest::unhex(named("ed25519")["Spki"]));
+  BIO *out = BIO_new(BIO_s_mem());
+  ASSERT_EQ(ASN1_item_print(out, reinterpret_cast<ASN1_VALUE *>(pub.get()), 0, X509_PUBKEY_it(), nullptr), 1);
+  char *text = nullptr;
+  const long len = BIO_get_mem_data(out, &text);
+  const std::string printed(text, static_cast<size_t>(len));
+  BIO_free(out);
+  EXPECT_NE(printed.find("algorithm"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("public_key"), std::string::npos) << printed;
 }
 
 }  // namespace
