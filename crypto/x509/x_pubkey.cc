@@ -123,23 +123,22 @@ int x509_pubkey_ex_d2i_ex(ASN1_VALUE **pval, const unsigned char **in, long len,
   pub = as_pubkey(*pval);
   pub->propq = kept_propq;
   KRVN_RAISE_RETURN_IF(p == *in, ERR_LIB_ASN1, ERR_R_INTERNAL_ERROR, 0);
-  *in = p;
 
+  // A fatal failure fails the decode with its errors. It is not answered
+  // -1: to the codec that means an absent optional field, which would
+  // have it read the next field from these bytes.
   ERR_set_mark();
   int got = x509_pubkey_decode(&pub->pkey, pub, pub->flag_force_legacy != 0);
-  if (got == -1) {
-    ERR_clear_last_mark();
-    return -1;
-  }
   // Where no engine offered a method, the built-in key methods decode the
   // key: the fields are already in the record, whatever tag they came
   // under.
   if (got == 0 && pub->flag_force_legacy == 0) got = x509_pubkey_decode(&pub->pkey, pub, true);
-  if (got == -1) {
+  if (got < 0) {
     ERR_clear_last_mark();
-    return -1;
+    return 0;
   }
   ERR_pop_to_mark();
+  *in = p;
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509err.h"
+#include "platform/common/fault.h"
 #include "tests/support/der_hex.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
@@ -239,6 +240,40 @@ TEST(ExtensionList, BareListRoundTrips) {
   EXPECT_EQ(p, bytes.data() + bytes.size());
   EXPECT_EQ(X509v3_count_exts(list.get()), 2);
   EXPECT_EQ(qtest::encoded_hex(list.get(), i2d_X509_EXTENSIONS), der);
+}
+
+// Whatever allocation fails, an insertion into an empty slot leaves it
+// empty or holds the copy, and a merge keeps what it merged so far.
+TEST(ExtensionList, EveryAllocationFailureLeavesListsWhole) {
+  Ext ku = decode(kKeyUsage);
+  Exts source(sk_X509_EXTENSION_new_null());
+  X509_EXTENSIONS *src = source.get();
+  X509v3_add_ext(&src, ku.get(), -1);
+  bool fired = true;
+  for (long step = 0; fired; step++) {
+    SCOPED_TRACE(step);
+    X509_EXTENSIONS *fresh = nullptr;
+    X509_EXTENSIONS *merged = nullptr;
+    qx_fault_arm(step);
+    X509_EXTENSIONS *got = X509v3_add_ext(&fresh, ku.get(), 0);
+    X509_EXTENSIONS *merge_got = X509v3_add_extensions(&merged, source.get());
+    X509_EXTENSION *made = X509_EXTENSION_create_by_NID(nullptr, kNidKeyUsage, 0, X509_EXTENSION_get0_value(ku.get()));
+    fired = qx_fault_fired() != 0;
+    qx_fault_disarm();
+    Exts a(fresh), b(merged);
+    Ext c(made);
+    EXPECT_EQ(got, fresh);
+    if (got != nullptr) {
+      EXPECT_EQ(qtest::encoded_hex(X509v3_ext_at(fresh, 0), i2d_X509_EXTENSION), kKeyUsage);
+    }
+    if (merge_got != nullptr) {
+      EXPECT_EQ(X509v3_count_exts(merged), 1);
+    }
+    if (made != nullptr) {
+      EXPECT_EQ(qtest::encoded_hex(made, i2d_X509_EXTENSION), kKeyUsage);
+    }
+    ERR_clear_error();
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509err.h"
+#include "platform/common/fault.h"
 #include "tests/support/der_hex.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
@@ -392,6 +393,36 @@ TEST(PubkeyPrint, ItemPrinterShowsTheTwoFields) {
   BIO_free(out);
   EXPECT_NE(printed.find("algorithm"), std::string::npos) << printed;
   EXPECT_NE(printed.find("public_key"), std::string::npos) << printed;
+}
+
+// Whatever allocation fails, a decode either fails or gives the record the
+// input holds, and a set either fails leaving the slot or holds the key.
+TEST(PubkeyAllocFail, EveryStepFailsCleanly) {
+  const Bytes spki = qtest::unhex(named("p256")["Spki"]);
+  qtest::Pkey priv = key_from_pkcs8(qtest::unhex(named("p256")["Pkcs8"]));
+  ASSERT_TRUE(priv);
+  bool fired = true;
+  for (long step = 0; fired; step++) {
+    SCOPED_TRACE(step);
+    qx_fault_arm(step);
+    const unsigned char *p = spki.data();
+    Pubkey pub(d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(spki.size())));
+    X509_PUBKEY *slot = nullptr;
+    const int set = X509_PUBKEY_set(&slot, priv.get());
+    fired = qx_fault_fired() != 0;
+    qx_fault_disarm();
+    Pubkey held(slot);
+    if (pub) {
+      EXPECT_EQ(qtest::encoded_hex(pub.get(), i2d_X509_PUBKEY), named("p256")["Spki"]);
+    } else {
+      EXPECT_EQ(p, spki.data());
+    }
+    EXPECT_EQ(set == 1, slot != nullptr);
+    if (set == 1) {
+      EXPECT_EQ(X509_PUBKEY_get0(slot), priv.get());
+    }
+    ERR_clear_error();
+  }
 }
 
 }  // namespace
