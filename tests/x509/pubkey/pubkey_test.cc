@@ -129,34 +129,41 @@ TEST(PubkeyKat, EqualityLooksAtAlgorithmThenKey) {
   EXPECT_EQ(X509_PUBKEY_equal(rsa.get(), nullptr), 0);
 }
 
-// SEQUENCE { OBJECT 1.2.3.4, NULL } with three key bytes.
-const char kUnknownSpki[] = "300e300706032a0304050003030001aa";
+// Records whose key no key method reads: an unknown algorithm, and RSA
+// with key bits that are no RSAPublicKey.
+const char *const kKeylessSpkis[] = {
+    "300e300706032a0304050003030001aa",
+    "3014300d06092a864886f70d0101010500030300" "0102",
+};
 
 TEST(PubkeyUnknown, DecodesWithoutKeyAndSaysSoWhenAsked) {
-  ERR_clear_error();
-  Pubkey pub = decode(qtest::unhex(kUnknownSpki));
-  ASSERT_TRUE(pub);
-  // The failed attempts leave nothing behind.
-  EXPECT_EQ(ERR_peek_error(), 0u);
-  EXPECT_EQ(qtest::encoded_hex(pub.get(), i2d_X509_PUBKEY), kUnknownSpki);
-  EXPECT_EQ(X509_PUBKEY_get0(pub.get()), nullptr);
-  const uint32_t e = ERR_get_error();
-  EXPECT_EQ(ERR_GET_LIB(e), ERR_LIB_EVP);
-  EXPECT_EQ(ERR_GET_REASON(e), EVP_R_DECODE_ERROR);
-  EXPECT_EQ(X509_PUBKEY_get(pub.get()), nullptr);
-  ERR_clear_error();
+  for (const char *hex : kKeylessSpkis) {
+    SCOPED_TRACE(hex);
+    ERR_clear_error();
+    Pubkey pub = decode(qtest::unhex(hex));
+    ASSERT_TRUE(pub);
+    // The failed attempts leave nothing behind.
+    EXPECT_EQ(ERR_peek_error(), 0u);
+    EXPECT_EQ(qtest::encoded_hex(pub.get(), i2d_X509_PUBKEY), hex);
+    EXPECT_EQ(X509_PUBKEY_get0(pub.get()), nullptr);
+    const uint32_t e = ERR_get_error();
+    EXPECT_EQ(ERR_GET_LIB(e), ERR_LIB_EVP);
+    EXPECT_EQ(ERR_GET_REASON(e), EVP_R_DECODE_ERROR);
+    EXPECT_EQ(X509_PUBKEY_get(pub.get()), nullptr);
+    ERR_clear_error();
 
-  Pubkey other = decode(qtest::unhex(kUnknownSpki));
-  EXPECT_EQ(X509_PUBKEY_equal(pub.get(), other.get()), -2);
-  Pubkey copy(X509_PUBKEY_dup(pub.get()));
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(qtest::encoded_hex(copy.get(), i2d_X509_PUBKEY), kUnknownSpki);
+    Pubkey other = decode(qtest::unhex(hex));
+    EXPECT_EQ(X509_PUBKEY_equal(pub.get(), other.get()), -2);
+    Pubkey copy(X509_PUBKEY_dup(pub.get()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(qtest::encoded_hex(copy.get(), i2d_X509_PUBKEY), hex);
 
-  const Bytes der = qtest::unhex(kUnknownSpki);
-  const unsigned char *p = der.data();
-  EXPECT_EQ(d2i_PublicKeyInfo(nullptr, &p, static_cast<long>(der.size())), nullptr);
-  EXPECT_EQ(p, der.data());
-  ERR_clear_error();
+    const Bytes der = qtest::unhex(hex);
+    const unsigned char *p = der.data();
+    EXPECT_EQ(d2i_PublicKeyInfo(nullptr, &p, static_cast<long>(der.size())), nullptr);
+    EXPECT_EQ(p, der.data());
+    ERR_clear_error();
+  }
 }
 
 TEST(PubkeyUnknown, InternalFormReadsTheFieldsOnly) {
