@@ -141,11 +141,11 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 124 X509_CINF
     nullptr,                    // 125 X509_CRL_INFO
     nullptr,                    // 126 X509_CRL
-    nullptr,                    // 127 X509_EXTENSIONS
-    nullptr,                    // 128 X509_EXTENSION
+    X509_EXTENSIONS_it,         // 127 X509_EXTENSIONS
+    X509_EXTENSION_it,          // 128 X509_EXTENSION
     X509_NAME_ENTRY_it,         // 129 X509_NAME_ENTRY
     X509_NAME_it,               // 130 X509_NAME
-    nullptr,                    // 131 X509_PUBKEY
+    X509_PUBKEY_it,             // 131 X509_PUBKEY
     nullptr,                    // 132 X509_REQ_INFO
     nullptr,                    // 133 X509_REQ
     nullptr,                    // 134 X509_REVOKED

@@ -33,6 +33,10 @@ struct DhKind {
   static constexpr int kLib = ERR_LIB_DH;
   static constexpr int kLibReason = ERR_R_DH_LIB;
   static constexpr int kBnReason = DH_R_BN_ERROR;
+  static constexpr int kDecodeReason = DH_R_DECODE_ERROR;
+  static constexpr int kParamEncodingReason = DH_R_PARAMETER_ENCODING_ERROR;
+  static constexpr int kBnDecodeReason = DH_R_BN_DECODE_ERROR;
+  static constexpr bool kParamsOptional = false;
   // Only X9.42 parameters carry a q of their own.
   static constexpr bool kIgnoreQ = !kX942;
 

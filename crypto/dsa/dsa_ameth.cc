@@ -31,6 +31,11 @@ struct DsaKind {
   static constexpr int kLib = ERR_LIB_DSA;
   static constexpr int kLibReason = ERR_R_DSA_LIB;
   static constexpr int kBnReason = DSA_R_BN_ERROR;
+  static constexpr int kDecodeReason = DSA_R_DECODE_ERROR;
+  static constexpr int kParamEncodingReason = DSA_R_PARAMETER_ENCODING_ERROR;
+  static constexpr int kBnDecodeReason = DSA_R_BN_DECODE_ERROR;
+  // A DSA key may take its parameters from elsewhere (the issuer's).
+  static constexpr bool kParamsOptional = true;
   // q follows from p and g.
   static constexpr bool kIgnoreQ = true;
 

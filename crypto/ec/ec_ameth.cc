@@ -1,13 +1,14 @@
 // The EC key-method record: what the key object does with the EC_KEY it
 // holds as its legacy key. PKCS#8 bodies with the curve in the algorithm
 // identifier, bare DER keys and parameters, the printers, size and strength,
-// the checks, the key controls, and the transfer to and from key managers.
-// The SubjectPublicKeyInfo slots wait for the X.509 public-key record.
+// the checks, the key controls, the SubjectPublicKeyInfo form, and the
+// transfer to and from key managers.
 #include "crypto/ec/ec_local.h"
 #include "include/internal/ec_ameth.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/owned.h"
+#include "include/internal/x509_pubkey.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
@@ -83,6 +84,41 @@ int eckey_param2type(int *pptype, void **ppval, const EC_KEY *ec_key) {
 
 void free_param(int ptype, void *pval) {
   if (ptype == V_ASN1_SEQUENCE) ASN1_STRING_free(static_cast<ASN1_STRING *>(pval));
+}
+
+// ---- SubjectPublicKeyInfo ----
+
+int eckey_pub_encode(X509_PUBKEY *pub, const EVP_PKEY *pkey) {
+  const EC_KEY *ec = key_of(pkey);
+  int ptype = V_ASN1_UNDEF;
+  void *pval = nullptr;
+  KRVN_RAISE_RETURN_IF(eckey_param2type(&ptype, &pval, ec) == 0, ERR_LIB_EC, ERR_R_EC_LIB, 0);
+  unsigned char *penc = nullptr;
+  const int penclen = i2o_ECPublicKey(ec, &penc);
+  if (penclen > 0 &&
+      X509_PUBKEY_set0_parts(pub, OBJ_nid2obj(kNidEcPublicKey), ptype, pval, penc, penclen) != 0)
+    return 1;
+  free_param(ptype, pval);
+  KRVN_free(penc);
+  return 0;
+}
+
+int eckey_pub_decode(EVP_PKEY *pkey, const X509_PUBKEY *pub) {
+  KRVN_LIB_CTX *libctx = nullptr;
+  const char *propq = nullptr;
+  const unsigned char *p = nullptr;
+  int pklen = 0;
+  X509_ALGOR *palg = nullptr;
+  if (krvn_x509_pubkey_context(&libctx, &propq, pub) == 0 ||
+      X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &palg, pub) == 0)
+    return 0;
+  EC_KEY *eckey = krvn_ec_key_param_from_x509_algor(palg, libctx, propq);
+  if (eckey == nullptr) return 0;
+  if (o2i_ECPublicKey(&eckey, &p, pklen) == nullptr) {
+    EC_KEY_free(eckey);
+    KRVN_RAISE_RETURN(ERR_LIB_EC, EC_R_DECODE_ERROR, 0);
+  }
+  return assign_or_free(pkey, eckey);
 }
 
 // ---- PKCS#8 and the bare DER forms ----
@@ -313,8 +349,8 @@ const EVP_PKEY_ASN1_METHOD krvn_eckey_asn1_meth = {
     .pkey_flags = 0,
     .pem_str = const_cast<char *>("EC"),
     .info = const_cast<char *>("Korvane EC algorithm"),
-    .pub_decode = nullptr,
-    .pub_encode = nullptr,
+    .pub_decode = eckey_pub_decode,
+    .pub_encode = eckey_pub_encode,
     .pub_cmp = eckey_pub_cmp,
     .pub_print = eckey_pub_print,
     .priv_decode = nullptr,

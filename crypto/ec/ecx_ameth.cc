@@ -1,11 +1,11 @@
 // The key-method records of X25519, X448, Ed25519 and Ed448: what a key
 // object holding one of their keys as its legacy key can do with it
 // (compare, PKCS#8, print, sizes, raw bytes, controls, certificate
-// signatures) and how such a key moves to a key manager and back.
+// signatures, SubjectPublicKeyInfo) and how such a key moves to a key
+// manager and back.
 //
-// The SubjectPublicKeyInfo decode and encode and the signature-information
-// setter stay empty until the X.509 public-key record and the signature
-// information they fill exist.
+// The signature-information setter stays empty until the signature
+// information it fills exists.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +69,31 @@ int ecx_pub_cmp(const EVP_PKEY *a, const EVP_PKEY *b) {
   const ECX_KEY *ka = key_of(a), *kb = key_of(b);
   if (ka == nullptr || kb == nullptr) return kNotApplicable;
   return CRYPTO_memcmp(ka->pubkey, kb->pubkey, keylen_of(a)) == 0 ? 1 : 0;
+}
+
+// RFC 8410: the identifier alone, no parameter, and the raw public key as
+// the key bits.
+int ecx_pub_encode(X509_PUBKEY *pub, const EVP_PKEY *pk) {
+  const ECX_KEY *key = key_of(pk);
+  KRVN_RAISE_RETURN_IF(key == nullptr, ERR_LIB_EC, EC_R_INVALID_KEY, 0);
+  const size_t keylen = keylen_of(pk);
+  auto *penc = static_cast<unsigned char *>(KRVN_memdup(key->pubkey, keylen));
+  if (penc == nullptr) return 0;
+  if (X509_PUBKEY_set0_parts(pub, OBJ_nid2obj(pk->ameth->pkey_id), V_ASN1_UNDEF, nullptr, penc,
+                             static_cast<int>(keylen)) == 0) {
+    KRVN_free(penc);
+    KRVN_RAISE_RETURN(ERR_LIB_EC, ERR_R_X509_LIB, 0);
+  }
+  return 1;
+}
+
+int ecx_pub_decode(EVP_PKEY *pk, const X509_PUBKEY *pub) {
+  const unsigned char *p = nullptr;
+  int pklen = 0;
+  X509_ALGOR *palg = nullptr;
+  if (X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &palg, pub) == 0) return 0;
+  const int id = pk->ameth->pkey_id;
+  return krvn_ecx_assign(pk, id, krvn_ecx_key_op(palg, p, pklen, id, KEY_OP_PUBLIC, nullptr, nullptr));
 }
 
 // The private key as RFC 8410 carries it: an OCTET STRING inside the
@@ -290,6 +315,8 @@ constexpr EVP_PKEY_ASN1_METHOD ecx_record(int id, const char *pem, const char *i
   m.pkey_base_id = id;
   m.pem_str = const_cast<char *>(pem);
   m.info = const_cast<char *>(info);
+  m.pub_decode = ecx_pub_decode;
+  m.pub_encode = ecx_pub_encode;
   m.pub_cmp = ecx_pub_cmp;
   m.pub_print = ecx_pub_print;
   m.priv_encode = ecx_priv_encode;

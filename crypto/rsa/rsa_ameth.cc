@@ -78,6 +78,44 @@ int rsa_pub_cmp(const EVP_PKEY *a, const EVP_PKEY *b) {
   return BN_cmp(ra->n, rb->n) == 0 && BN_cmp(ra->e, rb->e) == 0 ? 1 : 0;
 }
 
+int rsa_pub_encode(X509_PUBKEY *pub, const EVP_PKEY *pkey) {
+  ASN1_STRING *param = nullptr;
+  int paramtype = V_ASN1_UNDEF;
+  if (!param_encode(rsa_of(pkey), &param, &paramtype)) return 0;
+  OwnedString str(param);
+  unsigned char *penc = nullptr;
+  const int penclen = i2d_RSAPublicKey(rsa_of(pkey), &penc);
+  if (penclen <= 0) return 0;
+  if (X509_PUBKEY_set0_parts(pub, OBJ_nid2obj(pkey->ameth->pkey_id), paramtype, str.get(), penc, penclen) == 0) {
+    KRVN_free(penc);
+    return 0;
+  }
+  str.release();
+  return 1;
+}
+
+// The key's type bits follow the method it is decoded under.
+void set_type_flags(RSA *rsa, int id) {
+  RSA_clear_flags(rsa, RSA_FLAG_TYPE_MASK);
+  if (id == kNidRsaEncryption)
+    RSA_set_flags(rsa, RSA_FLAG_TYPE_RSA);
+  else if (id == kNidRsassaPss)
+    RSA_set_flags(rsa, RSA_FLAG_TYPE_RSASSAPSS);
+}
+
+int rsa_pub_decode(EVP_PKEY *pkey, const X509_PUBKEY *pub) {
+  const unsigned char *p = nullptr;
+  int pklen = 0;
+  X509_ALGOR *alg = nullptr;
+  if (X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &alg, pub) == 0) return 0;
+  OwnedRsa rsa(d2i_RSAPublicKey(nullptr, &p, pklen));
+  if (!rsa || krvn_rsa_param_decode(rsa.get(), alg) == 0) return 0;
+  set_type_flags(rsa.get(), pkey->ameth->pkey_id);
+  if (EVP_PKEY_assign(pkey, pkey->ameth->pkey_id, rsa.get()) == 0) return 0;
+  rsa.release();
+  return 1;
+}
+
 int rsa_priv_encode(PKCS8_PRIV_KEY_INFO *p8, const EVP_PKEY *pkey) {
   ASN1_STRING *param = nullptr;
   int paramtype = V_ASN1_UNDEF;
@@ -196,8 +234,8 @@ struct Entries {
   int (*import_from)(const KRVN_PARAM[], void *);
 };
 
-// The public-key info entries (decode, encode) and the signature printer
-// and information wait for the X.509 public-key and signature records.
+// The signature printer and information wait for the X.509 signature
+// records.
 constexpr EVP_PKEY_ASN1_METHOD record(const Entries &e) {
   EVP_PKEY_ASN1_METHOD m{};
   m.pkey_id = e.id;
@@ -205,6 +243,8 @@ constexpr EVP_PKEY_ASN1_METHOD record(const Entries &e) {
   m.pkey_flags = ASN1_PKEY_SIGPARAM_NULL;
   m.pem_str = const_cast<char *>(e.pem);
   m.info = const_cast<char *>(e.info);
+  m.pub_decode = rsa_pub_decode;
+  m.pub_encode = rsa_pub_encode;
   m.pub_cmp = rsa_pub_cmp;
   m.pub_print = rsa_pub_print;
   m.priv_decode = rsa_priv_decode;
@@ -239,12 +279,7 @@ RSA *krvn_rsa_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *, c
   OwnedRsa rsa(d2i_RSAPrivateKey(nullptr, &p, pklen));
   KRVN_RAISE_RETURN_IF(!rsa, ERR_LIB_RSA, ERR_R_RSA_LIB, nullptr);
   if (krvn_rsa_param_decode(rsa.get(), alg) == 0) return nullptr;
-  RSA_clear_flags(rsa.get(), RSA_FLAG_TYPE_MASK);
-  const int nid = OBJ_obj2nid(alg->algorithm);
-  if (nid == kNidRsaEncryption)
-    RSA_set_flags(rsa.get(), RSA_FLAG_TYPE_RSA);
-  else if (nid == kNidRsassaPss)
-    RSA_set_flags(rsa.get(), RSA_FLAG_TYPE_RSASSAPSS);
+  set_type_flags(rsa.get(), OBJ_obj2nid(alg->algorithm));
   return rsa.release();
 }
 

@@ -2697,61 +2697,61 @@ struct QuorixIFace {
   int (*i2d_X509_NAME)(struct QuorixIFace *Self, const X509_NAME *a, unsigned char **out); /* 2578 */
   int (*dh_builtin_genparams)(struct QuorixIFace *Self, DH *ret, int prime_len, int generator, BN_GENCB *cb); /* 2579 */
   int (*i2d_X509_NAME_ENTRY)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a, unsigned char **out); /* 2580 */
-  APTR Reserved2581; /* 2581 */
-  APTR Reserved2582; /* 2582 */
-  APTR Reserved2583; /* 2583 */
-  APTR Reserved2584; /* 2584 */
-  APTR Reserved2585; /* 2585 */
-  APTR Reserved2586; /* 2586 */
-  APTR Reserved2587; /* 2587 */
-  APTR Reserved2588; /* 2588 */
-  APTR Reserved2589; /* 2589 */
-  APTR Reserved2590; /* 2590 */
-  APTR Reserved2591; /* 2591 */
-  APTR Reserved2592; /* 2592 */
-  APTR Reserved2593; /* 2593 */
-  APTR Reserved2594; /* 2594 */
-  APTR Reserved2595; /* 2595 */
+  const ASN1_ITEM *(*X509_EXTENSIONS_it)(struct QuorixIFace *Self); /* 2581 */
+  X509_EXTENSION *(*X509_EXTENSION_create_by_NID)(struct QuorixIFace *Self, X509_EXTENSION **ex, int nid, int crit, const ASN1_OCTET_STRING *data); /* 2582 */
+  X509_EXTENSION *(*X509_EXTENSION_create_by_OBJ)(struct QuorixIFace *Self, X509_EXTENSION **ex, const ASN1_OBJECT *obj, int crit, const ASN1_OCTET_STRING *data); /* 2583 */
+  X509_EXTENSION *(*X509_EXTENSION_dup)(struct QuorixIFace *Self, const X509_EXTENSION *a); /* 2584 */
+  void (*X509_EXTENSION_free)(struct QuorixIFace *Self, X509_EXTENSION *a); /* 2585 */
+  ASN1_OBJECT *(*X509_EXTENSION_get0_oid)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2586 */
+  ASN1_OCTET_STRING *(*X509_EXTENSION_get0_value)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2587 */
+  int (*X509_EXTENSION_is_critical)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2588 */
+  const ASN1_ITEM *(*X509_EXTENSION_it)(struct QuorixIFace *Self); /* 2589 */
+  X509_EXTENSION *(*X509_EXTENSION_new)(struct QuorixIFace *Self); /* 2590 */
+  int (*X509_EXTENSION_set1_oid)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OBJECT *obj); /* 2591 */
+  int (*X509_EXTENSION_set1_value)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OCTET_STRING *data); /* 2592 */
+  int (*X509_EXTENSION_set_critical)(struct QuorixIFace *Self, X509_EXTENSION *ex, int crit); /* 2593 */
+  X509_PUBKEY *(*X509_PUBKEY_dup)(struct QuorixIFace *Self, const X509_PUBKEY *a); /* 2594 */
+  int (*X509_PUBKEY_equal)(struct QuorixIFace *Self, const X509_PUBKEY *a, const X509_PUBKEY *b); /* 2595 */
   int (*EVP_CIPHER_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2596 */
   int (*EVP_MD_get_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 2597 */
-  APTR Reserved2598; /* 2598 */
-  APTR Reserved2599; /* 2599 */
-  APTR Reserved2600; /* 2600 */
+  void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2598 */
+  EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2599 */
+  EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2600 */
   int (*RSA_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, BIGNUM *e_value, BN_GENCB *cb); /* 2601 */
-  APTR Reserved2602; /* 2602 */
-  APTR Reserved2603; /* 2603 */
+  int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2602 */
+  const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2603 */
   ASN1_TYPE *(*ASN1_generate_nconf)(struct QuorixIFace *Self, const char *str, CONF *nconf); /* 2604 */
-  APTR Reserved2605; /* 2605 */
-  APTR Reserved2606; /* 2606 */
-  APTR Reserved2607; /* 2607 */
-  APTR Reserved2608; /* 2608 */
+  X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2605 */
+  X509_PUBKEY *(*X509_PUBKEY_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 2606 */
+  int (*X509_PUBKEY_set)(struct QuorixIFace *Self, X509_PUBKEY **slot, EVP_PKEY *pkey); /* 2607 */
+  void (*X509_PUBKEY_set0_key_bytes)(struct QuorixIFace *Self, X509_PUBKEY *pub, unsigned char *penc, int penclen); /* 2608 */
   void (*EVP_MD_CTX_set_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 2609 */
-  APTR Reserved2610; /* 2610 */
+  int (*X509_PUBKEY_set0_parts)(struct QuorixIFace *Self, X509_PUBKEY *pub, ASN1_OBJECT *aobj, int ptype, void *pval, unsigned char *penc, int penclen); /* 2610 */
   void (*EVP_CIPHER_CTX_set_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 2611 */
   int (*EVP_CIPHER_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2612 */
-  APTR Reserved2613; /* 2613 */
-  APTR Reserved2614; /* 2614 */
-  APTR Reserved2615; /* 2615 */
-  APTR Reserved2616; /* 2616 */
-  APTR Reserved2617; /* 2617 */
-  APTR Reserved2618; /* 2618 */
-  APTR Reserved2619; /* 2619 */
-  APTR Reserved2620; /* 2620 */
-  APTR Reserved2621; /* 2621 */
-  APTR Reserved2622; /* 2622 */
-  APTR Reserved2623; /* 2623 */
-  APTR Reserved2624; /* 2624 */
-  APTR Reserved2625; /* 2625 */
-  APTR Reserved2626; /* 2626 */
-  APTR Reserved2627; /* 2627 */
-  APTR Reserved2628; /* 2628 */
-  APTR Reserved2629; /* 2629 */
-  APTR Reserved2630; /* 2630 */
-  APTR Reserved2631; /* 2631 */
-  APTR Reserved2632; /* 2632 */
-  APTR Reserved2633; /* 2633 */
-  APTR Reserved2634; /* 2634 */
-  APTR Reserved2635; /* 2635 */
+  X509_EXTENSIONS *(*X509v3_add_ext)(struct QuorixIFace *Self, X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc); /* 2613 */
+  X509_EXTENSIONS *(*X509v3_add_extensions)(struct QuorixIFace *Self, X509_EXTENSIONS **target, const X509_EXTENSIONS *exts); /* 2614 */
+  int (*X509v3_count_exts)(struct QuorixIFace *Self, const X509_EXTENSIONS *x); /* 2615 */
+  X509_EXTENSION *(*X509v3_ext_at)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int loc); /* 2616 */
+  int (*X509v3_find_ext_by_critical)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int crit, int lastpos); /* 2617 */
+  int (*X509v3_find_ext_by_nid)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int nid, int lastpos); /* 2618 */
+  int (*X509v3_find_ext_by_object)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, const ASN1_OBJECT *obj, int lastpos); /* 2619 */
+  X509_EXTENSION *(*X509v3_remove_ext_at)(struct QuorixIFace *Self, X509_EXTENSIONS *x, int loc); /* 2620 */
+  DSA *(*d2i_DSA_PUBKEY)(struct QuorixIFace *Self, DSA **a, const unsigned char **in, long len); /* 2621 */
+  EC_KEY *(*d2i_EC_PUBKEY)(struct QuorixIFace *Self, EC_KEY **a, const unsigned char **in, long len); /* 2622 */
+  EVP_PKEY *(*d2i_PublicKeyInfo)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len); /* 2623 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_ex)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx, const char *propq); /* 2624 */
+  RSA *(*d2i_RSA_PUBKEY)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2625 */
+  X509_EXTENSION *(*d2i_X509_EXTENSION)(struct QuorixIFace *Self, X509_EXTENSION **a, const unsigned char **in, long len); /* 2626 */
+  X509_EXTENSIONS *(*d2i_X509_EXTENSIONS)(struct QuorixIFace *Self, X509_EXTENSIONS **a, const unsigned char **in, long len); /* 2627 */
+  X509_PUBKEY *(*d2i_X509_PUBKEY)(struct QuorixIFace *Self, X509_PUBKEY **a, const unsigned char **in, long len); /* 2628 */
+  int (*i2d_DSA_PUBKEY)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2629 */
+  int (*i2d_EC_PUBKEY)(struct QuorixIFace *Self, const EC_KEY *a, unsigned char **out); /* 2630 */
+  int (*i2d_PublicKeyInfo)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char **out); /* 2631 */
+  int (*i2d_RSA_PUBKEY)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2632 */
+  int (*i2d_X509_EXTENSION)(struct QuorixIFace *Self, const X509_EXTENSION *a, unsigned char **out); /* 2633 */
+  int (*i2d_X509_EXTENSIONS)(struct QuorixIFace *Self, const X509_EXTENSIONS *a, unsigned char **out); /* 2634 */
+  int (*i2d_X509_PUBKEY)(struct QuorixIFace *Self, const X509_PUBKEY *a, unsigned char **out); /* 2635 */
   APTR Reserved2636; /* 2636 */
   APTR Reserved2637; /* 2637 */
   APTR Reserved2638; /* 2638 */

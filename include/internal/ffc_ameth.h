@@ -8,6 +8,10 @@
 //   kId                  the key id the record's keys are assigned with
 //   kLib, kLibReason     the error library and its "lib" reason
 //   kBnReason            its "bn error" reason
+//   kDecodeReason, kParamEncodingReason, kBnDecodeReason  its "decode
+//                        error", "parameter encoding error" and "bn decode
+//                        error" reasons
+//   kParamsOptional      whether a public key may come without parameters
 //   make(libctx)         a fresh key
 //   release(key)         frees one reference
 //   dup(key, selection)  a copy of what the selection names, or null
@@ -33,9 +37,12 @@
 #include "include/internal/evp_pkey.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/internal/ffc.h"
+#include "include/internal/owned.h"
+#include "include/korvane/asn1.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 
 extern "C" {
@@ -209,9 +216,75 @@ int param_encode(const EVP_PKEY *pk, unsigned char **pder) {
   return key != nullptr ? K::encode_params(key, pder) : 0;
 }
 
+// SubjectPublicKeyInfo: the parameters in the record's DER form as a
+// SEQUENCE parameter (where they are optional, only when the key object
+// keeps them and all of them are there), the public value as a DER INTEGER.
+template <class K>
+int pub_encode(X509_PUBKEY *pub, const EVP_PKEY *pk) {
+  const typename K::Key *key = key_of<K>(pk);
+  KRVN_RAISE_RETURN_IF(key == nullptr, K::kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
+  const FFC_PARAMS *params = &key->params;
+  const bool with_params =
+      !K::kParamsOptional ||
+      (pk->save_parameters != 0 && params->p != nullptr && params->q != nullptr && params->g != nullptr);
+  krvn::Owned<ASN1_STRING, ASN1_STRING_free> str;
+  int ptype = V_ASN1_UNDEF;
+  if (with_params) {
+    str.reset(ASN1_STRING_new());
+    KRVN_RAISE_RETURN_IF(!str, K::kLib, ERR_R_ASN1_LIB, 0);
+    unsigned char *der = nullptr;
+    const int len = K::encode_params(key, &der);
+    KRVN_RAISE_RETURN_IF(len <= 0, K::kLib, ERR_R_ASN1_LIB, 0);
+    ASN1_STRING_set0(str.get(), der, len);
+    ptype = V_ASN1_SEQUENCE;
+  }
+  krvn::Owned<ASN1_INTEGER, ASN1_INTEGER_free> value(BN_to_ASN1_INTEGER(key->pub_key, nullptr));
+  if (!value) return 0;
+  unsigned char *penc = nullptr;
+  const int penclen = i2d_ASN1_INTEGER(value.get(), &penc);
+  KRVN_RAISE_RETURN_IF(penclen <= 0, K::kLib, ERR_R_ASN1_LIB, 0);
+  if (X509_PUBKEY_set0_parts(pub, OBJ_nid2obj(K::kId), ptype, str.get(), penc, penclen) == 0) {
+    KRVN_free(penc);
+    KRVN_RAISE_RETURN(K::kLib, ERR_R_ASN1_LIB, 0);
+  }
+  str.release();
+  return 1;
+}
+
+template <class K>
+int pub_decode(EVP_PKEY *pk, const X509_PUBKEY *pub) {
+  const unsigned char *p = nullptr;
+  int pklen = 0;
+  X509_ALGOR *palg = nullptr;
+  if (X509_PUBKEY_get0_parts(nullptr, &p, &pklen, &palg, pub) == 0) return 0;
+  int ptype = 0;
+  const void *pval = nullptr;
+  X509_ALGOR_get0(nullptr, &ptype, &pval, palg);
+  typename K::Key *made = nullptr;
+  if (ptype == V_ASN1_SEQUENCE) {
+    const auto *pstr = static_cast<const ASN1_STRING *>(pval);
+    const unsigned char *pm = pstr->data;
+    made = K::decode_params(&pm, pstr->length);
+    KRVN_RAISE_RETURN_IF(made == nullptr, K::kLib, K::kDecodeReason, 0);
+  } else if (K::kParamsOptional && (ptype == V_ASN1_NULL || ptype == V_ASN1_UNDEF)) {
+    made = K::make(nullptr);
+    KRVN_RAISE_RETURN_IF(made == nullptr, K::kLib, K::kLibReason, 0);
+  } else {
+    KRVN_RAISE_RETURN(K::kLib, K::kParamEncodingReason, 0);
+  }
+  krvn::Owned<typename K::Key, K::release> key(made);
+  krvn::Owned<ASN1_INTEGER, ASN1_INTEGER_free> value(d2i_ASN1_INTEGER(nullptr, &p, pklen));
+  KRVN_RAISE_RETURN_IF(!value, K::kLib, K::kDecodeReason, 0);
+  BIGNUM *bn = ASN1_INTEGER_to_BN(value.get(), nullptr);
+  KRVN_RAISE_RETURN_IF(bn == nullptr, K::kLib, K::kBnDecodeReason, 0);
+  BN_free(key->pub_key);
+  key->pub_key = bn;
+  key->dirty_cnt++;
+  return assign<K>(pk, K::kId, key.release());
+}
+
 // A record with the entries the families fill alike; each adds its own
-// controls, checks and forms. The public-key-info entries wait for the
-// public-key-info record.
+// controls, checks and forms.
 template <class K>
 constexpr EVP_PKEY_ASN1_METHOD record(const char *pem, const char *info) {
   EVP_PKEY_ASN1_METHOD m{};
@@ -219,6 +292,8 @@ constexpr EVP_PKEY_ASN1_METHOD record(const char *pem, const char *info) {
   m.pkey_base_id = K::kId;
   m.pem_str = const_cast<char *>(pem);
   m.info = const_cast<char *>(info);
+  m.pub_decode = pub_decode<K>;
+  m.pub_encode = pub_encode<K>;
   m.pub_cmp = pub_cmp<K>;
   m.pub_print = print<K, kPrintPublic>;
   m.priv_decode = priv_decode<K>;

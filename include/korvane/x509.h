@@ -141,6 +141,101 @@ void X509_ALGOR_get0(const ASN1_OBJECT **paobj, int *pptype, const void **ppval,
 int X509_ALGOR_cmp(const X509_ALGOR *a, const X509_ALGOR *b);
 int X509_ALGOR_copy(X509_ALGOR *dest, const X509_ALGOR *src);
 
+/* ---- public-key info (SubjectPublicKeyInfo) ----
+ *
+ * The record keeps the algorithm identifier and the key bits as they were
+ * read, and the key decoded from them when some key method understood it.
+ * A key no method understands still decodes: X509_PUBKEY_get0 then answers
+ * NULL with "decode error". */
+
+const ASN1_ITEM *X509_PUBKEY_it(void);
+X509_PUBKEY *X509_PUBKEY_new(void);
+X509_PUBKEY *X509_PUBKEY_new_with_libctx(KRVN_LIB_CTX *libctx, const char *propq);
+void X509_PUBKEY_free(X509_PUBKEY *a);
+X509_PUBKEY *d2i_X509_PUBKEY(X509_PUBKEY **a, const unsigned char **in, long len);
+int i2d_X509_PUBKEY(const X509_PUBKEY *a, unsigned char **out);
+/* A deep copy: the decoded key, the library context and property string too. */
+X509_PUBKEY *X509_PUBKEY_dup(const X509_PUBKEY *a);
+
+/* Replaces *slot by a record built from pkey, which it then holds with a
+ * reference of its own; on failure *slot is left as it was. */
+int X509_PUBKEY_set(X509_PUBKEY **slot, EVP_PKEY *pkey);
+EVP_PKEY *X509_PUBKEY_get0(const X509_PUBKEY *key);
+/* The decoded key with a new reference. */
+EVP_PKEY *X509_PUBKEY_get(const X509_PUBKEY *key);
+/* Takes aobj and pval as X509_ALGOR_set0 does; a non-null penc (taken
+ * over) becomes the key bits with no unused bits. */
+int X509_PUBKEY_set0_parts(X509_PUBKEY *pub, ASN1_OBJECT *aobj, int ptype, void *pval,
+                           unsigned char *penc, int penclen);
+void X509_PUBKEY_set0_key_bytes(X509_PUBKEY *pub, unsigned char *penc, int penclen);
+/* Every out-pointer may be NULL; each given one is written. */
+int X509_PUBKEY_get0_parts(ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa,
+                           const X509_PUBKEY *pub);
+/* 1 equal, 0 different, -2 when it cannot be told (a key that was not
+ * decoded). */
+int X509_PUBKEY_equal(const X509_PUBKEY *a, const X509_PUBKEY *b);
+
+/* A whole key as SubjectPublicKeyInfo: the DER length, -1 on failure, 0 for
+ * a NULL key. */
+int i2d_PublicKeyInfo(const EVP_PKEY *pkey, unsigned char **out);
+EVP_PKEY *d2i_PublicKeyInfo_ex(EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx,
+                               const char *propq);
+EVP_PKEY *d2i_PublicKeyInfo(EVP_PKEY **pkey, const unsigned char **in, long len);
+
+/* Typed keys as SubjectPublicKeyInfo. */
+int i2d_RSA_PUBKEY(const RSA *a, unsigned char **out);
+RSA *d2i_RSA_PUBKEY(RSA **a, const unsigned char **in, long len);
+int i2d_DSA_PUBKEY(const DSA *a, unsigned char **out);
+DSA *d2i_DSA_PUBKEY(DSA **a, const unsigned char **in, long len);
+int i2d_EC_PUBKEY(const EC_KEY *a, unsigned char **out);
+EC_KEY *d2i_EC_PUBKEY(EC_KEY **a, const unsigned char **in, long len);
+
+/* ---- extensions ---- */
+
+typedef struct X509_extension_st X509_EXTENSION;
+KRVN_DEFINE_STACK_OF(X509_EXTENSION)
+typedef KORVANE_STACK_OF(X509_EXTENSION) X509_EXTENSIONS;
+
+const ASN1_ITEM *X509_EXTENSION_it(void);
+X509_EXTENSION *X509_EXTENSION_new(void);
+void X509_EXTENSION_free(X509_EXTENSION *a);
+X509_EXTENSION *d2i_X509_EXTENSION(X509_EXTENSION **a, const unsigned char **in, long len);
+int i2d_X509_EXTENSION(const X509_EXTENSION *a, unsigned char **out);
+X509_EXTENSION *X509_EXTENSION_dup(const X509_EXTENSION *a);
+
+const ASN1_ITEM *X509_EXTENSIONS_it(void);
+X509_EXTENSIONS *d2i_X509_EXTENSIONS(X509_EXTENSIONS **a, const unsigned char **in, long len);
+int i2d_X509_EXTENSIONS(const X509_EXTENSIONS *a, unsigned char **out);
+
+int X509_EXTENSION_is_critical(const X509_EXTENSION *ex);
+int X509_EXTENSION_set_critical(X509_EXTENSION *ex, int crit);
+ASN1_OBJECT *X509_EXTENSION_get0_oid(const X509_EXTENSION *ex);
+int X509_EXTENSION_set1_oid(X509_EXTENSION *ex, const ASN1_OBJECT *obj);
+ASN1_OCTET_STRING *X509_EXTENSION_get0_value(const X509_EXTENSION *ex);
+int X509_EXTENSION_set1_value(X509_EXTENSION *ex, const ASN1_OCTET_STRING *data);
+/* Fills *ex when the caller gives one, else a new extension (stored in
+ * *ex when ex is given). NULL on failure. */
+X509_EXTENSION *X509_EXTENSION_create_by_OBJ(X509_EXTENSION **ex, const ASN1_OBJECT *obj, int crit,
+                                             const ASN1_OCTET_STRING *data);
+X509_EXTENSION *X509_EXTENSION_create_by_NID(X509_EXTENSION **ex, int nid, int crit,
+                                             const ASN1_OCTET_STRING *data);
+
+/* Lists of extensions; a NULL list reads as an empty one. The find calls
+ * search after lastpos (from the start when it is negative) and answer -1
+ * when nothing matches; by NID, -2 for a NID without object. */
+int X509v3_count_exts(const X509_EXTENSIONS *x);
+int X509v3_find_ext_by_object(const X509_EXTENSIONS *x, const ASN1_OBJECT *obj, int lastpos);
+int X509v3_find_ext_by_nid(const X509_EXTENSIONS *x, int nid, int lastpos);
+int X509v3_find_ext_by_critical(const X509_EXTENSIONS *x, int crit, int lastpos);
+X509_EXTENSION *X509v3_ext_at(const X509_EXTENSIONS *x, int loc);
+/* The caller owns what is removed. */
+X509_EXTENSION *X509v3_remove_ext_at(X509_EXTENSIONS *x, int loc);
+/* Inserts a copy of ex at loc (out of range: at the end), creating the
+ * list when *x is NULL. The list, or NULL. */
+X509_EXTENSIONS *X509v3_add_ext(X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc);
+/* Each extension of exts replaces every one of *target with its OID. */
+X509_EXTENSIONS *X509v3_add_extensions(X509_EXTENSIONS **target, const X509_EXTENSIONS *exts);
+
 /* ---- signing and verifying DER encodings ---- */
 
 /* Sign the DER of data: the algorithm identifiers given are filled in and

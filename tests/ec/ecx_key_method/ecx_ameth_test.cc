@@ -46,10 +46,9 @@ TEST_P(EcxKeyMethod, RegistryRowAndSizes) {
   EXPECT_STREQ(ameth->pem_str, c().name);
   EXPECT_EQ(std::string(ameth->info), std::string("Korvane ") + c().name + " algorithm");
   EXPECT_EQ(EVP_PKEY_asn1_find_str(nullptr, c().name, -1), ameth);
-  // Left for the X.509 public-key record, and decoding takes the form
-  // with a library context.
-  EXPECT_EQ(ameth->pub_decode, nullptr);
-  EXPECT_EQ(ameth->pub_encode, nullptr);
+  EXPECT_NE(ameth->pub_decode, nullptr);
+  EXPECT_NE(ameth->pub_encode, nullptr);
+  // Decoding takes the form with a library context.
   EXPECT_EQ(ameth->priv_decode, nullptr);
   EXPECT_EQ(ameth->siginf_set, nullptr);
 

@@ -118,9 +118,8 @@ TEST_F(EcKeyMethod, RegistryServesTheRecordForEcAndSm2) {
   EXPECT_EQ(flags, 0);
   EXPECT_STREQ(pem, "EC");
   EXPECT_STREQ(info, "Korvane EC algorithm");
-  // SubjectPublicKeyInfo needs the X.509 public-key record.
-  EXPECT_EQ(record()->pub_decode, nullptr);
-  EXPECT_EQ(record()->pub_encode, nullptr);
+  EXPECT_NE(record()->pub_decode, nullptr);
+  EXPECT_NE(record()->pub_encode, nullptr);
 }
 
 // The sanitizer's leak check holds the frees: no test here frees a legacy

@@ -90,9 +90,8 @@ TEST_F(KeyMethod, RegistryRowsAreTheFamiliesRecords) {
     EXPECT_STREQ(m->pem_str, r.pem);
     EXPECT_STREQ(m->info, r.info);
     EXPECT_EQ(EVP_PKEY_asn1_find_str(nullptr, r.pem, -1), m);
-    // Public-key information is not handled by these records yet.
-    EXPECT_EQ(m->pub_decode, nullptr);
-    EXPECT_EQ(m->pub_encode, nullptr);
+    EXPECT_NE(m->pub_decode, nullptr);
+    EXPECT_NE(m->pub_encode, nullptr);
   }
   // The DSA-old and the two DSA signature identifiers lead to DSA.
   for (int alias : {67, 70, 113}) EXPECT_EQ(record(alias), record(EVP_PKEY_DSA)) << alias;

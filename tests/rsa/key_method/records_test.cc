@@ -39,8 +39,8 @@ TEST_F(RsaKeyMethod, RegistryRowsAreTheRsaRecords) {
   EXPECT_EQ(EVP_PKEY_asn1_get0(8), pss);
   for (const EVP_PKEY_ASN1_METHOD *m : {rsa, pss}) {
     EXPECT_EQ(m->pkey_flags, static_cast<uint32_t>(ASN1_PKEY_SIGPARAM_NULL));
-    EXPECT_EQ(m->pub_decode, nullptr);
-    EXPECT_EQ(m->pub_encode, nullptr);
+    EXPECT_NE(m->pub_decode, nullptr);
+    EXPECT_NE(m->pub_encode, nullptr);
     EXPECT_EQ(m->param_decode, nullptr);
   }
   EXPECT_STREQ(rsa->info, "Korvane RSA method");

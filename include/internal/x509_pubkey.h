@@ -1,0 +1,53 @@
+// The public-key info record and the toolkit's own calls around it: the
+// record read without its key, the context it was made with, and the
+// SubjectPublicKeyInfo forms of the key types that have no public ones.
+#ifndef QUORIX_INTERNAL_X509_PUBKEY_H
+#define QUORIX_INTERNAL_X509_PUBKEY_H
+
+#include "include/korvane/asn1.h"
+#include "include/korvane/types.h"
+#include "include/korvane/x509.h"
+
+struct ecx_key_st;
+
+struct X509_pubkey_st {
+  X509_ALGOR *algor;
+  ASN1_BIT_STRING *public_key;
+  EVP_PKEY *pkey;          // owned reference; null until a key method decoded the bits
+  KRVN_LIB_CTX *libctx;    // borrowed
+  char *propq;
+  unsigned int flag_force_legacy : 1;
+};
+
+extern "C" {
+
+// The two fields alone, no key decoded and no context kept: enough to read
+// the algorithm of a SubjectPublicKeyInfo cheaply. Freed with
+// x509_pubkey_internal_free.
+X509_PUBKEY *x509_pubkey_internal_d2i(const unsigned char **in, long len, KRVN_LIB_CTX *libctx,
+                                      const char *propq);
+void x509_pubkey_internal_free(X509_PUBKEY *pub);
+
+int krvn_x509_pubkey_context(KRVN_LIB_CTX **plibctx, const char **ppropq, const X509_PUBKEY *pub);
+
+// Decoded through the key methods only.
+EVP_PKEY *krvn_d2i_PublicKeyInfo_legacy(EVP_PKEY **pkey, const unsigned char **in, long len);
+
+// DSA keys whose domain parameters are all present.
+DSA *krvn_d2i_DSA_PUBKEY(DSA **a, const unsigned char **in, long len);
+int krvn_i2d_DH_PUBKEY(const DH *a, unsigned char **out);
+DH *krvn_d2i_DH_PUBKEY(DH **a, const unsigned char **in, long len);
+int krvn_i2d_DHx_PUBKEY(const DH *a, unsigned char **out);
+DH *krvn_d2i_DHx_PUBKEY(DH **a, const unsigned char **in, long len);
+int krvn_i2d_X25519_PUBKEY(const struct ecx_key_st *a, unsigned char **out);
+struct ecx_key_st *krvn_d2i_X25519_PUBKEY(struct ecx_key_st **a, const unsigned char **in, long len);
+int krvn_i2d_X448_PUBKEY(const struct ecx_key_st *a, unsigned char **out);
+struct ecx_key_st *krvn_d2i_X448_PUBKEY(struct ecx_key_st **a, const unsigned char **in, long len);
+int krvn_i2d_ED25519_PUBKEY(const struct ecx_key_st *a, unsigned char **out);
+struct ecx_key_st *krvn_d2i_ED25519_PUBKEY(struct ecx_key_st **a, const unsigned char **in, long len);
+int krvn_i2d_ED448_PUBKEY(const struct ecx_key_st *a, unsigned char **out);
+struct ecx_key_st *krvn_d2i_ED448_PUBKEY(struct ecx_key_st **a, const unsigned char **in, long len);
+
+}
+
+#endif

@@ -1,0 +1,435 @@
+// Public-key info: certtool's SubjectPublicKeyInfo records decode to the key
+// their private key gives and re-encode byte for byte, keys of unknown
+// algorithms decode without a key, and the record's setters, getters and
+// typed forms keep their callers' data intact on every path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "include/internal/asn1_method.h"
+#include "include/internal/ecx.h"
+#include "include/internal/x509_pubkey.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/dh.h"
+#include "include/korvane/dsa.h"
+#include "include/korvane/ec.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/evperr.h"
+#include "include/korvane/objects.h"
+#include "include/korvane/rsa.h"
+#include "include/korvane/x509.h"
+#include "include/korvane/x509err.h"
+#include "platform/common/fault.h"
+#include "tests/support/der_hex.h"
+#include "tests/support/err_records.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/pkey_owners.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct PubkeyFree {
+  void operator()(X509_PUBKEY *p) const { X509_PUBKEY_free(p); }
+};
+using Pubkey = std::unique_ptr<X509_PUBKEY, PubkeyFree>;
+
+const std::vector<qtest::KatCase> &cases() {
+  static const std::vector<qtest::KatCase> all =
+      qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/x509_pubkey/certtool_spki.txt");
+  return all;
+}
+
+const qtest::KatCase &named(const std::string &name) {
+  for (const auto &c : cases())
+    if (c["Name"] == name) return c;
+  throw qtest::KatError("no case " + name);
+}
+
+Pubkey decode(const Bytes &der) {
+  const unsigned char *p = der.data();
+  Pubkey pub(d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(der.size())));
+  if (pub) {
+    EXPECT_EQ(p, der.data() + der.size());
+  }
+  return pub;
+}
+
+// The key as its PKCS#8 record gives it, read by the key type's own method.
+qtest::Pkey key_from_pkcs8(const Bytes &der) {
+  const unsigned char *p = der.data();
+  PKCS8_PRIV_KEY_INFO *p8 = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
+  if (p8 == nullptr) return nullptr;
+  const ASN1_OBJECT *obj = nullptr;
+  PKCS8_pkey_get0(&obj, nullptr, nullptr, nullptr, p8);
+  qtest::Pkey key(EVP_PKEY_new());
+  int ok = EVP_PKEY_set_type(key.get(), OBJ_obj2nid(obj));
+  const EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_get0_asn1(key.get());
+  if (ok != 0 && ameth != nullptr)
+    ok = ameth->priv_decode_ex != nullptr ? ameth->priv_decode_ex(key.get(), p8, nullptr, nullptr)
+                                          : ameth->priv_decode(key.get(), p8);
+  PKCS8_PRIV_KEY_INFO_free(p8);
+  if (ok == 0 || ameth == nullptr) return nullptr;
+  return key;
+}
+
+TEST(PubkeyKat, DecodesToThePrivateKeysPublicHalfAndReencodes) {
+  for (const auto &c : cases()) {
+    SCOPED_TRACE(c.where());
+    const Bytes spki = qtest::unhex(c["Spki"]);
+    Pubkey pub = decode(spki);
+    ASSERT_TRUE(pub);
+    EXPECT_EQ(qtest::encoded_hex(pub.get(), i2d_X509_PUBKEY), c["Spki"]);
+    EVP_PKEY *key = X509_PUBKEY_get0(pub.get());
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(EVP_PKEY_get_id(key), std::stoi(c["Nid"]));
+
+    qtest::Pkey priv = key_from_pkcs8(qtest::unhex(c["Pkcs8"]));
+    ASSERT_TRUE(priv);
+    EXPECT_EQ(EVP_PKEY_eq(key, priv.get()), 1);
+    // Written from the private key, the public half is certtool's record.
+    EXPECT_EQ(qtest::encoded_hex(priv.get(), i2d_PublicKeyInfo), c["Spki"]);
+
+    const unsigned char *p = spki.data();
+    qtest::Pkey whole(d2i_PublicKeyInfo(nullptr, &p, static_cast<long>(spki.size())));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(p, spki.data() + spki.size());
+    EXPECT_EQ(EVP_PKEY_eq(whole.get(), priv.get()), 1);
+
+    Pubkey copy(X509_PUBKEY_dup(pub.get()));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(X509_PUBKEY_get0(copy.get()), key);
+    EXPECT_EQ(X509_PUBKEY_equal(copy.get(), pub.get()), 1);
+    EXPECT_EQ(qtest::encoded_hex(copy.get(), i2d_X509_PUBKEY), c["Spki"]);
+
+    X509_PUBKEY *slot = nullptr;
+    ASSERT_EQ(X509_PUBKEY_set(&slot, priv.get()), 1);
+    Pubkey set(slot);
+    EXPECT_EQ(X509_PUBKEY_get0(set.get()), priv.get());
+    EXPECT_EQ(qtest::encoded_hex(set.get(), i2d_X509_PUBKEY), c["Spki"]);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+TEST(PubkeyKat, EqualityLooksAtAlgorithmThenKey) {
+  Pubkey rsa = decode(qtest::unhex(named("rsa")["Spki"]));
+  Pubkey rsa2 = decode(qtest::unhex(named("rsa")["Spki"]));
+  Pubkey pss = decode(qtest::unhex(named("rsa-pss")["Spki"]));
+  Pubkey ed = decode(qtest::unhex(named("ed25519")["Spki"]));
+  EXPECT_EQ(X509_PUBKEY_equal(rsa.get(), rsa.get()), 1);
+  EXPECT_EQ(X509_PUBKEY_equal(rsa.get(), rsa2.get()), 1);
+  EXPECT_EQ(X509_PUBKEY_equal(rsa.get(), pss.get()), 0);
+  EXPECT_EQ(X509_PUBKEY_equal(rsa.get(), ed.get()), 0);
+  EXPECT_EQ(X509_PUBKEY_equal(rsa.get(), nullptr), 0);
+}
+
+// Records whose key no key method reads: an unknown algorithm, and RSA
+// with key bits that are no RSAPublicKey.
+const char *const kKeylessSpkis[] = {
+    "300e300706032a0304050003030001aa",
+    "3014300d06092a864886f70d0101010500030300" "0102",
+};
+
+TEST(PubkeyUnknown, DecodesWithoutKeyAndSaysSoWhenAsked) {
+  for (const char *hex : kKeylessSpkis) {
+    SCOPED_TRACE(hex);
+    ERR_clear_error();
+    Pubkey pub = decode(qtest::unhex(hex));
+    ASSERT_TRUE(pub);
+    // The failed attempts leave nothing behind.
+    EXPECT_EQ(ERR_peek_error(), 0u);
+    EXPECT_EQ(qtest::encoded_hex(pub.get(), i2d_X509_PUBKEY), hex);
+    EXPECT_EQ(X509_PUBKEY_get0(pub.get()), nullptr);
+    const uint32_t e = ERR_get_error();
+    EXPECT_EQ(ERR_GET_LIB(e), ERR_LIB_EVP);
+    EXPECT_EQ(ERR_GET_REASON(e), EVP_R_DECODE_ERROR);
+    EXPECT_EQ(X509_PUBKEY_get(pub.get()), nullptr);
+    ERR_clear_error();
+
+    Pubkey other = decode(qtest::unhex(hex));
+    EXPECT_EQ(X509_PUBKEY_equal(pub.get(), other.get()), -2);
+    Pubkey copy(X509_PUBKEY_dup(pub.get()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(qtest::encoded_hex(copy.get(), i2d_X509_PUBKEY), hex);
+
+    const Bytes der = qtest::unhex(hex);
+    const unsigned char *p = der.data();
+    EXPECT_EQ(d2i_PublicKeyInfo(nullptr, &p, static_cast<long>(der.size())), nullptr);
+    EXPECT_EQ(p, der.data());
+    ERR_clear_error();
+  }
+}
+
+TEST(PubkeyUnknown, InternalFormReadsTheFieldsOnly) {
+  const Bytes der = qtest::unhex(named("rsa")["Spki"]);
+  const unsigned char *p = der.data();
+  X509_PUBKEY *pub = x509_pubkey_internal_d2i(&p, static_cast<long>(der.size()), nullptr, nullptr);
+  ASSERT_NE(pub, nullptr);
+  EXPECT_EQ(p, der.data() + der.size());
+  ASN1_OBJECT *alg = nullptr;
+  X509_PUBKEY_get0_parts(&alg, nullptr, nullptr, nullptr, pub);
+  EXPECT_EQ(OBJ_obj2nid(alg), EVP_PKEY_RSA);
+  EXPECT_EQ(X509_PUBKEY_get0(pub), nullptr);
+  ERR_clear_error();
+  x509_pubkey_internal_free(pub);
+}
+
+// A record holding a public-key info under [1] IMPLICIT.
+struct Tagged {
+  X509_PUBKEY *pub;
+};
+const ASN1_TEMPLATE kTaggedFields[] = {KRVN_ASN1_TT(ASN1_TFLG_IMPLICIT, 1, Tagged, pub, X509_PUBKEY)};
+
+}  // namespace
+
+KRVN_ASN1_SEQUENCE_ITEM(TaggedPubkey, Tagged, kTaggedFields, nullptr)
+
+namespace {
+
+TEST(PubkeyTagged, KeyUnderImplicitTagDecodesAndInputStaysAsItWas) {
+  const Bytes spki = qtest::unhex(named("p256")["Spki"]);
+  // SEQUENCE { [1] IMPLICIT SubjectPublicKeyInfo }: the inner SEQUENCE tag
+  // 0x30 becomes 0xa1.
+  Bytes der = {0x30, static_cast<unsigned char>(spki.size()), 0xa1};
+  der.insert(der.end(), spki.begin() + 1, spki.end());
+  const Bytes before = der;
+  const unsigned char *p = der.data();
+  auto *t = reinterpret_cast<Tagged *>(ASN1_item_d2i(nullptr, &p, static_cast<long>(der.size()), TaggedPubkey_it()));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(der, before);
+  EVP_PKEY *key = X509_PUBKEY_get0(t->pub);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(EVP_PKEY_get_id(key), EVP_PKEY_EC);
+  qtest::Pkey priv = key_from_pkcs8(qtest::unhex(named("p256")["Pkcs8"]));
+  EXPECT_EQ(EVP_PKEY_eq(key, priv.get()), 1);
+  unsigned char *out = nullptr;
+  const int n = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE *>(t), &out, TaggedPubkey_it());
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(Bytes(out, out + n), before);
+  KRVN_free(out);
+  ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(t), TaggedPubkey_it());
+}
+
+TEST(PubkeySet, FailureLeavesTheSlotAlone) {
+  Pubkey held = decode(qtest::unhex(named("ed448")["Spki"]));
+  X509_PUBKEY *slot = held.get();
+  qtest::Pkey untyped(EVP_PKEY_new());
+  EXPECT_EQ(X509_PUBKEY_set(&slot, untyped.get()), 0);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), X509_R_UNSUPPORTED_ALGORITHM);
+  ERR_clear_error();
+  EXPECT_EQ(slot, held.get());
+  EXPECT_EQ(qtest::encoded_hex(slot, i2d_X509_PUBKEY), named("ed448")["Spki"]);
+
+  EXPECT_EQ(X509_PUBKEY_set(nullptr, untyped.get()), 0);
+  EXPECT_EQ(X509_PUBKEY_set(&slot, nullptr), 0);
+  EXPECT_EQ(qtest::take_last_reason(), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
+  EXPECT_EQ(slot, held.get());
+}
+
+TEST(PubkeyParts, OnlyTheGivenOutPointersAreWritten) {
+  Pubkey pub = decode(qtest::unhex(named("ed25519")["Spki"]));
+  const unsigned char *bytes = nullptr;
+  // Bytes without a length pointer: nothing is written through null.
+  EXPECT_EQ(X509_PUBKEY_get0_parts(nullptr, &bytes, nullptr, nullptr, pub.get()), 1);
+  ASSERT_NE(bytes, nullptr);
+  int len = -1;
+  X509_ALGOR *alg = nullptr;
+  ASN1_OBJECT *obj = nullptr;
+  EXPECT_EQ(X509_PUBKEY_get0_parts(&obj, nullptr, &len, &alg, pub.get()), 1);
+  EXPECT_EQ(len, 32);
+  EXPECT_EQ(OBJ_obj2nid(obj), EVP_PKEY_ED25519);
+  EXPECT_EQ(alg->algorithm, obj);
+
+  // Parts set by hand encode as given, with no unused bits.
+  Pubkey made(X509_PUBKEY_new());
+  auto *key = static_cast<unsigned char *>(KRVN_malloc(32));
+  std::memcpy(key, bytes, 32);
+  ASSERT_EQ(X509_PUBKEY_set0_parts(made.get(), OBJ_nid2obj(EVP_PKEY_ED25519), V_ASN1_UNDEF, nullptr, key, 32), 1);
+  EXPECT_EQ(qtest::encoded_hex(made.get(), i2d_X509_PUBKEY), named("ed25519")["Spki"]);
+}
+
+TEST(PubkeyTyped, ReadersTakeTheirOwnTypeOnly) {
+  const Bytes rsa = qtest::unhex(named("rsa")["Spki"]);
+  const Bytes pss = qtest::unhex(named("rsa-pss")["Spki"]);
+  const Bytes ec = qtest::unhex(named("p256")["Spki"]);
+  const Bytes ed = qtest::unhex(named("ed25519")["Spki"]);
+  const Bytes ed448 = qtest::unhex(named("ed448")["Spki"]);
+
+  const unsigned char *p = rsa.data();
+  RSA *r = d2i_RSA_PUBKEY(nullptr, &p, static_cast<long>(rsa.size()));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(p, rsa.data() + rsa.size());
+  EXPECT_EQ(qtest::encoded_hex(r, i2d_RSA_PUBKEY), named("rsa")["Spki"]);
+  // The slot's old key is replaced.
+  p = pss.data();
+  EXPECT_NE(d2i_RSA_PUBKEY(&r, &p, static_cast<long>(pss.size())), nullptr);
+  RSA_free(r);
+
+  p = ec.data();
+  EXPECT_EQ(d2i_RSA_PUBKEY(nullptr, &p, static_cast<long>(ec.size())), nullptr);
+  EXPECT_EQ(p, ec.data());
+  EC_KEY *k = d2i_EC_PUBKEY(nullptr, &p, static_cast<long>(ec.size()));
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(qtest::encoded_hex(k, i2d_EC_PUBKEY), named("p256")["Spki"]);
+  EC_KEY_free(k);
+
+  p = ed448.data();
+  EXPECT_EQ(krvn_d2i_ED25519_PUBKEY(nullptr, &p, static_cast<long>(ed448.size())), nullptr);
+  EXPECT_EQ(p, ed448.data());
+  ECX_KEY *x = krvn_d2i_ED448_PUBKEY(nullptr, &p, static_cast<long>(ed448.size()));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(qtest::encoded_hex(x, krvn_i2d_ED448_PUBKEY), named("ed448")["Spki"]);
+  krvn_ecx_key_free(x);
+  p = ed.data();
+  x = krvn_d2i_ED25519_PUBKEY(nullptr, &p, static_cast<long>(ed.size()));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(qtest::encoded_hex(x, krvn_i2d_ED25519_PUBKEY), named("ed25519")["Spki"]);
+  krvn_ecx_key_free(x);
+  ERR_clear_error();
+
+  EXPECT_EQ(i2d_PublicKeyInfo(nullptr, nullptr), 0);
+  EXPECT_EQ(i2d_RSA_PUBKEY(nullptr, nullptr), 0);
+  EXPECT_EQ(i2d_EC_PUBKEY(nullptr, nullptr), 0);
+}
+
+TEST(PubkeyTyped, DsaWithoutParametersOnlyForThePlainReader) {
+  const Bytes full = qtest::unhex(named("dsa")["Spki"]);
+  const unsigned char *p = full.data();
+  DSA *dsa = krvn_d2i_DSA_PUBKEY(nullptr, &p, static_cast<long>(full.size()));
+  ASSERT_NE(dsa, nullptr);
+  EXPECT_EQ(qtest::encoded_hex(dsa, i2d_DSA_PUBKEY), named("dsa")["Spki"]);
+  DSA_free(dsa);
+
+  // The same key with its parameters left to the issuer.
+  Pubkey pub = decode(full);
+  const unsigned char *bits = nullptr;
+  int len = 0;
+  X509_PUBKEY_get0_parts(nullptr, &bits, &len, nullptr, pub.get());
+  Pubkey bare(X509_PUBKEY_new());
+  auto *copy = static_cast<unsigned char *>(KRVN_memdup(bits, static_cast<size_t>(len)));
+  ASSERT_EQ(X509_PUBKEY_set0_parts(bare.get(), OBJ_nid2obj(EVP_PKEY_DSA), V_ASN1_UNDEF, nullptr, copy, len), 1);
+  unsigned char *der = nullptr;
+  const int n = i2d_X509_PUBKEY(bare.get(), &der);
+  ASSERT_GT(n, 0);
+  const Bytes bare_der(der, der + n);
+  KRVN_free(der);
+  p = bare_der.data();
+  EXPECT_EQ(krvn_d2i_DSA_PUBKEY(nullptr, &p, n), nullptr);
+  EXPECT_EQ(p, bare_der.data());
+  dsa = d2i_DSA_PUBKEY(nullptr, &p, n);
+  ASSERT_NE(dsa, nullptr);
+  EXPECT_EQ(p, bare_der.data() + n);
+  // Written back without parameters, as read.
+  EXPECT_EQ(qtest::encoded_hex(dsa, i2d_DSA_PUBKEY), qtest::hex(bare_der.data(), bare_der.size()));
+  DSA_free(dsa);
+  ERR_clear_error();
+}
+
+TEST(PubkeyTyped, DhAndX942ReadersRefuseEachOther) {
+  constexpr int kNidFfdhe2048 = 1126;
+  DH *dh = DH_new_by_nid(kNidFfdhe2048);
+  ASSERT_NE(dh, nullptr);
+  ASSERT_EQ(DH_generate_key(dh), 1);
+  unsigned char *out = nullptr;
+  const int plain_len = krvn_i2d_DH_PUBKEY(dh, &out);
+  ASSERT_GT(plain_len, 0);
+  const Bytes plain(out, out + plain_len);
+  KRVN_free(out);
+  out = nullptr;
+  const int x942_len = krvn_i2d_DHx_PUBKEY(dh, &out);
+  ASSERT_GT(x942_len, 0);
+  const Bytes x942(out, out + x942_len);
+  KRVN_free(out);
+
+  const BIGNUM *pub = nullptr;
+  DH_get0_key_pair(dh, &pub, nullptr);
+  const unsigned char *p = plain.data();
+  EXPECT_EQ(krvn_d2i_DHx_PUBKEY(nullptr, &p, plain_len), nullptr);
+  DH *back = krvn_d2i_DH_PUBKEY(nullptr, &p, plain_len);
+  ASSERT_NE(back, nullptr);
+  const BIGNUM *back_pub = nullptr;
+  DH_get0_key_pair(back, &back_pub, nullptr);
+  EXPECT_EQ(BN_cmp(back_pub, pub), 0);
+  DH_free(back);
+
+  p = x942.data();
+  EXPECT_EQ(krvn_d2i_DH_PUBKEY(nullptr, &p, x942_len), nullptr);
+  back = krvn_d2i_DHx_PUBKEY(nullptr, &p, x942_len);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(qtest::encoded_hex(back, krvn_i2d_DHx_PUBKEY), qtest::hex(x942.data(), x942.size()));
+  DH_free(back);
+  DH_free(dh);
+  ERR_clear_error();
+}
+
+TEST(PubkeySet, ProviderKeyIsWrittenAndHeld) {
+  for (const char *type : {"ED25519", "X448"}) {
+    SCOPED_TRACE(type);
+    qtest::Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, type));
+    ASSERT_TRUE(key);
+    X509_PUBKEY *slot = nullptr;
+    ASSERT_EQ(X509_PUBKEY_set(&slot, key.get()), 1);
+    Pubkey set(slot);
+    EXPECT_EQ(X509_PUBKEY_get0(set.get()), key.get());
+    unsigned char *der = nullptr;
+    const int n = i2d_X509_PUBKEY(set.get(), &der);
+    ASSERT_GT(n, 0);
+    const Bytes bytes(der, der + n);
+    KRVN_free(der);
+    EXPECT_EQ(qtest::encoded_hex(key.get(), i2d_PublicKeyInfo), qtest::hex(bytes.data(), bytes.size()));
+    // Read back, the key is the provider's key.
+    Pubkey back = decode(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(EVP_PKEY_eq(X509_PUBKEY_get0(back.get()), key.get()), 1);
+  }
+}
+
+TEST(PubkeyPrint, ItemPrinterShowsTheTwoFields) {
+  Pubkey pub = decode(qtest::unhex(named("ed25519")["Spki"]));
+  BIO *out = BIO_new(BIO_s_mem());
+  ASSERT_EQ(ASN1_item_print(out, reinterpret_cast<ASN1_VALUE *>(pub.get()), 0, X509_PUBKEY_it(), nullptr), 1);
+  char *text = nullptr;
+  const long len = BIO_get_mem_data(out, &text);
+  const std::string printed(text, static_cast<size_t>(len));
+  BIO_free(out);
+  EXPECT_NE(printed.find("algorithm"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("public_key"), std::string::npos) << printed;
+}
+
+// Whatever allocation fails, a decode either fails or gives the record the
+// input holds, and a set either fails leaving the slot or holds the key.
+TEST(PubkeyAllocFail, EveryStepFailsCleanly) {
+  const Bytes spki = qtest::unhex(named("p256")["Spki"]);
+  qtest::Pkey priv = key_from_pkcs8(qtest::unhex(named("p256")["Pkcs8"]));
+  ASSERT_TRUE(priv);
+  bool fired = true;
+  for (long step = 0; fired; step++) {
+    SCOPED_TRACE(step);
+    qx_fault_arm(step);
+    const unsigned char *p = spki.data();
+    Pubkey pub(d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(spki.size())));
+    X509_PUBKEY *slot = nullptr;
+    const int set = X509_PUBKEY_set(&slot, priv.get());
+    fired = qx_fault_fired() != 0;
+    qx_fault_disarm();
+    Pubkey held(slot);
+    if (pub) {
+      EXPECT_EQ(qtest::encoded_hex(pub.get(), i2d_X509_PUBKEY), named("p256")["Spki"]);
+    } else {
+      EXPECT_EQ(p, spki.data());
+    }
+    EXPECT_EQ(set == 1, slot != nullptr);
+    if (set == 1) {
+      EXPECT_EQ(X509_PUBKEY_get0(slot), priv.get());
+    }
+    ERR_clear_error();
+  }
+}
+
+}  // namespace
