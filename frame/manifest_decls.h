@@ -6,6 +6,7 @@
 #include "frame/err_slots.h"
 #include "frame/pkey_slots.h"
 #include "frame/adapters.h"
+#include "include/korvane/ui.h"
 #include "include/korvane/hpke.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/srp.h"

@@ -3,6 +3,7 @@
 // the task, and the entry of the current opener is the one whose record
 // carries that opener's number.
 #include "runtime/task_registry.h"
+#include "runtime/task_iface.h"
 
 #include <cstdarg>
 
@@ -230,6 +231,11 @@ void rt_set_toolkit_errno(int32_t value) {
 int32_t rt_get_toolkit_errno(void) {
   task_record *rec = rt_current_task_record();
   return rec != nullptr ? rec->toolkit_errno : -1;
+}
+
+Interface *rt_task_main_iface(void) {
+  task_record *rec = rt_current_task_record();
+  return rec != nullptr ? rec->main_iface : nullptr;
 }
 
 Interface *rt_get_socket_iface(void) {

@@ -97,6 +97,7 @@
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
 #include "korvane/types.h"
+#include "korvane/ui.h"
 #include "korvane/ui_requester.h"
 #include "korvane/uierr.h"
 #include "korvane/version.h"
@@ -2440,10 +2441,10 @@ struct QuorixIFace {
   int (*KRVN_HPKE_open)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *pt, size_t *ptlen, const unsigned char *aad, size_t aadlen, const unsigned char *ct, size_t ctlen); /* 2323 */
   int (*KRVN_HPKE_seal)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const unsigned char *aad, size_t aadlen, const unsigned char *pt, size_t ptlen); /* 2324 */
   int (*KRVN_HPKE_str2suite)(struct QuorixIFace *Self, const char *str, KRVN_HPKE_SUITE *suite); /* 2325 */
-  APTR Reserved2326; /* 2326 */
-  APTR Reserved2327; /* 2327 */
-  APTR Reserved2328; /* 2328 */
-  APTR Reserved2329; /* 2329 */
+  int (*EVP_read_pw_string)(struct QuorixIFace *Self, char *buf, int length, const char *prompt, int verify); /* 2326 */
+  int (*EVP_read_pw_string_min)(struct QuorixIFace *Self, char *buf, int minlen, int maxlen, const char *prompt, int verify); /* 2327 */
+  UI_METHOD *(*UI_Korvane)(struct QuorixIFace *Self); /* 2328 */
+  int (*UI_UTIL_read_pw)(struct QuorixIFace *Self, char *buf, char *buff, int size, const char *prompt, int verify); /* 2329 */
   void (*EVP_PKEY_meth_get_paramgen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparamgen_init)(EVP_PKEY_CTX *ctx), int (**pparamgen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2330 */
   void (*EVP_PKEY_meth_get_keygen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pkeygen_init)(EVP_PKEY_CTX *ctx), int (**pkeygen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2331 */
   void (*EVP_PKEY_meth_get_sign)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**psign_init)(EVP_PKEY_CTX *ctx), int (**psign)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2332 */
@@ -2481,7 +2482,7 @@ struct QuorixIFace {
   DH *(*d2i_DHparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 2364 */
   int (*i2d_DHparams)(struct QuorixIFace *Self, const DH *a, unsigned char **out); /* 2365 */
   int (*DHparams_print)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 2366 */
-  APTR Reserved2367; /* 2367 */
+  int (*UI_UTIL_read_pw_string)(struct QuorixIFace *Self, char *buf, int length, const char *prompt, int verify); /* 2367 */
   DSA_SIG *(*DSA_SIG_new)(struct QuorixIFace *Self); /* 2368 */
   void (*DSA_SIG_free)(struct QuorixIFace *Self, DSA_SIG *sig); /* 2369 */
   int (*i2d_DSA_SIG)(struct QuorixIFace *Self, const DSA_SIG *sig, unsigned char **out); /* 2370 */
@@ -2514,7 +2515,7 @@ struct QuorixIFace {
   int (*DSAparams_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 2397 */
   int (*DSA_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa, int off); /* 2398 */
   DH *(*DSA_dup_DH)(struct QuorixIFace *Self, const DSA *r); /* 2399 */
-  APTR Reserved2400; /* 2400 */
+  UI_METHOD *(*UI_UTIL_wrap_read_pem_callback)(struct QuorixIFace *Self, pem_password_cb *cb, int rwflag); /* 2400 */
   const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
   void (*IDEA_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const IDEA_KEY_SCHEDULE *ks); /* 2402 */
   void (*IDEA_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *key, IDEA_KEY_SCHEDULE *ks); /* 2403 */
@@ -2580,7 +2581,7 @@ struct QuorixIFace {
   const RSA_METHOD *(*RSA_get_default_method)(struct QuorixIFace *Self); /* 2463 */
   const RSA_METHOD *(*RSA_get_method)(struct QuorixIFace *Self, const RSA *rsa); /* 2464 */
   int (*RSA_set_method)(struct QuorixIFace *Self, RSA *rsa, const RSA_METHOD *meth); /* 2465 */
-  APTR Reserved2466; /* 2466 */
+  int (*UI_add_error_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2466 */
   const RSA_METHOD *(*RSA_null_method)(struct QuorixIFace *Self); /* 2467 */
   RSA *(*d2i_RSAPublicKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2468 */
   int (*i2d_RSAPublicKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2469 */
@@ -2589,10 +2590,10 @@ struct QuorixIFace {
   int (*i2d_RSAPrivateKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2472 */
   const ASN1_ITEM *(*RSAPrivateKey_it)(struct QuorixIFace *Self); /* 2473 */
   int (*RSA_print)(struct QuorixIFace *Self, BIO *bp, const RSA *r, int offset); /* 2474 */
-  APTR Reserved2475; /* 2475 */
-  APTR Reserved2476; /* 2476 */
-  APTR Reserved2477; /* 2477 */
-  APTR Reserved2478; /* 2478 */
+  int (*UI_add_info_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2475 */
+  int (*UI_add_input_boolean)(struct QuorixIFace *Self, UI *ui, const char *prompt, const char *action_desc, const char *ok_chars, const char *cancel_chars, int flags, char *result_buf); /* 2476 */
+  int (*UI_add_input_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize); /* 2477 */
+  void *(*UI_add_user_data)(struct QuorixIFace *Self, UI *ui, void *user_data); /* 2478 */
   int (*RSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2479 */
   int (*RSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, RSA *rsa); /* 2480 */
   int (*RSA_sign_ASN1_OCTET_STRING)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2481 */
@@ -2605,8 +2606,8 @@ struct QuorixIFace {
   int (*RSA_padding_check_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2488 */
   int (*RSA_padding_add_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen); /* 2489 */
   int (*RSA_padding_check_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen); /* 2490 */
-  APTR Reserved2491; /* 2491 */
-  APTR Reserved2492; /* 2492 */
+  int (*UI_add_verify_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize, const char *test_buf); /* 2491 */
+  char *(*UI_construct_prompt)(struct QuorixIFace *Self, UI *ui_method, const char *phrase_desc, const char *object_name); /* 2492 */
   int (*RSA_padding_add_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2493 */
   int (*RSA_padding_check_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2494 */
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
@@ -2614,33 +2615,33 @@ struct QuorixIFace {
   void *(*RSA_get_ex_data)(struct QuorixIFace *Self, const RSA *r, int idx); /* 2497 */
   RSA *(*RSAPublicKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2498 */
   RSA *(*RSAPrivateKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2499 */
-  APTR Reserved2500; /* 2500 */
-  APTR Reserved2501; /* 2501 */
-  APTR Reserved2502; /* 2502 */
-  APTR Reserved2503; /* 2503 */
-  APTR Reserved2504; /* 2504 */
-  APTR Reserved2505; /* 2505 */
+  UI_METHOD *(*UI_create_method)(struct QuorixIFace *Self, const char *name); /* 2500 */
+  int (*UI_ctrl)(struct QuorixIFace *Self, UI *ui, int cmd, long i, void *p, void (*f)(void)); /* 2501 */
+  void (*UI_destroy_method)(struct QuorixIFace *Self, UI_METHOD *ui_method); /* 2502 */
+  int (*UI_dup_error_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2503 */
+  int (*UI_dup_info_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2504 */
+  int (*UI_dup_input_boolean)(struct QuorixIFace *Self, UI *ui, const char *prompt, const char *action_desc, const char *ok_chars, const char *cancel_chars, int flags, char *result_buf); /* 2505 */
   int (*SHA1_Init)(struct QuorixIFace *Self, SHA_CTX *c); /* 2506 */
   int (*SHA1_Update)(struct QuorixIFace *Self, SHA_CTX *c, const void *data, size_t len); /* 2507 */
   int (*SHA1_Final)(struct QuorixIFace *Self, unsigned char *md, SHA_CTX *c); /* 2508 */
   unsigned char *(*SHA1)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2509 */
   void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
-  APTR Reserved2511; /* 2511 */
-  APTR Reserved2512; /* 2512 */
+  int (*UI_dup_input_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize); /* 2511 */
+  int (*UI_dup_user_data)(struct QuorixIFace *Self, UI *ui, void *user_data); /* 2512 */
   void (*HMAC_CTX_set_flags)(struct QuorixIFace *Self, HMAC_CTX *ctx, unsigned long flags); /* 2513 */
-  APTR Reserved2514; /* 2514 */
-  APTR Reserved2515; /* 2515 */
-  APTR Reserved2516; /* 2516 */
-  APTR Reserved2517; /* 2517 */
-  APTR Reserved2518; /* 2518 */
-  APTR Reserved2519; /* 2519 */
-  APTR Reserved2520; /* 2520 */
-  APTR Reserved2521; /* 2521 */
-  APTR Reserved2522; /* 2522 */
-  APTR Reserved2523; /* 2523 */
-  APTR Reserved2524; /* 2524 */
-  APTR Reserved2525; /* 2525 */
-  APTR Reserved2526; /* 2526 */
+  int (*UI_dup_verify_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize, const char *test_buf); /* 2514 */
+  void (*UI_free)(struct QuorixIFace *Self, UI *ui); /* 2515 */
+  const char *(*UI_get0_action_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2516 */
+  const char *(*UI_get0_output_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2517 */
+  const char *(*UI_get0_result)(struct QuorixIFace *Self, UI *ui, int i); /* 2518 */
+  const char *(*UI_get0_result_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2519 */
+  const char *(*UI_get0_test_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2520 */
+  void *(*UI_get0_user_data)(struct QuorixIFace *Self, UI *ui); /* 2521 */
+  const UI_METHOD *(*UI_get_default_method)(struct QuorixIFace *Self); /* 2522 */
+  void *(*UI_get_ex_data)(struct QuorixIFace *Self, const UI *r, int idx); /* 2523 */
+  int (*UI_get_input_flags)(struct QuorixIFace *Self, UI_STRING *uis); /* 2524 */
+  const UI_METHOD *(*UI_get_method)(struct QuorixIFace *Self, UI *ui); /* 2525 */
+  int (*UI_get_result_length)(struct QuorixIFace *Self, UI *ui, int i); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2666,40 +2667,40 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  APTR Reserved2552; /* 2552 */
-  APTR Reserved2553; /* 2553 */
-  APTR Reserved2554; /* 2554 */
-  APTR Reserved2555; /* 2555 */
-  APTR Reserved2556; /* 2556 */
-  APTR Reserved2557; /* 2557 */
-  APTR Reserved2558; /* 2558 */
-  APTR Reserved2559; /* 2559 */
-  APTR Reserved2560; /* 2560 */
-  APTR Reserved2561; /* 2561 */
+  int (*UI_get_result_maxsize)(struct QuorixIFace *Self, UI_STRING *uis); /* 2552 */
+  int (*UI_get_result_minsize)(struct QuorixIFace *Self, UI_STRING *uis); /* 2553 */
+  int (*UI_get_result_string_length)(struct QuorixIFace *Self, UI_STRING *uis); /* 2554 */
+  enum UI_string_types (*UI_get_string_type)(struct QuorixIFace *Self, UI_STRING *uis); /* 2555 */
+  int (*(*UI_method_get_closer)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *); /* 2556 */
+  void (*(*UI_method_get_data_destructor)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, void *); /* 2557 */
+  void *(*(*UI_method_get_data_duplicator)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, void *); /* 2558 */
+  const void *(*UI_method_get_ex_data)(struct QuorixIFace *Self, const UI_METHOD *method, int idx); /* 2559 */
+  int (*(*UI_method_get_flusher)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *); /* 2560 */
+  int (*(*UI_method_get_opener)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *); /* 2561 */
   int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */
-  APTR Reserved2563; /* 2563 */
-  APTR Reserved2564; /* 2564 */
-  APTR Reserved2565; /* 2565 */
-  APTR Reserved2566; /* 2566 */
-  APTR Reserved2567; /* 2567 */
-  APTR Reserved2568; /* 2568 */
-  APTR Reserved2569; /* 2569 */
-  APTR Reserved2570; /* 2570 */
-  APTR Reserved2571; /* 2571 */
-  APTR Reserved2572; /* 2572 */
-  APTR Reserved2573; /* 2573 */
-  APTR Reserved2574; /* 2574 */
-  APTR Reserved2575; /* 2575 */
-  APTR Reserved2576; /* 2576 */
-  APTR Reserved2577; /* 2577 */
-  APTR Reserved2578; /* 2578 */
+  char *(*(*UI_method_get_prompt_constructor)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, const char *, const char *); /* 2563 */
+  int (*(*UI_method_get_reader)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, UI_STRING *); /* 2564 */
+  int (*(*UI_method_get_writer)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, UI_STRING *); /* 2565 */
+  int (*UI_method_set_closer)(struct QuorixIFace *Self, UI_METHOD *method, int (*closer)(UI *ui)); /* 2566 */
+  int (*UI_method_set_data_duplicator)(struct QuorixIFace *Self, UI_METHOD *method, void *(*duplicator)(UI *ui, void *ui_data), void (*destructor)(UI *ui, void *ui_data)); /* 2567 */
+  int (*UI_method_set_ex_data)(struct QuorixIFace *Self, UI_METHOD *method, int idx, void *data); /* 2568 */
+  int (*UI_method_set_flusher)(struct QuorixIFace *Self, UI_METHOD *method, int (*flusher)(UI *ui)); /* 2569 */
+  int (*UI_method_set_opener)(struct QuorixIFace *Self, UI_METHOD *method, int (*opener)(UI *ui)); /* 2570 */
+  int (*UI_method_set_prompt_constructor)(struct QuorixIFace *Self, UI_METHOD *method, char *(*prompt_constructor)(UI *ui, const char *phrase_desc, const char *object_name)); /* 2571 */
+  int (*UI_method_set_reader)(struct QuorixIFace *Self, UI_METHOD *method, int (*reader)(UI *ui, UI_STRING *uis)); /* 2572 */
+  int (*UI_method_set_writer)(struct QuorixIFace *Self, UI_METHOD *method, int (*writer)(UI *ui, UI_STRING *uis)); /* 2573 */
+  UI *(*UI_new)(struct QuorixIFace *Self); /* 2574 */
+  UI *(*UI_new_method)(struct QuorixIFace *Self, const UI_METHOD *method); /* 2575 */
+  const UI_METHOD *(*UI_null)(struct QuorixIFace *Self); /* 2576 */
+  int (*UI_process)(struct QuorixIFace *Self, UI *ui); /* 2577 */
+  int (*UI_requester_read)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis); /* 2578 */
   int (*dh_builtin_genparams)(struct QuorixIFace *Self, DH *ret, int prime_len, int generator, BN_GENCB *cb); /* 2579 */
-  APTR Reserved2580; /* 2580 */
-  APTR Reserved2581; /* 2581 */
-  APTR Reserved2582; /* 2582 */
-  APTR Reserved2583; /* 2583 */
-  APTR Reserved2584; /* 2584 */
-  APTR Reserved2585; /* 2585 */
+  int (*UI_requester_write)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis); /* 2580 */
+  void (*UI_set_default_method)(struct QuorixIFace *Self, const UI_METHOD *meth); /* 2581 */
+  int (*UI_set_ex_data)(struct QuorixIFace *Self, UI *r, int idx, void *arg); /* 2582 */
+  const UI_METHOD *(*UI_set_method)(struct QuorixIFace *Self, UI *ui, const UI_METHOD *meth); /* 2583 */
+  int (*UI_set_result)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis, const char *result); /* 2584 */
+  int (*UI_set_result_ex)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis, const char *result, int len); /* 2585 */
   APTR Reserved2586; /* 2586 */
   APTR Reserved2587; /* 2587 */
   APTR Reserved2588; /* 2588 */

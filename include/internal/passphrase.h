@@ -11,7 +11,6 @@
 
 extern "C" {
 
-typedef int pem_password_cb(char *buf, int size, int rwflag, void *userdata);
 typedef int KRVN_PASSPHRASE_CALLBACK(char *pass, size_t pass_size, size_t *pass_len, const KRVN_PARAM params[],
                                      void *arg);
 
