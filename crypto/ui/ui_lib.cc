@@ -421,9 +421,9 @@ int UI_set_result_ex(UI *ui, UI_STRING *uis, const char *result, int len) {
     case UIT_PROMPT:
     case UIT_VERIFY: {
       const int lo = uis->_.string_data.result_minsize, hi = uis->_.string_data.result_maxsize;
-      if (len < lo || len > hi) {
+      if (len < 0 || len < lo || len > hi) {
         ui->flags |= UI_FLAG_REDOABLE;
-        ERR_raise_data(ERR_LIB_UI, len < lo ? UI_R_RESULT_TOO_SMALL : UI_R_RESULT_TOO_LARGE,
+        ERR_raise_data(ERR_LIB_UI, len < 0 || len < lo ? UI_R_RESULT_TOO_SMALL : UI_R_RESULT_TOO_LARGE,
                        "You must type in %d to %d characters", lo, hi);
         return -1;
       }
