@@ -1,9 +1,12 @@
 #include "runtime/requester.h"
 
+#include "include/quorix/quorix.h"
+#include "include/quorix/slots.h"
 #include "platform/common/tags.h"
 #include "platform/requester/requester.h"
 #include "runtime/opener_globals.h"
 #include "runtime/shared_state.h"
+#include "runtime/task_registry.h"
 
 namespace {
 
@@ -86,6 +89,15 @@ int rt_show_string_requester(const struct rt_string_request *r, int32_t *button)
                           {TAG_END, 0}};
   if (!session.make(tags)) return 0;
   *button = session.show();
+  return 1;
+}
+
+int rt_task_requester_op(enum rt_requester_op op, void *ui, void *uis, int *result) {
+  Interface *iface = rt_task_main_iface();
+  if (iface == nullptr) return 0;
+  using Op = int (*)(Interface *, void *, void *);
+  const unsigned slot = op == RT_REQUESTER_READ ? QUORIX_SLOT_UI_requester_read : QUORIX_SLOT_UI_requester_write;
+  *result = QUORIX_SLOT(iface, slot, Op)(iface, ui, uis);
   return 1;
 }
 

@@ -27,6 +27,13 @@ struct rt_string_request {
 // Shows the string requester: 1 with the button chosen in *button, 0 when
 // the class, its interface or the requester cannot be had.
 int rt_show_string_requester(const struct rt_string_request *request, int32_t *button);
+
+// The requester method's reader and writer, called through the slots of the
+// interface the calling task obtained, so that a call from outside any slot
+// runs on the opener's data as every slot does. 1 with the operation's
+// result in *result; 0 when the task has no interface with this opener.
+enum rt_requester_op { RT_REQUESTER_READ, RT_REQUESTER_WRITE };
+int rt_task_requester_op(enum rt_requester_op op, void *ui, void *uis, int *result);
 }
 
 #endif

@@ -2,7 +2,7 @@
 // reaches the runtime layer. The per-opener globals, memory from the
 // opener's pool, the task's error number, files, the environment, clocks and
 // pauses, seed material, locks, the processor's description, the message
-// requesters, the task's interface, the task's socket library in its BSD form, and calls through
+// requesters, the task's socket library in its BSD form, and calls through
 // foreign function pointers. The toolkit calls no system interface directly.
 #ifndef QUORIX_RUNTIME_RUNTIME_H
 #define QUORIX_RUNTIME_RUNTIME_H
@@ -19,7 +19,6 @@
 #include "runtime/requester.h"
 #include "runtime/sockets.h"
 #include "runtime/task_errno.h"
-#include "runtime/task_iface.h"
 #include "runtime/time.h"
 // The x86-64 test host's own processor query, for its host-only forms.
 #if defined(__x86_64__)

@@ -3,7 +3,6 @@
 // the task, and the entry of the current opener is the one whose record
 // carries that opener's number.
 #include "runtime/task_registry.h"
-#include "runtime/task_iface.h"
 
 #include <cstdarg>
 

@@ -6,8 +6,6 @@
 
 #include "crypto/ui/ui_local.h"
 #include "include/korvane/crypto.h"
-#include "include/quorix/quorix.h"
-#include "include/quorix/slots.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -25,21 +23,15 @@ constexpr int kFirstButton = 1;
 int session_ok(UI *) { return 1; }
 
 // A caller may hold the method's operations and call them itself, outside
-// any slot: the gates come back in through the interface the task obtained,
-// so the call runs on the opener's data as every slot does.
-template <int Slot, int (*Direct)(UI *, UI_STRING *)>
-int gate(UI *ui, UI_STRING *uis) {
-  Interface *iface = rt_task_main_iface();
-  if (iface == nullptr) return Direct(ui, uis);
-  return QUORIX_SLOT(iface, Slot, int (*)(Interface *, UI *, UI_STRING *))(iface, ui, uis);
-}
-
+// any slot: the gates come back in through the interface the task obtained.
 int ui_requester_write_gate(UI *ui, UI_STRING *uis) {
-  return gate<QUORIX_SLOT_UI_requester_write, UI_requester_write>(ui, uis);
+  int result = 0;
+  return rt_task_requester_op(RT_REQUESTER_WRITE, ui, uis, &result) ? result : UI_requester_write(ui, uis);
 }
 
 int ui_requester_read_gate(UI *ui, UI_STRING *uis) {
-  return gate<QUORIX_SLOT_UI_requester_read, UI_requester_read>(ui, uis);
+  int result = 0;
+  return rt_task_requester_op(RT_REQUESTER_READ, ui, uis, &result) ? result : UI_requester_read(ui, uis);
 }
 
 KRVN_GLOBAL(static, ui_method_st, requester_method,
