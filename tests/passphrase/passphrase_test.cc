@@ -12,6 +12,8 @@
 #include "include/korvane/params.h"
 #include "include/korvane/ui.h"
 #include "tests/support/err_records.h"
+#include "tests/support/freed_secrets.h"
+#include "tests/support/fresh_opener.h"
 #include "tests/support/with_intuition.h"
 
 namespace {
@@ -218,6 +220,34 @@ TEST_F(ReadPassword, TheAnswerAndItsNulFitTheBuffer) {
   }
   char one[1];
   EXPECT_EQ(EVP_read_pw_string(one, 0, "p", 0), -1);
+}
+
+TEST(PassphraseSecrets, AnswersAreWipedBeforeTheirBuffersAreFreed) {
+  qtest::FreshOpener opener;
+  ASSERT_EQ(qtest::freed::install(), 1);
+  Library *base = IExec->OpenLibrary(IExec, "intuition.library", 50);
+  ASSERT_NE(base, nullptr);
+  auto *intuition = reinterpret_cast<IntuitionIFace *>(IExec->GetInterface(IExec, base, "main", 1, nullptr));
+  KRVN_G(IIntuition) = intuition;
+  const std::string answer = "wiped secret";
+  qtest::freed::secret.assign(answer.begin(), answer.end());
+  qx_intuition_reset();
+  qx_intuition_script_typed(1, answer.c_str());
+  qx_intuition_script_typed(1, answer.c_str());
+  {
+    Source s;
+    ASSERT_EQ(krvn_pw_set_ui_method(&s.data, UI_Korvane(), nullptr), 1);
+    char buf[64];
+    size_t len = 0;
+    ASSERT_EQ(krvn_pw_passphrase_callback_enc(buf, sizeof(buf), &len, nullptr, &s.data), 1);
+    EXPECT_EQ(std::string(buf, len), answer);
+  }
+  EXPECT_EQ(qtest::freed::leaks, 0) << "an answer was left in freed memory";
+  qtest::freed::secret.clear();
+  KRVN_G(IIntuition) = nullptr;
+  IExec->DropInterface(IExec, reinterpret_cast<Interface *>(intuition));
+  IExec->CloseLibrary(IExec, base);
+  qx_intuition_reset();
 }
 
 }  // namespace
