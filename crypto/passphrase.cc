@@ -1,5 +1,6 @@
 // Passphrase sources: the setters, the cache and the adapters that present
 // a source as a PEM-style or parameter-style callback.
+#include <climits>
 #include <cstring>
 
 #include "include/internal/passphrase.h"
@@ -7,6 +8,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
+#include "include/korvane/ui.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -26,6 +28,61 @@ int from_cache_or_copy(char *pass, size_t pass_size, size_t *pass_len, const cha
   memcpy(pass, src, len);
   *pass_len = len;
   return 1;
+}
+
+// Asks through a UI: the prompt built from the prompt information, and a
+// second, verifying prompt when asked to.
+int do_ui_passphrase(char *pass, size_t pass_size, size_t *pass_len, const char *prompt_info, int verify,
+                     const UI_METHOD *ui_method, void *ui_data) {
+  if (pass == nullptr || pass_size == 0 || pass_len == nullptr) {
+    ERR_raise(ERR_LIB_CRYPTO, ERR_R_PASSED_NULL_PARAMETER);
+    return 0;
+  }
+  // The framework counts lengths in ints.
+  if (pass_size > static_cast<size_t>(INT_MAX - 1)) pass_size = INT_MAX - 1;
+  const int size = static_cast<int>(pass_size);
+  char *prompt = nullptr, *ipass = nullptr, *vpass = nullptr;
+  int ret = 0;
+  UI *ui = UI_new();
+  if (ui == nullptr) {
+    ERR_raise(ERR_LIB_CRYPTO, ERR_R_UI_LIB);
+    return 0;
+  }
+  UI_set_method(ui, ui_method);
+  if (ui_data != nullptr) UI_add_user_data(ui, ui_data);
+  prompt = UI_construct_prompt(ui, "pass phrase", prompt_info);
+  ipass = static_cast<char *>(KRVN_zalloc(pass_size + 1));
+  if (verify) vpass = static_cast<char *>(KRVN_zalloc(pass_size + 1));
+  if (prompt == nullptr || ipass == nullptr || (verify && vpass == nullptr) ||
+      UI_add_input_string(ui, prompt, UI_INPUT_FLAG_DEFAULT_PWD, ipass, 0, size) <= 0 ||
+      (verify && UI_add_verify_string(ui, prompt, UI_INPUT_FLAG_DEFAULT_PWD, vpass, 0, size, ipass) <= 0)) {
+    ERR_raise(ERR_LIB_CRYPTO, ERR_R_UI_LIB);
+  } else {
+    switch (UI_process(ui)) {
+      case -2:
+        ERR_raise(ERR_LIB_CRYPTO, ERR_R_INTERRUPTED_OR_CANCELLED);
+        break;
+      case -1:
+        ERR_raise(ERR_LIB_CRYPTO, ERR_R_UI_LIB);
+        break;
+      default: {
+        const int len = UI_get_result_length(ui, 0);
+        if (len < 0) {
+          ERR_raise(ERR_LIB_CRYPTO, ERR_R_UI_LIB);
+          break;
+        }
+        *pass_len = static_cast<size_t>(len);
+        memcpy(pass, ipass, *pass_len);
+        ret = 1;
+        break;
+      }
+    }
+  }
+  KRVN_clear_free(vpass, pass_size + 1);
+  KRVN_clear_free(ipass, pass_size + 1);
+  KRVN_free(prompt);
+  UI_free(ui);
+  return ret;
 }
 
 int pem_adapter(char *buf, int size, int rwflag, void *userdata, const char *info) {
@@ -129,12 +186,21 @@ int krvn_pw_get_passphrase(char *pass, size_t pass_size, size_t *pass_len, const
       ERR_raise_data(ERR_LIB_CRYPTO, ERR_R_PASSED_INVALID_ARGUMENT, "No password method specified");
       return 0;
     }
-    // PEM-style callbacks and user-interface methods are asked through the
-    // prompting framework (with `verify` asking twice), which the toolkit
-    // does not hold yet.
-    (void)verify;
-    ERR_raise(ERR_LIB_CRYPTO, ERR_R_UI_LIB);
-    return 0;
+    const char *info = p != nullptr ? static_cast<const char *>(p->data) : nullptr;
+    UI_METHOD *wrapper = nullptr;
+    const UI_METHOD *method = data->_.ui_method.ui_method;
+    void *method_data = data->_.ui_method.ui_method_data;
+    if (data->type == krvn_passphrase_data_st::is_pem_password) {
+      wrapper = UI_UTIL_wrap_read_pem_callback(data->_.pem_password.password_cb, verify);
+      if (wrapper == nullptr) {
+        ERR_raise(ERR_LIB_CRYPTO, ERR_R_UI_LIB);
+        return 0;
+      }
+      method = wrapper;
+      method_data = data->_.pem_password.password_cbarg;
+    }
+    ret = do_ui_passphrase(pass, pass_size, pass_len, info, verify, method, method_data);
+    UI_destroy_method(wrapper);
   }
   if (ret == 1 && data->flag_cache_passphrase != 0) {
     if (data->cached_passphrase == nullptr || *pass_len > data->cached_passphrase_len) {

@@ -8,6 +8,7 @@
 #include "frame/adapters.h"
 #include "include/korvane/encoder.h"
 #include "include/korvane/decoder.h"
+#include "include/korvane/ui.h"
 #include "include/korvane/hpke.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/srp.h"

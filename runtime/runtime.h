@@ -2,7 +2,7 @@
 // reaches the runtime layer. The per-opener globals, memory from the
 // opener's pool, the task's error number, files, the environment, clocks and
 // pauses, seed material, locks, the processor's description, the message
-// requester, the task's socket library in its BSD form, and calls through
+// requesters, the task's socket library in its BSD form, and calls through
 // foreign function pointers. The toolkit calls no system interface directly.
 #ifndef QUORIX_RUNTIME_RUNTIME_H
 #define QUORIX_RUNTIME_RUNTIME_H

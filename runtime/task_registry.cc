@@ -232,6 +232,11 @@ int32_t rt_get_toolkit_errno(void) {
   return rec != nullptr ? rec->toolkit_errno : -1;
 }
 
+Interface *rt_task_main_iface(void) {
+  task_record *rec = rt_current_task_record();
+  return rec != nullptr ? rec->main_iface : nullptr;
+}
+
 Interface *rt_get_socket_iface(void) {
   task_record *rec = rt_current_task_record();
   if (rec == nullptr) return nullptr;

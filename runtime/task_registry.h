@@ -27,6 +27,9 @@ void rt_task_unregister(void);
 
 // The calling task's record with the current opener, or null.
 struct task_record *rt_current_task_record(void);
+// The interface "main" through which the calling task reached this opener;
+// null when it has no record.
+struct Interface *rt_task_main_iface(void);
 // The calling task's socket interface, set up on first use; null without one.
 struct Interface *rt_get_socket_iface(void);
 }

@@ -1,16 +1,18 @@
 // The iterated-hash key and IV derivation of encrypted PEM blocks, and the
-// prompt that password entry shows by default.
+// password entry through the prompting framework with its default prompt.
 #include <cstring>
 
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/fatal.h"
+#include "include/korvane/ui.h"
 #include "runtime/runtime.h"
 
 namespace {
 
 constexpr int kSaltLength = 8;
 constexpr size_t kPromptSize = 80;
+constexpr int kMaxPassword = 8191;
 
 // The prompt default of password entry: a fixed buffer per opener.
 struct PromptBuffer {
@@ -35,6 +37,27 @@ void EVP_set_pw_prompt(const char *prompt) {
 char *EVP_get_pw_prompt(void) {
   char *buf = KRVN_G(prompt_buffer).text;
   return buf[0] == '\0' ? nullptr : buf;
+}
+
+int EVP_read_pw_string(char *buf, int length, const char *prompt, int verify) {
+  return EVP_read_pw_string_min(buf, 0, length, prompt, verify);
+}
+
+int EVP_read_pw_string_min(char *buf, int min, int len, const char *prompt, int verify) {
+  // The answer and its NUL must fit the caller's buffer.
+  if (len < 1) return -1;
+  if (prompt == nullptr) prompt = EVP_get_pw_prompt();
+  UI *ui = UI_new();
+  if (ui == nullptr) return -1;
+  const int max = len - 1 < kMaxPassword ? len - 1 : kMaxPassword;
+  char verify_buf[kMaxPassword + 1];
+  int ret = -1;
+  if (UI_add_input_string(ui, prompt, 0, buf, min, max) >= 0 &&
+      (!verify || UI_add_verify_string(ui, prompt, 0, verify_buf, min, max, buf) >= 0))
+    ret = UI_process(ui);
+  KORVANE_cleanse(verify_buf, sizeof(verify_buf));
+  UI_free(ui);
+  return ret;
 }
 
 int EVP_BytesToKey(const EVP_CIPHER *type, const EVP_MD *md, const unsigned char *salt,

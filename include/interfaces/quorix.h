@@ -99,6 +99,7 @@
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
 #include "korvane/types.h"
+#include "korvane/ui.h"
 #include "korvane/ui_requester.h"
 #include "korvane/uierr.h"
 #include "korvane/version.h"
@@ -2442,10 +2443,10 @@ struct QuorixIFace {
   int (*KRVN_HPKE_open)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *pt, size_t *ptlen, const unsigned char *aad, size_t aadlen, const unsigned char *ct, size_t ctlen); /* 2323 */
   int (*KRVN_HPKE_seal)(struct QuorixIFace *Self, KRVN_HPKE_CTX *ctx, unsigned char *ct, size_t *ctlen, const unsigned char *aad, size_t aadlen, const unsigned char *pt, size_t ptlen); /* 2324 */
   int (*KRVN_HPKE_str2suite)(struct QuorixIFace *Self, const char *str, KRVN_HPKE_SUITE *suite); /* 2325 */
-  void (*KRVN_DECODER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_DECODER *decoder, void *arg), void *arg); /* 2326 */
-  KRVN_DECODER *(*KRVN_DECODER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *properties); /* 2327 */
-  void (*KRVN_DECODER_free)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2328 */
-  const char *(*KRVN_DECODER_get0_description)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2329 */
+  int (*EVP_read_pw_string)(struct QuorixIFace *Self, char *buf, int length, const char *prompt, int verify); /* 2326 */
+  int (*EVP_read_pw_string_min)(struct QuorixIFace *Self, char *buf, int minlen, int maxlen, const char *prompt, int verify); /* 2327 */
+  UI_METHOD *(*UI_Korvane)(struct QuorixIFace *Self); /* 2328 */
+  int (*UI_UTIL_read_pw)(struct QuorixIFace *Self, char *buf, char *buff, int size, const char *prompt, int verify); /* 2329 */
   void (*EVP_PKEY_meth_get_paramgen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pparamgen_init)(EVP_PKEY_CTX *ctx), int (**pparamgen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2330 */
   void (*EVP_PKEY_meth_get_keygen)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**pkeygen_init)(EVP_PKEY_CTX *ctx), int (**pkeygen)(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey)); /* 2331 */
   void (*EVP_PKEY_meth_get_sign)(struct QuorixIFace *Self, const EVP_PKEY_METHOD *pmeth, int (**psign_init)(EVP_PKEY_CTX *ctx), int (**psign)(EVP_PKEY_CTX *ctx, unsigned char *sig, size_t *siglen, const unsigned char *tbs, size_t tbslen)); /* 2332 */
@@ -2483,7 +2484,7 @@ struct QuorixIFace {
   DH *(*d2i_DHparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 2364 */
   int (*i2d_DHparams)(struct QuorixIFace *Self, const DH *a, unsigned char **out); /* 2365 */
   int (*DHparams_print)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 2366 */
-  const char *(*KRVN_DECODER_get0_name)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2367 */
+  int (*UI_UTIL_read_pw_string)(struct QuorixIFace *Self, char *buf, int length, const char *prompt, int verify); /* 2367 */
   DSA_SIG *(*DSA_SIG_new)(struct QuorixIFace *Self); /* 2368 */
   void (*DSA_SIG_free)(struct QuorixIFace *Self, DSA_SIG *sig); /* 2369 */
   int (*i2d_DSA_SIG)(struct QuorixIFace *Self, const DSA_SIG *sig, unsigned char **out); /* 2370 */
@@ -2516,7 +2517,7 @@ struct QuorixIFace {
   int (*DSAparams_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 2397 */
   int (*DSA_print)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa, int off); /* 2398 */
   DH *(*DSA_dup_DH)(struct QuorixIFace *Self, const DSA *r); /* 2399 */
-  const char *(*KRVN_DECODER_get0_properties)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2400 */
+  UI_METHOD *(*UI_UTIL_wrap_read_pem_callback)(struct QuorixIFace *Self, pem_password_cb *cb, int rwflag); /* 2400 */
   const char *(*IDEA_options)(struct QuorixIFace *Self); /* 2401 */
   void (*IDEA_ecb_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, const IDEA_KEY_SCHEDULE *ks); /* 2402 */
   void (*IDEA_set_encrypt_key)(struct QuorixIFace *Self, const unsigned char *key, IDEA_KEY_SCHEDULE *ks); /* 2403 */
@@ -2582,7 +2583,7 @@ struct QuorixIFace {
   const RSA_METHOD *(*RSA_get_default_method)(struct QuorixIFace *Self); /* 2463 */
   const RSA_METHOD *(*RSA_get_method)(struct QuorixIFace *Self, const RSA *rsa); /* 2464 */
   int (*RSA_set_method)(struct QuorixIFace *Self, RSA *rsa, const RSA_METHOD *meth); /* 2465 */
-  const KRVN_PROVIDER *(*KRVN_DECODER_get0_provider)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2466 */
+  int (*UI_add_error_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2466 */
   const RSA_METHOD *(*RSA_null_method)(struct QuorixIFace *Self); /* 2467 */
   RSA *(*d2i_RSAPublicKey)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2468 */
   int (*i2d_RSAPublicKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2469 */
@@ -2591,10 +2592,10 @@ struct QuorixIFace {
   int (*i2d_RSAPrivateKey)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2472 */
   const ASN1_ITEM *(*RSAPrivateKey_it)(struct QuorixIFace *Self); /* 2473 */
   int (*RSA_print)(struct QuorixIFace *Self, BIO *bp, const RSA *r, int offset); /* 2474 */
-  int (*KRVN_DECODER_get_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder, KRVN_PARAM params[]); /* 2475 */
-  const KRVN_PARAM *(*KRVN_DECODER_gettable_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2476 */
-  int (*KRVN_DECODER_is_a)(struct QuorixIFace *Self, const KRVN_DECODER *decoder, const char *name); /* 2477 */
-  int (*KRVN_DECODER_names_do_all)(struct QuorixIFace *Self, const KRVN_DECODER *decoder, void (*fn)(const char *name, void *data), void *data); /* 2478 */
+  int (*UI_add_info_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2475 */
+  int (*UI_add_input_boolean)(struct QuorixIFace *Self, UI *ui, const char *prompt, const char *action_desc, const char *ok_chars, const char *cancel_chars, int flags, char *result_buf); /* 2476 */
+  int (*UI_add_input_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize); /* 2477 */
+  void *(*UI_add_user_data)(struct QuorixIFace *Self, UI *ui, void *user_data); /* 2478 */
   int (*RSA_sign)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2479 */
   int (*RSA_verify)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, const unsigned char *sigbuf, unsigned int siglen, RSA *rsa); /* 2480 */
   int (*RSA_sign_ASN1_OCTET_STRING)(struct QuorixIFace *Self, int type, const unsigned char *m, unsigned int m_length, unsigned char *sigret, unsigned int *siglen, RSA *rsa); /* 2481 */
@@ -2607,8 +2608,8 @@ struct QuorixIFace {
   int (*RSA_padding_check_PKCS1_type_2)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2488 */
   int (*RSA_padding_add_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen); /* 2489 */
   int (*RSA_padding_check_PKCS1_OAEP)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen); /* 2490 */
-  const KRVN_PARAM *(*KRVN_DECODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2491 */
-  int (*KRVN_DECODER_up_ref)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2492 */
+  int (*UI_add_verify_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize, const char *test_buf); /* 2491 */
+  char *(*UI_construct_prompt)(struct QuorixIFace *Self, UI *ui_method, const char *phrase_desc, const char *object_name); /* 2492 */
   int (*RSA_padding_add_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen); /* 2493 */
   int (*RSA_padding_check_none)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num); /* 2494 */
   int (*CRYPTO_get_ex_new_index_class9)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2495 */
@@ -2616,33 +2617,33 @@ struct QuorixIFace {
   void *(*RSA_get_ex_data)(struct QuorixIFace *Self, const RSA *r, int idx); /* 2497 */
   RSA *(*RSAPublicKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2498 */
   RSA *(*RSAPrivateKey_dup)(struct QuorixIFace *Self, const RSA *rsa); /* 2499 */
-  void (*KRVN_ENCODER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_ENCODER *encoder, void *arg), void *arg); /* 2500 */
-  KRVN_ENCODER *(*KRVN_ENCODER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *properties); /* 2501 */
-  void (*KRVN_ENCODER_free)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2502 */
-  const char *(*KRVN_ENCODER_get0_description)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2503 */
-  const char *(*KRVN_ENCODER_get0_name)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2504 */
-  const char *(*KRVN_ENCODER_get0_properties)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2505 */
+  UI_METHOD *(*UI_create_method)(struct QuorixIFace *Self, const char *name); /* 2500 */
+  int (*UI_ctrl)(struct QuorixIFace *Self, UI *ui, int cmd, long i, void *p, void (*f)(void)); /* 2501 */
+  void (*UI_destroy_method)(struct QuorixIFace *Self, UI_METHOD *ui_method); /* 2502 */
+  int (*UI_dup_error_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2503 */
+  int (*UI_dup_info_string)(struct QuorixIFace *Self, UI *ui, const char *text); /* 2504 */
+  int (*UI_dup_input_boolean)(struct QuorixIFace *Self, UI *ui, const char *prompt, const char *action_desc, const char *ok_chars, const char *cancel_chars, int flags, char *result_buf); /* 2505 */
   int (*SHA1_Init)(struct QuorixIFace *Self, SHA_CTX *c); /* 2506 */
   int (*SHA1_Update)(struct QuorixIFace *Self, SHA_CTX *c, const void *data, size_t len); /* 2507 */
   int (*SHA1_Final)(struct QuorixIFace *Self, unsigned char *md, SHA_CTX *c); /* 2508 */
   unsigned char *(*SHA1)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2509 */
   void (*SHA1_Transform)(struct QuorixIFace *Self, SHA_CTX *c, const unsigned char *data); /* 2510 */
-  const KRVN_PROVIDER *(*KRVN_ENCODER_get0_provider)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2511 */
-  int (*KRVN_ENCODER_get_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder, KRVN_PARAM params[]); /* 2512 */
+  int (*UI_dup_input_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize); /* 2511 */
+  int (*UI_dup_user_data)(struct QuorixIFace *Self, UI *ui, void *user_data); /* 2512 */
   void (*HMAC_CTX_set_flags)(struct QuorixIFace *Self, HMAC_CTX *ctx, unsigned long flags); /* 2513 */
-  const KRVN_PARAM *(*KRVN_ENCODER_gettable_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2514 */
-  int (*KRVN_ENCODER_is_a)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, const char *name); /* 2515 */
-  int (*KRVN_ENCODER_names_do_all)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, void (*fn)(const char *name, void *data), void *data); /* 2516 */
-  const KRVN_PARAM *(*KRVN_ENCODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2517 */
-  int (*KRVN_ENCODER_up_ref)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2518 */
-  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_NID)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, int nid, int type, const unsigned char *bytes, int len); /* 2519 */
-  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_OBJ)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 2520 */
-  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_txt)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const char *field, int type, const unsigned char *bytes, int len); /* 2521 */
-  X509_NAME_ENTRY *(*X509_NAME_ENTRY_dup)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a); /* 2522 */
-  void (*X509_NAME_ENTRY_free)(struct QuorixIFace *Self, X509_NAME_ENTRY *a); /* 2523 */
-  ASN1_OBJECT *(*X509_NAME_ENTRY_get0_object)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2524 */
-  ASN1_STRING *(*X509_NAME_ENTRY_get0_value)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2525 */
-  const ASN1_ITEM *(*X509_NAME_ENTRY_it)(struct QuorixIFace *Self); /* 2526 */
+  int (*UI_dup_verify_string)(struct QuorixIFace *Self, UI *ui, const char *prompt, int flags, char *result_buf, int minsize, int maxsize, const char *test_buf); /* 2514 */
+  void (*UI_free)(struct QuorixIFace *Self, UI *ui); /* 2515 */
+  const char *(*UI_get0_action_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2516 */
+  const char *(*UI_get0_output_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2517 */
+  const char *(*UI_get0_result)(struct QuorixIFace *Self, UI *ui, int i); /* 2518 */
+  const char *(*UI_get0_result_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2519 */
+  const char *(*UI_get0_test_string)(struct QuorixIFace *Self, UI_STRING *uis); /* 2520 */
+  void *(*UI_get0_user_data)(struct QuorixIFace *Self, UI *ui); /* 2521 */
+  const UI_METHOD *(*UI_get_default_method)(struct QuorixIFace *Self); /* 2522 */
+  void *(*UI_get_ex_data)(struct QuorixIFace *Self, const UI *r, int idx); /* 2523 */
+  int (*UI_get_input_flags)(struct QuorixIFace *Self, UI_STRING *uis); /* 2524 */
+  const UI_METHOD *(*UI_get_method)(struct QuorixIFace *Self, UI *ui); /* 2525 */
+  int (*UI_get_result_length)(struct QuorixIFace *Self, UI *ui, int i); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2668,135 +2669,135 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  X509_NAME_ENTRY *(*X509_NAME_ENTRY_new)(struct QuorixIFace *Self); /* 2552 */
-  int (*X509_NAME_ENTRY_set_data)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, int type, const unsigned char *bytes, int len); /* 2553 */
-  int (*X509_NAME_ENTRY_set_number)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2554 */
-  int (*X509_NAME_ENTRY_set_object)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, const ASN1_OBJECT *obj); /* 2555 */
-  int (*X509_NAME_add_entry)(struct QuorixIFace *Self, X509_NAME *name, const X509_NAME_ENTRY *ne, int loc, int set); /* 2556 */
-  int (*X509_NAME_add_entry_by_NID)(struct QuorixIFace *Self, X509_NAME *name, int nid, int type, const unsigned char *bytes, int len, int loc, int set); /* 2557 */
-  int (*X509_NAME_add_entry_by_OBJ)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len, int loc, int set); /* 2558 */
-  int (*X509_NAME_add_entry_by_txt)(struct QuorixIFace *Self, X509_NAME *name, const char *field, int type, const unsigned char *bytes, int len, int loc, int set); /* 2559 */
-  int (*X509_NAME_count_entries)(struct QuorixIFace *Self, const X509_NAME *name); /* 2560 */
-  X509_NAME_ENTRY *(*X509_NAME_delete_entry)(struct QuorixIFace *Self, X509_NAME *name, int loc); /* 2561 */
+  int (*UI_get_result_maxsize)(struct QuorixIFace *Self, UI_STRING *uis); /* 2552 */
+  int (*UI_get_result_minsize)(struct QuorixIFace *Self, UI_STRING *uis); /* 2553 */
+  int (*UI_get_result_string_length)(struct QuorixIFace *Self, UI_STRING *uis); /* 2554 */
+  enum UI_string_types (*UI_get_string_type)(struct QuorixIFace *Self, UI_STRING *uis); /* 2555 */
+  int (*(*UI_method_get_closer)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *); /* 2556 */
+  void (*(*UI_method_get_data_destructor)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, void *); /* 2557 */
+  void *(*(*UI_method_get_data_duplicator)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, void *); /* 2558 */
+  const void *(*UI_method_get_ex_data)(struct QuorixIFace *Self, const UI_METHOD *method, int idx); /* 2559 */
+  int (*(*UI_method_get_flusher)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *); /* 2560 */
+  int (*(*UI_method_get_opener)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *); /* 2561 */
   int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */
-  X509_NAME *(*X509_NAME_dup)(struct QuorixIFace *Self, const X509_NAME *a); /* 2563 */
-  X509_NAME_ENTRY *(*X509_NAME_entry_at)(struct QuorixIFace *Self, const X509_NAME *name, int loc); /* 2564 */
-  int (*X509_NAME_find_entry_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, int lastpos); /* 2565 */
-  int (*X509_NAME_find_entry_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, int lastpos); /* 2566 */
-  void (*X509_NAME_free)(struct QuorixIFace *Self, X509_NAME *a); /* 2567 */
-  int (*X509_NAME_get0_der)(struct QuorixIFace *Self, const X509_NAME *nm, const unsigned char **pder, size_t *pderlen); /* 2568 */
-  int (*X509_NAME_get_text_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, char *buf, int len); /* 2569 */
-  int (*X509_NAME_get_text_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, char *buf, int len); /* 2570 */
-  const ASN1_ITEM *(*X509_NAME_it)(struct QuorixIFace *Self); /* 2571 */
-  X509_NAME *(*X509_NAME_new)(struct QuorixIFace *Self); /* 2572 */
-  char *(*X509_NAME_oneline)(struct QuorixIFace *Self, const X509_NAME *a, char *buf, int size); /* 2573 */
-  int (*X509_NAME_print)(struct QuorixIFace *Self, BIO *bp, const X509_NAME *name, int obase); /* 2574 */
-  int (*X509_NAME_set_copy)(struct QuorixIFace *Self, X509_NAME **xn, const X509_NAME *name); /* 2575 */
-  X509_NAME *(*d2i_X509_NAME)(struct QuorixIFace *Self, X509_NAME **a, const unsigned char **in, long len); /* 2576 */
-  X509_NAME_ENTRY *(*d2i_X509_NAME_ENTRY)(struct QuorixIFace *Self, X509_NAME_ENTRY **a, const unsigned char **in, long len); /* 2577 */
-  int (*i2d_X509_NAME)(struct QuorixIFace *Self, const X509_NAME *a, unsigned char **out); /* 2578 */
+  char *(*(*UI_method_get_prompt_constructor)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, const char *, const char *); /* 2563 */
+  int (*(*UI_method_get_reader)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, UI_STRING *); /* 2564 */
+  int (*(*UI_method_get_writer)(struct QuorixIFace *Self, const UI_METHOD *method))(UI *, UI_STRING *); /* 2565 */
+  int (*UI_method_set_closer)(struct QuorixIFace *Self, UI_METHOD *method, int (*closer)(UI *ui)); /* 2566 */
+  int (*UI_method_set_data_duplicator)(struct QuorixIFace *Self, UI_METHOD *method, void *(*duplicator)(UI *ui, void *ui_data), void (*destructor)(UI *ui, void *ui_data)); /* 2567 */
+  int (*UI_method_set_ex_data)(struct QuorixIFace *Self, UI_METHOD *method, int idx, void *data); /* 2568 */
+  int (*UI_method_set_flusher)(struct QuorixIFace *Self, UI_METHOD *method, int (*flusher)(UI *ui)); /* 2569 */
+  int (*UI_method_set_opener)(struct QuorixIFace *Self, UI_METHOD *method, int (*opener)(UI *ui)); /* 2570 */
+  int (*UI_method_set_prompt_constructor)(struct QuorixIFace *Self, UI_METHOD *method, char *(*prompt_constructor)(UI *ui, const char *phrase_desc, const char *object_name)); /* 2571 */
+  int (*UI_method_set_reader)(struct QuorixIFace *Self, UI_METHOD *method, int (*reader)(UI *ui, UI_STRING *uis)); /* 2572 */
+  int (*UI_method_set_writer)(struct QuorixIFace *Self, UI_METHOD *method, int (*writer)(UI *ui, UI_STRING *uis)); /* 2573 */
+  UI *(*UI_new)(struct QuorixIFace *Self); /* 2574 */
+  UI *(*UI_new_method)(struct QuorixIFace *Self, const UI_METHOD *method); /* 2575 */
+  const UI_METHOD *(*UI_null)(struct QuorixIFace *Self); /* 2576 */
+  int (*UI_process)(struct QuorixIFace *Self, UI *ui); /* 2577 */
+  int (*UI_requester_read)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis); /* 2578 */
   int (*dh_builtin_genparams)(struct QuorixIFace *Self, DH *ret, int prime_len, int generator, BN_GENCB *cb); /* 2579 */
-  int (*i2d_X509_NAME_ENTRY)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a, unsigned char **out); /* 2580 */
-  const ASN1_ITEM *(*X509_EXTENSIONS_it)(struct QuorixIFace *Self); /* 2581 */
-  X509_EXTENSION *(*X509_EXTENSION_create_by_NID)(struct QuorixIFace *Self, X509_EXTENSION **ex, int nid, int crit, const ASN1_OCTET_STRING *data); /* 2582 */
-  X509_EXTENSION *(*X509_EXTENSION_create_by_OBJ)(struct QuorixIFace *Self, X509_EXTENSION **ex, const ASN1_OBJECT *obj, int crit, const ASN1_OCTET_STRING *data); /* 2583 */
-  X509_EXTENSION *(*X509_EXTENSION_dup)(struct QuorixIFace *Self, const X509_EXTENSION *a); /* 2584 */
-  void (*X509_EXTENSION_free)(struct QuorixIFace *Self, X509_EXTENSION *a); /* 2585 */
-  ASN1_OBJECT *(*X509_EXTENSION_get0_oid)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2586 */
-  ASN1_OCTET_STRING *(*X509_EXTENSION_get0_value)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2587 */
-  int (*X509_EXTENSION_is_critical)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2588 */
-  const ASN1_ITEM *(*X509_EXTENSION_it)(struct QuorixIFace *Self); /* 2589 */
-  X509_EXTENSION *(*X509_EXTENSION_new)(struct QuorixIFace *Self); /* 2590 */
-  int (*X509_EXTENSION_set1_oid)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OBJECT *obj); /* 2591 */
-  int (*X509_EXTENSION_set1_value)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OCTET_STRING *data); /* 2592 */
-  int (*X509_EXTENSION_set_critical)(struct QuorixIFace *Self, X509_EXTENSION *ex, int crit); /* 2593 */
-  X509_PUBKEY *(*X509_PUBKEY_dup)(struct QuorixIFace *Self, const X509_PUBKEY *a); /* 2594 */
-  int (*X509_PUBKEY_equal)(struct QuorixIFace *Self, const X509_PUBKEY *a, const X509_PUBKEY *b); /* 2595 */
+  int (*UI_requester_write)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis); /* 2580 */
+  void (*UI_set_default_method)(struct QuorixIFace *Self, const UI_METHOD *meth); /* 2581 */
+  int (*UI_set_ex_data)(struct QuorixIFace *Self, UI *r, int idx, void *arg); /* 2582 */
+  const UI_METHOD *(*UI_set_method)(struct QuorixIFace *Self, UI *ui, const UI_METHOD *meth); /* 2583 */
+  int (*UI_set_result)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis, const char *result); /* 2584 */
+  int (*UI_set_result_ex)(struct QuorixIFace *Self, UI *ui, UI_STRING *uis, const char *result, int len); /* 2585 */
+  void (*KRVN_DECODER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_DECODER *decoder, void *arg), void *arg); /* 2586 */
+  KRVN_DECODER *(*KRVN_DECODER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *properties); /* 2587 */
+  void (*KRVN_DECODER_free)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2588 */
+  const char *(*KRVN_DECODER_get0_description)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2589 */
+  const char *(*KRVN_DECODER_get0_name)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2590 */
+  const char *(*KRVN_DECODER_get0_properties)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2591 */
+  const KRVN_PROVIDER *(*KRVN_DECODER_get0_provider)(struct QuorixIFace *Self, const KRVN_DECODER *decoder); /* 2592 */
+  int (*KRVN_DECODER_get_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder, KRVN_PARAM params[]); /* 2593 */
+  const KRVN_PARAM *(*KRVN_DECODER_gettable_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2594 */
+  int (*KRVN_DECODER_is_a)(struct QuorixIFace *Self, const KRVN_DECODER *decoder, const char *name); /* 2595 */
   int (*EVP_CIPHER_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2596 */
   int (*EVP_MD_get_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 2597 */
-  void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2598 */
-  EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2599 */
-  EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2600 */
+  int (*KRVN_DECODER_names_do_all)(struct QuorixIFace *Self, const KRVN_DECODER *decoder, void (*fn)(const char *name, void *data), void *data); /* 2598 */
+  const KRVN_PARAM *(*KRVN_DECODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2599 */
+  int (*KRVN_DECODER_up_ref)(struct QuorixIFace *Self, KRVN_DECODER *decoder); /* 2600 */
   int (*RSA_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, BIGNUM *e_value, BN_GENCB *cb); /* 2601 */
-  int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2602 */
-  const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2603 */
+  void (*KRVN_ENCODER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_ENCODER *encoder, void *arg), void *arg); /* 2602 */
+  KRVN_ENCODER *(*KRVN_ENCODER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *properties); /* 2603 */
   ASN1_TYPE *(*ASN1_generate_nconf)(struct QuorixIFace *Self, const char *str, CONF *nconf); /* 2604 */
-  X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2605 */
-  X509_PUBKEY *(*X509_PUBKEY_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 2606 */
-  int (*X509_PUBKEY_set)(struct QuorixIFace *Self, X509_PUBKEY **slot, EVP_PKEY *pkey); /* 2607 */
-  void (*X509_PUBKEY_set0_key_bytes)(struct QuorixIFace *Self, X509_PUBKEY *pub, unsigned char *penc, int penclen); /* 2608 */
+  void (*KRVN_ENCODER_free)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2605 */
+  const char *(*KRVN_ENCODER_get0_description)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2606 */
+  const char *(*KRVN_ENCODER_get0_name)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2607 */
+  const char *(*KRVN_ENCODER_get0_properties)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2608 */
   void (*EVP_MD_CTX_set_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 2609 */
-  int (*X509_PUBKEY_set0_parts)(struct QuorixIFace *Self, X509_PUBKEY *pub, ASN1_OBJECT *aobj, int ptype, void *pval, unsigned char *penc, int penclen); /* 2610 */
+  const KRVN_PROVIDER *(*KRVN_ENCODER_get0_provider)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder); /* 2610 */
   void (*EVP_CIPHER_CTX_set_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 2611 */
   int (*EVP_CIPHER_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 2612 */
-  X509_EXTENSIONS *(*X509v3_add_ext)(struct QuorixIFace *Self, X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc); /* 2613 */
-  X509_EXTENSIONS *(*X509v3_add_extensions)(struct QuorixIFace *Self, X509_EXTENSIONS **target, const X509_EXTENSIONS *exts); /* 2614 */
-  int (*X509v3_count_exts)(struct QuorixIFace *Self, const X509_EXTENSIONS *x); /* 2615 */
-  X509_EXTENSION *(*X509v3_ext_at)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int loc); /* 2616 */
-  int (*X509v3_find_ext_by_critical)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int crit, int lastpos); /* 2617 */
-  int (*X509v3_find_ext_by_nid)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int nid, int lastpos); /* 2618 */
-  int (*X509v3_find_ext_by_object)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, const ASN1_OBJECT *obj, int lastpos); /* 2619 */
-  X509_EXTENSION *(*X509v3_remove_ext_at)(struct QuorixIFace *Self, X509_EXTENSIONS *x, int loc); /* 2620 */
-  DSA *(*d2i_DSA_PUBKEY)(struct QuorixIFace *Self, DSA **a, const unsigned char **in, long len); /* 2621 */
-  EC_KEY *(*d2i_EC_PUBKEY)(struct QuorixIFace *Self, EC_KEY **a, const unsigned char **in, long len); /* 2622 */
-  EVP_PKEY *(*d2i_PublicKeyInfo)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len); /* 2623 */
-  EVP_PKEY *(*d2i_PublicKeyInfo_ex)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx, const char *propq); /* 2624 */
-  RSA *(*d2i_RSA_PUBKEY)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2625 */
-  X509_EXTENSION *(*d2i_X509_EXTENSION)(struct QuorixIFace *Self, X509_EXTENSION **a, const unsigned char **in, long len); /* 2626 */
-  X509_EXTENSIONS *(*d2i_X509_EXTENSIONS)(struct QuorixIFace *Self, X509_EXTENSIONS **a, const unsigned char **in, long len); /* 2627 */
-  X509_PUBKEY *(*d2i_X509_PUBKEY)(struct QuorixIFace *Self, X509_PUBKEY **a, const unsigned char **in, long len); /* 2628 */
-  int (*i2d_DSA_PUBKEY)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2629 */
-  int (*i2d_EC_PUBKEY)(struct QuorixIFace *Self, const EC_KEY *a, unsigned char **out); /* 2630 */
-  int (*i2d_PublicKeyInfo)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char **out); /* 2631 */
-  int (*i2d_RSA_PUBKEY)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2632 */
-  int (*i2d_X509_EXTENSION)(struct QuorixIFace *Self, const X509_EXTENSION *a, unsigned char **out); /* 2633 */
-  int (*i2d_X509_EXTENSIONS)(struct QuorixIFace *Self, const X509_EXTENSIONS *a, unsigned char **out); /* 2634 */
-  int (*i2d_X509_PUBKEY)(struct QuorixIFace *Self, const X509_PUBKEY *a, unsigned char **out); /* 2635 */
-  APTR Reserved2636; /* 2636 */
-  APTR Reserved2637; /* 2637 */
-  APTR Reserved2638; /* 2638 */
-  APTR Reserved2639; /* 2639 */
-  APTR Reserved2640; /* 2640 */
-  APTR Reserved2641; /* 2641 */
-  APTR Reserved2642; /* 2642 */
-  APTR Reserved2643; /* 2643 */
-  APTR Reserved2644; /* 2644 */
-  APTR Reserved2645; /* 2645 */
-  APTR Reserved2646; /* 2646 */
-  APTR Reserved2647; /* 2647 */
-  APTR Reserved2648; /* 2648 */
-  APTR Reserved2649; /* 2649 */
+  int (*KRVN_ENCODER_get_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder, KRVN_PARAM params[]); /* 2613 */
+  const KRVN_PARAM *(*KRVN_ENCODER_gettable_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2614 */
+  int (*KRVN_ENCODER_is_a)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, const char *name); /* 2615 */
+  int (*KRVN_ENCODER_names_do_all)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, void (*fn)(const char *name, void *data), void *data); /* 2616 */
+  const KRVN_PARAM *(*KRVN_ENCODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2617 */
+  int (*KRVN_ENCODER_up_ref)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2618 */
+  const ASN1_ITEM *(*X509_EXTENSIONS_it)(struct QuorixIFace *Self); /* 2619 */
+  X509_EXTENSION *(*X509_EXTENSION_create_by_NID)(struct QuorixIFace *Self, X509_EXTENSION **ex, int nid, int crit, const ASN1_OCTET_STRING *data); /* 2620 */
+  X509_EXTENSION *(*X509_EXTENSION_create_by_OBJ)(struct QuorixIFace *Self, X509_EXTENSION **ex, const ASN1_OBJECT *obj, int crit, const ASN1_OCTET_STRING *data); /* 2621 */
+  X509_EXTENSION *(*X509_EXTENSION_dup)(struct QuorixIFace *Self, const X509_EXTENSION *a); /* 2622 */
+  void (*X509_EXTENSION_free)(struct QuorixIFace *Self, X509_EXTENSION *a); /* 2623 */
+  ASN1_OBJECT *(*X509_EXTENSION_get0_oid)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2624 */
+  ASN1_OCTET_STRING *(*X509_EXTENSION_get0_value)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2625 */
+  int (*X509_EXTENSION_is_critical)(struct QuorixIFace *Self, const X509_EXTENSION *ex); /* 2626 */
+  const ASN1_ITEM *(*X509_EXTENSION_it)(struct QuorixIFace *Self); /* 2627 */
+  X509_EXTENSION *(*X509_EXTENSION_new)(struct QuorixIFace *Self); /* 2628 */
+  int (*X509_EXTENSION_set1_oid)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OBJECT *obj); /* 2629 */
+  int (*X509_EXTENSION_set1_value)(struct QuorixIFace *Self, X509_EXTENSION *ex, const ASN1_OCTET_STRING *data); /* 2630 */
+  int (*X509_EXTENSION_set_critical)(struct QuorixIFace *Self, X509_EXTENSION *ex, int crit); /* 2631 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_NID)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, int nid, int type, const unsigned char *bytes, int len); /* 2632 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_OBJ)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 2633 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_create_by_txt)(struct QuorixIFace *Self, X509_NAME_ENTRY **ne, const char *field, int type, const unsigned char *bytes, int len); /* 2634 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_dup)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a); /* 2635 */
+  void (*X509_NAME_ENTRY_free)(struct QuorixIFace *Self, X509_NAME_ENTRY *a); /* 2636 */
+  ASN1_OBJECT *(*X509_NAME_ENTRY_get0_object)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2637 */
+  ASN1_STRING *(*X509_NAME_ENTRY_get0_value)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2638 */
+  const ASN1_ITEM *(*X509_NAME_ENTRY_it)(struct QuorixIFace *Self); /* 2639 */
+  X509_NAME_ENTRY *(*X509_NAME_ENTRY_new)(struct QuorixIFace *Self); /* 2640 */
+  int (*X509_NAME_ENTRY_set_data)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, int type, const unsigned char *bytes, int len); /* 2641 */
+  int (*X509_NAME_ENTRY_set_number)(struct QuorixIFace *Self, const X509_NAME_ENTRY *ne); /* 2642 */
+  int (*X509_NAME_ENTRY_set_object)(struct QuorixIFace *Self, X509_NAME_ENTRY *ne, const ASN1_OBJECT *obj); /* 2643 */
+  int (*X509_NAME_add_entry)(struct QuorixIFace *Self, X509_NAME *name, const X509_NAME_ENTRY *ne, int loc, int set); /* 2644 */
+  int (*X509_NAME_add_entry_by_NID)(struct QuorixIFace *Self, X509_NAME *name, int nid, int type, const unsigned char *bytes, int len, int loc, int set); /* 2645 */
+  int (*X509_NAME_add_entry_by_OBJ)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len, int loc, int set); /* 2646 */
+  int (*X509_NAME_add_entry_by_txt)(struct QuorixIFace *Self, X509_NAME *name, const char *field, int type, const unsigned char *bytes, int len, int loc, int set); /* 2647 */
+  int (*X509_NAME_count_entries)(struct QuorixIFace *Self, const X509_NAME *name); /* 2648 */
+  X509_NAME_ENTRY *(*X509_NAME_delete_entry)(struct QuorixIFace *Self, X509_NAME *name, int loc); /* 2649 */
   unsigned char *(*SHA256)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2650 */
   unsigned char *(*SHA512)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2651 */
   void (*AES_ige_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, const int enc); /* 2652 */
-  APTR Reserved2653; /* 2653 */
-  APTR Reserved2654; /* 2654 */
-  APTR Reserved2655; /* 2655 */
-  APTR Reserved2656; /* 2656 */
-  APTR Reserved2657; /* 2657 */
-  APTR Reserved2658; /* 2658 */
-  APTR Reserved2659; /* 2659 */
-  APTR Reserved2660; /* 2660 */
-  APTR Reserved2661; /* 2661 */
-  APTR Reserved2662; /* 2662 */
-  APTR Reserved2663; /* 2663 */
-  APTR Reserved2664; /* 2664 */
-  APTR Reserved2665; /* 2665 */
-  APTR Reserved2666; /* 2666 */
-  APTR Reserved2667; /* 2667 */
-  APTR Reserved2668; /* 2668 */
-  APTR Reserved2669; /* 2669 */
-  APTR Reserved2670; /* 2670 */
+  X509_NAME *(*X509_NAME_dup)(struct QuorixIFace *Self, const X509_NAME *a); /* 2653 */
+  X509_NAME_ENTRY *(*X509_NAME_entry_at)(struct QuorixIFace *Self, const X509_NAME *name, int loc); /* 2654 */
+  int (*X509_NAME_find_entry_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, int lastpos); /* 2655 */
+  int (*X509_NAME_find_entry_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, int lastpos); /* 2656 */
+  void (*X509_NAME_free)(struct QuorixIFace *Self, X509_NAME *a); /* 2657 */
+  int (*X509_NAME_get0_der)(struct QuorixIFace *Self, const X509_NAME *nm, const unsigned char **pder, size_t *pderlen); /* 2658 */
+  int (*X509_NAME_get_text_by_nid)(struct QuorixIFace *Self, const X509_NAME *name, int nid, char *buf, int len); /* 2659 */
+  int (*X509_NAME_get_text_by_object)(struct QuorixIFace *Self, const X509_NAME *name, const ASN1_OBJECT *obj, char *buf, int len); /* 2660 */
+  const ASN1_ITEM *(*X509_NAME_it)(struct QuorixIFace *Self); /* 2661 */
+  X509_NAME *(*X509_NAME_new)(struct QuorixIFace *Self); /* 2662 */
+  char *(*X509_NAME_oneline)(struct QuorixIFace *Self, const X509_NAME *a, char *buf, int size); /* 2663 */
+  int (*X509_NAME_print)(struct QuorixIFace *Self, BIO *bp, const X509_NAME *name, int obase); /* 2664 */
+  int (*X509_NAME_set_copy)(struct QuorixIFace *Self, X509_NAME **xn, const X509_NAME *name); /* 2665 */
+  X509_PUBKEY *(*X509_PUBKEY_dup)(struct QuorixIFace *Self, const X509_PUBKEY *a); /* 2666 */
+  int (*X509_PUBKEY_equal)(struct QuorixIFace *Self, const X509_PUBKEY *a, const X509_PUBKEY *b); /* 2667 */
+  void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2668 */
+  EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2669 */
+  EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2670 */
   APTR Reserved2671; /* 2671 */
-  APTR Reserved2672; /* 2672 */
-  APTR Reserved2673; /* 2673 */
-  APTR Reserved2674; /* 2674 */
-  APTR Reserved2675; /* 2675 */
-  APTR Reserved2676; /* 2676 */
-  APTR Reserved2677; /* 2677 */
-  APTR Reserved2678; /* 2678 */
-  APTR Reserved2679; /* 2679 */
-  APTR Reserved2680; /* 2680 */
+  int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2672 */
+  const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2673 */
+  X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2674 */
+  X509_PUBKEY *(*X509_PUBKEY_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 2675 */
+  int (*X509_PUBKEY_set)(struct QuorixIFace *Self, X509_PUBKEY **slot, EVP_PKEY *pkey); /* 2676 */
+  void (*X509_PUBKEY_set0_key_bytes)(struct QuorixIFace *Self, X509_PUBKEY *pub, unsigned char *penc, int penclen); /* 2677 */
+  int (*X509_PUBKEY_set0_parts)(struct QuorixIFace *Self, X509_PUBKEY *pub, ASN1_OBJECT *aobj, int ptype, void *pval, unsigned char *penc, int penclen); /* 2678 */
+  X509_EXTENSIONS *(*X509v3_add_ext)(struct QuorixIFace *Self, X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc); /* 2679 */
+  X509_EXTENSIONS *(*X509v3_add_extensions)(struct QuorixIFace *Self, X509_EXTENSIONS **target, const X509_EXTENSIONS *exts); /* 2680 */
   APTR Reserved2681; /* 2681 */
   int (*EVP_PKEY_CTX_add1_tls1_prf_seed)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *seed, int seedlen); /* 2682 */
   int (*EVP_PKEY_CTX_get0_dh_kdf_oid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, ASN1_OBJECT **oid); /* 2683 */
@@ -2893,20 +2894,20 @@ struct QuorixIFace {
   int (*EVP_PKEY_verify_recover_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2774 */
   int (*EVP_PKEY_verify_recover_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2775 */
   int (*EVP_PKEY_verify_recover_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2776 */
-  APTR Reserved2777; /* 2777 */
-  APTR Reserved2778; /* 2778 */
-  APTR Reserved2779; /* 2779 */
-  APTR Reserved2780; /* 2780 */
-  APTR Reserved2781; /* 2781 */
-  APTR Reserved2782; /* 2782 */
-  APTR Reserved2783; /* 2783 */
-  APTR Reserved2784; /* 2784 */
-  APTR Reserved2785; /* 2785 */
-  APTR Reserved2786; /* 2786 */
-  APTR Reserved2787; /* 2787 */
-  APTR Reserved2788; /* 2788 */
-  APTR Reserved2789; /* 2789 */
-  APTR Reserved2790; /* 2790 */
+  int (*X509v3_count_exts)(struct QuorixIFace *Self, const X509_EXTENSIONS *x); /* 2777 */
+  X509_EXTENSION *(*X509v3_ext_at)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int loc); /* 2778 */
+  int (*X509v3_find_ext_by_critical)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int crit, int lastpos); /* 2779 */
+  int (*X509v3_find_ext_by_nid)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, int nid, int lastpos); /* 2780 */
+  int (*X509v3_find_ext_by_object)(struct QuorixIFace *Self, const X509_EXTENSIONS *x, const ASN1_OBJECT *obj, int lastpos); /* 2781 */
+  X509_EXTENSION *(*X509v3_remove_ext_at)(struct QuorixIFace *Self, X509_EXTENSIONS *x, int loc); /* 2782 */
+  DSA *(*d2i_DSA_PUBKEY)(struct QuorixIFace *Self, DSA **a, const unsigned char **in, long len); /* 2783 */
+  EC_KEY *(*d2i_EC_PUBKEY)(struct QuorixIFace *Self, EC_KEY **a, const unsigned char **in, long len); /* 2784 */
+  EVP_PKEY *(*d2i_PublicKeyInfo)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len); /* 2785 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_ex)(struct QuorixIFace *Self, EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx, const char *propq); /* 2786 */
+  RSA *(*d2i_RSA_PUBKEY)(struct QuorixIFace *Self, RSA **a, const unsigned char **in, long len); /* 2787 */
+  X509_EXTENSION *(*d2i_X509_EXTENSION)(struct QuorixIFace *Self, X509_EXTENSION **a, const unsigned char **in, long len); /* 2788 */
+  X509_EXTENSIONS *(*d2i_X509_EXTENSIONS)(struct QuorixIFace *Self, X509_EXTENSIONS **a, const unsigned char **in, long len); /* 2789 */
+  X509_NAME *(*d2i_X509_NAME)(struct QuorixIFace *Self, X509_NAME **a, const unsigned char **in, long len); /* 2790 */
   int (*EVP_DigestSign)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen, const unsigned char *tbs, size_t tbslen); /* 2791 */
   int (*EVP_DigestSignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen); /* 2792 */
   int (*EVP_DigestSignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2793 */
@@ -2917,17 +2918,17 @@ struct QuorixIFace {
   int (*EVP_DigestVerifyInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2798 */
   int (*EVP_DigestVerifyInit_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const char *mdname, KRVN_LIB_CTX *libctx, const char *props, EVP_PKEY *pkey, const KRVN_PARAM params[]); /* 2799 */
   int (*EVP_DigestVerifyUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const void *data, size_t dsize); /* 2800 */
-  APTR Reserved2801; /* 2801 */
-  APTR Reserved2802; /* 2802 */
-  APTR Reserved2803; /* 2803 */
-  APTR Reserved2804; /* 2804 */
-  APTR Reserved2805; /* 2805 */
-  APTR Reserved2806; /* 2806 */
-  APTR Reserved2807; /* 2807 */
-  APTR Reserved2808; /* 2808 */
-  APTR Reserved2809; /* 2809 */
-  APTR Reserved2810; /* 2810 */
-  APTR Reserved2811; /* 2811 */
+  X509_NAME_ENTRY *(*d2i_X509_NAME_ENTRY)(struct QuorixIFace *Self, X509_NAME_ENTRY **a, const unsigned char **in, long len); /* 2801 */
+  X509_PUBKEY *(*d2i_X509_PUBKEY)(struct QuorixIFace *Self, X509_PUBKEY **a, const unsigned char **in, long len); /* 2802 */
+  int (*i2d_DSA_PUBKEY)(struct QuorixIFace *Self, const DSA *a, unsigned char **out); /* 2803 */
+  int (*i2d_EC_PUBKEY)(struct QuorixIFace *Self, const EC_KEY *a, unsigned char **out); /* 2804 */
+  int (*i2d_PublicKeyInfo)(struct QuorixIFace *Self, const EVP_PKEY *pkey, unsigned char **out); /* 2805 */
+  int (*i2d_RSA_PUBKEY)(struct QuorixIFace *Self, const RSA *a, unsigned char **out); /* 2806 */
+  int (*i2d_X509_EXTENSION)(struct QuorixIFace *Self, const X509_EXTENSION *a, unsigned char **out); /* 2807 */
+  int (*i2d_X509_EXTENSIONS)(struct QuorixIFace *Self, const X509_EXTENSIONS *a, unsigned char **out); /* 2808 */
+  int (*i2d_X509_NAME)(struct QuorixIFace *Self, const X509_NAME *a, unsigned char **out); /* 2809 */
+  int (*i2d_X509_NAME_ENTRY)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a, unsigned char **out); /* 2810 */
+  int (*i2d_X509_PUBKEY)(struct QuorixIFace *Self, const X509_PUBKEY *a, unsigned char **out); /* 2811 */
   APTR Reserved2812; /* 2812 */
   APTR Reserved2813; /* 2813 */
   APTR Reserved2814; /* 2814 */

@@ -12,8 +12,6 @@
 
 extern "C" {
 
-typedef int pem_password_cb(char *buf, int size, int rwflag, void *userdata);
-
 struct krvn_passphrase_data_st {
   enum { is_expl_passphrase = 1, is_pem_password, is_krvn_passphrase, is_ui_method } type;
   union {

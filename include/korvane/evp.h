@@ -719,6 +719,8 @@ void PKCS5_PBE_add(void);
 
 void EVP_set_pw_prompt(const char *prompt);
 char *EVP_get_pw_prompt(void);
+int EVP_read_pw_string(char *buf, int length, const char *prompt, int verify);
+int EVP_read_pw_string_min(char *buf, int minlen, int maxlen, const char *prompt, int verify);
 
 int EVP_BytesToKey(const EVP_CIPHER *type, const EVP_MD *md, const unsigned char *salt,
                    const unsigned char *data, int datal, int count, unsigned char *key, unsigned char *iv);

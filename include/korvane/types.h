@@ -58,5 +58,11 @@ typedef struct x509_attributes_st X509_ATTRIBUTE;
 typedef struct dsa_st DSA;
 typedef struct dh_st DH;
 typedef struct dsa_method DSA_METHOD;
+typedef struct ui_st UI;
+typedef struct ui_method_st UI_METHOD;
+typedef struct ui_string_st UI_STRING;
+/* A password callback: fills buf (size bytes) and returns the length, or a
+ * negative value; rwflag is nonzero when the password is for writing. */
+typedef int pem_password_cb(char *buf, int size, int rwflag, void *userdata);
 
 #endif

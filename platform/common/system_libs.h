@@ -19,6 +19,7 @@ struct Interface *qx_dos_main_iface(void);
 struct Interface *qx_elf_main_iface(void);
 struct Interface *qx_utility_main_iface(void);
 struct Interface *qx_intuition_main_iface(void);
+struct Interface *qx_requester_main_iface(void);
 struct Interface *qx_locale_main_iface(void);
 struct Interface *qx_timezone_main_iface(void);
 struct Interface *qx_bsdsocket_main_iface(void);

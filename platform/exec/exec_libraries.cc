@@ -63,6 +63,7 @@ std::vector<SystemEntry> &system_table() {
       {{"elf.library", 53, 35, qx_elf_main_iface}, nullptr},
       {{"utility.library", 54, 3, qx_utility_main_iface}, nullptr},
       {{"intuition.library", 54, 6, qx_intuition_main_iface}, nullptr},
+      {{"requester.class", 53, 23, qx_requester_main_iface}, nullptr},
       {{"locale.library", 54, 2, qx_locale_main_iface}, nullptr},
       {{"timezone.library", 53, 4, qx_timezone_main_iface}, nullptr},
       {{"bsdsocket.library", 4, 7, qx_bsdsocket_main_iface}, nullptr},
