@@ -325,6 +325,36 @@ TEST(PemWanted, SecureReadHandsOutTheSameBody) {
   BIO_free(bp);
 }
 
+// The decoder the object bridge is given: copies the body into the
+// caller's byte string, or refuses.
+bool decode_refuses = false;
+void *decode_bytes(void **x, const unsigned char **in, long len) {
+  if (decode_refuses) return nullptr;
+  auto *out = static_cast<Bytes *>(*x);
+  out->assign(*in, *in + len);
+  *in += len;
+  return out;
+}
+
+TEST(PemAsn1Read, TheDecoderGetsTheWantedBody) {
+  const std::string text = vector_file("rfc7468_public_key.pem") + cert().text;
+  BIO *bp = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+  Bytes got;
+  void *x = &got;
+  decode_refuses = false;
+  EXPECT_EQ(PEM_ASN1_read_bio(decode_bytes, "TRUSTED CERTIFICATE", bp, &x, nullptr, nullptr), &got);
+  EXPECT_EQ(got, cert().der);
+  BIO_free(bp);
+  bp = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+  decode_refuses = true;
+  ERR_clear_error();
+  EXPECT_EQ(PEM_ASN1_read_bio(decode_bytes, "PUBLIC KEY", bp, &x, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ERR_GET_LIB(ERR_peek_last_error()), ERR_LIB_PEM);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), ERR_GET_REASON(ERR_R_ASN1_LIB));
+  ERR_clear_error();
+  BIO_free(bp);
+}
+
 TEST(PemWanted, CheckSuffixGivesThePrefixLength) {
   EXPECT_EQ(krvn_pem_check_suffix("RSA PRIVATE KEY", "PRIVATE KEY"), 3);
   EXPECT_EQ(krvn_pem_check_suffix("X PARAMETERS", "PARAMETERS"), 1);
