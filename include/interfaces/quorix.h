@@ -74,6 +74,7 @@
 #include "korvane/objerr.h"
 #include "korvane/ocsperr.h"
 #include "korvane/params.h"
+#include "korvane/pem.h"
 #include "korvane/pemerr.h"
 #include "korvane/pkcs12err.h"
 #include "korvane/pkcs7err.h"
@@ -2635,14 +2636,14 @@ struct QuorixIFace {
   int (*KRVN_ENCODER_names_do_all)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, void (*fn)(const char *name, void *data), void *data); /* 2516 */
   const KRVN_PARAM *(*KRVN_ENCODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2517 */
   int (*KRVN_ENCODER_up_ref)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2518 */
-  APTR Reserved2519; /* 2519 */
-  APTR Reserved2520; /* 2520 */
-  APTR Reserved2521; /* 2521 */
-  APTR Reserved2522; /* 2522 */
-  APTR Reserved2523; /* 2523 */
-  APTR Reserved2524; /* 2524 */
-  APTR Reserved2525; /* 2525 */
-  APTR Reserved2526; /* 2526 */
+  void *(*PEM_ASN1_read_bio)(struct QuorixIFace *Self, d2i_of_void *d2i, const char *name, BIO *bp, void **x, pem_password_cb *cb, void *u); /* 2519 */
+  int (*PEM_ASN1_write_bio)(struct QuorixIFace *Self, i2d_of_void *i2d, const char *name, BIO *bp, const void *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 2520 */
+  int (*PEM_bytes_read_bio)(struct QuorixIFace *Self, unsigned char **pdata, long *plen, char **pnm, const char *name, BIO *bp, pem_password_cb *cb, void *u); /* 2521 */
+  int (*PEM_bytes_read_bio_secmem)(struct QuorixIFace *Self, unsigned char **pdata, long *plen, char **pnm, const char *name, BIO *bp, pem_password_cb *cb, void *u); /* 2522 */
+  int (*PEM_def_callback)(struct QuorixIFace *Self, char *buf, int num, int rwflag, void *userdata); /* 2523 */
+  void (*PEM_dek_info)(struct QuorixIFace *Self, char *buf, const char *type, int len, const char *str); /* 2524 */
+  int (*PEM_do_header)(struct QuorixIFace *Self, EVP_CIPHER_INFO *cipher, unsigned char *data, long *len, pem_password_cb *callback, void *u); /* 2525 */
+  int (*PEM_get_EVP_CIPHER_INFO)(struct QuorixIFace *Self, char *header, EVP_CIPHER_INFO *cipher); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2668,10 +2669,10 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  APTR Reserved2552; /* 2552 */
-  APTR Reserved2553; /* 2553 */
-  APTR Reserved2554; /* 2554 */
-  APTR Reserved2555; /* 2555 */
+  void (*PEM_proc_type)(struct QuorixIFace *Self, char *buf, int type); /* 2552 */
+  int (*PEM_read_bio)(struct QuorixIFace *Self, BIO *bp, char **name, char **header, unsigned char **data, long *len); /* 2553 */
+  int (*PEM_read_bio_ex)(struct QuorixIFace *Self, BIO *bp, char **name, char **header, unsigned char **data, long *len, unsigned int flags); /* 2554 */
+  int (*PEM_write_bio)(struct QuorixIFace *Self, BIO *bp, const char *name, const char *hdr, const unsigned char *data, long len); /* 2555 */
   APTR Reserved2556; /* 2556 */
   APTR Reserved2557; /* 2557 */
   APTR Reserved2558; /* 2558 */

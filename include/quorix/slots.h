@@ -1859,6 +1859,14 @@
 #define QUORIX_SLOT_KRVN_ENCODER_names_do_all 2516
 #define QUORIX_SLOT_KRVN_ENCODER_settable_ctx_params 2517
 #define QUORIX_SLOT_KRVN_ENCODER_up_ref 2518
+#define QUORIX_SLOT_PEM_ASN1_read_bio 2519
+#define QUORIX_SLOT_PEM_ASN1_write_bio 2520
+#define QUORIX_SLOT_PEM_bytes_read_bio 2521
+#define QUORIX_SLOT_PEM_bytes_read_bio_secmem 2522
+#define QUORIX_SLOT_PEM_def_callback 2523
+#define QUORIX_SLOT_PEM_dek_info 2524
+#define QUORIX_SLOT_PEM_do_header 2525
+#define QUORIX_SLOT_PEM_get_EVP_CIPHER_INFO 2526
 #define QUORIX_SLOT_BN_mod_exp_mont_consttime 2527
 #define QUORIX_SLOT_BN_MONT_CTX_set_locked 2528
 #define QUORIX_SLOT_PKCS1_MGF1 2529
@@ -1884,6 +1892,10 @@
 #define QUORIX_SLOT_BN_generate_prime_ex 2549
 #define QUORIX_SLOT_BN_is_prime_ex 2550
 #define QUORIX_SLOT_BN_set_negative 2551
+#define QUORIX_SLOT_PEM_proc_type 2552
+#define QUORIX_SLOT_PEM_read_bio 2553
+#define QUORIX_SLOT_PEM_read_bio_ex 2554
+#define QUORIX_SLOT_PEM_write_bio 2555
 #define QUORIX_SLOT_DSA_generate_parameters_ex 2562
 #define QUORIX_SLOT_dh_builtin_genparams 2579
 #define QUORIX_SLOT_EVP_CIPHER_get_nid 2596
