@@ -5,6 +5,7 @@
 #include "crypto/ui/ui_local.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/pem.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -86,12 +87,8 @@ int UI_UTIL_read_pw_string(char *buf, int length, const char *prompt, int verify
 }
 
 UI_METHOD *UI_UTIL_wrap_read_pem_callback(pem_password_cb *cb, int rwflag) {
-  // The default callback of the PEM layer stands in for a null one there;
-  // until it is reachable from here a null callback is refused.
-  if (cb == nullptr) {
-    ERR_raise(ERR_LIB_UI, ERR_R_PASSED_NULL_PARAMETER);
-    return nullptr;
-  }
+  // The default callback of the PEM layer stands in for a null one.
+  if (cb == nullptr) cb = PEM_def_callback;
   auto *rec = static_cast<CallbackRecord *>(KRVN_malloc(sizeof(CallbackRecord)));
   UI_METHOD *m = UI_create_method("PEM password callback wrapper");
   if (rec == nullptr || m == nullptr || UI_method_set_opener(m, session_ok) < 0 ||

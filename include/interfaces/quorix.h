@@ -74,6 +74,7 @@
 #include "korvane/objerr.h"
 #include "korvane/ocsperr.h"
 #include "korvane/params.h"
+#include "korvane/pem.h"
 #include "korvane/pemerr.h"
 #include "korvane/pkcs12err.h"
 #include "korvane/pkcs7err.h"
@@ -2929,19 +2930,19 @@ struct QuorixIFace {
   int (*i2d_X509_NAME)(struct QuorixIFace *Self, const X509_NAME *a, unsigned char **out); /* 2809 */
   int (*i2d_X509_NAME_ENTRY)(struct QuorixIFace *Self, const X509_NAME_ENTRY *a, unsigned char **out); /* 2810 */
   int (*i2d_X509_PUBKEY)(struct QuorixIFace *Self, const X509_PUBKEY *a, unsigned char **out); /* 2811 */
-  APTR Reserved2812; /* 2812 */
-  APTR Reserved2813; /* 2813 */
-  APTR Reserved2814; /* 2814 */
-  APTR Reserved2815; /* 2815 */
-  APTR Reserved2816; /* 2816 */
-  APTR Reserved2817; /* 2817 */
-  APTR Reserved2818; /* 2818 */
-  APTR Reserved2819; /* 2819 */
-  APTR Reserved2820; /* 2820 */
+  void *(*PEM_ASN1_read_bio)(struct QuorixIFace *Self, d2i_of_void *d2i, const char *name, BIO *bp, void **x, pem_password_cb *cb, void *u); /* 2812 */
+  int (*PEM_ASN1_write_bio)(struct QuorixIFace *Self, i2d_of_void *i2d, const char *name, BIO *bp, const void *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 2813 */
+  int (*PEM_bytes_read_bio)(struct QuorixIFace *Self, unsigned char **pdata, long *plen, char **pnm, const char *name, BIO *bp, pem_password_cb *cb, void *u); /* 2814 */
+  int (*PEM_bytes_read_bio_secmem)(struct QuorixIFace *Self, unsigned char **pdata, long *plen, char **pnm, const char *name, BIO *bp, pem_password_cb *cb, void *u); /* 2815 */
+  int (*PEM_def_callback)(struct QuorixIFace *Self, char *buf, int num, int rwflag, void *userdata); /* 2816 */
+  void (*PEM_dek_info)(struct QuorixIFace *Self, char *buf, const char *type, int len, const char *str); /* 2817 */
+  int (*PEM_do_header)(struct QuorixIFace *Self, EVP_CIPHER_INFO *cipher, unsigned char *data, long *len, pem_password_cb *callback, void *u); /* 2818 */
+  int (*PEM_get_EVP_CIPHER_INFO)(struct QuorixIFace *Self, char *header, EVP_CIPHER_INFO *cipher); /* 2819 */
+  void (*PEM_proc_type)(struct QuorixIFace *Self, char *buf, int type); /* 2820 */
   int (*KORVANE_init_crypto_opts0x400)(struct QuorixIFace *Self); /* 2821 */
-  APTR Reserved2822; /* 2822 */
-  APTR Reserved2823; /* 2823 */
-  APTR Reserved2824; /* 2824 */
+  int (*PEM_read_bio)(struct QuorixIFace *Self, BIO *bp, char **name, char **header, unsigned char **data, long *len); /* 2822 */
+  int (*PEM_read_bio_ex)(struct QuorixIFace *Self, BIO *bp, char **name, char **header, unsigned char **data, long *len, unsigned int flags); /* 2823 */
+  int (*PEM_write_bio)(struct QuorixIFace *Self, BIO *bp, const char *name, const char *hdr, const unsigned char *data, long len); /* 2824 */
   int (*KORVANE_init_crypto_opts0x1000)(struct QuorixIFace *Self); /* 2825 */
   APTR Reserved2826; /* 2826 */
   APTR Reserved2827; /* 2827 */

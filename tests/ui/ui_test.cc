@@ -329,7 +329,10 @@ TEST(WrappedCallback, StoresTheAnswerAndRefusesEveryOtherResult) {
     UI_free(ui);
   }
   UI_destroy_method(m);
-  EXPECT_EQ(UI_UTIL_wrap_read_pem_callback(nullptr, 0), nullptr);
+  // A null callback stands for the PEM layer's default one.
+  UI_METHOD *def = UI_UTIL_wrap_read_pem_callback(nullptr, 0);
+  EXPECT_NE(def, nullptr);
+  UI_destroy_method(def);
   ERR_clear_error();
 }
 

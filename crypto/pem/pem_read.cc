@@ -1,0 +1,247 @@
+// Reading one PEM block: the BEGIN line, the header lines, the base64 body
+// and the END line, line by line, each line cleaned up before it is judged.
+#include <cstring>
+
+#include "include/internal/err.h"
+#include "include/internal/owned.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/buffer.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/pem.h"
+
+namespace {
+
+// A line is read into 256 bytes, asking for at most 254 characters, so the
+// clean-up can always append a line feed and a terminator.
+constexpr int kLineBuffer = 256;
+constexpr int kLineRead = 255;
+constexpr int kLinePiece = kLineRead - 1;
+// A body line after headers: 64 characters and its line feed.
+constexpr int kBodyLine = 65;
+
+constexpr char kBegin[] = "-----BEGIN ";
+constexpr char kEnd[] = "-----END ";
+constexpr char kTail[] = "-----\n";
+constexpr size_t kBeginLen = sizeof(kBegin) - 1;
+constexpr size_t kEndLen = sizeof(kEnd) - 1;
+constexpr size_t kTailLen = sizeof(kTail) - 1;
+
+enum class State { kMaybeHeader, kInHeader, kPostHeader };
+
+bool begins_with(const char *line, const char *prefix, size_t n) { return strncmp(line, prefix, n) == 0; }
+
+bool is_base64_char(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+         c == '=';
+}
+
+bool is_control(unsigned char c) { return c < 32 || c == 127; }
+
+// Cleans up a line of `len` bytes in place and ends it with a line feed and
+// a terminator; the new length counts the line feed.
+int clean_line(char *line, int len, unsigned int flags, bool first_line) {
+  if (first_line && len > 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+    memmove(line, line + 3, static_cast<size_t>(len - 3));
+    len -= 3;
+  }
+  if ((flags & PEM_FLAG_COMPATIBLE) != 0) {
+    while (len > 0 && static_cast<unsigned char>(line[len - 1]) <= ' ') --len;
+  } else if ((flags & PEM_FLAG_ONLY_B64) != 0) {
+    int i = 0;
+    while (i < len && line[i] != '\r' && line[i] != '\n' && is_base64_char(static_cast<unsigned char>(line[i])))
+      ++i;
+    len = i;
+  } else {
+    int i = 0;
+    for (; i < len && line[i] != '\r' && line[i] != '\n'; ++i) {
+      if (is_control(static_cast<unsigned char>(line[i]))) line[i] = ' ';
+    }
+    len = i;
+  }
+  line[len] = '\n';
+  line[len + 1] = '\0';
+  return len + 1;
+}
+
+// Every block of one read comes from the secure allocator under the secure
+// flag; all are wiped when freed.
+struct Allocator {
+  bool secure;
+  char *get(size_t n) const {
+    return static_cast<char *>(secure ? KRVN_secure_malloc(static_cast<uint32_t>(n))
+                                      : KRVN_malloc(static_cast<uint32_t>(n)));
+  }
+  void put(void *p, size_t n) const {
+    if (p == nullptr) return;
+    if (secure)
+      KRVN_secure_clear_free(p, static_cast<uint32_t>(n));
+    else
+      KRVN_clear_free(p, static_cast<uint32_t>(n));
+  }
+};
+
+// What one read holds until it hands its results over.
+struct Read {
+  explicit Read(unsigned int f) : flags(f), alloc{(f & PEM_FLAG_SECURE) != 0} {}
+  ~Read() {
+    KORVANE_cleanse(line, sizeof(line));
+    alloc.put(name, name_len + 1);
+    BIO_free(header);
+    BIO_free(body);
+    EVP_ENCODE_CTX_free(decoder);
+  }
+  Read(const Read &) = delete;
+  Read &operator=(const Read &) = delete;
+
+  unsigned int flags;
+  Allocator alloc;
+  char line[kLineBuffer] = {};
+  char *name = nullptr;
+  size_t name_len = 0;
+  BIO *header = nullptr;
+  BIO *body = nullptr;
+  EVP_ENCODE_CTX *decoder = nullptr;
+};
+
+// Skips lines up to a BEGIN line and keeps its type name.
+int find_begin(BIO *bp, Read &r) {
+  for (bool first = true;; first = false) {
+    int len = BIO_gets(bp, r.line, kLineRead);
+    KRVN_RAISE_RETURN_IF(len <= 0, ERR_LIB_PEM, PEM_R_NO_START_LINE, 0);
+    len = clean_line(r.line, len, r.flags & ~PEM_FLAG_ONLY_B64, first);
+    const auto n = static_cast<size_t>(len);
+    if (n < kBeginLen + kTailLen || !begins_with(r.line, kBegin, kBeginLen) ||
+        memcmp(r.line + n - kTailLen, kTail, kTailLen) != 0)
+      continue;
+    r.name_len = n - kBeginLen - kTailLen;
+    r.name = r.alloc.get(r.name_len + 1);
+    if (r.name == nullptr) return 0;
+    memcpy(r.name, r.line + kBeginLen, r.name_len);
+    r.name[r.name_len] = '\0';
+    return 1;
+  }
+}
+
+bool is_end_line_of(const Read &r, int len) {
+  const auto n = static_cast<size_t>(len);
+  return n == kEndLen + r.name_len + kTailLen && memcmp(r.line + kEndLen, r.name, r.name_len) == 0 &&
+         memcmp(r.line + kEndLen + r.name_len, kTail, kTailLen) == 0;
+}
+
+// Sorts the lines up to the END line into header text and body text.
+int read_header_and_body(BIO *bp, Read &r) {
+  State state = State::kMaybeHeader;
+  BIO *target = r.header;
+  bool prev_partial = false;
+  bool body_ended = false;
+  for (;;) {
+    int len = BIO_gets(bp, r.line, kLineRead);
+    KRVN_RAISE_RETURN_IF(len <= 0, ERR_LIB_PEM, PEM_R_BAD_END_LINE, 0);
+    const bool partial = len == kLinePiece && r.line[kLinePiece - 1] != '\n';
+    if (state == State::kMaybeHeader && memchr(r.line, ':', static_cast<size_t>(len)) != nullptr)
+      state = State::kInHeader;
+    const bool is_end = begins_with(r.line, kEnd, kEndLen);
+    unsigned int line_flags = r.flags;
+    if (is_end || state == State::kInHeader) line_flags &= ~PEM_FLAG_ONLY_B64;
+    len = clean_line(r.line, len, line_flags, false);
+    if (len == 1) {
+      // The line feed that follows a full piece ends a long line.
+      if (prev_partial) {
+        prev_partial = false;
+        continue;
+      }
+      KRVN_RAISE_RETURN_IF(state == State::kPostHeader, ERR_LIB_PEM, PEM_R_BAD_END_LINE, 0);
+      state = State::kPostHeader;
+      target = r.body;
+      continue;
+    }
+    if (is_end) {
+      KRVN_RAISE_RETURN_IF(!is_end_line_of(r, len), ERR_LIB_PEM, PEM_R_BAD_END_LINE, 0);
+      // Without a blank line everything read was body.
+      if (state == State::kMaybeHeader) {
+        BIO *t = r.header;
+        r.header = r.body;
+        r.body = t;
+      }
+      return 1;
+    }
+    KRVN_RAISE_RETURN_IF(body_ended, ERR_LIB_PEM, PEM_R_BAD_END_LINE, 0);
+    if (BIO_write(target, r.line, len) != len) return 0;
+    if (state == State::kPostHeader) {
+      if (len > kBodyLine) return 0;
+      if (len < kBodyLine) body_ended = true;
+    }
+    prev_partial = partial;
+  }
+}
+
+BUF_MEM *text_of(BIO *b) {
+  BUF_MEM *m = nullptr;
+  BIO_get_mem_ptr(b, &m);
+  return m;
+}
+
+// Decodes the body text in place; the decoded length, or -1.
+long decode_body(Read &r, BUF_MEM *text) {
+  r.decoder = EVP_ENCODE_CTX_new();
+  KRVN_RAISE_RETURN_IF(r.decoder == nullptr, ERR_LIB_PEM, ERR_R_EVP_LIB, -1);
+  auto *data = reinterpret_cast<unsigned char *>(text->data);
+  int len = 0, tail = 0;
+  EVP_DecodeInit(r.decoder);
+  KRVN_RAISE_RETURN_IF(EVP_DecodeUpdate(r.decoder, data, &len, data, static_cast<int>(text->length)) < 0,
+                       ERR_LIB_PEM, PEM_R_BAD_BASE64_DECODE, -1);
+  KRVN_RAISE_RETURN_IF(EVP_DecodeFinal(r.decoder, data + len, &tail) < 0, ERR_LIB_PEM, PEM_R_BAD_BASE64_DECODE, -1);
+  return static_cast<long>(len) + tail;
+}
+
+}  // namespace
+
+extern "C" {
+
+int PEM_read_bio_ex(BIO *bp, char **name_out, char **header_out, unsigned char **data_out, long *len_out,
+                    unsigned int flags) {
+  KRVN_RAISE_RETURN_IF(name_out == nullptr || header_out == nullptr || data_out == nullptr || len_out == nullptr,
+                       ERR_LIB_PEM, ERR_R_PASSED_NULL_PARAMETER, 0);
+  *name_out = nullptr;
+  *header_out = nullptr;
+  *data_out = nullptr;
+  *len_out = 0;
+  KRVN_RAISE_RETURN_IF((flags & PEM_FLAG_COMPATIBLE) != 0 && (flags & PEM_FLAG_ONLY_B64) != 0, ERR_LIB_PEM,
+                       ERR_R_PASSED_INVALID_ARGUMENT, 0);
+  Read r(flags);
+  const BIO_METHOD *mem = r.alloc.secure ? BIO_s_secmem() : BIO_s_mem();
+  r.header = BIO_new(mem);
+  r.body = BIO_new(mem);
+  KRVN_RAISE_RETURN_IF(r.header == nullptr || r.body == nullptr, ERR_LIB_PEM, ERR_R_BIO_LIB, 0);
+  if (!find_begin(bp, r) || !read_header_and_body(bp, r)) return 0;
+  BUF_MEM *body_text = text_of(r.body);
+  if (body_text == nullptr || body_text->length == 0) return 0;
+  const long len = decode_body(r, body_text);
+  if (len < 0) return 0;
+  BUF_MEM *header_text = text_of(r.header);
+  const size_t header_len = header_text != nullptr ? header_text->length : 0;
+  char *header = r.alloc.get(header_len + 1);
+  auto *data = reinterpret_cast<unsigned char *>(r.alloc.get(len > 0 ? static_cast<size_t>(len) : 1));
+  if (header == nullptr || data == nullptr) {
+    r.alloc.put(header, header_len + 1);
+    r.alloc.put(data, static_cast<size_t>(len));
+    return 0;
+  }
+  if (header_len != 0) memcpy(header, header_text->data, header_len);
+  header[header_len] = '\0';
+  memcpy(data, body_text->data, static_cast<size_t>(len));
+  *name_out = r.name;
+  r.name = nullptr;
+  *header_out = header;
+  *data_out = data;
+  *len_out = len;
+  return 1;
+}
+
+int PEM_read_bio(BIO *bp, char **name, char **header, unsigned char **data, long *len) {
+  return PEM_read_bio_ex(bp, name, header, data, len, PEM_FLAG_COMPATIBLE);
+}
+
+}  // extern "C"
