@@ -62,6 +62,7 @@
 #include "korvane/httperr.h"
 #include "korvane/idea.h"
 #include "korvane/init.h"
+#include "korvane/krvn_encodererr.h"
 #include "korvane/krvn_storeerr.h"
 #include "korvane/lhash.h"
 #include "korvane/lib_ctx.h"
@@ -2635,14 +2636,14 @@ struct QuorixIFace {
   int (*KRVN_ENCODER_names_do_all)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, void (*fn)(const char *name, void *data), void *data); /* 2516 */
   const KRVN_PARAM *(*KRVN_ENCODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2517 */
   int (*KRVN_ENCODER_up_ref)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2518 */
-  APTR Reserved2519; /* 2519 */
-  APTR Reserved2520; /* 2520 */
-  APTR Reserved2521; /* 2521 */
-  APTR Reserved2522; /* 2522 */
-  APTR Reserved2523; /* 2523 */
-  APTR Reserved2524; /* 2524 */
-  APTR Reserved2525; /* 2525 */
-  APTR Reserved2526; /* 2526 */
+  int (*KRVN_ENCODER_CTX_add_encoder)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_ENCODER *encoder); /* 2519 */
+  int (*KRVN_ENCODER_CTX_add_extra)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_LIB_CTX *libctx, const char *propq); /* 2520 */
+  void (*KRVN_ENCODER_CTX_free)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx); /* 2521 */
+  int (*KRVN_ENCODER_CTX_get_num_encoders)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx); /* 2522 */
+  KRVN_ENCODER_CTX *(*KRVN_ENCODER_CTX_new)(struct QuorixIFace *Self); /* 2523 */
+  KRVN_ENCODER_CTX *(*KRVN_ENCODER_CTX_new_for_pkey)(struct QuorixIFace *Self, const EVP_PKEY *pkey, int selection, const char *output_type, const char *output_struct, const char *propquery); /* 2524 */
+  int (*KRVN_ENCODER_CTX_set_cipher)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const char *cipher_name, const char *propquery); /* 2525 */
+  int (*KRVN_ENCODER_CTX_set_cleanup)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_ENCODER_CLEANUP *cleanup); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2668,23 +2669,23 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  APTR Reserved2552; /* 2552 */
-  APTR Reserved2553; /* 2553 */
-  APTR Reserved2554; /* 2554 */
-  APTR Reserved2555; /* 2555 */
-  APTR Reserved2556; /* 2556 */
-  APTR Reserved2557; /* 2557 */
-  APTR Reserved2558; /* 2558 */
-  APTR Reserved2559; /* 2559 */
-  APTR Reserved2560; /* 2560 */
-  APTR Reserved2561; /* 2561 */
+  int (*KRVN_ENCODER_CTX_set_construct)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_ENCODER_CONSTRUCT *construct); /* 2552 */
+  int (*KRVN_ENCODER_CTX_set_construct_data)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, void *construct_data); /* 2553 */
+  int (*KRVN_ENCODER_CTX_set_output_structure)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const char *output_structure); /* 2554 */
+  int (*KRVN_ENCODER_CTX_set_output_type)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const char *output_type); /* 2555 */
+  int (*KRVN_ENCODER_CTX_set_params)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const KRVN_PARAM params[]); /* 2556 */
+  int (*KRVN_ENCODER_CTX_set_passphrase)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const unsigned char *kstr, size_t klen); /* 2557 */
+  int (*KRVN_ENCODER_CTX_set_passphrase_cb)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_PASSPHRASE_CALLBACK *cb, void *cbarg); /* 2558 */
+  int (*KRVN_ENCODER_CTX_set_passphrase_ui)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const UI_METHOD *ui_method, void *ui_data); /* 2559 */
+  int (*KRVN_ENCODER_CTX_set_pem_password_cb)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, int (*cb)(char *buf, int size, int rwflag, void *u), void *cbarg); /* 2560 */
+  int (*KRVN_ENCODER_CTX_set_selection)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, int selection); /* 2561 */
   int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */
-  APTR Reserved2563; /* 2563 */
-  APTR Reserved2564; /* 2564 */
-  APTR Reserved2565; /* 2565 */
-  APTR Reserved2566; /* 2566 */
-  APTR Reserved2567; /* 2567 */
-  APTR Reserved2568; /* 2568 */
+  KRVN_ENCODER *(*KRVN_ENCODER_INSTANCE_get_encoder)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2563 */
+  void *(*KRVN_ENCODER_INSTANCE_get_encoder_ctx)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2564 */
+  const char *(*KRVN_ENCODER_INSTANCE_get_output_structure)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2565 */
+  const char *(*KRVN_ENCODER_INSTANCE_get_output_type)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2566 */
+  int (*KRVN_ENCODER_to_bio)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, BIO *out); /* 2567 */
+  int (*KRVN_ENCODER_to_data)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, unsigned char **pdata, size_t *pdata_len); /* 2568 */
   APTR Reserved2569; /* 2569 */
   APTR Reserved2570; /* 2570 */
   APTR Reserved2571; /* 2571 */
