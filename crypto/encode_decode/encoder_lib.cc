@@ -192,6 +192,23 @@ int encoder_process(ProcessData *data) {
   return ok;
 }
 
+// The setters' shared step: a null context is refused for func, the
+// public call, else the value is stored as it is.
+template <auto Field, class V>
+int set_field(const char *func, KRVN_ENCODER_CTX *ctx, V value) {
+  KRVN_RAISE_FOR_RETURN_IF(ctx == nullptr, func, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
+  ctx->*Field = value;
+  return 1;
+}
+
+// One of the passphrase source's setters on the context's source.
+template <class... P, class... A>
+int on_passphrase_source(const char *func, KRVN_ENCODER_CTX *ctx, int (*setter)(krvn_passphrase_data_st *, P...),
+                         A... args) {
+  KRVN_RAISE_FOR_RETURN_IF(ctx == nullptr, func, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
+  return setter(&ctx->pwdata, args...);
+}
+
 }  // namespace
 
 extern "C" {
@@ -218,40 +235,29 @@ void KRVN_ENCODER_CTX_free(KRVN_ENCODER_CTX *ctx) {
 }
 
 int KRVN_ENCODER_CTX_set_selection(KRVN_ENCODER_CTX *ctx, int selection) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  KRVN_RAISE_RETURN_IF(selection == 0, kLib, ERR_R_PASSED_INVALID_ARGUMENT, 0);
-  ctx->selection = selection;
-  return 1;
+  KRVN_RAISE_RETURN_IF(ctx != nullptr && selection == 0, kLib, ERR_R_PASSED_INVALID_ARGUMENT, 0);
+  return set_field<&KRVN_ENCODER_CTX::selection>(__func__, ctx, selection);
 }
 
 int KRVN_ENCODER_CTX_set_output_type(KRVN_ENCODER_CTX *ctx, const char *output_type) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr || output_type == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  ctx->output_type = output_type;
-  return 1;
+  return set_field<&KRVN_ENCODER_CTX::output_type>(__func__, output_type != nullptr ? ctx : nullptr, output_type);
 }
 
 int KRVN_ENCODER_CTX_set_output_structure(KRVN_ENCODER_CTX *ctx, const char *output_structure) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr || output_structure == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  ctx->output_structure = output_structure;
-  return 1;
+  return set_field<&KRVN_ENCODER_CTX::output_structure>(__func__, output_structure != nullptr ? ctx : nullptr,
+                                                        output_structure);
 }
 
 int KRVN_ENCODER_CTX_set_construct(KRVN_ENCODER_CTX *ctx, KRVN_ENCODER_CONSTRUCT *construct) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  ctx->construct = construct;
-  return 1;
+  return set_field<&KRVN_ENCODER_CTX::construct>(__func__, ctx, construct);
 }
 
 int KRVN_ENCODER_CTX_set_construct_data(KRVN_ENCODER_CTX *ctx, void *construct_data) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  ctx->construct_data = construct_data;
-  return 1;
+  return set_field<&KRVN_ENCODER_CTX::construct_data>(__func__, ctx, construct_data);
 }
 
 int KRVN_ENCODER_CTX_set_cleanup(KRVN_ENCODER_CTX *ctx, KRVN_ENCODER_CLEANUP *cleanup) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  ctx->cleanup = cleanup;
-  return 1;
+  return set_field<&KRVN_ENCODER_CTX::cleanup>(__func__, ctx, cleanup);
 }
 
 int KRVN_ENCODER_CTX_get_num_encoders(KRVN_ENCODER_CTX *ctx) {
@@ -313,24 +319,20 @@ int KRVN_ENCODER_CTX_set_cipher(KRVN_ENCODER_CTX *ctx, const char *cipher_name, 
 }
 
 int KRVN_ENCODER_CTX_set_passphrase(KRVN_ENCODER_CTX *ctx, const unsigned char *kstr, size_t klen) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  return krvn_pw_set_passphrase(&ctx->pwdata, kstr, klen);
+  return on_passphrase_source(__func__, ctx, krvn_pw_set_passphrase, kstr, klen);
 }
 
 int KRVN_ENCODER_CTX_set_passphrase_ui(KRVN_ENCODER_CTX *ctx, const UI_METHOD *ui_method, void *ui_data) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  return krvn_pw_set_ui_method(&ctx->pwdata, ui_method, ui_data);
+  return on_passphrase_source(__func__, ctx, krvn_pw_set_ui_method, ui_method, ui_data);
 }
 
 int KRVN_ENCODER_CTX_set_pem_password_cb(KRVN_ENCODER_CTX *ctx, int (*cb)(char *buf, int size, int rwflag, void *u),
                                          void *cbarg) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  return krvn_pw_set_pem_password_cb(&ctx->pwdata, cb, cbarg);
+  return on_passphrase_source(__func__, ctx, krvn_pw_set_pem_password_cb, cb, cbarg);
 }
 
 int KRVN_ENCODER_CTX_set_passphrase_cb(KRVN_ENCODER_CTX *ctx, KRVN_PASSPHRASE_CALLBACK *cb, void *cbarg) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
-  return krvn_pw_set_krvn_passphrase_cb(&ctx->pwdata, cb, cbarg);
+  return on_passphrase_source(__func__, ctx, krvn_pw_set_krvn_passphrase_cb, cb, cbarg);
 }
 
 KRVN_ENCODER *KRVN_ENCODER_INSTANCE_get_encoder(KRVN_ENCODER_INSTANCE *inst) {

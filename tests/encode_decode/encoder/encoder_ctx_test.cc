@@ -21,18 +21,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct OneError {
-  int lib;
-  int reason;
-  std::string data;
-  bool operator==(const OneError &) const = default;
-};
-OneError one_error() {
-  auto errs = qtest::drain_errors();
-  EXPECT_EQ(errs.size(), 1u);
-  if (errs.empty()) return {0, 0, ""};
-  return {ERR_GET_LIB(errs.back().code), ERR_GET_REASON(errs.back().code), errs.back().data};
-}
+using qtest::one_error;
+using qtest::OneError;
 OneError encoder_error(int reason, std::string data = "") {
   return {ERR_LIB_KRVN_ENCODER, ERR_GET_REASON(reason), std::move(data)};
 }
