@@ -13,6 +13,7 @@
 #include "include/internal/encoder.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
+#include "include/internal/provider.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
@@ -25,13 +26,25 @@ namespace {
 namespace ed = krvn::endecoder;
 
 constexpr int kLib = ERR_LIB_KRVN_ENCODER;
-constexpr ed::InstanceSide kSide = {kLib, "encoder", "output"};
 
 using OwnedBio = krvn::Owned<BIO, BIO_free_all>;
 
 void free_instance_record(KRVN_ENCODER_INSTANCE *inst) { krvn_encoder_instance_free(inst); }
 
 bool same_text(const char *a, const char *b) { return KORVANE_strcasecmp(a, b) == 0; }
+
+// The provider context of a new instance; false when newctx gave none. An
+// encoder without newctx has no context, and that is no failure.
+bool new_encoder_ctx(const KRVN_ENCODER *encoder, void **encoderctx) {
+  *encoderctx = nullptr;
+  if (encoder->head.newctx == nullptr) return true;
+  *encoderctx = krvn_call(encoder->head.newctx, krvn_provider_ctx(encoder->head.prov));
+  return *encoderctx != nullptr;
+}
+
+void free_encoder_ctx(const KRVN_ENCODER *encoder, void *encoderctx) {
+  if (encoder->head.freectx != nullptr) krvn_call(encoder->head.freectx, encoderctx);
+}
 
 // Bytes moved out of a memory stream: wiped when freed, since an encoded
 // private key is as secret as the key.
@@ -216,7 +229,7 @@ extern "C" {
 void krvn_encoder_instance_free(KRVN_ENCODER_INSTANCE *inst) {
   if (inst == nullptr) return;
   if (inst->encoder != nullptr) {
-    ed::free_instance_ctx(&inst->encoder->head, inst->encoderctx);
+    free_encoder_ctx(inst->encoder, inst->encoderctx);
     KRVN_ENCODER_free(inst->encoder);
   }
   KRVN_free(inst);
@@ -268,11 +281,11 @@ int KRVN_ENCODER_CTX_get_num_encoders(KRVN_ENCODER_CTX *ctx) {
 int KRVN_ENCODER_CTX_add_encoder(KRVN_ENCODER_CTX *ctx, KRVN_ENCODER *encoder) {
   KRVN_RAISE_RETURN_IF(ctx == nullptr || encoder == nullptr, kLib, ERR_R_PASSED_NULL_PARAMETER, 0);
   void *encoderctx = nullptr;
-  if (!ed::new_instance_ctx(&encoder->head, &encoderctx)) return 0;
+  if (!new_encoder_ctx(encoder, &encoderctx)) return 0;
   auto *inst = static_cast<KRVN_ENCODER_INSTANCE *>(KRVN_zalloc(sizeof(KRVN_ENCODER_INSTANCE)));
   const bool allocated = inst != nullptr;
   if (!allocated || KRVN_ENCODER_up_ref(encoder) == 0) {
-    ed::free_instance_ctx(&encoder->head, encoderctx);
+    free_encoder_ctx(encoder, encoderctx);
     KRVN_free(inst);
     KRVN_RAISE_RETURN_IF(allocated, kLib, ERR_R_INTERNAL_ERROR, 0);
     return 0;
@@ -282,8 +295,8 @@ int KRVN_ENCODER_CTX_add_encoder(KRVN_ENCODER_CTX *ctx, KRVN_ENCODER *encoder) {
   // From here the instance owns the provider context: freeing it frees
   // that once, with the reference it took.
   krvn::Owned<KRVN_ENCODER_INSTANCE, free_instance_record> owned(inst);
-  ed::Forms forms = {};
-  if (ed::instance_forms(kSide, __func__, &encoder->head, &forms) == 0) return 0;
+  ed::Form forms = {};
+  if (!ed::read_form(&encoder->head, kLib, "encoder", "output", &forms)) return 0;
   inst->output_type = forms.type;
   inst->output_structure = forms.structure;
   if (ctx->encoder_insts == nullptr) {
@@ -304,7 +317,8 @@ int KRVN_ENCODER_CTX_set_params(KRVN_ENCODER_CTX *ctx, const KRVN_PARAM params[]
   int ok = 1;
   for (int i = 0; i < KRVN_ENCODER_CTX_get_num_encoders(ctx); ++i) {
     KRVN_ENCODER_INSTANCE *inst = sk_KRVN_ENCODER_INSTANCE_value(ctx->encoder_insts, i);
-    if (ed::set_instance_params(&inst->encoder->head, inst->encoderctx, params) == 0) ok = 0;
+    auto *set = inst->encoder->head.set_ctx_params;
+    if (set != nullptr && inst->encoderctx != nullptr && krvn_call(set, inst->encoderctx, params) == 0) ok = 0;
   }
   return ok;
 }

@@ -2676,7 +2676,7 @@ struct QuorixIFace {
   int (*KRVN_ENCODER_CTX_set_params)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const KRVN_PARAM params[]); /* 2556 */
   int (*KRVN_ENCODER_CTX_set_passphrase)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const unsigned char *kstr, size_t klen); /* 2557 */
   int (*KRVN_ENCODER_CTX_set_passphrase_cb)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_PASSPHRASE_CALLBACK *cb, void *cbarg); /* 2558 */
-  int (*KRVN_ENCODER_CTX_set_passphrase_ui)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const UI_METHOD *ui_method, void *ui_data); /* 2559 */
+  int (*KRVN_ENCODER_CTX_set_passphrase_ui)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const struct ui_method_st *ui_method, void *ui_data); /* 2559 */
   int (*KRVN_ENCODER_CTX_set_pem_password_cb)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, int (*cb)(char *buf, int size, int rwflag, void *u), void *cbarg); /* 2560 */
   int (*KRVN_ENCODER_CTX_set_selection)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, int selection); /* 2561 */
   int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */

@@ -9,7 +9,6 @@
 #include <stddef.h>
 
 #include "korvane/core.h"
-#include "korvane/engine.h"
 #include "korvane/params.h"
 #include "korvane/types.h"
 
@@ -34,6 +33,7 @@ const KRVN_PARAM *KRVN_ENCODER_gettable_params(KRVN_ENCODER *encoder);
 int KRVN_ENCODER_get_params(KRVN_ENCODER *encoder, KRVN_PARAM params[]);
 const KRVN_PARAM *KRVN_ENCODER_settable_ctx_params(KRVN_ENCODER *encoder);
 
+struct ui_method_st;
 typedef struct krvn_encoder_ctx_st KRVN_ENCODER_CTX;
 typedef struct krvn_encoder_instance_st KRVN_ENCODER_INSTANCE;
 /* Makes the object the chain's first encoder writes; null fails the
@@ -57,7 +57,7 @@ int KRVN_ENCODER_CTX_set_params(KRVN_ENCODER_CTX *ctx, const KRVN_PARAM params[]
 /* A null cipher name asks for no encryption. */
 int KRVN_ENCODER_CTX_set_cipher(KRVN_ENCODER_CTX *ctx, const char *cipher_name, const char *propquery);
 int KRVN_ENCODER_CTX_set_passphrase(KRVN_ENCODER_CTX *ctx, const unsigned char *kstr, size_t klen);
-int KRVN_ENCODER_CTX_set_passphrase_ui(KRVN_ENCODER_CTX *ctx, const UI_METHOD *ui_method, void *ui_data);
+int KRVN_ENCODER_CTX_set_passphrase_ui(KRVN_ENCODER_CTX *ctx, const struct ui_method_st *ui_method, void *ui_data);
 /* cb has the form of a PEM password callback. */
 int KRVN_ENCODER_CTX_set_pem_password_cb(KRVN_ENCODER_CTX *ctx, int (*cb)(char *buf, int size, int rwflag, void *u),
                                          void *cbarg);
