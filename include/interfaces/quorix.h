@@ -62,6 +62,7 @@
 #include "korvane/httperr.h"
 #include "korvane/idea.h"
 #include "korvane/init.h"
+#include "korvane/krvn_encodererr.h"
 #include "korvane/krvn_storeerr.h"
 #include "korvane/lhash.h"
 #include "korvane/lib_ctx.h"
@@ -2944,24 +2945,24 @@ struct QuorixIFace {
   int (*PEM_read_bio_ex)(struct QuorixIFace *Self, BIO *bp, char **name, char **header, unsigned char **data, long *len, unsigned int flags); /* 2823 */
   int (*PEM_write_bio)(struct QuorixIFace *Self, BIO *bp, const char *name, const char *hdr, const unsigned char *data, long len); /* 2824 */
   int (*KORVANE_init_crypto_opts0x1000)(struct QuorixIFace *Self); /* 2825 */
-  APTR Reserved2826; /* 2826 */
-  APTR Reserved2827; /* 2827 */
+  int (*KRVN_ENCODER_CTX_add_encoder)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_ENCODER *encoder); /* 2826 */
+  int (*KRVN_ENCODER_CTX_add_extra)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_LIB_CTX *libctx, const char *propq); /* 2827 */
   int (*KORVANE_init_crypto_opts0x800)(struct QuorixIFace *Self); /* 2828 */
-  APTR Reserved2829; /* 2829 */
-  APTR Reserved2830; /* 2830 */
-  APTR Reserved2831; /* 2831 */
-  APTR Reserved2832; /* 2832 */
-  APTR Reserved2833; /* 2833 */
-  APTR Reserved2834; /* 2834 */
+  void (*KRVN_ENCODER_CTX_free)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx); /* 2829 */
+  int (*KRVN_ENCODER_CTX_get_num_encoders)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx); /* 2830 */
+  KRVN_ENCODER_CTX *(*KRVN_ENCODER_CTX_new)(struct QuorixIFace *Self); /* 2831 */
+  KRVN_ENCODER_CTX *(*KRVN_ENCODER_CTX_new_for_pkey)(struct QuorixIFace *Self, const EVP_PKEY *pkey, int selection, const char *output_type, const char *output_struct, const char *propquery); /* 2832 */
+  int (*KRVN_ENCODER_CTX_set_cipher)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const char *cipher_name, const char *propquery); /* 2833 */
+  int (*KRVN_ENCODER_CTX_set_cleanup)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_ENCODER_CLEANUP *cleanup); /* 2834 */
   int (*RAND_set_rand_engine)(struct QuorixIFace *Self, ENGINE *engine); /* 2835 */
-  APTR Reserved2836; /* 2836 */
-  APTR Reserved2837; /* 2837 */
-  APTR Reserved2838; /* 2838 */
-  APTR Reserved2839; /* 2839 */
-  APTR Reserved2840; /* 2840 */
-  APTR Reserved2841; /* 2841 */
-  APTR Reserved2842; /* 2842 */
-  APTR Reserved2843; /* 2843 */
+  int (*KRVN_ENCODER_CTX_set_construct)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_ENCODER_CONSTRUCT *construct); /* 2836 */
+  int (*KRVN_ENCODER_CTX_set_construct_data)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, void *construct_data); /* 2837 */
+  int (*KRVN_ENCODER_CTX_set_output_structure)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const char *output_structure); /* 2838 */
+  int (*KRVN_ENCODER_CTX_set_output_type)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const char *output_type); /* 2839 */
+  int (*KRVN_ENCODER_CTX_set_params)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const KRVN_PARAM params[]); /* 2840 */
+  int (*KRVN_ENCODER_CTX_set_passphrase)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const unsigned char *kstr, size_t klen); /* 2841 */
+  int (*KRVN_ENCODER_CTX_set_passphrase_cb)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, KRVN_PASSPHRASE_CALLBACK *cb, void *cbarg); /* 2842 */
+  int (*KRVN_ENCODER_CTX_set_passphrase_ui)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, const struct ui_method_st *ui_method, void *ui_data); /* 2843 */
   int (*CRYPTO_get_ex_new_index_class10)(struct QuorixIFace *Self, int32_t argl, void *argp, CRYPTO_EX_new *new_func, CRYPTO_EX_dup *dup_func, CRYPTO_EX_free *free_func); /* 2844 */
   int (*EVP_PKEY_encrypt_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2845 */
   int (*EVP_PKEY_encrypt_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2846 */
@@ -2981,14 +2982,14 @@ struct QuorixIFace {
   int (*EVP_PKEY_auth_decapsulate_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_PKEY *authpub, const KRVN_PARAM params[]); /* 2860 */
   int (*EVP_PKEY_decapsulate)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char *unwrapped, size_t *unwrappedlen, const unsigned char *wrapped, size_t wrappedlen); /* 2861 */
   int (*EVP_PKEY_CTX_set_kem_op)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *op); /* 2862 */
-  APTR Reserved2863; /* 2863 */
-  APTR Reserved2864; /* 2864 */
-  APTR Reserved2865; /* 2865 */
-  APTR Reserved2866; /* 2866 */
-  APTR Reserved2867; /* 2867 */
-  APTR Reserved2868; /* 2868 */
-  APTR Reserved2869; /* 2869 */
-  APTR Reserved2870; /* 2870 */
+  int (*KRVN_ENCODER_CTX_set_pem_password_cb)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, int (*cb)(char *buf, int size, int rwflag, void *u), void *cbarg); /* 2863 */
+  int (*KRVN_ENCODER_CTX_set_selection)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, int selection); /* 2864 */
+  KRVN_ENCODER *(*KRVN_ENCODER_INSTANCE_get_encoder)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2865 */
+  void *(*KRVN_ENCODER_INSTANCE_get_encoder_ctx)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2866 */
+  const char *(*KRVN_ENCODER_INSTANCE_get_output_structure)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2867 */
+  const char *(*KRVN_ENCODER_INSTANCE_get_output_type)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2868 */
+  int (*KRVN_ENCODER_to_bio)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, BIO *out); /* 2869 */
+  int (*KRVN_ENCODER_to_data)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, unsigned char **pdata, size_t *pdata_len); /* 2870 */
   APTR Reserved2871; /* 2871 */
   APTR Reserved2872; /* 2872 */
   APTR Reserved2873; /* 2873 */

@@ -1,6 +1,7 @@
 // What the toolkit uses of encoder method objects beyond their public calls:
 // building one from an algorithm row, its parsed properties and name
-// number, and the upkeep of the context's encoder store.
+// number, the upkeep of the context's encoder store, and the release of
+// an encoder context's instance.
 #ifndef QUORIX_INTERNAL_ENCODER_H
 #define QUORIX_INTERNAL_ENCODER_H
 
@@ -20,6 +21,9 @@ int krvn_encoder_get_number(const KRVN_ENCODER *encoder);
 // 1 when the context has no encoder store.
 int krvn_encoder_store_cache_flush(KRVN_LIB_CTX *libctx);
 int krvn_encoder_store_remove_all_provided(const KRVN_PROVIDER *prov);
+// Accepts null; frees the provider context with freectx when the encoder
+// has one and drops the encoder reference.
+void krvn_encoder_instance_free(KRVN_ENCODER_INSTANCE *encoder_inst);
 }
 
 #endif

@@ -118,6 +118,8 @@ extern "C" {
 /* No text of its own: a random generator could not be made or used. */
 #define ERR_R_RAND_LIB (ERR_LIB_RAND | ERR_RFLAG_COMMON)
 #define ERR_R_KRVN_STORE_LIB (ERR_LIB_KRVN_STORE | ERR_RFLAG_COMMON)
+/* No text of its own: an encoder context could not be made or used. */
+#define ERR_R_KRVN_ENCODER_LIB (ERR_LIB_KRVN_ENCODER | ERR_RFLAG_COMMON)
 #define ERR_R_KRVN_DECODER_LIB (ERR_LIB_KRVN_DECODER | ERR_RFLAG_COMMON)
 /* No text of its own: a provider could not make what it was asked for. */
 #define ERR_R_PROV_LIB (ERR_LIB_PROV | ERR_RFLAG_COMMON)

@@ -27,6 +27,21 @@ inline std::vector<ErrRecord> drain_errors() {
   return out;
 }
 
+// The one error a call left, as library, reason and text; anything but
+// exactly one error gives library 0 and a text that counts them, so that a
+// comparison shows what was queued. The queue is emptied.
+struct OneError {
+  int lib;
+  int reason;
+  std::string data;
+  bool operator==(const OneError &) const = default;
+};
+inline OneError one_error() {
+  const auto errs = drain_errors();
+  if (errs.size() != 1) return {0, 0, std::to_string(errs.size()) + " errors"};
+  return {ERR_GET_LIB(errs[0].code), ERR_GET_REASON(errs[0].code), errs[0].data};
+}
+
 // The newest error's reason; the queue is emptied.
 inline int take_last_reason() {
   const uint32_t e = ERR_peek_last_error();

@@ -18,19 +18,8 @@ namespace {
 
 using namespace edtest;
 
-// The one error the call left, as (library, reason, text).
-struct OneError {
-  int lib;
-  int reason;
-  std::string data;
-  bool operator==(const OneError &) const = default;
-};
-OneError one_error() {
-  auto errs = qtest::drain_errors();
-  EXPECT_EQ(errs.size(), 1u);
-  if (errs.empty()) return {0, 0, ""};
-  return {ERR_GET_LIB(errs.back().code), ERR_GET_REASON(errs.back().code), errs.back().data};
-}
+using qtest::one_error;
+using qtest::OneError;
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
