@@ -62,6 +62,7 @@
 #include "korvane/httperr.h"
 #include "korvane/idea.h"
 #include "korvane/init.h"
+#include "korvane/krvn_decodererr.h"
 #include "korvane/krvn_storeerr.h"
 #include "korvane/lhash.h"
 #include "korvane/lib_ctx.h"
@@ -2635,14 +2636,14 @@ struct QuorixIFace {
   int (*KRVN_ENCODER_names_do_all)(struct QuorixIFace *Self, const KRVN_ENCODER *encoder, void (*fn)(const char *name, void *data), void *data); /* 2516 */
   const KRVN_PARAM *(*KRVN_ENCODER_settable_ctx_params)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2517 */
   int (*KRVN_ENCODER_up_ref)(struct QuorixIFace *Self, KRVN_ENCODER *encoder); /* 2518 */
-  APTR Reserved2519; /* 2519 */
-  APTR Reserved2520; /* 2520 */
-  APTR Reserved2521; /* 2521 */
-  APTR Reserved2522; /* 2522 */
-  APTR Reserved2523; /* 2523 */
-  APTR Reserved2524; /* 2524 */
-  APTR Reserved2525; /* 2525 */
-  APTR Reserved2526; /* 2526 */
+  int (*KRVN_DECODER_CTX_add_decoder)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_DECODER *decoder); /* 2519 */
+  int (*KRVN_DECODER_CTX_add_extra)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_LIB_CTX *libctx, const char *propq); /* 2520 */
+  void (*KRVN_DECODER_CTX_free)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2521 */
+  KRVN_DECODER_CLEANUP *(*KRVN_DECODER_CTX_get_cleanup)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2522 */
+  KRVN_DECODER_CONSTRUCT *(*KRVN_DECODER_CTX_get_construct)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2523 */
+  void *(*KRVN_DECODER_CTX_get_construct_data)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2524 */
+  int (*KRVN_DECODER_CTX_get_num_decoders)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2525 */
+  KRVN_DECODER_CTX *(*KRVN_DECODER_CTX_new)(struct QuorixIFace *Self); /* 2526 */
   int (*BN_mod_exp_mont_consttime)(struct QuorixIFace *Self, BIGNUM *rr, const BIGNUM *a, const BIGNUM *p, const BIGNUM *m, BN_CTX *ctx, BN_MONT_CTX *in_mont); /* 2527 */
   BN_MONT_CTX *(*BN_MONT_CTX_set_locked)(struct QuorixIFace *Self, BN_MONT_CTX **pmont, CRYPTO_RWLOCK *lock, const BIGNUM *mod, BN_CTX *ctx); /* 2528 */
   int (*PKCS1_MGF1)(struct QuorixIFace *Self, unsigned char *mask, long len, const unsigned char *seed, long seedlen, const EVP_MD *dgst); /* 2529 */
@@ -2668,26 +2669,26 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb); /* 2549 */
   int (*BN_is_prime_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, BN_GENCB *cb); /* 2550 */
   void (*BN_set_negative)(struct QuorixIFace *Self, BIGNUM *a, int b); /* 2551 */
-  APTR Reserved2552; /* 2552 */
-  APTR Reserved2553; /* 2553 */
-  APTR Reserved2554; /* 2554 */
-  APTR Reserved2555; /* 2555 */
-  APTR Reserved2556; /* 2556 */
-  APTR Reserved2557; /* 2557 */
-  APTR Reserved2558; /* 2558 */
-  APTR Reserved2559; /* 2559 */
-  APTR Reserved2560; /* 2560 */
-  APTR Reserved2561; /* 2561 */
+  KRVN_DECODER_CTX *(*KRVN_DECODER_CTX_new_for_pkey)(struct QuorixIFace *Self, EVP_PKEY **pkey, const char *input_type, const char *input_struct, const char *keytype, int selection, KRVN_LIB_CTX *libctx, const char *propquery); /* 2552 */
+  int (*KRVN_DECODER_CTX_set_cleanup)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_DECODER_CLEANUP *cleanup); /* 2553 */
+  int (*KRVN_DECODER_CTX_set_construct)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_DECODER_CONSTRUCT *construct); /* 2554 */
+  int (*KRVN_DECODER_CTX_set_construct_data)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, void *construct_data); /* 2555 */
+  int (*KRVN_DECODER_CTX_set_input_structure)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const char *input_structure); /* 2556 */
+  int (*KRVN_DECODER_CTX_set_input_type)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const char *input_type); /* 2557 */
+  int (*KRVN_DECODER_CTX_set_params)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const KRVN_PARAM params[]); /* 2558 */
+  int (*KRVN_DECODER_CTX_set_passphrase)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const unsigned char *kstr, size_t klen); /* 2559 */
+  int (*KRVN_DECODER_CTX_set_passphrase_cb)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_PASSPHRASE_CALLBACK *cb, void *cbarg); /* 2560 */
+  int (*KRVN_DECODER_CTX_set_passphrase_ui)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const struct ui_method_st *ui_method, void *ui_data); /* 2561 */
   int (*DSA_generate_parameters_ex)(struct QuorixIFace *Self, DSA *dsa, int bits, const unsigned char *seed_in, int seed_len, int *counter_ret, unsigned long *h_ret, BN_GENCB *cb); /* 2562 */
-  APTR Reserved2563; /* 2563 */
-  APTR Reserved2564; /* 2564 */
-  APTR Reserved2565; /* 2565 */
-  APTR Reserved2566; /* 2566 */
-  APTR Reserved2567; /* 2567 */
-  APTR Reserved2568; /* 2568 */
-  APTR Reserved2569; /* 2569 */
-  APTR Reserved2570; /* 2570 */
-  APTR Reserved2571; /* 2571 */
+  int (*KRVN_DECODER_CTX_set_pem_password_cb)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, int (*cb)(char *buf, int size, int rwflag, void *userdata), void *cbarg); /* 2563 */
+  int (*KRVN_DECODER_CTX_set_selection)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, int selection); /* 2564 */
+  KRVN_DECODER *(*KRVN_DECODER_INSTANCE_get_decoder)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst); /* 2565 */
+  void *(*KRVN_DECODER_INSTANCE_get_decoder_ctx)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst); /* 2566 */
+  const char *(*KRVN_DECODER_INSTANCE_get_input_structure)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst, int *was_set); /* 2567 */
+  const char *(*KRVN_DECODER_INSTANCE_get_input_type)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst); /* 2568 */
+  int (*KRVN_DECODER_export)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst, const void *reference, size_t reference_sz, KRVN_CALLBACK *export_cb, void *export_cbarg); /* 2569 */
+  int (*KRVN_DECODER_from_bio)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, BIO *in); /* 2570 */
+  int (*KRVN_DECODER_from_data)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const unsigned char **pdata, size_t *pdata_len); /* 2571 */
   APTR Reserved2572; /* 2572 */
   APTR Reserved2573; /* 2573 */
   APTR Reserved2574; /* 2574 */
