@@ -51,14 +51,14 @@ void decoder_clean_pkey_construct_arg(void *arg) {
 // The first collected key manager of the decoder's provider that can load
 // the object type, else one fetched by it; null when none.
 EVP_KEYMGMT *choose_keymgmt(const PkeyData *data, const KRVN_PROVIDER *decoder_prov) {
+  // Without a type ever named there is nothing to choose or fetch by.
+  if (data->object_type == nullptr) return nullptr;
   for (int i = 0; i < KORVANE_sk_num(data->keymgmts); ++i) {
     EVP_KEYMGMT *k = keymgmt_at(data->keymgmts, i);
     if (EVP_KEYMGMT_get0_provider(k) == decoder_prov && evp_keymgmt_has_load(k) &&
         EVP_KEYMGMT_is_a(k, data->object_type))
       return EVP_KEYMGMT_up_ref(k) ? k : nullptr;
   }
-  // Without a type ever named there is nothing to fetch by.
-  if (data->object_type == nullptr) return nullptr;
   return EVP_KEYMGMT_fetch(data->libctx, data->object_type, data->propquery);
 }
 
