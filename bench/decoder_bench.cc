@@ -138,7 +138,7 @@ BenchContext &bench_context() {
 }
 
 KRVN_DECODER_CTX *for_pkey(EVP_PKEY **pk, const char *keytype) {
-  return KRVN_DECODER_CTX_new_for_pkey(pk, "DER", "SubjectPublicKeyInfo", keytype, EVP_PKEY_PUBLIC_KEY,
+  return KRVN_DECODER_CTX_new_for_pkey(pk, "DER", "SubjectPublicKeyInfo", keytype, KRVN_KEYMGMT_SELECT_PUBLIC_KEY,
                                        bench_context().ctx, nullptr);
 }
 
