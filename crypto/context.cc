@@ -7,6 +7,7 @@
 #include "crypto/context_local.h"
 #include "include/internal/comp.h"
 #include "include/internal/core_bio.h"
+#include "include/internal/decoder.h"
 #include "include/internal/drbg_nonce.h"
 #include "include/internal/ex_data.h"
 #include "include/internal/init.h"
@@ -79,7 +80,7 @@ constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::provider_conf, krvn_prov_conf_data_new, krvn_prov_conf_data_free},
     {&krvn_lib_ctx_st::drbg, krvn_rand_ctx_new, krvn_rand_ctx_free},
     {&krvn_lib_ctx_st::decoder_store, make_method_store, drop_method_store},
-    {&krvn_lib_ctx_st::decoder_cache, nullptr, nullptr},
+    {&krvn_lib_ctx_st::decoder_cache, krvn_decoder_cache_new, krvn_decoder_cache_free},
     {&krvn_lib_ctx_st::encoder_store, make_method_store, drop_method_store},
     {&krvn_lib_ctx_st::store_loader_store, nullptr, nullptr},
     {&krvn_lib_ctx_st::provider_store, krvn_provider_store_new, krvn_provider_store_free},

@@ -250,6 +250,8 @@ bool provider_init(KRVN_PROVIDER *prov) {
   if (!CRYPTO_THREAD_write_lock(prov->flag_lock)) return false;
   prov->flag_initialized = 1;
   CRYPTO_THREAD_unlock(prov->flag_lock);
+  // Prepared key decoding contexts know only the decoders seen before.
+  krvn_decoder_cache_flush(prov->libctx);
   return true;
 }
 
@@ -308,6 +310,9 @@ int provider_deactivate(KRVN_PROVIDER *prov, bool upcalls, bool removechildren) 
     CRYPTO_THREAD_unlock(store->lock);
   }
   if (free_parent) krvn_provider_free_parent(prov, 1);
+  // Outside the store's locks: freeing the prepared contexts calls into
+  // their providers.
+  if (count < 1) krvn_decoder_cache_flush(prov->libctx);
   return count;
 }
 
@@ -651,6 +656,7 @@ int krvn_provider_add_to_store(KRVN_PROVIDER *prov, KRVN_PROVIDER **actualprov, 
     if (!retain_fallbacks) store->use_fallbacks = 0;
   }
   CRYPTO_THREAD_unlock(store->lock);
+  if (i < 0) krvn_decoder_cache_flush(prov->libctx);
 
   if (actualprov != nullptr) {
     if (krvn_provider_up_ref(actual) == 0) {

@@ -1,7 +1,8 @@
 // A context's global property query (its "default properties"), which every
 // fetch in the context merges under its own query, and the "fips" switch
-// on it. Setting it empties the envelope store's caches, so later fetches
-// are judged by the new query.
+// on it. Setting it empties the envelope store's caches and the prepared
+// key decoding contexts, so later fetches are judged by the new query.
+#include "include/internal/decoder.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_fetch.h"
 #include "include/internal/lib_ctx.h"
@@ -52,6 +53,8 @@ int evp_set_parsed_default_properties(KRVN_LIB_CTX *libctx, KRVN_PROPERTY_LIST *
   // would read freed memory.
   KRVN_RAISE_RETURN_IF(krvn_method_store_replace_global_query(store, plp, list) == 0, ERR_LIB_EVP,
                        ERR_R_INTERNAL_ERROR, 0);
+  // The prepared key decoding contexts were chosen under the old query.
+  krvn_decoder_cache_flush(libctx);
   return 1;
 }
 

@@ -62,6 +62,7 @@
 #include "korvane/httperr.h"
 #include "korvane/idea.h"
 #include "korvane/init.h"
+#include "korvane/krvn_decodererr.h"
 #include "korvane/krvn_encodererr.h"
 #include "korvane/krvn_storeerr.h"
 #include "korvane/lhash.h"
@@ -2990,36 +2991,36 @@ struct QuorixIFace {
   const char *(*KRVN_ENCODER_INSTANCE_get_output_type)(struct QuorixIFace *Self, KRVN_ENCODER_INSTANCE *encoder_inst); /* 2868 */
   int (*KRVN_ENCODER_to_bio)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, BIO *out); /* 2869 */
   int (*KRVN_ENCODER_to_data)(struct QuorixIFace *Self, KRVN_ENCODER_CTX *ctx, unsigned char **pdata, size_t *pdata_len); /* 2870 */
-  APTR Reserved2871; /* 2871 */
-  APTR Reserved2872; /* 2872 */
-  APTR Reserved2873; /* 2873 */
-  APTR Reserved2874; /* 2874 */
-  APTR Reserved2875; /* 2875 */
-  APTR Reserved2876; /* 2876 */
-  APTR Reserved2877; /* 2877 */
-  APTR Reserved2878; /* 2878 */
-  APTR Reserved2879; /* 2879 */
-  APTR Reserved2880; /* 2880 */
-  APTR Reserved2881; /* 2881 */
-  APTR Reserved2882; /* 2882 */
+  int (*KRVN_DECODER_CTX_add_decoder)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_DECODER *decoder); /* 2871 */
+  int (*KRVN_DECODER_CTX_add_extra)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_LIB_CTX *libctx, const char *propq); /* 2872 */
+  void (*KRVN_DECODER_CTX_free)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2873 */
+  KRVN_DECODER_CLEANUP *(*KRVN_DECODER_CTX_get_cleanup)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2874 */
+  KRVN_DECODER_CONSTRUCT *(*KRVN_DECODER_CTX_get_construct)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2875 */
+  void *(*KRVN_DECODER_CTX_get_construct_data)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2876 */
+  int (*KRVN_DECODER_CTX_get_num_decoders)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx); /* 2877 */
+  KRVN_DECODER_CTX *(*KRVN_DECODER_CTX_new)(struct QuorixIFace *Self); /* 2878 */
+  KRVN_DECODER_CTX *(*KRVN_DECODER_CTX_new_for_pkey)(struct QuorixIFace *Self, EVP_PKEY **pkey, const char *input_type, const char *input_struct, const char *keytype, int selection, KRVN_LIB_CTX *libctx, const char *propquery); /* 2879 */
+  int (*KRVN_DECODER_CTX_set_cleanup)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_DECODER_CLEANUP *cleanup); /* 2880 */
+  int (*KRVN_DECODER_CTX_set_construct)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_DECODER_CONSTRUCT *construct); /* 2881 */
+  int (*KRVN_DECODER_CTX_set_construct_data)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, void *construct_data); /* 2882 */
   int (*SHA512_Update)(struct QuorixIFace *Self, SHA512_CTX *c, const void *data, size_t len); /* 2883 */
-  APTR Reserved2884; /* 2884 */
+  int (*KRVN_DECODER_CTX_set_input_structure)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const char *input_structure); /* 2884 */
   int (*BN_GF2m_mod_exp_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[], BN_CTX *ctx); /* 2885 */
   int (*BN_GF2m_mod_mul_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const int p[], BN_CTX *ctx); /* 2886 */
-  APTR Reserved2887; /* 2887 */
-  APTR Reserved2888; /* 2888 */
-  APTR Reserved2889; /* 2889 */
-  APTR Reserved2890; /* 2890 */
-  APTR Reserved2891; /* 2891 */
-  APTR Reserved2892; /* 2892 */
-  APTR Reserved2893; /* 2893 */
-  APTR Reserved2894; /* 2894 */
-  APTR Reserved2895; /* 2895 */
-  APTR Reserved2896; /* 2896 */
-  APTR Reserved2897; /* 2897 */
-  APTR Reserved2898; /* 2898 */
-  APTR Reserved2899; /* 2899 */
-  APTR Reserved2900; /* 2900 */
+  int (*KRVN_DECODER_CTX_set_input_type)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const char *input_type); /* 2887 */
+  int (*KRVN_DECODER_CTX_set_params)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const KRVN_PARAM params[]); /* 2888 */
+  int (*KRVN_DECODER_CTX_set_passphrase)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const unsigned char *kstr, size_t klen); /* 2889 */
+  int (*KRVN_DECODER_CTX_set_passphrase_cb)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, KRVN_PASSPHRASE_CALLBACK *cb, void *cbarg); /* 2890 */
+  int (*KRVN_DECODER_CTX_set_passphrase_ui)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const struct ui_method_st *ui_method, void *ui_data); /* 2891 */
+  int (*KRVN_DECODER_CTX_set_pem_password_cb)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, int (*cb)(char *buf, int size, int rwflag, void *userdata), void *cbarg); /* 2892 */
+  int (*KRVN_DECODER_CTX_set_selection)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, int selection); /* 2893 */
+  KRVN_DECODER *(*KRVN_DECODER_INSTANCE_get_decoder)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst); /* 2894 */
+  void *(*KRVN_DECODER_INSTANCE_get_decoder_ctx)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst); /* 2895 */
+  const char *(*KRVN_DECODER_INSTANCE_get_input_structure)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst, int *was_set); /* 2896 */
+  const char *(*KRVN_DECODER_INSTANCE_get_input_type)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst); /* 2897 */
+  int (*KRVN_DECODER_export)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst, const void *reference, size_t reference_sz, KRVN_CALLBACK *export_cb, void *export_cbarg); /* 2898 */
+  int (*KRVN_DECODER_from_bio)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, BIO *in); /* 2899 */
+  int (*KRVN_DECODER_from_data)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const unsigned char **pdata, size_t *pdata_len); /* 2900 */
   APTR Reserved2901; /* 2901 */
   APTR Reserved2902; /* 2902 */
   APTR Reserved2903; /* 2903 */

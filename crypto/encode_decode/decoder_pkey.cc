@@ -1,0 +1,292 @@
+// Key decoding contexts: a decoder context that reads a key into an
+// EVP_PKEY through the key managers of the wanted type. The expensive
+// collection over every provider runs once per request; later requests
+// copy the cached template.
+#include <cstring>
+
+#include "runtime/runtime.h"
+#include "crypto/encode_decode/decoder_local.h"
+#include "include/internal/decoder.h"
+#include "include/internal/err.h"
+#include "include/internal/evp_pkey.h"
+#include "include/internal/namemap.h"
+#include "include/internal/provider.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/params.h"
+
+namespace {
+
+// Private and public key, domain and other parameters: what an import
+// takes when the context names no selection.
+constexpr int kEverything = 0x87;
+
+// The construct data of a key decoding context.
+struct PkeyData {
+  KRVN_LIB_CTX *libctx;
+  char *propquery;         // owned, or null
+  int selection;
+  KORVANE_STACK *keymgmts;  // of EVP_KEYMGMT, one reference each
+  char *object_type;        // the last "data-type" seen, owned
+  EVP_PKEY **object;        // the caller's result slot
+};
+
+EVP_KEYMGMT *keymgmt_at(const KORVANE_STACK *sk, int i) {
+  return static_cast<EVP_KEYMGMT *>(KORVANE_sk_value(sk, i));
+}
+
+void free_keymgmt(void *k) { EVP_KEYMGMT_free(static_cast<EVP_KEYMGMT *>(k)); }
+
+void decoder_clean_pkey_construct_arg(void *arg) {
+  auto *data = static_cast<PkeyData *>(arg);
+  if (data == nullptr) return;
+  KORVANE_sk_pop_free(data->keymgmts, free_keymgmt);
+  KRVN_free(data->propquery);
+  KRVN_free(data->object_type);
+  KRVN_free(data);
+}
+
+// The first collected key manager of the decoder's provider that can load
+// the object type, else one fetched by it; null when none.
+EVP_KEYMGMT *choose_keymgmt(const PkeyData *data, const KRVN_PROVIDER *decoder_prov) {
+  // Without a type ever named there is nothing to choose or fetch by.
+  if (data->object_type == nullptr) return nullptr;
+  for (int i = 0; i < KORVANE_sk_num(data->keymgmts); ++i) {
+    EVP_KEYMGMT *k = keymgmt_at(data->keymgmts, i);
+    if (EVP_KEYMGMT_get0_provider(k) == decoder_prov && evp_keymgmt_has_load(k) &&
+        EVP_KEYMGMT_is_a(k, data->object_type))
+      return EVP_KEYMGMT_up_ref(k) ? k : nullptr;
+  }
+  return EVP_KEYMGMT_fetch(data->libctx, data->object_type, data->propquery);
+}
+
+// The key data behind the reference: loaded when the key manager shares
+// the decoder's provider, else exported by the decoder and imported.
+void *key_data(KRVN_DECODER_INSTANCE *inst, EVP_KEYMGMT *keymgmt, const PkeyData *data, const void *ref,
+               size_t ref_sz) {
+  if (EVP_KEYMGMT_get0_provider(keymgmt) == inst->decoder->head.prov) return evp_keymgmt_load(keymgmt, ref, ref_sz);
+  evp_keymgmt_util_try_import_data_st import = {keymgmt, nullptr, 0,
+                                                 data->selection != 0 ? data->selection : kEverything};
+  // What the import made is the answer, whatever the export says.
+  KRVN_DECODER_export(inst, ref, ref_sz, evp_keymgmt_util_try_import, &import);
+  return import.keydata;
+}
+
+int decoder_construct_pkey(KRVN_DECODER_INSTANCE *inst, const KRVN_PARAM *params, void *arg) {
+  auto *data = static_cast<PkeyData *>(arg);
+  if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data-type")) {
+    const char *type = nullptr;
+    if (!KRVN_PARAM_get_utf8_string_ptr(p, &type)) return 0;
+    char *copy = KRVN_strdup(type);
+    if (copy == nullptr) return 0;
+    KRVN_free(data->object_type);
+    data->object_type = copy;
+  }
+  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "reference");
+  if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING) return 0;
+  EVP_KEYMGMT *keymgmt = choose_keymgmt(data, inst->decoder->head.prov);
+  if (keymgmt == nullptr) return *data->object != nullptr ? 1 : 0;
+  void *keydata = key_data(inst, keymgmt, data, p->data, p->data_size);
+  EVP_PKEY *pkey = keydata != nullptr ? evp_keymgmt_util_make_pkey(keymgmt, keydata) : nullptr;
+  if (keydata != nullptr && pkey == nullptr) evp_keymgmt_freedata(keymgmt, keydata);
+  EVP_KEYMGMT_free(keymgmt);
+  if (pkey == nullptr) return 0;
+  EVP_PKEY_free(*data->object);
+  *data->object = pkey;
+  return 1;
+}
+
+// ---- building a template ----
+
+struct Collection {
+  KRVN_LIB_CTX *libctx;
+  KRVN_DECODER_CTX *ctx;
+  const char *keytype;
+  int keytype_id;
+  int sm2_id;  // 0 unless the key type is the EC one, which SM2 keys share
+  int added;
+  bool error;
+  bool keytype_resolved;
+  KORVANE_STACK *keymgmts;
+};
+
+void collect_keymgmt(EVP_KEYMGMT *keymgmt, void *arg) {
+  auto *c = static_cast<Collection *>(arg);
+  if (c->keytype != nullptr) {
+    if (!c->keytype_resolved) {
+      const KRVN_NAMEMAP *map = krvn_namemap_stored(c->libctx);
+      c->keytype_id = krvn_namemap_name2num(map, c->keytype);
+      if (c->keytype_id != 0 &&
+          (std::strcmp(c->keytype, "id-ecPublicKey") == 0 || std::strcmp(c->keytype, "1.2.840.10045.2.1") == 0))
+        c->sm2_id = krvn_namemap_name2num(map, "SM2");
+      c->keytype_resolved = true;
+    }
+    if (c->keytype_id == 0) return;
+    const int id = evp_keymgmt_get_number(keymgmt);
+    if (id != c->keytype_id && (c->sm2_id == 0 || id != c->sm2_id)) return;
+  }
+  if (!EVP_KEYMGMT_up_ref(keymgmt)) return;
+  if (KORVANE_sk_push(c->keymgmts, keymgmt) <= 0) {
+    EVP_KEYMGMT_free(keymgmt);
+    c->error = true;
+  }
+}
+
+void collect_decoder(KRVN_DECODER *decoder, void *arg) {
+  auto *c = static_cast<Collection *>(arg);
+  if (c->error) return;
+  if (decoder->head.does_selection != nullptr &&
+      !krvn_call(decoder->head.does_selection, krvn_provider_ctx(decoder->head.prov), c->ctx->selection))
+    return;
+  for (int i = 0; i < KORVANE_sk_num(c->keymgmts) && !c->error; ++i) {
+    if (evp_keymgmt_get_number(keymgmt_at(c->keymgmts, i)) != decoder->head.name_id) continue;
+    KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_with_new_ctx(decoder);
+    if (inst == nullptr || !krvn_decoder_ctx_add_decoder_inst(c->ctx, inst)) {
+      krvn_decoder_instance_free(inst);
+      c->error = true;
+      return;
+    }
+    ++c->added;
+  }
+}
+
+// The construct data, key managers and decoders of a new template.
+bool setup_for_pkey(KRVN_DECODER_CTX *templ, const char *keytype, KRVN_LIB_CTX *libctx, const char *propquery) {
+  auto *data = static_cast<PkeyData *>(KRVN_zalloc(sizeof(PkeyData)));
+  if (data == nullptr) return false;
+  if (propquery != nullptr && (data->propquery = KRVN_strdup(propquery)) == nullptr) {
+    decoder_clean_pkey_construct_arg(data);
+    return false;
+  }
+  data->keymgmts = KORVANE_sk_new_null();
+  if (data->keymgmts == nullptr) {
+    decoder_clean_pkey_construct_arg(data);
+    KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+  }
+  data->libctx = libctx;
+  data->selection = templ->selection;
+  Collection c = {libctx, templ, keytype, 0, 0, 0, false, false, data->keymgmts};
+  EVP_KEYMGMT_do_all_provided(libctx, collect_keymgmt, &c);
+  KRVN_DECODER_do_all_provided(libctx, collect_decoder, &c);
+  if (c.error || c.added == 0) {
+    // Without a decoder the template has nothing to construct with: the
+    // caller's copy then fails when it decodes.
+    decoder_clean_pkey_construct_arg(data);
+    return !c.error;
+  }
+  templ->construct = decoder_construct_pkey;
+  templ->construct_data = data;
+  templ->cleanup = decoder_clean_pkey_construct_arg;
+  return true;
+}
+
+int set_propquery(KRVN_DECODER_CTX *ctx, const char *propquery) {
+  if (propquery == nullptr) return 1;
+  KRVN_PARAM params[] = {KRVN_PARAM_construct_utf8_string("properties", const_cast<char *>(propquery), 0),
+                         KRVN_PARAM_construct_end()};
+  return KRVN_DECODER_CTX_set_params(ctx, params);
+}
+
+KRVN_DECODER_CTX *new_template(int selection, const char *keytype, KRVN_LIB_CTX *libctx, const char *propquery) {
+  KRVN_DECODER_CTX *templ = KRVN_DECODER_CTX_new();
+  KRVN_RAISE_RETURN_IF(templ == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
+  templ->selection = selection;
+  if (setup_for_pkey(templ, keytype, libctx, propquery) && KRVN_DECODER_CTX_add_extra(templ, libctx, propquery) &&
+      set_propquery(templ, propquery))
+    return templ;
+  KRVN_DECODER_CTX_free(templ);
+  KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
+}
+
+// ---- the caller's copy ----
+
+struct CopyArgs {
+  EVP_PKEY **pkey;
+  const char *input_type;
+  const char *input_structure;
+  const char *propquery;
+};
+
+// A copy of src's key managers, one more reference on each.
+KORVANE_STACK *keymgmts_copy(const KORVANE_STACK *src) {
+  KORVANE_STACK *dst = KORVANE_sk_new_null();
+  for (int i = 0; dst != nullptr && i < KORVANE_sk_num(src); ++i) {
+    EVP_KEYMGMT *k = keymgmt_at(src, i);
+    if (!EVP_KEYMGMT_up_ref(k)) {
+      KORVANE_sk_pop_free(dst, free_keymgmt);
+      return nullptr;
+    }
+    if (KORVANE_sk_push(dst, k) <= 0) {
+      EVP_KEYMGMT_free(k);
+      KORVANE_sk_pop_free(dst, free_keymgmt);
+      return nullptr;
+    }
+  }
+  return dst;
+}
+
+// The construct data of a copy: the template's with the caller's slot.
+// Set on dest with its cleanup at once, so a later failure frees it.
+bool copy_construct_data(KRVN_DECODER_CTX *dest, const PkeyData *src, EVP_PKEY **pkey) {
+  auto *data = static_cast<PkeyData *>(KRVN_zalloc(sizeof(PkeyData)));
+  KRVN_RAISE_RETURN_IF(data == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+  dest->construct_data = data;
+  dest->cleanup = decoder_clean_pkey_construct_arg;
+  data->libctx = src->libctx;
+  data->selection = src->selection;
+  data->object = pkey;
+  if (src->propquery != nullptr && (data->propquery = KRVN_strdup(src->propquery)) == nullptr)
+    KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+  data->keymgmts = keymgmts_copy(src->keymgmts);
+  KRVN_RAISE_RETURN_IF(data->keymgmts == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_EVP_LIB, false);
+  return true;
+}
+
+KRVN_DECODER_CTX *copy_for_pkey(const KRVN_DECODER_CTX *src, void *varg) {
+  const auto *args = static_cast<const CopyArgs *>(varg);
+  KRVN_DECODER_CTX *dest = KRVN_DECODER_CTX_new();
+  KRVN_RAISE_RETURN_IF(dest == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
+  dest->start_input_type = args->input_type;
+  dest->input_structure = args->input_structure;
+  dest->selection = src->selection;
+  bool ok = true;
+  for (int i = 0; ok && i < krvn::decoder::num_instances(src); ++i) {
+    KRVN_DECODER_INSTANCE *inst = krvn_decoder_instance_dup(krvn::decoder::instance_at(src, i));
+    ok = inst != nullptr && krvn_decoder_ctx_add_decoder_inst(dest, inst);
+    if (inst != nullptr && !ok) krvn_decoder_instance_free(inst);
+  }
+  if (ok) {
+    dest->construct = src->construct;
+    if (src->construct_data != nullptr)
+      ok = copy_construct_data(dest, static_cast<const PkeyData *>(src->construct_data), args->pkey);
+  }
+  if (ok) {
+    dest->cleanup = src->cleanup;
+    ok = set_propquery(dest, args->propquery) != 0;
+  }
+  if (ok) return dest;
+  KRVN_DECODER_CTX_free(dest);
+  KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_KRVN_DECODER_LIB, nullptr);
+}
+
+}  // namespace
+
+extern "C" {
+
+KRVN_DECODER_CTX *KRVN_DECODER_CTX_new_for_pkey(EVP_PKEY **pkey, const char *input_type, const char *input_struct,
+                                                const char *keytype, int selection, KRVN_LIB_CTX *libctx,
+                                                const char *propquery) {
+  const krvn::decoder::CacheKey key = {input_type, input_struct, keytype, selection, propquery};
+  CopyArgs args = {pkey, input_type, input_struct, propquery};
+  const krvn::decoder::TemplateCopy copy = {copy_for_pkey, &args};
+  KRVN_DECODER_CTX *ctx = nullptr;
+  const int cached = krvn::decoder::cache_copy_cached(libctx, key, copy, &ctx);
+  if (cached != 0) return ctx;
+  KRVN_DECODER_CTX *templ = new_template(selection, keytype, libctx, propquery);
+  if (templ == nullptr) return nullptr;
+  return krvn::decoder::cache_insert_and_copy(libctx, key, templ, copy);
+}
+
+}  // extern "C"

@@ -1,0 +1,207 @@
+// The decoding chain: every fitting decoder tries the input of a level in
+// turn, from the same position; the first that recognises it hands up an
+// object, which a construct callback may accept or the next level reads.
+#include <climits>
+
+#include "runtime/runtime.h"
+#include "crypto/encode_decode/decoder_local.h"
+#include "include/internal/core_bio.h"
+#include "include/internal/decoder.h"
+#include "include/internal/err.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
+#include "include/korvane/krvn_decodererr.h"
+#include "include/korvane/params.h"
+
+namespace {
+
+// One level of the chain.
+struct ProcessData {
+  KRVN_DECODER_CTX *ctx;
+  BIO *bio;       // read at this level
+  int inst_index;  // the candidates are the instances below it
+  int recursion;
+  unsigned next_level_called : 1;
+  unsigned construct_called : 1;
+  unsigned structure_compared : 1;
+};
+
+bool same_text(const char *a, const char *b) { return KORVANE_strcasecmp(a, b) == 0; }
+
+// What a level reads from the object a decoder handed up; false when it
+// carries nothing the chain can go on with.
+struct LevelInput {
+  BIO *bio = nullptr;  // owned
+  const char *data_type = nullptr;
+  const char *data_structure = nullptr;
+};
+
+bool read_object(const KRVN_PARAM *params, LevelInput *in) {
+  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data");
+  if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING || p->data_size > INT_MAX) return false;
+  in->bio = BIO_new_mem_buf(p->data, static_cast<int>(p->data_size));
+  KRVN_RAISE_RETURN_IF(in->bio == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB, false);
+  p = KRVN_PARAM_locate_const(params, "data-type");
+  if (p != nullptr && !KRVN_PARAM_get_utf8_string_ptr(p, &in->data_type)) return false;
+  p = KRVN_PARAM_locate_const(params, "data-structure");
+  if (p != nullptr && !KRVN_PARAM_get_utf8_string_ptr(p, &in->data_structure)) return false;
+  // A key type's own structure says nothing the type does not.
+  if (in->data_type != nullptr && in->data_structure != nullptr && same_text(in->data_structure, "type-specific"))
+    in->data_structure = nullptr;
+  return true;
+}
+
+// Whether inst may read this level's input; previous is the decoder that
+// produced it (null at the top).
+bool candidate(ProcessData *data, KRVN_DECODER_INSTANCE *inst, KRVN_DECODER *previous, const LevelInput &in) {
+  const KRVN_DECODER_CTX *ctx = data->ctx;
+  if (previous == nullptr) {
+    if (ctx->start_input_type != nullptr && !same_text(ctx->start_input_type, inst->input_type)) return false;
+  } else if (!krvn_decoder_fast_is_a(previous, inst->input_type, &inst->input_type_id)) {
+    // The next decoder reads what the previous one's name says it made.
+    return false;
+  }
+  if (in.data_type != nullptr && !KRVN_DECODER_is_a(inst->decoder, in.data_type)) return false;
+  if (in.data_structure != nullptr &&
+      (inst->input_structure == nullptr || !same_text(in.data_structure, inst->input_structure)))
+    return false;
+  // The caller's structure is held against the first structured candidate
+  // only; the levels below inherit the verdict.
+  if (!data->structure_compared && ctx->input_structure != nullptr && inst->input_structure != nullptr) {
+    data->structure_compared = 1;
+    if (!same_text(ctx->input_structure, inst->input_structure)) return false;
+  }
+  return true;
+}
+
+int decoder_process(const KRVN_PARAM params[], void *arg) {
+  auto *data = static_cast<ProcessData *>(arg);
+  KRVN_DECODER_CTX *ctx = data->ctx;
+  data->next_level_called = 1;
+  ProcessData next = {ctx, nullptr, 0, data->recursion + 1, 0, 0, 0};
+  LevelInput in;
+  KRVN_DECODER *previous = nullptr;
+  BIO *bio = data->bio;
+  int index = 0;
+  int ok = 0;
+
+  if (params == nullptr) {
+    index = data->inst_index = krvn::decoder::num_instances(ctx);
+  } else {
+    KRVN_DECODER_INSTANCE *caller = krvn::decoder::instance_at(ctx, data->inst_index);
+    previous = caller->decoder;
+    data->construct_called = 0;
+    if (ctx->construct != nullptr && krvn_call(ctx->construct, caller, params, ctx->construct_data) > 0) {
+      data->construct_called = 1;
+      return 1;
+    }
+    if (!read_object(params, &in)) {
+      BIO_free(in.bio);
+      return 0;
+    }
+    bio = in.bio;
+    index = data->inst_index;
+  }
+  if (index == 0) {
+    BIO_free(in.bio);
+    return ok;
+  }
+
+  const long start = BIO_tell(bio);
+  KRVN_CORE_BIO *cbio = start >= 0 ? krvn_core_bio_new_from_bio(bio) : nullptr;
+  if (cbio == nullptr) {
+    ERR_raise(ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB);
+    BIO_free(in.bio);
+    return 0;
+  }
+  for (int i = index - 1; i >= 0; --i) {
+    KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_at(ctx, i);
+    if (!candidate(data, inst, previous, in)) continue;
+    // Every candidate reads from the level's start.
+    BIO_seek(bio, start);
+    if (BIO_tell(bio) != start) break;
+    ERR_set_mark();
+    next.inst_index = i;
+    next.structure_compared = data->structure_compared;
+    ok = krvn_call(inst->decoder->decode, inst->decoderctx, cbio, ctx->selection, decoder_process, &next,
+                   krvn_pw_passphrase_callback_dec, &ctx->pwdata);
+    data->construct_called = next.construct_called;
+    if (ok == 0 || data->construct_called) {
+      // Done, or a fatal error: its errors stay.
+      ERR_clear_last_mark();
+      break;
+    }
+    // Not this decoder's kind of input, or its output led nowhere: what it
+    // recorded was only its looking.
+    ERR_pop_to_mark();
+    if (next.next_level_called) break;
+  }
+  krvn_core_bio_free(cbio);
+  BIO_free(in.bio);
+  return ok;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KRVN_DECODER_from_bio(KRVN_DECODER_CTX *ctx, BIO *in) {
+  KRVN_RAISE_RETURN_IF(in == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_NULL_PARAMETER, 0);
+  if (krvn::decoder::num_instances(ctx) == 0) {
+    ERR_raise_data(ERR_LIB_KRVN_DECODER, KRVN_DECODER_R_DECODER_NOT_FOUND,
+                   "No decoders were found. For standard decoders you need at least one of the default or base "
+                   "providers available. Did you forget to load them?");
+    return 0;
+  }
+  const uint32_t last_error = ERR_peek_last_error();
+  // Every candidate rereads from the level's start, which a stream that
+  // cannot tell its position only allows through a buffer that keeps it.
+  BIO *buffer = nullptr;
+  if (BIO_tell(in) < 0) {
+    buffer = BIO_new(BIO_f_readbuffer());
+    if (buffer == nullptr) return 0;
+    in = BIO_push(buffer, in);
+  }
+  ProcessData data = {ctx, in, 0, 0, 0, 0, 0};
+  krvn_pw_enable_passphrase_caching(&ctx->pwdata);
+  int ok = decoder_process(nullptr, &data);
+  if (!data.construct_called) {
+    if (ERR_peek_last_error() == last_error || ERR_peek_error() == 0) {
+      const char *type = ctx->start_input_type;
+      const char *structure = ctx->input_structure;
+      const bool both = type != nullptr && structure != nullptr;
+      ERR_raise_data(ERR_LIB_KRVN_DECODER, ERR_R_UNSUPPORTED, "No supported data to decode. %s%s%s%s%s%s",
+                     both ? " " : "", type != nullptr ? "Input type: " : "", type != nullptr ? type : "",
+                     both ? ", " : "", structure != nullptr ? "Input structure: " : "",
+                     structure != nullptr ? structure : "");
+    }
+    ok = 0;
+  }
+  krvn_pw_clear_passphrase_cache(&ctx->pwdata);
+  if (buffer != nullptr) {
+    BIO_pop(buffer);
+    BIO_free(buffer);
+  }
+  return ok;
+}
+
+int KRVN_DECODER_from_data(KRVN_DECODER_CTX *ctx, const unsigned char **pdata, size_t *pdata_len) {
+  KRVN_RAISE_RETURN_IF(pdata == nullptr || *pdata == nullptr || pdata_len == nullptr, ERR_LIB_KRVN_DECODER,
+                       ERR_R_PASSED_NULL_PARAMETER, 0);
+  KRVN_RAISE_RETURN_IF(*pdata_len > INT_MAX, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_INVALID_ARGUMENT, 0);
+  BIO *bio = BIO_new_mem_buf(*pdata, static_cast<int>(*pdata_len));
+  KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_BIO_LIB, 0);
+  int ok = KRVN_DECODER_from_bio(ctx, bio);
+  if (ok) {
+    const unsigned char *rest = nullptr;
+    const long left = BIO_get_mem_data(bio, &rest);
+    *pdata = rest;
+    *pdata_len = left > 0 ? static_cast<size_t>(left) : 0;
+  }
+  BIO_free(bio);
+  return ok;
+}
+
+}  // extern "C"
