@@ -52,7 +52,7 @@ struct Dsa {
   using Key = DSA;
   static constexpr const char *kInitFunc = "dsa_signverify_init";
   static constexpr const char *kSetupFunc = "dsa_setup_md";
-  static constexpr const char *kKeyType = "DSA";
+  static constexpr char kKeyType[] = "DSA";
 
   static int key_up_ref(DSA *dsa) { return DSA_add_ref(dsa); }
   static void key_free(DSA *dsa) { DSA_free(dsa); }

@@ -59,7 +59,7 @@ struct Ecdsa {
   using Key = EC_KEY;
   static constexpr const char *kInitFunc = "ecdsa_signverify_init";
   static constexpr const char *kSetupFunc = "ecdsa_setup_md";
-  static constexpr const char *kKeyType = "EC";
+  static constexpr char kKeyType[] = "EC";
 
   static int key_up_ref(EC_KEY *ec) { return EC_KEY_add_ref(ec); }
   static void key_free(EC_KEY *ec) { EC_KEY_free(ec); }
