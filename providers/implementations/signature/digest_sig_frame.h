@@ -21,9 +21,8 @@
 //                                       digest
 //   kKeyType[]                          the key type of its fixed-digest rows
 //
-// The context record names its fields libctx, propq, key, operation,
-// flag_sigalg, flag_allow_md, aid_buf, aid_len, mdname, md, mdctx, sig,
-// siglen and nonce_type, in whatever order the family keeps them.
+// The context record is a DigestSigCtx of the key, extended with what the
+// family keeps beside it.
 //
 // The frame is a header so that every record it raises carries the
 // family's own source file; the function it is raised for is the family's.
@@ -47,6 +46,26 @@
 #include "providers/implementations/signature/sig_common.h"
 
 namespace krvn::prov::sig {
+
+// What the frame keeps of every context.
+template <class K>
+struct DigestSigCtx {
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+  K *key;
+  int operation;
+  unsigned int flag_sigalg : 1;
+  // Set: the digest may still be changed; clear while a message is hashed.
+  unsigned int flag_allow_md : 1;
+  unsigned int nonce_type;
+  unsigned char aid_buf[kAlgIdBuffer];
+  size_t aid_len;
+  char mdname[kDigestNameBuffer];
+  EVP_MD *md;
+  EVP_MD_CTX *mdctx;
+  unsigned char *sig;
+  size_t siglen;
+};
 
 template <class F>
 struct DigestSig {

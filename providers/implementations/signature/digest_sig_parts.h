@@ -4,7 +4,8 @@
 // buffer, the stored signature of verify-message, the length checks around
 // a key's operation over a ready digest, the digest-context parameters
 // passed through, the composable updates and finals, and the fixed-digest
-// rows' inits with their key-type list. digest_sig_frame.h builds whole
+// rows' inits with their key-type list (allocation itself is every
+// family's: sig_common.h). digest_sig_frame.h builds whole
 // families from them; a family with its own order of calls (RSA) or no
 // operation codes (SM2) takes them one by one.
 //
@@ -38,20 +39,7 @@ inline constexpr char kParamDigest[] = "digest";
 inline constexpr char kParamProperties[] = "properties";
 inline constexpr char kParamNonceType[] = "nonce-type";
 inline constexpr char kParamSignature[] = "signature";
-
-// A zeroed context on the provider's library context, with its own copy of
-// the property query; null when either allocation fails.
-template <class Ctx>
-Ctx *alloc_ctx(void *provctx, const char *propq) {
-  auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
-  if (ctx == nullptr) return nullptr;
-  ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-  if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
-    KRVN_free(ctx);
-    return nullptr;
-  }
-  return ctx;
-}
+inline constexpr char kParamDigestSize[] = "digest-size";
 
 // The key an init names replaces the one kept, which may serve again when
 // it names none; without either there is nothing to sign with, recorded

@@ -26,23 +26,7 @@ using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using namespace krvn::prov::sig;
 
-struct PROV_DSA_CTX {
-  KRVN_LIB_CTX *libctx;
-  char *propq;
-  DSA *key;
-  int operation;
-  unsigned int flag_sigalg : 1;
-  // Set: the digest may still be changed; clear while a message is hashed.
-  unsigned int flag_allow_md : 1;
-  unsigned int nonce_type;
-  unsigned char aid_buf[kAlgIdBuffer];
-  size_t aid_len;
-  char mdname[kDigestNameBuffer];
-  EVP_MD *md;
-  EVP_MD_CTX *mdctx;
-  unsigned char *sig;
-  size_t siglen;
-};
+struct PROV_DSA_CTX : DigestSigCtx<DSA> {};
 
 struct Dsa;
 using Frame = DigestSig<Dsa>;

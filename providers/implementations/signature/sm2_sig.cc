@@ -29,9 +29,7 @@ using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using namespace krvn::prov::sig;
 
-constexpr char kDigestSize[] = "digest-size";
 constexpr char kDistId[] = "distid";
-constexpr char kDefaultDigest[] = "SM3";
 constexpr size_t kSm3Size = 32;
 
 struct PROV_SM2_SIG_CTX {
@@ -56,7 +54,7 @@ void *sm2sig_newctx(void *provctx, const char *propq) {
   auto *ctx = alloc_ctx<PROV_SM2_SIG_CTX>(provctx, propq);
   if (ctx == nullptr) return nullptr;
   ctx->mdsize = kSm3Size;
-  memcpy(ctx->mdname, kDefaultDigest, sizeof kDefaultDigest);
+  memcpy(ctx->mdname, kSm3, sizeof kSm3);
   return ctx;
 }
 
@@ -214,7 +212,7 @@ int sm2sig_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   if (params == nullptr) return 1;
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kDistId);
   if (p != nullptr && !set_distid(ctx, p)) return 0;
-  if ((p = KRVN_PARAM_locate_const(params, kDigestSize)) != nullptr) {
+  if ((p = KRVN_PARAM_locate_const(params, kParamDigestSize)) != nullptr) {
     size_t size = 0;
     if (!KRVN_PARAM_get_size_t(p, &size) || size != ctx->mdsize) return 0;
   }
@@ -233,7 +231,7 @@ int sm2sig_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   if (ctx == nullptr) return 0;
   KRVN_PARAM *p = KRVN_PARAM_locate(params, kParamAlgId);
   if (p != nullptr && !KRVN_PARAM_set_octet_string(p, ctx->aid_buf, ctx->aid_len)) return 0;
-  if ((p = KRVN_PARAM_locate(params, kDigestSize)) != nullptr && !KRVN_PARAM_set_size_t(p, ctx->mdsize)) return 0;
+  if ((p = KRVN_PARAM_locate(params, kParamDigestSize)) != nullptr && !KRVN_PARAM_set_size_t(p, ctx->mdsize)) return 0;
   if ((p = KRVN_PARAM_locate(params, kParamDigest)) != nullptr &&
       !KRVN_PARAM_set_utf8_string(p, ctx->md != nullptr ? EVP_MD_get0_name(ctx->md) : ctx->mdname))
     return 0;
@@ -242,13 +240,13 @@ int sm2sig_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
 
 constexpr KRVN_PARAM kGettable[] = {
     param_descr(kParamAlgId, KRVN_PARAM_OCTET_STRING, 0),
-    param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+    param_descr(kParamDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
     param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
     param_end(),
 };
 
 constexpr KRVN_PARAM kSettable[] = {
-    param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+    param_descr(kParamDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
     param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
     param_descr(kDistId, KRVN_PARAM_OCTET_STRING, 0),
     param_end(),
