@@ -4,9 +4,9 @@
 // built from the pieces of digest_sig_parts.h.
 // A family states what is its own in a traits record:
 //
-//   using Ctx, Key;                     its context record and key object
+//   using Ctx;                          its context record
+//   Key, key_up_ref(Key *), key_free(Key *)  its key object (KeyRef)
 //   kInitFunc, kSetupFunc               the names its records are raised for
-//   key_up_ref(Key *), key_free(Key *)
 //   write_algid(WPACKET *, Key *, int mdnid)  its AlgorithmIdentifier writer
 //   setup_md(Ctx *, name, props)        its digest setup (its own checks,
 //                                       then adopt_md)
@@ -67,6 +67,14 @@ struct DigestSigCtx {
   size_t siglen;
 };
 
+// The key object of a family and how a context holds it.
+template <class K, int (*UpRef)(K *), void (*Free)(K *)>
+struct KeyRef {
+  using Key = K;
+  static int key_up_ref(K *key) { return UpRef(key); }
+  static void key_free(K *key) { Free(key); }
+};
+
 template <class F>
 struct DigestSig {
   using Ctx = typename F::Ctx;
@@ -82,26 +90,13 @@ struct DigestSig {
   }
 
   // The end of every digest setup, once the family has accepted md (which
-  // this takes over). While a message is hashed the digest stays; naming
-  // the same one again is harmless. Otherwise md replaces the digest and
-  // what follows from it.
+  // this takes over). While a message is hashed the digest stays (keep_md);
+  // otherwise md replaces the digest and what follows from it.
   static int adopt_md(Ctx *ctx, EVP_MD *md, const char *mdname, int mdnid) {
-    if (!ctx->flag_allow_md) {
-      const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
-      EVP_MD_free(md);
-      if (other) {
-        KRVN_RAISE_DATA_FOR(F::kSetupFunc, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname,
-                            ctx->mdname);
-        return 0;
-      }
-      return 1;
-    }
-    EVP_MD_CTX_free(ctx->mdctx);
-    ctx->mdctx = nullptr;
-    EVP_MD_free(ctx->md);
+    if (!ctx->flag_allow_md) return keep_md(ctx, md, mdname, F::kSetupFunc);
+    replace_md(ctx, md);
     // A digest the writer has no identifier for leaves the identifier empty.
     write_algid(ctx, [ctx, mdnid](WPACKET *pkt) { return F::write_algid(pkt, ctx->key, mdnid); });
-    ctx->md = md;
     const size_t len = strnlen(mdname, sizeof ctx->mdname - 1);
     memcpy(ctx->mdname, mdname, len);
     ctx->mdname[len] = '\0';
@@ -273,14 +268,13 @@ struct DigestSig {
     return verify_raw(ctx, sig, siglen, tbs, tbslen);
   }
 
-  static void freectx(void *vctx) {
-    Ctx *ctx = as_ctx(vctx);
-    if (ctx == nullptr) return;
-    free_md_parts(ctx);
+  static void free_rest(Ctx *ctx) {
     KRVN_free(ctx->sig);
     F::key_free(ctx->key);
     KRVN_free(ctx);
   }
+
+  static void freectx(void *vctx) { free_ctx(as_ctx(vctx), free_rest); }
 
   static bool own_parts(Ctx *dst, const Ctx *src) {
     dst->key = nullptr;

@@ -56,6 +56,30 @@ int adopt_key(Ctx *ctx, void *vkey, int (*up_ref)(Key *), void (*key_free)(Key *
   return 1;
 }
 
+// A digest setup while a message is hashed, which takes over md: the
+// digest stays, and naming the same one again is harmless; another is
+// refused, recorded against func. Ctx has the field mdname.
+template <class Ctx>
+int keep_md(const Ctx *ctx, EVP_MD *md, const char *mdname, const char *func) {
+  const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
+  EVP_MD_free(md);
+  if (other) {
+    KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname, ctx->mdname);
+    return 0;
+  }
+  return 1;
+}
+
+// md, which this takes over, becomes the digest; the digest context of
+// the one before goes with it.
+template <class Ctx>
+void replace_md(Ctx *ctx, EVP_MD *md) {
+  EVP_MD_CTX_free(ctx->mdctx);
+  ctx->mdctx = nullptr;
+  EVP_MD_free(ctx->md);
+  ctx->md = md;
+}
+
 // A failed initialisation leaves no digest context, so nothing hashes into
 // a half-set one.
 inline int init_mdctx(EVP_MD_CTX *&mdctx, const EVP_MD *md, const KRVN_PARAM params[]) {
@@ -140,13 +164,16 @@ int verify_checked(size_t dsize, const unsigned char *sig, size_t siglen, const 
   return verify(tbs, static_cast<int>(tbslen), sig, static_cast<int>(siglen));
 }
 
-// What a digest-based context owns of its digest: the digest, its context
-// and the property query.
+// Frees ctx (null: nothing): what it owns of its digest (the digest, its
+// context and the property query) here, the family's members and the
+// record itself through free_rest.
 template <class Ctx>
-void free_md_parts(Ctx *ctx) {
+void free_ctx(Ctx *ctx, void (*free_rest)(Ctx *)) {
+  if (ctx == nullptr) return;
   EVP_MD_CTX_free(ctx->mdctx);
   EVP_MD_free(ctx->md);
   KRVN_free(ctx->propq);
+  free_rest(ctx);
 }
 
 // A reference on src for dst; nothing to take is no failure.

@@ -31,15 +31,12 @@ struct PROV_DSA_CTX : DigestSigCtx<DSA> {};
 struct Dsa;
 using Frame = DigestSig<Dsa>;
 
-struct Dsa {
+struct Dsa : KeyRef<DSA, DSA_add_ref, DSA_free> {
   using Ctx = PROV_DSA_CTX;
-  using Key = DSA;
   static constexpr const char *kInitFunc = "dsa_signverify_init";
   static constexpr const char *kSetupFunc = "dsa_setup_md";
   static constexpr char kKeyType[] = "DSA";
 
-  static int key_up_ref(DSA *dsa) { return DSA_add_ref(dsa); }
-  static void key_free(DSA *dsa) { DSA_free(dsa); }
   static int write_algid(WPACKET *pkt, DSA *dsa, int mdnid) {
     return krvn_DER_w_algorithmIdentifier_DSA_with_MD(pkt, -1, dsa, mdnid);
   }

@@ -39,15 +39,12 @@ struct PROV_ECDSA_CTX : DigestSigCtx<EC_KEY> {
 struct Ecdsa;
 using Frame = DigestSig<Ecdsa>;
 
-struct Ecdsa {
+struct Ecdsa : KeyRef<EC_KEY, EC_KEY_add_ref, EC_KEY_free> {
   using Ctx = PROV_ECDSA_CTX;
-  using Key = EC_KEY;
   static constexpr const char *kInitFunc = "ecdsa_signverify_init";
   static constexpr const char *kSetupFunc = "ecdsa_setup_md";
   static constexpr char kKeyType[] = "EC";
 
-  static int key_up_ref(EC_KEY *ec) { return EC_KEY_add_ref(ec); }
-  static void key_free(EC_KEY *ec) { EC_KEY_free(ec); }
   static int write_algid(WPACKET *pkt, EC_KEY *ec, int mdnid) {
     return krvn_DER_w_algorithmIdentifier_ECDSA_with_MD(pkt, -1, ec, mdnid);
   }

@@ -187,53 +187,39 @@ int rsa_check_padding(const PROV_RSA_SIG_CTX *ctx, const char *mdname, const cha
   return 1;
 }
 
-// A digest an RSA signature may name, fetched; null with the reason,
-// recorded against func.
-EVP_MD *fetch_sign_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops, int *mdnid, const char *func) {
+// A digest an RSA signature may name, fetched and held to the padding: as
+// the message's digest, which may not be of extendable output, or (mgf1)
+// as the mask's. Null with the reason, recorded against func; len is the
+// name's length, which fits a name buffer.
+EVP_MD *fetch_sign_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops, bool mgf1, int *mdnid,
+                      size_t *len, const char *func) {
   EVP_MD *md = EVP_MD_fetch(ctx->libctx, mdname, mdprops != nullptr ? mdprops : ctx->propq);
   if (md == nullptr) {
     KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s could not be fetched", mdname);
     return nullptr;
   }
   *mdnid = krvn_digest_rsa_sign_get_md_nid(md);
+  *len = strlen(mdname);
   if (*mdnid <= 0) {
     KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest=%s", mdname);
-    EVP_MD_free(md);
-    return nullptr;
+  } else if (!mgf1 && (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
+    KRVN_RAISE_FOR(func, ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
+  } else if (rsa_check_padding(ctx, mgf1 ? nullptr : mdname, mgf1 ? mdname : nullptr, *mdnid)) {
+    // A refusal of the padding check is recorded there.
+    if (*len < kDigestNameBuffer) return md;
+    KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", mdname);
   }
-  return md;
+  EVP_MD_free(md);
+  return nullptr;
 }
 
 int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops) {
   if (mdname == nullptr) return 1;
   int mdnid = 0;
-  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid, __func__);
+  size_t len = 0;
+  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, false, &mdnid, &len, __func__);
   if (md == nullptr) return 0;
-  if ((EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
-    EVP_MD_free(md);
-    return 0;
-  }
-  if (!rsa_check_padding(ctx, mdname, nullptr, mdnid)) {
-    EVP_MD_free(md);
-    return 0;
-  }
-  const size_t len = strlen(mdname);
-  if (len >= sizeof ctx->mdname) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", mdname);
-    EVP_MD_free(md);
-    return 0;
-  }
-  if (!ctx->flag_allow_md) {
-    // Mid-message the digest stays; naming the same one again is harmless.
-    const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
-    EVP_MD_free(md);
-    if (other) {
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname, ctx->mdname);
-      return 0;
-    }
-    return 1;
-  }
+  if (!ctx->flag_allow_md) return keep_md(ctx, md, mdname, __func__);
   if (!ctx->mgf1_md_set) {
     if (!EVP_MD_up_ref(md)) {
       EVP_MD_free(md);
@@ -244,10 +230,7 @@ int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops)
     ctx->mgf1_mdnid = mdnid;
     memcpy(ctx->mgf1_mdname, mdname, len + 1);
   }
-  EVP_MD_CTX_free(ctx->mdctx);
-  ctx->mdctx = nullptr;
-  EVP_MD_free(ctx->md);
-  ctx->md = md;
+  replace_md(ctx, md);
   ctx->mdnid = mdnid;
   memcpy(ctx->mdname, mdname, len + 1);
   return 1;
@@ -256,18 +239,9 @@ int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops)
 // The mask's digest follows no message, so it may change at any time.
 int rsa_setup_mgf1_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops) {
   int mdnid = 0;
-  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid, __func__);
+  size_t len = 0;
+  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, true, &mdnid, &len, __func__);
   if (md == nullptr) return 0;
-  if (!rsa_check_padding(ctx, nullptr, mdname, mdnid)) {
-    EVP_MD_free(md);
-    return 0;
-  }
-  const size_t len = strlen(mdname);
-  if (len >= sizeof ctx->mgf1_mdname) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", mdname);
-    EVP_MD_free(md);
-    return 0;
-  }
   memcpy(ctx->mgf1_mdname, mdname, len + 1);
   EVP_MD_free(ctx->mgf1_md);
   ctx->mgf1_md = md;
@@ -1031,16 +1005,15 @@ int rsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsign
   return rsa_verify_directly(ctx, sig, siglen, tbs, tbslen);
 }
 
-void rsa_freectx(void *vctx) {
-  PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return;
-  free_md_parts(ctx);
+void free_rest(PROV_RSA_SIG_CTX *ctx) {
   KRVN_free(ctx->sig);
   EVP_MD_free(ctx->mgf1_md);
   free_tbuf(ctx);
   RSA_free(ctx->rsa);
   KRVN_clear_free(ctx, sizeof *ctx);
 }
+
+void rsa_freectx(void *vctx) { free_ctx(as_ctx(vctx), free_rest); }
 
 // The copy makes its own work buffer when it needs one.
 bool own_parts(PROV_RSA_SIG_CTX *dst, const PROV_RSA_SIG_CTX *src) {

@@ -172,14 +172,13 @@ int sm2sig_digest_verify_final(void *vctx, const unsigned char *sig, size_t sigl
   return verify_digest(ctx, sig, siglen, digest, dlen);
 }
 
-void sm2sig_freectx(void *vctx) {
-  PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return;
-  free_md_parts(ctx);
+void free_rest(PROV_SM2_SIG_CTX *ctx) {
   EC_KEY_free(ctx->key);
   KRVN_free(ctx->id);
   KRVN_free(ctx);
 }
+
+void sm2sig_freectx(void *vctx) { free_ctx(as_ctx(vctx), free_rest); }
 
 bool own_parts(PROV_SM2_SIG_CTX *dst, const PROV_SM2_SIG_CTX *src) {
   dst->key = nullptr;
