@@ -5,9 +5,11 @@
 // A family states what is its own in a traits record:
 //
 //   using Ctx;                          its context record
-//   Key, key_up_ref(Key *), key_free(Key *)  its key object (KeyRef)
+//   Key, key_up_ref(Key *), key_free(Key *),
+//   write_algid(WPACKET *, Key *, int mdnid)  its key object, how a context
+//                                       holds it and its AlgorithmIdentifier
+//                                       writer (KeyOps)
 //   kInitFunc, kSetupFunc               the names its records are raised for
-//   write_algid(WPACKET *, Key *, int mdnid)  its AlgorithmIdentifier writer
 //   setup_md(Ctx *, name, props)        its digest setup (its own checks,
 //                                       then adopt_md)
 //   set_ctx_params, get_ctx_params, gettable_ctx_params,
@@ -67,12 +69,14 @@ struct DigestSigCtx {
   size_t siglen;
 };
 
-// The key object of a family and how a context holds it.
-template <class K, int (*UpRef)(K *), void (*Free)(K *)>
-struct KeyRef {
+// The key object of a family, how a context holds it, and the writer of
+// its AlgorithmIdentifier with a digest.
+template <class K, int (*UpRef)(K *), void (*Free)(K *), int (*WriteAlgId)(WPACKET *, int, K *, int)>
+struct KeyOps {
   using Key = K;
   static int key_up_ref(K *key) { return UpRef(key); }
   static void key_free(K *key) { Free(key); }
+  static int write_algid(WPACKET *pkt, K *key, int mdnid) { return WriteAlgId(pkt, -1, key, mdnid); }
 };
 
 template <class F>

@@ -31,15 +31,11 @@ struct PROV_DSA_CTX : DigestSigCtx<DSA> {};
 struct Dsa;
 using Frame = DigestSig<Dsa>;
 
-struct Dsa : KeyRef<DSA, DSA_add_ref, DSA_free> {
+struct Dsa : KeyOps<DSA, DSA_add_ref, DSA_free, krvn_DER_w_algorithmIdentifier_DSA_with_MD> {
   using Ctx = PROV_DSA_CTX;
   static constexpr const char *kInitFunc = "dsa_signverify_init";
   static constexpr const char *kSetupFunc = "dsa_setup_md";
   static constexpr char kKeyType[] = "DSA";
-
-  static int write_algid(WPACKET *pkt, DSA *dsa, int mdnid) {
-    return krvn_DER_w_algorithmIdentifier_DSA_with_MD(pkt, -1, dsa, mdnid);
-  }
 
   static int setup_md(Ctx *ctx, const char *mdname, const char *mdprops);
 

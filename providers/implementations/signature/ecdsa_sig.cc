@@ -39,15 +39,11 @@ struct PROV_ECDSA_CTX : DigestSigCtx<EC_KEY> {
 struct Ecdsa;
 using Frame = DigestSig<Ecdsa>;
 
-struct Ecdsa : KeyRef<EC_KEY, EC_KEY_add_ref, EC_KEY_free> {
+struct Ecdsa : KeyOps<EC_KEY, EC_KEY_add_ref, EC_KEY_free, krvn_DER_w_algorithmIdentifier_ECDSA_with_MD> {
   using Ctx = PROV_ECDSA_CTX;
   static constexpr const char *kInitFunc = "ecdsa_signverify_init";
   static constexpr const char *kSetupFunc = "ecdsa_setup_md";
   static constexpr char kKeyType[] = "EC";
-
-  static int write_algid(WPACKET *pkt, EC_KEY *ec, int mdnid) {
-    return krvn_DER_w_algorithmIdentifier_ECDSA_with_MD(pkt, -1, ec, mdnid);
-  }
 
   static int setup_md(Ctx *ctx, const char *mdname, const char *mdprops);
   static int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
