@@ -1,12 +1,15 @@
 // The frame of the signature families that sign a digest (DSA, ECDSA): the
 // order of calls, the digest and its context, the AlgorithmIdentifier
-// buffer, the stored signature of verify-message and the dispatch tables.
+// buffer, the stored signature of verify-message and the dispatch tables,
+// built from the pieces of digest_sig_parts.h.
 // A family states what is its own in a traits record:
 //
-//   using Ctx, Key;                     its context record and key object
+//   using Ctx;                          its context record
+//   Key, key_up_ref(Key *), key_free(Key *),
+//   write_algid(WPACKET *, Key *, int mdnid)  its key object, how a context
+//                                       holds it and its AlgorithmIdentifier
+//                                       writer (KeyOps)
 //   kInitFunc, kSetupFunc               the names its records are raised for
-//   key_up_ref(Key *), key_free(Key *)
-//   write_algid(WPACKET *, Key *, int mdnid)  its AlgorithmIdentifier writer
 //   setup_md(Ctx *, name, props)        its digest setup (its own checks,
 //                                       then adopt_md)
 //   set_ctx_params, get_ctx_params, gettable_ctx_params,
@@ -18,18 +21,16 @@
 //                                       for a key that cannot say
 //   sign_digest, verify_digest          the key's operations over a ready
 //                                       digest
-//   kKeyType                            the key type of its fixed-digest rows
+//   kKeyType[]                          the key type of its fixed-digest rows
 //
-// The context record names its fields libctx, propq, key, operation,
-// flag_sigalg, flag_allow_md, aid_buf, aid_len, mdname, md, mdctx, sig,
-// siglen and nonce_type, in whatever order the family keeps them.
+// The context record is a DigestSigCtx of the key, extended with what the
+// family keeps beside it.
 //
 // The frame is a header so that every record it raises carries the
 // family's own source file; the function it is raised for is the family's.
 #ifndef QUORIX_PROVIDERS_SIGNATURE_DIGEST_SIG_FRAME_H
 #define QUORIX_PROVIDERS_SIGNATURE_DIGEST_SIG_FRAME_H
 
-#include <climits>
 #include <cstring>
 
 #include "include/internal/dispatch_fn.h"
@@ -43,15 +44,40 @@
 #include "include/korvane/params.h"
 #include "include/korvane/proverr.h"
 #include "providers/common/provider_ctx.h"
+#include "providers/implementations/signature/digest_sig_parts.h"
 #include "providers/implementations/signature/sig_common.h"
 
 namespace krvn::prov::sig {
 
-inline constexpr char kParamAlgId[] = "algorithm-id";
-inline constexpr char kParamDigest[] = "digest";
-inline constexpr char kParamProperties[] = "properties";
-inline constexpr char kParamNonceType[] = "nonce-type";
-inline constexpr char kParamSignature[] = "signature";
+// What the frame keeps of every context.
+template <class K>
+struct DigestSigCtx {
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+  K *key;
+  int operation;
+  unsigned int flag_sigalg : 1;
+  // Set: the digest may still be changed; clear while a message is hashed.
+  unsigned int flag_allow_md : 1;
+  unsigned int nonce_type;
+  unsigned char aid_buf[kAlgIdBuffer];
+  size_t aid_len;
+  char mdname[kDigestNameBuffer];
+  EVP_MD *md;
+  EVP_MD_CTX *mdctx;
+  unsigned char *sig;
+  size_t siglen;
+};
+
+// The key object of a family, how a context holds it, and the writer of
+// its AlgorithmIdentifier with a digest.
+template <class K, int (*UpRef)(K *), void (*Free)(K *), int (*WriteAlgId)(WPACKET *, int, K *, int)>
+struct KeyOps {
+  using Key = K;
+  static int key_up_ref(K *key) { return UpRef(key); }
+  static void key_free(K *key) { Free(key); }
+  static int write_algid(WPACKET *pkt, K *key, int mdnid) { return WriteAlgId(pkt, -1, key, mdnid); }
+};
 
 template <class F>
 struct DigestSig {
@@ -62,52 +88,19 @@ struct DigestSig {
 
   static void *newctx(void *provctx, const char *propq) {
     if (!krvn_prov_is_running()) return nullptr;
-    auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
-    if (ctx == nullptr) return nullptr;
-    ctx->flag_allow_md = 1;
-    ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-    if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
-      KRVN_free(ctx);
-      return nullptr;
-    }
+    Ctx *ctx = alloc_ctx<Ctx>(provctx, propq);
+    if (ctx != nullptr) ctx->flag_allow_md = 1;
     return ctx;
   }
 
-  // The identifier is written from the end of the buffer and then moved to
-  // its start; a digest the writer has no identifier for leaves it empty.
-  static void write_algid(Ctx *ctx, int mdnid) {
-    ctx->aid_len = 0;
-    WPACKET pkt;
-    if (!wpacket_init_der(&pkt, ctx->aid_buf, sizeof ctx->aid_buf)) return;
-    size_t len = 0;
-    if (F::write_algid(&pkt, ctx->key, mdnid) && wpacket_finish(&pkt) && wpacket_get_total_written(&pkt, &len) &&
-        len > 0) {
-      memmove(ctx->aid_buf, wpacket_get_curr(&pkt), len);
-      ctx->aid_len = len;
-    }
-    wpacket_cleanup(&pkt);
-  }
-
   // The end of every digest setup, once the family has accepted md (which
-  // this takes over). While a message is hashed the digest stays; naming
-  // the same one again is harmless. Otherwise md replaces the digest and
-  // what follows from it.
+  // this takes over). While a message is hashed the digest stays (keep_md);
+  // otherwise md replaces the digest and what follows from it.
   static int adopt_md(Ctx *ctx, EVP_MD *md, const char *mdname, int mdnid) {
-    if (!ctx->flag_allow_md) {
-      const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
-      EVP_MD_free(md);
-      if (other) {
-        KRVN_RAISE_DATA_FOR(F::kSetupFunc, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname,
-                            ctx->mdname);
-        return 0;
-      }
-      return 1;
-    }
-    EVP_MD_CTX_free(ctx->mdctx);
-    ctx->mdctx = nullptr;
-    EVP_MD_free(ctx->md);
-    write_algid(ctx, mdnid);
-    ctx->md = md;
+    if (!ctx->flag_allow_md) return keep_md(ctx, md, mdname, F::kSetupFunc);
+    replace_md(ctx, md);
+    // A digest the writer has no identifier for leaves the identifier empty.
+    write_algid(ctx, [ctx, mdnid](WPACKET *pkt) { return F::write_algid(pkt, ctx->key, mdnid); });
     const size_t len = strnlen(mdname, sizeof ctx->mdname - 1);
     memcpy(ctx->mdname, mdname, len);
     ctx->mdname[len] = '\0';
@@ -118,15 +111,7 @@ struct DigestSig {
   // context keeps one.
   static int store_signature(Ctx *ctx, const KRVN_PARAM *p) {
     if (ctx->operation != kOpVerifyMessage) return 1;
-    KRVN_free(ctx->sig);
-    ctx->sig = nullptr;
-    ctx->siglen = 0;
-    void *sig = nullptr;
-    size_t len = 0;
-    if (!KRVN_PARAM_get_octet_string(p, &sig, 0, &len)) return 0;
-    ctx->sig = static_cast<unsigned char *>(sig);
-    ctx->siglen = len;
-    return 1;
+    return sig::store_signature(ctx->sig, ctx->siglen, p);
   }
 
   static int read_nonce_type(Ctx *ctx, const KRVN_PARAM params[]) {
@@ -170,34 +155,20 @@ struct DigestSig {
     return ctx != nullptr && ctx->operation == kOpVerifyMessage ? F::kSigalgSettable : nullptr;
   }
 
-  // Over a ready digest. Without a buffer only the size is asked; a buffer
-  // too small or an input not of the digest's length fails without a
-  // record.
   static int sign_raw(Ctx *ctx, unsigned char *sig, size_t *siglen, size_t sigsize, const unsigned char *tbs,
                       size_t tbslen) {
-    const int n = F::sig_size(ctx->key);
-    if (n <= 0) return 0;
-    if (sig == nullptr) {
-      *siglen = static_cast<size_t>(n);
-      return 1;
-    }
-    const size_t d = F::digest_size(ctx);
-    if (sigsize < static_cast<size_t>(n) || (d != 0 && tbslen != d)) return 0;
-    // A digest longer than int is no digest: it would be cut short silently.
-    if (tbslen > static_cast<size_t>(INT_MAX)) return 0;
-    unsigned int len = 0;
-    if (F::sign_digest(ctx, tbs, static_cast<int>(tbslen), sig, &len) <= 0) return 0;
-    *siglen = len;
-    return 1;
+    return sign_checked(F::sig_size(ctx->key), F::digest_size(ctx), sig, siglen, sigsize, tbs, tbslen,
+                        [ctx](const unsigned char *d, int dlen, unsigned char *out, unsigned int *outlen) {
+                          return F::sign_digest(ctx, d, dlen, out, outlen);
+                        });
   }
 
-  // 1 valid, 0 invalid, -1 a signature that does not decode or a failure.
   static int verify_raw(Ctx *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs,
                         size_t tbslen) {
-    const size_t d = F::digest_size(ctx);
-    if (d != 0 && tbslen != d) return 0;
-    if (tbslen > static_cast<size_t>(INT_MAX) || siglen > static_cast<size_t>(INT_MAX)) return -1;
-    return F::verify_digest(ctx, tbs, static_cast<int>(tbslen), sig, static_cast<int>(siglen));
+    return verify_checked(F::digest_size(ctx), sig, siglen, tbs, tbslen,
+                          [ctx](const unsigned char *d, int dlen, const unsigned char *s, int slen) {
+                            return F::verify_digest(ctx, d, dlen, s, slen);
+                          });
   }
 
   static int sigalg_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
@@ -212,14 +183,8 @@ struct DigestSig {
 
   static int signverify_init(Ctx *ctx, void *vkey, int (*set)(void *, const KRVN_PARAM[]),
                              const KRVN_PARAM params[], int operation) {
-    if (!krvn_prov_is_running() || ctx == nullptr) return 0;
-    auto *key = static_cast<Key *>(vkey);
-    KRVN_RAISE_FOR_RETURN_IF(key == nullptr && ctx->key == nullptr, F::kInitFunc, ERR_LIB_PROV, PROV_R_NO_KEY_SET, 0);
-    if (key != nullptr) {
-      if (!F::key_up_ref(key)) return 0;
-      F::key_free(ctx->key);
-      ctx->key = key;
-    }
+    if (!krvn_prov_is_running() || ctx == nullptr || !adopt_key(ctx, vkey, F::key_up_ref, F::key_free, F::kInitFunc))
+      return 0;
     ctx->operation = operation;
     return set(ctx, params);
   }
@@ -232,18 +197,6 @@ struct DigestSig {
     return signverify_init(as_ctx(vctx), key, F::set_ctx_params, params, kOpVerify);
   }
 
-  // A failed initialisation leaves no digest context, so nothing hashes
-  // into a half-set one.
-  static int init_mdctx(Ctx *ctx, const KRVN_PARAM params[]) {
-    if (ctx->mdctx == nullptr && (ctx->mdctx = EVP_MD_CTX_new()) == nullptr) return 0;
-    if (!EVP_DigestInit_ex2(ctx->mdctx, ctx->md, params)) {
-      EVP_MD_CTX_free(ctx->mdctx);
-      ctx->mdctx = nullptr;
-      return 0;
-    }
-    return 1;
-  }
-
   static int digest_signverify_init(void *vctx, const char *mdname, void *key, const KRVN_PARAM params[],
                                     int operation) {
     Ctx *ctx = as_ctx(vctx);
@@ -252,7 +205,7 @@ struct DigestSig {
         !F::setup_md(ctx, mdname, ctx->propq))
       return 0;
     ctx->flag_allow_md = 0;
-    return init_mdctx(ctx, params);
+    return init_mdctx(ctx->mdctx, ctx->md, params);
   }
 
   static int digest_sign_init(void *vctx, const char *mdname, void *key, const KRVN_PARAM params[]) {
@@ -270,26 +223,8 @@ struct DigestSig {
       return 0;
     ctx->flag_sigalg = 1;
     ctx->flag_allow_md = 0;
-    return init_mdctx(ctx, params);
+    return init_mdctx(ctx->mdctx, ctx->md, params);
   }
-
-  // One fixed-digest row's inits: each calls the shared one with the row's
-  // digest.
-  template <const char *Md>
-  struct Sigalg {
-    static int sign_init(void *vctx, void *key, const KRVN_PARAM params[]) {
-      return sigalg_signverify_init(vctx, key, params, Md, kOpSign);
-    }
-    static int verify_init(void *vctx, void *key, const KRVN_PARAM params[]) {
-      return sigalg_signverify_init(vctx, key, params, Md, kOpVerify);
-    }
-    static int sign_message_init(void *vctx, void *key, const KRVN_PARAM params[]) {
-      return sigalg_signverify_init(vctx, key, params, Md, kOpSignMessage);
-    }
-    static int verify_message_init(void *vctx, void *key, const KRVN_PARAM params[]) {
-      return sigalg_signverify_init(vctx, key, params, Md, kOpVerifyMessage);
-    }
-  };
 
   static int message_update(void *vctx, const unsigned char *data, size_t datalen) {
     Ctx *ctx = as_ctx(vctx);
@@ -327,118 +262,42 @@ struct DigestSig {
     return sign_raw(ctx, sig, siglen, sigsize, tbs, tbslen);
   }
 
-  // The signature stored as the parameter "signature" stores it.
-  static int store_given(Ctx *ctx, const unsigned char *sig, size_t siglen) {
-    KRVN_PARAM params[] = {
-        KRVN_PARAM_construct_octet_string(kParamSignature, const_cast<unsigned char *>(sig), siglen),
-        KRVN_PARAM_construct_end()};
-    return sigalg_set_ctx_params(ctx, params);
-  }
-
   static int verify(void *vctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen) {
     Ctx *ctx = as_ctx(vctx);
     if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr) return 0;
     if (ctx->operation == kOpVerifyMessage) {
-      if (!store_given(ctx, sig, siglen) || !message_update(ctx, tbs, tbslen)) return 0;
+      if (!set_signature(ctx, sigalg_set_ctx_params, sig, siglen) || !message_update(ctx, tbs, tbslen)) return 0;
       return verify_message_final(ctx);
     }
     return verify_raw(ctx, sig, siglen, tbs, tbslen);
   }
 
-  // The composable updates: a fixed-digest context hashes through the
-  // message operations only.
-  static int digest_update(void *vctx, const unsigned char *data, size_t datalen) {
-    Ctx *ctx = as_ctx(vctx);
-    if (ctx == nullptr || ctx->flag_sigalg) return 0;
-    return message_update(ctx, data, datalen);
-  }
-
-  static int digest_sign_final(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize) {
-    Ctx *ctx = as_ctx(vctx);
-    if (ctx == nullptr || ctx->flag_sigalg) return 0;
-    const int ok = sign_message_final(ctx, sig, siglen, sigsize);
-    ctx->flag_allow_md = 1;
-    return ok;
-  }
-
-  static int digest_verify_final(void *vctx, const unsigned char *sig, size_t siglen) {
-    Ctx *ctx = as_ctx(vctx);
-    if (ctx == nullptr || ctx->flag_sigalg) return 0;
-    int ok = store_given(ctx, sig, siglen);
-    if (ok) ok = verify_message_final(ctx);
-    ctx->flag_allow_md = 1;
-    return ok;
-  }
-
-  static void freectx(void *vctx) {
-    Ctx *ctx = as_ctx(vctx);
-    if (ctx == nullptr) return;
-    EVP_MD_CTX_free(ctx->mdctx);
-    EVP_MD_free(ctx->md);
-    KRVN_free(ctx->propq);
+  static void free_rest(Ctx *ctx) {
     KRVN_free(ctx->sig);
     F::key_free(ctx->key);
     KRVN_free(ctx);
   }
 
+  static void freectx(void *vctx) { free_ctx(as_ctx(vctx), free_rest); }
+
+  static bool own_parts(Ctx *dst, const Ctx *src) {
+    dst->key = nullptr;
+    dst->sig = nullptr;
+    return take_ref(dst->key, src->key, F::key_up_ref) && copy_bytes(dst->sig, src->sig, src->siglen);
+  }
+
   static void *dupctx(void *vctx) {
     const Ctx *src = as_ctx(vctx);
     if (!krvn_prov_is_running() || src == nullptr) return nullptr;
-    auto *dst = static_cast<Ctx *>(KRVN_malloc(sizeof(Ctx)));
-    if (dst == nullptr) return nullptr;
-    *dst = *src;
-    // Nothing the copy names is its own until it holds a reference or a copy.
-    dst->key = nullptr;
-    dst->md = nullptr;
-    dst->mdctx = nullptr;
-    dst->propq = nullptr;
-    dst->sig = nullptr;
-    bool ok = true;
-    if (src->key != nullptr) {
-      ok = F::key_up_ref(src->key) != 0;
-      if (ok) dst->key = src->key;
-    }
-    if (ok && src->md != nullptr) {
-      ok = EVP_MD_up_ref(src->md) != 0;
-      if (ok) dst->md = src->md;
-    }
-    if (ok && src->mdctx != nullptr)
-      ok = (dst->mdctx = EVP_MD_CTX_new()) != nullptr && EVP_MD_CTX_copy_ex(dst->mdctx, src->mdctx);
-    if (ok && src->propq != nullptr) ok = (dst->propq = KRVN_strdup(src->propq)) != nullptr;
-    if (ok && src->sig != nullptr)
-      ok = (dst->sig = static_cast<unsigned char *>(KRVN_memdup(src->sig, src->siglen))) != nullptr;
-    if (!ok) {
-      freectx(dst);
-      return nullptr;
-    }
-    return dst;
+    return dup_ctx(src, own_parts, freectx);
   }
 
-  static int get_ctx_md_params(void *vctx, KRVN_PARAM *params) {
-    Ctx *ctx = as_ctx(vctx);
-    return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_get_params(ctx->mdctx, params);
-  }
-
-  static const KRVN_PARAM *gettable_ctx_md_params(void *vctx) {
-    Ctx *ctx = as_ctx(vctx);
-    return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_gettable_ctx_params(ctx->md);
-  }
-
-  static int set_ctx_md_params(void *vctx, const KRVN_PARAM params[]) {
-    Ctx *ctx = as_ctx(vctx);
-    return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_set_params(ctx->mdctx, params);
-  }
-
-  static const KRVN_PARAM *settable_ctx_md_params(void *vctx) {
-    Ctx *ctx = as_ctx(vctx);
-    return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_settable_ctx_params(ctx->md);
-  }
-
-  static const char **query_key_types() {
-    // Read-only: the operation's type promises callers no more than reading.
-    static const char *const keytypes[] = {F::kKeyType, nullptr};
-    return const_cast<const char **>(keytypes);
-  }
+  // The pieces the tables take as they are.
+  using Md = MdParams<Ctx>;
+  using Composed = Composable<Ctx, message_update, sign_message_final, verify_message_final, sigalg_set_ctx_params>;
+  template <const char *M>
+  using Sigalg = SigalgInits<sigalg_signverify_init, M>;
+  static const char **query_key_types() { return sig::query_key_types<F::kKeyType>(); }
 };
 
 }  // namespace krvn::prov::sig
@@ -453,21 +312,21 @@ struct DigestSig {
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Frame::verify_init),                      \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, Frame::verify),                                \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_INIT, Frame::digest_sign_init),            \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, Frame::digest_update),             \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, Frame::digest_sign_final),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_UPDATE, Frame::Composed::update),             \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_SIGN_FINAL, Frame::Composed::sign_final),          \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_INIT, Frame::digest_verify_init),        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, Frame::digest_update),           \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, Frame::digest_verify_final),      \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_UPDATE, Frame::Composed::update),           \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DIGEST_VERIFY_FINAL, Frame::Composed::verify_final),      \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, Frame::freectx),                              \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, Frame::dupctx),                                \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_PARAMS, Family::get_ctx_params),               \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, Family::gettable_ctx_params),     \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, Family::set_ctx_params),               \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, Family::settable_ctx_params),     \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, Frame::get_ctx_md_params),          \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, Frame::gettable_ctx_md_params), \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, Frame::set_ctx_md_params),          \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, Frame::settable_ctx_md_params), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, Frame::Md::get),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, Frame::Md::gettable), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, Frame::Md::set),          \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, Frame::Md::settable), \
       KRVN_DISPATCH_END,                                                                             \
   }
 
@@ -476,9 +335,9 @@ struct DigestSig {
 #define KRVN_DIGEST_SIGALG_TABLE(name, Frame, Family, md)                                                 \
   const KRVN_DISPATCH name[] = {                                                                          \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_NEWCTX, Frame::newctx),                                     \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, Frame::Sigalg<md>::sign_init),                   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_INIT, Frame::template Sigalg<md>::sign_init),                   \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN, Frame::sign),                                         \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Frame::Sigalg<md>::verify_init),               \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_INIT, Frame::template Sigalg<md>::verify_init),               \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY, Frame::verify),                                     \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_FREECTX, Frame::freectx),                                   \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_DUPCTX, Frame::dupctx),                                     \
@@ -487,10 +346,10 @@ struct DigestSig {
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, Frame::sigalg_set_ctx_params),              \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, Frame::sigalg_settable_ctx_params),   \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_QUERY_KEY_TYPES, Frame::query_key_types),                   \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, Frame::Sigalg<md>::sign_message_init),   \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_INIT, Frame::template Sigalg<md>::sign_message_init),   \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_UPDATE, Frame::message_update),                \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SIGN_MESSAGE_FINAL, Frame::sign_message_final),             \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, Frame::Sigalg<md>::verify_message_init), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_INIT, Frame::template Sigalg<md>::verify_message_init), \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_UPDATE, Frame::message_update),              \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_VERIFY_MESSAGE_FINAL, Frame::verify_message_final),         \
       KRVN_DISPATCH_END,                                                                                  \

@@ -26,39 +26,16 @@ using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using namespace krvn::prov::sig;
 
-struct PROV_DSA_CTX {
-  KRVN_LIB_CTX *libctx;
-  char *propq;
-  DSA *key;
-  int operation;
-  unsigned int flag_sigalg : 1;
-  // Set: the digest may still be changed; clear while a message is hashed.
-  unsigned int flag_allow_md : 1;
-  unsigned int nonce_type;
-  unsigned char aid_buf[kAlgIdBuffer];
-  size_t aid_len;
-  char mdname[kDigestNameBuffer];
-  EVP_MD *md;
-  EVP_MD_CTX *mdctx;
-  unsigned char *sig;
-  size_t siglen;
-};
+struct PROV_DSA_CTX : DigestSigCtx<DSA> {};
 
 struct Dsa;
 using Frame = DigestSig<Dsa>;
 
-struct Dsa {
+struct Dsa : KeyOps<DSA, DSA_add_ref, DSA_free, krvn_DER_w_algorithmIdentifier_DSA_with_MD> {
   using Ctx = PROV_DSA_CTX;
-  using Key = DSA;
   static constexpr const char *kInitFunc = "dsa_signverify_init";
   static constexpr const char *kSetupFunc = "dsa_setup_md";
-  static constexpr const char *kKeyType = "DSA";
-
-  static int key_up_ref(DSA *dsa) { return DSA_add_ref(dsa); }
-  static void key_free(DSA *dsa) { DSA_free(dsa); }
-  static int write_algid(WPACKET *pkt, DSA *dsa, int mdnid) {
-    return krvn_DER_w_algorithmIdentifier_DSA_with_MD(pkt, -1, dsa, mdnid);
-  }
+  static constexpr char kKeyType[] = "DSA";
 
   static int setup_md(Ctx *ctx, const char *mdname, const char *mdprops);
 

@@ -29,49 +29,27 @@ using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using namespace krvn::prov::sig;
 
-constexpr char kDigestSize[] = "digest-size";
 constexpr char kKat[] = "kat";
 
-struct PROV_ECDSA_CTX {
-  KRVN_LIB_CTX *libctx;
-  char *propq;
-  EC_KEY *key;
-  int operation;
-  unsigned int flag_sigalg : 1;
-  // Set: the digest may still be changed; clear while a message is hashed.
-  unsigned int flag_allow_md : 1;
-  unsigned char aid_buf[kAlgIdBuffer];
-  size_t aid_len;
-  char mdname[kDigestNameBuffer];
-  EVP_MD *md;
-  EVP_MD_CTX *mdctx;
+struct PROV_ECDSA_CTX : DigestSigCtx<EC_KEY> {
+  // The length the input to sign or verify must have, 0 for any.
   size_t mdsize;
-  unsigned char *sig;
-  size_t siglen;
-  unsigned int nonce_type;
 };
 
 struct Ecdsa;
 using Frame = DigestSig<Ecdsa>;
 
-struct Ecdsa {
+struct Ecdsa : KeyOps<EC_KEY, EC_KEY_add_ref, EC_KEY_free, krvn_DER_w_algorithmIdentifier_ECDSA_with_MD> {
   using Ctx = PROV_ECDSA_CTX;
-  using Key = EC_KEY;
   static constexpr const char *kInitFunc = "ecdsa_signverify_init";
   static constexpr const char *kSetupFunc = "ecdsa_setup_md";
-  static constexpr const char *kKeyType = "EC";
-
-  static int key_up_ref(EC_KEY *ec) { return EC_KEY_add_ref(ec); }
-  static void key_free(EC_KEY *ec) { EC_KEY_free(ec); }
-  static int write_algid(WPACKET *pkt, EC_KEY *ec, int mdnid) {
-    return krvn_DER_w_algorithmIdentifier_ECDSA_with_MD(pkt, -1, ec, mdnid);
-  }
+  static constexpr char kKeyType[] = "EC";
 
   static int setup_md(Ctx *ctx, const char *mdname, const char *mdprops);
   static int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
     Ctx *ctx = Frame::as_ctx(vctx);
     if (!Frame::set_params(ctx, params)) return 0;
-    const KRVN_PARAM *p = params != nullptr ? KRVN_PARAM_locate_const(params, kDigestSize) : nullptr;
+    const KRVN_PARAM *p = params != nullptr ? KRVN_PARAM_locate_const(params, kParamDigestSize) : nullptr;
     if (p != nullptr) {
       size_t size = 0;
       if (!KRVN_PARAM_get_size_t(p, &size)) return 0;
@@ -99,7 +77,7 @@ struct Ecdsa {
   static int get_ctx_params(void *vctx, KRVN_PARAM params[]) {
     Ctx *ctx = Frame::as_ctx(vctx);
     if (!Frame::get_params(ctx, params)) return 0;
-    KRVN_PARAM *p = KRVN_PARAM_locate(params, kDigestSize);
+    KRVN_PARAM *p = KRVN_PARAM_locate(params, kParamDigestSize);
     if (p != nullptr && !KRVN_PARAM_set_size_t(p, ctx->mdsize)) return 0;
     p = KRVN_PARAM_locate(params, kParamDigest);
     return p == nullptr || KRVN_PARAM_set_utf8_string(p, ctx->md != nullptr ? EVP_MD_get0_name(ctx->md) : ctx->mdname)
@@ -109,7 +87,7 @@ struct Ecdsa {
 
   static constexpr KRVN_PARAM kGettable[] = {
       param_descr(kParamAlgId, KRVN_PARAM_OCTET_STRING, 0),
-      param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+      param_descr(kParamDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
       param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
       param_descr(kParamNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
       param_end(),
@@ -117,7 +95,7 @@ struct Ecdsa {
 
   static constexpr KRVN_PARAM kSettable[] = {
       param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
-      param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+      param_descr(kParamDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
       param_descr(kParamProperties, KRVN_PARAM_UTF8_STRING, 0),
       param_descr(kKat, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),
       param_descr(kParamNonceType, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(unsigned int)),

@@ -15,6 +15,7 @@
 #include "providers/common/prov_mac.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/keymgmt/mac_key.h"
+#include "providers/implementations/signature/sig_common.h"
 #include "providers/implementations/signature/signatures.h"
 
 namespace {
@@ -37,13 +38,8 @@ void mac_freectx(void *vctx) {
 
 void *mac_newctx(const char *macname, void *provctx, const char *propq) {
   if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<PROV_MAC_SIG_CTX *>(KRVN_zalloc(sizeof(PROV_MAC_SIG_CTX)));
+  auto *ctx = krvn::prov::sig::alloc_ctx<PROV_MAC_SIG_CTX>(provctx, propq);
   if (ctx == nullptr) return nullptr;
-  ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-  if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
-    mac_freectx(ctx);
-    return nullptr;
-  }
   EVP_MAC *mac = EVP_MAC_fetch(ctx->libctx, macname, propq);
   if (mac != nullptr) ctx->macctx = EVP_MAC_CTX_new(mac);
   // The MAC context keeps its own reference.

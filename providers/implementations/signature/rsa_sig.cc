@@ -27,8 +27,8 @@
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/securitycheck.h"
+#include "providers/implementations/signature/digest_sig_parts.h"
 #include "providers/implementations/signature/sig_common.h"
-#include "providers/implementations/signature/sig_digest.h"
 #include "providers/implementations/signature/signatures.h"
 
 namespace {
@@ -37,14 +37,10 @@ using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using namespace krvn::prov::sig;
 
-constexpr char kAlgId[] = "algorithm-id";
-constexpr char kDigest[] = "digest";
-constexpr char kProperties[] = "properties";
 constexpr char kPadMode[] = "pad-mode";
 constexpr char kMgf1Digest[] = "mgf1-digest";
 constexpr char kMgf1Properties[] = "mgf1-properties";
 constexpr char kSaltlen[] = "saltlen";
-constexpr char kSignature[] = "signature";
 
 // An identifier of any RSA signature fits, PSS parameters and all.
 constexpr size_t kRsaAlgIdBuffer = 128;
@@ -90,24 +86,20 @@ struct PROV_RSA_SIG_CTX {
 
 PROV_RSA_SIG_CTX *as_ctx(void *vctx) { return static_cast<PROV_RSA_SIG_CTX *>(vctx); }
 
-struct PadName {
-  int mode;
+// A setting's value and the word that names it.
+struct Named {
+  int value;
   const char *name;
 };
 
-constexpr PadName kPadNames[] = {
+constexpr Named kPadNames[] = {
     {RSA_PKCS1_PADDING, "pkcs1"},
     {RSA_NO_PADDING, "none"},
     {RSA_X931_PADDING, "x931"},
     {RSA_PKCS1_PSS_PADDING, "pss"},
 };
 
-struct SaltName {
-  int value;
-  const char *name;
-};
-
-constexpr SaltName kSaltNames[] = {
+constexpr Named kSaltNames[] = {
     {RSA_PSS_SALTLEN_DIGEST, "digest"},
     {RSA_PSS_SALTLEN_MAX, "max"},
     {RSA_PSS_SALTLEN_AUTO, "auto"},
@@ -115,8 +107,8 @@ constexpr SaltName kSaltNames[] = {
 };
 
 const char *pad_name(int mode) {
-  for (const PadName &p : kPadNames)
-    if (p.mode == mode) return p.name;
+  for (const Named &p : kPadNames)
+    if (p.value == mode) return p.name;
   return nullptr;
 }
 
@@ -160,13 +152,8 @@ void free_tbuf(PROV_RSA_SIG_CTX *ctx) {
 
 void *rsa_newctx(void *provctx, const char *propq) {
   if (!krvn_prov_is_running()) return nullptr;
-  auto *ctx = static_cast<PROV_RSA_SIG_CTX *>(KRVN_zalloc(sizeof(PROV_RSA_SIG_CTX)));
+  auto *ctx = alloc_ctx<PROV_RSA_SIG_CTX>(provctx, propq);
   if (ctx == nullptr) return nullptr;
-  ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-  if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
-    KRVN_free(ctx);
-    return nullptr;
-  }
   ctx->flag_allow_md = 1;
   ctx->saltlen = RSA_PSS_SALTLEN_AUTO_DIGEST_MAX;
   ctx->min_saltlen = kNoMinSaltlen;
@@ -200,53 +187,39 @@ int rsa_check_padding(const PROV_RSA_SIG_CTX *ctx, const char *mdname, const cha
   return 1;
 }
 
-// A digest an RSA signature may name, fetched; null with the reason,
-// recorded against func.
-EVP_MD *fetch_sign_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops, int *mdnid, const char *func) {
+// A digest an RSA signature may name, fetched and held to the padding: as
+// the message's digest, which may not be of extendable output, or (mgf1)
+// as the mask's. Null with the reason, recorded against func; len is the
+// name's length, which fits a name buffer.
+EVP_MD *fetch_sign_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops, bool mgf1, int *mdnid,
+                      size_t *len, const char *func) {
   EVP_MD *md = EVP_MD_fetch(ctx->libctx, mdname, mdprops != nullptr ? mdprops : ctx->propq);
   if (md == nullptr) {
     KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s could not be fetched", mdname);
     return nullptr;
   }
   *mdnid = krvn_digest_rsa_sign_get_md_nid(md);
+  *len = strlen(mdname);
   if (*mdnid <= 0) {
     KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest=%s", mdname);
-    EVP_MD_free(md);
-    return nullptr;
+  } else if (!mgf1 && (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
+    KRVN_RAISE_FOR(func, ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
+  } else if (rsa_check_padding(ctx, mgf1 ? nullptr : mdname, mgf1 ? mdname : nullptr, *mdnid)) {
+    // A refusal of the padding check is recorded there.
+    if (*len < kDigestNameBuffer) return md;
+    KRVN_RAISE_DATA_FOR(func, ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", mdname);
   }
-  return md;
+  EVP_MD_free(md);
+  return nullptr;
 }
 
 int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops) {
   if (mdname == nullptr) return 1;
   int mdnid = 0;
-  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid, __func__);
+  size_t len = 0;
+  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, false, &mdnid, &len, __func__);
   if (md == nullptr) return 0;
-  if ((EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) != 0) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_XOF_DIGESTS_NOT_ALLOWED);
-    EVP_MD_free(md);
-    return 0;
-  }
-  if (!rsa_check_padding(ctx, mdname, nullptr, mdnid)) {
-    EVP_MD_free(md);
-    return 0;
-  }
-  const size_t len = strlen(mdname);
-  if (len >= sizeof ctx->mdname) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", mdname);
-    EVP_MD_free(md);
-    return 0;
-  }
-  if (!ctx->flag_allow_md) {
-    // Mid-message the digest stays; naming the same one again is harmless.
-    const bool other = ctx->mdname[0] != '\0' && !EVP_MD_is_a(md, ctx->mdname);
-    EVP_MD_free(md);
-    if (other) {
-      ERR_raise_data(ERR_LIB_PROV, PROV_R_DIGEST_NOT_ALLOWED, "digest %s != %s", mdname, ctx->mdname);
-      return 0;
-    }
-    return 1;
-  }
+  if (!ctx->flag_allow_md) return keep_md(ctx, md, mdname, __func__);
   if (!ctx->mgf1_md_set) {
     if (!EVP_MD_up_ref(md)) {
       EVP_MD_free(md);
@@ -257,10 +230,7 @@ int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops)
     ctx->mgf1_mdnid = mdnid;
     memcpy(ctx->mgf1_mdname, mdname, len + 1);
   }
-  EVP_MD_CTX_free(ctx->mdctx);
-  ctx->mdctx = nullptr;
-  EVP_MD_free(ctx->md);
-  ctx->md = md;
+  replace_md(ctx, md);
   ctx->mdnid = mdnid;
   memcpy(ctx->mdname, mdname, len + 1);
   return 1;
@@ -269,18 +239,9 @@ int rsa_setup_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops)
 // The mask's digest follows no message, so it may change at any time.
 int rsa_setup_mgf1_md(PROV_RSA_SIG_CTX *ctx, const char *mdname, const char *mdprops) {
   int mdnid = 0;
-  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, &mdnid, __func__);
+  size_t len = 0;
+  EVP_MD *md = fetch_sign_md(ctx, mdname, mdprops, true, &mdnid, &len, __func__);
   if (md == nullptr) return 0;
-  if (!rsa_check_padding(ctx, nullptr, mdname, mdnid)) {
-    EVP_MD_free(md);
-    return 0;
-  }
-  const size_t len = strlen(mdname);
-  if (len >= sizeof ctx->mgf1_mdname) {
-    ERR_raise_data(ERR_LIB_PROV, PROV_R_INVALID_DIGEST, "%s exceeds name buffer length", mdname);
-    EVP_MD_free(md);
-    return 0;
-  }
   memcpy(ctx->mgf1_mdname, mdname, len + 1);
   EVP_MD_free(ctx->mgf1_md);
   ctx->mgf1_md = md;
@@ -372,7 +333,7 @@ int rsa_signverify_init(PROV_RSA_SIG_CTX *ctx, void *vrsa, int (*set)(void *, co
 
 // The text of a salt length: a word, or a decimal number and nothing else.
 bool parse_saltlen(const char *text, int *saltlen) {
-  for (const SaltName &s : kSaltNames) {
+  for (const Named &s : kSaltNames) {
     if (strcmp(text, s.name) == 0) {
       *saltlen = s.value;
       return true;
@@ -396,8 +357,8 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
     case KRVN_PARAM_UTF8_STRING: {
       const char *name = nullptr;
       if (!KRVN_PARAM_get_utf8_string_ptr(p, &name)) return 0;
-      const PadName *found = nullptr;
-      for (const PadName &n : kPadNames)
+      const Named *found = nullptr;
+      for (const Named &n : kPadNames)
         if (strcmp(name, n.name) == 0) found = &n;
       // An unknown name changes nothing and says so: keeping the old
       // padding would sign with one the caller did not ask for.
@@ -405,7 +366,7 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
         KRVN_RAISE_FOR(kSetCtxParams, ERR_LIB_PROV, PROV_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE);
         return 0;
       }
-      *pad_mode = found->mode;
+      *pad_mode = found->value;
       break;
     }
     default:
@@ -525,7 +486,7 @@ int rsa_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   int saltlen = ctx->saltlen;
   const char *mdname = nullptr, *mdprops = nullptr;
   const char *mgf1_mdname = nullptr, *mgf1_mdprops = nullptr;
-  if (!read_name(params, kDigest, kProperties, &mdname, &mdprops)) return 0;
+  if (!read_name(params, kParamDigest, kParamProperties, &mdname, &mdprops)) return 0;
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kPadMode);
   if (p != nullptr && !read_pad_mode(ctx, p, &pad_mode)) return 0;
   if ((p = KRVN_PARAM_locate_const(params, kSaltlen)) != nullptr && !read_saltlen(ctx, p, pad_mode, &saltlen))
@@ -643,7 +604,7 @@ int get_algorithm_id(const PROV_RSA_SIG_CTX *ctx, KRVN_PARAM *p) {
 int get_saltlen(const PROV_RSA_SIG_CTX *ctx, KRVN_PARAM *p) {
   if (p->data_type == KRVN_PARAM_INTEGER) return KRVN_PARAM_set_int(p, ctx->saltlen);
   if (p->data_type != KRVN_PARAM_UTF8_STRING) return 1;
-  for (const SaltName &s : kSaltNames)
+  for (const Named &s : kSaltNames)
     if (s.value == ctx->saltlen) return KRVN_PARAM_set_utf8_string(p, s.name);
   const int len = BIO_snprintf(static_cast<char *>(p->data), p->data_size, "%d", ctx->saltlen);
   if (len <= 0) return 0;
@@ -654,7 +615,7 @@ int get_saltlen(const PROV_RSA_SIG_CTX *ctx, KRVN_PARAM *p) {
 int rsa_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr) return 0;
-  KRVN_PARAM *p = KRVN_PARAM_locate(params, kAlgId);
+  KRVN_PARAM *p = KRVN_PARAM_locate(params, kParamAlgId);
   if (p != nullptr && !get_algorithm_id(ctx, p)) return 0;
   if ((p = KRVN_PARAM_locate(params, kPadMode)) != nullptr) {
     if (p->data_type == KRVN_PARAM_INTEGER) {
@@ -669,7 +630,7 @@ int rsa_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
       return 0;
     }
   }
-  if ((p = KRVN_PARAM_locate(params, kDigest)) != nullptr && !KRVN_PARAM_set_utf8_string(p, ctx->mdname)) return 0;
+  if ((p = KRVN_PARAM_locate(params, kParamDigest)) != nullptr && !KRVN_PARAM_set_utf8_string(p, ctx->mdname)) return 0;
   if ((p = KRVN_PARAM_locate(params, kMgf1Digest)) != nullptr && !KRVN_PARAM_set_utf8_string(p, ctx->mgf1_mdname))
     return 0;
   if ((p = KRVN_PARAM_locate(params, kSaltlen)) != nullptr && !get_saltlen(ctx, p)) return 0;
@@ -915,7 +876,7 @@ int rsa_sigalg_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   if (ctx == nullptr) return 0;
   if (params == nullptr) return 1;
   if (ctx->operation != kOpVerifyMessage) return 0;
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kSignature);
+  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kParamSignature);
   return p == nullptr ? 1 : store_signature(ctx->sig, ctx->siglen, p);
 }
 
@@ -1037,58 +998,47 @@ int rsa_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsign
     return 0;
   }
   if (ctx->operation == kOpVerifyMessage) {
-    KRVN_PARAM params[] = {signature_param(sig, siglen), KRVN_PARAM_construct_end()};
-    if (!rsa_sigalg_set_ctx_params(ctx, params) || !rsa_signverify_message_update(ctx, tbs, tbslen)) return 0;
+    if (!set_signature(ctx, rsa_sigalg_set_ctx_params, sig, siglen) || !rsa_signverify_message_update(ctx, tbs, tbslen))
+      return 0;
     return rsa_verify_message_final(ctx);
   }
   return rsa_verify_directly(ctx, sig, siglen, tbs, tbslen);
 }
 
-void rsa_freectx(void *vctx) {
-  PROV_RSA_SIG_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return;
-  free_digest_parts(ctx);
+void free_rest(PROV_RSA_SIG_CTX *ctx) {
+  KRVN_free(ctx->sig);
   EVP_MD_free(ctx->mgf1_md);
   free_tbuf(ctx);
   RSA_free(ctx->rsa);
   KRVN_clear_free(ctx, sizeof *ctx);
 }
 
-void *rsa_dupctx(void *vctx) {
-  const PROV_RSA_SIG_CTX *src = as_ctx(vctx);
-  if (!krvn_prov_is_running() || src == nullptr) return nullptr;
-  auto *dst = static_cast<PROV_RSA_SIG_CTX *>(KRVN_malloc(sizeof(PROV_RSA_SIG_CTX)));
-  if (dst == nullptr) return nullptr;
-  *dst = *src;
-  // Nothing the copy names is its own until it holds a reference or a copy;
-  // it makes its own work buffer when it needs one.
+void rsa_freectx(void *vctx) { free_ctx(as_ctx(vctx), free_rest); }
+
+// The copy makes its own work buffer when it needs one.
+bool own_parts(PROV_RSA_SIG_CTX *dst, const PROV_RSA_SIG_CTX *src) {
   dst->rsa = nullptr;
   dst->mgf1_md = nullptr;
   dst->tbuf = nullptr;
-  bool ok = dup_digest_parts(dst, src);
-  if (ok && src->rsa != nullptr) {
-    ok = RSA_add_ref(src->rsa) != 0;
-    if (ok) dst->rsa = src->rsa;
-  }
-  if (ok && src->mgf1_md != nullptr) {
-    ok = EVP_MD_up_ref(src->mgf1_md) != 0;
-    if (ok) dst->mgf1_md = src->mgf1_md;
-  }
-  if (!ok) {
-    rsa_freectx(dst);
-    return nullptr;
-  }
-  return dst;
+  dst->sig = nullptr;
+  return take_ref(dst->rsa, src->rsa, RSA_add_ref) && take_ref(dst->mgf1_md, src->mgf1_md, EVP_MD_up_ref) &&
+         copy_bytes(dst->sig, src->sig, src->siglen);
+}
+
+void *rsa_dupctx(void *vctx) {
+  const PROV_RSA_SIG_CTX *src = as_ctx(vctx);
+  if (!krvn_prov_is_running() || src == nullptr) return nullptr;
+  return dup_ctx(src, own_parts, rsa_freectx);
 }
 
 constexpr KRVN_PARAM kGettable[] = {
-    param_descr(kAlgId, KRVN_PARAM_OCTET_STRING, 0),   param_descr(kPadMode, KRVN_PARAM_UTF8_STRING, 0),
-    param_descr(kDigest, KRVN_PARAM_UTF8_STRING, 0),   param_descr(kMgf1Digest, KRVN_PARAM_UTF8_STRING, 0),
+    param_descr(kParamAlgId, KRVN_PARAM_OCTET_STRING, 0),   param_descr(kPadMode, KRVN_PARAM_UTF8_STRING, 0),
+    param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),   param_descr(kMgf1Digest, KRVN_PARAM_UTF8_STRING, 0),
     param_descr(kSaltlen, KRVN_PARAM_UTF8_STRING, 0),  param_end(),
 };
 
 constexpr KRVN_PARAM kSettable[] = {
-    param_descr(kDigest, KRVN_PARAM_UTF8_STRING, 0),      param_descr(kProperties, KRVN_PARAM_UTF8_STRING, 0),
+    param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),      param_descr(kParamProperties, KRVN_PARAM_UTF8_STRING, 0),
     param_descr(kPadMode, KRVN_PARAM_UTF8_STRING, 0),     param_descr(kMgf1Digest, KRVN_PARAM_UTF8_STRING, 0),
     param_descr(kMgf1Properties, KRVN_PARAM_UTF8_STRING, 0), param_descr(kSaltlen, KRVN_PARAM_UTF8_STRING, 0),
     param_end(),
@@ -1102,7 +1052,7 @@ constexpr KRVN_PARAM kSettableLocked[] = {
 };
 
 constexpr KRVN_PARAM kSigalgSettable[] = {
-    param_descr(kSignature, KRVN_PARAM_OCTET_STRING, 0),
+    param_descr(kParamSignature, KRVN_PARAM_OCTET_STRING, 0),
     param_end(),
 };
 

@@ -1,10 +1,14 @@
 // What the signature implementations share: the operation codes every init
 // stores and the operations test, the sizes of the buffers a digest-based
-// context keeps, and the digest names of the fixed-digest rows.
+// context keeps, the digest names of the fixed-digest rows and the
+// allocation of a context.
 #ifndef QUORIX_PROVIDERS_SIGNATURE_SIG_COMMON_H
 #define QUORIX_PROVIDERS_SIGNATURE_SIG_COMMON_H
 
 #include <cstddef>
+
+#include "include/korvane/crypto.h"
+#include "providers/common/provider_ctx.h"
 
 namespace krvn::prov::sig {
 
@@ -40,6 +44,21 @@ constexpr char kSha3_256[] = "SHA3-256";
 constexpr char kSha3_384[] = "SHA3-384";
 constexpr char kSha3_512[] = "SHA3-512";
 constexpr char kSm3[] = "SM3";
+
+// A zeroed context on the provider's library context, with its own copy of
+// the property query; null when either allocation fails. Ctx names the two
+// fields libctx and propq.
+template <class Ctx>
+Ctx *alloc_ctx(void *provctx, const char *propq) {
+  auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
+  if (ctx == nullptr) return nullptr;
+  ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
+  if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
+    KRVN_free(ctx);
+    return nullptr;
+  }
+  return ctx;
+}
 
 }  // namespace krvn::prov::sig
 

@@ -3,7 +3,6 @@
 // be known before the first byte is hashed; plain sign and verify take a
 // digest that already has Z in it. The digest is SM3 and cannot be swapped
 // for another: once fetched, only its own names are accepted.
-#include <climits>
 #include <cstring>
 
 #include "include/internal/dispatch_fn.h"
@@ -20,6 +19,7 @@
 #include "providers/common/der/der_sig_algid.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
+#include "providers/implementations/signature/digest_sig_parts.h"
 #include "providers/implementations/signature/sig_common.h"
 #include "providers/implementations/signature/signatures.h"
 
@@ -29,17 +29,13 @@ using krvn::prov::param_descr;
 using krvn::prov::param_end;
 using namespace krvn::prov::sig;
 
-constexpr char kAlgId[] = "algorithm-id";
-constexpr char kDigest[] = "digest";
-constexpr char kDigestSize[] = "digest-size";
 constexpr char kDistId[] = "distid";
-constexpr char kDefaultDigest[] = "SM3";
 constexpr size_t kSm3Size = 32;
 
 struct PROV_SM2_SIG_CTX {
   KRVN_LIB_CTX *libctx;
   char *propq;
-  EC_KEY *ec;
+  EC_KEY *key;
   // Set by a digest init: Z goes into the digest before anything else.
   unsigned int flag_compute_z_digest : 1;
   char mdname[kDigestNameBuffer];
@@ -55,15 +51,10 @@ struct PROV_SM2_SIG_CTX {
 PROV_SM2_SIG_CTX *as_ctx(void *vctx) { return static_cast<PROV_SM2_SIG_CTX *>(vctx); }
 
 void *sm2sig_newctx(void *provctx, const char *propq) {
-  auto *ctx = static_cast<PROV_SM2_SIG_CTX *>(KRVN_zalloc(sizeof(PROV_SM2_SIG_CTX)));
+  auto *ctx = alloc_ctx<PROV_SM2_SIG_CTX>(provctx, propq);
   if (ctx == nullptr) return nullptr;
-  ctx->libctx = krvn_prov_ctx_get0_libctx(static_cast<PROV_CTX *>(provctx));
-  if (propq != nullptr && (ctx->propq = KRVN_strdup(propq)) == nullptr) {
-    KRVN_free(ctx);
-    return nullptr;
-  }
   ctx->mdsize = kSm3Size;
-  memcpy(ctx->mdname, kDefaultDigest, sizeof kDefaultDigest);
+  memcpy(ctx->mdname, kSm3, sizeof kSm3);
   return ctx;
 }
 
@@ -90,47 +81,22 @@ int sm2sig_set_ctx_params(void *vctx, const KRVN_PARAM params[]);
 // Sign-init and verify-init alike: SM2 keeps no operation code.
 int sm2sig_signature_init(void *vctx, void *vec, const KRVN_PARAM params[]) {
   PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  if (!krvn_prov_is_running() || ctx == nullptr) return 0;
-  auto *ec = static_cast<EC_KEY *>(vec);
-  if (ec == nullptr && ctx->ec == nullptr) {
-    ERR_raise(ERR_LIB_PROV, PROV_R_NO_KEY_SET);
+  if (!krvn_prov_is_running() || ctx == nullptr || !adopt_key(ctx, vec, EC_KEY_add_ref, EC_KEY_free, __func__))
     return 0;
-  }
-  if (ec != nullptr) {
-    if (!EC_KEY_add_ref(ec)) return 0;
-    EC_KEY_free(ctx->ec);
-    ctx->ec = ec;
-  }
   return sm2sig_set_ctx_params(ctx, params);
-}
-
-// The identifier is written from the end of the buffer and then moved to
-// its start; a digest without an SM2 identifier leaves it empty.
-void sm2sig_write_algid(PROV_SM2_SIG_CTX *ctx) {
-  ctx->aid_len = 0;
-  WPACKET pkt;
-  if (!wpacket_init_der(&pkt, ctx->aid_buf, sizeof ctx->aid_buf)) return;
-  size_t len = 0;
-  if (krvn_DER_w_algorithmIdentifier_SM2_with_MD(&pkt, -1, ctx->ec, EVP_MD_get_type(ctx->md)) &&
-      wpacket_finish(&pkt) && wpacket_get_total_written(&pkt, &len) && len > 0) {
-    memmove(ctx->aid_buf, wpacket_get_curr(&pkt), len);
-    ctx->aid_len = len;
-  }
-  wpacket_cleanup(&pkt);
 }
 
 int sm2sig_digest_signverify_init(void *vctx, const char *mdname, void *ec, const KRVN_PARAM params[]) {
   PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
   if (!sm2sig_signature_init(ctx, ec, params) || !sm2sig_set_mdname(ctx, mdname)) return 0;
+  // The identifier is written once the digest context exists, before it is
+  // set up.
   if (ctx->mdctx == nullptr && (ctx->mdctx = EVP_MD_CTX_new()) == nullptr) return 0;
-  sm2sig_write_algid(ctx);
-  // A failed initialisation leaves no digest context, so nothing hashes
-  // into a half-set one.
-  if (!EVP_DigestInit_ex2(ctx->mdctx, ctx->md, params)) {
-    EVP_MD_CTX_free(ctx->mdctx);
-    ctx->mdctx = nullptr;
-    return 0;
-  }
+  // A digest without an SM2 identifier leaves it empty.
+  write_algid(ctx, [ctx](WPACKET *pkt) {
+    return krvn_DER_w_algorithmIdentifier_SM2_with_MD(pkt, -1, ctx->key, EVP_MD_get_type(ctx->md));
+  });
+  if (!init_mdctx(ctx->mdctx, ctx->md, params)) return 0;
   ctx->flag_compute_z_digest = 1;
   return 1;
 }
@@ -144,7 +110,7 @@ int sm2sig_compute_z_digest(PROV_SM2_SIG_CTX *ctx) {
   const int size = EVP_MD_get_size(ctx->md);
   unsigned char z[kMaxDigest];
   if (size > 0 && static_cast<size_t>(size) <= kMaxDigest &&
-      krvn_sm2_compute_z_digest(z, ctx->md, ctx->id, ctx->id_len, ctx->ec) &&
+      krvn_sm2_compute_z_digest(z, ctx->md, ctx->id, ctx->id_len, ctx->key) &&
       EVP_DigestUpdate(ctx->mdctx, z, static_cast<size_t>(size)))
     return 1;
   EVP_MD_CTX_free(ctx->mdctx);
@@ -155,29 +121,26 @@ int sm2sig_compute_z_digest(PROV_SM2_SIG_CTX *ctx) {
 int sm2sig_sign(void *vctx, unsigned char *sig, size_t *siglen, size_t sigsize, const unsigned char *tbs,
                 size_t tbslen) {
   PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  if (!krvn_prov_is_running() || ctx == nullptr || ctx->ec == nullptr) return 0;
-  const int n = ECDSA_size(ctx->ec);
-  if (n <= 0) return 0;
-  if (sig == nullptr) {
-    *siglen = static_cast<size_t>(n);
-    return 1;
-  }
-  if (sigsize < static_cast<size_t>(n)) return 0;
-  if (ctx->mdsize != 0 && tbslen != ctx->mdsize) return 0;
-  // A digest longer than int is no digest: it would be cut short silently.
-  if (tbslen > static_cast<size_t>(INT_MAX)) return 0;
-  unsigned int len = 0;
-  if (krvn_sm2_internal_sign(tbs, static_cast<int>(tbslen), sig, &len, ctx->ec) <= 0) return 0;
-  *siglen = len;
-  return 1;
+  if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr) return 0;
+  return sign_checked(ECDSA_size(ctx->key), ctx->mdsize, sig, siglen, sigsize, tbs, tbslen,
+                      [ctx](const unsigned char *d, int dlen, unsigned char *out, unsigned int *outlen) {
+                        return krvn_sm2_internal_sign(d, dlen, out, outlen, ctx->key);
+                      });
+}
+
+// Over a digest with Z in it, of the context's digest size.
+int verify_digest(PROV_SM2_SIG_CTX *ctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs,
+                  size_t tbslen) {
+  return verify_checked(ctx->mdsize, sig, siglen, tbs, tbslen,
+                        [ctx](const unsigned char *d, int dlen, const unsigned char *s, int slen) {
+                          return krvn_sm2_internal_verify(d, dlen, s, slen, ctx->key);
+                        });
 }
 
 int sm2sig_verify(void *vctx, const unsigned char *sig, size_t siglen, const unsigned char *tbs, size_t tbslen) {
   PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  if (!krvn_prov_is_running() || ctx == nullptr || ctx->ec == nullptr) return 0;
-  if (ctx->mdsize != 0 && tbslen != ctx->mdsize) return 0;
-  if (tbslen > static_cast<size_t>(INT_MAX) || siglen > static_cast<size_t>(INT_MAX)) return -1;
-  return krvn_sm2_internal_verify(tbs, static_cast<int>(tbslen), sig, static_cast<int>(siglen), ctx->ec);
+  if (!krvn_prov_is_running() || ctx == nullptr || ctx->key == nullptr) return 0;
+  return verify_digest(ctx, sig, siglen, tbs, tbslen);
 }
 
 int sm2sig_digest_signverify_update(void *vctx, const unsigned char *data, size_t datalen) {
@@ -206,53 +169,27 @@ int sm2sig_digest_verify_final(void *vctx, const unsigned char *sig, size_t sigl
   unsigned char digest[kMaxDigest];
   unsigned int dlen = 0;
   if (!sm2sig_compute_z_digest(ctx) || !EVP_DigestFinal_ex(ctx->mdctx, digest, &dlen)) return 0;
-  if (ctx->mdsize != 0 && ctx->mdsize != dlen) return 0;
-  if (siglen > static_cast<size_t>(INT_MAX)) return -1;
-  return krvn_sm2_internal_verify(digest, static_cast<int>(dlen), sig, static_cast<int>(siglen), ctx->ec);
+  return verify_digest(ctx, sig, siglen, digest, dlen);
 }
 
-void sm2sig_freectx(void *vctx) {
-  PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  if (ctx == nullptr) return;
-  EVP_MD_CTX_free(ctx->mdctx);
-  EVP_MD_free(ctx->md);
-  EC_KEY_free(ctx->ec);
-  KRVN_free(ctx->propq);
+void free_rest(PROV_SM2_SIG_CTX *ctx) {
+  EC_KEY_free(ctx->key);
   KRVN_free(ctx->id);
   KRVN_free(ctx);
+}
+
+void sm2sig_freectx(void *vctx) { free_ctx(as_ctx(vctx), free_rest); }
+
+bool own_parts(PROV_SM2_SIG_CTX *dst, const PROV_SM2_SIG_CTX *src) {
+  dst->key = nullptr;
+  dst->id = nullptr;
+  return take_ref(dst->key, src->key, EC_KEY_add_ref) && copy_bytes(dst->id, src->id, src->id_len);
 }
 
 void *sm2sig_dupctx(void *vctx) {
   const PROV_SM2_SIG_CTX *src = as_ctx(vctx);
   if (src == nullptr) return nullptr;
-  auto *dst = static_cast<PROV_SM2_SIG_CTX *>(KRVN_malloc(sizeof(PROV_SM2_SIG_CTX)));
-  if (dst == nullptr) return nullptr;
-  *dst = *src;
-  // Nothing the copy names is its own until it holds a reference or a copy.
-  dst->ec = nullptr;
-  dst->md = nullptr;
-  dst->mdctx = nullptr;
-  dst->propq = nullptr;
-  dst->id = nullptr;
-  bool ok = true;
-  if (src->ec != nullptr) {
-    ok = EC_KEY_add_ref(src->ec) != 0;
-    if (ok) dst->ec = src->ec;
-  }
-  if (ok && src->md != nullptr) {
-    ok = EVP_MD_up_ref(src->md) != 0;
-    if (ok) dst->md = src->md;
-  }
-  if (ok && src->mdctx != nullptr)
-    ok = (dst->mdctx = EVP_MD_CTX_new()) != nullptr && EVP_MD_CTX_copy_ex(dst->mdctx, src->mdctx);
-  if (ok && src->propq != nullptr) ok = (dst->propq = KRVN_strdup(src->propq)) != nullptr;
-  if (ok && src->id != nullptr)
-    ok = (dst->id = static_cast<unsigned char *>(KRVN_memdup(src->id, src->id_len))) != nullptr;
-  if (!ok) {
-    sm2sig_freectx(dst);
-    return nullptr;
-  }
-  return dst;
+  return dup_ctx(src, own_parts, sm2sig_freectx);
 }
 
 // The identifier counts only until Z has been hashed; an empty one is
@@ -274,11 +211,11 @@ int sm2sig_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   if (params == nullptr) return 1;
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kDistId);
   if (p != nullptr && !set_distid(ctx, p)) return 0;
-  if ((p = KRVN_PARAM_locate_const(params, kDigestSize)) != nullptr) {
+  if ((p = KRVN_PARAM_locate_const(params, kParamDigestSize)) != nullptr) {
     size_t size = 0;
     if (!KRVN_PARAM_get_size_t(p, &size) || size != ctx->mdsize) return 0;
   }
-  if ((p = KRVN_PARAM_locate_const(params, kDigest)) != nullptr) {
+  if ((p = KRVN_PARAM_locate_const(params, kParamDigest)) != nullptr) {
     char *mdname = nullptr;
     if (!KRVN_PARAM_get_utf8_string(p, &mdname, 0)) return 0;
     const int ok = sm2sig_set_mdname(ctx, mdname);
@@ -291,25 +228,25 @@ int sm2sig_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
 int sm2sig_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
   if (ctx == nullptr) return 0;
-  KRVN_PARAM *p = KRVN_PARAM_locate(params, kAlgId);
+  KRVN_PARAM *p = KRVN_PARAM_locate(params, kParamAlgId);
   if (p != nullptr && !KRVN_PARAM_set_octet_string(p, ctx->aid_buf, ctx->aid_len)) return 0;
-  if ((p = KRVN_PARAM_locate(params, kDigestSize)) != nullptr && !KRVN_PARAM_set_size_t(p, ctx->mdsize)) return 0;
-  if ((p = KRVN_PARAM_locate(params, kDigest)) != nullptr &&
+  if ((p = KRVN_PARAM_locate(params, kParamDigestSize)) != nullptr && !KRVN_PARAM_set_size_t(p, ctx->mdsize)) return 0;
+  if ((p = KRVN_PARAM_locate(params, kParamDigest)) != nullptr &&
       !KRVN_PARAM_set_utf8_string(p, ctx->md != nullptr ? EVP_MD_get0_name(ctx->md) : ctx->mdname))
     return 0;
   return 1;
 }
 
 constexpr KRVN_PARAM kGettable[] = {
-    param_descr(kAlgId, KRVN_PARAM_OCTET_STRING, 0),
-    param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-    param_descr(kDigest, KRVN_PARAM_UTF8_STRING, 0),
+    param_descr(kParamAlgId, KRVN_PARAM_OCTET_STRING, 0),
+    param_descr(kParamDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+    param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
     param_end(),
 };
 
 constexpr KRVN_PARAM kSettable[] = {
-    param_descr(kDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
-    param_descr(kDigest, KRVN_PARAM_UTF8_STRING, 0),
+    param_descr(kParamDigestSize, KRVN_PARAM_UNSIGNED_INTEGER, sizeof(size_t)),
+    param_descr(kParamDigest, KRVN_PARAM_UTF8_STRING, 0),
     param_descr(kDistId, KRVN_PARAM_OCTET_STRING, 0),
     param_end(),
 };
@@ -317,25 +254,7 @@ constexpr KRVN_PARAM kSettable[] = {
 const KRVN_PARAM *sm2sig_gettable_ctx_params(void *, void *) { return kGettable; }
 const KRVN_PARAM *sm2sig_settable_ctx_params(void *, void *) { return kSettable; }
 
-int sm2sig_get_ctx_md_params(void *vctx, KRVN_PARAM *params) {
-  PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_get_params(ctx->mdctx, params);
-}
-
-const KRVN_PARAM *sm2sig_gettable_ctx_md_params(void *vctx) {
-  PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_gettable_ctx_params(ctx->md);
-}
-
-int sm2sig_set_ctx_md_params(void *vctx, const KRVN_PARAM params[]) {
-  PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->mdctx == nullptr ? 0 : EVP_MD_CTX_set_params(ctx->mdctx, params);
-}
-
-const KRVN_PARAM *sm2sig_settable_ctx_md_params(void *vctx) {
-  PROV_SM2_SIG_CTX *ctx = as_ctx(vctx);
-  return ctx == nullptr || ctx->md == nullptr ? nullptr : EVP_MD_settable_ctx_params(ctx->md);
-}
+using Sm2MdParams = MdParams<PROV_SM2_SIG_CTX>;
 
 }  // namespace
 
@@ -359,10 +278,10 @@ const KRVN_DISPATCH krvn_sm2_signature_functions[] = {
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_PARAMS, sm2sig_gettable_ctx_params),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_PARAMS, sm2sig_set_ctx_params),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_PARAMS, sm2sig_settable_ctx_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, sm2sig_get_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, sm2sig_gettable_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, sm2sig_set_ctx_md_params),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, sm2sig_settable_ctx_md_params),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GET_CTX_MD_PARAMS, Sm2MdParams::get),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_GETTABLE_CTX_MD_PARAMS, Sm2MdParams::gettable),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SET_CTX_MD_PARAMS, Sm2MdParams::set),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_SIGNATURE_SETTABLE_CTX_MD_PARAMS, Sm2MdParams::settable),
     {0, nullptr},
 };
 

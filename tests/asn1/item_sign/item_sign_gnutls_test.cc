@@ -129,11 +129,14 @@ Bytes spki_of(EVP_PKEY *key) {
   return spki;
 }
 
-ASN1_TYPE *any_of(const Bytes &der) {
+// The field's value becomes der; the empty value a new item holds there
+// goes first.
+void set_any(ASN1_TYPE *&field, const Bytes &der) {
   const unsigned char *p = der.data();
   ASN1_TYPE *t = d2i_ASN1_TYPE(nullptr, &p, static_cast<long>(der.size()));
   EXPECT_NE(t, nullptr);
-  return t;
+  ASN1_TYPE_free(field);
+  field = t;
 }
 
 template <class T>
@@ -151,14 +154,14 @@ Bytes our_certificate(EVP_PKEY *key, const EVP_MD *md) {
   auto *tbs = reinterpret_cast<TbsV1 *>(ASN1_item_new(qt_TBS_V1_it()));
   auto *cert = reinterpret_cast<SignedCert *>(ASN1_item_new(qt_SIGNED_CERT_it()));
   EXPECT_EQ(ASN1_INTEGER_set(tbs->serial, 0x5151), 1);
-  tbs->issuer = any_of(name("Quorix item signing"));
-  tbs->subject = any_of(name("Quorix item signing"));
+  set_any(tbs->issuer, name("Quorix item signing"));
+  set_any(tbs->subject, name("Quorix item signing"));
   const std::string from = "200101000000Z", to = "491231235959Z";
-  tbs->validity = any_of(seq({tlv(0x17, Bytes(from.begin(), from.end())), tlv(0x17, Bytes(to.begin(), to.end()))}));
-  tbs->spki = any_of(spki_of(key));
+  set_any(tbs->validity, seq({tlv(0x17, Bytes(from.begin(), from.end())), tlv(0x17, Bytes(to.begin(), to.end()))}));
+  set_any(tbs->spki, spki_of(key));
   Bytes out;
   if (ASN1_item_sign(qt_TBS_V1_it(), tbs->signature, cert->algorithm, cert->signature, tbs, key, md) > 0) {
-    cert->tbs = any_of(der_of(tbs, qt_TBS_V1_it()));
+    set_any(cert->tbs, der_of(tbs, qt_TBS_V1_it()));
     out = der_of(cert, qt_SIGNED_CERT_it());
   }
   ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(tbs), qt_TBS_V1_it());
