@@ -21,6 +21,7 @@
 #include "include/korvane/proverr.h"
 #include "include/korvane/rsa.h"
 #include "providers/common/param_descr.h"
+#include "providers/common/named_values.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/securitycheck.h"
 #include "providers/implementations/asymciphers/asymciphers.h"
@@ -49,13 +50,9 @@ constexpr char kClientVersion[] = "tls-client-version";
 constexpr char kNegotiatedVersion[] = "tls-negotiated-version";
 constexpr char kImplicitRejection[] = "implicit-rejection";
 
-struct PadName {
-  int mode;
-  const char *name;
-};
 // The first name of a mode is the one it is read back as; "oeap" is the
 // spelling older configurations carry.
-constexpr PadName kPadNames[] = {{RSA_PKCS1_PADDING, "pkcs1"},
+constexpr krvn::prov::NamedValue kPadNames[] = {{RSA_PKCS1_PADDING, "pkcs1"},
                                  {RSA_NO_PADDING, "none"},
                                  {RSA_PKCS1_OAEP_PADDING, "oaep"},
                                  {RSA_PKCS1_OAEP_PADDING, "oeap"}};
@@ -140,20 +137,11 @@ bool read_pad_mode(const KRVN_PARAM *p, int *mode) {
   if (p->data_type == KRVN_PARAM_INTEGER) return KRVN_PARAM_get_int(p, mode) != 0;
   if (p->data_type != KRVN_PARAM_UTF8_STRING) return false;
   const char *name = nullptr;
-  if (!KRVN_PARAM_get_utf8_string_ptr(p, &name) || name == nullptr) return false;
-  for (const PadName &n : kPadNames) {
-    if (strcmp(n.name, name) == 0) {
-      *mode = n.mode;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char *pad_mode_name(int mode) {
-  for (const PadName &n : kPadNames)
-    if (n.mode == mode) return n.name;
-  return nullptr;
+  if (!KRVN_PARAM_get_utf8_string_ptr(p, &name)) return false;
+  const krvn::prov::NamedValue *found = krvn::prov::find_named(kPadNames, name);
+  if (found == nullptr) return false;
+  *mode = found->value;
+  return true;
 }
 
 bool read_uint(const KRVN_PARAM params[], const char *key, unsigned int *out) {
@@ -209,18 +197,12 @@ int rsa_get_ctx_params(void *vctx, KRVN_PARAM *params) {
   if (ctx == nullptr) return 0;
   KRVN_PARAM *p = KRVN_PARAM_locate(params, kPadMode);
   if (p != nullptr) {
-    if (p->data_type == KRVN_PARAM_INTEGER) {
-      if (!KRVN_PARAM_set_int(p, ctx->pad_mode)) return 0;
-    } else if (p->data_type == KRVN_PARAM_UTF8_STRING) {
-      const char *name = pad_mode_name(ctx->pad_mode);
-      // A mode set by number alone has no name; the others are still told.
-      if (name == nullptr)
-        ERR_raise(ERR_LIB_PROV, ERR_R_INTERNAL_ERROR);
-      else if (!KRVN_PARAM_set_utf8_string(p, name))
-        return 0;
-    } else {
+    // A mode set by number alone has no name; the others are still told.
+    const int answered = krvn::prov::answer_named(p, ctx->pad_mode, kPadNames);
+    if (answered < 0)
+      ERR_raise(ERR_LIB_PROV, ERR_R_INTERNAL_ERROR);
+    else if (answered == 0)
       return 0;
-    }
   }
   const char *oaep = ctx->oaep_md != nullptr ? EVP_MD_get0_name(ctx->oaep_md) : "";
   if ((p = KRVN_PARAM_locate(params, kDigest)) != nullptr && !KRVN_PARAM_set_utf8_string(p, oaep)) return 0;

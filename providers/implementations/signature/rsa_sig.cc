@@ -24,6 +24,7 @@
 #include "include/korvane/rsa.h"
 #include "providers/common/der/der_sig_algid.h"
 #include "providers/common/digest_to_nid.h"
+#include "providers/common/named_values.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/common/securitycheck.h"
@@ -87,30 +88,21 @@ struct PROV_RSA_SIG_CTX {
 PROV_RSA_SIG_CTX *as_ctx(void *vctx) { return static_cast<PROV_RSA_SIG_CTX *>(vctx); }
 
 // A setting's value and the word that names it.
-struct Named {
-  int value;
-  const char *name;
-};
+using krvn::prov::NamedValue;
 
-constexpr Named kPadNames[] = {
+constexpr NamedValue kPadNames[] = {
     {RSA_PKCS1_PADDING, "pkcs1"},
     {RSA_NO_PADDING, "none"},
     {RSA_X931_PADDING, "x931"},
     {RSA_PKCS1_PSS_PADDING, "pss"},
 };
 
-constexpr Named kSaltNames[] = {
+constexpr NamedValue kSaltNames[] = {
     {RSA_PSS_SALTLEN_DIGEST, "digest"},
     {RSA_PSS_SALTLEN_MAX, "max"},
     {RSA_PSS_SALTLEN_AUTO, "auto"},
     {RSA_PSS_SALTLEN_AUTO_DIGEST_MAX, "auto-digestmax"},
 };
-
-const char *pad_name(int mode) {
-  for (const Named &p : kPadNames)
-    if (p.value == mode) return p.name;
-  return nullptr;
-}
 
 bool is_pss_key(RSA *rsa) {
   return rsa != nullptr && RSA_test_flag_bits(rsa, RSA_FLAG_TYPE_MASK) == RSA_FLAG_TYPE_RSASSAPSS;
@@ -333,11 +325,9 @@ int rsa_signverify_init(PROV_RSA_SIG_CTX *ctx, void *vrsa, int (*set)(void *, co
 
 // The text of a salt length: a word, or a decimal number and nothing else.
 bool parse_saltlen(const char *text, int *saltlen) {
-  for (const Named &s : kSaltNames) {
-    if (strcmp(text, s.name) == 0) {
-      *saltlen = s.value;
-      return true;
-    }
+  if (const NamedValue *word = krvn::prov::find_named(kSaltNames, text)) {
+    *saltlen = word->value;
+    return true;
   }
   // Read wider than int on every word size, so an overflow is seen.
   char *end = nullptr;
@@ -357,9 +347,7 @@ int read_pad_mode(const PROV_RSA_SIG_CTX *ctx, const KRVN_PARAM *p, int *pad_mod
     case KRVN_PARAM_UTF8_STRING: {
       const char *name = nullptr;
       if (!KRVN_PARAM_get_utf8_string_ptr(p, &name)) return 0;
-      const Named *found = nullptr;
-      for (const Named &n : kPadNames)
-        if (strcmp(name, n.name) == 0) found = &n;
+      const NamedValue *found = krvn::prov::find_named(kPadNames, name);
       // An unknown name changes nothing and says so: keeping the old
       // padding would sign with one the caller did not ask for.
       if (found == nullptr) {
@@ -604,8 +592,7 @@ int get_algorithm_id(const PROV_RSA_SIG_CTX *ctx, KRVN_PARAM *p) {
 int get_saltlen(const PROV_RSA_SIG_CTX *ctx, KRVN_PARAM *p) {
   if (p->data_type == KRVN_PARAM_INTEGER) return KRVN_PARAM_set_int(p, ctx->saltlen);
   if (p->data_type != KRVN_PARAM_UTF8_STRING) return 1;
-  for (const Named &s : kSaltNames)
-    if (s.value == ctx->saltlen) return KRVN_PARAM_set_utf8_string(p, s.name);
+  if (const char *word = krvn::prov::name_of(kSaltNames, ctx->saltlen)) return KRVN_PARAM_set_utf8_string(p, word);
   const int len = BIO_snprintf(static_cast<char *>(p->data), p->data_size, "%d", ctx->saltlen);
   if (len <= 0) return 0;
   p->return_size = static_cast<size_t>(len);
@@ -618,17 +605,11 @@ int rsa_get_ctx_params(void *vctx, KRVN_PARAM params[]) {
   KRVN_PARAM *p = KRVN_PARAM_locate(params, kParamAlgId);
   if (p != nullptr && !get_algorithm_id(ctx, p)) return 0;
   if ((p = KRVN_PARAM_locate(params, kPadMode)) != nullptr) {
-    if (p->data_type == KRVN_PARAM_INTEGER) {
-      if (!KRVN_PARAM_set_int(p, ctx->pad_mode)) return 0;
-    } else if (p->data_type == KRVN_PARAM_UTF8_STRING) {
-      const char *name = pad_name(ctx->pad_mode);
-      if (name == nullptr)
-        ERR_raise(ERR_LIB_PROV, ERR_R_INTERNAL_ERROR);
-      else if (!KRVN_PARAM_set_utf8_string(p, name))
-        return 0;
-    } else {
+    const int answered = krvn::prov::answer_named(p, ctx->pad_mode, kPadNames);
+    if (answered < 0)
+      ERR_raise(ERR_LIB_PROV, ERR_R_INTERNAL_ERROR);
+    else if (answered == 0)
       return 0;
-    }
   }
   if ((p = KRVN_PARAM_locate(params, kParamDigest)) != nullptr && !KRVN_PARAM_set_utf8_string(p, ctx->mdname)) return 0;
   if ((p = KRVN_PARAM_locate(params, kMgf1Digest)) != nullptr && !KRVN_PARAM_set_utf8_string(p, ctx->mgf1_mdname))

@@ -14,6 +14,7 @@
 
 #include "rsa_enc_support.h"
 #include "tests/support/gmp_bytes.h"
+#include "tests/support/nettle_rsa_key.h"
 
 namespace {
 
@@ -34,31 +35,7 @@ void random_func(void *, size_t n, uint8_t *dst) {
   for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(rng()());
 }
 
-// The fixture key in Nettle's records.
-struct NettleKey {
-  rsa_public_key pub;
-  rsa_private_key priv;
-  explicit NettleKey(const qtest::KatCase &k) {
-    rsa_public_key_init(&pub);
-    rsa_private_key_init(&priv);
-    mpz_set_str(pub.n, k["N"].c_str(), 16);
-    mpz_set_str(pub.e, k["E"].c_str(), 16);
-    mpz_set_str(priv.d, k["D"].c_str(), 16);
-    mpz_set_str(priv.p, k["P"].c_str(), 16);
-    mpz_set_str(priv.q, k["Q"].c_str(), 16);
-    mpz_set_str(priv.a, k["DP"].c_str(), 16);
-    mpz_set_str(priv.b, k["DQ"].c_str(), 16);
-    mpz_set_str(priv.c, k["QInv"].c_str(), 16);
-    EXPECT_EQ(rsa_public_key_prepare(&pub), 1);
-    EXPECT_EQ(rsa_private_key_prepare(&priv), 1);
-  }
-  ~NettleKey() {
-    rsa_public_key_clear(&pub);
-    rsa_private_key_clear(&priv);
-  }
-  NettleKey(const NettleKey &) = delete;
-  size_t size() const { return pub.size; }
-};
+using NettleKey = qtest::NettleRsaKey;
 
 Bytes mgf1(const Bytes &seed, size_t len) {
   sha256_ctx s;

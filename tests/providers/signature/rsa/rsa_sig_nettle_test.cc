@@ -9,36 +9,14 @@
 #include <random>
 
 #include "tests/providers/signature/rsa/rsa_sig_support.h"
+#include "tests/support/nettle_rsa_key.h"
 
 namespace {
 
 using rsasig::Bytes;
 using rsasig::Pkey;
 
-struct NettleKey {
-  rsa_public_key pub;
-  rsa_private_key priv;
-  explicit NettleKey(const qtest::KatCase &k) {
-    rsa_public_key_init(&pub);
-    rsa_private_key_init(&priv);
-    mpz_set_str(pub.n, k["N"].c_str(), 16);
-    mpz_set_str(pub.e, k["E"].c_str(), 16);
-    mpz_set_str(priv.d, k["D"].c_str(), 16);
-    mpz_set_str(priv.p, k["P"].c_str(), 16);
-    mpz_set_str(priv.q, k["Q"].c_str(), 16);
-    mpz_set_str(priv.a, k["DP"].c_str(), 16);
-    mpz_set_str(priv.b, k["DQ"].c_str(), 16);
-    mpz_set_str(priv.c, k["QInv"].c_str(), 16);
-    EXPECT_EQ(rsa_public_key_prepare(&pub), 1);
-    EXPECT_EQ(rsa_private_key_prepare(&priv), 1);
-  }
-  ~NettleKey() {
-    rsa_public_key_clear(&pub);
-    rsa_private_key_clear(&priv);
-  }
-  NettleKey(const NettleKey &) = delete;
-  NettleKey &operator=(const NettleKey &) = delete;
-};
+using NettleKey = qtest::NettleRsaKey;
 
 void random_func(void *ctx, size_t len, uint8_t *out) {
   auto *rng = static_cast<std::mt19937 *>(ctx);
