@@ -1929,8 +1929,8 @@ struct QuorixIFace {
   int (*EC_POINT_cmp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b, BN_CTX *ctx); /* 1810 */
   int (*EC_POINT_copy)(struct QuorixIFace *Self, EC_POINT *dst, const EC_POINT *src); /* 1811 */
   int (*EC_POINT_dbl)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, BN_CTX *ctx); /* 1812 */
-  APTR Reserved1813; /* 1813 */
-  APTR Reserved1814; /* 1814 */
+  X509_PKEY *(*X509_PKEY_new)(struct QuorixIFace *Self); /* 1813 */
+  void (*X509_PKEY_free)(struct QuorixIFace *Self, X509_PKEY *a); /* 1814 */
   EC_POINT *(*EC_POINT_dup)(struct QuorixIFace *Self, const EC_POINT *src, const EC_GROUP *group); /* 1815 */
   void (*EC_POINT_free)(struct QuorixIFace *Self, EC_POINT *point); /* 1816 */
   NETSCAPE_SPKI *(*NETSCAPE_SPKI_new)(struct QuorixIFace *Self); /* 1817 */
@@ -2752,51 +2752,51 @@ struct QuorixIFace {
   int (*i2d_X509_EXTENSION)(struct QuorixIFace *Self, const X509_EXTENSION *a, unsigned char **out); /* 2633 */
   int (*i2d_X509_EXTENSIONS)(struct QuorixIFace *Self, const X509_EXTENSIONS *a, unsigned char **out); /* 2634 */
   int (*i2d_X509_PUBKEY)(struct QuorixIFace *Self, const X509_PUBKEY *a, unsigned char **out); /* 2635 */
-  APTR Reserved2636; /* 2636 */
-  APTR Reserved2637; /* 2637 */
-  APTR Reserved2638; /* 2638 */
-  APTR Reserved2639; /* 2639 */
-  APTR Reserved2640; /* 2640 */
-  APTR Reserved2641; /* 2641 */
-  APTR Reserved2642; /* 2642 */
-  APTR Reserved2643; /* 2643 */
-  APTR Reserved2644; /* 2644 */
-  APTR Reserved2645; /* 2645 */
-  APTR Reserved2646; /* 2646 */
-  APTR Reserved2647; /* 2647 */
-  APTR Reserved2648; /* 2648 */
-  APTR Reserved2649; /* 2649 */
+  void (*X509_CERT_AUX_free)(struct QuorixIFace *Self, X509_CERT_AUX *a); /* 2636 */
+  const ASN1_ITEM *(*X509_CERT_AUX_it)(struct QuorixIFace *Self); /* 2637 */
+  X509_CERT_AUX *(*X509_CERT_AUX_new)(struct QuorixIFace *Self); /* 2638 */
+  void (*X509_CINF_free)(struct QuorixIFace *Self, X509_CINF *a); /* 2639 */
+  const ASN1_ITEM *(*X509_CINF_it)(struct QuorixIFace *Self); /* 2640 */
+  X509_CINF *(*X509_CINF_new)(struct QuorixIFace *Self); /* 2641 */
+  int (*X509_SIG_INFO_get)(struct QuorixIFace *Self, const X509_SIG_INFO *siginf, int *mdnid, int *pknid, int *secbits, uint32_t *flags); /* 2642 */
+  int (*X509_add1_reject_object)(struct QuorixIFace *Self, X509 *x, const ASN1_OBJECT *obj); /* 2643 */
+  int (*X509_add1_trust_object)(struct QuorixIFace *Self, X509 *x, const ASN1_OBJECT *obj); /* 2644 */
+  int (*X509_add_ext)(struct QuorixIFace *Self, X509 *x, X509_EXTENSION *ex, int loc); /* 2645 */
+  int (*X509_add_ref)(struct QuorixIFace *Self, X509 *x); /* 2646 */
+  unsigned char *(*X509_alias_get0)(struct QuorixIFace *Self, X509 *x, int *len); /* 2647 */
+  int (*X509_alias_set1)(struct QuorixIFace *Self, X509 *x, const unsigned char *name, int len); /* 2648 */
+  int (*X509_certificate_type)(struct QuorixIFace *Self, const X509 *x, const EVP_PKEY *pkey); /* 2649 */
   unsigned char *(*SHA256)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2650 */
   unsigned char *(*SHA512)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2651 */
   void (*AES_ige_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const AES_KEY *key, unsigned char *ivec, const int enc); /* 2652 */
-  APTR Reserved2653; /* 2653 */
-  APTR Reserved2654; /* 2654 */
-  APTR Reserved2655; /* 2655 */
-  APTR Reserved2656; /* 2656 */
-  APTR Reserved2657; /* 2657 */
-  APTR Reserved2658; /* 2658 */
-  APTR Reserved2659; /* 2659 */
-  APTR Reserved2660; /* 2660 */
-  APTR Reserved2661; /* 2661 */
-  APTR Reserved2662; /* 2662 */
-  APTR Reserved2663; /* 2663 */
-  APTR Reserved2664; /* 2664 */
-  APTR Reserved2665; /* 2665 */
-  APTR Reserved2666; /* 2666 */
-  APTR Reserved2667; /* 2667 */
-  APTR Reserved2668; /* 2668 */
-  APTR Reserved2669; /* 2669 */
-  APTR Reserved2670; /* 2670 */
+  int (*X509_count_exts)(struct QuorixIFace *Self, const X509 *x); /* 2653 */
+  X509 *(*X509_dup)(struct QuorixIFace *Self, const X509 *a); /* 2654 */
+  X509_EXTENSION *(*X509_ext_at)(struct QuorixIFace *Self, const X509 *x, int loc); /* 2655 */
+  int (*X509_find_ext_by_critical)(struct QuorixIFace *Self, const X509 *x, int crit, int lastpos); /* 2656 */
+  int (*X509_find_ext_by_nid)(struct QuorixIFace *Self, const X509 *x, int nid, int lastpos); /* 2657 */
+  int (*X509_find_ext_by_object)(struct QuorixIFace *Self, const X509 *x, const ASN1_OBJECT *obj, int lastpos); /* 2658 */
+  void (*X509_free)(struct QuorixIFace *Self, X509 *a); /* 2659 */
+  ASN1_OCTET_STRING *(*X509_get0_distinguishing_id)(struct QuorixIFace *Self, X509 *x); /* 2660 */
+  const X509_EXTENSIONS *(*X509_get0_extensions)(struct QuorixIFace *Self, const X509 *x); /* 2661 */
+  const ASN1_TIME *(*X509_get0_notAfter)(struct QuorixIFace *Self, const X509 *x); /* 2662 */
+  const ASN1_TIME *(*X509_get0_notBefore)(struct QuorixIFace *Self, const X509 *x); /* 2663 */
+  ASN1_BIT_STRING *(*X509_get0_pubkey_bits)(struct QuorixIFace *Self, const X509 *x); /* 2664 */
+  X509_PUBKEY *(*X509_get0_public_key_info)(struct QuorixIFace *Self, const X509 *x); /* 2665 */
+  KORVANE_STACK_OF(ASN1_OBJECT) *(*X509_get0_reject_objects)(struct QuorixIFace *Self, X509 *x); /* 2666 */
+  void (*X509_get0_signature)(struct QuorixIFace *Self, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg, const X509 *x); /* 2667 */
+  const X509_ALGOR *(*X509_get0_tbs_sigalg)(struct QuorixIFace *Self, const X509 *x); /* 2668 */
+  KORVANE_STACK_OF(ASN1_OBJECT) *(*X509_get0_trust_objects)(struct QuorixIFace *Self, X509 *x); /* 2669 */
+  void (*X509_get0_uids)(struct QuorixIFace *Self, const X509 *x, const ASN1_BIT_STRING **piuid, const ASN1_BIT_STRING **psuid); /* 2670 */
   APTR Reserved2671; /* 2671 */
-  APTR Reserved2672; /* 2672 */
-  APTR Reserved2673; /* 2673 */
-  APTR Reserved2674; /* 2674 */
-  APTR Reserved2675; /* 2675 */
-  APTR Reserved2676; /* 2676 */
-  APTR Reserved2677; /* 2677 */
-  APTR Reserved2678; /* 2678 */
-  APTR Reserved2679; /* 2679 */
-  APTR Reserved2680; /* 2680 */
+  void *(*X509_get_ex_data)(struct QuorixIFace *Self, const X509 *x, int idx); /* 2672 */
+  int (*X509_get_signature_info)(struct QuorixIFace *Self, X509 *x, int *mdnid, int *pknid, int *secbits, uint32_t *flags); /* 2673 */
+  int (*X509_get_signature_nid)(struct QuorixIFace *Self, const X509 *x); /* 2674 */
+  int (*X509_get_signature_type)(struct QuorixIFace *Self, const X509 *x); /* 2675 */
+  long (*X509_get_version)(struct QuorixIFace *Self, const X509 *x); /* 2676 */
+  ASN1_TIME *(*X509_getm_notAfter)(struct QuorixIFace *Self, const X509 *x); /* 2677 */
+  ASN1_TIME *(*X509_getm_notBefore)(struct QuorixIFace *Self, const X509 *x); /* 2678 */
+  int (*X509_has_aux)(struct QuorixIFace *Self, const X509 *x); /* 2679 */
+  const ASN1_ITEM *(*X509_it)(struct QuorixIFace *Self); /* 2680 */
   APTR Reserved2681; /* 2681 */
   int (*EVP_PKEY_CTX_add1_tls1_prf_seed)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *seed, int seedlen); /* 2682 */
   int (*EVP_PKEY_CTX_get0_dh_kdf_oid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, ASN1_OBJECT **oid); /* 2683 */
@@ -2893,20 +2893,20 @@ struct QuorixIFace {
   int (*EVP_PKEY_verify_recover_init)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx); /* 2774 */
   int (*EVP_PKEY_verify_recover_init_ex)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]); /* 2775 */
   int (*EVP_PKEY_verify_recover_init_ex2)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, EVP_SIGNATURE *algo, const KRVN_PARAM params[]); /* 2776 */
-  APTR Reserved2777; /* 2777 */
-  APTR Reserved2778; /* 2778 */
-  APTR Reserved2779; /* 2779 */
-  APTR Reserved2780; /* 2780 */
-  APTR Reserved2781; /* 2781 */
-  APTR Reserved2782; /* 2782 */
-  APTR Reserved2783; /* 2783 */
-  APTR Reserved2784; /* 2784 */
-  APTR Reserved2785; /* 2785 */
-  APTR Reserved2786; /* 2786 */
-  APTR Reserved2787; /* 2787 */
-  APTR Reserved2788; /* 2788 */
-  APTR Reserved2789; /* 2789 */
-  APTR Reserved2790; /* 2790 */
+  unsigned char *(*X509_keyid_get0)(struct QuorixIFace *Self, X509 *x, int *len); /* 2777 */
+  int (*X509_keyid_set1)(struct QuorixIFace *Self, X509 *x, const unsigned char *id, int len); /* 2778 */
+  X509 *(*X509_new)(struct QuorixIFace *Self); /* 2779 */
+  X509 *(*X509_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 2780 */
+  void (*X509_reject_clear)(struct QuorixIFace *Self, X509 *x); /* 2781 */
+  X509_EXTENSION *(*X509_remove_ext_at)(struct QuorixIFace *Self, X509 *x, int loc); /* 2782 */
+  void (*X509_set0_distinguishing_id)(struct QuorixIFace *Self, X509 *x, ASN1_OCTET_STRING *id); /* 2783 */
+  int (*X509_set1_notAfter)(struct QuorixIFace *Self, X509 *x, const ASN1_TIME *tm); /* 2784 */
+  int (*X509_set1_notBefore)(struct QuorixIFace *Self, X509 *x, const ASN1_TIME *tm); /* 2785 */
+  int (*X509_set_ex_data)(struct QuorixIFace *Self, X509 *x, int idx, void *arg); /* 2786 */
+  int (*X509_set_issuer_name)(struct QuorixIFace *Self, X509 *x, const X509_NAME *name); /* 2787 */
+  int (*X509_set_public_key)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey); /* 2788 */
+  int (*X509_set_serial_number)(struct QuorixIFace *Self, X509 *x, ASN1_INTEGER *serial); /* 2789 */
+  int (*X509_set_subject_name)(struct QuorixIFace *Self, X509 *x, const X509_NAME *name); /* 2790 */
   int (*EVP_DigestSign)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen, const unsigned char *tbs, size_t tbslen); /* 2791 */
   int (*EVP_DigestSignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, size_t *siglen); /* 2792 */
   int (*EVP_DigestSignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2793 */
@@ -2917,18 +2917,18 @@ struct QuorixIFace {
   int (*EVP_DigestVerifyInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const EVP_MD *type, ENGINE *e, EVP_PKEY *pkey); /* 2798 */
   int (*EVP_DigestVerifyInit_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX **pctx, const char *mdname, KRVN_LIB_CTX *libctx, const char *props, EVP_PKEY *pkey, const KRVN_PARAM params[]); /* 2799 */
   int (*EVP_DigestVerifyUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const void *data, size_t dsize); /* 2800 */
-  APTR Reserved2801; /* 2801 */
-  APTR Reserved2802; /* 2802 */
-  APTR Reserved2803; /* 2803 */
-  APTR Reserved2804; /* 2804 */
-  APTR Reserved2805; /* 2805 */
-  APTR Reserved2806; /* 2806 */
-  APTR Reserved2807; /* 2807 */
-  APTR Reserved2808; /* 2808 */
-  APTR Reserved2809; /* 2809 */
-  APTR Reserved2810; /* 2810 */
-  APTR Reserved2811; /* 2811 */
-  APTR Reserved2812; /* 2812 */
+  int (*X509_set_version)(struct QuorixIFace *Self, X509 *x, long version); /* 2801 */
+  void (*X509_sig_info_assign)(struct QuorixIFace *Self, X509_SIG_INFO *siginf, int mdnid, int pknid, int secbits, uint32_t flags); /* 2802 */
+  void (*X509_trust_clear)(struct QuorixIFace *Self, X509 *x); /* 2803 */
+  X509 *(*d2i_X509)(struct QuorixIFace *Self, X509 **a, const unsigned char **in, long len); /* 2804 */
+  X509 *(*d2i_X509_AUX)(struct QuorixIFace *Self, X509 **a, const unsigned char **in, long len); /* 2805 */
+  X509_CERT_AUX *(*d2i_X509_CERT_AUX)(struct QuorixIFace *Self, X509_CERT_AUX **a, const unsigned char **in, long len); /* 2806 */
+  X509_CINF *(*d2i_X509_CINF)(struct QuorixIFace *Self, X509_CINF **a, const unsigned char **in, long len); /* 2807 */
+  int (*i2d_X509)(struct QuorixIFace *Self, const X509 *a, unsigned char **out); /* 2808 */
+  int (*i2d_X509_AUX)(struct QuorixIFace *Self, const X509 *a, unsigned char **out); /* 2809 */
+  int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2810 */
+  int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2811 */
+  int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2812 */
   APTR Reserved2813; /* 2813 */
   APTR Reserved2814; /* 2814 */
   APTR Reserved2815; /* 2815 */
@@ -4113,7 +4113,7 @@ struct QuorixIFace {
   APTR Reserved3994; /* 3994 */
   APTR Reserved3995; /* 3995 */
   APTR Reserved3996; /* 3996 */
-  APTR Reserved3997; /* 3997 */
+  int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3997 */
   APTR Reserved3998; /* 3998 */
   APTR Reserved3999; /* 3999 */
   APTR Reserved4000; /* 4000 */
