@@ -8,6 +8,7 @@
 
 #include "include/korvane/asn1t.h"
 #include "include/korvane/err.h"
+#include "include/korvane/ex_data.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509err.h"
@@ -243,6 +244,35 @@ TEST(Certificate, NewRecordAndReferences) {
   X509_set0_distinguishing_id(x.get(), id);
   EXPECT_EQ(X509_get0_distinguishing_id(x.get()), id);
   X509_free(nullptr);
+}
+
+// The application's slots are the certificate's: decoding another
+// certificate into the record starts them afresh, and freeing calls the
+// slot's free function.
+int g_freed = 0;
+void count_free(void *, void *ptr, CRYPTO_EX_DATA *, int, int32_t, void *) {
+  if (ptr != nullptr) g_freed++;
+}
+
+TEST(Certificate, ExtraDataBelongsToTheRecord) {
+  const int idx = CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_X509, 0, nullptr, nullptr, nullptr, count_free);
+  ASSERT_GE(idx, 0);
+  const Bytes der = qtest::read_vector("x509_cert/rsa_v1.der");
+  CertPtr x = qtest::decode_cert(der);
+  ASSERT_NE(x, nullptr);
+  int value = 5;
+  ASSERT_EQ(X509_set_ex_data(x.get(), idx, &value), 1);
+  EXPECT_EQ(X509_get_ex_data(x.get(), idx), &value);
+  g_freed = 0;
+  const unsigned char *p = der.data();
+  X509 *into = x.get();
+  ASSERT_EQ(d2i_X509(&into, &p, static_cast<long>(der.size())), x.get());
+  EXPECT_EQ(g_freed, 1);
+  EXPECT_EQ(X509_get_ex_data(x.get(), idx), nullptr);
+  ASSERT_EQ(X509_set_ex_data(x.get(), idx, &value), 1);
+  x.reset();
+  EXPECT_EQ(g_freed, 2);
+  CRYPTO_free_ex_index(CRYPTO_EX_INDEX_X509, idx);
 }
 
 }  // namespace
