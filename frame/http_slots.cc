@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/slot_entry.h"
+#include "include/korvane/x509.h"
 
 namespace frame::http {
 namespace {
@@ -26,6 +27,11 @@ int ocsp_request_line_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, const char
 int ocsp_request_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req) {
   krvn::data::Scope scope(slot::env_of(self));
   return KRVN_HTTP_REQ_CTX_set1_req(rctx, kOcspRequestType, it, req);
+}
+
+int cert_response_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval) {
+  krvn::data::Scope scope(slot::env_of(self));
+  return KRVN_HTTP_REQ_CTX_nbio_d2i(rctx, pval, X509_it());
 }
 
 }  // namespace frame::http

@@ -137,8 +137,8 @@ ASN1_ITEM_EXP *const kItemList[] = {
     X509_ALGORS_it,             // 120 X509_ALGORS
     X509_ALGOR_it,              // 121 X509_ALGOR
     X509_ATTRIBUTE_it,          // 122 X509_ATTRIBUTE
-    nullptr,                    // 123 X509_CERT_AUX
-    nullptr,                    // 124 X509_CINF
+    X509_CERT_AUX_it,           // 123 X509_CERT_AUX
+    X509_CINF_it,               // 124 X509_CINF
     nullptr,                    // 125 X509_CRL_INFO
     nullptr,                    // 126 X509_CRL
     X509_EXTENSIONS_it,         // 127 X509_EXTENSIONS
@@ -151,7 +151,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 134 X509_REVOKED
     X509_SIG_it,                // 135 X509_SIG
     X509_VAL_it,                // 136 X509_VAL
-    nullptr,                    // 137 X509
+    X509_it,                    // 137 X509
     ZLONG_it,                   // 138 ZLONG
     INT32_it,                   // 139 INT32
     UINT32_it,                  // 140 UINT32

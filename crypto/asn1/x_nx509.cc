@@ -1,8 +1,5 @@
 // The certificate sequence: a type object (nsCertSequence for every new
 // value) and an optional [0] EXPLICIT SEQUENCE OF certificates.
-//
-// Until the certificate type exists, each certificate is kept as its
-// complete SEQUENCE encoding, which keeps decoding and encoding byte-exact.
 #include "crypto/asn1/item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
@@ -26,7 +23,7 @@ const ASN1_AUX kCertSequenceAux = {nullptr, 0, 0, 0, cert_sequence_cb, 0, nullpt
 const ASN1_TEMPLATE kCertSequenceFields[] = {
     KRVN_ASN1_TT(0, 0, NETSCAPE_CERT_SEQUENCE, type, ASN1_OBJECT),
     KRVN_ASN1_TT(ASN1_TFLG_EXPLICIT | ASN1_TFLG_SEQUENCE_OF | ASN1_TFLG_OPTIONAL, 0,
-                 NETSCAPE_CERT_SEQUENCE, certs, ASN1_SEQUENCE),
+                 NETSCAPE_CERT_SEQUENCE, certs, X509),
 };
 
 }  // namespace

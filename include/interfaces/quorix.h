@@ -1933,8 +1933,8 @@ struct QuorixIFace {
   int (*EC_POINT_cmp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *a, const EC_POINT *b, BN_CTX *ctx); /* 1810 */
   int (*EC_POINT_copy)(struct QuorixIFace *Self, EC_POINT *dst, const EC_POINT *src); /* 1811 */
   int (*EC_POINT_dbl)(struct QuorixIFace *Self, const EC_GROUP *group, EC_POINT *r, const EC_POINT *a, BN_CTX *ctx); /* 1812 */
-  APTR Reserved1813; /* 1813 */
-  APTR Reserved1814; /* 1814 */
+  X509_PKEY *(*X509_PKEY_new)(struct QuorixIFace *Self); /* 1813 */
+  void (*X509_PKEY_free)(struct QuorixIFace *Self, X509_PKEY *a); /* 1814 */
   EC_POINT *(*EC_POINT_dup)(struct QuorixIFace *Self, const EC_POINT *src, const EC_GROUP *group); /* 1815 */
   void (*EC_POINT_free)(struct QuorixIFace *Self, EC_POINT *point); /* 1816 */
   NETSCAPE_SPKI *(*NETSCAPE_SPKI_new)(struct QuorixIFace *Self); /* 1817 */
@@ -3021,91 +3021,91 @@ struct QuorixIFace {
   int (*KRVN_DECODER_export)(struct QuorixIFace *Self, KRVN_DECODER_INSTANCE *decoder_inst, const void *reference, size_t reference_sz, KRVN_CALLBACK *export_cb, void *export_cbarg); /* 2898 */
   int (*KRVN_DECODER_from_bio)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, BIO *in); /* 2899 */
   int (*KRVN_DECODER_from_data)(struct QuorixIFace *Self, KRVN_DECODER_CTX *ctx, const unsigned char **pdata, size_t *pdata_len); /* 2900 */
-  APTR Reserved2901; /* 2901 */
-  APTR Reserved2902; /* 2902 */
-  APTR Reserved2903; /* 2903 */
+  void (*X509_CERT_AUX_free)(struct QuorixIFace *Self, X509_CERT_AUX *a); /* 2901 */
+  const ASN1_ITEM *(*X509_CERT_AUX_it)(struct QuorixIFace *Self); /* 2902 */
+  X509_CERT_AUX *(*X509_CERT_AUX_new)(struct QuorixIFace *Self); /* 2903 */
   int (*BN_GF2m_mod_solve_quad_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx); /* 2904 */
-  APTR Reserved2905; /* 2905 */
-  APTR Reserved2906; /* 2906 */
-  APTR Reserved2907; /* 2907 */
-  APTR Reserved2908; /* 2908 */
+  void (*X509_CINF_free)(struct QuorixIFace *Self, X509_CINF *a); /* 2905 */
+  const ASN1_ITEM *(*X509_CINF_it)(struct QuorixIFace *Self); /* 2906 */
+  X509_CINF *(*X509_CINF_new)(struct QuorixIFace *Self); /* 2907 */
+  int (*X509_SIG_INFO_get)(struct QuorixIFace *Self, const X509_SIG_INFO *siginf, int *mdnid, int *pknid, int *secbits, uint32_t *flags); /* 2908 */
   int (*BN_GF2m_mod_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[]); /* 2909 */
-  APTR Reserved2910; /* 2910 */
-  APTR Reserved2911; /* 2911 */
-  APTR Reserved2912; /* 2912 */
-  APTR Reserved2913; /* 2913 */
-  APTR Reserved2914; /* 2914 */
+  int (*X509_add1_reject_object)(struct QuorixIFace *Self, X509 *x, const ASN1_OBJECT *obj); /* 2910 */
+  int (*X509_add1_trust_object)(struct QuorixIFace *Self, X509 *x, const ASN1_OBJECT *obj); /* 2911 */
+  int (*X509_add_ext)(struct QuorixIFace *Self, X509 *x, X509_EXTENSION *ex, int loc); /* 2912 */
+  int (*X509_add_ref)(struct QuorixIFace *Self, X509 *x); /* 2913 */
+  unsigned char *(*X509_alias_get0)(struct QuorixIFace *Self, X509 *x, int *len); /* 2914 */
   int (*BN_GF2m_mod_sqrt_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx); /* 2915 */
-  APTR Reserved2916; /* 2916 */
-  APTR Reserved2917; /* 2917 */
+  int (*X509_alias_set1)(struct QuorixIFace *Self, X509 *x, const unsigned char *name, int len); /* 2916 */
+  int (*X509_certificate_type)(struct QuorixIFace *Self, const X509 *x, const EVP_PKEY *pkey); /* 2917 */
   int (*BN_GF2m_poly2arr)(struct QuorixIFace *Self, const BIGNUM *a, int p[], int max); /* 2918 */
-  APTR Reserved2919; /* 2919 */
-  APTR Reserved2920; /* 2920 */
+  int (*X509_count_exts)(struct QuorixIFace *Self, const X509 *x); /* 2919 */
+  X509 *(*X509_dup)(struct QuorixIFace *Self, const X509 *a); /* 2920 */
   int (*SHA256_Init)(struct QuorixIFace *Self, SHA256_CTX *c); /* 2921 */
-  APTR Reserved2922; /* 2922 */
+  X509_EXTENSION *(*X509_ext_at)(struct QuorixIFace *Self, const X509 *x, int loc); /* 2922 */
   unsigned char *(*SHA224)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2923 */
-  APTR Reserved2924; /* 2924 */
-  APTR Reserved2925; /* 2925 */
-  APTR Reserved2926; /* 2926 */
-  APTR Reserved2927; /* 2927 */
-  APTR Reserved2928; /* 2928 */
+  int (*X509_find_ext_by_critical)(struct QuorixIFace *Self, const X509 *x, int crit, int lastpos); /* 2924 */
+  int (*X509_find_ext_by_nid)(struct QuorixIFace *Self, const X509 *x, int nid, int lastpos); /* 2925 */
+  int (*X509_find_ext_by_object)(struct QuorixIFace *Self, const X509 *x, const ASN1_OBJECT *obj, int lastpos); /* 2926 */
+  void (*X509_free)(struct QuorixIFace *Self, X509 *a); /* 2927 */
+  ASN1_OCTET_STRING *(*X509_get0_distinguishing_id)(struct QuorixIFace *Self, X509 *x); /* 2928 */
   int (*KORVANE_init_crypto_opts0x4000)(struct QuorixIFace *Self); /* 2929 */
-  APTR Reserved2930; /* 2930 */
+  const X509_EXTENSIONS *(*X509_get0_extensions)(struct QuorixIFace *Self, const X509 *x); /* 2930 */
   int (*BN_GF2m_mod_sqr_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const int p[], BN_CTX *ctx); /* 2931 */
-  APTR Reserved2932; /* 2932 */
-  APTR Reserved2933; /* 2933 */
-  APTR Reserved2934; /* 2934 */
+  const ASN1_TIME *(*X509_get0_notAfter)(struct QuorixIFace *Self, const X509 *x); /* 2932 */
+  const ASN1_TIME *(*X509_get0_notBefore)(struct QuorixIFace *Self, const X509 *x); /* 2933 */
+  ASN1_BIT_STRING *(*X509_get0_pubkey_bits)(struct QuorixIFace *Self, const X509 *x); /* 2934 */
   int (*SHA384_Update)(struct QuorixIFace *Self, SHA512_CTX *c, const void *data, size_t len); /* 2935 */
-  APTR Reserved2936; /* 2936 */
+  X509_PUBKEY *(*X509_get0_public_key_info)(struct QuorixIFace *Self, const X509 *x); /* 2936 */
   int (*SHA224_Final)(struct QuorixIFace *Self, unsigned char *md, SHA256_CTX *c); /* 2937 */
   int (*SHA224_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2938 */
-  APTR Reserved2939; /* 2939 */
-  APTR Reserved2940; /* 2940 */
+  KORVANE_STACK_OF(ASN1_OBJECT) *(*X509_get0_reject_objects)(struct QuorixIFace *Self, X509 *x); /* 2939 */
+  void (*X509_get0_signature)(struct QuorixIFace *Self, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg, const X509 *x); /* 2940 */
   int (*SHA512_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2941 */
-  APTR Reserved2942; /* 2942 */
-  APTR Reserved2943; /* 2943 */
-  APTR Reserved2944; /* 2944 */
+  const X509_ALGOR *(*X509_get0_tbs_sigalg)(struct QuorixIFace *Self, const X509 *x); /* 2942 */
+  KORVANE_STACK_OF(ASN1_OBJECT) *(*X509_get0_trust_objects)(struct QuorixIFace *Self, X509 *x); /* 2943 */
+  void (*X509_get0_uids)(struct QuorixIFace *Self, const X509 *x, const ASN1_BIT_STRING **piuid, const ASN1_BIT_STRING **psuid); /* 2944 */
   int (*BN_GF2m_mod_div_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *y, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2945 */
-  APTR Reserved2946; /* 2946 */
-  APTR Reserved2947; /* 2947 */
-  APTR Reserved2948; /* 2948 */
-  APTR Reserved2949; /* 2949 */
-  APTR Reserved2950; /* 2950 */
-  APTR Reserved2951; /* 2951 */
-  APTR Reserved2952; /* 2952 */
-  APTR Reserved2953; /* 2953 */
-  APTR Reserved2954; /* 2954 */
-  APTR Reserved2955; /* 2955 */
+  void *(*X509_get_ex_data)(struct QuorixIFace *Self, const X509 *x, int idx); /* 2946 */
+  int (*X509_get_signature_info)(struct QuorixIFace *Self, X509 *x, int *mdnid, int *pknid, int *secbits, uint32_t *flags); /* 2947 */
+  int (*X509_get_signature_nid)(struct QuorixIFace *Self, const X509 *x); /* 2948 */
+  int (*X509_get_signature_type)(struct QuorixIFace *Self, const X509 *x); /* 2949 */
+  long (*X509_get_version)(struct QuorixIFace *Self, const X509 *x); /* 2950 */
+  ASN1_TIME *(*X509_getm_notAfter)(struct QuorixIFace *Self, const X509 *x); /* 2951 */
+  ASN1_TIME *(*X509_getm_notBefore)(struct QuorixIFace *Self, const X509 *x); /* 2952 */
+  int (*X509_has_aux)(struct QuorixIFace *Self, const X509 *x); /* 2953 */
+  const ASN1_ITEM *(*X509_it)(struct QuorixIFace *Self); /* 2954 */
+  unsigned char *(*X509_keyid_get0)(struct QuorixIFace *Self, X509 *x, int *len); /* 2955 */
   int (*SHA224_Init)(struct QuorixIFace *Self, SHA256_CTX *c); /* 2956 */
-  APTR Reserved2957; /* 2957 */
+  int (*X509_keyid_set1)(struct QuorixIFace *Self, X509 *x, const unsigned char *id, int len); /* 2957 */
   int (*SHA512_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2958 */
-  APTR Reserved2959; /* 2959 */
-  APTR Reserved2960; /* 2960 */
-  APTR Reserved2961; /* 2961 */
-  APTR Reserved2962; /* 2962 */
-  APTR Reserved2963; /* 2963 */
-  APTR Reserved2964; /* 2964 */
-  APTR Reserved2965; /* 2965 */
-  APTR Reserved2966; /* 2966 */
+  X509 *(*X509_new)(struct QuorixIFace *Self); /* 2959 */
+  X509 *(*X509_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 2960 */
+  void (*X509_reject_clear)(struct QuorixIFace *Self, X509 *x); /* 2961 */
+  X509_EXTENSION *(*X509_remove_ext_at)(struct QuorixIFace *Self, X509 *x, int loc); /* 2962 */
+  void (*X509_set0_distinguishing_id)(struct QuorixIFace *Self, X509 *x, ASN1_OCTET_STRING *id); /* 2963 */
+  int (*X509_set1_notAfter)(struct QuorixIFace *Self, X509 *x, const ASN1_TIME *tm); /* 2964 */
+  int (*X509_set1_notBefore)(struct QuorixIFace *Self, X509 *x, const ASN1_TIME *tm); /* 2965 */
+  int (*X509_set_ex_data)(struct QuorixIFace *Self, X509 *x, int idx, void *arg); /* 2966 */
   void (*SHA256_Transform)(struct QuorixIFace *Self, SHA256_CTX *c, const unsigned char *data); /* 2967 */
-  APTR Reserved2968; /* 2968 */
-  APTR Reserved2969; /* 2969 */
-  APTR Reserved2970; /* 2970 */
-  APTR Reserved2971; /* 2971 */
-  APTR Reserved2972; /* 2972 */
+  int (*X509_set_issuer_name)(struct QuorixIFace *Self, X509 *x, const X509_NAME *name); /* 2968 */
+  int (*X509_set_public_key)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey); /* 2969 */
+  int (*X509_set_serial_number)(struct QuorixIFace *Self, X509 *x, ASN1_INTEGER *serial); /* 2970 */
+  int (*X509_set_subject_name)(struct QuorixIFace *Self, X509 *x, const X509_NAME *name); /* 2971 */
+  int (*X509_set_version)(struct QuorixIFace *Self, X509 *x, long version); /* 2972 */
   void (*SHA512_Transform)(struct QuorixIFace *Self, SHA512_CTX *c, const unsigned char *data); /* 2973 */
-  APTR Reserved2974; /* 2974 */
-  APTR Reserved2975; /* 2975 */
-  APTR Reserved2976; /* 2976 */
-  APTR Reserved2977; /* 2977 */
-  APTR Reserved2978; /* 2978 */
-  APTR Reserved2979; /* 2979 */
-  APTR Reserved2980; /* 2980 */
+  void (*X509_sig_info_assign)(struct QuorixIFace *Self, X509_SIG_INFO *siginf, int mdnid, int pknid, int secbits, uint32_t flags); /* 2974 */
+  void (*X509_trust_clear)(struct QuorixIFace *Self, X509 *x); /* 2975 */
+  X509 *(*d2i_X509)(struct QuorixIFace *Self, X509 **a, const unsigned char **in, long len); /* 2976 */
+  X509 *(*d2i_X509_AUX)(struct QuorixIFace *Self, X509 **a, const unsigned char **in, long len); /* 2977 */
+  X509_CERT_AUX *(*d2i_X509_CERT_AUX)(struct QuorixIFace *Self, X509_CERT_AUX **a, const unsigned char **in, long len); /* 2978 */
+  X509_CINF *(*d2i_X509_CINF)(struct QuorixIFace *Self, X509_CINF **a, const unsigned char **in, long len); /* 2979 */
+  int (*i2d_X509)(struct QuorixIFace *Self, const X509 *a, unsigned char **out); /* 2980 */
   int (*SHA256_Final)(struct QuorixIFace *Self, unsigned char *md, SHA256_CTX *c); /* 2981 */
-  APTR Reserved2982; /* 2982 */
-  APTR Reserved2983; /* 2983 */
-  APTR Reserved2984; /* 2984 */
-  APTR Reserved2985; /* 2985 */
+  int (*i2d_X509_AUX)(struct QuorixIFace *Self, const X509 *a, unsigned char **out); /* 2982 */
+  int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
+  int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
+  int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
   APTR Reserved2986; /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
   APTR Reserved2988; /* 2988 */
@@ -4117,7 +4117,7 @@ struct QuorixIFace {
   APTR Reserved3994; /* 3994 */
   APTR Reserved3995; /* 3995 */
   APTR Reserved3996; /* 3996 */
-  APTR Reserved3997; /* 3997 */
+  int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3997 */
   APTR Reserved3998; /* 3998 */
   APTR Reserved3999; /* 3999 */
   APTR Reserved4000; /* 4000 */

@@ -755,8 +755,6 @@ int PKCS5_v2_scrypt_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen,
 /* The control a key method answers its default digest by. */
 #define ASN1_PKEY_CTRL_DEFAULT_MD_NID 0x3
 
-typedef struct x509_sig_info_st X509_SIG_INFO;
-
 typedef int EVP_PKEY_ASN1_PUB_DECODE_FN(EVP_PKEY *pk, const X509_PUBKEY *pub);
 typedef int EVP_PKEY_ASN1_PUB_ENCODE_FN(X509_PUBKEY *pub, const EVP_PKEY *pk);
 typedef int EVP_PKEY_ASN1_CMP_FN(const EVP_PKEY *a, const EVP_PKEY *b);

@@ -26,13 +26,6 @@ extern "C" {
 /* The size of the passphrase buffer a callback is handed. */
 #define PEM_BUFSIZE 1024
 
-/* What the encryption headers of a block say: the cipher (borrowed; null
- * when the block is not encrypted) and its IV. */
-typedef struct evp_cipher_info_st {
-  const EVP_CIPHER *cipher;
-  unsigned char iv[EVP_MAX_IV_LENGTH];
-} EVP_CIPHER_INFO;
-
 /* Block reading and writing. The name, header and data handed out are the
  * caller's to free (with the secure free after PEM_FLAG_SECURE). */
 int PEM_read_bio_ex(BIO *bp, char **name, char **header, unsigned char **data, long *len, unsigned int flags);

@@ -37,6 +37,12 @@ typedef struct evp_mac_st EVP_MAC;
 typedef struct evp_mac_ctx_st EVP_MAC_CTX;
 typedef struct hmac_ctx_st HMAC_CTX;
 typedef struct evp_cipher_st EVP_CIPHER;
+/* What the encryption headers of a PEM block say: the cipher (borrowed;
+ * null when the block is not encrypted) and its IV (16: EVP_MAX_IV_LENGTH). */
+typedef struct evp_cipher_info_st {
+  const EVP_CIPHER *cipher;
+  unsigned char iv[16];
+} EVP_CIPHER_INFO;
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 typedef struct evp_kdf_st EVP_KDF;
 typedef struct evp_kdf_ctx_st EVP_KDF_CTX;
@@ -55,6 +61,7 @@ typedef struct ECDSA_SIG_st ECDSA_SIG;
 typedef struct ec_key_method_st EC_KEY_METHOD;
 typedef struct pkcs8_priv_key_info_st PKCS8_PRIV_KEY_INFO;
 typedef struct x509_attributes_st X509_ATTRIBUTE;
+typedef struct x509_sig_info_st X509_SIG_INFO;
 typedef struct dsa_st DSA;
 typedef struct dh_st DH;
 typedef struct dsa_method DSA_METHOD;

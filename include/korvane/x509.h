@@ -236,6 +236,129 @@ X509_EXTENSIONS *X509v3_add_ext(X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc
 /* Each extension of exts replaces every one of *target with its OID. */
 X509_EXTENSIONS *X509v3_add_extensions(X509_EXTENSIONS **target, const X509_EXTENSIONS *exts);
 
+/* ---- certificates ----
+ *
+ * A decoded certificate re-encodes the bytes of its body as they were
+ * read until a setter changes a field (or the body is re-encoded on
+ * purpose, as before signing), so its signature stays valid. */
+
+typedef struct x509_cinf_st X509_CINF;
+typedef struct x509_cert_aux_st X509_CERT_AUX;
+KRVN_DEFINE_STACK_OF(ASN1_OBJECT)
+
+const ASN1_ITEM *X509_it(void);
+X509 *X509_new(void);
+X509 *X509_new_with_libctx(KRVN_LIB_CTX *libctx, const char *propq);
+/* Drops one reference. */
+void X509_free(X509 *a);
+X509 *d2i_X509(X509 **a, const unsigned char **in, long len);
+int i2d_X509(const X509 *a, unsigned char **out);
+/* Keeps the library context and a copy of the property string. */
+X509 *X509_dup(const X509 *a);
+
+const ASN1_ITEM *X509_CINF_it(void);
+X509_CINF *X509_CINF_new(void);
+void X509_CINF_free(X509_CINF *a);
+X509_CINF *d2i_X509_CINF(X509_CINF **a, const unsigned char **in, long len);
+int i2d_X509_CINF(const X509_CINF *a, unsigned char **out);
+
+const ASN1_ITEM *X509_CERT_AUX_it(void);
+X509_CERT_AUX *X509_CERT_AUX_new(void);
+void X509_CERT_AUX_free(X509_CERT_AUX *a);
+X509_CERT_AUX *d2i_X509_CERT_AUX(X509_CERT_AUX **a, const unsigned char **in, long len);
+int i2d_X509_CERT_AUX(const X509_CERT_AUX *a, unsigned char **out);
+
+/* The certificate followed by its trust data, when it has any. */
+X509 *d2i_X509_AUX(X509 **a, const unsigned char **in, long len);
+int i2d_X509_AUX(const X509 *a, unsigned char **out);
+/* The body encoded afresh from its fields. */
+int i2d_re_X509_tbs(X509 *x, unsigned char **out);
+
+int X509_set_ex_data(X509 *x, int idx, void *arg);
+void *X509_get_ex_data(const X509 *x, int idx);
+
+/* Either out-pointer may be NULL. */
+void X509_get0_signature(const ASN1_BIT_STRING **psig, const X509_ALGOR **palg, const X509 *x);
+int X509_get_signature_nid(const X509 *x);
+/* Takes id; the identifier signature checks of SM2 keys use. */
+void X509_set0_distinguishing_id(X509 *x, ASN1_OCTET_STRING *id);
+ASN1_OCTET_STRING *X509_get0_distinguishing_id(X509 *x);
+
+/* Trust data. len -1: a zero-terminated text. A NULL value removes the
+ * field. */
+int X509_alias_set1(X509 *x, const unsigned char *name, int len);
+int X509_keyid_set1(X509 *x, const unsigned char *id, int len);
+unsigned char *X509_alias_get0(X509 *x, int *len);
+unsigned char *X509_keyid_get0(X509 *x, int *len);
+/* A copy of obj joins the list; a NULL obj only makes sure the trust list
+ * exists. */
+int X509_add1_trust_object(X509 *x, const ASN1_OBJECT *obj);
+int X509_add1_reject_object(X509 *x, const ASN1_OBJECT *obj);
+void X509_trust_clear(X509 *x);
+void X509_reject_clear(X509 *x);
+KORVANE_STACK_OF(ASN1_OBJECT) *X509_get0_trust_objects(X509 *x);
+KORVANE_STACK_OF(ASN1_OBJECT) *X509_get0_reject_objects(X509 *x);
+int X509_has_aux(const X509 *x);
+
+#define EVP_PK_RSA 0x0001
+#define EVP_PK_DSA 0x0002
+#define EVP_PK_DH 0x0004
+#define EVP_PK_EC 0x0008
+#define EVP_PKT_SIGN 0x0010
+#define EVP_PKT_ENC 0x0020
+#define EVP_PKT_EXCH 0x0040
+#define EVP_PKS_RSA 0x0100
+#define EVP_PKS_DSA 0x0200
+#define EVP_PKS_EC 0x0400
+/* The key's kinds (EVP_PK_*, EVP_PKT_*) and the signature's (EVP_PKS_*);
+ * pkey NULL: the certificate's own key. */
+int X509_certificate_type(const X509 *x, const EVP_PKEY *pkey);
+
+/* 1 when the count after taking the reference is above 1. */
+int X509_add_ref(X509 *x);
+
+long X509_get_version(const X509 *x);
+/* version is the encoded value: 0 for version 1, 2 for version 3. */
+int X509_set_version(X509 *x, long version);
+int X509_set_serial_number(X509 *x, ASN1_INTEGER *serial);
+int X509_set_issuer_name(X509 *x, const X509_NAME *name);
+int X509_set_subject_name(X509 *x, const X509_NAME *name);
+const ASN1_TIME *X509_get0_notBefore(const X509 *x);
+const ASN1_TIME *X509_get0_notAfter(const X509 *x);
+ASN1_TIME *X509_getm_notBefore(const X509 *x);
+ASN1_TIME *X509_getm_notAfter(const X509 *x);
+/* A copy of tm replaces the time; a NULL tm fails. */
+int X509_set1_notBefore(X509 *x, const ASN1_TIME *tm);
+int X509_set1_notAfter(X509 *x, const ASN1_TIME *tm);
+int X509_set_public_key(X509 *x, EVP_PKEY *pkey);
+X509_PUBKEY *X509_get0_public_key_info(const X509 *x);
+ASN1_BIT_STRING *X509_get0_pubkey_bits(const X509 *x);
+const X509_EXTENSIONS *X509_get0_extensions(const X509 *x);
+void X509_get0_uids(const X509 *x, const ASN1_BIT_STRING **piuid, const ASN1_BIT_STRING **psuid);
+const X509_ALGOR *X509_get0_tbs_sigalg(const X509 *x);
+int X509_get_signature_type(const X509 *x);
+
+/* Signature information: which digest and key kind sign the certificate,
+ * its security bits and whether TLS may use it. */
+#define X509_SIG_INFO_VALID 0x1
+#define X509_SIG_INFO_TC 0x2
+int X509_get_signature_info(X509 *x, int *mdnid, int *pknid, int *secbits, uint32_t *flags);
+int X509_SIG_INFO_get(const X509_SIG_INFO *siginf, int *mdnid, int *pknid, int *secbits,
+                      uint32_t *flags);
+void X509_sig_info_assign(X509_SIG_INFO *siginf, int mdnid, int pknid, int secbits, uint32_t flags);
+
+/* The certificate body's extensions; every change marks the body for
+ * encoding afresh. */
+int X509_count_exts(const X509 *x);
+int X509_find_ext_by_nid(const X509 *x, int nid, int lastpos);
+int X509_find_ext_by_object(const X509 *x, const ASN1_OBJECT *obj, int lastpos);
+int X509_find_ext_by_critical(const X509 *x, int crit, int lastpos);
+X509_EXTENSION *X509_ext_at(const X509 *x, int loc);
+/* The caller owns what is removed. */
+X509_EXTENSION *X509_remove_ext_at(X509 *x, int loc);
+/* Inserts a copy of ex. */
+int X509_add_ext(X509 *x, X509_EXTENSION *ex, int loc);
+
 /* ---- signing and verifying DER encodings ---- */
 
 /* Sign the DER of data: the algorithm identifiers given are filled in and
@@ -329,6 +452,22 @@ void NETSCAPE_CERT_SEQUENCE_free(NETSCAPE_CERT_SEQUENCE *a);
 NETSCAPE_CERT_SEQUENCE *d2i_NETSCAPE_CERT_SEQUENCE(NETSCAPE_CERT_SEQUENCE **a,
                                                    const unsigned char **in, long len);
 int i2d_NETSCAPE_CERT_SEQUENCE(const NETSCAPE_CERT_SEQUENCE *a, unsigned char **out);
+
+/* ---- private key read from a PEM block ---- */
+
+typedef struct private_key_st {
+  int version;
+  X509_ALGOR *enc_algor;
+  ASN1_OCTET_STRING *enc_pkey;
+  EVP_PKEY *dec_pkey;
+  int key_length;
+  unsigned char *key_data;
+  int key_free; /* key_data is owned */
+  EVP_CIPHER_INFO cipher;
+} X509_PKEY;
+
+X509_PKEY *X509_PKEY_new(void);
+void X509_PKEY_free(X509_PKEY *a);
 
 /* ---- password-based encryption parameters ---- */
 

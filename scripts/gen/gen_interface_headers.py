@@ -55,6 +55,8 @@ WHOLE_FORMS = {
     "KRVN_HTTP_REQ_CTX_set1_req ['application/ocsp-request', caller's item]": (
         "int ", "KRVN_HTTP_REQ_CTX_set1_req_ocsp",
         "(KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req)"),
+    "KRVN_HTTP_REQ_CTX_nbio_d2i [certificate item]": (
+        "int ", "KRVN_HTTP_REQ_CTX_nbio_d2i_X509", "(KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval)"),
 }
 # Argument-block pairs: the positions of the declared arguments that the
 # caller slot takes (in slot order) and those the builder packs.

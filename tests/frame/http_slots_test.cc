@@ -5,6 +5,8 @@
 // object is the library file's, made and freed through its slots.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "frame/http_slots.h"
@@ -15,13 +17,14 @@
 #include "include/korvane/err.h"
 #include "include/korvane/http.h"
 #include "include/korvane/stack.h"
+#include "include/korvane/x509.h"
 #include "tests/support/slot_calls.h"
 
 namespace {
 
 using namespace qtest;
 
-constexpr unsigned kParseUrl = 987, kOcspRequestLine = 3976, kOcspRequest = 3977;
+constexpr unsigned kParseUrl = 987, kOcspRequestLine = 3976, kOcspRequest = 3977, kCertResponse = 3997;
 constexpr unsigned kGetCaller = 5897, kGetBuilder = 5898, kTransferCaller = 5899, kTransferBuilder = 5900;
 
 enum class Caller { kNative, k68k };
@@ -153,6 +156,34 @@ TEST_F(HttpFormSlots, OcspRequestFormsPostTheCallersItemAndReadDer) {
     NATIVE(BIO_free, w);
     NATIVE(BIO_free, r);
     NATIVE(ASN1_INTEGER_free, five);
+  }
+}
+
+// The answer's DER is decoded as a certificate once the exchange is done.
+TEST_F(HttpFormSlots, CertificateResponseDecodesTheAnswer) {
+  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/x509_cert/rsa_v1.der", std::ios::binary);
+  const std::string der{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(der.empty());
+  for (Caller who : kCallers) {
+    SCOPED_TRACE(name(who));
+    BIO *w = mem(), *r = mem("HTTP/1.0 200 OK\r\nContent-Type: application/pkix-cert\r\n\r\n" + der);
+    KRVN_HTTP_REQ_CTX *rctx = NATIVE(KRVN_HTTP_REQ_CTX_new, w, r, 0);
+    ASSERT_NE(rctx, nullptr);
+    EXPECT_EQ(call(who, &frame::http::ocsp_request_line_entry, kOcspRequestLine, rctx, "GET", "/ca.der"), 1);
+    ASN1_VALUE *cert = nullptr;
+    int ret = -1;
+    for (int i = 0; i < 50 && ret == -1; i++)
+      ret = call(who, &frame::http::cert_response_entry, kCertResponse, rctx, &cert);
+    EXPECT_EQ(ret, 1);
+    ASSERT_NE(cert, nullptr);
+    unsigned char *out = nullptr;
+    const int len = NATIVE(i2d_X509, reinterpret_cast<X509 *>(cert), &out);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(out), static_cast<size_t>(len > 0 ? len : 0)), der);
+    NATIVE(CRYPTO_free, out, "", 0);
+    NATIVE(X509_free, reinterpret_cast<X509 *>(cert));
+    NATIVE(KRVN_HTTP_REQ_CTX_free, rctx);
+    NATIVE(BIO_free, w);
+    NATIVE(BIO_free, r);
   }
 }
 
