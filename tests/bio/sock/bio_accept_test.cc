@@ -163,10 +163,21 @@ TEST_F(AcceptTest, TheConnectionGetsTheAcceptStreamsCallbacks) {
 }
 
 TEST_F(AcceptTest, AServiceAloneListensOnTheAnyAddress) {
-  const std::string port = std::to_string(qtest::free_port());
-  BIO *a = BIO_new_accept(port.c_str());
+  // Every address of the port must be free: another program may take it
+  // between the look and the listen, so a few ports are tried.
+  std::string port;
+  BIO *a = nullptr;
+  for (int tries = 0; tries < 5 && a == nullptr; ++tries) {
+    port = std::to_string(qtest::free_port());
+    a = BIO_new_accept(port.c_str());
+    ASSERT_NE(a, nullptr);
+    if (BIO_do_accept(a) != 1) {
+      BIO_free_all(a);
+      a = nullptr;
+      ERR_clear_error();
+    }
+  }
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(BIO_do_accept(a), 1);
   EXPECT_STREQ(BIO_get_accept_name(a), "0.0.0.0");
   EXPECT_EQ(std::string(BIO_get_accept_port(a)), port);
   BIO_free_all(a);
