@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "include/internal/core_bio.h"
+#include "include/internal/x509_pubkey.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/decoder.h"
+#include "include/korvane/dh.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
@@ -271,6 +273,74 @@ TEST(DerToKeyTables, BaseRowsMirrorTheDefaultRows) {
     EXPECT_EQ(bp, "provider=base" + dp.substr(std::string("provider=default").size()));
   }
   EXPECT_EQ(b->algorithm_names, nullptr);
+}
+
+// Bytes after the object are not the key's: the key decodes and they are
+// left to the caller, who sees them in what remains.
+TEST_F(DerToKey, BytesAfterTheObjectAreLeftUnread) {
+  const qtest::KatCase c = qtest::read_kat(vectors("der2key/certtool_keys.txt")).at(2);
+  ASSERT_EQ(c["Structure"], "PrivateKeyInfo");
+  Bytes der = qtest::unhex(c["Der"]);
+  const size_t object_size = der.size();
+  der.insert(der.end(), {0x30, 0x03, 0x02, 0x01});
+  EVP_PKEY *pk = nullptr;
+  KRVN_DECODER_CTX *ctx = KRVN_DECODER_CTX_new_for_pkey(&pk, "DER", "PrivateKeyInfo", "EC", 0, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  const unsigned char *p = der.data();
+  size_t n = der.size();
+  EXPECT_EQ(KRVN_DECODER_from_data(ctx, &p, &n), 1);
+  EXPECT_EQ(n, der.size() - object_size);
+  EXPECT_EQ(p, der.data() + object_size);
+  KRVN_DECODER_CTX_free(ctx);
+  EXPECT_NE(pk, nullptr);
+  EVP_PKEY_free(pk);
+}
+
+template <class T, class I2d>
+Bytes encoded(const T *v, I2d i2d) {
+  unsigned char *out = nullptr;
+  const int n = i2d(v, &out);
+  Bytes b(out, out + (n > 0 ? n : 0));
+  KRVN_free(out);
+  return b;
+}
+
+// Keys no outside tool writes here, written by the legacy encoders: DH and
+// DHX public keys and parameters, an SM2 public key.
+TEST_F(DerToKey, DhDhxAndSm2KeysOfTheLegacyEncodersDecode) {
+  DH *dh = DH_new_by_nid(OBJ_sn2nid("ffdhe2048"));
+  ASSERT_NE(dh, nullptr);
+  ASSERT_EQ(DH_generate_key(dh), 1);
+  Pkey legacy(EVP_PKEY_new());
+  ASSERT_EQ(EVP_PKEY_set1_DH(legacy.get(), dh), 1);
+  struct Case {
+    const char *type, *structure;
+    Bytes der;
+    int selection;
+  } cases[] = {
+      {"DH", "SubjectPublicKeyInfo", encoded(dh, krvn_i2d_DH_PUBKEY), KRVN_KEYMGMT_SELECT_PUBLIC_KEY},
+      {"DHX", "SubjectPublicKeyInfo", encoded(dh, krvn_i2d_DHx_PUBKEY), KRVN_KEYMGMT_SELECT_PUBLIC_KEY},
+      {"DH", "dh", encoded(dh, i2d_DHparams), KRVN_KEYMGMT_SELECT_ALL_PARAMETERS},
+      {"DHX", "dhx", encoded(dh, i2d_DHxparams), KRVN_KEYMGMT_SELECT_ALL_PARAMETERS},
+  };
+  DH_free(dh);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.structure);
+    ASSERT_FALSE(c.der.empty());
+    Pkey pk = decode(c.der, c.structure, c.type, c.selection);
+    ASSERT_NE(pk, nullptr);
+    EXPECT_TRUE(EVP_PKEY_is_a(pk.get(), c.type));
+    if (c.selection == KRVN_KEYMGMT_SELECT_PUBLIC_KEY && std::string(c.type) == "DH") {
+      EXPECT_EQ(EVP_PKEY_eq(pk.get(), legacy.get()), 1);
+    }
+  }
+
+  std::unique_ptr<EC_KEY, void (*)(EC_KEY *)> sm2(EC_KEY_new_by_curve_name(OBJ_sn2nid("SM2")), EC_KEY_free);
+  ASSERT_NE(sm2, nullptr);
+  ASSERT_EQ(EC_KEY_generate_key(sm2.get()), 1);
+  Pkey pk = decode(encoded(sm2.get(), i2d_EC_PUBKEY), "SubjectPublicKeyInfo", "SM2", KRVN_KEYMGMT_SELECT_PUBLIC_KEY);
+  ASSERT_NE(pk, nullptr);
+  EXPECT_TRUE(EVP_PKEY_is_a(pk.get(), "SM2"));
 }
 
 // ---- the rows through their dispatch tables ----
