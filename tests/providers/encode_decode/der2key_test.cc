@@ -7,6 +7,7 @@
 // of an SM2-curve key, export and the property query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 
 #include "include/internal/core_bio.h"
 #include "include/internal/x509_pubkey.h"
+#include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/core_dispatch.h"
@@ -341,6 +343,55 @@ TEST_F(DerToKey, DhDhxAndSm2KeysOfTheLegacyEncodersDecode) {
   Pkey pk = decode(encoded(sm2.get(), i2d_EC_PUBKEY), "SubjectPublicKeyInfo", "SM2", KRVN_KEYMGMT_SELECT_PUBLIC_KEY);
   ASSERT_NE(pk, nullptr);
   EXPECT_TRUE(EVP_PKEY_is_a(pk.get(), "SM2"));
+}
+
+// A DH or DHX PrivateKeyInfo as RFC 5958 lays it out: the algorithm's
+// parameters and the private value as an INTEGER; the key type the
+// algorithm names must be the row's.
+Bytes dh_private_key_info(const DH *dh, int nid, const Bytes &params) {
+  const BIGNUM *priv = nullptr;
+  DH_get0_key_pair(dh, nullptr, &priv);
+  ASN1_INTEGER *ai = BN_to_ASN1_INTEGER(priv, nullptr);
+  Bytes key = encoded(ai, i2d_ASN1_INTEGER);
+  ASN1_INTEGER_free(ai);
+  ASN1_STRING *pstr = ASN1_STRING_new();
+  PKCS8_PRIV_KEY_INFO *p8 = PKCS8_PRIV_KEY_INFO_new();
+  auto *penc = static_cast<unsigned char *>(KRVN_malloc(key.size()));
+  if (pstr == nullptr || p8 == nullptr || penc == nullptr ||
+      ASN1_STRING_set(pstr, params.data(), static_cast<int>(params.size())) != 1) {
+    ASN1_STRING_free(pstr);
+    PKCS8_PRIV_KEY_INFO_free(p8);
+    KRVN_free(penc);
+    return {};
+  }
+  std::copy(key.begin(), key.end(), penc);
+  Bytes out;
+  if (PKCS8_pkey_set0(p8, OBJ_nid2obj(nid), 0, V_ASN1_SEQUENCE, pstr, penc, static_cast<int>(key.size())) == 1)
+    out = encoded(p8, i2d_PKCS8_PRIV_KEY_INFO);
+  PKCS8_PRIV_KEY_INFO_free(p8);
+  return out;
+}
+
+TEST_F(DerToKey, DhAndDhxPrivateKeyInfoDecodeByTheirOwnRows) {
+  DH *dh = DH_new_by_nid(OBJ_sn2nid("ffdhe2048"));
+  ASSERT_NE(dh, nullptr);
+  ASSERT_EQ(DH_generate_key(dh), 1);
+  Pkey legacy(EVP_PKEY_new());
+  ASSERT_EQ(EVP_PKEY_set1_DH(legacy.get(), dh), 1);
+  const Bytes dh_p8 = dh_private_key_info(dh, 28, encoded(dh, i2d_DHparams));
+  const Bytes dhx_p8 = dh_private_key_info(dh, 920, encoded(dh, i2d_DHxparams));
+  DH_free(dh);
+  ASSERT_FALSE(dh_p8.empty());
+  ASSERT_FALSE(dhx_p8.empty());
+  Pkey key = decode(dh_p8, "PrivateKeyInfo", "DH", KRVN_KEYMGMT_SELECT_KEYPAIR);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(EVP_PKEY_eq(key.get(), legacy.get()), 1);
+  EXPECT_NE(bn_param_hex(key.get(), "priv"), "<none>");
+  Pkey xkey = decode(dhx_p8, "PrivateKeyInfo", "DHX", KRVN_KEYMGMT_SELECT_KEYPAIR);
+  ASSERT_NE(xkey, nullptr);
+  EXPECT_TRUE(EVP_PKEY_is_a(xkey.get(), "DHX"));
+  EXPECT_EQ(decode(dh_p8, "PrivateKeyInfo", "DHX"), nullptr);
+  EXPECT_EQ(decode(dhx_p8, "PrivateKeyInfo", "DH"), nullptr);
 }
 
 // ---- the rows through their dispatch tables ----
