@@ -171,13 +171,13 @@ constexpr Reader kDhxParams = read_d2i<DH, d2i_DHxparams>;
 #define KRVN_D2K_FAMILY_DH(name, km, nid, spki, params)                                           \
   {name, km, nid, kSelPrivate, nullptr, nullptr, nullptr, kDhPki, nullptr, nullptr, kDhAdjust, kDhFree}, \
       {name, km, nid, kSelPublic, nullptr, nullptr, nullptr, nullptr, spki, nullptr, kDhAdjust, kDhFree}, \
-      {name, km, nid, 0x84, nullptr, nullptr, params, nullptr, nullptr, nullptr, kDhAdjust, kDhFree}
+      {name, km, nid, kSelAllParams, nullptr, nullptr, params, nullptr, nullptr, nullptr, kDhAdjust, kDhFree}
 
 #define KRVN_D2K_FAMILY_EC(name, km, nid)                                                                    \
   {name, km, nid, kSelPrivate, nullptr, nullptr, nullptr, kEcPki, nullptr, ec_check, kEcAdjust, kEcFree},   \
       {name, km, nid, kSelPublic, nullptr, nullptr, nullptr, nullptr, read_d2i<EC_KEY, d2i_EC_PUBKEY>,     \
        ec_check, kEcAdjust, kEcFree},                                                                        \
-      {name, km, nid, 0x85, read_d2i<EC_KEY, d2i_ECPrivateKey>, nullptr, read_d2i<EC_KEY, d2i_ECParameters>, \
+      {name, km, nid, kSelPrivate | kSelAllParams, read_d2i<EC_KEY, d2i_ECPrivateKey>, nullptr, read_d2i<EC_KEY, d2i_ECParameters>, \
        nullptr, nullptr, ec_check, kEcAdjust, kEcFree}
 
 #define KRVN_D2K_FAMILY_ECX(name, km, nid, spki)                                                         \
@@ -221,10 +221,14 @@ constexpr Desc kDescs[kDescCount] = {
     KRVN_D2K_FAMILY_ECX("X448", krvn_x448_keymgmt_functions, kNidX448, krvn_d2i_X448_PUBKEY),
     KRVN_D2K_FAMILY_EC("SM2", krvn_sm2_keymgmt_functions, kNidSm2),
     KRVN_D2K_FAMILY_RSA("RSA", krvn_rsa_keymgmt_functions, kNidRsa),
-    {"RSA", krvn_rsa_keymgmt_functions, kNidRsa, 0x03, read_d2i<RSA, d2i_RSAPrivateKey>,
+    {"RSA", krvn_rsa_keymgmt_functions, kNidRsa, kSelPrivate | kSelPublic, read_d2i<RSA, d2i_RSAPrivateKey>,
      read_d2i<RSA, d2i_RSAPublicKey>, nullptr, nullptr, nullptr, rsa_check, kRsaAdjust, kRsaFree},
     KRVN_D2K_FAMILY_RSA("RSA-PSS", krvn_rsapss_keymgmt_functions, kNidRsaPss),
 };
+#undef KRVN_D2K_FAMILY_DH
+#undef KRVN_D2K_FAMILY_EC
+#undef KRVN_D2K_FAMILY_ECX
+#undef KRVN_D2K_FAMILY_RSA
 
 // ---- the decoder ----
 
