@@ -366,8 +366,6 @@ extern "C" {
 int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
 EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *libctx,
                                           const char *propq);
-EC_KEY *krvn_ec_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx,
-                               const char *propq);
 
 }  // extern "C"
 // ---- end of EC keys to and from parameters ----

@@ -38,6 +38,9 @@ EC_KEY *krvn_ec_key_dup(const EC_KEY *src, int selection);
 KRVN_LIB_CTX *krvn_ec_key_libctx(const EC_KEY *key);
 const char *krvn_ec_key_get0_propq(const EC_KEY *key);
 void krvn_ec_key_set0_libctx(EC_KEY *key, KRVN_LIB_CTX *libctx);
+// The EC key of a PKCS #8 private-key info (SM2 when its parameters name
+// the SM2 curve); the provider decoders read PrivateKeyInfo through it.
+EC_KEY *krvn_ec_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);
 int krvn_ec_key_public_check_quick(const EC_KEY *eckey, BN_CTX *ctx);
 int krvn_ec_key_public_check(const EC_KEY *eckey, BN_CTX *ctx);
 int krvn_ec_key_private_check(const EC_KEY *eckey);
