@@ -18,6 +18,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 #include "tests/core/fetch/test_provider.h"
+#include "tests/support/der_hex.h"
 #include "tests/support/kat_file.h"
 
 namespace dertest {
@@ -55,15 +56,13 @@ inline PKCS8_PRIV_KEY_INFO *p8_from(const Bytes &der) {
   return d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
 }
 
+// What an i2d writes, as hex ("<fail>" for nothing), beside the bytes of a
+// vector as hex.
 template <class T, class F>
-Bytes encode(F i2d, const T *x) {
-  unsigned char *der = nullptr;
-  const int len = i2d(x, &der);
-  Bytes out;
-  if (len > 0) out.assign(der, der + len);
-  KRVN_free(der);
-  return out;
+std::string encode(F i2d, const T *x) {
+  return qtest::encoded_hex(x, i2d);
 }
+inline std::string hex(const Bytes &b) { return qtest::hex(b.data(), b.size()); }
 
 // The reason and text of the newest error, as "reason:data".
 inline std::string last_error() {
@@ -95,8 +94,9 @@ class MockProvider : public ::testing::Test {
     pc.specs[0].offer(KRVN_OP_ENCODER, "RSA", keep(props), nullptr,
                       n == 0 ? dermock::kEncoder<0> : dermock::kEncoder<1>);
   }
-  // A key of t0's key manager.
+  // A key of t0's key manager, t0 loaded with what the test offered.
   EVP_PKEY *provider_key(int value) {
+    pc.load(0, "t0");
     EVP_KEYMGMT *km = EVP_KEYMGMT_fetch(pc.ctx, "RSA", nullptr);
     EXPECT_NE(km, nullptr);
     EVP_PKEY *pk = evp_keymgmt_util_make_pkey(km, new pkeymock::Key{value});

@@ -26,6 +26,10 @@ EVP_PKEY *read_key(F d2i, const Bytes &der, long *consumed = nullptr) {
   return pk;
 }
 
+EVP_PKEY *legacy_rsa(const unsigned char **p, long n) {
+  return krvn_d2i_PrivateKey_legacy(EVP_PKEY_RSA, nullptr, p, n, nullptr, nullptr);
+}
+
 // The ECPrivateKey inside a certtool PKCS#8 record.
 Bytes ec_private_key(const qtest::KatCase &c) {
   PKCS8_PRIV_KEY_INFO *p8 = p8_from(qtest::unhex(c["Pkcs8"]));
@@ -37,39 +41,31 @@ Bytes ec_private_key(const qtest::KatCase &c) {
   return out;
 }
 
-TEST(KeyDerLegacy, RsaOwnFormReadsAndWritesBackWithItsPublicKey) {
+TEST(KeyDerLegacy, RsaOwnAndPkcs8FormsReadThroughTheKeyMethod) {
   const RsaForms rsa = rsa_forms();
-  long used = 0;
-  EVP_PKEY *pk = read_key(
-      [](const unsigned char **p, long n) { return krvn_d2i_PrivateKey_legacy(EVP_PKEY_RSA, nullptr, p, n, nullptr, nullptr); },
-      rsa.traditional, &used);
-  ASSERT_NE(pk, nullptr);
-  EXPECT_EQ(used, static_cast<long>(rsa.traditional.size()));
-  EXPECT_EQ(encode(i2d_PrivateKey, pk), rsa.traditional);
-  EXPECT_EQ(encode(i2d_PublicKey, pk), rsa.pub);
+  // The RSA method reads the PKCS#8 form when its own form does not read.
+  for (const Bytes *der : {&rsa.traditional, &rsa.pkcs8}) {
+    long used = 0;
+    EVP_PKEY *pk = read_key(legacy_rsa, *der, &used);
+    ASSERT_NE(pk, nullptr);
+    EXPECT_EQ(used, static_cast<long>(der->size()));
+    EXPECT_EQ(encode(i2d_PrivateKey, pk), hex(rsa.traditional));
+    EXPECT_EQ(encode(i2d_PublicKey, pk), hex(rsa.pub));
+    EXPECT_EQ(ERR_peek_error(), 0u);
 
-  EVP_PKEY *pub = read_key([](const unsigned char **p, long n) { return d2i_PublicKey(EVP_PKEY_RSA, nullptr, p, n); },
-                           rsa.pub, &used);
-  ASSERT_NE(pub, nullptr);
-  EXPECT_EQ(used, static_cast<long>(rsa.pub.size()));
-  EXPECT_EQ(EVP_PKEY_eq(pk, pub), 1);
-  EXPECT_EQ(ERR_peek_error(), 0u);
-  EVP_PKEY_free(pub);
-  EVP_PKEY_free(pk);
+    EVP_PKEY *pub =
+        read_key([](const unsigned char **p, long n) { return d2i_PublicKey(EVP_PKEY_RSA, nullptr, p, n); }, rsa.pub,
+                 &used);
+    ASSERT_NE(pub, nullptr);
+    EXPECT_EQ(used, static_cast<long>(rsa.pub.size()));
+    EXPECT_EQ(EVP_PKEY_eq(pk, pub), 1);
+    EVP_PKEY_free(pub);
+    EVP_PKEY_free(pk);
+  }
 }
 
 TEST(KeyDerLegacy, PkcsEightOfAnotherTypeIsRefusedAndLeavesTheInputAlone) {
   const RsaForms rsa = rsa_forms();
-  // The RSA method reads the PKCS#8 form as its own when its own fails.
-  long used = 0;
-  EVP_PKEY *pk = read_key(
-      [](const unsigned char **p, long n) { return krvn_d2i_PrivateKey_legacy(EVP_PKEY_RSA, nullptr, p, n, nullptr, nullptr); },
-      rsa.pkcs8, &used);
-  ASSERT_NE(pk, nullptr);
-  EXPECT_EQ(used, static_cast<long>(rsa.pkcs8.size()));
-  EXPECT_EQ(encode(i2d_PrivateKey, pk), rsa.traditional);
-  EVP_PKEY_free(pk);
-
   EVP_PKEY *mine = EVP_PKEY_new();
   EVP_PKEY *slot = mine;
   const unsigned char *p = rsa.pkcs8.data();
@@ -106,7 +102,7 @@ TEST(KeyDerLegacy, TheAutomaticReaderTellsTheTypeFromTheShape) {
     EXPECT_EQ(EVP_PKEY_get_base_id(pk), c.base_id);
     EXPECT_EQ(used, static_cast<long>(c.der.size()));
     // What was read is a private key that writes out again.
-    EXPECT_FALSE(encode(i2d_PrivateKey, pk).empty());
+    EXPECT_NE(encode(i2d_PrivateKey, pk), "<fail>");
     EXPECT_EQ(ERR_peek_error(), 0u);
     EVP_PKEY_free(pk);
   }
@@ -152,9 +148,10 @@ TEST(KeyDerLegacy, EcPublicPointNeedsTheGroupOfTheKeyGiven) {
     const Bytes own = ec_private_key(c);
     EVP_PKEY *priv = read_key([](const unsigned char **p, long n) { return d2i_AutoPrivateKey(nullptr, p, n); }, own);
     ASSERT_NE(priv, nullptr);
-    const Bytes point = encode(i2d_PublicKey, priv);
-    ASSERT_FALSE(point.empty());
-    EXPECT_EQ(qtest::hex(point.data(), point.size()).substr(0, 2), "04");
+    const std::string point_hex = encode(i2d_PublicKey, priv);
+    ASSERT_NE(point_hex, "<fail>");
+    EXPECT_EQ(point_hex.substr(0, 2), "04");
+    const Bytes point = qtest::unhex(point_hex);
 
     // The parameters come from the key the caller hands in.
     EVP_PKEY *params = EVP_PKEY_new();
@@ -183,7 +180,7 @@ TEST(KeyDerLegacy, DsaDomainParametersReadAndWriteBack) {
                           der, &used);
   ASSERT_NE(pk, nullptr);
   EXPECT_EQ(used, static_cast<long>(der.size()));
-  EXPECT_EQ(encode(i2d_KeyParams, pk), der);
+  EXPECT_EQ(encode(i2d_KeyParams, pk), hex(der));
 
   // The same through streams.
   BIO *out = BIO_new(BIO_s_mem());
@@ -247,7 +244,7 @@ TEST_F(KeyDerProviders, AKeyWithoutItsPrivateHalfFallsToTheKeyMethods) {
   EXPECT_EQ(dermock::g_decoders[0].decodes, 1);
   EXPECT_EQ(pk->keymgmt, nullptr);
   EXPECT_EQ(slot, pk);
-  EXPECT_EQ(encode(i2d_PrivateKey, pk), rsa.traditional);
+  EXPECT_EQ(encode(i2d_PrivateKey, pk), hex(rsa.traditional));
   EVP_PKEY_free(pk);
   ERR_clear_error();
 }
@@ -255,7 +252,6 @@ TEST_F(KeyDerProviders, AKeyWithoutItsPrivateHalfFallsToTheKeyMethods) {
 TEST_F(KeyDerProviders, ProviderEncodingMeasuresAllocatesOrWritesInPlace) {
   const RsaForms rsa = rsa_forms();
   encoder(0, "DER", "type-specific", rsa.traditional);
-  pc.load(0, "t0");
   EVP_PKEY *pk = provider_key(3);
   ASSERT_NE(pk, nullptr);
   const int n = static_cast<int>(rsa.traditional.size());
@@ -279,11 +275,10 @@ TEST_F(KeyDerProviders, EachOutputIsTriedInTurnAndNoneIsUnsupported) {
   const RsaForms rsa = rsa_forms();
   encoder(0, "DER", "PrivateKeyInfo", rsa.pkcs8);
   encoder(1, "blob", nullptr, rsa.pub);
-  pc.load(0, "t0");
   EVP_PKEY *pk = provider_key(3);
   ASSERT_NE(pk, nullptr);
-  EXPECT_EQ(encode(i2d_PrivateKey, pk), rsa.pkcs8);
-  EXPECT_EQ(encode(i2d_PublicKey, pk), rsa.pub);
+  EXPECT_EQ(encode(i2d_PrivateKey, pk), hex(rsa.pkcs8));
+  EXPECT_EQ(encode(i2d_PublicKey, pk), hex(rsa.pub));
   EXPECT_EQ(dermock::g_encoders[1].selection, KRVN_KEYMGMT_SELECT_PUBLIC_KEY | KRVN_KEYMGMT_SELECT_ALL_PARAMETERS);
   ERR_clear_error();
   EXPECT_EQ(i2d_KeyParams(pk, nullptr), -1);

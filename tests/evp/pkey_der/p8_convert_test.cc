@@ -47,12 +47,12 @@ TEST(Pkcs8Legacy, CerttoolsRsaKeyConvertsBothWaysByteForByte) {
   ASSERT_NE(pk, nullptr);
   PKCS8_PRIV_KEY_INFO *p8 = EVP_PKEY2PKCS8(pk);
   ASSERT_NE(p8, nullptr);
-  EXPECT_EQ(encode(i2d_PKCS8_PRIV_KEY_INFO, p8), rsa.pkcs8);
+  EXPECT_EQ(encode(i2d_PKCS8_PRIV_KEY_INFO, p8), hex(rsa.pkcs8));
 
   EVP_PKEY *back = evp_pkcs82pkey_legacy(p8, nullptr, nullptr);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->keymgmt, nullptr);
-  EXPECT_EQ(encode(i2d_PrivateKey, back), rsa.traditional);
+  EXPECT_EQ(encode(i2d_PrivateKey, back), hex(rsa.traditional));
   EXPECT_EQ(EVP_PKEY_eq(pk, back), 1);
   // A legacy key is named by its method and has no provider.
   EXPECT_STREQ(EVP_PKEY_get0_type_name(back), "RSA");
@@ -114,37 +114,35 @@ TEST(Pkcs8Legacy, RefusalsNameTheirReason) {
 
 using Pkcs8Providers = MockProvider;
 
-TEST_F(Pkcs8Providers, ADecoderThatTakesTheStructureMakesAProviderKey) {
+TEST_F(Pkcs8Providers, ADecoderThatTakesTheStructureWinsOverTheKeyMethod) {
   const RsaForms rsa = rsa_forms();
+  // Taken: the decoder looks for nothing; else for bytes the input lacks.
   decoder(0, "PrivateKeyInfo", "");
   pc.load(0, "t0");
   PKCS8_PRIV_KEY_INFO *p8 = p8_from(rsa.pkcs8);
-  EVP_PKEY *pk = EVP_PKCS82PKEY_ex(p8, pc.ctx, nullptr);
-  ASSERT_NE(pk, nullptr);
-  ASSERT_NE(pk->keymgmt, nullptr);
-  // The decoder read the whole structure as DER.
-  EXPECT_EQ(pkeymock::key_value(pk->keydata), static_cast<int>(rsa.pkcs8.size()));
-  EXPECT_EQ(EVP_PKEY_get0_provider(pk), pc.prov[0]);
-  EXPECT_STREQ(EVP_PKEY_get0_type_name(pk), "RSA");
-  EXPECT_EQ(ERR_peek_error(), 0u);
-  EVP_PKEY_free(pk);
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken);
+    dermock::g_decoders[0].needle = taken ? "" : "not taken";
+    const int asked = dermock::g_decoders[0].decodes;
+    EVP_PKEY *pk = EVP_PKCS82PKEY_ex(p8, pc.ctx, nullptr);
+    ASSERT_NE(pk, nullptr);
+    if (taken) {
+      ASSERT_NE(pk->keymgmt, nullptr);
+      // The decoder read the whole structure as DER.
+      EXPECT_EQ(pkeymock::key_value(pk->keydata), static_cast<int>(rsa.pkcs8.size()));
+      EXPECT_EQ(EVP_PKEY_get0_provider(pk), pc.prov[0]);
+      EXPECT_STREQ(EVP_PKEY_get0_type_name(pk), "RSA");
+    } else {
+      // The decoder had its look before the key method read it.
+      EXPECT_EQ(dermock::g_decoders[0].decodes - asked, 1);
+      EXPECT_EQ(pk->keymgmt, nullptr);
+      EXPECT_EQ(encode(i2d_PrivateKey, pk), hex(rsa.traditional));
+    }
+    // The decoders' refusals do not outlive a key that was read.
+    EXPECT_EQ(ERR_peek_error(), 0u);
+    EVP_PKEY_free(pk);
+  }
   PKCS8_PRIV_KEY_INFO_free(p8);
-}
-
-TEST_F(Pkcs8Providers, WhatNoDecoderTakesFallsToTheKeyMethod) {
-  const RsaForms rsa = rsa_forms();
-  // Looks for bytes the input lacks.
-  decoder(0, "PrivateKeyInfo", "no such bytes");
-  pc.load(0, "t0");
-  PKCS8_PRIV_KEY_INFO *p8 = p8_from(rsa.pkcs8);
-  EVP_PKEY *pk = EVP_PKCS82PKEY_ex(p8, pc.ctx, nullptr);
-  ASSERT_NE(pk, nullptr);
-  EXPECT_EQ(dermock::g_decoders[0].decodes, 1);
-  EXPECT_EQ(pk->keymgmt, nullptr);
-  EXPECT_EQ(encode(i2d_PrivateKey, pk), rsa.traditional);
-  EVP_PKEY_free(pk);
-  PKCS8_PRIV_KEY_INFO_free(p8);
-  ERR_clear_error();
 }
 
 TEST_F(Pkcs8Providers, AnUnknownTypeIsOfferedToEveryDecoderBeforeItFails) {
@@ -162,12 +160,11 @@ TEST_F(Pkcs8Providers, AnUnknownTypeIsOfferedToEveryDecoderBeforeItFails) {
 TEST_F(Pkcs8Providers, AProviderKeyIsWrittenByItsPrivateKeyInfoEncoderOnly) {
   const RsaForms rsa = rsa_forms();
   encoder(0, "DER", "PrivateKeyInfo", rsa.pkcs8);
-  pc.load(0, "t0");
   EVP_PKEY *pk = provider_key(7);
   ASSERT_NE(pk, nullptr);
   PKCS8_PRIV_KEY_INFO *p8 = EVP_PKEY2PKCS8(pk);
   ASSERT_NE(p8, nullptr);
-  EXPECT_EQ(encode(i2d_PKCS8_PRIV_KEY_INFO, p8), rsa.pkcs8);
+  EXPECT_EQ(encode(i2d_PKCS8_PRIV_KEY_INFO, p8), hex(rsa.pkcs8));
   EXPECT_EQ(dermock::g_encoders[0].selection, KRVN_KEYMGMT_SELECT_ALL);
   PKCS8_PRIV_KEY_INFO_free(p8);
   EVP_PKEY_free(pk);
@@ -176,7 +173,6 @@ TEST_F(Pkcs8Providers, AProviderKeyIsWrittenByItsPrivateKeyInfoEncoderOnly) {
 TEST_F(Pkcs8Providers, AProviderKeyWithoutAnEncoderGivesNothing) {
   const RsaForms rsa = rsa_forms();
   encoder(0, "DER", "type-specific", rsa.traditional);
-  pc.load(0, "t0");
   EVP_PKEY *pk = provider_key(7);
   ASSERT_NE(pk, nullptr);
   EXPECT_EQ(EVP_PKEY2PKCS8(pk), nullptr);
