@@ -173,6 +173,31 @@ TEST(KeyDerLegacy, EcPublicPointNeedsTheGroupOfTheKeyGiven) {
   }
 }
 
+TEST(KeyDerLegacy, AProviderEcKeyLendsItsGroupToThePointReader) {
+  const qtest::KatCase c = qtest::read_kat(vector_path("ec_keyio/certtool_pkcs8.txt")).at(0);
+  ASSERT_EQ(c["Curve"], "secp256r1");
+  const Bytes own = ec_private_key(c);
+  EVP_PKEY *priv = read_key([](const unsigned char **p, long n) { return d2i_AutoPrivateKey(nullptr, p, n); }, own);
+  ASSERT_NE(priv, nullptr);
+  const Bytes point = qtest::unhex(encode(i2d_PublicKey, priv));
+
+  EVP_PKEY_CTX *gen = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
+  ASSERT_NE(gen, nullptr);
+  EVP_PKEY *slot = nullptr;
+  ASSERT_EQ(EVP_PKEY_keygen_init(gen), 1);
+  ASSERT_EQ(EVP_PKEY_CTX_set_group_name(gen, "P-256"), 1);
+  ASSERT_EQ(EVP_PKEY_generate(gen, &slot), 1);
+  EVP_PKEY_CTX_free(gen);
+  ASSERT_NE(slot->keymgmt, nullptr);
+  EVP_PKEY *const given = slot;
+  const unsigned char *p = point.data();
+  ASSERT_EQ(d2i_PublicKey(EVP_PKEY_EC, &slot, &p, static_cast<long>(point.size())), given);
+  EXPECT_EQ(EVP_PKEY_eq(slot, priv), 1);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  EVP_PKEY_free(slot);
+  EVP_PKEY_free(priv);
+}
+
 TEST(KeyDerLegacy, DsaDomainParametersReadAndWriteBack) {
   const Bytes der = read_file("dsa/certtool_dsa2048_params.der");
   long used = 0;
