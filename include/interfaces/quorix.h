@@ -965,11 +965,11 @@ struct QuorixIFace {
   APTR Reserved842; /* 842 */
   APTR Reserved843; /* 843 */
   APTR Reserved844; /* 844 */
-  APTR Reserved845; /* 845 */
-  APTR Reserved846; /* 846 */
-  APTR Reserved847; /* 847 */
-  APTR Reserved848; /* 848 */
-  APTR Reserved849; /* 849 */
+  EVP_PKEY *(*d2i_PublicKey)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 845 */
+  int (*i2d_PublicKey)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 846 */
+  EVP_PKEY *(*d2i_PrivateKey)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 847 */
+  EVP_PKEY *(*d2i_AutoPrivateKey)(struct QuorixIFace *Self, EVP_PKEY **a, const unsigned char **pp, long length); /* 848 */
+  int (*i2d_PrivateKey)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 849 */
   APTR Reserved850; /* 850 */
   APTR Reserved851; /* 851 */
   APTR Reserved852; /* 852 */
@@ -2123,8 +2123,8 @@ struct QuorixIFace {
   PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO **a, const unsigned char **in, long len); /* 2000 */
   int (*i2d_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *a, unsigned char **out); /* 2001 */
   const ASN1_ITEM *(*PKCS8_PRIV_KEY_INFO_it)(struct QuorixIFace *Self); /* 2002 */
-  APTR Reserved2003; /* 2003 */
-  APTR Reserved2004; /* 2004 */
+  EVP_PKEY *(*EVP_PKCS82PKEY)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 2003 */
+  PKCS8_PRIV_KEY_INFO *(*EVP_PKEY2PKCS8)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 2004 */
   int (*EC_KEY_get_flag_bits)(struct QuorixIFace *Self, const EC_KEY *key); /* 2005 */
   const EC_KEY_METHOD *(*EC_KEY_get_method)(struct QuorixIFace *Self, const EC_KEY *key); /* 2006 */
   point_conversion_form_t (*EC_KEY_get_point_conversion_form)(struct QuorixIFace *Self, const EC_KEY *key); /* 2007 */
@@ -5732,10 +5732,10 @@ struct QuorixIFace {
   APTR Reserved5609; /* 5609 */
   EVP_KDF_CTX *(*EVP_KDF_CTX_new)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5610 */
   const EVP_KDF *(*EVP_KDF_CTX_get0_kdf)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5611 */
-  APTR Reserved5612; /* 5612 */
-  APTR Reserved5613; /* 5613 */
-  APTR Reserved5614; /* 5614 */
-  APTR Reserved5615; /* 5615 */
+  int (*i2d_KeyParams)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 5612 */
+  EVP_PKEY *(*d2i_KeyParams)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 5613 */
+  int (*i2d_KeyParams_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 5614 */
+  EVP_PKEY *(*d2i_KeyParams_bio)(struct QuorixIFace *Self, int type, EVP_PKEY **a, BIO *in); /* 5615 */
   APTR Reserved5616; /* 5616 */
   APTR Reserved5617; /* 5617 */
   APTR Reserved5618; /* 5618 */
@@ -6141,8 +6141,8 @@ struct QuorixIFace {
   int (*EVP_PKEY_CTX_set_group_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *name); /* 6018 */
   int (*EVP_PKEY_CTX_get_group_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, char *name, size_t namelen); /* 6019 */
   APTR Reserved6020; /* 6020 */
-  APTR Reserved6021; /* 6021 */
-  APTR Reserved6022; /* 6022 */
+  EVP_PKEY *(*d2i_PrivateKey_ex)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx, const char *propq); /* 6021 */
+  EVP_PKEY *(*d2i_AutoPrivateKey_ex)(struct QuorixIFace *Self, EVP_PKEY **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx, const char *propq); /* 6022 */
   APTR Reserved6023; /* 6023 */
   APTR Reserved6024; /* 6024 */
   APTR Reserved6025; /* 6025 */
@@ -6349,14 +6349,14 @@ struct QuorixIFace {
   APTR Reserved6226; /* 6226 */
   APTR Reserved6227; /* 6227 */
   APTR Reserved6228; /* 6228 */
-  APTR Reserved6229; /* 6229 */
+  EVP_PKEY *(*EVP_PKCS82PKEY_ex)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 6229 */
   APTR Reserved6230; /* 6230 */
   APTR Reserved6231; /* 6231 */
   APTR Reserved6232; /* 6232 */
   APTR Reserved6233; /* 6233 */
   APTR Reserved6234; /* 6234 */
   APTR Reserved6235; /* 6235 */
-  APTR Reserved6236; /* 6236 */
+  const char *(*EVP_PKEY_get0_type_name)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 6236 */
   APTR Reserved6237; /* 6237 */
   APTR Reserved6238; /* 6238 */
   APTR Reserved6239; /* 6239 */
@@ -6536,7 +6536,7 @@ struct QuorixIFace {
   void *(*ASN1_item_d2i_bio_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, BIO *in, void *x, KRVN_LIB_CTX *libctx, const char *propq); /* 6413 */
   ASN1_VALUE *(*ASN1_item_d2i_ex)(struct QuorixIFace *Self, ASN1_VALUE **val, const unsigned char **in, long len, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6414 */
   int (*ASN1_TIME_print_ex)(struct QuorixIFace *Self, BIO *bp, const ASN1_TIME *tm, unsigned long flags); /* 6415 */
-  APTR Reserved6416; /* 6416 */
+  const KRVN_PROVIDER *(*EVP_PKEY_get0_provider)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 6416 */
   APTR Reserved6417; /* 6417 */
   APTR Reserved6418; /* 6418 */
   APTR Reserved6419; /* 6419 */

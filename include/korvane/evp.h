@@ -847,6 +847,26 @@ int EVP_PKEY_type(int type);
 int EVP_PKEY_is_a(const EVP_PKEY *pkey, const char *name);
 int EVP_PKEY_type_names_do_all(const EVP_PKEY *pkey, void (*fn)(const char *name, void *data), void *data);
 const char *EVP_PKEY_get0_description(const EVP_PKEY *pkey);
+const char *EVP_PKEY_get0_type_name(const EVP_PKEY *key);
+const KRVN_PROVIDER *EVP_PKEY_get0_provider(const EVP_PKEY *key);
+
+/* Keys from and to DER. Each reader takes *a to fill when given and moves
+ * *pp past what it read; the private-key readers try the provider
+ * decoders first, then the key type's own method. */
+EVP_PKEY *d2i_KeyParams(int type, EVP_PKEY **a, const unsigned char **pp, long length);
+EVP_PKEY *d2i_KeyParams_bio(int type, EVP_PKEY **a, BIO *in);
+EVP_PKEY *d2i_PrivateKey_ex(int type, EVP_PKEY **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx,
+                            const char *propq);
+EVP_PKEY *d2i_PrivateKey(int type, EVP_PKEY **a, const unsigned char **pp, long length);
+EVP_PKEY *d2i_AutoPrivateKey_ex(EVP_PKEY **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx,
+                                const char *propq);
+EVP_PKEY *d2i_AutoPrivateKey(EVP_PKEY **a, const unsigned char **pp, long length);
+EVP_PKEY *d2i_PublicKey(int type, EVP_PKEY **a, const unsigned char **pp, long length);
+int i2d_KeyParams(const EVP_PKEY *a, unsigned char **pp);
+int i2d_KeyParams_bio(BIO *bp, const EVP_PKEY *pkey);
+int i2d_PrivateKey(const EVP_PKEY *a, unsigned char **pp);
+int i2d_PublicKey(const EVP_PKEY *a, unsigned char **pp);
+
 const EVP_PKEY_ASN1_METHOD *EVP_PKEY_get0_asn1(const EVP_PKEY *pkey);
 int EVP_PKEY_assign(EVP_PKEY *pkey, int type, void *key);
 void *EVP_PKEY_get0(const EVP_PKEY *pkey);

@@ -469,6 +469,11 @@
 #define QUORIX_SLOT_EVP_add_digest 827
 #define QUORIX_SLOT_EVP_get_cipherbyname 828
 #define QUORIX_SLOT_EVP_get_digestbyname 829
+#define QUORIX_SLOT_d2i_PublicKey 845
+#define QUORIX_SLOT_i2d_PublicKey 846
+#define QUORIX_SLOT_d2i_PrivateKey 847
+#define QUORIX_SLOT_d2i_AutoPrivateKey 848
+#define QUORIX_SLOT_i2d_PrivateKey 849
 #define QUORIX_SLOT_EVP_CIPHER_get_type 854
 #define QUORIX_SLOT_EVP_CIPHER_param_to_asn1 855
 #define QUORIX_SLOT_EVP_CIPHER_asn1_to_param 856
@@ -1352,6 +1357,8 @@
 #define QUORIX_SLOT_d2i_PKCS8_PRIV_KEY_INFO 2000
 #define QUORIX_SLOT_i2d_PKCS8_PRIV_KEY_INFO 2001
 #define QUORIX_SLOT_PKCS8_PRIV_KEY_INFO_it 2002
+#define QUORIX_SLOT_EVP_PKCS82PKEY 2003
+#define QUORIX_SLOT_EVP_PKEY2PKCS8 2004
 #define QUORIX_SLOT_EC_KEY_get_flag_bits 2005
 #define QUORIX_SLOT_EC_KEY_get_method 2006
 #define QUORIX_SLOT_EC_KEY_get_point_conversion_form 2007
@@ -3106,6 +3113,10 @@
 #define QUORIX_SLOT_EVP_CIPHER_get_mode 5608
 #define QUORIX_SLOT_EVP_KDF_CTX_new 5610
 #define QUORIX_SLOT_EVP_KDF_CTX_get0_kdf 5611
+#define QUORIX_SLOT_i2d_KeyParams 5612
+#define QUORIX_SLOT_d2i_KeyParams 5613
+#define QUORIX_SLOT_i2d_KeyParams_bio 5614
+#define QUORIX_SLOT_d2i_KeyParams_bio 5615
 #define QUORIX_SLOT_EVP_MD_CTX_set_params 5632
 #define QUORIX_SLOT_EVP_MD_CTX_get_params 5633
 #define QUORIX_SLOT_BN_CTX_new_ex 5634
@@ -3228,6 +3239,8 @@
 #define QUORIX_SLOT_SRP_Calc_client_key_ex 6001
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_group_name 6018
 #define QUORIX_SLOT_EVP_PKEY_CTX_get_group_name 6019
+#define QUORIX_SLOT_d2i_PrivateKey_ex 6021
+#define QUORIX_SLOT_d2i_AutoPrivateKey_ex 6022
 #define QUORIX_SLOT_KRVN_PARAM_modified 6044
 #define QUORIX_SLOT_KRVN_PARAM_set_all_not_modified 6045
 #define QUORIX_SLOT_EVP_RAND_fetch 6046
@@ -3271,6 +3284,8 @@
 #define QUORIX_SLOT_EVP_CIPHER_CTX_get_initial_iv 6200
 #define QUORIX_SLOT_KRVN_PARAM_get_utf8_string_ptr 6223
 #define QUORIX_SLOT_KRVN_PARAM_get_octet_string_ptr 6224
+#define QUORIX_SLOT_EVP_PKCS82PKEY_ex 6229
+#define QUORIX_SLOT_EVP_PKEY_get0_type_name 6236
 #define QUORIX_SLOT_EVP_KEM_get0_provider 6240
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_pss_keygen_md 6286
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_pss_keygen_md_name 6287
@@ -3320,6 +3335,7 @@
 #define QUORIX_SLOT_ASN1_item_d2i_bio_ex 6413
 #define QUORIX_SLOT_ASN1_item_d2i_ex 6414
 #define QUORIX_SLOT_ASN1_TIME_print_ex 6415
+#define QUORIX_SLOT_EVP_PKEY_get0_provider 6416
 #define QUORIX_SLOT_EVP_RAND_CTX_up_ref 6421
 #define QUORIX_SLOT_RAND_set0_public 6422
 #define QUORIX_SLOT_RAND_set0_private 6423
