@@ -8,13 +8,14 @@
 #include "providers/common/bio_prov.h"
 #include "providers/common/core_prov_ctx.h"
 #include "providers/common/provider_util.h"
+#include "providers/implementations/encode_decode/encoders.h"
 #include "providers/implementations/rands/rands.h"
 
 namespace {
 
 const KRVN_ALGORITHM kRands[] = {{"SEED-SRC", "provider=base", krvn_seed_src_functions, nullptr},
                                  {nullptr, nullptr, nullptr, nullptr}};
-constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
+const KRVN_ALGORITHM *const kEncoder = krvn_base_encoder_algs;
 constexpr KRVN_ALGORITHM kDecoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
 

@@ -14,6 +14,7 @@
 #include "providers/implementations/asymciphers/asymciphers.h"
 #include "providers/implementations/ciphers/ciphers.h"
 #include "providers/implementations/digests/digests.h"
+#include "providers/implementations/encode_decode/encoders.h"
 #include "providers/implementations/macs/macs.h"
 #include "providers/implementations/exchange/exchanges.h"
 #include "providers/implementations/kdfs/kdfs.h"
@@ -33,7 +34,7 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
+const KRVN_ALGORITHM *const kEncoder = krvn_default_encoder_algs;
 constexpr KRVN_ALGORITHM kDecoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
 
