@@ -210,6 +210,27 @@ TEST_F(Key2Any, CerttoolEcKeyReencodesIdentically) {
             pem("PUBLIC KEY", unhex(c["Spki"])));
 }
 
+// RFC 8410: the private key as an OCTET STRING inside PKCS#8, the raw
+// public key in the public-key info, no parameters.
+TEST_F(Key2Any, CerttoolEdwardsKeysReencodeIdentically) {
+  for (const char *name : {"ed25519", "ed448"}) {
+    const auto &c = spki_case(name);
+    const Bytes inner = pkcs8_inner(unhex(c["Pkcs8"]));
+    ASSERT_GT(inner.size(), 2u);
+    const std::string type = std::string(name) == "ed25519" ? "ED25519" : "ED448";
+    EVP_PKEY *raw = EVP_PKEY_new_raw_private_key_ex(nullptr, type.c_str(), nullptr, inner.data() + 2, inner.size() - 2);
+    ASSERT_NE(raw, nullptr) << name;
+    Pkey key = provider_key(type.c_str(), raw);
+    ASSERT_TRUE(key) << name;
+    EXPECT_EQ(hex_of(encode(key.get(), {KRVN_KEYMGMT_SELECT_KEYPAIR, "DER", "PrivateKeyInfo"})), c["Pkcs8"]) << name;
+    EXPECT_EQ(hex_of(encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "DER", "SubjectPublicKeyInfo"})), c["Spki"])
+        << name;
+    EXPECT_EQ(encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "PEM", "SubjectPublicKeyInfo"}).bytes,
+              pem("PUBLIC KEY", unhex(c["Spki"])))
+        << name;
+  }
+}
+
 // PKCS#8 leaves the curve to the AlgorithmIdentifier; the key's own
 // structure keeps it.
 TEST_F(Key2Any, EcKeysOnEachCurve) {
