@@ -195,6 +195,22 @@ void free_param(int ptype, void *pval) {
   if (ptype == V_ASN1_SEQUENCE) ASN1_STRING_free(static_cast<ASN1_STRING *>(pval));
 }
 
+int der_param_string(const char *func, i2d_of_void *i2d, const void *key, void **pval, int *ptype) {
+  ASN1_STRING *str = ASN1_STRING_new();
+  unsigned char *der = nullptr;
+  const int len = str != nullptr ? i2d(key, &der) : 0;
+  if (len <= 0) {
+    ASN1_STRING_free(str);
+    KRVN_RAISE_FOR(func, ERR_LIB_PROV, ERR_R_ASN1_LIB);
+    return 0;
+  }
+  ASN1_STRING_set0(str, der, len);
+  str->type = V_ASN1_SEQUENCE;
+  *pval = str;
+  *ptype = V_ASN1_SEQUENCE;
+  return 1;
+}
+
 int write_type_specific_der(BIO *out, const void *key, int, const char *, PrepFn, ToDerFn der, Ctx *) {
   return key_to_type_specific_der_bio(out, key, der);
 }

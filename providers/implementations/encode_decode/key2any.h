@@ -7,6 +7,7 @@
 #define QUORIX_PROVIDERS_IMPLEMENTATIONS_ENCODE_DECODE_KEY2ANY_H
 
 #include "include/internal/dispatch_fn.h"
+#include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
@@ -71,6 +72,9 @@ void free_object(const Instance &in, void *obj);
 
 // A parameter value freed by its type, for preparers that fail late.
 void free_param(int ptype, void *pval);
+// The parameters as a SEQUENCE string holding the DER that i2d writes of
+// the key; a failure is recorded against func. 1/0.
+int der_param_string(const char *func, i2d_of_void *i2d, const void *key, void **pval, int *ptype);
 
 // A typed DER function seen through the generic key pointer.
 template <class K, int (*F)(const K *, unsigned char **)>

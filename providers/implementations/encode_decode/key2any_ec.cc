@@ -23,18 +23,7 @@ constexpr int kNamedCurveFlag = 1;
 const EC_KEY *ec_of(const void *key) { return static_cast<const EC_KEY *>(key); }
 
 int prepare_ec_explicit_params(const EC_KEY *ec, void **pval, int *ptype) {
-  ASN1_STRING *str = ASN1_STRING_new();
-  KRVN_RAISE_RETURN_IF(str == nullptr, ERR_LIB_PROV, ERR_R_ASN1_LIB, 0);
-  unsigned char *der = nullptr;
-  const int len = i2d_ECParameters(ec, &der);
-  if (len <= 0) {
-    ASN1_STRING_free(str);
-    KRVN_RAISE_RETURN(ERR_LIB_PROV, ERR_R_ASN1_LIB, 0);
-  }
-  ASN1_STRING_set0(str, der, len);
-  *pval = str;
-  *ptype = V_ASN1_SEQUENCE;
-  return 1;
+  return der_param_string(__func__, as_der<EC_KEY, i2d_ECParameters>, ec, pval, ptype);
 }
 
 int prepare_ec_params(const void *key, int, int, void **pval, int *ptype) {

@@ -11,6 +11,7 @@
 
 #include "include/internal/dispatch_fn.h"
 #include "include/korvane/asn1.h"
+#include "include/korvane/bn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/ec.h"
@@ -228,6 +229,72 @@ TEST_F(Key2Any, CerttoolEdwardsKeysReencodeIdentically) {
     EXPECT_EQ(encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "PEM", "SubjectPublicKeyInfo"}).bytes,
               pem("PUBLIC KEY", unhex(c["Spki"])))
         << name;
+  }
+}
+
+// A DSA key of the DSA key manager from its hexadecimal values.
+Pkey dsa_key(const qtest::KatCase &c) {
+  KRVN_PARAM_BLD *bld = KRVN_PARAM_BLD_new();
+  std::vector<BIGNUM *> bns;
+  for (const auto &[name, field] : {std::pair{"p", "P"}, {"q", "Q"}, {"g", "G"}, {"pub", "Pub"}, {"priv", "Priv"}}) {
+    BIGNUM *bn = nullptr;
+    BN_hex2bn(&bn, c[field].c_str());
+    bns.push_back(bn);
+    KRVN_PARAM_BLD_push_BN(bld, name, bn);
+  }
+  KRVN_PARAM *params = KRVN_PARAM_BLD_to_param(bld);
+  qtest::PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr));
+  EVP_PKEY *pkey = nullptr;
+  const bool ok = ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1 &&
+                  EVP_PKEY_fromdata(ctx.get(), &pkey, KRVN_KEYMGMT_SELECT_ALL, params) == 1;
+  KRVN_PARAM_free(params);
+  KRVN_PARAM_BLD_free(bld);
+  for (BIGNUM *bn : bns) BN_free(bn);
+  return Pkey(ok ? pkey : nullptr);
+}
+
+// The DSA parameters go into the AlgorithmIdentifier only while the key
+// asks to save them.
+TEST_F(Key2Any, CerttoolDsaKeyReencodesIdentically) {
+  const auto cases = vectors("key2any/dsa.txt");
+  ASSERT_EQ(cases.size(), 1u);
+  const auto &c = cases[0];
+  Pkey key = dsa_key(c);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(hex_of(encode(key.get(), {KRVN_KEYMGMT_SELECT_KEYPAIR, "DER", "PrivateKeyInfo"})), c["Pkcs8"]);
+  EXPECT_EQ(hex_of(encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "DER", "SubjectPublicKeyInfo"})), c["Spki"]);
+  const Output params = encode(key.get(), {KRVN_KEYMGMT_SELECT_ALL_PARAMETERS, "PEM", "type-specific"});
+  EXPECT_EQ(pem_label(params), "-----BEGIN DSA PARAMETERS-----");
+  ASSERT_EQ(EVP_PKEY_save_parameters(key.get(), 0), 1);
+  const Output bare = encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "DER", "SubjectPublicKeyInfo"});
+  ASSERT_TRUE(bare.ok);
+  // The AlgorithmIdentifier is dsaEncryption alone.
+  EXPECT_NE(hex_of(bare).find("300906072a8648ce380401"), std::string::npos);
+  EXPECT_LT(bare.bytes.size(), unhex(c["Spki"]).size());
+}
+
+// DH keys carry their group in PKCS#8 and the public-key info; their own
+// structure holds only the parameters.
+TEST_F(Key2Any, DhKeysOfANamedGroup) {
+  struct Case {
+    const char *type, *oid, *label;
+  } const cases[] = {{"DH", "06092a864886f70d010301", "-----BEGIN DH PARAMETERS-----"},
+                     {"DHX", "06072a8648ce3e0201", "-----BEGIN X9.42 DH PARAMETERS-----"}};
+  for (const auto &c : cases) {
+    qtest::PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, c.type, nullptr));
+    char group[] = "ffdhe2048";
+    const KRVN_PARAM params[] = {KRVN_PARAM_construct_utf8_string("group", group, 0), KRVN_PARAM_construct_end()};
+    EVP_PKEY *raw = nullptr;
+    ASSERT_TRUE(ctx && EVP_PKEY_keygen_init(ctx.get()) == 1 && EVP_PKEY_CTX_set_params(ctx.get(), params) == 1 &&
+                EVP_PKEY_generate(ctx.get(), &raw) == 1)
+        << c.type;
+    Pkey key(raw);
+    const Output p8 = encode(key.get(), {KRVN_KEYMGMT_SELECT_KEYPAIR, "DER", "PrivateKeyInfo"});
+    const Output spki = encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "DER", "SubjectPublicKeyInfo"});
+    EXPECT_NE(hex_of(p8).find(c.oid), std::string::npos) << c.type;
+    EXPECT_NE(hex_of(spki).find(c.oid), std::string::npos) << c.type;
+    EXPECT_EQ(pem_label(encode(key.get(), {KRVN_KEYMGMT_SELECT_ALL_PARAMETERS, "PEM", "type-specific"})), c.label);
+    EXPECT_FALSE(encode(key.get(), {KRVN_KEYMGMT_SELECT_PRIVATE_KEY, "DER", "type-specific"}).ok) << c.type;
   }
 }
 
