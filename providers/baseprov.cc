@@ -9,20 +9,20 @@
 #include "providers/common/core_prov_ctx.h"
 #include "providers/common/provider_util.h"
 #include "providers/implementations/encode_decode/decoders.h"
+#include "providers/implementations/encode_decode/encoders.h"
 #include "providers/implementations/rands/rands.h"
 
 namespace {
 
 const KRVN_ALGORITHM kRands[] = {{"SEED-SRC", "provider=base", krvn_seed_src_functions, nullptr},
                                  {nullptr, nullptr, nullptr, nullptr}};
-constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
 
 const KRVN_ALGORITHM *base_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;
   switch (operation_id) {
     case KRVN_OP_RAND: return kRands;
-    case KRVN_OP_ENCODER: return kEncoder;
+    case KRVN_OP_ENCODER: return krvn_base_encoder_algs;
     case KRVN_OP_DECODER: return krvn_base_decoder_algs;
     case KRVN_OP_STORE: return kStore;
     default: return nullptr;

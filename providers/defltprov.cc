@@ -15,6 +15,7 @@
 #include "providers/implementations/ciphers/ciphers.h"
 #include "providers/implementations/digests/digests.h"
 #include "providers/implementations/encode_decode/decoders.h"
+#include "providers/implementations/encode_decode/encoders.h"
 #include "providers/implementations/macs/macs.h"
 #include "providers/implementations/exchange/exchanges.h"
 #include "providers/implementations/kdfs/kdfs.h"
@@ -34,7 +35,6 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-constexpr KRVN_ALGORITHM kEncoder[] = {{nullptr, nullptr, nullptr, nullptr}};
 constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
 
 // What the provider offers of its cipher rows (a row whose capability
@@ -65,7 +65,7 @@ const KRVN_ALGORITHM *deflt_query(void *, int operation_id, int *no_cache) {
     case KRVN_OP_SIGNATURE: return krvn_default_signature_algs;
     case KRVN_OP_ASYM_CIPHER: return krvn_default_asym_cipher_algs;
     case KRVN_OP_KEM: return krvn_default_kem_algs;
-    case KRVN_OP_ENCODER: return kEncoder;
+    case KRVN_OP_ENCODER: return krvn_default_encoder_algs;
     case KRVN_OP_DECODER: return krvn_default_decoder_algs;
     case KRVN_OP_STORE: return kStore;
     default: return nullptr;
