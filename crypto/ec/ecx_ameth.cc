@@ -1,11 +1,8 @@
 // The key-method records of X25519, X448, Ed25519 and Ed448: what a key
 // object holding one of their keys as its legacy key can do with it
 // (compare, PKCS#8, print, sizes, raw bytes, controls, certificate
-// signatures, SubjectPublicKeyInfo) and how such a key moves to a key
-// manager and back.
-//
-// The signature-information setter stays empty until the signature
-// information it fills exists.
+// signatures and their information, SubjectPublicKeyInfo) and how such a
+// key moves to a key manager and back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -168,10 +165,9 @@ int ecx_bits(const EVP_PKEY *pk) {
   }
 }
 
-int ecx_security_bits(const EVP_PKEY *pk) {
-  const int id = pk->ameth->pkey_id;
-  return id == ECX_NID_X25519 || id == ECX_NID_ED25519 ? 128 : 224;
-}
+int security_bits_of(int id) { return id == ECX_NID_X25519 || id == ECX_NID_ED25519 ? 128 : 224; }
+
+int ecx_security_bits(const EVP_PKEY *pk) { return security_bits_of(pk->ameth->pkey_id); }
 
 // No domain parameters: any two keys agree on them.
 int ecx_cmp_parameters(const EVP_PKEY *, const EVP_PKEY *) { return 1; }
@@ -225,6 +221,14 @@ int ecd_item_sign(EVP_MD_CTX *, const ASN1_ITEM *, const void *, X509_ALGOR *alg
   for (X509_ALGOR *a : {alg1, alg2})
     if (a != nullptr && X509_ALGOR_set0(a, OBJ_nid2obj(Id), V_ASN1_UNDEF, nullptr) == 0) return 0;
   return kItemSignAlgorsSet;
+}
+
+// An Edwards signature hashes the message itself, so it names no digest;
+// its strength is the curve's, and TLS takes it as it is.
+template <int Id>
+int ecd_sig_info_set(X509_SIG_INFO *siginf, const X509_ALGOR *, const ASN1_STRING *) {
+  X509_sig_info_assign(siginf, NID_undef, Id, security_bits_of(Id), X509_SIG_INFO_TC);
+  return 1;
 }
 
 // The library context a raw key is made under: its key manager's
@@ -346,6 +350,7 @@ constexpr EVP_PKEY_ASN1_METHOD ecd_record(const char *pem, const char *info, EVP
   m.pkey_ctrl = ecd_ctrl;
   m.item_verify = ecd_item_verify;
   m.item_sign = ecd_item_sign<Id>;
+  m.siginf_set = ecd_sig_info_set<Id>;
   return m;
 }
 

@@ -234,8 +234,6 @@ struct Entries {
   int (*import_from)(const KRVN_PARAM[], void *);
 };
 
-// The signature printer and information wait for the X.509 signature
-// records.
 constexpr EVP_PKEY_ASN1_METHOD record(const Entries &e) {
   EVP_PKEY_ASN1_METHOD m{};
   m.pkey_id = e.id;
@@ -253,12 +251,14 @@ constexpr EVP_PKEY_ASN1_METHOD record(const Entries &e) {
   m.pkey_size = rsa_pkey_size;
   m.pkey_bits = rsa_pkey_bits;
   m.pkey_security_bits = rsa_pkey_security_bits;
+  m.sig_print = rsa_sig_print;
   m.pkey_free = rsa_pkey_free;
   m.pkey_ctrl = rsa_pkey_ctrl;
   m.old_priv_decode = e.old_priv_decode;
   m.old_priv_encode = e.old_priv_encode;
   m.item_verify = rsa_item_verify;
   m.item_sign = rsa_item_sign;
+  m.siginf_set = rsa_sig_info_set;
   m.pkey_check = rsa_pkey_check;
   m.dirty_cnt = rsa_pkey_dirty_count;
   m.export_to = e.export_to;

@@ -1,7 +1,7 @@
 // The item entries of the RSA and RSA-PSS key-method records: a signed
 // object whose algorithm is RSASSA-PSS is verified with the parameters
 // its identifier names, and a PSS signing context writes the identifiers
-// of what it is about to sign.
+// of what it is about to sign; and what such a signature is worth.
 #include <cstddef>
 
 #include "include/internal/evp_pkey_ctx.h"
@@ -23,6 +23,38 @@ using OwnedAlgor = krvn::Owned<X509_ALGOR, X509_ALGOR_free>;
 
 // The largest identifier a provider's signature operation is asked for.
 constexpr size_t kMaxAlgorithmId = 128;
+
+constexpr int kNidMd5 = 4;
+constexpr int kNidSha1 = 64;
+constexpr int kNidMd5Sha1 = 114;
+constexpr int kNidSha256 = 672;
+constexpr int kNidSha512 = 674;
+
+// Digests broken below half their size.
+struct WeakDigest {
+  int nid;
+  int secbits;
+};
+
+constexpr WeakDigest kWeakDigests[] = {
+    {kNidSha1, 64},
+    {kNidMd5Sha1, 68},
+    {kNidMd5, 39},
+};
+
+int pss_security_bits(const EVP_MD *md) {
+  const int nid = EVP_MD_get_type(md);
+  for (const WeakDigest &w : kWeakDigests)
+    if (w.nid == nid) return w.secbits;
+  return 4 * EVP_MD_get_size(md);
+}
+
+// TLS takes a PSS signature only in the form it names: SHA-2 throughout
+// and a salt as long as the digest.
+bool tls_usable(const EVP_MD *md, const EVP_MD *mgf1md, int saltlen) {
+  const int nid = EVP_MD_get_type(md);
+  return nid >= kNidSha256 && nid <= kNidSha512 && EVP_MD_get_type(mgf1md) == nid && saltlen == EVP_MD_get_size(md);
+}
 
 bool names_pss(const X509_ALGOR *sigalg) {
   const ASN1_OBJECT *algoid = nullptr;
@@ -101,6 +133,18 @@ int rsa_item_sign(EVP_MD_CTX *ctx, const ASN1_ITEM *, const void *, X509_ALGOR *
   const bool ok = evp_pkey_ctx_state(pkctx) == KRVN_PKEY_STATE_PROVIDER ? provider_identifiers(pkctx, alg1, alg2)
                                                                          : legacy_identifiers(pkctx, alg1, alg2);
   return ok ? 3 : 0;
+}
+
+int rsa_sig_info_set(X509_SIG_INFO *siginf, const X509_ALGOR *sigalg, const ASN1_STRING *) {
+  if (!names_pss(sigalg)) return 0;
+  OwnedPss pss(krvn_rsa_pss_decode(sigalg));
+  const EVP_MD *md = nullptr;
+  const EVP_MD *mgf1md = nullptr;
+  int saltlen = 0;
+  if (!pss || krvn_rsa_pss_get_param(pss.get(), &md, &mgf1md, &saltlen) == 0 || EVP_MD_get_size(md) <= 0) return 0;
+  X509_sig_info_assign(siginf, EVP_MD_get_type(md), EVP_PKEY_RSA_PSS, pss_security_bits(md),
+                       tls_usable(md, mgf1md, saltlen) ? X509_SIG_INFO_TC : 0);
+  return 1;
 }
 
 }  // extern "C"

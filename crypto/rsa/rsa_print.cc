@@ -1,14 +1,17 @@
 // RSA keys as text: the printer of the RSA and RSA-PSS key methods (the
 // numbers, then an RSA-PSS key's restriction), and RSA_print, which runs
 // the key object's private-key printer over a key object that holds a
-// reference to the key for the length of the print.
+// reference to the key for the length of the print; and the records'
+// signature printer.
 #include "include/internal/owned.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_backend.h"
+#include "include/internal/x509_sig_dump.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/objects.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 
@@ -116,6 +119,18 @@ int rsa_pub_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *) {
 
 int rsa_priv_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *) {
   return pkey_rsa_print(bp, pkey, indent, true);
+}
+
+// Only an RSASSA-PSS identifier carries parameters worth a line; one that
+// does not decode is shown as invalid rather than failing the print.
+int rsa_sig_print(BIO *bp, const X509_ALGOR *sigalg, const ASN1_STRING *sig, int indent, ASN1_PCTX *) {
+  if (OBJ_obj2nid(sigalg->algorithm) == EVP_PKEY_RSA_PSS) {
+    krvn::Owned<RSA_PSS_PARAMS, RSA_PSS_PARAMS_free> pss(krvn_rsa_pss_decode(sigalg));
+    if (rsa_pss_param_print(bp, false, pss.get(), indent) == 0) return 0;
+  } else if (!puts(bp, "\n")) {
+    return 0;
+  }
+  return sig != nullptr ? X509_signature_hex_dump(bp, sig, indent) : 1;
 }
 
 int RSA_print(BIO *bp, const RSA *x, int off) {

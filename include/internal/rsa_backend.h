@@ -65,6 +65,9 @@ RSA *krvn_rsa_import_params(const KRVN_PARAM params[], KRVN_LIB_CTX *libctx, int
 // too for the second), then an RSA-PSS key's restriction.
 int rsa_pub_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
 int rsa_priv_print(BIO *bp, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx);
+// A signature algorithm's RSASSA-PSS parameters, or a bare newline for
+// any other, then the signature's bytes when given.
+int rsa_sig_print(BIO *bp, const X509_ALGOR *sigalg, const ASN1_STRING *sig, int indent, ASN1_PCTX *pctx);
 
 // The key-method records of RSA (key type 6) and RSA-PSS (912) key
 // objects, rows of the key-method registry.
@@ -82,6 +85,9 @@ int rsa_item_verify(EVP_MD_CTX *ctx, const ASN1_ITEM *it, const void *asn, const
                     const ASN1_STRING *sig, EVP_PKEY *pkey);
 int rsa_item_sign(EVP_MD_CTX *ctx, const ASN1_ITEM *it, const void *asn, X509_ALGOR *alg1, X509_ALGOR *alg2,
                   ASN1_STRING *sig);
+// An RSASSA-PSS signature's digest, strength and fitness for TLS; 0 for
+// any other algorithm or parameters that do not read.
+int rsa_sig_info_set(X509_SIG_INFO *siginf, const X509_ALGOR *sigalg, const ASN1_STRING *sig);
 
 }
 

@@ -12,6 +12,7 @@
 
 #include "include/internal/asn1_method.h"
 #include "include/internal/ecx.h"
+#include "include/internal/x509_cert.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/ecerr.h"
 #include "include/korvane/engine.h"
@@ -50,7 +51,22 @@ TEST_P(EcxKeyMethod, RegistryRowAndSizes) {
   EXPECT_NE(ameth->pub_encode, nullptr);
   // Decoding takes the form with a library context.
   EXPECT_EQ(ameth->priv_decode, nullptr);
-  EXPECT_EQ(ameth->siginf_set, nullptr);
+  // Only a signing key type says what its certificate signatures are worth.
+  const bool edwards = c().type == EVP_PKEY_ED25519 || c().type == EVP_PKEY_ED448;
+  if (!edwards) {
+    EXPECT_EQ(ameth->siginf_set, nullptr);
+  } else {
+    ASSERT_NE(ameth->siginf_set, nullptr);
+    X509_SIG_INFO info{-1, -1, -1, 0xff};
+    EXPECT_EQ(ameth->siginf_set(&info, nullptr, nullptr), 1);
+    int mdnid = -1, pknid = -1, secbits = -1;
+    uint32_t flags = 0;
+    X509_SIG_INFO_get(&info, &mdnid, &pknid, &secbits, &flags);
+    EXPECT_EQ(mdnid, NID_undef);
+    EXPECT_EQ(pknid, c().type);
+    EXPECT_EQ(secbits, c().security_bits);
+    EXPECT_EQ(flags, static_cast<uint32_t>(X509_SIG_INFO_TC));
+  }
 
   Pkey pk = ecxam::raw_key(c().type, keys_.priv, true);
   EXPECT_EQ(EVP_PKEY_get_size(pk.get()), c().size);

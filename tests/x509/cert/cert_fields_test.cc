@@ -199,19 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SigCase{"1.2.840.10045.4.3.2", 672, 408, 128, 3}));  // ecdsa-with-SHA256
 
 TEST(SignatureInfoKey, NoDigestTakesTheKeysStrength) {
-  CertPtr ed = qtest::load_cert("x509_name/ed25519.der");
-  ASSERT_NE(ed, nullptr);
+  // An RSASSA-PSS identifier without parameters says nothing of its own, so
+  // the certificate's 2048-bit key decides.
+  CertPtr x = qtest::load_cert("x509_cert/rsa_v3.der");
+  ASSERT_NE(x, nullptr);
+  ASSERT_EQ(X509_ALGOR_set0(&x->sig_alg, OBJ_nid2obj(EVP_PKEY_RSA_PSS), V_ASN1_UNDEF, nullptr), 1);
   int mdnid = -1, pknid = -1, secbits = -1;
   uint32_t flags = 0;
-  ASSERT_EQ(X509_get_signature_info(ed.get(), &mdnid, &pknid, &secbits, &flags), 1);
+  ASSERT_EQ(X509_get_signature_info(x.get(), &mdnid, &pknid, &secbits, &flags), 1);
   EXPECT_EQ(mdnid, 0);
-  EXPECT_EQ(pknid, 1087);
-  EXPECT_EQ(secbits, 128);
-  EXPECT_NE(flags & X509_SIG_INFO_VALID, 0u);
+  EXPECT_EQ(pknid, EVP_PKEY_RSA_PSS);
+  EXPECT_EQ(secbits, 112);
+  EXPECT_EQ(flags, static_cast<uint32_t>(X509_SIG_INFO_VALID));
 
   // Without a usable key there is nothing to go by.
   CertPtr empty(X509_new());
-  ASSERT_EQ(X509_ALGOR_set0(&empty->sig_alg, OBJ_txt2obj("1.3.101.112", 1), -1, nullptr), 1);
+  ASSERT_EQ(X509_ALGOR_set0(&empty->sig_alg, OBJ_nid2obj(EVP_PKEY_RSA_PSS), V_ASN1_UNDEF, nullptr), 1);
   ERR_clear_error();
   EXPECT_EQ(X509_get_signature_info(empty.get(), nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), X509_R_ERROR_USING_SIGINF_SET);
