@@ -30,6 +30,12 @@ EVP_PKEY *legacy_rsa(const unsigned char **p, long n) {
   return krvn_d2i_PrivateKey_legacy(EVP_PKEY_RSA, nullptr, p, n, nullptr, nullptr);
 }
 
+// The key method's reading, as a key held by no provider: the provider's
+// EC key writes its bare point only through a blob encoder.
+EVP_PKEY *legacy_ec(const unsigned char **p, long n) {
+  return krvn_d2i_PrivateKey_legacy(EVP_PKEY_EC, nullptr, p, n, nullptr, nullptr);
+}
+
 // The ECPrivateKey inside a certtool PKCS#8 record.
 Bytes ec_private_key(const qtest::KatCase &c) {
   PKCS8_PRIV_KEY_INFO *p8 = p8_from(qtest::unhex(c["Pkcs8"]));
@@ -146,7 +152,7 @@ TEST(KeyDerLegacy, EcPublicPointNeedsTheGroupOfTheKeyGiven) {
   for (const qtest::KatCase &c : ec) {
     SCOPED_TRACE(c.where());
     const Bytes own = ec_private_key(c);
-    EVP_PKEY *priv = read_key([](const unsigned char **p, long n) { return d2i_AutoPrivateKey(nullptr, p, n); }, own);
+    EVP_PKEY *priv = read_key(legacy_ec, own);
     ASSERT_NE(priv, nullptr);
     const std::string point_hex = encode(i2d_PublicKey, priv);
     ASSERT_NE(point_hex, "<fail>");
@@ -177,7 +183,7 @@ TEST(KeyDerLegacy, AProviderEcKeyLendsItsGroupToThePointReader) {
   const qtest::KatCase c = qtest::read_kat(vector_path("ec_keyio/certtool_pkcs8.txt")).at(0);
   ASSERT_EQ(c["Curve"], "secp256r1");
   const Bytes own = ec_private_key(c);
-  EVP_PKEY *priv = read_key([](const unsigned char **p, long n) { return d2i_AutoPrivateKey(nullptr, p, n); }, own);
+  EVP_PKEY *priv = read_key(legacy_ec, own);
   ASSERT_NE(priv, nullptr);
   const Bytes point = qtest::unhex(encode(i2d_PublicKey, priv));
 
