@@ -213,12 +213,7 @@ std::vector<Case> cases() {
   std::vector<Case> out;
   out.push_back({"P-256", generated("EC", "P-256"), EVP_sha256()});
   out.push_back({"Ed25519", generated("ED25519", nullptr), nullptr});
-  // RSA keys of the default provider sign once it offers the RSA
-  // signature; until then they have no way to sign at all.
-  if (EVP_SIGNATURE *rsa = EVP_SIGNATURE_fetch(nullptr, "RSA", nullptr); rsa != nullptr) {
-    EVP_SIGNATURE_free(rsa);
-    out.push_back({"RSA-2048", generated("RSA", nullptr, 2048), EVP_sha256()});
-  }
+  out.push_back({"RSA-2048", generated("RSA", nullptr, 2048), EVP_sha256()});
   return out;
 }
 
