@@ -11,6 +11,7 @@
 #include "providers/common/provider_ctx.h"
 #include "tests/support/core_table.h"
 #include "tests/support/fresh_opener.h"
+#include "tests/support/provider_stream.h"
 
 namespace {
 
@@ -34,31 +35,7 @@ TEST(ProviderBio, WithoutTheCoresFunctionsNothingIsCalled) {
   EXPECT_EQ(krvn_prov_bio_new_membuf("abc", 3), nullptr);
 }
 
-// The provider's view of a core handle on a memory stream of the core.
-class ProviderStream : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::vector<KRVN_DISPATCH> in = qtest::CoreTable::with();
-    ASSERT_EQ(krvn_prov_bio_from_dispatch(in.data()), 1);
-    method_ = krvn_bio_prov_init_bio_method();
-    ASSERT_NE(method_, nullptr);
-    pctx_ = krvn_prov_ctx_new();
-    krvn_prov_ctx_set0_core_bio_method(pctx_, method_);
-    mem_ = BIO_new(BIO_s_mem());
-    handle_ = krvn_core_bio_new_from_bio(mem_);
-    ASSERT_NE(handle_, nullptr);
-  }
-  void TearDown() override {
-    krvn_core_bio_free(handle_);
-    BIO_free(mem_);
-    krvn_prov_ctx_free(pctx_);
-    BIO_meth_free(method_);
-  }
-  BIO_METHOD *method_ = nullptr;
-  PROV_CTX *pctx_ = nullptr;
-  BIO *mem_ = nullptr;
-  KRVN_CORE_BIO *handle_ = nullptr;
-};
+using qtest::ProviderStream;
 
 TEST_F(ProviderStream, CarriesEveryOperationToTheCoresStream) {
   BIO *b = krvn_bio_new_from_core_bio(pctx_, handle_);

@@ -37,6 +37,7 @@
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/encode_decode/decoders.h"
 #include "tests/support/core_table.h"
+#include "tests/support/provider_stream.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 
@@ -419,20 +420,11 @@ int count_export(const KRVN_PARAM *, void *arg) {
   return 1;
 }
 
-class DerToKeyRow : public ::testing::Test {
+class DerToKeyRow : public qtest::ProviderStream {
  protected:
   void SetUp() override {
-    std::vector<KRVN_DISPATCH> in = qtest::CoreTable::with();
-    ASSERT_EQ(krvn_prov_bio_from_dispatch(in.data()), 1);
-    method_ = krvn_bio_prov_init_bio_method();
-    ASSERT_NE(method_, nullptr);
-    pctx_ = krvn_prov_ctx_new();
-    krvn_prov_ctx_set0_core_bio_method(pctx_, method_);
+    qtest::ProviderStream::SetUp();
     ERR_clear_error();
-  }
-  void TearDown() override {
-    krvn_prov_ctx_free(pctx_);
-    BIO_meth_free(method_);
   }
 
   template <class F>
@@ -457,8 +449,6 @@ class DerToKeyRow : public ::testing::Test {
     return ret;
   }
 
-  BIO_METHOD *method_ = nullptr;
-  PROV_CTX *pctx_ = nullptr;
 };
 
 TEST_F(DerToKeyRow, DoesSelectionIsJudgedByTheFirstBitPresent) {

@@ -15,6 +15,7 @@
 #include "include/korvane/err.h"
 #include "providers/common/bio_prov.h"
 #include "tests/support/core_table.h"
+#include "tests/support/provider_stream.h"
 
 namespace {
 
@@ -110,25 +111,8 @@ TEST_F(KeyManagerTable, FreeGoesThroughTheFirstFreeOnly) {
 }
 
 // A provider's view of a core handle on a memory stream of the core.
-class DerFromCoreStream : public ::testing::Test {
+class DerFromCoreStream : public qtest::ProviderStream {
  protected:
-  void SetUp() override {
-    std::vector<KRVN_DISPATCH> in = qtest::CoreTable::with();
-    ASSERT_EQ(krvn_prov_bio_from_dispatch(in.data()), 1);
-    method_ = krvn_bio_prov_init_bio_method();
-    ASSERT_NE(method_, nullptr);
-    pctx_ = krvn_prov_ctx_new();
-    krvn_prov_ctx_set0_core_bio_method(pctx_, method_);
-    mem_ = BIO_new(BIO_s_mem());
-    handle_ = krvn_core_bio_new_from_bio(mem_);
-    ASSERT_NE(handle_, nullptr);
-  }
-  void TearDown() override {
-    krvn_core_bio_free(handle_);
-    BIO_free(mem_);
-    krvn_prov_ctx_free(pctx_);
-    BIO_meth_free(method_);
-  }
   void put(const std::string &bytes) { ASSERT_EQ(BIO_write(mem_, bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size())); }
   // What krvn_read_der gave, or "<failed>".
   std::string read() {
@@ -139,10 +123,6 @@ class DerFromCoreStream : public ::testing::Test {
     KRVN_free(data);
     return out;
   }
-  BIO_METHOD *method_ = nullptr;
-  PROV_CTX *pctx_ = nullptr;
-  BIO *mem_ = nullptr;
-  KRVN_CORE_BIO *handle_ = nullptr;
 };
 
 TEST_F(DerFromCoreStream, OnlyTheFirstOfTwoObjectsWithItsHeader) {

@@ -10,6 +10,7 @@
 #include "include/korvane/core.h"
 #include "include/korvane/evp.h"
 #include "tests/support/core_table.h"
+#include "tests/support/pkey_owners.h"
 
 namespace sigtest {
 
@@ -17,10 +18,7 @@ struct SigFree {
   void operator()(EVP_SIGNATURE *s) const { EVP_SIGNATURE_free(s); }
 };
 using Signature = std::unique_ptr<EVP_SIGNATURE, SigFree>;
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using qtest::MdCtx;
 
 template <class F>
 F *entry(const KRVN_DISPATCH *table, int id) {

@@ -18,6 +18,7 @@
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace edtest {
 
@@ -31,10 +32,7 @@ struct SigFree {
   void operator()(EVP_SIGNATURE *s) const { EVP_SIGNATURE_free(s); }
 };
 using Sig = std::unique_ptr<EVP_SIGNATURE, SigFree>;
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using qtest::MdCtx;
 
 inline std::string vectors(const char *file) { return std::string(QUORIX_VECTORS_DIR) + file; }
 

@@ -19,16 +19,14 @@
 #include "providers/implementations/signature/signatures.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Pkey = std::unique_ptr<EVP_PKEY, qtest::PkeyFree>;
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using qtest::MdCtx;
 
 std::vector<qtest::KatCase> vectors(const std::string &name) {
   return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/" + name);

@@ -27,10 +27,7 @@ using Bytes = std::vector<unsigned char>;
 using qtest::Pkey;
 using qtest::PkeyCtx;
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using qtest::MdCtx;
 
 inline Pkey fromdata(const char *type, KRVN_PARAM *params, bool with_private) {
   PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, type, nullptr));

@@ -11,6 +11,7 @@
 #include "include/korvane/core_dispatch.h"
 #include "providers/implementations/signature/signatures.h"
 #include "tests/providers/signature/rsa/rsa_sig_support.h"
+#include "tests/providers/signature/sig_test_support.h"
 #include "tests/support/core_table.h"
 
 namespace {
@@ -523,22 +524,19 @@ TEST(RsaSignature, UnrestrictedPssKeyDefaultsToSha1OnlyWithParameters) {
 
 // ---- straight through the dispatch tables ----
 
-template <class F>
-F *entry(const KRVN_DISPATCH *table, int id) {
-  return qtest::provider_fn<F>(table, id);
-}
-using NewCtx = void *(void *, const char *);
-using FreeCtx = void(void *);
-using DupCtx = void *(void *);
-using Init = int(void *, void *, const KRVN_PARAM *);
-using DigestInit = int(void *, const char *, void *, const KRVN_PARAM *);
-using SignFinal = int(void *, unsigned char *, size_t *, size_t);
+using sigtest::DigestInit;
+using sigtest::DupCtx;
+using sigtest::entry;
+using sigtest::FreeCtx;
+using sigtest::Init;
+using sigtest::MsgVerifyFinal;
+using sigtest::NewCtx;
+using sigtest::SetParams;
+using sigtest::SignFinal;
+using sigtest::Update;
+using sigtest::VerifyFinal;
 using OneShotSign = int(void *, unsigned char *, size_t *, size_t, const unsigned char *, size_t);
 using OneShotVerify = int(void *, const unsigned char *, size_t, const unsigned char *, size_t);
-using VerifyFinal = int(void *, const unsigned char *, size_t);
-using Update = int(void *, const unsigned char *, size_t);
-using MsgVerifyFinal = int(void *);
-using SetParams = int(void *, const KRVN_PARAM *);
 
 struct RawKey {
   rsatest::Rsa rsa = rsatest::key_from(rsatest::fixture("two-prime 2048"));
