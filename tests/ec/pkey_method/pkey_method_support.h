@@ -31,10 +31,7 @@ inline std::string vectors(const char *file) { return std::string(QUORIX_VECTORS
 using Pkey = qtest::Pkey;
 using Ctx = qtest::PkeyCtx;
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using qtest::MdCtx;
 
 inline Pkey wrap(int type, void *legacy) {
   Pkey pk(EVP_PKEY_new());

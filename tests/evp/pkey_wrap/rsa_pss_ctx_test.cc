@@ -33,10 +33,7 @@ struct AlgorFree {
   void operator()(X509_ALGOR *a) const { X509_ALGOR_free(a); }
 };
 using Algor = std::unique_ptr<X509_ALGOR, AlgorFree>;
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using qtest::MdCtx;
 using PkeyCtx = qtest::PkeyCtx;
 
 // An identifier of nid whose parameter is the DER of a SEQUENCE (without

@@ -11,6 +11,7 @@
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "tests/rsa/key_method/key_method_support.h"
+#include "tests/support/pkey_owners.h"
 
 namespace {
 
@@ -21,14 +22,11 @@ constexpr int kNidSha256WithRsa = 668;
 struct AlgorFree {
   void operator()(X509_ALGOR *a) const { X509_ALGOR_free(a); }
 };
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
 struct BitsFree {
   void operator()(ASN1_BIT_STRING *s) const { ASN1_BIT_STRING_free(s); }
 };
 using Algor = std::unique_ptr<X509_ALGOR, AlgorFree>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using qtest::MdCtx;
 using Bits = std::unique_ptr<ASN1_BIT_STRING, BitsFree>;
 
 // What is signed: an algorithm identifier is as good an item as any.
