@@ -3106,19 +3106,19 @@ struct QuorixIFace {
   int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
   int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
   int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
-  APTR Reserved2986; /* 2986 */
+  EVP_PKEY *(*b2i_PVK_bio)(struct QuorixIFace *Self, BIO *in, pem_password_cb *cb, void *u); /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
-  APTR Reserved2988; /* 2988 */
+  EVP_PKEY *(*b2i_PVK_bio_ex)(struct QuorixIFace *Self, BIO *in, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
-  APTR Reserved2990; /* 2990 */
+  EVP_PKEY *(*b2i_PrivateKey)(struct QuorixIFace *Self, const unsigned char **in, long length); /* 2990 */
   unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
-  APTR Reserved2992; /* 2992 */
-  APTR Reserved2993; /* 2993 */
-  APTR Reserved2994; /* 2994 */
+  EVP_PKEY *(*b2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *in); /* 2992 */
+  EVP_PKEY *(*b2i_PublicKey)(struct QuorixIFace *Self, const unsigned char **in, long length); /* 2993 */
+  EVP_PKEY *(*b2i_PublicKey_bio)(struct QuorixIFace *Self, BIO *in); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
-  APTR Reserved2997; /* 2997 */
-  APTR Reserved2998; /* 2998 */
+  int (*i2b_PVK_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u); /* 2997 */
+  int (*i2b_PVK_bio_ex)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 2998 */
   int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
@@ -3182,8 +3182,8 @@ struct QuorixIFace {
   int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
   int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
-  APTR Reserved3062; /* 3062 */
-  APTR Reserved3063; /* 3063 */
+  int (*i2b_PrivateKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3062 */
+  int (*i2b_PublicKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3063 */
   APTR Reserved3064; /* 3064 */
   APTR Reserved3065; /* 3065 */
   APTR Reserved3066; /* 3066 */
