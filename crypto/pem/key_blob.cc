@@ -201,10 +201,11 @@ EVP_PKEY *do_b2i(const unsigned char **in, long length, int ispub) {
   const unsigned char *p = *in;
   unsigned int magic = 0, bitlen = 0;
   int isdss = -1;
-  const unsigned int avail = length < 0 ? 0 : length > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(length);
+  const uint64_t given = length < 0 ? 0 : static_cast<uint64_t>(length);
+  const unsigned int avail = given > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(given);
   KRVN_RAISE_RETURN_IF(krvn_do_blob_header(&p, avail, &magic, &bitlen, &isdss, &ispub) <= 0, ERR_LIB_PEM,
                        PEM_R_KEYBLOB_HEADER_PARSE_ERROR, nullptr);
-  KRVN_RAISE_RETURN_IF(uint64_t(length) - kHeaderLen < krvn_blob_length(bitlen, isdss, ispub), ERR_LIB_PEM,
+  KRVN_RAISE_RETURN_IF(given - kHeaderLen < krvn_blob_length(bitlen, isdss, ispub), ERR_LIB_PEM,
                        PEM_R_KEYBLOB_TOO_SHORT, nullptr);
   void *key = read_body(&p, bitlen, isdss, ispub);
   KRVN_RAISE_RETURN_IF(key == nullptr, ERR_LIB_PEM, PEM_R_UNSUPPORTED_PUBLIC_KEY_TYPE, nullptr);
