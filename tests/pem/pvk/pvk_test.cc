@@ -80,6 +80,19 @@ TEST_F(Pvk, EveryLevelReadsBackToTheKey) {
   }
 }
 
+// Files written from the format alone, with the full and the weak key.
+TEST_F(Pvk, FilesMadeElsewhereRead) {
+  const auto cases = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/key_blob/pvk_files.txt");
+  ASSERT_FALSE(cases.empty());
+  for (const qtest::KatCase &c : cases) {
+    SCOPED_TRACE(c.where());
+    qtest::Pkey key = blobtest::der_key(c["Name"]);
+    qtest::Pkey back = read_pvk(qtest::unhex(c["Pvk"]), c["Pass"].c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(EVP_PKEY_eq(back.get(), key.get()), 1);
+  }
+}
+
 TEST_F(Pvk, WeakAndFullKeysDifferOnlyInTheEncryptedPart) {
   qtest::Pkey key = blobtest::der_key("rsa2048");
   Bytes weak, full;
