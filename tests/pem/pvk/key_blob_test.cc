@@ -65,9 +65,14 @@ TEST(KeyBlob, Rsa2048LayoutStartsAsItMust) {
 
 // A header of 16 bytes: type, version, magic and bit length.
 Bytes header(unsigned char type, unsigned char version, const char *magic, uint32_t bitlen) {
-  Bytes h = {type, version, 0, 0, 0x00, 0xa4, 0, 0};
-  h.insert(h.end(), magic, magic + 4);
-  for (int i = 0; i < 4; ++i) h.push_back(static_cast<unsigned char>(bitlen >> (8 * i)));
+  Bytes h(16, 0);
+  h[0] = type;
+  h[1] = version;
+  h[5] = 0xa4;
+  for (int i = 0; i < 4; ++i) {
+    h[8 + i] = static_cast<unsigned char>(magic[i]);
+    h[12 + i] = static_cast<unsigned char>(bitlen >> (8 * i));
+  }
   return h;
 }
 

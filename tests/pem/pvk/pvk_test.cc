@@ -137,9 +137,10 @@ TEST_F(Pvk, SaltLengthDecidesEncryption) {
 }
 
 Bytes pvk_header(uint32_t encrypted, uint32_t saltlen, uint32_t keylen) {
-  Bytes h = {0x1e, 0xf1, 0xb5, 0xb0, 0, 0, 0, 0, 1, 0, 0, 0};
-  for (uint32_t v : {encrypted, saltlen, keylen})
-    for (int i = 0; i < 4; ++i) h.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  Bytes h(24, 0);
+  const uint32_t fields[] = {0xB0B5F11E, 0, 1, encrypted, saltlen, keylen};
+  for (size_t f = 0; f < 6; ++f)
+    for (size_t i = 0; i < 4; ++i) h[4 * f + i] = static_cast<unsigned char>(fields[f] >> (8 * i));
   return h;
 }
 

@@ -3,6 +3,7 @@
 // written from the layout alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,8 +162,9 @@ TEST_F(MsblobPvk, PvkWrongPassphrase) {
 
 TEST_F(MsblobPvk, RefusedInputs) {
   // A salt of 10241 bytes: no key and nothing of the decoder's own.
-  Bytes h = {0x1e, 0xf1, 0xb5, 0xb0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x01, 0x28, 0, 0, 8, 0, 0, 0};
-  h.resize(h.size() + 64);
+  Bytes h(24 + 64, 0);
+  const unsigned char head[] = {0x1e, 0xf1, 0xb5, 0xb0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x01, 0x28, 0, 0, 8, 0, 0, 0};
+  std::copy(head, head + sizeof head, h.begin());
   EXPECT_EQ(decode(h, "PVK", "RSA", 0, "secret"), nullptr);
   // A blob announcing a body above 102400 bytes.
   const Bytes huge = {7, 2, 0, 0, 0, 0xa4, 0, 0, 'R', 'S', 'A', '2', 0, 0, 0x10, 0};
