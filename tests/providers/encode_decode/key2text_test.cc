@@ -142,6 +142,10 @@ TEST(KeyToText, EcSelections) {
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[all.size() - 2], "ASN1 OID: prime256v1");
   EXPECT_EQ(all.back(), "NIST CURVE: P-256");
+  // An SM2 key's parameters have no header line.
+  Pkey sm2(EVP_PKEY_Q_keygen(nullptr, nullptr, "SM2"));
+  ASSERT_NE(sm2, nullptr);
+  EXPECT_EQ(text_of(sm2.get(), KRVN_KEYMGMT_SELECT_DOMAIN_PARAMETERS), "ASN1 OID: SM2\n");
 }
 
 // An object abstraction is not a key.

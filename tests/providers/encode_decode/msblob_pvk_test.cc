@@ -129,7 +129,8 @@ TEST_F(MsblobPvk, PvkEveryLevelReadsBack) {
       const Bytes file = encode(key.get(), kPair, "PVK", level, "secret");
       ASSERT_FALSE(file.empty());
       EXPECT_EQ(file[12], level != 0 ? 1 : 0);
-      Pkey back = decode(file, "PVK", key_case(name)["Type"].c_str(), 0, "secret");
+      // A clear file needs no passphrase source.
+      Pkey back = decode(file, "PVK", key_case(name)["Type"].c_str(), 0, level == 0 ? nullptr : "secret");
       ASSERT_NE(back, nullptr);
       EXPECT_EQ(EVP_PKEY_eq(back.get(), key.get()), 1);
     }
