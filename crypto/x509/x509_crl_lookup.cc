@@ -64,8 +64,12 @@ int krvn_x509_crl_default_lookup(X509_CRL *crl, X509_REVOKED **ret, const ASN1_I
   KORVANE_STACK_OF(X509_REVOKED) *list = crl->crl.revoked;
   if (list == nullptr) return 0;
   // The sort is the only write a look-up makes; after it every task only
-  // reads the list.
-  if (sk_X509_REVOKED_is_sorted(list) == 0) {
+  // reads the list. Even the sorted mark is read under the lock, as another
+  // task may be setting it.
+  if (CRYPTO_THREAD_read_lock(crl->lock) == 0) return 0;
+  const bool sorted = sk_X509_REVOKED_is_sorted(list) != 0;
+  CRYPTO_THREAD_unlock(crl->lock);
+  if (!sorted) {
     if (CRYPTO_THREAD_write_lock(crl->lock) == 0) return 0;
     sk_X509_REVOKED_sort(list);
     CRYPTO_THREAD_unlock(crl->lock);
