@@ -48,6 +48,15 @@ const ASN1_TEMPLATE kRevokedFields[] = {
     KRVN_ASN1_TT(ASN1_TFLG_SEQUENCE_OF | ASN1_TFLG_OPTIONAL, 0, X509_REVOKED, extensions, X509_EXTENSION),
 };
 
+// An entry made here, not decoded from a list, has no reason until a
+// list's decoding reads one.
+int revoked_cb(int operation, ASN1_VALUE **pval, const ASN1_ITEM *, void *) {
+  if (operation == ASN1_OP_NEW_POST) reinterpret_cast<X509_REVOKED *>(*pval)->reason = kReasonNone;
+  return 1;
+}
+
+const ASN1_AUX kRevokedAux = {nullptr, 0, 0, 0, revoked_cb, 0, nullptr};
+
 int revoked_cmp(const X509_REVOKED *const *a, const X509_REVOKED *const *b) {
   return ASN1_STRING_cmp(&(*a)->serialNumber, &(*b)->serialNumber);
 }
@@ -264,7 +273,7 @@ const ASN1_AUX kCrlAux = {nullptr,
 
 }  // namespace
 
-KRVN_ASN1_SEQUENCE_ITEM(X509_REVOKED, X509_REVOKED, kRevokedFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(X509_REVOKED, X509_REVOKED, kRevokedFields, &kRevokedAux)
 KRVN_ITEM_FUNCS(X509_REVOKED)
 
 KRVN_ASN1_SEQUENCE_ITEM(X509_CRL_INFO, X509_CRL_INFO, kCrlInfoFields, &kCrlInfoAux)

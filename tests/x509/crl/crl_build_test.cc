@@ -139,6 +139,7 @@ TEST(CrlBuild, ExtensionChangesReencodeTheBody) {
   EXPECT_EQ(X509_REVOKED_find_ext_by_object(rev, X509_EXTENSION_get0_oid(X509_REVOKED_ext_at(rev, 0)), 0), -1);
   X509_EXTENSION_free(X509_REVOKED_remove_ext_at(rev, 0));
   EXPECT_EQ(X509_REVOKED_count_exts(rev), 0);
+  EXPECT_EQ(rev->reason, -1);
   X509_REVOKED *copy = X509_REVOKED_dup(rev);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(ASN1_INTEGER_get(X509_REVOKED_get0_serialNumber(copy)), 9);
