@@ -1952,8 +1952,8 @@ struct QuorixIFace {
   NETSCAPE_CERT_SEQUENCE *(*d2i_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, NETSCAPE_CERT_SEQUENCE **a, const unsigned char **in, long len); /* 1829 */
   int (*i2d_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, const NETSCAPE_CERT_SEQUENCE *a, unsigned char **out); /* 1830 */
   const ASN1_ITEM *(*NETSCAPE_CERT_SEQUENCE_it)(struct QuorixIFace *Self); /* 1831 */
-  APTR Reserved1832; /* 1832 */
-  APTR Reserved1833; /* 1833 */
+  X509_INFO *(*X509_INFO_new)(struct QuorixIFace *Self); /* 1832 */
+  void (*X509_INFO_free)(struct QuorixIFace *Self, X509_INFO *x); /* 1833 */
   int (*EC_POINT_get_Jprojective_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BIGNUM *z, BN_CTX *ctx); /* 1834 */
   int (*ASN1_verify)(struct QuorixIFace *Self, i2d_of_void *i2d, X509_ALGOR *a, ASN1_BIT_STRING *signature, char *data, EVP_PKEY *pkey); /* 1835 */
   int (*ASN1_digest)(struct QuorixIFace *Self, i2d_of_void *i2d, const EVP_MD *type, char *data, unsigned char *md, unsigned int *len); /* 1836 */
@@ -3184,82 +3184,82 @@ struct QuorixIFace {
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
   int (*i2b_PrivateKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3062 */
   int (*i2b_PublicKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3063 */
-  APTR Reserved3064; /* 3064 */
-  APTR Reserved3065; /* 3065 */
-  APTR Reserved3066; /* 3066 */
-  APTR Reserved3067; /* 3067 */
-  APTR Reserved3068; /* 3068 */
-  APTR Reserved3069; /* 3069 */
-  APTR Reserved3070; /* 3070 */
-  APTR Reserved3071; /* 3071 */
-  APTR Reserved3072; /* 3072 */
-  APTR Reserved3073; /* 3073 */
-  APTR Reserved3074; /* 3074 */
-  APTR Reserved3075; /* 3075 */
-  APTR Reserved3076; /* 3076 */
-  APTR Reserved3077; /* 3077 */
-  APTR Reserved3078; /* 3078 */
-  APTR Reserved3079; /* 3079 */
-  APTR Reserved3080; /* 3080 */
+  void (*X509_CRL_INFO_free)(struct QuorixIFace *Self, X509_CRL_INFO *a); /* 3064 */
+  const ASN1_ITEM *(*X509_CRL_INFO_it)(struct QuorixIFace *Self); /* 3065 */
+  X509_CRL_INFO *(*X509_CRL_INFO_new)(struct QuorixIFace *Self); /* 3066 */
+  void (*X509_CRL_METHOD_free)(struct QuorixIFace *Self, X509_CRL_METHOD *m); /* 3067 */
+  X509_CRL_METHOD *(*X509_CRL_METHOD_new)(struct QuorixIFace *Self, int (*crl_init)(X509_CRL *crl), int (*crl_free)(X509_CRL *crl), int (*crl_lookup)(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial, const X509_NAME *issuer), int (*crl_verify)(X509_CRL *crl, EVP_PKEY *pk)); /* 3068 */
+  int (*X509_CRL_add0_revoked)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED *rev); /* 3069 */
+  int (*X509_CRL_add_ext)(struct QuorixIFace *Self, X509_CRL *crl, X509_EXTENSION *ex, int loc); /* 3070 */
+  int (*X509_CRL_add_ref)(struct QuorixIFace *Self, X509_CRL *crl); /* 3071 */
+  int (*X509_CRL_cmp)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3072 */
+  int (*X509_CRL_count_exts)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3073 */
+  int (*X509_CRL_digest)(struct QuorixIFace *Self, const X509_CRL *crl, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3074 */
+  X509_CRL *(*X509_CRL_dup)(struct QuorixIFace *Self, const X509_CRL *a); /* 3075 */
+  X509_EXTENSION *(*X509_CRL_ext_at)(struct QuorixIFace *Self, const X509_CRL *crl, int loc); /* 3076 */
+  int (*X509_CRL_find_ext_by_critical)(struct QuorixIFace *Self, const X509_CRL *crl, int crit, int lastpos); /* 3077 */
+  int (*X509_CRL_find_ext_by_nid)(struct QuorixIFace *Self, const X509_CRL *crl, int nid, int lastpos); /* 3078 */
+  int (*X509_CRL_find_ext_by_object)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_OBJECT *obj, int lastpos); /* 3079 */
+  void (*X509_CRL_free)(struct QuorixIFace *Self, X509_CRL *a); /* 3080 */
   int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
   int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
   int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
   int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
-  APTR Reserved3085; /* 3085 */
-  APTR Reserved3086; /* 3086 */
-  APTR Reserved3087; /* 3087 */
-  APTR Reserved3088; /* 3088 */
-  APTR Reserved3089; /* 3089 */
-  APTR Reserved3090; /* 3090 */
-  APTR Reserved3091; /* 3091 */
-  APTR Reserved3092; /* 3092 */
-  APTR Reserved3093; /* 3093 */
-  APTR Reserved3094; /* 3094 */
-  APTR Reserved3095; /* 3095 */
-  APTR Reserved3096; /* 3096 */
-  APTR Reserved3097; /* 3097 */
-  APTR Reserved3098; /* 3098 */
-  APTR Reserved3099; /* 3099 */
-  APTR Reserved3100; /* 3100 */
-  APTR Reserved3101; /* 3101 */
-  APTR Reserved3102; /* 3102 */
-  APTR Reserved3103; /* 3103 */
-  APTR Reserved3104; /* 3104 */
-  APTR Reserved3105; /* 3105 */
-  APTR Reserved3106; /* 3106 */
-  APTR Reserved3107; /* 3107 */
-  APTR Reserved3108; /* 3108 */
-  APTR Reserved3109; /* 3109 */
-  APTR Reserved3110; /* 3110 */
-  APTR Reserved3111; /* 3111 */
-  APTR Reserved3112; /* 3112 */
-  APTR Reserved3113; /* 3113 */
-  APTR Reserved3114; /* 3114 */
-  APTR Reserved3115; /* 3115 */
-  APTR Reserved3116; /* 3116 */
-  APTR Reserved3117; /* 3117 */
-  APTR Reserved3118; /* 3118 */
-  APTR Reserved3119; /* 3119 */
-  APTR Reserved3120; /* 3120 */
+  int (*X509_CRL_get0_by_cert)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, X509 *x); /* 3085 */
+  int (*X509_CRL_get0_by_serial)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial); /* 3086 */
+  const X509_EXTENSIONS *(*X509_CRL_get0_extensions)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3087 */
+  const ASN1_TIME *(*X509_CRL_get0_lastUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3088 */
+  const ASN1_TIME *(*X509_CRL_get0_nextUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3089 */
+  void (*X509_CRL_get0_signature)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3090 */
+  X509_NAME *(*X509_CRL_get_issuer)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3091 */
+  ASN1_TIME *(*X509_CRL_get_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3092 */
+  void *(*X509_CRL_get_meth_data)(struct QuorixIFace *Self, X509_CRL *crl); /* 3093 */
+  ASN1_TIME *(*X509_CRL_get_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3094 */
+  KORVANE_STACK_OF(X509_REVOKED) *(*X509_CRL_get_revoked)(struct QuorixIFace *Self, X509_CRL *crl); /* 3095 */
+  int (*X509_CRL_get_signature_nid)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3096 */
+  long (*X509_CRL_get_version)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3097 */
+  const ASN1_ITEM *(*X509_CRL_it)(struct QuorixIFace *Self); /* 3098 */
+  int (*X509_CRL_match)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3099 */
+  X509_CRL *(*X509_CRL_new)(struct QuorixIFace *Self); /* 3100 */
+  X509_CRL *(*X509_CRL_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3101 */
+  X509_EXTENSION *(*X509_CRL_remove_ext_at)(struct QuorixIFace *Self, X509_CRL *crl, int loc); /* 3102 */
+  int (*X509_CRL_set1_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3103 */
+  int (*X509_CRL_set1_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3104 */
+  void (*X509_CRL_set_default_method)(struct QuorixIFace *Self, const X509_CRL_METHOD *m); /* 3105 */
+  int (*X509_CRL_set_issuer_name)(struct QuorixIFace *Self, X509_CRL *crl, const X509_NAME *name); /* 3106 */
+  void (*X509_CRL_set_meth_data)(struct QuorixIFace *Self, X509_CRL *crl, void *data); /* 3107 */
+  int (*X509_CRL_set_version)(struct QuorixIFace *Self, X509_CRL *crl, long version); /* 3108 */
+  int (*X509_CRL_sign)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey, const EVP_MD *md); /* 3109 */
+  int (*X509_CRL_sign_ctx)(struct QuorixIFace *Self, X509_CRL *crl, EVP_MD_CTX *ctx); /* 3110 */
+  int (*X509_CRL_sort)(struct QuorixIFace *Self, X509_CRL *crl); /* 3111 */
+  int (*X509_CRL_verify)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey); /* 3112 */
+  int (*X509_REVOKED_add_ext)(struct QuorixIFace *Self, X509_REVOKED *rev, X509_EXTENSION *ex, int loc); /* 3113 */
+  int (*X509_REVOKED_count_exts)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3114 */
+  X509_REVOKED *(*X509_REVOKED_dup)(struct QuorixIFace *Self, const X509_REVOKED *a); /* 3115 */
+  X509_EXTENSION *(*X509_REVOKED_ext_at)(struct QuorixIFace *Self, const X509_REVOKED *rev, int loc); /* 3116 */
+  int (*X509_REVOKED_find_ext_by_critical)(struct QuorixIFace *Self, const X509_REVOKED *rev, int crit, int lastpos); /* 3117 */
+  int (*X509_REVOKED_find_ext_by_nid)(struct QuorixIFace *Self, const X509_REVOKED *rev, int nid, int lastpos); /* 3118 */
+  int (*X509_REVOKED_find_ext_by_object)(struct QuorixIFace *Self, const X509_REVOKED *rev, const ASN1_OBJECT *obj, int lastpos); /* 3119 */
+  void (*X509_REVOKED_free)(struct QuorixIFace *Self, X509_REVOKED *a); /* 3120 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth_str)(struct QuorixIFace *Self, ENGINE *e, const char *str, int len); /* 3121 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_pkey_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3122 */
-  APTR Reserved3123; /* 3123 */
-  APTR Reserved3124; /* 3124 */
-  APTR Reserved3125; /* 3125 */
-  APTR Reserved3126; /* 3126 */
-  APTR Reserved3127; /* 3127 */
-  APTR Reserved3128; /* 3128 */
-  APTR Reserved3129; /* 3129 */
-  APTR Reserved3130; /* 3130 */
-  APTR Reserved3131; /* 3131 */
-  APTR Reserved3132; /* 3132 */
-  APTR Reserved3133; /* 3133 */
-  APTR Reserved3134; /* 3134 */
-  APTR Reserved3135; /* 3135 */
-  APTR Reserved3136; /* 3136 */
-  APTR Reserved3137; /* 3137 */
-  APTR Reserved3138; /* 3138 */
-  APTR Reserved3139; /* 3139 */
+  const X509_EXTENSIONS *(*X509_REVOKED_get0_extensions)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3123 */
+  const ASN1_TIME *(*X509_REVOKED_get0_revocationDate)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3124 */
+  const ASN1_INTEGER *(*X509_REVOKED_get0_serialNumber)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3125 */
+  const ASN1_ITEM *(*X509_REVOKED_it)(struct QuorixIFace *Self); /* 3126 */
+  X509_REVOKED *(*X509_REVOKED_new)(struct QuorixIFace *Self); /* 3127 */
+  X509_EXTENSION *(*X509_REVOKED_remove_ext_at)(struct QuorixIFace *Self, X509_REVOKED *rev, int loc); /* 3128 */
+  int (*X509_REVOKED_set_revocationDate)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_TIME *tm); /* 3129 */
+  int (*X509_REVOKED_set_serialNumber)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_INTEGER *serial); /* 3130 */
+  X509_CRL *(*d2i_X509_CRL)(struct QuorixIFace *Self, X509_CRL **a, const unsigned char **in, long len); /* 3131 */
+  X509_CRL_INFO *(*d2i_X509_CRL_INFO)(struct QuorixIFace *Self, X509_CRL_INFO **a, const unsigned char **in, long len); /* 3132 */
+  X509_CRL *(*d2i_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, X509_CRL **crl); /* 3133 */
+  X509_REVOKED *(*d2i_X509_REVOKED)(struct QuorixIFace *Self, X509_REVOKED **a, const unsigned char **in, long len); /* 3134 */
+  int (*i2d_X509_CRL)(struct QuorixIFace *Self, const X509_CRL *a, unsigned char **out); /* 3135 */
+  int (*i2d_X509_CRL_INFO)(struct QuorixIFace *Self, const X509_CRL_INFO *a, unsigned char **out); /* 3136 */
+  int (*i2d_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, const X509_CRL *crl); /* 3137 */
+  int (*i2d_X509_REVOKED)(struct QuorixIFace *Self, const X509_REVOKED *a, unsigned char **out); /* 3138 */
+  int (*i2d_re_X509_CRL_tbs)(struct QuorixIFace *Self, X509_CRL *crl, unsigned char **out); /* 3139 */
   APTR Reserved3140; /* 3140 */
   APTR Reserved3141; /* 3141 */
   APTR Reserved3142; /* 3142 */
@@ -4114,7 +4114,7 @@ struct QuorixIFace {
   APTR Reserved3991; /* 3991 */
   APTR Reserved3992; /* 3992 */
   APTR Reserved3993; /* 3993 */
-  APTR Reserved3994; /* 3994 */
+  int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509_CRL)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3994 */
   APTR Reserved3995; /* 3995 */
   APTR Reserved3996; /* 3996 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3997 */

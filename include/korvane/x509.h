@@ -359,6 +359,125 @@ X509_EXTENSION *X509_remove_ext_at(X509 *x, int loc);
 /* Inserts a copy of ex. */
 int X509_add_ext(X509 *x, X509_EXTENSION *ex, int loc);
 
+/* ---- certificate revocation lists ----
+ *
+ * A decoded list re-encodes the bytes of its body as they were read until
+ * a setter or an extension change marks it; decoding derives the
+ * fingerprint, the list number, the delta base and each entry's reason.
+ * Look-ups go through the list's method, taken from the default when the
+ * list was made. */
+
+typedef struct X509_crl_st X509_CRL;
+typedef struct X509_crl_info_st X509_CRL_INFO;
+typedef struct x509_revoked_st X509_REVOKED;
+typedef struct x509_crl_method_st X509_CRL_METHOD;
+KRVN_DEFINE_STACK_OF(X509_REVOKED)
+KRVN_DEFINE_STACK_OF(X509_CRL)
+
+const ASN1_ITEM *X509_REVOKED_it(void);
+X509_REVOKED *X509_REVOKED_new(void);
+void X509_REVOKED_free(X509_REVOKED *a);
+X509_REVOKED *d2i_X509_REVOKED(X509_REVOKED **a, const unsigned char **in, long len);
+int i2d_X509_REVOKED(const X509_REVOKED *a, unsigned char **out);
+X509_REVOKED *X509_REVOKED_dup(const X509_REVOKED *a);
+
+const ASN1_ITEM *X509_CRL_INFO_it(void);
+X509_CRL_INFO *X509_CRL_INFO_new(void);
+void X509_CRL_INFO_free(X509_CRL_INFO *a);
+X509_CRL_INFO *d2i_X509_CRL_INFO(X509_CRL_INFO **a, const unsigned char **in, long len);
+int i2d_X509_CRL_INFO(const X509_CRL_INFO *a, unsigned char **out);
+
+const ASN1_ITEM *X509_CRL_it(void);
+X509_CRL *X509_CRL_new(void);
+X509_CRL *X509_CRL_new_with_libctx(KRVN_LIB_CTX *libctx, const char *propq);
+/* Drops one reference. */
+void X509_CRL_free(X509_CRL *a);
+X509_CRL *d2i_X509_CRL(X509_CRL **a, const unsigned char **in, long len);
+int i2d_X509_CRL(const X509_CRL *a, unsigned char **out);
+/* Keeps the library context and a copy of the property string. */
+X509_CRL *X509_CRL_dup(const X509_CRL *a);
+/* 1 when the count after taking the reference is above 1. */
+int X509_CRL_add_ref(X509_CRL *crl);
+
+/* The method's signature check: 1 valid, 0 invalid or not checked. */
+int X509_CRL_verify(X509_CRL *crl, EVP_PKEY *pkey);
+/* 0 not listed, 1 revoked, 2 listed as removed from the list; *ret (when
+ * given) is the entry found, borrowed. */
+int X509_CRL_get0_by_serial(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial);
+int X509_CRL_get0_by_cert(X509_CRL *crl, X509_REVOKED **ret, X509 *x);
+/* Takes rev; the entries are sorted again at the next look-up. */
+int X509_CRL_add0_revoked(X509_CRL *crl, X509_REVOKED *rev);
+int X509_CRL_sort(X509_CRL *crl);
+
+int X509_CRL_set_version(X509_CRL *crl, long version);
+int X509_CRL_set_issuer_name(X509_CRL *crl, const X509_NAME *name);
+/* A copy of tm replaces the time; a NULL tm fails. */
+int X509_CRL_set1_lastUpdate(X509_CRL *crl, const ASN1_TIME *tm);
+int X509_CRL_set1_nextUpdate(X509_CRL *crl, const ASN1_TIME *tm);
+/* 0 when the version is absent. */
+long X509_CRL_get_version(const X509_CRL *crl);
+const ASN1_TIME *X509_CRL_get0_lastUpdate(const X509_CRL *crl);
+const ASN1_TIME *X509_CRL_get0_nextUpdate(const X509_CRL *crl);
+ASN1_TIME *X509_CRL_get_lastUpdate(X509_CRL *crl);
+ASN1_TIME *X509_CRL_get_nextUpdate(X509_CRL *crl);
+X509_NAME *X509_CRL_get_issuer(const X509_CRL *crl);
+const X509_EXTENSIONS *X509_CRL_get0_extensions(const X509_CRL *crl);
+KORVANE_STACK_OF(X509_REVOKED) *X509_CRL_get_revoked(X509_CRL *crl);
+/* Either out-pointer may be NULL. */
+void X509_CRL_get0_signature(const X509_CRL *crl, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg);
+int X509_CRL_get_signature_nid(const X509_CRL *crl);
+/* The body encoded afresh from its fields. */
+int i2d_re_X509_CRL_tbs(X509_CRL *crl, unsigned char **out);
+
+const ASN1_INTEGER *X509_REVOKED_get0_serialNumber(const X509_REVOKED *rev);
+int X509_REVOKED_set_serialNumber(X509_REVOKED *rev, ASN1_INTEGER *serial);
+const ASN1_TIME *X509_REVOKED_get0_revocationDate(const X509_REVOKED *rev);
+int X509_REVOKED_set_revocationDate(X509_REVOKED *rev, ASN1_TIME *tm);
+const X509_EXTENSIONS *X509_REVOKED_get0_extensions(const X509_REVOKED *rev);
+
+/* The body's extensions (a change marks the body for encoding afresh) and
+ * an entry's. */
+int X509_CRL_count_exts(const X509_CRL *crl);
+int X509_CRL_find_ext_by_nid(const X509_CRL *crl, int nid, int lastpos);
+int X509_CRL_find_ext_by_object(const X509_CRL *crl, const ASN1_OBJECT *obj, int lastpos);
+int X509_CRL_find_ext_by_critical(const X509_CRL *crl, int crit, int lastpos);
+X509_EXTENSION *X509_CRL_ext_at(const X509_CRL *crl, int loc);
+/* The caller owns what is removed. */
+X509_EXTENSION *X509_CRL_remove_ext_at(X509_CRL *crl, int loc);
+/* Inserts a copy of ex. */
+int X509_CRL_add_ext(X509_CRL *crl, X509_EXTENSION *ex, int loc);
+int X509_REVOKED_count_exts(const X509_REVOKED *rev);
+int X509_REVOKED_find_ext_by_nid(const X509_REVOKED *rev, int nid, int lastpos);
+int X509_REVOKED_find_ext_by_object(const X509_REVOKED *rev, const ASN1_OBJECT *obj, int lastpos);
+int X509_REVOKED_find_ext_by_critical(const X509_REVOKED *rev, int crit, int lastpos);
+X509_EXTENSION *X509_REVOKED_ext_at(const X509_REVOKED *rev, int loc);
+X509_EXTENSION *X509_REVOKED_remove_ext_at(X509_REVOKED *rev, int loc);
+int X509_REVOKED_add_ext(X509_REVOKED *rev, X509_EXTENSION *ex, int loc);
+
+/* Methods of the caller's own: an allocated record, released by
+ * X509_CRL_METHOD_free. NULL as the default restores the built-in one. */
+X509_CRL_METHOD *X509_CRL_METHOD_new(int (*crl_init)(X509_CRL *crl), int (*crl_free)(X509_CRL *crl),
+                                     int (*crl_lookup)(X509_CRL *crl, X509_REVOKED **ret,
+                                                       const ASN1_INTEGER *serial, const X509_NAME *issuer),
+                                     int (*crl_verify)(X509_CRL *crl, EVP_PKEY *pk));
+void X509_CRL_METHOD_free(X509_CRL_METHOD *m);
+void X509_CRL_set_default_method(const X509_CRL_METHOD *m);
+void X509_CRL_set_meth_data(X509_CRL *crl, void *data);
+void *X509_CRL_get_meth_data(X509_CRL *crl);
+
+/* Signing marks the body for encoding afresh; the signature length, 0 on
+ * failure. */
+int X509_CRL_sign(X509_CRL *crl, EVP_PKEY *pkey, const EVP_MD *md);
+int X509_CRL_sign_ctx(X509_CRL *crl, EVP_MD_CTX *ctx);
+/* SHA-1 of a decoded list is the fingerprint kept from decoding. */
+int X509_CRL_digest(const X509_CRL *crl, const EVP_MD *md, unsigned char *out, unsigned int *len);
+X509_CRL *d2i_X509_CRL_bio(BIO *bp, X509_CRL **crl);
+int i2d_X509_CRL_bio(BIO *bp, const X509_CRL *crl);
+/* By issuer name: -1, 0, 1, or -2 when a name cannot be encoded. */
+int X509_CRL_cmp(const X509_CRL *a, const X509_CRL *b);
+/* By fingerprint; -2 when either list has none. */
+int X509_CRL_match(const X509_CRL *a, const X509_CRL *b);
+
 /* ---- signing and verifying DER encodings ---- */
 
 /* Sign the DER of data: the algorithm identifiers given are filled in and
@@ -468,6 +587,23 @@ typedef struct private_key_st {
 
 X509_PKEY *X509_PKEY_new(void);
 void X509_PKEY_free(X509_PKEY *a);
+
+/* ---- what the PEM reader found together ---- */
+
+typedef struct X509_info_st {
+  X509 *x509;
+  X509_CRL *crl;
+  X509_PKEY *x_pkey;
+  EVP_CIPHER_INFO enc_cipher;
+  int enc_len;
+  char *enc_data; /* owned: a key still encrypted */
+} X509_INFO;
+KRVN_DEFINE_STACK_OF(X509_INFO)
+
+/* Zero-filled. */
+X509_INFO *X509_INFO_new(void);
+/* Frees what the record holds. */
+void X509_INFO_free(X509_INFO *x);
 
 /* ---- password-based encryption parameters ---- */
 

@@ -57,6 +57,8 @@ WHOLE_FORMS = {
         "(KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req)"),
     "KRVN_HTTP_REQ_CTX_nbio_d2i [certificate item]": (
         "int ", "KRVN_HTTP_REQ_CTX_nbio_d2i_X509", "(KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval)"),
+    "KRVN_HTTP_REQ_CTX_nbio_d2i [CRL item]": (
+        "int ", "KRVN_HTTP_REQ_CTX_nbio_d2i_X509_CRL", "(KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval)"),
 }
 # Argument-block pairs: the positions of the declared arguments that the
 # caller slot takes (in slot order) and those the builder packs.
