@@ -2009,7 +2009,7 @@ struct QuorixIFace {
   int (*ASYNC_WAIT_CTX_set_status)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, int status); /* 1886 */
   int (*ASYNC_WAIT_CTX_set_wait_fd)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, const void *key, int fd, void *custom_data, void (*cleanup)(ASYNC_WAIT_CTX *, const void *, int, void *)); /* 1887 */
   void (*ASYNC_block_pause)(struct QuorixIFace *Self); /* 1888 */
-  APTR Reserved1889; /* 1889 */
+  unsigned long (*X509_NAME_canonical_hash_ex_nulls)(struct QuorixIFace *Self, const X509_NAME *name); /* 1889 */
   void (*ASYNC_cleanup_thread)(struct QuorixIFace *Self); /* 1890 */
   ASYNC_JOB *(*ASYNC_get_current_job)(struct QuorixIFace *Self); /* 1891 */
   int (*X509_NAME_print_ex)(struct QuorixIFace *Self, BIO *out, const X509_NAME *nm, int indent, unsigned long flags); /* 1892 */
@@ -3106,19 +3106,19 @@ struct QuorixIFace {
   int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
   int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
   int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
-  APTR Reserved2986; /* 2986 */
+  int (*NETSCAPE_SPKI_sign)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey, const EVP_MD *md); /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
-  APTR Reserved2988; /* 2988 */
+  int (*NETSCAPE_SPKI_verify)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
-  APTR Reserved2990; /* 2990 */
+  unsigned long (*X509_NAME_canonical_hash_ex)(struct QuorixIFace *Self, const X509_NAME *name, KRVN_LIB_CTX *libctx, const char *propq, int *ok); /* 2990 */
   unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
-  APTR Reserved2992; /* 2992 */
-  APTR Reserved2993; /* 2993 */
-  APTR Reserved2994; /* 2994 */
+  int (*X509_NAME_compare)(struct QuorixIFace *Self, const X509_NAME *a, const X509_NAME *b); /* 2992 */
+  int (*X509_NAME_digest)(struct QuorixIFace *Self, const X509_NAME *name, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 2993 */
+  unsigned long (*X509_NAME_hash_old)(struct QuorixIFace *Self, const X509_NAME *name); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
-  APTR Reserved2997; /* 2997 */
-  APTR Reserved2998; /* 2998 */
+  int (*X509_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, X509 *cert, int flags); /* 2997 */
+  int (*X509_add_certs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, KORVANE_STACK_OF(X509) *certs, int flags); /* 2998 */
   int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
@@ -3182,69 +3182,69 @@ struct QuorixIFace {
   int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
   int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
-  APTR Reserved3062; /* 3062 */
-  APTR Reserved3063; /* 3063 */
-  APTR Reserved3064; /* 3064 */
-  APTR Reserved3065; /* 3065 */
-  APTR Reserved3066; /* 3066 */
-  APTR Reserved3067; /* 3067 */
-  APTR Reserved3068; /* 3068 */
-  APTR Reserved3069; /* 3069 */
-  APTR Reserved3070; /* 3070 */
-  APTR Reserved3071; /* 3071 */
-  APTR Reserved3072; /* 3072 */
-  APTR Reserved3073; /* 3073 */
-  APTR Reserved3074; /* 3074 */
-  APTR Reserved3075; /* 3075 */
-  APTR Reserved3076; /* 3076 */
-  APTR Reserved3077; /* 3077 */
-  APTR Reserved3078; /* 3078 */
-  APTR Reserved3079; /* 3079 */
-  APTR Reserved3080; /* 3080 */
+  int (*X509_chain_check_suiteb)(struct QuorixIFace *Self, int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags); /* 3062 */
+  KORVANE_STACK_OF(X509) *(*X509_chain_dup_with_refs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain); /* 3063 */
+  int (*X509_check_private_key)(struct QuorixIFace *Self, const X509 *cert, const EVP_PKEY *pkey); /* 3064 */
+  int (*X509_compare_certs)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3065 */
+  ASN1_OCTET_STRING *(*X509_digest_sig)(struct QuorixIFace *Self, const X509 *x, EVP_MD **md_used, int *is_fallback); /* 3066 */
+  X509 *(*X509_find_by_issuer_and_serial)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name, const ASN1_INTEGER *serial); /* 3067 */
+  X509 *(*X509_find_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name); /* 3068 */
+  int (*X509_fingerprint)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3069 */
+  X509_NAME *(*X509_get0_issuer_name)(struct QuorixIFace *Self, const X509 *x); /* 3070 */
+  EVP_PKEY *(*X509_get0_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3071 */
+  const ASN1_INTEGER *(*X509_get0_serial_number)(struct QuorixIFace *Self, const X509 *x); /* 3072 */
+  X509_NAME *(*X509_get0_subject_name)(struct QuorixIFace *Self, const X509 *x); /* 3073 */
+  EVP_PKEY *(*X509_get1_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3074 */
+  ASN1_INTEGER *(*X509_get_serial_number)(struct QuorixIFace *Self, X509 *x); /* 3075 */
+  int (*X509_issuer_and_serial_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3076 */
+  unsigned long (*X509_issuer_and_serial_hash)(struct QuorixIFace *Self, const X509 *x); /* 3077 */
+  int (*X509_issuer_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3078 */
+  unsigned long (*X509_issuer_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3079 */
+  unsigned long (*X509_issuer_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3080 */
   int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
   int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
   int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
   int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
-  APTR Reserved3085; /* 3085 */
-  APTR Reserved3086; /* 3086 */
-  APTR Reserved3087; /* 3087 */
-  APTR Reserved3088; /* 3088 */
-  APTR Reserved3089; /* 3089 */
-  APTR Reserved3090; /* 3090 */
-  APTR Reserved3091; /* 3091 */
-  APTR Reserved3092; /* 3092 */
-  APTR Reserved3093; /* 3093 */
-  APTR Reserved3094; /* 3094 */
-  APTR Reserved3095; /* 3095 */
-  APTR Reserved3096; /* 3096 */
-  APTR Reserved3097; /* 3097 */
-  APTR Reserved3098; /* 3098 */
-  APTR Reserved3099; /* 3099 */
-  APTR Reserved3100; /* 3100 */
-  APTR Reserved3101; /* 3101 */
-  APTR Reserved3102; /* 3102 */
-  APTR Reserved3103; /* 3103 */
-  APTR Reserved3104; /* 3104 */
-  APTR Reserved3105; /* 3105 */
-  APTR Reserved3106; /* 3106 */
-  APTR Reserved3107; /* 3107 */
-  APTR Reserved3108; /* 3108 */
-  APTR Reserved3109; /* 3109 */
-  APTR Reserved3110; /* 3110 */
-  APTR Reserved3111; /* 3111 */
-  APTR Reserved3112; /* 3112 */
-  APTR Reserved3113; /* 3113 */
-  APTR Reserved3114; /* 3114 */
-  APTR Reserved3115; /* 3115 */
-  APTR Reserved3116; /* 3116 */
-  APTR Reserved3117; /* 3117 */
-  APTR Reserved3118; /* 3118 */
-  APTR Reserved3119; /* 3119 */
-  APTR Reserved3120; /* 3120 */
+  X509 *(*X509_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3085 */
+  int (*X509_pubkey_digest)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3086 */
+  int (*X509_sign)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3087 */
+  int (*X509_sign_ctx)(struct QuorixIFace *Self, X509 *x, EVP_MD_CTX *ctx); /* 3088 */
+  void (*X509_stack_free_all)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk); /* 3089 */
+  int (*X509_subject_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3090 */
+  unsigned long (*X509_subject_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3091 */
+  unsigned long (*X509_subject_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3092 */
+  int (*X509_verify)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey); /* 3093 */
+  DSA *(*d2i_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3094 */
+  DSA *(*d2i_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3095 */
+  EC_KEY *(*d2i_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3096 */
+  EC_KEY *(*d2i_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3097 */
+  PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **p8inf); /* 3098 */
+  X509_SIG *(*d2i_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, X509_SIG **p8); /* 3099 */
+  EVP_PKEY *(*d2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3100 */
+  EVP_PKEY *(*d2i_PrivateKey_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3101 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3102 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3103 */
+  RSA *(*d2i_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3104 */
+  RSA *(*d2i_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3105 */
+  RSA *(*d2i_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3106 */
+  X509_PUBKEY *(*d2i_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **xpk); /* 3107 */
+  X509 *(*d2i_X509_bio)(struct QuorixIFace *Self, BIO *bp, X509 **x); /* 3108 */
+  int (*i2d_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3109 */
+  int (*i2d_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3110 */
+  int (*i2d_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3111 */
+  int (*i2d_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3112 */
+  int (*i2d_PKCS8PrivateKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *key); /* 3113 */
+  int (*i2d_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *p8inf); /* 3114 */
+  int (*i2d_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *p8); /* 3115 */
+  int (*i2d_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3116 */
+  int (*i2d_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3117 */
+  int (*i2d_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3118 */
+  int (*i2d_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3119 */
+  int (*i2d_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3120 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth_str)(struct QuorixIFace *Self, ENGINE *e, const char *str, int len); /* 3121 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_pkey_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3122 */
-  APTR Reserved3123; /* 3123 */
-  APTR Reserved3124; /* 3124 */
+  int (*i2d_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *xpk); /* 3123 */
+  int (*i2d_X509_bio)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3124 */
   APTR Reserved3125; /* 3125 */
   APTR Reserved3126; /* 3126 */
   APTR Reserved3127; /* 3127 */
