@@ -52,8 +52,9 @@ int X509_chain_check_suiteb(int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *
     i = 1;
   }
   const EVP_PKEY *pk = X509_get0_public_key(x);
-  // Trust settled without a chain: the key alone is judged.
-  if (chain == nullptr) return krvn_x509_suiteb_check_key(pk, -1, &tflags);
+  // Trust settled without a chain: the key alone is judged. No certificate
+  // at all has no key to judge either.
+  if (chain == nullptr || x == nullptr) return krvn_x509_suiteb_check_key(pk, -1, &tflags);
   int rv = X509_V_OK;
   if (X509_get_version(x) != 2) {
     rv = X509_V_ERR_SUITE_B_INVALID_VERSION;

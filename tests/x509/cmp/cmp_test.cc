@@ -298,6 +298,9 @@ TEST(SuiteB, WithoutAChainTheKeyAloneCounts) {
   EXPECT_EQ(X509_chain_check_suiteb(&depth, leaf.get(), nullptr, 0x10000), 0);
   EXPECT_EQ(X509_chain_check_suiteb(&depth, leaf.get(), nullptr, 0x20000), 60);
   EXPECT_EQ(X509_chain_check_suiteb(&depth, rsa.get(), nullptr, 0x30000), 57);
+  KORVANE_STACK_OF(X509) *empty = sk_X509_new_null();
+  EXPECT_EQ(X509_chain_check_suiteb(&depth, nullptr, empty, 0x30000), 57);
+  sk_X509_free(empty);
   EXPECT_EQ(depth, -7);
 }
 
