@@ -1,0 +1,21 @@
+// What the extension sources share beyond the public header.
+#ifndef QUORIX_CRYPTO_X509V3_V3_LOCAL_H
+#define QUORIX_CRYPTO_X509V3_V3_LOCAL_H
+
+#include <stddef.h>
+
+#include "include/korvane/x509v3.h"
+
+// Appends a pair with a copy of name and of the first len bytes of value
+// (either may be null), creating the list when *extlist is null; a value
+// with a NUL within len is refused. 1, or 0 with a list made here freed
+// and *extlist null again.
+int x509v3_add_len_value(const char *name, const char *value, size_t vallen,
+                         KORVANE_STACK_OF(CONF_VALUE) **extlist);
+int x509v3_add_len_value_uchar(const char *name, const unsigned char *value, size_t vallen,
+                               KORVANE_STACK_OF(CONF_VALUE) **extlist);
+
+// 0 when key is name or name "." followed by anything (DNS.1 matches DNS).
+int v3_name_cmp(const char *key, const char *name);
+
+#endif
