@@ -18,4 +18,16 @@ int x509v3_add_len_value_uchar(const char *name, const unsigned char *value, siz
 // 0 when key is name or name "." followed by anything (DNS.1 matches DNS).
 int v3_name_cmp(const char *key, const char *name);
 
+// The value of an extension decoded by its method (its item, else its own
+// d2i); null when it does not decode.
+void *krvn_v3_decode(const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *octets);
+// Frees a value decoded or built by method; nothing for null.
+void krvn_v3_free_value(const X509V3_EXT_METHOD *method, void *value);
+// A new extension holding value encoded by method; null on failure.
+X509_EXTENSION *do_ext_i2d(const X509V3_EXT_METHOD *method, int ext_nid, int crit, void *ext_struc);
+
+// The standard table, for the tests that hold it sorted.
+int krvn_v3_standard_count(void);
+const X509V3_EXT_METHOD *krvn_v3_standard_at(int index);
+
 #endif
