@@ -109,6 +109,7 @@
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
 #include "korvane/x509err.h"
+#include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
 #include "quorix/quorix.h"
 #include "quorix/slots.h"
@@ -3367,50 +3368,50 @@ struct QuorixIFace {
   int (*i2d_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3244 */
   int (*i2d_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *xpk); /* 3245 */
   int (*i2d_X509_bio)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3246 */
-  APTR Reserved3247; /* 3247 */
-  APTR Reserved3248; /* 3248 */
-  APTR Reserved3249; /* 3249 */
-  APTR Reserved3250; /* 3250 */
-  APTR Reserved3251; /* 3251 */
-  APTR Reserved3252; /* 3252 */
-  APTR Reserved3253; /* 3253 */
-  APTR Reserved3254; /* 3254 */
-  APTR Reserved3255; /* 3255 */
-  APTR Reserved3256; /* 3256 */
-  APTR Reserved3257; /* 3257 */
-  APTR Reserved3258; /* 3258 */
-  APTR Reserved3259; /* 3259 */
-  APTR Reserved3260; /* 3260 */
-  APTR Reserved3261; /* 3261 */
-  APTR Reserved3262; /* 3262 */
-  APTR Reserved3263; /* 3263 */
-  APTR Reserved3264; /* 3264 */
-  APTR Reserved3265; /* 3265 */
-  APTR Reserved3266; /* 3266 */
-  APTR Reserved3267; /* 3267 */
-  APTR Reserved3268; /* 3268 */
-  APTR Reserved3269; /* 3269 */
-  APTR Reserved3270; /* 3270 */
-  APTR Reserved3271; /* 3271 */
-  APTR Reserved3272; /* 3272 */
-  APTR Reserved3273; /* 3273 */
-  APTR Reserved3274; /* 3274 */
-  APTR Reserved3275; /* 3275 */
-  APTR Reserved3276; /* 3276 */
-  APTR Reserved3277; /* 3277 */
-  APTR Reserved3278; /* 3278 */
-  APTR Reserved3279; /* 3279 */
-  APTR Reserved3280; /* 3280 */
-  APTR Reserved3281; /* 3281 */
-  APTR Reserved3282; /* 3282 */
-  APTR Reserved3283; /* 3283 */
+  int (*X509V3_EXT_add)(struct QuorixIFace *Self, X509V3_EXT_METHOD *ext); /* 3247 */
+  int (*X509V3_EXT_add_alias)(struct QuorixIFace *Self, int nid_to, int nid_from); /* 3248 */
+  int (*X509V3_EXT_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 3249 */
+  int (*X509V3_EXT_add_list)(struct QuorixIFace *Self, X509V3_EXT_METHOD *extlist); /* 3250 */
+  int (*X509V3_EXT_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 3251 */
+  int (*X509V3_EXT_add_nconf_sk)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_EXTENSIONS **sk); /* 3252 */
+  void (*X509V3_EXT_cleanup)(struct QuorixIFace *Self); /* 3253 */
+  X509_EXTENSION *(*X509V3_EXT_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 3254 */
+  X509_EXTENSION *(*X509V3_EXT_conf_nid)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3255 */
+  void *(*X509V3_EXT_d2i)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3256 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3257 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get_nid)(struct QuorixIFace *Self, int nid); /* 3258 */
+  X509_EXTENSION *(*X509V3_EXT_i2d)(struct QuorixIFace *Self, int nid, int crit, void *ext_struc); /* 3259 */
+  X509_EXTENSION *(*X509V3_EXT_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 3260 */
+  X509_EXTENSION *(*X509V3_EXT_nconf_nid)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3261 */
+  int (*X509V3_EXT_print_one)(struct QuorixIFace *Self, BIO *out, const X509_EXTENSION *ext, unsigned long flag, int indent); /* 3262 */
+  void (*X509V3_EXT_print_value_list)(struct QuorixIFace *Self, BIO *out, const KORVANE_STACK_OF(CONF_VALUE) *val, int indent, int ml); /* 3263 */
+  int (*X509V3_add1_i2d)(struct QuorixIFace *Self, X509_EXTENSIONS **x, int nid, void *value, int crit, unsigned long flags); /* 3264 */
+  int (*X509V3_add_standard_extensions)(struct QuorixIFace *Self); /* 3265 */
+  int (*X509V3_add_value)(struct QuorixIFace *Self, const char *name, const char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3266 */
+  int (*X509V3_add_value_bool)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3267 */
+  int (*X509V3_add_value_bool_nf)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3268 */
+  int (*X509V3_add_value_int)(struct QuorixIFace *Self, const char *name, const ASN1_INTEGER *aint, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3269 */
+  int (*X509V3_add_value_uchar)(struct QuorixIFace *Self, const char *name, const unsigned char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3270 */
+  void (*X509V3_conf_free)(struct QuorixIFace *Self, CONF_VALUE *val); /* 3271 */
+  void *(*X509V3_get_ext_decoded)(struct QuorixIFace *Self, const X509_EXTENSIONS *exts, int nid, int *crit, int *idx); /* 3272 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_get_section)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section); /* 3273 */
+  char *(*X509V3_get_string)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section, const char *name); /* 3274 */
+  int (*X509V3_get_value_bool)(struct QuorixIFace *Self, const CONF_VALUE *value, int *asn1_bool); /* 3275 */
+  int (*X509V3_get_value_int)(struct QuorixIFace *Self, const CONF_VALUE *value, ASN1_INTEGER **aint); /* 3276 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_parse_list)(struct QuorixIFace *Self, const char *line); /* 3277 */
+  int (*X509V3_print_extension_list)(struct QuorixIFace *Self, BIO *out, const char *title, const KORVANE_STACK_OF(X509_EXTENSION) *exts, unsigned long flag, int indent); /* 3278 */
+  void (*X509V3_section_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *section); /* 3279 */
+  void (*X509V3_set_conf_lhash)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_LHASH_OF(CONF_VALUE) *lhash); /* 3280 */
+  void (*X509V3_set_ctx)(struct QuorixIFace *Self, X509V3_CTX *ctx, X509 *issuer, X509 *subject, X509_REQ *req, X509_CRL *crl, int flags); /* 3281 */
+  int (*X509V3_set_issuer_pkey)(struct QuorixIFace *Self, X509V3_CTX *ctx, EVP_PKEY *pkey); /* 3282 */
+  void (*X509V3_set_nconf)(struct QuorixIFace *Self, X509V3_CTX *ctx, CONF *conf); /* 3283 */
   int (*BN_X931_generate_Xpq)(struct QuorixIFace *Self, BIGNUM *Xp, BIGNUM *Xq, int nbits, BN_CTX *ctx); /* 3284 */
   const BIGNUM *(*BN_get0_nist_prime_384)(struct QuorixIFace *Self); /* 3285 */
-  APTR Reserved3286; /* 3286 */
+  void (*X509V3_string_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, char *str); /* 3286 */
   int (*BN_BLINDING_invert_ex)(struct QuorixIFace *Self, BIGNUM *n, const BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3287 */
-  APTR Reserved3288; /* 3288 */
-  APTR Reserved3289; /* 3289 */
-  APTR Reserved3290; /* 3290 */
+  char *(*i2s_ASN1_ENUMERATED)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_ENUMERATED *aint); /* 3288 */
+  char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
+  ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
   APTR Reserved3292; /* 3292 */
   APTR Reserved3293; /* 3293 */
