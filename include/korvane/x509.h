@@ -358,6 +358,8 @@ X509_EXTENSION *X509_ext_at(const X509 *x, int loc);
 X509_EXTENSION *X509_remove_ext_at(X509 *x, int loc);
 /* Inserts a copy of ex. */
 int X509_add_ext(X509 *x, X509_EXTENSION *ex, int loc);
+void *X509_get_ext_decoded(const X509 *x, int nid, int *crit, int *idx);
+int X509_add1_ext_i2d(X509 *x, int nid, void *value, int crit, unsigned long flags);
 
 /* ---- certificate revocation lists ----
  *
@@ -452,6 +454,10 @@ int X509_REVOKED_find_ext_by_critical(const X509_REVOKED *rev, int crit, int las
 X509_EXTENSION *X509_REVOKED_ext_at(const X509_REVOKED *rev, int loc);
 X509_EXTENSION *X509_REVOKED_remove_ext_at(X509_REVOKED *rev, int loc);
 int X509_REVOKED_add_ext(X509_REVOKED *rev, X509_EXTENSION *ex, int loc);
+void *X509_CRL_get_ext_decoded(const X509_CRL *crl, int nid, int *crit, int *idx);
+int X509_CRL_add1_ext_i2d(X509_CRL *crl, int nid, void *value, int crit, unsigned long flags);
+void *X509_REVOKED_get_ext_decoded(const X509_REVOKED *rev, int nid, int *crit, int *idx);
+int X509_REVOKED_add1_ext_i2d(X509_REVOKED *rev, int nid, void *value, int crit, unsigned long flags);
 
 /* Methods of the caller's own: an allocated record, released by
  * X509_CRL_METHOD_free. NULL as the default restores the built-in one. */
@@ -766,6 +772,7 @@ int X509_check_private_key(const X509 *cert, const EVP_PKEY *pkey);
 /* A verification code; *perror_depth (when given) the position of the
  * certificate at fault. x NULL: the chain's first member is the leaf. */
 int X509_chain_check_suiteb(int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags);
+int X509_CRL_check_suiteb(X509_CRL *crl, EVP_PKEY *pk, unsigned long flags);
 
 /* ---- signing, verifying, digesting and streaming objects ---- */
 
@@ -794,6 +801,7 @@ ASN1_OCTET_STRING *X509_digest_sig(const X509 *x, EVP_MD **md_used, int *is_fall
 /* Fetch over HTTP: a certificate of at most 100 KiB, a CRL of at most
  * 32 MiB. */
 X509 *X509_load_http(const char *url, BIO *bio, BIO *rbio, int timeout);
+X509_CRL *X509_CRL_load_http(const char *url, BIO *bio, BIO *rbio, int timeout);
 
 X509 *d2i_X509_bio(BIO *bp, X509 **x);
 int i2d_X509_bio(BIO *bp, const X509 *x);
