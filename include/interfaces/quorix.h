@@ -2791,7 +2791,7 @@ struct QuorixIFace {
   void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2668 */
   EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2669 */
   EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2670 */
-  APTR Reserved2671; /* 2671 */
+  int (*EVP_PKEY_add1_attr_by_NID)(struct QuorixIFace *Self, EVP_PKEY *key, int nid, int type, const unsigned char *bytes, int len); /* 2671 */
   int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2672 */
   const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2673 */
   X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2674 */
@@ -3106,19 +3106,19 @@ struct QuorixIFace {
   int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
   int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
   int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
-  APTR Reserved2986; /* 2986 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create)(struct QuorixIFace *Self, int nid, int atrtype, void *value); /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
-  APTR Reserved2988; /* 2988 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_NID)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data, int len); /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
-  APTR Reserved2990; /* 2990 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_OBJ)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype, const void *data, int len); /* 2990 */
   unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
-  APTR Reserved2992; /* 2992 */
-  APTR Reserved2993; /* 2993 */
-  APTR Reserved2994; /* 2994 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_txt)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const char *atrname, int type, const unsigned char *bytes, int len); /* 2992 */
+  void *(*X509_ATTRIBUTE_get0_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx, int atrtype, void *data); /* 2993 */
+  ASN1_OBJECT *(*X509_ATTRIBUTE_get0_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
-  APTR Reserved2997; /* 2997 */
-  APTR Reserved2998; /* 2998 */
+  ASN1_TYPE *(*X509_ATTRIBUTE_get0_type)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx); /* 2997 */
+  int (*X509_ATTRIBUTE_set1_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int attrtype, const void *data, int len); /* 2998 */
   int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
@@ -3182,75 +3182,75 @@ struct QuorixIFace {
   int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
   int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
-  APTR Reserved3062; /* 3062 */
-  APTR Reserved3063; /* 3063 */
-  APTR Reserved3064; /* 3064 */
-  APTR Reserved3065; /* 3065 */
-  APTR Reserved3066; /* 3066 */
-  APTR Reserved3067; /* 3067 */
-  APTR Reserved3068; /* 3068 */
-  APTR Reserved3069; /* 3069 */
-  APTR Reserved3070; /* 3070 */
-  APTR Reserved3071; /* 3071 */
-  APTR Reserved3072; /* 3072 */
-  APTR Reserved3073; /* 3073 */
-  APTR Reserved3074; /* 3074 */
-  APTR Reserved3075; /* 3075 */
-  APTR Reserved3076; /* 3076 */
-  APTR Reserved3077; /* 3077 */
-  APTR Reserved3078; /* 3078 */
-  APTR Reserved3079; /* 3079 */
-  APTR Reserved3080; /* 3080 */
+  int (*X509_ATTRIBUTE_set1_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj); /* 3062 */
+  int (*X509_ATTRIBUTE_value_count)(struct QuorixIFace *Self, const X509_ATTRIBUTE *attr); /* 3063 */
+  void (*X509_REQ_INFO_free)(struct QuorixIFace *Self, X509_REQ_INFO *a); /* 3064 */
+  const ASN1_ITEM *(*X509_REQ_INFO_it)(struct QuorixIFace *Self); /* 3065 */
+  X509_REQ_INFO *(*X509_REQ_INFO_new)(struct QuorixIFace *Self); /* 3066 */
+  int (*X509_REQ_add1_attr)(struct QuorixIFace *Self, X509_REQ *req, X509_ATTRIBUTE *attr); /* 3067 */
+  int (*X509_REQ_add1_attr_by_NID)(struct QuorixIFace *Self, X509_REQ *req, int nid, int type, const unsigned char *bytes, int len); /* 3068 */
+  int (*X509_REQ_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3069 */
+  int (*X509_REQ_add1_attr_by_txt)(struct QuorixIFace *Self, X509_REQ *req, const char *attrname, int type, const unsigned char *bytes, int len); /* 3070 */
+  int (*X509_REQ_add_extensions)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts); /* 3071 */
+  int (*X509_REQ_add_extensions_nid)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts, int nid); /* 3072 */
+  X509_ATTRIBUTE *(*X509_REQ_delete_attr)(struct QuorixIFace *Self, X509_REQ *req, int loc); /* 3073 */
+  int (*X509_REQ_digest)(struct QuorixIFace *Self, const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len); /* 3074 */
+  X509_REQ *(*X509_REQ_dup)(struct QuorixIFace *Self, const X509_REQ *a); /* 3075 */
+  int (*X509_REQ_extension_nid)(struct QuorixIFace *Self, int nid); /* 3076 */
+  X509_EXTENSIONS *(*X509_REQ_extensions_decoded)(struct QuorixIFace *Self, const X509_REQ *req); /* 3077 */
+  void (*X509_REQ_free)(struct QuorixIFace *Self, X509_REQ *a); /* 3078 */
+  ASN1_OCTET_STRING *(*X509_REQ_get0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x); /* 3079 */
+  EVP_PKEY *(*X509_REQ_get0_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3080 */
   int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
   int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
   int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
   int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
-  APTR Reserved3085; /* 3085 */
-  APTR Reserved3086; /* 3086 */
-  APTR Reserved3087; /* 3087 */
-  APTR Reserved3088; /* 3088 */
-  APTR Reserved3089; /* 3089 */
-  APTR Reserved3090; /* 3090 */
-  APTR Reserved3091; /* 3091 */
-  APTR Reserved3092; /* 3092 */
-  APTR Reserved3093; /* 3093 */
-  APTR Reserved3094; /* 3094 */
-  APTR Reserved3095; /* 3095 */
-  APTR Reserved3096; /* 3096 */
-  APTR Reserved3097; /* 3097 */
-  APTR Reserved3098; /* 3098 */
-  APTR Reserved3099; /* 3099 */
-  APTR Reserved3100; /* 3100 */
-  APTR Reserved3101; /* 3101 */
-  APTR Reserved3102; /* 3102 */
-  APTR Reserved3103; /* 3103 */
-  APTR Reserved3104; /* 3104 */
-  APTR Reserved3105; /* 3105 */
-  APTR Reserved3106; /* 3106 */
-  APTR Reserved3107; /* 3107 */
-  APTR Reserved3108; /* 3108 */
-  APTR Reserved3109; /* 3109 */
-  APTR Reserved3110; /* 3110 */
-  APTR Reserved3111; /* 3111 */
-  APTR Reserved3112; /* 3112 */
-  APTR Reserved3113; /* 3113 */
-  APTR Reserved3114; /* 3114 */
-  APTR Reserved3115; /* 3115 */
-  APTR Reserved3116; /* 3116 */
-  APTR Reserved3117; /* 3117 */
-  APTR Reserved3118; /* 3118 */
-  APTR Reserved3119; /* 3119 */
-  APTR Reserved3120; /* 3120 */
+  X509_PUBKEY *(*X509_REQ_get0_public_key_info)(struct QuorixIFace *Self, const X509_REQ *req); /* 3085 */
+  void (*X509_REQ_get0_signature)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3086 */
+  X509_NAME *(*X509_REQ_get0_subject_name)(struct QuorixIFace *Self, const X509_REQ *req); /* 3087 */
+  EVP_PKEY *(*X509_REQ_get1_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3088 */
+  X509_ATTRIBUTE *(*X509_REQ_get_attr)(struct QuorixIFace *Self, const X509_REQ *req, int loc); /* 3089 */
+  int (*X509_REQ_get_attr_by_NID)(struct QuorixIFace *Self, const X509_REQ *req, int nid, int lastpos); /* 3090 */
+  int (*X509_REQ_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos); /* 3091 */
+  int (*X509_REQ_get_attr_count)(struct QuorixIFace *Self, const X509_REQ *req); /* 3092 */
+  int *(*X509_REQ_get_extension_nids)(struct QuorixIFace *Self); /* 3093 */
+  int (*X509_REQ_get_signature_nid)(struct QuorixIFace *Self, const X509_REQ *req); /* 3094 */
+  long (*X509_REQ_get_version)(struct QuorixIFace *Self, const X509_REQ *req); /* 3095 */
+  const ASN1_ITEM *(*X509_REQ_it)(struct QuorixIFace *Self); /* 3096 */
+  X509_REQ *(*X509_REQ_new)(struct QuorixIFace *Self); /* 3097 */
+  X509_REQ *(*X509_REQ_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3098 */
+  void (*X509_REQ_set0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x, ASN1_OCTET_STRING *d_id); /* 3099 */
+  void (*X509_REQ_set0_signature)(struct QuorixIFace *Self, X509_REQ *req, ASN1_BIT_STRING *psig); /* 3100 */
+  int (*X509_REQ_set1_signature_algo)(struct QuorixIFace *Self, X509_REQ *req, X509_ALGOR *palg); /* 3101 */
+  void (*X509_REQ_set_extension_nids)(struct QuorixIFace *Self, int *nids); /* 3102 */
+  int (*X509_REQ_set_pubkey)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey); /* 3103 */
+  int (*X509_REQ_set_subject_name)(struct QuorixIFace *Self, X509_REQ *req, const X509_NAME *name); /* 3104 */
+  int (*X509_REQ_set_version)(struct QuorixIFace *Self, X509_REQ *x, long version); /* 3105 */
+  int (*X509_REQ_sign)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3106 */
+  int (*X509_REQ_sign_ctx)(struct QuorixIFace *Self, X509_REQ *x, EVP_MD_CTX *ctx); /* 3107 */
+  X509 *(*X509_REQ_to_X509)(struct QuorixIFace *Self, X509_REQ *r, int days, EVP_PKEY *pkey); /* 3108 */
+  int (*X509_REQ_verify)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r); /* 3109 */
+  int (*X509_REQ_verify_ex)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq); /* 3110 */
+  X509_REQ *(*X509_to_X509_REQ)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3111 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr); /* 3112 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_NID)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid, int type, const unsigned char *bytes, int len); /* 3113 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_OBJ)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3114 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_txt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3115 */
+  int (*X509at_attr_count)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x); /* 3116 */
+  X509_ATTRIBUTE *(*X509at_delete_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3117 */
+  int (*X509at_find_attr_by_nid)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos); /* 3118 */
+  int (*X509at_find_attr_by_object)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos); /* 3119 */
+  void *(*X509at_get0_data_by_OBJ)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos, int type); /* 3120 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth_str)(struct QuorixIFace *Self, ENGINE *e, const char *str, int len); /* 3121 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_pkey_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3122 */
-  APTR Reserved3123; /* 3123 */
-  APTR Reserved3124; /* 3124 */
-  APTR Reserved3125; /* 3125 */
-  APTR Reserved3126; /* 3126 */
-  APTR Reserved3127; /* 3127 */
-  APTR Reserved3128; /* 3128 */
-  APTR Reserved3129; /* 3129 */
-  APTR Reserved3130; /* 3130 */
+  X509_ATTRIBUTE *(*X509at_get_attr)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3123 */
+  X509_REQ *(*d2i_X509_REQ)(struct QuorixIFace *Self, X509_REQ **a, const unsigned char **in, long len); /* 3124 */
+  X509_REQ_INFO *(*d2i_X509_REQ_INFO)(struct QuorixIFace *Self, X509_REQ_INFO **a, const unsigned char **in, long len); /* 3125 */
+  X509_REQ *(*d2i_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, X509_REQ **req); /* 3126 */
+  int (*i2d_X509_REQ)(struct QuorixIFace *Self, const X509_REQ *a, unsigned char **out); /* 3127 */
+  int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3128 */
+  int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3129 */
+  int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3130 */
   APTR Reserved3131; /* 3131 */
   APTR Reserved3132; /* 3132 */
   APTR Reserved3133; /* 3133 */
@@ -3423,7 +3423,7 @@ struct QuorixIFace {
   APTR Reserved3300; /* 3300 */
   APTR Reserved3301; /* 3301 */
   APTR Reserved3302; /* 3302 */
-  APTR Reserved3303; /* 3303 */
+  int (*EVP_PKEY_add1_attr_by_txt)(struct QuorixIFace *Self, EVP_PKEY *key, const char *attrname, int type, const unsigned char *bytes, int len); /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
   APTR Reserved3305; /* 3305 */
   APTR Reserved3306; /* 3306 */
@@ -3432,7 +3432,7 @@ struct QuorixIFace {
   APTR Reserved3309; /* 3309 */
   APTR Reserved3310; /* 3310 */
   APTR Reserved3311; /* 3311 */
-  APTR Reserved3312; /* 3312 */
+  X509_ATTRIBUTE *(*EVP_PKEY_get_attr)(struct QuorixIFace *Self, const EVP_PKEY *key, int loc); /* 3312 */
   APTR Reserved3313; /* 3313 */
   APTR Reserved3314; /* 3314 */
   APTR Reserved3315; /* 3315 */
@@ -3448,7 +3448,7 @@ struct QuorixIFace {
   APTR Reserved3325; /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
   APTR Reserved3327; /* 3327 */
-  APTR Reserved3328; /* 3328 */
+  int (*EVP_PKEY_get_attr_count)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 3328 */
   APTR Reserved3329; /* 3329 */
   APTR Reserved3330; /* 3330 */
   APTR Reserved3331; /* 3331 */
@@ -3475,17 +3475,17 @@ struct QuorixIFace {
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
   APTR Reserved3353; /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
-  APTR Reserved3355; /* 3355 */
+  X509_ATTRIBUTE *(*EVP_PKEY_delete_attr)(struct QuorixIFace *Self, EVP_PKEY *key, int loc); /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
   APTR Reserved3357; /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
   APTR Reserved3359; /* 3359 */
   APTR Reserved3360; /* 3360 */
-  APTR Reserved3361; /* 3361 */
+  int (*EVP_PKEY_get_attr_by_OBJ)(struct QuorixIFace *Self, const EVP_PKEY *key, const ASN1_OBJECT *obj, int lastpos); /* 3361 */
   APTR Reserved3362; /* 3362 */
   APTR Reserved3363; /* 3363 */
   APTR Reserved3364; /* 3364 */
-  APTR Reserved3365; /* 3365 */
+  int (*EVP_PKEY_add1_attr)(struct QuorixIFace *Self, EVP_PKEY *key, X509_ATTRIBUTE *attr); /* 3365 */
   APTR Reserved3366; /* 3366 */
   APTR Reserved3367; /* 3367 */
   APTR Reserved3368; /* 3368 */
@@ -3497,7 +3497,7 @@ struct QuorixIFace {
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
   APTR Reserved3376; /* 3376 */
-  APTR Reserved3377; /* 3377 */
+  int (*EVP_PKEY_get_attr_by_NID)(struct QuorixIFace *Self, const EVP_PKEY *key, int nid, int lastpos); /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
   APTR Reserved3379; /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
@@ -3507,7 +3507,7 @@ struct QuorixIFace {
   APTR Reserved3384; /* 3384 */
   APTR Reserved3385; /* 3385 */
   APTR Reserved3386; /* 3386 */
-  APTR Reserved3387; /* 3387 */
+  int (*EVP_PKEY_add1_attr_by_OBJ)(struct QuorixIFace *Self, EVP_PKEY *key, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3387 */
   APTR Reserved3388; /* 3388 */
   APTR Reserved3389; /* 3389 */
   APTR Reserved3390; /* 3390 */
@@ -4737,7 +4737,7 @@ struct QuorixIFace {
   APTR Reserved4614; /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
   const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
-  APTR Reserved4617; /* 4617 */
+  int (*PKCS8_pkey_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len); /* 4617 */
   APTR Reserved4618; /* 4618 */
   APTR Reserved4619; /* 4619 */
   APTR Reserved4620; /* 4620 */
@@ -5998,8 +5998,8 @@ struct QuorixIFace {
   APTR Reserved5875; /* 5875 */
   APTR Reserved5876; /* 5876 */
   APTR Reserved5877; /* 5877 */
-  APTR Reserved5878; /* 5878 */
-  APTR Reserved5879; /* 5879 */
+  int (*PKCS8_pkey_add1_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr); /* 5878 */
+  int (*PKCS8_pkey_add1_attr_by_OBJ)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 5879 */
   APTR Reserved5880; /* 5880 */
   APTR Reserved5881; /* 5881 */
   int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
