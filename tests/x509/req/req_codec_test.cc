@@ -58,6 +58,11 @@ TEST(CerttoolRequest, DecodesReencodesAndVerifies) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(qtest::req_der(copy.get()), der);
     EXPECT_EQ(X509_REQ_verify(copy.get(), key.get()), 1);
+    // The copy holds a key object of its own, of the source's kind.
+    EVP_PKEY *copied = X509_REQ_get0_public_key(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, X509_REQ_get0_public_key(req.get()));
+    EXPECT_EQ(EVP_PKEY_get_id(copied), EVP_PKEY_get_id(key.get()));
     EXPECT_EQ(ERR_peek_error(), 0u);
   }
 }
