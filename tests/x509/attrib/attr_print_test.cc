@@ -73,7 +73,8 @@ TEST(AttributeValueText, AnyOtherSequenceIsDumped) {
   BIO *out = BIO_new(BIO_s_mem());
   EXPECT_EQ(krvn_print_attribute_value(out, kNidChallengePassword, value, 2), 1);
   char *data = nullptr;
-  const std::string text(data, static_cast<size_t>(BIO_get_mem_data(out, &data)));
+  const long n = BIO_get_mem_data(out, &data);
+  const std::string text(data, static_cast<size_t>(n));
   EXPECT_NE(text.find("SEQUENCE"), std::string::npos) << text;
   EXPECT_NE(text.find("INTEGER"), std::string::npos) << text;
   BIO_free(out);
