@@ -12,6 +12,11 @@
 #include "include/korvane/x509err.h"
 #include "runtime/runtime.h"
 
+// The request functions on the attribute list: a null request is refused
+// here, the list's own errors are the list functions'.
+#define KRVN_REQUIRE_REQ(req, value) \
+  KRVN_RAISE_RETURN_IF((req) == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, value)
+
 namespace {
 
 constexpr int kNidExtReq = 172;
@@ -41,11 +46,6 @@ X509_EXTENSIONS *extensions_of(const X509_REQ *req, int nid, const char *func) {
 }
 
 void free_extensions(X509_EXTENSIONS *exts) { sk_X509_EXTENSION_pop_free(exts, X509_EXTENSION_free); }
-
-// The request functions on the attribute list: a null request is refused
-// here, the list's own errors are the list functions'.
-#define KRVN_REQUIRE_REQ(req, value) \
-  KRVN_RAISE_RETURN_IF((req) == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, value)
 
 }  // namespace
 

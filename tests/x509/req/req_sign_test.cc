@@ -12,6 +12,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
+#include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/x509/req/req_fixture.h"
 
@@ -100,6 +101,20 @@ TEST(MadeRequest, IsWhatCerttoolAcceptedAndVerifies) {
     EXPECT_EQ(X509_REQ_verify(bad.get(), key.get()), 0);
     ERR_clear_error();
   }
+}
+
+TEST(MadeRequest, SignsThroughACallersDigestContext) {
+  qtest::Pkey key = qtest::load_key("ed25519_key.der");
+  ASSERT_NE(key, nullptr);
+  ReqPtr req = fixed_request(key.get());
+  qtest::MdCtx ctx(EVP_MD_CTX_new());
+  ASSERT_EQ(EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()), 1);
+  ASSERT_GT(X509_REQ_sign_ctx(req.get(), ctx.get()), 0);
+  // The same bytes as signing with the key itself: Ed25519 is deterministic.
+  EXPECT_EQ(qtest::req_der(req.get()), qtest::read_vector("x509_req/ours_ed25519.der"));
+  EXPECT_EQ(X509_REQ_verify_ex(req.get(), key.get(), nullptr, nullptr), 1);
+  EXPECT_EQ(X509_REQ_sign(nullptr, key.get(), nullptr), 0);
+  EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_X509, ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER), ""}));
 }
 
 // The certificate's signature over its body, checked with key.
