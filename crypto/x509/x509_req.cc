@@ -63,6 +63,9 @@ EVP_PKEY *X509_REQ_get0_public_key(const X509_REQ *req) {
   return req != nullptr ? X509_PUBKEY_get0(req->req_info.pubkey) : nullptr;
 }
 
+// The name the message protocols use for the same borrowed key.
+EVP_PKEY *X509_REQ_get0_pubkey(const X509_REQ *req) { return X509_REQ_get0_public_key(req); }
+
 EVP_PKEY *X509_REQ_get1_public_key(const X509_REQ *req) {
   return req != nullptr ? X509_PUBKEY_get(req->req_info.pubkey) : nullptr;
 }

@@ -2496,6 +2496,7 @@ extern struct QuorixIFace *IQuorix;
 #define i2d_X509_REQ_INFO(a, out) IQuorix->i2d_X509_REQ_INFO(IQuorix, (a), (out))
 #define i2d_X509_REQ_bio(bp, req) IQuorix->i2d_X509_REQ_bio(IQuorix, (bp), (req))
 #define i2d_re_X509_REQ_tbs(req, pp) IQuorix->i2d_re_X509_REQ_tbs(IQuorix, (req), (pp))
+#define X509_REQ_get0_pubkey(req) IQuorix->X509_REQ_get0_pubkey(IQuorix, (req))
 #define WHIRLPOOL_Init(c) IQuorix->WHIRLPOOL_Init(IQuorix, (c))
 #define WHIRLPOOL(inp, bytes, md) IQuorix->WHIRLPOOL(IQuorix, (inp), (bytes), (md))
 #define WHIRLPOOL_BitUpdate(c, inp, bits) IQuorix->WHIRLPOOL_BitUpdate(IQuorix, (c), (inp), (bits))

@@ -3251,7 +3251,7 @@ struct QuorixIFace {
   int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3128 */
   int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3129 */
   int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3130 */
-  APTR Reserved3131; /* 3131 */
+  EVP_PKEY *(*X509_REQ_get0_pubkey)(struct QuorixIFace *Self, const X509_REQ *req); /* 3131 */
   APTR Reserved3132; /* 3132 */
   APTR Reserved3133; /* 3133 */
   APTR Reserved3134; /* 3134 */

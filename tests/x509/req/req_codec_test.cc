@@ -42,6 +42,7 @@ TEST(CerttoolRequest, DecodesReencodesAndVerifies) {
     EXPECT_EQ(qtest::req_der(req.get()), der);
     EXPECT_EQ(X509_REQ_get_version(req.get()), 0);
     EXPECT_EQ(X509_REQ_verify(req.get(), X509_REQ_get0_public_key(req.get())), 1);
+    EXPECT_EQ(X509_REQ_get0_pubkey(req.get()), X509_REQ_get0_public_key(req.get()));
 
     // The key the file names is the one that signed.
     qtest::Pkey key = qtest::load_key(c["Key"]);
