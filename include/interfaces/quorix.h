@@ -2792,7 +2792,7 @@ struct QuorixIFace {
   void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2668 */
   EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2669 */
   EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2670 */
-  APTR Reserved2671; /* 2671 */
+  int (*EVP_PKEY_add1_attr_by_NID)(struct QuorixIFace *Self, EVP_PKEY *key, int nid, int type, const unsigned char *bytes, int len); /* 2671 */
   int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2672 */
   const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2673 */
   X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2674 */
@@ -3413,111 +3413,111 @@ struct QuorixIFace {
   char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
   ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
-  APTR Reserved3292; /* 3292 */
-  APTR Reserved3293; /* 3293 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create)(struct QuorixIFace *Self, int nid, int atrtype, void *value); /* 3292 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_NID)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data, int len); /* 3293 */
   const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
-  APTR Reserved3295; /* 3295 */
-  APTR Reserved3296; /* 3296 */
-  APTR Reserved3297; /* 3297 */
-  APTR Reserved3298; /* 3298 */
-  APTR Reserved3299; /* 3299 */
-  APTR Reserved3300; /* 3300 */
-  APTR Reserved3301; /* 3301 */
-  APTR Reserved3302; /* 3302 */
-  APTR Reserved3303; /* 3303 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_OBJ)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype, const void *data, int len); /* 3295 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_txt)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const char *atrname, int type, const unsigned char *bytes, int len); /* 3296 */
+  void *(*X509_ATTRIBUTE_get0_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx, int atrtype, void *data); /* 3297 */
+  ASN1_OBJECT *(*X509_ATTRIBUTE_get0_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr); /* 3298 */
+  ASN1_TYPE *(*X509_ATTRIBUTE_get0_type)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx); /* 3299 */
+  int (*X509_ATTRIBUTE_set1_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int attrtype, const void *data, int len); /* 3300 */
+  int (*X509_ATTRIBUTE_set1_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj); /* 3301 */
+  int (*X509_ATTRIBUTE_value_count)(struct QuorixIFace *Self, const X509_ATTRIBUTE *attr); /* 3302 */
+  int (*EVP_PKEY_add1_attr_by_txt)(struct QuorixIFace *Self, EVP_PKEY *key, const char *attrname, int type, const unsigned char *bytes, int len); /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
-  APTR Reserved3305; /* 3305 */
-  APTR Reserved3306; /* 3306 */
-  APTR Reserved3307; /* 3307 */
-  APTR Reserved3308; /* 3308 */
-  APTR Reserved3309; /* 3309 */
-  APTR Reserved3310; /* 3310 */
-  APTR Reserved3311; /* 3311 */
-  APTR Reserved3312; /* 3312 */
-  APTR Reserved3313; /* 3313 */
-  APTR Reserved3314; /* 3314 */
-  APTR Reserved3315; /* 3315 */
-  APTR Reserved3316; /* 3316 */
-  APTR Reserved3317; /* 3317 */
-  APTR Reserved3318; /* 3318 */
+  int (*X509_CRL_add1_ext_i2d)(struct QuorixIFace *Self, X509_CRL *crl, int nid, void *value, int crit, unsigned long flags); /* 3305 */
+  int (*X509_CRL_check_suiteb)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pk, unsigned long flags); /* 3306 */
+  void *(*X509_CRL_get_ext_decoded)(struct QuorixIFace *Self, const X509_CRL *crl, int nid, int *crit, int *idx); /* 3307 */
+  X509_CRL *(*X509_CRL_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3308 */
+  void (*X509_REQ_INFO_free)(struct QuorixIFace *Self, X509_REQ_INFO *a); /* 3309 */
+  const ASN1_ITEM *(*X509_REQ_INFO_it)(struct QuorixIFace *Self); /* 3310 */
+  X509_REQ_INFO *(*X509_REQ_INFO_new)(struct QuorixIFace *Self); /* 3311 */
+  X509_ATTRIBUTE *(*EVP_PKEY_get_attr)(struct QuorixIFace *Self, const EVP_PKEY *key, int loc); /* 3312 */
+  int (*X509_REQ_add1_attr)(struct QuorixIFace *Self, X509_REQ *req, X509_ATTRIBUTE *attr); /* 3313 */
+  int (*X509_REQ_add1_attr_by_NID)(struct QuorixIFace *Self, X509_REQ *req, int nid, int type, const unsigned char *bytes, int len); /* 3314 */
+  int (*X509_REQ_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3315 */
+  int (*X509_REQ_add1_attr_by_txt)(struct QuorixIFace *Self, X509_REQ *req, const char *attrname, int type, const unsigned char *bytes, int len); /* 3316 */
+  int (*X509_REQ_add_extensions)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts); /* 3317 */
+  int (*X509_REQ_add_extensions_nid)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts, int nid); /* 3318 */
   int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
-  APTR Reserved3320; /* 3320 */
-  APTR Reserved3321; /* 3321 */
+  X509_ATTRIBUTE *(*X509_REQ_delete_attr)(struct QuorixIFace *Self, X509_REQ *req, int loc); /* 3320 */
+  int (*X509_REQ_digest)(struct QuorixIFace *Self, const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len); /* 3321 */
   const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
   int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
-  APTR Reserved3324; /* 3324 */
-  APTR Reserved3325; /* 3325 */
+  X509_REQ *(*X509_REQ_dup)(struct QuorixIFace *Self, const X509_REQ *a); /* 3324 */
+  int (*X509_REQ_extension_nid)(struct QuorixIFace *Self, int nid); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
-  APTR Reserved3327; /* 3327 */
-  APTR Reserved3328; /* 3328 */
-  APTR Reserved3329; /* 3329 */
-  APTR Reserved3330; /* 3330 */
-  APTR Reserved3331; /* 3331 */
+  X509_EXTENSIONS *(*X509_REQ_extensions_decoded)(struct QuorixIFace *Self, const X509_REQ *req); /* 3327 */
+  int (*EVP_PKEY_get_attr_count)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 3328 */
+  void (*X509_REQ_free)(struct QuorixIFace *Self, X509_REQ *a); /* 3329 */
+  ASN1_OCTET_STRING *(*X509_REQ_get0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x); /* 3330 */
+  EVP_PKEY *(*X509_REQ_get0_pubkey)(struct QuorixIFace *Self, const X509_REQ *req); /* 3331 */
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
-  APTR Reserved3334; /* 3334 */
+  EVP_PKEY *(*X509_REQ_get0_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3334 */
   BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
-  APTR Reserved3337; /* 3337 */
-  APTR Reserved3338; /* 3338 */
+  X509_PUBKEY *(*X509_REQ_get0_public_key_info)(struct QuorixIFace *Self, const X509_REQ *req); /* 3337 */
+  void (*X509_REQ_get0_signature)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3338 */
   int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
-  APTR Reserved3340; /* 3340 */
-  APTR Reserved3341; /* 3341 */
-  APTR Reserved3342; /* 3342 */
+  X509_NAME *(*X509_REQ_get0_subject_name)(struct QuorixIFace *Self, const X509_REQ *req); /* 3340 */
+  EVP_PKEY *(*X509_REQ_get1_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3341 */
+  X509_ATTRIBUTE *(*X509_REQ_get_attr)(struct QuorixIFace *Self, const X509_REQ *req, int loc); /* 3342 */
   ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
-  APTR Reserved3344; /* 3344 */
-  APTR Reserved3345; /* 3345 */
+  int (*X509_REQ_get_attr_by_NID)(struct QuorixIFace *Self, const X509_REQ *req, int nid, int lastpos); /* 3344 */
+  int (*X509_REQ_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos); /* 3345 */
   int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
-  APTR Reserved3347; /* 3347 */
-  APTR Reserved3348; /* 3348 */
-  APTR Reserved3349; /* 3349 */
-  APTR Reserved3350; /* 3350 */
-  APTR Reserved3351; /* 3351 */
+  int (*X509_REQ_get_attr_count)(struct QuorixIFace *Self, const X509_REQ *req); /* 3347 */
+  int *(*X509_REQ_get_extension_nids)(struct QuorixIFace *Self); /* 3348 */
+  int (*X509_REQ_get_signature_nid)(struct QuorixIFace *Self, const X509_REQ *req); /* 3349 */
+  long (*X509_REQ_get_version)(struct QuorixIFace *Self, const X509_REQ *req); /* 3350 */
+  const ASN1_ITEM *(*X509_REQ_it)(struct QuorixIFace *Self); /* 3351 */
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
-  APTR Reserved3353; /* 3353 */
+  X509_REQ *(*X509_REQ_new)(struct QuorixIFace *Self); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
-  APTR Reserved3355; /* 3355 */
+  X509_ATTRIBUTE *(*EVP_PKEY_delete_attr)(struct QuorixIFace *Self, EVP_PKEY *key, int loc); /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
-  APTR Reserved3357; /* 3357 */
+  X509_REQ *(*X509_REQ_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
-  APTR Reserved3359; /* 3359 */
-  APTR Reserved3360; /* 3360 */
-  APTR Reserved3361; /* 3361 */
-  APTR Reserved3362; /* 3362 */
-  APTR Reserved3363; /* 3363 */
-  APTR Reserved3364; /* 3364 */
-  APTR Reserved3365; /* 3365 */
-  APTR Reserved3366; /* 3366 */
-  APTR Reserved3367; /* 3367 */
-  APTR Reserved3368; /* 3368 */
-  APTR Reserved3369; /* 3369 */
+  void (*X509_REQ_set0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x, ASN1_OCTET_STRING *d_id); /* 3359 */
+  void (*X509_REQ_set0_signature)(struct QuorixIFace *Self, X509_REQ *req, ASN1_BIT_STRING *psig); /* 3360 */
+  int (*EVP_PKEY_get_attr_by_OBJ)(struct QuorixIFace *Self, const EVP_PKEY *key, const ASN1_OBJECT *obj, int lastpos); /* 3361 */
+  int (*X509_REQ_set1_signature_algo)(struct QuorixIFace *Self, X509_REQ *req, X509_ALGOR *palg); /* 3362 */
+  void (*X509_REQ_set_extension_nids)(struct QuorixIFace *Self, int *nids); /* 3363 */
+  int (*X509_REQ_set_pubkey)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey); /* 3364 */
+  int (*EVP_PKEY_add1_attr)(struct QuorixIFace *Self, EVP_PKEY *key, X509_ATTRIBUTE *attr); /* 3365 */
+  int (*X509_REQ_set_subject_name)(struct QuorixIFace *Self, X509_REQ *req, const X509_NAME *name); /* 3366 */
+  int (*X509_REQ_set_version)(struct QuorixIFace *Self, X509_REQ *x, long version); /* 3367 */
+  int (*X509_REQ_sign)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3368 */
+  int (*X509_REQ_sign_ctx)(struct QuorixIFace *Self, X509_REQ *x, EVP_MD_CTX *ctx); /* 3369 */
   int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
-  APTR Reserved3371; /* 3371 */
-  APTR Reserved3372; /* 3372 */
+  X509 *(*X509_REQ_to_X509)(struct QuorixIFace *Self, X509_REQ *r, int days, EVP_PKEY *pkey); /* 3371 */
+  int (*X509_REQ_verify)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r); /* 3372 */
   BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
-  APTR Reserved3376; /* 3376 */
-  APTR Reserved3377; /* 3377 */
+  int (*X509_REQ_verify_ex)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq); /* 3376 */
+  int (*EVP_PKEY_get_attr_by_NID)(struct QuorixIFace *Self, const EVP_PKEY *key, int nid, int lastpos); /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
-  APTR Reserved3379; /* 3379 */
+  int (*X509_REVOKED_add1_ext_i2d)(struct QuorixIFace *Self, X509_REVOKED *rev, int nid, void *value, int crit, unsigned long flags); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
-  APTR Reserved3381; /* 3381 */
-  APTR Reserved3382; /* 3382 */
-  APTR Reserved3383; /* 3383 */
-  APTR Reserved3384; /* 3384 */
-  APTR Reserved3385; /* 3385 */
-  APTR Reserved3386; /* 3386 */
-  APTR Reserved3387; /* 3387 */
-  APTR Reserved3388; /* 3388 */
-  APTR Reserved3389; /* 3389 */
-  APTR Reserved3390; /* 3390 */
-  APTR Reserved3391; /* 3391 */
-  APTR Reserved3392; /* 3392 */
-  APTR Reserved3393; /* 3393 */
-  APTR Reserved3394; /* 3394 */
+  void *(*X509_REVOKED_get_ext_decoded)(struct QuorixIFace *Self, const X509_REVOKED *rev, int nid, int *crit, int *idx); /* 3381 */
+  int (*X509_add1_ext_i2d)(struct QuorixIFace *Self, X509 *x, int nid, void *value, int crit, unsigned long flags); /* 3382 */
+  void *(*X509_get_ext_decoded)(struct QuorixIFace *Self, const X509 *x, int nid, int *crit, int *idx); /* 3383 */
+  X509_REQ *(*X509_to_X509_REQ)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3384 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr); /* 3385 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_NID)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid, int type, const unsigned char *bytes, int len); /* 3386 */
+  int (*EVP_PKEY_add1_attr_by_OBJ)(struct QuorixIFace *Self, EVP_PKEY *key, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3387 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_OBJ)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3388 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_txt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3389 */
+  int (*X509at_attr_count)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x); /* 3390 */
+  X509_ATTRIBUTE *(*X509at_delete_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3391 */
+  int (*X509at_find_attr_by_nid)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos); /* 3392 */
+  int (*X509at_find_attr_by_object)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos); /* 3393 */
+  void *(*X509at_get0_data_by_OBJ)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos, int type); /* 3394 */
   BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
-  APTR Reserved3396; /* 3396 */
+  X509_ATTRIBUTE *(*X509at_get_attr)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3396 */
   BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
   BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
   BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
@@ -3525,21 +3525,21 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
-  APTR Reserved3404; /* 3404 */
+  X509_REQ *(*d2i_X509_REQ)(struct QuorixIFace *Self, X509_REQ **a, const unsigned char **in, long len); /* 3404 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
   void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
-  APTR Reserved3409; /* 3409 */
+  X509_REQ_INFO *(*d2i_X509_REQ_INFO)(struct QuorixIFace *Self, X509_REQ_INFO **a, const unsigned char **in, long len); /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
   int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
-  APTR Reserved3414; /* 3414 */
+  X509_REQ *(*d2i_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, X509_REQ **req); /* 3414 */
   int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
   void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
-  APTR Reserved3418; /* 3418 */
+  int (*i2d_X509_REQ)(struct QuorixIFace *Self, const X509_REQ *a, unsigned char **out); /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
   int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
   int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
@@ -3548,11 +3548,11 @@ struct QuorixIFace {
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   unsigned long (*EVP_CIPHER_CTX_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
-  APTR Reserved3427; /* 3427 */
+  int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3427 */
   int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
-  APTR Reserved3429; /* 3429 */
+  int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
-  APTR Reserved3431; /* 3431 */
+  int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3431 */
   APTR Reserved3432; /* 3432 */
   void (*X509_ALGOR_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **paobj, int *pptype, const void **ppval, const X509_ALGOR *alg); /* 3433 */
   int (*X509_ALGOR_set0)(struct QuorixIFace *Self, X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval); /* 3434 */
@@ -4738,7 +4738,7 @@ struct QuorixIFace {
   APTR Reserved4614; /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
   const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
-  APTR Reserved4617; /* 4617 */
+  int (*PKCS8_pkey_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len); /* 4617 */
   APTR Reserved4618; /* 4618 */
   APTR Reserved4619; /* 4619 */
   APTR Reserved4620; /* 4620 */
@@ -5999,8 +5999,8 @@ struct QuorixIFace {
   APTR Reserved5875; /* 5875 */
   APTR Reserved5876; /* 5876 */
   APTR Reserved5877; /* 5877 */
-  APTR Reserved5878; /* 5878 */
-  APTR Reserved5879; /* 5879 */
+  int (*PKCS8_pkey_add1_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr); /* 5878 */
+  int (*PKCS8_pkey_add1_attr_by_OBJ)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 5879 */
   APTR Reserved5880; /* 5880 */
   APTR Reserved5881; /* 5881 */
   int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
