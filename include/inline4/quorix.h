@@ -2795,6 +2795,7 @@ extern struct QuorixIFace *IQuorix;
 #define i2d_X509_REQ_bio(bp, req) IQuorix->i2d_X509_REQ_bio(IQuorix, (bp), (req))
 #define BN_consttime_swap(condition, a, b, nwords) IQuorix->BN_consttime_swap(IQuorix, (condition), (a), (b), (nwords))
 #define i2d_re_X509_REQ_tbs(req, pp) IQuorix->i2d_re_X509_REQ_tbs(IQuorix, (req), (pp))
+#define X509_REQ_check_private_key(req, pkey) IQuorix->X509_REQ_check_private_key(IQuorix, (req), (pkey))
 #define X509_ALGOR_get0(paobj, pptype, ppval, alg) IQuorix->X509_ALGOR_get0(IQuorix, (paobj), (pptype), (ppval), (alg))
 #define X509_ALGOR_set0(alg, aobj, ptype, pval) IQuorix->X509_ALGOR_set0(IQuorix, (alg), (aobj), (ptype), (pval))
 #define ASN1_TYPE_set1(a, type, value) IQuorix->ASN1_TYPE_set1(IQuorix, (a), (type), (value))

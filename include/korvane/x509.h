@@ -761,6 +761,7 @@ X509_PUBKEY *X509_REQ_get0_public_key_info(const X509_REQ *req);
 /* The decoded key, without and with a reference. */
 EVP_PKEY *X509_REQ_get0_public_key(const X509_REQ *req);
 EVP_PKEY *X509_REQ_get0_pubkey(const X509_REQ *req);
+int X509_REQ_check_private_key(const X509_REQ *req, EVP_PKEY *pkey);
 EVP_PKEY *X509_REQ_get1_public_key(const X509_REQ *req);
 void X509_REQ_get0_signature(const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg);
 void X509_REQ_set0_signature(X509_REQ *req, ASN1_BIT_STRING *psig);

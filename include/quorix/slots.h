@@ -2773,6 +2773,7 @@
 #define QUORIX_SLOT_i2d_X509_REQ_bio 3429
 #define QUORIX_SLOT_BN_consttime_swap 3430
 #define QUORIX_SLOT_i2d_re_X509_REQ_tbs 3431
+#define QUORIX_SLOT_X509_REQ_check_private_key 3432
 #define QUORIX_SLOT_X509_ALGOR_get0 3433
 #define QUORIX_SLOT_X509_ALGOR_set0 3434
 #define QUORIX_SLOT_ASN1_TYPE_set1 3436
