@@ -34,14 +34,18 @@ int i2r_null(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent)
   return 1;
 }
 
-int i2r_ISSUED_ON_BEHALF_OF(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent) {
-  (void)method;
-  return BIO_printf(out, "%*s", indent, "") >= 0 &&
-         GENERAL_NAME_print_text(out, static_cast<const GENERAL_NAME *>(value)) > 0 &&
-         BIO_puts(out, "\n") > 0;
+int i2r_iobo(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent) {
+  return i2r_ISSUED_ON_BEHALF_OF(method, static_cast<const GENERAL_NAME *>(value), out, indent);
 }
 
 }  // namespace
+
+extern "C" int i2r_ISSUED_ON_BEHALF_OF(const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen,
+                                       BIO *out, int indent) {
+  (void)method;
+  return BIO_printf(out, "%*s", indent, "") >= 0 && GENERAL_NAME_print_text(out, gen) > 0 &&
+         BIO_puts(out, "\n") > 0;
+}
 
 #define KRVN_NULL_METHOD(name, nid)                                                          \
   extern const X509V3_EXT_METHOD name = {nid,      0,        ASN1_NULL_it, nullptr,          \
@@ -54,4 +58,4 @@ KRVN_NULL_METHOD(krvn_v3_group_ac, kNidGroupAc)
 
 extern const X509V3_EXT_METHOD krvn_v3_issued_on_behalf_of = {
     kNidIssuedOnBehalfOf, 0, GENERAL_NAME_it, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, i2r_ISSUED_ON_BEHALF_OF, nullptr, nullptr};
+    nullptr, nullptr, nullptr, nullptr, i2r_iobo, nullptr, nullptr};

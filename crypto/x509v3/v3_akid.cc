@@ -46,8 +46,11 @@ int add_hex(const char *name, const ASN1_STRING *bytes, ConfList **list) {
   return ok;
 }
 
-ConfList *i2v_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method, void *value, ConfList *extlist) {
-  const auto *akeyid = static_cast<const AUTHORITY_KEYID *>(value);
+}  // namespace
+
+extern "C" KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method,
+                                                             const AUTHORITY_KEYID *akeyid,
+                                                             KORVANE_STACK_OF(CONF_VALUE) *extlist) {
   ConfList *list = extlist;
   const bool more = akeyid->issuer != nullptr || akeyid->serial != nullptr;
   bool ok = akeyid->keyid == nullptr || add_hex(more ? "keyid" : nullptr, akeyid->keyid, &list);
@@ -68,6 +71,8 @@ ConfList *i2v_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method, void *value, Conf
   // An identifier with no part ("none") is an empty list, not a failure.
   return list != nullptr ? list : sk_CONF_VALUE_new_null();
 }
+
+namespace {
 
 // 0: not wanted, 1: wanted unless the certificate is self-signed, 2: always.
 struct Modes {
@@ -132,7 +137,10 @@ bool subject_matches_key(X509 *subject, EVP_PKEY *pkey) {
   return same;
 }
 
-void *v2i_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, ConfList *values) {
+}  // namespace
+
+extern "C" AUTHORITY_KEYID *v2i_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                               KORVANE_STACK_OF(CONF_VALUE) *values) {
   (void)method;
   OwnedAkid akeyid(AUTHORITY_KEYID_new());
   if (!akeyid) {
@@ -197,6 +205,16 @@ void *v2i_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, Conf
   return akeyid.release();
 }
 
+namespace {
+
+ConfList *i2v_akid(const X509V3_EXT_METHOD *method, void *value, ConfList *list) {
+  return i2v_AUTHORITY_KEYID(method, static_cast<const AUTHORITY_KEYID *>(value), list);
+}
+
+void *v2i_akid(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, ConfList *values) {
+  return v2i_AUTHORITY_KEYID(method, ctx, values);
+}
+
 }  // namespace
 
 KRVN_ASN1_SEQUENCE_ITEM(AUTHORITY_KEYID, AUTHORITY_KEYID, kAuthorityKeyIdFields, nullptr)
@@ -204,5 +222,5 @@ KRVN_ITEM_FUNCS(AUTHORITY_KEYID)
 
 extern const X509V3_EXT_METHOD krvn_v3_akey_id = {
     kNidAuthorityKeyIdentifier, X509V3_EXT_MULTILINE, AUTHORITY_KEYID_it, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, i2v_AUTHORITY_KEYID, v2i_AUTHORITY_KEYID, nullptr,
+    nullptr, nullptr, nullptr, nullptr, i2v_akid, v2i_akid, nullptr,
     nullptr, nullptr};

@@ -42,8 +42,11 @@ int prefix_method(const ACCESS_DESCRIPTION *desc, CONF_VALUE *vtmp) {
   return 1;
 }
 
-ConfList *i2v_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method, void *value, ConfList *ret) {
-  const auto *ainfo = static_cast<const AUTHORITY_INFO_ACCESS *>(value);
+}  // namespace
+
+extern "C" KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method,
+                                                                   const AUTHORITY_INFO_ACCESS *ainfo,
+                                                                   KORVANE_STACK_OF(CONF_VALUE) *ret) {
   ConfList *list = ret;
   for (int i = 0; i < sk_ACCESS_DESCRIPTION_num(ainfo); ++i) {
     const ACCESS_DESCRIPTION *desc = sk_ACCESS_DESCRIPTION_value(ainfo, i);
@@ -62,6 +65,8 @@ ConfList *i2v_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method, void *value
   if (list == nullptr) return sk_CONF_VALUE_new_null();
   return list;
 }
+
+namespace {
 
 ACCESS_DESCRIPTION *access_description(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
                                        const CONF_VALUE *cnf) {
@@ -89,8 +94,11 @@ ACCESS_DESCRIPTION *access_description(const X509V3_EXT_METHOD *method, X509V3_C
   return desc.release();
 }
 
-void *v2i_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
-                                ConfList *nval) {
+}  // namespace
+
+extern "C" AUTHORITY_INFO_ACCESS *v2i_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method,
+                                                        X509V3_CTX *ctx,
+                                                        KORVANE_STACK_OF(CONF_VALUE) *nval) {
   const int num = sk_CONF_VALUE_num(nval);
   AUTHORITY_INFO_ACCESS *ainfo = sk_ACCESS_DESCRIPTION_new_reserve(nullptr, num);
   if (ainfo == nullptr) {
@@ -106,6 +114,16 @@ void *v2i_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx
     sk_ACCESS_DESCRIPTION_push(ainfo, desc);  // room reserved above
   }
   return ainfo;
+}
+
+namespace {
+
+ConfList *i2v_aia(const X509V3_EXT_METHOD *method, void *value, ConfList *list) {
+  return i2v_AUTHORITY_INFO_ACCESS(method, static_cast<const AUTHORITY_INFO_ACCESS *>(value), list);
+}
+
+void *v2i_aia(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, ConfList *values) {
+  return v2i_AUTHORITY_INFO_ACCESS(method, ctx, values);
 }
 
 }  // namespace
@@ -131,10 +149,10 @@ extern "C" int i2a_ACCESS_DESCRIPTION(BIO *bp, const ACCESS_DESCRIPTION *a) {
 
 extern const X509V3_EXT_METHOD krvn_v3_info = {
     kNidInfoAccess, X509V3_EXT_MULTILINE, AUTHORITY_INFO_ACCESS_it, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, i2v_AUTHORITY_INFO_ACCESS, v2i_AUTHORITY_INFO_ACCESS, nullptr,
+    nullptr, nullptr, nullptr, i2v_aia, v2i_aia, nullptr,
     nullptr, nullptr};
 
 extern const X509V3_EXT_METHOD krvn_v3_sinfo = {
     kNidSinfoAccess, X509V3_EXT_MULTILINE, AUTHORITY_INFO_ACCESS_it, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, i2v_AUTHORITY_INFO_ACCESS, v2i_AUTHORITY_INFO_ACCESS, nullptr,
+    nullptr, nullptr, nullptr, i2v_aia, v2i_aia, nullptr,
     nullptr, nullptr};

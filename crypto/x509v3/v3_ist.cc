@@ -34,8 +34,10 @@ constexpr Field kFields[] = {
     {"cAToolCert", "cAToolCert  : ", &ISSUER_SIGN_TOOL::cAToolCert},
 };
 
-void *v2i_issuer_sign_tool(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
-                           KORVANE_STACK_OF(CONF_VALUE) *nval) {
+}  // namespace
+
+extern "C" ISSUER_SIGN_TOOL *v2i_issuer_sign_tool(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                                  KORVANE_STACK_OF(CONF_VALUE) *nval) {
   (void)method;
   (void)ctx;
   krvn::Owned<ISSUER_SIGN_TOOL, ISSUER_SIGN_TOOL_free> ist(ISSUER_SIGN_TOOL_new());
@@ -67,9 +69,9 @@ void *v2i_issuer_sign_tool(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
   return ist.release();
 }
 
-int i2r_issuer_sign_tool(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent) {
+extern "C" int i2r_issuer_sign_tool(const X509V3_EXT_METHOD *method, const ISSUER_SIGN_TOOL *ist,
+                                    BIO *out, int indent) {
   (void)method;
-  const auto *ist = static_cast<const ISSUER_SIGN_TOOL *>(value);
   if (ist == nullptr) {
     ERR_raise(ERR_LIB_X509V3, ERR_R_PASSED_INVALID_ARGUMENT);
     return 0;
@@ -86,6 +88,16 @@ int i2r_issuer_sign_tool(const X509V3_EXT_METHOD *method, void *value, BIO *out,
   return 1;
 }
 
+namespace {
+
+void *v2i_ist(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval) {
+  return v2i_issuer_sign_tool(method, ctx, nval);
+}
+
+int i2r_ist(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent) {
+  return i2r_issuer_sign_tool(method, static_cast<const ISSUER_SIGN_TOOL *>(value), out, indent);
+}
+
 }  // namespace
 
 KRVN_ASN1_SEQUENCE_ITEM(ISSUER_SIGN_TOOL, ISSUER_SIGN_TOOL, kSignToolFields, nullptr)
@@ -93,5 +105,5 @@ KRVN_ITEM_FUNCS(ISSUER_SIGN_TOOL)
 
 extern const X509V3_EXT_METHOD krvn_v3_issuer_sign_tool = {
     kNidIssuerSignTool, X509V3_EXT_MULTILINE, ISSUER_SIGN_TOOL_it, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, v2i_issuer_sign_tool, i2r_issuer_sign_tool, nullptr,
+    nullptr, nullptr, nullptr, nullptr, v2i_ist, i2r_ist, nullptr,
     nullptr};

@@ -406,6 +406,26 @@ char *i2s_ASN1_OCTET_STRING(const X509V3_EXT_METHOD *method, const ASN1_OCTET_ST
 ASN1_OCTET_STRING *s2i_ASN1_OCTET_STRING(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
                                          const char *str);
 
+KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method,
+                                                        const AUTHORITY_INFO_ACCESS *ainfo,
+                                                        KORVANE_STACK_OF(CONF_VALUE) *ret);
+AUTHORITY_INFO_ACCESS *v2i_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method,
+                                                 X509V3_CTX *ctx,
+                                                 KORVANE_STACK_OF(CONF_VALUE) *nval);
+KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method,
+                                                  const AUTHORITY_KEYID *akeyid,
+                                                  KORVANE_STACK_OF(CONF_VALUE) *extlist);
+/* keyid[:always], issuer[:always] or none; reads the context's issuer. */
+AUTHORITY_KEYID *v2i_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                     KORVANE_STACK_OF(CONF_VALUE) *values);
+int i2r_issuer_sign_tool(const X509V3_EXT_METHOD *method, const ISSUER_SIGN_TOOL *ist, BIO *out,
+                         int indent);
+ISSUER_SIGN_TOOL *v2i_issuer_sign_tool(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                       KORVANE_STACK_OF(CONF_VALUE) *nval);
+ASN1_INTEGER *s2i_asn1_int(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value);
+int i2r_ISSUED_ON_BEHALF_OF(const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, BIO *out,
+                            int indent);
+
 #ifdef __cplusplus
 }
 #endif
