@@ -109,6 +109,7 @@
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
 #include "korvane/x509err.h"
+#include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
 #include "quorix/quorix.h"
 #include "quorix/slots.h"
@@ -3106,19 +3107,19 @@ struct QuorixIFace {
   int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
   int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
   int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
-  APTR Reserved2986; /* 2986 */
+  int (*X509V3_EXT_add)(struct QuorixIFace *Self, X509V3_EXT_METHOD *ext); /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
-  APTR Reserved2988; /* 2988 */
+  int (*X509V3_EXT_add_alias)(struct QuorixIFace *Self, int nid_to, int nid_from); /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
-  APTR Reserved2990; /* 2990 */
+  int (*X509V3_EXT_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 2990 */
   unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
-  APTR Reserved2992; /* 2992 */
-  APTR Reserved2993; /* 2993 */
-  APTR Reserved2994; /* 2994 */
+  int (*X509V3_EXT_add_list)(struct QuorixIFace *Self, X509V3_EXT_METHOD *extlist); /* 2992 */
+  int (*X509V3_EXT_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 2993 */
+  int (*X509V3_EXT_add_nconf_sk)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_EXTENSIONS **sk); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
-  APTR Reserved2997; /* 2997 */
-  APTR Reserved2998; /* 2998 */
+  void (*X509V3_EXT_cleanup)(struct QuorixIFace *Self); /* 2997 */
+  X509_EXTENSION *(*X509V3_EXT_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 2998 */
   int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
@@ -3182,43 +3183,43 @@ struct QuorixIFace {
   int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
   int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
-  APTR Reserved3062; /* 3062 */
-  APTR Reserved3063; /* 3063 */
-  APTR Reserved3064; /* 3064 */
-  APTR Reserved3065; /* 3065 */
-  APTR Reserved3066; /* 3066 */
-  APTR Reserved3067; /* 3067 */
-  APTR Reserved3068; /* 3068 */
-  APTR Reserved3069; /* 3069 */
-  APTR Reserved3070; /* 3070 */
-  APTR Reserved3071; /* 3071 */
-  APTR Reserved3072; /* 3072 */
-  APTR Reserved3073; /* 3073 */
-  APTR Reserved3074; /* 3074 */
-  APTR Reserved3075; /* 3075 */
-  APTR Reserved3076; /* 3076 */
-  APTR Reserved3077; /* 3077 */
-  APTR Reserved3078; /* 3078 */
-  APTR Reserved3079; /* 3079 */
-  APTR Reserved3080; /* 3080 */
+  X509_EXTENSION *(*X509V3_EXT_conf_nid)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3062 */
+  void *(*X509V3_EXT_d2i)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3063 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3064 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get_nid)(struct QuorixIFace *Self, int nid); /* 3065 */
+  X509_EXTENSION *(*X509V3_EXT_i2d)(struct QuorixIFace *Self, int nid, int crit, void *ext_struc); /* 3066 */
+  X509_EXTENSION *(*X509V3_EXT_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 3067 */
+  X509_EXTENSION *(*X509V3_EXT_nconf_nid)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3068 */
+  int (*X509V3_EXT_print_one)(struct QuorixIFace *Self, BIO *out, const X509_EXTENSION *ext, unsigned long flag, int indent); /* 3069 */
+  void (*X509V3_EXT_print_value_list)(struct QuorixIFace *Self, BIO *out, const KORVANE_STACK_OF(CONF_VALUE) *val, int indent, int ml); /* 3070 */
+  int (*X509V3_add1_i2d)(struct QuorixIFace *Self, X509_EXTENSIONS **x, int nid, void *value, int crit, unsigned long flags); /* 3071 */
+  int (*X509V3_add_standard_extensions)(struct QuorixIFace *Self); /* 3072 */
+  int (*X509V3_add_value)(struct QuorixIFace *Self, const char *name, const char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3073 */
+  int (*X509V3_add_value_bool)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3074 */
+  int (*X509V3_add_value_bool_nf)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3075 */
+  int (*X509V3_add_value_int)(struct QuorixIFace *Self, const char *name, const ASN1_INTEGER *aint, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3076 */
+  int (*X509V3_add_value_uchar)(struct QuorixIFace *Self, const char *name, const unsigned char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3077 */
+  void (*X509V3_conf_free)(struct QuorixIFace *Self, CONF_VALUE *val); /* 3078 */
+  void *(*X509V3_get_ext_decoded)(struct QuorixIFace *Self, const X509_EXTENSIONS *exts, int nid, int *crit, int *idx); /* 3079 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_get_section)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section); /* 3080 */
   int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
   int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
   int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
   int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
-  APTR Reserved3085; /* 3085 */
-  APTR Reserved3086; /* 3086 */
-  APTR Reserved3087; /* 3087 */
-  APTR Reserved3088; /* 3088 */
-  APTR Reserved3089; /* 3089 */
-  APTR Reserved3090; /* 3090 */
-  APTR Reserved3091; /* 3091 */
-  APTR Reserved3092; /* 3092 */
-  APTR Reserved3093; /* 3093 */
-  APTR Reserved3094; /* 3094 */
-  APTR Reserved3095; /* 3095 */
-  APTR Reserved3096; /* 3096 */
-  APTR Reserved3097; /* 3097 */
-  APTR Reserved3098; /* 3098 */
+  char *(*X509V3_get_string)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section, const char *name); /* 3085 */
+  int (*X509V3_get_value_bool)(struct QuorixIFace *Self, const CONF_VALUE *value, int *asn1_bool); /* 3086 */
+  int (*X509V3_get_value_int)(struct QuorixIFace *Self, const CONF_VALUE *value, ASN1_INTEGER **aint); /* 3087 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_parse_list)(struct QuorixIFace *Self, const char *line); /* 3088 */
+  int (*X509V3_print_extension_list)(struct QuorixIFace *Self, BIO *out, const char *title, const KORVANE_STACK_OF(X509_EXTENSION) *exts, unsigned long flag, int indent); /* 3089 */
+  void (*X509V3_section_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *section); /* 3090 */
+  void (*X509V3_set_conf_lhash)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_LHASH_OF(CONF_VALUE) *lhash); /* 3091 */
+  void (*X509V3_set_ctx)(struct QuorixIFace *Self, X509V3_CTX *ctx, X509 *issuer, X509 *subject, X509_REQ *req, X509_CRL *crl, int flags); /* 3092 */
+  int (*X509V3_set_issuer_pkey)(struct QuorixIFace *Self, X509V3_CTX *ctx, EVP_PKEY *pkey); /* 3093 */
+  void (*X509V3_set_nconf)(struct QuorixIFace *Self, X509V3_CTX *ctx, CONF *conf); /* 3094 */
+  void (*X509V3_string_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, char *str); /* 3095 */
+  char *(*i2s_ASN1_ENUMERATED)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_ENUMERATED *aint); /* 3096 */
+  char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3097 */
+  ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3098 */
   APTR Reserved3099; /* 3099 */
   APTR Reserved3100; /* 3100 */
   APTR Reserved3101; /* 3101 */
