@@ -3220,90 +3220,90 @@ struct QuorixIFace {
   char *(*i2s_ASN1_ENUMERATED)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_ENUMERATED *aint); /* 3096 */
   char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3097 */
   ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3098 */
-  APTR Reserved3099; /* 3099 */
-  APTR Reserved3100; /* 3100 */
-  APTR Reserved3101; /* 3101 */
-  APTR Reserved3102; /* 3102 */
-  APTR Reserved3103; /* 3103 */
-  APTR Reserved3104; /* 3104 */
-  APTR Reserved3105; /* 3105 */
-  APTR Reserved3106; /* 3106 */
-  APTR Reserved3107; /* 3107 */
-  APTR Reserved3108; /* 3108 */
-  APTR Reserved3109; /* 3109 */
-  APTR Reserved3110; /* 3110 */
-  APTR Reserved3111; /* 3111 */
-  APTR Reserved3112; /* 3112 */
-  APTR Reserved3113; /* 3113 */
-  APTR Reserved3114; /* 3114 */
-  APTR Reserved3115; /* 3115 */
-  APTR Reserved3116; /* 3116 */
-  APTR Reserved3117; /* 3117 */
-  APTR Reserved3118; /* 3118 */
-  APTR Reserved3119; /* 3119 */
-  APTR Reserved3120; /* 3120 */
+  void (*ACCESS_DESCRIPTION_free)(struct QuorixIFace *Self, ACCESS_DESCRIPTION *); /* 3099 */
+  const ASN1_ITEM *(*ACCESS_DESCRIPTION_it)(struct QuorixIFace *Self); /* 3100 */
+  ACCESS_DESCRIPTION *(*ACCESS_DESCRIPTION_new)(struct QuorixIFace *Self); /* 3101 */
+  void (*AUTHORITY_INFO_ACCESS_free)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS *); /* 3102 */
+  const ASN1_ITEM *(*AUTHORITY_INFO_ACCESS_it)(struct QuorixIFace *Self); /* 3103 */
+  AUTHORITY_INFO_ACCESS *(*AUTHORITY_INFO_ACCESS_new)(struct QuorixIFace *Self); /* 3104 */
+  void (*AUTHORITY_KEYID_free)(struct QuorixIFace *Self, AUTHORITY_KEYID *); /* 3105 */
+  const ASN1_ITEM *(*AUTHORITY_KEYID_it)(struct QuorixIFace *Self); /* 3106 */
+  AUTHORITY_KEYID *(*AUTHORITY_KEYID_new)(struct QuorixIFace *Self); /* 3107 */
+  void (*BASIC_CONSTRAINTS_free)(struct QuorixIFace *Self, BASIC_CONSTRAINTS *); /* 3108 */
+  const ASN1_ITEM *(*BASIC_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3109 */
+  BASIC_CONSTRAINTS *(*BASIC_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3110 */
+  void (*EDIPARTYNAME_free)(struct QuorixIFace *Self, EDIPARTYNAME *); /* 3111 */
+  const ASN1_ITEM *(*EDIPARTYNAME_it)(struct QuorixIFace *Self); /* 3112 */
+  EDIPARTYNAME *(*EDIPARTYNAME_new)(struct QuorixIFace *Self); /* 3113 */
+  void (*EXTENDED_KEY_USAGE_free)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE *); /* 3114 */
+  const ASN1_ITEM *(*EXTENDED_KEY_USAGE_it)(struct QuorixIFace *Self); /* 3115 */
+  EXTENDED_KEY_USAGE *(*EXTENDED_KEY_USAGE_new)(struct QuorixIFace *Self); /* 3116 */
+  void (*GENERAL_NAMES_free)(struct QuorixIFace *Self, GENERAL_NAMES *); /* 3117 */
+  const ASN1_ITEM *(*GENERAL_NAMES_it)(struct QuorixIFace *Self); /* 3118 */
+  GENERAL_NAMES *(*GENERAL_NAMES_new)(struct QuorixIFace *Self); /* 3119 */
+  int (*GENERAL_NAMES_print)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAMES *gens, int indent); /* 3120 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth_str)(struct QuorixIFace *Self, ENGINE *e, const char *str, int len); /* 3121 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_pkey_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3122 */
-  APTR Reserved3123; /* 3123 */
-  APTR Reserved3124; /* 3124 */
-  APTR Reserved3125; /* 3125 */
-  APTR Reserved3126; /* 3126 */
-  APTR Reserved3127; /* 3127 */
-  APTR Reserved3128; /* 3128 */
-  APTR Reserved3129; /* 3129 */
-  APTR Reserved3130; /* 3130 */
-  APTR Reserved3131; /* 3131 */
-  APTR Reserved3132; /* 3132 */
-  APTR Reserved3133; /* 3133 */
-  APTR Reserved3134; /* 3134 */
-  APTR Reserved3135; /* 3135 */
-  APTR Reserved3136; /* 3136 */
-  APTR Reserved3137; /* 3137 */
-  APTR Reserved3138; /* 3138 */
-  APTR Reserved3139; /* 3139 */
-  APTR Reserved3140; /* 3140 */
-  APTR Reserved3141; /* 3141 */
-  APTR Reserved3142; /* 3142 */
-  APTR Reserved3143; /* 3143 */
-  APTR Reserved3144; /* 3144 */
-  APTR Reserved3145; /* 3145 */
-  APTR Reserved3146; /* 3146 */
+  int (*GENERAL_NAME_cmp)(struct QuorixIFace *Self, GENERAL_NAME *a, GENERAL_NAME *b); /* 3123 */
+  GENERAL_NAME *(*GENERAL_NAME_dup)(struct QuorixIFace *Self, const GENERAL_NAME *a); /* 3124 */
+  void (*GENERAL_NAME_free)(struct QuorixIFace *Self, GENERAL_NAME *); /* 3125 */
+  int (*GENERAL_NAME_get0_otherName)(struct QuorixIFace *Self, const GENERAL_NAME *gen, ASN1_OBJECT **poid, ASN1_TYPE **pvalue); /* 3126 */
+  void *(*GENERAL_NAME_get0_value)(struct QuorixIFace *Self, const GENERAL_NAME *a, int *ptype); /* 3127 */
+  const ASN1_ITEM *(*GENERAL_NAME_it)(struct QuorixIFace *Self); /* 3128 */
+  GENERAL_NAME *(*GENERAL_NAME_new)(struct QuorixIFace *Self); /* 3129 */
+  int (*GENERAL_NAME_print_text)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAME *gen); /* 3130 */
+  int (*GENERAL_NAME_set0_othername)(struct QuorixIFace *Self, GENERAL_NAME *gen, ASN1_OBJECT *oid, ASN1_TYPE *value); /* 3131 */
+  void (*GENERAL_NAME_set0_value)(struct QuorixIFace *Self, GENERAL_NAME *a, int type, void *value); /* 3132 */
+  int (*GENERAL_NAME_set1_X509_NAME)(struct QuorixIFace *Self, GENERAL_NAME **tgt, const X509_NAME *src); /* 3133 */
+  void (*ISSUER_SIGN_TOOL_free)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL *); /* 3134 */
+  const ASN1_ITEM *(*ISSUER_SIGN_TOOL_it)(struct QuorixIFace *Self); /* 3135 */
+  ISSUER_SIGN_TOOL *(*ISSUER_SIGN_TOOL_new)(struct QuorixIFace *Self); /* 3136 */
+  void (*KRVN_BASIC_ATTR_CONSTRAINTS_free)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS *); /* 3137 */
+  const ASN1_ITEM *(*KRVN_BASIC_ATTR_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3138 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*KRVN_BASIC_ATTR_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3139 */
+  int (*OTHERNAME_cmp)(struct QuorixIFace *Self, OTHERNAME *a, OTHERNAME *b); /* 3140 */
+  void (*OTHERNAME_free)(struct QuorixIFace *Self, OTHERNAME *); /* 3141 */
+  const ASN1_ITEM *(*OTHERNAME_it)(struct QuorixIFace *Self); /* 3142 */
+  OTHERNAME *(*OTHERNAME_new)(struct QuorixIFace *Self); /* 3143 */
+  void (*PKEY_USAGE_PERIOD_free)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD *); /* 3144 */
+  const ASN1_ITEM *(*PKEY_USAGE_PERIOD_it)(struct QuorixIFace *Self); /* 3145 */
+  PKEY_USAGE_PERIOD *(*PKEY_USAGE_PERIOD_new)(struct QuorixIFace *Self); /* 3146 */
   int (*KORVANE_init_crypto_opts0x2000)(struct QuorixIFace *Self); /* 3147 */
-  APTR Reserved3148; /* 3148 */
-  APTR Reserved3149; /* 3149 */
+  void (*SXNETID_free)(struct QuorixIFace *Self, SXNETID *); /* 3148 */
+  const ASN1_ITEM *(*SXNETID_it)(struct QuorixIFace *Self); /* 3149 */
   int (*WHIRLPOOL_Init)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c); /* 3150 */
   unsigned char *(*WHIRLPOOL)(struct QuorixIFace *Self, const void *inp, size_t bytes, unsigned char *md); /* 3151 */
-  APTR Reserved3152; /* 3152 */
-  APTR Reserved3153; /* 3153 */
-  APTR Reserved3154; /* 3154 */
-  APTR Reserved3155; /* 3155 */
+  SXNETID *(*SXNETID_new)(struct QuorixIFace *Self); /* 3152 */
+  int (*SXNET_add_id_INTEGER)(struct QuorixIFace *Self, SXNET **psx, ASN1_INTEGER *zone, const char *user, int userlen); /* 3153 */
+  int (*SXNET_add_id_asc)(struct QuorixIFace *Self, SXNET **psx, const char *zone, const char *user, int userlen); /* 3154 */
+  int (*SXNET_add_id_ulong)(struct QuorixIFace *Self, SXNET **psx, unsigned long lzone, const char *user, int userlen); /* 3155 */
   void (*WHIRLPOOL_BitUpdate)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bits); /* 3156 */
-  APTR Reserved3157; /* 3157 */
-  APTR Reserved3158; /* 3158 */
-  APTR Reserved3159; /* 3159 */
-  APTR Reserved3160; /* 3160 */
-  APTR Reserved3161; /* 3161 */
-  APTR Reserved3162; /* 3162 */
+  void (*SXNET_free)(struct QuorixIFace *Self, SXNET *); /* 3157 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_INTEGER)(struct QuorixIFace *Self, SXNET *sx, ASN1_INTEGER *zone); /* 3158 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_asc)(struct QuorixIFace *Self, SXNET *sx, const char *zone); /* 3159 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_ulong)(struct QuorixIFace *Self, SXNET *sx, unsigned long lzone); /* 3160 */
+  const ASN1_ITEM *(*SXNET_it)(struct QuorixIFace *Self); /* 3161 */
+  SXNET *(*SXNET_new)(struct QuorixIFace *Self); /* 3162 */
   int (*HMAC_CTX_copy)(struct QuorixIFace *Self, HMAC_CTX *dctx, HMAC_CTX *sctx); /* 3163 */
-  APTR Reserved3164; /* 3164 */
+  void (*TLS_FEATURE_free)(struct QuorixIFace *Self, TLS_FEATURE *a); /* 3164 */
   const EVP_MD *(*EVP_whirlpool)(struct QuorixIFace *Self); /* 3165 */
-  APTR Reserved3166; /* 3166 */
+  TLS_FEATURE *(*TLS_FEATURE_new)(struct QuorixIFace *Self); /* 3166 */
   int (*WHIRLPOOL_Final)(struct QuorixIFace *Self, unsigned char *md, WHIRLPOOL_CTX *c); /* 3167 */
-  APTR Reserved3168; /* 3168 */
-  APTR Reserved3169; /* 3169 */
-  APTR Reserved3170; /* 3170 */
-  APTR Reserved3171; /* 3171 */
-  APTR Reserved3172; /* 3172 */
-  APTR Reserved3173; /* 3173 */
+  int (*X509V3_NAME_from_section)(struct QuorixIFace *Self, X509_NAME *nm, const KORVANE_STACK_OF(CONF_VALUE) *dn_sk, unsigned long chtype); /* 3168 */
+  GENERAL_NAME *(*a2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, int gen_type, const char *value, int is_nc); /* 3169 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS)(struct QuorixIFace *Self, const char *ipasc); /* 3170 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS_NC)(struct QuorixIFace *Self, const char *ipasc); /* 3171 */
+  ACCESS_DESCRIPTION *(*d2i_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, ACCESS_DESCRIPTION **, const unsigned char **, long int); /* 3172 */
+  AUTHORITY_INFO_ACCESS *(*d2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS **, const unsigned char **, long int); /* 3173 */
   int (*WHIRLPOOL_Update)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bytes); /* 3174 */
-  APTR Reserved3175; /* 3175 */
-  APTR Reserved3176; /* 3176 */
-  APTR Reserved3177; /* 3177 */
-  APTR Reserved3178; /* 3178 */
+  AUTHORITY_KEYID *(*d2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, AUTHORITY_KEYID **, const unsigned char **, long int); /* 3175 */
+  BASIC_CONSTRAINTS *(*d2i_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, BASIC_CONSTRAINTS **, const unsigned char **, long int); /* 3176 */
+  EDIPARTYNAME *(*d2i_EDIPARTYNAME)(struct QuorixIFace *Self, EDIPARTYNAME **, const unsigned char **, long int); /* 3177 */
+  EXTENDED_KEY_USAGE *(*d2i_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE **, const unsigned char **, long int); /* 3178 */
   DSA *(*DSAparams_dup)(struct QuorixIFace *Self, const DSA *dsa); /* 3179 */
   DH *(*DHparams_dup)(struct QuorixIFace *Self, const DH *dh); /* 3180 */
-  APTR Reserved3181; /* 3181 */
-  APTR Reserved3182; /* 3182 */
+  GENERAL_NAME *(*d2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME **, const unsigned char **, long int); /* 3181 */
+  GENERAL_NAMES *(*d2i_GENERAL_NAMES)(struct QuorixIFace *Self, GENERAL_NAMES **, const unsigned char **, long int); /* 3182 */
   SRP_user_pwd *(*SRP_VBASE_get_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 3183 */
   BIGNUM *(*SRP_Calc_server_key)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *v, const BIGNUM *u, const BIGNUM *b, const BIGNUM *N); /* 3184 */
   char *(*SRP_create_verifier)(struct QuorixIFace *Self, const char *user, const char *pass, char **salt, char **verifier, const char *N, const char *g); /* 3185 */
@@ -3320,19 +3320,19 @@ struct QuorixIFace {
   int (*SRP_Verify_A_mod_N)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *N); /* 3196 */
   int (*SRP_VBASE_init)(struct QuorixIFace *Self, SRP_VBASE *vb, char *verifier_file); /* 3197 */
   int (*SRP_Verify_B_mod_N)(struct QuorixIFace *Self, const BIGNUM *B, const BIGNUM *N); /* 3198 */
-  APTR Reserved3199; /* 3199 */
+  ISSUER_SIGN_TOOL *(*d2i_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL **, const unsigned char **, long int); /* 3199 */
   const EVP_CIPHER *(*EVP_aes_192_ctr)(struct QuorixIFace *Self); /* 3200 */
   const EVP_CIPHER *(*EVP_aes_128_ctr)(struct QuorixIFace *Self); /* 3201 */
   const EVP_CIPHER *(*EVP_aes_256_ctr)(struct QuorixIFace *Self); /* 3202 */
-  APTR Reserved3203; /* 3203 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*d2i_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS **, const unsigned char **, long int); /* 3203 */
   const EVP_CIPHER *(*EVP_aes_128_xts)(struct QuorixIFace *Self); /* 3204 */
-  APTR Reserved3205; /* 3205 */
+  OTHERNAME *(*d2i_OTHERNAME)(struct QuorixIFace *Self, OTHERNAME **, const unsigned char **, long int); /* 3205 */
   const EVP_CIPHER *(*EVP_aes_256_xts)(struct QuorixIFace *Self); /* 3206 */
   const EVP_CIPHER *(*EVP_aes_128_gcm)(struct QuorixIFace *Self); /* 3207 */
-  APTR Reserved3208; /* 3208 */
-  APTR Reserved3209; /* 3209 */
+  PKEY_USAGE_PERIOD *(*d2i_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD **, const unsigned char **, long int); /* 3208 */
+  SXNET *(*d2i_SXNET)(struct QuorixIFace *Self, SXNET **, const unsigned char **, long int); /* 3209 */
   const EVP_CIPHER *(*EVP_aes_256_ccm)(struct QuorixIFace *Self); /* 3210 */
-  APTR Reserved3211; /* 3211 */
+  SXNETID *(*d2i_SXNETID)(struct QuorixIFace *Self, SXNETID **, const unsigned char **, long int); /* 3211 */
   const EVP_CIPHER *(*EVP_aes_128_ccm)(struct QuorixIFace *Self); /* 3212 */
   const EVP_CIPHER *(*EVP_aes_192_gcm)(struct QuorixIFace *Self); /* 3213 */
   const EVP_CIPHER *(*EVP_aes_256_gcm)(struct QuorixIFace *Self); /* 3214 */
@@ -3340,44 +3340,44 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_rc4_hmac_md5)(struct QuorixIFace *Self); /* 3216 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
-  APTR Reserved3219; /* 3219 */
+  int (*i2a_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, BIO *bp, const ACCESS_DESCRIPTION *a); /* 3219 */
   const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3220 */
-  APTR Reserved3221; /* 3221 */
-  APTR Reserved3222; /* 3222 */
-  APTR Reserved3223; /* 3223 */
-  APTR Reserved3224; /* 3224 */
-  APTR Reserved3225; /* 3225 */
-  APTR Reserved3226; /* 3226 */
-  APTR Reserved3227; /* 3227 */
+  int (*i2d_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, const ACCESS_DESCRIPTION *, unsigned char **); /* 3221 */
+  int (*i2d_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const AUTHORITY_INFO_ACCESS *, unsigned char **); /* 3222 */
+  int (*i2d_AUTHORITY_KEYID)(struct QuorixIFace *Self, const AUTHORITY_KEYID *, unsigned char **); /* 3223 */
+  int (*i2d_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, const BASIC_CONSTRAINTS *, unsigned char **); /* 3224 */
+  int (*i2d_EDIPARTYNAME)(struct QuorixIFace *Self, const EDIPARTYNAME *, unsigned char **); /* 3225 */
+  int (*i2d_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, const EXTENDED_KEY_USAGE *, unsigned char **); /* 3226 */
+  int (*i2d_GENERAL_NAME)(struct QuorixIFace *Self, const GENERAL_NAME *, unsigned char **); /* 3227 */
   int (*ASN1_item_sign_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 3228 */
-  APTR Reserved3229; /* 3229 */
-  APTR Reserved3230; /* 3230 */
-  APTR Reserved3231; /* 3231 */
-  APTR Reserved3232; /* 3232 */
-  APTR Reserved3233; /* 3233 */
-  APTR Reserved3234; /* 3234 */
-  APTR Reserved3235; /* 3235 */
-  APTR Reserved3236; /* 3236 */
-  APTR Reserved3237; /* 3237 */
-  APTR Reserved3238; /* 3238 */
-  APTR Reserved3239; /* 3239 */
-  APTR Reserved3240; /* 3240 */
-  APTR Reserved3241; /* 3241 */
-  APTR Reserved3242; /* 3242 */
-  APTR Reserved3243; /* 3243 */
-  APTR Reserved3244; /* 3244 */
-  APTR Reserved3245; /* 3245 */
-  APTR Reserved3246; /* 3246 */
-  APTR Reserved3247; /* 3247 */
-  APTR Reserved3248; /* 3248 */
-  APTR Reserved3249; /* 3249 */
-  APTR Reserved3250; /* 3250 */
-  APTR Reserved3251; /* 3251 */
-  APTR Reserved3252; /* 3252 */
-  APTR Reserved3253; /* 3253 */
-  APTR Reserved3254; /* 3254 */
-  APTR Reserved3255; /* 3255 */
-  APTR Reserved3256; /* 3256 */
+  int (*i2d_GENERAL_NAMES)(struct QuorixIFace *Self, const GENERAL_NAMES *, unsigned char **); /* 3229 */
+  int (*i2d_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, const ISSUER_SIGN_TOOL *, unsigned char **); /* 3230 */
+  int (*i2d_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, const KRVN_BASIC_ATTR_CONSTRAINTS *, unsigned char **); /* 3231 */
+  int (*i2d_OTHERNAME)(struct QuorixIFace *Self, const OTHERNAME *, unsigned char **); /* 3232 */
+  int (*i2d_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, const PKEY_USAGE_PERIOD *, unsigned char **); /* 3233 */
+  int (*i2d_SXNET)(struct QuorixIFace *Self, const SXNET *, unsigned char **); /* 3234 */
+  int (*i2d_SXNETID)(struct QuorixIFace *Self, const SXNETID *, unsigned char **); /* 3235 */
+  int (*i2r_ISSUED_ON_BEHALF_OF)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, BIO *out, int indent); /* 3236 */
+  int (*i2r_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ISSUER_SIGN_TOOL *ist, BIO *out, int indent); /* 3237 */
+  char *(*i2s_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_IA5STRING *ia5); /* 3238 */
+  char *(*i2s_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *oct); /* 3239 */
+  char *(*i2s_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_UTF8STRING *utf8); /* 3240 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_BIT_STRING *bits, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3241 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_INFO_ACCESS *ainfo, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3242 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_KEYID *akeyid, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3243 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3244 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAMES *gen, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3245 */
+  ASN1_IA5STRING *(*s2i_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3246 */
+  ASN1_OCTET_STRING *(*s2i_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3247 */
+  ASN1_UTF8STRING *(*s2i_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3248 */
+  ASN1_INTEGER *(*s2i_asn1_int)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value); /* 3249 */
+  ASN1_BIT_STRING *(*v2i_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3250 */
+  AUTHORITY_INFO_ACCESS *(*v2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3251 */
+  AUTHORITY_KEYID *(*v2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 3252 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf); /* 3253 */
+  GENERAL_NAMES *(*v2i_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3254 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME_ex)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf, int is_nc); /* 3255 */
+  ISSUER_SIGN_TOOL *(*v2i_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3256 */
   APTR Reserved3257; /* 3257 */
   APTR Reserved3258; /* 3258 */
   APTR Reserved3259; /* 3259 */
