@@ -15,6 +15,9 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 
+// The key check of the certificate module.
+extern "C" int X509_check_private_key(const X509 *cert, const EVP_PKEY *pkey);
+
 namespace {
 
 constexpr int kNidSubjectKeyIdentifier = 82;
@@ -128,11 +131,12 @@ ASN1_OCTET_STRING *issuer_key_hash(EVP_PKEY *pkey) {
   return hash;
 }
 
-bool subject_matches_key(X509 *subject, EVP_PKEY *pkey) {
+// Whether the issuing key is the subject's own; what the check records
+// on the way is not the caller's concern.
+bool subject_matches_key(const X509 *subject, const EVP_PKEY *pkey) {
   if (subject == nullptr) return false;
   ERR_set_mark();
-  const EVP_PKEY *own = X509_PUBKEY_get0(X509_get0_public_key_info(subject));
-  const bool same = own != nullptr && EVP_PKEY_eq(own, pkey) == 1;
+  const bool same = X509_check_private_key(subject, pkey) == 1;
   ERR_pop_to_mark();
   return same;
 }

@@ -19,6 +19,10 @@ class SignTool(core.Sequence):
                ('sign_tool_cert', core.UTF8String), ('ca_tool_cert', core.UTF8String)]
 
 
+class SignToolOnly(core.Sequence):
+    _fields = [('sign_tool', core.UTF8String)]
+
+
 class AttrConstraints(core.Sequence):
     _fields = [('authority', core.Boolean, {'default': False}),
                ('path_len', core.Integer, {'optional': True})]
@@ -90,6 +94,8 @@ cases = [
     (1008, "signTool:a, cATool:b, signToolCert:c, cAToolCert:d",
      SignTool({'sign_tool': 'a', 'ca_tool': 'b', 'sign_tool_cert': 'c', 'ca_tool_cert': 'd'}),
      "signTool    : a\\ncATool      : b\\nsignToolCert: c\\ncAToolCert  : d"),
+    # A repeated field replaces the earlier one.
+    (1008, "signTool:a, signTool:b", SignToolOnly({'sign_tool': 'b'}), "signTool    : b"),
     (84, None, x509.PrivateKeyUsagePeriod({'not_before': GT(2025, 1, 1, 0, 0, 0), 'not_after': GT(2026, 12, 31, 23, 59, 59)}),
      "Not Before: Jan  1 00:00:00 2025 GMT, Not After: Dec 31 23:59:59 2026 GMT"),
     (84, None, x509.PrivateKeyUsagePeriod({'not_after': GT(2026, 12, 31, 23, 59, 59)}),

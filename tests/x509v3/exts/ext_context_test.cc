@@ -10,10 +10,12 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/err.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_owners.h"
 #include "tests/x509v3/exts/cert_file.h"
 #include "tests/x509v3/ext_text.h"
 
@@ -101,6 +103,28 @@ TEST(AuthorityKeyId, FromTheIssuerOrItsNameAndSerial) {
             "reason " + std::to_string(X509V3_R_NO_ISSUER_CERTIFICATE));
   X509V3_CTX test = context(nullptr, nullptr, X509V3_CTX_TEST);
   EXPECT_EQ(build_hex(kNidAuthorityKeyId, &test, "keyid:always"), "3000");
+}
+
+TEST(AuthorityKeyId, WithTheIssuingKeyAtHand) {
+  qtest::Pkey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+  qtest::Pkey other(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+  ASSERT_TRUE(key && other);
+  qtest::Cert self(X509_new());
+  ASSERT_EQ(X509_set_public_key(self.get(), key.get()), 1);
+  X509V3_CTX ctx = context(self.get(), self.get());
+  ASSERT_EQ(X509V3_set_issuer_pkey(&ctx, key.get()), 1);
+  // Signed by its own key: self-signed, so a key id only when always, and
+  // then the hash of that key, as the subject key identifier has it.
+  const std::string skid = build_hex(kNidSubjectKeyId, &ctx, "hash");
+  ASSERT_EQ(skid.size(), 44u);
+  EXPECT_EQ(build_hex(kNidAuthorityKeyId, &ctx, "keyid"), "3000");
+  EXPECT_EQ(build_hex(kNidAuthorityKeyId, &ctx, "keyid:always"), "301680" + skid.substr(2));
+  // Another issuing key: not self-signed, and the key id is that key's.
+  ASSERT_EQ(X509V3_set_issuer_pkey(&ctx, other.get()), 1);
+  const std::string akid = build_hex(kNidAuthorityKeyId, &ctx, "keyid");
+  ASSERT_EQ(akid.size(), 48u);
+  EXPECT_NE(akid.substr(8), skid.substr(4));
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 qtest::Cert cert_with_subject(const char *const *fields) {
