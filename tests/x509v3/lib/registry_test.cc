@@ -217,24 +217,30 @@ TEST_F(Registry, AliasCopiesTheSourceUnderAnotherNid) {
 }
 
 // Whatever allocation fails, a refused alias leaves no copy behind (the
-// leak check holds it) and a registered one is found.
+// leak check holds it) and a registered one is found. The list is filled
+// to each length in turn so that the alias also lands where it must grow.
 TEST_F(Registry, AliasSurvivesEveryAllocationFailure) {
-  X509V3_EXT_METHOD src = int_method(kNidInt);
+  std::vector<X509V3_EXT_METHOD> fillers(32, int_method(kNidLater));
   const Registered registered;
-  bool fired = true;
-  for (long step = 0; fired; step++) {
-    SCOPED_TRACE(step);
-    X509V3_EXT_cleanup();
-    ASSERT_EQ(X509V3_EXT_add(&src), 1);
-    qx_fault_arm(step);
-    const int r = X509V3_EXT_add_alias(kNidAlias, kNidInt);
-    fired = qx_fault_fired() != 0;
-    qx_fault_disarm();
-    EXPECT_EQ(r == 1, X509V3_EXT_get_nid(kNidAlias) != nullptr);
-    if (!fired) {
-      EXPECT_EQ(r, 1);
+  X509V3_EXT_METHOD src = int_method(kNidInt);
+  const Registered registered_src;
+  for (size_t fill = 0; fill < fillers.size(); fill++) {
+    bool fired = true;
+    for (long step = 0; fired; step++) {
+      SCOPED_TRACE(std::to_string(fill) + " fillers, step " + std::to_string(step));
+      X509V3_EXT_cleanup();
+      ASSERT_EQ(X509V3_EXT_add(&src), 1);
+      for (size_t i = 0; i < fill; i++) ASSERT_EQ(X509V3_EXT_add(&fillers[i]), 1);
+      qx_fault_arm(step);
+      const int r = X509V3_EXT_add_alias(kNidAlias, kNidInt);
+      fired = qx_fault_fired() != 0;
+      qx_fault_disarm();
+      EXPECT_EQ(r == 1, X509V3_EXT_get_nid(kNidAlias) != nullptr);
+      if (!fired) {
+        EXPECT_EQ(r, 1);
+      }
+      ERR_clear_error();
     }
-    ERR_clear_error();
   }
 }
 
