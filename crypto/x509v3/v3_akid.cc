@@ -5,6 +5,7 @@
 #include "crypto/asn1/item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "crypto/x509v3/v3_skid.h"
+#include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/internal/x509_cert.h"
 #include "include/korvane/asn1.h"
@@ -40,12 +41,12 @@ using OwnedOctets = krvn::Owned<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
 int add_hex(const char *name, const ASN1_STRING *bytes, ConfList **list) {
   char *text = i2s_ASN1_OCTET_STRING(nullptr, bytes);
   if (text == nullptr) {
-    ERR_raise(ERR_LIB_X509V3, ERR_R_ASN1_LIB);
+    KRVN_RAISE_FOR("i2v_AUTHORITY_KEYID", ERR_LIB_X509V3, ERR_R_ASN1_LIB);
     return 0;
   }
   const int ok = X509V3_add_value(name, text, list);
   KRVN_free(text);
-  if (!ok) ERR_raise(ERR_LIB_X509V3, ERR_R_X509_LIB);
+  if (!ok) KRVN_RAISE_FOR("i2v_AUTHORITY_KEYID", ERR_LIB_X509V3, ERR_R_X509_LIB);
   return ok;
 }
 
@@ -77,6 +78,8 @@ extern "C" KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_KEYID(const X509V3_EXT_ME
 
 namespace {
 
+constexpr const char *kV2iFunc = "v2i_AUTHORITY_KEYID";
+
 // 0: not wanted, 1: wanted unless the certificate is self-signed, 2: always.
 struct Modes {
   int keyid = 0;
@@ -92,19 +95,19 @@ bool read_modes(const ConfList *values, Modes *m) {
     } else if (std::strcmp(cnf->name, "issuer") == 0) {
       mode = &m->issuer;
     } else if (std::strcmp(cnf->name, "none") == 0) {
-      ERR_raise_data(ERR_LIB_X509V3, X509V3_R_BAD_VALUE, "name=%s", cnf->name);
+      KRVN_RAISE_DATA_FOR(kV2iFunc, ERR_LIB_X509V3, X509V3_R_BAD_VALUE, "name=%s", cnf->name);
       return false;
     } else {
-      ERR_raise_data(ERR_LIB_X509V3, X509V3_R_UNKNOWN_VALUE, "name=%s", cnf->name);
+      KRVN_RAISE_DATA_FOR(kV2iFunc, ERR_LIB_X509V3, X509V3_R_UNKNOWN_VALUE, "name=%s", cnf->name);
       return false;
     }
     if (cnf->value != nullptr && std::strcmp(cnf->value, "always") != 0) {
-      ERR_raise_data(ERR_LIB_X509V3, X509V3_R_UNKNOWN_OPTION, "name=%s option=%s", cnf->name,
-                     cnf->value);
+      KRVN_RAISE_DATA_FOR(kV2iFunc, ERR_LIB_X509V3, X509V3_R_UNKNOWN_OPTION, "name=%s option=%s",
+                          cnf->name, cnf->value);
       return false;
     }
     if (*mode != 0) {
-      ERR_raise_data(ERR_LIB_X509V3, X509V3_R_BAD_VALUE, "name=%s", cnf->name);
+      KRVN_RAISE_DATA_FOR(kV2iFunc, ERR_LIB_X509V3, X509V3_R_BAD_VALUE, "name=%s", cnf->name);
       return false;
     }
     *mode = cnf->value != nullptr ? 2 : 1;

@@ -5,6 +5,7 @@
 
 #include "crypto/asn1/item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
+#include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
@@ -68,16 +69,19 @@ extern "C" KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_INFO_ACCESS(const X509V3_
 
 namespace {
 
+// Errors of one description belong to the list's reader.
+constexpr const char *kV2iFunc = "v2i_AUTHORITY_INFO_ACCESS";
+
 ACCESS_DESCRIPTION *access_description(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
                                        const CONF_VALUE *cnf) {
   const char *semi = std::strchr(cnf->name, ';');
   if (semi == nullptr) {
-    ERR_raise(ERR_LIB_X509V3, X509V3_R_INVALID_SYNTAX);
+    KRVN_RAISE_FOR(kV2iFunc, ERR_LIB_X509V3, X509V3_R_INVALID_SYNTAX);
     return nullptr;
   }
   krvn::Owned<ACCESS_DESCRIPTION, ACCESS_DESCRIPTION_free> desc(ACCESS_DESCRIPTION_new());
   if (!desc) {
-    ERR_raise(ERR_LIB_X509V3, ERR_R_ASN1_LIB);
+    KRVN_RAISE_FOR(kV2iFunc, ERR_LIB_X509V3, ERR_R_ASN1_LIB);
     return nullptr;
   }
   CONF_VALUE ctmp{nullptr, const_cast<char *>(semi + 1), cnf->value};
@@ -86,7 +90,7 @@ ACCESS_DESCRIPTION *access_description(const X509V3_EXT_METHOD *method, X509V3_C
   if (objtmp == nullptr) return nullptr;
   desc->method = OBJ_txt2obj(objtmp, 0);
   if (desc->method == nullptr) {
-    ERR_raise_data(ERR_LIB_X509V3, X509V3_R_BAD_OBJECT, "value=%s", objtmp);
+    KRVN_RAISE_DATA_FOR(kV2iFunc, ERR_LIB_X509V3, X509V3_R_BAD_OBJECT, "value=%s", objtmp);
     KRVN_free(objtmp);
     return nullptr;
   }

@@ -6,6 +6,7 @@
 #include "crypto/x509v3/ext_methods.h"
 #include "crypto/x509v3/v3_ctx_subject.h"
 #include "crypto/x509v3/v3_local.h"
+#include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
@@ -85,12 +86,12 @@ int copy_issuer(X509V3_CTX *ctx, GENERAL_NAMES *gens) {
 // The pairs in order, where one name with the keyword value runs the
 // copy step in place of a conversion.
 template <typename Copy>
-GENERAL_NAMES *alt_names(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, ConfList *nval,
-                         Copy copy) {
+GENERAL_NAMES *alt_names(const char *func, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                         ConfList *nval, Copy copy) {
   const int num = sk_CONF_VALUE_num(nval);
   GENERAL_NAMES *gens = sk_GENERAL_NAME_new_reserve(nullptr, num);
   if (gens == nullptr) {
-    ERR_raise(ERR_LIB_X509V3, ERR_R_CRYPTO_LIB);
+    KRVN_RAISE_FOR(func, ERR_LIB_X509V3, ERR_R_CRYPTO_LIB);
     return nullptr;
   }
   for (int i = 0; i < num; ++i) {
@@ -113,7 +114,7 @@ bool value_is(const CONF_VALUE *cnf, const char *v) {
 
 void *v2i_subject_alt(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, ConfList *nval) {
   // 1: copied, 0: failed, -1: not a keyword pair.
-  return alt_names(method, ctx, nval, [ctx](CONF_VALUE *cnf, GENERAL_NAMES *gens) {
+  return alt_names(__func__, method, ctx, nval, [ctx](CONF_VALUE *cnf, GENERAL_NAMES *gens) {
     if (v3_name_cmp(cnf->name, "email") != 0) return -1;
     if (value_is(cnf, "copy")) return copy_email(ctx, gens, 0);
     if (value_is(cnf, "move")) return copy_email(ctx, gens, 1);
@@ -122,7 +123,7 @@ void *v2i_subject_alt(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, ConfList
 }
 
 void *v2i_issuer_alt(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, ConfList *nval) {
-  return alt_names(method, ctx, nval, [ctx](CONF_VALUE *cnf, GENERAL_NAMES *gens) {
+  return alt_names(__func__, method, ctx, nval, [ctx](CONF_VALUE *cnf, GENERAL_NAMES *gens) {
     if (v3_name_cmp(cnf->name, "issuer") != 0 || !value_is(cnf, "copy")) return -1;
     return copy_issuer(ctx, gens);
   });

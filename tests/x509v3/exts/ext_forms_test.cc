@@ -102,6 +102,9 @@ TEST(ExtensionForms, RefusedTextsLeaveTheirReason) {
     EXPECT_EQ(ERR_GET_LIB(errs.back().code), ERR_LIB_X509V3);
     EXPECT_EQ(ERR_GET_REASON(errs.back().code), std::stoi(c["Reason"], nullptr, 0));
     EXPECT_EQ(errs.back().data, c["Data"]);
+    if (auto func = c.get("Func")) {
+      EXPECT_EQ(errs.back().func, *func);
+    }
   }
 }
 

@@ -173,6 +173,8 @@ TEST(GeneralNameText, DirectoryNamesComeFromASection) {
             X509_NAME_ENTRY_set_number(X509_NAME_entry_at(nm, 3)));
   qtest::ConfList pair(i2v_GENERAL_NAME(nullptr, gen.get(), nullptr));
   EXPECT_EQ(qtest::pairs_text(pair.get()), "DirName=/C=DE/OU=Unit One+CN=Joint/OU=Unit Two");
+  EXPECT_EQ(qtest::printed([&](BIO *b) { GENERAL_NAME_print_text(b, gen.get()); }),
+            "DirName:C = DE, OU = Unit One + CN = Joint, OU = Unit Two");
 
   CONF_VALUE missing{nullptr, const_cast<char *>("dirName"), const_cast<char *>("nosuch")};
   EXPECT_EQ(v2i_GENERAL_NAME(nullptr, &ctx, &missing), nullptr);
