@@ -72,7 +72,7 @@ extern "C" KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_KEYID(const X509V3_EXT_ME
     if (extlist == nullptr) sk_CONF_VALUE_pop_free(list, X509V3_conf_free);
     return nullptr;
   }
-  // An identifier with no part ("none") is an empty list, not a failure.
+  // An empty identifier ("none") is an empty list, not a failure.
   return list != nullptr ? list : sk_CONF_VALUE_new_null();
 }
 
