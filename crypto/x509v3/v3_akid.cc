@@ -16,9 +16,6 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 
-// The key check of the certificate module.
-extern "C" int X509_check_private_key(const X509 *cert, const EVP_PKEY *pkey);
-
 namespace {
 
 constexpr int kNidSubjectKeyIdentifier = 82;

@@ -4,9 +4,6 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 
-// Ordering of names by their canonical encodings, from the name module.
-extern "C" int X509_NAME_compare(const X509_NAME *a, const X509_NAME *b);
-
 namespace {
 
 int edi_party_cmp(const EDIPARTYNAME *a, const EDIPARTYNAME *b) {
