@@ -78,6 +78,7 @@
 #include "korvane/params.h"
 #include "korvane/pem.h"
 #include "korvane/pemerr.h"
+#include "korvane/pkcs12.h"
 #include "korvane/pkcs12err.h"
 #include "korvane/pkcs7err.h"
 #include "korvane/properr.h"
@@ -3106,15 +3107,15 @@ struct QuorixIFace {
   int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
   int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
   int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
-  APTR Reserved2986; /* 2986 */
+  unsigned char *(*PKCS12_pbe_crypt)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de); /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
-  APTR Reserved2988; /* 2988 */
+  unsigned char *(*PKCS12_pbe_crypt_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
-  APTR Reserved2990; /* 2990 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen); /* 2990 */
   unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
-  APTR Reserved2992; /* 2992 */
-  APTR Reserved2993; /* 2993 */
-  APTR Reserved2994; /* 2994 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt_ex)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen, KRVN_LIB_CTX *libctx, const char *propq); /* 2992 */
+  X509_SIG *(*PKCS8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8); /* 2993 */
+  X509_SIG *(*PKCS8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
   APTR Reserved2997; /* 2997 */

@@ -2329,9 +2329,15 @@
 #define QUORIX_SLOT_i2d_X509_CERT_AUX 2983
 #define QUORIX_SLOT_i2d_X509_CINF 2984
 #define QUORIX_SLOT_i2d_re_X509_tbs 2985
+#define QUORIX_SLOT_PKCS12_pbe_crypt 2986
 #define QUORIX_SLOT_SHA384_Init 2987
+#define QUORIX_SLOT_PKCS12_pbe_crypt_ex 2988
 #define QUORIX_SLOT_SHA384_Final 2989
+#define QUORIX_SLOT_PKCS8_decrypt 2990
 #define QUORIX_SLOT_SHA384 2991
+#define QUORIX_SLOT_PKCS8_decrypt_ex 2992
+#define QUORIX_SLOT_PKCS8_encrypt 2993
+#define QUORIX_SLOT_PKCS8_encrypt_ex 2994
 #define QUORIX_SLOT_SHA256_Update 2995
 #define QUORIX_SLOT_BN_GF2m_mod_inv_arr 2996
 #define QUORIX_SLOT_DH_check_pub_key 2999
