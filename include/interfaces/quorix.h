@@ -3118,8 +3118,8 @@ struct QuorixIFace {
   X509_SIG *(*PKCS8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
-  APTR Reserved2997; /* 2997 */
-  APTR Reserved2998; /* 2998 */
+  int (*PEM_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, unsigned int *siglen, EVP_PKEY *pkey); /* 2997 */
+  int (*PEM_SignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_MD *type); /* 2998 */
   int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
@@ -3183,61 +3183,61 @@ struct QuorixIFace {
   int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
   int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
-  APTR Reserved3062; /* 3062 */
-  APTR Reserved3063; /* 3063 */
-  APTR Reserved3064; /* 3064 */
-  APTR Reserved3065; /* 3065 */
-  APTR Reserved3066; /* 3066 */
-  APTR Reserved3067; /* 3067 */
-  APTR Reserved3068; /* 3068 */
-  APTR Reserved3069; /* 3069 */
-  APTR Reserved3070; /* 3070 */
-  APTR Reserved3071; /* 3071 */
-  APTR Reserved3072; /* 3072 */
-  APTR Reserved3073; /* 3073 */
-  APTR Reserved3074; /* 3074 */
-  APTR Reserved3075; /* 3075 */
-  APTR Reserved3076; /* 3076 */
-  APTR Reserved3077; /* 3077 */
-  APTR Reserved3078; /* 3078 */
-  APTR Reserved3079; /* 3079 */
-  APTR Reserved3080; /* 3080 */
+  int (*PEM_SignUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *d, unsigned int cnt); /* 3062 */
+  DH *(*PEM_read_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, DH **x, pem_password_cb *cb, void *u); /* 3063 */
+  DSA *(*PEM_read_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3064 */
+  DSA *(*PEM_read_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3065 */
+  DSA *(*PEM_read_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3066 */
+  EC_GROUP *(*PEM_read_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, EC_GROUP **x, pem_password_cb *cb, void *u); /* 3067 */
+  EC_KEY *(*PEM_read_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3068 */
+  EC_KEY *(*PEM_read_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3069 */
+  NETSCAPE_CERT_SEQUENCE *(*PEM_read_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, NETSCAPE_CERT_SEQUENCE **x, pem_password_cb *cb, void *u); /* 3070 */
+  X509_SIG *(*PEM_read_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, X509_SIG **x, pem_password_cb *cb, void *u); /* 3071 */
+  PKCS8_PRIV_KEY_INFO *(*PEM_read_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **x, pem_password_cb *cb, void *u); /* 3072 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3073 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3074 */
+  EVP_PKEY *(*PEM_read_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x); /* 3075 */
+  EVP_PKEY *(*PEM_read_bio_Parameters_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, KRVN_LIB_CTX *libctx, const char *propq); /* 3076 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3077 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3078 */
+  RSA *(*PEM_read_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3079 */
+  RSA *(*PEM_read_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3080 */
   int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
   int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
   int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
   int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
-  APTR Reserved3085; /* 3085 */
-  APTR Reserved3086; /* 3086 */
-  APTR Reserved3087; /* 3087 */
-  APTR Reserved3088; /* 3088 */
-  APTR Reserved3089; /* 3089 */
-  APTR Reserved3090; /* 3090 */
-  APTR Reserved3091; /* 3091 */
-  APTR Reserved3092; /* 3092 */
-  APTR Reserved3093; /* 3093 */
-  APTR Reserved3094; /* 3094 */
-  APTR Reserved3095; /* 3095 */
-  APTR Reserved3096; /* 3096 */
-  APTR Reserved3097; /* 3097 */
-  APTR Reserved3098; /* 3098 */
-  APTR Reserved3099; /* 3099 */
-  APTR Reserved3100; /* 3100 */
-  APTR Reserved3101; /* 3101 */
-  APTR Reserved3102; /* 3102 */
-  APTR Reserved3103; /* 3103 */
-  APTR Reserved3104; /* 3104 */
-  APTR Reserved3105; /* 3105 */
-  APTR Reserved3106; /* 3106 */
-  APTR Reserved3107; /* 3107 */
-  APTR Reserved3108; /* 3108 */
-  APTR Reserved3109; /* 3109 */
-  APTR Reserved3110; /* 3110 */
-  APTR Reserved3111; /* 3111 */
-  APTR Reserved3112; /* 3112 */
-  APTR Reserved3113; /* 3113 */
-  APTR Reserved3114; /* 3114 */
-  APTR Reserved3115; /* 3115 */
-  APTR Reserved3116; /* 3116 */
+  RSA *(*PEM_read_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3085 */
+  X509 *(*PEM_read_bio_X509)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3086 */
+  X509 *(*PEM_read_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3087 */
+  X509_PUBKEY *(*PEM_read_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **x, pem_password_cb *cb, void *u); /* 3088 */
+  int (*PEM_write_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3089 */
+  int (*PEM_write_bio_DHxparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3090 */
+  int (*PEM_write_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const DSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3091 */
+  int (*PEM_write_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3092 */
+  int (*PEM_write_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3093 */
+  int (*PEM_write_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, const EC_GROUP *x); /* 3094 */
+  int (*PEM_write_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3095 */
+  int (*PEM_write_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x); /* 3096 */
+  int (*PEM_write_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, const NETSCAPE_CERT_SEQUENCE *x); /* 3097 */
+  int (*PEM_write_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *x); /* 3098 */
+  int (*PEM_write_bio_PKCS8PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3099 */
+  int (*PEM_write_bio_PKCS8PrivateKey_nid)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3100 */
+  int (*PEM_write_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *x); /* 3101 */
+  int (*PEM_write_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3102 */
+  int (*PEM_write_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, KRVN_LIB_CTX *libctx, const char *propq); /* 3103 */
+  int (*PEM_write_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3104 */
+  int (*PEM_write_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3105 */
+  int (*PEM_write_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3106 */
+  int (*PEM_write_bio_PrivateKey_traditional)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3107 */
+  int (*PEM_write_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3108 */
+  int (*PEM_write_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3109 */
+  int (*PEM_write_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3110 */
+  int (*PEM_write_bio_X509)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3111 */
+  int (*PEM_write_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3112 */
+  int (*PEM_write_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *x); /* 3113 */
+  EVP_PKEY *(*d2i_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3114 */
+  int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3115 */
+  int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3116 */
   APTR Reserved3117; /* 3117 */
   APTR Reserved3118; /* 3118 */
   APTR Reserved3119; /* 3119 */

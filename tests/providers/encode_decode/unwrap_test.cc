@@ -14,6 +14,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/decoder.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
@@ -42,6 +43,11 @@ Bytes file_bytes(const std::string &name) {
 }
 
 Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+struct BioFree {
+  void operator()(BIO *b) const { BIO_free(b); }
+};
+using Bio = std::unique_ptr<BIO, BioFree>;
 
 // The body of the file's first PEM block.
 Bytes pem_body(const Bytes &pem) {
@@ -297,6 +303,39 @@ TEST_F(Unwrap, SubjectPublicKeyInfoIsNamedByItsKeyType) {
   EXPECT_EQ(run(krvn_spki_to_typed_spki_decoder_functions, pem_body(file_bytes("rsa.pem")), &seen), 1);
   EXPECT_EQ(seen.calls, 0);
   ERR_clear_error();
+}
+
+// The three rows joined with the key decoders: PEM in, a key out.
+TEST(UnwrapChain, PemReachesTheKeyManagers) {
+  const Bytes enc = encrypted(pem_body(file_bytes("p256_pkcs8.pem")));
+  Bio b64(BIO_new(BIO_s_mem()));
+  ASSERT_GT(PEM_write_bio(b64.get(), "ENCRYPTED PRIVATE KEY", "", enc.data(), static_cast<long>(enc.size())), 0);
+  char *p = nullptr;
+  const long n = BIO_get_mem_data(b64.get(), &p);
+  const Bytes enc_pem(p, p + n);
+  struct Case {
+    Bytes pem;
+    const char *type;
+  } cases[] = {
+      {file_bytes("rsa.pem"), "RSA"},         {file_bytes("p256_pkcs8.pem"), "EC"},
+      {file_bytes("ed25519.pem"), "ED25519"}, {file_bytes("rsa_pub.pem"), "RSA"},
+      {file_bytes("dsa.pem"), "DSA"},         {enc_pem, "EC"},
+  };
+  for (const Case &c : cases) {
+    EVP_PKEY *key = nullptr;
+    KRVN_DECODER_CTX *dctx = KRVN_DECODER_CTX_new_for_pkey(&key, "PEM", nullptr, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(dctx, nullptr);
+    ASSERT_EQ(KRVN_DECODER_CTX_set_passphrase(dctx, reinterpret_cast<const unsigned char *>("Sesame-Passphrase"), 17),
+              1);
+    const unsigned char *in = c.pem.data();
+    size_t len = c.pem.size();
+    EXPECT_EQ(KRVN_DECODER_from_data(dctx, &in, &len), 1) << c.type;
+    KRVN_DECODER_CTX_free(dctx);
+    ASSERT_NE(key, nullptr) << c.type;
+    EXPECT_TRUE(EVP_PKEY_is_a(key, c.type));
+    EVP_PKEY_free(key);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 }  // namespace
