@@ -54,10 +54,12 @@ bool read_object(const KRVN_PARAM *params, Object *o) {
     return false;
   if ((p = KRVN_PARAM_locate_const(params, "data")) != nullptr) {
     const void *bytes = nullptr;
-    if (KRVN_PARAM_get_octet_string_ptr(p, &bytes, &o->octets_len) != 0)
+    if (p->data_type == KRVN_PARAM_OCTET_STRING) {
+      if (KRVN_PARAM_get_octet_string_ptr(p, &bytes, &o->octets_len) == 0) return false;
       o->octets = static_cast<const unsigned char *>(bytes);
-    else if (KRVN_PARAM_get_utf8_string_ptr(p, &o->text) == 0)
+    } else if (KRVN_PARAM_get_utf8_string_ptr(p, &o->text) == 0) {
       return false;
+    }
   }
   if ((p = KRVN_PARAM_locate_const(params, "data-structure")) != nullptr &&
       KRVN_PARAM_get_utf8_string_ptr(p, &o->structure) == 0)
