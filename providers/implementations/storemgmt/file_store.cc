@@ -24,7 +24,6 @@
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/storemgmt/storemgmt.h"
-#include "runtime/files.h"
 #include "runtime/runtime.h"
 
 extern "C" {
