@@ -82,7 +82,7 @@ void *open_with_provider(const char *scheme, const char *uri, KRVN_LIB_CTX *libc
                            static_cast<void *>(pw));
   } else if (l->p_open != nullptr) {
     loader_ctx = krvn_call(l->p_open, pctx, uri);
-    if (loader_ctx != nullptr && krvn::store::set_loader_ctx_params(l, loader_ctx, params, propq) == 0) {
+    if (loader_ctx != nullptr && krvn_store_set_loader_ctx_params(l, loader_ctx, params, propq) == 0) {
       krvn_call(l->p_close, loader_ctx);
       loader_ctx = nullptr;
     }
@@ -193,10 +193,10 @@ KRVN_STORE_SEARCH *new_search(int type) {
 
 }  // namespace
 
-namespace krvn::store {
+extern "C" {
 
-int set_loader_ctx_params(const KRVN_STORE_LOADER *loader, void *loader_ctx, const KRVN_PARAM params[],
-                          const char *propq) {
+int krvn_store_set_loader_ctx_params(const KRVN_STORE_LOADER *loader, void *loader_ctx, const KRVN_PARAM params[],
+                                     const char *propq) {
   const bool wants_query = propq != nullptr && (params == nullptr || !has_param(params, "properties"));
   // A loader that cannot take settings cannot honour them either: it is
   // refused rather than left running without them.
@@ -209,10 +209,6 @@ int set_loader_ctx_params(const KRVN_STORE_LOADER *loader, void *loader_ctx, con
   }
   return 1;
 }
-
-}  // namespace krvn::store
-
-extern "C" {
 
 KRVN_STORE_CTX *KRVN_STORE_open_ex(const char *uri, KRVN_LIB_CTX *libctx, const char *propq,
                                    const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[],
@@ -299,7 +295,7 @@ KRVN_STORE_CTX *KRVN_STORE_attach(BIO *bp, const char *scheme, KRVN_LIB_CTX *lib
     KRVN_CORE_BIO *cbio = krvn_core_bio_new_from_bio(bp);
     if (cbio != nullptr && fetched->p_attach != nullptr) {
       loader_ctx = krvn_call(fetched->p_attach, provider_ctx(fetched), cbio);
-      if (loader_ctx != nullptr && krvn::store::set_loader_ctx_params(fetched, loader_ctx, params, propq) == 0) {
+      if (loader_ctx != nullptr && krvn_store_set_loader_ctx_params(fetched, loader_ctx, params, propq) == 0) {
         krvn_call(fetched->p_close, loader_ctx);
         loader_ctx = nullptr;
       }

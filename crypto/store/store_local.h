@@ -79,12 +79,12 @@ struct krvn_store_search_st {
   size_t stringlength;
 };
 
-namespace krvn::store {
+extern "C" {
 // Passes the parameters, and the query as "properties" unless they name
 // one, to a provider loader's set_ctx_params; a loader without it takes
 // neither.
-int set_loader_ctx_params(const KRVN_STORE_LOADER *loader, void *loader_ctx, const KRVN_PARAM params[],
-                          const char *propq);
-}  // namespace krvn::store
+int krvn_store_set_loader_ctx_params(const KRVN_STORE_LOADER *loader, void *loader_ctx, const KRVN_PARAM params[],
+                                     const char *propq);
+}
 
 #endif

@@ -169,7 +169,7 @@ EVP_PKEY *key_from_decoders(Step &s) {
 
 // An EncryptedPrivateKeyInfo decrypted with a passphrase from the source,
 // or plain PrivateKeyInfo bytes, read by the key methods.
-EVP_PKEY *key_value_legacy(Step &s) {
+EVP_PKEY *try_key_value_legacy(Step &s) {
   const unsigned char *der = s.o.octets;
   long len = der_len(s.o.octets_len);
   krvn::SecretBytes plain;
@@ -217,7 +217,7 @@ bool try_key(Step &s) {
       if (pkey != nullptr) type = KRVN_STORE_INFO_PUBKEY;
     }
     if (pkey == nullptr && (expected == 0 || expected == KRVN_STORE_INFO_PKEY)) {
-      pkey = key_value_legacy(s);
+      pkey = try_key_value_legacy(s);
       if (pkey != nullptr) type = KRVN_STORE_INFO_PKEY;
     }
   }
