@@ -34,4 +34,9 @@ int cert_response_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **p
   return KRVN_HTTP_REQ_CTX_nbio_d2i(rctx, pval, X509_it());
 }
 
+int crl_response_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval) {
+  krvn::data::Scope scope(slot::env_of(self));
+  return KRVN_HTTP_REQ_CTX_nbio_d2i(rctx, pval, X509_CRL_it());
+}
+
 }  // namespace frame::http

@@ -21,8 +21,10 @@ int ocsp_request_line_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, con
 // The caller's item encoded as the body of an OCSP request.
 int ocsp_request_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req);
 
-// A response read without blocking and decoded as a certificate.
+// A response read without blocking and decoded as a certificate, or as a
+// revocation list.
 int cert_response_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval);
+int crl_response_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval);
 
 // The first 6 of KRVN_HTTP_get's 13 arguments and the first 10 of
 // KRVN_HTTP_transfer's 20 lead; the rest travel in the block.

@@ -8,6 +8,7 @@
 #include "frame/store_slots.h"
 #include "frame/adapters.h"
 #include "include/korvane/store.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/pem.h"
 #include "include/korvane/encoder.h"
 #include "include/korvane/decoder.h"

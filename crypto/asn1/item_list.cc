@@ -139,8 +139,8 @@ ASN1_ITEM_EXP *const kItemList[] = {
     X509_ATTRIBUTE_it,          // 122 X509_ATTRIBUTE
     X509_CERT_AUX_it,           // 123 X509_CERT_AUX
     X509_CINF_it,               // 124 X509_CINF
-    nullptr,                    // 125 X509_CRL_INFO
-    nullptr,                    // 126 X509_CRL
+    X509_CRL_INFO_it,           // 125 X509_CRL_INFO
+    X509_CRL_it,                // 126 X509_CRL
     X509_EXTENSIONS_it,         // 127 X509_EXTENSIONS
     X509_EXTENSION_it,          // 128 X509_EXTENSION
     X509_NAME_ENTRY_it,         // 129 X509_NAME_ENTRY
@@ -148,7 +148,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     X509_PUBKEY_it,             // 131 X509_PUBKEY
     nullptr,                    // 132 X509_REQ_INFO
     nullptr,                    // 133 X509_REQ
-    nullptr,                    // 134 X509_REVOKED
+    X509_REVOKED_it,            // 134 X509_REVOKED
     X509_SIG_it,                // 135 X509_SIG
     X509_VAL_it,                // 136 X509_VAL
     X509_it,                    // 137 X509

@@ -502,6 +502,7 @@ KRVN_STORE_INFO *KRVN_STORE_INFO_new_PARAMS(EVP_PKEY *params) { return info_of(K
 KRVN_STORE_INFO *KRVN_STORE_INFO_new_PUBKEY(EVP_PKEY *pubkey) { return info_of(KRVN_STORE_INFO_PUBKEY, pubkey); }
 KRVN_STORE_INFO *KRVN_STORE_INFO_new_PKEY(EVP_PKEY *pkey) { return info_of(KRVN_STORE_INFO_PKEY, pkey); }
 KRVN_STORE_INFO *KRVN_STORE_INFO_new_CERT(X509 *x509) { return info_of(KRVN_STORE_INFO_CERT, x509); }
+KRVN_STORE_INFO *KRVN_STORE_INFO_new_CRL(X509_CRL *crl) { return info_of(KRVN_STORE_INFO_CRL, crl); }
 
 int KRVN_STORE_INFO_get_type(const KRVN_STORE_INFO *info) { return info->type; }
 
@@ -553,6 +554,16 @@ X509 *KRVN_STORE_INFO_get1_CERT(const KRVN_STORE_INFO *info) {
   return x;
 }
 
+X509_CRL *KRVN_STORE_INFO_get0_CRL(const KRVN_STORE_INFO *info) {
+  return static_cast<X509_CRL *>(data_if(info, KRVN_STORE_INFO_CRL));
+}
+X509_CRL *KRVN_STORE_INFO_get1_CRL(const KRVN_STORE_INFO *info) {
+  auto *crl = static_cast<X509_CRL *>(data_if(info, KRVN_STORE_INFO_CRL));
+  KRVN_RAISE_RETURN_IF(crl == nullptr, ERR_LIB_KRVN_STORE, KRVN_STORE_R_NOT_A_CRL, nullptr);
+  X509_CRL_add_ref(crl);
+  return crl;
+}
+
 void KRVN_STORE_INFO_free(KRVN_STORE_INFO *info) {
   if (info == nullptr) return;
   switch (info->type) {
@@ -564,6 +575,7 @@ void KRVN_STORE_INFO_free(KRVN_STORE_INFO *info) {
     case KRVN_STORE_INFO_PUBKEY:
     case KRVN_STORE_INFO_PKEY: EVP_PKEY_free(info->_.pkey); break;
     case KRVN_STORE_INFO_CERT: X509_free(info->_.x509); break;
+    case KRVN_STORE_INFO_CRL: X509_CRL_free(info->_.crl); break;
     default: break;
   }
   KRVN_free(info);

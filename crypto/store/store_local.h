@@ -67,6 +67,7 @@ struct krvn_store_info_st {
     } name;
     EVP_PKEY *pkey;
     X509 *x509;
+    X509_CRL *crl;
   } _;
 };
 

@@ -1,5 +1,5 @@
 // The object callback of provider loaders: an object handed up as
-// parameters becomes a name, a key, or a certificate result, trying each in
+// parameters becomes a name, a key, a certificate or a CRL result, trying each in
 // a fixed order, each step under an error mark of its own so that what a
 // step merely did not recognise leaves no error behind.
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "include/internal/pkcs8_encrypt.h"
 #include "include/internal/provider.h"
 #include "include/internal/store.h"
+#include "include/internal/x509_crl.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/decoder.h"
@@ -28,6 +29,7 @@ constexpr int kObjectUnknown = 0;
 constexpr int kObjectName = 1;
 constexpr int kObjectPkey = 2;
 constexpr int kObjectCert = 3;
+constexpr int kObjectCrl = 4;
 constexpr int kSelectPrivate = 1;
 constexpr int kSelectPublic = 2;
 constexpr int kSelectEverything = 0x87;
@@ -268,6 +270,21 @@ bool try_cert(Step &s) {
   return true;
 }
 
+bool try_crl(Step &s) {
+  if (s.o.octets == nullptr) return true;
+  const unsigned char *q = s.o.octets;
+  X509_CRL *crl = d2i_X509_CRL(nullptr, &q, der_len(s.o.octets_len));
+  if (crl == nullptr) return true;
+  if (krvn_x509_crl_set_library_context(crl, s.libctx, s.propq) == 0) {
+    X509_CRL_free(crl);
+    return true;
+  }
+  KRVN_STORE_INFO *info = KRVN_STORE_INFO_new_CRL(crl);
+  if (info == nullptr) X509_CRL_free(crl);
+  s.data->v = info;
+  return true;
+}
+
 // Runs one step under its own mark; false when it failed.
 bool run_step(Step &s, bool (*step)(Step &)) {
   ERR_set_mark();
@@ -293,8 +310,9 @@ int krvn_store_handle_load_result(const KRVN_PARAM params[], void *arg) {
   if (data->v == nullptr && (o.type == kObjectUnknown || o.type == kObjectPkey) && !run_step(s, try_key)) return 0;
   if (data->v == nullptr && (o.type == kObjectUnknown || o.type == kObjectCert) && !run_step(s, try_cert))
     return 0;
-  // Revocation lists (object type 4) and PKCS#12 contents are not read
-  // here yet: such data falls through to "unsupported".
+  if (data->v == nullptr && (o.type == kObjectUnknown || o.type == kObjectCrl) && !run_step(s, try_crl)) return 0;
+  // PKCS#12 contents are not read here yet: such data falls through to
+  // "unsupported".
   if (data->v == nullptr) {
     ERR_raise(ERR_LIB_KRVN_STORE, ERR_R_UNSUPPORTED);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "crypto/asn1/item_funcs.h"
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_libctx.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
@@ -111,11 +112,8 @@ int x509_cb(int operation, ASN1_VALUE **pval, const ASN1_ITEM *, void *exarg) {
       return krvn_x509_set_library_context(x, src->libctx, src->propq);
     }
     case ASN1_OP_GET0_LIBCTX:
-      *static_cast<KRVN_LIB_CTX **>(exarg) = x->libctx;
-      return 1;
     case ASN1_OP_GET0_PROPQ:
-      *static_cast<const char **>(exarg) = x->propq;
-      return 1;
+      return krvn::x509::answer_context(operation, x, exarg);
     default:
       return 1;
   }
@@ -198,16 +196,7 @@ extern "C" {
 X509 *X509_dup(const X509 *a) { return static_cast<X509 *>(ASN1_item_dup(X509_it(), a)); }
 
 int krvn_x509_set_library_context(X509 *x, KRVN_LIB_CTX *libctx, const char *propq) {
-  if (x == nullptr) return 1;
-  char *copy = nullptr;
-  if (propq != nullptr) {
-    copy = KRVN_strdup(propq);
-    if (copy == nullptr) return 0;
-  }
-  KRVN_free(x->propq);
-  x->propq = copy;
-  x->libctx = libctx;
-  return 1;
+  return krvn::x509::bind_library_context(x, libctx, propq);
 }
 
 X509 *X509_new_with_libctx(KRVN_LIB_CTX *libctx, const char *propq) {

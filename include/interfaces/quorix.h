@@ -110,6 +110,7 @@
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
 #include "korvane/x509err.h"
+#include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
 #include "quorix/quorix.h"
 #include "quorix/slots.h"
@@ -1953,8 +1954,8 @@ struct QuorixIFace {
   NETSCAPE_CERT_SEQUENCE *(*d2i_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, NETSCAPE_CERT_SEQUENCE **a, const unsigned char **in, long len); /* 1829 */
   int (*i2d_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, const NETSCAPE_CERT_SEQUENCE *a, unsigned char **out); /* 1830 */
   const ASN1_ITEM *(*NETSCAPE_CERT_SEQUENCE_it)(struct QuorixIFace *Self); /* 1831 */
-  APTR Reserved1832; /* 1832 */
-  APTR Reserved1833; /* 1833 */
+  X509_INFO *(*X509_INFO_new)(struct QuorixIFace *Self); /* 1832 */
+  void (*X509_INFO_free)(struct QuorixIFace *Self, X509_INFO *x); /* 1833 */
   int (*EC_POINT_get_Jprojective_coordinates_GFp)(struct QuorixIFace *Self, const EC_GROUP *group, const EC_POINT *p, BIGNUM *x, BIGNUM *y, BIGNUM *z, BN_CTX *ctx); /* 1834 */
   int (*ASN1_verify)(struct QuorixIFace *Self, i2d_of_void *i2d, X509_ALGOR *a, ASN1_BIT_STRING *signature, char *data, EVP_PKEY *pkey); /* 1835 */
   int (*ASN1_digest)(struct QuorixIFace *Self, i2d_of_void *i2d, const EVP_MD *type, char *data, unsigned char *md, unsigned int *len); /* 1836 */
@@ -2010,7 +2011,7 @@ struct QuorixIFace {
   int (*ASYNC_WAIT_CTX_set_status)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, int status); /* 1886 */
   int (*ASYNC_WAIT_CTX_set_wait_fd)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, const void *key, int fd, void *custom_data, void (*cleanup)(ASYNC_WAIT_CTX *, const void *, int, void *)); /* 1887 */
   void (*ASYNC_block_pause)(struct QuorixIFace *Self); /* 1888 */
-  APTR Reserved1889; /* 1889 */
+  unsigned long (*X509_NAME_canonical_hash_ex_nulls)(struct QuorixIFace *Self, const X509_NAME *name); /* 1889 */
   void (*ASYNC_cleanup_thread)(struct QuorixIFace *Self); /* 1890 */
   ASYNC_JOB *(*ASYNC_get_current_job)(struct QuorixIFace *Self); /* 1891 */
   int (*X509_NAME_print_ex)(struct QuorixIFace *Self, BIO *out, const X509_NAME *nm, int indent, unsigned long flags); /* 1892 */
@@ -3107,19 +3108,19 @@ struct QuorixIFace {
   int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
   int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
   int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
-  void (*KRVN_STORE_INFO_free)(struct QuorixIFace *Self, KRVN_STORE_INFO *info); /* 2986 */
+  EVP_PKEY *(*b2i_PVK_bio)(struct QuorixIFace *Self, BIO *in, pem_password_cb *cb, void *u); /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
-  X509 *(*KRVN_STORE_INFO_get0_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 2988 */
+  EVP_PKEY *(*b2i_PVK_bio_ex)(struct QuorixIFace *Self, BIO *in, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
-  const char *(*KRVN_STORE_INFO_get0_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 2990 */
+  EVP_PKEY *(*b2i_PrivateKey)(struct QuorixIFace *Self, const unsigned char **in, long length); /* 2990 */
   unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
-  const char *(*KRVN_STORE_INFO_get0_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 2992 */
-  EVP_PKEY *(*KRVN_STORE_INFO_get0_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 2993 */
-  EVP_PKEY *(*KRVN_STORE_INFO_get0_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 2994 */
+  EVP_PKEY *(*b2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *in); /* 2992 */
+  EVP_PKEY *(*b2i_PublicKey)(struct QuorixIFace *Self, const unsigned char **in, long length); /* 2993 */
+  EVP_PKEY *(*b2i_PublicKey_bio)(struct QuorixIFace *Self, BIO *in); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
-  EVP_PKEY *(*KRVN_STORE_INFO_get0_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 2997 */
-  void *(*KRVN_STORE_INFO_get0_data)(struct QuorixIFace *Self, int type, const KRVN_STORE_INFO *info); /* 2998 */
+  int (*i2b_PVK_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u); /* 2997 */
+  int (*i2b_PVK_bio_ex)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 2998 */
   int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
@@ -3183,127 +3184,127 @@ struct QuorixIFace {
   int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
   int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
-  X509 *(*KRVN_STORE_INFO_get1_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3062 */
-  char *(*KRVN_STORE_INFO_get1_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3063 */
-  char *(*KRVN_STORE_INFO_get1_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3064 */
-  EVP_PKEY *(*KRVN_STORE_INFO_get1_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3065 */
-  EVP_PKEY *(*KRVN_STORE_INFO_get1_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3066 */
-  EVP_PKEY *(*KRVN_STORE_INFO_get1_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3067 */
-  int (*KRVN_STORE_INFO_get_type)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3068 */
-  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new)(struct QuorixIFace *Self, int type, void *data); /* 3069 */
-  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CERT)(struct QuorixIFace *Self, X509 *x509); /* 3070 */
-  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_NAME)(struct QuorixIFace *Self, char *name); /* 3071 */
-  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PARAMS)(struct QuorixIFace *Self, EVP_PKEY *params); /* 3072 */
-  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PKEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3073 */
-  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PUBKEY)(struct QuorixIFace *Self, EVP_PKEY *pubkey); /* 3074 */
-  int (*KRVN_STORE_INFO_set0_NAME_description)(struct QuorixIFace *Self, KRVN_STORE_INFO *info, char *desc); /* 3075 */
-  const char *(*KRVN_STORE_INFO_type_string)(struct QuorixIFace *Self, int type); /* 3076 */
-  void (*KRVN_STORE_LOADER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_STORE_LOADER *loader, void *arg), void *arg); /* 3077 */
-  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *scheme, const char *properties); /* 3078 */
-  void (*KRVN_STORE_LOADER_free)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3079 */
-  const char *(*KRVN_STORE_LOADER_get0_description)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3080 */
+  int (*i2b_PrivateKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3062 */
+  int (*i2b_PublicKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3063 */
+  void (*X509_CRL_INFO_free)(struct QuorixIFace *Self, X509_CRL_INFO *a); /* 3064 */
+  const ASN1_ITEM *(*X509_CRL_INFO_it)(struct QuorixIFace *Self); /* 3065 */
+  X509_CRL_INFO *(*X509_CRL_INFO_new)(struct QuorixIFace *Self); /* 3066 */
+  void (*X509_CRL_METHOD_free)(struct QuorixIFace *Self, X509_CRL_METHOD *m); /* 3067 */
+  X509_CRL_METHOD *(*X509_CRL_METHOD_new)(struct QuorixIFace *Self, int (*crl_init)(X509_CRL *crl), int (*crl_free)(X509_CRL *crl), int (*crl_lookup)(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial, const X509_NAME *issuer), int (*crl_verify)(X509_CRL *crl, EVP_PKEY *pk)); /* 3068 */
+  int (*X509_CRL_add0_revoked)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED *rev); /* 3069 */
+  int (*X509_CRL_add_ext)(struct QuorixIFace *Self, X509_CRL *crl, X509_EXTENSION *ex, int loc); /* 3070 */
+  int (*X509_CRL_add_ref)(struct QuorixIFace *Self, X509_CRL *crl); /* 3071 */
+  int (*X509_CRL_cmp)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3072 */
+  int (*X509_CRL_count_exts)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3073 */
+  int (*X509_CRL_digest)(struct QuorixIFace *Self, const X509_CRL *crl, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3074 */
+  X509_CRL *(*X509_CRL_dup)(struct QuorixIFace *Self, const X509_CRL *a); /* 3075 */
+  X509_EXTENSION *(*X509_CRL_ext_at)(struct QuorixIFace *Self, const X509_CRL *crl, int loc); /* 3076 */
+  int (*X509_CRL_find_ext_by_critical)(struct QuorixIFace *Self, const X509_CRL *crl, int crit, int lastpos); /* 3077 */
+  int (*X509_CRL_find_ext_by_nid)(struct QuorixIFace *Self, const X509_CRL *crl, int nid, int lastpos); /* 3078 */
+  int (*X509_CRL_find_ext_by_object)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_OBJECT *obj, int lastpos); /* 3079 */
+  void (*X509_CRL_free)(struct QuorixIFace *Self, X509_CRL *a); /* 3080 */
   int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
   int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
   int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
   int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
-  const ENGINE *(*KRVN_STORE_LOADER_get0_engine)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3085 */
-  const char *(*KRVN_STORE_LOADER_get0_properties)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3086 */
-  const KRVN_PROVIDER *(*KRVN_STORE_LOADER_get0_provider)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3087 */
-  const char *(*KRVN_STORE_LOADER_get0_scheme)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3088 */
-  int (*KRVN_STORE_LOADER_is_a)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, const char *scheme); /* 3089 */
-  int (*KRVN_STORE_LOADER_names_do_all)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, void (*fn)(const char *name, void *data), void *data); /* 3090 */
-  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_new)(struct QuorixIFace *Self, ENGINE *e, const char *scheme); /* 3091 */
-  int (*KRVN_STORE_LOADER_set_attach)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_attach_fn attach_function); /* 3092 */
-  int (*KRVN_STORE_LOADER_set_close)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_close_fn close_function); /* 3093 */
-  int (*KRVN_STORE_LOADER_set_ctrl)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_ctrl_fn ctrl_function); /* 3094 */
-  int (*KRVN_STORE_LOADER_set_eof)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_eof_fn eof_function); /* 3095 */
-  int (*KRVN_STORE_LOADER_set_error)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_error_fn error_function); /* 3096 */
-  int (*KRVN_STORE_LOADER_set_expect)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_expect_fn expect_function); /* 3097 */
-  int (*KRVN_STORE_LOADER_set_find)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_find_fn find_function); /* 3098 */
-  int (*KRVN_STORE_LOADER_set_load)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_load_fn load_function); /* 3099 */
-  int (*KRVN_STORE_LOADER_set_open)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_fn open_function); /* 3100 */
-  int (*KRVN_STORE_LOADER_set_open_ex)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_ex_fn open_ex_function); /* 3101 */
-  int (*KRVN_STORE_LOADER_up_ref)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3102 */
-  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_alias)(struct QuorixIFace *Self, const char *alias); /* 3103 */
-  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_issuer_serial)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_INTEGER *serial); /* 3104 */
-  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_key_fingerprint)(struct QuorixIFace *Self, const EVP_MD *digest, const unsigned char *bytes, size_t len); /* 3105 */
-  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_name)(struct QuorixIFace *Self, X509_NAME *name); /* 3106 */
-  void (*KRVN_STORE_SEARCH_free)(struct QuorixIFace *Self, KRVN_STORE_SEARCH *search); /* 3107 */
-  const unsigned char *(*KRVN_STORE_SEARCH_get0_bytes)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion, size_t *length); /* 3108 */
-  const EVP_MD *(*KRVN_STORE_SEARCH_get0_digest)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3109 */
-  X509_NAME *(*KRVN_STORE_SEARCH_get0_name)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3110 */
-  const ASN1_INTEGER *(*KRVN_STORE_SEARCH_get0_serial)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3111 */
-  const char *(*KRVN_STORE_SEARCH_get0_string)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3112 */
-  int (*KRVN_STORE_SEARCH_get_type)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3113 */
-  KRVN_STORE_CTX *(*KRVN_STORE_attach)(struct QuorixIFace *Self, BIO *bp, const char *scheme, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3114 */
-  int (*KRVN_STORE_close)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3115 */
-  int (*KRVN_STORE_delete)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[]); /* 3116 */
-  int (*KRVN_STORE_do_all_loaders)(struct QuorixIFace *Self, void (*do_function)(const KRVN_STORE_LOADER *loader, void *do_arg), void *do_arg); /* 3117 */
-  int (*KRVN_STORE_eof)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3118 */
-  int (*KRVN_STORE_error)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3119 */
-  int (*KRVN_STORE_expect)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int expected_type); /* 3120 */
+  int (*X509_CRL_get0_by_cert)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, X509 *x); /* 3085 */
+  int (*X509_CRL_get0_by_serial)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial); /* 3086 */
+  const X509_EXTENSIONS *(*X509_CRL_get0_extensions)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3087 */
+  const ASN1_TIME *(*X509_CRL_get0_lastUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3088 */
+  const ASN1_TIME *(*X509_CRL_get0_nextUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3089 */
+  void (*X509_CRL_get0_signature)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3090 */
+  X509_NAME *(*X509_CRL_get_issuer)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3091 */
+  ASN1_TIME *(*X509_CRL_get_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3092 */
+  void *(*X509_CRL_get_meth_data)(struct QuorixIFace *Self, X509_CRL *crl); /* 3093 */
+  ASN1_TIME *(*X509_CRL_get_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3094 */
+  KORVANE_STACK_OF(X509_REVOKED) *(*X509_CRL_get_revoked)(struct QuorixIFace *Self, X509_CRL *crl); /* 3095 */
+  int (*X509_CRL_get_signature_nid)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3096 */
+  long (*X509_CRL_get_version)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3097 */
+  const ASN1_ITEM *(*X509_CRL_it)(struct QuorixIFace *Self); /* 3098 */
+  int (*X509_CRL_match)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3099 */
+  X509_CRL *(*X509_CRL_new)(struct QuorixIFace *Self); /* 3100 */
+  X509_CRL *(*X509_CRL_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3101 */
+  X509_EXTENSION *(*X509_CRL_remove_ext_at)(struct QuorixIFace *Self, X509_CRL *crl, int loc); /* 3102 */
+  int (*X509_CRL_set1_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3103 */
+  int (*X509_CRL_set1_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3104 */
+  void (*X509_CRL_set_default_method)(struct QuorixIFace *Self, const X509_CRL_METHOD *m); /* 3105 */
+  int (*X509_CRL_set_issuer_name)(struct QuorixIFace *Self, X509_CRL *crl, const X509_NAME *name); /* 3106 */
+  void (*X509_CRL_set_meth_data)(struct QuorixIFace *Self, X509_CRL *crl, void *data); /* 3107 */
+  int (*X509_CRL_set_version)(struct QuorixIFace *Self, X509_CRL *crl, long version); /* 3108 */
+  int (*X509_CRL_sign)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey, const EVP_MD *md); /* 3109 */
+  int (*X509_CRL_sign_ctx)(struct QuorixIFace *Self, X509_CRL *crl, EVP_MD_CTX *ctx); /* 3110 */
+  int (*X509_CRL_sort)(struct QuorixIFace *Self, X509_CRL *crl); /* 3111 */
+  int (*X509_CRL_verify)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey); /* 3112 */
+  int (*X509_REVOKED_add_ext)(struct QuorixIFace *Self, X509_REVOKED *rev, X509_EXTENSION *ex, int loc); /* 3113 */
+  int (*X509_REVOKED_count_exts)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3114 */
+  X509_REVOKED *(*X509_REVOKED_dup)(struct QuorixIFace *Self, const X509_REVOKED *a); /* 3115 */
+  X509_EXTENSION *(*X509_REVOKED_ext_at)(struct QuorixIFace *Self, const X509_REVOKED *rev, int loc); /* 3116 */
+  int (*X509_REVOKED_find_ext_by_critical)(struct QuorixIFace *Self, const X509_REVOKED *rev, int crit, int lastpos); /* 3117 */
+  int (*X509_REVOKED_find_ext_by_nid)(struct QuorixIFace *Self, const X509_REVOKED *rev, int nid, int lastpos); /* 3118 */
+  int (*X509_REVOKED_find_ext_by_object)(struct QuorixIFace *Self, const X509_REVOKED *rev, const ASN1_OBJECT *obj, int lastpos); /* 3119 */
+  void (*X509_REVOKED_free)(struct QuorixIFace *Self, X509_REVOKED *a); /* 3120 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth_str)(struct QuorixIFace *Self, ENGINE *e, const char *str, int len); /* 3121 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_pkey_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3122 */
-  int (*KRVN_STORE_find)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, const KRVN_STORE_SEARCH *search); /* 3123 */
-  KRVN_STORE_INFO *(*KRVN_STORE_load)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3124 */
-  KRVN_STORE_CTX *(*KRVN_STORE_open)(struct QuorixIFace *Self, const char *uri, const UI_METHOD *ui_method, void *ui_data, KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3125 */
-  KRVN_STORE_CTX *(*KRVN_STORE_open_ex)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3126 */
-  int (*KRVN_STORE_register_loader)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3127 */
-  int (*KRVN_STORE_supports_search)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int search_type); /* 3128 */
-  KRVN_STORE_LOADER *(*KRVN_STORE_unregister_loader)(struct QuorixIFace *Self, const char *scheme); /* 3129 */
-  int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3130 */
-  APTR Reserved3131; /* 3131 */
-  APTR Reserved3132; /* 3132 */
-  APTR Reserved3133; /* 3133 */
-  APTR Reserved3134; /* 3134 */
-  APTR Reserved3135; /* 3135 */
-  APTR Reserved3136; /* 3136 */
-  APTR Reserved3137; /* 3137 */
-  APTR Reserved3138; /* 3138 */
-  APTR Reserved3139; /* 3139 */
-  APTR Reserved3140; /* 3140 */
-  APTR Reserved3141; /* 3141 */
-  APTR Reserved3142; /* 3142 */
-  APTR Reserved3143; /* 3143 */
-  APTR Reserved3144; /* 3144 */
-  APTR Reserved3145; /* 3145 */
-  APTR Reserved3146; /* 3146 */
+  const X509_EXTENSIONS *(*X509_REVOKED_get0_extensions)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3123 */
+  const ASN1_TIME *(*X509_REVOKED_get0_revocationDate)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3124 */
+  const ASN1_INTEGER *(*X509_REVOKED_get0_serialNumber)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3125 */
+  const ASN1_ITEM *(*X509_REVOKED_it)(struct QuorixIFace *Self); /* 3126 */
+  X509_REVOKED *(*X509_REVOKED_new)(struct QuorixIFace *Self); /* 3127 */
+  X509_EXTENSION *(*X509_REVOKED_remove_ext_at)(struct QuorixIFace *Self, X509_REVOKED *rev, int loc); /* 3128 */
+  int (*X509_REVOKED_set_revocationDate)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_TIME *tm); /* 3129 */
+  int (*X509_REVOKED_set_serialNumber)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_INTEGER *serial); /* 3130 */
+  X509_CRL *(*d2i_X509_CRL)(struct QuorixIFace *Self, X509_CRL **a, const unsigned char **in, long len); /* 3131 */
+  X509_CRL_INFO *(*d2i_X509_CRL_INFO)(struct QuorixIFace *Self, X509_CRL_INFO **a, const unsigned char **in, long len); /* 3132 */
+  X509_CRL *(*d2i_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, X509_CRL **crl); /* 3133 */
+  X509_REVOKED *(*d2i_X509_REVOKED)(struct QuorixIFace *Self, X509_REVOKED **a, const unsigned char **in, long len); /* 3134 */
+  int (*i2d_X509_CRL)(struct QuorixIFace *Self, const X509_CRL *a, unsigned char **out); /* 3135 */
+  int (*i2d_X509_CRL_INFO)(struct QuorixIFace *Self, const X509_CRL_INFO *a, unsigned char **out); /* 3136 */
+  int (*i2d_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, const X509_CRL *crl); /* 3137 */
+  int (*i2d_X509_REVOKED)(struct QuorixIFace *Self, const X509_REVOKED *a, unsigned char **out); /* 3138 */
+  int (*i2d_re_X509_CRL_tbs)(struct QuorixIFace *Self, X509_CRL *crl, unsigned char **out); /* 3139 */
+  int (*NETSCAPE_SPKI_sign)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3140 */
+  int (*NETSCAPE_SPKI_verify)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3141 */
+  unsigned long (*X509_NAME_canonical_hash_ex)(struct QuorixIFace *Self, const X509_NAME *name, KRVN_LIB_CTX *libctx, const char *propq, int *ok); /* 3142 */
+  int (*X509_NAME_compare)(struct QuorixIFace *Self, const X509_NAME *a, const X509_NAME *b); /* 3143 */
+  int (*X509_NAME_digest)(struct QuorixIFace *Self, const X509_NAME *name, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3144 */
+  unsigned long (*X509_NAME_hash_old)(struct QuorixIFace *Self, const X509_NAME *name); /* 3145 */
+  int (*X509_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, X509 *cert, int flags); /* 3146 */
   int (*KORVANE_init_crypto_opts0x2000)(struct QuorixIFace *Self); /* 3147 */
-  APTR Reserved3148; /* 3148 */
-  APTR Reserved3149; /* 3149 */
+  int (*X509_add_certs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, KORVANE_STACK_OF(X509) *certs, int flags); /* 3148 */
+  int (*X509_chain_check_suiteb)(struct QuorixIFace *Self, int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags); /* 3149 */
   int (*WHIRLPOOL_Init)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c); /* 3150 */
   unsigned char *(*WHIRLPOOL)(struct QuorixIFace *Self, const void *inp, size_t bytes, unsigned char *md); /* 3151 */
-  APTR Reserved3152; /* 3152 */
-  APTR Reserved3153; /* 3153 */
-  APTR Reserved3154; /* 3154 */
-  APTR Reserved3155; /* 3155 */
+  KORVANE_STACK_OF(X509) *(*X509_chain_dup_with_refs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain); /* 3152 */
+  int (*X509_check_private_key)(struct QuorixIFace *Self, const X509 *cert, const EVP_PKEY *pkey); /* 3153 */
+  int (*X509_compare_certs)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3154 */
+  ASN1_OCTET_STRING *(*X509_digest_sig)(struct QuorixIFace *Self, const X509 *x, EVP_MD **md_used, int *is_fallback); /* 3155 */
   void (*WHIRLPOOL_BitUpdate)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bits); /* 3156 */
-  APTR Reserved3157; /* 3157 */
-  APTR Reserved3158; /* 3158 */
-  APTR Reserved3159; /* 3159 */
-  APTR Reserved3160; /* 3160 */
-  APTR Reserved3161; /* 3161 */
-  APTR Reserved3162; /* 3162 */
+  X509 *(*X509_find_by_issuer_and_serial)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name, const ASN1_INTEGER *serial); /* 3157 */
+  X509 *(*X509_find_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name); /* 3158 */
+  int (*X509_fingerprint)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3159 */
+  X509_NAME *(*X509_get0_issuer_name)(struct QuorixIFace *Self, const X509 *x); /* 3160 */
+  EVP_PKEY *(*X509_get0_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3161 */
+  const ASN1_INTEGER *(*X509_get0_serial_number)(struct QuorixIFace *Self, const X509 *x); /* 3162 */
   int (*HMAC_CTX_copy)(struct QuorixIFace *Self, HMAC_CTX *dctx, HMAC_CTX *sctx); /* 3163 */
-  APTR Reserved3164; /* 3164 */
+  X509_NAME *(*X509_get0_subject_name)(struct QuorixIFace *Self, const X509 *x); /* 3164 */
   const EVP_MD *(*EVP_whirlpool)(struct QuorixIFace *Self); /* 3165 */
-  APTR Reserved3166; /* 3166 */
+  EVP_PKEY *(*X509_get1_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3166 */
   int (*WHIRLPOOL_Final)(struct QuorixIFace *Self, unsigned char *md, WHIRLPOOL_CTX *c); /* 3167 */
-  APTR Reserved3168; /* 3168 */
-  APTR Reserved3169; /* 3169 */
-  APTR Reserved3170; /* 3170 */
-  APTR Reserved3171; /* 3171 */
-  APTR Reserved3172; /* 3172 */
-  APTR Reserved3173; /* 3173 */
+  ASN1_INTEGER *(*X509_get_serial_number)(struct QuorixIFace *Self, X509 *x); /* 3168 */
+  int (*X509_issuer_and_serial_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3169 */
+  unsigned long (*X509_issuer_and_serial_hash)(struct QuorixIFace *Self, const X509 *x); /* 3170 */
+  int (*X509_issuer_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3171 */
+  unsigned long (*X509_issuer_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3172 */
+  unsigned long (*X509_issuer_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3173 */
   int (*WHIRLPOOL_Update)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bytes); /* 3174 */
-  APTR Reserved3175; /* 3175 */
-  APTR Reserved3176; /* 3176 */
-  APTR Reserved3177; /* 3177 */
-  APTR Reserved3178; /* 3178 */
+  X509 *(*X509_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3175 */
+  int (*X509_pubkey_digest)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3176 */
+  int (*X509_sign)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3177 */
+  int (*X509_sign_ctx)(struct QuorixIFace *Self, X509 *x, EVP_MD_CTX *ctx); /* 3178 */
   DSA *(*DSAparams_dup)(struct QuorixIFace *Self, const DSA *dsa); /* 3179 */
   DH *(*DHparams_dup)(struct QuorixIFace *Self, const DH *dh); /* 3180 */
-  APTR Reserved3181; /* 3181 */
-  APTR Reserved3182; /* 3182 */
+  void (*X509_stack_free_all)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk); /* 3181 */
+  int (*X509_subject_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3182 */
   SRP_user_pwd *(*SRP_VBASE_get_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 3183 */
   BIGNUM *(*SRP_Calc_server_key)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *v, const BIGNUM *u, const BIGNUM *b, const BIGNUM *N); /* 3184 */
   char *(*SRP_create_verifier)(struct QuorixIFace *Self, const char *user, const char *pass, char **salt, char **verifier, const char *N, const char *g); /* 3185 */
@@ -3320,19 +3321,19 @@ struct QuorixIFace {
   int (*SRP_Verify_A_mod_N)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *N); /* 3196 */
   int (*SRP_VBASE_init)(struct QuorixIFace *Self, SRP_VBASE *vb, char *verifier_file); /* 3197 */
   int (*SRP_Verify_B_mod_N)(struct QuorixIFace *Self, const BIGNUM *B, const BIGNUM *N); /* 3198 */
-  APTR Reserved3199; /* 3199 */
+  unsigned long (*X509_subject_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3199 */
   const EVP_CIPHER *(*EVP_aes_192_ctr)(struct QuorixIFace *Self); /* 3200 */
   const EVP_CIPHER *(*EVP_aes_128_ctr)(struct QuorixIFace *Self); /* 3201 */
   const EVP_CIPHER *(*EVP_aes_256_ctr)(struct QuorixIFace *Self); /* 3202 */
-  APTR Reserved3203; /* 3203 */
+  unsigned long (*X509_subject_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3203 */
   const EVP_CIPHER *(*EVP_aes_128_xts)(struct QuorixIFace *Self); /* 3204 */
-  APTR Reserved3205; /* 3205 */
+  int (*X509_verify)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey); /* 3205 */
   const EVP_CIPHER *(*EVP_aes_256_xts)(struct QuorixIFace *Self); /* 3206 */
   const EVP_CIPHER *(*EVP_aes_128_gcm)(struct QuorixIFace *Self); /* 3207 */
-  APTR Reserved3208; /* 3208 */
-  APTR Reserved3209; /* 3209 */
+  DSA *(*d2i_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3208 */
+  DSA *(*d2i_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3209 */
   const EVP_CIPHER *(*EVP_aes_256_ccm)(struct QuorixIFace *Self); /* 3210 */
-  APTR Reserved3211; /* 3211 */
+  EC_KEY *(*d2i_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3211 */
   const EVP_CIPHER *(*EVP_aes_128_ccm)(struct QuorixIFace *Self); /* 3212 */
   const EVP_CIPHER *(*EVP_aes_192_gcm)(struct QuorixIFace *Self); /* 3213 */
   const EVP_CIPHER *(*EVP_aes_256_gcm)(struct QuorixIFace *Self); /* 3214 */
@@ -3340,184 +3341,184 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_rc4_hmac_md5)(struct QuorixIFace *Self); /* 3216 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
-  APTR Reserved3219; /* 3219 */
+  EC_KEY *(*d2i_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3219 */
   const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3220 */
-  APTR Reserved3221; /* 3221 */
-  APTR Reserved3222; /* 3222 */
-  APTR Reserved3223; /* 3223 */
-  APTR Reserved3224; /* 3224 */
-  APTR Reserved3225; /* 3225 */
-  APTR Reserved3226; /* 3226 */
-  APTR Reserved3227; /* 3227 */
+  PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **p8inf); /* 3221 */
+  X509_SIG *(*d2i_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, X509_SIG **p8); /* 3222 */
+  EVP_PKEY *(*d2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3223 */
+  EVP_PKEY *(*d2i_PrivateKey_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3224 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3225 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3226 */
+  RSA *(*d2i_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3227 */
   int (*ASN1_item_sign_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 3228 */
-  APTR Reserved3229; /* 3229 */
-  APTR Reserved3230; /* 3230 */
-  APTR Reserved3231; /* 3231 */
-  APTR Reserved3232; /* 3232 */
-  APTR Reserved3233; /* 3233 */
-  APTR Reserved3234; /* 3234 */
-  APTR Reserved3235; /* 3235 */
-  APTR Reserved3236; /* 3236 */
-  APTR Reserved3237; /* 3237 */
-  APTR Reserved3238; /* 3238 */
-  APTR Reserved3239; /* 3239 */
-  APTR Reserved3240; /* 3240 */
-  APTR Reserved3241; /* 3241 */
-  APTR Reserved3242; /* 3242 */
-  APTR Reserved3243; /* 3243 */
-  APTR Reserved3244; /* 3244 */
-  APTR Reserved3245; /* 3245 */
-  APTR Reserved3246; /* 3246 */
-  APTR Reserved3247; /* 3247 */
-  APTR Reserved3248; /* 3248 */
-  APTR Reserved3249; /* 3249 */
-  APTR Reserved3250; /* 3250 */
-  APTR Reserved3251; /* 3251 */
-  APTR Reserved3252; /* 3252 */
-  APTR Reserved3253; /* 3253 */
-  APTR Reserved3254; /* 3254 */
-  APTR Reserved3255; /* 3255 */
-  APTR Reserved3256; /* 3256 */
-  APTR Reserved3257; /* 3257 */
-  APTR Reserved3258; /* 3258 */
-  APTR Reserved3259; /* 3259 */
-  APTR Reserved3260; /* 3260 */
-  APTR Reserved3261; /* 3261 */
-  APTR Reserved3262; /* 3262 */
-  APTR Reserved3263; /* 3263 */
-  APTR Reserved3264; /* 3264 */
-  APTR Reserved3265; /* 3265 */
-  APTR Reserved3266; /* 3266 */
-  APTR Reserved3267; /* 3267 */
-  APTR Reserved3268; /* 3268 */
-  APTR Reserved3269; /* 3269 */
-  APTR Reserved3270; /* 3270 */
-  APTR Reserved3271; /* 3271 */
-  APTR Reserved3272; /* 3272 */
-  APTR Reserved3273; /* 3273 */
-  APTR Reserved3274; /* 3274 */
-  APTR Reserved3275; /* 3275 */
-  APTR Reserved3276; /* 3276 */
-  APTR Reserved3277; /* 3277 */
-  APTR Reserved3278; /* 3278 */
-  APTR Reserved3279; /* 3279 */
-  APTR Reserved3280; /* 3280 */
-  APTR Reserved3281; /* 3281 */
-  APTR Reserved3282; /* 3282 */
-  APTR Reserved3283; /* 3283 */
+  RSA *(*d2i_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3229 */
+  RSA *(*d2i_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3230 */
+  X509_PUBKEY *(*d2i_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **xpk); /* 3231 */
+  X509 *(*d2i_X509_bio)(struct QuorixIFace *Self, BIO *bp, X509 **x); /* 3232 */
+  int (*i2d_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3233 */
+  int (*i2d_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3234 */
+  int (*i2d_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3235 */
+  int (*i2d_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3236 */
+  int (*i2d_PKCS8PrivateKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *key); /* 3237 */
+  int (*i2d_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *p8inf); /* 3238 */
+  int (*i2d_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *p8); /* 3239 */
+  int (*i2d_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3240 */
+  int (*i2d_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3241 */
+  int (*i2d_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3242 */
+  int (*i2d_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3243 */
+  int (*i2d_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3244 */
+  int (*i2d_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *xpk); /* 3245 */
+  int (*i2d_X509_bio)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3246 */
+  int (*X509V3_EXT_add)(struct QuorixIFace *Self, X509V3_EXT_METHOD *ext); /* 3247 */
+  int (*X509V3_EXT_add_alias)(struct QuorixIFace *Self, int nid_to, int nid_from); /* 3248 */
+  int (*X509V3_EXT_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 3249 */
+  int (*X509V3_EXT_add_list)(struct QuorixIFace *Self, X509V3_EXT_METHOD *extlist); /* 3250 */
+  int (*X509V3_EXT_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 3251 */
+  int (*X509V3_EXT_add_nconf_sk)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_EXTENSIONS **sk); /* 3252 */
+  void (*X509V3_EXT_cleanup)(struct QuorixIFace *Self); /* 3253 */
+  X509_EXTENSION *(*X509V3_EXT_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 3254 */
+  X509_EXTENSION *(*X509V3_EXT_conf_nid)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3255 */
+  void *(*X509V3_EXT_d2i)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3256 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3257 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get_nid)(struct QuorixIFace *Self, int nid); /* 3258 */
+  X509_EXTENSION *(*X509V3_EXT_i2d)(struct QuorixIFace *Self, int nid, int crit, void *ext_struc); /* 3259 */
+  X509_EXTENSION *(*X509V3_EXT_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 3260 */
+  X509_EXTENSION *(*X509V3_EXT_nconf_nid)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3261 */
+  int (*X509V3_EXT_print_one)(struct QuorixIFace *Self, BIO *out, const X509_EXTENSION *ext, unsigned long flag, int indent); /* 3262 */
+  void (*X509V3_EXT_print_value_list)(struct QuorixIFace *Self, BIO *out, const KORVANE_STACK_OF(CONF_VALUE) *val, int indent, int ml); /* 3263 */
+  int (*X509V3_add1_i2d)(struct QuorixIFace *Self, X509_EXTENSIONS **x, int nid, void *value, int crit, unsigned long flags); /* 3264 */
+  int (*X509V3_add_standard_extensions)(struct QuorixIFace *Self); /* 3265 */
+  int (*X509V3_add_value)(struct QuorixIFace *Self, const char *name, const char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3266 */
+  int (*X509V3_add_value_bool)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3267 */
+  int (*X509V3_add_value_bool_nf)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3268 */
+  int (*X509V3_add_value_int)(struct QuorixIFace *Self, const char *name, const ASN1_INTEGER *aint, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3269 */
+  int (*X509V3_add_value_uchar)(struct QuorixIFace *Self, const char *name, const unsigned char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3270 */
+  void (*X509V3_conf_free)(struct QuorixIFace *Self, CONF_VALUE *val); /* 3271 */
+  void *(*X509V3_get_ext_decoded)(struct QuorixIFace *Self, const X509_EXTENSIONS *exts, int nid, int *crit, int *idx); /* 3272 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_get_section)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section); /* 3273 */
+  char *(*X509V3_get_string)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section, const char *name); /* 3274 */
+  int (*X509V3_get_value_bool)(struct QuorixIFace *Self, const CONF_VALUE *value, int *asn1_bool); /* 3275 */
+  int (*X509V3_get_value_int)(struct QuorixIFace *Self, const CONF_VALUE *value, ASN1_INTEGER **aint); /* 3276 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_parse_list)(struct QuorixIFace *Self, const char *line); /* 3277 */
+  int (*X509V3_print_extension_list)(struct QuorixIFace *Self, BIO *out, const char *title, const KORVANE_STACK_OF(X509_EXTENSION) *exts, unsigned long flag, int indent); /* 3278 */
+  void (*X509V3_section_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *section); /* 3279 */
+  void (*X509V3_set_conf_lhash)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_LHASH_OF(CONF_VALUE) *lhash); /* 3280 */
+  void (*X509V3_set_ctx)(struct QuorixIFace *Self, X509V3_CTX *ctx, X509 *issuer, X509 *subject, X509_REQ *req, X509_CRL *crl, int flags); /* 3281 */
+  int (*X509V3_set_issuer_pkey)(struct QuorixIFace *Self, X509V3_CTX *ctx, EVP_PKEY *pkey); /* 3282 */
+  void (*X509V3_set_nconf)(struct QuorixIFace *Self, X509V3_CTX *ctx, CONF *conf); /* 3283 */
   int (*BN_X931_generate_Xpq)(struct QuorixIFace *Self, BIGNUM *Xp, BIGNUM *Xq, int nbits, BN_CTX *ctx); /* 3284 */
   const BIGNUM *(*BN_get0_nist_prime_384)(struct QuorixIFace *Self); /* 3285 */
-  APTR Reserved3286; /* 3286 */
+  void (*X509V3_string_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, char *str); /* 3286 */
   int (*BN_BLINDING_invert_ex)(struct QuorixIFace *Self, BIGNUM *n, const BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3287 */
-  APTR Reserved3288; /* 3288 */
-  APTR Reserved3289; /* 3289 */
-  APTR Reserved3290; /* 3290 */
+  char *(*i2s_ASN1_ENUMERATED)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_ENUMERATED *aint); /* 3288 */
+  char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
+  ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
-  APTR Reserved3292; /* 3292 */
-  APTR Reserved3293; /* 3293 */
+  void (*KRVN_STORE_INFO_free)(struct QuorixIFace *Self, KRVN_STORE_INFO *info); /* 3292 */
+  X509 *(*KRVN_STORE_INFO_get0_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3293 */
   const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
-  APTR Reserved3295; /* 3295 */
-  APTR Reserved3296; /* 3296 */
-  APTR Reserved3297; /* 3297 */
-  APTR Reserved3298; /* 3298 */
-  APTR Reserved3299; /* 3299 */
-  APTR Reserved3300; /* 3300 */
-  APTR Reserved3301; /* 3301 */
-  APTR Reserved3302; /* 3302 */
+  X509_CRL *(*KRVN_STORE_INFO_get0_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3295 */
+  const char *(*KRVN_STORE_INFO_get0_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3296 */
+  const char *(*KRVN_STORE_INFO_get0_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3297 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3298 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3299 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3300 */
+  void *(*KRVN_STORE_INFO_get0_data)(struct QuorixIFace *Self, int type, const KRVN_STORE_INFO *info); /* 3301 */
+  X509 *(*KRVN_STORE_INFO_get1_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3302 */
   APTR Reserved3303; /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
-  APTR Reserved3305; /* 3305 */
-  APTR Reserved3306; /* 3306 */
-  APTR Reserved3307; /* 3307 */
-  APTR Reserved3308; /* 3308 */
-  APTR Reserved3309; /* 3309 */
-  APTR Reserved3310; /* 3310 */
-  APTR Reserved3311; /* 3311 */
+  X509_CRL *(*KRVN_STORE_INFO_get1_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3305 */
+  char *(*KRVN_STORE_INFO_get1_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3306 */
+  char *(*KRVN_STORE_INFO_get1_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3307 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3308 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3309 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3310 */
+  int (*KRVN_STORE_INFO_get_type)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3311 */
   APTR Reserved3312; /* 3312 */
-  APTR Reserved3313; /* 3313 */
-  APTR Reserved3314; /* 3314 */
-  APTR Reserved3315; /* 3315 */
-  APTR Reserved3316; /* 3316 */
-  APTR Reserved3317; /* 3317 */
-  APTR Reserved3318; /* 3318 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new)(struct QuorixIFace *Self, int type, void *data); /* 3313 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CERT)(struct QuorixIFace *Self, X509 *x509); /* 3314 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CRL)(struct QuorixIFace *Self, X509_CRL *crl); /* 3315 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_NAME)(struct QuorixIFace *Self, char *name); /* 3316 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PARAMS)(struct QuorixIFace *Self, EVP_PKEY *params); /* 3317 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PKEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3318 */
   int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
-  APTR Reserved3320; /* 3320 */
-  APTR Reserved3321; /* 3321 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PUBKEY)(struct QuorixIFace *Self, EVP_PKEY *pubkey); /* 3320 */
+  int (*KRVN_STORE_INFO_set0_NAME_description)(struct QuorixIFace *Self, KRVN_STORE_INFO *info, char *desc); /* 3321 */
   const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
   int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
-  APTR Reserved3324; /* 3324 */
-  APTR Reserved3325; /* 3325 */
+  const char *(*KRVN_STORE_INFO_type_string)(struct QuorixIFace *Self, int type); /* 3324 */
+  void (*KRVN_STORE_LOADER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_STORE_LOADER *loader, void *arg), void *arg); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
-  APTR Reserved3327; /* 3327 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *scheme, const char *properties); /* 3327 */
   APTR Reserved3328; /* 3328 */
-  APTR Reserved3329; /* 3329 */
-  APTR Reserved3330; /* 3330 */
-  APTR Reserved3331; /* 3331 */
+  void (*KRVN_STORE_LOADER_free)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3329 */
+  const char *(*KRVN_STORE_LOADER_get0_description)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3330 */
+  const ENGINE *(*KRVN_STORE_LOADER_get0_engine)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3331 */
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
-  APTR Reserved3334; /* 3334 */
+  const char *(*KRVN_STORE_LOADER_get0_properties)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3334 */
   BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
-  APTR Reserved3337; /* 3337 */
-  APTR Reserved3338; /* 3338 */
+  const KRVN_PROVIDER *(*KRVN_STORE_LOADER_get0_provider)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3337 */
+  const char *(*KRVN_STORE_LOADER_get0_scheme)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3338 */
   int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
-  APTR Reserved3340; /* 3340 */
-  APTR Reserved3341; /* 3341 */
-  APTR Reserved3342; /* 3342 */
+  int (*KRVN_STORE_LOADER_is_a)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, const char *scheme); /* 3340 */
+  int (*KRVN_STORE_LOADER_names_do_all)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, void (*fn)(const char *name, void *data), void *data); /* 3341 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_new)(struct QuorixIFace *Self, ENGINE *e, const char *scheme); /* 3342 */
   ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
-  APTR Reserved3344; /* 3344 */
-  APTR Reserved3345; /* 3345 */
+  int (*KRVN_STORE_LOADER_set_attach)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_attach_fn attach_function); /* 3344 */
+  int (*KRVN_STORE_LOADER_set_close)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_close_fn close_function); /* 3345 */
   int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
-  APTR Reserved3347; /* 3347 */
-  APTR Reserved3348; /* 3348 */
-  APTR Reserved3349; /* 3349 */
-  APTR Reserved3350; /* 3350 */
-  APTR Reserved3351; /* 3351 */
+  int (*KRVN_STORE_LOADER_set_ctrl)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_ctrl_fn ctrl_function); /* 3347 */
+  int (*KRVN_STORE_LOADER_set_eof)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_eof_fn eof_function); /* 3348 */
+  int (*KRVN_STORE_LOADER_set_error)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_error_fn error_function); /* 3349 */
+  int (*KRVN_STORE_LOADER_set_expect)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_expect_fn expect_function); /* 3350 */
+  int (*KRVN_STORE_LOADER_set_find)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_find_fn find_function); /* 3351 */
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
-  APTR Reserved3353; /* 3353 */
+  int (*KRVN_STORE_LOADER_set_load)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_load_fn load_function); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
   APTR Reserved3355; /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
-  APTR Reserved3357; /* 3357 */
+  int (*KRVN_STORE_LOADER_set_open)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_fn open_function); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
-  APTR Reserved3359; /* 3359 */
-  APTR Reserved3360; /* 3360 */
+  int (*KRVN_STORE_LOADER_set_open_ex)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_ex_fn open_ex_function); /* 3359 */
+  int (*KRVN_STORE_LOADER_up_ref)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3360 */
   APTR Reserved3361; /* 3361 */
-  APTR Reserved3362; /* 3362 */
-  APTR Reserved3363; /* 3363 */
-  APTR Reserved3364; /* 3364 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_alias)(struct QuorixIFace *Self, const char *alias); /* 3362 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_issuer_serial)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_INTEGER *serial); /* 3363 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_key_fingerprint)(struct QuorixIFace *Self, const EVP_MD *digest, const unsigned char *bytes, size_t len); /* 3364 */
   APTR Reserved3365; /* 3365 */
-  APTR Reserved3366; /* 3366 */
-  APTR Reserved3367; /* 3367 */
-  APTR Reserved3368; /* 3368 */
-  APTR Reserved3369; /* 3369 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_name)(struct QuorixIFace *Self, X509_NAME *name); /* 3366 */
+  void (*KRVN_STORE_SEARCH_free)(struct QuorixIFace *Self, KRVN_STORE_SEARCH *search); /* 3367 */
+  const unsigned char *(*KRVN_STORE_SEARCH_get0_bytes)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion, size_t *length); /* 3368 */
+  const EVP_MD *(*KRVN_STORE_SEARCH_get0_digest)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3369 */
   int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
-  APTR Reserved3371; /* 3371 */
-  APTR Reserved3372; /* 3372 */
+  X509_NAME *(*KRVN_STORE_SEARCH_get0_name)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3371 */
+  const ASN1_INTEGER *(*KRVN_STORE_SEARCH_get0_serial)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3372 */
   BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
-  APTR Reserved3376; /* 3376 */
+  const char *(*KRVN_STORE_SEARCH_get0_string)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3376 */
   APTR Reserved3377; /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
-  APTR Reserved3379; /* 3379 */
+  int (*KRVN_STORE_SEARCH_get_type)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
-  APTR Reserved3381; /* 3381 */
-  APTR Reserved3382; /* 3382 */
-  APTR Reserved3383; /* 3383 */
-  APTR Reserved3384; /* 3384 */
-  APTR Reserved3385; /* 3385 */
-  APTR Reserved3386; /* 3386 */
+  KRVN_STORE_CTX *(*KRVN_STORE_attach)(struct QuorixIFace *Self, BIO *bp, const char *scheme, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3381 */
+  int (*KRVN_STORE_close)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3382 */
+  int (*KRVN_STORE_delete)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[]); /* 3383 */
+  int (*KRVN_STORE_do_all_loaders)(struct QuorixIFace *Self, void (*do_function)(const KRVN_STORE_LOADER *loader, void *do_arg), void *do_arg); /* 3384 */
+  int (*KRVN_STORE_eof)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3385 */
+  int (*KRVN_STORE_error)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3386 */
   APTR Reserved3387; /* 3387 */
-  APTR Reserved3388; /* 3388 */
-  APTR Reserved3389; /* 3389 */
-  APTR Reserved3390; /* 3390 */
-  APTR Reserved3391; /* 3391 */
-  APTR Reserved3392; /* 3392 */
-  APTR Reserved3393; /* 3393 */
-  APTR Reserved3394; /* 3394 */
+  int (*KRVN_STORE_expect)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int expected_type); /* 3388 */
+  int (*KRVN_STORE_find)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, const KRVN_STORE_SEARCH *search); /* 3389 */
+  KRVN_STORE_INFO *(*KRVN_STORE_load)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3390 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open)(struct QuorixIFace *Self, const char *uri, const UI_METHOD *ui_method, void *ui_data, KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3391 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open_ex)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3392 */
+  int (*KRVN_STORE_register_loader)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3393 */
+  int (*KRVN_STORE_supports_search)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int search_type); /* 3394 */
   BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
-  APTR Reserved3396; /* 3396 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_unregister_loader)(struct QuorixIFace *Self, const char *scheme); /* 3396 */
   BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
   BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
   BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
@@ -3525,7 +3526,7 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
-  APTR Reserved3404; /* 3404 */
+  int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3404 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
   void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
@@ -4115,7 +4116,7 @@ struct QuorixIFace {
   APTR Reserved3991; /* 3991 */
   APTR Reserved3992; /* 3992 */
   APTR Reserved3993; /* 3993 */
-  APTR Reserved3994; /* 3994 */
+  int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509_CRL)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3994 */
   APTR Reserved3995; /* 3995 */
   APTR Reserved3996; /* 3996 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3997 */

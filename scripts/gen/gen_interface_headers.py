@@ -57,6 +57,8 @@ WHOLE_FORMS = {
         "(KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req)"),
     "KRVN_HTTP_REQ_CTX_nbio_d2i [certificate item]": (
         "int ", "KRVN_HTTP_REQ_CTX_nbio_d2i_X509", "(KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval)"),
+    "KRVN_HTTP_REQ_CTX_nbio_d2i [CRL item]": (
+        "int ", "KRVN_HTTP_REQ_CTX_nbio_d2i_X509_CRL", "(KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval)"),
 }
 # Argument-block pairs: the positions of the declared arguments that the
 # caller slot takes (in slot order) and those the builder packs.
@@ -316,6 +318,9 @@ def adapter_member(slot, label, decls):
             name, params = f"{fn}_opts{fixed.split()[1].rstrip(',')}", []
         elif fixed.startswith("file "):
             name, params = f"{fn}_line{fixed.rsplit(' ', 1)[1]}", d.params[:-2]
+        elif all(f.strip() == "null" for f in fixed.split(",")):
+            # The trailing arguments all NULL: the slot takes the others.
+            name, params = f"{fn}_nulls", d.params[:-len(fixed.split(","))]
         elif fixed.startswith("32-bit N, r, p widened"):
             # scrypt's costs as 32-bit words; the memory limit stays 64-bit.
             name = f"{fn}_words"

@@ -24,7 +24,8 @@ namespace {
 
 using namespace qtest;
 
-constexpr unsigned kParseUrl = 987, kOcspRequestLine = 3976, kOcspRequest = 3977, kCertResponse = 3997;
+constexpr unsigned kParseUrl = 987, kOcspRequestLine = 3976, kOcspRequest = 3977, kCertResponse = 3997,
+                   kCrlResponse = 3994;
 constexpr unsigned kGetCaller = 5897, kGetBuilder = 5898, kTransferCaller = 5899, kTransferBuilder = 5900;
 
 enum class Caller { kNative, k68k };
@@ -159,31 +160,43 @@ TEST_F(HttpFormSlots, OcspRequestFormsPostTheCallersItemAndReadDer) {
   }
 }
 
-// The answer's DER is decoded as a certificate once the exchange is done.
-TEST_F(HttpFormSlots, CertificateResponseDecodesTheAnswer) {
-  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/x509_cert/rsa_v1.der", std::ios::binary);
-  const std::string der{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_FALSE(der.empty());
-  for (Caller who : kCallers) {
-    SCOPED_TRACE(name(who));
-    BIO *w = mem(), *r = mem("HTTP/1.0 200 OK\r\nContent-Type: application/pkix-cert\r\n\r\n" + der);
-    KRVN_HTTP_REQ_CTX *rctx = NATIVE(KRVN_HTTP_REQ_CTX_new, w, r, 0);
-    ASSERT_NE(rctx, nullptr);
-    EXPECT_EQ(call(who, &frame::http::ocsp_request_line_entry, kOcspRequestLine, rctx, "GET", "/ca.der"), 1);
-    ASN1_VALUE *cert = nullptr;
-    int ret = -1;
-    for (int i = 0; i < 50 && ret == -1; i++)
-      ret = call(who, &frame::http::cert_response_entry, kCertResponse, rctx, &cert);
-    EXPECT_EQ(ret, 1);
-    ASSERT_NE(cert, nullptr);
-    unsigned char *out = nullptr;
-    const int len = NATIVE(i2d_X509, reinterpret_cast<X509 *>(cert), &out);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(out), static_cast<size_t>(len > 0 ? len : 0)), der);
-    NATIVE(CRYPTO_free, out, "", 0);
-    NATIVE(X509_free, reinterpret_cast<X509 *>(cert));
-    NATIVE(KRVN_HTTP_REQ_CTX_free, rctx);
-    NATIVE(BIO_free, w);
-    NATIVE(BIO_free, r);
+// The answer's DER is decoded as a certificate, or as a revocation list,
+// once the exchange is done.
+TEST_F(HttpFormSlots, ItemResponsesDecodeTheAnswer) {
+  struct Form {
+    const char *file;
+    int (*entry)(Interface *, KRVN_HTTP_REQ_CTX *, ASN1_VALUE **);
+    unsigned slot;
+    const ASN1_ITEM *item;  // the library's own, which decoded the answer
+  };
+  const Form forms[] = {
+      {"x509_cert/rsa_v1.der", &frame::http::cert_response_entry, kCertResponse, NATIVE(X509_it)},
+      {"x509_crl/crl.der", &frame::http::crl_response_entry, kCrlResponse, NATIVE(X509_CRL_it)},
+  };
+  for (const Form &form : forms) {
+    std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/" + form.file, std::ios::binary);
+    const std::string der{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(der.empty()) << form.file;
+    for (Caller who : kCallers) {
+      SCOPED_TRACE(std::string(name(who)) + " " + form.file);
+      BIO *w = mem(), *r = mem("HTTP/1.0 200 OK\r\nContent-Type: application/pkix\r\n\r\n" + der);
+      KRVN_HTTP_REQ_CTX *rctx = NATIVE(KRVN_HTTP_REQ_CTX_new, w, r, 0);
+      ASSERT_NE(rctx, nullptr);
+      EXPECT_EQ(call(who, &frame::http::ocsp_request_line_entry, kOcspRequestLine, rctx, "GET", "/ca.der"), 1);
+      ASN1_VALUE *value = nullptr;
+      int ret = -1;
+      for (int i = 0; i < 50 && ret == -1; i++) ret = call(who, form.entry, form.slot, rctx, &value);
+      EXPECT_EQ(ret, 1);
+      ASSERT_NE(value, nullptr);
+      unsigned char *out = nullptr;
+      const int len = NATIVE(ASN1_item_i2d, value, &out, form.item);
+      EXPECT_EQ(std::string(reinterpret_cast<char *>(out), static_cast<size_t>(len > 0 ? len : 0)), der);
+      NATIVE(CRYPTO_free, out, "", 0);
+      NATIVE(ASN1_item_free, value, form.item);
+      NATIVE(KRVN_HTTP_REQ_CTX_free, rctx);
+      NATIVE(BIO_free, w);
+      NATIVE(BIO_free, r);
+    }
   }
 }
 

@@ -26,13 +26,6 @@
 #include "providers/implementations/storemgmt/storemgmt.h"
 #include "runtime/runtime.h"
 
-extern "C" {
-// The subject-name hash of hashed directories; it comes with the name
-// comparison routines.
-unsigned long X509_NAME_canonical_hash_ex(const X509_NAME *x, KRVN_LIB_CTX *libctx, const char *propq, int *ok)
-    __attribute__((weak));
-}
-
 namespace {
 
 using krvn::prov::param_descr;
@@ -225,11 +218,7 @@ int file_set_ctx_params(void *loaderctx, const KRVN_PARAM params[]) {
   X509_NAME *name = d2i_X509_NAME(nullptr, &q, static_cast<long>(der_len));
   if (name == nullptr) return 0;
   int ok = 0;
-  unsigned long hash = 0;
-  if (X509_NAME_canonical_hash_ex != nullptr)
-    hash = X509_NAME_canonical_hash_ex(name, krvn_prov_ctx_get0_libctx(ctx->provctx), nullptr, &ok);
-  else
-    ERR_raise(ERR_LIB_PROV, ERR_R_UNSUPPORTED);
+  const unsigned long hash = X509_NAME_canonical_hash_ex(name, krvn_prov_ctx_get0_libctx(ctx->provctx), nullptr, &ok);
   X509_NAME_free(name);
   if (ok == 0) return 0;
   std::snprintf(ctx->search_name, sizeof ctx->search_name, "%08lx", hash & 0xffffffffUL);

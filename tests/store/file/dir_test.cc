@@ -14,15 +14,6 @@
 #include "tests/store/file/store_files.h"
 #include "tests/support/err_records.h"
 
-// Until the toolkit has the subject-name hash of hashed directories, this
-// stands in for it with the value it gives the vectors' name; the
-// toolkit's own, once there, takes precedence over this weak one.
-extern "C" __attribute__((weak)) unsigned long X509_NAME_canonical_hash_ex(const X509_NAME *, KRVN_LIB_CTX *,
-                                                                           const char *, int *ok) {
-  if (ok != nullptr) *ok = 1;
-  return 0x4b44ef51UL;
-}
-
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -63,9 +54,8 @@ class DirStore : public qtest::StoreVolume {
   }
 
   // The names a listing of RAM:certs gives, with the expected type and,
-  // when search is set, a search by the certificate's subject; false in
-  // *searched when searches by name cannot be run here.
-  Strings names(int expected, bool search, bool *searched = nullptr) {
+  // when search is set, a search by the certificate's subject.
+  Strings names(int expected, bool search) {
     KRVN_STORE_CTX *ctx =
         KRVN_STORE_open_ex("RAM:certs", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(ctx, nullptr);
@@ -78,14 +68,9 @@ class DirStore : public qtest::StoreVolume {
       const unsigned char *p = der.data();
       X509_NAME *subject = d2i_X509_NAME(nullptr, &p, static_cast<long>(der.size()));
       KRVN_STORE_SEARCH *s = KRVN_STORE_SEARCH_by_name(subject);
-      *searched = KRVN_STORE_find(ctx, s) == 1;
+      EXPECT_EQ(KRVN_STORE_find(ctx, s), 1);
       KRVN_STORE_SEARCH_free(s);
       X509_NAME_free(subject);
-      if (!*searched) {
-        ERR_clear_error();
-        KRVN_STORE_close(ctx);
-        return {};
-      }
     }
     Strings out;
     qtest::Loaded got;
@@ -119,15 +104,12 @@ TEST_F(DirStore, HashedNamesBySearch) {
   std::string upper = h;
   for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   g_entries = {h + ".0", upper + ".12", h + ".r0", h + ".0a", h + ".r1", h + ".1", h + ".", "other.0", h + "0.0"};
-  bool searched = false;
-  const Strings certs = names(KRVN_STORE_INFO_CERT, true, &searched);
-  if (!searched) GTEST_SKIP() << "no subject-name hash in this build";
-  EXPECT_EQ(certs, (Strings{"RAM:certs/" + h + ".0", "RAM:certs/" + upper + ".12", "RAM:certs/" + h + ".1"}));
-  EXPECT_EQ(names(KRVN_STORE_INFO_CRL, true, &searched),
+  EXPECT_EQ(names(KRVN_STORE_INFO_CERT, true), (Strings{"RAM:certs/" + h + ".0", "RAM:certs/" + upper + ".12", "RAM:certs/" + h + ".1"}));
+  EXPECT_EQ(names(KRVN_STORE_INFO_CRL, true),
             (Strings{"RAM:certs/" + h + ".r0", "RAM:certs/" + h + ".r1"}));
-  EXPECT_EQ(names(0, true, &searched).size(), 5u);
+  EXPECT_EQ(names(0, true).size(), 5u);
   // A search for keys takes no entry of a hashed directory.
-  EXPECT_EQ(names(KRVN_STORE_INFO_PKEY, true, &searched), Strings{});
+  EXPECT_EQ(names(KRVN_STORE_INFO_PKEY, true), Strings{});
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// Revocation look-ups and the list's signature check, through the list's
+// method; the built-in method sorts the entries once under the list's lock
+// and then searches them by bisection.
+#include <cstring>
+
+#include "include/internal/x509_cert.h"
+#include "include/internal/x509_crl.h"
+#include "include/internal/x509_name.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/x509.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+constexpr int32_t kReasonRemoveFromCrl = 8;
+
+// The issuer test of one entry. Entries carry issuer names only once the
+// general-name decoder fills them (see x_crl.cc); until then a list that
+// has any is marked invalid at decoding and every entry is direct.
+bool issuer_matches(const X509_CRL *crl, const X509_REVOKED *rev, const X509_NAME *issuer) {
+  if (rev->issuer != nullptr) return false;
+  return issuer == nullptr || krvn_x509_crl_name_cmp(issuer, crl->crl.issuer) == 0;
+}
+
+// The first index whose serial is not below serial.
+int lower_bound(const KORVANE_STACK_OF(X509_REVOKED) *list, const ASN1_INTEGER *serial) {
+  int lo = 0;
+  int hi = sk_X509_REVOKED_num(list);
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (ASN1_STRING_cmp(&sk_X509_REVOKED_value(list, mid)->serialNumber, serial) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// A name's canonical encoding, brought up to date first. Null when it
+// cannot be encoded.
+bool refresh_canon(const X509_NAME *name) {
+  if (name->modified == 0 && (name->canon_enc != nullptr || name->canon_enclen == 0)) return true;
+  return i2d_X509_NAME(name, nullptr) >= 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int krvn_x509_crl_name_cmp(const X509_NAME *a, const X509_NAME *b) {
+  if (b == nullptr) return a != nullptr ? 1 : 0;
+  if (a == nullptr) return -1;
+  if (!refresh_canon(a) || !refresh_canon(b)) return -2;
+  if (a->canon_enclen != b->canon_enclen) return a->canon_enclen < b->canon_enclen ? -1 : 1;
+  if (a->canon_enclen == 0) return 0;
+  if (a->canon_enc == nullptr || b->canon_enc == nullptr) return -2;
+  const int c = memcmp(a->canon_enc, b->canon_enc, static_cast<size_t>(a->canon_enclen));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int krvn_x509_crl_default_lookup(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial,
+                                 const X509_NAME *issuer) {
+  KORVANE_STACK_OF(X509_REVOKED) *list = crl->crl.revoked;
+  if (list == nullptr) return 0;
+  // The sort is the only write a look-up makes; after it every task only
+  // reads the list. Even the sorted mark is read under the lock, as another
+  // task may be setting it.
+  if (CRYPTO_THREAD_read_lock(crl->lock) == 0) return 0;
+  const bool sorted = sk_X509_REVOKED_is_sorted(list) != 0;
+  CRYPTO_THREAD_unlock(crl->lock);
+  if (!sorted) {
+    if (CRYPTO_THREAD_write_lock(crl->lock) == 0) return 0;
+    sk_X509_REVOKED_sort(list);
+    CRYPTO_THREAD_unlock(crl->lock);
+  }
+  for (int i = lower_bound(list, serial); i < sk_X509_REVOKED_num(list); ++i) {
+    X509_REVOKED *rev = sk_X509_REVOKED_value(list, i);
+    if (ASN1_STRING_cmp(&rev->serialNumber, serial) != 0) return 0;
+    if (!issuer_matches(crl, rev, issuer)) continue;
+    if (ret != nullptr) *ret = rev;
+    return rev->reason == kReasonRemoveFromCrl ? 2 : 1;
+  }
+  return 0;
+}
+
+int krvn_x509_crl_default_verify(X509_CRL *crl, EVP_PKEY *pk) {
+  // The outer algorithm is not signed: one that differs from the signed
+  // one is a forgery or a fault, and the signature is not checked.
+  if (X509_ALGOR_cmp(&crl->sig_alg, &crl->crl.sig_alg) != 0) return 0;
+  return ASN1_item_verify_ex(X509_CRL_INFO_it(), &crl->sig_alg, &crl->signature, &crl->crl, nullptr, pk,
+                             crl->libctx, crl->propq);
+}
+
+int X509_CRL_verify(X509_CRL *crl, EVP_PKEY *pk) {
+  if (crl->meth->crl_verify == nullptr) return 0;
+  return krvn_call(crl->meth->crl_verify, crl, pk);
+}
+
+int X509_CRL_get0_by_serial(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial) {
+  if (crl->meth->crl_lookup == nullptr) return 0;
+  return krvn_call(crl->meth->crl_lookup, crl, ret, serial, static_cast<const X509_NAME *>(nullptr));
+}
+
+int X509_CRL_get0_by_cert(X509_CRL *crl, X509_REVOKED **ret, X509 *x) {
+  if (crl->meth->crl_lookup == nullptr) return 0;
+  return krvn_call(crl->meth->crl_lookup, crl, ret, static_cast<const ASN1_INTEGER *>(&x->cert_info.serialNumber),
+                   static_cast<const X509_NAME *>(x->cert_info.issuer));
+}
+
+}  // extern "C"
