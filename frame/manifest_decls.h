@@ -5,7 +5,9 @@
 #include "frame/bio_print_slots.h"
 #include "frame/err_slots.h"
 #include "frame/pkey_slots.h"
+#include "frame/store_slots.h"
 #include "frame/adapters.h"
+#include "include/korvane/store.h"
 #include "include/korvane/x509v3.h"
 
 #include "include/korvane/pkcs12.h"

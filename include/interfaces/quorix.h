@@ -99,6 +99,7 @@
 #include "korvane/srp.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
+#include "korvane/store.h"
 #include "korvane/trace.h"
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
@@ -3783,92 +3784,92 @@ struct QuorixIFace {
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
   int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
-  APTR Reserved3661; /* 3661 */
-  APTR Reserved3662; /* 3662 */
-  APTR Reserved3663; /* 3663 */
-  APTR Reserved3664; /* 3664 */
-  APTR Reserved3665; /* 3665 */
-  APTR Reserved3666; /* 3666 */
-  APTR Reserved3667; /* 3667 */
-  APTR Reserved3668; /* 3668 */
+  void (*KRVN_STORE_INFO_free)(struct QuorixIFace *Self, KRVN_STORE_INFO *info); /* 3661 */
+  X509 *(*KRVN_STORE_INFO_get0_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3662 */
+  X509_CRL *(*KRVN_STORE_INFO_get0_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3663 */
+  const char *(*KRVN_STORE_INFO_get0_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3664 */
+  const char *(*KRVN_STORE_INFO_get0_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3665 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3666 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3667 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  APTR Reserved3670; /* 3670 */
-  APTR Reserved3671; /* 3671 */
-  APTR Reserved3672; /* 3672 */
-  APTR Reserved3673; /* 3673 */
-  APTR Reserved3674; /* 3674 */
-  APTR Reserved3675; /* 3675 */
+  void *(*KRVN_STORE_INFO_get0_data)(struct QuorixIFace *Self, int type, const KRVN_STORE_INFO *info); /* 3670 */
+  X509 *(*KRVN_STORE_INFO_get1_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3671 */
+  X509_CRL *(*KRVN_STORE_INFO_get1_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3672 */
+  char *(*KRVN_STORE_INFO_get1_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3673 */
+  char *(*KRVN_STORE_INFO_get1_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3674 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  APTR Reserved3677; /* 3677 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  APTR Reserved3679; /* 3679 */
-  APTR Reserved3680; /* 3680 */
-  APTR Reserved3681; /* 3681 */
-  APTR Reserved3682; /* 3682 */
-  APTR Reserved3683; /* 3683 */
-  APTR Reserved3684; /* 3684 */
-  APTR Reserved3685; /* 3685 */
-  APTR Reserved3686; /* 3686 */
-  APTR Reserved3687; /* 3687 */
-  APTR Reserved3688; /* 3688 */
-  APTR Reserved3689; /* 3689 */
-  APTR Reserved3690; /* 3690 */
-  APTR Reserved3691; /* 3691 */
-  APTR Reserved3692; /* 3692 */
-  APTR Reserved3693; /* 3693 */
-  APTR Reserved3694; /* 3694 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3679 */
+  int (*KRVN_STORE_INFO_get_type)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3680 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new)(struct QuorixIFace *Self, int type, void *data); /* 3681 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CERT)(struct QuorixIFace *Self, X509 *x509); /* 3682 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CRL)(struct QuorixIFace *Self, X509_CRL *crl); /* 3683 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_NAME)(struct QuorixIFace *Self, char *name); /* 3684 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PARAMS)(struct QuorixIFace *Self, EVP_PKEY *params); /* 3685 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PKEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3686 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PUBKEY)(struct QuorixIFace *Self, EVP_PKEY *pubkey); /* 3687 */
+  int (*KRVN_STORE_INFO_set0_NAME_description)(struct QuorixIFace *Self, KRVN_STORE_INFO *info, char *desc); /* 3688 */
+  const char *(*KRVN_STORE_INFO_type_string)(struct QuorixIFace *Self, int type); /* 3689 */
+  void (*KRVN_STORE_LOADER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_STORE_LOADER *loader, void *arg), void *arg); /* 3690 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *scheme, const char *properties); /* 3691 */
+  void (*KRVN_STORE_LOADER_free)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3692 */
+  const char *(*KRVN_STORE_LOADER_get0_description)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3693 */
+  const ENGINE *(*KRVN_STORE_LOADER_get0_engine)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  APTR Reserved3697; /* 3697 */
+  const char *(*KRVN_STORE_LOADER_get0_properties)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  APTR Reserved3699; /* 3699 */
-  APTR Reserved3700; /* 3700 */
-  APTR Reserved3701; /* 3701 */
-  APTR Reserved3702; /* 3702 */
-  APTR Reserved3703; /* 3703 */
+  const KRVN_PROVIDER *(*KRVN_STORE_LOADER_get0_provider)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3699 */
+  const char *(*KRVN_STORE_LOADER_get0_scheme)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3700 */
+  int (*KRVN_STORE_LOADER_is_a)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, const char *scheme); /* 3701 */
+  int (*KRVN_STORE_LOADER_names_do_all)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, void (*fn)(const char *name, void *data), void *data); /* 3702 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_new)(struct QuorixIFace *Self, ENGINE *e, const char *scheme); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  APTR Reserved3705; /* 3705 */
-  APTR Reserved3706; /* 3706 */
-  APTR Reserved3707; /* 3707 */
-  APTR Reserved3708; /* 3708 */
-  APTR Reserved3709; /* 3709 */
-  APTR Reserved3710; /* 3710 */
-  APTR Reserved3711; /* 3711 */
-  APTR Reserved3712; /* 3712 */
-  APTR Reserved3713; /* 3713 */
-  APTR Reserved3714; /* 3714 */
-  APTR Reserved3715; /* 3715 */
-  APTR Reserved3716; /* 3716 */
-  APTR Reserved3717; /* 3717 */
-  APTR Reserved3718; /* 3718 */
-  APTR Reserved3719; /* 3719 */
-  APTR Reserved3720; /* 3720 */
-  APTR Reserved3721; /* 3721 */
-  APTR Reserved3722; /* 3722 */
-  APTR Reserved3723; /* 3723 */
-  APTR Reserved3724; /* 3724 */
-  APTR Reserved3725; /* 3725 */
-  APTR Reserved3726; /* 3726 */
-  APTR Reserved3727; /* 3727 */
-  APTR Reserved3728; /* 3728 */
-  APTR Reserved3729; /* 3729 */
-  APTR Reserved3730; /* 3730 */
-  APTR Reserved3731; /* 3731 */
-  APTR Reserved3732; /* 3732 */
+  int (*KRVN_STORE_LOADER_set_attach)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_attach_fn attach_function); /* 3705 */
+  int (*KRVN_STORE_LOADER_set_close)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_close_fn close_function); /* 3706 */
+  int (*KRVN_STORE_LOADER_set_ctrl)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_ctrl_fn ctrl_function); /* 3707 */
+  int (*KRVN_STORE_LOADER_set_eof)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_eof_fn eof_function); /* 3708 */
+  int (*KRVN_STORE_LOADER_set_error)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_error_fn error_function); /* 3709 */
+  int (*KRVN_STORE_LOADER_set_expect)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_expect_fn expect_function); /* 3710 */
+  int (*KRVN_STORE_LOADER_set_find)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_find_fn find_function); /* 3711 */
+  int (*KRVN_STORE_LOADER_set_load)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_load_fn load_function); /* 3712 */
+  int (*KRVN_STORE_LOADER_set_open)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_fn open_function); /* 3713 */
+  int (*KRVN_STORE_LOADER_set_open_ex)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_ex_fn open_ex_function); /* 3714 */
+  int (*KRVN_STORE_LOADER_up_ref)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3715 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_alias)(struct QuorixIFace *Self, const char *alias); /* 3716 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_issuer_serial)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_INTEGER *serial); /* 3717 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_key_fingerprint)(struct QuorixIFace *Self, const EVP_MD *digest, const unsigned char *bytes, size_t len); /* 3718 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_name)(struct QuorixIFace *Self, X509_NAME *name); /* 3719 */
+  void (*KRVN_STORE_SEARCH_free)(struct QuorixIFace *Self, KRVN_STORE_SEARCH *search); /* 3720 */
+  const unsigned char *(*KRVN_STORE_SEARCH_get0_bytes)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion, size_t *length); /* 3721 */
+  const EVP_MD *(*KRVN_STORE_SEARCH_get0_digest)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3722 */
+  X509_NAME *(*KRVN_STORE_SEARCH_get0_name)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3723 */
+  const ASN1_INTEGER *(*KRVN_STORE_SEARCH_get0_serial)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3724 */
+  const char *(*KRVN_STORE_SEARCH_get0_string)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3725 */
+  int (*KRVN_STORE_SEARCH_get_type)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3726 */
+  KRVN_STORE_CTX *(*KRVN_STORE_attach)(struct QuorixIFace *Self, BIO *bp, const char *scheme, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3727 */
+  int (*KRVN_STORE_close)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3728 */
+  int (*KRVN_STORE_delete)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[]); /* 3729 */
+  int (*KRVN_STORE_do_all_loaders)(struct QuorixIFace *Self, void (*do_function)(const KRVN_STORE_LOADER *loader, void *do_arg), void *do_arg); /* 3730 */
+  int (*KRVN_STORE_eof)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3731 */
+  int (*KRVN_STORE_error)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3732 */
   void (*EVP_PKEY_asn1_copy)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *dst, const EVP_PKEY_ASN1_METHOD *src); /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
   void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
-  APTR Reserved3736; /* 3736 */
-  APTR Reserved3737; /* 3737 */
-  APTR Reserved3738; /* 3738 */
-  APTR Reserved3739; /* 3739 */
-  APTR Reserved3740; /* 3740 */
-  APTR Reserved3741; /* 3741 */
+  int (*KRVN_STORE_expect)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int expected_type); /* 3736 */
+  int (*KRVN_STORE_find)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, const KRVN_STORE_SEARCH *search); /* 3737 */
+  KRVN_STORE_INFO *(*KRVN_STORE_load)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3738 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open)(struct QuorixIFace *Self, const char *uri, const UI_METHOD *ui_method, void *ui_data, KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3739 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open_ex)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3740 */
+  int (*KRVN_STORE_register_loader)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3741 */
   int (*EVP_PBE_alg_add_type)(struct QuorixIFace *Self, int pbe_type, int pbe_nid, int cipher_nid, int md_nid, EVP_PBE_KEYGEN *keygen); /* 3742 */
-  APTR Reserved3743; /* 3743 */
-  APTR Reserved3744; /* 3744 */
+  int (*KRVN_STORE_supports_search)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int search_type); /* 3743 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_unregister_loader)(struct QuorixIFace *Self, const char *scheme); /* 3744 */
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
-  APTR Reserved3746; /* 3746 */
+  int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3746 */
   void (*EVP_MD_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3747 */
   APTR Reserved3748; /* 3748 */
   APTR Reserved3749; /* 3749 */
@@ -5264,7 +5265,7 @@ struct QuorixIFace {
   APTR Reserved5139; /* 5139 */
   APTR Reserved5140; /* 5140 */
   APTR Reserved5141; /* 5141 */
-  APTR Reserved5142; /* 5142 */
+  int (*KRVN_STORE_ctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, ...); /* 5142 */
   APTR Reserved5143; /* 5143 */
   APTR Reserved5144; /* 5144 */
   APTR Reserved5145; /* 5145 */
