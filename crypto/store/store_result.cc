@@ -19,6 +19,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/krvn_storeerr.h"
 #include "include/korvane/params.h"
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/x509.h"
 #include "runtime/runtime.h"
 
@@ -168,30 +169,6 @@ EVP_PKEY *key_from_decoders(Step &s) {
   return pkey;
 }
 
-// The plaintext of a password-based ciphertext in a new block (*out,
-// *outlen) for the caller to wipe; null with the reason recorded. This is
-// PKCS12_pbe_crypt_ex's work for decryption, which this can give way to.
-unsigned char *pbe_decrypt(const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in,
-                           int inlen, unsigned char **out, int *outlen, KRVN_LIB_CTX *libctx, const char *propq) {
-  *out = nullptr;
-  *outlen = 0;
-  krvn::Owned<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free> cctx(EVP_CIPHER_CTX_new());
-  KRVN_RAISE_RETURN_IF(!cctx || inlen < 0, ERR_LIB_KRVN_STORE, ERR_R_EVP_LIB, nullptr);
-  if (EVP_PBE_CipherInit_ex(algor->algorithm, pass, passlen, algor->parameter, cctx.get(), 0, libctx, propq) == 0)
-    return nullptr;
-  const size_t room = static_cast<size_t>(inlen) + static_cast<size_t>(EVP_CIPHER_CTX_get_block_size(cctx.get()));
-  krvn::SecretBytes plain(static_cast<unsigned char *>(KRVN_malloc(room)), room);
-  if (plain.get() == nullptr) return nullptr;
-  int outl = 0;
-  int finl = 0;
-  if (EVP_CipherUpdate(cctx.get(), plain.get(), &outl, in, inlen) == 0 ||
-      EVP_CipherFinal_ex(cctx.get(), plain.get() + outl, &finl) == 0)
-    return nullptr;
-  *outlen = outl + finl;
-  *out = plain.release();
-  return *out;
-}
-
 // An EncryptedPrivateKeyInfo decrypted with a passphrase from the source,
 // or plain PrivateKeyInfo bytes, read by the key methods.
 EVP_PKEY *try_key_value_legacy(Step &s) {
@@ -208,8 +185,8 @@ EVP_PKEY *try_key_value_legacy(Step &s) {
       unsigned char *out = nullptr;
       int outlen = 0;
       const ASN1_OCTET_STRING *body = p8->digest;
-      pbe_decrypt(p8->algor, pass, static_cast<int>(pass_len), ASN1_STRING_get0_data(body), ASN1_STRING_length(body),
-                  &out, &outlen, s.libctx, s.propq);
+      PKCS12_pbe_crypt_ex(p8->algor, pass, static_cast<int>(pass_len), ASN1_STRING_get0_data(body),
+                          ASN1_STRING_length(body), &out, &outlen, 0, s.libctx, s.propq);
       // The decrypted bytes replace the input, or none remain.
       plain.reset(out, static_cast<size_t>(outlen));
       der = out;

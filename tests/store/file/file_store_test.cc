@@ -71,10 +71,6 @@ TEST_F(FileStore, AttachedMemoryStream) {
 
 // PEM needs the providers' PEM-to-DER decoder in the chain.
 TEST_F(FileStore, PemKeyAndCertificate) {
-  KRVN_DECODER *pem = KRVN_DECODER_fetch(nullptr, "DER", "input=PEM");
-  ERR_clear_error();
-  if (pem == nullptr) GTEST_SKIP() << "no PEM-to-DER decoder";
-  KRVN_DECODER_free(pem);
   expect_key_then_cert(open("RAM:key_and_cert.pem"));
 }
 
