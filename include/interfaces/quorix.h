@@ -2792,7 +2792,7 @@ struct QuorixIFace {
   void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2668 */
   EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2669 */
   EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2670 */
-  APTR Reserved2671; /* 2671 */
+  int (*EVP_PKEY_add1_attr_by_NID)(struct QuorixIFace *Self, EVP_PKEY *key, int nid, int type, const unsigned char *bytes, int len); /* 2671 */
   int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2672 */
   const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2673 */
   X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2674 */
@@ -3413,111 +3413,111 @@ struct QuorixIFace {
   char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
   ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
-  APTR Reserved3292; /* 3292 */
-  APTR Reserved3293; /* 3293 */
+  void (*ACCESS_DESCRIPTION_free)(struct QuorixIFace *Self, ACCESS_DESCRIPTION *); /* 3292 */
+  const ASN1_ITEM *(*ACCESS_DESCRIPTION_it)(struct QuorixIFace *Self); /* 3293 */
   const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
-  APTR Reserved3295; /* 3295 */
-  APTR Reserved3296; /* 3296 */
-  APTR Reserved3297; /* 3297 */
-  APTR Reserved3298; /* 3298 */
-  APTR Reserved3299; /* 3299 */
-  APTR Reserved3300; /* 3300 */
-  APTR Reserved3301; /* 3301 */
-  APTR Reserved3302; /* 3302 */
-  APTR Reserved3303; /* 3303 */
+  ACCESS_DESCRIPTION *(*ACCESS_DESCRIPTION_new)(struct QuorixIFace *Self); /* 3295 */
+  void (*AUTHORITY_INFO_ACCESS_free)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS *); /* 3296 */
+  const ASN1_ITEM *(*AUTHORITY_INFO_ACCESS_it)(struct QuorixIFace *Self); /* 3297 */
+  AUTHORITY_INFO_ACCESS *(*AUTHORITY_INFO_ACCESS_new)(struct QuorixIFace *Self); /* 3298 */
+  void (*AUTHORITY_KEYID_free)(struct QuorixIFace *Self, AUTHORITY_KEYID *); /* 3299 */
+  const ASN1_ITEM *(*AUTHORITY_KEYID_it)(struct QuorixIFace *Self); /* 3300 */
+  AUTHORITY_KEYID *(*AUTHORITY_KEYID_new)(struct QuorixIFace *Self); /* 3301 */
+  void (*BASIC_CONSTRAINTS_free)(struct QuorixIFace *Self, BASIC_CONSTRAINTS *); /* 3302 */
+  int (*EVP_PKEY_add1_attr_by_txt)(struct QuorixIFace *Self, EVP_PKEY *key, const char *attrname, int type, const unsigned char *bytes, int len); /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
-  APTR Reserved3305; /* 3305 */
-  APTR Reserved3306; /* 3306 */
-  APTR Reserved3307; /* 3307 */
-  APTR Reserved3308; /* 3308 */
-  APTR Reserved3309; /* 3309 */
-  APTR Reserved3310; /* 3310 */
-  APTR Reserved3311; /* 3311 */
-  APTR Reserved3312; /* 3312 */
-  APTR Reserved3313; /* 3313 */
-  APTR Reserved3314; /* 3314 */
-  APTR Reserved3315; /* 3315 */
-  APTR Reserved3316; /* 3316 */
-  APTR Reserved3317; /* 3317 */
-  APTR Reserved3318; /* 3318 */
+  const ASN1_ITEM *(*BASIC_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3305 */
+  BASIC_CONSTRAINTS *(*BASIC_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3306 */
+  void (*EDIPARTYNAME_free)(struct QuorixIFace *Self, EDIPARTYNAME *); /* 3307 */
+  const ASN1_ITEM *(*EDIPARTYNAME_it)(struct QuorixIFace *Self); /* 3308 */
+  EDIPARTYNAME *(*EDIPARTYNAME_new)(struct QuorixIFace *Self); /* 3309 */
+  void (*EXTENDED_KEY_USAGE_free)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE *); /* 3310 */
+  const ASN1_ITEM *(*EXTENDED_KEY_USAGE_it)(struct QuorixIFace *Self); /* 3311 */
+  X509_ATTRIBUTE *(*EVP_PKEY_get_attr)(struct QuorixIFace *Self, const EVP_PKEY *key, int loc); /* 3312 */
+  EXTENDED_KEY_USAGE *(*EXTENDED_KEY_USAGE_new)(struct QuorixIFace *Self); /* 3313 */
+  void (*GENERAL_NAMES_free)(struct QuorixIFace *Self, GENERAL_NAMES *); /* 3314 */
+  const ASN1_ITEM *(*GENERAL_NAMES_it)(struct QuorixIFace *Self); /* 3315 */
+  GENERAL_NAMES *(*GENERAL_NAMES_new)(struct QuorixIFace *Self); /* 3316 */
+  int (*GENERAL_NAMES_print)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAMES *gens, int indent); /* 3317 */
+  int (*GENERAL_NAME_cmp)(struct QuorixIFace *Self, GENERAL_NAME *a, GENERAL_NAME *b); /* 3318 */
   int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
-  APTR Reserved3320; /* 3320 */
-  APTR Reserved3321; /* 3321 */
+  GENERAL_NAME *(*GENERAL_NAME_dup)(struct QuorixIFace *Self, const GENERAL_NAME *a); /* 3320 */
+  void (*GENERAL_NAME_free)(struct QuorixIFace *Self, GENERAL_NAME *); /* 3321 */
   const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
   int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
-  APTR Reserved3324; /* 3324 */
-  APTR Reserved3325; /* 3325 */
+  int (*GENERAL_NAME_get0_otherName)(struct QuorixIFace *Self, const GENERAL_NAME *gen, ASN1_OBJECT **poid, ASN1_TYPE **pvalue); /* 3324 */
+  void *(*GENERAL_NAME_get0_value)(struct QuorixIFace *Self, const GENERAL_NAME *a, int *ptype); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
-  APTR Reserved3327; /* 3327 */
-  APTR Reserved3328; /* 3328 */
-  APTR Reserved3329; /* 3329 */
-  APTR Reserved3330; /* 3330 */
-  APTR Reserved3331; /* 3331 */
+  const ASN1_ITEM *(*GENERAL_NAME_it)(struct QuorixIFace *Self); /* 3327 */
+  int (*EVP_PKEY_get_attr_count)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 3328 */
+  GENERAL_NAME *(*GENERAL_NAME_new)(struct QuorixIFace *Self); /* 3329 */
+  int (*GENERAL_NAME_print_text)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAME *gen); /* 3330 */
+  int (*GENERAL_NAME_set0_othername)(struct QuorixIFace *Self, GENERAL_NAME *gen, ASN1_OBJECT *oid, ASN1_TYPE *value); /* 3331 */
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
-  APTR Reserved3334; /* 3334 */
+  void (*GENERAL_NAME_set0_value)(struct QuorixIFace *Self, GENERAL_NAME *a, int type, void *value); /* 3334 */
   BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
-  APTR Reserved3337; /* 3337 */
-  APTR Reserved3338; /* 3338 */
+  int (*GENERAL_NAME_set1_X509_NAME)(struct QuorixIFace *Self, GENERAL_NAME **tgt, const X509_NAME *src); /* 3337 */
+  void (*ISSUER_SIGN_TOOL_free)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL *); /* 3338 */
   int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
-  APTR Reserved3340; /* 3340 */
-  APTR Reserved3341; /* 3341 */
-  APTR Reserved3342; /* 3342 */
+  const ASN1_ITEM *(*ISSUER_SIGN_TOOL_it)(struct QuorixIFace *Self); /* 3340 */
+  ISSUER_SIGN_TOOL *(*ISSUER_SIGN_TOOL_new)(struct QuorixIFace *Self); /* 3341 */
+  void (*KRVN_BASIC_ATTR_CONSTRAINTS_free)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS *); /* 3342 */
   ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
-  APTR Reserved3344; /* 3344 */
-  APTR Reserved3345; /* 3345 */
+  const ASN1_ITEM *(*KRVN_BASIC_ATTR_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3344 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*KRVN_BASIC_ATTR_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3345 */
   int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
-  APTR Reserved3347; /* 3347 */
-  APTR Reserved3348; /* 3348 */
-  APTR Reserved3349; /* 3349 */
-  APTR Reserved3350; /* 3350 */
-  APTR Reserved3351; /* 3351 */
+  int (*OTHERNAME_cmp)(struct QuorixIFace *Self, OTHERNAME *a, OTHERNAME *b); /* 3347 */
+  void (*OTHERNAME_free)(struct QuorixIFace *Self, OTHERNAME *); /* 3348 */
+  const ASN1_ITEM *(*OTHERNAME_it)(struct QuorixIFace *Self); /* 3349 */
+  OTHERNAME *(*OTHERNAME_new)(struct QuorixIFace *Self); /* 3350 */
+  void (*PKEY_USAGE_PERIOD_free)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD *); /* 3351 */
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
-  APTR Reserved3353; /* 3353 */
+  const ASN1_ITEM *(*PKEY_USAGE_PERIOD_it)(struct QuorixIFace *Self); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
-  APTR Reserved3355; /* 3355 */
+  X509_ATTRIBUTE *(*EVP_PKEY_delete_attr)(struct QuorixIFace *Self, EVP_PKEY *key, int loc); /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
-  APTR Reserved3357; /* 3357 */
+  PKEY_USAGE_PERIOD *(*PKEY_USAGE_PERIOD_new)(struct QuorixIFace *Self); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
-  APTR Reserved3359; /* 3359 */
-  APTR Reserved3360; /* 3360 */
-  APTR Reserved3361; /* 3361 */
-  APTR Reserved3362; /* 3362 */
-  APTR Reserved3363; /* 3363 */
-  APTR Reserved3364; /* 3364 */
-  APTR Reserved3365; /* 3365 */
-  APTR Reserved3366; /* 3366 */
-  APTR Reserved3367; /* 3367 */
-  APTR Reserved3368; /* 3368 */
-  APTR Reserved3369; /* 3369 */
+  void (*SXNETID_free)(struct QuorixIFace *Self, SXNETID *); /* 3359 */
+  const ASN1_ITEM *(*SXNETID_it)(struct QuorixIFace *Self); /* 3360 */
+  int (*EVP_PKEY_get_attr_by_OBJ)(struct QuorixIFace *Self, const EVP_PKEY *key, const ASN1_OBJECT *obj, int lastpos); /* 3361 */
+  SXNETID *(*SXNETID_new)(struct QuorixIFace *Self); /* 3362 */
+  int (*SXNET_add_id_INTEGER)(struct QuorixIFace *Self, SXNET **psx, ASN1_INTEGER *zone, const char *user, int userlen); /* 3363 */
+  int (*SXNET_add_id_asc)(struct QuorixIFace *Self, SXNET **psx, const char *zone, const char *user, int userlen); /* 3364 */
+  int (*EVP_PKEY_add1_attr)(struct QuorixIFace *Self, EVP_PKEY *key, X509_ATTRIBUTE *attr); /* 3365 */
+  int (*SXNET_add_id_ulong)(struct QuorixIFace *Self, SXNET **psx, unsigned long lzone, const char *user, int userlen); /* 3366 */
+  void (*SXNET_free)(struct QuorixIFace *Self, SXNET *); /* 3367 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_INTEGER)(struct QuorixIFace *Self, SXNET *sx, ASN1_INTEGER *zone); /* 3368 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_asc)(struct QuorixIFace *Self, SXNET *sx, const char *zone); /* 3369 */
   int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
-  APTR Reserved3371; /* 3371 */
-  APTR Reserved3372; /* 3372 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_ulong)(struct QuorixIFace *Self, SXNET *sx, unsigned long lzone); /* 3371 */
+  const ASN1_ITEM *(*SXNET_it)(struct QuorixIFace *Self); /* 3372 */
   BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
-  APTR Reserved3376; /* 3376 */
-  APTR Reserved3377; /* 3377 */
+  SXNET *(*SXNET_new)(struct QuorixIFace *Self); /* 3376 */
+  int (*EVP_PKEY_get_attr_by_NID)(struct QuorixIFace *Self, const EVP_PKEY *key, int nid, int lastpos); /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
-  APTR Reserved3379; /* 3379 */
+  void (*TLS_FEATURE_free)(struct QuorixIFace *Self, TLS_FEATURE *a); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
-  APTR Reserved3381; /* 3381 */
-  APTR Reserved3382; /* 3382 */
-  APTR Reserved3383; /* 3383 */
-  APTR Reserved3384; /* 3384 */
-  APTR Reserved3385; /* 3385 */
-  APTR Reserved3386; /* 3386 */
-  APTR Reserved3387; /* 3387 */
-  APTR Reserved3388; /* 3388 */
-  APTR Reserved3389; /* 3389 */
-  APTR Reserved3390; /* 3390 */
-  APTR Reserved3391; /* 3391 */
-  APTR Reserved3392; /* 3392 */
-  APTR Reserved3393; /* 3393 */
-  APTR Reserved3394; /* 3394 */
+  TLS_FEATURE *(*TLS_FEATURE_new)(struct QuorixIFace *Self); /* 3381 */
+  int (*X509V3_NAME_from_section)(struct QuorixIFace *Self, X509_NAME *nm, const KORVANE_STACK_OF(CONF_VALUE) *dn_sk, unsigned long chtype); /* 3382 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create)(struct QuorixIFace *Self, int nid, int atrtype, void *value); /* 3383 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_NID)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data, int len); /* 3384 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_OBJ)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype, const void *data, int len); /* 3385 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_txt)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const char *atrname, int type, const unsigned char *bytes, int len); /* 3386 */
+  int (*EVP_PKEY_add1_attr_by_OBJ)(struct QuorixIFace *Self, EVP_PKEY *key, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3387 */
+  void *(*X509_ATTRIBUTE_get0_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx, int atrtype, void *data); /* 3388 */
+  ASN1_OBJECT *(*X509_ATTRIBUTE_get0_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr); /* 3389 */
+  ASN1_TYPE *(*X509_ATTRIBUTE_get0_type)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx); /* 3390 */
+  int (*X509_ATTRIBUTE_set1_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int attrtype, const void *data, int len); /* 3391 */
+  int (*X509_ATTRIBUTE_set1_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj); /* 3392 */
+  int (*X509_ATTRIBUTE_value_count)(struct QuorixIFace *Self, const X509_ATTRIBUTE *attr); /* 3393 */
+  void (*X509_REQ_INFO_free)(struct QuorixIFace *Self, X509_REQ_INFO *a); /* 3394 */
   BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
-  APTR Reserved3396; /* 3396 */
+  const ASN1_ITEM *(*X509_REQ_INFO_it)(struct QuorixIFace *Self); /* 3396 */
   BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
   BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
   BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
@@ -3525,21 +3525,21 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
-  APTR Reserved3404; /* 3404 */
+  X509_REQ_INFO *(*X509_REQ_INFO_new)(struct QuorixIFace *Self); /* 3404 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
   void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
-  APTR Reserved3409; /* 3409 */
+  int (*X509_REQ_add1_attr)(struct QuorixIFace *Self, X509_REQ *req, X509_ATTRIBUTE *attr); /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
   int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
-  APTR Reserved3414; /* 3414 */
+  int (*X509_REQ_add1_attr_by_NID)(struct QuorixIFace *Self, X509_REQ *req, int nid, int type, const unsigned char *bytes, int len); /* 3414 */
   int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
   void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
-  APTR Reserved3418; /* 3418 */
+  int (*X509_REQ_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
   int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
   int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
@@ -3548,150 +3548,150 @@ struct QuorixIFace {
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   unsigned long (*EVP_CIPHER_CTX_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
-  APTR Reserved3427; /* 3427 */
+  int (*X509_REQ_add1_attr_by_txt)(struct QuorixIFace *Self, X509_REQ *req, const char *attrname, int type, const unsigned char *bytes, int len); /* 3427 */
   int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
-  APTR Reserved3429; /* 3429 */
+  int (*X509_REQ_add_extensions)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts); /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
-  APTR Reserved3431; /* 3431 */
-  APTR Reserved3432; /* 3432 */
+  int (*X509_REQ_add_extensions_nid)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts, int nid); /* 3431 */
+  X509_ATTRIBUTE *(*X509_REQ_delete_attr)(struct QuorixIFace *Self, X509_REQ *req, int loc); /* 3432 */
   void (*X509_ALGOR_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **paobj, int *pptype, const void **ppval, const X509_ALGOR *alg); /* 3433 */
   int (*X509_ALGOR_set0)(struct QuorixIFace *Self, X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval); /* 3434 */
-  APTR Reserved3435; /* 3435 */
+  int (*X509_REQ_digest)(struct QuorixIFace *Self, const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len); /* 3435 */
   int (*ASN1_TYPE_set1)(struct QuorixIFace *Self, ASN1_TYPE *a, int type, const void *value); /* 3436 */
   void (*ASN1_STRING_set0)(struct QuorixIFace *Self, ASN1_STRING *str, void *data, int len); /* 3437 */
   int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
-  APTR Reserved3439; /* 3439 */
+  X509_REQ *(*X509_REQ_dup)(struct QuorixIFace *Self, const X509_REQ *a); /* 3439 */
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
   ASN1_VALUE *(*SMIME_read_ASN1)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, const ASN1_ITEM *it); /* 3441 */
-  APTR Reserved3442; /* 3442 */
+  int (*X509_REQ_extension_nid)(struct QuorixIFace *Self, int nid); /* 3442 */
   void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
   int (*EVP_CIPHER_CTX_test_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx, int flags); /* 3445 */
   void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
-  APTR Reserved3448; /* 3448 */
-  APTR Reserved3449; /* 3449 */
-  APTR Reserved3450; /* 3450 */
-  APTR Reserved3451; /* 3451 */
-  APTR Reserved3452; /* 3452 */
-  APTR Reserved3453; /* 3453 */
-  APTR Reserved3454; /* 3454 */
-  APTR Reserved3455; /* 3455 */
-  APTR Reserved3456; /* 3456 */
+  X509_EXTENSIONS *(*X509_REQ_extensions_decoded)(struct QuorixIFace *Self, const X509_REQ *req); /* 3448 */
+  void (*X509_REQ_free)(struct QuorixIFace *Self, X509_REQ *a); /* 3449 */
+  ASN1_OCTET_STRING *(*X509_REQ_get0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x); /* 3450 */
+  EVP_PKEY *(*X509_REQ_get0_pubkey)(struct QuorixIFace *Self, const X509_REQ *req); /* 3451 */
+  EVP_PKEY *(*X509_REQ_get0_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3452 */
+  X509_PUBKEY *(*X509_REQ_get0_public_key_info)(struct QuorixIFace *Self, const X509_REQ *req); /* 3453 */
+  void (*X509_REQ_get0_signature)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3454 */
+  X509_NAME *(*X509_REQ_get0_subject_name)(struct QuorixIFace *Self, const X509_REQ *req); /* 3455 */
+  EVP_PKEY *(*X509_REQ_get1_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3456 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find)(struct QuorixIFace *Self, ENGINE **pe, int type); /* 3457 */
-  APTR Reserved3458; /* 3458 */
-  APTR Reserved3459; /* 3459 */
-  APTR Reserved3460; /* 3460 */
-  APTR Reserved3461; /* 3461 */
+  X509_ATTRIBUTE *(*X509_REQ_get_attr)(struct QuorixIFace *Self, const X509_REQ *req, int loc); /* 3458 */
+  int (*X509_REQ_get_attr_by_NID)(struct QuorixIFace *Self, const X509_REQ *req, int nid, int lastpos); /* 3459 */
+  int (*X509_REQ_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos); /* 3460 */
+  int (*X509_REQ_get_attr_count)(struct QuorixIFace *Self, const X509_REQ *req); /* 3461 */
   int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
-  APTR Reserved3463; /* 3463 */
-  APTR Reserved3464; /* 3464 */
+  int *(*X509_REQ_get_extension_nids)(struct QuorixIFace *Self); /* 3463 */
+  int (*X509_REQ_get_signature_nid)(struct QuorixIFace *Self, const X509_REQ *req); /* 3464 */
   int (*EVP_PKEY_asn1_add0)(struct QuorixIFace *Self, const EVP_PKEY_ASN1_METHOD *ameth); /* 3465 */
-  APTR Reserved3466; /* 3466 */
-  APTR Reserved3467; /* 3467 */
+  long (*X509_REQ_get_version)(struct QuorixIFace *Self, const X509_REQ *req); /* 3466 */
+  const ASN1_ITEM *(*X509_REQ_it)(struct QuorixIFace *Self); /* 3467 */
   int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
-  APTR Reserved3469; /* 3469 */
-  APTR Reserved3470; /* 3470 */
-  APTR Reserved3471; /* 3471 */
-  APTR Reserved3472; /* 3472 */
-  APTR Reserved3473; /* 3473 */
-  APTR Reserved3474; /* 3474 */
-  APTR Reserved3475; /* 3475 */
-  APTR Reserved3476; /* 3476 */
-  APTR Reserved3477; /* 3477 */
-  APTR Reserved3478; /* 3478 */
-  APTR Reserved3479; /* 3479 */
-  APTR Reserved3480; /* 3480 */
-  APTR Reserved3481; /* 3481 */
+  X509_REQ *(*X509_REQ_new)(struct QuorixIFace *Self); /* 3469 */
+  X509_REQ *(*X509_REQ_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3470 */
+  void (*X509_REQ_set0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x, ASN1_OCTET_STRING *d_id); /* 3471 */
+  void (*X509_REQ_set0_signature)(struct QuorixIFace *Self, X509_REQ *req, ASN1_BIT_STRING *psig); /* 3472 */
+  int (*X509_REQ_set1_signature_algo)(struct QuorixIFace *Self, X509_REQ *req, X509_ALGOR *palg); /* 3473 */
+  void (*X509_REQ_set_extension_nids)(struct QuorixIFace *Self, int *nids); /* 3474 */
+  int (*X509_REQ_set_pubkey)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey); /* 3475 */
+  int (*X509_REQ_set_subject_name)(struct QuorixIFace *Self, X509_REQ *req, const X509_NAME *name); /* 3476 */
+  int (*X509_REQ_set_version)(struct QuorixIFace *Self, X509_REQ *x, long version); /* 3477 */
+  int (*X509_REQ_sign)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3478 */
+  int (*X509_REQ_sign_ctx)(struct QuorixIFace *Self, X509_REQ *x, EVP_MD_CTX *ctx); /* 3479 */
+  X509 *(*X509_REQ_to_X509)(struct QuorixIFace *Self, X509_REQ *r, int days, EVP_PKEY *pkey); /* 3480 */
+  int (*X509_REQ_verify)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r); /* 3481 */
   EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_new)(struct QuorixIFace *Self, int id, int flags, const char *pem_str, const char *info); /* 3482 */
   BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
-  APTR Reserved3484; /* 3484 */
-  APTR Reserved3485; /* 3485 */
-  APTR Reserved3486; /* 3486 */
-  APTR Reserved3487; /* 3487 */
-  APTR Reserved3488; /* 3488 */
-  APTR Reserved3489; /* 3489 */
+  int (*X509_REQ_verify_ex)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq); /* 3484 */
+  X509_REQ *(*X509_to_X509_REQ)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3485 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr); /* 3486 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_NID)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid, int type, const unsigned char *bytes, int len); /* 3487 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_OBJ)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3488 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_txt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3489 */
   int (*SMIME_write_ASN1)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it); /* 3490 */
-  APTR Reserved3491; /* 3491 */
-  APTR Reserved3492; /* 3492 */
-  APTR Reserved3493; /* 3493 */
-  APTR Reserved3494; /* 3494 */
+  int (*X509at_attr_count)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x); /* 3491 */
+  X509_ATTRIBUTE *(*X509at_delete_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3492 */
+  int (*X509at_find_attr_by_nid)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos); /* 3493 */
+  int (*X509at_find_attr_by_object)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos); /* 3494 */
   unsigned long (*ASN1_PCTX_get_cert_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3495 */
-  APTR Reserved3496; /* 3496 */
-  APTR Reserved3497; /* 3497 */
+  void *(*X509at_get0_data_by_OBJ)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos, int type); /* 3496 */
+  X509_ATTRIBUTE *(*X509at_get_attr)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3497 */
   int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
-  APTR Reserved3499; /* 3499 */
+  GENERAL_NAME *(*a2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, int gen_type, const char *value, int is_nc); /* 3499 */
   void (*EVP_PKEY_asn1_set_public)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode, EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp, EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size, EVP_PKEY_ASN1_SIZE_FN *pkey_bits); /* 3500 */
-  APTR Reserved3501; /* 3501 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS)(struct QuorixIFace *Self, const char *ipasc); /* 3501 */
   int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
-  APTR Reserved3503; /* 3503 */
-  APTR Reserved3504; /* 3504 */
-  APTR Reserved3505; /* 3505 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS_NC)(struct QuorixIFace *Self, const char *ipasc); /* 3503 */
+  ACCESS_DESCRIPTION *(*d2i_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, ACCESS_DESCRIPTION **, const unsigned char **, long int); /* 3504 */
+  AUTHORITY_INFO_ACCESS *(*d2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS **, const unsigned char **, long int); /* 3505 */
   void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_get0_asn1)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3507 */
-  APTR Reserved3508; /* 3508 */
-  APTR Reserved3509; /* 3509 */
-  APTR Reserved3510; /* 3510 */
-  APTR Reserved3511; /* 3511 */
-  APTR Reserved3512; /* 3512 */
-  APTR Reserved3513; /* 3513 */
-  APTR Reserved3514; /* 3514 */
-  APTR Reserved3515; /* 3515 */
-  APTR Reserved3516; /* 3516 */
-  APTR Reserved3517; /* 3517 */
-  APTR Reserved3518; /* 3518 */
+  AUTHORITY_KEYID *(*d2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, AUTHORITY_KEYID **, const unsigned char **, long int); /* 3508 */
+  BASIC_CONSTRAINTS *(*d2i_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, BASIC_CONSTRAINTS **, const unsigned char **, long int); /* 3509 */
+  EDIPARTYNAME *(*d2i_EDIPARTYNAME)(struct QuorixIFace *Self, EDIPARTYNAME **, const unsigned char **, long int); /* 3510 */
+  EXTENDED_KEY_USAGE *(*d2i_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE **, const unsigned char **, long int); /* 3511 */
+  GENERAL_NAME *(*d2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME **, const unsigned char **, long int); /* 3512 */
+  GENERAL_NAMES *(*d2i_GENERAL_NAMES)(struct QuorixIFace *Self, GENERAL_NAMES **, const unsigned char **, long int); /* 3513 */
+  ISSUER_SIGN_TOOL *(*d2i_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL **, const unsigned char **, long int); /* 3514 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*d2i_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS **, const unsigned char **, long int); /* 3515 */
+  OTHERNAME *(*d2i_OTHERNAME)(struct QuorixIFace *Self, OTHERNAME **, const unsigned char **, long int); /* 3516 */
+  PKEY_USAGE_PERIOD *(*d2i_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD **, const unsigned char **, long int); /* 3517 */
+  SXNET *(*d2i_SXNET)(struct QuorixIFace *Self, SXNET **, const unsigned char **, long int); /* 3518 */
   int (*BN_asc2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 3519 */
-  APTR Reserved3520; /* 3520 */
-  APTR Reserved3521; /* 3521 */
+  SXNETID *(*d2i_SXNETID)(struct QuorixIFace *Self, SXNETID **, const unsigned char **, long int); /* 3520 */
+  X509_REQ *(*d2i_X509_REQ)(struct QuorixIFace *Self, X509_REQ **a, const unsigned char **in, long len); /* 3521 */
   void *(*DSO_global_lookup)(struct QuorixIFace *Self, const char *name); /* 3522 */
-  APTR Reserved3523; /* 3523 */
+  X509_REQ_INFO *(*d2i_X509_REQ_INFO)(struct QuorixIFace *Self, X509_REQ_INFO **a, const unsigned char **in, long len); /* 3523 */
   int (*i2d_ASN1_SET_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3524 */
   unsigned long (*ASN1_PCTX_get_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3525 */
-  APTR Reserved3526; /* 3526 */
-  APTR Reserved3527; /* 3527 */
-  APTR Reserved3528; /* 3528 */
-  APTR Reserved3529; /* 3529 */
-  APTR Reserved3530; /* 3530 */
-  APTR Reserved3531; /* 3531 */
-  APTR Reserved3532; /* 3532 */
-  APTR Reserved3533; /* 3533 */
+  X509_REQ *(*d2i_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, X509_REQ **req); /* 3526 */
+  int (*i2a_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, BIO *bp, const ACCESS_DESCRIPTION *a); /* 3527 */
+  int (*i2d_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, const ACCESS_DESCRIPTION *, unsigned char **); /* 3528 */
+  int (*i2d_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const AUTHORITY_INFO_ACCESS *, unsigned char **); /* 3529 */
+  int (*i2d_AUTHORITY_KEYID)(struct QuorixIFace *Self, const AUTHORITY_KEYID *, unsigned char **); /* 3530 */
+  int (*i2d_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, const BASIC_CONSTRAINTS *, unsigned char **); /* 3531 */
+  int (*i2d_EDIPARTYNAME)(struct QuorixIFace *Self, const EDIPARTYNAME *, unsigned char **); /* 3532 */
+  int (*i2d_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, const EXTENDED_KEY_USAGE *, unsigned char **); /* 3533 */
   int (*OBJ_find_sigid_by_algs)(struct QuorixIFace *Self, int *psignid, int dig_nid, int pkey_nid); /* 3534 */
-  APTR Reserved3535; /* 3535 */
-  APTR Reserved3536; /* 3536 */
-  APTR Reserved3537; /* 3537 */
-  APTR Reserved3538; /* 3538 */
-  APTR Reserved3539; /* 3539 */
-  APTR Reserved3540; /* 3540 */
-  APTR Reserved3541; /* 3541 */
-  APTR Reserved3542; /* 3542 */
-  APTR Reserved3543; /* 3543 */
-  APTR Reserved3544; /* 3544 */
+  int (*i2d_GENERAL_NAME)(struct QuorixIFace *Self, const GENERAL_NAME *, unsigned char **); /* 3535 */
+  int (*i2d_GENERAL_NAMES)(struct QuorixIFace *Self, const GENERAL_NAMES *, unsigned char **); /* 3536 */
+  int (*i2d_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, const ISSUER_SIGN_TOOL *, unsigned char **); /* 3537 */
+  int (*i2d_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, const KRVN_BASIC_ATTR_CONSTRAINTS *, unsigned char **); /* 3538 */
+  int (*i2d_OTHERNAME)(struct QuorixIFace *Self, const OTHERNAME *, unsigned char **); /* 3539 */
+  int (*i2d_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, const PKEY_USAGE_PERIOD *, unsigned char **); /* 3540 */
+  int (*i2d_SXNET)(struct QuorixIFace *Self, const SXNET *, unsigned char **); /* 3541 */
+  int (*i2d_SXNETID)(struct QuorixIFace *Self, const SXNETID *, unsigned char **); /* 3542 */
+  int (*i2d_X509_REQ)(struct QuorixIFace *Self, const X509_REQ *a, unsigned char **out); /* 3543 */
+  int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3544 */
   int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
-  APTR Reserved3546; /* 3546 */
-  APTR Reserved3547; /* 3547 */
-  APTR Reserved3548; /* 3548 */
-  APTR Reserved3549; /* 3549 */
-  APTR Reserved3550; /* 3550 */
-  APTR Reserved3551; /* 3551 */
-  APTR Reserved3552; /* 3552 */
-  APTR Reserved3553; /* 3553 */
-  APTR Reserved3554; /* 3554 */
-  APTR Reserved3555; /* 3555 */
-  APTR Reserved3556; /* 3556 */
-  APTR Reserved3557; /* 3557 */
-  APTR Reserved3558; /* 3558 */
-  APTR Reserved3559; /* 3559 */
-  APTR Reserved3560; /* 3560 */
+  int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3546 */
+  int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3547 */
+  int (*i2r_ISSUED_ON_BEHALF_OF)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, BIO *out, int indent); /* 3548 */
+  int (*i2r_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ISSUER_SIGN_TOOL *ist, BIO *out, int indent); /* 3549 */
+  char *(*i2s_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_IA5STRING *ia5); /* 3550 */
+  char *(*i2s_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *oct); /* 3551 */
+  char *(*i2s_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_UTF8STRING *utf8); /* 3552 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_BIT_STRING *bits, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3553 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_INFO_ACCESS *ainfo, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3554 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_KEYID *akeyid, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3555 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3556 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAMES *gen, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3557 */
+  ASN1_IA5STRING *(*s2i_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3558 */
+  ASN1_OCTET_STRING *(*s2i_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3559 */
+  ASN1_UTF8STRING *(*s2i_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3560 */
   int (*PKCS5_pbe_set0_algor)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen); /* 3561 */
-  APTR Reserved3562; /* 3562 */
-  APTR Reserved3563; /* 3563 */
-  APTR Reserved3564; /* 3564 */
+  ASN1_INTEGER *(*s2i_asn1_int)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value); /* 3562 */
+  ASN1_BIT_STRING *(*v2i_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3563 */
+  AUTHORITY_INFO_ACCESS *(*v2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3564 */
   unsigned long (*ASN1_PCTX_get_nm_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3565 */
-  APTR Reserved3566; /* 3566 */
-  APTR Reserved3567; /* 3567 */
-  APTR Reserved3568; /* 3568 */
-  APTR Reserved3569; /* 3569 */
-  APTR Reserved3570; /* 3570 */
+  AUTHORITY_KEYID *(*v2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 3566 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf); /* 3567 */
+  GENERAL_NAMES *(*v2i_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3568 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME_ex)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf, int is_nc); /* 3569 */
+  ISSUER_SIGN_TOOL *(*v2i_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3570 */
   APTR Reserved3571; /* 3571 */
   APTR Reserved3572; /* 3572 */
   APTR Reserved3573; /* 3573 */
@@ -4738,7 +4738,7 @@ struct QuorixIFace {
   APTR Reserved4614; /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
   const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
-  APTR Reserved4617; /* 4617 */
+  int (*PKCS8_pkey_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len); /* 4617 */
   APTR Reserved4618; /* 4618 */
   APTR Reserved4619; /* 4619 */
   APTR Reserved4620; /* 4620 */
@@ -5999,8 +5999,8 @@ struct QuorixIFace {
   APTR Reserved5875; /* 5875 */
   APTR Reserved5876; /* 5876 */
   APTR Reserved5877; /* 5877 */
-  APTR Reserved5878; /* 5878 */
-  APTR Reserved5879; /* 5879 */
+  int (*PKCS8_pkey_add1_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr); /* 5878 */
+  int (*PKCS8_pkey_add1_attr_by_OBJ)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 5879 */
   APTR Reserved5880; /* 5880 */
   APTR Reserved5881; /* 5881 */
   int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
