@@ -108,6 +108,7 @@
 #include "korvane/version.h"
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
+#include "korvane/x509_acert.h"
 #include "korvane/x509err.h"
 #include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
@@ -1772,7 +1773,7 @@ struct QuorixIFace {
   const ENGINE_CMD_DEFN *(*ENGINE_get_cmd_defns)(struct QuorixIFace *Self, const ENGINE *e); /* 1648 */
   ENGINE_CTRL_FUNC_PTR (*ENGINE_get_ctrl_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1649 */
   ENGINE *(*ENGINE_get_default_DH)(struct QuorixIFace *Self); /* 1650 */
-  APTR Reserved1651; /* 1651 */
+  int (*NETSCAPE_SPKI_print)(struct QuorixIFace *Self, BIO *out, NETSCAPE_SPKI *spki); /* 1651 */
   ENGINE *(*ENGINE_get_default_DSA)(struct QuorixIFace *Self); /* 1652 */
   ENGINE *(*ENGINE_get_default_EC)(struct QuorixIFace *Self); /* 1653 */
   ENGINE *(*ENGINE_get_default_RAND)(struct QuorixIFace *Self); /* 1654 */
@@ -3692,101 +3693,101 @@ struct QuorixIFace {
   GENERAL_NAMES *(*v2i_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3568 */
   GENERAL_NAME *(*v2i_GENERAL_NAME_ex)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf, int is_nc); /* 3569 */
   ISSUER_SIGN_TOOL *(*v2i_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3570 */
-  APTR Reserved3571; /* 3571 */
-  APTR Reserved3572; /* 3572 */
-  APTR Reserved3573; /* 3573 */
+  void (*KRVN_ISSUER_SERIAL_free)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *a); /* 3571 */
+  const X509_NAME *(*KRVN_ISSUER_SERIAL_get0_issuer)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3572 */
+  const ASN1_BIT_STRING *(*KRVN_ISSUER_SERIAL_get0_issuerUID)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3573 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_adj)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec); /* 3574 */
-  APTR Reserved3575; /* 3575 */
+  const ASN1_INTEGER *(*KRVN_ISSUER_SERIAL_get0_serial)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3575 */
   void (*EVP_MD_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3576 */
-  APTR Reserved3577; /* 3577 */
-  APTR Reserved3578; /* 3578 */
-  APTR Reserved3579; /* 3579 */
+  const ASN1_ITEM *(*KRVN_ISSUER_SERIAL_it)(struct QuorixIFace *Self); /* 3577 */
+  KRVN_ISSUER_SERIAL *(*KRVN_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 3578 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuer)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const X509_NAME *issuer); /* 3579 */
   int (*PKCS8_pkey_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa, const PKCS8_PRIV_KEY_INFO *p8); /* 3580 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
-  APTR Reserved3583; /* 3583 */
-  APTR Reserved3584; /* 3584 */
-  APTR Reserved3585; /* 3585 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuerUID)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_BIT_STRING *uid); /* 3583 */
+  int (*KRVN_ISSUER_SERIAL_set1_serial)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_INTEGER *serial); /* 3584 */
+  void (*KRVN_OBJECT_DIGEST_INFO_free)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *a); /* 3585 */
   void (*OBJ_sigid_free)(struct QuorixIFace *Self); /* 3586 */
-  APTR Reserved3587; /* 3587 */
-  APTR Reserved3588; /* 3588 */
-  APTR Reserved3589; /* 3589 */
+  void (*KRVN_OBJECT_DIGEST_INFO_get0_digest)(struct QuorixIFace *Self, const KRVN_OBJECT_DIGEST_INFO *o, int *digestedObjectType, const X509_ALGOR **digestAlgorithm, const ASN1_BIT_STRING **digest); /* 3587 */
+  const ASN1_ITEM *(*KRVN_OBJECT_DIGEST_INFO_it)(struct QuorixIFace *Self); /* 3588 */
+  KRVN_OBJECT_DIGEST_INFO *(*KRVN_OBJECT_DIGEST_INFO_new)(struct QuorixIFace *Self); /* 3589 */
   ASN1_TIME *(*ASN1_TIME_adj)(struct QuorixIFace *Self, ASN1_TIME *s, time_t t, int offset_day, long offset_sec); /* 3590 */
-  APTR Reserved3591; /* 3591 */
-  APTR Reserved3592; /* 3592 */
-  APTR Reserved3593; /* 3593 */
-  APTR Reserved3594; /* 3594 */
-  APTR Reserved3595; /* 3595 */
+  int (*KRVN_OBJECT_DIGEST_INFO_set1_digest)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *o, int digestedObjectType, X509_ALGOR *digestAlgorithm, ASN1_BIT_STRING *digest); /* 3591 */
+  NETSCAPE_SPKI *(*NETSCAPE_SPKI_b64_decode)(struct QuorixIFace *Self, const char *str, int len); /* 3592 */
+  char *(*NETSCAPE_SPKI_b64_encode)(struct QuorixIFace *Self, NETSCAPE_SPKI *x); /* 3593 */
+  EVP_PKEY *(*NETSCAPE_SPKI_get_pubkey)(struct QuorixIFace *Self, const NETSCAPE_SPKI *x); /* 3594 */
+  int (*NETSCAPE_SPKI_set_pubkey)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3595 */
   unsigned long (*ASN1_PCTX_get_oid_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3596 */
-  APTR Reserved3597; /* 3597 */
-  APTR Reserved3598; /* 3598 */
-  APTR Reserved3599; /* 3599 */
-  APTR Reserved3600; /* 3600 */
-  APTR Reserved3601; /* 3601 */
-  APTR Reserved3602; /* 3602 */
-  APTR Reserved3603; /* 3603 */
-  APTR Reserved3604; /* 3604 */
-  APTR Reserved3605; /* 3605 */
-  APTR Reserved3606; /* 3606 */
-  APTR Reserved3607; /* 3607 */
-  APTR Reserved3608; /* 3608 */
-  APTR Reserved3609; /* 3609 */
-  APTR Reserved3610; /* 3610 */
-  APTR Reserved3611; /* 3611 */
-  APTR Reserved3612; /* 3612 */
-  APTR Reserved3613; /* 3613 */
+  X509_ACERT *(*PEM_read_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, X509_ACERT **x, pem_password_cb *cb, void *u); /* 3597 */
+  int (*PEM_write_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, const X509_ACERT *x); /* 3598 */
+  void (*X509_ACERT_INFO_free)(struct QuorixIFace *Self, X509_ACERT_INFO *a); /* 3599 */
+  const ASN1_ITEM *(*X509_ACERT_INFO_it)(struct QuorixIFace *Self); /* 3600 */
+  X509_ACERT_INFO *(*X509_ACERT_INFO_new)(struct QuorixIFace *Self); /* 3601 */
+  void (*X509_ACERT_ISSUER_V2FORM_free)(struct QuorixIFace *Self, X509_ACERT_ISSUER_V2FORM *a); /* 3602 */
+  const ASN1_ITEM *(*X509_ACERT_ISSUER_V2FORM_it)(struct QuorixIFace *Self); /* 3603 */
+  X509_ACERT_ISSUER_V2FORM *(*X509_ACERT_ISSUER_V2FORM_new)(struct QuorixIFace *Self); /* 3604 */
+  int (*X509_ACERT_add1_attr)(struct QuorixIFace *Self, X509_ACERT *x, X509_ATTRIBUTE *attr); /* 3605 */
+  int (*X509_ACERT_add1_attr_by_NID)(struct QuorixIFace *Self, X509_ACERT *x, int nid, int type, const void *bytes, int len); /* 3606 */
+  int (*X509_ACERT_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_OBJECT *obj, int type, const void *bytes, int len); /* 3607 */
+  int (*X509_ACERT_add1_attr_by_txt)(struct QuorixIFace *Self, X509_ACERT *x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3608 */
+  int (*X509_ACERT_add1_ext_i2d)(struct QuorixIFace *Self, X509_ACERT *x, int nid, void *value, int crit, unsigned long flags); /* 3609 */
+  int (*X509_ACERT_add_attr_nconf)(struct QuorixIFace *Self, CONF *conf, const char *section, X509_ACERT *acert); /* 3610 */
+  X509_ATTRIBUTE *(*X509_ACERT_delete_attr)(struct QuorixIFace *Self, X509_ACERT *x, int loc); /* 3611 */
+  X509_ACERT *(*X509_ACERT_dup)(struct QuorixIFace *Self, const X509_ACERT *a); /* 3612 */
+  void (*X509_ACERT_free)(struct QuorixIFace *Self, X509_ACERT *a); /* 3613 */
   const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
   int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
   int (*EVP_PKEY_asn1_get_count)(struct QuorixIFace *Self); /* 3616 */
   void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
-  APTR Reserved3618; /* 3618 */
-  APTR Reserved3619; /* 3619 */
-  APTR Reserved3620; /* 3620 */
-  APTR Reserved3621; /* 3621 */
+  const X509_EXTENSIONS *(*X509_ACERT_get0_extensions)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3618 */
+  const KRVN_ISSUER_SERIAL *(*X509_ACERT_get0_holder_baseCertId)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3619 */
+  const KRVN_OBJECT_DIGEST_INFO *(*X509_ACERT_get0_holder_digest)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3620 */
+  const GENERAL_NAMES *(*X509_ACERT_get0_holder_entityName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3621 */
   int (*PKCS8_pkey_set0)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval, unsigned char *penc, int penclen); /* 3622 */
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
-  APTR Reserved3624; /* 3624 */
-  APTR Reserved3625; /* 3625 */
+  const X509_ALGOR *(*X509_ACERT_get0_info_sigalg)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3624 */
+  const X509_NAME *(*X509_ACERT_get0_issuerName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3625 */
   void (*EVP_PKEY_asn1_set_private)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode, EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print); /* 3626 */
-  APTR Reserved3627; /* 3627 */
-  APTR Reserved3628; /* 3628 */
-  APTR Reserved3629; /* 3629 */
-  APTR Reserved3630; /* 3630 */
-  APTR Reserved3631; /* 3631 */
-  APTR Reserved3632; /* 3632 */
-  APTR Reserved3633; /* 3633 */
-  APTR Reserved3634; /* 3634 */
-  APTR Reserved3635; /* 3635 */
-  APTR Reserved3636; /* 3636 */
-  APTR Reserved3637; /* 3637 */
+  const ASN1_BIT_STRING *(*X509_ACERT_get0_issuerUID)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3627 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notAfter)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3628 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notBefore)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3629 */
+  const ASN1_INTEGER *(*X509_ACERT_get0_serialNumber)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3630 */
+  void (*X509_ACERT_get0_signature)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3631 */
+  X509_ATTRIBUTE *(*X509_ACERT_get_attr)(struct QuorixIFace *Self, const X509_ACERT *x, int loc); /* 3632 */
+  int (*X509_ACERT_get_attr_by_NID)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int lastpos); /* 3633 */
+  int (*X509_ACERT_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_OBJECT *obj, int lastpos); /* 3634 */
+  int (*X509_ACERT_get_attr_count)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3635 */
+  void *(*X509_ACERT_get_ext_d2i)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int *crit, int *idx); /* 3636 */
+  int (*X509_ACERT_get_signature_nid)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3637 */
   int (*EVP_PKEY_asn1_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo, const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth); /* 3638 */
-  APTR Reserved3639; /* 3639 */
-  APTR Reserved3640; /* 3640 */
-  APTR Reserved3641; /* 3641 */
-  APTR Reserved3642; /* 3642 */
-  APTR Reserved3643; /* 3643 */
-  APTR Reserved3644; /* 3644 */
-  APTR Reserved3645; /* 3645 */
-  APTR Reserved3646; /* 3646 */
-  APTR Reserved3647; /* 3647 */
-  APTR Reserved3648; /* 3648 */
+  long (*X509_ACERT_get_version)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3639 */
+  const ASN1_ITEM *(*X509_ACERT_it)(struct QuorixIFace *Self); /* 3640 */
+  X509_ACERT *(*X509_ACERT_new)(struct QuorixIFace *Self); /* 3641 */
+  int (*X509_ACERT_print)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x); /* 3642 */
+  int (*X509_ACERT_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x, unsigned long nmflags, unsigned long cflag); /* 3643 */
+  void (*X509_ACERT_set0_holder_baseCertId)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_ISSUER_SERIAL *isss); /* 3644 */
+  void (*X509_ACERT_set0_holder_digest)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_OBJECT_DIGEST_INFO *dinfo); /* 3645 */
+  void (*X509_ACERT_set0_holder_entityName)(struct QuorixIFace *Self, X509_ACERT *x, GENERAL_NAMES *name); /* 3646 */
+  int (*X509_ACERT_set1_issuerName)(struct QuorixIFace *Self, X509_ACERT *x, const X509_NAME *name); /* 3647 */
+  int (*X509_ACERT_set1_notAfter)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3648 */
   const void *(*OBJ_bsearch)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *)); /* 3649 */
-  APTR Reserved3650; /* 3650 */
-  APTR Reserved3651; /* 3651 */
-  APTR Reserved3652; /* 3652 */
-  APTR Reserved3653; /* 3653 */
-  APTR Reserved3654; /* 3654 */
-  APTR Reserved3655; /* 3655 */
-  APTR Reserved3656; /* 3656 */
-  APTR Reserved3657; /* 3657 */
+  int (*X509_ACERT_set1_notBefore)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3650 */
+  int (*X509_ACERT_set1_serialNumber)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_INTEGER *serial); /* 3651 */
+  int (*X509_ACERT_set_version)(struct QuorixIFace *Self, X509_ACERT *x, long version); /* 3652 */
+  int (*X509_CRL_print)(struct QuorixIFace *Self, BIO *bp, X509_CRL *x); /* 3653 */
+  int (*X509_CRL_print_ex)(struct QuorixIFace *Self, BIO *out, X509_CRL *x, unsigned long nmflags); /* 3654 */
+  int (*X509_REQ_print)(struct QuorixIFace *Self, BIO *bp, X509_REQ *req); /* 3655 */
+  int (*X509_REQ_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_REQ *x, unsigned long nmflags, unsigned long cflag); /* 3656 */
+  int (*X509_aux_print)(struct QuorixIFace *Self, BIO *out, X509 *x, int indent); /* 3657 */
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
-  APTR Reserved3659; /* 3659 */
-  APTR Reserved3660; /* 3660 */
-  APTR Reserved3661; /* 3661 */
-  APTR Reserved3662; /* 3662 */
-  APTR Reserved3663; /* 3663 */
-  APTR Reserved3664; /* 3664 */
-  APTR Reserved3665; /* 3665 */
+  int (*X509_ocspid_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3659 */
+  int (*X509_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3660 */
+  int (*X509_print_ex)(struct QuorixIFace *Self, BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag); /* 3661 */
+  int (*X509_signature_hex_dump)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *sig, int indent); /* 3662 */
+  int (*X509_signature_print)(struct QuorixIFace *Self, BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig); /* 3663 */
+  X509_ACERT *(*d2i_X509_ACERT)(struct QuorixIFace *Self, X509_ACERT **a, const unsigned char **in, long len); /* 3664 */
+  int (*i2d_X509_ACERT)(struct QuorixIFace *Self, const X509_ACERT *a, unsigned char **out); /* 3665 */
   APTR Reserved3666; /* 3666 */
   APTR Reserved3667; /* 3667 */
   APTR Reserved3668; /* 3668 */
