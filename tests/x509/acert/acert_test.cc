@@ -208,4 +208,28 @@ TEST(Acert, PemFormRoundTrips) {
   BIO_free(b);
 }
 
+TEST(Acert, AttributeValuesThatCannotBePrinted) {
+  AcertPtr a(X509_ACERT_new());
+  ASSERT_EQ(X509_ACERT_set_version(a.get(), X509_ACERT_VERSION_2), 1);
+  const unsigned char one[] = {0x01};
+  ASSERT_EQ(X509_ACERT_add1_attr_by_txt(a.get(), "2.5.4.72", V_ASN1_INTEGER, one, 1), 1);
+  EXPECT_EQ(print_of(a.get(), ~static_cast<unsigned long>(X509_FLAG_NO_ATTRIBUTES | X509_FLAG_NO_VERSION)),
+            "        Version: 2 (0x1)\n        Attributes:\n"
+            "            role                     :unable to print attribute of type 0x2\n");
+
+  // An attribute without values fails the dump with its reason.
+  X509_ATTRIBUTE *bare = X509_ATTRIBUTE_create_by_txt(nullptr, "2.5.4.3", 0, nullptr, -1);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_EQ(X509_ACERT_add1_attr(a.get(), bare), 1);
+  X509_ATTRIBUTE_free(bare);
+  BIO *b = BIO_new(BIO_s_mem());
+  ERR_clear_error();
+  EXPECT_EQ(X509_ACERT_print_ex(b, a.get(), 0, ~static_cast<unsigned long>(X509_FLAG_NO_ATTRIBUTES)), 0);
+  const auto errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_EQ(ERR_GET_REASON(errs[0].code), X509_R_INVALID_ATTRIBUTES);
+  EXPECT_EQ(errs[0].func, "print_attribute");
+  BIO_free(b);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "include/korvane/asn1.h"
+#include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -54,6 +55,17 @@ TEST(Spki, Base64RoundTripAndRefusals) {
   EXPECT_EQ(NETSCAPE_SPKI_get_pubkey(nullptr), nullptr);
   NETSCAPE_SPKI empty{};
   EXPECT_EQ(NETSCAPE_SPKI_set_pubkey(&empty, nullptr), 0);
+  // The dump: algorithm long names, the key, the challenge, and the
+  // signature bytes six spaces in.
+  BIO *out = BIO_new(BIO_s_mem());
+  ASSERT_EQ(NETSCAPE_SPKI_print(out, spki), 1);
+  char *data = nullptr;
+  const std::string dumped(data, static_cast<size_t>(BIO_get_mem_data(out, &data)));
+  BIO_free(out);
+  EXPECT_EQ(dumped.rfind("Netscape SPKI:\n  Public Key Algorithm: rsaEncryption\n", 0), 0u) << dumped;
+  const std::string tail = "  Challenge String: challenge\n  Signature Algorithm: sha256WithRSAEncryption\n      73:69:67\n";
+  ASSERT_GE(dumped.size(), tail.size());
+  EXPECT_EQ(dumped.substr(dumped.size() - tail.size()), tail);
   KRVN_free(text);
   NETSCAPE_SPKI_free(spki);
 }

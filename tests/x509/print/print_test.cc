@@ -9,12 +9,14 @@
 
 #include "include/internal/x509_cert.h"
 #include "include/internal/x509_crl.h"
+#include "include/internal/x509_req.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509err.h"
+#include "include/korvane/x509v3.h"
 #include "tests/support/err_records.h"
 #include "tests/x509/cert/cert_fixture.h"
 
@@ -201,6 +203,34 @@ TEST(ReqPrint, AttributesPadToColumn25) {
   ASSERT_EQ(X509_REQ_set_version(req, 0), 1);
   EXPECT_EQ(dump([&](BIO *b) { return X509_REQ_print_ex(b, req, 0, only(X509_FLAG_NO_VERSION | X509_FLAG_NO_HEADER)); }),
             "Certificate Request:\n    Data:\n        Version: 1 (0x0)\n");
+  X509_REQ_free(req);
+}
+
+TEST(ReqPrint, RequestedExtensionsAndAnUnreadableKey) {
+  X509_REQ *req = X509_REQ_new();
+  X509_EXTENSIONS *exts = sk_X509_EXTENSION_new_null();
+  sk_X509_EXTENSION_push(exts, X509V3_EXT_conf_nid(nullptr, nullptr, OBJ_txt2nid("basicConstraints"), "critical,CA:TRUE"));
+  ASSERT_EQ(X509_REQ_add_extensions(req, exts), 1);
+  sk_X509_EXTENSION_pop_free(exts, X509_EXTENSION_free);
+  EXPECT_EQ(dump([&](BIO *b) { return X509_REQ_print_ex(b, req, 0, only(X509_FLAG_NO_EXTENSIONS)); }),
+            "            Requested Extensions:\n"
+            "                X509v3 Basic Constraints: critical\n"
+            "                    CA:TRUE\n");
+  // The extension request is no attribute of its own in the dump.
+  EXPECT_EQ(dump([&](BIO *b) { return X509_REQ_print_ex(b, req, 0, only(X509_FLAG_NO_ATTRIBUTES)); }),
+            "        Attributes:\n");
+
+  unsigned char *bits = static_cast<unsigned char *>(KRVN_malloc(2));
+  bits[0] = 1;
+  bits[1] = 2;
+  ASSERT_EQ(X509_PUBKEY_set0_parts(req->req_info.pubkey, OBJ_txt2obj("1.2.3.4", 1), V_ASN1_UNDEF, nullptr, bits, 2), 1);
+  const std::string text = dump([&](BIO *b) { return X509_REQ_print_ex(b, req, 0, only(X509_FLAG_NO_PUBKEY)); });
+  EXPECT_EQ(text.rfind("        Subject Public Key Info:\n            Public Key Algorithm: 1.2.3.4\n"
+                       "            Unable to load Public Key\n",
+                       0),
+            0u)
+      << text;
+  ERR_clear_error();
   X509_REQ_free(req);
 }
 
