@@ -60,7 +60,8 @@ TEST(Spki, Base64RoundTripAndRefusals) {
   BIO *out = BIO_new(BIO_s_mem());
   ASSERT_EQ(NETSCAPE_SPKI_print(out, spki), 1);
   char *data = nullptr;
-  const std::string dumped(data, static_cast<size_t>(BIO_get_mem_data(out, &data)));
+  const long dumped_len = BIO_get_mem_data(out, &data);
+  const std::string dumped(data, static_cast<size_t>(dumped_len));
   BIO_free(out);
   EXPECT_EQ(dumped.rfind("Netscape SPKI:\n  Public Key Algorithm: rsaEncryption\n", 0), 0u) << dumped;
   const std::string tail = "  Challenge String: challenge\n  Signature Algorithm: sha256WithRSAEncryption\n      73:69:67\n";
