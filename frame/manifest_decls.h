@@ -8,6 +8,8 @@
 #include "frame/store_slots.h"
 #include "frame/adapters.h"
 #include "include/korvane/store.h"
+
+#include "include/korvane/x509_acert.h"
 #include "include/korvane/x509v3.h"
 
 #include "include/korvane/pkcs12.h"

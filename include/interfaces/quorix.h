@@ -110,6 +110,7 @@
 #include "korvane/version.h"
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
+#include "korvane/x509_acert.h"
 #include "korvane/x509err.h"
 #include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
@@ -1774,7 +1775,7 @@ struct QuorixIFace {
   const ENGINE_CMD_DEFN *(*ENGINE_get_cmd_defns)(struct QuorixIFace *Self, const ENGINE *e); /* 1648 */
   ENGINE_CTRL_FUNC_PTR (*ENGINE_get_ctrl_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1649 */
   ENGINE *(*ENGINE_get_default_DH)(struct QuorixIFace *Self); /* 1650 */
-  APTR Reserved1651; /* 1651 */
+  int (*NETSCAPE_SPKI_print)(struct QuorixIFace *Self, BIO *out, NETSCAPE_SPKI *spki); /* 1651 */
   ENGINE *(*ENGINE_get_default_DSA)(struct QuorixIFace *Self); /* 1652 */
   ENGINE *(*ENGINE_get_default_EC)(struct QuorixIFace *Self); /* 1653 */
   ENGINE *(*ENGINE_get_default_RAND)(struct QuorixIFace *Self); /* 1654 */
@@ -3871,102 +3872,102 @@ struct QuorixIFace {
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
   int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3746 */
   void (*EVP_MD_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3747 */
-  APTR Reserved3748; /* 3748 */
-  APTR Reserved3749; /* 3749 */
-  APTR Reserved3750; /* 3750 */
-  APTR Reserved3751; /* 3751 */
-  APTR Reserved3752; /* 3752 */
-  APTR Reserved3753; /* 3753 */
+  void (*KRVN_ISSUER_SERIAL_free)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *a); /* 3748 */
+  const X509_NAME *(*KRVN_ISSUER_SERIAL_get0_issuer)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3749 */
+  const ASN1_BIT_STRING *(*KRVN_ISSUER_SERIAL_get0_issuerUID)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3750 */
+  const ASN1_INTEGER *(*KRVN_ISSUER_SERIAL_get0_serial)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3751 */
+  const ASN1_ITEM *(*KRVN_ISSUER_SERIAL_it)(struct QuorixIFace *Self); /* 3752 */
+  KRVN_ISSUER_SERIAL *(*KRVN_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 3753 */
   void (*ASN1_PCTX_set_oid_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3754 */
-  APTR Reserved3755; /* 3755 */
-  APTR Reserved3756; /* 3756 */
-  APTR Reserved3757; /* 3757 */
-  APTR Reserved3758; /* 3758 */
-  APTR Reserved3759; /* 3759 */
-  APTR Reserved3760; /* 3760 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuer)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const X509_NAME *issuer); /* 3755 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuerUID)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_BIT_STRING *uid); /* 3756 */
+  int (*KRVN_ISSUER_SERIAL_set1_serial)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_INTEGER *serial); /* 3757 */
+  void (*KRVN_OBJECT_DIGEST_INFO_free)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *a); /* 3758 */
+  void (*KRVN_OBJECT_DIGEST_INFO_get0_digest)(struct QuorixIFace *Self, const KRVN_OBJECT_DIGEST_INFO *o, int *digestedObjectType, const X509_ALGOR **digestAlgorithm, const ASN1_BIT_STRING **digest); /* 3759 */
+  const ASN1_ITEM *(*KRVN_OBJECT_DIGEST_INFO_it)(struct QuorixIFace *Self); /* 3760 */
   int (*BIO_asn1_get_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free); /* 3761 */
-  APTR Reserved3762; /* 3762 */
-  APTR Reserved3763; /* 3763 */
-  APTR Reserved3764; /* 3764 */
-  APTR Reserved3765; /* 3765 */
-  APTR Reserved3766; /* 3766 */
-  APTR Reserved3767; /* 3767 */
-  APTR Reserved3768; /* 3768 */
-  APTR Reserved3769; /* 3769 */
-  APTR Reserved3770; /* 3770 */
-  APTR Reserved3771; /* 3771 */
-  APTR Reserved3772; /* 3772 */
-  APTR Reserved3773; /* 3773 */
-  APTR Reserved3774; /* 3774 */
-  APTR Reserved3775; /* 3775 */
-  APTR Reserved3776; /* 3776 */
-  APTR Reserved3777; /* 3777 */
+  KRVN_OBJECT_DIGEST_INFO *(*KRVN_OBJECT_DIGEST_INFO_new)(struct QuorixIFace *Self); /* 3762 */
+  int (*KRVN_OBJECT_DIGEST_INFO_set1_digest)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *o, int digestedObjectType, X509_ALGOR *digestAlgorithm, ASN1_BIT_STRING *digest); /* 3763 */
+  NETSCAPE_SPKI *(*NETSCAPE_SPKI_b64_decode)(struct QuorixIFace *Self, const char *str, int len); /* 3764 */
+  char *(*NETSCAPE_SPKI_b64_encode)(struct QuorixIFace *Self, NETSCAPE_SPKI *x); /* 3765 */
+  EVP_PKEY *(*NETSCAPE_SPKI_get_pubkey)(struct QuorixIFace *Self, const NETSCAPE_SPKI *x); /* 3766 */
+  int (*NETSCAPE_SPKI_set_pubkey)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3767 */
+  X509_ACERT *(*PEM_read_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, X509_ACERT **x, pem_password_cb *cb, void *u); /* 3768 */
+  int (*PEM_write_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, const X509_ACERT *x); /* 3769 */
+  void (*X509_ACERT_INFO_free)(struct QuorixIFace *Self, X509_ACERT_INFO *a); /* 3770 */
+  const ASN1_ITEM *(*X509_ACERT_INFO_it)(struct QuorixIFace *Self); /* 3771 */
+  X509_ACERT_INFO *(*X509_ACERT_INFO_new)(struct QuorixIFace *Self); /* 3772 */
+  void (*X509_ACERT_ISSUER_V2FORM_free)(struct QuorixIFace *Self, X509_ACERT_ISSUER_V2FORM *a); /* 3773 */
+  const ASN1_ITEM *(*X509_ACERT_ISSUER_V2FORM_it)(struct QuorixIFace *Self); /* 3774 */
+  X509_ACERT_ISSUER_V2FORM *(*X509_ACERT_ISSUER_V2FORM_new)(struct QuorixIFace *Self); /* 3775 */
+  int (*X509_ACERT_add1_attr)(struct QuorixIFace *Self, X509_ACERT *x, X509_ATTRIBUTE *attr); /* 3776 */
+  int (*X509_ACERT_add1_attr_by_NID)(struct QuorixIFace *Self, X509_ACERT *x, int nid, int type, const void *bytes, int len); /* 3777 */
   ASN1_PCTX *(*ASN1_PCTX_new)(struct QuorixIFace *Self); /* 3778 */
-  APTR Reserved3779; /* 3779 */
-  APTR Reserved3780; /* 3780 */
-  APTR Reserved3781; /* 3781 */
-  APTR Reserved3782; /* 3782 */
-  APTR Reserved3783; /* 3783 */
-  APTR Reserved3784; /* 3784 */
+  int (*X509_ACERT_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_OBJECT *obj, int type, const void *bytes, int len); /* 3779 */
+  int (*X509_ACERT_add1_attr_by_txt)(struct QuorixIFace *Self, X509_ACERT *x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3780 */
+  int (*X509_ACERT_add1_ext_i2d)(struct QuorixIFace *Self, X509_ACERT *x, int nid, void *value, int crit, unsigned long flags); /* 3781 */
+  int (*X509_ACERT_add_attr_nconf)(struct QuorixIFace *Self, CONF *conf, const char *section, X509_ACERT *acert); /* 3782 */
+  X509_ATTRIBUTE *(*X509_ACERT_delete_attr)(struct QuorixIFace *Self, X509_ACERT *x, int loc); /* 3783 */
+  X509_ACERT *(*X509_ACERT_dup)(struct QuorixIFace *Self, const X509_ACERT *a); /* 3784 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_adj)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, time_t t, int offset_day, long offset_sec); /* 3785 */
-  APTR Reserved3786; /* 3786 */
-  APTR Reserved3787; /* 3787 */
-  APTR Reserved3788; /* 3788 */
-  APTR Reserved3789; /* 3789 */
-  APTR Reserved3790; /* 3790 */
-  APTR Reserved3791; /* 3791 */
-  APTR Reserved3792; /* 3792 */
-  APTR Reserved3793; /* 3793 */
+  void (*X509_ACERT_free)(struct QuorixIFace *Self, X509_ACERT *a); /* 3786 */
+  const X509_EXTENSIONS *(*X509_ACERT_get0_extensions)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3787 */
+  const KRVN_ISSUER_SERIAL *(*X509_ACERT_get0_holder_baseCertId)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3788 */
+  const KRVN_OBJECT_DIGEST_INFO *(*X509_ACERT_get0_holder_digest)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3789 */
+  const GENERAL_NAMES *(*X509_ACERT_get0_holder_entityName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3790 */
+  const X509_ALGOR *(*X509_ACERT_get0_info_sigalg)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3791 */
+  const X509_NAME *(*X509_ACERT_get0_issuerName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3792 */
+  const ASN1_BIT_STRING *(*X509_ACERT_get0_issuerUID)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3793 */
   unsigned long (*ASN1_PCTX_get_str_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3794 */
-  APTR Reserved3795; /* 3795 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notAfter)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3795 */
   int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
-  APTR Reserved3797; /* 3797 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notBefore)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3797 */
   void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
   int (*PEM_write_bio_ASN1_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const char *hdr, const ASN1_ITEM *it); /* 3799 */
   int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
-  APTR Reserved3801; /* 3801 */
-  APTR Reserved3802; /* 3802 */
+  const ASN1_INTEGER *(*X509_ACERT_get0_serialNumber)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3801 */
+  void (*X509_ACERT_get0_signature)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3802 */
   void (*EVP_PKEY_asn1_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth); /* 3803 */
-  APTR Reserved3804; /* 3804 */
-  APTR Reserved3805; /* 3805 */
-  APTR Reserved3806; /* 3806 */
+  X509_ATTRIBUTE *(*X509_ACERT_get_attr)(struct QuorixIFace *Self, const X509_ACERT *x, int loc); /* 3804 */
+  int (*X509_ACERT_get_attr_by_NID)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int lastpos); /* 3805 */
+  int (*X509_ACERT_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_OBJECT *obj, int lastpos); /* 3806 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SET_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3807 */
-  APTR Reserved3808; /* 3808 */
+  int (*X509_ACERT_get_attr_count)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3808 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3809 */
-  APTR Reserved3810; /* 3810 */
-  APTR Reserved3811; /* 3811 */
+  void *(*X509_ACERT_get_ext_d2i)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int *crit, int *idx); /* 3810 */
+  int (*X509_ACERT_get_signature_nid)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3811 */
   int (*OBJ_find_sigid_algs)(struct QuorixIFace *Self, int signid, int *pdig_nid, int *ppkey_nid); /* 3812 */
-  APTR Reserved3813; /* 3813 */
+  long (*X509_ACERT_get_version)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3813 */
   int (*PKCS5_PBKDF2_HMAC)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, const EVP_MD *digest, int keylen, unsigned char *out); /* 3814 */
-  APTR Reserved3815; /* 3815 */
-  APTR Reserved3816; /* 3816 */
-  APTR Reserved3817; /* 3817 */
-  APTR Reserved3818; /* 3818 */
-  APTR Reserved3819; /* 3819 */
-  APTR Reserved3820; /* 3820 */
-  APTR Reserved3821; /* 3821 */
-  APTR Reserved3822; /* 3822 */
-  APTR Reserved3823; /* 3823 */
-  APTR Reserved3824; /* 3824 */
-  APTR Reserved3825; /* 3825 */
-  APTR Reserved3826; /* 3826 */
+  const ASN1_ITEM *(*X509_ACERT_it)(struct QuorixIFace *Self); /* 3815 */
+  X509_ACERT *(*X509_ACERT_new)(struct QuorixIFace *Self); /* 3816 */
+  int (*X509_ACERT_print)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x); /* 3817 */
+  int (*X509_ACERT_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x, unsigned long nmflags, unsigned long cflag); /* 3818 */
+  void (*X509_ACERT_set0_holder_baseCertId)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_ISSUER_SERIAL *isss); /* 3819 */
+  void (*X509_ACERT_set0_holder_digest)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_OBJECT_DIGEST_INFO *dinfo); /* 3820 */
+  void (*X509_ACERT_set0_holder_entityName)(struct QuorixIFace *Self, X509_ACERT *x, GENERAL_NAMES *name); /* 3821 */
+  int (*X509_ACERT_set1_issuerName)(struct QuorixIFace *Self, X509_ACERT *x, const X509_NAME *name); /* 3822 */
+  int (*X509_ACERT_set1_notAfter)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3823 */
+  int (*X509_ACERT_set1_notBefore)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3824 */
+  int (*X509_ACERT_set1_serialNumber)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_INTEGER *serial); /* 3825 */
+  int (*X509_ACERT_set_version)(struct QuorixIFace *Self, X509_ACERT *x, long version); /* 3826 */
   void (*ASN1_PCTX_set_cert_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3827 */
-  APTR Reserved3828; /* 3828 */
+  int (*X509_CRL_print)(struct QuorixIFace *Self, BIO *bp, X509_CRL *x); /* 3828 */
   void (*EVP_PKEY_asn1_set_ctrl)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_CTRL_FN *pkey_ctrl); /* 3829 */
-  APTR Reserved3830; /* 3830 */
-  APTR Reserved3831; /* 3831 */
-  APTR Reserved3832; /* 3832 */
-  APTR Reserved3833; /* 3833 */
-  APTR Reserved3834; /* 3834 */
+  int (*X509_CRL_print_ex)(struct QuorixIFace *Self, BIO *out, X509_CRL *x, unsigned long nmflags); /* 3830 */
+  int (*X509_REQ_print)(struct QuorixIFace *Self, BIO *bp, X509_REQ *req); /* 3831 */
+  int (*X509_REQ_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_REQ *x, unsigned long nmflags, unsigned long cflag); /* 3832 */
+  int (*X509_aux_print)(struct QuorixIFace *Self, BIO *out, X509 *x, int indent); /* 3833 */
+  int (*X509_ocspid_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3834 */
   int (*ASN1_TIME_set_string)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 3835 */
   unsigned long (*EVP_MD_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 3836 */
-  APTR Reserved3837; /* 3837 */
-  APTR Reserved3838; /* 3838 */
+  int (*X509_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3837 */
+  int (*X509_print_ex)(struct QuorixIFace *Self, BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag); /* 3838 */
   APTR Reserved3839; /* 3839 */
-  APTR Reserved3840; /* 3840 */
-  APTR Reserved3841; /* 3841 */
-  APTR Reserved3842; /* 3842 */
-  APTR Reserved3843; /* 3843 */
+  int (*X509_signature_hex_dump)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *sig, int indent); /* 3840 */
+  int (*X509_signature_print)(struct QuorixIFace *Self, BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig); /* 3841 */
+  X509_ACERT *(*d2i_X509_ACERT)(struct QuorixIFace *Self, X509_ACERT **a, const unsigned char **in, long len); /* 3842 */
+  int (*i2d_X509_ACERT)(struct QuorixIFace *Self, const X509_ACERT *a, unsigned char **out); /* 3843 */
   int (*EVP_CIPHER_CTX_copy)(struct QuorixIFace *Self, EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in); /* 3844 */
   APTR Reserved3845; /* 3845 */
   APTR Reserved3846; /* 3846 */
