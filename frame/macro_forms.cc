@@ -6,6 +6,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/init.h"
+#include "include/korvane/x509.h"
 
 namespace frame::macro {
 namespace {
@@ -45,6 +46,11 @@ int ex_new_index_for_class(Interface *self, int class_index, int32_t argl, void 
 unsigned long cipher_ctx_flags_entry(Interface *self, const EVP_CIPHER_CTX *ctx) {
   krvn::data::Scope scope(slot::env_of(self));
   return EVP_CIPHER_get_flags(EVP_CIPHER_CTX_get0_cipher(ctx));
+}
+
+unsigned long name_canonical_hash_entry(Interface *self, const X509_NAME *name) {
+  krvn::data::Scope scope(slot::env_of(self));
+  return X509_NAME_canonical_hash_ex(name, nullptr, nullptr, nullptr);
 }
 
 int init_crypto_with(Interface *self, uint64_t opts) {

@@ -9,6 +9,7 @@
 
 #include "include/korvane/evp.h"
 #include "include/korvane/ex_data.h"
+#include "include/korvane/x509.h"
 #include "platform/common/amiga_types.h"
 
 namespace frame::macro {
@@ -32,6 +33,10 @@ int ex_new_index_entry(struct Interface *self, int32_t argl, void *argp, CRYPTO_
 
 // The flag word of the cipher a cipher context runs.
 unsigned long cipher_ctx_flags_entry(struct Interface *self, const EVP_CIPHER_CTX *ctx);
+
+// The canonical name hash in the default context, with no properties and
+// no success flag.
+unsigned long name_canonical_hash_entry(struct Interface *self, const X509_NAME *name);
 
 // KORVANE_init_crypto with fixed options and no settings.
 int init_crypto_with(struct Interface *self, uint64_t opts);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "crypto/asn1/asn1_local.h"
+#include "include/internal/der_bio.h"
 #include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
@@ -26,6 +27,12 @@ bool write_all(BIO *out, const unsigned char *p, int n) {
 
 extern "C" {
 
+int krvn_asn1_write_der(BIO *out, unsigned char *der, int n) {
+  const bool ok = write_all(out, der, n);
+  KRVN_clear_free(der, static_cast<size_t>(n));
+  return ok ? 1 : 0;
+}
+
 int ASN1_i2d_bio(i2d_of_void *i2d, BIO *out, const void *x) {
   if (i2d == nullptr) return 0;
   const int n = krvn_call(i2d, x, static_cast<unsigned char **>(nullptr));
@@ -37,7 +44,8 @@ int ASN1_i2d_bio(i2d_of_void *i2d, BIO *out, const void *x) {
   // the buffer's contents.
   const int written = krvn_call(i2d, x, &p);
   const bool ok = written == n && write_all(out, b, n);
-  KRVN_free(b);
+  // What is written may be a private key: the copy does not outlive it.
+  KRVN_clear_free(b, static_cast<size_t>(n));
   return ok ? 1 : 0;
 }
 
@@ -45,9 +53,7 @@ int ASN1_item_i2d_bio(const ASN1_ITEM *it, BIO *out, const void *x) {
   unsigned char *b = nullptr;
   const int n = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(x), &b, it);
   KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_ASN1, ERR_R_ASN1_LIB, 0);
-  const bool ok = write_all(out, b, n);
-  KRVN_free(b);
-  return ok ? 1 : 0;
+  return krvn_asn1_write_der(out, b, n);
 }
 
 BIO *ASN1_item_i2d_mem_bio(const ASN1_ITEM *it, const ASN1_VALUE *val) {

@@ -1,9 +1,5 @@
 // The signed public key and challenge: SEQUENCE { SEQUENCE { public key,
 // challenge }, signature algorithm, signature }.
-//
-// Until the public-key record type exists, the public key field is kept as
-// its complete SEQUENCE encoding: decoding and encoding stay byte-exact and
-// only the field's item changes when the key type arrives.
 #include "crypto/asn1/item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
@@ -12,7 +8,7 @@
 namespace {
 
 const ASN1_TEMPLATE kSpkacFields[] = {
-    KRVN_ASN1_TT(0, 0, NETSCAPE_SPKAC, pubkey, ASN1_SEQUENCE),
+    KRVN_ASN1_TT(0, 0, NETSCAPE_SPKAC, pubkey, X509_PUBKEY),
     KRVN_ASN1_TT(0, 0, NETSCAPE_SPKAC, challenge, ASN1_IA5STRING),
 };
 

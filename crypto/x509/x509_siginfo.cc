@@ -69,17 +69,6 @@ int secbits_from_digest(X509_SIG_INFO *siginf, int mdnid) {
   return 1;
 }
 
-// Stands where the extension cache will be filled, which computes the
-// signature information with everything else it derives. Until that cache
-// is part of the toolkit, only the signature information is filled here,
-// under the record's lock as the cache will be.
-int fill_extension_cache(X509 *x) {
-  if (CRYPTO_THREAD_write_lock(x->lock) == 0) return 0;
-  int ok = (x->siginf.flags & X509_SIG_INFO_VALID) != 0 ? 1 : x509_sig_info_init(x);
-  CRYPTO_THREAD_unlock(x->lock);
-  return ok;
-}
-
 }  // namespace
 
 extern "C" {
@@ -114,7 +103,7 @@ void X509_sig_info_assign(X509_SIG_INFO *siginf, int mdnid, int pknid, int secbi
 }
 
 int X509_get_signature_info(X509 *x, int *mdnid, int *pknid, int *secbits, uint32_t *flags) {
-  fill_extension_cache(x);
+  krvn_x509_fill_extension_cache(x);
   return X509_SIG_INFO_get(&x->siginf, mdnid, pknid, secbits, flags);
 }
 

@@ -108,6 +108,7 @@
 #include "korvane/version.h"
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
+#include "korvane/x509_vfy.h"
 #include "korvane/x509err.h"
 #include "korvane/x509v3err.h"
 #include "quorix/quorix.h"
@@ -2009,7 +2010,7 @@ struct QuorixIFace {
   int (*ASYNC_WAIT_CTX_set_status)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, int status); /* 1886 */
   int (*ASYNC_WAIT_CTX_set_wait_fd)(struct QuorixIFace *Self, ASYNC_WAIT_CTX *ctx, const void *key, int fd, void *custom_data, void (*cleanup)(ASYNC_WAIT_CTX *, const void *, int, void *)); /* 1887 */
   void (*ASYNC_block_pause)(struct QuorixIFace *Self); /* 1888 */
-  APTR Reserved1889; /* 1889 */
+  unsigned long (*X509_NAME_canonical_hash_ex_nulls)(struct QuorixIFace *Self, const X509_NAME *name); /* 1889 */
   void (*ASYNC_cleanup_thread)(struct QuorixIFace *Self); /* 1890 */
   ASYNC_JOB *(*ASYNC_get_current_job)(struct QuorixIFace *Self); /* 1891 */
   int (*X509_NAME_print_ex)(struct QuorixIFace *Self, BIO *out, const X509_NAME *nm, int indent, unsigned long flags); /* 1892 */
@@ -3250,59 +3251,59 @@ struct QuorixIFace {
   int (*i2d_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, const X509_CRL *crl); /* 3127 */
   int (*i2d_X509_REVOKED)(struct QuorixIFace *Self, const X509_REVOKED *a, unsigned char **out); /* 3128 */
   int (*i2d_re_X509_CRL_tbs)(struct QuorixIFace *Self, X509_CRL *crl, unsigned char **out); /* 3129 */
-  APTR Reserved3130; /* 3130 */
-  APTR Reserved3131; /* 3131 */
-  APTR Reserved3132; /* 3132 */
-  APTR Reserved3133; /* 3133 */
-  APTR Reserved3134; /* 3134 */
-  APTR Reserved3135; /* 3135 */
-  APTR Reserved3136; /* 3136 */
-  APTR Reserved3137; /* 3137 */
-  APTR Reserved3138; /* 3138 */
-  APTR Reserved3139; /* 3139 */
-  APTR Reserved3140; /* 3140 */
-  APTR Reserved3141; /* 3141 */
-  APTR Reserved3142; /* 3142 */
-  APTR Reserved3143; /* 3143 */
-  APTR Reserved3144; /* 3144 */
-  APTR Reserved3145; /* 3145 */
-  APTR Reserved3146; /* 3146 */
+  int (*NETSCAPE_SPKI_sign)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3130 */
+  int (*NETSCAPE_SPKI_verify)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3131 */
+  unsigned long (*X509_NAME_canonical_hash_ex)(struct QuorixIFace *Self, const X509_NAME *name, KRVN_LIB_CTX *libctx, const char *propq, int *ok); /* 3132 */
+  int (*X509_NAME_compare)(struct QuorixIFace *Self, const X509_NAME *a, const X509_NAME *b); /* 3133 */
+  int (*X509_NAME_digest)(struct QuorixIFace *Self, const X509_NAME *name, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3134 */
+  unsigned long (*X509_NAME_hash_old)(struct QuorixIFace *Self, const X509_NAME *name); /* 3135 */
+  int (*X509_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, X509 *cert, int flags); /* 3136 */
+  int (*X509_add_certs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, KORVANE_STACK_OF(X509) *certs, int flags); /* 3137 */
+  int (*X509_chain_check_suiteb)(struct QuorixIFace *Self, int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags); /* 3138 */
+  KORVANE_STACK_OF(X509) *(*X509_chain_dup_with_refs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain); /* 3139 */
+  int (*X509_check_private_key)(struct QuorixIFace *Self, const X509 *cert, const EVP_PKEY *pkey); /* 3140 */
+  int (*X509_compare_certs)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3141 */
+  ASN1_OCTET_STRING *(*X509_digest_sig)(struct QuorixIFace *Self, const X509 *x, EVP_MD **md_used, int *is_fallback); /* 3142 */
+  X509 *(*X509_find_by_issuer_and_serial)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name, const ASN1_INTEGER *serial); /* 3143 */
+  X509 *(*X509_find_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name); /* 3144 */
+  int (*X509_fingerprint)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3145 */
+  X509_NAME *(*X509_get0_issuer_name)(struct QuorixIFace *Self, const X509 *x); /* 3146 */
   int (*KORVANE_init_crypto_opts0x2000)(struct QuorixIFace *Self); /* 3147 */
-  APTR Reserved3148; /* 3148 */
-  APTR Reserved3149; /* 3149 */
+  EVP_PKEY *(*X509_get0_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3148 */
+  const ASN1_INTEGER *(*X509_get0_serial_number)(struct QuorixIFace *Self, const X509 *x); /* 3149 */
   int (*WHIRLPOOL_Init)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c); /* 3150 */
   unsigned char *(*WHIRLPOOL)(struct QuorixIFace *Self, const void *inp, size_t bytes, unsigned char *md); /* 3151 */
-  APTR Reserved3152; /* 3152 */
-  APTR Reserved3153; /* 3153 */
-  APTR Reserved3154; /* 3154 */
-  APTR Reserved3155; /* 3155 */
+  X509_NAME *(*X509_get0_subject_name)(struct QuorixIFace *Self, const X509 *x); /* 3152 */
+  EVP_PKEY *(*X509_get1_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3153 */
+  ASN1_INTEGER *(*X509_get_serial_number)(struct QuorixIFace *Self, X509 *x); /* 3154 */
+  int (*X509_issuer_and_serial_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3155 */
   void (*WHIRLPOOL_BitUpdate)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bits); /* 3156 */
-  APTR Reserved3157; /* 3157 */
-  APTR Reserved3158; /* 3158 */
-  APTR Reserved3159; /* 3159 */
-  APTR Reserved3160; /* 3160 */
-  APTR Reserved3161; /* 3161 */
-  APTR Reserved3162; /* 3162 */
+  unsigned long (*X509_issuer_and_serial_hash)(struct QuorixIFace *Self, const X509 *x); /* 3157 */
+  int (*X509_issuer_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3158 */
+  unsigned long (*X509_issuer_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3159 */
+  unsigned long (*X509_issuer_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3160 */
+  X509 *(*X509_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3161 */
+  int (*X509_pubkey_digest)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3162 */
   int (*HMAC_CTX_copy)(struct QuorixIFace *Self, HMAC_CTX *dctx, HMAC_CTX *sctx); /* 3163 */
-  APTR Reserved3164; /* 3164 */
+  int (*X509_sign)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3164 */
   const EVP_MD *(*EVP_whirlpool)(struct QuorixIFace *Self); /* 3165 */
-  APTR Reserved3166; /* 3166 */
+  int (*X509_sign_ctx)(struct QuorixIFace *Self, X509 *x, EVP_MD_CTX *ctx); /* 3166 */
   int (*WHIRLPOOL_Final)(struct QuorixIFace *Self, unsigned char *md, WHIRLPOOL_CTX *c); /* 3167 */
-  APTR Reserved3168; /* 3168 */
-  APTR Reserved3169; /* 3169 */
-  APTR Reserved3170; /* 3170 */
-  APTR Reserved3171; /* 3171 */
-  APTR Reserved3172; /* 3172 */
-  APTR Reserved3173; /* 3173 */
+  void (*X509_stack_free_all)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk); /* 3168 */
+  int (*X509_subject_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3169 */
+  unsigned long (*X509_subject_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3170 */
+  unsigned long (*X509_subject_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3171 */
+  int (*X509_verify)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey); /* 3172 */
+  DSA *(*d2i_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3173 */
   int (*WHIRLPOOL_Update)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bytes); /* 3174 */
-  APTR Reserved3175; /* 3175 */
-  APTR Reserved3176; /* 3176 */
-  APTR Reserved3177; /* 3177 */
-  APTR Reserved3178; /* 3178 */
+  DSA *(*d2i_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3175 */
+  EC_KEY *(*d2i_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3176 */
+  EC_KEY *(*d2i_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3177 */
+  PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **p8inf); /* 3178 */
   DSA *(*DSAparams_dup)(struct QuorixIFace *Self, const DSA *dsa); /* 3179 */
   DH *(*DHparams_dup)(struct QuorixIFace *Self, const DH *dh); /* 3180 */
-  APTR Reserved3181; /* 3181 */
-  APTR Reserved3182; /* 3182 */
+  X509_SIG *(*d2i_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, X509_SIG **p8); /* 3181 */
+  EVP_PKEY *(*d2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3182 */
   SRP_user_pwd *(*SRP_VBASE_get_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 3183 */
   BIGNUM *(*SRP_Calc_server_key)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *v, const BIGNUM *u, const BIGNUM *b, const BIGNUM *N); /* 3184 */
   char *(*SRP_create_verifier)(struct QuorixIFace *Self, const char *user, const char *pass, char **salt, char **verifier, const char *N, const char *g); /* 3185 */
@@ -3319,19 +3320,19 @@ struct QuorixIFace {
   int (*SRP_Verify_A_mod_N)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *N); /* 3196 */
   int (*SRP_VBASE_init)(struct QuorixIFace *Self, SRP_VBASE *vb, char *verifier_file); /* 3197 */
   int (*SRP_Verify_B_mod_N)(struct QuorixIFace *Self, const BIGNUM *B, const BIGNUM *N); /* 3198 */
-  APTR Reserved3199; /* 3199 */
+  EVP_PKEY *(*d2i_PrivateKey_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3199 */
   const EVP_CIPHER *(*EVP_aes_192_ctr)(struct QuorixIFace *Self); /* 3200 */
   const EVP_CIPHER *(*EVP_aes_128_ctr)(struct QuorixIFace *Self); /* 3201 */
   const EVP_CIPHER *(*EVP_aes_256_ctr)(struct QuorixIFace *Self); /* 3202 */
-  APTR Reserved3203; /* 3203 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3203 */
   const EVP_CIPHER *(*EVP_aes_128_xts)(struct QuorixIFace *Self); /* 3204 */
-  APTR Reserved3205; /* 3205 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3205 */
   const EVP_CIPHER *(*EVP_aes_256_xts)(struct QuorixIFace *Self); /* 3206 */
   const EVP_CIPHER *(*EVP_aes_128_gcm)(struct QuorixIFace *Self); /* 3207 */
-  APTR Reserved3208; /* 3208 */
-  APTR Reserved3209; /* 3209 */
+  RSA *(*d2i_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3208 */
+  RSA *(*d2i_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3209 */
   const EVP_CIPHER *(*EVP_aes_256_ccm)(struct QuorixIFace *Self); /* 3210 */
-  APTR Reserved3211; /* 3211 */
+  RSA *(*d2i_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3211 */
   const EVP_CIPHER *(*EVP_aes_128_ccm)(struct QuorixIFace *Self); /* 3212 */
   const EVP_CIPHER *(*EVP_aes_192_gcm)(struct QuorixIFace *Self); /* 3213 */
   const EVP_CIPHER *(*EVP_aes_256_gcm)(struct QuorixIFace *Self); /* 3214 */
@@ -3339,24 +3340,24 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_rc4_hmac_md5)(struct QuorixIFace *Self); /* 3216 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
-  APTR Reserved3219; /* 3219 */
+  X509_PUBKEY *(*d2i_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **xpk); /* 3219 */
   const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3220 */
-  APTR Reserved3221; /* 3221 */
-  APTR Reserved3222; /* 3222 */
-  APTR Reserved3223; /* 3223 */
-  APTR Reserved3224; /* 3224 */
-  APTR Reserved3225; /* 3225 */
-  APTR Reserved3226; /* 3226 */
-  APTR Reserved3227; /* 3227 */
+  X509 *(*d2i_X509_bio)(struct QuorixIFace *Self, BIO *bp, X509 **x); /* 3221 */
+  int (*i2d_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3222 */
+  int (*i2d_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3223 */
+  int (*i2d_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3224 */
+  int (*i2d_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3225 */
+  int (*i2d_PKCS8PrivateKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *key); /* 3226 */
+  int (*i2d_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *p8inf); /* 3227 */
   int (*ASN1_item_sign_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 3228 */
-  APTR Reserved3229; /* 3229 */
-  APTR Reserved3230; /* 3230 */
-  APTR Reserved3231; /* 3231 */
-  APTR Reserved3232; /* 3232 */
-  APTR Reserved3233; /* 3233 */
-  APTR Reserved3234; /* 3234 */
-  APTR Reserved3235; /* 3235 */
-  APTR Reserved3236; /* 3236 */
+  int (*i2d_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *p8); /* 3229 */
+  int (*i2d_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3230 */
+  int (*i2d_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3231 */
+  int (*i2d_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3232 */
+  int (*i2d_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3233 */
+  int (*i2d_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3234 */
+  int (*i2d_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *xpk); /* 3235 */
+  int (*i2d_X509_bio)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3236 */
   APTR Reserved3237; /* 3237 */
   APTR Reserved3238; /* 3238 */
   APTR Reserved3239; /* 3239 */

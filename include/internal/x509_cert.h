@@ -101,6 +101,25 @@ int krvn_x509_set1_time(int *modified, ASN1_TIME **slot, const ASN1_TIME *tm);
 // signature and key. 1, or 0 with the reason raised.
 int x509_sig_info_init(X509 *x);
 
+// Fills what the extension cache derives, once, under x's lock: the SHA-1
+// fingerprint of the whole encoding (then kX509ExSet, with
+// kX509ExNoFingerprint when it could not be made) and the signature
+// information. 1, or 0 when the signature information cannot be had.
+int krvn_x509_fill_extension_cache(X509 *x);
+
+// 1 when priv is the private half of pub; else 0 with the reason recorded.
+int krvn_x509_check_private_key(const EVP_PKEY *pub, const EVP_PKEY *priv);
+
+// Creates *sk when it is null, then adds as X509_add_cert (and
+// X509_add_certs) do.
+int krvn_x509_add_cert_new(KORVANE_STACK_OF(X509) **sk, X509 *cert, int flags);
+int krvn_x509_add_all_certs_new(KORVANE_STACK_OF(X509) **sk, KORVANE_STACK_OF(X509) *certs, int flags);
+
+// The Suite B test of one key: sign_nid is the signature the key's
+// certificate has to match (-1 for none); *flags may lose the 128-bit
+// level once a P-384 key has passed. A verification code, 0 for a pass.
+int krvn_x509_suiteb_check_key(const EVP_PKEY *pkey, int sign_nid, unsigned long *flags);
+
 }
 
 #endif

@@ -20,7 +20,7 @@ extern "C" {
 /* Types whose own modules define them. */
 typedef struct x509_st X509;
 typedef struct X509_pubkey_st X509_PUBKEY;
-KORVANE_STACK_OF(X509);
+KRVN_DEFINE_STACK_OF(X509)
 
 /* ---- distinguished names ----
  *
@@ -696,6 +696,135 @@ const KORVANE_STACK_OF(X509_ATTRIBUTE) *PKCS8_pkey_get0_attrs(const PKCS8_PRIV_K
 EVP_PKEY *EVP_PKCS82PKEY_ex(const PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq);
 EVP_PKEY *EVP_PKCS82PKEY(const PKCS8_PRIV_KEY_INFO *p8);
 PKCS8_PRIV_KEY_INFO *EVP_PKEY2PKCS8(const EVP_PKEY *pkey);
+
+/* ---- comparing, hashing and collecting certificates ---- */
+
+/* The body's fields as they stand: no copies, no references taken. */
+X509_NAME *X509_get0_issuer_name(const X509 *x);
+X509_NAME *X509_get0_subject_name(const X509 *x);
+const ASN1_INTEGER *X509_get0_serial_number(const X509 *x);
+ASN1_INTEGER *X509_get_serial_number(X509 *x);
+/* The decoded key of the public-key info; NULL for a NULL certificate or a
+ * key that does not decode. The get1 form takes a reference. */
+EVP_PKEY *X509_get0_public_key(const X509 *x);
+EVP_PKEY *X509_get1_public_key(const X509 *x);
+
+/* -1, 0 or 1 as a sorts before, equal to or after b; -2 where an
+ * encoding cannot be made, which is never "equal". */
+int X509_NAME_compare(const X509_NAME *a, const X509_NAME *b);
+int X509_issuer_name_cmp(const X509 *a, const X509 *b);
+int X509_subject_name_cmp(const X509 *a, const X509 *b);
+int X509_issuer_and_serial_cmp(const X509 *a, const X509 *b);
+/* Whole certificates: by fingerprint, else by their encodings. */
+int X509_compare_certs(const X509 *a, const X509 *b);
+
+/* Name hashes, the names of hashed-directory files: the first four bytes
+ * of the digest read little-endian; 0 on any failure. ok, when given, is
+ * set to 1 on success and 0 otherwise. */
+unsigned long X509_NAME_canonical_hash_ex(const X509_NAME *name, KRVN_LIB_CTX *libctx, const char *propq,
+                                          int *ok);
+#define X509_NAME_canonical_hash(name) X509_NAME_canonical_hash_ex((name), NULL, NULL, NULL)
+unsigned long X509_issuer_name_hash(const X509 *x);
+unsigned long X509_subject_name_hash(const X509 *x);
+/* The older form: MD5 over the DER encoding, not the canonical one. */
+unsigned long X509_NAME_hash_old(const X509_NAME *name);
+unsigned long X509_issuer_name_hash_old(const X509 *x);
+unsigned long X509_subject_name_hash_old(const X509 *x);
+unsigned long X509_issuer_and_serial_hash(const X509 *x);
+
+/* Flags of the certificate-list additions. */
+#define X509_ADD_FLAG_DEFAULT 0
+#define X509_ADD_FLAG_UP_REF 0x1
+#define X509_ADD_FLAG_PREPEND 0x2
+#define X509_ADD_FLAG_NO_DUP 0x4
+#define X509_ADD_FLAG_NO_SS 0x8
+int X509_add_cert(KORVANE_STACK_OF(X509) *sk, X509 *cert, int flags);
+int X509_add_certs(KORVANE_STACK_OF(X509) *sk, KORVANE_STACK_OF(X509) *certs, int flags);
+/* A copy of the list holding a reference on each certificate. */
+KORVANE_STACK_OF(X509) *X509_chain_dup_with_refs(KORVANE_STACK_OF(X509) *chain);
+/* Drops one reference on each certificate, then frees the list. */
+void X509_stack_free_all(KORVANE_STACK_OF(X509) *sk);
+X509 *X509_find_by_issuer_and_serial(KORVANE_STACK_OF(X509) *sk, const X509_NAME *name,
+                                     const ASN1_INTEGER *serial);
+X509 *X509_find_by_subject(KORVANE_STACK_OF(X509) *sk, const X509_NAME *name);
+
+/* 1 when pkey is the private half of the certificate's key; else 0 with
+ * the reason recorded. */
+int X509_check_private_key(const X509 *cert, const EVP_PKEY *pkey);
+
+/* Suite B (RFC 6460) levels among the verification flags, and the
+ * verification codes of its checks. */
+#define X509_V_FLAG_SUITEB_128_LOS_ONLY 0x10000
+#define X509_V_FLAG_SUITEB_192_LOS 0x20000
+#define X509_V_FLAG_SUITEB_128_LOS 0x30000
+#define X509_V_OK 0
+#define X509_V_ERR_SUITE_B_INVALID_VERSION 56
+#define X509_V_ERR_SUITE_B_INVALID_ALGORITHM 57
+#define X509_V_ERR_SUITE_B_INVALID_CURVE 58
+#define X509_V_ERR_SUITE_B_INVALID_SIGNATURE_ALGORITHM 59
+#define X509_V_ERR_SUITE_B_LOS_NOT_ALLOWED 60
+#define X509_V_ERR_SUITE_B_CANNOT_SIGN_P_384_WITH_P_256 61
+/* A verification code; *perror_depth (when given) the position of the
+ * certificate at fault. x NULL: the chain's first member is the leaf. */
+int X509_chain_check_suiteb(int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags);
+
+/* ---- signing, verifying, digesting and streaming objects ---- */
+
+/* Signing marks the body for encoding afresh, so the signature covers the
+ * fields as they are; a certificate with extensions becomes version 3. */
+int X509_sign(X509 *x, EVP_PKEY *pkey, const EVP_MD *md);
+int X509_sign_ctx(X509 *x, EVP_MD_CTX *ctx);
+/* 0, with nothing recorded, when the outer and the body's signature
+ * algorithms differ. */
+int X509_verify(X509 *x, EVP_PKEY *pkey);
+int NETSCAPE_SPKI_sign(NETSCAPE_SPKI *x, EVP_PKEY *pkey, const EVP_MD *md);
+int NETSCAPE_SPKI_verify(NETSCAPE_SPKI *x, EVP_PKEY *pkey);
+
+/* out must hold the digest; *len (when len is given) receives its length.
+ * A SHA-1 request is answered from the certificate's cached fingerprint. */
+int X509_fingerprint(const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len);
+int X509_NAME_digest(const X509_NAME *name, const EVP_MD *md, unsigned char *out, unsigned int *len);
+/* Of the key bits alone, not their DER. */
+int X509_pubkey_digest(const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len);
+/* The certificate's digest by the digest of its own signature algorithm
+ * (SHA-256 for algorithms that name none, SHA-512 for Ed25519, SHAKE256
+ * for Ed448, with *is_fallback set). *md_used, when given, is the
+ * caller's to free. */
+ASN1_OCTET_STRING *X509_digest_sig(const X509 *x, EVP_MD **md_used, int *is_fallback);
+
+/* Fetch over HTTP: a certificate of at most 100 KiB, a CRL of at most
+ * 32 MiB. */
+X509 *X509_load_http(const char *url, BIO *bio, BIO *rbio, int timeout);
+
+X509 *d2i_X509_bio(BIO *bp, X509 **x);
+int i2d_X509_bio(BIO *bp, const X509 *x);
+RSA *d2i_RSAPrivateKey_bio(BIO *bp, RSA **rsa);
+int i2d_RSAPrivateKey_bio(BIO *bp, const RSA *rsa);
+RSA *d2i_RSAPublicKey_bio(BIO *bp, RSA **rsa);
+int i2d_RSAPublicKey_bio(BIO *bp, const RSA *rsa);
+RSA *d2i_RSA_PUBKEY_bio(BIO *bp, RSA **rsa);
+int i2d_RSA_PUBKEY_bio(BIO *bp, const RSA *rsa);
+DSA *d2i_DSAPrivateKey_bio(BIO *bp, DSA **dsa);
+int i2d_DSAPrivateKey_bio(BIO *bp, const DSA *dsa);
+DSA *d2i_DSA_PUBKEY_bio(BIO *bp, DSA **dsa);
+int i2d_DSA_PUBKEY_bio(BIO *bp, const DSA *dsa);
+EC_KEY *d2i_EC_PUBKEY_bio(BIO *bp, EC_KEY **eckey);
+int i2d_EC_PUBKEY_bio(BIO *bp, const EC_KEY *eckey);
+EC_KEY *d2i_ECPrivateKey_bio(BIO *bp, EC_KEY **eckey);
+int i2d_ECPrivateKey_bio(BIO *bp, const EC_KEY *eckey);
+X509_SIG *d2i_PKCS8_bio(BIO *bp, X509_SIG **p8);
+int i2d_PKCS8_bio(BIO *bp, const X509_SIG *p8);
+PKCS8_PRIV_KEY_INFO *d2i_PKCS8_PRIV_KEY_INFO_bio(BIO *bp, PKCS8_PRIV_KEY_INFO **p8inf);
+int i2d_PKCS8_PRIV_KEY_INFO_bio(BIO *bp, const PKCS8_PRIV_KEY_INFO *p8inf);
+int i2d_PKCS8PrivateKeyInfo_bio(BIO *bp, const EVP_PKEY *key);
+X509_PUBKEY *d2i_X509_PUBKEY_bio(BIO *bp, X509_PUBKEY **xpk);
+int i2d_X509_PUBKEY_bio(BIO *bp, const X509_PUBKEY *xpk);
+EVP_PKEY *d2i_PrivateKey_ex_bio(BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq);
+EVP_PKEY *d2i_PrivateKey_bio(BIO *bp, EVP_PKEY **a);
+int i2d_PrivateKey_bio(BIO *bp, const EVP_PKEY *pkey);
+EVP_PKEY *d2i_PublicKeyInfo_ex_bio(BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq);
+EVP_PKEY *d2i_PublicKeyInfo_bio(BIO *bp, EVP_PKEY **a);
+int i2d_PublicKeyInfo_bio(BIO *bp, const EVP_PKEY *pkey);
 
 #ifdef __cplusplus
 }

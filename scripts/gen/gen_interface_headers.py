@@ -318,6 +318,9 @@ def adapter_member(slot, label, decls):
             name, params = f"{fn}_opts{fixed.split()[1].rstrip(',')}", []
         elif fixed.startswith("file "):
             name, params = f"{fn}_line{fixed.rsplit(' ', 1)[1]}", d.params[:-2]
+        elif all(f.strip() == "null" for f in fixed.split(",")):
+            # The trailing arguments all NULL: the slot takes the others.
+            name, params = f"{fn}_nulls", d.params[:-len(fixed.split(","))]
         elif fixed.startswith("32-bit N, r, p widened"):
             # scrypt's costs as 32-bit words; the memory limit stays 64-bit.
             name = f"{fn}_words"

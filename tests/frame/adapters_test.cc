@@ -7,6 +7,7 @@
 #include "frame/pbe_slots.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/err.h"
+#include "include/korvane/x509.h"
 #include "runtime/per_opener.h"
 #include "platform/common/fault.h"
 #include "platform/exec/exec_control.h"
@@ -60,6 +61,21 @@ TEST(MacroForm, CipherContextFlagsAreThoseOfItsCipher) {
   EXPECT_EQ(frame::macro::cipher_ctx_flags_entry(&fi.iface, ctx), EVP_CIPHER_get_flags(EVP_CIPHER_CTX_get0_cipher(ctx)));
   EXPECT_EQ(frame::macro::cipher_ctx_flags_entry(&fi.iface, ctx) & EVP_CIPH_MODE, unsigned(EVP_CIPH_CTR_MODE));
   EVP_CIPHER_CTX_free(ctx);
+}
+
+// The name-hash form is the canonical hash in the default context; a name
+// that cannot be hashed gives 0.
+TEST(MacroForm, NameHashIsTheCanonicalHash) {
+  FakeInterface fi;
+  X509_NAME *name = X509_NAME_new();
+  ASSERT_EQ(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("Quorix"),
+                                       -1, -1, 0),
+            1);
+  const unsigned long h = frame::macro::name_canonical_hash_entry(&fi.iface, name);
+  EXPECT_NE(h, 0u);
+  EXPECT_EQ(h, X509_NAME_canonical_hash_ex(name, nullptr, nullptr, nullptr));
+  EXPECT_EQ(frame::macro::name_canonical_hash_entry(&fi.iface, nullptr), 0u);
+  X509_NAME_free(name);
 }
 
 TEST(ArgBlock, BuilderPacksTheTrailingArgumentsAndTheCallerUnpacksThem) {
