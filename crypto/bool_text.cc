@@ -1,6 +1,6 @@
 // Truth values spelled as words, compared exactly: the configuration's
-// general set (until the X.509v3 value parser exists), and any other set a
-// reader has.
+// general set (read through X509V3_get_value_bool and by the ASN.1
+// generator), and any other set a reader has.
 #include <cstring>
 
 #include "include/internal/str_util.h"

@@ -7,6 +7,7 @@
 #include "frame/pkey_slots.h"
 #include "frame/adapters.h"
 #include "include/korvane/x509_vfy.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/pem.h"
 #include "include/korvane/encoder.h"
 #include "include/korvane/decoder.h"

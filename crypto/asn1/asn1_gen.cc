@@ -21,6 +21,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 
 namespace {
 
@@ -315,14 +316,6 @@ ASN1_TYPE *apply_tags(ASN1_TYPE *value, ParseState *st) {
   return d2i_ASN1_TYPE(nullptr, &cp, size);
 }
 
-constexpr krvn_asn1_gen_sections kNoSections = {
-    nullptr,
-    [](void *, const char *) -> void * { return nullptr; },
-    [](void *, void *) { return 0; },
-    [](void *, void *, int) -> const char * { return nullptr; },
-    [](void *, void *) {},
-};
-
 // A configuration's sections, read through its public calls.
 void *nconf_section(void *conf, const char *name) { return NCONF_get_section(static_cast<const CONF *>(conf), name); }
 int nconf_count(void *, void *section) { return sk_CONF_VALUE_num(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section)); }
@@ -330,6 +323,12 @@ const char *nconf_value(void *, void *section, int index) {
   return sk_CONF_VALUE_value(static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section), index)->value;
 }
 void nconf_release(void *, void *) {}
+
+// An extension context's sections, read and released through the context.
+void *v3_section(void *ctx, const char *name) { return X509V3_get_section(static_cast<X509V3_CTX *>(ctx), name); }
+void v3_release(void *ctx, void *section) {
+  X509V3_section_free(static_cast<X509V3_CTX *>(ctx), static_cast<KORVANE_STACK_OF(CONF_VALUE) *>(section));
+}
 
 }  // namespace
 
@@ -373,11 +372,10 @@ ASN1_TYPE *krvn_asn1_generate(const char *str, const krvn_asn1_gen_sections *sec
   return ret;
 }
 
-// A configuration is reached through the extension context's section
-// look-up; until contexts carry one, a given context answers every section
-// name as missing.
 ASN1_TYPE *ASN1_generate_v3(const char *str, X509V3_CTX *cnf) {
-  return krvn_asn1_generate(str, cnf != nullptr ? &kNoSections : nullptr);
+  if (cnf == nullptr) return krvn_asn1_generate(str, nullptr);
+  const krvn_asn1_gen_sections sections = {cnf, v3_section, nconf_count, nconf_value, v3_release};
+  return krvn_asn1_generate(str, &sections);
 }
 
 ASN1_TYPE *ASN1_generate_nconf(const char *str, CONF *nconf) {

@@ -4,11 +4,10 @@
 
 #include "include/internal/conf.h"
 #include "include/internal/evp_fetch.h"
-#include "include/internal/str_util.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
-#include "include/korvane/x509v3err.h"
+#include "include/korvane/x509v3.h"
 
 namespace {
 
@@ -24,14 +23,10 @@ int alg_module_init(CONF_IMODULE *md, const CONF *cnf) {
     int ok;
     if (std::strcmp(oval->name, "fips_mode") == 0) {
       int on = 0;
-      if (krvn_parse_bool_text(oval->value, &on) == 0) {
-        ERR_raise_data(ERR_LIB_X509V3, X509V3_R_INVALID_BOOLEAN_STRING, "name=%s, value=%s", oval->name,
-                       oval->value);
-        return 0;
-      }
+      if (X509V3_get_value_bool(oval, &on) == 0) return 0;
       // The configuration is being loaded: setting the property must not
       // ask for it again.
-      ok = evp_default_properties_enable_fips_int(libctx, on, 0);
+      ok = evp_default_properties_enable_fips_int(libctx, on != 0, 0);
     } else if (std::strcmp(oval->name, "default_properties") == 0) {
       ok = evp_set_default_properties_int(libctx, oval->value, 0, 0);
     } else {

@@ -25,9 +25,14 @@ constexpr int kNidEd25519 = 1087;
 constexpr int kNidEd448 = 1088;
 constexpr int kHttpBufferSize = 1024;
 constexpr size_t kMaxCertResponse = 102400;
+// What an extendable-output digest gives for a certificate: 512 bits, the
+// length SHAKE256 is paired with for Ed448.
+constexpr size_t kXofOutput = 64;
+static_assert(kXofOutput <= EVP_MAX_MD_SIZE);
 
 using MdOwner = krvn::Owned<EVP_MD, EVP_MD_free>;
 using PssOwner = krvn::Owned<RSA_PSS_PARAMS, RSA_PSS_PARAMS_free>;
+using MdCtxOwner = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
 
 // The body is encoded afresh from its fields, never from the bytes it was
 // read from, so the signature covers what the fields now hold.
@@ -77,6 +82,24 @@ EVP_MD *signature_digest(const X509 *x, int *fallback) {
   EVP_MD *md = EVP_MD_fetch(x->libctx, name, x->propq);
   if (md != nullptr) *fallback = 1;
   return md;
+}
+
+// The certificate's digest by md: a fixed-size digest as a fingerprint is
+// made, an extendable-output one (which has no size of its own) with
+// kXofOutput bytes of output.
+int digest_cert(const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len) {
+  if ((EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) == 0 || EVP_MD_get_size(md) > 0)
+    return X509_fingerprint(x, md, out, len);
+  unsigned char *der = nullptr;
+  const int n = i2d_X509(x, &der);
+  krvn::OwnedBytes<> own(der);
+  MdCtxOwner ctx(EVP_MD_CTX_new());
+  if (n <= 0 || !ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) == 0 ||
+      EVP_DigestUpdate(ctx.get(), der, static_cast<size_t>(n)) == 0 ||
+      EVP_DigestFinalXOF(ctx.get(), out, kXofOutput) == 0)
+    return 0;
+  *len = static_cast<unsigned int>(kXofOutput);
+  return 1;
 }
 
 }  // namespace
@@ -149,7 +172,7 @@ ASN1_OCTET_STRING *X509_digest_sig(const X509 *x, EVP_MD **md_used, int *is_fall
   if (!md) return nullptr;
   unsigned char hash[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (X509_fingerprint(x, md.get(), hash, &len) == 0) return nullptr;
+  if (digest_cert(x, md.get(), hash, &len) == 0) return nullptr;
   krvn::Owned<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free> str(ASN1_OCTET_STRING_new());
   if (!str || ASN1_OCTET_STRING_set(str.get(), hash, static_cast<int>(len)) == 0) return nullptr;
   if (is_fallback != nullptr) *is_fallback = fallback;

@@ -110,6 +110,7 @@
 #include "korvane/x509.h"
 #include "korvane/x509_vfy.h"
 #include "korvane/x509err.h"
+#include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
 #include "quorix/quorix.h"
 #include "quorix/slots.h"
@@ -3107,19 +3108,19 @@ struct QuorixIFace {
   int (*i2d_X509_CERT_AUX)(struct QuorixIFace *Self, const X509_CERT_AUX *a, unsigned char **out); /* 2983 */
   int (*i2d_X509_CINF)(struct QuorixIFace *Self, const X509_CINF *a, unsigned char **out); /* 2984 */
   int (*i2d_re_X509_tbs)(struct QuorixIFace *Self, X509 *x, unsigned char **out); /* 2985 */
-  void (*X509_CRL_INFO_free)(struct QuorixIFace *Self, X509_CRL_INFO *a); /* 2986 */
+  EVP_PKEY *(*b2i_PVK_bio)(struct QuorixIFace *Self, BIO *in, pem_password_cb *cb, void *u); /* 2986 */
   int (*SHA384_Init)(struct QuorixIFace *Self, SHA512_CTX *c); /* 2987 */
-  const ASN1_ITEM *(*X509_CRL_INFO_it)(struct QuorixIFace *Self); /* 2988 */
+  EVP_PKEY *(*b2i_PVK_bio_ex)(struct QuorixIFace *Self, BIO *in, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 2988 */
   int (*SHA384_Final)(struct QuorixIFace *Self, unsigned char *md, SHA512_CTX *c); /* 2989 */
-  X509_CRL_INFO *(*X509_CRL_INFO_new)(struct QuorixIFace *Self); /* 2990 */
+  EVP_PKEY *(*b2i_PrivateKey)(struct QuorixIFace *Self, const unsigned char **in, long length); /* 2990 */
   unsigned char *(*SHA384)(struct QuorixIFace *Self, const unsigned char *d, size_t n, unsigned char *md); /* 2991 */
-  void (*X509_CRL_METHOD_free)(struct QuorixIFace *Self, X509_CRL_METHOD *m); /* 2992 */
-  X509_CRL_METHOD *(*X509_CRL_METHOD_new)(struct QuorixIFace *Self, int (*crl_init)(X509_CRL *crl), int (*crl_free)(X509_CRL *crl), int (*crl_lookup)(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial, const X509_NAME *issuer), int (*crl_verify)(X509_CRL *crl, EVP_PKEY *pk)); /* 2993 */
-  int (*X509_CRL_add0_revoked)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED *rev); /* 2994 */
+  EVP_PKEY *(*b2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *in); /* 2992 */
+  EVP_PKEY *(*b2i_PublicKey)(struct QuorixIFace *Self, const unsigned char **in, long length); /* 2993 */
+  EVP_PKEY *(*b2i_PublicKey_bio)(struct QuorixIFace *Self, BIO *in); /* 2994 */
   int (*SHA256_Update)(struct QuorixIFace *Self, SHA256_CTX *c, const void *data, size_t len); /* 2995 */
   int (*BN_GF2m_mod_inv_arr)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *x, const int p[], BN_CTX *ctx); /* 2996 */
-  int (*X509_CRL_add_ext)(struct QuorixIFace *Self, X509_CRL *crl, X509_EXTENSION *ex, int loc); /* 2997 */
-  int (*X509_CRL_add_ref)(struct QuorixIFace *Self, X509_CRL *crl); /* 2998 */
+  int (*i2b_PVK_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u); /* 2997 */
+  int (*i2b_PVK_bio_ex)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 2998 */
   int (*DH_check_pub_key)(struct QuorixIFace *Self, const DH *dh, const BIGNUM *pub_key, int *ret); /* 2999 */
   void (*Camellia_cbc_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, const int enc); /* 3000 */
   void (*Camellia_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const CAMELLIA_KEY *key, unsigned char *ivec, int *num, const int enc); /* 3001 */
@@ -3183,127 +3184,127 @@ struct QuorixIFace {
   int (*EVP_OpenFinal)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, int *outl); /* 3059 */
   int (*EVP_PKEY_can_sign)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3060 */
   int (*EVP_PKEY_digestsign_supports_digest)(struct QuorixIFace *Self, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *name, const char *propq); /* 3061 */
-  int (*X509_CRL_cmp)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3062 */
-  int (*X509_CRL_count_exts)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3063 */
-  int (*X509_CRL_digest)(struct QuorixIFace *Self, const X509_CRL *crl, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3064 */
-  X509_CRL *(*X509_CRL_dup)(struct QuorixIFace *Self, const X509_CRL *a); /* 3065 */
-  X509_EXTENSION *(*X509_CRL_ext_at)(struct QuorixIFace *Self, const X509_CRL *crl, int loc); /* 3066 */
-  int (*X509_CRL_find_ext_by_critical)(struct QuorixIFace *Self, const X509_CRL *crl, int crit, int lastpos); /* 3067 */
-  int (*X509_CRL_find_ext_by_nid)(struct QuorixIFace *Self, const X509_CRL *crl, int nid, int lastpos); /* 3068 */
-  int (*X509_CRL_find_ext_by_object)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_OBJECT *obj, int lastpos); /* 3069 */
-  void (*X509_CRL_free)(struct QuorixIFace *Self, X509_CRL *a); /* 3070 */
-  int (*X509_CRL_get0_by_cert)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, X509 *x); /* 3071 */
-  int (*X509_CRL_get0_by_serial)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial); /* 3072 */
-  const X509_EXTENSIONS *(*X509_CRL_get0_extensions)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3073 */
-  const ASN1_TIME *(*X509_CRL_get0_lastUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3074 */
-  const ASN1_TIME *(*X509_CRL_get0_nextUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3075 */
-  void (*X509_CRL_get0_signature)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3076 */
-  X509_NAME *(*X509_CRL_get_issuer)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3077 */
-  ASN1_TIME *(*X509_CRL_get_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3078 */
-  void *(*X509_CRL_get_meth_data)(struct QuorixIFace *Self, X509_CRL *crl); /* 3079 */
-  ASN1_TIME *(*X509_CRL_get_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3080 */
+  int (*i2b_PrivateKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3062 */
+  int (*i2b_PublicKey_bio)(struct QuorixIFace *Self, BIO *out, const EVP_PKEY *pk); /* 3063 */
+  void (*X509_CRL_INFO_free)(struct QuorixIFace *Self, X509_CRL_INFO *a); /* 3064 */
+  const ASN1_ITEM *(*X509_CRL_INFO_it)(struct QuorixIFace *Self); /* 3065 */
+  X509_CRL_INFO *(*X509_CRL_INFO_new)(struct QuorixIFace *Self); /* 3066 */
+  void (*X509_CRL_METHOD_free)(struct QuorixIFace *Self, X509_CRL_METHOD *m); /* 3067 */
+  X509_CRL_METHOD *(*X509_CRL_METHOD_new)(struct QuorixIFace *Self, int (*crl_init)(X509_CRL *crl), int (*crl_free)(X509_CRL *crl), int (*crl_lookup)(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial, const X509_NAME *issuer), int (*crl_verify)(X509_CRL *crl, EVP_PKEY *pk)); /* 3068 */
+  int (*X509_CRL_add0_revoked)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED *rev); /* 3069 */
+  int (*X509_CRL_add_ext)(struct QuorixIFace *Self, X509_CRL *crl, X509_EXTENSION *ex, int loc); /* 3070 */
+  int (*X509_CRL_add_ref)(struct QuorixIFace *Self, X509_CRL *crl); /* 3071 */
+  int (*X509_CRL_cmp)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3072 */
+  int (*X509_CRL_count_exts)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3073 */
+  int (*X509_CRL_digest)(struct QuorixIFace *Self, const X509_CRL *crl, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3074 */
+  X509_CRL *(*X509_CRL_dup)(struct QuorixIFace *Self, const X509_CRL *a); /* 3075 */
+  X509_EXTENSION *(*X509_CRL_ext_at)(struct QuorixIFace *Self, const X509_CRL *crl, int loc); /* 3076 */
+  int (*X509_CRL_find_ext_by_critical)(struct QuorixIFace *Self, const X509_CRL *crl, int crit, int lastpos); /* 3077 */
+  int (*X509_CRL_find_ext_by_nid)(struct QuorixIFace *Self, const X509_CRL *crl, int nid, int lastpos); /* 3078 */
+  int (*X509_CRL_find_ext_by_object)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_OBJECT *obj, int lastpos); /* 3079 */
+  void (*X509_CRL_free)(struct QuorixIFace *Self, X509_CRL *a); /* 3080 */
   int (*EVP_SignFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3081 */
   int (*EVP_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *md, unsigned int *s, EVP_PKEY *pkey); /* 3082 */
   int (*EVP_VerifyFinal_ex)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 3083 */
   int (*EVP_VerifyFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *sigbuf, unsigned int siglen, EVP_PKEY *pkey); /* 3084 */
-  KORVANE_STACK_OF(X509_REVOKED) *(*X509_CRL_get_revoked)(struct QuorixIFace *Self, X509_CRL *crl); /* 3085 */
-  int (*X509_CRL_get_signature_nid)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3086 */
-  long (*X509_CRL_get_version)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3087 */
-  const ASN1_ITEM *(*X509_CRL_it)(struct QuorixIFace *Self); /* 3088 */
-  int (*X509_CRL_match)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3089 */
-  X509_CRL *(*X509_CRL_new)(struct QuorixIFace *Self); /* 3090 */
-  X509_CRL *(*X509_CRL_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3091 */
-  X509_EXTENSION *(*X509_CRL_remove_ext_at)(struct QuorixIFace *Self, X509_CRL *crl, int loc); /* 3092 */
-  int (*X509_CRL_set1_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3093 */
-  int (*X509_CRL_set1_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3094 */
-  void (*X509_CRL_set_default_method)(struct QuorixIFace *Self, const X509_CRL_METHOD *m); /* 3095 */
-  int (*X509_CRL_set_issuer_name)(struct QuorixIFace *Self, X509_CRL *crl, const X509_NAME *name); /* 3096 */
-  void (*X509_CRL_set_meth_data)(struct QuorixIFace *Self, X509_CRL *crl, void *data); /* 3097 */
-  int (*X509_CRL_set_version)(struct QuorixIFace *Self, X509_CRL *crl, long version); /* 3098 */
-  int (*X509_CRL_sign)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey, const EVP_MD *md); /* 3099 */
-  int (*X509_CRL_sign_ctx)(struct QuorixIFace *Self, X509_CRL *crl, EVP_MD_CTX *ctx); /* 3100 */
-  int (*X509_CRL_sort)(struct QuorixIFace *Self, X509_CRL *crl); /* 3101 */
-  int (*X509_CRL_verify)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey); /* 3102 */
-  int (*X509_REVOKED_add_ext)(struct QuorixIFace *Self, X509_REVOKED *rev, X509_EXTENSION *ex, int loc); /* 3103 */
-  int (*X509_REVOKED_count_exts)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3104 */
-  X509_REVOKED *(*X509_REVOKED_dup)(struct QuorixIFace *Self, const X509_REVOKED *a); /* 3105 */
-  X509_EXTENSION *(*X509_REVOKED_ext_at)(struct QuorixIFace *Self, const X509_REVOKED *rev, int loc); /* 3106 */
-  int (*X509_REVOKED_find_ext_by_critical)(struct QuorixIFace *Self, const X509_REVOKED *rev, int crit, int lastpos); /* 3107 */
-  int (*X509_REVOKED_find_ext_by_nid)(struct QuorixIFace *Self, const X509_REVOKED *rev, int nid, int lastpos); /* 3108 */
-  int (*X509_REVOKED_find_ext_by_object)(struct QuorixIFace *Self, const X509_REVOKED *rev, const ASN1_OBJECT *obj, int lastpos); /* 3109 */
-  void (*X509_REVOKED_free)(struct QuorixIFace *Self, X509_REVOKED *a); /* 3110 */
-  const X509_EXTENSIONS *(*X509_REVOKED_get0_extensions)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3111 */
-  const ASN1_TIME *(*X509_REVOKED_get0_revocationDate)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3112 */
-  const ASN1_INTEGER *(*X509_REVOKED_get0_serialNumber)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3113 */
-  const ASN1_ITEM *(*X509_REVOKED_it)(struct QuorixIFace *Self); /* 3114 */
-  X509_REVOKED *(*X509_REVOKED_new)(struct QuorixIFace *Self); /* 3115 */
-  X509_EXTENSION *(*X509_REVOKED_remove_ext_at)(struct QuorixIFace *Self, X509_REVOKED *rev, int loc); /* 3116 */
-  int (*X509_REVOKED_set_revocationDate)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_TIME *tm); /* 3117 */
-  int (*X509_REVOKED_set_serialNumber)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_INTEGER *serial); /* 3118 */
-  X509_CRL *(*d2i_X509_CRL)(struct QuorixIFace *Self, X509_CRL **a, const unsigned char **in, long len); /* 3119 */
-  X509_CRL_INFO *(*d2i_X509_CRL_INFO)(struct QuorixIFace *Self, X509_CRL_INFO **a, const unsigned char **in, long len); /* 3120 */
+  int (*X509_CRL_get0_by_cert)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, X509 *x); /* 3085 */
+  int (*X509_CRL_get0_by_serial)(struct QuorixIFace *Self, X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial); /* 3086 */
+  const X509_EXTENSIONS *(*X509_CRL_get0_extensions)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3087 */
+  const ASN1_TIME *(*X509_CRL_get0_lastUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3088 */
+  const ASN1_TIME *(*X509_CRL_get0_nextUpdate)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3089 */
+  void (*X509_CRL_get0_signature)(struct QuorixIFace *Self, const X509_CRL *crl, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3090 */
+  X509_NAME *(*X509_CRL_get_issuer)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3091 */
+  ASN1_TIME *(*X509_CRL_get_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3092 */
+  void *(*X509_CRL_get_meth_data)(struct QuorixIFace *Self, X509_CRL *crl); /* 3093 */
+  ASN1_TIME *(*X509_CRL_get_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl); /* 3094 */
+  KORVANE_STACK_OF(X509_REVOKED) *(*X509_CRL_get_revoked)(struct QuorixIFace *Self, X509_CRL *crl); /* 3095 */
+  int (*X509_CRL_get_signature_nid)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3096 */
+  long (*X509_CRL_get_version)(struct QuorixIFace *Self, const X509_CRL *crl); /* 3097 */
+  const ASN1_ITEM *(*X509_CRL_it)(struct QuorixIFace *Self); /* 3098 */
+  int (*X509_CRL_match)(struct QuorixIFace *Self, const X509_CRL *a, const X509_CRL *b); /* 3099 */
+  X509_CRL *(*X509_CRL_new)(struct QuorixIFace *Self); /* 3100 */
+  X509_CRL *(*X509_CRL_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3101 */
+  X509_EXTENSION *(*X509_CRL_remove_ext_at)(struct QuorixIFace *Self, X509_CRL *crl, int loc); /* 3102 */
+  int (*X509_CRL_set1_lastUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3103 */
+  int (*X509_CRL_set1_nextUpdate)(struct QuorixIFace *Self, X509_CRL *crl, const ASN1_TIME *tm); /* 3104 */
+  void (*X509_CRL_set_default_method)(struct QuorixIFace *Self, const X509_CRL_METHOD *m); /* 3105 */
+  int (*X509_CRL_set_issuer_name)(struct QuorixIFace *Self, X509_CRL *crl, const X509_NAME *name); /* 3106 */
+  void (*X509_CRL_set_meth_data)(struct QuorixIFace *Self, X509_CRL *crl, void *data); /* 3107 */
+  int (*X509_CRL_set_version)(struct QuorixIFace *Self, X509_CRL *crl, long version); /* 3108 */
+  int (*X509_CRL_sign)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey, const EVP_MD *md); /* 3109 */
+  int (*X509_CRL_sign_ctx)(struct QuorixIFace *Self, X509_CRL *crl, EVP_MD_CTX *ctx); /* 3110 */
+  int (*X509_CRL_sort)(struct QuorixIFace *Self, X509_CRL *crl); /* 3111 */
+  int (*X509_CRL_verify)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pkey); /* 3112 */
+  int (*X509_REVOKED_add_ext)(struct QuorixIFace *Self, X509_REVOKED *rev, X509_EXTENSION *ex, int loc); /* 3113 */
+  int (*X509_REVOKED_count_exts)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3114 */
+  X509_REVOKED *(*X509_REVOKED_dup)(struct QuorixIFace *Self, const X509_REVOKED *a); /* 3115 */
+  X509_EXTENSION *(*X509_REVOKED_ext_at)(struct QuorixIFace *Self, const X509_REVOKED *rev, int loc); /* 3116 */
+  int (*X509_REVOKED_find_ext_by_critical)(struct QuorixIFace *Self, const X509_REVOKED *rev, int crit, int lastpos); /* 3117 */
+  int (*X509_REVOKED_find_ext_by_nid)(struct QuorixIFace *Self, const X509_REVOKED *rev, int nid, int lastpos); /* 3118 */
+  int (*X509_REVOKED_find_ext_by_object)(struct QuorixIFace *Self, const X509_REVOKED *rev, const ASN1_OBJECT *obj, int lastpos); /* 3119 */
+  void (*X509_REVOKED_free)(struct QuorixIFace *Self, X509_REVOKED *a); /* 3120 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_get_pkey_asn1_meth_str)(struct QuorixIFace *Self, ENGINE *e, const char *str, int len); /* 3121 */
   const EVP_PKEY_ASN1_METHOD *(*ENGINE_pkey_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3122 */
-  X509_CRL *(*d2i_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, X509_CRL **crl); /* 3123 */
-  X509_REVOKED *(*d2i_X509_REVOKED)(struct QuorixIFace *Self, X509_REVOKED **a, const unsigned char **in, long len); /* 3124 */
-  int (*i2d_X509_CRL)(struct QuorixIFace *Self, const X509_CRL *a, unsigned char **out); /* 3125 */
-  int (*i2d_X509_CRL_INFO)(struct QuorixIFace *Self, const X509_CRL_INFO *a, unsigned char **out); /* 3126 */
-  int (*i2d_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, const X509_CRL *crl); /* 3127 */
-  int (*i2d_X509_REVOKED)(struct QuorixIFace *Self, const X509_REVOKED *a, unsigned char **out); /* 3128 */
-  int (*i2d_re_X509_CRL_tbs)(struct QuorixIFace *Self, X509_CRL *crl, unsigned char **out); /* 3129 */
-  int (*NETSCAPE_SPKI_sign)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3130 */
-  int (*NETSCAPE_SPKI_verify)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3131 */
-  unsigned long (*X509_NAME_canonical_hash_ex)(struct QuorixIFace *Self, const X509_NAME *name, KRVN_LIB_CTX *libctx, const char *propq, int *ok); /* 3132 */
-  int (*X509_NAME_compare)(struct QuorixIFace *Self, const X509_NAME *a, const X509_NAME *b); /* 3133 */
-  int (*X509_NAME_digest)(struct QuorixIFace *Self, const X509_NAME *name, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3134 */
-  unsigned long (*X509_NAME_hash_old)(struct QuorixIFace *Self, const X509_NAME *name); /* 3135 */
-  int (*X509_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, X509 *cert, int flags); /* 3136 */
-  int (*X509_add_certs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, KORVANE_STACK_OF(X509) *certs, int flags); /* 3137 */
-  int (*X509_chain_check_suiteb)(struct QuorixIFace *Self, int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags); /* 3138 */
-  KORVANE_STACK_OF(X509) *(*X509_chain_dup_with_refs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain); /* 3139 */
-  int (*X509_check_private_key)(struct QuorixIFace *Self, const X509 *cert, const EVP_PKEY *pkey); /* 3140 */
-  int (*X509_compare_certs)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3141 */
-  ASN1_OCTET_STRING *(*X509_digest_sig)(struct QuorixIFace *Self, const X509 *x, EVP_MD **md_used, int *is_fallback); /* 3142 */
-  X509 *(*X509_find_by_issuer_and_serial)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name, const ASN1_INTEGER *serial); /* 3143 */
-  X509 *(*X509_find_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name); /* 3144 */
-  int (*X509_fingerprint)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3145 */
-  X509_NAME *(*X509_get0_issuer_name)(struct QuorixIFace *Self, const X509 *x); /* 3146 */
+  const X509_EXTENSIONS *(*X509_REVOKED_get0_extensions)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3123 */
+  const ASN1_TIME *(*X509_REVOKED_get0_revocationDate)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3124 */
+  const ASN1_INTEGER *(*X509_REVOKED_get0_serialNumber)(struct QuorixIFace *Self, const X509_REVOKED *rev); /* 3125 */
+  const ASN1_ITEM *(*X509_REVOKED_it)(struct QuorixIFace *Self); /* 3126 */
+  X509_REVOKED *(*X509_REVOKED_new)(struct QuorixIFace *Self); /* 3127 */
+  X509_EXTENSION *(*X509_REVOKED_remove_ext_at)(struct QuorixIFace *Self, X509_REVOKED *rev, int loc); /* 3128 */
+  int (*X509_REVOKED_set_revocationDate)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_TIME *tm); /* 3129 */
+  int (*X509_REVOKED_set_serialNumber)(struct QuorixIFace *Self, X509_REVOKED *rev, ASN1_INTEGER *serial); /* 3130 */
+  X509_CRL *(*d2i_X509_CRL)(struct QuorixIFace *Self, X509_CRL **a, const unsigned char **in, long len); /* 3131 */
+  X509_CRL_INFO *(*d2i_X509_CRL_INFO)(struct QuorixIFace *Self, X509_CRL_INFO **a, const unsigned char **in, long len); /* 3132 */
+  X509_CRL *(*d2i_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, X509_CRL **crl); /* 3133 */
+  X509_REVOKED *(*d2i_X509_REVOKED)(struct QuorixIFace *Self, X509_REVOKED **a, const unsigned char **in, long len); /* 3134 */
+  int (*i2d_X509_CRL)(struct QuorixIFace *Self, const X509_CRL *a, unsigned char **out); /* 3135 */
+  int (*i2d_X509_CRL_INFO)(struct QuorixIFace *Self, const X509_CRL_INFO *a, unsigned char **out); /* 3136 */
+  int (*i2d_X509_CRL_bio)(struct QuorixIFace *Self, BIO *bp, const X509_CRL *crl); /* 3137 */
+  int (*i2d_X509_REVOKED)(struct QuorixIFace *Self, const X509_REVOKED *a, unsigned char **out); /* 3138 */
+  int (*i2d_re_X509_CRL_tbs)(struct QuorixIFace *Self, X509_CRL *crl, unsigned char **out); /* 3139 */
+  int (*NETSCAPE_SPKI_sign)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3140 */
+  int (*NETSCAPE_SPKI_verify)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3141 */
+  unsigned long (*X509_NAME_canonical_hash_ex)(struct QuorixIFace *Self, const X509_NAME *name, KRVN_LIB_CTX *libctx, const char *propq, int *ok); /* 3142 */
+  int (*X509_NAME_compare)(struct QuorixIFace *Self, const X509_NAME *a, const X509_NAME *b); /* 3143 */
+  int (*X509_NAME_digest)(struct QuorixIFace *Self, const X509_NAME *name, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3144 */
+  unsigned long (*X509_NAME_hash_old)(struct QuorixIFace *Self, const X509_NAME *name); /* 3145 */
+  int (*X509_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, X509 *cert, int flags); /* 3146 */
   int (*KORVANE_init_crypto_opts0x2000)(struct QuorixIFace *Self); /* 3147 */
-  EVP_PKEY *(*X509_get0_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3148 */
-  const ASN1_INTEGER *(*X509_get0_serial_number)(struct QuorixIFace *Self, const X509 *x); /* 3149 */
+  int (*X509_add_certs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, KORVANE_STACK_OF(X509) *certs, int flags); /* 3148 */
+  int (*X509_chain_check_suiteb)(struct QuorixIFace *Self, int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags); /* 3149 */
   int (*WHIRLPOOL_Init)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c); /* 3150 */
   unsigned char *(*WHIRLPOOL)(struct QuorixIFace *Self, const void *inp, size_t bytes, unsigned char *md); /* 3151 */
-  X509_NAME *(*X509_get0_subject_name)(struct QuorixIFace *Self, const X509 *x); /* 3152 */
-  EVP_PKEY *(*X509_get1_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3153 */
-  ASN1_INTEGER *(*X509_get_serial_number)(struct QuorixIFace *Self, X509 *x); /* 3154 */
-  int (*X509_issuer_and_serial_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3155 */
+  KORVANE_STACK_OF(X509) *(*X509_chain_dup_with_refs)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain); /* 3152 */
+  int (*X509_check_private_key)(struct QuorixIFace *Self, const X509 *cert, const EVP_PKEY *pkey); /* 3153 */
+  int (*X509_compare_certs)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3154 */
+  ASN1_OCTET_STRING *(*X509_digest_sig)(struct QuorixIFace *Self, const X509 *x, EVP_MD **md_used, int *is_fallback); /* 3155 */
   void (*WHIRLPOOL_BitUpdate)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bits); /* 3156 */
-  unsigned long (*X509_issuer_and_serial_hash)(struct QuorixIFace *Self, const X509 *x); /* 3157 */
-  int (*X509_issuer_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3158 */
-  unsigned long (*X509_issuer_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3159 */
-  unsigned long (*X509_issuer_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3160 */
-  X509 *(*X509_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3161 */
-  int (*X509_pubkey_digest)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3162 */
+  X509 *(*X509_find_by_issuer_and_serial)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name, const ASN1_INTEGER *serial); /* 3157 */
+  X509 *(*X509_find_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk, const X509_NAME *name); /* 3158 */
+  int (*X509_fingerprint)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3159 */
+  X509_NAME *(*X509_get0_issuer_name)(struct QuorixIFace *Self, const X509 *x); /* 3160 */
+  EVP_PKEY *(*X509_get0_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3161 */
+  const ASN1_INTEGER *(*X509_get0_serial_number)(struct QuorixIFace *Self, const X509 *x); /* 3162 */
   int (*HMAC_CTX_copy)(struct QuorixIFace *Self, HMAC_CTX *dctx, HMAC_CTX *sctx); /* 3163 */
-  int (*X509_sign)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3164 */
+  X509_NAME *(*X509_get0_subject_name)(struct QuorixIFace *Self, const X509 *x); /* 3164 */
   const EVP_MD *(*EVP_whirlpool)(struct QuorixIFace *Self); /* 3165 */
-  int (*X509_sign_ctx)(struct QuorixIFace *Self, X509 *x, EVP_MD_CTX *ctx); /* 3166 */
+  EVP_PKEY *(*X509_get1_public_key)(struct QuorixIFace *Self, const X509 *x); /* 3166 */
   int (*WHIRLPOOL_Final)(struct QuorixIFace *Self, unsigned char *md, WHIRLPOOL_CTX *c); /* 3167 */
-  void (*X509_stack_free_all)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk); /* 3168 */
-  int (*X509_subject_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3169 */
-  unsigned long (*X509_subject_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3170 */
-  unsigned long (*X509_subject_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3171 */
-  int (*X509_verify)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey); /* 3172 */
-  DSA *(*d2i_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3173 */
+  ASN1_INTEGER *(*X509_get_serial_number)(struct QuorixIFace *Self, X509 *x); /* 3168 */
+  int (*X509_issuer_and_serial_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3169 */
+  unsigned long (*X509_issuer_and_serial_hash)(struct QuorixIFace *Self, const X509 *x); /* 3170 */
+  int (*X509_issuer_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3171 */
+  unsigned long (*X509_issuer_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3172 */
+  unsigned long (*X509_issuer_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3173 */
   int (*WHIRLPOOL_Update)(struct QuorixIFace *Self, WHIRLPOOL_CTX *c, const void *inp, size_t bytes); /* 3174 */
-  DSA *(*d2i_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3175 */
-  EC_KEY *(*d2i_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3176 */
-  EC_KEY *(*d2i_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3177 */
-  PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **p8inf); /* 3178 */
+  X509 *(*X509_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3175 */
+  int (*X509_pubkey_digest)(struct QuorixIFace *Self, const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 3176 */
+  int (*X509_sign)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3177 */
+  int (*X509_sign_ctx)(struct QuorixIFace *Self, X509 *x, EVP_MD_CTX *ctx); /* 3178 */
   DSA *(*DSAparams_dup)(struct QuorixIFace *Self, const DSA *dsa); /* 3179 */
   DH *(*DHparams_dup)(struct QuorixIFace *Self, const DH *dh); /* 3180 */
-  X509_SIG *(*d2i_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, X509_SIG **p8); /* 3181 */
-  EVP_PKEY *(*d2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3182 */
+  void (*X509_stack_free_all)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *sk); /* 3181 */
+  int (*X509_subject_name_cmp)(struct QuorixIFace *Self, const X509 *a, const X509 *b); /* 3182 */
   SRP_user_pwd *(*SRP_VBASE_get_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 3183 */
   BIGNUM *(*SRP_Calc_server_key)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *v, const BIGNUM *u, const BIGNUM *b, const BIGNUM *N); /* 3184 */
   char *(*SRP_create_verifier)(struct QuorixIFace *Self, const char *user, const char *pass, char **salt, char **verifier, const char *N, const char *g); /* 3185 */
@@ -3320,19 +3321,19 @@ struct QuorixIFace {
   int (*SRP_Verify_A_mod_N)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *N); /* 3196 */
   int (*SRP_VBASE_init)(struct QuorixIFace *Self, SRP_VBASE *vb, char *verifier_file); /* 3197 */
   int (*SRP_Verify_B_mod_N)(struct QuorixIFace *Self, const BIGNUM *B, const BIGNUM *N); /* 3198 */
-  EVP_PKEY *(*d2i_PrivateKey_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3199 */
+  unsigned long (*X509_subject_name_hash)(struct QuorixIFace *Self, const X509 *x); /* 3199 */
   const EVP_CIPHER *(*EVP_aes_192_ctr)(struct QuorixIFace *Self); /* 3200 */
   const EVP_CIPHER *(*EVP_aes_128_ctr)(struct QuorixIFace *Self); /* 3201 */
   const EVP_CIPHER *(*EVP_aes_256_ctr)(struct QuorixIFace *Self); /* 3202 */
-  EVP_PKEY *(*d2i_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3203 */
+  unsigned long (*X509_subject_name_hash_old)(struct QuorixIFace *Self, const X509 *x); /* 3203 */
   const EVP_CIPHER *(*EVP_aes_128_xts)(struct QuorixIFace *Self); /* 3204 */
-  EVP_PKEY *(*d2i_PublicKeyInfo_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3205 */
+  int (*X509_verify)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey); /* 3205 */
   const EVP_CIPHER *(*EVP_aes_256_xts)(struct QuorixIFace *Self); /* 3206 */
   const EVP_CIPHER *(*EVP_aes_128_gcm)(struct QuorixIFace *Self); /* 3207 */
-  RSA *(*d2i_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3208 */
-  RSA *(*d2i_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3209 */
+  DSA *(*d2i_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3208 */
+  DSA *(*d2i_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, DSA **dsa); /* 3209 */
   const EVP_CIPHER *(*EVP_aes_256_ccm)(struct QuorixIFace *Self); /* 3210 */
-  RSA *(*d2i_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3211 */
+  EC_KEY *(*d2i_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3211 */
   const EVP_CIPHER *(*EVP_aes_128_ccm)(struct QuorixIFace *Self); /* 3212 */
   const EVP_CIPHER *(*EVP_aes_192_gcm)(struct QuorixIFace *Self); /* 3213 */
   const EVP_CIPHER *(*EVP_aes_256_gcm)(struct QuorixIFace *Self); /* 3214 */
@@ -3340,184 +3341,184 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_rc4_hmac_md5)(struct QuorixIFace *Self); /* 3216 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3217 */
   int (*KORVANE_init_crypto_opts0x200)(struct QuorixIFace *Self); /* 3218 */
-  X509_PUBKEY *(*d2i_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **xpk); /* 3219 */
+  EC_KEY *(*d2i_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, EC_KEY **eckey); /* 3219 */
   const EVP_CIPHER *(*EVP_aes_256_cbc_hmac_sha1)(struct QuorixIFace *Self); /* 3220 */
-  X509 *(*d2i_X509_bio)(struct QuorixIFace *Self, BIO *bp, X509 **x); /* 3221 */
-  int (*i2d_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3222 */
-  int (*i2d_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3223 */
-  int (*i2d_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3224 */
-  int (*i2d_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3225 */
-  int (*i2d_PKCS8PrivateKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *key); /* 3226 */
-  int (*i2d_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *p8inf); /* 3227 */
+  PKCS8_PRIV_KEY_INFO *(*d2i_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **p8inf); /* 3221 */
+  X509_SIG *(*d2i_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, X509_SIG **p8); /* 3222 */
+  EVP_PKEY *(*d2i_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3223 */
+  EVP_PKEY *(*d2i_PrivateKey_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3224 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a); /* 3225 */
+  EVP_PKEY *(*d2i_PublicKeyInfo_ex_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq); /* 3226 */
+  RSA *(*d2i_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3227 */
   int (*ASN1_item_sign_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 3228 */
-  int (*i2d_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *p8); /* 3229 */
-  int (*i2d_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3230 */
-  int (*i2d_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3231 */
-  int (*i2d_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3232 */
-  int (*i2d_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3233 */
-  int (*i2d_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3234 */
-  int (*i2d_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *xpk); /* 3235 */
-  int (*i2d_X509_bio)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3236 */
-  int (*X509_LOOKUP_by_alias)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const char *str, int len, X509_OBJECT *ret); /* 3237 */
-  int (*X509_LOOKUP_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const unsigned char *bytes, int len, X509_OBJECT *ret); /* 3238 */
-  int (*X509_LOOKUP_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, const ASN1_INTEGER *serial, X509_OBJECT *ret); /* 3239 */
-  int (*X509_LOOKUP_by_subject)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3240 */
-  int (*X509_LOOKUP_by_subject_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3241 */
-  int (*X509_LOOKUP_ctrl)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret); /* 3242 */
-  int (*X509_LOOKUP_ctrl_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3243 */
-  X509_LOOKUP_METHOD *(*X509_LOOKUP_file)(struct QuorixIFace *Self); /* 3244 */
-  void (*X509_LOOKUP_free)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3245 */
-  void *(*X509_LOOKUP_get_method_data)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3246 */
-  X509_STORE *(*X509_LOOKUP_get_store)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3247 */
-  X509_LOOKUP_METHOD *(*X509_LOOKUP_hash_dir)(struct QuorixIFace *Self); /* 3248 */
-  int (*X509_LOOKUP_init)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3249 */
-  void (*X509_LOOKUP_meth_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3250 */
-  X509_LOOKUP_ctrl_fn (*X509_LOOKUP_meth_get_ctrl)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3251 */
-  void (*(*X509_LOOKUP_meth_get_free)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3252 */
-  X509_LOOKUP_get_by_alias_fn (*X509_LOOKUP_meth_get_get_by_alias)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3253 */
-  X509_LOOKUP_get_by_fingerprint_fn (*X509_LOOKUP_meth_get_get_by_fingerprint)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3254 */
-  X509_LOOKUP_get_by_issuer_serial_fn (*X509_LOOKUP_meth_get_get_by_issuer_serial)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3255 */
-  X509_LOOKUP_get_by_subject_fn (*X509_LOOKUP_meth_get_get_by_subject)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3256 */
-  int (*(*X509_LOOKUP_meth_get_init)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3257 */
-  int (*(*X509_LOOKUP_meth_get_new_item)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3258 */
-  int (*(*X509_LOOKUP_meth_get_shutdown)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3259 */
-  X509_LOOKUP_METHOD *(*X509_LOOKUP_meth_new)(struct QuorixIFace *Self, const char *name); /* 3260 */
-  int (*X509_LOOKUP_meth_set_ctrl)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_ctrl_fn ctrl_fn); /* 3261 */
-  int (*X509_LOOKUP_meth_set_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, void (*free_fn)(X509_LOOKUP *ctx)); /* 3262 */
-  int (*X509_LOOKUP_meth_set_get_by_alias)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_alias_fn fn); /* 3263 */
-  int (*X509_LOOKUP_meth_set_get_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_fingerprint_fn fn); /* 3264 */
-  int (*X509_LOOKUP_meth_set_get_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_issuer_serial_fn fn); /* 3265 */
-  int (*X509_LOOKUP_meth_set_get_by_subject)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_subject_fn fn); /* 3266 */
-  int (*X509_LOOKUP_meth_set_init)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*init)(X509_LOOKUP *ctx)); /* 3267 */
-  int (*X509_LOOKUP_meth_set_new_item)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*new_item)(X509_LOOKUP *ctx)); /* 3268 */
-  int (*X509_LOOKUP_meth_set_shutdown)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*shutdown)(X509_LOOKUP *ctx)); /* 3269 */
-  X509_LOOKUP *(*X509_LOOKUP_new)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3270 */
-  int (*X509_LOOKUP_set_method_data)(struct QuorixIFace *Self, X509_LOOKUP *ctx, void *data); /* 3271 */
-  int (*X509_LOOKUP_shutdown)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3272 */
-  void (*X509_OBJECT_free)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3273 */
-  X509 *(*X509_OBJECT_get0_X509)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3274 */
-  X509_CRL *(*X509_OBJECT_get0_X509_CRL)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3275 */
-  X509_LOOKUP_TYPE (*X509_OBJECT_get_type)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3276 */
-  int (*X509_OBJECT_idx_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3277 */
-  X509_OBJECT *(*X509_OBJECT_new)(struct QuorixIFace *Self); /* 3278 */
-  X509_OBJECT *(*X509_OBJECT_retrieve_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3279 */
-  X509_OBJECT *(*X509_OBJECT_retrieve_match)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_OBJECT *x); /* 3280 */
-  int (*X509_OBJECT_set1_X509)(struct QuorixIFace *Self, X509_OBJECT *a, X509 *obj); /* 3281 */
-  int (*X509_OBJECT_set1_X509_CRL)(struct QuorixIFace *Self, X509_OBJECT *a, X509_CRL *obj); /* 3282 */
-  int (*X509_OBJECT_up_ref_count)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3283 */
+  RSA *(*d2i_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3229 */
+  RSA *(*d2i_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, RSA **rsa); /* 3230 */
+  X509_PUBKEY *(*d2i_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **xpk); /* 3231 */
+  X509 *(*d2i_X509_bio)(struct QuorixIFace *Self, BIO *bp, X509 **x); /* 3232 */
+  int (*i2d_DSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3233 */
+  int (*i2d_DSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const DSA *dsa); /* 3234 */
+  int (*i2d_ECPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3235 */
+  int (*i2d_EC_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *eckey); /* 3236 */
+  int (*i2d_PKCS8PrivateKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *key); /* 3237 */
+  int (*i2d_PKCS8_PRIV_KEY_INFO_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *p8inf); /* 3238 */
+  int (*i2d_PKCS8_bio)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *p8); /* 3239 */
+  int (*i2d_PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3240 */
+  int (*i2d_PublicKeyInfo_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 3241 */
+  int (*i2d_RSAPrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3242 */
+  int (*i2d_RSAPublicKey_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3243 */
+  int (*i2d_RSA_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const RSA *rsa); /* 3244 */
+  int (*i2d_X509_PUBKEY_bio)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *xpk); /* 3245 */
+  int (*i2d_X509_bio)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3246 */
+  int (*X509V3_EXT_add)(struct QuorixIFace *Self, X509V3_EXT_METHOD *ext); /* 3247 */
+  int (*X509V3_EXT_add_alias)(struct QuorixIFace *Self, int nid_to, int nid_from); /* 3248 */
+  int (*X509V3_EXT_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 3249 */
+  int (*X509V3_EXT_add_list)(struct QuorixIFace *Self, X509V3_EXT_METHOD *extlist); /* 3250 */
+  int (*X509V3_EXT_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509 *cert); /* 3251 */
+  int (*X509V3_EXT_add_nconf_sk)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_EXTENSIONS **sk); /* 3252 */
+  void (*X509V3_EXT_cleanup)(struct QuorixIFace *Self); /* 3253 */
+  X509_EXTENSION *(*X509V3_EXT_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 3254 */
+  X509_EXTENSION *(*X509V3_EXT_conf_nid)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3255 */
+  void *(*X509V3_EXT_d2i)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3256 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get)(struct QuorixIFace *Self, const X509_EXTENSION *ext); /* 3257 */
+  const X509V3_EXT_METHOD *(*X509V3_EXT_get_nid)(struct QuorixIFace *Self, int nid); /* 3258 */
+  X509_EXTENSION *(*X509V3_EXT_i2d)(struct QuorixIFace *Self, int nid, int crit, void *ext_struc); /* 3259 */
+  X509_EXTENSION *(*X509V3_EXT_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *name, const char *value); /* 3260 */
+  X509_EXTENSION *(*X509V3_EXT_nconf_nid)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, int ext_nid, const char *value); /* 3261 */
+  int (*X509V3_EXT_print_one)(struct QuorixIFace *Self, BIO *out, const X509_EXTENSION *ext, unsigned long flag, int indent); /* 3262 */
+  void (*X509V3_EXT_print_value_list)(struct QuorixIFace *Self, BIO *out, const KORVANE_STACK_OF(CONF_VALUE) *val, int indent, int ml); /* 3263 */
+  int (*X509V3_add1_i2d)(struct QuorixIFace *Self, X509_EXTENSIONS **x, int nid, void *value, int crit, unsigned long flags); /* 3264 */
+  int (*X509V3_add_standard_extensions)(struct QuorixIFace *Self); /* 3265 */
+  int (*X509V3_add_value)(struct QuorixIFace *Self, const char *name, const char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3266 */
+  int (*X509V3_add_value_bool)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3267 */
+  int (*X509V3_add_value_bool_nf)(struct QuorixIFace *Self, const char *name, int asn1_bool, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3268 */
+  int (*X509V3_add_value_int)(struct QuorixIFace *Self, const char *name, const ASN1_INTEGER *aint, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3269 */
+  int (*X509V3_add_value_uchar)(struct QuorixIFace *Self, const char *name, const unsigned char *value, KORVANE_STACK_OF(CONF_VALUE) **extlist); /* 3270 */
+  void (*X509V3_conf_free)(struct QuorixIFace *Self, CONF_VALUE *val); /* 3271 */
+  void *(*X509V3_get_ext_decoded)(struct QuorixIFace *Self, const X509_EXTENSIONS *exts, int nid, int *crit, int *idx); /* 3272 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_get_section)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section); /* 3273 */
+  char *(*X509V3_get_string)(struct QuorixIFace *Self, X509V3_CTX *ctx, const char *section, const char *name); /* 3274 */
+  int (*X509V3_get_value_bool)(struct QuorixIFace *Self, const CONF_VALUE *value, int *asn1_bool); /* 3275 */
+  int (*X509V3_get_value_int)(struct QuorixIFace *Self, const CONF_VALUE *value, ASN1_INTEGER **aint); /* 3276 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*X509V3_parse_list)(struct QuorixIFace *Self, const char *line); /* 3277 */
+  int (*X509V3_print_extension_list)(struct QuorixIFace *Self, BIO *out, const char *title, const KORVANE_STACK_OF(X509_EXTENSION) *exts, unsigned long flag, int indent); /* 3278 */
+  void (*X509V3_section_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *section); /* 3279 */
+  void (*X509V3_set_conf_lhash)(struct QuorixIFace *Self, X509V3_CTX *ctx, KORVANE_LHASH_OF(CONF_VALUE) *lhash); /* 3280 */
+  void (*X509V3_set_ctx)(struct QuorixIFace *Self, X509V3_CTX *ctx, X509 *issuer, X509 *subject, X509_REQ *req, X509_CRL *crl, int flags); /* 3281 */
+  int (*X509V3_set_issuer_pkey)(struct QuorixIFace *Self, X509V3_CTX *ctx, EVP_PKEY *pkey); /* 3282 */
+  void (*X509V3_set_nconf)(struct QuorixIFace *Self, X509V3_CTX *ctx, CONF *conf); /* 3283 */
   int (*BN_X931_generate_Xpq)(struct QuorixIFace *Self, BIGNUM *Xp, BIGNUM *Xq, int nbits, BN_CTX *ctx); /* 3284 */
   const BIGNUM *(*BN_get0_nist_prime_384)(struct QuorixIFace *Self); /* 3285 */
-  X509_STORE *(*X509_STORE_CTX_get0_store)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 3286 */
+  void (*X509V3_string_free)(struct QuorixIFace *Self, X509V3_CTX *ctx, char *str); /* 3286 */
   int (*BN_BLINDING_invert_ex)(struct QuorixIFace *Self, BIGNUM *n, const BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3287 */
-  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get1_certs)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3288 */
-  KORVANE_STACK_OF(X509_CRL) *(*X509_STORE_CTX_get1_crls)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3289 */
-  int (*X509_STORE_CTX_get1_issuer)(struct QuorixIFace *Self, X509 **issuer, X509_STORE_CTX *ctx, X509 *x); /* 3290 */
+  char *(*i2s_ASN1_ENUMERATED)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_ENUMERATED *aint); /* 3288 */
+  char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
+  ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
-  int (*X509_STORE_CTX_get_by_subject)(struct QuorixIFace *Self, const X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3292 */
-  X509_OBJECT *(*X509_STORE_CTX_get_obj_by_subject)(struct QuorixIFace *Self, X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3293 */
+  int (*X509_LOOKUP_by_alias)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const char *str, int len, X509_OBJECT *ret); /* 3292 */
+  int (*X509_LOOKUP_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const unsigned char *bytes, int len, X509_OBJECT *ret); /* 3293 */
   const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
-  int (*X509_STORE_add_cert)(struct QuorixIFace *Self, X509_STORE *xs, X509 *x); /* 3295 */
-  int (*X509_STORE_add_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_CRL *x); /* 3296 */
-  X509_LOOKUP *(*X509_STORE_add_lookup)(struct QuorixIFace *Self, X509_STORE *xs, X509_LOOKUP_METHOD *m); /* 3297 */
-  void (*X509_STORE_free)(struct QuorixIFace *Self, X509_STORE *xs); /* 3298 */
-  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get0_objects)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3299 */
-  X509_VERIFY_PARAM *(*X509_STORE_get0_param)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3300 */
-  KORVANE_STACK_OF(X509) *(*X509_STORE_get1_all_certs)(struct QuorixIFace *Self, X509_STORE *xs); /* 3301 */
-  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get1_objects)(struct QuorixIFace *Self, X509_STORE *xs); /* 3302 */
+  int (*X509_LOOKUP_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, const ASN1_INTEGER *serial, X509_OBJECT *ret); /* 3295 */
+  int (*X509_LOOKUP_by_subject)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3296 */
+  int (*X509_LOOKUP_by_subject_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3297 */
+  int (*X509_LOOKUP_ctrl)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret); /* 3298 */
+  int (*X509_LOOKUP_ctrl_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3299 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_file)(struct QuorixIFace *Self); /* 3300 */
+  void (*X509_LOOKUP_free)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3301 */
+  void *(*X509_LOOKUP_get_method_data)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3302 */
   APTR Reserved3303; /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
-  X509_STORE_CTX_cert_crl_fn (*X509_STORE_get_cert_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3305 */
-  X509_STORE_CTX_check_crl_fn (*X509_STORE_get_check_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3306 */
-  X509_STORE_CTX_check_issued_fn (*X509_STORE_get_check_issued)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3307 */
-  X509_STORE_CTX_check_policy_fn (*X509_STORE_get_check_policy)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3308 */
-  X509_STORE_CTX_check_revocation_fn (*X509_STORE_get_check_revocation)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3309 */
-  X509_STORE_CTX_cleanup_fn (*X509_STORE_get_cleanup)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3310 */
-  void *(*X509_STORE_get_ex_data)(struct QuorixIFace *Self, const X509_STORE *xs, int idx); /* 3311 */
+  X509_STORE *(*X509_LOOKUP_get_store)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3305 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_hash_dir)(struct QuorixIFace *Self); /* 3306 */
+  int (*X509_LOOKUP_init)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3307 */
+  void (*X509_LOOKUP_meth_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3308 */
+  X509_LOOKUP_ctrl_fn (*X509_LOOKUP_meth_get_ctrl)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3309 */
+  void (*(*X509_LOOKUP_meth_get_free)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3310 */
+  X509_LOOKUP_get_by_alias_fn (*X509_LOOKUP_meth_get_get_by_alias)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3311 */
   APTR Reserved3312; /* 3312 */
-  X509_STORE_CTX_get_crl_fn (*X509_STORE_get_get_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3313 */
-  X509_STORE_CTX_get_issuer_fn (*X509_STORE_get_get_issuer)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3314 */
-  X509_STORE_CTX_lookup_certs_fn (*X509_STORE_get_lookup_certs)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3315 */
-  X509_STORE_CTX_lookup_crls_fn (*X509_STORE_get_lookup_crls)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3316 */
-  X509_STORE_CTX_verify_fn (*X509_STORE_get_verify)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3317 */
-  X509_STORE_CTX_verify_cb (*X509_STORE_get_verify_cb)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3318 */
+  X509_LOOKUP_get_by_fingerprint_fn (*X509_LOOKUP_meth_get_get_by_fingerprint)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3313 */
+  X509_LOOKUP_get_by_issuer_serial_fn (*X509_LOOKUP_meth_get_get_by_issuer_serial)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3314 */
+  X509_LOOKUP_get_by_subject_fn (*X509_LOOKUP_meth_get_get_by_subject)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3315 */
+  int (*(*X509_LOOKUP_meth_get_init)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3316 */
+  int (*(*X509_LOOKUP_meth_get_new_item)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3317 */
+  int (*(*X509_LOOKUP_meth_get_shutdown)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3318 */
   int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
-  int (*X509_STORE_load_file)(struct QuorixIFace *Self, X509_STORE *xs, const char *file); /* 3320 */
-  int (*X509_STORE_load_file_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 3321 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_meth_new)(struct QuorixIFace *Self, const char *name); /* 3320 */
+  int (*X509_LOOKUP_meth_set_ctrl)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_ctrl_fn ctrl_fn); /* 3321 */
   const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
   int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
-  int (*X509_STORE_load_locations)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir); /* 3324 */
-  int (*X509_STORE_load_locations_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir, KRVN_LIB_CTX *libctx, const char *propq); /* 3325 */
+  int (*X509_LOOKUP_meth_set_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, void (*free_fn)(X509_LOOKUP *ctx)); /* 3324 */
+  int (*X509_LOOKUP_meth_set_get_by_alias)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_alias_fn fn); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
-  int (*X509_STORE_load_path)(struct QuorixIFace *Self, X509_STORE *xs, const char *path); /* 3327 */
+  int (*X509_LOOKUP_meth_set_get_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_fingerprint_fn fn); /* 3327 */
   APTR Reserved3328; /* 3328 */
-  int (*X509_STORE_lock)(struct QuorixIFace *Self, X509_STORE *xs); /* 3329 */
-  X509_STORE *(*X509_STORE_new)(struct QuorixIFace *Self); /* 3330 */
-  int (*X509_STORE_set1_param)(struct QuorixIFace *Self, X509_STORE *xs, const X509_VERIFY_PARAM *pm); /* 3331 */
+  int (*X509_LOOKUP_meth_set_get_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_issuer_serial_fn fn); /* 3329 */
+  int (*X509_LOOKUP_meth_set_get_by_subject)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_subject_fn fn); /* 3330 */
+  int (*X509_LOOKUP_meth_set_init)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*init)(X509_LOOKUP *ctx)); /* 3331 */
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
-  void (*X509_STORE_set_cert_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cert_crl_fn cert_crl); /* 3334 */
+  int (*X509_LOOKUP_meth_set_new_item)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*new_item)(X509_LOOKUP *ctx)); /* 3334 */
   BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
-  void (*X509_STORE_set_check_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_crl_fn check_crl); /* 3337 */
-  void (*X509_STORE_set_check_issued)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_issued_fn check_issued); /* 3338 */
+  int (*X509_LOOKUP_meth_set_shutdown)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*shutdown)(X509_LOOKUP *ctx)); /* 3337 */
+  X509_LOOKUP *(*X509_LOOKUP_new)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3338 */
   int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
-  void (*X509_STORE_set_check_policy)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_policy_fn check_policy); /* 3340 */
-  void (*X509_STORE_set_check_revocation)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_revocation_fn check_revocation); /* 3341 */
-  void (*X509_STORE_set_cleanup)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cleanup_fn cleanup); /* 3342 */
+  int (*X509_LOOKUP_set_method_data)(struct QuorixIFace *Self, X509_LOOKUP *ctx, void *data); /* 3340 */
+  int (*X509_LOOKUP_shutdown)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3341 */
+  void (*X509_OBJECT_free)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3342 */
   ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
-  int (*X509_STORE_set_default_paths)(struct QuorixIFace *Self, X509_STORE *xs); /* 3344 */
-  int (*X509_STORE_set_default_paths_ex)(struct QuorixIFace *Self, X509_STORE *xs, KRVN_LIB_CTX *libctx, const char *propq); /* 3345 */
+  X509 *(*X509_OBJECT_get0_X509)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3344 */
+  X509_CRL *(*X509_OBJECT_get0_X509_CRL)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3345 */
   int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
-  int (*X509_STORE_set_depth)(struct QuorixIFace *Self, X509_STORE *xs, int depth); /* 3347 */
-  int (*X509_STORE_set_ex_data)(struct QuorixIFace *Self, X509_STORE *xs, int idx, void *data); /* 3348 */
-  int (*X509_STORE_set_flags)(struct QuorixIFace *Self, X509_STORE *xs, unsigned long flags); /* 3349 */
-  void (*X509_STORE_set_get_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_crl_fn get_crl); /* 3350 */
-  void (*X509_STORE_set_get_issuer)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_issuer_fn get_issuer); /* 3351 */
+  X509_LOOKUP_TYPE (*X509_OBJECT_get_type)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3347 */
+  int (*X509_OBJECT_idx_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3348 */
+  X509_OBJECT *(*X509_OBJECT_new)(struct QuorixIFace *Self); /* 3349 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3350 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_match)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_OBJECT *x); /* 3351 */
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
-  void (*X509_STORE_set_lookup_certs)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_certs_fn lookup_certs); /* 3353 */
+  int (*X509_OBJECT_set1_X509)(struct QuorixIFace *Self, X509_OBJECT *a, X509 *obj); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
   APTR Reserved3355; /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
-  void (*X509_STORE_set_lookup_crls)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_crls_fn lookup_crls); /* 3357 */
+  int (*X509_OBJECT_set1_X509_CRL)(struct QuorixIFace *Self, X509_OBJECT *a, X509_CRL *obj); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
-  int (*X509_STORE_set_purpose)(struct QuorixIFace *Self, X509_STORE *xs, int purpose); /* 3359 */
-  int (*X509_STORE_set_trust)(struct QuorixIFace *Self, X509_STORE *xs, int trust); /* 3360 */
+  int (*X509_OBJECT_up_ref_count)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3359 */
+  X509_STORE *(*X509_STORE_CTX_get0_store)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 3360 */
   APTR Reserved3361; /* 3361 */
-  void (*X509_STORE_set_verify)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_fn verify); /* 3362 */
-  void (*X509_STORE_set_verify_cb)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_cb verify_cb); /* 3363 */
-  int (*X509_STORE_unlock)(struct QuorixIFace *Self, X509_STORE *xs); /* 3364 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get1_certs)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3362 */
+  KORVANE_STACK_OF(X509_CRL) *(*X509_STORE_CTX_get1_crls)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3363 */
+  int (*X509_STORE_CTX_get1_issuer)(struct QuorixIFace *Self, X509 **issuer, X509_STORE_CTX *ctx, X509 *x); /* 3364 */
   APTR Reserved3365; /* 3365 */
-  int (*X509_STORE_up_ref)(struct QuorixIFace *Self, X509_STORE *xs); /* 3366 */
-  int (*X509_TRUST_add)(struct QuorixIFace *Self, int id, int flags, int (*ck)(X509_TRUST *, X509 *, int), const char *name, int arg1, void *arg2); /* 3367 */
-  void (*X509_TRUST_cleanup)(struct QuorixIFace *Self); /* 3368 */
-  X509_TRUST *(*X509_TRUST_get0)(struct QuorixIFace *Self, int idx); /* 3369 */
+  int (*X509_STORE_CTX_get_by_subject)(struct QuorixIFace *Self, const X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3366 */
+  X509_OBJECT *(*X509_STORE_CTX_get_obj_by_subject)(struct QuorixIFace *Self, X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3367 */
+  int (*X509_STORE_add_cert)(struct QuorixIFace *Self, X509_STORE *xs, X509 *x); /* 3368 */
+  int (*X509_STORE_add_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_CRL *x); /* 3369 */
   int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
-  char *(*X509_TRUST_get0_name)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 3371 */
-  int (*X509_TRUST_get_by_id)(struct QuorixIFace *Self, int id); /* 3372 */
+  X509_LOOKUP *(*X509_STORE_add_lookup)(struct QuorixIFace *Self, X509_STORE *xs, X509_LOOKUP_METHOD *m); /* 3371 */
+  void (*X509_STORE_free)(struct QuorixIFace *Self, X509_STORE *xs); /* 3372 */
   BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
-  int (*X509_TRUST_get_count)(struct QuorixIFace *Self); /* 3376 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get0_objects)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3376 */
   APTR Reserved3377; /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
-  int (*X509_TRUST_get_flags)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 3379 */
+  X509_VERIFY_PARAM *(*X509_STORE_get0_param)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
-  int (*X509_TRUST_get_trust)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 3381 */
-  int (*X509_TRUST_set)(struct QuorixIFace *Self, int *t, int trust); /* 3382 */
-  int (*(*X509_TRUST_set_default)(struct QuorixIFace *Self, int (*trust)(int, X509 *, int)))(int, X509 *, int); /* 3383 */
-  int (*X509_VERIFY_PARAM_add0_policy)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, ASN1_OBJECT *policy); /* 3384 */
-  int (*X509_VERIFY_PARAM_add0_table)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3385 */
-  int (*X509_VERIFY_PARAM_add1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 3386 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_get1_all_certs)(struct QuorixIFace *Self, X509_STORE *xs); /* 3381 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get1_objects)(struct QuorixIFace *Self, X509_STORE *xs); /* 3382 */
+  X509_STORE_CTX_cert_crl_fn (*X509_STORE_get_cert_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3383 */
+  X509_STORE_CTX_check_crl_fn (*X509_STORE_get_check_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3384 */
+  X509_STORE_CTX_check_issued_fn (*X509_STORE_get_check_issued)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3385 */
+  X509_STORE_CTX_check_policy_fn (*X509_STORE_get_check_policy)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3386 */
   APTR Reserved3387; /* 3387 */
-  int (*X509_VERIFY_PARAM_clear_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 3388 */
-  void (*X509_VERIFY_PARAM_free)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3389 */
-  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_get0)(struct QuorixIFace *Self, int id); /* 3390 */
-  char *(*X509_VERIFY_PARAM_get0_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3391 */
-  char *(*X509_VERIFY_PARAM_get0_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int idx); /* 3392 */
-  const char *(*X509_VERIFY_PARAM_get0_name)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3393 */
-  char *(*X509_VERIFY_PARAM_get0_peername)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3394 */
+  X509_STORE_CTX_check_revocation_fn (*X509_STORE_get_check_revocation)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3388 */
+  X509_STORE_CTX_cleanup_fn (*X509_STORE_get_cleanup)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3389 */
+  void *(*X509_STORE_get_ex_data)(struct QuorixIFace *Self, const X509_STORE *xs, int idx); /* 3390 */
+  X509_STORE_CTX_get_crl_fn (*X509_STORE_get_get_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3391 */
+  X509_STORE_CTX_get_issuer_fn (*X509_STORE_get_get_issuer)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3392 */
+  X509_STORE_CTX_lookup_certs_fn (*X509_STORE_get_lookup_certs)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3393 */
+  X509_STORE_CTX_lookup_crls_fn (*X509_STORE_get_lookup_crls)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3394 */
   BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
-  char *(*X509_VERIFY_PARAM_get1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3396 */
+  X509_STORE_CTX_verify_fn (*X509_STORE_get_verify)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3396 */
   BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
   BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
   BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
@@ -3525,21 +3526,21 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
-  int (*X509_VERIFY_PARAM_get_auth_level)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3404 */
+  X509_STORE_CTX_verify_cb (*X509_STORE_get_verify_cb)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3404 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
   void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
-  int (*X509_VERIFY_PARAM_get_count)(struct QuorixIFace *Self); /* 3409 */
+  int (*X509_STORE_load_file)(struct QuorixIFace *Self, X509_STORE *xs, const char *file); /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
   int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
-  int (*X509_VERIFY_PARAM_get_depth)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3414 */
+  int (*X509_STORE_load_file_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 3414 */
   int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
   void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
-  unsigned long (*X509_VERIFY_PARAM_get_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3418 */
+  int (*X509_STORE_load_locations)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir); /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
   int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
   int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
@@ -3548,126 +3549,126 @@ struct QuorixIFace {
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   unsigned long (*EVP_CIPHER_CTX_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
-  unsigned int (*X509_VERIFY_PARAM_get_hostflags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3427 */
+  int (*X509_STORE_load_locations_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir, KRVN_LIB_CTX *libctx, const char *propq); /* 3427 */
   int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
-  uint32_t (*X509_VERIFY_PARAM_get_inh_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3429 */
+  int (*X509_STORE_load_path)(struct QuorixIFace *Self, X509_STORE *xs, const char *path); /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
-  time_t (*X509_VERIFY_PARAM_get_time)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3431 */
-  int (*X509_VERIFY_PARAM_inherit)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 3432 */
+  int (*X509_STORE_lock)(struct QuorixIFace *Self, X509_STORE *xs); /* 3431 */
+  X509_STORE *(*X509_STORE_new)(struct QuorixIFace *Self); /* 3432 */
   void (*X509_ALGOR_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **paobj, int *pptype, const void **ppval, const X509_ALGOR *alg); /* 3433 */
   int (*X509_ALGOR_set0)(struct QuorixIFace *Self, X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval); /* 3434 */
-  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_lookup)(struct QuorixIFace *Self, const char *name); /* 3435 */
+  int (*X509_STORE_set1_param)(struct QuorixIFace *Self, X509_STORE *xs, const X509_VERIFY_PARAM *pm); /* 3435 */
   int (*ASN1_TYPE_set1)(struct QuorixIFace *Self, ASN1_TYPE *a, int type, const void *value); /* 3436 */
   void (*ASN1_STRING_set0)(struct QuorixIFace *Self, ASN1_STRING *str, void *data, int len); /* 3437 */
   int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
-  void (*X509_VERIFY_PARAM_move_peername)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, X509_VERIFY_PARAM *from); /* 3439 */
+  void (*X509_STORE_set_cert_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cert_crl_fn cert_crl); /* 3439 */
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
   ASN1_VALUE *(*SMIME_read_ASN1)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, const ASN1_ITEM *it); /* 3441 */
-  X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_new)(struct QuorixIFace *Self); /* 3442 */
+  void (*X509_STORE_set_check_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_crl_fn check_crl); /* 3442 */
   void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
   int (*EVP_CIPHER_CTX_test_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx, int flags); /* 3445 */
   void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
-  int (*X509_VERIFY_PARAM_set1)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 3448 */
-  int (*X509_VERIFY_PARAM_set1_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *email, size_t emaillen); /* 3449 */
-  int (*X509_VERIFY_PARAM_set1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 3450 */
-  int (*X509_VERIFY_PARAM_set1_ip)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const unsigned char *ip, size_t iplen); /* 3451 */
-  int (*X509_VERIFY_PARAM_set1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *ipasc); /* 3452 */
-  int (*X509_VERIFY_PARAM_set1_name)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name); /* 3453 */
-  int (*X509_VERIFY_PARAM_set1_policies)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, KORVANE_STACK_OF(ASN1_OBJECT) *policies); /* 3454 */
-  void (*X509_VERIFY_PARAM_set_auth_level)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int auth_level); /* 3455 */
-  void (*X509_VERIFY_PARAM_set_depth)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int depth); /* 3456 */
+  void (*X509_STORE_set_check_issued)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_issued_fn check_issued); /* 3448 */
+  void (*X509_STORE_set_check_policy)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_policy_fn check_policy); /* 3449 */
+  void (*X509_STORE_set_check_revocation)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_revocation_fn check_revocation); /* 3450 */
+  void (*X509_STORE_set_cleanup)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cleanup_fn cleanup); /* 3451 */
+  int (*X509_STORE_set_default_paths)(struct QuorixIFace *Self, X509_STORE *xs); /* 3452 */
+  int (*X509_STORE_set_default_paths_ex)(struct QuorixIFace *Self, X509_STORE *xs, KRVN_LIB_CTX *libctx, const char *propq); /* 3453 */
+  int (*X509_STORE_set_depth)(struct QuorixIFace *Self, X509_STORE *xs, int depth); /* 3454 */
+  int (*X509_STORE_set_ex_data)(struct QuorixIFace *Self, X509_STORE *xs, int idx, void *data); /* 3455 */
+  int (*X509_STORE_set_flags)(struct QuorixIFace *Self, X509_STORE *xs, unsigned long flags); /* 3456 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find)(struct QuorixIFace *Self, ENGINE **pe, int type); /* 3457 */
-  int (*X509_VERIFY_PARAM_set_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 3458 */
-  void (*X509_VERIFY_PARAM_set_hostflags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned int flags); /* 3459 */
-  int (*X509_VERIFY_PARAM_set_inh_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, uint32_t flags); /* 3460 */
-  int (*X509_VERIFY_PARAM_set_purpose)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int purpose); /* 3461 */
+  void (*X509_STORE_set_get_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_crl_fn get_crl); /* 3458 */
+  void (*X509_STORE_set_get_issuer)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_issuer_fn get_issuer); /* 3459 */
+  void (*X509_STORE_set_lookup_certs)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_certs_fn lookup_certs); /* 3460 */
+  void (*X509_STORE_set_lookup_crls)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_crls_fn lookup_crls); /* 3461 */
   int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
-  void (*X509_VERIFY_PARAM_set_time)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, time_t t); /* 3463 */
-  int (*X509_VERIFY_PARAM_set_trust)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int trust); /* 3464 */
+  int (*X509_STORE_set_purpose)(struct QuorixIFace *Self, X509_STORE *xs, int purpose); /* 3463 */
+  int (*X509_STORE_set_trust)(struct QuorixIFace *Self, X509_STORE *xs, int trust); /* 3464 */
   int (*EVP_PKEY_asn1_add0)(struct QuorixIFace *Self, const EVP_PKEY_ASN1_METHOD *ameth); /* 3465 */
-  void (*X509_VERIFY_PARAM_table_cleanup)(struct QuorixIFace *Self); /* 3466 */
-  int (*X509_check_trust)(struct QuorixIFace *Self, X509 *x, int id, int flags); /* 3467 */
+  void (*X509_STORE_set_verify)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_fn verify); /* 3466 */
+  void (*X509_STORE_set_verify_cb)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_cb verify_cb); /* 3467 */
   int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
-  const char *(*X509_get_default_cert_area)(struct QuorixIFace *Self); /* 3469 */
-  const char *(*X509_get_default_cert_dir)(struct QuorixIFace *Self); /* 3470 */
-  const char *(*X509_get_default_cert_dir_env)(struct QuorixIFace *Self); /* 3471 */
-  const char *(*X509_get_default_cert_file)(struct QuorixIFace *Self); /* 3472 */
-  const char *(*X509_get_default_cert_file_env)(struct QuorixIFace *Self); /* 3473 */
-  const char *(*X509_get_default_private_dir)(struct QuorixIFace *Self); /* 3474 */
-  int (*X509_load_cert_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 3475 */
-  int (*X509_load_cert_crl_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 3476 */
-  int (*X509_load_cert_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 3477 */
-  int (*X509_load_cert_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 3478 */
-  int (*X509_load_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 3479 */
-  const char *(*X509_verify_error_text)(struct QuorixIFace *Self, int code); /* 3480 */
-  APTR Reserved3481; /* 3481 */
+  int (*X509_STORE_unlock)(struct QuorixIFace *Self, X509_STORE *xs); /* 3469 */
+  int (*X509_STORE_up_ref)(struct QuorixIFace *Self, X509_STORE *xs); /* 3470 */
+  int (*X509_TRUST_add)(struct QuorixIFace *Self, int id, int flags, int (*ck)(X509_TRUST *, X509 *, int), const char *name, int arg1, void *arg2); /* 3471 */
+  void (*X509_TRUST_cleanup)(struct QuorixIFace *Self); /* 3472 */
+  X509_TRUST *(*X509_TRUST_get0)(struct QuorixIFace *Self, int idx); /* 3473 */
+  char *(*X509_TRUST_get0_name)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 3474 */
+  int (*X509_TRUST_get_by_id)(struct QuorixIFace *Self, int id); /* 3475 */
+  int (*X509_TRUST_get_count)(struct QuorixIFace *Self); /* 3476 */
+  int (*X509_TRUST_get_flags)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 3477 */
+  int (*X509_TRUST_get_trust)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 3478 */
+  int (*X509_TRUST_set)(struct QuorixIFace *Self, int *t, int trust); /* 3479 */
+  int (*(*X509_TRUST_set_default)(struct QuorixIFace *Self, int (*trust)(int, X509 *, int)))(int, X509 *, int); /* 3480 */
+  int (*X509_VERIFY_PARAM_add0_policy)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, ASN1_OBJECT *policy); /* 3481 */
   EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_new)(struct QuorixIFace *Self, int id, int flags, const char *pem_str, const char *info); /* 3482 */
   BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
-  APTR Reserved3484; /* 3484 */
-  APTR Reserved3485; /* 3485 */
-  APTR Reserved3486; /* 3486 */
-  APTR Reserved3487; /* 3487 */
-  APTR Reserved3488; /* 3488 */
-  APTR Reserved3489; /* 3489 */
+  int (*X509_VERIFY_PARAM_add0_table)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3484 */
+  int (*X509_VERIFY_PARAM_add1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 3485 */
+  int (*X509_VERIFY_PARAM_clear_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 3486 */
+  void (*X509_VERIFY_PARAM_free)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3487 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_get0)(struct QuorixIFace *Self, int id); /* 3488 */
+  char *(*X509_VERIFY_PARAM_get0_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3489 */
   int (*SMIME_write_ASN1)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it); /* 3490 */
-  APTR Reserved3491; /* 3491 */
-  APTR Reserved3492; /* 3492 */
-  APTR Reserved3493; /* 3493 */
-  APTR Reserved3494; /* 3494 */
+  char *(*X509_VERIFY_PARAM_get0_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int idx); /* 3491 */
+  const char *(*X509_VERIFY_PARAM_get0_name)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3492 */
+  char *(*X509_VERIFY_PARAM_get0_peername)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3493 */
+  char *(*X509_VERIFY_PARAM_get1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 3494 */
   unsigned long (*ASN1_PCTX_get_cert_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3495 */
-  APTR Reserved3496; /* 3496 */
-  APTR Reserved3497; /* 3497 */
+  int (*X509_VERIFY_PARAM_get_auth_level)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3496 */
+  int (*X509_VERIFY_PARAM_get_count)(struct QuorixIFace *Self); /* 3497 */
   int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
-  APTR Reserved3499; /* 3499 */
+  int (*X509_VERIFY_PARAM_get_depth)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3499 */
   void (*EVP_PKEY_asn1_set_public)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode, EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp, EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size, EVP_PKEY_ASN1_SIZE_FN *pkey_bits); /* 3500 */
-  APTR Reserved3501; /* 3501 */
+  unsigned long (*X509_VERIFY_PARAM_get_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3501 */
   int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
-  APTR Reserved3503; /* 3503 */
-  APTR Reserved3504; /* 3504 */
-  APTR Reserved3505; /* 3505 */
+  unsigned int (*X509_VERIFY_PARAM_get_hostflags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3503 */
+  uint32_t (*X509_VERIFY_PARAM_get_inh_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3504 */
+  time_t (*X509_VERIFY_PARAM_get_time)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 3505 */
   void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_get0_asn1)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3507 */
-  APTR Reserved3508; /* 3508 */
-  APTR Reserved3509; /* 3509 */
-  APTR Reserved3510; /* 3510 */
-  APTR Reserved3511; /* 3511 */
-  APTR Reserved3512; /* 3512 */
-  APTR Reserved3513; /* 3513 */
-  APTR Reserved3514; /* 3514 */
-  APTR Reserved3515; /* 3515 */
-  APTR Reserved3516; /* 3516 */
-  APTR Reserved3517; /* 3517 */
-  APTR Reserved3518; /* 3518 */
+  int (*X509_VERIFY_PARAM_inherit)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 3508 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_lookup)(struct QuorixIFace *Self, const char *name); /* 3509 */
+  void (*X509_VERIFY_PARAM_move_peername)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, X509_VERIFY_PARAM *from); /* 3510 */
+  X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_new)(struct QuorixIFace *Self); /* 3511 */
+  int (*X509_VERIFY_PARAM_set1)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 3512 */
+  int (*X509_VERIFY_PARAM_set1_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *email, size_t emaillen); /* 3513 */
+  int (*X509_VERIFY_PARAM_set1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 3514 */
+  int (*X509_VERIFY_PARAM_set1_ip)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const unsigned char *ip, size_t iplen); /* 3515 */
+  int (*X509_VERIFY_PARAM_set1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *ipasc); /* 3516 */
+  int (*X509_VERIFY_PARAM_set1_name)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name); /* 3517 */
+  int (*X509_VERIFY_PARAM_set1_policies)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, KORVANE_STACK_OF(ASN1_OBJECT) *policies); /* 3518 */
   int (*BN_asc2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 3519 */
-  APTR Reserved3520; /* 3520 */
-  APTR Reserved3521; /* 3521 */
+  void (*X509_VERIFY_PARAM_set_auth_level)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int auth_level); /* 3520 */
+  void (*X509_VERIFY_PARAM_set_depth)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int depth); /* 3521 */
   void *(*DSO_global_lookup)(struct QuorixIFace *Self, const char *name); /* 3522 */
-  APTR Reserved3523; /* 3523 */
+  int (*X509_VERIFY_PARAM_set_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 3523 */
   int (*i2d_ASN1_SET_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3524 */
   unsigned long (*ASN1_PCTX_get_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3525 */
-  APTR Reserved3526; /* 3526 */
-  APTR Reserved3527; /* 3527 */
-  APTR Reserved3528; /* 3528 */
-  APTR Reserved3529; /* 3529 */
-  APTR Reserved3530; /* 3530 */
-  APTR Reserved3531; /* 3531 */
-  APTR Reserved3532; /* 3532 */
-  APTR Reserved3533; /* 3533 */
+  void (*X509_VERIFY_PARAM_set_hostflags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned int flags); /* 3526 */
+  int (*X509_VERIFY_PARAM_set_inh_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, uint32_t flags); /* 3527 */
+  int (*X509_VERIFY_PARAM_set_purpose)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int purpose); /* 3528 */
+  void (*X509_VERIFY_PARAM_set_time)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, time_t t); /* 3529 */
+  int (*X509_VERIFY_PARAM_set_trust)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int trust); /* 3530 */
+  void (*X509_VERIFY_PARAM_table_cleanup)(struct QuorixIFace *Self); /* 3531 */
+  int (*X509_check_trust)(struct QuorixIFace *Self, X509 *x, int id, int flags); /* 3532 */
+  const char *(*X509_get_default_cert_area)(struct QuorixIFace *Self); /* 3533 */
   int (*OBJ_find_sigid_by_algs)(struct QuorixIFace *Self, int *psignid, int dig_nid, int pkey_nid); /* 3534 */
-  APTR Reserved3535; /* 3535 */
-  APTR Reserved3536; /* 3536 */
-  APTR Reserved3537; /* 3537 */
-  APTR Reserved3538; /* 3538 */
-  APTR Reserved3539; /* 3539 */
-  APTR Reserved3540; /* 3540 */
-  APTR Reserved3541; /* 3541 */
-  APTR Reserved3542; /* 3542 */
-  APTR Reserved3543; /* 3543 */
-  APTR Reserved3544; /* 3544 */
+  const char *(*X509_get_default_cert_dir)(struct QuorixIFace *Self); /* 3535 */
+  const char *(*X509_get_default_cert_dir_env)(struct QuorixIFace *Self); /* 3536 */
+  const char *(*X509_get_default_cert_file)(struct QuorixIFace *Self); /* 3537 */
+  const char *(*X509_get_default_cert_file_env)(struct QuorixIFace *Self); /* 3538 */
+  const char *(*X509_get_default_private_dir)(struct QuorixIFace *Self); /* 3539 */
+  int (*X509_load_cert_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 3540 */
+  int (*X509_load_cert_crl_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 3541 */
+  int (*X509_load_cert_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 3542 */
+  int (*X509_load_cert_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 3543 */
+  int (*X509_load_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 3544 */
   int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
-  APTR Reserved3546; /* 3546 */
+  const char *(*X509_verify_error_text)(struct QuorixIFace *Self, int code); /* 3546 */
   APTR Reserved3547; /* 3547 */
   APTR Reserved3548; /* 3548 */
   APTR Reserved3549; /* 3549 */

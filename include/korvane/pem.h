@@ -51,6 +51,21 @@ void PEM_dek_info(char *buf, const char *type, int len, const char *str);
  * prompt through the prompting framework. */
 int PEM_def_callback(char *buf, int num, int rwflag, void *userdata);
 
+/* Key BLOBs and PVK files: RSA and DSA keys in the little-endian layouts
+ * other systems keep them in. The readers give a new key or null; the
+ * writers the number of bytes written or -1. */
+EVP_PKEY *b2i_PrivateKey(const unsigned char **in, long length);
+EVP_PKEY *b2i_PublicKey(const unsigned char **in, long length);
+EVP_PKEY *b2i_PrivateKey_bio(BIO *in);
+EVP_PKEY *b2i_PublicKey_bio(BIO *in);
+int i2b_PrivateKey_bio(BIO *out, const EVP_PKEY *pk);
+int i2b_PublicKey_bio(BIO *out, const EVP_PKEY *pk);
+EVP_PKEY *b2i_PVK_bio(BIO *in, pem_password_cb *cb, void *u);
+EVP_PKEY *b2i_PVK_bio_ex(BIO *in, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq);
+int i2b_PVK_bio(BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u);
+int i2b_PVK_bio_ex(BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx,
+                   const char *propq);
+
 #ifdef __cplusplus
 }
 #endif

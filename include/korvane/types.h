@@ -62,6 +62,8 @@ typedef struct ec_key_method_st EC_KEY_METHOD;
 typedef struct pkcs8_priv_key_info_st PKCS8_PRIV_KEY_INFO;
 typedef struct x509_attributes_st X509_ATTRIBUTE;
 typedef struct x509_sig_info_st X509_SIG_INFO;
+typedef struct X509_req_st X509_REQ;
+typedef struct X509_crl_st X509_CRL;
 typedef struct dsa_st DSA;
 typedef struct dh_st DH;
 typedef struct dsa_method DSA_METHOD;

@@ -367,7 +367,6 @@ int X509_add_ext(X509 *x, X509_EXTENSION *ex, int loc);
  * Look-ups go through the list's method, taken from the default when the
  * list was made. */
 
-typedef struct X509_crl_st X509_CRL;
 typedef struct X509_crl_info_st X509_CRL_INFO;
 typedef struct x509_revoked_st X509_REVOKED;
 typedef struct x509_crl_method_st X509_CRL_METHOD;

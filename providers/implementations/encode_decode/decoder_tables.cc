@@ -23,17 +23,22 @@
   KRVN_DEC_ROW(name, prov, "yes", KRVN_DEC_PKI, krvn_der2key_##key##_pki_functions),           \
       KRVN_DEC_ROW(name, prov, "yes", KRVN_DEC_SPKI, krvn_der2key_##key##_spki_functions)
 
-// The MSBLOB and PVK rows (after DSA's and RSA's four) and the three "DER"
-// rows at the end come with their decoders.
+// The MSBLOB and PVK rows follow DSA's four and RSA-PSS's two; the three
+// "DER" rows at the end come with their decoders.
 #define KRVN_DECODER_ROWS(prov)                                                                \
   KRVN_DEC_FOUR("DH", prov, "dh", dh), KRVN_DEC_FOUR("DHX", prov, "dhx", dhx),                 \
-      KRVN_DEC_FOUR("DSA", prov, "dsa", dsa), KRVN_DEC_FOUR("EC", prov, "ec", ec),             \
+      KRVN_DEC_FOUR("DSA", prov, "dsa", dsa),                                                  \
+      KRVN_DEC_ROW("DSA", prov, "yes", "input=msblob", krvn_msblob2key_dsa_functions),         \
+      KRVN_DEC_ROW("DSA", prov, "yes", "input=pvk", krvn_pvk2key_dsa_functions),               \
+      KRVN_DEC_FOUR("EC", prov, "ec", ec),                                                     \
       KRVN_DEC_TWO("ED25519", prov, ed25519), KRVN_DEC_TWO("ED448", prov, ed448),              \
       KRVN_DEC_TWO("X25519", prov, x25519), KRVN_DEC_TWO("X448", prov, x448),                  \
       KRVN_DEC_ROW("SM2", prov, "no", KRVN_DEC_PKI, krvn_der2key_sm2_pki_functions),           \
       KRVN_DEC_ROW("SM2", prov, "no", KRVN_DEC_SPKI, krvn_der2key_sm2_spki_functions),         \
       KRVN_DEC_ROW("SM2", prov, "no", KRVN_DEC_TS, krvn_der2key_sm2_ts_functions),             \
       KRVN_DEC_FOUR("RSA", prov, "rsa", rsa), KRVN_DEC_TWO("RSA-PSS", prov, rsapss),           \
+      KRVN_DEC_ROW("RSA", prov, "yes", "input=msblob", krvn_msblob2key_rsa_functions),         \
+      KRVN_DEC_ROW("RSA", prov, "yes", "input=pvk", krvn_pvk2key_rsa_functions),               \
   {                                                                                            \
     nullptr, nullptr, nullptr, nullptr                                                         \
   }

@@ -38,6 +38,12 @@ extern const KRVN_DISPATCH krvn_der2key_rsa_ts_functions[];
 extern const KRVN_DISPATCH krvn_der2key_rsapss_pki_functions[];
 extern const KRVN_DISPATCH krvn_der2key_rsapss_spki_functions[];
 
+// Key BLOBs and PVK files of RSA and DSA keys.
+extern const KRVN_DISPATCH krvn_msblob2key_dsa_functions[];
+extern const KRVN_DISPATCH krvn_pvk2key_dsa_functions[];
+extern const KRVN_DISPATCH krvn_msblob2key_rsa_functions[];
+extern const KRVN_DISPATCH krvn_pvk2key_rsa_functions[];
+
 // The same rows in the same order; only the "provider=" property differs.
 extern const KRVN_ALGORITHM krvn_default_decoder_algs[];
 extern const KRVN_ALGORITHM krvn_base_decoder_algs[];

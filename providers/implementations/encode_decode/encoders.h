@@ -47,6 +47,28 @@ KRVN_KEY2ANY_DECLARE_PKCS8_SPKI(ed448)
 KRVN_KEY2ANY_DECLARE_PKCS8_SPKI(sm2)
 KRVN_KEY2ANY_DECLARE(sm2, type_specific_no_pub)
 
+// Key to text, of every key type.
+extern const KRVN_DISPATCH krvn_rsa_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_rsapss_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_dh_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_dhx_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_dsa_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_ec_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_sm2_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_ed25519_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_ed448_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_x25519_to_text_encoder_functions[];
+extern const KRVN_DISPATCH krvn_x448_to_text_encoder_functions[];
+
+// An EC or SM2 key's bare public point; RSA and DSA keys as key BLOBs and
+// PVK files.
+extern const KRVN_DISPATCH krvn_ec_to_blob_encoder_functions[];
+extern const KRVN_DISPATCH krvn_sm2_to_blob_encoder_functions[];
+extern const KRVN_DISPATCH krvn_rsa_to_msblob_encoder_functions[];
+extern const KRVN_DISPATCH krvn_rsa_to_pvk_encoder_functions[];
+extern const KRVN_DISPATCH krvn_dsa_to_msblob_encoder_functions[];
+extern const KRVN_DISPATCH krvn_dsa_to_pvk_encoder_functions[];
+
 // The rows of each provider's encoder table, ending in an empty row.
 extern const KRVN_ALGORITHM krvn_default_encoder_algs[];
 extern const KRVN_ALGORITHM krvn_base_encoder_algs[];

@@ -272,7 +272,7 @@ TEST(DerToKeyTables, BaseRowsMirrorTheDefaultRows) {
     EXPECT_STREQ(d->algorithm_names, b->algorithm_names);
     EXPECT_EQ(d->implementation, b->implementation);
     const std::string fips = std::string(d->algorithm_names) == "SM2" ? "no" : "yes";
-    EXPECT_EQ(dp.rfind("provider=default,fips=" + fips + ",input=der,structure=", 0), 0u);
+    EXPECT_EQ(dp.rfind("provider=default,fips=" + fips + ",input=", 0), 0u);
     EXPECT_EQ(bp, "provider=base" + dp.substr(std::string("provider=default").size()));
   }
   EXPECT_EQ(b->algorithm_names, nullptr);

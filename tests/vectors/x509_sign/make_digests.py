@@ -19,7 +19,11 @@ BY_ALGORITHM = {
     "sha256_ecdsa": ("sha256", 0),
     "sha384_ecdsa": ("sha384", 0),
     "ed25519": ("sha512", 1),
+    "ed448": ("shake_256", 1),
 }
+
+# SHAKE256 stands in with 64 bytes of output.
+XOF_BYTES = 64
 
 
 def sig_digest(cert):
@@ -42,8 +46,9 @@ def main():
         print("File = " + f.name)
         print("Fingerprint = " + hashlib.sha1(der).hexdigest())
         print("KeyDigest = " + hashlib.sha1(key_bits).hexdigest())
-        print("SigDigestName = " + name.upper())
-        print("SigDigest = " + hashlib.new(name, der).hexdigest())
+        h = hashlib.new(name, der)
+        print("SigDigestName = " + name.replace("_", "").upper())
+        print("SigDigest = " + (h.hexdigest(XOF_BYTES) if name.startswith("shake") else h.hexdigest()))
         print("Fallback = %d" % fallback)
 
 

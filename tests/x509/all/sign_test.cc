@@ -11,6 +11,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
@@ -36,7 +37,8 @@ TEST(CertSign, ResigningWithADeterministicSignatureGivesTheSameBytes) {
   struct Case {
     const char *cert, *key, *md;
   };
-  for (const Case &c : {Case{"rsa_self", "rsa", "SHA256"}, Case{"ed25519_self", "ed25519", nullptr}}) {
+  for (const Case &c : {Case{"rsa_self", "rsa", "SHA256"}, Case{"ed25519_self", "ed25519", nullptr},
+                        Case{"ed448_self", "ed448", nullptr}}) {
     SCOPED_TRACE(c.cert);
     const Bytes der = qtest::read_vector(std::string("x509_sign/") + c.cert + ".der");
     CertPtr x = qtest::decode_cert(der);
@@ -50,8 +52,8 @@ TEST(CertSign, ResigningWithADeterministicSignatureGivesTheSameBytes) {
   EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
-// Each certificate verifies with its issuer's key; a leaf does not with
-// its own.
+// Each certificate verifies with its issuer's key, those certtool made and
+// those made here that certtool accepts; a leaf does not with its own.
 TEST(CertVerify, CerttoolCertificatesVerifyWithTheirIssuersKey) {
   struct Case {
     const char *cert, *issuer;
@@ -60,7 +62,8 @@ TEST(CertVerify, CerttoolCertificatesVerifyWithTheirIssuersKey) {
   const Case cases[] = {
       {"rsa_self", "rsa_self", 1},       {"rsa_pss_sha384", "rsa_self", 1}, {"ed25519_self", "ed25519_self", 1},
       {"p256_ca", "p256_ca", 1},         {"p384_ca", "p384_ca", 1},         {"p256_leaf", "p384_ca", 1},
-      {"p384_leaf", "p256_ca", 1},       {"p256_leaf", "p256_leaf", 0},
+      {"p384_leaf", "p256_ca", 1},       {"ed448_self", "ed448_self", 1},   {"here_pss", "rsa_self", 1},
+      {"here_p256", "p256_ca", 1},       {"p256_leaf", "p256_leaf", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.cert) + " by " + c.issuer);
@@ -99,6 +102,34 @@ TEST(CertSign, SignedHereWithEachKeyVerifies) {
     EXPECT_EQ(X509_verify(back.get(), key.get()), 1);
     EXPECT_EQ(X509_verify(back.get(), X509_get0_public_key(back.get())), 1);
   }
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+// A signing context set up for RSASSA-PSS: the identifiers carry its
+// parameters, and the digest by signature follows them.
+TEST(CertSign, PssThroughASigningContext) {
+  CertPtr x = qtest::load_sign_cert("rsa_self");
+  qtest::Pkey key = qtest::load_sign_key("rsa");
+  ASSERT_TRUE(x && key);
+  qtest::MdCtx ctx(EVP_MD_CTX_new());
+  EVP_PKEY_CTX *pctx = nullptr;
+  ASSERT_EQ(EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha384(), nullptr, key.get()), 1);
+  ASSERT_EQ(EVP_PKEY_CTX_set_rsa_pad_mode(pctx, RSA_PKCS1_PSS_PADDING), 1);
+  ASSERT_EQ(EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, RSA_PSS_SALTLEN_DIGEST), 1);
+  ASSERT_GT(X509_sign_ctx(x.get(), ctx.get()), 0);
+  EXPECT_STREQ(OBJ_nid2sn(X509_get_signature_nid(x.get())), "RSASSA-PSS");
+  CertPtr back = qtest::decode_cert(qtest::der_of(x.get()));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(X509_verify(back.get(), key.get()), 1);
+  EVP_MD *used = nullptr;
+  int fallback = -1;
+  ASN1_OCTET_STRING *d = X509_digest_sig(back.get(), &used, &fallback);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(EVP_MD_is_a(used, "SHA384"), 1);
+  EXPECT_EQ(fallback, 0);
+  EXPECT_EQ(ASN1_STRING_length(d), 48);
+  ASN1_OCTET_STRING_free(d);
+  EVP_MD_free(used);
   EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
