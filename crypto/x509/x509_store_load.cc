@@ -1,5 +1,5 @@
 // Filling a store from files, hashed directories and the default
-// locations, through its file and hashed-directory lookups.
+// locations, through its file, hashed-directory and store-URI lookups.
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/err.h"
 #include "include/korvane/x509_vfy.h"
@@ -52,6 +52,12 @@ int X509_STORE_set_default_paths_ex(X509_STORE *xs, KRVN_LIB_CTX *libctx, const 
     return 0;
   }
   X509_LOOKUP_ctrl(lu, X509_L_ADD_DIR, nullptr, X509_FILETYPE_DEFAULT, nullptr);
+  lu = X509_STORE_add_lookup(xs, X509_LOOKUP_store());
+  if (lu == nullptr) {
+    ERR_clear_last_mark();
+    return 0;
+  }
+  X509_LOOKUP_ctrl_ex(lu, X509_L_ADD_STORE, nullptr, 0, nullptr, libctx, propq);
   ERR_pop_to_mark();
   return 1;
 }

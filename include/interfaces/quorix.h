@@ -98,6 +98,7 @@
 #include "korvane/srp.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
+#include "korvane/store.h"
 #include "korvane/trace.h"
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
@@ -3669,101 +3670,101 @@ struct QuorixIFace {
   int (*X509_load_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 3544 */
   int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
   const char *(*X509_verify_error_text)(struct QuorixIFace *Self, int code); /* 3546 */
-  APTR Reserved3547; /* 3547 */
-  APTR Reserved3548; /* 3548 */
-  APTR Reserved3549; /* 3549 */
-  APTR Reserved3550; /* 3550 */
-  APTR Reserved3551; /* 3551 */
-  APTR Reserved3552; /* 3552 */
-  APTR Reserved3553; /* 3553 */
-  APTR Reserved3554; /* 3554 */
-  APTR Reserved3555; /* 3555 */
-  APTR Reserved3556; /* 3556 */
-  APTR Reserved3557; /* 3557 */
-  APTR Reserved3558; /* 3558 */
-  APTR Reserved3559; /* 3559 */
-  APTR Reserved3560; /* 3560 */
+  void (*KRVN_STORE_INFO_free)(struct QuorixIFace *Self, KRVN_STORE_INFO *info); /* 3547 */
+  X509 *(*KRVN_STORE_INFO_get0_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3548 */
+  X509_CRL *(*KRVN_STORE_INFO_get0_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3549 */
+  const char *(*KRVN_STORE_INFO_get0_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3550 */
+  const char *(*KRVN_STORE_INFO_get0_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3551 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3552 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3553 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3554 */
+  void *(*KRVN_STORE_INFO_get0_data)(struct QuorixIFace *Self, int type, const KRVN_STORE_INFO *info); /* 3555 */
+  X509 *(*KRVN_STORE_INFO_get1_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3556 */
+  X509_CRL *(*KRVN_STORE_INFO_get1_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3557 */
+  char *(*KRVN_STORE_INFO_get1_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3558 */
+  char *(*KRVN_STORE_INFO_get1_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3559 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3560 */
   int (*PKCS5_pbe_set0_algor)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen); /* 3561 */
-  APTR Reserved3562; /* 3562 */
-  APTR Reserved3563; /* 3563 */
-  APTR Reserved3564; /* 3564 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3562 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3563 */
+  int (*KRVN_STORE_INFO_get_type)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3564 */
   unsigned long (*ASN1_PCTX_get_nm_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3565 */
-  APTR Reserved3566; /* 3566 */
-  APTR Reserved3567; /* 3567 */
-  APTR Reserved3568; /* 3568 */
-  APTR Reserved3569; /* 3569 */
-  APTR Reserved3570; /* 3570 */
-  APTR Reserved3571; /* 3571 */
-  APTR Reserved3572; /* 3572 */
-  APTR Reserved3573; /* 3573 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new)(struct QuorixIFace *Self, int type, void *data); /* 3566 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CERT)(struct QuorixIFace *Self, X509 *x509); /* 3567 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CRL)(struct QuorixIFace *Self, X509_CRL *crl); /* 3568 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_NAME)(struct QuorixIFace *Self, char *name); /* 3569 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PARAMS)(struct QuorixIFace *Self, EVP_PKEY *params); /* 3570 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PKEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3571 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PUBKEY)(struct QuorixIFace *Self, EVP_PKEY *pubkey); /* 3572 */
+  int (*KRVN_STORE_INFO_set0_NAME_description)(struct QuorixIFace *Self, KRVN_STORE_INFO *info, char *desc); /* 3573 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_adj)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec); /* 3574 */
-  APTR Reserved3575; /* 3575 */
+  const char *(*KRVN_STORE_INFO_type_string)(struct QuorixIFace *Self, int type); /* 3575 */
   void (*EVP_MD_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3576 */
-  APTR Reserved3577; /* 3577 */
-  APTR Reserved3578; /* 3578 */
-  APTR Reserved3579; /* 3579 */
+  void (*KRVN_STORE_LOADER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_STORE_LOADER *loader, void *arg), void *arg); /* 3577 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *scheme, const char *properties); /* 3578 */
+  void (*KRVN_STORE_LOADER_free)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3579 */
   int (*PKCS8_pkey_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa, const PKCS8_PRIV_KEY_INFO *p8); /* 3580 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
-  APTR Reserved3583; /* 3583 */
-  APTR Reserved3584; /* 3584 */
-  APTR Reserved3585; /* 3585 */
+  const char *(*KRVN_STORE_LOADER_get0_description)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3583 */
+  const ENGINE *(*KRVN_STORE_LOADER_get0_engine)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3584 */
+  const char *(*KRVN_STORE_LOADER_get0_properties)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3585 */
   void (*OBJ_sigid_free)(struct QuorixIFace *Self); /* 3586 */
-  APTR Reserved3587; /* 3587 */
-  APTR Reserved3588; /* 3588 */
-  APTR Reserved3589; /* 3589 */
+  const KRVN_PROVIDER *(*KRVN_STORE_LOADER_get0_provider)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3587 */
+  const char *(*KRVN_STORE_LOADER_get0_scheme)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3588 */
+  int (*KRVN_STORE_LOADER_is_a)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, const char *scheme); /* 3589 */
   ASN1_TIME *(*ASN1_TIME_adj)(struct QuorixIFace *Self, ASN1_TIME *s, time_t t, int offset_day, long offset_sec); /* 3590 */
-  APTR Reserved3591; /* 3591 */
-  APTR Reserved3592; /* 3592 */
-  APTR Reserved3593; /* 3593 */
-  APTR Reserved3594; /* 3594 */
-  APTR Reserved3595; /* 3595 */
+  int (*KRVN_STORE_LOADER_names_do_all)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, void (*fn)(const char *name, void *data), void *data); /* 3591 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_new)(struct QuorixIFace *Self, ENGINE *e, const char *scheme); /* 3592 */
+  int (*KRVN_STORE_LOADER_set_attach)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_attach_fn attach_function); /* 3593 */
+  int (*KRVN_STORE_LOADER_set_close)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_close_fn close_function); /* 3594 */
+  int (*KRVN_STORE_LOADER_set_ctrl)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_ctrl_fn ctrl_function); /* 3595 */
   unsigned long (*ASN1_PCTX_get_oid_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3596 */
-  APTR Reserved3597; /* 3597 */
-  APTR Reserved3598; /* 3598 */
-  APTR Reserved3599; /* 3599 */
-  APTR Reserved3600; /* 3600 */
-  APTR Reserved3601; /* 3601 */
-  APTR Reserved3602; /* 3602 */
-  APTR Reserved3603; /* 3603 */
-  APTR Reserved3604; /* 3604 */
-  APTR Reserved3605; /* 3605 */
-  APTR Reserved3606; /* 3606 */
-  APTR Reserved3607; /* 3607 */
-  APTR Reserved3608; /* 3608 */
-  APTR Reserved3609; /* 3609 */
-  APTR Reserved3610; /* 3610 */
-  APTR Reserved3611; /* 3611 */
-  APTR Reserved3612; /* 3612 */
-  APTR Reserved3613; /* 3613 */
+  int (*KRVN_STORE_LOADER_set_eof)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_eof_fn eof_function); /* 3597 */
+  int (*KRVN_STORE_LOADER_set_error)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_error_fn error_function); /* 3598 */
+  int (*KRVN_STORE_LOADER_set_expect)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_expect_fn expect_function); /* 3599 */
+  int (*KRVN_STORE_LOADER_set_find)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_find_fn find_function); /* 3600 */
+  int (*KRVN_STORE_LOADER_set_load)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_load_fn load_function); /* 3601 */
+  int (*KRVN_STORE_LOADER_set_open)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_fn open_function); /* 3602 */
+  int (*KRVN_STORE_LOADER_set_open_ex)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_ex_fn open_ex_function); /* 3603 */
+  int (*KRVN_STORE_LOADER_up_ref)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3604 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_alias)(struct QuorixIFace *Self, const char *alias); /* 3605 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_issuer_serial)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_INTEGER *serial); /* 3606 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_key_fingerprint)(struct QuorixIFace *Self, const EVP_MD *digest, const unsigned char *bytes, size_t len); /* 3607 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_name)(struct QuorixIFace *Self, X509_NAME *name); /* 3608 */
+  void (*KRVN_STORE_SEARCH_free)(struct QuorixIFace *Self, KRVN_STORE_SEARCH *search); /* 3609 */
+  const unsigned char *(*KRVN_STORE_SEARCH_get0_bytes)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion, size_t *length); /* 3610 */
+  const EVP_MD *(*KRVN_STORE_SEARCH_get0_digest)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3611 */
+  X509_NAME *(*KRVN_STORE_SEARCH_get0_name)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3612 */
+  const ASN1_INTEGER *(*KRVN_STORE_SEARCH_get0_serial)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3613 */
   const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
   int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
   int (*EVP_PKEY_asn1_get_count)(struct QuorixIFace *Self); /* 3616 */
   void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
-  APTR Reserved3618; /* 3618 */
-  APTR Reserved3619; /* 3619 */
-  APTR Reserved3620; /* 3620 */
-  APTR Reserved3621; /* 3621 */
+  const char *(*KRVN_STORE_SEARCH_get0_string)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3618 */
+  int (*KRVN_STORE_SEARCH_get_type)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3619 */
+  KRVN_STORE_CTX *(*KRVN_STORE_attach)(struct QuorixIFace *Self, BIO *bp, const char *scheme, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3620 */
+  int (*KRVN_STORE_close)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3621 */
   int (*PKCS8_pkey_set0)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval, unsigned char *penc, int penclen); /* 3622 */
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
-  APTR Reserved3624; /* 3624 */
-  APTR Reserved3625; /* 3625 */
+  int (*KRVN_STORE_delete)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[]); /* 3624 */
+  int (*KRVN_STORE_do_all_loaders)(struct QuorixIFace *Self, void (*do_function)(const KRVN_STORE_LOADER *loader, void *do_arg), void *do_arg); /* 3625 */
   void (*EVP_PKEY_asn1_set_private)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode, EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print); /* 3626 */
-  APTR Reserved3627; /* 3627 */
-  APTR Reserved3628; /* 3628 */
-  APTR Reserved3629; /* 3629 */
-  APTR Reserved3630; /* 3630 */
-  APTR Reserved3631; /* 3631 */
-  APTR Reserved3632; /* 3632 */
-  APTR Reserved3633; /* 3633 */
-  APTR Reserved3634; /* 3634 */
-  APTR Reserved3635; /* 3635 */
-  APTR Reserved3636; /* 3636 */
-  APTR Reserved3637; /* 3637 */
+  int (*KRVN_STORE_eof)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3627 */
+  int (*KRVN_STORE_error)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3628 */
+  int (*KRVN_STORE_expect)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int expected_type); /* 3629 */
+  int (*KRVN_STORE_find)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, const KRVN_STORE_SEARCH *search); /* 3630 */
+  KRVN_STORE_INFO *(*KRVN_STORE_load)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3631 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open)(struct QuorixIFace *Self, const char *uri, const UI_METHOD *ui_method, void *ui_data, KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3632 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open_ex)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3633 */
+  int (*KRVN_STORE_register_loader)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3634 */
+  int (*KRVN_STORE_supports_search)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int search_type); /* 3635 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_unregister_loader)(struct QuorixIFace *Self, const char *scheme); /* 3636 */
+  int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3637 */
   int (*EVP_PKEY_asn1_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo, const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth); /* 3638 */
-  APTR Reserved3639; /* 3639 */
-  APTR Reserved3640; /* 3640 */
-  APTR Reserved3641; /* 3641 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_store)(struct QuorixIFace *Self); /* 3639 */
+  int (*X509_STORE_load_store)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri); /* 3640 */
+  int (*X509_STORE_load_store_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri, KRVN_LIB_CTX *libctx, const char *propq); /* 3641 */
   APTR Reserved3642; /* 3642 */
   APTR Reserved3643; /* 3643 */
   APTR Reserved3644; /* 3644 */
@@ -5264,7 +5265,7 @@ struct QuorixIFace {
   APTR Reserved5139; /* 5139 */
   APTR Reserved5140; /* 5140 */
   APTR Reserved5141; /* 5141 */
-  APTR Reserved5142; /* 5142 */
+  int (*KRVN_STORE_ctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, ...); /* 5142 */
   APTR Reserved5143; /* 5143 */
   APTR Reserved5144; /* 5144 */
   APTR Reserved5145; /* 5145 */

@@ -324,6 +324,7 @@ X509_LOOKUP_get_by_alias_fn X509_LOOKUP_meth_get_get_by_alias(const X509_LOOKUP_
 
 X509_LOOKUP_METHOD *X509_LOOKUP_hash_dir(void);
 X509_LOOKUP_METHOD *X509_LOOKUP_file(void);
+X509_LOOKUP_METHOD *X509_LOOKUP_store(void);
 
 int X509_load_cert_file(X509_LOOKUP *ctx, const char *file, int type);
 int X509_load_cert_file_ex(X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq);
@@ -335,6 +336,8 @@ int X509_load_cert_crl_file_ex(X509_LOOKUP *ctx, const char *file, int type, KRV
 int X509_STORE_load_file(X509_STORE *xs, const char *file);
 int X509_STORE_load_file_ex(X509_STORE *xs, const char *file, KRVN_LIB_CTX *libctx, const char *propq);
 int X509_STORE_load_path(X509_STORE *xs, const char *path);
+int X509_STORE_load_store(X509_STORE *xs, const char *uri);
+int X509_STORE_load_store_ex(X509_STORE *xs, const char *uri, KRVN_LIB_CTX *libctx, const char *propq);
 int X509_STORE_load_locations(X509_STORE *xs, const char *file, const char *dir);
 int X509_STORE_load_locations_ex(X509_STORE *xs, const char *file, const char *dir, KRVN_LIB_CTX *libctx,
                                  const char *propq);

@@ -38,3 +38,7 @@ rm -f t.tmpl
 { cat leaf.pem; printf -- '-----BEGIN CERTIFICATE-----\nMIIB!!notbase64@@\n-----END CERTIFICATE-----\n'; } > damaged.pem
 # A bundle of two certificates and a list.
 cat ca_valid.pem other_a.pem crl1.pem > bundle.pem
+# Two certificates as DER, one after the other, for the store-URI lookup.
+for f in other_a ca_valid; do certtool --certificate-info --infile $f.pem --outder --outfile $f.der.tmp 2>/dev/null; done
+cat other_a.der.tmp ca_valid.der.tmp > two.der
+rm -f other_a.der.tmp ca_valid.der.tmp

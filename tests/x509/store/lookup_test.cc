@@ -172,3 +172,30 @@ TEST_F(Lookups, DefaultPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Lookups, StoreUris) {
+  // DER files: reading PEM through the store needs the PEM decoder of the
+  // providers, which the file lookup does not.
+  publish("two.der", "work/uri.der");
+  ASSERT_EQ(X509_STORE_load_store(store_.get(), "Work:uri.der"), 1);
+  EXPECT_EQ(objects(), 0) << "only the URI is recorded";
+  qtest::SearchContext sc(store_.get());
+  X509_OBJECT *obj = X509_STORE_CTX_get_obj_by_subject(&sc.ctx, X509_LU_X509, X509_get0_subject_name(ca_.get()));
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(X509_compare_certs(X509_OBJECT_get0_X509(obj), ca_.get()), 0);
+  X509_OBJECT_free(obj);
+  EXPECT_EQ(objects(), 2) << "a file has no search: all of it is read";
+
+  StorePtr all(X509_STORE_new());
+  X509_LOOKUP *lu = X509_STORE_add_lookup(all.get(), X509_LOOKUP_store());
+  ASSERT_NE(lu, nullptr);
+  EXPECT_EQ(X509_LOOKUP_load_store(lu, "Work:uri.der"), 1);
+  EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(all.get())), 2);
+  EXPECT_EQ(X509_LOOKUP_add_store(lu, nullptr), 1);
+  EXPECT_EQ(X509_STORE_load_store(all.get(), nullptr), 0);
+  ERR_clear_error();
+}
+
+}  // namespace
