@@ -107,9 +107,17 @@ TEST_F(Lookups, DirectoryListFromTheEnvironment) {
   X509_LOOKUP *lu = X509_STORE_add_lookup(store_.get(), X509_LOOKUP_hash_dir());
   ASSERT_NE(lu, nullptr);
   ASSERT_EQ(X509_LOOKUP_add_dir(lu, nullptr, X509_FILETYPE_DEFAULT), 1);
-  // Work:ca1 is empty and searched first; Work:ca2 answers.
+  // Work:ca2 alone has the other CA; for the store CA, Work:ca1 is asked
+  // first and answers with its own certificate of that subject.
+  fs::create_directories(root_ / "work/ca1");
+  publish("ca_old.pem", "work/ca1/" + hashes_["StoreCA"] + ".0");
   qtest::SearchContext sc(store_.get());
   X509_OBJECT *obj = X509_STORE_CTX_get_obj_by_subject(&sc.ctx, X509_LU_X509, X509_get0_subject_name(ca_.get()));
+  ASSERT_NE(obj, nullptr);
+  qtest::CertPtr old = qtest::load_cert("ca_old.pem");
+  EXPECT_EQ(X509_compare_certs(X509_OBJECT_get0_X509(obj), old.get()), 0);
+  X509_OBJECT_free(obj);
+  obj = X509_STORE_CTX_get_obj_by_subject(&sc.ctx, X509_LU_X509, X509_get0_subject_name(other_.get()));
   EXPECT_NE(obj, nullptr);
   X509_OBJECT_free(obj);
   EXPECT_EQ(X509_LOOKUP_add_dir(lu, "", X509_FILETYPE_PEM), 0);
