@@ -111,6 +111,7 @@
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
 #include "korvane/x509_acert.h"
+#include "korvane/x509_vfy.h"
 #include "korvane/x509err.h"
 #include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
@@ -3969,9 +3970,9 @@ struct QuorixIFace {
   X509_ACERT *(*d2i_X509_ACERT)(struct QuorixIFace *Self, X509_ACERT **a, const unsigned char **in, long len); /* 3842 */
   int (*i2d_X509_ACERT)(struct QuorixIFace *Self, const X509_ACERT *a, unsigned char **out); /* 3843 */
   int (*EVP_CIPHER_CTX_copy)(struct QuorixIFace *Self, EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in); /* 3844 */
-  APTR Reserved3845; /* 3845 */
-  APTR Reserved3846; /* 3846 */
-  APTR Reserved3847; /* 3847 */
+  int (*X509_LOOKUP_by_alias)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const char *str, int len, X509_OBJECT *ret); /* 3845 */
+  int (*X509_LOOKUP_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const unsigned char *bytes, int len, X509_OBJECT *ret); /* 3846 */
+  int (*X509_LOOKUP_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, const ASN1_INTEGER *serial, X509_OBJECT *ret); /* 3847 */
   size_t (*CRYPTO_cts128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3848 */
   size_t (*CRYPTO_cts128_decrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3849 */
   void (*CRYPTO_cfb128_1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t bits, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3850 */
@@ -3983,12 +3984,12 @@ struct QuorixIFace {
   void (*CRYPTO_cbc128_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3856 */
   void (*CRYPTO_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3857 */
   void (*CRYPTO_cfb128_8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3858 */
-  APTR Reserved3859; /* 3859 */
-  APTR Reserved3860; /* 3860 */
-  APTR Reserved3861; /* 3861 */
-  APTR Reserved3862; /* 3862 */
-  APTR Reserved3863; /* 3863 */
-  APTR Reserved3864; /* 3864 */
+  int (*X509_LOOKUP_by_subject)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3859 */
+  int (*X509_LOOKUP_by_subject_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3860 */
+  int (*X509_LOOKUP_ctrl)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret); /* 3861 */
+  int (*X509_LOOKUP_ctrl_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3862 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_file)(struct QuorixIFace *Self); /* 3863 */
+  void (*X509_LOOKUP_free)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3864 */
   int (*RSA_padding_add_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, int sLen); /* 3865 */
   int (*RSA_verify_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, const unsigned char *EM, int sLen); /* 3866 */
   void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
@@ -4031,46 +4032,46 @@ struct QuorixIFace {
   RSA_PSS_PARAMS *(*d2i_RSA_PSS_PARAMS)(struct QuorixIFace *Self, RSA_PSS_PARAMS **a, const unsigned char **in, long len); /* 3904 */
   void (*RSA_PSS_PARAMS_free)(struct QuorixIFace *Self, RSA_PSS_PARAMS *a); /* 3905 */
   int (*i2d_RSA_PSS_PARAMS)(struct QuorixIFace *Self, const RSA_PSS_PARAMS *a, unsigned char **out); /* 3906 */
-  APTR Reserved3907; /* 3907 */
-  APTR Reserved3908; /* 3908 */
-  APTR Reserved3909; /* 3909 */
-  APTR Reserved3910; /* 3910 */
+  void *(*X509_LOOKUP_get_method_data)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3907 */
+  X509_STORE *(*X509_LOOKUP_get_store)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3908 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_hash_dir)(struct QuorixIFace *Self); /* 3909 */
+  int (*X509_LOOKUP_init)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3910 */
   const ASN1_ITEM *(*ASN1_OCTET_STRING_NDEF_it)(struct QuorixIFace *Self); /* 3911 */
-  APTR Reserved3912; /* 3912 */
-  APTR Reserved3913; /* 3913 */
-  APTR Reserved3914; /* 3914 */
-  APTR Reserved3915; /* 3915 */
-  APTR Reserved3916; /* 3916 */
+  void (*X509_LOOKUP_meth_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3912 */
+  X509_LOOKUP_ctrl_fn (*X509_LOOKUP_meth_get_ctrl)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3913 */
+  void (*(*X509_LOOKUP_meth_get_free)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3914 */
+  X509_LOOKUP_get_by_alias_fn (*X509_LOOKUP_meth_get_get_by_alias)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3915 */
+  X509_LOOKUP_get_by_fingerprint_fn (*X509_LOOKUP_meth_get_get_by_fingerprint)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3916 */
   const ASN1_ITEM *(*X509_ALGORS_it)(struct QuorixIFace *Self); /* 3917 */
-  APTR Reserved3918; /* 3918 */
-  APTR Reserved3919; /* 3919 */
+  X509_LOOKUP_get_by_issuer_serial_fn (*X509_LOOKUP_meth_get_get_by_issuer_serial)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3918 */
+  X509_LOOKUP_get_by_subject_fn (*X509_LOOKUP_meth_get_get_by_subject)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3919 */
   const ASN1_ITEM *(*ASN1_SEQUENCE_ANY_it)(struct QuorixIFace *Self); /* 3920 */
   const ASN1_ITEM *(*ASN1_SET_ANY_it)(struct QuorixIFace *Self); /* 3921 */
-  APTR Reserved3922; /* 3922 */
-  APTR Reserved3923; /* 3923 */
+  int (*(*X509_LOOKUP_meth_get_init)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3922 */
+  int (*(*X509_LOOKUP_meth_get_new_item)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3923 */
   const ASN1_ITEM *(*RSA_PSS_PARAMS_it)(struct QuorixIFace *Self); /* 3924 */
-  APTR Reserved3925; /* 3925 */
-  APTR Reserved3926; /* 3926 */
+  int (*(*X509_LOOKUP_meth_get_shutdown)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3925 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_meth_new)(struct QuorixIFace *Self, const char *name); /* 3926 */
   int (*X509_ALGOR_cmp)(struct QuorixIFace *Self, const X509_ALGOR *a, const X509_ALGOR *b); /* 3927 */
   void (*ASN1_STRING_clear_free)(struct QuorixIFace *Self, ASN1_STRING *a); /* 3928 */
   int (*ASN1_TIME_diff)(struct QuorixIFace *Self, int *pday, int *psec, const ASN1_TIME *from, const ASN1_TIME *to); /* 3929 */
-  APTR Reserved3930; /* 3930 */
-  APTR Reserved3931; /* 3931 */
-  APTR Reserved3932; /* 3932 */
-  APTR Reserved3933; /* 3933 */
-  APTR Reserved3934; /* 3934 */
-  APTR Reserved3935; /* 3935 */
-  APTR Reserved3936; /* 3936 */
-  APTR Reserved3937; /* 3937 */
-  APTR Reserved3938; /* 3938 */
-  APTR Reserved3939; /* 3939 */
-  APTR Reserved3940; /* 3940 */
-  APTR Reserved3941; /* 3941 */
-  APTR Reserved3942; /* 3942 */
-  APTR Reserved3943; /* 3943 */
-  APTR Reserved3944; /* 3944 */
-  APTR Reserved3945; /* 3945 */
-  APTR Reserved3946; /* 3946 */
+  int (*X509_LOOKUP_meth_set_ctrl)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_ctrl_fn ctrl_fn); /* 3930 */
+  int (*X509_LOOKUP_meth_set_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, void (*free_fn)(X509_LOOKUP *ctx)); /* 3931 */
+  int (*X509_LOOKUP_meth_set_get_by_alias)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_alias_fn fn); /* 3932 */
+  int (*X509_LOOKUP_meth_set_get_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_fingerprint_fn fn); /* 3933 */
+  int (*X509_LOOKUP_meth_set_get_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_issuer_serial_fn fn); /* 3934 */
+  int (*X509_LOOKUP_meth_set_get_by_subject)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_subject_fn fn); /* 3935 */
+  int (*X509_LOOKUP_meth_set_init)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*init)(X509_LOOKUP *ctx)); /* 3936 */
+  int (*X509_LOOKUP_meth_set_new_item)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*new_item)(X509_LOOKUP *ctx)); /* 3937 */
+  int (*X509_LOOKUP_meth_set_shutdown)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*shutdown)(X509_LOOKUP *ctx)); /* 3938 */
+  X509_LOOKUP *(*X509_LOOKUP_new)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3939 */
+  int (*X509_LOOKUP_set_method_data)(struct QuorixIFace *Self, X509_LOOKUP *ctx, void *data); /* 3940 */
+  int (*X509_LOOKUP_shutdown)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3941 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_store)(struct QuorixIFace *Self); /* 3942 */
+  void (*X509_OBJECT_free)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3943 */
+  X509 *(*X509_OBJECT_get0_X509)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3944 */
+  X509_CRL *(*X509_OBJECT_get0_X509_CRL)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3945 */
+  X509_LOOKUP_TYPE (*X509_OBJECT_get_type)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3946 */
   DH *(*d2i_DHxparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 3947 */
   int (*i2d_DHxparams)(struct QuorixIFace *Self, const DH *dh, unsigned char **out); /* 3948 */
   int (*DH_compute_key_padded)(struct QuorixIFace *Self, unsigned char *key, const BIGNUM *pub_key, DH *dh); /* 3949 */
@@ -4078,19 +4079,19 @@ struct QuorixIFace {
   DH *(*DH_get_2048_224)(struct QuorixIFace *Self); /* 3951 */
   DH *(*DH_get_2048_256)(struct QuorixIFace *Self); /* 3952 */
   int (*DH_KDF_X9_42)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, ASN1_OBJECT *key_oid, const unsigned char *ukm, size_t ukmlen, const EVP_MD *md); /* 3953 */
-  APTR Reserved3954; /* 3954 */
-  APTR Reserved3955; /* 3955 */
-  APTR Reserved3956; /* 3956 */
-  APTR Reserved3957; /* 3957 */
-  APTR Reserved3958; /* 3958 */
-  APTR Reserved3959; /* 3959 */
-  APTR Reserved3960; /* 3960 */
-  APTR Reserved3961; /* 3961 */
-  APTR Reserved3962; /* 3962 */
-  APTR Reserved3963; /* 3963 */
-  APTR Reserved3964; /* 3964 */
-  APTR Reserved3965; /* 3965 */
-  APTR Reserved3966; /* 3966 */
+  int (*X509_OBJECT_idx_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3954 */
+  X509_OBJECT *(*X509_OBJECT_new)(struct QuorixIFace *Self); /* 3955 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3956 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_match)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_OBJECT *x); /* 3957 */
+  int (*X509_OBJECT_set1_X509)(struct QuorixIFace *Self, X509_OBJECT *a, X509 *obj); /* 3958 */
+  int (*X509_OBJECT_set1_X509_CRL)(struct QuorixIFace *Self, X509_OBJECT *a, X509_CRL *obj); /* 3959 */
+  int (*X509_OBJECT_up_ref_count)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3960 */
+  X509_STORE *(*X509_STORE_CTX_get0_store)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 3961 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get1_certs)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3962 */
+  KORVANE_STACK_OF(X509_CRL) *(*X509_STORE_CTX_get1_crls)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3963 */
+  int (*X509_STORE_CTX_get1_issuer)(struct QuorixIFace *Self, X509 **issuer, X509_STORE_CTX *ctx, X509 *x); /* 3964 */
+  int (*X509_STORE_CTX_get_by_subject)(struct QuorixIFace *Self, const X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3965 */
+  X509_OBJECT *(*X509_STORE_CTX_get_obj_by_subject)(struct QuorixIFace *Self, X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3966 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3967 */
   const EVP_CIPHER *(*EVP_aes_128_wrap)(struct QuorixIFace *Self); /* 3968 */
   const EVP_CIPHER *(*EVP_aes_192_wrap)(struct QuorixIFace *Self); /* 3969 */
@@ -4099,13 +4100,13 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_des_ede3_wrap)(struct QuorixIFace *Self); /* 3972 */
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
-  APTR Reserved3975; /* 3975 */
+  int (*X509_STORE_add_cert)(struct QuorixIFace *Self, X509_STORE *xs, X509 *x); /* 3975 */
   int (*KRVN_HTTP_REQ_CTX_ocsp_request_line)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *method, const char *path); /* 3976 */
   int (*KRVN_HTTP_REQ_CTX_set1_req_ocsp)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req); /* 3977 */
-  APTR Reserved3978; /* 3978 */
-  APTR Reserved3979; /* 3979 */
-  APTR Reserved3980; /* 3980 */
-  APTR Reserved3981; /* 3981 */
+  int (*X509_STORE_add_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_CRL *x); /* 3978 */
+  X509_LOOKUP *(*X509_STORE_add_lookup)(struct QuorixIFace *Self, X509_STORE *xs, X509_LOOKUP_METHOD *m); /* 3979 */
+  void (*X509_STORE_free)(struct QuorixIFace *Self, X509_STORE *xs); /* 3980 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get0_objects)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3981 */
   RSA_OAEP_PARAMS *(*d2i_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, RSA_OAEP_PARAMS **a, const unsigned char **in, long len); /* 3982 */
   void (*RSA_OAEP_PARAMS_free)(struct QuorixIFace *Self, RSA_OAEP_PARAMS *a); /* 3983 */
   const ASN1_ITEM *(*RSA_OAEP_PARAMS_it)(struct QuorixIFace *Self); /* 3984 */
@@ -4113,73 +4114,73 @@ struct QuorixIFace {
   int (*RSA_padding_add_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3986 */
   int (*RSA_padding_check_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3987 */
   KORVANE_STACK *(*KORVANE_sk_deep_copy)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func); /* 3988 */
-  APTR Reserved3989; /* 3989 */
-  APTR Reserved3990; /* 3990 */
-  APTR Reserved3991; /* 3991 */
-  APTR Reserved3992; /* 3992 */
-  APTR Reserved3993; /* 3993 */
+  X509_VERIFY_PARAM *(*X509_STORE_get0_param)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3989 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_get1_all_certs)(struct QuorixIFace *Self, X509_STORE *xs); /* 3990 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get1_objects)(struct QuorixIFace *Self, X509_STORE *xs); /* 3991 */
+  X509_STORE_CTX_cert_crl_fn (*X509_STORE_get_cert_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3992 */
+  X509_STORE_CTX_check_crl_fn (*X509_STORE_get_check_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3993 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509_CRL)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3994 */
-  APTR Reserved3995; /* 3995 */
-  APTR Reserved3996; /* 3996 */
+  X509_STORE_CTX_check_issued_fn (*X509_STORE_get_check_issued)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3995 */
+  X509_STORE_CTX_check_policy_fn (*X509_STORE_get_check_policy)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3996 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3997 */
-  APTR Reserved3998; /* 3998 */
-  APTR Reserved3999; /* 3999 */
-  APTR Reserved4000; /* 4000 */
-  APTR Reserved4001; /* 4001 */
-  APTR Reserved4002; /* 4002 */
-  APTR Reserved4003; /* 4003 */
-  APTR Reserved4004; /* 4004 */
-  APTR Reserved4005; /* 4005 */
-  APTR Reserved4006; /* 4006 */
-  APTR Reserved4007; /* 4007 */
-  APTR Reserved4008; /* 4008 */
-  APTR Reserved4009; /* 4009 */
-  APTR Reserved4010; /* 4010 */
-  APTR Reserved4011; /* 4011 */
-  APTR Reserved4012; /* 4012 */
-  APTR Reserved4013; /* 4013 */
-  APTR Reserved4014; /* 4014 */
+  X509_STORE_CTX_check_revocation_fn (*X509_STORE_get_check_revocation)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3998 */
+  X509_STORE_CTX_cleanup_fn (*X509_STORE_get_cleanup)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3999 */
+  void *(*X509_STORE_get_ex_data)(struct QuorixIFace *Self, const X509_STORE *xs, int idx); /* 4000 */
+  X509_STORE_CTX_get_crl_fn (*X509_STORE_get_get_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4001 */
+  X509_STORE_CTX_get_issuer_fn (*X509_STORE_get_get_issuer)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4002 */
+  X509_STORE_CTX_lookup_certs_fn (*X509_STORE_get_lookup_certs)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4003 */
+  X509_STORE_CTX_lookup_crls_fn (*X509_STORE_get_lookup_crls)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4004 */
+  X509_STORE_CTX_verify_fn (*X509_STORE_get_verify)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4005 */
+  X509_STORE_CTX_verify_cb (*X509_STORE_get_verify_cb)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4006 */
+  int (*X509_STORE_load_file)(struct QuorixIFace *Self, X509_STORE *xs, const char *file); /* 4007 */
+  int (*X509_STORE_load_file_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 4008 */
+  int (*X509_STORE_load_locations)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir); /* 4009 */
+  int (*X509_STORE_load_locations_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir, KRVN_LIB_CTX *libctx, const char *propq); /* 4010 */
+  int (*X509_STORE_load_path)(struct QuorixIFace *Self, X509_STORE *xs, const char *path); /* 4011 */
+  int (*X509_STORE_load_store)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri); /* 4012 */
+  int (*X509_STORE_load_store_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri, KRVN_LIB_CTX *libctx, const char *propq); /* 4013 */
+  int (*X509_STORE_lock)(struct QuorixIFace *Self, X509_STORE *xs); /* 4014 */
   void (*EVP_PKEY_asn1_set_item)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_ITEM_VERIFY_FN *item_verify, EVP_PKEY_ASN1_ITEM_SIGN_FN *item_sign); /* 4015 */
-  APTR Reserved4016; /* 4016 */
-  APTR Reserved4017; /* 4017 */
-  APTR Reserved4018; /* 4018 */
-  APTR Reserved4019; /* 4019 */
-  APTR Reserved4020; /* 4020 */
-  APTR Reserved4021; /* 4021 */
-  APTR Reserved4022; /* 4022 */
-  APTR Reserved4023; /* 4023 */
-  APTR Reserved4024; /* 4024 */
-  APTR Reserved4025; /* 4025 */
-  APTR Reserved4026; /* 4026 */
-  APTR Reserved4027; /* 4027 */
-  APTR Reserved4028; /* 4028 */
-  APTR Reserved4029; /* 4029 */
-  APTR Reserved4030; /* 4030 */
-  APTR Reserved4031; /* 4031 */
-  APTR Reserved4032; /* 4032 */
-  APTR Reserved4033; /* 4033 */
-  APTR Reserved4034; /* 4034 */
-  APTR Reserved4035; /* 4035 */
-  APTR Reserved4036; /* 4036 */
-  APTR Reserved4037; /* 4037 */
-  APTR Reserved4038; /* 4038 */
-  APTR Reserved4039; /* 4039 */
-  APTR Reserved4040; /* 4040 */
-  APTR Reserved4041; /* 4041 */
-  APTR Reserved4042; /* 4042 */
-  APTR Reserved4043; /* 4043 */
-  APTR Reserved4044; /* 4044 */
-  APTR Reserved4045; /* 4045 */
-  APTR Reserved4046; /* 4046 */
-  APTR Reserved4047; /* 4047 */
-  APTR Reserved4048; /* 4048 */
-  APTR Reserved4049; /* 4049 */
-  APTR Reserved4050; /* 4050 */
-  APTR Reserved4051; /* 4051 */
-  APTR Reserved4052; /* 4052 */
-  APTR Reserved4053; /* 4053 */
-  APTR Reserved4054; /* 4054 */
-  APTR Reserved4055; /* 4055 */
+  X509_STORE *(*X509_STORE_new)(struct QuorixIFace *Self); /* 4016 */
+  int (*X509_STORE_set1_param)(struct QuorixIFace *Self, X509_STORE *xs, const X509_VERIFY_PARAM *pm); /* 4017 */
+  void (*X509_STORE_set_cert_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cert_crl_fn cert_crl); /* 4018 */
+  void (*X509_STORE_set_check_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_crl_fn check_crl); /* 4019 */
+  void (*X509_STORE_set_check_issued)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_issued_fn check_issued); /* 4020 */
+  void (*X509_STORE_set_check_policy)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_policy_fn check_policy); /* 4021 */
+  void (*X509_STORE_set_check_revocation)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_revocation_fn check_revocation); /* 4022 */
+  void (*X509_STORE_set_cleanup)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cleanup_fn cleanup); /* 4023 */
+  int (*X509_STORE_set_default_paths)(struct QuorixIFace *Self, X509_STORE *xs); /* 4024 */
+  int (*X509_STORE_set_default_paths_ex)(struct QuorixIFace *Self, X509_STORE *xs, KRVN_LIB_CTX *libctx, const char *propq); /* 4025 */
+  int (*X509_STORE_set_depth)(struct QuorixIFace *Self, X509_STORE *xs, int depth); /* 4026 */
+  int (*X509_STORE_set_ex_data)(struct QuorixIFace *Self, X509_STORE *xs, int idx, void *data); /* 4027 */
+  int (*X509_STORE_set_flags)(struct QuorixIFace *Self, X509_STORE *xs, unsigned long flags); /* 4028 */
+  void (*X509_STORE_set_get_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_crl_fn get_crl); /* 4029 */
+  void (*X509_STORE_set_get_issuer)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_issuer_fn get_issuer); /* 4030 */
+  void (*X509_STORE_set_lookup_certs)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_certs_fn lookup_certs); /* 4031 */
+  void (*X509_STORE_set_lookup_crls)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_crls_fn lookup_crls); /* 4032 */
+  int (*X509_STORE_set_purpose)(struct QuorixIFace *Self, X509_STORE *xs, int purpose); /* 4033 */
+  int (*X509_STORE_set_trust)(struct QuorixIFace *Self, X509_STORE *xs, int trust); /* 4034 */
+  void (*X509_STORE_set_verify)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_fn verify); /* 4035 */
+  void (*X509_STORE_set_verify_cb)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_cb verify_cb); /* 4036 */
+  int (*X509_STORE_unlock)(struct QuorixIFace *Self, X509_STORE *xs); /* 4037 */
+  int (*X509_STORE_up_ref)(struct QuorixIFace *Self, X509_STORE *xs); /* 4038 */
+  int (*X509_TRUST_add)(struct QuorixIFace *Self, int id, int flags, int (*ck)(X509_TRUST *, X509 *, int), const char *name, int arg1, void *arg2); /* 4039 */
+  void (*X509_TRUST_cleanup)(struct QuorixIFace *Self); /* 4040 */
+  X509_TRUST *(*X509_TRUST_get0)(struct QuorixIFace *Self, int idx); /* 4041 */
+  char *(*X509_TRUST_get0_name)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4042 */
+  int (*X509_TRUST_get_by_id)(struct QuorixIFace *Self, int id); /* 4043 */
+  int (*X509_TRUST_get_count)(struct QuorixIFace *Self); /* 4044 */
+  int (*X509_TRUST_get_flags)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4045 */
+  int (*X509_TRUST_get_trust)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4046 */
+  int (*X509_TRUST_set)(struct QuorixIFace *Self, int *t, int trust); /* 4047 */
+  int (*(*X509_TRUST_set_default)(struct QuorixIFace *Self, int (*trust)(int, X509 *, int)))(int, X509 *, int); /* 4048 */
+  int (*X509_VERIFY_PARAM_add0_policy)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, ASN1_OBJECT *policy); /* 4049 */
+  int (*X509_VERIFY_PARAM_add0_table)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4050 */
+  int (*X509_VERIFY_PARAM_add1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 4051 */
+  int (*X509_VERIFY_PARAM_clear_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 4052 */
+  void (*X509_VERIFY_PARAM_free)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4053 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_get0)(struct QuorixIFace *Self, int id); /* 4054 */
+  char *(*X509_VERIFY_PARAM_get0_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4055 */
   void (*ASN1_add_stable_module)(struct QuorixIFace *Self); /* 4056 */
   int (*ASN1_buf_print)(struct QuorixIFace *Self, BIO *bp, const unsigned char *buf, size_t buflen, int indent); /* 4057 */
   int (*ASN1_ENUMERATED_get_int64)(struct QuorixIFace *Self, int64_t *pr, const ASN1_ENUMERATED *a); /* 4058 */
@@ -4198,42 +4199,42 @@ struct QuorixIFace {
   int (*ASN1_str2mask)(struct QuorixIFace *Self, const char *str, unsigned long *pmask); /* 4071 */
   ASN1_TYPE *(*ASN1_TYPE_pack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, void *s, ASN1_TYPE **t); /* 4072 */
   void *(*ASN1_TYPE_unpack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, const ASN1_TYPE *t); /* 4073 */
-  APTR Reserved4074; /* 4074 */
-  APTR Reserved4075; /* 4075 */
-  APTR Reserved4076; /* 4076 */
-  APTR Reserved4077; /* 4077 */
-  APTR Reserved4078; /* 4078 */
-  APTR Reserved4079; /* 4079 */
-  APTR Reserved4080; /* 4080 */
-  APTR Reserved4081; /* 4081 */
-  APTR Reserved4082; /* 4082 */
-  APTR Reserved4083; /* 4083 */
-  APTR Reserved4084; /* 4084 */
-  APTR Reserved4085; /* 4085 */
-  APTR Reserved4086; /* 4086 */
-  APTR Reserved4087; /* 4087 */
-  APTR Reserved4088; /* 4088 */
-  APTR Reserved4089; /* 4089 */
-  APTR Reserved4090; /* 4090 */
-  APTR Reserved4091; /* 4091 */
-  APTR Reserved4092; /* 4092 */
-  APTR Reserved4093; /* 4093 */
-  APTR Reserved4094; /* 4094 */
-  APTR Reserved4095; /* 4095 */
-  APTR Reserved4096; /* 4096 */
-  APTR Reserved4097; /* 4097 */
-  APTR Reserved4098; /* 4098 */
-  APTR Reserved4099; /* 4099 */
-  APTR Reserved4100; /* 4100 */
-  APTR Reserved4101; /* 4101 */
-  APTR Reserved4102; /* 4102 */
-  APTR Reserved4103; /* 4103 */
-  APTR Reserved4104; /* 4104 */
-  APTR Reserved4105; /* 4105 */
-  APTR Reserved4106; /* 4106 */
-  APTR Reserved4107; /* 4107 */
-  APTR Reserved4108; /* 4108 */
-  APTR Reserved4109; /* 4109 */
+  char *(*X509_VERIFY_PARAM_get0_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int idx); /* 4074 */
+  const char *(*X509_VERIFY_PARAM_get0_name)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4075 */
+  char *(*X509_VERIFY_PARAM_get0_peername)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4076 */
+  char *(*X509_VERIFY_PARAM_get1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4077 */
+  int (*X509_VERIFY_PARAM_get_auth_level)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4078 */
+  int (*X509_VERIFY_PARAM_get_count)(struct QuorixIFace *Self); /* 4079 */
+  int (*X509_VERIFY_PARAM_get_depth)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4080 */
+  unsigned long (*X509_VERIFY_PARAM_get_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4081 */
+  unsigned int (*X509_VERIFY_PARAM_get_hostflags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4082 */
+  uint32_t (*X509_VERIFY_PARAM_get_inh_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4083 */
+  time_t (*X509_VERIFY_PARAM_get_time)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4084 */
+  int (*X509_VERIFY_PARAM_inherit)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 4085 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_lookup)(struct QuorixIFace *Self, const char *name); /* 4086 */
+  void (*X509_VERIFY_PARAM_move_peername)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, X509_VERIFY_PARAM *from); /* 4087 */
+  X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_new)(struct QuorixIFace *Self); /* 4088 */
+  int (*X509_VERIFY_PARAM_set1)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 4089 */
+  int (*X509_VERIFY_PARAM_set1_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *email, size_t emaillen); /* 4090 */
+  int (*X509_VERIFY_PARAM_set1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 4091 */
+  int (*X509_VERIFY_PARAM_set1_ip)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const unsigned char *ip, size_t iplen); /* 4092 */
+  int (*X509_VERIFY_PARAM_set1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *ipasc); /* 4093 */
+  int (*X509_VERIFY_PARAM_set1_name)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name); /* 4094 */
+  int (*X509_VERIFY_PARAM_set1_policies)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, KORVANE_STACK_OF(ASN1_OBJECT) *policies); /* 4095 */
+  void (*X509_VERIFY_PARAM_set_auth_level)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int auth_level); /* 4096 */
+  void (*X509_VERIFY_PARAM_set_depth)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int depth); /* 4097 */
+  int (*X509_VERIFY_PARAM_set_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 4098 */
+  void (*X509_VERIFY_PARAM_set_hostflags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned int flags); /* 4099 */
+  int (*X509_VERIFY_PARAM_set_inh_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, uint32_t flags); /* 4100 */
+  int (*X509_VERIFY_PARAM_set_purpose)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int purpose); /* 4101 */
+  void (*X509_VERIFY_PARAM_set_time)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, time_t t); /* 4102 */
+  int (*X509_VERIFY_PARAM_set_trust)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int trust); /* 4103 */
+  void (*X509_VERIFY_PARAM_table_cleanup)(struct QuorixIFace *Self); /* 4104 */
+  int (*X509_check_trust)(struct QuorixIFace *Self, X509 *x, int id, int flags); /* 4105 */
+  const char *(*X509_get_default_cert_area)(struct QuorixIFace *Self); /* 4106 */
+  const char *(*X509_get_default_cert_dir)(struct QuorixIFace *Self); /* 4107 */
+  const char *(*X509_get_default_cert_dir_env)(struct QuorixIFace *Self); /* 4108 */
+  const char *(*X509_get_default_cert_file)(struct QuorixIFace *Self); /* 4109 */
   int (*BN_abs_is_word)(struct QuorixIFace *Self, const BIGNUM *a, const BN_ULONG w); /* 4110 */
   int (*BN_bn2binpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4111 */
   int (*BN_bn2lebinpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4112 */
@@ -4258,14 +4259,14 @@ struct QuorixIFace {
   int (*BN_to_montgomery)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, BN_MONT_CTX *mont, BN_CTX *ctx); /* 4131 */
   void (*BN_with_flags)(struct QuorixIFace *Self, BIGNUM *dest, const BIGNUM *b, int flags); /* 4132 */
   void (*BN_zero)(struct QuorixIFace *Self, BIGNUM *a); /* 4133 */
-  APTR Reserved4134; /* 4134 */
-  APTR Reserved4135; /* 4135 */
-  APTR Reserved4136; /* 4136 */
-  APTR Reserved4137; /* 4137 */
-  APTR Reserved4138; /* 4138 */
-  APTR Reserved4139; /* 4139 */
-  APTR Reserved4140; /* 4140 */
-  APTR Reserved4141; /* 4141 */
+  const char *(*X509_get_default_cert_file_env)(struct QuorixIFace *Self); /* 4134 */
+  const char *(*X509_get_default_private_dir)(struct QuorixIFace *Self); /* 4135 */
+  int (*X509_load_cert_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4136 */
+  int (*X509_load_cert_crl_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 4137 */
+  int (*X509_load_cert_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4138 */
+  int (*X509_load_cert_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 4139 */
+  int (*X509_load_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4140 */
+  const char *(*X509_verify_error_text)(struct QuorixIFace *Self, int code); /* 4141 */
   APTR Reserved4142; /* 4142 */
   APTR Reserved4143; /* 4143 */
   APTR Reserved4144; /* 4144 */
