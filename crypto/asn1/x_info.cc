@@ -14,6 +14,7 @@ void X509_INFO_free(X509_INFO *x) {
   X509_PKEY_free(x->x_pkey);
   // Still encrypted: nothing in it needs wiping.
   KRVN_free(x->enc_data);
+  KRVN_free(x->enc_name);
   KRVN_free(x);
 }
 

@@ -70,7 +70,13 @@ KRVN_PEM_TYPED(DSA_PUBKEY, DSA, "PUBLIC KEY", d2i_DSA_PUBKEY, i2d_DSA_PUBKEY)
 KRVN_PEM_TYPED(DSAparams, DSA, "DSA PARAMETERS", d2i_DSAparams, i2d_DSAparams)
 KRVN_PEM_TYPED(ECPKParameters, EC_GROUP, "EC PARAMETERS", d2i_ECPKParameters, i2d_ECPKParameters)
 KRVN_PEM_TYPED(EC_PUBKEY, EC_KEY, "PUBLIC KEY", d2i_EC_PUBKEY, i2d_EC_PUBKEY)
+KRVN_PEM_TYPED(X509_REQ, X509_REQ, "CERTIFICATE REQUEST", d2i_X509_REQ, i2d_X509_REQ)
+KRVN_PEM_TYPED(X509_CRL, X509_CRL, "X509 CRL", d2i_X509_CRL, i2d_X509_CRL)
 #undef KRVN_PEM_TYPED
+
+int PEM_write_bio_X509_REQ_NEW(BIO *bp, const X509_REQ *x) {
+  return write_typed<X509_REQ, i2d_X509_REQ>("NEW CERTIFICATE REQUEST", bp, x);
+}
 
 // The legacy private keys: read as whole keys, written in their own
 // structure, optionally under the encryption headers.

@@ -4267,14 +4267,14 @@ struct QuorixIFace {
   int (*X509_load_cert_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 4139 */
   int (*X509_load_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4140 */
   const char *(*X509_verify_error_text)(struct QuorixIFace *Self, int code); /* 4141 */
-  APTR Reserved4142; /* 4142 */
-  APTR Reserved4143; /* 4143 */
-  APTR Reserved4144; /* 4144 */
-  APTR Reserved4145; /* 4145 */
-  APTR Reserved4146; /* 4146 */
-  APTR Reserved4147; /* 4147 */
-  APTR Reserved4148; /* 4148 */
-  APTR Reserved4149; /* 4149 */
+  KORVANE_STACK_OF(X509_INFO) *(*PEM_X509_INFO_read_bio)(struct QuorixIFace *Self, BIO *bp, KORVANE_STACK_OF(X509_INFO) *sk, pem_password_cb *cb, void *u); /* 4142 */
+  KORVANE_STACK_OF(X509_INFO) *(*PEM_X509_INFO_read_bio_ex)(struct QuorixIFace *Self, BIO *bp, KORVANE_STACK_OF(X509_INFO) *sk, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 4143 */
+  int (*PEM_X509_INFO_write_bio)(struct QuorixIFace *Self, BIO *bp, const X509_INFO *xi, EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 4144 */
+  X509_CRL *(*PEM_read_bio_X509_CRL)(struct QuorixIFace *Self, BIO *bp, X509_CRL **x, pem_password_cb *cb, void *u); /* 4145 */
+  X509_REQ *(*PEM_read_bio_X509_REQ)(struct QuorixIFace *Self, BIO *bp, X509_REQ **x, pem_password_cb *cb, void *u); /* 4146 */
+  int (*PEM_write_bio_X509_CRL)(struct QuorixIFace *Self, BIO *bp, const X509_CRL *x); /* 4147 */
+  int (*PEM_write_bio_X509_REQ)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *x); /* 4148 */
+  int (*PEM_write_bio_X509_REQ_NEW)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *x); /* 4149 */
   APTR Reserved4150; /* 4150 */
   APTR Reserved4151; /* 4151 */
   APTR Reserved4152; /* 4152 */

@@ -116,6 +116,24 @@ X509 *PEM_read_bio_X509_AUX(BIO *bp, X509 **x, pem_password_cb *cb, void *u);
 int PEM_write_bio_X509_AUX(BIO *bp, const X509 *x);
 X509_PUBKEY *PEM_read_bio_X509_PUBKEY(BIO *bp, X509_PUBKEY **x, pem_password_cb *cb, void *u);
 int PEM_write_bio_X509_PUBKEY(BIO *bp, const X509_PUBKEY *x);
+X509_REQ *PEM_read_bio_X509_REQ(BIO *bp, X509_REQ **x, pem_password_cb *cb, void *u);
+int PEM_write_bio_X509_REQ(BIO *bp, const X509_REQ *x);
+int PEM_write_bio_X509_REQ_NEW(BIO *bp, const X509_REQ *x);
+X509_CRL *PEM_read_bio_X509_CRL(BIO *bp, X509_CRL **x, pem_password_cb *cb, void *u);
+int PEM_write_bio_X509_CRL(BIO *bp, const X509_CRL *x);
+
+/* Certificates, lists and private keys of a stream, each key with the
+ * certificate that follows it, appended to sk (a new list when null);
+ * keys under encryption headers are kept encrypted. Null on failure, with
+ * sk as it was. */
+KORVANE_STACK_OF(X509_INFO) *PEM_X509_INFO_read_bio_ex(BIO *bp, KORVANE_STACK_OF(X509_INFO) *sk, pem_password_cb *cb,
+                                                       void *u, KRVN_LIB_CTX *libctx, const char *propq);
+KORVANE_STACK_OF(X509_INFO) *PEM_X509_INFO_read_bio(BIO *bp, KORVANE_STACK_OF(X509_INFO) *sk, pem_password_cb *cb,
+                                                    void *u);
+/* A record's key (an encrypted one as it was read, a decoded one as an
+ * RSA key) and certificate; 1 or 0. */
+int PEM_X509_INFO_write_bio(BIO *bp, const X509_INFO *xi, EVP_CIPHER *enc, const unsigned char *kstr, int klen,
+                            pem_password_cb *cb, void *u);
 NETSCAPE_CERT_SEQUENCE *PEM_read_bio_NETSCAPE_CERT_SEQUENCE(BIO *bp, NETSCAPE_CERT_SEQUENCE **x,
                                                             pem_password_cb *cb, void *u);
 int PEM_write_bio_NETSCAPE_CERT_SEQUENCE(BIO *bp, const NETSCAPE_CERT_SEQUENCE *x);

@@ -602,6 +602,7 @@ typedef struct X509_info_st {
   EVP_CIPHER_INFO enc_cipher;
   int enc_len;
   char *enc_data; /* owned: a key still encrypted */
+  char *enc_name; /* owned: the block name enc_data was read under */
 } X509_INFO;
 KRVN_DEFINE_STACK_OF(X509_INFO)
 

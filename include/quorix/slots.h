@@ -3479,6 +3479,14 @@
 #define QUORIX_SLOT_X509_load_cert_file_ex 4139
 #define QUORIX_SLOT_X509_load_crl_file 4140
 #define QUORIX_SLOT_X509_verify_error_text 4141
+#define QUORIX_SLOT_PEM_X509_INFO_read_bio 4142
+#define QUORIX_SLOT_PEM_X509_INFO_read_bio_ex 4143
+#define QUORIX_SLOT_PEM_X509_INFO_write_bio 4144
+#define QUORIX_SLOT_PEM_read_bio_X509_CRL 4145
+#define QUORIX_SLOT_PEM_read_bio_X509_REQ 4146
+#define QUORIX_SLOT_PEM_write_bio_X509_CRL 4147
+#define QUORIX_SLOT_PEM_write_bio_X509_REQ 4148
+#define QUORIX_SLOT_PEM_write_bio_X509_REQ_NEW 4149
 #define QUORIX_SLOT_KORVANE_INIT_free 4158
 #define QUORIX_SLOT_KORVANE_INIT_new 4159
 #define QUORIX_SLOT_DH_bits 4167

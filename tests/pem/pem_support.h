@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,36 @@ inline std::string bio_text(BIO *bp) {
   char *p = nullptr;
   const long n = BIO_get_mem_data(bp, &p);
   return n > 0 ? std::string(p, static_cast<size_t>(n)) : std::string();
+}
+
+struct BioFree {
+  void operator()(BIO *b) const { BIO_free(b); }
+};
+using Bio = std::unique_ptr<BIO, BioFree>;
+
+// A stream holding its own copy of the text.
+inline Bio mem_of(const std::string &text) {
+  Bio b(BIO_new(BIO_s_mem()));
+  BIO_write(b.get(), text.data(), static_cast<int>(text.size()));
+  BIO_set_mem_eof_return(b.get(), 0);
+  return b;
+}
+
+// What a writer puts into a fresh memory stream; empty when it fails.
+template <class Write>
+std::string written(Write write) {
+  Bio out(BIO_new(BIO_s_mem()));
+  if (write(out.get()) != 1) return {};
+  return bio_text(out.get());
+}
+
+// A file of the PEM key vectors.
+inline std::string key_file(const std::string &name) {
+  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/pem_keys/" + name, std::ios::binary);
+  if (!in) throw qtest::KatError("cannot open " + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 // A password callback's answer: the result it returns and the passphrase

@@ -26,38 +26,15 @@
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_owners.h"
+#include "tests/x509/cert/cert_fixture.h"
 
 namespace {
 
+using qtest::pem::Bio;
 using qtest::pem::bio_text;
-
-std::string key_file(const std::string &name) {
-  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/pem_keys/" + name, std::ios::binary);
-  if (!in) throw qtest::KatError("cannot open " + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct BioFree {
-  void operator()(BIO *b) const { BIO_free(b); }
-};
-using Bio = std::unique_ptr<BIO, BioFree>;
-
-// A stream holding its own copy of the text.
-Bio mem_of(const std::string &text) {
-  Bio b(BIO_new(BIO_s_mem()));
-  BIO_write(b.get(), text.data(), static_cast<int>(text.size()));
-  BIO_set_mem_eof_return(b.get(), 0);
-  return b;
-}
-
-template <class Write>
-std::string written(Write write) {
-  Bio out(BIO_new(BIO_s_mem()));
-  if (write(out.get()) != 1) return {};
-  return bio_text(out.get());
-}
+using qtest::pem::key_file;
+using qtest::pem::mem_of;
+using qtest::pem::written;
 
 std::string first_line(const std::string &pem) { return pem.substr(0, pem.find('\n')); }
 
@@ -273,6 +250,44 @@ TEST_F(PemTyped, SignatureIsOneLineOfBase64) {
   ASSERT_EQ(EVP_DigestInit_ex(verify.get(), EVP_sha256(), nullptr), 1);
   ASSERT_EQ(EVP_DigestUpdate(verify.get(), data, sizeof data - 1), 1);
   EXPECT_EQ(EVP_VerifyFinal(verify.get(), sig, 128, key.get()), 1);
+}
+
+// Revocation lists and requests under their own names; a request can also
+// go out under the older "NEW" name.
+TEST_F(PemTyped, ListsAndRequestsRoundTrip) {
+  const qtest::Bytes crl_der = qtest::read_vector("x509_crl/crl.der");
+  const unsigned char *p = crl_der.data();
+  X509_CRL *crl = d2i_X509_CRL(nullptr, &p, static_cast<long>(crl_der.size()));
+  ASSERT_NE(crl, nullptr);
+  const std::string crl_pem = written([&](BIO *b) { return PEM_write_bio_X509_CRL(b, crl); });
+  X509_CRL_free(crl);
+  EXPECT_EQ(first_line(crl_pem), "-----BEGIN X509 CRL-----");
+  Bio in = mem_of(crl_pem);
+  crl = PEM_read_bio_X509_CRL(in.get(), nullptr, nullptr, nullptr);
+  ASSERT_NE(crl, nullptr);
+  unsigned char *back = nullptr;
+  const int n = i2d_X509_CRL(crl, &back);
+  EXPECT_EQ(qtest::Bytes(back, back + n), crl_der);
+  KRVN_free(back);
+  X509_CRL_free(crl);
+
+  const qtest::Bytes req_der = qtest::read_vector("x509_req/certtool_rsa.der");
+  p = req_der.data();
+  X509_REQ *req = d2i_X509_REQ(nullptr, &p, static_cast<long>(req_der.size()));
+  ASSERT_NE(req, nullptr);
+  const std::string req_pem = written([&](BIO *b) { return PEM_write_bio_X509_REQ(b, req); });
+  EXPECT_EQ(first_line(req_pem), "-----BEGIN CERTIFICATE REQUEST-----");
+  EXPECT_EQ(first_line(written([&](BIO *b) { return PEM_write_bio_X509_REQ_NEW(b, req); })),
+            "-----BEGIN NEW CERTIFICATE REQUEST-----");
+  X509_REQ_free(req);
+  in = mem_of(req_pem);
+  req = PEM_read_bio_X509_REQ(in.get(), nullptr, nullptr, nullptr);
+  ASSERT_NE(req, nullptr);
+  back = nullptr;
+  const int m = i2d_X509_REQ(req, &back);
+  EXPECT_EQ(qtest::Bytes(back, back + m), req_der);
+  KRVN_free(back);
+  X509_REQ_free(req);
 }
 
 }  // namespace
