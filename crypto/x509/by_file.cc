@@ -48,58 +48,6 @@ class Bio {
   BIO *b_;
 };
 
-// Reads every certificate and list of a PEM file, in file order; other
-// blocks (keys, parameters) are passed over. Null with "PEM lib" when a
-// block cannot be read.
-KORVANE_STACK_OF(X509_OBJECT) *read_bundle(BIO *in, KRVN_LIB_CTX *libctx, const char *propq) {
-  KORVANE_STACK_OF(X509_OBJECT) *out = sk_X509_OBJECT_new_null();
-  if (out == nullptr) return nullptr;
-  for (;;) {
-    char *name = nullptr, *header = nullptr;
-    unsigned char *data = nullptr;
-    long len = 0;
-    ERR_set_mark();
-    if (PEM_read_bio(in, &name, &header, &data, &len) == 0) {
-      if (is_no_start_line(ERR_peek_last_error())) {
-        ERR_pop_to_mark();
-        return out;
-      }
-      ERR_clear_last_mark();
-      break;
-    }
-    ERR_clear_last_mark();
-    const unsigned char *p = data;
-    X509_OBJECT *obj = X509_OBJECT_new();
-    bool ok = obj != nullptr;
-    if (ok && (std::strcmp(name, "CERTIFICATE") == 0 || std::strcmp(name, "X509 CERTIFICATE") == 0 ||
-               std::strcmp(name, "TRUSTED CERTIFICATE") == 0)) {
-      X509 *x = std::strcmp(name, "TRUSTED CERTIFICATE") == 0 ? d2i_X509_AUX(nullptr, &p, len) : d2i_X509(nullptr, &p, len);
-      ok = x != nullptr && krvn_x509_set_library_context(x, libctx, propq) != 0;
-      obj->type = X509_LU_X509;
-      obj->data.x509 = x;
-    } else if (ok && std::strcmp(name, "X509 CRL") == 0) {
-      X509_CRL *crl = d2i_X509_CRL(nullptr, &p, len);
-      ok = crl != nullptr && krvn_x509_crl_set_library_context(crl, libctx, propq) != 0;
-      obj->type = X509_LU_CRL;
-      obj->data.crl = crl;
-    }
-    KRVN_free(name);
-    KRVN_free(header);
-    KRVN_free(data);
-    if (ok && obj->type == X509_LU_NONE) {
-      X509_OBJECT_free(obj);
-      continue;
-    }
-    if (!ok || sk_X509_OBJECT_push(out, obj) == 0) {
-      if (obj != nullptr && obj->data.ptr == nullptr) obj->type = X509_LU_NONE;
-      X509_OBJECT_free(obj);
-      break;
-    }
-  }
-  sk_X509_OBJECT_pop_free(out, X509_OBJECT_free);
-  return nullptr;
-}
-
 int load_default_file(X509_LOOKUP *ctx, KRVN_LIB_CTX *libctx, const char *propq) {
   const char *file = krvn_safe_getenv(X509_get_default_cert_file_env());
   if (file == nullptr) file = X509_get_default_cert_file();
@@ -212,29 +160,29 @@ int X509_load_crl_file(X509_LOOKUP *ctx, const char *file, int type) {
 int X509_load_cert_crl_file_ex(X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx,
                                const char *propq) {
   if (type != X509_FILETYPE_PEM) return X509_load_cert_file_ex(ctx, file, type, libctx, propq);
-  KORVANE_STACK_OF(X509_OBJECT) *objs = nullptr;
+  KORVANE_STACK_OF(X509_INFO) *infos = nullptr;
   {
     Bio in(file == nullptr ? nullptr : BIO_new_file(file, "r"));
     KRVN_RAISE_RETURN_IF(in.get() == nullptr, ERR_LIB_X509, ERR_R_BIO_LIB, 0);
-    objs = read_bundle(in.get(), libctx, propq);
+    infos = PEM_X509_INFO_read_bio_ex(in.get(), nullptr, no_passphrase, nullptr, libctx, propq);
   }
-  KRVN_RAISE_RETURN_IF(objs == nullptr, ERR_LIB_X509, ERR_R_PEM_LIB, 0);
+  KRVN_RAISE_RETURN_IF(infos == nullptr, ERR_LIB_X509, ERR_R_PEM_LIB, 0);
   int count = 0;
-  for (int i = 0; i < sk_X509_OBJECT_num(objs); ++i) {
-    X509_OBJECT *obj = sk_X509_OBJECT_value(objs, i);
-    const int added = obj->type == X509_LU_X509 ? X509_STORE_add_cert(ctx->store_ctx, obj->data.x509)
-                                                : X509_STORE_add_crl(ctx->store_ctx, obj->data.crl);
-    if (added == 0) {
-      count = 0;
-      break;
+  bool failed = false;
+  for (int i = 0; i < sk_X509_INFO_num(infos) && !failed; ++i) {
+    const X509_INFO *info = sk_X509_INFO_value(infos, i);
+    if (info->x509 != nullptr) {
+      failed = X509_STORE_add_cert(ctx->store_ctx, info->x509) == 0;
+      count += failed ? 0 : 1;
     }
-    ++count;
+    if (!failed && info->crl != nullptr) {
+      failed = X509_STORE_add_crl(ctx->store_ctx, info->crl) == 0;
+      count += failed ? 0 : 1;
+    }
   }
-  const bool failed = count == 0 && sk_X509_OBJECT_num(objs) > 0;
-  const bool empty = sk_X509_OBJECT_num(objs) == 0;
-  sk_X509_OBJECT_pop_free(objs, X509_OBJECT_free);
+  sk_X509_INFO_pop_free(infos, X509_INFO_free);
   if (failed) return 0;
-  KRVN_RAISE_RETURN_IF(empty, ERR_LIB_X509, X509_R_NO_CERTIFICATE_OR_CRL_FOUND, 0);
+  KRVN_RAISE_RETURN_IF(count == 0, ERR_LIB_X509, X509_R_NO_CERTIFICATE_OR_CRL_FOUND, 0);
   return count;
 }
 
