@@ -3783,61 +3783,61 @@ struct QuorixIFace {
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
   int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
-  APTR Reserved3661; /* 3661 */
-  APTR Reserved3662; /* 3662 */
-  APTR Reserved3663; /* 3663 */
-  APTR Reserved3664; /* 3664 */
-  APTR Reserved3665; /* 3665 */
-  APTR Reserved3666; /* 3666 */
-  APTR Reserved3667; /* 3667 */
-  APTR Reserved3668; /* 3668 */
+  void (*CERTIFICATEPOLICIES_free)(struct QuorixIFace *Self, CERTIFICATEPOLICIES *); /* 3661 */
+  const ASN1_ITEM *(*CERTIFICATEPOLICIES_it)(struct QuorixIFace *Self); /* 3662 */
+  CERTIFICATEPOLICIES *(*CERTIFICATEPOLICIES_new)(struct QuorixIFace *Self); /* 3663 */
+  void (*KRVN_USER_NOTICE_SYNTAX_free)(struct QuorixIFace *Self, KRVN_USER_NOTICE_SYNTAX *); /* 3664 */
+  const ASN1_ITEM *(*KRVN_USER_NOTICE_SYNTAX_it)(struct QuorixIFace *Self); /* 3665 */
+  KRVN_USER_NOTICE_SYNTAX *(*KRVN_USER_NOTICE_SYNTAX_new)(struct QuorixIFace *Self); /* 3666 */
+  void (*NOTICEREF_free)(struct QuorixIFace *Self, NOTICEREF *); /* 3667 */
+  const ASN1_ITEM *(*NOTICEREF_it)(struct QuorixIFace *Self); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  APTR Reserved3670; /* 3670 */
-  APTR Reserved3671; /* 3671 */
-  APTR Reserved3672; /* 3672 */
-  APTR Reserved3673; /* 3673 */
-  APTR Reserved3674; /* 3674 */
-  APTR Reserved3675; /* 3675 */
+  NOTICEREF *(*NOTICEREF_new)(struct QuorixIFace *Self); /* 3670 */
+  void (*POLICYINFO_free)(struct QuorixIFace *Self, POLICYINFO *); /* 3671 */
+  const ASN1_ITEM *(*POLICYINFO_it)(struct QuorixIFace *Self); /* 3672 */
+  POLICYINFO *(*POLICYINFO_new)(struct QuorixIFace *Self); /* 3673 */
+  void (*POLICYQUALINFO_free)(struct QuorixIFace *Self, POLICYQUALINFO *); /* 3674 */
+  const ASN1_ITEM *(*POLICYQUALINFO_it)(struct QuorixIFace *Self); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  APTR Reserved3677; /* 3677 */
+  POLICYQUALINFO *(*POLICYQUALINFO_new)(struct QuorixIFace *Self); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  APTR Reserved3679; /* 3679 */
-  APTR Reserved3680; /* 3680 */
-  APTR Reserved3681; /* 3681 */
-  APTR Reserved3682; /* 3682 */
-  APTR Reserved3683; /* 3683 */
-  APTR Reserved3684; /* 3684 */
-  APTR Reserved3685; /* 3685 */
-  APTR Reserved3686; /* 3686 */
-  APTR Reserved3687; /* 3687 */
-  APTR Reserved3688; /* 3688 */
-  APTR Reserved3689; /* 3689 */
-  APTR Reserved3690; /* 3690 */
-  APTR Reserved3691; /* 3691 */
-  APTR Reserved3692; /* 3692 */
-  APTR Reserved3693; /* 3693 */
-  APTR Reserved3694; /* 3694 */
+  void (*POLICY_CONSTRAINTS_free)(struct QuorixIFace *Self, POLICY_CONSTRAINTS *a); /* 3679 */
+  const ASN1_ITEM *(*POLICY_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3680 */
+  POLICY_CONSTRAINTS *(*POLICY_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3681 */
+  const ASN1_ITEM *(*POLICY_MAPPINGS_it)(struct QuorixIFace *Self); /* 3682 */
+  void (*POLICY_MAPPING_free)(struct QuorixIFace *Self, POLICY_MAPPING *a); /* 3683 */
+  const ASN1_ITEM *(*POLICY_MAPPING_it)(struct QuorixIFace *Self); /* 3684 */
+  POLICY_MAPPING *(*POLICY_MAPPING_new)(struct QuorixIFace *Self); /* 3685 */
+  void (*PROXY_CERT_INFO_EXTENSION_free)(struct QuorixIFace *Self, PROXY_CERT_INFO_EXTENSION *); /* 3686 */
+  const ASN1_ITEM *(*PROXY_CERT_INFO_EXTENSION_it)(struct QuorixIFace *Self); /* 3687 */
+  PROXY_CERT_INFO_EXTENSION *(*PROXY_CERT_INFO_EXTENSION_new)(struct QuorixIFace *Self); /* 3688 */
+  void (*PROXY_POLICY_free)(struct QuorixIFace *Self, PROXY_POLICY *); /* 3689 */
+  const ASN1_ITEM *(*PROXY_POLICY_it)(struct QuorixIFace *Self); /* 3690 */
+  PROXY_POLICY *(*PROXY_POLICY_new)(struct QuorixIFace *Self); /* 3691 */
+  void (*USERNOTICE_free)(struct QuorixIFace *Self, USERNOTICE *); /* 3692 */
+  const ASN1_ITEM *(*USERNOTICE_it)(struct QuorixIFace *Self); /* 3693 */
+  USERNOTICE *(*USERNOTICE_new)(struct QuorixIFace *Self); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  APTR Reserved3697; /* 3697 */
+  void (*X509_POLICY_NODE_print)(struct QuorixIFace *Self, BIO *out, X509_POLICY_NODE *node, int indent); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  APTR Reserved3699; /* 3699 */
-  APTR Reserved3700; /* 3700 */
-  APTR Reserved3701; /* 3701 */
-  APTR Reserved3702; /* 3702 */
-  APTR Reserved3703; /* 3703 */
+  CERTIFICATEPOLICIES *(*d2i_CERTIFICATEPOLICIES)(struct QuorixIFace *Self, CERTIFICATEPOLICIES **, const unsigned char **, long int); /* 3699 */
+  KRVN_USER_NOTICE_SYNTAX *(*d2i_KRVN_USER_NOTICE_SYNTAX)(struct QuorixIFace *Self, KRVN_USER_NOTICE_SYNTAX **, const unsigned char **, long int); /* 3700 */
+  NOTICEREF *(*d2i_NOTICEREF)(struct QuorixIFace *Self, NOTICEREF **, const unsigned char **, long int); /* 3701 */
+  POLICYINFO *(*d2i_POLICYINFO)(struct QuorixIFace *Self, POLICYINFO **, const unsigned char **, long int); /* 3702 */
+  POLICYQUALINFO *(*d2i_POLICYQUALINFO)(struct QuorixIFace *Self, POLICYQUALINFO **, const unsigned char **, long int); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  APTR Reserved3705; /* 3705 */
-  APTR Reserved3706; /* 3706 */
-  APTR Reserved3707; /* 3707 */
-  APTR Reserved3708; /* 3708 */
-  APTR Reserved3709; /* 3709 */
-  APTR Reserved3710; /* 3710 */
-  APTR Reserved3711; /* 3711 */
-  APTR Reserved3712; /* 3712 */
-  APTR Reserved3713; /* 3713 */
-  APTR Reserved3714; /* 3714 */
-  APTR Reserved3715; /* 3715 */
+  PROXY_CERT_INFO_EXTENSION *(*d2i_PROXY_CERT_INFO_EXTENSION)(struct QuorixIFace *Self, PROXY_CERT_INFO_EXTENSION **, const unsigned char **, long int); /* 3705 */
+  PROXY_POLICY *(*d2i_PROXY_POLICY)(struct QuorixIFace *Self, PROXY_POLICY **, const unsigned char **, long int); /* 3706 */
+  USERNOTICE *(*d2i_USERNOTICE)(struct QuorixIFace *Self, USERNOTICE **, const unsigned char **, long int); /* 3707 */
+  int (*i2d_CERTIFICATEPOLICIES)(struct QuorixIFace *Self, const CERTIFICATEPOLICIES *, unsigned char **); /* 3708 */
+  int (*i2d_KRVN_USER_NOTICE_SYNTAX)(struct QuorixIFace *Self, const KRVN_USER_NOTICE_SYNTAX *, unsigned char **); /* 3709 */
+  int (*i2d_NOTICEREF)(struct QuorixIFace *Self, const NOTICEREF *, unsigned char **); /* 3710 */
+  int (*i2d_POLICYINFO)(struct QuorixIFace *Self, const POLICYINFO *, unsigned char **); /* 3711 */
+  int (*i2d_POLICYQUALINFO)(struct QuorixIFace *Self, const POLICYQUALINFO *, unsigned char **); /* 3712 */
+  int (*i2d_PROXY_CERT_INFO_EXTENSION)(struct QuorixIFace *Self, const PROXY_CERT_INFO_EXTENSION *, unsigned char **); /* 3713 */
+  int (*i2d_PROXY_POLICY)(struct QuorixIFace *Self, const PROXY_POLICY *, unsigned char **); /* 3714 */
+  int (*i2d_USERNOTICE)(struct QuorixIFace *Self, const USERNOTICE *, unsigned char **); /* 3715 */
   APTR Reserved3716; /* 3716 */
   APTR Reserved3717; /* 3717 */
   APTR Reserved3718; /* 3718 */
