@@ -177,4 +177,28 @@ TEST(PolicyForms, PolicyNodePrintsItsCriticalityAndQualifiers) {
   CERTIFICATEPOLICIES_free(pols);
 }
 
+TEST(PolicyForms, ConfigurationLinesMakeTheExtensions) {
+  qtest::PolConf pc;
+  ASSERT_TRUE(pc.loaded);
+  const struct {
+    const char *name, *value;
+    int crit;
+    const char *der;
+  } cases[] = {
+      {"certificatePolicies", "ia5org, @pol_org", 0,
+       "3023302106032a0308301a301806082b06010505070202300c300a16034f72673003020101"},
+      {"policyConstraints", "critical, requireExplicitPolicy:1", 1, "3003800101"},
+      {"policyMappings", "1.2.3:1.2.4", 0, "300a300806022a0306022a04"},
+      {"proxyCertInfo", "critical, @proxy1", 1, "300f020100300a06082b06010505071501"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    qtest::Ext ext(X509V3_EXT_nconf(pc.conf.get(), &pc.ctx, c.name, c.value));
+    ASSERT_TRUE(ext) << qtest::one_error().reason;
+    EXPECT_EQ(X509_EXTENSION_is_critical(ext.get()), c.crit);
+    const ASN1_OCTET_STRING *data = X509_EXTENSION_get0_value(ext.get());
+    EXPECT_EQ(qtest::hex(data->data, static_cast<size_t>(data->length)), c.der);
+  }
+}
+
 }  // namespace
