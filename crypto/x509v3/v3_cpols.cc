@@ -74,6 +74,9 @@ KRVN_ITEM_FUNCS(NOTICEREF)
 KRVN_ASN1_ITEM_TEMPLATE_ITEM(KRVN_USER_NOTICE_SYNTAX, kUserNoticeSyntaxTemplate)
 KRVN_ITEM_FUNCS(KRVN_USER_NOTICE_SYNTAX)
 
+namespace {
+
+// Each printer returns 1, or 0 when a write to out failed.
 int print_notice(BIO *out, const USERNOTICE *notice, int indent) {
   if (const NOTICEREF *ref = notice->noticeref; ref != nullptr) {
     const int n = sk_ASN1_INTEGER_num(ref->noticenos);
@@ -128,8 +131,6 @@ int print_qualifiers(BIO *out, const KORVANE_STACK_OF(POLICYQUALINFO) *quals, in
   }
   return 1;
 }
-
-namespace {
 
 int i2r_certpol(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent) {
   (void)method;

@@ -57,13 +57,13 @@ KRVN_ASN1_SEQUENCE_ITEM(PROXY_CERT_INFO_EXTENSION, PROXY_CERT_INFO_EXTENSION,
                         kProxyCertInfoFields, nullptr)
 KRVN_ITEM_FUNCS(PROXY_CERT_INFO_EXTENSION)
 
-int pci_piece_fits(int32_t have, size_t add) {
+int x509v3_pci_piece_fits(int32_t have, size_t add) {
   return have >= 0 && add < static_cast<size_t>(INT32_MAX - have);
 }
 
-int pci_append(ASN1_OCTET_STRING *policy, const unsigned char *bytes, size_t n) {
+int x509v3_pci_append(ASN1_OCTET_STRING *policy, const unsigned char *bytes, size_t n) {
   unsigned char *grown = nullptr;
-  if (pci_piece_fits(policy->length, n))
+  if (x509v3_pci_piece_fits(policy->length, n))
     grown = static_cast<unsigned char *>(
         KRVN_realloc(policy->data, static_cast<size_t>(policy->length) + n + 1));
   if (grown == nullptr) {
@@ -96,7 +96,7 @@ int append_file(ASN1_OCTET_STRING *policy, const char *name) {
   for (;;) {
     n = BIO_read(in.get(), buf, sizeof buf);
     if (n > 0) {
-      if (!pci_append(policy, buf, static_cast<size_t>(n))) {
+      if (!x509v3_pci_append(policy, buf, static_cast<size_t>(n))) {
         KRVN_RAISE_FOR(kPairSite, ERR_LIB_X509V3, ERR_R_ASN1_LIB);
         return 0;
       }
@@ -117,7 +117,7 @@ int apply_policy(ASN1_OCTET_STRING *policy, const char *value) {
     long len = 0;
     unsigned char *bytes = KORVANE_hexstr2buf(value + 4, &len);
     if (bytes == nullptr) return 0;
-    const int ok = pci_append(policy, bytes, static_cast<size_t>(len));
+    const int ok = x509v3_pci_append(policy, bytes, static_cast<size_t>(len));
     KRVN_free(bytes);
     if (!ok) KRVN_RAISE_FOR(kPairSite, ERR_LIB_X509V3, ERR_R_ASN1_LIB);
     return ok;
@@ -125,7 +125,7 @@ int apply_policy(ASN1_OCTET_STRING *policy, const char *value) {
   if (std::strncmp(value, "file:", 5) == 0) return append_file(policy, value + 5);
   if (std::strncmp(value, "text:", 5) == 0) {
     const char *text = value + 5;
-    if (!pci_append(policy, reinterpret_cast<const unsigned char *>(text), std::strlen(text))) {
+    if (!x509v3_pci_append(policy, reinterpret_cast<const unsigned char *>(text), std::strlen(text))) {
       KRVN_RAISE_FOR(kPairSite, ERR_LIB_X509V3, ERR_R_ASN1_LIB);
       return 0;
     }

@@ -10,11 +10,11 @@
 
 // 1 when add more bytes and the kept zero byte still fit an octet string
 // already have bytes long.
-int pci_piece_fits(int32_t have, size_t add);
+int x509v3_pci_piece_fits(int32_t have, size_t add);
 
 // Appends n bytes to policy, keeping a zero byte after the data. A piece
 // that does not fit, or a failed enlargement, frees the data, sets the
 // length to 0 and gives 0.
-int pci_append(ASN1_OCTET_STRING *policy, const unsigned char *bytes, size_t n);
+int x509v3_pci_append(ASN1_OCTET_STRING *policy, const unsigned char *bytes, size_t n);
 
 #endif

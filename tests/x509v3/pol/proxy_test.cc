@@ -85,14 +85,14 @@ TEST(ProxyPolicy, PieceLimitIsTheOctetStringLength) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.have) + " + " + std::to_string(c.add));
-    EXPECT_EQ(pci_piece_fits(c.have, c.add), c.fits);
+    EXPECT_EQ(x509v3_pci_piece_fits(c.have, c.add), c.fits);
   }
 
   // A refused piece frees what the policy held and leaves it empty.
   ASN1_OCTET_STRING *policy = ASN1_OCTET_STRING_new();
-  ASSERT_EQ(pci_append(policy, reinterpret_cast<const unsigned char *>("abc"), 3), 1);
+  ASSERT_EQ(x509v3_pci_append(policy, reinterpret_cast<const unsigned char *>("abc"), 3), 1);
   ASN1_STRING_length_set(policy, INT32_MAX - 2);
-  EXPECT_EQ(pci_append(policy, reinterpret_cast<const unsigned char *>("xy"), 2), 0);
+  EXPECT_EQ(x509v3_pci_append(policy, reinterpret_cast<const unsigned char *>("xy"), 2), 0);
   EXPECT_EQ(policy->data, nullptr);
   EXPECT_EQ(policy->length, 0);
   ASN1_OCTET_STRING_free(policy);
