@@ -40,5 +40,10 @@ extern const X509V3_EXT_METHOD krvn_v3_acc_priv_policies;
 extern const X509V3_EXT_METHOD krvn_v3_indirect_issuer;
 extern const X509V3_EXT_METHOD krvn_v3_issued_on_behalf_of;
 extern const X509V3_EXT_METHOD krvn_v3_group_ac;
+extern const X509V3_EXT_METHOD krvn_v3_cpols;
+extern const X509V3_EXT_METHOD krvn_v3_policy_constraints;
+extern const X509V3_EXT_METHOD krvn_v3_pci;
+extern const X509V3_EXT_METHOD krvn_v3_policy_mappings;
+extern const X509V3_EXT_METHOD krvn_v3_user_notice;
 
 #endif

@@ -15,6 +15,10 @@ int x509v3_add_len_value(const char *name, const char *value, size_t vallen,
 int x509v3_add_len_value_uchar(const char *name, const unsigned char *value, size_t vallen,
                                KORVANE_STACK_OF(CONF_VALUE) **extlist);
 
+// Adds "section:S,name:N,value:V" of a configuration line to the newest
+// error's data.
+void x509v3_conf_err(const CONF_VALUE *val);
+
 // 0 when key is name or name "." followed by anything (DNS.1 matches DNS).
 int v3_name_cmp(const char *key, const char *name);
 

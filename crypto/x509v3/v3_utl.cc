@@ -92,6 +92,12 @@ int x509v3_add_len_value_uchar(const char *name, const unsigned char *value, siz
   return x509v3_add_len_value(name, reinterpret_cast<const char *>(value), vallen, extlist);
 }
 
+void x509v3_conf_err(const CONF_VALUE *val) {
+  ERR_add_error_data(6, "section:", val->section != nullptr ? val->section : "", ",name:",
+                     val->name != nullptr ? val->name : "", ",value:",
+                     val->value != nullptr ? val->value : "");
+}
+
 int v3_name_cmp(const char *key, const char *name) {
   const size_t len = std::strlen(name);
   if (const int r = std::strncmp(key, name, len); r != 0) return r;

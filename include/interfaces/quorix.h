@@ -4275,59 +4275,59 @@ struct QuorixIFace {
   int (*PEM_write_bio_X509_CRL)(struct QuorixIFace *Self, BIO *bp, const X509_CRL *x); /* 4147 */
   int (*PEM_write_bio_X509_REQ)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *x); /* 4148 */
   int (*PEM_write_bio_X509_REQ_NEW)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *x); /* 4149 */
-  APTR Reserved4150; /* 4150 */
-  APTR Reserved4151; /* 4151 */
-  APTR Reserved4152; /* 4152 */
-  APTR Reserved4153; /* 4153 */
-  APTR Reserved4154; /* 4154 */
-  APTR Reserved4155; /* 4155 */
-  APTR Reserved4156; /* 4156 */
-  APTR Reserved4157; /* 4157 */
+  void (*CERTIFICATEPOLICIES_free)(struct QuorixIFace *Self, CERTIFICATEPOLICIES *); /* 4150 */
+  const ASN1_ITEM *(*CERTIFICATEPOLICIES_it)(struct QuorixIFace *Self); /* 4151 */
+  CERTIFICATEPOLICIES *(*CERTIFICATEPOLICIES_new)(struct QuorixIFace *Self); /* 4152 */
+  void (*KRVN_USER_NOTICE_SYNTAX_free)(struct QuorixIFace *Self, KRVN_USER_NOTICE_SYNTAX *); /* 4153 */
+  const ASN1_ITEM *(*KRVN_USER_NOTICE_SYNTAX_it)(struct QuorixIFace *Self); /* 4154 */
+  KRVN_USER_NOTICE_SYNTAX *(*KRVN_USER_NOTICE_SYNTAX_new)(struct QuorixIFace *Self); /* 4155 */
+  void (*NOTICEREF_free)(struct QuorixIFace *Self, NOTICEREF *); /* 4156 */
+  const ASN1_ITEM *(*NOTICEREF_it)(struct QuorixIFace *Self); /* 4157 */
   void (*KORVANE_INIT_free)(struct QuorixIFace *Self, KORVANE_INIT_SETTINGS *settings); /* 4158 */
   KORVANE_INIT_SETTINGS *(*KORVANE_INIT_new)(struct QuorixIFace *Self); /* 4159 */
-  APTR Reserved4160; /* 4160 */
-  APTR Reserved4161; /* 4161 */
-  APTR Reserved4162; /* 4162 */
-  APTR Reserved4163; /* 4163 */
-  APTR Reserved4164; /* 4164 */
-  APTR Reserved4165; /* 4165 */
-  APTR Reserved4166; /* 4166 */
+  NOTICEREF *(*NOTICEREF_new)(struct QuorixIFace *Self); /* 4160 */
+  void (*POLICYINFO_free)(struct QuorixIFace *Self, POLICYINFO *); /* 4161 */
+  const ASN1_ITEM *(*POLICYINFO_it)(struct QuorixIFace *Self); /* 4162 */
+  POLICYINFO *(*POLICYINFO_new)(struct QuorixIFace *Self); /* 4163 */
+  void (*POLICYQUALINFO_free)(struct QuorixIFace *Self, POLICYQUALINFO *); /* 4164 */
+  const ASN1_ITEM *(*POLICYQUALINFO_it)(struct QuorixIFace *Self); /* 4165 */
+  POLICYQUALINFO *(*POLICYQUALINFO_new)(struct QuorixIFace *Self); /* 4166 */
   int (*DH_bits)(struct QuorixIFace *Self, const DH *dh); /* 4167 */
   int (*DH_security_bits)(struct QuorixIFace *Self, const DH *dh); /* 4168 */
   int (*DSA_security_bits)(struct QuorixIFace *Self, const DSA *d); /* 4169 */
-  APTR Reserved4170; /* 4170 */
-  APTR Reserved4171; /* 4171 */
-  APTR Reserved4172; /* 4172 */
-  APTR Reserved4173; /* 4173 */
-  APTR Reserved4174; /* 4174 */
-  APTR Reserved4175; /* 4175 */
-  APTR Reserved4176; /* 4176 */
-  APTR Reserved4177; /* 4177 */
-  APTR Reserved4178; /* 4178 */
-  APTR Reserved4179; /* 4179 */
-  APTR Reserved4180; /* 4180 */
-  APTR Reserved4181; /* 4181 */
-  APTR Reserved4182; /* 4182 */
-  APTR Reserved4183; /* 4183 */
-  APTR Reserved4184; /* 4184 */
-  APTR Reserved4185; /* 4185 */
-  APTR Reserved4186; /* 4186 */
-  APTR Reserved4187; /* 4187 */
-  APTR Reserved4188; /* 4188 */
-  APTR Reserved4189; /* 4189 */
-  APTR Reserved4190; /* 4190 */
-  APTR Reserved4191; /* 4191 */
-  APTR Reserved4192; /* 4192 */
-  APTR Reserved4193; /* 4193 */
-  APTR Reserved4194; /* 4194 */
-  APTR Reserved4195; /* 4195 */
-  APTR Reserved4196; /* 4196 */
-  APTR Reserved4197; /* 4197 */
-  APTR Reserved4198; /* 4198 */
-  APTR Reserved4199; /* 4199 */
-  APTR Reserved4200; /* 4200 */
-  APTR Reserved4201; /* 4201 */
-  APTR Reserved4202; /* 4202 */
+  void (*POLICY_CONSTRAINTS_free)(struct QuorixIFace *Self, POLICY_CONSTRAINTS *a); /* 4170 */
+  const ASN1_ITEM *(*POLICY_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 4171 */
+  POLICY_CONSTRAINTS *(*POLICY_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 4172 */
+  const ASN1_ITEM *(*POLICY_MAPPINGS_it)(struct QuorixIFace *Self); /* 4173 */
+  void (*POLICY_MAPPING_free)(struct QuorixIFace *Self, POLICY_MAPPING *a); /* 4174 */
+  const ASN1_ITEM *(*POLICY_MAPPING_it)(struct QuorixIFace *Self); /* 4175 */
+  POLICY_MAPPING *(*POLICY_MAPPING_new)(struct QuorixIFace *Self); /* 4176 */
+  void (*PROXY_CERT_INFO_EXTENSION_free)(struct QuorixIFace *Self, PROXY_CERT_INFO_EXTENSION *); /* 4177 */
+  const ASN1_ITEM *(*PROXY_CERT_INFO_EXTENSION_it)(struct QuorixIFace *Self); /* 4178 */
+  PROXY_CERT_INFO_EXTENSION *(*PROXY_CERT_INFO_EXTENSION_new)(struct QuorixIFace *Self); /* 4179 */
+  void (*PROXY_POLICY_free)(struct QuorixIFace *Self, PROXY_POLICY *); /* 4180 */
+  const ASN1_ITEM *(*PROXY_POLICY_it)(struct QuorixIFace *Self); /* 4181 */
+  PROXY_POLICY *(*PROXY_POLICY_new)(struct QuorixIFace *Self); /* 4182 */
+  void (*USERNOTICE_free)(struct QuorixIFace *Self, USERNOTICE *); /* 4183 */
+  const ASN1_ITEM *(*USERNOTICE_it)(struct QuorixIFace *Self); /* 4184 */
+  USERNOTICE *(*USERNOTICE_new)(struct QuorixIFace *Self); /* 4185 */
+  void (*X509_POLICY_NODE_print)(struct QuorixIFace *Self, BIO *out, X509_POLICY_NODE *node, int indent); /* 4186 */
+  CERTIFICATEPOLICIES *(*d2i_CERTIFICATEPOLICIES)(struct QuorixIFace *Self, CERTIFICATEPOLICIES **, const unsigned char **, long int); /* 4187 */
+  KRVN_USER_NOTICE_SYNTAX *(*d2i_KRVN_USER_NOTICE_SYNTAX)(struct QuorixIFace *Self, KRVN_USER_NOTICE_SYNTAX **, const unsigned char **, long int); /* 4188 */
+  NOTICEREF *(*d2i_NOTICEREF)(struct QuorixIFace *Self, NOTICEREF **, const unsigned char **, long int); /* 4189 */
+  POLICYINFO *(*d2i_POLICYINFO)(struct QuorixIFace *Self, POLICYINFO **, const unsigned char **, long int); /* 4190 */
+  POLICYQUALINFO *(*d2i_POLICYQUALINFO)(struct QuorixIFace *Self, POLICYQUALINFO **, const unsigned char **, long int); /* 4191 */
+  PROXY_CERT_INFO_EXTENSION *(*d2i_PROXY_CERT_INFO_EXTENSION)(struct QuorixIFace *Self, PROXY_CERT_INFO_EXTENSION **, const unsigned char **, long int); /* 4192 */
+  PROXY_POLICY *(*d2i_PROXY_POLICY)(struct QuorixIFace *Self, PROXY_POLICY **, const unsigned char **, long int); /* 4193 */
+  USERNOTICE *(*d2i_USERNOTICE)(struct QuorixIFace *Self, USERNOTICE **, const unsigned char **, long int); /* 4194 */
+  int (*i2d_CERTIFICATEPOLICIES)(struct QuorixIFace *Self, const CERTIFICATEPOLICIES *, unsigned char **); /* 4195 */
+  int (*i2d_KRVN_USER_NOTICE_SYNTAX)(struct QuorixIFace *Self, const KRVN_USER_NOTICE_SYNTAX *, unsigned char **); /* 4196 */
+  int (*i2d_NOTICEREF)(struct QuorixIFace *Self, const NOTICEREF *, unsigned char **); /* 4197 */
+  int (*i2d_POLICYINFO)(struct QuorixIFace *Self, const POLICYINFO *, unsigned char **); /* 4198 */
+  int (*i2d_POLICYQUALINFO)(struct QuorixIFace *Self, const POLICYQUALINFO *, unsigned char **); /* 4199 */
+  int (*i2d_PROXY_CERT_INFO_EXTENSION)(struct QuorixIFace *Self, const PROXY_CERT_INFO_EXTENSION *, unsigned char **); /* 4200 */
+  int (*i2d_PROXY_POLICY)(struct QuorixIFace *Self, const PROXY_POLICY *, unsigned char **); /* 4201 */
+  int (*i2d_USERNOTICE)(struct QuorixIFace *Self, const USERNOTICE *, unsigned char **); /* 4202 */
   APTR Reserved4203; /* 4203 */
   APTR Reserved4204; /* 4204 */
   APTR Reserved4205; /* 4205 */

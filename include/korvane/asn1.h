@@ -39,6 +39,7 @@ extern "C" {
 #define V_ASN1_IA5STRING 22
 #define V_ASN1_UTCTIME 23
 #define V_ASN1_GENERALIZEDTIME 24
+#define V_ASN1_VISIBLESTRING 26
 #define V_ASN1_BMPSTRING 30
 
 /* Status bits of ASN1_get_object. */

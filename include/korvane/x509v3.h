@@ -370,6 +370,87 @@ ASN1_OCTET_STRING *SXNET_get_id_asc(SXNET *sx, const char *zone);
 ASN1_OCTET_STRING *SXNET_get_id_ulong(SXNET *sx, unsigned long lzone);
 ASN1_OCTET_STRING *SXNET_get_id_INTEGER(SXNET *sx, ASN1_INTEGER *zone);
 
+/* ---- policies ---- */
+
+typedef struct NOTICEREF_st {
+  ASN1_STRING *organization;
+  KORVANE_STACK_OF(ASN1_INTEGER) *noticenos;
+} NOTICEREF;
+
+typedef struct USERNOTICE_st {
+  NOTICEREF *noticeref;
+  ASN1_STRING *exptext;
+} USERNOTICE;
+
+/* The value's type follows pqualid: CPS pointer, user notice or any. */
+typedef struct POLICYQUALINFO_st {
+  ASN1_OBJECT *pqualid;
+  union {
+    ASN1_IA5STRING *cpsuri;
+    USERNOTICE *usernotice;
+    ASN1_TYPE *other;
+  } d;
+} POLICYQUALINFO;
+
+KRVN_DEFINE_STACK_OF(POLICYQUALINFO)
+
+typedef struct POLICYINFO_st {
+  ASN1_OBJECT *policyid;
+  KORVANE_STACK_OF(POLICYQUALINFO) *qualifiers;
+} POLICYINFO;
+
+KRVN_DEFINE_STACK_OF(POLICYINFO)
+typedef KORVANE_STACK_OF(POLICYINFO) CERTIFICATEPOLICIES;
+KRVN_DEFINE_STACK_OF(USERNOTICE)
+typedef KORVANE_STACK_OF(USERNOTICE) KRVN_USER_NOTICE_SYNTAX;
+
+typedef struct POLICY_MAPPING_st {
+  ASN1_OBJECT *issuerDomainPolicy;
+  ASN1_OBJECT *subjectDomainPolicy;
+} POLICY_MAPPING;
+
+KRVN_DEFINE_STACK_OF(POLICY_MAPPING)
+typedef KORVANE_STACK_OF(POLICY_MAPPING) POLICY_MAPPINGS;
+
+typedef struct POLICY_CONSTRAINTS_st {
+  ASN1_INTEGER *requireExplicitPolicy;
+  ASN1_INTEGER *inhibitPolicyMapping;
+} POLICY_CONSTRAINTS;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(CERTIFICATEPOLICIES)
+KRVN_DECLARE_V3_ITEM_FUNCS(POLICYINFO)
+KRVN_DECLARE_V3_ITEM_FUNCS(POLICYQUALINFO)
+KRVN_DECLARE_V3_ITEM_FUNCS(USERNOTICE)
+KRVN_DECLARE_V3_ITEM_FUNCS(NOTICEREF)
+KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_USER_NOTICE_SYNTAX)
+const ASN1_ITEM *POLICY_CONSTRAINTS_it(void);
+POLICY_CONSTRAINTS *POLICY_CONSTRAINTS_new(void);
+void POLICY_CONSTRAINTS_free(POLICY_CONSTRAINTS *a);
+const ASN1_ITEM *POLICY_MAPPING_it(void);
+const ASN1_ITEM *POLICY_MAPPINGS_it(void);
+POLICY_MAPPING *POLICY_MAPPING_new(void);
+void POLICY_MAPPING_free(POLICY_MAPPING *a);
+
+/* One node of a verification policy tree: its policy, whether that came
+ * from a critical extension, and its qualifiers. */
+typedef struct X509_POLICY_NODE_st X509_POLICY_NODE;
+void X509_POLICY_NODE_print(BIO *out, X509_POLICY_NODE *node, int indent);
+
+/* ---- proxy certificate information ---- */
+
+typedef struct PROXY_POLICY_st {
+  ASN1_OBJECT *policyLanguage;
+  ASN1_OCTET_STRING *policy;
+} PROXY_POLICY;
+
+typedef struct PROXY_CERT_INFO_EXTENSION_st {
+  ASN1_INTEGER *pcPathLengthConstraint;
+  PROXY_POLICY *proxyPolicy;
+} PROXY_CERT_INFO_EXTENSION;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(PROXY_POLICY)
+KRVN_DECLARE_V3_ITEM_FUNCS(PROXY_CERT_INFO_EXTENSION)
+
 /* ---- IP addresses as text ---- */
 
 ASN1_OCTET_STRING *a2i_IPADDRESS(const char *ipasc);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "include/korvane/asn1t.h"
 #include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/x509v3.h"
 
 namespace qtest {
@@ -61,6 +63,54 @@ struct ExtFree {
   void operator()(X509_EXTENSION *e) const { X509_EXTENSION_free(e); }
 };
 using Ext = std::unique_ptr<X509_EXTENSION, ExtFree>;
+
+// "\n" as a line break and "\0" as a zero byte, for printed texts kept in
+// one line of a vector file.
+inline std::string unescape(const std::string &s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '0')) {
+      out += s[i + 1] == 'n' ? '\n' : '\0';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The value a method builds from text, by its preferred input form.
+inline void *from_text(const X509V3_EXT_METHOD *m, X509V3_CTX *ctx, const std::string &text) {
+  if (m->v2i != nullptr) {
+    ConfList values(X509V3_parse_list(text.c_str()));
+    if (!values) return nullptr;
+    return m->v2i(m, ctx, values.get());
+  }
+  if (m->s2i != nullptr) return m->s2i(m, ctx, text.c_str());
+  return m->r2i != nullptr ? m->r2i(m, ctx, text.c_str()) : nullptr;
+}
+
+// The value's text by the method's preferred output form.
+inline std::string to_text(const X509V3_EXT_METHOD *m, void *value) {
+  if (m->i2s != nullptr) {
+    char *s = m->i2s(m, value);
+    std::string out = s != nullptr ? s : "<null>";
+    KRVN_free(s);
+    return out;
+  }
+  if (m->i2v != nullptr) {
+    ConfList list(m->i2v(m, value, nullptr));
+    return pairs_text(list.get());
+  }
+  return printed([&](BIO *b) { m->i2r(m, value, b, 0); });
+}
+
+// A value of an extension's item, freed with it.
+struct ItemValue {
+  const ASN1_ITEM *it;
+  void *v;
+  ~ItemValue() { ASN1_item_free(static_cast<ASN1_VALUE *>(v), it); }
+};
 
 }  // namespace qtest
 

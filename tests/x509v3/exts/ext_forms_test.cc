@@ -19,50 +19,10 @@ namespace {
 
 const std::string kDir = std::string(QUORIX_VECTORS_DIR) + "/x509v3_exts/";
 
-std::string unescape(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-// The value a method builds from text, by its preferred input form.
-void *from_text(const X509V3_EXT_METHOD *m, X509V3_CTX *ctx, const std::string &text) {
-  if (m->v2i != nullptr) {
-    qtest::ConfList values(X509V3_parse_list(text.c_str()));
-    if (!values) return nullptr;
-    return m->v2i(m, ctx, values.get());
-  }
-  if (m->s2i != nullptr) return m->s2i(m, ctx, text.c_str());
-  return m->r2i != nullptr ? m->r2i(m, ctx, text.c_str()) : nullptr;
-}
-
-// The value's text by the method's preferred output form.
-std::string to_text(const X509V3_EXT_METHOD *m, void *value) {
-  if (m->i2s != nullptr) {
-    char *s = m->i2s(m, value);
-    std::string out = s != nullptr ? s : "<null>";
-    KRVN_free(s);
-    return out;
-  }
-  if (m->i2v != nullptr) {
-    qtest::ConfList list(m->i2v(m, value, nullptr));
-    return qtest::pairs_text(list.get());
-  }
-  return qtest::printed([&](BIO *b) { m->i2r(m, value, b, 0); });
-}
-
-struct Value {
-  const ASN1_ITEM *it;
-  void *v;
-  ~Value() { ASN1_item_free(static_cast<ASN1_VALUE *>(v), it); }
-};
+using qtest::from_text;
+using qtest::to_text;
+using qtest::unescape;
+using Value = qtest::ItemValue;
 
 TEST(ExtensionForms, TextDerTextRoundTrips) {
   X509V3_CTX ctx;
