@@ -3783,74 +3783,74 @@ struct QuorixIFace {
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
   int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
-  APTR Reserved3661; /* 3661 */
-  APTR Reserved3662; /* 3662 */
-  APTR Reserved3663; /* 3663 */
-  APTR Reserved3664; /* 3664 */
-  APTR Reserved3665; /* 3665 */
-  APTR Reserved3666; /* 3666 */
-  APTR Reserved3667; /* 3667 */
-  APTR Reserved3668; /* 3668 */
+  void (*ASIdOrRange_free)(struct QuorixIFace *Self, ASIdOrRange *); /* 3661 */
+  const ASN1_ITEM *(*ASIdOrRange_it)(struct QuorixIFace *Self); /* 3662 */
+  ASIdOrRange *(*ASIdOrRange_new)(struct QuorixIFace *Self); /* 3663 */
+  void (*ASIdentifierChoice_free)(struct QuorixIFace *Self, ASIdentifierChoice *); /* 3664 */
+  const ASN1_ITEM *(*ASIdentifierChoice_it)(struct QuorixIFace *Self); /* 3665 */
+  ASIdentifierChoice *(*ASIdentifierChoice_new)(struct QuorixIFace *Self); /* 3666 */
+  void (*ASIdentifiers_free)(struct QuorixIFace *Self, ASIdentifiers *); /* 3667 */
+  const ASN1_ITEM *(*ASIdentifiers_it)(struct QuorixIFace *Self); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  APTR Reserved3670; /* 3670 */
-  APTR Reserved3671; /* 3671 */
-  APTR Reserved3672; /* 3672 */
-  APTR Reserved3673; /* 3673 */
-  APTR Reserved3674; /* 3674 */
-  APTR Reserved3675; /* 3675 */
+  ASIdentifiers *(*ASIdentifiers_new)(struct QuorixIFace *Self); /* 3670 */
+  void (*ASRange_free)(struct QuorixIFace *Self, ASRange *); /* 3671 */
+  const ASN1_ITEM *(*ASRange_it)(struct QuorixIFace *Self); /* 3672 */
+  ASRange *(*ASRange_new)(struct QuorixIFace *Self); /* 3673 */
+  void (*IPAddressChoice_free)(struct QuorixIFace *Self, IPAddressChoice *); /* 3674 */
+  const ASN1_ITEM *(*IPAddressChoice_it)(struct QuorixIFace *Self); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  APTR Reserved3677; /* 3677 */
+  IPAddressChoice *(*IPAddressChoice_new)(struct QuorixIFace *Self); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  APTR Reserved3679; /* 3679 */
-  APTR Reserved3680; /* 3680 */
-  APTR Reserved3681; /* 3681 */
-  APTR Reserved3682; /* 3682 */
-  APTR Reserved3683; /* 3683 */
-  APTR Reserved3684; /* 3684 */
-  APTR Reserved3685; /* 3685 */
-  APTR Reserved3686; /* 3686 */
-  APTR Reserved3687; /* 3687 */
-  APTR Reserved3688; /* 3688 */
-  APTR Reserved3689; /* 3689 */
-  APTR Reserved3690; /* 3690 */
-  APTR Reserved3691; /* 3691 */
-  APTR Reserved3692; /* 3692 */
-  APTR Reserved3693; /* 3693 */
-  APTR Reserved3694; /* 3694 */
+  void (*IPAddressFamily_free)(struct QuorixIFace *Self, IPAddressFamily *); /* 3679 */
+  const ASN1_ITEM *(*IPAddressFamily_it)(struct QuorixIFace *Self); /* 3680 */
+  IPAddressFamily *(*IPAddressFamily_new)(struct QuorixIFace *Self); /* 3681 */
+  void (*IPAddressOrRange_free)(struct QuorixIFace *Self, IPAddressOrRange *); /* 3682 */
+  const ASN1_ITEM *(*IPAddressOrRange_it)(struct QuorixIFace *Self); /* 3683 */
+  IPAddressOrRange *(*IPAddressOrRange_new)(struct QuorixIFace *Self); /* 3684 */
+  void (*IPAddressRange_free)(struct QuorixIFace *Self, IPAddressRange *); /* 3685 */
+  const ASN1_ITEM *(*IPAddressRange_it)(struct QuorixIFace *Self); /* 3686 */
+  IPAddressRange *(*IPAddressRange_new)(struct QuorixIFace *Self); /* 3687 */
+  int (*X509v3_addr_add_inherit)(struct QuorixIFace *Self, IPAddrBlocks *addr, const unsigned afi, const unsigned *safi); /* 3688 */
+  int (*X509v3_addr_add_prefix)(struct QuorixIFace *Self, IPAddrBlocks *addr, const unsigned afi, const unsigned *safi, unsigned char *a, const int prefixlen); /* 3689 */
+  int (*X509v3_addr_add_range)(struct QuorixIFace *Self, IPAddrBlocks *addr, const unsigned afi, const unsigned *safi, unsigned char *min, unsigned char *max); /* 3690 */
+  int (*X509v3_addr_canonize)(struct QuorixIFace *Self, IPAddrBlocks *addr); /* 3691 */
+  unsigned int (*X509v3_addr_get_afi)(struct QuorixIFace *Self, const IPAddressFamily *f); /* 3692 */
+  int (*X509v3_addr_get_range)(struct QuorixIFace *Self, IPAddressOrRange *aor, const unsigned afi, unsigned char *min, unsigned char *max, const int length); /* 3693 */
+  int (*X509v3_addr_inherits)(struct QuorixIFace *Self, IPAddrBlocks *addr); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  APTR Reserved3697; /* 3697 */
+  int (*X509v3_addr_is_canonical)(struct QuorixIFace *Self, IPAddrBlocks *addr); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  APTR Reserved3699; /* 3699 */
-  APTR Reserved3700; /* 3700 */
-  APTR Reserved3701; /* 3701 */
-  APTR Reserved3702; /* 3702 */
-  APTR Reserved3703; /* 3703 */
+  int (*X509v3_addr_subset)(struct QuorixIFace *Self, IPAddrBlocks *a, IPAddrBlocks *b); /* 3699 */
+  int (*X509v3_addr_validate_resource_set)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain, IPAddrBlocks *ext, int allow_inheritance); /* 3700 */
+  int (*X509v3_asid_add_id_or_range)(struct QuorixIFace *Self, ASIdentifiers *asid, int which, ASN1_INTEGER *min, ASN1_INTEGER *max); /* 3701 */
+  int (*X509v3_asid_add_inherit)(struct QuorixIFace *Self, ASIdentifiers *asid, int which); /* 3702 */
+  int (*X509v3_asid_canonize)(struct QuorixIFace *Self, ASIdentifiers *asid); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  APTR Reserved3705; /* 3705 */
-  APTR Reserved3706; /* 3706 */
-  APTR Reserved3707; /* 3707 */
-  APTR Reserved3708; /* 3708 */
-  APTR Reserved3709; /* 3709 */
-  APTR Reserved3710; /* 3710 */
-  APTR Reserved3711; /* 3711 */
-  APTR Reserved3712; /* 3712 */
-  APTR Reserved3713; /* 3713 */
-  APTR Reserved3714; /* 3714 */
-  APTR Reserved3715; /* 3715 */
-  APTR Reserved3716; /* 3716 */
-  APTR Reserved3717; /* 3717 */
-  APTR Reserved3718; /* 3718 */
-  APTR Reserved3719; /* 3719 */
-  APTR Reserved3720; /* 3720 */
-  APTR Reserved3721; /* 3721 */
-  APTR Reserved3722; /* 3722 */
-  APTR Reserved3723; /* 3723 */
-  APTR Reserved3724; /* 3724 */
-  APTR Reserved3725; /* 3725 */
-  APTR Reserved3726; /* 3726 */
-  APTR Reserved3727; /* 3727 */
-  APTR Reserved3728; /* 3728 */
+  int (*X509v3_asid_inherits)(struct QuorixIFace *Self, ASIdentifiers *asid); /* 3705 */
+  int (*X509v3_asid_is_canonical)(struct QuorixIFace *Self, ASIdentifiers *asid); /* 3706 */
+  int (*X509v3_asid_subset)(struct QuorixIFace *Self, ASIdentifiers *a, ASIdentifiers *b); /* 3707 */
+  int (*X509v3_asid_validate_resource_set)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain, ASIdentifiers *ext, int allow_inheritance); /* 3708 */
+  ASIdOrRange *(*d2i_ASIdOrRange)(struct QuorixIFace *Self, ASIdOrRange **, const unsigned char **, long int); /* 3709 */
+  ASIdentifierChoice *(*d2i_ASIdentifierChoice)(struct QuorixIFace *Self, ASIdentifierChoice **, const unsigned char **, long int); /* 3710 */
+  ASIdentifiers *(*d2i_ASIdentifiers)(struct QuorixIFace *Self, ASIdentifiers **, const unsigned char **, long int); /* 3711 */
+  ASRange *(*d2i_ASRange)(struct QuorixIFace *Self, ASRange **, const unsigned char **, long int); /* 3712 */
+  IPAddressChoice *(*d2i_IPAddressChoice)(struct QuorixIFace *Self, IPAddressChoice **, const unsigned char **, long int); /* 3713 */
+  IPAddressFamily *(*d2i_IPAddressFamily)(struct QuorixIFace *Self, IPAddressFamily **, const unsigned char **, long int); /* 3714 */
+  IPAddressOrRange *(*d2i_IPAddressOrRange)(struct QuorixIFace *Self, IPAddressOrRange **, const unsigned char **, long int); /* 3715 */
+  IPAddressRange *(*d2i_IPAddressRange)(struct QuorixIFace *Self, IPAddressRange **, const unsigned char **, long int); /* 3716 */
+  int (*i2d_ASIdOrRange)(struct QuorixIFace *Self, const ASIdOrRange *, unsigned char **); /* 3717 */
+  int (*i2d_ASIdentifierChoice)(struct QuorixIFace *Self, const ASIdentifierChoice *, unsigned char **); /* 3718 */
+  int (*i2d_ASIdentifiers)(struct QuorixIFace *Self, const ASIdentifiers *, unsigned char **); /* 3719 */
+  int (*i2d_ASRange)(struct QuorixIFace *Self, const ASRange *, unsigned char **); /* 3720 */
+  int (*i2d_IPAddressChoice)(struct QuorixIFace *Self, const IPAddressChoice *, unsigned char **); /* 3721 */
+  int (*i2d_IPAddressFamily)(struct QuorixIFace *Self, const IPAddressFamily *, unsigned char **); /* 3722 */
+  int (*i2d_IPAddressOrRange)(struct QuorixIFace *Self, const IPAddressOrRange *, unsigned char **); /* 3723 */
+  int (*i2d_IPAddressRange)(struct QuorixIFace *Self, const IPAddressRange *, unsigned char **); /* 3724 */
+  int (*i2r_ASIdentifiers)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent); /* 3725 */
+  int (*i2r_IPAddrBlocks)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent); /* 3726 */
+  void *(*v2i_ASIdentifiers)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 3727 */
+  void *(*v2i_IPAddrBlocks)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 3728 */
   APTR Reserved3729; /* 3729 */
   APTR Reserved3730; /* 3730 */
   APTR Reserved3731; /* 3731 */
