@@ -504,16 +504,18 @@ extern "C" int X509v3_addr_add_inherit(IPAddrBlocks *addr, const unsigned afi,
 extern "C" int X509v3_addr_add_prefix(IPAddrBlocks *addr, const unsigned afi,
                                       const unsigned *safi, unsigned char *a,
                                       const int prefixlen) {
+  if (a == nullptr) return 0;
   IPAddressOrRanges *aors = make_prefix_or_range(addr, afi, safi);
-  if (aors == nullptr || a == nullptr) return 0;
+  if (aors == nullptr) return 0;
   return push_entry(aors, make_addressPrefix(a, prefixlen, addr_length(afi)));
 }
 
 extern "C" int X509v3_addr_add_range(IPAddrBlocks *addr, const unsigned afi,
                                      const unsigned *safi, unsigned char *min,
                                      unsigned char *max) {
+  if (min == nullptr || max == nullptr) return 0;
   IPAddressOrRanges *aors = make_prefix_or_range(addr, afi, safi);
-  if (aors == nullptr || min == nullptr || max == nullptr) return 0;
+  if (aors == nullptr) return 0;
   return push_entry(aors, make_addressRange(min, max, addr_length(afi)));
 }
 
@@ -536,9 +538,10 @@ extern "C" int X509v3_addr_is_canonical(IPAddrBlocks *addr) {
   }
   for (int i = 0; i < num; ++i) {
     const IPAddressFamily *f = sk_IPAddressFamily_value(addr, i);
-    if (!key_length_ok(f) || f->ipAddressChoice == nullptr) return 0;
+    if (f == nullptr || f->ipAddressChoice == nullptr) return 0;
     if (f->ipAddressChoice->type == IPAddressChoice_inherit) continue;
-    if (f->ipAddressChoice->type != IPAddressChoice_addressesOrRanges) return 0;
+    if (f->ipAddressChoice->type != IPAddressChoice_addressesOrRanges || !key_length_ok(f))
+      return 0;
     if (!or_ranges_is_canonical(f->ipAddressChoice->u.addressesOrRanges,
                                 addr_length(X509v3_addr_get_afi(f))))
       return 0;
@@ -616,7 +619,7 @@ extern "C" void *v2i_IPAddrBlocks(const X509V3_EXT_METHOD *method, X509V3_CTX *c
         char *t = nullptr;
         const unsigned long n = std::strtoul(val->value, &t, 0);
         t += skip_blanks(t);
-        if (t == val->value || n > 0xFF || *t != ':') {
+        if (n > 0xFF || *t != ':') {
           ERR_raise_data(ERR_LIB_X509V3, X509V3_R_INVALID_SAFI, "name=%s, value=%s", val->name,
                          val->value);
           goto err;

@@ -130,6 +130,8 @@ CASES = [
      blocks(fam(V4, [prefix('10.0.0.0', 8)]), fam((0, 1, 2), [prefix('224.0.0.0', 4)]),
             fam(V6, [prefix('2001:db8::', 32, True)])),
      'IPv4:\\n  10.0.0.0/8\\nIPv4 (Multicast):\\n  224.0.0.0/4\\nIPv6:\\n  2001:db8::/32\\n'),
+    ('290', 'IPv6-SAFI:0x2: 2001:db8::/48', blocks(fam((0, 2, 2), [prefix('2001:db8::', 48, True)])),
+     'IPv6 (Multicast):\\n  2001:db8::/48\\n'),
     ('290', 'IPv4:inherit, IPv4:inherit', blocks(fam(V4, None)), 'IPv4: inherit\\n'),
     # The example of the standard's AS section.
     ('291', 'AS:135, AS:3000-3999, AS:5001, RDI:inherit',
