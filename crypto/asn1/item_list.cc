@@ -11,14 +11,15 @@
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_acert.h"
+#include "include/korvane/x509v3.h"
 
 namespace {
 
 ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 0 ACCESS_DESCRIPTION
-    nullptr,                    // 1 ASIdOrRange
-    nullptr,                    // 2 ASIdentifierChoice
-    nullptr,                    // 3 ASIdentifiers
+    ASIdOrRange_it,             // 1 ASIdOrRange
+    ASIdentifierChoice_it,      // 2 ASIdentifierChoice
+    ASIdentifiers_it,           // 3 ASIdentifiers
     ASN1_ANY_it,                // 4 ASN1_ANY
     ASN1_BIT_STRING_it,         // 5 ASN1_BIT_STRING
     ASN1_BMPSTRING_it,          // 6 ASN1_BMPSTRING
@@ -45,7 +46,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     ASN1_UTCTIME_it,            // 27 ASN1_UTCTIME
     ASN1_UTF8STRING_it,         // 28 ASN1_UTF8STRING
     ASN1_VISIBLESTRING_it,      // 29 ASN1_VISIBLESTRING
-    nullptr,                    // 30 ASRange
+    ASRange_it,                 // 30 ASRange
     nullptr,                    // 31 AUTHORITY_INFO_ACCESS
     nullptr,                    // 32 AUTHORITY_KEYID
     nullptr,                    // 33 BASIC_CONSTRAINTS
@@ -68,10 +69,10 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 50 GENERAL_NAMES
     nullptr,                    // 51 GENERAL_NAME
     nullptr,                    // 52 GENERAL_SUBTREE
-    nullptr,                    // 53 IPAddressChoice
-    nullptr,                    // 54 IPAddressFamily
-    nullptr,                    // 55 IPAddressOrRange
-    nullptr,                    // 56 IPAddressRange
+    IPAddressChoice_it,         // 53 IPAddressChoice
+    IPAddressFamily_it,         // 54 IPAddressFamily
+    IPAddressOrRange_it,        // 55 IPAddressOrRange
+    IPAddressRange_it,          // 56 IPAddressRange
     nullptr,                    // 57 ISSUING_DIST_POINT
     LONG_it,                    // 58 LONG
     nullptr,                    // 59 NAME_CONSTRAINTS

@@ -27,6 +27,8 @@ extern const X509V3_EXT_METHOD krvn_v3_delta_crl;
 extern const X509V3_EXT_METHOD krvn_v3_sxnet;
 extern const X509V3_EXT_METHOD krvn_v3_info;
 extern const X509V3_EXT_METHOD krvn_v3_audit_identity;
+extern const X509V3_EXT_METHOD krvn_v3_addr;
+extern const X509V3_EXT_METHOD krvn_v3_asid;
 extern const X509V3_EXT_METHOD krvn_v3_ocsp_accresp;
 extern const X509V3_EXT_METHOD krvn_v3_sinfo;
 extern const X509V3_EXT_METHOD krvn_v3_inhibit_anyp;

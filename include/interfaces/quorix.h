@@ -4328,10 +4328,10 @@ struct QuorixIFace {
   int (*i2d_PROXY_CERT_INFO_EXTENSION)(struct QuorixIFace *Self, const PROXY_CERT_INFO_EXTENSION *, unsigned char **); /* 4200 */
   int (*i2d_PROXY_POLICY)(struct QuorixIFace *Self, const PROXY_POLICY *, unsigned char **); /* 4201 */
   int (*i2d_USERNOTICE)(struct QuorixIFace *Self, const USERNOTICE *, unsigned char **); /* 4202 */
-  APTR Reserved4203; /* 4203 */
-  APTR Reserved4204; /* 4204 */
-  APTR Reserved4205; /* 4205 */
-  APTR Reserved4206; /* 4206 */
+  void (*ASIdOrRange_free)(struct QuorixIFace *Self, ASIdOrRange *); /* 4203 */
+  const ASN1_ITEM *(*ASIdOrRange_it)(struct QuorixIFace *Self); /* 4204 */
+  ASIdOrRange *(*ASIdOrRange_new)(struct QuorixIFace *Self); /* 4205 */
+  void (*ASIdentifierChoice_free)(struct QuorixIFace *Self, ASIdentifierChoice *); /* 4206 */
   const EVP_CIPHER *(*EVP_aes_128_ocb)(struct QuorixIFace *Self); /* 4207 */
   const EVP_CIPHER *(*EVP_aes_128_wrap_pad)(struct QuorixIFace *Self); /* 4208 */
   const EVP_CIPHER *(*EVP_aes_192_ocb)(struct QuorixIFace *Self); /* 4209 */
@@ -4410,26 +4410,26 @@ struct QuorixIFace {
   int (*EVP_PBE_get)(struct QuorixIFace *Self, int *ptype, int *ppbe_nid, size_t num); /* 4282 */
   int (*EVP_PBE_scrypt_words)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint32_t N, uint32_t r, uint32_t p, uint64_t maxmem, unsigned char *key, size_t keylen); /* 4283 */
   void (*EVP_PKEY_asn1_set_security_bits)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_security_bits); /* 4284 */
-  APTR Reserved4285; /* 4285 */
-  APTR Reserved4286; /* 4286 */
-  APTR Reserved4287; /* 4287 */
-  APTR Reserved4288; /* 4288 */
-  APTR Reserved4289; /* 4289 */
-  APTR Reserved4290; /* 4290 */
-  APTR Reserved4291; /* 4291 */
-  APTR Reserved4292; /* 4292 */
-  APTR Reserved4293; /* 4293 */
-  APTR Reserved4294; /* 4294 */
-  APTR Reserved4295; /* 4295 */
-  APTR Reserved4296; /* 4296 */
-  APTR Reserved4297; /* 4297 */
-  APTR Reserved4298; /* 4298 */
-  APTR Reserved4299; /* 4299 */
-  APTR Reserved4300; /* 4300 */
-  APTR Reserved4301; /* 4301 */
-  APTR Reserved4302; /* 4302 */
-  APTR Reserved4303; /* 4303 */
-  APTR Reserved4304; /* 4304 */
+  const ASN1_ITEM *(*ASIdentifierChoice_it)(struct QuorixIFace *Self); /* 4285 */
+  ASIdentifierChoice *(*ASIdentifierChoice_new)(struct QuorixIFace *Self); /* 4286 */
+  void (*ASIdentifiers_free)(struct QuorixIFace *Self, ASIdentifiers *); /* 4287 */
+  const ASN1_ITEM *(*ASIdentifiers_it)(struct QuorixIFace *Self); /* 4288 */
+  ASIdentifiers *(*ASIdentifiers_new)(struct QuorixIFace *Self); /* 4289 */
+  void (*ASRange_free)(struct QuorixIFace *Self, ASRange *); /* 4290 */
+  const ASN1_ITEM *(*ASRange_it)(struct QuorixIFace *Self); /* 4291 */
+  ASRange *(*ASRange_new)(struct QuorixIFace *Self); /* 4292 */
+  void (*IPAddressChoice_free)(struct QuorixIFace *Self, IPAddressChoice *); /* 4293 */
+  const ASN1_ITEM *(*IPAddressChoice_it)(struct QuorixIFace *Self); /* 4294 */
+  IPAddressChoice *(*IPAddressChoice_new)(struct QuorixIFace *Self); /* 4295 */
+  void (*IPAddressFamily_free)(struct QuorixIFace *Self, IPAddressFamily *); /* 4296 */
+  const ASN1_ITEM *(*IPAddressFamily_it)(struct QuorixIFace *Self); /* 4297 */
+  IPAddressFamily *(*IPAddressFamily_new)(struct QuorixIFace *Self); /* 4298 */
+  void (*IPAddressOrRange_free)(struct QuorixIFace *Self, IPAddressOrRange *); /* 4299 */
+  const ASN1_ITEM *(*IPAddressOrRange_it)(struct QuorixIFace *Self); /* 4300 */
+  IPAddressOrRange *(*IPAddressOrRange_new)(struct QuorixIFace *Self); /* 4301 */
+  void (*IPAddressRange_free)(struct QuorixIFace *Self, IPAddressRange *); /* 4302 */
+  const ASN1_ITEM *(*IPAddressRange_it)(struct QuorixIFace *Self); /* 4303 */
+  IPAddressRange *(*IPAddressRange_new)(struct QuorixIFace *Self); /* 4304 */
   int (*PKCS5_v2_scrypt_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 4305 */
   void (*HMAC_CTX_free)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4306 */
   HMAC_CTX *(*HMAC_CTX_new)(struct QuorixIFace *Self); /* 4307 */
@@ -4452,28 +4452,28 @@ struct QuorixIFace {
   int (*CRYPTO_ocb128_tag)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, unsigned char *tag, size_t len); /* 4324 */
   const unsigned char *(*OBJ_get0_data)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4325 */
   size_t (*OBJ_length)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4326 */
-  APTR Reserved4327; /* 4327 */
-  APTR Reserved4328; /* 4328 */
-  APTR Reserved4329; /* 4329 */
-  APTR Reserved4330; /* 4330 */
-  APTR Reserved4331; /* 4331 */
-  APTR Reserved4332; /* 4332 */
-  APTR Reserved4333; /* 4333 */
-  APTR Reserved4334; /* 4334 */
-  APTR Reserved4335; /* 4335 */
-  APTR Reserved4336; /* 4336 */
-  APTR Reserved4337; /* 4337 */
-  APTR Reserved4338; /* 4338 */
-  APTR Reserved4339; /* 4339 */
-  APTR Reserved4340; /* 4340 */
-  APTR Reserved4341; /* 4341 */
-  APTR Reserved4342; /* 4342 */
-  APTR Reserved4343; /* 4343 */
-  APTR Reserved4344; /* 4344 */
-  APTR Reserved4345; /* 4345 */
-  APTR Reserved4346; /* 4346 */
-  APTR Reserved4347; /* 4347 */
-  APTR Reserved4348; /* 4348 */
+  int (*X509v3_addr_add_inherit)(struct QuorixIFace *Self, IPAddrBlocks *addr, const unsigned afi, const unsigned *safi); /* 4327 */
+  int (*X509v3_addr_add_prefix)(struct QuorixIFace *Self, IPAddrBlocks *addr, const unsigned afi, const unsigned *safi, unsigned char *a, const int prefixlen); /* 4328 */
+  int (*X509v3_addr_add_range)(struct QuorixIFace *Self, IPAddrBlocks *addr, const unsigned afi, const unsigned *safi, unsigned char *min, unsigned char *max); /* 4329 */
+  int (*X509v3_addr_canonize)(struct QuorixIFace *Self, IPAddrBlocks *addr); /* 4330 */
+  unsigned int (*X509v3_addr_get_afi)(struct QuorixIFace *Self, const IPAddressFamily *f); /* 4331 */
+  int (*X509v3_addr_get_range)(struct QuorixIFace *Self, IPAddressOrRange *aor, const unsigned afi, unsigned char *min, unsigned char *max, const int length); /* 4332 */
+  int (*X509v3_addr_inherits)(struct QuorixIFace *Self, IPAddrBlocks *addr); /* 4333 */
+  int (*X509v3_addr_is_canonical)(struct QuorixIFace *Self, IPAddrBlocks *addr); /* 4334 */
+  int (*X509v3_addr_subset)(struct QuorixIFace *Self, IPAddrBlocks *a, IPAddrBlocks *b); /* 4335 */
+  int (*X509v3_addr_validate_resource_set)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain, IPAddrBlocks *ext, int allow_inheritance); /* 4336 */
+  int (*X509v3_asid_add_id_or_range)(struct QuorixIFace *Self, ASIdentifiers *asid, int which, ASN1_INTEGER *min, ASN1_INTEGER *max); /* 4337 */
+  int (*X509v3_asid_add_inherit)(struct QuorixIFace *Self, ASIdentifiers *asid, int which); /* 4338 */
+  int (*X509v3_asid_canonize)(struct QuorixIFace *Self, ASIdentifiers *asid); /* 4339 */
+  int (*X509v3_asid_inherits)(struct QuorixIFace *Self, ASIdentifiers *asid); /* 4340 */
+  int (*X509v3_asid_is_canonical)(struct QuorixIFace *Self, ASIdentifiers *asid); /* 4341 */
+  int (*X509v3_asid_subset)(struct QuorixIFace *Self, ASIdentifiers *a, ASIdentifiers *b); /* 4342 */
+  int (*X509v3_asid_validate_resource_set)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *chain, ASIdentifiers *ext, int allow_inheritance); /* 4343 */
+  ASIdOrRange *(*d2i_ASIdOrRange)(struct QuorixIFace *Self, ASIdOrRange **, const unsigned char **, long int); /* 4344 */
+  ASIdentifierChoice *(*d2i_ASIdentifierChoice)(struct QuorixIFace *Self, ASIdentifierChoice **, const unsigned char **, long int); /* 4345 */
+  ASIdentifiers *(*d2i_ASIdentifiers)(struct QuorixIFace *Self, ASIdentifiers **, const unsigned char **, long int); /* 4346 */
+  ASRange *(*d2i_ASRange)(struct QuorixIFace *Self, ASRange **, const unsigned char **, long int); /* 4347 */
+  IPAddressChoice *(*d2i_IPAddressChoice)(struct QuorixIFace *Self, IPAddressChoice **, const unsigned char **, long int); /* 4348 */
   RAND_METHOD *(*RAND_Korvane)(struct QuorixIFace *Self); /* 4349 */
   int (*RSA_modulus_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4350 */
   int (*RSA_check_key_ex)(struct QuorixIFace *Self, const RSA *key, BN_GENCB *cb); /* 4351 */
@@ -4481,22 +4481,22 @@ struct QuorixIFace {
   int (*RSA_security_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4353 */
   int (*RSA_X931_derive_ex)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 4354 */
   int (*RSA_X931_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, const BIGNUM *e, BN_GENCB *cb); /* 4355 */
-  APTR Reserved4356; /* 4356 */
-  APTR Reserved4357; /* 4357 */
-  APTR Reserved4358; /* 4358 */
-  APTR Reserved4359; /* 4359 */
-  APTR Reserved4360; /* 4360 */
-  APTR Reserved4361; /* 4361 */
-  APTR Reserved4362; /* 4362 */
-  APTR Reserved4363; /* 4363 */
-  APTR Reserved4364; /* 4364 */
-  APTR Reserved4365; /* 4365 */
-  APTR Reserved4366; /* 4366 */
-  APTR Reserved4367; /* 4367 */
-  APTR Reserved4368; /* 4368 */
+  IPAddressFamily *(*d2i_IPAddressFamily)(struct QuorixIFace *Self, IPAddressFamily **, const unsigned char **, long int); /* 4356 */
+  IPAddressOrRange *(*d2i_IPAddressOrRange)(struct QuorixIFace *Self, IPAddressOrRange **, const unsigned char **, long int); /* 4357 */
+  IPAddressRange *(*d2i_IPAddressRange)(struct QuorixIFace *Self, IPAddressRange **, const unsigned char **, long int); /* 4358 */
+  int (*i2d_ASIdOrRange)(struct QuorixIFace *Self, const ASIdOrRange *, unsigned char **); /* 4359 */
+  int (*i2d_ASIdentifierChoice)(struct QuorixIFace *Self, const ASIdentifierChoice *, unsigned char **); /* 4360 */
+  int (*i2d_ASIdentifiers)(struct QuorixIFace *Self, const ASIdentifiers *, unsigned char **); /* 4361 */
+  int (*i2d_ASRange)(struct QuorixIFace *Self, const ASRange *, unsigned char **); /* 4362 */
+  int (*i2d_IPAddressChoice)(struct QuorixIFace *Self, const IPAddressChoice *, unsigned char **); /* 4363 */
+  int (*i2d_IPAddressFamily)(struct QuorixIFace *Self, const IPAddressFamily *, unsigned char **); /* 4364 */
+  int (*i2d_IPAddressOrRange)(struct QuorixIFace *Self, const IPAddressOrRange *, unsigned char **); /* 4365 */
+  int (*i2d_IPAddressRange)(struct QuorixIFace *Self, const IPAddressRange *, unsigned char **); /* 4366 */
+  int (*i2r_ASIdentifiers)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent); /* 4367 */
+  int (*i2r_IPAddrBlocks)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent); /* 4368 */
   X509_ALGOR *(*PKCS5_pbe2_set_scrypt)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen, unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p); /* 4369 */
-  APTR Reserved4370; /* 4370 */
-  APTR Reserved4371; /* 4371 */
+  void *(*v2i_ASIdentifiers)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 4370 */
+  void *(*v2i_IPAddrBlocks)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 4371 */
   APTR Reserved4372; /* 4372 */
   APTR Reserved4373; /* 4373 */
   APTR Reserved4374; /* 4374 */

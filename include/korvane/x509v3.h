@@ -513,6 +513,135 @@ ASN1_INTEGER *s2i_asn1_int(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, con
 int i2r_ISSUED_ON_BEHALF_OF(const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, BIO *out,
                             int indent);
 
+/* ---- IP address delegation ---- */
+
+#define IANA_AFI_IPV4 1
+#define IANA_AFI_IPV6 2
+
+#define IPAddressOrRange_addressPrefix 0
+#define IPAddressOrRange_addressRange 1
+
+typedef struct IPAddressRange_st {
+  ASN1_BIT_STRING *min, *max;
+} IPAddressRange;
+
+typedef struct IPAddressOrRange_st {
+  int32_t type;
+  union {
+    ASN1_BIT_STRING *addressPrefix;
+    IPAddressRange *addressRange;
+  } u;
+} IPAddressOrRange;
+
+KRVN_DEFINE_STACK_OF(IPAddressOrRange)
+typedef KORVANE_STACK_OF(IPAddressOrRange) IPAddressOrRanges;
+
+#define IPAddressChoice_inherit 0
+#define IPAddressChoice_addressesOrRanges 1
+
+typedef struct IPAddressChoice_st {
+  int32_t type;
+  union {
+    ASN1_NULL *inherit;
+    IPAddressOrRanges *addressesOrRanges;
+  } u;
+} IPAddressChoice;
+
+typedef struct IPAddressFamily_st {
+  ASN1_OCTET_STRING *addressFamily;
+  IPAddressChoice *ipAddressChoice;
+} IPAddressFamily;
+
+KRVN_DEFINE_STACK_OF(IPAddressFamily)
+typedef KORVANE_STACK_OF(IPAddressFamily) IPAddrBlocks;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(IPAddressRange)
+KRVN_DECLARE_V3_ITEM_FUNCS(IPAddressOrRange)
+KRVN_DECLARE_V3_ITEM_FUNCS(IPAddressChoice)
+KRVN_DECLARE_V3_ITEM_FUNCS(IPAddressFamily)
+
+unsigned int X509v3_addr_get_afi(const IPAddressFamily *f);
+int X509v3_addr_inherits(IPAddrBlocks *addr);
+int X509v3_addr_add_inherit(IPAddrBlocks *addr, const unsigned afi, const unsigned *safi);
+int X509v3_addr_add_prefix(IPAddrBlocks *addr, const unsigned afi, const unsigned *safi,
+                           unsigned char *a, const int prefixlen);
+int X509v3_addr_add_range(IPAddrBlocks *addr, const unsigned afi, const unsigned *safi,
+                          unsigned char *min, unsigned char *max);
+/* The full first and last address of an entry into buffers of at least
+ * length bytes: the address length (4 or 16), or 0. */
+int X509v3_addr_get_range(IPAddressOrRange *aor, const unsigned afi, unsigned char *min,
+                          unsigned char *max, const int length);
+int X509v3_addr_is_canonical(IPAddrBlocks *addr);
+int X509v3_addr_canonize(IPAddrBlocks *addr);
+int X509v3_addr_subset(IPAddrBlocks *a, IPAddrBlocks *b);
+/* Checks blocks against the resources of every certificate of chain,
+ * leaf first: 1 when each lies within its issuer's. */
+int X509v3_addr_validate_resource_set(KORVANE_STACK_OF(X509) *chain, IPAddrBlocks *ext,
+                                      int allow_inheritance);
+
+void *v2i_IPAddrBlocks(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                       KORVANE_STACK_OF(CONF_VALUE) *values);
+int i2r_IPAddrBlocks(const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent);
+
+/* ---- autonomous system identifier delegation ---- */
+
+#define ASIdOrRange_id 0
+#define ASIdOrRange_range 1
+
+typedef struct ASRange_st {
+  ASN1_INTEGER *min, *max;
+} ASRange;
+
+typedef struct ASIdOrRange_st {
+  int32_t type;
+  union {
+    ASN1_INTEGER *id;
+    ASRange *range;
+  } u;
+} ASIdOrRange;
+
+KRVN_DEFINE_STACK_OF(ASIdOrRange)
+typedef KORVANE_STACK_OF(ASIdOrRange) ASIdOrRanges;
+
+#define ASIdentifierChoice_inherit 0
+#define ASIdentifierChoice_asIdsOrRanges 1
+
+typedef struct ASIdentifierChoice_st {
+  int32_t type;
+  union {
+    ASN1_NULL *inherit;
+    ASIdOrRanges *asIdsOrRanges;
+  } u;
+} ASIdentifierChoice;
+
+typedef struct ASIdentifiers_st {
+  ASIdentifierChoice *asnum, *rdi;
+} ASIdentifiers;
+
+/* Which choice the operations act on. */
+#define V3_ASID_ASNUM 0
+#define V3_ASID_RDI 1
+
+KRVN_DECLARE_V3_ITEM_FUNCS(ASRange)
+KRVN_DECLARE_V3_ITEM_FUNCS(ASIdOrRange)
+KRVN_DECLARE_V3_ITEM_FUNCS(ASIdentifierChoice)
+KRVN_DECLARE_V3_ITEM_FUNCS(ASIdentifiers)
+
+int X509v3_asid_add_inherit(ASIdentifiers *asid, int which);
+/* Takes min and max (null for a single identifier) on success. */
+int X509v3_asid_add_id_or_range(ASIdentifiers *asid, int which, ASN1_INTEGER *min,
+                                ASN1_INTEGER *max);
+int X509v3_asid_inherits(ASIdentifiers *asid);
+int X509v3_asid_is_canonical(ASIdentifiers *asid);
+int X509v3_asid_canonize(ASIdentifiers *asid);
+int X509v3_asid_subset(ASIdentifiers *a, ASIdentifiers *b);
+int X509v3_asid_validate_resource_set(KORVANE_STACK_OF(X509) *chain, ASIdentifiers *ext,
+                                      int allow_inheritance);
+
+void *v2i_ASIdentifiers(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                        KORVANE_STACK_OF(CONF_VALUE) *values);
+int i2r_ASIdentifiers(const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent);
+
 #ifdef __cplusplus
 }
 #endif
