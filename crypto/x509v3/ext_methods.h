@@ -40,5 +40,8 @@ extern const X509V3_EXT_METHOD krvn_v3_acc_priv_policies;
 extern const X509V3_EXT_METHOD krvn_v3_indirect_issuer;
 extern const X509V3_EXT_METHOD krvn_v3_issued_on_behalf_of;
 extern const X509V3_EXT_METHOD krvn_v3_group_ac;
+extern const X509V3_EXT_METHOD krvn_v3_name_constraints;
+extern const X509V3_EXT_METHOD krvn_v3_delegated_name_constraints;
+extern const X509V3_EXT_METHOD krvn_v3_holder_name_constraints;
 
 #endif

@@ -3783,58 +3783,58 @@ struct QuorixIFace {
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
   int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
-  APTR Reserved3661; /* 3661 */
-  APTR Reserved3662; /* 3662 */
-  APTR Reserved3663; /* 3663 */
-  APTR Reserved3664; /* 3664 */
-  APTR Reserved3665; /* 3665 */
-  APTR Reserved3666; /* 3666 */
-  APTR Reserved3667; /* 3667 */
-  APTR Reserved3668; /* 3668 */
+  void (*GENERAL_SUBTREE_free)(struct QuorixIFace *Self, GENERAL_SUBTREE *a); /* 3661 */
+  const ASN1_ITEM *(*GENERAL_SUBTREE_it)(struct QuorixIFace *Self); /* 3662 */
+  GENERAL_SUBTREE *(*GENERAL_SUBTREE_new)(struct QuorixIFace *Self); /* 3663 */
+  int (*NAME_CONSTRAINTS_check)(struct QuorixIFace *Self, X509 *x, NAME_CONSTRAINTS *nc); /* 3664 */
+  int (*NAME_CONSTRAINTS_check_CN)(struct QuorixIFace *Self, X509 *x, NAME_CONSTRAINTS *nc); /* 3665 */
+  void (*NAME_CONSTRAINTS_free)(struct QuorixIFace *Self, NAME_CONSTRAINTS *a); /* 3666 */
+  const ASN1_ITEM *(*NAME_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3667 */
+  NAME_CONSTRAINTS *(*NAME_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  APTR Reserved3670; /* 3670 */
-  APTR Reserved3671; /* 3671 */
-  APTR Reserved3672; /* 3672 */
-  APTR Reserved3673; /* 3673 */
-  APTR Reserved3674; /* 3674 */
-  APTR Reserved3675; /* 3675 */
+  int (*X509_PURPOSE_add)(struct QuorixIFace *Self, int id, int trust, int flags, int (*ck)(const X509_PURPOSE *, const X509 *, int), const char *name, const char *sname, void *arg); /* 3670 */
+  void (*X509_PURPOSE_cleanup)(struct QuorixIFace *Self); /* 3671 */
+  X509_PURPOSE *(*X509_PURPOSE_get0)(struct QuorixIFace *Self, int idx); /* 3672 */
+  char *(*X509_PURPOSE_get0_name)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 3673 */
+  char *(*X509_PURPOSE_get0_sname)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 3674 */
+  int (*X509_PURPOSE_get_by_id)(struct QuorixIFace *Self, int id); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  APTR Reserved3677; /* 3677 */
+  int (*X509_PURPOSE_get_by_sname)(struct QuorixIFace *Self, const char *sname); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  APTR Reserved3679; /* 3679 */
-  APTR Reserved3680; /* 3680 */
-  APTR Reserved3681; /* 3681 */
-  APTR Reserved3682; /* 3682 */
-  APTR Reserved3683; /* 3683 */
-  APTR Reserved3684; /* 3684 */
-  APTR Reserved3685; /* 3685 */
-  APTR Reserved3686; /* 3686 */
-  APTR Reserved3687; /* 3687 */
-  APTR Reserved3688; /* 3688 */
-  APTR Reserved3689; /* 3689 */
-  APTR Reserved3690; /* 3690 */
-  APTR Reserved3691; /* 3691 */
-  APTR Reserved3692; /* 3692 */
-  APTR Reserved3693; /* 3693 */
-  APTR Reserved3694; /* 3694 */
+  int (*X509_PURPOSE_get_count)(struct QuorixIFace *Self); /* 3679 */
+  int (*X509_PURPOSE_get_id)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 3680 */
+  int (*X509_PURPOSE_get_trust)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 3681 */
+  int (*X509_PURPOSE_set)(struct QuorixIFace *Self, int *p, int purpose); /* 3682 */
+  KORVANE_STACK_OF(KORVANE_STRING) *(*X509_REQ_get1_email)(struct QuorixIFace *Self, X509_REQ *x); /* 3683 */
+  uint32_t (*X509_cached_extension_flags)(struct QuorixIFace *Self, X509 *x); /* 3684 */
+  int (*X509_check_akid)(struct QuorixIFace *Self, const X509 *issuer, const AUTHORITY_KEYID *akid); /* 3685 */
+  int (*X509_check_ca)(struct QuorixIFace *Self, X509 *x); /* 3686 */
+  int (*X509_check_email)(struct QuorixIFace *Self, X509 *x, const char *chk, size_t chklen, unsigned int flags); /* 3687 */
+  int (*X509_check_host)(struct QuorixIFace *Self, X509 *x, const char *chk, size_t chklen, unsigned int flags, char **peername); /* 3688 */
+  int (*X509_check_ip)(struct QuorixIFace *Self, X509 *x, const unsigned char *chk, size_t chklen, unsigned int flags); /* 3689 */
+  int (*X509_check_ip_asc)(struct QuorixIFace *Self, X509 *x, const char *ipasc, unsigned int flags); /* 3690 */
+  int (*X509_check_issuer_of)(struct QuorixIFace *Self, X509 *issuer, X509 *subject); /* 3691 */
+  int (*X509_check_purpose_by_id)(struct QuorixIFace *Self, X509 *x, int id, int require_ca); /* 3692 */
+  void (*X509_email_free)(struct QuorixIFace *Self, KORVANE_STACK_OF(KORVANE_STRING) *sk); /* 3693 */
+  const GENERAL_NAMES *(*X509_get0_authority_issuer)(struct QuorixIFace *Self, X509 *x); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  APTR Reserved3697; /* 3697 */
+  const ASN1_OCTET_STRING *(*X509_get0_authority_key_id)(struct QuorixIFace *Self, X509 *x); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  APTR Reserved3699; /* 3699 */
-  APTR Reserved3700; /* 3700 */
-  APTR Reserved3701; /* 3701 */
-  APTR Reserved3702; /* 3702 */
-  APTR Reserved3703; /* 3703 */
+  const ASN1_INTEGER *(*X509_get0_authority_serial)(struct QuorixIFace *Self, X509 *x); /* 3699 */
+  const ASN1_OCTET_STRING *(*X509_get0_subject_key_id)(struct QuorixIFace *Self, X509 *x); /* 3700 */
+  KORVANE_STACK_OF(KORVANE_STRING) *(*X509_get1_email)(struct QuorixIFace *Self, X509 *x); /* 3701 */
+  KORVANE_STACK_OF(KORVANE_STRING) *(*X509_get1_ocsp)(struct QuorixIFace *Self, X509 *x); /* 3702 */
+  uint32_t (*X509_get_extended_key_usage)(struct QuorixIFace *Self, X509 *x); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  APTR Reserved3705; /* 3705 */
-  APTR Reserved3706; /* 3706 */
-  APTR Reserved3707; /* 3707 */
-  APTR Reserved3708; /* 3708 */
-  APTR Reserved3709; /* 3709 */
-  APTR Reserved3710; /* 3710 */
-  APTR Reserved3711; /* 3711 */
-  APTR Reserved3712; /* 3712 */
+  long (*X509_get_pathlen)(struct QuorixIFace *Self, X509 *x); /* 3705 */
+  long (*X509_get_proxy_pathlen)(struct QuorixIFace *Self, X509 *x); /* 3706 */
+  uint32_t (*X509_key_usage_bits)(struct QuorixIFace *Self, X509 *x); /* 3707 */
+  int (*X509_set_proxy_flag)(struct QuorixIFace *Self, X509 *x); /* 3708 */
+  void (*X509_set_proxy_pathlen)(struct QuorixIFace *Self, X509 *x, long l); /* 3709 */
+  int (*X509_supported_extension)(struct QuorixIFace *Self, X509_EXTENSION *ex); /* 3710 */
+  int (*i2r_NAME_CONSTRAINTS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *value, BIO *bp, int ind); /* 3711 */
+  void *(*v2i_NAME_CONSTRAINTS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3712 */
   APTR Reserved3713; /* 3713 */
   APTR Reserved3714; /* 3714 */
   APTR Reserved3715; /* 3715 */
