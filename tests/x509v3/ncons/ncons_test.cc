@@ -139,12 +139,12 @@ TEST(NameConstraints, UnsupportedBasesAndLimits) {
     return text;
   };
   std::string bases;
-  for (int i = 0; i < 1024; ++i) bases += (i ? ", DNS:b" : "DNS:b") + std::to_string(i) + ".c";
+  for (int i = 0; i < 1023; ++i) bases += (i ? ", DNS:b" : "DNS:b") + std::to_string(i) + ".c";
   bases += ", DNS:b.c";
   Nc big = constraints(bases, "");
   ASSERT_TRUE(big);
   qtest::Cert too_many = qtest::cert_with_names(many(2048));
-  qtest::Cert enough = qtest::cert_with_names(many(1022));  // with 1025 bases: under the limit
+  qtest::Cert enough = qtest::cert_with_names(many(1024));  // 1024 by 1024: just within the limit
   ASSERT_TRUE(too_many && enough);
   EXPECT_EQ(check(too_many.get(), big.get()), X509_V_ERR_UNSPECIFIED);
   EXPECT_EQ(check(enough.get(), big.get()), X509_V_OK);
