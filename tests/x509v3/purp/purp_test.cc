@@ -70,6 +70,17 @@ TEST(ExtensionCache, IssuerChecks) {
   EXPECT_EQ(X509_check_akid(server.get(), nullptr), X509_V_OK);
   EXPECT_EQ(krvn_x509_signing_allowed(server.get(), ca.get()), X509_V_ERR_KEYUSAGE_NO_CERTSIGN);
   EXPECT_EQ(krvn_x509_signing_allowed(ca.get(), server.get()), X509_V_OK);
+
+  // A signature algorithm nobody knows, and one of another key kind.
+  qtest::Cert unknown = load("server.der");
+  ASSERT_TRUE(unknown);
+  ASSERT_EQ(X509_ALGOR_set0(&unknown->sig_alg, OBJ_txt2obj("1.3.6.1.4.1.99999.2", 1), -1, nullptr), 1);
+  EXPECT_EQ(krvn_x509_likely_issued(ca.get(), unknown.get()), X509_V_ERR_UNSUPPORTED_SIGNATURE_ALGORITHM);
+  qtest::Cert rsa_signed = load("server.der");
+  ASSERT_TRUE(rsa_signed);
+  ASSERT_EQ(X509_ALGOR_set0(&rsa_signed->sig_alg, OBJ_nid2obj(668), -1, nullptr), 1);  // sha256WithRSA
+  EXPECT_EQ(krvn_x509_likely_issued(ca.get(), rsa_signed.get()), X509_V_ERR_SIGNATURE_ALGORITHM_MISMATCH);
+  ERR_clear_error();
 }
 
 TEST(ExtensionCache, InvalidAndUnsupportedExtensions) {
