@@ -104,9 +104,13 @@ void X509_sig_info_assign(X509_SIG_INFO *siginf, int mdnid, int pknid, int secbi
 }
 
 int X509_get_signature_info(X509 *x, int *mdnid, int *pknid, int *secbits, uint32_t *flags) {
+  // A certificate whose other extensions are unusable still has its
+  // signature information; the cache's verdict on them is not this
+  // question's error. The cache drops the errors of what it fills, so a
+  // caller asking for the signature information is told why there is none.
+  ERR_set_mark();
   krvn_x509v3_cache_extensions(x);
-  // The cache drops the errors of what it fills; a caller asking for the
-  // signature information is told why there is none.
+  ERR_pop_to_mark();
   if ((x->siginf.flags & X509_SIG_INFO_VALID) == 0 && CRYPTO_THREAD_write_lock(x->lock) != 0) {
     x509_sig_info_init(x);
     CRYPTO_THREAD_unlock(x->lock);
