@@ -16,6 +16,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/x509err.h"
 
 namespace {
@@ -144,8 +145,8 @@ int NETSCAPE_SPKI_verify(NETSCAPE_SPKI *x, EVP_PKEY *pkey) {
 
 int X509_fingerprint(const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len) {
   KRVN_RAISE_RETURN_IF(x == nullptr || md == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, 0);
-  if (EVP_MD_is_a(md, "SHA1") != 0 && (x->ex_flags & kX509ExSet) != 0 &&
-      (x->ex_flags & kX509ExNoFingerprint) == 0) {
+  if (EVP_MD_is_a(md, "SHA1") != 0 && (x->ex_flags & EXFLAG_SET) != 0 &&
+      (x->ex_flags & EXFLAG_NO_FINGERPRINT) == 0) {
     memcpy(out, x->sha1_hash, sizeof x->sha1_hash);
     if (len != nullptr) *len = sizeof x->sha1_hash;
     return 1;

@@ -12,6 +12,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/x509err.h"
 
 namespace {
@@ -70,7 +71,7 @@ int compare_fresh_der(const X509 *a, const X509 *b) {
   return compare_bytes(da, static_cast<size_t>(la), db, static_cast<size_t>(lb));
 }
 
-bool has_fingerprint(const X509 *x) { return (x->ex_flags & kX509ExNoFingerprint) == 0; }
+bool has_fingerprint(const X509 *x) { return (x->ex_flags & EXFLAG_NO_FINGERPRINT) == 0; }
 
 }  // namespace
 
@@ -120,8 +121,8 @@ int X509_compare_certs(const X509 *a, const X509 *b) {
   if (a == b) return 0;
   // Filling the caches is no error of the comparison's.
   ERR_set_mark();
-  krvn_x509_fill_extension_cache(const_cast<X509 *>(a));
-  krvn_x509_fill_extension_cache(const_cast<X509 *>(b));
+  krvn_x509v3_cache_extensions(const_cast<X509 *>(a));
+  krvn_x509v3_cache_extensions(const_cast<X509 *>(b));
   ERR_pop_to_mark();
   if (!has_fingerprint(a) || !has_fingerprint(b)) return compare_fresh_der(a, b);
   const int r = memcmp(a->sha1_hash, b->sha1_hash, sizeof a->sha1_hash);

@@ -10,6 +10,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/x509err.h"
 
 namespace {
@@ -103,7 +104,17 @@ void X509_sig_info_assign(X509_SIG_INFO *siginf, int mdnid, int pknid, int secbi
 }
 
 int X509_get_signature_info(X509 *x, int *mdnid, int *pknid, int *secbits, uint32_t *flags) {
-  krvn_x509_fill_extension_cache(x);
+  // A certificate whose other extensions are unusable still has its
+  // signature information; the cache's verdict on them is not this
+  // question's error. The cache drops the errors of what it fills, so a
+  // caller asking for the signature information is told why there is none.
+  ERR_set_mark();
+  krvn_x509v3_cache_extensions(x);
+  ERR_pop_to_mark();
+  if ((x->siginf.flags & X509_SIG_INFO_VALID) == 0 && CRYPTO_THREAD_write_lock(x->lock) != 0) {
+    x509_sig_info_init(x);
+    CRYPTO_THREAD_unlock(x->lock);
+  }
   return X509_SIG_INFO_get(&x->siginf, mdnid, pknid, secbits, flags);
 }
 

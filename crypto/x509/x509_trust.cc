@@ -13,6 +13,7 @@
 #include "include/korvane/x509err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509_vfy.h"
+#include "include/korvane/x509v3.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -80,16 +81,12 @@ bool oid_matches(const ASN1_OBJECT *obj, int nid, int flags) {
   return n == nid || (n == kAnyEkuNid && (flags & X509_TRUST_OK_ANY_EKU) != 0);
 }
 
-bool self_signed(X509 *cert) {
-  return X509_NAME_compare(X509_get0_subject_name(cert), X509_get0_issuer_name(cert)) == 0;
-}
-
 int compat_outcome(X509 *cert, int flags) {
-  // The extension cache answers whether the certificate is readable at
-  // all; until the purpose table is part of the toolkit a certificate
-  // whose subject names itself as issuer counts as self-signed.
-  if (krvn_x509_fill_extension_cache(cert) == 0) return X509_TRUST_UNTRUSTED;
-  if ((flags & X509_TRUST_NO_SS_COMPAT) != 0 || !self_signed(cert)) return X509_TRUST_UNTRUSTED;
+  // Filling the extension cache answers whether the certificate reads at
+  // all, and whether it is self-signed.
+  if (X509_check_purpose_by_id(cert, -1, 0) != 1) return X509_TRUST_UNTRUSTED;
+  if ((flags & X509_TRUST_NO_SS_COMPAT) != 0 || (X509_cached_extension_flags(cert) & EXFLAG_SS) == 0)
+    return X509_TRUST_UNTRUSTED;
   return X509_TRUST_TRUSTED;
 }
 

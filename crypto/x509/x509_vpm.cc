@@ -8,6 +8,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509_vfy.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/x509v3err.h"
 
 namespace {
@@ -172,7 +173,7 @@ int X509_VERIFY_PARAM_set_inh_flags(X509_VERIFY_PARAM *param, uint32_t flags) {
 uint32_t X509_VERIFY_PARAM_get_inh_flags(const X509_VERIFY_PARAM *param) { return param->inh_flags; }
 
 int X509_VERIFY_PARAM_set_purpose(X509_VERIFY_PARAM *param, int purpose) {
-  KRVN_RAISE_RETURN_IF(krvn_x509_purpose_index(purpose) < 0, ERR_LIB_X509V3, X509V3_R_INVALID_PURPOSE, 0);
+  KRVN_RAISE_RETURN_IF(X509_PURPOSE_get_by_id(purpose) < 0, ERR_LIB_X509V3, X509V3_R_INVALID_PURPOSE, 0);
   param->purpose = purpose;
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "crypto/asn1/item_funcs.h"
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_purpose.h"
 #include "include/internal/x509_libctx.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/asn1.h"
@@ -75,21 +76,11 @@ int reset_derived(X509 *x) {
   return CRYPTO_new_ex_data(CRYPTO_EX_INDEX_X509, x, &x->ex_data);
 }
 
-// The extension cache's records (key identifiers, distribution points,
-// names, constraints, address blocks, policies) are filled and released
-// by that cache, which is not part of the toolkit yet: until it is,
-// nothing but the subject key identifier's slot has a type here, and every
-// other slot stays null. This is the seam where it frees them.
-void release_extension_cache(X509 *x) {
-  ASN1_OCTET_STRING_free(x->skid);
-  x->skid = nullptr;
-}
-
 void release_derived(X509 *x) {
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_X509, x, &x->ex_data);
   X509_CERT_AUX_free(x->aux);
   x->aux = nullptr;
-  release_extension_cache(x);
+  krvn_x509v3_release_cache(x);
   ASN1_OCTET_STRING_free(x->distinguishing_id);
   x->distinguishing_id = nullptr;
 }

@@ -47,5 +47,8 @@ extern const X509V3_EXT_METHOD krvn_v3_policy_constraints;
 extern const X509V3_EXT_METHOD krvn_v3_pci;
 extern const X509V3_EXT_METHOD krvn_v3_policy_mappings;
 extern const X509V3_EXT_METHOD krvn_v3_user_notice;
+extern const X509V3_EXT_METHOD krvn_v3_name_constraints;
+extern const X509V3_EXT_METHOD krvn_v3_delegated_name_constraints;
+extern const X509V3_EXT_METHOD krvn_v3_holder_name_constraints;
 
 #endif

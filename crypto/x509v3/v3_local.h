@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 
+#include "include/internal/x509v3_value.h"
 #include "include/korvane/x509v3.h"
 
 // Appends a pair with a copy of name and of the first len bytes of value
@@ -25,10 +26,12 @@ int v3_name_cmp(const char *key, const char *name);
 // The value of an extension decoded by its method (its item, else its own
 // d2i); null when it does not decode.
 void *krvn_v3_decode(const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *octets);
-// Frees a value decoded or built by method; nothing for null.
-void krvn_v3_free_value(const X509V3_EXT_METHOD *method, void *value);
 // A new extension holding value encoded by method; null on failure.
 X509_EXTENSION *do_ext_i2d(const X509V3_EXT_METHOD *method, int ext_nid, int crit, void *ext_struc);
+
+// 1 when the n bytes agree with only the letters A to Z folded; any other
+// byte, NUL included, must be identical.
+bool krvn_ascii_caseeq(const unsigned char *a, const unsigned char *b, size_t n);
 
 // The standard table, for the tests that hold it sorted.
 int krvn_v3_standard_count(void);

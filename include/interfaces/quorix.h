@@ -4497,51 +4497,51 @@ struct QuorixIFace {
   X509_ALGOR *(*PKCS5_pbe2_set_scrypt)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen, unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p); /* 4369 */
   void *(*v2i_ASIdentifiers)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 4370 */
   void *(*v2i_IPAddrBlocks)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 4371 */
-  APTR Reserved4372; /* 4372 */
-  APTR Reserved4373; /* 4373 */
-  APTR Reserved4374; /* 4374 */
-  APTR Reserved4375; /* 4375 */
-  APTR Reserved4376; /* 4376 */
-  APTR Reserved4377; /* 4377 */
-  APTR Reserved4378; /* 4378 */
-  APTR Reserved4379; /* 4379 */
-  APTR Reserved4380; /* 4380 */
-  APTR Reserved4381; /* 4381 */
-  APTR Reserved4382; /* 4382 */
-  APTR Reserved4383; /* 4383 */
-  APTR Reserved4384; /* 4384 */
-  APTR Reserved4385; /* 4385 */
-  APTR Reserved4386; /* 4386 */
-  APTR Reserved4387; /* 4387 */
-  APTR Reserved4388; /* 4388 */
-  APTR Reserved4389; /* 4389 */
-  APTR Reserved4390; /* 4390 */
-  APTR Reserved4391; /* 4391 */
-  APTR Reserved4392; /* 4392 */
-  APTR Reserved4393; /* 4393 */
-  APTR Reserved4394; /* 4394 */
-  APTR Reserved4395; /* 4395 */
-  APTR Reserved4396; /* 4396 */
-  APTR Reserved4397; /* 4397 */
-  APTR Reserved4398; /* 4398 */
-  APTR Reserved4399; /* 4399 */
-  APTR Reserved4400; /* 4400 */
-  APTR Reserved4401; /* 4401 */
-  APTR Reserved4402; /* 4402 */
-  APTR Reserved4403; /* 4403 */
-  APTR Reserved4404; /* 4404 */
-  APTR Reserved4405; /* 4405 */
-  APTR Reserved4406; /* 4406 */
-  APTR Reserved4407; /* 4407 */
-  APTR Reserved4408; /* 4408 */
-  APTR Reserved4409; /* 4409 */
-  APTR Reserved4410; /* 4410 */
-  APTR Reserved4411; /* 4411 */
-  APTR Reserved4412; /* 4412 */
-  APTR Reserved4413; /* 4413 */
-  APTR Reserved4414; /* 4414 */
-  APTR Reserved4415; /* 4415 */
-  APTR Reserved4416; /* 4416 */
+  void (*GENERAL_SUBTREE_free)(struct QuorixIFace *Self, GENERAL_SUBTREE *a); /* 4372 */
+  const ASN1_ITEM *(*GENERAL_SUBTREE_it)(struct QuorixIFace *Self); /* 4373 */
+  GENERAL_SUBTREE *(*GENERAL_SUBTREE_new)(struct QuorixIFace *Self); /* 4374 */
+  int (*NAME_CONSTRAINTS_check)(struct QuorixIFace *Self, X509 *x, NAME_CONSTRAINTS *nc); /* 4375 */
+  int (*NAME_CONSTRAINTS_check_CN)(struct QuorixIFace *Self, X509 *x, NAME_CONSTRAINTS *nc); /* 4376 */
+  void (*NAME_CONSTRAINTS_free)(struct QuorixIFace *Self, NAME_CONSTRAINTS *a); /* 4377 */
+  const ASN1_ITEM *(*NAME_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 4378 */
+  NAME_CONSTRAINTS *(*NAME_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 4379 */
+  int (*X509_PURPOSE_add)(struct QuorixIFace *Self, int id, int trust, int flags, int (*ck)(const X509_PURPOSE *, const X509 *, int), const char *name, const char *sname, void *arg); /* 4380 */
+  void (*X509_PURPOSE_cleanup)(struct QuorixIFace *Self); /* 4381 */
+  X509_PURPOSE *(*X509_PURPOSE_get0)(struct QuorixIFace *Self, int idx); /* 4382 */
+  char *(*X509_PURPOSE_get0_name)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 4383 */
+  char *(*X509_PURPOSE_get0_sname)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 4384 */
+  int (*X509_PURPOSE_get_by_id)(struct QuorixIFace *Self, int id); /* 4385 */
+  int (*X509_PURPOSE_get_by_sname)(struct QuorixIFace *Self, const char *sname); /* 4386 */
+  int (*X509_PURPOSE_get_count)(struct QuorixIFace *Self); /* 4387 */
+  int (*X509_PURPOSE_get_id)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 4388 */
+  int (*X509_PURPOSE_get_trust)(struct QuorixIFace *Self, const X509_PURPOSE *xp); /* 4389 */
+  int (*X509_PURPOSE_set)(struct QuorixIFace *Self, int *p, int purpose); /* 4390 */
+  KORVANE_STACK_OF(KORVANE_STRING) *(*X509_REQ_get1_email)(struct QuorixIFace *Self, X509_REQ *x); /* 4391 */
+  uint32_t (*X509_cached_extension_flags)(struct QuorixIFace *Self, X509 *x); /* 4392 */
+  int (*X509_check_akid)(struct QuorixIFace *Self, const X509 *issuer, const AUTHORITY_KEYID *akid); /* 4393 */
+  int (*X509_check_ca)(struct QuorixIFace *Self, X509 *x); /* 4394 */
+  int (*X509_check_email)(struct QuorixIFace *Self, X509 *x, const char *chk, size_t chklen, unsigned int flags); /* 4395 */
+  int (*X509_check_host)(struct QuorixIFace *Self, X509 *x, const char *chk, size_t chklen, unsigned int flags, char **peername); /* 4396 */
+  int (*X509_check_ip)(struct QuorixIFace *Self, X509 *x, const unsigned char *chk, size_t chklen, unsigned int flags); /* 4397 */
+  int (*X509_check_ip_asc)(struct QuorixIFace *Self, X509 *x, const char *ipasc, unsigned int flags); /* 4398 */
+  int (*X509_check_issuer_of)(struct QuorixIFace *Self, X509 *issuer, X509 *subject); /* 4399 */
+  int (*X509_check_purpose_by_id)(struct QuorixIFace *Self, X509 *x, int id, int require_ca); /* 4400 */
+  void (*X509_email_free)(struct QuorixIFace *Self, KORVANE_STACK_OF(KORVANE_STRING) *sk); /* 4401 */
+  const GENERAL_NAMES *(*X509_get0_authority_issuer)(struct QuorixIFace *Self, X509 *x); /* 4402 */
+  const ASN1_OCTET_STRING *(*X509_get0_authority_key_id)(struct QuorixIFace *Self, X509 *x); /* 4403 */
+  const ASN1_INTEGER *(*X509_get0_authority_serial)(struct QuorixIFace *Self, X509 *x); /* 4404 */
+  const ASN1_OCTET_STRING *(*X509_get0_subject_key_id)(struct QuorixIFace *Self, X509 *x); /* 4405 */
+  KORVANE_STACK_OF(KORVANE_STRING) *(*X509_get1_email)(struct QuorixIFace *Self, X509 *x); /* 4406 */
+  KORVANE_STACK_OF(KORVANE_STRING) *(*X509_get1_ocsp)(struct QuorixIFace *Self, X509 *x); /* 4407 */
+  uint32_t (*X509_get_extended_key_usage)(struct QuorixIFace *Self, X509 *x); /* 4408 */
+  long (*X509_get_pathlen)(struct QuorixIFace *Self, X509 *x); /* 4409 */
+  long (*X509_get_proxy_pathlen)(struct QuorixIFace *Self, X509 *x); /* 4410 */
+  uint32_t (*X509_key_usage_bits)(struct QuorixIFace *Self, X509 *x); /* 4411 */
+  int (*X509_set_proxy_flag)(struct QuorixIFace *Self, X509 *x); /* 4412 */
+  void (*X509_set_proxy_pathlen)(struct QuorixIFace *Self, X509 *x, long l); /* 4413 */
+  int (*X509_supported_extension)(struct QuorixIFace *Self, X509_EXTENSION *ex); /* 4414 */
+  int (*i2r_NAME_CONSTRAINTS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *value, BIO *bp, int ind); /* 4415 */
+  void *(*v2i_NAME_CONSTRAINTS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 4416 */
   APTR Reserved4417; /* 4417 */
   APTR Reserved4418; /* 4418 */
   APTR Reserved4419; /* 4419 */

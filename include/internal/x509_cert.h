@@ -52,11 +52,6 @@ struct NAME_CONSTRAINTS_st;
 struct stack_st_IPAddressFamily;
 struct ASIdentifiers_st;
 
-// Set once the extension cache and the fingerprint are computed.
-constexpr uint32_t kX509ExSet = 0x100;
-// No fingerprint could be computed.
-constexpr uint32_t kX509ExNoFingerprint = 0x100000;
-
 struct x509_st {
   X509_CINF cert_info;
   X509_ALGOR sig_alg;
@@ -100,12 +95,6 @@ int krvn_x509_set1_time(int *modified, ASN1_TIME **slot, const ASN1_TIME *tm);
 // Fills x's signature information from its outer signature algorithm,
 // signature and key. 1, or 0 with the reason raised.
 int x509_sig_info_init(X509 *x);
-
-// Fills what the extension cache derives, once, under x's lock: the SHA-1
-// fingerprint of the whole encoding (then kX509ExSet, with
-// kX509ExNoFingerprint when it could not be made) and the signature
-// information. 1, or 0 when the signature information cannot be had.
-int krvn_x509_fill_extension_cache(X509 *x);
 
 // 1 when priv is the private half of pub; else 0 with the reason recorded.
 int krvn_x509_check_private_key(const EVP_PKEY *pub, const EVP_PKEY *priv);

@@ -108,10 +108,6 @@ int krvn_x509_object_idx_run(KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE 
 // yes; 0 not yet valid, expired or unreadable. Reports nothing.
 int krvn_x509_check_cert_time(X509_STORE_CTX *ctx, X509 *cert, int depth);
 
-// The purpose table's answer for an id: its index, or -1 when the table
-// does not know it.
-int krvn_x509_purpose_index(int id);
-
 // IP address text to bytes (4 or 16; 0 when the text is no address) and
 // bytes to a new text (null on failure).
 int krvn_x509_ip_from_text(unsigned char out[16], const char *text);

@@ -456,6 +456,175 @@ KRVN_DECLARE_V3_ITEM_FUNCS(PROXY_CERT_INFO_EXTENSION)
 ASN1_OCTET_STRING *a2i_IPADDRESS(const char *ipasc);
 ASN1_OCTET_STRING *a2i_IPADDRESS_NC(const char *ipasc);
 
+/* ---- name constraints ---- */
+
+typedef struct GENERAL_SUBTREE_st {
+  GENERAL_NAME *base;
+  ASN1_INTEGER *minimum;
+  ASN1_INTEGER *maximum;
+} GENERAL_SUBTREE;
+
+KRVN_DEFINE_STACK_OF(GENERAL_SUBTREE)
+
+typedef struct NAME_CONSTRAINTS_st {
+  KORVANE_STACK_OF(GENERAL_SUBTREE) *permittedSubtrees;
+  KORVANE_STACK_OF(GENERAL_SUBTREE) *excludedSubtrees;
+} NAME_CONSTRAINTS;
+
+const ASN1_ITEM *GENERAL_SUBTREE_it(void);
+GENERAL_SUBTREE *GENERAL_SUBTREE_new(void);
+void GENERAL_SUBTREE_free(GENERAL_SUBTREE *a);
+const ASN1_ITEM *NAME_CONSTRAINTS_it(void);
+NAME_CONSTRAINTS *NAME_CONSTRAINTS_new(void);
+void NAME_CONSTRAINTS_free(NAME_CONSTRAINTS *a);
+
+void *v2i_NAME_CONSTRAINTS(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                           KORVANE_STACK_OF(CONF_VALUE) *nval);
+int i2r_NAME_CONSTRAINTS(const X509V3_EXT_METHOD *method, void *value, BIO *bp, int ind);
+
+/* Verification codes: 0 when every name fits. The subject's alternative
+ * names are read from the extension cache, which the caller fills. */
+int NAME_CONSTRAINTS_check(X509 *x, NAME_CONSTRAINTS *nc);
+/* The common names that look like DNS names, checked as DNS names. */
+int NAME_CONSTRAINTS_check_CN(X509 *x, NAME_CONSTRAINTS *nc);
+
+/* ---- the extension cache ---- */
+
+#define EXFLAG_BCONS 0x1
+#define EXFLAG_KUSAGE 0x2
+#define EXFLAG_XKUSAGE 0x4
+#define EXFLAG_NSCERT 0x8
+#define EXFLAG_CA 0x10
+#define EXFLAG_SI 0x20
+#define EXFLAG_V1 0x40
+#define EXFLAG_INVALID 0x80
+#define EXFLAG_SET 0x100
+#define EXFLAG_CRITICAL 0x200
+#define EXFLAG_PROXY 0x400
+#define EXFLAG_FRESHEST 0x1000
+#define EXFLAG_SS 0x2000
+#define EXFLAG_BCONS_CRITICAL 0x10000
+#define EXFLAG_AKID_CRITICAL 0x20000
+#define EXFLAG_SKID_CRITICAL 0x40000
+#define EXFLAG_SAN_CRITICAL 0x80000
+#define EXFLAG_NO_FINGERPRINT 0x100000
+
+#define KU_DIGITAL_SIGNATURE 0x0080
+#define KU_NON_REPUDIATION 0x0040
+#define KU_KEY_ENCIPHERMENT 0x0020
+#define KU_DATA_ENCIPHERMENT 0x0010
+#define KU_KEY_AGREEMENT 0x0008
+#define KU_KEY_CERT_SIGN 0x0004
+#define KU_CRL_SIGN 0x0002
+#define KU_ENCIPHER_ONLY 0x0001
+#define KU_DECIPHER_ONLY 0x8000
+
+#define NS_SSL_CLIENT 0x80
+#define NS_SSL_SERVER 0x40
+#define NS_SMIME 0x20
+#define NS_OBJSIGN 0x10
+#define NS_SSL_CA 0x04
+#define NS_SMIME_CA 0x02
+#define NS_OBJSIGN_CA 0x01
+#define NS_ANY_CA (NS_SSL_CA | NS_SMIME_CA | NS_OBJSIGN_CA)
+
+#define XKU_SSL_SERVER 0x1
+#define XKU_SSL_CLIENT 0x2
+#define XKU_SMIME 0x4
+#define XKU_CODE_SIGN 0x8
+#define XKU_SGC 0x10
+#define XKU_OCSP_SIGN 0x20
+#define XKU_TIMESTAMP 0x40
+#define XKU_DVCS 0x80
+#define XKU_ANYEKU 0x100
+
+/* 1, or 0 when the certificate is invalid or its lock cannot be had. */
+int krvn_x509v3_cache_extensions(X509 *x);
+
+int X509_check_ca(X509 *x);
+int X509_supported_extension(X509_EXTENSION *ex);
+/* X509_V_OK or the verification code of the mismatch. */
+int X509_check_akid(const X509 *issuer, const AUTHORITY_KEYID *akid);
+int X509_check_issuer_of(X509 *issuer, X509 *subject);
+int X509_set_proxy_flag(X509 *x);
+void X509_set_proxy_pathlen(X509 *x, long l);
+long X509_get_proxy_pathlen(X509 *x);
+uint32_t X509_cached_extension_flags(X509 *x);
+uint32_t X509_key_usage_bits(X509 *x);
+uint32_t X509_get_extended_key_usage(X509 *x);
+const ASN1_OCTET_STRING *X509_get0_subject_key_id(X509 *x);
+const ASN1_OCTET_STRING *X509_get0_authority_key_id(X509 *x);
+const GENERAL_NAMES *X509_get0_authority_issuer(X509 *x);
+const ASN1_INTEGER *X509_get0_authority_serial(X509 *x);
+long X509_get_pathlen(X509 *x);
+
+/* ---- purposes ---- */
+
+typedef struct x509_purpose_st {
+  int purpose;
+  int trust;
+  int flags;
+  int (*check_purpose)(const struct x509_purpose_st *purpose, const X509 *x, int require_ca);
+  char *name;
+  char *sname;
+  void *usr_data;
+} X509_PURPOSE;
+
+KRVN_DEFINE_STACK_OF(X509_PURPOSE)
+
+#define X509_PURPOSE_DYNAMIC 0x1
+#define X509_PURPOSE_DYNAMIC_NAME 0x2
+
+#define X509_PURPOSE_SSL_CLIENT 1
+#define X509_PURPOSE_SSL_SERVER 2
+#define X509_PURPOSE_NS_SSL_SERVER 3
+#define X509_PURPOSE_SMIME_SIGN 4
+#define X509_PURPOSE_SMIME_ENCRYPT 5
+#define X509_PURPOSE_CRL_SIGN 6
+#define X509_PURPOSE_ANY 7
+#define X509_PURPOSE_OCSP_HELPER 8
+#define X509_PURPOSE_TIMESTAMP_SIGN 9
+#define X509_PURPOSE_CODE_SIGN 10
+#define X509_PURPOSE_MIN 1
+#define X509_PURPOSE_MAX 10
+
+/* -1 when the cache cannot be filled or the id is unknown; id -1 only
+ * fills the cache. */
+int X509_check_purpose_by_id(X509 *x, int id, int require_ca);
+int X509_PURPOSE_get_count(void);
+X509_PURPOSE *X509_PURPOSE_get0(int idx);
+int X509_PURPOSE_get_by_sname(const char *sname);
+int X509_PURPOSE_get_by_id(int id);
+int X509_PURPOSE_add(int id, int trust, int flags,
+                     int (*ck)(const X509_PURPOSE *, const X509 *, int),
+                     const char *name, const char *sname, void *arg);
+void X509_PURPOSE_cleanup(void);
+char *X509_PURPOSE_get0_name(const X509_PURPOSE *xp);
+char *X509_PURPOSE_get0_sname(const X509_PURPOSE *xp);
+int X509_PURPOSE_get_trust(const X509_PURPOSE *xp);
+int X509_PURPOSE_get_id(const X509_PURPOSE *xp);
+int X509_PURPOSE_set(int *p, int purpose);
+
+/* ---- host, e-mail and IP address matching ---- */
+
+#define X509_CHECK_FLAG_ALWAYS_CHECK_SUBJECT 0x1
+#define X509_CHECK_FLAG_NO_WILDCARDS 0x2
+#define X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS 0x4
+#define X509_CHECK_FLAG_MULTI_LABEL_WILDCARDS 0x8
+#define X509_CHECK_FLAG_SINGLE_LABEL_SUBDOMAINS 0x10
+#define X509_CHECK_FLAG_NEVER_CHECK_SUBJECT 0x20
+
+/* 1 match, 0 none, -1 internal failure, -2 malformed input. */
+int X509_check_host(X509 *x, const char *chk, size_t chklen, unsigned int flags, char **peername);
+int X509_check_email(X509 *x, const char *chk, size_t chklen, unsigned int flags);
+int X509_check_ip(X509 *x, const unsigned char *chk, size_t chklen, unsigned int flags);
+int X509_check_ip_asc(X509 *x, const char *ipasc, unsigned int flags);
+
+KORVANE_STACK_OF(KORVANE_STRING) *X509_get1_email(X509 *x);
+KORVANE_STACK_OF(KORVANE_STRING) *X509_get1_ocsp(X509 *x);
+KORVANE_STACK_OF(KORVANE_STRING) *X509_REQ_get1_email(X509_REQ *x);
+void X509_email_free(KORVANE_STACK_OF(KORVANE_STRING) *sk);
+
 /* ---- text forms of the standard extensions ---- */
 
 GENERAL_NAME *a2i_GENERAL_NAME(GENERAL_NAME *out, const X509V3_EXT_METHOD *method,

@@ -14,6 +14,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/x509err.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
@@ -129,7 +130,7 @@ TEST(CertCompare, WithoutFingerprintsTheEncodingsDecide) {
   CertPtr other = qtest::load_sign_cert("p384_leaf");
   ASSERT_TRUE(a && same && other);
   for (X509 *x : {a.get(), same.get(), other.get()}) {
-    x->ex_flags |= kX509ExSet | kX509ExNoFingerprint;
+    x->ex_flags |= EXFLAG_SET | EXFLAG_NO_FINGERPRINT;
     x->cert_info.enc.modified = 1;
   }
   EXPECT_NE(X509_compare_certs(a.get(), other.get()), 0);

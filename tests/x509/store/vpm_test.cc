@@ -7,6 +7,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509err.h"
+#include "include/korvane/x509v3.h"
 #include "include/korvane/x509v3err.h"
 #include "tests/support/err_records.h"
 #include "tests/x509/store/store_fixture.h"
@@ -183,8 +184,9 @@ TEST_F(Params, PoliciesPurposeAndTrust) {
   EXPECT_EQ(dest_->trust, X509_TRUST_SSL_SERVER);
   EXPECT_EQ(X509_VERIFY_PARAM_set_trust(dest_.get(), 99), 0);
   EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_X509, X509_R_INVALID_TRUST, ""}));
-  // The purpose table answers no id yet.
-  EXPECT_EQ(X509_VERIFY_PARAM_set_purpose(dest_.get(), 2), 0);
+  EXPECT_EQ(X509_VERIFY_PARAM_set_purpose(dest_.get(), X509_PURPOSE_SSL_SERVER), 1);
+  EXPECT_EQ(dest_->purpose, X509_PURPOSE_SSL_SERVER);
+  EXPECT_EQ(X509_VERIFY_PARAM_set_purpose(dest_.get(), 99), 0);
   EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_X509V3, X509V3_R_INVALID_PURPOSE, ""}));
 }
 
