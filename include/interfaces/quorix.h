@@ -78,8 +78,8 @@
 #include "korvane/params.h"
 #include "korvane/pem.h"
 #include "korvane/pemerr.h"
+#include "korvane/pkcs12.h"
 #include "korvane/pkcs12err.h"
-#include "korvane/pkcs7.h"
 #include "korvane/pkcs7err.h"
 #include "korvane/properr.h"
 #include "korvane/proverr.h"
@@ -2793,7 +2793,7 @@ struct QuorixIFace {
   void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2668 */
   EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2669 */
   EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2670 */
-  APTR Reserved2671; /* 2671 */
+  int (*EVP_PKEY_add1_attr_by_NID)(struct QuorixIFace *Self, EVP_PKEY *key, int nid, int type, const unsigned char *bytes, int len); /* 2671 */
   int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2672 */
   const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2673 */
   X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2674 */
@@ -3414,111 +3414,111 @@ struct QuorixIFace {
   char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
   ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
-  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 3292 */
-  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 3293 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create)(struct QuorixIFace *Self, int nid, int atrtype, void *value); /* 3292 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_NID)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data, int len); /* 3293 */
   const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
-  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 3295 */
-  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 3296 */
-  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 3297 */
-  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 3298 */
-  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 3299 */
-  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 3300 */
-  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 3301 */
-  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 3302 */
-  APTR Reserved3303; /* 3303 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_OBJ)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype, const void *data, int len); /* 3295 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_txt)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const char *atrname, int type, const unsigned char *bytes, int len); /* 3296 */
+  void *(*X509_ATTRIBUTE_get0_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx, int atrtype, void *data); /* 3297 */
+  ASN1_OBJECT *(*X509_ATTRIBUTE_get0_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr); /* 3298 */
+  ASN1_TYPE *(*X509_ATTRIBUTE_get0_type)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx); /* 3299 */
+  int (*X509_ATTRIBUTE_set1_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int attrtype, const void *data, int len); /* 3300 */
+  int (*X509_ATTRIBUTE_set1_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj); /* 3301 */
+  int (*X509_ATTRIBUTE_value_count)(struct QuorixIFace *Self, const X509_ATTRIBUTE *attr); /* 3302 */
+  int (*EVP_PKEY_add1_attr_by_txt)(struct QuorixIFace *Self, EVP_PKEY *key, const char *attrname, int type, const unsigned char *bytes, int len); /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
-  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 3305 */
-  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 3306 */
-  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 3307 */
-  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 3308 */
-  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 3309 */
-  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 3310 */
-  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 3311 */
-  APTR Reserved3312; /* 3312 */
-  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 3313 */
-  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 3314 */
-  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 3315 */
-  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 3316 */
-  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 3317 */
-  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 3318 */
+  int (*X509_CRL_add1_ext_i2d)(struct QuorixIFace *Self, X509_CRL *crl, int nid, void *value, int crit, unsigned long flags); /* 3305 */
+  int (*X509_CRL_check_suiteb)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pk, unsigned long flags); /* 3306 */
+  void *(*X509_CRL_get_ext_decoded)(struct QuorixIFace *Self, const X509_CRL *crl, int nid, int *crit, int *idx); /* 3307 */
+  X509_CRL *(*X509_CRL_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3308 */
+  void (*X509_REQ_INFO_free)(struct QuorixIFace *Self, X509_REQ_INFO *a); /* 3309 */
+  const ASN1_ITEM *(*X509_REQ_INFO_it)(struct QuorixIFace *Self); /* 3310 */
+  X509_REQ_INFO *(*X509_REQ_INFO_new)(struct QuorixIFace *Self); /* 3311 */
+  X509_ATTRIBUTE *(*EVP_PKEY_get_attr)(struct QuorixIFace *Self, const EVP_PKEY *key, int loc); /* 3312 */
+  int (*X509_REQ_add1_attr)(struct QuorixIFace *Self, X509_REQ *req, X509_ATTRIBUTE *attr); /* 3313 */
+  int (*X509_REQ_add1_attr_by_NID)(struct QuorixIFace *Self, X509_REQ *req, int nid, int type, const unsigned char *bytes, int len); /* 3314 */
+  int (*X509_REQ_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3315 */
+  int (*X509_REQ_add1_attr_by_txt)(struct QuorixIFace *Self, X509_REQ *req, const char *attrname, int type, const unsigned char *bytes, int len); /* 3316 */
+  int (*X509_REQ_add_extensions)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts); /* 3317 */
+  int (*X509_REQ_add_extensions_nid)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts, int nid); /* 3318 */
   int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
-  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 3320 */
-  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 3321 */
+  X509_ATTRIBUTE *(*X509_REQ_delete_attr)(struct QuorixIFace *Self, X509_REQ *req, int loc); /* 3320 */
+  int (*X509_REQ_digest)(struct QuorixIFace *Self, const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len); /* 3321 */
   const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
   int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
-  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 3324 */
-  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 3325 */
+  X509_REQ *(*X509_REQ_dup)(struct QuorixIFace *Self, const X509_REQ *a); /* 3324 */
+  int (*X509_REQ_extension_nid)(struct QuorixIFace *Self, int nid); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
-  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 3327 */
-  APTR Reserved3328; /* 3328 */
-  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 3329 */
-  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 3330 */
-  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 3331 */
+  X509_EXTENSIONS *(*X509_REQ_extensions_decoded)(struct QuorixIFace *Self, const X509_REQ *req); /* 3327 */
+  int (*EVP_PKEY_get_attr_count)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 3328 */
+  void (*X509_REQ_free)(struct QuorixIFace *Self, X509_REQ *a); /* 3329 */
+  ASN1_OCTET_STRING *(*X509_REQ_get0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x); /* 3330 */
+  EVP_PKEY *(*X509_REQ_get0_pubkey)(struct QuorixIFace *Self, const X509_REQ *req); /* 3331 */
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
-  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 3334 */
+  EVP_PKEY *(*X509_REQ_get0_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3334 */
   BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
-  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 3337 */
-  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 3338 */
+  X509_PUBKEY *(*X509_REQ_get0_public_key_info)(struct QuorixIFace *Self, const X509_REQ *req); /* 3337 */
+  void (*X509_REQ_get0_signature)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3338 */
   int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
-  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 3340 */
-  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 3341 */
-  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 3342 */
+  X509_NAME *(*X509_REQ_get0_subject_name)(struct QuorixIFace *Self, const X509_REQ *req); /* 3340 */
+  EVP_PKEY *(*X509_REQ_get1_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3341 */
+  X509_ATTRIBUTE *(*X509_REQ_get_attr)(struct QuorixIFace *Self, const X509_REQ *req, int loc); /* 3342 */
   ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
-  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 3344 */
-  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 3345 */
+  int (*X509_REQ_get_attr_by_NID)(struct QuorixIFace *Self, const X509_REQ *req, int nid, int lastpos); /* 3344 */
+  int (*X509_REQ_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos); /* 3345 */
   int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
-  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 3347 */
-  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3348 */
-  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 3349 */
-  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 3350 */
-  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 3351 */
+  int (*X509_REQ_get_attr_count)(struct QuorixIFace *Self, const X509_REQ *req); /* 3347 */
+  int *(*X509_REQ_get_extension_nids)(struct QuorixIFace *Self); /* 3348 */
+  int (*X509_REQ_get_signature_nid)(struct QuorixIFace *Self, const X509_REQ *req); /* 3349 */
+  long (*X509_REQ_get_version)(struct QuorixIFace *Self, const X509_REQ *req); /* 3350 */
+  const ASN1_ITEM *(*X509_REQ_it)(struct QuorixIFace *Self); /* 3351 */
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
-  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 3353 */
+  X509_REQ *(*X509_REQ_new)(struct QuorixIFace *Self); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
-  APTR Reserved3355; /* 3355 */
+  X509_ATTRIBUTE *(*EVP_PKEY_delete_attr)(struct QuorixIFace *Self, EVP_PKEY *key, int loc); /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
-  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 3357 */
+  X509_REQ *(*X509_REQ_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
-  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 3359 */
-  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 3360 */
-  APTR Reserved3361; /* 3361 */
-  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 3362 */
-  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 3363 */
-  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 3364 */
-  APTR Reserved3365; /* 3365 */
-  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 3366 */
-  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 3367 */
-  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 3368 */
-  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 3369 */
+  void (*X509_REQ_set0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x, ASN1_OCTET_STRING *d_id); /* 3359 */
+  void (*X509_REQ_set0_signature)(struct QuorixIFace *Self, X509_REQ *req, ASN1_BIT_STRING *psig); /* 3360 */
+  int (*EVP_PKEY_get_attr_by_OBJ)(struct QuorixIFace *Self, const EVP_PKEY *key, const ASN1_OBJECT *obj, int lastpos); /* 3361 */
+  int (*X509_REQ_set1_signature_algo)(struct QuorixIFace *Self, X509_REQ *req, X509_ALGOR *palg); /* 3362 */
+  void (*X509_REQ_set_extension_nids)(struct QuorixIFace *Self, int *nids); /* 3363 */
+  int (*X509_REQ_set_pubkey)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey); /* 3364 */
+  int (*EVP_PKEY_add1_attr)(struct QuorixIFace *Self, EVP_PKEY *key, X509_ATTRIBUTE *attr); /* 3365 */
+  int (*X509_REQ_set_subject_name)(struct QuorixIFace *Self, X509_REQ *req, const X509_NAME *name); /* 3366 */
+  int (*X509_REQ_set_version)(struct QuorixIFace *Self, X509_REQ *x, long version); /* 3367 */
+  int (*X509_REQ_sign)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3368 */
+  int (*X509_REQ_sign_ctx)(struct QuorixIFace *Self, X509_REQ *x, EVP_MD_CTX *ctx); /* 3369 */
   int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
-  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 3371 */
-  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 3372 */
+  X509 *(*X509_REQ_to_X509)(struct QuorixIFace *Self, X509_REQ *r, int days, EVP_PKEY *pkey); /* 3371 */
+  int (*X509_REQ_verify)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r); /* 3372 */
   BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
-  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 3376 */
-  APTR Reserved3377; /* 3377 */
+  int (*X509_REQ_verify_ex)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq); /* 3376 */
+  int (*EVP_PKEY_get_attr_by_NID)(struct QuorixIFace *Self, const EVP_PKEY *key, int nid, int lastpos); /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
-  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 3379 */
+  int (*X509_REVOKED_add1_ext_i2d)(struct QuorixIFace *Self, X509_REVOKED *rev, int nid, void *value, int crit, unsigned long flags); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
-  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 3381 */
-  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 3382 */
-  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 3383 */
-  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 3384 */
-  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 3385 */
-  APTR Reserved3386; /* 3386 */
-  APTR Reserved3387; /* 3387 */
-  APTR Reserved3388; /* 3388 */
-  APTR Reserved3389; /* 3389 */
-  APTR Reserved3390; /* 3390 */
-  APTR Reserved3391; /* 3391 */
-  APTR Reserved3392; /* 3392 */
-  APTR Reserved3393; /* 3393 */
-  APTR Reserved3394; /* 3394 */
+  void *(*X509_REVOKED_get_ext_decoded)(struct QuorixIFace *Self, const X509_REVOKED *rev, int nid, int *crit, int *idx); /* 3381 */
+  int (*X509_add1_ext_i2d)(struct QuorixIFace *Self, X509 *x, int nid, void *value, int crit, unsigned long flags); /* 3382 */
+  void *(*X509_get_ext_decoded)(struct QuorixIFace *Self, const X509 *x, int nid, int *crit, int *idx); /* 3383 */
+  X509_REQ *(*X509_to_X509_REQ)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3384 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr); /* 3385 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_NID)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid, int type, const unsigned char *bytes, int len); /* 3386 */
+  int (*EVP_PKEY_add1_attr_by_OBJ)(struct QuorixIFace *Self, EVP_PKEY *key, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3387 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_OBJ)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3388 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_txt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3389 */
+  int (*X509at_attr_count)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x); /* 3390 */
+  X509_ATTRIBUTE *(*X509at_delete_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3391 */
+  int (*X509at_find_attr_by_nid)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos); /* 3392 */
+  int (*X509at_find_attr_by_object)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos); /* 3393 */
+  void *(*X509at_get0_data_by_OBJ)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos, int type); /* 3394 */
   BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
-  APTR Reserved3396; /* 3396 */
+  X509_ATTRIBUTE *(*X509at_get_attr)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3396 */
   BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
   BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
   BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
@@ -3526,21 +3526,21 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
-  APTR Reserved3404; /* 3404 */
+  X509_REQ *(*d2i_X509_REQ)(struct QuorixIFace *Self, X509_REQ **a, const unsigned char **in, long len); /* 3404 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
   void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
-  APTR Reserved3409; /* 3409 */
+  X509_REQ_INFO *(*d2i_X509_REQ_INFO)(struct QuorixIFace *Self, X509_REQ_INFO **a, const unsigned char **in, long len); /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
   int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
-  APTR Reserved3414; /* 3414 */
+  X509_REQ *(*d2i_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, X509_REQ **req); /* 3414 */
   int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
   void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
-  APTR Reserved3418; /* 3418 */
+  int (*i2d_X509_REQ)(struct QuorixIFace *Self, const X509_REQ *a, unsigned char **out); /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
   int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
   int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
@@ -3549,240 +3549,240 @@ struct QuorixIFace {
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   unsigned long (*EVP_CIPHER_CTX_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
-  APTR Reserved3427; /* 3427 */
+  int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3427 */
   int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
-  APTR Reserved3429; /* 3429 */
+  int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
-  APTR Reserved3431; /* 3431 */
-  APTR Reserved3432; /* 3432 */
+  int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3431 */
+  int (*X509_REQ_check_private_key)(struct QuorixIFace *Self, const X509_REQ *req, EVP_PKEY *pkey); /* 3432 */
   void (*X509_ALGOR_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **paobj, int *pptype, const void **ppval, const X509_ALGOR *alg); /* 3433 */
   int (*X509_ALGOR_set0)(struct QuorixIFace *Self, X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval); /* 3434 */
-  APTR Reserved3435; /* 3435 */
+  int (*X509V3_EXT_CRL_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509_CRL *crl); /* 3435 */
   int (*ASN1_TYPE_set1)(struct QuorixIFace *Self, ASN1_TYPE *a, int type, const void *value); /* 3436 */
   void (*ASN1_STRING_set0)(struct QuorixIFace *Self, ASN1_STRING *str, void *data, int len); /* 3437 */
   int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
-  APTR Reserved3439; /* 3439 */
+  int (*X509V3_EXT_CRL_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_CRL *crl); /* 3439 */
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
   ASN1_VALUE *(*SMIME_read_ASN1)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, const ASN1_ITEM *it); /* 3441 */
-  APTR Reserved3442; /* 3442 */
+  int (*X509V3_EXT_REQ_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509_REQ *req); /* 3442 */
   void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
   int (*EVP_CIPHER_CTX_test_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx, int flags); /* 3445 */
   void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
-  APTR Reserved3448; /* 3448 */
-  APTR Reserved3449; /* 3449 */
-  APTR Reserved3450; /* 3450 */
-  APTR Reserved3451; /* 3451 */
-  APTR Reserved3452; /* 3452 */
-  APTR Reserved3453; /* 3453 */
-  APTR Reserved3454; /* 3454 */
-  APTR Reserved3455; /* 3455 */
-  APTR Reserved3456; /* 3456 */
+  int (*X509V3_EXT_REQ_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_REQ *req); /* 3448 */
+  void (*ACCESS_DESCRIPTION_free)(struct QuorixIFace *Self, ACCESS_DESCRIPTION *); /* 3449 */
+  const ASN1_ITEM *(*ACCESS_DESCRIPTION_it)(struct QuorixIFace *Self); /* 3450 */
+  ACCESS_DESCRIPTION *(*ACCESS_DESCRIPTION_new)(struct QuorixIFace *Self); /* 3451 */
+  void (*AUTHORITY_INFO_ACCESS_free)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS *); /* 3452 */
+  const ASN1_ITEM *(*AUTHORITY_INFO_ACCESS_it)(struct QuorixIFace *Self); /* 3453 */
+  AUTHORITY_INFO_ACCESS *(*AUTHORITY_INFO_ACCESS_new)(struct QuorixIFace *Self); /* 3454 */
+  void (*AUTHORITY_KEYID_free)(struct QuorixIFace *Self, AUTHORITY_KEYID *); /* 3455 */
+  const ASN1_ITEM *(*AUTHORITY_KEYID_it)(struct QuorixIFace *Self); /* 3456 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find)(struct QuorixIFace *Self, ENGINE **pe, int type); /* 3457 */
-  APTR Reserved3458; /* 3458 */
-  APTR Reserved3459; /* 3459 */
-  APTR Reserved3460; /* 3460 */
-  APTR Reserved3461; /* 3461 */
+  AUTHORITY_KEYID *(*AUTHORITY_KEYID_new)(struct QuorixIFace *Self); /* 3458 */
+  void (*BASIC_CONSTRAINTS_free)(struct QuorixIFace *Self, BASIC_CONSTRAINTS *); /* 3459 */
+  const ASN1_ITEM *(*BASIC_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3460 */
+  BASIC_CONSTRAINTS *(*BASIC_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3461 */
   int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
-  APTR Reserved3463; /* 3463 */
-  APTR Reserved3464; /* 3464 */
+  void (*EDIPARTYNAME_free)(struct QuorixIFace *Self, EDIPARTYNAME *); /* 3463 */
+  const ASN1_ITEM *(*EDIPARTYNAME_it)(struct QuorixIFace *Self); /* 3464 */
   int (*EVP_PKEY_asn1_add0)(struct QuorixIFace *Self, const EVP_PKEY_ASN1_METHOD *ameth); /* 3465 */
-  APTR Reserved3466; /* 3466 */
-  APTR Reserved3467; /* 3467 */
+  EDIPARTYNAME *(*EDIPARTYNAME_new)(struct QuorixIFace *Self); /* 3466 */
+  void (*EXTENDED_KEY_USAGE_free)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE *); /* 3467 */
   int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
-  APTR Reserved3469; /* 3469 */
-  APTR Reserved3470; /* 3470 */
-  APTR Reserved3471; /* 3471 */
-  APTR Reserved3472; /* 3472 */
-  APTR Reserved3473; /* 3473 */
-  APTR Reserved3474; /* 3474 */
-  APTR Reserved3475; /* 3475 */
-  APTR Reserved3476; /* 3476 */
-  APTR Reserved3477; /* 3477 */
-  APTR Reserved3478; /* 3478 */
-  APTR Reserved3479; /* 3479 */
-  APTR Reserved3480; /* 3480 */
-  APTR Reserved3481; /* 3481 */
+  const ASN1_ITEM *(*EXTENDED_KEY_USAGE_it)(struct QuorixIFace *Self); /* 3469 */
+  EXTENDED_KEY_USAGE *(*EXTENDED_KEY_USAGE_new)(struct QuorixIFace *Self); /* 3470 */
+  void (*GENERAL_NAMES_free)(struct QuorixIFace *Self, GENERAL_NAMES *); /* 3471 */
+  const ASN1_ITEM *(*GENERAL_NAMES_it)(struct QuorixIFace *Self); /* 3472 */
+  GENERAL_NAMES *(*GENERAL_NAMES_new)(struct QuorixIFace *Self); /* 3473 */
+  int (*GENERAL_NAMES_print)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAMES *gens, int indent); /* 3474 */
+  int (*GENERAL_NAME_cmp)(struct QuorixIFace *Self, GENERAL_NAME *a, GENERAL_NAME *b); /* 3475 */
+  GENERAL_NAME *(*GENERAL_NAME_dup)(struct QuorixIFace *Self, const GENERAL_NAME *a); /* 3476 */
+  void (*GENERAL_NAME_free)(struct QuorixIFace *Self, GENERAL_NAME *); /* 3477 */
+  int (*GENERAL_NAME_get0_otherName)(struct QuorixIFace *Self, const GENERAL_NAME *gen, ASN1_OBJECT **poid, ASN1_TYPE **pvalue); /* 3478 */
+  void *(*GENERAL_NAME_get0_value)(struct QuorixIFace *Self, const GENERAL_NAME *a, int *ptype); /* 3479 */
+  const ASN1_ITEM *(*GENERAL_NAME_it)(struct QuorixIFace *Self); /* 3480 */
+  GENERAL_NAME *(*GENERAL_NAME_new)(struct QuorixIFace *Self); /* 3481 */
   EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_new)(struct QuorixIFace *Self, int id, int flags, const char *pem_str, const char *info); /* 3482 */
   BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
-  APTR Reserved3484; /* 3484 */
-  APTR Reserved3485; /* 3485 */
-  APTR Reserved3486; /* 3486 */
-  APTR Reserved3487; /* 3487 */
-  APTR Reserved3488; /* 3488 */
-  APTR Reserved3489; /* 3489 */
+  int (*GENERAL_NAME_print_text)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAME *gen); /* 3484 */
+  int (*GENERAL_NAME_set0_othername)(struct QuorixIFace *Self, GENERAL_NAME *gen, ASN1_OBJECT *oid, ASN1_TYPE *value); /* 3485 */
+  void (*GENERAL_NAME_set0_value)(struct QuorixIFace *Self, GENERAL_NAME *a, int type, void *value); /* 3486 */
+  int (*GENERAL_NAME_set1_X509_NAME)(struct QuorixIFace *Self, GENERAL_NAME **tgt, const X509_NAME *src); /* 3487 */
+  void (*ISSUER_SIGN_TOOL_free)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL *); /* 3488 */
+  const ASN1_ITEM *(*ISSUER_SIGN_TOOL_it)(struct QuorixIFace *Self); /* 3489 */
   int (*SMIME_write_ASN1)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it); /* 3490 */
-  APTR Reserved3491; /* 3491 */
-  APTR Reserved3492; /* 3492 */
-  APTR Reserved3493; /* 3493 */
-  APTR Reserved3494; /* 3494 */
+  ISSUER_SIGN_TOOL *(*ISSUER_SIGN_TOOL_new)(struct QuorixIFace *Self); /* 3491 */
+  void (*KRVN_BASIC_ATTR_CONSTRAINTS_free)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS *); /* 3492 */
+  const ASN1_ITEM *(*KRVN_BASIC_ATTR_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3493 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*KRVN_BASIC_ATTR_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3494 */
   unsigned long (*ASN1_PCTX_get_cert_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3495 */
-  APTR Reserved3496; /* 3496 */
-  APTR Reserved3497; /* 3497 */
+  int (*OTHERNAME_cmp)(struct QuorixIFace *Self, OTHERNAME *a, OTHERNAME *b); /* 3496 */
+  void (*OTHERNAME_free)(struct QuorixIFace *Self, OTHERNAME *); /* 3497 */
   int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
-  APTR Reserved3499; /* 3499 */
+  const ASN1_ITEM *(*OTHERNAME_it)(struct QuorixIFace *Self); /* 3499 */
   void (*EVP_PKEY_asn1_set_public)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode, EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp, EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size, EVP_PKEY_ASN1_SIZE_FN *pkey_bits); /* 3500 */
-  APTR Reserved3501; /* 3501 */
+  OTHERNAME *(*OTHERNAME_new)(struct QuorixIFace *Self); /* 3501 */
   int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
-  APTR Reserved3503; /* 3503 */
-  APTR Reserved3504; /* 3504 */
-  APTR Reserved3505; /* 3505 */
+  void (*PKEY_USAGE_PERIOD_free)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD *); /* 3503 */
+  const ASN1_ITEM *(*PKEY_USAGE_PERIOD_it)(struct QuorixIFace *Self); /* 3504 */
+  PKEY_USAGE_PERIOD *(*PKEY_USAGE_PERIOD_new)(struct QuorixIFace *Self); /* 3505 */
   void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_get0_asn1)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3507 */
-  APTR Reserved3508; /* 3508 */
-  APTR Reserved3509; /* 3509 */
-  APTR Reserved3510; /* 3510 */
-  APTR Reserved3511; /* 3511 */
-  APTR Reserved3512; /* 3512 */
-  APTR Reserved3513; /* 3513 */
-  APTR Reserved3514; /* 3514 */
-  APTR Reserved3515; /* 3515 */
-  APTR Reserved3516; /* 3516 */
-  APTR Reserved3517; /* 3517 */
-  APTR Reserved3518; /* 3518 */
+  void (*SXNETID_free)(struct QuorixIFace *Self, SXNETID *); /* 3508 */
+  const ASN1_ITEM *(*SXNETID_it)(struct QuorixIFace *Self); /* 3509 */
+  SXNETID *(*SXNETID_new)(struct QuorixIFace *Self); /* 3510 */
+  int (*SXNET_add_id_INTEGER)(struct QuorixIFace *Self, SXNET **psx, ASN1_INTEGER *zone, const char *user, int userlen); /* 3511 */
+  int (*SXNET_add_id_asc)(struct QuorixIFace *Self, SXNET **psx, const char *zone, const char *user, int userlen); /* 3512 */
+  int (*SXNET_add_id_ulong)(struct QuorixIFace *Self, SXNET **psx, unsigned long lzone, const char *user, int userlen); /* 3513 */
+  void (*SXNET_free)(struct QuorixIFace *Self, SXNET *); /* 3514 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_INTEGER)(struct QuorixIFace *Self, SXNET *sx, ASN1_INTEGER *zone); /* 3515 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_asc)(struct QuorixIFace *Self, SXNET *sx, const char *zone); /* 3516 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_ulong)(struct QuorixIFace *Self, SXNET *sx, unsigned long lzone); /* 3517 */
+  const ASN1_ITEM *(*SXNET_it)(struct QuorixIFace *Self); /* 3518 */
   int (*BN_asc2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 3519 */
-  APTR Reserved3520; /* 3520 */
-  APTR Reserved3521; /* 3521 */
+  SXNET *(*SXNET_new)(struct QuorixIFace *Self); /* 3520 */
+  void (*TLS_FEATURE_free)(struct QuorixIFace *Self, TLS_FEATURE *a); /* 3521 */
   void *(*DSO_global_lookup)(struct QuorixIFace *Self, const char *name); /* 3522 */
-  APTR Reserved3523; /* 3523 */
+  TLS_FEATURE *(*TLS_FEATURE_new)(struct QuorixIFace *Self); /* 3523 */
   int (*i2d_ASN1_SET_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3524 */
   unsigned long (*ASN1_PCTX_get_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3525 */
-  APTR Reserved3526; /* 3526 */
-  APTR Reserved3527; /* 3527 */
-  APTR Reserved3528; /* 3528 */
-  APTR Reserved3529; /* 3529 */
-  APTR Reserved3530; /* 3530 */
-  APTR Reserved3531; /* 3531 */
-  APTR Reserved3532; /* 3532 */
-  APTR Reserved3533; /* 3533 */
+  int (*X509V3_NAME_from_section)(struct QuorixIFace *Self, X509_NAME *nm, const KORVANE_STACK_OF(CONF_VALUE) *dn_sk, unsigned long chtype); /* 3526 */
+  GENERAL_NAME *(*a2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, int gen_type, const char *value, int is_nc); /* 3527 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS)(struct QuorixIFace *Self, const char *ipasc); /* 3528 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS_NC)(struct QuorixIFace *Self, const char *ipasc); /* 3529 */
+  ACCESS_DESCRIPTION *(*d2i_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, ACCESS_DESCRIPTION **, const unsigned char **, long int); /* 3530 */
+  AUTHORITY_INFO_ACCESS *(*d2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS **, const unsigned char **, long int); /* 3531 */
+  AUTHORITY_KEYID *(*d2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, AUTHORITY_KEYID **, const unsigned char **, long int); /* 3532 */
+  BASIC_CONSTRAINTS *(*d2i_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, BASIC_CONSTRAINTS **, const unsigned char **, long int); /* 3533 */
   int (*OBJ_find_sigid_by_algs)(struct QuorixIFace *Self, int *psignid, int dig_nid, int pkey_nid); /* 3534 */
-  APTR Reserved3535; /* 3535 */
-  APTR Reserved3536; /* 3536 */
-  APTR Reserved3537; /* 3537 */
-  APTR Reserved3538; /* 3538 */
-  APTR Reserved3539; /* 3539 */
-  APTR Reserved3540; /* 3540 */
-  APTR Reserved3541; /* 3541 */
-  APTR Reserved3542; /* 3542 */
-  APTR Reserved3543; /* 3543 */
-  APTR Reserved3544; /* 3544 */
+  EDIPARTYNAME *(*d2i_EDIPARTYNAME)(struct QuorixIFace *Self, EDIPARTYNAME **, const unsigned char **, long int); /* 3535 */
+  EXTENDED_KEY_USAGE *(*d2i_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE **, const unsigned char **, long int); /* 3536 */
+  GENERAL_NAME *(*d2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME **, const unsigned char **, long int); /* 3537 */
+  GENERAL_NAMES *(*d2i_GENERAL_NAMES)(struct QuorixIFace *Self, GENERAL_NAMES **, const unsigned char **, long int); /* 3538 */
+  ISSUER_SIGN_TOOL *(*d2i_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL **, const unsigned char **, long int); /* 3539 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*d2i_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS **, const unsigned char **, long int); /* 3540 */
+  OTHERNAME *(*d2i_OTHERNAME)(struct QuorixIFace *Self, OTHERNAME **, const unsigned char **, long int); /* 3541 */
+  PKEY_USAGE_PERIOD *(*d2i_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD **, const unsigned char **, long int); /* 3542 */
+  SXNET *(*d2i_SXNET)(struct QuorixIFace *Self, SXNET **, const unsigned char **, long int); /* 3543 */
+  SXNETID *(*d2i_SXNETID)(struct QuorixIFace *Self, SXNETID **, const unsigned char **, long int); /* 3544 */
   int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
-  APTR Reserved3546; /* 3546 */
-  APTR Reserved3547; /* 3547 */
-  APTR Reserved3548; /* 3548 */
-  APTR Reserved3549; /* 3549 */
-  APTR Reserved3550; /* 3550 */
-  APTR Reserved3551; /* 3551 */
-  APTR Reserved3552; /* 3552 */
-  APTR Reserved3553; /* 3553 */
-  APTR Reserved3554; /* 3554 */
-  APTR Reserved3555; /* 3555 */
-  APTR Reserved3556; /* 3556 */
-  APTR Reserved3557; /* 3557 */
-  APTR Reserved3558; /* 3558 */
-  APTR Reserved3559; /* 3559 */
-  APTR Reserved3560; /* 3560 */
+  int (*i2a_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, BIO *bp, const ACCESS_DESCRIPTION *a); /* 3546 */
+  int (*i2d_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, const ACCESS_DESCRIPTION *, unsigned char **); /* 3547 */
+  int (*i2d_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const AUTHORITY_INFO_ACCESS *, unsigned char **); /* 3548 */
+  int (*i2d_AUTHORITY_KEYID)(struct QuorixIFace *Self, const AUTHORITY_KEYID *, unsigned char **); /* 3549 */
+  int (*i2d_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, const BASIC_CONSTRAINTS *, unsigned char **); /* 3550 */
+  int (*i2d_EDIPARTYNAME)(struct QuorixIFace *Self, const EDIPARTYNAME *, unsigned char **); /* 3551 */
+  int (*i2d_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, const EXTENDED_KEY_USAGE *, unsigned char **); /* 3552 */
+  int (*i2d_GENERAL_NAME)(struct QuorixIFace *Self, const GENERAL_NAME *, unsigned char **); /* 3553 */
+  int (*i2d_GENERAL_NAMES)(struct QuorixIFace *Self, const GENERAL_NAMES *, unsigned char **); /* 3554 */
+  int (*i2d_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, const ISSUER_SIGN_TOOL *, unsigned char **); /* 3555 */
+  int (*i2d_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, const KRVN_BASIC_ATTR_CONSTRAINTS *, unsigned char **); /* 3556 */
+  int (*i2d_OTHERNAME)(struct QuorixIFace *Self, const OTHERNAME *, unsigned char **); /* 3557 */
+  int (*i2d_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, const PKEY_USAGE_PERIOD *, unsigned char **); /* 3558 */
+  int (*i2d_SXNET)(struct QuorixIFace *Self, const SXNET *, unsigned char **); /* 3559 */
+  int (*i2d_SXNETID)(struct QuorixIFace *Self, const SXNETID *, unsigned char **); /* 3560 */
   int (*PKCS5_pbe_set0_algor)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen); /* 3561 */
-  APTR Reserved3562; /* 3562 */
-  APTR Reserved3563; /* 3563 */
-  APTR Reserved3564; /* 3564 */
+  int (*i2r_ISSUED_ON_BEHALF_OF)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, BIO *out, int indent); /* 3562 */
+  int (*i2r_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ISSUER_SIGN_TOOL *ist, BIO *out, int indent); /* 3563 */
+  char *(*i2s_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_IA5STRING *ia5); /* 3564 */
   unsigned long (*ASN1_PCTX_get_nm_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3565 */
-  APTR Reserved3566; /* 3566 */
-  APTR Reserved3567; /* 3567 */
-  APTR Reserved3568; /* 3568 */
-  APTR Reserved3569; /* 3569 */
-  APTR Reserved3570; /* 3570 */
-  APTR Reserved3571; /* 3571 */
-  APTR Reserved3572; /* 3572 */
-  APTR Reserved3573; /* 3573 */
+  char *(*i2s_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *oct); /* 3566 */
+  char *(*i2s_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_UTF8STRING *utf8); /* 3567 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_BIT_STRING *bits, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3568 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_INFO_ACCESS *ainfo, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3569 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_KEYID *akeyid, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3570 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3571 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAMES *gen, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3572 */
+  ASN1_IA5STRING *(*s2i_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3573 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_adj)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec); /* 3574 */
-  APTR Reserved3575; /* 3575 */
+  ASN1_OCTET_STRING *(*s2i_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3575 */
   void (*EVP_MD_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3576 */
-  APTR Reserved3577; /* 3577 */
-  APTR Reserved3578; /* 3578 */
-  APTR Reserved3579; /* 3579 */
+  ASN1_UTF8STRING *(*s2i_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3577 */
+  ASN1_INTEGER *(*s2i_asn1_int)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value); /* 3578 */
+  ASN1_BIT_STRING *(*v2i_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3579 */
   int (*PKCS8_pkey_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa, const PKCS8_PRIV_KEY_INFO *p8); /* 3580 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
-  APTR Reserved3583; /* 3583 */
-  APTR Reserved3584; /* 3584 */
-  APTR Reserved3585; /* 3585 */
+  AUTHORITY_INFO_ACCESS *(*v2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3583 */
+  AUTHORITY_KEYID *(*v2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 3584 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf); /* 3585 */
   void (*OBJ_sigid_free)(struct QuorixIFace *Self); /* 3586 */
-  APTR Reserved3587; /* 3587 */
-  APTR Reserved3588; /* 3588 */
-  APTR Reserved3589; /* 3589 */
+  GENERAL_NAMES *(*v2i_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3587 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME_ex)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf, int is_nc); /* 3588 */
+  ISSUER_SIGN_TOOL *(*v2i_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3589 */
   ASN1_TIME *(*ASN1_TIME_adj)(struct QuorixIFace *Self, ASN1_TIME *s, time_t t, int offset_day, long offset_sec); /* 3590 */
-  APTR Reserved3591; /* 3591 */
-  APTR Reserved3592; /* 3592 */
-  APTR Reserved3593; /* 3593 */
-  APTR Reserved3594; /* 3594 */
-  APTR Reserved3595; /* 3595 */
+  int (*PEM_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, unsigned int *siglen, EVP_PKEY *pkey); /* 3591 */
+  int (*PEM_SignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_MD *type); /* 3592 */
+  int (*PEM_SignUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *d, unsigned int cnt); /* 3593 */
+  DH *(*PEM_read_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, DH **x, pem_password_cb *cb, void *u); /* 3594 */
+  DSA *(*PEM_read_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3595 */
   unsigned long (*ASN1_PCTX_get_oid_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3596 */
-  APTR Reserved3597; /* 3597 */
-  APTR Reserved3598; /* 3598 */
-  APTR Reserved3599; /* 3599 */
-  APTR Reserved3600; /* 3600 */
-  APTR Reserved3601; /* 3601 */
-  APTR Reserved3602; /* 3602 */
-  APTR Reserved3603; /* 3603 */
-  APTR Reserved3604; /* 3604 */
-  APTR Reserved3605; /* 3605 */
-  APTR Reserved3606; /* 3606 */
-  APTR Reserved3607; /* 3607 */
-  APTR Reserved3608; /* 3608 */
-  APTR Reserved3609; /* 3609 */
-  APTR Reserved3610; /* 3610 */
-  APTR Reserved3611; /* 3611 */
-  APTR Reserved3612; /* 3612 */
-  APTR Reserved3613; /* 3613 */
+  DSA *(*PEM_read_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3597 */
+  DSA *(*PEM_read_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3598 */
+  EC_GROUP *(*PEM_read_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, EC_GROUP **x, pem_password_cb *cb, void *u); /* 3599 */
+  EC_KEY *(*PEM_read_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3600 */
+  EC_KEY *(*PEM_read_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3601 */
+  NETSCAPE_CERT_SEQUENCE *(*PEM_read_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, NETSCAPE_CERT_SEQUENCE **x, pem_password_cb *cb, void *u); /* 3602 */
+  X509_SIG *(*PEM_read_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, X509_SIG **x, pem_password_cb *cb, void *u); /* 3603 */
+  PKCS8_PRIV_KEY_INFO *(*PEM_read_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **x, pem_password_cb *cb, void *u); /* 3604 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3605 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3606 */
+  EVP_PKEY *(*PEM_read_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x); /* 3607 */
+  EVP_PKEY *(*PEM_read_bio_Parameters_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, KRVN_LIB_CTX *libctx, const char *propq); /* 3608 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3609 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3610 */
+  RSA *(*PEM_read_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3611 */
+  RSA *(*PEM_read_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3612 */
+  RSA *(*PEM_read_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3613 */
   const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
   int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
   int (*EVP_PKEY_asn1_get_count)(struct QuorixIFace *Self); /* 3616 */
   void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
-  APTR Reserved3618; /* 3618 */
-  APTR Reserved3619; /* 3619 */
-  APTR Reserved3620; /* 3620 */
-  APTR Reserved3621; /* 3621 */
+  X509 *(*PEM_read_bio_X509)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3618 */
+  X509 *(*PEM_read_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3619 */
+  X509_PUBKEY *(*PEM_read_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **x, pem_password_cb *cb, void *u); /* 3620 */
+  int (*PEM_write_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3621 */
   int (*PKCS8_pkey_set0)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval, unsigned char *penc, int penclen); /* 3622 */
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
-  APTR Reserved3624; /* 3624 */
-  APTR Reserved3625; /* 3625 */
+  int (*PEM_write_bio_DHxparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3624 */
+  int (*PEM_write_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const DSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3625 */
   void (*EVP_PKEY_asn1_set_private)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode, EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print); /* 3626 */
-  APTR Reserved3627; /* 3627 */
-  APTR Reserved3628; /* 3628 */
-  APTR Reserved3629; /* 3629 */
-  APTR Reserved3630; /* 3630 */
-  APTR Reserved3631; /* 3631 */
-  APTR Reserved3632; /* 3632 */
-  APTR Reserved3633; /* 3633 */
-  APTR Reserved3634; /* 3634 */
-  APTR Reserved3635; /* 3635 */
-  APTR Reserved3636; /* 3636 */
-  APTR Reserved3637; /* 3637 */
+  int (*PEM_write_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3627 */
+  int (*PEM_write_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3628 */
+  int (*PEM_write_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, const EC_GROUP *x); /* 3629 */
+  int (*PEM_write_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3630 */
+  int (*PEM_write_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x); /* 3631 */
+  int (*PEM_write_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, const NETSCAPE_CERT_SEQUENCE *x); /* 3632 */
+  int (*PEM_write_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *x); /* 3633 */
+  int (*PEM_write_bio_PKCS8PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3634 */
+  int (*PEM_write_bio_PKCS8PrivateKey_nid)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3635 */
+  int (*PEM_write_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *x); /* 3636 */
+  int (*PEM_write_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3637 */
   int (*EVP_PKEY_asn1_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo, const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth); /* 3638 */
-  APTR Reserved3639; /* 3639 */
-  APTR Reserved3640; /* 3640 */
-  APTR Reserved3641; /* 3641 */
-  APTR Reserved3642; /* 3642 */
-  APTR Reserved3643; /* 3643 */
-  APTR Reserved3644; /* 3644 */
-  APTR Reserved3645; /* 3645 */
-  APTR Reserved3646; /* 3646 */
-  APTR Reserved3647; /* 3647 */
-  APTR Reserved3648; /* 3648 */
+  int (*PEM_write_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, KRVN_LIB_CTX *libctx, const char *propq); /* 3639 */
+  int (*PEM_write_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3640 */
+  int (*PEM_write_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3641 */
+  int (*PEM_write_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3642 */
+  int (*PEM_write_bio_PrivateKey_traditional)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3643 */
+  int (*PEM_write_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3644 */
+  int (*PEM_write_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3645 */
+  int (*PEM_write_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3646 */
+  int (*PEM_write_bio_X509)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3647 */
+  int (*PEM_write_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3648 */
   const void *(*OBJ_bsearch)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *)); /* 3649 */
-  APTR Reserved3650; /* 3650 */
-  APTR Reserved3651; /* 3651 */
-  APTR Reserved3652; /* 3652 */
-  APTR Reserved3653; /* 3653 */
-  APTR Reserved3654; /* 3654 */
-  APTR Reserved3655; /* 3655 */
-  APTR Reserved3656; /* 3656 */
-  APTR Reserved3657; /* 3657 */
+  int (*PEM_write_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *x); /* 3650 */
+  unsigned char *(*PKCS12_pbe_crypt)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de); /* 3651 */
+  unsigned char *(*PKCS12_pbe_crypt_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 3652 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen); /* 3653 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt_ex)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen, KRVN_LIB_CTX *libctx, const char *propq); /* 3654 */
+  X509_SIG *(*PKCS8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8); /* 3655 */
+  X509_SIG *(*PKCS8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 3656 */
+  EVP_PKEY *(*d2i_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3657 */
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
-  APTR Reserved3659; /* 3659 */
-  APTR Reserved3660; /* 3660 */
+  int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
+  int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
   APTR Reserved3661; /* 3661 */
   APTR Reserved3662; /* 3662 */
   APTR Reserved3663; /* 3663 */
@@ -4739,7 +4739,7 @@ struct QuorixIFace {
   APTR Reserved4614; /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
   const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
-  APTR Reserved4617; /* 4617 */
+  int (*PKCS8_pkey_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len); /* 4617 */
   APTR Reserved4618; /* 4618 */
   APTR Reserved4619; /* 4619 */
   APTR Reserved4620; /* 4620 */
@@ -6000,8 +6000,8 @@ struct QuorixIFace {
   APTR Reserved5875; /* 5875 */
   APTR Reserved5876; /* 5876 */
   APTR Reserved5877; /* 5877 */
-  APTR Reserved5878; /* 5878 */
-  APTR Reserved5879; /* 5879 */
+  int (*PKCS8_pkey_add1_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr); /* 5878 */
+  int (*PKCS8_pkey_add1_attr_by_OBJ)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 5879 */
   APTR Reserved5880; /* 5880 */
   APTR Reserved5881; /* 5881 */
   int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
