@@ -80,6 +80,7 @@
 #include "korvane/pemerr.h"
 #include "korvane/pkcs12.h"
 #include "korvane/pkcs12err.h"
+#include "korvane/pkcs7.h"
 #include "korvane/pkcs7err.h"
 #include "korvane/properr.h"
 #include "korvane/proverr.h"
@@ -3783,141 +3784,141 @@ struct QuorixIFace {
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
   int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
-  APTR Reserved3661; /* 3661 */
-  APTR Reserved3662; /* 3662 */
-  APTR Reserved3663; /* 3663 */
-  APTR Reserved3664; /* 3664 */
-  APTR Reserved3665; /* 3665 */
-  APTR Reserved3666; /* 3666 */
-  APTR Reserved3667; /* 3667 */
-  APTR Reserved3668; /* 3668 */
+  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 3661 */
+  PKCS7 *(*PEM_read_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, PKCS7 **x, pem_password_cb *cb, void *u); /* 3662 */
+  int (*PEM_write_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *x); /* 3663 */
+  int (*PEM_write_bio_PKCS7_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 3664 */
+  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 3665 */
+  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 3666 */
+  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 3667 */
+  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  APTR Reserved3670; /* 3670 */
-  APTR Reserved3671; /* 3671 */
-  APTR Reserved3672; /* 3672 */
-  APTR Reserved3673; /* 3673 */
-  APTR Reserved3674; /* 3674 */
-  APTR Reserved3675; /* 3675 */
+  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 3670 */
+  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 3671 */
+  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 3672 */
+  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 3673 */
+  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 3674 */
+  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  APTR Reserved3677; /* 3677 */
+  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  APTR Reserved3679; /* 3679 */
-  APTR Reserved3680; /* 3680 */
-  APTR Reserved3681; /* 3681 */
-  APTR Reserved3682; /* 3682 */
-  APTR Reserved3683; /* 3683 */
-  APTR Reserved3684; /* 3684 */
-  APTR Reserved3685; /* 3685 */
-  APTR Reserved3686; /* 3686 */
-  APTR Reserved3687; /* 3687 */
-  APTR Reserved3688; /* 3688 */
-  APTR Reserved3689; /* 3689 */
-  APTR Reserved3690; /* 3690 */
-  APTR Reserved3691; /* 3691 */
-  APTR Reserved3692; /* 3692 */
-  APTR Reserved3693; /* 3693 */
-  APTR Reserved3694; /* 3694 */
+  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 3679 */
+  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 3680 */
+  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 3681 */
+  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 3682 */
+  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 3683 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 3684 */
+  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 3685 */
+  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 3686 */
+  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 3687 */
+  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 3688 */
+  int (*PKCS7_RECIP_INFO_set)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *p7i, X509 *x509); /* 3689 */
+  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 3690 */
+  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 3691 */
+  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 3692 */
+  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 3693 */
+  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  APTR Reserved3697; /* 3697 */
+  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  APTR Reserved3699; /* 3699 */
-  APTR Reserved3700; /* 3700 */
-  APTR Reserved3701; /* 3701 */
-  APTR Reserved3702; /* 3702 */
-  APTR Reserved3703; /* 3703 */
+  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 3699 */
+  int (*PKCS7_SIGNER_INFO_set)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7i, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 3700 */
+  int (*PKCS7_SIGNER_INFO_sign)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 3701 */
+  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 3702 */
+  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  APTR Reserved3705; /* 3705 */
-  APTR Reserved3706; /* 3706 */
-  APTR Reserved3707; /* 3707 */
-  APTR Reserved3708; /* 3708 */
-  APTR Reserved3709; /* 3709 */
-  APTR Reserved3710; /* 3710 */
-  APTR Reserved3711; /* 3711 */
-  APTR Reserved3712; /* 3712 */
-  APTR Reserved3713; /* 3713 */
-  APTR Reserved3714; /* 3714 */
-  APTR Reserved3715; /* 3715 */
-  APTR Reserved3716; /* 3716 */
-  APTR Reserved3717; /* 3717 */
-  APTR Reserved3718; /* 3718 */
-  APTR Reserved3719; /* 3719 */
-  APTR Reserved3720; /* 3720 */
-  APTR Reserved3721; /* 3721 */
-  APTR Reserved3722; /* 3722 */
-  APTR Reserved3723; /* 3723 */
-  APTR Reserved3724; /* 3724 */
-  APTR Reserved3725; /* 3725 */
-  APTR Reserved3726; /* 3726 */
-  APTR Reserved3727; /* 3727 */
-  APTR Reserved3728; /* 3728 */
-  APTR Reserved3729; /* 3729 */
-  APTR Reserved3730; /* 3730 */
-  APTR Reserved3731; /* 3731 */
-  APTR Reserved3732; /* 3732 */
+  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 3705 */
+  int (*PKCS7_add0_attrib_signing_time)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_TIME *t); /* 3706 */
+  int (*PKCS7_add1_attrib_digest)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, const unsigned char *md, int mdlen); /* 3707 */
+  int (*PKCS7_add_attrib_content_type)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_OBJECT *coid); /* 3708 */
+  int (*PKCS7_add_attrib_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, KORVANE_STACK_OF(X509_ALGOR) *cap); /* 3709 */
+  int (*PKCS7_add_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int atrtype, void *value); /* 3710 */
+  int (*PKCS7_add_certificate)(struct QuorixIFace *Self, PKCS7 *p7, X509 *cert); /* 3711 */
+  int (*PKCS7_add_crl)(struct QuorixIFace *Self, PKCS7 *p7, X509_CRL *crl); /* 3712 */
+  PKCS7_RECIP_INFO *(*PKCS7_add_recipient)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509); /* 3713 */
+  int (*PKCS7_add_recipient_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_RECIP_INFO *ri); /* 3714 */
+  PKCS7_SIGNER_INFO *(*PKCS7_add_signature)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 3715 */
+  int (*PKCS7_add_signed_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int type, void *data); /* 3716 */
+  int (*PKCS7_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *p7i); /* 3717 */
+  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 3718 */
+  int (*PKCS7_content_new)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 3719 */
+  long (*PKCS7_ctrl)(struct QuorixIFace *Self, PKCS7 *p7, int cmd, long larg, char *parg); /* 3720 */
+  BIO *(*PKCS7_dataDecode)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, BIO *in_bio, X509 *pcert); /* 3721 */
+  int (*PKCS7_dataFinal)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 3722 */
+  BIO *(*PKCS7_dataInit)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 3723 */
+  int (*PKCS7_dataVerify)(struct QuorixIFace *Self, struct x509_store_st *cert_store, struct x509_store_ctx_st *ctx, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 3724 */
+  int (*PKCS7_decrypt)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, X509 *cert, BIO *data, int flags); /* 3725 */
+  ASN1_OCTET_STRING *(*PKCS7_digest_from_attributes)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 3726 */
+  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 3727 */
+  PKCS7 *(*PKCS7_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags); /* 3728 */
+  PKCS7 *(*PKCS7_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 3729 */
+  int (*PKCS7_final)(struct QuorixIFace *Self, PKCS7 *p7, BIO *data, int flags); /* 3730 */
+  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 3731 */
+  KORVANE_STACK_OF(X509) *(*PKCS7_get0_signers)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, int flags); /* 3732 */
   void (*EVP_PKEY_asn1_copy)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *dst, const EVP_PKEY_ASN1_METHOD *src); /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
   void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
-  APTR Reserved3736; /* 3736 */
-  APTR Reserved3737; /* 3737 */
-  APTR Reserved3738; /* 3738 */
-  APTR Reserved3739; /* 3739 */
-  APTR Reserved3740; /* 3740 */
-  APTR Reserved3741; /* 3741 */
+  ASN1_TYPE *(*PKCS7_get_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 3736 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 3737 */
+  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 3738 */
+  ASN1_TYPE *(*PKCS7_get_signed_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 3739 */
+  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 3740 */
+  KORVANE_STACK_OF(X509_ALGOR) *(*PKCS7_get_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 3741 */
   int (*EVP_PBE_alg_add_type)(struct QuorixIFace *Self, int pbe_type, int pbe_nid, int cipher_nid, int md_nid, EVP_PBE_KEYGEN *keygen); /* 3742 */
-  APTR Reserved3743; /* 3743 */
-  APTR Reserved3744; /* 3744 */
+  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 3743 */
+  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 3744 */
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
-  APTR Reserved3746; /* 3746 */
+  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3746 */
   void (*EVP_MD_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3747 */
-  APTR Reserved3748; /* 3748 */
-  APTR Reserved3749; /* 3749 */
-  APTR Reserved3750; /* 3750 */
-  APTR Reserved3751; /* 3751 */
-  APTR Reserved3752; /* 3752 */
-  APTR Reserved3753; /* 3753 */
+  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 3748 */
+  int (*PKCS7_set0_type_other)(struct QuorixIFace *Self, PKCS7 *p7, int type, ASN1_TYPE *other); /* 3749 */
+  int (*PKCS7_set_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 3750 */
+  int (*PKCS7_set_cipher)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_CIPHER *cipher); /* 3751 */
+  int (*PKCS7_set_content)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7 *p7_data); /* 3752 */
+  int (*PKCS7_set_digest)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_MD *md); /* 3753 */
   void (*ASN1_PCTX_set_oid_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3754 */
-  APTR Reserved3755; /* 3755 */
-  APTR Reserved3756; /* 3756 */
-  APTR Reserved3757; /* 3757 */
-  APTR Reserved3758; /* 3758 */
-  APTR Reserved3759; /* 3759 */
-  APTR Reserved3760; /* 3760 */
+  int (*PKCS7_set_signed_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 3755 */
+  int (*PKCS7_set_type)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 3756 */
+  PKCS7 *(*PKCS7_sign)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags); /* 3757 */
+  PKCS7_SIGNER_INFO *(*PKCS7_sign_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, X509 *signcert, EVP_PKEY *pkey, const EVP_MD *md, int flags); /* 3758 */
+  PKCS7 *(*PKCS7_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 3759 */
+  int (*PKCS7_signatureVerify)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si, X509 *x509); /* 3760 */
   int (*BIO_asn1_get_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free); /* 3761 */
-  APTR Reserved3762; /* 3762 */
-  APTR Reserved3763; /* 3763 */
-  APTR Reserved3764; /* 3764 */
-  APTR Reserved3765; /* 3765 */
-  APTR Reserved3766; /* 3766 */
-  APTR Reserved3767; /* 3767 */
-  APTR Reserved3768; /* 3768 */
-  APTR Reserved3769; /* 3769 */
-  APTR Reserved3770; /* 3770 */
-  APTR Reserved3771; /* 3771 */
-  APTR Reserved3772; /* 3772 */
-  APTR Reserved3773; /* 3773 */
-  APTR Reserved3774; /* 3774 */
-  APTR Reserved3775; /* 3775 */
-  APTR Reserved3776; /* 3776 */
-  APTR Reserved3777; /* 3777 */
+  int (*PKCS7_simple_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) *sk, int nid, int arg); /* 3762 */
+  int (*PKCS7_stream)(struct QuorixIFace *Self, unsigned char ***boundary, PKCS7 *p7); /* 3763 */
+  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 3764 */
+  int (*PKCS7_verify)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *indata, BIO *out, int flags); /* 3765 */
+  PKCS7 *(*SMIME_read_PKCS7)(struct QuorixIFace *Self, BIO *bio, BIO **bcont); /* 3766 */
+  PKCS7 *(*SMIME_read_PKCS7_ex)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, PKCS7 **p7); /* 3767 */
+  int (*SMIME_write_PKCS7)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, BIO *data, int flags); /* 3768 */
+  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 3769 */
+  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 3770 */
+  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 3771 */
+  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 3772 */
+  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 3773 */
+  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 3774 */
+  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 3775 */
+  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 3776 */
+  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 3777 */
   ASN1_PCTX *(*ASN1_PCTX_new)(struct QuorixIFace *Self); /* 3778 */
-  APTR Reserved3779; /* 3779 */
-  APTR Reserved3780; /* 3780 */
-  APTR Reserved3781; /* 3781 */
-  APTR Reserved3782; /* 3782 */
-  APTR Reserved3783; /* 3783 */
-  APTR Reserved3784; /* 3784 */
+  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 3779 */
+  PKCS7 *(*d2i_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, PKCS7 **p7); /* 3780 */
+  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 3781 */
+  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 3782 */
+  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 3783 */
+  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 3784 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_adj)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, time_t t, int offset_day, long offset_sec); /* 3785 */
-  APTR Reserved3786; /* 3786 */
-  APTR Reserved3787; /* 3787 */
-  APTR Reserved3788; /* 3788 */
-  APTR Reserved3789; /* 3789 */
-  APTR Reserved3790; /* 3790 */
-  APTR Reserved3791; /* 3791 */
-  APTR Reserved3792; /* 3792 */
-  APTR Reserved3793; /* 3793 */
+  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 3786 */
+  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 3787 */
+  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 3788 */
+  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 3789 */
+  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 3790 */
+  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 3791 */
+  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 3792 */
+  int (*i2d_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *p7); /* 3793 */
   unsigned long (*ASN1_PCTX_get_str_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3794 */
-  APTR Reserved3795; /* 3795 */
+  int (*i2d_PKCS7_bio_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 3795 */
   int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
   APTR Reserved3797; /* 3797 */
   void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
