@@ -187,7 +187,8 @@ TEST(Pkcs7Envelope, CipherWithoutIdentifierIsRefused) {
   const Party me = party("signer");
   KORVANE_STACK_OF(X509) *certs = sk_X509_new_null();
   sk_X509_push(certs, me.cert.get());
-  BioPtr in = qtest::mem_of(qtest::text_bytes("x"));
+  const Bytes content = qtest::text_bytes("x");
+  BioPtr in = qtest::mem_of(content);
   ERR_clear_error();
   EXPECT_EQ(PKCS7_encrypt(certs, in.get(), EVP_enc_null(), 0), nullptr);
   sk_X509_free(certs);
