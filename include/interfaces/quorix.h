@@ -100,6 +100,7 @@
 #include "korvane/srp.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
+#include "korvane/store.h"
 #include "korvane/trace.h"
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
@@ -110,6 +111,8 @@
 #include "korvane/version.h"
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
+#include "korvane/x509_acert.h"
+#include "korvane/x509_vfy.h"
 #include "korvane/x509err.h"
 #include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
@@ -1774,7 +1777,7 @@ struct QuorixIFace {
   const ENGINE_CMD_DEFN *(*ENGINE_get_cmd_defns)(struct QuorixIFace *Self, const ENGINE *e); /* 1648 */
   ENGINE_CTRL_FUNC_PTR (*ENGINE_get_ctrl_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1649 */
   ENGINE *(*ENGINE_get_default_DH)(struct QuorixIFace *Self); /* 1650 */
-  APTR Reserved1651; /* 1651 */
+  int (*NETSCAPE_SPKI_print)(struct QuorixIFace *Self, BIO *out, NETSCAPE_SPKI *spki); /* 1651 */
   ENGINE *(*ENGINE_get_default_DSA)(struct QuorixIFace *Self); /* 1652 */
   ENGINE *(*ENGINE_get_default_EC)(struct QuorixIFace *Self); /* 1653 */
   ENGINE *(*ENGINE_get_default_RAND)(struct QuorixIFace *Self); /* 1654 */
@@ -3784,193 +3787,193 @@ struct QuorixIFace {
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
   int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
   int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
-  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 3661 */
-  PKCS7 *(*PEM_read_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, PKCS7 **x, pem_password_cb *cb, void *u); /* 3662 */
-  int (*PEM_write_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *x); /* 3663 */
-  int (*PEM_write_bio_PKCS7_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 3664 */
-  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 3665 */
-  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 3666 */
-  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 3667 */
-  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 3668 */
+  void (*KRVN_STORE_INFO_free)(struct QuorixIFace *Self, KRVN_STORE_INFO *info); /* 3661 */
+  X509 *(*KRVN_STORE_INFO_get0_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3662 */
+  X509_CRL *(*KRVN_STORE_INFO_get0_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3663 */
+  const char *(*KRVN_STORE_INFO_get0_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3664 */
+  const char *(*KRVN_STORE_INFO_get0_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3665 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3666 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3667 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 3670 */
-  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 3671 */
-  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 3672 */
-  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 3673 */
-  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 3674 */
-  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 3675 */
+  void *(*KRVN_STORE_INFO_get0_data)(struct QuorixIFace *Self, int type, const KRVN_STORE_INFO *info); /* 3670 */
+  X509 *(*KRVN_STORE_INFO_get1_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3671 */
+  X509_CRL *(*KRVN_STORE_INFO_get1_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3672 */
+  char *(*KRVN_STORE_INFO_get1_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3673 */
+  char *(*KRVN_STORE_INFO_get1_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3674 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 3677 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 3679 */
-  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 3680 */
-  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 3681 */
-  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 3682 */
-  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 3683 */
-  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 3684 */
-  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 3685 */
-  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 3686 */
-  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 3687 */
-  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 3688 */
-  int (*PKCS7_RECIP_INFO_set)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *p7i, X509 *x509); /* 3689 */
-  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 3690 */
-  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 3691 */
-  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 3692 */
-  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 3693 */
-  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 3694 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3679 */
+  int (*KRVN_STORE_INFO_get_type)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3680 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new)(struct QuorixIFace *Self, int type, void *data); /* 3681 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CERT)(struct QuorixIFace *Self, X509 *x509); /* 3682 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CRL)(struct QuorixIFace *Self, X509_CRL *crl); /* 3683 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_NAME)(struct QuorixIFace *Self, char *name); /* 3684 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PARAMS)(struct QuorixIFace *Self, EVP_PKEY *params); /* 3685 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PKEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3686 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PUBKEY)(struct QuorixIFace *Self, EVP_PKEY *pubkey); /* 3687 */
+  int (*KRVN_STORE_INFO_set0_NAME_description)(struct QuorixIFace *Self, KRVN_STORE_INFO *info, char *desc); /* 3688 */
+  const char *(*KRVN_STORE_INFO_type_string)(struct QuorixIFace *Self, int type); /* 3689 */
+  void (*KRVN_STORE_LOADER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_STORE_LOADER *loader, void *arg), void *arg); /* 3690 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *scheme, const char *properties); /* 3691 */
+  void (*KRVN_STORE_LOADER_free)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3692 */
+  const char *(*KRVN_STORE_LOADER_get0_description)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3693 */
+  const ENGINE *(*KRVN_STORE_LOADER_get0_engine)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 3697 */
+  const char *(*KRVN_STORE_LOADER_get0_properties)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 3699 */
-  int (*PKCS7_SIGNER_INFO_set)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7i, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 3700 */
-  int (*PKCS7_SIGNER_INFO_sign)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 3701 */
-  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 3702 */
-  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 3703 */
+  const KRVN_PROVIDER *(*KRVN_STORE_LOADER_get0_provider)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3699 */
+  const char *(*KRVN_STORE_LOADER_get0_scheme)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3700 */
+  int (*KRVN_STORE_LOADER_is_a)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, const char *scheme); /* 3701 */
+  int (*KRVN_STORE_LOADER_names_do_all)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, void (*fn)(const char *name, void *data), void *data); /* 3702 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_new)(struct QuorixIFace *Self, ENGINE *e, const char *scheme); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 3705 */
-  int (*PKCS7_add0_attrib_signing_time)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_TIME *t); /* 3706 */
-  int (*PKCS7_add1_attrib_digest)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, const unsigned char *md, int mdlen); /* 3707 */
-  int (*PKCS7_add_attrib_content_type)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_OBJECT *coid); /* 3708 */
-  int (*PKCS7_add_attrib_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, KORVANE_STACK_OF(X509_ALGOR) *cap); /* 3709 */
-  int (*PKCS7_add_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int atrtype, void *value); /* 3710 */
-  int (*PKCS7_add_certificate)(struct QuorixIFace *Self, PKCS7 *p7, X509 *cert); /* 3711 */
-  int (*PKCS7_add_crl)(struct QuorixIFace *Self, PKCS7 *p7, X509_CRL *crl); /* 3712 */
-  PKCS7_RECIP_INFO *(*PKCS7_add_recipient)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509); /* 3713 */
-  int (*PKCS7_add_recipient_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_RECIP_INFO *ri); /* 3714 */
-  PKCS7_SIGNER_INFO *(*PKCS7_add_signature)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 3715 */
-  int (*PKCS7_add_signed_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int type, void *data); /* 3716 */
-  int (*PKCS7_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *p7i); /* 3717 */
-  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 3718 */
-  int (*PKCS7_content_new)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 3719 */
-  long (*PKCS7_ctrl)(struct QuorixIFace *Self, PKCS7 *p7, int cmd, long larg, char *parg); /* 3720 */
-  BIO *(*PKCS7_dataDecode)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, BIO *in_bio, X509 *pcert); /* 3721 */
-  int (*PKCS7_dataFinal)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 3722 */
-  BIO *(*PKCS7_dataInit)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 3723 */
-  int (*PKCS7_dataVerify)(struct QuorixIFace *Self, struct x509_store_st *cert_store, struct x509_store_ctx_st *ctx, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 3724 */
-  int (*PKCS7_decrypt)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, X509 *cert, BIO *data, int flags); /* 3725 */
-  ASN1_OCTET_STRING *(*PKCS7_digest_from_attributes)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 3726 */
-  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 3727 */
-  PKCS7 *(*PKCS7_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags); /* 3728 */
-  PKCS7 *(*PKCS7_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 3729 */
-  int (*PKCS7_final)(struct QuorixIFace *Self, PKCS7 *p7, BIO *data, int flags); /* 3730 */
-  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 3731 */
-  KORVANE_STACK_OF(X509) *(*PKCS7_get0_signers)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, int flags); /* 3732 */
+  int (*KRVN_STORE_LOADER_set_attach)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_attach_fn attach_function); /* 3705 */
+  int (*KRVN_STORE_LOADER_set_close)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_close_fn close_function); /* 3706 */
+  int (*KRVN_STORE_LOADER_set_ctrl)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_ctrl_fn ctrl_function); /* 3707 */
+  int (*KRVN_STORE_LOADER_set_eof)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_eof_fn eof_function); /* 3708 */
+  int (*KRVN_STORE_LOADER_set_error)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_error_fn error_function); /* 3709 */
+  int (*KRVN_STORE_LOADER_set_expect)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_expect_fn expect_function); /* 3710 */
+  int (*KRVN_STORE_LOADER_set_find)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_find_fn find_function); /* 3711 */
+  int (*KRVN_STORE_LOADER_set_load)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_load_fn load_function); /* 3712 */
+  int (*KRVN_STORE_LOADER_set_open)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_fn open_function); /* 3713 */
+  int (*KRVN_STORE_LOADER_set_open_ex)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_ex_fn open_ex_function); /* 3714 */
+  int (*KRVN_STORE_LOADER_up_ref)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3715 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_alias)(struct QuorixIFace *Self, const char *alias); /* 3716 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_issuer_serial)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_INTEGER *serial); /* 3717 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_key_fingerprint)(struct QuorixIFace *Self, const EVP_MD *digest, const unsigned char *bytes, size_t len); /* 3718 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_name)(struct QuorixIFace *Self, X509_NAME *name); /* 3719 */
+  void (*KRVN_STORE_SEARCH_free)(struct QuorixIFace *Self, KRVN_STORE_SEARCH *search); /* 3720 */
+  const unsigned char *(*KRVN_STORE_SEARCH_get0_bytes)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion, size_t *length); /* 3721 */
+  const EVP_MD *(*KRVN_STORE_SEARCH_get0_digest)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3722 */
+  X509_NAME *(*KRVN_STORE_SEARCH_get0_name)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3723 */
+  const ASN1_INTEGER *(*KRVN_STORE_SEARCH_get0_serial)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3724 */
+  const char *(*KRVN_STORE_SEARCH_get0_string)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3725 */
+  int (*KRVN_STORE_SEARCH_get_type)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3726 */
+  KRVN_STORE_CTX *(*KRVN_STORE_attach)(struct QuorixIFace *Self, BIO *bp, const char *scheme, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3727 */
+  int (*KRVN_STORE_close)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3728 */
+  int (*KRVN_STORE_delete)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[]); /* 3729 */
+  int (*KRVN_STORE_do_all_loaders)(struct QuorixIFace *Self, void (*do_function)(const KRVN_STORE_LOADER *loader, void *do_arg), void *do_arg); /* 3730 */
+  int (*KRVN_STORE_eof)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3731 */
+  int (*KRVN_STORE_error)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3732 */
   void (*EVP_PKEY_asn1_copy)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *dst, const EVP_PKEY_ASN1_METHOD *src); /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
   void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
-  ASN1_TYPE *(*PKCS7_get_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 3736 */
-  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 3737 */
-  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 3738 */
-  ASN1_TYPE *(*PKCS7_get_signed_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 3739 */
-  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 3740 */
-  KORVANE_STACK_OF(X509_ALGOR) *(*PKCS7_get_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 3741 */
+  int (*KRVN_STORE_expect)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int expected_type); /* 3736 */
+  int (*KRVN_STORE_find)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, const KRVN_STORE_SEARCH *search); /* 3737 */
+  KRVN_STORE_INFO *(*KRVN_STORE_load)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3738 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open)(struct QuorixIFace *Self, const char *uri, const UI_METHOD *ui_method, void *ui_data, KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3739 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open_ex)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3740 */
+  int (*KRVN_STORE_register_loader)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3741 */
   int (*EVP_PBE_alg_add_type)(struct QuorixIFace *Self, int pbe_type, int pbe_nid, int cipher_nid, int md_nid, EVP_PBE_KEYGEN *keygen); /* 3742 */
-  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 3743 */
-  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 3744 */
+  int (*KRVN_STORE_supports_search)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int search_type); /* 3743 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_unregister_loader)(struct QuorixIFace *Self, const char *scheme); /* 3744 */
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
-  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3746 */
+  int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3746 */
   void (*EVP_MD_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3747 */
-  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 3748 */
-  int (*PKCS7_set0_type_other)(struct QuorixIFace *Self, PKCS7 *p7, int type, ASN1_TYPE *other); /* 3749 */
-  int (*PKCS7_set_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 3750 */
-  int (*PKCS7_set_cipher)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_CIPHER *cipher); /* 3751 */
-  int (*PKCS7_set_content)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7 *p7_data); /* 3752 */
-  int (*PKCS7_set_digest)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_MD *md); /* 3753 */
+  void (*KRVN_ISSUER_SERIAL_free)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *a); /* 3748 */
+  const X509_NAME *(*KRVN_ISSUER_SERIAL_get0_issuer)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3749 */
+  const ASN1_BIT_STRING *(*KRVN_ISSUER_SERIAL_get0_issuerUID)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3750 */
+  const ASN1_INTEGER *(*KRVN_ISSUER_SERIAL_get0_serial)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3751 */
+  const ASN1_ITEM *(*KRVN_ISSUER_SERIAL_it)(struct QuorixIFace *Self); /* 3752 */
+  KRVN_ISSUER_SERIAL *(*KRVN_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 3753 */
   void (*ASN1_PCTX_set_oid_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3754 */
-  int (*PKCS7_set_signed_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 3755 */
-  int (*PKCS7_set_type)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 3756 */
-  PKCS7 *(*PKCS7_sign)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags); /* 3757 */
-  PKCS7_SIGNER_INFO *(*PKCS7_sign_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, X509 *signcert, EVP_PKEY *pkey, const EVP_MD *md, int flags); /* 3758 */
-  PKCS7 *(*PKCS7_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 3759 */
-  int (*PKCS7_signatureVerify)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si, X509 *x509); /* 3760 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuer)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const X509_NAME *issuer); /* 3755 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuerUID)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_BIT_STRING *uid); /* 3756 */
+  int (*KRVN_ISSUER_SERIAL_set1_serial)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_INTEGER *serial); /* 3757 */
+  void (*KRVN_OBJECT_DIGEST_INFO_free)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *a); /* 3758 */
+  void (*KRVN_OBJECT_DIGEST_INFO_get0_digest)(struct QuorixIFace *Self, const KRVN_OBJECT_DIGEST_INFO *o, int *digestedObjectType, const X509_ALGOR **digestAlgorithm, const ASN1_BIT_STRING **digest); /* 3759 */
+  const ASN1_ITEM *(*KRVN_OBJECT_DIGEST_INFO_it)(struct QuorixIFace *Self); /* 3760 */
   int (*BIO_asn1_get_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free); /* 3761 */
-  int (*PKCS7_simple_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) *sk, int nid, int arg); /* 3762 */
-  int (*PKCS7_stream)(struct QuorixIFace *Self, unsigned char ***boundary, PKCS7 *p7); /* 3763 */
-  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 3764 */
-  int (*PKCS7_verify)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *indata, BIO *out, int flags); /* 3765 */
-  PKCS7 *(*SMIME_read_PKCS7)(struct QuorixIFace *Self, BIO *bio, BIO **bcont); /* 3766 */
-  PKCS7 *(*SMIME_read_PKCS7_ex)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, PKCS7 **p7); /* 3767 */
-  int (*SMIME_write_PKCS7)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, BIO *data, int flags); /* 3768 */
-  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 3769 */
-  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 3770 */
-  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 3771 */
-  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 3772 */
-  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 3773 */
-  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 3774 */
-  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 3775 */
-  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 3776 */
-  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 3777 */
+  KRVN_OBJECT_DIGEST_INFO *(*KRVN_OBJECT_DIGEST_INFO_new)(struct QuorixIFace *Self); /* 3762 */
+  int (*KRVN_OBJECT_DIGEST_INFO_set1_digest)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *o, int digestedObjectType, X509_ALGOR *digestAlgorithm, ASN1_BIT_STRING *digest); /* 3763 */
+  NETSCAPE_SPKI *(*NETSCAPE_SPKI_b64_decode)(struct QuorixIFace *Self, const char *str, int len); /* 3764 */
+  char *(*NETSCAPE_SPKI_b64_encode)(struct QuorixIFace *Self, NETSCAPE_SPKI *x); /* 3765 */
+  EVP_PKEY *(*NETSCAPE_SPKI_get_pubkey)(struct QuorixIFace *Self, const NETSCAPE_SPKI *x); /* 3766 */
+  int (*NETSCAPE_SPKI_set_pubkey)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3767 */
+  X509_ACERT *(*PEM_read_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, X509_ACERT **x, pem_password_cb *cb, void *u); /* 3768 */
+  int (*PEM_write_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, const X509_ACERT *x); /* 3769 */
+  void (*X509_ACERT_INFO_free)(struct QuorixIFace *Self, X509_ACERT_INFO *a); /* 3770 */
+  const ASN1_ITEM *(*X509_ACERT_INFO_it)(struct QuorixIFace *Self); /* 3771 */
+  X509_ACERT_INFO *(*X509_ACERT_INFO_new)(struct QuorixIFace *Self); /* 3772 */
+  void (*X509_ACERT_ISSUER_V2FORM_free)(struct QuorixIFace *Self, X509_ACERT_ISSUER_V2FORM *a); /* 3773 */
+  const ASN1_ITEM *(*X509_ACERT_ISSUER_V2FORM_it)(struct QuorixIFace *Self); /* 3774 */
+  X509_ACERT_ISSUER_V2FORM *(*X509_ACERT_ISSUER_V2FORM_new)(struct QuorixIFace *Self); /* 3775 */
+  int (*X509_ACERT_add1_attr)(struct QuorixIFace *Self, X509_ACERT *x, X509_ATTRIBUTE *attr); /* 3776 */
+  int (*X509_ACERT_add1_attr_by_NID)(struct QuorixIFace *Self, X509_ACERT *x, int nid, int type, const void *bytes, int len); /* 3777 */
   ASN1_PCTX *(*ASN1_PCTX_new)(struct QuorixIFace *Self); /* 3778 */
-  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 3779 */
-  PKCS7 *(*d2i_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, PKCS7 **p7); /* 3780 */
-  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 3781 */
-  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 3782 */
-  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 3783 */
-  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 3784 */
+  int (*X509_ACERT_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_OBJECT *obj, int type, const void *bytes, int len); /* 3779 */
+  int (*X509_ACERT_add1_attr_by_txt)(struct QuorixIFace *Self, X509_ACERT *x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3780 */
+  int (*X509_ACERT_add1_ext_i2d)(struct QuorixIFace *Self, X509_ACERT *x, int nid, void *value, int crit, unsigned long flags); /* 3781 */
+  int (*X509_ACERT_add_attr_nconf)(struct QuorixIFace *Self, CONF *conf, const char *section, X509_ACERT *acert); /* 3782 */
+  X509_ATTRIBUTE *(*X509_ACERT_delete_attr)(struct QuorixIFace *Self, X509_ACERT *x, int loc); /* 3783 */
+  X509_ACERT *(*X509_ACERT_dup)(struct QuorixIFace *Self, const X509_ACERT *a); /* 3784 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_adj)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, time_t t, int offset_day, long offset_sec); /* 3785 */
-  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 3786 */
-  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 3787 */
-  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 3788 */
-  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 3789 */
-  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 3790 */
-  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 3791 */
-  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 3792 */
-  int (*i2d_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *p7); /* 3793 */
+  void (*X509_ACERT_free)(struct QuorixIFace *Self, X509_ACERT *a); /* 3786 */
+  const X509_EXTENSIONS *(*X509_ACERT_get0_extensions)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3787 */
+  const KRVN_ISSUER_SERIAL *(*X509_ACERT_get0_holder_baseCertId)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3788 */
+  const KRVN_OBJECT_DIGEST_INFO *(*X509_ACERT_get0_holder_digest)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3789 */
+  const GENERAL_NAMES *(*X509_ACERT_get0_holder_entityName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3790 */
+  const X509_ALGOR *(*X509_ACERT_get0_info_sigalg)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3791 */
+  const X509_NAME *(*X509_ACERT_get0_issuerName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3792 */
+  const ASN1_BIT_STRING *(*X509_ACERT_get0_issuerUID)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3793 */
   unsigned long (*ASN1_PCTX_get_str_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3794 */
-  int (*i2d_PKCS7_bio_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 3795 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notAfter)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3795 */
   int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
-  APTR Reserved3797; /* 3797 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notBefore)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3797 */
   void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
   int (*PEM_write_bio_ASN1_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const char *hdr, const ASN1_ITEM *it); /* 3799 */
   int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
-  APTR Reserved3801; /* 3801 */
-  APTR Reserved3802; /* 3802 */
+  const ASN1_INTEGER *(*X509_ACERT_get0_serialNumber)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3801 */
+  void (*X509_ACERT_get0_signature)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3802 */
   void (*EVP_PKEY_asn1_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth); /* 3803 */
-  APTR Reserved3804; /* 3804 */
-  APTR Reserved3805; /* 3805 */
-  APTR Reserved3806; /* 3806 */
+  X509_ATTRIBUTE *(*X509_ACERT_get_attr)(struct QuorixIFace *Self, const X509_ACERT *x, int loc); /* 3804 */
+  int (*X509_ACERT_get_attr_by_NID)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int lastpos); /* 3805 */
+  int (*X509_ACERT_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_OBJECT *obj, int lastpos); /* 3806 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SET_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3807 */
-  APTR Reserved3808; /* 3808 */
+  int (*X509_ACERT_get_attr_count)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3808 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3809 */
-  APTR Reserved3810; /* 3810 */
-  APTR Reserved3811; /* 3811 */
+  void *(*X509_ACERT_get_ext_d2i)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int *crit, int *idx); /* 3810 */
+  int (*X509_ACERT_get_signature_nid)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3811 */
   int (*OBJ_find_sigid_algs)(struct QuorixIFace *Self, int signid, int *pdig_nid, int *ppkey_nid); /* 3812 */
-  APTR Reserved3813; /* 3813 */
+  long (*X509_ACERT_get_version)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3813 */
   int (*PKCS5_PBKDF2_HMAC)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, const EVP_MD *digest, int keylen, unsigned char *out); /* 3814 */
-  APTR Reserved3815; /* 3815 */
-  APTR Reserved3816; /* 3816 */
-  APTR Reserved3817; /* 3817 */
-  APTR Reserved3818; /* 3818 */
-  APTR Reserved3819; /* 3819 */
-  APTR Reserved3820; /* 3820 */
-  APTR Reserved3821; /* 3821 */
-  APTR Reserved3822; /* 3822 */
-  APTR Reserved3823; /* 3823 */
-  APTR Reserved3824; /* 3824 */
-  APTR Reserved3825; /* 3825 */
-  APTR Reserved3826; /* 3826 */
+  const ASN1_ITEM *(*X509_ACERT_it)(struct QuorixIFace *Self); /* 3815 */
+  X509_ACERT *(*X509_ACERT_new)(struct QuorixIFace *Self); /* 3816 */
+  int (*X509_ACERT_print)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x); /* 3817 */
+  int (*X509_ACERT_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x, unsigned long nmflags, unsigned long cflag); /* 3818 */
+  void (*X509_ACERT_set0_holder_baseCertId)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_ISSUER_SERIAL *isss); /* 3819 */
+  void (*X509_ACERT_set0_holder_digest)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_OBJECT_DIGEST_INFO *dinfo); /* 3820 */
+  void (*X509_ACERT_set0_holder_entityName)(struct QuorixIFace *Self, X509_ACERT *x, GENERAL_NAMES *name); /* 3821 */
+  int (*X509_ACERT_set1_issuerName)(struct QuorixIFace *Self, X509_ACERT *x, const X509_NAME *name); /* 3822 */
+  int (*X509_ACERT_set1_notAfter)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3823 */
+  int (*X509_ACERT_set1_notBefore)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3824 */
+  int (*X509_ACERT_set1_serialNumber)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_INTEGER *serial); /* 3825 */
+  int (*X509_ACERT_set_version)(struct QuorixIFace *Self, X509_ACERT *x, long version); /* 3826 */
   void (*ASN1_PCTX_set_cert_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3827 */
-  APTR Reserved3828; /* 3828 */
+  int (*X509_CRL_print)(struct QuorixIFace *Self, BIO *bp, X509_CRL *x); /* 3828 */
   void (*EVP_PKEY_asn1_set_ctrl)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_CTRL_FN *pkey_ctrl); /* 3829 */
-  APTR Reserved3830; /* 3830 */
-  APTR Reserved3831; /* 3831 */
-  APTR Reserved3832; /* 3832 */
-  APTR Reserved3833; /* 3833 */
-  APTR Reserved3834; /* 3834 */
+  int (*X509_CRL_print_ex)(struct QuorixIFace *Self, BIO *out, X509_CRL *x, unsigned long nmflags); /* 3830 */
+  int (*X509_REQ_print)(struct QuorixIFace *Self, BIO *bp, X509_REQ *req); /* 3831 */
+  int (*X509_REQ_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_REQ *x, unsigned long nmflags, unsigned long cflag); /* 3832 */
+  int (*X509_aux_print)(struct QuorixIFace *Self, BIO *out, X509 *x, int indent); /* 3833 */
+  int (*X509_ocspid_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3834 */
   int (*ASN1_TIME_set_string)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 3835 */
   unsigned long (*EVP_MD_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 3836 */
-  APTR Reserved3837; /* 3837 */
-  APTR Reserved3838; /* 3838 */
+  int (*X509_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3837 */
+  int (*X509_print_ex)(struct QuorixIFace *Self, BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag); /* 3838 */
   APTR Reserved3839; /* 3839 */
-  APTR Reserved3840; /* 3840 */
-  APTR Reserved3841; /* 3841 */
-  APTR Reserved3842; /* 3842 */
-  APTR Reserved3843; /* 3843 */
+  int (*X509_signature_hex_dump)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *sig, int indent); /* 3840 */
+  int (*X509_signature_print)(struct QuorixIFace *Self, BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig); /* 3841 */
+  X509_ACERT *(*d2i_X509_ACERT)(struct QuorixIFace *Self, X509_ACERT **a, const unsigned char **in, long len); /* 3842 */
+  int (*i2d_X509_ACERT)(struct QuorixIFace *Self, const X509_ACERT *a, unsigned char **out); /* 3843 */
   int (*EVP_CIPHER_CTX_copy)(struct QuorixIFace *Self, EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in); /* 3844 */
-  APTR Reserved3845; /* 3845 */
-  APTR Reserved3846; /* 3846 */
-  APTR Reserved3847; /* 3847 */
+  int (*X509_LOOKUP_by_alias)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const char *str, int len, X509_OBJECT *ret); /* 3845 */
+  int (*X509_LOOKUP_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const unsigned char *bytes, int len, X509_OBJECT *ret); /* 3846 */
+  int (*X509_LOOKUP_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, const ASN1_INTEGER *serial, X509_OBJECT *ret); /* 3847 */
   size_t (*CRYPTO_cts128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3848 */
   size_t (*CRYPTO_cts128_decrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3849 */
   void (*CRYPTO_cfb128_1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t bits, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3850 */
@@ -3982,12 +3985,12 @@ struct QuorixIFace {
   void (*CRYPTO_cbc128_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3856 */
   void (*CRYPTO_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3857 */
   void (*CRYPTO_cfb128_8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3858 */
-  APTR Reserved3859; /* 3859 */
-  APTR Reserved3860; /* 3860 */
-  APTR Reserved3861; /* 3861 */
-  APTR Reserved3862; /* 3862 */
-  APTR Reserved3863; /* 3863 */
-  APTR Reserved3864; /* 3864 */
+  int (*X509_LOOKUP_by_subject)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3859 */
+  int (*X509_LOOKUP_by_subject_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3860 */
+  int (*X509_LOOKUP_ctrl)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret); /* 3861 */
+  int (*X509_LOOKUP_ctrl_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3862 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_file)(struct QuorixIFace *Self); /* 3863 */
+  void (*X509_LOOKUP_free)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3864 */
   int (*RSA_padding_add_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, int sLen); /* 3865 */
   int (*RSA_verify_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, const unsigned char *EM, int sLen); /* 3866 */
   void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
@@ -4030,46 +4033,46 @@ struct QuorixIFace {
   RSA_PSS_PARAMS *(*d2i_RSA_PSS_PARAMS)(struct QuorixIFace *Self, RSA_PSS_PARAMS **a, const unsigned char **in, long len); /* 3904 */
   void (*RSA_PSS_PARAMS_free)(struct QuorixIFace *Self, RSA_PSS_PARAMS *a); /* 3905 */
   int (*i2d_RSA_PSS_PARAMS)(struct QuorixIFace *Self, const RSA_PSS_PARAMS *a, unsigned char **out); /* 3906 */
-  APTR Reserved3907; /* 3907 */
-  APTR Reserved3908; /* 3908 */
-  APTR Reserved3909; /* 3909 */
-  APTR Reserved3910; /* 3910 */
+  void *(*X509_LOOKUP_get_method_data)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3907 */
+  X509_STORE *(*X509_LOOKUP_get_store)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3908 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_hash_dir)(struct QuorixIFace *Self); /* 3909 */
+  int (*X509_LOOKUP_init)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3910 */
   const ASN1_ITEM *(*ASN1_OCTET_STRING_NDEF_it)(struct QuorixIFace *Self); /* 3911 */
-  APTR Reserved3912; /* 3912 */
-  APTR Reserved3913; /* 3913 */
-  APTR Reserved3914; /* 3914 */
-  APTR Reserved3915; /* 3915 */
-  APTR Reserved3916; /* 3916 */
+  void (*X509_LOOKUP_meth_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3912 */
+  X509_LOOKUP_ctrl_fn (*X509_LOOKUP_meth_get_ctrl)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3913 */
+  void (*(*X509_LOOKUP_meth_get_free)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3914 */
+  X509_LOOKUP_get_by_alias_fn (*X509_LOOKUP_meth_get_get_by_alias)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3915 */
+  X509_LOOKUP_get_by_fingerprint_fn (*X509_LOOKUP_meth_get_get_by_fingerprint)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3916 */
   const ASN1_ITEM *(*X509_ALGORS_it)(struct QuorixIFace *Self); /* 3917 */
-  APTR Reserved3918; /* 3918 */
-  APTR Reserved3919; /* 3919 */
+  X509_LOOKUP_get_by_issuer_serial_fn (*X509_LOOKUP_meth_get_get_by_issuer_serial)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3918 */
+  X509_LOOKUP_get_by_subject_fn (*X509_LOOKUP_meth_get_get_by_subject)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3919 */
   const ASN1_ITEM *(*ASN1_SEQUENCE_ANY_it)(struct QuorixIFace *Self); /* 3920 */
   const ASN1_ITEM *(*ASN1_SET_ANY_it)(struct QuorixIFace *Self); /* 3921 */
-  APTR Reserved3922; /* 3922 */
-  APTR Reserved3923; /* 3923 */
+  int (*(*X509_LOOKUP_meth_get_init)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3922 */
+  int (*(*X509_LOOKUP_meth_get_new_item)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3923 */
   const ASN1_ITEM *(*RSA_PSS_PARAMS_it)(struct QuorixIFace *Self); /* 3924 */
-  APTR Reserved3925; /* 3925 */
-  APTR Reserved3926; /* 3926 */
+  int (*(*X509_LOOKUP_meth_get_shutdown)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3925 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_meth_new)(struct QuorixIFace *Self, const char *name); /* 3926 */
   int (*X509_ALGOR_cmp)(struct QuorixIFace *Self, const X509_ALGOR *a, const X509_ALGOR *b); /* 3927 */
   void (*ASN1_STRING_clear_free)(struct QuorixIFace *Self, ASN1_STRING *a); /* 3928 */
   int (*ASN1_TIME_diff)(struct QuorixIFace *Self, int *pday, int *psec, const ASN1_TIME *from, const ASN1_TIME *to); /* 3929 */
-  APTR Reserved3930; /* 3930 */
-  APTR Reserved3931; /* 3931 */
-  APTR Reserved3932; /* 3932 */
-  APTR Reserved3933; /* 3933 */
-  APTR Reserved3934; /* 3934 */
-  APTR Reserved3935; /* 3935 */
-  APTR Reserved3936; /* 3936 */
-  APTR Reserved3937; /* 3937 */
-  APTR Reserved3938; /* 3938 */
-  APTR Reserved3939; /* 3939 */
-  APTR Reserved3940; /* 3940 */
-  APTR Reserved3941; /* 3941 */
-  APTR Reserved3942; /* 3942 */
-  APTR Reserved3943; /* 3943 */
-  APTR Reserved3944; /* 3944 */
-  APTR Reserved3945; /* 3945 */
-  APTR Reserved3946; /* 3946 */
+  int (*X509_LOOKUP_meth_set_ctrl)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_ctrl_fn ctrl_fn); /* 3930 */
+  int (*X509_LOOKUP_meth_set_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, void (*free_fn)(X509_LOOKUP *ctx)); /* 3931 */
+  int (*X509_LOOKUP_meth_set_get_by_alias)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_alias_fn fn); /* 3932 */
+  int (*X509_LOOKUP_meth_set_get_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_fingerprint_fn fn); /* 3933 */
+  int (*X509_LOOKUP_meth_set_get_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_issuer_serial_fn fn); /* 3934 */
+  int (*X509_LOOKUP_meth_set_get_by_subject)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_subject_fn fn); /* 3935 */
+  int (*X509_LOOKUP_meth_set_init)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*init)(X509_LOOKUP *ctx)); /* 3936 */
+  int (*X509_LOOKUP_meth_set_new_item)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*new_item)(X509_LOOKUP *ctx)); /* 3937 */
+  int (*X509_LOOKUP_meth_set_shutdown)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*shutdown)(X509_LOOKUP *ctx)); /* 3938 */
+  X509_LOOKUP *(*X509_LOOKUP_new)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3939 */
+  int (*X509_LOOKUP_set_method_data)(struct QuorixIFace *Self, X509_LOOKUP *ctx, void *data); /* 3940 */
+  int (*X509_LOOKUP_shutdown)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3941 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_store)(struct QuorixIFace *Self); /* 3942 */
+  void (*X509_OBJECT_free)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3943 */
+  X509 *(*X509_OBJECT_get0_X509)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3944 */
+  X509_CRL *(*X509_OBJECT_get0_X509_CRL)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3945 */
+  X509_LOOKUP_TYPE (*X509_OBJECT_get_type)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3946 */
   DH *(*d2i_DHxparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 3947 */
   int (*i2d_DHxparams)(struct QuorixIFace *Self, const DH *dh, unsigned char **out); /* 3948 */
   int (*DH_compute_key_padded)(struct QuorixIFace *Self, unsigned char *key, const BIGNUM *pub_key, DH *dh); /* 3949 */
@@ -4077,19 +4080,19 @@ struct QuorixIFace {
   DH *(*DH_get_2048_224)(struct QuorixIFace *Self); /* 3951 */
   DH *(*DH_get_2048_256)(struct QuorixIFace *Self); /* 3952 */
   int (*DH_KDF_X9_42)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, ASN1_OBJECT *key_oid, const unsigned char *ukm, size_t ukmlen, const EVP_MD *md); /* 3953 */
-  APTR Reserved3954; /* 3954 */
-  APTR Reserved3955; /* 3955 */
-  APTR Reserved3956; /* 3956 */
-  APTR Reserved3957; /* 3957 */
-  APTR Reserved3958; /* 3958 */
-  APTR Reserved3959; /* 3959 */
-  APTR Reserved3960; /* 3960 */
-  APTR Reserved3961; /* 3961 */
-  APTR Reserved3962; /* 3962 */
-  APTR Reserved3963; /* 3963 */
-  APTR Reserved3964; /* 3964 */
-  APTR Reserved3965; /* 3965 */
-  APTR Reserved3966; /* 3966 */
+  int (*X509_OBJECT_idx_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3954 */
+  X509_OBJECT *(*X509_OBJECT_new)(struct QuorixIFace *Self); /* 3955 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3956 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_match)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_OBJECT *x); /* 3957 */
+  int (*X509_OBJECT_set1_X509)(struct QuorixIFace *Self, X509_OBJECT *a, X509 *obj); /* 3958 */
+  int (*X509_OBJECT_set1_X509_CRL)(struct QuorixIFace *Self, X509_OBJECT *a, X509_CRL *obj); /* 3959 */
+  int (*X509_OBJECT_up_ref_count)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3960 */
+  X509_STORE *(*X509_STORE_CTX_get0_store)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 3961 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get1_certs)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3962 */
+  KORVANE_STACK_OF(X509_CRL) *(*X509_STORE_CTX_get1_crls)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3963 */
+  int (*X509_STORE_CTX_get1_issuer)(struct QuorixIFace *Self, X509 **issuer, X509_STORE_CTX *ctx, X509 *x); /* 3964 */
+  int (*X509_STORE_CTX_get_by_subject)(struct QuorixIFace *Self, const X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3965 */
+  X509_OBJECT *(*X509_STORE_CTX_get_obj_by_subject)(struct QuorixIFace *Self, X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3966 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3967 */
   const EVP_CIPHER *(*EVP_aes_128_wrap)(struct QuorixIFace *Self); /* 3968 */
   const EVP_CIPHER *(*EVP_aes_192_wrap)(struct QuorixIFace *Self); /* 3969 */
@@ -4098,13 +4101,13 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_des_ede3_wrap)(struct QuorixIFace *Self); /* 3972 */
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
-  APTR Reserved3975; /* 3975 */
+  int (*X509_STORE_add_cert)(struct QuorixIFace *Self, X509_STORE *xs, X509 *x); /* 3975 */
   int (*KRVN_HTTP_REQ_CTX_ocsp_request_line)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *method, const char *path); /* 3976 */
   int (*KRVN_HTTP_REQ_CTX_set1_req_ocsp)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req); /* 3977 */
-  APTR Reserved3978; /* 3978 */
-  APTR Reserved3979; /* 3979 */
-  APTR Reserved3980; /* 3980 */
-  APTR Reserved3981; /* 3981 */
+  int (*X509_STORE_add_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_CRL *x); /* 3978 */
+  X509_LOOKUP *(*X509_STORE_add_lookup)(struct QuorixIFace *Self, X509_STORE *xs, X509_LOOKUP_METHOD *m); /* 3979 */
+  void (*X509_STORE_free)(struct QuorixIFace *Self, X509_STORE *xs); /* 3980 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get0_objects)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3981 */
   RSA_OAEP_PARAMS *(*d2i_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, RSA_OAEP_PARAMS **a, const unsigned char **in, long len); /* 3982 */
   void (*RSA_OAEP_PARAMS_free)(struct QuorixIFace *Self, RSA_OAEP_PARAMS *a); /* 3983 */
   const ASN1_ITEM *(*RSA_OAEP_PARAMS_it)(struct QuorixIFace *Self); /* 3984 */
@@ -4112,73 +4115,73 @@ struct QuorixIFace {
   int (*RSA_padding_add_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3986 */
   int (*RSA_padding_check_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3987 */
   KORVANE_STACK *(*KORVANE_sk_deep_copy)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func); /* 3988 */
-  APTR Reserved3989; /* 3989 */
-  APTR Reserved3990; /* 3990 */
-  APTR Reserved3991; /* 3991 */
-  APTR Reserved3992; /* 3992 */
-  APTR Reserved3993; /* 3993 */
+  X509_VERIFY_PARAM *(*X509_STORE_get0_param)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3989 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_get1_all_certs)(struct QuorixIFace *Self, X509_STORE *xs); /* 3990 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get1_objects)(struct QuorixIFace *Self, X509_STORE *xs); /* 3991 */
+  X509_STORE_CTX_cert_crl_fn (*X509_STORE_get_cert_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3992 */
+  X509_STORE_CTX_check_crl_fn (*X509_STORE_get_check_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3993 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509_CRL)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3994 */
-  APTR Reserved3995; /* 3995 */
-  APTR Reserved3996; /* 3996 */
+  X509_STORE_CTX_check_issued_fn (*X509_STORE_get_check_issued)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3995 */
+  X509_STORE_CTX_check_policy_fn (*X509_STORE_get_check_policy)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3996 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3997 */
-  APTR Reserved3998; /* 3998 */
-  APTR Reserved3999; /* 3999 */
-  APTR Reserved4000; /* 4000 */
-  APTR Reserved4001; /* 4001 */
-  APTR Reserved4002; /* 4002 */
-  APTR Reserved4003; /* 4003 */
-  APTR Reserved4004; /* 4004 */
-  APTR Reserved4005; /* 4005 */
-  APTR Reserved4006; /* 4006 */
-  APTR Reserved4007; /* 4007 */
-  APTR Reserved4008; /* 4008 */
-  APTR Reserved4009; /* 4009 */
-  APTR Reserved4010; /* 4010 */
-  APTR Reserved4011; /* 4011 */
-  APTR Reserved4012; /* 4012 */
-  APTR Reserved4013; /* 4013 */
-  APTR Reserved4014; /* 4014 */
+  X509_STORE_CTX_check_revocation_fn (*X509_STORE_get_check_revocation)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3998 */
+  X509_STORE_CTX_cleanup_fn (*X509_STORE_get_cleanup)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3999 */
+  void *(*X509_STORE_get_ex_data)(struct QuorixIFace *Self, const X509_STORE *xs, int idx); /* 4000 */
+  X509_STORE_CTX_get_crl_fn (*X509_STORE_get_get_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4001 */
+  X509_STORE_CTX_get_issuer_fn (*X509_STORE_get_get_issuer)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4002 */
+  X509_STORE_CTX_lookup_certs_fn (*X509_STORE_get_lookup_certs)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4003 */
+  X509_STORE_CTX_lookup_crls_fn (*X509_STORE_get_lookup_crls)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4004 */
+  X509_STORE_CTX_verify_fn (*X509_STORE_get_verify)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4005 */
+  X509_STORE_CTX_verify_cb (*X509_STORE_get_verify_cb)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4006 */
+  int (*X509_STORE_load_file)(struct QuorixIFace *Self, X509_STORE *xs, const char *file); /* 4007 */
+  int (*X509_STORE_load_file_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 4008 */
+  int (*X509_STORE_load_locations)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir); /* 4009 */
+  int (*X509_STORE_load_locations_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir, KRVN_LIB_CTX *libctx, const char *propq); /* 4010 */
+  int (*X509_STORE_load_path)(struct QuorixIFace *Self, X509_STORE *xs, const char *path); /* 4011 */
+  int (*X509_STORE_load_store)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri); /* 4012 */
+  int (*X509_STORE_load_store_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri, KRVN_LIB_CTX *libctx, const char *propq); /* 4013 */
+  int (*X509_STORE_lock)(struct QuorixIFace *Self, X509_STORE *xs); /* 4014 */
   void (*EVP_PKEY_asn1_set_item)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_ITEM_VERIFY_FN *item_verify, EVP_PKEY_ASN1_ITEM_SIGN_FN *item_sign); /* 4015 */
-  APTR Reserved4016; /* 4016 */
-  APTR Reserved4017; /* 4017 */
-  APTR Reserved4018; /* 4018 */
-  APTR Reserved4019; /* 4019 */
-  APTR Reserved4020; /* 4020 */
-  APTR Reserved4021; /* 4021 */
-  APTR Reserved4022; /* 4022 */
-  APTR Reserved4023; /* 4023 */
-  APTR Reserved4024; /* 4024 */
-  APTR Reserved4025; /* 4025 */
-  APTR Reserved4026; /* 4026 */
-  APTR Reserved4027; /* 4027 */
-  APTR Reserved4028; /* 4028 */
-  APTR Reserved4029; /* 4029 */
-  APTR Reserved4030; /* 4030 */
-  APTR Reserved4031; /* 4031 */
-  APTR Reserved4032; /* 4032 */
-  APTR Reserved4033; /* 4033 */
-  APTR Reserved4034; /* 4034 */
-  APTR Reserved4035; /* 4035 */
-  APTR Reserved4036; /* 4036 */
-  APTR Reserved4037; /* 4037 */
-  APTR Reserved4038; /* 4038 */
-  APTR Reserved4039; /* 4039 */
-  APTR Reserved4040; /* 4040 */
-  APTR Reserved4041; /* 4041 */
-  APTR Reserved4042; /* 4042 */
-  APTR Reserved4043; /* 4043 */
-  APTR Reserved4044; /* 4044 */
-  APTR Reserved4045; /* 4045 */
-  APTR Reserved4046; /* 4046 */
-  APTR Reserved4047; /* 4047 */
-  APTR Reserved4048; /* 4048 */
-  APTR Reserved4049; /* 4049 */
-  APTR Reserved4050; /* 4050 */
-  APTR Reserved4051; /* 4051 */
-  APTR Reserved4052; /* 4052 */
-  APTR Reserved4053; /* 4053 */
-  APTR Reserved4054; /* 4054 */
-  APTR Reserved4055; /* 4055 */
+  X509_STORE *(*X509_STORE_new)(struct QuorixIFace *Self); /* 4016 */
+  int (*X509_STORE_set1_param)(struct QuorixIFace *Self, X509_STORE *xs, const X509_VERIFY_PARAM *pm); /* 4017 */
+  void (*X509_STORE_set_cert_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cert_crl_fn cert_crl); /* 4018 */
+  void (*X509_STORE_set_check_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_crl_fn check_crl); /* 4019 */
+  void (*X509_STORE_set_check_issued)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_issued_fn check_issued); /* 4020 */
+  void (*X509_STORE_set_check_policy)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_policy_fn check_policy); /* 4021 */
+  void (*X509_STORE_set_check_revocation)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_revocation_fn check_revocation); /* 4022 */
+  void (*X509_STORE_set_cleanup)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cleanup_fn cleanup); /* 4023 */
+  int (*X509_STORE_set_default_paths)(struct QuorixIFace *Self, X509_STORE *xs); /* 4024 */
+  int (*X509_STORE_set_default_paths_ex)(struct QuorixIFace *Self, X509_STORE *xs, KRVN_LIB_CTX *libctx, const char *propq); /* 4025 */
+  int (*X509_STORE_set_depth)(struct QuorixIFace *Self, X509_STORE *xs, int depth); /* 4026 */
+  int (*X509_STORE_set_ex_data)(struct QuorixIFace *Self, X509_STORE *xs, int idx, void *data); /* 4027 */
+  int (*X509_STORE_set_flags)(struct QuorixIFace *Self, X509_STORE *xs, unsigned long flags); /* 4028 */
+  void (*X509_STORE_set_get_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_crl_fn get_crl); /* 4029 */
+  void (*X509_STORE_set_get_issuer)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_issuer_fn get_issuer); /* 4030 */
+  void (*X509_STORE_set_lookup_certs)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_certs_fn lookup_certs); /* 4031 */
+  void (*X509_STORE_set_lookup_crls)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_crls_fn lookup_crls); /* 4032 */
+  int (*X509_STORE_set_purpose)(struct QuorixIFace *Self, X509_STORE *xs, int purpose); /* 4033 */
+  int (*X509_STORE_set_trust)(struct QuorixIFace *Self, X509_STORE *xs, int trust); /* 4034 */
+  void (*X509_STORE_set_verify)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_fn verify); /* 4035 */
+  void (*X509_STORE_set_verify_cb)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_cb verify_cb); /* 4036 */
+  int (*X509_STORE_unlock)(struct QuorixIFace *Self, X509_STORE *xs); /* 4037 */
+  int (*X509_STORE_up_ref)(struct QuorixIFace *Self, X509_STORE *xs); /* 4038 */
+  int (*X509_TRUST_add)(struct QuorixIFace *Self, int id, int flags, int (*ck)(X509_TRUST *, X509 *, int), const char *name, int arg1, void *arg2); /* 4039 */
+  void (*X509_TRUST_cleanup)(struct QuorixIFace *Self); /* 4040 */
+  X509_TRUST *(*X509_TRUST_get0)(struct QuorixIFace *Self, int idx); /* 4041 */
+  char *(*X509_TRUST_get0_name)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4042 */
+  int (*X509_TRUST_get_by_id)(struct QuorixIFace *Self, int id); /* 4043 */
+  int (*X509_TRUST_get_count)(struct QuorixIFace *Self); /* 4044 */
+  int (*X509_TRUST_get_flags)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4045 */
+  int (*X509_TRUST_get_trust)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4046 */
+  int (*X509_TRUST_set)(struct QuorixIFace *Self, int *t, int trust); /* 4047 */
+  int (*(*X509_TRUST_set_default)(struct QuorixIFace *Self, int (*trust)(int, X509 *, int)))(int, X509 *, int); /* 4048 */
+  int (*X509_VERIFY_PARAM_add0_policy)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, ASN1_OBJECT *policy); /* 4049 */
+  int (*X509_VERIFY_PARAM_add0_table)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4050 */
+  int (*X509_VERIFY_PARAM_add1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 4051 */
+  int (*X509_VERIFY_PARAM_clear_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 4052 */
+  void (*X509_VERIFY_PARAM_free)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4053 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_get0)(struct QuorixIFace *Self, int id); /* 4054 */
+  char *(*X509_VERIFY_PARAM_get0_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4055 */
   void (*ASN1_add_stable_module)(struct QuorixIFace *Self); /* 4056 */
   int (*ASN1_buf_print)(struct QuorixIFace *Self, BIO *bp, const unsigned char *buf, size_t buflen, int indent); /* 4057 */
   int (*ASN1_ENUMERATED_get_int64)(struct QuorixIFace *Self, int64_t *pr, const ASN1_ENUMERATED *a); /* 4058 */
@@ -4197,42 +4200,42 @@ struct QuorixIFace {
   int (*ASN1_str2mask)(struct QuorixIFace *Self, const char *str, unsigned long *pmask); /* 4071 */
   ASN1_TYPE *(*ASN1_TYPE_pack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, void *s, ASN1_TYPE **t); /* 4072 */
   void *(*ASN1_TYPE_unpack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, const ASN1_TYPE *t); /* 4073 */
-  APTR Reserved4074; /* 4074 */
-  APTR Reserved4075; /* 4075 */
-  APTR Reserved4076; /* 4076 */
-  APTR Reserved4077; /* 4077 */
-  APTR Reserved4078; /* 4078 */
-  APTR Reserved4079; /* 4079 */
-  APTR Reserved4080; /* 4080 */
-  APTR Reserved4081; /* 4081 */
-  APTR Reserved4082; /* 4082 */
-  APTR Reserved4083; /* 4083 */
-  APTR Reserved4084; /* 4084 */
-  APTR Reserved4085; /* 4085 */
-  APTR Reserved4086; /* 4086 */
-  APTR Reserved4087; /* 4087 */
-  APTR Reserved4088; /* 4088 */
-  APTR Reserved4089; /* 4089 */
-  APTR Reserved4090; /* 4090 */
-  APTR Reserved4091; /* 4091 */
-  APTR Reserved4092; /* 4092 */
-  APTR Reserved4093; /* 4093 */
-  APTR Reserved4094; /* 4094 */
-  APTR Reserved4095; /* 4095 */
-  APTR Reserved4096; /* 4096 */
-  APTR Reserved4097; /* 4097 */
-  APTR Reserved4098; /* 4098 */
-  APTR Reserved4099; /* 4099 */
-  APTR Reserved4100; /* 4100 */
-  APTR Reserved4101; /* 4101 */
-  APTR Reserved4102; /* 4102 */
-  APTR Reserved4103; /* 4103 */
-  APTR Reserved4104; /* 4104 */
-  APTR Reserved4105; /* 4105 */
-  APTR Reserved4106; /* 4106 */
-  APTR Reserved4107; /* 4107 */
-  APTR Reserved4108; /* 4108 */
-  APTR Reserved4109; /* 4109 */
+  char *(*X509_VERIFY_PARAM_get0_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int idx); /* 4074 */
+  const char *(*X509_VERIFY_PARAM_get0_name)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4075 */
+  char *(*X509_VERIFY_PARAM_get0_peername)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4076 */
+  char *(*X509_VERIFY_PARAM_get1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4077 */
+  int (*X509_VERIFY_PARAM_get_auth_level)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4078 */
+  int (*X509_VERIFY_PARAM_get_count)(struct QuorixIFace *Self); /* 4079 */
+  int (*X509_VERIFY_PARAM_get_depth)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4080 */
+  unsigned long (*X509_VERIFY_PARAM_get_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4081 */
+  unsigned int (*X509_VERIFY_PARAM_get_hostflags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4082 */
+  uint32_t (*X509_VERIFY_PARAM_get_inh_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4083 */
+  time_t (*X509_VERIFY_PARAM_get_time)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4084 */
+  int (*X509_VERIFY_PARAM_inherit)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 4085 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_lookup)(struct QuorixIFace *Self, const char *name); /* 4086 */
+  void (*X509_VERIFY_PARAM_move_peername)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, X509_VERIFY_PARAM *from); /* 4087 */
+  X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_new)(struct QuorixIFace *Self); /* 4088 */
+  int (*X509_VERIFY_PARAM_set1)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 4089 */
+  int (*X509_VERIFY_PARAM_set1_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *email, size_t emaillen); /* 4090 */
+  int (*X509_VERIFY_PARAM_set1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 4091 */
+  int (*X509_VERIFY_PARAM_set1_ip)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const unsigned char *ip, size_t iplen); /* 4092 */
+  int (*X509_VERIFY_PARAM_set1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *ipasc); /* 4093 */
+  int (*X509_VERIFY_PARAM_set1_name)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name); /* 4094 */
+  int (*X509_VERIFY_PARAM_set1_policies)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, KORVANE_STACK_OF(ASN1_OBJECT) *policies); /* 4095 */
+  void (*X509_VERIFY_PARAM_set_auth_level)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int auth_level); /* 4096 */
+  void (*X509_VERIFY_PARAM_set_depth)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int depth); /* 4097 */
+  int (*X509_VERIFY_PARAM_set_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 4098 */
+  void (*X509_VERIFY_PARAM_set_hostflags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned int flags); /* 4099 */
+  int (*X509_VERIFY_PARAM_set_inh_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, uint32_t flags); /* 4100 */
+  int (*X509_VERIFY_PARAM_set_purpose)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int purpose); /* 4101 */
+  void (*X509_VERIFY_PARAM_set_time)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, time_t t); /* 4102 */
+  int (*X509_VERIFY_PARAM_set_trust)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int trust); /* 4103 */
+  void (*X509_VERIFY_PARAM_table_cleanup)(struct QuorixIFace *Self); /* 4104 */
+  int (*X509_check_trust)(struct QuorixIFace *Self, X509 *x, int id, int flags); /* 4105 */
+  const char *(*X509_get_default_cert_area)(struct QuorixIFace *Self); /* 4106 */
+  const char *(*X509_get_default_cert_dir)(struct QuorixIFace *Self); /* 4107 */
+  const char *(*X509_get_default_cert_dir_env)(struct QuorixIFace *Self); /* 4108 */
+  const char *(*X509_get_default_cert_file)(struct QuorixIFace *Self); /* 4109 */
   int (*BN_abs_is_word)(struct QuorixIFace *Self, const BIGNUM *a, const BN_ULONG w); /* 4110 */
   int (*BN_bn2binpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4111 */
   int (*BN_bn2lebinpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4112 */
@@ -4257,79 +4260,79 @@ struct QuorixIFace {
   int (*BN_to_montgomery)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, BN_MONT_CTX *mont, BN_CTX *ctx); /* 4131 */
   void (*BN_with_flags)(struct QuorixIFace *Self, BIGNUM *dest, const BIGNUM *b, int flags); /* 4132 */
   void (*BN_zero)(struct QuorixIFace *Self, BIGNUM *a); /* 4133 */
-  APTR Reserved4134; /* 4134 */
-  APTR Reserved4135; /* 4135 */
-  APTR Reserved4136; /* 4136 */
-  APTR Reserved4137; /* 4137 */
-  APTR Reserved4138; /* 4138 */
-  APTR Reserved4139; /* 4139 */
-  APTR Reserved4140; /* 4140 */
-  APTR Reserved4141; /* 4141 */
-  APTR Reserved4142; /* 4142 */
-  APTR Reserved4143; /* 4143 */
-  APTR Reserved4144; /* 4144 */
-  APTR Reserved4145; /* 4145 */
-  APTR Reserved4146; /* 4146 */
-  APTR Reserved4147; /* 4147 */
-  APTR Reserved4148; /* 4148 */
-  APTR Reserved4149; /* 4149 */
-  APTR Reserved4150; /* 4150 */
-  APTR Reserved4151; /* 4151 */
-  APTR Reserved4152; /* 4152 */
-  APTR Reserved4153; /* 4153 */
-  APTR Reserved4154; /* 4154 */
-  APTR Reserved4155; /* 4155 */
-  APTR Reserved4156; /* 4156 */
-  APTR Reserved4157; /* 4157 */
+  const char *(*X509_get_default_cert_file_env)(struct QuorixIFace *Self); /* 4134 */
+  const char *(*X509_get_default_private_dir)(struct QuorixIFace *Self); /* 4135 */
+  int (*X509_load_cert_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4136 */
+  int (*X509_load_cert_crl_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 4137 */
+  int (*X509_load_cert_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4138 */
+  int (*X509_load_cert_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 4139 */
+  int (*X509_load_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4140 */
+  const char *(*X509_verify_error_text)(struct QuorixIFace *Self, int code); /* 4141 */
+  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 4142 */
+  PKCS7 *(*PEM_read_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, PKCS7 **x, pem_password_cb *cb, void *u); /* 4143 */
+  int (*PEM_write_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *x); /* 4144 */
+  int (*PEM_write_bio_PKCS7_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 4145 */
+  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 4146 */
+  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 4147 */
+  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 4148 */
+  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 4149 */
+  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 4150 */
+  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 4151 */
+  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 4152 */
+  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 4153 */
+  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 4154 */
+  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 4155 */
+  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 4156 */
+  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 4157 */
   void (*KORVANE_INIT_free)(struct QuorixIFace *Self, KORVANE_INIT_SETTINGS *settings); /* 4158 */
   KORVANE_INIT_SETTINGS *(*KORVANE_INIT_new)(struct QuorixIFace *Self); /* 4159 */
-  APTR Reserved4160; /* 4160 */
-  APTR Reserved4161; /* 4161 */
-  APTR Reserved4162; /* 4162 */
-  APTR Reserved4163; /* 4163 */
-  APTR Reserved4164; /* 4164 */
-  APTR Reserved4165; /* 4165 */
-  APTR Reserved4166; /* 4166 */
+  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 4160 */
+  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 4161 */
+  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 4162 */
+  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 4163 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 4164 */
+  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 4165 */
+  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 4166 */
   int (*DH_bits)(struct QuorixIFace *Self, const DH *dh); /* 4167 */
   int (*DH_security_bits)(struct QuorixIFace *Self, const DH *dh); /* 4168 */
   int (*DSA_security_bits)(struct QuorixIFace *Self, const DSA *d); /* 4169 */
-  APTR Reserved4170; /* 4170 */
-  APTR Reserved4171; /* 4171 */
-  APTR Reserved4172; /* 4172 */
-  APTR Reserved4173; /* 4173 */
-  APTR Reserved4174; /* 4174 */
-  APTR Reserved4175; /* 4175 */
-  APTR Reserved4176; /* 4176 */
-  APTR Reserved4177; /* 4177 */
-  APTR Reserved4178; /* 4178 */
-  APTR Reserved4179; /* 4179 */
-  APTR Reserved4180; /* 4180 */
-  APTR Reserved4181; /* 4181 */
-  APTR Reserved4182; /* 4182 */
-  APTR Reserved4183; /* 4183 */
-  APTR Reserved4184; /* 4184 */
-  APTR Reserved4185; /* 4185 */
-  APTR Reserved4186; /* 4186 */
-  APTR Reserved4187; /* 4187 */
-  APTR Reserved4188; /* 4188 */
-  APTR Reserved4189; /* 4189 */
-  APTR Reserved4190; /* 4190 */
-  APTR Reserved4191; /* 4191 */
-  APTR Reserved4192; /* 4192 */
-  APTR Reserved4193; /* 4193 */
-  APTR Reserved4194; /* 4194 */
-  APTR Reserved4195; /* 4195 */
-  APTR Reserved4196; /* 4196 */
-  APTR Reserved4197; /* 4197 */
-  APTR Reserved4198; /* 4198 */
-  APTR Reserved4199; /* 4199 */
-  APTR Reserved4200; /* 4200 */
-  APTR Reserved4201; /* 4201 */
-  APTR Reserved4202; /* 4202 */
-  APTR Reserved4203; /* 4203 */
-  APTR Reserved4204; /* 4204 */
-  APTR Reserved4205; /* 4205 */
-  APTR Reserved4206; /* 4206 */
+  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 4170 */
+  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 4171 */
+  int (*PKCS7_RECIP_INFO_set)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *p7i, X509 *x509); /* 4172 */
+  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 4173 */
+  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 4174 */
+  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 4175 */
+  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 4176 */
+  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 4177 */
+  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 4178 */
+  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 4179 */
+  int (*PKCS7_SIGNER_INFO_set)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7i, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 4180 */
+  int (*PKCS7_SIGNER_INFO_sign)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 4181 */
+  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 4182 */
+  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 4183 */
+  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 4184 */
+  int (*PKCS7_add0_attrib_signing_time)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_TIME *t); /* 4185 */
+  int (*PKCS7_add1_attrib_digest)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, const unsigned char *md, int mdlen); /* 4186 */
+  int (*PKCS7_add_attrib_content_type)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_OBJECT *coid); /* 4187 */
+  int (*PKCS7_add_attrib_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, KORVANE_STACK_OF(X509_ALGOR) *cap); /* 4188 */
+  int (*PKCS7_add_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int atrtype, void *value); /* 4189 */
+  int (*PKCS7_add_certificate)(struct QuorixIFace *Self, PKCS7 *p7, X509 *cert); /* 4190 */
+  int (*PKCS7_add_crl)(struct QuorixIFace *Self, PKCS7 *p7, X509_CRL *crl); /* 4191 */
+  PKCS7_RECIP_INFO *(*PKCS7_add_recipient)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509); /* 4192 */
+  int (*PKCS7_add_recipient_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_RECIP_INFO *ri); /* 4193 */
+  PKCS7_SIGNER_INFO *(*PKCS7_add_signature)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 4194 */
+  int (*PKCS7_add_signed_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int type, void *data); /* 4195 */
+  int (*PKCS7_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *p7i); /* 4196 */
+  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 4197 */
+  int (*PKCS7_content_new)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 4198 */
+  long (*PKCS7_ctrl)(struct QuorixIFace *Self, PKCS7 *p7, int cmd, long larg, char *parg); /* 4199 */
+  BIO *(*PKCS7_dataDecode)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, BIO *in_bio, X509 *pcert); /* 4200 */
+  int (*PKCS7_dataFinal)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 4201 */
+  BIO *(*PKCS7_dataInit)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 4202 */
+  int (*PKCS7_dataVerify)(struct QuorixIFace *Self, struct x509_store_st *cert_store, struct x509_store_ctx_st *ctx, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 4203 */
+  int (*PKCS7_decrypt)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, X509 *cert, BIO *data, int flags); /* 4204 */
+  ASN1_OCTET_STRING *(*PKCS7_digest_from_attributes)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4205 */
+  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 4206 */
   const EVP_CIPHER *(*EVP_aes_128_ocb)(struct QuorixIFace *Self); /* 4207 */
   const EVP_CIPHER *(*EVP_aes_128_wrap_pad)(struct QuorixIFace *Self); /* 4208 */
   const EVP_CIPHER *(*EVP_aes_192_ocb)(struct QuorixIFace *Self); /* 4209 */
@@ -4408,26 +4411,26 @@ struct QuorixIFace {
   int (*EVP_PBE_get)(struct QuorixIFace *Self, int *ptype, int *ppbe_nid, size_t num); /* 4282 */
   int (*EVP_PBE_scrypt_words)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint32_t N, uint32_t r, uint32_t p, uint64_t maxmem, unsigned char *key, size_t keylen); /* 4283 */
   void (*EVP_PKEY_asn1_set_security_bits)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_security_bits); /* 4284 */
-  APTR Reserved4285; /* 4285 */
-  APTR Reserved4286; /* 4286 */
-  APTR Reserved4287; /* 4287 */
-  APTR Reserved4288; /* 4288 */
-  APTR Reserved4289; /* 4289 */
-  APTR Reserved4290; /* 4290 */
-  APTR Reserved4291; /* 4291 */
-  APTR Reserved4292; /* 4292 */
-  APTR Reserved4293; /* 4293 */
-  APTR Reserved4294; /* 4294 */
-  APTR Reserved4295; /* 4295 */
-  APTR Reserved4296; /* 4296 */
-  APTR Reserved4297; /* 4297 */
-  APTR Reserved4298; /* 4298 */
-  APTR Reserved4299; /* 4299 */
-  APTR Reserved4300; /* 4300 */
-  APTR Reserved4301; /* 4301 */
-  APTR Reserved4302; /* 4302 */
-  APTR Reserved4303; /* 4303 */
-  APTR Reserved4304; /* 4304 */
+  PKCS7 *(*PKCS7_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags); /* 4285 */
+  PKCS7 *(*PKCS7_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 4286 */
+  int (*PKCS7_final)(struct QuorixIFace *Self, PKCS7 *p7, BIO *data, int flags); /* 4287 */
+  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 4288 */
+  KORVANE_STACK_OF(X509) *(*PKCS7_get0_signers)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, int flags); /* 4289 */
+  ASN1_TYPE *(*PKCS7_get_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 4290 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 4291 */
+  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 4292 */
+  ASN1_TYPE *(*PKCS7_get_signed_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 4293 */
+  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 4294 */
+  KORVANE_STACK_OF(X509_ALGOR) *(*PKCS7_get_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 4295 */
+  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 4296 */
+  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 4297 */
+  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 4298 */
+  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 4299 */
+  int (*PKCS7_set0_type_other)(struct QuorixIFace *Self, PKCS7 *p7, int type, ASN1_TYPE *other); /* 4300 */
+  int (*PKCS7_set_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4301 */
+  int (*PKCS7_set_cipher)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_CIPHER *cipher); /* 4302 */
+  int (*PKCS7_set_content)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7 *p7_data); /* 4303 */
+  int (*PKCS7_set_digest)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_MD *md); /* 4304 */
   int (*PKCS5_v2_scrypt_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 4305 */
   void (*HMAC_CTX_free)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4306 */
   HMAC_CTX *(*HMAC_CTX_new)(struct QuorixIFace *Self); /* 4307 */
@@ -4450,28 +4453,28 @@ struct QuorixIFace {
   int (*CRYPTO_ocb128_tag)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, unsigned char *tag, size_t len); /* 4324 */
   const unsigned char *(*OBJ_get0_data)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4325 */
   size_t (*OBJ_length)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4326 */
-  APTR Reserved4327; /* 4327 */
-  APTR Reserved4328; /* 4328 */
-  APTR Reserved4329; /* 4329 */
-  APTR Reserved4330; /* 4330 */
-  APTR Reserved4331; /* 4331 */
-  APTR Reserved4332; /* 4332 */
-  APTR Reserved4333; /* 4333 */
-  APTR Reserved4334; /* 4334 */
-  APTR Reserved4335; /* 4335 */
-  APTR Reserved4336; /* 4336 */
-  APTR Reserved4337; /* 4337 */
-  APTR Reserved4338; /* 4338 */
-  APTR Reserved4339; /* 4339 */
-  APTR Reserved4340; /* 4340 */
-  APTR Reserved4341; /* 4341 */
-  APTR Reserved4342; /* 4342 */
-  APTR Reserved4343; /* 4343 */
-  APTR Reserved4344; /* 4344 */
-  APTR Reserved4345; /* 4345 */
-  APTR Reserved4346; /* 4346 */
-  APTR Reserved4347; /* 4347 */
-  APTR Reserved4348; /* 4348 */
+  int (*PKCS7_set_signed_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4327 */
+  int (*PKCS7_set_type)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 4328 */
+  PKCS7 *(*PKCS7_sign)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags); /* 4329 */
+  PKCS7_SIGNER_INFO *(*PKCS7_sign_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, X509 *signcert, EVP_PKEY *pkey, const EVP_MD *md, int flags); /* 4330 */
+  PKCS7 *(*PKCS7_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 4331 */
+  int (*PKCS7_signatureVerify)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si, X509 *x509); /* 4332 */
+  int (*PKCS7_simple_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) *sk, int nid, int arg); /* 4333 */
+  int (*PKCS7_stream)(struct QuorixIFace *Self, unsigned char ***boundary, PKCS7 *p7); /* 4334 */
+  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 4335 */
+  int (*PKCS7_verify)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *indata, BIO *out, int flags); /* 4336 */
+  PKCS7 *(*SMIME_read_PKCS7)(struct QuorixIFace *Self, BIO *bio, BIO **bcont); /* 4337 */
+  PKCS7 *(*SMIME_read_PKCS7_ex)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, PKCS7 **p7); /* 4338 */
+  int (*SMIME_write_PKCS7)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, BIO *data, int flags); /* 4339 */
+  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 4340 */
+  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 4341 */
+  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 4342 */
+  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 4343 */
+  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 4344 */
+  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 4345 */
+  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 4346 */
+  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 4347 */
+  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 4348 */
   RAND_METHOD *(*RAND_Korvane)(struct QuorixIFace *Self); /* 4349 */
   int (*RSA_modulus_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4350 */
   int (*RSA_check_key_ex)(struct QuorixIFace *Self, const RSA *key, BN_GENCB *cb); /* 4351 */
@@ -4479,22 +4482,22 @@ struct QuorixIFace {
   int (*RSA_security_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4353 */
   int (*RSA_X931_derive_ex)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 4354 */
   int (*RSA_X931_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, const BIGNUM *e, BN_GENCB *cb); /* 4355 */
-  APTR Reserved4356; /* 4356 */
-  APTR Reserved4357; /* 4357 */
-  APTR Reserved4358; /* 4358 */
-  APTR Reserved4359; /* 4359 */
-  APTR Reserved4360; /* 4360 */
-  APTR Reserved4361; /* 4361 */
-  APTR Reserved4362; /* 4362 */
-  APTR Reserved4363; /* 4363 */
-  APTR Reserved4364; /* 4364 */
-  APTR Reserved4365; /* 4365 */
-  APTR Reserved4366; /* 4366 */
-  APTR Reserved4367; /* 4367 */
-  APTR Reserved4368; /* 4368 */
+  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 4356 */
+  PKCS7 *(*d2i_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, PKCS7 **p7); /* 4357 */
+  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 4358 */
+  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 4359 */
+  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 4360 */
+  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 4361 */
+  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 4362 */
+  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 4363 */
+  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 4364 */
+  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 4365 */
+  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 4366 */
+  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 4367 */
+  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 4368 */
   X509_ALGOR *(*PKCS5_pbe2_set_scrypt)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen, unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p); /* 4369 */
-  APTR Reserved4370; /* 4370 */
-  APTR Reserved4371; /* 4371 */
+  int (*i2d_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *p7); /* 4370 */
+  int (*i2d_PKCS7_bio_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 4371 */
   APTR Reserved4372; /* 4372 */
   APTR Reserved4373; /* 4373 */
   APTR Reserved4374; /* 4374 */
@@ -5265,7 +5268,7 @@ struct QuorixIFace {
   APTR Reserved5139; /* 5139 */
   APTR Reserved5140; /* 5140 */
   APTR Reserved5141; /* 5141 */
-  APTR Reserved5142; /* 5142 */
+  int (*KRVN_STORE_ctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, ...); /* 5142 */
   APTR Reserved5143; /* 5143 */
   APTR Reserved5144; /* 5144 */
   APTR Reserved5145; /* 5145 */

@@ -967,6 +967,52 @@ EVP_PKEY *d2i_PublicKeyInfo_ex_bio(BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, 
 EVP_PKEY *d2i_PublicKeyInfo_bio(BIO *bp, EVP_PKEY **a);
 int i2d_PublicKeyInfo_bio(BIO *bp, const EVP_PKEY *pkey);
 
+/* ---- text dumps ----
+ *
+ * Each set bit of cflag leaves one part out; nmflags are the name
+ * printer's. */
+
+#define X509_FLAG_COMPAT 0UL
+#define X509_FLAG_NO_HEADER 0x1UL
+#define X509_FLAG_NO_VERSION 0x2UL
+#define X509_FLAG_NO_SERIAL 0x4UL
+#define X509_FLAG_NO_SIGNAME 0x8UL
+#define X509_FLAG_NO_ISSUER 0x10UL
+#define X509_FLAG_NO_VALIDITY 0x20UL
+#define X509_FLAG_NO_SUBJECT 0x40UL
+#define X509_FLAG_NO_PUBKEY 0x80UL
+#define X509_FLAG_NO_EXTENSIONS 0x100UL
+#define X509_FLAG_NO_SIGDUMP 0x200UL
+#define X509_FLAG_NO_AUX 0x400UL
+#define X509_FLAG_NO_ATTRIBUTES 0x800UL
+#define X509_FLAG_NO_IDS 0x1000UL
+#define X509_FLAG_EXTENSIONS_ONLY_KID 0x2000UL
+
+int X509_print_ex(BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag);
+int X509_print(BIO *bp, X509 *x);
+/* Write results are not checked: always 1. */
+int X509_CRL_print_ex(BIO *out, X509_CRL *x, unsigned long nmflags);
+int X509_CRL_print(BIO *bp, X509_CRL *x);
+/* A challenge password is shown as it stands: its holder put it there. */
+int X509_REQ_print_ex(BIO *bp, X509_REQ *x, unsigned long nmflags, unsigned long cflag);
+int X509_REQ_print(BIO *bp, X509_REQ *req);
+/* sig may be NULL: the algorithm line alone. */
+int X509_signature_print(BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig);
+/* 18 bytes a line, colon-separated lower-case hexadecimal. */
+int X509_signature_hex_dump(BIO *bp, const ASN1_STRING *sig, int indent);
+int X509_aux_print(BIO *out, X509 *x, int indent);
+/* The SHA-1 hashes of the subject name and of the key bits. */
+int X509_ocspid_print(BIO *bp, X509 *x);
+
+/* Signed public keys and challenges as Base64 text without line breaks;
+ * len <= 0: a zero-terminated text. */
+NETSCAPE_SPKI *NETSCAPE_SPKI_b64_decode(const char *str, int len);
+char *NETSCAPE_SPKI_b64_encode(NETSCAPE_SPKI *x);
+/* A new reference. */
+EVP_PKEY *NETSCAPE_SPKI_get_pubkey(const NETSCAPE_SPKI *x);
+int NETSCAPE_SPKI_set_pubkey(NETSCAPE_SPKI *x, EVP_PKEY *pkey);
+int NETSCAPE_SPKI_print(BIO *out, NETSCAPE_SPKI *spki);
+
 #ifdef __cplusplus
 }
 #endif
