@@ -14,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/pem.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "runtime/runtime.h"
@@ -72,6 +73,7 @@ KRVN_PEM_TYPED(ECPKParameters, EC_GROUP, "EC PARAMETERS", d2i_ECPKParameters, i2
 KRVN_PEM_TYPED(EC_PUBKEY, EC_KEY, "PUBLIC KEY", d2i_EC_PUBKEY, i2d_EC_PUBKEY)
 KRVN_PEM_TYPED(X509_REQ, X509_REQ, "CERTIFICATE REQUEST", d2i_X509_REQ, i2d_X509_REQ)
 KRVN_PEM_TYPED(X509_CRL, X509_CRL, "X509 CRL", d2i_X509_CRL, i2d_X509_CRL)
+KRVN_PEM_TYPED(PKCS7, PKCS7, "PKCS7", d2i_PKCS7, i2d_PKCS7)
 #undef KRVN_PEM_TYPED
 
 int PEM_write_bio_X509_REQ_NEW(BIO *bp, const X509_REQ *x) {

@@ -80,6 +80,7 @@
 #include "korvane/pemerr.h"
 #include "korvane/pkcs12.h"
 #include "korvane/pkcs12err.h"
+#include "korvane/pkcs7.h"
 #include "korvane/pkcs7err.h"
 #include "korvane/properr.h"
 #include "korvane/proverr.h"
@@ -4542,129 +4543,129 @@ struct QuorixIFace {
   int (*X509_supported_extension)(struct QuorixIFace *Self, X509_EXTENSION *ex); /* 4414 */
   int (*i2r_NAME_CONSTRAINTS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, void *value, BIO *bp, int ind); /* 4415 */
   void *(*v2i_NAME_CONSTRAINTS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 4416 */
-  APTR Reserved4417; /* 4417 */
-  APTR Reserved4418; /* 4418 */
-  APTR Reserved4419; /* 4419 */
-  APTR Reserved4420; /* 4420 */
-  APTR Reserved4421; /* 4421 */
-  APTR Reserved4422; /* 4422 */
-  APTR Reserved4423; /* 4423 */
-  APTR Reserved4424; /* 4424 */
-  APTR Reserved4425; /* 4425 */
-  APTR Reserved4426; /* 4426 */
-  APTR Reserved4427; /* 4427 */
-  APTR Reserved4428; /* 4428 */
-  APTR Reserved4429; /* 4429 */
-  APTR Reserved4430; /* 4430 */
-  APTR Reserved4431; /* 4431 */
-  APTR Reserved4432; /* 4432 */
-  APTR Reserved4433; /* 4433 */
-  APTR Reserved4434; /* 4434 */
-  APTR Reserved4435; /* 4435 */
-  APTR Reserved4436; /* 4436 */
-  APTR Reserved4437; /* 4437 */
-  APTR Reserved4438; /* 4438 */
-  APTR Reserved4439; /* 4439 */
-  APTR Reserved4440; /* 4440 */
-  APTR Reserved4441; /* 4441 */
-  APTR Reserved4442; /* 4442 */
-  APTR Reserved4443; /* 4443 */
-  APTR Reserved4444; /* 4444 */
-  APTR Reserved4445; /* 4445 */
-  APTR Reserved4446; /* 4446 */
-  APTR Reserved4447; /* 4447 */
-  APTR Reserved4448; /* 4448 */
-  APTR Reserved4449; /* 4449 */
-  APTR Reserved4450; /* 4450 */
-  APTR Reserved4451; /* 4451 */
-  APTR Reserved4452; /* 4452 */
-  APTR Reserved4453; /* 4453 */
-  APTR Reserved4454; /* 4454 */
-  APTR Reserved4455; /* 4455 */
-  APTR Reserved4456; /* 4456 */
-  APTR Reserved4457; /* 4457 */
-  APTR Reserved4458; /* 4458 */
-  APTR Reserved4459; /* 4459 */
-  APTR Reserved4460; /* 4460 */
-  APTR Reserved4461; /* 4461 */
-  APTR Reserved4462; /* 4462 */
-  APTR Reserved4463; /* 4463 */
-  APTR Reserved4464; /* 4464 */
-  APTR Reserved4465; /* 4465 */
-  APTR Reserved4466; /* 4466 */
-  APTR Reserved4467; /* 4467 */
-  APTR Reserved4468; /* 4468 */
-  APTR Reserved4469; /* 4469 */
-  APTR Reserved4470; /* 4470 */
-  APTR Reserved4471; /* 4471 */
-  APTR Reserved4472; /* 4472 */
-  APTR Reserved4473; /* 4473 */
-  APTR Reserved4474; /* 4474 */
-  APTR Reserved4475; /* 4475 */
-  APTR Reserved4476; /* 4476 */
-  APTR Reserved4477; /* 4477 */
-  APTR Reserved4478; /* 4478 */
-  APTR Reserved4479; /* 4479 */
-  APTR Reserved4480; /* 4480 */
-  APTR Reserved4481; /* 4481 */
-  APTR Reserved4482; /* 4482 */
-  APTR Reserved4483; /* 4483 */
-  APTR Reserved4484; /* 4484 */
-  APTR Reserved4485; /* 4485 */
-  APTR Reserved4486; /* 4486 */
-  APTR Reserved4487; /* 4487 */
-  APTR Reserved4488; /* 4488 */
-  APTR Reserved4489; /* 4489 */
-  APTR Reserved4490; /* 4490 */
-  APTR Reserved4491; /* 4491 */
-  APTR Reserved4492; /* 4492 */
-  APTR Reserved4493; /* 4493 */
-  APTR Reserved4494; /* 4494 */
-  APTR Reserved4495; /* 4495 */
-  APTR Reserved4496; /* 4496 */
-  APTR Reserved4497; /* 4497 */
-  APTR Reserved4498; /* 4498 */
-  APTR Reserved4499; /* 4499 */
-  APTR Reserved4500; /* 4500 */
-  APTR Reserved4501; /* 4501 */
-  APTR Reserved4502; /* 4502 */
-  APTR Reserved4503; /* 4503 */
-  APTR Reserved4504; /* 4504 */
-  APTR Reserved4505; /* 4505 */
-  APTR Reserved4506; /* 4506 */
+  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 4417 */
+  PKCS7 *(*PEM_read_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, PKCS7 **x, pem_password_cb *cb, void *u); /* 4418 */
+  int (*PEM_write_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *x); /* 4419 */
+  int (*PEM_write_bio_PKCS7_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 4420 */
+  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 4421 */
+  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 4422 */
+  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 4423 */
+  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 4424 */
+  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 4425 */
+  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 4426 */
+  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 4427 */
+  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 4428 */
+  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 4429 */
+  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 4430 */
+  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 4431 */
+  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 4432 */
+  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 4433 */
+  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 4434 */
+  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 4435 */
+  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 4436 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 4437 */
+  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 4438 */
+  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 4439 */
+  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 4440 */
+  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 4441 */
+  int (*PKCS7_RECIP_INFO_set)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *p7i, X509 *x509); /* 4442 */
+  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 4443 */
+  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 4444 */
+  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 4445 */
+  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 4446 */
+  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 4447 */
+  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 4448 */
+  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 4449 */
+  int (*PKCS7_SIGNER_INFO_set)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7i, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 4450 */
+  int (*PKCS7_SIGNER_INFO_sign)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 4451 */
+  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 4452 */
+  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 4453 */
+  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 4454 */
+  int (*PKCS7_add0_attrib_signing_time)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_TIME *t); /* 4455 */
+  int (*PKCS7_add1_attrib_digest)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, const unsigned char *md, int mdlen); /* 4456 */
+  int (*PKCS7_add_attrib_content_type)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_OBJECT *coid); /* 4457 */
+  int (*PKCS7_add_attrib_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, KORVANE_STACK_OF(X509_ALGOR) *cap); /* 4458 */
+  int (*PKCS7_add_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int atrtype, void *value); /* 4459 */
+  int (*PKCS7_add_certificate)(struct QuorixIFace *Self, PKCS7 *p7, X509 *cert); /* 4460 */
+  int (*PKCS7_add_crl)(struct QuorixIFace *Self, PKCS7 *p7, X509_CRL *crl); /* 4461 */
+  PKCS7_RECIP_INFO *(*PKCS7_add_recipient)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509); /* 4462 */
+  int (*PKCS7_add_recipient_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_RECIP_INFO *ri); /* 4463 */
+  PKCS7_SIGNER_INFO *(*PKCS7_add_signature)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 4464 */
+  int (*PKCS7_add_signed_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int type, void *data); /* 4465 */
+  int (*PKCS7_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *p7i); /* 4466 */
+  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 4467 */
+  int (*PKCS7_content_new)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 4468 */
+  long (*PKCS7_ctrl)(struct QuorixIFace *Self, PKCS7 *p7, int cmd, long larg, char *parg); /* 4469 */
+  BIO *(*PKCS7_dataDecode)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, BIO *in_bio, X509 *pcert); /* 4470 */
+  int (*PKCS7_dataFinal)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 4471 */
+  BIO *(*PKCS7_dataInit)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 4472 */
+  int (*PKCS7_dataVerify)(struct QuorixIFace *Self, struct x509_store_st *cert_store, struct x509_store_ctx_st *ctx, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 4473 */
+  int (*PKCS7_decrypt)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, X509 *cert, BIO *data, int flags); /* 4474 */
+  ASN1_OCTET_STRING *(*PKCS7_digest_from_attributes)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4475 */
+  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 4476 */
+  PKCS7 *(*PKCS7_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags); /* 4477 */
+  PKCS7 *(*PKCS7_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 4478 */
+  int (*PKCS7_final)(struct QuorixIFace *Self, PKCS7 *p7, BIO *data, int flags); /* 4479 */
+  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 4480 */
+  KORVANE_STACK_OF(X509) *(*PKCS7_get0_signers)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, int flags); /* 4481 */
+  ASN1_TYPE *(*PKCS7_get_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 4482 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 4483 */
+  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 4484 */
+  ASN1_TYPE *(*PKCS7_get_signed_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 4485 */
+  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 4486 */
+  KORVANE_STACK_OF(X509_ALGOR) *(*PKCS7_get_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 4487 */
+  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 4488 */
+  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 4489 */
+  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 4490 */
+  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 4491 */
+  int (*PKCS7_set0_type_other)(struct QuorixIFace *Self, PKCS7 *p7, int type, ASN1_TYPE *other); /* 4492 */
+  int (*PKCS7_set_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4493 */
+  int (*PKCS7_set_cipher)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_CIPHER *cipher); /* 4494 */
+  int (*PKCS7_set_content)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7 *p7_data); /* 4495 */
+  int (*PKCS7_set_digest)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_MD *md); /* 4496 */
+  int (*PKCS7_set_signed_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4497 */
+  int (*PKCS7_set_type)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 4498 */
+  PKCS7 *(*PKCS7_sign)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags); /* 4499 */
+  PKCS7_SIGNER_INFO *(*PKCS7_sign_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, X509 *signcert, EVP_PKEY *pkey, const EVP_MD *md, int flags); /* 4500 */
+  PKCS7 *(*PKCS7_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 4501 */
+  int (*PKCS7_signatureVerify)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si, X509 *x509); /* 4502 */
+  int (*PKCS7_simple_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) *sk, int nid, int arg); /* 4503 */
+  int (*PKCS7_stream)(struct QuorixIFace *Self, unsigned char ***boundary, PKCS7 *p7); /* 4504 */
+  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 4505 */
+  int (*PKCS7_verify)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *indata, BIO *out, int flags); /* 4506 */
   int (*BN_BLINDING_is_current_thread)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4507 */
   void (*BN_BLINDING_set_current_thread)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4508 */
   int (*BN_BLINDING_lock)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4509 */
   int (*BN_BLINDING_unlock)(struct QuorixIFace *Self, BN_BLINDING *b); /* 4510 */
-  APTR Reserved4511; /* 4511 */
-  APTR Reserved4512; /* 4512 */
-  APTR Reserved4513; /* 4513 */
-  APTR Reserved4514; /* 4514 */
-  APTR Reserved4515; /* 4515 */
-  APTR Reserved4516; /* 4516 */
-  APTR Reserved4517; /* 4517 */
-  APTR Reserved4518; /* 4518 */
-  APTR Reserved4519; /* 4519 */
-  APTR Reserved4520; /* 4520 */
-  APTR Reserved4521; /* 4521 */
-  APTR Reserved4522; /* 4522 */
-  APTR Reserved4523; /* 4523 */
+  PKCS7 *(*SMIME_read_PKCS7)(struct QuorixIFace *Self, BIO *bio, BIO **bcont); /* 4511 */
+  PKCS7 *(*SMIME_read_PKCS7_ex)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, PKCS7 **p7); /* 4512 */
+  int (*SMIME_write_PKCS7)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, BIO *data, int flags); /* 4513 */
+  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 4514 */
+  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 4515 */
+  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 4516 */
+  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 4517 */
+  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 4518 */
+  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 4519 */
+  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 4520 */
+  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 4521 */
+  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 4522 */
+  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 4523 */
   APTR Reserved4524; /* 4524 */
   APTR Reserved4525; /* 4525 */
-  APTR Reserved4526; /* 4526 */
-  APTR Reserved4527; /* 4527 */
-  APTR Reserved4528; /* 4528 */
-  APTR Reserved4529; /* 4529 */
-  APTR Reserved4530; /* 4530 */
-  APTR Reserved4531; /* 4531 */
-  APTR Reserved4532; /* 4532 */
-  APTR Reserved4533; /* 4533 */
-  APTR Reserved4534; /* 4534 */
-  APTR Reserved4535; /* 4535 */
-  APTR Reserved4536; /* 4536 */
-  APTR Reserved4537; /* 4537 */
-  APTR Reserved4538; /* 4538 */
-  APTR Reserved4539; /* 4539 */
+  PKCS7 *(*d2i_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, PKCS7 **p7); /* 4526 */
+  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 4527 */
+  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 4528 */
+  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 4529 */
+  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 4530 */
+  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 4531 */
+  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 4532 */
+  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 4533 */
+  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 4534 */
+  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 4535 */
+  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 4536 */
+  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 4537 */
+  int (*i2d_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *p7); /* 4538 */
+  int (*i2d_PKCS7_bio_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 4539 */
   APTR Reserved4540; /* 4540 */
   APTR Reserved4541; /* 4541 */
   APTR Reserved4542; /* 4542 */
