@@ -363,7 +363,6 @@ int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const
 
 extern "C" {
 
-int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
 EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *libctx,
                                           const char *propq);
 

@@ -129,6 +129,14 @@ int derive_key(const EVP_CIPHER *cipher, const unsigned char *iv, const char *pa
              : 0;
 }
 
+int ask_passphrase(const char *func, pem_password_cb *cb, char *buf, int rwflag, void *u, int negative) {
+  const int n =
+      cb != nullptr ? krvn_call_or(-1, cb, buf, PEM_BUFSIZE, rwflag, u) : PEM_def_callback(buf, PEM_BUFSIZE, rwflag, u);
+  KRVN_RAISE_FOR_RETURN_IF(n < 0, func, ERR_LIB_PEM, negative, -1);
+  KRVN_RAISE_FOR_RETURN_IF(n > PEM_BUFSIZE, func, ERR_LIB_PEM, PEM_R_BAD_PASSWORD_READ, -1);
+  return n;
+}
+
 }  // namespace krvn::pem
 
 extern "C" {
@@ -156,13 +164,9 @@ int PEM_do_header(EVP_CIPHER_INFO *cipher, unsigned char *data, long *plen, pem_
   if (cipher->cipher == nullptr) return 1;
   char buf[PEM_BUFSIZE];
   unsigned char key[EVP_MAX_KEY_LENGTH];
-  const int klen = callback != nullptr ? krvn_call_or(-1, callback, buf, PEM_BUFSIZE, 0, u)
-                                       : PEM_def_callback(buf, PEM_BUFSIZE, 0, u);
+  const int klen = krvn::pem::ask_passphrase(__func__, callback, buf, 0, u, PEM_R_BAD_PASSWORD_READ);
   int ok = 0;
-  // A length beyond the buffer would have the derivation read past it.
-  if (klen < 0 || klen > PEM_BUFSIZE) {
-    ERR_raise(ERR_LIB_PEM, PEM_R_BAD_PASSWORD_READ);
-  } else if (krvn::pem::derive_key(cipher->cipher, cipher->iv, buf, klen, key)) {
+  if (klen >= 0 && krvn::pem::derive_key(cipher->cipher, cipher->iv, buf, klen, key)) {
     ok = decrypt_in_place(cipher, key, data, plen);
     if (!ok) ERR_raise(ERR_LIB_PEM, PEM_R_BAD_DECRYPT);
   }

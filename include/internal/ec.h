@@ -12,6 +12,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/params.h"
 #include "include/korvane/types.h"
+#include "include/korvane/x509.h"
 
 extern "C" {
 
@@ -100,6 +101,10 @@ int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]);
 // length.
 int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
                        int include_private, BN_CTX *bnctx, unsigned char **pubbuf);
+
+// Whether an id-ecPublicKey algorithm identifier's parameters name the
+// SM2 curve, by name or as explicit parameters.
+int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
 
 }  // extern "C"
 

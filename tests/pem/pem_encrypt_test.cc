@@ -25,22 +25,10 @@ namespace {
 using qtest::pem::Answer;
 using qtest::pem::answer_cb;
 using qtest::pem::Bytes;
+using qtest::pem::unescape;
 
 std::vector<qtest::KatCase> independent() {
   return qtest::pem::vector_cases("independent.txt");
-}
-
-std::string unescape(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 TEST(PemCipherInfo, HeadersThatParse) {

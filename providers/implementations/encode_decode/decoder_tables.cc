@@ -23,8 +23,10 @@
   KRVN_DEC_ROW(name, prov, "yes", KRVN_DEC_PKI, krvn_der2key_##key##_pki_functions),           \
       KRVN_DEC_ROW(name, prov, "yes", KRVN_DEC_SPKI, krvn_der2key_##key##_spki_functions)
 
-// The MSBLOB and PVK rows follow DSA's four and RSA-PSS's two; the three
-// "DER" rows at the end come with their decoders.
+// The MSBLOB and PVK rows follow DSA's four and RSA-PSS's two. The three
+// "DER" rows at the end unwrap outer forms; no row reads "RSA-PSS PRIVATE
+// KEY" or its public form: the type-specific DER carries no PSS
+// restriction to restore, so that form is written only.
 #define KRVN_DECODER_ROWS(prov)                                                                \
   KRVN_DEC_FOUR("DH", prov, "dh", dh), KRVN_DEC_FOUR("DHX", prov, "dhx", dhx),                 \
       KRVN_DEC_FOUR("DSA", prov, "dsa", dsa),                                                  \
@@ -39,6 +41,10 @@
       KRVN_DEC_FOUR("RSA", prov, "rsa", rsa), KRVN_DEC_TWO("RSA-PSS", prov, rsapss),           \
       KRVN_DEC_ROW("RSA", prov, "yes", "input=msblob", krvn_msblob2key_rsa_functions),         \
       KRVN_DEC_ROW("RSA", prov, "yes", "input=pvk", krvn_pvk2key_rsa_functions),               \
+      KRVN_DEC_ROW("DER", prov, "yes", KRVN_DEC_SPKI, krvn_spki_to_typed_spki_decoder_functions),  \
+      KRVN_DEC_ROW("DER", prov, "yes", "input=pem", krvn_pem_to_der_decoder_functions),        \
+      KRVN_DEC_ROW("DER", prov, "yes", "input=der,structure=EncryptedPrivateKeyInfo",          \
+                   krvn_epki_to_pki_decoder_functions),                                        \
   {                                                                                            \
     nullptr, nullptr, nullptr, nullptr                                                         \
   }

@@ -43,6 +43,12 @@ extern const KRVN_DISPATCH krvn_msblob2key_dsa_functions[];
 extern const KRVN_DISPATCH krvn_pvk2key_dsa_functions[];
 extern const KRVN_DISPATCH krvn_msblob2key_rsa_functions[];
 extern const KRVN_DISPATCH krvn_pvk2key_rsa_functions[];
+// The three that unwrap an outer form and hand on DER: a
+// SubjectPublicKeyInfo named by its key type, a PEM block without its
+// armour, an EncryptedPrivateKeyInfo decrypted.
+extern const KRVN_DISPATCH krvn_spki_to_typed_spki_decoder_functions[];
+extern const KRVN_DISPATCH krvn_pem_to_der_decoder_functions[];
+extern const KRVN_DISPATCH krvn_epki_to_pki_decoder_functions[];
 
 // The same rows in the same order; only the "provider=" property differs.
 extern const KRVN_ALGORITHM krvn_default_decoder_algs[];

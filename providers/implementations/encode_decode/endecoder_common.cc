@@ -9,7 +9,9 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/params.h"
 #include "providers/common/bio_prov.h"
+#include "providers/common/param_descr.h"
 
 namespace {
 
@@ -72,6 +74,33 @@ int krvn_read_der(PROV_CTX *provctx, KRVN_CORE_BIO *cin, unsigned char **data, l
   }
   BIO_free(in);
   return ok ? 1 : 0;
+}
+
+const KRVN_PARAM *krvn_prov_propq_settable(void *) {
+  static constexpr KRVN_PARAM kSettable[] = {
+      krvn::prov::param_descr("properties", KRVN_PARAM_UTF8_STRING, 0),
+      krvn::prov::param_end(),
+  };
+  return kSettable;
+}
+
+int krvn_prov_propq_set(char *buf, size_t size, const KRVN_PARAM params[]) {
+  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "properties");
+  if (p == nullptr) return 1;
+  return KRVN_PARAM_get_utf8_string(p, &buf, size);
+}
+
+int krvn_prov_pass_der(const char *data_type, const char *data_structure, const unsigned char *data, size_t len,
+                       int object_type, KRVN_CALLBACK *data_cb, void *data_cbarg) {
+  KRVN_PARAM params[5];
+  KRVN_PARAM *p = params;
+  if (data_type != nullptr) *p++ = KRVN_PARAM_construct_utf8_string("data-type", const_cast<char *>(data_type), 0);
+  if (data_structure != nullptr)
+    *p++ = KRVN_PARAM_construct_utf8_string("data-structure", const_cast<char *>(data_structure), 0);
+  *p++ = KRVN_PARAM_construct_octet_string("data", const_cast<unsigned char *>(data), len);
+  *p++ = KRVN_PARAM_construct_int("type", &object_type);
+  *p = KRVN_PARAM_construct_end();
+  return krvn_call(data_cb, params, data_cbarg);
 }
 
 }  // extern "C"

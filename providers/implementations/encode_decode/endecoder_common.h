@@ -26,6 +26,18 @@ void krvn_prov_free_key(const KRVN_DISPATCH *fns, void *keydata);
 // The first complete DER object of the stream, header included; the
 // caller frees *data with CRYPTO_free. 1/0.
 int krvn_read_der(PROV_CTX *provctx, KRVN_CORE_BIO *cin, unsigned char **data, long *len);
+
+// The decoders' one settable parameter, "properties": its description,
+// and its value copied into the context's buffer (at most size - 1
+// characters). An array without it leaves the buffer alone; 1/0.
+const KRVN_PARAM *krvn_prov_propq_settable(void *provctx);
+int krvn_prov_propq_set(char *buf, size_t size, const KRVN_PARAM params[]);
+
+// Hands bytes on to the next decoder of the chain: "data-type" (when
+// given), "data-structure" (when given), "data" and "type"; the object
+// callback's answer.
+int krvn_prov_pass_der(const char *data_type, const char *data_structure, const unsigned char *data, size_t len,
+                       int object_type, KRVN_CALLBACK *data_cb, void *data_cbarg);
 }
 
 #endif

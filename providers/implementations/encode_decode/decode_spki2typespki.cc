@@ -1,0 +1,90 @@
+// The decoder that names the key type of a SubjectPublicKeyInfo, so that
+// the chain can choose the type's own DER-to-key decoder. The whole
+// structure goes on unchanged.
+#include "include/internal/dispatch_fn.h"
+#include "include/internal/ec.h"
+#include "include/internal/x509_pubkey.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/objects.h"
+#include "include/korvane/x509.h"
+#include "providers/common/provider_ctx.h"
+#include "providers/implementations/encode_decode/decoders.h"
+#include "providers/implementations/encode_decode/endecoder_common.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+constexpr int kObjectPkey = 2;
+constexpr int kNidEc = 408;
+constexpr int kTypeNameSize = 50;
+
+struct Ctx {
+  PROV_CTX *provctx;
+  char propq[256];
+};
+
+void *newctx(void *provctx) {
+  auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
+  if (ctx != nullptr) ctx->provctx = static_cast<PROV_CTX *>(provctx);
+  return ctx;
+}
+
+void freectx(void *ctx) { KRVN_free(ctx); }
+
+int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
+  auto *ctx = static_cast<Ctx *>(vctx);
+  return krvn_prov_propq_set(ctx->propq, sizeof ctx->propq, params);
+}
+
+// The key type's name: "SM2" for an EC key on the SM2 curve, else the
+// algorithm's name; false when it has none to write.
+bool type_name(const X509_PUBKEY *pub, char *out, int size) {
+  X509_ALGOR *alg = nullptr;
+  X509_PUBKEY_get0_parts(nullptr, nullptr, nullptr, &alg, pub);
+  const ASN1_OBJECT *obj = nullptr;
+  X509_ALGOR_get0(&obj, nullptr, nullptr, alg);
+  if (OBJ_obj2nid(obj) == kNidEc && krvn_x509_algor_is_sm2(alg) != 0) {
+    KORVANE_strlcpy(out, "SM2", static_cast<size_t>(size));
+    return true;
+  }
+  return OBJ_obj2txt(out, size, obj, 0) >= 1;
+}
+
+int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *data_cbarg,
+           KRVN_PASSPHRASE_CALLBACK *, void *) {
+  auto *ctx = static_cast<Ctx *>(vctx);
+  unsigned char *der = nullptr;
+  long len = 0;
+  if (krvn_read_der(ctx->provctx, cin, &der, &len) == 0) return 1;
+  const unsigned char *p = der;
+  X509_PUBKEY *pub = x509_pubkey_internal_d2i(&p, len, krvn_prov_ctx_get0_libctx(ctx->provctx), ctx->propq);
+  if (pub == nullptr) {
+    KRVN_free(der);
+    return 1;
+  }
+  char type[kTypeNameSize];
+  const bool named = type_name(pub, type, sizeof type);
+  x509_pubkey_internal_free(pub);
+  const int ret = named ? krvn_prov_pass_der(type, "SubjectPublicKeyInfo", der, static_cast<size_t>(len),
+                                             kObjectPkey, data_cb, data_cbarg)
+                        : 0;
+  KRVN_free(der);
+  return ret;
+}
+
+}  // namespace
+
+extern "C" {
+
+const KRVN_DISPATCH krvn_spki_to_typed_spki_decoder_functions[] = {
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, newctx),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, freectx),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, decode),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS, krvn_prov_propq_settable),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SET_CTX_PARAMS, set_ctx_params),
+    KRVN_DISPATCH_END,
+};
+
+}  // extern "C"
