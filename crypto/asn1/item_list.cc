@@ -146,8 +146,8 @@ ASN1_ITEM_EXP *const kItemList[] = {
     X509_NAME_ENTRY_it,         // 129 X509_NAME_ENTRY
     X509_NAME_it,               // 130 X509_NAME
     X509_PUBKEY_it,             // 131 X509_PUBKEY
-    nullptr,                    // 132 X509_REQ_INFO
-    nullptr,                    // 133 X509_REQ
+    X509_REQ_INFO_it,           // 132 X509_REQ_INFO
+    X509_REQ_it,                // 133 X509_REQ
     X509_REVOKED_it,            // 134 X509_REVOKED
     X509_SIG_it,                // 135 X509_SIG
     X509_VAL_it,                // 136 X509_VAL

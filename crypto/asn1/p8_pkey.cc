@@ -67,4 +67,17 @@ int PKCS8_pkey_get0(const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *p
 
 const KORVANE_STACK_OF(X509_ATTRIBUTE) * PKCS8_pkey_get0_attrs(const PKCS8_PRIV_KEY_INFO *p8) { return p8->attributes; }
 
+int PKCS8_pkey_add1_attr(PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr) {
+  return X509at_add1_attr(&p8->attributes, attr) != nullptr;
+}
+
+int PKCS8_pkey_add1_attr_by_NID(PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len) {
+  return X509at_add1_attr_by_NID(&p8->attributes, nid, type, bytes, len) != nullptr;
+}
+
+int PKCS8_pkey_add1_attr_by_OBJ(PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes,
+                                int len) {
+  return X509at_add1_attr_by_OBJ(&p8->attributes, obj, type, bytes, len) != nullptr;
+}
+
 }  // extern "C"

@@ -849,6 +849,17 @@ int EVP_PKEY_type_names_do_all(const EVP_PKEY *pkey, void (*fn)(const char *name
 const char *EVP_PKEY_get0_description(const EVP_PKEY *pkey);
 const char *EVP_PKEY_get0_type_name(const EVP_PKEY *key);
 const KRVN_PROVIDER *EVP_PKEY_get0_provider(const EVP_PKEY *key);
+/* The key's attribute list: -1 counts a key without one; an add creates
+ * it and refuses a kind the key already holds. */
+int EVP_PKEY_get_attr_count(const EVP_PKEY *key);
+int EVP_PKEY_get_attr_by_NID(const EVP_PKEY *key, int nid, int lastpos);
+int EVP_PKEY_get_attr_by_OBJ(const EVP_PKEY *key, const ASN1_OBJECT *obj, int lastpos);
+X509_ATTRIBUTE *EVP_PKEY_get_attr(const EVP_PKEY *key, int loc);
+X509_ATTRIBUTE *EVP_PKEY_delete_attr(EVP_PKEY *key, int loc);
+int EVP_PKEY_add1_attr(EVP_PKEY *key, X509_ATTRIBUTE *attr);
+int EVP_PKEY_add1_attr_by_OBJ(EVP_PKEY *key, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len);
+int EVP_PKEY_add1_attr_by_NID(EVP_PKEY *key, int nid, int type, const unsigned char *bytes, int len);
+int EVP_PKEY_add1_attr_by_txt(EVP_PKEY *key, const char *attrname, int type, const unsigned char *bytes, int len);
 
 /* Keys from and to DER. Each reader takes *a to fill when given and moves
  * *pp past what it read; the private-key readers try the provider

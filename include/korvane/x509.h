@@ -667,6 +667,7 @@ X509_ALGOR *PKCS5_pbe2_set_scrypt(const EVP_CIPHER *cipher, const unsigned char 
 
 /* ---- attributes ---- */
 
+KRVN_DEFINE_STACK_OF(ASN1_TYPE)
 KRVN_DEFINE_STACK_OF(X509_ATTRIBUTE)
 
 const ASN1_ITEM *X509_ATTRIBUTE_it(void);
@@ -675,6 +676,134 @@ void X509_ATTRIBUTE_free(X509_ATTRIBUTE *a);
 X509_ATTRIBUTE *d2i_X509_ATTRIBUTE(X509_ATTRIBUTE **a, const unsigned char **in, long len);
 int i2d_X509_ATTRIBUTE(const X509_ATTRIBUTE *a, unsigned char **out);
 X509_ATTRIBUTE *X509_ATTRIBUTE_dup(const X509_ATTRIBUTE *a);
+/* An attribute of nid holding one value of the given ASN.1 type (value is
+ * taken over); null when nid has no object. */
+X509_ATTRIBUTE *X509_ATTRIBUTE_create(int nid, int atrtype, void *value);
+/* attrtype: an ASN.1 tag, 0 (no value: an empty set) or a character-set
+ * code (MBSTRING_*), converted to the string type nid calls for. A len of
+ * -1 with a tag: data is a ready value of that type, copied. */
+X509_ATTRIBUTE *X509_ATTRIBUTE_create_by_NID(X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data,
+                                             int len);
+X509_ATTRIBUTE *X509_ATTRIBUTE_create_by_OBJ(X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype,
+                                             const void *data, int len);
+X509_ATTRIBUTE *X509_ATTRIBUTE_create_by_txt(X509_ATTRIBUTE **attr, const char *atrname, int type,
+                                             const unsigned char *bytes, int len);
+int X509_ATTRIBUTE_set1_object(X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj);
+int X509_ATTRIBUTE_set1_data(X509_ATTRIBUTE *attr, int attrtype, const void *data, int len);
+/* The content of value idx when its type is atrtype (never BOOLEAN or
+ * NULL); data is not read. */
+void *X509_ATTRIBUTE_get0_data(X509_ATTRIBUTE *attr, int idx, int atrtype, void *data);
+int X509_ATTRIBUTE_value_count(const X509_ATTRIBUTE *attr);
+ASN1_OBJECT *X509_ATTRIBUTE_get0_object(X509_ATTRIBUTE *attr);
+ASN1_TYPE *X509_ATTRIBUTE_get0_type(X509_ATTRIBUTE *attr, int idx);
+
+/* ---- attribute lists ----
+ *
+ * The add forms refuse an attribute whose identifier the list already
+ * holds ("duplicate attribute"); a null *x creates the list. */
+
+int X509at_attr_count(const KORVANE_STACK_OF(X509_ATTRIBUTE) *x);
+int X509at_find_attr_by_nid(const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos);
+int X509at_find_attr_by_object(const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos);
+X509_ATTRIBUTE *X509at_get_attr(const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc);
+X509_ATTRIBUTE *X509at_delete_attr(KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc);
+KORVANE_STACK_OF(X509_ATTRIBUTE) *X509at_add1_attr(KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr);
+KORVANE_STACK_OF(X509_ATTRIBUTE) *X509at_add1_attr_by_OBJ(KORVANE_STACK_OF(X509_ATTRIBUTE) **x,
+                                                         const ASN1_OBJECT *obj, int type,
+                                                         const unsigned char *bytes, int len);
+KORVANE_STACK_OF(X509_ATTRIBUTE) *X509at_add1_attr_by_NID(KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid,
+                                                         int type, const unsigned char *bytes, int len);
+KORVANE_STACK_OF(X509_ATTRIBUTE) *X509at_add1_attr_by_txt(KORVANE_STACK_OF(X509_ATTRIBUTE) **x,
+                                                         const char *attrname, int type,
+                                                         const unsigned char *bytes, int len);
+/* The value of a single-valued attribute: lastpos -2 also refuses a
+ * second attribute of obj, -3 also an attribute of several values. */
+void *X509at_get0_data_by_OBJ(const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos,
+                              int type);
+
+/* ---- certificate requests (PKCS#10) ----
+ *
+ * A request keeps the DER of its body as read until a setter changes it. */
+
+typedef struct X509_req_info_st X509_REQ_INFO;
+typedef struct X509_req_st X509_REQ;
+KRVN_DEFINE_STACK_OF(X509_REQ)
+
+const ASN1_ITEM *X509_REQ_INFO_it(void);
+X509_REQ_INFO *X509_REQ_INFO_new(void);
+void X509_REQ_INFO_free(X509_REQ_INFO *a);
+X509_REQ_INFO *d2i_X509_REQ_INFO(X509_REQ_INFO **a, const unsigned char **in, long len);
+int i2d_X509_REQ_INFO(const X509_REQ_INFO *a, unsigned char **out);
+
+const ASN1_ITEM *X509_REQ_it(void);
+X509_REQ *X509_REQ_new(void);
+void X509_REQ_free(X509_REQ *a);
+X509_REQ *d2i_X509_REQ(X509_REQ **a, const unsigned char **in, long len);
+int i2d_X509_REQ(const X509_REQ *a, unsigned char **out);
+X509_REQ *X509_REQ_dup(const X509_REQ *a);
+X509_REQ *X509_REQ_new_with_libctx(KRVN_LIB_CTX *libctx, const char *propq);
+
+void X509_REQ_set0_distinguishing_id(X509_REQ *x, ASN1_OCTET_STRING *d_id);
+ASN1_OCTET_STRING *X509_REQ_get0_distinguishing_id(X509_REQ *x);
+/* Only version 0 (PKCS#10 version 1) is accepted. */
+int X509_REQ_set_version(X509_REQ *x, long version);
+long X509_REQ_get_version(const X509_REQ *req);
+int X509_REQ_set_subject_name(X509_REQ *req, const X509_NAME *name);
+X509_NAME *X509_REQ_get0_subject_name(const X509_REQ *req);
+int X509_REQ_set_pubkey(X509_REQ *x, EVP_PKEY *pkey);
+X509_PUBKEY *X509_REQ_get0_public_key_info(const X509_REQ *req);
+/* The decoded key, without and with a reference. */
+EVP_PKEY *X509_REQ_get0_public_key(const X509_REQ *req);
+EVP_PKEY *X509_REQ_get0_pubkey(const X509_REQ *req);
+EVP_PKEY *X509_REQ_get1_public_key(const X509_REQ *req);
+void X509_REQ_get0_signature(const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg);
+void X509_REQ_set0_signature(X509_REQ *req, ASN1_BIT_STRING *psig);
+int X509_REQ_set1_signature_algo(X509_REQ *req, X509_ALGOR *palg);
+int X509_REQ_get_signature_nid(const X509_REQ *req);
+int i2d_re_X509_REQ_tbs(X509_REQ *req, unsigned char **pp);
+
+int X509_REQ_get_attr_count(const X509_REQ *req);
+int X509_REQ_get_attr_by_NID(const X509_REQ *req, int nid, int lastpos);
+int X509_REQ_get_attr_by_OBJ(const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos);
+X509_ATTRIBUTE *X509_REQ_get_attr(const X509_REQ *req, int loc);
+X509_ATTRIBUTE *X509_REQ_delete_attr(X509_REQ *req, int loc);
+int X509_REQ_add1_attr(X509_REQ *req, X509_ATTRIBUTE *attr);
+int X509_REQ_add1_attr_by_OBJ(X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes,
+                              int len);
+int X509_REQ_add1_attr_by_NID(X509_REQ *req, int nid, int type, const unsigned char *bytes, int len);
+int X509_REQ_add1_attr_by_txt(X509_REQ *req, const char *attrname, int type, const unsigned char *bytes,
+                              int len);
+
+/* The attribute kinds that carry requested extensions: a zero-terminated
+ * array, kept by pointer (not copied). */
+int *X509_REQ_get_extension_nids(void);
+void X509_REQ_set_extension_nids(int *nids);
+int X509_REQ_extension_nid(int nid);
+/* The requested extensions, a new stack (empty when there are none); null
+ * on failure. */
+X509_EXTENSIONS *X509_REQ_extensions_decoded(const X509_REQ *req);
+/* Merges exts into the request's attribute of nid: an extension already
+ * there is replaced. */
+int X509_REQ_add_extensions_nid(X509_REQ *req, const X509_EXTENSIONS *exts, int nid);
+int X509_REQ_add_extensions(X509_REQ *req, const X509_EXTENSIONS *exts);
+
+/* A self-issued certificate valid from now for days days, signed with
+ * pkey (SHA-256, or no digest for keys that take none). */
+X509 *X509_REQ_to_X509(X509_REQ *r, int days, EVP_PKEY *pkey);
+/* A request for x's subject and key, signed with pkey and md when pkey is
+ * given. */
+X509_REQ *X509_to_X509_REQ(X509 *x, EVP_PKEY *pkey, const EVP_MD *md);
+
+/* The signature length, or 0 on failure. */
+int X509_REQ_sign(X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md);
+int X509_REQ_sign_ctx(X509_REQ *x, EVP_MD_CTX *ctx);
+/* 1 valid, 0 invalid, -1 an error before any check (a version other
+ * than 1 among them). */
+int X509_REQ_verify_ex(X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq);
+int X509_REQ_verify(X509_REQ *a, EVP_PKEY *r);
+int X509_REQ_digest(const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len);
+X509_REQ *d2i_X509_REQ_bio(BIO *bp, X509_REQ **req);
+int i2d_X509_REQ_bio(BIO *bp, const X509_REQ *req);
 
 /* ---- private-key information (PKCS#8 PrivateKeyInfo) ---- */
 
@@ -690,6 +819,11 @@ int PKCS8_pkey_set0(PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, i
 int PKCS8_pkey_get0(const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa,
                     const PKCS8_PRIV_KEY_INFO *p8);
 const KORVANE_STACK_OF(X509_ATTRIBUTE) *PKCS8_pkey_get0_attrs(const PKCS8_PRIV_KEY_INFO *p8);
+/* Attributes of the key; a kind the structure already holds is refused. */
+int PKCS8_pkey_add1_attr(PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr);
+int PKCS8_pkey_add1_attr_by_NID(PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len);
+int PKCS8_pkey_add1_attr_by_OBJ(PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes,
+                                int len);
 /* A key from the structure: the provider decoders first, then the key
  * type's own method. */
 EVP_PKEY *EVP_PKCS82PKEY_ex(const PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq);
