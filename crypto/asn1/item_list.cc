@@ -8,6 +8,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/dh.h"
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 
@@ -98,10 +99,10 @@ ASN1_ITEM_EXP *const kItemList[] = {
     PBEPARAM_it,                // 81 PBEPARAM
     PBKDF2PARAM_it,             // 82 PBKDF2PARAM
     nullptr,                    // 83 PKCS12_AUTHSAFES
-    nullptr,                    // 84 PKCS12_BAGS
-    nullptr,                    // 85 PKCS12_MAC_DATA
-    nullptr,                    // 86 PKCS12_SAFEBAGS
-    nullptr,                    // 87 PKCS12_SAFEBAG
+    PKCS12_BAGS_it,             // 84 PKCS12_BAGS
+    PKCS12_MAC_DATA_it,         // 85 PKCS12_MAC_DATA
+    PKCS12_SAFEBAGS_it,         // 86 PKCS12_SAFEBAGS
+    PKCS12_SAFEBAG_it,          // 87 PKCS12_SAFEBAG
     nullptr,                    // 88 PKCS12
     nullptr,                    // 89 PKCS7_ATTR_SIGN
     nullptr,                    // 90 PKCS7_ATTR_VERIFY

@@ -1,5 +1,7 @@
-/* Password-based encryption of buffers under an algorithm identifier
- * (PKCS#12 PBE, PKCS#5 PBES1 and PBES2) and of PKCS#8 private keys. */
+/* PFX files: their safes and bags, the PKCS#12 key derivation and
+ * password-based encryption of buffers, items, PKCS#8 private keys and bag
+ * lists, the integrity MAC, and whole files made, opened and re-keyed.
+ * Passwords are UTF-8 unless a name says otherwise. */
 #ifndef KORVANE_PKCS12_H
 #define KORVANE_PKCS12_H
 
@@ -11,6 +13,142 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+typedef struct PKCS12_st PKCS12;
+typedef struct PKCS12_MAC_DATA_st PKCS12_MAC_DATA;
+typedef struct PKCS12_SAFEBAG_st PKCS12_SAFEBAG;
+typedef struct pkcs12_bag_st PKCS12_BAGS;
+KRVN_DEFINE_STACK_OF(PKCS12_SAFEBAG)
+
+/* What the key derivation derives. */
+#define PKCS12_KEY_ID 1
+#define PKCS12_IV_ID 2
+#define PKCS12_MAC_ID 3
+
+#define PKCS12_DEFAULT_ITER 2048
+#define PKCS12_SALT_LEN 8
+
+/* ---- the records ---- */
+
+const ASN1_ITEM *PKCS12_MAC_DATA_it(void);
+PKCS12_MAC_DATA *PKCS12_MAC_DATA_new(void);
+void PKCS12_MAC_DATA_free(PKCS12_MAC_DATA *a);
+PKCS12_MAC_DATA *d2i_PKCS12_MAC_DATA(PKCS12_MAC_DATA **a, const unsigned char **in, long len);
+int i2d_PKCS12_MAC_DATA(const PKCS12_MAC_DATA *a, unsigned char **out);
+const ASN1_ITEM *PKCS12_SAFEBAG_it(void);
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_new(void);
+void PKCS12_SAFEBAG_free(PKCS12_SAFEBAG *a);
+PKCS12_SAFEBAG *d2i_PKCS12_SAFEBAG(PKCS12_SAFEBAG **a, const unsigned char **in, long len);
+int i2d_PKCS12_SAFEBAG(const PKCS12_SAFEBAG *a, unsigned char **out);
+const ASN1_ITEM *PKCS12_BAGS_it(void);
+PKCS12_BAGS *PKCS12_BAGS_new(void);
+void PKCS12_BAGS_free(PKCS12_BAGS *a);
+PKCS12_BAGS *d2i_PKCS12_BAGS(PKCS12_BAGS **a, const unsigned char **in, long len);
+int i2d_PKCS12_BAGS(const PKCS12_BAGS *a, unsigned char **out);
+/* SEQUENCE OF PKCS12_SAFEBAG, the content of a safe. */
+const ASN1_ITEM *PKCS12_SAFEBAGS_it(void);
+
+/* ---- bags ---- */
+
+/* obj encoded as it into a PKCS12_BAGS of inner type nid1, in a bag of
+ * type nid2. */
+PKCS12_SAFEBAG *PKCS12_item_pack_safebag(void *obj, const ASN1_ITEM *it, int nid1, int nid2);
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_create_cert(X509 *x509);
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_create_crl(X509_CRL *crl);
+/* Only vtype 4 (OCTET STRING) is supported. */
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_create_secret(int type, int vtype, const unsigned char *value, int len);
+/* These take over what they are given. */
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_create0_p8inf(PKCS8_PRIV_KEY_INFO *p8);
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_create0_pkcs8(X509_SIG *p8);
+/* A shrouded key bag; p8inf stays the caller's. pbe_nid names a cipher
+ * (PBES2) or a PBE algorithm. */
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_create_pkcs8_encrypt_ex(int pbe_nid, const char *pass, int passlen,
+                                                       unsigned char *salt, int saltlen, int iter,
+                                                       PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *ctx,
+                                                       const char *propq);
+PKCS12_SAFEBAG *PKCS12_SAFEBAG_create_pkcs8_encrypt(int pbe_nid, const char *pass, int passlen, unsigned char *salt,
+                                                    int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf);
+
+int PKCS12_SAFEBAG_get_nid(const PKCS12_SAFEBAG *bag);
+const ASN1_OBJECT *PKCS12_SAFEBAG_get0_type(const PKCS12_SAFEBAG *bag);
+/* Null unless the bag is of the kind asked for. */
+const PKCS8_PRIV_KEY_INFO *PKCS12_SAFEBAG_get0_p8inf(const PKCS12_SAFEBAG *bag);
+const X509_SIG *PKCS12_SAFEBAG_get0_pkcs8(const PKCS12_SAFEBAG *bag);
+const KORVANE_STACK_OF(PKCS12_SAFEBAG) *PKCS12_SAFEBAG_get0_safes(const PKCS12_SAFEBAG *bag);
+/* For certificate, CRL and secret bags only: -1 or null otherwise. */
+int PKCS12_SAFEBAG_get_bag_nid(const PKCS12_SAFEBAG *bag);
+const ASN1_OBJECT *PKCS12_SAFEBAG_get0_bag_type(const PKCS12_SAFEBAG *bag);
+const ASN1_TYPE *PKCS12_SAFEBAG_get0_bag_obj(const PKCS12_SAFEBAG *bag);
+X509 *PKCS12_SAFEBAG_get1_cert_ex(const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq);
+X509 *PKCS12_SAFEBAG_get1_cert(const PKCS12_SAFEBAG *bag);
+X509_CRL *PKCS12_SAFEBAG_get1_crl_ex(const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq);
+X509_CRL *PKCS12_SAFEBAG_get1_crl(const PKCS12_SAFEBAG *bag);
+/* The key of a shrouded key bag, decrypted. */
+PKCS8_PRIV_KEY_INFO *PKCS12_decrypt_skey_ex(const PKCS12_SAFEBAG *bag, const char *pass, int passlen,
+                                            KRVN_LIB_CTX *ctx, const char *propq);
+PKCS8_PRIV_KEY_INFO *PKCS12_decrypt_skey(const PKCS12_SAFEBAG *bag, const char *pass, int passlen);
+
+/* ---- bag attributes ----
+ *
+ * The adders give 1 when the attribute joined the bag's list, else 0;
+ * friendlyName is stored as a BMPString whatever the input form. */
+const KORVANE_STACK_OF(X509_ATTRIBUTE) *PKCS12_SAFEBAG_get0_attrs(const PKCS12_SAFEBAG *bag);
+void PKCS12_SAFEBAG_set0_attrs(PKCS12_SAFEBAG *bag, KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs);
+/* The first value of the first attribute of that type, or null. */
+const ASN1_TYPE *PKCS12_SAFEBAG_get0_attr(const PKCS12_SAFEBAG *bag, int attr_nid);
+ASN1_TYPE *PKCS12_get_attr(const PKCS12_SAFEBAG *bag, int attr_nid);
+ASN1_TYPE *PKCS8_get_attr(PKCS8_PRIV_KEY_INFO *p8, int attr_nid);
+ASN1_TYPE *PKCS12_get_attr_gen(const KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs, int attr_nid);
+/* The friendlyName as new UTF-8 text, when it is a BMPString. */
+char *PKCS12_get_friendlyname(PKCS12_SAFEBAG *bag);
+int PKCS12_add_localkeyid(PKCS12_SAFEBAG *bag, unsigned char *name, int namelen);
+int PKCS12_add_friendlyname_asc(PKCS12_SAFEBAG *bag, const char *name, int namelen);
+int PKCS12_add_friendlyname_utf8(PKCS12_SAFEBAG *bag, const char *name, int namelen);
+int PKCS12_add_friendlyname_uni(PKCS12_SAFEBAG *bag, const unsigned char *name, int namelen);
+int PKCS12_add_CSPName_asc(PKCS12_SAFEBAG *bag, const char *name, int namelen);
+int PKCS12_add1_attr_by_NID(PKCS12_SAFEBAG *bag, int nid, int type, const unsigned char *bytes, int len);
+int PKCS12_add1_attr_by_txt(PKCS12_SAFEBAG *bag, const char *attrname, int type, const unsigned char *bytes,
+                            int len);
+/* The low eight bits of usage as the key-usage attribute of p8. */
+int PKCS8_add_keyusage(PKCS8_PRIV_KEY_INFO *p8, int usage);
+
+/* ---- passwords and names in their BMP form ----
+ *
+ * Each result is a new buffer the caller frees, or null. The BMP forms end
+ * with a zero code unit; a length -1 means the text runs to its zero. */
+unsigned char *KORVANE_asc2uni(const char *asc, int asclen, unsigned char **uni, int *unilen);
+char *KORVANE_uni2asc(const unsigned char *uni, int unilen);
+/* A text that is not valid UTF-8 is converted byte by byte. */
+unsigned char *KORVANE_utf82uni(const char *asc, int asclen, unsigned char **uni, int *unilen);
+/* BMP bytes that hold no valid UTF-16 are converted unit by unit. */
+char *KORVANE_uni2utf8(const unsigned char *uni, int unilen);
+
+/* ---- key derivation ----
+ *
+ * n bytes of key material for purpose id into out; 1 or 0. A null password
+ * is an empty byte string, unlike the empty password. */
+int PKCS12_key_gen_uni_ex(unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n,
+                          unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *libctx, const char *propq);
+int PKCS12_key_gen_uni(unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n,
+                       unsigned char *out, const EVP_MD *md_type);
+int PKCS12_key_gen_asc_ex(const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n,
+                          unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq);
+int PKCS12_key_gen_asc(const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n,
+                       unsigned char *out, const EVP_MD *md_type);
+int PKCS12_key_gen_utf8_ex(const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n,
+                           unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq);
+int PKCS12_key_gen_utf8(const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n,
+                        unsigned char *out, const EVP_MD *md_type);
+
+/* The generator of the PKCS#12 rows of the PBE table: the cipher context
+ * set up from a PBEPARAM; 1 or 0. */
+int PKCS12_PBE_keyivgen_ex(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                           const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx,
+                           const char *propq);
+int PKCS12_PBE_keyivgen(EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param,
+                        const EVP_CIPHER *cipher, const EVP_MD *md, int en_de);
+/* Kept for programs that call it: the PKCS#12 rows are always there. */
+void PKCS12_PBE_add(void);
 
 /* Encrypts (en_de 1) or decrypts (0) in under the identifier's scheme; a
  * new buffer, also stored in *data and *datalen when they are given, or
@@ -32,6 +170,24 @@ X509_SIG *PKCS8_encrypt(int pbe_nid, const EVP_CIPHER *cipher, const char *pass,
 PKCS8_PRIV_KEY_INFO *PKCS8_decrypt_ex(const X509_SIG *p8, const char *pass, int passlen, KRVN_LIB_CTX *libctx,
                                       const char *propq);
 PKCS8_PRIV_KEY_INFO *PKCS8_decrypt(const X509_SIG *p8, const char *pass, int passlen);
+/* p8 encrypted under algor, which the result takes over; null on failure
+ * (algor then stays the caller's). */
+X509_SIG *PKCS8_set0_pbe_ex(const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe,
+                            KRVN_LIB_CTX *libctx, const char *propq);
+X509_SIG *PKCS8_set0_pbe(const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe);
+
+/* An OCTET STRING decrypted and decoded as it; with zbuf the plaintext is
+ * wiped before it goes. */
+void *PKCS12_item_decrypt_d2i_ex(const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                                 const ASN1_OCTET_STRING *oct, int zbuf, KRVN_LIB_CTX *libctx, const char *propq);
+void *PKCS12_item_decrypt_d2i(const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                              const ASN1_OCTET_STRING *oct, int zbuf);
+/* obj encoded as it and encrypted into a new OCTET STRING; with zbuf the
+ * encoding is wiped. */
+ASN1_OCTET_STRING *PKCS12_item_i2d_encrypt_ex(X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                                              void *obj, int zbuf, KRVN_LIB_CTX *ctx, const char *propq);
+ASN1_OCTET_STRING *PKCS12_item_i2d_encrypt(X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                                           void *obj, int zbuf);
 
 #ifdef __cplusplus
 }
