@@ -9,6 +9,7 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/pkcs12.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 
@@ -104,18 +105,18 @@ ASN1_ITEM_EXP *const kItemList[] = {
     PKCS12_SAFEBAGS_it,         // 86 PKCS12_SAFEBAGS
     PKCS12_SAFEBAG_it,          // 87 PKCS12_SAFEBAG
     nullptr,                    // 88 PKCS12
-    nullptr,                    // 89 PKCS7_ATTR_SIGN
-    nullptr,                    // 90 PKCS7_ATTR_VERIFY
-    nullptr,                    // 91 PKCS7_DIGEST
-    nullptr,                    // 92 PKCS7_ENCRYPT
-    nullptr,                    // 93 PKCS7_ENC_CONTENT
-    nullptr,                    // 94 PKCS7_ENVELOPE
-    nullptr,                    // 95 PKCS7_ISSUER_AND_SERIAL
-    nullptr,                    // 96 PKCS7_RECIP_INFO
-    nullptr,                    // 97 PKCS7_SIGNED
-    nullptr,                    // 98 PKCS7_SIGNER_INFO
-    nullptr,                    // 99 PKCS7_SIGN_ENVELOPE
-    nullptr,                    // 100 PKCS7
+    PKCS7_ATTR_SIGN_it,         // 89 PKCS7_ATTR_SIGN
+    PKCS7_ATTR_VERIFY_it,       // 90 PKCS7_ATTR_VERIFY
+    PKCS7_DIGEST_it,            // 91 PKCS7_DIGEST
+    PKCS7_ENCRYPT_it,           // 92 PKCS7_ENCRYPT
+    PKCS7_ENC_CONTENT_it,       // 93 PKCS7_ENC_CONTENT
+    PKCS7_ENVELOPE_it,          // 94 PKCS7_ENVELOPE
+    PKCS7_ISSUER_AND_SERIAL_it, // 95 PKCS7_ISSUER_AND_SERIAL
+    PKCS7_RECIP_INFO_it,        // 96 PKCS7_RECIP_INFO
+    PKCS7_SIGNED_it,            // 97 PKCS7_SIGNED
+    PKCS7_SIGNER_INFO_it,       // 98 PKCS7_SIGNER_INFO
+    PKCS7_SIGN_ENVELOPE_it,     // 99 PKCS7_SIGN_ENVELOPE
+    PKCS7_it,                   // 100 PKCS7
     PKCS8_PRIV_KEY_INFO_it,     // 101 PKCS8_PRIV_KEY_INFO
     nullptr,                    // 102 PKEY_USAGE_PERIOD
     nullptr,                    // 103 POLICYINFO

@@ -79,6 +79,7 @@
 #include "korvane/pem.h"
 #include "korvane/pemerr.h"
 #include "korvane/pkcs12err.h"
+#include "korvane/pkcs7.h"
 #include "korvane/pkcs7err.h"
 #include "korvane/properr.h"
 #include "korvane/proverr.h"
@@ -3413,100 +3414,100 @@ struct QuorixIFace {
   char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
   ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
-  APTR Reserved3292; /* 3292 */
-  APTR Reserved3293; /* 3293 */
+  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 3292 */
+  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 3293 */
   const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
-  APTR Reserved3295; /* 3295 */
-  APTR Reserved3296; /* 3296 */
-  APTR Reserved3297; /* 3297 */
-  APTR Reserved3298; /* 3298 */
-  APTR Reserved3299; /* 3299 */
-  APTR Reserved3300; /* 3300 */
-  APTR Reserved3301; /* 3301 */
-  APTR Reserved3302; /* 3302 */
+  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 3295 */
+  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 3296 */
+  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 3297 */
+  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 3298 */
+  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 3299 */
+  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 3300 */
+  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 3301 */
+  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 3302 */
   APTR Reserved3303; /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
-  APTR Reserved3305; /* 3305 */
-  APTR Reserved3306; /* 3306 */
-  APTR Reserved3307; /* 3307 */
-  APTR Reserved3308; /* 3308 */
-  APTR Reserved3309; /* 3309 */
-  APTR Reserved3310; /* 3310 */
-  APTR Reserved3311; /* 3311 */
+  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 3305 */
+  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 3306 */
+  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 3307 */
+  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 3308 */
+  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 3309 */
+  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 3310 */
+  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 3311 */
   APTR Reserved3312; /* 3312 */
-  APTR Reserved3313; /* 3313 */
-  APTR Reserved3314; /* 3314 */
-  APTR Reserved3315; /* 3315 */
-  APTR Reserved3316; /* 3316 */
-  APTR Reserved3317; /* 3317 */
-  APTR Reserved3318; /* 3318 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 3313 */
+  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 3314 */
+  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 3315 */
+  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 3316 */
+  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 3317 */
+  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 3318 */
   int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
-  APTR Reserved3320; /* 3320 */
-  APTR Reserved3321; /* 3321 */
+  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 3320 */
+  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 3321 */
   const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
   int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
-  APTR Reserved3324; /* 3324 */
-  APTR Reserved3325; /* 3325 */
+  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 3324 */
+  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
-  APTR Reserved3327; /* 3327 */
+  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 3327 */
   APTR Reserved3328; /* 3328 */
-  APTR Reserved3329; /* 3329 */
-  APTR Reserved3330; /* 3330 */
-  APTR Reserved3331; /* 3331 */
+  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 3329 */
+  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 3330 */
+  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 3331 */
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
-  APTR Reserved3334; /* 3334 */
+  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 3334 */
   BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
-  APTR Reserved3337; /* 3337 */
-  APTR Reserved3338; /* 3338 */
+  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 3337 */
+  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 3338 */
   int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
-  APTR Reserved3340; /* 3340 */
-  APTR Reserved3341; /* 3341 */
-  APTR Reserved3342; /* 3342 */
+  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 3340 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 3341 */
+  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 3342 */
   ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
-  APTR Reserved3344; /* 3344 */
-  APTR Reserved3345; /* 3345 */
+  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 3344 */
+  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 3345 */
   int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
-  APTR Reserved3347; /* 3347 */
-  APTR Reserved3348; /* 3348 */
-  APTR Reserved3349; /* 3349 */
-  APTR Reserved3350; /* 3350 */
-  APTR Reserved3351; /* 3351 */
+  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 3347 */
+  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3348 */
+  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 3349 */
+  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 3350 */
+  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 3351 */
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
-  APTR Reserved3353; /* 3353 */
+  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
   APTR Reserved3355; /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
-  APTR Reserved3357; /* 3357 */
+  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
-  APTR Reserved3359; /* 3359 */
-  APTR Reserved3360; /* 3360 */
+  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 3359 */
+  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 3360 */
   APTR Reserved3361; /* 3361 */
-  APTR Reserved3362; /* 3362 */
-  APTR Reserved3363; /* 3363 */
-  APTR Reserved3364; /* 3364 */
+  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 3362 */
+  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 3363 */
+  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 3364 */
   APTR Reserved3365; /* 3365 */
-  APTR Reserved3366; /* 3366 */
-  APTR Reserved3367; /* 3367 */
-  APTR Reserved3368; /* 3368 */
-  APTR Reserved3369; /* 3369 */
+  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 3366 */
+  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 3367 */
+  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 3368 */
+  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 3369 */
   int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
-  APTR Reserved3371; /* 3371 */
-  APTR Reserved3372; /* 3372 */
+  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 3371 */
+  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 3372 */
   BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
-  APTR Reserved3376; /* 3376 */
+  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 3376 */
   APTR Reserved3377; /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
-  APTR Reserved3379; /* 3379 */
+  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
-  APTR Reserved3381; /* 3381 */
-  APTR Reserved3382; /* 3382 */
-  APTR Reserved3383; /* 3383 */
-  APTR Reserved3384; /* 3384 */
-  APTR Reserved3385; /* 3385 */
+  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 3381 */
+  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 3382 */
+  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 3383 */
+  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 3384 */
+  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 3385 */
   APTR Reserved3386; /* 3386 */
   APTR Reserved3387; /* 3387 */
   APTR Reserved3388; /* 3388 */

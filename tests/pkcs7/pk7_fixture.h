@@ -1,0 +1,54 @@
+// Messages, certificates and keys read from the vector files, owners for
+// them and the DER they encode to.
+#ifndef QUORIX_TESTS_PKCS7_PK7_FIXTURE_H
+#define QUORIX_TESTS_PKCS7_PK7_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "include/korvane/bio.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/pkcs7.h"
+#include "include/korvane/x509.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/pkey_owners.h"
+#include "tests/x509/cert/cert_fixture.h"
+
+namespace qtest {
+
+struct P7Free {
+  void operator()(PKCS7 *p) const { PKCS7_free(p); }
+};
+using P7Ptr = std::unique_ptr<PKCS7, P7Free>;
+
+struct BioFree {
+  void operator()(BIO *b) const { BIO_free_all(b); }
+};
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+
+inline P7Ptr decode_p7(const Bytes &der) {
+  const unsigned char *p = der.data();
+  P7Ptr m(d2i_PKCS7(nullptr, &p, static_cast<long>(der.size())));
+  if (m != nullptr) {
+    EXPECT_EQ(p, der.data() + der.size());
+  }
+  return m;
+}
+
+inline P7Ptr load_p7(const std::string &name) { return decode_p7(read_vector(name)); }
+
+inline Bytes p7_der(const PKCS7 *m) { return der_with(i2d_PKCS7, m); }
+
+inline Bytes octets(const ASN1_OCTET_STRING *s) {
+  if (s == nullptr) return {};
+  const unsigned char *p = ASN1_STRING_get0_data(s);
+  return Bytes(p, p + ASN1_STRING_length(s));
+}
+
+inline Bytes text_bytes(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+}  // namespace qtest
+
+#endif

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Makes the message fixtures with GnuTLS's certtool (and python3-asn1crypto
+# for what certtool does not write). Run in this folder; the outputs are
+# kept, so the tests never run the tools.
+set -e
+cat > ca.tmpl <<T
+cn = "Test Signer"
+serial = 4660
+expiration_days = 4000
+signing_key
+T
+certtool --generate-privkey --key-type rsa --bits 2048 --outfile signer_key.pem
+certtool --generate-self-signed --load-privkey signer_key.pem --template ca.tmpl --outfile signer_cert.pem
+printf 'hello, signed world\n' > content.txt
+certtool --p7-sign --p7-time --load-privkey signer_key.pem --load-certificate signer_cert.pem \
+  --infile content.txt --outder --outfile certtool_attached.der
+certtool --p7-detached-sign --load-privkey signer_key.pem --load-certificate signer_cert.pem \
+  --infile content.txt --outder --outfile certtool_detached.der
+# The tests read DER only.
+certtool -k --infile signer_key.pem --outder --outfile signer_key.der
+certtool -i --infile signer_cert.pem --outder --outfile signer_cert.der
+rm -f ca.tmpl
