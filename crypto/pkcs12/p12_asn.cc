@@ -1,4 +1,5 @@
-// The templates of the PKCS#12 records: MAC data, safe bags (the value
+// The templates of the PKCS#12 records: the PFX, its list of safes, MAC
+// data, safe bags (the value
 // chosen by the bag type), the inner bag of certificates, CRLs and secrets,
 // and the list of bags a safe holds.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/pkcs12.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/x509.h"
 
 using krvn::pkcs12::kNidCertBag;
@@ -74,10 +76,21 @@ const ASN1_TEMPLATE kSafeBagFields[] = {
     KRVN_ASN1_TT(ASN1_TFLG_SET_OF | ASN1_TFLG_OPTIONAL, 0, PKCS12_SAFEBAG, attrib, X509_ATTRIBUTE),
 };
 
+const ASN1_TEMPLATE kPfxFields[] = {
+    KRVN_ASN1_TT(0, 0, PKCS12, version, ASN1_INTEGER),
+    KRVN_ASN1_TT(0, 0, PKCS12, authsafes, PKCS7),
+    KRVN_ASN1_TT(ASN1_TFLG_OPTIONAL, 0, PKCS12, mac, PKCS12_MAC_DATA),
+};
+
+const ASN1_TEMPLATE kAuthSafesList = KRVN_ASN1_TT_ITEM(ASN1_TFLG_SEQUENCE_OF, 0, "PKCS12_AUTHSAFES", PKCS7);
+
 const ASN1_TEMPLATE kSafeBagsList = KRVN_ASN1_TT_ITEM(ASN1_TFLG_SEQUENCE_OF, 0, "PKCS12_SAFEBAGS", PKCS12_SAFEBAG);
 
 }  // namespace
 
+KRVN_ASN1_SEQUENCE_ITEM(PKCS12, PKCS12, kPfxFields, nullptr)
+KRVN_ITEM_FUNCS(PKCS12)
+KRVN_ASN1_ITEM_TEMPLATE_ITEM(PKCS12_AUTHSAFES, kAuthSafesList)
 KRVN_ASN1_SEQUENCE_ITEM(PKCS12_MAC_DATA, PKCS12_MAC_DATA, kMacDataFields, nullptr)
 KRVN_ITEM_FUNCS(PKCS12_MAC_DATA)
 KRVN_ASN1_SEQUENCE_ITEM(PKCS12_BAGS, PKCS12_BAGS, kBagFields, nullptr)

@@ -8,6 +8,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/pkcs12.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/x509.h"
 
 struct pkcs12_bag_st {
@@ -38,10 +39,42 @@ struct PKCS12_SAFEBAG_st {
 struct PKCS12_MAC_DATA_st {
   X509_SIG *dinfo;
   ASN1_OCTET_STRING *salt;
-  ASN1_INTEGER *iter;
+  ASN1_INTEGER *iter;  // absent: 1
 };
 
+struct PKCS12_st {
+  ASN1_INTEGER *version;
+  PKCS12_MAC_DATA *mac;
+  // Of type data; its OCTET STRING holds the PKCS12_AUTHSAFES, and its
+  // context record is the file's library context and property query.
+  PKCS7 *authsafes;
+};
+
+// A MAC key generator: (pass, passlen, salt, saltlen, id, iter, n, out,
+// md), 1 on success; called through the bridge.
+typedef int PKCS12_KEY_GEN(const char *pass, int passlen, unsigned char *salt, int slen, int id, int iter, int n,
+                           unsigned char *out, const EVP_MD *md_type);
+
+extern "C" {
+// The MAC over the container: classic, or PBMAC1 when pbmac1_md_nid names
+// the HMAC digest (keyed from the identifier's parameters without
+// key_gen, by key_gen with pbmac1_kdf_nid's digest otherwise).
+int pkcs12_gen_mac(PKCS12 *p12, const char *pass, int passlen, unsigned char *mac, unsigned int *maclen,
+                   int pbmac1_md_nid, int pbmac1_kdf_nid, PKCS12_KEY_GEN *pkcs12_key_gen);
+int pkcs12_pbmac1_pbkdf2_key_gen(const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter,
+                                 int keylen, unsigned char *key, const EVP_MD *digest);
+int pkcs12_setup_mac(PKCS12 *p12, int iter, unsigned char *salt, int saltlen, int nid);
+const PKCS7_CTX *krvn_pkcs12_get0_pkcs7ctx(const PKCS12 *p12);
+// What an encryption identifier is: the PBE algorithm or PBES2 PRF, the
+// iteration count, the salt length and the PBES2 cipher (0 for PBE).
+int pkcs12_alg_get(const X509_ALGOR *alg, int *pnid, int *piter, int *psaltlen, int *cipherid);
+}
+
 namespace krvn::pkcs12 {
+
+// The type and the empty body of a data or an encrypted-data message.
+int make_data(PKCS7 *p7);
+int make_encrypted_data(PKCS7 *p7);
 
 constexpr int kNidKeyBag = 150;
 constexpr int kNidShroudedKeyBag = 151;
@@ -77,6 +110,19 @@ constexpr int kNoRandom = ERR_LIB_RAND | ERR_RFLAG_COMMON;
 // when it cannot be built.
 X509_ALGOR *algorithm_for_nid(int nid, int iter, unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx,
                               const char *propq);
+
+// An encrypted-data safe of bags under the identifier make_alg(arg)
+// builds (taken by the safe); errors are recorded against the public
+// packer.
+PKCS7 *pack_encrypted_under(X509_ALGOR *(*make_alg)(void *), void *arg, const char *pass, int passlen,
+                             KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, KRVN_LIB_CTX *ctx, const char *propq);
+
+template <class MakeAlg>
+PKCS7 *pack_encrypted(MakeAlg make_alg, const char *pass, int passlen, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags,
+                      KRVN_LIB_CTX *ctx, const char *propq) {
+  return pack_encrypted_under([](void *a) { return (*static_cast<MakeAlg *>(a))(); }, &make_alg, pass, passlen, bags,
+                              ctx, propq);
+}
 
 // The iteration count a file gives: absent means 1. A count of zero, a
 // negative one or one beyond an int would run no rounds or wrap, so it is

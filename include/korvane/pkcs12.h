@@ -7,6 +7,7 @@
 
 #include "korvane/asn1.h"
 #include "korvane/pkcs12err.h"
+#include "korvane/pkcs7.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
 
@@ -29,6 +30,18 @@ KRVN_DEFINE_STACK_OF(PKCS12_SAFEBAG)
 #define PKCS12_SALT_LEN 8
 
 /* ---- the records ---- */
+
+const ASN1_ITEM *PKCS12_it(void);
+PKCS12 *PKCS12_new(void);
+/* Frees the file with the property query its container holds. */
+void PKCS12_free(PKCS12 *a);
+PKCS12 *d2i_PKCS12(PKCS12 **a, const unsigned char **in, long len);
+int i2d_PKCS12(const PKCS12 *a, unsigned char **out);
+int i2d_PKCS12_bio(BIO *bp, const PKCS12 *p12);
+/* Decodes with the context of the file already in *p12, if any. */
+PKCS12 *d2i_PKCS12_bio(BIO *bp, PKCS12 **p12);
+/* SEQUENCE OF PKCS7, the safes of a file. */
+const ASN1_ITEM *PKCS12_AUTHSAFES_it(void);
 
 const ASN1_ITEM *PKCS12_MAC_DATA_it(void);
 PKCS12_MAC_DATA *PKCS12_MAC_DATA_new(void);
@@ -87,6 +100,87 @@ X509_CRL *PKCS12_SAFEBAG_get1_crl(const PKCS12_SAFEBAG *bag);
 PKCS8_PRIV_KEY_INFO *PKCS12_decrypt_skey_ex(const PKCS12_SAFEBAG *bag, const char *pass, int passlen,
                                             KRVN_LIB_CTX *ctx, const char *propq);
 PKCS8_PRIV_KEY_INFO *PKCS12_decrypt_skey(const PKCS12_SAFEBAG *bag, const char *pass, int passlen);
+
+/* ---- the container and its safes ---- */
+
+/* A new file of version 3 whose container is of type mode: only data (21)
+ * is supported. */
+PKCS12 *PKCS12_init_ex(int mode, KRVN_LIB_CTX *ctx, const char *propq);
+PKCS12 *PKCS12_init(int mode);
+int PKCS12_pack_authsafes(PKCS12 *p12, KORVANE_STACK_OF(PKCS7) *safes);
+KORVANE_STACK_OF(PKCS7) *PKCS12_unpack_authsafes(const PKCS12 *p12);
+PKCS7 *PKCS12_pack_p7data(KORVANE_STACK_OF(PKCS12_SAFEBAG) *sk);
+KORVANE_STACK_OF(PKCS12_SAFEBAG) *PKCS12_unpack_p7data(PKCS7 *p7);
+/* An encrypted-data safe; pbe_nid names a cipher (PBES2) or a PBE
+ * algorithm. */
+PKCS7 *PKCS12_pack_p7encdata_ex(int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen,
+                                int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, KRVN_LIB_CTX *ctx,
+                                const char *propq);
+PKCS7 *PKCS12_pack_p7encdata(int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter,
+                             KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags);
+/* Null, with nothing recorded, for a safe that is not encrypted data. */
+KORVANE_STACK_OF(PKCS12_SAFEBAG) *PKCS12_unpack_p7encdata(PKCS7 *p7, const char *pass, int passlen);
+
+/* ---- the MAC ---- */
+
+int PKCS12_mac_present(const PKCS12 *p12);
+void PKCS12_get0_mac(const ASN1_OCTET_STRING **pmac, const X509_ALGOR **pmacalg, const ASN1_OCTET_STRING **psalt,
+                     const ASN1_INTEGER **piter, const PKCS12 *p12);
+/* The classic MAC with the file's MAC data; mac has room for 64 bytes. */
+int PKCS12_gen_mac(PKCS12 *p12, const char *pass, int passlen, unsigned char *mac, unsigned int *maclen);
+/* 1 when the stored MAC matches; a wrong password gives 0 with nothing
+ * recorded. */
+int PKCS12_verify_mac(PKCS12 *p12, const char *pass, int passlen);
+int PKCS12_setup_mac(PKCS12 *p12, int iter, unsigned char *salt, int saltlen, const EVP_MD *md_type);
+/* md null: SHA-256; iter 0: 2048; salt null: random of saltlen (0: 8). */
+int PKCS12_set_mac(PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter,
+                   const EVP_MD *md_type);
+/* PBMAC1 with PBKDF2; prf_md_name null: the MAC digest. */
+int PKCS12_set_pbmac1_pbkdf2(PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter,
+                             const EVP_MD *md_type, const char *prf_md_name);
+PBKDF2PARAM *PBMAC1_get1_pbkdf2_param(const X509_ALGOR *macalg);
+
+/* ---- whole files ---- */
+
+/* Called for each bag made: -1 aborts, 0 drops the bag, else it stays. */
+typedef int PKCS12_create_cb(PKCS12_SAFEBAG *bag, void *cbarg);
+
+/* A file of key, certificate and chain. nid_key and nid_cert 0: AES-256-CBC
+ * under PBES2, -1: no encryption; iter and mac_iter 0: 2048; mac_iter -1:
+ * no MAC. */
+PKCS12 *PKCS12_create_ex2(const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert,
+                          KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype,
+                          KRVN_LIB_CTX *ctx, const char *propq, PKCS12_create_cb *cb, void *cbarg);
+PKCS12 *PKCS12_create_ex(const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert,
+                         KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype,
+                         KRVN_LIB_CTX *ctx, const char *propq);
+PKCS12 *PKCS12_create(const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca,
+                      int nid_key, int nid_cert, int iter, int mac_iter, int keytype);
+
+/* The building blocks: each appends what it makes to the list in the slot
+ * (creating it) and returns it, or null. */
+PKCS12_SAFEBAG *PKCS12_add_cert(KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, X509 *cert);
+PKCS12_SAFEBAG *PKCS12_add_key_ex(KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter,
+                                  int key_nid, const char *pass, KRVN_LIB_CTX *ctx, const char *propq);
+PKCS12_SAFEBAG *PKCS12_add_key(KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter,
+                               int key_nid, const char *pass);
+PKCS12_SAFEBAG *PKCS12_add_secret(KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, int nid_type,
+                                  const unsigned char *value, int len);
+/* nid_safe -1: a data safe; 0: PBE-SHA1-RC2-40; else that algorithm or
+ * cipher. 1 or 0. */
+int PKCS12_add_safe_ex(KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid,
+                       int iter, const char *pass, KRVN_LIB_CTX *ctx, const char *propq);
+int PKCS12_add_safe(KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid,
+                    int iter, const char *pass);
+PKCS12 *PKCS12_add_safes_ex(KORVANE_STACK_OF(PKCS7) *safes, int p7_nid, KRVN_LIB_CTX *ctx, const char *propq);
+PKCS12 *PKCS12_add_safes(KORVANE_STACK_OF(PKCS7) *safes, int p7_nid);
+
+/* Key, certificate and the other certificates (appended to *ca) out of a
+ * file; 1 or 0. A null or empty password tries both on a MAC. */
+int PKCS12_parse(PKCS12 *p12, const char *pass, EVP_PKEY **pkey, X509 **cert, KORVANE_STACK_OF(X509) **ca);
+/* Re-encrypts every safe and shrouded key and the MAC under newpass; on
+ * failure the file is unchanged. */
+int PKCS12_newpass(PKCS12 *p12, const char *oldpass, const char *newpass);
 
 /* ---- bag attributes ----
  *
