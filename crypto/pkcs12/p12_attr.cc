@@ -2,6 +2,7 @@
 // by number or name, and the key usage of a PKCS#8 key.
 #include "crypto/pkcs12/p12_local.h"
 #include "include/korvane/asn1.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/pkcs12.h"
 #include "include/korvane/x509.h"
@@ -28,9 +29,15 @@ int PKCS12_add_friendlyname_asc(PKCS12_SAFEBAG *bag, const char *name, int namel
                                  reinterpret_cast<const unsigned char *>(name), namelen);
 }
 
+// Converted here rather than by the string table, which keeps to the
+// basic plane: a name beyond it becomes surrogate pairs.
 int PKCS12_add_friendlyname_utf8(PKCS12_SAFEBAG *bag, const char *name, int namelen) {
-  return PKCS12_add1_attr_by_NID(bag, p12::kNidFriendlyName, MBSTRING_UTF8,
-                                 reinterpret_cast<const unsigned char *>(name), namelen);
+  unsigned char *uni = nullptr;
+  int unilen = 0;
+  if (KORVANE_utf82uni(name, namelen, &uni, &unilen) == nullptr) return 0;
+  const int ok = PKCS12_add1_attr_by_NID(bag, p12::kNidFriendlyName, V_ASN1_BMPSTRING, uni, unilen - 2);
+  KRVN_free(uni);
+  return ok;
 }
 
 int PKCS12_add_friendlyname_uni(PKCS12_SAFEBAG *bag, const unsigned char *name, int namelen) {
