@@ -6,6 +6,7 @@
 #include "frame/err_slots.h"
 #include "frame/pkey_slots.h"
 #include "frame/adapters.h"
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/x509v3.h"
 #include "include/korvane/pem.h"

@@ -78,6 +78,7 @@
 #include "korvane/params.h"
 #include "korvane/pem.h"
 #include "korvane/pemerr.h"
+#include "korvane/pkcs12.h"
 #include "korvane/pkcs12err.h"
 #include "korvane/pkcs7.h"
 #include "korvane/pkcs7err.h"
@@ -2793,7 +2794,7 @@ struct QuorixIFace {
   void (*X509_PUBKEY_free)(struct QuorixIFace *Self, X509_PUBKEY *a); /* 2668 */
   EVP_PKEY *(*X509_PUBKEY_get)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2669 */
   EVP_PKEY *(*X509_PUBKEY_get0)(struct QuorixIFace *Self, const X509_PUBKEY *key); /* 2670 */
-  APTR Reserved2671; /* 2671 */
+  int (*EVP_PKEY_add1_attr_by_NID)(struct QuorixIFace *Self, EVP_PKEY *key, int nid, int type, const unsigned char *bytes, int len); /* 2671 */
   int (*X509_PUBKEY_get0_parts)(struct QuorixIFace *Self, ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, X509_ALGOR **pa, const X509_PUBKEY *pub); /* 2672 */
   const ASN1_ITEM *(*X509_PUBKEY_it)(struct QuorixIFace *Self); /* 2673 */
   X509_PUBKEY *(*X509_PUBKEY_new)(struct QuorixIFace *Self); /* 2674 */
@@ -3425,7 +3426,7 @@ struct QuorixIFace {
   const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 3300 */
   PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 3301 */
   void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 3302 */
-  APTR Reserved3303; /* 3303 */
+  int (*EVP_PKEY_add1_attr_by_txt)(struct QuorixIFace *Self, EVP_PKEY *key, const char *attrname, int type, const unsigned char *bytes, int len); /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
   const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 3305 */
   PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 3306 */
@@ -3434,7 +3435,7 @@ struct QuorixIFace {
   PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 3309 */
   void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 3310 */
   const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 3311 */
-  APTR Reserved3312; /* 3312 */
+  X509_ATTRIBUTE *(*EVP_PKEY_get_attr)(struct QuorixIFace *Self, const EVP_PKEY *key, int loc); /* 3312 */
   PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 3313 */
   void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 3314 */
   void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 3315 */
@@ -3450,7 +3451,7 @@ struct QuorixIFace {
   void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
   const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 3327 */
-  APTR Reserved3328; /* 3328 */
+  int (*EVP_PKEY_get_attr_count)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 3328 */
   PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 3329 */
   void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 3330 */
   const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 3331 */
@@ -3477,17 +3478,17 @@ struct QuorixIFace {
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
   PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
-  APTR Reserved3355; /* 3355 */
+  X509_ATTRIBUTE *(*EVP_PKEY_delete_attr)(struct QuorixIFace *Self, EVP_PKEY *key, int loc); /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
   PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
   PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 3359 */
   PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 3360 */
-  APTR Reserved3361; /* 3361 */
+  int (*EVP_PKEY_get_attr_by_OBJ)(struct QuorixIFace *Self, const EVP_PKEY *key, const ASN1_OBJECT *obj, int lastpos); /* 3361 */
   PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 3362 */
   PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 3363 */
   PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 3364 */
-  APTR Reserved3365; /* 3365 */
+  int (*EVP_PKEY_add1_attr)(struct QuorixIFace *Self, EVP_PKEY *key, X509_ATTRIBUTE *attr); /* 3365 */
   PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 3366 */
   PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 3367 */
   int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 3368 */
@@ -3499,7 +3500,7 @@ struct QuorixIFace {
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
   int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 3376 */
-  APTR Reserved3377; /* 3377 */
+  int (*EVP_PKEY_get_attr_by_NID)(struct QuorixIFace *Self, const EVP_PKEY *key, int nid, int lastpos); /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
   int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
@@ -3508,17 +3509,17 @@ struct QuorixIFace {
   int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 3383 */
   int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 3384 */
   int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 3385 */
-  APTR Reserved3386; /* 3386 */
-  APTR Reserved3387; /* 3387 */
-  APTR Reserved3388; /* 3388 */
-  APTR Reserved3389; /* 3389 */
-  APTR Reserved3390; /* 3390 */
-  APTR Reserved3391; /* 3391 */
-  APTR Reserved3392; /* 3392 */
-  APTR Reserved3393; /* 3393 */
-  APTR Reserved3394; /* 3394 */
+  unsigned char *(*KORVANE_asc2uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 3386 */
+  int (*EVP_PKEY_add1_attr_by_OBJ)(struct QuorixIFace *Self, EVP_PKEY *key, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3387 */
+  char *(*KORVANE_uni2asc)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 3388 */
+  char *(*KORVANE_uni2utf8)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 3389 */
+  unsigned char *(*KORVANE_utf82uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 3390 */
+  PBKDF2PARAM *(*PBMAC1_get1_pbkdf2_param)(struct QuorixIFace *Self, const X509_ALGOR *macalg); /* 3391 */
+  int (*PEM_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, unsigned int *siglen, EVP_PKEY *pkey); /* 3392 */
+  int (*PEM_SignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_MD *type); /* 3393 */
+  int (*PEM_SignUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *d, unsigned int cnt); /* 3394 */
   BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
-  APTR Reserved3396; /* 3396 */
+  DH *(*PEM_read_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, DH **x, pem_password_cb *cb, void *u); /* 3396 */
   BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
   BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
   BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
@@ -3526,21 +3527,21 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
-  APTR Reserved3404; /* 3404 */
+  DSA *(*PEM_read_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3404 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
   void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
-  APTR Reserved3409; /* 3409 */
+  DSA *(*PEM_read_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
   int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
-  APTR Reserved3414; /* 3414 */
+  DSA *(*PEM_read_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3414 */
   int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
   void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
-  APTR Reserved3418; /* 3418 */
+  EC_GROUP *(*PEM_read_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, EC_GROUP **x, pem_password_cb *cb, void *u); /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
   int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
   int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
@@ -3549,293 +3550,293 @@ struct QuorixIFace {
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   unsigned long (*EVP_CIPHER_CTX_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
-  APTR Reserved3427; /* 3427 */
+  EC_KEY *(*PEM_read_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3427 */
   int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
-  APTR Reserved3429; /* 3429 */
+  EC_KEY *(*PEM_read_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
-  APTR Reserved3431; /* 3431 */
-  APTR Reserved3432; /* 3432 */
+  NETSCAPE_CERT_SEQUENCE *(*PEM_read_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, NETSCAPE_CERT_SEQUENCE **x, pem_password_cb *cb, void *u); /* 3431 */
+  X509_SIG *(*PEM_read_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, X509_SIG **x, pem_password_cb *cb, void *u); /* 3432 */
   void (*X509_ALGOR_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **paobj, int *pptype, const void **ppval, const X509_ALGOR *alg); /* 3433 */
   int (*X509_ALGOR_set0)(struct QuorixIFace *Self, X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval); /* 3434 */
-  APTR Reserved3435; /* 3435 */
+  PKCS8_PRIV_KEY_INFO *(*PEM_read_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **x, pem_password_cb *cb, void *u); /* 3435 */
   int (*ASN1_TYPE_set1)(struct QuorixIFace *Self, ASN1_TYPE *a, int type, const void *value); /* 3436 */
   void (*ASN1_STRING_set0)(struct QuorixIFace *Self, ASN1_STRING *str, void *data, int len); /* 3437 */
   int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
-  APTR Reserved3439; /* 3439 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3439 */
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
   ASN1_VALUE *(*SMIME_read_ASN1)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, const ASN1_ITEM *it); /* 3441 */
-  APTR Reserved3442; /* 3442 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3442 */
   void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
   int (*EVP_CIPHER_CTX_test_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx, int flags); /* 3445 */
   void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
-  APTR Reserved3448; /* 3448 */
-  APTR Reserved3449; /* 3449 */
-  APTR Reserved3450; /* 3450 */
-  APTR Reserved3451; /* 3451 */
-  APTR Reserved3452; /* 3452 */
-  APTR Reserved3453; /* 3453 */
-  APTR Reserved3454; /* 3454 */
-  APTR Reserved3455; /* 3455 */
-  APTR Reserved3456; /* 3456 */
+  EVP_PKEY *(*PEM_read_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x); /* 3448 */
+  EVP_PKEY *(*PEM_read_bio_Parameters_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, KRVN_LIB_CTX *libctx, const char *propq); /* 3449 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3450 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3451 */
+  RSA *(*PEM_read_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3452 */
+  RSA *(*PEM_read_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3453 */
+  RSA *(*PEM_read_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3454 */
+  X509 *(*PEM_read_bio_X509)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3455 */
+  X509 *(*PEM_read_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3456 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find)(struct QuorixIFace *Self, ENGINE **pe, int type); /* 3457 */
-  APTR Reserved3458; /* 3458 */
-  APTR Reserved3459; /* 3459 */
-  APTR Reserved3460; /* 3460 */
-  APTR Reserved3461; /* 3461 */
+  X509_PUBKEY *(*PEM_read_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **x, pem_password_cb *cb, void *u); /* 3458 */
+  int (*PEM_write_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3459 */
+  int (*PEM_write_bio_DHxparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3460 */
+  int (*PEM_write_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const DSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3461 */
   int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
-  APTR Reserved3463; /* 3463 */
-  APTR Reserved3464; /* 3464 */
+  int (*PEM_write_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3463 */
+  int (*PEM_write_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3464 */
   int (*EVP_PKEY_asn1_add0)(struct QuorixIFace *Self, const EVP_PKEY_ASN1_METHOD *ameth); /* 3465 */
-  APTR Reserved3466; /* 3466 */
-  APTR Reserved3467; /* 3467 */
+  int (*PEM_write_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, const EC_GROUP *x); /* 3466 */
+  int (*PEM_write_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3467 */
   int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
-  APTR Reserved3469; /* 3469 */
-  APTR Reserved3470; /* 3470 */
-  APTR Reserved3471; /* 3471 */
-  APTR Reserved3472; /* 3472 */
-  APTR Reserved3473; /* 3473 */
-  APTR Reserved3474; /* 3474 */
-  APTR Reserved3475; /* 3475 */
-  APTR Reserved3476; /* 3476 */
-  APTR Reserved3477; /* 3477 */
-  APTR Reserved3478; /* 3478 */
-  APTR Reserved3479; /* 3479 */
-  APTR Reserved3480; /* 3480 */
-  APTR Reserved3481; /* 3481 */
+  int (*PEM_write_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x); /* 3469 */
+  int (*PEM_write_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, const NETSCAPE_CERT_SEQUENCE *x); /* 3470 */
+  int (*PEM_write_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *x); /* 3471 */
+  int (*PEM_write_bio_PKCS8PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3472 */
+  int (*PEM_write_bio_PKCS8PrivateKey_nid)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3473 */
+  int (*PEM_write_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *x); /* 3474 */
+  int (*PEM_write_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3475 */
+  int (*PEM_write_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, KRVN_LIB_CTX *libctx, const char *propq); /* 3476 */
+  int (*PEM_write_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3477 */
+  int (*PEM_write_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3478 */
+  int (*PEM_write_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3479 */
+  int (*PEM_write_bio_PrivateKey_traditional)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3480 */
+  int (*PEM_write_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3481 */
   EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_new)(struct QuorixIFace *Self, int id, int flags, const char *pem_str, const char *info); /* 3482 */
   BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
-  APTR Reserved3484; /* 3484 */
-  APTR Reserved3485; /* 3485 */
-  APTR Reserved3486; /* 3486 */
-  APTR Reserved3487; /* 3487 */
-  APTR Reserved3488; /* 3488 */
-  APTR Reserved3489; /* 3489 */
+  int (*PEM_write_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3484 */
+  int (*PEM_write_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3485 */
+  int (*PEM_write_bio_X509)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3486 */
+  int (*PEM_write_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3487 */
+  int (*PEM_write_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *x); /* 3488 */
+  const ASN1_ITEM *(*PKCS12_AUTHSAFES_it)(struct QuorixIFace *Self); /* 3489 */
   int (*SMIME_write_ASN1)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it); /* 3490 */
-  APTR Reserved3491; /* 3491 */
-  APTR Reserved3492; /* 3492 */
-  APTR Reserved3493; /* 3493 */
-  APTR Reserved3494; /* 3494 */
+  void (*PKCS12_BAGS_free)(struct QuorixIFace *Self, PKCS12_BAGS *a); /* 3491 */
+  const ASN1_ITEM *(*PKCS12_BAGS_it)(struct QuorixIFace *Self); /* 3492 */
+  PKCS12_BAGS *(*PKCS12_BAGS_new)(struct QuorixIFace *Self); /* 3493 */
+  void (*PKCS12_MAC_DATA_free)(struct QuorixIFace *Self, PKCS12_MAC_DATA *a); /* 3494 */
   unsigned long (*ASN1_PCTX_get_cert_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3495 */
-  APTR Reserved3496; /* 3496 */
-  APTR Reserved3497; /* 3497 */
+  const ASN1_ITEM *(*PKCS12_MAC_DATA_it)(struct QuorixIFace *Self); /* 3496 */
+  PKCS12_MAC_DATA *(*PKCS12_MAC_DATA_new)(struct QuorixIFace *Self); /* 3497 */
   int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
-  APTR Reserved3499; /* 3499 */
+  void (*PKCS12_PBE_add)(struct QuorixIFace *Self); /* 3499 */
   void (*EVP_PKEY_asn1_set_public)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode, EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp, EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size, EVP_PKEY_ASN1_SIZE_FN *pkey_bits); /* 3500 */
-  APTR Reserved3501; /* 3501 */
+  int (*PKCS12_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 3501 */
   int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
-  APTR Reserved3503; /* 3503 */
-  APTR Reserved3504; /* 3504 */
-  APTR Reserved3505; /* 3505 */
+  int (*PKCS12_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 3503 */
+  const ASN1_ITEM *(*PKCS12_SAFEBAGS_it)(struct QuorixIFace *Self); /* 3504 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_p8inf)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8); /* 3505 */
   void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_get0_asn1)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3507 */
-  APTR Reserved3508; /* 3508 */
-  APTR Reserved3509; /* 3509 */
-  APTR Reserved3510; /* 3510 */
-  APTR Reserved3511; /* 3511 */
-  APTR Reserved3512; /* 3512 */
-  APTR Reserved3513; /* 3513 */
-  APTR Reserved3514; /* 3514 */
-  APTR Reserved3515; /* 3515 */
-  APTR Reserved3516; /* 3516 */
-  APTR Reserved3517; /* 3517 */
-  APTR Reserved3518; /* 3518 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_pkcs8)(struct QuorixIFace *Self, X509_SIG *p8); /* 3508 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_cert)(struct QuorixIFace *Self, X509 *x509); /* 3509 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_crl)(struct QuorixIFace *Self, X509_CRL *crl); /* 3510 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf); /* 3511 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *ctx, const char *propq); /* 3512 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_secret)(struct QuorixIFace *Self, int type, int vtype, const unsigned char *value, int len); /* 3513 */
+  void (*PKCS12_SAFEBAG_free)(struct QuorixIFace *Self, PKCS12_SAFEBAG *a); /* 3514 */
+  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 3515 */
+  const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS12_SAFEBAG_get0_attrs)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3516 */
+  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_bag_obj)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3517 */
+  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_bag_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3518 */
   int (*BN_asc2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 3519 */
-  APTR Reserved3520; /* 3520 */
-  APTR Reserved3521; /* 3521 */
+  const PKCS8_PRIV_KEY_INFO *(*PKCS12_SAFEBAG_get0_p8inf)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3520 */
+  const X509_SIG *(*PKCS12_SAFEBAG_get0_pkcs8)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3521 */
   void *(*DSO_global_lookup)(struct QuorixIFace *Self, const char *name); /* 3522 */
-  APTR Reserved3523; /* 3523 */
+  const KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_SAFEBAG_get0_safes)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3523 */
   int (*i2d_ASN1_SET_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3524 */
   unsigned long (*ASN1_PCTX_get_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3525 */
-  APTR Reserved3526; /* 3526 */
-  APTR Reserved3527; /* 3527 */
-  APTR Reserved3528; /* 3528 */
-  APTR Reserved3529; /* 3529 */
-  APTR Reserved3530; /* 3530 */
-  APTR Reserved3531; /* 3531 */
-  APTR Reserved3532; /* 3532 */
-  APTR Reserved3533; /* 3533 */
+  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3526 */
+  X509 *(*PKCS12_SAFEBAG_get1_cert)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3527 */
+  X509 *(*PKCS12_SAFEBAG_get1_cert_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 3528 */
+  X509_CRL *(*PKCS12_SAFEBAG_get1_crl)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3529 */
+  X509_CRL *(*PKCS12_SAFEBAG_get1_crl_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 3530 */
+  int (*PKCS12_SAFEBAG_get_bag_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3531 */
+  int (*PKCS12_SAFEBAG_get_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3532 */
+  const ASN1_ITEM *(*PKCS12_SAFEBAG_it)(struct QuorixIFace *Self); /* 3533 */
   int (*OBJ_find_sigid_by_algs)(struct QuorixIFace *Self, int *psignid, int dig_nid, int pkey_nid); /* 3534 */
-  APTR Reserved3535; /* 3535 */
-  APTR Reserved3536; /* 3536 */
-  APTR Reserved3537; /* 3537 */
-  APTR Reserved3538; /* 3538 */
-  APTR Reserved3539; /* 3539 */
-  APTR Reserved3540; /* 3540 */
-  APTR Reserved3541; /* 3541 */
-  APTR Reserved3542; /* 3542 */
-  APTR Reserved3543; /* 3543 */
-  APTR Reserved3544; /* 3544 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_new)(struct QuorixIFace *Self); /* 3535 */
+  void (*PKCS12_SAFEBAG_set0_attrs)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs); /* 3536 */
+  int (*PKCS12_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, int nid, int type, const unsigned char *bytes, int len); /* 3537 */
+  int (*PKCS12_add1_attr_by_txt)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *attrname, int type, const unsigned char *bytes, int len); /* 3538 */
+  int (*PKCS12_add_CSPName_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 3539 */
+  PKCS12_SAFEBAG *(*PKCS12_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, X509 *cert); /* 3540 */
+  int (*PKCS12_add_friendlyname_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 3541 */
+  int (*PKCS12_add_friendlyname_uni)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const unsigned char *name, int namelen); /* 3542 */
+  int (*PKCS12_add_friendlyname_utf8)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 3543 */
+  PKCS12_SAFEBAG *(*PKCS12_add_key)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass); /* 3544 */
   int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
-  APTR Reserved3546; /* 3546 */
-  APTR Reserved3547; /* 3547 */
-  APTR Reserved3548; /* 3548 */
-  APTR Reserved3549; /* 3549 */
-  APTR Reserved3550; /* 3550 */
-  APTR Reserved3551; /* 3551 */
-  APTR Reserved3552; /* 3552 */
-  APTR Reserved3553; /* 3553 */
-  APTR Reserved3554; /* 3554 */
-  APTR Reserved3555; /* 3555 */
-  APTR Reserved3556; /* 3556 */
-  APTR Reserved3557; /* 3557 */
-  APTR Reserved3558; /* 3558 */
-  APTR Reserved3559; /* 3559 */
-  APTR Reserved3560; /* 3560 */
+  PKCS12_SAFEBAG *(*PKCS12_add_key_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 3546 */
+  int (*PKCS12_add_localkeyid)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, unsigned char *name, int namelen); /* 3547 */
+  int (*PKCS12_add_safe)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass); /* 3548 */
+  int (*PKCS12_add_safe_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 3549 */
+  PKCS12 *(*PKCS12_add_safes)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid); /* 3550 */
+  PKCS12 *(*PKCS12_add_safes_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid, KRVN_LIB_CTX *ctx, const char *propq); /* 3551 */
+  PKCS12_SAFEBAG *(*PKCS12_add_secret)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, int nid_type, const unsigned char *value, int len); /* 3552 */
+  PKCS12 *(*PKCS12_create)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype); /* 3553 */
+  PKCS12 *(*PKCS12_create_ex)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq); /* 3554 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen); /* 3555 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen, KRVN_LIB_CTX *ctx, const char *propq); /* 3556 */
+  void (*PKCS12_free)(struct QuorixIFace *Self, PKCS12 *a); /* 3557 */
+  int (*PKCS12_gen_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *mac, unsigned int *maclen); /* 3558 */
+  void (*PKCS12_get0_mac)(struct QuorixIFace *Self, const ASN1_OCTET_STRING **pmac, const X509_ALGOR **pmacalg, const ASN1_OCTET_STRING **psalt, const ASN1_INTEGER **piter, const PKCS12 *p12); /* 3559 */
+  ASN1_TYPE *(*PKCS12_get_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 3560 */
   int (*PKCS5_pbe_set0_algor)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen); /* 3561 */
-  APTR Reserved3562; /* 3562 */
-  APTR Reserved3563; /* 3563 */
-  APTR Reserved3564; /* 3564 */
+  ASN1_TYPE *(*PKCS12_get_attr_gen)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs, int attr_nid); /* 3562 */
+  char *(*PKCS12_get_friendlyname)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag); /* 3563 */
+  PKCS12 *(*PKCS12_init)(struct QuorixIFace *Self, int mode); /* 3564 */
   unsigned long (*ASN1_PCTX_get_nm_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3565 */
-  APTR Reserved3566; /* 3566 */
-  APTR Reserved3567; /* 3567 */
-  APTR Reserved3568; /* 3568 */
-  APTR Reserved3569; /* 3569 */
-  APTR Reserved3570; /* 3570 */
-  APTR Reserved3571; /* 3571 */
-  APTR Reserved3572; /* 3572 */
-  APTR Reserved3573; /* 3573 */
+  PKCS12 *(*PKCS12_init_ex)(struct QuorixIFace *Self, int mode, KRVN_LIB_CTX *ctx, const char *propq); /* 3566 */
+  const ASN1_ITEM *(*PKCS12_it)(struct QuorixIFace *Self); /* 3567 */
+  void *(*PKCS12_item_decrypt_d2i)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf); /* 3568 */
+  void *(*PKCS12_item_decrypt_d2i_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf, KRVN_LIB_CTX *libctx, const char *propq); /* 3569 */
+  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf); /* 3570 */
+  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt_ex)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf, KRVN_LIB_CTX *ctx, const char *propq); /* 3571 */
+  PKCS12_SAFEBAG *(*PKCS12_item_pack_safebag)(struct QuorixIFace *Self, void *obj, const ASN1_ITEM *it, int nid1, int nid2); /* 3572 */
+  int (*PKCS12_key_gen_asc)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 3573 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_adj)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec); /* 3574 */
-  APTR Reserved3575; /* 3575 */
+  int (*PKCS12_key_gen_asc_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 3575 */
   void (*EVP_MD_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3576 */
-  APTR Reserved3577; /* 3577 */
-  APTR Reserved3578; /* 3578 */
-  APTR Reserved3579; /* 3579 */
+  int (*PKCS12_key_gen_uni)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 3577 */
+  int (*PKCS12_key_gen_uni_ex)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *libctx, const char *propq); /* 3578 */
+  int (*PKCS12_key_gen_utf8)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 3579 */
   int (*PKCS8_pkey_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa, const PKCS8_PRIV_KEY_INFO *p8); /* 3580 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
-  APTR Reserved3583; /* 3583 */
-  APTR Reserved3584; /* 3584 */
-  APTR Reserved3585; /* 3585 */
+  int (*PKCS12_key_gen_utf8_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 3583 */
+  int (*PKCS12_mac_present)(struct QuorixIFace *Self, const PKCS12 *p12); /* 3584 */
+  PKCS12 *(*PKCS12_new)(struct QuorixIFace *Self); /* 3585 */
   void (*OBJ_sigid_free)(struct QuorixIFace *Self); /* 3586 */
-  APTR Reserved3587; /* 3587 */
-  APTR Reserved3588; /* 3588 */
-  APTR Reserved3589; /* 3589 */
+  int (*PKCS12_newpass)(struct QuorixIFace *Self, PKCS12 *p12, const char *oldpass, const char *newpass); /* 3587 */
+  int (*PKCS12_pack_authsafes)(struct QuorixIFace *Self, PKCS12 *p12, KORVANE_STACK_OF(PKCS7) *safes); /* 3588 */
+  PKCS7 *(*PKCS12_pack_p7data)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) *sk); /* 3589 */
   ASN1_TIME *(*ASN1_TIME_adj)(struct QuorixIFace *Self, ASN1_TIME *s, time_t t, int offset_day, long offset_sec); /* 3590 */
-  APTR Reserved3591; /* 3591 */
-  APTR Reserved3592; /* 3592 */
-  APTR Reserved3593; /* 3593 */
-  APTR Reserved3594; /* 3594 */
-  APTR Reserved3595; /* 3595 */
+  PKCS7 *(*PKCS12_pack_p7encdata)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags); /* 3591 */
+  PKCS7 *(*PKCS12_pack_p7encdata_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, KRVN_LIB_CTX *ctx, const char *propq); /* 3592 */
+  int (*PKCS12_parse)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, EVP_PKEY **pkey, X509 **cert, KORVANE_STACK_OF(X509) **ca); /* 3593 */
+  unsigned char *(*PKCS12_pbe_crypt)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de); /* 3594 */
+  unsigned char *(*PKCS12_pbe_crypt_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 3595 */
   unsigned long (*ASN1_PCTX_get_oid_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3596 */
-  APTR Reserved3597; /* 3597 */
-  APTR Reserved3598; /* 3598 */
-  APTR Reserved3599; /* 3599 */
-  APTR Reserved3600; /* 3600 */
-  APTR Reserved3601; /* 3601 */
-  APTR Reserved3602; /* 3602 */
-  APTR Reserved3603; /* 3603 */
-  APTR Reserved3604; /* 3604 */
-  APTR Reserved3605; /* 3605 */
-  APTR Reserved3606; /* 3606 */
-  APTR Reserved3607; /* 3607 */
-  APTR Reserved3608; /* 3608 */
-  APTR Reserved3609; /* 3609 */
-  APTR Reserved3610; /* 3610 */
-  APTR Reserved3611; /* 3611 */
-  APTR Reserved3612; /* 3612 */
-  APTR Reserved3613; /* 3613 */
+  int (*PKCS12_set_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type); /* 3597 */
+  int (*PKCS12_set_pbmac1_pbkdf2)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type, const char *prf_md_name); /* 3598 */
+  int (*PKCS12_setup_mac)(struct QuorixIFace *Self, PKCS12 *p12, int iter, unsigned char *salt, int saltlen, const EVP_MD *md_type); /* 3599 */
+  KORVANE_STACK_OF(PKCS7) *(*PKCS12_unpack_authsafes)(struct QuorixIFace *Self, const PKCS12 *p12); /* 3600 */
+  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7data)(struct QuorixIFace *Self, PKCS7 *p7); /* 3601 */
+  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7encdata)(struct QuorixIFace *Self, PKCS7 *p7, const char *pass, int passlen); /* 3602 */
+  int (*PKCS12_verify_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen); /* 3603 */
+  int (*PKCS8_add_keyusage)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int usage); /* 3604 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen); /* 3605 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt_ex)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen, KRVN_LIB_CTX *libctx, const char *propq); /* 3606 */
+  X509_SIG *(*PKCS8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8); /* 3607 */
+  X509_SIG *(*PKCS8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 3608 */
+  ASN1_TYPE *(*PKCS8_get_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int attr_nid); /* 3609 */
+  X509_SIG *(*PKCS8_set0_pbe)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe); /* 3610 */
+  X509_SIG *(*PKCS8_set0_pbe_ex)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe, KRVN_LIB_CTX *libctx, const char *propq); /* 3611 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create)(struct QuorixIFace *Self, int nid, int atrtype, void *value); /* 3612 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_NID)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data, int len); /* 3613 */
   const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
   int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
   int (*EVP_PKEY_asn1_get_count)(struct QuorixIFace *Self); /* 3616 */
   void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
-  APTR Reserved3618; /* 3618 */
-  APTR Reserved3619; /* 3619 */
-  APTR Reserved3620; /* 3620 */
-  APTR Reserved3621; /* 3621 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_OBJ)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype, const void *data, int len); /* 3618 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_txt)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const char *atrname, int type, const unsigned char *bytes, int len); /* 3619 */
+  void *(*X509_ATTRIBUTE_get0_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx, int atrtype, void *data); /* 3620 */
+  ASN1_OBJECT *(*X509_ATTRIBUTE_get0_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr); /* 3621 */
   int (*PKCS8_pkey_set0)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval, unsigned char *penc, int penclen); /* 3622 */
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
-  APTR Reserved3624; /* 3624 */
-  APTR Reserved3625; /* 3625 */
+  ASN1_TYPE *(*X509_ATTRIBUTE_get0_type)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx); /* 3624 */
+  int (*X509_ATTRIBUTE_set1_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int attrtype, const void *data, int len); /* 3625 */
   void (*EVP_PKEY_asn1_set_private)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode, EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print); /* 3626 */
-  APTR Reserved3627; /* 3627 */
-  APTR Reserved3628; /* 3628 */
-  APTR Reserved3629; /* 3629 */
-  APTR Reserved3630; /* 3630 */
-  APTR Reserved3631; /* 3631 */
-  APTR Reserved3632; /* 3632 */
-  APTR Reserved3633; /* 3633 */
-  APTR Reserved3634; /* 3634 */
-  APTR Reserved3635; /* 3635 */
-  APTR Reserved3636; /* 3636 */
-  APTR Reserved3637; /* 3637 */
+  int (*X509_ATTRIBUTE_set1_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj); /* 3627 */
+  int (*X509_ATTRIBUTE_value_count)(struct QuorixIFace *Self, const X509_ATTRIBUTE *attr); /* 3628 */
+  void (*X509_REQ_INFO_free)(struct QuorixIFace *Self, X509_REQ_INFO *a); /* 3629 */
+  const ASN1_ITEM *(*X509_REQ_INFO_it)(struct QuorixIFace *Self); /* 3630 */
+  X509_REQ_INFO *(*X509_REQ_INFO_new)(struct QuorixIFace *Self); /* 3631 */
+  int (*X509_REQ_add1_attr)(struct QuorixIFace *Self, X509_REQ *req, X509_ATTRIBUTE *attr); /* 3632 */
+  int (*X509_REQ_add1_attr_by_NID)(struct QuorixIFace *Self, X509_REQ *req, int nid, int type, const unsigned char *bytes, int len); /* 3633 */
+  int (*X509_REQ_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3634 */
+  int (*X509_REQ_add1_attr_by_txt)(struct QuorixIFace *Self, X509_REQ *req, const char *attrname, int type, const unsigned char *bytes, int len); /* 3635 */
+  int (*X509_REQ_add_extensions)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts); /* 3636 */
+  int (*X509_REQ_add_extensions_nid)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts, int nid); /* 3637 */
   int (*EVP_PKEY_asn1_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo, const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth); /* 3638 */
-  APTR Reserved3639; /* 3639 */
-  APTR Reserved3640; /* 3640 */
-  APTR Reserved3641; /* 3641 */
-  APTR Reserved3642; /* 3642 */
-  APTR Reserved3643; /* 3643 */
-  APTR Reserved3644; /* 3644 */
-  APTR Reserved3645; /* 3645 */
-  APTR Reserved3646; /* 3646 */
-  APTR Reserved3647; /* 3647 */
-  APTR Reserved3648; /* 3648 */
+  X509_ATTRIBUTE *(*X509_REQ_delete_attr)(struct QuorixIFace *Self, X509_REQ *req, int loc); /* 3639 */
+  int (*X509_REQ_digest)(struct QuorixIFace *Self, const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len); /* 3640 */
+  X509_REQ *(*X509_REQ_dup)(struct QuorixIFace *Self, const X509_REQ *a); /* 3641 */
+  int (*X509_REQ_extension_nid)(struct QuorixIFace *Self, int nid); /* 3642 */
+  X509_EXTENSIONS *(*X509_REQ_extensions_decoded)(struct QuorixIFace *Self, const X509_REQ *req); /* 3643 */
+  void (*X509_REQ_free)(struct QuorixIFace *Self, X509_REQ *a); /* 3644 */
+  ASN1_OCTET_STRING *(*X509_REQ_get0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x); /* 3645 */
+  EVP_PKEY *(*X509_REQ_get0_pubkey)(struct QuorixIFace *Self, const X509_REQ *req); /* 3646 */
+  EVP_PKEY *(*X509_REQ_get0_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3647 */
+  X509_PUBKEY *(*X509_REQ_get0_public_key_info)(struct QuorixIFace *Self, const X509_REQ *req); /* 3648 */
   const void *(*OBJ_bsearch)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *)); /* 3649 */
-  APTR Reserved3650; /* 3650 */
-  APTR Reserved3651; /* 3651 */
-  APTR Reserved3652; /* 3652 */
-  APTR Reserved3653; /* 3653 */
-  APTR Reserved3654; /* 3654 */
-  APTR Reserved3655; /* 3655 */
-  APTR Reserved3656; /* 3656 */
-  APTR Reserved3657; /* 3657 */
+  void (*X509_REQ_get0_signature)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3650 */
+  X509_NAME *(*X509_REQ_get0_subject_name)(struct QuorixIFace *Self, const X509_REQ *req); /* 3651 */
+  EVP_PKEY *(*X509_REQ_get1_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3652 */
+  X509_ATTRIBUTE *(*X509_REQ_get_attr)(struct QuorixIFace *Self, const X509_REQ *req, int loc); /* 3653 */
+  int (*X509_REQ_get_attr_by_NID)(struct QuorixIFace *Self, const X509_REQ *req, int nid, int lastpos); /* 3654 */
+  int (*X509_REQ_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos); /* 3655 */
+  int (*X509_REQ_get_attr_count)(struct QuorixIFace *Self, const X509_REQ *req); /* 3656 */
+  int *(*X509_REQ_get_extension_nids)(struct QuorixIFace *Self); /* 3657 */
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
-  APTR Reserved3659; /* 3659 */
-  APTR Reserved3660; /* 3660 */
-  APTR Reserved3661; /* 3661 */
-  APTR Reserved3662; /* 3662 */
-  APTR Reserved3663; /* 3663 */
-  APTR Reserved3664; /* 3664 */
-  APTR Reserved3665; /* 3665 */
-  APTR Reserved3666; /* 3666 */
-  APTR Reserved3667; /* 3667 */
-  APTR Reserved3668; /* 3668 */
+  int (*X509_REQ_get_signature_nid)(struct QuorixIFace *Self, const X509_REQ *req); /* 3659 */
+  long (*X509_REQ_get_version)(struct QuorixIFace *Self, const X509_REQ *req); /* 3660 */
+  const ASN1_ITEM *(*X509_REQ_it)(struct QuorixIFace *Self); /* 3661 */
+  X509_REQ *(*X509_REQ_new)(struct QuorixIFace *Self); /* 3662 */
+  X509_REQ *(*X509_REQ_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3663 */
+  void (*X509_REQ_set0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x, ASN1_OCTET_STRING *d_id); /* 3664 */
+  void (*X509_REQ_set0_signature)(struct QuorixIFace *Self, X509_REQ *req, ASN1_BIT_STRING *psig); /* 3665 */
+  int (*X509_REQ_set1_signature_algo)(struct QuorixIFace *Self, X509_REQ *req, X509_ALGOR *palg); /* 3666 */
+  void (*X509_REQ_set_extension_nids)(struct QuorixIFace *Self, int *nids); /* 3667 */
+  int (*X509_REQ_set_pubkey)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  APTR Reserved3670; /* 3670 */
-  APTR Reserved3671; /* 3671 */
-  APTR Reserved3672; /* 3672 */
-  APTR Reserved3673; /* 3673 */
-  APTR Reserved3674; /* 3674 */
-  APTR Reserved3675; /* 3675 */
+  int (*X509_REQ_set_subject_name)(struct QuorixIFace *Self, X509_REQ *req, const X509_NAME *name); /* 3670 */
+  int (*X509_REQ_set_version)(struct QuorixIFace *Self, X509_REQ *x, long version); /* 3671 */
+  int (*X509_REQ_sign)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3672 */
+  int (*X509_REQ_sign_ctx)(struct QuorixIFace *Self, X509_REQ *x, EVP_MD_CTX *ctx); /* 3673 */
+  X509 *(*X509_REQ_to_X509)(struct QuorixIFace *Self, X509_REQ *r, int days, EVP_PKEY *pkey); /* 3674 */
+  int (*X509_REQ_verify)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  APTR Reserved3677; /* 3677 */
+  int (*X509_REQ_verify_ex)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  APTR Reserved3679; /* 3679 */
-  APTR Reserved3680; /* 3680 */
-  APTR Reserved3681; /* 3681 */
-  APTR Reserved3682; /* 3682 */
-  APTR Reserved3683; /* 3683 */
-  APTR Reserved3684; /* 3684 */
-  APTR Reserved3685; /* 3685 */
-  APTR Reserved3686; /* 3686 */
-  APTR Reserved3687; /* 3687 */
-  APTR Reserved3688; /* 3688 */
-  APTR Reserved3689; /* 3689 */
-  APTR Reserved3690; /* 3690 */
-  APTR Reserved3691; /* 3691 */
-  APTR Reserved3692; /* 3692 */
-  APTR Reserved3693; /* 3693 */
-  APTR Reserved3694; /* 3694 */
+  X509_REQ *(*X509_to_X509_REQ)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3679 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr); /* 3680 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_NID)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid, int type, const unsigned char *bytes, int len); /* 3681 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_OBJ)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3682 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_txt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3683 */
+  int (*X509at_attr_count)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x); /* 3684 */
+  X509_ATTRIBUTE *(*X509at_delete_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3685 */
+  int (*X509at_find_attr_by_nid)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos); /* 3686 */
+  int (*X509at_find_attr_by_object)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos); /* 3687 */
+  void *(*X509at_get0_data_by_OBJ)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos, int type); /* 3688 */
+  X509_ATTRIBUTE *(*X509at_get_attr)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3689 */
+  PKCS12 *(*d2i_PKCS12)(struct QuorixIFace *Self, PKCS12 **a, const unsigned char **in, long len); /* 3690 */
+  PKCS12_BAGS *(*d2i_PKCS12_BAGS)(struct QuorixIFace *Self, PKCS12_BAGS **a, const unsigned char **in, long len); /* 3691 */
+  PKCS12_MAC_DATA *(*d2i_PKCS12_MAC_DATA)(struct QuorixIFace *Self, PKCS12_MAC_DATA **a, const unsigned char **in, long len); /* 3692 */
+  PKCS12_SAFEBAG *(*d2i_PKCS12_SAFEBAG)(struct QuorixIFace *Self, PKCS12_SAFEBAG **a, const unsigned char **in, long len); /* 3693 */
+  PKCS12 *(*d2i_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, PKCS12 **p12); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  APTR Reserved3697; /* 3697 */
+  EVP_PKEY *(*d2i_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  APTR Reserved3699; /* 3699 */
-  APTR Reserved3700; /* 3700 */
-  APTR Reserved3701; /* 3701 */
-  APTR Reserved3702; /* 3702 */
-  APTR Reserved3703; /* 3703 */
+  X509_REQ *(*d2i_X509_REQ)(struct QuorixIFace *Self, X509_REQ **a, const unsigned char **in, long len); /* 3699 */
+  X509_REQ_INFO *(*d2i_X509_REQ_INFO)(struct QuorixIFace *Self, X509_REQ_INFO **a, const unsigned char **in, long len); /* 3700 */
+  X509_REQ *(*d2i_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, X509_REQ **req); /* 3701 */
+  int (*i2d_PKCS12)(struct QuorixIFace *Self, const PKCS12 *a, unsigned char **out); /* 3702 */
+  int (*i2d_PKCS12_BAGS)(struct QuorixIFace *Self, const PKCS12_BAGS *a, unsigned char **out); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  APTR Reserved3705; /* 3705 */
-  APTR Reserved3706; /* 3706 */
-  APTR Reserved3707; /* 3707 */
-  APTR Reserved3708; /* 3708 */
-  APTR Reserved3709; /* 3709 */
-  APTR Reserved3710; /* 3710 */
-  APTR Reserved3711; /* 3711 */
-  APTR Reserved3712; /* 3712 */
-  APTR Reserved3713; /* 3713 */
+  int (*i2d_PKCS12_MAC_DATA)(struct QuorixIFace *Self, const PKCS12_MAC_DATA *a, unsigned char **out); /* 3705 */
+  int (*i2d_PKCS12_SAFEBAG)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *a, unsigned char **out); /* 3706 */
+  int (*i2d_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS12 *p12); /* 3707 */
+  int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3708 */
+  int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3709 */
+  int (*i2d_X509_REQ)(struct QuorixIFace *Self, const X509_REQ *a, unsigned char **out); /* 3710 */
+  int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3711 */
+  int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3712 */
+  int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3713 */
   APTR Reserved3714; /* 3714 */
   APTR Reserved3715; /* 3715 */
   APTR Reserved3716; /* 3716 */
@@ -4739,7 +4740,7 @@ struct QuorixIFace {
   APTR Reserved4614; /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
   const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
-  APTR Reserved4617; /* 4617 */
+  int (*PKCS8_pkey_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len); /* 4617 */
   APTR Reserved4618; /* 4618 */
   APTR Reserved4619; /* 4619 */
   APTR Reserved4620; /* 4620 */
@@ -6000,8 +6001,8 @@ struct QuorixIFace {
   APTR Reserved5875; /* 5875 */
   APTR Reserved5876; /* 5876 */
   APTR Reserved5877; /* 5877 */
-  APTR Reserved5878; /* 5878 */
-  APTR Reserved5879; /* 5879 */
+  int (*PKCS8_pkey_add1_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr); /* 5878 */
+  int (*PKCS8_pkey_add1_attr_by_OBJ)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 5879 */
   APTR Reserved5880; /* 5880 */
   APTR Reserved5881; /* 5881 */
   int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
@@ -6652,8 +6653,8 @@ struct QuorixIFace {
   APTR Reserved6527; /* 6527 */
   APTR Reserved6528; /* 6528 */
   APTR Reserved6529; /* 6529 */
-  APTR Reserved6530; /* 6530 */
-  APTR Reserved6531; /* 6531 */
+  PKCS12 *(*PKCS12_create_ex2_caller)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, QX_WORD *block); /* 6530 */
+  QX_WORD *(*PKCS12_create_ex2_builder)(struct QuorixIFace *Self, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq, PKCS12_create_cb *cb, void *cbarg); /* 6531 */
   APTR Reserved6532; /* 6532 */
   APTR Reserved6533; /* 6533 */
   APTR Reserved6534; /* 6534 */

@@ -726,7 +726,6 @@ void *X509at_get0_data_by_OBJ(const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const A
  * A request keeps the DER of its body as read until a setter changes it. */
 
 typedef struct X509_req_info_st X509_REQ_INFO;
-typedef struct X509_req_st X509_REQ;
 KRVN_DEFINE_STACK_OF(X509_REQ)
 
 const ASN1_ITEM *X509_REQ_INFO_it(void);
