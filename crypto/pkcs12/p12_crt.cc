@@ -21,13 +21,10 @@ namespace {
 
 constexpr int kSha1Len = 20;
 
-using BagList = KORVANE_STACK_OF(PKCS12_SAFEBAG);
-using SafeList = KORVANE_STACK_OF(PKCS7);
-
-void free_bags(BagList *bags) { sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free); }
-void free_safes(SafeList *safes) { sk_PKCS7_pop_free(safes, PKCS7_free); }
-using OwnedBags = krvn::Owned<BagList, free_bags>;
-using OwnedSafes = krvn::Owned<SafeList, free_safes>;
+using p12::BagList;
+using p12::OwnedBags;
+using p12::OwnedSafes;
+using p12::SafeList;
 
 // A null slot leaves the bag with the caller; a list made here goes again
 // when the append fails.

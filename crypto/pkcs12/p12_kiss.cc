@@ -21,12 +21,11 @@ namespace {
 
 constexpr int kReasonWrapped = 156;
 
-using CertList = KORVANE_STACK_OF(X509);
-using BagList = KORVANE_STACK_OF(PKCS12_SAFEBAG);
-
-void free_certs(CertList *certs) { sk_X509_pop_free(certs, X509_free); }
-void free_bags(BagList *bags) { sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free); }
-void free_safes(KORVANE_STACK_OF(PKCS7) *safes) { sk_PKCS7_pop_free(safes, PKCS7_free); }
+using p12::BagList;
+using p12::CertList;
+using p12::OwnedBags;
+using p12::OwnedCerts;
+using p12::OwnedSafes;
 
 struct Walk {
   const char *pass;
@@ -89,11 +88,11 @@ int parse_bags(const BagList *bags, const Walk &w, KRVN_LIB_CTX *libctx, const c
 }
 
 int parse_safes(const PKCS12 *p12, const Walk &w) {
-  krvn::Owned<KORVANE_STACK_OF(PKCS7), free_safes> safes(PKCS12_unpack_authsafes(p12));
+  OwnedSafes safes(PKCS12_unpack_authsafes(p12));
   if (!safes) return 0;
   for (int i = 0; i < sk_PKCS7_num(safes.get()); ++i) {
     PKCS7 *safe = sk_PKCS7_value(safes.get(), i);
-    krvn::Owned<BagList, free_bags> bags;
+    OwnedBags bags;
     switch (OBJ_obj2nid(safe->type)) {
       case p12::kNidPkcs7Data:
         bags.reset(PKCS12_unpack_p7data(safe));
@@ -132,7 +131,7 @@ int PKCS12_parse(PKCS12 *p12, const char *pass, EVP_PKEY **pkey, X509 **cert, KO
   } else if (pass != nullptr && *pass == '\0') {
     pass = nullptr;
   }
-  krvn::Owned<CertList, free_certs> ocerts;
+  OwnedCerts ocerts;
   if (cert != nullptr || ca != nullptr) {
     ocerts.reset(sk_X509_new_null());
     KRVN_RAISE_RETURN_IF(!ocerts, ERR_LIB_PKCS12, ERR_R_CRYPTO_LIB, 0);

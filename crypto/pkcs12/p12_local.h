@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/pkcs12.h"
@@ -123,6 +124,17 @@ PKCS7 *pack_encrypted(MakeAlg make_alg, const char *pass, int passlen, KORVANE_S
   return pack_encrypted_under([](void *a) { return (*static_cast<MakeAlg *>(a))(); }, &make_alg, pass, passlen, bags,
                               ctx, propq);
 }
+
+// The lists the file builders and readers hold while they work.
+using BagList = KORVANE_STACK_OF(PKCS12_SAFEBAG);
+using SafeList = KORVANE_STACK_OF(PKCS7);
+using CertList = KORVANE_STACK_OF(X509);
+inline void free_bags(BagList *bags) { sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free); }
+inline void free_safes(SafeList *safes) { sk_PKCS7_pop_free(safes, PKCS7_free); }
+inline void free_certs(CertList *certs) { sk_X509_pop_free(certs, X509_free); }
+using OwnedBags = krvn::Owned<BagList, free_bags>;
+using OwnedSafes = krvn::Owned<SafeList, free_safes>;
+using OwnedCerts = krvn::Owned<CertList, free_certs>;
 
 // The iteration count a file gives: absent means 1. A count of zero, a
 // negative one or one beyond an int would run no rounds or wrap, so it is

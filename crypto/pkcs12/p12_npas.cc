@@ -18,13 +18,10 @@ namespace p12 = krvn::pkcs12;
 
 namespace {
 
-using BagList = KORVANE_STACK_OF(PKCS12_SAFEBAG);
-using SafeList = KORVANE_STACK_OF(PKCS7);
-
-void free_bags(BagList *bags) { sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free); }
-void free_safes(SafeList *safes) { sk_PKCS7_pop_free(safes, PKCS7_free); }
-using OwnedBags = krvn::Owned<BagList, free_bags>;
-using OwnedSafes = krvn::Owned<SafeList, free_safes>;
+using p12::BagList;
+using p12::OwnedBags;
+using p12::OwnedSafes;
+using p12::SafeList;
 using Cipher = krvn::Owned<EVP_CIPHER, EVP_CIPHER_free>;
 
 // What an encryption identifier says, to build its like again: the PBE
