@@ -209,6 +209,8 @@ TEST_F(Pkcs12Files, ParseTakesTheFirstKeyAndTheMatchingCertificate) {
   ASSERT_NE(PKCS12_add_key(&bags, other.get(), 0, 1, 146, "p"), nullptr);
   KORVANE_STACK_OF(PKCS7) *safes = nullptr;
   ASSERT_EQ(PKCS12_add_safe(&safes, bags, 0, 1, "p"), 1);
+  // Safe number 0 is PBE-SHA1-RC2-40.
+  EXPECT_EQ(OBJ_obj2nid(sk_PKCS7_value(safes, 0)->d.encrypted->enc_data->algorithm->algorithm), 149);
   sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
   Pfx p12(PKCS12_add_safes(safes, 0));
   sk_PKCS7_pop_free(safes, PKCS7_free);
