@@ -38,7 +38,8 @@ namespace {
 
 using Field = void *krvn_lib_ctx_st::*;
 
-// The envelope's, the decoders' and the encoders' methods each have a store.
+// The envelope's, the decoders', the encoders' and the store loaders'
+// methods each have a store.
 void *make_method_store(KRVN_LIB_CTX *ctx) { return krvn_method_store_new(ctx); }
 void drop_method_store(void *store) { krvn_method_store_free(static_cast<KRVN_METHOD_STORE *>(store)); }
 
@@ -82,7 +83,7 @@ constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::decoder_store, make_method_store, drop_method_store},
     {&krvn_lib_ctx_st::decoder_cache, krvn_decoder_cache_new, krvn_decoder_cache_free},
     {&krvn_lib_ctx_st::encoder_store, make_method_store, drop_method_store},
-    {&krvn_lib_ctx_st::store_loader_store, nullptr, nullptr},
+    {&krvn_lib_ctx_st::store_loader_store, make_method_store, drop_method_store},
     {&krvn_lib_ctx_st::provider_store, krvn_provider_store_new, krvn_provider_store_free},
     {&krvn_lib_ctx_st::property_string_data, krvn_property_string_data_new, krvn_property_string_data_free},
     {&krvn_lib_ctx_st::namemap, krvn_stored_namemap_new, krvn_stored_namemap_free},

@@ -26,6 +26,7 @@
 #include "include/internal/conf.h"
 #include "include/internal/rand.h"
 #include "include/internal/async.h"
+#include "include/internal/store.h"
 
 namespace {
 
@@ -289,6 +290,7 @@ void KORVANE_cleanup(void) {
   krvn_rand_cleanup_int();
   krvn_config_modules_free();
   engine_cleanup_int();
+  krvn_store_cleanup_int();
   krvn_lib_ctx_default_deinit();
   krvn_cleanup_thread();
   // Then streams, the envelope API's name tables and object identifiers.

@@ -26,6 +26,7 @@
 #include "include/korvane/init.h"
 #include "include/korvane/stack.h"
 #include "include/internal/refcount.h"
+#include "include/internal/store.h"
 
 namespace {
 
@@ -327,7 +328,8 @@ int provider_flush_store_cache(const KRVN_PROVIDER *prov) {
   const bool evp = evp_method_store_cache_flush(prov->libctx) == 1;
   const bool enc = krvn_encoder_store_cache_flush(prov->libctx) == 1;
   const bool dec = krvn_decoder_store_cache_flush(prov->libctx) == 1;
-  return evp && enc && dec ? 1 : 0;
+  const bool sto = krvn_store_loader_store_cache_flush(prov->libctx) == 1;
+  return evp && enc && dec && sto ? 1 : 0;
 }
 
 // Activates the fallback providers the first time the store is used,
@@ -631,7 +633,8 @@ int krvn_provider_remove_store_methods(KRVN_PROVIDER *prov) {
   const bool evp = evp_method_store_remove_all_provided(prov) == 1;
   const bool enc = krvn_encoder_store_remove_all_provided(prov) == 1;
   const bool dec = krvn_decoder_store_remove_all_provided(prov) == 1;
-  return evp && enc && dec ? 1 : 0;
+  const bool sto = krvn_store_loader_store_remove_all_provided(prov) == 1;
+  return evp && enc && dec && sto ? 1 : 0;
 }
 
 int krvn_provider_add_to_store(KRVN_PROVIDER *prov, KRVN_PROVIDER **actualprov, int retain_fallbacks) {

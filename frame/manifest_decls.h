@@ -5,10 +5,16 @@
 #include "frame/bio_print_slots.h"
 #include "frame/err_slots.h"
 #include "frame/pkey_slots.h"
+#include "frame/store_slots.h"
 #include "frame/adapters.h"
-#include "include/korvane/pkcs12.h"
 #include "include/korvane/pkcs7.h"
+#include "include/korvane/x509_vfy.h"
+#include "include/korvane/store.h"
+
+#include "include/korvane/x509_acert.h"
 #include "include/korvane/x509v3.h"
+
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/pem.h"
 #include "include/korvane/encoder.h"
 #include "include/korvane/decoder.h"

@@ -11,12 +11,16 @@
 #include "providers/implementations/encode_decode/decoders.h"
 #include "providers/implementations/encode_decode/encoders.h"
 #include "providers/implementations/rands/rands.h"
+#include "providers/implementations/storemgmt/storemgmt.h"
 
 namespace {
 
 const KRVN_ALGORITHM kRands[] = {{"SEED-SRC", "provider=base", krvn_seed_src_functions, nullptr},
                                  {nullptr, nullptr, nullptr, nullptr}};
-constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kStore[] = {
+    {"file", "provider=base,fips=yes", krvn_file_store_functions, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 
 const KRVN_ALGORITHM *base_query(void *, int operation_id, int *no_cache) {
   *no_cache = 0;

@@ -23,6 +23,7 @@
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "providers/implementations/rands/rands.h"
 #include "providers/implementations/signature/signatures.h"
+#include "providers/implementations/storemgmt/storemgmt.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ constexpr KRVN_ALGORITHM kRands[] = {
     {"TEST-RAND", kDefault, krvn_test_rng_functions, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
-constexpr KRVN_ALGORITHM kStore[] = {{nullptr, nullptr, nullptr, nullptr}};
+constexpr KRVN_ALGORITHM kStore[] = {
+    {"file", "provider=default,fips=yes", krvn_file_store_functions, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
 
 // What the provider offers of its cipher rows (a row whose capability
 // function answers 0 on this machine is not offered), filled at the first

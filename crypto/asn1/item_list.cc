@@ -12,6 +12,7 @@
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509_acert.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 116 SXNET
     nullptr,                    // 117 ISSUER_SIGN_TOOL
     nullptr,                    // 118 USERNOTICE
-    nullptr,                    // 119 X509_ACERT
+    X509_ACERT_it,              // 119 X509_ACERT
     X509_ALGORS_it,             // 120 X509_ALGORS
     X509_ALGOR_it,              // 121 X509_ALGOR
     X509_ATTRIBUTE_it,          // 122 X509_ATTRIBUTE

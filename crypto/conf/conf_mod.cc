@@ -12,12 +12,12 @@
 #include "include/internal/err.h"
 #include "include/internal/rcu.h"
 #include "include/internal/safe_getenv.h"
-#include "include/internal/install_dirs.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/lib_ctx.h"
+#include "include/korvane/x509_vfy.h"
 #include "runtime/runtime.h"
 
 KRVN_DEFINE_STACK_OF(CONF_MODULE)
@@ -363,7 +363,7 @@ void CONF_module_set_usr_data(CONF_MODULE *pmod, void *usr_data) { pmod->usr_dat
 char *CONF_get1_default_config_file(void) {
   if (const char *t = krvn_safe_getenv("KORVANE_CONF")) return KRVN_strdup(t);
   // The certificate area, "Quorix:", is the configuration folder here.
-  const char *area = krvn_get_korvanedir();
+  const char *area = X509_get_default_cert_area();
   if (area == nullptr) return KRVN_strdup("");
   const size_t size = std::strlen(area) + 13;
   auto *file = static_cast<char *>(KRVN_malloc(size));

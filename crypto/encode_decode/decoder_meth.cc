@@ -35,7 +35,7 @@ void *new_method(int id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov) {
 }
 
 constexpr ed::Kind kDecoder = {
-    {ERR_LIB_KRVN_DECODER, KRVN_LIB_CTX_DECODER_STORE_INDEX, "Name"},
+    {ERR_LIB_KRVN_DECODER, KRVN_LIB_CTX_DECODER_STORE_INDEX, "Name", nullptr},
     KRVN_OP_DECODER,
     sizeof(KRVN_DECODER),
     take_own,

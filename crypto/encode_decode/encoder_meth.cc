@@ -35,7 +35,7 @@ bool usable(const ed::Head *h) {
 void *new_method(int id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);
 
 constexpr ed::Kind kEncoder = {
-    {ERR_LIB_KRVN_ENCODER, KRVN_LIB_CTX_ENCODER_STORE_INDEX, "Name"},
+    {ERR_LIB_KRVN_ENCODER, KRVN_LIB_CTX_ENCODER_STORE_INDEX, "Name", nullptr},
     KRVN_OP_ENCODER,
     sizeof(KRVN_ENCODER),
     take_own,

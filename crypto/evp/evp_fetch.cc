@@ -46,7 +46,7 @@ int method_id(int name_id, int operation_id) {
   return (name_id << 8) | operation_id;
 }
 
-constexpr krvn_fetch_kind kEnvelope = {ERR_LIB_EVP, KRVN_LIB_CTX_EVP_METHOD_STORE_INDEX, "Algorithm"};
+constexpr krvn_fetch_kind kEnvelope = {ERR_LIB_EVP, KRVN_LIB_CTX_EVP_METHOD_STORE_INDEX, "Algorithm", nullptr};
 
 KRVN_METHOD_STORE *kind_store(KRVN_LIB_CTX *libctx, const krvn_fetch_kind &kind) {
   return static_cast<KRVN_METHOD_STORE *>(krvn_lib_ctx_get_data(libctx, kind.store_index));
@@ -179,8 +179,9 @@ void *inner_evp_generic_fetch(EVP_METHOD_DATA &d, KRVN_PROVIDER *prov, int opera
 
   if (method == nullptr && (name != nullptr || name_id != 0)) {
     if (name == nullptr) name = krvn_namemap_num2name(namemap, name_id, 0);
-    ERR_raise_data(lib, unsupported ? ERR_R_UNSUPPORTED : ERR_R_FETCH_FAILED, "%s, %s (%s : %d), Properties (%s)",
-                   krvn_lib_ctx_get_descriptor(d.libctx), d.kind->noun,
+    const char *hint = unsupported && d.kind->unsupported_hint != nullptr ? d.kind->unsupported_hint : "";
+    ERR_raise_data(lib, unsupported ? ERR_R_UNSUPPORTED : ERR_R_FETCH_FAILED, "%s%s, %s (%s : %d), Properties (%s)",
+                   hint, krvn_lib_ctx_get_descriptor(d.libctx), d.kind->noun,
                    name != nullptr ? name : "<null>", name_id, properties != nullptr ? properties : "<null>");
   }
   return method;

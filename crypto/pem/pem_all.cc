@@ -14,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/pem.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "runtime/runtime.h"
@@ -70,6 +71,7 @@ KRVN_PEM_TYPED(DSA_PUBKEY, DSA, "PUBLIC KEY", d2i_DSA_PUBKEY, i2d_DSA_PUBKEY)
 KRVN_PEM_TYPED(DSAparams, DSA, "DSA PARAMETERS", d2i_DSAparams, i2d_DSAparams)
 KRVN_PEM_TYPED(ECPKParameters, EC_GROUP, "EC PARAMETERS", d2i_ECPKParameters, i2d_ECPKParameters)
 KRVN_PEM_TYPED(EC_PUBKEY, EC_KEY, "PUBLIC KEY", d2i_EC_PUBKEY, i2d_EC_PUBKEY)
+KRVN_PEM_TYPED(PKCS7, PKCS7, "PKCS7", d2i_PKCS7, i2d_PKCS7)
 #undef KRVN_PEM_TYPED
 
 // The legacy private keys: read as whole keys, written in their own

@@ -38,7 +38,7 @@ int write_legacy(BIO *bp, const EVP_PKEY *x, bool der, int nid, const EVP_CIPHER
   }
   int ret = 0;
   if (enc == nullptr && nid == -1) {
-    ret = der ? ASN1_item_i2d_bio(PKCS8_PRIV_KEY_INFO_it(), bp, p8inf) : PEM_write_bio_PKCS8_PRIV_KEY_INFO(bp, p8inf);
+    ret = der ? i2d_PKCS8_PRIV_KEY_INFO_bio(bp, p8inf) : PEM_write_bio_PKCS8_PRIV_KEY_INFO(bp, p8inf);
   } else {
     char buf[PEM_BUFSIZE];
     if (kstr == nullptr) {
@@ -47,7 +47,7 @@ int write_legacy(BIO *bp, const EVP_PKEY *x, bool der, int nid, const EVP_CIPHER
     }
     X509_SIG *p8 = klen >= 0 ? PKCS8_encrypt(nid, enc, kstr, klen, nullptr, 0, 0, p8inf) : nullptr;
     KORVANE_cleanse(buf, sizeof buf);
-    if (p8 != nullptr) ret = der ? ASN1_item_i2d_bio(X509_SIG_it(), bp, p8) : PEM_write_bio_PKCS8(bp, p8);
+    if (p8 != nullptr) ret = der ? i2d_PKCS8_bio(bp, p8) : PEM_write_bio_PKCS8(bp, p8);
     X509_SIG_free(p8);
   }
   PKCS8_PRIV_KEY_INFO_free(p8inf);
@@ -97,7 +97,7 @@ int i2d_PKCS8PrivateKey_nid_bio(BIO *bp, const EVP_PKEY *x, int nid, const char 
 }
 
 EVP_PKEY *d2i_PKCS8PrivateKey_bio(BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u) {
-  auto *sig = static_cast<X509_SIG *>(ASN1_item_d2i_bio(X509_SIG_it(), bp, nullptr));
+  auto *sig = d2i_PKCS8_bio(bp, nullptr);
   if (sig == nullptr) return nullptr;
   char buf[PEM_BUFSIZE];
   const int klen = krvn::pem::ask_passphrase(__func__, cb, buf, 0, u, PEM_R_BAD_PASSWORD_READ);

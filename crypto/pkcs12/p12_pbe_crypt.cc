@@ -40,12 +40,11 @@ bool is_prf(int nid) {
   return found != 0;
 }
 
-X509_ALGOR *choose_algorithm(int pbe_nid, const EVP_CIPHER *cipher, unsigned char *salt, int saltlen, int iter,
-                             KRVN_LIB_CTX *libctx) {
-  if (pbe_nid == -1 || is_prf(pbe_nid)) {
-    KRVN_RAISE_RETURN_IF(cipher == nullptr, ERR_LIB_PKCS12, ERR_R_PASSED_NULL_PARAMETER, nullptr);
-    return PKCS5_pbe2_set_iv_ex(cipher, iter, salt, saltlen, nullptr, pbe_nid, libctx);
-  }
+// PBES2 with the cipher and the pseudo-random function named (-1: the
+// cipher's own), or the PBE algorithm of that number.
+X509_ALGOR *choose_algorithm(bool pbes2, int pbe_nid, const EVP_CIPHER *cipher, unsigned char *salt, int saltlen,
+                             int iter, KRVN_LIB_CTX *libctx) {
+  if (pbes2) return PKCS5_pbe2_set_iv_ex(cipher, iter, salt, saltlen, nullptr, pbe_nid, libctx);
   return PKCS5_pbe_set_ex(pbe_nid, iter, salt, saltlen, libctx);
 }
 
@@ -131,7 +130,9 @@ unsigned char *PKCS12_pbe_crypt(const X509_ALGOR *algor, const char *pass, int p
 X509_SIG *PKCS8_encrypt_ex(int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen,
                            unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8,
                            KRVN_LIB_CTX *libctx, const char *propq) {
-  X509_ALGOR *alg = choose_algorithm(pbe_nid, cipher, salt, saltlen, iter, libctx);
+  const bool pbes2 = pbe_nid == -1 || is_prf(pbe_nid);
+  KRVN_RAISE_RETURN_IF(pbes2 && cipher == nullptr, ERR_LIB_PKCS12, ERR_R_PASSED_NULL_PARAMETER, nullptr);
+  X509_ALGOR *alg = choose_algorithm(pbes2, pbe_nid, cipher, salt, saltlen, iter, libctx);
   KRVN_RAISE_RETURN_IF(alg == nullptr, ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
   X509_SIG *sig = PKCS8_set0_pbe_ex(pass, passlen, p8, alg, libctx, propq);
   if (sig == nullptr) X509_ALGOR_free(alg);

@@ -39,9 +39,21 @@ const ASN1_TEMPLATE kPkcs7Fields[] = {
     {ASN1_TFLG_ADB_OID, 0, 0, "PKCS7", body_adb_it},
 };
 
+// The encoder streams a message through the chain that writes its
+// content, and finishes it once the content is through.
 int pkcs7_cb(int operation, ASN1_VALUE **pval, const ASN1_ITEM *, void *exarg) {
   auto *p7 = reinterpret_cast<PKCS7 *>(*pval);
+  auto *sarg = static_cast<ASN1_STREAM_ARG *>(exarg);
   switch (operation) {
+    case ASN1_OP_STREAM_PRE:
+      if (PKCS7_stream(&sarg->boundary, p7) <= 0) return 0;
+      [[fallthrough]];
+    case ASN1_OP_DETACHED_PRE:
+      sarg->ndef_bio = PKCS7_dataInit(p7, sarg->out);
+      return sarg->ndef_bio != nullptr ? 1 : 0;
+    case ASN1_OP_STREAM_POST:
+    case ASN1_OP_DETACHED_POST:
+      return PKCS7_dataFinal(p7, sarg->ndef_bio) > 0 ? 1 : 0;
     case ASN1_OP_FREE_POST:
       KRVN_free(p7->ctx.propq);
       p7->ctx.propq = nullptr;

@@ -4,6 +4,8 @@
 #define QUORIX_CRYPTO_PKCS7_PK7_LOCAL_H
 
 #include "include/internal/pkcs7.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/pkcs7.h"
 
@@ -26,6 +28,38 @@ inline int type_of(const PKCS7 *p7) { return OBJ_obj2nid(p7->type); }
 inline bool is_signed_kind(int nid) { return nid == kNidSigned || nid == kNidSignedAndEnveloped; }
 inline bool is_enveloped_kind(int nid) { return nid == kNidEnveloped || nid == kNidSignedAndEnveloped; }
 
+// The content octets of a signed or digested body: those of its inner
+// message (data, or an unknown type carrying an OCTET STRING).
+inline ASN1_OCTET_STRING *inner_octets(PKCS7 *inner) {
+  return inner != nullptr ? PKCS7_get_octet_string(inner) : nullptr;
+}
+
+inline KRVN_LIB_CTX *libctx_of(const PKCS7_CTX *ctx) { return krvn_pkcs7_ctx_get0_libctx(ctx); }
+inline const char *propq_of(const PKCS7_CTX *ctx) { return krvn_pkcs7_ctx_get0_propq(ctx); }
+
 }  // namespace krvn::pkcs7
+
+extern "C" {
+
+// Appends a digest filter for alg to the chain in *pbio (or makes it the
+// chain); 1 or 0.
+int pkcs7_bio_add_digest(BIO **pbio, const X509_ALGOR *alg, const PKCS7_CTX *ctx);
+// The first digest filter at or after bio whose digest has type nid, its
+// digest context in *pmd; null on failure.
+BIO *PKCS7_find_digest(EVP_MD_CTX **pmd, BIO *bio, int nid);
+// 1 with the recipient's key decrypted into *pek (the old key wiped), 0
+// when decryption failed, -1 when no key operation could be set up.
+int pkcs7_decrypt_rinfo(unsigned char **pek, int *peklen, PKCS7_RECIP_INFO *ri, EVP_PKEY *pkey, size_t fixlen);
+
+
+// The seam where a signer's certificate chain is verified, for S/MIME
+// signing, against store with untrusted as further chain material and
+// crls handed over. Until the toolkit has its verification context it
+// refuses every chain: 0, with *why telling the reason; never a pass.
+int pkcs7_verify_chain(struct x509_store_st *store, X509 *signer, KORVANE_STACK_OF(X509) *untrusted,
+                       KORVANE_STACK_OF(X509_CRL) *crls, int use_smime_defaults, const PKCS7_CTX *ctx,
+                       const char **why);
+
+}  // extern "C"
 
 #endif

@@ -25,6 +25,7 @@ constexpr int kNidEd25519 = 1087;
 constexpr int kNidEd448 = 1088;
 constexpr int kHttpBufferSize = 1024;
 constexpr size_t kMaxCertResponse = 102400;
+constexpr size_t kMaxCrlResponse = 33554432;  // 32 MiB: lists of large issuers run long
 // What an extendable-output digest gives for a certificate: 512 bits, the
 // length SHAKE256 is paired with for Ed448.
 constexpr size_t kXofOutput = 64;
@@ -187,6 +188,15 @@ X509 *X509_load_http(const char *url, BIO *bio, BIO *rbio, int timeout) {
   X509 *x = static_cast<X509 *>(ASN1_item_d2i_bio(X509_it(), mem, nullptr));
   BIO_free(mem);
   return x;
+}
+
+X509_CRL *X509_CRL_load_http(const char *url, BIO *bio, BIO *rbio, int timeout) {
+  BIO *mem = KRVN_HTTP_get(url, nullptr, nullptr, bio, rbio, nullptr, nullptr, kHttpBufferSize, nullptr, nullptr, 1,
+                           kMaxCrlResponse, timeout);
+  if (mem == nullptr) return nullptr;
+  X509_CRL *crl = static_cast<X509_CRL *>(ASN1_item_d2i_bio(X509_CRL_it(), mem, nullptr));
+  BIO_free(mem);
+  return crl;
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // from.
 #include "include/internal/x509_cert.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 
 extern "C" {
 
@@ -33,6 +34,16 @@ int X509_add_ext(X509 *x, X509_EXTENSION *ex, int loc) {
   if (X509v3_add_ext(&x->cert_info.extensions, ex, loc) == nullptr) return 0;
   x->cert_info.enc.modified = 1;
   return 1;
+}
+
+void *X509_get_ext_decoded(const X509 *x, int nid, int *crit, int *idx) {
+  return X509V3_get_ext_decoded(x->cert_info.extensions, nid, crit, idx);
+}
+
+int X509_add1_ext_i2d(X509 *x, int nid, void *value, int crit, unsigned long flags) {
+  const int r = X509V3_add1_i2d(&x->cert_info.extensions, nid, value, crit, flags);
+  if (r == 1) x->cert_info.enc.modified = 1;
+  return r;
 }
 
 }  // extern "C"

@@ -7,7 +7,7 @@
 
 extern "C" {
 
-int X509_CRL_cmp(const X509_CRL *a, const X509_CRL *b) { return krvn_x509_crl_name_cmp(a->crl.issuer, b->crl.issuer); }
+int X509_CRL_cmp(const X509_CRL *a, const X509_CRL *b) { return X509_NAME_compare(a->crl.issuer, b->crl.issuer); }
 
 int X509_CRL_match(const X509_CRL *a, const X509_CRL *b) {
   if ((a->flags & kCrlNoFingerprint) != 0 || (b->flags & kCrlNoFingerprint) != 0) return -2;

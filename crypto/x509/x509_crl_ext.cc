@@ -5,6 +5,7 @@
 // own; the list's signing marks the body anyway.
 #include "include/internal/x509_crl.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 
 extern "C" {
 
@@ -58,6 +59,24 @@ X509_EXTENSION *X509_REVOKED_remove_ext_at(X509_REVOKED *rev, int loc) {
 
 int X509_REVOKED_add_ext(X509_REVOKED *rev, X509_EXTENSION *ex, int loc) {
   return X509v3_add_ext(&rev->extensions, ex, loc) != nullptr ? 1 : 0;
+}
+
+void *X509_CRL_get_ext_decoded(const X509_CRL *crl, int nid, int *crit, int *idx) {
+  return X509V3_get_ext_decoded(crl->crl.extensions, nid, crit, idx);
+}
+
+int X509_CRL_add1_ext_i2d(X509_CRL *crl, int nid, void *value, int crit, unsigned long flags) {
+  const int r = X509V3_add1_i2d(&crl->crl.extensions, nid, value, crit, flags);
+  if (r == 1) crl->crl.enc.modified = 1;
+  return r;
+}
+
+void *X509_REVOKED_get_ext_decoded(const X509_REVOKED *rev, int nid, int *crit, int *idx) {
+  return X509V3_get_ext_decoded(rev->extensions, nid, crit, idx);
+}
+
+int X509_REVOKED_add1_ext_i2d(X509_REVOKED *rev, int nid, void *value, int crit, unsigned long flags) {
+  return X509V3_add1_i2d(&rev->extensions, nid, value, crit, flags);
 }
 
 }  // extern "C"

@@ -3,7 +3,6 @@
 // and then searches them by bisection.
 #include <cstring>
 
-#include "include/internal/x509_cert.h"
 #include "include/internal/x509_crl.h"
 #include "include/internal/x509_name.h"
 #include "include/korvane/asn1.h"
@@ -20,7 +19,7 @@ constexpr int32_t kReasonRemoveFromCrl = 8;
 // has any is marked invalid at decoding and every entry is direct.
 bool issuer_matches(const X509_CRL *crl, const X509_REVOKED *rev, const X509_NAME *issuer) {
   if (rev->issuer != nullptr) return false;
-  return issuer == nullptr || krvn_x509_crl_name_cmp(issuer, crl->crl.issuer) == 0;
+  return issuer == nullptr || X509_NAME_compare(issuer, crl->crl.issuer) == 0;
 }
 
 // The first index whose serial is not below serial.
@@ -37,27 +36,9 @@ int lower_bound(const KORVANE_STACK_OF(X509_REVOKED) *list, const ASN1_INTEGER *
   return lo;
 }
 
-// A name's canonical encoding, brought up to date first. Null when it
-// cannot be encoded.
-bool refresh_canon(const X509_NAME *name) {
-  if (name->modified == 0 && (name->canon_enc != nullptr || name->canon_enclen == 0)) return true;
-  return i2d_X509_NAME(name, nullptr) >= 0;
-}
-
 }  // namespace
 
 extern "C" {
-
-int krvn_x509_crl_name_cmp(const X509_NAME *a, const X509_NAME *b) {
-  if (b == nullptr) return a != nullptr ? 1 : 0;
-  if (a == nullptr) return -1;
-  if (!refresh_canon(a) || !refresh_canon(b)) return -2;
-  if (a->canon_enclen != b->canon_enclen) return a->canon_enclen < b->canon_enclen ? -1 : 1;
-  if (a->canon_enclen == 0) return 0;
-  if (a->canon_enc == nullptr || b->canon_enc == nullptr) return -2;
-  const int c = memcmp(a->canon_enc, b->canon_enc, static_cast<size_t>(a->canon_enclen));
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
 
 int krvn_x509_crl_default_lookup(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial,
                                  const X509_NAME *issuer) {
@@ -104,8 +85,8 @@ int X509_CRL_get0_by_serial(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGE
 
 int X509_CRL_get0_by_cert(X509_CRL *crl, X509_REVOKED **ret, X509 *x) {
   if (crl->meth->crl_lookup == nullptr) return 0;
-  return krvn_call(crl->meth->crl_lookup, crl, ret, static_cast<const ASN1_INTEGER *>(&x->cert_info.serialNumber),
-                   static_cast<const X509_NAME *>(x->cert_info.issuer));
+  return krvn_call(crl->meth->crl_lookup, crl, ret, X509_get0_serial_number(x),
+                   static_cast<const X509_NAME *>(X509_get0_issuer_name(x)));
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // through which a request asks for X.509v3 extensions.
 #include "include/internal/err.h"
 #include "include/internal/x509_attribute.h"
+#include "include/internal/x509_cert.h"
 #include "include/internal/x509_pubkey.h"
 #include "include/internal/x509_req.h"
 #include "include/korvane/asn1.h"
@@ -65,6 +66,10 @@ EVP_PKEY *X509_REQ_get0_public_key(const X509_REQ *req) {
 
 // The name the message protocols use for the same borrowed key.
 EVP_PKEY *X509_REQ_get0_pubkey(const X509_REQ *req) { return X509_REQ_get0_public_key(req); }
+
+int X509_REQ_check_private_key(const X509_REQ *req, EVP_PKEY *pkey) {
+  return krvn_x509_check_private_key(X509_REQ_get0_public_key(req), pkey);
+}
 
 EVP_PKEY *X509_REQ_get1_public_key(const X509_REQ *req) {
   return req != nullptr ? X509_PUBKEY_get(req->req_info.pubkey) : nullptr;

@@ -33,12 +33,8 @@ bool set_validity(X509 *x, int days) {
          ASN1_TIME_adj(x->cert_info.validity.notAfter, now, days, 0) != nullptr;
 }
 
-// Signs the body afresh, writing the algorithm into both of its places.
 bool sign_cert(X509 *x, EVP_PKEY *pkey) {
-  const EVP_MD *md = signs_without_digest(pkey) ? nullptr : EVP_sha256();
-  x->cert_info.enc.modified = 1;
-  return ASN1_item_sign_ex(X509_CINF_it(), &x->cert_info.signature, &x->sig_alg, &x->signature, &x->cert_info,
-                           nullptr, pkey, md, x->libctx, x->propq) > 0;
+  return X509_sign(x, pkey, signs_without_digest(pkey) ? nullptr : EVP_sha256()) > 0;
 }
 
 }  // namespace

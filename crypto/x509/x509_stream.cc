@@ -5,6 +5,7 @@
 #include "include/korvane/dsa.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 
@@ -26,6 +27,9 @@ KRVN_STREAM_PAIR(EC_KEY, EC_PUBKEY, eckey)
 KRVN_STREAM_PAIR(EC_KEY, ECPrivateKey, eckey)
 KRVN_STREAM_PAIR(PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO, p8inf)
 KRVN_STREAM_PAIR(X509_PUBKEY, X509_PUBKEY, xpk)
+// A message read into an existing one decodes with that one's library
+// context.
+KRVN_STREAM_PAIR(PKCS7, PKCS7, p7)
 
 X509_SIG *d2i_PKCS8_bio(BIO *bp, X509_SIG **p8) { return krvn::d2i_bio(bp, p8, d2i_X509_SIG); }
 

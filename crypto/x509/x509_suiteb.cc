@@ -86,4 +86,10 @@ int X509_chain_check_suiteb(int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *
   return rv;
 }
 
+int X509_CRL_check_suiteb(X509_CRL *crl, EVP_PKEY *pk, unsigned long flags) {
+  if ((flags & kSuiteBMask) == 0) return X509_V_OK;
+  unsigned long tflags = flags;
+  return krvn_x509_suiteb_check_key(pk, X509_CRL_get_signature_nid(crl), &tflags);
+}
+
 }  // extern "C"

@@ -6,4 +6,39 @@
 
 #include "include/korvane/x509v3.h"
 
+extern const X509V3_EXT_METHOD krvn_v3_nscert;
+extern const X509V3_EXT_METHOD krvn_v3_ns_base_url;
+extern const X509V3_EXT_METHOD krvn_v3_ns_revocation_url;
+extern const X509V3_EXT_METHOD krvn_v3_ns_ca_revocation_url;
+extern const X509V3_EXT_METHOD krvn_v3_ns_renewal_url;
+extern const X509V3_EXT_METHOD krvn_v3_ns_ca_policy_url;
+extern const X509V3_EXT_METHOD krvn_v3_ns_ssl_server_name;
+extern const X509V3_EXT_METHOD krvn_v3_ns_comment;
+extern const X509V3_EXT_METHOD krvn_v3_skey_id;
+extern const X509V3_EXT_METHOD krvn_v3_key_usage;
+extern const X509V3_EXT_METHOD krvn_v3_pkey_usage_period;
+extern const X509V3_EXT_METHOD krvn_v3_alt_subject;
+extern const X509V3_EXT_METHOD krvn_v3_alt_issuer;
+extern const X509V3_EXT_METHOD krvn_v3_bcons;
+extern const X509V3_EXT_METHOD krvn_v3_crl_num;
+extern const X509V3_EXT_METHOD krvn_v3_akey_id;
+extern const X509V3_EXT_METHOD krvn_v3_ext_ku;
+extern const X509V3_EXT_METHOD krvn_v3_delta_crl;
+extern const X509V3_EXT_METHOD krvn_v3_sxnet;
+extern const X509V3_EXT_METHOD krvn_v3_info;
+extern const X509V3_EXT_METHOD krvn_v3_audit_identity;
+extern const X509V3_EXT_METHOD krvn_v3_ocsp_accresp;
+extern const X509V3_EXT_METHOD krvn_v3_sinfo;
+extern const X509V3_EXT_METHOD krvn_v3_inhibit_anyp;
+extern const X509V3_EXT_METHOD krvn_v3_alt_crl_issuer;
+extern const X509V3_EXT_METHOD krvn_v3_subject_sign_tool;
+extern const X509V3_EXT_METHOD krvn_v3_issuer_sign_tool;
+extern const X509V3_EXT_METHOD krvn_v3_tls_feature;
+extern const X509V3_EXT_METHOD krvn_v3_battcons;
+extern const X509V3_EXT_METHOD krvn_v3_acc_cert_policies;
+extern const X509V3_EXT_METHOD krvn_v3_acc_priv_policies;
+extern const X509V3_EXT_METHOD krvn_v3_indirect_issuer;
+extern const X509V3_EXT_METHOD krvn_v3_issued_on_behalf_of;
+extern const X509V3_EXT_METHOD krvn_v3_group_ac;
+
 #endif

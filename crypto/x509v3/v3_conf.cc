@@ -8,6 +8,7 @@
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_crl.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/crypto.h"
@@ -338,6 +339,31 @@ int X509V3_EXT_add_nconf(CONF *conf, X509V3_CTX *ctx, const char *section, X509 
 int X509V3_EXT_add_conf(KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section,
                         X509 *cert) {
   return over_hash(conf, 0, [&](CONF *c) { return X509V3_EXT_add_nconf(c, ctx, section, cert); });
+}
+
+int X509V3_EXT_CRL_add_nconf(CONF *conf, X509V3_CTX *ctx, const char *section, X509_CRL *crl) {
+  if (crl == nullptr) return X509V3_EXT_add_nconf_sk(conf, ctx, section, nullptr);
+  const int r = X509V3_EXT_add_nconf_sk(conf, ctx, section, &crl->crl.extensions);
+  crl->crl.enc.modified = 1;
+  return r;
+}
+
+int X509V3_EXT_REQ_add_nconf(CONF *conf, X509V3_CTX *ctx, const char *section, X509_REQ *req) {
+  X509_EXTENSIONS *exts = nullptr;
+  int r = X509V3_EXT_add_nconf_sk(conf, ctx, section, req != nullptr ? &exts : nullptr);
+  if (r != 0 && req != nullptr && exts != nullptr) r = X509_REQ_add_extensions(req, exts);
+  sk_X509_EXTENSION_pop_free(exts, X509_EXTENSION_free);
+  return r;
+}
+
+int X509V3_EXT_CRL_add_conf(KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section,
+                            X509_CRL *crl) {
+  return over_hash(conf, 0, [&](CONF *c) { return X509V3_EXT_CRL_add_nconf(c, ctx, section, crl); });
+}
+
+int X509V3_EXT_REQ_add_conf(KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section,
+                            X509_REQ *req) {
+  return over_hash(conf, 0, [&](CONF *c) { return X509V3_EXT_REQ_add_nconf(c, ctx, section, req); });
 }
 
 }  // extern "C"

@@ -100,6 +100,7 @@
 #include "korvane/srp.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
+#include "korvane/store.h"
 #include "korvane/trace.h"
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
@@ -110,6 +111,8 @@
 #include "korvane/version.h"
 #include "korvane/whrlpool.h"
 #include "korvane/x509.h"
+#include "korvane/x509_acert.h"
+#include "korvane/x509_vfy.h"
 #include "korvane/x509err.h"
 #include "korvane/x509v3.h"
 #include "korvane/x509v3err.h"
@@ -1774,7 +1777,7 @@ struct QuorixIFace {
   const ENGINE_CMD_DEFN *(*ENGINE_get_cmd_defns)(struct QuorixIFace *Self, const ENGINE *e); /* 1648 */
   ENGINE_CTRL_FUNC_PTR (*ENGINE_get_ctrl_function)(struct QuorixIFace *Self, const ENGINE *e); /* 1649 */
   ENGINE *(*ENGINE_get_default_DH)(struct QuorixIFace *Self); /* 1650 */
-  APTR Reserved1651; /* 1651 */
+  int (*NETSCAPE_SPKI_print)(struct QuorixIFace *Self, BIO *out, NETSCAPE_SPKI *spki); /* 1651 */
   ENGINE *(*ENGINE_get_default_DSA)(struct QuorixIFace *Self); /* 1652 */
   ENGINE *(*ENGINE_get_default_EC)(struct QuorixIFace *Self); /* 1653 */
   ENGINE *(*ENGINE_get_default_RAND)(struct QuorixIFace *Self); /* 1654 */
@@ -3415,111 +3418,111 @@ struct QuorixIFace {
   char *(*i2s_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const ASN1_INTEGER *aint); /* 3289 */
   ASN1_INTEGER *(*s2i_ASN1_INTEGER)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *meth, const char *value); /* 3290 */
   int (*BN_nist_mod_192)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3291 */
-  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 3292 */
-  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 3293 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create)(struct QuorixIFace *Self, int nid, int atrtype, void *value); /* 3292 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_NID)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data, int len); /* 3293 */
   const BIGNUM *(*BN_get0_nist_prime_192)(struct QuorixIFace *Self); /* 3294 */
-  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 3295 */
-  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 3296 */
-  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 3297 */
-  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 3298 */
-  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 3299 */
-  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 3300 */
-  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 3301 */
-  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 3302 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_OBJ)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype, const void *data, int len); /* 3295 */
+  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_txt)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const char *atrname, int type, const unsigned char *bytes, int len); /* 3296 */
+  void *(*X509_ATTRIBUTE_get0_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx, int atrtype, void *data); /* 3297 */
+  ASN1_OBJECT *(*X509_ATTRIBUTE_get0_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr); /* 3298 */
+  ASN1_TYPE *(*X509_ATTRIBUTE_get0_type)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx); /* 3299 */
+  int (*X509_ATTRIBUTE_set1_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int attrtype, const void *data, int len); /* 3300 */
+  int (*X509_ATTRIBUTE_set1_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj); /* 3301 */
+  int (*X509_ATTRIBUTE_value_count)(struct QuorixIFace *Self, const X509_ATTRIBUTE *attr); /* 3302 */
   int (*EVP_PKEY_add1_attr_by_txt)(struct QuorixIFace *Self, EVP_PKEY *key, const char *attrname, int type, const unsigned char *bytes, int len); /* 3303 */
   void (*BN_BLINDING_set_flags)(struct QuorixIFace *Self, BN_BLINDING *b, unsigned long flags); /* 3304 */
-  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 3305 */
-  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 3306 */
-  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 3307 */
-  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 3308 */
-  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 3309 */
-  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 3310 */
-  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 3311 */
+  int (*X509_CRL_add1_ext_i2d)(struct QuorixIFace *Self, X509_CRL *crl, int nid, void *value, int crit, unsigned long flags); /* 3305 */
+  int (*X509_CRL_check_suiteb)(struct QuorixIFace *Self, X509_CRL *crl, EVP_PKEY *pk, unsigned long flags); /* 3306 */
+  void *(*X509_CRL_get_ext_decoded)(struct QuorixIFace *Self, const X509_CRL *crl, int nid, int *crit, int *idx); /* 3307 */
+  X509_CRL *(*X509_CRL_load_http)(struct QuorixIFace *Self, const char *url, BIO *bio, BIO *rbio, int timeout); /* 3308 */
+  void (*X509_REQ_INFO_free)(struct QuorixIFace *Self, X509_REQ_INFO *a); /* 3309 */
+  const ASN1_ITEM *(*X509_REQ_INFO_it)(struct QuorixIFace *Self); /* 3310 */
+  X509_REQ_INFO *(*X509_REQ_INFO_new)(struct QuorixIFace *Self); /* 3311 */
   X509_ATTRIBUTE *(*EVP_PKEY_get_attr)(struct QuorixIFace *Self, const EVP_PKEY *key, int loc); /* 3312 */
-  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 3313 */
-  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 3314 */
-  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 3315 */
-  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 3316 */
-  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 3317 */
-  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 3318 */
+  int (*X509_REQ_add1_attr)(struct QuorixIFace *Self, X509_REQ *req, X509_ATTRIBUTE *attr); /* 3313 */
+  int (*X509_REQ_add1_attr_by_NID)(struct QuorixIFace *Self, X509_REQ *req, int nid, int type, const unsigned char *bytes, int len); /* 3314 */
+  int (*X509_REQ_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3315 */
+  int (*X509_REQ_add1_attr_by_txt)(struct QuorixIFace *Self, X509_REQ *req, const char *attrname, int type, const unsigned char *bytes, int len); /* 3316 */
+  int (*X509_REQ_add_extensions)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts); /* 3317 */
+  int (*X509_REQ_add_extensions_nid)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts, int nid); /* 3318 */
   int (*BN_BLINDING_convert_ex)(struct QuorixIFace *Self, BIGNUM *n, BIGNUM *r, BN_BLINDING *b, BN_CTX *ctx); /* 3319 */
-  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 3320 */
-  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 3321 */
+  X509_ATTRIBUTE *(*X509_REQ_delete_attr)(struct QuorixIFace *Self, X509_REQ *req, int loc); /* 3320 */
+  int (*X509_REQ_digest)(struct QuorixIFace *Self, const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len); /* 3321 */
   const BIGNUM *(*BN_get0_nist_prime_224)(struct QuorixIFace *Self); /* 3322 */
   int (*BN_GENCB_call)(struct QuorixIFace *Self, BN_GENCB *cb, int a, int b); /* 3323 */
-  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 3324 */
-  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 3325 */
+  X509_REQ *(*X509_REQ_dup)(struct QuorixIFace *Self, const X509_REQ *a); /* 3324 */
+  int (*X509_REQ_extension_nid)(struct QuorixIFace *Self, int nid); /* 3325 */
   void *(*CRYPTO_memdup_line19765)(struct QuorixIFace *Self, const void *data, size_t siz); /* 3326 */
-  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 3327 */
+  X509_EXTENSIONS *(*X509_REQ_extensions_decoded)(struct QuorixIFace *Self, const X509_REQ *req); /* 3327 */
   int (*EVP_PKEY_get_attr_count)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 3328 */
-  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 3329 */
-  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 3330 */
-  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 3331 */
+  void (*X509_REQ_free)(struct QuorixIFace *Self, X509_REQ *a); /* 3329 */
+  ASN1_OCTET_STRING *(*X509_REQ_get0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x); /* 3330 */
+  EVP_PKEY *(*X509_REQ_get0_pubkey)(struct QuorixIFace *Self, const X509_REQ *req); /* 3331 */
   char *(*CRYPTO_strndup_line19800)(struct QuorixIFace *Self, const char *str, size_t s); /* 3332 */
   int (*ASN1_put_eoc)(struct QuorixIFace *Self, unsigned char **pp); /* 3333 */
-  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 3334 */
+  EVP_PKEY *(*X509_REQ_get0_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3334 */
   BN_BLINDING *(*RSA_setup_blinding)(struct QuorixIFace *Self, RSA *rsa, BN_CTX *ctx); /* 3335 */
   int (*KORVANE_sk_find_ex)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data); /* 3336 */
-  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 3337 */
-  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 3338 */
+  X509_PUBKEY *(*X509_REQ_get0_public_key_info)(struct QuorixIFace *Self, const X509_REQ *req); /* 3337 */
+  void (*X509_REQ_get0_signature)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3338 */
   int (*ASN1_item_ndef_i2d)(struct QuorixIFace *Self, const ASN1_VALUE *val, unsigned char **out, const ASN1_ITEM *it); /* 3339 */
-  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 3340 */
-  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 3341 */
-  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 3342 */
+  X509_NAME *(*X509_REQ_get0_subject_name)(struct QuorixIFace *Self, const X509_REQ *req); /* 3340 */
+  EVP_PKEY *(*X509_REQ_get1_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3341 */
+  X509_ATTRIBUTE *(*X509_REQ_get_attr)(struct QuorixIFace *Self, const X509_REQ *req, int loc); /* 3342 */
   ASN1_TYPE *(*ASN1_generate_v3)(struct QuorixIFace *Self, const char *str, X509V3_CTX *cnf); /* 3343 */
-  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 3344 */
-  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 3345 */
+  int (*X509_REQ_get_attr_by_NID)(struct QuorixIFace *Self, const X509_REQ *req, int nid, int lastpos); /* 3344 */
+  int (*X509_REQ_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos); /* 3345 */
   int (*BN_nist_mod_224)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3346 */
-  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 3347 */
-  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3348 */
-  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 3349 */
-  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 3350 */
-  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 3351 */
+  int (*X509_REQ_get_attr_count)(struct QuorixIFace *Self, const X509_REQ *req); /* 3347 */
+  int *(*X509_REQ_get_extension_nids)(struct QuorixIFace *Self); /* 3348 */
+  int (*X509_REQ_get_signature_nid)(struct QuorixIFace *Self, const X509_REQ *req); /* 3349 */
+  long (*X509_REQ_get_version)(struct QuorixIFace *Self, const X509_REQ *req); /* 3350 */
+  const ASN1_ITEM *(*X509_REQ_it)(struct QuorixIFace *Self); /* 3351 */
   int (*BN_nist_mod_521)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3352 */
-  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 3353 */
+  X509_REQ *(*X509_REQ_new)(struct QuorixIFace *Self); /* 3353 */
   int (*ASN1_const_check_infinite_end)(struct QuorixIFace *Self, const unsigned char **p, long len); /* 3354 */
   X509_ATTRIBUTE *(*EVP_PKEY_delete_attr)(struct QuorixIFace *Self, EVP_PKEY *key, int loc); /* 3355 */
   const BIGNUM *(*BN_get0_nist_prime_256)(struct QuorixIFace *Self); /* 3356 */
-  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 3357 */
+  X509_REQ *(*X509_REQ_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3357 */
   int (*BN_nist_mod_384)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3358 */
-  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 3359 */
-  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 3360 */
+  void (*X509_REQ_set0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x, ASN1_OCTET_STRING *d_id); /* 3359 */
+  void (*X509_REQ_set0_signature)(struct QuorixIFace *Self, X509_REQ *req, ASN1_BIT_STRING *psig); /* 3360 */
   int (*EVP_PKEY_get_attr_by_OBJ)(struct QuorixIFace *Self, const EVP_PKEY *key, const ASN1_OBJECT *obj, int lastpos); /* 3361 */
-  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 3362 */
-  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 3363 */
-  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 3364 */
+  int (*X509_REQ_set1_signature_algo)(struct QuorixIFace *Self, X509_REQ *req, X509_ALGOR *palg); /* 3362 */
+  void (*X509_REQ_set_extension_nids)(struct QuorixIFace *Self, int *nids); /* 3363 */
+  int (*X509_REQ_set_pubkey)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey); /* 3364 */
   int (*EVP_PKEY_add1_attr)(struct QuorixIFace *Self, EVP_PKEY *key, X509_ATTRIBUTE *attr); /* 3365 */
-  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 3366 */
-  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 3367 */
-  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 3368 */
-  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 3369 */
+  int (*X509_REQ_set_subject_name)(struct QuorixIFace *Self, X509_REQ *req, const X509_NAME *name); /* 3366 */
+  int (*X509_REQ_set_version)(struct QuorixIFace *Self, X509_REQ *x, long version); /* 3367 */
+  int (*X509_REQ_sign)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3368 */
+  int (*X509_REQ_sign_ctx)(struct QuorixIFace *Self, X509_REQ *x, EVP_MD_CTX *ctx); /* 3369 */
   int (*BN_nist_mod_256)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx); /* 3370 */
-  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 3371 */
-  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 3372 */
+  X509 *(*X509_REQ_to_X509)(struct QuorixIFace *Self, X509_REQ *r, int days, EVP_PKEY *pkey); /* 3371 */
+  int (*X509_REQ_verify)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r); /* 3372 */
   BN_BLINDING *(*BN_BLINDING_create_param)(struct QuorixIFace *Self, BN_BLINDING *b, const BIGNUM *e, BIGNUM *m, BN_CTX *ctx, BN_BLINDING_mod_exp_fn bn_mod_exp, BN_MONT_CTX *m_ctx); /* 3373 */
   const BIGNUM *(*BN_get0_nist_prime_521)(struct QuorixIFace *Self); /* 3374 */
   int (*BN_is_prime_fasttest_ex)(struct QuorixIFace *Self, const BIGNUM *p, int nchecks, BN_CTX *ctx, int do_trial_division, BN_GENCB *cb); /* 3375 */
-  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 3376 */
+  int (*X509_REQ_verify_ex)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq); /* 3376 */
   int (*EVP_PKEY_get_attr_by_NID)(struct QuorixIFace *Self, const EVP_PKEY *key, int nid, int lastpos); /* 3377 */
   unsigned long (*BN_BLINDING_get_flags)(struct QuorixIFace *Self, const BN_BLINDING *b); /* 3378 */
-  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 3379 */
+  int (*X509_REVOKED_add1_ext_i2d)(struct QuorixIFace *Self, X509_REVOKED *rev, int nid, void *value, int crit, unsigned long flags); /* 3379 */
   int (*EVP_CIPHER_CTX_rand_key)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *key); /* 3380 */
-  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 3381 */
-  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 3382 */
-  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 3383 */
-  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 3384 */
-  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 3385 */
-  unsigned char *(*KORVANE_asc2uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 3386 */
+  void *(*X509_REVOKED_get_ext_decoded)(struct QuorixIFace *Self, const X509_REVOKED *rev, int nid, int *crit, int *idx); /* 3381 */
+  int (*X509_add1_ext_i2d)(struct QuorixIFace *Self, X509 *x, int nid, void *value, int crit, unsigned long flags); /* 3382 */
+  void *(*X509_get_ext_decoded)(struct QuorixIFace *Self, const X509 *x, int nid, int *crit, int *idx); /* 3383 */
+  X509_REQ *(*X509_to_X509_REQ)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3384 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr); /* 3385 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_NID)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid, int type, const unsigned char *bytes, int len); /* 3386 */
   int (*EVP_PKEY_add1_attr_by_OBJ)(struct QuorixIFace *Self, EVP_PKEY *key, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3387 */
-  char *(*KORVANE_uni2asc)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 3388 */
-  char *(*KORVANE_uni2utf8)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 3389 */
-  unsigned char *(*KORVANE_utf82uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 3390 */
-  PBKDF2PARAM *(*PBMAC1_get1_pbkdf2_param)(struct QuorixIFace *Self, const X509_ALGOR *macalg); /* 3391 */
-  int (*PEM_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, unsigned int *siglen, EVP_PKEY *pkey); /* 3392 */
-  int (*PEM_SignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_MD *type); /* 3393 */
-  int (*PEM_SignUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *d, unsigned int cnt); /* 3394 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_OBJ)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3388 */
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_txt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3389 */
+  int (*X509at_attr_count)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x); /* 3390 */
+  X509_ATTRIBUTE *(*X509at_delete_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3391 */
+  int (*X509at_find_attr_by_nid)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos); /* 3392 */
+  int (*X509at_find_attr_by_object)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos); /* 3393 */
+  void *(*X509at_get0_data_by_OBJ)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos, int type); /* 3394 */
   BIGNUM *(*BN_get_rfc3526_prime_8192)(struct QuorixIFace *Self, BIGNUM *bn); /* 3395 */
-  DH *(*PEM_read_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, DH **x, pem_password_cb *cb, void *u); /* 3396 */
+  X509_ATTRIBUTE *(*X509at_get_attr)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3396 */
   BIGNUM *(*BN_get_rfc2409_prime_1024)(struct QuorixIFace *Self, BIGNUM *bn); /* 3397 */
   BIGNUM *(*BN_get_rfc3526_prime_2048)(struct QuorixIFace *Self, BIGNUM *bn); /* 3398 */
   BIGNUM *(*BN_get_rfc3526_prime_6144)(struct QuorixIFace *Self, BIGNUM *bn); /* 3399 */
@@ -3527,21 +3530,21 @@ struct QuorixIFace {
   BIGNUM *(*BN_get_rfc3526_prime_3072)(struct QuorixIFace *Self, BIGNUM *bn); /* 3401 */
   BIGNUM *(*BN_get_rfc3526_prime_4096)(struct QuorixIFace *Self, BIGNUM *bn); /* 3402 */
   BIGNUM *(*BN_get_rfc2409_prime_768)(struct QuorixIFace *Self, BIGNUM *bn); /* 3403 */
-  DSA *(*PEM_read_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3404 */
+  X509_REQ *(*d2i_X509_REQ)(struct QuorixIFace *Self, X509_REQ **a, const unsigned char **in, long len); /* 3404 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_new)(struct QuorixIFace *Self); /* 3405 */
   void (*EVP_CIPHER_CTX_free)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 3406 */
   int (*EVP_CIPHER_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3407 */
   void (*EVP_CIPHER_CTX_set_app_data)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *data); /* 3408 */
-  DSA *(*PEM_read_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3409 */
+  X509_REQ_INFO *(*d2i_X509_REQ_INFO)(struct QuorixIFace *Self, X509_REQ_INFO **a, const unsigned char **in, long len); /* 3409 */
   int (*EVP_CIPHER_CTX_get_nid)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3410 */
   int (*EVP_CIPHER_CTX_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3411 */
   int (*EVP_MD_get_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3412 */
   int (*EVP_MD_CTX_test_flags)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx, int flags); /* 3413 */
-  DSA *(*PEM_read_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3414 */
+  X509_REQ *(*d2i_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, X509_REQ **req); /* 3414 */
   int (*EVP_MD_get_pkey_type)(struct QuorixIFace *Self, const EVP_MD *md); /* 3415 */
   void (*EVP_MD_CTX_clear_flags)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, int flags); /* 3416 */
   unsigned long (*EVP_CIPHER_get_flags)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3417 */
-  EC_GROUP *(*PEM_read_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, EC_GROUP **x, pem_password_cb *cb, void *u); /* 3418 */
+  int (*i2d_X509_REQ)(struct QuorixIFace *Self, const X509_REQ *a, unsigned char **out); /* 3418 */
   int (*EVP_CIPHER_get_key_length)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 3419 */
   int (*EVP_Cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, unsigned char *out, const unsigned char *in, unsigned int inl); /* 3420 */
   int (*EVP_CIPHER_CTX_get_block_size)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3421 */
@@ -3550,427 +3553,427 @@ struct QuorixIFace {
   int (*EVP_MD_get_block_size)(struct QuorixIFace *Self, const EVP_MD *md); /* 3424 */
   unsigned long (*EVP_CIPHER_CTX_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3425 */
   const EVP_MD *(*EVP_MD_CTX_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 3426 */
-  EC_KEY *(*PEM_read_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3427 */
+  int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3427 */
   int (*EVP_CIPHER_CTX_get_iv_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 3428 */
-  EC_KEY *(*PEM_read_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3429 */
+  int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3429 */
   void (*BN_consttime_swap)(struct QuorixIFace *Self, BN_ULONG condition, BIGNUM *a, BIGNUM *b, int nwords); /* 3430 */
-  NETSCAPE_CERT_SEQUENCE *(*PEM_read_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, NETSCAPE_CERT_SEQUENCE **x, pem_password_cb *cb, void *u); /* 3431 */
-  X509_SIG *(*PEM_read_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, X509_SIG **x, pem_password_cb *cb, void *u); /* 3432 */
+  int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3431 */
+  int (*X509_REQ_check_private_key)(struct QuorixIFace *Self, const X509_REQ *req, EVP_PKEY *pkey); /* 3432 */
   void (*X509_ALGOR_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **paobj, int *pptype, const void **ppval, const X509_ALGOR *alg); /* 3433 */
   int (*X509_ALGOR_set0)(struct QuorixIFace *Self, X509_ALGOR *alg, ASN1_OBJECT *aobj, int ptype, void *pval); /* 3434 */
-  PKCS8_PRIV_KEY_INFO *(*PEM_read_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **x, pem_password_cb *cb, void *u); /* 3435 */
+  int (*X509V3_EXT_CRL_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509_CRL *crl); /* 3435 */
   int (*ASN1_TYPE_set1)(struct QuorixIFace *Self, ASN1_TYPE *a, int type, const void *value); /* 3436 */
   void (*ASN1_STRING_set0)(struct QuorixIFace *Self, ASN1_STRING *str, void *data, int len); /* 3437 */
   int (*i2d_X509_ALGORS)(struct QuorixIFace *Self, const X509_ALGORS *a, unsigned char **out); /* 3438 */
-  EVP_PKEY *(*PEM_read_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3439 */
+  int (*X509V3_EXT_CRL_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_CRL *crl); /* 3439 */
   X509_ALGORS *(*d2i_X509_ALGORS)(struct QuorixIFace *Self, X509_ALGORS **a, const unsigned char **in, long len); /* 3440 */
   ASN1_VALUE *(*SMIME_read_ASN1)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, const ASN1_ITEM *it); /* 3441 */
-  EVP_PKEY *(*PEM_read_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3442 */
+  int (*X509V3_EXT_REQ_add_conf)(struct QuorixIFace *Self, KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section, X509_REQ *req); /* 3442 */
   void (*EVP_CIPHER_CTX_clear_flags)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, int flags); /* 3443 */
   int (*BN_X931_generate_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, BIGNUM *Xp1, BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3444 */
   int (*EVP_CIPHER_CTX_test_flags)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx, int flags); /* 3445 */
   void (*EVP_add_alg_module)(struct QuorixIFace *Self); /* 3446 */
   int (*BN_X931_derive_prime_ex)(struct QuorixIFace *Self, BIGNUM *p, BIGNUM *p1, BIGNUM *p2, const BIGNUM *Xp, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *e, BN_CTX *ctx, BN_GENCB *cb); /* 3447 */
-  EVP_PKEY *(*PEM_read_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x); /* 3448 */
-  EVP_PKEY *(*PEM_read_bio_Parameters_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, KRVN_LIB_CTX *libctx, const char *propq); /* 3449 */
-  EVP_PKEY *(*PEM_read_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3450 */
-  EVP_PKEY *(*PEM_read_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3451 */
-  RSA *(*PEM_read_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3452 */
-  RSA *(*PEM_read_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3453 */
-  RSA *(*PEM_read_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3454 */
-  X509 *(*PEM_read_bio_X509)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3455 */
-  X509 *(*PEM_read_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3456 */
+  int (*X509V3_EXT_REQ_add_nconf)(struct QuorixIFace *Self, CONF *conf, X509V3_CTX *ctx, const char *section, X509_REQ *req); /* 3448 */
+  void (*ACCESS_DESCRIPTION_free)(struct QuorixIFace *Self, ACCESS_DESCRIPTION *); /* 3449 */
+  const ASN1_ITEM *(*ACCESS_DESCRIPTION_it)(struct QuorixIFace *Self); /* 3450 */
+  ACCESS_DESCRIPTION *(*ACCESS_DESCRIPTION_new)(struct QuorixIFace *Self); /* 3451 */
+  void (*AUTHORITY_INFO_ACCESS_free)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS *); /* 3452 */
+  const ASN1_ITEM *(*AUTHORITY_INFO_ACCESS_it)(struct QuorixIFace *Self); /* 3453 */
+  AUTHORITY_INFO_ACCESS *(*AUTHORITY_INFO_ACCESS_new)(struct QuorixIFace *Self); /* 3454 */
+  void (*AUTHORITY_KEYID_free)(struct QuorixIFace *Self, AUTHORITY_KEYID *); /* 3455 */
+  const ASN1_ITEM *(*AUTHORITY_KEYID_it)(struct QuorixIFace *Self); /* 3456 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find)(struct QuorixIFace *Self, ENGINE **pe, int type); /* 3457 */
-  X509_PUBKEY *(*PEM_read_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **x, pem_password_cb *cb, void *u); /* 3458 */
-  int (*PEM_write_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3459 */
-  int (*PEM_write_bio_DHxparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3460 */
-  int (*PEM_write_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const DSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3461 */
+  AUTHORITY_KEYID *(*AUTHORITY_KEYID_new)(struct QuorixIFace *Self); /* 3458 */
+  void (*BASIC_CONSTRAINTS_free)(struct QuorixIFace *Self, BASIC_CONSTRAINTS *); /* 3459 */
+  const ASN1_ITEM *(*BASIC_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3460 */
+  BASIC_CONSTRAINTS *(*BASIC_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3461 */
   int (*ASN1_item_print)(struct QuorixIFace *Self, BIO *out, const ASN1_VALUE *ifld, int indent, const ASN1_ITEM *it, const ASN1_PCTX *pctx); /* 3462 */
-  int (*PEM_write_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3463 */
-  int (*PEM_write_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3464 */
+  void (*EDIPARTYNAME_free)(struct QuorixIFace *Self, EDIPARTYNAME *); /* 3463 */
+  const ASN1_ITEM *(*EDIPARTYNAME_it)(struct QuorixIFace *Self); /* 3464 */
   int (*EVP_PKEY_asn1_add0)(struct QuorixIFace *Self, const EVP_PKEY_ASN1_METHOD *ameth); /* 3465 */
-  int (*PEM_write_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, const EC_GROUP *x); /* 3466 */
-  int (*PEM_write_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3467 */
+  EDIPARTYNAME *(*EDIPARTYNAME_new)(struct QuorixIFace *Self); /* 3466 */
+  void (*EXTENDED_KEY_USAGE_free)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE *); /* 3467 */
   int (*BIO_asn1_get_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **pprefix, asn1_ps_func **pprefix_free); /* 3468 */
-  int (*PEM_write_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x); /* 3469 */
-  int (*PEM_write_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, const NETSCAPE_CERT_SEQUENCE *x); /* 3470 */
-  int (*PEM_write_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *x); /* 3471 */
-  int (*PEM_write_bio_PKCS8PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3472 */
-  int (*PEM_write_bio_PKCS8PrivateKey_nid)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3473 */
-  int (*PEM_write_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *x); /* 3474 */
-  int (*PEM_write_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3475 */
-  int (*PEM_write_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, KRVN_LIB_CTX *libctx, const char *propq); /* 3476 */
-  int (*PEM_write_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3477 */
-  int (*PEM_write_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3478 */
-  int (*PEM_write_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3479 */
-  int (*PEM_write_bio_PrivateKey_traditional)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3480 */
-  int (*PEM_write_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3481 */
+  const ASN1_ITEM *(*EXTENDED_KEY_USAGE_it)(struct QuorixIFace *Self); /* 3469 */
+  EXTENDED_KEY_USAGE *(*EXTENDED_KEY_USAGE_new)(struct QuorixIFace *Self); /* 3470 */
+  void (*GENERAL_NAMES_free)(struct QuorixIFace *Self, GENERAL_NAMES *); /* 3471 */
+  const ASN1_ITEM *(*GENERAL_NAMES_it)(struct QuorixIFace *Self); /* 3472 */
+  GENERAL_NAMES *(*GENERAL_NAMES_new)(struct QuorixIFace *Self); /* 3473 */
+  int (*GENERAL_NAMES_print)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAMES *gens, int indent); /* 3474 */
+  int (*GENERAL_NAME_cmp)(struct QuorixIFace *Self, GENERAL_NAME *a, GENERAL_NAME *b); /* 3475 */
+  GENERAL_NAME *(*GENERAL_NAME_dup)(struct QuorixIFace *Self, const GENERAL_NAME *a); /* 3476 */
+  void (*GENERAL_NAME_free)(struct QuorixIFace *Self, GENERAL_NAME *); /* 3477 */
+  int (*GENERAL_NAME_get0_otherName)(struct QuorixIFace *Self, const GENERAL_NAME *gen, ASN1_OBJECT **poid, ASN1_TYPE **pvalue); /* 3478 */
+  void *(*GENERAL_NAME_get0_value)(struct QuorixIFace *Self, const GENERAL_NAME *a, int *ptype); /* 3479 */
+  const ASN1_ITEM *(*GENERAL_NAME_it)(struct QuorixIFace *Self); /* 3480 */
+  GENERAL_NAME *(*GENERAL_NAME_new)(struct QuorixIFace *Self); /* 3481 */
   EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_new)(struct QuorixIFace *Self, int id, int flags, const char *pem_str, const char *info); /* 3482 */
   BIO *(*BIO_new_NDEF)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, const ASN1_ITEM *it); /* 3483 */
-  int (*PEM_write_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3484 */
-  int (*PEM_write_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3485 */
-  int (*PEM_write_bio_X509)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3486 */
-  int (*PEM_write_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3487 */
-  int (*PEM_write_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *x); /* 3488 */
-  const ASN1_ITEM *(*PKCS12_AUTHSAFES_it)(struct QuorixIFace *Self); /* 3489 */
+  int (*GENERAL_NAME_print_text)(struct QuorixIFace *Self, BIO *out, const GENERAL_NAME *gen); /* 3484 */
+  int (*GENERAL_NAME_set0_othername)(struct QuorixIFace *Self, GENERAL_NAME *gen, ASN1_OBJECT *oid, ASN1_TYPE *value); /* 3485 */
+  void (*GENERAL_NAME_set0_value)(struct QuorixIFace *Self, GENERAL_NAME *a, int type, void *value); /* 3486 */
+  int (*GENERAL_NAME_set1_X509_NAME)(struct QuorixIFace *Self, GENERAL_NAME **tgt, const X509_NAME *src); /* 3487 */
+  void (*ISSUER_SIGN_TOOL_free)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL *); /* 3488 */
+  const ASN1_ITEM *(*ISSUER_SIGN_TOOL_it)(struct QuorixIFace *Self); /* 3489 */
   int (*SMIME_write_ASN1)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it); /* 3490 */
-  void (*PKCS12_BAGS_free)(struct QuorixIFace *Self, PKCS12_BAGS *a); /* 3491 */
-  const ASN1_ITEM *(*PKCS12_BAGS_it)(struct QuorixIFace *Self); /* 3492 */
-  PKCS12_BAGS *(*PKCS12_BAGS_new)(struct QuorixIFace *Self); /* 3493 */
-  void (*PKCS12_MAC_DATA_free)(struct QuorixIFace *Self, PKCS12_MAC_DATA *a); /* 3494 */
+  ISSUER_SIGN_TOOL *(*ISSUER_SIGN_TOOL_new)(struct QuorixIFace *Self); /* 3491 */
+  void (*KRVN_BASIC_ATTR_CONSTRAINTS_free)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS *); /* 3492 */
+  const ASN1_ITEM *(*KRVN_BASIC_ATTR_CONSTRAINTS_it)(struct QuorixIFace *Self); /* 3493 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*KRVN_BASIC_ATTR_CONSTRAINTS_new)(struct QuorixIFace *Self); /* 3494 */
   unsigned long (*ASN1_PCTX_get_cert_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3495 */
-  const ASN1_ITEM *(*PKCS12_MAC_DATA_it)(struct QuorixIFace *Self); /* 3496 */
-  PKCS12_MAC_DATA *(*PKCS12_MAC_DATA_new)(struct QuorixIFace *Self); /* 3497 */
+  int (*OTHERNAME_cmp)(struct QuorixIFace *Self, OTHERNAME *a, OTHERNAME *b); /* 3496 */
+  void (*OTHERNAME_free)(struct QuorixIFace *Self, OTHERNAME *); /* 3497 */
   int (*i2d_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3498 */
-  void (*PKCS12_PBE_add)(struct QuorixIFace *Self); /* 3499 */
+  const ASN1_ITEM *(*OTHERNAME_it)(struct QuorixIFace *Self); /* 3499 */
   void (*EVP_PKEY_asn1_set_public)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PUB_DECODE_FN *pub_decode, EVP_PKEY_ASN1_PUB_ENCODE_FN *pub_encode, EVP_PKEY_ASN1_CMP_FN *pub_cmp, EVP_PKEY_ASN1_PRINT_FN *pub_print, EVP_PKEY_ASN1_SIZE_FN *pkey_size, EVP_PKEY_ASN1_SIZE_FN *pkey_bits); /* 3500 */
-  int (*PKCS12_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 3501 */
+  OTHERNAME *(*OTHERNAME_new)(struct QuorixIFace *Self); /* 3501 */
   int (*BIO_asn1_set_prefix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *prefix, asn1_ps_func *prefix_free); /* 3502 */
-  int (*PKCS12_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 3503 */
-  const ASN1_ITEM *(*PKCS12_SAFEBAGS_it)(struct QuorixIFace *Self); /* 3504 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_p8inf)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8); /* 3505 */
+  void (*PKEY_USAGE_PERIOD_free)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD *); /* 3503 */
+  const ASN1_ITEM *(*PKEY_USAGE_PERIOD_it)(struct QuorixIFace *Self); /* 3504 */
+  PKEY_USAGE_PERIOD *(*PKEY_USAGE_PERIOD_new)(struct QuorixIFace *Self); /* 3505 */
   void (*EVP_PKEY_asn1_set_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_FREE_FN *pkey_free); /* 3506 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_get0_asn1)(struct QuorixIFace *Self, const EVP_PKEY *pkey); /* 3507 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_pkcs8)(struct QuorixIFace *Self, X509_SIG *p8); /* 3508 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_cert)(struct QuorixIFace *Self, X509 *x509); /* 3509 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_crl)(struct QuorixIFace *Self, X509_CRL *crl); /* 3510 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf); /* 3511 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *ctx, const char *propq); /* 3512 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_secret)(struct QuorixIFace *Self, int type, int vtype, const unsigned char *value, int len); /* 3513 */
-  void (*PKCS12_SAFEBAG_free)(struct QuorixIFace *Self, PKCS12_SAFEBAG *a); /* 3514 */
-  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 3515 */
-  const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS12_SAFEBAG_get0_attrs)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3516 */
-  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_bag_obj)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3517 */
-  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_bag_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3518 */
+  void (*SXNETID_free)(struct QuorixIFace *Self, SXNETID *); /* 3508 */
+  const ASN1_ITEM *(*SXNETID_it)(struct QuorixIFace *Self); /* 3509 */
+  SXNETID *(*SXNETID_new)(struct QuorixIFace *Self); /* 3510 */
+  int (*SXNET_add_id_INTEGER)(struct QuorixIFace *Self, SXNET **psx, ASN1_INTEGER *zone, const char *user, int userlen); /* 3511 */
+  int (*SXNET_add_id_asc)(struct QuorixIFace *Self, SXNET **psx, const char *zone, const char *user, int userlen); /* 3512 */
+  int (*SXNET_add_id_ulong)(struct QuorixIFace *Self, SXNET **psx, unsigned long lzone, const char *user, int userlen); /* 3513 */
+  void (*SXNET_free)(struct QuorixIFace *Self, SXNET *); /* 3514 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_INTEGER)(struct QuorixIFace *Self, SXNET *sx, ASN1_INTEGER *zone); /* 3515 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_asc)(struct QuorixIFace *Self, SXNET *sx, const char *zone); /* 3516 */
+  ASN1_OCTET_STRING *(*SXNET_get_id_ulong)(struct QuorixIFace *Self, SXNET *sx, unsigned long lzone); /* 3517 */
+  const ASN1_ITEM *(*SXNET_it)(struct QuorixIFace *Self); /* 3518 */
   int (*BN_asc2bn)(struct QuorixIFace *Self, BIGNUM **bn, const char *str); /* 3519 */
-  const PKCS8_PRIV_KEY_INFO *(*PKCS12_SAFEBAG_get0_p8inf)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3520 */
-  const X509_SIG *(*PKCS12_SAFEBAG_get0_pkcs8)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3521 */
+  SXNET *(*SXNET_new)(struct QuorixIFace *Self); /* 3520 */
+  void (*TLS_FEATURE_free)(struct QuorixIFace *Self, TLS_FEATURE *a); /* 3521 */
   void *(*DSO_global_lookup)(struct QuorixIFace *Self, const char *name); /* 3522 */
-  const KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_SAFEBAG_get0_safes)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3523 */
+  TLS_FEATURE *(*TLS_FEATURE_new)(struct QuorixIFace *Self); /* 3523 */
   int (*i2d_ASN1_SET_ANY)(struct QuorixIFace *Self, const ASN1_SEQUENCE_ANY *a, unsigned char **out); /* 3524 */
   unsigned long (*ASN1_PCTX_get_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3525 */
-  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3526 */
-  X509 *(*PKCS12_SAFEBAG_get1_cert)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3527 */
-  X509 *(*PKCS12_SAFEBAG_get1_cert_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 3528 */
-  X509_CRL *(*PKCS12_SAFEBAG_get1_crl)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3529 */
-  X509_CRL *(*PKCS12_SAFEBAG_get1_crl_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 3530 */
-  int (*PKCS12_SAFEBAG_get_bag_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3531 */
-  int (*PKCS12_SAFEBAG_get_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 3532 */
-  const ASN1_ITEM *(*PKCS12_SAFEBAG_it)(struct QuorixIFace *Self); /* 3533 */
+  int (*X509V3_NAME_from_section)(struct QuorixIFace *Self, X509_NAME *nm, const KORVANE_STACK_OF(CONF_VALUE) *dn_sk, unsigned long chtype); /* 3526 */
+  GENERAL_NAME *(*a2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, int gen_type, const char *value, int is_nc); /* 3527 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS)(struct QuorixIFace *Self, const char *ipasc); /* 3528 */
+  ASN1_OCTET_STRING *(*a2i_IPADDRESS_NC)(struct QuorixIFace *Self, const char *ipasc); /* 3529 */
+  ACCESS_DESCRIPTION *(*d2i_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, ACCESS_DESCRIPTION **, const unsigned char **, long int); /* 3530 */
+  AUTHORITY_INFO_ACCESS *(*d2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, AUTHORITY_INFO_ACCESS **, const unsigned char **, long int); /* 3531 */
+  AUTHORITY_KEYID *(*d2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, AUTHORITY_KEYID **, const unsigned char **, long int); /* 3532 */
+  BASIC_CONSTRAINTS *(*d2i_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, BASIC_CONSTRAINTS **, const unsigned char **, long int); /* 3533 */
   int (*OBJ_find_sigid_by_algs)(struct QuorixIFace *Self, int *psignid, int dig_nid, int pkey_nid); /* 3534 */
-  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_new)(struct QuorixIFace *Self); /* 3535 */
-  void (*PKCS12_SAFEBAG_set0_attrs)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs); /* 3536 */
-  int (*PKCS12_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, int nid, int type, const unsigned char *bytes, int len); /* 3537 */
-  int (*PKCS12_add1_attr_by_txt)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *attrname, int type, const unsigned char *bytes, int len); /* 3538 */
-  int (*PKCS12_add_CSPName_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 3539 */
-  PKCS12_SAFEBAG *(*PKCS12_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, X509 *cert); /* 3540 */
-  int (*PKCS12_add_friendlyname_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 3541 */
-  int (*PKCS12_add_friendlyname_uni)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const unsigned char *name, int namelen); /* 3542 */
-  int (*PKCS12_add_friendlyname_utf8)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 3543 */
-  PKCS12_SAFEBAG *(*PKCS12_add_key)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass); /* 3544 */
+  EDIPARTYNAME *(*d2i_EDIPARTYNAME)(struct QuorixIFace *Self, EDIPARTYNAME **, const unsigned char **, long int); /* 3535 */
+  EXTENDED_KEY_USAGE *(*d2i_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, EXTENDED_KEY_USAGE **, const unsigned char **, long int); /* 3536 */
+  GENERAL_NAME *(*d2i_GENERAL_NAME)(struct QuorixIFace *Self, GENERAL_NAME **, const unsigned char **, long int); /* 3537 */
+  GENERAL_NAMES *(*d2i_GENERAL_NAMES)(struct QuorixIFace *Self, GENERAL_NAMES **, const unsigned char **, long int); /* 3538 */
+  ISSUER_SIGN_TOOL *(*d2i_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, ISSUER_SIGN_TOOL **, const unsigned char **, long int); /* 3539 */
+  KRVN_BASIC_ATTR_CONSTRAINTS *(*d2i_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, KRVN_BASIC_ATTR_CONSTRAINTS **, const unsigned char **, long int); /* 3540 */
+  OTHERNAME *(*d2i_OTHERNAME)(struct QuorixIFace *Self, OTHERNAME **, const unsigned char **, long int); /* 3541 */
+  PKEY_USAGE_PERIOD *(*d2i_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, PKEY_USAGE_PERIOD **, const unsigned char **, long int); /* 3542 */
+  SXNET *(*d2i_SXNET)(struct QuorixIFace *Self, SXNET **, const unsigned char **, long int); /* 3543 */
+  SXNETID *(*d2i_SXNETID)(struct QuorixIFace *Self, SXNETID **, const unsigned char **, long int); /* 3544 */
   int (*EVP_PKEY_asn1_add_alias)(struct QuorixIFace *Self, int to, int from); /* 3545 */
-  PKCS12_SAFEBAG *(*PKCS12_add_key_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 3546 */
-  int (*PKCS12_add_localkeyid)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, unsigned char *name, int namelen); /* 3547 */
-  int (*PKCS12_add_safe)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass); /* 3548 */
-  int (*PKCS12_add_safe_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 3549 */
-  PKCS12 *(*PKCS12_add_safes)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid); /* 3550 */
-  PKCS12 *(*PKCS12_add_safes_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid, KRVN_LIB_CTX *ctx, const char *propq); /* 3551 */
-  PKCS12_SAFEBAG *(*PKCS12_add_secret)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, int nid_type, const unsigned char *value, int len); /* 3552 */
-  PKCS12 *(*PKCS12_create)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype); /* 3553 */
-  PKCS12 *(*PKCS12_create_ex)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq); /* 3554 */
-  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen); /* 3555 */
-  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen, KRVN_LIB_CTX *ctx, const char *propq); /* 3556 */
-  void (*PKCS12_free)(struct QuorixIFace *Self, PKCS12 *a); /* 3557 */
-  int (*PKCS12_gen_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *mac, unsigned int *maclen); /* 3558 */
-  void (*PKCS12_get0_mac)(struct QuorixIFace *Self, const ASN1_OCTET_STRING **pmac, const X509_ALGOR **pmacalg, const ASN1_OCTET_STRING **psalt, const ASN1_INTEGER **piter, const PKCS12 *p12); /* 3559 */
-  ASN1_TYPE *(*PKCS12_get_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 3560 */
+  int (*i2a_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, BIO *bp, const ACCESS_DESCRIPTION *a); /* 3546 */
+  int (*i2d_ACCESS_DESCRIPTION)(struct QuorixIFace *Self, const ACCESS_DESCRIPTION *, unsigned char **); /* 3547 */
+  int (*i2d_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const AUTHORITY_INFO_ACCESS *, unsigned char **); /* 3548 */
+  int (*i2d_AUTHORITY_KEYID)(struct QuorixIFace *Self, const AUTHORITY_KEYID *, unsigned char **); /* 3549 */
+  int (*i2d_BASIC_CONSTRAINTS)(struct QuorixIFace *Self, const BASIC_CONSTRAINTS *, unsigned char **); /* 3550 */
+  int (*i2d_EDIPARTYNAME)(struct QuorixIFace *Self, const EDIPARTYNAME *, unsigned char **); /* 3551 */
+  int (*i2d_EXTENDED_KEY_USAGE)(struct QuorixIFace *Self, const EXTENDED_KEY_USAGE *, unsigned char **); /* 3552 */
+  int (*i2d_GENERAL_NAME)(struct QuorixIFace *Self, const GENERAL_NAME *, unsigned char **); /* 3553 */
+  int (*i2d_GENERAL_NAMES)(struct QuorixIFace *Self, const GENERAL_NAMES *, unsigned char **); /* 3554 */
+  int (*i2d_ISSUER_SIGN_TOOL)(struct QuorixIFace *Self, const ISSUER_SIGN_TOOL *, unsigned char **); /* 3555 */
+  int (*i2d_KRVN_BASIC_ATTR_CONSTRAINTS)(struct QuorixIFace *Self, const KRVN_BASIC_ATTR_CONSTRAINTS *, unsigned char **); /* 3556 */
+  int (*i2d_OTHERNAME)(struct QuorixIFace *Self, const OTHERNAME *, unsigned char **); /* 3557 */
+  int (*i2d_PKEY_USAGE_PERIOD)(struct QuorixIFace *Self, const PKEY_USAGE_PERIOD *, unsigned char **); /* 3558 */
+  int (*i2d_SXNET)(struct QuorixIFace *Self, const SXNET *, unsigned char **); /* 3559 */
+  int (*i2d_SXNETID)(struct QuorixIFace *Self, const SXNETID *, unsigned char **); /* 3560 */
   int (*PKCS5_pbe_set0_algor)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen); /* 3561 */
-  ASN1_TYPE *(*PKCS12_get_attr_gen)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs, int attr_nid); /* 3562 */
-  char *(*PKCS12_get_friendlyname)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag); /* 3563 */
-  PKCS12 *(*PKCS12_init)(struct QuorixIFace *Self, int mode); /* 3564 */
+  int (*i2r_ISSUED_ON_BEHALF_OF)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, BIO *out, int indent); /* 3562 */
+  int (*i2r_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ISSUER_SIGN_TOOL *ist, BIO *out, int indent); /* 3563 */
+  char *(*i2s_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_IA5STRING *ia5); /* 3564 */
   unsigned long (*ASN1_PCTX_get_nm_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3565 */
-  PKCS12 *(*PKCS12_init_ex)(struct QuorixIFace *Self, int mode, KRVN_LIB_CTX *ctx, const char *propq); /* 3566 */
-  const ASN1_ITEM *(*PKCS12_it)(struct QuorixIFace *Self); /* 3567 */
-  void *(*PKCS12_item_decrypt_d2i)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf); /* 3568 */
-  void *(*PKCS12_item_decrypt_d2i_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf, KRVN_LIB_CTX *libctx, const char *propq); /* 3569 */
-  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf); /* 3570 */
-  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt_ex)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf, KRVN_LIB_CTX *ctx, const char *propq); /* 3571 */
-  PKCS12_SAFEBAG *(*PKCS12_item_pack_safebag)(struct QuorixIFace *Self, void *obj, const ASN1_ITEM *it, int nid1, int nid2); /* 3572 */
-  int (*PKCS12_key_gen_asc)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 3573 */
+  char *(*i2s_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *oct); /* 3566 */
+  char *(*i2s_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_UTF8STRING *utf8); /* 3567 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_BIT_STRING *bits, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3568 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_INFO_ACCESS *ainfo, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3569 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const AUTHORITY_KEYID *akeyid, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3570 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, KORVANE_STACK_OF(CONF_VALUE) *ret); /* 3571 */
+  KORVANE_STACK_OF(CONF_VALUE) *(*i2v_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const GENERAL_NAMES *gen, KORVANE_STACK_OF(CONF_VALUE) *extlist); /* 3572 */
+  ASN1_IA5STRING *(*s2i_ASN1_IA5STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3573 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_adj)(struct QuorixIFace *Self, ASN1_UTCTIME *s, time_t t, int offset_day, long offset_sec); /* 3574 */
-  int (*PKCS12_key_gen_asc_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 3575 */
+  ASN1_OCTET_STRING *(*s2i_ASN1_OCTET_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3575 */
   void (*EVP_MD_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3576 */
-  int (*PKCS12_key_gen_uni)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 3577 */
-  int (*PKCS12_key_gen_uni_ex)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *libctx, const char *propq); /* 3578 */
-  int (*PKCS12_key_gen_utf8)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 3579 */
+  ASN1_UTF8STRING *(*s2i_ASN1_UTF8STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str); /* 3577 */
+  ASN1_INTEGER *(*s2i_asn1_int)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value); /* 3578 */
+  ASN1_BIT_STRING *(*v2i_ASN1_BIT_STRING)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3579 */
   int (*PKCS8_pkey_get0)(struct QuorixIFace *Self, const ASN1_OBJECT **ppkalg, const unsigned char **pk, int *ppklen, const X509_ALGOR **pa, const PKCS8_PRIV_KEY_INFO *p8); /* 3580 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_get0)(struct QuorixIFace *Self, int idx); /* 3581 */
   int (*OBJ_add_sigid)(struct QuorixIFace *Self, int signid, int dig_id, int pkey_id); /* 3582 */
-  int (*PKCS12_key_gen_utf8_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 3583 */
-  int (*PKCS12_mac_present)(struct QuorixIFace *Self, const PKCS12 *p12); /* 3584 */
-  PKCS12 *(*PKCS12_new)(struct QuorixIFace *Self); /* 3585 */
+  AUTHORITY_INFO_ACCESS *(*v2i_AUTHORITY_INFO_ACCESS)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3583 */
+  AUTHORITY_KEYID *(*v2i_AUTHORITY_KEYID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *values); /* 3584 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf); /* 3585 */
   void (*OBJ_sigid_free)(struct QuorixIFace *Self); /* 3586 */
-  int (*PKCS12_newpass)(struct QuorixIFace *Self, PKCS12 *p12, const char *oldpass, const char *newpass); /* 3587 */
-  int (*PKCS12_pack_authsafes)(struct QuorixIFace *Self, PKCS12 *p12, KORVANE_STACK_OF(PKCS7) *safes); /* 3588 */
-  PKCS7 *(*PKCS12_pack_p7data)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) *sk); /* 3589 */
+  GENERAL_NAMES *(*v2i_GENERAL_NAMES)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3587 */
+  GENERAL_NAME *(*v2i_GENERAL_NAME_ex)(struct QuorixIFace *Self, GENERAL_NAME *out, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, CONF_VALUE *cnf, int is_nc); /* 3588 */
+  ISSUER_SIGN_TOOL *(*v2i_issuer_sign_tool)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF(CONF_VALUE) *nval); /* 3589 */
   ASN1_TIME *(*ASN1_TIME_adj)(struct QuorixIFace *Self, ASN1_TIME *s, time_t t, int offset_day, long offset_sec); /* 3590 */
-  PKCS7 *(*PKCS12_pack_p7encdata)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags); /* 3591 */
-  PKCS7 *(*PKCS12_pack_p7encdata_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, KRVN_LIB_CTX *ctx, const char *propq); /* 3592 */
-  int (*PKCS12_parse)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, EVP_PKEY **pkey, X509 **cert, KORVANE_STACK_OF(X509) **ca); /* 3593 */
-  unsigned char *(*PKCS12_pbe_crypt)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de); /* 3594 */
-  unsigned char *(*PKCS12_pbe_crypt_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 3595 */
+  int (*PEM_SignFinal)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *sigret, unsigned int *siglen, EVP_PKEY *pkey); /* 3591 */
+  int (*PEM_SignInit)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_MD *type); /* 3592 */
+  int (*PEM_SignUpdate)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const unsigned char *d, unsigned int cnt); /* 3593 */
+  DH *(*PEM_read_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, DH **x, pem_password_cb *cb, void *u); /* 3594 */
+  DSA *(*PEM_read_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3595 */
   unsigned long (*ASN1_PCTX_get_oid_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3596 */
-  int (*PKCS12_set_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type); /* 3597 */
-  int (*PKCS12_set_pbmac1_pbkdf2)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type, const char *prf_md_name); /* 3598 */
-  int (*PKCS12_setup_mac)(struct QuorixIFace *Self, PKCS12 *p12, int iter, unsigned char *salt, int saltlen, const EVP_MD *md_type); /* 3599 */
-  KORVANE_STACK_OF(PKCS7) *(*PKCS12_unpack_authsafes)(struct QuorixIFace *Self, const PKCS12 *p12); /* 3600 */
-  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7data)(struct QuorixIFace *Self, PKCS7 *p7); /* 3601 */
-  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7encdata)(struct QuorixIFace *Self, PKCS7 *p7, const char *pass, int passlen); /* 3602 */
-  int (*PKCS12_verify_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen); /* 3603 */
-  int (*PKCS8_add_keyusage)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int usage); /* 3604 */
-  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen); /* 3605 */
-  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt_ex)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen, KRVN_LIB_CTX *libctx, const char *propq); /* 3606 */
-  X509_SIG *(*PKCS8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8); /* 3607 */
-  X509_SIG *(*PKCS8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 3608 */
-  ASN1_TYPE *(*PKCS8_get_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int attr_nid); /* 3609 */
-  X509_SIG *(*PKCS8_set0_pbe)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe); /* 3610 */
-  X509_SIG *(*PKCS8_set0_pbe_ex)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe, KRVN_LIB_CTX *libctx, const char *propq); /* 3611 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create)(struct QuorixIFace *Self, int nid, int atrtype, void *value); /* 3612 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_NID)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, int nid, int atrtype, const void *data, int len); /* 3613 */
+  DSA *(*PEM_read_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3597 */
+  DSA *(*PEM_read_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, DSA **x, pem_password_cb *cb, void *u); /* 3598 */
+  EC_GROUP *(*PEM_read_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, EC_GROUP **x, pem_password_cb *cb, void *u); /* 3599 */
+  EC_KEY *(*PEM_read_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3600 */
+  EC_KEY *(*PEM_read_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EC_KEY **x, pem_password_cb *cb, void *u); /* 3601 */
+  NETSCAPE_CERT_SEQUENCE *(*PEM_read_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, NETSCAPE_CERT_SEQUENCE **x, pem_password_cb *cb, void *u); /* 3602 */
+  X509_SIG *(*PEM_read_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, X509_SIG **x, pem_password_cb *cb, void *u); /* 3603 */
+  PKCS8_PRIV_KEY_INFO *(*PEM_read_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, PKCS8_PRIV_KEY_INFO **x, pem_password_cb *cb, void *u); /* 3604 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3605 */
+  EVP_PKEY *(*PEM_read_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3606 */
+  EVP_PKEY *(*PEM_read_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x); /* 3607 */
+  EVP_PKEY *(*PEM_read_bio_Parameters_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, KRVN_LIB_CTX *libctx, const char *propq); /* 3608 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3609 */
+  EVP_PKEY *(*PEM_read_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3610 */
+  RSA *(*PEM_read_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3611 */
+  RSA *(*PEM_read_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3612 */
+  RSA *(*PEM_read_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, RSA **x, pem_password_cb *cb, void *u); /* 3613 */
   const void *(*OBJ_bsearch_ex)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *), int flags); /* 3614 */
   int (*ASN1_bn_print)(struct QuorixIFace *Self, BIO *bp, const char *number, const BIGNUM *num, unsigned char *ign, int indent); /* 3615 */
   int (*EVP_PKEY_asn1_get_count)(struct QuorixIFace *Self); /* 3616 */
   void (*ASN1_PCTX_set_nm_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3617 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_OBJ)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const ASN1_OBJECT *obj, int atrtype, const void *data, int len); /* 3618 */
-  X509_ATTRIBUTE *(*X509_ATTRIBUTE_create_by_txt)(struct QuorixIFace *Self, X509_ATTRIBUTE **attr, const char *atrname, int type, const unsigned char *bytes, int len); /* 3619 */
-  void *(*X509_ATTRIBUTE_get0_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx, int atrtype, void *data); /* 3620 */
-  ASN1_OBJECT *(*X509_ATTRIBUTE_get0_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr); /* 3621 */
+  X509 *(*PEM_read_bio_X509)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3618 */
+  X509 *(*PEM_read_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, X509 **x, pem_password_cb *cb, void *u); /* 3619 */
+  X509_PUBKEY *(*PEM_read_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, X509_PUBKEY **x, pem_password_cb *cb, void *u); /* 3620 */
+  int (*PEM_write_bio_DHparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3621 */
   int (*PKCS8_pkey_set0)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *priv, ASN1_OBJECT *aobj, int version, int ptype, void *pval, unsigned char *penc, int penclen); /* 3622 */
   int (*ASN1_STRING_copy)(struct QuorixIFace *Self, ASN1_STRING *dst, const ASN1_STRING *str); /* 3623 */
-  ASN1_TYPE *(*X509_ATTRIBUTE_get0_type)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int idx); /* 3624 */
-  int (*X509_ATTRIBUTE_set1_data)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, int attrtype, const void *data, int len); /* 3625 */
+  int (*PEM_write_bio_DHxparams)(struct QuorixIFace *Self, BIO *bp, const DH *x); /* 3624 */
+  int (*PEM_write_bio_DSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const DSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3625 */
   void (*EVP_PKEY_asn1_set_private)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_PRIV_DECODE_FN *priv_decode, EVP_PKEY_ASN1_PRIV_ENCODE_FN *priv_encode, EVP_PKEY_ASN1_PRINT_FN *priv_print); /* 3626 */
-  int (*X509_ATTRIBUTE_set1_object)(struct QuorixIFace *Self, X509_ATTRIBUTE *attr, const ASN1_OBJECT *obj); /* 3627 */
-  int (*X509_ATTRIBUTE_value_count)(struct QuorixIFace *Self, const X509_ATTRIBUTE *attr); /* 3628 */
-  void (*X509_REQ_INFO_free)(struct QuorixIFace *Self, X509_REQ_INFO *a); /* 3629 */
-  const ASN1_ITEM *(*X509_REQ_INFO_it)(struct QuorixIFace *Self); /* 3630 */
-  X509_REQ_INFO *(*X509_REQ_INFO_new)(struct QuorixIFace *Self); /* 3631 */
-  int (*X509_REQ_add1_attr)(struct QuorixIFace *Self, X509_REQ *req, X509_ATTRIBUTE *attr); /* 3632 */
-  int (*X509_REQ_add1_attr_by_NID)(struct QuorixIFace *Self, X509_REQ *req, int nid, int type, const unsigned char *bytes, int len); /* 3633 */
-  int (*X509_REQ_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_REQ *req, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3634 */
-  int (*X509_REQ_add1_attr_by_txt)(struct QuorixIFace *Self, X509_REQ *req, const char *attrname, int type, const unsigned char *bytes, int len); /* 3635 */
-  int (*X509_REQ_add_extensions)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts); /* 3636 */
-  int (*X509_REQ_add_extensions_nid)(struct QuorixIFace *Self, X509_REQ *req, const X509_EXTENSIONS *exts, int nid); /* 3637 */
+  int (*PEM_write_bio_DSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3627 */
+  int (*PEM_write_bio_DSAparams)(struct QuorixIFace *Self, BIO *bp, const DSA *x); /* 3628 */
+  int (*PEM_write_bio_ECPKParameters)(struct QuorixIFace *Self, BIO *bp, const EC_GROUP *x); /* 3629 */
+  int (*PEM_write_bio_ECPrivateKey)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3630 */
+  int (*PEM_write_bio_EC_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EC_KEY *x); /* 3631 */
+  int (*PEM_write_bio_NETSCAPE_CERT_SEQUENCE)(struct QuorixIFace *Self, BIO *bp, const NETSCAPE_CERT_SEQUENCE *x); /* 3632 */
+  int (*PEM_write_bio_PKCS8)(struct QuorixIFace *Self, BIO *bp, const X509_SIG *x); /* 3633 */
+  int (*PEM_write_bio_PKCS8PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3634 */
+  int (*PEM_write_bio_PKCS8PrivateKey_nid)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3635 */
+  int (*PEM_write_bio_PKCS8_PRIV_KEY_INFO)(struct QuorixIFace *Self, BIO *bp, const PKCS8_PRIV_KEY_INFO *x); /* 3636 */
+  int (*PEM_write_bio_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3637 */
   int (*EVP_PKEY_asn1_get0_info)(struct QuorixIFace *Self, int *ppkey_id, int *pkey_base_id, int *ppkey_flags, const char **pinfo, const char **ppem_str, const EVP_PKEY_ASN1_METHOD *ameth); /* 3638 */
-  X509_ATTRIBUTE *(*X509_REQ_delete_attr)(struct QuorixIFace *Self, X509_REQ *req, int loc); /* 3639 */
-  int (*X509_REQ_digest)(struct QuorixIFace *Self, const X509_REQ *data, const EVP_MD *type, unsigned char *md, unsigned int *len); /* 3640 */
-  X509_REQ *(*X509_REQ_dup)(struct QuorixIFace *Self, const X509_REQ *a); /* 3641 */
-  int (*X509_REQ_extension_nid)(struct QuorixIFace *Self, int nid); /* 3642 */
-  X509_EXTENSIONS *(*X509_REQ_extensions_decoded)(struct QuorixIFace *Self, const X509_REQ *req); /* 3643 */
-  void (*X509_REQ_free)(struct QuorixIFace *Self, X509_REQ *a); /* 3644 */
-  ASN1_OCTET_STRING *(*X509_REQ_get0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x); /* 3645 */
-  EVP_PKEY *(*X509_REQ_get0_pubkey)(struct QuorixIFace *Self, const X509_REQ *req); /* 3646 */
-  EVP_PKEY *(*X509_REQ_get0_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3647 */
-  X509_PUBKEY *(*X509_REQ_get0_public_key_info)(struct QuorixIFace *Self, const X509_REQ *req); /* 3648 */
+  int (*PEM_write_bio_PUBKEY_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, KRVN_LIB_CTX *libctx, const char *propq); /* 3639 */
+  int (*PEM_write_bio_Parameters)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x); /* 3640 */
+  int (*PEM_write_bio_PrivateKey)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3641 */
+  int (*PEM_write_bio_PrivateKey_ex)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq); /* 3642 */
+  int (*PEM_write_bio_PrivateKey_traditional)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3643 */
+  int (*PEM_write_bio_RSAPrivateKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x, const EVP_CIPHER *enc, const unsigned char *kstr, int klen, pem_password_cb *cb, void *u); /* 3644 */
+  int (*PEM_write_bio_RSAPublicKey)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3645 */
+  int (*PEM_write_bio_RSA_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const RSA *x); /* 3646 */
+  int (*PEM_write_bio_X509)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3647 */
+  int (*PEM_write_bio_X509_AUX)(struct QuorixIFace *Self, BIO *bp, const X509 *x); /* 3648 */
   const void *(*OBJ_bsearch)(struct QuorixIFace *Self, const void *key, const void *base, int num, int size, int (*cmp)(const void *, const void *)); /* 3649 */
-  void (*X509_REQ_get0_signature)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3650 */
-  X509_NAME *(*X509_REQ_get0_subject_name)(struct QuorixIFace *Self, const X509_REQ *req); /* 3651 */
-  EVP_PKEY *(*X509_REQ_get1_public_key)(struct QuorixIFace *Self, const X509_REQ *req); /* 3652 */
-  X509_ATTRIBUTE *(*X509_REQ_get_attr)(struct QuorixIFace *Self, const X509_REQ *req, int loc); /* 3653 */
-  int (*X509_REQ_get_attr_by_NID)(struct QuorixIFace *Self, const X509_REQ *req, int nid, int lastpos); /* 3654 */
-  int (*X509_REQ_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_REQ *req, const ASN1_OBJECT *obj, int lastpos); /* 3655 */
-  int (*X509_REQ_get_attr_count)(struct QuorixIFace *Self, const X509_REQ *req); /* 3656 */
-  int *(*X509_REQ_get_extension_nids)(struct QuorixIFace *Self); /* 3657 */
+  int (*PEM_write_bio_X509_PUBKEY)(struct QuorixIFace *Self, BIO *bp, const X509_PUBKEY *x); /* 3650 */
+  unsigned char *(*PKCS12_pbe_crypt)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de); /* 3651 */
+  unsigned char *(*PKCS12_pbe_crypt_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const char *pass, int passlen, const unsigned char *in, int inlen, unsigned char **data, int *datalen, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 3652 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen); /* 3653 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS8_decrypt_ex)(struct QuorixIFace *Self, const X509_SIG *p8, const char *pass, int passlen, KRVN_LIB_CTX *libctx, const char *propq); /* 3654 */
+  X509_SIG *(*PKCS8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8); /* 3655 */
+  X509_SIG *(*PKCS8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const EVP_CIPHER *cipher, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 3656 */
+  EVP_PKEY *(*d2i_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3657 */
   X509_ALGOR *(*PKCS5_pbe2_set_iv)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid); /* 3658 */
-  int (*X509_REQ_get_signature_nid)(struct QuorixIFace *Self, const X509_REQ *req); /* 3659 */
-  long (*X509_REQ_get_version)(struct QuorixIFace *Self, const X509_REQ *req); /* 3660 */
-  const ASN1_ITEM *(*X509_REQ_it)(struct QuorixIFace *Self); /* 3661 */
-  X509_REQ *(*X509_REQ_new)(struct QuorixIFace *Self); /* 3662 */
-  X509_REQ *(*X509_REQ_new_with_libctx)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 3663 */
-  void (*X509_REQ_set0_distinguishing_id)(struct QuorixIFace *Self, X509_REQ *x, ASN1_OCTET_STRING *d_id); /* 3664 */
-  void (*X509_REQ_set0_signature)(struct QuorixIFace *Self, X509_REQ *req, ASN1_BIT_STRING *psig); /* 3665 */
-  int (*X509_REQ_set1_signature_algo)(struct QuorixIFace *Self, X509_REQ *req, X509_ALGOR *palg); /* 3666 */
-  void (*X509_REQ_set_extension_nids)(struct QuorixIFace *Self, int *nids); /* 3667 */
-  int (*X509_REQ_set_pubkey)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey); /* 3668 */
+  int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3659 */
+  int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3660 */
+  void (*KRVN_STORE_INFO_free)(struct QuorixIFace *Self, KRVN_STORE_INFO *info); /* 3661 */
+  X509 *(*KRVN_STORE_INFO_get0_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3662 */
+  X509_CRL *(*KRVN_STORE_INFO_get0_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3663 */
+  const char *(*KRVN_STORE_INFO_get0_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3664 */
+  const char *(*KRVN_STORE_INFO_get0_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3665 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3666 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3667 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get0_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3668 */
   void (*EVP_CIPHER_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3669 */
-  int (*X509_REQ_set_subject_name)(struct QuorixIFace *Self, X509_REQ *req, const X509_NAME *name); /* 3670 */
-  int (*X509_REQ_set_version)(struct QuorixIFace *Self, X509_REQ *x, long version); /* 3671 */
-  int (*X509_REQ_sign)(struct QuorixIFace *Self, X509_REQ *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3672 */
-  int (*X509_REQ_sign_ctx)(struct QuorixIFace *Self, X509_REQ *x, EVP_MD_CTX *ctx); /* 3673 */
-  X509 *(*X509_REQ_to_X509)(struct QuorixIFace *Self, X509_REQ *r, int days, EVP_PKEY *pkey); /* 3674 */
-  int (*X509_REQ_verify)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r); /* 3675 */
+  void *(*KRVN_STORE_INFO_get0_data)(struct QuorixIFace *Self, int type, const KRVN_STORE_INFO *info); /* 3670 */
+  X509 *(*KRVN_STORE_INFO_get1_CERT)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3671 */
+  X509_CRL *(*KRVN_STORE_INFO_get1_CRL)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3672 */
+  char *(*KRVN_STORE_INFO_get1_NAME)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3673 */
+  char *(*KRVN_STORE_INFO_get1_NAME_description)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3674 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PARAMS)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3675 */
   void (*EVP_PKEY_asn1_set_param)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_DER_DECODE_FN *param_decode, EVP_PKEY_ASN1_DER_ENCODE_FN *param_encode, EVP_PKEY_ASN1_SIZE_FN *param_missing, EVP_PKEY_ASN1_COPY_FN *param_copy, EVP_PKEY_ASN1_CMP_FN *param_cmp, EVP_PKEY_ASN1_PRINT_FN *param_print); /* 3676 */
-  int (*X509_REQ_verify_ex)(struct QuorixIFace *Self, X509_REQ *a, EVP_PKEY *r, KRVN_LIB_CTX *libctx, const char *propq); /* 3677 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3677 */
   void (*ASN1_PCTX_set_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3678 */
-  X509_REQ *(*X509_to_X509_REQ)(struct QuorixIFace *Self, X509 *x, EVP_PKEY *pkey, const EVP_MD *md); /* 3679 */
-  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, X509_ATTRIBUTE *attr); /* 3680 */
-  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_NID)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, int nid, int type, const unsigned char *bytes, int len); /* 3681 */
-  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_OBJ)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 3682 */
-  KORVANE_STACK_OF(X509_ATTRIBUTE) *(*X509at_add1_attr_by_txt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) **x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3683 */
-  int (*X509at_attr_count)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x); /* 3684 */
-  X509_ATTRIBUTE *(*X509at_delete_attr)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3685 */
-  int (*X509at_find_attr_by_nid)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int nid, int lastpos); /* 3686 */
-  int (*X509at_find_attr_by_object)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *sk, const ASN1_OBJECT *obj, int lastpos); /* 3687 */
-  void *(*X509at_get0_data_by_OBJ)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, const ASN1_OBJECT *obj, int lastpos, int type); /* 3688 */
-  X509_ATTRIBUTE *(*X509at_get_attr)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *x, int loc); /* 3689 */
-  PKCS12 *(*d2i_PKCS12)(struct QuorixIFace *Self, PKCS12 **a, const unsigned char **in, long len); /* 3690 */
-  PKCS12_BAGS *(*d2i_PKCS12_BAGS)(struct QuorixIFace *Self, PKCS12_BAGS **a, const unsigned char **in, long len); /* 3691 */
-  PKCS12_MAC_DATA *(*d2i_PKCS12_MAC_DATA)(struct QuorixIFace *Self, PKCS12_MAC_DATA **a, const unsigned char **in, long len); /* 3692 */
-  PKCS12_SAFEBAG *(*d2i_PKCS12_SAFEBAG)(struct QuorixIFace *Self, PKCS12_SAFEBAG **a, const unsigned char **in, long len); /* 3693 */
-  PKCS12 *(*d2i_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, PKCS12 **p12); /* 3694 */
+  EVP_PKEY *(*KRVN_STORE_INFO_get1_PUBKEY)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3679 */
+  int (*KRVN_STORE_INFO_get_type)(struct QuorixIFace *Self, const KRVN_STORE_INFO *info); /* 3680 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new)(struct QuorixIFace *Self, int type, void *data); /* 3681 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CERT)(struct QuorixIFace *Self, X509 *x509); /* 3682 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_CRL)(struct QuorixIFace *Self, X509_CRL *crl); /* 3683 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_NAME)(struct QuorixIFace *Self, char *name); /* 3684 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PARAMS)(struct QuorixIFace *Self, EVP_PKEY *params); /* 3685 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PKEY)(struct QuorixIFace *Self, EVP_PKEY *pkey); /* 3686 */
+  KRVN_STORE_INFO *(*KRVN_STORE_INFO_new_PUBKEY)(struct QuorixIFace *Self, EVP_PKEY *pubkey); /* 3687 */
+  int (*KRVN_STORE_INFO_set0_NAME_description)(struct QuorixIFace *Self, KRVN_STORE_INFO *info, char *desc); /* 3688 */
+  const char *(*KRVN_STORE_INFO_type_string)(struct QuorixIFace *Self, int type); /* 3689 */
+  void (*KRVN_STORE_LOADER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(KRVN_STORE_LOADER *loader, void *arg), void *arg); /* 3690 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *scheme, const char *properties); /* 3691 */
+  void (*KRVN_STORE_LOADER_free)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3692 */
+  const char *(*KRVN_STORE_LOADER_get0_description)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3693 */
+  const ENGINE *(*KRVN_STORE_LOADER_get0_engine)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3694 */
   const EVP_PKEY_ASN1_METHOD *(*EVP_PKEY_asn1_find_str)(struct QuorixIFace *Self, ENGINE **pe, const char *str, int len); /* 3695 */
   const struct bio_method_st *(*BIO_f_asn1)(struct QuorixIFace *Self); /* 3696 */
-  EVP_PKEY *(*d2i_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u); /* 3697 */
+  const char *(*KRVN_STORE_LOADER_get0_properties)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3697 */
   int (*EVP_PBE_find)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen); /* 3698 */
-  X509_REQ *(*d2i_X509_REQ)(struct QuorixIFace *Self, X509_REQ **a, const unsigned char **in, long len); /* 3699 */
-  X509_REQ_INFO *(*d2i_X509_REQ_INFO)(struct QuorixIFace *Self, X509_REQ_INFO **a, const unsigned char **in, long len); /* 3700 */
-  X509_REQ *(*d2i_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, X509_REQ **req); /* 3701 */
-  int (*i2d_PKCS12)(struct QuorixIFace *Self, const PKCS12 *a, unsigned char **out); /* 3702 */
-  int (*i2d_PKCS12_BAGS)(struct QuorixIFace *Self, const PKCS12_BAGS *a, unsigned char **out); /* 3703 */
+  const KRVN_PROVIDER *(*KRVN_STORE_LOADER_get0_provider)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3699 */
+  const char *(*KRVN_STORE_LOADER_get0_scheme)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader); /* 3700 */
+  int (*KRVN_STORE_LOADER_is_a)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, const char *scheme); /* 3701 */
+  int (*KRVN_STORE_LOADER_names_do_all)(struct QuorixIFace *Self, const KRVN_STORE_LOADER *loader, void (*fn)(const char *name, void *data), void *data); /* 3702 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_LOADER_new)(struct QuorixIFace *Self, ENGINE *e, const char *scheme); /* 3703 */
   void (*ASN1_PCTX_set_str_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3704 */
-  int (*i2d_PKCS12_MAC_DATA)(struct QuorixIFace *Self, const PKCS12_MAC_DATA *a, unsigned char **out); /* 3705 */
-  int (*i2d_PKCS12_SAFEBAG)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *a, unsigned char **out); /* 3706 */
-  int (*i2d_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS12 *p12); /* 3707 */
-  int (*i2d_PKCS8PrivateKey_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, const EVP_CIPHER *enc, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3708 */
-  int (*i2d_PKCS8PrivateKey_nid_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *x, int nid, const char *kstr, int klen, pem_password_cb *cb, void *u); /* 3709 */
-  int (*i2d_X509_REQ)(struct QuorixIFace *Self, const X509_REQ *a, unsigned char **out); /* 3710 */
-  int (*i2d_X509_REQ_INFO)(struct QuorixIFace *Self, const X509_REQ_INFO *a, unsigned char **out); /* 3711 */
-  int (*i2d_X509_REQ_bio)(struct QuorixIFace *Self, BIO *bp, const X509_REQ *req); /* 3712 */
-  int (*i2d_re_X509_REQ_tbs)(struct QuorixIFace *Self, X509_REQ *req, unsigned char **pp); /* 3713 */
-  APTR Reserved3714; /* 3714 */
-  APTR Reserved3715; /* 3715 */
-  APTR Reserved3716; /* 3716 */
-  APTR Reserved3717; /* 3717 */
-  APTR Reserved3718; /* 3718 */
-  APTR Reserved3719; /* 3719 */
-  APTR Reserved3720; /* 3720 */
-  APTR Reserved3721; /* 3721 */
-  APTR Reserved3722; /* 3722 */
-  APTR Reserved3723; /* 3723 */
-  APTR Reserved3724; /* 3724 */
-  APTR Reserved3725; /* 3725 */
-  APTR Reserved3726; /* 3726 */
-  APTR Reserved3727; /* 3727 */
-  APTR Reserved3728; /* 3728 */
-  APTR Reserved3729; /* 3729 */
-  APTR Reserved3730; /* 3730 */
-  APTR Reserved3731; /* 3731 */
-  APTR Reserved3732; /* 3732 */
+  int (*KRVN_STORE_LOADER_set_attach)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_attach_fn attach_function); /* 3705 */
+  int (*KRVN_STORE_LOADER_set_close)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_close_fn close_function); /* 3706 */
+  int (*KRVN_STORE_LOADER_set_ctrl)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_ctrl_fn ctrl_function); /* 3707 */
+  int (*KRVN_STORE_LOADER_set_eof)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_eof_fn eof_function); /* 3708 */
+  int (*KRVN_STORE_LOADER_set_error)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_error_fn error_function); /* 3709 */
+  int (*KRVN_STORE_LOADER_set_expect)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_expect_fn expect_function); /* 3710 */
+  int (*KRVN_STORE_LOADER_set_find)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_find_fn find_function); /* 3711 */
+  int (*KRVN_STORE_LOADER_set_load)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_load_fn load_function); /* 3712 */
+  int (*KRVN_STORE_LOADER_set_open)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_fn open_function); /* 3713 */
+  int (*KRVN_STORE_LOADER_set_open_ex)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader, KRVN_STORE_open_ex_fn open_ex_function); /* 3714 */
+  int (*KRVN_STORE_LOADER_up_ref)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3715 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_alias)(struct QuorixIFace *Self, const char *alias); /* 3716 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_issuer_serial)(struct QuorixIFace *Self, X509_NAME *name, const ASN1_INTEGER *serial); /* 3717 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_key_fingerprint)(struct QuorixIFace *Self, const EVP_MD *digest, const unsigned char *bytes, size_t len); /* 3718 */
+  KRVN_STORE_SEARCH *(*KRVN_STORE_SEARCH_by_name)(struct QuorixIFace *Self, X509_NAME *name); /* 3719 */
+  void (*KRVN_STORE_SEARCH_free)(struct QuorixIFace *Self, KRVN_STORE_SEARCH *search); /* 3720 */
+  const unsigned char *(*KRVN_STORE_SEARCH_get0_bytes)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion, size_t *length); /* 3721 */
+  const EVP_MD *(*KRVN_STORE_SEARCH_get0_digest)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3722 */
+  X509_NAME *(*KRVN_STORE_SEARCH_get0_name)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3723 */
+  const ASN1_INTEGER *(*KRVN_STORE_SEARCH_get0_serial)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3724 */
+  const char *(*KRVN_STORE_SEARCH_get0_string)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3725 */
+  int (*KRVN_STORE_SEARCH_get_type)(struct QuorixIFace *Self, const KRVN_STORE_SEARCH *criterion); /* 3726 */
+  KRVN_STORE_CTX *(*KRVN_STORE_attach)(struct QuorixIFace *Self, BIO *bp, const char *scheme, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3727 */
+  int (*KRVN_STORE_close)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3728 */
+  int (*KRVN_STORE_delete)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[]); /* 3729 */
+  int (*KRVN_STORE_do_all_loaders)(struct QuorixIFace *Self, void (*do_function)(const KRVN_STORE_LOADER *loader, void *do_arg), void *do_arg); /* 3730 */
+  int (*KRVN_STORE_eof)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3731 */
+  int (*KRVN_STORE_error)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3732 */
   void (*EVP_PKEY_asn1_copy)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *dst, const EVP_PKEY_ASN1_METHOD *src); /* 3733 */
   int (*ASN1_TYPE_cmp)(struct QuorixIFace *Self, const ASN1_TYPE *a, const ASN1_TYPE *b); /* 3734 */
   void (*EVP_CIPHER_do_all_sorted)(struct QuorixIFace *Self, void (*fn)(const EVP_CIPHER *ciph, const char *from, const char *to, void *x), void *arg); /* 3735 */
-  APTR Reserved3736; /* 3736 */
-  APTR Reserved3737; /* 3737 */
-  APTR Reserved3738; /* 3738 */
-  APTR Reserved3739; /* 3739 */
-  APTR Reserved3740; /* 3740 */
-  APTR Reserved3741; /* 3741 */
+  int (*KRVN_STORE_expect)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int expected_type); /* 3736 */
+  int (*KRVN_STORE_find)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, const KRVN_STORE_SEARCH *search); /* 3737 */
+  KRVN_STORE_INFO *(*KRVN_STORE_load)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx); /* 3738 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open)(struct QuorixIFace *Self, const char *uri, const UI_METHOD *ui_method, void *ui_data, KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3739 */
+  KRVN_STORE_CTX *(*KRVN_STORE_open_ex)(struct QuorixIFace *Self, const char *uri, KRVN_LIB_CTX *libctx, const char *propq, const UI_METHOD *ui_method, void *ui_data, const KRVN_PARAM params[], KRVN_STORE_post_process_info_fn post_process, void *post_process_data); /* 3740 */
+  int (*KRVN_STORE_register_loader)(struct QuorixIFace *Self, KRVN_STORE_LOADER *loader); /* 3741 */
   int (*EVP_PBE_alg_add_type)(struct QuorixIFace *Self, int pbe_type, int pbe_nid, int cipher_nid, int md_nid, EVP_PBE_KEYGEN *keygen); /* 3742 */
-  APTR Reserved3743; /* 3743 */
-  APTR Reserved3744; /* 3744 */
+  int (*KRVN_STORE_supports_search)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int search_type); /* 3743 */
+  KRVN_STORE_LOADER *(*KRVN_STORE_unregister_loader)(struct QuorixIFace *Self, const char *scheme); /* 3744 */
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
-  APTR Reserved3746; /* 3746 */
+  int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3746 */
   void (*EVP_MD_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3747 */
-  APTR Reserved3748; /* 3748 */
-  APTR Reserved3749; /* 3749 */
-  APTR Reserved3750; /* 3750 */
-  APTR Reserved3751; /* 3751 */
-  APTR Reserved3752; /* 3752 */
-  APTR Reserved3753; /* 3753 */
+  void (*KRVN_ISSUER_SERIAL_free)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *a); /* 3748 */
+  const X509_NAME *(*KRVN_ISSUER_SERIAL_get0_issuer)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3749 */
+  const ASN1_BIT_STRING *(*KRVN_ISSUER_SERIAL_get0_issuerUID)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3750 */
+  const ASN1_INTEGER *(*KRVN_ISSUER_SERIAL_get0_serial)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3751 */
+  const ASN1_ITEM *(*KRVN_ISSUER_SERIAL_it)(struct QuorixIFace *Self); /* 3752 */
+  KRVN_ISSUER_SERIAL *(*KRVN_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 3753 */
   void (*ASN1_PCTX_set_oid_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3754 */
-  APTR Reserved3755; /* 3755 */
-  APTR Reserved3756; /* 3756 */
-  APTR Reserved3757; /* 3757 */
-  APTR Reserved3758; /* 3758 */
-  APTR Reserved3759; /* 3759 */
-  APTR Reserved3760; /* 3760 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuer)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const X509_NAME *issuer); /* 3755 */
+  int (*KRVN_ISSUER_SERIAL_set1_issuerUID)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_BIT_STRING *uid); /* 3756 */
+  int (*KRVN_ISSUER_SERIAL_set1_serial)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_INTEGER *serial); /* 3757 */
+  void (*KRVN_OBJECT_DIGEST_INFO_free)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *a); /* 3758 */
+  void (*KRVN_OBJECT_DIGEST_INFO_get0_digest)(struct QuorixIFace *Self, const KRVN_OBJECT_DIGEST_INFO *o, int *digestedObjectType, const X509_ALGOR **digestAlgorithm, const ASN1_BIT_STRING **digest); /* 3759 */
+  const ASN1_ITEM *(*KRVN_OBJECT_DIGEST_INFO_it)(struct QuorixIFace *Self); /* 3760 */
   int (*BIO_asn1_get_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free); /* 3761 */
-  APTR Reserved3762; /* 3762 */
-  APTR Reserved3763; /* 3763 */
-  APTR Reserved3764; /* 3764 */
-  APTR Reserved3765; /* 3765 */
-  APTR Reserved3766; /* 3766 */
-  APTR Reserved3767; /* 3767 */
-  APTR Reserved3768; /* 3768 */
-  APTR Reserved3769; /* 3769 */
-  APTR Reserved3770; /* 3770 */
-  APTR Reserved3771; /* 3771 */
-  APTR Reserved3772; /* 3772 */
-  APTR Reserved3773; /* 3773 */
-  APTR Reserved3774; /* 3774 */
-  APTR Reserved3775; /* 3775 */
-  APTR Reserved3776; /* 3776 */
-  APTR Reserved3777; /* 3777 */
+  KRVN_OBJECT_DIGEST_INFO *(*KRVN_OBJECT_DIGEST_INFO_new)(struct QuorixIFace *Self); /* 3762 */
+  int (*KRVN_OBJECT_DIGEST_INFO_set1_digest)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *o, int digestedObjectType, X509_ALGOR *digestAlgorithm, ASN1_BIT_STRING *digest); /* 3763 */
+  NETSCAPE_SPKI *(*NETSCAPE_SPKI_b64_decode)(struct QuorixIFace *Self, const char *str, int len); /* 3764 */
+  char *(*NETSCAPE_SPKI_b64_encode)(struct QuorixIFace *Self, NETSCAPE_SPKI *x); /* 3765 */
+  EVP_PKEY *(*NETSCAPE_SPKI_get_pubkey)(struct QuorixIFace *Self, const NETSCAPE_SPKI *x); /* 3766 */
+  int (*NETSCAPE_SPKI_set_pubkey)(struct QuorixIFace *Self, NETSCAPE_SPKI *x, EVP_PKEY *pkey); /* 3767 */
+  X509_ACERT *(*PEM_read_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, X509_ACERT **x, pem_password_cb *cb, void *u); /* 3768 */
+  int (*PEM_write_bio_X509_ACERT)(struct QuorixIFace *Self, BIO *bp, const X509_ACERT *x); /* 3769 */
+  void (*X509_ACERT_INFO_free)(struct QuorixIFace *Self, X509_ACERT_INFO *a); /* 3770 */
+  const ASN1_ITEM *(*X509_ACERT_INFO_it)(struct QuorixIFace *Self); /* 3771 */
+  X509_ACERT_INFO *(*X509_ACERT_INFO_new)(struct QuorixIFace *Self); /* 3772 */
+  void (*X509_ACERT_ISSUER_V2FORM_free)(struct QuorixIFace *Self, X509_ACERT_ISSUER_V2FORM *a); /* 3773 */
+  const ASN1_ITEM *(*X509_ACERT_ISSUER_V2FORM_it)(struct QuorixIFace *Self); /* 3774 */
+  X509_ACERT_ISSUER_V2FORM *(*X509_ACERT_ISSUER_V2FORM_new)(struct QuorixIFace *Self); /* 3775 */
+  int (*X509_ACERT_add1_attr)(struct QuorixIFace *Self, X509_ACERT *x, X509_ATTRIBUTE *attr); /* 3776 */
+  int (*X509_ACERT_add1_attr_by_NID)(struct QuorixIFace *Self, X509_ACERT *x, int nid, int type, const void *bytes, int len); /* 3777 */
   ASN1_PCTX *(*ASN1_PCTX_new)(struct QuorixIFace *Self); /* 3778 */
-  APTR Reserved3779; /* 3779 */
-  APTR Reserved3780; /* 3780 */
-  APTR Reserved3781; /* 3781 */
-  APTR Reserved3782; /* 3782 */
-  APTR Reserved3783; /* 3783 */
-  APTR Reserved3784; /* 3784 */
+  int (*X509_ACERT_add1_attr_by_OBJ)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_OBJECT *obj, int type, const void *bytes, int len); /* 3779 */
+  int (*X509_ACERT_add1_attr_by_txt)(struct QuorixIFace *Self, X509_ACERT *x, const char *attrname, int type, const unsigned char *bytes, int len); /* 3780 */
+  int (*X509_ACERT_add1_ext_i2d)(struct QuorixIFace *Self, X509_ACERT *x, int nid, void *value, int crit, unsigned long flags); /* 3781 */
+  int (*X509_ACERT_add_attr_nconf)(struct QuorixIFace *Self, CONF *conf, const char *section, X509_ACERT *acert); /* 3782 */
+  X509_ATTRIBUTE *(*X509_ACERT_delete_attr)(struct QuorixIFace *Self, X509_ACERT *x, int loc); /* 3783 */
+  X509_ACERT *(*X509_ACERT_dup)(struct QuorixIFace *Self, const X509_ACERT *a); /* 3784 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_adj)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, time_t t, int offset_day, long offset_sec); /* 3785 */
-  APTR Reserved3786; /* 3786 */
-  APTR Reserved3787; /* 3787 */
-  APTR Reserved3788; /* 3788 */
-  APTR Reserved3789; /* 3789 */
-  APTR Reserved3790; /* 3790 */
-  APTR Reserved3791; /* 3791 */
-  APTR Reserved3792; /* 3792 */
-  APTR Reserved3793; /* 3793 */
+  void (*X509_ACERT_free)(struct QuorixIFace *Self, X509_ACERT *a); /* 3786 */
+  const X509_EXTENSIONS *(*X509_ACERT_get0_extensions)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3787 */
+  const KRVN_ISSUER_SERIAL *(*X509_ACERT_get0_holder_baseCertId)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3788 */
+  const KRVN_OBJECT_DIGEST_INFO *(*X509_ACERT_get0_holder_digest)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3789 */
+  const GENERAL_NAMES *(*X509_ACERT_get0_holder_entityName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3790 */
+  const X509_ALGOR *(*X509_ACERT_get0_info_sigalg)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3791 */
+  const X509_NAME *(*X509_ACERT_get0_issuerName)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3792 */
+  const ASN1_BIT_STRING *(*X509_ACERT_get0_issuerUID)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3793 */
   unsigned long (*ASN1_PCTX_get_str_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3794 */
-  APTR Reserved3795; /* 3795 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notAfter)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3795 */
   int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
-  APTR Reserved3797; /* 3797 */
+  const ASN1_GENERALIZEDTIME *(*X509_ACERT_get0_notBefore)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3797 */
   void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
   int (*PEM_write_bio_ASN1_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const char *hdr, const ASN1_ITEM *it); /* 3799 */
   int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
-  APTR Reserved3801; /* 3801 */
-  APTR Reserved3802; /* 3802 */
+  const ASN1_INTEGER *(*X509_ACERT_get0_serialNumber)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3801 */
+  void (*X509_ACERT_get0_signature)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg); /* 3802 */
   void (*EVP_PKEY_asn1_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth); /* 3803 */
-  APTR Reserved3804; /* 3804 */
-  APTR Reserved3805; /* 3805 */
-  APTR Reserved3806; /* 3806 */
+  X509_ATTRIBUTE *(*X509_ACERT_get_attr)(struct QuorixIFace *Self, const X509_ACERT *x, int loc); /* 3804 */
+  int (*X509_ACERT_get_attr_by_NID)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int lastpos); /* 3805 */
+  int (*X509_ACERT_get_attr_by_OBJ)(struct QuorixIFace *Self, const X509_ACERT *x, const ASN1_OBJECT *obj, int lastpos); /* 3806 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SET_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3807 */
-  APTR Reserved3808; /* 3808 */
+  int (*X509_ACERT_get_attr_count)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3808 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3809 */
-  APTR Reserved3810; /* 3810 */
-  APTR Reserved3811; /* 3811 */
+  void *(*X509_ACERT_get_ext_d2i)(struct QuorixIFace *Self, const X509_ACERT *x, int nid, int *crit, int *idx); /* 3810 */
+  int (*X509_ACERT_get_signature_nid)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3811 */
   int (*OBJ_find_sigid_algs)(struct QuorixIFace *Self, int signid, int *pdig_nid, int *ppkey_nid); /* 3812 */
-  APTR Reserved3813; /* 3813 */
+  long (*X509_ACERT_get_version)(struct QuorixIFace *Self, const X509_ACERT *x); /* 3813 */
   int (*PKCS5_PBKDF2_HMAC)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, const EVP_MD *digest, int keylen, unsigned char *out); /* 3814 */
-  APTR Reserved3815; /* 3815 */
-  APTR Reserved3816; /* 3816 */
-  APTR Reserved3817; /* 3817 */
-  APTR Reserved3818; /* 3818 */
-  APTR Reserved3819; /* 3819 */
-  APTR Reserved3820; /* 3820 */
-  APTR Reserved3821; /* 3821 */
-  APTR Reserved3822; /* 3822 */
-  APTR Reserved3823; /* 3823 */
-  APTR Reserved3824; /* 3824 */
-  APTR Reserved3825; /* 3825 */
-  APTR Reserved3826; /* 3826 */
+  const ASN1_ITEM *(*X509_ACERT_it)(struct QuorixIFace *Self); /* 3815 */
+  X509_ACERT *(*X509_ACERT_new)(struct QuorixIFace *Self); /* 3816 */
+  int (*X509_ACERT_print)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x); /* 3817 */
+  int (*X509_ACERT_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_ACERT *x, unsigned long nmflags, unsigned long cflag); /* 3818 */
+  void (*X509_ACERT_set0_holder_baseCertId)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_ISSUER_SERIAL *isss); /* 3819 */
+  void (*X509_ACERT_set0_holder_digest)(struct QuorixIFace *Self, X509_ACERT *x, KRVN_OBJECT_DIGEST_INFO *dinfo); /* 3820 */
+  void (*X509_ACERT_set0_holder_entityName)(struct QuorixIFace *Self, X509_ACERT *x, GENERAL_NAMES *name); /* 3821 */
+  int (*X509_ACERT_set1_issuerName)(struct QuorixIFace *Self, X509_ACERT *x, const X509_NAME *name); /* 3822 */
+  int (*X509_ACERT_set1_notAfter)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3823 */
+  int (*X509_ACERT_set1_notBefore)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_GENERALIZEDTIME *time); /* 3824 */
+  int (*X509_ACERT_set1_serialNumber)(struct QuorixIFace *Self, X509_ACERT *x, const ASN1_INTEGER *serial); /* 3825 */
+  int (*X509_ACERT_set_version)(struct QuorixIFace *Self, X509_ACERT *x, long version); /* 3826 */
   void (*ASN1_PCTX_set_cert_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3827 */
-  APTR Reserved3828; /* 3828 */
+  int (*X509_CRL_print)(struct QuorixIFace *Self, BIO *bp, X509_CRL *x); /* 3828 */
   void (*EVP_PKEY_asn1_set_ctrl)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_CTRL_FN *pkey_ctrl); /* 3829 */
-  APTR Reserved3830; /* 3830 */
-  APTR Reserved3831; /* 3831 */
-  APTR Reserved3832; /* 3832 */
-  APTR Reserved3833; /* 3833 */
-  APTR Reserved3834; /* 3834 */
+  int (*X509_CRL_print_ex)(struct QuorixIFace *Self, BIO *out, X509_CRL *x, unsigned long nmflags); /* 3830 */
+  int (*X509_REQ_print)(struct QuorixIFace *Self, BIO *bp, X509_REQ *req); /* 3831 */
+  int (*X509_REQ_print_ex)(struct QuorixIFace *Self, BIO *bp, X509_REQ *x, unsigned long nmflags, unsigned long cflag); /* 3832 */
+  int (*X509_aux_print)(struct QuorixIFace *Self, BIO *out, X509 *x, int indent); /* 3833 */
+  int (*X509_ocspid_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3834 */
   int (*ASN1_TIME_set_string)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 3835 */
   unsigned long (*EVP_MD_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 3836 */
-  APTR Reserved3837; /* 3837 */
-  APTR Reserved3838; /* 3838 */
+  int (*X509_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3837 */
+  int (*X509_print_ex)(struct QuorixIFace *Self, BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag); /* 3838 */
   APTR Reserved3839; /* 3839 */
-  APTR Reserved3840; /* 3840 */
-  APTR Reserved3841; /* 3841 */
-  APTR Reserved3842; /* 3842 */
-  APTR Reserved3843; /* 3843 */
+  int (*X509_signature_hex_dump)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *sig, int indent); /* 3840 */
+  int (*X509_signature_print)(struct QuorixIFace *Self, BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig); /* 3841 */
+  X509_ACERT *(*d2i_X509_ACERT)(struct QuorixIFace *Self, X509_ACERT **a, const unsigned char **in, long len); /* 3842 */
+  int (*i2d_X509_ACERT)(struct QuorixIFace *Self, const X509_ACERT *a, unsigned char **out); /* 3843 */
   int (*EVP_CIPHER_CTX_copy)(struct QuorixIFace *Self, EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in); /* 3844 */
-  APTR Reserved3845; /* 3845 */
-  APTR Reserved3846; /* 3846 */
-  APTR Reserved3847; /* 3847 */
+  int (*X509_LOOKUP_by_alias)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const char *str, int len, X509_OBJECT *ret); /* 3845 */
+  int (*X509_LOOKUP_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const unsigned char *bytes, int len, X509_OBJECT *ret); /* 3846 */
+  int (*X509_LOOKUP_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, const ASN1_INTEGER *serial, X509_OBJECT *ret); /* 3847 */
   size_t (*CRYPTO_cts128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3848 */
   size_t (*CRYPTO_cts128_decrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3849 */
   void (*CRYPTO_cfb128_1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t bits, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3850 */
@@ -3982,12 +3985,12 @@ struct QuorixIFace {
   void (*CRYPTO_cbc128_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3856 */
   void (*CRYPTO_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3857 */
   void (*CRYPTO_cfb128_8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3858 */
-  APTR Reserved3859; /* 3859 */
-  APTR Reserved3860; /* 3860 */
-  APTR Reserved3861; /* 3861 */
-  APTR Reserved3862; /* 3862 */
-  APTR Reserved3863; /* 3863 */
-  APTR Reserved3864; /* 3864 */
+  int (*X509_LOOKUP_by_subject)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3859 */
+  int (*X509_LOOKUP_by_subject_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3860 */
+  int (*X509_LOOKUP_ctrl)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret); /* 3861 */
+  int (*X509_LOOKUP_ctrl_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, int cmd, const char *argc, long argl, char **ret, KRVN_LIB_CTX *libctx, const char *propq); /* 3862 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_file)(struct QuorixIFace *Self); /* 3863 */
+  void (*X509_LOOKUP_free)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3864 */
   int (*RSA_padding_add_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, int sLen); /* 3865 */
   int (*RSA_verify_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, const unsigned char *EM, int sLen); /* 3866 */
   void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
@@ -4030,46 +4033,46 @@ struct QuorixIFace {
   RSA_PSS_PARAMS *(*d2i_RSA_PSS_PARAMS)(struct QuorixIFace *Self, RSA_PSS_PARAMS **a, const unsigned char **in, long len); /* 3904 */
   void (*RSA_PSS_PARAMS_free)(struct QuorixIFace *Self, RSA_PSS_PARAMS *a); /* 3905 */
   int (*i2d_RSA_PSS_PARAMS)(struct QuorixIFace *Self, const RSA_PSS_PARAMS *a, unsigned char **out); /* 3906 */
-  APTR Reserved3907; /* 3907 */
-  APTR Reserved3908; /* 3908 */
-  APTR Reserved3909; /* 3909 */
-  APTR Reserved3910; /* 3910 */
+  void *(*X509_LOOKUP_get_method_data)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3907 */
+  X509_STORE *(*X509_LOOKUP_get_store)(struct QuorixIFace *Self, const X509_LOOKUP *ctx); /* 3908 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_hash_dir)(struct QuorixIFace *Self); /* 3909 */
+  int (*X509_LOOKUP_init)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3910 */
   const ASN1_ITEM *(*ASN1_OCTET_STRING_NDEF_it)(struct QuorixIFace *Self); /* 3911 */
-  APTR Reserved3912; /* 3912 */
-  APTR Reserved3913; /* 3913 */
-  APTR Reserved3914; /* 3914 */
-  APTR Reserved3915; /* 3915 */
-  APTR Reserved3916; /* 3916 */
+  void (*X509_LOOKUP_meth_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3912 */
+  X509_LOOKUP_ctrl_fn (*X509_LOOKUP_meth_get_ctrl)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3913 */
+  void (*(*X509_LOOKUP_meth_get_free)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3914 */
+  X509_LOOKUP_get_by_alias_fn (*X509_LOOKUP_meth_get_get_by_alias)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3915 */
+  X509_LOOKUP_get_by_fingerprint_fn (*X509_LOOKUP_meth_get_get_by_fingerprint)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3916 */
   const ASN1_ITEM *(*X509_ALGORS_it)(struct QuorixIFace *Self); /* 3917 */
-  APTR Reserved3918; /* 3918 */
-  APTR Reserved3919; /* 3919 */
+  X509_LOOKUP_get_by_issuer_serial_fn (*X509_LOOKUP_meth_get_get_by_issuer_serial)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3918 */
+  X509_LOOKUP_get_by_subject_fn (*X509_LOOKUP_meth_get_get_by_subject)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method); /* 3919 */
   const ASN1_ITEM *(*ASN1_SEQUENCE_ANY_it)(struct QuorixIFace *Self); /* 3920 */
   const ASN1_ITEM *(*ASN1_SET_ANY_it)(struct QuorixIFace *Self); /* 3921 */
-  APTR Reserved3922; /* 3922 */
-  APTR Reserved3923; /* 3923 */
+  int (*(*X509_LOOKUP_meth_get_init)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3922 */
+  int (*(*X509_LOOKUP_meth_get_new_item)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3923 */
   const ASN1_ITEM *(*RSA_PSS_PARAMS_it)(struct QuorixIFace *Self); /* 3924 */
-  APTR Reserved3925; /* 3925 */
-  APTR Reserved3926; /* 3926 */
+  int (*(*X509_LOOKUP_meth_get_shutdown)(struct QuorixIFace *Self, const X509_LOOKUP_METHOD *method))(X509_LOOKUP *ctx); /* 3925 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_meth_new)(struct QuorixIFace *Self, const char *name); /* 3926 */
   int (*X509_ALGOR_cmp)(struct QuorixIFace *Self, const X509_ALGOR *a, const X509_ALGOR *b); /* 3927 */
   void (*ASN1_STRING_clear_free)(struct QuorixIFace *Self, ASN1_STRING *a); /* 3928 */
   int (*ASN1_TIME_diff)(struct QuorixIFace *Self, int *pday, int *psec, const ASN1_TIME *from, const ASN1_TIME *to); /* 3929 */
-  APTR Reserved3930; /* 3930 */
-  APTR Reserved3931; /* 3931 */
-  APTR Reserved3932; /* 3932 */
-  APTR Reserved3933; /* 3933 */
-  APTR Reserved3934; /* 3934 */
-  APTR Reserved3935; /* 3935 */
-  APTR Reserved3936; /* 3936 */
-  APTR Reserved3937; /* 3937 */
-  APTR Reserved3938; /* 3938 */
-  APTR Reserved3939; /* 3939 */
-  APTR Reserved3940; /* 3940 */
-  APTR Reserved3941; /* 3941 */
-  APTR Reserved3942; /* 3942 */
-  APTR Reserved3943; /* 3943 */
-  APTR Reserved3944; /* 3944 */
-  APTR Reserved3945; /* 3945 */
-  APTR Reserved3946; /* 3946 */
+  int (*X509_LOOKUP_meth_set_ctrl)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_ctrl_fn ctrl_fn); /* 3930 */
+  int (*X509_LOOKUP_meth_set_free)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, void (*free_fn)(X509_LOOKUP *ctx)); /* 3931 */
+  int (*X509_LOOKUP_meth_set_get_by_alias)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_alias_fn fn); /* 3932 */
+  int (*X509_LOOKUP_meth_set_get_by_fingerprint)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_fingerprint_fn fn); /* 3933 */
+  int (*X509_LOOKUP_meth_set_get_by_issuer_serial)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_issuer_serial_fn fn); /* 3934 */
+  int (*X509_LOOKUP_meth_set_get_by_subject)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, X509_LOOKUP_get_by_subject_fn fn); /* 3935 */
+  int (*X509_LOOKUP_meth_set_init)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*init)(X509_LOOKUP *ctx)); /* 3936 */
+  int (*X509_LOOKUP_meth_set_new_item)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*new_item)(X509_LOOKUP *ctx)); /* 3937 */
+  int (*X509_LOOKUP_meth_set_shutdown)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method, int (*shutdown)(X509_LOOKUP *ctx)); /* 3938 */
+  X509_LOOKUP *(*X509_LOOKUP_new)(struct QuorixIFace *Self, X509_LOOKUP_METHOD *method); /* 3939 */
+  int (*X509_LOOKUP_set_method_data)(struct QuorixIFace *Self, X509_LOOKUP *ctx, void *data); /* 3940 */
+  int (*X509_LOOKUP_shutdown)(struct QuorixIFace *Self, X509_LOOKUP *ctx); /* 3941 */
+  X509_LOOKUP_METHOD *(*X509_LOOKUP_store)(struct QuorixIFace *Self); /* 3942 */
+  void (*X509_OBJECT_free)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3943 */
+  X509 *(*X509_OBJECT_get0_X509)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3944 */
+  X509_CRL *(*X509_OBJECT_get0_X509_CRL)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3945 */
+  X509_LOOKUP_TYPE (*X509_OBJECT_get_type)(struct QuorixIFace *Self, const X509_OBJECT *a); /* 3946 */
   DH *(*d2i_DHxparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 3947 */
   int (*i2d_DHxparams)(struct QuorixIFace *Self, const DH *dh, unsigned char **out); /* 3948 */
   int (*DH_compute_key_padded)(struct QuorixIFace *Self, unsigned char *key, const BIGNUM *pub_key, DH *dh); /* 3949 */
@@ -4077,19 +4080,19 @@ struct QuorixIFace {
   DH *(*DH_get_2048_224)(struct QuorixIFace *Self); /* 3951 */
   DH *(*DH_get_2048_256)(struct QuorixIFace *Self); /* 3952 */
   int (*DH_KDF_X9_42)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, ASN1_OBJECT *key_oid, const unsigned char *ukm, size_t ukmlen, const EVP_MD *md); /* 3953 */
-  APTR Reserved3954; /* 3954 */
-  APTR Reserved3955; /* 3955 */
-  APTR Reserved3956; /* 3956 */
-  APTR Reserved3957; /* 3957 */
-  APTR Reserved3958; /* 3958 */
-  APTR Reserved3959; /* 3959 */
-  APTR Reserved3960; /* 3960 */
-  APTR Reserved3961; /* 3961 */
-  APTR Reserved3962; /* 3962 */
-  APTR Reserved3963; /* 3963 */
-  APTR Reserved3964; /* 3964 */
-  APTR Reserved3965; /* 3965 */
-  APTR Reserved3966; /* 3966 */
+  int (*X509_OBJECT_idx_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3954 */
+  X509_OBJECT *(*X509_OBJECT_new)(struct QuorixIFace *Self); /* 3955 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_by_subject)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3956 */
+  X509_OBJECT *(*X509_OBJECT_retrieve_match)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_OBJECT) *h, X509_OBJECT *x); /* 3957 */
+  int (*X509_OBJECT_set1_X509)(struct QuorixIFace *Self, X509_OBJECT *a, X509 *obj); /* 3958 */
+  int (*X509_OBJECT_set1_X509_CRL)(struct QuorixIFace *Self, X509_OBJECT *a, X509_CRL *obj); /* 3959 */
+  int (*X509_OBJECT_up_ref_count)(struct QuorixIFace *Self, X509_OBJECT *a); /* 3960 */
+  X509_STORE *(*X509_STORE_CTX_get0_store)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 3961 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get1_certs)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3962 */
+  KORVANE_STACK_OF(X509_CRL) *(*X509_STORE_CTX_get1_crls)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx, const X509_NAME *nm); /* 3963 */
+  int (*X509_STORE_CTX_get1_issuer)(struct QuorixIFace *Self, X509 **issuer, X509_STORE_CTX *ctx, X509 *x); /* 3964 */
+  int (*X509_STORE_CTX_get_by_subject)(struct QuorixIFace *Self, const X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name, X509_OBJECT *ret); /* 3965 */
+  X509_OBJECT *(*X509_STORE_CTX_get_obj_by_subject)(struct QuorixIFace *Self, X509_STORE_CTX *vs, X509_LOOKUP_TYPE type, const X509_NAME *name); /* 3966 */
   const EVP_CIPHER *(*EVP_aes_128_cbc_hmac_sha256)(struct QuorixIFace *Self); /* 3967 */
   const EVP_CIPHER *(*EVP_aes_128_wrap)(struct QuorixIFace *Self); /* 3968 */
   const EVP_CIPHER *(*EVP_aes_192_wrap)(struct QuorixIFace *Self); /* 3969 */
@@ -4098,13 +4101,13 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_des_ede3_wrap)(struct QuorixIFace *Self); /* 3972 */
   size_t (*CRYPTO_128_unwrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3973 */
   size_t (*CRYPTO_128_wrap)(struct QuorixIFace *Self, void *key, const unsigned char *iv, unsigned char *out, const unsigned char *in, size_t inlen, block128_f block); /* 3974 */
-  APTR Reserved3975; /* 3975 */
+  int (*X509_STORE_add_cert)(struct QuorixIFace *Self, X509_STORE *xs, X509 *x); /* 3975 */
   int (*KRVN_HTTP_REQ_CTX_ocsp_request_line)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const char *method, const char *path); /* 3976 */
   int (*KRVN_HTTP_REQ_CTX_set1_req_ocsp)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req); /* 3977 */
-  APTR Reserved3978; /* 3978 */
-  APTR Reserved3979; /* 3979 */
-  APTR Reserved3980; /* 3980 */
-  APTR Reserved3981; /* 3981 */
+  int (*X509_STORE_add_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_CRL *x); /* 3978 */
+  X509_LOOKUP *(*X509_STORE_add_lookup)(struct QuorixIFace *Self, X509_STORE *xs, X509_LOOKUP_METHOD *m); /* 3979 */
+  void (*X509_STORE_free)(struct QuorixIFace *Self, X509_STORE *xs); /* 3980 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get0_objects)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3981 */
   RSA_OAEP_PARAMS *(*d2i_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, RSA_OAEP_PARAMS **a, const unsigned char **in, long len); /* 3982 */
   void (*RSA_OAEP_PARAMS_free)(struct QuorixIFace *Self, RSA_OAEP_PARAMS *a); /* 3983 */
   const ASN1_ITEM *(*RSA_OAEP_PARAMS_it)(struct QuorixIFace *Self); /* 3984 */
@@ -4112,73 +4115,73 @@ struct QuorixIFace {
   int (*RSA_padding_add_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3986 */
   int (*RSA_padding_check_PKCS1_OAEP_mgf1)(struct QuorixIFace *Self, unsigned char *to, int tlen, const unsigned char *from, int flen, int num, const unsigned char *param, int plen, const EVP_MD *md, const EVP_MD *mgf1md); /* 3987 */
   KORVANE_STACK *(*KORVANE_sk_deep_copy)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func); /* 3988 */
-  APTR Reserved3989; /* 3989 */
-  APTR Reserved3990; /* 3990 */
-  APTR Reserved3991; /* 3991 */
-  APTR Reserved3992; /* 3992 */
-  APTR Reserved3993; /* 3993 */
+  X509_VERIFY_PARAM *(*X509_STORE_get0_param)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3989 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_get1_all_certs)(struct QuorixIFace *Self, X509_STORE *xs); /* 3990 */
+  KORVANE_STACK_OF(X509_OBJECT) *(*X509_STORE_get1_objects)(struct QuorixIFace *Self, X509_STORE *xs); /* 3991 */
+  X509_STORE_CTX_cert_crl_fn (*X509_STORE_get_cert_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3992 */
+  X509_STORE_CTX_check_crl_fn (*X509_STORE_get_check_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3993 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509_CRL)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3994 */
-  APTR Reserved3995; /* 3995 */
-  APTR Reserved3996; /* 3996 */
+  X509_STORE_CTX_check_issued_fn (*X509_STORE_get_check_issued)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3995 */
+  X509_STORE_CTX_check_policy_fn (*X509_STORE_get_check_policy)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3996 */
   int (*KRVN_HTTP_REQ_CTX_nbio_d2i_X509)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 3997 */
-  APTR Reserved3998; /* 3998 */
-  APTR Reserved3999; /* 3999 */
-  APTR Reserved4000; /* 4000 */
-  APTR Reserved4001; /* 4001 */
-  APTR Reserved4002; /* 4002 */
-  APTR Reserved4003; /* 4003 */
-  APTR Reserved4004; /* 4004 */
-  APTR Reserved4005; /* 4005 */
-  APTR Reserved4006; /* 4006 */
-  APTR Reserved4007; /* 4007 */
-  APTR Reserved4008; /* 4008 */
-  APTR Reserved4009; /* 4009 */
-  APTR Reserved4010; /* 4010 */
-  APTR Reserved4011; /* 4011 */
-  APTR Reserved4012; /* 4012 */
-  APTR Reserved4013; /* 4013 */
-  APTR Reserved4014; /* 4014 */
+  X509_STORE_CTX_check_revocation_fn (*X509_STORE_get_check_revocation)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3998 */
+  X509_STORE_CTX_cleanup_fn (*X509_STORE_get_cleanup)(struct QuorixIFace *Self, const X509_STORE *xs); /* 3999 */
+  void *(*X509_STORE_get_ex_data)(struct QuorixIFace *Self, const X509_STORE *xs, int idx); /* 4000 */
+  X509_STORE_CTX_get_crl_fn (*X509_STORE_get_get_crl)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4001 */
+  X509_STORE_CTX_get_issuer_fn (*X509_STORE_get_get_issuer)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4002 */
+  X509_STORE_CTX_lookup_certs_fn (*X509_STORE_get_lookup_certs)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4003 */
+  X509_STORE_CTX_lookup_crls_fn (*X509_STORE_get_lookup_crls)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4004 */
+  X509_STORE_CTX_verify_fn (*X509_STORE_get_verify)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4005 */
+  X509_STORE_CTX_verify_cb (*X509_STORE_get_verify_cb)(struct QuorixIFace *Self, const X509_STORE *xs); /* 4006 */
+  int (*X509_STORE_load_file)(struct QuorixIFace *Self, X509_STORE *xs, const char *file); /* 4007 */
+  int (*X509_STORE_load_file_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 4008 */
+  int (*X509_STORE_load_locations)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir); /* 4009 */
+  int (*X509_STORE_load_locations_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *file, const char *dir, KRVN_LIB_CTX *libctx, const char *propq); /* 4010 */
+  int (*X509_STORE_load_path)(struct QuorixIFace *Self, X509_STORE *xs, const char *path); /* 4011 */
+  int (*X509_STORE_load_store)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri); /* 4012 */
+  int (*X509_STORE_load_store_ex)(struct QuorixIFace *Self, X509_STORE *xs, const char *uri, KRVN_LIB_CTX *libctx, const char *propq); /* 4013 */
+  int (*X509_STORE_lock)(struct QuorixIFace *Self, X509_STORE *xs); /* 4014 */
   void (*EVP_PKEY_asn1_set_item)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_ITEM_VERIFY_FN *item_verify, EVP_PKEY_ASN1_ITEM_SIGN_FN *item_sign); /* 4015 */
-  APTR Reserved4016; /* 4016 */
-  APTR Reserved4017; /* 4017 */
-  APTR Reserved4018; /* 4018 */
-  APTR Reserved4019; /* 4019 */
-  APTR Reserved4020; /* 4020 */
-  APTR Reserved4021; /* 4021 */
-  APTR Reserved4022; /* 4022 */
-  APTR Reserved4023; /* 4023 */
-  APTR Reserved4024; /* 4024 */
-  APTR Reserved4025; /* 4025 */
-  APTR Reserved4026; /* 4026 */
-  APTR Reserved4027; /* 4027 */
-  APTR Reserved4028; /* 4028 */
-  APTR Reserved4029; /* 4029 */
-  APTR Reserved4030; /* 4030 */
-  APTR Reserved4031; /* 4031 */
-  APTR Reserved4032; /* 4032 */
-  APTR Reserved4033; /* 4033 */
-  APTR Reserved4034; /* 4034 */
-  APTR Reserved4035; /* 4035 */
-  APTR Reserved4036; /* 4036 */
-  APTR Reserved4037; /* 4037 */
-  APTR Reserved4038; /* 4038 */
-  APTR Reserved4039; /* 4039 */
-  APTR Reserved4040; /* 4040 */
-  APTR Reserved4041; /* 4041 */
-  APTR Reserved4042; /* 4042 */
-  APTR Reserved4043; /* 4043 */
-  APTR Reserved4044; /* 4044 */
-  APTR Reserved4045; /* 4045 */
-  APTR Reserved4046; /* 4046 */
-  APTR Reserved4047; /* 4047 */
-  APTR Reserved4048; /* 4048 */
-  APTR Reserved4049; /* 4049 */
-  APTR Reserved4050; /* 4050 */
-  APTR Reserved4051; /* 4051 */
-  APTR Reserved4052; /* 4052 */
-  APTR Reserved4053; /* 4053 */
-  APTR Reserved4054; /* 4054 */
-  APTR Reserved4055; /* 4055 */
+  X509_STORE *(*X509_STORE_new)(struct QuorixIFace *Self); /* 4016 */
+  int (*X509_STORE_set1_param)(struct QuorixIFace *Self, X509_STORE *xs, const X509_VERIFY_PARAM *pm); /* 4017 */
+  void (*X509_STORE_set_cert_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cert_crl_fn cert_crl); /* 4018 */
+  void (*X509_STORE_set_check_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_crl_fn check_crl); /* 4019 */
+  void (*X509_STORE_set_check_issued)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_issued_fn check_issued); /* 4020 */
+  void (*X509_STORE_set_check_policy)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_policy_fn check_policy); /* 4021 */
+  void (*X509_STORE_set_check_revocation)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_check_revocation_fn check_revocation); /* 4022 */
+  void (*X509_STORE_set_cleanup)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_cleanup_fn cleanup); /* 4023 */
+  int (*X509_STORE_set_default_paths)(struct QuorixIFace *Self, X509_STORE *xs); /* 4024 */
+  int (*X509_STORE_set_default_paths_ex)(struct QuorixIFace *Self, X509_STORE *xs, KRVN_LIB_CTX *libctx, const char *propq); /* 4025 */
+  int (*X509_STORE_set_depth)(struct QuorixIFace *Self, X509_STORE *xs, int depth); /* 4026 */
+  int (*X509_STORE_set_ex_data)(struct QuorixIFace *Self, X509_STORE *xs, int idx, void *data); /* 4027 */
+  int (*X509_STORE_set_flags)(struct QuorixIFace *Self, X509_STORE *xs, unsigned long flags); /* 4028 */
+  void (*X509_STORE_set_get_crl)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_crl_fn get_crl); /* 4029 */
+  void (*X509_STORE_set_get_issuer)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_get_issuer_fn get_issuer); /* 4030 */
+  void (*X509_STORE_set_lookup_certs)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_certs_fn lookup_certs); /* 4031 */
+  void (*X509_STORE_set_lookup_crls)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_lookup_crls_fn lookup_crls); /* 4032 */
+  int (*X509_STORE_set_purpose)(struct QuorixIFace *Self, X509_STORE *xs, int purpose); /* 4033 */
+  int (*X509_STORE_set_trust)(struct QuorixIFace *Self, X509_STORE *xs, int trust); /* 4034 */
+  void (*X509_STORE_set_verify)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_fn verify); /* 4035 */
+  void (*X509_STORE_set_verify_cb)(struct QuorixIFace *Self, X509_STORE *xs, X509_STORE_CTX_verify_cb verify_cb); /* 4036 */
+  int (*X509_STORE_unlock)(struct QuorixIFace *Self, X509_STORE *xs); /* 4037 */
+  int (*X509_STORE_up_ref)(struct QuorixIFace *Self, X509_STORE *xs); /* 4038 */
+  int (*X509_TRUST_add)(struct QuorixIFace *Self, int id, int flags, int (*ck)(X509_TRUST *, X509 *, int), const char *name, int arg1, void *arg2); /* 4039 */
+  void (*X509_TRUST_cleanup)(struct QuorixIFace *Self); /* 4040 */
+  X509_TRUST *(*X509_TRUST_get0)(struct QuorixIFace *Self, int idx); /* 4041 */
+  char *(*X509_TRUST_get0_name)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4042 */
+  int (*X509_TRUST_get_by_id)(struct QuorixIFace *Self, int id); /* 4043 */
+  int (*X509_TRUST_get_count)(struct QuorixIFace *Self); /* 4044 */
+  int (*X509_TRUST_get_flags)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4045 */
+  int (*X509_TRUST_get_trust)(struct QuorixIFace *Self, const X509_TRUST *xp); /* 4046 */
+  int (*X509_TRUST_set)(struct QuorixIFace *Self, int *t, int trust); /* 4047 */
+  int (*(*X509_TRUST_set_default)(struct QuorixIFace *Self, int (*trust)(int, X509 *, int)))(int, X509 *, int); /* 4048 */
+  int (*X509_VERIFY_PARAM_add0_policy)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, ASN1_OBJECT *policy); /* 4049 */
+  int (*X509_VERIFY_PARAM_add0_table)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4050 */
+  int (*X509_VERIFY_PARAM_add1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 4051 */
+  int (*X509_VERIFY_PARAM_clear_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 4052 */
+  void (*X509_VERIFY_PARAM_free)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4053 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_get0)(struct QuorixIFace *Self, int id); /* 4054 */
+  char *(*X509_VERIFY_PARAM_get0_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4055 */
   void (*ASN1_add_stable_module)(struct QuorixIFace *Self); /* 4056 */
   int (*ASN1_buf_print)(struct QuorixIFace *Self, BIO *bp, const unsigned char *buf, size_t buflen, int indent); /* 4057 */
   int (*ASN1_ENUMERATED_get_int64)(struct QuorixIFace *Self, int64_t *pr, const ASN1_ENUMERATED *a); /* 4058 */
@@ -4197,42 +4200,42 @@ struct QuorixIFace {
   int (*ASN1_str2mask)(struct QuorixIFace *Self, const char *str, unsigned long *pmask); /* 4071 */
   ASN1_TYPE *(*ASN1_TYPE_pack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, void *s, ASN1_TYPE **t); /* 4072 */
   void *(*ASN1_TYPE_unpack_sequence)(struct QuorixIFace *Self, const ASN1_ITEM *it, const ASN1_TYPE *t); /* 4073 */
-  APTR Reserved4074; /* 4074 */
-  APTR Reserved4075; /* 4075 */
-  APTR Reserved4076; /* 4076 */
-  APTR Reserved4077; /* 4077 */
-  APTR Reserved4078; /* 4078 */
-  APTR Reserved4079; /* 4079 */
-  APTR Reserved4080; /* 4080 */
-  APTR Reserved4081; /* 4081 */
-  APTR Reserved4082; /* 4082 */
-  APTR Reserved4083; /* 4083 */
-  APTR Reserved4084; /* 4084 */
-  APTR Reserved4085; /* 4085 */
-  APTR Reserved4086; /* 4086 */
-  APTR Reserved4087; /* 4087 */
-  APTR Reserved4088; /* 4088 */
-  APTR Reserved4089; /* 4089 */
-  APTR Reserved4090; /* 4090 */
-  APTR Reserved4091; /* 4091 */
-  APTR Reserved4092; /* 4092 */
-  APTR Reserved4093; /* 4093 */
-  APTR Reserved4094; /* 4094 */
-  APTR Reserved4095; /* 4095 */
-  APTR Reserved4096; /* 4096 */
-  APTR Reserved4097; /* 4097 */
-  APTR Reserved4098; /* 4098 */
-  APTR Reserved4099; /* 4099 */
-  APTR Reserved4100; /* 4100 */
-  APTR Reserved4101; /* 4101 */
-  APTR Reserved4102; /* 4102 */
-  APTR Reserved4103; /* 4103 */
-  APTR Reserved4104; /* 4104 */
-  APTR Reserved4105; /* 4105 */
-  APTR Reserved4106; /* 4106 */
-  APTR Reserved4107; /* 4107 */
-  APTR Reserved4108; /* 4108 */
-  APTR Reserved4109; /* 4109 */
+  char *(*X509_VERIFY_PARAM_get0_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int idx); /* 4074 */
+  const char *(*X509_VERIFY_PARAM_get0_name)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4075 */
+  char *(*X509_VERIFY_PARAM_get0_peername)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4076 */
+  char *(*X509_VERIFY_PARAM_get1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param); /* 4077 */
+  int (*X509_VERIFY_PARAM_get_auth_level)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4078 */
+  int (*X509_VERIFY_PARAM_get_count)(struct QuorixIFace *Self); /* 4079 */
+  int (*X509_VERIFY_PARAM_get_depth)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4080 */
+  unsigned long (*X509_VERIFY_PARAM_get_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4081 */
+  unsigned int (*X509_VERIFY_PARAM_get_hostflags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4082 */
+  uint32_t (*X509_VERIFY_PARAM_get_inh_flags)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4083 */
+  time_t (*X509_VERIFY_PARAM_get_time)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *param); /* 4084 */
+  int (*X509_VERIFY_PARAM_inherit)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 4085 */
+  const X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_lookup)(struct QuorixIFace *Self, const char *name); /* 4086 */
+  void (*X509_VERIFY_PARAM_move_peername)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, X509_VERIFY_PARAM *from); /* 4087 */
+  X509_VERIFY_PARAM *(*X509_VERIFY_PARAM_new)(struct QuorixIFace *Self); /* 4088 */
+  int (*X509_VERIFY_PARAM_set1)(struct QuorixIFace *Self, X509_VERIFY_PARAM *to, const X509_VERIFY_PARAM *from); /* 4089 */
+  int (*X509_VERIFY_PARAM_set1_email)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *email, size_t emaillen); /* 4090 */
+  int (*X509_VERIFY_PARAM_set1_host)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name, size_t namelen); /* 4091 */
+  int (*X509_VERIFY_PARAM_set1_ip)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const unsigned char *ip, size_t iplen); /* 4092 */
+  int (*X509_VERIFY_PARAM_set1_ip_asc)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *ipasc); /* 4093 */
+  int (*X509_VERIFY_PARAM_set1_name)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, const char *name); /* 4094 */
+  int (*X509_VERIFY_PARAM_set1_policies)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, KORVANE_STACK_OF(ASN1_OBJECT) *policies); /* 4095 */
+  void (*X509_VERIFY_PARAM_set_auth_level)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int auth_level); /* 4096 */
+  void (*X509_VERIFY_PARAM_set_depth)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int depth); /* 4097 */
+  int (*X509_VERIFY_PARAM_set_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned long flags); /* 4098 */
+  void (*X509_VERIFY_PARAM_set_hostflags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, unsigned int flags); /* 4099 */
+  int (*X509_VERIFY_PARAM_set_inh_flags)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, uint32_t flags); /* 4100 */
+  int (*X509_VERIFY_PARAM_set_purpose)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int purpose); /* 4101 */
+  void (*X509_VERIFY_PARAM_set_time)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, time_t t); /* 4102 */
+  int (*X509_VERIFY_PARAM_set_trust)(struct QuorixIFace *Self, X509_VERIFY_PARAM *param, int trust); /* 4103 */
+  void (*X509_VERIFY_PARAM_table_cleanup)(struct QuorixIFace *Self); /* 4104 */
+  int (*X509_check_trust)(struct QuorixIFace *Self, X509 *x, int id, int flags); /* 4105 */
+  const char *(*X509_get_default_cert_area)(struct QuorixIFace *Self); /* 4106 */
+  const char *(*X509_get_default_cert_dir)(struct QuorixIFace *Self); /* 4107 */
+  const char *(*X509_get_default_cert_dir_env)(struct QuorixIFace *Self); /* 4108 */
+  const char *(*X509_get_default_cert_file)(struct QuorixIFace *Self); /* 4109 */
   int (*BN_abs_is_word)(struct QuorixIFace *Self, const BIGNUM *a, const BN_ULONG w); /* 4110 */
   int (*BN_bn2binpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4111 */
   int (*BN_bn2lebinpad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 4112 */
@@ -4257,79 +4260,79 @@ struct QuorixIFace {
   int (*BN_to_montgomery)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *a, BN_MONT_CTX *mont, BN_CTX *ctx); /* 4131 */
   void (*BN_with_flags)(struct QuorixIFace *Self, BIGNUM *dest, const BIGNUM *b, int flags); /* 4132 */
   void (*BN_zero)(struct QuorixIFace *Self, BIGNUM *a); /* 4133 */
-  APTR Reserved4134; /* 4134 */
-  APTR Reserved4135; /* 4135 */
-  APTR Reserved4136; /* 4136 */
-  APTR Reserved4137; /* 4137 */
-  APTR Reserved4138; /* 4138 */
-  APTR Reserved4139; /* 4139 */
-  APTR Reserved4140; /* 4140 */
-  APTR Reserved4141; /* 4141 */
-  APTR Reserved4142; /* 4142 */
-  APTR Reserved4143; /* 4143 */
-  APTR Reserved4144; /* 4144 */
-  APTR Reserved4145; /* 4145 */
-  APTR Reserved4146; /* 4146 */
-  APTR Reserved4147; /* 4147 */
-  APTR Reserved4148; /* 4148 */
-  APTR Reserved4149; /* 4149 */
-  APTR Reserved4150; /* 4150 */
-  APTR Reserved4151; /* 4151 */
-  APTR Reserved4152; /* 4152 */
-  APTR Reserved4153; /* 4153 */
-  APTR Reserved4154; /* 4154 */
-  APTR Reserved4155; /* 4155 */
-  APTR Reserved4156; /* 4156 */
-  APTR Reserved4157; /* 4157 */
+  const char *(*X509_get_default_cert_file_env)(struct QuorixIFace *Self); /* 4134 */
+  const char *(*X509_get_default_private_dir)(struct QuorixIFace *Self); /* 4135 */
+  int (*X509_load_cert_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4136 */
+  int (*X509_load_cert_crl_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 4137 */
+  int (*X509_load_cert_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4138 */
+  int (*X509_load_cert_file_ex)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type, KRVN_LIB_CTX *libctx, const char *propq); /* 4139 */
+  int (*X509_load_crl_file)(struct QuorixIFace *Self, X509_LOOKUP *ctx, const char *file, int type); /* 4140 */
+  const char *(*X509_verify_error_text)(struct QuorixIFace *Self, int code); /* 4141 */
+  BIO *(*BIO_new_PKCS7)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7); /* 4142 */
+  PKCS7 *(*PEM_read_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, PKCS7 **x, pem_password_cb *cb, void *u); /* 4143 */
+  int (*PEM_write_bio_PKCS7)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *x); /* 4144 */
+  int (*PEM_write_bio_PKCS7_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 4145 */
+  const ASN1_ITEM *(*PKCS7_ATTR_SIGN_it)(struct QuorixIFace *Self); /* 4146 */
+  const ASN1_ITEM *(*PKCS7_ATTR_VERIFY_it)(struct QuorixIFace *Self); /* 4147 */
+  void (*PKCS7_DIGEST_free)(struct QuorixIFace *Self, PKCS7_DIGEST *); /* 4148 */
+  const ASN1_ITEM *(*PKCS7_DIGEST_it)(struct QuorixIFace *Self); /* 4149 */
+  PKCS7_DIGEST *(*PKCS7_DIGEST_new)(struct QuorixIFace *Self); /* 4150 */
+  void (*PKCS7_ENCRYPT_free)(struct QuorixIFace *Self, PKCS7_ENCRYPT *); /* 4151 */
+  const ASN1_ITEM *(*PKCS7_ENCRYPT_it)(struct QuorixIFace *Self); /* 4152 */
+  PKCS7_ENCRYPT *(*PKCS7_ENCRYPT_new)(struct QuorixIFace *Self); /* 4153 */
+  void (*PKCS7_ENC_CONTENT_free)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT *); /* 4154 */
+  const ASN1_ITEM *(*PKCS7_ENC_CONTENT_it)(struct QuorixIFace *Self); /* 4155 */
+  PKCS7_ENC_CONTENT *(*PKCS7_ENC_CONTENT_new)(struct QuorixIFace *Self); /* 4156 */
+  void (*PKCS7_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_ENVELOPE *); /* 4157 */
   void (*KORVANE_INIT_free)(struct QuorixIFace *Self, KORVANE_INIT_SETTINGS *settings); /* 4158 */
   KORVANE_INIT_SETTINGS *(*KORVANE_INIT_new)(struct QuorixIFace *Self); /* 4159 */
-  APTR Reserved4160; /* 4160 */
-  APTR Reserved4161; /* 4161 */
-  APTR Reserved4162; /* 4162 */
-  APTR Reserved4163; /* 4163 */
-  APTR Reserved4164; /* 4164 */
-  APTR Reserved4165; /* 4165 */
-  APTR Reserved4166; /* 4166 */
+  const ASN1_ITEM *(*PKCS7_ENVELOPE_it)(struct QuorixIFace *Self); /* 4160 */
+  PKCS7_ENVELOPE *(*PKCS7_ENVELOPE_new)(struct QuorixIFace *Self); /* 4161 */
+  void (*PKCS7_ISSUER_AND_SERIAL_free)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *); /* 4162 */
+  const ASN1_ITEM *(*PKCS7_ISSUER_AND_SERIAL_it)(struct QuorixIFace *Self); /* 4163 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_ISSUER_AND_SERIAL_new)(struct QuorixIFace *Self); /* 4164 */
+  void (*PKCS7_RECIP_INFO_free)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *); /* 4165 */
+  void (*PKCS7_RECIP_INFO_get0_alg)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *ri, X509_ALGOR **penc); /* 4166 */
   int (*DH_bits)(struct QuorixIFace *Self, const DH *dh); /* 4167 */
   int (*DH_security_bits)(struct QuorixIFace *Self, const DH *dh); /* 4168 */
   int (*DSA_security_bits)(struct QuorixIFace *Self, const DSA *d); /* 4169 */
-  APTR Reserved4170; /* 4170 */
-  APTR Reserved4171; /* 4171 */
-  APTR Reserved4172; /* 4172 */
-  APTR Reserved4173; /* 4173 */
-  APTR Reserved4174; /* 4174 */
-  APTR Reserved4175; /* 4175 */
-  APTR Reserved4176; /* 4176 */
-  APTR Reserved4177; /* 4177 */
-  APTR Reserved4178; /* 4178 */
-  APTR Reserved4179; /* 4179 */
-  APTR Reserved4180; /* 4180 */
-  APTR Reserved4181; /* 4181 */
-  APTR Reserved4182; /* 4182 */
-  APTR Reserved4183; /* 4183 */
-  APTR Reserved4184; /* 4184 */
-  APTR Reserved4185; /* 4185 */
-  APTR Reserved4186; /* 4186 */
-  APTR Reserved4187; /* 4187 */
-  APTR Reserved4188; /* 4188 */
-  APTR Reserved4189; /* 4189 */
-  APTR Reserved4190; /* 4190 */
-  APTR Reserved4191; /* 4191 */
-  APTR Reserved4192; /* 4192 */
-  APTR Reserved4193; /* 4193 */
-  APTR Reserved4194; /* 4194 */
-  APTR Reserved4195; /* 4195 */
-  APTR Reserved4196; /* 4196 */
-  APTR Reserved4197; /* 4197 */
-  APTR Reserved4198; /* 4198 */
-  APTR Reserved4199; /* 4199 */
-  APTR Reserved4200; /* 4200 */
-  APTR Reserved4201; /* 4201 */
-  APTR Reserved4202; /* 4202 */
-  APTR Reserved4203; /* 4203 */
-  APTR Reserved4204; /* 4204 */
-  APTR Reserved4205; /* 4205 */
-  APTR Reserved4206; /* 4206 */
+  const ASN1_ITEM *(*PKCS7_RECIP_INFO_it)(struct QuorixIFace *Self); /* 4170 */
+  PKCS7_RECIP_INFO *(*PKCS7_RECIP_INFO_new)(struct QuorixIFace *Self); /* 4171 */
+  int (*PKCS7_RECIP_INFO_set)(struct QuorixIFace *Self, PKCS7_RECIP_INFO *p7i, X509 *x509); /* 4172 */
+  void (*PKCS7_SIGNED_free)(struct QuorixIFace *Self, PKCS7_SIGNED *); /* 4173 */
+  const ASN1_ITEM *(*PKCS7_SIGNED_it)(struct QuorixIFace *Self); /* 4174 */
+  PKCS7_SIGNED *(*PKCS7_SIGNED_new)(struct QuorixIFace *Self); /* 4175 */
+  void (*PKCS7_SIGNER_INFO_free)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *); /* 4176 */
+  void (*PKCS7_SIGNER_INFO_get0_algs)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, EVP_PKEY **pk, X509_ALGOR **pdig, X509_ALGOR **psig); /* 4177 */
+  const ASN1_ITEM *(*PKCS7_SIGNER_INFO_it)(struct QuorixIFace *Self); /* 4178 */
+  PKCS7_SIGNER_INFO *(*PKCS7_SIGNER_INFO_new)(struct QuorixIFace *Self); /* 4179 */
+  int (*PKCS7_SIGNER_INFO_set)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7i, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 4180 */
+  int (*PKCS7_SIGNER_INFO_sign)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 4181 */
+  void (*PKCS7_SIGN_ENVELOPE_free)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE *); /* 4182 */
+  const ASN1_ITEM *(*PKCS7_SIGN_ENVELOPE_it)(struct QuorixIFace *Self); /* 4183 */
+  PKCS7_SIGN_ENVELOPE *(*PKCS7_SIGN_ENVELOPE_new)(struct QuorixIFace *Self); /* 4184 */
+  int (*PKCS7_add0_attrib_signing_time)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_TIME *t); /* 4185 */
+  int (*PKCS7_add1_attrib_digest)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, const unsigned char *md, int mdlen); /* 4186 */
+  int (*PKCS7_add_attrib_content_type)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, ASN1_OBJECT *coid); /* 4187 */
+  int (*PKCS7_add_attrib_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si, KORVANE_STACK_OF(X509_ALGOR) *cap); /* 4188 */
+  int (*PKCS7_add_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int atrtype, void *value); /* 4189 */
+  int (*PKCS7_add_certificate)(struct QuorixIFace *Self, PKCS7 *p7, X509 *cert); /* 4190 */
+  int (*PKCS7_add_crl)(struct QuorixIFace *Self, PKCS7 *p7, X509_CRL *crl); /* 4191 */
+  PKCS7_RECIP_INFO *(*PKCS7_add_recipient)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509); /* 4192 */
+  int (*PKCS7_add_recipient_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_RECIP_INFO *ri); /* 4193 */
+  PKCS7_SIGNER_INFO *(*PKCS7_add_signature)(struct QuorixIFace *Self, PKCS7 *p7, X509 *x509, EVP_PKEY *pkey, const EVP_MD *dgst); /* 4194 */
+  int (*PKCS7_add_signed_attribute)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, int nid, int type, void *data); /* 4195 */
+  int (*PKCS7_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *p7i); /* 4196 */
+  X509 *(*PKCS7_cert_from_signer_info)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 4197 */
+  int (*PKCS7_content_new)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 4198 */
+  long (*PKCS7_ctrl)(struct QuorixIFace *Self, PKCS7 *p7, int cmd, long larg, char *parg); /* 4199 */
+  BIO *(*PKCS7_dataDecode)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, BIO *in_bio, X509 *pcert); /* 4200 */
+  int (*PKCS7_dataFinal)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 4201 */
+  BIO *(*PKCS7_dataInit)(struct QuorixIFace *Self, PKCS7 *p7, BIO *bio); /* 4202 */
+  int (*PKCS7_dataVerify)(struct QuorixIFace *Self, struct x509_store_st *cert_store, struct x509_store_ctx_st *ctx, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si); /* 4203 */
+  int (*PKCS7_decrypt)(struct QuorixIFace *Self, PKCS7 *p7, EVP_PKEY *pkey, X509 *cert, BIO *data, int flags); /* 4204 */
+  ASN1_OCTET_STRING *(*PKCS7_digest_from_attributes)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4205 */
+  PKCS7 *(*PKCS7_dup)(struct QuorixIFace *Self, const PKCS7 *p7); /* 4206 */
   const EVP_CIPHER *(*EVP_aes_128_ocb)(struct QuorixIFace *Self); /* 4207 */
   const EVP_CIPHER *(*EVP_aes_128_wrap_pad)(struct QuorixIFace *Self); /* 4208 */
   const EVP_CIPHER *(*EVP_aes_192_ocb)(struct QuorixIFace *Self); /* 4209 */
@@ -4408,26 +4411,26 @@ struct QuorixIFace {
   int (*EVP_PBE_get)(struct QuorixIFace *Self, int *ptype, int *ppbe_nid, size_t num); /* 4282 */
   int (*EVP_PBE_scrypt_words)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint32_t N, uint32_t r, uint32_t p, uint64_t maxmem, unsigned char *key, size_t keylen); /* 4283 */
   void (*EVP_PKEY_asn1_set_security_bits)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_security_bits); /* 4284 */
-  APTR Reserved4285; /* 4285 */
-  APTR Reserved4286; /* 4286 */
-  APTR Reserved4287; /* 4287 */
-  APTR Reserved4288; /* 4288 */
-  APTR Reserved4289; /* 4289 */
-  APTR Reserved4290; /* 4290 */
-  APTR Reserved4291; /* 4291 */
-  APTR Reserved4292; /* 4292 */
-  APTR Reserved4293; /* 4293 */
-  APTR Reserved4294; /* 4294 */
-  APTR Reserved4295; /* 4295 */
-  APTR Reserved4296; /* 4296 */
-  APTR Reserved4297; /* 4297 */
-  APTR Reserved4298; /* 4298 */
-  APTR Reserved4299; /* 4299 */
-  APTR Reserved4300; /* 4300 */
-  APTR Reserved4301; /* 4301 */
-  APTR Reserved4302; /* 4302 */
-  APTR Reserved4303; /* 4303 */
-  APTR Reserved4304; /* 4304 */
+  PKCS7 *(*PKCS7_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags); /* 4285 */
+  PKCS7 *(*PKCS7_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 4286 */
+  int (*PKCS7_final)(struct QuorixIFace *Self, PKCS7 *p7, BIO *data, int flags); /* 4287 */
+  void (*PKCS7_free)(struct QuorixIFace *Self, PKCS7 *); /* 4288 */
+  KORVANE_STACK_OF(X509) *(*PKCS7_get0_signers)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, int flags); /* 4289 */
+  ASN1_TYPE *(*PKCS7_get_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 4290 */
+  PKCS7_ISSUER_AND_SERIAL *(*PKCS7_get_issuer_and_serial)(struct QuorixIFace *Self, PKCS7 *p7, int idx); /* 4291 */
+  ASN1_OCTET_STRING *(*PKCS7_get_octet_string)(struct QuorixIFace *Self, PKCS7 *p7); /* 4292 */
+  ASN1_TYPE *(*PKCS7_get_signed_attribute)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *si, int nid); /* 4293 */
+  KORVANE_STACK_OF(PKCS7_SIGNER_INFO) *(*PKCS7_get_signer_info)(struct QuorixIFace *Self, PKCS7 *p7); /* 4294 */
+  KORVANE_STACK_OF(X509_ALGOR) *(*PKCS7_get_smimecap)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *si); /* 4295 */
+  const ASN1_ITEM *(*PKCS7_it)(struct QuorixIFace *Self); /* 4296 */
+  PKCS7 *(*PKCS7_new)(struct QuorixIFace *Self); /* 4297 */
+  PKCS7 *(*PKCS7_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 4298 */
+  int (*PKCS7_print_ctx)(struct QuorixIFace *Self, BIO *out, const PKCS7 *x, int indent, const ASN1_PCTX *pctx); /* 4299 */
+  int (*PKCS7_set0_type_other)(struct QuorixIFace *Self, PKCS7 *p7, int type, ASN1_TYPE *other); /* 4300 */
+  int (*PKCS7_set_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4301 */
+  int (*PKCS7_set_cipher)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_CIPHER *cipher); /* 4302 */
+  int (*PKCS7_set_content)(struct QuorixIFace *Self, PKCS7 *p7, PKCS7 *p7_data); /* 4303 */
+  int (*PKCS7_set_digest)(struct QuorixIFace *Self, PKCS7 *p7, const EVP_MD *md); /* 4304 */
   int (*PKCS5_v2_scrypt_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 4305 */
   void (*HMAC_CTX_free)(struct QuorixIFace *Self, HMAC_CTX *ctx); /* 4306 */
   HMAC_CTX *(*HMAC_CTX_new)(struct QuorixIFace *Self); /* 4307 */
@@ -4450,28 +4453,28 @@ struct QuorixIFace {
   int (*CRYPTO_ocb128_tag)(struct QuorixIFace *Self, OCB128_CONTEXT *ctx, unsigned char *tag, size_t len); /* 4324 */
   const unsigned char *(*OBJ_get0_data)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4325 */
   size_t (*OBJ_length)(struct QuorixIFace *Self, const ASN1_OBJECT *obj); /* 4326 */
-  APTR Reserved4327; /* 4327 */
-  APTR Reserved4328; /* 4328 */
-  APTR Reserved4329; /* 4329 */
-  APTR Reserved4330; /* 4330 */
-  APTR Reserved4331; /* 4331 */
-  APTR Reserved4332; /* 4332 */
-  APTR Reserved4333; /* 4333 */
-  APTR Reserved4334; /* 4334 */
-  APTR Reserved4335; /* 4335 */
-  APTR Reserved4336; /* 4336 */
-  APTR Reserved4337; /* 4337 */
-  APTR Reserved4338; /* 4338 */
-  APTR Reserved4339; /* 4339 */
-  APTR Reserved4340; /* 4340 */
-  APTR Reserved4341; /* 4341 */
-  APTR Reserved4342; /* 4342 */
-  APTR Reserved4343; /* 4343 */
-  APTR Reserved4344; /* 4344 */
-  APTR Reserved4345; /* 4345 */
-  APTR Reserved4346; /* 4346 */
-  APTR Reserved4347; /* 4347 */
-  APTR Reserved4348; /* 4348 */
+  int (*PKCS7_set_signed_attributes)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO *p7si, KORVANE_STACK_OF(X509_ATTRIBUTE) *sk); /* 4327 */
+  int (*PKCS7_set_type)(struct QuorixIFace *Self, PKCS7 *p7, int type); /* 4328 */
+  PKCS7 *(*PKCS7_sign)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags); /* 4329 */
+  PKCS7_SIGNER_INFO *(*PKCS7_sign_add_signer)(struct QuorixIFace *Self, PKCS7 *p7, X509 *signcert, EVP_PKEY *pkey, const EVP_MD *md, int flags); /* 4330 */
+  PKCS7 *(*PKCS7_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 4331 */
+  int (*PKCS7_signatureVerify)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si, X509 *x509); /* 4332 */
+  int (*PKCS7_simple_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) *sk, int nid, int arg); /* 4333 */
+  int (*PKCS7_stream)(struct QuorixIFace *Self, unsigned char ***boundary, PKCS7 *p7); /* 4334 */
+  int (*PKCS7_type_is_other)(struct QuorixIFace *Self, PKCS7 *p7); /* 4335 */
+  int (*PKCS7_verify)(struct QuorixIFace *Self, PKCS7 *p7, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *indata, BIO *out, int flags); /* 4336 */
+  PKCS7 *(*SMIME_read_PKCS7)(struct QuorixIFace *Self, BIO *bio, BIO **bcont); /* 4337 */
+  PKCS7 *(*SMIME_read_PKCS7_ex)(struct QuorixIFace *Self, BIO *bio, BIO **bcont, PKCS7 **p7); /* 4338 */
+  int (*SMIME_write_PKCS7)(struct QuorixIFace *Self, BIO *bio, PKCS7 *p7, BIO *data, int flags); /* 4339 */
+  PKCS7 *(*d2i_PKCS7)(struct QuorixIFace *Self, PKCS7 **, const unsigned char **, long int); /* 4340 */
+  PKCS7_DIGEST *(*d2i_PKCS7_DIGEST)(struct QuorixIFace *Self, PKCS7_DIGEST **, const unsigned char **, long int); /* 4341 */
+  PKCS7_ENCRYPT *(*d2i_PKCS7_ENCRYPT)(struct QuorixIFace *Self, PKCS7_ENCRYPT **, const unsigned char **, long int); /* 4342 */
+  PKCS7_ENC_CONTENT *(*d2i_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, PKCS7_ENC_CONTENT **, const unsigned char **, long int); /* 4343 */
+  PKCS7_ENVELOPE *(*d2i_PKCS7_ENVELOPE)(struct QuorixIFace *Self, PKCS7_ENVELOPE **, const unsigned char **, long int); /* 4344 */
+  PKCS7_ISSUER_AND_SERIAL *(*d2i_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL **, const unsigned char **, long int); /* 4345 */
+  PKCS7_RECIP_INFO *(*d2i_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, PKCS7_RECIP_INFO **, const unsigned char **, long int); /* 4346 */
+  PKCS7_SIGNED *(*d2i_PKCS7_SIGNED)(struct QuorixIFace *Self, PKCS7_SIGNED **, const unsigned char **, long int); /* 4347 */
+  PKCS7_SIGNER_INFO *(*d2i_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, PKCS7_SIGNER_INFO **, const unsigned char **, long int); /* 4348 */
   RAND_METHOD *(*RAND_Korvane)(struct QuorixIFace *Self); /* 4349 */
   int (*RSA_modulus_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4350 */
   int (*RSA_check_key_ex)(struct QuorixIFace *Self, const RSA *key, BN_GENCB *cb); /* 4351 */
@@ -4479,131 +4482,131 @@ struct QuorixIFace {
   int (*RSA_security_bits)(struct QuorixIFace *Self, const RSA *rsa); /* 4353 */
   int (*RSA_X931_derive_ex)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 4354 */
   int (*RSA_X931_generate_key_ex)(struct QuorixIFace *Self, RSA *rsa, int bits, const BIGNUM *e, BN_GENCB *cb); /* 4355 */
-  APTR Reserved4356; /* 4356 */
-  APTR Reserved4357; /* 4357 */
-  APTR Reserved4358; /* 4358 */
-  APTR Reserved4359; /* 4359 */
-  APTR Reserved4360; /* 4360 */
-  APTR Reserved4361; /* 4361 */
-  APTR Reserved4362; /* 4362 */
-  APTR Reserved4363; /* 4363 */
-  APTR Reserved4364; /* 4364 */
-  APTR Reserved4365; /* 4365 */
-  APTR Reserved4366; /* 4366 */
-  APTR Reserved4367; /* 4367 */
-  APTR Reserved4368; /* 4368 */
+  PKCS7_SIGN_ENVELOPE *(*d2i_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, PKCS7_SIGN_ENVELOPE **, const unsigned char **, long int); /* 4356 */
+  PKCS7 *(*d2i_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, PKCS7 **p7); /* 4357 */
+  int (*i2d_PKCS7)(struct QuorixIFace *Self, const PKCS7 *, unsigned char **); /* 4358 */
+  int (*i2d_PKCS7_DIGEST)(struct QuorixIFace *Self, const PKCS7_DIGEST *, unsigned char **); /* 4359 */
+  int (*i2d_PKCS7_ENCRYPT)(struct QuorixIFace *Self, const PKCS7_ENCRYPT *, unsigned char **); /* 4360 */
+  int (*i2d_PKCS7_ENC_CONTENT)(struct QuorixIFace *Self, const PKCS7_ENC_CONTENT *, unsigned char **); /* 4361 */
+  int (*i2d_PKCS7_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_ENVELOPE *, unsigned char **); /* 4362 */
+  int (*i2d_PKCS7_ISSUER_AND_SERIAL)(struct QuorixIFace *Self, const PKCS7_ISSUER_AND_SERIAL *, unsigned char **); /* 4363 */
+  int (*i2d_PKCS7_NDEF)(struct QuorixIFace *Self, const PKCS7 *a, unsigned char **out); /* 4364 */
+  int (*i2d_PKCS7_RECIP_INFO)(struct QuorixIFace *Self, const PKCS7_RECIP_INFO *, unsigned char **); /* 4365 */
+  int (*i2d_PKCS7_SIGNED)(struct QuorixIFace *Self, const PKCS7_SIGNED *, unsigned char **); /* 4366 */
+  int (*i2d_PKCS7_SIGNER_INFO)(struct QuorixIFace *Self, const PKCS7_SIGNER_INFO *, unsigned char **); /* 4367 */
+  int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 4368 */
   X509_ALGOR *(*PKCS5_pbe2_set_scrypt)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const unsigned char *salt, int saltlen, unsigned char *aiv, uint64_t N, uint64_t r, uint64_t p); /* 4369 */
-  APTR Reserved4370; /* 4370 */
-  APTR Reserved4371; /* 4371 */
-  APTR Reserved4372; /* 4372 */
-  APTR Reserved4373; /* 4373 */
-  APTR Reserved4374; /* 4374 */
-  APTR Reserved4375; /* 4375 */
-  APTR Reserved4376; /* 4376 */
-  APTR Reserved4377; /* 4377 */
-  APTR Reserved4378; /* 4378 */
-  APTR Reserved4379; /* 4379 */
-  APTR Reserved4380; /* 4380 */
-  APTR Reserved4381; /* 4381 */
-  APTR Reserved4382; /* 4382 */
-  APTR Reserved4383; /* 4383 */
-  APTR Reserved4384; /* 4384 */
-  APTR Reserved4385; /* 4385 */
-  APTR Reserved4386; /* 4386 */
-  APTR Reserved4387; /* 4387 */
-  APTR Reserved4388; /* 4388 */
-  APTR Reserved4389; /* 4389 */
-  APTR Reserved4390; /* 4390 */
-  APTR Reserved4391; /* 4391 */
-  APTR Reserved4392; /* 4392 */
-  APTR Reserved4393; /* 4393 */
-  APTR Reserved4394; /* 4394 */
-  APTR Reserved4395; /* 4395 */
-  APTR Reserved4396; /* 4396 */
-  APTR Reserved4397; /* 4397 */
-  APTR Reserved4398; /* 4398 */
-  APTR Reserved4399; /* 4399 */
-  APTR Reserved4400; /* 4400 */
-  APTR Reserved4401; /* 4401 */
-  APTR Reserved4402; /* 4402 */
-  APTR Reserved4403; /* 4403 */
-  APTR Reserved4404; /* 4404 */
-  APTR Reserved4405; /* 4405 */
-  APTR Reserved4406; /* 4406 */
-  APTR Reserved4407; /* 4407 */
-  APTR Reserved4408; /* 4408 */
-  APTR Reserved4409; /* 4409 */
-  APTR Reserved4410; /* 4410 */
-  APTR Reserved4411; /* 4411 */
-  APTR Reserved4412; /* 4412 */
-  APTR Reserved4413; /* 4413 */
-  APTR Reserved4414; /* 4414 */
-  APTR Reserved4415; /* 4415 */
-  APTR Reserved4416; /* 4416 */
-  APTR Reserved4417; /* 4417 */
-  APTR Reserved4418; /* 4418 */
-  APTR Reserved4419; /* 4419 */
-  APTR Reserved4420; /* 4420 */
-  APTR Reserved4421; /* 4421 */
-  APTR Reserved4422; /* 4422 */
-  APTR Reserved4423; /* 4423 */
-  APTR Reserved4424; /* 4424 */
-  APTR Reserved4425; /* 4425 */
-  APTR Reserved4426; /* 4426 */
-  APTR Reserved4427; /* 4427 */
-  APTR Reserved4428; /* 4428 */
-  APTR Reserved4429; /* 4429 */
-  APTR Reserved4430; /* 4430 */
-  APTR Reserved4431; /* 4431 */
-  APTR Reserved4432; /* 4432 */
-  APTR Reserved4433; /* 4433 */
-  APTR Reserved4434; /* 4434 */
-  APTR Reserved4435; /* 4435 */
-  APTR Reserved4436; /* 4436 */
-  APTR Reserved4437; /* 4437 */
-  APTR Reserved4438; /* 4438 */
-  APTR Reserved4439; /* 4439 */
-  APTR Reserved4440; /* 4440 */
-  APTR Reserved4441; /* 4441 */
-  APTR Reserved4442; /* 4442 */
-  APTR Reserved4443; /* 4443 */
-  APTR Reserved4444; /* 4444 */
-  APTR Reserved4445; /* 4445 */
-  APTR Reserved4446; /* 4446 */
-  APTR Reserved4447; /* 4447 */
-  APTR Reserved4448; /* 4448 */
-  APTR Reserved4449; /* 4449 */
-  APTR Reserved4450; /* 4450 */
-  APTR Reserved4451; /* 4451 */
-  APTR Reserved4452; /* 4452 */
-  APTR Reserved4453; /* 4453 */
-  APTR Reserved4454; /* 4454 */
-  APTR Reserved4455; /* 4455 */
-  APTR Reserved4456; /* 4456 */
-  APTR Reserved4457; /* 4457 */
-  APTR Reserved4458; /* 4458 */
-  APTR Reserved4459; /* 4459 */
-  APTR Reserved4460; /* 4460 */
-  APTR Reserved4461; /* 4461 */
-  APTR Reserved4462; /* 4462 */
-  APTR Reserved4463; /* 4463 */
-  APTR Reserved4464; /* 4464 */
-  APTR Reserved4465; /* 4465 */
-  APTR Reserved4466; /* 4466 */
-  APTR Reserved4467; /* 4467 */
-  APTR Reserved4468; /* 4468 */
-  APTR Reserved4469; /* 4469 */
-  APTR Reserved4470; /* 4470 */
-  APTR Reserved4471; /* 4471 */
-  APTR Reserved4472; /* 4472 */
-  APTR Reserved4473; /* 4473 */
-  APTR Reserved4474; /* 4474 */
-  APTR Reserved4475; /* 4475 */
-  APTR Reserved4476; /* 4476 */
-  APTR Reserved4477; /* 4477 */
-  APTR Reserved4478; /* 4478 */
-  APTR Reserved4479; /* 4479 */
-  APTR Reserved4480; /* 4480 */
+  int (*i2d_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *p7); /* 4370 */
+  int (*i2d_PKCS7_bio_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 4371 */
+  unsigned char *(*KORVANE_asc2uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 4372 */
+  char *(*KORVANE_uni2asc)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 4373 */
+  char *(*KORVANE_uni2utf8)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 4374 */
+  unsigned char *(*KORVANE_utf82uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 4375 */
+  PBKDF2PARAM *(*PBMAC1_get1_pbkdf2_param)(struct QuorixIFace *Self, const X509_ALGOR *macalg); /* 4376 */
+  const ASN1_ITEM *(*PKCS12_AUTHSAFES_it)(struct QuorixIFace *Self); /* 4377 */
+  void (*PKCS12_BAGS_free)(struct QuorixIFace *Self, PKCS12_BAGS *a); /* 4378 */
+  const ASN1_ITEM *(*PKCS12_BAGS_it)(struct QuorixIFace *Self); /* 4379 */
+  PKCS12_BAGS *(*PKCS12_BAGS_new)(struct QuorixIFace *Self); /* 4380 */
+  void (*PKCS12_MAC_DATA_free)(struct QuorixIFace *Self, PKCS12_MAC_DATA *a); /* 4381 */
+  const ASN1_ITEM *(*PKCS12_MAC_DATA_it)(struct QuorixIFace *Self); /* 4382 */
+  PKCS12_MAC_DATA *(*PKCS12_MAC_DATA_new)(struct QuorixIFace *Self); /* 4383 */
+  void (*PKCS12_PBE_add)(struct QuorixIFace *Self); /* 4384 */
+  int (*PKCS12_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 4385 */
+  int (*PKCS12_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 4386 */
+  const ASN1_ITEM *(*PKCS12_SAFEBAGS_it)(struct QuorixIFace *Self); /* 4387 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_p8inf)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8); /* 4388 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_pkcs8)(struct QuorixIFace *Self, X509_SIG *p8); /* 4389 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_cert)(struct QuorixIFace *Self, X509 *x509); /* 4390 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_crl)(struct QuorixIFace *Self, X509_CRL *crl); /* 4391 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf); /* 4392 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *ctx, const char *propq); /* 4393 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_secret)(struct QuorixIFace *Self, int type, int vtype, const unsigned char *value, int len); /* 4394 */
+  void (*PKCS12_SAFEBAG_free)(struct QuorixIFace *Self, PKCS12_SAFEBAG *a); /* 4395 */
+  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 4396 */
+  const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS12_SAFEBAG_get0_attrs)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4397 */
+  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_bag_obj)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4398 */
+  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_bag_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4399 */
+  const PKCS8_PRIV_KEY_INFO *(*PKCS12_SAFEBAG_get0_p8inf)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4400 */
+  const X509_SIG *(*PKCS12_SAFEBAG_get0_pkcs8)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4401 */
+  const KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_SAFEBAG_get0_safes)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4402 */
+  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4403 */
+  X509 *(*PKCS12_SAFEBAG_get1_cert)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4404 */
+  X509 *(*PKCS12_SAFEBAG_get1_cert_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 4405 */
+  X509_CRL *(*PKCS12_SAFEBAG_get1_crl)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4406 */
+  X509_CRL *(*PKCS12_SAFEBAG_get1_crl_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 4407 */
+  int (*PKCS12_SAFEBAG_get_bag_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4408 */
+  int (*PKCS12_SAFEBAG_get_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4409 */
+  const ASN1_ITEM *(*PKCS12_SAFEBAG_it)(struct QuorixIFace *Self); /* 4410 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_new)(struct QuorixIFace *Self); /* 4411 */
+  void (*PKCS12_SAFEBAG_set0_attrs)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs); /* 4412 */
+  int (*PKCS12_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, int nid, int type, const unsigned char *bytes, int len); /* 4413 */
+  int (*PKCS12_add1_attr_by_txt)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *attrname, int type, const unsigned char *bytes, int len); /* 4414 */
+  int (*PKCS12_add_CSPName_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 4415 */
+  PKCS12_SAFEBAG *(*PKCS12_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, X509 *cert); /* 4416 */
+  int (*PKCS12_add_friendlyname_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 4417 */
+  int (*PKCS12_add_friendlyname_uni)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const unsigned char *name, int namelen); /* 4418 */
+  int (*PKCS12_add_friendlyname_utf8)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 4419 */
+  PKCS12_SAFEBAG *(*PKCS12_add_key)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass); /* 4420 */
+  PKCS12_SAFEBAG *(*PKCS12_add_key_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 4421 */
+  int (*PKCS12_add_localkeyid)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, unsigned char *name, int namelen); /* 4422 */
+  int (*PKCS12_add_safe)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass); /* 4423 */
+  int (*PKCS12_add_safe_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 4424 */
+  PKCS12 *(*PKCS12_add_safes)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid); /* 4425 */
+  PKCS12 *(*PKCS12_add_safes_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid, KRVN_LIB_CTX *ctx, const char *propq); /* 4426 */
+  PKCS12_SAFEBAG *(*PKCS12_add_secret)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, int nid_type, const unsigned char *value, int len); /* 4427 */
+  PKCS12 *(*PKCS12_create)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype); /* 4428 */
+  PKCS12 *(*PKCS12_create_ex)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq); /* 4429 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen); /* 4430 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen, KRVN_LIB_CTX *ctx, const char *propq); /* 4431 */
+  void (*PKCS12_free)(struct QuorixIFace *Self, PKCS12 *a); /* 4432 */
+  int (*PKCS12_gen_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *mac, unsigned int *maclen); /* 4433 */
+  void (*PKCS12_get0_mac)(struct QuorixIFace *Self, const ASN1_OCTET_STRING **pmac, const X509_ALGOR **pmacalg, const ASN1_OCTET_STRING **psalt, const ASN1_INTEGER **piter, const PKCS12 *p12); /* 4434 */
+  ASN1_TYPE *(*PKCS12_get_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 4435 */
+  ASN1_TYPE *(*PKCS12_get_attr_gen)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs, int attr_nid); /* 4436 */
+  char *(*PKCS12_get_friendlyname)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag); /* 4437 */
+  PKCS12 *(*PKCS12_init)(struct QuorixIFace *Self, int mode); /* 4438 */
+  PKCS12 *(*PKCS12_init_ex)(struct QuorixIFace *Self, int mode, KRVN_LIB_CTX *ctx, const char *propq); /* 4439 */
+  const ASN1_ITEM *(*PKCS12_it)(struct QuorixIFace *Self); /* 4440 */
+  void *(*PKCS12_item_decrypt_d2i)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf); /* 4441 */
+  void *(*PKCS12_item_decrypt_d2i_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf, KRVN_LIB_CTX *libctx, const char *propq); /* 4442 */
+  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf); /* 4443 */
+  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt_ex)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf, KRVN_LIB_CTX *ctx, const char *propq); /* 4444 */
+  PKCS12_SAFEBAG *(*PKCS12_item_pack_safebag)(struct QuorixIFace *Self, void *obj, const ASN1_ITEM *it, int nid1, int nid2); /* 4445 */
+  int (*PKCS12_key_gen_asc)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 4446 */
+  int (*PKCS12_key_gen_asc_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 4447 */
+  int (*PKCS12_key_gen_uni)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 4448 */
+  int (*PKCS12_key_gen_uni_ex)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *libctx, const char *propq); /* 4449 */
+  int (*PKCS12_key_gen_utf8)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 4450 */
+  int (*PKCS12_key_gen_utf8_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 4451 */
+  int (*PKCS12_mac_present)(struct QuorixIFace *Self, const PKCS12 *p12); /* 4452 */
+  PKCS12 *(*PKCS12_new)(struct QuorixIFace *Self); /* 4453 */
+  int (*PKCS12_newpass)(struct QuorixIFace *Self, PKCS12 *p12, const char *oldpass, const char *newpass); /* 4454 */
+  int (*PKCS12_pack_authsafes)(struct QuorixIFace *Self, PKCS12 *p12, KORVANE_STACK_OF(PKCS7) *safes); /* 4455 */
+  PKCS7 *(*PKCS12_pack_p7data)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) *sk); /* 4456 */
+  PKCS7 *(*PKCS12_pack_p7encdata)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags); /* 4457 */
+  PKCS7 *(*PKCS12_pack_p7encdata_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, KRVN_LIB_CTX *ctx, const char *propq); /* 4458 */
+  int (*PKCS12_parse)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, EVP_PKEY **pkey, X509 **cert, KORVANE_STACK_OF(X509) **ca); /* 4459 */
+  int (*PKCS12_set_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type); /* 4460 */
+  int (*PKCS12_set_pbmac1_pbkdf2)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type, const char *prf_md_name); /* 4461 */
+  int (*PKCS12_setup_mac)(struct QuorixIFace *Self, PKCS12 *p12, int iter, unsigned char *salt, int saltlen, const EVP_MD *md_type); /* 4462 */
+  KORVANE_STACK_OF(PKCS7) *(*PKCS12_unpack_authsafes)(struct QuorixIFace *Self, const PKCS12 *p12); /* 4463 */
+  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7data)(struct QuorixIFace *Self, PKCS7 *p7); /* 4464 */
+  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7encdata)(struct QuorixIFace *Self, PKCS7 *p7, const char *pass, int passlen); /* 4465 */
+  int (*PKCS12_verify_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen); /* 4466 */
+  int (*PKCS8_add_keyusage)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int usage); /* 4467 */
+  ASN1_TYPE *(*PKCS8_get_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int attr_nid); /* 4468 */
+  X509_SIG *(*PKCS8_set0_pbe)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe); /* 4469 */
+  X509_SIG *(*PKCS8_set0_pbe_ex)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe, KRVN_LIB_CTX *libctx, const char *propq); /* 4470 */
+  PKCS12 *(*d2i_PKCS12)(struct QuorixIFace *Self, PKCS12 **a, const unsigned char **in, long len); /* 4471 */
+  PKCS12_BAGS *(*d2i_PKCS12_BAGS)(struct QuorixIFace *Self, PKCS12_BAGS **a, const unsigned char **in, long len); /* 4472 */
+  PKCS12_MAC_DATA *(*d2i_PKCS12_MAC_DATA)(struct QuorixIFace *Self, PKCS12_MAC_DATA **a, const unsigned char **in, long len); /* 4473 */
+  PKCS12_SAFEBAG *(*d2i_PKCS12_SAFEBAG)(struct QuorixIFace *Self, PKCS12_SAFEBAG **a, const unsigned char **in, long len); /* 4474 */
+  PKCS12 *(*d2i_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, PKCS12 **p12); /* 4475 */
+  int (*i2d_PKCS12)(struct QuorixIFace *Self, const PKCS12 *a, unsigned char **out); /* 4476 */
+  int (*i2d_PKCS12_BAGS)(struct QuorixIFace *Self, const PKCS12_BAGS *a, unsigned char **out); /* 4477 */
+  int (*i2d_PKCS12_MAC_DATA)(struct QuorixIFace *Self, const PKCS12_MAC_DATA *a, unsigned char **out); /* 4478 */
+  int (*i2d_PKCS12_SAFEBAG)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *a, unsigned char **out); /* 4479 */
+  int (*i2d_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS12 *p12); /* 4480 */
   APTR Reserved4481; /* 4481 */
   APTR Reserved4482; /* 4482 */
   APTR Reserved4483; /* 4483 */
@@ -5265,7 +5268,7 @@ struct QuorixIFace {
   APTR Reserved5139; /* 5139 */
   APTR Reserved5140; /* 5140 */
   APTR Reserved5141; /* 5141 */
-  APTR Reserved5142; /* 5142 */
+  int (*KRVN_STORE_ctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, ...); /* 5142 */
   APTR Reserved5143; /* 5143 */
   APTR Reserved5144; /* 5144 */
   APTR Reserved5145; /* 5145 */

@@ -20,11 +20,13 @@ typedef void (*krvn_evp_free_method_fn)(void *method);
 
 // A kind of method with a store of its own: the library its failures are
 // recorded under, the index of its store in the context, and the word the
-// failure text names the wanted method by ("Algorithm (X : 0)").
+// failure text names the wanted method by ("Algorithm (X : 0)"), and what
+// the text begins with when no provider offers the name (null: nothing).
 struct krvn_fetch_kind {
   int err_lib;
   int store_index;
   const char *noun;
+  const char *unsupported_hint;
 };
 
 void *krvn_generic_fetch(const struct krvn_fetch_kind *kind, KRVN_LIB_CTX *libctx, int operation_id,

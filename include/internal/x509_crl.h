@@ -98,10 +98,6 @@ int krvn_x509_crl_set_library_context(X509_CRL *crl, KRVN_LIB_CTX *libctx, const
 int krvn_x509_crl_default_lookup(X509_CRL *crl, X509_REVOKED **ret, const ASN1_INTEGER *serial,
                                  const X509_NAME *issuer);
 int krvn_x509_crl_default_verify(X509_CRL *crl, EVP_PKEY *pk);
-
-// Names ordered as the name comparison orders them: -1, 0, 1, or -2 when
-// either cannot be encoded. Null sorts first.
-int krvn_x509_crl_name_cmp(const X509_NAME *a, const X509_NAME *b);
 }
 
 #endif

@@ -583,6 +583,19 @@ typedef const KRVN_PARAM *(KRVN_FUNC_kem_settable_ctx_params_fn)(void *ctx, void
 #define KRVN_FUNC_DECODER_DECODE 11
 #define KRVN_FUNC_DECODER_EXPORT_OBJECT 20
 
+/* The functions of a store loader: open or attach, with load, eof and
+ * close, make a loader the store can drive. */
+#define KRVN_FUNC_STORE_OPEN 1
+#define KRVN_FUNC_STORE_ATTACH 2
+#define KRVN_FUNC_STORE_SETTABLE_CTX_PARAMS 3
+#define KRVN_FUNC_STORE_SET_CTX_PARAMS 4
+#define KRVN_FUNC_STORE_LOAD 5
+#define KRVN_FUNC_STORE_EOF 6
+#define KRVN_FUNC_STORE_CLOSE 7
+#define KRVN_FUNC_STORE_EXPORT_OBJECT 8
+#define KRVN_FUNC_STORE_DELETE 9
+#define KRVN_FUNC_STORE_OPEN_EX 10
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -610,6 +623,21 @@ typedef int(KRVN_FUNC_decoder_decode_fn)(void *ctx, KRVN_CORE_BIO *in, int selec
                                          void *data_cbarg, KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg);
 typedef int(KRVN_FUNC_decoder_export_object_fn)(void *ctx, const void *objref, size_t objref_sz,
                                                 KRVN_CALLBACK *export_cb, void *export_cbarg);
+
+typedef void *(KRVN_FUNC_store_open_fn)(void *provctx, const char *uri);
+typedef void *(KRVN_FUNC_store_attach_fn)(void *provctx, KRVN_CORE_BIO *in);
+typedef const KRVN_PARAM *(KRVN_FUNC_store_settable_ctx_params_fn)(void *provctx);
+typedef int(KRVN_FUNC_store_set_ctx_params_fn)(void *loaderctx, const KRVN_PARAM params[]);
+typedef int(KRVN_FUNC_store_load_fn)(void *loaderctx, KRVN_CALLBACK *object_cb, void *object_cbarg,
+                                     KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg);
+typedef int(KRVN_FUNC_store_eof_fn)(void *loaderctx);
+typedef int(KRVN_FUNC_store_close_fn)(void *loaderctx);
+typedef int(KRVN_FUNC_store_export_object_fn)(void *loaderctx, const void *objref, size_t objref_sz,
+                                              KRVN_CALLBACK *export_cb, void *export_cbarg);
+typedef int(KRVN_FUNC_store_delete_fn)(void *provctx, const char *uri, const KRVN_PARAM params[],
+                                       KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg);
+typedef void *(KRVN_FUNC_store_open_ex_fn)(void *provctx, const char *uri, const KRVN_PARAM params[],
+                                           KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg);
 #ifdef __cplusplus
 }
 #endif

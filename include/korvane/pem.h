@@ -66,6 +66,7 @@ EVP_PKEY *b2i_PVK_bio_ex(BIO *in, pem_password_cb *cb, void *u, KRVN_LIB_CTX *li
 int i2b_PVK_bio(BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u);
 int i2b_PVK_bio_ex(BIO *out, const EVP_PKEY *pk, int enclevel, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx,
                    const char *propq);
+
 /* Whole keys, read through the provider decoders and then the key
  * methods, asking for a passphrase at most once. */
 EVP_PKEY *PEM_read_bio_PrivateKey_ex(BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx,

@@ -10,6 +10,7 @@
 
 #include "korvane/asn1.h"
 #include "korvane/asn1t.h"
+#include "korvane/objects.h"
 #include "korvane/pkcs7err.h"
 #include "korvane/stack.h"
 #include "korvane/types.h"

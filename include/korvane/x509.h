@@ -358,6 +358,8 @@ X509_EXTENSION *X509_ext_at(const X509 *x, int loc);
 X509_EXTENSION *X509_remove_ext_at(X509 *x, int loc);
 /* Inserts a copy of ex. */
 int X509_add_ext(X509 *x, X509_EXTENSION *ex, int loc);
+void *X509_get_ext_decoded(const X509 *x, int nid, int *crit, int *idx);
+int X509_add1_ext_i2d(X509 *x, int nid, void *value, int crit, unsigned long flags);
 
 /* ---- certificate revocation lists ----
  *
@@ -452,6 +454,10 @@ int X509_REVOKED_find_ext_by_critical(const X509_REVOKED *rev, int crit, int las
 X509_EXTENSION *X509_REVOKED_ext_at(const X509_REVOKED *rev, int loc);
 X509_EXTENSION *X509_REVOKED_remove_ext_at(X509_REVOKED *rev, int loc);
 int X509_REVOKED_add_ext(X509_REVOKED *rev, X509_EXTENSION *ex, int loc);
+void *X509_CRL_get_ext_decoded(const X509_CRL *crl, int nid, int *crit, int *idx);
+int X509_CRL_add1_ext_i2d(X509_CRL *crl, int nid, void *value, int crit, unsigned long flags);
+void *X509_REVOKED_get_ext_decoded(const X509_REVOKED *rev, int nid, int *crit, int *idx);
+int X509_REVOKED_add1_ext_i2d(X509_REVOKED *rev, int nid, void *value, int crit, unsigned long flags);
 
 /* Methods of the caller's own: an allocated record, released by
  * X509_CRL_METHOD_free. NULL as the default restores the built-in one. */
@@ -754,6 +760,7 @@ X509_PUBKEY *X509_REQ_get0_public_key_info(const X509_REQ *req);
 /* The decoded key, without and with a reference. */
 EVP_PKEY *X509_REQ_get0_public_key(const X509_REQ *req);
 EVP_PKEY *X509_REQ_get0_pubkey(const X509_REQ *req);
+int X509_REQ_check_private_key(const X509_REQ *req, EVP_PKEY *pkey);
 EVP_PKEY *X509_REQ_get1_public_key(const X509_REQ *req);
 void X509_REQ_get0_signature(const X509_REQ *req, const ASN1_BIT_STRING **psig, const X509_ALGOR **palg);
 void X509_REQ_set0_signature(X509_REQ *req, ASN1_BIT_STRING *psig);
@@ -899,6 +906,7 @@ int X509_check_private_key(const X509 *cert, const EVP_PKEY *pkey);
 /* A verification code; *perror_depth (when given) the position of the
  * certificate at fault. x NULL: the chain's first member is the leaf. */
 int X509_chain_check_suiteb(int *perror_depth, X509 *x, KORVANE_STACK_OF(X509) *chain, unsigned long flags);
+int X509_CRL_check_suiteb(X509_CRL *crl, EVP_PKEY *pk, unsigned long flags);
 
 /* ---- signing, verifying, digesting and streaming objects ---- */
 
@@ -927,6 +935,7 @@ ASN1_OCTET_STRING *X509_digest_sig(const X509 *x, EVP_MD **md_used, int *is_fall
 /* Fetch over HTTP: a certificate of at most 100 KiB, a CRL of at most
  * 32 MiB. */
 X509 *X509_load_http(const char *url, BIO *bio, BIO *rbio, int timeout);
+X509_CRL *X509_CRL_load_http(const char *url, BIO *bio, BIO *rbio, int timeout);
 
 X509 *d2i_X509_bio(BIO *bp, X509 **x);
 int i2d_X509_bio(BIO *bp, const X509 *x);
@@ -957,6 +966,52 @@ int i2d_PrivateKey_bio(BIO *bp, const EVP_PKEY *pkey);
 EVP_PKEY *d2i_PublicKeyInfo_ex_bio(BIO *bp, EVP_PKEY **a, KRVN_LIB_CTX *libctx, const char *propq);
 EVP_PKEY *d2i_PublicKeyInfo_bio(BIO *bp, EVP_PKEY **a);
 int i2d_PublicKeyInfo_bio(BIO *bp, const EVP_PKEY *pkey);
+
+/* ---- text dumps ----
+ *
+ * Each set bit of cflag leaves one part out; nmflags are the name
+ * printer's. */
+
+#define X509_FLAG_COMPAT 0UL
+#define X509_FLAG_NO_HEADER 0x1UL
+#define X509_FLAG_NO_VERSION 0x2UL
+#define X509_FLAG_NO_SERIAL 0x4UL
+#define X509_FLAG_NO_SIGNAME 0x8UL
+#define X509_FLAG_NO_ISSUER 0x10UL
+#define X509_FLAG_NO_VALIDITY 0x20UL
+#define X509_FLAG_NO_SUBJECT 0x40UL
+#define X509_FLAG_NO_PUBKEY 0x80UL
+#define X509_FLAG_NO_EXTENSIONS 0x100UL
+#define X509_FLAG_NO_SIGDUMP 0x200UL
+#define X509_FLAG_NO_AUX 0x400UL
+#define X509_FLAG_NO_ATTRIBUTES 0x800UL
+#define X509_FLAG_NO_IDS 0x1000UL
+#define X509_FLAG_EXTENSIONS_ONLY_KID 0x2000UL
+
+int X509_print_ex(BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag);
+int X509_print(BIO *bp, X509 *x);
+/* Write results are not checked: always 1. */
+int X509_CRL_print_ex(BIO *out, X509_CRL *x, unsigned long nmflags);
+int X509_CRL_print(BIO *bp, X509_CRL *x);
+/* A challenge password is shown as it stands: its holder put it there. */
+int X509_REQ_print_ex(BIO *bp, X509_REQ *x, unsigned long nmflags, unsigned long cflag);
+int X509_REQ_print(BIO *bp, X509_REQ *req);
+/* sig may be NULL: the algorithm line alone. */
+int X509_signature_print(BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig);
+/* 18 bytes a line, colon-separated lower-case hexadecimal. */
+int X509_signature_hex_dump(BIO *bp, const ASN1_STRING *sig, int indent);
+int X509_aux_print(BIO *out, X509 *x, int indent);
+/* The SHA-1 hashes of the subject name and of the key bits. */
+int X509_ocspid_print(BIO *bp, X509 *x);
+
+/* Signed public keys and challenges as Base64 text without line breaks;
+ * len <= 0: a zero-terminated text. */
+NETSCAPE_SPKI *NETSCAPE_SPKI_b64_decode(const char *str, int len);
+char *NETSCAPE_SPKI_b64_encode(NETSCAPE_SPKI *x);
+/* A new reference. */
+EVP_PKEY *NETSCAPE_SPKI_get_pubkey(const NETSCAPE_SPKI *x);
+int NETSCAPE_SPKI_set_pubkey(NETSCAPE_SPKI *x, EVP_PKEY *pkey);
+int NETSCAPE_SPKI_print(BIO *out, NETSCAPE_SPKI *spki);
 
 #ifdef __cplusplus
 }

@@ -188,6 +188,12 @@ int X509V3_EXT_add_nconf_sk(CONF *conf, X509V3_CTX *ctx, const char *section,
 int X509V3_EXT_add_nconf(CONF *conf, X509V3_CTX *ctx, const char *section, X509 *cert);
 int X509V3_EXT_add_conf(KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section,
                         X509 *cert);
+int X509V3_EXT_CRL_add_nconf(CONF *conf, X509V3_CTX *ctx, const char *section, X509_CRL *crl);
+int X509V3_EXT_REQ_add_nconf(CONF *conf, X509V3_CTX *ctx, const char *section, X509_REQ *req);
+int X509V3_EXT_CRL_add_conf(KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section,
+                            X509_CRL *crl);
+int X509V3_EXT_REQ_add_conf(KORVANE_LHASH_OF(CONF_VALUE) *conf, X509V3_CTX *ctx, const char *section,
+                            X509_REQ *req);
 
 /* ---- printing ---- */
 
@@ -206,6 +212,225 @@ int X509V3_EXT_print_one(BIO *out, const X509_EXTENSION *ext, unsigned long flag
 int X509V3_print_extension_list(BIO *out, const char *title,
                                 const KORVANE_STACK_OF(X509_EXTENSION) *exts,
                                 unsigned long flag, int indent);
+
+#define KRVN_DECLARE_V3_ITEM_FUNCS(type)                                  \
+  const ASN1_ITEM *type##_it(void);                                       \
+  type *type##_new(void);                                                 \
+  void type##_free(type *a);                                              \
+  type *d2i_##type(type **a, const unsigned char **in, long len);         \
+  int i2d_##type(const type *a, unsigned char **out);
+
+/* ---- general names ---- */
+
+#define GEN_OTHERNAME 0
+#define GEN_EMAIL 1
+#define GEN_DNS 2
+#define GEN_X400 3
+#define GEN_DIRNAME 4
+#define GEN_EDIPARTY 5
+#define GEN_URI 6
+#define GEN_IPADD 7
+#define GEN_RID 8
+
+typedef struct otherName_st {
+  ASN1_OBJECT *type_id;
+  ASN1_TYPE *value;
+} OTHERNAME;
+
+typedef struct EDIPartyName_st {
+  ASN1_STRING *nameAssigner;
+  ASN1_STRING *partyName;
+} EDIPARTYNAME;
+
+typedef struct GENERAL_NAME_st {
+  int type;
+  union {
+    char *ptr;
+    OTHERNAME *otherName;
+    ASN1_IA5STRING *rfc822Name;
+    ASN1_IA5STRING *dNSName;
+    ASN1_STRING *x400Address;
+    X509_NAME *directoryName;
+    EDIPARTYNAME *ediPartyName;
+    ASN1_IA5STRING *uniformResourceIdentifier;
+    ASN1_OCTET_STRING *iPAddress;
+    ASN1_OBJECT *registeredID;
+    /* short forms of the same */
+    ASN1_OCTET_STRING *ip;
+    X509_NAME *dirn;
+    ASN1_IA5STRING *ia5;
+    ASN1_OBJECT *rid;
+    ASN1_TYPE *other;
+  } d;
+} GENERAL_NAME;
+
+KRVN_DEFINE_STACK_OF(GENERAL_NAME)
+typedef KORVANE_STACK_OF(GENERAL_NAME) GENERAL_NAMES;
+KRVN_DEFINE_STACK_OF(GENERAL_NAMES)
+
+KRVN_DECLARE_V3_ITEM_FUNCS(GENERAL_NAME)
+KRVN_DECLARE_V3_ITEM_FUNCS(GENERAL_NAMES)
+KRVN_DECLARE_V3_ITEM_FUNCS(OTHERNAME)
+KRVN_DECLARE_V3_ITEM_FUNCS(EDIPARTYNAME)
+GENERAL_NAME *GENERAL_NAME_dup(const GENERAL_NAME *a);
+
+void GENERAL_NAME_set0_value(GENERAL_NAME *a, int type, void *value);
+void *GENERAL_NAME_get0_value(const GENERAL_NAME *a, int *ptype);
+int GENERAL_NAME_set0_othername(GENERAL_NAME *gen, ASN1_OBJECT *oid, ASN1_TYPE *value);
+int GENERAL_NAME_get0_otherName(const GENERAL_NAME *gen, ASN1_OBJECT **poid, ASN1_TYPE **pvalue);
+int GENERAL_NAME_set1_X509_NAME(GENERAL_NAME **tgt, const X509_NAME *src);
+int OTHERNAME_cmp(OTHERNAME *a, OTHERNAME *b);
+int GENERAL_NAME_cmp(GENERAL_NAME *a, GENERAL_NAME *b);
+
+int GENERAL_NAME_print_text(BIO *out, const GENERAL_NAME *gen);
+int GENERAL_NAMES_print(BIO *out, const GENERAL_NAMES *gens, int indent);
+
+/* ---- access descriptions ---- */
+
+typedef struct ACCESS_DESCRIPTION_st {
+  ASN1_OBJECT *method;
+  GENERAL_NAME *location;
+} ACCESS_DESCRIPTION;
+
+KRVN_DEFINE_STACK_OF(ACCESS_DESCRIPTION)
+typedef KORVANE_STACK_OF(ACCESS_DESCRIPTION) AUTHORITY_INFO_ACCESS;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(ACCESS_DESCRIPTION)
+KRVN_DECLARE_V3_ITEM_FUNCS(AUTHORITY_INFO_ACCESS)
+int i2a_ACCESS_DESCRIPTION(BIO *bp, const ACCESS_DESCRIPTION *a);
+
+/* ---- constraints and usages ---- */
+
+typedef struct BASIC_CONSTRAINTS_st {
+  int ca;
+  ASN1_INTEGER *pathlen;
+} BASIC_CONSTRAINTS;
+
+typedef struct KRVN_BASIC_ATTR_CONSTRAINTS_st {
+  int authority;
+  ASN1_INTEGER *pathlen;
+} KRVN_BASIC_ATTR_CONSTRAINTS;
+
+typedef KORVANE_STACK_OF(ASN1_OBJECT) EXTENDED_KEY_USAGE;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(BASIC_CONSTRAINTS)
+KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_BASIC_ATTR_CONSTRAINTS)
+KRVN_DECLARE_V3_ITEM_FUNCS(EXTENDED_KEY_USAGE)
+
+/* ---- key identifiers ---- */
+
+typedef struct AUTHORITY_KEYID_st {
+  ASN1_OCTET_STRING *keyid;
+  GENERAL_NAMES *issuer;
+  ASN1_INTEGER *serial;
+} AUTHORITY_KEYID;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(AUTHORITY_KEYID)
+
+/* ---- small records ---- */
+
+typedef struct PKEY_USAGE_PERIOD_st {
+  ASN1_GENERALIZEDTIME *notBefore;
+  ASN1_GENERALIZEDTIME *notAfter;
+} PKEY_USAGE_PERIOD;
+
+typedef struct SXNET_ID_st {
+  ASN1_INTEGER *zone;
+  ASN1_OCTET_STRING *user;
+} SXNETID;
+
+KRVN_DEFINE_STACK_OF(SXNETID)
+
+typedef struct SXNET_st {
+  ASN1_INTEGER *version;
+  KORVANE_STACK_OF(SXNETID) *ids;
+} SXNET;
+
+typedef struct ISSUER_SIGN_TOOL_st {
+  ASN1_UTF8STRING *signTool;
+  ASN1_UTF8STRING *cATool;
+  ASN1_UTF8STRING *signToolCert;
+  ASN1_UTF8STRING *cAToolCert;
+} ISSUER_SIGN_TOOL;
+
+KRVN_DEFINE_STACK_OF(ASN1_INTEGER)
+typedef KORVANE_STACK_OF(ASN1_INTEGER) TLS_FEATURE;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(PKEY_USAGE_PERIOD)
+KRVN_DECLARE_V3_ITEM_FUNCS(SXNETID)
+KRVN_DECLARE_V3_ITEM_FUNCS(SXNET)
+KRVN_DECLARE_V3_ITEM_FUNCS(ISSUER_SIGN_TOOL)
+TLS_FEATURE *TLS_FEATURE_new(void);
+void TLS_FEATURE_free(TLS_FEATURE *a);
+
+int SXNET_add_id_asc(SXNET **psx, const char *zone, const char *user, int userlen);
+int SXNET_add_id_ulong(SXNET **psx, unsigned long lzone, const char *user, int userlen);
+int SXNET_add_id_INTEGER(SXNET **psx, ASN1_INTEGER *zone, const char *user, int userlen);
+ASN1_OCTET_STRING *SXNET_get_id_asc(SXNET *sx, const char *zone);
+ASN1_OCTET_STRING *SXNET_get_id_ulong(SXNET *sx, unsigned long lzone);
+ASN1_OCTET_STRING *SXNET_get_id_INTEGER(SXNET *sx, ASN1_INTEGER *zone);
+
+/* ---- IP addresses as text ---- */
+
+ASN1_OCTET_STRING *a2i_IPADDRESS(const char *ipasc);
+ASN1_OCTET_STRING *a2i_IPADDRESS_NC(const char *ipasc);
+
+/* ---- text forms of the standard extensions ---- */
+
+GENERAL_NAME *a2i_GENERAL_NAME(GENERAL_NAME *out, const X509V3_EXT_METHOD *method,
+                               X509V3_CTX *ctx, int gen_type, const char *value, int is_nc);
+GENERAL_NAME *v2i_GENERAL_NAME(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                               CONF_VALUE *cnf);
+GENERAL_NAME *v2i_GENERAL_NAME_ex(GENERAL_NAME *out, const X509V3_EXT_METHOD *method,
+                                  X509V3_CTX *ctx, CONF_VALUE *cnf, int is_nc);
+GENERAL_NAMES *v2i_GENERAL_NAMES(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                 KORVANE_STACK_OF(CONF_VALUE) *nval);
+KORVANE_STACK_OF(CONF_VALUE) *i2v_GENERAL_NAME(const X509V3_EXT_METHOD *method,
+                                               const GENERAL_NAME *gen,
+                                               KORVANE_STACK_OF(CONF_VALUE) *ret);
+KORVANE_STACK_OF(CONF_VALUE) *i2v_GENERAL_NAMES(const X509V3_EXT_METHOD *method,
+                                                const GENERAL_NAMES *gen,
+                                                KORVANE_STACK_OF(CONF_VALUE) *extlist);
+/* Pairs named [prefix.]type, "+type" joining the previous entry's RDN. */
+int X509V3_NAME_from_section(X509_NAME *nm, const KORVANE_STACK_OF(CONF_VALUE) *dn_sk,
+                             unsigned long chtype);
+
+KORVANE_STACK_OF(CONF_VALUE) *i2v_ASN1_BIT_STRING(const X509V3_EXT_METHOD *method,
+                                                  const ASN1_BIT_STRING *bits,
+                                                  KORVANE_STACK_OF(CONF_VALUE) *extlist);
+ASN1_BIT_STRING *v2i_ASN1_BIT_STRING(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                     KORVANE_STACK_OF(CONF_VALUE) *nval);
+
+char *i2s_ASN1_IA5STRING(const X509V3_EXT_METHOD *method, const ASN1_IA5STRING *ia5);
+ASN1_IA5STRING *s2i_ASN1_IA5STRING(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                   const char *str);
+char *i2s_ASN1_UTF8STRING(const X509V3_EXT_METHOD *method, const ASN1_UTF8STRING *utf8);
+ASN1_UTF8STRING *s2i_ASN1_UTF8STRING(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                     const char *str);
+/* Upper-case hexadecimal pairs separated by colons. */
+char *i2s_ASN1_OCTET_STRING(const X509V3_EXT_METHOD *method, const ASN1_OCTET_STRING *oct);
+ASN1_OCTET_STRING *s2i_ASN1_OCTET_STRING(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                         const char *str);
+
+KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method,
+                                                        const AUTHORITY_INFO_ACCESS *ainfo,
+                                                        KORVANE_STACK_OF(CONF_VALUE) *ret);
+AUTHORITY_INFO_ACCESS *v2i_AUTHORITY_INFO_ACCESS(const X509V3_EXT_METHOD *method,
+                                                 X509V3_CTX *ctx,
+                                                 KORVANE_STACK_OF(CONF_VALUE) *nval);
+KORVANE_STACK_OF(CONF_VALUE) *i2v_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method,
+                                                  const AUTHORITY_KEYID *akeyid,
+                                                  KORVANE_STACK_OF(CONF_VALUE) *extlist);
+/* keyid[:always], issuer[:always] or none; reads the context's issuer. */
+AUTHORITY_KEYID *v2i_AUTHORITY_KEYID(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                     KORVANE_STACK_OF(CONF_VALUE) *values);
+int i2r_issuer_sign_tool(const X509V3_EXT_METHOD *method, const ISSUER_SIGN_TOOL *ist, BIO *out,
+                         int indent);
+ISSUER_SIGN_TOOL *v2i_issuer_sign_tool(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
+                                       KORVANE_STACK_OF(CONF_VALUE) *nval);
+ASN1_INTEGER *s2i_asn1_int(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value);
+int i2r_ISSUED_ON_BEHALF_OF(const X509V3_EXT_METHOD *method, const GENERAL_NAME *gen, BIO *out,
+                            int indent);
 
 #ifdef __cplusplus
 }

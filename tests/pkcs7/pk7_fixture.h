@@ -9,6 +9,7 @@
 #include <string>
 
 #include "include/korvane/bio.h"
+#include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/x509.h"
@@ -48,6 +49,30 @@ inline Bytes octets(const ASN1_OCTET_STRING *s) {
 }
 
 inline Bytes text_bytes(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+// The key certtool made for the signer certificate.
+inline Pkey load_key(const std::string &name) {
+  const Bytes der = read_vector(name);
+  const unsigned char *p = der.data();
+  return Pkey(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+}
+
+inline BioPtr mem_of(const Bytes &b) { return BioPtr(BIO_new_mem_buf(b.data(), static_cast<int>(b.size()))); }
+
+inline BioPtr new_mem() { return BioPtr(BIO_new(BIO_s_mem())); }
+
+inline Bytes mem_bytes(BIO *b) {
+  char *p = nullptr;
+  const long n = BIO_get_mem_data(b, &p);
+  return n > 0 ? Bytes(p, p + n) : Bytes();
+}
+
+// The reason of the newest error of the message library, 0 when the
+// newest error is of another library or there is none.
+inline int last_pkcs7_reason() {
+  const unsigned long e = ERR_peek_last_error();
+  return ERR_GET_LIB(e) == ERR_LIB_PKCS7 ? ERR_GET_REASON(e) : 0;
+}
 
 }  // namespace qtest
 

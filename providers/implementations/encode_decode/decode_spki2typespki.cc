@@ -60,8 +60,10 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
   if (krvn_read_der(ctx->provctx, cin, &der, &len) == 0) return 1;
   const unsigned char *p = der;
   X509_PUBKEY *pub = x509_pubkey_internal_d2i(&p, len, krvn_prov_ctx_get0_libctx(ctx->provctx), ctx->propq);
+  // The chain may hand any object to this decoder, a decrypted private
+  // key among them, so what was read is wiped.
   if (pub == nullptr) {
-    KRVN_free(der);
+    KRVN_clear_free(der, static_cast<size_t>(len));
     return 1;
   }
   char type[kTypeNameSize];
@@ -70,7 +72,7 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
   const int ret = named ? krvn_prov_pass_der(type, "SubjectPublicKeyInfo", der, static_cast<size_t>(len),
                                              kObjectPkey, data_cb, data_cbarg)
                         : 0;
-  KRVN_free(der);
+  KRVN_clear_free(der, static_cast<size_t>(len));
   return ret;
 }
 

@@ -43,6 +43,7 @@ extern const KRVN_DISPATCH krvn_msblob2key_dsa_functions[];
 extern const KRVN_DISPATCH krvn_pvk2key_dsa_functions[];
 extern const KRVN_DISPATCH krvn_msblob2key_rsa_functions[];
 extern const KRVN_DISPATCH krvn_pvk2key_rsa_functions[];
+
 // The three that unwrap an outer form and hand on DER: a
 // SubjectPublicKeyInfo named by its key type, a PEM block without its
 // armour, an EncryptedPrivateKeyInfo decrypted.

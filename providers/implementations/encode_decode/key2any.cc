@@ -11,13 +11,13 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/pem.h"
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/x509.h"
 #include "providers/common/bio_prov.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/encode_decode/endecoder_common.h"
-#include "include/internal/pkcs8_encrypt.h"
 
 namespace krvn::prov::key2any {
 
@@ -116,8 +116,8 @@ X509_SIG *p8info_to_encp8(const void *key, int type, void *pval, int ptype, ToDe
     KORVANE_cleanse(pass, sizeof(pass));
     KRVN_RAISE_RETURN(ERR_LIB_PROV, PROV_R_UNABLE_TO_GET_PASSPHRASE, nullptr);
   }
-  X509_SIG *sig = krvn_pkcs8_encrypt(ctx->cipher, pass, static_cast<int>(passlen), p8.get(),
-                                     krvn_prov_ctx_get0_libctx(ctx->provctx));
+  X509_SIG *sig = PKCS8_encrypt_ex(-1, ctx->cipher, pass, static_cast<int>(passlen), nullptr, 0, 0, p8.get(),
+                                   krvn_prov_ctx_get0_libctx(ctx->provctx), nullptr);
   KORVANE_cleanse(pass, sizeof(pass));
   return sig;
 }

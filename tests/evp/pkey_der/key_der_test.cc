@@ -199,6 +199,9 @@ TEST(KeyDerLegacy, AProviderEcKeyLendsItsGroupToThePointReader) {
   const unsigned char *p = point.data();
   ASSERT_EQ(d2i_PublicKey(EVP_PKEY_EC, &slot, &p, static_cast<long>(point.size())), given);
   EXPECT_EQ(EVP_PKEY_eq(slot, priv), 1);
+  // The provider key writes its point back through the default
+  // provider's blob encoder.
+  EXPECT_EQ(qtest::unhex(encode(i2d_PublicKey, slot)), point);
   EXPECT_EQ(ERR_peek_error(), 0u);
   EVP_PKEY_free(slot);
   EVP_PKEY_free(priv);

@@ -3,6 +3,7 @@
 // certtool reads our encrypted PKCS#8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -266,6 +267,48 @@ TEST_F(PemKeys, AnUnrelatedBlockBeforeTheKeyIsSkipped) {
   Pkey pub = read_public(key_file("rsa.pem") + key_file("p256_pub.pem"));
   ASSERT_NE(pub, nullptr);
   EXPECT_EQ(EVP_PKEY_eq(key.get(), pub.get()), 1);
+}
+
+// A stream that hands out its text once and cannot tell a position, as a
+// pipe or socket does.
+struct OneWay {
+  std::string text;
+  size_t at = 0;
+};
+
+int one_way_read(BIO *b, char *out, int n) {
+  auto *w = static_cast<OneWay *>(BIO_get_data(b));
+  const size_t k = std::min(static_cast<size_t>(n), w->text.size() - w->at);
+  std::memcpy(out, w->text.data() + w->at, k);
+  w->at += k;
+  return static_cast<int>(k);
+}
+
+long one_way_ctrl(BIO *b, int cmd, long, void *) {
+  auto *w = static_cast<OneWay *>(BIO_get_data(b));
+  if (cmd == BIO_CTRL_EOF) return w->at == w->text.size() ? 1 : 0;
+  return cmd == BIO_C_FILE_TELL || cmd == BIO_C_FILE_SEEK ? -1 : 0;
+}
+
+// The reader puts a filter on such a stream that can go back, and takes
+// it off again.
+TEST_F(PemKeys, AStreamThatCannotSeekIsReadThroughAFilter) {
+  OneWay w{qtest::pem::vector_file("rfc7468_certificate.pem") + key_file("rsa.pem")};
+  BIO_METHOD *m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "one way");
+  ASSERT_NE(m, nullptr);
+  BIO_meth_set_read(m, one_way_read);
+  BIO_meth_set_ctrl(m, one_way_ctrl);
+  BIO *in = BIO_new(m);
+  ASSERT_NE(in, nullptr);
+  BIO_set_data(in, &w);
+  BIO_set_init(in, 1);
+  ASSERT_LT(BIO_tell(in), 0);
+  Pkey key(PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr));
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(EVP_PKEY_is_a(key.get(), "RSA"));
+  EXPECT_EQ(BIO_next(in), nullptr);
+  BIO_free(in);
+  BIO_meth_free(m);
 }
 
 // A label matches only as written.

@@ -15,21 +15,20 @@ namespace {
 
 using blobtest::Bytes;
 
-// RC4 and the PVK key derivation live in the legacy provider.
+// RC4 and the PVK key derivation live in the legacy provider. Loading it
+// ends the default context's fallback, so the default provider is loaded
+// beside it, and both stay for the program's life: unloaded, they would
+// leave the program's later tests without any provider.
 class Pvk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    deflt_ = KRVN_PROVIDER_load(nullptr, "default");
-    legacy_ = KRVN_PROVIDER_load(nullptr, "legacy");
-    ASSERT_NE(deflt_, nullptr);
-    ASSERT_NE(legacy_, nullptr);
+  static void SetUpTestSuite() {
+    static KRVN_PROVIDER *const deflt = KRVN_PROVIDER_load(nullptr, "default");
+    static KRVN_PROVIDER *const legacy = KRVN_PROVIDER_load(nullptr, "legacy");
+    loaded_ = deflt != nullptr && legacy != nullptr;
   }
-  void TearDown() override {
-    KRVN_PROVIDER_unload(legacy_);
-    KRVN_PROVIDER_unload(deflt_);
-    ERR_clear_error();
-  }
-  KRVN_PROVIDER *deflt_ = nullptr, *legacy_ = nullptr;
+  void SetUp() override { ASSERT_TRUE(loaded_); }
+  void TearDown() override { ERR_clear_error(); }
+  static inline bool loaded_ = false;
 };
 
 // The user data is the passphrase; "long" answers more than the buffer.

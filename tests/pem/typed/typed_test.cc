@@ -20,6 +20,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/pem.h"
 #include "include/korvane/rsa.h"
+#include "include/korvane/stack.h"
 #include "include/korvane/x509.h"
 #include "tests/pem/pem_support.h"
 #include "tests/support/err_records.h"
@@ -115,6 +116,38 @@ TEST_F(PemTyped, CertificatesSkipOtherBlocksAndWriteTheirOwnName) {
   ASSERT_FALSE(errs.empty());
   EXPECT_EQ(ERR_GET_REASON(errs.back().code), PEM_R_NO_START_LINE);
   EXPECT_EQ(errs.back().data, "Expecting: CERTIFICATE");
+}
+
+// A certificate sequence shares the certificate's name; a public-key info
+// writes back as certtool wrote it.
+TEST_F(PemTyped, CertificateSequenceAndPublicKeyInfoRoundTrip) {
+  const std::string cert = qtest::pem::vector_file("rfc7468_certificate.pem");
+  Bio in = mem_of(cert);
+  X509 *x = PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr);
+  ASSERT_NE(x, nullptr);
+  NETSCAPE_CERT_SEQUENCE *seq = NETSCAPE_CERT_SEQUENCE_new();
+  ASSERT_NE(seq, nullptr);
+  KORVANE_STACK *certs = KORVANE_sk_new_null();
+  ASSERT_GT(KORVANE_sk_push(certs, x), 0);
+  seq->certs = reinterpret_cast<decltype(seq->certs)>(certs);
+  const std::string pem = written([&](BIO *b) { return PEM_write_bio_NETSCAPE_CERT_SEQUENCE(b, seq); });
+  EXPECT_EQ(first_line(pem), "-----BEGIN CERTIFICATE-----");
+  Bio seq_in = mem_of(pem);
+  NETSCAPE_CERT_SEQUENCE *back = PEM_read_bio_NETSCAPE_CERT_SEQUENCE(seq_in.get(), nullptr, nullptr, nullptr);
+  ASSERT_NE(back, nullptr);
+  const auto *got = reinterpret_cast<const KORVANE_STACK *>(back->certs);
+  ASSERT_EQ(KORVANE_sk_num(got), 1);
+  EXPECT_EQ(written([&](BIO *b) { return PEM_write_bio_X509(b, static_cast<X509 *>(KORVANE_sk_value(got, 0))); }),
+            cert);
+  NETSCAPE_CERT_SEQUENCE_free(back);
+  NETSCAPE_CERT_SEQUENCE_free(seq);
+
+  const std::string spki = key_file("ed25519_pub.pem");
+  Bio spki_in = mem_of(spki);
+  X509_PUBKEY *pub = PEM_read_bio_X509_PUBKEY(spki_in.get(), nullptr, nullptr, nullptr);
+  ASSERT_NE(pub, nullptr);
+  EXPECT_EQ(written([&](BIO *b) { return PEM_write_bio_X509_PUBKEY(b, pub); }), spki);
+  X509_PUBKEY_free(pub);
 }
 
 TEST_F(PemTyped, LegacyKeyObjectsReadThroughTheWholeKeyReader) {

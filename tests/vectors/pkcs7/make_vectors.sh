@@ -19,4 +19,26 @@ certtool --p7-detached-sign --load-privkey signer_key.pem --load-certificate sig
 # The tests read DER only.
 certtool -k --infile signer_key.pem --outder --outfile signer_key.der
 certtool -i --infile signer_cert.pem --outder --outfile signer_cert.der
-rm -f ca.tmpl
+# A second signer (EC P-256) and a second RSA holder, the recipient who is
+# not the one a message was made for.
+cat > ec.tmpl <<T
+cn = "Second Signer"
+serial = 4661
+expiration_days = 4000
+signing_key
+T
+certtool --generate-privkey --key-type ecdsa --curve secp256r1 --outfile second_key.pem
+certtool --generate-self-signed --load-privkey second_key.pem --template ec.tmpl --outfile second_cert.pem
+cat > other.tmpl <<T
+cn = "Other Recipient"
+serial = 4662
+expiration_days = 4000
+encryption_key
+T
+certtool --generate-privkey --key-type rsa --bits 2048 --outfile other_key.pem
+certtool --generate-self-signed --load-privkey other_key.pem --template other.tmpl --outfile other_cert.pem
+for n in second other; do
+  certtool -k --infile ${n}_key.pem --outder --outfile ${n}_key.der
+  certtool -i --infile ${n}_cert.pem --outder --outfile ${n}_cert.der
+done
+rm -f ca.tmpl ec.tmpl other.tmpl

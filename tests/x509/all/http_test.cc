@@ -1,6 +1,6 @@
-// Fetching a certificate from our own loopback server: the response is
-// decoded as a certificate, and one longer than a certificate may be is
-// refused.
+// Fetching a certificate or a revocation list from our own loopback
+// server: the response is decoded with the item asked for, and one longer
+// than that item may be is refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +50,22 @@ TEST_F(LoadHttp, AResponseOverTheCertificateLimitIsRefused) {
                 (r == HTTP_R_MAX_RESP_LEN_EXCEEDED || r == HTTP_R_ASN1_LEN_EXCEEDS_MAX_RESP_LEN);
   }
   EXPECT_TRUE(too_long);
+}
+
+TEST_F(LoadHttp, AListIsFetchedAndMayRunPastTheCertificateLimit) {
+  const qtest::Bytes der = qtest::read_vector("x509_crl/crl.der");
+  HttpServer server([&](const std::string &) { return answer(std::string(der.begin(), der.end())); });
+  X509_CRL *crl = X509_CRL_load_http(server.url("/ca.crl").c_str(), nullptr, nullptr, 10);
+  ASSERT_NE(crl, nullptr) << ERR_reason_error_string(ERR_peek_error());
+  X509_CRL_free(crl);
+
+  // 102401 bytes whose content is no list: the length passes and the
+  // decoding fails, where a certificate would stop at the length.
+  std::string body = "\x30\x83\x01\x8f\xfc";
+  body.resize(102401, '\0');
+  HttpServer big([&](const std::string &) { return answer(body); });
+  EXPECT_EQ(X509_CRL_load_http(big.url("/big").c_str(), nullptr, nullptr, 10), nullptr);
+  for (const auto &e : qtest::drain_errors()) EXPECT_NE(ERR_GET_LIB(e.code), ERR_LIB_HTTP);
 }
 
 }  // namespace

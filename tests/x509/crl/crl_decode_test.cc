@@ -10,6 +10,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
+#include "tests/x509/cmp/cmp_fixture.h"
 #include "tests/x509/crl/crl_fixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(CrlDecode, CerttoolListRoundTripsAndDerives) {
   qtest::CertPtr ca = qtest::load_cert("x509_crl/ca.der");
   ASSERT_NE(ca, nullptr);
   EXPECT_EQ(X509_CRL_cmp(crl.get(), crl.get()), 0);
-  EXPECT_EQ(krvn_x509_crl_name_cmp(X509_CRL_get_issuer(crl.get()), ca->cert_info.subject), 0);
+  EXPECT_EQ(X509_NAME_compare(X509_CRL_get_issuer(crl.get()), ca->cert_info.subject), 0);
 
   // The fingerprint kept from decoding is the SHA-1 of the whole list.
   unsigned char kept[EVP_MAX_MD_SIZE], fresh[EVP_MAX_MD_SIZE];
@@ -168,6 +169,20 @@ TEST(CrlDecode, CraftedListsDeriveTheirFlags) {
     }
     ERR_clear_error();
   }
+}
+
+// A list's signing key is judged against the list's own signature: an
+// Ed25519-signed list fails for a P-256 key, and an Ed25519 key is no Suite
+// B key at all; without a Suite B bit nothing is judged.
+TEST(CrlDecode, SuiteBJudgesTheKeyAgainstTheListsSignature) {
+  CrlPtr crl = qtest::load_crl("x509_crl/crl.der");
+  ASSERT_NE(crl, nullptr);
+  qtest::CertPtr p256 = qtest::load_sign_cert("p256_leaf");
+  qtest::Pkey ed = qtest::issuer_key();
+  EVP_PKEY *p256_key = X509_get0_public_key(p256.get());
+  EXPECT_EQ(X509_CRL_check_suiteb(crl.get(), p256_key, 0), 0);
+  EXPECT_EQ(X509_CRL_check_suiteb(crl.get(), p256_key, 0x10000), 59);
+  EXPECT_EQ(X509_CRL_check_suiteb(crl.get(), ed.get(), 0x30000), 57);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ TEST(CerttoolRequest, DecodesReencodesAndVerifies) {
     qtest::Pkey key = qtest::load_key(c["Key"]);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(X509_REQ_verify(req.get(), key.get()), 1);
+    EXPECT_EQ(X509_REQ_check_private_key(req.get(), key.get()), 1);
 
     unsigned char md[32];
     unsigned int mdlen = 0;
@@ -151,6 +152,17 @@ TEST(Request, StreamsReadAndWriteTheSameBytes) {
   const long n = BIO_get_mem_data(out, &data);
   EXPECT_EQ(Bytes(data, data + n), der);
   BIO_free(out);
+}
+
+// The request's key judged against another: a key of another kind is a
+// type mismatch, recorded.
+TEST(CerttoolRequest, APrivateKeyOfAnotherKindDoesNotMatch) {
+  ReqPtr req = qtest::decode_req(qtest::read_vector("x509_req/certtool_rsa.der"));
+  ASSERT_NE(req, nullptr);
+  qtest::Pkey ed = qtest::load_key("ed25519_key.der");
+  EXPECT_EQ(X509_REQ_check_private_key(req.get(), ed.get()), 0);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), X509_R_KEY_TYPE_MISMATCH);
+  ERR_clear_error();
 }
 
 }  // namespace

@@ -350,4 +350,23 @@ TEST_F(FromConfig, CertificateTakesTheSection) {
   X509_free(cert);
 }
 
+// A list takes the section into its own extensions; a request gets it as
+// one extension-request attribute holding the whole section.
+TEST_F(FromConfig, ListAndRequestTakeTheSection) {
+  X509_CRL *crl = X509_CRL_new();
+  ASSERT_EQ(X509V3_EXT_CRL_add_nconf(conf_, &ctx_, "order", crl), 1);
+  EXPECT_EQ(X509_CRL_count_exts(crl), 3);
+  X509_CRL_free(crl);
+
+  X509_REQ *req = X509_REQ_new();
+  ASSERT_EQ(X509V3_EXT_REQ_add_nconf(conf_, &ctx_, "order", req), 1);
+  EXPECT_EQ(X509_REQ_get_attr_count(req), 1);
+  Exts got(X509_REQ_extensions_decoded(req));
+  EXPECT_EQ(sk_X509_EXTENSION_num(got.get()), 3);
+  EXPECT_EQ(X509V3_EXT_REQ_add_nconf(conf_, &ctx_, "bad", req), 0);
+  EXPECT_EQ(X509_REQ_get_attr_count(req), 1);
+  X509_REQ_free(req);
+  ERR_clear_error();
+}
+
 }  // namespace

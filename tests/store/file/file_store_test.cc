@@ -1,0 +1,187 @@
+// The "file" loader over files and streams: one result per load with its
+// type, whatever the encoding; the path and URI forms; the expected type;
+// and a passphrase prompt for an encrypted key.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/decoder.h"
+#include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/proverr.h"
+#include "include/korvane/store.h"
+#include "include/korvane/ui.h"
+#include "include/korvane/x509.h"
+#include "tests/store/file/store_files.h"
+#include "tests/support/err_records.h"
+
+namespace {
+
+using qtest::Bytes;
+using qtest::Loaded;
+
+constexpr int kKeyThenCert[] = {KRVN_STORE_INFO_PKEY, KRVN_STORE_INFO_CERT};
+
+class FileStore : public qtest::StoreVolume {
+ protected:
+  // Opens uri, loads everything and checks that the key and then the
+  // certificate of the vectors came out, with nothing left queued.
+  void expect_key_then_cert(KRVN_STORE_CTX *ctx) {
+    ASSERT_NE(ctx, nullptr);
+    Loaded got;
+    qtest::load_all(ctx, &got);
+    ASSERT_EQ(got.types, std::vector<int>(std::begin(kKeyThenCert), std::end(kKeyThenCert)));
+    EXPECT_EQ(EVP_PKEY_is_a(KRVN_STORE_INFO_get0_PKEY(got.infos[0]), "EC"), 1);
+    unsigned char *der = nullptr;
+    const int len = i2d_X509(KRVN_STORE_INFO_get0_CERT(got.infos[1]), &der);
+    ASSERT_GT(len, 0);
+    EXPECT_EQ(Bytes(der, der + len), qtest::store_vector("ec_cert.der"));
+    KRVN_free(der);
+    // A last load may find only the end of the file: it leaves no error.
+    if (KRVN_STORE_eof(ctx) == 0) {
+      EXPECT_EQ(KRVN_STORE_load(ctx), nullptr);
+    }
+    EXPECT_EQ(KRVN_STORE_eof(ctx), 1);
+    EXPECT_EQ(ERR_peek_error(), 0u) << ERR_GET_REASON(ERR_peek_error());
+    EXPECT_EQ(KRVN_STORE_close(ctx), 1);
+  }
+  KRVN_STORE_CTX *open(const std::string &uri) {
+    return KRVN_STORE_open_ex(uri.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+};
+
+TEST_F(FileStore, DerKeyAndCertificateByVolumePath) { expect_key_then_cert(open("RAM:key_and_cert.der")); }
+
+TEST_F(FileStore, FileUris) {
+  expect_key_then_cert(open("file://" + host("key_and_cert.der")));
+  expect_key_then_cert(open("file://localhost" + host("key_and_cert.der")));
+  expect_key_then_cert(open("FILE:" + host("key_and_cert.der")));
+}
+
+TEST_F(FileStore, AttachedMemoryStream) {
+  const Bytes b = qtest::store_vector("key_and_cert.der");
+  BIO *mem = BIO_new_mem_buf(b.data(), static_cast<int>(b.size()));
+  ASSERT_NE(mem, nullptr);
+  expect_key_then_cert(KRVN_STORE_attach(mem, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  BIO_free(mem);
+}
+
+// PEM needs the providers' PEM-to-DER decoder in the chain.
+TEST_F(FileStore, PemKeyAndCertificate) {
+  expect_key_then_cert(open("RAM:key_and_cert.pem"));
+}
+
+// Expecting certificates, the key is not even tried as one: its load fails
+// and the next one gives the certificate.
+TEST_F(FileStore, ExpectedCertificateFailsOnTheKey) {
+  KRVN_STORE_CTX *ctx = open("RAM:key_and_cert.der");
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_EQ(KRVN_STORE_expect(ctx, KRVN_STORE_INFO_CERT), 1);
+  EXPECT_EQ(KRVN_STORE_load(ctx), nullptr);
+  EXPECT_EQ(KRVN_STORE_error(ctx), 1);
+  EXPECT_EQ(KRVN_STORE_eof(ctx), 0);
+  ERR_clear_error();
+  KRVN_STORE_INFO *info = KRVN_STORE_load(ctx);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(KRVN_STORE_INFO_get_type(info), KRVN_STORE_INFO_CERT);
+  EXPECT_EQ(KRVN_STORE_error(ctx), 0);
+  KRVN_STORE_INFO_free(info);
+  KRVN_STORE_close(ctx);
+  ERR_clear_error();
+}
+
+TEST_F(FileStore, SearchesAreForDirectories) {
+  KRVN_STORE_CTX *ctx = open("RAM:ec_cert.der");
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(KRVN_STORE_supports_search(ctx, KRVN_STORE_SEARCH_BY_NAME), 1);
+  EXPECT_EQ(KRVN_STORE_supports_search(ctx, KRVN_STORE_SEARCH_BY_ALIAS), 0);
+  const Bytes der = qtest::store_vector("ec_subject.der");
+  const unsigned char *p = der.data();
+  X509_NAME *subject = d2i_X509_NAME(nullptr, &p, static_cast<long>(der.size()));
+  ASSERT_NE(subject, nullptr);
+  KRVN_STORE_SEARCH *s = KRVN_STORE_SEARCH_by_name(subject);
+  EXPECT_EQ(KRVN_STORE_find(ctx, s), 0);
+  EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_PROV, PROV_R_SEARCH_ONLY_SUPPORTED_FOR_DIRECTORIES, ""}));
+  KRVN_STORE_SEARCH_free(s);
+  X509_NAME_free(subject);
+  KRVN_STORE_close(ctx);
+}
+
+TEST_F(FileStore, UriFormsRefused) {
+  EXPECT_EQ(open("file://server/a.pem"), nullptr);
+  EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_PROV, PROV_R_URI_AUTHORITY_UNSUPPORTED, ""}));
+  // The whole URI is no file; what follows "file:" is no absolute path.
+  EXPECT_EQ(open("file:RAM:keys/a.pem"), nullptr);
+  const auto errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_EQ(ERR_GET_LIB(errs[0].code), ERR_LIB_SYS);
+  EXPECT_EQ(errs[0].data, "calling stat(file:RAM:keys/a.pem)");
+  EXPECT_EQ(ERR_GET_LIB(errs[1].code), ERR_LIB_PROV);
+  EXPECT_EQ(ERR_GET_REASON(errs[1].code), PROV_R_PATH_MUST_BE_ABSOLUTE);
+  EXPECT_EQ(errs[1].data, "Given path=RAM:keys/a.pem");
+}
+
+// The platform lists no directories: opening one says so (and a loader
+// for a scheme "RAM" is looked for in vain after the file loader).
+TEST_F(FileStore, DirectoryWithPlatformReader) {
+  EXPECT_EQ(open("RAM:"), nullptr);
+  const auto errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_EQ(ERR_GET_LIB(errs[0].code), ERR_LIB_SYS);
+  EXPECT_EQ(ERR_GET_REASON(errs[0].code), 22);
+  EXPECT_EQ(errs[0].data, "Calling KORVANE_DIR_read(\"RAM:\")");
+  EXPECT_EQ(ERR_GET_LIB(errs[1].code), ERR_LIB_KRVN_STORE);
+}
+
+struct Prompts {
+  int count = 0;
+  const char *answer;
+};
+
+int answer_prompt(char *buf, int size, int, void *u) {
+  auto *p = static_cast<Prompts *>(u);
+  ++p->count;
+  const int n = static_cast<int>(std::strlen(p->answer));
+  if (n >= size) return -1;
+  std::memcpy(buf, p->answer, static_cast<size_t>(n));
+  return n;
+}
+
+TEST_F(FileStore, EncryptedKeyAsksOnce) {
+  UI_METHOD *ui = UI_UTIL_wrap_read_pem_callback(answer_prompt, 0);
+  ASSERT_NE(ui, nullptr);
+  Prompts prompts{0, "kor vane"};
+  KRVN_STORE_CTX *ctx =
+      KRVN_STORE_open_ex("RAM:ec_key_p8enc.der", nullptr, nullptr, ui, &prompts, nullptr, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  KRVN_STORE_INFO *info = KRVN_STORE_load(ctx);
+  ASSERT_NE(info, nullptr) << ERR_GET_REASON(ERR_peek_error());
+  EXPECT_EQ(KRVN_STORE_INFO_get_type(info), KRVN_STORE_INFO_PKEY);
+  EXPECT_EQ(EVP_PKEY_is_a(KRVN_STORE_INFO_get0_PKEY(info), "EC"), 1);
+  EXPECT_EQ(prompts.count, 1);
+  KRVN_STORE_INFO_free(info);
+  KRVN_STORE_close(ctx);
+  ERR_clear_error();
+  UI_destroy_method(ui);
+}
+
+// A wrong passphrase is no key: the load fails and says so.
+TEST_F(FileStore, EncryptedKeyWithWrongPassphrase) {
+  UI_METHOD *ui = UI_UTIL_wrap_read_pem_callback(answer_prompt, 0);
+  ASSERT_NE(ui, nullptr);
+  Prompts prompts{0, "wrong"};
+  KRVN_STORE_CTX *ctx =
+      KRVN_STORE_open_ex("RAM:ec_key_p8enc.der", nullptr, nullptr, ui, &prompts, nullptr, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(KRVN_STORE_load(ctx), nullptr);
+  EXPECT_EQ(KRVN_STORE_error(ctx), 1);
+  EXPECT_NE(ERR_peek_error(), 0u);
+  KRVN_STORE_close(ctx);
+  ERR_clear_error();
+  UI_destroy_method(ui);
+}
+
+}  // namespace
