@@ -27,32 +27,12 @@ int type_of(const PKCS7 *p7) { return OBJ_obj2nid(p7->type); }
 
 namespace krvn::pkcs12 {
 
-int make_data(PKCS7 *p7) {
-  ASN1_OCTET_STRING *oct = ASN1_OCTET_STRING_new();
-  if (oct == nullptr) return 0;
-  ASN1_OBJECT_free(p7->type);
-  p7->type = OBJ_nid2obj(kNidPkcs7Data);
-  p7->d.data = oct;
-  return 1;
-}
-
-int make_encrypted_data(PKCS7 *p7) {
-  krvn::Owned<PKCS7_ENCRYPT, PKCS7_ENCRYPT_free> enc(PKCS7_ENCRYPT_new());
-  if (!enc || ASN1_INTEGER_set(enc->version, 0) == 0) return 0;
-  enc->enc_data->content_type = OBJ_nid2obj(kNidPkcs7Data);
-  enc->enc_data->ctx = &p7->ctx;
-  ASN1_OBJECT_free(p7->type);
-  p7->type = OBJ_nid2obj(kNidPkcs7Encrypted);
-  p7->d.encrypted = enc.release();
-  return 1;
-}
-
 PKCS7 *pack_encrypted_under(X509_ALGOR *(*make_alg)(void *), void *arg, const char *pass, int passlen,
                              KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, KRVN_LIB_CTX *ctx, const char *propq) {
   Pkcs7 p7(PKCS7_new_ex(ctx, propq));
   KRVN_RAISE_FOR_RETURN_IF(!p7, "PKCS12_pack_p7encdata_ex", ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
-  KRVN_RAISE_FOR_RETURN_IF(make_encrypted_data(p7.get()) == 0, "PKCS12_pack_p7encdata_ex", ERR_LIB_PKCS12,
-                           PKCS12_R_ERROR_SETTING_ENCRYPTED_DATA_TYPE, nullptr);
+  KRVN_RAISE_FOR_RETURN_IF(PKCS7_set_type(p7.get(), kNidPkcs7Encrypted) == 0, "PKCS12_pack_p7encdata_ex",
+                           ERR_LIB_PKCS12, PKCS12_R_ERROR_SETTING_ENCRYPTED_DATA_TYPE, nullptr);
   X509_ALGOR *alg = make_alg(arg);
   KRVN_RAISE_FOR_RETURN_IF(alg == nullptr, "PKCS12_pack_p7encdata_ex", ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
   PKCS7_ENC_CONTENT *content = p7->d.encrypted->enc_data;
@@ -81,7 +61,8 @@ PKCS12 *PKCS12_init_ex(int mode, KRVN_LIB_CTX *libctx, const char *propq) {
   KRVN_RAISE_RETURN_IF(krvn_pkcs7_set1_propq(pkcs12->authsafes, propq) == 0, ERR_LIB_PKCS12, ERR_R_PKCS7_LIB,
                        nullptr);
   KRVN_RAISE_RETURN_IF(mode != p12::kNidPkcs7Data, ERR_LIB_PKCS12, PKCS12_R_UNSUPPORTED_PKCS12_MODE, nullptr);
-  KRVN_RAISE_RETURN_IF(p12::make_data(pkcs12->authsafes) == 0, ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
+  KRVN_RAISE_RETURN_IF(PKCS7_set_type(pkcs12->authsafes, p12::kNidPkcs7Data) == 0, ERR_LIB_PKCS12, ERR_R_ASN1_LIB,
+                       nullptr);
   return pkcs12.release();
 }
 
@@ -111,7 +92,8 @@ KORVANE_STACK_OF(PKCS7) *PKCS12_unpack_authsafes(const PKCS12 *p12) {
 
 PKCS7 *PKCS12_pack_p7data(KORVANE_STACK_OF(PKCS12_SAFEBAG) *sk) {
   Pkcs7 p7(PKCS7_new());
-  KRVN_RAISE_RETURN_IF(!p7 || p12::make_data(p7.get()) == 0, ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
+  KRVN_RAISE_RETURN_IF(!p7 || PKCS7_set_type(p7.get(), p12::kNidPkcs7Data) == 0, ERR_LIB_PKCS12, ERR_R_ASN1_LIB,
+                       nullptr);
   KRVN_RAISE_RETURN_IF(ASN1_item_pack(sk, PKCS12_SAFEBAGS_it(), &p7->d.data) == nullptr, ERR_LIB_PKCS12,
                        PKCS12_R_CAN_T_PACK_STRUCTURE, nullptr);
   return p7.release();

@@ -59,7 +59,9 @@ ASN1_TYPE *PKCS12_get_attr_gen(const KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs, in
   return i < 0 ? nullptr : X509_ATTRIBUTE_get0_type(X509at_get_attr(attrs, i), 0);
 }
 
-ASN1_TYPE *PKCS12_get_attr(const PKCS12_SAFEBAG *bag, int attr_nid) { return PKCS12_get_attr_gen(bag->attrib, attr_nid); }
+ASN1_TYPE *PKCS12_get_attr(const PKCS12_SAFEBAG *bag, int attr_nid) {
+  return PKCS12_get_attr_gen(bag->attrib, attr_nid);
+}
 
 const ASN1_TYPE *PKCS12_SAFEBAG_get0_attr(const PKCS12_SAFEBAG *bag, int attr_nid) {
   return PKCS12_get_attr_gen(bag->attrib, attr_nid);

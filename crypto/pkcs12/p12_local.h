@@ -73,9 +73,6 @@ int pkcs12_alg_get(const X509_ALGOR *alg, int *pnid, int *piter, int *psaltlen, 
 
 namespace krvn::pkcs12 {
 
-// The type and the empty body of a data or an encrypted-data message.
-int make_data(PKCS7 *p7);
-int make_encrypted_data(PKCS7 *p7);
 
 constexpr int kNidKeyBag = 150;
 constexpr int kNidShroudedKeyBag = 151;

@@ -196,7 +196,8 @@ TEST(Pkcs12Pbe, Pkcs8EncryptWithoutCipherForPbes2) {
   PKCS8_PRIV_KEY_INFO *p8 = PKCS8_PRIV_KEY_INFO_new();
   EXPECT_EQ(PKCS8_encrypt_ex(-1, nullptr, "p", 1, nullptr, 0, 1, p8, nullptr, nullptr), nullptr);
   bool null_param = false;
-  for (const auto &r : qtest::drain_errors()) null_param |= ERR_GET_REASON(r.code) == ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER);
+  for (const auto &r : qtest::drain_errors())
+    null_param |= ERR_GET_REASON(r.code) == ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER);
   EXPECT_TRUE(null_param);
   PKCS8_PRIV_KEY_INFO_free(p8);
 }
