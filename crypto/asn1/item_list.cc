@@ -8,6 +8,7 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/dh.h"
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
@@ -100,12 +101,12 @@ ASN1_ITEM_EXP *const kItemList[] = {
     PBE2PARAM_it,               // 80 PBE2PARAM
     PBEPARAM_it,                // 81 PBEPARAM
     PBKDF2PARAM_it,             // 82 PBKDF2PARAM
-    nullptr,                    // 83 PKCS12_AUTHSAFES
-    nullptr,                    // 84 PKCS12_BAGS
-    nullptr,                    // 85 PKCS12_MAC_DATA
-    nullptr,                    // 86 PKCS12_SAFEBAGS
-    nullptr,                    // 87 PKCS12_SAFEBAG
-    nullptr,                    // 88 PKCS12
+    PKCS12_AUTHSAFES_it,        // 83 PKCS12_AUTHSAFES
+    PKCS12_BAGS_it,             // 84 PKCS12_BAGS
+    PKCS12_MAC_DATA_it,         // 85 PKCS12_MAC_DATA
+    PKCS12_SAFEBAGS_it,         // 86 PKCS12_SAFEBAGS
+    PKCS12_SAFEBAG_it,          // 87 PKCS12_SAFEBAG
+    PKCS12_it,                  // 88 PKCS12
     PKCS7_ATTR_SIGN_it,         // 89 PKCS7_ATTR_SIGN
     PKCS7_ATTR_VERIFY_it,       // 90 PKCS7_ATTR_VERIFY
     PKCS7_DIGEST_it,            // 91 PKCS7_DIGEST

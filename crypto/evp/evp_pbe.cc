@@ -10,6 +10,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/stack.h"
 #include "runtime/runtime.h"
 
@@ -36,21 +37,21 @@ constexpr int K = EVP_PBE_TYPE_KDF;
 
 EVP_PBE_KEYGEN *const kV1 = PKCS5_PBE_keyivgen;
 EVP_PBE_KEYGEN_EX *const kV1x = PKCS5_PBE_keyivgen_ex;
+EVP_PBE_KEYGEN *const kP12 = PKCS12_PBE_keyivgen;
+EVP_PBE_KEYGEN_EX *const kP12x = PKCS12_PBE_keyivgen_ex;
 
-// Sorted by kind, then NID. The PKCS#12 rows carry no generator until the
-// PKCS#12 key derivation is part of the toolkit; set-up through them is
-// refused.
+// Sorted by kind, then NID.
 const PbeRow kBuiltin[] = {
     {O, 9, 31, 3, kV1, kV1x},
     {O, 10, 31, 4, kV1, kV1x},
     {O, 68, 166, 64, kV1, kV1x},
     {O, 69, -1, -1, PKCS5_v2_PBKDF2_keyivgen, nullptr},
-    {O, 144, 5, 64, nullptr, nullptr},
-    {O, 145, 97, 64, nullptr, nullptr},
-    {O, 146, 44, 64, nullptr, nullptr},
-    {O, 147, 43, 64, nullptr, nullptr},
-    {O, 148, 37, 64, nullptr, nullptr},
-    {O, 149, 98, 64, nullptr, nullptr},
+    {O, 144, 5, 64, kP12, kP12x},
+    {O, 145, 97, 64, kP12, kP12x},
+    {O, 146, 44, 64, kP12, kP12x},
+    {O, 147, 43, 64, kP12, kP12x},
+    {O, 148, 37, 64, kP12, kP12x},
+    {O, 149, 98, 64, kP12, kP12x},
     {O, 161, -1, -1, PKCS5_v2_PBE_keyivgen, PKCS5_v2_PBE_keyivgen_ex},
     {O, 168, 166, 3, kV1, kV1x},
     {O, 169, 166, 4, kV1, kV1x},

@@ -1,10 +1,14 @@
 // A buffer encrypted or decrypted under a password-based algorithm
-// identifier, and PKCS#8 private keys wrapped and unwrapped with it.
+// identifier, DER items and PKCS#8 private keys wrapped and unwrapped with
+// it.
 #include <climits>
 
+#include "crypto/evp/pbe_local.h"
+#include "crypto/pkcs12/p12_local.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -28,22 +32,6 @@ int mac_length(EVP_CIPHER_CTX *ctx) {
   return n < 0 ? -1 : n;
 }
 
-// The plaintext of a PKCS#8 encryption is a private key: wiped before it
-// goes.
-PKCS8_PRIV_KEY_INFO *decrypt_p8(const X509_ALGOR *algor, const ASN1_OCTET_STRING *oct, const char *pass,
-                                int passlen, KRVN_LIB_CTX *libctx, const char *propq) {
-  unsigned char *plain = nullptr;
-  int plain_len = 0;
-  if (PKCS12_pbe_crypt_ex(algor, pass, passlen, ASN1_STRING_get0_data(oct), ASN1_STRING_length(oct), &plain,
-                          &plain_len, 0, libctx, propq) == nullptr)
-    return nullptr;
-  const unsigned char *p = plain;
-  PKCS8_PRIV_KEY_INFO *p8 = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, plain_len);
-  KRVN_clear_free(plain, static_cast<size_t>(plain_len));
-  KRVN_RAISE_RETURN_IF(p8 == nullptr, ERR_LIB_PKCS12, PKCS12_R_DECODE_ERROR, nullptr);
-  return p8;
-}
-
 // Whether the PBE table knows the number as a pseudo-random function.
 bool is_prf(int nid) {
   ERR_set_mark();
@@ -61,6 +49,25 @@ X509_ALGOR *choose_algorithm(bool pbes2, int pbe_nid, const EVP_CIPHER *cipher, 
 }
 
 }  // namespace
+
+namespace krvn::pkcs12 {
+
+X509_ALGOR *algorithm_for_nid(int nid, int iter, unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx,
+                              const char *propq) {
+  EVP_CIPHER *fetched = nullptr;
+  const EVP_CIPHER *cipher = nullptr;
+  if (const char *name = OBJ_nid2sn(nid); name != nullptr) {
+    ERR_set_mark();
+    cipher = krvn::evp::pbe_cipher_by_name(name, libctx, propq, &fetched);
+    ERR_pop_to_mark();
+  }
+  X509_ALGOR *alg = cipher != nullptr ? PKCS5_pbe2_set_iv_ex(cipher, iter, salt, saltlen, nullptr, -1, libctx)
+                                      : PKCS5_pbe_set_ex(nid, iter, salt, saltlen, libctx);
+  EVP_CIPHER_free(fetched);
+  return alg;
+}
+
+}  // namespace krvn::pkcs12
 
 extern "C" {
 
@@ -125,25 +132,10 @@ X509_SIG *PKCS8_encrypt_ex(int pbe_nid, const EVP_CIPHER *cipher, const char *pa
                            KRVN_LIB_CTX *libctx, const char *propq) {
   const bool pbes2 = pbe_nid == -1 || is_prf(pbe_nid);
   KRVN_RAISE_RETURN_IF(pbes2 && cipher == nullptr, ERR_LIB_PKCS12, ERR_R_PASSED_NULL_PARAMETER, nullptr);
-  krvn::Owned<X509_ALGOR, X509_ALGOR_free> alg(choose_algorithm(pbes2, pbe_nid, cipher, salt, saltlen, iter, libctx));
-  KRVN_RAISE_RETURN_IF(!alg, ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
-  unsigned char *der = nullptr;
-  const int der_len = i2d_PKCS8_PRIV_KEY_INFO(p8, &der);
-  KRVN_RAISE_RETURN_IF(der_len <= 0, ERR_LIB_PKCS12, PKCS12_R_ENCODE_ERROR, nullptr);
-  unsigned char *enc = nullptr;
-  int enc_len = 0;
-  const bool ok =
-      PKCS12_pbe_crypt_ex(alg.get(), pass, passlen, der, der_len, &enc, &enc_len, 1, libctx, propq) != nullptr;
-  KRVN_clear_free(der, static_cast<size_t>(der_len));
-  KRVN_RAISE_RETURN_IF(!ok, ERR_LIB_PKCS12, PKCS12_R_ENCRYPT_ERROR, nullptr);
-  X509_SIG *sig = X509_SIG_new();
-  if (sig == nullptr) {
-    KRVN_free(enc);
-    KRVN_RAISE_RETURN(ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
-  }
-  X509_ALGOR_free(sig->algor);
-  sig->algor = alg.release();
-  ASN1_STRING_set0(sig->digest, enc, enc_len);
+  X509_ALGOR *alg = choose_algorithm(pbes2, pbe_nid, cipher, salt, saltlen, iter, libctx);
+  KRVN_RAISE_RETURN_IF(alg == nullptr, ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
+  X509_SIG *sig = PKCS8_set0_pbe_ex(pass, passlen, p8, alg, libctx, propq);
+  if (sig == nullptr) X509_ALGOR_free(alg);
   return sig;
 }
 
@@ -155,11 +147,77 @@ X509_SIG *PKCS8_encrypt(int pbe_nid, const EVP_CIPHER *cipher, const char *pass,
 PKCS8_PRIV_KEY_INFO *PKCS8_decrypt_ex(const X509_SIG *p8, const char *pass, int passlen, KRVN_LIB_CTX *libctx,
                                       const char *propq) {
   KRVN_RAISE_RETURN_IF(p8 == nullptr, ERR_LIB_PKCS12, ERR_R_PASSED_NULL_PARAMETER, nullptr);
-  return decrypt_p8(p8->algor, p8->digest, pass, passlen, libctx, propq);
+  return static_cast<PKCS8_PRIV_KEY_INFO *>(PKCS12_item_decrypt_d2i_ex(
+      p8->algor, PKCS8_PRIV_KEY_INFO_it(), pass, passlen, p8->digest, 1, libctx, propq));
 }
 
 PKCS8_PRIV_KEY_INFO *PKCS8_decrypt(const X509_SIG *p8, const char *pass, int passlen) {
   return PKCS8_decrypt_ex(p8, pass, passlen, nullptr, nullptr);
+}
+
+X509_SIG *PKCS8_set0_pbe_ex(const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe,
+                            KRVN_LIB_CTX *libctx, const char *propq) {
+  ASN1_OCTET_STRING *enc =
+      PKCS12_item_i2d_encrypt_ex(pbe, PKCS8_PRIV_KEY_INFO_it(), pass, passlen, p8inf, 1, libctx, propq);
+  KRVN_RAISE_RETURN_IF(enc == nullptr, ERR_LIB_PKCS12, PKCS12_R_ENCRYPT_ERROR, nullptr);
+  X509_SIG *sig = X509_SIG_new();
+  if (sig == nullptr) {
+    ASN1_OCTET_STRING_free(enc);
+    KRVN_RAISE_RETURN(ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
+  }
+  X509_ALGOR_free(sig->algor);
+  sig->algor = pbe;
+  ASN1_OCTET_STRING_free(sig->digest);
+  sig->digest = enc;
+  return sig;
+}
+
+X509_SIG *PKCS8_set0_pbe(const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe) {
+  return PKCS8_set0_pbe_ex(pass, passlen, p8inf, pbe, nullptr, nullptr);
+}
+
+void *PKCS12_item_decrypt_d2i_ex(const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                                 const ASN1_OCTET_STRING *oct, int zbuf, KRVN_LIB_CTX *libctx, const char *propq) {
+  KRVN_RAISE_RETURN_IF(oct == nullptr || it == nullptr, ERR_LIB_PKCS12, ERR_R_PASSED_NULL_PARAMETER, nullptr);
+  unsigned char *plain = nullptr;
+  int plain_len = 0;
+  if (PKCS12_pbe_crypt_ex(algor, pass, passlen, oct->data, oct->length, &plain, &plain_len, 0, libctx, propq) ==
+      nullptr)
+    return nullptr;
+  const unsigned char *p = plain;
+  void *ret = ASN1_item_d2i_ex(nullptr, &p, plain_len, it, libctx, propq);
+  // Wiped whatever zbuf says: a decrypted body may hold a key.
+  (void)zbuf;
+  KRVN_clear_free(plain, static_cast<size_t>(plain_len));
+  KRVN_RAISE_RETURN_IF(ret == nullptr, ERR_LIB_PKCS12, PKCS12_R_DECODE_ERROR, nullptr);
+  return ret;
+}
+
+void *PKCS12_item_decrypt_d2i(const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                              const ASN1_OCTET_STRING *oct, int zbuf) {
+  return PKCS12_item_decrypt_d2i_ex(algor, it, pass, passlen, oct, zbuf, nullptr, nullptr);
+}
+
+ASN1_OCTET_STRING *PKCS12_item_i2d_encrypt_ex(X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                                              void *obj, int zbuf, KRVN_LIB_CTX *ctx, const char *propq) {
+  krvn::Owned<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free> oct(ASN1_OCTET_STRING_new());
+  KRVN_RAISE_RETURN_IF(!oct, ERR_LIB_PKCS12, ERR_R_ASN1_LIB, nullptr);
+  unsigned char *der = nullptr;
+  const int der_len = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(obj), &der, it);
+  KRVN_RAISE_RETURN_IF(der == nullptr || der_len <= 0, ERR_LIB_PKCS12, PKCS12_R_ENCODE_ERROR, nullptr);
+  unsigned char *enc = nullptr;
+  int enc_len = 0;
+  const bool ok = PKCS12_pbe_crypt_ex(algor, pass, passlen, der, der_len, &enc, &enc_len, 1, ctx, propq) != nullptr;
+  (void)zbuf;
+  KRVN_clear_free(der, static_cast<size_t>(der_len));
+  KRVN_RAISE_RETURN_IF(!ok, ERR_LIB_PKCS12, PKCS12_R_ENCRYPT_ERROR, nullptr);
+  ASN1_STRING_set0(oct.get(), enc, enc_len);
+  return oct.release();
+}
+
+ASN1_OCTET_STRING *PKCS12_item_i2d_encrypt(X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen,
+                                           void *obj, int zbuf) {
+  return PKCS12_item_i2d_encrypt_ex(algor, it, pass, passlen, obj, zbuf, nullptr, nullptr);
 }
 
 }  // extern "C"

@@ -4666,116 +4666,116 @@ struct QuorixIFace {
   int (*i2d_PKCS7_SIGN_ENVELOPE)(struct QuorixIFace *Self, const PKCS7_SIGN_ENVELOPE *, unsigned char **); /* 4537 */
   int (*i2d_PKCS7_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS7 *p7); /* 4538 */
   int (*i2d_PKCS7_bio_stream)(struct QuorixIFace *Self, BIO *out, PKCS7 *p7, BIO *in, int flags); /* 4539 */
-  APTR Reserved4540; /* 4540 */
-  APTR Reserved4541; /* 4541 */
-  APTR Reserved4542; /* 4542 */
-  APTR Reserved4543; /* 4543 */
-  APTR Reserved4544; /* 4544 */
-  APTR Reserved4545; /* 4545 */
-  APTR Reserved4546; /* 4546 */
-  APTR Reserved4547; /* 4547 */
-  APTR Reserved4548; /* 4548 */
-  APTR Reserved4549; /* 4549 */
-  APTR Reserved4550; /* 4550 */
-  APTR Reserved4551; /* 4551 */
-  APTR Reserved4552; /* 4552 */
-  APTR Reserved4553; /* 4553 */
-  APTR Reserved4554; /* 4554 */
-  APTR Reserved4555; /* 4555 */
-  APTR Reserved4556; /* 4556 */
-  APTR Reserved4557; /* 4557 */
-  APTR Reserved4558; /* 4558 */
-  APTR Reserved4559; /* 4559 */
-  APTR Reserved4560; /* 4560 */
-  APTR Reserved4561; /* 4561 */
-  APTR Reserved4562; /* 4562 */
-  APTR Reserved4563; /* 4563 */
-  APTR Reserved4564; /* 4564 */
-  APTR Reserved4565; /* 4565 */
-  APTR Reserved4566; /* 4566 */
-  APTR Reserved4567; /* 4567 */
-  APTR Reserved4568; /* 4568 */
-  APTR Reserved4569; /* 4569 */
-  APTR Reserved4570; /* 4570 */
-  APTR Reserved4571; /* 4571 */
-  APTR Reserved4572; /* 4572 */
-  APTR Reserved4573; /* 4573 */
-  APTR Reserved4574; /* 4574 */
-  APTR Reserved4575; /* 4575 */
+  unsigned char *(*KORVANE_asc2uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 4540 */
+  char *(*KORVANE_uni2asc)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 4541 */
+  char *(*KORVANE_uni2utf8)(struct QuorixIFace *Self, const unsigned char *uni, int unilen); /* 4542 */
+  unsigned char *(*KORVANE_utf82uni)(struct QuorixIFace *Self, const char *asc, int asclen, unsigned char **uni, int *unilen); /* 4543 */
+  PBKDF2PARAM *(*PBMAC1_get1_pbkdf2_param)(struct QuorixIFace *Self, const X509_ALGOR *macalg); /* 4544 */
+  const ASN1_ITEM *(*PKCS12_AUTHSAFES_it)(struct QuorixIFace *Self); /* 4545 */
+  void (*PKCS12_BAGS_free)(struct QuorixIFace *Self, PKCS12_BAGS *a); /* 4546 */
+  const ASN1_ITEM *(*PKCS12_BAGS_it)(struct QuorixIFace *Self); /* 4547 */
+  PKCS12_BAGS *(*PKCS12_BAGS_new)(struct QuorixIFace *Self); /* 4548 */
+  void (*PKCS12_MAC_DATA_free)(struct QuorixIFace *Self, PKCS12_MAC_DATA *a); /* 4549 */
+  const ASN1_ITEM *(*PKCS12_MAC_DATA_it)(struct QuorixIFace *Self); /* 4550 */
+  PKCS12_MAC_DATA *(*PKCS12_MAC_DATA_new)(struct QuorixIFace *Self); /* 4551 */
+  void (*PKCS12_PBE_add)(struct QuorixIFace *Self); /* 4552 */
+  int (*PKCS12_PBE_keyivgen)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de); /* 4553 */
+  int (*PKCS12_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 4554 */
+  const ASN1_ITEM *(*PKCS12_SAFEBAGS_it)(struct QuorixIFace *Self); /* 4555 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_p8inf)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8); /* 4556 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create0_pkcs8)(struct QuorixIFace *Self, X509_SIG *p8); /* 4557 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_cert)(struct QuorixIFace *Self, X509 *x509); /* 4558 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_crl)(struct QuorixIFace *Self, X509_CRL *crl); /* 4559 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf); /* 4560 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_pkcs8_encrypt_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *ctx, const char *propq); /* 4561 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_create_secret)(struct QuorixIFace *Self, int type, int vtype, const unsigned char *value, int len); /* 4562 */
+  void (*PKCS12_SAFEBAG_free)(struct QuorixIFace *Self, PKCS12_SAFEBAG *a); /* 4563 */
+  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 4564 */
+  const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS12_SAFEBAG_get0_attrs)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4565 */
+  const ASN1_TYPE *(*PKCS12_SAFEBAG_get0_bag_obj)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4566 */
+  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_bag_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4567 */
+  const PKCS8_PRIV_KEY_INFO *(*PKCS12_SAFEBAG_get0_p8inf)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4568 */
+  const X509_SIG *(*PKCS12_SAFEBAG_get0_pkcs8)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4569 */
+  const KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_SAFEBAG_get0_safes)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4570 */
+  const ASN1_OBJECT *(*PKCS12_SAFEBAG_get0_type)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4571 */
+  X509 *(*PKCS12_SAFEBAG_get1_cert)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4572 */
+  X509 *(*PKCS12_SAFEBAG_get1_cert_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 4573 */
+  X509_CRL *(*PKCS12_SAFEBAG_get1_crl)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4574 */
+  X509_CRL *(*PKCS12_SAFEBAG_get1_crl_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, KRVN_LIB_CTX *libctx, const char *propq); /* 4575 */
   const ASN1_ITEM *(*DHparams_it)(struct QuorixIFace *Self); /* 4576 */
   void (*DSA_SIG_get0)(struct QuorixIFace *Self, const DSA_SIG *sig, const BIGNUM **pr, const BIGNUM **ps); /* 4577 */
-  APTR Reserved4578; /* 4578 */
-  APTR Reserved4579; /* 4579 */
-  APTR Reserved4580; /* 4580 */
-  APTR Reserved4581; /* 4581 */
-  APTR Reserved4582; /* 4582 */
-  APTR Reserved4583; /* 4583 */
-  APTR Reserved4584; /* 4584 */
+  int (*PKCS12_SAFEBAG_get_bag_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4578 */
+  int (*PKCS12_SAFEBAG_get_nid)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag); /* 4579 */
+  const ASN1_ITEM *(*PKCS12_SAFEBAG_it)(struct QuorixIFace *Self); /* 4580 */
+  PKCS12_SAFEBAG *(*PKCS12_SAFEBAG_new)(struct QuorixIFace *Self); /* 4581 */
+  void (*PKCS12_SAFEBAG_set0_attrs)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs); /* 4582 */
+  int (*PKCS12_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, int nid, int type, const unsigned char *bytes, int len); /* 4583 */
+  int (*PKCS12_add1_attr_by_txt)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *attrname, int type, const unsigned char *bytes, int len); /* 4584 */
   const EVP_MD *(*EVP_blake2b512)(struct QuorixIFace *Self); /* 4585 */
   const EVP_MD *(*EVP_blake2s256)(struct QuorixIFace *Self); /* 4586 */
-  APTR Reserved4587; /* 4587 */
-  APTR Reserved4588; /* 4588 */
-  APTR Reserved4589; /* 4589 */
+  int (*PKCS12_add_CSPName_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 4587 */
+  PKCS12_SAFEBAG *(*PKCS12_add_cert)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, X509 *cert); /* 4588 */
+  int (*PKCS12_add_friendlyname_asc)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 4589 */
   void (*SRP_user_pwd_free)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd); /* 4590 */
   SRP_user_pwd *(*SRP_VBASE_get1_by_user)(struct QuorixIFace *Self, SRP_VBASE *vb, char *username); /* 4591 */
-  APTR Reserved4592; /* 4592 */
-  APTR Reserved4593; /* 4593 */
-  APTR Reserved4594; /* 4594 */
-  APTR Reserved4595; /* 4595 */
-  APTR Reserved4596; /* 4596 */
-  APTR Reserved4597; /* 4597 */
-  APTR Reserved4598; /* 4598 */
-  APTR Reserved4599; /* 4599 */
-  APTR Reserved4600; /* 4600 */
-  APTR Reserved4601; /* 4601 */
-  APTR Reserved4602; /* 4602 */
-  APTR Reserved4603; /* 4603 */
-  APTR Reserved4604; /* 4604 */
-  APTR Reserved4605; /* 4605 */
-  APTR Reserved4606; /* 4606 */
-  APTR Reserved4607; /* 4607 */
-  APTR Reserved4608; /* 4608 */
-  APTR Reserved4609; /* 4609 */
-  APTR Reserved4610; /* 4610 */
-  APTR Reserved4611; /* 4611 */
-  APTR Reserved4612; /* 4612 */
-  APTR Reserved4613; /* 4613 */
-  APTR Reserved4614; /* 4614 */
+  int (*PKCS12_add_friendlyname_uni)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const unsigned char *name, int namelen); /* 4592 */
+  int (*PKCS12_add_friendlyname_utf8)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, const char *name, int namelen); /* 4593 */
+  PKCS12_SAFEBAG *(*PKCS12_add_key)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass); /* 4594 */
+  PKCS12_SAFEBAG *(*PKCS12_add_key_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, EVP_PKEY *key, int key_usage, int iter, int key_nid, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 4595 */
+  int (*PKCS12_add_localkeyid)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag, unsigned char *name, int namelen); /* 4596 */
+  int (*PKCS12_add_safe)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass); /* 4597 */
+  int (*PKCS12_add_safe_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) **psafes, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, int safe_nid, int iter, const char *pass, KRVN_LIB_CTX *ctx, const char *propq); /* 4598 */
+  PKCS12 *(*PKCS12_add_safes)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid); /* 4599 */
+  PKCS12 *(*PKCS12_add_safes_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS7) *safes, int p7_nid, KRVN_LIB_CTX *ctx, const char *propq); /* 4600 */
+  PKCS12_SAFEBAG *(*PKCS12_add_secret)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) **pbags, int nid_type, const unsigned char *value, int len); /* 4601 */
+  PKCS12 *(*PKCS12_create)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype); /* 4602 */
+  PKCS12 *(*PKCS12_create_ex)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq); /* 4603 */
+  PKCS12 *(*PKCS12_create_ex2)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq, PKCS12_create_cb *cb, void *cbarg); /* 4604 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen); /* 4605 */
+  PKCS8_PRIV_KEY_INFO *(*PKCS12_decrypt_skey_ex)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, const char *pass, int passlen, KRVN_LIB_CTX *ctx, const char *propq); /* 4606 */
+  void (*PKCS12_free)(struct QuorixIFace *Self, PKCS12 *a); /* 4607 */
+  int (*PKCS12_gen_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *mac, unsigned int *maclen); /* 4608 */
+  void (*PKCS12_get0_mac)(struct QuorixIFace *Self, const ASN1_OCTET_STRING **pmac, const X509_ALGOR **pmacalg, const ASN1_OCTET_STRING **psalt, const ASN1_INTEGER **piter, const PKCS12 *p12); /* 4609 */
+  ASN1_TYPE *(*PKCS12_get_attr)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *bag, int attr_nid); /* 4610 */
+  ASN1_TYPE *(*PKCS12_get_attr_gen)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_ATTRIBUTE) *attrs, int attr_nid); /* 4611 */
+  char *(*PKCS12_get_friendlyname)(struct QuorixIFace *Self, PKCS12_SAFEBAG *bag); /* 4612 */
+  PKCS12 *(*PKCS12_init)(struct QuorixIFace *Self, int mode); /* 4613 */
+  PKCS12 *(*PKCS12_init_ex)(struct QuorixIFace *Self, int mode, KRVN_LIB_CTX *ctx, const char *propq); /* 4614 */
   void (*X509_SIG_get0)(struct QuorixIFace *Self, const X509_SIG *sig, const X509_ALGOR **palg, const ASN1_OCTET_STRING **pdigest); /* 4615 */
   const KORVANE_STACK_OF(X509_ATTRIBUTE) *(*PKCS8_pkey_get0_attrs)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8); /* 4616 */
   int (*PKCS8_pkey_add1_attr_by_NID)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int nid, int type, const unsigned char *bytes, int len); /* 4617 */
-  APTR Reserved4618; /* 4618 */
-  APTR Reserved4619; /* 4619 */
-  APTR Reserved4620; /* 4620 */
-  APTR Reserved4621; /* 4621 */
-  APTR Reserved4622; /* 4622 */
-  APTR Reserved4623; /* 4623 */
-  APTR Reserved4624; /* 4624 */
-  APTR Reserved4625; /* 4625 */
-  APTR Reserved4626; /* 4626 */
-  APTR Reserved4627; /* 4627 */
-  APTR Reserved4628; /* 4628 */
-  APTR Reserved4629; /* 4629 */
-  APTR Reserved4630; /* 4630 */
-  APTR Reserved4631; /* 4631 */
-  APTR Reserved4632; /* 4632 */
-  APTR Reserved4633; /* 4633 */
-  APTR Reserved4634; /* 4634 */
-  APTR Reserved4635; /* 4635 */
-  APTR Reserved4636; /* 4636 */
-  APTR Reserved4637; /* 4637 */
-  APTR Reserved4638; /* 4638 */
-  APTR Reserved4639; /* 4639 */
-  APTR Reserved4640; /* 4640 */
-  APTR Reserved4641; /* 4641 */
-  APTR Reserved4642; /* 4642 */
-  APTR Reserved4643; /* 4643 */
-  APTR Reserved4644; /* 4644 */
-  APTR Reserved4645; /* 4645 */
-  APTR Reserved4646; /* 4646 */
-  APTR Reserved4647; /* 4647 */
-  APTR Reserved4648; /* 4648 */
-  APTR Reserved4649; /* 4649 */
+  const ASN1_ITEM *(*PKCS12_it)(struct QuorixIFace *Self); /* 4618 */
+  void *(*PKCS12_item_decrypt_d2i)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf); /* 4619 */
+  void *(*PKCS12_item_decrypt_d2i_ex)(struct QuorixIFace *Self, const X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, const ASN1_OCTET_STRING *oct, int zbuf, KRVN_LIB_CTX *libctx, const char *propq); /* 4620 */
+  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf); /* 4621 */
+  ASN1_OCTET_STRING *(*PKCS12_item_i2d_encrypt_ex)(struct QuorixIFace *Self, X509_ALGOR *algor, const ASN1_ITEM *it, const char *pass, int passlen, void *obj, int zbuf, KRVN_LIB_CTX *ctx, const char *propq); /* 4622 */
+  PKCS12_SAFEBAG *(*PKCS12_item_pack_safebag)(struct QuorixIFace *Self, void *obj, const ASN1_ITEM *it, int nid1, int nid2); /* 4623 */
+  int (*PKCS12_key_gen_asc)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 4624 */
+  int (*PKCS12_key_gen_asc_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 4625 */
+  int (*PKCS12_key_gen_uni)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 4626 */
+  int (*PKCS12_key_gen_uni_ex)(struct QuorixIFace *Self, unsigned char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *libctx, const char *propq); /* 4627 */
+  int (*PKCS12_key_gen_utf8)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type); /* 4628 */
+  int (*PKCS12_key_gen_utf8_ex)(struct QuorixIFace *Self, const char *pass, int passlen, unsigned char *salt, int saltlen, int id, int iter, int n, unsigned char *out, const EVP_MD *md_type, KRVN_LIB_CTX *ctx, const char *propq); /* 4629 */
+  int (*PKCS12_mac_present)(struct QuorixIFace *Self, const PKCS12 *p12); /* 4630 */
+  PKCS12 *(*PKCS12_new)(struct QuorixIFace *Self); /* 4631 */
+  int (*PKCS12_newpass)(struct QuorixIFace *Self, PKCS12 *p12, const char *oldpass, const char *newpass); /* 4632 */
+  int (*PKCS12_pack_authsafes)(struct QuorixIFace *Self, PKCS12 *p12, KORVANE_STACK_OF(PKCS7) *safes); /* 4633 */
+  PKCS7 *(*PKCS12_pack_p7data)(struct QuorixIFace *Self, KORVANE_STACK_OF(PKCS12_SAFEBAG) *sk); /* 4634 */
+  PKCS7 *(*PKCS12_pack_p7encdata)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags); /* 4635 */
+  PKCS7 *(*PKCS12_pack_p7encdata_ex)(struct QuorixIFace *Self, int pbe_nid, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags, KRVN_LIB_CTX *ctx, const char *propq); /* 4636 */
+  int (*PKCS12_parse)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, EVP_PKEY **pkey, X509 **cert, KORVANE_STACK_OF(X509) **ca); /* 4637 */
+  int (*PKCS12_set_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type); /* 4638 */
+  int (*PKCS12_set_pbmac1_pbkdf2)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen, unsigned char *salt, int saltlen, int iter, const EVP_MD *md_type, const char *prf_md_name); /* 4639 */
+  int (*PKCS12_setup_mac)(struct QuorixIFace *Self, PKCS12 *p12, int iter, unsigned char *salt, int saltlen, const EVP_MD *md_type); /* 4640 */
+  KORVANE_STACK_OF(PKCS7) *(*PKCS12_unpack_authsafes)(struct QuorixIFace *Self, const PKCS12 *p12); /* 4641 */
+  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7data)(struct QuorixIFace *Self, PKCS7 *p7); /* 4642 */
+  KORVANE_STACK_OF(PKCS12_SAFEBAG) *(*PKCS12_unpack_p7encdata)(struct QuorixIFace *Self, PKCS7 *p7, const char *pass, int passlen); /* 4643 */
+  int (*PKCS12_verify_mac)(struct QuorixIFace *Self, PKCS12 *p12, const char *pass, int passlen); /* 4644 */
+  int (*PKCS8_add_keyusage)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int usage); /* 4645 */
+  ASN1_TYPE *(*PKCS8_get_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, int attr_nid); /* 4646 */
+  X509_SIG *(*PKCS8_set0_pbe)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe); /* 4647 */
+  X509_SIG *(*PKCS8_set0_pbe_ex)(struct QuorixIFace *Self, const char *pass, int passlen, PKCS8_PRIV_KEY_INFO *p8inf, X509_ALGOR *pbe, KRVN_LIB_CTX *libctx, const char *propq); /* 4648 */
+  PKCS12 *(*d2i_PKCS12)(struct QuorixIFace *Self, PKCS12 **a, const unsigned char **in, long len); /* 4649 */
   int (*DSA_meth_set_bn_mod_exp)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*bn_mod_exp)(DSA *, BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *)); /* 4650 */
   int (*DSA_meth_set_init)(struct QuorixIFace *Self, DSA_METHOD *dsam, int (*init)(DSA *)); /* 4651 */
   void (*DSA_meth_free)(struct QuorixIFace *Self, DSA_METHOD *dsam); /* 4652 */
@@ -4812,9 +4812,9 @@ struct QuorixIFace {
   int (*DSA_meth_set_flags)(struct QuorixIFace *Self, DSA_METHOD *dsam, int flags); /* 4683 */
   int (*(*DSA_meth_get_sign_setup)(struct QuorixIFace *Self, const DSA_METHOD *dsam))(DSA *, BN_CTX *, BIGNUM **, BIGNUM **); /* 4684 */
   ENGINE *(*DSA_get0_engine)(struct QuorixIFace *Self, DSA *d); /* 4685 */
-  APTR Reserved4686; /* 4686 */
-  APTR Reserved4687; /* 4687 */
-  APTR Reserved4688; /* 4688 */
+  PKCS12_BAGS *(*d2i_PKCS12_BAGS)(struct QuorixIFace *Self, PKCS12_BAGS **a, const unsigned char **in, long len); /* 4686 */
+  PKCS12_MAC_DATA *(*d2i_PKCS12_MAC_DATA)(struct QuorixIFace *Self, PKCS12_MAC_DATA **a, const unsigned char **in, long len); /* 4687 */
+  PKCS12_SAFEBAG *(*d2i_PKCS12_SAFEBAG)(struct QuorixIFace *Self, PKCS12_SAFEBAG **a, const unsigned char **in, long len); /* 4688 */
   int (*RSA_set0_key)(struct QuorixIFace *Self, RSA *r, BIGNUM *n, BIGNUM *e, BIGNUM *d); /* 4689 */
   int (*RSA_meth_get_flags)(struct QuorixIFace *Self, const RSA_METHOD *meth); /* 4690 */
   int (*RSA_meth_set_finish)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*finish)(RSA *rsa)); /* 4691 */
@@ -4887,12 +4887,12 @@ struct QuorixIFace {
   void (*DH_meth_free)(struct QuorixIFace *Self, DH_METHOD *dhm); /* 4758 */
   int (*(*DH_meth_get_generate_key)(struct QuorixIFace *Self, const DH_METHOD *dhm))(DH *); /* 4759 */
   void (*DH_set_flags)(struct QuorixIFace *Self, DH *dh, int flags); /* 4760 */
-  APTR Reserved4761; /* 4761 */
-  APTR Reserved4762; /* 4762 */
-  APTR Reserved4763; /* 4763 */
-  APTR Reserved4764; /* 4764 */
-  APTR Reserved4765; /* 4765 */
-  APTR Reserved4766; /* 4766 */
+  PKCS12 *(*d2i_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, PKCS12 **p12); /* 4761 */
+  int (*i2d_PKCS12)(struct QuorixIFace *Self, const PKCS12 *a, unsigned char **out); /* 4762 */
+  int (*i2d_PKCS12_BAGS)(struct QuorixIFace *Self, const PKCS12_BAGS *a, unsigned char **out); /* 4763 */
+  int (*i2d_PKCS12_MAC_DATA)(struct QuorixIFace *Self, const PKCS12_MAC_DATA *a, unsigned char **out); /* 4764 */
+  int (*i2d_PKCS12_SAFEBAG)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *a, unsigned char **out); /* 4765 */
+  int (*i2d_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS12 *p12); /* 4766 */
   APTR Reserved4767; /* 4767 */
   APTR Reserved4768; /* 4768 */
   APTR Reserved4769; /* 4769 */
@@ -6656,8 +6656,8 @@ struct QuorixIFace {
   APTR Reserved6527; /* 6527 */
   APTR Reserved6528; /* 6528 */
   APTR Reserved6529; /* 6529 */
-  APTR Reserved6530; /* 6530 */
-  APTR Reserved6531; /* 6531 */
+  PKCS12 *(*PKCS12_create_ex2_caller)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, QX_WORD *block); /* 6530 */
+  QX_WORD *(*PKCS12_create_ex2_builder)(struct QuorixIFace *Self, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq, PKCS12_create_cb *cb, void *cbarg); /* 6531 */
   APTR Reserved6532; /* 6532 */
   APTR Reserved6533; /* 6533 */
   APTR Reserved6534; /* 6534 */

@@ -67,6 +67,7 @@ ARG_BLOCKS = {
     "EVP_PBE_scrypt_ex": ([0, 1, 2, 4, 5, 6, 7], [3, 8, 9, 10, 11]),
     "KRVN_HTTP_get": (list(range(6)), list(range(6, 13))),
     "KRVN_HTTP_transfer": (list(range(10)), list(range(10, 20))),
+    "PKCS12_create_ex2": (list(range(7)), list(range(7, 14))),
 }
 # Functions whose slot takes some arguments as narrower words: the
 # arguments it narrows, and the wider form a call that does not fit goes
