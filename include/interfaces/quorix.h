@@ -3871,106 +3871,106 @@ struct QuorixIFace {
   int (*BIO_asn1_set_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func *suffix, asn1_ps_func *suffix_free); /* 3745 */
   int (*KRVN_STORE_vctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, va_list args); /* 3746 */
   void (*EVP_MD_do_all)(struct QuorixIFace *Self, void (*fn)(const EVP_MD *md, const char *from, const char *to, void *x), void *arg); /* 3747 */
-  APTR Reserved3748; /* 3748 */
-  APTR Reserved3749; /* 3749 */
-  APTR Reserved3750; /* 3750 */
-  APTR Reserved3751; /* 3751 */
-  APTR Reserved3752; /* 3752 */
-  APTR Reserved3753; /* 3753 */
+  void (*ADMISSIONS_free)(struct QuorixIFace *Self, ADMISSIONS *); /* 3748 */
+  const GENERAL_NAME *(*ADMISSIONS_get0_admissionAuthority)(struct QuorixIFace *Self, const ADMISSIONS *a); /* 3749 */
+  const NAMING_AUTHORITY *(*ADMISSIONS_get0_namingAuthority)(struct QuorixIFace *Self, const ADMISSIONS *a); /* 3750 */
+  const PROFESSION_INFOS *(*ADMISSIONS_get0_professionInfos)(struct QuorixIFace *Self, const ADMISSIONS *a); /* 3751 */
+  const ASN1_ITEM *(*ADMISSIONS_it)(struct QuorixIFace *Self); /* 3752 */
+  ADMISSIONS *(*ADMISSIONS_new)(struct QuorixIFace *Self); /* 3753 */
   void (*ASN1_PCTX_set_oid_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3754 */
-  APTR Reserved3755; /* 3755 */
-  APTR Reserved3756; /* 3756 */
-  APTR Reserved3757; /* 3757 */
-  APTR Reserved3758; /* 3758 */
-  APTR Reserved3759; /* 3759 */
-  APTR Reserved3760; /* 3760 */
+  void (*ADMISSIONS_set0_admissionAuthority)(struct QuorixIFace *Self, ADMISSIONS *a, GENERAL_NAME *aa); /* 3755 */
+  void (*ADMISSIONS_set0_namingAuthority)(struct QuorixIFace *Self, ADMISSIONS *a, NAMING_AUTHORITY *na); /* 3756 */
+  void (*ADMISSIONS_set0_professionInfos)(struct QuorixIFace *Self, ADMISSIONS *a, PROFESSION_INFOS *pi); /* 3757 */
+  void (*ADMISSION_SYNTAX_free)(struct QuorixIFace *Self, ADMISSION_SYNTAX *); /* 3758 */
+  const GENERAL_NAME *(*ADMISSION_SYNTAX_get0_admissionAuthority)(struct QuorixIFace *Self, const ADMISSION_SYNTAX *as); /* 3759 */
+  const KORVANE_STACK_OF(ADMISSIONS) *(*ADMISSION_SYNTAX_get0_contentsOfAdmissions)(struct QuorixIFace *Self, const ADMISSION_SYNTAX *as); /* 3760 */
   int (*BIO_asn1_get_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free); /* 3761 */
-  APTR Reserved3762; /* 3762 */
-  APTR Reserved3763; /* 3763 */
-  APTR Reserved3764; /* 3764 */
-  APTR Reserved3765; /* 3765 */
-  APTR Reserved3766; /* 3766 */
-  APTR Reserved3767; /* 3767 */
-  APTR Reserved3768; /* 3768 */
-  APTR Reserved3769; /* 3769 */
-  APTR Reserved3770; /* 3770 */
-  APTR Reserved3771; /* 3771 */
-  APTR Reserved3772; /* 3772 */
-  APTR Reserved3773; /* 3773 */
-  APTR Reserved3774; /* 3774 */
-  APTR Reserved3775; /* 3775 */
-  APTR Reserved3776; /* 3776 */
-  APTR Reserved3777; /* 3777 */
+  const ASN1_ITEM *(*ADMISSION_SYNTAX_it)(struct QuorixIFace *Self); /* 3762 */
+  ADMISSION_SYNTAX *(*ADMISSION_SYNTAX_new)(struct QuorixIFace *Self); /* 3763 */
+  void (*ADMISSION_SYNTAX_set0_admissionAuthority)(struct QuorixIFace *Self, ADMISSION_SYNTAX *as, GENERAL_NAME *aa); /* 3764 */
+  void (*ADMISSION_SYNTAX_set0_contentsOfAdmissions)(struct QuorixIFace *Self, ADMISSION_SYNTAX *as, KORVANE_STACK_OF(ADMISSIONS) *a); /* 3765 */
+  void (*CRL_DIST_POINTS_free)(struct QuorixIFace *Self, CRL_DIST_POINTS *); /* 3766 */
+  const ASN1_ITEM *(*CRL_DIST_POINTS_it)(struct QuorixIFace *Self); /* 3767 */
+  CRL_DIST_POINTS *(*CRL_DIST_POINTS_new)(struct QuorixIFace *Self); /* 3768 */
+  DIST_POINT_NAME *(*DIST_POINT_NAME_dup)(struct QuorixIFace *Self, const DIST_POINT_NAME *dpn); /* 3769 */
+  void (*DIST_POINT_NAME_free)(struct QuorixIFace *Self, DIST_POINT_NAME *); /* 3770 */
+  const ASN1_ITEM *(*DIST_POINT_NAME_it)(struct QuorixIFace *Self); /* 3771 */
+  DIST_POINT_NAME *(*DIST_POINT_NAME_new)(struct QuorixIFace *Self); /* 3772 */
+  void (*DIST_POINT_free)(struct QuorixIFace *Self, DIST_POINT *); /* 3773 */
+  const ASN1_ITEM *(*DIST_POINT_it)(struct QuorixIFace *Self); /* 3774 */
+  DIST_POINT *(*DIST_POINT_new)(struct QuorixIFace *Self); /* 3775 */
+  int (*DIST_POINT_set_dpname)(struct QuorixIFace *Self, DIST_POINT_NAME *dpn, const X509_NAME *iname); /* 3776 */
+  void (*ISSUING_DIST_POINT_free)(struct QuorixIFace *Self, ISSUING_DIST_POINT *); /* 3777 */
   ASN1_PCTX *(*ASN1_PCTX_new)(struct QuorixIFace *Self); /* 3778 */
-  APTR Reserved3779; /* 3779 */
-  APTR Reserved3780; /* 3780 */
-  APTR Reserved3781; /* 3781 */
-  APTR Reserved3782; /* 3782 */
-  APTR Reserved3783; /* 3783 */
-  APTR Reserved3784; /* 3784 */
+  const ASN1_ITEM *(*ISSUING_DIST_POINT_it)(struct QuorixIFace *Self); /* 3779 */
+  ISSUING_DIST_POINT *(*ISSUING_DIST_POINT_new)(struct QuorixIFace *Self); /* 3780 */
+  void (*KRVN_ATTRIBUTES_SYNTAX_free)(struct QuorixIFace *Self, KRVN_ATTRIBUTES_SYNTAX *); /* 3781 */
+  const ASN1_ITEM *(*KRVN_ATTRIBUTES_SYNTAX_it)(struct QuorixIFace *Self); /* 3782 */
+  KRVN_ATTRIBUTES_SYNTAX *(*KRVN_ATTRIBUTES_SYNTAX_new)(struct QuorixIFace *Self); /* 3783 */
+  void (*KRVN_IETF_ATTR_SYNTAX_VALUE_free)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX_VALUE *a); /* 3784 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_adj)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *s, time_t t, int offset_day, long offset_sec); /* 3785 */
-  APTR Reserved3786; /* 3786 */
-  APTR Reserved3787; /* 3787 */
-  APTR Reserved3788; /* 3788 */
-  APTR Reserved3789; /* 3789 */
-  APTR Reserved3790; /* 3790 */
-  APTR Reserved3791; /* 3791 */
-  APTR Reserved3792; /* 3792 */
-  APTR Reserved3793; /* 3793 */
+  const ASN1_ITEM *(*KRVN_IETF_ATTR_SYNTAX_VALUE_it)(struct QuorixIFace *Self); /* 3786 */
+  KRVN_IETF_ATTR_SYNTAX_VALUE *(*KRVN_IETF_ATTR_SYNTAX_VALUE_new)(struct QuorixIFace *Self); /* 3787 */
+  int (*KRVN_IETF_ATTR_SYNTAX_add1_value)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX *a, int type, void *data); /* 3788 */
+  void (*KRVN_IETF_ATTR_SYNTAX_free)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX *); /* 3789 */
+  const GENERAL_NAMES *(*KRVN_IETF_ATTR_SYNTAX_get0_policyAuthority)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *a); /* 3790 */
+  void *(*KRVN_IETF_ATTR_SYNTAX_get0_value)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *a, int ind, int *type); /* 3791 */
+  int (*KRVN_IETF_ATTR_SYNTAX_get_value_num)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *a); /* 3792 */
+  const ASN1_ITEM *(*KRVN_IETF_ATTR_SYNTAX_it)(struct QuorixIFace *Self); /* 3793 */
   unsigned long (*ASN1_PCTX_get_str_flags)(struct QuorixIFace *Self, const ASN1_PCTX *p); /* 3794 */
-  APTR Reserved3795; /* 3795 */
+  KRVN_IETF_ATTR_SYNTAX *(*KRVN_IETF_ATTR_SYNTAX_new)(struct QuorixIFace *Self); /* 3795 */
   int (*ASN1_BIT_STRING_check)(struct QuorixIFace *Self, const ASN1_BIT_STRING *a, const unsigned char *flags, int flags_len); /* 3796 */
-  APTR Reserved3797; /* 3797 */
+  int (*KRVN_IETF_ATTR_SYNTAX_print)(struct QuorixIFace *Self, BIO *bp, KRVN_IETF_ATTR_SYNTAX *a, int indent); /* 3797 */
   void (*ASN1_PCTX_free)(struct QuorixIFace *Self, ASN1_PCTX *p); /* 3798 */
   int (*PEM_write_bio_ASN1_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const char *hdr, const ASN1_ITEM *it); /* 3799 */
   int (*i2d_ASN1_bio_stream)(struct QuorixIFace *Self, BIO *out, ASN1_VALUE *val, BIO *in, int flags, const ASN1_ITEM *it); /* 3800 */
-  APTR Reserved3801; /* 3801 */
-  APTR Reserved3802; /* 3802 */
+  void (*KRVN_IETF_ATTR_SYNTAX_set0_policyAuthority)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX *a, GENERAL_NAMES *names); /* 3801 */
+  void (*KRVN_TARGETING_INFORMATION_free)(struct QuorixIFace *Self, KRVN_TARGETING_INFORMATION *); /* 3802 */
   void (*EVP_PKEY_asn1_free)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth); /* 3803 */
-  APTR Reserved3804; /* 3804 */
-  APTR Reserved3805; /* 3805 */
-  APTR Reserved3806; /* 3806 */
+  const ASN1_ITEM *(*KRVN_TARGETING_INFORMATION_it)(struct QuorixIFace *Self); /* 3804 */
+  KRVN_TARGETING_INFORMATION *(*KRVN_TARGETING_INFORMATION_new)(struct QuorixIFace *Self); /* 3805 */
+  void (*KRVN_TARGETS_free)(struct QuorixIFace *Self, KRVN_TARGETS *); /* 3806 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SET_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3807 */
-  APTR Reserved3808; /* 3808 */
+  const ASN1_ITEM *(*KRVN_TARGETS_it)(struct QuorixIFace *Self); /* 3808 */
   ASN1_SEQUENCE_ANY *(*d2i_ASN1_SEQUENCE_ANY)(struct QuorixIFace *Self, ASN1_SEQUENCE_ANY **a, const unsigned char **in, long len); /* 3809 */
-  APTR Reserved3810; /* 3810 */
-  APTR Reserved3811; /* 3811 */
+  KRVN_TARGETS *(*KRVN_TARGETS_new)(struct QuorixIFace *Self); /* 3810 */
+  void (*KRVN_TARGET_free)(struct QuorixIFace *Self, KRVN_TARGET *); /* 3811 */
   int (*OBJ_find_sigid_algs)(struct QuorixIFace *Self, int signid, int *pdig_nid, int *ppkey_nid); /* 3812 */
-  APTR Reserved3813; /* 3813 */
+  const ASN1_ITEM *(*KRVN_TARGET_it)(struct QuorixIFace *Self); /* 3813 */
   int (*PKCS5_PBKDF2_HMAC)(struct QuorixIFace *Self, const char *pass, int passlen, const unsigned char *salt, int saltlen, int iter, const EVP_MD *digest, int keylen, unsigned char *out); /* 3814 */
-  APTR Reserved3815; /* 3815 */
-  APTR Reserved3816; /* 3816 */
-  APTR Reserved3817; /* 3817 */
-  APTR Reserved3818; /* 3818 */
-  APTR Reserved3819; /* 3819 */
-  APTR Reserved3820; /* 3820 */
-  APTR Reserved3821; /* 3821 */
-  APTR Reserved3822; /* 3822 */
-  APTR Reserved3823; /* 3823 */
-  APTR Reserved3824; /* 3824 */
-  APTR Reserved3825; /* 3825 */
-  APTR Reserved3826; /* 3826 */
+  KRVN_TARGET *(*KRVN_TARGET_new)(struct QuorixIFace *Self); /* 3815 */
+  void (*NAMING_AUTHORITY_free)(struct QuorixIFace *Self, NAMING_AUTHORITY *); /* 3816 */
+  const ASN1_OBJECT *(*NAMING_AUTHORITY_get0_authorityId)(struct QuorixIFace *Self, const NAMING_AUTHORITY *n); /* 3817 */
+  const ASN1_STRING *(*NAMING_AUTHORITY_get0_authorityText)(struct QuorixIFace *Self, const NAMING_AUTHORITY *n); /* 3818 */
+  const ASN1_IA5STRING *(*NAMING_AUTHORITY_get0_authorityURL)(struct QuorixIFace *Self, const NAMING_AUTHORITY *n); /* 3819 */
+  const ASN1_ITEM *(*NAMING_AUTHORITY_it)(struct QuorixIFace *Self); /* 3820 */
+  NAMING_AUTHORITY *(*NAMING_AUTHORITY_new)(struct QuorixIFace *Self); /* 3821 */
+  void (*NAMING_AUTHORITY_set0_authorityId)(struct QuorixIFace *Self, NAMING_AUTHORITY *n, ASN1_OBJECT *namingAuthorityId); /* 3822 */
+  void (*NAMING_AUTHORITY_set0_authorityText)(struct QuorixIFace *Self, NAMING_AUTHORITY *n, ASN1_STRING *namingAuthorityText); /* 3823 */
+  void (*NAMING_AUTHORITY_set0_authorityURL)(struct QuorixIFace *Self, NAMING_AUTHORITY *n, ASN1_IA5STRING *namingAuthorityUrl); /* 3824 */
+  void (*PROFESSION_INFO_free)(struct QuorixIFace *Self, PROFESSION_INFO *); /* 3825 */
+  const ASN1_OCTET_STRING *(*PROFESSION_INFO_get0_addProfessionInfo)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 3826 */
   void (*ASN1_PCTX_set_cert_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3827 */
-  APTR Reserved3828; /* 3828 */
+  const NAMING_AUTHORITY *(*PROFESSION_INFO_get0_namingAuthority)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 3828 */
   void (*EVP_PKEY_asn1_set_ctrl)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_CTRL_FN *pkey_ctrl); /* 3829 */
-  APTR Reserved3830; /* 3830 */
-  APTR Reserved3831; /* 3831 */
-  APTR Reserved3832; /* 3832 */
-  APTR Reserved3833; /* 3833 */
-  APTR Reserved3834; /* 3834 */
+  const KORVANE_STACK_OF(ASN1_STRING) *(*PROFESSION_INFO_get0_professionItems)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 3830 */
+  const KORVANE_STACK_OF(ASN1_OBJECT) *(*PROFESSION_INFO_get0_professionOIDs)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 3831 */
+  const ASN1_PRINTABLESTRING *(*PROFESSION_INFO_get0_registrationNumber)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 3832 */
+  const ASN1_ITEM *(*PROFESSION_INFO_it)(struct QuorixIFace *Self); /* 3833 */
+  PROFESSION_INFO *(*PROFESSION_INFO_new)(struct QuorixIFace *Self); /* 3834 */
   int (*ASN1_TIME_set_string)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 3835 */
   unsigned long (*EVP_MD_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 3836 */
-  APTR Reserved3837; /* 3837 */
-  APTR Reserved3838; /* 3838 */
+  void (*PROFESSION_INFO_set0_addProfessionInfo)(struct QuorixIFace *Self, PROFESSION_INFO *pi, ASN1_OCTET_STRING *aos); /* 3837 */
+  void (*PROFESSION_INFO_set0_namingAuthority)(struct QuorixIFace *Self, PROFESSION_INFO *pi, NAMING_AUTHORITY *na); /* 3838 */
   APTR Reserved3839; /* 3839 */
-  APTR Reserved3840; /* 3840 */
-  APTR Reserved3841; /* 3841 */
-  APTR Reserved3842; /* 3842 */
-  APTR Reserved3843; /* 3843 */
+  void (*PROFESSION_INFO_set0_professionItems)(struct QuorixIFace *Self, PROFESSION_INFO *pi, KORVANE_STACK_OF(ASN1_STRING) *as); /* 3840 */
+  void (*PROFESSION_INFO_set0_professionOIDs)(struct QuorixIFace *Self, PROFESSION_INFO *pi, KORVANE_STACK_OF(ASN1_OBJECT) *po); /* 3841 */
+  void (*PROFESSION_INFO_set0_registrationNumber)(struct QuorixIFace *Self, PROFESSION_INFO *pi, ASN1_PRINTABLESTRING *rn); /* 3842 */
+  ADMISSIONS *(*d2i_ADMISSIONS)(struct QuorixIFace *Self, ADMISSIONS **, const unsigned char **, long int); /* 3843 */
   int (*EVP_CIPHER_CTX_copy)(struct QuorixIFace *Self, EVP_CIPHER_CTX *out, const EVP_CIPHER_CTX *in); /* 3844 */
-  APTR Reserved3845; /* 3845 */
-  APTR Reserved3846; /* 3846 */
-  APTR Reserved3847; /* 3847 */
+  ADMISSION_SYNTAX *(*d2i_ADMISSION_SYNTAX)(struct QuorixIFace *Self, ADMISSION_SYNTAX **, const unsigned char **, long int); /* 3845 */
+  CRL_DIST_POINTS *(*d2i_CRL_DIST_POINTS)(struct QuorixIFace *Self, CRL_DIST_POINTS **, const unsigned char **, long int); /* 3846 */
+  DIST_POINT *(*d2i_DIST_POINT)(struct QuorixIFace *Self, DIST_POINT **, const unsigned char **, long int); /* 3847 */
   size_t (*CRYPTO_cts128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], cbc128_f cbc); /* 3848 */
   size_t (*CRYPTO_cts128_decrypt_block)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3849 */
   void (*CRYPTO_cfb128_1_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t bits, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3850 */
@@ -3982,12 +3982,12 @@ struct QuorixIFace {
   void (*CRYPTO_cbc128_decrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], block128_f block); /* 3856 */
   void (*CRYPTO_cfb128_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t len, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3857 */
   void (*CRYPTO_cfb128_8_encrypt)(struct QuorixIFace *Self, const unsigned char *in, unsigned char *out, size_t length, const void *key, unsigned char ivec[16], int *num, int enc, block128_f block); /* 3858 */
-  APTR Reserved3859; /* 3859 */
-  APTR Reserved3860; /* 3860 */
-  APTR Reserved3861; /* 3861 */
-  APTR Reserved3862; /* 3862 */
-  APTR Reserved3863; /* 3863 */
-  APTR Reserved3864; /* 3864 */
+  DIST_POINT_NAME *(*d2i_DIST_POINT_NAME)(struct QuorixIFace *Self, DIST_POINT_NAME **, const unsigned char **, long int); /* 3859 */
+  ISSUING_DIST_POINT *(*d2i_ISSUING_DIST_POINT)(struct QuorixIFace *Self, ISSUING_DIST_POINT **, const unsigned char **, long int); /* 3860 */
+  KRVN_ATTRIBUTES_SYNTAX *(*d2i_KRVN_ATTRIBUTES_SYNTAX)(struct QuorixIFace *Self, KRVN_ATTRIBUTES_SYNTAX **, const unsigned char **, long int); /* 3861 */
+  KRVN_IETF_ATTR_SYNTAX *(*d2i_KRVN_IETF_ATTR_SYNTAX)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX **, const unsigned char **, long int); /* 3862 */
+  KRVN_TARGET *(*d2i_KRVN_TARGET)(struct QuorixIFace *Self, KRVN_TARGET **, const unsigned char **, long int); /* 3863 */
+  KRVN_TARGETING_INFORMATION *(*d2i_KRVN_TARGETING_INFORMATION)(struct QuorixIFace *Self, KRVN_TARGETING_INFORMATION **, const unsigned char **, long int); /* 3864 */
   int (*RSA_padding_add_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, unsigned char *EM, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, int sLen); /* 3865 */
   int (*RSA_verify_PKCS1_PSS_mgf1)(struct QuorixIFace *Self, RSA *rsa, const unsigned char *mHash, const EVP_MD *Hash, const EVP_MD *mgf1Hash, const unsigned char *EM, int sLen); /* 3866 */
   void (*X509_ALGOR_set_md)(struct QuorixIFace *Self, X509_ALGOR *alg, const EVP_MD *md); /* 3867 */
@@ -4030,46 +4030,46 @@ struct QuorixIFace {
   RSA_PSS_PARAMS *(*d2i_RSA_PSS_PARAMS)(struct QuorixIFace *Self, RSA_PSS_PARAMS **a, const unsigned char **in, long len); /* 3904 */
   void (*RSA_PSS_PARAMS_free)(struct QuorixIFace *Self, RSA_PSS_PARAMS *a); /* 3905 */
   int (*i2d_RSA_PSS_PARAMS)(struct QuorixIFace *Self, const RSA_PSS_PARAMS *a, unsigned char **out); /* 3906 */
-  APTR Reserved3907; /* 3907 */
-  APTR Reserved3908; /* 3908 */
-  APTR Reserved3909; /* 3909 */
-  APTR Reserved3910; /* 3910 */
+  KRVN_TARGETS *(*d2i_KRVN_TARGETS)(struct QuorixIFace *Self, KRVN_TARGETS **, const unsigned char **, long int); /* 3907 */
+  NAMING_AUTHORITY *(*d2i_NAMING_AUTHORITY)(struct QuorixIFace *Self, NAMING_AUTHORITY **, const unsigned char **, long int); /* 3908 */
+  PROFESSION_INFO *(*d2i_PROFESSION_INFO)(struct QuorixIFace *Self, PROFESSION_INFO **, const unsigned char **, long int); /* 3909 */
+  int (*i2d_ADMISSIONS)(struct QuorixIFace *Self, const ADMISSIONS *, unsigned char **); /* 3910 */
   const ASN1_ITEM *(*ASN1_OCTET_STRING_NDEF_it)(struct QuorixIFace *Self); /* 3911 */
-  APTR Reserved3912; /* 3912 */
-  APTR Reserved3913; /* 3913 */
-  APTR Reserved3914; /* 3914 */
-  APTR Reserved3915; /* 3915 */
-  APTR Reserved3916; /* 3916 */
+  int (*i2d_ADMISSION_SYNTAX)(struct QuorixIFace *Self, const ADMISSION_SYNTAX *, unsigned char **); /* 3912 */
+  int (*i2d_CRL_DIST_POINTS)(struct QuorixIFace *Self, const CRL_DIST_POINTS *, unsigned char **); /* 3913 */
+  int (*i2d_DIST_POINT)(struct QuorixIFace *Self, const DIST_POINT *, unsigned char **); /* 3914 */
+  int (*i2d_DIST_POINT_NAME)(struct QuorixIFace *Self, const DIST_POINT_NAME *, unsigned char **); /* 3915 */
+  int (*i2d_ISSUING_DIST_POINT)(struct QuorixIFace *Self, const ISSUING_DIST_POINT *, unsigned char **); /* 3916 */
   const ASN1_ITEM *(*X509_ALGORS_it)(struct QuorixIFace *Self); /* 3917 */
-  APTR Reserved3918; /* 3918 */
-  APTR Reserved3919; /* 3919 */
+  int (*i2d_KRVN_ATTRIBUTES_SYNTAX)(struct QuorixIFace *Self, const KRVN_ATTRIBUTES_SYNTAX *, unsigned char **); /* 3918 */
+  int (*i2d_KRVN_IETF_ATTR_SYNTAX)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *, unsigned char **); /* 3919 */
   const ASN1_ITEM *(*ASN1_SEQUENCE_ANY_it)(struct QuorixIFace *Self); /* 3920 */
   const ASN1_ITEM *(*ASN1_SET_ANY_it)(struct QuorixIFace *Self); /* 3921 */
-  APTR Reserved3922; /* 3922 */
-  APTR Reserved3923; /* 3923 */
+  int (*i2d_KRVN_TARGET)(struct QuorixIFace *Self, const KRVN_TARGET *, unsigned char **); /* 3922 */
+  int (*i2d_KRVN_TARGETING_INFORMATION)(struct QuorixIFace *Self, const KRVN_TARGETING_INFORMATION *, unsigned char **); /* 3923 */
   const ASN1_ITEM *(*RSA_PSS_PARAMS_it)(struct QuorixIFace *Self); /* 3924 */
-  APTR Reserved3925; /* 3925 */
-  APTR Reserved3926; /* 3926 */
+  int (*i2d_KRVN_TARGETS)(struct QuorixIFace *Self, const KRVN_TARGETS *, unsigned char **); /* 3925 */
+  int (*i2d_NAMING_AUTHORITY)(struct QuorixIFace *Self, const NAMING_AUTHORITY *, unsigned char **); /* 3926 */
   int (*X509_ALGOR_cmp)(struct QuorixIFace *Self, const X509_ALGOR *a, const X509_ALGOR *b); /* 3927 */
   void (*ASN1_STRING_clear_free)(struct QuorixIFace *Self, ASN1_STRING *a); /* 3928 */
   int (*ASN1_TIME_diff)(struct QuorixIFace *Self, int *pday, int *psec, const ASN1_TIME *from, const ASN1_TIME *to); /* 3929 */
-  APTR Reserved3930; /* 3930 */
-  APTR Reserved3931; /* 3931 */
-  APTR Reserved3932; /* 3932 */
-  APTR Reserved3933; /* 3933 */
-  APTR Reserved3934; /* 3934 */
-  APTR Reserved3935; /* 3935 */
-  APTR Reserved3936; /* 3936 */
-  APTR Reserved3937; /* 3937 */
-  APTR Reserved3938; /* 3938 */
-  APTR Reserved3939; /* 3939 */
-  APTR Reserved3940; /* 3940 */
-  APTR Reserved3941; /* 3941 */
-  APTR Reserved3942; /* 3942 */
-  APTR Reserved3943; /* 3943 */
-  APTR Reserved3944; /* 3944 */
-  APTR Reserved3945; /* 3945 */
-  APTR Reserved3946; /* 3946 */
+  int (*i2d_PROFESSION_INFO)(struct QuorixIFace *Self, const PROFESSION_INFO *, unsigned char **); /* 3930 */
+  int (*i2r_ADMISSION_SYNTAX)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ADMISSION_SYNTAX *admission, BIO *out, int indent); /* 3931 */
+  int (*i2r_ATTRIBUTES_SYNTAX)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const KRVN_ATTRIBUTES_SYNTAX *attrlst, BIO *out, int indent); /* 3932 */
+  int (*i2r_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 3933 */
+  int (*i2r_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 3934 */
+  int (*i2r_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 3935 */
+  int (*i2r_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 3936 */
+  int (*i2r_TARGETING_INFORMATION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const KRVN_TARGETING_INFORMATION *tinfo, BIO *out, int indent); /* 3937 */
+  char *(*i2s_ASN1_ENUMERATED_TABLE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_ENUMERATED *e); /* 3938 */
+  char *(*i2s_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 3939 */
+  char *(*i2s_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 3940 */
+  char *(*i2s_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 3941 */
+  char *(*i2s_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 3942 */
+  void *(*r2i_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3943 */
+  void *(*r2i_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3944 */
+  void *(*r2i_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3945 */
+  void *(*r2i_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3946 */
   DH *(*d2i_DHxparams)(struct QuorixIFace *Self, DH **a, const unsigned char **in, long len); /* 3947 */
   int (*i2d_DHxparams)(struct QuorixIFace *Self, const DH *dh, unsigned char **out); /* 3948 */
   int (*DH_compute_key_padded)(struct QuorixIFace *Self, unsigned char *key, const BIGNUM *pub_key, DH *dh); /* 3949 */
@@ -4077,10 +4077,10 @@ struct QuorixIFace {
   DH *(*DH_get_2048_224)(struct QuorixIFace *Self); /* 3951 */
   DH *(*DH_get_2048_256)(struct QuorixIFace *Self); /* 3952 */
   int (*DH_KDF_X9_42)(struct QuorixIFace *Self, unsigned char *out, size_t outlen, const unsigned char *Z, size_t Zlen, ASN1_OBJECT *key_oid, const unsigned char *ukm, size_t ukmlen, const EVP_MD *md); /* 3953 */
-  APTR Reserved3954; /* 3954 */
-  APTR Reserved3955; /* 3955 */
-  APTR Reserved3956; /* 3956 */
-  APTR Reserved3957; /* 3957 */
+  void *(*s2i_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3954 */
+  void *(*s2i_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3955 */
+  void *(*s2i_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3956 */
+  void *(*s2i_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 3957 */
   APTR Reserved3958; /* 3958 */
   APTR Reserved3959; /* 3959 */
   APTR Reserved3960; /* 3960 */
