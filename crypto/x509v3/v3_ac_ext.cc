@@ -140,7 +140,7 @@ int print_digest_info(BIO *out, const KRVN_OBJECT_DIGEST_INFO *odi, int indent) 
 int print_issuer_serial(BIO *out, const KRVN_ISSUER_SERIAL *iss, int indent) {
   if (iss->issuer != nullptr) {
     BIO_printf(out, "%*sIssuer Names:\n", indent, "");
-    GENERAL_NAMES_print(out, iss->issuer, indent + 2);
+    GENERAL_NAMES_print(out, iss->issuer, indent);  // two further in
     BIO_puts(out, "\n");
   }
   BIO_printf(out, "%*sIssuer Serial: ", indent, "");

@@ -361,10 +361,6 @@ void *v2i_idp(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, KORVANE_STACK_OF
 
 // ---- printing ----
 
-int print_gens(BIO *out, const GENERAL_NAMES *gens, int indent) {
-  return GENERAL_NAMES_print(out, gens, indent);
-}
-
 void print_distpoint(BIO *out, const DIST_POINT_NAME *dpn, int indent) {
   if (dpn->type == KRVN_DPN_RELATIVENAME) {
     BIO_printf(out, "%*sRelative Name:\n%*s", indent, "", indent + 2, "");
@@ -377,7 +373,8 @@ void print_distpoint(BIO *out, const DIST_POINT_NAME *dpn, int indent) {
     }
   } else {
     BIO_printf(out, "%*sFull Name:\n", indent, "");
-    print_gens(out, dpn->name.fullname, indent + 2);
+    // The names come out two further in than the indent given.
+    GENERAL_NAMES_print(out, dpn->name.fullname, indent);
   }
   BIO_puts(out, "\n");
 }
@@ -404,7 +401,7 @@ int i2r_crldp(const X509V3_EXT_METHOD *method, void *pcrldp, BIO *out, int inden
     if (point->reasons != nullptr) print_reasons(out, "Reasons", point->reasons, indent);
     if (point->CRLissuer != nullptr) {
       BIO_printf(out, "%*sCRL Issuer:\n", indent, "");
-      print_gens(out, point->CRLissuer, indent + 2);
+      GENERAL_NAMES_print(out, point->CRLissuer, indent);
     }
   }
   return 1;
