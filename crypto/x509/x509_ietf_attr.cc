@@ -111,11 +111,13 @@ void *KRVN_IETF_ATTR_SYNTAX_get0_value(const KRVN_IETF_ATTR_SYNTAX *a, int ind, 
 
 int KRVN_IETF_ATTR_SYNTAX_add1_value(KRVN_IETF_ATTR_SYNTAX *a, int type, void *data) {
   if (data == nullptr) return 0;
+  // A new record comes with an empty list: its first value, not the
+  // list's creation, sets the kind.
   if (a->values == nullptr) {
     a->values = sk_KRVN_IETF_ATTR_SYNTAX_VALUE_new_null();
     if (a->values == nullptr) KRVN_RAISE_RETURN(ERR_LIB_X509V3, ERR_R_CRYPTO_LIB, 0);
-    a->type = type;
   }
+  if (sk_KRVN_IETF_ATTR_SYNTAX_VALUE_num(a->values) == 0) a->type = type;
   if (type != a->type) KRVN_RAISE_RETURN(ERR_LIB_X509V3, ERR_R_PASSED_INVALID_ARGUMENT, 0);
   Value *v = KRVN_IETF_ATTR_SYNTAX_VALUE_new();
   if (v == nullptr) KRVN_RAISE_RETURN(ERR_LIB_X509V3, ERR_R_CRYPTO_LIB, 0);
