@@ -69,10 +69,15 @@ IDP = "2.5.29.28"
 FRESHEST = "2.5.29.46"
 ED25519 = seq(oid("1.3.101.112"))
 # O=Quorix Tests, CN=Quorix Test CRL Issuer: the issuer of crl.der.
-ISSUER = seq(
+ISSUER_RDNS = [
     tlv(0x31, seq(oid("2.5.4.10"), tlv(0x13, b"Quorix Tests"))),
     tlv(0x31, seq(oid("2.5.4.3"), tlv(0x13, b"Quorix Test CRL Issuer"))),
-)
+]
+ISSUER = seq(*ISSUER_RDNS)
+# A relative name of two attributes, and the full name it stands for under
+# ISSUER: one more RDN holding both.
+RELATIVE = seq(oid("2.5.4.3"), tlv(0x0C, b"ab")) + seq(oid("2.5.4.11"), tlv(0x0C, b"ab"))
+FULL_NAME = seq(*ISSUER_RDNS, tlv(0x31, RELATIVE))
 WHEN = utctime("261201100000Z")
 DIRNAME = tlv(0xA4, ISSUER)
 # The two certificate issuers of the indirect list.
@@ -126,6 +131,9 @@ CASES = [
     ("some reasons in two bytes",
      crl([entry(1)], [ext(IDP, seq(tlv(0x83, b"\x00\xff\xff")))]),
      {"Flags": "100", "IdpFlags": "41", "IdpReasons": "807f"}),
+    ("relative distribution point name",
+     crl([entry(1)], [ext(IDP, seq(tlv(0xA0, tlv(0xA1, RELATIVE))), True)]),
+     {"Flags": "100", "IdpFlags": "1", "DpName": FULL_NAME.hex()}),
     ("distribution point that does not decode",
      crl([entry(1)], [ext(IDP, seq(tlv(0x81, b"\xff\xff")))]), {"Flags": "180"}),
     # Two certificate issuers revoking the same serial; serial 6 inherits

@@ -107,7 +107,7 @@ targets = SequenceOfTargets([
                                "issuer_uid": b"\xa5"},
         "target_name": dns("t.example"),
         "cert_digest_info": {"digested_object_type": "unknown", "other_object_type_id": "1.2.3.4",
-                             "digest_algorithm": sha256(), "object_digest": b"\x01\x02"}}))]),
+                             "digest_algorithm": sha256(), "object_digest": b"\x01\x03"}}))]),
     Targets([Target(name="target_cert", value=TargetCert({
         "target_certificate": {"issuer": [dns("ca.example")], "serial": 5},
         "cert_digest_info": {"digested_object_type": "public_key_cert", "digest_algorithm": sha256(),
@@ -120,7 +120,7 @@ TARGETS_TEXT = (
     "          URI:http://ca.example/\n        Issuer Serial: 1234\n        Issuer UID: A5\n"
     "      Target Name: DNS:t.example\n      Certificate Digest Info:\n"
     "        Digest Type Identifier: 1.2.3.4\n        Signature Algorithm: sha256\n\n"
-    "        Signature Value: \n            01:02\n\n"
+    "        Signature Value: \n            01:03\n\n"
     "Targets:\n  Target:\n    Target Cert:\n      Target Certificate:\n        Issuer Names:\n"
     "          DNS:ca.example\n        Issuer Serial: 05\n      Certificate Digest Info:\n"
     "        Digest Type: Public Key Certificate\n        Signature Algorithm: sha256\n\n"

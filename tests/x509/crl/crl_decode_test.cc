@@ -10,6 +10,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
+#include "tests/support/der_hex.h"
 #include "tests/x509/cmp/cmp_fixture.h"
 #include "tests/x509/crl/crl_fixture.h"
 
@@ -189,6 +191,11 @@ TEST(CrlDecode, CraftedListsDeriveTheirFlags) {
     }
     EXPECT_EQ(crl->idp_flags, std::stoul(c.get("IdpFlags").value_or("0"), nullptr, 16));
     EXPECT_EQ(crl->idp_reasons, std::stol(c.get("IdpReasons").value_or("807f"), nullptr, 16));
+    if (auto dn = c.get("DpName")) {
+      ASSERT_NE(crl->idp, nullptr);
+      ASSERT_NE(crl->idp->distpoint, nullptr);
+      EXPECT_EQ(qtest::encoded_hex(crl->idp->distpoint->dpname, i2d_X509_NAME), *dn);
+    }
     if (auto l = c.get("Lookups")) expect_lookups(crl.get(), c, *l);
     if (auto r = c.get("Reasons")) {
       for (const auto &[serial_value, reason] : reasons_of(*r)) {
