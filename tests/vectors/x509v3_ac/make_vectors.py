@@ -160,6 +160,13 @@ ADMISSION_TEXT = (
 empty_authority = AdmissionSyntax({"contents_of_admissions": [
     {"naming_authority": NamingAuthority(contents=b""), "profession_infos": [{"profession_items": [utf8("C")]}]}]})
 
+# The record the accessor test builds field by field.
+small_admission = AdmissionSyntax({
+    "admission_authority": dns("auth.example"),
+    "contents_of_admissions": [{"naming_authority": {"url": "http://na.example/"},
+                                "profession_infos": [{"profession_items": [utf8("C")],
+                                                      "registration_number": "7"}]}]})
+
 ietf_oids = cms.IetfAttrSyntax({"policy_authority": [uri("http://pa.example/")],
                                 "values": [cms.IetfAttrValue(name="oid", value="2.5.4.3"),
                                            cms.IetfAttrValue(name="oid", value="1.2.3.4")]})
@@ -174,6 +181,10 @@ CASES = [
     ("empty attribute list", "attributes", 4, core.Sequence(contents=b"").dump(), "<Empty Attributes>\n", "1"),
     ("admission", "admission", 2, admission.dump(), ADMISSION_TEXT, "1"),
     ("admission with an empty naming authority", "admission", 2, empty_authority.dump(), "  Entry 1:\n", "0"),
+    ("admission built by the accessors", "admission", 0, small_admission.dump(),
+     "admissionAuthority:\n  DNS:auth.example\nEntry 1:\n  namingAuthority:\n"
+     "    namingAuthorityUrl: http://na.example/\n  Profession Info Entry 1:\n    registrationNumber: 7\n"
+     "    Info Entries:\n      C\n", "1"),
     ("object identifiers at indent 0", "ietf", 0, ietf_oids.dump(),
      "URI:http://pa.example/\ncommonName1.2.3.4\n", "1"),
     ("object identifiers at indent 2", "ietf", 2, ietf_oids.dump(),

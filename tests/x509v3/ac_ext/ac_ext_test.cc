@@ -153,4 +153,52 @@ TEST(AttributeCertExtensions, IetfSyntaxAddsValuesOfOneKind) {
   KRVN_IETF_ATTR_SYNTAX_free(a);
 }
 
+// The accessors build the record an independent encoder writes; each set0
+// frees what it replaces.
+TEST(AttributeCertExtensions, AdmissionBuiltByItsAccessors) {
+  std::string expected;
+  for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/x509v3_ac/ac.txt"))
+    if (c["Name"] == "admission built by the accessors") expected = c["Der"];
+  ASSERT_FALSE(expected.empty());
+
+  auto ia5 = [](const char *text) {
+    ASN1_IA5STRING *s = ASN1_IA5STRING_new();
+    ASN1_STRING_set(s, text, -1);
+    return s;
+  };
+  NAMING_AUTHORITY *na = NAMING_AUTHORITY_new();
+  NAMING_AUTHORITY_set0_authorityURL(na, ia5("http://old.example/"));
+  NAMING_AUTHORITY_set0_authorityURL(na, ia5("http://na.example/"));
+  EXPECT_EQ(NAMING_AUTHORITY_get0_authorityId(na), nullptr);
+
+  PROFESSION_INFO *pi = PROFESSION_INFO_new();
+  KORVANE_STACK_OF(ASN1_STRING) *items = sk_ASN1_STRING_new_null();
+  ASN1_STRING *item = ASN1_UTF8STRING_new();
+  ASN1_STRING_set(item, "C", 1);
+  sk_ASN1_STRING_push(items, item);
+  PROFESSION_INFO_set0_professionItems(pi, items);
+  ASN1_PRINTABLESTRING *reg = ASN1_PRINTABLESTRING_new();
+  ASN1_STRING_set(reg, "7", 1);
+  PROFESSION_INFO_set0_registrationNumber(pi, reg);
+  EXPECT_EQ(PROFESSION_INFO_get0_registrationNumber(pi), reg);
+
+  ADMISSIONS *adm = ADMISSIONS_new();
+  ADMISSIONS_set0_namingAuthority(adm, na);
+  PROFESSION_INFOS *infos = sk_PROFESSION_INFO_new_null();
+  sk_PROFESSION_INFO_push(infos, pi);
+  ADMISSIONS_set0_professionInfos(adm, infos);
+
+  ADMISSION_SYNTAX *as = ADMISSION_SYNTAX_new();
+  GENERAL_NAME *gen = GENERAL_NAME_new();
+  GENERAL_NAME_set0_value(gen, GEN_DNS, ia5("auth.example"));
+  ADMISSION_SYNTAX_set0_admissionAuthority(as, gen);
+  KORVANE_STACK_OF(ADMISSIONS) *contents = sk_ADMISSIONS_new_null();
+  sk_ADMISSIONS_push(contents, adm);
+  ADMISSION_SYNTAX_set0_contentsOfAdmissions(as, contents);
+  EXPECT_EQ(sk_ADMISSIONS_num(ADMISSION_SYNTAX_get0_contentsOfAdmissions(as)), 1);
+
+  EXPECT_EQ(qtest::encoded_hex(as, i2d_ADMISSION_SYNTAX), expected);
+  ADMISSION_SYNTAX_free(as);
+}
+
 }  // namespace
