@@ -27,17 +27,7 @@ using Bytes = std::vector<unsigned char>;
 // The text between the quotes (which keep its leading blanks), with "\n"
 // for each line break.
 std::string unescape(const std::string &quoted) {
-  const std::string s = quoted.substr(1, quoted.size() - 2);
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
+  return qtest::unescape_newlines(quoted.substr(1, quoted.size() - 2));
 }
 
 // One kind of value: its codec and its printer.

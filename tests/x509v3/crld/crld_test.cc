@@ -28,19 +28,6 @@ constexpr int kNidIssuingDistPoint = 770;
 
 const std::string kDir = std::string(QUORIX_VECTORS_DIR) + "/x509v3_crld/";
 
-std::string unescape(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // What the extension's method prints for its value at indent 0.
 std::string printed_value(const X509_EXTENSION *ex) {
   const X509V3_EXT_METHOD *m = X509V3_EXT_get(ex);
@@ -91,7 +78,7 @@ TEST(DistributionPoints, SectionBuildsTheIndependentEncodingAndPrintsByTheRules)
     EXPECT_EQ(qtest::encoded_hex(built, i2d_X509_EXTENSION), cases[i]["Der"]);
     qtest::Ext decoded(ext_from_hex(cases[i]["Der"]));
     ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(printed_value(decoded.get()), unescape(cases[i]["Print"]));
+    EXPECT_EQ(printed_value(decoded.get()), qtest::unescape_newlines(cases[i]["Print"]));
   }
   sk_X509_EXTENSION_pop_free(exts, X509_EXTENSION_free);
 }

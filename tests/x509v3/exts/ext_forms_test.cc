@@ -19,19 +19,6 @@ namespace {
 
 const std::string kDir = std::string(QUORIX_VECTORS_DIR) + "/x509v3_exts/";
 
-std::string unescape(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // The value a method builds from text, by its preferred input form.
 void *from_text(const X509V3_EXT_METHOD *m, X509V3_CTX *ctx, const std::string &text) {
   if (m->v2i != nullptr) {
@@ -85,7 +72,7 @@ TEST(ExtensionForms, TextDerTextRoundTrips) {
     const unsigned char *in = der.data();
     Value read{it, ASN1_item_d2i(nullptr, &in, static_cast<long>(der.size()), it)};
     ASSERT_NE(read.v, nullptr);
-    EXPECT_EQ(to_text(m, read.v), unescape(c["Out"]));
+    EXPECT_EQ(to_text(m, read.v), qtest::unescape_newlines(c["Out"]));
     ERR_clear_error();
   }
 }
