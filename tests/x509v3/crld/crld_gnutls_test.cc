@@ -12,15 +12,12 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 #include "tests/x509/crl/crl_fixture.h"
+#include "tests/x509/crl/crl_gnutls.h"
 #include "tests/x509v3/ext_text.h"
 
 namespace {
 
 using qtest::Bytes;
-
-gnutls_datum_t datum(const Bytes &b) {
-  return {const_cast<unsigned char *>(b.data()), static_cast<unsigned int>(b.size())};
-}
 
 Bytes value_of(const X509_EXTENSION *ex) {
   const ASN1_OCTET_STRING *v = X509_EXTENSION_get0_value(ex);
@@ -35,7 +32,7 @@ TEST(CrldGnutls, ReadsPointsBuiltHere) {
   const Bytes der = value_of(ex.get());
   gnutls_x509_crl_dist_points_t dp;
   ASSERT_EQ(gnutls_x509_crl_dist_points_init(&dp), 0);
-  gnutls_datum_t d = datum(der);
+  gnutls_datum_t d = qtest::GnutlsCrl::datum(der);
   ASSERT_EQ(gnutls_x509_ext_import_crl_dist_points(&d, dp, 0), 0);
   const char *want[] = {"http://a.example/1.crl", "http://b.example/2.crl"};
   for (unsigned i = 0; i < 2; ++i) {
@@ -70,16 +67,9 @@ TEST(CrldGnutls, AcceptsAListWithAnIssuingDistributionPointBuiltHere) {
   EXPECT_EQ(back->flags & (kCrlInvalid | kCrlCriticalUnhandled), 0u);
   EXPECT_EQ(back->idp_flags, kIdpPresent | kIdpOnlyUser);
 
-  gnutls_x509_crl_t g_crl;
-  gnutls_x509_crt_t g_ca;
-  ASSERT_EQ(gnutls_x509_crl_init(&g_crl), 0);
-  ASSERT_EQ(gnutls_x509_crt_init(&g_ca), 0);
-  gnutls_datum_t d = datum(der), c = datum(ca_der);
-  ASSERT_EQ(gnutls_x509_crl_import(g_crl, &d, GNUTLS_X509_FMT_DER), 0);
-  ASSERT_EQ(gnutls_x509_crt_import(g_ca, &c, GNUTLS_X509_FMT_DER), 0);
-  unsigned int status = 1;
-  EXPECT_EQ(gnutls_x509_crl_verify(g_crl, &g_ca, 1, 0, &status), 0);
-  EXPECT_EQ(status, 0u);
+  qtest::GnutlsCrl g(der, ca_der);
+  ASSERT_TRUE(g.imported());
+  EXPECT_TRUE(g.verifies());
   // GnuTLS finds the extension where it was put, critical, with the bytes
   // written here.
   const Bytes want = [&] {
@@ -94,18 +84,16 @@ TEST(CrldGnutls, AcceptsAListWithAnIssuingDistributionPointBuiltHere) {
     char oid[64];
     size_t oid_size = sizeof oid;
     unsigned int critical = 0;
-    if (gnutls_x509_crl_get_extension_info(g_crl, i, oid, &oid_size, &critical) != 0) break;
+    if (gnutls_x509_crl_get_extension_info(g.get(), i, oid, &oid_size, &critical) != 0) break;
     if (std::string(oid) != "2.5.29.28") continue;
     seen = true;
     EXPECT_EQ(critical, 1u);
     gnutls_datum_t data;
-    ASSERT_EQ(gnutls_x509_crl_get_extension_data2(g_crl, i, &data), 0);
+    ASSERT_EQ(gnutls_x509_crl_get_extension_data2(g.get(), i, &data), 0);
     EXPECT_EQ(Bytes(data.data, data.data + data.size), want);
     gnutls_free(data.data);
   }
   EXPECT_TRUE(seen);
-  gnutls_x509_crt_deinit(g_ca);
-  gnutls_x509_crl_deinit(g_crl);
 }
 
 }  // namespace
