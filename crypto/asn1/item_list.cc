@@ -58,12 +58,12 @@ ASN1_ITEM_EXP *const kItemList[] = {
     nullptr,                    // 37 CMS_ContentInfo
     nullptr,                    // 38 CMS_EnvelopedData
     nullptr,                    // 39 CMS_ReceiptRequest
-    nullptr,                    // 40 CRL_DIST_POINTS
+    CRL_DIST_POINTS_it,         // 40 CRL_DIST_POINTS
     DHparams_it,                // 41 DHparams
     DIRECTORYSTRING_it,         // 42 DIRECTORYSTRING
     DISPLAYTEXT_it,             // 43 DISPLAYTEXT
-    nullptr,                    // 44 DIST_POINT_NAME
-    nullptr,                    // 45 DIST_POINT
+    DIST_POINT_NAME_it,         // 44 DIST_POINT_NAME
+    DIST_POINT_it,              // 45 DIST_POINT
     nullptr,                    // 46 ECPARAMETERS
     nullptr,                    // 47 ECPKPARAMETERS
     nullptr,                    // 48 EDIPARTYNAME
@@ -75,7 +75,7 @@ ASN1_ITEM_EXP *const kItemList[] = {
     IPAddressFamily_it,         // 54 IPAddressFamily
     IPAddressOrRange_it,        // 55 IPAddressOrRange
     IPAddressRange_it,          // 56 IPAddressRange
-    nullptr,                    // 57 ISSUING_DIST_POINT
+    ISSUING_DIST_POINT_it,      // 57 ISSUING_DIST_POINT
     LONG_it,                    // 58 LONG
     nullptr,                    // 59 NAME_CONSTRAINTS
     NETSCAPE_CERT_SEQUENCE_it,  // 60 NETSCAPE_CERT_SEQUENCE

@@ -8,18 +8,24 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 #include "runtime/runtime.h"
 
 namespace {
 
 constexpr int32_t kReasonRemoveFromCrl = 8;
 
-// The issuer test of one entry. Entries carry issuer names only once the
-// general-name decoder fills them (see x_crl.cc); until then a list that
-// has any is marked invalid at decoding and every entry is direct.
+// The issuer test of one entry. A direct entry belongs to the list's own
+// issuer; an entry of an indirect list to the directory names it carries,
+// against which the name asked for (else the list's issuer) is held.
 bool issuer_matches(const X509_CRL *crl, const X509_REVOKED *rev, const X509_NAME *issuer) {
-  if (rev->issuer != nullptr) return false;
-  return issuer == nullptr || X509_NAME_compare(issuer, crl->crl.issuer) == 0;
+  if (rev->issuer == nullptr) return issuer == nullptr || X509_NAME_compare(issuer, crl->crl.issuer) == 0;
+  const X509_NAME *wanted = issuer != nullptr ? issuer : crl->crl.issuer;
+  for (int i = 0; i < sk_GENERAL_NAME_num(rev->issuer); ++i) {
+    const GENERAL_NAME *gen = sk_GENERAL_NAME_value(rev->issuer, i);
+    if (gen->type == GEN_DIRNAME && X509_NAME_compare(wanted, gen->d.directoryName) == 0) return true;
+  }
+  return false;
 }
 
 // The first index whose serial is not below serial.

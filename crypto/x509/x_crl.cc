@@ -19,6 +19,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
 #include "runtime/runtime.h"
 
 // Null stands for the built-in method, so that no list is ever made
@@ -128,19 +129,54 @@ void derive_integer(X509_CRL *crl, int nid, ASN1_INTEGER **slot) {
   if (*slot == nullptr && found != kExtAbsent) crl->flags |= kCrlInvalid;
 }
 
-// The extensions whose decoded forms belong to the extension decoders,
-// which are not part of the toolkit yet. Until they are, nothing is
-// derived from them: a key identifier is only a hint for finding the
-// issuer, so leaving it out is safe; but a distribution point restricts
-// what the list covers, and an entry issuer says whose certificate an
-// entry revokes, so a list carrying either is marked invalid rather than
-// read as if it did not. This is the seam where they are decoded.
-void derive_pending(X509_CRL *crl) {
+// The distribution point the list covers, broken down into the flags and
+// reasons chain checks read; its relative name is completed against the
+// list's issuer. 0 when the name cannot be completed.
+int idp_breakdown(X509_CRL *crl, ISSUING_DIST_POINT *idp) {
+  crl->idp_flags |= kIdpPresent;
+  int restrictions = 0;
+  if (idp->onlyuser > 0) {
+    ++restrictions;
+    crl->idp_flags |= kIdpOnlyUser;
+  }
+  if (idp->onlyCA > 0) {
+    ++restrictions;
+    crl->idp_flags |= kIdpOnlyCa;
+  }
+  if (idp->onlyattr > 0) {
+    ++restrictions;
+    crl->idp_flags |= kIdpOnlyAttr;
+  }
+  if (restrictions > 1) crl->idp_flags |= kIdpInvalid;
+  if (idp->indirectCRL > 0) crl->idp_flags |= kIdpIndirect;
+  if (idp->onlysomereasons != nullptr) {
+    crl->idp_flags |= kIdpReasons;
+    const int len = ASN1_STRING_length(idp->onlysomereasons);
+    const unsigned char *bits = ASN1_STRING_get0_data(idp->onlysomereasons);
+    int32_t reasons = 0;
+    if (len > 0) reasons = bits[0];
+    if (len > 1) reasons |= static_cast<int32_t>(bits[1]) << 8;
+    crl->idp_reasons = reasons & kCrlAllReasons;
+  }
+  return DIST_POINT_set_dpname(idp->distpoint, X509_CRL_get_issuer(crl));
+}
+
+void derive_idp(X509_CRL *crl) {
   int found = kExtAbsent;
-  decode_ext(crl->crl.extensions, kNidAuthorityKeyId, nullptr, &found);
-  if (found == kExtRepeated) crl->flags |= kCrlInvalid;
-  decode_ext(crl->crl.extensions, kNidIssuingDistPoint, nullptr, &found);
-  if (found != kExtAbsent) crl->flags |= kCrlInvalid;
+  crl->idp = static_cast<ISSUING_DIST_POINT *>(
+      decode_ext(crl->crl.extensions, kNidIssuingDistPoint, ISSUING_DIST_POINT_it(), &found));
+  if (crl->idp != nullptr) {
+    if (idp_breakdown(crl, crl->idp) == 0) crl->flags |= kCrlInvalid;
+  } else if (found != kExtAbsent) {
+    crl->flags |= kCrlInvalid;
+  }
+}
+
+void derive_akid(X509_CRL *crl) {
+  int found = kExtAbsent;
+  crl->akid = static_cast<AUTHORITY_KEYID *>(
+      decode_ext(crl->crl.extensions, kNidAuthorityKeyId, AUTHORITY_KEYID_it(), &found));
+  if (crl->akid == nullptr && found != kExtAbsent) crl->flags |= kCrlInvalid;
 }
 
 bool handled_critical(int nid) {
@@ -159,23 +195,34 @@ void walk_critical(X509_CRL *crl) {
   }
 }
 
-// Each entry's reason and (with the seam above) issuer. A problem ends the
-// walk with the list marked invalid.
-void derive_entries(X509_CRL *crl) {
+// Each entry's issuer and reason. In an indirect list an entry's issuer
+// carries to the entries after it until the next one names another. A
+// problem ends the walk with the list marked invalid.
+int derive_entries(X509_CRL *crl) {
   KORVANE_STACK_OF(X509_REVOKED) *revoked = crl->crl.revoked;
+  GENERAL_NAMES *current = nullptr;
   for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i) {
     X509_REVOKED *rev = sk_X509_REVOKED_value(revoked, i);
     int found = kExtAbsent;
-    decode_ext(rev->extensions, kNidCertificateIssuer, nullptr, &found);
-    if (found != kExtAbsent) {
+    auto *names = static_cast<GENERAL_NAMES *>(
+        decode_ext(rev->extensions, kNidCertificateIssuer, GENERAL_NAMES_it(), &found));
+    if (names == nullptr && found != kExtAbsent) {
       crl->flags |= kCrlInvalid;
-      return;
+      return 1;
     }
-    rev->issuer = nullptr;
+    if (names != nullptr) {
+      if (crl->issuers == nullptr) crl->issuers = sk_GENERAL_NAMES_new_null();
+      if (crl->issuers == nullptr || sk_GENERAL_NAMES_push(crl->issuers, names) == 0) {
+        GENERAL_NAMES_free(names);
+        return 0;
+      }
+      current = names;
+    }
+    rev->issuer = current;
     auto *reason = static_cast<ASN1_ENUMERATED *>(decode_ext(rev->extensions, kNidCrlReason, ASN1_ENUMERATED_it(), &found));
     if (reason == nullptr && found != kExtAbsent) {
       crl->flags |= kCrlInvalid;
-      return;
+      return 1;
     }
     rev->reason = reason != nullptr ? static_cast<int32_t>(ASN1_ENUMERATED_get(reason)) : kReasonNone;
     ASN1_ENUMERATED_free(reason);
@@ -187,18 +234,20 @@ void derive_entries(X509_CRL *crl) {
       }
     }
   }
+  return 1;
 }
 
 int derive(X509_CRL *crl) {
   if (krvn_asn1_item_digest_ex(X509_CRL_it(), EVP_sha1(), crl, crl->sha1_hash, nullptr, crl->libctx,
                                crl->propq) == 0)
     crl->flags |= kCrlNoFingerprint;
-  derive_pending(crl);
+  derive_idp(crl);
+  derive_akid(crl);
   derive_integer(crl, kNidCrlNumber, &crl->crl_number);
   derive_integer(crl, kNidDeltaCrl, &crl->base_crl_number);
   if (crl->base_crl_number != nullptr && crl->crl_number == nullptr) crl->flags |= kCrlInvalid;
   walk_critical(crl);
-  derive_entries(crl);
+  if (derive_entries(crl) == 0) return 0;
   if (crl->meth->crl_init != nullptr && krvn_call(crl->meth->crl_init, crl) == 0) return 0;
   crl->flags |= kCrlDerived;
   return 1;
@@ -217,9 +266,13 @@ void reset_derived(X509_CRL *crl) {
   crl->meth = current_default_method();
 }
 
-// The key identifier, distribution point and entry issuers stay null
-// until their decoders fill them (see derive_pending).
 void release_derived(X509_CRL *crl) {
+  AUTHORITY_KEYID_free(crl->akid);
+  crl->akid = nullptr;
+  ISSUING_DIST_POINT_free(crl->idp);
+  crl->idp = nullptr;
+  sk_GENERAL_NAMES_pop_free(crl->issuers, GENERAL_NAMES_free);
+  crl->issuers = nullptr;
   ASN1_INTEGER_free(crl->crl_number);
   crl->crl_number = nullptr;
   ASN1_INTEGER_free(crl->base_crl_number);

@@ -50,5 +50,17 @@ extern const X509V3_EXT_METHOD krvn_v3_user_notice;
 extern const X509V3_EXT_METHOD krvn_v3_name_constraints;
 extern const X509V3_EXT_METHOD krvn_v3_delegated_name_constraints;
 extern const X509V3_EXT_METHOD krvn_v3_holder_name_constraints;
+extern const X509V3_EXT_METHOD krvn_v3_crld;
+extern const X509V3_EXT_METHOD krvn_v3_crl_reason;
+extern const X509V3_EXT_METHOD krvn_v3_target_information;
+extern const X509V3_EXT_METHOD krvn_v3_no_rev_avail;
+extern const X509V3_EXT_METHOD krvn_v3_subject_directory_attributes;
+extern const X509V3_EXT_METHOD krvn_v3_idp;
+extern const X509V3_EXT_METHOD krvn_v3_freshest_crl;
+extern const X509V3_EXT_METHOD krvn_v3_ext_admission;
+extern const X509V3_EXT_METHOD krvn_v3_soa_id;
+extern const X509V3_EXT_METHOD krvn_v3_no_assertion;
+extern const X509V3_EXT_METHOD krvn_v3_single_use;
+extern const X509V3_EXT_METHOD krvn_v3_associated_information;
 
 #endif

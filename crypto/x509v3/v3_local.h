@@ -33,6 +33,12 @@ X509_EXTENSION *do_ext_i2d(const X509V3_EXT_METHOD *method, int ext_nid, int cri
 // byte, NUL included, must be identical.
 bool krvn_ascii_caseeq(const unsigned char *a, const unsigned char *b, size_t n);
 
+// The text forms of a NULL-valued extension, whose presence is the whole
+// message: printed as nothing, written as "NULL", any text builds one.
+char *krvn_v3_null_i2s(const X509V3_EXT_METHOD *method, void *value);
+void *krvn_v3_null_s2i(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *str);
+int krvn_v3_null_i2r(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent);
+
 // The standard table, for the tests that hold it sorted.
 int krvn_v3_standard_count(void);
 const X509V3_EXT_METHOD *krvn_v3_standard_at(int index);

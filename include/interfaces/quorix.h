@@ -4893,133 +4893,133 @@ struct QuorixIFace {
   int (*i2d_PKCS12_MAC_DATA)(struct QuorixIFace *Self, const PKCS12_MAC_DATA *a, unsigned char **out); /* 4764 */
   int (*i2d_PKCS12_SAFEBAG)(struct QuorixIFace *Self, const PKCS12_SAFEBAG *a, unsigned char **out); /* 4765 */
   int (*i2d_PKCS12_bio)(struct QuorixIFace *Self, BIO *bp, const PKCS12 *p12); /* 4766 */
-  APTR Reserved4767; /* 4767 */
-  APTR Reserved4768; /* 4768 */
-  APTR Reserved4769; /* 4769 */
-  APTR Reserved4770; /* 4770 */
-  APTR Reserved4771; /* 4771 */
-  APTR Reserved4772; /* 4772 */
-  APTR Reserved4773; /* 4773 */
-  APTR Reserved4774; /* 4774 */
-  APTR Reserved4775; /* 4775 */
-  APTR Reserved4776; /* 4776 */
+  void (*ADMISSIONS_free)(struct QuorixIFace *Self, ADMISSIONS *); /* 4767 */
+  const GENERAL_NAME *(*ADMISSIONS_get0_admissionAuthority)(struct QuorixIFace *Self, const ADMISSIONS *a); /* 4768 */
+  const NAMING_AUTHORITY *(*ADMISSIONS_get0_namingAuthority)(struct QuorixIFace *Self, const ADMISSIONS *a); /* 4769 */
+  const PROFESSION_INFOS *(*ADMISSIONS_get0_professionInfos)(struct QuorixIFace *Self, const ADMISSIONS *a); /* 4770 */
+  const ASN1_ITEM *(*ADMISSIONS_it)(struct QuorixIFace *Self); /* 4771 */
+  ADMISSIONS *(*ADMISSIONS_new)(struct QuorixIFace *Self); /* 4772 */
+  void (*ADMISSIONS_set0_admissionAuthority)(struct QuorixIFace *Self, ADMISSIONS *a, GENERAL_NAME *aa); /* 4773 */
+  void (*ADMISSIONS_set0_namingAuthority)(struct QuorixIFace *Self, ADMISSIONS *a, NAMING_AUTHORITY *na); /* 4774 */
+  void (*ADMISSIONS_set0_professionInfos)(struct QuorixIFace *Self, ADMISSIONS *a, PROFESSION_INFOS *pi); /* 4775 */
+  void (*ADMISSION_SYNTAX_free)(struct QuorixIFace *Self, ADMISSION_SYNTAX *); /* 4776 */
   int (*DSA_SIG_set0)(struct QuorixIFace *Self, DSA_SIG *sig, BIGNUM *r, BIGNUM *s); /* 4777 */
   int (*DSA_bits)(struct QuorixIFace *Self, const DSA *d); /* 4778 */
-  APTR Reserved4779; /* 4779 */
+  const GENERAL_NAME *(*ADMISSION_SYNTAX_get0_admissionAuthority)(struct QuorixIFace *Self, const ADMISSION_SYNTAX *as); /* 4779 */
   int (*EVP_ENCODE_CTX_copy)(struct QuorixIFace *Self, EVP_ENCODE_CTX *dctx, const EVP_ENCODE_CTX *sctx); /* 4780 */
-  APTR Reserved4781; /* 4781 */
+  const KORVANE_STACK_OF(ADMISSIONS) *(*ADMISSION_SYNTAX_get0_contentsOfAdmissions)(struct QuorixIFace *Self, const ADMISSION_SYNTAX *as); /* 4781 */
   const EVP_MD *(*HMAC_CTX_get_md)(struct QuorixIFace *Self, const HMAC_CTX *ctx); /* 4782 */
-  APTR Reserved4783; /* 4783 */
-  APTR Reserved4784; /* 4784 */
-  APTR Reserved4785; /* 4785 */
-  APTR Reserved4786; /* 4786 */
-  APTR Reserved4787; /* 4787 */
-  APTR Reserved4788; /* 4788 */
-  APTR Reserved4789; /* 4789 */
-  APTR Reserved4790; /* 4790 */
-  APTR Reserved4791; /* 4791 */
-  APTR Reserved4792; /* 4792 */
-  APTR Reserved4793; /* 4793 */
-  APTR Reserved4794; /* 4794 */
-  APTR Reserved4795; /* 4795 */
-  APTR Reserved4796; /* 4796 */
-  APTR Reserved4797; /* 4797 */
-  APTR Reserved4798; /* 4798 */
-  APTR Reserved4799; /* 4799 */
-  APTR Reserved4800; /* 4800 */
-  APTR Reserved4801; /* 4801 */
-  APTR Reserved4802; /* 4802 */
-  APTR Reserved4803; /* 4803 */
-  APTR Reserved4804; /* 4804 */
-  APTR Reserved4805; /* 4805 */
-  APTR Reserved4806; /* 4806 */
-  APTR Reserved4807; /* 4807 */
-  APTR Reserved4808; /* 4808 */
-  APTR Reserved4809; /* 4809 */
-  APTR Reserved4810; /* 4810 */
-  APTR Reserved4811; /* 4811 */
-  APTR Reserved4812; /* 4812 */
-  APTR Reserved4813; /* 4813 */
-  APTR Reserved4814; /* 4814 */
-  APTR Reserved4815; /* 4815 */
-  APTR Reserved4816; /* 4816 */
-  APTR Reserved4817; /* 4817 */
-  APTR Reserved4818; /* 4818 */
-  APTR Reserved4819; /* 4819 */
-  APTR Reserved4820; /* 4820 */
-  APTR Reserved4821; /* 4821 */
-  APTR Reserved4822; /* 4822 */
-  APTR Reserved4823; /* 4823 */
-  APTR Reserved4824; /* 4824 */
-  APTR Reserved4825; /* 4825 */
-  APTR Reserved4826; /* 4826 */
-  APTR Reserved4827; /* 4827 */
-  APTR Reserved4828; /* 4828 */
-  APTR Reserved4829; /* 4829 */
-  APTR Reserved4830; /* 4830 */
-  APTR Reserved4831; /* 4831 */
-  APTR Reserved4832; /* 4832 */
-  APTR Reserved4833; /* 4833 */
-  APTR Reserved4834; /* 4834 */
-  APTR Reserved4835; /* 4835 */
-  APTR Reserved4836; /* 4836 */
-  APTR Reserved4837; /* 4837 */
-  APTR Reserved4838; /* 4838 */
-  APTR Reserved4839; /* 4839 */
-  APTR Reserved4840; /* 4840 */
-  APTR Reserved4841; /* 4841 */
-  APTR Reserved4842; /* 4842 */
-  APTR Reserved4843; /* 4843 */
-  APTR Reserved4844; /* 4844 */
-  APTR Reserved4845; /* 4845 */
-  APTR Reserved4846; /* 4846 */
-  APTR Reserved4847; /* 4847 */
-  APTR Reserved4848; /* 4848 */
-  APTR Reserved4849; /* 4849 */
-  APTR Reserved4850; /* 4850 */
-  APTR Reserved4851; /* 4851 */
-  APTR Reserved4852; /* 4852 */
-  APTR Reserved4853; /* 4853 */
-  APTR Reserved4854; /* 4854 */
-  APTR Reserved4855; /* 4855 */
-  APTR Reserved4856; /* 4856 */
-  APTR Reserved4857; /* 4857 */
-  APTR Reserved4858; /* 4858 */
-  APTR Reserved4859; /* 4859 */
-  APTR Reserved4860; /* 4860 */
-  APTR Reserved4861; /* 4861 */
-  APTR Reserved4862; /* 4862 */
-  APTR Reserved4863; /* 4863 */
-  APTR Reserved4864; /* 4864 */
-  APTR Reserved4865; /* 4865 */
-  APTR Reserved4866; /* 4866 */
-  APTR Reserved4867; /* 4867 */
-  APTR Reserved4868; /* 4868 */
-  APTR Reserved4869; /* 4869 */
-  APTR Reserved4870; /* 4870 */
-  APTR Reserved4871; /* 4871 */
-  APTR Reserved4872; /* 4872 */
-  APTR Reserved4873; /* 4873 */
-  APTR Reserved4874; /* 4874 */
-  APTR Reserved4875; /* 4875 */
+  const ASN1_ITEM *(*ADMISSION_SYNTAX_it)(struct QuorixIFace *Self); /* 4783 */
+  ADMISSION_SYNTAX *(*ADMISSION_SYNTAX_new)(struct QuorixIFace *Self); /* 4784 */
+  void (*ADMISSION_SYNTAX_set0_admissionAuthority)(struct QuorixIFace *Self, ADMISSION_SYNTAX *as, GENERAL_NAME *aa); /* 4785 */
+  void (*ADMISSION_SYNTAX_set0_contentsOfAdmissions)(struct QuorixIFace *Self, ADMISSION_SYNTAX *as, KORVANE_STACK_OF(ADMISSIONS) *a); /* 4786 */
+  void (*CRL_DIST_POINTS_free)(struct QuorixIFace *Self, CRL_DIST_POINTS *); /* 4787 */
+  const ASN1_ITEM *(*CRL_DIST_POINTS_it)(struct QuorixIFace *Self); /* 4788 */
+  CRL_DIST_POINTS *(*CRL_DIST_POINTS_new)(struct QuorixIFace *Self); /* 4789 */
+  DIST_POINT_NAME *(*DIST_POINT_NAME_dup)(struct QuorixIFace *Self, const DIST_POINT_NAME *dpn); /* 4790 */
+  void (*DIST_POINT_NAME_free)(struct QuorixIFace *Self, DIST_POINT_NAME *); /* 4791 */
+  const ASN1_ITEM *(*DIST_POINT_NAME_it)(struct QuorixIFace *Self); /* 4792 */
+  DIST_POINT_NAME *(*DIST_POINT_NAME_new)(struct QuorixIFace *Self); /* 4793 */
+  void (*DIST_POINT_free)(struct QuorixIFace *Self, DIST_POINT *); /* 4794 */
+  const ASN1_ITEM *(*DIST_POINT_it)(struct QuorixIFace *Self); /* 4795 */
+  DIST_POINT *(*DIST_POINT_new)(struct QuorixIFace *Self); /* 4796 */
+  int (*DIST_POINT_set_dpname)(struct QuorixIFace *Self, DIST_POINT_NAME *dpn, const X509_NAME *iname); /* 4797 */
+  void (*ISSUING_DIST_POINT_free)(struct QuorixIFace *Self, ISSUING_DIST_POINT *); /* 4798 */
+  const ASN1_ITEM *(*ISSUING_DIST_POINT_it)(struct QuorixIFace *Self); /* 4799 */
+  ISSUING_DIST_POINT *(*ISSUING_DIST_POINT_new)(struct QuorixIFace *Self); /* 4800 */
+  void (*KRVN_ATTRIBUTES_SYNTAX_free)(struct QuorixIFace *Self, KRVN_ATTRIBUTES_SYNTAX *); /* 4801 */
+  const ASN1_ITEM *(*KRVN_ATTRIBUTES_SYNTAX_it)(struct QuorixIFace *Self); /* 4802 */
+  KRVN_ATTRIBUTES_SYNTAX *(*KRVN_ATTRIBUTES_SYNTAX_new)(struct QuorixIFace *Self); /* 4803 */
+  void (*KRVN_IETF_ATTR_SYNTAX_VALUE_free)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX_VALUE *a); /* 4804 */
+  const ASN1_ITEM *(*KRVN_IETF_ATTR_SYNTAX_VALUE_it)(struct QuorixIFace *Self); /* 4805 */
+  KRVN_IETF_ATTR_SYNTAX_VALUE *(*KRVN_IETF_ATTR_SYNTAX_VALUE_new)(struct QuorixIFace *Self); /* 4806 */
+  int (*KRVN_IETF_ATTR_SYNTAX_add1_value)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX *a, int type, void *data); /* 4807 */
+  void (*KRVN_IETF_ATTR_SYNTAX_free)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX *); /* 4808 */
+  const GENERAL_NAMES *(*KRVN_IETF_ATTR_SYNTAX_get0_policyAuthority)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *a); /* 4809 */
+  void *(*KRVN_IETF_ATTR_SYNTAX_get0_value)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *a, int ind, int *type); /* 4810 */
+  int (*KRVN_IETF_ATTR_SYNTAX_get_value_num)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *a); /* 4811 */
+  const ASN1_ITEM *(*KRVN_IETF_ATTR_SYNTAX_it)(struct QuorixIFace *Self); /* 4812 */
+  KRVN_IETF_ATTR_SYNTAX *(*KRVN_IETF_ATTR_SYNTAX_new)(struct QuorixIFace *Self); /* 4813 */
+  int (*KRVN_IETF_ATTR_SYNTAX_print)(struct QuorixIFace *Self, BIO *bp, KRVN_IETF_ATTR_SYNTAX *a, int indent); /* 4814 */
+  void (*KRVN_IETF_ATTR_SYNTAX_set0_policyAuthority)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX *a, GENERAL_NAMES *names); /* 4815 */
+  void (*KRVN_TARGETING_INFORMATION_free)(struct QuorixIFace *Self, KRVN_TARGETING_INFORMATION *); /* 4816 */
+  const ASN1_ITEM *(*KRVN_TARGETING_INFORMATION_it)(struct QuorixIFace *Self); /* 4817 */
+  KRVN_TARGETING_INFORMATION *(*KRVN_TARGETING_INFORMATION_new)(struct QuorixIFace *Self); /* 4818 */
+  void (*KRVN_TARGETS_free)(struct QuorixIFace *Self, KRVN_TARGETS *); /* 4819 */
+  const ASN1_ITEM *(*KRVN_TARGETS_it)(struct QuorixIFace *Self); /* 4820 */
+  KRVN_TARGETS *(*KRVN_TARGETS_new)(struct QuorixIFace *Self); /* 4821 */
+  void (*KRVN_TARGET_free)(struct QuorixIFace *Self, KRVN_TARGET *); /* 4822 */
+  const ASN1_ITEM *(*KRVN_TARGET_it)(struct QuorixIFace *Self); /* 4823 */
+  KRVN_TARGET *(*KRVN_TARGET_new)(struct QuorixIFace *Self); /* 4824 */
+  void (*NAMING_AUTHORITY_free)(struct QuorixIFace *Self, NAMING_AUTHORITY *); /* 4825 */
+  const ASN1_OBJECT *(*NAMING_AUTHORITY_get0_authorityId)(struct QuorixIFace *Self, const NAMING_AUTHORITY *n); /* 4826 */
+  const ASN1_STRING *(*NAMING_AUTHORITY_get0_authorityText)(struct QuorixIFace *Self, const NAMING_AUTHORITY *n); /* 4827 */
+  const ASN1_IA5STRING *(*NAMING_AUTHORITY_get0_authorityURL)(struct QuorixIFace *Self, const NAMING_AUTHORITY *n); /* 4828 */
+  const ASN1_ITEM *(*NAMING_AUTHORITY_it)(struct QuorixIFace *Self); /* 4829 */
+  NAMING_AUTHORITY *(*NAMING_AUTHORITY_new)(struct QuorixIFace *Self); /* 4830 */
+  void (*NAMING_AUTHORITY_set0_authorityId)(struct QuorixIFace *Self, NAMING_AUTHORITY *n, ASN1_OBJECT *namingAuthorityId); /* 4831 */
+  void (*NAMING_AUTHORITY_set0_authorityText)(struct QuorixIFace *Self, NAMING_AUTHORITY *n, ASN1_STRING *namingAuthorityText); /* 4832 */
+  void (*NAMING_AUTHORITY_set0_authorityURL)(struct QuorixIFace *Self, NAMING_AUTHORITY *n, ASN1_IA5STRING *namingAuthorityUrl); /* 4833 */
+  void (*PROFESSION_INFO_free)(struct QuorixIFace *Self, PROFESSION_INFO *); /* 4834 */
+  const ASN1_OCTET_STRING *(*PROFESSION_INFO_get0_addProfessionInfo)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 4835 */
+  const NAMING_AUTHORITY *(*PROFESSION_INFO_get0_namingAuthority)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 4836 */
+  const KORVANE_STACK_OF(ASN1_STRING) *(*PROFESSION_INFO_get0_professionItems)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 4837 */
+  const KORVANE_STACK_OF(ASN1_OBJECT) *(*PROFESSION_INFO_get0_professionOIDs)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 4838 */
+  const ASN1_PRINTABLESTRING *(*PROFESSION_INFO_get0_registrationNumber)(struct QuorixIFace *Self, const PROFESSION_INFO *pi); /* 4839 */
+  const ASN1_ITEM *(*PROFESSION_INFO_it)(struct QuorixIFace *Self); /* 4840 */
+  PROFESSION_INFO *(*PROFESSION_INFO_new)(struct QuorixIFace *Self); /* 4841 */
+  void (*PROFESSION_INFO_set0_addProfessionInfo)(struct QuorixIFace *Self, PROFESSION_INFO *pi, ASN1_OCTET_STRING *aos); /* 4842 */
+  void (*PROFESSION_INFO_set0_namingAuthority)(struct QuorixIFace *Self, PROFESSION_INFO *pi, NAMING_AUTHORITY *na); /* 4843 */
+  void (*PROFESSION_INFO_set0_professionItems)(struct QuorixIFace *Self, PROFESSION_INFO *pi, KORVANE_STACK_OF(ASN1_STRING) *as); /* 4844 */
+  void (*PROFESSION_INFO_set0_professionOIDs)(struct QuorixIFace *Self, PROFESSION_INFO *pi, KORVANE_STACK_OF(ASN1_OBJECT) *po); /* 4845 */
+  void (*PROFESSION_INFO_set0_registrationNumber)(struct QuorixIFace *Self, PROFESSION_INFO *pi, ASN1_PRINTABLESTRING *rn); /* 4846 */
+  ADMISSIONS *(*d2i_ADMISSIONS)(struct QuorixIFace *Self, ADMISSIONS **, const unsigned char **, long int); /* 4847 */
+  ADMISSION_SYNTAX *(*d2i_ADMISSION_SYNTAX)(struct QuorixIFace *Self, ADMISSION_SYNTAX **, const unsigned char **, long int); /* 4848 */
+  CRL_DIST_POINTS *(*d2i_CRL_DIST_POINTS)(struct QuorixIFace *Self, CRL_DIST_POINTS **, const unsigned char **, long int); /* 4849 */
+  DIST_POINT *(*d2i_DIST_POINT)(struct QuorixIFace *Self, DIST_POINT **, const unsigned char **, long int); /* 4850 */
+  DIST_POINT_NAME *(*d2i_DIST_POINT_NAME)(struct QuorixIFace *Self, DIST_POINT_NAME **, const unsigned char **, long int); /* 4851 */
+  ISSUING_DIST_POINT *(*d2i_ISSUING_DIST_POINT)(struct QuorixIFace *Self, ISSUING_DIST_POINT **, const unsigned char **, long int); /* 4852 */
+  KRVN_ATTRIBUTES_SYNTAX *(*d2i_KRVN_ATTRIBUTES_SYNTAX)(struct QuorixIFace *Self, KRVN_ATTRIBUTES_SYNTAX **, const unsigned char **, long int); /* 4853 */
+  KRVN_IETF_ATTR_SYNTAX *(*d2i_KRVN_IETF_ATTR_SYNTAX)(struct QuorixIFace *Self, KRVN_IETF_ATTR_SYNTAX **, const unsigned char **, long int); /* 4854 */
+  KRVN_TARGET *(*d2i_KRVN_TARGET)(struct QuorixIFace *Self, KRVN_TARGET **, const unsigned char **, long int); /* 4855 */
+  KRVN_TARGETING_INFORMATION *(*d2i_KRVN_TARGETING_INFORMATION)(struct QuorixIFace *Self, KRVN_TARGETING_INFORMATION **, const unsigned char **, long int); /* 4856 */
+  KRVN_TARGETS *(*d2i_KRVN_TARGETS)(struct QuorixIFace *Self, KRVN_TARGETS **, const unsigned char **, long int); /* 4857 */
+  NAMING_AUTHORITY *(*d2i_NAMING_AUTHORITY)(struct QuorixIFace *Self, NAMING_AUTHORITY **, const unsigned char **, long int); /* 4858 */
+  PROFESSION_INFO *(*d2i_PROFESSION_INFO)(struct QuorixIFace *Self, PROFESSION_INFO **, const unsigned char **, long int); /* 4859 */
+  int (*i2d_ADMISSIONS)(struct QuorixIFace *Self, const ADMISSIONS *, unsigned char **); /* 4860 */
+  int (*i2d_ADMISSION_SYNTAX)(struct QuorixIFace *Self, const ADMISSION_SYNTAX *, unsigned char **); /* 4861 */
+  int (*i2d_CRL_DIST_POINTS)(struct QuorixIFace *Self, const CRL_DIST_POINTS *, unsigned char **); /* 4862 */
+  int (*i2d_DIST_POINT)(struct QuorixIFace *Self, const DIST_POINT *, unsigned char **); /* 4863 */
+  int (*i2d_DIST_POINT_NAME)(struct QuorixIFace *Self, const DIST_POINT_NAME *, unsigned char **); /* 4864 */
+  int (*i2d_ISSUING_DIST_POINT)(struct QuorixIFace *Self, const ISSUING_DIST_POINT *, unsigned char **); /* 4865 */
+  int (*i2d_KRVN_ATTRIBUTES_SYNTAX)(struct QuorixIFace *Self, const KRVN_ATTRIBUTES_SYNTAX *, unsigned char **); /* 4866 */
+  int (*i2d_KRVN_IETF_ATTR_SYNTAX)(struct QuorixIFace *Self, const KRVN_IETF_ATTR_SYNTAX *, unsigned char **); /* 4867 */
+  int (*i2d_KRVN_TARGET)(struct QuorixIFace *Self, const KRVN_TARGET *, unsigned char **); /* 4868 */
+  int (*i2d_KRVN_TARGETING_INFORMATION)(struct QuorixIFace *Self, const KRVN_TARGETING_INFORMATION *, unsigned char **); /* 4869 */
+  int (*i2d_KRVN_TARGETS)(struct QuorixIFace *Self, const KRVN_TARGETS *, unsigned char **); /* 4870 */
+  int (*i2d_NAMING_AUTHORITY)(struct QuorixIFace *Self, const NAMING_AUTHORITY *, unsigned char **); /* 4871 */
+  int (*i2d_PROFESSION_INFO)(struct QuorixIFace *Self, const PROFESSION_INFO *, unsigned char **); /* 4872 */
+  int (*i2r_ADMISSION_SYNTAX)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ADMISSION_SYNTAX *admission, BIO *out, int indent); /* 4873 */
+  int (*i2r_ATTRIBUTES_SYNTAX)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const KRVN_ATTRIBUTES_SYNTAX *attrlst, BIO *out, int indent); /* 4874 */
+  int (*i2r_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4875 */
   const unsigned char *(*ASN1_STRING_get0_data)(struct QuorixIFace *Self, const ASN1_STRING *x); /* 4876 */
-  APTR Reserved4877; /* 4877 */
-  APTR Reserved4878; /* 4878 */
-  APTR Reserved4879; /* 4879 */
-  APTR Reserved4880; /* 4880 */
-  APTR Reserved4881; /* 4881 */
-  APTR Reserved4882; /* 4882 */
-  APTR Reserved4883; /* 4883 */
-  APTR Reserved4884; /* 4884 */
-  APTR Reserved4885; /* 4885 */
-  APTR Reserved4886; /* 4886 */
-  APTR Reserved4887; /* 4887 */
-  APTR Reserved4888; /* 4888 */
-  APTR Reserved4889; /* 4889 */
-  APTR Reserved4890; /* 4890 */
-  APTR Reserved4891; /* 4891 */
-  APTR Reserved4892; /* 4892 */
-  APTR Reserved4893; /* 4893 */
+  int (*i2r_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4877 */
+  int (*i2r_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4878 */
+  int (*i2r_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *, BIO *, int); /* 4879 */
+  int (*i2r_TARGETING_INFORMATION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const KRVN_TARGETING_INFORMATION *tinfo, BIO *out, int indent); /* 4880 */
+  char *(*i2s_ASN1_ENUMERATED_TABLE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *method, const ASN1_ENUMERATED *e); /* 4881 */
+  char *(*i2s_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4882 */
+  char *(*i2s_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4883 */
+  char *(*i2s_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4884 */
+  char *(*i2s_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, void *); /* 4885 */
+  void *(*r2i_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4886 */
+  void *(*r2i_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4887 */
+  void *(*r2i_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4888 */
+  void *(*r2i_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4889 */
+  void *(*s2i_NO_ASSERTION)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4890 */
+  void *(*s2i_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4891 */
+  void *(*s2i_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4892 */
+  void *(*s2i_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4893 */
   APTR Reserved4894; /* 4894 */
   APTR Reserved4895; /* 4895 */
   APTR Reserved4896; /* 4896 */

@@ -20,23 +20,23 @@
 extern "C" {
 #endif
 
-typedef struct KRVN_ISSUER_SERIAL_st {
+struct KRVN_ISSUER_SERIAL_st {
   GENERAL_NAMES *issuer;
   ASN1_INTEGER serial;
   ASN1_BIT_STRING *issuerUID;
-} KRVN_ISSUER_SERIAL;
+};
 
 /* digestedObjectType values. */
 #define KRVN_OBJECT_DIGEST_INFO_PUBLIC_KEY 0
 #define KRVN_OBJECT_DIGEST_INFO_PUBLIC_KEY_CERT 1
 #define KRVN_OBJECT_DIGEST_INFO_OTHER 2
 
-typedef struct KRVN_OBJECT_DIGEST_INFO_st {
+struct KRVN_OBJECT_DIGEST_INFO_st {
   ASN1_ENUMERATED digestedObjectType;
   ASN1_OBJECT *otherObjectTypeID;
   X509_ALGOR digestAlgorithm;
   ASN1_BIT_STRING objectDigest;
-} KRVN_OBJECT_DIGEST_INFO;
+};
 
 typedef struct X509_HOLDER_st {
   KRVN_ISSUER_SERIAL *baseCertificateID;

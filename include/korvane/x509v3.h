@@ -811,6 +811,179 @@ void *v2i_ASIdentifiers(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
                         KORVANE_STACK_OF(CONF_VALUE) *values);
 int i2r_ASIdentifiers(const X509V3_EXT_METHOD *method, void *ext, BIO *out, int indent);
 
+/* ---- distribution points ---- */
+
+#define KRVN_DPN_FULLNAME 0
+#define KRVN_DPN_RELATIVENAME 1
+
+typedef struct DIST_POINT_NAME_st {
+  int type; /* KRVN_DPN_FULLNAME or KRVN_DPN_RELATIVENAME */
+  union {
+    GENERAL_NAMES *fullname;
+    KORVANE_STACK_OF(X509_NAME_ENTRY) *relativename;
+  } name;
+  /* Not encoded: the full name a relative name stands for, once completed
+   * against the issuer by DIST_POINT_set_dpname. */
+  X509_NAME *dpname;
+} DIST_POINT_NAME;
+
+typedef struct DIST_POINT_st {
+  DIST_POINT_NAME *distpoint;
+  ASN1_BIT_STRING *reasons;
+  GENERAL_NAMES *CRLissuer;
+  int dp_reasons; /* not encoded: the reason bits the extension cache fills */
+} DIST_POINT;
+
+KRVN_DEFINE_STACK_OF(DIST_POINT)
+typedef KORVANE_STACK_OF(DIST_POINT) CRL_DIST_POINTS;
+
+typedef struct ISSUING_DIST_POINT_st {
+  DIST_POINT_NAME *distpoint;
+  int onlyuser;
+  int onlyCA;
+  ASN1_BIT_STRING *onlysomereasons;
+  int indirectCRL;
+  int onlyattr;
+} ISSUING_DIST_POINT;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(DIST_POINT_NAME)
+KRVN_DECLARE_V3_ITEM_FUNCS(DIST_POINT)
+KRVN_DECLARE_V3_ITEM_FUNCS(CRL_DIST_POINTS)
+KRVN_DECLARE_V3_ITEM_FUNCS(ISSUING_DIST_POINT)
+DIST_POINT_NAME *DIST_POINT_NAME_dup(const DIST_POINT_NAME *dpn);
+/* Completes a relative name against iname into dpn->dpname; a full name or
+ * none is left alone. 1, or 0 on failure (dpname then null). */
+int DIST_POINT_set_dpname(DIST_POINT_NAME *dpn, const X509_NAME *iname);
+
+/* The long name of the value from the method's table (user data), else its
+ * number. */
+char *i2s_ASN1_ENUMERATED_TABLE(const X509V3_EXT_METHOD *method, const ASN1_ENUMERATED *e);
+
+/* ---- attribute-certificate extensions ---- */
+
+/* Records of attribute certificates (korvane/x509_acert.h), which targets
+ * name. */
+typedef struct KRVN_ISSUER_SERIAL_st KRVN_ISSUER_SERIAL;
+typedef struct KRVN_OBJECT_DIGEST_INFO_st KRVN_OBJECT_DIGEST_INFO;
+
+typedef struct KRVN_TARGET_CERT_st {
+  KRVN_ISSUER_SERIAL *targetCertificate;
+  GENERAL_NAME *targetName;
+  KRVN_OBJECT_DIGEST_INFO *certDigestInfo;
+} KRVN_TARGET_CERT;
+
+#define KRVN_TGT_TARGET_NAME 0
+#define KRVN_TGT_TARGET_GROUP 1
+#define KRVN_TGT_TARGET_CERT 2
+
+typedef struct KRVN_TARGET_st {
+  int type;
+  union {
+    GENERAL_NAME *targetName;
+    GENERAL_NAME *targetGroup;
+    KRVN_TARGET_CERT *targetCert;
+  } choice;
+} KRVN_TARGET;
+
+KRVN_DEFINE_STACK_OF(KRVN_TARGET)
+typedef KORVANE_STACK_OF(KRVN_TARGET) KRVN_TARGETS;
+KRVN_DEFINE_STACK_OF(KRVN_TARGETS)
+typedef KORVANE_STACK_OF(KRVN_TARGETS) KRVN_TARGETING_INFORMATION;
+typedef KORVANE_STACK_OF(X509_ATTRIBUTE) KRVN_ATTRIBUTES_SYNTAX;
+
+KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_TARGET)
+KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_TARGETS)
+KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_TARGETING_INFORMATION)
+KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_ATTRIBUTES_SYNTAX)
+
+int i2r_TARGETING_INFORMATION(const X509V3_EXT_METHOD *method, const KRVN_TARGETING_INFORMATION *tinfo,
+                              BIO *out, int indent);
+int i2r_ATTRIBUTES_SYNTAX(const X509V3_EXT_METHOD *method, const KRVN_ATTRIBUTES_SYNTAX *attrlst,
+                          BIO *out, int indent);
+
+/* The NULL-valued extensions: their presence is the whole message. */
+#define KRVN_DECLARE_NULL_EXT_FUNCS(name)                                                      \
+  int i2r_##name(const X509V3_EXT_METHOD *method, void *value, BIO *out, int indent);          \
+  void *r2i_##name(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value);      \
+  char *i2s_##name(const X509V3_EXT_METHOD *method, void *value);                             \
+  void *s2i_##name(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx, const char *value);
+KRVN_DECLARE_NULL_EXT_FUNCS(NO_REV_AVAIL)
+KRVN_DECLARE_NULL_EXT_FUNCS(NO_ASSERTION)
+KRVN_DECLARE_NULL_EXT_FUNCS(SINGLE_USE)
+KRVN_DECLARE_NULL_EXT_FUNCS(SOA_ID)
+
+/* ---- admission syntax ---- */
+
+typedef struct NamingAuthority_st NAMING_AUTHORITY;
+typedef struct ProfessionInfo_st PROFESSION_INFO;
+typedef struct Admissions_st ADMISSIONS;
+typedef struct AdmissionSyntax_st ADMISSION_SYNTAX;
+KRVN_DEFINE_STACK_OF(PROFESSION_INFO)
+typedef KORVANE_STACK_OF(PROFESSION_INFO) PROFESSION_INFOS;
+KRVN_DEFINE_STACK_OF(ADMISSIONS)
+KRVN_DEFINE_STACK_OF(ASN1_STRING)
+
+KRVN_DECLARE_V3_ITEM_FUNCS(NAMING_AUTHORITY)
+KRVN_DECLARE_V3_ITEM_FUNCS(PROFESSION_INFO)
+KRVN_DECLARE_V3_ITEM_FUNCS(ADMISSIONS)
+KRVN_DECLARE_V3_ITEM_FUNCS(ADMISSION_SYNTAX)
+
+const ASN1_OBJECT *NAMING_AUTHORITY_get0_authorityId(const NAMING_AUTHORITY *n);
+const ASN1_IA5STRING *NAMING_AUTHORITY_get0_authorityURL(const NAMING_AUTHORITY *n);
+const ASN1_STRING *NAMING_AUTHORITY_get0_authorityText(const NAMING_AUTHORITY *n);
+void NAMING_AUTHORITY_set0_authorityId(NAMING_AUTHORITY *n, ASN1_OBJECT *namingAuthorityId);
+void NAMING_AUTHORITY_set0_authorityURL(NAMING_AUTHORITY *n, ASN1_IA5STRING *namingAuthorityUrl);
+void NAMING_AUTHORITY_set0_authorityText(NAMING_AUTHORITY *n, ASN1_STRING *namingAuthorityText);
+const GENERAL_NAME *ADMISSION_SYNTAX_get0_admissionAuthority(const ADMISSION_SYNTAX *as);
+void ADMISSION_SYNTAX_set0_admissionAuthority(ADMISSION_SYNTAX *as, GENERAL_NAME *aa);
+const KORVANE_STACK_OF(ADMISSIONS) *ADMISSION_SYNTAX_get0_contentsOfAdmissions(const ADMISSION_SYNTAX *as);
+void ADMISSION_SYNTAX_set0_contentsOfAdmissions(ADMISSION_SYNTAX *as, KORVANE_STACK_OF(ADMISSIONS) *a);
+const GENERAL_NAME *ADMISSIONS_get0_admissionAuthority(const ADMISSIONS *a);
+void ADMISSIONS_set0_admissionAuthority(ADMISSIONS *a, GENERAL_NAME *aa);
+const NAMING_AUTHORITY *ADMISSIONS_get0_namingAuthority(const ADMISSIONS *a);
+void ADMISSIONS_set0_namingAuthority(ADMISSIONS *a, NAMING_AUTHORITY *na);
+const PROFESSION_INFOS *ADMISSIONS_get0_professionInfos(const ADMISSIONS *a);
+void ADMISSIONS_set0_professionInfos(ADMISSIONS *a, PROFESSION_INFOS *pi);
+const ASN1_OCTET_STRING *PROFESSION_INFO_get0_addProfessionInfo(const PROFESSION_INFO *pi);
+void PROFESSION_INFO_set0_addProfessionInfo(PROFESSION_INFO *pi, ASN1_OCTET_STRING *aos);
+const NAMING_AUTHORITY *PROFESSION_INFO_get0_namingAuthority(const PROFESSION_INFO *pi);
+void PROFESSION_INFO_set0_namingAuthority(PROFESSION_INFO *pi, NAMING_AUTHORITY *na);
+const KORVANE_STACK_OF(ASN1_STRING) *PROFESSION_INFO_get0_professionItems(const PROFESSION_INFO *pi);
+void PROFESSION_INFO_set0_professionItems(PROFESSION_INFO *pi, KORVANE_STACK_OF(ASN1_STRING) *as);
+const KORVANE_STACK_OF(ASN1_OBJECT) *PROFESSION_INFO_get0_professionOIDs(const PROFESSION_INFO *pi);
+void PROFESSION_INFO_set0_professionOIDs(PROFESSION_INFO *pi, KORVANE_STACK_OF(ASN1_OBJECT) *po);
+const ASN1_PRINTABLESTRING *PROFESSION_INFO_get0_registrationNumber(const PROFESSION_INFO *pi);
+void PROFESSION_INFO_set0_registrationNumber(PROFESSION_INFO *pi, ASN1_PRINTABLESTRING *rn);
+int i2r_ADMISSION_SYNTAX(const X509V3_EXT_METHOD *method, const ADMISSION_SYNTAX *admission, BIO *out,
+                         int indent);
+
+
+/* ---- the IETF attribute syntax of attribute certificates ---- */
+
+/* The kinds of value; every value of one syntax has the same kind. */
+#define KRVN_IETF_ATTR_OCTETS 0
+#define KRVN_IETF_ATTR_OID 1
+#define KRVN_IETF_ATTR_STRING 2
+
+typedef struct KRVN_IETF_ATTR_SYNTAX_VALUE_st KRVN_IETF_ATTR_SYNTAX_VALUE;
+typedef struct KRVN_IETF_ATTR_SYNTAX_st KRVN_IETF_ATTR_SYNTAX;
+KRVN_DEFINE_STACK_OF(KRVN_IETF_ATTR_SYNTAX_VALUE)
+
+const ASN1_ITEM *KRVN_IETF_ATTR_SYNTAX_VALUE_it(void);
+KRVN_IETF_ATTR_SYNTAX_VALUE *KRVN_IETF_ATTR_SYNTAX_VALUE_new(void);
+void KRVN_IETF_ATTR_SYNTAX_VALUE_free(KRVN_IETF_ATTR_SYNTAX_VALUE *a);
+/* Decoding refuses values of mixed kinds. */
+KRVN_DECLARE_V3_ITEM_FUNCS(KRVN_IETF_ATTR_SYNTAX)
+
+const GENERAL_NAMES *KRVN_IETF_ATTR_SYNTAX_get0_policyAuthority(const KRVN_IETF_ATTR_SYNTAX *a);
+void KRVN_IETF_ATTR_SYNTAX_set0_policyAuthority(KRVN_IETF_ATTR_SYNTAX *a, GENERAL_NAMES *names);
+int KRVN_IETF_ATTR_SYNTAX_get_value_num(const KRVN_IETF_ATTR_SYNTAX *a);
+/* The value at ind (borrowed), its kind in *type when type is given. */
+void *KRVN_IETF_ATTR_SYNTAX_get0_value(const KRVN_IETF_ATTR_SYNTAX *a, int ind, int *type);
+/* Takes data on success only. */
+int KRVN_IETF_ATTR_SYNTAX_add1_value(KRVN_IETF_ATTR_SYNTAX *a, int type, void *data);
+int KRVN_IETF_ATTR_SYNTAX_print(BIO *bp, KRVN_IETF_ATTR_SYNTAX *a, int indent);
+
 #ifdef __cplusplus
 }
 #endif

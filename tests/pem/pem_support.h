@@ -29,19 +29,8 @@ inline std::vector<qtest::KatCase> vector_cases(const std::string &name) {
   return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/pem/" + name);
 }
 
-// A vector file's text with its "\\n" escapes turned into line ends.
-inline std::string unescape(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
+// A vector file's text with its "\n" escapes turned into line ends.
+inline std::string unescape(const std::string &s) { return qtest::unescape_newlines(s); }
 
 // What a memory stream holds.
 inline std::string bio_text(BIO *bp) {

@@ -104,6 +104,20 @@ inline std::vector<unsigned char> unhex(const std::string &h) {
   return out;
 }
 
+// A value's text with its "\\n" escapes turned into line ends.
+inline std::string unescape_newlines(const std::string &s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 inline std::string hex(const unsigned char *p, size_t n) {
   static const char digits[] = "0123456789abcdef";
   std::string s;

@@ -69,12 +69,20 @@ IDP = "2.5.29.28"
 FRESHEST = "2.5.29.46"
 ED25519 = seq(oid("1.3.101.112"))
 # O=Quorix Tests, CN=Quorix Test CRL Issuer: the issuer of crl.der.
-ISSUER = seq(
+ISSUER_RDNS = [
     tlv(0x31, seq(oid("2.5.4.10"), tlv(0x13, b"Quorix Tests"))),
     tlv(0x31, seq(oid("2.5.4.3"), tlv(0x13, b"Quorix Test CRL Issuer"))),
-)
+]
+ISSUER = seq(*ISSUER_RDNS)
+# A relative name of two attributes, and the full name it stands for under
+# ISSUER: one more RDN holding both.
+RELATIVE = seq(oid("2.5.4.3"), tlv(0x0C, b"ab")) + seq(oid("2.5.4.11"), tlv(0x0C, b"ab"))
+FULL_NAME = seq(*ISSUER_RDNS, tlv(0x31, RELATIVE))
 WHEN = utctime("261201100000Z")
 DIRNAME = tlv(0xA4, ISSUER)
+# The two certificate issuers of the indirect list.
+NAME_A = seq(tlv(0x31, seq(oid("2.5.4.3"), tlv(0x13, b"Issuer A"))))
+NAME_B = seq(tlv(0x31, seq(oid("2.5.4.3"), tlv(0x13, b"Issuer B"))))
 
 
 def entry(serial, *exts):
@@ -111,13 +119,35 @@ CASES = [
     ("freshest list after an unhandled critical extension is not seen",
      crl([entry(1)], [ext("1.2.3.4", tlv(0x05, b""), True), ext(FRESHEST, seq(seq(tlv(0xA0, tlv(0xA0, b"")))))]),
      {"Flags": "300"}),
-    # Without the distribution-point decoder a restricted list cannot be
-    # read for what it covers: it is invalid, and a critical one is still
-    # not an unhandled critical extension.
+    # A critical distribution point is handled; what it restricts shows in
+    # the breakdown.
     ("critical distribution point",
-     crl([entry(1)], [ext(IDP, seq(tlv(0x81, b"\xff")), True)]), {"Flags": "180"}),
-    ("entry issuer",
-     crl([entry(1, ext(CERT_ISSUER, seq(DIRNAME), True))], []), {"Flags": "180"}),
+     crl([entry(1)], [ext(IDP, seq(tlv(0x81, b"\xff")), True)]), {"Flags": "100", "IdpFlags": "5"}),
+    ("only user and only CA certificates",
+     crl([entry(1)], [ext(IDP, seq(tlv(0x81, b"\xff"), tlv(0x82, b"\xff")))]), {"Flags": "100", "IdpFlags": "f"}),
+    ("some reasons in one byte",
+     crl([entry(1)], [ext(IDP, seq(tlv(0x83, b"\x05\x60")))]),
+     {"Flags": "100", "IdpFlags": "41", "IdpReasons": "60"}),
+    ("some reasons in two bytes",
+     crl([entry(1)], [ext(IDP, seq(tlv(0x83, b"\x00\xff\xff")))]),
+     {"Flags": "100", "IdpFlags": "41", "IdpReasons": "807f"}),
+    ("relative distribution point name",
+     crl([entry(1)], [ext(IDP, seq(tlv(0xA0, tlv(0xA1, RELATIVE))), True)]),
+     {"Flags": "100", "IdpFlags": "1", "DpName": FULL_NAME.hex()}),
+    ("distribution point that does not decode",
+     crl([entry(1)], [ext(IDP, seq(tlv(0x81, b"\xff\xff")))]), {"Flags": "180"}),
+    # Two certificate issuers revoking the same serial; serial 6 inherits
+    # issuer B, serial 7 names the list's own issuer.
+    ("indirect list",
+     crl([entry(5, ext(CERT_ISSUER, seq(tlv(0xA4, NAME_A)), True), reason(1)),
+          entry(5, ext(CERT_ISSUER, seq(tlv(0xA4, NAME_B)), True), reason(3)),
+          entry(6, reason(4)),
+          entry(7, ext(CERT_ISSUER, seq(tlv(0x86, b"http://crl.example/"), DIRNAME), True), reason(9))],
+         [ext(IDP, seq(tlv(0x84, b"\xff")), True)]),
+     {"Flags": "100", "IdpFlags": "21", "IssuerA": NAME_A.hex(), "IssuerB": NAME_B.hex(),
+      "Lookups": "5@A=1 5@B=3 6@B=4 6@A=0 5@-=0 7@-=9 7@A=0"}),
+    ("entry issuer that does not decode",
+     crl([entry(1, ext(CERT_ISSUER, seq(b"\x86"), True))], []), {"Flags": "180"}),
     ("critical entry extension",
      crl([entry(1, ext(INVALIDITY, tlv(0x18, b"20261130000000Z"), True)), entry(2, reason(1))], []),
      {"Flags": "300", "Reasons": "1:-1 2:1"}),

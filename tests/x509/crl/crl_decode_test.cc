@@ -10,6 +10,8 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
+#include "tests/support/der_hex.h"
 #include "tests/x509/cmp/cmp_fixture.h"
 #include "tests/x509/crl/crl_fixture.h"
 
@@ -137,6 +139,37 @@ std::vector<std::pair<long, int>> reasons_of(const std::string &text) {
   return out;
 }
 
+// "5@A=1 6@-=0": serial 5 looked up for issuer A (IssuerA of the case; "-"
+// no issuer name) finds the entry of reason 1; 0: no entry.
+void expect_lookups(X509_CRL *crl, const qtest::KatCase &c, const std::string &text) {
+  std::istringstream in(text);
+  std::string item;
+  while (in >> item) {
+    SCOPED_TRACE(item);
+    const size_t at = item.find('@');
+    const size_t eq = item.find('=');
+    const char who = item[at + 1];
+    X509_NAME *name = nullptr;
+    if (who != '-') {
+      const Bytes der = qtest::unhex(c[std::string("Issuer") + who]);
+      const unsigned char *p = der.data();
+      name = d2i_X509_NAME(nullptr, &p, static_cast<long>(der.size()));
+      ASSERT_NE(name, nullptr);
+    }
+    ASN1_INTEGER *serial = qtest::new_serial(std::stol(item.substr(0, at)));
+    X509_REVOKED *rev = nullptr;
+    const int found = krvn_x509_crl_default_lookup(crl, &rev, serial, name);
+    const int reason = std::stoi(item.substr(eq + 1));
+    EXPECT_EQ(found, reason == 0 ? 0 : 1);
+    if (reason != 0) {
+      ASSERT_NE(rev, nullptr);
+      EXPECT_EQ(rev->reason, reason);
+    }
+    ASN1_INTEGER_free(serial);
+    X509_NAME_free(name);
+  }
+}
+
 TEST(CrlDecode, CraftedListsDeriveTheirFlags) {
   const auto cases = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/x509_crl/crafted.txt");
   for (const qtest::KatCase &c : cases) {
@@ -156,6 +189,14 @@ TEST(CrlDecode, CraftedListsDeriveTheirFlags) {
       ASSERT_NE(crl->base_crl_number, nullptr);
       EXPECT_EQ(ASN1_INTEGER_get(crl->base_crl_number), std::stol(*n));
     }
+    EXPECT_EQ(crl->idp_flags, std::stoul(c.get("IdpFlags").value_or("0"), nullptr, 16));
+    EXPECT_EQ(crl->idp_reasons, std::stol(c.get("IdpReasons").value_or("807f"), nullptr, 16));
+    if (auto dn = c.get("DpName")) {
+      ASSERT_NE(crl->idp, nullptr);
+      ASSERT_NE(crl->idp->distpoint, nullptr);
+      EXPECT_EQ(qtest::encoded_hex(crl->idp->distpoint->dpname, i2d_X509_NAME), *dn);
+    }
+    if (auto l = c.get("Lookups")) expect_lookups(crl.get(), c, *l);
     if (auto r = c.get("Reasons")) {
       for (const auto &[serial_value, reason] : reasons_of(*r)) {
         SCOPED_TRACE(serial_value);

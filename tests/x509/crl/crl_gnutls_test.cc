@@ -5,14 +5,11 @@
 
 #include "include/korvane/x509.h"
 #include "tests/x509/crl/crl_fixture.h"
+#include "tests/x509/crl/crl_gnutls.h"
 
 namespace {
 
 using qtest::Bytes;
-
-gnutls_datum_t datum(const Bytes &b) {
-  return {const_cast<unsigned char *>(b.data()), static_cast<unsigned int>(b.size())};
-}
 
 TEST(CrlGnutls, AcceptsAListSignedHere) {
   qtest::CertPtr ca = qtest::load_cert("x509_crl/ca.der");
@@ -32,26 +29,17 @@ TEST(CrlGnutls, AcceptsAListSignedHere) {
   const Bytes der = qtest::crl_der(crl.get());
   const Bytes ca_der = qtest::read_vector("x509_crl/ca.der");
 
-  gnutls_x509_crl_t g_crl;
-  gnutls_x509_crt_t g_ca;
-  ASSERT_EQ(gnutls_x509_crl_init(&g_crl), 0);
-  ASSERT_EQ(gnutls_x509_crt_init(&g_ca), 0);
-  gnutls_datum_t d = datum(der), c = datum(ca_der);
-  ASSERT_EQ(gnutls_x509_crl_import(g_crl, &d, GNUTLS_X509_FMT_DER), 0);
-  ASSERT_EQ(gnutls_x509_crt_import(g_ca, &c, GNUTLS_X509_FMT_DER), 0);
-  unsigned int status = 1;
-  EXPECT_EQ(gnutls_x509_crl_verify(g_crl, &g_ca, 1, 0, &status), 0);
-  EXPECT_EQ(status, 0u);
-  ASSERT_EQ(gnutls_x509_crl_get_crt_count(g_crl), 3);
+  qtest::GnutlsCrl g(der, ca_der);
+  ASSERT_TRUE(g.imported());
+  EXPECT_TRUE(g.verifies());
+  ASSERT_EQ(gnutls_x509_crl_get_crt_count(g.get()), 3);
   const unsigned char want[3][2] = {{0x0A, 0}, {0x4D, 0}, {0x12, 0x34}};
   for (unsigned i = 0; i < 3; ++i) {
     unsigned char buf[8];
     size_t len = sizeof(buf);
-    ASSERT_EQ(gnutls_x509_crl_get_crt_serial(g_crl, i, buf, &len, nullptr), 0);
+    ASSERT_EQ(gnutls_x509_crl_get_crt_serial(g.get(), i, buf, &len, nullptr), 0);
     EXPECT_EQ(Bytes(buf, buf + len), Bytes(want[i], want[i] + (i == 2 ? 2 : 1))) << i;
   }
-  gnutls_x509_crt_deinit(g_ca);
-  gnutls_x509_crl_deinit(g_crl);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(ExtensionForms, TextDerTextRoundTrips) {
     const unsigned char *in = der.data();
     Value read{it, ASN1_item_d2i(nullptr, &in, static_cast<long>(der.size()), it)};
     ASSERT_NE(read.v, nullptr);
-    EXPECT_EQ(to_text(m, read.v), unescape(c["Out"]));
+    EXPECT_EQ(to_text(m, read.v), qtest::unescape_newlines(c["Out"]));
     ERR_clear_error();
   }
 }
