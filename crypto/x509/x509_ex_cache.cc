@@ -33,6 +33,8 @@ constexpr int kNidAutonomousSysNum = 291;
 constexpr int kNidProxyCertInfo = 663;
 constexpr int kNidNameConstraints = 666;
 constexpr int kNidFreshestCrl = 857;
+// Every reason of a distribution point: bits 0-6 and 15 of the flags.
+constexpr int kAllReasons = 0x807F;
 
 struct XkuBit {
   int nid;
@@ -110,16 +112,18 @@ void cache_basic_constraints(X509 *x) {
   x->ex_flags |= EXFLAG_BCONS;
 }
 
-// A proxy certificate may be no CA and carry no alternative names. Its
-// path length is read through the proxy extension's own decoder, which
-// belongs to the proxy certificate code; until that is registered the
-// proxy path length stays unset.
+// A proxy certificate may be no CA and carry no alternative names.
 void cache_proxy(X509 *x) {
   if (X509_find_ext_by_nid(x, kNidProxyCertInfo, -1) < 0) return;
   if ((x->ex_flags & EXFLAG_CA) != 0 || X509_find_ext_by_nid(x, kNidSubjectAltName, -1) >= 0 ||
       X509_find_ext_by_nid(x, kNidIssuerAltName, -1) >= 0)
     x->ex_flags |= EXFLAG_INVALID;
   x->ex_pcpathlen = -1;
+  if (auto *pci = static_cast<PROXY_CERT_INFO_EXTENSION *>(decoded(x, kNidProxyCertInfo)); pci != nullptr) {
+    if (pci->pcPathLengthConstraint != nullptr)
+      x->ex_pcpathlen = static_cast<int32_t>(ASN1_INTEGER_get(pci->pcPathLengthConstraint));
+    PROXY_CERT_INFO_EXTENSION_free(pci);
+  }
   x->ex_flags |= EXFLAG_PROXY;
 }
 
@@ -158,10 +162,33 @@ void cache_self_issued(X509 *x) {
     x->ex_flags |= EXFLAG_SS;
 }
 
-// Distribution points are decoded and completed by the revocation code's
-// own records once their method is registered; the cache keeps what that
-// decoder gives.
-void cache_crldp(X509 *x) { x->crldp = static_cast<stack_st_DIST_POINT *>(decoded(x, kNidCrlDistributionPoints)); }
+// The first directory name among a point's list issuers, or null.
+const X509_NAME *first_dirname(const GENERAL_NAMES *names) {
+  for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i) {
+    const GENERAL_NAME *gen = sk_GENERAL_NAME_value(names, i);
+    if (gen->type == GEN_DIRNAME) return gen->d.directoryName;
+  }
+  return nullptr;
+}
+
+// Each point's reason bits, and a name relative to the list issuer made
+// whole, so revocation checking compares full names only.
+void cache_crldp(X509 *x) {
+  x->crldp = static_cast<stack_st_DIST_POINT *>(decoded(x, kNidCrlDistributionPoints));
+  for (int i = 0; i < sk_DIST_POINT_num(x->crldp); ++i) {
+    DIST_POINT *dp = sk_DIST_POINT_value(x->crldp, i);
+    if (dp->distpoint == nullptr && sk_GENERAL_NAME_num(dp->CRLissuer) <= 0) {
+      ERR_raise(ERR_LIB_X509, X509_R_INVALID_DISTPOINT);
+      x->ex_flags |= EXFLAG_INVALID;
+      return;
+    }
+    dp->dp_reasons = dp->reasons != nullptr ? static_cast<int>(two_bytes(dp->reasons) & kAllReasons) : kAllReasons;
+    if (dp->distpoint == nullptr || dp->distpoint->type != KRVN_DPN_RELATIVENAME) continue;
+    const X509_NAME *iname = first_dirname(dp->CRLissuer);
+    if (iname == nullptr) iname = X509_get0_issuer_name(x);
+    if (DIST_POINT_set_dpname(dp->distpoint, iname) == 0) return;
+  }
+}
 
 void cache_critical(X509 *x) {
   for (int i = 0; i < X509_count_exts(x); ++i) {

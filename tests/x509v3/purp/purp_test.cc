@@ -200,4 +200,54 @@ TEST(Purposes, TableAndApplicationPurposes) {
   EXPECT_STREQ(X509_PURPOSE_get0_name(row), "SSL client");
 }
 
+// A proxy certificate's path length comes from its own extension.
+TEST(ExtensionCache, ProxyPathLength) {
+  // Path length 1, any language, policy text "any".
+  qtest::Cert proxy = changed("codesign.der", 663,
+                              "DER:30:14:02:01:01:30:0F:06:08:2B:06:01:05:05:07:15:00:04:03:61:6E:79");
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(X509_check_purpose_by_id(proxy.get(), -1, 0), 1);
+  EXPECT_NE(X509_cached_extension_flags(proxy.get()) & EXFLAG_PROXY, 0u);
+  EXPECT_EQ(X509_get_proxy_pathlen(proxy.get()), 1);
+  // Inherit all, no path length.
+  qtest::Cert unlimited = changed("codesign.der", 663, "DER:30:0C:30:0A:06:08:2B:06:01:05:05:07:15:01");
+  ASSERT_TRUE(unlimited);
+  EXPECT_EQ(X509_get_proxy_pathlen(unlimited.get()), -1);
+}
+
+// Distribution points carry all reasons when they name none, a name
+// relative to the list issuer is made whole against the certificate's
+// issuer, and a point with neither name nor issuer makes it invalid.
+TEST(ExtensionCache, DistributionPoints) {
+  qtest::Cert full = changed("codesign.der", 103, "URI:http://crl.example/ca.crl");
+  ASSERT_TRUE(full);
+  ASSERT_EQ(X509_check_purpose_by_id(full.get(), -1, 0), 1);
+  ASSERT_EQ(sk_DIST_POINT_num(full->crldp), 1);
+  EXPECT_EQ(sk_DIST_POINT_value(full->crldp, 0)->dp_reasons, 0x807F);
+
+  // One point named CN=x relative to the list issuer.
+  qtest::Cert relative = changed("codesign.der", 103,
+                                 "DER:30:10:30:0E:A0:0C:A1:0A:30:08:06:03:55:04:03:0C:01:78");
+  ASSERT_TRUE(relative);
+  ASSERT_EQ(X509_check_purpose_by_id(relative.get(), -1, 0), 1);
+  ASSERT_EQ(sk_DIST_POINT_num(relative->crldp), 1);
+  const X509_NAME *whole = sk_DIST_POINT_value(relative->crldp, 0)->distpoint->dpname;
+  ASSERT_NE(whole, nullptr);
+  const X509_NAME *issuer = X509_get0_issuer_name(relative.get());
+  const int n = X509_NAME_count_entries(whole);
+  ASSERT_EQ(n, X509_NAME_count_entries(issuer) + 1);
+  const X509_NAME_ENTRY *last = X509_NAME_entry_at(whole, n - 1);
+  EXPECT_EQ(OBJ_obj2nid(X509_NAME_ENTRY_get0_object(last)), 13);
+  const ASN1_STRING *value = X509_NAME_ENTRY_get0_value(last);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(ASN1_STRING_get0_data(value)),
+                        static_cast<size_t>(ASN1_STRING_length(value))),
+            "x");
+
+  qtest::Cert empty_point = changed("codesign.der", 103, "DER:30:02:30:00");
+  ASSERT_TRUE(empty_point);
+  EXPECT_EQ(X509_check_purpose_by_id(empty_point.get(), -1, 0), -1);
+  EXPECT_NE(X509_cached_extension_flags(empty_point.get()) & EXFLAG_INVALID, 0u);
+  ERR_clear_error();
+}
+
 }  // namespace
