@@ -285,6 +285,97 @@ bool try_crl(Step &s) {
   return true;
 }
 
+// The password of a PKCS#12 file: none when it has no MAC or the MAC needs
+// none, the empty one when that verifies, else asked for. False with the
+// reason when asking fails or the MAC refuses the answer.
+bool pkcs12_password(Step &s, PKCS12 *p12, char *pass, size_t size, const char **use) {
+  *use = nullptr;
+  if (PKCS12_mac_present(p12) == 0 || PKCS12_verify_mac(p12, nullptr, 0) != 0) return true;
+  *use = "";
+  if (PKCS12_verify_mac(p12, "", 0) != 0) return true;
+  char info[] = "PKCS12 import pass phrase";
+  const KRVN_PARAM params[] = {KRVN_PARAM_construct_utf8_string("info", info, 0), KRVN_PARAM_construct_end()};
+  size_t len = 0;
+  if (krvn_pw_get_passphrase(pass, size - 1, &len, params, 0, &s.ctx->pwdata) == 0) {
+    ERR_raise(ERR_LIB_KRVN_STORE, KRVN_STORE_R_PASSPHRASE_CALLBACK_ERROR);
+    return false;
+  }
+  pass[len] = '\0';
+  *use = pass;
+  if (PKCS12_verify_mac(p12, pass, static_cast<int>(len)) != 0) return true;
+  ERR_raise_data(ERR_LIB_KRVN_STORE, KRVN_STORE_R_ERROR_VERIFYING_PKCS12_MAC, "%s",
+                 len == 0 ? "empty password" : "maybe wrong password");
+  return false;
+}
+
+// Key, certificate and chain of the parsed file as results, in that order;
+// null when one cannot be made (what was not handed over is freed).
+KORVANE_STACK *pkcs12_results(EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *chain) {
+  KORVANE_STACK *out = KORVANE_sk_new_null();
+  bool ok = out != nullptr;
+  auto push = [&](KRVN_STORE_INFO *info) {
+    if (info == nullptr || KORVANE_sk_push(out, info) == 0) {
+      KRVN_STORE_INFO_free(info);
+      return false;
+    }
+    return true;
+  };
+  if (ok && pkey != nullptr) {
+    KRVN_STORE_INFO *info = KRVN_STORE_INFO_new_PKEY(pkey);
+    if (info == nullptr) EVP_PKEY_free(pkey);
+    ok = push(info);
+    pkey = nullptr;
+  }
+  if (ok && cert != nullptr) {
+    KRVN_STORE_INFO *info = KRVN_STORE_INFO_new_CERT(cert);
+    if (info == nullptr) X509_free(cert);
+    ok = push(info);
+    cert = nullptr;
+  }
+  while (ok && sk_X509_num(chain) > 0) {
+    X509 *x = sk_X509_shift(chain);
+    KRVN_STORE_INFO *info = KRVN_STORE_INFO_new_CERT(x);
+    if (info == nullptr) X509_free(x);
+    ok = push(info);
+  }
+  EVP_PKEY_free(pkey);
+  X509_free(cert);
+  sk_X509_pop_free(chain, X509_free);
+  if (ok) return out;
+  while (out != nullptr && KORVANE_sk_num(out) > 0)
+    KRVN_STORE_INFO_free(static_cast<KRVN_STORE_INFO *>(KORVANE_sk_pop(out)));
+  KORVANE_sk_free(out);
+  return nullptr;
+}
+
+// A PKCS#12 file: its key now, its certificates on the following loads.
+bool try_pkcs12(Step &s) {
+  if (s.o.octets == nullptr) return true;
+  const unsigned char *q = s.o.octets;
+  PKCS12 *p12 = d2i_PKCS12(nullptr, &q, der_len(s.o.octets_len));
+  if (p12 == nullptr) return true;
+  char pass[kPassphraseSize + 1];
+  const char *use = nullptr;
+  bool ok = pkcs12_password(s, p12, pass, sizeof pass, &use);
+  EVP_PKEY *pkey = nullptr;
+  X509 *cert = nullptr;
+  KORVANE_STACK_OF(X509) *chain = nullptr;
+  if (ok) ok = PKCS12_parse(p12, use, &pkey, &cert, &chain) != 0;
+  KORVANE_cleanse(pass, sizeof pass);
+  PKCS12_free(p12);
+  if (!ok) return false;
+  KORVANE_STACK *results = pkcs12_results(pkey, cert, chain);
+  if (results == nullptr) return false;
+  // Loads hand out cached results before they read on, so the list is
+  // empty here; anything left in it is freed.
+  while (s.ctx->cached_info != nullptr && KORVANE_sk_num(s.ctx->cached_info) > 0)
+    KRVN_STORE_INFO_free(static_cast<KRVN_STORE_INFO *>(KORVANE_sk_pop(s.ctx->cached_info)));
+  KORVANE_sk_free(s.ctx->cached_info);
+  s.ctx->cached_info = results;
+  if (KORVANE_sk_num(results) > 0) s.data->v = static_cast<KRVN_STORE_INFO *>(KORVANE_sk_shift(results));
+  return true;
+}
+
 // Runs one step under its own mark; false when it failed.
 bool run_step(Step &s, bool (*step)(Step &)) {
   ERR_set_mark();
@@ -311,8 +402,7 @@ int krvn_store_handle_load_result(const KRVN_PARAM params[], void *arg) {
   if (data->v == nullptr && (o.type == kObjectUnknown || o.type == kObjectCert) && !run_step(s, try_cert))
     return 0;
   if (data->v == nullptr && (o.type == kObjectUnknown || o.type == kObjectCrl) && !run_step(s, try_crl)) return 0;
-  // PKCS#12 contents are not read here yet: such data falls through to
-  // "unsupported".
+  if (data->v == nullptr && o.type == kObjectUnknown && !run_step(s, try_pkcs12)) return 0;
   if (data->v == nullptr) {
     ERR_raise(ERR_LIB_KRVN_STORE, ERR_R_UNSUPPORTED);
     return 0;

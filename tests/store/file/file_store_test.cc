@@ -11,7 +11,9 @@
 #include "include/korvane/decoder.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/pkcs12.h"
 #include "include/korvane/proverr.h"
+#include "include/korvane/krvn_storeerr.h"
 #include "include/korvane/store.h"
 #include "include/korvane/ui.h"
 #include "include/korvane/x509.h"
@@ -181,6 +183,83 @@ TEST_F(FileStore, EncryptedKeyWithWrongPassphrase) {
   EXPECT_NE(ERR_peek_error(), 0u);
   KRVN_STORE_close(ctx);
   ERR_clear_error();
+  UI_destroy_method(ui);
+}
+
+// A PKCS#12 file of the vectors' key and certificate with two chain
+// certificates, written into the volume; pass null for a file without MAC
+// or encryption.
+void write_pfx(const std::string &path, const char *pass) {
+  const Bytes key_der = qtest::store_vector("ec_key.der"), cert_der = qtest::store_vector("ec_cert.der");
+  const unsigned char *p = key_der.data();
+  EVP_PKEY *pkey = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(key_der.size()));
+  p = cert_der.data();
+  X509 *cert = d2i_X509(nullptr, &p, static_cast<long>(cert_der.size()));
+  KORVANE_STACK_OF(X509) *ca = sk_X509_new_null();
+  for (const char *name : {"p256_ca.der", "p384_ca.der"}) {
+    std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/x509_sign/" + name, std::ios::binary);
+    const Bytes der(std::istreambuf_iterator<char>(in), {});
+    p = der.data();
+    sk_X509_push(ca, d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+  }
+  const int nid = pass != nullptr ? 0 : -1;
+  PKCS12 *p12 = PKCS12_create(pass, nullptr, pkey, cert, ca, nid, nid, 0, pass != nullptr ? 0 : -1, 0);
+  ASSERT_NE(p12, nullptr) << ERR_GET_REASON(ERR_peek_error());
+  unsigned char *der = nullptr;
+  const int len = i2d_PKCS12(p12, &der);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(der), len);
+  KRVN_free(der);
+  PKCS12_free(p12);
+  sk_X509_pop_free(ca, X509_free);
+  X509_free(cert);
+  EVP_PKEY_free(pkey);
+}
+
+// The key comes first, then the certificate and the chain from the
+// context's cache, one per load; the password is asked once.
+TEST_F(FileStore, Pkcs12KeyThenItsCertificates) {
+  write_pfx(host("both.p12"), "kor vane");
+  UI_METHOD *ui = UI_UTIL_wrap_read_pem_callback(answer_prompt, 0);
+  Prompts prompts{0, "kor vane"};
+  KRVN_STORE_CTX *ctx = KRVN_STORE_open_ex("RAM:both.p12", nullptr, nullptr, ui, &prompts, nullptr, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  Loaded got;
+  qtest::load_all(ctx, &got);
+  EXPECT_EQ(got.types, (std::vector<int>{KRVN_STORE_INFO_PKEY, KRVN_STORE_INFO_CERT, KRVN_STORE_INFO_CERT,
+                                         KRVN_STORE_INFO_CERT}));
+  EXPECT_EQ(prompts.count, 1);
+  EXPECT_EQ(ERR_peek_error(), 0u) << ERR_GET_REASON(ERR_peek_error());
+  KRVN_STORE_close(ctx);
+  UI_destroy_method(ui);
+
+  // Without MAC nothing is asked.
+  write_pfx(host("open.p12"), nullptr);
+  prompts = Prompts{0, "unused"};
+  ui = UI_UTIL_wrap_read_pem_callback(answer_prompt, 0);
+  ctx = KRVN_STORE_open_ex("RAM:open.p12", nullptr, nullptr, ui, &prompts, nullptr, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  Loaded open;
+  qtest::load_all(ctx, &open);
+  EXPECT_EQ(open.types.size(), 4u);
+  EXPECT_EQ(prompts.count, 0);
+  KRVN_STORE_close(ctx);
+  UI_destroy_method(ui);
+  ERR_clear_error();
+}
+
+TEST_F(FileStore, Pkcs12WithWrongPassword) {
+  write_pfx(host("both.p12"), "kor vane");
+  UI_METHOD *ui = UI_UTIL_wrap_read_pem_callback(answer_prompt, 0);
+  Prompts prompts{0, "wrong"};
+  KRVN_STORE_CTX *ctx = KRVN_STORE_open_ex("RAM:both.p12", nullptr, nullptr, ui, &prompts, nullptr, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(KRVN_STORE_load(ctx), nullptr);
+  EXPECT_EQ(KRVN_STORE_error(ctx), 1);
+  bool wrong = false;
+  for (const auto &e : qtest::drain_errors())
+    wrong |= ERR_GET_REASON(e.code) == KRVN_STORE_R_ERROR_VERIFYING_PKCS12_MAC && e.data == "maybe wrong password";
+  EXPECT_TRUE(wrong);
+  KRVN_STORE_close(ctx);
   UI_destroy_method(ui);
 }
 
