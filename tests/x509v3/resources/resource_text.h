@@ -21,19 +21,6 @@ inline void *resource_from_text(const X509V3_EXT_METHOD *m, const std::string &t
   return m->v2i(m, nullptr, values.get());
 }
 
-inline std::string unescape(const std::string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 struct ResourceValue {
   const X509V3_EXT_METHOD *m;
   void *v;
