@@ -32,12 +32,14 @@ std::vector<unsigned char> vector_file(const std::string &name) {
   return qbench::read_file(QUORIX_VECTORS_DIR "/key_bench/" + name);
 }
 
+using In = std::vector<unsigned char>;
+
 // One decode and free of `in`; false when the decode failed.
-using Decode = std::function<bool(const std::vector<unsigned char> &in)>;
+using Decode = std::function<bool(const In &in)>;
 
 void add(const std::string &what, const std::string &who, const std::string &file, Decode decode) {
   benchmark::RegisterBenchmark((what + "/" + who).c_str(), [file, decode](benchmark::State &state) {
-    const std::vector<unsigned char> in = vector_file(file);
+    const In in = vector_file(file);
     if (in.empty()) {
       state.SkipWithError("no input file");
       return;
@@ -52,11 +54,11 @@ void add(const std::string &what, const std::string &who, const std::string &fil
   });
 }
 
-gnutls_datum_t datum(const std::vector<unsigned char> &in) {
+gnutls_datum_t datum(const In &in) {
   return {const_cast<unsigned char *>(in.data()), static_cast<unsigned int>(in.size())};
 }
 
-bool gnutls_private(const std::vector<unsigned char> &in, gnutls_x509_crt_fmt_t format) {
+bool gnutls_private(const In &in, gnutls_x509_crt_fmt_t format) {
   gnutls_x509_privkey_t key;
   if (gnutls_x509_privkey_init(&key) < 0) return false;
   const gnutls_datum_t d = datum(in);
@@ -65,7 +67,7 @@ bool gnutls_private(const std::vector<unsigned char> &in, gnutls_x509_crt_fmt_t 
   return ok;
 }
 
-bool gnutls_public(const std::vector<unsigned char> &in) {
+bool gnutls_public(const In &in) {
   gnutls_pubkey_t key;
   if (gnutls_pubkey_init(&key) < 0) return false;
   const gnutls_datum_t d = datum(in);
@@ -74,7 +76,7 @@ bool gnutls_public(const std::vector<unsigned char> &in) {
   return ok;
 }
 
-bool typed_pubkey(int type, const std::vector<unsigned char> &in) {
+bool typed_pubkey(int type, const In &in) {
   const unsigned char *p = in.data();
   const long len = static_cast<long>(in.size());
   if (type == EVP_PKEY_RSA) {
@@ -91,7 +93,7 @@ void register_all() {
   for (const Key &k : kKeys) {
     const std::string name = k.name;
     const int type = k.type;
-    add("pem_private/" + name, "quorix_PEM_read_bio_PrivateKey", name + ".pem", [](const std::vector<unsigned char> &in) {
+    add("pem_private/" + name, "quorix_PEM_read_bio_PrivateKey", name + ".pem", [](const In &in) {
       BIO *bio = BIO_new_mem_buf(in.data(), static_cast<int>(in.size()));
       EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
       BIO_free(bio);
@@ -99,19 +101,19 @@ void register_all() {
       return key != nullptr;
     });
     add("pem_private/" + name, "gnutls_x509_privkey_import", name + ".pem",
-        [](const std::vector<unsigned char> &in) { return gnutls_private(in, GNUTLS_X509_FMT_PEM); });
-    add("der_private/" + name, "quorix_d2i_PrivateKey_ex", name + ".der", [type](const std::vector<unsigned char> &in) {
+        [](const In &in) { return gnutls_private(in, GNUTLS_X509_FMT_PEM); });
+    add("der_private/" + name, "quorix_d2i_PrivateKey_ex", name + ".der", [type](const In &in) {
       const unsigned char *p = in.data();
       EVP_PKEY *key = d2i_PrivateKey_ex(type, nullptr, &p, static_cast<long>(in.size()), nullptr, nullptr);
       EVP_PKEY_free(key);
       return key != nullptr;
     });
     add("der_private/" + name, "gnutls_x509_privkey_import", name + ".der",
-        [](const std::vector<unsigned char> &in) { return gnutls_private(in, GNUTLS_X509_FMT_DER); });
+        [](const In &in) { return gnutls_private(in, GNUTLS_X509_FMT_DER); });
     add("spki/" + name, type == EVP_PKEY_RSA ? "quorix_d2i_RSA_PUBKEY" : "quorix_d2i_EC_PUBKEY", name + "_spki.der",
-        [type](const std::vector<unsigned char> &in) { return typed_pubkey(type, in); });
+        [type](const In &in) { return typed_pubkey(type, in); });
     // The record every certificate holds: the key is decoded with it.
-    add("spki/" + name, "quorix_d2i_X509_PUBKEY_get0", name + "_spki.der", [](const std::vector<unsigned char> &in) {
+    add("spki/" + name, "quorix_d2i_X509_PUBKEY_get0", name + "_spki.der", [](const In &in) {
       const unsigned char *p = in.data();
       X509_PUBKEY *pub = d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(in.size()));
       const bool ok = pub != nullptr && X509_PUBKEY_get0(pub) != nullptr;

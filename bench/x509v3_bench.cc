@@ -8,37 +8,21 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "include/korvane/objects.h"
+#include "bench/x509_inputs.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 
 namespace {
 
-constexpr int kNames = 100;
-
-std::string dns_name(int i) { return "host" + std::to_string(i) + ".bench.example"; }
-
-// Built from the names' configuration text, as a CA tool would.
-X509 *cert_with_names() {
-  std::string text;
-  for (int i = 0; i < kNames; ++i) text += (i == 0 ? "DNS:" : ",DNS:") + dns_name(i);
-  X509 *x = X509_new();
-  X509_EXTENSION *ext = X509V3_EXT_nconf_nid(nullptr, nullptr, OBJ_sn2nid("subjectAltName"), text.c_str());
-  const bool ok = x != nullptr && ext != nullptr && X509_add_ext(x, ext, -1) == 1;
-  X509_EXTENSION_free(ext);
-  if (!ok) {
-    X509_free(x);
-    return nullptr;
-  }
-  return x;
-}
+using xinputs::dns_name;
+using xinputs::kDnsNames;
 
 // range(0): 1 asks for the last name (every name is tried), 0 for a host
 // the certificate does not name.
 void check_host(benchmark::State &state) {
-  X509 *x = cert_with_names();
+  X509 *x = xinputs::cert_with_names(kDnsNames);
   const bool listed = state.range(0) == 1;
-  const std::string host = listed ? dns_name(kNames - 1) : "other.bench.example";
+  const std::string host = listed ? dns_name(kDnsNames - 1) : "other.bench.example";
   if (x == nullptr || X509_check_host(x, host.c_str(), 0, 0, nullptr) != (listed ? 1 : 0))
     state.SkipWithError("the certificate did not build");
   for (auto _ : state) {
