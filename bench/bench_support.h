@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -45,6 +46,13 @@ Run digest(Init init, Update update, Final final) {
     update(&c, in, len);
     final(&c, out);
   };
+}
+
+// A whole input file, empty when it cannot be read (the benchmark then
+// skips with an error rather than timing a failure path).
+inline std::vector<unsigned char> read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace qbench

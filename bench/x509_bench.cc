@@ -5,19 +5,15 @@
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "include/korvane/x509.h"
 
 namespace {
 
 const std::vector<unsigned char> &certificate() {
-  static const std::vector<unsigned char> der = [] {
-    std::ifstream in(QUORIX_VECTORS_DIR "/x509_cert/rsa_v3.der", std::ios::binary);
-    return std::vector<unsigned char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }();
+  static const std::vector<unsigned char> der = qbench::read_file(QUORIX_VECTORS_DIR "/x509_cert/rsa_v3.der");
   return der;
 }
 

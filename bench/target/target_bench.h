@@ -24,6 +24,7 @@ struct Operation {
 std::span<const Operation> symmetric_operations();
 std::span<const Operation> curve_operations();
 std::span<const Operation> number_operations();
+std::span<const Operation> x509_operations();
 
 // The message every bulk operation works on, and the short one that is
 // signed.
