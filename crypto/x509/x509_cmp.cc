@@ -7,6 +7,7 @@
 #include "include/internal/owned.h"
 #include "include/internal/x509_cert.h"
 #include "include/internal/x509_name.h"
+#include "include/internal/x509_purpose.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

@@ -4,6 +4,7 @@
 #include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_purpose.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

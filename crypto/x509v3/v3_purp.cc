@@ -5,6 +5,7 @@
 
 #include "include/internal/err.h"
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_purpose.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"

@@ -21,6 +21,10 @@ int krvn_x509_sigalg_fits_key(const EVP_PKEY *pkey, const X509 *subject);
 // or read afresh.
 void krvn_x509v3_release_cache(X509 *x);
 
+// Fills the certificate's extension cache once: 1, or 0 when the
+// certificate is invalid or its lock cannot be had.
+int krvn_x509v3_cache_extensions(X509 *x);
+
 }
 
 #endif

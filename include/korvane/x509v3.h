@@ -538,9 +538,6 @@ int NAME_CONSTRAINTS_check_CN(X509 *x, NAME_CONSTRAINTS *nc);
 #define XKU_DVCS 0x80
 #define XKU_ANYEKU 0x100
 
-/* 1, or 0 when the certificate is invalid or its lock cannot be had. */
-int krvn_x509v3_cache_extensions(X509 *x);
-
 int X509_check_ca(X509 *x);
 int X509_supported_extension(X509_EXTENSION *ex);
 /* X509_V_OK or the verification code of the mismatch. */

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_purpose.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
