@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #if defined(__powerpc__) || defined(__ppc__)
 #include <sys/auxv.h>
@@ -52,7 +53,7 @@ std::atomic<size_t> g_routine_count{0};
 std::atomic<ULONG> g_native_queries{0};
 
 // 68k code that programs placed in memory, by its entry address.
-std::unordered_map<const void *, bool> g_code;
+std::unordered_set<const void *> g_code;
 std::atomic<size_t> g_code_count{0};
 
 bool is_68k_code(const void *code) {
@@ -330,7 +331,7 @@ void qx_emul_unregister(APTR code) {
 
 void qx_emul_register_code(const void *code) {
   std::lock_guard<std::mutex> g(qx_exec::g_emul_lock);
-  qx_exec::g_code[code] = true;
+  qx_exec::g_code.insert(code);
   qx_exec::g_code_count.store(qx_exec::g_code.size(), std::memory_order_release);
 }
 
