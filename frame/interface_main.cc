@@ -8,6 +8,8 @@
 #include "frame/m68k_forms.h"
 #include "frame/manifest_decls.h"
 #include "frame/slot_entry.h"
+#include "frame/ui_68k.h"
+#include "include/quorix/slots.h"
 #include "runtime/shared_state.h"
 
 #define QX_FN(f) reinterpret_cast<APTR>(&(f))
@@ -145,6 +147,12 @@ static_assert(vectors_needed<kFirstExtSlot, kMainSlots - 1>() == kExt68kVectors,
               "the extension base's 68k table holds 1325 vectors");
 
 constexpr auto kOpenerMap = vector_map<kOpener68kVectors, 4, kFirstExtSlot - 1>();
+
+static_assert(kOpenerMap[kVectorUiKorvane] == QUORIX_SLOT_UI_Korvane &&
+                  kOpenerMap[kVectorUiGetDefaultMethod] == QUORIX_SLOT_UI_get_default_method &&
+                  kOpenerMap[kVectorUiRequesterRead] == QUORIX_SLOT_UI_requester_read &&
+                  kOpenerMap[kVectorUiRequesterWrite] == QUORIX_SLOT_UI_requester_write,
+              "the vectors the 68k requester method calls and answers on");
 constexpr auto kExtMap = vector_map<kExt68kVectors, kFirstExtSlot, kMainSlots - 1>();
 
 Interface *interface_of(Library *base, const char *name) {
@@ -187,8 +195,11 @@ QX_WORD opener_trap(QxEmulRegs *r, ULONG vector) {
     case 2:
     case 3:
       return 0;
-    default:
-      return vector < kOpener68kVectors ? call_slot(r, kOpenerMap[vector]) : 0;
+    default: {
+      if (vector >= kOpener68kVectors) return 0;
+      const QX_WORD d0 = call_slot(r, kOpenerMap[vector]);
+      return vector == kVectorUiKorvane || vector == kVectorUiGetDefaultMethod ? ui_68k_method(d0, call_slot(r, QUORIX_SLOT_UI_Korvane)) : d0;
+    }
   }
 }
 

@@ -14,6 +14,14 @@ constexpr unsigned kOpener68kVectors = 5461;
 constexpr unsigned kExt68kVectors = 1325;
 constexpr unsigned kFirstExtSlot = 5468;
 
+// 68k vectors the frame itself relies on (held to the manifest by
+// interface_main.cc): vector n sits at -6(n + 1) from the base.
+constexpr unsigned kVectorUiKorvane = 2323;
+constexpr unsigned kVectorUiGetDefaultMethod = 2517;
+constexpr unsigned kVectorUiRequesterRead = 2573;
+constexpr unsigned kVectorUiRequesterWrite = 2575;
+constexpr int16_t vector_offset(unsigned vector) { return static_cast<int16_t>(-6 * static_cast<int>(vector + 1)); }
+
 enum class SlotKind : uint8_t {
   kEmpty,        // no entry at all
   kFrame,        // the frame's own entry (interface counts, reserved)

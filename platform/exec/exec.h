@@ -54,6 +54,12 @@ struct QxEmulRegs {
   QX_WORD d[8];
   QX_WORD a[8]; /* a[7] is the stack pointer of the emulated machine */
 };
+/* The emulation's trap into native code: the trap word, a reserved word,
+ * then the address of the native function at the next address aligned for
+ * it. The function sees the emulated registers (A7 the stack pointer);
+ * its result goes to D0 and the 68k code runs on after the address. */
+#define EMUL_TRAP_NATIVE 0xFF00
+typedef QX_WORD (*QxEmulNative)(struct QxEmulRegs *regs);
 struct Qx68kVectors {
   ULONG count;
   QX_WORD (*trap)(struct QxEmulRegs *regs, ULONG vector);

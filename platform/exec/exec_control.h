@@ -63,6 +63,11 @@ APTR qx_emul_register(QxEmulRoutine routine, void *user);
 ULONG qx_exec_native_queries(void);
 void qx_emul_unregister(APTR code);
 
+/* 68k code in memory, by its entry address: IsNative refuses the address
+ * and a call through A5 runs the code itself. */
+void qx_emul_register_code(const void *code);
+void qx_emul_unregister_code(const void *code);
+
 /* A 68k caller jumping to a library vector: A6 holds the base, the
  * arguments are in D0-D7, A0-A4 in order. */
 QX_WORD qx_emul_call_vector(struct Library *base, ULONG vector, int nargs, const QX_WORD *args);

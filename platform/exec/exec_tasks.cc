@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #if defined(__powerpc__) || defined(__ppc__)
 #include <sys/auxv.h>
@@ -50,6 +51,16 @@ std::unordered_map<const void *, Routine> g_routines;
 std::atomic<size_t> g_routine_count{0};
 // How often IsNative was asked, for tests of callers that should not ask.
 std::atomic<ULONG> g_native_queries{0};
+
+// 68k code that programs placed in memory, by its entry address.
+std::unordered_set<const void *> g_code;
+std::atomic<size_t> g_code_count{0};
+
+bool is_68k_code(const void *code) {
+  if (g_code_count.load(std::memory_order_acquire) == 0) return false;
+  std::lock_guard<std::mutex> g(g_emul_lock);
+  return g_code.count(code) != 0;
+}
 
 bool lookup_routine(const void *code, Routine *out) {
   if (g_routine_count.load(std::memory_order_acquire) == 0) return false;
@@ -101,47 +112,177 @@ void get_cpu_info(ExecIFace *, const TagItem *tags) {
 BOOL is_native(ExecIFace *, const void *code) {
   g_native_queries.fetch_add(1, std::memory_order_relaxed);
   Routine r;
-  return !lookup_routine(code, &r);
+  return !lookup_routine(code, &r) && !is_68k_code(code);
 }
 
-// The emulation runs the short 68k sequences that native code hands it:
-// register pushes, a call or jump through A5, a stack adjustment and the
-// return. A call lands in a registered 68k routine, which sees the
-// emulated stack with its arguments, first on top.
-QX_WORD emulate_tags(ExecIFace *, const void *code, const TagItem *tags) {
+// The emulation runs the short 68k sequences that native code hands it and
+// the 68k code that programs place in memory: the register pushes and pops
+// of a C call, loads from the stack, MOVEQ, TST.L and BEQ.S, calls through
+// A5 and through a library's vectors (A6), the stack adjustment, RTS and
+// the native trap. A call through A5 lands in a registered 68k routine,
+// which sees the emulated stack with its arguments, first on top, or in
+// registered 68k code, which runs here with the return address on top.
+// Registers are a pointer wide, so that host addresses fit. Anything else
+// ends the emulation with 0.
+namespace {
+
+constexpr size_t kStackWords = 256;
+
+struct Machine {
   QxEmulRegs regs{};
-  for (ULONG i = 0; i < 8; ++i) regs.d[i] = tag_data(tags, ET_RegisterD0 + i, 0);
-  for (ULONG i = 0; i < 7; ++i) regs.a[i] = tag_data(tags, ET_RegisterA0 + i, 0);
-  constexpr size_t kStackWords = 256;
   QX_WORD stack[kStackWords] = {};
   size_t sp = kStackWords * 4;  // in the emulated machine's bytes
-  const auto *pc = static_cast<const UWORD *>(code);
-  auto call = [&]() -> bool {
-    Routine r;
-    if (!lookup_routine(reinterpret_cast<const void *>(regs.a[5]), &r)) return false;
-    regs.a[7] = sp;
-    regs.d[0] = r.fn(&stack[sp / 4], &regs, r.user);
+  unsigned depth = 0;           // 68k calls made inside the run
+  bool zero = false;            // the Z condition code
+  const UWORD *pc = nullptr;
+
+  bool push(QX_WORD v) {
+    if (sp < 4) return false;
+    sp -= 4;
+    stack[sp / 4] = v;
     return true;
-  };
-  for (int steps = 0; steps < 1000; ++steps) {
-    UWORD op = *pc++;
-    if ((op & 0xFFF0) == 0x2F00) {  // MOVE.L Dn/An,-(A7)
-      if (sp < 4) return 0;
-      unsigned reg = op & 7;
-      sp -= 4;
-      stack[sp / 4] = (op & 8) ? regs.a[reg] : regs.d[reg];
-    } else if (op == 0x4E95) {  // JSR (A5)
-      if (!call()) return 0;
-    } else if (op == 0x4ED5) {  // JMP (A5)
-      return call() ? regs.d[0] : 0;
-    } else if (op == 0x4FEF) {  // LEA d16(A7),A7
-      auto d = static_cast<int16_t>(*pc++);
-      sp = static_cast<size_t>(static_cast<long>(sp) + d);
-    } else if (op == 0x4E75) {  // RTS
-      return regs.d[0];
-    } else {
-      return 0;  // outside what the stand-in emulates
+  }
+  // The longword at d16(A7), null outside the stack or off a longword.
+  QX_WORD *at(int16_t d) {
+    const long off = static_cast<long>(sp) + d;
+    if (d % 4 != 0 || off < 0 || off >= static_cast<long>(kStackWords * 4)) return nullptr;
+    return &stack[off / 4];
+  }
+  bool pop(QX_WORD *v) {
+    if (sp >= kStackWords * 4) return false;
+    *v = stack[sp / 4];
+    sp += 4;
+    return true;
+  }
+  void set(QX_WORD *reg, QX_WORD v) {
+    *reg = v;
+    zero = v == 0;
+  }
+};
+
+// JSR/JMP (A5): a registered routine runs at once (its result in D0); 68k
+// code is entered, after the return address for a call.
+bool enter_a5(Machine &m, bool call) {
+  const auto *target = reinterpret_cast<const UWORD *>(m.regs.a[5]);
+  Routine r;
+  if (lookup_routine(target, &r)) {
+    m.regs.a[7] = m.sp;
+    m.regs.d[0] = r.fn(&m.stack[m.sp / 4], &m.regs, r.user);
+    if (!call) m.pc = nullptr;  // a jump returns with the routine
+    return true;
+  }
+  if (!is_68k_code(target)) return false;
+  if (call) {
+    if (!m.push(reinterpret_cast<QX_WORD>(m.pc))) return false;
+    ++m.depth;
+  }
+  m.pc = target;
+  return true;
+}
+
+// JSR d16(A6): vector n of the library in A6 sits at -6(n + 1).
+bool call_vector(Machine &m, int16_t d) {
+  auto *base = reinterpret_cast<Library *>(m.regs.a[6]);
+  if (base == nullptr || d >= 0 || d % 6 != 0) return false;
+  const auto vector = static_cast<ULONG>(-d / 6 - 1);
+  const Qx68kVectors *v = vectors_68k(base);
+  if (v == nullptr || vector >= v->count) return false;
+  m.regs.a[7] = m.sp;
+  qx_emul_call_vector_regs(base, vector, &m.regs);
+  return true;
+}
+
+// The native trap: the trap word, a reserved word, then the function's
+// address at the next address aligned for it.
+bool native_trap(Machine &m) {
+  ++m.pc;
+  auto at = reinterpret_cast<uintptr_t>(m.pc);
+  at = (at + alignof(QxEmulNative) - 1) & ~static_cast<uintptr_t>(alignof(QxEmulNative) - 1);
+  QxEmulNative fn;
+  std::memcpy(&fn, reinterpret_cast<const void *>(at), sizeof fn);
+  m.pc = reinterpret_cast<const UWORD *>(at + sizeof fn);
+  if (fn == nullptr) return false;
+  m.regs.a[7] = m.sp;
+  m.regs.d[0] = fn(&m.regs);
+  return true;
+}
+
+// One instruction; false ends the run with 0.
+bool step(Machine &m) {
+  const UWORD op = *m.pc++;
+  const unsigned low = op & 7;
+  const unsigned high = (op >> 9) & 7;
+  if ((op & 0xFFF0) == 0x2F00) {  // MOVE.L Dn/An,-(A7)
+    const QX_WORD v = (op & 8) == 0 ? m.regs.d[low] : low == 7 ? m.sp : m.regs.a[low];
+    return m.push(v);
+  }
+  if ((op & 0xF1FF) == 0x202F) {  // MOVE.L d16(A7),Dn
+    const QX_WORD *v = m.at(static_cast<int16_t>(*m.pc++));
+    if (v == nullptr) return false;
+    m.set(&m.regs.d[high], *v);
+    return true;
+  }
+  if ((op & 0xF1F8) == 0x2040 && high != 7) {  // MOVEA.L Dn,An
+    m.regs.a[high] = m.regs.d[low];
+    return true;
+  }
+  if ((op & 0xF1FF) == 0x205F && high != 7) {  // MOVEA.L (A7)+,An
+    return m.pop(&m.regs.a[high]);
+  }
+  if ((op & 0xFFF8) == 0x4A80) {  // TST.L Dn
+    m.zero = m.regs.d[low] == 0;
+    return true;
+  }
+  if ((op & 0xFF00) == 0x6700 && (op & 0xFF) != 0 && (op & 0xFF) != 0xFF) {  // BEQ.S
+    if (m.zero) m.pc = reinterpret_cast<const UWORD *>(reinterpret_cast<const char *>(m.pc) +
+                                                        static_cast<int8_t>(op & 0xFF));
+    return true;
+  }
+  if ((op & 0xF100) == 0x7000) {  // MOVEQ #d8,Dn: the byte sign-extended to 32 bits
+    m.set(&m.regs.d[high], static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(op & 0xFF))));
+    return true;
+  }
+  switch (op) {
+    case 0x4E95:  // JSR (A5)
+      return enter_a5(m, true);
+    case 0x4ED5:  // JMP (A5)
+      return enter_a5(m, false);
+    case 0x4EAE:  // JSR d16(A6)
+      return call_vector(m, static_cast<int16_t>(*m.pc++));
+    case 0x4FEF: {  // LEA d16(A7),A7
+      const long sp = static_cast<long>(m.sp) + static_cast<int16_t>(*m.pc++);
+      if (sp < 0 || sp > static_cast<long>(kStackWords * 4)) return false;
+      m.sp = static_cast<size_t>(sp);
+      return true;
     }
+    case 0x4E75: {  // RTS
+      if (m.depth == 0) {
+        m.pc = nullptr;
+        return true;
+      }
+      QX_WORD back = 0;
+      if (!m.pop(&back)) return false;
+      --m.depth;
+      m.pc = reinterpret_cast<const UWORD *>(back);
+      return true;
+    }
+    case EMUL_TRAP_NATIVE:
+      return native_trap(m);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+QX_WORD emulate_tags(ExecIFace *, const void *code, const TagItem *tags) {
+  Machine m;
+  for (ULONG i = 0; i < 8; ++i) m.regs.d[i] = tag_data(tags, ET_RegisterD0 + i, 0);
+  for (ULONG i = 0; i < 7; ++i) m.regs.a[i] = tag_data(tags, ET_RegisterA0 + i, 0);
+  m.pc = static_cast<const UWORD *>(code);
+  for (int steps = 0; steps < 1000; ++steps) {
+    if (!step(m)) return 0;
+    if (m.pc == nullptr) return m.regs.d[0];
   }
   return 0;
 }
@@ -186,6 +327,18 @@ void qx_emul_unregister(APTR code) {
     qx_exec::g_routine_count.store(qx_exec::g_routines.size(), std::memory_order_release);
   }
   std::free(code);
+}
+
+void qx_emul_register_code(const void *code) {
+  std::lock_guard<std::mutex> g(qx_exec::g_emul_lock);
+  qx_exec::g_code.insert(code);
+  qx_exec::g_code_count.store(qx_exec::g_code.size(), std::memory_order_release);
+}
+
+void qx_emul_unregister_code(const void *code) {
+  std::lock_guard<std::mutex> g(qx_exec::g_emul_lock);
+  qx_exec::g_code.erase(code);
+  qx_exec::g_code_count.store(qx_exec::g_code.size(), std::memory_order_release);
 }
 
 QX_WORD qx_emul_call_vector_regs(struct Library *base, ULONG vector, struct QxEmulRegs *regs) {

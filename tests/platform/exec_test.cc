@@ -282,4 +282,112 @@ TEST(ExecEmulation, RunsPushCallAdjustReturn) {
   qx_emul_unregister(code);
 }
 
+QX_WORD run(const UWORD *code, QX_WORD a5 = 0, QX_WORD a6 = 0, QX_WORD d0 = 0, QX_WORD d1 = 0) {
+  TagItem t[] = {{ET_RegisterA5, a5}, {ET_RegisterA0 + 6, a6}, {ET_RegisterD0, d0}, {ET_RegisterD0 + 1, d1},
+                 {TAG_END, 0}};
+  return X()->EmulateTags(X(), code, t);
+}
+
+TEST(ExecEmulation, MoveqSignExtendsItsByteToALongword) {
+  struct Case {
+    UWORD op;
+    QX_WORD d0;
+  } cases[] = {{0x7000, 0}, {0x7001, 1}, {0x707F, 0x7F}, {0x7080, 0xFFFFFF80u}, {0x70FF, 0xFFFFFFFFu}};
+  for (const Case &c : cases) {
+    const UWORD code[] = {c.op, 0x4E75};
+    EXPECT_EQ(run(code, 0, 0, 0x12345678), c.d0) << std::hex << c.op;
+  }
+  // MOVEQ #-2,D3 leaves D0 alone; the register field is bits 9-11.
+  const UWORD d3[] = {0x76FE, 0x4E75};
+  EXPECT_EQ(run(d3, 0, 0, 0x55), 0x55u);
+}
+
+TEST(ExecEmulation, BeqFollowsTheZeroOfMoveqAndTst) {
+  // moveq #v,d1; moveq #9,d0; tst.l d1; beq.s +2; moveq #5,d0; rts
+  for (UWORD v : {UWORD{0}, UWORD{1}, UWORD{0xFF}}) {
+    const UWORD code[] = {static_cast<UWORD>(0x7200 | v), 0x7009, 0x4A81, 0x6702, 0x7005, 0x4E75};
+    EXPECT_EQ(run(code), v == 0 ? 9u : 5u) << v;
+  }
+  const UWORD word_form[] = {0x6700, 2, 0x4E75};  // BEQ.W is not emulated
+  EXPECT_EQ(run(word_form, 0, 0, 7), 0u);
+}
+
+struct VectorCall {
+  ULONG vector = 99;
+  QX_WORD d0 = 0, d1 = 0, a6 = 0;
+  int calls = 0;
+};
+VectorCall g_vector_call;
+QX_WORD record_vector(QxEmulRegs *r, ULONG vector) {
+  g_vector_call = {vector, r->d[0], r->d[1], r->a[6], g_vector_call.calls + 1};
+  return 77;
+}
+const Qx68kVectors kTestVectors = {10, record_vector};
+
+TEST(ExecEmulation, JsrThroughA6CallsTheVectorAtItsNegativeOffset) {
+  TagItem lt[] = {{CLT_Vector68K, reinterpret_cast<QX_WORD>(&kTestVectors)}, {TAG_END, 0}};
+  Library *lib = X()->CreateLibrary(X(), lt);
+  ASSERT_NE(lib, nullptr);
+  const auto a6 = reinterpret_cast<QX_WORD>(lib);
+  // moveq #5,d0; jsr d16(a6); rts
+  struct Case {
+    int16_t d;
+    QX_WORD a6;
+    bool called;
+    ULONG vector;
+  } cases[] = {{-6, a6, true, 0},  {-30, a6, true, 4}, {-60, a6, true, 9}, {-66, a6, false, 0},
+               {-31, a6, false, 0}, {6, a6, false, 0},  {0, a6, false, 0},   {-30, 0, false, 0}};
+  for (const Case &c : cases) {
+    g_vector_call = {};
+    const UWORD code[] = {0x7005, 0x4EAE, static_cast<UWORD>(c.d), 0x4E75};
+    EXPECT_EQ(run(code, 0, c.a6), c.called ? 77u : 0u) << c.d;
+    EXPECT_EQ(g_vector_call.calls, c.called ? 1 : 0) << c.d;
+    if (c.called) {
+      EXPECT_EQ(g_vector_call.vector, c.vector);
+      EXPECT_EQ(g_vector_call.d0, 5u);
+      EXPECT_EQ(g_vector_call.a6, a6);
+    }
+  }
+  X()->DeleteLibrary(X(), lib);
+}
+
+// A 68k C function in memory: it saves A6, loads its two stack arguments
+// into D0 and D1 past the return address, hands them to native code
+// through the trap, and restores A6.
+struct TrapCode {
+  UWORD head[7];
+  QxEmulNative trap;
+  UWORD tail[3];
+};
+QX_WORD combine(QxEmulRegs *r) { return r->d[0] * 16 + r->d[1] + (r->a[6] == 0x66 ? 0x100 : 0); }
+constexpr TrapCode kTrapCode = {{0x2F0E, 0x202F, 8, 0x222F, 12, EMUL_TRAP_NATIVE, 0},
+                                &combine,
+                                {0x2C5F, 0x4E75, 0}};
+
+TEST(ExecEmulation, CodeInMemoryRunsWithItsArgumentsBelowTheReturnAddress) {
+  EXPECT_TRUE(X()->IsNative(X(), &kTrapCode));
+  qx_emul_register_code(&kTrapCode);
+  EXPECT_FALSE(X()->IsNative(X(), &kTrapCode));
+  // The bridge's form: move.l d1,-(a7); move.l d0,-(a7); jsr (a5); lea 8(a7),a7; rts
+  const UWORD call[] = {0x2F01, 0x2F00, 0x4E95, 0x4FEF, 8, 0x4E75};
+  EXPECT_EQ(run(call, reinterpret_cast<QX_WORD>(&kTrapCode), 0x66, 3, 4), 0x134u);
+  const UWORD jump[] = {0x2F01, 0x2F00, 0x4ED5};
+  EXPECT_EQ(run(jump, reinterpret_cast<QX_WORD>(&kTrapCode), 0, 3, 4), 0u)
+      << "a jump leaves no return address: the second load falls off the stack";
+  qx_emul_unregister_code(&kTrapCode);
+  EXPECT_EQ(run(call, reinterpret_cast<QX_WORD>(&kTrapCode), 0x66, 3, 4), 0u) << "no longer 68k code";
+}
+
+TEST(ExecEmulation, StackLoadsStayOnLongwordsInsideTheStack) {
+  // move.l d1,-(a7); move.l d0,-(a7); moveq #0,d0; lea 4(a7),a7; move.l d16(a7),d0; rts
+  struct Case {
+    int16_t d;
+    QX_WORD d0;
+  } cases[] = {{0, 7}, {-4, 42}, {2, 0}, {4, 0}};
+  for (const Case &c : cases) {
+    const UWORD code[] = {0x2F01, 0x2F00, 0x7000, 0x4FEF, 4, 0x202F, static_cast<UWORD>(c.d), 0x4E75};
+    EXPECT_EQ(run(code, 0, 0, 42, 7), c.d0) << c.d;
+  }
+}
+
 }  // namespace
