@@ -10,25 +10,17 @@
 #include "include/korvane/provider.h"
 #include "tests/pem/pvk/blob_support.h"
 #include "tests/support/fixed_rand.h"
+#include "tests/support/legacy_provider.h"
 
 namespace {
 
 using blobtest::Bytes;
 
-// RC4 and the PVK key derivation live in the legacy provider. Loading it
-// ends the default context's fallback, so the default provider is loaded
-// beside it, and both stay for the program's life: unloaded, they would
-// leave the program's later tests without any provider.
+// RC4 and the PVK key derivation live in the legacy provider.
 class Pvk : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static KRVN_PROVIDER *const deflt = KRVN_PROVIDER_load(nullptr, "default");
-    static KRVN_PROVIDER *const legacy = KRVN_PROVIDER_load(nullptr, "legacy");
-    loaded_ = deflt != nullptr && legacy != nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(loaded_); }
+  void SetUp() override { ASSERT_TRUE(qtest::keep_legacy_loaded()); }
   void TearDown() override { ERR_clear_error(); }
-  static inline bool loaded_ = false;
 };
 
 // The user data is the passphrase; "long" answers more than the buffer.

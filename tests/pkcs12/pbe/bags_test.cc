@@ -17,6 +17,7 @@
 #include "include/korvane/x509.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/legacy_provider.h"
 
 namespace {
 
@@ -112,8 +113,7 @@ TEST(Pkcs12Bags, FriendlyNamesAreBmpStrings) {
 
 TEST(Pkcs12Safes, EncryptedSafesCarryTheSchemeTheirNumberNames) {
   // RC2 lives in the legacy provider.
-  KRVN_PROVIDER *legacy = KRVN_PROVIDER_load(nullptr, "legacy");
-  KRVN_PROVIDER *deflt = KRVN_PROVIDER_load(nullptr, "default");
+  ASSERT_TRUE(qtest::keep_legacy_loaded());
   KORVANE_STACK_OF(PKCS12_SAFEBAG) *bags = sk_PKCS12_SAFEBAG_new_null();
   const unsigned char bytes[] = {7};
   sk_PKCS12_SAFEBAG_push(bags, PKCS12_SAFEBAG_create_secret(157, V_ASN1_OCTET_STRING, bytes, 1));
@@ -143,8 +143,6 @@ TEST(Pkcs12Safes, EncryptedSafesCarryTheSchemeTheirNumberNames) {
     PKCS7_free(p7);
   }
   free_bags(bags);
-  KRVN_PROVIDER_unload(legacy);
-  KRVN_PROVIDER_unload(deflt);
 }
 
 TEST(Pkcs12Safes, ContainerModesAndTypes) {

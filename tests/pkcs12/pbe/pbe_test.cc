@@ -18,6 +18,7 @@
 #include "include/korvane/x509.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/legacy_provider.h"
 
 namespace {
 
@@ -140,8 +141,7 @@ std::vector<unsigned char> crypt(const X509_ALGOR *alg, const char *pass, const 
 
 TEST(Pkcs12Pbe, TableRowsRoundTrip) {
   // RC2 and RC4 live in the legacy provider.
-  KRVN_PROVIDER *legacy = KRVN_PROVIDER_load(nullptr, "legacy");
-  KRVN_PROVIDER *deflt = KRVN_PROVIDER_load(nullptr, "default");
+  ASSERT_TRUE(qtest::keep_legacy_loaded());
   const std::vector<unsigned char> plain(37, 0x5A);
   for (int nid : {144, 145, 146, 147, 148, 149}) {
     SCOPED_TRACE(nid);
@@ -152,8 +152,6 @@ TEST(Pkcs12Pbe, TableRowsRoundTrip) {
     EXPECT_EQ(crypt(alg, "secret", enc, 0), plain);
     X509_ALGOR_free(alg);
   }
-  KRVN_PROVIDER_unload(legacy);
-  KRVN_PROVIDER_unload(deflt);
 }
 
 TEST(Pkcs12Pbe, WrongPasswordAndRefusedCounts) {

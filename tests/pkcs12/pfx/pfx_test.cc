@@ -21,6 +21,7 @@
 #include "tests/pkcs12/pfx/pfx_support.h"
 #include "tests/support/err_records.h"
 #include "tests/support/pkey_owners.h"
+#include "tests/support/legacy_provider.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ std::string subject_cn(X509 *x) {
 class Pkcs12Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    legacy_ = KRVN_PROVIDER_load(nullptr, "legacy");
-    default_ = KRVN_PROVIDER_load(nullptr, "default");
+    ASSERT_TRUE(qtest::keep_legacy_loaded());
     key_.reset(qtest::p12::pem_key("key.pem"));
     cert_.reset(qtest::p12::pem_cert("cert.pem"));
     ca_.reset(qtest::p12::pem_cert("ca.pem"));
@@ -72,10 +72,7 @@ class Pkcs12Files : public ::testing::Test {
   }
   void TearDown() override {
     sk_X509_free(chain_);
-    KRVN_PROVIDER_unload(legacy_);
-    KRVN_PROVIDER_unload(default_);
   }
-  KRVN_PROVIDER *legacy_ = nullptr, *default_ = nullptr;
   Pkey key_;
   Cert cert_, ca_;
   KORVANE_STACK_OF(X509) *chain_ = nullptr;

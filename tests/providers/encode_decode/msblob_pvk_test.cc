@@ -20,6 +20,7 @@
 #include "tests/support/fixed_rand.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_owners.h"
+#include "tests/support/legacy_provider.h"
 
 namespace {
 
@@ -78,17 +79,8 @@ Pkey decode(const Bytes &in, const char *type, const char *keytype, int selectio
 
 class MsblobPvk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    deflt_ = KRVN_PROVIDER_load(nullptr, "default");
-    legacy_ = KRVN_PROVIDER_load(nullptr, "legacy");
-    ASSERT_NE(legacy_, nullptr);
-  }
-  void TearDown() override {
-    KRVN_PROVIDER_unload(legacy_);
-    KRVN_PROVIDER_unload(deflt_);
-    ERR_clear_error();
-  }
-  KRVN_PROVIDER *deflt_ = nullptr, *legacy_ = nullptr;
+  void SetUp() override { ASSERT_TRUE(qtest::keep_legacy_loaded()); }
+  void TearDown() override { ERR_clear_error(); }
 };
 
 // Written by the MSBLOB encoders, the blobs are the layout's; read by the
