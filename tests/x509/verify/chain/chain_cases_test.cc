@@ -56,8 +56,11 @@ TEST(VerifyChainCases, KnownAnswers) {
   ASSERT_FALSE(cases.empty());
   for (const auto &c : cases) {
     SCOPED_TRACE(c.where() + " " + c["Case"]);
+    // A verification time past 2038 has no value where time_t is 32 bits.
+    const long long when = std::stoll(c["Time"]);
+    if (static_cast<long long>(static_cast<time_t>(when)) != when) continue;
     qtest::ChainSetup s(c["Trusted"], c["Chain"]);
-    s.at(std::stoll(c["Time"]));
+    s.at(static_cast<time_t>(when));
     if (auto f = c.get("Flags")) X509_VERIFY_PARAM_set_flags(s.param(), flags_of(*f));
     if (auto f = c.get("ClearFlags")) X509_VERIFY_PARAM_clear_flags(s.param(), flags_of(*f));
     if (auto d = c.get("Depth")) X509_VERIFY_PARAM_set_depth(s.param(), std::stoi(*d));

@@ -53,8 +53,10 @@ qtest::CertPtr make_intermediate(long version, const std::vector<std::pair<int, 
   qtest::CertPtr x(X509_new());
   ASN1_INTEGER *serial = ASN1_INTEGER_new();
   ASN1_INTEGER_set(serial, 99);
-  ASN1_TIME *from = ASN1_TIME_set(nullptr, 1577836800);  // 2020-01-01
-  ASN1_TIME *until = ASN1_TIME_set(nullptr, 2524607999);  // 2049-12-31
+  ASN1_TIME *from = ASN1_TIME_new();
+  ASN1_TIME *until = ASN1_TIME_new();
+  ASN1_TIME_set_string(from, "200101000000Z");
+  ASN1_TIME_set_string(until, "491231235959Z");
   const bool ok = X509_set_version(x.get(), version) == 1 && X509_set_serial_number(x.get(), serial) == 1 &&
                   X509_set_issuer_name(x.get(), X509_get0_subject_name(root.get())) == 1 &&
                   X509_set_subject_name(x.get(), X509_get0_subject_name(model.get())) == 1 &&
