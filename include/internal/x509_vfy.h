@@ -144,6 +144,15 @@ int krvn_x509_object_idx_run(KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE 
 // reports nothing: issuer searches rank candidates with it.
 int krvn_x509_check_cert_time(X509_STORE_CTX *ctx, X509 *cert, int depth);
 
+// t against the reference time (null: now): -1 earlier, 0 equal, 1 later,
+// -2 when t is not in a certificate's time form or cannot be compared.
+int krvn_x509_cmp_time_exact(const ASN1_TIME *t, const time_t *ref);
+
+// The time param checks against: its check time when it asks for one
+// (written to *buf), else null for now; *unchecked is set when param asks
+// that times not be checked at all.
+const time_t *krvn_x509_reference_time(const X509_VERIFY_PARAM *param, time_t *buf, bool *unchecked);
+
 // Records an error for cert (null: the chain's certificate at the error
 // depth) at depth (negative: keep the depth); code 0 keeps the error.
 // Returns the callback's verdict: 0 stops the verification.
@@ -153,8 +162,8 @@ int krvn_x509_report_cert_error(X509_STORE_CTX *ctx, X509 *cert, int depth, int 
 // chain, top down, with the callback told of each certificate.
 int krvn_x509_verify_chain_signatures(X509_STORE_CTX *ctx);
 
-// Default slots that live with chain building: the issuer test, and the
-// searches of a caller's trusted list (X509_STORE_CTX_set0_trusted_stack).
+// Chain building's issuer test, and the searches of a caller's trusted
+// list that X509_STORE_CTX_set0_trusted_stack installs.
 int krvn_x509_check_issued(X509_STORE_CTX *ctx, X509 *x, X509 *issuer);
 int krvn_x509_get_issuer_from_list(X509 **issuer, X509_STORE_CTX *ctx, X509 *x);
 KORVANE_STACK_OF(X509) *krvn_x509_lookup_certs_from_list(X509_STORE_CTX *ctx, const X509_NAME *nm);
