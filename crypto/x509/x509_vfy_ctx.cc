@@ -51,6 +51,12 @@ void fill_slots(X509_STORE_CTX *ctx, const X509_STORE *store) {
   ctx->cleanup = s ? store->cleanup : nullptr;
 }
 
+// A child context runs on its parent's parameters; those are not its own
+// to free. Parameters it was given itself are.
+bool owns_param(const X509_STORE_CTX *ctx) {
+  return ctx->param != nullptr && (ctx->parent == nullptr || ctx->param != ctx->parent->param);
+}
+
 // The purpose table row of id, or null when the table has no such id.
 const X509_PURPOSE *purpose_row(int id) {
   const int idx = X509_PURPOSE_get_by_id(id);
@@ -91,7 +97,7 @@ void X509_STORE_CTX_cleanup(X509_STORE_CTX *ctx) {
     ctx->cleanup = nullptr;
     krvn_call(fn, ctx);
   }
-  if (ctx->param != nullptr && ctx->parent == nullptr) X509_VERIFY_PARAM_free(ctx->param);
+  if (owns_param(ctx)) X509_VERIFY_PARAM_free(ctx->param);
   ctx->param = nullptr;
   // Only the policy check makes a tree, and it has no release of its own
   // yet; nothing sets one until it lands.
@@ -151,8 +157,7 @@ int X509_STORE_CTX_init_rpk(X509_STORE_CTX *ctx, X509_STORE *store, EVP_PKEY *rp
 }
 
 void X509_STORE_CTX_set0_param(X509_STORE_CTX *ctx, X509_VERIFY_PARAM *param) {
-  // A child's parameters are its parent's: they are not this context's to free.
-  if (ctx->parent == nullptr) X509_VERIFY_PARAM_free(ctx->param);
+  if (owns_param(ctx)) X509_VERIFY_PARAM_free(ctx->param);
   ctx->param = param;
 }
 

@@ -150,6 +150,15 @@ TEST_F(Context, ChildSharesItsParentsParameters) {
   // Still the parent's, and alive (the sanitizer would see a freed one).
   X509_STORE_CTX_set_depth(ctx_.get(), 7);
   EXPECT_EQ(X509_VERIFY_PARAM_get_depth(X509_STORE_CTX_get0_verify_param(ctx_.get())), 7);
+
+  // Linked first and given the parent's parameters after: the child's own
+  // are released, the parent's again left alone.
+  ASSERT_EQ(X509_STORE_CTX_init(child.get(), store.get(), root_.get(), nullptr), 1);
+  child->parent = ctx_.get();
+  X509_STORE_CTX_set0_param(child.get(), X509_STORE_CTX_get0_verify_param(ctx_.get()));
+  X509_STORE_CTX_set0_param(child.get(), X509_STORE_CTX_get0_verify_param(ctx_.get()));
+  X509_STORE_CTX_free(child.release());
+  EXPECT_EQ(X509_VERIFY_PARAM_get_depth(X509_STORE_CTX_get0_verify_param(ctx_.get())), 7);
 }
 
 TEST_F(Context, InitFailuresAndRawKeys) {
