@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "include/internal/err.h"
-#include "include/internal/x509_purpose.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
@@ -17,11 +16,6 @@
 namespace {
 
 int accept_callback_verdict(int ok, X509_STORE_CTX *) { return ok; }
-
-// The issuer test a context uses unless its store brings one.
-int likely_issuer(X509_STORE_CTX *, X509 *x, X509 *issuer) {
-  return krvn_x509_likely_issued(issuer, x) == X509_V_OK ? 1 : 0;
-}
 
 void free_chain(X509_STORE_CTX *ctx) {
   sk_X509_pop_free(ctx->chain, X509_free);
@@ -37,7 +31,7 @@ void fill_slots(X509_STORE_CTX *ctx, const X509_STORE *store) {
   ctx->verify = pick(s ? store->verify : nullptr, &krvn_x509_verify_chain_signatures);
   ctx->verify_cb = pick(s ? store->verify_cb : nullptr, &accept_callback_verdict);
   ctx->get_issuer = pick(s ? store->get_issuer : nullptr, &X509_STORE_CTX_get1_issuer);
-  ctx->check_issued = pick(s ? store->check_issued : nullptr, &likely_issuer);
+  ctx->check_issued = pick(s ? store->check_issued : nullptr, &krvn_x509_check_issued);
   // Revocation and policy checking have no built-in default yet: their
   // slots stay empty unless the store sets them, and the driver skips an
   // empty slot.
@@ -154,6 +148,12 @@ int X509_STORE_CTX_init_rpk(X509_STORE_CTX *ctx, X509_STORE *store, EVP_PKEY *rp
   if (X509_STORE_CTX_init(ctx, store, nullptr, nullptr) == 0) return 0;
   ctx->rpk = rpk;
   return 1;
+}
+
+void X509_STORE_CTX_set0_trusted_stack(X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509) *sk) {
+  ctx->other_ctx = sk;
+  ctx->get_issuer = &krvn_x509_get_issuer_from_list;
+  ctx->lookup_certs = &krvn_x509_lookup_certs_from_list;
 }
 
 void X509_STORE_CTX_set0_param(X509_STORE_CTX *ctx, X509_VERIFY_PARAM *param) {

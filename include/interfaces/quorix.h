@@ -5086,11 +5086,11 @@ struct QuorixIFace {
   ASN1_TIME *(*X509_set_time_now_plus)(struct QuorixIFace *Self, ASN1_TIME *s, long adj); /* 4957 */
   ASN1_TIME *(*X509_time_adj)(struct QuorixIFace *Self, ASN1_TIME *s, long adj, time_t *t); /* 4958 */
   ASN1_TIME *(*X509_time_adj_ex)(struct QuorixIFace *Self, ASN1_TIME *s, int offset_day, long offset_sec, time_t *t); /* 4959 */
-  APTR Reserved4960; /* 4960 */
-  APTR Reserved4961; /* 4961 */
-  APTR Reserved4962; /* 4962 */
-  APTR Reserved4963; /* 4963 */
-  APTR Reserved4964; /* 4964 */
+  void (*X509_STORE_CTX_set0_trusted_stack)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509) *sk); /* 4960 */
+  int (*X509_STORE_CTX_verify)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4961 */
+  KORVANE_STACK_OF(X509) *(*X509_build_chain)(struct QuorixIFace *Self, X509 *target, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, int with_self_signed, KRVN_LIB_CTX *libctx, const char *propq); /* 4962 */
+  int (*X509_self_signed)(struct QuorixIFace *Self, X509 *cert, int verify_signature); /* 4963 */
+  int (*X509_verify_cert)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4964 */
   APTR Reserved4965; /* 4965 */
   APTR Reserved4966; /* 4966 */
   APTR Reserved4967; /* 4967 */

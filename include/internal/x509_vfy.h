@@ -162,8 +162,8 @@ int krvn_x509_report_cert_error(X509_STORE_CTX *ctx, X509 *cert, int depth, int 
 // chain, top down, with the callback told of each certificate.
 int krvn_x509_verify_chain_signatures(X509_STORE_CTX *ctx);
 
-// Chain building's issuer test, and the searches of a caller's trusted
-// list that X509_STORE_CTX_set0_trusted_stack installs.
+// Default slots that live with chain building: the issuer test, and the
+// searches of a caller's trusted list (X509_STORE_CTX_set0_trusted_stack).
 int krvn_x509_check_issued(X509_STORE_CTX *ctx, X509 *x, X509 *issuer);
 int krvn_x509_get_issuer_from_list(X509 **issuer, X509_STORE_CTX *ctx, X509 *x);
 KORVANE_STACK_OF(X509) *krvn_x509_lookup_certs_from_list(X509_STORE_CTX *ctx, const X509_NAME *nm);

@@ -100,8 +100,6 @@ int X509_TRUST_get_trust(const X509_TRUST *xp);
 #define X509_V_ERR_EMAIL_MISMATCH 63
 #define X509_V_ERR_IP_ADDRESS_MISMATCH 64
 #define X509_V_ERR_RPK_UNTRUSTED 95
-#define X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD 13
-#define X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD 14
 #define X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN 19
 #define X509_V_ERR_CERT_CHAIN_TOO_LONG 22
 #define X509_V_ERR_PATH_LENGTH_EXCEEDED 25
@@ -372,6 +370,7 @@ void X509_STORE_CTX_cleanup(X509_STORE_CTX *ctx);
 int X509_STORE_CTX_init(X509_STORE_CTX *ctx, X509_STORE *store, X509 *target, KORVANE_STACK_OF(X509) *untrusted);
 int X509_STORE_CTX_init_rpk(X509_STORE_CTX *ctx, X509_STORE *store, EVP_PKEY *rpk);
 
+void X509_STORE_CTX_set0_trusted_stack(X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509) *sk);
 void X509_STORE_CTX_set0_param(X509_STORE_CTX *ctx, X509_VERIFY_PARAM *param);
 int X509_STORE_CTX_set_default(X509_STORE_CTX *ctx, const char *name);
 int X509_STORE_CTX_purpose_inherit(X509_STORE_CTX *ctx, int def_purpose, int purpose, int trust);

@@ -4290,6 +4290,11 @@
 #define QUORIX_SLOT_X509_set_time_now_plus 4957
 #define QUORIX_SLOT_X509_time_adj 4958
 #define QUORIX_SLOT_X509_time_adj_ex 4959
+#define QUORIX_SLOT_X509_STORE_CTX_set0_trusted_stack 4960
+#define QUORIX_SLOT_X509_STORE_CTX_verify 4961
+#define QUORIX_SLOT_X509_build_chain 4962
+#define QUORIX_SLOT_X509_self_signed 4963
+#define QUORIX_SLOT_X509_verify_cert 4964
 #define QUORIX_SLOT_i2d_RSA_OAEP_PARAMS 5022
 #define QUORIX_SLOT_ASN1_ITEM_lookup 5029
 #define QUORIX_SLOT_ASN1_ITEM_get 5030

@@ -176,6 +176,16 @@ TEST_F(Context, InitFailuresAndRawKeys) {
   EXPECT_EQ(X509_STORE_CTX_set_default(ctx_.get(), "ssl_client"), 1);
 }
 
+TEST_F(Context, TrustedListReplacesTheStoreSearches) {
+  ASSERT_EQ(X509_STORE_CTX_init(ctx_.get(), nullptr, leaf_.get(), nullptr), 1);
+  KORVANE_STACK_OF(X509) *trusted = sk_X509_new_null();
+  X509_STORE_CTX_set0_trusted_stack(ctx_.get(), trusted);
+  EXPECT_EQ(ctx_->other_ctx, trusted);
+  EXPECT_EQ(X509_STORE_CTX_get_get_issuer(ctx_.get()), &krvn_x509_get_issuer_from_list);
+  EXPECT_EQ(X509_STORE_CTX_get_lookup_certs(ctx_.get()), &krvn_x509_lookup_certs_from_list);
+  sk_X509_free(trusted);
+}
+
 struct PurposeCase {
   int def_purpose, purpose, trust;
   int ret, want_purpose, want_trust;
