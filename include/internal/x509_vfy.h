@@ -144,6 +144,15 @@ int krvn_x509_object_idx_run(KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE 
 // reports nothing: issuer searches rank candidates with it.
 int krvn_x509_check_cert_time(X509_STORE_CTX *ctx, X509 *cert, int depth);
 
+// t against the reference time (null: now): -1 earlier, 0 equal, 1 later,
+// -2 when t is not in a certificate's time form or cannot be compared.
+int krvn_x509_cmp_time_exact(const ASN1_TIME *t, const time_t *ref);
+
+// The time param checks against: its check time when it asks for one
+// (written to *buf), else null for now; *unchecked is set when param asks
+// that times not be checked at all.
+const time_t *krvn_x509_reference_time(const X509_VERIFY_PARAM *param, time_t *buf, bool *unchecked);
+
 // Records an error for cert (null: the chain's certificate at the error
 // depth) at depth (negative: keep the depth); code 0 keeps the error.
 // Returns the callback's verdict: 0 stops the verification.
