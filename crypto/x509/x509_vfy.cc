@@ -51,9 +51,10 @@ int check_peer_identity(X509_STORE_CTX *ctx) {
 }
 
 // DANE matching belongs to the TLS side and is not part of the toolkit
-// yet: a context that carries DANE state is refused rather than verified
-// as if it had none.
-int refuse_dane(X509_STORE_CTX *ctx) {
+// yet, nor is a built-in policy check: a context that carries DANE state,
+// or asks for policy checking without a check installed, is refused
+// rather than verified as if it had not asked.
+int refuse_unavailable(X509_STORE_CTX *ctx) {
   ERR_raise(ERR_LIB_X509, ERR_R_INTERNAL_ERROR);
   ctx->error = X509_V_ERR_UNSPECIFIED;
   return -1;
@@ -69,13 +70,16 @@ int verify_chain(X509_STORE_CTX *ctx) {
   if (ctx->check_revocation != nullptr) {
     ok = krvn_call(ctx->check_revocation, ctx);
     if (ok <= 0) return ok;
+  } else if ((ctx->param->flags & (X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL)) != 0) {
+    // Revocation was asked for and nothing can answer it: no usable CRL.
+    if (krvn_x509_report_cert_error(ctx, nullptr, 0, X509_V_ERR_UNABLE_TO_GET_CRL) == 0) return 0;
   }
   const int suiteb = X509_chain_check_suiteb(&ctx->error_depth, nullptr, ctx->chain, ctx->param->flags);
   if (suiteb != X509_V_OK && krvn_x509_report_cert_error(ctx, nullptr, ctx->error_depth, suiteb) == 0) return 0;
   ok = ctx->verify != nullptr ? krvn_call(ctx->verify, ctx) : krvn_x509_verify_chain_signatures(ctx);
   if (ok <= 0) return ok;
-  if ((ctx->param->flags & X509_V_FLAG_POLICY_CHECK) != 0 && ctx->check_policy != nullptr)
-    return krvn_call(ctx->check_policy, ctx);
+  if ((ctx->param->flags & X509_V_FLAG_POLICY_CHECK) != 0)
+    return ctx->check_policy != nullptr ? krvn_call(ctx->check_policy, ctx) : refuse_unavailable(ctx);
   return ok;
 }
 
@@ -92,7 +96,7 @@ int x509_verify_x509(X509_STORE_CTX *ctx) {
   if (level > 0 && !key_strong_enough(X509_get0_public_key(ctx->cert), level) &&
       krvn_x509_report_cert_error(ctx, ctx->cert, 0, X509_V_ERR_EE_KEY_TOO_SMALL) == 0)
     return 0;
-  if (ctx->dane != nullptr) return refuse_dane(ctx);
+  if (ctx->dane != nullptr) return refuse_unavailable(ctx);
   return verify_chain(ctx);
 }
 
@@ -102,7 +106,7 @@ int verify_raw_public_key(X509_STORE_CTX *ctx) {
       krvn_x509_report_cert_error(ctx, nullptr, 0, X509_V_ERR_EE_KEY_TOO_SMALL) == 0)
     return 0;
   ctx->error = X509_V_ERR_RPK_UNTRUSTED;
-  if (ctx->dane != nullptr) return refuse_dane(ctx);
+  if (ctx->dane != nullptr) return refuse_unavailable(ctx);
   if (ctx->verify != nullptr) return krvn_call(ctx->verify, ctx);
   return krvn_call(ctx->verify_cb, ctx->error == X509_V_OK ? 1 : 0, ctx) != 0 ? 1 : 0;
 }

@@ -132,3 +132,24 @@ TEST(VerifyChainApi, BuildChainAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Checks asked for that nothing installed can answer refuse the chain.
+TEST(VerifyChainApi, UnansweredChecksRefuse) {
+  qtest::ChainSetup crl("rsa_root", "rsa_leaf rsa_int");
+  crl.at(kCheckTime);
+  X509_VERIFY_PARAM_set_flags(crl.param(), X509_V_FLAG_CRL_CHECK);
+  EXPECT_EQ(X509_verify_cert(crl.ctx.get()), 0);
+  EXPECT_EQ(X509_STORE_CTX_error_code(crl.ctx.get()), X509_V_ERR_UNABLE_TO_GET_CRL);
+  EXPECT_EQ(X509_STORE_CTX_get_error_depth(crl.ctx.get()), 0);
+
+  qtest::ChainSetup policy("rsa_root", "rsa_leaf rsa_int");
+  policy.at(kCheckTime);
+  X509_VERIFY_PARAM_set_flags(policy.param(), X509_V_FLAG_POLICY_CHECK);
+  EXPECT_EQ(X509_verify_cert(policy.ctx.get()), -1);
+  EXPECT_NE(X509_STORE_CTX_error_code(policy.ctx.get()), X509_V_OK);
+  ERR_clear_error();
+}
+
+}  // namespace
