@@ -7,6 +7,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509_vfy.h"
 #include "include/korvane/x509err.h"
 
 namespace {
@@ -20,17 +21,6 @@ bool already_listed(KORVANE_STACK_OF(X509) *sk, const X509 *cert) {
   return false;
 }
 
-// Whether cert issued itself, without checking its signature: 1, 0, or -1
-// when its key cannot be read. Chain building's own test, which also
-// weighs the key identifiers and key usage of the extension cache, takes
-// this place when it is part of the toolkit; until then a certificate
-// whose issuer is its subject counts as self-signed.
-int self_signed_unverified(const X509 *cert) {
-  KRVN_RAISE_RETURN_IF(X509_get0_public_key(cert) == nullptr, ERR_LIB_X509, X509_R_UNABLE_TO_GET_CERTS_PUBLIC_KEY,
-                       -1);
-  return X509_NAME_compare(X509_get0_subject_name(cert), X509_get0_issuer_name(cert)) == 0 ? 1 : 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -40,7 +30,7 @@ int X509_add_cert(KORVANE_STACK_OF(X509) *sk, X509 *cert, int flags) {
   if (cert == nullptr) return 0;
   if ((flags & X509_ADD_FLAG_NO_DUP) != 0 && already_listed(sk, cert)) return 1;
   if ((flags & X509_ADD_FLAG_NO_SS) != 0) {
-    const int r = self_signed_unverified(cert);
+    const int r = X509_self_signed(cert, 0);
     if (r != 0) return r > 0 ? 1 : 0;
   }
   const int where = (flags & X509_ADD_FLAG_PREPEND) != 0 ? 0 : sk_X509_num(sk);

@@ -1,31 +1,35 @@
 // Whether a certificate is within its validity period at the time a
 // verification context checks against: the parameters' check time when
-// they ask for it, else now.
+// they ask for it, else now. The period includes both of its ends.
 #include <ctime>
 
-#include "include/internal/time.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/x509.h"
 
 extern "C" {
 
-int krvn_x509_check_cert_time(X509_STORE_CTX *ctx, X509 *cert, int) {
-  const X509_VERIFY_PARAM *param = ctx == nullptr ? nullptr : ctx->param;
-  if (param != nullptr && (param->flags & X509_V_FLAG_NO_CHECK_TIME) != 0) return 1;
-  time_t now;
-  if (param != nullptr && (param->flags & X509_V_FLAG_USE_CHECK_TIME) != 0)
-    now = param->check_time;
-  else
-    now = static_cast<time_t>(krvn_time_now() / 1000000000ULL);
-  const ASN1_TIME *from = X509_get0_notBefore(cert);
-  const ASN1_TIME *until = X509_get0_notAfter(cert);
-  if (from == nullptr || until == nullptr) return 0;
-  // ASN1_TIME_cmp_time_t: -1 before, 0 equal, 1 after; -2 unreadable.
-  const int before = ASN1_TIME_cmp_time_t(from, now);
-  if (before == -2 || before > 0) return 0;
-  const int after = ASN1_TIME_cmp_time_t(until, now);
-  return after == -2 || after < 0 ? 0 : 1;
+int krvn_x509_check_cert_time(X509_STORE_CTX *ctx, X509 *cert, int depth) {
+  time_t buf;
+  bool unchecked;
+  const time_t *ref = krvn_x509_reference_time(ctx == nullptr ? nullptr : ctx->param, &buf, &unchecked);
+  if (unchecked) return 1;
+
+  const int from = krvn_x509_cmp_time_exact(X509_get0_notBefore(cert), ref);
+  if (from == -2 || from > 0) {
+    if (depth < 0) return 0;
+    const int code = from == -2 ? X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD : X509_V_ERR_CERT_NOT_YET_VALID;
+    if (krvn_x509_report_cert_error(ctx, cert, depth, code) == 0) return 0;
+  }
+  // Expired only once the reference time has passed notAfter: a
+  // certificate is still valid during its last second.
+  const int until = krvn_x509_cmp_time_exact(X509_get0_notAfter(cert), ref);
+  if (until == -2 || until < 0) {
+    if (depth < 0) return 0;
+    const int code = until == -2 ? X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD : X509_V_ERR_CERT_HAS_EXPIRED;
+    if (krvn_x509_report_cert_error(ctx, cert, depth, code) == 0) return 0;
+  }
+  return 1;
 }
 
 }  // extern "C"

@@ -5020,77 +5020,77 @@ struct QuorixIFace {
   void *(*s2i_NO_REV_AVAIL)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4891 */
   void *(*s2i_SINGLE_USE)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4892 */
   void *(*s2i_SOA_ID)(struct QuorixIFace *Self, const X509V3_EXT_METHOD *, X509V3_CTX *, const char *); /* 4893 */
-  APTR Reserved4894; /* 4894 */
-  APTR Reserved4895; /* 4895 */
-  APTR Reserved4896; /* 4896 */
-  APTR Reserved4897; /* 4897 */
-  APTR Reserved4898; /* 4898 */
-  APTR Reserved4899; /* 4899 */
+  void (*X509_STORE_CTX_cleanup)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4894 */
+  int (*X509_STORE_CTX_error_code)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4895 */
+  void (*X509_STORE_CTX_free)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4896 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get0_built_chain)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4897 */
+  X509 *(*X509_STORE_CTX_get0_cert)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4898 */
+  X509_CRL *(*X509_STORE_CTX_get0_current_crl)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4899 */
   void (*X509_SIG_getm)(struct QuorixIFace *Self, X509_SIG *sig, X509_ALGOR **palg, ASN1_OCTET_STRING **pdigest); /* 4900 */
-  APTR Reserved4901; /* 4901 */
-  APTR Reserved4902; /* 4902 */
-  APTR Reserved4903; /* 4903 */
+  X509 *(*X509_STORE_CTX_get0_current_issuer)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4901 */
+  X509_STORE_CTX *(*X509_STORE_CTX_get0_parent_ctx)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4902 */
+  X509_POLICY_TREE *(*X509_STORE_CTX_get0_policy_tree)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4903 */
   int (*DH_check_params)(struct QuorixIFace *Self, const DH *dh, int *ret); /* 4904 */
-  APTR Reserved4905; /* 4905 */
-  APTR Reserved4906; /* 4906 */
-  APTR Reserved4907; /* 4907 */
-  APTR Reserved4908; /* 4908 */
-  APTR Reserved4909; /* 4909 */
-  APTR Reserved4910; /* 4910 */
-  APTR Reserved4911; /* 4911 */
-  APTR Reserved4912; /* 4912 */
-  APTR Reserved4913; /* 4913 */
-  APTR Reserved4914; /* 4914 */
-  APTR Reserved4915; /* 4915 */
-  APTR Reserved4916; /* 4916 */
-  APTR Reserved4917; /* 4917 */
-  APTR Reserved4918; /* 4918 */
-  APTR Reserved4919; /* 4919 */
-  APTR Reserved4920; /* 4920 */
-  APTR Reserved4921; /* 4921 */
-  APTR Reserved4922; /* 4922 */
-  APTR Reserved4923; /* 4923 */
-  APTR Reserved4924; /* 4924 */
-  APTR Reserved4925; /* 4925 */
-  APTR Reserved4926; /* 4926 */
-  APTR Reserved4927; /* 4927 */
-  APTR Reserved4928; /* 4928 */
-  APTR Reserved4929; /* 4929 */
-  APTR Reserved4930; /* 4930 */
-  APTR Reserved4931; /* 4931 */
-  APTR Reserved4932; /* 4932 */
-  APTR Reserved4933; /* 4933 */
-  APTR Reserved4934; /* 4934 */
-  APTR Reserved4935; /* 4935 */
-  APTR Reserved4936; /* 4936 */
-  APTR Reserved4937; /* 4937 */
-  APTR Reserved4938; /* 4938 */
-  APTR Reserved4939; /* 4939 */
-  APTR Reserved4940; /* 4940 */
-  APTR Reserved4941; /* 4941 */
-  APTR Reserved4942; /* 4942 */
-  APTR Reserved4943; /* 4943 */
-  APTR Reserved4944; /* 4944 */
-  APTR Reserved4945; /* 4945 */
-  APTR Reserved4946; /* 4946 */
-  APTR Reserved4947; /* 4947 */
-  APTR Reserved4948; /* 4948 */
-  APTR Reserved4949; /* 4949 */
-  APTR Reserved4950; /* 4950 */
-  APTR Reserved4951; /* 4951 */
-  APTR Reserved4952; /* 4952 */
-  APTR Reserved4953; /* 4953 */
-  APTR Reserved4954; /* 4954 */
-  APTR Reserved4955; /* 4955 */
-  APTR Reserved4956; /* 4956 */
-  APTR Reserved4957; /* 4957 */
-  APTR Reserved4958; /* 4958 */
-  APTR Reserved4959; /* 4959 */
-  APTR Reserved4960; /* 4960 */
-  APTR Reserved4961; /* 4961 */
-  APTR Reserved4962; /* 4962 */
-  APTR Reserved4963; /* 4963 */
-  APTR Reserved4964; /* 4964 */
+  EVP_PKEY *(*X509_STORE_CTX_get0_rpk)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4905 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get0_untrusted)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4906 */
+  X509_VERIFY_PARAM *(*X509_STORE_CTX_get0_verify_param)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4907 */
+  KORVANE_STACK_OF(X509) *(*X509_STORE_CTX_get1_built_chain)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4908 */
+  X509_STORE_CTX_cert_crl_fn (*X509_STORE_CTX_get_cert_crl)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4909 */
+  X509_STORE_CTX_check_crl_fn (*X509_STORE_CTX_get_check_crl)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4910 */
+  X509_STORE_CTX_check_issued_fn (*X509_STORE_CTX_get_check_issued)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4911 */
+  X509_STORE_CTX_check_policy_fn (*X509_STORE_CTX_get_check_policy)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4912 */
+  X509_STORE_CTX_check_revocation_fn (*X509_STORE_CTX_get_check_revocation)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4913 */
+  X509_STORE_CTX_cleanup_fn (*X509_STORE_CTX_get_cleanup)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4914 */
+  X509 *(*X509_STORE_CTX_get_current_cert)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4915 */
+  int (*X509_STORE_CTX_get_error_depth)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4916 */
+  void *(*X509_STORE_CTX_get_ex_data)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx, int idx); /* 4917 */
+  int (*X509_STORE_CTX_get_explicit_policy)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4918 */
+  X509_STORE_CTX_get_crl_fn (*X509_STORE_CTX_get_get_crl)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4919 */
+  X509_STORE_CTX_get_issuer_fn (*X509_STORE_CTX_get_get_issuer)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4920 */
+  X509_STORE_CTX_lookup_certs_fn (*X509_STORE_CTX_get_lookup_certs)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4921 */
+  X509_STORE_CTX_lookup_crls_fn (*X509_STORE_CTX_get_lookup_crls)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4922 */
+  int (*X509_STORE_CTX_get_num_untrusted)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4923 */
+  X509_STORE_CTX_verify_fn (*X509_STORE_CTX_get_verify)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4924 */
+  X509_STORE_CTX_verify_cb (*X509_STORE_CTX_get_verify_callback)(struct QuorixIFace *Self, const X509_STORE_CTX *ctx); /* 4925 */
+  int (*X509_STORE_CTX_init)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509_STORE *store, X509 *target, KORVANE_STACK_OF(X509) *untrusted); /* 4926 */
+  int (*X509_STORE_CTX_init_rpk)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509_STORE *store, EVP_PKEY *rpk); /* 4927 */
+  X509_STORE_CTX *(*X509_STORE_CTX_new)(struct QuorixIFace *Self); /* 4928 */
+  X509_STORE_CTX *(*X509_STORE_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 4929 */
+  int (*X509_STORE_CTX_purpose_inherit)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, int def_purpose, int purpose, int trust); /* 4930 */
+  void (*X509_STORE_CTX_set0_crl_list)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509_CRL) *sk); /* 4931 */
+  void (*X509_STORE_CTX_set0_dane)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, SSL_DANE *dane); /* 4932 */
+  void (*X509_STORE_CTX_set0_param)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509_VERIFY_PARAM *param); /* 4933 */
+  void (*X509_STORE_CTX_set0_rpk)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, EVP_PKEY *rpk); /* 4934 */
+  void (*X509_STORE_CTX_set0_untrusted)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509) *sk); /* 4935 */
+  void (*X509_STORE_CTX_set0_verified_chain)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509) *sk); /* 4936 */
+  void (*X509_STORE_CTX_set_cert)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509 *x); /* 4937 */
+  void (*X509_STORE_CTX_set_current_cert)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509 *x); /* 4938 */
+  void (*X509_STORE_CTX_set_current_reasons)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, unsigned int current_reasons); /* 4939 */
+  int (*X509_STORE_CTX_set_default)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, const char *name); /* 4940 */
+  void (*X509_STORE_CTX_set_depth)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, int depth); /* 4941 */
+  void (*X509_STORE_CTX_set_error_code)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, int code); /* 4942 */
+  void (*X509_STORE_CTX_set_error_depth)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, int depth); /* 4943 */
+  int (*X509_STORE_CTX_set_ex_data)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, int idx, void *data); /* 4944 */
+  void (*X509_STORE_CTX_set_flags)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, unsigned long flags); /* 4945 */
+  void (*X509_STORE_CTX_set_get_crl)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509_STORE_CTX_get_crl_fn get_crl); /* 4946 */
+  void (*X509_STORE_CTX_set_time)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, unsigned long flags, time_t t); /* 4947 */
+  int (*X509_STORE_CTX_set_trust)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, int trust); /* 4948 */
+  void (*X509_STORE_CTX_set_verify)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509_STORE_CTX_verify_fn verify); /* 4949 */
+  void (*X509_STORE_CTX_set_verify_callback)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, X509_STORE_CTX_verify_cb verify_cb); /* 4950 */
+  int (*X509_STORE_CTX_use_purpose)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, int purpose); /* 4951 */
+  int (*X509_cmp_current_time)(struct QuorixIFace *Self, const ASN1_TIME *s); /* 4952 */
+  int (*X509_cmp_time)(struct QuorixIFace *Self, const ASN1_TIME *s, time_t *t); /* 4953 */
+  int (*X509_cmp_timeframe)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *vpm, const ASN1_TIME *start, const ASN1_TIME *end); /* 4954 */
+  int (*X509_get_pubkey_parameters)(struct QuorixIFace *Self, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *chain); /* 4955 */
+  ASN1_TIME *(*X509_gmtime_adj)(struct QuorixIFace *Self, ASN1_TIME *s, long adj); /* 4956 */
+  ASN1_TIME *(*X509_set_time_now_plus)(struct QuorixIFace *Self, ASN1_TIME *s, long adj); /* 4957 */
+  ASN1_TIME *(*X509_time_adj)(struct QuorixIFace *Self, ASN1_TIME *s, long adj, time_t *t); /* 4958 */
+  ASN1_TIME *(*X509_time_adj_ex)(struct QuorixIFace *Self, ASN1_TIME *s, int offset_day, long offset_sec, time_t *t); /* 4959 */
+  void (*X509_STORE_CTX_set0_trusted_stack)(struct QuorixIFace *Self, X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509) *sk); /* 4960 */
+  int (*X509_STORE_CTX_verify)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4961 */
+  KORVANE_STACK_OF(X509) *(*X509_build_chain)(struct QuorixIFace *Self, X509 *target, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, int with_self_signed, KRVN_LIB_CTX *libctx, const char *propq); /* 4962 */
+  int (*X509_self_signed)(struct QuorixIFace *Self, X509 *cert, int verify_signature); /* 4963 */
+  int (*X509_verify_cert)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4964 */
   APTR Reserved4965; /* 4965 */
   APTR Reserved4966; /* 4966 */
   APTR Reserved4967; /* 4967 */

@@ -83,14 +83,49 @@ struct x509_store_st {
   CRYPTO_RWLOCK *lock;
 };
 
-// What the store's searches read of a verification context. The context
-// proper grows around these fields; they stay first and in this order.
+// One chain verification. The store's searches read the first five
+// fields, so they stay first and in this order.
 struct x509_store_ctx_st {
   X509_STORE *store;
   KRVN_LIB_CTX *libctx;
   char *propq;
   X509_VERIFY_PARAM *param;
   X509_STORE_CTX_check_issued_fn check_issued;
+  X509 *cert;
+  KORVANE_STACK_OF(X509) *untrusted;
+  KORVANE_STACK_OF(X509_CRL) *crls;
+  // Trusted certificates of a context that runs without a store.
+  void *other_ctx;
+  X509_STORE_CTX_verify_fn verify;
+  X509_STORE_CTX_verify_cb verify_cb;
+  X509_STORE_CTX_get_issuer_fn get_issuer;
+  X509_STORE_CTX_check_revocation_fn check_revocation;
+  X509_STORE_CTX_get_crl_fn get_crl;
+  X509_STORE_CTX_check_crl_fn check_crl;
+  X509_STORE_CTX_cert_crl_fn cert_crl;
+  X509_STORE_CTX_check_policy_fn check_policy;
+  X509_STORE_CTX_lookup_certs_fn lookup_certs;
+  X509_STORE_CTX_lookup_crls_fn lookup_crls;
+  X509_STORE_CTX_cleanup_fn cleanup;
+  // Chain index of the first certificate that came from the trust store.
+  int32_t num_untrusted;
+  KORVANE_STACK_OF(X509) *chain;
+  X509_POLICY_TREE *tree;
+  int32_t explicit_policy;
+  int32_t error_depth;
+  int32_t error;
+  X509 *current_cert;
+  X509 *current_issuer;
+  X509_CRL *current_crl;
+  int32_t current_crl_score;
+  uint32_t current_reasons;
+  // The context that started this one to validate a CRL issuer; its
+  // parameters are shared, not owned.
+  X509_STORE_CTX *parent;
+  CRYPTO_EX_DATA ex_data;
+  SSL_DANE *dane;
+  int32_t bare_ta_signed;
+  EVP_PKEY *rpk;
 };
 
 extern "C" {
@@ -105,8 +140,39 @@ int krvn_x509_object_idx_run(KORVANE_STACK_OF(X509_OBJECT) *h, X509_LOOKUP_TYPE 
                              int *pnum);
 
 // Whether cert is within its validity period at the context's time: 1
-// yes; 0 not yet valid, expired or unreadable. Reports nothing.
+// valid (or the callback accepted the fault), 0 not. A negative depth
+// reports nothing: issuer searches rank candidates with it.
 int krvn_x509_check_cert_time(X509_STORE_CTX *ctx, X509 *cert, int depth);
+
+// t against the reference time (null: now): -1 earlier, 0 equal, 1 later,
+// -2 when t is not in a certificate's time form or cannot be compared.
+int krvn_x509_cmp_time_exact(const ASN1_TIME *t, const time_t *ref);
+
+// The time param checks against: its check time when it asks for one
+// (written to *buf), else null for now; *unchecked is set when param asks
+// that times not be checked at all.
+const time_t *krvn_x509_reference_time(const X509_VERIFY_PARAM *param, time_t *buf, bool *unchecked);
+
+// Records an error for cert (null: the chain's certificate at the error
+// depth) at depth (negative: keep the depth); code 0 keeps the error.
+// Returns the callback's verdict: 0 stops the verification.
+int krvn_x509_report_cert_error(X509_STORE_CTX *ctx, X509 *cert, int depth, int code);
+
+// The default verify slot: signatures and validity times of the built
+// chain, top down, with the callback told of each certificate.
+int krvn_x509_verify_chain_signatures(X509_STORE_CTX *ctx);
+
+// Default slots that live with chain building: the issuer test, and the
+// searches of a caller's trusted list (X509_STORE_CTX_set0_trusted_stack).
+int krvn_x509_check_issued(X509_STORE_CTX *ctx, X509 *x, X509 *issuer);
+int krvn_x509_get_issuer_from_list(X509 **issuer, X509_STORE_CTX *ctx, X509 *x);
+KORVANE_STACK_OF(X509) *krvn_x509_lookup_certs_from_list(X509_STORE_CTX *ctx, const X509_NAME *nm);
+
+// Default slots that live with revocation and policy checking.
+int krvn_x509_check_chain_revocation(X509_STORE_CTX *ctx);
+int krvn_x509_check_crl_validity(X509_STORE_CTX *ctx, X509_CRL *crl);
+int krvn_x509_check_cert_against_crl(X509_STORE_CTX *ctx, X509_CRL *crl, X509 *x);
+int krvn_x509_check_policy(X509_STORE_CTX *ctx);
 
 // IP address text to bytes (4 or 16; 0 when the text is no address) and
 // bytes to a new text (null on failure).

@@ -29,22 +29,24 @@ using CertPtr = std::unique_ptr<X509, StoreFree>;
 using CrlPtr = std::unique_ptr<X509_CRL, StoreFree>;
 using ParamPtr = std::unique_ptr<X509_VERIFY_PARAM, StoreFree>;
 
-inline std::string store_vector(const std::string &name) {
-  return std::string(QUORIX_VECTORS_DIR) + "/x509_store/" + name;
+inline std::string store_vector(const std::string &name, const std::string &folder = "x509_store") {
+  return std::string(QUORIX_VECTORS_DIR) + "/" + folder + "/" + name;
 }
 
-inline void *read_first_pem(const std::string &name, d2i_of_void *d2i, const char *type) {
+inline void *read_first_pem(const std::string &name, d2i_of_void *d2i, const char *type,
+                            const std::string &folder = "x509_store") {
   // Files need the opener that the first toolkit call would make.
   (void)krvn::data::implicit_base();
-  BIO *in = BIO_new_file(store_vector(name).c_str(), "r");
+  BIO *in = BIO_new_file(store_vector(name, folder).c_str(), "r");
   if (in == nullptr) return nullptr;
   void *x = PEM_ASN1_read_bio(d2i, type, in, nullptr, nullptr, nullptr);
   BIO_free(in);
   return x;
 }
 
-inline CertPtr load_cert(const std::string &name) {
-  return CertPtr(static_cast<X509 *>(read_first_pem(name, reinterpret_cast<d2i_of_void *>(d2i_X509), "CERTIFICATE")));
+inline CertPtr load_cert(const std::string &name, const std::string &folder = "x509_store") {
+  return CertPtr(
+      static_cast<X509 *>(read_first_pem(name, reinterpret_cast<d2i_of_void *>(d2i_X509), "CERTIFICATE", folder)));
 }
 
 inline CrlPtr load_crl(const std::string &name) {

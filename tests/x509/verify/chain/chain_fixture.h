@@ -1,0 +1,85 @@
+// Certificates of tests/vectors/x509_verify by name, and a verification
+// context over a store of trusted ones and a list of untrusted ones.
+#ifndef QUORIX_TESTS_X509_VERIFY_CHAIN_CHAIN_FIXTURE_H
+#define QUORIX_TESTS_X509_VERIFY_CHAIN_CHAIN_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "include/korvane/bio.h"
+#include "include/korvane/pem.h"
+#include "include/korvane/x509.h"
+#include "include/korvane/x509_vfy.h"
+#include "runtime/per_opener.h"
+
+namespace qtest {
+
+struct VerifyFree {
+  void operator()(X509 *x) const { X509_free(x); }
+  void operator()(X509_STORE *s) const { X509_STORE_free(s); }
+  void operator()(X509_STORE_CTX *c) const { X509_STORE_CTX_free(c); }
+  void operator()(KORVANE_STACK_OF(X509) *sk) const { sk_X509_pop_free(sk, X509_free); }
+};
+using CertPtr = std::unique_ptr<X509, VerifyFree>;
+using StorePtr = std::unique_ptr<X509_STORE, VerifyFree>;
+using CtxPtr = std::unique_ptr<X509_STORE_CTX, VerifyFree>;
+using CertsPtr = std::unique_ptr<KORVANE_STACK_OF(X509), VerifyFree>;
+
+inline std::string verify_vector(const std::string &name) {
+  return std::string(QUORIX_VECTORS_DIR) + "/x509_verify/" + name;
+}
+
+inline CertPtr load_chain_cert(const std::string &name) {
+  (void)krvn::data::implicit_base();
+  BIO *in = BIO_new_file(verify_vector(name + ".pem").c_str(), "r");
+  if (in == nullptr) return nullptr;
+  X509 *x = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+  BIO_free(in);
+  return CertPtr(x);
+}
+
+inline std::vector<std::string> split_names(const std::string &text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// A store of the named trusted certificates, the named chain (target
+// first) and a context initialised over them.
+struct ChainSetup {
+  StorePtr store{X509_STORE_new()};
+  CertsPtr untrusted{sk_X509_new_null()};
+  CertPtr target;
+  CtxPtr ctx{X509_STORE_CTX_new()};
+
+  ChainSetup(const std::string &trusted, const std::string &chain) {
+    for (const auto &name : split_names(trusted)) {
+      CertPtr c = load_chain_cert(name);
+      EXPECT_NE(c, nullptr) << name;
+      if (c != nullptr) {
+        EXPECT_EQ(X509_STORE_add_cert(store.get(), c.get()), 1) << name;
+      }
+    }
+    const auto names = split_names(chain);
+    for (size_t i = 0; i < names.size(); i++) {
+      CertPtr c = load_chain_cert(names[i]);
+      EXPECT_NE(c, nullptr) << names[i];
+      if (i == 0)
+        target = std::move(c);
+      else if (c != nullptr)
+        sk_X509_push(untrusted.get(), c.release());
+    }
+    EXPECT_EQ(X509_STORE_CTX_init(ctx.get(), store.get(), target.get(), untrusted.get()), 1);
+  }
+  X509_VERIFY_PARAM *param() const { return X509_STORE_CTX_get0_verify_param(ctx.get()); }
+  void at(time_t t) const { X509_STORE_CTX_set_time(ctx.get(), 0, t); }
+};
+
+}  // namespace qtest
+
+#endif
