@@ -13,6 +13,8 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
+#include "include/korvane/x509_vfy.h"
 
 using namespace krvn::pkcs7;
 
@@ -263,13 +265,39 @@ int PKCS7_signatureVerify(BIO *bio, PKCS7 *p7, PKCS7_SIGNER_INFO *si, X509 *x509
   return 1;
 }
 
-int pkcs7_verify_chain(struct x509_store_st *, X509 *, KORVANE_STACK_OF(X509) *, KORVANE_STACK_OF(X509_CRL) *, int,
-                       const PKCS7_CTX *, const char **why) {
-  *why = "chain verification is not available";
-  return 0;
+int pkcs7_verify_chain(struct x509_store_st *store, X509_STORE_CTX *given, X509 *signer,
+                       KORVANE_STACK_OF(X509) *untrusted, KORVANE_STACK_OF(X509_CRL) *crls, int use_smime_defaults,
+                       const PKCS7_CTX *ctx, const char **why) {
+  *why = "";
+  // A caller's context is used (and left initialised for its questions);
+  // otherwise one of the message's library context is made and freed.
+  X509_STORE_CTX *vctx = given != nullptr ? given : X509_STORE_CTX_new_ex(ctx->libctx, ctx->propq);
+  auto release = [&] {
+    if (given == nullptr) X509_STORE_CTX_free(vctx);
+  };
+  if (vctx == nullptr || X509_STORE_CTX_init(vctx, store, signer, untrusted) == 0) {
+    release();
+    ERR_raise(ERR_LIB_PKCS7, ERR_R_X509_LIB);
+    *why = "X509 lib";
+    return 0;
+  }
+  // The one-call verifier applies the "smime_sign" defaults; a single
+  // signer's check asks for the S/MIME signing purpose alone.
+  const int set = use_smime_defaults != 0 ? X509_STORE_CTX_set_default(vctx, "smime_sign")
+                                          : X509_STORE_CTX_use_purpose(vctx, X509_PURPOSE_SMIME_SIGN);
+  if (set == 0) {
+    release();
+    *why = "X509 lib";
+    return 0;
+  }
+  if (crls != nullptr) X509_STORE_CTX_set0_crl_list(vctx, crls);
+  const int r = X509_verify_cert(vctx);
+  if (r <= 0) *why = X509_verify_error_text(X509_STORE_CTX_error_code(vctx));
+  release();
+  return r;
 }
 
-int PKCS7_dataVerify(struct x509_store_st *cert_store, struct x509_store_ctx_st *, BIO *bio, PKCS7 *p7,
+int PKCS7_dataVerify(struct x509_store_st *cert_store, struct x509_store_ctx_st *store_ctx, BIO *bio, PKCS7 *p7,
                      PKCS7_SIGNER_INFO *si) {
   KRVN_RAISE_RETURN_IF(p7 == nullptr, ERR_LIB_PKCS7, PKCS7_R_INVALID_NULL_POINTER, 0);
   KRVN_RAISE_RETURN_IF(p7->d.ptr == nullptr, ERR_LIB_PKCS7, PKCS7_R_NO_CONTENT, 0);
@@ -280,7 +308,7 @@ int PKCS7_dataVerify(struct x509_store_st *cert_store, struct x509_store_ctx_st 
   X509 *signer = X509_find_by_issuer_and_serial(certs, si->issuer_and_serial->issuer, si->issuer_and_serial->serial);
   KRVN_RAISE_RETURN_IF(signer == nullptr, ERR_LIB_PKCS7, PKCS7_R_UNABLE_TO_FIND_CERTIFICATE, 0);
   const char *why = nullptr;
-  if (pkcs7_verify_chain(cert_store, signer, certs, crls, 0, &p7->ctx, &why) <= 0) {
+  if (pkcs7_verify_chain(cert_store, store_ctx, signer, certs, crls, 0, &p7->ctx, &why) <= 0) {
     KRVN_RAISE_DATA_FOR(__func__, ERR_LIB_PKCS7, ERR_R_X509_LIB, "%s", why);
     return 0;
   }

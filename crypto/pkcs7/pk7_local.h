@@ -52,13 +52,13 @@ BIO *PKCS7_find_digest(EVP_MD_CTX **pmd, BIO *bio, int nid);
 int pkcs7_decrypt_rinfo(unsigned char **pek, int *peklen, PKCS7_RECIP_INFO *ri, EVP_PKEY *pkey, size_t fixlen);
 
 
-// The seam where a signer's certificate chain is verified, for S/MIME
-// signing, against store with untrusted as further chain material and
-// crls handed over. Until the toolkit has its verification context it
-// refuses every chain: 0, with *why telling the reason; never a pass.
-int pkcs7_verify_chain(struct x509_store_st *store, X509 *signer, KORVANE_STACK_OF(X509) *untrusted,
-                       KORVANE_STACK_OF(X509_CRL) *crls, int use_smime_defaults, const PKCS7_CTX *ctx,
-                       const char **why);
+// A signer's certificate chain verified for S/MIME signing against store
+// (in the caller's verification context when one is given), with untrusted
+// as further chain material and crls handed over: the verification
+// result, and on failure *why the text of its error.
+int pkcs7_verify_chain(struct x509_store_st *store, struct x509_store_ctx_st *given, X509 *signer,
+                       KORVANE_STACK_OF(X509) *untrusted, KORVANE_STACK_OF(X509_CRL) *crls, int use_smime_defaults,
+                       const PKCS7_CTX *ctx, const char **why);
 
 }  // extern "C"
 

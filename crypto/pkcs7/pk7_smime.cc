@@ -96,7 +96,7 @@ int verify_chains(PKCS7 *p7, KORVANE_STACK_OF(X509) *signers, KORVANE_STACK_OF(X
   int ok = 1;
   for (int i = 0; ok != 0 && i < sk_X509_num(signers); ++i) {
     const char *why = nullptr;
-    if (pkcs7_verify_chain(store, sk_X509_value(signers, i), untrusted,
+    if (pkcs7_verify_chain(store, nullptr, sk_X509_value(signers, i), untrusted,
                            (flags & PKCS7_NOCRL) != 0 ? nullptr : p7->d.sign->crl, (flags & PKCS7_NOCHAIN) == 0,
                            &p7->ctx, &why) <= 0) {
       KRVN_RAISE_DATA_FOR("PKCS7_verify", ERR_LIB_PKCS7, PKCS7_R_CERTIFICATE_VERIFY_ERROR, "Verify error: %s", why);

@@ -4,6 +4,7 @@
 // security level asks for.
 #include "crypto/x509/x509_vfy_local.h"
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_purpose.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "include/korvane/err.h"
+#include "include/korvane/x509_vfy.h"
 #include "tests/pkcs7/pk7_fixture.h"
 
 namespace {
@@ -48,23 +49,47 @@ Verdict verify(PKCS7 *p7, const Bytes *indata, int flags, KORVANE_STACK_OF(X509)
 
 const Bytes kContent = qtest::text_bytes("the content\n");
 
-TEST(Pkcs7VerifyFlags, ChainStepRefusesUntilItCanVerify) {
+// The signer's chain is verified against the store: without an anchor the
+// untrusted signer is refused, with its certificate trusted it passes; the
+// chain step turned off accepts it on its signature alone.
+TEST(Pkcs7VerifyFlags, SignerChainIsVerifiedAgainstTheStore) {
   Signed s = signed_message(kContent, 0);
   ASSERT_NE(s.p7, nullptr);
   const Verdict chained = verify(s.p7.get(), nullptr, 0);
   EXPECT_EQ(chained.ok, 0);
   EXPECT_EQ(chained.reason, PKCS7_R_CERTIFICATE_VERIFY_ERROR);
-  // Turning the chain step off accepts the untrusted signer on its
-  // signature.
   EXPECT_EQ(verify(s.p7.get(), nullptr, PKCS7_NOVERIFY).ok, 1);
+
+  X509_STORE *store = X509_STORE_new();
+  ASSERT_EQ(X509_STORE_add_cert(store, s.cert.get()), 1);
+  BioPtr out = qtest::new_mem();
+  ERR_clear_error();
+  EXPECT_EQ(PKCS7_verify(s.p7.get(), nullptr, store, nullptr, out.get(), 0), 1) << qtest::last_pkcs7_reason();
+
+  // One signer through a caller's context: its error is the caller's to
+  // read.
   BIO *chain = PKCS7_dataInit(s.p7.get(), nullptr);
   ASSERT_NE(chain, nullptr);
-  ERR_clear_error();
-  EXPECT_EQ(PKCS7_dataVerify(nullptr, nullptr, chain, s.p7.get(),
-                             sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(s.p7.get()), 0)),
-            0);
-  EXPECT_NE(ERR_peek_last_error(), 0u);
+  char buf[256];
+  while (BIO_read(chain, buf, sizeof buf) > 0) {
+  }
+  X509_STORE_CTX *vctx = X509_STORE_CTX_new();
+  PKCS7_SIGNER_INFO *si = sk_PKCS7_SIGNER_INFO_value(PKCS7_get_signer_info(s.p7.get()), 0);
+  EXPECT_EQ(PKCS7_dataVerify(store, vctx, chain, s.p7.get(), si), 1);
+  EXPECT_EQ(X509_STORE_CTX_error_code(vctx), X509_V_OK);
+  X509_STORE_CTX_free(vctx);
   BIO_free_all(chain);
+
+  X509_STORE *empty = X509_STORE_new();
+  chain = PKCS7_dataInit(s.p7.get(), nullptr);
+  ASSERT_NE(chain, nullptr);
+  vctx = X509_STORE_CTX_new();
+  EXPECT_EQ(PKCS7_dataVerify(empty, vctx, chain, s.p7.get(), si), 0);
+  EXPECT_EQ(X509_STORE_CTX_error_code(vctx), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT);
+  X509_STORE_CTX_free(vctx);
+  BIO_free_all(chain);
+  X509_STORE_free(empty);
+  X509_STORE_free(store);
   ERR_clear_error();
 }
 
