@@ -78,6 +78,10 @@ int verify_chain(X509_STORE_CTX *ctx) {
   if (suiteb != X509_V_OK && krvn_x509_report_cert_error(ctx, nullptr, ctx->error_depth, suiteb) == 0) return 0;
   ok = ctx->verify != nullptr ? krvn_call(ctx->verify, ctx) : krvn_x509_verify_chain_signatures(ctx);
   if (ok <= 0) return ok;
+  ok = X509v3_asid_validate_path(ctx);
+  if (ok <= 0) return ok;
+  ok = X509v3_addr_validate_path(ctx);
+  if (ok <= 0) return ok;
   if ((ctx->param->flags & X509_V_FLAG_POLICY_CHECK) != 0)
     return ctx->check_policy != nullptr ? krvn_call(ctx->check_policy, ctx) : refuse_unavailable(ctx);
   return ok;

@@ -4317,6 +4317,8 @@ extern struct QuorixIFace *IQuorix;
 #define X509_build_chain(target, certs, store, with_self_signed, libctx, propq) IQuorix->X509_build_chain(IQuorix, (target), (certs), (store), (with_self_signed), (libctx), (propq))
 #define X509_self_signed(cert, verify_signature) IQuorix->X509_self_signed(IQuorix, (cert), (verify_signature))
 #define X509_verify_cert(ctx) IQuorix->X509_verify_cert(IQuorix, (ctx))
+#define X509v3_addr_validate_path(ctx) IQuorix->X509v3_addr_validate_path(IQuorix, (ctx))
+#define X509v3_asid_validate_path(ctx) IQuorix->X509v3_asid_validate_path(IQuorix, (ctx))
 #define i2d_RSA_OAEP_PARAMS(a, out) IQuorix->i2d_RSA_OAEP_PARAMS(IQuorix, (a), (out))
 #define ASN1_ITEM_lookup(name) IQuorix->ASN1_ITEM_lookup(IQuorix, (name))
 #define ASN1_ITEM_get(i) IQuorix->ASN1_ITEM_get(IQuorix, (i))

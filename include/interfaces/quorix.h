@@ -5091,8 +5091,8 @@ struct QuorixIFace {
   KORVANE_STACK_OF(X509) *(*X509_build_chain)(struct QuorixIFace *Self, X509 *target, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, int with_self_signed, KRVN_LIB_CTX *libctx, const char *propq); /* 4962 */
   int (*X509_self_signed)(struct QuorixIFace *Self, X509 *cert, int verify_signature); /* 4963 */
   int (*X509_verify_cert)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4964 */
-  APTR Reserved4965; /* 4965 */
-  APTR Reserved4966; /* 4966 */
+  int (*X509v3_addr_validate_path)(struct QuorixIFace *Self, struct x509_store_ctx_st *ctx); /* 4965 */
+  int (*X509v3_asid_validate_path)(struct QuorixIFace *Self, struct x509_store_ctx_st *ctx); /* 4966 */
   APTR Reserved4967; /* 4967 */
   APTR Reserved4968; /* 4968 */
   APTR Reserved4969; /* 4969 */

@@ -744,6 +744,9 @@ int X509v3_addr_subset(IPAddrBlocks *a, IPAddrBlocks *b);
  * leaf first: 1 when each lies within its issuer's. */
 int X509v3_addr_validate_resource_set(KORVANE_STACK_OF(X509) *chain, IPAddrBlocks *ext,
                                       int allow_inheritance);
+/* The same over a verification context's chain, each finding reported
+ * through the context's callback. */
+int X509v3_addr_validate_path(struct x509_store_ctx_st *ctx);
 
 void *v2i_IPAddrBlocks(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
                        KORVANE_STACK_OF(CONF_VALUE) *values);
@@ -803,6 +806,7 @@ int X509v3_asid_canonize(ASIdentifiers *asid);
 int X509v3_asid_subset(ASIdentifiers *a, ASIdentifiers *b);
 int X509v3_asid_validate_resource_set(KORVANE_STACK_OF(X509) *chain, ASIdentifiers *ext,
                                       int allow_inheritance);
+int X509v3_asid_validate_path(struct x509_store_ctx_st *ctx);
 
 void *v2i_ASIdentifiers(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
                         KORVANE_STACK_OF(CONF_VALUE) *values);

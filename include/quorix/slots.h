@@ -4295,6 +4295,8 @@
 #define QUORIX_SLOT_X509_build_chain 4962
 #define QUORIX_SLOT_X509_self_signed 4963
 #define QUORIX_SLOT_X509_verify_cert 4964
+#define QUORIX_SLOT_X509v3_addr_validate_path 4965
+#define QUORIX_SLOT_X509v3_asid_validate_path 4966
 #define QUORIX_SLOT_i2d_RSA_OAEP_PARAMS 5022
 #define QUORIX_SLOT_ASN1_ITEM_lookup 5029
 #define QUORIX_SLOT_ASN1_ITEM_get 5030

@@ -11,6 +11,7 @@
 
 #include "crypto/x509v3/v3_resource_path.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509_vfy.h"
 #include "include/korvane/x509v3.h"
 #include "tests/support/kat_file.h"
 #include "tests/x509v3/resources/resource_text.h"
@@ -111,6 +112,44 @@ TEST(ResourceChains, AWalkWithoutReporterEndsAtItsFirstFinding) {
                                    &stop};
   EXPECT_EQ(krvn_asid_validate_chain(&rep, chain.get(), nullptr), 0);
   EXPECT_EQ(stop.calls, 1);
+}
+
+// What a verification's callback heard of the walk, as "code@depth".
+std::string g_heard;
+
+int hear(int, X509_STORE_CTX *ctx) {
+  g_heard += (g_heard.empty() ? "" : " ") + std::to_string(X509_STORE_CTX_error_code(ctx)) + "@" +
+             std::to_string(X509_STORE_CTX_get_error_depth(ctx));
+  return 1;
+}
+
+// The path checks of a verification report the same findings through the
+// context's callback; a context without a chain is an unspecified error.
+TEST(ResourceChains, VerificationContextHearsTheFindings) {
+  X509_STORE *store = X509_STORE_new();
+  for (const auto &c : qtest::read_kat(qtest::kResourceDir + "chains.txt")) {
+    if (c.get("Ext")) continue;
+    std::istringstream kinds(c["Kind"]);
+    for (std::string kind; kinds >> kind;) {
+      SCOPED_TRACE(c.where() + " " + kind);
+      Chain chain = load_chain(c["Chain"]);
+      ASSERT_TRUE(chain);
+      X509_STORE_CTX *ctx = X509_STORE_CTX_new();
+      ASSERT_EQ(X509_STORE_CTX_init(ctx, store, sk_X509_value(chain.get(), 0), nullptr), 1);
+      X509_STORE_CTX_set0_verified_chain(ctx, X509_chain_dup_with_refs(chain.get()));
+      X509_STORE_CTX_set_verify_callback(ctx, hear);
+      g_heard.clear();
+      const int r = kind == "addr" ? X509v3_addr_validate_path(ctx) : X509v3_asid_validate_path(ctx);
+      EXPECT_EQ(r, 1);
+      EXPECT_EQ(g_heard.empty() ? "none" : g_heard, c["Found"]);
+      X509_STORE_CTX_free(ctx);
+    }
+  }
+  X509_STORE_CTX *bare = X509_STORE_CTX_new();
+  EXPECT_EQ(X509v3_addr_validate_path(bare), 0);
+  EXPECT_EQ(X509_STORE_CTX_error_code(bare), X509_V_ERR_UNSPECIFIED);
+  X509_STORE_CTX_free(bare);
+  X509_STORE_free(store);
 }
 
 }  // namespace
