@@ -4319,6 +4319,7 @@ extern struct QuorixIFace *IQuorix;
 #define X509_verify_cert(ctx) IQuorix->X509_verify_cert(IQuorix, (ctx))
 #define X509v3_addr_validate_path(ctx) IQuorix->X509v3_addr_validate_path(IQuorix, (ctx))
 #define X509v3_asid_validate_path(ctx) IQuorix->X509v3_asid_validate_path(IQuorix, (ctx))
+#define X509_STORE_CTX_print_verify_cb(ok, ctx) IQuorix->X509_STORE_CTX_print_verify_cb(IQuorix, (ok), (ctx))
 #define i2d_RSA_OAEP_PARAMS(a, out) IQuorix->i2d_RSA_OAEP_PARAMS(IQuorix, (a), (out))
 #define ASN1_ITEM_lookup(name) IQuorix->ASN1_ITEM_lookup(IQuorix, (name))
 #define ASN1_ITEM_get(i) IQuorix->ASN1_ITEM_get(IQuorix, (i))

@@ -5093,7 +5093,7 @@ struct QuorixIFace {
   int (*X509_verify_cert)(struct QuorixIFace *Self, X509_STORE_CTX *ctx); /* 4964 */
   int (*X509v3_addr_validate_path)(struct QuorixIFace *Self, struct x509_store_ctx_st *ctx); /* 4965 */
   int (*X509v3_asid_validate_path)(struct QuorixIFace *Self, struct x509_store_ctx_st *ctx); /* 4966 */
-  APTR Reserved4967; /* 4967 */
+  int (*X509_STORE_CTX_print_verify_cb)(struct QuorixIFace *Self, int ok, X509_STORE_CTX *ctx); /* 4967 */
   APTR Reserved4968; /* 4968 */
   APTR Reserved4969; /* 4969 */
   APTR Reserved4970; /* 4970 */

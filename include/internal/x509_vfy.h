@@ -179,6 +179,10 @@ int krvn_x509_check_policy(X509_STORE_CTX *ctx);
 int krvn_x509_ip_from_text(unsigned char out[16], const char *text);
 char *krvn_x509_ip_to_text(const unsigned char *ip, size_t len);
 
+// A certificate in brief: subject, issuer (or "self-issued"), validity
+// remarks, and then only the parts neg_cflags names. 1 or 0.
+int krvn_x509_print_ex_brief(BIO *bio, X509 *cert, unsigned long neg_cflags);
+
 }  // extern "C"
 
 #endif

@@ -104,6 +104,7 @@ int X509_TRUST_get_trust(const X509_TRUST *xp);
 #define X509_V_ERR_CERT_CHAIN_TOO_LONG 22
 #define X509_V_ERR_PATH_LENGTH_EXCEEDED 25
 #define X509_V_ERR_INVALID_PURPOSE 26
+#define X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER 33
 #define X509_V_ERR_UNHANDLED_CRITICAL_EXTENSION 34
 #define X509_V_ERR_INVALID_NON_CA 37
 #define X509_V_ERR_PROXY_PATH_LENGTH_EXCEEDED 38
@@ -440,6 +441,10 @@ int X509_get_pubkey_parameters(EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *chain);
 /* ---- chain building and verification ---- */
 
 int X509_verify_cert(X509_STORE_CTX *ctx);
+/* A verification callback that turns a refusal into one error record
+ * holding the whole report: the code, the certificate, and for missing
+ * issuers and trust the untrusted and trusted certificates. */
+int X509_STORE_CTX_print_verify_cb(int ok, X509_STORE_CTX *ctx);
 int X509_STORE_CTX_verify(X509_STORE_CTX *ctx);
 int X509_self_signed(X509 *cert, int verify_signature);
 KORVANE_STACK_OF(X509) *X509_build_chain(X509 *target, KORVANE_STACK_OF(X509) *certs, X509_STORE *store,

@@ -4297,6 +4297,7 @@
 #define QUORIX_SLOT_X509_verify_cert 4964
 #define QUORIX_SLOT_X509v3_addr_validate_path 4965
 #define QUORIX_SLOT_X509v3_asid_validate_path 4966
+#define QUORIX_SLOT_X509_STORE_CTX_print_verify_cb 4967
 #define QUORIX_SLOT_i2d_RSA_OAEP_PARAMS 5022
 #define QUORIX_SLOT_ASN1_ITEM_lookup 5029
 #define QUORIX_SLOT_ASN1_ITEM_get 5030
