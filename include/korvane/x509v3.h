@@ -746,6 +746,7 @@ int X509v3_addr_validate_resource_set(KORVANE_STACK_OF(X509) *chain, IPAddrBlock
                                       int allow_inheritance);
 /* The same over a verification context's chain, each finding reported
  * through the context's callback. */
+struct x509_store_ctx_st;
 int X509v3_addr_validate_path(struct x509_store_ctx_st *ctx);
 
 void *v2i_IPAddrBlocks(const X509V3_EXT_METHOD *method, X509V3_CTX *ctx,
