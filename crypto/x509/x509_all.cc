@@ -15,7 +15,9 @@
 #include "include/korvane/http.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/rsa.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509_acert.h"
 #include "include/korvane/x509v3.h"
 #include "include/korvane/x509err.h"
 
@@ -156,6 +158,32 @@ int X509_fingerprint(const X509 *x, const EVP_MD *md, unsigned char *out, unsign
 
 int X509_NAME_digest(const X509_NAME *name, const EVP_MD *md, unsigned char *out, unsigned int *len) {
   return ASN1_item_digest(X509_NAME_it(), md, const_cast<X509_NAME *>(name), out, len);
+}
+
+int PKCS7_ISSUER_AND_SERIAL_digest(PKCS7_ISSUER_AND_SERIAL *data, const EVP_MD *md, unsigned char *out,
+                                   unsigned int *len) {
+  return ASN1_item_digest(PKCS7_ISSUER_AND_SERIAL_it(), md, data, out, len);
+}
+
+int X509_ACERT_sign(X509_ACERT *ac, EVP_PKEY *pkey, const EVP_MD *md) {
+  KRVN_RAISE_RETURN_IF(ac == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, 0);
+  return ASN1_item_sign_ex(X509_ACERT_INFO_it(), &ac->acinfo->signature, &ac->sig_alg, &ac->signature, ac->acinfo,
+                           nullptr, pkey, md, nullptr, nullptr);
+}
+
+int X509_ACERT_sign_ctx(X509_ACERT *ac, EVP_MD_CTX *ctx) {
+  KRVN_RAISE_RETURN_IF(ac == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, 0);
+  return ASN1_item_sign_ctx(X509_ACERT_INFO_it(), &ac->acinfo->signature, &ac->sig_alg, &ac->signature, ac->acinfo,
+                            ctx);
+}
+
+int X509_ACERT_verify(X509_ACERT *ac, EVP_PKEY *pkey) {
+  KRVN_RAISE_RETURN_IF(ac == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, -1);
+  // As for certificates: an outer identifier the signature does not cover
+  // must name the signed one.
+  if (X509_ALGOR_cmp(&ac->sig_alg, &ac->acinfo->signature) != 0) return 0;
+  return ASN1_item_verify_ex(X509_ACERT_INFO_it(), &ac->sig_alg, &ac->signature, ac->acinfo, nullptr, pkey, nullptr,
+                             nullptr);
 }
 
 int X509_pubkey_digest(const X509 *x, const EVP_MD *md, unsigned char *out, unsigned int *len) {

@@ -8,6 +8,7 @@
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509_acert.h"
 
 // One read and one write function per codec, the pair every object type
 // has.
@@ -30,6 +31,7 @@ KRVN_STREAM_PAIR(X509_PUBKEY, X509_PUBKEY, xpk)
 // A message read into an existing one decodes with that one's library
 // context.
 KRVN_STREAM_PAIR(PKCS7, PKCS7, p7)
+KRVN_STREAM_PAIR(X509_ACERT, X509_ACERT, acert)
 
 X509_SIG *d2i_PKCS8_bio(BIO *bp, X509_SIG **p8) { return krvn::d2i_bio(bp, p8, d2i_X509_SIG); }
 

@@ -5094,12 +5094,12 @@ struct QuorixIFace {
   int (*X509v3_addr_validate_path)(struct QuorixIFace *Self, struct x509_store_ctx_st *ctx); /* 4965 */
   int (*X509v3_asid_validate_path)(struct QuorixIFace *Self, struct x509_store_ctx_st *ctx); /* 4966 */
   int (*X509_STORE_CTX_print_verify_cb)(struct QuorixIFace *Self, int ok, X509_STORE_CTX *ctx); /* 4967 */
-  APTR Reserved4968; /* 4968 */
-  APTR Reserved4969; /* 4969 */
-  APTR Reserved4970; /* 4970 */
-  APTR Reserved4971; /* 4971 */
-  APTR Reserved4972; /* 4972 */
-  APTR Reserved4973; /* 4973 */
+  int (*PKCS7_ISSUER_AND_SERIAL_digest)(struct QuorixIFace *Self, PKCS7_ISSUER_AND_SERIAL *data, const EVP_MD *md, unsigned char *out, unsigned int *len); /* 4968 */
+  int (*X509_ACERT_sign)(struct QuorixIFace *Self, X509_ACERT *ac, EVP_PKEY *pkey, const EVP_MD *md); /* 4969 */
+  int (*X509_ACERT_sign_ctx)(struct QuorixIFace *Self, X509_ACERT *ac, EVP_MD_CTX *ctx); /* 4970 */
+  int (*X509_ACERT_verify)(struct QuorixIFace *Self, X509_ACERT *ac, EVP_PKEY *pkey); /* 4971 */
+  X509_ACERT *(*d2i_X509_ACERT_bio)(struct QuorixIFace *Self, BIO *bp, X509_ACERT **acert); /* 4972 */
+  int (*i2d_X509_ACERT_bio)(struct QuorixIFace *Self, BIO *bp, const X509_ACERT *acert); /* 4973 */
   APTR Reserved4974; /* 4974 */
   APTR Reserved4975; /* 4975 */
   APTR Reserved4976; /* 4976 */

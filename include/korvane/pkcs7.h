@@ -185,6 +185,9 @@ KRVN_DEFINE_STACK_OF(PKCS7)
   int i2d_##type(const type *a, unsigned char **out);
 
 KRVN_DECLARE_PKCS7_FUNCS(PKCS7_ISSUER_AND_SERIAL)
+/* The digest of an issuer-and-serial record's DER encoding. */
+int PKCS7_ISSUER_AND_SERIAL_digest(PKCS7_ISSUER_AND_SERIAL *data, const EVP_MD *md, unsigned char *out,
+                                   unsigned int *len);
 KRVN_DECLARE_PKCS7_FUNCS(PKCS7_SIGNER_INFO)
 KRVN_DECLARE_PKCS7_FUNCS(PKCS7_RECIP_INFO)
 KRVN_DECLARE_PKCS7_FUNCS(PKCS7_SIGNED)

@@ -88,6 +88,13 @@ X509_ACERT *X509_ACERT_new(void);
 void X509_ACERT_free(X509_ACERT *a);
 X509_ACERT *d2i_X509_ACERT(X509_ACERT **a, const unsigned char **in, long len);
 int i2d_X509_ACERT(const X509_ACERT *a, unsigned char **out);
+X509_ACERT *d2i_X509_ACERT_bio(BIO *bp, X509_ACERT **acert);
+int i2d_X509_ACERT_bio(BIO *bp, const X509_ACERT *acert);
+/* The body signed, the algorithm written into both of its places; the
+ * signature checked only when the outer algorithm names the signed one. */
+int X509_ACERT_sign(X509_ACERT *ac, EVP_PKEY *pkey, const EVP_MD *md);
+int X509_ACERT_sign_ctx(X509_ACERT *ac, EVP_MD_CTX *ctx);
+int X509_ACERT_verify(X509_ACERT *ac, EVP_PKEY *pkey);
 X509_ACERT *X509_ACERT_dup(const X509_ACERT *a);
 
 const ASN1_ITEM *X509_ACERT_INFO_it(void);

@@ -17,6 +17,7 @@
 #include "include/korvane/x509err.h"
 #include "tests/support/err_records.h"
 #include "tests/x509/cert/cert_fixture.h"
+#include "tests/x509/crl/crl_fixture.h"
 
 namespace {
 
@@ -230,6 +231,31 @@ TEST(Acert, AttributeValuesThatCannotBePrinted) {
   EXPECT_EQ(ERR_GET_REASON(errs[0].code), X509_R_INVALID_ATTRIBUTES);
   EXPECT_EQ(errs[0].func, "print_attribute");
   BIO_free(b);
+}
+
+// Signed here and verified with the same key; an outer algorithm that is
+// not the signed one fails quietly; the stream form gives the same bytes.
+TEST(Acert, SignVerifyAndStream) {
+  AcertPtr a = load_acert("rfc5755.der");
+  ASSERT_NE(a, nullptr);
+  qtest::Pkey key = qtest::issuer_key();
+  ASSERT_NE(key, nullptr);
+  ASSERT_GT(X509_ACERT_sign(a.get(), key.get(), nullptr), 0);
+  EXPECT_EQ(X509_ACERT_verify(a.get(), key.get()), 1);
+
+  BIO *b = BIO_new(BIO_s_mem());
+  ASSERT_EQ(i2d_X509_ACERT_bio(b, a.get()), 1);
+  AcertPtr back(d2i_X509_ACERT_bio(b, nullptr));
+  BIO_free(b);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(qtest::der_with(i2d_X509_ACERT, static_cast<const X509_ACERT *>(back.get())),
+            qtest::der_with(i2d_X509_ACERT, static_cast<const X509_ACERT *>(a.get())));
+  EXPECT_EQ(X509_ACERT_verify(back.get(), key.get()), 1);
+
+  ASSERT_EQ(X509_ALGOR_set0(&back->sig_alg, OBJ_nid2obj(668), V_ASN1_NULL, nullptr), 1);
+  ERR_clear_error();
+  EXPECT_EQ(X509_ACERT_verify(back.get(), key.get()), 0);
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "tests/support/err_records.h"
@@ -244,6 +245,31 @@ TEST(NameDigest, IsTheDigestOfTheDer) {
     EXPECT_EQ(X509_NAME_digest(name.get(), sha256.get(), out, &len), 1);
     EXPECT_EQ(qtest::hex(out, len), c["DerSha256"]);
   }
+}
+
+// An issuer and serial is digested over its DER: SEQUENCE { name, INTEGER }
+// written out by hand here.
+TEST(NameDigest, IssuerAndSerialIsTheDigestOfItsDer) {
+  MdPtr sha256 = fetch("SHA256");
+  const auto c = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/x509_cmp/name_hashes.txt").at(0);
+  const std::vector<unsigned char> name_der = qtest::unhex(c["Der"]);
+  ASSERT_LT(name_der.size() + 3, 128u);
+  std::vector<unsigned char> der = {0x30, static_cast<unsigned char>(name_der.size() + 3)};
+  der.insert(der.end(), name_der.begin(), name_der.end());
+  der.insert(der.end(), {0x02, 0x01, 0x05});
+  unsigned char want[EVP_MAX_MD_SIZE];
+  unsigned int want_len = 0;
+  ASSERT_EQ(EVP_Digest(der.data(), der.size(), want, &want_len, sha256.get(), nullptr), 1);
+
+  PKCS7_ISSUER_AND_SERIAL *ias = PKCS7_ISSUER_AND_SERIAL_new();
+  qtest::NamePtr name = qtest::decode_name(name_der);
+  ASSERT_EQ(X509_NAME_set_copy(&ias->issuer, name.get()), 1);
+  ASSERT_EQ(ASN1_INTEGER_set(ias->serial, 5), 1);
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EXPECT_EQ(PKCS7_ISSUER_AND_SERIAL_digest(ias, sha256.get(), out, &len), 1);
+  EXPECT_EQ(qtest::hex(out, len), qtest::hex(want, want_len));
+  PKCS7_ISSUER_AND_SERIAL_free(ias);
 }
 
 }  // namespace
