@@ -36,6 +36,33 @@ X509 *read_pem_cert(BIO *in, KRVN_LIB_CTX *libctx, const char *propq) {
 
 bool is_no_start_line(uint32_t e) { return ERR_GET_LIB(e) == ERR_LIB_PEM && ERR_GET_REASON(e) == PEM_R_NO_START_LINE; }
 
+// Adds every block a PEM file holds to the store, one object at a time:
+// the number added, or 0 with the reason recorded against func. The end of
+// the blocks is no error, and what the caller had queued before stays;
+// a file with none gives none_reason.
+template <class Read, class Add, class T>
+int load_pem_blocks(const char *func, int none_reason, Read read, Add add, void (*free_fn)(T *)) {
+  int count = 0;
+  for (;;) {
+    ERR_set_mark();
+    T *obj = read();
+    if (obj == nullptr) {
+      if (is_no_start_line(ERR_peek_last_error()) && count > 0) {
+        ERR_pop_to_mark();
+        return count;
+      }
+      ERR_clear_last_mark();
+      KRVN_RAISE_FOR(func, ERR_LIB_X509, count == 0 ? none_reason : ERR_R_PEM_LIB);
+      return 0;
+    }
+    ERR_clear_last_mark();
+    const int added = add(obj);
+    free_fn(obj);
+    if (added == 0) return 0;
+    ++count;
+  }
+}
+
 class Bio {
  public:
   explicit Bio(BIO *b) : b_(b) {}
@@ -87,26 +114,10 @@ int X509_load_cert_file_ex(X509_LOOKUP *ctx, const char *file, int type, KRVN_LI
   Bio in(file == nullptr ? nullptr : BIO_new_file(file, "rb"));
   KRVN_RAISE_RETURN_IF(in.get() == nullptr, ERR_LIB_X509, ERR_R_BIO_LIB, 0);
   X509_STORE *xs = ctx->store_ctx;
-  if (type == X509_FILETYPE_PEM) {
-    int count = 0;
-    for (;;) {
-      ERR_set_mark();
-      X509 *x = read_pem_cert(in.get(), libctx, propq);
-      if (x == nullptr) {
-        if (is_no_start_line(ERR_peek_last_error()) && count > 0) {
-          ERR_pop_to_mark();
-          return count;
-        }
-        ERR_clear_last_mark();
-        KRVN_RAISE_RETURN(ERR_LIB_X509, count == 0 ? X509_R_NO_CERTIFICATE_FOUND : ERR_R_PEM_LIB, 0);
-      }
-      ERR_clear_last_mark();
-      const int added = X509_STORE_add_cert(xs, x);
-      X509_free(x);
-      if (added == 0) return 0;
-      ++count;
-    }
-  }
+  if (type == X509_FILETYPE_PEM)
+    return load_pem_blocks(
+        __func__, X509_R_NO_CERTIFICATE_FOUND, [&] { return read_pem_cert(in.get(), libctx, propq); },
+        [&](X509 *x) { return X509_STORE_add_cert(xs, x); }, X509_free);
   if (type == X509_FILETYPE_ASN1) {
     X509 *x = d2i_X509_bio(in.get(), nullptr);
     KRVN_RAISE_RETURN_IF(x == nullptr, ERR_LIB_X509, X509_R_NO_CERTIFICATE_FOUND, 0);
@@ -125,28 +136,13 @@ int X509_load_crl_file(X509_LOOKUP *ctx, const char *file, int type) {
   Bio in(file == nullptr ? nullptr : BIO_new_file(file, "rb"));
   KRVN_RAISE_RETURN_IF(in.get() == nullptr, ERR_LIB_X509, ERR_R_BIO_LIB, 0);
   X509_STORE *xs = ctx->store_ctx;
-  if (type == X509_FILETYPE_PEM) {
-    int count = 0;
-    for (;;) {
-      // The end of the blocks is no error; what the caller had queued
-      // before stays.
-      ERR_set_mark();
-      auto *crl = static_cast<X509_CRL *>(read_pem(in.get(), reinterpret_cast<d2i_of_void *>(d2i_X509_CRL), "X509 CRL"));
-      if (crl == nullptr) {
-        if (is_no_start_line(ERR_peek_last_error()) && count > 0) {
-          ERR_pop_to_mark();
-          return count;
-        }
-        ERR_clear_last_mark();
-        KRVN_RAISE_RETURN(ERR_LIB_X509, count == 0 ? X509_R_NO_CRL_FOUND : ERR_R_PEM_LIB, 0);
-      }
-      ERR_clear_last_mark();
-      const int added = X509_STORE_add_crl(xs, crl);
-      X509_CRL_free(crl);
-      if (added == 0) return 0;
-      ++count;
-    }
-  }
+  if (type == X509_FILETYPE_PEM)
+    return load_pem_blocks(
+        __func__, X509_R_NO_CRL_FOUND,
+        [&] {
+          return static_cast<X509_CRL *>(read_pem(in.get(), reinterpret_cast<d2i_of_void *>(d2i_X509_CRL), "X509 CRL"));
+        },
+        [&](X509_CRL *crl) { return X509_STORE_add_crl(xs, crl); }, X509_CRL_free);
   if (type == X509_FILETYPE_ASN1) {
     X509_CRL *crl = d2i_X509_CRL_bio(in.get(), nullptr);
     KRVN_RAISE_RETURN_IF(crl == nullptr, ERR_LIB_X509, X509_R_NO_CRL_FOUND, 0);
