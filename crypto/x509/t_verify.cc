@@ -1,6 +1,7 @@
 // A verification failure written out whole: the ready-made callback that
 // turns a refused chain into one error record carrying the report, and the
 // brief certificate summary it and its lists are made of.
+#include "crypto/x509v3/v3_ipaddr.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
@@ -44,7 +45,7 @@ bool print_expected(BIO *bio, const X509_VERIFY_PARAM *vpm, int error) {
   if (error == X509_V_ERR_EMAIL_MISMATCH && vpm->email != nullptr)
     return BIO_printf(bio, "Expected email address = %s\n", vpm->email) >= 0;
   if (error == X509_V_ERR_IP_ADDRESS_MISMATCH && vpm->ip != nullptr) {
-    char *text = krvn_x509_ip_to_text(vpm->ip, vpm->iplen);
+    char *text = krvn_ipaddr_to_asc(vpm->ip, static_cast<int>(vpm->iplen));
     const bool ok = text != nullptr && BIO_printf(bio, "Expected IP address = %s\n", text) >= 0;
     KRVN_free(text);
     return ok;

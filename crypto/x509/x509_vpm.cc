@@ -2,6 +2,7 @@
 // routine that merges a store's or a named set's values into a context's.
 #include <cstring>
 
+#include "crypto/x509v3/v3_ipaddr.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/crypto_str.h"
@@ -260,7 +261,7 @@ int X509_VERIFY_PARAM_set1_ip(X509_VERIFY_PARAM *param, const unsigned char *ip,
 
 int X509_VERIFY_PARAM_set1_ip_asc(X509_VERIFY_PARAM *param, const char *ipasc) {
   unsigned char ip[16];
-  const int len = krvn_x509_ip_from_text(ip, ipasc);
+  const int len = ipasc != nullptr ? krvn_a2i_ipadd(ip, ipasc) : 0;
   if (len == 0) return 0;
   return X509_VERIFY_PARAM_set1_ip(param, ip, static_cast<size_t>(len));
 }
@@ -270,7 +271,7 @@ char *X509_VERIFY_PARAM_get1_ip_asc(X509_VERIFY_PARAM *param) {
     KRVN_RAISE_FOR("int_X509_VERIFY_PARAM_get0_ip", ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER);
     return nullptr;
   }
-  return krvn_x509_ip_to_text(param->ip, param->iplen);
+  return krvn_ipaddr_to_asc(param->ip, static_cast<int>(param->iplen));
 }
 
 }  // extern "C"

@@ -174,11 +174,6 @@ int krvn_x509_check_crl_validity(X509_STORE_CTX *ctx, X509_CRL *crl);
 int krvn_x509_check_cert_against_crl(X509_STORE_CTX *ctx, X509_CRL *crl, X509 *x);
 int krvn_x509_check_policy(X509_STORE_CTX *ctx);
 
-// IP address text to bytes (4 or 16; 0 when the text is no address) and
-// bytes to a new text (null on failure).
-int krvn_x509_ip_from_text(unsigned char out[16], const char *text);
-char *krvn_x509_ip_to_text(const unsigned char *ip, size_t len);
-
 // A certificate in brief: subject, issuer (or "self-issued"), validity
 // remarks, and then only the parts neg_cflags names. 1 or 0.
 int krvn_x509_print_ex_brief(BIO *bio, X509 *cert, unsigned long neg_cflags);
