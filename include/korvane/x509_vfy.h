@@ -78,10 +78,11 @@ int X509_TRUST_get_flags(const X509_TRUST *xp);
 char *X509_TRUST_get0_name(const X509_TRUST *xp);
 int X509_TRUST_get_trust(const X509_TRUST *xp);
 
-/* ---- verification error codes ---- */
+/* ---- verification error codes ----
+ * X509_V_OK, 1, 17, the codes of the issuer, name-constraint and Suite B
+ * checks and the Suite B flags are in korvane/x509.h, where those checks
+ * are declared. */
 
-#define X509_V_OK 0
-#define X509_V_ERR_UNSPECIFIED 1
 #define X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT 2
 #define X509_V_ERR_UNABLE_TO_GET_CRL 3
 #define X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY 6
@@ -90,7 +91,6 @@ int X509_TRUST_get_trust(const X509_TRUST *xp);
 #define X509_V_ERR_CERT_HAS_EXPIRED 10
 #define X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD 13
 #define X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD 14
-#define X509_V_ERR_OUT_OF_MEM 17
 #define X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT 18
 #define X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY 20
 #define X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE 21
@@ -153,9 +153,6 @@ const char *X509_verify_error_text(int code);
 #define X509_V_FLAG_USE_DELTAS 0x2000
 #define X509_V_FLAG_CHECK_SS_SIGNATURE 0x4000
 #define X509_V_FLAG_TRUSTED_FIRST 0x8000
-#define X509_V_FLAG_SUITEB_128_LOS_ONLY 0x10000
-#define X509_V_FLAG_SUITEB_192_LOS 0x20000
-#define X509_V_FLAG_SUITEB_128_LOS 0x30000
 #define X509_V_FLAG_PARTIAL_CHAIN 0x80000
 #define X509_V_FLAG_NO_ALT_CHAINS 0x100000
 #define X509_V_FLAG_NO_CHECK_TIME 0x200000
