@@ -14,19 +14,16 @@
 #include "include/korvane/err.h"
 #include "include/korvane/rsa.h"
 #include "providers/common/bio_prov.h"
-#include "providers/common/param_descr.h"
 #include "providers/common/provider_ctx.h"
+#include "providers/implementations/encode_decode/endecoder_common.h"
 #include "providers/implementations/encode_decode/key_reference.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 
 namespace {
 
-using krvn::prov::param_descr;
-using krvn::prov::param_end;
 
 constexpr int kSelPrivate = 0x01;
 constexpr size_t kPropqSize = 256;
-constexpr char kParamProperties[] = "properties";
 
 using Reader = void *(*)(BIO *in, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq);
 using Adjust = void (*)(void *key, PROV_CTX *provctx);
@@ -116,20 +113,9 @@ int export_object(void *vctx, const void *reference, size_t reference_sz, KRVN_C
                                           export_cbarg);
 }
 
-const KRVN_PARAM *settable_ctx_params(void *) {
-  static constexpr KRVN_PARAM kSettable[] = {
-      param_descr(kParamProperties, KRVN_PARAM_UTF8_STRING, 0),
-      param_end(),
-  };
-  return kSettable;
-}
-
 int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   auto *ctx = static_cast<Ctx *>(vctx);
-  const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, kParamProperties);
-  if (p == nullptr) return 1;
-  char *buf = ctx->propq;
-  return KRVN_PARAM_get_utf8_string(p, &buf, sizeof ctx->propq);
+  return krvn_prov_propq_set(ctx->propq, sizeof ctx->propq, params);
 }
 
 }  // namespace
@@ -143,7 +129,7 @@ extern "C" {
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DOES_SELECTION, does_selection),          \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, pvk2key_decode),                  \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_EXPORT_OBJECT, export_object),            \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS, settable_ctx_params), \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS, krvn_prov_propq_settable), \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SET_CTX_PARAMS, set_ctx_params),          \
       KRVN_DISPATCH_END,                                                              \
   };
