@@ -27,6 +27,7 @@
 #include "include/korvane/x509.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/encode_decode/endecoder_common.h"
+#include "providers/implementations/encode_decode/key_reference.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "runtime/runtime.h"
 
@@ -50,10 +51,6 @@ constexpr int kNidEd25519 = 1087;
 constexpr int kNidEd448 = 1088;
 
 constexpr size_t kPropqSize = 256;
-constexpr int kObjectPkey = 2;
-constexpr char kParamType[] = "type";
-constexpr char kParamDataType[] = "data-type";
-constexpr char kParamReference[] = "reference";
 
 struct Desc;
 
@@ -315,14 +312,7 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int selection, KRVN_CALLBACK *data_cb
   KRVN_clear_free(der, static_cast<size_t>(len));
   if (key == nullptr) return 1;
 
-  int object_type = kObjectPkey;
-  KRVN_PARAM params[] = {
-      KRVN_PARAM_construct_int(kParamType, &object_type),
-      KRVN_PARAM_construct_utf8_string(kParamDataType, const_cast<char *>(data_type(d, key)), 0),
-      KRVN_PARAM_construct_octet_string(kParamReference, &key, sizeof key),
-      KRVN_PARAM_construct_end(),
-  };
-  const int ret = krvn_call(data_cb, params, data_cbarg);
+  const int ret = krvn::prov::hand_up_key(&key, data_type(d, key), data_cb, data_cbarg);
   // A key manager that took the key has cleared the variable.
   if (key != nullptr) d->free(key);
   return ret;
@@ -331,12 +321,8 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int selection, KRVN_CALLBACK *data_cb
 int export_object(void *vctx, const void *reference, size_t reference_sz, KRVN_CALLBACK *export_cb,
                   void *export_cbarg) {
   auto *ctx = static_cast<Ctx *>(vctx);
-  KRVN_FUNC_keymgmt_export_fn *kmgmt_export = krvn_prov_get_keymgmt_export(ctx->desc->keymgmt);
-  // The reference is the address of a key pointer, nothing else.
-  if (reference_sz != sizeof(void *) || kmgmt_export == nullptr) return 0;
-  void *keydata = *static_cast<void *const *>(reference);
-  const int selection = ctx->selection != 0 ? ctx->selection : kSelAll;
-  return krvn_call(kmgmt_export, keydata, selection, export_cb, export_cbarg);
+  return krvn::prov::export_key_reference(ctx->desc->keymgmt, ctx->selection, reference, reference_sz, export_cb,
+                                          export_cbarg);
 }
 
 int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
