@@ -578,7 +578,7 @@ TEST(Asn1TimePrint, PublicFormsAnswerOneOrZero) {
   const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int m = 1; m <= 12; m++) {
-    char text[16];
+    char text[24];
     snprintf(text, sizeof text, "24%02d15000000Z", m);
     ASN1_STRING s = view(text, kUtc);
     BIO *b = BIO_new(BIO_s_mem());

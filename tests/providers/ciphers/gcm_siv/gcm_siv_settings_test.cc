@@ -25,7 +25,7 @@ const std::string kPlainSealed = "b5d839330ac7b786578782fff6013b815b287c22493a36
 
 Bytes cut_tag(Bytes &sealed) {
   Bytes tag(sealed.end() - 16, sealed.end());
-  sealed.resize(sealed.size() - 16);
+  sealed.erase(sealed.end() - 16, sealed.end());
   return tag;
 }
 
