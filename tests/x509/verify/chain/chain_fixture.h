@@ -29,13 +29,14 @@ using StorePtr = std::unique_ptr<X509_STORE, VerifyFree>;
 using CtxPtr = std::unique_ptr<X509_STORE_CTX, VerifyFree>;
 using CertsPtr = std::unique_ptr<KORVANE_STACK_OF(X509), VerifyFree>;
 
-inline std::string verify_vector(const std::string &name) {
-  return std::string(QUORIX_VECTORS_DIR) + "/x509_verify/" + name;
+// Chains of other vector folders use the same layout.
+inline std::string verify_vector(const std::string &name, const std::string &dir = "x509_verify") {
+  return std::string(QUORIX_VECTORS_DIR) + "/" + dir + "/" + name;
 }
 
-inline CertPtr load_chain_cert(const std::string &name) {
+inline CertPtr load_chain_cert(const std::string &name, const std::string &dir = "x509_verify") {
   (void)krvn::data::implicit_base();
-  BIO *in = BIO_new_file(verify_vector(name + ".pem").c_str(), "r");
+  BIO *in = BIO_new_file(verify_vector(name + ".pem", dir).c_str(), "r");
   if (in == nullptr) return nullptr;
   X509 *x = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
   BIO_free(in);
@@ -57,9 +58,9 @@ struct ChainSetup {
   CertPtr target;
   CtxPtr ctx{X509_STORE_CTX_new()};
 
-  ChainSetup(const std::string &trusted, const std::string &chain) {
+  ChainSetup(const std::string &trusted, const std::string &chain, const std::string &dir = "x509_verify") {
     for (const auto &name : split_names(trusted)) {
-      CertPtr c = load_chain_cert(name);
+      CertPtr c = load_chain_cert(name, dir);
       EXPECT_NE(c, nullptr) << name;
       if (c != nullptr) {
         EXPECT_EQ(X509_STORE_add_cert(store.get(), c.get()), 1) << name;
@@ -67,7 +68,7 @@ struct ChainSetup {
     }
     const auto names = split_names(chain);
     for (size_t i = 0; i < names.size(); i++) {
-      CertPtr c = load_chain_cert(names[i]);
+      CertPtr c = load_chain_cert(names[i], dir);
       EXPECT_NE(c, nullptr) << names[i];
       if (i == 0)
         target = std::move(c);
