@@ -260,26 +260,22 @@ TEST(DaneTa, PkixMatchAloneNeedsTheStore) {
 }
 
 TEST(DaneTa, BareAnchorKeySignsTheTopCertificate) {
-  qtest::CertPtr root = qtest::load_chain_cert("nc_root", kDir);
-  ASSERT_NE(root, nullptr);
-  DaneState d;
-  d.add(kDaneUsageDaneTa, kDaneSelectorSpki, kFull, tlsa("nc_root", kDaneSelectorSpki, kFull),
-        X509_get0_public_key(root.get()));
-  DaneRun r("", "peer plain_ca");
-  EXPECT_EQ(r.verify(d), 1);
-  EXPECT_EQ(r.error(), X509_V_OK);
-  EXPECT_EQ(d.dane.mdpth, 1);
-  EXPECT_EQ(d.dane.mcert, nullptr);
-  EXPECT_EQ(r.s.ctx->bare_ta_signed, 1);
-
-  // Another CA's key signed nothing here.
-  qtest::CertPtr deep = qtest::load_chain_cert("deep_ca", kDir);
-  DaneState wrong;
-  wrong.add(kDaneUsageDaneTa, kDaneSelectorSpki, kFull, tlsa("deep_ca", kDaneSelectorSpki, kFull),
-            X509_get0_public_key(deep.get()));
-  DaneRun no("", "peer plain_ca");
-  EXPECT_EQ(no.verify(wrong), 0);
-  EXPECT_EQ(no.error(), X509_V_ERR_DANE_NO_MATCH);
+  // The root's key signed the top certificate; another CA's key did not.
+  for (const std::string anchor : {"nc_root", "deep_ca"}) {
+    SCOPED_TRACE(anchor);
+    const bool signer = anchor == "nc_root";
+    qtest::CertPtr key_cert = qtest::load_chain_cert(anchor, kDir);
+    ASSERT_NE(key_cert, nullptr);
+    DaneState d;
+    d.add(kDaneUsageDaneTa, kDaneSelectorSpki, kFull, tlsa(anchor, kDaneSelectorSpki, kFull),
+          X509_get0_public_key(key_cert.get()));
+    DaneRun r("", "peer plain_ca");
+    EXPECT_EQ(r.verify(d), signer ? 1 : 0);
+    EXPECT_EQ(r.error(), signer ? X509_V_OK : X509_V_ERR_DANE_NO_MATCH);
+    EXPECT_EQ(d.dane.mdpth, signer ? 1 : -1);
+    EXPECT_EQ(d.dane.mcert, nullptr);
+    EXPECT_EQ(r.s.ctx->bare_ta_signed, signer ? 1 : 0);
+  }
 }
 
 TEST(DaneRpk, RawKeyAgainstDaneEeSpki) {

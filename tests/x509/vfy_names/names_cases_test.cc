@@ -3,10 +3,6 @@
 // certtool's verdict on the same chain.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <map>
-
 #include "include/korvane/x509v3.h"
 #include "tests/support/kat_file.h"
 #include "tests/x509/verify/chain/chain_fixture.h"
@@ -16,40 +12,9 @@ namespace {
 constexpr const char *kDir = "x509_vfy_names";
 constexpr time_t kWhen = 1811808000;  // 2027-06-01
 
-struct FlagName {
-  const char *name;
-  unsigned long flag;
-};
-
-constexpr FlagName kFlags[] = {{"ALLOW_PROXY_CERTS", X509_V_FLAG_ALLOW_PROXY_CERTS}};
-constexpr FlagName kHostFlags[] = {{"NEVER_CHECK_SUBJECT", X509_CHECK_FLAG_NEVER_CHECK_SUBJECT},
-                                   {"ALWAYS_CHECK_SUBJECT", X509_CHECK_FLAG_ALWAYS_CHECK_SUBJECT}};
-
-template <size_t N>
-unsigned long flags_of(const std::string &names, const FlagName (&table)[N]) {
-  unsigned long out = 0;
-  for (const auto &n : qtest::split_names(names)) {
-    bool known = false;
-    for (const auto &f : table)
-      if (n == f.name) {
-        out |= f.flag;
-        known = true;
-      }
-    if (!known) ADD_FAILURE() << "unknown flag " << n;
-  }
-  return out;
-}
-
-std::map<std::string, std::string> certtool_verdicts() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(qtest::verify_vector("certtool.txt", kDir));
-  if (!in) ADD_FAILURE() << "no certtool.txt";
-  for (std::string line; std::getline(in, line);) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) out[qtest::trim(line.substr(0, eq))] = qtest::trim(line.substr(eq + 1));
-  }
-  return out;
-}
+constexpr qtest::FlagName kFlags[] = {{"ALLOW_PROXY_CERTS", X509_V_FLAG_ALLOW_PROXY_CERTS}};
+constexpr qtest::FlagName kHostFlags[] = {{"NEVER_CHECK_SUBJECT", X509_CHECK_FLAG_NEVER_CHECK_SUBJECT},
+                                          {"ALWAYS_CHECK_SUBJECT", X509_CHECK_FLAG_ALWAYS_CHECK_SUBJECT}};
 
 // The identity a case asks for: each host name added in turn.
 void ask_identity(X509_VERIFY_PARAM *param, const qtest::KatCase &c) {
@@ -67,15 +32,15 @@ void ask_identity(X509_VERIFY_PARAM *param, const qtest::KatCase &c) {
 }
 
 TEST(VerifyNameCases, KnownAnswers) {
-  const auto verdicts = certtool_verdicts();
+  const auto verdicts = qtest::certtool_verdicts(kDir);
   const auto cases = qtest::read_kat(qtest::verify_vector("cases.txt", kDir));
   ASSERT_FALSE(cases.empty());
   for (const auto &c : cases) {
     SCOPED_TRACE(c.where() + " " + c["Case"]);
     qtest::ChainSetup s("nc_root", c["Chain"], kDir);
     s.at(kWhen);
-    if (auto f = c.get("Flags")) X509_VERIFY_PARAM_set_flags(s.param(), flags_of(*f, kFlags));
-    if (auto f = c.get("HostFlags")) X509_VERIFY_PARAM_set_hostflags(s.param(), flags_of(*f, kHostFlags));
+    if (auto f = c.get("Flags")) X509_VERIFY_PARAM_set_flags(s.param(), qtest::flags_of(*f, kFlags));
+    if (auto f = c.get("HostFlags")) X509_VERIFY_PARAM_set_hostflags(s.param(), qtest::flags_of(*f, kHostFlags));
     ask_identity(s.param(), c);
 
     const int result = X509_verify_cert(s.ctx.get());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
 #include "runtime/per_opener.h"
+#include "tests/support/kat_file.h"
 
 namespace qtest {
 
@@ -47,6 +50,39 @@ inline std::vector<std::string> split_names(const std::string &text) {
   std::istringstream in(text);
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// Flag names of the case files and the bits they stand for.
+struct FlagName {
+  const char *name;
+  unsigned long flag;
+};
+
+template <size_t N>
+unsigned long flags_of(const std::string &names, const FlagName (&table)[N]) {
+  unsigned long out = 0;
+  for (const auto &n : split_names(names)) {
+    bool known = false;
+    for (const auto &f : table)
+      if (n == f.name) {
+        out |= f.flag;
+        known = true;
+      }
+    if (!known) ADD_FAILURE() << "unknown flag " << n;
+  }
+  return out;
+}
+
+// certtool's verdicts on a folder's chains: "name = verdict" lines.
+inline std::map<std::string, std::string> certtool_verdicts(const std::string &dir = "x509_verify") {
+  std::map<std::string, std::string> out;
+  std::ifstream in(verify_vector("certtool.txt", dir));
+  if (!in) ADD_FAILURE() << "no certtool.txt in " << dir;
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) out[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+  }
   return out;
 }
 
