@@ -149,7 +149,7 @@ int krvn_x509_dane_match_cert(X509_STORE_CTX *ctx, X509 *cert, int depth) {
   const int n = sk_danetls_record_num(dane->trecs);
   for (int i = 0; i < n; i++) {
     danetls_record *t = sk_danetls_record_value(dane->trecs, i);
-    if ((mask & (1u << t->usage)) == 0) continue;
+    if (t->usage > kDaneUsageDaneEe || (mask & (1u << t->usage)) == 0) continue;
     if (t->usage != usage) {
       usage = t->usage;
       data.mtype = kNone;
@@ -201,6 +201,7 @@ int krvn_x509_dane_match_rpk(X509_STORE_CTX *ctx) {
 int krvn_x509_dane_check_pkeys(X509_STORE_CTX *ctx) {
   SSL_DANE *dane = ctx->dane;
   const int depth = ctx->num_untrusted - 1;
+  if (depth < 0) return X509_TRUST_UNTRUSTED;
   X509 *cert = sk_X509_value(ctx->chain, depth);
   const int n = sk_danetls_record_num(dane->trecs);
   for (int i = 0; i < n; i++) {

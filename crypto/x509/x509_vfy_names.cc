@@ -81,7 +81,7 @@ int krvn_x509_check_name_constraints(X509_STORE_CTX *ctx) {
     if ((X509_cached_extension_flags(x) & EXFLAG_PROXY) != 0) {
       const int ok = proxy_subject_ok(x);
       if (ok < 0) {
-        ERR_raise(ERR_LIB_X509, ERR_R_ASN1_LIB);
+        KRVN_RAISE_FOR("check_name_constraints", ERR_LIB_X509, ERR_R_ASN1_LIB);
         ctx->error = X509_V_ERR_OUT_OF_MEM;
         return -1;
       }
