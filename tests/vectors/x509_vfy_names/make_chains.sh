@@ -105,9 +105,15 @@ PCI="add_critical_extension = \"1.3.6.1.5.5.7.1.14 0x300c300a06082b0601050507150
 cert proxy_ok "CN=proxy,CN=NC Peer" 64 peer "$PCI" signing_key
 cert proxy_bad "OU=proxy,CN=NC Peer" 65 peer "$PCI" signing_key
 
+# The plain CA's key under another root, with that root: a chain that
+# ends there is cut back and retried against the store.
+cert other_root "NC Other Root" 2 - $CA
+[ -f cross_ca.key ] || cp plain_ca.key cross_ca.key
+cert cross_ca "NC Plain CA" 66 other_root $CA
+
 # TLSA data: the whole certificate and its SubjectPublicKeyInfo, each
 # plain, under SHA-256 and under SHA-512.
-$PY - nc_root plain_ca deep_ca deep_leaf peer >tlsa.txt <<'PY'
+$PY - nc_root plain_ca deep_ca deep_leaf peer other_root >tlsa.txt <<'PY'
 import base64, hashlib, sys
 from asn1crypto import x509
 print("# name selector: full sha256 sha512 (hex), made by make_chains.sh")

@@ -259,6 +259,32 @@ TEST(DaneTa, PkixMatchAloneNeedsTheStore) {
   EXPECT_EQ(none.error(), X509_V_ERR_DANE_NO_MATCH);
 }
 
+TEST(DaneTa, RetriedChainForgetsMatchesItCutOff) {
+  // Untrusted first, the chain ends at another root, which a PKIX-TA
+  // record names; the retry cuts it off and reaches the store's root
+  // instead, which only a record for that root may accept.
+  struct Case {
+    const char *anchor;
+    int result;
+  };
+  for (const Case &c : {Case{"other_root", 0}, Case{"nc_root", 1}}) {
+    SCOPED_TRACE(c.anchor);
+    DaneState d;
+    d.add(kDaneUsagePkixTa, c.anchor, kDaneSelectorCert, kSha256);
+    DaneRun r("plain_ca nc_root", "peer cross_ca other_root");
+    X509_VERIFY_PARAM_clear_flags(r.s.param(), X509_V_FLAG_TRUSTED_FIRST);
+    EXPECT_EQ(r.verify(d), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(r.error(), X509_V_ERR_DANE_NO_MATCH);
+      EXPECT_EQ(d.dane.mdpth, -1);
+      EXPECT_EQ(d.dane.mcert, nullptr);
+    } else {
+      EXPECT_EQ(d.dane.mdpth, 2);
+      EXPECT_TRUE(same_cert(d.dane.mcert, "nc_root"));
+    }
+  }
+}
+
 TEST(DaneTa, BareAnchorKeySignsTheTopCertificate) {
   // The root's key signed the top certificate; another CA's key did not.
   for (const std::string anchor : {"nc_root", "deep_ca"}) {
