@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/x509/x509_vfy_local.h"
+#include "include/internal/dane.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/crypto.h"
@@ -29,31 +30,9 @@ bool key_strong_enough(const EVP_PKEY *pkey, int level) {
   return pkey != nullptr && EVP_PKEY_get_security_bits(pkey) >= krvn_x509_level_min_bits(level);
 }
 
-int check_peer_identity(X509_STORE_CTX *ctx) {
-  X509_VERIFY_PARAM *vpm = ctx->param;
-  X509 *cert = sk_X509_value(ctx->chain, 0);
-  const int nhosts = sk_KORVANE_STRING_num(vpm->hosts);
-  if (nhosts > 0) {
-    KRVN_free(vpm->peername);
-    vpm->peername = nullptr;
-    bool matched = false;
-    for (int i = 0; i < nhosts && !matched; i++)
-      matched = X509_check_host(cert, sk_KORVANE_STRING_value(vpm->hosts, i), 0, vpm->hostflags, &vpm->peername) > 0;
-    if (!matched && krvn_x509_report_cert_error(ctx, cert, 0, X509_V_ERR_HOSTNAME_MISMATCH) == 0) return 0;
-  }
-  if (vpm->email != nullptr && X509_check_email(cert, vpm->email, vpm->emaillen, 0) <= 0 &&
-      krvn_x509_report_cert_error(ctx, cert, 0, X509_V_ERR_EMAIL_MISMATCH) == 0)
-    return 0;
-  if (vpm->ip != nullptr && X509_check_ip(cert, vpm->ip, vpm->iplen, 0) <= 0 &&
-      krvn_x509_report_cert_error(ctx, cert, 0, X509_V_ERR_IP_ADDRESS_MISMATCH) == 0)
-    return 0;
-  return 1;
-}
-
-// DANE matching belongs to the TLS side and is not part of the toolkit
-// yet, nor is a built-in policy check: a context that carries DANE state,
-// or asks for policy checking without a check installed, is refused
-// rather than verified as if it had not asked.
+// No built-in policy check yet: a context that asks for policy checking
+// without a check installed is refused rather than verified as if it had
+// not asked.
 int refuse_unavailable(X509_STORE_CTX *ctx) {
   ERR_raise(ERR_LIB_X509, ERR_R_INTERNAL_ERROR);
   ctx->error = X509_V_ERR_UNSPECIFIED;
@@ -65,7 +44,7 @@ int verify_chain(X509_STORE_CTX *ctx) {
   if (ok <= 0) return ok;
   if (krvn_x509_check_chain_extensions(ctx) == 0) return 0;
   if (ctx->param->auth_level > 0 && krvn_x509_check_chain_key_levels(ctx) == 0) return 0;
-  if (check_peer_identity(ctx) == 0) return 0;
+  if (krvn_x509_check_peer_identity(ctx) == 0) return 0;
   if (X509_get_pubkey_parameters(nullptr, ctx->chain) == 0) return -1;
   if (ctx->check_revocation != nullptr) {
     ok = krvn_call(ctx->check_revocation, ctx);
@@ -78,6 +57,8 @@ int verify_chain(X509_STORE_CTX *ctx) {
   if (suiteb != X509_V_OK && krvn_x509_report_cert_error(ctx, nullptr, ctx->error_depth, suiteb) == 0) return 0;
   ok = ctx->verify != nullptr ? krvn_call(ctx->verify, ctx) : krvn_x509_verify_chain_signatures(ctx);
   if (ok <= 0) return ok;
+  ok = krvn_x509_check_name_constraints(ctx);
+  if (ok <= 0) return ok;
   ok = X509v3_asid_validate_path(ctx);
   if (ok <= 0) return ok;
   ok = X509v3_addr_validate_path(ctx);
@@ -85,6 +66,36 @@ int verify_chain(X509_STORE_CTX *ctx) {
   if ((ctx->param->flags & X509_V_FLAG_POLICY_CHECK) != 0)
     return ctx->check_policy != nullptr ? krvn_call(ctx->check_policy, ctx) : refuse_unavailable(ctx);
   return ok;
+}
+
+// The Suite B rules for a target trusted without a chain.
+int check_leaf_suiteb(X509_STORE_CTX *ctx) {
+  const int code = X509_chain_check_suiteb(nullptr, ctx->cert, nullptr, ctx->param->flags);
+  if (code == X509_V_OK) return 1;
+  return krvn_x509_report_cert_error(ctx, ctx->cert, 0, code);
+}
+
+// The target against the TLSA records first: a DANE-EE match settles it
+// without a chain, and with no records that could take part in a chain
+// (no trust-anchor usage, no PKIX-EE match) the chain is not built.
+int dane_verify(X509_STORE_CTX *ctx) {
+  SSL_DANE *dane = ctx->dane;
+  krvn_x509_dane_reset(dane);
+  const int matched = krvn_x509_dane_match_cert(ctx, ctx->cert, 0);
+  if (matched == 0 && ((dane->umask & kDaneMaskTa) != 0 || dane->mdpth >= 0)) return verify_chain(ctx);
+  if (X509_get_pubkey_parameters(nullptr, ctx->chain) == 0) return -1;
+  if (matched < 0) {
+    ctx->error_depth = 0;
+    ctx->current_cert = ctx->cert;
+    ctx->error = X509_V_ERR_OUT_OF_MEM;
+    return -1;
+  }
+  if (check_leaf_suiteb(ctx) == 0) return 0;
+  if (matched == 0) return krvn_x509_report_cert_error(ctx, ctx->cert, 0, X509_V_ERR_DANE_NO_MATCH);
+  if ((dane->flags & kDaneFlagNoDaneEeNameChecks) == 0 && krvn_x509_check_peer_identity(ctx) == 0) return 0;
+  ctx->error_depth = 0;
+  ctx->current_cert = ctx->cert;
+  return krvn_call(ctx->verify_cb, 1, ctx);
 }
 
 int x509_verify_x509(X509_STORE_CTX *ctx) {
@@ -100,8 +111,7 @@ int x509_verify_x509(X509_STORE_CTX *ctx) {
   if (level > 0 && !key_strong_enough(X509_get0_public_key(ctx->cert), level) &&
       krvn_x509_report_cert_error(ctx, ctx->cert, 0, X509_V_ERR_EE_KEY_TOO_SMALL) == 0)
     return 0;
-  if (ctx->dane != nullptr) return refuse_unavailable(ctx);
-  return verify_chain(ctx);
+  return krvn_x509_dane_enabled(ctx) ? dane_verify(ctx) : verify_chain(ctx);
 }
 
 int verify_raw_public_key(X509_STORE_CTX *ctx) {
@@ -110,7 +120,16 @@ int verify_raw_public_key(X509_STORE_CTX *ctx) {
       krvn_x509_report_cert_error(ctx, nullptr, 0, X509_V_ERR_EE_KEY_TOO_SMALL) == 0)
     return 0;
   ctx->error = X509_V_ERR_RPK_UNTRUSTED;
-  if (ctx->dane != nullptr) return refuse_unavailable(ctx);
+  if (krvn_x509_dane_enabled(ctx)) {
+    krvn_x509_dane_reset(ctx->dane);
+    const int matched = krvn_x509_dane_match_rpk(ctx);
+    ctx->error_depth = 0;
+    if (matched < 0) {
+      ctx->error = X509_V_ERR_UNSPECIFIED;
+      return -1;
+    }
+    ctx->error = matched > 0 ? X509_V_OK : X509_V_ERR_DANE_NO_MATCH;
+  }
   if (ctx->verify != nullptr) return krvn_call(ctx->verify, ctx);
   return krvn_call(ctx->verify_cb, ctx->error == X509_V_OK ? 1 : 0, ctx) != 0 ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // decides whether the result is trusted. Also the self-signed test and
 // the plain-list trust source a context without a store uses.
 #include "crypto/x509/x509_vfy_local.h"
+#include "include/internal/dane.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_purpose.h"
 #include "include/internal/x509_vfy.h"
@@ -21,24 +22,17 @@ constexpr int kSearchTrusted = 2;
 constexpr int kSearchAlternate = 4;
 constexpr int kMaxParamDepth = 0x3FFFFFFF;
 
-// DANE usages as mask bits; matching itself belongs to the TLS side and
-// lands with revocation and name constraints. Until then a context
-// offers no DANE usages, so every hook below answers "no DANE".
-constexpr unsigned kDanePkixUsages = 3;
-constexpr unsigned kDaneOwnUsages = 12;
-constexpr unsigned kDaneTaUsages = 5;
-
-unsigned dane_usage_mask(const X509_STORE_CTX *) { return 0; }
-
 // A DANE-TA match for the issuer just placed at depth. A negative answer
-// would end chain building at once rather than wait for a later step to
-// replace it.
+// ends chain building at once: left for a later step to replace, the
+// error would read as a plain failure to find an issuer.
 int check_dane_issuer(X509_STORE_CTX *ctx, int depth) {
-  if ((dane_usage_mask(ctx) & kDaneTaUsages) == 0 || depth <= 0) return X509_TRUST_UNTRUSTED;
-  return X509_TRUST_UNTRUSTED;
+  if ((krvn_x509_dane_usage_mask(ctx) & kDaneMaskTa) == 0 || depth <= 0) return X509_TRUST_UNTRUSTED;
+  const int matched = krvn_x509_dane_match_cert(ctx, sk_X509_value(ctx->chain, depth), depth);
+  if (matched < 0) return matched;
+  if (matched == 0) return X509_TRUST_UNTRUSTED;
+  ctx->num_untrusted = depth - 1;
+  return X509_TRUST_TRUSTED;
 }
-
-int check_dane_pkeys(X509_STORE_CTX *) { return X509_TRUST_UNTRUSTED; }
 
 int internal_error(X509_STORE_CTX *ctx) {
   ERR_raise(ERR_LIB_X509, ERR_R_INTERNAL_ERROR);
@@ -109,13 +103,24 @@ void replace_in_chain(X509_STORE_CTX *ctx, int i, X509 *cert) {
   X509_free(old);
 }
 
-int trusted_outcome(X509_STORE_CTX *, int) {
+int trusted_outcome(X509_STORE_CTX *ctx, int first) {
   // With DANE the anchor also needs a record match; without, it is final.
-  return X509_TRUST_TRUSTED;
+  if (!krvn_x509_dane_enabled(ctx)) return X509_TRUST_TRUSTED;
+  SSL_DANE *dane = ctx->dane;
+  if (dane->pdpth < 0) dane->pdpth = first;
+  return dane->mdpth >= 0 ? X509_TRUST_TRUSTED : X509_TRUST_UNTRUSTED;
 }
 
 int check_chain_trust(X509_STORE_CTX *ctx, int first) {
   const int n = sk_X509_num(ctx->chain);
+  if ((krvn_x509_dane_usage_mask(ctx) & kDaneMaskTa) != 0 && first > 0 && first < n) {
+    const int matched = krvn_x509_dane_match_cert(ctx, sk_X509_value(ctx->chain, first), first);
+    if (matched < 0) return matched;
+    if (matched > 0) {
+      ctx->num_untrusted = first - 1;
+      return X509_TRUST_TRUSTED;
+    }
+  }
   for (int i = first; i < n; i++) {
     X509 *cert = sk_X509_value(ctx->chain, i);
     const int trust = X509_check_trust(cert, ctx->param->trust, 0);
@@ -180,6 +185,10 @@ int report_untrusted_end(X509_STORE_CTX *ctx, int max_depth) {
   if (n > max_depth) {
     if (krvn_x509_report_cert_error(ctx, nullptr, n - 1, X509_V_ERR_CERT_CHAIN_TOO_LONG) == 0) return 0;
   }
+  if (krvn_x509_dane_enabled(ctx) &&
+      ((ctx->dane->umask & kDaneMaskPkix) == 0 || ctx->dane->pdpth >= 0)) {
+    if (krvn_x509_report_cert_error(ctx, nullptr, n - 1, X509_V_ERR_DANE_NO_MATCH) == 0) return 0;
+  }
   X509 *top = sk_X509_value(ctx->chain, n - 1);
   const int ss = X509_self_signed(top, 0);
   if (ss < 0) return internal_error(ctx);
@@ -197,6 +206,7 @@ int cut_chain_to(X509_STORE_CTX *ctx, int keep) {
   if (keep <= 0 || keep > sk_X509_num(ctx->chain)) return -1;
   while (sk_X509_num(ctx->chain) > keep) X509_free(sk_X509_pop(ctx->chain));
   ctx->num_untrusted = keep;
+  if (krvn_x509_dane_enabled(ctx)) krvn_x509_dane_forget_above(ctx->dane, keep);
   return 0;
 }
 
@@ -360,9 +370,12 @@ int krvn_x509_build_chain(X509_STORE_CTX *ctx) {
   if (ctx->param->depth > kMaxParamDepth) ctx->param->depth = kMaxParamDepth;
   b.max_depth = ctx->param->depth + 1;
 
-  const unsigned mask = dane_usage_mask(ctx);
-  if (ctx->untrusted != nullptr) b.search = kSearchUntrusted;
-  b.may_trust = mask == 0 || (mask & kDanePkixUsages) != 0 || (mask & kDaneOwnUsages) == 0;
+  const unsigned mask = krvn_x509_dane_usage_mask(ctx);
+  KORVANE_STACK_OF(X509) *dane_certs = krvn_x509_dane_enabled(ctx) ? ctx->dane->certs : nullptr;
+  // Certificates carried in TLSA records are issuers to try even when the
+  // peer sent no others.
+  if (ctx->untrusted != nullptr || sk_X509_num(dane_certs) > 0) b.search = kSearchUntrusted;
+  b.may_trust = mask == 0 || (mask & kDaneMaskPkix) != 0 || (mask & kDaneMaskDane) == 0;
   if (b.may_trust) {
     if (b.search == 0 || (ctx->param->flags & X509_V_FLAG_TRUSTED_FIRST) != 0)
       b.search |= kSearchTrusted;
@@ -371,7 +384,8 @@ int krvn_x509_build_chain(X509_STORE_CTX *ctx) {
   }
   b.work = sk_X509_new_null();
   if (b.work == nullptr) return out_of_memory(ctx, ERR_R_CRYPTO_LIB);
-  if (ctx->untrusted != nullptr && X509_add_certs(b.work, ctx->untrusted, X509_ADD_FLAG_DEFAULT) == 0) {
+  if ((dane_certs != nullptr && X509_add_certs(b.work, dane_certs, X509_ADD_FLAG_DEFAULT) == 0) ||
+      (ctx->untrusted != nullptr && X509_add_certs(b.work, ctx->untrusted, X509_ADD_FLAG_DEFAULT) == 0)) {
     sk_X509_free(b.work);
     return out_of_memory(ctx, ERR_R_X509_LIB);
   }
@@ -395,7 +409,7 @@ int krvn_x509_build_chain(X509_STORE_CTX *ctx) {
 
   const int n = sk_X509_num(ctx->chain);
   if (n <= b.max_depth && b.trust == X509_TRUST_UNTRUSTED) {
-    if ((mask & kDaneTaUsages) != 0) b.trust = check_dane_pkeys(ctx);
+    if ((mask & kDaneMaskDaneTa) != 0) b.trust = krvn_x509_dane_check_pkeys(ctx);
     if (b.trust == X509_TRUST_UNTRUSTED && ctx->num_untrusted == n) b.trust = check_chain_trust(ctx, n);
     if (b.trust < 0) return b.trust;
   }

@@ -3,55 +3,21 @@
 // same chain.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-
 #include "tests/support/kat_file.h"
 #include "tests/x509/verify/chain/chain_fixture.h"
 
 namespace {
 
-struct FlagName {
-  const char *name;
-  unsigned long flag;
-};
-
-constexpr FlagName kFlags[] = {
+constexpr qtest::FlagName kFlags[] = {
     {"PARTIAL_CHAIN", X509_V_FLAG_PARTIAL_CHAIN},           {"X509_STRICT", X509_V_FLAG_X509_STRICT},
     {"CHECK_SS_SIGNATURE", X509_V_FLAG_CHECK_SS_SIGNATURE}, {"NO_ALT_CHAINS", X509_V_FLAG_NO_ALT_CHAINS},
     {"TRUSTED_FIRST", X509_V_FLAG_TRUSTED_FIRST},
 };
 
-unsigned long flags_of(const std::string &names) {
-  unsigned long out = 0;
-  for (const auto &n : qtest::split_names(names)) {
-    bool known = false;
-    for (const auto &f : kFlags)
-      if (n == f.name) {
-        out |= f.flag;
-        known = true;
-      }
-    if (!known) ADD_FAILURE() << "unknown flag " << n;
-  }
-  return out;
-}
-
-std::map<std::string, std::string> certtool_verdicts() {
-  std::map<std::string, std::string> out;
-  // "name = verdict" lines, one per chain.
-  std::ifstream in(qtest::verify_vector("certtool.txt"));
-  std::string line;
-  if (!in) ADD_FAILURE() << "no certtool.txt";
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    out[qtest::trim(line.substr(0, eq))] = qtest::trim(line.substr(eq + 1));
-  }
-  return out;
-}
+unsigned long flags_of(const std::string &names) { return qtest::flags_of(names, kFlags); }
 
 TEST(VerifyChainCases, KnownAnswers) {
-  const auto verdicts = certtool_verdicts();
+  const auto verdicts = qtest::certtool_verdicts();
   const auto cases = qtest::read_kat(qtest::verify_vector("cases.txt"));
   ASSERT_FALSE(cases.empty());
   for (const auto &c : cases) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
 #include "runtime/per_opener.h"
+#include "tests/support/kat_file.h"
 
 namespace qtest {
 
@@ -29,13 +32,14 @@ using StorePtr = std::unique_ptr<X509_STORE, VerifyFree>;
 using CtxPtr = std::unique_ptr<X509_STORE_CTX, VerifyFree>;
 using CertsPtr = std::unique_ptr<KORVANE_STACK_OF(X509), VerifyFree>;
 
-inline std::string verify_vector(const std::string &name) {
-  return std::string(QUORIX_VECTORS_DIR) + "/x509_verify/" + name;
+// Chains of other vector folders use the same layout.
+inline std::string verify_vector(const std::string &name, const std::string &dir = "x509_verify") {
+  return std::string(QUORIX_VECTORS_DIR) + "/" + dir + "/" + name;
 }
 
-inline CertPtr load_chain_cert(const std::string &name) {
+inline CertPtr load_chain_cert(const std::string &name, const std::string &dir = "x509_verify") {
   (void)krvn::data::implicit_base();
-  BIO *in = BIO_new_file(verify_vector(name + ".pem").c_str(), "r");
+  BIO *in = BIO_new_file(verify_vector(name + ".pem", dir).c_str(), "r");
   if (in == nullptr) return nullptr;
   X509 *x = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
   BIO_free(in);
@@ -49,6 +53,39 @@ inline std::vector<std::string> split_names(const std::string &text) {
   return out;
 }
 
+// Flag names of the case files and the bits they stand for.
+struct FlagName {
+  const char *name;
+  unsigned long flag;
+};
+
+template <size_t N>
+unsigned long flags_of(const std::string &names, const FlagName (&table)[N]) {
+  unsigned long out = 0;
+  for (const auto &n : split_names(names)) {
+    bool known = false;
+    for (const auto &f : table)
+      if (n == f.name) {
+        out |= f.flag;
+        known = true;
+      }
+    if (!known) ADD_FAILURE() << "unknown flag " << n;
+  }
+  return out;
+}
+
+// certtool's verdicts on a folder's chains: "name = verdict" lines.
+inline std::map<std::string, std::string> certtool_verdicts(const std::string &dir = "x509_verify") {
+  std::map<std::string, std::string> out;
+  std::ifstream in(verify_vector("certtool.txt", dir));
+  if (!in) ADD_FAILURE() << "no certtool.txt in " << dir;
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) out[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+  }
+  return out;
+}
+
 // A store of the named trusted certificates, the named chain (target
 // first) and a context initialised over them.
 struct ChainSetup {
@@ -57,9 +94,9 @@ struct ChainSetup {
   CertPtr target;
   CtxPtr ctx{X509_STORE_CTX_new()};
 
-  ChainSetup(const std::string &trusted, const std::string &chain) {
+  ChainSetup(const std::string &trusted, const std::string &chain, const std::string &dir = "x509_verify") {
     for (const auto &name : split_names(trusted)) {
-      CertPtr c = load_chain_cert(name);
+      CertPtr c = load_chain_cert(name, dir);
       EXPECT_NE(c, nullptr) << name;
       if (c != nullptr) {
         EXPECT_EQ(X509_STORE_add_cert(store.get(), c.get()), 1) << name;
@@ -67,7 +104,7 @@ struct ChainSetup {
     }
     const auto names = split_names(chain);
     for (size_t i = 0; i < names.size(); i++) {
-      CertPtr c = load_chain_cert(names[i]);
+      CertPtr c = load_chain_cert(names[i], dir);
       EXPECT_NE(c, nullptr) << names[i];
       if (i == 0)
         target = std::move(c);
