@@ -116,18 +116,33 @@ int check_cert(X509_STORE_CTX *ctx) {
   return ok;
 }
 
+// The parameters a CRL issuer's path is validated under: the chain's
+// own, less the peer's expected host, e-mail and IP address. The CRL
+// issuer is not the peer, and checking it as one would refuse every
+// such CRL and overwrite the peer name the chain's check matched.
+X509_VERIFY_PARAM *crl_path_param(const X509_VERIFY_PARAM *param) {
+  X509_VERIFY_PARAM *own = X509_VERIFY_PARAM_new();
+  if (own != nullptr && X509_VERIFY_PARAM_set1(own, param) != 0 && X509_VERIFY_PARAM_set1_host(own, nullptr, 0) != 0 &&
+      X509_VERIFY_PARAM_set1_email(own, nullptr, 0) != 0 && X509_VERIFY_PARAM_set1_ip(own, nullptr, 0) != 0)
+    return own;
+  X509_VERIFY_PARAM_free(own);
+  return nullptr;
+}
+
 // Validates the CRL issuer's own path in a child context that shares the
-// store, the untrusted certificates, the CRLs, the parameters and the
-// callback; it must end at the same trust anchor as the chain itself.
+// store, the untrusted certificates, the CRLs and the callback; it must
+// end at the same trust anchor as the chain itself.
 bool check_crl_path(X509_STORE_CTX *ctx, X509 *issuer) {
   if (ctx->parent != nullptr) return false;
   X509_STORE_CTX *child = X509_STORE_CTX_new_ex(ctx->libctx, ctx->propq);
   if (child == nullptr) return false;
   bool ok = false;
-  if (X509_STORE_CTX_init(child, ctx->store, issuer, ctx->untrusted) != 0) {
+  X509_VERIFY_PARAM *param = nullptr;
+  if (X509_STORE_CTX_init(child, ctx->store, issuer, ctx->untrusted) != 0 &&
+      (param = crl_path_param(ctx->param)) != nullptr) {
     child->crls = ctx->crls;
     X509_VERIFY_PARAM_free(child->param);
-    child->param = ctx->param;
+    child->param = param;
     child->parent = ctx;
     child->verify_cb = ctx->verify_cb;
     if (X509_verify_cert(child) > 0) {

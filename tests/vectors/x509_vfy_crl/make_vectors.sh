@@ -51,7 +51,7 @@ cert leaf "Rev Leaf" 16 int $LEAF "$DP"
 cert leaf_revoked "Rev Revoked Leaf" 17 int $LEAF "$DP"
 cert leaf_hold "Rev Held Leaf" 18 int $LEAF "$DP"
 CRLDP=$(/usr/bin/python3 crl_tool.py crldp-hex)
-cert leaf_indirect "Rev Indirect Leaf" 19 int $LEAF "add_extension = \"2.5.29.31 0x$CRLDP\""
+cert leaf_indirect "Rev Indirect Leaf" 19 int $LEAF "dns_name = indirect.example" "add_extension = \"2.5.29.31 0x$CRLDP\""
 cert leaf_noku "Rev Leaf Under No CRL Sign" 20 noku_int $LEAF
 /usr/bin/python3 crl_tool.py crls
 

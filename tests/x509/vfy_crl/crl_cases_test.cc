@@ -56,7 +56,14 @@ TEST(VerifyCrlCases, KnownAnswers) {
     SCOPED_TRACE(c.where() + " " + c["Case"]);
     qtest::CrlSetup s(c["Trusted"], c["Chain"], c["CRLs"], c.get("StoreCRLs").value_or(""));
     X509_VERIFY_PARAM_set_flags(s.param(), flags_of(c["Flags"]));
+    if (auto h = c.get("Host")) {
+      ASSERT_EQ(X509_VERIFY_PARAM_set1_host(s.param(), h->c_str(), 0), 1);
+    }
     const int result = X509_verify_cert(s.ctx.get());
+    if (auto peer = c.get("PeerName")) {
+      const char *got = X509_VERIFY_PARAM_get0_peername(s.param());
+      EXPECT_STREQ(got, peer->c_str());
+    }
     EXPECT_EQ(result, std::stoi(c["Result"]));
     EXPECT_EQ(X509_STORE_CTX_error_code(s.ctx.get()), std::stoi(c["Error"]));
     if (auto d = c.get("ErrorDepth")) {
