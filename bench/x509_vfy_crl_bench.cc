@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/x509_inputs.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/evp.h"
@@ -20,7 +22,8 @@ constexpr time_t kWhen = 1811808000;  // 2027-06-01, inside every validity perio
 
 template <typename T, typename Read>
 T *read_pem(const std::string &name, Read read) {
-  BIO *in = BIO_new_file((std::string(QUORIX_VECTORS_DIR "/x509_vfy_crl/") + name).c_str(), "r");
+  const std::vector<unsigned char> pem = qbench::read_file(QUORIX_VECTORS_DIR "/x509_vfy_crl/" + name);
+  BIO *in = pem.empty() ? nullptr : BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   if (in == nullptr) return nullptr;
   T *out = read(in, nullptr, nullptr, nullptr);
   BIO_free(in);
