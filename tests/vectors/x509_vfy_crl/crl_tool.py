@@ -116,6 +116,7 @@ def crls():
     build("int_full", "int", "int", Y0, Y1, 1, revoked=[(0x11, "key_compromise", None)])
     build("root_full", "root", "root", Y0, Y1, 1)
     build("root_revokes_int", "root", "root", Y0, Y1, 2, revoked=[(2, "ca_compromise", None)])
+    build("root_revokes_signer", "root", "root", Y0, Y1, 3, revoked=[(3, "key_compromise", None)])
     build("int_expired", "int", "int", "2026-01-01", "2026-06-01", 2)
     build("int_future", "int", "int", "2028-01-01", "2029-01-01", 3)
     build("int_badsig", "int", "other_root", Y0, Y1, 4)
