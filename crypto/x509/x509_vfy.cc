@@ -46,13 +46,8 @@ int verify_chain(X509_STORE_CTX *ctx) {
   if (ctx->param->auth_level > 0 && krvn_x509_check_chain_key_levels(ctx) == 0) return 0;
   if (krvn_x509_check_peer_identity(ctx) == 0) return 0;
   if (X509_get_pubkey_parameters(nullptr, ctx->chain) == 0) return -1;
-  if (ctx->check_revocation != nullptr) {
-    ok = krvn_call(ctx->check_revocation, ctx);
-    if (ok <= 0) return ok;
-  } else if ((ctx->param->flags & (X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL)) != 0) {
-    // Revocation was asked for and nothing can answer it: no usable CRL.
-    if (krvn_x509_report_cert_error(ctx, nullptr, 0, X509_V_ERR_UNABLE_TO_GET_CRL) == 0) return 0;
-  }
+  ok = ctx->check_revocation != nullptr ? krvn_call(ctx->check_revocation, ctx) : krvn_x509_check_chain_revocation(ctx);
+  if (ok <= 0) return ok;
   const int suiteb = X509_chain_check_suiteb(&ctx->error_depth, nullptr, ctx->chain, ctx->param->flags);
   if (suiteb != X509_V_OK && krvn_x509_report_cert_error(ctx, nullptr, ctx->error_depth, suiteb) == 0) return 0;
   ok = ctx->verify != nullptr ? krvn_call(ctx->verify, ctx) : krvn_x509_verify_chain_signatures(ctx);

@@ -32,13 +32,13 @@ void fill_slots(X509_STORE_CTX *ctx, const X509_STORE *store) {
   ctx->verify_cb = pick(s ? store->verify_cb : nullptr, &accept_callback_verdict);
   ctx->get_issuer = pick(s ? store->get_issuer : nullptr, &X509_STORE_CTX_get1_issuer);
   ctx->check_issued = pick(s ? store->check_issued : nullptr, &krvn_x509_check_issued);
-  // Revocation and policy checking have no built-in default yet: their
-  // slots stay empty unless the store sets them, and the driver skips an
-  // empty slot.
-  ctx->check_revocation = s ? store->check_revocation : nullptr;
+  ctx->check_revocation = pick(s ? store->check_revocation : nullptr, &krvn_x509_check_chain_revocation);
+  // Without a CRL source of its own, revocation checking finds CRLs itself.
   ctx->get_crl = s ? store->get_crl : nullptr;
-  ctx->check_crl = s ? store->check_crl : nullptr;
-  ctx->cert_crl = s ? store->cert_crl : nullptr;
+  ctx->check_crl = pick(s ? store->check_crl : nullptr, &krvn_x509_check_crl_validity);
+  ctx->cert_crl = pick(s ? store->cert_crl : nullptr, &krvn_x509_check_cert_against_crl);
+  // Policy checking has no built-in default yet: its slot stays empty
+  // unless the store sets it.
   ctx->check_policy = s ? store->check_policy : nullptr;
   ctx->lookup_certs = pick(s ? store->lookup_certs : nullptr, &X509_STORE_CTX_get1_certs);
   ctx->lookup_crls = pick(s ? store->lookup_crls : nullptr, &X509_STORE_CTX_get1_crls);

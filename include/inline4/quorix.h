@@ -4326,6 +4326,7 @@ extern struct QuorixIFace *IQuorix;
 #define X509_ACERT_verify(ac, pkey) IQuorix->X509_ACERT_verify(IQuorix, (ac), (pkey))
 #define d2i_X509_ACERT_bio(bp, acert) IQuorix->d2i_X509_ACERT_bio(IQuorix, (bp), (acert))
 #define i2d_X509_ACERT_bio(bp, acert) IQuorix->i2d_X509_ACERT_bio(IQuorix, (bp), (acert))
+#define X509_CRL_diff(base, newer, skey, md, flags) IQuorix->X509_CRL_diff(IQuorix, (base), (newer), (skey), (md), (flags))
 #define i2d_RSA_OAEP_PARAMS(a, out) IQuorix->i2d_RSA_OAEP_PARAMS(IQuorix, (a), (out))
 #define ASN1_ITEM_lookup(name) IQuorix->ASN1_ITEM_lookup(IQuorix, (name))
 #define ASN1_ITEM_get(i) IQuorix->ASN1_ITEM_get(IQuorix, (i))

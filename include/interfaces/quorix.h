@@ -5100,7 +5100,7 @@ struct QuorixIFace {
   int (*X509_ACERT_verify)(struct QuorixIFace *Self, X509_ACERT *ac, EVP_PKEY *pkey); /* 4971 */
   X509_ACERT *(*d2i_X509_ACERT_bio)(struct QuorixIFace *Self, BIO *bp, X509_ACERT **acert); /* 4972 */
   int (*i2d_X509_ACERT_bio)(struct QuorixIFace *Self, BIO *bp, const X509_ACERT *acert); /* 4973 */
-  APTR Reserved4974; /* 4974 */
+  X509_CRL *(*X509_CRL_diff)(struct QuorixIFace *Self, X509_CRL *base, X509_CRL *newer, EVP_PKEY *skey, const EVP_MD *md, unsigned int flags); /* 4974 */
   APTR Reserved4975; /* 4975 */
   APTR Reserved4976; /* 4976 */
   APTR Reserved4977; /* 4977 */

@@ -474,6 +474,10 @@ void *X509_CRL_get_meth_data(X509_CRL *crl);
  * failure. */
 int X509_CRL_sign(X509_CRL *crl, EVP_PKEY *pkey, const EVP_MD *md);
 int X509_CRL_sign_ctx(X509_CRL *crl, EVP_MD_CTX *ctx);
+/* A delta CRL holding what newer adds to base, signed with skey and md
+ * when both are given; NULL when the two do not make a delta (the reason
+ * is recorded). flags is not used. */
+X509_CRL *X509_CRL_diff(X509_CRL *base, X509_CRL *newer, EVP_PKEY *skey, const EVP_MD *md, unsigned int flags);
 /* SHA-1 of a decoded list is the fingerprint kept from decoding. */
 int X509_CRL_digest(const X509_CRL *crl, const EVP_MD *md, unsigned char *out, unsigned int *len);
 X509_CRL *d2i_X509_CRL_bio(BIO *bp, X509_CRL **crl);
