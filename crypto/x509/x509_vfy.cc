@@ -51,9 +51,8 @@ int check_peer_identity(X509_STORE_CTX *ctx) {
 }
 
 // DANE matching belongs to the TLS side and is not part of the toolkit
-// yet, nor is a built-in policy check: a context that carries DANE state,
-// or asks for policy checking without a check installed, is refused
-// rather than verified as if it had not asked.
+// yet: a context that carries DANE state is refused rather than verified
+// as if it had not asked.
 int refuse_unavailable(X509_STORE_CTX *ctx) {
   ERR_raise(ERR_LIB_X509, ERR_R_INTERNAL_ERROR);
   ctx->error = X509_V_ERR_UNSPECIFIED;
@@ -83,7 +82,7 @@ int verify_chain(X509_STORE_CTX *ctx) {
   ok = X509v3_addr_validate_path(ctx);
   if (ok <= 0) return ok;
   if ((ctx->param->flags & X509_V_FLAG_POLICY_CHECK) != 0)
-    return ctx->check_policy != nullptr ? krvn_call(ctx->check_policy, ctx) : refuse_unavailable(ctx);
+    return krvn_call(ctx->check_policy, ctx);
   return ok;
 }
 

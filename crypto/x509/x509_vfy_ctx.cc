@@ -32,14 +32,13 @@ void fill_slots(X509_STORE_CTX *ctx, const X509_STORE *store) {
   ctx->verify_cb = pick(s ? store->verify_cb : nullptr, &accept_callback_verdict);
   ctx->get_issuer = pick(s ? store->get_issuer : nullptr, &X509_STORE_CTX_get1_issuer);
   ctx->check_issued = pick(s ? store->check_issued : nullptr, &krvn_x509_check_issued);
-  // Revocation and policy checking have no built-in default yet: their
-  // slots stay empty unless the store sets them, and the driver skips an
-  // empty slot.
+  // Revocation checking has no built-in default yet: its slots stay
+  // empty unless the store sets them, and the driver skips an empty slot.
   ctx->check_revocation = s ? store->check_revocation : nullptr;
   ctx->get_crl = s ? store->get_crl : nullptr;
   ctx->check_crl = s ? store->check_crl : nullptr;
   ctx->cert_crl = s ? store->cert_crl : nullptr;
-  ctx->check_policy = s ? store->check_policy : nullptr;
+  ctx->check_policy = pick(s ? store->check_policy : nullptr, &krvn_x509_check_policy);
   ctx->lookup_certs = pick(s ? store->lookup_certs : nullptr, &X509_STORE_CTX_get1_certs);
   ctx->lookup_crls = pick(s ? store->lookup_crls : nullptr, &X509_STORE_CTX_get1_crls);
   ctx->cleanup = s ? store->cleanup : nullptr;
@@ -93,8 +92,7 @@ void X509_STORE_CTX_cleanup(X509_STORE_CTX *ctx) {
   }
   if (owns_param(ctx)) X509_VERIFY_PARAM_free(ctx->param);
   ctx->param = nullptr;
-  // Only the policy check makes a tree, and it has no release of its own
-  // yet; nothing sets one until it lands.
+  X509_policy_tree_free(ctx->tree);
   ctx->tree = nullptr;
   free_chain(ctx);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_X509_STORE_CTX, ctx, &ctx->ex_data);
