@@ -44,6 +44,10 @@ EXTS = [
     ("cpols_b", NID_CERTIFICATE_POLICIES, 0, cpols(B)),
     ("cpols_any", NID_CERTIFICATE_POLICIES, 0, cpols(ANY)),
     ("cpols_a_dup", NID_CERTIFICATE_POLICIES, 0, cpols(A, B, A)),
+    ("cpols_any_cps", NID_CERTIFICATE_POLICIES, 0, x509.CertificatePolicies([{
+        "policy_identifier": ANY,
+        "policy_qualifiers": [{"policy_qualifier_id": "certification_practice_statement",
+                               "qualifier": "http://cps.example/"}]}])),
     ("cpols_many", NID_CERTIFICATE_POLICIES, 0, cpols(*MANY)),
     ("pmap_a_b", NID_POLICY_MAPPINGS, 0, pmaps((A, B))),
     ("pmap_a_any", NID_POLICY_MAPPINGS, 0, pmaps((A, ANY))),

@@ -115,6 +115,28 @@ TEST(PolicyTree, UserSetUnderAnyPolicy) {
   }
 }
 
+// A policy that reaches a certificate only through its anyPolicy takes
+// that anyPolicy's qualifiers, shared with the certificate's cache.
+TEST(PolicyTree, QualifiersFromAnyPolicy) {
+  qtest::PolicyChains chains;
+  chains.build("leaf_cps ca_a cpols_any_cps");
+  qtest::PolicyRun run(chains, "root", "leaf_cps ca_a");
+  X509_VERIFY_PARAM_set_flags(run.param(), X509_V_FLAG_EXPLICIT_POLICY);
+  run.set_policies("A");
+  ASSERT_EQ(X509_verify_cert(run.ctx.get()), 1);
+  X509_POLICY_LEVEL *leaf = X509_policy_tree_get0_level(run.tree(), 2);
+  ASSERT_EQ(X509_policy_level_node_count(leaf), 1);
+  const X509_POLICY_NODE *a = X509_policy_level_get0_node(leaf, 0);
+  EXPECT_EQ(oid_text(X509_policy_node_get0_policy(a)), policy_oid("A"));
+  KORVANE_STACK_OF(POLICYQUALINFO) *quals = X509_policy_node_get0_qualifiers(a);
+  ASSERT_EQ(sk_POLICYQUALINFO_num(quals), 1);
+  const POLICYQUALINFO *q = sk_POLICYQUALINFO_value(quals, 0);
+  EXPECT_EQ(oid_text(q->pqualid), "1.3.6.1.5.5.7.2.1");
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(ASN1_STRING_get0_data(q->d.cpsuri)),
+                        static_cast<size_t>(ASN1_STRING_length(q->d.cpsuri))),
+            "http://cps.example/");
+}
+
 struct Seen {
   int notified = 0;
   int refused = 0;
