@@ -95,9 +95,9 @@ class PolicyChains {
   // "name issuer ext...": CN=name under the "sub" key, issued and signed
   // by issuer (the root's key for the root, else "sub"), with the named
   // extension values in order.
-  void build(const std::string &spec) {
-    const auto words = split_names(spec);
-    if (words.size() < 2) throw KatError("bad certificate spec " + spec);
+  void build(const std::string &line) {
+    const auto words = split_names(line);
+    if (words.size() < 2) throw KatError("bad certificate line " + line);
     X509 *issuer = get(words[1]);
     CertPtr x(X509_new());
     X509_NAME *subject = X509_NAME_new();
@@ -119,7 +119,7 @@ class PolicyChains {
     ASN1_TIME_free(until);
     for (size_t i = 2; ok && i < words.size(); i++) ok = add_ext(x.get(), words[i]);
     EVP_PKEY *key = words[1] == "root" ? root_key_.get() : sub_key_.get();
-    if (!ok || X509_sign(x.get(), key, EVP_sha256()) <= 0) throw KatError("cannot build " + spec);
+    if (!ok || X509_sign(x.get(), key, EVP_sha256()) <= 0) throw KatError("cannot build " + line);
     certs_[words[0]] = std::move(x);
   }
 
