@@ -6,6 +6,7 @@
 
 #include "include/internal/asn1_digest.h"
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_policy.h"
 #include "include/internal/x509_purpose.h"
 #include "include/internal/x509v3_value.h"
 #include "include/korvane/asn1.h"
@@ -269,6 +270,8 @@ void krvn_x509v3_release_cache(X509 *x) {
   x->rfc3779_addr = nullptr;
   free_decoded(kNidAutonomousSysNum, x->rfc3779_asid);
   x->rfc3779_asid = nullptr;
+  krvn_policy_cache_free(x->policy_cache);
+  x->policy_cache = nullptr;
 }
 
 }  // extern "C"

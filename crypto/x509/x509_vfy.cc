@@ -30,15 +30,6 @@ bool key_strong_enough(const EVP_PKEY *pkey, int level) {
   return pkey != nullptr && EVP_PKEY_get_security_bits(pkey) >= krvn_x509_level_min_bits(level);
 }
 
-// No built-in policy check yet: a context that asks for policy checking
-// without a check installed is refused rather than verified as if it had
-// not asked.
-int refuse_unavailable(X509_STORE_CTX *ctx) {
-  ERR_raise(ERR_LIB_X509, ERR_R_INTERNAL_ERROR);
-  ctx->error = X509_V_ERR_UNSPECIFIED;
-  return -1;
-}
-
 int verify_chain(X509_STORE_CTX *ctx) {
   int ok = krvn_x509_build_chain(ctx);
   if (ok <= 0) return ok;
@@ -59,7 +50,7 @@ int verify_chain(X509_STORE_CTX *ctx) {
   ok = X509v3_addr_validate_path(ctx);
   if (ok <= 0) return ok;
   if ((ctx->param->flags & X509_V_FLAG_POLICY_CHECK) != 0)
-    return ctx->check_policy != nullptr ? krvn_call(ctx->check_policy, ctx) : refuse_unavailable(ctx);
+    return ctx->check_policy != nullptr ? krvn_call(ctx->check_policy, ctx) : krvn_x509_check_policy(ctx);
   return ok;
 }
 

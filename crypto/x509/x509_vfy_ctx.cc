@@ -37,9 +37,7 @@ void fill_slots(X509_STORE_CTX *ctx, const X509_STORE *store) {
   ctx->get_crl = s ? store->get_crl : nullptr;
   ctx->check_crl = pick(s ? store->check_crl : nullptr, &krvn_x509_check_crl_validity);
   ctx->cert_crl = pick(s ? store->cert_crl : nullptr, &krvn_x509_check_cert_against_crl);
-  // Policy checking has no built-in default yet: its slot stays empty
-  // unless the store sets it.
-  ctx->check_policy = s ? store->check_policy : nullptr;
+  ctx->check_policy = pick(s ? store->check_policy : nullptr, &krvn_x509_check_policy);
   ctx->lookup_certs = pick(s ? store->lookup_certs : nullptr, &X509_STORE_CTX_get1_certs);
   ctx->lookup_crls = pick(s ? store->lookup_crls : nullptr, &X509_STORE_CTX_get1_crls);
   ctx->cleanup = s ? store->cleanup : nullptr;
@@ -93,8 +91,7 @@ void X509_STORE_CTX_cleanup(X509_STORE_CTX *ctx) {
   }
   if (owns_param(ctx)) X509_VERIFY_PARAM_free(ctx->param);
   ctx->param = nullptr;
-  // Only the policy check makes a tree, and it has no release of its own
-  // yet; nothing sets one until it lands.
+  X509_policy_tree_free(ctx->tree);
   ctx->tree = nullptr;
   free_chain(ctx);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_X509_STORE_CTX, ctx, &ctx->ex_data);

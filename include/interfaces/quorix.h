@@ -5101,17 +5101,17 @@ struct QuorixIFace {
   X509_ACERT *(*d2i_X509_ACERT_bio)(struct QuorixIFace *Self, BIO *bp, X509_ACERT **acert); /* 4972 */
   int (*i2d_X509_ACERT_bio)(struct QuorixIFace *Self, BIO *bp, const X509_ACERT *acert); /* 4973 */
   X509_CRL *(*X509_CRL_diff)(struct QuorixIFace *Self, X509_CRL *base, X509_CRL *newer, EVP_PKEY *skey, const EVP_MD *md, unsigned int flags); /* 4974 */
-  APTR Reserved4975; /* 4975 */
-  APTR Reserved4976; /* 4976 */
-  APTR Reserved4977; /* 4977 */
-  APTR Reserved4978; /* 4978 */
-  APTR Reserved4979; /* 4979 */
-  APTR Reserved4980; /* 4980 */
-  APTR Reserved4981; /* 4981 */
-  APTR Reserved4982; /* 4982 */
-  APTR Reserved4983; /* 4983 */
-  APTR Reserved4984; /* 4984 */
-  APTR Reserved4985; /* 4985 */
+  int (*X509_policy_check)(struct QuorixIFace *Self, X509_POLICY_TREE **ptree, int *pexplicit_policy, KORVANE_STACK_OF(X509) *certs, KORVANE_STACK_OF(ASN1_OBJECT) *policy_oids, unsigned int flags); /* 4975 */
+  X509_POLICY_NODE *(*X509_policy_level_get0_node)(struct QuorixIFace *Self, const X509_POLICY_LEVEL *level, int i); /* 4976 */
+  int (*X509_policy_level_node_count)(struct QuorixIFace *Self, X509_POLICY_LEVEL *level); /* 4977 */
+  const X509_POLICY_NODE *(*X509_policy_node_get0_parent)(struct QuorixIFace *Self, const X509_POLICY_NODE *node); /* 4978 */
+  const ASN1_OBJECT *(*X509_policy_node_get0_policy)(struct QuorixIFace *Self, const X509_POLICY_NODE *node); /* 4979 */
+  KORVANE_STACK_OF(POLICYQUALINFO) *(*X509_policy_node_get0_qualifiers)(struct QuorixIFace *Self, const X509_POLICY_NODE *node); /* 4980 */
+  void (*X509_policy_tree_free)(struct QuorixIFace *Self, X509_POLICY_TREE *tree); /* 4981 */
+  X509_POLICY_LEVEL *(*X509_policy_tree_get0_level)(struct QuorixIFace *Self, const X509_POLICY_TREE *tree, int i); /* 4982 */
+  KORVANE_STACK_OF(X509_POLICY_NODE) *(*X509_policy_tree_get0_policies)(struct QuorixIFace *Self, const X509_POLICY_TREE *tree); /* 4983 */
+  KORVANE_STACK_OF(X509_POLICY_NODE) *(*X509_policy_tree_get0_user_policies)(struct QuorixIFace *Self, const X509_POLICY_TREE *tree); /* 4984 */
+  int (*X509_policy_tree_level_count)(struct QuorixIFace *Self, const X509_POLICY_TREE *tree); /* 4985 */
   APTR Reserved4986; /* 4986 */
   APTR Reserved4987; /* 4987 */
   APTR Reserved4988; /* 4988 */

@@ -16,6 +16,7 @@
 #include "korvane/stack.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
+#include "korvane/x509_vfy.h"
 #include "korvane/x509v3err.h"
 
 #ifdef __cplusplus
@@ -435,6 +436,24 @@ void POLICY_MAPPING_free(POLICY_MAPPING *a);
  * from a critical extension, and its qualifiers. */
 typedef struct X509_POLICY_NODE_st X509_POLICY_NODE;
 void X509_POLICY_NODE_print(BIO *out, X509_POLICY_NODE *node, int indent);
+KRVN_DEFINE_STACK_OF(X509_POLICY_NODE)
+
+/* The policy tree a verification builds over a chain: one level per
+ * certificate below the trust anchor, the authority-constrained policy
+ * set and the part of it the caller asked for. */
+typedef struct X509_POLICY_LEVEL_st X509_POLICY_LEVEL;
+int X509_policy_check(X509_POLICY_TREE **ptree, int *pexplicit_policy, KORVANE_STACK_OF(X509) *certs,
+                      KORVANE_STACK_OF(ASN1_OBJECT) *policy_oids, unsigned int flags);
+void X509_policy_tree_free(X509_POLICY_TREE *tree);
+int X509_policy_tree_level_count(const X509_POLICY_TREE *tree);
+X509_POLICY_LEVEL *X509_policy_tree_get0_level(const X509_POLICY_TREE *tree, int i);
+KORVANE_STACK_OF(X509_POLICY_NODE) *X509_policy_tree_get0_policies(const X509_POLICY_TREE *tree);
+KORVANE_STACK_OF(X509_POLICY_NODE) *X509_policy_tree_get0_user_policies(const X509_POLICY_TREE *tree);
+int X509_policy_level_node_count(X509_POLICY_LEVEL *level);
+X509_POLICY_NODE *X509_policy_level_get0_node(const X509_POLICY_LEVEL *level, int i);
+const ASN1_OBJECT *X509_policy_node_get0_policy(const X509_POLICY_NODE *node);
+KORVANE_STACK_OF(POLICYQUALINFO) *X509_policy_node_get0_qualifiers(const X509_POLICY_NODE *node);
+const X509_POLICY_NODE *X509_policy_node_get0_parent(const X509_POLICY_NODE *node);
 
 /* ---- proxy certificate information ---- */
 
@@ -501,6 +520,7 @@ int NAME_CONSTRAINTS_check_CN(X509 *x, NAME_CONSTRAINTS *nc);
 #define EXFLAG_SET 0x100
 #define EXFLAG_CRITICAL 0x200
 #define EXFLAG_PROXY 0x400
+#define EXFLAG_INVALID_POLICY 0x800
 #define EXFLAG_FRESHEST 0x1000
 #define EXFLAG_SS 0x2000
 #define EXFLAG_BCONS_CRITICAL 0x10000

@@ -4305,6 +4305,17 @@
 #define QUORIX_SLOT_d2i_X509_ACERT_bio 4972
 #define QUORIX_SLOT_i2d_X509_ACERT_bio 4973
 #define QUORIX_SLOT_X509_CRL_diff 4974
+#define QUORIX_SLOT_X509_policy_check 4975
+#define QUORIX_SLOT_X509_policy_level_get0_node 4976
+#define QUORIX_SLOT_X509_policy_level_node_count 4977
+#define QUORIX_SLOT_X509_policy_node_get0_parent 4978
+#define QUORIX_SLOT_X509_policy_node_get0_policy 4979
+#define QUORIX_SLOT_X509_policy_node_get0_qualifiers 4980
+#define QUORIX_SLOT_X509_policy_tree_free 4981
+#define QUORIX_SLOT_X509_policy_tree_get0_level 4982
+#define QUORIX_SLOT_X509_policy_tree_get0_policies 4983
+#define QUORIX_SLOT_X509_policy_tree_get0_user_policies 4984
+#define QUORIX_SLOT_X509_policy_tree_level_count 4985
 #define QUORIX_SLOT_i2d_RSA_OAEP_PARAMS 5022
 #define QUORIX_SLOT_ASN1_ITEM_lookup 5029
 #define QUORIX_SLOT_ASN1_ITEM_get 5030

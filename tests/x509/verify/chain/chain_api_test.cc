@@ -143,13 +143,22 @@ TEST(VerifyChainApi, UnansweredChecksRefuse) {
   EXPECT_EQ(X509_verify_cert(crl.ctx.get()), 0);
   EXPECT_EQ(X509_STORE_CTX_error_code(crl.ctx.get()), X509_V_ERR_UNABLE_TO_GET_CRL);
   EXPECT_EQ(X509_STORE_CTX_get_error_depth(crl.ctx.get()), 0);
+  ERR_clear_error();
+}
 
+// Policy checking has a built-in answer: a chain without policies passes
+// unless an explicit policy is required.
+TEST(VerifyChainApi, PolicyCheckBuiltIn) {
   qtest::ChainSetup policy("rsa_root", "rsa_leaf rsa_int");
   policy.at(kCheckTime);
   X509_VERIFY_PARAM_set_flags(policy.param(), X509_V_FLAG_POLICY_CHECK);
-  EXPECT_EQ(X509_verify_cert(policy.ctx.get()), -1);
-  EXPECT_NE(X509_STORE_CTX_error_code(policy.ctx.get()), X509_V_OK);
-  ERR_clear_error();
+  EXPECT_EQ(X509_verify_cert(policy.ctx.get()), 1);
+
+  qtest::ChainSetup required("rsa_root", "rsa_leaf rsa_int");
+  required.at(kCheckTime);
+  X509_VERIFY_PARAM_set_flags(required.param(), X509_V_FLAG_POLICY_CHECK | X509_V_FLAG_EXPLICIT_POLICY);
+  EXPECT_EQ(X509_verify_cert(required.ctx.get()), 0);
+  EXPECT_EQ(X509_STORE_CTX_error_code(required.ctx.get()), X509_V_ERR_NO_EXPLICIT_POLICY);
 }
 
 }  // namespace
