@@ -220,6 +220,7 @@ TEST(PubkeyTagged, KeyUnderImplicitTagDecodesAndInputStaysAsItWas) {
   EXPECT_EQ(der, before);
   EVP_PKEY *key = X509_PUBKEY_get0(t->pub);
   ASSERT_NE(key, nullptr);
+  EXPECT_NE(EVP_PKEY_get0_provider(key), nullptr);
   EXPECT_EQ(EVP_PKEY_get_id(key), EVP_PKEY_EC);
   qtest::Pkey priv = key_from_pkcs8(qtest::unhex(named("p256")["Pkcs8"]));
   EXPECT_EQ(EVP_PKEY_eq(key, priv.get()), 1);
