@@ -235,12 +235,16 @@ int KRVN_PARAM_set_octet_ptr(KRVN_PARAM *p, const void *val, size_t used_len) {
 }
 
 // The pointer form is tried quietly first: its failure is no error when the
-// record holds the string in place.
+// record holds the string in place. A record that plainly does is not put
+// through that attempt, whose error would be raised and popped again on
+// every step of a decoder chain.
 int KRVN_PARAM_get_utf8_string_ptr(const KRVN_PARAM *p, const char **val) {
-  ERR_set_mark();
-  int rv = KRVN_PARAM_get_utf8_ptr(p, val);
-  ERR_pop_to_mark();
-  if (rv) return 1;
+  if (p == nullptr || p->data_type != KRVN_PARAM_UTF8_STRING) {
+    ERR_set_mark();
+    const int rv = KRVN_PARAM_get_utf8_ptr(p, val);
+    ERR_pop_to_mark();
+    if (rv) return 1;
+  }
   const void *v = nullptr;
   if (!get_string_ptr_internal(p, val != nullptr ? &v : nullptr, nullptr, KRVN_PARAM_UTF8_STRING))
     return 0;
@@ -249,10 +253,13 @@ int KRVN_PARAM_get_utf8_string_ptr(const KRVN_PARAM *p, const char **val) {
 }
 
 int KRVN_PARAM_get_octet_string_ptr(const KRVN_PARAM *p, const void **val, size_t *used_len) {
-  ERR_set_mark();
-  int rv = KRVN_PARAM_get_octet_ptr(p, val, used_len);
-  ERR_pop_to_mark();
-  return rv || get_string_ptr_internal(p, val, used_len, KRVN_PARAM_OCTET_STRING);
+  if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING) {
+    ERR_set_mark();
+    const int rv = KRVN_PARAM_get_octet_ptr(p, val, used_len);
+    ERR_pop_to_mark();
+    if (rv) return 1;
+  }
+  return get_string_ptr_internal(p, val, used_len, KRVN_PARAM_OCTET_STRING);
 }
 
 int krvn_param_get1_octet_string(const KRVN_PARAM *params, const char *name, unsigned char **out,

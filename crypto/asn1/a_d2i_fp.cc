@@ -59,8 +59,7 @@ int load_content(BIO *in, BUF_MEM *b, size_t *len, size_t missing) {
   return 0;
 }
 
-// The walk over the headers. The error mark set by the caller lets a
-// header whose content is not loaded yet be read without leaving records.
+// The walk over the headers.
 ReadResult read_object(BIO *in, BUF_MEM *b) {
   size_t len = 0;   // bytes loaded
   size_t off = 0;   // bytes consumed
@@ -83,15 +82,11 @@ ReadResult read_object(BIO *in, BUF_MEM *b) {
     const unsigned char *q = start;
     int32_t slen = 0;
     int tag = 0, xclass = 0;
-    const int inf = ASN1_get_object(&q, &slen, &tag, &xclass, static_cast<long>(len - off));
-    if ((inf & KRVN_ASN1_HDR_ERROR) != 0) {
-      // Only a length beyond the loaded bytes is expected here.
-      const uint32_t e = ERR_peek_last_error();
-      if (ERR_GET_LIB(e) != ERR_LIB_ASN1 || ERR_GET_REASON(e) != ASN1_R_TOO_LONG)
-        return failed(-1);
-      ERR_pop_to_mark();
-      ERR_set_mark();
-    }
+    // A length beyond the loaded bytes is expected here: the content is
+    // loaded below.
+    bool beyond = false;
+    const int inf = krvn_asn1_get_header(&q, &slen, &tag, &xclass, static_cast<long>(len - off), &beyond);
+    if ((inf & KRVN_ASN1_HDR_ERROR) != 0) return failed(-1);
     off += static_cast<size_t>(q - start);
 
     if ((inf & KRVN_ASN1_HDR_INDEFINITE) != 0) {
@@ -133,10 +128,8 @@ extern "C" {
 int asn1_d2i_read_bio(BIO *in, BUF_MEM **pb) {
   BUF_MEM *b = BUF_MEM_new();
   KRVN_RAISE_RETURN_IF(b == nullptr, ERR_LIB_ASN1, ERR_R_BUF_LIB, -1);
-  ERR_set_mark();
   const ReadResult r = read_object(in, b);
   if (r.reason > 0) ERR_raise(ERR_LIB_ASN1, r.reason);
-  ERR_clear_last_mark();
   if (!r.ok) {
     wipe_free(b);
     return -1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "crypto/asn1/asn1_local.h"
 #include "include/internal/err.h"
 #include "include/internal/packet.h"
 #include "include/korvane/asn1.h"
@@ -60,8 +61,8 @@ bool read_length(PACKET *pkt, int32_t *out, bool *indefinite) {
 
 extern "C" {
 
-int ASN1_get_object(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass,
-                    long omax) {
+int krvn_asn1_get_header(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass, long omax,
+                         bool *beyond) {
   KRVN_RAISE_RETURN_IF(omax <= 0, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, KRVN_ASN1_HDR_ERROR);
   // A header is a few octets; the reader sees no further than the packet
   // limit, and the content length is held against what the caller gave.
@@ -83,15 +84,20 @@ int ASN1_get_object(const unsigned char **pp, int32_t *plength, int *ptag, int *
   }
   if (ok && indefinite && ret == 0) ok = false;
   KRVN_RAISE_RETURN_IF(!ok, ERR_LIB_ASN1, ASN1_R_HEADER_TOO_LONG, KRVN_ASN1_HDR_ERROR);
-  int result = ret | (indefinite ? KRVN_ASN1_HDR_INDEFINITE : 0);
   *plength = len;
   const long header = static_cast<long>(packet_data(&pkt) - *pp);
-  if (len > omax - header) {
-    ERR_raise(ERR_LIB_ASN1, ASN1_R_TOO_LONG);
-    result |= KRVN_ASN1_HDR_ERROR;
-  }
+  *beyond = len > omax - header;
   *pp = packet_data(&pkt);
-  return result;
+  return ret | (indefinite ? KRVN_ASN1_HDR_INDEFINITE : 0);
+}
+
+int ASN1_get_object(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass,
+                    long omax) {
+  bool beyond = false;
+  const int result = krvn_asn1_get_header(pp, plength, ptag, pclass, omax, &beyond);
+  if (!beyond) return result;
+  ERR_raise(ERR_LIB_ASN1, ASN1_R_TOO_LONG);
+  return result | KRVN_ASN1_HDR_ERROR;
 }
 
 void ASN1_put_object(unsigned char **pp, int constructed, int length, int tag, int xclass) {

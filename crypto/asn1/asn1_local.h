@@ -12,6 +12,11 @@
 #include "include/korvane/stack.h"
 
 extern "C" {
+// ASN1_get_object's reading of one header, with a content longer than omax
+// allows told in *beyond instead of as an error: for readers that load
+// the content only once they know its length.
+int krvn_asn1_get_header(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass, long omax,
+                         bool *beyond);
 void krvn_asn1_string_embed_free(ASN1_STRING *a, int embed);
 void krvn_asn1_string_set_bits_left(ASN1_STRING *str, unsigned int num);
 char *krvn_sk_ASN1_UTF8STRING2text(KORVANE_STACK *text, const char *sep, size_t max_len);

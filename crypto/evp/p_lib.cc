@@ -97,9 +97,11 @@ struct MethodNames {
 
 void note_method_name(const char *name, void *data) {
   auto *names = static_cast<MethodNames *>(data);
-  ERR_set_mark();
-  const bool known = pkey_set_type(nullptr, nullptr, EVP_PKEY_NONE, name, -1, nullptr) != 0;
-  ERR_pop_to_mark();
+  // Asked for every key a provider makes: a name without a method is the
+  // usual answer, so it raises nothing to be popped again.
+  ENGINE *e = nullptr;
+  const bool known = EVP_PKEY_asn1_find_str(&e, name, -1) != nullptr;
+  ENGINE_finish(e);
   if (!known) return;
   if (names->first == nullptr)
     names->first = name;

@@ -1,13 +1,24 @@
-// A key as text: through its key method's printer, or the line that says
-// its type cannot be printed.
+// A key as text: through its type's text encoder, else its key method's
+// printer, else the line that says its type cannot be printed.
 #include "runtime/runtime.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/evp_pkey.h"
 #include "include/korvane/bio.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/encoder.h"
+#include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
 
 namespace {
+
+// What print_pkey has while no encoder has answered.
+constexpr int kNoEncoder = -2;
+
+// The parts each printer writes.
+constexpr int kPublicParts = KRVN_KEYMGMT_SELECT_PUBLIC_KEY | KRVN_KEYMGMT_SELECT_ALL_PARAMETERS;
+constexpr int kPrivateParts = KRVN_KEYMGMT_SELECT_PRIVATE_KEY | KRVN_KEYMGMT_SELECT_DOMAIN_PARAMETERS;
+constexpr int kParameterParts = KRVN_KEYMGMT_SELECT_ALL_PARAMETERS;
 
 // A provider key of a type the object table does not know is named by
 // its key manager.
@@ -55,11 +66,25 @@ struct Indent {
   }
 };
 
-// Text encoders come with the encoder framework; until then the key
-// method's printer, or the unsupported line, is the whole answer.
-int print_pkey(const EVP_PKEY *pkey, BIO *out, int indent, EVP_PKEY_ASN1_PRINT_FN *legacy_print, ASN1_PCTX *pctx) {
+// The key's text encoder writes it when there is one; the key method's
+// printer, or the unsupported line, answers for types without.
+int print_pkey(const EVP_PKEY *pkey, BIO *out, int indent, int selection, EVP_PKEY_ASN1_PRINT_FN *legacy_print,
+               ASN1_PCTX *pctx) {
   Indent scope{out};
   if (!scope.apply(indent)) return 0;
+  // Looking for an encoder is no failure of the print: a key that has
+  // none, or cannot be handed to one, falls back without its errors.
+  ERR_set_mark();
+  KRVN_ENCODER_CTX *ctx = KRVN_ENCODER_CTX_new_for_pkey(pkey, selection, "TEXT", nullptr, nullptr);
+  int ret = kNoEncoder;
+  if (KRVN_ENCODER_CTX_get_num_encoders(ctx) != 0) {
+    ERR_clear_last_mark();
+    ret = KRVN_ENCODER_to_bio(ctx, scope.out);
+  } else {
+    ERR_pop_to_mark();
+  }
+  KRVN_ENCODER_CTX_free(ctx);
+  if (ret != kNoEncoder) return ret;
   if (legacy_print != nullptr) return krvn_call(legacy_print, scope.out, pkey, 0, pctx);
   return unsupported(scope.out, pkey);
 }
@@ -74,15 +99,15 @@ EVP_PKEY_ASN1_PRINT_FN *printer_of(const EVP_PKEY *pkey) {
 extern "C" {
 
 int EVP_PKEY_print_public(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx) {
-  return print_pkey(pkey, out, indent, printer_of<&evp_pkey_asn1_method_st::pub_print>(pkey), pctx);
+  return print_pkey(pkey, out, indent, kPublicParts, printer_of<&evp_pkey_asn1_method_st::pub_print>(pkey), pctx);
 }
 
 int EVP_PKEY_print_private(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx) {
-  return print_pkey(pkey, out, indent, printer_of<&evp_pkey_asn1_method_st::priv_print>(pkey), pctx);
+  return print_pkey(pkey, out, indent, kPrivateParts, printer_of<&evp_pkey_asn1_method_st::priv_print>(pkey), pctx);
 }
 
 int EVP_PKEY_print_params(BIO *out, const EVP_PKEY *pkey, int indent, ASN1_PCTX *pctx) {
-  return print_pkey(pkey, out, indent, printer_of<&evp_pkey_asn1_method_st::param_print>(pkey), pctx);
+  return print_pkey(pkey, out, indent, kParameterParts, printer_of<&evp_pkey_asn1_method_st::param_print>(pkey), pctx);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 // and decoding it always see the caller's library context. A key that no
 // key method understands does not fail the decode: the record keeps no key
 // and X509_PUBKEY_get0 reports it when the key is asked for.
+#include <climits>
 #include <cstring>
 
 #include "include/internal/asn1_method.h"
@@ -14,7 +15,10 @@
 #include "runtime/runtime.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/decoder.h"
+#include "include/korvane/encoder.h"
 #include "include/korvane/engine.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -37,6 +41,12 @@ const ASN1_ITEM kPubkeyInternal = {ASN1_ITYPE_SEQUENCE, V_ASN1_SEQUENCE, kPubkey
                                    static_cast<int32_t>(sizeof(X509_PUBKEY)), "X509_PUBKEY"};
 
 const ASN1_ITEM *internal_item() { return &kPubkeyInternal; }
+
+// Room for an algorithm's name or dotted number.
+constexpr int kOidTextSize = 50;
+
+// The public key and every parameter: what a SubjectPublicKeyInfo carries.
+constexpr int kPublicSelection = KRVN_KEYMGMT_SELECT_PUBLIC_KEY | KRVN_KEYMGMT_SELECT_ALL_PARAMETERS;
 
 X509_PUBKEY *as_pubkey(ASN1_VALUE *v) { return reinterpret_cast<X509_PUBKEY *>(v); }
 
@@ -102,6 +112,41 @@ int x509_pubkey_decode(EVP_PKEY **ppkey, const X509_PUBKEY *pub, bool force_lega
   return 1;
 }
 
+// Decodes the key of the record's fields, consumed as der, through the
+// provider decoders. A key no decoder understands is no failure: the
+// record keeps a null key. 0 only when the algorithm cannot be named or a
+// decoder left bytes of the structure unread, with the reason recorded.
+int provider_decode(X509_PUBKEY *pub, const unsigned char *der, size_t len, bool implicit_tag) {
+  // The decoders read only a universal SEQUENCE; the caller's bytes stay
+  // as they are.
+  unsigned char *copy = nullptr;
+  if (implicit_tag) {
+    copy = static_cast<unsigned char *>(KRVN_memdup(der, len));
+    if (copy == nullptr) return 0;
+    copy[0] = 0x30;
+    der = copy;
+  }
+  char keytype[kOidTextSize];
+  if (OBJ_obj2txt(keytype, sizeof keytype, pub->algor->algorithm, 0) <= 0) {
+    KRVN_free(copy);
+    return 0;
+  }
+  int ret = 1;
+  KRVN_DECODER_CTX *dctx = KRVN_DECODER_CTX_new_for_pkey(&pub->pkey, "DER", "SubjectPublicKeyInfo", keytype,
+                                                         kPublicSelection, pub->libctx, pub->propq);
+  const unsigned char *q = der;
+  size_t left = len;
+  if (dctx != nullptr && KRVN_DECODER_from_data(dctx, &q, &left) != 0 && left != 0) {
+    EVP_PKEY_free(pub->pkey);
+    pub->pkey = nullptr;
+    ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
+    ret = 0;
+  }
+  KRVN_DECODER_CTX_free(dctx);
+  KRVN_free(copy);
+  return ret;
+}
+
 int x509_pubkey_ex_d2i_ex(ASN1_VALUE **pval, const unsigned char **in, long len, const ASN1_ITEM *, int tag,
                           int aclass, char opt, ASN1_TLC *ctx, KRVN_LIB_CTX *libctx, const char *propq) {
   if (*pval == nullptr && x509_pubkey_ex_new_ex(pval, nullptr, libctx, propq) == 0) return 0;
@@ -128,12 +173,13 @@ int x509_pubkey_ex_d2i_ex(ASN1_VALUE **pval, const unsigned char **in, long len,
   // -1: to the codec that means an absent optional field, which would
   // have it read the next field from these bytes.
   ERR_set_mark();
-  int got = x509_pubkey_decode(&pub->pkey, pub, pub->flag_force_legacy != 0);
-  // Where no engine offered a method, the built-in key methods decode the
-  // key: the fields are already in the record, whatever tag they came
-  // under.
-  if (got == 0 && pub->flag_force_legacy == 0) got = x509_pubkey_decode(&pub->pkey, pub, true);
+  const int got = x509_pubkey_decode(&pub->pkey, pub, pub->flag_force_legacy != 0);
   if (got < 0) {
+    ERR_clear_last_mark();
+    return 0;
+  }
+  if (got == 0 && pub->flag_force_legacy == 0 &&
+      provider_decode(pub, *in, static_cast<size_t>(p - *in), aclass != V_ASN1_UNIVERSAL) == 0) {
     ERR_clear_last_mark();
     return 0;
   }
@@ -150,32 +196,53 @@ int x509_pubkey_ex_print(BIO *out, const ASN1_VALUE **pval, int indent, const ch
   return ASN1_item_print(out, *pval, indent, internal_item(), pctx);
 }
 
-// A new record holding pkey's encoding (not pkey itself), or null with the
-// reason recorded. A provider key is written through its legacy copy's key
-// method: the key encoders that would write it directly come later.
-X509_PUBKEY *pubkey_of_key(const EVP_PKEY *pkey) {
-  EVP_PKEY *downgraded = nullptr;
-  if (pkey->keymgmt != nullptr) {
-    if (evp_pkey_copy_downgraded(&downgraded, pkey) == 0) downgraded = nullptr;
-    pkey = downgraded;
-  }
-  const EVP_PKEY_ASN1_METHOD *ameth = pkey != nullptr ? pkey->ameth : nullptr;
-  X509_PUBKEY *pub = nullptr;
-  if (ameth == nullptr) {
-    ERR_raise(ERR_LIB_X509, X509_R_UNSUPPORTED_ALGORITHM);
-  } else if ((pub = X509_PUBKEY_new()) == nullptr) {
+// The SubjectPublicKeyInfo DER of a provider-held key, written by the
+// key's encoders: *out a new block of *outlen bytes. False when no encoder
+// wrote it.
+bool provider_encode(const EVP_PKEY *pkey, unsigned char **out, size_t *outlen) {
+  KRVN_ENCODER_CTX *ectx =
+      KRVN_ENCODER_CTX_new_for_pkey(pkey, kPublicSelection, "DER", "SubjectPublicKeyInfo", nullptr);
+  *out = nullptr;
+  *outlen = 0;
+  const bool ok = ectx != nullptr && KRVN_ENCODER_CTX_get_num_encoders(ectx) > 0 &&
+                  KRVN_ENCODER_to_data(ectx, out, outlen) != 0 && *out != nullptr;
+  KRVN_ENCODER_CTX_free(ectx);
+  return ok;
+}
+
+// A new record holding the encoding of a key with a key method, or null
+// with the reason recorded.
+X509_PUBKEY *pubkey_of_legacy_key(const EVP_PKEY *pkey) {
+  const EVP_PKEY_ASN1_METHOD *ameth = pkey->ameth;
+  X509_PUBKEY *pub = X509_PUBKEY_new();
+  if (pub == nullptr) {
     ERR_raise(ERR_LIB_X509, ERR_R_ASN1_LIB);
   } else if (ameth->pub_encode == nullptr) {
     ERR_raise(ERR_LIB_X509, X509_R_METHOD_NOT_SUPPORTED);
   } else if (krvn_call(ameth->pub_encode, pub, pkey) == 0) {
     ERR_raise(ERR_LIB_X509, X509_R_PUBLIC_KEY_ENCODE_ERROR);
   } else {
-    EVP_PKEY_free(downgraded);
     return pub;
   }
   X509_PUBKEY_free(pub);
-  EVP_PKEY_free(downgraded);
   return nullptr;
+}
+
+// A new record holding pkey's encoding (not pkey itself), or null with the
+// reason recorded. A provider key's encoding is read back as a record, so
+// the record is what any decoder of those bytes would make of them.
+X509_PUBKEY *pubkey_of_key(const EVP_PKEY *pkey) {
+  if (pkey->ameth != nullptr) return pubkey_of_legacy_key(pkey);
+  X509_PUBKEY *pub = nullptr;
+  unsigned char *der = nullptr;
+  size_t derlen = 0;
+  if (pkey->keymgmt != nullptr && provider_encode(pkey, &der, &derlen)) {
+    const unsigned char *p = der;
+    pub = d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(derlen));
+  }
+  KRVN_free(der);
+  KRVN_RAISE_RETURN_IF(pub == nullptr, ERR_LIB_X509, X509_R_UNSUPPORTED_ALGORITHM, nullptr);
+  return pub;
 }
 
 // The key of a SubjectPublicKeyInfo with a reference of its own; the input
@@ -286,13 +353,31 @@ int X509_PUBKEY_set(X509_PUBKEY **slot, EVP_PKEY *pkey) {
 
 int i2d_PublicKeyInfo(const EVP_PKEY *pkey, unsigned char **out) {
   if (pkey == nullptr) return 0;
-  X509_PUBKEY *pub = pubkey_of_key(pkey);
-  if (pub == nullptr) return -1;
-  pub->pkey = const_cast<EVP_PKEY *>(pkey);
-  const int ret = i2d_X509_PUBKEY(pub, out);
-  pub->pkey = nullptr;
-  X509_PUBKEY_free(pub);
-  return ret;
+  if (pkey->ameth != nullptr) {
+    X509_PUBKEY *pub = pubkey_of_legacy_key(pkey);
+    if (pub == nullptr) return -1;
+    pub->pkey = const_cast<EVP_PKEY *>(pkey);
+    const int ret = i2d_X509_PUBKEY(pub, out);
+    pub->pkey = nullptr;
+    X509_PUBKEY_free(pub);
+    return ret;
+  }
+  unsigned char *der = nullptr;
+  size_t derlen = 0;
+  if (pkey->keymgmt == nullptr || !provider_encode(pkey, &der, &derlen) || derlen > INT_MAX) {
+    KRVN_free(der);
+    return -1;
+  }
+  if (out != nullptr && *out == nullptr) {
+    *out = der;
+    return static_cast<int>(derlen);
+  }
+  if (out != nullptr) {
+    std::memcpy(*out, der, derlen);
+    *out += derlen;
+  }
+  KRVN_free(der);
+  return static_cast<int>(derlen);
 }
 
 EVP_PKEY *d2i_PublicKeyInfo_ex(EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx,

@@ -203,7 +203,7 @@ constexpr Desc kDescs[kDescCount] = {
     {"DSA", krvn_dsa_keymgmt_functions, kNidDsa, kSelPrivate, nullptr, nullptr, nullptr, kDsaPki, nullptr, nullptr,
      kDsaAdjust, kDsaFree},
     {"DSA", krvn_dsa_keymgmt_functions, kNidDsa, kSelPublic, nullptr, nullptr, nullptr, nullptr,
-     read_d2i<DSA, krvn_d2i_DSA_PUBKEY>, nullptr, kDsaAdjust, kDsaFree},
+     read_d2i<DSA, d2i_DSA_PUBKEY>, nullptr, kDsaAdjust, kDsaFree},
     {"DSA", krvn_dsa_keymgmt_functions, kNidDsa, kSelAll, read_d2i<DSA, d2i_DSAPrivateKey>,
      read_d2i<DSA, d2i_DSAPublicKey>, read_d2i<DSA, d2i_DSAparams>, nullptr, nullptr, nullptr, kDsaAdjust, kDsaFree},
     KRVN_D2K_FAMILY_EC("EC", krvn_ec_keymgmt_functions, kNidEc),

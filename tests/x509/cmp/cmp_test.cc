@@ -241,7 +241,9 @@ TEST(CheckPrivateKey, MatchAndEachMismatch) {
     ASSERT_TRUE(cert && key);
     EXPECT_EQ(X509_check_private_key(cert.get(), key.get()), c.ret);
     if (c.reason != 0) {
-      EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_X509, c.reason, ""}));
+      // The key comparison may say first why the keys differ.
+      EXPECT_EQ(ERR_GET_LIB(ERR_peek_last_error()), ERR_LIB_X509);
+      EXPECT_EQ(qtest::take_last_reason(), c.reason);
     } else {
       EXPECT_EQ(ERR_peek_error(), 0u);
     }

@@ -1,10 +1,12 @@
 // Public-key info: certtool's SubjectPublicKeyInfo records decode to the key
 // their private key gives and re-encode byte for byte, keys of unknown
 // algorithms decode without a key, and the record's setters, getters and
-// typed forms keep their callers' data intact on every path.
+// typed forms keep their callers' data intact on every path. A certificate's
+// key is the providers' key and serves every user of it.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/evperr.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/pem.h"
 #include "include/korvane/rsa.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509err.h"
@@ -30,6 +33,7 @@
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_owners.h"
+#include "tests/x509/cert/cert_fixture.h"
 
 namespace {
 
@@ -77,6 +81,17 @@ qtest::Pkey key_from_pkcs8(const Bytes &der) {
   PKCS8_PRIV_KEY_INFO_free(p8);
   if (ok == 0 || ameth == nullptr) return nullptr;
   return key;
+}
+
+// What print wrote into a memory stream; the print must succeed.
+std::string printed(const std::function<int(BIO *)> &print) {
+  BIO *out = BIO_new(BIO_s_mem());
+  EXPECT_GT(print(out), 0);
+  char *text = nullptr;
+  const long len = BIO_get_mem_data(out, &text);
+  std::string result(text, static_cast<size_t>(len));
+  BIO_free(out);
+  return result;
 }
 
 TEST(PubkeyKat, DecodesToThePrivateKeysPublicHalfAndReencodes) {
@@ -205,6 +220,7 @@ TEST(PubkeyTagged, KeyUnderImplicitTagDecodesAndInputStaysAsItWas) {
   EXPECT_EQ(der, before);
   EVP_PKEY *key = X509_PUBKEY_get0(t->pub);
   ASSERT_NE(key, nullptr);
+  EXPECT_NE(EVP_PKEY_get0_provider(key), nullptr);
   EXPECT_EQ(EVP_PKEY_get_id(key), EVP_PKEY_EC);
   qtest::Pkey priv = key_from_pkcs8(qtest::unhex(named("p256")["Pkcs8"]));
   EXPECT_EQ(EVP_PKEY_eq(key, priv.get()), 1);
@@ -390,16 +406,159 @@ TEST(PubkeySet, ProviderKeyIsWrittenAndHeld) {
   }
 }
 
+// ---- keys of certificates, held by the providers ----
+
+using Cert = qtest::CertPtr;
+
+const std::vector<qtest::KatCase> &cert_cases() {
+  static const std::vector<qtest::KatCase> all =
+      qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/x509_pubkey/certtool_certs.txt");
+  return all;
+}
+
+Cert cert_of(const qtest::KatCase &c) { return qtest::decode_cert(qtest::unhex(c["Cert"])); }
+
+// The PEM form of der under label, read back by reader.
+template <typename Reader>
+qtest::Pkey from_pem(const char *label, const Bytes &der, Reader reader) {
+  BIO *bio = BIO_new(BIO_s_mem());
+  if (bio == nullptr) return nullptr;
+  qtest::Pkey key;
+  if (PEM_write_bio(bio, label, "", der.data(), static_cast<long>(der.size())) > 0)
+    key.reset(reader(bio, nullptr, nullptr, nullptr));
+  BIO_free(bio);
+  return key;
+}
+
+
+TEST(PubkeyProvider, CertificateKeyIsTheProvidersAndServesItsUsers) {
+  for (const auto &c : cert_cases()) {
+    SCOPED_TRACE(c.where());
+    const qtest::KatCase &k = named(c["Name"]);
+    Cert cert = cert_of(c);
+    ASSERT_TRUE(cert);
+    EVP_PKEY *key = X509_get0_public_key(cert.get());
+    ASSERT_NE(key, nullptr);
+    EXPECT_NE(EVP_PKEY_get0_provider(key), nullptr);
+    EXPECT_EQ(EVP_PKEY_get0_asn1(key), nullptr);
+    EXPECT_EQ(EVP_PKEY_get_id(key), std::stoi(k["Nid"]));
+    EXPECT_EQ(qtest::encoded_hex(X509_get0_public_key_info(cert.get()), i2d_X509_PUBKEY), k["Spki"]);
+
+    // The same key, read from PEM as a private and as a public key.
+    const Bytes pkcs8 = qtest::unhex(k["Pkcs8"]);
+    qtest::Pkey priv = from_pem("PRIVATE KEY", pkcs8, PEM_read_bio_PrivateKey);
+    ASSERT_TRUE(priv);
+    EXPECT_EQ(EVP_PKEY_eq(key, priv.get()), 1);
+    EXPECT_EQ(X509_check_private_key(cert.get(), priv.get()), 1);
+    qtest::Pkey pub = from_pem("PUBLIC KEY", qtest::unhex(k["Spki"]), PEM_read_bio_PUBKEY);
+    ASSERT_TRUE(pub);
+    EXPECT_EQ(EVP_PKEY_eq(key, pub.get()), 1);
+    EXPECT_EQ(EVP_PKEY_eq(pub.get(), key), 1);
+    Pubkey legacy_record = decode(qtest::unhex(k["Spki"]));
+    EXPECT_EQ(X509_PUBKEY_equal(X509_get0_public_key_info(cert.get()), legacy_record.get()), 1);
+
+    // Written again, the provider's key gives the bytes the key method
+    // wrote, but for the hash identifiers of a PSS restriction.
+    const std::string rewritten = c.has("Rewritten") ? c["Rewritten"] : k["Spki"];
+    EXPECT_EQ(qtest::encoded_hex(key, i2d_PublicKeyInfo), rewritten);
+    X509_PUBKEY *slot = nullptr;
+    ASSERT_EQ(X509_PUBKEY_set(&slot, key), 1);
+    Pubkey set(slot);
+    EXPECT_EQ(X509_PUBKEY_get0(set.get()), key);
+    EXPECT_EQ(qtest::encoded_hex(set.get(), i2d_X509_PUBKEY), rewritten);
+
+    // The signature checks with the issuer's key, as the issuer's
+    // certificate holds it.
+    Cert issuer = c["Issuer"] == c["Name"] ? nullptr : cert_of(*[&] {
+      for (const auto &i : cert_cases())
+        if (i["Name"] == c["Issuer"]) return &i;
+      throw qtest::KatError("no issuer " + c["Issuer"]);
+    }());
+    EVP_PKEY *signer = issuer ? X509_get0_public_key(issuer.get()) : key;
+    ASSERT_NE(signer, nullptr);
+    EXPECT_EQ(X509_verify(cert.get(), signer), 1);
+
+    const std::string text = printed([&](BIO *b) { return EVP_PKEY_print_public(b, key, 4, nullptr); });
+    EXPECT_NE(text.find("Public-Key"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unsupported"), std::string::npos) << text;
+    qtest::Pkey counted(X509_get1_public_key(cert.get()));
+    EXPECT_EQ(counted.get(), key);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+// Callers that take the type's own key object from a certificate's key.
+TEST(PubkeyProvider, TypedKeyObjectsOfACertificateKey) {
+  for (const char *name : {"rsa", "rsa-pss", "p256", "dsa"}) {
+    SCOPED_TRACE(name);
+    Cert cert;
+    for (const auto &c : cert_cases())
+      if (c["Name"] == name) cert = cert_of(c);
+    ASSERT_TRUE(cert);
+    EVP_PKEY *key = X509_get0_public_key(cert.get());
+    ASSERT_NE(key, nullptr);
+    const Bytes spki = qtest::unhex(named(name)["Spki"]);
+    unsigned char *der = nullptr;
+    int n = -1;
+    if (std::string(name) == "p256") {
+      const EC_KEY *ec = EVP_PKEY_get0_EC_KEY(key);
+      ASSERT_NE(ec, nullptr);
+      n = i2d_EC_PUBKEY(ec, &der);
+    } else if (std::string(name) == "dsa") {
+      const DSA *dsa = EVP_PKEY_get0_DSA(key);
+      ASSERT_NE(dsa, nullptr);
+      n = i2d_DSA_PUBKEY(dsa, &der);
+    } else {
+      const RSA *rsa = EVP_PKEY_get0_RSA(key);
+      ASSERT_NE(rsa, nullptr);
+      // The PSS key's object carries no restriction of its own to write.
+      if (std::string(name) == "rsa") n = i2d_RSA_PUBKEY(rsa, &der);
+    }
+    if (der != nullptr) {
+      EXPECT_EQ(Bytes(der, der + n), spki);
+      KRVN_free(der);
+    }
+  }
+}
+
+TEST(PubkeyProvider, ForcedLegacyDecodesThroughTheKeyMethod) {
+  for (const auto &c : cases()) {
+    SCOPED_TRACE(c.where());
+    const Bytes spki = qtest::unhex(c["Spki"]);
+    const unsigned char *p = spki.data();
+    qtest::Pkey legacy(krvn_d2i_PublicKeyInfo_legacy(nullptr, &p, static_cast<long>(spki.size())));
+    ASSERT_TRUE(legacy);
+    EXPECT_EQ(p, spki.data() + spki.size());
+    EXPECT_EQ(EVP_PKEY_get0_provider(legacy.get()), nullptr);
+    EXPECT_NE(EVP_PKEY_get0_asn1(legacy.get()), nullptr);
+
+    // A record marked so keeps to the key method when decoded again.
+    X509_PUBKEY *marked = X509_PUBKEY_new();
+    ASSERT_NE(marked, nullptr);
+    marked->flag_force_legacy = 1;
+    p = spki.data();
+    ASSERT_EQ(d2i_X509_PUBKEY(&marked, &p, static_cast<long>(spki.size())), marked);
+    Pubkey held(marked);
+    ASSERT_NE(X509_PUBKEY_get0(marked), nullptr);
+    EXPECT_NE(EVP_PKEY_get0_asn1(X509_PUBKEY_get0(marked)), nullptr);
+
+    p = spki.data();
+    qtest::Pkey provided(d2i_PublicKeyInfo(nullptr, &p, static_cast<long>(spki.size())));
+    ASSERT_TRUE(provided);
+    EXPECT_NE(EVP_PKEY_get0_provider(provided.get()), nullptr);
+    EXPECT_EQ(EVP_PKEY_eq(provided.get(), legacy.get()), 1);
+    EXPECT_EQ(EVP_PKEY_eq(legacy.get(), provided.get()), 1);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
 TEST(PubkeyPrint, ItemPrinterShowsTheTwoFields) {
   Pubkey pub = decode(qtest::unhex(named("ed25519")["Spki"]));
-  BIO *out = BIO_new(BIO_s_mem());
-  ASSERT_EQ(ASN1_item_print(out, reinterpret_cast<ASN1_VALUE *>(pub.get()), 0, X509_PUBKEY_it(), nullptr), 1);
-  char *text = nullptr;
-  const long len = BIO_get_mem_data(out, &text);
-  const std::string printed(text, static_cast<size_t>(len));
-  BIO_free(out);
-  EXPECT_NE(printed.find("algorithm"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("public_key"), std::string::npos) << printed;
+  const std::string text = printed([&](BIO *b) {
+    return ASN1_item_print(b, reinterpret_cast<ASN1_VALUE *>(pub.get()), 0, X509_PUBKEY_it(), nullptr);
+  });
+  EXPECT_NE(text.find("algorithm"), std::string::npos) << text;
+  EXPECT_NE(text.find("public_key"), std::string::npos) << text;
 }
 
 // Whatever allocation fails, a decode either fails or gives the record the
