@@ -4,9 +4,7 @@
 // saw the table half filled would miss its last rows for good.
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "include/korvane/core_dispatch.h"
@@ -18,6 +16,7 @@
 #include "providers/common/provider_util.h"
 #include "providers/implementations/ciphers/ciphers.h"
 #include "tests/support/fresh_opener.h"
+#include "tests/support/tasks_at_once.h"
 
 namespace {
 
@@ -64,16 +63,8 @@ TEST(ExportedCipherTable, TasksStartingTheProviderAtOnceAllSeeEveryRow) {
   const uintptr_t base = opener.base();
   constexpr int kTasks = 8;
   std::vector<Seen> seen(kTasks);
-  std::latch go(kTasks);
-  std::vector<std::thread> tasks;
-  for (int t = 0; t < kTasks; ++t)
-    tasks.emplace_back([&, t] {
-      krvn::data::Scope scope(base);
-      go.arrive_and_wait();
-      seen[t] = start_and_look(last);
-      KORVANE_thread_stop();
-    });
-  for (std::thread &t : tasks) t.join();
+  qtest::run_tasks_at_once(
+      kTasks, [&](int t) { seen[t] = start_and_look(last); }, base);
   for (int t = 0; t < kTasks; ++t) {
     EXPECT_TRUE(seen[t].fetched) << "task " << t << " fetching " << last;
     EXPECT_EQ(seen[t].rows, kOfferedRows) << "task " << t;

@@ -2,14 +2,13 @@
 // look-ups race to sort it, and every task still finds every entry.
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
 #include <vector>
 
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
 #include "include/korvane/x509.h"
 #include "runtime/per_opener.h"
+#include "tests/support/tasks_at_once.h"
 #include "tests/x509/crl/crl_fixture.h"
 
 namespace {
@@ -28,27 +27,19 @@ TEST(CrlLookupTasks, SharedUnsortedListAnswersEveryTask) {
     ASN1_INTEGER_free(serial);
     ASSERT_EQ(X509_CRL_add0_revoked(crl.get(), rev), 1);
   }
-  const uintptr_t base = krvn::data::implicit_base();
-  std::latch start(kTasks);
   std::vector<int> found(kTasks, 0), wrong(kTasks, 0);
-  std::vector<std::thread> tasks;
-  for (int t = 0; t < kTasks; ++t)
-    tasks.emplace_back([&, t] {
-      krvn::data::Scope scope(base);
-      start.arrive_and_wait();
-      for (int v = 0; v < 2 * kEntries + 1; ++v) {
-        ASN1_INTEGER *serial = qtest::new_serial(v);
-        X509_REVOKED *rev = nullptr;
-        const int r = X509_CRL_get0_by_serial(crl.get(), &rev, serial);
-        if (r == (v % 2 == 1 ? 1 : 0) && (r == 0 || ASN1_INTEGER_cmp(X509_REVOKED_get0_serialNumber(rev), serial) == 0))
-          ++found[t];
-        else
-          ++wrong[t];
-        ASN1_INTEGER_free(serial);
-      }
-      KORVANE_thread_stop();
-    });
-  for (std::thread &t : tasks) t.join();
+  qtest::run_tasks_at_once(kTasks, [&](int t) {
+    for (int v = 0; v < 2 * kEntries + 1; ++v) {
+      ASN1_INTEGER *serial = qtest::new_serial(v);
+      X509_REVOKED *rev = nullptr;
+      const int r = X509_CRL_get0_by_serial(crl.get(), &rev, serial);
+      if (r == (v % 2 == 1 ? 1 : 0) && (r == 0 || ASN1_INTEGER_cmp(X509_REVOKED_get0_serialNumber(rev), serial) == 0))
+        ++found[t];
+      else
+        ++wrong[t];
+      ASN1_INTEGER_free(serial);
+    }
+  });
   for (int t = 0; t < kTasks; ++t) {
     EXPECT_EQ(found[t], 2 * kEntries + 1) << t;
     EXPECT_EQ(wrong[t], 0) << t;

@@ -2,13 +2,12 @@
 // the duplicate check and the references hold under contention.
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
 #include <vector>
 
 #include "include/korvane/crypto.h"
 #include "include/korvane/init.h"
 #include "runtime/per_opener.h"
+#include "tests/support/tasks_at_once.h"
 #include "tests/x509/store/store_fixture.h"
 
 namespace {
@@ -23,28 +22,20 @@ TEST(StoreTasks, AddingAndSearchingOneStore) {
     certs.push_back(qtest::load_cert(name));
     ASSERT_NE(certs.back(), nullptr) << name;
   }
-  const uintptr_t base = krvn::data::implicit_base();
-  std::latch start(kTasks);
   std::vector<int> wrong(kTasks, 0);
-  std::vector<std::thread> tasks;
-  for (int t = 0; t < kTasks; ++t)
-    tasks.emplace_back([&, t] {
-      krvn::data::Scope scope(base);
-      start.arrive_and_wait();
-      qtest::SearchContext sc(store.get());
-      for (int r = 0; r < kRounds; ++r) {
-        X509 *x = certs[static_cast<size_t>((t + r) % certs.size())].get();
-        if (X509_STORE_add_cert(store.get(), x) != 1) ++wrong[t];
-        X509_OBJECT *obj = X509_STORE_CTX_get_obj_by_subject(&sc.ctx, X509_LU_X509, X509_get0_subject_name(x));
-        if (obj == nullptr) ++wrong[t];
-        X509_OBJECT_free(obj);
-        KORVANE_STACK_OF(X509) *found = X509_STORE_CTX_get1_certs(&sc.ctx, X509_get0_subject_name(x));
-        if (qtest::cert_count(found) < 1) ++wrong[t];
-        sk_X509_pop_free(found, X509_free);
-      }
-      KORVANE_thread_stop();
-    });
-  for (std::thread &t : tasks) t.join();
+  qtest::run_tasks_at_once(kTasks, [&](int t) {
+    qtest::SearchContext sc(store.get());
+    for (int r = 0; r < kRounds; ++r) {
+      X509 *x = certs[static_cast<size_t>((t + r) % certs.size())].get();
+      if (X509_STORE_add_cert(store.get(), x) != 1) ++wrong[t];
+      X509_OBJECT *obj = X509_STORE_CTX_get_obj_by_subject(&sc.ctx, X509_LU_X509, X509_get0_subject_name(x));
+      if (obj == nullptr) ++wrong[t];
+      X509_OBJECT_free(obj);
+      KORVANE_STACK_OF(X509) *found = X509_STORE_CTX_get1_certs(&sc.ctx, X509_get0_subject_name(x));
+      if (qtest::cert_count(found) < 1) ++wrong[t];
+      sk_X509_pop_free(found, X509_free);
+    }
+  });
   for (int t = 0; t < kTasks; ++t) EXPECT_EQ(wrong[t], 0) << t;
   EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(store.get())), 6) << "every certificate once";
 }

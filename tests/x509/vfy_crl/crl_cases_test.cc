@@ -10,12 +10,7 @@
 
 namespace {
 
-struct FlagName {
-  const char *name;
-  unsigned long flag;
-};
-
-constexpr FlagName kFlags[] = {
+constexpr qtest::FlagName kFlags[] = {
     {"CRL_CHECK", X509_V_FLAG_CRL_CHECK},
     {"CRL_CHECK_ALL", X509_V_FLAG_CRL_CHECK_ALL},
     {"EXTENDED_CRL_SUPPORT", X509_V_FLAG_EXTENDED_CRL_SUPPORT},
@@ -23,33 +18,10 @@ constexpr FlagName kFlags[] = {
     {"IGNORE_CRITICAL", X509_V_FLAG_IGNORE_CRITICAL},
 };
 
-unsigned long flags_of(const std::string &names) {
-  unsigned long out = 0;
-  for (const auto &n : qtest::split_names(names)) {
-    bool known = false;
-    for (const auto &f : kFlags)
-      if (n == f.name) {
-        out |= f.flag;
-        known = true;
-      }
-    if (!known) ADD_FAILURE() << "unknown flag " << n;
-  }
-  return out;
-}
-
-std::map<std::string, std::string> certtool_verdicts() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(qtest::crl_vector("certtool.txt"));
-  if (!in) ADD_FAILURE() << "no certtool.txt";
-  for (std::string line; std::getline(in, line);) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) out[qtest::trim(line.substr(0, eq))] = qtest::trim(line.substr(eq + 1));
-  }
-  return out;
-}
+unsigned long flags_of(const std::string &names) { return qtest::flags_of(names, kFlags); }
 
 TEST(VerifyCrlCases, KnownAnswers) {
-  const auto verdicts = certtool_verdicts();
+  const auto verdicts = qtest::certtool_verdicts("x509_vfy_crl");
   const auto cases = qtest::read_kat(qtest::crl_vector("cases.txt"));
   ASSERT_FALSE(cases.empty());
   for (const auto &c : cases) {

@@ -56,22 +56,12 @@ inline KeyPtr crl_key(const std::string &name) {
 
 // A store of the named trusted certificates and store CRLs, the named
 // chain (target first) and the context's own CRLs.
-struct CrlSetup {
-  StorePtr store{X509_STORE_new()};
-  CertsPtr untrusted{sk_X509_new_null()};
+struct CrlSetup : ChainSetup {
   CrlsPtr crls{sk_X509_CRL_new_null()};
-  CertPtr target;
-  CtxPtr ctx{X509_STORE_CTX_new()};
 
   CrlSetup(const std::string &trusted, const std::string &chain, const std::string &ctx_crls,
-           const std::string &store_crls = "") {
-    for (const auto &name : split_names(trusted)) {
-      CertPtr c = crl_cert(name);
-      EXPECT_NE(c, nullptr) << name;
-      if (c != nullptr) {
-        EXPECT_EQ(X509_STORE_add_cert(store.get(), c.get()), 1) << name;
-      }
-    }
+           const std::string &store_crls = "")
+      : ChainSetup(trusted, chain, "x509_vfy_crl") {
     for (const auto &name : split_names(store_crls)) {
       CrlPtr c = crl_list(name);
       EXPECT_NE(c, nullptr) << name;
@@ -84,20 +74,9 @@ struct CrlSetup {
       EXPECT_NE(c, nullptr) << name;
       if (c != nullptr) sk_X509_CRL_push(crls.get(), c.release());
     }
-    const auto names = split_names(chain);
-    for (size_t i = 0; i < names.size(); i++) {
-      CertPtr c = crl_cert(names[i]);
-      EXPECT_NE(c, nullptr) << names[i];
-      if (i == 0)
-        target = std::move(c);
-      else if (c != nullptr)
-        sk_X509_push(untrusted.get(), c.release());
-    }
-    EXPECT_EQ(X509_STORE_CTX_init(ctx.get(), store.get(), target.get(), untrusted.get()), 1);
     X509_STORE_CTX_set0_crl_list(ctx.get(), crls.get());
-    X509_STORE_CTX_set_time(ctx.get(), 0, kCrlTime);
+    at(kCrlTime);
   }
-  X509_VERIFY_PARAM *param() const { return X509_STORE_CTX_get0_verify_param(ctx.get()); }
 };
 
 }  // namespace qtest

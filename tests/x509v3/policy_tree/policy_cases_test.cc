@@ -9,44 +9,16 @@
 
 namespace {
 
-struct FlagName {
-  const char *name;
-  unsigned long flag;
-};
-
-constexpr FlagName kFlags[] = {
+constexpr qtest::FlagName kFlags[] = {
     {"EXPLICIT_POLICY", X509_V_FLAG_EXPLICIT_POLICY},
     {"INHIBIT_ANY", X509_V_FLAG_INHIBIT_ANY},
     {"INHIBIT_MAP", X509_V_FLAG_INHIBIT_MAP},
 };
 
-unsigned long flags_of(const std::string &names) {
-  unsigned long out = 0;
-  for (const auto &n : qtest::split_names(names)) {
-    bool known = false;
-    for (const auto &f : kFlags)
-      if (n == f.name) {
-        out |= f.flag;
-        known = true;
-      }
-    if (!known) ADD_FAILURE() << "unknown flag " << n;
-  }
-  return out;
-}
-
-std::map<std::string, std::string> certtool_verdicts() {
-  std::map<std::string, std::string> out;
-  std::ifstream in(qtest::policy_vector("certtool.txt"));
-  if (!in) ADD_FAILURE() << "no certtool.txt";
-  for (std::string line; std::getline(in, line);) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) out[qtest::trim(line.substr(0, eq))] = qtest::trim(line.substr(eq + 1));
-  }
-  return out;
-}
+unsigned long flags_of(const std::string &names) { return qtest::flags_of(names, kFlags); }
 
 TEST(PolicyTreeCases, KnownAnswers) {
-  const auto verdicts = certtool_verdicts();
+  const auto verdicts = qtest::certtool_verdicts("x509_vfy_policy");
   const auto cases = qtest::read_kat(qtest::policy_vector("cases.txt"));
   for (const auto &c : cases) {
     SCOPED_TRACE(c.where() + " " + c["Case"]);

@@ -2,9 +2,7 @@
 // fills the cache under the lock, and every task sees the whole of it.
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "include/korvane/crypto.h"
@@ -12,6 +10,7 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 #include "runtime/per_opener.h"
+#include "tests/support/tasks_at_once.h"
 #include "tests/x509v3/exts/cert_file.h"
 
 namespace {
@@ -21,23 +20,15 @@ constexpr int kTasks = 12;
 TEST(ExtensionCacheTasks, TwelveTasksFillOneCache) {
   qtest::Cert server = qtest::load_cert("server.der", std::string(QUORIX_VECTORS_DIR) + "/x509v3_purp/");
   ASSERT_TRUE(server);
-  const uintptr_t base = krvn::data::implicit_base();
-  std::latch start(kTasks);
   std::vector<int> right(kTasks, 0);
-  std::vector<std::thread> tasks;
-  for (int t = 0; t < kTasks; ++t)
-    tasks.emplace_back([&, t] {
-      krvn::data::Scope scope(base);
-      start.arrive_and_wait();
-      const bool ok = X509_check_purpose_by_id(server.get(), X509_PURPOSE_SSL_SERVER, 0) == 1 &&
-                      X509_key_usage_bits(server.get()) == KU_DIGITAL_SIGNATURE &&
-                      X509_get0_subject_key_id(server.get()) != nullptr &&
-                      X509_check_host(server.get(), "a.w.b.c", 0, 0, nullptr) == 1 &&
-                      (X509_cached_extension_flags(server.get()) & EXFLAG_SET) != 0;
-      right[t] = ok ? 1 : 0;
-      KORVANE_thread_stop();
-    });
-  for (std::thread &t : tasks) t.join();
+  qtest::run_tasks_at_once(kTasks, [&](int t) {
+    const bool ok = X509_check_purpose_by_id(server.get(), X509_PURPOSE_SSL_SERVER, 0) == 1 &&
+                    X509_key_usage_bits(server.get()) == KU_DIGITAL_SIGNATURE &&
+                    X509_get0_subject_key_id(server.get()) != nullptr &&
+                    X509_check_host(server.get(), "a.w.b.c", 0, 0, nullptr) == 1 &&
+                    (X509_cached_extension_flags(server.get()) & EXFLAG_SET) != 0;
+    right[t] = ok ? 1 : 0;
+  });
   for (int t = 0; t < kTasks; ++t) EXPECT_EQ(right[t], 1) << t;
 }
 
