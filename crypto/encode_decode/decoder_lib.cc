@@ -83,6 +83,13 @@ KRVN_DECODER_INSTANCE *instance_with_new_ctx(KRVN_DECODER *decoder) {
   return inst;
 }
 
+void *instance_ctx(KRVN_DECODER_INSTANCE *inst) {
+  if (inst->decoderctx != nullptr || inst->decoder->head.newctx == nullptr) return inst->decoderctx;
+  inst->decoderctx = new_decoder_ctx(inst->decoder);
+  KRVN_RAISE_RETURN_IF(inst->decoderctx == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, nullptr);
+  return inst->decoderctx;
+}
+
 }  // namespace krvn::decoder
 
 extern "C" {
@@ -116,13 +123,9 @@ KRVN_DECODER_INSTANCE *krvn_decoder_instance_dup(const KRVN_DECODER_INSTANCE *sr
     KRVN_free(inst);
     KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, nullptr);
   }
-  // The copy's provider side starts afresh: the source's settings stay its own.
-  inst->decoderctx = new_decoder_ctx(inst->decoder);
-  if (inst->decoderctx == nullptr && inst->decoder->head.newctx != nullptr) {
-    KRVN_DECODER_free(inst->decoder);
-    KRVN_free(inst);
-    KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, nullptr);
-  }
+  // The copy's provider side starts afresh, when it is first needed: the
+  // source's settings stay its own.
+  inst->decoderctx = nullptr;
   return inst;
 }
 
@@ -222,8 +225,9 @@ int KRVN_DECODER_CTX_set_params(KRVN_DECODER_CTX *ctx, const KRVN_PARAM params[]
   int ok = 1;
   for (int i = 0; i < krvn::decoder::num_instances(ctx); ++i) {
     KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_at(ctx, i);
-    if (inst->decoder->head.set_ctx_params == nullptr || inst->decoderctx == nullptr) continue;
-    if (!krvn_call(inst->decoder->head.set_ctx_params, inst->decoderctx, params)) ok = 0;
+    if (inst->decoder->head.set_ctx_params == nullptr || inst->decoder->head.newctx == nullptr) continue;
+    void *decoderctx = krvn::decoder::instance_ctx(inst);
+    if (decoderctx == nullptr || !krvn_call(inst->decoder->head.set_ctx_params, decoderctx, params)) ok = 0;
   }
   return ok;
 }
@@ -258,7 +262,7 @@ KRVN_DECODER *KRVN_DECODER_INSTANCE_get_decoder(KRVN_DECODER_INSTANCE *inst) {
 
 void *KRVN_DECODER_INSTANCE_get_decoder_ctx(KRVN_DECODER_INSTANCE *inst) {
   KRVN_RAISE_RETURN_IF(inst == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_NULL_PARAMETER, nullptr);
-  return inst->decoderctx;
+  return krvn::decoder::instance_ctx(inst);
 }
 
 const char *KRVN_DECODER_INSTANCE_get_input_type(KRVN_DECODER_INSTANCE *inst) {
@@ -277,7 +281,9 @@ int KRVN_DECODER_export(KRVN_DECODER_INSTANCE *inst, const void *reference, size
   KRVN_RAISE_RETURN_IF(inst == nullptr || reference == nullptr || export_cb == nullptr || export_cbarg == nullptr,
                        ERR_LIB_KRVN_DECODER, ERR_R_PASSED_NULL_PARAMETER, 0);
   if (inst->decoder->export_object == nullptr) return 0;
-  return krvn_call(inst->decoder->export_object, inst->decoderctx, reference, reference_sz, export_cb,
+  void *decoderctx = krvn::decoder::instance_ctx(inst);
+  if (decoderctx == nullptr && inst->decoder->head.newctx != nullptr) return 0;
+  return krvn_call(inst->decoder->export_object, decoderctx, reference, reference_sz, export_cb,
                    export_cbarg);
 }
 

@@ -122,10 +122,15 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
     // Every candidate reads from the level's start.
     BIO_seek(bio, start);
     if (BIO_tell(bio) != start) break;
+    void *decoderctx = krvn::decoder::instance_ctx(inst);
+    if (decoderctx == nullptr && inst->decoder->head.newctx != nullptr) {
+      ok = 0;
+      break;
+    }
     ERR_set_mark();
     next.inst_index = i;
     next.structure_compared = data->structure_compared;
-    ok = krvn_call(inst->decoder->decode, inst->decoderctx, cbio, ctx->selection, decoder_process, &next,
+    ok = krvn_call(inst->decoder->decode, decoderctx, cbio, ctx->selection, decoder_process, &next,
                    krvn_pw_passphrase_callback_dec, &ctx->pwdata);
     data->construct_called = next.construct_called;
     if (ok == 0 || data->construct_called) {
