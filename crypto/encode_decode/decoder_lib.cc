@@ -113,6 +113,9 @@ KRVN_DECODER_INSTANCE *krvn_decoder_instance_new(KRVN_DECODER *decoder, void *de
   inst->input_structure = form.structure;
   inst->decoder = decoder;
   inst->decoderctx = decoderctx;
+  // Looked up now, so that every copy of a template has it already; a name
+  // not in the map yet is looked up again when asked.
+  krvn_decoder_fast_is_a(decoder, form.type, &inst->input_type_id);
   return inst;
 }
 
