@@ -211,7 +211,7 @@ struct CopyArgs {
 
 // A copy of src's key managers, one more reference on each.
 KORVANE_STACK *keymgmts_copy(const KORVANE_STACK *src) {
-  KORVANE_STACK *dst = KORVANE_sk_new_null();
+  KORVANE_STACK *dst = KORVANE_sk_new_reserve(nullptr, KORVANE_sk_num(src));
   for (int i = 0; dst != nullptr && i < KORVANE_sk_num(src); ++i) {
     EVP_KEYMGMT *k = keymgmt_at(src, i);
     if (!EVP_KEYMGMT_up_ref(k)) {
@@ -251,8 +251,14 @@ KRVN_DECODER_CTX *copy_for_pkey(const KRVN_DECODER_CTX *src, void *varg) {
   dest->start_input_type = args->input_type;
   dest->input_structure = args->input_structure;
   dest->selection = src->selection;
+  const int count = krvn::decoder::num_instances(src);
   bool ok = true;
-  for (int i = 0; ok && i < krvn::decoder::num_instances(src); ++i) {
+  // Room for every instance at once, rather than growing push by push.
+  if (count > 0) {
+    dest->decoder_insts = KORVANE_sk_new_reserve(nullptr, count);
+    ok = dest->decoder_insts != nullptr;
+  }
+  for (int i = 0; ok && i < count; ++i) {
     KRVN_DECODER_INSTANCE *inst = krvn_decoder_instance_dup(krvn::decoder::instance_at(src, i));
     ok = inst != nullptr && krvn_decoder_ctx_add_decoder_inst(dest, inst);
     if (inst != nullptr && !ok) krvn_decoder_instance_free(inst);
