@@ -23,6 +23,8 @@ constexpr int kCurves[] = {415, 714, 715, 927};
 TEST(CurveCacheTasks, GroupsForSeveralTasksAtOnce) {
   qtest::FreshOpener opener;
   const uintptr_t base = opener.base();
+  // Started as a program's first call starts it; the groups are not built.
+  ASSERT_EQ(KORVANE_init_crypto(0, nullptr), 1);
   std::latch start(kTasks);
   std::vector<int> wrong(kTasks, 0);
   std::vector<std::thread> tasks;
