@@ -390,8 +390,9 @@ CurveCache *curve_cache() {
 // The row's group for the caller: what group_from_row gives for the same
 // context, made from the prepared group.
 EC_GROUP *copy_of(const EC_GROUP *prepared, KRVN_LIB_CTX *libctx, const char *propq, const CurveRow &row) {
-  // Only a row with a method of its own carries the caller's context.
-  if (row.meth == nullptr) libctx = nullptr, propq = nullptr;
+  // A row built through the generic constructors carries the caller's
+  // library context but no property query.
+  if (row.meth == nullptr) propq = nullptr;
   EC_GROUP *group = krvn_ec_group_new_ex(libctx, propq, prepared->meth);
   if (group != nullptr && EC_GROUP_copy(group, prepared)) {
     group->libctx = libctx;

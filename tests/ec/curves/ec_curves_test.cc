@@ -8,6 +8,7 @@
 
 #include "curve_support.h"
 #include "include/internal/ec.h"
+#include "include/korvane/lib_ctx.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/sha.h"
 
@@ -179,6 +180,19 @@ TEST(EcBuiltinCurves, EachRequestGetsAGroupOfItsOwn) {
       EXPECT_EQ(EC_GROUP_check(g, ctx.get()), 1);
     }
     EXPECT_EQ(EC_GROUP_cmp(next.get(), untouched.get(), ctx.get()), 0);
+    // A copy carries the context it was asked for, not the first asker's.
+    KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
+    ASSERT_NE(libctx, nullptr);
+    Group in_ctx(EC_GROUP_new_by_curve_name_ex(libctx, "provider=default", nid));
+    ASSERT_NE(in_ctx, nullptr);
+    EXPECT_EQ(in_ctx->libctx, libctx);
+    if (in_ctx->propq != nullptr) {
+      EXPECT_STREQ(in_ctx->propq, "provider=default");
+    }
+    EXPECT_EQ(next->libctx, nullptr);
+    EXPECT_EQ(EC_GROUP_cmp(in_ctx.get(), untouched.get(), ctx.get()), 0);
+    in_ctx.reset();
+    KRVN_LIB_CTX_free(libctx);
     // The generator a holder moves is its own as well.
     EC_POINT *gen = const_cast<EC_POINT *>(EC_GROUP_get0_generator(first.get()));
     ASSERT_EQ(EC_POINT_dbl(first.get(), gen, gen, ctx.get()), 1);
