@@ -83,6 +83,29 @@ KRVN_DECODER_INSTANCE *instance_with_new_ctx(KRVN_DECODER *decoder) {
   return inst;
 }
 
+bool copy_instances(KRVN_DECODER_CTX *dest, const KRVN_DECODER_CTX *src) {
+  const int count = num_instances(src);
+  if (count == 0) return true;
+  // A copy is made for every decode: one allocation for all its records.
+  dest->decoder_insts = KORVANE_sk_new_reserve(nullptr, count);
+  dest->inst_block =
+      static_cast<KRVN_DECODER_INSTANCE *>(KRVN_malloc(static_cast<uint32_t>(count) * sizeof(KRVN_DECODER_INSTANCE)));
+  KRVN_RAISE_RETURN_IF(dest->decoder_insts == nullptr || dest->inst_block == nullptr, ERR_LIB_KRVN_DECODER,
+                       ERR_R_CRYPTO_LIB, false);
+  for (int i = 0; i < count; ++i) {
+    KRVN_DECODER_INSTANCE *inst = &dest->inst_block[i];
+    *inst = *instance_at(src, i);
+    inst->decoderctx = nullptr;
+    inst->in_block = true;
+    KRVN_RAISE_RETURN_IF(!KRVN_DECODER_up_ref(inst->decoder), ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, false);
+    if (KORVANE_sk_push(dest->decoder_insts, inst) <= 0) {
+      KRVN_DECODER_free(inst->decoder);
+      KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+    }
+  }
+  return true;
+}
+
 void *instance_ctx(KRVN_DECODER_INSTANCE *inst) {
   if (inst->decoderctx != nullptr || inst->decoder->head.newctx == nullptr) return inst->decoderctx;
   inst->decoderctx = new_decoder_ctx(inst->decoder);
@@ -129,6 +152,7 @@ KRVN_DECODER_INSTANCE *krvn_decoder_instance_dup(const KRVN_DECODER_INSTANCE *sr
   // The copy's provider side starts afresh, when it is first needed: the
   // source's settings stay its own.
   inst->decoderctx = nullptr;
+  inst->in_block = false;
   return inst;
 }
 
@@ -138,7 +162,7 @@ void krvn_decoder_instance_free(KRVN_DECODER_INSTANCE *inst) {
     free_decoder_ctx(inst->decoder, inst->decoderctx);
     KRVN_DECODER_free(inst->decoder);
   }
-  KRVN_free(inst);
+  if (!inst->in_block) KRVN_free(inst);
 }
 
 int krvn_decoder_ctx_add_decoder_inst(KRVN_DECODER_CTX *ctx, KRVN_DECODER_INSTANCE *inst) {
@@ -160,6 +184,7 @@ void KRVN_DECODER_CTX_free(KRVN_DECODER_CTX *ctx) {
   if (ctx->cleanup != nullptr) krvn_call(ctx->cleanup, ctx->construct_data);
   KORVANE_sk_pop_free(ctx->decoder_insts,
                       [](void *inst) { krvn_decoder_instance_free(static_cast<KRVN_DECODER_INSTANCE *>(inst)); });
+  KRVN_free(ctx->inst_block);
   krvn_pw_clear_passphrase_data(&ctx->pwdata);
   KRVN_free(ctx);
 }

@@ -251,18 +251,7 @@ KRVN_DECODER_CTX *copy_for_pkey(const KRVN_DECODER_CTX *src, void *varg) {
   dest->start_input_type = args->input_type;
   dest->input_structure = args->input_structure;
   dest->selection = src->selection;
-  const int count = krvn::decoder::num_instances(src);
-  bool ok = true;
-  // Room for every instance at once, rather than growing push by push.
-  if (count > 0) {
-    dest->decoder_insts = KORVANE_sk_new_reserve(nullptr, count);
-    ok = dest->decoder_insts != nullptr;
-  }
-  for (int i = 0; ok && i < count; ++i) {
-    KRVN_DECODER_INSTANCE *inst = krvn_decoder_instance_dup(krvn::decoder::instance_at(src, i));
-    ok = inst != nullptr && krvn_decoder_ctx_add_decoder_inst(dest, inst);
-    if (inst != nullptr && !ok) krvn_decoder_instance_free(inst);
-  }
+  bool ok = krvn::decoder::copy_instances(dest, src);
   if (ok) {
     dest->construct = src->construct;
     if (src->construct_data != nullptr)
