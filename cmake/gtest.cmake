@@ -28,7 +28,7 @@ set(QUORIX_TEST_WARNINGS ${QUORIX_WARNINGS}
 # build (QUORIX_SANITIZE_THREAD, `scripts/test tsan`) runs exactly these.
 set(QUORIX_TASK_TEST_PROGRAMS
   asn1_tmpl_tests async_tests bio_dgram_tests bio_sock_tests core_fetch_tests core_init_tests
-  core_namemap_tests err_queue_tests evp_pkey_tasks_tests frame_library_tests http_tests platform_tests property_tests
+  core_namemap_tests ec_curves_tasks_tests err_queue_tests evp_pkey_tasks_tests frame_library_tests http_tests platform_tests property_tests
   providers_digests_tests providers_unit_tests rand_tests rsa_tests runtime_tasks_library_tests
   runtime_tasks_unit_tests str_util_tests threads_tests x509_crl_tasks_tests x509_http_tests
   x509_store_tasks_tests x509v3_cache_tasks_tests x509v3_policy_cache_tasks_tests)

@@ -10,6 +10,7 @@
 #include "include/internal/err_texts.h"
 #include "include/internal/toolkit_hooks.h"
 #include "include/internal/cpuid.h"
+#include "include/internal/ec.h"
 #include "include/internal/engine.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/init.h"
@@ -296,6 +297,7 @@ void KORVANE_cleanup(void) {
   // Then streams, the envelope API's name tables and object identifiers.
   bio_cleanup();
   evp_cleanup_int();
+  krvn_ec_curve_cache_free();
   krvn_obj_cleanup_int();
   err_cleanup();
   CRYPTO_secure_malloc_done();

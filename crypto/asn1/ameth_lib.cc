@@ -1,6 +1,9 @@
 // The key-method registry: the built-in records of the legacy key types,
 // the methods an application adds, alias resolution and the engines'
 // methods, by key type or by PEM name.
+#include <climits>
+#include <cstring>
+
 #include "include/internal/asn1_method.h"
 #include "include/internal/dh_ameth.h"
 #include "include/internal/dsa_ameth.h"
@@ -110,6 +113,12 @@ const EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_find(ENGINE **pe, int type) {
 const EVP_PKEY_ASN1_METHOD *EVP_PKEY_asn1_find_str(ENGINE **pe, const char *str, int len) {
   if (pe != nullptr) *pe = nullptr;
   if (str == nullptr) return nullptr;
+  // Measured once for every method compared, not once for each.
+  if (len == -1) {
+    const size_t n = std::strlen(str);
+    if (n > INT_MAX) return nullptr;
+    len = static_cast<int>(n);
+  }
   if (pe != nullptr) {
     ENGINE *e = nullptr;
     const EVP_PKEY_ASN1_METHOD *m = ENGINE_pkey_asn1_find_str(&e, str, len);

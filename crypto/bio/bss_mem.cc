@@ -15,7 +15,8 @@ namespace {
 // inside it; on a read-only one buf moves and readp keeps the start.
 struct BIO_BUF_MEM {
   BUF_MEM *buf;
-  BUF_MEM *readp;
+  BUF_MEM *readp;  // points at read_state: a stream is made per decode level
+  BUF_MEM read_state;
 };
 
 BIO_BUF_MEM *state(BIO *b) { return static_cast<BIO_BUF_MEM *>(b->method_data); }
@@ -31,12 +32,7 @@ int create_with(BIO *b, uint32_t flags) {
     KRVN_free(bb);
     return 0;
   }
-  bb->readp = static_cast<BUF_MEM *>(KRVN_malloc(sizeof(BUF_MEM)));
-  if (bb->readp == nullptr) {
-    BUF_MEM_free(bb->buf);
-    KRVN_free(bb);
-    return 0;
-  }
+  bb->readp = &bb->read_state;
   *bb->readp = *bb->buf;
   b->shutdown = 1;
   b->init = 1;
@@ -61,10 +57,7 @@ int mem_free(BIO *b) {
   if (b == nullptr) return 0;
   free_owned_buffer(b);
   BIO_BUF_MEM *bb = state(b);
-  if (bb != nullptr) {
-    KRVN_free(bb->readp);
-    KRVN_free(bb);
-  }
+  KRVN_free(bb);
   b->method_data = nullptr;
   return 1;
 }

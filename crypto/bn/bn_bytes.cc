@@ -115,6 +115,18 @@ BIGNUM *bin2bn(const unsigned char *s, int len, BIGNUM *ret, Order order, Sign s
   }
   ret->top = words;
   ret->neg = neg;
+  if (!twos) {
+    // Without a sign to undo, each word is its four bytes as they stand.
+    for (int w = 0; w < words; ++w) {
+      const int lo = 4 * w;
+      const int hi = lo + 4 < left ? lo + 4 : left;
+      BN_ULONG v = 0;
+      for (int k = hi - 1; k >= lo; --k) v = (v << 8) | at(len - 1 - k);
+      ret->d[w] = v;
+    }
+    bn_correct_top(ret);
+    return ret;
+  }
   for (int w = 0; w < words; ++w) ret->d[w] = 0;
   for (int k = 0; k < left; ++k) {
     // k counts from the least significant byte up.

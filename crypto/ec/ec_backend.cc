@@ -155,7 +155,10 @@ int ec_key_point_format_fromdata(EC_KEY *ec, const KRVN_PARAM params[]) {
 
 int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[],
                        int include_private, BN_CTX *bnctx, unsigned char **pubbuf) {
-  if (ec->pub_key != nullptr) {
+  // An array that does not ask for the point is spared its encoding, which
+  // costs a field inversion.
+  const bool pub_wanted = bld != nullptr || pubbuf != nullptr || KRVN_PARAM_locate(params, kPub) != nullptr;
+  if (ec->pub_key != nullptr && pub_wanted) {
     // An array takes its copy at once; a builder reads the octets only when
     // it builds, so they must outlive this call.
     unsigned char *local = nullptr;
@@ -215,9 +218,8 @@ EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *
     EC_GROUP *group = EC_GROUP_new_by_curve_name_ex(
         libctx, propq, OBJ_obj2nid(static_cast<const ASN1_OBJECT *>(pval)));
     if (group != nullptr) EC_GROUP_set_asn1_flag(group, 1);
-    const bool ok = group != nullptr && EC_KEY_set_ec_group(eckey, group);
+    if (krvn_ec_key_set0_group(eckey, group)) return eckey;
     EC_GROUP_free(group);
-    if (ok) return eckey;
     EC_KEY_free(eckey);
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -352,9 +353,97 @@ done:
   return group;
 }
 
+// ---- the prepared groups ----
+//
+// Building a group from its row costs a Montgomery set-up and several
+// divisions and inversions; every certificate key on a named curve asks
+// for one. So each row's group is built once per opener, kept unchanged,
+// and every request gets a copy of it, which costs a few number copies.
+
+struct CurveCache {
+  CRYPTO_RWLOCK *lock;
+  EC_GROUP *groups[kCurveCount];  // built without a library context
+};
+
+}  // namespace
+
+KRVN_GLOBAL(static, CurveCache *, curve_cache, nullptr);
+KRVN_GLOBAL(static, CRYPTO_ONCE, curve_cache_once, CRYPTO_ONCE_STATIC_INIT);
+
+namespace {
+
+void make_curve_cache() {
+  auto *cache = static_cast<CurveCache *>(KRVN_zalloc(sizeof(CurveCache)));
+  if (cache == nullptr) return;
+  if ((cache->lock = CRYPTO_THREAD_lock_new()) == nullptr) {
+    KRVN_free(cache);
+    return;
+  }
+  KRVN_G(curve_cache) = cache;
+}
+
+CurveCache *curve_cache() {
+  if (!CRYPTO_THREAD_run_once(&KRVN_G(curve_cache_once), make_curve_cache)) return nullptr;
+  return KRVN_G(curve_cache);
+}
+
+// The row's group for the caller: what group_from_row gives for the same
+// context, made from the prepared group.
+EC_GROUP *copy_of(const EC_GROUP *prepared, KRVN_LIB_CTX *libctx, const char *propq, const CurveRow &row) {
+  // A row built through the generic constructors carries the caller's
+  // library context but no property query.
+  if (row.meth == nullptr) propq = nullptr;
+  EC_GROUP *group = krvn_ec_group_new_ex(libctx, propq, prepared->meth);
+  if (group != nullptr && EC_GROUP_copy(group, prepared)) {
+    group->libctx = libctx;
+    return group;
+  }
+  EC_GROUP_free(group);
+  ERR_raise(ERR_LIB_EC, ERR_R_EC_LIB);
+  return nullptr;
+}
+
+// A copy of the prepared group of row, the group built and kept first when
+// there is none yet; without the cache a group built for the caller alone.
+EC_GROUP *group_for_row(KRVN_LIB_CTX *libctx, const char *propq, const CurveRow &row) {
+  CurveCache *cache = curve_cache();
+  if (cache == nullptr) return group_from_row(libctx, propq, row);
+  const size_t index = static_cast<size_t>(&row - kCurves);
+  if (!CRYPTO_THREAD_read_lock(cache->lock)) return group_from_row(libctx, propq, row);
+  EC_GROUP *group = cache->groups[index] != nullptr ? copy_of(cache->groups[index], libctx, propq, row) : nullptr;
+  const bool cached = cache->groups[index] != nullptr;
+  CRYPTO_THREAD_unlock(cache->lock);
+  if (cached) return group;
+
+  EC_GROUP *built = group_from_row(nullptr, nullptr, row);
+  if (built == nullptr) return nullptr;
+  if (!CRYPTO_THREAD_write_lock(cache->lock)) {
+    EC_GROUP_free(built);
+    return group_from_row(libctx, propq, row);
+  }
+  // Another task may have kept one meanwhile: the first stays.
+  if (cache->groups[index] == nullptr) {
+    cache->groups[index] = built;
+    built = nullptr;
+  }
+  group = copy_of(cache->groups[index], libctx, propq, row);
+  CRYPTO_THREAD_unlock(cache->lock);
+  EC_GROUP_free(built);
+  return group;
+}
+
 }  // namespace
 
 extern "C" {
+
+void krvn_ec_curve_cache_free(void) {
+  CurveCache *cache = KRVN_G(curve_cache);
+  if (cache == nullptr) return;
+  for (EC_GROUP *group : cache->groups) EC_GROUP_free(group);
+  CRYPTO_THREAD_lock_free(cache->lock);
+  KRVN_free(cache);
+  KRVN_G(curve_cache) = nullptr;
+}
 
 const char *krvn_ec_curve_nid2name(int nid) {
   const CurveRow *row = find_row(nid);
@@ -395,7 +484,7 @@ size_t EC_get_builtin_curves(EC_builtin_curve *r, size_t nitems) {
 
 EC_GROUP *EC_GROUP_new_by_curve_name_ex(KRVN_LIB_CTX *libctx, const char *propq, int nid) {
   const CurveRow *row = find_row(nid);
-  EC_GROUP *group = row != nullptr ? group_from_row(libctx, propq, *row) : nullptr;
+  EC_GROUP *group = row != nullptr ? group_for_row(libctx, propq, *row) : nullptr;
   if (group == nullptr) ERR_raise_data(ERR_LIB_EC, EC_R_UNKNOWN_GROUP, "name=%s", OBJ_nid2sn(nid));
   return group;
 }

@@ -296,6 +296,16 @@ int EC_KEY_set_ec_group(EC_KEY *key, const EC_GROUP *group) {
   return 1;
 }
 
+int krvn_ec_key_set0_group(EC_KEY *key, EC_GROUP *group) {
+  if (group == nullptr) return 0;
+  if (key->meth->set_group != nullptr && krvn_call(key->meth->set_group, key, group) == 0) return 0;
+  EC_GROUP_free(key->group);
+  key->group = group;
+  if (EC_GROUP_get_curve_nid(key->group) == kNidSm2) key->flags |= EC_FLAG_SM2_RANGE;
+  key->dirty_cnt++;
+  return 1;
+}
+
 int EC_KEY_set_private_scalar(EC_KEY *key, const BIGNUM *priv_key) {
   if (key->group == nullptr || key->group->meth == nullptr) return 0;
   const BIGNUM *order = EC_GROUP_get0_order(key->group);

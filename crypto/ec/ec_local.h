@@ -363,6 +363,10 @@ int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const
 
 extern "C" {
 
+// EC_KEY_set_ec_group taking group over instead of copying it; 0 with
+// group still the caller's when the key refuses it.
+int krvn_ec_key_set0_group(EC_KEY *key, EC_GROUP *group);
+
 EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *libctx,
                                           const char *propq);
 

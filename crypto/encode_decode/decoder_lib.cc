@@ -83,6 +83,36 @@ KRVN_DECODER_INSTANCE *instance_with_new_ctx(KRVN_DECODER *decoder) {
   return inst;
 }
 
+bool copy_instances(KRVN_DECODER_CTX *dest, const KRVN_DECODER_CTX *src) {
+  const int count = num_instances(src);
+  if (count == 0) return true;
+  // A copy is made for every decode: one allocation for all its records.
+  dest->decoder_insts = KORVANE_sk_new_reserve(nullptr, count);
+  dest->inst_block =
+      static_cast<KRVN_DECODER_INSTANCE *>(KRVN_malloc(static_cast<uint32_t>(count) * sizeof(KRVN_DECODER_INSTANCE)));
+  KRVN_RAISE_RETURN_IF(dest->decoder_insts == nullptr || dest->inst_block == nullptr, ERR_LIB_KRVN_DECODER,
+                       ERR_R_CRYPTO_LIB, false);
+  for (int i = 0; i < count; ++i) {
+    KRVN_DECODER_INSTANCE *inst = &dest->inst_block[i];
+    *inst = *instance_at(src, i);
+    inst->decoderctx = nullptr;
+    inst->in_block = true;
+    KRVN_RAISE_RETURN_IF(!KRVN_DECODER_up_ref(inst->decoder), ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, false);
+    if (KORVANE_sk_push(dest->decoder_insts, inst) <= 0) {
+      KRVN_DECODER_free(inst->decoder);
+      KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_CRYPTO_LIB, false);
+    }
+  }
+  return true;
+}
+
+void *instance_ctx(KRVN_DECODER_INSTANCE *inst) {
+  if (inst->decoderctx != nullptr || inst->decoder->head.newctx == nullptr) return inst->decoderctx;
+  inst->decoderctx = new_decoder_ctx(inst->decoder);
+  KRVN_RAISE_RETURN_IF(inst->decoderctx == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, nullptr);
+  return inst->decoderctx;
+}
+
 }  // namespace krvn::decoder
 
 extern "C" {
@@ -106,6 +136,9 @@ KRVN_DECODER_INSTANCE *krvn_decoder_instance_new(KRVN_DECODER *decoder, void *de
   inst->input_structure = form.structure;
   inst->decoder = decoder;
   inst->decoderctx = decoderctx;
+  // Looked up now, so that every copy of a template has it already; a name
+  // not in the map yet is looked up again when asked.
+  krvn_decoder_fast_is_a(decoder, form.type, &inst->input_type_id);
   return inst;
 }
 
@@ -116,13 +149,10 @@ KRVN_DECODER_INSTANCE *krvn_decoder_instance_dup(const KRVN_DECODER_INSTANCE *sr
     KRVN_free(inst);
     KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, nullptr);
   }
-  // The copy's provider side starts afresh: the source's settings stay its own.
-  inst->decoderctx = new_decoder_ctx(inst->decoder);
-  if (inst->decoderctx == nullptr && inst->decoder->head.newctx != nullptr) {
-    KRVN_DECODER_free(inst->decoder);
-    KRVN_free(inst);
-    KRVN_RAISE_RETURN(ERR_LIB_KRVN_DECODER, ERR_R_INTERNAL_ERROR, nullptr);
-  }
+  // The copy's provider side starts afresh, when it is first needed: the
+  // source's settings stay its own.
+  inst->decoderctx = nullptr;
+  inst->in_block = false;
   return inst;
 }
 
@@ -132,7 +162,7 @@ void krvn_decoder_instance_free(KRVN_DECODER_INSTANCE *inst) {
     free_decoder_ctx(inst->decoder, inst->decoderctx);
     KRVN_DECODER_free(inst->decoder);
   }
-  KRVN_free(inst);
+  if (!inst->in_block) KRVN_free(inst);
 }
 
 int krvn_decoder_ctx_add_decoder_inst(KRVN_DECODER_CTX *ctx, KRVN_DECODER_INSTANCE *inst) {
@@ -154,6 +184,7 @@ void KRVN_DECODER_CTX_free(KRVN_DECODER_CTX *ctx) {
   if (ctx->cleanup != nullptr) krvn_call(ctx->cleanup, ctx->construct_data);
   KORVANE_sk_pop_free(ctx->decoder_insts,
                       [](void *inst) { krvn_decoder_instance_free(static_cast<KRVN_DECODER_INSTANCE *>(inst)); });
+  KRVN_free(ctx->inst_block);
   krvn_pw_clear_passphrase_data(&ctx->pwdata);
   KRVN_free(ctx);
 }
@@ -222,8 +253,9 @@ int KRVN_DECODER_CTX_set_params(KRVN_DECODER_CTX *ctx, const KRVN_PARAM params[]
   int ok = 1;
   for (int i = 0; i < krvn::decoder::num_instances(ctx); ++i) {
     KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_at(ctx, i);
-    if (inst->decoder->head.set_ctx_params == nullptr || inst->decoderctx == nullptr) continue;
-    if (!krvn_call(inst->decoder->head.set_ctx_params, inst->decoderctx, params)) ok = 0;
+    if (inst->decoder->head.set_ctx_params == nullptr || inst->decoder->head.newctx == nullptr) continue;
+    void *decoderctx = krvn::decoder::instance_ctx(inst);
+    if (decoderctx == nullptr || !krvn_call(inst->decoder->head.set_ctx_params, decoderctx, params)) ok = 0;
   }
   return ok;
 }
@@ -258,7 +290,7 @@ KRVN_DECODER *KRVN_DECODER_INSTANCE_get_decoder(KRVN_DECODER_INSTANCE *inst) {
 
 void *KRVN_DECODER_INSTANCE_get_decoder_ctx(KRVN_DECODER_INSTANCE *inst) {
   KRVN_RAISE_RETURN_IF(inst == nullptr, ERR_LIB_KRVN_DECODER, ERR_R_PASSED_NULL_PARAMETER, nullptr);
-  return inst->decoderctx;
+  return krvn::decoder::instance_ctx(inst);
 }
 
 const char *KRVN_DECODER_INSTANCE_get_input_type(KRVN_DECODER_INSTANCE *inst) {
@@ -277,7 +309,9 @@ int KRVN_DECODER_export(KRVN_DECODER_INSTANCE *inst, const void *reference, size
   KRVN_RAISE_RETURN_IF(inst == nullptr || reference == nullptr || export_cb == nullptr || export_cbarg == nullptr,
                        ERR_LIB_KRVN_DECODER, ERR_R_PASSED_NULL_PARAMETER, 0);
   if (inst->decoder->export_object == nullptr) return 0;
-  return krvn_call(inst->decoder->export_object, inst->decoderctx, reference, reference_sz, export_cb,
+  void *decoderctx = krvn::decoder::instance_ctx(inst);
+  if (decoderctx == nullptr && inst->decoder->head.newctx != nullptr) return 0;
+  return krvn_call(inst->decoder->export_object, decoderctx, reference, reference_sz, export_cb,
                    export_cbarg);
 }
 

@@ -12,10 +12,12 @@
 
 struct krvn_decoder_instance_st {
   KRVN_DECODER *decoder;  // one reference
-  void *decoderctx;       // made by the decoder's newctx, freed by its freectx
+  void *decoderctx;       // made by the decoder's newctx, freed by its freectx;
+                          // a copy's is made when first needed (instance_ctx)
   const char *input_type;       // held by the library context's property strings
   const char *input_structure;  // likewise, or null
   int input_type_id;            // 0 until looked up
+  bool in_block;                // one of its context's inst_block, freed with it
 };
 
 struct krvn_decoder_ctx_st {
@@ -23,6 +25,7 @@ struct krvn_decoder_ctx_st {
   const char *input_structure;   // borrowed; null means any
   int selection;
   KORVANE_STACK *decoder_insts;  // of KRVN_DECODER_INSTANCE, owned; made on the first addition
+  KRVN_DECODER_INSTANCE *inst_block;  // the copied instances' records, or null
   KRVN_DECODER_CONSTRUCT *construct;
   KRVN_DECODER_CLEANUP *cleanup;
   void *construct_data;
@@ -42,6 +45,17 @@ inline KRVN_DECODER_INSTANCE *instance_at(const KRVN_DECODER_CTX *ctx, int i) {
 // a decoder without newctx); null when newctx failed or the instance
 // could not be made, the context freed again.
 KRVN_DECODER_INSTANCE *instance_with_new_ctx(KRVN_DECODER *decoder);
+
+// dest's instances as copies of src's, in one block, each without a
+// provider context yet (instance_ctx makes it); dest has none before.
+// False when memory is short (recorded).
+bool copy_instances(KRVN_DECODER_CTX *dest, const KRVN_DECODER_CTX *src);
+
+// The instance's provider context, made now when the instance has none
+// yet; null for a decoder without newctx and when newctx fails (recorded).
+// A decoding context copied from a template holds a dozen instances of
+// which a decode tries two or three: only those pay for a context.
+void *instance_ctx(KRVN_DECODER_INSTANCE *inst);
 
 // What a key decoding context is cached by: the texts are borrowed.
 struct CacheKey {

@@ -211,7 +211,7 @@ struct CopyArgs {
 
 // A copy of src's key managers, one more reference on each.
 KORVANE_STACK *keymgmts_copy(const KORVANE_STACK *src) {
-  KORVANE_STACK *dst = KORVANE_sk_new_null();
+  KORVANE_STACK *dst = KORVANE_sk_new_reserve(nullptr, KORVANE_sk_num(src));
   for (int i = 0; dst != nullptr && i < KORVANE_sk_num(src); ++i) {
     EVP_KEYMGMT *k = keymgmt_at(src, i);
     if (!EVP_KEYMGMT_up_ref(k)) {
@@ -251,12 +251,7 @@ KRVN_DECODER_CTX *copy_for_pkey(const KRVN_DECODER_CTX *src, void *varg) {
   dest->start_input_type = args->input_type;
   dest->input_structure = args->input_structure;
   dest->selection = src->selection;
-  bool ok = true;
-  for (int i = 0; ok && i < krvn::decoder::num_instances(src); ++i) {
-    KRVN_DECODER_INSTANCE *inst = krvn_decoder_instance_dup(krvn::decoder::instance_at(src, i));
-    ok = inst != nullptr && krvn_decoder_ctx_add_decoder_inst(dest, inst);
-    if (inst != nullptr && !ok) krvn_decoder_instance_free(inst);
-  }
+  bool ok = krvn::decoder::copy_instances(dest, src);
   if (ok) {
     dest->construct = src->construct;
     if (src->construct_data != nullptr)

@@ -8,6 +8,8 @@
 #include "include/internal/core_bio.h"
 #include "include/internal/decoder.h"
 #include "include/internal/err.h"
+#include "include/internal/namemap.h"
+#include "include/internal/provider.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -36,7 +38,22 @@ struct LevelInput {
   BIO *bio = nullptr;  // owned
   const char *data_type = nullptr;
   const char *data_structure = nullptr;
+  // data_type's number in id_libctx's name map, looked up for the first
+  // candidate: every candidate of the level is held against the same name.
+  int data_type_id = -1;
+  KRVN_LIB_CTX *id_libctx = nullptr;
 };
+
+// KRVN_DECODER_is_a(decoder, in->data_type), with the name's number kept.
+bool reads_data_type(const KRVN_DECODER *decoder, LevelInput *in) {
+  if (decoder->head.prov == nullptr) return false;
+  KRVN_LIB_CTX *libctx = krvn_provider_libctx(decoder->head.prov);
+  if (in->data_type_id < 0 || libctx != in->id_libctx) {
+    in->data_type_id = krvn_namemap_name2num(krvn_namemap_stored(libctx), in->data_type);
+    in->id_libctx = libctx;
+  }
+  return in->data_type_id != 0 && in->data_type_id == decoder->head.name_id;
+}
 
 bool read_object(const KRVN_PARAM *params, LevelInput *in) {
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data");
@@ -55,7 +72,7 @@ bool read_object(const KRVN_PARAM *params, LevelInput *in) {
 
 // Whether inst may read this level's input; previous is the decoder that
 // produced it (null at the top).
-bool candidate(ProcessData *data, KRVN_DECODER_INSTANCE *inst, KRVN_DECODER *previous, const LevelInput &in) {
+bool candidate(ProcessData *data, KRVN_DECODER_INSTANCE *inst, KRVN_DECODER *previous, LevelInput &in) {
   const KRVN_DECODER_CTX *ctx = data->ctx;
   if (previous == nullptr) {
     if (ctx->start_input_type != nullptr && !same_text(ctx->start_input_type, inst->input_type)) return false;
@@ -63,7 +80,7 @@ bool candidate(ProcessData *data, KRVN_DECODER_INSTANCE *inst, KRVN_DECODER *pre
     // The next decoder reads what the previous one's name says it made.
     return false;
   }
-  if (in.data_type != nullptr && !KRVN_DECODER_is_a(inst->decoder, in.data_type)) return false;
+  if (in.data_type != nullptr && !reads_data_type(inst->decoder, &in)) return false;
   if (in.data_structure != nullptr &&
       (inst->input_structure == nullptr || !same_text(in.data_structure, inst->input_structure)))
     return false;
@@ -122,10 +139,15 @@ int decoder_process(const KRVN_PARAM params[], void *arg) {
     // Every candidate reads from the level's start.
     BIO_seek(bio, start);
     if (BIO_tell(bio) != start) break;
+    void *decoderctx = krvn::decoder::instance_ctx(inst);
+    if (decoderctx == nullptr && inst->decoder->head.newctx != nullptr) {
+      ok = 0;
+      break;
+    }
     ERR_set_mark();
     next.inst_index = i;
     next.structure_compared = data->structure_compared;
-    ok = krvn_call(inst->decoder->decode, inst->decoderctx, cbio, ctx->selection, decoder_process, &next,
+    ok = krvn_call(inst->decoder->decode, decoderctx, cbio, ctx->selection, decoder_process, &next,
                    krvn_pw_passphrase_callback_dec, &ctx->pwdata);
     data->construct_called = next.construct_called;
     if (ok == 0 || data->construct_called) {

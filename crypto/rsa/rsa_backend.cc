@@ -185,19 +185,20 @@ extern "C" {
 
 int krvn_rsa_todata(RSA *rsa, KRVN_PARAM_BLD *bld, KRVN_PARAM params[], int include_private) {
   if (rsa == nullptr) return 0;
-  ConstStack factors(sk_BIGNUM_const_new_null());
-  ConstStack exps(sk_BIGNUM_const_new_null());
-  ConstStack coeffs(sk_BIGNUM_const_new_null());
-  if (!factors || !exps || !coeffs) return 0;
   const BIGNUM *n = nullptr;
   const BIGNUM *e = nullptr;
   const BIGNUM *d = nullptr;
   RSA_get0_key(rsa, &n, &e, &d);
-  krvn_rsa_get0_all_params(rsa, factors.get(), exps.get(), coeffs.get());
   if ((n != nullptr && krvn_param_build_set_bn(bld, params, "n", n) == 0) ||
       (e != nullptr && krvn_param_build_set_bn(bld, params, "e", e) == 0))
     return 0;
   if (include_private == 0 || d == nullptr) return 1;
+  // The factor lists only for a private key: a public one has none.
+  ConstStack factors(sk_BIGNUM_const_new_null());
+  ConstStack exps(sk_BIGNUM_const_new_null());
+  ConstStack coeffs(sk_BIGNUM_const_new_null());
+  if (!factors || !exps || !coeffs) return 0;
+  krvn_rsa_get0_all_params(rsa, factors.get(), exps.get(), coeffs.get());
   return krvn_param_build_set_bn(bld, params, "d", d) != 0 &&
          krvn_param_build_set_multi_key_bn(bld, params, kFactorNames, factors.get()) != 0 &&
          krvn_param_build_set_multi_key_bn(bld, params, kExponentNames, exps.get()) != 0 &&

@@ -325,11 +325,13 @@ int krvn_rsa_get0_all_params(RSA *r, KORVANE_STACK_OF(BIGNUM_const) * primes,
 
 int krvn_rsa_check_factors(RSA *r) {
   const int nbits = r->n != nullptr ? BN_num_bits(r->n) : 0;
+  const bool d_fits = r->d == nullptr || BN_num_bits(r->d) <= nbits;
+  // A key without factors (every public key) has no lists to gather.
+  if (r->p == nullptr) return d_fits ? 1 : 0;
   KORVANE_STACK_OF(BIGNUM_const) *lists[3] = {sk_BIGNUM_const_new_null(), sk_BIGNUM_const_new_null(),
                                               sk_BIGNUM_const_new_null()};
   int ok = lists[0] != nullptr && lists[1] != nullptr && lists[2] != nullptr &&
-           krvn_rsa_get0_all_params(r, lists[0], lists[1], lists[2]) &&
-           (r->d == nullptr || BN_num_bits(r->d) <= nbits);
+           krvn_rsa_get0_all_params(r, lists[0], lists[1], lists[2]) && d_fits;
   for (auto *list : lists) {
     for (int i = 0; ok && i < sk_BIGNUM_const_num(list); ++i) {
       const BIGNUM *v = sk_BIGNUM_const_value(list, i);

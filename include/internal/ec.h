@@ -106,6 +106,10 @@ int krvn_ec_key_todata(const EC_KEY *ec, KRVN_PARAM_BLD *bld, KRVN_PARAM params[
 // SM2 curve, by name or as explicit parameters.
 int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
 
+// Frees the opener's prepared groups of the built-in curves; part of the
+// toolkit's clean-up.
+void krvn_ec_curve_cache_free(void);
+
 }  // extern "C"
 
 #endif

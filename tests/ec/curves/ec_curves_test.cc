@@ -8,6 +8,7 @@
 
 #include "curve_support.h"
 #include "include/internal/ec.h"
+#include "include/korvane/lib_ctx.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/sha.h"
 
@@ -144,6 +145,62 @@ TEST(EcBuiltinCurves, RepeatedRowsAreTheSameCurve) {
     EC_GROUP_set_curve_nid(a.get(), 0);
     EXPECT_EQ(EC_GROUP_cmp(a.get(), b.get(), ctx.get()), 0) << pr[0];
     EXPECT_EQ(EC_GROUP_get_seed_len(a.get()), EC_GROUP_get_seed_len(b.get()));
+  }
+  ERR_clear_error();
+}
+
+// Every request gets a group of its own: what one holder changes in its
+// group reaches neither the next request nor a group handed out before.
+TEST(EcBuiltinCurves, EachRequestGetsAGroupOfItsOwn) {
+  Ctx ctx(BN_CTX_new());
+  const bool binary = have_binary();
+  for (const int nid : {415, 714, 721, 927}) {
+    SCOPED_TRACE(nid);
+    Group first(EC_GROUP_new_by_curve_name(nid));
+    if (!binary && first == nullptr && is_binary(nid)) continue;
+    ASSERT_NE(first, nullptr);
+    Group untouched(EC_GROUP_new_by_curve_name(nid));
+    ASSERT_NE(untouched, nullptr);
+    const size_t seed_len = EC_GROUP_get_seed_len(first.get());
+    const int flag = EC_GROUP_get_asn1_flag(first.get());
+    EC_GROUP_set_asn1_flag(first.get(), flag == 0 ? 1 : 0);
+    EC_GROUP_set_point_conversion_form(first.get(), POINT_CONVERSION_COMPRESSED);
+    EC_GROUP_set_seed(first.get(), nullptr, 0);
+    EC_GROUP_set_curve_nid(first.get(), 0);
+    ASSERT_EQ(EC_GROUP_precompute_mult(first.get(), ctx.get()), 1);
+
+    Group next(EC_GROUP_new_by_curve_name(nid));
+    ASSERT_NE(next, nullptr);
+    for (const EC_GROUP *g : {next.get(), untouched.get()}) {
+      EXPECT_EQ(EC_GROUP_get_curve_nid(g), nid);
+      EXPECT_EQ(EC_GROUP_get_asn1_flag(g), flag);
+      EXPECT_EQ(EC_GROUP_get_point_conversion_form(g), POINT_CONVERSION_UNCOMPRESSED);
+      EXPECT_EQ(EC_GROUP_get_seed_len(g), seed_len);
+      EXPECT_EQ(EC_GROUP_have_precompute_mult(g), 0);
+      EXPECT_EQ(EC_GROUP_check(g, ctx.get()), 1);
+    }
+    EXPECT_EQ(EC_GROUP_cmp(next.get(), untouched.get(), ctx.get()), 0);
+    // A copy carries the context it was asked for, not the first asker's.
+    KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
+    ASSERT_NE(libctx, nullptr);
+    Group in_ctx(EC_GROUP_new_by_curve_name_ex(libctx, "provider=default", nid));
+    ASSERT_NE(in_ctx, nullptr);
+    EXPECT_EQ(in_ctx->libctx, libctx);
+    if (in_ctx->propq != nullptr) {
+      EXPECT_STREQ(in_ctx->propq, "provider=default");
+    }
+    EXPECT_EQ(next->libctx, nullptr);
+    EXPECT_EQ(EC_GROUP_cmp(in_ctx.get(), untouched.get(), ctx.get()), 0);
+    in_ctx.reset();
+    KRVN_LIB_CTX_free(libctx);
+    // The generator a holder moves is its own as well.
+    EC_POINT *gen = const_cast<EC_POINT *>(EC_GROUP_get0_generator(first.get()));
+    ASSERT_EQ(EC_POINT_dbl(first.get(), gen, gen, ctx.get()), 1);
+    Group last(EC_GROUP_new_by_curve_name(nid));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(EC_POINT_cmp(last.get(), EC_GROUP_get0_generator(last.get()),
+                           EC_GROUP_get0_generator(untouched.get()), ctx.get()),
+              0);
   }
   ERR_clear_error();
 }

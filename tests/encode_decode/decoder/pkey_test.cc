@@ -120,6 +120,51 @@ TEST_F(PkeyDecoding, RequestsShareTemplatesByTheirKey) {
   KRVN_DECODER_CTX_free(ctx);
 }
 
+// A copy gives its decoders a provider context of their own only when
+// one is needed: when the decoder is tried or its context is asked for.
+TEST_F(PkeyDecoding, ACopyMakesProviderContextsOnlyWhenNeeded) {
+  offer_keymgmts(0, "provider=t0");
+  offer(0, "RSA", "provider=t0,input=DER", kFull<0>);
+  offer(0, "DER", "provider=t0,input=PEM", kFull<1>);
+  pc.load(0, "t0");
+  key_script(0, "RSA");
+  g_scripts[1].prefix = "PEM:";
+  KRVN_DECODER_CTX_free(for_pkey("RSA"));  // builds the template
+  const int made[2] = {g_scripts[0].newctx, g_scripts[1].newctx};
+  const int freed[2] = {g_scripts[0].freectx, g_scripts[1].freectx};
+
+  // Unused, a copy makes and frees none.
+  KRVN_DECODER_CTX_free(for_pkey("RSA"));
+  for (int n : {0, 1}) {
+    EXPECT_EQ(g_scripts[n].newctx, made[n]) << n;
+    EXPECT_EQ(g_scripts[n].freectx, freed[n]) << n;
+  }
+  // Each tried decoder gets one, kept for the next decode and freed with
+  // the copy.
+  KRVN_DECODER_CTX *ctx = for_pkey("RSA");
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_EQ(decode(ctx, "PEM:K:5"), 1);
+  EXPECT_EQ(value(), 5);
+  ASSERT_EQ(decode(ctx, "K:6"), 1);
+  EXPECT_EQ(value(), 6);
+  for (int n : {0, 1}) EXPECT_EQ(g_scripts[n].newctx, made[n] + 1) << n;
+  KRVN_DECODER_CTX_free(ctx);
+  for (int n : {0, 1}) EXPECT_EQ(g_scripts[n].freectx, freed[n] + 1) << n;
+
+  // Asked for, the context is made then and stays the same.
+  ctx = for_pkey("RSA");
+  KRVN_DECODER_INSTANCE *inst = krvn::decoder::instance_at(ctx, 0);
+  void *decoderctx = KRVN_DECODER_INSTANCE_get_decoder_ctx(inst);
+  ASSERT_NE(decoderctx, nullptr);
+  EXPECT_EQ(KRVN_DECODER_INSTANCE_get_decoder_ctx(inst), decoderctx);
+  EXPECT_EQ(g_scripts[0].newctx + g_scripts[1].newctx, made[0] + made[1] + 3);
+  KRVN_DECODER_CTX_free(ctx);
+  // What is left is the cached template's.
+  EXPECT_EQ(g_scripts[0].newctx + g_scripts[1].newctx - g_scripts[0].freectx - g_scripts[1].freectx,
+            made[0] + made[1] - freed[0] - freed[1]);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
 TEST_F(PkeyDecoding, TheEcKeyTypeCollectsEcAndSm2) {
   offer_keymgmts(0, "provider=t0");
   offer(0, "EC", "provider=t0,input=DER", kFull<0>);

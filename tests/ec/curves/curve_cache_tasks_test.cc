@@ -1,0 +1,56 @@
+// Eight tasks asking for the same named curves at once, in an opener whose
+// prepared groups do not exist yet: each gets a sound group of its own,
+// whoever built the prepared one, and the opener's clean-up frees them.
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "include/korvane/bn.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/ec.h"
+#include "include/korvane/err.h"
+#include "include/korvane/init.h"
+#include "tests/support/fresh_opener.h"
+
+namespace {
+
+constexpr int kTasks = 8;
+constexpr int kRounds = 20;
+constexpr int kCurves[] = {415, 714, 715, 927};
+
+TEST(CurveCacheTasks, GroupsForSeveralTasksAtOnce) {
+  qtest::FreshOpener opener;
+  const uintptr_t base = opener.base();
+  // Started as a program's first call starts it; the groups are not built.
+  ASSERT_EQ(KORVANE_init_crypto(0, nullptr), 1);
+  std::latch start(kTasks);
+  std::vector<int> wrong(kTasks, 0);
+  std::vector<std::thread> tasks;
+  for (int t = 0; t < kTasks; ++t)
+    tasks.emplace_back([&, t] {
+      krvn::data::Scope scope(base);
+      start.arrive_and_wait();
+      BN_CTX *ctx = BN_CTX_new();
+      for (int r = 0; r < kRounds; ++r) {
+        const int nid = kCurves[(t + r) % 4];
+        EC_GROUP *g = EC_GROUP_new_by_curve_name(nid);
+        if (g == nullptr || EC_GROUP_get_curve_nid(g) != nid || EC_GROUP_check(g, ctx) != 1) ++wrong[t];
+        // A holder's change stays its own.
+        if (g != nullptr) EC_GROUP_set_seed(g, nullptr, 0);
+        EC_GROUP_free(g);
+      }
+      BN_CTX_free(ctx);
+      KORVANE_thread_stop();
+    });
+  for (std::thread &t : tasks) t.join();
+  for (int t = 0; t < kTasks; ++t) EXPECT_EQ(wrong[t], 0) << t;
+  EC_GROUP *g = EC_GROUP_new_by_curve_name(415);
+  ASSERT_NE(g, nullptr);
+  EXPECT_GT(EC_GROUP_get_seed_len(g), 0u);
+  EC_GROUP_free(g);
+  ERR_clear_error();
+}
+
+}  // namespace
