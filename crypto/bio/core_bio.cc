@@ -78,6 +78,13 @@ int krvn_core_bio_gets(KRVN_CORE_BIO *cb, char *buf, int size) { return BIO_gets
 int krvn_core_bio_puts(KRVN_CORE_BIO *cb, const char *dat) { return BIO_puts(cb->bio, dat); }
 
 long krvn_core_bio_ctrl(KRVN_CORE_BIO *cb, int cmd, long larg, void *parg) {
+  if (cmd == KRVN_CORE_BIO_CTRL_PEEK_MEMORY) {
+    if (parg == nullptr || BIO_method_type(cb->bio) != BIO_TYPE_MEM) return 0;
+    char *left = nullptr;
+    const long n = BIO_get_mem_data(cb->bio, &left);
+    *static_cast<const unsigned char **>(parg) = reinterpret_cast<const unsigned char *>(left);
+    return n > 0 && left != nullptr ? n : 0;
+  }
   return BIO_ctrl(cb->bio, cmd, larg, parg);
 }
 

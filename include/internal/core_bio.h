@@ -15,6 +15,13 @@
 extern "C" {
 
 
+// A control the core answers itself, never passed to the BIO: when the
+// handle's BIO is a memory stream, the bytes it has left to read (parg, a
+// const unsigned char **, points at them; the answer is their count),
+// else 0. Only the stream itself is asked: a filter over a memory stream
+// answers 0, since what it would read is not those bytes.
+#define KRVN_CORE_BIO_CTRL_PEEK_MEMORY 0x4B50
+
 // Core side: the functions the core's dispatch table offers.
 KRVN_CORE_BIO *krvn_core_bio_new_from_bio(BIO *bio);
 KRVN_CORE_BIO *krvn_core_bio_new_file(const char *filename, const char *mode);

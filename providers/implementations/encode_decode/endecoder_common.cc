@@ -3,8 +3,11 @@
 // objects, since the key manager is the provider's own.
 #include "providers/implementations/encode_decode/endecoder_common.h"
 
+#include <climits>
+
 #include "runtime/runtime.h"
 #include "include/internal/asn1_read.h"
+#include "include/internal/core_bio.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
@@ -20,6 +23,46 @@ F *first_function(const KRVN_DISPATCH *fns, int id) {
   for (; fns != nullptr && fns->function_id != 0; ++fns)
     if (fns->function_id == id) return krvn::dispatch_fn<F>(fns);
   return nullptr;
+}
+
+// The whole size of the DER object at p, from a header with a short tag
+// and a definite length in its shortest form; 0 for any other header,
+// which the stream reader judges.
+long plain_der_size(const unsigned char *p, long avail) {
+  if (avail < 2 || (p[0] & 0x1F) == 0x1F) return 0;
+  const unsigned first = p[1];
+  if (first < 0x80) return 2 + static_cast<long>(first);
+  const long count = static_cast<long>(first & 0x7F);
+  // Indefinite, longer than the reader takes, a leading zero, or a long
+  // form for a short length.
+  if (count == 0 || count > 3 || avail < 2 + count || p[2] == 0) return 0;
+  long content = 0;
+  for (long i = 0; i < count; ++i) content = (content << 8) | p[2 + i];
+  if (content < 0x80) return 0;
+  return 2 + count + content;
+}
+
+// Objects shorter than this the stream reader reads past; they take its path.
+constexpr long kShortestPeeked = 8;
+
+// The object a memory stream holds next, read in one piece: 1 read, 0 a
+// failed read, -1 not this way (nothing read, nothing recorded).
+int read_der_in_memory(KRVN_CORE_BIO *cin, unsigned char **data, long *len) {
+  const unsigned char *left = nullptr;
+  const long avail = krvn_prov_bio_ctrl(cin, KRVN_CORE_BIO_CTRL_PEEK_MEMORY, 0, &left);
+  if (avail <= 0 || left == nullptr) return -1;
+  const long size = plain_der_size(left, avail);
+  if (size < kShortestPeeked || size > avail || size > INT_MAX) return -1;
+  auto *copy = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(size)));
+  if (copy == nullptr) return 0;
+  size_t got = 0;
+  if (krvn_prov_bio_read_ex(cin, copy, static_cast<size_t>(size), &got) == 0 || got != static_cast<size_t>(size)) {
+    KRVN_clear_free(copy, static_cast<size_t>(size));
+    return 0;
+  }
+  *data = copy;
+  *len = size;
+  return 1;
 }
 
 }  // namespace
@@ -60,6 +103,8 @@ void krvn_prov_free_key(const KRVN_DISPATCH *fns, void *keydata) {
 }
 
 int krvn_read_der(PROV_CTX *provctx, KRVN_CORE_BIO *cin, unsigned char **data, long *len) {
+  const int in_memory = read_der_in_memory(cin, data, len);
+  if (in_memory >= 0) return in_memory;
   BIO *in = krvn_bio_new_from_core_bio(provctx, cin);
   if (in == nullptr) return 0;
   BUF_MEM *mem = nullptr;

@@ -143,4 +143,42 @@ TEST_F(DerFromCoreStream, ALongFormLengthAndATruncatedObject) {
   ERR_clear_error();
 }
 
+// A memory stream is read in one piece; any other stream, a filter over the
+// same bytes here, through the stream reader. Both give the same object and
+// leave the same bytes behind, whatever the header.
+TEST_F(DerFromCoreStream, AMemoryStreamReadsAsAnyOtherStream) {
+  const std::string body300(300, '\x22');
+  const std::string cases[] = {
+      std::string("\x30\x03\x02\x01\x05", 5) + "tail",              // shorter than a header read
+      std::string("\x30\x08\x02\x01\x05\x04\x03\x01\x02\x03", 10) + "tail",
+      std::string("\x04\x82\x01\x2C", 4) + body300 + "rest",         // two length bytes
+      std::string("\x04\x81\x05\x01\x02\x03\x04\x05\x06\x07", 10),  // a long form for a short length
+      std::string("\x30\x80\x04\x02\xAB\xCD\x00\x00\x05\x00", 10),  // indefinite length
+      std::string("\x1F\x81\x01\x06\x01\x02\x03\x04\x05\x06\x07\x08", 12),  // a high tag number
+      std::string("\x30\x0A\x02\x01\x05\x04\x03", 7),                // truncated
+  };
+  for (const std::string &in : cases) {
+    SCOPED_TRACE(in.size());
+    BIO *under = BIO_new(BIO_s_mem());
+    BIO *filter = BIO_push(BIO_new(BIO_f_null()), under);
+    ASSERT_NE(filter, nullptr);
+    KRVN_CORE_BIO *filtered = krvn_core_bio_new_from_bio(filter);
+    ASSERT_NE(filtered, nullptr);
+    ASSERT_EQ(BIO_write(under, in.data(), static_cast<int>(in.size())), static_cast<int>(in.size()));
+    put(in);
+    const std::string direct = read();
+    unsigned char *data = nullptr;
+    long len = -1;
+    const std::string through =
+        krvn_read_der(pctx_, filtered, &data, &len) == 1 ? std::string(reinterpret_cast<char *>(data), len) : "<failed>";
+    KRVN_free(data);
+    EXPECT_EQ(direct, through);
+    EXPECT_EQ(BIO_pending(mem_), BIO_pending(under));
+    krvn_core_bio_free(filtered);
+    BIO_free_all(filter);
+    BIO_reset(mem_);
+    ERR_clear_error();
+  }
+}
+
 }  // namespace
