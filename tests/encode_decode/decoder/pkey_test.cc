@@ -29,6 +29,17 @@ class PkeyDecoding : public ::testing::Test {
   }
   void TearDown() override { EVP_PKEY_free(pk); }
 
+  // One provider with the key managers, an RSA decoder fed by a PEM one,
+  // and a script for each.
+  void offer_pem_to_rsa() {
+    offer_keymgmts(0, "provider=t0");
+    offer(0, "RSA", "provider=t0,input=DER", kFull<0>);
+    offer(0, "DER", "provider=t0,input=PEM", kFull<1>);
+    pc.load(0, "t0");
+    key_script(0, "RSA");
+    g_scripts[1].prefix = "PEM:";
+  }
+
   void offer_keymgmts(int p, const char *props) {
     for (const char *names : {"RSA:rsaEncryption", "EC:id-ecPublicKey:1.2.840.10045.2.1", "SM2"})
       pc.specs[p].offer(KRVN_OP_KEYMGMT, names, props, nullptr, kKeymgmt);
@@ -63,12 +74,7 @@ std::vector<std::string> sorted_names(const KRVN_DECODER_CTX *ctx) {
 }
 
 TEST_F(PkeyDecoding, AKeyComesThroughTheFeedingDecoderAndReplacesTheSlot) {
-  offer_keymgmts(0, "provider=t0");
-  offer(0, "RSA", "provider=t0,input=DER", kFull<0>);
-  offer(0, "DER", "provider=t0,input=PEM", kFull<1>);
-  pc.load(0, "t0");
-  key_script(0, "RSA");
-  g_scripts[1].prefix = "PEM:";
+  offer_pem_to_rsa();
   KRVN_DECODER_CTX *ctx = for_pkey("RSA");
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(instance_names(ctx), (std::vector<std::string>{"RSA", "DER"}));
@@ -123,12 +129,7 @@ TEST_F(PkeyDecoding, RequestsShareTemplatesByTheirKey) {
 // A copy gives its decoders a provider context of their own only when
 // one is needed: when the decoder is tried or its context is asked for.
 TEST_F(PkeyDecoding, ACopyMakesProviderContextsOnlyWhenNeeded) {
-  offer_keymgmts(0, "provider=t0");
-  offer(0, "RSA", "provider=t0,input=DER", kFull<0>);
-  offer(0, "DER", "provider=t0,input=PEM", kFull<1>);
-  pc.load(0, "t0");
-  key_script(0, "RSA");
-  g_scripts[1].prefix = "PEM:";
+  offer_pem_to_rsa();
   KRVN_DECODER_CTX_free(for_pkey("RSA"));  // builds the template
   const int made[2] = {g_scripts[0].newctx, g_scripts[1].newctx};
   const int freed[2] = {g_scripts[0].freectx, g_scripts[1].freectx};
