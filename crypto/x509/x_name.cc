@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "crypto/asn1/item_funcs.h"
-#include "include/internal/ctype.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_name.h"
 #include "include/korvane/asn1.h"
@@ -149,7 +148,8 @@ bool canon_value(ASN1_STRING *out, const ASN1_STRING *in) {
   if (len < 0) return false;
   ASN1_STRING_set0(out, utf8, len);
   out->type = V_ASN1_UTF8STRING;
-  if (utf8 != nullptr) out->length = static_cast<int32_t>(canon_text(utf8, static_cast<size_t>(len), utf8));
+  if (utf8 != nullptr)
+    out->length = static_cast<int32_t>(canon_text(utf8, static_cast<size_t>(len), utf8));
   return true;
 }
 

@@ -120,7 +120,8 @@ TEST(NameCanon, DirectEncodingMatchesTheGeneralPath) {
     std::vector<Value> values;
   } const cases[] = {
       {"leading, trailing and inner runs",
-       {{"CN", V_ASN1_PRINTABLESTRING, b("  Foo   Bar ")}, {"O", V_ASN1_IA5STRING, b("\tA\r\n\x0b\x0c" "B\t")}}},
+       {{"CN", V_ASN1_PRINTABLESTRING, b("  Foo   Bar ")},
+        {"O", V_ASN1_IA5STRING, b("\tA\r\n\x0b\x0c" "B\t")}}},
       {"empty and all-space values",
        {{"CN", V_ASN1_UTF8STRING, b("")}, {"OU", V_ASN1_PRINTABLESTRING, b("     ")},
         {"O", V_ASN1_T61STRING, b("\t\n")}}},
