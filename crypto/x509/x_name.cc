@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "crypto/asn1/item_funcs.h"
-#include "include/internal/ctype.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_name.h"
 #include "include/korvane/asn1.h"
@@ -81,12 +80,10 @@ void free_rdns(Rdns *rdns, bool with_entries) {
 }
 
 // Groups the flat list into RDNs, a new one wherever the RDN number
-// changes. make_entry gives each group member: the entry itself (the name
-// keeps owning it) or a new one that the groups own (owned).
-template <typename MakeEntry>
-Rdns *group_rdns(const X509_NAME *name, int lib, MakeEntry make_entry, bool owned) {
+// changes; the name keeps owning the entries.
+Rdns *group_rdns(const X509_NAME *name) {
   Rdns *rdns = KORVANE_sk_new_null();
-  KRVN_RAISE_RETURN_IF(rdns == nullptr, lib, ERR_R_CRYPTO_LIB, nullptr);
+  KRVN_RAISE_RETURN_IF(rdns == nullptr, ERR_LIB_ASN1, ERR_R_CRYPTO_LIB, nullptr);
   KORVANE_STACK *rdn = nullptr;
   int32_t set = -1;
   const int n = sk_X509_NAME_ENTRY_num(name->entries);
@@ -96,20 +93,14 @@ Rdns *group_rdns(const X509_NAME *name, int lib, MakeEntry make_entry, bool owne
       rdn = KORVANE_sk_new_null();
       if (rdn == nullptr || KORVANE_sk_push(rdns, rdn) == 0) {
         KORVANE_sk_free(rdn);
-        free_rdns(rdns, owned);
-        KRVN_RAISE_RETURN(lib, ERR_R_CRYPTO_LIB, nullptr);
+        free_rdns(rdns, false);
+        KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_CRYPTO_LIB, nullptr);
       }
       set = entry->set;
     }
-    X509_NAME_ENTRY *member = make_entry(entry);
-    if (member == nullptr) {
-      free_rdns(rdns, owned);
-      return nullptr;
-    }
-    if (KORVANE_sk_push(rdn, member) == 0) {
-      if (member != entry) X509_NAME_ENTRY_free(member);
-      free_rdns(rdns, owned);
-      KRVN_RAISE_RETURN(lib, ERR_R_CRYPTO_LIB, nullptr);
+    if (KORVANE_sk_push(rdn, entry) == 0) {
+      free_rdns(rdns, false);
+      KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_CRYPTO_LIB, nullptr);
     }
   }
   return rdns;
@@ -120,35 +111,45 @@ int rdns_i2d(Rdns *rdns, unsigned char **out, const ASN1_ITEM *it) {
   return ASN1_item_ex_i2d(&v, out, it, -1, 0);
 }
 
-bool is_space(unsigned char c) { return krvn_ctype_check(c, CTYPE_MASK_space) != 0; }
+// White space of the canonical form: the characters 9 to 13 and 32.
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// A text value becomes UTF-8 without leading and trailing white space,
-// each inner run of it one space and ASCII letters lower case; bytes with
-// the top bit set pass unchanged. Other types are copied as they are.
+// Writes the canonical text of UTF-8 bytes to `to` (or only counts it when
+// `to` is null): no leading or trailing white space, each inner run of it
+// one space, ASCII letters lower case, bytes with the top bit set unchanged.
+// Writing in place is safe: the text never grows.
+size_t canon_text(const unsigned char *from, size_t len, unsigned char *to) {
+  const unsigned char *end = from + len;
+  while (from < end && is_space(*from)) from++;
+  while (end > from && is_space(end[-1])) end--;
+  size_t n = 0;
+  while (from < end) {
+    unsigned char c = *from++;
+    if (is_space(c)) {
+      c = ' ';
+      while (is_space(*from)) from++;  // the run ends before `end`
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<unsigned char>(c | 0x20);
+    }
+    if (to != nullptr) to[n] = c;
+    n++;
+  }
+  return n;
+}
+
+bool is_canon_text_type(int type) { return (ASN1_tag2bit(type) & kCanonTextTypes) != 0; }
+
+// A text value becomes its canonical UTF-8 text; other types are copied as
+// they are.
 bool canon_value(ASN1_STRING *out, const ASN1_STRING *in) {
-  if ((ASN1_tag2bit(in->type) & kCanonTextTypes) == 0) return ASN1_STRING_copy(out, in) != 0;
+  if (!is_canon_text_type(in->type)) return ASN1_STRING_copy(out, in) != 0;
   unsigned char *utf8 = nullptr;
   const int len = ASN1_STRING_to_UTF8(&utf8, in);
   if (len < 0) return false;
   ASN1_STRING_set0(out, utf8, len);
   out->type = V_ASN1_UTF8STRING;
-  if (utf8 == nullptr) return true;
-  const unsigned char *from = utf8;
-  const unsigned char *end = utf8 + len;
-  while (from < end && is_space(*from)) from++;
-  while (end > from && is_space(end[-1])) end--;
-  unsigned char *to = utf8;
-  while (from < end) {
-    if ((*from & 0x80) != 0) {
-      *to++ = *from++;
-    } else if (is_space(*from)) {
-      *to++ = ' ';
-      while (from < end && is_space(*from)) from++;
-    } else {
-      *to++ = static_cast<unsigned char>(krvn_tolower(*from++));
-    }
-  }
-  out->length = static_cast<int32_t>(to - utf8);
+  if (utf8 != nullptr)
+    out->length = static_cast<int32_t>(canon_text(utf8, static_cast<size_t>(len), utf8));
   return true;
 }
 
@@ -168,45 +169,195 @@ X509_NAME_ENTRY *canon_entry(const X509_NAME_ENTRY *entry) {
   return c;
 }
 
-// The concatenated DER of each RDN's canonical SET, without an outer header.
-int canon_i2d(Rdns *rdns, unsigned char **out) {
-  int len = 0;
-  const int n = KORVANE_sk_num(rdns);
-  for (int i = 0; i < n; i++) {
-    const int one = rdns_i2d(static_cast<Rdns *>(KORVANE_sk_value(rdns, i)), out,
-                             X509_NAME_ENTRIES_it());
-    if (one < 0 || len > INT_MAX - one) return -1;
-    len += one;
-  }
-  return len;
+// The canonical encoding as it is written: a block that grows on demand.
+struct CanonOut {
+  unsigned char *data = nullptr;
+  size_t len = 0;
+  size_t cap = 0;
+};
+
+// Room for `more` bytes past the end; false when the total would pass
+// what a canonical length can hold, or memory runs out.
+bool canon_reserve(CanonOut *out, size_t more) {
+  if (more > static_cast<size_t>(INT_MAX) - out->len) return false;
+  const size_t need = out->len + more;
+  if (need <= out->cap) return true;
+  size_t cap = out->cap < 64 ? 64 : out->cap;
+  while (cap < need) cap = cap > static_cast<size_t>(INT_MAX) / 2 ? need : cap * 2;
+  auto *grown = static_cast<unsigned char *>(KRVN_realloc(out->data, static_cast<uint32_t>(cap)));
+  if (grown == nullptr) return false;
+  out->data = grown;
+  out->cap = cap;
+  return true;
 }
 
+// One canonical entry written straight from a text value's UTF-8 bytes:
+// SEQUENCE { OID, UTF8String }, as the entry item would encode it.
+bool canon_text_entry_out(CanonOut *out, const ASN1_OBJECT *oid, const unsigned char *utf8,
+                          size_t utf8_len) {
+  const size_t text_len = canon_text(utf8, utf8_len, nullptr);
+  if (text_len > static_cast<size_t>(INT_MAX) / 2) return false;
+  const int oid_size = ASN1_object_size(0, oid->length, V_ASN1_OBJECT);
+  const int value_size = ASN1_object_size(0, static_cast<int>(text_len), V_ASN1_UTF8STRING);
+  if (oid_size < 0 || value_size < 0 || oid_size > INT_MAX - value_size) return false;
+  const int size = ASN1_object_size(1, oid_size + value_size, V_ASN1_SEQUENCE);
+  if (size < 0 || !canon_reserve(out, static_cast<size_t>(size))) return false;
+  unsigned char *p = out->data + out->len;
+  ASN1_put_object(&p, 1, oid_size + value_size, V_ASN1_SEQUENCE, V_ASN1_UNIVERSAL);
+  ASN1_put_object(&p, 0, oid->length, V_ASN1_OBJECT, V_ASN1_UNIVERSAL);
+  memcpy(p, oid->data, static_cast<size_t>(oid->length));
+  p += oid->length;
+  ASN1_put_object(&p, 0, static_cast<int>(text_len), V_ASN1_UTF8STRING, V_ASN1_UNIVERSAL);
+  canon_text(utf8, utf8_len, p);
+  out->len += static_cast<size_t>(size);
+  return true;
+}
+
+// Bytes that UTF-8 conversion leaves as they are: ASCII in a type whose
+// characters are single bytes or UTF-8.
+bool is_ascii_text(const ASN1_STRING *v) {
+  const int t = v->type;
+  if (t != V_ASN1_UTF8STRING && t != V_ASN1_PRINTABLESTRING && t != V_ASN1_IA5STRING &&
+      t != V_ASN1_T61STRING && t != V_ASN1_VISIBLESTRING)
+    return false;
+  for (int i = 0; i < v->length; i++)
+    if ((v->data[i] & 0x80) != 0) return false;
+  return true;
+}
+
+// Appends one entry's canonical encoding. Text values with an OID are
+// written directly (plain ASCII needs no conversion); anything else goes
+// through a canonical entry record and the entry item.
+bool canon_entry_out(CanonOut *out, const X509_NAME_ENTRY *entry) {
+  const ASN1_STRING *v = entry->value;
+  const ASN1_OBJECT *oid = entry->object;
+  const bool direct = v != nullptr && oid != nullptr && oid->data != nullptr && oid->length > 0 &&
+                      is_canon_text_type(v->type);
+  if (direct && is_ascii_text(v))
+    return canon_text_entry_out(out, oid, v->data, static_cast<size_t>(v->length));
+  if (direct) {
+    unsigned char *utf8 = nullptr;
+    const int len = ASN1_STRING_to_UTF8(&utf8, v);
+    if (len < 0) return false;
+    const bool ok = canon_text_entry_out(out, oid, utf8, static_cast<size_t>(len));
+    KRVN_free(utf8);
+    return ok;
+  }
+  X509_NAME_ENTRY *c = canon_entry(entry);
+  if (c == nullptr) return false;
+  const int size = i2d_X509_NAME_ENTRY(c, nullptr);
+  bool ok = size >= 0 && canon_reserve(out, static_cast<size_t>(size));
+  if (ok) {
+    unsigned char *p = out->data + out->len;
+    ok = i2d_X509_NAME_ENTRY(c, &p) == size;
+    out->len += static_cast<size_t>(size);
+  }
+  X509_NAME_ENTRY_free(c);
+  return ok;
+}
+
+// Where an entry's encoding lies, from the start of its RDN's members.
+struct EntrySpan {
+  size_t offset;
+  size_t length;
+};
+
+// DER order of a SET OF: bytewise as unsigned, a prefix first.
+bool span_less(const unsigned char *base, const EntrySpan &a, const EntrySpan &b) {
+  const size_t n = a.length < b.length ? a.length : b.length;
+  const int c = memcmp(base + a.offset, base + b.offset, n);
+  return c != 0 ? c < 0 : a.length < b.length;
+}
+
+// Puts the `count` entry encodings from `start` on in DER order.
+bool canon_sort_set(CanonOut *out, size_t start, const EntrySpan *spans, int count) {
+  const size_t len = out->len - start;
+  auto *order = static_cast<int *>(KRVN_malloc(static_cast<uint32_t>(sizeof(int) * count)));
+  auto *copy = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(len)));
+  const bool ok = order != nullptr && copy != nullptr;
+  if (ok) {
+    memcpy(copy, out->data + start, len);
+    // Insertion sort: an RDN holds a handful of entries at most.
+    for (int i = 0; i < count; i++) {
+      int j = i;
+      for (; j > 0 && span_less(copy, spans[i], spans[order[j - 1]]); j--)
+        order[j] = order[j - 1];
+      order[j] = i;
+    }
+    unsigned char *p = out->data + start;
+    for (int i = 0; i < count; i++) {
+      const EntrySpan &s = spans[order[i]];
+      memcpy(p, copy + s.offset, s.length);
+      p += s.length;
+    }
+  }
+  KRVN_free(order);
+  KRVN_free(copy);
+  return ok;
+}
+
+// Appends the canonical SET of entries [first, first + count) of the name.
+bool canon_rdn_out(CanonOut *out, const X509_NAME *a, int first, int count) {
+  const size_t start = out->len;
+  EntrySpan one;
+  EntrySpan *spans = &one;
+  if (count > 1) {
+    spans = static_cast<EntrySpan *>(KRVN_malloc(static_cast<uint32_t>(sizeof(EntrySpan) * count)));
+    KRVN_RAISE_RETURN_IF(spans == nullptr, ERR_LIB_X509, ERR_R_CRYPTO_LIB, false);
+  }
+  bool ok = true;
+  for (int i = 0; ok && i < count; i++) {
+    spans[i].offset = out->len - start;
+    ok = canon_entry_out(out, sk_X509_NAME_ENTRY_value(a->entries, first + i));
+    spans[i].length = out->len - start - spans[i].offset;
+  }
+  if (ok && count > 1) ok = canon_sort_set(out, start, spans, count);
+  if (spans != &one) KRVN_free(spans);
+  if (!ok) return false;
+  // The SET header goes in front of its members.
+  const size_t body = out->len - start;
+  if (body > static_cast<size_t>(INT_MAX)) return false;
+  const int size = ASN1_object_size(1, static_cast<int>(body), V_ASN1_SET);
+  if (size < 0) return false;
+  const size_t header = static_cast<size_t>(size) - body;
+  if (!canon_reserve(out, header)) return false;
+  memmove(out->data + start + header, out->data + start, body);
+  unsigned char *p = out->data + start;
+  ASN1_put_object(&p, 1, static_cast<int>(body), V_ASN1_SET, V_ASN1_UNIVERSAL);
+  out->len += header;
+  return true;
+}
+
+// The concatenated DER of each RDN's canonical SET, without an outer
+// header, written in one pass with no record per entry.
 int x509_name_canon(X509_NAME *a) {
   KRVN_free(a->canon_enc);
   a->canon_enc = nullptr;
   a->canon_enclen = 0;
-  if (sk_X509_NAME_ENTRY_num(a->entries) == 0) return 1;
-  Rdns *rdns = group_rdns(a, ERR_LIB_X509, canon_entry, true);
-  if (rdns == nullptr) return 0;
-  int ok = 0;
-  const int len = canon_i2d(rdns, nullptr);
-  if (len > 0) {
-    auto *block = static_cast<unsigned char *>(KRVN_malloc(static_cast<size_t>(len)));
-    if (block != nullptr) {
-      unsigned char *p = block;
-      canon_i2d(rdns, &p);
-      a->canon_enc = block;
-      a->canon_enclen = len;
-      ok = 1;
-    }
+  const int n = sk_X509_NAME_ENTRY_num(a->entries);
+  if (n <= 0) return 1;
+  CanonOut out;
+  bool ok = canon_reserve(&out, a->bytes != nullptr ? a->bytes->length : 0);
+  for (int first = 0; ok && first < n;) {
+    const int32_t set = sk_X509_NAME_ENTRY_value(a->entries, first)->set;
+    int count = 1;
+    while (first + count < n && sk_X509_NAME_ENTRY_value(a->entries, first + count)->set == set)
+      count++;
+    ok = canon_rdn_out(&out, a, first, count);
+    first += count;
   }
-  free_rdns(rdns, true);
-  return ok;
+  if (!ok || out.len == 0) {
+    KRVN_free(out.data);
+    return 0;
+  }
+  a->canon_enc = out.data;
+  a->canon_enclen = static_cast<int32_t>(out.len);
+  return 1;
 }
 
 // Re-encodes the entries into the kept DER bytes; the length or -1.
 int x509_name_encode(X509_NAME *a) {
-  Rdns *rdns = group_rdns(a, ERR_LIB_ASN1, [](X509_NAME_ENTRY *e) { return e; }, false);
+  Rdns *rdns = group_rdns(a);
   if (rdns == nullptr) return -1;
   const int len = rdns_i2d(rdns, nullptr, X509_NAME_INTERNAL_it());
   if (len < 0) {
