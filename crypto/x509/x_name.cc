@@ -2,6 +2,7 @@
 // turns the nested SEQUENCE OF SET OF form into a flat entry list and back,
 // and the canonical encoding built beside the DER bytes, so that names
 // compare with one byte comparison and no allocation.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -277,13 +278,11 @@ bool canon_sort_set(CanonOut *out, size_t start, const EntrySpan *spans, int cou
   const bool ok = order != nullptr && copy != nullptr;
   if (ok) {
     memcpy(copy, out->data + start, len);
-    // Insertion sort: an RDN holds a handful of entries at most.
-    for (int i = 0; i < count; i++) {
-      int j = i;
-      for (; j > 0 && span_less(copy, spans[i], spans[order[j - 1]]); j--)
-        order[j] = order[j - 1];
-      order[j] = i;
-    }
+    // A hostile name may put many thousands of entries in one RDN, so the
+    // sort must not be quadratic. Equal encodings are the same bytes, so
+    // their order does not matter.
+    for (int i = 0; i < count; i++) order[i] = i;
+    std::sort(order, order + count, [&](int a, int b) { return span_less(copy, spans[a], spans[b]); });
     unsigned char *p = out->data + start;
     for (int i = 0; i < count; i++) {
       const EntrySpan &s = spans[order[i]];

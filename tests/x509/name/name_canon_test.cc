@@ -110,6 +110,17 @@ Bytes all_ascii() {
   return v;
 }
 
+// One RDN of `count` members in falling order: a hostile name can hold
+// thousands, and each must land in its DER place.
+std::vector<Value> many_members(int count) {
+  std::vector<Value> v;
+  for (int i = count; i > 0; i--) {
+    const std::string text = "m" + std::to_string(i);
+    v.push_back({"CN", V_ASN1_UTF8STRING, Bytes(text.begin(), text.end()), i != count});
+  }
+  return v;
+}
+
 }  // namespace
 
 TEST(NameCanon, DirectEncodingMatchesTheGeneralPath) {
@@ -145,6 +156,7 @@ TEST(NameCanon, DirectEncodingMatchesTheGeneralPath) {
         {"O", V_ASN1_NUMERICSTRING, b("1"), true}}},
       {"members equal once canonical",
        {{"CN", V_ASN1_PRINTABLESTRING, b(" X ")}, {"CN", V_ASN1_UTF8STRING, b("x"), true}}},
+      {"one RDN of many members", many_members(3000)},
       {"a long value with a long-form length",
        {{"CN", V_ASN1_PRINTABLESTRING, Bytes(300, 'Q')},
         {"O", V_ASN1_UTF8STRING, Bytes(70000, ' ')}, {"OU", V_ASN1_IA5STRING, Bytes(200, 'a')}}},
