@@ -28,13 +28,6 @@ using MdOwner = krvn::Owned<EVP_MD, EVP_MD_free>;
 
 constexpr int kNameLen = 50;
 
-void append(BIO **chain, BIO *b) {
-  if (*chain == nullptr)
-    *chain = b;
-  else
-    BIO_push(*chain, b);
-}
-
 // The content cipher named by alg: fetched with the message's context,
 // else among the built-in ciphers.
 const EVP_CIPHER *content_cipher(const X509_ALGOR *alg, const PKCS7_CTX *ctx, CipherOwner *fetched) {
@@ -194,7 +187,7 @@ BIO *PKCS7_dataDecode(PKCS7 *p7, EVP_PKEY *pkey, BIO *in_bio, X509 *pcert) {
     KRVN_RAISE_RETURN_IF(!etmp, ERR_LIB_PKCS7, ERR_R_BIO_LIB, nullptr);
     if (decrypting_filter(etmp.get(), p7, rsk, cipher, enc_alg, pkey, pcert) == 0) return nullptr;
     BIO *chain = out.release();
-    append(&chain, etmp.release());
+    chain = BIO_push(chain, etmp.release());
     out.reset(chain);
   }
 

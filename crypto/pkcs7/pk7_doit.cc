@@ -25,14 +25,6 @@ using PkeyCtxOwner = krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
 
 constexpr int kDigestNameLen = 50;
 
-// Appends b to the chain in *chain (or makes it the chain).
-void append(BIO **chain, BIO *b) {
-  if (*chain == nullptr)
-    *chain = b;
-  else
-    BIO_push(*chain, b);
-}
-
 // Sends the content key to one recipient under its certificate's key.
 int encode_rinfo(PKCS7_RECIP_INFO *ri, const unsigned char *key, int keylen) {
   EVP_PKEY *pkey = X509_get0_public_key(ri->cert);
@@ -148,7 +140,7 @@ int pkcs7_bio_add_digest(BIO **pbio, const X509_ALGOR *alg, const PKCS7_CTX *ctx
   const long set = BIO_set_md(btmp.get(), md);
   EVP_MD_free(fetched);
   KRVN_RAISE_RETURN_IF(set <= 0, ERR_LIB_PKCS7, ERR_R_BIO_LIB, 0);
-  append(pbio, btmp.release());
+  *pbio = BIO_push(*pbio, btmp.release());
   return 1;
 }
 
@@ -216,7 +208,7 @@ BIO *PKCS7_dataInit(PKCS7 *p7, BIO *bio) {
     BIO *btmp = cipher_filter(ec, rsk, &p7->ctx);
     if (btmp == nullptr) return nullptr;
     BIO *chain = out.release();
-    append(&chain, btmp);
+    chain = BIO_push(chain, btmp);
     out.reset(chain);
   }
 
