@@ -19,8 +19,7 @@ constexpr uint32_t kAllReasons = static_cast<uint32_t>(kCrlAllReasons);
 // A CRL fault is reported against the certificate being checked, whose
 // depth and record the context already holds.
 int report_crl(X509_STORE_CTX *ctx, int code) {
-  ctx->error = code;
-  return krvn_call(ctx->verify_cb, 0, ctx);
+  return krvn_x509_report_cert_error(ctx, ctx->current_cert, -1, code);
 }
 
 // The CRLs for the current certificate: the context's own first, and the
