@@ -173,6 +173,27 @@ int nc_dns(const ASN1_IA5STRING *dns, const ASN1_IA5STRING *base) {
   return krvn_ascii_caseeq(tail, base->data, blen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
 }
 
+// The host check honours a wildcard, so *.example.com names
+// foo.example.com for it although, read literally, the pattern is not
+// below an excluded foo.example.com. Such a name therefore meets every
+// excluded base below the wildcard's parent domain. The wildcard is read
+// under the most permissive host flags, so no caller's flags name more.
+bool wildcard_meets(const ASN1_IA5STRING *dns, const ASN1_IA5STRING *base) {
+  const unsigned char *p = dns->data;
+  const size_t n = static_cast<size_t>(dns->length);
+  const unsigned char *star = krvn_dns_wildcard(p, n, 0);
+  if (star == nullptr) return false;
+  // A wildcard the host check honours stands in the first label.
+  const auto *parent = static_cast<const unsigned char *>(std::memchr(star, '.', static_cast<size_t>(p + n - star)));
+  const unsigned char *b = base->data;
+  size_t blen = static_cast<size_t>(base->length);
+  if (blen > 0 && b[0] == '.') {
+    ++b;
+    --blen;
+  }
+  return longer_and_ends_with(b, blen, parent, static_cast<size_t>(p + n - parent));
+}
+
 int nc_email(const ASN1_IA5STRING *eml, const ASN1_IA5STRING *base) {
   const unsigned char *e = eml->data;
   const size_t elen = static_cast<size_t>(eml->length);
@@ -284,6 +305,17 @@ int nc_match_single(int effective_type, const GENERAL_NAME *gen, const GENERAL_N
   }
 }
 
+// An excluded subtree meets a name when the name falls below it as the
+// host, e-mail and IP checks will read the name, not only literally:
+// else a CA could issue under an excluded base what those checks accept.
+// Permitted subtrees keep the literal reading, which fails closed.
+int nc_match_excluded(int effective_type, const GENERAL_NAME *gen, const GENERAL_NAME *base) {
+  const int r = nc_match_single(effective_type, gen, base);
+  if (r != X509_V_ERR_PERMITTED_VIOLATION) return r;
+  if (gen->type == GEN_DNS && wildcard_meets(gen->d.dNSName, base->d.dNSName)) return X509_V_OK;
+  return r;
+}
+
 // Neither a minimum above zero nor any maximum is supported.
 bool nc_minmax_valid(const GENERAL_SUBTREE *sub) {
   if (sub->maximum != nullptr) return false;
@@ -317,7 +349,7 @@ int nc_match(const GENERAL_NAME *gen, const NAME_CONSTRAINTS *nc) {
     const GENERAL_SUBTREE *sub = sk_GENERAL_SUBTREE_value(nc->excludedSubtrees, i);
     if (!same_kind(effective_type, gen, sub->base)) continue;
     if (!nc_minmax_valid(sub)) return X509_V_ERR_SUBTREE_MINMAX;
-    const int r = nc_match_single(effective_type, gen, sub->base);
+    const int r = nc_match_excluded(effective_type, gen, sub->base);
     if (r == X509_V_OK) return X509_V_ERR_EXCLUDED_VIOLATION;
     if (r != X509_V_ERR_PERMITTED_VIOLATION) return r;
   }
