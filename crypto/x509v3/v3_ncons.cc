@@ -419,7 +419,11 @@ int NAME_CONSTRAINTS_check_CN(X509 *x, NAME_CONSTRAINTS *nc) {
     krvn::OwnedBytes<> own(utf8);
     while (len > 0 && utf8[len - 1] == '\0') --len;
     if (std::memchr(utf8, 0, static_cast<size_t>(len)) != nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
-    if (!cn2dnsid(utf8, static_cast<size_t>(len))) continue;
+    // The host check matches a wildcard common name such as *.victim.com
+    // when there are no DNS names, so it is a DNS name here too, meeting
+    // excluded bases through its parent domain like a wildcard SAN.
+    if (!cn2dnsid(utf8, static_cast<size_t>(len)) && krvn_dns_wildcard(utf8, static_cast<size_t>(len), 0) == nullptr)
+      continue;
     ASN1_STRING dns{len, V_ASN1_IA5STRING, utf8, 0};
     GENERAL_NAME gen{};
     gen.type = GEN_DNS;

@@ -95,6 +95,27 @@ TEST(NameConstraints, SubjectNamesAndCommonNames) {
   EXPECT_EQ(NAME_CONSTRAINTS_check_CN(nul.get(), nc.get()), X509_V_ERR_UNSUPPORTED_NAME_SYNTAX);
 }
 
+// Common names the host check would match though they do not read like
+// plain host names: each against the subtrees of its row.
+TEST(NameConstraints, CommonNamesTheHostCheckMatches) {
+  struct Row {
+    const char *cn, *permitted, *excluded;
+    int expect;
+  } const rows[] = {
+      {"*.victim.com", "", "DNS:www.victim.com", X509_V_ERR_EXCLUDED_VIOLATION},
+      {"*.victim.com", "DNS:victim.com", "DNS:www.other.com", X509_V_OK},
+      {"*.victim.com", "DNS:.other.com", "", X509_V_ERR_PERMITTED_VIOLATION},
+      {"*.com", "", "DNS:victim.com", X509_V_OK},  // no wildcard to the host check: not a host name
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::string(r.cn) + " permitted " + r.permitted + " excluded " + r.excluded);
+    Nc nc = constraints(r.permitted, r.excluded);
+    qtest::Cert x = qtest::cert_with_names("", 13, r.cn);
+    ASSERT_TRUE(nc && x);
+    EXPECT_EQ(NAME_CONSTRAINTS_check_CN(x.get(), nc.get()), r.expect);
+  }
+}
+
 TEST(NameConstraints, DirectoryNames) {
   qtest::Cert x = qtest::cert_with_names("", 13, "leaf");
   ASSERT_TRUE(x);
