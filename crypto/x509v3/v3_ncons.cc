@@ -250,19 +250,43 @@ int nc_email_eai(const ASN1_TYPE *value, const ASN1_IA5STRING *base) {
                                                                          : X509_V_ERR_PERMITTED_VIOLATION;
 }
 
-int nc_uri(const ASN1_IA5STRING *uri, const ASN1_IA5STRING *base) {
+const unsigned char *find_any(const unsigned char *p, const unsigned char *end, const char *set) {
+  for (; p != end; ++p)
+    if (std::strchr(set, *p) != nullptr && *p != '\0') return p;
+  return end;
+}
+
+// The host of a URI as a client reaches it: after the userinfo (up to
+// the authority's last "@") and before the port. Read from "//" to the
+// next ":", https://example.net:443@attacker.test/ would pass for
+// example.net and https://user:pw@example.com/ for "user".
+int uri_host(const ASN1_IA5STRING *uri, const unsigned char **host, size_t *hlen) {
   const unsigned char *u = uri->data;
   const size_t ulen = static_cast<size_t>(uri->length);
   const auto *colon = static_cast<const unsigned char *>(std::memchr(u, ':', ulen));
   if (colon == nullptr || u + ulen - colon < 3 || colon[1] != '/' || colon[2] != '/')
     return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
-  const unsigned char *host = colon + 3;
-  const size_t rest = static_cast<size_t>(u + ulen - host);
-  const auto *end = static_cast<const unsigned char *>(std::memchr(host, ':', rest));
-  if (end == nullptr) end = static_cast<const unsigned char *>(std::memchr(host, '/', rest));
-  if (end == nullptr) end = host + rest;
-  const size_t hlen = static_cast<size_t>(end - host);
-  if (hlen == 0) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  const unsigned char *authority = colon + 3;
+  const unsigned char *authority_end = find_any(authority, u + ulen, "/?#");
+  const unsigned char *at = find_last(authority, static_cast<size_t>(authority_end - authority), '@');
+  const unsigned char *h = at != nullptr ? at + 1 : authority;
+  // An IPv6 literal keeps its colons: the port can only follow its "]".
+  const unsigned char *port_from = h;
+  if (h != authority_end && *h == '[') {
+    port_from = static_cast<const unsigned char *>(std::memchr(h, ']', static_cast<size_t>(authority_end - h)));
+    if (port_from == nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  }
+  const unsigned char *h_end = find_any(port_from, authority_end, ":");
+  if (h_end == h) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  *host = h;
+  *hlen = static_cast<size_t>(h_end - h);
+  return X509_V_OK;
+}
+
+int nc_uri(const ASN1_IA5STRING *uri, const ASN1_IA5STRING *base) {
+  const unsigned char *host = nullptr;
+  size_t hlen = 0;
+  if (const int r = uri_host(uri, &host, &hlen); r != X509_V_OK) return r;
   const size_t blen = static_cast<size_t>(base->length);
   if (blen > 0 && base->data[0] == '.')
     return longer_and_ends_with(host, hlen, base->data, blen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
