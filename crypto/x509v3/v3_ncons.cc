@@ -293,15 +293,31 @@ int nc_uri(const ASN1_IA5STRING *uri, const ASN1_IA5STRING *base) {
   return same_host(host, hlen, base->data, blen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
 }
 
+// The len address bytes against a base of address and mask of that length.
+bool in_subnet(const unsigned char *ip, int len, const unsigned char *base) {
+  const unsigned char *mask = base + len;
+  for (int i = 0; i < len; ++i)
+    if ((ip[i] & mask[i]) != (base[i] & mask[i])) return false;
+  return true;
+}
+
 int nc_ip(const ASN1_OCTET_STRING *ip, const ASN1_OCTET_STRING *base) {
   const int len = ip->length;
   const int blen = base->length;
   if ((len != 4 && len != 16) || (blen != 8 && blen != 32)) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   if (blen != 2 * len) return X509_V_ERR_PERMITTED_VIOLATION;
-  const unsigned char *mask = base->data + len;
-  for (int i = 0; i < len; ++i)
-    if ((ip->data[i] & mask[i]) != (base->data[i] & mask[i])) return X509_V_ERR_PERMITTED_VIOLATION;
-  return X509_V_OK;
+  return in_subnet(ip->data, len, base->data) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
+}
+
+// A peer reached at ::ffff:a.b.c.d is the IPv4 host a.b.c.d, so such an
+// address meets an excluded IPv4 base through its last four bytes. Only
+// this direction: an IPv4 address is not read as IPv6, and permitted
+// subtrees keep refusing a family they do not name.
+bool mapped_meets(const ASN1_OCTET_STRING *ip, const ASN1_OCTET_STRING *base) {
+  static constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  if (ip->length != 16 || base->length != 8) return false;
+  if (std::memcmp(ip->data, kMappedPrefix, sizeof kMappedPrefix) != 0) return false;
+  return in_subnet(ip->data + sizeof kMappedPrefix, 4, base->data);
 }
 
 bool is_smtputf8(const GENERAL_NAME *gen) {
@@ -337,6 +353,7 @@ int nc_match_excluded(int effective_type, const GENERAL_NAME *gen, const GENERAL
   const int r = nc_match_single(effective_type, gen, base);
   if (r != X509_V_ERR_PERMITTED_VIOLATION) return r;
   if (gen->type == GEN_DNS && wildcard_meets(gen->d.dNSName, base->d.dNSName)) return X509_V_OK;
+  if (gen->type == GEN_IPADD && mapped_meets(gen->d.iPAddress, base->d.iPAddress)) return X509_V_OK;
   return r;
 }
 
