@@ -223,10 +223,13 @@ int nc_email(const ASN1_IA5STRING *eml, const ASN1_IA5STRING *base) {
 }
 
 // An SmtpUTF8Mailbox holds its host in U-labels; the base, an ordinary
-// e-mail constraint, is brought to the same form first.
+// e-mail constraint, is brought to the same form. The host is compared
+// with the base as written too: the e-mail check takes an A-label host
+// for what it says, so such a host must not escape an excluded IDN domain.
 int nc_email_eai(const ASN1_TYPE *value, const ASN1_IA5STRING *base) {
+  const unsigned char *b = base->data;
   const size_t blen = static_cast<size_t>(base->length);
-  if (std::memchr(base->data, 0, blen) != nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  if (std::memchr(b, 0, blen) != nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   if (value->type != V_ASN1_UTF8STRING) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   const ASN1_UTF8STRING *addr = value->value.utf8string;
   const unsigned char *e = addr->data;
@@ -234,20 +237,31 @@ int nc_email_eai(const ASN1_TYPE *value, const ASN1_IA5STRING *base) {
   const unsigned char *eat = find_last(e, elen, '@');
   if (eat == nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
 
+  // A base holding "@" names a mailbox or, after a leading "@", a host;
+  // its host follows the last "@". Read whole, alice@example.com would
+  // be compared with the address's host and never meet the mailbox.
+  const unsigned char *bat = find_last(b, blen, '@');
+  const unsigned char *bhost = bat != nullptr ? bat + 1 : b;
+  const size_t bhost_len = static_cast<size_t>(b + blen - bhost);
+  const bool dot = bat == nullptr && blen > 0 && b[0] == '.';
   char ulabel[256];
-  char *in = KRVN_strndup(reinterpret_cast<const char *>(base->data), blen);
+  char *in = KRVN_strndup(reinterpret_cast<const char *>(bhost), bhost_len);
   if (in == nullptr) return X509_V_ERR_OUT_OF_MEM;
-  const bool dot = blen > 0 && in[0] == '.';
   if (dot) ulabel[0] = '.';
   const int ok = krvn_a2ulabel(in + (dot ? 1 : 0), ulabel + (dot ? 1 : 0), sizeof ulabel - (dot ? 1 : 0));
   KRVN_free(in);
   if (ok != 1) return X509_V_ERR_UNSPECIFIED;
   const auto *u = reinterpret_cast<const unsigned char *>(ulabel);
   const size_t ulen = std::strlen(ulabel);
-  if (dot) return longer_and_ends_with(e, elen, u, ulen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
   const unsigned char *ehost = eat + 1;
-  return same_host(ehost, static_cast<size_t>(e + elen - ehost), u, ulen) ? X509_V_OK
-                                                                         : X509_V_ERR_PERMITTED_VIOLATION;
+  const size_t ehost_len = static_cast<size_t>(e + elen - ehost);
+  const bool hosts_meet = dot ? longer_and_ends_with(e, elen, u, ulen) || longer_and_ends_with(e, elen, b, blen)
+                              : same_host(ehost, ehost_len, u, ulen) || same_host(ehost, ehost_len, bhost, bhost_len);
+  if (!hosts_meet) return X509_V_ERR_PERMITTED_VIOLATION;
+  // A UTF-8 local part has no agreed comparison with an ASCII one: at the
+  // base's own host the mailbox cannot be ruled in or out.
+  if (bat != nullptr && bat != b) return X509_V_ERR_UNSUPPORTED_CONSTRAINT_TYPE;
+  return X509_V_OK;
 }
 
 const unsigned char *find_any(const unsigned char *p, const unsigned char *end, const char *set) {
