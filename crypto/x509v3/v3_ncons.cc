@@ -341,8 +341,8 @@ bool is_smtputf8(const GENERAL_NAME *gen) {
 int nc_match_single(int effective_type, const GENERAL_NAME *gen, const GENERAL_NAME *base) {
   (void)effective_type;
   if (gen->type == GEN_OTHERNAME)
-    return is_smtputf8(gen) ? nc_email_eai(gen->d.otherName->value, base->d.rfc822Name)
-                            : X509_V_ERR_UNSUPPORTED_CONSTRAINT_TYPE;
+    return is_smtputf8(gen) && base->type == GEN_EMAIL ? nc_email_eai(gen->d.otherName->value, base->d.rfc822Name)
+                                                       : X509_V_ERR_UNSUPPORTED_CONSTRAINT_TYPE;
   switch (gen->type) {
     case GEN_DIRNAME:
       return nc_dn(gen->d.directoryName, base->d.directoryName);
@@ -378,6 +378,10 @@ bool nc_minmax_valid(const GENERAL_SUBTREE *sub) {
 }
 
 bool same_kind(int effective_type, const GENERAL_NAME *gen, const GENERAL_NAME *base) {
+  // A constraint written as an SmtpUTF8 mailbox has no matcher; skipped
+  // as another kind, it would leave the mailbox it names unconstrained,
+  // so it meets SmtpUTF8 names and fails closed like other other names.
+  if (is_smtputf8(base) && is_smtputf8(gen)) return true;
   if (base->type != effective_type) return false;
   if (effective_type == GEN_OTHERNAME && OBJ_cmp(gen->d.otherName->type_id, base->d.otherName->type_id) != 0)
     return false;
