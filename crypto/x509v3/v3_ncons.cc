@@ -438,6 +438,37 @@ bool cn2dnsid(const unsigned char *p, size_t n) {
   return dot;
 }
 
+// Longer than any IPv6 text, embedded IPv4 form included.
+constexpr size_t kMaxIpText = 63;
+
+int check_common_name(unsigned char *utf8, int len, const NAME_CONSTRAINTS *nc) {
+  const size_t n = static_cast<size_t>(len);
+  GENERAL_NAME gen{};
+  // The host check matches a wildcard common name such as *.victim.com
+  // when there are no DNS names, so it is a DNS name here too, meeting
+  // excluded bases through its parent domain like a wildcard SAN.
+  if (cn2dnsid(utf8, n) || krvn_dns_wildcard(utf8, n, 0) != nullptr) {
+    ASN1_STRING dns{len, V_ASN1_IA5STRING, utf8, 0};
+    gen.type = GEN_DNS;
+    gen.d.dNSName = &dns;
+    if (const int r = nc_match(&gen, nc); r != X509_V_OK) return r;
+  }
+  // A caller may give the host check an IP literal, which it matches
+  // against a common name of the same text: such a name is bound by the
+  // IP constraints as well.
+  if (n > kMaxIpText) return X509_V_OK;
+  char text[kMaxIpText + 1];
+  std::memcpy(text, utf8, n);
+  text[n] = '\0';
+  unsigned char addr[16];
+  const int addr_len = krvn_a2i_ipadd(addr, text);
+  if (addr_len == 0) return X509_V_OK;
+  ASN1_OCTET_STRING ip{addr_len, V_ASN1_OCTET_STRING, addr, 0};
+  gen.type = GEN_IPADD;
+  gen.d.iPAddress = &ip;
+  return nc_match(&gen, nc);
+}
+
 }  // namespace
 
 extern "C" {
@@ -478,16 +509,7 @@ int NAME_CONSTRAINTS_check_CN(X509 *x, NAME_CONSTRAINTS *nc) {
     krvn::OwnedBytes<> own(utf8);
     while (len > 0 && utf8[len - 1] == '\0') --len;
     if (std::memchr(utf8, 0, static_cast<size_t>(len)) != nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
-    // The host check matches a wildcard common name such as *.victim.com
-    // when there are no DNS names, so it is a DNS name here too, meeting
-    // excluded bases through its parent domain like a wildcard SAN.
-    if (!cn2dnsid(utf8, static_cast<size_t>(len)) && krvn_dns_wildcard(utf8, static_cast<size_t>(len), 0) == nullptr)
-      continue;
-    ASN1_STRING dns{len, V_ASN1_IA5STRING, utf8, 0};
-    GENERAL_NAME gen{};
-    gen.type = GEN_DNS;
-    gen.d.dNSName = &dns;
-    if (const int r = nc_match(&gen, nc); r != X509_V_OK) return r;
+    if (const int r = check_common_name(utf8, len, nc); r != X509_V_OK) return r;
   }
   return X509_V_OK;
 }

@@ -106,6 +106,13 @@ TEST(NameConstraints, CommonNamesTheHostCheckMatches) {
       {"*.victim.com", "DNS:victim.com", "DNS:www.other.com", X509_V_OK},
       {"*.victim.com", "DNS:.other.com", "", X509_V_ERR_PERMITTED_VIOLATION},
       {"*.com", "", "DNS:victim.com", X509_V_OK},  // no wildcard to the host check: not a host name
+      {"10.0.0.5", "", "IP:10.0.0.0/255.0.0.0", X509_V_ERR_EXCLUDED_VIOLATION},
+      {"10.0.0.5", "IP:10.0.0.0/255.0.0.0", "", X509_V_OK},
+      {"10.0.0.5", "DNS:.example.com", "", X509_V_ERR_PERMITTED_VIOLATION},  // still a DNS name too
+      {"2001:db8::5", "IP:192.0.2.0/255.255.255.0", "", X509_V_ERR_PERMITTED_VIOLATION},
+      {"::ffff:10.0.0.5", "", "IP:10.0.0.0/255.0.0.0", X509_V_ERR_EXCLUDED_VIOLATION},
+      {"192.0.2.5", "", "IP:10.0.0.0/255.0.0.0", X509_V_OK},
+      {"10.0.0.05", "", "IP:10.0.0.0/255.0.0.0", X509_V_OK},  // no address: a DNS-like name only
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(std::string(r.cn) + " permitted " + r.permitted + " excluded " + r.excluded);
