@@ -185,6 +185,7 @@ bool wildcard_meets(const ASN1_IA5STRING *dns, const ASN1_IA5STRING *base) {
   if (star == nullptr) return false;
   // A wildcard the host check honours stands in the first label.
   const auto *parent = static_cast<const unsigned char *>(std::memchr(star, '.', static_cast<size_t>(p + n - star)));
+  if (parent == nullptr) return false;
   const unsigned char *b = base->data;
   size_t blen = static_cast<size_t>(base->length);
   if (blen > 0 && b[0] == '.') {
@@ -266,7 +267,7 @@ int nc_email_eai(const ASN1_TYPE *value, const ASN1_IA5STRING *base) {
 
 const unsigned char *find_any(const unsigned char *p, const unsigned char *end, const char *set) {
   for (; p != end; ++p)
-    if (std::strchr(set, *p) != nullptr && *p != '\0') return p;
+    if (*p != '\0' && std::strchr(set, *p) != nullptr) return p;
   return end;
 }
 
