@@ -33,6 +33,10 @@ X509_EXTENSION *do_ext_i2d(const X509V3_EXT_METHOD *method, int ext_nid, int cri
 // byte, NUL included, must be identical.
 bool krvn_ascii_caseeq(const unsigned char *a, const unsigned char *b, size_t n);
 
+// Where the one "*" of a DNS name stands when the host check, under
+// flags, takes the name for a wildcard; null when it matches only itself.
+const unsigned char *krvn_dns_wildcard(const unsigned char *pattern, size_t len, unsigned int flags);
+
 // The text forms of a NULL-valued extension, whose presence is the whole
 // message: printed as nothing, written as "NULL", any text builds one.
 char *krvn_v3_null_i2s(const X509V3_EXT_METHOD *method, void *value);

@@ -173,6 +173,28 @@ int nc_dns(const ASN1_IA5STRING *dns, const ASN1_IA5STRING *base) {
   return krvn_ascii_caseeq(tail, base->data, blen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
 }
 
+// The host check honours a wildcard, so *.example.com names
+// foo.example.com for it although, read literally, the pattern is not
+// below an excluded foo.example.com. Such a name therefore meets every
+// excluded base below the wildcard's parent domain. The wildcard is read
+// under the most permissive host flags, so no caller's flags name more.
+bool wildcard_meets(const ASN1_IA5STRING *dns, const ASN1_IA5STRING *base) {
+  const unsigned char *p = dns->data;
+  const size_t n = static_cast<size_t>(dns->length);
+  const unsigned char *star = krvn_dns_wildcard(p, n, 0);
+  if (star == nullptr) return false;
+  // A wildcard the host check honours stands in the first label.
+  const auto *parent = static_cast<const unsigned char *>(std::memchr(star, '.', static_cast<size_t>(p + n - star)));
+  if (parent == nullptr) return false;
+  const unsigned char *b = base->data;
+  size_t blen = static_cast<size_t>(base->length);
+  if (blen > 0 && b[0] == '.') {
+    ++b;
+    --blen;
+  }
+  return longer_and_ends_with(b, blen, parent, static_cast<size_t>(p + n - parent));
+}
+
 int nc_email(const ASN1_IA5STRING *eml, const ASN1_IA5STRING *base) {
   const unsigned char *e = eml->data;
   const size_t elen = static_cast<size_t>(eml->length);
@@ -202,10 +224,13 @@ int nc_email(const ASN1_IA5STRING *eml, const ASN1_IA5STRING *base) {
 }
 
 // An SmtpUTF8Mailbox holds its host in U-labels; the base, an ordinary
-// e-mail constraint, is brought to the same form first.
+// e-mail constraint, is brought to the same form. The host is compared
+// with the base as written too: the e-mail check takes an A-label host
+// for what it says, so such a host must not escape an excluded IDN domain.
 int nc_email_eai(const ASN1_TYPE *value, const ASN1_IA5STRING *base) {
+  const unsigned char *b = base->data;
   const size_t blen = static_cast<size_t>(base->length);
-  if (std::memchr(base->data, 0, blen) != nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  if (std::memchr(b, 0, blen) != nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   if (value->type != V_ASN1_UTF8STRING) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   const ASN1_UTF8STRING *addr = value->value.utf8string;
   const unsigned char *e = addr->data;
@@ -213,39 +238,82 @@ int nc_email_eai(const ASN1_TYPE *value, const ASN1_IA5STRING *base) {
   const unsigned char *eat = find_last(e, elen, '@');
   if (eat == nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
 
+  // A base holding "@" names a mailbox or, after a leading "@", a host;
+  // its host follows the last "@". Read whole, alice@example.com would
+  // be compared with the address's host and never meet the mailbox.
+  const unsigned char *bat = find_last(b, blen, '@');
+  const unsigned char *bhost = bat != nullptr ? bat + 1 : b;
+  const size_t bhost_len = static_cast<size_t>(b + blen - bhost);
+  const bool dot = bat == nullptr && blen > 0 && b[0] == '.';
   char ulabel[256];
-  char *in = KRVN_strndup(reinterpret_cast<const char *>(base->data), blen);
+  char *in = KRVN_strndup(reinterpret_cast<const char *>(bhost), bhost_len);
   if (in == nullptr) return X509_V_ERR_OUT_OF_MEM;
-  const bool dot = blen > 0 && in[0] == '.';
   if (dot) ulabel[0] = '.';
   const int ok = krvn_a2ulabel(in + (dot ? 1 : 0), ulabel + (dot ? 1 : 0), sizeof ulabel - (dot ? 1 : 0));
   KRVN_free(in);
   if (ok != 1) return X509_V_ERR_UNSPECIFIED;
   const auto *u = reinterpret_cast<const unsigned char *>(ulabel);
   const size_t ulen = std::strlen(ulabel);
-  if (dot) return longer_and_ends_with(e, elen, u, ulen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
   const unsigned char *ehost = eat + 1;
-  return same_host(ehost, static_cast<size_t>(e + elen - ehost), u, ulen) ? X509_V_OK
-                                                                         : X509_V_ERR_PERMITTED_VIOLATION;
+  const size_t ehost_len = static_cast<size_t>(e + elen - ehost);
+  const bool hosts_meet = dot ? longer_and_ends_with(e, elen, u, ulen) || longer_and_ends_with(e, elen, b, blen)
+                              : same_host(ehost, ehost_len, u, ulen) || same_host(ehost, ehost_len, bhost, bhost_len);
+  if (!hosts_meet) return X509_V_ERR_PERMITTED_VIOLATION;
+  // A UTF-8 local part has no agreed comparison with an ASCII one: at the
+  // base's own host the mailbox cannot be ruled in or out.
+  if (bat != nullptr && bat != b) return X509_V_ERR_UNSUPPORTED_CONSTRAINT_TYPE;
+  return X509_V_OK;
 }
 
-int nc_uri(const ASN1_IA5STRING *uri, const ASN1_IA5STRING *base) {
+const unsigned char *find_any(const unsigned char *p, const unsigned char *end, const char *set) {
+  for (; p != end; ++p)
+    if (*p != '\0' && std::strchr(set, *p) != nullptr) return p;
+  return end;
+}
+
+// The host of a URI as a client reaches it: after the userinfo (up to
+// the authority's last "@") and before the port. Read from "//" to the
+// next ":", https://example.net:443@attacker.test/ would pass for
+// example.net and https://user:pw@example.com/ for "user".
+int uri_host(const ASN1_IA5STRING *uri, const unsigned char **host, size_t *hlen) {
   const unsigned char *u = uri->data;
   const size_t ulen = static_cast<size_t>(uri->length);
   const auto *colon = static_cast<const unsigned char *>(std::memchr(u, ':', ulen));
   if (colon == nullptr || u + ulen - colon < 3 || colon[1] != '/' || colon[2] != '/')
     return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
-  const unsigned char *host = colon + 3;
-  const size_t rest = static_cast<size_t>(u + ulen - host);
-  const auto *end = static_cast<const unsigned char *>(std::memchr(host, ':', rest));
-  if (end == nullptr) end = static_cast<const unsigned char *>(std::memchr(host, '/', rest));
-  if (end == nullptr) end = host + rest;
-  const size_t hlen = static_cast<size_t>(end - host);
-  if (hlen == 0) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  const unsigned char *authority = colon + 3;
+  const unsigned char *authority_end = find_any(authority, u + ulen, "/?#");
+  const unsigned char *at = find_last(authority, static_cast<size_t>(authority_end - authority), '@');
+  const unsigned char *h = at != nullptr ? at + 1 : authority;
+  // An IPv6 literal keeps its colons: the port can only follow its "]".
+  const unsigned char *port_from = h;
+  if (h != authority_end && *h == '[') {
+    port_from = static_cast<const unsigned char *>(std::memchr(h, ']', static_cast<size_t>(authority_end - h)));
+    if (port_from == nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  }
+  const unsigned char *h_end = find_any(port_from, authority_end, ":");
+  if (h_end == h) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
+  *host = h;
+  *hlen = static_cast<size_t>(h_end - h);
+  return X509_V_OK;
+}
+
+int nc_uri(const ASN1_IA5STRING *uri, const ASN1_IA5STRING *base) {
+  const unsigned char *host = nullptr;
+  size_t hlen = 0;
+  if (const int r = uri_host(uri, &host, &hlen); r != X509_V_OK) return r;
   const size_t blen = static_cast<size_t>(base->length);
   if (blen > 0 && base->data[0] == '.')
     return longer_and_ends_with(host, hlen, base->data, blen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
   return same_host(host, hlen, base->data, blen) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
+}
+
+// The len address bytes against a base of address and mask of that length.
+bool in_subnet(const unsigned char *ip, int len, const unsigned char *base) {
+  const unsigned char *mask = base + len;
+  for (int i = 0; i < len; ++i)
+    if ((ip[i] & mask[i]) != (base[i] & mask[i])) return false;
+  return true;
 }
 
 int nc_ip(const ASN1_OCTET_STRING *ip, const ASN1_OCTET_STRING *base) {
@@ -253,10 +321,18 @@ int nc_ip(const ASN1_OCTET_STRING *ip, const ASN1_OCTET_STRING *base) {
   const int blen = base->length;
   if ((len != 4 && len != 16) || (blen != 8 && blen != 32)) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
   if (blen != 2 * len) return X509_V_ERR_PERMITTED_VIOLATION;
-  const unsigned char *mask = base->data + len;
-  for (int i = 0; i < len; ++i)
-    if ((ip->data[i] & mask[i]) != (base->data[i] & mask[i])) return X509_V_ERR_PERMITTED_VIOLATION;
-  return X509_V_OK;
+  return in_subnet(ip->data, len, base->data) ? X509_V_OK : X509_V_ERR_PERMITTED_VIOLATION;
+}
+
+// A peer reached at ::ffff:a.b.c.d is the IPv4 host a.b.c.d, so such an
+// address meets an excluded IPv4 base through its last four bytes. Only
+// this direction: an IPv4 address is not read as IPv6, and permitted
+// subtrees keep refusing a family they do not name.
+bool mapped_meets(const ASN1_OCTET_STRING *ip, const ASN1_OCTET_STRING *base) {
+  static constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  if (ip->length != 16 || base->length != 8) return false;
+  if (std::memcmp(ip->data, kMappedPrefix, sizeof kMappedPrefix) != 0) return false;
+  return in_subnet(ip->data + sizeof kMappedPrefix, 4, base->data);
 }
 
 bool is_smtputf8(const GENERAL_NAME *gen) {
@@ -266,8 +342,8 @@ bool is_smtputf8(const GENERAL_NAME *gen) {
 int nc_match_single(int effective_type, const GENERAL_NAME *gen, const GENERAL_NAME *base) {
   (void)effective_type;
   if (gen->type == GEN_OTHERNAME)
-    return is_smtputf8(gen) ? nc_email_eai(gen->d.otherName->value, base->d.rfc822Name)
-                            : X509_V_ERR_UNSUPPORTED_CONSTRAINT_TYPE;
+    return is_smtputf8(gen) && base->type == GEN_EMAIL ? nc_email_eai(gen->d.otherName->value, base->d.rfc822Name)
+                                                       : X509_V_ERR_UNSUPPORTED_CONSTRAINT_TYPE;
   switch (gen->type) {
     case GEN_DIRNAME:
       return nc_dn(gen->d.directoryName, base->d.directoryName);
@@ -284,6 +360,18 @@ int nc_match_single(int effective_type, const GENERAL_NAME *gen, const GENERAL_N
   }
 }
 
+// An excluded subtree meets a name when the name falls below it as the
+// host, e-mail and IP checks will read the name, not only literally:
+// else a CA could issue under an excluded base what those checks accept.
+// Permitted subtrees keep the literal reading, which fails closed.
+int nc_match_excluded(int effective_type, const GENERAL_NAME *gen, const GENERAL_NAME *base) {
+  const int r = nc_match_single(effective_type, gen, base);
+  if (r != X509_V_ERR_PERMITTED_VIOLATION) return r;
+  if (gen->type == GEN_DNS && wildcard_meets(gen->d.dNSName, base->d.dNSName)) return X509_V_OK;
+  if (gen->type == GEN_IPADD && mapped_meets(gen->d.iPAddress, base->d.iPAddress)) return X509_V_OK;
+  return r;
+}
+
 // Neither a minimum above zero nor any maximum is supported.
 bool nc_minmax_valid(const GENERAL_SUBTREE *sub) {
   if (sub->maximum != nullptr) return false;
@@ -291,6 +379,10 @@ bool nc_minmax_valid(const GENERAL_SUBTREE *sub) {
 }
 
 bool same_kind(int effective_type, const GENERAL_NAME *gen, const GENERAL_NAME *base) {
+  // A constraint written as an SmtpUTF8 mailbox has no matcher; skipped
+  // as another kind, it would leave the mailbox it names unconstrained,
+  // so it meets SmtpUTF8 names and fails closed like other other names.
+  if (is_smtputf8(base) && is_smtputf8(gen)) return true;
   if (base->type != effective_type) return false;
   if (effective_type == GEN_OTHERNAME && OBJ_cmp(gen->d.otherName->type_id, base->d.otherName->type_id) != 0)
     return false;
@@ -317,7 +409,7 @@ int nc_match(const GENERAL_NAME *gen, const NAME_CONSTRAINTS *nc) {
     const GENERAL_SUBTREE *sub = sk_GENERAL_SUBTREE_value(nc->excludedSubtrees, i);
     if (!same_kind(effective_type, gen, sub->base)) continue;
     if (!nc_minmax_valid(sub)) return X509_V_ERR_SUBTREE_MINMAX;
-    const int r = nc_match_single(effective_type, gen, sub->base);
+    const int r = nc_match_excluded(effective_type, gen, sub->base);
     if (r == X509_V_OK) return X509_V_ERR_EXCLUDED_VIOLATION;
     if (r != X509_V_ERR_PERMITTED_VIOLATION) return r;
   }
@@ -345,6 +437,37 @@ bool cn2dnsid(const unsigned char *p, size_t n) {
     return false;
   }
   return dot;
+}
+
+// Longer than any IPv6 text, embedded IPv4 form included.
+constexpr size_t kMaxIpText = 63;
+
+int check_common_name(unsigned char *utf8, int len, const NAME_CONSTRAINTS *nc) {
+  const size_t n = static_cast<size_t>(len);
+  GENERAL_NAME gen{};
+  // The host check matches a wildcard common name such as *.victim.com
+  // when there are no DNS names, so it is a DNS name here too, meeting
+  // excluded bases through its parent domain like a wildcard SAN.
+  if (cn2dnsid(utf8, n) || krvn_dns_wildcard(utf8, n, 0) != nullptr) {
+    ASN1_STRING dns{len, V_ASN1_IA5STRING, utf8, 0};
+    gen.type = GEN_DNS;
+    gen.d.dNSName = &dns;
+    if (const int r = nc_match(&gen, nc); r != X509_V_OK) return r;
+  }
+  // A caller may give the host check an IP literal, which it matches
+  // against a common name of the same text: such a name is bound by the
+  // IP constraints as well.
+  if (n > kMaxIpText) return X509_V_OK;
+  char text[kMaxIpText + 1];
+  std::memcpy(text, utf8, n);
+  text[n] = '\0';
+  unsigned char addr[16];
+  const int addr_len = krvn_a2i_ipadd(addr, text);
+  if (addr_len == 0) return X509_V_OK;
+  ASN1_OCTET_STRING ip{addr_len, V_ASN1_OCTET_STRING, addr, 0};
+  gen.type = GEN_IPADD;
+  gen.d.iPAddress = &ip;
+  return nc_match(&gen, nc);
 }
 
 }  // namespace
@@ -387,12 +510,7 @@ int NAME_CONSTRAINTS_check_CN(X509 *x, NAME_CONSTRAINTS *nc) {
     krvn::OwnedBytes<> own(utf8);
     while (len > 0 && utf8[len - 1] == '\0') --len;
     if (std::memchr(utf8, 0, static_cast<size_t>(len)) != nullptr) return X509_V_ERR_UNSUPPORTED_NAME_SYNTAX;
-    if (!cn2dnsid(utf8, static_cast<size_t>(len))) continue;
-    ASN1_STRING dns{len, V_ASN1_IA5STRING, utf8, 0};
-    GENERAL_NAME gen{};
-    gen.type = GEN_DNS;
-    gen.d.dNSName = &dns;
-    if (const int r = nc_match(&gen, nc); r != X509_V_OK) return r;
+    if (const int r = check_common_name(utf8, len, nc); r != X509_V_OK) return r;
   }
   return X509_V_OK;
 }

@@ -280,6 +280,10 @@ StringList *get_email(const X509_NAME *name, const GENERAL_NAMES *gens) {
 
 }  // namespace
 
+const unsigned char *krvn_dns_wildcard(const unsigned char *pattern, size_t len, unsigned int flags) {
+  return valid_star(pattern, len, flags);
+}
+
 bool krvn_ascii_caseeq(const unsigned char *a, const unsigned char *b, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (fold(a[i]) != fold(b[i])) return false;

@@ -73,6 +73,7 @@ cert below_self_issued "NC below self-issued" 19 self_issued_ca $LEAF "dns_name 
 cert exclude_dns_ca "NC Exclude DNS CA" 20 nc_root $CA "nc_exclude_dns = bad.example.com"
 cert ex_dns_bad "NC excluded DNS" 21 exclude_dns_ca $LEAF "dns_name = host.bad.example.com"
 cert ex_dns_ok "NC not excluded DNS" 22 exclude_dns_ca $LEAF "dns_name = www.example.com"
+cert ex_dns_wild "NC excluded by wildcard" 23 exclude_dns_ca $LEAF "dns_name = *.example.com"
 
 # E-mail: permitted host, excluded host.
 cert permit_email_ca "NC Permit Email CA" 30 nc_root $CA "nc_permit_email = example.com"
@@ -146,6 +147,7 @@ verdict below_host_cn below_host_cn.pem host_cn_ca.pem permit_dns_ca.pem
 verdict below_self_issued below_self_issued.pem self_issued_ca.pem permit_dns_ca.pem
 verdict ex_dns_bad ex_dns_bad.pem exclude_dns_ca.pem
 verdict ex_dns_ok ex_dns_ok.pem exclude_dns_ca.pem
+verdict ex_dns_wild ex_dns_wild.pem exclude_dns_ca.pem
 verdict email_ok email_ok.pem permit_email_ca.pem
 verdict email_bad email_bad.pem permit_email_ca.pem
 verdict ex_email_bad ex_email_bad.pem exclude_email_ca.pem

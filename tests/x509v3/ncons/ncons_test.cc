@@ -95,6 +95,34 @@ TEST(NameConstraints, SubjectNamesAndCommonNames) {
   EXPECT_EQ(NAME_CONSTRAINTS_check_CN(nul.get(), nc.get()), X509_V_ERR_UNSUPPORTED_NAME_SYNTAX);
 }
 
+// Common names the host check would match though they do not read like
+// plain host names: each against the subtrees of its row.
+TEST(NameConstraints, CommonNamesTheHostCheckMatches) {
+  struct Row {
+    const char *cn, *permitted, *excluded;
+    int expect;
+  } const rows[] = {
+      {"*.victim.com", "", "DNS:www.victim.com", X509_V_ERR_EXCLUDED_VIOLATION},
+      {"*.victim.com", "DNS:victim.com", "DNS:www.other.com", X509_V_OK},
+      {"*.victim.com", "DNS:.other.com", "", X509_V_ERR_PERMITTED_VIOLATION},
+      {"*.com", "", "DNS:victim.com", X509_V_OK},  // no wildcard to the host check: not a host name
+      {"10.0.0.5", "", "IP:10.0.0.0/255.0.0.0", X509_V_ERR_EXCLUDED_VIOLATION},
+      {"10.0.0.5", "IP:10.0.0.0/255.0.0.0", "", X509_V_OK},
+      {"10.0.0.5", "DNS:.example.com", "", X509_V_ERR_PERMITTED_VIOLATION},  // still a DNS name too
+      {"2001:db8::5", "IP:192.0.2.0/255.255.255.0", "", X509_V_ERR_PERMITTED_VIOLATION},
+      {"::ffff:10.0.0.5", "", "IP:10.0.0.0/255.0.0.0", X509_V_ERR_EXCLUDED_VIOLATION},
+      {"192.0.2.5", "", "IP:10.0.0.0/255.0.0.0", X509_V_OK},
+      {"10.0.0.05", "", "IP:10.0.0.0/255.0.0.0", X509_V_OK},  // no address: a DNS-like name only
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::string(r.cn) + " permitted " + r.permitted + " excluded " + r.excluded);
+    Nc nc = constraints(r.permitted, r.excluded);
+    qtest::Cert x = qtest::cert_with_names("", 13, r.cn);
+    ASSERT_TRUE(nc && x);
+    EXPECT_EQ(NAME_CONSTRAINTS_check_CN(x.get(), nc.get()), r.expect);
+  }
+}
+
 TEST(NameConstraints, DirectoryNames) {
   qtest::Cert x = qtest::cert_with_names("", 13, "leaf");
   ASSERT_TRUE(x);
