@@ -293,7 +293,7 @@ TEST(DaneTa, RecordMatchFailureEndsChainBuilding) {
   // rather than going on to report a missing issuer.
   DaneState d;
   d.add(kDaneUsageDaneTa, 2, kFull, tlsa("plain_ca", kDaneSelectorCert, kFull));
-  DaneRun r("nc_root", "peer plain_ca");
+  DaneRun r("", "peer plain_ca");
   ERR_clear_error();
   EXPECT_EQ(r.verify(d), -1);
   EXPECT_EQ(r.error(), X509_V_ERR_UNSPECIFIED);
