@@ -1,6 +1,7 @@
 // Building a delta CRL from two complete CRLs of the same issuer and
 // scope: the newer one's header and extensions, the entries the base
 // lacks, and a critical delta indicator naming the base's number.
+#include "crypto/x509/x509_local.h"
 #include "crypto/x509/x509_vfy_crl_local.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_crl.h"
@@ -70,7 +71,10 @@ X509_CRL *X509_CRL_diff(X509_CRL *base, X509_CRL *newer, EVP_PKEY *skey, const E
       ok = false;
     }
   }
-  if (ok && skey != nullptr && md != nullptr) ok = X509_CRL_sign(crl, skey, md) != 0;
+  // Signing derives the cached fields; an unsigned delta needs them too,
+  // or a store would take it for a complete list.
+  if (ok)
+    ok = skey != nullptr && md != nullptr ? X509_CRL_sign(crl, skey, md) != 0 : krvn_x509_crl_refresh_derived(crl) != 0;
   if (!ok) {
     ERR_raise(ERR_LIB_X509, ERR_R_X509_LIB);
     X509_CRL_free(crl);

@@ -2,6 +2,7 @@
 // SHA-1), and reading and writing it as DER on a stream.
 #include <cstring>
 
+#include "crypto/x509/x509_local.h"
 #include "include/internal/asn1_digest.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_crl.h"
@@ -11,21 +12,35 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 
+namespace {
+
+// A list signed in memory is put to use at once (stores, deltas): it
+// gets what decoding would derive from its new bytes, so a delta built
+// here never passes for a complete list, nor a stale number for its own.
+int signed_and_derived(X509_CRL *crl, int signed_len) {
+  if (signed_len <= 0) return signed_len;
+  KRVN_RAISE_RETURN_IF(krvn_x509_crl_refresh_derived(crl) == 0, ERR_LIB_X509, ERR_R_X509_LIB, 0);
+  return signed_len;
+}
+
+}  // namespace
+
 extern "C" {
 
 int X509_CRL_sign(X509_CRL *crl, EVP_PKEY *pkey, const EVP_MD *md) {
   KRVN_RAISE_RETURN_IF(crl == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, 0);
   // The signature covers the body as its fields are now, not as it was read.
   crl->crl.enc.modified = 1;
-  return ASN1_item_sign_ex(X509_CRL_INFO_it(), &crl->crl.sig_alg, &crl->sig_alg, &crl->signature, &crl->crl,
-                           nullptr, pkey, md, crl->libctx, crl->propq);
+  return signed_and_derived(crl, ASN1_item_sign_ex(X509_CRL_INFO_it(), &crl->crl.sig_alg, &crl->sig_alg,
+                                                   &crl->signature, &crl->crl, nullptr, pkey, md, crl->libctx,
+                                                   crl->propq));
 }
 
 int X509_CRL_sign_ctx(X509_CRL *crl, EVP_MD_CTX *ctx) {
   KRVN_RAISE_RETURN_IF(crl == nullptr, ERR_LIB_X509, ERR_R_PASSED_NULL_PARAMETER, 0);
   crl->crl.enc.modified = 1;
-  return ASN1_item_sign_ctx(X509_CRL_INFO_it(), &crl->crl.sig_alg, &crl->sig_alg, &crl->signature, &crl->crl,
-                            ctx);
+  return signed_and_derived(
+      crl, ASN1_item_sign_ctx(X509_CRL_INFO_it(), &crl->crl.sig_alg, &crl->sig_alg, &crl->signature, &crl->crl, ctx));
 }
 
 int X509_CRL_digest(const X509_CRL *crl, const EVP_MD *md, unsigned char *out, unsigned int *len) {

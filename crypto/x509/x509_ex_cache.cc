@@ -210,7 +210,12 @@ void cache_critical(X509 *x) {
 
 void fill(X509 *x) {
   fingerprint(x);
-  if (X509_get_version(x) == 0) x->ex_flags |= EXFLAG_V1;
+  const long version = X509_get_version(x);
+  if (version == 0) x->ex_flags |= EXFLAG_V1;
+  // An X.509 certificate is version 1, 2 or 3 (0..2): any other value is
+  // no certificate this code understands, though it still decodes (stored
+  // files and printers may hold one), so it can never verify.
+  if (version < 0 || version > 2) x->ex_flags |= EXFLAG_INVALID;
   cache_basic_constraints(x);
   cache_proxy(x);
   cache_usages(x);

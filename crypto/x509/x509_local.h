@@ -13,4 +13,15 @@ struct X509_extension_st {
   ASN1_OCTET_STRING value;
 };
 
+extern "C" {
+
+// Derives again what decoding derives from a list's fields (fingerprint,
+// numbers, distribution point, entry issuers and reasons, flags), for a
+// list built or signed in memory: it must answer revocation questions as
+// the same bytes read back would. 0 when the method's hooks or an
+// allocation fail.
+int krvn_x509_crl_refresh_derived(X509_CRL *crl);
+
+}  // extern "C"
+
 #endif

@@ -34,6 +34,19 @@ int check_dane_issuer(X509_STORE_CTX *ctx, int depth) {
   return X509_TRUST_TRUSTED;
 }
 
+// Whether cert is self-signed, as chain building asks it. A certificate
+// the extension cache marks invalid, or whose key no method reads, is
+// hostile input, not an internal fault: it counts as not self-signed, so
+// that no issuer is found and the build ends in a refusal (20 for the
+// target) rather than -1. Only a cache that could not be filled at all
+// stays an internal error.
+int chain_self_signed(X509 *cert) {
+  if (X509_get0_public_key(cert) == nullptr) return 0;
+  const int ss = X509_self_signed(cert, 0);
+  if (ss >= 0) return ss;
+  return (X509_cached_extension_flags(cert) & EXFLAG_SET) != 0 ? 0 : -1;
+}
+
 int internal_error(X509_STORE_CTX *ctx) {
   ERR_raise(ERR_LIB_X509, ERR_R_INTERNAL_ERROR);
   ctx->error = X509_V_ERR_UNSPECIFIED;
@@ -190,7 +203,7 @@ int report_untrusted_end(X509_STORE_CTX *ctx, int max_depth) {
     if (krvn_x509_report_cert_error(ctx, nullptr, n - 1, X509_V_ERR_DANE_NO_MATCH) == 0) return 0;
   }
   X509 *top = sk_X509_value(ctx->chain, n - 1);
-  const int ss = X509_self_signed(top, 0);
+  const int ss = chain_self_signed(top);
   if (ss < 0) return internal_error(ctx);
   int code;
   if (ss > 0)
@@ -235,7 +248,7 @@ int chain_builder::trusted_step(int num) {
   }
   bool issuer_self_signed = false;
   if (issuer != nullptr) {
-    const int cert_ss = X509_self_signed(cert, 0);
+    const int cert_ss = chain_self_signed(cert);
     if (cert_ss < 0) {
       X509_free(issuer);
       trust = internal_error(ctx);
@@ -256,7 +269,7 @@ int chain_builder::trusted_step(int num) {
         trust = out_of_memory(ctx, ERR_R_CRYPTO_LIB);
         return -1;
       }
-      const int iss = X509_self_signed(issuer, 0);
+      const int iss = chain_self_signed(issuer);
       if (iss < 0) {
         trust = internal_error(ctx);
         return -1;
@@ -296,7 +309,7 @@ int chain_builder::untrusted_step(int num) {
     return -1;
   }
   X509 *cert = sk_X509_value(ctx->chain, num - 1);
-  const int ss = X509_self_signed(cert, 0);
+  const int ss = chain_self_signed(cert);
   if (ss < 0) {
     trust = internal_error(ctx);
     return -1;

@@ -22,10 +22,25 @@ int report_crl(X509_STORE_CTX *ctx, int code) {
   return krvn_x509_report_cert_error(ctx, ctx->current_cert, -1, code);
 }
 
+// Whether crls hold a CRL that would answer for x but is flagged
+// invalid: of x's issuer, or indirect where extended support admits that.
+bool flagged_candidate(const X509_STORE_CTX *ctx, KORVANE_STACK_OF(X509_CRL) *crls, X509 *x) {
+  const bool extended = (ctx->param->flags & X509_V_FLAG_EXTENDED_CRL_SUPPORT) != 0;
+  for (int i = 0; i < sk_X509_CRL_num(crls); ++i) {
+    const X509_CRL *crl = sk_X509_CRL_value(crls, i);
+    if ((crl->flags & kCrlInvalid) == 0) continue;
+    if (X509_NAME_compare(X509_get0_issuer_name(x), X509_CRL_get_issuer(crl)) == 0 ||
+        (extended && (crl->idp_flags & kIdpIndirect) != 0))
+      return true;
+  }
+  return false;
+}
+
 // The CRLs for the current certificate: the context's own first, and the
 // store's when those give no valid one. 1 with *pcrl (and maybe *pdcrl)
-// referenced, 0 when nothing was found.
-int get_crl_delta(X509_STORE_CTX *ctx, X509_CRL **pcrl, X509_CRL **pdcrl, X509 *x) {
+// referenced, 0 when nothing was found; then *flagged says whether a CRL
+// flagged invalid was passed over.
+int get_crl_delta(X509_STORE_CTX *ctx, X509_CRL **pcrl, X509_CRL **pdcrl, X509 *x, bool *flagged) {
   X509 *issuer = nullptr;
   int32_t score = 0;
   uint32_t reasons = ctx->current_reasons;
@@ -42,10 +57,14 @@ int get_crl_delta(X509_STORE_CTX *ctx, X509_CRL **pcrl, X509_CRL **pdcrl, X509 *
       uint32_t store_reasons = ctx->current_reasons;
       (void)krvn_x509_select_best_crl(ctx, &crl, &dcrl, &issuer, &score, &store_reasons, found);
       if (crl != first) reasons = store_reasons;
+      *flagged = crl == nullptr && flagged_candidate(ctx, found, x);
       sk_X509_CRL_pop_free(found, X509_CRL_free);
     }
   }
-  if (crl == nullptr) return 0;
+  if (crl == nullptr) {
+    *flagged = *flagged || flagged_candidate(ctx, ctx->crls, x);
+    return 0;
+  }
   ctx->current_issuer = issuer;
   ctx->current_crl_score = score;
   ctx->current_reasons = reasons;
@@ -67,10 +86,14 @@ int call_cert_crl(X509_STORE_CTX *ctx, X509_CRL *crl, X509 *x) {
 // the check; otherwise *ended says whether the certificate's check is
 // over (no CRL was found and the callback accepted that).
 int check_round(X509_STORE_CTX *ctx, X509 *x, X509_CRL **crl, X509_CRL **dcrl, bool *ended) {
-  const int got = ctx->get_crl != nullptr ? krvn_call(ctx->get_crl, ctx, crl, x) : get_crl_delta(ctx, crl, dcrl, x);
+  bool flagged = false;
+  const int got =
+      ctx->get_crl != nullptr ? krvn_call(ctx->get_crl, ctx, crl, x) : get_crl_delta(ctx, crl, dcrl, x, &flagged);
   if (got == 0) {
     *ended = true;
-    return report_crl(ctx, X509_V_ERR_UNABLE_TO_GET_CRL);
+    // The CRL that would have answered did not decode: that, not a
+    // missing CRL, is why the certificate cannot be checked.
+    return report_crl(ctx, flagged ? X509_V_ERR_INVALID_EXTENSION : X509_V_ERR_UNABLE_TO_GET_CRL);
   }
   ctx->current_crl = *crl;
   if (call_check_crl(ctx, *crl) == 0) return 0;
@@ -176,7 +199,11 @@ int check_full_crl(X509_STORE_CTX *ctx, X509_CRL *crl, X509 *issuer) {
   if ((ctx->current_crl_score & kCrlScoreSamePath) == 0 && !check_crl_path(ctx, issuer) &&
       report_crl(ctx, X509_V_ERR_CRL_PATH_VALIDATION_ERROR) == 0)
     return 0;
-  if ((crl->idp_flags & kIdpInvalid) != 0 && report_crl(ctx, X509_V_ERR_INVALID_EXTENSION) == 0) return 0;
+  // Selection never picks a CRL flagged invalid; the caller's own CRL
+  // source may hand one over.
+  if (((crl->idp_flags & kIdpInvalid) != 0 || (crl->flags & kCrlInvalid) != 0) &&
+      report_crl(ctx, X509_V_ERR_INVALID_EXTENSION) == 0)
+    return 0;
   return 1;
 }
 
@@ -229,7 +256,12 @@ int krvn_x509_check_crl_validity(X509_STORE_CTX *ctx, X509_CRL *crl) {
   // With no issuer certificate nothing below can be checked: the CRL is
   // refused unless the callback accepts that.
   if (issuer == nullptr) return report_crl(ctx, X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER);
-  if (crl->base_crl_number == nullptr && check_full_crl(ctx, crl, issuer) == 0) return 0;
+  if (crl->base_crl_number == nullptr) {
+    if (check_full_crl(ctx, crl, issuer) == 0) return 0;
+  } else if ((crl->flags & kCrlInvalid) != 0 && report_crl(ctx, X509_V_ERR_INVALID_EXTENSION) == 0) {
+    // A delta whose extensions did not decode whole cannot answer either.
+    return 0;
+  }
   if ((ctx->current_crl_score & kCrlScoreTime) == 0 && krvn_x509_check_crl_time(ctx, crl, 1) == 0) return 0;
   EVP_PKEY *pkey = X509_get0_public_key(issuer);
   if (pkey == nullptr) return report_crl(ctx, X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY) == 0 ? 0 : 1;

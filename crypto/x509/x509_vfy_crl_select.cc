@@ -121,6 +121,11 @@ void find_crl_issuer(X509_STORE_CTX *ctx, X509_CRL *crl, X509 **pissuer, int32_t
 int32_t crl_score(X509_STORE_CTX *ctx, X509 **pissuer, uint32_t *preasons, X509_CRL *crl, X509 *x) {
   const unsigned long flags = ctx->param->flags;
   if ((crl->idp_flags & kIdpInvalid) != 0) return 0;
+  // An extension that did not decode (a critical distribution point, an
+  // entry's certificate issuer) leaves the CRL's scope or entries
+  // unknown: it cannot stand as complete. Revocation checking reports it
+  // when nothing else answers.
+  if ((crl->flags & kCrlInvalid) != 0) return 0;
   if ((flags & X509_V_FLAG_EXTENDED_CRL_SUPPORT) == 0) {
     if ((crl->idp_flags & (kIdpIndirect | kIdpReasons)) != 0) return 0;
   } else if ((crl->idp_flags & kIdpReasons) != 0) {
@@ -220,7 +225,10 @@ int krvn_x509_select_best_crl(X509_STORE_CTX *ctx, X509_CRL **pcrl, X509_CRL **p
     uint32_t reasons = *preasons;
     const int32_t score = crl_score(ctx, &issuer, &reasons, crl, x);
     if (score == 0 || score < best_score) continue;
-    if (score == best_score && best != nullptr && !later_than(crl, best)) continue;
+    // The CRL passed in (the first pass's best, in the store pass) is the
+    // one to beat, with the same tie rule as any other.
+    const X509_CRL *incumbent = best != nullptr ? best : *pcrl;
+    if (score == best_score && incumbent != nullptr && !later_than(crl, incumbent)) continue;
     best = crl;
     best_issuer = issuer;
     best_score = score;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "crypto/asn1/item_funcs.h"
+#include "crypto/x509/x509_local.h"
 #include "include/internal/asn1_digest.h"
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"
@@ -345,6 +346,22 @@ X509_REVOKED *X509_REVOKED_dup(const X509_REVOKED *rev) {
 
 int krvn_x509_crl_set_library_context(X509_CRL *crl, KRVN_LIB_CTX *libctx, const char *propq) {
   return krvn::x509::bind_library_context(crl, libctx, propq);
+}
+
+int krvn_x509_crl_refresh_derived(X509_CRL *crl) {
+  if (method_free(crl) == 0) return 0;
+  release_derived(crl);
+  // The list keeps the method it was made with, whatever the default is
+  // now; its entries lose what they borrowed from the names just freed.
+  const X509_CRL_METHOD *meth = crl->meth;
+  reset_derived(crl);
+  crl->meth = meth;
+  for (int i = 0; i < sk_X509_REVOKED_num(crl->crl.revoked); ++i) {
+    X509_REVOKED *rev = sk_X509_REVOKED_value(crl->crl.revoked, i);
+    rev->issuer = nullptr;
+    rev->reason = kReasonNone;
+  }
+  return derive(crl);
 }
 
 X509_CRL *X509_CRL_new_with_libctx(KRVN_LIB_CTX *libctx, const char *propq) {

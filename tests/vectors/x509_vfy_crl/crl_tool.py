@@ -68,8 +68,22 @@ def ext(oid, value, critical=False):
     return {"extn_id": oid, "critical": critical, "extn_value": value}
 
 
+def raw_ext(kind, oid, critical, value):
+    """An extension whose value is given as bytes, even ones its OID's
+    structure does not allow (asn1crypto keeps loaded bytes as they are)."""
+    body = bytes.fromhex(oid) + (bytes.fromhex("0101ff") if critical else b"") + core.OctetString(value).dump()
+    return kind.load(core.Sequence.load(b"\x30" + bytes([len(body)]) + body).dump())
+
+
+# Values that do not decode: an INTEGER where an IssuingDistributionPoint
+# belongs, and a SEQUENCE holding an INTEGER where GeneralNames belong.
+IDP_OID, CERT_ISSUER_OID = "0603551d1c", "0603551d1d"
+NOT_AN_IDP = bytes.fromhex("020105")
+NOT_GENERAL_NAMES = bytes.fromhex("3003020105")
+
+
 def build(out, issuer, key, this, nxt, number=None, base=None, revoked=(), idp=None, freshest=False,
-          unknown_critical=False, akid_of=None):
+          unknown_critical=False, akid_of=None, undecodable_idp=False):
     iss = load_cert(issuer)
     exts = []
     akid_cert = load_cert(akid_of or issuer)
@@ -87,12 +101,16 @@ def build(out, issuer, key, this, nxt, number=None, base=None, revoked=(), idp=N
                 name="full_name", value=uri_names("http://crl.example/delta.crl"))})])))
     if unknown_critical:
         exts.append({"extn_id": "1.3.6.1.4.1.55555.1", "critical": True, "extn_value": core.Null().dump()})
+    if undecodable_idp:
+        exts.append(raw_ext(crl.TBSCertListExtension, IDP_OID, True, NOT_AN_IDP))
     entries = []
     for serial, reason, cert_issuer in revoked:
         entry_exts = []
         if reason is not None:
             entry_exts.append({"extn_id": "crl_reason", "critical": False, "extn_value": crl.CRLReason(reason)})
-        if cert_issuer is not None:
+        if cert_issuer == "malformed":
+            entry_exts.append(raw_ext(crl.CRLEntryExtension, CERT_ISSUER_OID, True, NOT_GENERAL_NAMES))
+        elif cert_issuer is not None:
             entry_exts.append({"extn_id": "certificate_issuer", "critical": True, "extn_value": x509.GeneralNames(
                 [x509.GeneralName(name="directory_name", value=load_cert(cert_issuer).subject)])})
         e = {"user_certificate": serial, "revocation_date": utc(this)}
@@ -132,11 +150,21 @@ def crls():
                                      "certificate_hold", "privilege_withdrawn", "aa_compromise"}})
     build("int_old", "int", "int", Y0, Y1, 11)
     build("int_new", "int", "int", "2027-02-01", Y1, 12, revoked=[(0x10, "superseded", None)])
+    # int_critical's later twin, which revokes the leaf: equal scores
+    # when critical extensions are ignored.
+    build("int_critical_new", "int", "int", "2027-02-01", Y1, 13, unknown_critical=True,
+          revoked=[(0x10, "superseded", None)])
+    # Extensions that do not decode: the CRL is flagged invalid.
+    build("int_idp_undecodable", "int", "int", Y0, Y1, 40, undecodable_idp=True)
+    build("int_bad_cert_issuer", "int", "int", Y0, Y1, 41, revoked=[(0x30, "key_compromise", "malformed")])
     # A full CRL with a delta that lifts a hold and revokes the leaf.
     build("int_base", "int", "int", Y0, Y1, 20, freshest=True,
           revoked=[(0x11, "key_compromise", None), (0x12, "certificate_hold", None)])
     build("int_delta", "int", "int", "2027-03-01", Y1, 21, base=20,
           revoked=[(0x12, "remove_from_crl", None), (0x10, "key_compromise", None)])
+    # A delta of int_base with an entry that does not decode.
+    build("int_delta_flagged", "int", "int", "2027-03-01", Y1, 22, base=20,
+          revoked=[(0x30, "key_compromise", "malformed")])
     # An expired full CRL whose delta is current.
     build("int_base_expired", "int", "int", Y0, "2027-03-01", 30, freshest=True)
     build("int_delta_current", "int", "int", "2027-05-01", Y1, 31, base=30)

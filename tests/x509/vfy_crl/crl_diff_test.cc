@@ -1,13 +1,16 @@
 // Building a delta CRL from two complete CRLs: the pairs that make no
-// delta, with their reasons, and a delta that verifies and holds only
-// what the newer CRL adds.
+// delta, with their reasons, a delta that verifies and holds only what
+// the newer CRL adds, and a delta built and signed here that a store
+// uses as a delta, never as a complete CRL.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "include/internal/x509_crl.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/err.h"
 #include "include/korvane/x509err.h"
+#include "include/korvane/x509v3.h"
 #include "tests/x509/vfy_crl/vfy_crl_fixture.h"
 
 namespace {
@@ -84,6 +87,74 @@ TEST(CrlDiff, SignedDeltaHoldsNewEntries) {
   qtest::CrlPtr unsigned_diff(X509_CRL_diff(full.get(), newer.get(), nullptr, nullptr, 0));
   ASSERT_NE(unsigned_diff, nullptr);
   EXPECT_EQ(sk_X509_REVOKED_num(X509_CRL_get_revoked(unsigned_diff.get())), 1);
+  // Unsigned, it still carries what decoding would derive: it is a delta.
+  ASSERT_NE(unsigned_diff->base_crl_number, nullptr);
+  EXPECT_EQ(ASN1_INTEGER_get(unsigned_diff->base_crl_number), 1);
+  EXPECT_EQ(ASN1_INTEGER_get(unsigned_diff->crl_number), 12);
+}
+
+// int_base (number 20) with the leaf revoked too and number 25, signed
+// here: its cached number must be the new one for a delta to be made.
+qtest::CrlPtr newer_than_base(EVP_PKEY *key) {
+  qtest::CrlPtr crl(X509_CRL_dup(qtest::crl_list("int_base").get()));
+  ASN1_INTEGER *number = ASN1_INTEGER_new();
+  ASN1_INTEGER *serial = ASN1_INTEGER_new();
+  ASN1_TIME *when = ASN1_TIME_new();
+  X509_REVOKED *rev = X509_REVOKED_new();
+  bool ok = crl != nullptr && number != nullptr && serial != nullptr && when != nullptr && rev != nullptr &&
+            ASN1_INTEGER_set(number, 25) == 1 && ASN1_INTEGER_set(serial, 0x10) == 1 &&
+            ASN1_TIME_set_string(when, "270301000000Z") == 1 &&
+            X509_CRL_add1_ext_i2d(crl.get(), kNidCrlNumber, number, 0, X509V3_ADD_REPLACE) == 1 &&
+            X509_REVOKED_set_serialNumber(rev, serial) == 1 && X509_REVOKED_set_revocationDate(rev, when) == 1 &&
+            X509_CRL_add0_revoked(crl.get(), rev) == 1;
+  if (!ok) X509_REVOKED_free(rev);
+  ASN1_INTEGER_free(number);
+  ASN1_INTEGER_free(serial);
+  ASN1_TIME_free(when);
+  if (!ok || X509_CRL_sign(crl.get(), key, EVP_sha256()) <= 0) return nullptr;
+  return crl;
+}
+
+TEST(CrlDiff, BuiltDeltaInStoreIsNoCompleteList) {
+  qtest::KeyPtr key = qtest::crl_key("int");
+  qtest::CrlPtr base = qtest::crl_list("int_base");
+  ASSERT_TRUE(key && base);
+  qtest::CrlPtr newer = newer_than_base(key.get());
+  ASSERT_NE(newer, nullptr);
+  qtest::CrlPtr delta(X509_CRL_diff(base.get(), newer.get(), key.get(), EVP_sha256(), 0));
+  ASSERT_NE(delta, nullptr);
+
+  struct Case {
+    const char *what, *leaf;
+    bool with_base;
+    int result, error;
+  };
+  const Case cases[] = {
+      // Alone the delta would pass what its base revokes.
+      {"delta alone", "leaf_revoked", false, 0, X509_V_ERR_UNABLE_TO_GET_CRL},
+      {"base revokes", "leaf_revoked", true, 0, X509_V_ERR_CERT_REVOKED},
+      {"delta revokes", "leaf", true, 0, X509_V_ERR_CERT_REVOKED},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    qtest::CrlSetup s("root", std::string(c.leaf) + " int", "");
+    ASSERT_EQ(X509_STORE_add_crl(s.store.get(), delta.get()), 1);
+    if (c.with_base) {
+      ASSERT_EQ(X509_STORE_add_crl(s.store.get(), base.get()), 1);
+    }
+    X509_VERIFY_PARAM_set_flags(s.param(), X509_V_FLAG_CRL_CHECK | X509_V_FLAG_USE_DELTAS |
+                                               X509_V_FLAG_EXTENDED_CRL_SUPPORT);
+    EXPECT_EQ(X509_verify_cert(s.ctx.get()), c.result);
+    EXPECT_EQ(X509_STORE_CTX_error_code(s.ctx.get()), c.error);
+    EXPECT_EQ(X509_STORE_CTX_get_error_depth(s.ctx.get()), 0);
+  }
+  // Without deltas the base alone answers, and the leaf it lists nowhere
+  // verifies.
+  qtest::CrlSetup plain("root", "leaf int", "");
+  ASSERT_EQ(X509_STORE_add_crl(plain.store.get(), delta.get()), 1);
+  ASSERT_EQ(X509_STORE_add_crl(plain.store.get(), base.get()), 1);
+  X509_VERIFY_PARAM_set_flags(plain.param(), X509_V_FLAG_CRL_CHECK);
+  EXPECT_EQ(X509_verify_cert(plain.ctx.get()), 1);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 
 #include "include/internal/dane.h"
 #include "include/internal/x509_vfy.h"
+#include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/x509err.h"
 #include "tests/support/kat_file.h"
 #include "tests/x509/verify/chain/chain_fixture.h"
 
@@ -283,6 +285,21 @@ TEST(DaneTa, RetriedChainForgetsMatchesItCutOff) {
       EXPECT_TRUE(same_cert(d.dane.mcert, "nc_root"));
     }
   }
+}
+
+TEST(DaneTa, RecordMatchFailureEndsChainBuilding) {
+  // Selector 2 names no part of a certificate: matching the issuer just
+  // placed fails, and chain building stops there with an internal error
+  // rather than going on to report a missing issuer.
+  DaneState d;
+  d.add(kDaneUsageDaneTa, 2, kFull, tlsa("plain_ca", kDaneSelectorCert, kFull));
+  DaneRun r("", "peer plain_ca");
+  ERR_clear_error();
+  EXPECT_EQ(r.verify(d), -1);
+  EXPECT_EQ(r.error(), X509_V_ERR_UNSPECIFIED);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_error()), X509_R_BAD_SELECTOR);
+  EXPECT_EQ(sk_X509_num(r.s.ctx->chain), 2);
+  EXPECT_EQ(d.dane.mdpth, -1);
 }
 
 TEST(DaneTa, BareAnchorKeySignsTheTopCertificate) {

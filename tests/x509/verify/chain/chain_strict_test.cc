@@ -8,13 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "include/internal/x509_cert.h"
-#include "include/korvane/asn1.h"
-#include "include/korvane/crypto.h"
-#include "include/korvane/err.h"
-#include "include/korvane/evp.h"
 #include "include/korvane/x509v3.h"
-#include "tests/x509/verify/chain/chain_fixture.h"
+#include "tests/x509/verify/chain/chain_forge.h"
 
 namespace {
 
@@ -22,68 +17,19 @@ constexpr time_t kCheckTime = 1811808000;  // 2027-06-01
 constexpr int kBasicConstraints = 87;
 constexpr int kKeyUsage = 83;
 
-struct KeyFree {
-  void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
-
-KeyPtr load_key(const std::string &name) {
-  BIO *in = BIO_new_file(qtest::verify_vector(name + ".key").c_str(), "r");
-  if (in == nullptr) return nullptr;
-  EVP_PKEY *k = PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr);
-  BIO_free(in);
-  return KeyPtr(k);
-}
-
-void add_ext(X509 *x, int nid, const char *value) {
-  X509_EXTENSION *ex = X509V3_EXT_conf_nid(nullptr, nullptr, nid, value);
-  ASSERT_NE(ex, nullptr) << value;
-  ASSERT_GT(X509_add_ext(x, ex, -1), 0);
-  X509_EXTENSION_free(ex);
-}
-
 // "Verify rsa Intermediate" under the intermediate's key, issued by the
 // root, with the given version and extensions.
 qtest::CertPtr make_intermediate(long version, const std::vector<std::pair<int, const char *>> &exts) {
   qtest::CertPtr root = qtest::load_chain_cert("rsa_root");
   qtest::CertPtr model = qtest::load_chain_cert("rsa_int");
-  KeyPtr root_key = load_key("rsa_root");
-  KeyPtr int_key = load_key("rsa_int");
+  qtest::PkeyPtr root_key = qtest::load_chain_key("rsa_root");
+  qtest::PkeyPtr int_key = qtest::load_chain_key("rsa_int");
   if (!root || !model || !root_key || !int_key) return nullptr;
-  qtest::CertPtr x(X509_new());
-  ASN1_INTEGER *serial = ASN1_INTEGER_new();
-  ASN1_INTEGER_set(serial, 99);
-  ASN1_TIME *from = ASN1_TIME_new();
-  ASN1_TIME *until = ASN1_TIME_new();
-  ASN1_TIME_set_string(from, "200101000000Z");
-  ASN1_TIME_set_string(until, "491231235959Z");
-  const bool ok = X509_set_version(x.get(), version) == 1 && X509_set_serial_number(x.get(), serial) == 1 &&
-                  X509_set_issuer_name(x.get(), X509_get0_subject_name(root.get())) == 1 &&
-                  X509_set_subject_name(x.get(), X509_get0_subject_name(model.get())) == 1 &&
-                  X509_set1_notBefore(x.get(), from) == 1 && X509_set1_notAfter(x.get(), until) == 1 &&
-                  X509_set_public_key(x.get(), int_key.get()) == 1;
-  ASN1_INTEGER_free(serial);
-  ASN1_TIME_free(from);
-  ASN1_TIME_free(until);
-  if (!ok) return nullptr;
-  for (const auto &[nid, value] : exts) add_ext(x.get(), nid, value);
-  if (X509_sign(x.get(), root_key.get(), EVP_sha256()) <= 0) return nullptr;
-  if (version == X509_get_version(x.get())) return x;
-  // Signing raises the version of a certificate with extensions: sign the
-  // body again by hand under the version asked for.
-  if (X509_set_version(x.get(), version) != 1) return nullptr;
-  unsigned char *tbs = nullptr;
-  const int tbs_len = i2d_re_X509_tbs(x.get(), &tbs);
-  if (tbs_len <= 0) return nullptr;
-  EVP_MD_CTX *md = EVP_MD_CTX_new();
-  unsigned char sig[512];
-  size_t sig_len = sizeof(sig);
-  const bool signed_ok = EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, root_key.get()) == 1 &&
-                         EVP_DigestSign(md, sig, &sig_len, tbs, static_cast<size_t>(tbs_len)) == 1;
-  EVP_MD_CTX_free(md);
-  CRYPTO_free(tbs, __FILE__, __LINE__);
-  if (!signed_ok || ASN1_BIT_STRING_set(&x->signature, sig, static_cast<int>(sig_len)) != 1) return nullptr;
-  return x;
+  qtest::CertPtr x = qtest::new_cert(X509_get0_subject_name(model.get()), int_key.get(),
+                                     X509_get0_subject_name(root.get()), version, 99);
+  if (x == nullptr) return nullptr;
+  for (const auto &[nid, value] : exts) qtest::add_conf_ext(x.get(), nid, value);
+  return qtest::sign_cert(x.get(), root_key.get()) ? std::move(x) : nullptr;
 }
 
 std::vector<std::pair<int, int>> g_reports;  // (depth, code) the callback saw
