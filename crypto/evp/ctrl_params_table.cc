@@ -122,7 +122,7 @@ const ctrl_translation kEvpPkeyCtxTranslations[] = {
     row(kSet, kPss, kGen, 4101, "rsa_pss_keygen_mgf1_md", nullptr, P("mgf1-digest"), kUtf8, fix_md),
     row(kSet, kPss, kGen, 4098, "rsa_pss_keygen_saltlen", nullptr, P("saltlen"), kInt, nullptr),
     row2(kSet, kRsa, kPss, kKeygen, 4099, "rsa_keygen_bits", nullptr, P("bits"), kUint, nullptr),
-    row2(kSet, kRsa, kPss, kKeygen, 4100, "rsa_keygen_pubexp", nullptr, P("e"), kUint, nullptr),
+    row2(kSet, kRsa, kPss, kKeygen, 4100, "rsa_keygen_pubexp", nullptr, P("e"), kUint, fix_rsa_keygen_pubexp),
     row2(kSet, kRsa, kPss, kKeygen, 4109, "rsa_keygen_primes", nullptr, P("primes"), kUint, nullptr),
 
     // Signatures of any key type.
