@@ -130,10 +130,8 @@ void import_classic_digest(const OBJ_NAME *entry, void *arg) {
 // The legacy key types join their names, object identifiers and PEM names
 // to the identity their base type has. X9.42 DH also answers to "DHX", and
 // SM2 keys, though their records lead to EC, are an identity of their own.
-// An alias that is a signature algorithm's identifier (DSA with SHA-1 leads
-// to the DSA record) joins nothing: its names are that signature's, and in
-// the key type's identity they would make fetching the signature by them
-// find the key type's own algorithm instead.
+// The DSA-with-SHA-1 aliases lead to DSA-SHA, not to DSA, so their names
+// make the identity of that signature and not of the DSA key type.
 void import_key_types(KRVN_NAMEMAP *map) {
   constexpr int kNidX942Dh = 920;
   constexpr int kNidSm2 = 1172;
@@ -146,7 +144,7 @@ void import_key_types(KRVN_NAMEMAP *map) {
     if ((flags & ASN1_PKEY_ALIAS) == 0) {
       if (nid == kNidX942Dh) import_nid(map, 0, kNidX942Dh, "DHX");
       import_nid(map, 0, nid, pem);
-    } else if (OBJ_find_sigid_algs(nid, nullptr, nullptr) == 0) {
+    } else {
       import_nid(map, nid == kNidSm2 ? 0 : base, nid, pem);
     }
   }

@@ -37,10 +37,11 @@ constexpr EVP_PKEY_ASN1_METHOD alias(int id, int base) {
 // that lead to them.
 const EVP_PKEY_ASN1_METHOD kRsaAlias = alias(19, 6);
 const EVP_PKEY_ASN1_METHOD kDsaOld = alias(67, 116);
-// The two signature-algorithm identifiers that name DSA keys lead to the
-// DSA record itself: no record 66 exists to lead anywhere.
-const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 116);
-const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 116);
+// The two DSA-with-SHA-1 signature identifiers lead to DSA-SHA (66), which
+// has no record: a key that names a signature algorithm has no method. The
+// name map files their names under that signature, apart from DSA keys.
+const EVP_PKEY_ASN1_METHOD kDsaSha1Old = alias(70, 66);
+const EVP_PKEY_ASN1_METHOD kDsaSha1 = alias(113, 66);
 const EVP_PKEY_ASN1_METHOD kSm2 = alias(1172, 408);
 
 // Sorted by key id.

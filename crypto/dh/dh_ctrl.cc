@@ -39,6 +39,16 @@ int dh_param_derive_check(const EVP_PKEY_CTX *ctx) {
   return dh_keytype_check(ctx);
 }
 
+// The DH and DHX records share every control and the translation has rows
+// for both, so a control wrapper names the context's own key type: neither
+// kind of context refuses a setting the other takes.
+int dh_gen_ctrl(EVP_PKEY_CTX *ctx, int optype, int cmd, int p1) {
+  if (ctx != nullptr) {
+    if (const int ok = dh_keytype_check(ctx); ok <= 0) return ok;
+  }
+  return EVP_PKEY_CTX_ctrl(ctx, -1, optype, cmd, p1, nullptr);
+}
+
 int set_paramgen(EVP_PKEY_CTX *ctx, KRVN_PARAM record) {
   if (const int ok = dh_paramgen_check(ctx); ok <= 0) return ok;
   return set_one(ctx, record);
@@ -71,17 +81,17 @@ int EVP_PKEY_CTX_set_dh_paramgen_subprime_len(EVP_PKEY_CTX *ctx, int qbits) {
 }
 
 int EVP_PKEY_CTX_set_dh_paramgen_type(EVP_PKEY_CTX *ctx, int type) {
-  return EVP_PKEY_CTX_ctrl(ctx, EVP_PKEY_DH, EVP_PKEY_OP_PARAMGEN, EVP_PKEY_CTRL_DH_PARAMGEN_TYPE, type, nullptr);
+  return dh_gen_ctrl(ctx, EVP_PKEY_OP_PARAMGEN, EVP_PKEY_CTRL_DH_PARAMGEN_TYPE, type);
 }
 
 int EVP_PKEY_CTX_set_dh_rfc5114(EVP_PKEY_CTX *ctx, int gen) {
-  return EVP_PKEY_CTX_ctrl(ctx, EVP_PKEY_DHX, EVP_PKEY_OP_PARAMGEN, EVP_PKEY_CTRL_DH_RFC5114, gen, nullptr);
+  return dh_gen_ctrl(ctx, EVP_PKEY_OP_PARAMGEN, EVP_PKEY_CTRL_DH_RFC5114, gen);
 }
 
 int EVP_PKEY_CTX_set_dhx_rfc5114(EVP_PKEY_CTX *ctx, int gen) { return EVP_PKEY_CTX_set_dh_rfc5114(ctx, gen); }
 
 int EVP_PKEY_CTX_set_dh_nid(EVP_PKEY_CTX *ctx, int nid) {
-  return EVP_PKEY_CTX_ctrl(ctx, EVP_PKEY_DH, kGenOps, EVP_PKEY_CTRL_DH_NID, nid, nullptr);
+  return dh_gen_ctrl(ctx, kGenOps, EVP_PKEY_CTRL_DH_NID, nid);
 }
 
 int EVP_PKEY_CTX_set_dh_pad(EVP_PKEY_CTX *ctx, int pad) {

@@ -80,6 +80,9 @@ struct ctrl_translation_ctx {
   // The caller's text-control name, kept for error data after the default
   // step has replaced ctrl_str by the parameter key.
   const char *caller_name;
+  // A number made for a control that takes its BIGNUM over: freed by the
+  // entry point unless the step saw the control accept it.
+  BIGNUM *owned_bn;
 };
 
 // A parameter key as constant row data: the text of the name's fixed index,
@@ -116,6 +119,7 @@ fixup_fn fix_ec_paramgen_curve_nid;
 fixup_fn fix_ecdh_cofactor;
 fixup_fn fix_rsa_padding_mode;
 fixup_fn fix_rsa_pss_saltlen;
+fixup_fn fix_rsa_keygen_pubexp;
 fixup_fn fix_hkdf_mode;
 fixup_fn fix_group_ecx;
 

@@ -14,6 +14,7 @@
 #include "include/internal/evp_cipher.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/ffc.h"
+#include "include/korvane/bn.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -502,6 +503,21 @@ int fix_rsa_pss_saltlen(int state, const ctrl_translation *row, ctrl_translation
     }
     ctx->p1 = number;
   }
+  return ret;
+}
+
+// The generation exponent's control takes its BIGNUM over. Read from a
+// parameter, the number is made here and stays the frame's to free until
+// the control has accepted it.
+int fix_rsa_keygen_pubexp(int state, const ctrl_translation *row, ctrl_translation_ctx *ctx) {
+  if (set_via_params(state, ctx)) {
+    const int ret = default_check(state, row, ctx);
+    if (ret <= 0) return ret;
+    if ((ctx->owned_bn = BN_new()) == nullptr) return 0;
+    ctx->p2 = ctx->owned_bn;
+  }
+  const int ret = default_fixup_args(state, row, ctx);
+  if (ret > 0 && state == STATE_PARAMS_POST && ctx->action == ACTION_SET && ctx->p1 > 0) ctx->owned_bn = nullptr;
   return ret;
 }
 

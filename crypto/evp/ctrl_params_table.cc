@@ -93,9 +93,10 @@ const ctrl_translation kEvpPkeyCtxTranslations[] = {
     // DH and X9.42 DH generation.
     DH_GEN_ROWS(kDhx),
     DH_GEN_ROWS(kDh),
-    row(kSet, kDh, kParamgen, 4098, "dh_paramgen_generator", nullptr, P("safeprime-generator"), kInt, nullptr),
+    // The generator and the padding are settings of both records.
+    row2(kSet, kDh, kDhx, kParamgen, 4098, "dh_paramgen_generator", nullptr, P("safeprime-generator"), kInt, nullptr),
     row(kSet, kDhx, kParamgen, 4100, "dh_paramgen_subprime_len", nullptr, P("qbits"), kUint, nullptr),
-    row(kSet, kDh, kDerive, 4112, "dh_pad", nullptr, P("pad"), kUint, nullptr),
+    row2(kSet, kDh, kDhx, kDerive, 4112, "dh_pad", nullptr, P("pad"), kUint, nullptr),
 
     // DSA parameter generation.
     row(kSet, kDsa, kParamgen, 4097, "dsa_paramgen_bits", nullptr, P("pbits"), kUint, nullptr),
@@ -122,7 +123,7 @@ const ctrl_translation kEvpPkeyCtxTranslations[] = {
     row(kSet, kPss, kGen, 4101, "rsa_pss_keygen_mgf1_md", nullptr, P("mgf1-digest"), kUtf8, fix_md),
     row(kSet, kPss, kGen, 4098, "rsa_pss_keygen_saltlen", nullptr, P("saltlen"), kInt, nullptr),
     row2(kSet, kRsa, kPss, kKeygen, 4099, "rsa_keygen_bits", nullptr, P("bits"), kUint, nullptr),
-    row2(kSet, kRsa, kPss, kKeygen, 4100, "rsa_keygen_pubexp", nullptr, P("e"), kUint, nullptr),
+    row2(kSet, kRsa, kPss, kKeygen, 4100, "rsa_keygen_pubexp", nullptr, P("e"), kUint, fix_rsa_keygen_pubexp),
     row2(kSet, kRsa, kPss, kKeygen, 4109, "rsa_keygen_primes", nullptr, P("primes"), kUint, nullptr),
 
     // Signatures of any key type.

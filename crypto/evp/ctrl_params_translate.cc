@@ -417,6 +417,7 @@ int evp_pkey_ctx_setget_params_to_ctrl(EVP_PKEY_CTX *pctx, int action, KRVN_PARA
     }
     // Octet strings read from the caller may be secrets ("secret", "key").
     KRVN_clear_free(ctx.allocated_buf, ctx.buflen);
+    BN_free(ctx.owned_bn);
     if (ret <= 0) return 0;
   }
   return 1;

@@ -111,6 +111,20 @@ bool copy_text(char *&to, const char *from) {
   return to != nullptr;
 }
 
+// A distinguishing identifier waiting for the next operation is the
+// copy's too: a copy that lost it would sign under the default one.
+bool copy_cached_id(EVP_PKEY_CTX *to, const EVP_PKEY_CTX *from) {
+  if (from->cached_id_set == 0) return true;
+  if (!copy_text(to->cached_id_name, from->cached_id_name)) return false;
+  if (from->cached_id_len != 0) {
+    to->cached_id = static_cast<unsigned char *>(KRVN_memdup(from->cached_id, from->cached_id_len));
+    if (to->cached_id == nullptr) return false;
+  }
+  to->cached_id_len = from->cached_id_len;
+  to->cached_id_set = 1;
+  return true;
+}
+
 EVP_PKEY_CTX *int_ctx_new(KRVN_LIB_CTX *libctx, EVP_PKEY *pkey, ENGINE *e, const char *keytype,
                           const char *propquery, int id) {
   Found f;
@@ -215,7 +229,8 @@ EVP_PKEY_CTX *EVP_PKEY_CTX_dup(const EVP_PKEY_CTX *pctx) {
   rctx->operation = pctx->operation;
   rctx->libctx = pctx->libctx;
   rctx->legacy_keytype = pctx->legacy_keytype;
-  bool ok = copy_text(rctx->keytype, pctx->keytype) && copy_text(rctx->propquery, pctx->propquery);
+  bool ok = copy_text(rctx->keytype, pctx->keytype) && copy_text(rctx->propquery, pctx->propquery) &&
+            copy_cached_id(rctx, pctx);
   if (ok && has_op_method(pctx->operation)) {
     ok = dup_provider_op(rctx, pctx);
     if (ok && pctx->algctx != nullptr) return rctx;

@@ -8,6 +8,7 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509v3.h"
 
@@ -77,6 +78,22 @@ KRVN_ITEM_FUNCS(KRVN_USER_NOTICE_SYNTAX)
 namespace {
 
 // Each printer returns 1, or 0 when a write to out failed.
+
+// The explicit text as UTF-8 whatever string type carries it (a BMPString
+// of plain letters starts with a zero byte); bytes that do not convert are
+// shown as they are.
+int print_explicit_text(BIO *out, const ASN1_STRING *text, int indent) {
+  unsigned char *utf8 = nullptr;
+  ERR_set_mark();
+  const int n = ASN1_STRING_to_UTF8(&utf8, text);
+  ERR_pop_to_mark();
+  const bool converted = n >= 0 && utf8 != nullptr;
+  const int put = BIO_printf(out, "%*sExplicit Text: %.*s", indent, "", converted ? n : text->length,
+                             reinterpret_cast<const char *>(converted ? utf8 : text->data));
+  KRVN_free(utf8);
+  return put < 0 ? 0 : 1;
+}
+
 int print_notice(BIO *out, const USERNOTICE *notice, int indent) {
   if (const NOTICEREF *ref = notice->noticeref; ref != nullptr) {
     const int n = sk_ASN1_INTEGER_num(ref->noticenos);
@@ -100,11 +117,7 @@ int print_notice(BIO *out, const USERNOTICE *notice, int indent) {
     }
     if (notice->exptext != nullptr && BIO_puts(out, "\n") < 0) return 0;
   }
-  if (notice->exptext != nullptr &&
-      BIO_printf(out, "%*sExplicit Text: %.*s", indent, "", notice->exptext->length,
-                 reinterpret_cast<const char *>(notice->exptext->data)) < 0)
-    return 0;
-  return 1;
+  return notice->exptext == nullptr || print_explicit_text(out, notice->exptext, indent);
 }
 
 int print_qualifiers(BIO *out, const KORVANE_STACK_OF(POLICYQUALINFO) *quals, int indent) {

@@ -3,6 +3,7 @@
 #include "crypto/x509v3/v3_ctx_subject.h"
 
 #include "include/internal/x509_cert.h"
+#include "include/internal/x509_req.h"
 #include "include/korvane/x509.h"
 
 X509_NAME *krvn_v3_ctx_subject_name(const X509V3_CTX *ctx) {
@@ -18,5 +19,8 @@ X509_PUBKEY *krvn_v3_ctx_subject_key(const X509V3_CTX *ctx) {
 }
 
 void krvn_v3_ctx_subject_changed(const X509V3_CTX *ctx) {
-  if (ctx->subject_cert != nullptr) ctx->subject_cert->cert_info.enc.modified = 1;
+  if (ctx->subject_cert != nullptr)
+    ctx->subject_cert->cert_info.enc.modified = 1;
+  else if (ctx->subject_req != nullptr)
+    ctx->subject_req->req_info.enc.modified = 1;
 }

@@ -12,8 +12,8 @@ X509_NAME *krvn_v3_ctx_subject_name(const X509V3_CTX *ctx);
 // The public-key info of the context's certificate, else of its request.
 X509_PUBKEY *krvn_v3_ctx_subject_key(const X509V3_CTX *ctx);
 
-// Records that the context's certificate body changed (its subject name
-// lost entries), so it is encoded afresh.
+// Records that the body of the context's certificate, else of its request,
+// changed (its subject name lost entries), so it is encoded afresh.
 void krvn_v3_ctx_subject_changed(const X509V3_CTX *ctx);
 
 #endif

@@ -1,5 +1,5 @@
-// The RSA key AlgorithmIdentifiers a signature names: rsaEncryption, and
-// RSASSA-PSS with the parameters of a restricted key. Digest and mask
+// The RSA key AlgorithmIdentifiers a signature names: rsaEncryption with
+// its NULL, and RSASSA-PSS with the parameters of a restricted key. Digest and mask
 // identifiers are written whole from their encodings; only the salt length
 // is an INTEGER of its own.
 #include <cstddef>
@@ -105,9 +105,12 @@ int krvn_DER_w_algorithmIdentifier_RSA_PSS(WPACKET *pkt, int tag, int rsa_type, 
     default:
       return 0;
   }
-  // An RSA-PSS key without restrictions names the algorithm alone.
+  // rsaEncryption carries its NULL parameters (RFC 8017, A.1); an RSA-PSS
+  // key without restrictions names the algorithm alone.
   const bool with_params = rsa_type == RSA_FLAG_TYPE_RSASSAPSS && !krvn_rsa_pss_params_30_is_default(pss);
-  return krvn_der_w_begin_sequence(pkt, tag) && (!with_params || krvn_DER_w_RSASSA_PSS_params(pkt, -1, pss)) &&
+  const bool with_null = rsa_type == RSA_FLAG_TYPE_RSA;
+  return krvn_der_w_begin_sequence(pkt, tag) && (!with_null || krvn_der_w_null(pkt, -1)) &&
+         (!with_params || krvn_DER_w_RSASSA_PSS_params(pkt, -1, pss)) &&
          krvn_der_w_precompiled(pkt, -1, oid, oid_len) && krvn_der_w_end_sequence(pkt, tag);
 }
 

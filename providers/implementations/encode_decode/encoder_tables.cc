@@ -1,246 +1,82 @@
 // The key encoders of the default and base providers, in the order their
 // queries hand them out; the two tables differ only in the provider
-// property.
+// property. A row carries its key type's bare name: the key manager of
+// that name brings the aliases.
 #include "providers/implementations/encode_decode/encoders.h"
+
+// The property definition of a row: the provider, its FIPS standing and
+// what the row writes.
+#define KRVN_ENC_PROPS(prov, fips, output) "provider=" prov ",fips=" fips "," output
+#define KRVN_ENC_ROW(name, prov, fips, output, fns) {name, KRVN_ENC_PROPS(prov, fips, output), fns, nullptr}
+
+#define KRVN_ENC_TEXT(name, prov, fips, key) \
+  KRVN_ENC_ROW(name, prov, fips, "output=text", krvn_##key##_to_text_encoder_functions)
+
+// One structure, as DER and then as PEM.
+#define KRVN_ENC_DER_PEM(name, prov, fips, structure, key, part)                                                 \
+  KRVN_ENC_ROW(name, prov, fips, "output=der,structure=" structure, krvn_##key##_to_##part##_der_encoder_functions), \
+      KRVN_ENC_ROW(name, prov, fips, "output=pem,structure=" structure, krvn_##key##_to_##part##_pem_encoder_functions)
+
+// A key type's PKCS #8 forms and its public-key info.
+#define KRVN_ENC_PKCS8_SPKI(name, prov, fips, key)                                          \
+  KRVN_ENC_DER_PEM(name, prov, fips, "EncryptedPrivateKeyInfo", key, EncryptedPrivateKeyInfo), \
+      KRVN_ENC_DER_PEM(name, prov, fips, "PrivateKeyInfo", key, PrivateKeyInfo),              \
+      KRVN_ENC_DER_PEM(name, prov, fips, "SubjectPublicKeyInfo", key, SubjectPublicKeyInfo)
+
+// The text rows; the type-specific rows with the blob, MSBLOB and PVK rows
+// among them; PKCS #8 and public-key info per key type; the type-specific
+// forms under their other structure names.
+#define KRVN_ENCODER_ROWS(prov)                                                                                   \
+  KRVN_ENC_TEXT("RSA", prov, "yes", rsa), KRVN_ENC_TEXT("RSA-PSS", prov, "yes", rsapss),                        \
+      KRVN_ENC_TEXT("DH", prov, "yes", dh), KRVN_ENC_TEXT("DHX", prov, "yes", dhx),                             \
+      KRVN_ENC_TEXT("DSA", prov, "yes", dsa), KRVN_ENC_TEXT("EC", prov, "yes", ec),                             \
+      KRVN_ENC_TEXT("SM2", prov, "no", sm2), KRVN_ENC_TEXT("ED25519", prov, "yes", ed25519),                    \
+      KRVN_ENC_TEXT("ED448", prov, "yes", ed448), KRVN_ENC_TEXT("X25519", prov, "yes", x25519),                 \
+      KRVN_ENC_TEXT("X448", prov, "yes", x448),                                                                 \
+      KRVN_ENC_DER_PEM("RSA", prov, "yes", "type-specific", rsa, type_specific_keypair),                        \
+      KRVN_ENC_DER_PEM("DH", prov, "yes", "type-specific", dh, type_specific_params),                           \
+      KRVN_ENC_DER_PEM("DHX", prov, "yes", "type-specific", dhx, type_specific_params),                         \
+      KRVN_ENC_DER_PEM("DSA", prov, "yes", "type-specific", dsa, type_specific),                                \
+      KRVN_ENC_DER_PEM("EC", prov, "yes", "type-specific", ec, type_specific_no_pub),                           \
+      KRVN_ENC_ROW("EC", prov, "yes", "output=blob", krvn_ec_to_blob_encoder_functions),                        \
+      KRVN_ENC_DER_PEM("SM2", prov, "no", "type-specific", sm2, type_specific_no_pub),                          \
+      KRVN_ENC_ROW("SM2", prov, "no", "output=blob", krvn_sm2_to_blob_encoder_functions),                       \
+      KRVN_ENC_ROW("RSA", prov, "yes", "output=msblob", krvn_rsa_to_msblob_encoder_functions),                  \
+      KRVN_ENC_ROW("RSA", prov, "yes", "output=pvk", krvn_rsa_to_pvk_encoder_functions),                        \
+      KRVN_ENC_ROW("DSA", prov, "yes", "output=msblob", krvn_dsa_to_msblob_encoder_functions),                  \
+      KRVN_ENC_ROW("DSA", prov, "yes", "output=pvk", krvn_dsa_to_pvk_encoder_functions),                        \
+      KRVN_ENC_PKCS8_SPKI("RSA", prov, "yes", rsa), KRVN_ENC_PKCS8_SPKI("RSA-PSS", prov, "yes", rsapss),        \
+      KRVN_ENC_PKCS8_SPKI("DH", prov, "yes", dh), KRVN_ENC_PKCS8_SPKI("DHX", prov, "yes", dhx),                 \
+      KRVN_ENC_PKCS8_SPKI("DSA", prov, "yes", dsa), KRVN_ENC_PKCS8_SPKI("EC", prov, "yes", ec),                 \
+      KRVN_ENC_PKCS8_SPKI("X25519", prov, "yes", x25519), KRVN_ENC_PKCS8_SPKI("X448", prov, "yes", x448),       \
+      KRVN_ENC_PKCS8_SPKI("ED25519", prov, "yes", ed25519), KRVN_ENC_PKCS8_SPKI("ED448", prov, "yes", ed448),   \
+      KRVN_ENC_PKCS8_SPKI("SM2", prov, "no", sm2),                                                              \
+      KRVN_ENC_DER_PEM("RSA", prov, "yes", "rsa", rsa, RSA), KRVN_ENC_DER_PEM("DH", prov, "yes", "dh", dh, DH),  \
+      KRVN_ENC_DER_PEM("DHX", prov, "yes", "dhx", dhx, DHX), KRVN_ENC_DER_PEM("DSA", prov, "yes", "dsa", dsa, DSA), \
+      KRVN_ENC_DER_PEM("EC", prov, "yes", "ec", ec, EC),                                                        \
+      KRVN_ENC_DER_PEM("RSA", prov, "yes", "pkcs1", rsa, PKCS1),                                                \
+      KRVN_ENC_DER_PEM("RSA-PSS", prov, "yes", "pkcs1", rsapss, PKCS1),                                         \
+      KRVN_ENC_DER_PEM("DH", prov, "yes", "pkcs3", dh, PKCS3),                                                  \
+      KRVN_ENC_DER_PEM("DHX", prov, "yes", "X9.42", dhx, X9_42),                                                \
+      KRVN_ENC_DER_PEM("EC", prov, "yes", "X9.62", ec, X9_62)
 
 extern "C" {
 
 const KRVN_ALGORITHM krvn_default_encoder_algs[] = {
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=text", krvn_rsa_to_text_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=text", krvn_rsapss_to_text_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=text", krvn_dh_to_text_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=text", krvn_dhx_to_text_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=text", krvn_dsa_to_text_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=text", krvn_ec_to_text_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=text", krvn_sm2_to_text_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=default,fips=yes,output=text", krvn_ed25519_to_text_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=default,fips=yes,output=text", krvn_ed448_to_text_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=default,fips=yes,output=text", krvn_x25519_to_text_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=default,fips=yes,output=text", krvn_x448_to_text_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=der,structure=type-specific", krvn_rsa_to_type_specific_keypair_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=pem,structure=type-specific", krvn_rsa_to_type_specific_keypair_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=der,structure=type-specific", krvn_dh_to_type_specific_params_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=pem,structure=type-specific", krvn_dh_to_type_specific_params_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=der,structure=type-specific", krvn_dhx_to_type_specific_params_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=pem,structure=type-specific", krvn_dhx_to_type_specific_params_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=der,structure=type-specific", krvn_dsa_to_type_specific_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=pem,structure=type-specific", krvn_dsa_to_type_specific_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=der,structure=type-specific", krvn_ec_to_type_specific_no_pub_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=pem,structure=type-specific", krvn_ec_to_type_specific_no_pub_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=blob", krvn_ec_to_blob_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=der,structure=type-specific", krvn_sm2_to_type_specific_no_pub_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=pem,structure=type-specific", krvn_sm2_to_type_specific_no_pub_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=blob", krvn_sm2_to_blob_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=msblob", krvn_rsa_to_msblob_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=pvk", krvn_rsa_to_pvk_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=msblob", krvn_dsa_to_msblob_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=pvk", krvn_dsa_to_pvk_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_rsa_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_rsa_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_rsa_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_rsa_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_rsa_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_rsa_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_rsapss_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_rsapss_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_rsapss_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_rsapss_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_rsapss_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_rsapss_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_dh_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_dh_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_dh_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_dh_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_dh_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_dh_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_dhx_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_dhx_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_dhx_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_dhx_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_dhx_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_dhx_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_dsa_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_dsa_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_dsa_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_dsa_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_dsa_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_dsa_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_ec_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_ec_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_ec_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_ec_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_ec_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_ec_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_x25519_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_x25519_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_x25519_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_x25519_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_x25519_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_x25519_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_x448_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_x448_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_x448_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_x448_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_x448_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_x448_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_ed25519_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_ed25519_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_ed25519_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_ed25519_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_ed25519_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_ed25519_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=default,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_ed448_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=default,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_ed448_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=default,fips=yes,output=der,structure=PrivateKeyInfo", krvn_ed448_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=default,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_ed448_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=default,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_ed448_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=default,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_ed448_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=der,structure=EncryptedPrivateKeyInfo", krvn_sm2_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=pem,structure=EncryptedPrivateKeyInfo", krvn_sm2_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=der,structure=PrivateKeyInfo", krvn_sm2_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=pem,structure=PrivateKeyInfo", krvn_sm2_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=der,structure=SubjectPublicKeyInfo", krvn_sm2_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=default,fips=no,output=pem,structure=SubjectPublicKeyInfo", krvn_sm2_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=der,structure=rsa", krvn_rsa_to_RSA_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=pem,structure=rsa", krvn_rsa_to_RSA_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=der,structure=dh", krvn_dh_to_DH_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=pem,structure=dh", krvn_dh_to_DH_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=der,structure=dhx", krvn_dhx_to_DHX_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=pem,structure=dhx", krvn_dhx_to_DHX_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=der,structure=dsa", krvn_dsa_to_DSA_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=default,fips=yes,output=pem,structure=dsa", krvn_dsa_to_DSA_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=der,structure=ec", krvn_ec_to_EC_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=pem,structure=ec", krvn_ec_to_EC_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=der,structure=pkcs1", krvn_rsa_to_PKCS1_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=default,fips=yes,output=pem,structure=pkcs1", krvn_rsa_to_PKCS1_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=der,structure=pkcs1", krvn_rsapss_to_PKCS1_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=default,fips=yes,output=pem,structure=pkcs1", krvn_rsapss_to_PKCS1_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=der,structure=pkcs3", krvn_dh_to_PKCS3_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=default,fips=yes,output=pem,structure=pkcs3", krvn_dh_to_PKCS3_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=der,structure=X9.42", krvn_dhx_to_X9_42_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=default,fips=yes,output=pem,structure=X9.42", krvn_dhx_to_X9_42_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=der,structure=X9.62", krvn_ec_to_X9_62_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=default,fips=yes,output=pem,structure=X9.62", krvn_ec_to_X9_62_pem_encoder_functions, nullptr},
+    KRVN_ENCODER_ROWS("default"),
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 const KRVN_ALGORITHM krvn_base_encoder_algs[] = {
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=text", krvn_rsa_to_text_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=text", krvn_rsapss_to_text_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=text", krvn_dh_to_text_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=text", krvn_dhx_to_text_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=text", krvn_dsa_to_text_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=text", krvn_ec_to_text_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=text", krvn_sm2_to_text_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=base,fips=yes,output=text", krvn_ed25519_to_text_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=base,fips=yes,output=text", krvn_ed448_to_text_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=base,fips=yes,output=text", krvn_x25519_to_text_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=base,fips=yes,output=text", krvn_x448_to_text_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=der,structure=type-specific", krvn_rsa_to_type_specific_keypair_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=pem,structure=type-specific", krvn_rsa_to_type_specific_keypair_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=der,structure=type-specific", krvn_dh_to_type_specific_params_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=pem,structure=type-specific", krvn_dh_to_type_specific_params_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=der,structure=type-specific", krvn_dhx_to_type_specific_params_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=pem,structure=type-specific", krvn_dhx_to_type_specific_params_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=der,structure=type-specific", krvn_dsa_to_type_specific_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=pem,structure=type-specific", krvn_dsa_to_type_specific_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=der,structure=type-specific", krvn_ec_to_type_specific_no_pub_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=pem,structure=type-specific", krvn_ec_to_type_specific_no_pub_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=blob", krvn_ec_to_blob_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=der,structure=type-specific", krvn_sm2_to_type_specific_no_pub_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=pem,structure=type-specific", krvn_sm2_to_type_specific_no_pub_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=blob", krvn_sm2_to_blob_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=msblob", krvn_rsa_to_msblob_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=pvk", krvn_rsa_to_pvk_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=msblob", krvn_dsa_to_msblob_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=pvk", krvn_dsa_to_pvk_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_rsa_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_rsa_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_rsa_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_rsa_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_rsa_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_rsa_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_rsapss_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_rsapss_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_rsapss_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_rsapss_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_rsapss_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_rsapss_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_dh_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_dh_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_dh_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_dh_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_dh_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_dh_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_dhx_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_dhx_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_dhx_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_dhx_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_dhx_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_dhx_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_dsa_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_dsa_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_dsa_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_dsa_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_dsa_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_dsa_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_ec_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_ec_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_ec_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_ec_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_ec_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_ec_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_x25519_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_x25519_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_x25519_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_x25519_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_x25519_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"X25519:1.3.101.110", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_x25519_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_x448_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_x448_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_x448_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_x448_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_x448_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"X448:1.3.101.111", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_x448_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_ed25519_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_ed25519_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_ed25519_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_ed25519_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_ed25519_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"ED25519:1.3.101.112", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_ed25519_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=base,fips=yes,output=der,structure=EncryptedPrivateKeyInfo", krvn_ed448_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=base,fips=yes,output=pem,structure=EncryptedPrivateKeyInfo", krvn_ed448_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=base,fips=yes,output=der,structure=PrivateKeyInfo", krvn_ed448_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=base,fips=yes,output=pem,structure=PrivateKeyInfo", krvn_ed448_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=base,fips=yes,output=der,structure=SubjectPublicKeyInfo", krvn_ed448_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"ED448:1.3.101.113", "provider=base,fips=yes,output=pem,structure=SubjectPublicKeyInfo", krvn_ed448_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=der,structure=EncryptedPrivateKeyInfo", krvn_sm2_to_EncryptedPrivateKeyInfo_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=pem,structure=EncryptedPrivateKeyInfo", krvn_sm2_to_EncryptedPrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=der,structure=PrivateKeyInfo", krvn_sm2_to_PrivateKeyInfo_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=pem,structure=PrivateKeyInfo", krvn_sm2_to_PrivateKeyInfo_pem_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=der,structure=SubjectPublicKeyInfo", krvn_sm2_to_SubjectPublicKeyInfo_der_encoder_functions, nullptr},
-    {"SM2:1.2.156.10197.1.301", "provider=base,fips=no,output=pem,structure=SubjectPublicKeyInfo", krvn_sm2_to_SubjectPublicKeyInfo_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=der,structure=rsa", krvn_rsa_to_RSA_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=pem,structure=rsa", krvn_rsa_to_RSA_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=der,structure=dh", krvn_dh_to_DH_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=pem,structure=dh", krvn_dh_to_DH_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=der,structure=dhx", krvn_dhx_to_DHX_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=pem,structure=dhx", krvn_dhx_to_DHX_pem_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=der,structure=dsa", krvn_dsa_to_DSA_der_encoder_functions, nullptr},
-    {"DSA:dsaEncryption:1.2.840.10040.4.1", "provider=base,fips=yes,output=pem,structure=dsa", krvn_dsa_to_DSA_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=der,structure=ec", krvn_ec_to_EC_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=pem,structure=ec", krvn_ec_to_EC_pem_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=der,structure=pkcs1", krvn_rsa_to_PKCS1_der_encoder_functions, nullptr},
-    {"RSA:rsaEncryption:1.2.840.113549.1.1.1", "provider=base,fips=yes,output=pem,structure=pkcs1", krvn_rsa_to_PKCS1_pem_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=der,structure=pkcs1", krvn_rsapss_to_PKCS1_der_encoder_functions, nullptr},
-    {"RSA-PSS:RSASSA-PSS:1.2.840.113549.1.1.10", "provider=base,fips=yes,output=pem,structure=pkcs1", krvn_rsapss_to_PKCS1_pem_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=der,structure=pkcs3", krvn_dh_to_PKCS3_der_encoder_functions, nullptr},
-    {"DH:dhKeyAgreement:1.2.840.113549.1.3.1", "provider=base,fips=yes,output=pem,structure=pkcs3", krvn_dh_to_PKCS3_pem_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=der,structure=X9.42", krvn_dhx_to_X9_42_der_encoder_functions, nullptr},
-    {"DHX:X9.42 DH:dhpublicnumber:1.2.840.10046.2.1", "provider=base,fips=yes,output=pem,structure=X9.42", krvn_dhx_to_X9_42_pem_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=der,structure=X9.62", krvn_ec_to_X9_62_der_encoder_functions, nullptr},
-    {"EC:id-ecPublicKey:1.2.840.10045.2.1", "provider=base,fips=yes,output=pem,structure=X9.62", krvn_ec_to_X9_62_pem_encoder_functions, nullptr},
+    KRVN_ENCODER_ROWS("base"),
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 }  // extern "C"
+
+#undef KRVN_ENCODER_ROWS
+#undef KRVN_ENC_PKCS8_SPKI
+#undef KRVN_ENC_DER_PEM
+#undef KRVN_ENC_TEXT
+#undef KRVN_ENC_ROW
+#undef KRVN_ENC_PROPS

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "include/internal/dispatch_fn.h"
+#include "include/internal/err.h"
 #include "include/internal/params.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/core_dispatch.h"
@@ -101,7 +102,9 @@ int HKDF_Expand(const EVP_MD *md, const unsigned char *prk, size_t prk_len, cons
   if (sz <= 0) return 0;
   const size_t dig = static_cast<size_t>(sz);
   const size_t n = okm_len / dig + (okm_len % dig != 0 ? 1 : 0);
-  if (n > 255 || okm == nullptr) return 0;
+  if (okm == nullptr) return 0;
+  // RFC 5869 counts the blocks in one byte.
+  KRVN_RAISE_RETURN_IF(n > 255, ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH, 0);
   HMAC_CTX *hmac = HMAC_CTX_new();
   if (hmac == nullptr) return 0;
   unsigned char block[kBlock];

@@ -75,7 +75,7 @@ int read_cost(const KRVN_PARAM params[], const char *name, uint64_t *out) {
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, name);
   if (p == nullptr) return 1;
   uint64_t v = 0;
-  if (KRVN_PARAM_get_uint64(p, &v) == 0 || v == 0) return 0;
+  KRVN_RAISE_RETURN_IF(KRVN_PARAM_get_uint64(p, &v) == 0 || v == 0, ERR_LIB_EVP, EVP_R_ILLEGAL_SCRYPT_PARAMETERS, 0);
   *out = v;
   return 1;
 }
@@ -91,7 +91,8 @@ int kdf_scrypt_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   }
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, KRVN_KDF_PARAM_SCRYPT_N); p != nullptr) {
     uint64_t n = 0;
-    if (KRVN_PARAM_get_uint64(p, &n) == 0 || n <= 1 || (n & (n - 1)) != 0) return 0;
+    KRVN_RAISE_RETURN_IF(KRVN_PARAM_get_uint64(p, &n) == 0 || n <= 1 || (n & (n - 1)) != 0, ERR_LIB_EVP,
+                         EVP_R_ILLEGAL_SCRYPT_PARAMETERS, 0);
     ctx->N = n;
   }
   if (read_cost(params, KRVN_KDF_PARAM_SCRYPT_R, &ctx->r) == 0 ||

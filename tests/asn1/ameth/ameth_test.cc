@@ -23,7 +23,7 @@ TEST(KeyMethods, RegistryLookupsAndAdditions) {
 
   const struct {
     int type, found;
-  } by_type[] = {{6, 6}, {19, 6}, {1172, 408}, {67, 116}, {70, 116}, {113, 116}, {116, 116}, {1088, 1088}, {5, -1}};
+  } by_type[] = {{6, 6}, {19, 6}, {1172, 408}, {67, 116}, {70, -1}, {113, -1}, {116, 116}, {1088, 1088}, {5, -1}};
   for (const auto &c : by_type) {
     ENGINE *e = reinterpret_cast<ENGINE *>(1);
     EXPECT_EQ(id_of(EVP_PKEY_asn1_find(&e, c.type)), c.found) << c.type;

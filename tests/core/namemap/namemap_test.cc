@@ -157,8 +157,7 @@ TEST(NameMap, FirstUseTakesTheNamesOfTheClassicRecords) {
 }
 
 // The legacy key types join the first use: an alias's names go to its
-// base type's identity (but for the signature identifiers among them), X9.42
-// DH also answers to "DHX", and SM2 stays apart
+// base type's identity, X9.42 DH also answers to "DHX", and SM2 stays apart
 // from the EC type its record leads to.
 TEST(NameMap, FirstUseTakesTheKeyTypes) {
   KRVN_LIB_CTX *ctx = KRVN_LIB_CTX_new();
@@ -181,9 +180,14 @@ TEST(NameMap, FirstUseTakesTheKeyTypes) {
       {"ED25519", krvn_namemap_name2num(map, "1.3.101.112")},
   };
   for (const auto &c : cases) EXPECT_EQ(krvn_namemap_name2num(map, c.name), c.number) << c.name;
-  // The signature identifiers that lead to the DSA record name no key type.
-  for (const char *name : {"DSA-SHA1", "dsaWithSHA1", "1.2.840.10040.4.3", "DSA-SHA1-old", "1.3.14.3.2.27"})
-    EXPECT_EQ(krvn_namemap_name2num(map, name), 0) << name;
+  // The DSA-with-SHA-1 aliases lead to DSA-SHA: their names are that
+  // signature's identity, not the DSA key type's.
+  const int dsa_sha = krvn_namemap_name2num(map, "DSA-SHA");
+  EXPECT_GT(dsa_sha, 0);
+  EXPECT_NE(dsa_sha, dsa);
+  for (const char *name :
+       {"dsaWithSHA", "DSA-SHA1", "dsaWithSHA1", "1.2.840.10040.4.3", "DSA-SHA1-old", "1.3.14.3.2.27"})
+    EXPECT_EQ(krvn_namemap_name2num(map, name), dsa_sha) << name;
   KRVN_LIB_CTX_free(ctx);
 }
 

@@ -127,7 +127,7 @@ const RowCase kCases[] = {
     {59, kPss, K, kSet, 0, Arg::kMd, "SHA256", "mgf1-digest", T, "SHA256", 0, nullptr, 4101, 0, true},
     {60, kPss, K, kSet, 20, Arg::kNone, "", "saltlen", I, "20", 0, nullptr, 4098, 20, true},
     {61, kRsa, K, kSet, 2048, Arg::kNone, "", "bits", U, "2048", 0, nullptr, 4099, 2048, true},
-    {62, kRsa, K, kSet, 0, Arg::kBn, "65537", "e", U, "65537", 0, nullptr, 4100, 65537, true},
+    {62, kRsa, K, kSet, 0, Arg::kBn, "65537", "e", U, "65537", 0, nullptr, 4100, 0, true},
     {63, kPss, K, kSet, 3, Arg::kNone, "", "primes", U, "3", 0, nullptr, 4109, 3, true},
     {64, kRsa, S, kSet, 32, Arg::kNone, "", "size", U, "32", 0, nullptr, 14, 32, true},
     {65, kHkdf, D, kSet, 0, Arg::kMd, "SHA256", "digest", T, "SHA256", 0, nullptr, 4096, 0, true},
@@ -289,6 +289,7 @@ TEST_P(CtrlRows, ParameterOnALegacyContextBecomesTheRowsControl) {
       case Arg::kCipher: rec::the().p2_kind = Answer::kCipher; break;
       case Arg::kOid: rec::the().p2_kind = Answer::kOid; break;
       case Arg::kBytes: rec::the().p2_kind = Answer::kBytes; break;
+      case Arg::kBn: rec::the().p2_kind = Answer::kBn; break;
       default: break;
     }
     ASSERT_EQ(evp_pkey_ctx_set_params_to_ctrl(&lc.ctx, params), 1) << describe(c);
@@ -300,7 +301,7 @@ TEST_P(CtrlRows, ParameterOnALegacyContextBecomesTheRowsControl) {
     const rec::Ctrl &got = rec::the().ctrls[0];
     EXPECT_EQ(got.cmd, c.lcmd) << describe(c);
     EXPECT_EQ(got.p1, c.lp1) << describe(c);
-    if (c.arg == Arg::kNone || c.arg == Arg::kBn) {
+    if (c.arg == Arg::kNone) {
       EXPECT_EQ(got.p2, nullptr) << describe(c);
     } else {
       EXPECT_EQ(got.p2_text, canonical(c.arg, c.ctrl_value)) << describe(c);

@@ -104,6 +104,14 @@ int legacy_ctrl(EVP_PKEY_CTX *ctx, int cmd, int p1, void *p2) {
       c.p2_text = hex(p2, p1 > 0 ? static_cast<size_t>(p1) : 0);
       if (takes_material(ctx, cmd) && g_rec.answer_ret > 0) CRYPTO_free(p2, __FILE__, __LINE__);
       break;
+    case Answer::kBn: {
+      // A number the control takes over, as the RSA record's exponent.
+      char *dec = p2 != nullptr ? BN_bn2dec(static_cast<BIGNUM *>(p2)) : nullptr;
+      c.p2_text = dec != nullptr ? dec : "";
+      CRYPTO_free(dec, __FILE__, __LINE__);
+      if (g_rec.answer_ret > 0) BN_free(static_cast<BIGNUM *>(p2));
+      break;
+    }
     default: c.p2_text = p2 != nullptr ? "<set>" : ""; break;
   }
   g_rec.ctrls.push_back(c);

@@ -28,7 +28,7 @@ struct Param {
 };
 
 // What a legacy get control stores through p2.
-enum class Answer { kNone, kInt, kMd, kCipher, kOid, kBytes };
+enum class Answer { kNone, kInt, kMd, kCipher, kOid, kBytes, kBn };
 
 struct Ctrl {
   int cmd = 0;

@@ -89,6 +89,30 @@ TEST_F(LegacyCtrl, TextIdentifierKeepsItsTerminatingZero) {
   EXPECT_EQ(legacy::calls.last_value, "alice");
 }
 
+// A copy made before the operation signs under the same identifier, in
+// either form; the copies are its own.
+TEST_F(LegacyCtrl, CopyKeepsTheCachedIdentifier) {
+  EXPECT_EQ(EVP_PKEY_CTX_set1_id(ctx_, "bob", 3), 1);
+  EVP_PKEY_CTX *copy = EVP_PKEY_CTX_dup(ctx_);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->cached_id_set, 1u);
+  EXPECT_EQ(copy->cached_id_name, nullptr);
+  EXPECT_NE(copy->cached_id, ctx_->cached_id);
+  EXPECT_EQ(cached(copy), Bytes({'b', 'o', 'b'}));
+  copy->operation = EVP_PKEY_OP_SIGN;
+  EXPECT_EQ(evp_pkey_ctx_use_cached_data(copy), 1);
+  EXPECT_EQ(legacy::calls.last_bytes, Bytes({'b', 'o', 'b'}));
+  EVP_PKEY_CTX_free(copy);
+
+  EXPECT_EQ(EVP_PKEY_CTX_ctrl_str(ctx_, "hexdistid", "0102"), 1);
+  copy = EVP_PKEY_CTX_dup(ctx_);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->cached_id_name, "hexdistid");
+  EXPECT_NE(copy->cached_id_name, ctx_->cached_id_name);
+  EXPECT_EQ(cached(copy), cached(ctx_));
+  EVP_PKEY_CTX_free(copy);
+}
+
 TEST_F(LegacyCtrl, ControlsBeforeAnOperationOrForAnotherOne) {
   EXPECT_EQ(EVP_PKEY_CTX_ctrl(ctx_, -1, -1, 3, 0, nullptr), -1);
   // The cache's refusal of control 3 leaves nothing on the queue.

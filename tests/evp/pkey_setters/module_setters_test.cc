@@ -168,14 +168,16 @@ struct CtrlCase {
   Ctrl sent;
 };
 
+// The DH generation wrappers serve DH and X9.42 DH contexts alike, so
+// their other key type is EC.
 const CtrlCase kCtrlCases[] = {
-    {"dh paramgen type", EVP_PKEY_DH, kParamgen, EVP_PKEY_DHX,
+    {"dh paramgen type", EVP_PKEY_DH, kParamgen, EVP_PKEY_EC,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_dh_paramgen_type(c, 2); }, {4101, 2, nullptr, 0}},
-    {"dh rfc5114", EVP_PKEY_DHX, kParamgen, EVP_PKEY_DH,
+    {"dh rfc5114", EVP_PKEY_DHX, kParamgen, EVP_PKEY_EC,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_dh_rfc5114(c, 2); }, {4099, 2, nullptr, 0}},
-    {"dhx rfc5114", EVP_PKEY_DHX, kParamgen, EVP_PKEY_DH,
+    {"dhx rfc5114", EVP_PKEY_DHX, kParamgen, EVP_PKEY_EC,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_dhx_rfc5114(c, 3); }, {4099, 3, nullptr, 0}},
-    {"dh nid", EVP_PKEY_DH, kKeygen, EVP_PKEY_DHX, [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_dh_nid(c, 1126); },
+    {"dh nid", EVP_PKEY_DH, kKeygen, EVP_PKEY_EC, [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_dh_nid(c, 1126); },
      {4111, 1126, nullptr, 0}},
     {"dh kdf type", EVP_PKEY_DHX, kDerive, EVP_PKEY_DH,
      [](EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_dh_kdf_type(c, EVP_PKEY_DH_KDF_X9_42); }, {4102, 2, nullptr, 0}},

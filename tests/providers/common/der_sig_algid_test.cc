@@ -209,8 +209,9 @@ TEST(ProvDerAlgid, RsaKeyAlgorithmIdentifiers) {
   auto rsa_pss = [](int type, const RSA_PSS_RESTRICTIONS *r) {
     return hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA_PSS(p, -1, type, r); }));
   };
-  // rsaEncryption without parameters, whatever the record says.
-  EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSA, &restricted), "300b06092a864886f70d010101");
+  // rsaEncryption with its NULL parameters (RFC 8017), whatever the record
+  // says.
+  EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSA, &restricted), "300d06092a864886f70d0101010500");
   EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSASSAPSS, &none), "300b06092a864886f70d01010a");
   EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSASSAPSS, nullptr), "300b06092a864886f70d01010a");
   EXPECT_EQ(rsa_pss(RSA_FLAG_TYPE_RSASSAPSS, &restricted),
@@ -218,12 +219,12 @@ TEST(ProvDerAlgid, RsaKeyAlgorithmIdentifiers) {
   EXPECT_EQ(rsa_pss(0x2000, &none), "");
   // Wrapped in an explicit tag.
   EXPECT_EQ(hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA_PSS(p, 2, RSA_FLAG_TYPE_RSA, &none); })),
-            "a20d300b06092a864886f70d010101");
+            "a20f300d06092a864886f70d0101010500");
   // From a key: its type flags and its restrictions.
   RSA *rsa = RSA_new();
   ASSERT_NE(rsa, nullptr);
   EXPECT_EQ(hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA(p, -1, rsa); })),
-            "300b06092a864886f70d010101");
+            "300d06092a864886f70d0101010500");
   RSA_set_flags(rsa, RSA_FLAG_TYPE_RSASSAPSS);
   *krvn_rsa_pss_params_30(rsa) = restricted;
   EXPECT_EQ(hex(der([&](WPACKET *p) { return krvn_DER_w_algorithmIdentifier_RSA(p, -1, rsa); })),

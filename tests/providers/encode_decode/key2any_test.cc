@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -365,6 +366,27 @@ TEST(Key2AnyDispatch, ObjectAbstractionIsRefused) {
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_EQ(errs[0].code, ERR_PACK(ERR_LIB_PROV, 0, ERR_R_PASSED_INVALID_ARGUMENT));
   EXPECT_EQ(errs[0].func, "rsa_to_PrivateKeyInfo_der_encode");
+}
+
+// Each provider's 115 rows carry the bare name of their key type, as the
+// decoder rows do; the base rows are the default's, naming their own
+// provider.
+TEST(Key2AnyTables, RowsCarryBareKeyTypeNames) {
+  const std::set<std::string> names = {"RSA", "RSA-PSS", "DH",      "DHX",   "DSA", "EC",
+                                       "SM2", "X25519",  "X448",    "ED25519", "ED448"};
+  const KRVN_ALGORITHM *d = krvn_default_encoder_algs, *b = krvn_base_encoder_algs;
+  size_t rows = 0;
+  for (; d->algorithm_names != nullptr; ++d, ++b, ++rows) {
+    ASSERT_NE(b->algorithm_names, nullptr);
+    const std::string dp = d->property_definition, bp = b->property_definition;
+    SCOPED_TRACE(std::string(d->algorithm_names) + " " + dp);
+    EXPECT_EQ(names.count(d->algorithm_names), 1u);
+    EXPECT_STREQ(d->algorithm_names, b->algorithm_names);
+    EXPECT_EQ(d->implementation, b->implementation);
+    EXPECT_EQ(bp, "provider=base" + dp.substr(std::string("provider=default").size()));
+  }
+  EXPECT_EQ(b->algorithm_names, nullptr);
+  EXPECT_EQ(rows, 115u);
 }
 
 // An RSA instance refuses an RSA-PSS key and the other way round, before

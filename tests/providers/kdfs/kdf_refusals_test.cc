@@ -31,13 +31,13 @@ struct Refusal {
 };
 
 const Bytes kKey(22, 0x0b), kPass{'p', 'a', 's', 's'}, kSalt{'N', 'a', 'C', 'l'};
-uint64_t n_three = 3, n_two_16 = uint64_t{1} << 16, n_sixteen = 16, r_one = 1;
+uint64_t n_three = 3, n_two_16 = uint64_t{1} << 16, n_sixteen = 16, r_one = 1, r_zero = 0;
 
 void hkdf_sha256(Params &p) { p.text(KRVN_KDF_PARAM_DIGEST, "SHA256").bytes(KRVN_KDF_PARAM_KEY, kKey); }
 
 const Refusal kRefusals[] = {
-    // RFC 5869 stops at 255 blocks; the expand step gives no reason of its own.
-    {"HKDF one byte past 255 blocks", "HKDF", 255 * 32 + 1, hkdf_sha256, {}},
+    // RFC 5869 stops at 255 blocks.
+    {"HKDF one byte past 255 blocks", "HKDF", 255 * 32 + 1, hkdf_sha256, {{ERR_LIB_PROV, PROV_R_INVALID_KEY_LENGTH}}},
     {"HKDF extract-only into a buffer other than the hash size", "HKDF", 31,
      [](Params &p) {
        hkdf_sha256(p);
@@ -46,13 +46,19 @@ const Refusal kRefusals[] = {
      {{ERR_LIB_PROV, PROV_R_WRONG_OUTPUT_BUFFER_SIZE}}},
     {"HKDF without a key", "HKDF", 32, [](Params &p) { p.text(KRVN_KDF_PARAM_DIGEST, "SHA256"); },
      {{ERR_LIB_PROV, PROV_R_MISSING_KEY}}},
-    // An N that is no power of two fails the parameter step, which records nothing.
+    // A cost the parameter step refuses: an N that is no power of two, an r of 0.
     {"scrypt with N = 3", "SCRYPT", 64,
      [](Params &p) {
        p.bytes(KRVN_KDF_PARAM_PASSWORD, kPass).bytes(KRVN_KDF_PARAM_SALT, kSalt).uint64(KRVN_KDF_PARAM_SCRYPT_N,
                                                                                           &n_three);
      },
-     {}},
+     {{ERR_LIB_EVP, EVP_R_ILLEGAL_SCRYPT_PARAMETERS}}},
+    {"scrypt with r = 0", "SCRYPT", 64,
+     [](Params &p) {
+       p.bytes(KRVN_KDF_PARAM_PASSWORD, kPass).bytes(KRVN_KDF_PARAM_SALT, kSalt).uint64(KRVN_KDF_PARAM_SCRYPT_R,
+                                                                                          &r_zero);
+     },
+     {{ERR_LIB_EVP, EVP_R_ILLEGAL_SCRYPT_PARAMETERS}}},
     {"scrypt with r = 1 and N = 2^16", "SCRYPT", 64,
      [](Params &p) {
        p.bytes(KRVN_KDF_PARAM_PASSWORD, kPass)

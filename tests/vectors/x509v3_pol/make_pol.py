@@ -3,8 +3,7 @@
 sections it names are in pol.cnf), the DER of its value as python3-asn1crypto
 encodes the structure the text describes, and the text form the extension's
 printer gives, written by hand from the printed formats (README). Explicit
-text is printed as its bytes up to the first zero byte, so a BMPString of
-ASCII characters prints empty."""
+text prints as UTF-8 whatever string type carries it."""
 from asn1crypto import core, x509
 
 
@@ -68,7 +67,9 @@ forms = [
      "Policy: 1.2.3\\n  User Notice:\\n    Organization: Org\\n    Numbers: 1, 2"),
     (1301, None, UserNotices([notice('Hi', 'Org', [1, 2]), notice('Only', kind='bmp_string')]),
      "User Notices:\\n    Organization: Org\\n    Numbers: 1, 2\\n    Explicit Text: Hi\\n\\n"
-     "    Explicit Text: \\n\\n"),
+     "    Explicit Text: Only\\n\\n"),
+    (1301, None, UserNotices([notice('Grüße €', kind='bmp_string'), notice('Grüße €')]),
+     "User Notices:\\n    Explicit Text: Grüße €\\n\\n    Explicit Text: Grüße €\\n\\n"),
     (401, "requireExplicitPolicy:0,inhibitPolicyMapping:2",
      x509.PolicyConstraints({'require_explicit_policy': 0, 'inhibit_policy_mapping': 2}),
      "Require Explicit Policy=0 | Inhibit Policy Mapping=2"),

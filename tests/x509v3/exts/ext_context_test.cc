@@ -173,6 +173,48 @@ TEST(AltNames, EmailCopyAndMoveTakeEveryAddress) {
   EXPECT_EQ(build_hex(kNidSubjectAltName, &test, "email:copy"), "3000");
 }
 
+// A request read from DER writes its own bytes again until its body
+// changes; moving the address out of its subject changes it, so the
+// request written afterwards has the subject without it.
+TEST(AltNames, EmailMoveFromARequestReencodesItsBody) {
+  X509_REQ *made = X509_REQ_new();
+  ASSERT_NE(made, nullptr);
+  X509_NAME *nm = X509_NAME_new();
+  X509_NAME_add_entry_by_txt(nm, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Ops"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(nm, "emailAddress", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char *>("d@example.org"), -1, -1, 0);
+  ASSERT_EQ(X509_REQ_set_subject_name(made, nm), 1);
+  X509_NAME_free(nm);
+  const unsigned char seed[32] = {7};
+  qtest::Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed, sizeof seed));
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(X509_REQ_set_pubkey(made, key.get()), 1);
+  ASSERT_GT(X509_REQ_sign(made, key.get(), nullptr), 0);
+  unsigned char *der = nullptr;
+  const int n = i2d_X509_REQ(made, &der);
+  X509_REQ_free(made);
+  ASSERT_GT(n, 0);
+  const unsigned char *in = der;
+  X509_REQ *req = d2i_X509_REQ(nullptr, &in, n);
+  KRVN_free(der);
+  ASSERT_NE(req, nullptr);
+
+  X509V3_CTX ctx;
+  X509V3_set_ctx(&ctx, nullptr, nullptr, req, nullptr, 0);
+  EXPECT_EQ(build_hex(kNidSubjectAltName, &ctx, "email:move"), "300f810d64406578616d706c652e6f7267");
+  der = nullptr;
+  const int m = i2d_X509_REQ(req, &der);
+  X509_REQ_free(req);
+  ASSERT_GT(m, 0);
+  in = der;
+  X509_REQ *again = d2i_X509_REQ(nullptr, &in, m);
+  KRVN_free(der);
+  ASSERT_NE(again, nullptr);
+  char buf[128];
+  EXPECT_STREQ(X509_NAME_oneline(X509_REQ_get0_subject_name(again), buf, sizeof buf), "/CN=Ops");
+  X509_REQ_free(again);
+}
+
 TEST(AltNames, IssuerCopyTakesTheIssuersNames) {
   auto ca = qtest::load_cert("ca.der");
   auto leaf = qtest::load_cert("leaf.der");
