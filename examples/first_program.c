@@ -2,19 +2,18 @@
  * library, registers its task, and calls the toolkit by name through
  * proto/quorix.h for a SHA-256 digest of a fetched algorithm, an
  * HMAC-SHA256, an AES-256-GCM seal and open, an RSA-2048 PSS signature, an
- * ECDSA P-256 signature and an HKDF-SHA256 derivation. The inputs are
- * published test vectors, so the values printed are the same on every run
- * and every machine; the signatures, which draw fresh randomness (the RSA
- * key is generated afresh, too), are shown by verifying them, and by
- * refusing them over another digest.
- *
- * X25519 is left out: its arithmetic is in the library, but a program
- * reaches it only through key objects of the envelope, which the library
- * does not have yet.
+ * ECDSA P-256 signature, an HKDF-SHA256 derivation, an X25519 agreement
+ * through key objects, and the verification of a certificate chain whose
+ * intermediate comes in a typed stack of untrusted certificates. The inputs
+ * are published test vectors and fixed certificates, so the values printed
+ * are the same on every run and every machine; the signatures, which draw
+ * fresh randomness (the RSA key is generated afresh, too), are shown by
+ * verifying them, and by refusing them over another digest.
  *
  * usage: quorix_first_program */
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "proto/exec.h"
 #include "proto/quorix.h"
@@ -232,11 +231,135 @@ static int hkdf_sha256(void) {
   return ok;
 }
 
+/* RFC 7748, section 6.1: Alice's key pair from her private key, and the
+ * secret she shares with Bob from his public key. */
+static int x25519(void) {
+  unsigned char priv[32], peer_pub[32], pub[32], shared[32];
+  size_t pub_len = sizeof pub, shared_len = sizeof shared;
+  EVP_PKEY *alice, *bob;
+  EVP_PKEY_CTX *ctx = NULL;
+  int ok;
+  unhex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a", priv, sizeof priv);
+  unhex("de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f", peer_pub, sizeof peer_pub);
+  alice = EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, NULL, priv, sizeof priv);
+  bob = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, NULL, peer_pub, sizeof peer_pub);
+  ok = alice != NULL && bob != NULL && EVP_PKEY_get_raw_public_key(alice, pub, &pub_len) == 1 &&
+       (ctx = EVP_PKEY_CTX_new(alice, NULL)) != NULL && EVP_PKEY_derive_init(ctx) == 1 &&
+       EVP_PKEY_derive_set_peer(ctx, bob) == 1 && EVP_PKEY_derive(ctx, shared, &shared_len) == 1;
+  if (ok) {
+    show("X25519 public:", pub, pub_len);
+    show("X25519 shared:", shared, shared_len);
+  }
+  EVP_PKEY_CTX_free(ctx);
+  EVP_PKEY_free(bob);
+  EVP_PKEY_free(alice);
+  return ok;
+}
+
+/* An Ed25519 root, intermediate and leaf, valid from 2020 to 2039 and
+ * later. */
+static const char root_pem[] =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBJDCB16ADAgECAgEBMAUGAytlcDAZMRcwFQYDVQQDEw5WZXJpZnkgZWQgUm9v\n"
+    "dDAgFw0yMDAxMDEwMDAwMDBaGA8yMDYwMTIzMTIzNTk1OVowGTEXMBUGA1UEAxMO\n"
+    "VmVyaWZ5IGVkIFJvb3QwKjAFBgMrZXADIQDzsCVn2Z5/uiEFst7nwXJhnapvUaau\n"
+    "+CZ/mDQAD3XssqNCMEAwDwYDVR0TAQH/BAUwAwEB/zAOBgNVHQ8BAf8EBAMCAQYw\n"
+    "HQYDVR0OBBYEFAKv8FPF7Ln65ifIacfaMDBauAiKMAUGAytlcANBAGMB00N5sqnw\n"
+    "U1acesOIoKvfmrJN8+E4bqmFXAdqSMe0OTUFPB8SI1alLfLnux63R2XhutuM3mEy\n"
+    "Y+rHSvjvqQc=\n"
+    "-----END CERTIFICATE-----\n";
+static const char intermediate_pem[] =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBTjCCAQCgAwIBAgIBAjAFBgMrZXAwGTEXMBUGA1UEAxMOVmVyaWZ5IGVkIFJv\n"
+    "b3QwIBcNMjAwMTAxMDAwMDAwWhgPMjA1OTEyMzEyMzU5NTlaMCExHzAdBgNVBAMT\n"
+    "FlZlcmlmeSBlZCBJbnRlcm1lZGlhdGUwKjAFBgMrZXADIQDwHN14Vyf8XUkCsMdx\n"
+    "bDN842jrniEpelLz16MyFFr47KNjMGEwDwYDVR0TAQH/BAUwAwEB/zAOBgNVHQ8B\n"
+    "Af8EBAMCAQYwHQYDVR0OBBYEFM35zUW6KvQYSulmeZKrZpQAsjNOMB8GA1UdIwQY\n"
+    "MBaAFAKv8FPF7Ln65ifIacfaMDBauAiKMAUGAytlcANBAPBMjGMc8GJsomPU896l\n"
+    "JzCjhXjtl9MXHHmW7RP0dLlULWk+0JAiNfTMZlUkepZWKNMH6l/2xA6KWOVtwhFt\n"
+    "cgY=\n"
+    "-----END CERTIFICATE-----\n";
+static const char leaf_pem[] =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBXjCCARCgAwIBAgIBAzAFBgMrZXAwITEfMB0GA1UEAxMWVmVyaWZ5IGVkIElu\n"
+    "dGVybWVkaWF0ZTAeFw0yMDAxMDEwMDAwMDBaFw0zOTEyMzEyMzU5NTlaMBkxFzAV\n"
+    "BgNVBAMTDlZlcmlmeSBlZCBMZWFmMCowBQYDK2VwAyEAbQrhXAvVcDw3UArQlnuD\n"
+    "DCYRaXUglaLOgB+tkXvIBTGjdTBzMAwGA1UdEwEB/wQCMAAwEwYDVR0lBAwwCgYI\n"
+    "KwYBBQUHAwEwDgYDVR0PAQH/BAQDAgeAMB0GA1UdDgQWBBQdgCSbrj5ZyrXiqN1X\n"
+    "fU6Z9+0eYjAfBgNVHSMEGDAWgBTN+c1Fuir0GErpZnmSq2aUALIzTjAFBgMrZXAD\n"
+    "QQAo+2w3yLFZcIrIEm+AjPMjK474OuD/xnDmjWDXEi56jjE4VA4hVXx3ocj3LGNx\n"
+    "h/6gEne0MlzZmbpAAgT0bl8E\n"
+    "-----END CERTIFICATE-----\n";
+
+/* 1 January 2025, inside every validity period above. */
+#define VERIFY_TIME 1735689600L
+
+/* A toolkit call is a macro through the interface, not a function whose
+ * address a program can take: a stack's free function is the program's
+ * own. */
+static void free_cert(X509 *x) { X509_free(x); }
+
+static X509 *read_cert(const char *pem) {
+  BIO *in = BIO_new_mem_buf(pem, -1);
+  X509 *x = in != NULL ? PEM_read_bio_X509(in, NULL, NULL, NULL) : NULL;
+  BIO_free(in);
+  return x;
+}
+
+/* Verifies the leaf against a store that trusts the root, with the given
+ * untrusted certificates; the verdict is the context's, not the error
+ * queue's. Prints the chain built, or why there is none. */
+static int verify_leaf(X509_STORE *store, X509 *leaf, KORVANE_STACK_OF(X509) *untrusted, const char *label) {
+  char name[128];
+  int i, ok;
+  X509_STORE_CTX *ctx = X509_STORE_CTX_new();
+  if (ctx == NULL || X509_STORE_CTX_init(ctx, store, leaf, untrusted) != 1) {
+    X509_STORE_CTX_free(ctx);
+    return -1;
+  }
+  X509_STORE_CTX_set_time(ctx, 0, (time_t)VERIFY_TIME);
+  ok = X509_verify_cert(ctx) == 1;
+  if (ok) {
+    KORVANE_STACK_OF(X509) *chain = X509_STORE_CTX_get0_built_chain(ctx);
+    printf("%-22s", label);
+    for (i = 0; i < sk_X509_num(chain); i++)
+      printf("%s%s", i > 0 ? " <- " : "", X509_NAME_oneline(X509_get0_subject_name(sk_X509_value(chain, i)), name,
+                                                            sizeof name));
+    putchar('\n');
+  } else {
+    printf("%-22s%s\n", label, X509_verify_error_text(X509_STORE_CTX_error_code(ctx)));
+  }
+  X509_STORE_CTX_free(ctx);
+  return ok;
+}
+
+/* The chain verifies with its intermediate among the untrusted
+ * certificates, and not without it. */
+static int chain(void) {
+  X509_STORE *store = X509_STORE_new();
+  X509 *root = read_cert(root_pem), *leaf = read_cert(leaf_pem);
+  KORVANE_STACK_OF(X509) *untrusted = sk_X509_new_null();
+  X509 *intermediate = read_cert(intermediate_pem);
+  int ok = store != NULL && root != NULL && leaf != NULL && untrusted != NULL && intermediate != NULL &&
+           X509_STORE_add_cert(store, root) == 1 && sk_X509_push(untrusted, intermediate) == 1;
+  if (ok) intermediate = NULL; /* the stack holds it now */
+  ok = ok && verify_leaf(store, leaf, untrusted, "Chain:") == 1;
+  ok = ok && verify_leaf(store, leaf, NULL, "Chain, no untrusted:") == 0;
+  X509_free(intermediate);
+  sk_X509_pop_free(untrusted, free_cert);
+  X509_free(leaf);
+  X509_free(root);
+  X509_STORE_free(store);
+  return ok;
+}
+
 /* Everything the program does once its task is registered. */
 static int run(void) {
   char line[256];
   unsigned long err;
-  if (sha256_by_fetch() && hmac_sha256() && aes256_gcm() && rsa2048_pss() && ecdsa_p256() && hkdf_sha256()) return 0;
+  if (sha256_by_fetch() && hmac_sha256() && aes256_gcm() && rsa2048_pss() && ecdsa_p256() && hkdf_sha256() &&
+      x25519() && chain())
+    return 0;
   /* A call that fails leaves its reasons in the task's error queue. */
   while ((err = ERR_get_error()) != 0) {
     ERR_error_string_n(err, line, sizeof line);

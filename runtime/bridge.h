@@ -140,6 +140,29 @@ class NativeFn<R (*)(P...)> {
   bool native_ = false;
 };
 
+// A caller's function with the adapter that calls it by its own type
+// (a typed container's thunk: thunk(args..., f) casts f back and calls it).
+// A native function goes through its adapter; a 68k one, whose register
+// words carry no type, is run by the emulation as it is, and so is a
+// function given without an adapter. Both kinds are asked once, here.
+template <class F, class Thunk>
+class Adapted {
+ public:
+  Adapted(F f, Thunk thunk) : f_(f) {
+    if (thunk != nullptr && f_.native()) thunk_ = NativeFn<Thunk>(thunk);
+  }
+
+  template <class... A>
+  [[gnu::always_inline]] auto operator()(A &&...args) const {
+    if (thunk_.get() != nullptr) return thunk_(static_cast<A &&>(args)..., f_.get());
+    return f_(static_cast<A &&>(args)...);
+  }
+
+ private:
+  NativeFn<F> f_;
+  NativeFn<Thunk> thunk_;
+};
+
 }  // namespace runtime
 
 // Calls f(args...). On the emulated path each argument must be one register

@@ -1,7 +1,8 @@
 // The bulk operations, each over the 16 KiB message: the AES modes over the
 // AES routines the capability word picks (as the provider ciphers take
 // them), the digests, ChaCha20, Poly1305 and their composition, all at the
-// raw primitive layer the host benchmarks measure.
+// raw primitive layer the host benchmarks measure; and one iteration of the
+// password derivation beside one SHA-256 compression.
 #include <cstring>
 
 #include "bench/target/target_bench.h"
@@ -10,6 +11,7 @@
 #include "include/internal/chacha_aead.h"
 #include "include/internal/poly1305.h"
 #include "include/internal/sha3.h"
+#include "include/korvane/evp.h"
 #include "include/korvane/modes.h"
 #include "include/korvane/sha.h"
 
@@ -128,16 +130,41 @@ uint32_t chacha20_poly1305(unsigned long repeats, bool &) {
   });
 }
 
+// One compression of SHA-256, the unit the password derivation below is
+// read against.
+uint32_t sha256_block(unsigned long repeats, bool &) {
+  SHA256_CTX c;
+  SHA256_Init(&c);
+  return fold(repeats, [&] {
+    SHA256_Transform(&c, bulk_input());
+    return c.h[0];
+  });
+}
+
+// One PBKDF2-HMAC-SHA256 block whose iteration count is the repeat count:
+// the set-up (fetches, keying, the first iteration) is the same for every
+// count, so two runs' difference is the further iterations' alone.
+uint32_t pbkdf2_sha256(unsigned long repeats, bool &ok) {
+  static const char kPassword[] = "password";
+  uint8_t key[32];
+  if (PKCS5_PBKDF2_HMAC(kPassword, sizeof kPassword - 1, kIv, sizeof kIv, static_cast<int>(repeats), EVP_sha256(),
+                        sizeof key, key) != 1)
+    ok = false;
+  return word_of(key);
+}
+
 const Operation kOperations[] = {
     {"aes-128-cbc", aes_cbc},
     {"aes-128-gcm", aes_gcm},
     {"aes-128-ctr", aes_ctr},
     {"sha-256", digest<SHA256_CTX, SHA256_Init, SHA256_Update, SHA256_Final>},
+    {"sha-256-block", sha256_block},
     {"sha-512", digest<SHA512_CTX, SHA512_Init, SHA512_Update, SHA512_Final>},
     {"sha3-256", sha3_256},
     {"chacha20", chacha20},
     {"poly1305", poly1305},
     {"chacha20-poly1305", chacha20_poly1305},
+    {"pbkdf2-sha256-iteration", pbkdf2_sha256},
 };
 
 }  // namespace

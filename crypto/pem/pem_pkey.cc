@@ -182,6 +182,15 @@ EVP_PKEY *legacy_path(BIO *bp, EVP_PKEY **x, Pw *pw, KRVN_LIB_CTX *libctx, const
   return key;
 }
 
+// Whether the decoders were given the passphrase and then refused the
+// block for another reason than finding no decoder for it: the key was
+// decrypted, or refused, with that passphrase already. The key methods
+// would run the same key derivation again, as long, and queue the same
+// refusal a second time.
+bool refused_after_passphrase(const Pw &pw) {
+  return pw.cached_passphrase != nullptr && ERR_GET_REASON(ERR_peek_last_error()) != ERR_GET_REASON(ERR_R_UNSUPPORTED);
+}
+
 // The shared reader: the decoder path, then from the same place the key
 // methods, with one passphrase holder so that the user is asked once.
 EVP_PKEY *pem_read_bio_key(BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, KRVN_LIB_CTX *libctx, const char *propq,
@@ -201,7 +210,8 @@ EVP_PKEY *pem_read_bio_key(BIO *bp, EVP_PKEY **x, pem_password_cb *cb, void *u, 
       krvn_pw_enable_passphrase_caching(&pw) != 0) {
     ERR_set_mark();
     key = decoder_path(bp, x, &pw, libctx, propq, selection);
-    if (key == nullptr && BIO_seek(bp, pos) >= 0) key = legacy_path(bp, x, &pw, libctx, propq, selection);
+    if (key == nullptr && !refused_after_passphrase(pw) && BIO_seek(bp, pos) >= 0)
+      key = legacy_path(bp, x, &pw, libctx, propq, selection);
     if (key != nullptr)
       ERR_pop_to_mark();
     else

@@ -21,6 +21,8 @@ struct korvane_stack_st {
   int32_t sorted;
   int32_t num_alloc;
   KORVANE_sk_compfunc comp;
+  // The typed stack's adapter for comp; null for an untyped comparison.
+  KORVANE_sk_compfunc_thunk comp_thunk;
 };
 
 namespace {
@@ -100,7 +102,11 @@ void *remove_at(KORVANE_STACK *st, int32_t loc) {
   return const_cast<void *>(ret);
 }
 
-int compare_slots(KORVANE_sk_compfunc comp, const void *a, const void *b) { return krvn_call(comp, a, b); }
+// The stack's comparison as one operation calls it: whether it is native
+// is asked once, not at every comparison.
+using Comparison = runtime::Adapted<KORVANE_sk_compfunc, KORVANE_sk_compfunc_thunk>;
+
+Comparison comparison_of(const KORVANE_STACK *st) { return Comparison(st->comp, st->comp_thunk); }
 
 int find_internal(KORVANE_STACK *st, const void *data, int flags, int *pnum) {
   if (st == nullptr || st->num == 0) {
@@ -121,11 +127,12 @@ int find_internal(KORVANE_STACK *st, const void *data, int flags, int *pnum) {
     if (pnum != nullptr) *pnum = 0;
     return -1;
   }
+  const Comparison compare = comparison_of(st);
   if (!st->sorted) {
     int first = -1;
     int32_t count = 0;
     for (int32_t i = 0; i < st->num; ++i) {
-      if (compare_slots(st->comp, &data, &st->data[i]) == 0) {
+      if (compare(&data, &st->data[i]) == 0) {
         if (first < 0) first = i;
         if (pnum == nullptr) return first;
         ++count;
@@ -135,7 +142,7 @@ int find_internal(KORVANE_STACK *st, const void *data, int flags, int *pnum) {
     return first;
   }
 
-  const void *found = krvn_bsearch(&data, st->data, st->num, sizeof(void *), st->comp, flags);
+  const void *found = krvn::bsearch_with(&data, st->data, st->num, sizeof(void *), compare, flags);
   if (found == nullptr) {
     if (pnum != nullptr) *pnum = 0;
     return -1;
@@ -143,7 +150,7 @@ int find_internal(KORVANE_STACK *st, const void *data, int flags, int *pnum) {
   const int32_t at = static_cast<int32_t>(static_cast<const void *const *>(found) - st->data);
   if (pnum != nullptr) {
     int32_t count = 1;
-    while (at + count < st->num && compare_slots(st->comp, &data, &st->data[at + count]) == 0) ++count;
+    while (at + count < st->num && compare(&data, &st->data[at + count]) == 0) ++count;
     *pnum = count;
   }
   return at;
@@ -158,28 +165,28 @@ void swap_slots(const void **a, const void **b) {
   *b = t;
 }
 
-void sift_down(const void **d, int32_t start, int32_t end, KORVANE_sk_compfunc comp) {
+void sift_down(const void **d, int32_t start, int32_t end, const Comparison &compare) {
   int32_t root = start;
   for (;;) {
     int32_t child = 2 * root + 1;
     if (child >= end) return;
-    if (child + 1 < end && compare_slots(comp, &d[child], &d[child + 1]) < 0) ++child;
-    if (compare_slots(comp, &d[root], &d[child]) >= 0) return;
+    if (child + 1 < end && compare(&d[child], &d[child + 1]) < 0) ++child;
+    if (compare(&d[root], &d[child]) >= 0) return;
     swap_slots(&d[root], &d[child]);
     root = child;
   }
 }
 
-void sort_slots(const void **d, int32_t n, KORVANE_sk_compfunc comp) {
+void sort_slots(const void **d, int32_t n, const Comparison &compare) {
   if (n <= 16) {
     for (int32_t i = 1; i < n; ++i)
-      for (int32_t j = i; j > 0 && compare_slots(comp, &d[j - 1], &d[j]) > 0; --j) swap_slots(&d[j - 1], &d[j]);
+      for (int32_t j = i; j > 0 && compare(&d[j - 1], &d[j]) > 0; --j) swap_slots(&d[j - 1], &d[j]);
     return;
   }
-  for (int32_t start = n / 2 - 1; start >= 0; --start) sift_down(d, start, n, comp);
+  for (int32_t start = n / 2 - 1; start >= 0; --start) sift_down(d, start, n, compare);
   for (int32_t end = n - 1; end > 0; --end) {
     swap_slots(&d[0], &d[end]);
-    sift_down(d, 0, end, comp);
+    sift_down(d, 0, end, compare);
   }
 }
 
@@ -215,10 +222,13 @@ void KORVANE_sk_free(KORVANE_STACK *st) {
   KRVN_free(st);
 }
 
-void KORVANE_sk_pop_free(KORVANE_STACK *st, KORVANE_sk_freefunc func) {
+void KORVANE_sk_pop_free(KORVANE_STACK *st, KORVANE_sk_freefunc func) { KORVANE_sk_pop_free_thunk(st, nullptr, func); }
+
+void KORVANE_sk_pop_free_thunk(KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func) {
   if (st == nullptr) return;
+  const runtime::Adapted free_one(func, thunk);
   for (int32_t i = 0; i < st->num; ++i)
-    if (st->data[i] != nullptr) krvn_call(func, const_cast<void *>(st->data[i]));
+    if (st->data[i] != nullptr) free_one(const_cast<void *>(st->data[i]));
   KORVANE_sk_free(st);
 }
 
@@ -226,7 +236,7 @@ KORVANE_STACK *KORVANE_sk_dup(const KORVANE_STACK *sk) {
   auto *ret = static_cast<KORVANE_STACK *>(KRVN_malloc(sizeof(KORVANE_STACK)));
   if (ret == nullptr) return nullptr;
   if (sk == nullptr) {
-    *ret = KORVANE_STACK{0, nullptr, 0, 0, nullptr};
+    *ret = KORVANE_STACK{0, nullptr, 0, 0, nullptr, nullptr};
     return ret;
   }
   *ret = *sk;
@@ -247,6 +257,12 @@ KORVANE_STACK *KORVANE_sk_dup(const KORVANE_STACK *sk) {
 
 KORVANE_STACK *KORVANE_sk_deep_copy(const KORVANE_STACK *sk, KORVANE_sk_copyfunc copy_func,
                                     KORVANE_sk_freefunc free_func) {
+  return KORVANE_sk_deep_copy_thunk(sk, nullptr, copy_func, nullptr, free_func);
+}
+
+KORVANE_STACK *KORVANE_sk_deep_copy_thunk(const KORVANE_STACK *sk, KORVANE_sk_copyfunc_thunk copy_thunk,
+                                          KORVANE_sk_copyfunc copy_func, KORVANE_sk_freefunc_thunk free_thunk,
+                                          KORVANE_sk_freefunc free_func) {
   if (sk == nullptr || sk->num == 0) return KORVANE_sk_dup(sk);
   auto *ret = static_cast<KORVANE_STACK *>(KRVN_malloc(sizeof(KORVANE_STACK)));
   if (ret == nullptr) return nullptr;
@@ -257,12 +273,14 @@ KORVANE_STACK *KORVANE_sk_deep_copy(const KORVANE_STACK *sk, KORVANE_sk_copyfunc
     KRVN_free(ret);
     return nullptr;
   }
+  const runtime::Adapted copy_one(copy_func, copy_thunk);
   for (int32_t i = 0; i < ret->num; ++i) {
     if (sk->data[i] == nullptr) continue;
-    ret->data[i] = krvn_call(copy_func, sk->data[i]);
+    ret->data[i] = copy_one(sk->data[i]);
     if (ret->data[i] == nullptr) {
+      const runtime::Adapted free_one(free_func, free_thunk);
       while (--i >= 0)
-        if (ret->data[i] != nullptr) krvn_call(free_func, const_cast<void *>(ret->data[i]));
+        if (ret->data[i] != nullptr) free_one(const_cast<void *>(ret->data[i]));
       KORVANE_sk_free(ret);
       return nullptr;
     }
@@ -352,17 +370,24 @@ int KORVANE_sk_find_all(KORVANE_STACK *st, const void *data, int *pnum) {
 
 void KORVANE_sk_sort(KORVANE_STACK *st) {
   if (st == nullptr || st->sorted || st->comp == nullptr) return;
-  if (st->num > 1) sort_slots(st->data, st->num, st->comp);
+  if (st->num > 1) sort_slots(st->data, st->num, comparison_of(st));
   st->sorted = 1;
 }
 
 int KORVANE_sk_is_sorted(const KORVANE_STACK *st) { return st == nullptr ? 1 : st->sorted; }
 
+// A comparison set here is untyped: its adapter, if the stack had one, goes.
 KORVANE_sk_compfunc KORVANE_sk_set_cmp_func(KORVANE_STACK *st, KORVANE_sk_compfunc cmp) {
   KORVANE_sk_compfunc old = st->comp;
   if (st->comp != cmp) st->sorted = 0;
   st->comp = cmp;
+  st->comp_thunk = nullptr;
   return old;
+}
+
+KORVANE_STACK *KORVANE_sk_set_cmp_thunk(KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk) {
+  if (st != nullptr) st->comp_thunk = thunk;
+  return st;
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/init.h"
 #include "include/korvane/x509_vfy.h"
 #include "runtime/runtime.h"
 
@@ -32,7 +33,21 @@ KRVN_GLOBAL(static, KORVANE_STACK_OF(X509_VERIFY_PARAM) *, registered, nullptr);
 KRVN_GLOBAL(static, CRYPTO_RWLOCK *, table_lock, nullptr);
 KRVN_GLOBAL(static, CRYPTO_ONCE, table_once, CRYPTO_ONCE_STATIC_INIT);
 
-void make_table_lock(void) { KRVN_G(table_lock) = CRYPTO_THREAD_lock_new(); }
+// The registered sets and their lock end with the toolkit, whether or not
+// the application cleaned the table up itself.
+void end_table(void) {
+  X509_VERIFY_PARAM_table_cleanup();
+  CRYPTO_THREAD_lock_free(KRVN_G(table_lock));
+  KRVN_G(table_lock) = nullptr;
+}
+
+void make_table_lock(void) {
+  KRVN_G(table_lock) = CRYPTO_THREAD_lock_new();
+  if (KRVN_G(table_lock) != nullptr && KORVANE_atexit(end_table) == 0) {
+    CRYPTO_THREAD_lock_free(KRVN_G(table_lock));
+    KRVN_G(table_lock) = nullptr;
+  }
+}
 
 class TableLock {
  public:

@@ -6,6 +6,13 @@
 #ifndef INLINE4_QUORIX_H
 #define INLINE4_QUORIX_H
 
+#if defined(KORVANE_STACK_H) && !defined(QUORIX_INTERFACE_CALLS)
+#error "include proto/quorix.h before korvane/stack.h and the headers that include it"
+#endif
+#ifndef QUORIX_INTERFACE_CALLS
+#define QUORIX_INTERFACE_CALLS 1
+#endif
+
 #include "interfaces/quorix.h"
 
 #ifdef __cplusplus
@@ -15,6 +22,36 @@ extern struct QuorixIFace *IQuorix;
 #ifdef __cplusplus
 }
 #endif
+
+/* The forwarders of the public headers' inline functions. */
+static inline int quorix_KORVANE_sk_num_(const KORVANE_STACK *st) { return (IQuorix->KORVANE_sk_num)(IQuorix, st); }
+static inline void *quorix_KORVANE_sk_value_(const KORVANE_STACK *st, int i) { return (IQuorix->KORVANE_sk_value)(IQuorix, st, i); }
+static inline void *quorix_KORVANE_sk_set_(KORVANE_STACK *st, int i, const void *data) { return (IQuorix->KORVANE_sk_set)(IQuorix, st, i, data); }
+static inline KORVANE_STACK *quorix_KORVANE_sk_new_(KORVANE_sk_compfunc cmp) { return (IQuorix->KORVANE_sk_new)(IQuorix, cmp); }
+static inline KORVANE_STACK *quorix_KORVANE_sk_new_null_(void) { return (IQuorix->KORVANE_sk_new_null)(IQuorix); }
+static inline void quorix_KORVANE_sk_free_(KORVANE_STACK *st) { (IQuorix->KORVANE_sk_free)(IQuorix, st); }
+static inline void quorix_KORVANE_sk_pop_free_(KORVANE_STACK *st, KORVANE_sk_freefunc func) { (IQuorix->KORVANE_sk_pop_free)(IQuorix, st, func); }
+static inline int quorix_KORVANE_sk_insert_(KORVANE_STACK *st, const void *data, int where) { return (IQuorix->KORVANE_sk_insert)(IQuorix, st, data, where); }
+static inline void *quorix_KORVANE_sk_delete_(KORVANE_STACK *st, int i) { return (IQuorix->KORVANE_sk_delete)(IQuorix, st, i); }
+static inline void *quorix_KORVANE_sk_delete_ptr_(KORVANE_STACK *st, const void *p) { return (IQuorix->KORVANE_sk_delete_ptr)(IQuorix, st, p); }
+static inline int quorix_KORVANE_sk_find_(KORVANE_STACK *st, const void *data) { return (IQuorix->KORVANE_sk_find)(IQuorix, st, data); }
+static inline int quorix_KORVANE_sk_push_(KORVANE_STACK *st, const void *data) { return (IQuorix->KORVANE_sk_push)(IQuorix, st, data); }
+static inline int quorix_KORVANE_sk_unshift_(KORVANE_STACK *st, const void *data) { return (IQuorix->KORVANE_sk_unshift)(IQuorix, st, data); }
+static inline void *quorix_KORVANE_sk_shift_(KORVANE_STACK *st) { return (IQuorix->KORVANE_sk_shift)(IQuorix, st); }
+static inline void *quorix_KORVANE_sk_pop_(KORVANE_STACK *st) { return (IQuorix->KORVANE_sk_pop)(IQuorix, st); }
+static inline void quorix_KORVANE_sk_zero_(KORVANE_STACK *st) { (IQuorix->KORVANE_sk_zero)(IQuorix, st); }
+static inline KORVANE_sk_compfunc quorix_KORVANE_sk_set_cmp_func_(KORVANE_STACK *st, KORVANE_sk_compfunc cmp) { return (IQuorix->KORVANE_sk_set_cmp_func)(IQuorix, st, cmp); }
+static inline KORVANE_STACK *quorix_KORVANE_sk_dup_(const KORVANE_STACK *st) { return (IQuorix->KORVANE_sk_dup)(IQuorix, st); }
+static inline void quorix_KORVANE_sk_sort_(KORVANE_STACK *st) { (IQuorix->KORVANE_sk_sort)(IQuorix, st); }
+static inline int quorix_KORVANE_sk_is_sorted_(const KORVANE_STACK *st) { return (IQuorix->KORVANE_sk_is_sorted)(IQuorix, st); }
+static inline int quorix_KORVANE_sk_find_ex_(KORVANE_STACK *st, const void *data) { return (IQuorix->KORVANE_sk_find_ex)(IQuorix, st, data); }
+static inline KORVANE_STACK *quorix_KORVANE_sk_deep_copy_(const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func) { return (IQuorix->KORVANE_sk_deep_copy)(IQuorix, st, copy, free_func); }
+static inline KORVANE_STACK *quorix_KORVANE_sk_deep_copy_thunk_(const KORVANE_STACK *st, KORVANE_sk_copyfunc_thunk copy_thunk, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc_thunk free_thunk, KORVANE_sk_freefunc free_func) { return (IQuorix->KORVANE_sk_deep_copy_thunk)(IQuorix, st, copy_thunk, copy, free_thunk, free_func); }
+static inline void quorix_KORVANE_sk_pop_free_thunk_(KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func) { (IQuorix->KORVANE_sk_pop_free_thunk)(IQuorix, st, thunk, func); }
+static inline KORVANE_STACK *quorix_KORVANE_sk_set_cmp_thunk_(KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk) { return (IQuorix->KORVANE_sk_set_cmp_thunk)(IQuorix, st, thunk); }
+static inline int quorix_KORVANE_sk_reserve_(KORVANE_STACK *st, int n) { return (IQuorix->KORVANE_sk_reserve)(IQuorix, st, n); }
+static inline KORVANE_STACK *quorix_KORVANE_sk_new_reserve_(KORVANE_sk_compfunc cmp, int n) { return (IQuorix->KORVANE_sk_new_reserve)(IQuorix, cmp, n); }
+static inline int quorix_KORVANE_sk_find_all_(KORVANE_STACK *st, const void *data, int *pnum) { return (IQuorix->KORVANE_sk_find_all)(IQuorix, st, data, pnum); }
 
 #define frame_task_init(tags) IQuorix->frame_task_init(IQuorix, (tags))
 #define frame_task_init_tags(...) IQuorix->frame_task_init_tags(IQuorix, __VA_ARGS__)
@@ -4338,6 +4375,9 @@ extern struct QuorixIFace *IQuorix;
 #define X509_policy_tree_get0_policies(tree) IQuorix->X509_policy_tree_get0_policies(IQuorix, (tree))
 #define X509_policy_tree_get0_user_policies(tree) IQuorix->X509_policy_tree_get0_user_policies(IQuorix, (tree))
 #define X509_policy_tree_level_count(tree) IQuorix->X509_policy_tree_level_count(IQuorix, (tree))
+#define KORVANE_sk_deep_copy_thunk(st, copy_thunk, copy, free_thunk, free_func) IQuorix->KORVANE_sk_deep_copy_thunk(IQuorix, (st), (copy_thunk), (copy), (free_thunk), (free_func))
+#define KORVANE_sk_pop_free_thunk(st, thunk, func) IQuorix->KORVANE_sk_pop_free_thunk(IQuorix, (st), (thunk), (func))
+#define KORVANE_sk_set_cmp_thunk(st, thunk) IQuorix->KORVANE_sk_set_cmp_thunk(IQuorix, (st), (thunk))
 #define i2d_RSA_OAEP_PARAMS(a, out) IQuorix->i2d_RSA_OAEP_PARAMS(IQuorix, (a), (out))
 #define ASN1_ITEM_lookup(name) IQuorix->ASN1_ITEM_lookup(IQuorix, (name))
 #define ASN1_ITEM_get(i) IQuorix->ASN1_ITEM_get(IQuorix, (i))

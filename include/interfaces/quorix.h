@@ -100,6 +100,7 @@
 #include "korvane/srp.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
+#include "korvane/stack_forward.h"
 #include "korvane/store.h"
 #include "korvane/trace.h"
 #include "korvane/tserr.h"
@@ -5112,9 +5113,9 @@ struct QuorixIFace {
   KORVANE_STACK_OF(X509_POLICY_NODE) *(*X509_policy_tree_get0_policies)(struct QuorixIFace *Self, const X509_POLICY_TREE *tree); /* 4983 */
   KORVANE_STACK_OF(X509_POLICY_NODE) *(*X509_policy_tree_get0_user_policies)(struct QuorixIFace *Self, const X509_POLICY_TREE *tree); /* 4984 */
   int (*X509_policy_tree_level_count)(struct QuorixIFace *Self, const X509_POLICY_TREE *tree); /* 4985 */
-  APTR Reserved4986; /* 4986 */
-  APTR Reserved4987; /* 4987 */
-  APTR Reserved4988; /* 4988 */
+  KORVANE_STACK *(*KORVANE_sk_deep_copy_thunk)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc_thunk copy_thunk, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc_thunk free_thunk, KORVANE_sk_freefunc free_func); /* 4986 */
+  void (*KORVANE_sk_pop_free_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func); /* 4987 */
+  KORVANE_STACK *(*KORVANE_sk_set_cmp_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk); /* 4988 */
   APTR Reserved4989; /* 4989 */
   APTR Reserved4990; /* 4990 */
   APTR Reserved4991; /* 4991 */

@@ -6,6 +6,13 @@
 #ifndef PROTO_QUORIX_H
 #define PROTO_QUORIX_H
 
+#if defined(KORVANE_STACK_H) && !defined(QUORIX_INTERFACE_CALLS)
+#error "include proto/quorix.h before korvane/stack.h and the headers that include it"
+#endif
+#ifndef QUORIX_INTERFACE_CALLS
+#define QUORIX_INTERFACE_CALLS 1
+#endif
+
 #include "interfaces/quorix.h"
 
 #ifdef __cplusplus

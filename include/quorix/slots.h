@@ -4316,6 +4316,9 @@
 #define QUORIX_SLOT_X509_policy_tree_get0_policies 4983
 #define QUORIX_SLOT_X509_policy_tree_get0_user_policies 4984
 #define QUORIX_SLOT_X509_policy_tree_level_count 4985
+#define QUORIX_SLOT_KORVANE_sk_deep_copy_thunk 4986
+#define QUORIX_SLOT_KORVANE_sk_pop_free_thunk 4987
+#define QUORIX_SLOT_KORVANE_sk_set_cmp_thunk 4988
 #define QUORIX_SLOT_i2d_RSA_OAEP_PARAMS 5022
 #define QUORIX_SLOT_ASN1_ITEM_lookup 5029
 #define QUORIX_SLOT_ASN1_ITEM_get 5030

@@ -5,6 +5,14 @@ toolkit's own names, from the slot manifest and the public declarations:
   include/interfaces/quorix.h  struct QuorixIFace, one member per slot
   include/inline4/quorix.h     a macro per function: NAME(...) calls IQuorix->NAME
   include/proto/quorix.h       the interface pointer and the includes
+  include/korvane/stack_forward.h  the forwarders the typed stacks call
+
+A public header's own inline functions (korvane/stack.h's typed stacks)
+are read before the interface record is complete, so they cannot call
+through it by the call macros: when a program calls through the interface
+(QUORIX_INTERFACE_CALLS, which proto/quorix.h and inline4/quorix.h set
+before anything else) such a header calls forwarders instead, declared by
+its own generated header and defined in inline4/quorix.h after the record.
 
 The declarations are read as the C compiler sees them (its -aux-info list of
 every prototype in include/korvane/), so a type spelled through a macro
@@ -26,6 +34,10 @@ INCLUDE = ROOT / "include"
 MANIFEST = ROOT / "frame" / "slot_manifest.inc"
 PUBLIC_DIRS = ("korvane", "quorix")
 SELF = "struct QuorixIFace *Self"
+# Public headers whose inline functions call the toolkit: header -> the
+# generated header that declares a forwarder for each function it declares.
+FORWARDED = {"korvane/stack.h": "korvane/stack_forward.h"}
+ROUTE_FLAG = "QUORIX_INTERFACE_CALLS"
 
 # The frame's own slots: they are no toolkit function, so no public header
 # declares them; their forms are fixed with the frame's slot numbers.
@@ -114,6 +126,7 @@ class Decl:
 
     def __init__(self, head, params, tail):
         self.head, self.tail = head, tail
+        self.header = None  # the public header that declares it, when read from one
         inner = params[1:-1].strip()
         self.params = [] if inner in ("", "void") else split_top(inner)
 
@@ -215,6 +228,7 @@ def declarations(cc, include=INCLUDE):
                 if "__" in text:
                     raise Fail(f"{rel}:{m.group(2)}: {name} comes out of a macro with a compiler-internal type")
                 decl = parse_decl(text, name)
+            decl.header = rel.as_posix()
             found[name] = decl
         return found
 
@@ -479,6 +493,7 @@ def inline_header(mems, macros, decls):
         "#ifndef INLINE4_QUORIX_H",
         "#define INLINE4_QUORIX_H",
         "",
+    ] + route_lines() + [
         '#include "interfaces/quorix.h"',
         "",
         "#ifdef __cplusplus",
@@ -489,7 +504,7 @@ def inline_header(mems, macros, decls):
         "}",
         "#endif",
         "",
-    ]
+    ] + forwarder_definitions(mems)
     kept = []
     for m in mems:
         if m.call is None:
@@ -534,6 +549,64 @@ def inline_header(mems, macros, decls):
     return "\n".join(lines)
 
 
+def route_lines():
+    """Sets the flag that routes the public headers' inline functions,
+    refusing a program whose toolkit headers came first: their inline
+    functions were read calling the toolkit directly."""
+    lines = []
+    for h in FORWARDED:
+        guard = h.upper().replace("/", "_").replace(".", "_")
+        lines += [f"#if defined({guard}) && !defined({ROUTE_FLAG})",
+                  f'#error "include proto/quorix.h before {h} and the headers that include it"',
+                  "#endif"]
+    return lines + [f"#ifndef {ROUTE_FLAG}", f"#define {ROUTE_FLAG} 1", "#endif", ""]
+
+
+def forwarded(mems):
+    """(header, member) for each function a forwarded header declares."""
+    out = []
+    for m in mems:
+        if m.call == "plain" and m.decl is not None and m.decl.header in FORWARDED and not m.decl.variadic:
+            out.append((m.decl.header, m))
+    return out
+
+
+def forwarder_head(m):
+    fixed = named(m.decl.params)
+    params = ", ".join(t for t, _ in fixed) or "void"
+    return f"static inline {m.decl.head}quorix_{m.name}_({params}){m.decl.tail}", [n for _, n in fixed]
+
+
+def forwarder_definitions(mems):
+    rows = forwarded(mems)
+    if not rows:
+        return []
+    lines = ["/* The forwarders of the public headers' inline functions. */"]
+    for _, m in rows:
+        head, names = forwarder_head(m)
+        ret = "" if m.decl.returns_void() else "return "
+        lines.append(f"{head} {{ {ret}(IQuorix->{m.name})(IQuorix{''.join(f', {n}' for n in names)}); }}")
+    return lines + [""]
+
+
+def forward_header(mems, header, path):
+    guard = path.upper().replace("/", "_").replace(".", "_")
+    lines = [
+        f"/* The forwarders {header} calls when a program calls the toolkit",
+        " * through interface \"main\"; inline4/quorix.h defines them. */",
+        GUARD_TEXT.rstrip("\n"),
+        f"#ifndef {guard}",
+        f"#define {guard}",
+        "",
+        f'#include "{header}"',
+        "",
+        f"#ifdef {ROUTE_FLAG}",
+    ]
+    lines += [forwarder_head(m)[0] + ";" for h, m in forwarded(mems) if h == header]
+    lines += ["#endif", "", "#endif", ""]
+    return "\n".join(lines)
+
+
 def proto_header():
     return "\n".join([
         "/* What a program includes to call quorix_v341.library by the toolkit's own",
@@ -543,6 +616,7 @@ def proto_header():
         "#ifndef PROTO_QUORIX_H",
         "#define PROTO_QUORIX_H",
         "",
+    ] + route_lines() + [
         '#include "interfaces/quorix.h"',
         "",
         "#ifdef __cplusplus",
@@ -580,6 +654,8 @@ def main():
         out / "inline4" / "quorix.h": inline_header(mems, public_macros(), decls),
         out / "proto" / "quorix.h": proto_header(),
     }
+    for header, path in FORWARDED.items():
+        outputs[out / path] = forward_header(mems, header, path)
     stale = []
     for path, text in outputs.items():
         current = path.read_text() if path.exists() else None

@@ -257,7 +257,12 @@ TEST_F(StackTest, SixtyEightKComparisonsGoThroughTheBridgeInSortAndFind) {
   EmulCmp seen;
   APTR code = qx_emul_register(emul_cmp, &seen);
   std::vector<int> values{4, 8, 1, 9, 2, 2, 7, 3, 6, 5, 0, 11, 15, 13, 12, 14, 10, 20, 18, 19};
-  KORVANE_STACK *st = KORVANE_sk_new(reinterpret_cast<KORVANE_sk_compfunc>(code));
+  // An adapter is for native functions: the emulated one runs as it is.
+  KORVANE_STACK *st = KORVANE_sk_set_cmp_thunk(KORVANE_sk_new(reinterpret_cast<KORVANE_sk_compfunc>(code)),
+                                               [](const void *, const void *, KORVANE_sk_compfunc) -> int {
+                                                 ADD_FAILURE() << "the adapter was called for a 68k comparison";
+                                                 return 0;
+                                               });
   for (int &v : values) KORVANE_sk_push(st, &v);
   KORVANE_sk_sort(st);
   EXPECT_GT(seen.calls, 0) << "the 68k comparison ran in the emulation";
@@ -367,6 +372,85 @@ TEST_F(StackTest, FailedGrowthLeavesTheStackAsItWas) {
 }
 
 // The typed layer only casts; a typed comparison sees typed element slots.
+// Adapters that record what they were handed and call on.
+struct ThunkCalls {
+  int compares = 0;
+  bool others = false;  // a function other than the one expected came in
+  std::vector<int> freed, copied;
+};
+ThunkCalls g_thunks;
+
+int recording_cmp_thunk(const void *a, const void *b, KORVANE_sk_compfunc cmp) {
+  ++g_thunks.compares;
+  if (cmp != cmp_int) g_thunks.others = true;
+  return cmp(a, b);
+}
+void recording_free_thunk(void *e, KORVANE_sk_freefunc f) {
+  g_thunks.freed.push_back(*static_cast<int *>(e));
+  if (f != free_int) g_thunks.others = true;
+  f(e);
+}
+void *recording_copy_thunk(const void *e, KORVANE_sk_copyfunc f) {
+  g_thunks.copied.push_back(*static_cast<const int *>(e));
+  if (f != copy_int) g_thunks.others = true;
+  return f(e);
+}
+
+// The comparison goes through its adapter in sorts and finds, copies keep
+// the adapter, and a comparison set without one drops it.
+TEST_F(StackTest, ComparisonsGoThroughTheAdapterUntilTheComparisonChanges) {
+  g_thunks = {};
+  Ints d{5, 3, 9, 1, 7, 2, 8, 0, 6, 4, 12, 15, 11, 14, 10, 13, 19, 16, 18, 17};
+  KORVANE_STACK *st = KORVANE_sk_set_cmp_thunk(KORVANE_sk_new(cmp_int), recording_cmp_thunk);
+  ASSERT_NE(st, nullptr);
+  for (size_t i = 0; i < d.v.size(); ++i) KORVANE_sk_push(st, d.at(i));
+  int key = 6;
+  EXPECT_EQ(KORVANE_sk_find(st, &key), 8) << "an unsorted find scans in order";
+  KORVANE_sk_sort(st);
+  EXPECT_EQ(KORVANE_sk_find(st, &key), 6);
+  const int sorted_and_found = g_thunks.compares;
+  EXPECT_GT(sorted_and_found, 20);
+
+  KORVANE_STACK *copy = KORVANE_sk_dup(st);
+  EXPECT_EQ(KORVANE_sk_find(copy, &key), 6);
+  EXPECT_GT(g_thunks.compares, sorted_and_found);
+
+  KORVANE_sk_set_cmp_func(copy, cmp_other);
+  const int before = g_thunks.compares;
+  KORVANE_sk_sort(copy);
+  EXPECT_EQ(*static_cast<int *>(KORVANE_sk_value(copy, 0)), 19);
+  EXPECT_EQ(g_thunks.compares, before) << "the untyped comparison is called as it is";
+  EXPECT_FALSE(g_thunks.others);
+  EXPECT_EQ(KORVANE_sk_set_cmp_thunk(nullptr, recording_cmp_thunk), nullptr);
+  KORVANE_sk_free(copy);
+  KORVANE_sk_free(st);
+}
+
+TEST_F(StackTest, FreeAndCopyFunctionsGoThroughTheAdaptersGiven) {
+  g_thunks = {};
+  g_freed.clear();
+  KORVANE_STACK *st = KORVANE_sk_new_null();
+  for (int v : {1, 2, 3, 4}) KORVANE_sk_push(st, new int(v));
+  KORVANE_sk_insert(st, nullptr, 1);
+  g_copies_left = 2;
+  EXPECT_EQ(KORVANE_sk_deep_copy_thunk(st, recording_copy_thunk, copy_int, recording_free_thunk, free_int), nullptr);
+  EXPECT_EQ(g_thunks.copied, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(g_thunks.freed, (std::vector<int>{2, 1})) << "the copies made so far, from the highest index down";
+
+  g_thunks = {};
+  g_copies_left = 10;
+  KORVANE_STACK *copy = KORVANE_sk_deep_copy_thunk(st, recording_copy_thunk, copy_int, nullptr, free_int);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(g_thunks.copied, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(KORVANE_sk_value(copy, 1), nullptr);
+  KORVANE_sk_pop_free_thunk(copy, recording_free_thunk, free_int);
+  EXPECT_EQ(g_thunks.freed, (std::vector<int>{1, 2, 3, 4})) << "every non-null element, in index order";
+  g_freed.clear();
+  KORVANE_sk_pop_free_thunk(st, nullptr, free_int);
+  EXPECT_EQ(g_freed, (std::vector<int>{1, 2, 3, 4})) << "without an adapter the function is called as it is";
+  EXPECT_FALSE(g_thunks.others);
+}
+
 struct item_st {
   int key;
 };
@@ -374,6 +458,12 @@ typedef struct item_st ITEM;
 KRVN_DEFINE_STACK_OF(ITEM)
 
 int cmp_item(const ITEM *const *a, const ITEM *const *b) { return (*a)->key - (*b)->key; }
+int g_items_freed;
+void free_item(ITEM *it) {
+  ++g_items_freed;
+  delete it;
+}
+ITEM *copy_item(const ITEM *it) { return new ITEM{it->key}; }
 
 TEST_F(StackTest, TypedStacks) {
   ITEM items[3] = {{3}, {1}, {2}};
@@ -384,6 +474,23 @@ TEST_F(StackTest, TypedStacks) {
   EXPECT_EQ(sk_ITEM_find(sk, &items[0]), 2);
   EXPECT_EQ(sk_ITEM_pop(sk), &items[0]);
   sk_ITEM_free(sk);
+
+  // Typed free and copy functions, and a comparison set on a stack made
+  // without one, are each called by their own type.
+  KORVANE_STACK_OF(ITEM) *owned = sk_ITEM_new_null();
+  for (int k : {7, 5, 6}) sk_ITEM_push(owned, new ITEM{k});
+  sk_ITEM_set_cmp_func(owned, cmp_item);
+  sk_ITEM_sort(owned);
+  EXPECT_EQ(sk_ITEM_value(owned, 0)->key, 5);
+  KORVANE_STACK_OF(ITEM) *copies = sk_ITEM_deep_copy(owned, copy_item, free_item);
+  ASSERT_NE(copies, nullptr);
+  EXPECT_TRUE(sk_ITEM_is_sorted(copies));
+  ITEM probe{6};
+  EXPECT_EQ(sk_ITEM_find(copies, &probe), 1);
+  g_items_freed = 0;
+  sk_ITEM_pop_free(copies, free_item);
+  sk_ITEM_pop_free(owned, free_item);
+  EXPECT_EQ(g_items_freed, 6);
 
   KORVANE_STACK_OF(KORVANE_STRING) *names = sk_KORVANE_STRING_new_null();
   char hello[] = "hello";

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "crypto/sha/sha_local.h"
+#include "include/internal/byte_order.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
@@ -10,6 +12,8 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/hmac.h"
 #include "include/korvane/proverr.h"
+#include "include/korvane/provider.h"
+#include "include/korvane/sha.h"
 #include "providers/common/param_descr.h"
 #include "providers/common/prov_digest.h"
 #include "providers/common/provider_ctx.h"
@@ -84,6 +88,161 @@ int kdf_pbkdf2_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
   return 1;
 }
 
+// The iterations over the SHA-1 and SHA-2 digests of this provider run on
+// the compression function alone: the keyed inner and outer states are
+// kept, and each Uj is one padded block through each of them. A generic
+// HMAC step would copy three digest contexts and pad through the digest's
+// buffering every time, more than doubling the cost of the two
+// compressions (600,000 iterations are a common setting).
+namespace direct {
+
+template <class Ctx, class Word, int (*Update)(Ctx *, const void *, size_t), int (*Final)(unsigned char *, Ctx *),
+          void (*Transform)(Ctx *, const unsigned char *), size_t Block>
+struct Family {
+  using State = Ctx;
+  static constexpr size_t kBlock = Block;
+  static constexpr auto update = Update;
+  static constexpr auto final = Final;
+  static constexpr auto transform = Transform;
+
+  // The digest's first hlen bytes as the start of a block, the padding
+  // after them kept.
+  static void put_digest(unsigned char *block, const Ctx &c, size_t hlen) {
+    const size_t words = (hlen + sizeof(Word) - 1) / sizeof(Word);
+    for (size_t i = 0; i < words; ++i) {
+      if constexpr (sizeof(Word) == 4)
+        krvn::store_be32(block + 4 * i, c.h[i]);
+      else
+        krvn::store_be64(block + 8 * i, c.h[i]);
+    }
+    if (hlen % sizeof(Word) != 0) {
+      block[hlen] = 0x80;
+      std::memset(block + hlen + 1, 0, words * sizeof(Word) - hlen - 1);
+    }
+  }
+};
+
+using Sha1 = Family<SHA_CTX, uint32_t, SHA1_Update, SHA1_Final, SHA1_Transform, SHA_CBLOCK>;
+using Sha256 = Family<SHA256_CTX, uint32_t, SHA256_Update, SHA256_Final, SHA256_Transform, SHA256_CBLOCK>;
+using Sha512 = Family<SHA512_CTX, uint64_t, SHA512_Update, SHA512_Final, SHA512_Transform, SHA512_CBLOCK>;
+
+struct Input {
+  const unsigned char *pass;
+  size_t passlen;
+  const unsigned char *salt;
+  size_t saltlen;
+  uint64_t iter;
+  size_t hlen;
+};
+
+// Everything secret of one derivation, wiped when it ends.
+template <class F>
+struct Keyed {
+  typename F::State inner, outer, work;
+  unsigned char a[F::kBlock], b[F::kBlock], mid[F::kBlock];
+  ~Keyed() { KORVANE_cleanse(this, sizeof *this); }
+};
+
+void xor_into(unsigned char *out, const unsigned char *u, size_t n) {
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    uint32_t x, y;
+    std::memcpy(&x, out + k, 4);
+    std::memcpy(&y, u + k, 4);
+    x ^= y;
+    std::memcpy(out + k, &x, 4);
+  }
+  for (; k < n; ++k) out[k] ^= u[k];
+}
+
+// A block of hlen bytes of message after one block of key: the message
+// bytes, then the padding and the bit count of both.
+template <class F>
+void pad_block(unsigned char *block, size_t hlen) {
+  std::memset(block, 0, F::kBlock);
+  block[hlen] = 0x80;
+  krvn::store_be64(block + F::kBlock - 8, static_cast<uint64_t>(F::kBlock + hlen) * 8);
+}
+
+template <class F, int (*Init)(typename F::State *)>
+int derive(const Input &in, unsigned char *key, size_t keylen) {
+  Keyed<F> k;
+  // The key block, hashed first when longer than a block.
+  std::memset(k.mid, 0, sizeof k.mid);
+  if (in.passlen > F::kBlock) {
+    if (Init(&k.work) != 1 || F::update(&k.work, in.pass, in.passlen) != 1 || F::final(k.mid, &k.work) != 1)
+      return 0;
+  } else if (in.passlen != 0) {
+    std::memcpy(k.mid, in.pass, in.passlen);
+  }
+  for (size_t i = 0; i < F::kBlock; ++i) {
+    k.a[i] = static_cast<unsigned char>(k.mid[i] ^ 0x36);
+    k.b[i] = static_cast<unsigned char>(k.mid[i] ^ 0x5c);
+  }
+  if (Init(&k.inner) != 1 || F::update(&k.inner, k.a, F::kBlock) != 1 || Init(&k.outer) != 1 ||
+      F::update(&k.outer, k.b, F::kBlock) != 1)
+    return 0;
+
+  uint32_t block = 1;
+  for (size_t done = 0; done < keylen; ++block) {
+    const size_t n = keylen - done < in.hlen ? keylen - done : in.hlen;
+    unsigned char index[4];
+    krvn::store_be32(index, block);
+    // U1 = HMAC(P, S || INT(i)) through the digest's own buffering.
+    k.work = k.inner;
+    if ((in.saltlen != 0 && F::update(&k.work, in.salt, in.saltlen) != 1) || F::update(&k.work, index, 4) != 1 ||
+        F::final(k.mid, &k.work) != 1)
+      return 0;
+    k.work = k.outer;
+    pad_block<F>(k.a, in.hlen);
+    pad_block<F>(k.b, in.hlen);
+    if (F::update(&k.work, k.mid, in.hlen) != 1 || F::final(k.a, &k.work) != 1) return 0;
+    unsigned char *out = key + done;
+    std::memcpy(out, k.a, n);
+    // Uj = HMAC(P, Uj-1): a holds U as the inner block, b the inner digest
+    // as the outer block.
+    for (uint64_t j = 1; j < in.iter; ++j) {
+      std::memcpy(k.work.h, k.inner.h, sizeof k.work.h);
+      F::transform(&k.work, k.a);
+      F::put_digest(k.b, k.work, in.hlen);
+      std::memcpy(k.work.h, k.outer.h, sizeof k.work.h);
+      F::transform(&k.work, k.b);
+      F::put_digest(k.a, k.work, in.hlen);
+      xor_into(out, k.a, n);
+    }
+    done += n;
+  }
+  return 1;
+}
+
+struct Row {
+  const char *name;
+  int (*derive)(const Input &in, unsigned char *key, size_t keylen);
+};
+
+constexpr Row kRows[] = {
+    {"SHA1", derive<Sha1, SHA1_Init>},
+    {"SHA2-224", derive<Sha256, SHA224_Init>},
+    {"SHA2-256", derive<Sha256, SHA256_Init>},
+    {"SHA2-384", derive<Sha512, SHA384_Init>},
+    {"SHA2-512", derive<Sha512, SHA512_Init>},
+    {"SHA2-512/224", derive<Sha512, krvn_sha512_224_init>},
+    {"SHA2-512/256", derive<Sha512, krvn_sha512_256_init>},
+};
+
+// The direct form of a digest this provider implements itself; null for
+// any other, which takes the generic HMAC steps.
+const Row *row_for(const EVP_MD *md) {
+  const KRVN_PROVIDER *prov = EVP_MD_get0_provider(md);
+  const char *owner = prov != nullptr ? KRVN_PROVIDER_get0_name(prov) : nullptr;
+  if (owner == nullptr || std::strcmp(owner, "default") != 0) return nullptr;
+  for (const Row &r : kRows)
+    if (EVP_MD_is_a(md, r.name)) return &r;
+  return nullptr;
+}
+
+}  // namespace direct
+
 // Each block is U1 ^ U2 ^ ... ^ Uc with U1 = HMAC(P, S | INT(i)) and
 // Uj = HMAC(P, Uj-1); the keyed template spares re-keying every step.
 int pbkdf2_derive(const unsigned char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t iter,
@@ -109,6 +268,8 @@ int pbkdf2_derive(const unsigned char *pass, size_t passlen, const unsigned char
       return 0;
     }
   }
+  if (const direct::Row *row = direct::row_for(md); row != nullptr)
+    return row->derive({pass, passlen, salt, saltlen, iter, hlen}, key, keylen);
   HMAC_CTX *keyed = HMAC_CTX_new();
   HMAC_CTX *work = HMAC_CTX_new();
   unsigned char u[kBlock];

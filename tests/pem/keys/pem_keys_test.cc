@@ -345,6 +345,24 @@ TEST_F(PemKeys, AnEncryptedKeyAsksOnce) {
   }
 }
 
+// A wrong passphrase is tried once: the key methods do not decrypt again
+// what the decoders refused, so no refusal is queued twice.
+TEST_F(PemKeys, AWrongPassphraseDecryptsOnce) {
+  Pkey key = read_private(key_file("p256.pem"));
+  ASSERT_NE(key, nullptr);
+  for (auto write : {encrypted_pkcs8, traditional_aes128}) {
+    Answer wrong{5, "wrong"};
+    EXPECT_EQ(read_private(write(key.get()), &wrong), nullptr);
+    const auto errs = qtest::drain_errors();
+    EXPECT_FALSE(errs.empty());
+    for (size_t i = 0; i < errs.size(); ++i)
+      for (size_t j = i + 1; j < errs.size(); ++j)
+        EXPECT_FALSE(errs[i].code == errs[j].code && errs[i].file == errs[j].file && errs[i].line == errs[j].line)
+            << ERR_reason_error_string(errs[i].code) << " at " << errs[i].file << ":" << errs[i].line
+            << " queued twice";
+  }
+}
+
 TEST_F(PemKeys, EncryptedPkcs8DerReadsBack) {
   Pkey key = read_private(key_file("p256.pem"));
   ASSERT_NE(key, nullptr);

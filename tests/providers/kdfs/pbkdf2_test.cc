@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
+#include "include/korvane/evp.h"
+#include "include/korvane/hmac.h"
 #include "include/korvane/proverr.h"
 #include "kdf_support.h"
 #include "tests/support/err_records.h"
@@ -37,6 +40,47 @@ TEST(Pbkdf2, RfcAndNistCases) {
         pbkdf2(c["Digest"], text(c["Password"]), unhex(c["Salt"]), std::stoull(c["Iterations"]), c["Key"].size() / 2),
         c["Key"])
         << c.where();
+}
+
+// PBKDF2 as RFC 8018 writes it, over the one-shot HMAC.
+std::string by_definition(const EVP_MD *md, const Bytes &pass, const Bytes &salt, uint64_t iter, size_t len) {
+  const size_t hlen = static_cast<size_t>(EVP_MD_get_size(md));
+  Bytes out;
+  for (uint32_t i = 1; out.size() < len; ++i) {
+    Bytes msg = salt;
+    for (int shift = 24; shift >= 0; shift -= 8) msg.push_back(static_cast<unsigned char>(i >> shift));
+    Bytes u(hlen), t(hlen);
+    unsigned int n = 0;
+    HMAC(md, pass.data(), static_cast<int>(pass.size()), msg.data(), msg.size(), u.data(), &n);
+    t = u;
+    for (uint64_t j = 1; j < iter; ++j) {
+      Bytes prev = u;
+      HMAC(md, pass.data(), static_cast<int>(pass.size()), prev.data(), prev.size(), u.data(), &n);
+      for (size_t k = 0; k < hlen; ++k) t[k] ^= u[k];
+    }
+    out.insert(out.end(), t.begin(), t.end());
+  }
+  out.resize(len);
+  return qtest::hex(out.data(), out.size());
+}
+
+// Every digest whose iterations run on the compression alone, with
+// passwords across the block size (hashed first above it), and outputs of
+// more than one block.
+TEST(Pbkdf2, CompressionFormAgreesWithHmacForEveryDigest) {
+  std::mt19937 g(6070);
+  for (const char *name : {"SHA1", "SHA2-224", "SHA2-256", "SHA2-384", "SHA2-512", "SHA2-512/224", "SHA2-512/256"}) {
+    EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
+    ASSERT_NE(md, nullptr) << name;
+    for (size_t pass_len : {0, 1, 63, 64, 65, 127, 128, 129, 200}) {
+      const Bytes pass = kdftest::random_bytes(g, pass_len, pass_len), salt = kdftest::random_bytes(g, 0, 40);
+      const uint64_t iter = 1 + g() % 5;
+      const size_t len = 1 + g() % 140;
+      EXPECT_EQ(pbkdf2(name, pass, salt, iter, len), by_definition(md, pass, salt, iter, len))
+          << name << ", password of " << pass_len << " bytes, " << iter << " iterations, " << len << " bytes";
+    }
+    EVP_MD_free(md);
+  }
 }
 
 TEST(Pbkdf2, DefaultsAreSha1And2048Iterations) {
