@@ -9,6 +9,9 @@
 #if defined(KORVANE_STACK_H) && !defined(QUORIX_INTERFACE_CALLS)
 #error "include proto/quorix.h before korvane/stack.h and the headers that include it"
 #endif
+#if defined(KORVANE_LHASH_H) && !defined(QUORIX_INTERFACE_CALLS)
+#error "include proto/quorix.h before korvane/lhash.h and the headers that include it"
+#endif
 #ifndef QUORIX_INTERFACE_CALLS
 #define QUORIX_INTERFACE_CALLS 1
 #endif
@@ -24,6 +27,18 @@ extern struct QuorixIFace *IQuorix;
 #endif
 
 /* The forwarders of the public headers' inline functions. */
+static inline KORVANE_LHASH *quorix_KORVANE_LH_new_(KORVANE_LH_HASHFUNC h, KORVANE_LH_COMPFUNC c) { return (IQuorix->KORVANE_LH_new)(IQuorix, h, c); }
+static inline void quorix_KORVANE_LH_free_(KORVANE_LHASH *lh) { (IQuorix->KORVANE_LH_free)(IQuorix, lh); }
+static inline void *quorix_KORVANE_LH_insert_(KORVANE_LHASH *lh, void *data) { return (IQuorix->KORVANE_LH_insert)(IQuorix, lh, data); }
+static inline void *quorix_KORVANE_LH_delete_(KORVANE_LHASH *lh, const void *data) { return (IQuorix->KORVANE_LH_delete)(IQuorix, lh, data); }
+static inline void *quorix_KORVANE_LH_retrieve_(KORVANE_LHASH *lh, const void *data) { return (IQuorix->KORVANE_LH_retrieve)(IQuorix, lh, data); }
+static inline void quorix_KORVANE_LH_doall_(KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNC func) { (IQuorix->KORVANE_LH_doall)(IQuorix, lh, func); }
+static inline void quorix_KORVANE_LH_doall_arg_(KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNCARG func, void *arg) { (IQuorix->KORVANE_LH_doall_arg)(IQuorix, lh, func, arg); }
+static inline uint32_t quorix_KORVANE_LH_strhash_(const char *c) { return (IQuorix->KORVANE_LH_strhash)(IQuorix, c); }
+static inline uint32_t quorix_KORVANE_LH_num_items_(const KORVANE_LHASH *lh) { return (IQuorix->KORVANE_LH_num_items)(IQuorix, lh); }
+static inline void quorix_KORVANE_LH_stats_bio_(const KORVANE_LHASH *lh, BIO *out) { (IQuorix->KORVANE_LH_stats_bio)(IQuorix, lh, out); }
+static inline void quorix_KORVANE_LH_node_stats_bio_(const KORVANE_LHASH *lh, BIO *out) { (IQuorix->KORVANE_LH_node_stats_bio)(IQuorix, lh, out); }
+static inline void quorix_KORVANE_LH_node_usage_stats_bio_(const KORVANE_LHASH *lh, BIO *out) { (IQuorix->KORVANE_LH_node_usage_stats_bio)(IQuorix, lh, out); }
 static inline int quorix_KORVANE_sk_num_(const KORVANE_STACK *st) { return (IQuorix->KORVANE_sk_num)(IQuorix, st); }
 static inline void *quorix_KORVANE_sk_value_(const KORVANE_STACK *st, int i) { return (IQuorix->KORVANE_sk_value)(IQuorix, st, i); }
 static inline void *quorix_KORVANE_sk_set_(KORVANE_STACK *st, int i, const void *data) { return (IQuorix->KORVANE_sk_set)(IQuorix, st, i, data); }
@@ -46,12 +61,18 @@ static inline void quorix_KORVANE_sk_sort_(KORVANE_STACK *st) { (IQuorix->KORVAN
 static inline int quorix_KORVANE_sk_is_sorted_(const KORVANE_STACK *st) { return (IQuorix->KORVANE_sk_is_sorted)(IQuorix, st); }
 static inline int quorix_KORVANE_sk_find_ex_(KORVANE_STACK *st, const void *data) { return (IQuorix->KORVANE_sk_find_ex)(IQuorix, st, data); }
 static inline KORVANE_STACK *quorix_KORVANE_sk_deep_copy_(const KORVANE_STACK *st, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc free_func) { return (IQuorix->KORVANE_sk_deep_copy)(IQuorix, st, copy, free_func); }
+static inline int quorix_KORVANE_LH_error_(KORVANE_LHASH *lh) { return (IQuorix->KORVANE_LH_error)(IQuorix, lh); }
+static inline uint32_t quorix_KORVANE_LH_get_down_load_(const KORVANE_LHASH *lh) { return (IQuorix->KORVANE_LH_get_down_load)(IQuorix, lh); }
+static inline void quorix_KORVANE_LH_set_down_load_(KORVANE_LHASH *lh, uint32_t down_load) { (IQuorix->KORVANE_LH_set_down_load)(IQuorix, lh, down_load); }
 static inline KORVANE_STACK *quorix_KORVANE_sk_deep_copy_thunk_(const KORVANE_STACK *st, KORVANE_sk_copyfunc_thunk copy_thunk, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc_thunk free_thunk, KORVANE_sk_freefunc free_func) { return (IQuorix->KORVANE_sk_deep_copy_thunk)(IQuorix, st, copy_thunk, copy, free_thunk, free_func); }
 static inline void quorix_KORVANE_sk_pop_free_thunk_(KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func) { (IQuorix->KORVANE_sk_pop_free_thunk)(IQuorix, st, thunk, func); }
 static inline KORVANE_STACK *quorix_KORVANE_sk_set_cmp_thunk_(KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk) { return (IQuorix->KORVANE_sk_set_cmp_thunk)(IQuorix, st, thunk); }
 static inline int quorix_KORVANE_sk_reserve_(KORVANE_STACK *st, int n) { return (IQuorix->KORVANE_sk_reserve)(IQuorix, st, n); }
 static inline KORVANE_STACK *quorix_KORVANE_sk_new_reserve_(KORVANE_sk_compfunc cmp, int n) { return (IQuorix->KORVANE_sk_new_reserve)(IQuorix, cmp, n); }
+static inline void quorix_KORVANE_LH_flush_(KORVANE_LHASH *lh) { (IQuorix->KORVANE_LH_flush)(IQuorix, lh); }
 static inline int quorix_KORVANE_sk_find_all_(KORVANE_STACK *st, const void *data, int *pnum) { return (IQuorix->KORVANE_sk_find_all)(IQuorix, st, data, pnum); }
+static inline KORVANE_LHASH *quorix_KORVANE_LH_set_thunks_(KORVANE_LHASH *lh, KORVANE_LH_HASHFUNCTHUNK hw, KORVANE_LH_COMPFUNCTHUNK cw, KORVANE_LH_DOALL_FUNC_THUNK daw, KORVANE_LH_DOALL_FUNCARG_THUNK daaw) { return (IQuorix->KORVANE_LH_set_thunks)(IQuorix, lh, hw, cw, daw, daaw); }
+static inline void quorix_KORVANE_LH_doall_arg_thunk_(KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNCARG_THUNK daaw, KORVANE_LH_DOALL_FUNCARG fn, void *arg) { (IQuorix->KORVANE_LH_doall_arg_thunk)(IQuorix, lh, daaw, fn, arg); }
 
 #define frame_task_init(tags) IQuorix->frame_task_init(IQuorix, (tags))
 #define frame_task_init_tags(...) IQuorix->frame_task_init_tags(IQuorix, __VA_ARGS__)

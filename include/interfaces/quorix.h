@@ -66,6 +66,7 @@
 #include "korvane/krvn_encodererr.h"
 #include "korvane/krvn_storeerr.h"
 #include "korvane/lhash.h"
+#include "korvane/lhash_forward.h"
 #include "korvane/lib_ctx.h"
 #include "korvane/md2.h"
 #include "korvane/md4.h"

@@ -9,6 +9,9 @@
 #if defined(KORVANE_STACK_H) && !defined(QUORIX_INTERFACE_CALLS)
 #error "include proto/quorix.h before korvane/stack.h and the headers that include it"
 #endif
+#if defined(KORVANE_LHASH_H) && !defined(QUORIX_INTERFACE_CALLS)
+#error "include proto/quorix.h before korvane/lhash.h and the headers that include it"
+#endif
 #ifndef QUORIX_INTERFACE_CALLS
 #define QUORIX_INTERFACE_CALLS 1
 #endif

@@ -5,8 +5,11 @@ A program reaches the library only through interface "main": proto/quorix.h
 turns each call into a call through the interface's slots, and the program
 links nothing of the toolkit. So a declaration that no slot serves compiles
 in a program and then fails to link, and a slot that serves no declaration
-has no call form at all. This writes one C program that calls every declared
-function by name through proto/quorix.h, builds it as a program is built
+has no call form at all. The headers' own inline functions (the typed
+stacks and hash tables) call the toolkit too, so they must reach it through
+the interface as well: the program takes the address of each, which makes
+the compiler keep it and the link see what it calls. This writes one C
+program that calls every declared function by name through proto/quorix.h, builds it as a program is built
 (C99, include/ and the system's SDK on the include path, the system's
 libraries at link time), and names each function that does not link.
 
@@ -29,9 +32,34 @@ FLAGS = ["-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror"]
 UNDEFINED = re.compile(r"undefined reference to [`'](\w+)'")
 
 
-def program(decls, include):
+STATIC = re.compile(r"^/\* (\S+):\d+:\w+ \*/ static [\w\s*]*?(\w+) \(")
+
+
+def inline_functions(cc, include):
+    """The names of the static functions the public headers define."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src, aux = Path(tmp) / "all.c", Path(tmp) / "aux.txt"
+        src.write_text("".join(f'#include "{h}"\n' for h in iface.public_headers(include)))
+        subprocess.run([cc, "-std=c99", "-fsyntax-only", "-I", str(include), "-aux-info", str(aux), str(src)],
+                       check=True, cwd=ROOT)
+        names = set()
+        for line in aux.read_text().splitlines():
+            m = STATIC.match(line)
+            if m is None:
+                continue
+            try:
+                rel = (ROOT / m.group(1)).resolve().relative_to(include)
+            except ValueError:
+                continue
+            if rel.parts[0] in iface.PUBLIC_DIRS:
+                names.add(m.group(2))
+        return sorted(names)
+
+
+def program(decls, include, inline=()):
     """The C source: each function called once from a wrapper taking its
-    parameters, the wrappers kept alive by a table the program returns from."""
+    parameters, the wrappers and the headers' inline functions kept alive by
+    a table the program returns from."""
     out = ["/* Made by scripts/check/check_public_headers_link.py: a call of every",
            " * function the public headers declare, through proto/quorix.h. */",
            '#include "proto/quorix.h"']
@@ -45,6 +73,7 @@ def program(decls, include):
         out.append(f"static void quorix_call_{name}({params}) {{ {body} }}")
     out += ["", "const quorix_any_call quorix_every_public_call[] = {"]
     out += [f"    (quorix_any_call)quorix_call_{name}," for name in sorted(decls)]
+    out += [f"    (quorix_any_call){name}," for name in inline]
     out += ["};", "", "int main(void) { return quorix_every_public_call[0] == 0; }", ""]
     return "\n".join(out)
 
@@ -78,7 +107,8 @@ def main():
     except (iface.Fail, KeyError) as e:
         print(f"the interface has a slot without a declaration: {e}")
         return 1
-    source = program(decls, include)
+    inline = inline_functions(a.cc, include)
+    source = program(decls, include, inline)
     if a.keep:
         a.keep.write_text(source)
     with tempfile.TemporaryDirectory() as tmp:
@@ -93,7 +123,8 @@ def main():
         linked = subprocess.run([a.cxx, str(obj), str(a.platform), "-ldl", "-pthread", "-o", str(exe)],
                                 capture_output=True, text=True)
     if linked.returncode == 0:
-        print(f"each of the {len(decls)} functions the public headers declare is called through a slot")
+        print(f"each of the {len(decls)} functions the public headers declare, and the {len(inline)} inline "
+              "functions they define, reach the toolkit through a slot")
         return 0
     missing = sorted(set(UNDEFINED.findall(linked.stderr)))
     if not missing:

@@ -6,8 +6,10 @@ toolkit's own names, from the slot manifest and the public declarations:
   include/inline4/quorix.h     a macro per function: NAME(...) calls IQuorix->NAME
   include/proto/quorix.h       the interface pointer and the includes
   include/korvane/stack_forward.h  the forwarders the typed stacks call
+  include/korvane/lhash_forward.h  the forwarders the typed hash tables call
 
-A public header's own inline functions (korvane/stack.h's typed stacks)
+A public header's own inline functions (the typed stacks of korvane/stack.h
+and the typed hash tables of korvane/lhash.h)
 are read before the interface record is complete, so they cannot call
 through it by the call macros: when a program calls through the interface
 (QUORIX_INTERFACE_CALLS, which proto/quorix.h and inline4/quorix.h set
@@ -36,7 +38,7 @@ PUBLIC_DIRS = ("korvane", "quorix")
 SELF = "struct QuorixIFace *Self"
 # Public headers whose inline functions call the toolkit: header -> the
 # generated header that declares a forwarder for each function it declares.
-FORWARDED = {"korvane/stack.h": "korvane/stack_forward.h"}
+FORWARDED = {"korvane/stack.h": "korvane/stack_forward.h", "korvane/lhash.h": "korvane/lhash_forward.h"}
 ROUTE_FLAG = "QUORIX_INTERFACE_CALLS"
 
 # The frame's own slots: they are no toolkit function, so no public header
