@@ -14,38 +14,18 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hpke.h"
+#include "tests/hpke/hpke_support.h"
 #include "tests/support/kat_file.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using qtest::hpke::Bytes;
 
-struct Ctx {
-  KRVN_HPKE_CTX *p;
-  Ctx(int mode, KRVN_HPKE_SUITE s, int role) : p(KRVN_HPKE_CTX_new(mode, s, role, nullptr, nullptr)) {}
-  ~Ctx() { KRVN_HPKE_CTX_free(p); }
-  std::string shared_secret() const { return qtest::hex(p->shared_secret, p->shared_secretlen); }
-};
+using qtest::hpke::Ctx;
+using qtest::hpke::KeyPair;
+using qtest::hpke::parse_suite;
 
-struct KeyPair {
-  Bytes pub = Bytes(133);
-  EVP_PKEY *priv = nullptr;
-  KeyPair(KRVN_HPKE_SUITE s, const Bytes &ikm) {
-    size_t len = pub.size();
-    if (KRVN_HPKE_keygen(s, pub.data(), &len, &priv, ikm.data(), ikm.size(), nullptr, nullptr) == 1)
-      pub.resize(len);
-    else
-      pub.clear();
-  }
-  ~KeyPair() { EVP_PKEY_free(priv); }
-  std::string pub_hex() const { return qtest::hex(pub.data(), pub.size()); }
-};
-
-KRVN_HPKE_SUITE parse_suite(const std::string &text) {
-  unsigned k = 0, d = 0, a = 0;
-  if (std::sscanf(text.c_str(), "%u,%u,%u", &k, &d, &a) != 3) throw qtest::KatError("bad suite " + text);
-  return {static_cast<uint16_t>(k), static_cast<uint16_t>(d), static_cast<uint16_t>(a)};
-}
+std::string shared_secret(const Ctx &ctx) { return qtest::hex(ctx->shared_secret, ctx->shared_secretlen); }
 
 bool auth_mode(int mode) { return mode == KRVN_HPKE_MODE_AUTH || mode == KRVN_HPKE_MODE_PSKAUTH; }
 
@@ -124,11 +104,11 @@ TEST(HpkeRfc9180, EverySuiteAndModeWhole) {
     size_t enclen = sizeof enc;
     ASSERT_EQ(KRVN_HPKE_encap(sender.p, enc, &enclen, r.pub.data(), r.pub.size(), info.data(), info.size()), 1);
     EXPECT_EQ(qtest::hex(enc, enclen), c["Enc"]);
-    EXPECT_EQ(sender.shared_secret(), c["SharedSecret"]);
+    EXPECT_EQ(shared_secret(sender), c["SharedSecret"]);
     const Bytes given_enc = qtest::unhex(c["Enc"]);
     ASSERT_EQ(KRVN_HPKE_decap(recipient.p, given_enc.data(), given_enc.size(), r.priv, info.data(), info.size()),
               1);
-    EXPECT_EQ(recipient.shared_secret(), c["SharedSecret"]);
+    EXPECT_EQ(shared_secret(recipient), c["SharedSecret"]);
 
     if (suite.aead_id == KRVN_HPKE_AEAD_ID_EXPORTONLY) {
       // Nothing to seal or open in an export-only context.
