@@ -148,6 +148,11 @@ int KRVN_STORE_LOADER_set_error(KRVN_STORE_LOADER *loader, KRVN_STORE_error_fn e
 int KRVN_STORE_LOADER_set_close(KRVN_STORE_LOADER *loader, KRVN_STORE_close_fn close_function);
 int KRVN_STORE_register_loader(KRVN_STORE_LOADER *loader);
 KRVN_STORE_LOADER *KRVN_STORE_unregister_loader(const char *scheme);
+/* do_function runs while the walk holds the loader registry's lock, which
+ * registering, unregistering and looking up a scheme also take: it must not
+ * call KRVN_STORE_register_loader or KRVN_STORE_unregister_loader, nor open or
+ * attach a store (KRVN_STORE_open, KRVN_STORE_open_ex, KRVN_STORE_attach), or
+ * it waits for itself. */
 int KRVN_STORE_do_all_loaders(void (*do_function)(const KRVN_STORE_LOADER *loader, void *do_arg), void *do_arg);
 
 #ifdef __cplusplus

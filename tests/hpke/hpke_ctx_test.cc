@@ -16,30 +16,21 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hpke.h"
+#include "tests/hpke/hpke_support.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using qtest::hpke::Bytes;
 
 const int kInvalid = ERR_GET_REASON(ERR_R_PASSED_INVALID_ARGUMENT);
 const int kNull = ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER);
 const int kNotNow = ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
 const int kInternal = ERR_GET_REASON(ERR_R_INTERNAL_ERROR);
 
-struct Ctx {
-  KRVN_HPKE_CTX *p;
-  Ctx(int mode, KRVN_HPKE_SUITE s, int role) : p(KRVN_HPKE_CTX_new(mode, s, role, nullptr, nullptr)) {}
-  ~Ctx() { KRVN_HPKE_CTX_free(p); }
-  KRVN_HPKE_CTX *operator->() const { return p; }
-};
-
-KRVN_HPKE_SUITE parse_suite(const std::string &text) {
-  unsigned k = 0, d = 0, a = 0;
-  if (std::sscanf(text.c_str(), "%u,%u,%u", &k, &d, &a) != 3) throw qtest::KatError("bad suite " + text);
-  return {static_cast<uint16_t>(k), static_cast<uint16_t>(d), static_cast<uint16_t>(a)};
-}
+using qtest::hpke::Ctx;
+using qtest::hpke::parse_suite;
 
 // Runs the key schedule as encapsulation or decapsulation would, from a
 // given shared secret.

@@ -10,38 +10,17 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hpke.h"
+#include "tests/hpke/hpke_support.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using qtest::hpke::Bytes;
 
-struct Ctx {
-  KRVN_HPKE_CTX *p;
-  Ctx(int mode, KRVN_HPKE_SUITE s, int role) : p(KRVN_HPKE_CTX_new(mode, s, role, nullptr, nullptr)) {}
-  ~Ctx() { KRVN_HPKE_CTX_free(p); }
-};
-
-struct KeyPair {
-  Bytes pub = Bytes(133);
-  EVP_PKEY *priv = nullptr;
-  KeyPair(KRVN_HPKE_SUITE s, const Bytes &ikm) {
-    size_t len = pub.size();
-    if (KRVN_HPKE_keygen(s, pub.data(), &len, &priv, ikm.empty() ? nullptr : ikm.data(), ikm.size(), nullptr,
-                         nullptr) == 1)
-      pub.resize(len);
-    else
-      pub.clear();
-  }
-  ~KeyPair() { EVP_PKEY_free(priv); }
-};
-
-KRVN_HPKE_SUITE parse_suite(const std::string &text) {
-  unsigned k = 0, d = 0, a = 0;
-  if (std::sscanf(text.c_str(), "%u,%u,%u", &k, &d, &a) != 3) throw qtest::KatError("bad suite " + text);
-  return {static_cast<uint16_t>(k), static_cast<uint16_t>(d), static_cast<uint16_t>(a)};
-}
+using qtest::hpke::Ctx;
+using qtest::hpke::KeyPair;
+using qtest::hpke::parse_suite;
 
 const Bytes kAad0 = {'C', 'o', 'u', 'n', 't', '-', '0'};
 

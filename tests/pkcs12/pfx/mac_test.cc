@@ -1,8 +1,10 @@
-// The MAC: PBMAC1 files made by an independent writer verify (and their
-// refused parameters fail cleanly), the classic MAC round trips, and the
+// The MAC: PBMAC1 files made by an independent writer and the RFC 9579
+// appendix files verify (and their refused parameters fail cleanly), the
+// classic MAC round trips, refuses iteration counts no loop can run, and the
 // null and empty passwords are told apart.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "crypto/pkcs12/p12_local.h"
@@ -20,8 +22,10 @@ namespace {
 
 using qtest::p12::Pfx;
 
-TEST(Pkcs12Mac, Pbmac1Files) {
-  for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/pkcs12/pbmac1.txt")) {
+class Pkcs12MacFiles : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Pkcs12MacFiles, Pbmac1Verdicts) {
+  for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/pkcs12/" + GetParam())) {
     SCOPED_TRACE(c["Name"]);
     const auto der = qtest::unhex(c["Pfx"]);
     const unsigned char *p = der.data();
@@ -43,8 +47,21 @@ TEST(Pkcs12Mac, Pbmac1Files) {
     if (c["Verify"] == "1") {
       EXPECT_EQ(PKCS12_verify_mac(p12.get(), "1235", -1), 0);
     }
+    if (c.has("Open")) {
+      EVP_PKEY *key = nullptr;
+      X509 *cert = nullptr;
+      EXPECT_EQ(PKCS12_parse(p12.get(), c["Password"].c_str(), &key, &cert, nullptr), 1);
+      EXPECT_NE(key, nullptr);
+      ASSERT_NE(cert, nullptr);
+      EXPECT_EQ(X509_check_private_key(cert, key), 1);
+      EVP_PKEY_free(key);
+      X509_free(cert);
+      EXPECT_EQ(ERR_peek_error(), 0u);
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, Pkcs12MacFiles, ::testing::Values("pbmac1.txt", "rfc9579.txt"));
 
 // A file whose container holds no safes.
 PKCS12 *empty_file() {
@@ -86,6 +103,26 @@ TEST(Pkcs12Mac, ClassicRoundTripIterationsAndPasswords) {
   Pfx reread(qtest::p12::from_der(qtest::p12::to_der(p12.get())));
   EXPECT_EQ(PKCS12_verify_mac(reread.get(), nullptr, 0), 1);
   EXPECT_EQ(PKCS12_verify_mac(reread.get(), "", 0), 0);
+}
+
+// A count below one would run no rounds and one beyond an int would wrap:
+// the file is refused as badly encoded, not checked with some other count.
+TEST(Pkcs12Mac, ClassicMacRefusesCountsNoLoopRuns) {
+  Pfx made(empty_file());
+  ASSERT_EQ(PKCS12_set_mac(made.get(), "pw", -1, nullptr, 0, 2048, nullptr), 1);
+  for (const int64_t count : {int64_t{0}, int64_t{-1}, int64_t{-2048}, int64_t{1} << 31}) {
+    SCOPED_TRACE(count);
+    Pfx p12(qtest::p12::from_der(qtest::p12::to_der(made.get())));
+    ASSERT_EQ(ASN1_INTEGER_set_int64(p12->mac->iter, count), 1);
+    Pfx reread(qtest::p12::from_der(qtest::p12::to_der(p12.get())));
+    ASSERT_TRUE(reread);
+    ERR_clear_error();
+    EXPECT_EQ(PKCS12_verify_mac(reread.get(), "pw", -1), 0);
+    const auto errs = qtest::drain_errors();
+    ASSERT_FALSE(errs.empty());
+    EXPECT_EQ(ERR_GET_REASON(errs.front().code), PKCS12_R_DECODE_ERROR);
+    EXPECT_EQ(errs.back().func, "PKCS12_verify_mac");
+  }
 }
 
 TEST(Pkcs12Mac, Pbmac1Written) {

@@ -2,8 +2,20 @@
 // in an opener whose exported cipher table is still empty: each context
 // builds its cipher methods once from the table it finds, so a task that
 // saw the table half filled would miss its last rows for good.
+//
+// The fill is held open in the middle: the program is linked with
+// --wrap=krvn_cipher_capable_aes_cbc_hmac_sha1 (that row's capability, which
+// the fill asks for after some seventy rows), and the first task to ask waits
+// there until the other tasks have looked at the table, or a while if they
+// cannot (they are waiting for the fill, as they must). A fill that lets
+// others read the table meanwhile then shows it half filled every time,
+// instead of only when the tasks happen to meet.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +29,45 @@
 #include "providers/implementations/ciphers/ciphers.h"
 #include "tests/support/fresh_opener.h"
 #include "tests/support/tasks_at_once.h"
+
+extern "C" int __real_krvn_cipher_capable_aes_cbc_hmac_sha1(void);
+
+namespace {
+
+// Holds the first task that reaches the wrapped row while armed.
+struct FillGate {
+  std::atomic<bool> armed{false};
+  std::atomic<bool> reached{false};
+  std::mutex lock;
+  std::condition_variable looked;
+  int lookers_done = 0;
+  int lookers = 0;
+
+  void hold() {
+    std::unique_lock<std::mutex> hold(lock);
+    // Bounded: with the fill under its run-once the others cannot look
+    // before it ends, so the wait only widens the window.
+    looked.wait_for(hold, std::chrono::milliseconds(300), [&] { return lookers_done >= lookers; });
+  }
+  void done_looking() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      ++lookers_done;
+    }
+    looked.notify_all();
+  }
+};
+FillGate gate;
+
+}  // namespace
+
+extern "C" int __wrap_krvn_cipher_capable_aes_cbc_hmac_sha1(void) {
+  if (gate.armed.exchange(false)) {
+    gate.reached = true;
+    gate.hold();
+  }
+  return __real_krvn_cipher_capable_aes_cbc_hmac_sha1();
+}
 
 namespace {
 
@@ -63,8 +114,18 @@ TEST(ExportedCipherTable, TasksStartingTheProviderAtOnceAllSeeEveryRow) {
   const uintptr_t base = opener.base();
   constexpr int kTasks = 8;
   std::vector<Seen> seen(kTasks);
+  gate.lookers = kTasks - 1;
+  gate.armed = true;
   qtest::run_tasks_at_once(
-      kTasks, [&](int t) { seen[t] = start_and_look(last); }, base);
+      kTasks,
+      [&](int t) {
+        seen[t] = start_and_look(last);
+        gate.done_looking();
+      },
+      base);
+  gate.armed = false;
+  // The fill ran in this test's opener and passed the held row.
+  EXPECT_TRUE(gate.reached);
   for (int t = 0; t < kTasks; ++t) {
     EXPECT_TRUE(seen[t].fetched) << "task " << t << " fetching " << last;
     EXPECT_EQ(seen[t].rows, kOfferedRows) << "task " << t;

@@ -1,7 +1,8 @@
 // The providers' key encoders end to end: certtool's RSA and EC keys come
 // out of the key encoding context byte for byte as certtool wrote them (as
 // PKCS#8, public-key info and the keys' own structures, DER and PEM), the
-// PKCS#8 encryption round-trips, and the encoders' refusals.
+// PKCS#8 encryption round-trips, and the encoders' refusals; on the host,
+// certtool reads back the keys generated and written here.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -512,16 +513,16 @@ TEST_F(Key2Any, NullCipherNameClearsEncryption) {
 }
 
 #ifdef QUORIX_CERTTOOL
-// What certtool prints of a key file, read with the passphrase; empty when
-// it refuses the file.
-std::string certtool_reads(const std::string &file, const char *passphrase) {
+// What certtool prints, given the file after `args` (read with the
+// passphrase); empty when it refuses the file.
+std::string certtool(const std::string &args, const std::string &file, const char *passphrase) {
   char path[] = "/tmp/key2any_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return {};
   FILE *f = fdopen(fd, "w");
   std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
-  const std::string cmd = std::string(QUORIX_CERTTOOL) + " -k --infile " + path +
+  const std::string cmd = std::string(QUORIX_CERTTOOL) + " " + args + " " + path +
                           (passphrase != nullptr ? std::string(" --password ") + passphrase : "") + " 2>/dev/null";
   FILE *peer = popen(cmd.c_str(), "r");
   std::string out;
@@ -530,6 +531,13 @@ std::string certtool_reads(const std::string &file, const char *passphrase) {
     if (pclose(peer) != 0) out.clear();
   }
   unlink(path);
+  return out;
+}
+
+// What certtool prints of a key file, read with the passphrase; empty when
+// it refuses the file.
+std::string certtool_reads(const std::string &file, const char *passphrase) {
+  const std::string out = certtool("-k --infile", file, passphrase);
   // What it says of the encryption comes before the key.
   const auto key = out.find("Public Key Info:");
   return key == std::string::npos ? std::string() : out.substr(key);
@@ -550,6 +558,64 @@ TEST_F(Key2Any, CerttoolReadsOurPkcs8) {
       ASSERT_TRUE(enc.ok) << name << " " << cipher;
       EXPECT_TRUE(certtool_reads(enc.bytes, "secret") == plain) << name << " " << cipher;
     }
+  }
+}
+
+// Keys generated here, as PKCS#8 (plain and encrypted) and public-key info:
+// certtool names each key's algorithm, finds in the private key the public
+// key of the public-key info, and writes that back as the bytes written
+// here. A restricted RSA-PSS key is the exception to the last: its hash
+// identifiers carry the NULL parameter (RFC 4055's sha256Identifier), which
+// certtool leaves out when it writes the key again.
+TEST_F(Key2Any, CerttoolReadsKeysMadeHere) {
+  struct Case {
+    const char *type;
+    const char *group;  // a curve, or for RSA-PSS a restriction to SHA-256
+    const char *algorithm;
+  } const cases[] = {
+      {"RSA", nullptr, "RSA"},           {"RSA-PSS", nullptr, "RSA-PSS"},    {"RSA-PSS", "SHA256", "RSA-PSS"},
+      {"EC", "P-256", "EC/ECDSA"},       {"EC", "P-384", "EC/ECDSA"},        {"ED25519", nullptr, "EdDSA (Ed25519)"},
+      {"X25519", nullptr, "ECDH (X25519)"}, {"ED448", nullptr, "EdDSA (Ed448)"},
+  };
+  for (const Case &c : cases) {
+    const std::string type = c.type;
+    SCOPED_TRACE(type + (c.group != nullptr ? std::string(" ") + c.group : ""));
+    qtest::PkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, c.type, nullptr));
+    ASSERT_TRUE(ctx && EVP_PKEY_keygen_init(ctx.get()) == 1);
+    if (type == "EC") {
+      ASSERT_EQ(EVP_PKEY_CTX_set_group_name(ctx.get(), c.group), 1);
+    } else if (c.group != nullptr) {
+      ASSERT_EQ(EVP_PKEY_CTX_set_rsa_pss_keygen_md_name(ctx.get(), c.group, nullptr), 1);
+      ASSERT_EQ(EVP_PKEY_CTX_set_rsa_pss_keygen_saltlen(ctx.get(), 32), 1);
+    }
+    if (type.rfind("RSA", 0) == 0) {
+      ASSERT_EQ(EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048), 1);
+    }
+    EVP_PKEY *raw = nullptr;
+    ASSERT_EQ(EVP_PKEY_generate(ctx.get(), &raw), 1);
+    Pkey key(raw);
+    const std::string algorithm = std::string("Public Key Algorithm: ") + c.algorithm + "\n";
+    const bool rewritten = type == "RSA-PSS" && c.group != nullptr;
+
+    const Output spki = encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "PEM", "SubjectPublicKeyInfo"});
+    const Output der = encode(key.get(), {KRVN_KEYMGMT_SELECT_PUBLIC_KEY, "DER", "SubjectPublicKeyInfo"});
+    ASSERT_TRUE(spki.ok && der.ok);
+    const std::string info = certtool("--pubkey-info --infile", spki.bytes, nullptr);
+    EXPECT_NE(info.find(algorithm), std::string::npos) << info;
+    EXPECT_EQ(info.find(spki.bytes) != std::string::npos, !rewritten) << info;
+    EXPECT_EQ(certtool("--pubkey-info --inder --infile", der.bytes, nullptr), info);
+
+    const Output p8 = encode(key.get(), {KRVN_KEYMGMT_SELECT_KEYPAIR, "PEM", "PrivateKeyInfo"});
+    const Output epki = encode(key.get(), {KRVN_KEYMGMT_SELECT_KEYPAIR, "PEM", "PrivateKeyInfo", "AES-256-CBC", "secret"});
+    ASSERT_TRUE(p8.ok && epki.ok);
+    EXPECT_NE(certtool("--key-info --infile", p8.bytes, nullptr).find(algorithm), std::string::npos);
+    // certtool's key info shows an encrypted RSA-PSS key's encryption only,
+    // even for a file of its own; the public key below proves it decrypted.
+    EXPECT_NE(certtool("--key-info --infile", epki.bytes, "secret").find("Schema: PBES2-AES256-CBC"), std::string::npos);
+    EXPECT_EQ(certtool("--pubkey-info --load-privkey", p8.bytes, nullptr), info);
+    EXPECT_EQ(certtool("--pubkey-info --load-privkey", epki.bytes, "secret"), info);
+    // The wrong passphrase is refused, not read as some other key.
+    EXPECT_EQ(certtool("--pubkey-info --load-privkey", epki.bytes, "wrong"), "");
   }
 }
 #endif

@@ -1,8 +1,10 @@
 // The "file" loader over a directory, listed by a test reader standing in
-// for the platform's: every entry's name, and the hashed-name search.
+// for the platform's: every entry's name, the hashed-name search, and the
+// store-URI certificate lookup over such a directory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/store.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509_vfy.h"
 #include "tests/store/file/store_files.h"
 #include "tests/support/err_records.h"
 
@@ -110,6 +113,53 @@ TEST_F(DirStore, HashedNamesBySearch) {
   EXPECT_EQ(names(0, true).size(), 5u);
   // A search for keys takes no entry of a hashed directory.
   EXPECT_EQ(names(KRVN_STORE_INFO_PKEY, true), Strings{});
+}
+
+// A directory URI on the store-URI lookup: a search by subject lists the
+// directory, opens the entries of the name's hash and finds the
+// certificate there; a name nothing in the directory has finds nothing.
+TEST_F(DirStore, StoreLookupFindsCertificatesByHashedName) {
+  const qtest::Bytes cert_der = qtest::store_vector("ec_cert.der");
+  std::ofstream(folder_.path() / "certs" / (std::string(kHash) + ".0"), std::ios::binary)
+      .write(reinterpret_cast<const char *>(cert_der.data()), static_cast<std::streamsize>(cert_der.size()));
+  const qtest::Bytes name_der = qtest::store_vector("ec_subject.der");
+  const unsigned char *p = name_der.data();
+  X509_NAME *subject = d2i_X509_NAME(nullptr, &p, static_cast<long>(name_der.size()));
+  ASSERT_NE(subject, nullptr);
+  X509_NAME *stranger = X509_NAME_new();
+  ASSERT_EQ(X509_NAME_add_entry_by_txt(stranger, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("nobody"),
+                                       -1, -1, 0),
+            1);
+
+  for (const std::string &uri : {std::string("RAM:certs"), "file://" + host("certs")}) {
+    SCOPED_TRACE(uri);
+    g_entries = {"other.pem", std::string(kHash) + ".0"};
+    g_ended = 0;
+    X509_STORE *store = X509_STORE_new();
+    ASSERT_NE(store, nullptr);
+    X509_LOOKUP *lookup = X509_STORE_add_lookup(store, X509_LOOKUP_store());
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_EQ(X509_LOOKUP_add_store(lookup, uri.c_str()), 1);
+    X509_STORE_CTX *ctx = X509_STORE_CTX_new();
+    ASSERT_EQ(X509_STORE_CTX_init(ctx, store, nullptr, nullptr), 1);
+
+    X509_OBJECT *found = X509_STORE_CTX_get_obj_by_subject(ctx, X509_LU_X509, subject);
+    ASSERT_NE(found, nullptr) << ERR_GET_REASON(ERR_peek_last_error());
+    unsigned char *der = nullptr;
+    const int len = i2d_X509(X509_OBJECT_get0_X509(found), &der);
+    ASSERT_GT(len, 0);
+    EXPECT_EQ(qtest::Bytes(der, der + len), cert_der);
+    KRVN_free(der);
+    X509_OBJECT_free(found);
+    EXPECT_GE(g_ended, 1) << "the directory was listed";
+
+    EXPECT_EQ(X509_STORE_CTX_get_obj_by_subject(ctx, X509_LU_X509, stranger), nullptr);
+    ERR_clear_error();
+    X509_STORE_CTX_free(ctx);
+    X509_STORE_free(store);
+  }
+  X509_NAME_free(stranger);
+  X509_NAME_free(subject);
 }
 
 }  // namespace

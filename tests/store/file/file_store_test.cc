@@ -1,9 +1,12 @@
 // The "file" loader over files and streams: one result per load with its
 // type, whatever the encoding; the path and URI forms; the expected type;
-// and a passphrase prompt for an encrypted key.
+// and a passphrase prompt for an encrypted key, an encrypted PVK file and
+// PKCS#12 files, ours and certtool's.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "include/korvane/bio.h"
@@ -11,6 +14,8 @@
 #include "include/korvane/decoder.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/objects.h"
+#include "include/korvane/pem.h"
 #include "include/korvane/pkcs12.h"
 #include "include/korvane/proverr.h"
 #include "include/korvane/krvn_storeerr.h"
@@ -19,6 +24,8 @@
 #include "include/korvane/x509.h"
 #include "tests/store/file/store_files.h"
 #include "tests/support/err_records.h"
+#include "tests/support/kat_file.h"
+#include "tests/support/legacy_provider.h"
 
 namespace {
 
@@ -186,6 +193,51 @@ TEST_F(FileStore, EncryptedKeyWithWrongPassphrase) {
   UI_destroy_method(ui);
 }
 
+// Encrypted PVK files (RC4 under a key derived from the passphrase, the
+// full and the weak form) need the legacy provider beside the default one.
+// The key is the one the clear BLOB holds.
+TEST_F(FileStore, EncryptedPvkFile) {
+  ASSERT_TRUE(qtest::keep_legacy_loaded());
+  const auto blobs = qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/key_blob/certtool_blobs.txt");
+  for (const qtest::KatCase &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/key_blob/pvk_files.txt")) {
+    SCOPED_TRACE(c.where() + " " + c["Name"] + " weak " + c["Weak"]);
+    const Bytes pvk = qtest::unhex(c["Pvk"]);
+    std::ofstream(host("key.pvk"), std::ios::binary)
+        .write(reinterpret_cast<const char *>(pvk.data()), static_cast<std::streamsize>(pvk.size()));
+    Bytes blob;
+    for (const qtest::KatCase &b : blobs)
+      if (b["Name"] == c["Name"]) blob = qtest::unhex(b["Private"]);
+    ASSERT_FALSE(blob.empty());
+    const unsigned char *p = blob.data();
+    EVP_PKEY *want = b2i_PrivateKey(&p, static_cast<long>(blob.size()));
+    ASSERT_NE(want, nullptr);
+
+    UI_METHOD *ui = UI_UTIL_wrap_read_pem_callback(answer_prompt, 0);
+    for (const bool right : {false, true}) {
+      const std::string answer = right ? c["Pass"] : "wrong";
+      Prompts prompts{0, answer.c_str()};
+      KRVN_STORE_CTX *ctx = KRVN_STORE_open_ex("RAM:key.pvk", nullptr, nullptr, ui, &prompts, nullptr, nullptr, nullptr);
+      ASSERT_NE(ctx, nullptr);
+      KRVN_STORE_INFO *info = KRVN_STORE_load(ctx);
+      EXPECT_EQ(prompts.count, 1) << answer;
+      if (right) {
+        ASSERT_NE(info, nullptr) << ERR_GET_REASON(ERR_peek_last_error());
+        EXPECT_EQ(KRVN_STORE_INFO_get_type(info), KRVN_STORE_INFO_PKEY);
+        EXPECT_EQ(EVP_PKEY_eq(KRVN_STORE_INFO_get0_PKEY(info), want), 1);
+        EXPECT_EQ(ERR_peek_error(), 0u);
+      } else {
+        // Undone with the wrong key the BLOB is no key: nothing comes out.
+        EXPECT_EQ(info, nullptr);
+        ERR_clear_error();
+      }
+      KRVN_STORE_INFO_free(info);
+      KRVN_STORE_close(ctx);
+    }
+    UI_destroy_method(ui);
+    EVP_PKEY_free(want);
+  }
+}
+
 // A PKCS#12 file of the vectors' key and certificate with two chain
 // certificates, written into the volume; pass null for a file without MAC
 // or encryption.
@@ -245,6 +297,32 @@ TEST_F(FileStore, Pkcs12KeyThenItsCertificates) {
   KRVN_STORE_close(ctx);
   UI_destroy_method(ui);
   ERR_clear_error();
+}
+
+// certtool's --to-p12 file (AES-256 bags, a SHA-256 MAC, 600000
+// iterations): its key, its certificate, then the CA certificate.
+TEST_F(FileStore, CerttoolPkcs12File) {
+  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/pkcs12/certtool_aes256.p12", std::ios::binary);
+  const Bytes p12((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(p12.empty());
+  std::ofstream(host("certtool.p12"), std::ios::binary)
+      .write(reinterpret_cast<const char *>(p12.data()), static_cast<std::streamsize>(p12.size()));
+  UI_METHOD *ui = UI_UTIL_wrap_read_pem_callback(answer_prompt, 0);
+  Prompts prompts{0, "quorix-pass"};
+  KRVN_STORE_CTX *ctx =
+      KRVN_STORE_open_ex("RAM:certtool.p12", nullptr, nullptr, ui, &prompts, nullptr, nullptr, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  Loaded got;
+  qtest::load_all(ctx, &got);
+  ASSERT_EQ(got.types, (std::vector<int>{KRVN_STORE_INFO_PKEY, KRVN_STORE_INFO_CERT, KRVN_STORE_INFO_CERT}));
+  EXPECT_EQ(prompts.count, 1);
+  EXPECT_EQ(ERR_peek_error(), 0u) << ERR_GET_REASON(ERR_peek_error());
+  EXPECT_EQ(X509_check_private_key(KRVN_STORE_INFO_get0_CERT(got.infos[1]), KRVN_STORE_INFO_get0_PKEY(got.infos[0])), 1);
+  char cn[64];
+  ASSERT_GT(X509_NAME_get_text_by_nid(X509_get0_subject_name(KRVN_STORE_INFO_get0_CERT(got.infos[2])), OBJ_sn2nid("CN"), cn, sizeof cn), 0);
+  EXPECT_STREQ(cn, "Quorix CA");
+  KRVN_STORE_close(ctx);
+  UI_destroy_method(ui);
 }
 
 TEST_F(FileStore, Pkcs12WithWrongPassword) {
