@@ -76,6 +76,33 @@ int krvn_bn_mul_consttime_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b)
   return 1;
 }
 
+int krvn_bn_abs_sub_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_ULONG *a_below_b) {
+  const int n = a->top > b->top ? a->top : b->top;
+  if (n == 0 || bn_expand_words(r, n) == nullptr) return 0;
+  BN_ULONG borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    // Which words an operand has is public; their values are not.
+    const BN_ULONG x = i < a->top ? a->d[i] : 0;
+    const BN_ULONG y = i < b->top ? b->d[i] : 0;
+    const uint64_t d = static_cast<uint64_t>(x) - y - borrow;
+    r->d[i] = static_cast<BN_ULONG>(d);
+    borrow = static_cast<BN_ULONG>(d >> 63);
+  }
+  // A borrow out means a < b: the difference is negated, ~r + 1, whatever
+  // the answer.
+  const BN_ULONG below = 0u - borrow;
+  uint64_t carry = borrow;
+  for (int i = 0; i < n; ++i) {
+    carry += r->d[i] ^ below;
+    r->d[i] = static_cast<BN_ULONG>(carry);
+    carry >>= 32;
+  }
+  r->top = n;
+  r->neg = 0;
+  *a_below_b = below;
+  return 1;
+}
+
 BN_ULONG krvn_bn_bits_above_consttime(const BIGNUM *a, int bits) {
   BN_ULONG any = 0;
   for (int i = 0; i < a->top; ++i) {
@@ -90,10 +117,26 @@ BN_ULONG krvn_bn_bits_above_consttime(const BIGNUM *a, int bits) {
 // then follows the value, which the secret-taint runs are told is allowed.
 void krvn_bn_publish(BIGNUM *a) {
 #if defined(KRVN_CT_TAINT_HINTS)
-  if (krvn_ct_taint_declassify != nullptr && a->top > 0)
-    krvn_ct_taint_declassify(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->top));
+  if (krvn_ct_taint_declassify != nullptr) {
+    krvn_ct_taint_declassify(&a->top, sizeof a->top);
+    if (a->top > 0) krvn_ct_taint_declassify(a->d, sizeof(BN_ULONG) * static_cast<size_t>(a->top));
+  }
 #endif
   bn_correct_top(a);
+}
+
+// A secret value whose length is public by construction (a product of
+// primes of known sizes, an exponent whose length the key's encoding
+// shows) takes its usual length without a branch on its words; the
+// secret-taint runs are told the length, and only the length, is allowed.
+void krvn_bn_correct_top_public_length(BIGNUM *a) {
+  bn_correct_top_consttime(a);
+#if defined(KRVN_CT_TAINT_HINTS)
+  if (krvn_ct_taint_declassify != nullptr) {
+    krvn_ct_taint_declassify(&a->top, sizeof a->top);
+    krvn_ct_taint_declassify(&a->neg, sizeof a->neg);
+  }
+#endif
 }
 
 // Whether a value is zero, read without a branch on its words and told

@@ -20,64 +20,37 @@ inline BN_ULONG high(uint64_t x) { return static_cast<BN_ULONG>(x >> 32); }
 
 #if defined(KRVN_BN_LIMBS)
 using limb_op = unsigned char (*)(unsigned char, uint64_t, uint64_t, uint64_t *);
+using quads_fn = uint64_t (*)(uint64_t *, const uint64_t *, const uint64_t *, long);
 
-#if defined(__x86_64__)
-// Four limbs a pass, quads >= 1 passes, r exactly a or b or apart from
-// both: each pass loads before it stores. The compiler gives the carry
-// built-ins a byte and a stack slot per limb, which costs more than the
-// additions; one adc (sbb) chain here, kept across the passes since lea and
-// dec leave the carry flag alone.
-#define KRVN_LIMB_QUADS(op)                                                              \
-  "clc\n"                                                                                \
-  "1:\n\t"                                                                              \
-  "movq (%[a]), %%r8\n\t"                                                               \
-  "movq 8(%[a]), %%r9\n\t"                                                              \
-  "movq 16(%[a]), %%r10\n\t"                                                            \
-  "movq 24(%[a]), %%r11\n\t" op " (%[b]), %%r8\n\t" op " 8(%[b]), %%r9\n\t" op          \
-  " 16(%[b]), %%r10\n\t" op " 24(%[b]), %%r11\n\t"                                      \
-  "movq %%r8, (%[r])\n\t"                                                               \
-  "movq %%r9, 8(%[r])\n\t"                                                              \
-  "movq %%r10, 16(%[r])\n\t"                                                            \
-  "movq %%r11, 24(%[r])\n\t"                                                            \
-  "leaq 32(%[a]), %[a]\n\t"                                                             \
-  "leaq 32(%[b]), %[b]\n\t"                                                             \
-  "leaq 32(%[r]), %[r]\n\t"                                                             \
-  "decq %[q]\n\t"                                                                       \
-  "jnz 1b\n\t"                                                                          \
-  "setc %[c]\n\t"
-
-inline unsigned char add_quads(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, long quads) {
-  unsigned char c;
-  __asm__ volatile(KRVN_LIMB_QUADS("adcq")
-                   : [c] "=r"(c), [a] "+r"(a), [b] "+r"(b), [r] "+r"(r), [q] "+r"(quads)
-                   :
-                   : "r8", "r9", "r10", "r11", "cc", "memory");
-  return c;
+#if defined(KRVN_BN_LIMBS_ADX)
+inline quads_fn add_quads() {
+  const krvn_x86_path *x = krvn::bn::limbs::x86_path();
+  return x != nullptr ? x->add_quads : nullptr;
 }
-inline unsigned char sub_quads(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, long quads) {
-  unsigned char c;
-  __asm__ volatile(KRVN_LIMB_QUADS("sbbq")
-                   : [c] "=r"(c), [a] "+r"(a), [b] "+r"(b), [r] "+r"(r), [q] "+r"(quads)
-                   :
-                   : "r8", "r9", "r10", "r11", "cc", "memory");
-  return c;
+inline quads_fn sub_quads() {
+  const krvn_x86_path *x = krvn::bn::limbs::x86_path();
+  return x != nullptr ? x->sub_quads : nullptr;
 }
-#undef KRVN_LIMB_QUADS
+#else
+inline quads_fn add_quads() { return nullptr; }
+inline quads_fn sub_quads() { return nullptr; }
 #endif
 
 // r = a op b over the whole limbs of n words, carry or borrow chained, four
 // limbs a pass so that within a pass it stays in the flags; *i ends at the
-// first word left for the one-word loop, and the carry out is returned.
-template <limb_op Op, unsigned char (*Quads)(BN_ULONG *, const BN_ULONG *, const BN_ULONG *, long)>
+// first word left for the one-word loop, and the carry out is returned. The
+// host's path record may have the passes as one chain of its own (Quads
+// names it, or null).
+template <limb_op Op, quads_fn (*Quads)()>
 inline unsigned char limb_pass(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n, int *i) {
   namespace l = krvn::bn::limbs;
   unsigned char c = 0;
   int k = 0;
-  if (Quads != nullptr) {
-    if (n >= 8) {
-      c = Quads(r, a, b, n >> 3);
-      k = n & ~7;
-    }
+  const quads_fn quads = n >= 8 ? Quads() : nullptr;
+  if (quads != nullptr) {
+    c = static_cast<unsigned char>(quads(reinterpret_cast<uint64_t *>(r), reinterpret_cast<const uint64_t *>(a),
+                                         reinterpret_cast<const uint64_t *>(b), n >> 3));
+    k = n & ~7;
   } else {
     for (; k + 8 <= n; k += 8) {
       uint64_t t0, t1, t2, t3;
@@ -100,13 +73,6 @@ inline unsigned char limb_pass(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b
   return c;
 }
 
-#if defined(__x86_64__)
-constexpr auto kAddQuads = add_quads;
-constexpr auto kSubQuads = sub_quads;
-#else
-constexpr unsigned char (*kAddQuads)(BN_ULONG *, const BN_ULONG *, const BN_ULONG *, long) = nullptr;
-constexpr unsigned char (*kSubQuads)(BN_ULONG *, const BN_ULONG *, const BN_ULONG *, long) = nullptr;
-#endif
 #endif
 
 }  // namespace
@@ -117,7 +83,7 @@ BN_ULONG bn_add_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   uint64_t c = 0;
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
-  c = limb_pass<krvn::bn::limbs::add_carry, kAddQuads>(r, a, b, n, &i);
+  c = limb_pass<krvn::bn::limbs::add_carry, add_quads>(r, a, b, n, &i);
 #endif
   for (; i < n; ++i) {
     c += wide(a[i]) + b[i];
@@ -131,7 +97,7 @@ BN_ULONG bn_sub_words(BN_ULONG *r, const BN_ULONG *a, const BN_ULONG *b, int n) 
   BN_ULONG borrow = 0;
   int i = 0;
 #if defined(KRVN_BN_LIMBS)
-  borrow = limb_pass<krvn::bn::limbs::sub_borrow, kSubQuads>(r, a, b, n, &i);
+  borrow = limb_pass<krvn::bn::limbs::sub_borrow, sub_quads>(r, a, b, n, &i);
 #endif
   for (; i < n; ++i) {
     const uint64_t d = wide(a[i]) - b[i] - borrow;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "include/internal/cleanse.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/curve25519.h"
 #include "include/korvane/crypto.h"
 
@@ -72,7 +73,9 @@ int krvn_x25519(uint8_t out[32], const uint8_t private_key[32], const uint8_t pe
   KORVANE_cleanse(e, sizeof e);
   krvn::cleanse_object(&l);
   KORVANE_cleanse(&swap, sizeof swap);
-  return CRYPTO_memcmp(out, zero, sizeof zero);
+  // An all-zero secret (a low-order peer) fails the exchange: the verdict
+  // is public.
+  return krvn::ct::declassify(CRYPTO_memcmp(out, zero, sizeof zero));
 }
 
 void krvn_x25519_public_from_private(uint8_t out[32], const uint8_t private_key[32]) {

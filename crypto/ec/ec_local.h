@@ -265,8 +265,10 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
 int krvn_ec_scalar_mul_ladder_secret(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
                                      const EC_POINT *point, BN_CTX *ctx);
 // The affine x of such a product, out of the method's form, at the field's
-// width; 0 for the point at infinity.
+// width; 0 for the point at infinity. The xy form also gives y (either may
+// be null).
 int krvn_ec_ladder_affine_x(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BN_CTX *ctx);
+int krvn_ec_ladder_affine_xy(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BIGNUM *y, BN_CTX *ctx);
 // A product that is public brought back to the usual form of its numbers.
 void krvn_ec_point_publish(EC_POINT *point);
 int krvn_ec_wNAF_precompute_mult(EC_GROUP *group, BN_CTX *ctx);

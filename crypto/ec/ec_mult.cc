@@ -5,6 +5,7 @@
 // method's slots, so prime and characteristic-two groups share this code.
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
@@ -274,21 +275,30 @@ int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *
   return 1;
 }
 
-int krvn_ec_ladder_affine_x(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BN_CTX *ctx) {
+int krvn_ec_ladder_affine_xy(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BIGNUM *y, BN_CTX *ctx) {
   // Whether the product exists is the one answer read from it: its absence
   // fails the caller.
   if (EC_POINT_is_at_infinity(group, point)) return 0;
-  bool ok = false;
-  if (group->meth->field_decode == nullptr) {
-    ok = BN_copy(x, point->X) != nullptr;
-  } else if (group->meth->field_mul == krvn_ec_GFp_mont_field_mul) {
-    // Of the built-in methods only the Montgomery one encodes its values.
-    BN_MONT_CTX *mont = krvn_ec_GFp_mont_field_ctx(group);
-    ok = mont != nullptr && bn_from_mont_fixed_top(x, point->X, mont, ctx) != 0;
+  bool ok = true;
+  for (auto [out, in] : {std::pair{x, point->X}, std::pair{y, point->Y}}) {
+    if (out == nullptr) continue;
+    if (group->meth->field_decode == nullptr) {
+      ok = ok && BN_copy(out, in) != nullptr;
+    } else if (group->meth->field_mul == krvn_ec_GFp_mont_field_mul) {
+      // Of the built-in methods only the Montgomery one encodes its values.
+      BN_MONT_CTX *mont = krvn_ec_GFp_mont_field_ctx(group);
+      ok = ok && mont != nullptr && bn_from_mont_fixed_top(out, in, mont, ctx) != 0;
+    } else {
+      ok = false;
+    }
+    // Whoever reads the coordinate next must not normalise it either.
+    BN_set_flags(out, BN_FLG_CONSTTIME);
   }
-  // Whoever reads x next must not normalise it either.
-  BN_set_flags(x, BN_FLG_CONSTTIME);
   return ok ? 1 : 0;
+}
+
+int krvn_ec_ladder_affine_x(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BN_CTX *ctx) {
+  return krvn_ec_ladder_affine_xy(group, point, x, nullptr, ctx);
 }
 
 int krvn_ec_scalar_mul_ladder_secret(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,

@@ -132,7 +132,9 @@ int EVP_PKEY_derive_init_ex(EVP_PKEY_CTX *ctx, const KRVN_PARAM params[]) {
 }
 
 int EVP_PKEY_derive_set_peer_ex(EVP_PKEY_CTX *ctx, EVP_PKEY *peer, int validate_peer) {
-  KRVN_RAISE_RETURN_IF(ctx == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, -1);
+  // A missing peer is the caller's fault on either path: the legacy one
+  // would read its type, the provider one would try to export it.
+  KRVN_RAISE_RETURN_IF(ctx == nullptr || peer == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, -1);
   if (krvn_pkey_op_is_derive(ctx->operation) && ctx->algctx != nullptr) {
     auto *exchange = static_cast<EVP_KEYEXCH *>(ctx->op.method);
     if (exchange->set_peer == nullptr) return ev::not_supported(__func__);

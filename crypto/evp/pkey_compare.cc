@@ -132,6 +132,7 @@ int EVP_PKEY_parameters_eq(const EVP_PKEY *a, const EVP_PKEY *b) {
 int EVP_PKEY_cmp_parameters(const EVP_PKEY *a, const EVP_PKEY *b) { return EVP_PKEY_parameters_eq(a, b); }
 
 int EVP_PKEY_copy_parameters(EVP_PKEY *to, const EVP_PKEY *from) {
+  KRVN_RAISE_RETURN_IF(to == nullptr || from == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, 0);
   auto *source = const_cast<EVP_PKEY *>(from);
   EVP_PKEY *downgraded = nullptr;
   if (is_legacy(to) && from->keymgmt != nullptr) {

@@ -2,6 +2,7 @@
 // printer, else the line that says its type cannot be printed.
 #include "runtime/runtime.h"
 #include "include/internal/asn1_method.h"
+#include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/core_dispatch.h"
@@ -70,6 +71,7 @@ struct Indent {
 // printer, or the unsupported line, answers for types without.
 int print_pkey(const EVP_PKEY *pkey, BIO *out, int indent, int selection, EVP_PKEY_ASN1_PRINT_FN *legacy_print,
                ASN1_PCTX *pctx) {
+  KRVN_RAISE_RETURN_IF(pkey == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, 0);
   Indent scope{out};
   if (!scope.apply(indent)) return 0;
   // Looking for an encoder is no failure of the print: a key that has
@@ -91,7 +93,7 @@ int print_pkey(const EVP_PKEY *pkey, BIO *out, int indent, int selection, EVP_PK
 
 template <EVP_PKEY_ASN1_PRINT_FN *evp_pkey_asn1_method_st::*Printer>
 EVP_PKEY_ASN1_PRINT_FN *printer_of(const EVP_PKEY *pkey) {
-  return pkey->ameth != nullptr ? pkey->ameth->*Printer : nullptr;
+  return pkey != nullptr && pkey->ameth != nullptr ? pkey->ameth->*Printer : nullptr;
 }
 
 }  // namespace

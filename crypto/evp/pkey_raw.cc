@@ -49,6 +49,7 @@ int take_raw_key(const KRVN_PARAM params[], void *arg) {
 
 int get_raw_key(const EVP_PKEY *pkey, unsigned char *buf, size_t *len, int selection, const char *name,
                 EVP_PKEY_ASN1_GET_RAW_FN *evp_pkey_asn1_method_st::*getter) {
+  KRVN_RAISE_RETURN_IF(pkey == nullptr || len == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, 0);
   if (pkey->keymgmt != nullptr) {
     RawTarget target = {name, buf, len};
     return evp_keymgmt_util_export(pkey, selection, take_raw_key, &target);
@@ -62,6 +63,7 @@ int get_raw_key(const EVP_PKEY *pkey, unsigned char *buf, size_t *len, int selec
 
 // The key bytes of a MAC key of exactly the given type.
 const unsigned char *mac_key(const EVP_PKEY *pkey, int type, int reason, size_t *len) {
+  KRVN_RAISE_RETURN_IF(pkey == nullptr || len == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   KRVN_RAISE_RETURN_IF(pkey->type != type, ERR_LIB_EVP, reason, nullptr);
   const auto *os = static_cast<const ASN1_OCTET_STRING *>(evp_pkey_get_legacy(const_cast<EVP_PKEY *>(pkey)));
   if (os == nullptr) return nullptr;

@@ -1,5 +1,6 @@
 // RSA wrapping of a short key with PKCS #1 v1.5 padding, straight on the
 // key's RSA key: the one-call forms that predate key contexts.
+#include "include/internal/err.h"
 #include "include/internal/evp_legacy_keys.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -12,6 +13,7 @@ using RsaOp = int (*)(int flen, const unsigned char *from, unsigned char *to, RS
 
 // Only plain RSA keys wrap: an RSA-PSS key is for signatures alone.
 int wrap_with(RsaOp op, unsigned char *out, const unsigned char *in, int inlen, EVP_PKEY *pkey, int failed) {
+  KRVN_RAISE_RETURN_IF(pkey == nullptr, ERR_LIB_EVP, ERR_R_PASSED_NULL_PARAMETER, failed);
   if (EVP_PKEY_get_id(pkey) != EVP_PKEY_RSA) {
     ERR_raise(ERR_LIB_EVP, EVP_R_PUBLIC_KEY_NOT_RSA);
     return failed;

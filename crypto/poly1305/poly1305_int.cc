@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "crypto/poly1305/poly1305_local.h"
+#if defined(__x86_64__)
+#include "crypto/poly1305/x86_64/poly1305_carry.h"
+#endif
 
 namespace {
 
@@ -87,22 +90,16 @@ void blocks_words(void *area, const unsigned char *inp, size_t len, unsigned int
 }
 
 #if KRVN_POLY1305_LIMBS
-// *sum = a + b + carry_in; returns the carry out. The sums of 128-bit values
-// the compiler would otherwise build go through the stack; on x86-64 the
-// add-with-carry builtin keeps the chain in flags and registers.
+#if !defined(__x86_64__)
+// *sum = a + b + carry_in; returns the carry out. The x86-64 host has a
+// form of its own (x86_64/poly1305_carry.h).
 inline uint64_t add_carry(uint64_t carry_in, uint64_t a, uint64_t b, uint64_t *sum) {
-#if defined(__x86_64__)
-  unsigned long long s;
-  const unsigned char c = __builtin_ia32_addcarryx_u64(static_cast<unsigned char>(carry_in), a, b, &s);
-  *sum = s;
-  return c;
-#else
   const uint64_t t = a + b;
   const uint64_t s = t + carry_in;
   *sum = s;
   return (t < a) | (s < t);
-#endif
 }
+#endif
 
 void blocks_limbs(void *area, const unsigned char *inp, size_t len, unsigned int padbit) {
   if (len < POLY1305_BLOCK_SIZE) return;

@@ -2,10 +2,10 @@
 // from a key's primes, and the entries that choose between this generator,
 // the standards-track two-prime one and a method's own.
 #include <initializer_list>
-#include <utility>
 
 #include "crypto/rsa/rsa_local.h"
 #include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/err.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_gen.h"
@@ -83,10 +83,35 @@ RSA_PRIME_INFO *info_at(const RSA *rsa, int i) { return sk_RSA_PRIME_INFO_value(
 
 BIGNUM *prime_at(const RSA *rsa, int i) { return i == 0 ? rsa->p : i == 1 ? rsa->q : info_at(rsa, i)->r; }
 
-bool equals_earlier(const RSA *rsa, int i, const BIGNUM *prime) {
-  for (int j = 0; j < i; ++j)
-    if (BN_cmp(prime, prime_at(rsa, j)) == 0) return true;
-  return false;
+// Whether a candidate repeats an earlier prime, read without a branch on
+// either: only the answer, which draws it again, is public. scratch holds
+// each difference.
+int equals_earlier(const RSA *rsa, int i, const BIGNUM *prime, BIGNUM *scratch) {
+  BN_ULONG same = 0;
+  for (int j = 0; j < i; ++j) {
+    const BIGNUM *earlier = prime_at(rsa, j);
+    // Primes of other word counts differ, and word counts are public.
+    if (bn_get_top(earlier) != bn_get_top(prime)) continue;
+    BN_ULONG below = 0;
+    if (!krvn_bn_abs_sub_fixed_top(scratch, prime, earlier, &below)) return -1;
+    same |= 0u - static_cast<BN_ULONG>(krvn_bn_is_word_fixed_top(scratch, 0));
+  }
+  BN_clear(scratch);
+  return krvn::ct::declassify(same) != 0 ? 1 : 0;
+}
+
+// Where the product of the primes so far stands against the `bits` it
+// must fill: 0 when its top four bits are 9 to 15 and nothing lies above
+// them, -1 when it is short of that, 1 when it is longer. The answer
+// redraws or resizes the next prime, so it alone is public.
+int top_nibble_check(const BIGNUM *product, int bits) {
+  const BN_ULONG above = krvn_bn_bits_above_consttime(product, bits);
+  const BN_ULONG lead = 0u - static_cast<BN_ULONG>(BN_is_bit_set(product, bits - 1));
+  const BN_ULONG rest = 0u - static_cast<BN_ULONG>(BN_is_bit_set(product, bits - 2) |
+                                                   BN_is_bit_set(product, bits - 3) |
+                                                   BN_is_bit_set(product, bits - 4));
+  const BN_ULONG fits = ~above & lead & rest;
+  return krvn::ct::declassify(above) != 0 ? 1 : krvn::ct::declassify(fits) != 0 ? 0 : -1;
 }
 
 // A key generated with two primes must not keep the extra primes of an
@@ -145,7 +170,7 @@ class MultiPrimeGenerator {
     if (!draw_primes()) return false;
     const bool derived = order_and_invert() &&
                          krvn_rsa_multiprime_derive(rsa_, bits_, primes_, rsa_->e, factors_, exps_, coeffs_) == 1;
-    bn_correct_top_consttime(rsa_->d);
+    krvn_bn_correct_top_public_length(rsa_->d);
     return derived && store_crt_values();
   }
 
@@ -196,7 +221,10 @@ class MultiPrimeGenerator {
   // nibble of 9 to 15 so that n ends with its full length.
   Draw draw(int i, BIGNUM *prime, int &bitse, int &adj, int &retries) {
     if (!BN_generate_prime_ex2(prime, bitsr_[i] + adj, 0, nullptr, nullptr, cb_, ctx_)) return Draw::kFailed;
-    if (equals_earlier(rsa_, i, prime)) return Draw::kAgain;
+    krvn::rsa::mark_found(prime);
+    const int repeated = equals_earlier(rsa_, i, prime, r0_);
+    if (repeated < 0) return Draw::kFailed;
+    if (repeated > 0) return Draw::kAgain;
     if (!krvn_bn_sub_word_fixed_top(r2_, prime, 1)) return Draw::kFailed;
     BN_set_flags(r2_, BN_FLG_CONSTTIME);
     ERR_set_mark();
@@ -210,19 +238,25 @@ class MultiPrimeGenerator {
       return BN_GENCB_call(cb_, 2, counter_++) ? Draw::kAgain : Draw::kFailed;
     }
     ERR_clear_last_mark();
+    // Only that the inverse exists counts; its value, whose length follows
+    // the prime, goes before r1_ is widened again.
+    BN_clear(r1_);
     bitse += bitsr_[i];
     if (i == 0) {
       if (!BN_GENCB_call(cb_, 3, 0) || !push_owned(factors_, secret_dup(prime))) return Draw::kFailed;
       return Draw::kAccepted;
     }
-    if (!BN_mul(r1_, i == 1 ? rsa_->p : rsa_->n, i == 1 ? rsa_->q : prime, ctx_)) return Draw::kFailed;
-    if (!BN_rshift(r2_, r1_, bitse - 4)) return Draw::kFailed;
-    const BN_ULONG bitst = BN_get_word(r2_);
-    if (bitst < 9 || bitst > 15) {
+    // The product of secret primes is formed at the factors' widths; n
+    // takes its own length when the last prime makes it public.
+    BN_set_flags(r1_, BN_FLG_CONSTTIME);
+    if (!krvn_bn_mul_consttime_fixed_top(r1_, i == 1 ? rsa_->p : rsa_->n, i == 1 ? rsa_->q : prime))
+      return Draw::kFailed;
+    const int off = top_nibble_check(r1_, bitse);
+    if (off != 0) {
       bitse -= bitsr_[i];
       if (!BN_GENCB_call(cb_, 2, counter_++)) return Draw::kFailed;
       if (primes_ > kRestartPrimeLimit) {
-        adj += bitst < 9 ? 1 : -1;
+        adj += off < 0 ? 1 : -1;
       } else if (retries == kRetriesBeforeRestart) {
         return Draw::kRestart;
       }
@@ -231,6 +265,9 @@ class MultiPrimeGenerator {
     }
     if (i >= 2 && BN_copy(info_at(rsa_, i)->pp, rsa_->n) == nullptr) return Draw::kFailed;
     if (BN_copy(rsa_->n, r1_) == nullptr) return Draw::kFailed;
+    // The product fills exactly bitse bits: its length is public.
+    krvn_bn_correct_top_public_length(rsa_->n);
+    if (i == primes_ - 1) krvn_bn_publish(rsa_->n);
     if (!BN_GENCB_call(cb_, 3, i) || !push_owned(factors_, secret_dup(prime))) return Draw::kFailed;
     return Draw::kAccepted;
   }
@@ -239,13 +276,9 @@ class MultiPrimeGenerator {
   // left at that product's width (the primes' word counts summed) for the
   // CRT exponents to be read from it; generate() then normalises it.
   bool order_and_invert() {
-    if (BN_cmp(rsa_->p, rsa_->q) < 0) {
-      std::swap(rsa_->p, rsa_->q);
-      BIGNUM *first = sk_BIGNUM_value(factors_, 0);
-      sk_BIGNUM_set(factors_, 0, sk_BIGNUM_value(factors_, 1));
-      sk_BIGNUM_set(factors_, 1, first);
-    }
     BN_set_flags(r0_, BN_FLG_CONSTTIME);
+    if (!krvn::rsa::order_primes(rsa_->p, rsa_->q, r0_, sk_BIGNUM_value(factors_, 0), sk_BIGNUM_value(factors_, 1)))
+      return false;
     if (!krvn_bn_sub_word_fixed_top(r1_, rsa_->p, 1) || !krvn_bn_sub_word_fixed_top(r2_, rsa_->q, 1) ||
         !krvn_bn_mul_consttime_fixed_top(r0_, r1_, r2_))
       return false;
@@ -361,7 +394,7 @@ int krvn_rsa_multiprime_derive(RSA *rsa, int, int, BIGNUM *e_value, BnStack *fac
       BN_clear_free(v);
       goto done;
     }
-    bn_correct_top_consttime(v);
+    krvn_bn_correct_top_public_length(v);
     if (!push_owned(exps, v)) goto done;
   }
   for (int i = 1; i < pnum; ++i) {
@@ -372,6 +405,7 @@ int krvn_rsa_multiprime_derive(RSA *rsa, int, int, BIGNUM *e_value, BnStack *fac
       BN_clear_free(v);
       goto done;
     }
+    krvn_bn_correct_top_public_length(v);
     if (!push_owned(coeffs, v)) goto done;
   }
   ok = 1;

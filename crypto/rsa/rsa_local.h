@@ -24,6 +24,17 @@ class SecretView {
   BIGNUM view_{};
 };
 
+// p > q as the CRT wants, with copies of the two (or null) exchanged
+// alike. Where the word counts differ they decide, and they are public;
+// otherwise a constant-time comparison's mask exchanges the values without
+// a branch. scratch holds the difference. false when it cannot be formed.
+bool order_primes(BIGNUM *p, BIGNUM *q, BIGNUM *scratch, BIGNUM *p_copy, BIGNUM *q_copy);
+
+// The primes a search has just found are secret from here on: the
+// secret-taint runs mark their words undefined, so whatever generation
+// does with them after the search is checked.
+void mark_found(const BIGNUM *prime);
+
 }  // namespace krvn::rsa
 
 extern "C" {

@@ -1,7 +1,6 @@
 // Two-prime keys the SP 800-56B way: FIPS 186-4 probable primes far enough
 // apart, d modulo lcm(p-1, q-1) long enough, and a pair-wise test.
 #include <initializer_list>
-#include <utility>
 
 #include "crypto/rsa/rsa_local.h"
 #include "include/internal/bignum.h"
@@ -55,18 +54,50 @@ int q_far_enough(BIGNUM *tmp, const BIGNUM *Xp, const BIGNUM *Xq, const BIGNUM *
 
 }  // namespace
 
+namespace krvn::rsa {
+
+bool order_primes(BIGNUM *p, BIGNUM *q, BIGNUM *scratch, BIGNUM *p_copy, BIGNUM *q_copy) {
+  const int n = bn_get_top(p);
+  if (n != bn_get_top(q)) {
+    if (n < bn_get_top(q)) {
+      BN_swap(p, q);
+      if (p_copy != nullptr) BN_swap(p_copy, q_copy);
+    }
+    return true;
+  }
+  BN_ULONG below = 0;
+  if (!krvn_bn_abs_sub_fixed_top(scratch, p, q, &below)) return false;
+  BN_clear(scratch);
+  BN_consttime_swap(below, p, q, n);
+  if (p_copy != nullptr) BN_consttime_swap(below, p_copy, q_copy, n);
+  return true;
+}
+
+void mark_found(const BIGNUM *prime) {
+  const int n = bn_get_top(prime);
+  if (n > 0) krvn::ct::classify(bn_get_words(prime), sizeof(BN_ULONG) * static_cast<size_t>(n));
+}
+
+}  // namespace krvn::rsa
+
 extern "C" {
 
 int krvn_rsa_check_public_exponent(const BIGNUM *e) {
   return BN_is_odd(e) && BN_cmp(e, BN_value_one()) > 0 ? 1 : 0;
 }
 
+// |p - q| - 1 must have more than nbits/2 - 100 bits. The difference stays
+// at the wider operand's width; equal values wrap to all ones on the
+// subtraction of 1 and are refused by the zero mask instead. Only the
+// verdict, which draws q again, is public.
 int krvn_rsa_check_pminusq_diff(BIGNUM *diff, const BIGNUM *p, const BIGNUM *q, int nbits) {
-  if (!BN_sub(diff, p, q)) return -1;
-  BN_set_negative(diff, 0);
-  if (BN_is_zero(diff)) return 0;
-  if (!BN_sub_word(diff, 1)) return -1;
-  return BN_num_bits(diff) > (nbits >> 1) - kDistanceMargin ? 1 : 0;
+  BN_ULONG below = 0;
+  if (!krvn_bn_abs_sub_fixed_top(diff, p, q, &below)) return -1;
+  BN_set_flags(diff, BN_FLG_CONSTTIME);
+  const BN_ULONG equal = 0u - static_cast<BN_ULONG>(krvn_bn_is_word_fixed_top(diff, 0));
+  if (!krvn_bn_sub_word_fixed_top(diff, diff, 1)) return -1;
+  const BN_ULONG far = krvn_bn_bits_above_consttime(diff, (nbits >> 1) - kDistanceMargin) & ~equal;
+  return krvn::ct::declassify(far) != 0 ? 1 : 0;
 }
 
 int krvn_rsa_get_lcm_fixed_top(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
@@ -89,8 +120,8 @@ int krvn_rsa_get_lcm(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm,
 int krvn_rsa_crt_exponents(BIGNUM *dmp1, BIGNUM *dmq1, const BIGNUM *d, const BIGNUM *p1, const BIGNUM *q1,
                            BN_CTX *ctx) {
   if (!krvn_bn_mod_fixed_top(dmp1, d, p1, ctx) || !krvn_bn_mod_fixed_top(dmq1, d, q1, ctx)) return 0;
-  bn_correct_top_consttime(dmp1);
-  bn_correct_top_consttime(dmq1);
+  krvn_bn_correct_top_public_length(dmp1);
+  krvn_bn_correct_top_public_length(dmq1);
   return 1;
 }
 
@@ -106,10 +137,17 @@ int krvn_rsa_fips186_4_gen_prob_primes(RSA *rsa, int nbits, const BIGNUM *e, BN_
     set_secret({Xpo, Xqo});
     ok = krvn_bn_rsa_fips186_4_gen_prob_primes(rsa->p, Xpo, nullptr, nullptr, nullptr, nullptr, nullptr, nbits, e,
                                                ctx, cb);
+    if (ok) {
+      krvn::rsa::mark_found(rsa->p);
+      krvn::rsa::mark_found(Xpo);
+    }
     for (int far = 0; ok && far == 0;) {
       ok = krvn_bn_rsa_fips186_4_gen_prob_primes(rsa->q, Xqo, nullptr, nullptr, nullptr, nullptr, nullptr, nbits,
                                                  e, ctx, cb);
-      if (ok) far = q_far_enough(tmp, Xpo, Xqo, rsa->p, rsa->q, nbits);
+      if (!ok) break;
+      krvn::rsa::mark_found(rsa->q);
+      krvn::rsa::mark_found(Xqo);
+      far = q_far_enough(tmp, Xpo, Xqo, rsa->p, rsa->q, nbits);
       if (far < 0) ok = 0;
     }
   }
@@ -157,9 +195,10 @@ int krvn_rsa_sp800_56b_derive_params_from_pq(RSA *rsa, int nbits, const BIGNUM *
   if (!ensure_secret(&rsa->dmp1) || !ensure_secret(&rsa->dmq1) ||
       !krvn_rsa_crt_exponents(rsa->dmp1, rsa->dmq1, rsa->d, p1, q1, ctx))
     goto done;
-  if (e != nullptr) bn_correct_top_consttime(rsa->d);
+  if (e != nullptr) krvn_bn_correct_top_public_length(rsa->d);
   drop(&rsa->iqmp, true);
   if (!ensure_secret(&rsa->iqmp) || BN_mod_inverse(rsa->iqmp, rsa->q, rsa->p, ctx) == nullptr) goto done;
+  krvn_bn_correct_top_public_length(rsa->iqmp);
   rsa->dirty_cnt++;
   ret = 1;
 done:
@@ -181,8 +220,11 @@ int krvn_rsa_sp800_56b_pairwise_test(RSA *rsa, BN_CTX *ctx) {
   BIGNUM *k = BN_CTX_get(ctx);
   BIGNUM *tmp = BN_CTX_get(ctx);
   krvn::rsa::SecretView d(rsa->d);
+  // The power comes back as 2 for a sound key: public by construction.
   int ok = tmp != nullptr && BN_set_word(k, 2) && BN_mod_exp(tmp, k, rsa->e, rsa->n, ctx) &&
-           BN_mod_exp(tmp, tmp, d.get(), rsa->n, ctx) && BN_cmp(k, tmp) == 0;
+           BN_mod_exp(tmp, tmp, d.get(), rsa->n, ctx);
+  if (ok) krvn_bn_publish(tmp);
+  ok = ok && BN_cmp(k, tmp) == 0;
   if (tmp != nullptr) BN_clear(tmp);
   BN_CTX_end(ctx);
   KRVN_RAISE_RETURN_IF(!ok, ERR_LIB_RSA, RSA_R_PAIRWISE_TEST_FAILURE, 0);
@@ -196,8 +238,10 @@ int krvn_rsa_sp800_56b_generate_key(RSA *rsa, int nbits, const BIGNUM *efixed, B
   BN_CTX *ctx = BN_CTX_new_ex(rsa->libctx);
   if (ctx == nullptr) return 0;
   BIGNUM *made = nullptr;
+  BIGNUM *scratch = BN_secure_new();
   const BIGNUM *e = efixed;
   int ok = 0;
+  if (scratch == nullptr) goto done;
   if (e == nullptr) {
     made = BN_new();
     if (made == nullptr || !BN_set_word(made, kDefaultExponent)) goto done;
@@ -205,7 +249,7 @@ int krvn_rsa_sp800_56b_generate_key(RSA *rsa, int nbits, const BIGNUM *efixed, B
   }
   for (;;) {
     if (krvn_rsa_fips186_4_gen_prob_primes(rsa, nbits, e, ctx, cb) != 1) goto done;
-    if (BN_cmp(rsa->p, rsa->q) < 0) std::swap(rsa->p, rsa->q);
+    if (!krvn::rsa::order_primes(rsa->p, rsa->q, scratch, nullptr, nullptr)) goto done;
     const int r = krvn_rsa_sp800_56b_derive_params_from_pq(rsa, nbits, e, ctx);
     if (r < 0) goto done;
     if (r > 0) break;
@@ -213,6 +257,7 @@ int krvn_rsa_sp800_56b_generate_key(RSA *rsa, int nbits, const BIGNUM *efixed, B
   ok = krvn_rsa_sp800_56b_pairwise_test(rsa, ctx);
 done:
   BN_free(made);
+  BN_clear_free(scratch);
   BN_CTX_free(ctx);
   return ok;
 }

@@ -30,7 +30,7 @@ int private_values(RSA *rsa, BIGNUM *lcm, BIGNUM *r1, BIGNUM *r2) {
   ok = ok && fresh(&rsa->d) != nullptr && krvn_bn_mod_inverse_fixed_top(rsa->d, rsa->e, lcm, ctx);
   ok = ok && fresh(&rsa->dmp1) != nullptr && fresh(&rsa->dmq1) != nullptr &&
        krvn_rsa_crt_exponents(rsa->dmp1, rsa->dmq1, rsa->d, r1, r2, ctx);
-  if (rsa->d != nullptr) bn_correct_top_consttime(rsa->d);
+  if (rsa->d != nullptr) krvn_bn_correct_top_public_length(rsa->d);
   ok = ok && fresh(&rsa->iqmp) != nullptr && BN_mod_inverse(rsa->iqmp, rsa->q, p, ctx) != nullptr;
   BN_clear_free(p);
   BN_CTX_free(ctx);

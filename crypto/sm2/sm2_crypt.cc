@@ -2,9 +2,10 @@
 // over the shared point k·P = d·C1, C2 = M xor mask and the check value
 // C3 = H(x2 || M || y2), carried as DER SEQUENCE { C1x, C1y, C3, C2 }.
 //
-// k and the shared point are secrets: k lives in secure memory sized to
-// bits(n) + 1 before it is drawn, both products take the ladder, the
-// shared coordinates and the mask are wiped on every path, and the check
+// k, d and the shared point are secrets: k lives in secure memory sized to
+// bits(n) + 1 before it is drawn, both products take the ladder (the shared
+// one the form that leaves its coordinates unpublished), the shared
+// coordinates and the mask are wiped on every path, and the check
 // value is compared in constant time. A decryption that fails leaves no
 // byte of the unverified plaintext behind.
 #include <climits>
@@ -13,6 +14,7 @@
 #include "crypto/asn1/item_funcs.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/ec.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
@@ -63,11 +65,23 @@ krvn::SecretBytes secret_block(size_t len) {
 }
 
 // Reads every byte whatever it holds, so the time says nothing of where a
-// mask first differs from zero.
+// mask first differs from zero; the verdict itself is public, as it draws
+// k again or refuses the ciphertext.
 bool all_zero(const unsigned char *p, size_t len) {
   unsigned char acc = 0;
   for (size_t i = 0; i < len; ++i) acc = static_cast<unsigned char>(acc | p[i]);
-  return acc == 0;
+  return krvn::ct::declassify(static_cast<uint32_t>(acc)) == 0;
+}
+
+// (x2, y2) = scalar·point, the shared point of either side. The secret
+// ladder leaves its coordinates at the field's width and unpublished: the
+// general product would hand them out normalised, their length following
+// their value.
+bool shared_point(const EC_GROUP *group, const BIGNUM *scalar, const EC_POINT *point, BIGNUM *x2, BIGNUM *y2,
+                  BN_CTX *ctx) {
+  OwnedPoint product(EC_POINT_new(group));
+  return product && krvn_ec_scalar_mul_ladder_secret(group, product.get(), scalar, point, ctx) &&
+         krvn_ec_ladder_affine_xy(group, product.get(), x2, y2, ctx);
 }
 
 // x2 || y2, each exactly F bytes.
@@ -155,8 +169,8 @@ int krvn_sm2_encrypt(const EC_KEY *key, const EVP_MD *digest, const uint8_t *msg
   const size_t f = field_bytes(group);
   KRVN_RAISE_RETURN_IF(d == 0 || f == 0, ERR_LIB_SM2, ERR_R_INTERNAL_ERROR, 0);
 
-  OwnedPoint kG(EC_POINT_new(group)), kP(EC_POINT_new(group));
-  KRVN_RAISE_RETURN_IF(!kG || !kP, ERR_LIB_SM2, ERR_R_EC_LIB, 0);
+  OwnedPoint kG(EC_POINT_new(group));
+  KRVN_RAISE_RETURN_IF(!kG, ERR_LIB_SM2, ERR_R_EC_LIB, 0);
   OwnedCtx ctx(BN_CTX_secure_new_ex(libctx));
   KRVN_RAISE_RETURN_IF(!ctx, ERR_LIB_SM2, ERR_R_BN_LIB, 0);
   OwnedBn k(BN_secure_new()), x1(BN_new()), y1(BN_new()), x2(BN_secure_new()),
@@ -179,13 +193,13 @@ int krvn_sm2_encrypt(const EC_KEY *key, const EVP_MD *digest, const uint8_t *msg
   for (;;) {
     KRVN_RAISE_RETURN_IF(!krvn_bn_priv_rand_range_fixed_top(k.get(), order, 0, ctx.get()),
                          ERR_LIB_SM2, ERR_R_INTERNAL_ERROR, 0);
-    // k = 0 would make C1 the point at infinity, which has no encoding.
-    if (krvn_bn_is_word_fixed_top(k.get(), 0)) continue;
+    // k = 0 would make C1 the point at infinity, which has no encoding; a
+    // k drawn again is a public fact.
+    if (krvn::ct::declassify(krvn_bn_is_word_fixed_top(k.get(), 0)) != 0) continue;
     KRVN_RAISE_RETURN_IF(
         !EC_POINT_mul(group, kG.get(), k.get(), nullptr, nullptr, ctx.get()) ||
             !EC_POINT_get_affine_coordinates(group, kG.get(), x1.get(), y1.get(), ctx.get()) ||
-            !EC_POINT_mul(group, kP.get(), nullptr, pub, k.get(), ctx.get()) ||
-            !EC_POINT_get_affine_coordinates(group, kP.get(), x2.get(), y2.get(), ctx.get()),
+            !shared_point(group, k.get(), pub, x2.get(), y2.get(), ctx.get()),
         ERR_LIB_SM2, ERR_R_EC_LIB, 0);
     KRVN_RAISE_RETURN_IF(!write_shared_point(x2.get(), y2.get(), xy.get(), f), ERR_LIB_SM2,
                          ERR_R_INTERNAL_ERROR, 0);
@@ -258,12 +272,11 @@ int krvn_sm2_decrypt(const EC_KEY *key, const EVP_MD *digest, const uint8_t *cip
   if (mask.get() == nullptr || xy.get() == nullptr || !computed) return 0;
 
   const BIGNUM *priv = EC_KEY_get0_private_scalar(key);
-  OwnedPoint c1(EC_POINT_new(group)), shared(EC_POINT_new(group));
+  OwnedPoint c1(EC_POINT_new(group));
   KRVN_RAISE_RETURN_IF(
-      priv == nullptr || !c1 || !shared ||
+      priv == nullptr || !c1 ||
           !EC_POINT_set_affine_coordinates(group, c1.get(), value->C1x, value->C1y, ctx.get()) ||
-          !EC_POINT_mul(group, shared.get(), nullptr, c1.get(), priv, ctx.get()) ||
-          !EC_POINT_get_affine_coordinates(group, shared.get(), x2.get(), y2.get(), ctx.get()),
+          !shared_point(group, priv, c1.get(), x2.get(), y2.get(), ctx.get()),
       ERR_LIB_SM2, ERR_R_EC_LIB, 0);
   KRVN_RAISE_RETURN_IF(!write_shared_point(x2.get(), y2.get(), xy.get(), f) ||
                            !krvn_ecdh_kdf_X9_63(mask.get(), msg_len, xy.get(), 2 * f, nullptr, 0,
@@ -278,7 +291,8 @@ int krvn_sm2_decrypt(const EC_KEY *key, const EVP_MD *digest, const uint8_t *cip
   KRVN_RAISE_RETURN_IF(!check_value(mdctx.get(), digest, xy.get(), f, ptext_buf, msg_len,
                                     computed.get()),
                        ERR_LIB_SM2, ERR_R_EVP_LIB, 0);
-  KRVN_RAISE_RETURN_IF(CRYPTO_memcmp(computed.get(), ASN1_STRING_get0_data(value->C3), d) != 0,
+  // Whether the check value matches is the decryption's public answer.
+  KRVN_RAISE_RETURN_IF(krvn::ct::declassify(CRYPTO_memcmp(computed.get(), ASN1_STRING_get0_data(value->C3), d)) != 0,
                        ERR_LIB_SM2, SM2_R_INVALID_DIGEST, 0);
   *ptext_len = msg_len;
   wipe.done();

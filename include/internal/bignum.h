@@ -74,6 +74,8 @@ int krvn_bn_mod_add_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, cons
 int krvn_bn_mod_sub_full_width(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, const BIGNUM *m);
 int krvn_bn_nist_mul_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_nist_mod_fn reduce);
 void krvn_bn_publish(BIGNUM *a);
+// The length of a secret value normalised and told public, its words not.
+void krvn_bn_correct_top_public_length(BIGNUM *a);
 // Secret values at widths fixed by public sizes (RSA's p - 1, lambda, d and
 // the CRT exponents from the primes' word count): r = a - w at a's width
 // (a >= w); the schoolbook product at a->top + b->top words (r distinct
@@ -81,8 +83,10 @@ void krvn_bn_publish(BIGNUM *a);
 // r = a mod m at m's width (a >= 0); gcd(a, b) at the wider operand's
 // width and their lcm at twice it (a, b > 0); a^-1 mod n at n's width,
 // n > 1 of a parity that is public, 0 with BN_R_NO_INVERSE where none
-// exists.
+// exists; r = |a - b| at the wider operand's width (a, b >= 0, r may be
+// either), with all ones in *a_below_b when a < b.
 int krvn_bn_sub_word_fixed_top(BIGNUM *r, const BIGNUM *a, BN_ULONG w);
+int krvn_bn_abs_sub_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b, BN_ULONG *a_below_b);
 int krvn_bn_mul_consttime_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *b);
 BN_ULONG krvn_bn_bits_above_consttime(const BIGNUM *a, int bits);
 int krvn_bn_mod_fixed_top(BIGNUM *r, const BIGNUM *a, const BIGNUM *m, BN_CTX *ctx);

@@ -22,7 +22,8 @@ int krvn_rsa_get_lcm(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm,
 // gcd at it, p1q1 and lcm at twice it), for callers that go on computing.
 int krvn_rsa_get_lcm_fixed_top(BN_CTX *ctx, const BIGNUM *p, const BIGNUM *q, BIGNUM *lcm, BIGNUM *gcd, BIGNUM *p1,
                                BIGNUM *q1, BIGNUM *p1q1);
-// dmp1 = d mod p1 and dmq1 = d mod q1, read at d's width; normalised.
+// dmp1 = d mod p1 and dmq1 = d mod q1, read at d's width; normalised, their
+// lengths told public (the key's encoding shows them).
 int krvn_rsa_crt_exponents(BIGNUM *dmp1, BIGNUM *dmq1, const BIGNUM *d, const BIGNUM *p1, const BIGNUM *q1,
                            BN_CTX *ctx);
 int krvn_rsa_check_pminusq_diff(BIGNUM *diff, const BIGNUM *p, const BIGNUM *q, int nbits);

@@ -7,7 +7,9 @@ includes run only down the layers (LAYERS, MAY_INCLUDE): an include
 against an arrow of the table fails. Public
 headers (include/korvane/, include/quorix/), the interface headers and
 the system's SDK (platform/sdk/) are what a program gets, so they reach
-nothing outside the table.
+nothing outside the table. The x86-64 host's own code lives in x86_64/
+folders: elsewhere the compiler's x86 built-ins and x86 assembly are
+refused.
 
 usage: check_includes.py [TREE]   (default: this repository)"""
 import re
@@ -80,6 +82,73 @@ THROUGH_RUNTIME_HEADER = ("toolkit", "providers", "ssl")
 INC = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
+# The x86-64 host's own code stays in its x86_64/ folders: outside them no
+# x86 built-in of the compiler and no asm statement whose template is x86
+# assembly (an x86-only mnemonic or an AT&T register name), the template
+# read through a macro of the same file where it names one. Empty templates
+# (optimisation barriers) and other processors' assembly pass.
+X86_BUILTIN = re.compile(r"\b__builtin_ia32_\w+")
+ASM_START = re.compile(r"\b(?:__asm__|__asm|asm)\s*(?:__volatile__|volatile)?\s*(?:goto\s*)?\(")
+STRING = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+X86_REGISTER = re.compile(r"%%?(?:[re]?[abcd]x|[re]?[sd]i|[re]?[sb]p|r(?:8|9|1[0-5])[dwb]?|[xyz]mm\d+)\b")
+X86_MNEMONICS = set("""mov movb movw movl movq movabs movzx movsx movzbl movzwl lea leal leaq adc adcb adcl adcq adcx adox
+sbb sbbl sbbq mul mulq mulx imul imulq div divq idiv dec decl decq inc incl incq clc stc cmc setc setnc setb
+push pushq pop popq jmp jnz jz jc jnc jne je ja jb jae jbe cmovc cmovnc cmovz cmovnz cpuid xgetbv rdtsc rdrand
+rdseed stmxcsr ldmxcsr fnstcw fldcw fnstenv fldenv fnclex xchg bswap shld shrd lfence mfence sfence pause""".split())
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+
+
+def asm_template(text, start):
+    """The string literals of an asm statement's template: from its opening
+    parenthesis to the first colon or closing parenthesis at its own depth,
+    with a macro of the file in their place where the template names one."""
+    depth, i, parts = 1, start, []
+    while i < len(text) and depth > 0:
+        c = text[i]
+        if c == '"':
+            m = STRING.match(text, i)
+            parts.append(m.group(1) if m else "")
+            i = m.end() if m else i + 1
+            continue
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+        elif c == ":" and depth == 1 and text[i:i + 2] != "::":
+            break
+        elif c.isalpha() or c == "_":
+            word = re.match(r"\w+", text[i:]).group(0)
+            macro = re.search(r"^\s*#\s*define\s+" + word + r"\b(.*?)(?<!\\)$", text, re.M | re.S)
+            if macro:
+                parts.extend(STRING.findall(macro.group(1)))
+            i += len(word)
+            continue
+        i += 1
+    return "\n".join(parts)
+
+
+def is_x86_assembly(template):
+    if X86_REGISTER.search(template):
+        return True
+    for line in re.split(r"\\n|\\t|;|\n", template):
+        words = line.split()
+        if words and words[0].rstrip(":") not in ("", "1", "2") and words[0].lower() in X86_MNEMONICS:
+            return True
+    return False
+
+
+def x86_outside_wing(path, text):
+    """What of the x86-64 host's own code a file outside x86_64/ holds."""
+    if "x86_64" in path.relative_to(ROOT).parts[:-1]:
+        return []
+    code = COMMENT.sub(" ", text)
+    rel = path.relative_to(ROOT)
+    found = [f"{rel}: {m.group(0)} outside an x86_64/ folder" for m in X86_BUILTIN.finditer(code)]
+    if any(is_x86_assembly(asm_template(code, m.end())) for m in ASM_START.finditer(code)):
+        found.append(f"{rel}: x86 assembly outside an x86_64/ folder")
+    return found
+
+
 def allowed_system(path, name):
     parts = path.relative_to(ROOT).parts
     top = parts[0]
@@ -125,7 +194,9 @@ def main():
                                           and "trees" in p.relative_to(ROOT).parts[1:-1])]
     for p in files:
         layer = layer_of(p)
-        for kind, name in INC.findall(p.read_text(errors="replace")):
+        text = p.read_text(errors="replace")
+        bad.extend(x86_outside_wing(p, text))
+        for kind, name in INC.findall(text):
             if kind == '"':
                 target = resolve(p, name)
                 if target is None:

@@ -2,7 +2,10 @@
 // the recorded failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bn_support.h"
+#include "include/internal/bignum.h"
 
 namespace {
 
@@ -241,6 +244,37 @@ struct TwoOperands {
 };
 const TwoOperands kTwoOperands[] = {{"sum", krvn_bn_mod_add_reduced, BN_mod_add_quick},
                                     {"difference", krvn_bn_mod_sub_reduced, BN_mod_sub_quick}};
+
+// |a - b| at the wider operand's width with the mask of a < b: operands of
+// other word counts, equal values, borrows through zero words, and the
+// result written over either operand.
+TEST_F(BnArith, FixedWidthDistance) {
+  const struct {
+    const char *a, *b, *dist;
+    bool below;
+  } cases[] = {
+      {"5", "3", "2", false},
+      {"3", "5", "2", true},
+      {"1000000000000000000000000", "1", "FFFFFFFFFFFFFFFFFFFFFFFF", false},
+      {"1", "1000000000000000000000000", "FFFFFFFFFFFFFFFFFFFFFFFF", true},
+      {"ABCDEF0123456789", "ABCDEF0123456789", "0", false},
+      {"FFFFFFFF00000000FFFFFFFF", "FFFFFFFF00000001", "FFFFFFFE00000001FFFFFFFE", false},
+  };
+  for (const auto &c : cases) {
+    Bn a = hex(c.a), b = hex(c.b);
+    const int width = std::max(a->top, b->top);
+    for (int into = 0; into < 3; ++into) {
+      Bn x = hex(c.a), y = hex(c.b);
+      BIGNUM *out = into == 0 ? r.get() : into == 1 ? x.get() : y.get();
+      BN_ULONG below = 7;
+      ASSERT_EQ(krvn_bn_abs_sub_fixed_top(out, x.get(), y.get(), &below), 1) << c.a << " " << c.b;
+      EXPECT_EQ(below, c.below ? ~BN_ULONG{0} : 0u) << c.a << " " << c.b;
+      EXPECT_EQ(out->top, width) << c.a << " " << c.b;
+      bn_correct_top(out);
+      EXPECT_EQ(BN_cmp(out, hex(c.dist).get()), 0) << c.a << " " << c.b << " into " << into;
+    }
+  }
+}
 
 TEST_F(BnArith, ReducedSumsMatchTheQuickForms) {
   bntest::Gen g(37);

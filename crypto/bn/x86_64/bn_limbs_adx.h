@@ -25,6 +25,10 @@ uint64_t krvn_bn_limbs_reduce_adx(uint64_t *s, const uint64_t *n, long k, uint64
 // s[0 .. 2k - 1] = 2 s + a_i^2 at every limb 2i: the square from its cross
 // products.
 void krvn_bn_limbs_double_add_squares_adx(uint64_t *s, const uint64_t *a, long k);
+// r = a + b and r = a - b over 4 quads limbs (quads >= 1), returning the
+// carry or borrow out (bn_words_quads.cc, plain adc and sbb chains).
+uint64_t krvn_bn_limbs_add_quads_x86(uint64_t *r, const uint64_t *a, const uint64_t *b, long quads);
+uint64_t krvn_bn_limbs_sub_quads_x86(uint64_t *r, const uint64_t *a, const uint64_t *b, long quads);
 // s[0 .. k - 1] -= x[0 .. k - 1] * w (w below 2^32); returns the limb
 // still to be taken from s[k] (the multiple's top plus the borrow).
 uint64_t krvn_bn_limbs_submul_adx(uint64_t *s, const uint64_t *x, long k, uint64_t w);

@@ -5,6 +5,7 @@
 
 #include "crypto/ec/curve448/point.h"
 #include "include/internal/cleanse.h"
+#include "include/internal/constant_time.h"
 #include "include/internal/curve448.h"
 
 namespace krvn::curve448 {
@@ -99,7 +100,8 @@ using namespace krvn::curve448;
 
 extern "C" int krvn_x448(uint8_t out_shared_key[56], const uint8_t private_key[56],
                          const uint8_t peer_public_value[56]) {
-  return x448_int(out_shared_key, peer_public_value, private_key) == 0xFFFFFFFFu;
+  // The low-order verdict fails the exchange, so it is public.
+  return krvn::ct::declassify(x448_int(out_shared_key, peer_public_value, private_key)) == 0xFFFFFFFFu;
 }
 
 extern "C" void krvn_x448_public_from_private(uint8_t out_public_value[56], const uint8_t private_key[56]) {

@@ -40,6 +40,9 @@ struct krvn_x86_path {
   void (*mont_sqr32)(uint64_t *r, const uint64_t *a, const uint64_t *n, uint64_t n0);
   void (*mul4)(uint64_t *r, const uint64_t *a, const uint64_t *b);
   void (*sqr4)(uint64_t *r, const uint64_t *a);
+  // Sums and differences of 4 quads limbs, returning the carry or borrow.
+  uint64_t (*add_quads)(uint64_t *r, const uint64_t *a, const uint64_t *b, long quads);
+  uint64_t (*sub_quads)(uint64_t *r, const uint64_t *a, const uint64_t *b, long quads);
   // The ladder's main loop over the P-256 and P-384 primes on AVX-512 IFMA
   // (crypto/ec/x86_64/ecp_ladder_ifma.h), null unless the word has
   // KRVN_X86_IFMA_LOOP; the register arrays are 4 or 6 limbs.

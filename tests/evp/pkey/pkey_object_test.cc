@@ -4,6 +4,7 @@
 
 #include "include/internal/asn1_method.h"
 #include "include/internal/evp_pkey.h"
+#include "include/korvane/bio.h"
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -195,6 +196,53 @@ TEST_F(PkeyObject, LegacyExportHandsArraysToTheCaller) {
   KRVN_PARAM_free(out);
   EXPECT_STREQ(EVP_PKEY_get0_description(pk), "test HMAC method");
   EVP_PKEY_free(pk);
+}
+
+}  // namespace
+
+namespace {
+
+// The entries that work with a key the caller hands in refuse a missing one
+// with an error and their failure value, where they used to read it.
+TEST_F(PkeyObject, EntriesRefuseAMissingKey) {
+  EVP_PKEY *key = EVP_PKEY_new();
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(EVP_PKEY_set_type(key, EVP_PKEY_RSA), 1);
+  BIO *out = BIO_new(BIO_s_mem());
+  ASSERT_NE(out, nullptr);
+  unsigned char buf[64] = {0};
+  size_t len = sizeof buf;
+  struct Case {
+    const char *what;
+    long result;
+    long failed;
+  };
+  const Case cases[] = {
+      {"EVP_PKEY_encrypt_old", EVP_PKEY_encrypt_old(buf, buf, 16, nullptr), 0},
+      {"EVP_PKEY_decrypt_old", EVP_PKEY_decrypt_old(buf, buf, 16, nullptr), -1},
+      {"EVP_PKEY_print_public", EVP_PKEY_print_public(out, nullptr, 0, nullptr), 0},
+      {"EVP_PKEY_print_private", EVP_PKEY_print_private(out, nullptr, 4, nullptr), 0},
+      {"EVP_PKEY_print_params", EVP_PKEY_print_params(out, nullptr, 0, nullptr), 0},
+      {"EVP_PKEY_copy_parameters to", EVP_PKEY_copy_parameters(nullptr, key), 0},
+      {"EVP_PKEY_copy_parameters from", EVP_PKEY_copy_parameters(key, nullptr), 0},
+      {"EVP_PKEY_get_raw_private_key", EVP_PKEY_get_raw_private_key(nullptr, buf, &len), 0},
+      {"EVP_PKEY_get_raw_public_key", EVP_PKEY_get_raw_public_key(nullptr, buf, &len), 0},
+      {"EVP_PKEY_get0_hmac", EVP_PKEY_get0_hmac(nullptr, &len) != nullptr, 0},
+      {"EVP_PKEY_get0_poly1305", EVP_PKEY_get0_poly1305(nullptr, &len) != nullptr, 0},
+      {"EVP_PKEY_get0_siphash", EVP_PKEY_get0_siphash(nullptr, &len) != nullptr, 0},
+  };
+  // Each call above queued its own error, in order.
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.result, c.failed);
+    const unsigned long e = ERR_get_error();
+    EXPECT_EQ(ERR_GET_LIB(e), ERR_LIB_EVP);
+    EXPECT_EQ(ERR_GET_REASON(e), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
+  }
+  EXPECT_EQ(ERR_get_error(), 0u);
+  EXPECT_EQ(len, sizeof buf);
+  BIO_free(out);
+  EVP_PKEY_free(key);
 }
 
 }  // namespace

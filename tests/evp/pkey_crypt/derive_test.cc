@@ -138,6 +138,40 @@ TEST_F(Derive, NullArgumentsAndWrongOperation) {
   ctx_->operation = EVP_PKEY_OP_UNDEFINED;
 }
 
+// A missing peer is refused before either path looks at it, checked or
+// not: the legacy path once read its type and crashed.
+TEST_F(Derive, NullPeerRefusedOnBothPaths) {
+  struct Case {
+    const char *what;
+    bool provider;
+    int validate;
+  };
+  const Case cases[] = {
+      {"provider, checked", true, 1},
+      {"provider, unchecked", true, 0},
+      {"legacy, checked", false, 1},
+      {"legacy, unchecked", false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.provider)
+      provider_ctx("CRYPT-KEY", 3);
+    else
+      legacy_ctx({.derive = true, .ctrl = true}, 5);
+    ASSERT_EQ(EVP_PKEY_derive_init(ctx_), 1);
+    EXPECT_EQ(c.validate != 0 ? EVP_PKEY_derive_set_peer(ctx_, nullptr) : EVP_PKEY_derive_set_peer_ex(ctx_, nullptr, 0),
+              -1);
+    const auto errors = qtest::drain_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(ERR_GET_REASON(errors[0].code), ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER));
+    EXPECT_EQ(errors[0].func, "EVP_PKEY_derive_set_peer_ex");
+    EXPECT_EQ(calls.peer, -1);
+    EXPECT_EQ(calls.ctrl_calls, 0);
+    EXPECT_EQ(ctx_->peerkey, nullptr);
+    restart();
+  }
+}
+
 // The legacy peer control: the method is offered the peer, then the
 // context checks it against the key and stores it.
 TEST_F(Derive, LegacyPeerControl) {

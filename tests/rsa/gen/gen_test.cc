@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa_gen.h"
 #include "include/korvane/rsaerr.h"
 #include "tests/rsa/rsa_support.h"
@@ -168,6 +169,26 @@ TEST(RsaGenerate, PrimeDistanceRule) {
   ASSERT_TRUE(BN_set_bit(p.b, 924));
   EXPECT_EQ(krvn_rsa_check_pminusq_diff(diff.b, p.b, q.b, 2048), 1);
   EXPECT_EQ(krvn_rsa_check_pminusq_diff(diff.b, q.b, p.b, 2048), 1);
+}
+
+// p ends the larger of the two, copies alike: by the word counts where
+// they differ, by the constant-time exchange where they agree.
+TEST(RsaGenerate, PrimesOrderedWithTheirCopies) {
+  const struct {
+    int p_bit, q_bit;
+    BN_ULONG p_low, q_low;
+  } cases[] = {{300, 300, 1, 3}, {300, 300, 3, 1}, {300, 330, 9, 1}, {330, 300, 1, 9}, {300, 300, 5, 5}};
+  for (const auto &c : cases) {
+    Bn p, q, pc, qc, scratch;
+    ASSERT_TRUE(BN_set_bit(p.b, c.p_bit) && BN_add_word(p.b, c.p_low) && BN_set_bit(q.b, c.q_bit) &&
+                BN_add_word(q.b, c.q_low) && BN_copy(pc.b, p.b) && BN_copy(qc.b, q.b));
+    Bn big, small;
+    const bool swap = BN_cmp(p.b, q.b) < 0;
+    ASSERT_TRUE(BN_copy(big.b, swap ? q.b : p.b) && BN_copy(small.b, swap ? p.b : q.b));
+    ASSERT_TRUE(krvn::rsa::order_primes(p.b, q.b, scratch.b, pc.b, qc.b)) << c.p_bit << " " << c.q_bit;
+    for (const BIGNUM *x : {p.b, pc.b}) EXPECT_EQ(BN_cmp(x, big.b), 0) << c.p_bit << " " << c.q_bit;
+    for (const BIGNUM *x : {q.b, qc.b}) EXPECT_EQ(BN_cmp(x, small.b), 0) << c.p_bit << " " << c.q_bit;
+  }
 }
 
 #ifndef QUORIX_RSA_GEN_SMALL_ONLY

@@ -8,10 +8,15 @@
 // and e, (p - 1)^-1 mod e (the multi-prime generator's test of a candidate)
 // and e^-1 mod phi. Any branch or address that follows the primes is reported. Results
 // are marked defined and compared with the fixture key and with the plain
-// computation on public copies.
+// computation on public copies. Last, whole generations: the generators
+// mark each prime secret as its search finds it, so everything after the
+// searches (the distance test, the ordering of p and q, the multi-prime
+// generator's repeat and top-nibble tests, the derivations, the pair-wise
+// test) runs under the marks; the keys are marked defined and checked.
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "include/internal/bignum.h"
@@ -73,6 +78,36 @@ int check_key(const char *what, RSA *rsa, bool ok, const Expected &want) {
   failures += agree((w + ": dmq1").c_str(), ok, rsa->dmq1, want.dmq1);
   failures += agree((w + ": iqmp").c_str(), ok, rsa->iqmp, want.iqmp);
   return failures;
+}
+
+// Every secret number of a generated key, marked defined for the checks.
+void key_public(const RSA *rsa) {
+  const BIGNUM *p = nullptr, *q = nullptr, *dp = nullptr, *dq = nullptr, *qinv = nullptr;
+  RSA_get0_factors(rsa, &p, &q);
+  RSA_get0_crt_params(rsa, &dp, &dq, &qinv);
+  for (const BIGNUM *b : {RSA_get0_private_exponent(rsa), p, q, dp, dq, qinv})
+    if (b != nullptr) qtest::public_number(b);
+  for (int i = 0; i < sk_RSA_PRIME_INFO_num(rsa->prime_infos); ++i) {
+    const RSA_PRIME_INFO *info = sk_RSA_PRIME_INFO_value(rsa->prime_infos, i);
+    for (const BIGNUM *b : {info->r, info->d, info->t, info->pp})
+      if (b != nullptr) qtest::public_number(b);
+  }
+}
+
+// One generation of `primes` primes and `bits` bits: 2048 bits of two
+// primes take the standards-track generator, the rest the multi-prime one.
+int generate(int bits, int primes, const BIGNUM *e) {
+  RSA *rsa = RSA_new();
+  BIGNUM *e_copy = BN_dup(e);
+  int r = rsa != nullptr && e_copy != nullptr ? rsa_multiprime_keygen(rsa, bits, primes, e_copy, nullptr) : 0;
+  qtest::public_now(r);
+  if (r == 1) key_public(rsa);
+  const int checked = r == 1 ? RSA_check_key(rsa) : 0;
+  const bool ok = checked == 1 && RSA_modulus_bits(rsa) == bits && RSA_get_multi_prime_extra_count(rsa) == primes - 2;
+  if (!ok) std::fprintf(stderr, "generation of %d bits, %d primes: result %d, check %d\n", bits, primes, r, checked);
+  BN_free(e_copy);
+  RSA_free(rsa);
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -157,6 +192,11 @@ int main() {
                     want.dmq1, want.iqmp, want.r1, want.dmp1_phi, want.dmq1_phi})
     BN_clear_free(x);
   BN_CTX_free(ctx);
+  BIGNUM *f4 = BN_new();
+  BN_set_word(f4, 65537);
+  for (const auto &[bits, primes] : {std::pair{2048, 2}, std::pair{1024, 2}, std::pair{1536, 3}, std::pair{4096, 4}})
+    failures += generate(bits, primes, f4);
+  BN_free(f4);
   std::printf("%s\n", failures == 0 ? "taint run: every derivation agreed" : "taint run: derivations failed");
   return failures == 0 ? 0 : 1;
 }
