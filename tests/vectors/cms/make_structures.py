@@ -3,9 +3,12 @@
 one block per case (Name, Item: the descriptor that reads it, Der). The
 receipt types, which asn1crypto lacks, are declared here from RFC 2634's
 module with asn1crypto's own types. Run in this folder."""
-import hashlib
+import sys
 
 from asn1crypto import algos, cms, core, tsp, x509
+
+sys.path.insert(0, "../../support")
+import builtin_hash  # noqa: E402
 
 cert = x509.Certificate.load(open("../pkcs7/signer_cert.der", "rb").read())
 ias = cms.IssuerAndSerialNumber({"issuer": cert.issuer, "serial_number": cert.serial_number})
@@ -19,7 +22,7 @@ def attr(kind, values):
 
 signed_attrs = cms.CMSAttributes([
     attr("content_type", ["data"]),
-    attr("message_digest", [hashlib.sha256(content).digest()]),
+    attr("message_digest", [builtin_hash.new("sha256", content).digest()]),
     attr("signing_time", [cms.Time({"utc_time": core.UTCTime("251230120000Z")})]),
 ])
 signer = cms.SignerInfo({
@@ -81,7 +84,7 @@ enveloped = cms.EnvelopedData({
 digested = cms.DigestedData({
     "version": "v0", "digest_algorithm": sha256,
     "encap_content_info": {"content_type": "data", "content": content},
-    "digest": hashlib.sha256(content).digest()})
+    "digest": builtin_hash.new("sha256", content).digest()})
 encrypted = cms.EncryptedData({"version": "v0", "encrypted_content_info": enc_content})
 gcm = {"algorithm": "aes128_gcm", "parameters": core.Sequence.load(bytes.fromhex("3011040c000000000000000000000000020110"))}
 auth_enveloped = cms.AuthEnvelopedData({
@@ -133,13 +136,13 @@ rr_list = ReceiptRequest({
     "receipts_to": [mail, dirname]})
 receipt = Receipt({"version": 1, "content_type": "1.2.840.113549.1.7.1",
                    "signed_content_identifier": b"content-id-1", "originator_signature_value": bytes(range(16))})
-cid = tsp.ESSCertID({"cert_hash": hashlib.sha1(cert.dump()).digest(), "issuer_serial": {
+cid = tsp.ESSCertID({"cert_hash": builtin_hash.new("sha1", cert.dump()).digest(), "issuer_serial": {
     "issuer": dirname, "serial_number": cert.serial_number}})
 cid_v2 = tsp.ESSCertIDv2({"hash_algorithm": {"algorithm": "sha384"},
-                          "cert_hash": hashlib.sha384(cert.dump()).digest()})
+                          "cert_hash": builtin_hash.new("sha384", cert.dump()).digest()})
 signing_cert = tsp.SigningCertificate({"certs": [cid], "policies": [{"policy_identifier": "1.2.3.10"}]})
 signing_cert_v2 = tsp.SigningCertificateV2({"certs": [cid_v2, tsp.ESSCertIDv2({
-    "cert_hash": hashlib.sha256(cert.dump()).digest()})]})
+    "cert_hash": builtin_hash.new("sha256", cert.dump()).digest()})]})
 
 
 # RFC 5753 section 7.2 ECC-CMS-SharedInfo.
