@@ -117,6 +117,13 @@ TEST(CmsTypes, ReceiptTypesHoldTheirChoices) {
   EXPECT_EQ(receipt.as<CMS_Receipt>()->version, 1);
 }
 
+TEST(CmsTypes, ItemListRowsTakeTheGetters) {
+  EXPECT_EQ(ASN1_ITEM_get(37), CMS_ContentInfo_it());
+  EXPECT_EQ(ASN1_ITEM_get(38), CMS_EnvelopedData_it());
+  EXPECT_EQ(ASN1_ITEM_get(39), CMS_ReceiptRequest_it());
+  EXPECT_EQ(ASN1_ITEM_lookup("CMS_ReceiptRequest"), CMS_ReceiptRequest_it());
+}
+
 TEST(CmsTypes, NewSignedDataIsEmptyAndFreeTakesNull) {
   CMS_SignedData *sd = CMS_SignedData_new();
   ASSERT_NE(sd, nullptr);
