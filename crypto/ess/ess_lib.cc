@@ -118,10 +118,15 @@ typename V::Attr *signing_cert_new(const EVP_MD *md, const X509 *signcert, const
 const EVP_MD *identifier_digest(const ESS_CERT_ID_V2 *cid_v2, EVP_MD **fetched) {
   char name[kMaxDigestName + 1] = "SHA1";
   if (cid_v2 != nullptr) {
-    if (cid_v2->hash_alg != nullptr)
-      OBJ_obj2txt(name, sizeof name, cid_v2->hash_alg->algorithm, 0);
-    else
-      std::strcpy(name, "SHA256");
+    const ASN1_OBJECT *alg = cid_v2->hash_alg != nullptr ? cid_v2->hash_alg->algorithm : nullptr;
+    const int nid = alg != nullptr ? OBJ_obj2nid(alg) : NID_undef;
+    const char *sn = alg == nullptr ? "SHA256" : nid != NID_undef ? OBJ_nid2sn(nid) : nullptr;
+    if (sn != nullptr) {
+      std::strncpy(name, sn, kMaxDigestName);
+      name[kMaxDigestName] = '\0';
+    } else {
+      OBJ_obj2txt(name, sizeof name, alg, 1);
+    }
   }
   ERR_set_mark();
   *fetched = EVP_MD_fetch(nullptr, name, nullptr);

@@ -49,6 +49,29 @@ TEST(CmsTypes, IndependentEncodingsRoundTripThroughEveryItem) {
   }
 }
 
+TEST(CmsTypes, StreamedFormsReadBackAsTheirDer) {
+  int streamed = 0;
+  for (const auto &c : qtest::cms_structures()) {
+    if (!c.has("Ber")) continue;
+    SCOPED_TRACE(c["Name"]);
+    ++streamed;
+    Value v = qtest::decode_item(qtest::unhex(c["Ber"]), CMS_ContentInfo_it());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(qtest::item_der(v.get(), CMS_ContentInfo_it()), qtest::unhex(c["Der"]));
+    // Our own indefinite form reads back to the same DER.
+    unsigned char *out = nullptr;
+    const int n = ASN1_item_ndef_i2d(v.get(), &out, CMS_ContentInfo_it());
+    ASSERT_GT(n, 1);
+    const Bytes ours(out, out + n);
+    KRVN_free(out);
+    EXPECT_EQ(ours[1], 0x80);
+    Value again = qtest::decode_item(ours, CMS_ContentInfo_it());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(qtest::item_der(again.get(), CMS_ContentInfo_it()), qtest::unhex(c["Der"]));
+  }
+  EXPECT_GE(streamed, 4);
+}
+
 TEST(CmsTypes, ContentTypeSelectsTheMember) {
   Value signed_ci = qtest::load_structure("signed");
   ASSERT_TRUE(signed_ci);

@@ -186,7 +186,77 @@ cases = [
     ("signing-cert", "ESS_SIGNING_CERT", signing_cert),
     ("signing-cert-v2", "ESS_SIGNING_CERT_V2", signing_cert_v2),
 ]
+
+
+def tlv(der, i):
+    """(tag byte, content start, content end) of the element at i."""
+    tag, n = der[i], der[i + 1]
+    if n < 0x80:
+        return tag, i + 2, i + 2 + n
+    k = n & 0x7F
+    return tag, i + 2 + k, i + 2 + k + int.from_bytes(der[i + 2:i + 2 + k], "big")
+
+
+def children(der):
+    i = 0
+    while i < len(der):
+        tag, start, end = tlv(der, i)
+        yield tag, der[i:end], der[start:end]
+        i = end
+
+
+def pieces(octets):
+    """The content octets as a streaming writer sends them: 8-byte pieces."""
+    return b"".join(core.OctetString(octets[k:k + 8]).dump() for k in range(0, len(octets), 8)) + b"\0\0"
+
+
+def ndef(tag, body):
+    return bytes([tag | 0x20, 0x80]) + body + b"\0\0"
+
+
+def ber_encap(body):
+    """An encapsulated or encrypted content info with its content streamed."""
+    out = b""
+    for tag, whole, inner in children(body):
+        if tag == 0xA0:  # [0] EXPLICIT OCTET STRING
+            _, s0, e0 = tlv(inner, 0)
+            out += ndef(0xA0, b"\x24\x80" + pieces(inner[s0:e0]))
+        elif tag == 0x80:  # [0] IMPLICIT OCTET STRING
+            out += ndef(0xA0, pieces(inner))
+        else:
+            out += whole
+    return ndef(0x30, out)
+
+
+def to_ber(der):
+    """A content info as a streaming writer makes it: the content info, its
+    content and the content's encapsulated or encrypted content info with
+    indefinite lengths, the content octets in pieces; everything else as it
+    is."""
+    _, start, end = tlv(der, 0)
+    (_, oid, _), (_, _, content) = children(der[start:end])
+    tag, _, body = next(children(content))
+    if tag == 0x04:
+        inner = b"\x24\x80" + pieces(body)
+    else:
+        out = b""
+        for ctag, whole, cbody in children(body):
+            first = next(children(cbody), None) if ctag == 0x30 else None
+            is_encap = first is not None and first[0] == 0x06 and first[2].startswith(bytes.fromhex("2a864886f70d0107"))
+            out += ber_encap(cbody) if is_encap else whole
+        inner = ndef(0x30, out)
+    return ndef(0x30, oid + ndef(0xA0, inner))
+
+
+# Read in BER, these are written back in the DER python3-asn1crypto makes of
+# them.
+streamed = {"data", "signed-detached", "digested", "authenticated"}
 with open("structures.txt", "w") as f:
     f.write("# Made by make_structures.py with python3-asn1crypto.\n")
     for name, item, value in cases:
-        f.write(f"\nName = {name}\nItem = {item}\nDer = {value.dump(force=True).hex()}\n")
+        der = value.dump(force=True)
+        f.write(f"\nName = {name}\nItem = {item}\nDer = {der.hex()}\n")
+        if name in streamed:
+            ber = to_ber(der)
+            assert cms.ContentInfo.load(ber).dump(force=True) == der, name
+            f.write(f"Ber = {ber.hex()}\n")
