@@ -239,9 +239,9 @@ TEST(CmsAttributes, EachFamilyWorksOnItsOwnSet) {
 
     const ASN1_OBJECT *st = OBJ_nid2obj(kNidSigningTime);
     ASSERT_EQ(f.add_nid(si, kNidContentType, V_ASN1_OBJECT, OBJ_nid2obj(kNidData), -1), 1);
-    ASSERT_EQ(f.add_txt(si, "signingTime", V_ASN1_UTCTIME, "251230120000Z", -2), 1);
+    ASSERT_EQ(f.add_txt(si, "signingTime", V_ASN1_UTCTIME, "251230120000Z", 13), 1);
     // A second attribute of a type is appended: the rules judge it later.
-    ASSERT_EQ(f.add_obj(si, st, V_ASN1_UTCTIME, "251231120000Z", -2), 1);
+    ASSERT_EQ(f.add_obj(si, st, V_ASN1_UTCTIME, "251231120000Z", 13), 1);
     X509_ATTRIBUTE *md = X509_ATTRIBUTE_create_by_NID(nullptr, kNidMessageDigest, V_ASN1_OCTET_STRING, "abcd", 4);
     ASSERT_EQ(f.add1(si, md), 1);
     X509_ATTRIBUTE_free(md);
