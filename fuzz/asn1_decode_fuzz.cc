@@ -11,10 +11,13 @@
 #include <cstring>
 
 #include "fuzz/fuzz_items.h"
+#include "include/internal/cms.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/cms.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/ess.h"
 
 namespace {
 
@@ -27,6 +30,10 @@ ASN1_ITEM_EXP *const kItems[] = {
     fz_BIGNUM_it,        fz_CBIGNUM_it,        fz_LONG_it,         fz_ZLONG_it,
     fz_INT32_it,         fz_UINT32_it,         fz_ZINT32_it,       fz_ZUINT32_it,
     fz_INT64_it,         fz_UINT64_it,         fz_ZINT64_it,       fz_ZUINT64_it,
+    // The message syntax: a content info reaches every content type and
+    // recipient kind through its members.
+    CMS_ContentInfo_it,  CMS_EnvelopedData_it, CMS_ReceiptRequest_it, ESS_SIGNING_CERT_it,
+    ESS_SIGNING_CERT_V2_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "include/internal/cms.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/cms.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/pkcs12.h"
 #include "include/korvane/pkcs7.h"
@@ -55,9 +57,9 @@ ASN1_ITEM_EXP *const kItemList[] = {
     BIGNUM_it,                  // 34 BIGNUM
     CBIGNUM_it,                 // 35 CBIGNUM
     nullptr,                    // 36 CERTIFICATEPOLICIES
-    nullptr,                    // 37 CMS_ContentInfo
-    nullptr,                    // 38 CMS_EnvelopedData
-    nullptr,                    // 39 CMS_ReceiptRequest
+    CMS_ContentInfo_it,         // 37 CMS_ContentInfo
+    CMS_EnvelopedData_it,       // 38 CMS_EnvelopedData
+    CMS_ReceiptRequest_it,      // 39 CMS_ReceiptRequest
     CRL_DIST_POINTS_it,         // 40 CRL_DIST_POINTS
     DHparams_it,                // 41 DHparams
     DIRECTORYSTRING_it,         // 42 DIRECTORYSTRING

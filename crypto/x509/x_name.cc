@@ -397,7 +397,7 @@ void x509_name_ex_free(ASN1_VALUE **pval, const ASN1_ITEM *) {
   if (pval == nullptr || *pval == nullptr) return;
   auto *name = reinterpret_cast<X509_NAME *>(*pval);
   BUF_MEM_free(name->bytes);
-  sk_X509_NAME_ENTRY_pop_free(name->entries, X509_NAME_ENTRY_free);
+  KORVANE_sk_pop_free(reinterpret_cast<KORVANE_STACK *>(name->entries), free_entry);
   KRVN_free(name->canon_enc);
   KRVN_free(name);
   *pval = nullptr;

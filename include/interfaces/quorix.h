@@ -24,6 +24,7 @@
 #include "korvane/cast.h"
 #include "korvane/cmac.h"
 #include "korvane/cmperr.h"
+#include "korvane/cms.h"
 #include "korvane/cmserr.h"
 #include "korvane/comp.h"
 #include "korvane/comperr.h"
@@ -51,6 +52,7 @@
 #include "korvane/engine.h"
 #include "korvane/engineerr.h"
 #include "korvane/err.h"
+#include "korvane/ess.h"
 #include "korvane/esserr.h"
 #include "korvane/evp.h"
 #include "korvane/evperr.h"
@@ -5117,63 +5119,63 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_deep_copy_thunk)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc_thunk copy_thunk, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc_thunk free_thunk, KORVANE_sk_freefunc free_func); /* 4986 */
   void (*KORVANE_sk_pop_free_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func); /* 4987 */
   KORVANE_STACK *(*KORVANE_sk_set_cmp_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk); /* 4988 */
-  APTR Reserved4989; /* 4989 */
-  APTR Reserved4990; /* 4990 */
-  APTR Reserved4991; /* 4991 */
-  APTR Reserved4992; /* 4992 */
-  APTR Reserved4993; /* 4993 */
-  APTR Reserved4994; /* 4994 */
-  APTR Reserved4995; /* 4995 */
-  APTR Reserved4996; /* 4996 */
-  APTR Reserved4997; /* 4997 */
-  APTR Reserved4998; /* 4998 */
-  APTR Reserved4999; /* 4999 */
-  APTR Reserved5000; /* 5000 */
-  APTR Reserved5001; /* 5001 */
-  APTR Reserved5002; /* 5002 */
-  APTR Reserved5003; /* 5003 */
-  APTR Reserved5004; /* 5004 */
-  APTR Reserved5005; /* 5005 */
-  APTR Reserved5006; /* 5006 */
-  APTR Reserved5007; /* 5007 */
-  APTR Reserved5008; /* 5008 */
-  APTR Reserved5009; /* 5009 */
-  APTR Reserved5010; /* 5010 */
-  APTR Reserved5011; /* 5011 */
-  APTR Reserved5012; /* 5012 */
-  APTR Reserved5013; /* 5013 */
-  APTR Reserved5014; /* 5014 */
-  APTR Reserved5015; /* 5015 */
-  APTR Reserved5016; /* 5016 */
-  APTR Reserved5017; /* 5017 */
-  APTR Reserved5018; /* 5018 */
-  APTR Reserved5019; /* 5019 */
-  APTR Reserved5020; /* 5020 */
-  APTR Reserved5021; /* 5021 */
+  const ASN1_ITEM *(*CMS_ContentInfo_it)(struct QuorixIFace *Self); /* 4989 */
+  void (*CMS_ReceiptRequest_free)(struct QuorixIFace *Self, CMS_ReceiptRequest *a); /* 4990 */
+  const ASN1_ITEM *(*CMS_ReceiptRequest_it)(struct QuorixIFace *Self); /* 4991 */
+  CMS_ReceiptRequest *(*CMS_ReceiptRequest_new)(struct QuorixIFace *Self); /* 4992 */
+  int (*CMS_SharedInfo_encode)(struct QuorixIFace *Self, unsigned char **pder, X509_ALGOR *kekalg, ASN1_OCTET_STRING *ukm, int keylen); /* 4993 */
+  void (*CMS_SignedData_free)(struct QuorixIFace *Self, CMS_SignedData *a); /* 4994 */
+  CMS_SignedData *(*CMS_SignedData_new)(struct QuorixIFace *Self); /* 4995 */
+  int (*CMS_signed_add1_attr)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509_ATTRIBUTE *attr); /* 4996 */
+  int (*CMS_signed_add1_attr_by_NID)(struct QuorixIFace *Self, CMS_SignerInfo *si, int nid, int type, const void *bytes, int len); /* 4997 */
+  int (*CMS_signed_add1_attr_by_OBJ)(struct QuorixIFace *Self, CMS_SignerInfo *si, const ASN1_OBJECT *obj, int type, const void *bytes, int len); /* 4998 */
+  int (*CMS_signed_add1_attr_by_txt)(struct QuorixIFace *Self, CMS_SignerInfo *si, const char *attrname, int type, const void *bytes, int len); /* 4999 */
+  X509_ATTRIBUTE *(*CMS_signed_delete_attr)(struct QuorixIFace *Self, CMS_SignerInfo *si, int loc); /* 5000 */
+  void *(*CMS_signed_get0_data_by_OBJ)(struct QuorixIFace *Self, const CMS_SignerInfo *si, const ASN1_OBJECT *oid, int lastpos, int type); /* 5001 */
+  X509_ATTRIBUTE *(*CMS_signed_get_attr)(struct QuorixIFace *Self, const CMS_SignerInfo *si, int loc); /* 5002 */
+  int (*CMS_signed_get_attr_by_NID)(struct QuorixIFace *Self, const CMS_SignerInfo *si, int nid, int lastpos); /* 5003 */
+  int (*CMS_signed_get_attr_by_OBJ)(struct QuorixIFace *Self, const CMS_SignerInfo *si, const ASN1_OBJECT *obj, int lastpos); /* 5004 */
+  int (*CMS_signed_get_attr_count)(struct QuorixIFace *Self, const CMS_SignerInfo *si); /* 5005 */
+  int (*CMS_unsigned_add1_attr)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509_ATTRIBUTE *attr); /* 5006 */
+  int (*CMS_unsigned_add1_attr_by_NID)(struct QuorixIFace *Self, CMS_SignerInfo *si, int nid, int type, const void *bytes, int len); /* 5007 */
+  int (*CMS_unsigned_add1_attr_by_OBJ)(struct QuorixIFace *Self, CMS_SignerInfo *si, const ASN1_OBJECT *obj, int type, const void *bytes, int len); /* 5008 */
+  int (*CMS_unsigned_add1_attr_by_txt)(struct QuorixIFace *Self, CMS_SignerInfo *si, const char *attrname, int type, const void *bytes, int len); /* 5009 */
+  X509_ATTRIBUTE *(*CMS_unsigned_delete_attr)(struct QuorixIFace *Self, CMS_SignerInfo *si, int loc); /* 5010 */
+  void *(*CMS_unsigned_get0_data_by_OBJ)(struct QuorixIFace *Self, const CMS_SignerInfo *si, const ASN1_OBJECT *oid, int lastpos, int type); /* 5011 */
+  X509_ATTRIBUTE *(*CMS_unsigned_get_attr)(struct QuorixIFace *Self, const CMS_SignerInfo *si, int loc); /* 5012 */
+  int (*CMS_unsigned_get_attr_by_NID)(struct QuorixIFace *Self, const CMS_SignerInfo *si, int nid, int lastpos); /* 5013 */
+  int (*CMS_unsigned_get_attr_by_OBJ)(struct QuorixIFace *Self, const CMS_SignerInfo *si, const ASN1_OBJECT *obj, int lastpos); /* 5014 */
+  int (*CMS_unsigned_get_attr_count)(struct QuorixIFace *Self, const CMS_SignerInfo *si); /* 5015 */
+  ESS_CERT_ID_V2 *(*ESS_CERT_ID_V2_dup)(struct QuorixIFace *Self, const ESS_CERT_ID_V2 *); /* 5016 */
+  void (*ESS_CERT_ID_V2_free)(struct QuorixIFace *Self, ESS_CERT_ID_V2 *); /* 5017 */
+  ESS_CERT_ID_V2 *(*ESS_CERT_ID_V2_new)(struct QuorixIFace *Self); /* 5018 */
+  ESS_CERT_ID *(*ESS_CERT_ID_dup)(struct QuorixIFace *Self, const ESS_CERT_ID *); /* 5019 */
+  void (*ESS_CERT_ID_free)(struct QuorixIFace *Self, ESS_CERT_ID *); /* 5020 */
+  ESS_CERT_ID *(*ESS_CERT_ID_new)(struct QuorixIFace *Self); /* 5021 */
   int (*i2d_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, const RSA_OAEP_PARAMS *a, unsigned char **out); /* 5022 */
-  APTR Reserved5023; /* 5023 */
-  APTR Reserved5024; /* 5024 */
-  APTR Reserved5025; /* 5025 */
-  APTR Reserved5026; /* 5026 */
-  APTR Reserved5027; /* 5027 */
-  APTR Reserved5028; /* 5028 */
+  ESS_SIGNING_CERT_V2 *(*ESS_SIGNING_CERT_V2_dup)(struct QuorixIFace *Self, const ESS_SIGNING_CERT_V2 *); /* 5023 */
+  void (*ESS_SIGNING_CERT_V2_free)(struct QuorixIFace *Self, ESS_SIGNING_CERT_V2 *); /* 5024 */
+  const ASN1_ITEM *(*ESS_SIGNING_CERT_V2_it)(struct QuorixIFace *Self); /* 5025 */
+  ESS_SIGNING_CERT_V2 *(*ESS_SIGNING_CERT_V2_new)(struct QuorixIFace *Self); /* 5026 */
+  ESS_SIGNING_CERT *(*ESS_SIGNING_CERT_dup)(struct QuorixIFace *Self, const ESS_SIGNING_CERT *); /* 5027 */
+  void (*ESS_SIGNING_CERT_free)(struct QuorixIFace *Self, ESS_SIGNING_CERT *); /* 5028 */
   const ASN1_ITEM *(*ASN1_ITEM_lookup)(struct QuorixIFace *Self, const char *name); /* 5029 */
   const ASN1_ITEM *(*ASN1_ITEM_get)(struct QuorixIFace *Self, size_t i); /* 5030 */
-  APTR Reserved5031; /* 5031 */
-  APTR Reserved5032; /* 5032 */
-  APTR Reserved5033; /* 5033 */
-  APTR Reserved5034; /* 5034 */
-  APTR Reserved5035; /* 5035 */
-  APTR Reserved5036; /* 5036 */
-  APTR Reserved5037; /* 5037 */
-  APTR Reserved5038; /* 5038 */
-  APTR Reserved5039; /* 5039 */
+  const ASN1_ITEM *(*ESS_SIGNING_CERT_it)(struct QuorixIFace *Self); /* 5031 */
+  ESS_SIGNING_CERT *(*ESS_SIGNING_CERT_new)(struct QuorixIFace *Self); /* 5032 */
+  int (*KRVN_ESS_check_signing_certs)(struct QuorixIFace *Self, const ESS_SIGNING_CERT *ss, const ESS_SIGNING_CERT_V2 *ssv2, const KORVANE_STACK_OF(X509) *chain, int require_signing_cert); /* 5033 */
+  ESS_SIGNING_CERT *(*KRVN_ESS_signing_cert_new_init)(struct QuorixIFace *Self, const X509 *signcert, const KORVANE_STACK_OF(X509) *certs, int set_issuer_serial); /* 5034 */
+  ESS_SIGNING_CERT_V2 *(*KRVN_ESS_signing_cert_v2_new_init)(struct QuorixIFace *Self, const EVP_MD *hash_alg, const X509 *signcert, const KORVANE_STACK_OF(X509) *certs, int set_issuer_serial); /* 5035 */
+  CMS_ReceiptRequest *(*d2i_CMS_ReceiptRequest)(struct QuorixIFace *Self, CMS_ReceiptRequest **a, const unsigned char **in, long len); /* 5036 */
+  ESS_CERT_ID *(*d2i_ESS_CERT_ID)(struct QuorixIFace *Self, ESS_CERT_ID **, const unsigned char **, long int); /* 5037 */
+  ESS_CERT_ID_V2 *(*d2i_ESS_CERT_ID_V2)(struct QuorixIFace *Self, ESS_CERT_ID_V2 **, const unsigned char **, long int); /* 5038 */
+  ESS_ISSUER_SERIAL *(*d2i_ESS_ISSUER_SERIAL)(struct QuorixIFace *Self, ESS_ISSUER_SERIAL **, const unsigned char **, long int); /* 5039 */
   int (*RSA_pkey_ctx_ctrl)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int optype, int cmd, int p1, void *p2); /* 5040 */
-  APTR Reserved5041; /* 5041 */
-  APTR Reserved5042; /* 5042 */
-  APTR Reserved5043; /* 5043 */
-  APTR Reserved5044; /* 5044 */
-  APTR Reserved5045; /* 5045 */
+  ESS_SIGNING_CERT *(*d2i_ESS_SIGNING_CERT)(struct QuorixIFace *Self, ESS_SIGNING_CERT **, const unsigned char **, long int); /* 5041 */
+  ESS_SIGNING_CERT_V2 *(*d2i_ESS_SIGNING_CERT_V2)(struct QuorixIFace *Self, ESS_SIGNING_CERT_V2 **, const unsigned char **, long int); /* 5042 */
+  int (*i2d_CMS_ReceiptRequest)(struct QuorixIFace *Self, const CMS_ReceiptRequest *a, unsigned char **out); /* 5043 */
+  int (*i2d_ESS_CERT_ID)(struct QuorixIFace *Self, const ESS_CERT_ID *, unsigned char **); /* 5044 */
+  int (*i2d_ESS_CERT_ID_V2)(struct QuorixIFace *Self, const ESS_CERT_ID_V2 *, unsigned char **); /* 5045 */
   const EVP_CIPHER *(*EVP_aria_256_ofb)(struct QuorixIFace *Self); /* 5046 */
   const EVP_CIPHER *(*EVP_aria_256_cfb128)(struct QuorixIFace *Self); /* 5047 */
   const EVP_CIPHER *(*EVP_aria_128_cfb1)(struct QuorixIFace *Self); /* 5048 */
@@ -5195,8 +5197,8 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aria_256_ctr)(struct QuorixIFace *Self); /* 5064 */
   const EVP_CIPHER *(*EVP_aria_128_ctr)(struct QuorixIFace *Self); /* 5065 */
   const EVP_CIPHER *(*EVP_aria_192_ctr)(struct QuorixIFace *Self); /* 5066 */
-  APTR Reserved5067; /* 5067 */
-  APTR Reserved5068; /* 5068 */
+  int (*i2d_ESS_ISSUER_SERIAL)(struct QuorixIFace *Self, const ESS_ISSUER_SERIAL *, unsigned char **); /* 5067 */
+  int (*i2d_ESS_SIGNING_CERT)(struct QuorixIFace *Self, const ESS_SIGNING_CERT *, unsigned char **); /* 5068 */
   const ASN1_ITEM *(*INT32_it)(struct QuorixIFace *Self); /* 5069 */
   const ASN1_ITEM *(*UINT64_it)(struct QuorixIFace *Self); /* 5070 */
   const ASN1_ITEM *(*ZINT32_it)(struct QuorixIFace *Self); /* 5071 */
@@ -5205,10 +5207,10 @@ struct QuorixIFace {
   const ASN1_ITEM *(*ZUINT32_it)(struct QuorixIFace *Self); /* 5074 */
   const ASN1_ITEM *(*UINT32_it)(struct QuorixIFace *Self); /* 5075 */
   const ASN1_ITEM *(*ZINT64_it)(struct QuorixIFace *Self); /* 5076 */
-  APTR Reserved5077; /* 5077 */
-  APTR Reserved5078; /* 5078 */
-  APTR Reserved5079; /* 5079 */
-  APTR Reserved5080; /* 5080 */
+  int (*i2d_ESS_SIGNING_CERT_V2)(struct QuorixIFace *Self, const ESS_SIGNING_CERT_V2 *, unsigned char **); /* 5077 */
+  ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_dup)(struct QuorixIFace *Self, const ESS_ISSUER_SERIAL *); /* 5078 */
+  void (*ESS_ISSUER_SERIAL_free)(struct QuorixIFace *Self, ESS_ISSUER_SERIAL *); /* 5079 */
+  ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 5080 */
   APTR Reserved5081; /* 5081 */
   APTR Reserved5082; /* 5082 */
   APTR Reserved5083; /* 5083 */

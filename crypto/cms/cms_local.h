@@ -1,0 +1,363 @@
+// The message records with their working fields, the item getters of the
+// types the module keeps to itself, and the record families' codec
+// functions the module's files share.
+#ifndef QUORIX_CRYPTO_CMS_CMS_LOCAL_H
+#define QUORIX_CRYPTO_CMS_CMS_LOCAL_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/internal/cms.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/cms.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/types.h"
+#include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
+
+// The library context of a message, lent to its signers and recipients.
+struct CMS_CTX {
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+};
+
+struct CMS_IssuerAndSerialNumber {
+  X509_NAME *issuer;
+  ASN1_INTEGER *serialNumber;
+};
+
+struct CMS_OtherCertificateFormat {
+  ASN1_OBJECT *otherCertFormat;
+  ASN1_TYPE *otherCert;
+};
+
+// The attribute-certificate and extended-certificate forms are kept as
+// their encodings.
+struct CMS_CertificateChoices_st {
+  int32_t type;
+  union {
+    X509 *certificate;
+    ASN1_STRING *extendedCertificate;
+    ASN1_STRING *v1AttrCert;
+    ASN1_STRING *v2AttrCert;
+    CMS_OtherCertificateFormat *other;
+  } d;
+};
+
+struct CMS_SignerIdentifier {
+  int32_t type;
+  union {
+    CMS_IssuerAndSerialNumber *issuerAndSerialNumber;
+    ASN1_OCTET_STRING *subjectKeyIdentifier;
+  } d;
+};
+
+struct CMS_EncapsulatedContentInfo {
+  ASN1_OBJECT *eContentType;
+  ASN1_OCTET_STRING *eContent;
+  // 1 while the signed data holding it is being built.
+  int32_t partial;
+};
+
+struct CMS_SignerInfo_st {
+  int32_t version;
+  CMS_SignerIdentifier *sid;
+  X509_ALGOR *digestAlgorithm;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *signedAttrs;
+  X509_ALGOR *signatureAlgorithm;
+  ASN1_OCTET_STRING *signature;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *unsignedAttrs;
+  // Not encoded: one reference each on the signer's certificate and key,
+  // the digest context and a pending key operation, all dropped with the
+  // record; the owning message's context, borrowed.
+  X509 *signer;
+  EVP_PKEY *pkey;
+  EVP_MD_CTX *mctx;
+  EVP_PKEY_CTX *pctx;
+  const CMS_CTX *cms_ctx;
+};
+
+struct CMS_OtherRevocationInfoFormat {
+  ASN1_OBJECT *otherRevInfoFormat;
+  ASN1_TYPE *otherRevInfo;
+};
+
+struct CMS_RevocationInfoChoice_st {
+  int32_t type;
+  union {
+    X509_CRL *crl;
+    CMS_OtherRevocationInfoFormat *other;
+  } d;
+};
+
+struct CMS_SignedData_st {
+  int32_t version;
+  KORVANE_STACK_OF(X509_ALGOR) *digestAlgorithms;
+  CMS_EncapsulatedContentInfo *encapContentInfo;
+  KORVANE_STACK_OF(CMS_CertificateChoices) *certificates;
+  KORVANE_STACK_OF(CMS_RevocationInfoChoice) *crls;
+  KORVANE_STACK_OF(CMS_SignerInfo) *signerInfos;
+};
+
+struct CMS_OriginatorInfo {
+  KORVANE_STACK_OF(CMS_CertificateChoices) *certificates;
+  KORVANE_STACK_OF(CMS_RevocationInfoChoice) *crls;
+};
+
+// The content-encryption state behind the encoded fields: the key is
+// wiped when the record goes.
+struct CMS_EncryptedContentInfo {
+  ASN1_OBJECT *contentType;
+  X509_ALGOR *contentEncryptionAlgorithm;
+  ASN1_OCTET_STRING *encryptedContent;
+  const EVP_CIPHER *cipher;
+  unsigned char *key;
+  size_t keylen;
+  const unsigned char *tag;
+  size_t taglen;
+  int debug;
+  int havenocert;
+};
+
+struct CMS_KeyTransRecipientInfo {
+  int32_t version;
+  CMS_SignerIdentifier *rid;
+  X509_ALGOR *keyEncryptionAlgorithm;
+  ASN1_OCTET_STRING *encryptedKey;
+  X509 *recip;
+  EVP_PKEY *pkey;
+  EVP_PKEY_CTX *pctx;
+  const CMS_CTX *cms_ctx;
+};
+
+struct CMS_OtherKeyAttribute_st {
+  ASN1_OBJECT *keyAttrId;
+  ASN1_TYPE *keyAttr;
+};
+
+struct CMS_RecipientKeyIdentifier {
+  ASN1_OCTET_STRING *subjectKeyIdentifier;
+  ASN1_GENERALIZEDTIME *date;
+  CMS_OtherKeyAttribute *other;
+};
+
+struct CMS_KeyAgreeRecipientIdentifier {
+  int32_t type;
+  union {
+    CMS_IssuerAndSerialNumber *issuerAndSerialNumber;
+    CMS_RecipientKeyIdentifier *rKeyId;
+  } d;
+};
+
+struct CMS_RecipientEncryptedKey_st {
+  CMS_KeyAgreeRecipientIdentifier *rid;
+  ASN1_OCTET_STRING *encryptedKey;
+  EVP_PKEY *pkey;
+};
+
+struct CMS_OriginatorPublicKey {
+  X509_ALGOR *algorithm;
+  ASN1_BIT_STRING *publicKey;
+};
+
+struct CMS_OriginatorIdentifierOrKey {
+  int32_t type;
+  union {
+    CMS_IssuerAndSerialNumber *issuerAndSerialNumber;
+    ASN1_OCTET_STRING *subjectKeyIdentifier;
+    CMS_OriginatorPublicKey *originatorKey;
+  } d;
+};
+
+struct CMS_KeyAgreeRecipientInfo {
+  int32_t version;
+  CMS_OriginatorIdentifierOrKey *originator;
+  ASN1_OCTET_STRING *ukm;
+  X509_ALGOR *keyEncryptionAlgorithm;
+  KORVANE_STACK_OF(CMS_RecipientEncryptedKey) *recipientEncryptedKeys;
+  EVP_PKEY_CTX *pctx;
+  EVP_CIPHER_CTX *ctx;
+  const CMS_CTX *cms_ctx;
+};
+
+struct CMS_KEKIdentifier {
+  ASN1_OCTET_STRING *keyIdentifier;
+  ASN1_GENERALIZEDTIME *date;
+  CMS_OtherKeyAttribute *other;
+};
+
+struct CMS_KEKRecipientInfo {
+  int32_t version;
+  CMS_KEKIdentifier *kekid;
+  X509_ALGOR *keyEncryptionAlgorithm;
+  ASN1_OCTET_STRING *encryptedKey;
+  unsigned char *key;
+  size_t keylen;
+  const CMS_CTX *cms_ctx;
+};
+
+struct CMS_PasswordRecipientInfo {
+  int32_t version;
+  X509_ALGOR *keyDerivationAlgorithm;
+  X509_ALGOR *keyEncryptionAlgorithm;
+  ASN1_OCTET_STRING *encryptedKey;
+  unsigned char *pass;
+  size_t passlen;
+  const CMS_CTX *cms_ctx;
+};
+
+struct CMS_OtherRecipientInfo {
+  ASN1_OBJECT *oriType;
+  ASN1_TYPE *oriValue;
+};
+
+struct CMS_RecipientInfo_st {
+  int32_t type;
+  union {
+    CMS_KeyTransRecipientInfo *ktri;
+    CMS_KeyAgreeRecipientInfo *kari;
+    CMS_KEKRecipientInfo *kekri;
+    CMS_PasswordRecipientInfo *pwri;
+    CMS_OtherRecipientInfo *ori;
+  } d;
+};
+
+struct CMS_EnvelopedData {
+  int32_t version;
+  CMS_OriginatorInfo *originatorInfo;
+  KORVANE_STACK_OF(CMS_RecipientInfo) *recipientInfos;
+  CMS_EncryptedContentInfo *encryptedContentInfo;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *unprotectedAttrs;
+};
+
+struct CMS_DigestedData {
+  int32_t version;
+  X509_ALGOR *digestAlgorithm;
+  CMS_EncapsulatedContentInfo *encapContentInfo;
+  ASN1_OCTET_STRING *digest;
+};
+
+struct CMS_EncryptedData {
+  int32_t version;
+  CMS_EncryptedContentInfo *encryptedContentInfo;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *unprotectedAttrs;
+};
+
+struct CMS_AuthEnvelopedData {
+  int32_t version;
+  CMS_OriginatorInfo *originatorInfo;
+  KORVANE_STACK_OF(CMS_RecipientInfo) *recipientInfos;
+  CMS_EncryptedContentInfo *authEncryptedContentInfo;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *authAttrs;
+  ASN1_OCTET_STRING *mac;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *unauthAttrs;
+};
+
+struct CMS_AuthenticatedData {
+  int32_t version;
+  CMS_OriginatorInfo *originatorInfo;
+  KORVANE_STACK_OF(CMS_RecipientInfo) *recipientInfos;
+  X509_ALGOR *macAlgorithm;
+  X509_ALGOR *digestAlgorithm;
+  CMS_EncapsulatedContentInfo *encapContentInfo;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *authAttrs;
+  ASN1_OCTET_STRING *mac;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *unauthAttrs;
+};
+
+struct CMS_CompressedData {
+  int32_t version;
+  X509_ALGOR *compressionAlgorithm;
+  CMS_EncapsulatedContentInfo *encapContentInfo;
+};
+
+// The content `d` is read by `contentType`; other holds the content of a
+// type none of the members is for.
+struct CMS_ContentInfo_st {
+  ASN1_OBJECT *contentType;
+  union {
+    ASN1_OCTET_STRING *data;
+    CMS_SignedData *signedData;
+    CMS_EnvelopedData *envelopedData;
+    CMS_DigestedData *digestedData;
+    CMS_EncryptedData *encryptedData;
+    CMS_AuthEnvelopedData *authEnvelopedData;
+    CMS_AuthenticatedData *authenticatedData;
+    CMS_CompressedData *compressedData;
+    ASN1_TYPE *other;
+    void *otherData;
+  } d;
+  CMS_CTX ctx;
+};
+
+struct CMS_ReceiptsFrom {
+  int32_t type;
+  union {
+    int32_t allOrFirstTier;
+    KORVANE_STACK_OF(GENERAL_NAMES) *receiptList;
+  } d;
+};
+
+struct CMS_ReceiptRequest_st {
+  ASN1_OCTET_STRING *signedContentIdentifier;
+  CMS_ReceiptsFrom *receiptsFrom;
+  KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo;
+};
+
+struct CMS_Receipt_st {
+  int32_t version;
+  ASN1_OBJECT *contentType;
+  ASN1_OCTET_STRING *signedContentIdentifier;
+  ASN1_OCTET_STRING *originatorSignatureValue;
+};
+
+struct CMS_SharedInfo {
+  X509_ALGOR *keyInfo;
+  ASN1_OCTET_STRING *entityUInfo;
+  ASN1_OCTET_STRING *suppPubInfo;
+};
+
+extern "C" {
+
+const ASN1_ITEM *CMS_IssuerAndSerialNumber_it(void);
+const ASN1_ITEM *CMS_OtherCertificateFormat_it(void);
+const ASN1_ITEM *CMS_CertificateChoices_it(void);
+const ASN1_ITEM *CMS_SignerIdentifier_it(void);
+const ASN1_ITEM *CMS_EncapsulatedContentInfo_it(void);
+const ASN1_ITEM *CMS_SignerInfo_it(void);
+const ASN1_ITEM *CMS_OtherRevocationInfoFormat_it(void);
+const ASN1_ITEM *CMS_RevocationInfoChoice_it(void);
+const ASN1_ITEM *CMS_SignedData_it(void);
+const ASN1_ITEM *CMS_OriginatorInfo_it(void);
+const ASN1_ITEM *CMS_EncryptedContentInfo_it(void);
+const ASN1_ITEM *CMS_KeyTransRecipientInfo_it(void);
+const ASN1_ITEM *CMS_OtherKeyAttribute_it(void);
+const ASN1_ITEM *CMS_RecipientKeyIdentifier_it(void);
+const ASN1_ITEM *CMS_KeyAgreeRecipientIdentifier_it(void);
+const ASN1_ITEM *CMS_RecipientEncryptedKey_it(void);
+const ASN1_ITEM *CMS_OriginatorPublicKey_it(void);
+const ASN1_ITEM *CMS_OriginatorIdentifierOrKey_it(void);
+const ASN1_ITEM *CMS_KeyAgreeRecipientInfo_it(void);
+const ASN1_ITEM *CMS_KEKIdentifier_it(void);
+const ASN1_ITEM *CMS_KEKRecipientInfo_it(void);
+const ASN1_ITEM *CMS_PasswordRecipientInfo_it(void);
+const ASN1_ITEM *CMS_OtherRecipientInfo_it(void);
+const ASN1_ITEM *CMS_RecipientInfo_it(void);
+const ASN1_ITEM *CMS_DigestedData_it(void);
+const ASN1_ITEM *CMS_EncryptedData_it(void);
+const ASN1_ITEM *CMS_AuthEnvelopedData_it(void);
+const ASN1_ITEM *CMS_AuthenticatedData_it(void);
+const ASN1_ITEM *CMS_CompressedData_it(void);
+const ASN1_ITEM *CMS_ReceiptsFrom_it(void);
+const ASN1_ITEM *CMS_Receipt_it(void);
+const ASN1_ITEM *CMS_SharedInfo_it(void);
+
+// A signed-attribute set as signing writes it (DER order, the list put in
+// that order too) and as verification hashes it (the order held, under
+// the SET tag).
+const ASN1_ITEM *CMS_Attributes_Sign_it(void);
+const ASN1_ITEM *CMS_Attributes_Verify_it(void);
+
+}
+
+#endif

@@ -1,0 +1,132 @@
+// Message-syntax values read from the vector files by descriptor name,
+// owners for them and the DER they encode to.
+#ifndef QUORIX_TESTS_CMS_CMS_FIXTURE_H
+#define QUORIX_TESTS_CMS_CMS_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "crypto/cms/cms_local.h"
+#include "include/internal/ess.h"
+#include "include/korvane/asn1t.h"
+#include "include/korvane/err.h"
+#include "tests/support/kat_file.h"
+#include "tests/x509/cert/cert_fixture.h"
+
+namespace qtest {
+
+// The descriptors the vector files name.
+inline const ASN1_ITEM *cms_item(const std::string &name) {
+  static const struct {
+    const char *name;
+    ASN1_ITEM_EXP *getter;
+  } kItems[] = {
+      {"CMS_ContentInfo", CMS_ContentInfo_it},     {"CMS_SignerInfo", CMS_SignerInfo_it},
+      {"CMS_RecipientInfo", CMS_RecipientInfo_it}, {"CMS_EnvelopedData", CMS_EnvelopedData_it},
+      {"CMS_ReceiptRequest", CMS_ReceiptRequest_it}, {"CMS_Receipt", CMS_Receipt_it},
+      {"CMS_SharedInfo", CMS_SharedInfo_it},       {"ESS_SIGNING_CERT", ESS_SIGNING_CERT_it},
+      {"ESS_SIGNING_CERT_V2", ESS_SIGNING_CERT_V2_it},
+  };
+  for (const auto &row : kItems)
+    if (name == row.name) return row.getter();
+  ADD_FAILURE() << "no descriptor " << name;
+  return nullptr;
+}
+
+// A decoded value with the descriptor that frees it.
+class Value {
+ public:
+  Value() = default;
+  Value(ASN1_VALUE *v, const ASN1_ITEM *it) : v_(v), it_(it) {}
+  Value(Value &&o) noexcept : v_(o.v_), it_(o.it_) { o.v_ = nullptr; }
+  Value &operator=(Value &&o) noexcept {
+    std::swap(v_, o.v_);
+    std::swap(it_, o.it_);
+    return *this;
+  }
+  ~Value() {
+    if (v_ != nullptr) ASN1_item_free(v_, it_);
+  }
+  template <class T>
+  T *as() const {
+    return reinterpret_cast<T *>(v_);
+  }
+  ASN1_VALUE *get() const { return v_; }
+  explicit operator bool() const { return v_ != nullptr; }
+
+ private:
+  ASN1_VALUE *v_ = nullptr;
+  const ASN1_ITEM *it_ = nullptr;
+};
+
+// Decodes the whole of der.
+inline Value decode_item(const Bytes &der, const ASN1_ITEM *it) {
+  const unsigned char *p = der.data();
+  ASN1_VALUE *v = ASN1_item_d2i(nullptr, &p, static_cast<long>(der.size()), it);
+  if (v != nullptr) {
+    EXPECT_EQ(p, der.data() + der.size());
+  }
+  return Value(v, it);
+}
+
+inline Bytes item_der(const void *v, const ASN1_ITEM *it) {
+  unsigned char *out = nullptr;
+  const int n = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(v), &out, it);
+  if (n <= 0) return {};
+  Bytes b(out, out + n);
+  KRVN_free(out);
+  return b;
+}
+
+inline std::vector<KatCase> cms_structures() {
+  return read_kat(std::string(QUORIX_VECTORS_DIR) + "/cms/structures.txt");
+}
+
+// The value of the named structures.txt case, decoded.
+inline Value load_structure(const std::string &name) {
+  for (const auto &c : cms_structures())
+    if (c["Name"] == name) return decode_item(unhex(c["Der"]), cms_item(c["Item"]));
+  ADD_FAILURE() << "no case " << name;
+  return {};
+}
+
+inline Bytes structure_der(const std::string &name) {
+  for (const auto &c : cms_structures())
+    if (c["Name"] == name) return unhex(c["Der"]);
+  ADD_FAILURE() << "no case " << name;
+  return {};
+}
+
+inline Bytes octets(const ASN1_STRING *s) {
+  if (s == nullptr) return {};
+  const unsigned char *p = ASN1_STRING_get0_data(s);
+  return Bytes(p, p + ASN1_STRING_length(s));
+}
+
+// The library and reason of the newest error, 0 when there is none.
+inline int last_reason_of(int lib) {
+  const unsigned long e = ERR_peek_last_error();
+  return ERR_GET_LIB(e) == lib ? ERR_GET_REASON(e) : 0;
+}
+
+// A program's output and exit status, run with the system interpreter's
+// independent decoder.
+struct Run {
+  std::string out;
+  int rc = -1;
+};
+inline Run run(const std::string &cmd) {
+  Run r;
+  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  for (int ch; (ch = std::fgetc(p)) != EOF;) r.out += static_cast<char>(ch);
+  r.rc = pclose(p);
+  return r;
+}
+
+}  // namespace qtest
+
+#endif
