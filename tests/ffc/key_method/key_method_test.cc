@@ -93,8 +93,10 @@ TEST_F(KeyMethod, RegistryRowsAreTheFamiliesRecords) {
     EXPECT_NE(m->pub_decode, nullptr);
     EXPECT_NE(m->pub_encode, nullptr);
   }
-  // The DSA-old and the two DSA signature identifiers lead to DSA.
-  for (int alias : {67, 70, 113}) EXPECT_EQ(record(alias), record(EVP_PKEY_DSA)) << alias;
+  // DSA-old leads to DSA; the two DSA-with-SHA-1 identifiers are aliases of
+  // the signature DSA-SHA, which names no key, so no key method answers them.
+  EXPECT_EQ(record(67), record(EVP_PKEY_DSA));
+  for (int alias : {70, 113}) EXPECT_EQ(record(alias), nullptr) << alias;
 }
 
 TEST_F(KeyMethod, SizesComeFromTheKey) {
