@@ -19,21 +19,23 @@ using Key = std::unique_ptr<EC_KEY, KeyFree>;
 
 constexpr int kP256 = 415;
 
-std::vector<unsigned char> spki_of_new_key() {
+// A new key's SubjectPublicKeyInfo (public) or ECPrivateKey (private) DER.
+std::vector<unsigned char> der_of_new_key(bool priv) {
   Key k(EC_KEY_new_by_curve_name(kP256));
   std::vector<unsigned char> der;
   if (k == nullptr || EC_KEY_generate_key(k.get()) != 1) return der;
-  const int n = i2d_EC_PUBKEY(k.get(), nullptr);
+  const int n = priv ? i2d_ECPrivateKey(k.get(), nullptr) : i2d_EC_PUBKEY(k.get(), nullptr);
   if (n <= 0) return der;
   der.resize(static_cast<size_t>(n));
   unsigned char *p = der.data();
-  if (i2d_EC_PUBKEY(k.get(), &p) != n) der.clear();
+  if ((priv ? i2d_ECPrivateKey(k.get(), &p) : i2d_EC_PUBKEY(k.get(), &p)) != n) der.clear();
   return der;
 }
 
-Key decoded(const std::vector<unsigned char> &der) {
+Key decoded(const std::vector<unsigned char> &der, bool priv) {
   const unsigned char *p = der.data();
-  return Key(d2i_EC_PUBKEY(nullptr, &p, static_cast<long>(der.size())));
+  const long len = static_cast<long>(der.size());
+  return Key(priv ? d2i_ECPrivateKey(nullptr, &p, len) : d2i_EC_PUBKEY(nullptr, &p, len));
 }
 
 std::vector<unsigned char> encoded(const EC_KEY *k) {
@@ -49,10 +51,9 @@ void expect_untouched(const EC_GROUP *g) {
   EXPECT_EQ(EC_GROUP_have_precompute_mult(g), 0);
 }
 
-// Each way a key changes its group, in turn on a fresh pair of keys.
+// Each way a key changes its group, in turn on a fresh pair of public and
+// of private keys.
 TEST(EcSharedGroup, WhatOneKeyChangesStaysItsOwn) {
-  const std::vector<unsigned char> der = spki_of_new_key();
-  ASSERT_FALSE(der.empty());
   using Change = bool (*)(EC_KEY *);
   const Change changes[] = {
       [](EC_KEY *k) {
@@ -67,27 +68,33 @@ TEST(EcSharedGroup, WhatOneKeyChangesStaysItsOwn) {
         return EC_KEY_precompute_mult(k, nullptr) == 1 && EC_GROUP_have_precompute_mult(EC_KEY_get0_ec_group(k)) == 1;
       },
   };
-  for (size_t i = 0; i < std::size(changes); ++i) {
-    SCOPED_TRACE(i);
-    Key a = decoded(der), b = decoded(der);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_TRUE(changes[i](a.get()));
-    expect_untouched(EC_KEY_get0_ec_group(b.get()));
-    EXPECT_EQ(encoded(b.get()), der);
-    EC_GROUP *fresh = EC_GROUP_new_by_curve_name(kP256);
-    ASSERT_NE(fresh, nullptr);
-    expect_untouched(fresh);
-    EC_GROUP_free(fresh);
-    // The changed key still works on its own copy after the other is gone.
-    b.reset();
-    EXPECT_EQ(EC_KEY_check_key(a.get()), 1);
+  for (bool priv : {false, true}) {
+    const std::vector<unsigned char> der = der_of_new_key(priv);
+    ASSERT_FALSE(der.empty());
+    for (size_t i = 0; i < std::size(changes); ++i) {
+      SCOPED_TRACE(testing::Message() << (priv ? "private " : "public ") << i);
+      Key a = decoded(der, priv), b = decoded(der, priv);
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(b, nullptr);
+      EXPECT_TRUE(changes[i](a.get()));
+      expect_untouched(EC_KEY_get0_ec_group(b.get()));
+      if (!priv) {
+        EXPECT_EQ(encoded(b.get()), der);
+      }
+      EC_GROUP *fresh = EC_GROUP_new_by_curve_name(kP256);
+      ASSERT_NE(fresh, nullptr);
+      expect_untouched(fresh);
+      EC_GROUP_free(fresh);
+      // The changed key still works on its own copy after the other is gone.
+      b.reset();
+      EXPECT_EQ(EC_KEY_check_key(a.get()), 1);
+    }
   }
 }
 
 // The key manager's group settings reach the key's group the same way.
 TEST(EcSharedGroup, AKeyManagerSettingChangesOnlyItsKey) {
-  const std::vector<unsigned char> der = spki_of_new_key();
+  const std::vector<unsigned char> der = der_of_new_key(false);
   ASSERT_FALSE(der.empty());
   X509_PUBKEY *records[2] = {};
   for (X509_PUBKEY *&r : records) {
