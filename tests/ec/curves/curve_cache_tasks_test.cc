@@ -12,6 +12,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
+#include "include/korvane/x509.h"
 #include "tests/support/fresh_opener.h"
 
 namespace {
@@ -50,6 +51,46 @@ TEST(CurveCacheTasks, GroupsForSeveralTasksAtOnce) {
   ASSERT_NE(g, nullptr);
   EXPECT_GT(EC_GROUP_get_seed_len(g), 0u);
   EC_GROUP_free(g);
+  ERR_clear_error();
+}
+
+// Keys decoded at once by every task hold the same prepared group: each
+// uses it, and one in two changes its own key's group (which takes a copy),
+// while the others keep reading the shared one.
+TEST(CurveCacheTasks, DecodedKeysShareTheirGroupAcrossTasks) {
+  qtest::FreshOpener opener;
+  EC_KEY *made = EC_KEY_new_by_curve_name(415);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(EC_KEY_generate_key(made), 1);
+  std::vector<unsigned char> der(static_cast<size_t>(i2d_EC_PUBKEY(made, nullptr)));
+  unsigned char *out = der.data();
+  ASSERT_EQ(i2d_EC_PUBKEY(made, &out), static_cast<int>(der.size()));
+  EC_KEY_free(made);
+  const uintptr_t base = opener.base();
+  std::latch start(kTasks);
+  std::vector<int> wrong(kTasks, 0);
+  std::vector<std::thread> tasks;
+  for (int t = 0; t < kTasks; ++t)
+    tasks.emplace_back([&, t] {
+      krvn::data::Scope scope(base);
+      start.arrive_and_wait();
+      for (int r = 0; r < kRounds; ++r) {
+        const unsigned char *p = der.data();
+        EC_KEY *k = d2i_EC_PUBKEY(nullptr, &p, static_cast<long>(der.size()));
+        if (k == nullptr || EC_KEY_check_key(k) != 1) ++wrong[t];
+        if (k != nullptr && (t + r) % 2 == 0) {
+          EC_KEY_set_point_conversion_form(k, POINT_CONVERSION_COMPRESSED);
+          if (EC_GROUP_get_point_conversion_form(EC_KEY_get0_ec_group(k)) != POINT_CONVERSION_COMPRESSED) ++wrong[t];
+        } else if (k != nullptr &&
+                   EC_GROUP_get_point_conversion_form(EC_KEY_get0_ec_group(k)) != POINT_CONVERSION_UNCOMPRESSED) {
+          ++wrong[t];
+        }
+        EC_KEY_free(k);
+      }
+      KORVANE_thread_stop();
+    });
+  for (std::thread &t : tasks) t.join();
+  for (int t = 0; t < kTasks; ++t) EXPECT_EQ(wrong[t], 0) << t;
   ERR_clear_error();
 }
 
