@@ -55,6 +55,16 @@ inline std::vector<unsigned char> read_file(const std::string &path) {
   return std::vector<unsigned char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The main of a program whose benchmarks are registered at run time.
+inline int run_registered(int argc, char **argv, void (*register_all)()) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace qbench
 
 #endif

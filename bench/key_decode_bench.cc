@@ -126,11 +126,4 @@ void register_all() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  register_all();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return qbench::run_registered(argc, argv, register_all); }

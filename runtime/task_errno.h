@@ -15,6 +15,9 @@ int32_t rt_get_errno(void);
 // between. An unregistered task has none here either.
 void rt_set_toolkit_errno(int32_t value);
 int32_t rt_get_toolkit_errno(void);
+// rt_set_toolkit_errno(rt_get_errno()) in one look-up of the task's record,
+// for the error queue, which does it on every operation.
+void rt_keep_task_errno(void);
 }
 
 #endif

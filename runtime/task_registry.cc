@@ -227,6 +227,10 @@ void rt_set_toolkit_errno(int32_t value) {
   if (task_record *rec = rt_current_task_record()) rec->toolkit_errno = value;
 }
 
+void rt_keep_task_errno(void) {
+  if (task_record *rec = rt_current_task_record()) rec->toolkit_errno = *rec->errno_ptr;
+}
+
 int32_t rt_get_toolkit_errno(void) {
   task_record *rec = rt_current_task_record();
   return rec != nullptr ? rec->toolkit_errno : -1;

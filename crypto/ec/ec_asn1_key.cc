@@ -7,6 +7,7 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/objects.h"
 
 using namespace krvn::ec_asn1;
 
@@ -59,7 +60,12 @@ EC_KEY *d2i_ECPrivateKey(EC_KEY **key, const unsigned char **in, long len) {
   }
   if (priv->parameters != nullptr) {
     EC_GROUP_free(ret->group);
-    ret->group = EC_GROUP_new_from_ecpkparameters(priv->parameters);
+    // A named curve's group is made without a library context, as the
+    // opener's prepared one is: the key can hold that one itself.
+    ret->group = priv->parameters->type == kNamedCurve
+                     ? krvn_ec_group_shared_by_curve_name(OBJ_obj2nid(priv->parameters->value.named_curve))
+                     : nullptr;
+    if (ret->group == nullptr) ret->group = EC_GROUP_new_from_ecpkparameters(priv->parameters);
     if (ret->group != nullptr && priv->parameters->type == kExplicit)
       ret->group->decoded_from_explicit_params = 1;
   }

@@ -215,9 +215,12 @@ EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *
     const unsigned char *der = ASN1_STRING_get0_data(str);
     if (d2i_ECParameters(&eckey, &der, ASN1_STRING_length(str)) != nullptr) return eckey;
   } else if (ptype == V_ASN1_OBJECT) {
-    EC_GROUP *group = EC_GROUP_new_by_curve_name_ex(
-        libctx, propq, OBJ_obj2nid(static_cast<const ASN1_OBJECT *>(pval)));
-    if (group != nullptr) EC_GROUP_set_asn1_flag(group, 1);
+    const int nid = OBJ_obj2nid(static_cast<const ASN1_OBJECT *>(pval));
+    // Without a library context the key can hold the opener's prepared
+    // group itself: every certificate key on a named curve comes here.
+    EC_GROUP *group = libctx == nullptr ? krvn_ec_group_shared_by_curve_name(nid) : nullptr;
+    if (group == nullptr && (group = EC_GROUP_new_by_curve_name_ex(libctx, propq, nid)) != nullptr)
+      EC_GROUP_set_asn1_flag(group, 1);
     if (krvn_ec_key_set0_group(eckey, group)) return eckey;
     EC_GROUP_free(group);
     EC_KEY_free(eckey);

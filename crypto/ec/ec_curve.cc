@@ -493,6 +493,26 @@ EC_GROUP *EC_GROUP_new_by_curve_name(int nid) {
   return EC_GROUP_new_by_curve_name_ex(nullptr, nullptr, nid);
 }
 
+// Only a named-curve group, as a decoded key's own would be, is shared; the
+// first request builds and keeps it as every request would.
+EC_GROUP *krvn_ec_group_shared_by_curve_name(int nid) {
+  const CurveRow *row = find_row(nid);
+  CurveCache *cache = row != nullptr ? curve_cache() : nullptr;
+  if (cache == nullptr) return nullptr;
+  const size_t index = static_cast<size_t>(row - kCurves);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!CRYPTO_THREAD_read_lock(cache->lock)) return nullptr;
+    EC_GROUP *group = cache->groups[index];
+    const bool shared = group != nullptr && group->asn1_flag == 1;
+    if (shared) __atomic_add_fetch(&group->references, 1, __ATOMIC_RELAXED);
+    CRYPTO_THREAD_unlock(cache->lock);
+    if (shared) return group;
+    if (group != nullptr) return nullptr;
+    EC_GROUP_free(group_for_row(nullptr, nullptr, *row));
+  }
+  return nullptr;
+}
+
 int krvn_ec_group_builtin_twin(const EC_GROUP *group, const EC_POINT *gen, const BIGNUM *order, int had_seed,
                                KRVN_LIB_CTX *libctx, const char *propq, BN_CTX *bnctx, EC_GROUP **named) {
   *named = nullptr;

@@ -238,13 +238,26 @@ point_conversion_form_t EC_KEY_get_point_conversion_form(const EC_KEY *key) {
   return key->conv_form;
 }
 
+EC_GROUP *krvn_ec_key_own_group(EC_KEY *key) {
+  EC_GROUP *group = key->group;
+  if (group == nullptr || __atomic_load_n(&group->references, __ATOMIC_ACQUIRE) == 1) return group;
+  EC_GROUP *own = EC_GROUP_dup(group);
+  if (own == nullptr) return nullptr;
+  EC_GROUP_free(group);
+  return key->group = own;
+}
+
+// A setting the group already has changes nothing, and so needs no copy of
+// a shared group.
 void EC_KEY_set_point_conversion_form(EC_KEY *key, point_conversion_form_t cform) {
   key->conv_form = cform;
-  if (key->group != nullptr) EC_GROUP_set_point_conversion_form(key->group, cform);
+  if (key->group == nullptr || key->group->asn1_form == cform) return;
+  if (EC_GROUP *group = krvn_ec_key_own_group(key)) EC_GROUP_set_point_conversion_form(group, cform);
 }
 
 void EC_KEY_set_asn1_flag(EC_KEY *key, int flag) {
-  if (key->group != nullptr) EC_GROUP_set_asn1_flag(key->group, flag);
+  if (key->group == nullptr || key->group->asn1_flag == flag) return;
+  if (EC_GROUP *group = krvn_ec_key_own_group(key)) EC_GROUP_set_asn1_flag(group, flag);
 }
 
 int EC_KEY_get_flag_bits(const EC_KEY *key) { return key->flags; }
@@ -260,8 +273,9 @@ void EC_KEY_clear_flag_bits(EC_KEY *key, int flags) {
 }
 
 int EC_KEY_precompute_mult(EC_KEY *key, BN_CTX *ctx) {
-  if (key->group == nullptr) return 0;
-  return EC_GROUP_precompute_mult(key->group, ctx);
+  EC_GROUP *group = krvn_ec_key_own_group(key);
+  if (group == nullptr) return 0;
+  return EC_GROUP_precompute_mult(group, ctx);
 }
 
 int EC_KEY_decoded_from_explicit_params(const EC_KEY *key) {

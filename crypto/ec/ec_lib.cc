@@ -58,6 +58,7 @@ EC_GROUP *krvn_ec_group_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const EC
   auto *ret = static_cast<EC_GROUP *>(KRVN_zalloc(sizeof(EC_GROUP)));
   if (ret == nullptr) return nullptr;
   ret->libctx = libctx;
+  ret->references = 1;
   if (propq != nullptr && (ret->propq = KRVN_strdup(propq)) == nullptr) goto err;
   ret->meth = meth;
   if (!custom_curve(meth)) {
@@ -74,14 +75,26 @@ err:
 
 EC_GROUP *EC_GROUP_new(const EC_METHOD *meth) { return krvn_ec_group_new_ex(nullptr, nullptr, meth); }
 
+}  // extern "C"
+
+namespace {
+
+// Whether this was the last holder of the group: a shared group only loses
+// one holder, and its parts stay for the others.
+bool last_holder(EC_GROUP *group) { return __atomic_sub_fetch(&group->references, 1, __ATOMIC_ACQ_REL) == 0; }
+
+}  // namespace
+
+extern "C" {
+
 void EC_GROUP_free(EC_GROUP *group) {
-  if (group == nullptr) return;
+  if (group == nullptr || !last_holder(group)) return;
   if (group->meth->group_finish != nullptr) group->meth->group_finish(group);
   free_record(group, false);
 }
 
 void EC_GROUP_clear_free(EC_GROUP *group) {
-  if (group == nullptr) return;
+  if (group == nullptr || !last_holder(group)) return;
   if (group->meth->group_clear_finish != nullptr)
     group->meth->group_clear_finish(group);
   else if (group->meth->group_finish != nullptr)

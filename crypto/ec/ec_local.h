@@ -106,6 +106,10 @@ struct ec_group_st {
   void *pre_comp;
   KRVN_LIB_CTX *libctx;
   char *propq;
+  // Holders of this record. Only the prepared group of a named curve is
+  // ever held more than once, and such a group is never changed: a key
+  // that would change its group first takes a copy of its own.
+  int references;
 };
 
 struct ec_point_st {
@@ -368,6 +372,11 @@ extern "C" {
 // EC_KEY_set_ec_group taking group over instead of copying it; 0 with
 // group still the caller's when the key refuses it.
 int krvn_ec_key_set0_group(EC_KEY *key, EC_GROUP *group);
+
+// The prepared group of curve nid held once more, for a key made without a
+// library context; null when there is none to share (the caller then makes
+// its own). The group stays unchanged: it is released by EC_GROUP_free.
+EC_GROUP *krvn_ec_group_shared_by_curve_name(int nid);
 
 EC_KEY *krvn_ec_key_param_from_x509_algor(const X509_ALGOR *palg, KRVN_LIB_CTX *libctx,
                                           const char *propq);

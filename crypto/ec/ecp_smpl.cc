@@ -152,6 +152,17 @@ int krvn_ec_GFp_simple_point_set_to_infinity(const EC_GROUP *, EC_POINT *point) 
   return 1;
 }
 
+namespace {
+
+// a mod the field prime. Coordinates are public and nearly always given
+// reduced already, which a copy serves without the division.
+bool reduce_coordinate(BIGNUM *r, const BIGNUM *a, const BIGNUM *field, BN_CTX *ctx) {
+  if (!BN_is_negative(a) && BN_ucmp(a, field) < 0) return BN_copy(r, a) != nullptr;
+  return BN_nnmod(r, a, field, ctx) != 0;
+}
+
+}  // namespace
+
 int krvn_ec_GFp_simple_set_Jprojective_coordinates_GFp(const EC_GROUP *group, EC_POINT *point,
                                                        const BIGNUM *x, const BIGNUM *y,
                                                        const BIGNUM *z, BN_CTX *ctx) {
@@ -163,11 +174,11 @@ int krvn_ec_GFp_simple_set_Jprojective_coordinates_GFp(const EC_GROUP *group, EC
   BIGNUM *dest[2] = {point->X, point->Y};
   for (int i = 0; i < 2; ++i) {
     if (coords[i] == nullptr) continue;
-    if (!BN_nnmod(dest[i], coords[i], group->field, c)) return 0;
+    if (!reduce_coordinate(dest[i], coords[i], group->field, c)) return 0;
     if (m->field_encode != nullptr && !m->field_encode(group, dest[i], dest[i], c)) return 0;
   }
   if (z != nullptr) {
-    if (!BN_nnmod(point->Z, z, group->field, c)) return 0;
+    if (!reduce_coordinate(point->Z, z, group->field, c)) return 0;
     const int z_is_one = BN_is_one(point->Z);
     if (m->field_encode != nullptr) {
       if (z_is_one && m->field_set_to_one != nullptr) {

@@ -65,7 +65,6 @@ extern "C" {
 // while the task's errno is free to change. Both words are the calling
 // task's own, so other tasks' error operations leave them alone.
 ERR_STATE *krvn_err_get_state(void) {
-  int32_t task_errno = rt_get_errno();
   // After the opener's clean-up the base stage refuses, so no error can be
   // queued any more.
   if (KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr) == 0) return nullptr;
@@ -73,21 +72,26 @@ ERR_STATE *krvn_err_get_state(void) {
   CRYPTO_THREAD_LOCAL *key = &KRVN_G(err_thread_local);
   void *value = CRYPTO_THREAD_get_local(key);
   if (value == kBuilding) return nullptr;
-  if (value == nullptr) {
-    if (CRYPTO_THREAD_set_local(key, kBuilding) == 0) return nullptr;
-    ERR_STATE *es = KRVN_ERR_STATE_new();
-    // The state goes away with the task's other per-task state at its clean-up.
-    if (es == nullptr || krvn_init_thread_start(nullptr, nullptr, err_delete_thread_state) == 0 ||
-        CRYPTO_THREAD_set_local(key, es) == 0) {
-      KRVN_ERR_STATE_free(es);
-      CRYPTO_THREAD_set_local(key, nullptr);
-      return nullptr;
-    }
-    KORVANE_init_crypto(KORVANE_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-    value = es;
+  // Nothing above touches the task's errno, so it is read as the caller
+  // left it, with the record looked up once.
+  if (value != nullptr) {
+    rt_keep_task_errno();
+    return static_cast<ERR_STATE *>(value);
   }
+  // Making the state may set the task's errno: the caller's is read first.
+  const int32_t task_errno = rt_get_errno();
+  if (CRYPTO_THREAD_set_local(key, kBuilding) == 0) return nullptr;
+  ERR_STATE *es = KRVN_ERR_STATE_new();
+  // The state goes away with the task's other per-task state at its clean-up.
+  if (es == nullptr || krvn_init_thread_start(nullptr, nullptr, err_delete_thread_state) == 0 ||
+      CRYPTO_THREAD_set_local(key, es) == 0) {
+    KRVN_ERR_STATE_free(es);
+    CRYPTO_THREAD_set_local(key, nullptr);
+    return nullptr;
+  }
+  KORVANE_init_crypto(KORVANE_INIT_LOAD_CRYPTO_STRINGS, nullptr);
   rt_set_toolkit_errno(task_errno);
-  return static_cast<ERR_STATE *>(value);
+  return es;
 }
 
 ERR_STATE *ERR_get_state(void) { return krvn_err_get_state(); }

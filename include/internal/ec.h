@@ -22,6 +22,9 @@ EC_GROUP *krvn_ec_group_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const EC
 // when it has one.
 int krvn_ec_group_do_inverse_ord(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x, BN_CTX *ctx);
 int krvn_ec_group_set_params(EC_GROUP *group, const KRVN_PARAM *params);
+// The key's group as one the caller may change (a group the key shares is
+// replaced by a copy of its own first); null without a group or memory.
+EC_GROUP *krvn_ec_key_own_group(EC_KEY *key);
 
 // ---- named curves ----
 const char *krvn_ec_curve_nid2name(int nid);

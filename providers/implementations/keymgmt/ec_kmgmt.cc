@@ -377,7 +377,8 @@ int ec_set_params(void *keydata, const KRVN_PARAM params[]) {
   if (params == nullptr) return 1;
   // The group's settings live in the key's own group; a key without one
   // has nowhere to put them, nor a curve for a point.
-  auto *group = const_cast<EC_GROUP *>(EC_KEY_get0_ec_group(ec));
+  EC_GROUP *group = krvn_ec_key_own_group(ec);
+  if (group == nullptr && EC_KEY_get0_ec_group(ec) != nullptr) return 0;
   if (group == nullptr) {
     static constexpr const char *const kGroupSettings[] = {"point-format", "encoding", "seed", "encoded-pub-key"};
     for (const char *key : kGroupSettings) {
