@@ -74,6 +74,7 @@
 #include "korvane/modes.h"
 #include "korvane/objects.h"
 #include "korvane/objerr.h"
+#include "korvane/ocsp.h"
 #include "korvane/ocsperr.h"
 #include "korvane/params.h"
 #include "korvane/pem.h"
@@ -2808,7 +2809,7 @@ struct QuorixIFace {
   int (*X509_PUBKEY_set0_parts)(struct QuorixIFace *Self, X509_PUBKEY *pub, ASN1_OBJECT *aobj, int ptype, void *pval, unsigned char *penc, int penclen); /* 2678 */
   X509_EXTENSIONS *(*X509v3_add_ext)(struct QuorixIFace *Self, X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc); /* 2679 */
   X509_EXTENSIONS *(*X509v3_add_extensions)(struct QuorixIFace *Self, X509_EXTENSIONS **target, const X509_EXTENSIONS *exts); /* 2680 */
-  APTR Reserved2681; /* 2681 */
+  int (*KRVN_HTTP_REQ_CTX_nbio_d2i_OCSP_RESPONSE)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 2681 */
   int (*EVP_PKEY_CTX_add1_tls1_prf_seed)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *seed, int seedlen); /* 2682 */
   int (*EVP_PKEY_CTX_get0_dh_kdf_oid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, ASN1_OBJECT **oid); /* 2683 */
   int (*EVP_PKEY_CTX_get0_dh_kdf_ukm)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char **ukm); /* 2684 */
@@ -3966,7 +3967,7 @@ struct QuorixIFace {
   unsigned long (*EVP_MD_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 3836 */
   int (*X509_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3837 */
   int (*X509_print_ex)(struct QuorixIFace *Self, BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag); /* 3838 */
-  APTR Reserved3839; /* 3839 */
+  int (*KRVN_HTTP_REQ_CTX_set1_req_OCSP_REQUEST)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const OCSP_REQUEST *req); /* 3839 */
   int (*X509_signature_hex_dump)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *sig, int indent); /* 3840 */
   int (*X509_signature_print)(struct QuorixIFace *Self, BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig); /* 3841 */
   X509_ACERT *(*d2i_X509_ACERT)(struct QuorixIFace *Self, X509_ACERT **a, const unsigned char **in, long len); /* 3842 */
@@ -5116,63 +5117,63 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_deep_copy_thunk)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc_thunk copy_thunk, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc_thunk free_thunk, KORVANE_sk_freefunc free_func); /* 4986 */
   void (*KORVANE_sk_pop_free_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func); /* 4987 */
   KORVANE_STACK *(*KORVANE_sk_set_cmp_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk); /* 4988 */
-  APTR Reserved4989; /* 4989 */
-  APTR Reserved4990; /* 4990 */
-  APTR Reserved4991; /* 4991 */
-  APTR Reserved4992; /* 4992 */
-  APTR Reserved4993; /* 4993 */
-  APTR Reserved4994; /* 4994 */
-  APTR Reserved4995; /* 4995 */
-  APTR Reserved4996; /* 4996 */
-  APTR Reserved4997; /* 4997 */
-  APTR Reserved4998; /* 4998 */
-  APTR Reserved4999; /* 4999 */
-  APTR Reserved5000; /* 5000 */
-  APTR Reserved5001; /* 5001 */
-  APTR Reserved5002; /* 5002 */
-  APTR Reserved5003; /* 5003 */
-  APTR Reserved5004; /* 5004 */
-  APTR Reserved5005; /* 5005 */
-  APTR Reserved5006; /* 5006 */
-  APTR Reserved5007; /* 5007 */
-  APTR Reserved5008; /* 5008 */
-  APTR Reserved5009; /* 5009 */
-  APTR Reserved5010; /* 5010 */
-  APTR Reserved5011; /* 5011 */
-  APTR Reserved5012; /* 5012 */
-  APTR Reserved5013; /* 5013 */
-  APTR Reserved5014; /* 5014 */
-  APTR Reserved5015; /* 5015 */
-  APTR Reserved5016; /* 5016 */
-  APTR Reserved5017; /* 5017 */
-  APTR Reserved5018; /* 5018 */
-  APTR Reserved5019; /* 5019 */
-  APTR Reserved5020; /* 5020 */
-  APTR Reserved5021; /* 5021 */
+  void (*OCSP_BASICRESP_free)(struct QuorixIFace *Self, OCSP_BASICRESP *); /* 4989 */
+  const ASN1_ITEM *(*OCSP_BASICRESP_it)(struct QuorixIFace *Self); /* 4990 */
+  OCSP_BASICRESP *(*OCSP_BASICRESP_new)(struct QuorixIFace *Self); /* 4991 */
+  OCSP_CERTID *(*OCSP_CERTID_dup)(struct QuorixIFace *Self, const OCSP_CERTID *id); /* 4992 */
+  void (*OCSP_CERTID_free)(struct QuorixIFace *Self, OCSP_CERTID *); /* 4993 */
+  const ASN1_ITEM *(*OCSP_CERTID_it)(struct QuorixIFace *Self); /* 4994 */
+  OCSP_CERTID *(*OCSP_CERTID_new)(struct QuorixIFace *Self); /* 4995 */
+  void (*OCSP_CERTSTATUS_free)(struct QuorixIFace *Self, OCSP_CERTSTATUS *); /* 4996 */
+  const ASN1_ITEM *(*OCSP_CERTSTATUS_it)(struct QuorixIFace *Self); /* 4997 */
+  OCSP_CERTSTATUS *(*OCSP_CERTSTATUS_new)(struct QuorixIFace *Self); /* 4998 */
+  void (*OCSP_CRLID_free)(struct QuorixIFace *Self, OCSP_CRLID *); /* 4999 */
+  const ASN1_ITEM *(*OCSP_CRLID_it)(struct QuorixIFace *Self); /* 5000 */
+  OCSP_CRLID *(*OCSP_CRLID_new)(struct QuorixIFace *Self); /* 5001 */
+  void (*OCSP_ONEREQ_free)(struct QuorixIFace *Self, OCSP_ONEREQ *); /* 5002 */
+  const ASN1_ITEM *(*OCSP_ONEREQ_it)(struct QuorixIFace *Self); /* 5003 */
+  OCSP_ONEREQ *(*OCSP_ONEREQ_new)(struct QuorixIFace *Self); /* 5004 */
+  void (*OCSP_REQINFO_free)(struct QuorixIFace *Self, OCSP_REQINFO *); /* 5005 */
+  const ASN1_ITEM *(*OCSP_REQINFO_it)(struct QuorixIFace *Self); /* 5006 */
+  OCSP_REQINFO *(*OCSP_REQINFO_new)(struct QuorixIFace *Self); /* 5007 */
+  void (*OCSP_REQUEST_free)(struct QuorixIFace *Self, OCSP_REQUEST *); /* 5008 */
+  const ASN1_ITEM *(*OCSP_REQUEST_it)(struct QuorixIFace *Self); /* 5009 */
+  OCSP_REQUEST *(*OCSP_REQUEST_new)(struct QuorixIFace *Self); /* 5010 */
+  void (*OCSP_RESPBYTES_free)(struct QuorixIFace *Self, OCSP_RESPBYTES *); /* 5011 */
+  const ASN1_ITEM *(*OCSP_RESPBYTES_it)(struct QuorixIFace *Self); /* 5012 */
+  OCSP_RESPBYTES *(*OCSP_RESPBYTES_new)(struct QuorixIFace *Self); /* 5013 */
+  void (*OCSP_RESPDATA_free)(struct QuorixIFace *Self, OCSP_RESPDATA *); /* 5014 */
+  const ASN1_ITEM *(*OCSP_RESPDATA_it)(struct QuorixIFace *Self); /* 5015 */
+  OCSP_RESPDATA *(*OCSP_RESPDATA_new)(struct QuorixIFace *Self); /* 5016 */
+  void (*OCSP_RESPID_free)(struct QuorixIFace *Self, OCSP_RESPID *); /* 5017 */
+  const ASN1_ITEM *(*OCSP_RESPID_it)(struct QuorixIFace *Self); /* 5018 */
+  int (*OCSP_RESPID_match)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert); /* 5019 */
+  int (*OCSP_RESPID_match_ex)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert, KRVN_LIB_CTX *libctx, const char *propq); /* 5020 */
+  OCSP_RESPID *(*OCSP_RESPID_new)(struct QuorixIFace *Self); /* 5021 */
   int (*i2d_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, const RSA_OAEP_PARAMS *a, unsigned char **out); /* 5022 */
-  APTR Reserved5023; /* 5023 */
-  APTR Reserved5024; /* 5024 */
-  APTR Reserved5025; /* 5025 */
-  APTR Reserved5026; /* 5026 */
-  APTR Reserved5027; /* 5027 */
-  APTR Reserved5028; /* 5028 */
+  int (*OCSP_RESPID_set_by_key)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert); /* 5023 */
+  int (*OCSP_RESPID_set_by_key_ex)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert, KRVN_LIB_CTX *libctx, const char *propq); /* 5024 */
+  int (*OCSP_RESPID_set_by_name)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert); /* 5025 */
+  void (*OCSP_RESPONSE_free)(struct QuorixIFace *Self, OCSP_RESPONSE *); /* 5026 */
+  const ASN1_ITEM *(*OCSP_RESPONSE_it)(struct QuorixIFace *Self); /* 5027 */
+  OCSP_RESPONSE *(*OCSP_RESPONSE_new)(struct QuorixIFace *Self); /* 5028 */
   const ASN1_ITEM *(*ASN1_ITEM_lookup)(struct QuorixIFace *Self, const char *name); /* 5029 */
   const ASN1_ITEM *(*ASN1_ITEM_get)(struct QuorixIFace *Self, size_t i); /* 5030 */
-  APTR Reserved5031; /* 5031 */
-  APTR Reserved5032; /* 5032 */
-  APTR Reserved5033; /* 5033 */
-  APTR Reserved5034; /* 5034 */
-  APTR Reserved5035; /* 5035 */
-  APTR Reserved5036; /* 5036 */
-  APTR Reserved5037; /* 5037 */
-  APTR Reserved5038; /* 5038 */
-  APTR Reserved5039; /* 5039 */
+  void (*OCSP_REVOKEDINFO_free)(struct QuorixIFace *Self, OCSP_REVOKEDINFO *); /* 5031 */
+  const ASN1_ITEM *(*OCSP_REVOKEDINFO_it)(struct QuorixIFace *Self); /* 5032 */
+  OCSP_REVOKEDINFO *(*OCSP_REVOKEDINFO_new)(struct QuorixIFace *Self); /* 5033 */
+  void (*OCSP_SERVICELOC_free)(struct QuorixIFace *Self, OCSP_SERVICELOC *); /* 5034 */
+  const ASN1_ITEM *(*OCSP_SERVICELOC_it)(struct QuorixIFace *Self); /* 5035 */
+  OCSP_SERVICELOC *(*OCSP_SERVICELOC_new)(struct QuorixIFace *Self); /* 5036 */
+  void (*OCSP_SIGNATURE_free)(struct QuorixIFace *Self, OCSP_SIGNATURE *); /* 5037 */
+  const ASN1_ITEM *(*OCSP_SIGNATURE_it)(struct QuorixIFace *Self); /* 5038 */
+  OCSP_SIGNATURE *(*OCSP_SIGNATURE_new)(struct QuorixIFace *Self); /* 5039 */
   int (*RSA_pkey_ctx_ctrl)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int optype, int cmd, int p1, void *p2); /* 5040 */
-  APTR Reserved5041; /* 5041 */
-  APTR Reserved5042; /* 5042 */
-  APTR Reserved5043; /* 5043 */
-  APTR Reserved5044; /* 5044 */
-  APTR Reserved5045; /* 5045 */
+  void (*OCSP_SINGLERESP_free)(struct QuorixIFace *Self, OCSP_SINGLERESP *); /* 5041 */
+  const ASN1_ITEM *(*OCSP_SINGLERESP_it)(struct QuorixIFace *Self); /* 5042 */
+  OCSP_SINGLERESP *(*OCSP_SINGLERESP_new)(struct QuorixIFace *Self); /* 5043 */
+  int (*OCSP_basic_add1_cert)(struct QuorixIFace *Self, OCSP_BASICRESP *resp, X509 *cert); /* 5044 */
+  OCSP_SINGLERESP *(*OCSP_basic_add1_status)(struct QuorixIFace *Self, OCSP_BASICRESP *rsp, OCSP_CERTID *cid, int status, int reason, ASN1_TIME *revtime, ASN1_TIME *thisupd, ASN1_TIME *nextupd); /* 5045 */
   const EVP_CIPHER *(*EVP_aria_256_ofb)(struct QuorixIFace *Self); /* 5046 */
   const EVP_CIPHER *(*EVP_aria_256_cfb128)(struct QuorixIFace *Self); /* 5047 */
   const EVP_CIPHER *(*EVP_aria_128_cfb1)(struct QuorixIFace *Self); /* 5048 */
@@ -5194,8 +5195,8 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aria_256_ctr)(struct QuorixIFace *Self); /* 5064 */
   const EVP_CIPHER *(*EVP_aria_128_ctr)(struct QuorixIFace *Self); /* 5065 */
   const EVP_CIPHER *(*EVP_aria_192_ctr)(struct QuorixIFace *Self); /* 5066 */
-  APTR Reserved5067; /* 5067 */
-  APTR Reserved5068; /* 5068 */
+  int (*OCSP_basic_sign)(struct QuorixIFace *Self, OCSP_BASICRESP *brsp, X509 *signer, EVP_PKEY *key, const EVP_MD *dgst, KORVANE_STACK_OF(X509) *certs, unsigned long flags); /* 5067 */
+  int (*OCSP_basic_sign_ctx)(struct QuorixIFace *Self, OCSP_BASICRESP *brsp, X509 *signer, EVP_MD_CTX *ctx, KORVANE_STACK_OF(X509) *certs, unsigned long flags); /* 5068 */
   const ASN1_ITEM *(*INT32_it)(struct QuorixIFace *Self); /* 5069 */
   const ASN1_ITEM *(*UINT64_it)(struct QuorixIFace *Self); /* 5070 */
   const ASN1_ITEM *(*ZINT32_it)(struct QuorixIFace *Self); /* 5071 */
@@ -5204,54 +5205,54 @@ struct QuorixIFace {
   const ASN1_ITEM *(*ZUINT32_it)(struct QuorixIFace *Self); /* 5074 */
   const ASN1_ITEM *(*UINT32_it)(struct QuorixIFace *Self); /* 5075 */
   const ASN1_ITEM *(*ZINT64_it)(struct QuorixIFace *Self); /* 5076 */
-  APTR Reserved5077; /* 5077 */
-  APTR Reserved5078; /* 5078 */
-  APTR Reserved5079; /* 5079 */
-  APTR Reserved5080; /* 5080 */
-  APTR Reserved5081; /* 5081 */
-  APTR Reserved5082; /* 5082 */
-  APTR Reserved5083; /* 5083 */
-  APTR Reserved5084; /* 5084 */
-  APTR Reserved5085; /* 5085 */
-  APTR Reserved5086; /* 5086 */
-  APTR Reserved5087; /* 5087 */
-  APTR Reserved5088; /* 5088 */
-  APTR Reserved5089; /* 5089 */
-  APTR Reserved5090; /* 5090 */
-  APTR Reserved5091; /* 5091 */
-  APTR Reserved5092; /* 5092 */
-  APTR Reserved5093; /* 5093 */
-  APTR Reserved5094; /* 5094 */
-  APTR Reserved5095; /* 5095 */
-  APTR Reserved5096; /* 5096 */
-  APTR Reserved5097; /* 5097 */
-  APTR Reserved5098; /* 5098 */
-  APTR Reserved5099; /* 5099 */
-  APTR Reserved5100; /* 5100 */
-  APTR Reserved5101; /* 5101 */
-  APTR Reserved5102; /* 5102 */
+  OCSP_CERTID *(*OCSP_cert_id_new)(struct QuorixIFace *Self, const EVP_MD *dgst, const X509_NAME *issuerName, const ASN1_BIT_STRING *issuerKey, const ASN1_INTEGER *serialNumber); /* 5077 */
+  OCSP_CERTID *(*OCSP_cert_to_id)(struct QuorixIFace *Self, const EVP_MD *dgst, const X509 *subject, const X509 *issuer); /* 5078 */
+  int (*OCSP_id_cmp)(struct QuorixIFace *Self, const OCSP_CERTID *a, const OCSP_CERTID *b); /* 5079 */
+  int (*OCSP_id_get0_info)(struct QuorixIFace *Self, ASN1_OCTET_STRING **piNameHash, ASN1_OBJECT **pmd, ASN1_OCTET_STRING **pikeyHash, ASN1_INTEGER **pserial, OCSP_CERTID *cid); /* 5080 */
+  int (*OCSP_id_issuer_cmp)(struct QuorixIFace *Self, const OCSP_CERTID *a, const OCSP_CERTID *b); /* 5081 */
+  OCSP_CERTID *(*OCSP_onereq_get0_id)(struct QuorixIFace *Self, OCSP_ONEREQ *one); /* 5082 */
+  OCSP_ONEREQ *(*OCSP_request_add0_id)(struct QuorixIFace *Self, OCSP_REQUEST *req, OCSP_CERTID *cid); /* 5083 */
+  int (*OCSP_request_add1_cert)(struct QuorixIFace *Self, OCSP_REQUEST *req, X509 *cert); /* 5084 */
+  int (*OCSP_request_is_signed)(struct QuorixIFace *Self, OCSP_REQUEST *req); /* 5085 */
+  int (*OCSP_request_onereq_count)(struct QuorixIFace *Self, OCSP_REQUEST *req); /* 5086 */
+  OCSP_ONEREQ *(*OCSP_request_onereq_get0)(struct QuorixIFace *Self, OCSP_REQUEST *req, int i); /* 5087 */
+  int (*OCSP_request_set1_name)(struct QuorixIFace *Self, OCSP_REQUEST *req, const X509_NAME *nm); /* 5088 */
+  int (*OCSP_request_sign)(struct QuorixIFace *Self, OCSP_REQUEST *req, X509 *signer, EVP_PKEY *key, const EVP_MD *dgst, KORVANE_STACK_OF(X509) *certs, unsigned long flags); /* 5089 */
+  OCSP_RESPONSE *(*OCSP_response_create)(struct QuorixIFace *Self, int status, OCSP_BASICRESP *bs); /* 5090 */
+  OCSP_RESPONSE *(*OCSP_sendreq_bio)(struct QuorixIFace *Self, BIO *b, const char *path, OCSP_REQUEST *req); /* 5091 */
+  KRVN_HTTP_REQ_CTX *(*OCSP_sendreq_new)(struct QuorixIFace *Self, BIO *io, const char *path, const OCSP_REQUEST *req, int buf_size); /* 5092 */
+  OCSP_BASICRESP *(*d2i_OCSP_BASICRESP)(struct QuorixIFace *Self, OCSP_BASICRESP **, const unsigned char **, long int); /* 5093 */
+  OCSP_CERTID *(*d2i_OCSP_CERTID)(struct QuorixIFace *Self, OCSP_CERTID **, const unsigned char **, long int); /* 5094 */
+  OCSP_CERTSTATUS *(*d2i_OCSP_CERTSTATUS)(struct QuorixIFace *Self, OCSP_CERTSTATUS **, const unsigned char **, long int); /* 5095 */
+  OCSP_CRLID *(*d2i_OCSP_CRLID)(struct QuorixIFace *Self, OCSP_CRLID **, const unsigned char **, long int); /* 5096 */
+  OCSP_ONEREQ *(*d2i_OCSP_ONEREQ)(struct QuorixIFace *Self, OCSP_ONEREQ **, const unsigned char **, long int); /* 5097 */
+  OCSP_REQINFO *(*d2i_OCSP_REQINFO)(struct QuorixIFace *Self, OCSP_REQINFO **, const unsigned char **, long int); /* 5098 */
+  OCSP_REQUEST *(*d2i_OCSP_REQUEST)(struct QuorixIFace *Self, OCSP_REQUEST **, const unsigned char **, long int); /* 5099 */
+  OCSP_RESPBYTES *(*d2i_OCSP_RESPBYTES)(struct QuorixIFace *Self, OCSP_RESPBYTES **, const unsigned char **, long int); /* 5100 */
+  OCSP_RESPDATA *(*d2i_OCSP_RESPDATA)(struct QuorixIFace *Self, OCSP_RESPDATA **, const unsigned char **, long int); /* 5101 */
+  OCSP_RESPID *(*d2i_OCSP_RESPID)(struct QuorixIFace *Self, OCSP_RESPID **, const unsigned char **, long int); /* 5102 */
   int (*ASN1_TIME_to_tm)(struct QuorixIFace *Self, const ASN1_TIME *s, struct tm *tm); /* 5103 */
   int (*ASN1_TIME_set_string_X509)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 5104 */
-  APTR Reserved5105; /* 5105 */
-  APTR Reserved5106; /* 5106 */
-  APTR Reserved5107; /* 5107 */
-  APTR Reserved5108; /* 5108 */
-  APTR Reserved5109; /* 5109 */
-  APTR Reserved5110; /* 5110 */
-  APTR Reserved5111; /* 5111 */
-  APTR Reserved5112; /* 5112 */
-  APTR Reserved5113; /* 5113 */
-  APTR Reserved5114; /* 5114 */
-  APTR Reserved5115; /* 5115 */
-  APTR Reserved5116; /* 5116 */
-  APTR Reserved5117; /* 5117 */
-  APTR Reserved5118; /* 5118 */
-  APTR Reserved5119; /* 5119 */
-  APTR Reserved5120; /* 5120 */
-  APTR Reserved5121; /* 5121 */
-  APTR Reserved5122; /* 5122 */
-  APTR Reserved5123; /* 5123 */
-  APTR Reserved5124; /* 5124 */
+  OCSP_RESPONSE *(*d2i_OCSP_RESPONSE)(struct QuorixIFace *Self, OCSP_RESPONSE **, const unsigned char **, long int); /* 5105 */
+  OCSP_REVOKEDINFO *(*d2i_OCSP_REVOKEDINFO)(struct QuorixIFace *Self, OCSP_REVOKEDINFO **, const unsigned char **, long int); /* 5106 */
+  OCSP_SERVICELOC *(*d2i_OCSP_SERVICELOC)(struct QuorixIFace *Self, OCSP_SERVICELOC **, const unsigned char **, long int); /* 5107 */
+  OCSP_SIGNATURE *(*d2i_OCSP_SIGNATURE)(struct QuorixIFace *Self, OCSP_SIGNATURE **, const unsigned char **, long int); /* 5108 */
+  OCSP_SINGLERESP *(*d2i_OCSP_SINGLERESP)(struct QuorixIFace *Self, OCSP_SINGLERESP **, const unsigned char **, long int); /* 5109 */
+  int (*i2d_OCSP_BASICRESP)(struct QuorixIFace *Self, const OCSP_BASICRESP *, unsigned char **); /* 5110 */
+  int (*i2d_OCSP_CERTID)(struct QuorixIFace *Self, const OCSP_CERTID *, unsigned char **); /* 5111 */
+  int (*i2d_OCSP_CERTSTATUS)(struct QuorixIFace *Self, const OCSP_CERTSTATUS *, unsigned char **); /* 5112 */
+  int (*i2d_OCSP_CRLID)(struct QuorixIFace *Self, const OCSP_CRLID *, unsigned char **); /* 5113 */
+  int (*i2d_OCSP_ONEREQ)(struct QuorixIFace *Self, const OCSP_ONEREQ *, unsigned char **); /* 5114 */
+  int (*i2d_OCSP_REQINFO)(struct QuorixIFace *Self, const OCSP_REQINFO *, unsigned char **); /* 5115 */
+  int (*i2d_OCSP_REQUEST)(struct QuorixIFace *Self, const OCSP_REQUEST *, unsigned char **); /* 5116 */
+  int (*i2d_OCSP_RESPBYTES)(struct QuorixIFace *Self, const OCSP_RESPBYTES *, unsigned char **); /* 5117 */
+  int (*i2d_OCSP_RESPDATA)(struct QuorixIFace *Self, const OCSP_RESPDATA *, unsigned char **); /* 5118 */
+  int (*i2d_OCSP_RESPID)(struct QuorixIFace *Self, const OCSP_RESPID *, unsigned char **); /* 5119 */
+  int (*i2d_OCSP_RESPONSE)(struct QuorixIFace *Self, const OCSP_RESPONSE *, unsigned char **); /* 5120 */
+  int (*i2d_OCSP_REVOKEDINFO)(struct QuorixIFace *Self, const OCSP_REVOKEDINFO *, unsigned char **); /* 5121 */
+  int (*i2d_OCSP_SERVICELOC)(struct QuorixIFace *Self, const OCSP_SERVICELOC *, unsigned char **); /* 5122 */
+  int (*i2d_OCSP_SIGNATURE)(struct QuorixIFace *Self, const OCSP_SIGNATURE *, unsigned char **); /* 5123 */
+  int (*i2d_OCSP_SINGLERESP)(struct QuorixIFace *Self, const OCSP_SINGLERESP *, unsigned char **); /* 5124 */
   APTR Reserved5125; /* 5125 */
   APTR Reserved5126; /* 5126 */
   APTR Reserved5127; /* 5127 */
