@@ -3,6 +3,7 @@
 python3-asn1crypto, one block per case (Name, Item: our item's name, Der).
 The hashes and signatures are filler: these cases are for the codec only.
 Run in this folder after the certificates are made."""
+import sys
 from datetime import datetime, timezone
 
 from asn1crypto import core, ocsp, x509
@@ -87,3 +88,19 @@ with open("structures.txt", "w") as f:
     f.write("# Made by make_structures.py with python3-asn1crypto.\n")
     for n, item, v in cases:
         f.write(f"\nName = {n}\nItem = {item}\nDer = {v.dump(force=True).hex()}\n")
+
+# The identifier hashes of the leaf as the CA issued it and of the CA
+# itself, from the built-in digests over asn1crypto's name DER and key bits.
+sys.path.insert(0, "../../support")
+import builtin_hash  # noqa: E402
+
+leaf = x509.Certificate.load(open("leaf_cert.der", "rb").read())
+key_bits = ca["tbs_certificate"]["subject_public_key_info"]["public_key"].contents[1:]
+with open("certids.txt", "w") as f:
+    f.write("# Made by make_structures.py: Subject leaf is leaf_cert.der, none the CA alone.\n")
+    for md in ("sha1", "sha256"):
+        for subject, issuer_name, serial in (("leaf", leaf.issuer, leaf.serial_number), ("none", ca.subject, None)):
+            f.write(f"\nDigest = {md.upper()}\nSubject = {subject}\n"
+                    f"NameHash = {builtin_hash.new(md, issuer_name.dump()).hexdigest()}\n"
+                    f"KeyHash = {builtin_hash.new(md, key_bits).hexdigest()}\n"
+                    f"Serial = {'' if serial is None else format(serial, 'x')}\n")
