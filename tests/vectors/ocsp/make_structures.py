@@ -84,6 +84,8 @@ cases = [
     ("serviceloc", "OCSP_SERVICELOC", locator),
     ("serviceloc-bare", "OCSP_SERVICELOC", locator_bare),
 ]
+# A whole response as a file, for readers that take one.
+open("python_response.der", "wb").write(success.dump(force=True))
 with open("structures.txt", "w") as f:
     f.write("# Made by make_structures.py with python3-asn1crypto.\n")
     for n, item, v in cases:
