@@ -15,6 +15,7 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/ocsp.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ ASN1_ITEM_EXP *const kItems[] = {
     fz_BIGNUM_it,        fz_CBIGNUM_it,        fz_LONG_it,         fz_ZLONG_it,
     fz_INT32_it,         fz_UINT32_it,         fz_ZINT32_it,       fz_ZUINT32_it,
     fz_INT64_it,         fz_UINT64_it,         fz_ZINT64_it,       fz_ZUINT64_it,
+    // The status messages, first the two the TLS library decodes from a
+    // peer: a responder id of a status request and a stapled response.
+    OCSP_RESPID_it,      OCSP_RESPONSE_it,     OCSP_REQUEST_it,    OCSP_BASICRESP_it,
+    OCSP_CERTID_it,      OCSP_ONEREQ_it,       OCSP_REQINFO_it,    OCSP_SIGNATURE_it,
+    OCSP_RESPBYTES_it,   OCSP_REVOKEDINFO_it,  OCSP_CERTSTATUS_it, OCSP_SINGLERESP_it,
+    OCSP_RESPDATA_it,    OCSP_CRLID_it,        OCSP_SERVICELOC_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 
