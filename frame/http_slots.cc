@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/slot_entry.h"
+#include "include/korvane/ocsp.h"
 #include "include/korvane/x509.h"
 
 namespace frame::http {
@@ -27,6 +28,16 @@ int ocsp_request_line_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, const char
 int ocsp_request_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req) {
   krvn::data::Scope scope(slot::env_of(self));
   return KRVN_HTTP_REQ_CTX_set1_req(rctx, kOcspRequestType, it, req);
+}
+
+int ocsp_request_body_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, const OCSP_REQUEST *req) {
+  krvn::data::Scope scope(slot::env_of(self));
+  return KRVN_HTTP_REQ_CTX_set1_req(rctx, kOcspRequestType, OCSP_REQUEST_it(), reinterpret_cast<const ASN1_VALUE *>(req));
+}
+
+int ocsp_response_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval) {
+  krvn::data::Scope scope(slot::env_of(self));
+  return KRVN_HTTP_REQ_CTX_nbio_d2i(rctx, pval, OCSP_RESPONSE_it());
 }
 
 int cert_response_entry(Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval) {

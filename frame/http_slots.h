@@ -6,6 +6,7 @@
 
 #include "frame/adapters.h"
 #include "include/korvane/http.h"
+#include "include/korvane/ocsp.h"
 
 namespace frame::http {
 
@@ -20,6 +21,12 @@ int ocsp_request_line_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, con
 
 // The caller's item encoded as the body of an OCSP request.
 int ocsp_request_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req);
+
+// An OCSP request encoded as the body of an OCSP request.
+int ocsp_request_body_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, const OCSP_REQUEST *req);
+
+// A response read without blocking and decoded as an OCSP response.
+int ocsp_response_entry(struct Interface *self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval);
 
 // A response read without blocking and decoded as a certificate, or as a
 // revocation list.

@@ -18,6 +18,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/ess.h"
+#include "include/korvane/ocsp.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ ASN1_ITEM_EXP *const kItems[] = {
     // recipient kind through its members.
     CMS_ContentInfo_it,  CMS_EnvelopedData_it, CMS_ReceiptRequest_it, ESS_SIGNING_CERT_it,
     ESS_SIGNING_CERT_V2_it,
+    // The status messages, first the two the TLS library decodes from a
+    // peer: a responder id of a status request and a stapled response.
+    OCSP_RESPID_it,      OCSP_RESPONSE_it,     OCSP_REQUEST_it,    OCSP_BASICRESP_it,
+    OCSP_CERTID_it,      OCSP_ONEREQ_it,       OCSP_REQINFO_it,    OCSP_SIGNATURE_it,
+    OCSP_RESPBYTES_it,   OCSP_REVOKEDINFO_it,  OCSP_CERTSTATUS_it, OCSP_SINGLERESP_it,
+    OCSP_RESPDATA_it,    OCSP_CRLID_it,        OCSP_SERVICELOC_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 

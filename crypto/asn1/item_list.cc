@@ -10,6 +10,7 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/cms.h"
 #include "include/korvane/dh.h"
+#include "include/korvane/ocsp.h"
 #include "include/korvane/pkcs12.h"
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/rsa.h"
@@ -84,21 +85,21 @@ ASN1_ITEM_EXP *const kItemList[] = {
     NETSCAPE_SPKAC_it,          // 61 NETSCAPE_SPKAC
     NETSCAPE_SPKI_it,           // 62 NETSCAPE_SPKI
     nullptr,                    // 63 NOTICEREF
-    nullptr,                    // 64 OCSP_BASICRESP
-    nullptr,                    // 65 OCSP_CERTID
-    nullptr,                    // 66 OCSP_CERTSTATUS
-    nullptr,                    // 67 OCSP_CRLID
-    nullptr,                    // 68 OCSP_ONEREQ
-    nullptr,                    // 69 OCSP_REQINFO
-    nullptr,                    // 70 OCSP_REQUEST
-    nullptr,                    // 71 OCSP_RESPBYTES
-    nullptr,                    // 72 OCSP_RESPDATA
-    nullptr,                    // 73 OCSP_RESPID
-    nullptr,                    // 74 OCSP_RESPONSE
-    nullptr,                    // 75 OCSP_REVOKEDINFO
-    nullptr,                    // 76 OCSP_SERVICELOC
-    nullptr,                    // 77 OCSP_SIGNATURE
-    nullptr,                    // 78 OCSP_SINGLERESP
+    OCSP_BASICRESP_it,          // 64 OCSP_BASICRESP
+    OCSP_CERTID_it,             // 65 OCSP_CERTID
+    OCSP_CERTSTATUS_it,         // 66 OCSP_CERTSTATUS
+    OCSP_CRLID_it,              // 67 OCSP_CRLID
+    OCSP_ONEREQ_it,             // 68 OCSP_ONEREQ
+    OCSP_REQINFO_it,            // 69 OCSP_REQINFO
+    OCSP_REQUEST_it,            // 70 OCSP_REQUEST
+    OCSP_RESPBYTES_it,          // 71 OCSP_RESPBYTES
+    OCSP_RESPDATA_it,           // 72 OCSP_RESPDATA
+    OCSP_RESPID_it,             // 73 OCSP_RESPID
+    OCSP_RESPONSE_it,           // 74 OCSP_RESPONSE
+    OCSP_REVOKEDINFO_it,        // 75 OCSP_REVOKEDINFO
+    OCSP_SERVICELOC_it,         // 76 OCSP_SERVICELOC
+    OCSP_SIGNATURE_it,          // 77 OCSP_SIGNATURE
+    OCSP_SINGLERESP_it,         // 78 OCSP_SINGLERESP
     nullptr,                    // 79 OTHERNAME
     PBE2PARAM_it,               // 80 PBE2PARAM
     PBEPARAM_it,                // 81 PBEPARAM

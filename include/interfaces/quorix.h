@@ -77,6 +77,7 @@
 #include "korvane/modes.h"
 #include "korvane/objects.h"
 #include "korvane/objerr.h"
+#include "korvane/ocsp.h"
 #include "korvane/ocsperr.h"
 #include "korvane/params.h"
 #include "korvane/pem.h"
@@ -2811,7 +2812,7 @@ struct QuorixIFace {
   int (*X509_PUBKEY_set0_parts)(struct QuorixIFace *Self, X509_PUBKEY *pub, ASN1_OBJECT *aobj, int ptype, void *pval, unsigned char *penc, int penclen); /* 2678 */
   X509_EXTENSIONS *(*X509v3_add_ext)(struct QuorixIFace *Self, X509_EXTENSIONS **x, X509_EXTENSION *ex, int loc); /* 2679 */
   X509_EXTENSIONS *(*X509v3_add_extensions)(struct QuorixIFace *Self, X509_EXTENSIONS **target, const X509_EXTENSIONS *exts); /* 2680 */
-  APTR Reserved2681; /* 2681 */
+  int (*KRVN_HTTP_REQ_CTX_nbio_d2i_OCSP_RESPONSE)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval); /* 2681 */
   int (*EVP_PKEY_CTX_add1_tls1_prf_seed)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const unsigned char *seed, int seedlen); /* 2682 */
   int (*EVP_PKEY_CTX_get0_dh_kdf_oid)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, ASN1_OBJECT **oid); /* 2683 */
   int (*EVP_PKEY_CTX_get0_dh_kdf_ukm)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char **ukm); /* 2684 */
@@ -3969,7 +3970,7 @@ struct QuorixIFace {
   unsigned long (*EVP_MD_get_flags)(struct QuorixIFace *Self, const EVP_MD *md); /* 3836 */
   int (*X509_print)(struct QuorixIFace *Self, BIO *bp, X509 *x); /* 3837 */
   int (*X509_print_ex)(struct QuorixIFace *Self, BIO *bp, X509 *x, unsigned long nmflags, unsigned long cflag); /* 3838 */
-  APTR Reserved3839; /* 3839 */
+  int (*KRVN_HTTP_REQ_CTX_set1_req_OCSP_REQUEST)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX *rctx, const OCSP_REQUEST *req); /* 3839 */
   int (*X509_signature_hex_dump)(struct QuorixIFace *Self, BIO *bp, const ASN1_STRING *sig, int indent); /* 3840 */
   int (*X509_signature_print)(struct QuorixIFace *Self, BIO *bp, const X509_ALGOR *alg, const ASN1_STRING *sig); /* 3841 */
   X509_ACERT *(*d2i_X509_ACERT)(struct QuorixIFace *Self, X509_ACERT **a, const unsigned char **in, long len); /* 3842 */
@@ -5211,84 +5212,84 @@ struct QuorixIFace {
   ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_dup)(struct QuorixIFace *Self, const ESS_ISSUER_SERIAL *); /* 5078 */
   void (*ESS_ISSUER_SERIAL_free)(struct QuorixIFace *Self, ESS_ISSUER_SERIAL *); /* 5079 */
   ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 5080 */
-  APTR Reserved5081; /* 5081 */
-  APTR Reserved5082; /* 5082 */
-  APTR Reserved5083; /* 5083 */
-  APTR Reserved5084; /* 5084 */
-  APTR Reserved5085; /* 5085 */
-  APTR Reserved5086; /* 5086 */
-  APTR Reserved5087; /* 5087 */
-  APTR Reserved5088; /* 5088 */
-  APTR Reserved5089; /* 5089 */
-  APTR Reserved5090; /* 5090 */
-  APTR Reserved5091; /* 5091 */
-  APTR Reserved5092; /* 5092 */
-  APTR Reserved5093; /* 5093 */
-  APTR Reserved5094; /* 5094 */
-  APTR Reserved5095; /* 5095 */
-  APTR Reserved5096; /* 5096 */
-  APTR Reserved5097; /* 5097 */
-  APTR Reserved5098; /* 5098 */
-  APTR Reserved5099; /* 5099 */
-  APTR Reserved5100; /* 5100 */
-  APTR Reserved5101; /* 5101 */
-  APTR Reserved5102; /* 5102 */
+  void (*OCSP_BASICRESP_free)(struct QuorixIFace *Self, OCSP_BASICRESP *); /* 5081 */
+  const ASN1_ITEM *(*OCSP_BASICRESP_it)(struct QuorixIFace *Self); /* 5082 */
+  OCSP_BASICRESP *(*OCSP_BASICRESP_new)(struct QuorixIFace *Self); /* 5083 */
+  OCSP_CERTID *(*OCSP_CERTID_dup)(struct QuorixIFace *Self, const OCSP_CERTID *id); /* 5084 */
+  void (*OCSP_CERTID_free)(struct QuorixIFace *Self, OCSP_CERTID *); /* 5085 */
+  const ASN1_ITEM *(*OCSP_CERTID_it)(struct QuorixIFace *Self); /* 5086 */
+  OCSP_CERTID *(*OCSP_CERTID_new)(struct QuorixIFace *Self); /* 5087 */
+  void (*OCSP_CERTSTATUS_free)(struct QuorixIFace *Self, OCSP_CERTSTATUS *); /* 5088 */
+  const ASN1_ITEM *(*OCSP_CERTSTATUS_it)(struct QuorixIFace *Self); /* 5089 */
+  OCSP_CERTSTATUS *(*OCSP_CERTSTATUS_new)(struct QuorixIFace *Self); /* 5090 */
+  void (*OCSP_CRLID_free)(struct QuorixIFace *Self, OCSP_CRLID *); /* 5091 */
+  const ASN1_ITEM *(*OCSP_CRLID_it)(struct QuorixIFace *Self); /* 5092 */
+  OCSP_CRLID *(*OCSP_CRLID_new)(struct QuorixIFace *Self); /* 5093 */
+  void (*OCSP_ONEREQ_free)(struct QuorixIFace *Self, OCSP_ONEREQ *); /* 5094 */
+  const ASN1_ITEM *(*OCSP_ONEREQ_it)(struct QuorixIFace *Self); /* 5095 */
+  OCSP_ONEREQ *(*OCSP_ONEREQ_new)(struct QuorixIFace *Self); /* 5096 */
+  void (*OCSP_REQINFO_free)(struct QuorixIFace *Self, OCSP_REQINFO *); /* 5097 */
+  const ASN1_ITEM *(*OCSP_REQINFO_it)(struct QuorixIFace *Self); /* 5098 */
+  OCSP_REQINFO *(*OCSP_REQINFO_new)(struct QuorixIFace *Self); /* 5099 */
+  void (*OCSP_REQUEST_free)(struct QuorixIFace *Self, OCSP_REQUEST *); /* 5100 */
+  const ASN1_ITEM *(*OCSP_REQUEST_it)(struct QuorixIFace *Self); /* 5101 */
+  OCSP_REQUEST *(*OCSP_REQUEST_new)(struct QuorixIFace *Self); /* 5102 */
   int (*ASN1_TIME_to_tm)(struct QuorixIFace *Self, const ASN1_TIME *s, struct tm *tm); /* 5103 */
   int (*ASN1_TIME_set_string_X509)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 5104 */
-  APTR Reserved5105; /* 5105 */
-  APTR Reserved5106; /* 5106 */
-  APTR Reserved5107; /* 5107 */
-  APTR Reserved5108; /* 5108 */
-  APTR Reserved5109; /* 5109 */
-  APTR Reserved5110; /* 5110 */
-  APTR Reserved5111; /* 5111 */
-  APTR Reserved5112; /* 5112 */
-  APTR Reserved5113; /* 5113 */
-  APTR Reserved5114; /* 5114 */
-  APTR Reserved5115; /* 5115 */
-  APTR Reserved5116; /* 5116 */
-  APTR Reserved5117; /* 5117 */
-  APTR Reserved5118; /* 5118 */
-  APTR Reserved5119; /* 5119 */
-  APTR Reserved5120; /* 5120 */
-  APTR Reserved5121; /* 5121 */
-  APTR Reserved5122; /* 5122 */
-  APTR Reserved5123; /* 5123 */
-  APTR Reserved5124; /* 5124 */
-  APTR Reserved5125; /* 5125 */
-  APTR Reserved5126; /* 5126 */
-  APTR Reserved5127; /* 5127 */
-  APTR Reserved5128; /* 5128 */
-  APTR Reserved5129; /* 5129 */
-  APTR Reserved5130; /* 5130 */
-  APTR Reserved5131; /* 5131 */
-  APTR Reserved5132; /* 5132 */
-  APTR Reserved5133; /* 5133 */
-  APTR Reserved5134; /* 5134 */
-  APTR Reserved5135; /* 5135 */
-  APTR Reserved5136; /* 5136 */
-  APTR Reserved5137; /* 5137 */
-  APTR Reserved5138; /* 5138 */
-  APTR Reserved5139; /* 5139 */
-  APTR Reserved5140; /* 5140 */
-  APTR Reserved5141; /* 5141 */
+  OCSP_RESPONSE *(*d2i_OCSP_RESPONSE)(struct QuorixIFace *Self, OCSP_RESPONSE **, const unsigned char **, long int); /* 5105 */
+  OCSP_REVOKEDINFO *(*d2i_OCSP_REVOKEDINFO)(struct QuorixIFace *Self, OCSP_REVOKEDINFO **, const unsigned char **, long int); /* 5106 */
+  OCSP_SERVICELOC *(*d2i_OCSP_SERVICELOC)(struct QuorixIFace *Self, OCSP_SERVICELOC **, const unsigned char **, long int); /* 5107 */
+  OCSP_SIGNATURE *(*d2i_OCSP_SIGNATURE)(struct QuorixIFace *Self, OCSP_SIGNATURE **, const unsigned char **, long int); /* 5108 */
+  OCSP_SINGLERESP *(*d2i_OCSP_SINGLERESP)(struct QuorixIFace *Self, OCSP_SINGLERESP **, const unsigned char **, long int); /* 5109 */
+  int (*i2d_OCSP_BASICRESP)(struct QuorixIFace *Self, const OCSP_BASICRESP *, unsigned char **); /* 5110 */
+  int (*i2d_OCSP_CERTID)(struct QuorixIFace *Self, const OCSP_CERTID *, unsigned char **); /* 5111 */
+  int (*i2d_OCSP_CERTSTATUS)(struct QuorixIFace *Self, const OCSP_CERTSTATUS *, unsigned char **); /* 5112 */
+  int (*i2d_OCSP_CRLID)(struct QuorixIFace *Self, const OCSP_CRLID *, unsigned char **); /* 5113 */
+  int (*i2d_OCSP_ONEREQ)(struct QuorixIFace *Self, const OCSP_ONEREQ *, unsigned char **); /* 5114 */
+  int (*i2d_OCSP_REQINFO)(struct QuorixIFace *Self, const OCSP_REQINFO *, unsigned char **); /* 5115 */
+  int (*i2d_OCSP_REQUEST)(struct QuorixIFace *Self, const OCSP_REQUEST *, unsigned char **); /* 5116 */
+  int (*i2d_OCSP_RESPBYTES)(struct QuorixIFace *Self, const OCSP_RESPBYTES *, unsigned char **); /* 5117 */
+  int (*i2d_OCSP_RESPDATA)(struct QuorixIFace *Self, const OCSP_RESPDATA *, unsigned char **); /* 5118 */
+  int (*i2d_OCSP_RESPID)(struct QuorixIFace *Self, const OCSP_RESPID *, unsigned char **); /* 5119 */
+  int (*i2d_OCSP_RESPONSE)(struct QuorixIFace *Self, const OCSP_RESPONSE *, unsigned char **); /* 5120 */
+  int (*i2d_OCSP_REVOKEDINFO)(struct QuorixIFace *Self, const OCSP_REVOKEDINFO *, unsigned char **); /* 5121 */
+  int (*i2d_OCSP_SERVICELOC)(struct QuorixIFace *Self, const OCSP_SERVICELOC *, unsigned char **); /* 5122 */
+  int (*i2d_OCSP_SIGNATURE)(struct QuorixIFace *Self, const OCSP_SIGNATURE *, unsigned char **); /* 5123 */
+  int (*i2d_OCSP_SINGLERESP)(struct QuorixIFace *Self, const OCSP_SINGLERESP *, unsigned char **); /* 5124 */
+  void (*OCSP_RESPBYTES_free)(struct QuorixIFace *Self, OCSP_RESPBYTES *); /* 5125 */
+  const ASN1_ITEM *(*OCSP_RESPBYTES_it)(struct QuorixIFace *Self); /* 5126 */
+  OCSP_RESPBYTES *(*OCSP_RESPBYTES_new)(struct QuorixIFace *Self); /* 5127 */
+  void (*OCSP_RESPDATA_free)(struct QuorixIFace *Self, OCSP_RESPDATA *); /* 5128 */
+  const ASN1_ITEM *(*OCSP_RESPDATA_it)(struct QuorixIFace *Self); /* 5129 */
+  OCSP_RESPDATA *(*OCSP_RESPDATA_new)(struct QuorixIFace *Self); /* 5130 */
+  void (*OCSP_RESPID_free)(struct QuorixIFace *Self, OCSP_RESPID *); /* 5131 */
+  const ASN1_ITEM *(*OCSP_RESPID_it)(struct QuorixIFace *Self); /* 5132 */
+  int (*OCSP_RESPID_match)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert); /* 5133 */
+  int (*OCSP_RESPID_match_ex)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert, KRVN_LIB_CTX *libctx, const char *propq); /* 5134 */
+  OCSP_RESPID *(*OCSP_RESPID_new)(struct QuorixIFace *Self); /* 5135 */
+  int (*OCSP_RESPID_set_by_key)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert); /* 5136 */
+  int (*OCSP_RESPID_set_by_key_ex)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert, KRVN_LIB_CTX *libctx, const char *propq); /* 5137 */
+  int (*OCSP_RESPID_set_by_name)(struct QuorixIFace *Self, OCSP_RESPID *respid, X509 *cert); /* 5138 */
+  void (*OCSP_RESPONSE_free)(struct QuorixIFace *Self, OCSP_RESPONSE *); /* 5139 */
+  const ASN1_ITEM *(*OCSP_RESPONSE_it)(struct QuorixIFace *Self); /* 5140 */
+  OCSP_RESPONSE *(*OCSP_RESPONSE_new)(struct QuorixIFace *Self); /* 5141 */
   int (*KRVN_STORE_ctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, ...); /* 5142 */
-  APTR Reserved5143; /* 5143 */
-  APTR Reserved5144; /* 5144 */
-  APTR Reserved5145; /* 5145 */
-  APTR Reserved5146; /* 5146 */
-  APTR Reserved5147; /* 5147 */
-  APTR Reserved5148; /* 5148 */
-  APTR Reserved5149; /* 5149 */
-  APTR Reserved5150; /* 5150 */
-  APTR Reserved5151; /* 5151 */
-  APTR Reserved5152; /* 5152 */
-  APTR Reserved5153; /* 5153 */
-  APTR Reserved5154; /* 5154 */
-  APTR Reserved5155; /* 5155 */
-  APTR Reserved5156; /* 5156 */
-  APTR Reserved5157; /* 5157 */
-  APTR Reserved5158; /* 5158 */
+  void (*OCSP_REVOKEDINFO_free)(struct QuorixIFace *Self, OCSP_REVOKEDINFO *); /* 5143 */
+  const ASN1_ITEM *(*OCSP_REVOKEDINFO_it)(struct QuorixIFace *Self); /* 5144 */
+  OCSP_REVOKEDINFO *(*OCSP_REVOKEDINFO_new)(struct QuorixIFace *Self); /* 5145 */
+  void (*OCSP_SERVICELOC_free)(struct QuorixIFace *Self, OCSP_SERVICELOC *); /* 5146 */
+  const ASN1_ITEM *(*OCSP_SERVICELOC_it)(struct QuorixIFace *Self); /* 5147 */
+  OCSP_SERVICELOC *(*OCSP_SERVICELOC_new)(struct QuorixIFace *Self); /* 5148 */
+  void (*OCSP_SIGNATURE_free)(struct QuorixIFace *Self, OCSP_SIGNATURE *); /* 5149 */
+  const ASN1_ITEM *(*OCSP_SIGNATURE_it)(struct QuorixIFace *Self); /* 5150 */
+  OCSP_SIGNATURE *(*OCSP_SIGNATURE_new)(struct QuorixIFace *Self); /* 5151 */
+  void (*OCSP_SINGLERESP_free)(struct QuorixIFace *Self, OCSP_SINGLERESP *); /* 5152 */
+  const ASN1_ITEM *(*OCSP_SINGLERESP_it)(struct QuorixIFace *Self); /* 5153 */
+  OCSP_SINGLERESP *(*OCSP_SINGLERESP_new)(struct QuorixIFace *Self); /* 5154 */
+  int (*OCSP_basic_add1_cert)(struct QuorixIFace *Self, OCSP_BASICRESP *resp, X509 *cert); /* 5155 */
+  OCSP_SINGLERESP *(*OCSP_basic_add1_status)(struct QuorixIFace *Self, OCSP_BASICRESP *rsp, OCSP_CERTID *cid, int status, int reason, ASN1_TIME *revtime, ASN1_TIME *thisupd, ASN1_TIME *nextupd); /* 5156 */
+  int (*OCSP_basic_sign)(struct QuorixIFace *Self, OCSP_BASICRESP *brsp, X509 *signer, EVP_PKEY *key, const EVP_MD *dgst, KORVANE_STACK_OF(X509) *certs, unsigned long flags); /* 5157 */
+  int (*OCSP_basic_sign_ctx)(struct QuorixIFace *Self, OCSP_BASICRESP *brsp, X509 *signer, EVP_MD_CTX *ctx, KORVANE_STACK_OF(X509) *certs, unsigned long flags); /* 5158 */
   const EVP_MD *(*EVP_sha3_224)(struct QuorixIFace *Self); /* 5159 */
   const EVP_MD *(*EVP_sha3_256)(struct QuorixIFace *Self); /* 5160 */
   const EVP_MD *(*EVP_sha3_384)(struct QuorixIFace *Self); /* 5161 */
@@ -5300,32 +5301,32 @@ struct QuorixIFace {
   int (*i2d_SCRYPT_PARAMS)(struct QuorixIFace *Self, const SCRYPT_PARAMS *, unsigned char **); /* 5167 */
   SCRYPT_PARAMS *(*d2i_SCRYPT_PARAMS)(struct QuorixIFace *Self, SCRYPT_PARAMS **, const unsigned char **, long int); /* 5168 */
   const ASN1_ITEM *(*SCRYPT_PARAMS_it)(struct QuorixIFace *Self); /* 5169 */
-  APTR Reserved5170; /* 5170 */
-  APTR Reserved5171; /* 5171 */
-  APTR Reserved5172; /* 5172 */
+  OCSP_CERTID *(*OCSP_cert_id_new)(struct QuorixIFace *Self, const EVP_MD *dgst, const X509_NAME *issuerName, const ASN1_BIT_STRING *issuerKey, const ASN1_INTEGER *serialNumber); /* 5170 */
+  OCSP_CERTID *(*OCSP_cert_to_id)(struct QuorixIFace *Self, const EVP_MD *dgst, const X509 *subject, const X509 *issuer); /* 5171 */
+  int (*OCSP_id_cmp)(struct QuorixIFace *Self, const OCSP_CERTID *a, const OCSP_CERTID *b); /* 5172 */
   int (*RAND_priv_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 5173 */
   int (*BN_priv_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 5174 */
   int (*BN_priv_rand_range)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range); /* 5175 */
   int (*ASN1_TIME_normalize)(struct QuorixIFace *Self, ASN1_TIME *s); /* 5176 */
   int (*ASN1_TIME_cmp_time_t)(struct QuorixIFace *Self, const ASN1_TIME *s, time_t t); /* 5177 */
   int (*ASN1_TIME_compare)(struct QuorixIFace *Self, const ASN1_TIME *a, const ASN1_TIME *b); /* 5178 */
-  APTR Reserved5179; /* 5179 */
+  int (*OCSP_id_get0_info)(struct QuorixIFace *Self, ASN1_OCTET_STRING **piNameHash, ASN1_OBJECT **pmd, ASN1_OCTET_STRING **pikeyHash, ASN1_INTEGER **pserial, OCSP_CERTID *cid); /* 5179 */
   int (*EVP_DigestFinalXOF)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *out, size_t outlen); /* 5180 */
-  APTR Reserved5181; /* 5181 */
-  APTR Reserved5182; /* 5182 */
+  int (*OCSP_id_issuer_cmp)(struct QuorixIFace *Self, const OCSP_CERTID *a, const OCSP_CERTID *b); /* 5181 */
+  OCSP_CERTID *(*OCSP_onereq_get0_id)(struct QuorixIFace *Self, OCSP_ONEREQ *one); /* 5182 */
   const EVP_CIPHER *(*EVP_aria_192_ccm)(struct QuorixIFace *Self); /* 5183 */
   const EVP_CIPHER *(*EVP_aria_256_gcm)(struct QuorixIFace *Self); /* 5184 */
   const EVP_CIPHER *(*EVP_aria_256_ccm)(struct QuorixIFace *Self); /* 5185 */
   const EVP_CIPHER *(*EVP_aria_128_gcm)(struct QuorixIFace *Self); /* 5186 */
   const EVP_CIPHER *(*EVP_aria_128_ccm)(struct QuorixIFace *Self); /* 5187 */
   const EVP_CIPHER *(*EVP_aria_192_gcm)(struct QuorixIFace *Self); /* 5188 */
-  APTR Reserved5189; /* 5189 */
-  APTR Reserved5190; /* 5190 */
-  APTR Reserved5191; /* 5191 */
-  APTR Reserved5192; /* 5192 */
-  APTR Reserved5193; /* 5193 */
-  APTR Reserved5194; /* 5194 */
-  APTR Reserved5195; /* 5195 */
+  OCSP_ONEREQ *(*OCSP_request_add0_id)(struct QuorixIFace *Self, OCSP_REQUEST *req, OCSP_CERTID *cid); /* 5189 */
+  int (*OCSP_request_add1_cert)(struct QuorixIFace *Self, OCSP_REQUEST *req, X509 *cert); /* 5190 */
+  int (*OCSP_request_is_signed)(struct QuorixIFace *Self, OCSP_REQUEST *req); /* 5191 */
+  int (*OCSP_request_onereq_count)(struct QuorixIFace *Self, OCSP_REQUEST *req); /* 5192 */
+  OCSP_ONEREQ *(*OCSP_request_onereq_get0)(struct QuorixIFace *Self, OCSP_REQUEST *req, int i); /* 5193 */
+  int (*OCSP_request_set1_name)(struct QuorixIFace *Self, OCSP_REQUEST *req, const X509_NAME *nm); /* 5194 */
+  int (*OCSP_request_sign)(struct QuorixIFace *Self, OCSP_REQUEST *req, X509 *signer, EVP_PKEY *key, const EVP_MD *dgst, KORVANE_STACK_OF(X509) *certs, unsigned long flags); /* 5195 */
   int (*KORVANE_sk_reserve)(struct QuorixIFace *Self, KORVANE_STACK *st, int n); /* 5196 */
   DH *(*DH_new_by_nid)(struct QuorixIFace *Self, int nid); /* 5197 */
   int (*DH_get_nid)(struct QuorixIFace *Self, const DH *dh); /* 5198 */
@@ -5339,12 +5340,12 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_sm4_cfb128)(struct QuorixIFace *Self); /* 5206 */
   const EVP_MD *(*EVP_sm3)(struct QuorixIFace *Self); /* 5207 */
   int (*RSA_get0_multi_prime_factors)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *primes[]); /* 5208 */
-  APTR Reserved5209; /* 5209 */
-  APTR Reserved5210; /* 5210 */
-  APTR Reserved5211; /* 5211 */
-  APTR Reserved5212; /* 5212 */
-  APTR Reserved5213; /* 5213 */
-  APTR Reserved5214; /* 5214 */
+  OCSP_RESPONSE *(*OCSP_response_create)(struct QuorixIFace *Self, int status, OCSP_BASICRESP *bs); /* 5209 */
+  OCSP_RESPONSE *(*OCSP_sendreq_bio)(struct QuorixIFace *Self, BIO *b, const char *path, OCSP_REQUEST *req); /* 5210 */
+  KRVN_HTTP_REQ_CTX *(*OCSP_sendreq_new)(struct QuorixIFace *Self, BIO *io, const char *path, const OCSP_REQUEST *req, int buf_size); /* 5211 */
+  OCSP_BASICRESP *(*d2i_OCSP_BASICRESP)(struct QuorixIFace *Self, OCSP_BASICRESP **, const unsigned char **, long int); /* 5212 */
+  OCSP_CERTID *(*d2i_OCSP_CERTID)(struct QuorixIFace *Self, OCSP_CERTID **, const unsigned char **, long int); /* 5213 */
+  OCSP_CERTSTATUS *(*d2i_OCSP_CERTSTATUS)(struct QuorixIFace *Self, OCSP_CERTSTATUS **, const unsigned char **, long int); /* 5214 */
   void (*EVP_PKEY_asn1_set_public_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_pub_check); /* 5215 */
   void (*EVP_PKEY_asn1_set_param_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_param_check); /* 5216 */
   int (*DH_check_ex)(struct QuorixIFace *Self, const DH *dh); /* 5217 */
@@ -5352,18 +5353,18 @@ struct QuorixIFace {
   int (*DH_check_params_ex)(struct QuorixIFace *Self, const DH *dh); /* 5219 */
   int (*rsa_multiprime_keygen)(struct QuorixIFace *Self, RSA *rsa, int bits, int primes, BIGNUM *e_value, BN_GENCB *cb); /* 5220 */
   int (*RSA_get_multi_prime_extra_count)(struct QuorixIFace *Self, const RSA *r); /* 5221 */
-  APTR Reserved5222; /* 5222 */
+  OCSP_CRLID *(*d2i_OCSP_CRLID)(struct QuorixIFace *Self, OCSP_CRLID **, const unsigned char **, long int); /* 5222 */
   int (*RSA_get0_multi_prime_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *exps[], const BIGNUM *coeffs[]); /* 5223 */
   int (*RSA_set0_multi_prime_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *primes[], BIGNUM *exps[], BIGNUM *coeffs[], int pnum); /* 5224 */
   int (*RSA_get_version)(struct QuorixIFace *Self, RSA *r); /* 5225 */
   int (*(*RSA_meth_get_multi_prime_keygen)(struct QuorixIFace *Self, const RSA_METHOD *meth))(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb); /* 5226 */
   int (*RSA_meth_set_multi_prime_keygen)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*keygen)(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb)); /* 5227 */
-  APTR Reserved5228; /* 5228 */
-  APTR Reserved5229; /* 5229 */
-  APTR Reserved5230; /* 5230 */
-  APTR Reserved5231; /* 5231 */
-  APTR Reserved5232; /* 5232 */
-  APTR Reserved5233; /* 5233 */
+  OCSP_ONEREQ *(*d2i_OCSP_ONEREQ)(struct QuorixIFace *Self, OCSP_ONEREQ **, const unsigned char **, long int); /* 5228 */
+  OCSP_REQINFO *(*d2i_OCSP_REQINFO)(struct QuorixIFace *Self, OCSP_REQINFO **, const unsigned char **, long int); /* 5229 */
+  OCSP_REQUEST *(*d2i_OCSP_REQUEST)(struct QuorixIFace *Self, OCSP_REQUEST **, const unsigned char **, long int); /* 5230 */
+  OCSP_RESPBYTES *(*d2i_OCSP_RESPBYTES)(struct QuorixIFace *Self, OCSP_RESPBYTES **, const unsigned char **, long int); /* 5231 */
+  OCSP_RESPDATA *(*d2i_OCSP_RESPDATA)(struct QuorixIFace *Self, OCSP_RESPDATA **, const unsigned char **, long int); /* 5232 */
+  OCSP_RESPID *(*d2i_OCSP_RESPID)(struct QuorixIFace *Self, OCSP_RESPID **, const unsigned char **, long int); /* 5233 */
   APTR Reserved5234; /* 5234 */
   APTR Reserved5235; /* 5235 */
   APTR Reserved5236; /* 5236 */

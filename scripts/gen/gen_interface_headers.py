@@ -69,6 +69,10 @@ WHOLE_FORMS = {
     "KRVN_HTTP_REQ_CTX_set1_req ['application/ocsp-request', caller's item]": (
         "int ", "KRVN_HTTP_REQ_CTX_set1_req_ocsp",
         "(KRVN_HTTP_REQ_CTX *rctx, const ASN1_ITEM *it, const ASN1_VALUE *req)"),
+    "KRVN_HTTP_REQ_CTX_set1_req ['application/ocsp-request', OCSP request item]": (
+        "int ", "KRVN_HTTP_REQ_CTX_set1_req_OCSP_REQUEST", "(KRVN_HTTP_REQ_CTX *rctx, const OCSP_REQUEST *req)"),
+    "KRVN_HTTP_REQ_CTX_nbio_d2i [OCSP response item]": (
+        "int ", "KRVN_HTTP_REQ_CTX_nbio_d2i_OCSP_RESPONSE", "(KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval)"),
     "KRVN_HTTP_REQ_CTX_nbio_d2i [certificate item]": (
         "int ", "KRVN_HTTP_REQ_CTX_nbio_d2i_X509", "(KRVN_HTTP_REQ_CTX *rctx, ASN1_VALUE **pval)"),
     "KRVN_HTTP_REQ_CTX_nbio_d2i [CRL item]": (

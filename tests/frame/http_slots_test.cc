@@ -16,6 +16,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/http.h"
+#include "include/korvane/ocsp.h"
 #include "include/korvane/stack.h"
 #include "include/korvane/x509.h"
 #include "tests/support/slot_calls.h"
@@ -25,7 +26,7 @@ namespace {
 using namespace qtest;
 
 constexpr unsigned kParseUrl = 987, kOcspRequestLine = 3976, kOcspRequest = 3977, kCertResponse = 3997,
-                   kCrlResponse = 3994;
+                   kCrlResponse = 3994, kOcspRequestBody = 3839, kOcspResponse = 2681;
 constexpr unsigned kGetCaller = 5897, kGetBuilder = 5898, kTransferCaller = 5899, kTransferBuilder = 5900;
 
 enum class Caller { kNative, k68k };
@@ -160,8 +161,36 @@ TEST_F(HttpFormSlots, OcspRequestFormsPostTheCallersItemAndReadDer) {
   }
 }
 
-// The answer's DER is decoded as a certificate, or as a revocation list,
-// once the exchange is done.
+// The OCSP request form sends a request as the body of an
+// application/ocsp-request POST without the caller naming the item.
+TEST_F(HttpFormSlots, OcspRequestBodyFormPostsAnOcspRequest) {
+  std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/ocsp/ocsptool_request.der", std::ios::binary);
+  const std::string der{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(der.empty());
+  for (Caller who : kCallers) {
+    SCOPED_TRACE(name(who));
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(der.data());
+    OCSP_REQUEST *req = NATIVE(d2i_OCSP_REQUEST, nullptr, &p, static_cast<long>(der.size()));
+    ASSERT_NE(req, nullptr);
+    BIO *w = mem(), *r = mem("HTTP/1.0 200 OK\r\nContent-Type: application/ocsp-response\r\n\r\n\x30\x03\x0a\x01\x01");
+    KRVN_HTTP_REQ_CTX *rctx = NATIVE(KRVN_HTTP_REQ_CTX_new, w, r, 0);
+    ASSERT_NE(rctx, nullptr);
+    EXPECT_EQ(call(who, &frame::http::ocsp_request_line_entry, kOcspRequestLine, rctx, "POST", "/"), 1);
+    EXPECT_EQ(call(who, &frame::http::ocsp_request_body_entry, kOcspRequestBody, rctx,
+                   static_cast<const OCSP_REQUEST *>(req)),
+              1);
+    ASSERT_NE(NATIVE(KRVN_HTTP_REQ_CTX_exchange, rctx), nullptr);
+    EXPECT_EQ(contents(w), "POST / HTTP/1.0\r\nContent-Type: application/ocsp-request\r\nContent-Length: " +
+                               std::to_string(der.size()) + "\r\n\r\n" + der);
+    NATIVE(KRVN_HTTP_REQ_CTX_free, rctx);
+    NATIVE(BIO_free, w);
+    NATIVE(BIO_free, r);
+    NATIVE(OCSP_REQUEST_free, req);
+  }
+}
+
+// The answer's DER is decoded as a certificate, a revocation list or an
+// OCSP response, once the exchange is done.
 TEST_F(HttpFormSlots, ItemResponsesDecodeTheAnswer) {
   struct Form {
     const char *file;
@@ -172,6 +201,7 @@ TEST_F(HttpFormSlots, ItemResponsesDecodeTheAnswer) {
   const Form forms[] = {
       {"x509_cert/rsa_v1.der", &frame::http::cert_response_entry, kCertResponse, NATIVE(X509_it)},
       {"x509_crl/crl.der", &frame::http::crl_response_entry, kCrlResponse, NATIVE(X509_CRL_it)},
+      {"ocsp/python_response.der", &frame::http::ocsp_response_entry, kOcspResponse, NATIVE(OCSP_RESPONSE_it)},
   };
   for (const Form &form : forms) {
     std::ifstream in(std::string(QUORIX_VECTORS_DIR) + "/" + form.file, std::ios::binary);

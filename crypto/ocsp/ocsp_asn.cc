@@ -1,0 +1,142 @@
+// The status-message templates, as RFC 6960 encodes them, and the record
+// families bound to them.
+#include <cstddef>
+
+#include "crypto/asn1/item_funcs.h"
+#include "include/internal/ocsp.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/asn1t.h"
+#include "include/korvane/ocsp.h"
+#include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
+
+namespace {
+
+constexpr uint32_t kOptExplicit = ASN1_TFLG_EXPLICIT | ASN1_TFLG_OPTIONAL;
+constexpr uint32_t kOptExplicitList = kOptExplicit | ASN1_TFLG_SEQUENCE_OF;
+
+const ASN1_TEMPLATE kCertIdFields[] = {
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_CERTID, hashAlgorithm, X509_ALGOR),
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_CERTID, issuerNameHash, ASN1_OCTET_STRING),
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_CERTID, issuerKeyHash, ASN1_OCTET_STRING),
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_CERTID, serialNumber, ASN1_INTEGER),
+};
+
+const ASN1_TEMPLATE kOneReqFields[] = {
+    KRVN_ASN1_TT(0, 0, OCSP_ONEREQ, reqCert, OCSP_CERTID),
+    KRVN_ASN1_TT(kOptExplicitList, 0, OCSP_ONEREQ, singleRequestExtensions, X509_EXTENSION),
+};
+
+const ASN1_TEMPLATE kReqInfoFields[] = {
+    KRVN_ASN1_TT(kOptExplicit, 0, OCSP_REQINFO, version, ASN1_INTEGER),
+    KRVN_ASN1_TT(kOptExplicit, 1, OCSP_REQINFO, requestorName, GENERAL_NAME),
+    KRVN_ASN1_TT(ASN1_TFLG_SEQUENCE_OF, 0, OCSP_REQINFO, requestList, OCSP_ONEREQ),
+    KRVN_ASN1_TT(kOptExplicitList, 2, OCSP_REQINFO, requestExtensions, X509_EXTENSION),
+};
+
+const ASN1_TEMPLATE kSignatureFields[] = {
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_SIGNATURE, signatureAlgorithm, X509_ALGOR),
+    KRVN_ASN1_TT(0, 0, OCSP_SIGNATURE, signature, ASN1_BIT_STRING),
+    KRVN_ASN1_TT(kOptExplicitList, 0, OCSP_SIGNATURE, certs, X509),
+};
+
+const ASN1_TEMPLATE kRequestFields[] = {
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_REQUEST, tbsRequest, OCSP_REQINFO),
+    KRVN_ASN1_TT(kOptExplicit, 0, OCSP_REQUEST, optionalSignature, OCSP_SIGNATURE),
+};
+
+const ASN1_TEMPLATE kRespBytesFields[] = {
+    KRVN_ASN1_TT(0, 0, OCSP_RESPBYTES, responseType, ASN1_OBJECT),
+    KRVN_ASN1_TT(0, 0, OCSP_RESPBYTES, response, ASN1_OCTET_STRING),
+};
+
+const ASN1_TEMPLATE kResponseFields[] = {
+    KRVN_ASN1_TT(0, 0, OCSP_RESPONSE, responseStatus, ASN1_ENUMERATED),
+    KRVN_ASN1_TT(kOptExplicit, 0, OCSP_RESPONSE, responseBytes, OCSP_RESPBYTES),
+};
+
+const ASN1_TEMPLATE kRespIdChoice[] = {
+    KRVN_ASN1_TT(ASN1_TFLG_EXPLICIT, 1, OCSP_RESPID, value.byName, X509_NAME),
+    KRVN_ASN1_TT(ASN1_TFLG_EXPLICIT, 2, OCSP_RESPID, value.byKey, ASN1_OCTET_STRING),
+};
+
+const ASN1_TEMPLATE kRevokedInfoFields[] = {
+    KRVN_ASN1_TT(0, 0, OCSP_REVOKEDINFO, revocationTime, ASN1_GENERALIZEDTIME),
+    KRVN_ASN1_TT(kOptExplicit, 0, OCSP_REVOKEDINFO, revocationReason, ASN1_ENUMERATED),
+};
+
+const ASN1_TEMPLATE kCertStatusChoice[] = {
+    KRVN_ASN1_TT(ASN1_TFLG_IMPLICIT, 0, OCSP_CERTSTATUS, value.good, ASN1_NULL),
+    KRVN_ASN1_TT(ASN1_TFLG_IMPLICIT, 1, OCSP_CERTSTATUS, value.revoked, OCSP_REVOKEDINFO),
+    KRVN_ASN1_TT(ASN1_TFLG_IMPLICIT, 2, OCSP_CERTSTATUS, value.unknown, ASN1_NULL),
+};
+
+const ASN1_TEMPLATE kSingleRespFields[] = {
+    KRVN_ASN1_TT(0, 0, OCSP_SINGLERESP, certId, OCSP_CERTID),
+    KRVN_ASN1_TT(0, 0, OCSP_SINGLERESP, certStatus, OCSP_CERTSTATUS),
+    KRVN_ASN1_TT(0, 0, OCSP_SINGLERESP, thisUpdate, ASN1_GENERALIZEDTIME),
+    KRVN_ASN1_TT(kOptExplicit, 0, OCSP_SINGLERESP, nextUpdate, ASN1_GENERALIZEDTIME),
+    KRVN_ASN1_TT(kOptExplicitList, 1, OCSP_SINGLERESP, singleExtensions, X509_EXTENSION),
+};
+
+const ASN1_TEMPLATE kRespDataFields[] = {
+    KRVN_ASN1_TT(kOptExplicit, 0, OCSP_RESPDATA, version, ASN1_INTEGER),
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_RESPDATA, responderId, OCSP_RESPID),
+    KRVN_ASN1_TT(0, 0, OCSP_RESPDATA, producedAt, ASN1_GENERALIZEDTIME),
+    KRVN_ASN1_TT(ASN1_TFLG_SEQUENCE_OF, 0, OCSP_RESPDATA, responses, OCSP_SINGLERESP),
+    KRVN_ASN1_TT(kOptExplicitList, 1, OCSP_RESPDATA, responseExtensions, X509_EXTENSION),
+};
+
+const ASN1_TEMPLATE kBasicRespFields[] = {
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_BASICRESP, tbsResponseData, OCSP_RESPDATA),
+    KRVN_ASN1_TT(ASN1_TFLG_EMBED, 0, OCSP_BASICRESP, signatureAlgorithm, X509_ALGOR),
+    KRVN_ASN1_TT(0, 0, OCSP_BASICRESP, signature, ASN1_BIT_STRING),
+    KRVN_ASN1_TT(kOptExplicitList, 0, OCSP_BASICRESP, certs, X509),
+};
+
+const ASN1_TEMPLATE kCrlIdFields[] = {
+    KRVN_ASN1_TT(kOptExplicit, 0, OCSP_CRLID, crlUrl, ASN1_IA5STRING),
+    KRVN_ASN1_TT(kOptExplicit, 1, OCSP_CRLID, crlNum, ASN1_INTEGER),
+    KRVN_ASN1_TT(kOptExplicit, 2, OCSP_CRLID, crlTime, ASN1_GENERALIZEDTIME),
+};
+
+// The locator list may be absent, which the RFC does not allow: responders
+// that leave it out are still read.
+const ASN1_TEMPLATE kServiceLocFields[] = {
+    KRVN_ASN1_TT(0, 0, OCSP_SERVICELOC, issuer, X509_NAME),
+    KRVN_ASN1_TT(ASN1_TFLG_SEQUENCE_OF | ASN1_TFLG_OPTIONAL, 0, OCSP_SERVICELOC, locator, ACCESS_DESCRIPTION),
+};
+
+}  // namespace
+
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_CERTID, OCSP_CERTID, kCertIdFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_ONEREQ, OCSP_ONEREQ, kOneReqFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_REQINFO, OCSP_REQINFO, kReqInfoFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_SIGNATURE, OCSP_SIGNATURE, kSignatureFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_REQUEST, OCSP_REQUEST, kRequestFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_RESPBYTES, OCSP_RESPBYTES, kRespBytesFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_RESPONSE, OCSP_RESPONSE, kResponseFields, nullptr)
+KRVN_ASN1_CHOICE_ITEM(OCSP_RESPID, OCSP_RESPID, type, kRespIdChoice, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_REVOKEDINFO, OCSP_REVOKEDINFO, kRevokedInfoFields, nullptr)
+KRVN_ASN1_CHOICE_ITEM(OCSP_CERTSTATUS, OCSP_CERTSTATUS, type, kCertStatusChoice, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_SINGLERESP, OCSP_SINGLERESP, kSingleRespFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_RESPDATA, OCSP_RESPDATA, kRespDataFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_BASICRESP, OCSP_BASICRESP, kBasicRespFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_CRLID, OCSP_CRLID, kCrlIdFields, nullptr)
+KRVN_ASN1_SEQUENCE_ITEM(OCSP_SERVICELOC, OCSP_SERVICELOC, kServiceLocFields, nullptr)
+
+KRVN_ITEM_FUNCS(OCSP_CERTID)
+KRVN_ITEM_FUNCS(OCSP_ONEREQ)
+KRVN_ITEM_FUNCS(OCSP_REQINFO)
+KRVN_ITEM_FUNCS(OCSP_SIGNATURE)
+KRVN_ITEM_FUNCS(OCSP_REQUEST)
+KRVN_ITEM_FUNCS(OCSP_RESPBYTES)
+KRVN_ITEM_FUNCS(OCSP_RESPONSE)
+KRVN_ITEM_FUNCS(OCSP_RESPID)
+KRVN_ITEM_FUNCS(OCSP_REVOKEDINFO)
+KRVN_ITEM_FUNCS(OCSP_CERTSTATUS)
+KRVN_ITEM_FUNCS(OCSP_SINGLERESP)
+KRVN_ITEM_FUNCS(OCSP_RESPDATA)
+KRVN_ITEM_FUNCS(OCSP_BASICRESP)
+KRVN_ITEM_FUNCS(OCSP_CRLID)
+KRVN_ITEM_FUNCS(OCSP_SERVICELOC)

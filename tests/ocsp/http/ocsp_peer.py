@@ -1,0 +1,80 @@
+# An OCSP responder written in Python on a loopback port the system picks:
+# http.server for the transport, python3-asn1crypto for the messages and
+# python3-ecdsa for a P-256 signature by the delegated responder. It
+# prints its port and process number, then serves until it is stopped.
+# Every POST must be "POST ... HTTP/1.0" with an application/ocsp-request
+# body that decodes as a request (else 400). By path: /ok answers each
+# certificate asked about as good, signed; /error answers 500; /truncated
+# promises more bytes than it sends; /text answers text; /other answers a
+# DER value that is no OCSP response.
+import datetime
+import http.server
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+VECTORS = os.path.join(HERE, "..", "..", "vectors", "ocsp")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+import builtin_hash  # noqa: E402
+import ecdsa  # noqa: E402
+from asn1crypto import core, keys, ocsp, x509  # noqa: E402
+
+responder = x509.Certificate.load(open(os.path.join(VECTORS, "responder_cert.der"), "rb").read())
+secret = keys.ECPrivateKey.load(open(os.path.join(VECTORS, "responder_key.der"), "rb").read())
+signing_key = ecdsa.SigningKey.from_secret_exponent(secret["private_key"].native, curve=ecdsa.NIST256p,
+                                                    hashfunc=builtin_hash.constructor("sha256"))
+key_bits = responder["tbs_certificate"]["subject_public_key_info"]["public_key"].contents[1:]
+
+
+def signed_response(request):
+    now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+    data = ocsp.ResponseData({
+        "responder_id": ocsp.ResponderId(name="by_key", value=builtin_hash.new("sha1", key_bits).digest()),
+        "produced_at": now,
+        "responses": [{"cert_id": r["req_cert"], "cert_status": ocsp.CertStatus(name="good", value=core.Null()),
+                       "this_update": now} for r in request["tbs_request"]["request_list"]]})
+    signature = signing_key.sign_deterministic(data.dump(), sigencode=ecdsa.util.sigencode_der)
+    basic = ocsp.BasicOCSPResponse({"tbs_response_data": data, "signature_algorithm": {"algorithm": "sha256_ecdsa"},
+                                    "signature": signature, "certs": [responder]})
+    return ocsp.OCSPResponse({"response_status": "successful", "response_bytes": {
+        "response_type": "basic_ocsp_response", "response": basic}}).dump()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def answer(self, code, body, length=None):
+        self.send_response(code)
+        self.send_header("Content-Type", "application/ocsp-response")
+        self.send_header("Content-Length", str(len(body) if length is None else length))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers["Content-Length"]))
+        try:
+            if self.request_version != "HTTP/1.0" or self.headers["Content-Type"] != "application/ocsp-request":
+                raise ValueError("not an OCSP request line")
+            request = ocsp.OCSPRequest.load(body, strict=True)
+            request.native
+        except ValueError:
+            self.answer(400, b"")
+            return
+        if self.path == "/ok":
+            self.answer(200, signed_response(request))
+        elif self.path == "/error":
+            self.answer(500, b"")
+        elif self.path == "/truncated":
+            whole = signed_response(request)
+            self.answer(200, whole[: len(whole) // 2], length=len(whole))
+        elif self.path == "/text":
+            self.answer(200, b"no status here")
+        else:
+            self.answer(200, core.Sequence.load(bytes.fromhex("3003020105")).dump())
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+sys.stdout.write("%d %d\n" % (server.server_address[1], os.getpid()))
+sys.stdout.flush()
+server.serve_forever()
