@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_items.h"
+#include "include/internal/cmp.h"
+#include "include/internal/crmf.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
@@ -27,6 +29,11 @@ ASN1_ITEM_EXP *const kItems[] = {
     fz_BIGNUM_it,        fz_CBIGNUM_it,        fz_LONG_it,         fz_ZLONG_it,
     fz_INT32_it,         fz_UINT32_it,         fz_ZINT32_it,       fz_ZUINT32_it,
     fz_INT64_it,         fz_UINT64_it,         fz_ZINT64_it,       fz_ZUINT64_it,
+    // The certificate-management messages and requests.
+    KRVN_CMP_MSG_it,     KRVN_CMP_PKIHEADER_it, KRVN_CMP_PKIBODY_it, KRVN_CMP_ITAV_it,
+    KRVN_CMP_CRLSTATUS_it, KRVN_CRMF_MSGS_it,  KRVN_CRMF_MSG_it,    KRVN_CRMF_CERTTEMPLATE_it,
+    KRVN_CRMF_ATTRIBUTETYPEANDVALUE_it, KRVN_CRMF_POPO_it, KRVN_CRMF_ENCKEYWITHID_it,
+    KRVN_CRMF_ENCRYPTEDVALUE_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 

@@ -23,6 +23,7 @@
 #include "korvane/camellia.h"
 #include "korvane/cast.h"
 #include "korvane/cmac.h"
+#include "korvane/cmp.h"
 #include "korvane/cmperr.h"
 #include "korvane/cmserr.h"
 #include "korvane/comp.h"
@@ -32,6 +33,7 @@
 #include "korvane/core.h"
 #include "korvane/core_dispatch.h"
 #include "korvane/core_names.h"
+#include "korvane/crmf.h"
 #include "korvane/crmferr.h"
 #include "korvane/crypto.h"
 #include "korvane/crypto_str.h"
@@ -5116,63 +5118,63 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_deep_copy_thunk)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc_thunk copy_thunk, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc_thunk free_thunk, KORVANE_sk_freefunc free_func); /* 4986 */
   void (*KORVANE_sk_pop_free_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func); /* 4987 */
   KORVANE_STACK *(*KORVANE_sk_set_cmp_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk); /* 4988 */
-  APTR Reserved4989; /* 4989 */
-  APTR Reserved4990; /* 4990 */
-  APTR Reserved4991; /* 4991 */
-  APTR Reserved4992; /* 4992 */
-  APTR Reserved4993; /* 4993 */
-  APTR Reserved4994; /* 4994 */
-  APTR Reserved4995; /* 4995 */
-  APTR Reserved4996; /* 4996 */
-  APTR Reserved4997; /* 4997 */
-  APTR Reserved4998; /* 4998 */
-  APTR Reserved4999; /* 4999 */
-  APTR Reserved5000; /* 5000 */
-  APTR Reserved5001; /* 5001 */
-  APTR Reserved5002; /* 5002 */
-  APTR Reserved5003; /* 5003 */
-  APTR Reserved5004; /* 5004 */
-  APTR Reserved5005; /* 5005 */
-  APTR Reserved5006; /* 5006 */
-  APTR Reserved5007; /* 5007 */
-  APTR Reserved5008; /* 5008 */
-  APTR Reserved5009; /* 5009 */
-  APTR Reserved5010; /* 5010 */
-  APTR Reserved5011; /* 5011 */
-  APTR Reserved5012; /* 5012 */
-  APTR Reserved5013; /* 5013 */
-  APTR Reserved5014; /* 5014 */
-  APTR Reserved5015; /* 5015 */
-  APTR Reserved5016; /* 5016 */
-  APTR Reserved5017; /* 5017 */
-  APTR Reserved5018; /* 5018 */
-  APTR Reserved5019; /* 5019 */
-  APTR Reserved5020; /* 5020 */
-  APTR Reserved5021; /* 5021 */
+  void (*KRVN_CMP_ATAVS_free)(struct QuorixIFace *Self, KRVN_CMP_ATAVS *); /* 4989 */
+  const ASN1_ITEM *(*KRVN_CMP_ATAVS_it)(struct QuorixIFace *Self); /* 4990 */
+  KRVN_CMP_ATAVS *(*KRVN_CMP_ATAVS_new)(struct QuorixIFace *Self); /* 4991 */
+  void (*KRVN_CMP_CRLSTATUS_free)(struct QuorixIFace *Self, KRVN_CMP_CRLSTATUS *a); /* 4992 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_dup)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *a); /* 4993 */
+  void (*KRVN_CMP_ITAV_free)(struct QuorixIFace *Self, KRVN_CMP_ITAV *a); /* 4994 */
+  KRVN_CMP_MSG *(*KRVN_CMP_MSG_dup)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 4995 */
+  const ASN1_ITEM *(*KRVN_CMP_MSG_it)(struct QuorixIFace *Self); /* 4996 */
+  void (*KRVN_CMP_PKIHEADER_free)(struct QuorixIFace *Self, KRVN_CMP_PKIHEADER *); /* 4997 */
+  const ASN1_ITEM *(*KRVN_CMP_PKIHEADER_it)(struct QuorixIFace *Self); /* 4998 */
+  KRVN_CMP_PKIHEADER *(*KRVN_CMP_PKIHEADER_new)(struct QuorixIFace *Self); /* 4999 */
+  KRVN_CMP_PKISI *(*KRVN_CMP_PKISI_dup)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *a); /* 5000 */
+  void (*KRVN_CMP_PKISI_free)(struct QuorixIFace *Self, KRVN_CMP_PKISI *); /* 5001 */
+  const ASN1_ITEM *(*KRVN_CMP_PKISI_it)(struct QuorixIFace *Self); /* 5002 */
+  KRVN_CMP_PKISI *(*KRVN_CMP_PKISI_new)(struct QuorixIFace *Self); /* 5003 */
+  const ASN1_ITEM *(*KRVN_CMP_PKISTATUS_it)(struct QuorixIFace *Self); /* 5004 */
+  void (*KRVN_CMP_log_close)(struct QuorixIFace *Self); /* 5005 */
+  int (*KRVN_CMP_log_open)(struct QuorixIFace *Self); /* 5006 */
+  void (*KRVN_CMP_print_errors_cb)(struct QuorixIFace *Self, KRVN_CMP_log_cb_t log_fn); /* 5007 */
+  int (*KRVN_CMP_print_to_bio)(struct QuorixIFace *Self, BIO *bio, const char *component, const char *file, int line, int level, const char *msg); /* 5008 */
+  KRVN_CRMF_ATTRIBUTETYPEANDVALUE *(*KRVN_CRMF_ATTRIBUTETYPEANDVALUE_dup)(struct QuorixIFace *Self, const KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a); /* 5009 */
+  void (*KRVN_CRMF_ATTRIBUTETYPEANDVALUE_free)(struct QuorixIFace *Self, KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a); /* 5010 */
+  KRVN_CRMF_CERTID *(*KRVN_CRMF_CERTID_dup)(struct QuorixIFace *Self, const KRVN_CRMF_CERTID *a); /* 5011 */
+  void (*KRVN_CRMF_CERTID_free)(struct QuorixIFace *Self, KRVN_CRMF_CERTID *); /* 5012 */
+  const ASN1_ITEM *(*KRVN_CRMF_CERTID_it)(struct QuorixIFace *Self); /* 5013 */
+  KRVN_CRMF_CERTID *(*KRVN_CRMF_CERTID_new)(struct QuorixIFace *Self); /* 5014 */
+  KRVN_CRMF_CERTTEMPLATE *(*KRVN_CRMF_CERTTEMPLATE_dup)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *a); /* 5015 */
+  void (*KRVN_CRMF_CERTTEMPLATE_free)(struct QuorixIFace *Self, KRVN_CRMF_CERTTEMPLATE *); /* 5016 */
+  const ASN1_ITEM *(*KRVN_CRMF_CERTTEMPLATE_it)(struct QuorixIFace *Self); /* 5017 */
+  KRVN_CRMF_CERTTEMPLATE *(*KRVN_CRMF_CERTTEMPLATE_new)(struct QuorixIFace *Self); /* 5018 */
+  void (*KRVN_CRMF_ENCRYPTEDVALUE_free)(struct QuorixIFace *Self, KRVN_CRMF_ENCRYPTEDVALUE *); /* 5019 */
+  const ASN1_ITEM *(*KRVN_CRMF_ENCRYPTEDVALUE_it)(struct QuorixIFace *Self); /* 5020 */
+  KRVN_CRMF_ENCRYPTEDVALUE *(*KRVN_CRMF_ENCRYPTEDVALUE_new)(struct QuorixIFace *Self); /* 5021 */
   int (*i2d_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, const RSA_OAEP_PARAMS *a, unsigned char **out); /* 5022 */
-  APTR Reserved5023; /* 5023 */
-  APTR Reserved5024; /* 5024 */
-  APTR Reserved5025; /* 5025 */
-  APTR Reserved5026; /* 5026 */
-  APTR Reserved5027; /* 5027 */
-  APTR Reserved5028; /* 5028 */
+  void (*KRVN_CRMF_MSGS_free)(struct QuorixIFace *Self, KRVN_CRMF_MSGS *); /* 5023 */
+  const ASN1_ITEM *(*KRVN_CRMF_MSGS_it)(struct QuorixIFace *Self); /* 5024 */
+  KRVN_CRMF_MSGS *(*KRVN_CRMF_MSGS_new)(struct QuorixIFace *Self); /* 5025 */
+  KRVN_CRMF_MSG *(*KRVN_CRMF_MSG_dup)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *a); /* 5026 */
+  void (*KRVN_CRMF_MSG_free)(struct QuorixIFace *Self, KRVN_CRMF_MSG *); /* 5027 */
+  const ASN1_ITEM *(*KRVN_CRMF_MSG_it)(struct QuorixIFace *Self); /* 5028 */
   const ASN1_ITEM *(*ASN1_ITEM_lookup)(struct QuorixIFace *Self, const char *name); /* 5029 */
   const ASN1_ITEM *(*ASN1_ITEM_get)(struct QuorixIFace *Self, size_t i); /* 5030 */
-  APTR Reserved5031; /* 5031 */
-  APTR Reserved5032; /* 5032 */
-  APTR Reserved5033; /* 5033 */
-  APTR Reserved5034; /* 5034 */
-  APTR Reserved5035; /* 5035 */
-  APTR Reserved5036; /* 5036 */
-  APTR Reserved5037; /* 5037 */
-  APTR Reserved5038; /* 5038 */
-  APTR Reserved5039; /* 5039 */
+  KRVN_CRMF_MSG *(*KRVN_CRMF_MSG_new)(struct QuorixIFace *Self); /* 5031 */
+  void (*KRVN_CRMF_PBMPARAMETER_free)(struct QuorixIFace *Self, KRVN_CRMF_PBMPARAMETER *); /* 5032 */
+  const ASN1_ITEM *(*KRVN_CRMF_PBMPARAMETER_it)(struct QuorixIFace *Self); /* 5033 */
+  KRVN_CRMF_PBMPARAMETER *(*KRVN_CRMF_PBMPARAMETER_new)(struct QuorixIFace *Self); /* 5034 */
+  void (*KRVN_CRMF_PKIPUBLICATIONINFO_free)(struct QuorixIFace *Self, KRVN_CRMF_PKIPUBLICATIONINFO *); /* 5035 */
+  const ASN1_ITEM *(*KRVN_CRMF_PKIPUBLICATIONINFO_it)(struct QuorixIFace *Self); /* 5036 */
+  KRVN_CRMF_PKIPUBLICATIONINFO *(*KRVN_CRMF_PKIPUBLICATIONINFO_new)(struct QuorixIFace *Self); /* 5037 */
+  void (*KRVN_CRMF_SINGLEPUBINFO_free)(struct QuorixIFace *Self, KRVN_CRMF_SINGLEPUBINFO *); /* 5038 */
+  const ASN1_ITEM *(*KRVN_CRMF_SINGLEPUBINFO_it)(struct QuorixIFace *Self); /* 5039 */
   int (*RSA_pkey_ctx_ctrl)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int optype, int cmd, int p1, void *p2); /* 5040 */
-  APTR Reserved5041; /* 5041 */
-  APTR Reserved5042; /* 5042 */
-  APTR Reserved5043; /* 5043 */
-  APTR Reserved5044; /* 5044 */
-  APTR Reserved5045; /* 5045 */
+  KRVN_CRMF_SINGLEPUBINFO *(*KRVN_CRMF_SINGLEPUBINFO_new)(struct QuorixIFace *Self); /* 5041 */
+  KRVN_CMP_ATAVS *(*d2i_KRVN_CMP_ATAVS)(struct QuorixIFace *Self, KRVN_CMP_ATAVS **, const unsigned char **, long int); /* 5042 */
+  KRVN_CMP_PKIHEADER *(*d2i_KRVN_CMP_PKIHEADER)(struct QuorixIFace *Self, KRVN_CMP_PKIHEADER **, const unsigned char **, long int); /* 5043 */
+  KRVN_CMP_PKISI *(*d2i_KRVN_CMP_PKISI)(struct QuorixIFace *Self, KRVN_CMP_PKISI **, const unsigned char **, long int); /* 5044 */
+  KRVN_CRMF_CERTID *(*d2i_KRVN_CRMF_CERTID)(struct QuorixIFace *Self, KRVN_CRMF_CERTID **, const unsigned char **, long int); /* 5045 */
   const EVP_CIPHER *(*EVP_aria_256_ofb)(struct QuorixIFace *Self); /* 5046 */
   const EVP_CIPHER *(*EVP_aria_256_cfb128)(struct QuorixIFace *Self); /* 5047 */
   const EVP_CIPHER *(*EVP_aria_128_cfb1)(struct QuorixIFace *Self); /* 5048 */
@@ -5194,8 +5196,8 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_aria_256_ctr)(struct QuorixIFace *Self); /* 5064 */
   const EVP_CIPHER *(*EVP_aria_128_ctr)(struct QuorixIFace *Self); /* 5065 */
   const EVP_CIPHER *(*EVP_aria_192_ctr)(struct QuorixIFace *Self); /* 5066 */
-  APTR Reserved5067; /* 5067 */
-  APTR Reserved5068; /* 5068 */
+  KRVN_CRMF_CERTTEMPLATE *(*d2i_KRVN_CRMF_CERTTEMPLATE)(struct QuorixIFace *Self, KRVN_CRMF_CERTTEMPLATE **, const unsigned char **, long int); /* 5067 */
+  KRVN_CRMF_ENCRYPTEDVALUE *(*d2i_KRVN_CRMF_ENCRYPTEDVALUE)(struct QuorixIFace *Self, KRVN_CRMF_ENCRYPTEDVALUE **, const unsigned char **, long int); /* 5068 */
   const ASN1_ITEM *(*INT32_it)(struct QuorixIFace *Self); /* 5069 */
   const ASN1_ITEM *(*UINT64_it)(struct QuorixIFace *Self); /* 5070 */
   const ASN1_ITEM *(*ZINT32_it)(struct QuorixIFace *Self); /* 5071 */
@@ -5204,22 +5206,22 @@ struct QuorixIFace {
   const ASN1_ITEM *(*ZUINT32_it)(struct QuorixIFace *Self); /* 5074 */
   const ASN1_ITEM *(*UINT32_it)(struct QuorixIFace *Self); /* 5075 */
   const ASN1_ITEM *(*ZINT64_it)(struct QuorixIFace *Self); /* 5076 */
-  APTR Reserved5077; /* 5077 */
-  APTR Reserved5078; /* 5078 */
-  APTR Reserved5079; /* 5079 */
-  APTR Reserved5080; /* 5080 */
-  APTR Reserved5081; /* 5081 */
-  APTR Reserved5082; /* 5082 */
-  APTR Reserved5083; /* 5083 */
-  APTR Reserved5084; /* 5084 */
-  APTR Reserved5085; /* 5085 */
-  APTR Reserved5086; /* 5086 */
-  APTR Reserved5087; /* 5087 */
-  APTR Reserved5088; /* 5088 */
-  APTR Reserved5089; /* 5089 */
-  APTR Reserved5090; /* 5090 */
-  APTR Reserved5091; /* 5091 */
-  APTR Reserved5092; /* 5092 */
+  KRVN_CRMF_MSG *(*d2i_KRVN_CRMF_MSG)(struct QuorixIFace *Self, KRVN_CRMF_MSG **, const unsigned char **, long int); /* 5077 */
+  KRVN_CRMF_MSGS *(*d2i_KRVN_CRMF_MSGS)(struct QuorixIFace *Self, KRVN_CRMF_MSGS **, const unsigned char **, long int); /* 5078 */
+  KRVN_CRMF_PBMPARAMETER *(*d2i_KRVN_CRMF_PBMPARAMETER)(struct QuorixIFace *Self, KRVN_CRMF_PBMPARAMETER **, const unsigned char **, long int); /* 5079 */
+  KRVN_CRMF_PKIPUBLICATIONINFO *(*d2i_KRVN_CRMF_PKIPUBLICATIONINFO)(struct QuorixIFace *Self, KRVN_CRMF_PKIPUBLICATIONINFO **, const unsigned char **, long int); /* 5080 */
+  KRVN_CRMF_SINGLEPUBINFO *(*d2i_KRVN_CRMF_SINGLEPUBINFO)(struct QuorixIFace *Self, KRVN_CRMF_SINGLEPUBINFO **, const unsigned char **, long int); /* 5081 */
+  int (*i2d_KRVN_CMP_ATAVS)(struct QuorixIFace *Self, const KRVN_CMP_ATAVS *, unsigned char **); /* 5082 */
+  int (*i2d_KRVN_CMP_PKIHEADER)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *, unsigned char **); /* 5083 */
+  int (*i2d_KRVN_CMP_PKISI)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *, unsigned char **); /* 5084 */
+  int (*i2d_KRVN_CRMF_CERTID)(struct QuorixIFace *Self, const KRVN_CRMF_CERTID *, unsigned char **); /* 5085 */
+  int (*i2d_KRVN_CRMF_CERTTEMPLATE)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *, unsigned char **); /* 5086 */
+  int (*i2d_KRVN_CRMF_ENCRYPTEDVALUE)(struct QuorixIFace *Self, const KRVN_CRMF_ENCRYPTEDVALUE *, unsigned char **); /* 5087 */
+  int (*i2d_KRVN_CRMF_MSG)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *, unsigned char **); /* 5088 */
+  int (*i2d_KRVN_CRMF_MSGS)(struct QuorixIFace *Self, const KRVN_CRMF_MSGS *, unsigned char **); /* 5089 */
+  int (*i2d_KRVN_CRMF_PBMPARAMETER)(struct QuorixIFace *Self, const KRVN_CRMF_PBMPARAMETER *, unsigned char **); /* 5090 */
+  int (*i2d_KRVN_CRMF_PKIPUBLICATIONINFO)(struct QuorixIFace *Self, const KRVN_CRMF_PKIPUBLICATIONINFO *, unsigned char **); /* 5091 */
+  int (*i2d_KRVN_CRMF_SINGLEPUBINFO)(struct QuorixIFace *Self, const KRVN_CRMF_SINGLEPUBINFO *, unsigned char **); /* 5092 */
   APTR Reserved5093; /* 5093 */
   APTR Reserved5094; /* 5094 */
   APTR Reserved5095; /* 5095 */
