@@ -80,16 +80,9 @@ KRVN_DEFINE_STACK_OF(KRVN_CMP_CRLSTATUS)
 typedef KORVANE_STACK_OF(KRVN_CRMF_ATTRIBUTETYPEANDVALUE) KRVN_CMP_ATAVS;
 typedef KORVANE_STACK_OF(ASN1_UTF8STRING) KRVN_CMP_PKIFREETEXT;
 
-#define KRVN_DECLARE_CMP_FUNCS(type)                                     \
-  const ASN1_ITEM *type##_it(void);                                      \
-  type *type##_new(void);                                                \
-  void type##_free(type *a);                                             \
-  type *d2i_##type(type **a, const unsigned char **in, long len);        \
-  int i2d_##type(const type *a, unsigned char **out);
-
-KRVN_DECLARE_CMP_FUNCS(KRVN_CMP_PKIHEADER)
-KRVN_DECLARE_CMP_FUNCS(KRVN_CMP_PKISI)
-KRVN_DECLARE_CMP_FUNCS(KRVN_CMP_ATAVS)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_PKIHEADER)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_PKISI)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_ATAVS)
 
 const ASN1_ITEM *KRVN_CMP_MSG_it(void);
 /* A deep copy with the source's library context and its own copy of the
