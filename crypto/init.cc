@@ -21,6 +21,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
+#include "include/korvane/cmp.h"
 #include "include/korvane/comp.h"
 #include "include/korvane/engine.h"
 #include "include/internal/bio.h"
@@ -301,7 +302,8 @@ void KORVANE_cleanup(void) {
   krvn_obj_cleanup_int();
   err_cleanup();
   CRYPTO_secure_malloc_done();
-  // The message-protocol log and tracing have nothing to end in this build.
+  // The message log closes here; tracing has nothing to end in this build.
+  KRVN_CMP_log_close();
 
   KRVN_G(base_inited) = 0;
 }

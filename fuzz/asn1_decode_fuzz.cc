@@ -11,7 +11,9 @@
 #include <cstring>
 
 #include "fuzz/fuzz_items.h"
+#include "include/internal/cmp.h"
 #include "include/internal/cms.h"
+#include "include/internal/crmf.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/cms.h"
@@ -41,6 +43,11 @@ ASN1_ITEM_EXP *const kItems[] = {
     OCSP_CERTID_it,      OCSP_ONEREQ_it,       OCSP_REQINFO_it,    OCSP_SIGNATURE_it,
     OCSP_RESPBYTES_it,   OCSP_REVOKEDINFO_it,  OCSP_CERTSTATUS_it, OCSP_SINGLERESP_it,
     OCSP_RESPDATA_it,    OCSP_CRLID_it,        OCSP_SERVICELOC_it,
+    // The certificate-management messages and requests.
+    KRVN_CMP_MSG_it,     KRVN_CMP_PKIHEADER_it, KRVN_CMP_PKIBODY_it, KRVN_CMP_ITAV_it,
+    KRVN_CMP_CRLSTATUS_it, KRVN_CRMF_MSGS_it,  KRVN_CRMF_MSG_it,    KRVN_CRMF_CERTTEMPLATE_it,
+    KRVN_CRMF_ATTRIBUTETYPEANDVALUE_it, KRVN_CRMF_POPO_it, KRVN_CRMF_ENCKEYWITHID_it,
+    KRVN_CRMF_ENCRYPTEDVALUE_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 

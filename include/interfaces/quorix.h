@@ -23,6 +23,7 @@
 #include "korvane/camellia.h"
 #include "korvane/cast.h"
 #include "korvane/cmac.h"
+#include "korvane/cmp.h"
 #include "korvane/cmperr.h"
 #include "korvane/cms.h"
 #include "korvane/cmserr.h"
@@ -33,6 +34,7 @@
 #include "korvane/core.h"
 #include "korvane/core_dispatch.h"
 #include "korvane/core_names.h"
+#include "korvane/crmf.h"
 #include "korvane/crmferr.h"
 #include "korvane/crypto.h"
 #include "korvane/crypto_str.h"
@@ -5365,79 +5367,79 @@ struct QuorixIFace {
   OCSP_RESPBYTES *(*d2i_OCSP_RESPBYTES)(struct QuorixIFace *Self, OCSP_RESPBYTES **, const unsigned char **, long int); /* 5231 */
   OCSP_RESPDATA *(*d2i_OCSP_RESPDATA)(struct QuorixIFace *Self, OCSP_RESPDATA **, const unsigned char **, long int); /* 5232 */
   OCSP_RESPID *(*d2i_OCSP_RESPID)(struct QuorixIFace *Self, OCSP_RESPID **, const unsigned char **, long int); /* 5233 */
-  APTR Reserved5234; /* 5234 */
-  APTR Reserved5235; /* 5235 */
-  APTR Reserved5236; /* 5236 */
-  APTR Reserved5237; /* 5237 */
-  APTR Reserved5238; /* 5238 */
-  APTR Reserved5239; /* 5239 */
-  APTR Reserved5240; /* 5240 */
-  APTR Reserved5241; /* 5241 */
-  APTR Reserved5242; /* 5242 */
-  APTR Reserved5243; /* 5243 */
-  APTR Reserved5244; /* 5244 */
-  APTR Reserved5245; /* 5245 */
-  APTR Reserved5246; /* 5246 */
-  APTR Reserved5247; /* 5247 */
-  APTR Reserved5248; /* 5248 */
-  APTR Reserved5249; /* 5249 */
-  APTR Reserved5250; /* 5250 */
-  APTR Reserved5251; /* 5251 */
-  APTR Reserved5252; /* 5252 */
-  APTR Reserved5253; /* 5253 */
-  APTR Reserved5254; /* 5254 */
-  APTR Reserved5255; /* 5255 */
-  APTR Reserved5256; /* 5256 */
-  APTR Reserved5257; /* 5257 */
-  APTR Reserved5258; /* 5258 */
-  APTR Reserved5259; /* 5259 */
-  APTR Reserved5260; /* 5260 */
-  APTR Reserved5261; /* 5261 */
-  APTR Reserved5262; /* 5262 */
-  APTR Reserved5263; /* 5263 */
-  APTR Reserved5264; /* 5264 */
-  APTR Reserved5265; /* 5265 */
-  APTR Reserved5266; /* 5266 */
-  APTR Reserved5267; /* 5267 */
-  APTR Reserved5268; /* 5268 */
-  APTR Reserved5269; /* 5269 */
-  APTR Reserved5270; /* 5270 */
-  APTR Reserved5271; /* 5271 */
-  APTR Reserved5272; /* 5272 */
-  APTR Reserved5273; /* 5273 */
-  APTR Reserved5274; /* 5274 */
-  APTR Reserved5275; /* 5275 */
+  void (*KRVN_CMP_ATAVS_free)(struct QuorixIFace *Self, KRVN_CMP_ATAVS *); /* 5234 */
+  const ASN1_ITEM *(*KRVN_CMP_ATAVS_it)(struct QuorixIFace *Self); /* 5235 */
+  KRVN_CMP_ATAVS *(*KRVN_CMP_ATAVS_new)(struct QuorixIFace *Self); /* 5236 */
+  void (*KRVN_CMP_CRLSTATUS_free)(struct QuorixIFace *Self, KRVN_CMP_CRLSTATUS *a); /* 5237 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_dup)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *a); /* 5238 */
+  void (*KRVN_CMP_ITAV_free)(struct QuorixIFace *Self, KRVN_CMP_ITAV *a); /* 5239 */
+  KRVN_CMP_MSG *(*KRVN_CMP_MSG_dup)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 5240 */
+  const ASN1_ITEM *(*KRVN_CMP_MSG_it)(struct QuorixIFace *Self); /* 5241 */
+  void (*KRVN_CMP_PKIHEADER_free)(struct QuorixIFace *Self, KRVN_CMP_PKIHEADER *); /* 5242 */
+  const ASN1_ITEM *(*KRVN_CMP_PKIHEADER_it)(struct QuorixIFace *Self); /* 5243 */
+  KRVN_CMP_PKIHEADER *(*KRVN_CMP_PKIHEADER_new)(struct QuorixIFace *Self); /* 5244 */
+  KRVN_CMP_PKISI *(*KRVN_CMP_PKISI_dup)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *a); /* 5245 */
+  void (*KRVN_CMP_PKISI_free)(struct QuorixIFace *Self, KRVN_CMP_PKISI *); /* 5246 */
+  const ASN1_ITEM *(*KRVN_CMP_PKISI_it)(struct QuorixIFace *Self); /* 5247 */
+  KRVN_CMP_PKISI *(*KRVN_CMP_PKISI_new)(struct QuorixIFace *Self); /* 5248 */
+  const ASN1_ITEM *(*KRVN_CMP_PKISTATUS_it)(struct QuorixIFace *Self); /* 5249 */
+  void (*KRVN_CMP_log_close)(struct QuorixIFace *Self); /* 5250 */
+  int (*KRVN_CMP_log_open)(struct QuorixIFace *Self); /* 5251 */
+  void (*KRVN_CMP_print_errors_cb)(struct QuorixIFace *Self, KRVN_CMP_log_cb_t log_fn); /* 5252 */
+  int (*KRVN_CMP_print_to_bio)(struct QuorixIFace *Self, BIO *bio, const char *component, const char *file, int line, int level, const char *msg); /* 5253 */
+  KRVN_CRMF_ATTRIBUTETYPEANDVALUE *(*KRVN_CRMF_ATTRIBUTETYPEANDVALUE_dup)(struct QuorixIFace *Self, const KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a); /* 5254 */
+  void (*KRVN_CRMF_ATTRIBUTETYPEANDVALUE_free)(struct QuorixIFace *Self, KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a); /* 5255 */
+  KRVN_CRMF_CERTID *(*KRVN_CRMF_CERTID_dup)(struct QuorixIFace *Self, const KRVN_CRMF_CERTID *a); /* 5256 */
+  void (*KRVN_CRMF_CERTID_free)(struct QuorixIFace *Self, KRVN_CRMF_CERTID *); /* 5257 */
+  const ASN1_ITEM *(*KRVN_CRMF_CERTID_it)(struct QuorixIFace *Self); /* 5258 */
+  KRVN_CRMF_CERTID *(*KRVN_CRMF_CERTID_new)(struct QuorixIFace *Self); /* 5259 */
+  KRVN_CRMF_CERTTEMPLATE *(*KRVN_CRMF_CERTTEMPLATE_dup)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *a); /* 5260 */
+  void (*KRVN_CRMF_CERTTEMPLATE_free)(struct QuorixIFace *Self, KRVN_CRMF_CERTTEMPLATE *); /* 5261 */
+  const ASN1_ITEM *(*KRVN_CRMF_CERTTEMPLATE_it)(struct QuorixIFace *Self); /* 5262 */
+  KRVN_CRMF_CERTTEMPLATE *(*KRVN_CRMF_CERTTEMPLATE_new)(struct QuorixIFace *Self); /* 5263 */
+  void (*KRVN_CRMF_ENCRYPTEDVALUE_free)(struct QuorixIFace *Self, KRVN_CRMF_ENCRYPTEDVALUE *); /* 5264 */
+  const ASN1_ITEM *(*KRVN_CRMF_ENCRYPTEDVALUE_it)(struct QuorixIFace *Self); /* 5265 */
+  KRVN_CRMF_ENCRYPTEDVALUE *(*KRVN_CRMF_ENCRYPTEDVALUE_new)(struct QuorixIFace *Self); /* 5266 */
+  void (*KRVN_CRMF_MSGS_free)(struct QuorixIFace *Self, KRVN_CRMF_MSGS *); /* 5267 */
+  const ASN1_ITEM *(*KRVN_CRMF_MSGS_it)(struct QuorixIFace *Self); /* 5268 */
+  KRVN_CRMF_MSGS *(*KRVN_CRMF_MSGS_new)(struct QuorixIFace *Self); /* 5269 */
+  KRVN_CRMF_MSG *(*KRVN_CRMF_MSG_dup)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *a); /* 5270 */
+  void (*KRVN_CRMF_MSG_free)(struct QuorixIFace *Self, KRVN_CRMF_MSG *); /* 5271 */
+  const ASN1_ITEM *(*KRVN_CRMF_MSG_it)(struct QuorixIFace *Self); /* 5272 */
+  KRVN_CRMF_MSG *(*KRVN_CRMF_MSG_new)(struct QuorixIFace *Self); /* 5273 */
+  void (*KRVN_CRMF_PBMPARAMETER_free)(struct QuorixIFace *Self, KRVN_CRMF_PBMPARAMETER *); /* 5274 */
+  const ASN1_ITEM *(*KRVN_CRMF_PBMPARAMETER_it)(struct QuorixIFace *Self); /* 5275 */
   const EVP_MD *(*EVP_sha512_256)(struct QuorixIFace *Self); /* 5276 */
   const EVP_MD *(*EVP_sha512_224)(struct QuorixIFace *Self); /* 5277 */
-  APTR Reserved5278; /* 5278 */
-  APTR Reserved5279; /* 5279 */
-  APTR Reserved5280; /* 5280 */
-  APTR Reserved5281; /* 5281 */
-  APTR Reserved5282; /* 5282 */
-  APTR Reserved5283; /* 5283 */
-  APTR Reserved5284; /* 5284 */
-  APTR Reserved5285; /* 5285 */
-  APTR Reserved5286; /* 5286 */
-  APTR Reserved5287; /* 5287 */
-  APTR Reserved5288; /* 5288 */
-  APTR Reserved5289; /* 5289 */
-  APTR Reserved5290; /* 5290 */
-  APTR Reserved5291; /* 5291 */
-  APTR Reserved5292; /* 5292 */
-  APTR Reserved5293; /* 5293 */
-  APTR Reserved5294; /* 5294 */
-  APTR Reserved5295; /* 5295 */
-  APTR Reserved5296; /* 5296 */
-  APTR Reserved5297; /* 5297 */
-  APTR Reserved5298; /* 5298 */
-  APTR Reserved5299; /* 5299 */
-  APTR Reserved5300; /* 5300 */
-  APTR Reserved5301; /* 5301 */
-  APTR Reserved5302; /* 5302 */
+  KRVN_CRMF_PBMPARAMETER *(*KRVN_CRMF_PBMPARAMETER_new)(struct QuorixIFace *Self); /* 5278 */
+  void (*KRVN_CRMF_PKIPUBLICATIONINFO_free)(struct QuorixIFace *Self, KRVN_CRMF_PKIPUBLICATIONINFO *); /* 5279 */
+  const ASN1_ITEM *(*KRVN_CRMF_PKIPUBLICATIONINFO_it)(struct QuorixIFace *Self); /* 5280 */
+  KRVN_CRMF_PKIPUBLICATIONINFO *(*KRVN_CRMF_PKIPUBLICATIONINFO_new)(struct QuorixIFace *Self); /* 5281 */
+  void (*KRVN_CRMF_SINGLEPUBINFO_free)(struct QuorixIFace *Self, KRVN_CRMF_SINGLEPUBINFO *); /* 5282 */
+  const ASN1_ITEM *(*KRVN_CRMF_SINGLEPUBINFO_it)(struct QuorixIFace *Self); /* 5283 */
+  KRVN_CRMF_SINGLEPUBINFO *(*KRVN_CRMF_SINGLEPUBINFO_new)(struct QuorixIFace *Self); /* 5284 */
+  KRVN_CMP_ATAVS *(*d2i_KRVN_CMP_ATAVS)(struct QuorixIFace *Self, KRVN_CMP_ATAVS **, const unsigned char **, long int); /* 5285 */
+  KRVN_CMP_PKIHEADER *(*d2i_KRVN_CMP_PKIHEADER)(struct QuorixIFace *Self, KRVN_CMP_PKIHEADER **, const unsigned char **, long int); /* 5286 */
+  KRVN_CMP_PKISI *(*d2i_KRVN_CMP_PKISI)(struct QuorixIFace *Self, KRVN_CMP_PKISI **, const unsigned char **, long int); /* 5287 */
+  KRVN_CRMF_CERTID *(*d2i_KRVN_CRMF_CERTID)(struct QuorixIFace *Self, KRVN_CRMF_CERTID **, const unsigned char **, long int); /* 5288 */
+  KRVN_CRMF_CERTTEMPLATE *(*d2i_KRVN_CRMF_CERTTEMPLATE)(struct QuorixIFace *Self, KRVN_CRMF_CERTTEMPLATE **, const unsigned char **, long int); /* 5289 */
+  KRVN_CRMF_ENCRYPTEDVALUE *(*d2i_KRVN_CRMF_ENCRYPTEDVALUE)(struct QuorixIFace *Self, KRVN_CRMF_ENCRYPTEDVALUE **, const unsigned char **, long int); /* 5290 */
+  KRVN_CRMF_MSG *(*d2i_KRVN_CRMF_MSG)(struct QuorixIFace *Self, KRVN_CRMF_MSG **, const unsigned char **, long int); /* 5291 */
+  KRVN_CRMF_MSGS *(*d2i_KRVN_CRMF_MSGS)(struct QuorixIFace *Self, KRVN_CRMF_MSGS **, const unsigned char **, long int); /* 5292 */
+  KRVN_CRMF_PBMPARAMETER *(*d2i_KRVN_CRMF_PBMPARAMETER)(struct QuorixIFace *Self, KRVN_CRMF_PBMPARAMETER **, const unsigned char **, long int); /* 5293 */
+  KRVN_CRMF_PKIPUBLICATIONINFO *(*d2i_KRVN_CRMF_PKIPUBLICATIONINFO)(struct QuorixIFace *Self, KRVN_CRMF_PKIPUBLICATIONINFO **, const unsigned char **, long int); /* 5294 */
+  KRVN_CRMF_SINGLEPUBINFO *(*d2i_KRVN_CRMF_SINGLEPUBINFO)(struct QuorixIFace *Self, KRVN_CRMF_SINGLEPUBINFO **, const unsigned char **, long int); /* 5295 */
+  int (*i2d_KRVN_CMP_ATAVS)(struct QuorixIFace *Self, const KRVN_CMP_ATAVS *, unsigned char **); /* 5296 */
+  int (*i2d_KRVN_CMP_PKIHEADER)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *, unsigned char **); /* 5297 */
+  int (*i2d_KRVN_CMP_PKISI)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *, unsigned char **); /* 5298 */
+  int (*i2d_KRVN_CRMF_CERTID)(struct QuorixIFace *Self, const KRVN_CRMF_CERTID *, unsigned char **); /* 5299 */
+  int (*i2d_KRVN_CRMF_CERTTEMPLATE)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *, unsigned char **); /* 5300 */
+  int (*i2d_KRVN_CRMF_ENCRYPTEDVALUE)(struct QuorixIFace *Self, const KRVN_CRMF_ENCRYPTEDVALUE *, unsigned char **); /* 5301 */
+  int (*i2d_KRVN_CRMF_MSG)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *, unsigned char **); /* 5302 */
   void (*EVP_PKEY_asn1_set_set_priv_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_priv_key); /* 5303 */
   void (*EVP_PKEY_asn1_set_set_pub_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SET_RAW_FN *set_pub_key); /* 5304 */
-  APTR Reserved5305; /* 5305 */
-  APTR Reserved5306; /* 5306 */
+  int (*i2d_KRVN_CRMF_MSGS)(struct QuorixIFace *Self, const KRVN_CRMF_MSGS *, unsigned char **); /* 5305 */
+  int (*i2d_KRVN_CRMF_PBMPARAMETER)(struct QuorixIFace *Self, const KRVN_CRMF_PBMPARAMETER *, unsigned char **); /* 5306 */
   const BIGNUM *(*DH_get0_prime)(struct QuorixIFace *Self, const DH *dh); /* 5307 */
   const BIGNUM *(*DH_get0_subprime)(struct QuorixIFace *Self, const DH *dh); /* 5308 */
   const BIGNUM *(*DH_get0_generator)(struct QuorixIFace *Self, const DH *dh); /* 5309 */
@@ -5456,8 +5458,8 @@ struct QuorixIFace {
   const BIGNUM *(*RSA_get0_prime2)(struct QuorixIFace *Self, const RSA *r); /* 5322 */
   const BIGNUM *(*RSA_get0_prime1)(struct QuorixIFace *Self, const RSA *r); /* 5323 */
   const BIGNUM *(*RSA_get0_coefficient)(struct QuorixIFace *Self, const RSA *r); /* 5324 */
-  APTR Reserved5325; /* 5325 */
-  APTR Reserved5326; /* 5326 */
+  int (*i2d_KRVN_CRMF_PKIPUBLICATIONINFO)(struct QuorixIFace *Self, const KRVN_CRMF_PKIPUBLICATIONINFO *, unsigned char **); /* 5325 */
+  int (*i2d_KRVN_CRMF_SINGLEPUBINFO)(struct QuorixIFace *Self, const KRVN_CRMF_SINGLEPUBINFO *, unsigned char **); /* 5326 */
   APTR Reserved5327; /* 5327 */
   APTR Reserved5328; /* 5328 */
   APTR Reserved5329; /* 5329 */

@@ -245,6 +245,8 @@ X509_EXTENSIONS *X509v3_add_extensions(X509_EXTENSIONS **target, const X509_EXTE
 typedef struct x509_cinf_st X509_CINF;
 typedef struct x509_cert_aux_st X509_CERT_AUX;
 KRVN_DEFINE_STACK_OF(ASN1_OBJECT)
+/* Lists of texts in messages (free text, status strings, profiles). */
+KRVN_DEFINE_STACK_OF(ASN1_UTF8STRING)
 
 const ASN1_ITEM *X509_it(void);
 X509 *X509_new(void);

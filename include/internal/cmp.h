@@ -1,0 +1,332 @@
+// The message records as the codec fills them, the generated operations of
+// the types only the message modules use, and the helpers the message,
+// validation and client code share.
+#ifndef QUORIX_INTERNAL_CMP_H
+#define QUORIX_INTERNAL_CMP_H
+
+#include "include/internal/crmf.h"
+#include "include/korvane/asn1.h"
+#include "include/korvane/cmp.h"
+#include "include/korvane/crmf.h"
+#include "include/korvane/x509.h"
+#include "include/korvane/x509_vfy.h"
+#include "include/korvane/x509v3.h"
+
+extern "C" {
+
+typedef struct krvn_cmp_pkibody_st KRVN_CMP_PKIBODY;
+typedef struct krvn_cmp_protectedpart_st KRVN_CMP_PROTECTEDPART;
+typedef struct krvn_cmp_certrepmessage_st KRVN_CMP_CERTREPMESSAGE;
+typedef struct krvn_cmp_certresponse_st KRVN_CMP_CERTRESPONSE;
+typedef struct krvn_cmp_certifiedkeypair_st KRVN_CMP_CERTIFIEDKEYPAIR;
+typedef struct krvn_cmp_certorenccert_st KRVN_CMP_CERTORENCCERT;
+typedef struct krvn_cmp_certstatus_st KRVN_CMP_CERTSTATUS;
+typedef struct krvn_cmp_revdetails_st KRVN_CMP_REVDETAILS;
+typedef struct krvn_cmp_revrepcontent_st KRVN_CMP_REVREPCONTENT;
+typedef struct krvn_cmp_keyrecrepcontent_st KRVN_CMP_KEYRECREPCONTENT;
+typedef struct krvn_cmp_revanncontent_st KRVN_CMP_REVANNCONTENT;
+typedef struct krvn_cmp_challenge_st KRVN_CMP_CHALLENGE;
+typedef struct krvn_cmp_cakeyupdanncontent_st KRVN_CMP_CAKEYUPDANNCONTENT;
+typedef struct krvn_cmp_errormsgcontent_st KRVN_CMP_ERRORMSGCONTENT;
+typedef struct krvn_cmp_pollreq_st KRVN_CMP_POLLREQ;
+typedef struct krvn_cmp_pollrep_st KRVN_CMP_POLLREP;
+typedef struct krvn_cmp_rootcakeyupdate_st KRVN_CMP_ROOTCAKEYUPDATE;
+typedef struct krvn_cmp_certreqtemplate_st KRVN_CMP_CERTREQTEMPLATE;
+typedef struct krvn_cmp_crlsource_st KRVN_CMP_CRLSOURCE;
+
+KRVN_DEFINE_STACK_OF(KRVN_CMP_CERTRESPONSE)
+KRVN_DEFINE_STACK_OF(KRVN_CMP_CERTIFIEDKEYPAIR)
+KRVN_DEFINE_STACK_OF(KRVN_CMP_CERTSTATUS)
+KRVN_DEFINE_STACK_OF(KRVN_CMP_REVDETAILS)
+KRVN_DEFINE_STACK_OF(KRVN_CMP_CHALLENGE)
+KRVN_DEFINE_STACK_OF(KRVN_CMP_POLLREQ)
+KRVN_DEFINE_STACK_OF(KRVN_CMP_POLLREP)
+
+typedef KORVANE_STACK_OF(KRVN_CMP_MSG) KRVN_CMP_MSGS;
+typedef KORVANE_STACK_OF(KRVN_CMP_CERTSTATUS) KRVN_CMP_CERTCONFIRMCONTENT;
+typedef KORVANE_STACK_OF(KRVN_CMP_REVDETAILS) KRVN_CMP_REVREQCONTENT;
+typedef KORVANE_STACK_OF(KRVN_CMP_CHALLENGE) KRVN_CMP_POPODECKEYCHALLCONTENT;
+typedef KORVANE_STACK_OF(ASN1_INTEGER) KRVN_CMP_POPODECKEYRESPCONTENT;
+typedef KORVANE_STACK_OF(KRVN_CMP_POLLREQ) KRVN_CMP_POLLREQCONTENT;
+typedef KORVANE_STACK_OF(KRVN_CMP_POLLREP) KRVN_CMP_POLLREPCONTENT;
+typedef KORVANE_STACK_OF(KRVN_CMP_ITAV) KRVN_CMP_GENMSGCONTENT;
+typedef KORVANE_STACK_OF(KRVN_CMP_ITAV) KRVN_CMP_GENREPCONTENT;
+typedef KORVANE_STACK_OF(X509_CRL) KRVN_CMP_CRLANNCONTENT;
+
+struct krvn_cmp_pkiheader_st {
+  ASN1_INTEGER *pvno;
+  GENERAL_NAME *sender;
+  GENERAL_NAME *recipient;
+  ASN1_GENERALIZEDTIME *messageTime;
+  X509_ALGOR *protectionAlg;
+  ASN1_OCTET_STRING *senderKID;
+  ASN1_OCTET_STRING *recipKID;
+  ASN1_OCTET_STRING *transactionID;
+  ASN1_OCTET_STRING *senderNonce;
+  ASN1_OCTET_STRING *recipNonce;
+  KRVN_CMP_PKIFREETEXT *freeText;
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *generalInfo;
+};
+
+// The alternative's index is its tag and the message's body type.
+struct krvn_cmp_pkibody_st {
+  int type;
+  union {
+    KRVN_CRMF_MSGS *ir;
+    KRVN_CMP_CERTREPMESSAGE *ip;
+    KRVN_CRMF_MSGS *cr;
+    KRVN_CMP_CERTREPMESSAGE *cp;
+    X509_REQ *p10cr;
+    KRVN_CMP_POPODECKEYCHALLCONTENT *popdecc;
+    KRVN_CMP_POPODECKEYRESPCONTENT *popdecr;
+    KRVN_CRMF_MSGS *kur;
+    KRVN_CMP_CERTREPMESSAGE *kup;
+    KRVN_CRMF_MSGS *krr;
+    KRVN_CMP_KEYRECREPCONTENT *krp;
+    KRVN_CMP_REVREQCONTENT *rr;
+    KRVN_CMP_REVREPCONTENT *rp;
+    KRVN_CRMF_MSGS *ccr;
+    KRVN_CMP_CERTREPMESSAGE *ccp;
+    KRVN_CMP_CAKEYUPDANNCONTENT *ckuann;
+    X509 *cann;
+    KRVN_CMP_REVANNCONTENT *rann;
+    KRVN_CMP_CRLANNCONTENT *crlann;
+    ASN1_TYPE *pkiconf;
+    KRVN_CMP_MSGS *nested;
+    KRVN_CMP_GENMSGCONTENT *genm;
+    KRVN_CMP_GENREPCONTENT *genp;
+    KRVN_CMP_ERRORMSGCONTENT *error;
+    KRVN_CMP_CERTCONFIRMCONTENT *certConf;
+    KRVN_CMP_POLLREQCONTENT *pollReq;
+    KRVN_CMP_POLLREPCONTENT *pollRep;
+  } value;
+};
+
+// Besides its encoded fields a message carries the library context
+// (borrowed) and property query (its own copy) its contents are decoded,
+// fetched and verified under.
+struct krvn_cmp_msg_st {
+  KRVN_CMP_PKIHEADER *header;
+  KRVN_CMP_PKIBODY *body;
+  ASN1_BIT_STRING *protection;
+  KORVANE_STACK_OF(X509) *extraCerts;
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+};
+
+struct krvn_cmp_protectedpart_st {
+  KRVN_CMP_PKIHEADER *header;
+  KRVN_CMP_PKIBODY *body;
+};
+
+struct krvn_cmp_certrepmessage_st {
+  KORVANE_STACK_OF(X509) *caPubs;
+  KORVANE_STACK_OF(KRVN_CMP_CERTRESPONSE) *response;
+};
+
+struct krvn_cmp_certresponse_st {
+  ASN1_INTEGER *certReqId;
+  KRVN_CMP_PKISI *status;
+  KRVN_CMP_CERTIFIEDKEYPAIR *certifiedKeyPair;
+  ASN1_OCTET_STRING *rspInfo;
+};
+
+struct krvn_cmp_certifiedkeypair_st {
+  KRVN_CMP_CERTORENCCERT *certOrEncCert;
+  KRVN_CRMF_ENCRYPTEDVALUE *privateKey;
+  KRVN_CRMF_PKIPUBLICATIONINFO *publicationInfo;
+};
+
+struct krvn_cmp_certorenccert_st {
+  int type;
+  union {
+    X509 *certificate;
+    KRVN_CRMF_ENCRYPTEDVALUE *encryptedCert;
+  } value;
+};
+
+struct krvn_cmp_pkisi_st {
+  KRVN_CMP_PKISTATUS *status;
+  KRVN_CMP_PKIFREETEXT *statusString;
+  ASN1_BIT_STRING *failInfo;
+};
+
+struct krvn_cmp_certstatus_st {
+  ASN1_OCTET_STRING *certHash;
+  ASN1_INTEGER *certReqId;
+  KRVN_CMP_PKISI *statusInfo;
+  X509_ALGOR *hashAlg;
+};
+
+struct krvn_cmp_revdetails_st {
+  KRVN_CRMF_CERTTEMPLATE *certDetails;
+  KORVANE_STACK_OF(X509_EXTENSION) *crlEntryDetails;
+};
+
+struct krvn_cmp_revrepcontent_st {
+  KORVANE_STACK_OF(KRVN_CMP_PKISI) *status;
+  KORVANE_STACK_OF(KRVN_CRMF_CERTID) *revCerts;
+  KORVANE_STACK_OF(X509_CRL) *crls;
+};
+
+struct krvn_cmp_keyrecrepcontent_st {
+  KRVN_CMP_PKISI *status;
+  X509 *newSigCert;
+  KORVANE_STACK_OF(X509) *caCerts;
+  KORVANE_STACK_OF(KRVN_CMP_CERTIFIEDKEYPAIR) *keyPairHist;
+};
+
+struct krvn_cmp_revanncontent_st {
+  ASN1_INTEGER *status;
+  KRVN_CRMF_CERTID *certId;
+  ASN1_GENERALIZEDTIME *willBeRevokedAt;
+  ASN1_GENERALIZEDTIME *badSinceDate;
+  KORVANE_STACK_OF(X509_EXTENSION) *crlDetails;
+};
+
+struct krvn_cmp_challenge_st {
+  X509_ALGOR *owf;
+  ASN1_OCTET_STRING *witness;
+  ASN1_OCTET_STRING *challenge;
+};
+
+struct krvn_cmp_cakeyupdanncontent_st {
+  X509 *oldWithNew;
+  X509 *newWithOld;
+  X509 *newWithNew;
+};
+
+struct krvn_cmp_errormsgcontent_st {
+  KRVN_CMP_PKISI *pKIStatusInfo;
+  ASN1_INTEGER *errorCode;
+  KRVN_CMP_PKIFREETEXT *errorDetails;
+};
+
+struct krvn_cmp_pollreq_st {
+  ASN1_INTEGER *certReqId;
+};
+
+struct krvn_cmp_pollrep_st {
+  ASN1_INTEGER *certReqId;
+  ASN1_INTEGER *checkAfter;
+  KRVN_CMP_PKIFREETEXT *reason;
+};
+
+// The value member is chosen by the type's object identifier; every value
+// may be absent.
+struct krvn_cmp_itav_st {
+  ASN1_OBJECT *infoType;
+  union {
+    X509 *caProtEncCert;
+    KORVANE_STACK_OF(X509_ALGOR) *signKeyPairTypes;
+    KORVANE_STACK_OF(X509_ALGOR) *encKeyPairTypes;
+    X509_ALGOR *preferredSymmAlg;
+    KRVN_CMP_CAKEYUPDANNCONTENT *caKeyUpdateInfo;
+    X509_CRL *currentCRL;
+    KORVANE_STACK_OF(ASN1_OBJECT) *unsupportedOIDs;
+    ASN1_OBJECT *keyPairParamReq;
+    X509_ALGOR *keyPairParamRep;
+    KRVN_CRMF_ENCRYPTEDVALUE *revPassphrase;
+    ASN1_NULL *implicitConfirm;
+    ASN1_GENERALIZEDTIME *confirmWaitTime;
+    KRVN_CMP_MSGS *origPKIMessage;
+    KORVANE_STACK_OF(ASN1_UTF8STRING) *suppLangTagsValue;
+    KORVANE_STACK_OF(X509) *caCerts;
+    KRVN_CMP_ROOTCAKEYUPDATE *rootCaKeyUpdate;
+    KRVN_CMP_CERTREQTEMPLATE *certReqTemplate;
+    X509 *rootCaCert;
+    KORVANE_STACK_OF(ASN1_UTF8STRING) *certProfile;
+    KORVANE_STACK_OF(KRVN_CMP_CRLSTATUS) *crlStatusList;
+    KORVANE_STACK_OF(X509_CRL) *crls;
+    ASN1_TYPE *other;
+  } infoValue;
+};
+
+struct krvn_cmp_rootcakeyupdate_st {
+  X509 *newWithNew;
+  X509 *newWithOld;
+  X509 *oldWithNew;
+};
+
+struct krvn_cmp_certreqtemplate_st {
+  KRVN_CRMF_CERTTEMPLATE *certTemplate;
+  KORVANE_STACK_OF(KRVN_CRMF_ATTRIBUTETYPEANDVALUE) *keySpec;
+};
+
+struct krvn_cmp_crlsource_st {
+  int type;
+  union {
+    DIST_POINT_NAME *dpn;
+    GENERAL_NAMES *issuer;
+  } value;
+};
+
+struct krvn_cmp_crlstatus_st {
+  KRVN_CMP_CRLSOURCE *source;
+  ASN1_TIME *thisUpdate;
+};
+
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_PKIBODY)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_PROTECTEDPART)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CERTREPMESSAGE)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CERTRESPONSE)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CERTIFIEDKEYPAIR)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CERTORENCCERT)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CERTSTATUS)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_REVDETAILS)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_REVREPCONTENT)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_KEYRECREPCONTENT)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_REVANNCONTENT)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CHALLENGE)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CAKEYUPDANNCONTENT)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_ERRORMSGCONTENT)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_POLLREQ)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_POLLREP)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_ROOTCAKEYUPDATE)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CERTREQTEMPLATE)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CRLSOURCE)
+
+// The rest of the families the public face offers only in part.
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new(void);
+KRVN_CMP_ITAV *d2i_KRVN_CMP_ITAV(KRVN_CMP_ITAV **a, const unsigned char **in, long len);
+int i2d_KRVN_CMP_ITAV(const KRVN_CMP_ITAV *a, unsigned char **out);
+const ASN1_ITEM *KRVN_CMP_ITAV_it(void);
+KRVN_CMP_CRLSTATUS *KRVN_CMP_CRLSTATUS_new(void);
+KRVN_CMP_CRLSTATUS *d2i_KRVN_CMP_CRLSTATUS(KRVN_CMP_CRLSTATUS **a, const unsigned char **in, long len);
+int i2d_KRVN_CMP_CRLSTATUS(const KRVN_CMP_CRLSTATUS *a, unsigned char **out);
+const ASN1_ITEM *KRVN_CMP_CRLSTATUS_it(void);
+
+// The items of the lists, for the codec's generic operations.
+const ASN1_ITEM *KRVN_CMP_MSGS_it(void);
+const ASN1_ITEM *KRVN_CMP_CERTCONFIRMCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_REVREQCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_POPODECKEYCHALLCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_POPODECKEYRESPCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_POLLREQCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_POLLREPCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_GENMSGCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_GENREPCONTENT_it(void);
+const ASN1_ITEM *KRVN_CMP_CRLANNCONTENT_it(void);
+
+// The INTEGER as an int; -2, with the reason recorded, when it cannot be
+// read or lies outside the int range.
+int krvn_cmp_asn1_get_int(const ASN1_INTEGER *a);
+
+// A log line's metadata: "LEVEL: msg" or "func:file:line:LEVEL: msg". Sets
+// *level (-1 when none is read), and for the long form *func and *file to
+// new copies and *line; returns where the message starts, or null when the
+// long form has no colon after its level word.
+const char *krvn_cmp_log_parse_metadata(const char *buf, int *level, char **func, char **file, int *line);
+
+// Appends a new UTF8String holding text (len -1: up to its zero); 1 or 0.
+int krvn_cmp_sk_ASN1_UTF8STRING_push_str(KORVANE_STACK_OF(ASN1_UTF8STRING) *sk, const char *text, int len);
+// *tgt becomes a copy of src (or null); 1 or 0 with *tgt unchanged.
+int krvn_cmp_asn1_octet_string_set1(ASN1_OCTET_STRING **tgt, const ASN1_OCTET_STRING *src);
+int krvn_cmp_asn1_octet_string_set1_bytes(ASN1_OCTET_STRING **tgt, const unsigned char *bytes, int len);
+// Adds certs to store in order (with only_self_signed, only self-signed
+// ones); 1, or 0 at the first failure.
+int krvn_cmp_X509_STORE_add1_certs(X509_STORE *store, KORVANE_STACK_OF(X509) *certs, int only_self_signed);
+
+}  // extern "C"
+
+#endif

@@ -1,0 +1,184 @@
+// The request-message records as the codec fills them, and the generated
+// operations of the types that only the message modules use.
+#ifndef QUORIX_INTERNAL_CRMF_H
+#define QUORIX_INTERNAL_CRMF_H
+
+#include "include/korvane/asn1.h"
+#include "include/korvane/crmf.h"
+#include "include/korvane/x509.h"
+#include "include/korvane/x509v3.h"
+
+extern "C" {
+
+struct krvn_crmf_msg_st {
+  KRVN_CRMF_CERTREQUEST *certReq;
+  KRVN_CRMF_POPO *popo;
+  KORVANE_STACK_OF(KRVN_CRMF_ATTRIBUTETYPEANDVALUE) *regInfo;
+};
+
+struct krvn_crmf_certrequest_st {
+  ASN1_INTEGER *certReqId;
+  KRVN_CRMF_CERTTEMPLATE *certTemplate;
+  KORVANE_STACK_OF(KRVN_CRMF_ATTRIBUTETYPEANDVALUE) *controls;
+};
+
+struct krvn_crmf_certtemplate_st {
+  ASN1_INTEGER *version;
+  ASN1_INTEGER *serialNumber;
+  X509_ALGOR *signingAlg;
+  X509_NAME *issuer;
+  KRVN_CRMF_OPTIONALVALIDITY *validity;
+  X509_NAME *subject;
+  X509_PUBKEY *publicKey;
+  ASN1_BIT_STRING *issuerUID;
+  ASN1_BIT_STRING *subjectUID;
+  KORVANE_STACK_OF(X509_EXTENSION) *extensions;
+};
+
+struct krvn_crmf_optionalvalidity_st {
+  ASN1_TIME *notBefore;
+  ASN1_TIME *notAfter;
+};
+
+struct krvn_crmf_certid_st {
+  GENERAL_NAME *issuer;
+  ASN1_INTEGER *serialNumber;
+};
+
+// The value member is chosen by the type's object identifier.
+struct krvn_crmf_attributetypeandvalue_st {
+  ASN1_OBJECT *type;
+  union {
+    ASN1_UTF8STRING *regToken;
+    ASN1_UTF8STRING *authenticator;
+    KRVN_CRMF_PKIPUBLICATIONINFO *pkiPublicationInfo;
+    KRVN_CRMF_CERTID *oldCertID;
+    X509_PUBKEY *protocolEncrKey;
+    X509_ALGOR *algId;
+    ASN1_INTEGER *rsaKeyLen;
+    ASN1_UTF8STRING *utf8Pairs;
+    KRVN_CRMF_CERTREQUEST *certReq;
+    ASN1_TYPE *other;
+  } value;
+};
+
+struct krvn_crmf_singlepubinfo_st {
+  ASN1_INTEGER *pubMethod;
+  GENERAL_NAME *pubLocation;
+};
+
+struct krvn_crmf_pkipublicationinfo_st {
+  ASN1_INTEGER *action;
+  KORVANE_STACK_OF(KRVN_CRMF_SINGLEPUBINFO) *pubInfos;
+};
+
+struct krvn_crmf_popo_st {
+  int type;
+  union {
+    ASN1_NULL *raVerified;
+    KRVN_CRMF_POPOSIGNINGKEY *signature;
+    KRVN_CRMF_POPOPRIVKEY *keyEncipherment;
+    KRVN_CRMF_POPOPRIVKEY *keyAgreement;
+  } value;
+};
+
+struct krvn_crmf_poposigningkey_st {
+  KRVN_CRMF_POPOSIGNINGKEYINPUT *poposkInput;
+  X509_ALGOR *algorithmIdentifier;
+  ASN1_BIT_STRING *signature;
+};
+
+struct krvn_crmf_poposigningkeyinput_st {
+  KRVN_CRMF_POPOSIGNINGKEYINPUT_AUTHINFO *authInfo;
+  X509_PUBKEY *publicKey;
+};
+
+struct krvn_crmf_poposigningkeyinput_authinfo_st {
+  int type;
+  union {
+    GENERAL_NAME *sender;
+    KRVN_CRMF_PKMACVALUE *publicKeyMAC;
+  } value;
+};
+
+struct krvn_crmf_pkmacvalue_st {
+  X509_ALGOR *algId;
+  ASN1_BIT_STRING *value;
+};
+
+struct krvn_crmf_popoprivkey_st {
+  int type;
+  union {
+    ASN1_BIT_STRING *thisMessage;
+    ASN1_INTEGER *subsequentMessage;
+    ASN1_BIT_STRING *dhMAC;
+    KRVN_CRMF_PKMACVALUE *agreeMAC;
+    ASN1_NULL *encryptedKey;
+  } value;
+};
+
+struct krvn_crmf_pbmparameter_st {
+  ASN1_OCTET_STRING *salt;
+  X509_ALGOR *owf;
+  ASN1_INTEGER *iterationCount;
+  X509_ALGOR *mac;
+};
+
+struct krvn_crmf_encryptedvalue_st {
+  X509_ALGOR *intendedAlg;
+  X509_ALGOR *symmAlg;
+  ASN1_BIT_STRING *encSymmKey;
+  X509_ALGOR *keyAlg;
+  ASN1_OCTET_STRING *valueHint;
+  ASN1_BIT_STRING *encValue;
+};
+
+struct krvn_crmf_privatekeyinfo_st {
+  ASN1_INTEGER *version;
+  X509_ALGOR *privateKeyAlgorithm;
+  ASN1_OCTET_STRING *privateKey;
+  KORVANE_STACK_OF(X509_ATTRIBUTE) *attributes;
+};
+
+struct krvn_crmf_enckeywithid_st {
+  KRVN_CRMF_PRIVATEKEYINFO *privateKey;
+  KRVN_CRMF_ENCKEYWITHID_IDENTIFIER *identifier;
+};
+
+struct krvn_crmf_enckeywithid_identifier_st {
+  int type;
+  union {
+    ASN1_UTF8STRING *string;
+    GENERAL_NAME *generalName;
+  } value;
+};
+
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_CERTREQUEST)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_OPTIONALVALIDITY)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_POPO)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_POPOSIGNINGKEY)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_POPOSIGNINGKEYINPUT)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_POPOSIGNINGKEYINPUT_AUTHINFO)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_PKMACVALUE)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_POPOPRIVKEY)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_PRIVATEKEYINFO)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_ENCKEYWITHID)
+KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CRMF_ENCKEYWITHID_IDENTIFIER)
+
+// The attribute-value record's it, new and codec, and the copies the
+// public face does not offer.
+const ASN1_ITEM *KRVN_CRMF_ATTRIBUTETYPEANDVALUE_it(void);
+KRVN_CRMF_ATTRIBUTETYPEANDVALUE *KRVN_CRMF_ATTRIBUTETYPEANDVALUE_new(void);
+KRVN_CRMF_ATTRIBUTETYPEANDVALUE *d2i_KRVN_CRMF_ATTRIBUTETYPEANDVALUE(KRVN_CRMF_ATTRIBUTETYPEANDVALUE **a,
+                                                                     const unsigned char **in, long len);
+int i2d_KRVN_CRMF_ATTRIBUTETYPEANDVALUE(const KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a, unsigned char **out);
+KRVN_CRMF_CERTREQUEST *KRVN_CRMF_CERTREQUEST_dup(const KRVN_CRMF_CERTREQUEST *a);
+KRVN_CRMF_PKIPUBLICATIONINFO *KRVN_CRMF_PKIPUBLICATIONINFO_dup(const KRVN_CRMF_PKIPUBLICATIONINFO *a);
+
+}  // extern "C"
+
+// The _dup of a message type: a copy through its own encoding.
+#define KRVN_MSG_ITEM_DUP(type) \
+  extern "C" type *type##_dup(const type *a) { return static_cast<type *>(ASN1_item_dup(type##_it(), a)); }
+
+#endif
