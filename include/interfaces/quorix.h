@@ -5211,42 +5211,42 @@ struct QuorixIFace {
   ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_dup)(struct QuorixIFace *Self, const ESS_ISSUER_SERIAL *); /* 5078 */
   void (*ESS_ISSUER_SERIAL_free)(struct QuorixIFace *Self, ESS_ISSUER_SERIAL *); /* 5079 */
   ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 5080 */
-  APTR Reserved5081; /* 5081 */
-  APTR Reserved5082; /* 5082 */
-  APTR Reserved5083; /* 5083 */
-  APTR Reserved5084; /* 5084 */
-  APTR Reserved5085; /* 5085 */
-  APTR Reserved5086; /* 5086 */
-  APTR Reserved5087; /* 5087 */
-  APTR Reserved5088; /* 5088 */
-  APTR Reserved5089; /* 5089 */
-  APTR Reserved5090; /* 5090 */
-  APTR Reserved5091; /* 5091 */
-  APTR Reserved5092; /* 5092 */
-  APTR Reserved5093; /* 5093 */
-  APTR Reserved5094; /* 5094 */
-  APTR Reserved5095; /* 5095 */
-  APTR Reserved5096; /* 5096 */
-  APTR Reserved5097; /* 5097 */
-  APTR Reserved5098; /* 5098 */
-  APTR Reserved5099; /* 5099 */
-  APTR Reserved5100; /* 5100 */
-  APTR Reserved5101; /* 5101 */
-  APTR Reserved5102; /* 5102 */
+  void (*CMS_ContentInfo_free)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5081 */
+  CMS_ContentInfo *(*CMS_ContentInfo_new)(struct QuorixIFace *Self); /* 5082 */
+  CMS_ContentInfo *(*CMS_ContentInfo_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5083 */
+  int (*CMS_ContentInfo_print_ctx)(struct QuorixIFace *Self, BIO *out, const CMS_ContentInfo *x, int indent, const ASN1_PCTX *pctx); /* 5084 */
+  int (*CMS_SignedData_init)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5085 */
+  int (*CMS_SignerInfo_cert_cmp)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509 *cert); /* 5086 */
+  void (*CMS_SignerInfo_get0_algs)(struct QuorixIFace *Self, CMS_SignerInfo *si, EVP_PKEY **pk, X509 **signer, X509_ALGOR **pdig, X509_ALGOR **psig); /* 5087 */
+  EVP_MD_CTX *(*CMS_SignerInfo_get0_md_ctx)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5088 */
+  EVP_PKEY_CTX *(*CMS_SignerInfo_get0_pkey_ctx)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5089 */
+  ASN1_OCTET_STRING *(*CMS_SignerInfo_get0_signature)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5090 */
+  int (*CMS_SignerInfo_get0_signer_id)(struct QuorixIFace *Self, CMS_SignerInfo *si, ASN1_OCTET_STRING **keyid, X509_NAME **issuer, ASN1_INTEGER **sno); /* 5091 */
+  void (*CMS_SignerInfo_set1_signer_cert)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509 *signer); /* 5092 */
+  int (*CMS_SignerInfo_sign)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5093 */
+  CMS_CertificateChoices *(*CMS_add0_CertificateChoices)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5094 */
+  CMS_RevocationInfoChoice *(*CMS_add0_RevocationInfoChoice)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5095 */
+  int (*CMS_add0_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *cert); /* 5096 */
+  int (*CMS_add0_crl)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509_CRL *crl); /* 5097 */
+  int (*CMS_add1_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *cert); /* 5098 */
+  int (*CMS_add1_crl)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509_CRL *crl); /* 5099 */
+  CMS_SignerInfo *(*CMS_add1_signer)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *signcert, EVP_PKEY *pk, const EVP_MD *md, unsigned int flags); /* 5100 */
+  int (*CMS_add_simple_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) **algs, int algnid, int keysize); /* 5101 */
+  int (*CMS_add_smimecap)(struct QuorixIFace *Self, CMS_SignerInfo *si, KORVANE_STACK_OF(X509_ALGOR) *algs); /* 5102 */
   int (*ASN1_TIME_to_tm)(struct QuorixIFace *Self, const ASN1_TIME *s, struct tm *tm); /* 5103 */
   int (*ASN1_TIME_set_string_X509)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 5104 */
-  APTR Reserved5105; /* 5105 */
-  APTR Reserved5106; /* 5106 */
-  APTR Reserved5107; /* 5107 */
-  APTR Reserved5108; /* 5108 */
-  APTR Reserved5109; /* 5109 */
-  APTR Reserved5110; /* 5110 */
-  APTR Reserved5111; /* 5111 */
-  APTR Reserved5112; /* 5112 */
-  APTR Reserved5113; /* 5113 */
-  APTR Reserved5114; /* 5114 */
-  APTR Reserved5115; /* 5115 */
-  APTR Reserved5116; /* 5116 */
+  int (*CMS_add_standard_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) **smcap); /* 5105 */
+  int (*CMS_dataFinal)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *bio); /* 5106 */
+  BIO *(*CMS_dataInit)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *icont); /* 5107 */
+  KORVANE_STACK_OF(CMS_SignerInfo) *(*CMS_get0_SignerInfos)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5108 */
+  ASN1_OCTET_STRING **(*CMS_get0_content)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5109 */
+  const ASN1_OBJECT *(*CMS_get0_eContentType)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5110 */
+  const ASN1_OBJECT *(*CMS_get0_type)(struct QuorixIFace *Self, const CMS_ContentInfo *cms); /* 5111 */
+  KORVANE_STACK_OF(X509) *(*CMS_get1_certs)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5112 */
+  KORVANE_STACK_OF(X509_CRL) *(*CMS_get1_crls)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5113 */
+  int (*CMS_is_detached)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5114 */
+  int (*CMS_set1_eContentType)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const ASN1_OBJECT *oid); /* 5115 */
+  int (*CMS_set_detached)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int detached); /* 5116 */
   APTR Reserved5117; /* 5117 */
   APTR Reserved5118; /* 5118 */
   APTR Reserved5119; /* 5119 */
