@@ -155,8 +155,35 @@ CertChoices *new_cert_choices() { return sk_CMS_CertificateChoices_new_null(); }
 int push_rev_choice(RevChoices *sk, CMS_RevocationInfoChoice *c) { return sk_CMS_RevocationInfoChoice_push(sk, c); }
 RevChoices *new_rev_choices() { return sk_CMS_RevocationInfoChoice_new_null(); }
 
-void free_cert_refs(KORVANE_STACK_OF(X509) *sk) { sk_X509_pop_free(sk, X509_free); }
-void free_crl_refs(KORVANE_STACK_OF(X509_CRL) *sk) { sk_X509_CRL_pop_free(sk, X509_CRL_free); }
+template <class List>
+const KORVANE_STACK *untyped(const List *sk) {
+  return reinterpret_cast<const KORVANE_STACK *>(sk);
+}
+
+X509 *cert_of(CMS_CertificateChoices *c) { return c->d.certificate; }
+X509_CRL *crl_of(CMS_RevocationInfoChoice *c) { return c->d.crl; }
+
+// A new list (room for every choice) holding one reference to the item of
+// each choice of the kind, in set order; null when it cannot be made.
+template <class Choice, class Item>
+KORVANE_STACK *collect_refs(const KORVANE_STACK *choices, int kind, Item *(*item)(Choice *), int (*up)(Item *),
+                            void (*drop)(Item *)) {
+  const int n = KORVANE_sk_num(choices);
+  KORVANE_STACK *list = KORVANE_sk_new_reserve(nullptr, n > 0 ? n : 0);
+  if (list == nullptr) return nullptr;
+  for (int i = 0; i < n; ++i) {
+    auto *c = static_cast<Choice *>(KORVANE_sk_value(choices, i));
+    if (c->type != kind) continue;
+    Item *x = item(c);
+    const bool held = up(x) != 0;
+    if (held && KORVANE_sk_push(list, x) != 0) continue;
+    if (held) drop(x);
+    while (KORVANE_sk_num(list) > 0) drop(static_cast<Item *>(KORVANE_sk_pop(list)));
+    KORVANE_sk_free(list);
+    return nullptr;
+  }
+  return list;
+}
 
 }  // namespace
 
@@ -314,20 +341,9 @@ int krvn_cms_get1_certs_ex(CMS_ContentInfo *ci, KORVANE_STACK_OF(X509) **certs) 
   *certs = nullptr;
   CertChoices **slot = certificate_choices(ci);
   if (slot == nullptr) return 0;
-  const int n = sk_CMS_CertificateChoices_num(*slot);
-  krvn::Owned<KORVANE_STACK_OF(X509), free_cert_refs> list(sk_X509_new_reserve(nullptr, n > 0 ? n : 0));
-  if (!list) return 0;
-  for (int i = 0; i < n; ++i) {
-    CMS_CertificateChoices *cc = sk_CMS_CertificateChoices_value(*slot, i);
-    if (cc->type != CMS_CERTCHOICE_CERT) continue;
-    if (X509_add_ref(cc->d.certificate) == 0) return 0;
-    if (sk_X509_push(list.get(), cc->d.certificate) == 0) {
-      X509_free(cc->d.certificate);
-      return 0;
-    }
-  }
-  *certs = list.release();
-  return 1;
+  *certs = reinterpret_cast<KORVANE_STACK_OF(X509) *>(
+      collect_refs<CMS_CertificateChoices, X509>(untyped(*slot), CMS_CERTCHOICE_CERT, cert_of, X509_add_ref, X509_free));
+  return *certs != nullptr ? 1 : 0;
 }
 
 KORVANE_STACK_OF(X509) *CMS_get1_certs(CMS_ContentInfo *cms) {
@@ -342,20 +358,9 @@ int krvn_cms_get1_crls_ex(CMS_ContentInfo *ci, KORVANE_STACK_OF(X509_CRL) **crls
   *crls = nullptr;
   RevChoices **slot = revocation_choices(ci);
   if (slot == nullptr) return 0;
-  const int n = sk_CMS_RevocationInfoChoice_num(*slot);
-  krvn::Owned<KORVANE_STACK_OF(X509_CRL), free_crl_refs> list(sk_X509_CRL_new_reserve(nullptr, n > 0 ? n : 0));
-  if (!list) return 0;
-  for (int i = 0; i < n; ++i) {
-    CMS_RevocationInfoChoice *rc = sk_CMS_RevocationInfoChoice_value(*slot, i);
-    if (rc->type != CMS_REVCHOICE_CRL) continue;
-    if (X509_CRL_add_ref(rc->d.crl) == 0) return 0;
-    if (sk_X509_CRL_push(list.get(), rc->d.crl) == 0) {
-      X509_CRL_free(rc->d.crl);
-      return 0;
-    }
-  }
-  *crls = list.release();
-  return 1;
+  *crls = reinterpret_cast<KORVANE_STACK_OF(X509_CRL) *>(collect_refs<CMS_RevocationInfoChoice, X509_CRL>(
+      untyped(*slot), CMS_REVCHOICE_CRL, crl_of, X509_CRL_add_ref, X509_CRL_free));
+  return *crls != nullptr ? 1 : 0;
 }
 
 KORVANE_STACK_OF(X509_CRL) *CMS_get1_crls(CMS_ContentInfo *cms) {

@@ -8,6 +8,7 @@
 #include "include/internal/err.h"
 #include "include/internal/ess.h"
 #include "include/internal/owned.h"
+#include "include/internal/smime_caps.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/crypto.h"
@@ -48,18 +49,6 @@ constexpr int kCmdVerify = 1;
 
 // Longer names are cut; no digest has one this long.
 constexpr int kDigestNameLen = 50;
-
-// The standard capability list: short name, whether a cipher, key size.
-struct Capability {
-  const char *name;
-  bool cipher;
-  int keysize;
-};
-constexpr Capability kStandardCaps[] = {
-    {"AES-256-CBC", true, 0},  {"md_gost12_256", false, 0}, {"md_gost12_512", false, 0}, {"md_gost94", false, 0},
-    {"gost89", true, 0},       {"AES-192-CBC", true, 0},    {"AES-128-CBC", true, 0},    {"DES-EDE3-CBC", true, 0},
-    {"RC2-CBC", true, 128},    {"RC2-CBC", true, 64},       {"DES-CBC", true, 0},        {"RC2-CBC", true, 40},
-};
 
 CMS_SignedData *signed_data(CMS_ContentInfo *ci, const char *func) {
   KRVN_RAISE_FOR_RETURN_IF(OBJ_obj2nid(ci->contentType) != kNidSigned || ci->d.signedData == nullptr, func,
@@ -540,10 +529,10 @@ int CMS_add_simple_smimecap(KORVANE_STACK_OF(X509_ALGOR) **algs, int algnid, int
 }
 
 int CMS_add_standard_smimecap(KORVANE_STACK_OF(X509_ALGOR) **smcap) {
-  for (const Capability &cap : kStandardCaps) {
-    const bool known = cap.cipher ? EVP_get_cipherbyname(cap.name) != nullptr : EVP_get_digestbyname(cap.name) != nullptr;
-    if (known && CMS_add_simple_smimecap(smcap, OBJ_sn2nid(cap.name), cap.keysize) == 0) return 0;
-  }
+  KrvnSmimeCap caps[KRVN_SMIME_CAPS_MAX];
+  const int n = krvn_smime_standard_caps(caps);
+  for (int i = 0; i < n; ++i)
+    if (CMS_add_simple_smimecap(smcap, caps[i].nid, caps[i].key_bits) == 0) return 0;
   return 1;
 }
 

@@ -111,6 +111,28 @@ TEST(CmsCore, EqualCertificateIsHeldOnce) {
   sk_X509_pop_free(certs, X509_free);
 }
 
+TEST(CmsCore, CrlsAreListedWithTheirReferences) {
+  CiPtr ci(CMS_ContentInfo_new());
+  ASSERT_EQ(CMS_SignedData_init(ci.get()), 1);
+  EXPECT_EQ(CMS_get1_crls(ci.get()), nullptr);
+  const Bytes der = qtest::read_vector("x509_crl/crl.der");
+  const unsigned char *p = der.data();
+  X509_CRL *crl = d2i_X509_CRL(nullptr, &p, static_cast<long>(der.size()));
+  ASSERT_NE(crl, nullptr);
+  ASSERT_EQ(CMS_add1_crl(ci.get(), crl), 1);
+  // An other-format choice is not listed.
+  CMS_RevocationInfoChoice *other = CMS_add0_RevocationInfoChoice(ci.get());
+  ASSERT_NE(other, nullptr);
+  other->type = CMS_REVCHOICE_OTHER;
+  other->d.other = reinterpret_cast<CMS_OtherRevocationInfoFormat *>(ASN1_item_new(CMS_OtherRevocationInfoFormat_it()));
+  KORVANE_STACK_OF(X509_CRL) *crls = CMS_get1_crls(ci.get());
+  ASSERT_NE(crls, nullptr);
+  ASSERT_EQ(sk_X509_CRL_num(crls), 1);
+  EXPECT_EQ(sk_X509_CRL_value(crls, 0), crl);
+  sk_X509_CRL_pop_free(crls, X509_CRL_free);
+  X509_CRL_free(crl);
+}
+
 TEST(CmsCore, ChainsOfTypesWithoutProcessing) {
   for (int nid : {786, 205}) {
     SCOPED_TRACE(nid);
