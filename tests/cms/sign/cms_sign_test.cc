@@ -255,6 +255,67 @@ TEST(CmsSign, ReusedDigestIsCopiedFromTheOtherSigner) {
   EXPECT_EQ(signer_at(ci.get(), 1), second);
 }
 
+// Whether sig is the signer key's signature over the SHA-256 of data.
+bool verifies(const Signer &s, const ASN1_OCTET_STRING *sig, const Bytes &data) {
+  EVP_MD_CTX *v = EVP_MD_CTX_new();
+  const bool ok =
+      EVP_DigestVerifyInit(v, nullptr, EVP_sha256(), nullptr, X509_get0_public_key(s.cert.get())) == 1 &&
+      EVP_DigestVerify(v, sig->data, static_cast<size_t>(sig->length), data.data(), data.size()) == 1;
+  EVP_MD_CTX_free(v);
+  return ok;
+}
+
+TEST(CmsSign, PreparedKeyContextSigns) {
+  const Signer p256 = signer("p256");
+  // Without attributes the prepared context signs a precomputed digest.
+  CiPtr bare(CMS_ContentInfo_new());
+  CMS_SignerInfo *si = add(bare.get(), p256, EVP_sha256(), CMS_NOATTR | CMS_KEY_PARAM);
+  ASSERT_NE(si, nullptr);
+  ASSERT_NE(CMS_SignerInfo_get0_pkey_ctx(si), nullptr);
+  ChainPtr chain(CMS_dataInit(bare.get(), nullptr));
+  ASSERT_NE(chain, nullptr);
+  const Bytes c = content();
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int mdlen = 0;
+  ASSERT_EQ(EVP_Digest(c.data(), c.size(), md, &mdlen, EVP_sha256(), nullptr), 1);
+  ASSERT_EQ(krvn_cms_DataFinal(bare.get(), chain.get(), md, mdlen), 1);
+  EXPECT_EQ(CMS_SignerInfo_get0_pkey_ctx(si), nullptr);
+  EXPECT_TRUE(verifies(p256, CMS_SignerInfo_get0_signature(si), c));
+  // With attributes it signs their DER once the content has passed.
+  CiPtr attrs(CMS_ContentInfo_new());
+  si = add(attrs.get(), p256, EVP_sha256(), CMS_KEY_PARAM | CMS_NOSMIMECAP);
+  ASSERT_NE(si, nullptr);
+  ASSERT_TRUE(finish(attrs.get()));
+  unsigned char *der = nullptr;
+  const int len = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE *>(si->signedAttrs), &der, CMS_Attributes_Sign_it());
+  ASSERT_GT(len, 0);
+  EXPECT_TRUE(verifies(p256, CMS_SignerInfo_get0_signature(si), Bytes(der, der + len)));
+  KRVN_free(der);
+}
+
+TEST(CmsSign, ContextIsLentToSignersAndIdentifiersByKind) {
+  const Signer p256 = signer("p256"), dsa = signer("dsa");
+  CiPtr ci(CMS_ContentInfo_new());
+  CMS_SignerInfo *a = add(ci.get(), p256, EVP_sha256(), CMS_PARTIAL);
+  CMS_SignerInfo *b = add(ci.get(), dsa, EVP_sha256(), CMS_PARTIAL);
+  ASSERT_TRUE(a && b);
+  a->cms_ctx = nullptr;
+  b->cms_ctx = nullptr;
+  krvn_cms_resolve_libctx(ci.get());
+  EXPECT_EQ(a->cms_ctx, krvn_cms_get0_cmsctx(ci.get()));
+  EXPECT_EQ(b->cms_ctx, krvn_cms_get0_cmsctx(ci.get()));
+  ERR_clear_error();
+  EXPECT_EQ(krvn_cms_set1_SignerIdentifier(a->sid, p256.cert.get(), 7, a->cms_ctx), 0);
+  EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_UNKNOWN_ID);
+  ASN1_OCTET_STRING *keyid = nullptr;
+  X509_NAME *issuer = nullptr;
+  ASN1_INTEGER *serial = nullptr;
+  ASSERT_EQ(CMS_SignerInfo_get0_signer_id(a, &keyid, &issuer, &serial), 1);
+  EXPECT_EQ(keyid, nullptr);
+  EXPECT_EQ(X509_NAME_compare(issuer, X509_get0_issuer_name(p256.cert.get())), 0);
+  EXPECT_NE(CMS_SignerInfo_cert_cmp(a, dsa.cert.get()), 0);
+}
+
 #if defined(QUORIX_SYSTEM_PYTHON3) || defined(QUORIX_CERTTOOL)
 std::string write_file(const qtest::TempFolder &dir, const std::string &name, const Bytes &b) {
   const std::string path = (dir.path() / name).string();
