@@ -16,6 +16,8 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 
+using namespace krvn::cms;
+
 namespace {
 
 constexpr uint32_t kImplicit = ASN1_TFLG_IMPLICIT;
@@ -229,17 +231,6 @@ const ASN1_TEMPLATE kCompressedFields[] = {
     KRVN_ASN1_TT(0, 0, CMS_CompressedData, compressionAlgorithm, X509_ALGOR),
     KRVN_ASN1_TT(0, 0, CMS_CompressedData, encapContentInfo, CMS_EncapsulatedContentInfo),
 };
-
-// The object-table numbers of the content types with a member of their
-// own.
-constexpr int32_t kNidData = 21;
-constexpr int32_t kNidSigned = 22;
-constexpr int32_t kNidEnveloped = 23;
-constexpr int32_t kNidDigested = 25;
-constexpr int32_t kNidEncrypted = 26;
-constexpr int32_t kNidAuthData = 205;
-constexpr int32_t kNidCompressed = 786;
-constexpr int32_t kNidAuthEnveloped = 1059;
 
 constexpr uint32_t kContentFlags = ASN1_TFLG_EXPLICIT | ASN1_TFLG_NDEF;
 

@@ -8,12 +8,33 @@
 #include <cstdint>
 
 #include "include/internal/cms.h"
+#include "include/korvane/bio.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/cms.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/types.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
+
+namespace krvn::cms {
+
+// The object-table numbers of the content types with a member of their
+// own.
+constexpr int32_t kNidData = 21;
+constexpr int32_t kNidSigned = 22;
+constexpr int32_t kNidEnveloped = 23;
+constexpr int32_t kNidDigested = 25;
+constexpr int32_t kNidEncrypted = 26;
+constexpr int32_t kNidAuthData = 205;
+constexpr int32_t kNidCompressed = 786;
+constexpr int32_t kNidAuthEnveloped = 1059;
+
+// The content string's state beyond its bytes: to be filled from what
+// passes through the chain, and streamed with indefinite lengths.
+constexpr uint32_t kContentToFill = 0x20;
+constexpr uint32_t kContentStreamed = 0x10;
+
+}  // namespace krvn::cms
 
 // The library context of a message, lent to its signers and recipients.
 struct CMS_CTX {
@@ -357,6 +378,55 @@ const ASN1_ITEM *CMS_SharedInfo_it(void);
 // the SET tag).
 const ASN1_ITEM *CMS_Attributes_Sign_it(void);
 const ASN1_ITEM *CMS_Attributes_Verify_it(void);
+
+// ---- the core: context, dispatch, identifiers, processing chain ----
+
+const CMS_CTX *krvn_cms_get0_cmsctx(const CMS_ContentInfo *ci);
+KRVN_LIB_CTX *krvn_cms_ctx_get0_libctx(const CMS_CTX *ctx);
+const char *krvn_cms_ctx_get0_propq(const CMS_CTX *ctx);
+// Lends the message's context to its signers, recipients and certificates;
+// readers call it after decoding inside an error mark.
+void krvn_cms_resolve_libctx(CMS_ContentInfo *ci);
+// A data message with an empty content to be filled.
+CMS_ContentInfo *krvn_cms_Data_create(KRVN_LIB_CTX *libctx, const char *propq);
+
+int krvn_cms_get1_certs_ex(CMS_ContentInfo *ci, KORVANE_STACK_OF(X509) **certs);
+int krvn_cms_get1_crls_ex(CMS_ContentInfo *ci, KORVANE_STACK_OF(X509_CRL) **crls);
+
+int krvn_cms_set1_ias(CMS_IssuerAndSerialNumber **pias, X509 *cert);
+int krvn_cms_set1_keyid(ASN1_OCTET_STRING **pkeyid, X509 *cert);
+// 0 when the identifier names cert.
+int krvn_cms_ias_cert_cmp(const CMS_IssuerAndSerialNumber *ias, X509 *cert);
+int krvn_cms_keyid_cert_cmp(const ASN1_OCTET_STRING *keyid, X509 *cert);
+
+// A BIO over the content: a null sink for detached content, a fresh memory
+// BIO for content to be filled, else a read-only one over its bytes.
+BIO *krvn_cms_content_bio(CMS_ContentInfo *ci);
+int krvn_cms_DataFinal(CMS_ContentInfo *ci, BIO *chain, const unsigned char *precomp_md, unsigned int precomp_mdlen);
+BIO *krvn_cms_DigestAlgorithm_init_bio(const X509_ALGOR *digestAlgorithm, const CMS_CTX *ctx);
+int krvn_cms_DigestAlgorithm_find_ctx(EVP_MD_CTX *mctx, BIO *chain, const X509_ALGOR *mdalg);
+
+// ---- the content types' chains and finishing ----
+
+void krvn_cms_SignerInfos_set_cmsctx(CMS_ContentInfo *ci);
+int krvn_cms_set1_SignerIdentifier(CMS_SignerIdentifier *sid, X509 *cert, int type, const CMS_CTX *ctx);
+int krvn_cms_SignerIdentifier_get0_signer_id(CMS_SignerIdentifier *sid, ASN1_OCTET_STRING **keyid,
+                                             X509_NAME **issuer, ASN1_INTEGER **sno);
+int krvn_cms_SignerIdentifier_cert_cmp(CMS_SignerIdentifier *sid, X509 *cert);
+BIO *krvn_cms_SignedData_init_bio(CMS_ContentInfo *ci);
+int krvn_cms_SignedData_final(CMS_ContentInfo *ci, BIO *chain, const unsigned char *precomp_md,
+                              unsigned int precomp_mdlen);
+
+void krvn_cms_RecipientInfos_set_cmsctx(CMS_ContentInfo *ci);
+BIO *krvn_cms_EnvelopedData_init_bio(CMS_ContentInfo *ci);
+BIO *krvn_cms_AuthEnvelopedData_init_bio(CMS_ContentInfo *ci);
+int krvn_cms_EnvelopedData_final(CMS_ContentInfo *ci, BIO *chain);
+int krvn_cms_AuthEnvelopedData_final(CMS_ContentInfo *ci, BIO *chain);
+BIO *krvn_cms_EncryptedData_init_bio(const CMS_ContentInfo *ci);
+
+CMS_ContentInfo *krvn_cms_DigestedData_create(const EVP_MD *md, KRVN_LIB_CTX *libctx, const char *propq);
+BIO *krvn_cms_DigestedData_init_bio(const CMS_ContentInfo *ci);
+int krvn_cms_DigestedData_do_final(const CMS_ContentInfo *ci, BIO *chain, int verify);
 
 }
 

@@ -6,6 +6,7 @@
 
 #include "crypto/pkcs7/pk7_local.h"
 #include "include/internal/err.h"
+#include "include/internal/md_filter.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
@@ -22,8 +23,6 @@ namespace {
 using BioOwner = krvn::Owned<BIO, BIO_free_all>;
 using MdCtxOwner = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
 using PkeyCtxOwner = krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
-
-constexpr int kDigestNameLen = 50;
 
 // Sends the content key to one recipient under its certificate's key.
 int encode_rinfo(PKCS7_RECIP_INFO *ri, const unsigned char *key, int keylen) {
@@ -125,34 +124,19 @@ ASN1_OCTET_STRING *inner_or_detached(PKCS7 *p7, PKCS7 *inner) {
 extern "C" {
 
 int pkcs7_bio_add_digest(BIO **pbio, const X509_ALGOR *alg, const PKCS7_CTX *ctx) {
-  BioOwner btmp(BIO_new(BIO_f_md()));
-  KRVN_RAISE_RETURN_IF(!btmp, ERR_LIB_PKCS7, ERR_R_BIO_LIB, 0);
-  char name[kDigestNameLen + 1];
-  OBJ_obj2txt(name, sizeof(name), alg->algorithm, 0);
-  ERR_set_mark();
-  EVP_MD *fetched = EVP_MD_fetch(libctx_of(ctx), name, propq_of(ctx));
-  const EVP_MD *md = fetched != nullptr ? fetched : EVP_get_digestbyname(name);
-  if (md == nullptr) {
-    ERR_clear_last_mark();
-    KRVN_RAISE_RETURN(ERR_LIB_PKCS7, PKCS7_R_UNKNOWN_DIGEST_TYPE, 0);
-  }
-  ERR_pop_to_mark();
-  const long set = BIO_set_md(btmp.get(), md);
-  EVP_MD_free(fetched);
-  KRVN_RAISE_RETURN_IF(set <= 0, ERR_LIB_PKCS7, ERR_R_BIO_LIB, 0);
-  *pbio = BIO_push(*pbio, btmp.release());
+  int fault = 0;
+  BIO *filter = krvn_md_filter_new(alg->algorithm, libctx_of(ctx), propq_of(ctx), 0, &fault);
+  KRVN_RAISE_RETURN_IF(filter == nullptr && fault == KRVN_MD_FILTER_UNKNOWN_DIGEST, ERR_LIB_PKCS7,
+                       PKCS7_R_UNKNOWN_DIGEST_TYPE, 0);
+  KRVN_RAISE_RETURN_IF(filter == nullptr, ERR_LIB_PKCS7, ERR_R_BIO_LIB, 0);
+  *pbio = BIO_push(*pbio, filter);
   return 1;
 }
 
 BIO *PKCS7_find_digest(EVP_MD_CTX **pmd, BIO *bio, int nid) {
-  for (;;) {
-    bio = BIO_find_type(bio, BIO_TYPE_MD);
-    KRVN_RAISE_RETURN_IF(bio == nullptr, ERR_LIB_PKCS7, PKCS7_R_UNABLE_TO_FIND_MESSAGE_DIGEST, nullptr);
-    BIO_get_md_ctx(bio, pmd);
-    KRVN_RAISE_RETURN_IF(*pmd == nullptr, ERR_LIB_PKCS7, ERR_R_INTERNAL_ERROR, nullptr);
-    if (EVP_MD_get_type(EVP_MD_CTX_get0_md(*pmd)) == nid) return bio;
-    bio = BIO_next(bio);
-  }
+  BIO *found = krvn_md_filter_find(bio, nid, 0, pmd);
+  KRVN_RAISE_RETURN_IF(found == nullptr, ERR_LIB_PKCS7, PKCS7_R_UNABLE_TO_FIND_MESSAGE_DIGEST, nullptr);
+  return found;
 }
 
 BIO *PKCS7_dataInit(PKCS7 *p7, BIO *bio) {

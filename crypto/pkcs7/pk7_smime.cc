@@ -4,6 +4,7 @@
 #include "crypto/pkcs7/pk7_local.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
+#include "include/internal/smime_caps.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
@@ -20,32 +21,11 @@ using BioOwner = krvn::Owned<BIO, BIO_free_all>;
 
 constexpr int kCopyBufferSize = 4096;
 
-// The S/MIME capabilities every new signer announces, strongest first;
-// those the toolkit does not know are left out.
-struct Capability {
-  const char *name;
-  bool cipher;
-  int key_bits;
-};
-constexpr Capability kCapabilities[] = {
-    {"AES-256-CBC", true, -1},   {"md_gost12_256", false, -1}, {"md_gost12_512", false, -1},
-    {"md_gost94", false, -1},    {"gost89", true, -1},         {"AES-192-CBC", true, -1},
-    {"AES-128-CBC", true, -1},   {"DES-EDE3-CBC", true, -1},   {"RC2-CBC", true, 128},
-    {"RC2-CBC", true, 64},       {"DES-CBC", true, -1},        {"RC2-CBC", true, 40},
-};
-
 int add_capabilities(KORVANE_STACK_OF(X509_ALGOR) *sk) {
-  for (const Capability &c : kCapabilities) {
-    int nid = 0;
-    if (c.cipher) {
-      const EVP_CIPHER *cipher = EVP_get_cipherbyname(c.name);
-      if (cipher != nullptr) nid = EVP_CIPHER_get_type(cipher);
-    } else {
-      const EVP_MD *md = EVP_get_digestbyname(c.name);
-      if (md != nullptr) nid = EVP_MD_get_type(md);
-    }
-    if (nid != 0 && PKCS7_simple_smimecap(sk, nid, c.key_bits) == 0) return 0;
-  }
+  KrvnSmimeCap caps[KRVN_SMIME_CAPS_MAX];
+  const int n = krvn_smime_standard_caps(caps);
+  for (int i = 0; i < n; ++i)
+    if (PKCS7_simple_smimecap(sk, caps[i].nid, caps[i].key_bits) == 0) return 0;
   return 1;
 }
 

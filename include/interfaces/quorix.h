@@ -5460,43 +5460,43 @@ struct QuorixIFace {
   const BIGNUM *(*RSA_get0_coefficient)(struct QuorixIFace *Self, const RSA *r); /* 5324 */
   int (*i2d_KRVN_CRMF_PKIPUBLICATIONINFO)(struct QuorixIFace *Self, const KRVN_CRMF_PKIPUBLICATIONINFO *, unsigned char **); /* 5325 */
   int (*i2d_KRVN_CRMF_SINGLEPUBINFO)(struct QuorixIFace *Self, const KRVN_CRMF_SINGLEPUBINFO *, unsigned char **); /* 5326 */
-  APTR Reserved5327; /* 5327 */
-  APTR Reserved5328; /* 5328 */
-  APTR Reserved5329; /* 5329 */
-  APTR Reserved5330; /* 5330 */
-  APTR Reserved5331; /* 5331 */
-  APTR Reserved5332; /* 5332 */
-  APTR Reserved5333; /* 5333 */
-  APTR Reserved5334; /* 5334 */
-  APTR Reserved5335; /* 5335 */
-  APTR Reserved5336; /* 5336 */
-  APTR Reserved5337; /* 5337 */
-  APTR Reserved5338; /* 5338 */
-  APTR Reserved5339; /* 5339 */
-  APTR Reserved5340; /* 5340 */
-  APTR Reserved5341; /* 5341 */
-  APTR Reserved5342; /* 5342 */
-  APTR Reserved5343; /* 5343 */
-  APTR Reserved5344; /* 5344 */
-  APTR Reserved5345; /* 5345 */
-  APTR Reserved5346; /* 5346 */
-  APTR Reserved5347; /* 5347 */
-  APTR Reserved5348; /* 5348 */
-  APTR Reserved5349; /* 5349 */
-  APTR Reserved5350; /* 5350 */
-  APTR Reserved5351; /* 5351 */
-  APTR Reserved5352; /* 5352 */
-  APTR Reserved5353; /* 5353 */
+  void (*CMS_ContentInfo_free)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5327 */
+  CMS_ContentInfo *(*CMS_ContentInfo_new)(struct QuorixIFace *Self); /* 5328 */
+  CMS_ContentInfo *(*CMS_ContentInfo_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5329 */
+  int (*CMS_ContentInfo_print_ctx)(struct QuorixIFace *Self, BIO *out, const CMS_ContentInfo *x, int indent, const ASN1_PCTX *pctx); /* 5330 */
+  int (*CMS_SignedData_init)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5331 */
+  int (*CMS_SignerInfo_cert_cmp)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509 *cert); /* 5332 */
+  void (*CMS_SignerInfo_get0_algs)(struct QuorixIFace *Self, CMS_SignerInfo *si, EVP_PKEY **pk, X509 **signer, X509_ALGOR **pdig, X509_ALGOR **psig); /* 5333 */
+  EVP_MD_CTX *(*CMS_SignerInfo_get0_md_ctx)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5334 */
+  EVP_PKEY_CTX *(*CMS_SignerInfo_get0_pkey_ctx)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5335 */
+  ASN1_OCTET_STRING *(*CMS_SignerInfo_get0_signature)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5336 */
+  int (*CMS_SignerInfo_get0_signer_id)(struct QuorixIFace *Self, CMS_SignerInfo *si, ASN1_OCTET_STRING **keyid, X509_NAME **issuer, ASN1_INTEGER **sno); /* 5337 */
+  void (*CMS_SignerInfo_set1_signer_cert)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509 *signer); /* 5338 */
+  int (*CMS_SignerInfo_sign)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5339 */
+  CMS_CertificateChoices *(*CMS_add0_CertificateChoices)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5340 */
+  CMS_RevocationInfoChoice *(*CMS_add0_RevocationInfoChoice)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5341 */
+  int (*CMS_add0_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *cert); /* 5342 */
+  int (*CMS_add0_crl)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509_CRL *crl); /* 5343 */
+  int (*CMS_add1_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *cert); /* 5344 */
+  int (*CMS_add1_crl)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509_CRL *crl); /* 5345 */
+  CMS_SignerInfo *(*CMS_add1_signer)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *signcert, EVP_PKEY *pk, const EVP_MD *md, unsigned int flags); /* 5346 */
+  int (*CMS_add_simple_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) **algs, int algnid, int keysize); /* 5347 */
+  int (*CMS_add_smimecap)(struct QuorixIFace *Self, CMS_SignerInfo *si, KORVANE_STACK_OF(X509_ALGOR) *algs); /* 5348 */
+  int (*CMS_add_standard_smimecap)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_ALGOR) **smcap); /* 5349 */
+  int (*CMS_dataFinal)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *bio); /* 5350 */
+  BIO *(*CMS_dataInit)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *icont); /* 5351 */
+  KORVANE_STACK_OF(CMS_SignerInfo) *(*CMS_get0_SignerInfos)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5352 */
+  ASN1_OCTET_STRING **(*CMS_get0_content)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5353 */
   void (*EVP_PKEY_asn1_set_get_priv_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_priv_key); /* 5354 */
   void (*EVP_PKEY_asn1_set_get_pub_key)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_GET_RAW_FN *get_pub_key); /* 5355 */
-  APTR Reserved5356; /* 5356 */
+  const ASN1_OBJECT *(*CMS_get0_eContentType)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5356 */
   void (*RAND_keep_random_devices_open)(struct QuorixIFace *Self, int keep); /* 5357 */
-  APTR Reserved5358; /* 5358 */
-  APTR Reserved5359; /* 5359 */
-  APTR Reserved5360; /* 5360 */
-  APTR Reserved5361; /* 5361 */
-  APTR Reserved5362; /* 5362 */
-  APTR Reserved5363; /* 5363 */
+  const ASN1_OBJECT *(*CMS_get0_type)(struct QuorixIFace *Self, const CMS_ContentInfo *cms); /* 5358 */
+  KORVANE_STACK_OF(X509) *(*CMS_get1_certs)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5359 */
+  KORVANE_STACK_OF(X509_CRL) *(*CMS_get1_crls)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5360 */
+  int (*CMS_is_detached)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5361 */
+  int (*CMS_set1_eContentType)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const ASN1_OBJECT *oid); /* 5362 */
+  int (*CMS_set_detached)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int detached); /* 5363 */
   APTR Reserved5364; /* 5364 */
   void (*EVP_MD_CTX_set_pkey_ctx)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX *pctx); /* 5365 */
   APTR Reserved5366; /* 5366 */

@@ -10,6 +10,8 @@
 
 #include "korvane/asn1.h"
 #include "korvane/asn1t.h"
+#include "korvane/bio.h"
+#include "korvane/evp.h"
 #include "korvane/cmserr.h"
 #include "korvane/stack.h"
 #include "korvane/types.h"
@@ -103,6 +105,81 @@ int CMS_unsigned_add1_attr_by_OBJ(CMS_SignerInfo *si, const ASN1_OBJECT *obj, in
 int CMS_unsigned_add1_attr_by_NID(CMS_SignerInfo *si, int nid, int type, const void *bytes, int len);
 int CMS_unsigned_add1_attr_by_txt(CMS_SignerInfo *si, const char *attrname, int type, const void *bytes, int len);
 void *CMS_unsigned_get0_data_by_OBJ(const CMS_SignerInfo *si, const ASN1_OBJECT *oid, int lastpos, int type);
+
+
+/* ---- the message and its parts ----
+ *
+ * A message lives in the library context it is made in; its signers,
+ * recipients and certificates use that context. */
+CMS_ContentInfo *CMS_ContentInfo_new(void);
+CMS_ContentInfo *CMS_ContentInfo_new_ex(KRVN_LIB_CTX *libctx, const char *propq);
+void CMS_ContentInfo_free(CMS_ContentInfo *cms);
+int CMS_ContentInfo_print_ctx(BIO *out, const CMS_ContentInfo *x, int indent, const ASN1_PCTX *pctx);
+
+const ASN1_OBJECT *CMS_get0_type(const CMS_ContentInfo *cms);
+/* The address of the content string slot (an empty slot: detached
+ * content), or null for a type without one. */
+ASN1_OCTET_STRING **CMS_get0_content(CMS_ContentInfo *cms);
+const ASN1_OBJECT *CMS_get0_eContentType(CMS_ContentInfo *cms);
+int CMS_set1_eContentType(CMS_ContentInfo *cms, const ASN1_OBJECT *oid);
+/* 1 detached, 0 embedded, -1 for a type without content. */
+int CMS_is_detached(CMS_ContentInfo *cms);
+int CMS_set_detached(CMS_ContentInfo *cms, int detached);
+
+CMS_CertificateChoices *CMS_add0_CertificateChoices(CMS_ContentInfo *cms);
+CMS_RevocationInfoChoice *CMS_add0_RevocationInfoChoice(CMS_ContentInfo *cms);
+/* The add0 forms take ownership; an equal certificate already held keeps
+ * its place and the one given is freed. */
+int CMS_add0_cert(CMS_ContentInfo *cms, X509 *cert);
+int CMS_add1_cert(CMS_ContentInfo *cms, X509 *cert);
+int CMS_add0_crl(CMS_ContentInfo *cms, X509_CRL *crl);
+int CMS_add1_crl(CMS_ContentInfo *cms, X509_CRL *crl);
+/* New lists of references, null when there would be none. */
+KORVANE_STACK_OF(X509) *CMS_get1_certs(CMS_ContentInfo *cms);
+KORVANE_STACK_OF(X509_CRL) *CMS_get1_crls(CMS_ContentInfo *cms);
+
+/* The head of the chain the content is written through (icont, or one
+ * made over the content when null), and the message finished from what
+ * the chain saw. */
+BIO *CMS_dataInit(CMS_ContentInfo *cms, BIO *icont);
+int CMS_dataFinal(CMS_ContentInfo *cms, BIO *bio);
+
+
+/* ---- signed data ---- */
+
+/* Flags of signing. */
+#define CMS_NOCERTS 0x2
+#define CMS_NOATTR 0x100
+#define CMS_NOSMIMECAP 0x200
+#define CMS_PARTIAL 0x4000
+#define CMS_REUSE_DIGEST 0x8000
+#define CMS_USE_KEYID 0x10000
+#define CMS_KEY_PARAM 0x40000
+#define CMS_CADES 0x100000
+
+int CMS_SignedData_init(CMS_ContentInfo *cms);
+KORVANE_STACK_OF(CMS_SignerInfo) *CMS_get0_SignerInfos(CMS_ContentInfo *cms);
+/* A new signer of the message (owned by it) for signcert and its private
+ * key, with md or the key's default digest. */
+CMS_SignerInfo *CMS_add1_signer(CMS_ContentInfo *cms, X509 *signcert, EVP_PKEY *pk, const EVP_MD *md,
+                                unsigned int flags);
+int CMS_SignerInfo_sign(CMS_SignerInfo *si);
+
+void CMS_SignerInfo_get0_algs(CMS_SignerInfo *si, EVP_PKEY **pk, X509 **signer, X509_ALGOR **pdig,
+                              X509_ALGOR **psig);
+EVP_PKEY_CTX *CMS_SignerInfo_get0_pkey_ctx(CMS_SignerInfo *si);
+EVP_MD_CTX *CMS_SignerInfo_get0_md_ctx(CMS_SignerInfo *si);
+ASN1_OCTET_STRING *CMS_SignerInfo_get0_signature(CMS_SignerInfo *si);
+void CMS_SignerInfo_set1_signer_cert(CMS_SignerInfo *si, X509 *signer);
+int CMS_SignerInfo_get0_signer_id(CMS_SignerInfo *si, ASN1_OCTET_STRING **keyid, X509_NAME **issuer,
+                                  ASN1_INTEGER **sno);
+int CMS_SignerInfo_cert_cmp(CMS_SignerInfo *si, X509 *cert);
+
+/* S/MIME capabilities: one entry (a key size above 0 becomes its INTEGER
+ * parameter), the standard list, and the list as a signed attribute. */
+int CMS_add_simple_smimecap(KORVANE_STACK_OF(X509_ALGOR) **algs, int algnid, int keysize);
+int CMS_add_standard_smimecap(KORVANE_STACK_OF(X509_ALGOR) **smcap);
+int CMS_add_smimecap(CMS_SignerInfo *si, KORVANE_STACK_OF(X509_ALGOR) *algs);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,8 @@
 #include "crypto/cms/cms_local.h"
 #include "include/internal/ess.h"
 #include "include/korvane/asn1t.h"
+#include "include/korvane/bio.h"
+#include "include/korvane/cms.h"
 #include "include/korvane/err.h"
 #include "tests/support/kat_file.h"
 #include "tests/x509/cert/cert_fixture.h"
@@ -110,6 +112,26 @@ inline Bytes octets(const ASN1_STRING *s) {
 inline int last_reason_of(int lib) {
   const unsigned long e = ERR_peek_last_error();
   return ERR_GET_LIB(e) == lib ? ERR_GET_REASON(e) : 0;
+}
+
+struct CiFree {
+  void operator()(CMS_ContentInfo *ci) const { CMS_ContentInfo_free(ci); }
+};
+using CiPtr = std::unique_ptr<CMS_ContentInfo, CiFree>;
+
+struct ChainFree {
+  void operator()(BIO *b) const { BIO_free_all(b); }
+};
+using ChainPtr = std::unique_ptr<BIO, ChainFree>;
+
+// Content written through a message's chain and the message finished.
+inline bool write_through(CMS_ContentInfo *ci, const Bytes &content) {
+  ChainPtr chain(CMS_dataInit(ci, nullptr));
+  if (chain == nullptr) return false;
+  if (!content.empty() && BIO_write(chain.get(), content.data(), static_cast<int>(content.size())) !=
+                              static_cast<int>(content.size()))
+    return false;
+  return CMS_dataFinal(ci, chain.get()) == 1;
 }
 
 // A program's output and exit status, run with the system interpreter's
