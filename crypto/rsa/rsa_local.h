@@ -3,7 +3,7 @@
 #ifndef QUORIX_CRYPTO_RSA_RSA_LOCAL_H
 #define QUORIX_CRYPTO_RSA_RSA_LOCAL_H
 
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 

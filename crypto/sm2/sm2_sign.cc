@@ -9,7 +9,7 @@
 // Montgomery products and masked modular sums; only s itself is normalised.
 #include <cstdint>
 
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/ec_signing.h"

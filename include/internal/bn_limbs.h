@@ -20,7 +20,7 @@
 #define KRVN_BN_LIMBS 1
 #if defined(__x86_64__)
 #define KRVN_BN_LIMBS_ADX 1
-#include "crypto/bn/x86_64/bn_limb_carry.h"
+#include "include/internal/x86_64/bn_limb_carry.h"
 #endif
 
 namespace krvn::bn::limbs {
