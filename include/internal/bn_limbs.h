@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bn/bn_local.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/constant_time.h"
 #include "include/internal/cpuid.h"
 #if defined(__x86_64__)
