@@ -5,6 +5,7 @@
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/ec.h"
+#include "include/internal/ec_signing.h"
 #include "include/korvane/err.h"
 
 namespace {

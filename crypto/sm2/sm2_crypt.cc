@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "include/internal/asn1_item_funcs.h"
-#include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/ec.h"
 #include "include/internal/err.h"
