@@ -3,6 +3,7 @@
 // cofactor and validation parameters), which go through a record of their
 // own.
 #include "include/internal/asn1_item_funcs.h"
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/asn1.h"

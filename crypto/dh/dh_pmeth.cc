@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/dh_pmeth.h"
 #include "include/internal/err.h"

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "include/internal/asn1_item_funcs.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -2,6 +2,7 @@
 // parameters. The key items decode straight into the key object, so a
 // decoded key is made, shared and freed like any other.
 #include "include/internal/asn1_item_funcs.h"
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
