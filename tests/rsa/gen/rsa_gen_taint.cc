@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_gen.h"
