@@ -13,7 +13,7 @@
 #include <sodium.h>
 
 #include "bench/bench_support.h"
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "include/korvane/sha.h"
 #include "include/korvane/whrlpool.h"
 

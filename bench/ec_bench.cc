@@ -25,8 +25,8 @@
 #include "tests/support/nist_prime_curves.h"
 #include "tests/support/x86_caps.h"
 #if defined(__x86_64__)
-#include "crypto/bn/x86_64/bn_mont_small_adx.h"
-#include "crypto/ec/x86_64/ecp_ladder_ifma.h"
+#include "include/internal/x86_64/bn_mont_small_adx.h"
+#include "include/internal/x86_64/ecp_ladder_ifma.h"
 #endif
 
 namespace {

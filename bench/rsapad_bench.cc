@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_padding.h"
 #include "include/korvane/evp.h"

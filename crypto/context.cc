@@ -8,7 +8,7 @@
 #include "include/internal/comp.h"
 #include "include/internal/core_bio.h"
 #include "include/internal/decoder.h"
-#include "include/internal/drbg_nonce.h"
+#include "include/internal/builtin_parts.h"
 #include "include/internal/ex_data.h"
 #include "include/internal/init.h"
 #include "include/internal/lib_ctx.h"
@@ -90,7 +90,7 @@ constexpr ctx_object kObjects[kObjCount] = {
     {&krvn_lib_ctx_st::property_defns, krvn_property_defns_new, krvn_property_defns_free},
     {&krvn_lib_ctx_st::global_properties, krvn_ctx_global_properties_new, krvn_ctx_global_properties_free},
     {&krvn_lib_ctx_st::bio_core, krvn_bio_core_globals_new, krvn_bio_core_globals_free},
-    {&krvn_lib_ctx_st::drbg_nonce, krvn_drbg_nonce_state_new, krvn_drbg_nonce_state_free},
+    {&krvn_lib_ctx_st::drbg_nonce, krvn_builtin_drbg_nonce_new, krvn_builtin_drbg_nonce_free},
     {&krvn_lib_ctx_st::self_test_cb, krvn_self_test_cb_new, krvn_self_test_cb_free},
     {&krvn_lib_ctx_st::indicator_cb, krvn_indicator_cb_new, krvn_indicator_cb_free},
     {&krvn_lib_ctx_st::child_provider, krvn_child_prov_data_new, krvn_child_prov_data_free},

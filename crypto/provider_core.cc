@@ -12,6 +12,7 @@
 
 #include "crypto/provider_local.h"
 #include "runtime/runtime.h"
+#include "include/internal/builtin_parts.h"
 #include "include/internal/err.h"
 #include "include/internal/decoder.h"
 #include "include/internal/encoder.h"
@@ -346,7 +347,7 @@ bool provider_activate_fallbacks(PROVIDER_STORE *store) {
     return true;
   }
   int activated = 0;
-  for (const KRVN_PROVIDER_INFO *p = krvn_builtin_providers; p->name != nullptr; ++p) {
+  for (const KRVN_PROVIDER_INFO *p = krvn_builtin_parts.providers; p->name != nullptr; ++p) {
     if (!p->is_fallback) continue;
     KRVN_PROVIDER *prov = provider_new(p->name, p->init, nullptr);
     if (prov == nullptr) {
@@ -384,7 +385,7 @@ void provider_deactivate_free(void *p) {
 // Finds a description by name: the built-in table, then the store's own.
 // The row's texts stay owned by their table.
 bool find_description(PROVIDER_STORE *store, const char *name, KRVN_PROVIDER_INFO *out) {
-  for (const KRVN_PROVIDER_INFO *p = krvn_builtin_providers; p->name != nullptr; ++p) {
+  for (const KRVN_PROVIDER_INFO *p = krvn_builtin_parts.providers; p->name != nullptr; ++p) {
     if (std::strcmp(p->name, name) == 0) {
       *out = *p;
       return true;

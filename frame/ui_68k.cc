@@ -5,7 +5,7 @@
 // that opener's data as every slot does.
 #include "frame/ui_68k.h"
 
-#include "crypto/ui/ui_local.h"
+#include "include/internal/ui_method.h"
 #include "frame/interface_main.h"
 #include "platform/exec/exec.h"
 #include "runtime/task_registry.h"

@@ -2,7 +2,7 @@
 // PBKDF2 algorithm identifiers.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/asn1/pbe_local.h"
 #include "include/internal/x509_algor.h"
 #include "include/korvane/asn1.h"

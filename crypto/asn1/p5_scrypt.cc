@@ -2,7 +2,7 @@
 // the key generator that turns one and a password into a cipher key.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/asn1/pbe_local.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1err.h"

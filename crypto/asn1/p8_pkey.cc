@@ -1,7 +1,7 @@
 // PKCS#8 PrivateKeyInfo: version, key algorithm, the private key's own DER
 // in an OCTET STRING and optional attributes. The key bytes are secret, so
 // every way they leave the record (release, replacement) wipes them first.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/x509_attribute.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -2,7 +2,7 @@
 // functions. Other types' templates name these items; applications call the
 // functions. Strings are made and freed as plain ASN1_STRING so that no
 // codec state is needed for them; everything else goes through the codec.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 

@@ -1,7 +1,7 @@
 // AlgorithmIdentifier: an object and an optional ANY parameter, the
 // SEQUENCE OF them, and the setters, getters and comparison that key,
 // signature and encryption parameters are built with.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/x509_algor.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1err.h"

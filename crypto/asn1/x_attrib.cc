@@ -2,7 +2,7 @@
 // making an attribute from a value, adding values, and one value as text.
 #include <cstdint>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/err.h"
 #include "include/internal/str_util.h"
 #include "include/internal/x509_attribute.h"

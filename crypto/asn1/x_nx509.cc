@@ -1,6 +1,6 @@
 // The certificate sequence: a type object (nsCertSequence for every new
 // value) and an optional [0] EXPLICIT SEQUENCE OF certificates.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/objects.h"

@@ -1,6 +1,6 @@
 // X509_SIG: an algorithm identifier and an OCTET STRING, the DigestInfo of
 // signatures and the container of encrypted private keys.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/x509.h"

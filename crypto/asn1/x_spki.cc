@@ -1,6 +1,6 @@
 // The signed public key and challenge: SEQUENCE { SEQUENCE { public key,
 // challenge }, signature algorithm, signature }.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/x509.h"

@@ -1,5 +1,5 @@
 // X509_VAL: the validity period of a certificate, two times.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/x509.h"

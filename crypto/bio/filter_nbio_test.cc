@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bio/filter_local.h"
+#include "include/internal/bio_filter.h"
 #include "include/korvane/rand.h"
 #include "runtime/runtime.h"
 #include "include/korvane/bio.h"

@@ -1,5 +1,5 @@
 // The null filter: everything passes straight through to the next BIO.
-#include "crypto/bio/filter_local.h"
+#include "include/internal/bio_filter.h"
 #include "include/korvane/bio.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bio/filter_local.h"
+#include "include/internal/bio_filter.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 

@@ -6,7 +6,7 @@
 #include "crypto/bn/bn_local.h"
 #include "include/korvane/bn.h"
 #include "runtime/runtime.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

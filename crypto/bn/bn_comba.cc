@@ -3,7 +3,7 @@
 // accumulator, so no carry ever has to travel through the result.
 #include <cstdint>
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // constant-time callers with public lengths may use the fixed-top form.
 #include <cstdint>
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "include/internal/err.h"
 #include "include/korvane/err.h"

@@ -5,7 +5,7 @@
 
 #include "crypto/bn/bn_exp_local.h"
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/korvane/crypto.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/constant_time.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"

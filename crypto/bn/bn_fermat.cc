@@ -6,18 +6,18 @@
 // the sliding-window walk, its table indices and the count of products
 // follow N alone; the base sees nothing but products and masked sums at
 // the modulus' width.
-#include "crypto/bn/bn_fermat.h"
+#include "include/internal/bn_fermat.h"
 
 #include <cstdint>
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
-#include "crypto/bn/bn_mont_words.h"
+#include "include/internal/bn_modular.h"
+#include "include/internal/bn_mont_words.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #if defined(KRVN_BN_LIMBS_ADX)
-#include "crypto/bn/x86_64/bn_mont_small_adx.h"
+#include "include/internal/x86_64/bn_mont_small_adx.h"
 #endif
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/err.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

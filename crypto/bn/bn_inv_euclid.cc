@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 #include "include/korvane/crypto.h"
 

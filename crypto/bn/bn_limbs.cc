@@ -4,7 +4,7 @@
 // subtraction, (a * b + M * N) / R with the one M in [0, R) that makes the
 // division exact, does not depend on the width of the steps that find M, so
 // the results are the word-wise routines' to the bit.
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 
 #if defined(KRVN_BN_LIMBS)
 

@@ -6,16 +6,8 @@
 #include <cstdint>
 
 #include "include/internal/bignum.h"
+#include "include/internal/bn_modular.h"
 #include "include/korvane/bn.h"
-
-// Magnitude = sum of d[i] * 2^(32 i) for i < top; 0 <= top <= dmax.
-struct bignum_st {
-  BN_ULONG *d;
-  int32_t top;
-  int32_t dmax;
-  int32_t neg;
-  int32_t flags;
-};
 
 struct bn_gencb_st {
   uint32_t ver;  // 1: old-style callback, 2: new-style

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 

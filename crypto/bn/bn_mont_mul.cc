@@ -5,10 +5,10 @@
 // for operands of the modulus length.
 #include <cstdint>
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
-#include "crypto/bn/bn_mont_words.h"
+#include "include/internal/bn_modular.h"
+#include "include/internal/bn_mont_words.h"
 #include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

@@ -6,7 +6,7 @@
 // the final subtraction is a masked selection. The value before that
 // choice, (a * b + M * N) / R, is the one the row routines reach, so the
 // results are theirs to the bit.
-#include "crypto/bn/bn_mont_small.h"
+#include "include/internal/bn_mont_small.h"
 
 #if defined(KRVN_BN_LIMBS)
 

@@ -1,6 +1,6 @@
 // The straight-line Montgomery forms of bn_mont_words.h laid out once per
 // count, and the entry that picks one for a modulus of words.
-#include "crypto/bn/bn_mont_words.h"
+#include "include/internal/bn_mont_words.h"
 
 #include "include/korvane/crypto.h"
 

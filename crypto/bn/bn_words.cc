@@ -9,7 +9,7 @@
 // which halves the carry steps of the loops.
 #include <cstdint>
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 #include "crypto/bn/bn_local.h"
 
 namespace {

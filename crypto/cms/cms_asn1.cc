@@ -4,8 +4,8 @@
 // a signed-attribute set, and the hooks that release the working fields.
 #include <cstddef>
 
-#include "crypto/asn1/item_funcs.h"
 #include "crypto/cms/cms_local.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/byte_order.h"
 #include "include/internal/err.h"
 #include "include/korvane/asn1.h"

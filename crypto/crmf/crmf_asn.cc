@@ -4,7 +4,7 @@
 // their record families.
 #include <cstddef>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/crmf.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "include/internal/asn1_method.h"
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/dh_ameth.h"
 #include "include/internal/err.h"

@@ -2,7 +2,8 @@
 // a key, and X9.42 DomainParameters (p, g, q order, with the optional
 // cofactor and validation parameters), which go through a record of their
 // own.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/asn1.h"

@@ -1,5 +1,6 @@
 // DH keys to and from parameter arrays: the domain parameters with the
 // private length, and the key values.
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/ffc.h"
 #include "include/internal/params.h"

@@ -1,5 +1,6 @@
 // Checks of DH parameters, public values and private values, their
 // raising forms, and the pair-wise test of a key.
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"

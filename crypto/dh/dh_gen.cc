@@ -1,5 +1,6 @@
 // Generation of DH domain parameters: a safe prime with a small generator,
 // or FIPS 186 parameters with a prime-order subgroup.
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"

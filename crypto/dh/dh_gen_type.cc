@@ -2,6 +2,7 @@
 // controls and the DH key manager name them.
 #include <cstring>
 
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 
 namespace {

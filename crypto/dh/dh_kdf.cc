@@ -2,6 +2,7 @@
 // secret, over the provider KDF with the DER OtherInfo.
 #include <cstring>
 
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/owned.h"
 #include "include/internal/provider.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "include/internal/constant_time.h"
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"

@@ -4,6 +4,7 @@
 
 #include "include/internal/engine.h"
 #include "include/internal/bn_prime.h"
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"
@@ -162,6 +163,7 @@ void DH_set_flags(DH *dh, int flags) { dh->flags |= flags; }
 ENGINE *DH_get0_engine(DH *dh) { return dh->engine; }
 
 FFC_PARAMS *krvn_dh_ffc_params(DH *dh) { return &dh->params; }
+const FFC_PARAMS *krvn_dh_get0_ffc_params(const DH *dh) { return &dh->params; }
 
 int krvn_dh_get0_nid(const DH *dh) { return dh->params.nid; }
 

@@ -1,5 +1,6 @@
 // The method that new keys take (per opener, the built-in one until an
 // application installs another) and the accessors of method tables.
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/method_record.h"
 #include "include/korvane/crypto.h"

@@ -1,5 +1,6 @@
 // A DH key from PKCS#8 private-key information: PKCS #3 or X9.42 parameters
 // beside the private value, the public value computed from it.
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"

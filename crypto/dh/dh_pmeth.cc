@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/dh_pmeth.h"
 #include "include/internal/err.h"
@@ -41,12 +42,19 @@ enum : int {
   kCtrlPrimeLen = 4097,
   kCtrlGenerator = 4098,
   kCtrlSubprimeLen = 4100,
-  kCtrlKdfOutlen = 4105,
-  kCtrlGetKdfOutlen = 4106,
-  kCtrlKdfUkm = 4107,
-  kCtrlGetKdfUkm = 4108,
   kCtrlPad = 4112,
 };
+
+// The derivation's controls, the four numbered ones this record's own.
+constexpr krvn::pmeth::KdfControls kKdfControls{.type = EVP_PKEY_CTRL_DH_KDF_TYPE,
+                                               .md = EVP_PKEY_CTRL_DH_KDF_MD,
+                                               .get_md = EVP_PKEY_CTRL_GET_DH_KDF_MD,
+                                               .outlen = 4105,
+                                               .get_outlen = 4106,
+                                               .ukm = 4107,
+                                               .get_ukm = 4108,
+                                               .none = EVP_PKEY_DH_KDF_NONE,
+                                               .kdf = EVP_PKEY_DH_KDF_X9_42};
 
 struct DH_PKEY_CTX {
   int prime_len;
@@ -58,12 +66,8 @@ struct DH_PKEY_CTX {
   const EVP_MD *md;
   int param_nid;
   int gentmp[2];
-  uint8_t kdf_type;
+  krvn::pmeth::KdfParts kdf;
   ASN1_OBJECT *kdf_oid;
-  const EVP_MD *kdf_md;
-  unsigned char *kdf_ukm;
-  size_t kdf_ukmlen;
-  size_t kdf_outlen;
 };
 
 DH_PKEY_CTX *data_of(const EVP_PKEY_CTX *ctx) { return static_cast<DH_PKEY_CTX *>(ctx->data); }
@@ -74,7 +78,7 @@ int pkey_dh_init(EVP_PKEY_CTX *ctx) {
   dctx->prime_len = kDefaultPrimeLen;
   dctx->generator = kDefaultGenerator;
   dctx->subprime_len = -1;
-  dctx->kdf_type = EVP_PKEY_DH_KDF_NONE;
+  dctx->kdf.type = EVP_PKEY_DH_KDF_NONE;
   ctx->data = dctx;
   krvn::pmeth::bind_keygen_info(ctx, dctx->gentmp);
   return 1;
@@ -83,7 +87,7 @@ int pkey_dh_init(EVP_PKEY_CTX *ctx) {
 void pkey_dh_cleanup(EVP_PKEY_CTX *ctx) {
   DH_PKEY_CTX *dctx = data_of(ctx);
   if (dctx == nullptr) return;
-  KRVN_free(dctx->kdf_ukm);
+  krvn::pmeth::free_kdf_parts(dctx->kdf);
   ASN1_OBJECT_free(dctx->kdf_oid);
   KRVN_free(dctx);
   ctx->data = nullptr;
@@ -98,16 +102,8 @@ bool copy_parts(DH_PKEY_CTX *dctx, const DH_PKEY_CTX *sctx) {
   dctx->pad = sctx->pad;
   dctx->md = sctx->md;
   dctx->param_nid = sctx->param_nid;
-  dctx->kdf_type = sctx->kdf_type;
-  dctx->kdf_md = sctx->kdf_md;
-  dctx->kdf_outlen = sctx->kdf_outlen;
   if (sctx->kdf_oid != nullptr && (dctx->kdf_oid = OBJ_dup(sctx->kdf_oid)) == nullptr) return false;
-  if (sctx->kdf_ukm != nullptr) {
-    dctx->kdf_ukm = static_cast<unsigned char *>(KRVN_memdup(sctx->kdf_ukm, sctx->kdf_ukmlen));
-    if (dctx->kdf_ukm == nullptr) return false;
-    dctx->kdf_ukmlen = sctx->kdf_ukmlen;
-  }
-  return true;
+  return krvn::pmeth::copy_kdf_parts(dctx->kdf, sctx->kdf);
 }
 
 int pkey_dh_copy(EVP_PKEY_CTX *dst, const EVP_PKEY_CTX *src) {
@@ -168,20 +164,20 @@ int pkey_dh_keygen(EVP_PKEY_CTX *ctx, EVP_PKEY *pkey) {
 
 // The shared secret as long as p, computed into a block that is wiped.
 int x942_derive(const DH_PKEY_CTX *dctx, DH *dh, const BIGNUM *peer_pub, unsigned char *key, size_t *keylen) {
-  if (dctx->kdf_outlen == 0 || dctx->kdf_oid == nullptr) return 0;
+  if (dctx->kdf.outlen == 0 || dctx->kdf_oid == nullptr) return 0;
   if (key == nullptr) {
-    *keylen = dctx->kdf_outlen;
+    *keylen = dctx->kdf.outlen;
     return 1;
   }
-  if (*keylen != dctx->kdf_outlen) return 0;
+  if (*keylen != dctx->kdf.outlen) return 0;
   const int zlen = DH_size(dh);
   if (zlen <= 0) return 0;
   krvn::SecretBytes z(static_cast<unsigned char *>(KRVN_malloc(static_cast<size_t>(zlen))), static_cast<size_t>(zlen));
   if (z.get() == nullptr || DH_compute_key_padded(z.get(), peer_pub, dh) <= 0) return 0;
-  if (DH_KDF_X9_42(key, *keylen, z.get(), z.size(), dctx->kdf_oid, dctx->kdf_ukm, dctx->kdf_ukmlen,
-                   dctx->kdf_md) == 0)
+  if (DH_KDF_X9_42(key, *keylen, z.get(), z.size(), dctx->kdf_oid, dctx->kdf.ukm, dctx->kdf.ukmlen,
+                   dctx->kdf.md) == 0)
     return 0;
-  *keylen = dctx->kdf_outlen;
+  *keylen = dctx->kdf.outlen;
   return 1;
 }
 
@@ -209,7 +205,7 @@ int pkey_dh_derive(EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen) {
   const BIGNUM *peer_pub = peer != nullptr ? DH_get0_public_key(peer) : nullptr;
   KRVN_RAISE_RETURN_IF(dh == nullptr || peer_pub == nullptr, ERR_LIB_DH, DH_R_KEYS_NOT_SET, 0);
   const DH_PKEY_CTX *dctx = data_of(ctx);
-  switch (dctx->kdf_type) {
+  switch (dctx->kdf.type) {
     case EVP_PKEY_DH_KDF_NONE: return plain_derive(dctx, dh, peer_pub, key, keylen);
     case EVP_PKEY_DH_KDF_X9_42: return x942_derive(dctx, dh, peer_pub, key, keylen);
     default: return 0;
@@ -262,27 +258,11 @@ int pkey_dh_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
     case kCtrlSubprimeLen:
     case EVP_PKEY_CTRL_DH_PARAMGEN_TYPE:
     case EVP_PKEY_CTRL_DH_NID: return paramgen_ctrl(dctx, type, p1);
-    case EVP_PKEY_CTRL_DH_KDF_TYPE:
-      if (p1 == -2) return dctx->kdf_type;
-      if (p1 != EVP_PKEY_DH_KDF_NONE && p1 != EVP_PKEY_DH_KDF_X9_42) return kNotSupported;
-      dctx->kdf_type = static_cast<uint8_t>(p1);
-      return 1;
-    case EVP_PKEY_CTRL_DH_KDF_MD: dctx->kdf_md = static_cast<const EVP_MD *>(p2); return 1;
-    case EVP_PKEY_CTRL_GET_DH_KDF_MD: *static_cast<const EVP_MD **>(p2) = dctx->kdf_md; return 1;
-    case kCtrlKdfOutlen:
-      if (p1 <= 0) return kNotSupported;
-      dctx->kdf_outlen = static_cast<size_t>(p1);
-      return 1;
-    case kCtrlGetKdfOutlen: *static_cast<int *>(p2) = static_cast<int>(dctx->kdf_outlen); return 1;
-    case kCtrlKdfUkm: return krvn::pmeth::take_ukm(dctx->kdf_ukm, dctx->kdf_ukmlen, p1, p2);
-    case kCtrlGetKdfUkm:
-      *static_cast<unsigned char **>(p2) = dctx->kdf_ukm;
-      return static_cast<int>(dctx->kdf_ukmlen);
     case EVP_PKEY_CTRL_DH_KDF_OID: return set_oid(dctx, p2);
     case EVP_PKEY_CTRL_GET_DH_KDF_OID: *static_cast<ASN1_OBJECT **>(p2) = dctx->kdf_oid; return 1;
     case kCtrlPad: dctx->pad = p1; return 1;
     case kCtrlPeerKey: return 1;
-    default: return kNotSupported;
+    default: return krvn::pmeth::kdf_ctrl(dctx->kdf, kKdfControls, type, p1, p2);
   }
 }
 

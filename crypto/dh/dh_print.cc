@@ -1,4 +1,5 @@
 // The text form of DH parameters and keys.
+#include "crypto/dh/dh_local.h"
 #include "include/internal/dh.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "include/internal/asn1_method.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/dsa_ameth.h"
 #include "include/internal/err.h"

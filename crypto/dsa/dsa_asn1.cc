@@ -3,7 +3,8 @@
 // read and written in constant time.
 #include <cstddef>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

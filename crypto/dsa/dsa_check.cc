@@ -1,5 +1,6 @@
 // The checks of a DSA key's parameters and values that key validation
 // runs; each first refuses parameters too large or misshapen to check.
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"

@@ -1,4 +1,5 @@
 // DSA keys from parameter arrays: the domain parameters, then the values.
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/dsa.h"

@@ -1,5 +1,6 @@
 // A DH key on a DSA key's group: the same parameters and copies of its values.
 #include "include/internal/dh.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/bn.h"

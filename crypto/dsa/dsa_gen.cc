@@ -2,6 +2,7 @@
 // pairs over them, through the key's method when it brings its own.
 #include <cstdint>
 
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/ffc.h"
 #include "include/internal/owned.h"

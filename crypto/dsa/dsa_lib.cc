@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "include/internal/engine.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/err.h"
 #include "include/internal/ex_data.h"
@@ -92,6 +93,7 @@ int DSA_set_ex_data(DSA *d, int idx, void *arg) { return CRYPTO_set_ex_data(&d->
 void *DSA_get_ex_data(const DSA *d, int idx) { return CRYPTO_get_ex_data(&d->ex_data, idx); }
 
 FFC_PARAMS *krvn_dsa_ffc_params(DSA *dsa) { return &dsa->params; }
+const FFC_PARAMS *krvn_dsa_get0_ffc_params(const DSA *dsa) { return &dsa->params; }
 
 void krvn_dsa_set0_libctx(DSA *dsa, KRVN_LIB_CTX *libctx) { dsa->libctx = libctx; }
 

@@ -1,6 +1,7 @@
 // The method that new keys take (per opener, the built-in one until an
 // application installs another) and the accessors that let applications
 // build method tables of their own.
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/method_record.h"
 #include "include/korvane/crypto.h"

@@ -1,5 +1,6 @@
 // A DSA key from PKCS#8 private-key information: the parameters beside the
 // private value, the public value computed from it.
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/err.h"
 #include "include/internal/ffc.h"

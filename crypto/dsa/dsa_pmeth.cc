@@ -5,6 +5,7 @@
 // buffer here holds at least the key's signature size.
 #include <climits>
 
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/dsa_pmeth.h"
 #include "include/internal/err.h"

@@ -1,5 +1,6 @@
 // The text form of DSA keys and parameters: a heading with the size of p,
 // the values the kind of output shows, then the domain parameters.
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/asn1.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/sig_pair.h"
 #include "include/korvane/bn.h"

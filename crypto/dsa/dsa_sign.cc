@@ -9,6 +9,7 @@
 
 #include "include/internal/bignum.h"
 #include "include/internal/deterministic_nonce.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"

@@ -1,6 +1,6 @@
 // The DER form of an EC private key (RFC 5915) and the bare public-key
 // octets, with their conversions to and from keys.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/ec/ec_asn1_local.h"
 #include "crypto/ec/ec_local.h"
 #include "include/korvane/asn1.h"

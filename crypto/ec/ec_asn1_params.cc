@@ -3,7 +3,7 @@
 // groups, and the parameters of a key.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/ec/ec_asn1_local.h"
 #include "crypto/ec/ec_local.h"
 #include "include/korvane/asn1.h"

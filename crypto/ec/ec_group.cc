@@ -1,10 +1,11 @@
 // EC groups: the generator with its order and cofactor, comparison, the
 // inverse modulo the order, curve construction and the basis queries.
-#include "crypto/bn/bn_fermat.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_fermat.h"
+#include "include/internal/bn_modular.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/ec.h"
+#include "include/internal/ec_signing.h"
 #include "include/korvane/err.h"
 
 namespace {

@@ -124,12 +124,6 @@ int krvn_ec_point_is_compat(const EC_POINT *point, const EC_GROUP *group);
 
 int krvn_ec_group_simple_order_bits(const EC_GROUP *group);
 
-// krvn_ec_group_do_inverse_ord's value left at the order's word count, for
-// signers that hold the inverse of a secret and must not let its length
-// follow the value (a method's own inverse still answers normalised).
-int krvn_ec_group_inverse_ord_fixed_top(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x,
-                                        BN_CTX *ctx);
-
 // The prime-field simple method's slots, which the Montgomery and NIST
 // methods reuse for everything but field arithmetic and set-up.
 int krvn_ec_GFp_simple_group_init(EC_GROUP *group);

@@ -37,22 +37,25 @@ enum : int {
   kCtrlPkcs7Sign = 5,
   kCtrlCmsSign = 11,
   kCtrlCofactorMode = 4099,
-  kCtrlKdfOutlen = 4103,
-  kCtrlGetKdfOutlen = 4104,
-  kCtrlKdfUkm = 4105,
-  kCtrlGetKdfUkm = 4106,
 };
+
+// The derivation's controls, the four numbered ones this record's own.
+constexpr krvn::pmeth::KdfControls kKdfControls{.type = EVP_PKEY_CTRL_EC_KDF_TYPE,
+                                               .md = EVP_PKEY_CTRL_EC_KDF_MD,
+                                               .get_md = EVP_PKEY_CTRL_GET_EC_KDF_MD,
+                                               .outlen = 4103,
+                                               .get_outlen = 4104,
+                                               .ukm = 4105,
+                                               .get_ukm = 4106,
+                                               .none = EVP_PKEY_ECDH_KDF_NONE,
+                                               .kdf = EVP_PKEY_ECDH_KDF_X9_63};
 
 struct EC_PKEY_CTX {
   EC_GROUP *gen_group;
   const EVP_MD *md;
   EC_KEY *co_key;
   int8_t cofactor_mode;
-  uint8_t kdf_type;
-  const EVP_MD *kdf_md;
-  unsigned char *kdf_ukm;
-  size_t kdf_ukmlen;
-  size_t kdf_outlen;
+  krvn::pmeth::KdfParts kdf;
 };
 
 EC_PKEY_CTX *data_of(const EVP_PKEY_CTX *ctx) { return static_cast<EC_PKEY_CTX *>(ctx->data); }
@@ -65,7 +68,7 @@ int pkey_ec_init(EVP_PKEY_CTX *ctx) {
   auto *dctx = static_cast<EC_PKEY_CTX *>(KRVN_zalloc(sizeof(EC_PKEY_CTX)));
   if (dctx == nullptr) return 0;
   dctx->cofactor_mode = -1;
-  dctx->kdf_type = EVP_PKEY_ECDH_KDF_NONE;
+  dctx->kdf.type = EVP_PKEY_ECDH_KDF_NONE;
   ctx->data = dctx;
   return 1;
 }
@@ -75,7 +78,7 @@ void pkey_ec_cleanup(EVP_PKEY_CTX *ctx) {
   if (dctx == nullptr) return;
   EC_GROUP_free(dctx->gen_group);
   EC_KEY_free(dctx->co_key);
-  KRVN_free(dctx->kdf_ukm);
+  krvn::pmeth::free_kdf_parts(dctx->kdf);
   KRVN_free(dctx);
   ctx->data = nullptr;
 }
@@ -85,15 +88,7 @@ bool copy_parts(EC_PKEY_CTX *dctx, const EC_PKEY_CTX *sctx) {
   if (sctx->gen_group != nullptr && (dctx->gen_group = EC_GROUP_dup(sctx->gen_group)) == nullptr) return false;
   dctx->md = sctx->md;
   if (sctx->co_key != nullptr && (dctx->co_key = EC_KEY_dup(sctx->co_key)) == nullptr) return false;
-  dctx->kdf_type = sctx->kdf_type;
-  dctx->kdf_md = sctx->kdf_md;
-  dctx->kdf_outlen = sctx->kdf_outlen;
-  if (sctx->kdf_ukm != nullptr) {
-    dctx->kdf_ukm = static_cast<unsigned char *>(KRVN_memdup(sctx->kdf_ukm, sctx->kdf_ukmlen));
-    if (dctx->kdf_ukm == nullptr) return false;
-  }
-  dctx->kdf_ukmlen = sctx->kdf_ukmlen;
-  return true;
+  return krvn::pmeth::copy_kdf_parts(dctx->kdf, sctx->kdf);
 }
 
 // The cofactor mode is not copied: the copy follows the key again while
@@ -182,17 +177,17 @@ int pkey_ec_derive(EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen) {
 
 int pkey_ec_kdf_derive(EVP_PKEY_CTX *ctx, unsigned char *key, size_t *keylen) {
   const EC_PKEY_CTX *dctx = data_of(ctx);
-  if (dctx->kdf_type == EVP_PKEY_ECDH_KDF_NONE) return pkey_ec_derive(ctx, key, keylen);
+  if (dctx->kdf.type == EVP_PKEY_ECDH_KDF_NONE) return pkey_ec_derive(ctx, key, keylen);
   if (key == nullptr) {
-    *keylen = dctx->kdf_outlen;
+    *keylen = dctx->kdf.outlen;
     return 1;
   }
-  if (*keylen != dctx->kdf_outlen) return 0;
+  if (*keylen != dctx->kdf.outlen) return 0;
   size_t ktmplen = 0;
   if (pkey_ec_derive(ctx, nullptr, &ktmplen) == 0) return 0;
   krvn::SecretBytes ktmp(static_cast<unsigned char *>(KRVN_malloc(ktmplen)), ktmplen);
   if (ktmp.get() == nullptr || pkey_ec_derive(ctx, ktmp.get(), &ktmplen) == 0) return 0;
-  return krvn_ecdh_kdf_X9_63(key, *keylen, ktmp.get(), ktmplen, dctx->kdf_ukm, dctx->kdf_ukmlen, dctx->kdf_md,
+  return krvn_ecdh_kdf_X9_63(key, *keylen, ktmp.get(), ktmplen, dctx->kdf.ukm, dctx->kdf.ukmlen, dctx->kdf.md,
                              ctx->libctx, ctx->propquery);
 }
 
@@ -226,13 +221,6 @@ int cofactor_mode_ctrl(EVP_PKEY_CTX *ctx, EC_PKEY_CTX *dctx, int mode) {
   return 1;
 }
 
-int kdf_type_ctrl(EC_PKEY_CTX *dctx, int type) {
-  if (type == -2) return dctx->kdf_type;
-  if (type != EVP_PKEY_ECDH_KDF_NONE && type != EVP_PKEY_ECDH_KDF_X9_63) return kNotApplicable;
-  dctx->kdf_type = static_cast<uint8_t>(type);
-  return 1;
-}
-
 int pkey_ec_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
   EC_PKEY_CTX *dctx = data_of(ctx);
   switch (type) {
@@ -248,18 +236,6 @@ int pkey_ec_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
       EC_GROUP_set_asn1_flag(dctx->gen_group, p1);
       return 1;
     case kCtrlCofactorMode: return cofactor_mode_ctrl(ctx, dctx, p1);
-    case EVP_PKEY_CTRL_EC_KDF_TYPE: return kdf_type_ctrl(dctx, p1);
-    case EVP_PKEY_CTRL_EC_KDF_MD: dctx->kdf_md = static_cast<const EVP_MD *>(p2); return 1;
-    case EVP_PKEY_CTRL_GET_EC_KDF_MD: *static_cast<const EVP_MD **>(p2) = dctx->kdf_md; return 1;
-    case kCtrlKdfOutlen:
-      if (p1 <= 0) return kNotApplicable;
-      dctx->kdf_outlen = static_cast<size_t>(p1);
-      return 1;
-    case kCtrlGetKdfOutlen: *static_cast<int *>(p2) = static_cast<int>(dctx->kdf_outlen); return 1;
-    case kCtrlKdfUkm: return krvn::pmeth::take_ukm(dctx->kdf_ukm, dctx->kdf_ukmlen, p1, p2);
-    case kCtrlGetKdfUkm:
-      *static_cast<unsigned char **>(p2) = dctx->kdf_ukm;
-      return static_cast<int>(dctx->kdf_ukmlen);
     case EVP_PKEY_CTRL_MD:
       KRVN_RAISE_RETURN_IF(!krvn::pmeth::digest_in(static_cast<const EVP_MD *>(p2), kSignatureDigests), ERR_LIB_EC,
                            EC_R_INVALID_DIGEST_TYPE, 0);
@@ -270,7 +246,7 @@ int pkey_ec_ctrl(EVP_PKEY_CTX *ctx, int type, int p1, void *p2) {
     case kCtrlPkcs7Sign:
     case EVP_PKEY_CTRL_DIGESTINIT:
     case kCtrlCmsSign: return 1;
-    default: return kNotApplicable;
+    default: return krvn::pmeth::kdf_ctrl(dctx->kdf, kKdfControls, type, p1, p2);
   }
 }
 

@@ -2,7 +2,7 @@
 // ECDSA and SM2 signing share.
 #include "include/internal/ec_signing.h"
 
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/bignum.h"
 
 extern "C" {

@@ -1,7 +1,7 @@
 // The ANSI X9.63 derivation of key material from an agreed secret, through
 // the provider KDF so that one implementation serves every caller.
 #include "crypto/ec/ec_local.h"
-#include "crypto/evp/kdf_local.h"
+#include "include/internal/kdf_derive.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"

@@ -10,7 +10,7 @@
 // normalises s.
 #include <cstdint>
 
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"

@@ -6,7 +6,7 @@
 #ifndef QUORIX_CRYPTO_EC_ECP_FIELD_H
 #define QUORIX_CRYPTO_EC_ECP_FIELD_H
 
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/err.h"

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "crypto/bn/bn_modular.h"
-#include "crypto/bn/bn_mont_small.h"
-#include "crypto/bn/bn_mont_words.h"
+#include "include/internal/bn_modular.h"
+#include "include/internal/bn_mont_small.h"
+#include "include/internal/bn_mont_words.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"

@@ -1,6 +1,6 @@
 // The prime-field method in Montgomery form: coefficients and coordinates are
 // held as x·R mod p so every field product is one Montgomery multiplication.
-#include "crypto/bn/bn_fermat.h"
+#include "include/internal/bn_fermat.h"
 #include "crypto/ec/ec_local.h"
 #include "crypto/ec/ec_pool.h"
 #include "include/internal/bignum.h"

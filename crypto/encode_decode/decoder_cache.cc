@@ -7,7 +7,7 @@
 
 #include "runtime/runtime.h"
 #include "crypto/encode_decode/decoder_local.h"
-#include "crypto/lhash/lhash_local.h"
+#include "include/internal/lh_strhash.h"
 #include "include/internal/decoder.h"
 #include "include/internal/err.h"
 #include "include/internal/lib_ctx.h"

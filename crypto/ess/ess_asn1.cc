@@ -1,6 +1,6 @@
 // The signing-certificate templates: an issuer and serial, the identifiers
 // of both versions and the two attribute values.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/ess.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

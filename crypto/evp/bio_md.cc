@@ -1,7 +1,7 @@
 // The digest filter: everything written or read through it passes on
 // unchanged and is hashed; the stream's gets takes the digest out. The
 // stream's data pointer is the digest context itself, which the stream owns.
-#include "crypto/bio/filter_local.h"
+#include "include/internal/bio_filter.h"
 #include "include/internal/bio.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/evp.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bio/filter_local.h"
+#include "include/internal/bio_filter.h"
 #include "include/internal/bio.h"
 #include "include/internal/byte_order.h"
 #include "include/korvane/bio.h"

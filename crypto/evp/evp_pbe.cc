@@ -3,7 +3,7 @@
 // with rows an application adds, and the cipher set-up through it.
 #include <cstring>
 
-#include "crypto/evp/pbe_local.h"
+#include "include/internal/pbe.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"

@@ -8,6 +8,7 @@
 
 #include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
+#include "include/internal/kdf_derive.h"
 #include "include/korvane/types.h"
 
 struct evp_kdf_st {
@@ -33,14 +34,6 @@ struct evp_kdf_ctx_st {
   EVP_KDF *meth;
   void *algctx;
 };
-
-// One derivation by name: the KDF fetched from the library context with the
-// query, a context made from it, `keylen` bytes derived with the array and
-// the context freed. 1 exactly when the derivation returned 1.
-namespace krvn::evp {
-int derive_once(KRVN_LIB_CTX *libctx, const char *name, const char *propq, unsigned char *key, size_t keylen,
-                const KRVN_PARAM *params);
-}  // namespace krvn::evp
 
 // The constructor the generic fetch is given for KDF methods.
 extern "C" void *evp_kdf_from_algorithm(int name_id, const KRVN_ALGORITHM *algodef, KRVN_PROVIDER *prov);

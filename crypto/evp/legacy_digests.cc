@@ -19,7 +19,7 @@
 #include "include/korvane/ripemd.h"
 #include "include/korvane/sha.h"
 #include "include/korvane/whrlpool.h"
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "crypto/evp/kdf_local.h"
-#include "crypto/evp/pbe_local.h"
+#include "include/internal/pbe.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"

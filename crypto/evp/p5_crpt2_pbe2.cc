@@ -1,6 +1,6 @@
 // PBES2: the encryption scheme named in the parameters, keyed by the key
 // derivation the parameters name (PBKDF2 here, scrypt beside the types).
-#include "crypto/evp/pbe_local.h"
+#include "include/internal/pbe.h"
 #include "include/internal/pbkdf2.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"

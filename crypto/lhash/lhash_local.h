@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "include/internal/lh_strhash.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/lhash.h"
 
@@ -32,8 +33,6 @@ struct korvane_lhash_st {
 };
 
 extern "C" {
-uint32_t krvn_lh_strcasehash(const char *c);
-
 // The statistics as text, appended to `out`: 1 when written, 0 when the
 // buffer could not grow. A null table writes nothing.
 int krvn_lh_stats_text(const KORVANE_LHASH *lh, BUF_MEM *out);

@@ -2,7 +2,7 @@
 // 5.6.8).
 #include <cstring>
 
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "include/internal/md5_sha1.h"
 #include "include/korvane/crypto.h"
 

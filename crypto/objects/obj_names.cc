@@ -3,7 +3,7 @@
 // caller; the table owns only its entry records.
 #include <string.h>
 
-#include "crypto/lhash/lhash_local.h"
+#include "include/internal/lh_strhash.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"

@@ -2,7 +2,7 @@
 // families bound to them.
 #include <cstddef>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/ocsp.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

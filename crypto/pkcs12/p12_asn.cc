@@ -4,7 +4,7 @@
 // and the list of bags a safe holds.
 #include <cstddef>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/pkcs12/p12_local.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

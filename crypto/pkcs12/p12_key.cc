@@ -1,6 +1,6 @@
 // The PKCS#12 key derivation over a BMP password, and the two forms that
 // convert a single-byte or UTF-8 password to BMP first.
-#include "crypto/evp/kdf_local.h"
+#include "include/internal/kdf_derive.h"
 #include "crypto/pkcs12/p12_local.h"
 #include "include/internal/err.h"
 #include "include/korvane/core_names.h"

@@ -2,7 +2,7 @@
 // keyed by the PKCS#12 derivation, and PBMAC1 keyed by PBKDF2.
 #include <cstring>
 
-#include "crypto/evp/pbe_local.h"
+#include "include/internal/pbe.h"
 #include "crypto/pkcs12/p12_local.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_md.h"

@@ -2,7 +2,7 @@
 // decrypted with the old password and encrypted again with the new one
 // under the same scheme, iteration count and salt length (with a fresh
 // salt), and the MAC made again. A failure leaves the file as it was.
-#include "crypto/evp/pbe_local.h"
+#include "include/internal/pbe.h"
 #include "crypto/pkcs12/p12_local.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"

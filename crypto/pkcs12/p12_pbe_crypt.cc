@@ -3,7 +3,7 @@
 // it.
 #include <climits>
 
-#include "crypto/evp/pbe_local.h"
+#include "include/internal/pbe.h"
 #include "crypto/pkcs12/p12_local.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"

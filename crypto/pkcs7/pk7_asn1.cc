@@ -3,7 +3,7 @@
 // content, the two attribute-list encodings, and the record families.
 #include <cstddef>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/pkcs7/pk7_local.h"
 #include "include/internal/x509_libctx.h"
 #include "include/korvane/asn1.h"

@@ -9,6 +9,7 @@
 #include "include/internal/err.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/owned.h"
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_backend.h"
 #include "include/korvane/asn1.h"

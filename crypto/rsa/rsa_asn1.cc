@@ -1,7 +1,8 @@
 // The DER forms of RSA keys and of the RSASSA-PSS and RSAES-OAEP
 // parameters. The key items decode straight into the key object, so a
 // decoded key is made, shared and freed like any other.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -5,6 +5,7 @@
 
 #include "include/internal/owned.h"
 #include "include/internal/params.h"
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_backend.h"
 #include "include/internal/rsa_gen.h"

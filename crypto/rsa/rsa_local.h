@@ -1,11 +1,45 @@
-// What the RSA module's files share: constant-time views of a key's
-// secret numbers and the default method's private-key exponentiation.
+// What the RSA module's files share: the key record, constant-time views
+// of a key's secret numbers and the default method's private-key
+// exponentiation.
 #ifndef QUORIX_CRYPTO_RSA_RSA_LOCAL_H
 #define QUORIX_CRYPTO_RSA_RSA_LOCAL_H
 
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
+
+extern "C" {
+
+struct rsa_st {
+  int32_t pad;
+  KRVN_LIB_CTX *libctx;
+  int32_t version;
+  const RSA_METHOD *meth;
+  ENGINE *engine;
+  BIGNUM *n;
+  BIGNUM *e;
+  BIGNUM *d;
+  BIGNUM *p;
+  BIGNUM *q;
+  BIGNUM *dmp1;
+  BIGNUM *dmq1;
+  BIGNUM *iqmp;
+  RSA_PSS_RESTRICTIONS pss_params;
+  RSA_PSS_PARAMS *pss;
+  KORVANE_STACK_OF(RSA_PRIME_INFO) *prime_infos;
+  CRYPTO_EX_DATA ex_data;
+  int32_t references;
+  int32_t flags;
+  BN_MONT_CTX *_method_mod_n;
+  BN_MONT_CTX *_method_mod_p;
+  BN_MONT_CTX *_method_mod_q;
+  BN_BLINDING *blinding;
+  BN_BLINDING *mt_blinding;
+  CRYPTO_RWLOCK *lock;
+  int32_t dirty_cnt;
+};
+
+}  // extern "C"
 
 namespace krvn::rsa {
 

@@ -4,6 +4,7 @@
 // reference to the key for the length of the print; and the records'
 // signature printer.
 #include "include/internal/owned.h"
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_backend.h"
 #include "include/internal/x509_sig_dump.h"

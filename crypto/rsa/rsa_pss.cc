@@ -3,6 +3,7 @@
 // verification checks plainly.
 #include <cstring>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_padding.h"
 #include "include/korvane/crypto.h"

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "include/internal/err.h"
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/crypto.h"

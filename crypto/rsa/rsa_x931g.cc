@@ -1,6 +1,7 @@
 // RSA keys the ANSI X9.31 way: primes derived from auxiliary random values,
 // then the private exponent and CRT values from them.
 #include "include/internal/bignum.h"
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_gen.h"
 #include "include/korvane/bn.h"

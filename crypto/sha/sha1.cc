@@ -1,7 +1,7 @@
 // SHA-1 (FIPS 180-4) and the SSL 3.0 master-secret step.
 #include <cstring>
 
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "include/internal/block_hash.h"
 #include "runtime/runtime.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "crypto/sha/sha2_compress.h"
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "include/internal/block_hash.h"
 
 using krvn::rotr32;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "crypto/sha/sha2_compress.h"
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "include/internal/byte_order.h"
 
 using krvn::rotr64;

@@ -11,8 +11,7 @@
 #include <climits>
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
-#include "crypto/ec/ec_local.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/bignum.h"
 #include "include/internal/constant_time.h"
 #include "include/internal/ec.h"

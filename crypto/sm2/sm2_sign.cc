@@ -9,8 +9,8 @@
 // Montgomery products and masked modular sums; only s itself is normalised.
 #include <cstdint>
 
-#include "crypto/bn/bn_modular.h"
-#include "crypto/ec/ec_local.h"
+#include "include/internal/bn_modular.h"
+#include "include/internal/ec.h"
 #include "include/internal/bignum.h"
 #include "include/internal/ec_signing.h"
 #include "include/internal/err.h"
@@ -57,13 +57,13 @@ extern "C" {
 
 int krvn_sm2_compute_z_digest(uint8_t *out, const EVP_MD *digest, const uint8_t *id,
                               size_t id_len, const EC_KEY *key) {
-  KRVN_RAISE_RETURN_IF(key == nullptr || key->group == nullptr || key->pub_key == nullptr ||
+  KRVN_RAISE_RETURN_IF(key == nullptr || EC_KEY_get0_ec_group(key) == nullptr || EC_KEY_get0_public_point(key) == nullptr ||
                            (id == nullptr && id_len != 0),
                        ERR_LIB_SM2, ERR_R_PASSED_NULL_PARAMETER, 0);
-  const EC_GROUP *group = key->group;
+  const EC_GROUP *group = EC_KEY_get0_ec_group(key);
   OwnedMdCtx hash(EVP_MD_CTX_new());
   KRVN_RAISE_RETURN_IF(!hash, ERR_LIB_SM2, ERR_R_EVP_LIB, 0);
-  OwnedCtx ctx(BN_CTX_new_ex(key->libctx));
+  OwnedCtx ctx(BN_CTX_new_ex(krvn_ec_key_libctx(key)));
   KRVN_RAISE_RETURN_IF(!ctx, ERR_LIB_SM2, ERR_R_BN_LIB, 0);
   krvn::BnCtxScope frame(ctx.get());
   BIGNUM *p = frame.get(), *a = frame.get(), *b = frame.get();
@@ -88,7 +88,7 @@ int krvn_sm2_compute_z_digest(uint8_t *out, const EVP_MD *digest, const uint8_t 
           !EC_POINT_get_affine_coordinates(group, EC_GROUP_get0_generator(group), xG, yG, ctx.get()) ||
           !digest_padded(hash.get(), xG, buf.get(), len) ||
           !digest_padded(hash.get(), yG, buf.get(), len) ||
-          !EC_POINT_get_affine_coordinates(group, key->pub_key, xA, yA, ctx.get()) ||
+          !EC_POINT_get_affine_coordinates(group, EC_KEY_get0_public_point(key), xA, yA, ctx.get()) ||
           !digest_padded(hash.get(), xA, buf.get(), len) ||
           !digest_padded(hash.get(), yA, buf.get(), len) ||
           !EVP_DigestFinal(hash.get(), out, nullptr),
@@ -107,7 +107,7 @@ BIGNUM *sm2_compute_msg_hash(const EVP_MD *digest, const EC_KEY *key, const uint
   OwnedBytes z(zeroed(static_cast<size_t>(size)));
   if (!z) return nullptr;
   // The key's own context and query decide which implementation digests.
-  OwnedMd fetched(EVP_MD_fetch(key->libctx, EVP_MD_get0_name(digest), key->propq));
+  OwnedMd fetched(EVP_MD_fetch(krvn_ec_key_libctx(key), EVP_MD_get0_name(digest), krvn_ec_key_get0_propq(key)));
   KRVN_RAISE_RETURN_IF(!fetched, ERR_LIB_SM2, ERR_R_INTERNAL_ERROR, nullptr);
   if (!krvn_sm2_compute_z_digest(z.get(), fetched.get(), id, id_len, key)) return nullptr;
   KRVN_RAISE_RETURN_IF(!EVP_DigestInit(hash.get(), fetched.get()) ||
@@ -121,26 +121,26 @@ BIGNUM *sm2_compute_msg_hash(const EVP_MD *digest, const EC_KEY *key, const uint
 }
 
 ECDSA_SIG *sm2_sig_gen(const EC_KEY *key, const BIGNUM *e) {
-  KRVN_RAISE_RETURN_IF(key == nullptr || key->group == nullptr || key->priv_key == nullptr ||
+  KRVN_RAISE_RETURN_IF(key == nullptr || EC_KEY_get0_ec_group(key) == nullptr || EC_KEY_get0_private_scalar(key) == nullptr ||
                            e == nullptr,
                        ERR_LIB_SM2, ERR_R_PASSED_NULL_PARAMETER, nullptr);
   // d = n - 1 makes 1 + d vanish (s would be zero on every draw, forever);
   // the masked sums below also need d below n.
   if (!krvn_sm2_key_private_check(key)) return nullptr;
-  const EC_GROUP *group = key->group;
+  const EC_GROUP *group = EC_KEY_get0_ec_group(key);
   const BIGNUM *order = EC_GROUP_get0_order(group);
   BN_MONT_CTX *mont = EC_GROUP_get_mont_data(group);
   OwnedPoint point(EC_POINT_new(group));
   KRVN_RAISE_RETURN_IF(!point || mont == nullptr, ERR_LIB_SM2, ERR_R_EC_LIB, nullptr);
   // The ladder's registers follow k, so its temporaries are secure too.
-  OwnedCtx ctx(BN_CTX_secure_new_ex(key->libctx));
+  OwnedCtx ctx(BN_CTX_secure_new_ex(krvn_ec_key_libctx(key)));
   KRVN_RAISE_RETURN_IF(!ctx, ERR_LIB_SM2, ERR_R_BN_LIB, nullptr);
   OwnedBn k(BN_secure_new()), x1(BN_new()), tmp(BN_secure_new()), dinv(BN_secure_new());
   OwnedBn r(BN_new()), s(BN_new());
   KRVN_RAISE_RETURN_IF(!k || !x1 || !tmp || !dinv || !r || !s ||
                            !krvn_ec_nonce_prepare(k.get(), order),
                        ERR_LIB_SM2, ERR_R_BN_LIB, nullptr);
-  const BIGNUM *d = key->priv_key;
+  const BIGNUM *d = EC_KEY_get0_private_scalar(key);
   KRVN_RAISE_RETURN_IF(!bn_mod_add_fixed_top(tmp.get(), d, BN_value_one(), order) ||
                            !krvn_ec_group_inverse_ord_fixed_top(group, dinv.get(), tmp.get(), ctx.get()),
                        ERR_LIB_SM2, ERR_R_BN_LIB, nullptr);
@@ -173,13 +173,13 @@ ECDSA_SIG *sm2_sig_gen(const EC_KEY *key, const BIGNUM *e) {
 }
 
 int sm2_sig_verify(const EC_KEY *key, const ECDSA_SIG *sig, const BIGNUM *e) {
-  KRVN_RAISE_RETURN_IF(key == nullptr || key->group == nullptr || key->pub_key == nullptr ||
-                           sig == nullptr || sig->r == nullptr || sig->s == nullptr ||
+  KRVN_RAISE_RETURN_IF(key == nullptr || EC_KEY_get0_ec_group(key) == nullptr || EC_KEY_get0_public_point(key) == nullptr ||
+                           sig == nullptr || ECDSA_SIG_get0_r(sig) == nullptr || ECDSA_SIG_get0_s(sig) == nullptr ||
                            e == nullptr,
                        ERR_LIB_SM2, ERR_R_PASSED_NULL_PARAMETER, 0);
-  const EC_GROUP *group = key->group;
+  const EC_GROUP *group = EC_KEY_get0_ec_group(key);
   const BIGNUM *order = EC_GROUP_get0_order(group);
-  OwnedCtx ctx(BN_CTX_new_ex(key->libctx));
+  OwnedCtx ctx(BN_CTX_new_ex(krvn_ec_key_libctx(key)));
   KRVN_RAISE_RETURN_IF(!ctx, ERR_LIB_SM2, ERR_R_BN_LIB, 0);
   krvn::BnCtxScope frame(ctx.get());
   BIGNUM *t = frame.get();
@@ -187,17 +187,17 @@ int sm2_sig_verify(const EC_KEY *key, const ECDSA_SIG *sig, const BIGNUM *e) {
   KRVN_RAISE_RETURN_IF(x1 == nullptr, ERR_LIB_SM2, ERR_R_BN_LIB, 0);
   OwnedPoint point(EC_POINT_new(group));
   KRVN_RAISE_RETURN_IF(!point, ERR_LIB_SM2, ERR_R_EC_LIB, 0);
-  KRVN_RAISE_RETURN_IF(!in_signature_range(sig->r, order) || !in_signature_range(sig->s, order),
+  KRVN_RAISE_RETURN_IF(!in_signature_range(ECDSA_SIG_get0_r(sig), order) || !in_signature_range(ECDSA_SIG_get0_s(sig), order),
                        ERR_LIB_SM2, SM2_R_BAD_SIGNATURE, 0);
-  KRVN_RAISE_RETURN_IF(!BN_mod_add(t, sig->r, sig->s, order, ctx.get()), ERR_LIB_SM2,
+  KRVN_RAISE_RETURN_IF(!BN_mod_add(t, ECDSA_SIG_get0_r(sig), ECDSA_SIG_get0_s(sig), order, ctx.get()), ERR_LIB_SM2,
                        ERR_R_BN_LIB, 0);
   KRVN_RAISE_RETURN_IF(BN_is_zero(t), ERR_LIB_SM2, SM2_R_BAD_SIGNATURE, 0);
-  KRVN_RAISE_RETURN_IF(!EC_POINT_mul(group, point.get(), sig->s, key->pub_key, t, ctx.get()) ||
+  KRVN_RAISE_RETURN_IF(!EC_POINT_mul(group, point.get(), ECDSA_SIG_get0_s(sig), EC_KEY_get0_public_point(key), t, ctx.get()) ||
                            !EC_POINT_get_affine_coordinates(group, point.get(), x1, nullptr,
                                                             ctx.get()),
                        ERR_LIB_SM2, ERR_R_EC_LIB, 0);
   KRVN_RAISE_RETURN_IF(!BN_mod_add(t, e, x1, order, ctx.get()), ERR_LIB_SM2, ERR_R_BN_LIB, 0);
-  return BN_cmp(t, sig->r) == 0 ? 1 : 0;
+  return BN_cmp(t, ECDSA_SIG_get0_r(sig)) == 0 ? 1 : 0;
 }
 
 int krvn_sm2_internal_sign(const unsigned char *dgst, int dgstlen, unsigned char *sig,

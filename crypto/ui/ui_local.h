@@ -3,22 +3,10 @@
 #ifndef QUORIX_CRYPTO_UI_UI_LOCAL_H
 #define QUORIX_CRYPTO_UI_UI_LOCAL_H
 
+#include "include/internal/ui_method.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/stack.h"
 #include "include/korvane/ui.h"
-
-struct ui_method_st {
-  char *name;
-  int (*ui_open_session)(UI *ui);
-  int (*ui_write_string)(UI *ui, UI_STRING *uis);
-  int (*ui_flush)(UI *ui);
-  int (*ui_read_string)(UI *ui, UI_STRING *uis);
-  int (*ui_close_session)(UI *ui);
-  void *(*ui_duplicate_data)(UI *ui, void *ui_data);
-  void (*ui_destroy_data)(UI *ui, void *ui_data);
-  char *(*ui_construct_prompt)(UI *ui, const char *phrase_desc, const char *object_name);
-  CRYPTO_EX_DATA ex_data;
-};
 
 struct ui_string_st {
   enum UI_string_types type;

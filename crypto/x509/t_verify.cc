@@ -1,7 +1,7 @@
 // A verification failure written out whole: the ready-made callback that
 // turns a refused chain into one error record carrying the report, and the
 // brief certificate summary it and its lists are made of.
-#include "crypto/x509v3/v3_ipaddr.h"
+#include "include/internal/x509v3_ipaddr.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"

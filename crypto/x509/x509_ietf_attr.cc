@@ -1,7 +1,7 @@
 // The IETF attribute syntax of attribute certificates: values of one kind
 // (octets, object identifiers or UTF-8 text) with an optional policy
 // authority.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/err.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -2,7 +2,7 @@
 // routine that merges a store's or a named set's values into a context's.
 #include <cstring>
 
-#include "crypto/x509v3/v3_ipaddr.h"
+#include "include/internal/x509v3_ipaddr.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_vfy.h"
 #include "include/korvane/crypto_str.h"

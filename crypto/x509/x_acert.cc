@@ -1,7 +1,7 @@
 // The attribute-certificate records in their encoded order: the holder, the
 // issuer in its two forms, the issuer-serial and object-digest records, the
 // body and the signed whole; and the PEM form.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/pem.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
 #include "crypto/x509/x509_local.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/asn1_digest.h"
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"

@@ -1,6 +1,6 @@
 // The extension record: SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE,
 // extnValue OCTET STRING }, and the bare SEQUENCE OF them.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509/x509_local.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

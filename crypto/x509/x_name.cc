@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_name.h"
 #include "include/korvane/asn1.h"

@@ -4,7 +4,7 @@
 // body's fields.
 #include <cstddef>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_pubkey.h"
 #include "include/internal/x509_req.h"

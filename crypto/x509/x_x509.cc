@@ -4,7 +4,7 @@
 // distinguishing identifier, the kinds of its key and signature).
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/x509_cert.h"
 #include "include/internal/x509_purpose.h"
 #include "include/internal/x509_libctx.h"

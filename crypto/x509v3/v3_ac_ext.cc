@@ -3,7 +3,7 @@
 // all by being there.
 #include <cstdint>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "crypto/x509v3/v3_local.h"
 #include "include/internal/asn1_method.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
-#include "crypto/x509v3/v3_ipaddr.h"
+#include "include/internal/x509v3_ipaddr.h"
 #include "crypto/x509v3/v3_local.h"
 #include "crypto/x509v3/v3_resource_path.h"
 #include "include/internal/err.h"

@@ -1,7 +1,7 @@
 // The professional-admission extension: who admitted the holder to a
 // profession, under which naming authority, with which profession items,
 // identifiers and registration number.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -2,7 +2,7 @@
 // from the issuer's key identifier or its issuer name and serial.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "crypto/x509v3/v3_skid.h"
 #include "include/internal/err.h"

@@ -3,7 +3,7 @@
 // configuration text, printed, compared as sets and checked along a chain.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "crypto/x509v3/v3_local.h"
 #include "crypto/x509v3/v3_resource_path.h"

@@ -1,6 +1,6 @@
 // Certificate policies and user notices: the records, their printed form
 // and the printer of one verification policy-tree node.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "crypto/x509v3/v3_cpols.h"
 #include "include/internal/x509_policy.h"

@@ -4,7 +4,7 @@
 // a relative point name against the list's issuer.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "include/internal/err.h"
 #include "include/internal/x509_name.h"

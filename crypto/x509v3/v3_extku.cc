@@ -1,6 +1,6 @@
 // Object-identifier lists: extended key usage and the three extensions of
 // the same form.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -1,6 +1,6 @@
 // General names: the CHOICE of nine kinds, the other-name and EDI party
 // records, and the accessors that set and read one kind's value.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/korvane/x509v3.h"
 #include "include/internal/err.h"
 #include "include/korvane/asn1.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/x509v3/v3_ipaddr.h"
+#include "include/internal/x509v3_ipaddr.h"
 #include "crypto/x509v3/v3_local.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"

@@ -3,7 +3,7 @@
 // string.
 #include <cstring>
 
-#include "crypto/x509v3/v3_ipaddr.h"
+#include "include/internal/x509v3_ipaddr.h"
 #include "crypto/x509v3/v3_local.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"

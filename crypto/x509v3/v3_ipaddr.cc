@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "include/korvane/x509v3.h"
-#include "crypto/x509v3/v3_ipaddr.h"
+#include "include/internal/x509v3_ipaddr.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/conf.h"
 #include "include/korvane/crypto.h"

@@ -2,7 +2,7 @@
 // name/value pairs.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"

@@ -1,5 +1,5 @@
 // The private key usage period: two optional times, printed on one line.
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -2,7 +2,7 @@
 // by name where the table has one.
 #include <cstring>
 
-#include "crypto/asn1/item_funcs.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -2,9 +2,9 @@
 // the IFMA ladder loop.
 #include "include/internal/x86_64/x86_path.h"
 
-#include "crypto/bn/x86_64/bn_limbs_adx.h"
-#include "crypto/ec/x86_64/ecp_ladder_ifma.h"
-#include "crypto/ec/x86_64/ecp_ladder_mulx.h"
+#include "include/internal/x86_64/bn_limbs_adx.h"
+#include "include/internal/x86_64/ecp_ladder_ifma.h"
+#include "include/internal/x86_64/ecp_ladder_mulx.h"
 
 namespace {
 

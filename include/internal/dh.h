@@ -29,27 +29,10 @@ struct dh_method {
   int (*generate_params)(DH *dh, int prime_len, int generator, BN_GENCB *cb);
 };
 
-struct dh_st {
-  int32_t pad;
-  int32_t version;
-  FFC_PARAMS params;
-  int32_t length;
-  BIGNUM *pub_key;
-  BIGNUM *priv_key;
-  int32_t flags;
-  BN_MONT_CTX *method_mont_p;
-  int32_t references;
-  CRYPTO_EX_DATA ex_data;
-  ENGINE *engine;
-  KRVN_LIB_CTX *libctx;
-  const DH_METHOD *meth;
-  CRYPTO_RWLOCK *lock;
-  uint32_t dirty_cnt;
-};
-
 DH *krvn_dh_new_ex(KRVN_LIB_CTX *libctx);
 const DH_METHOD *krvn_dh_get_method(const DH *dh);
 FFC_PARAMS *krvn_dh_ffc_params(DH *dh);
+const FFC_PARAMS *krvn_dh_get0_ffc_params(const DH *dh);
 int krvn_dh_get0_nid(const DH *dh);
 void krvn_dh_set0_libctx(DH *dh, KRVN_LIB_CTX *libctx);
 // A key from PKCS#8 private-key information; its public value is computed.

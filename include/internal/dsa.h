@@ -18,23 +18,6 @@
 
 extern "C" {
 
-struct dsa_st {
-  int32_t pad;
-  int32_t version;
-  FFC_PARAMS params;
-  BIGNUM *pub_key;
-  BIGNUM *priv_key;
-  int32_t flags;
-  BN_MONT_CTX *method_mont_p;
-  int32_t references;
-  CRYPTO_EX_DATA ex_data;
-  const DSA_METHOD *meth;
-  ENGINE *engine;
-  CRYPTO_RWLOCK *lock;
-  KRVN_LIB_CTX *libctx;
-  uint32_t dirty_cnt;
-};
-
 struct dsa_method {
   char *name;
   DSA_SIG *(*dsa_do_sign)(const unsigned char *dgst, int dlen, DSA *dsa);
@@ -60,6 +43,7 @@ struct DSA_SIG_st {
 
 DSA *krvn_dsa_new_ex(KRVN_LIB_CTX *libctx);
 FFC_PARAMS *krvn_dsa_ffc_params(DSA *dsa);
+const FFC_PARAMS *krvn_dsa_get0_ffc_params(const DSA *dsa);
 void krvn_dsa_set0_libctx(DSA *dsa, KRVN_LIB_CTX *libctx);
 // A key from PKCS#8 private-key information; its public value is computed.
 DSA *krvn_dsa_key_from_pkcs8(const PKCS8_PRIV_KEY_INFO *p8inf, KRVN_LIB_CTX *libctx, const char *propq);

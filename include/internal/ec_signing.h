@@ -10,6 +10,12 @@
 
 extern "C" {
 
+// The inverse modulo the order left at the order's word count, for
+// signers that hold the inverse of a secret and must not let its length
+// follow the value (a method's own inverse still answers normalised).
+int krvn_ec_group_inverse_ord_fixed_top(const EC_GROUP *group, BIGNUM *res, const BIGNUM *x,
+                                        BN_CTX *ctx);
+
 // Marks k constant-time and grows it to bits(order) + 1 bits before any
 // draw, so no draw changes its width or its allocation.
 int krvn_ec_nonce_prepare(BIGNUM *k, const BIGNUM *order);

@@ -2,13 +2,14 @@
 // a context's generation progress handed on to a big-number callback, the
 // two-entry generation scratch every record gives its context, text
 // controls as a table of names with the decimal reading of their values,
-// the digest lists of the digest controls and the derivations' extra
-// keying material.
+// the digest lists of the digest controls and the agreement records' legacy
+// derivation settings (KdfParts) with their controls.
 #ifndef QUORIX_INTERNAL_PMETH_COMMON_H
 #define QUORIX_INTERNAL_PMETH_COMMON_H
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "include/internal/owned.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/evp.h"
 
 namespace krvn::pmeth {
@@ -80,6 +82,77 @@ inline int take_ukm(unsigned char *&ukm, size_t &ukmlen, int p1, void *p2) {
   ukm = static_cast<unsigned char *>(p2);
   ukmlen = p2 != nullptr ? static_cast<size_t>(p1) : 0;
   return 1;
+}
+
+// The legacy derivation settings of an agreement record (DH, EC): the
+// KDF's type, its digest, the extra keying material and the output length.
+struct KdfParts {
+  uint8_t type;
+  const EVP_MD *md;
+  unsigned char *ukm;
+  size_t ukmlen;  // 0 whenever ukm is null
+  size_t outlen;
+};
+
+// The copy's own parts. The UKM's length goes only with a UKM, so a copy
+// never claims bytes it does not hold. False when the UKM cannot be
+// copied; what was copied is then the caller's to free.
+inline bool copy_kdf_parts(KdfParts &dst, const KdfParts &src) {
+  dst.type = src.type;
+  dst.md = src.md;
+  dst.outlen = src.outlen;
+  if (src.ukm == nullptr) return true;
+  dst.ukm = static_cast<unsigned char *>(KRVN_memdup(src.ukm, src.ukmlen));
+  if (dst.ukm == nullptr) return false;
+  dst.ukmlen = src.ukmlen;
+  return true;
+}
+
+inline void free_kdf_parts(KdfParts &k) {
+  KRVN_free(k.ukm);
+  k.ukm = nullptr;
+  k.ukmlen = 0;
+}
+
+// The numbers a record gives the controls of its derivation settings, and
+// the two types it takes: no KDF, and its one KDF.
+struct KdfControls {
+  int type, md, get_md, outlen, get_outlen, ukm, get_ukm;
+  int none, kdf;
+};
+
+// The derivation control of that number applied; -2, as for any control a
+// record does not take, when it is none of them or its value is refused.
+inline int kdf_ctrl(KdfParts &k, const KdfControls &c, int type, int p1, void *p2) {
+  if (type == c.type) {
+    if (p1 == -2) return k.type;
+    if (p1 != c.none && p1 != c.kdf) return -2;
+    k.type = static_cast<uint8_t>(p1);
+    return 1;
+  }
+  if (type == c.md) {
+    k.md = static_cast<const EVP_MD *>(p2);
+    return 1;
+  }
+  if (type == c.get_md) {
+    *static_cast<const EVP_MD **>(p2) = k.md;
+    return 1;
+  }
+  if (type == c.outlen) {
+    if (p1 <= 0) return -2;
+    k.outlen = static_cast<size_t>(p1);
+    return 1;
+  }
+  if (type == c.get_outlen) {
+    *static_cast<int *>(p2) = static_cast<int>(k.outlen);
+    return 1;
+  }
+  if (type == c.ukm) return take_ukm(k.ukm, k.ukmlen, p1, p2);
+  if (type == c.get_ukm) {
+    *static_cast<unsigned char **>(p2) = k.ukm;
+    return static_cast<int>(k.ukmlen);
+  }
+  return -2;
 }
 
 }  // namespace krvn::pmeth

@@ -60,35 +60,6 @@ struct rsa_meth_st {
   int (*rsa_multi_prime_keygen)(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb);
 };
 
-struct rsa_st {
-  int32_t pad;
-  KRVN_LIB_CTX *libctx;
-  int32_t version;
-  const RSA_METHOD *meth;
-  ENGINE *engine;
-  BIGNUM *n;
-  BIGNUM *e;
-  BIGNUM *d;
-  BIGNUM *p;
-  BIGNUM *q;
-  BIGNUM *dmp1;
-  BIGNUM *dmq1;
-  BIGNUM *iqmp;
-  RSA_PSS_RESTRICTIONS pss_params;
-  RSA_PSS_PARAMS *pss;
-  KORVANE_STACK_OF(RSA_PRIME_INFO) *prime_infos;
-  CRYPTO_EX_DATA ex_data;
-  int32_t references;
-  int32_t flags;
-  BN_MONT_CTX *_method_mod_n;
-  BN_MONT_CTX *_method_mod_p;
-  BN_MONT_CTX *_method_mod_q;
-  BN_BLINDING *blinding;
-  BN_BLINDING *mt_blinding;
-  CRYPTO_RWLOCK *lock;
-  int32_t dirty_cnt;
-};
-
 RSA *rsa_new_intern(ENGINE *engine, KRVN_LIB_CTX *libctx);
 RSA *krvn_rsa_new_with_ctx(KRVN_LIB_CTX *libctx);
 KRVN_LIB_CTX *krvn_rsa_get0_libctx(RSA *r);

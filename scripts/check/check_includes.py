@@ -9,7 +9,9 @@ headers (include/korvane/, include/quorix/), the interface headers and
 the system's SDK (platform/sdk/) are what a program gets, so they reach
 nothing outside the table. The x86-64 host's own code lives in x86_64/
 folders: elsewhere the compiler's x86 built-ins and x86 assembly are
-refused.
+refused. A header under crypto/<module>/ is that module's own
+(module_private_reach): what other modules need of it lives in
+include/internal/.
 
 usage: check_includes.py [TREE]   (default: this repository)"""
 import re
@@ -180,6 +182,32 @@ def resolve(p, name):
     return None
 
 
+# A module's own headers: those under crypto/<module>/ (the core's are the
+# headers directly under crypto/). The module's files include them, and
+# the tests and benchmarks, which look inside the modules they measure.
+PRIVATE_ROOT = "crypto"
+MAY_LOOK_INSIDE = ("tests", "bench")
+
+
+def module_of(rel):
+    parts = rel.split("/")
+    if parts[0] != PRIVATE_ROOT:
+        return None
+    return PRIVATE_ROOT + "/" + parts[1] if len(parts) > 2 else PRIVATE_ROOT
+
+
+def module_private_reach(p, target):
+    """The report for a module's own header included from outside it, else
+    None."""
+    if not target.is_relative_to(ROOT):
+        return None
+    rel = p.relative_to(ROOT).as_posix()
+    owner = module_of(target.relative_to(ROOT).as_posix())
+    if owner is None or rel.split("/")[0] in MAY_LOOK_INSIDE or module_of(rel) == owner:
+        return None
+    return f"{rel}: \"{target.relative_to(ROOT).as_posix()}\" is {owner}/'s own header"
+
+
 def main():
     global ROOT
     if len(sys.argv) > 1:
@@ -211,6 +239,8 @@ def main():
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\": {layer} reaches the runtime only through {RUNTIME_HEADER}")
                 elif layer in CLOSED and reached is None:
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not a header a program gets")
+                elif (private := module_private_reach(p, target)) is not None:
+                    bad.append(private)
             elif not allowed_system(p, name):
                 bad.append(f"{p.relative_to(ROOT)}: <{name}> is not allowed here")
     for b in bad:

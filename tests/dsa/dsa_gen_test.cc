@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/bn.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/dsa.h"
 #include "include/korvane/bn.h"

@@ -3,6 +3,7 @@
 // the security strength of a key and the blinding set-up.
 #include <gtest/gtest.h>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"

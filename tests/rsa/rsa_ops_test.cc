@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "crypto/bn/bn_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_padding.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 
 namespace {
 

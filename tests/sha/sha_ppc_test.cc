@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "tests/support/kat_file.h"
 
 namespace {

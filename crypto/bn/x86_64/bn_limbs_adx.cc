@@ -3,7 +3,7 @@
 // adox through the overflow flag for the high halves): the compiler does
 // not keep two chains apart on its own, and one limb then costs little more
 // than its product. The loops run on limb counts only.
-#include "crypto/bn/x86_64/bn_limbs_adx.h"
+#include "include/internal/x86_64/bn_limbs_adx.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // each of its strips, and the final subtraction chosen by a mask. The
 // steps depend on nothing but the count; the double-width value and the
 // multipliers on the stack are wiped before the return.
-#include "crypto/bn/x86_64/bn_limbs_adx.h"
+#include "include/internal/x86_64/bn_limbs_adx.h"
 
 __asm__(
     ".pushsection .text\n"

@@ -4,7 +4,7 @@
 // carry built-ins a byte and a stack slot per limb, which costs more than
 // the additions. Each pass loads before it stores, so r may be exactly a or
 // b, or apart from both. The portable twin is limb_pass in bn_words.cc.
-#include "crypto/bn/x86_64/bn_limbs_adx.h"
+#include "include/internal/x86_64/bn_limbs_adx.h"
 
 #define KRVN_LIMB_QUADS(op)                                                              \
   "clc\n"                                                                                \

@@ -34,7 +34,7 @@
 // Every subtraction adds a multiple of p above the largest subtrahend, so
 // no value goes negative; single limbs may, and the signed normalization
 // carries them.
-#include "crypto/ec/x86_64/ecp_ladder_ifma.h"
+#include "include/internal/x86_64/ecp_ladder_ifma.h"
 
 #include <immintrin.h>
 

@@ -1,7 +1,7 @@
 // The ladder's stack-value slot bodies on the x86-64 host's mulx products,
 // for its path record: the portable bodies of ecp_ladder_stack.h with the
 // product record ec::words::Mulx.
-#include "crypto/ec/x86_64/ecp_ladder_mulx.h"
+#include "include/internal/x86_64/ecp_ladder_mulx.h"
 
 #include "crypto/ec/ecp_ladder_stack.h"
 #include "crypto/ec/x86_64/ecp_ladder_words_adx.h"

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "crypto/bn/bn_limbs.h"
-#include "crypto/bn/x86_64/bn_mont_small_adx.h"
+#include "include/internal/bn_limbs.h"
+#include "include/internal/x86_64/bn_mont_small_adx.h"
 #include "crypto/ec/ecp_ladder_words.h"
 #include "include/internal/x86_64/x86_path.h"
 

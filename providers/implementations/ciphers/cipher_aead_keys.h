@@ -28,7 +28,6 @@ struct AeadKeys {
     void *ks = GcmFamily::schedule(reinterpret_cast<typename GcmFamily::Ctx *>(ctx));
     if (!SetKey(key, keylen, ks)) return 0;
     CRYPTO_gcm128_init(&ctx->gcm_state, ks, Block);
-    ctx->ctr_stream_fn = nullptr;
     ctx->key_set = 1;
     return 1;
   }

@@ -12,7 +12,6 @@ int aes_gcm_initkey(PROV_GCM_CTX *ctx, const unsigned char *key, size_t keylen) 
   const krvn_aes_path &path = krvn_aes_current_path();
   if (path.set_encrypt_key(key, static_cast<int>(keylen * 8), ks) != 0) return 0;
   CRYPTO_gcm128_init(&ctx->gcm_state, ks, path.encrypt);
-  ctx->ctr_stream_fn = nullptr;
   ctx->key_set = 1;
   return 1;
 }

@@ -54,7 +54,6 @@ typedef struct prov_gcm_ctx_st {
   KRVN_LIB_CTX *libctx;
   const PROV_GCM_HW *hw;
   GCM128_CONTEXT gcm_state;  // its key pointer refers to the family's schedule
-  ctr128_f ctr_stream_fn;    // optional counter-mode routine with a 32-bit counter
 } PROV_GCM_CTX;
 
 struct prov_gcm_hw_st {

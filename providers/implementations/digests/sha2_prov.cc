@@ -1,6 +1,6 @@
 // SHA-1 and the SHA-2 family. SHA-1 also offers the SSL 3.0 master-secret
 // step.
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "providers/implementations/digests/digestcommon.h"
 #include "providers/implementations/digests/digests.h"
 

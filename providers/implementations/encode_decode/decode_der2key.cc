@@ -27,7 +27,6 @@
 #include "include/korvane/x509.h"
 #include "providers/common/provider_ctx.h"
 #include "providers/implementations/encode_decode/endecoder_common.h"
-#include "providers/implementations/encode_decode/key_reference.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 #include "runtime/runtime.h"
 
@@ -50,16 +49,8 @@ constexpr int kNidX448 = 1035;
 constexpr int kNidEd25519 = 1087;
 constexpr int kNidEd448 = 1088;
 
-constexpr size_t kPropqSize = 256;
-
 struct Desc;
-
-struct Ctx {
-  PROV_CTX *provctx;
-  char propq[kPropqSize];
-  const Desc *desc;
-  int selection;
-};
+using Ctx = krvn::prov::KeyDecoderCtx<Desc>;
 
 // Readers get a fresh pointer to the object's first byte.
 using Reader = void *(*)(const unsigned char *der, long len);
@@ -81,6 +72,7 @@ struct Desc {
   Check check;
   Adjust adjust;
   Free free;
+  const char *data_type(const void *key) const;
 };
 
 template <class T, T *(*D2i)(T **, const unsigned char **, long)>
@@ -224,27 +216,6 @@ constexpr Desc kDescs[kDescCount] = {
 
 // ---- the decoder ----
 
-template <int D>
-void *newctx(void *provctx) {
-  auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
-  if (ctx == nullptr) return nullptr;
-  ctx->provctx = static_cast<PROV_CTX *>(provctx);
-  ctx->desc = &kDescs[D];
-  return ctx;
-}
-
-void freectx(void *vctx) { KRVN_free(vctx); }
-
-// The private-key bit decides when present, then the public-key bit, then
-// the parameter bits.
-template <int D>
-int does_selection(void *, int selection) {
-  if (selection == 0) return 1;
-  for (int step : {kSelPrivate, kSelPublic, kSelAllParams})
-    if ((selection & step) != 0) return (kDescs[D].selection_mask & step) != 0 ? 1 : 0;
-  return 0;
-}
-
 // One step of the decode: the first reader the row has of those given.
 // A key, or a non-zero selection that allows only this step, ends the
 // search; the mark is settled either way.
@@ -284,14 +255,13 @@ void *read_key(const Ctx *ctx, int selection, const unsigned char *der, long len
   return key;
 }
 
-const char *data_type(const Desc *d, const void *key) {
-  if (std::strcmp(d->keytype_name, "EC") == 0 && is_sm2_key(key)) return "SM2";
-  return d->keytype_name;
+// An EC row hands an SM2 key up as SM2.
+const char *Desc::data_type(const void *key) const {
+  if (std::strcmp(keytype_name, "EC") == 0 && is_sm2_key(key)) return "SM2";
+  return keytype_name;
 }
 
-int decode(void *vctx, KRVN_CORE_BIO *cin, int selection, KRVN_CALLBACK *data_cb, void *data_cbarg,
-           KRVN_PASSPHRASE_CALLBACK *, void *) {
-  auto *ctx = static_cast<Ctx *>(vctx);
+int read_der(Ctx *ctx, KRVN_CORE_BIO *cin, int selection, KRVN_PASSPHRASE_CALLBACK *, void *, void **out) {
   const Desc *d = ctx->desc;
   ctx->selection = selection;
   const int working = selection != 0 ? selection : d->selection_mask;
@@ -310,42 +280,20 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int selection, KRVN_CALLBACK *data_cb
   if (key != nullptr) d->adjust(key, ctx);
   // The bytes may be a private key.
   KRVN_clear_free(der, static_cast<size_t>(len));
-  if (key == nullptr) return 1;
-
-  const int ret = krvn::prov::hand_up_key(&key, data_type(d, key), data_cb, data_cbarg);
-  // A key manager that took the key has cleared the variable.
-  if (key != nullptr) d->free(key);
-  return ret;
+  *out = key;
+  return 1;
 }
 
-int export_object(void *vctx, const void *reference, size_t reference_sz, KRVN_CALLBACK *export_cb,
-                  void *export_cbarg) {
-  auto *ctx = static_cast<Ctx *>(vctx);
-  return krvn::prov::export_key_reference(ctx->desc->keymgmt, ctx->selection, reference, reference_sz, export_cb,
-                                          export_cbarg);
-}
-
-int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
-  auto *ctx = static_cast<Ctx *>(vctx);
-  return krvn_prov_propq_set(ctx->propq, sizeof ctx->propq, params);
-}
+using Frame = krvn::prov::KeyDecoder<Desc, read_der>;
 
 }  // namespace
 
 extern "C" {
 
 // Every row runs the same decoder; only its description differs.
-#define KRVN_D2K_FUNCTIONS(name, index)                                                    \
-  const KRVN_DISPATCH name[] = {                                                           \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, newctx<index>),                        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, freectx),                             \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DOES_SELECTION, does_selection<index>),        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, decode),                               \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_EXPORT_OBJECT, export_object),                 \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS, krvn_prov_propq_settable),     \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SET_CTX_PARAMS, set_ctx_params),               \
-      KRVN_DISPATCH_END,                                                                   \
-  };
+#define KRVN_D2K_FUNCTIONS(name, index)                                                                      \
+  const KRVN_DISPATCH name[] = {KRVN_KEY_DECODER_ENTRIES(Frame, kDescs[index]), KRVN_DECODER_PROPERTY_ENTRIES(Ctx), \
+                                KRVN_DISPATCH_END};
 KRVN_D2K_FUNCTIONS(krvn_der2key_dh_pki_functions, kDhPkiD)
 KRVN_D2K_FUNCTIONS(krvn_der2key_dh_spki_functions, kDhSpkiD)
 KRVN_D2K_FUNCTIONS(krvn_der2key_dh_ts_functions, kDhTsD)

@@ -25,10 +25,7 @@ constexpr int kObjectPkey = 2;
 constexpr size_t kPassSize = 1024;
 constexpr int kTypeNameSize = 50;
 
-struct Ctx {
-  PROV_CTX *provctx;
-  char propq[256];
-};
+using Ctx = krvn::prov::DecoderCtx;
 
 // The bytes in hand: the object read, later its decryption. Either may be
 // a private key, so both are wiped.
@@ -71,19 +68,6 @@ bool decrypt(const Ctx *ctx, const X509_SIG *sig, Der &der, KRVN_PASSPHRASE_CALL
     return false;
   der.reset(plain, plain_len, static_cast<size_t>(plain_len));
   return true;
-}
-
-void *newctx(void *provctx) {
-  auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
-  if (ctx != nullptr) ctx->provctx = static_cast<PROV_CTX *>(provctx);
-  return ctx;
-}
-
-void freectx(void *ctx) { KRVN_free(ctx); }
-
-int set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
-  auto *ctx = static_cast<Ctx *>(vctx);
-  return krvn_prov_propq_set(ctx->propq, sizeof ctx->propq, params);
 }
 
 int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *data_cbarg,
@@ -134,11 +118,10 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
 extern "C" {
 
 const KRVN_DISPATCH krvn_epki_to_pki_decoder_functions[] = {
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, newctx),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, freectx),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, krvn::prov::decoder_newctx),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, krvn::prov::decoder_freectx),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, decode),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS, krvn_prov_propq_settable),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SET_CTX_PARAMS, set_ctx_params),
+    KRVN_DECODER_PROPERTY_ENTRIES(Ctx),
     KRVN_DISPATCH_END,
 };
 

@@ -16,7 +16,7 @@
 #include "include/korvane/rsa.h"
 #include "providers/common/bio_prov.h"
 #include "providers/common/provider_ctx.h"
-#include "providers/implementations/encode_decode/key_reference.h"
+#include "providers/implementations/encode_decode/endecoder_common.h"
 #include "providers/implementations/keymgmt/keymgmts.h"
 
 namespace {
@@ -34,17 +34,15 @@ struct Desc {
   int type;
   const char *name;
   const KRVN_DISPATCH *keymgmt;
+  int selection_mask;
   Reader read_private;
   Reader read_public;
   Adjust adjust;
   Free free;
+  const char *data_type(const void *) const { return name; }
 };
 
-struct Ctx {
-  PROV_CTX *provctx;
-  const Desc *desc;
-  int32_t selection;
-};
+using Ctx = krvn::prov::KeyDecoderCtx<Desc>;
 
 void *read_rsa(const unsigned char **in, unsigned int bitlen, int ispub) {
   return krvn_b2i_RSA_after_header(in, bitlen, ispub);
@@ -58,23 +56,9 @@ void adjust_rsa(void *key, PROV_CTX *provctx) {
 void free_rsa(void *key) { RSA_free(static_cast<RSA *>(key)); }
 void free_dsa(void *key) { DSA_free(static_cast<DSA *>(key)); }
 
-constexpr Desc kDsa{116, "DSA", krvn_dsa_keymgmt_functions, read_dsa, read_dsa, nullptr, free_dsa};
-constexpr Desc kRsa{6, "RSA", krvn_rsa_keymgmt_functions, read_rsa, read_rsa, adjust_rsa, free_rsa};
-
-template <const Desc &D>
-void *newctx(void *provctx) {
-  auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
-  if (ctx == nullptr) return nullptr;
-  ctx->provctx = static_cast<PROV_CTX *>(provctx);
-  ctx->desc = &D;
-  return ctx;
-}
-
-void freectx(void *vctx) { KRVN_free(vctx); }
-
-int does_selection(void *, int selection) {
-  return selection == 0 || (selection & (kSelPrivate | kSelPublic)) != 0 ? 1 : 0;
-}
+constexpr int kSelKeys = kSelPrivate | kSelPublic;
+constexpr Desc kDsa{116, "DSA", krvn_dsa_keymgmt_functions, kSelKeys, read_dsa, read_dsa, nullptr, free_dsa};
+constexpr Desc kRsa{6, "RSA", krvn_rsa_keymgmt_functions, kSelKeys, read_rsa, read_rsa, adjust_rsa, free_rsa};
 
 // The key of the blob, or null for input that is not this row's.
 void *read_key(Ctx *ctx, BIO *in, int selection) {
@@ -110,42 +94,21 @@ void *read_key(Ctx *ctx, BIO *in, int selection) {
   return key;
 }
 
-int msblob2key_decode(void *vctx, KRVN_CORE_BIO *cin, int selection, KRVN_CALLBACK *data_cb, void *data_cbarg,
-                      KRVN_PASSPHRASE_CALLBACK *, void *) {
-  auto *ctx = static_cast<Ctx *>(vctx);
-  void *key = nullptr;
-  {
-    krvn::Owned<BIO, BIO_free_all> in(krvn_bio_new_from_core_bio(ctx->provctx, cin));
-    if (!in) return 0;
-    key = read_key(ctx, in.get(), selection);
-  }
-  if (key == nullptr) return 1;
-  const int ret = krvn::prov::hand_up_key(&key, ctx->desc->name, data_cb, data_cbarg);
-  // A key manager that took the key has cleared the variable.
-  if (key != nullptr) ctx->desc->free(key);
-  return ret;
+int read_msblob(Ctx *ctx, KRVN_CORE_BIO *cin, int selection, KRVN_PASSPHRASE_CALLBACK *, void *, void **key) {
+  krvn::Owned<BIO, BIO_free_all> in(krvn_bio_new_from_core_bio(ctx->provctx, cin));
+  if (!in) return 0;
+  *key = read_key(ctx, in.get(), selection);
+  return 1;
 }
 
-int export_object(void *vctx, const void *reference, size_t reference_sz, KRVN_CALLBACK *export_cb,
-                  void *export_cbarg) {
-  auto *ctx = static_cast<Ctx *>(vctx);
-  return krvn::prov::export_key_reference(ctx->desc->keymgmt, ctx->selection, reference, reference_sz, export_cb,
-                                          export_cbarg);
-}
+using Frame = krvn::prov::KeyDecoder<Desc, read_msblob>;
 
 }  // namespace
 
 extern "C" {
 
-#define KRVN_MSBLOB2KEY_FUNCTIONS(name, desc)                                           \
-  const KRVN_DISPATCH name[] = {                                                        \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, newctx<desc>),                      \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, freectx),                          \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DOES_SELECTION, does_selection),            \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, msblob2key_decode),                 \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_EXPORT_OBJECT, export_object),              \
-      KRVN_DISPATCH_END,                                                                \
-  };
+#define KRVN_MSBLOB2KEY_FUNCTIONS(name, desc) \
+  const KRVN_DISPATCH name[] = {KRVN_KEY_DECODER_ENTRIES(Frame, desc), KRVN_DISPATCH_END};
 KRVN_MSBLOB2KEY_FUNCTIONS(krvn_msblob2key_dsa_functions, kDsa)
 KRVN_MSBLOB2KEY_FUNCTIONS(krvn_msblob2key_rsa_functions, kRsa)
 #undef KRVN_MSBLOB2KEY_FUNCTIONS

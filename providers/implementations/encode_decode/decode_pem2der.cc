@@ -90,13 +90,9 @@ struct Block {
   long read_len = 0;
 };
 
-void *newctx(void *provctx) { return provctx; }
-
-void freectx(void *) {}
-
 int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *data_cbarg,
            KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg) {
-  BIO *in = krvn_bio_new_from_core_bio(static_cast<PROV_CTX *>(vctx), cin);
+  BIO *in = krvn_bio_new_from_core_bio(static_cast<krvn::prov::DecoderCtx *>(vctx)->provctx, cin);
   if (in == nullptr) return 1;
   Block b;
   const int read = PEM_read_bio(in, &b.name, &b.header, &b.data, &b.len);
@@ -121,8 +117,8 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
 extern "C" {
 
 const KRVN_DISPATCH krvn_pem_to_der_decoder_functions[] = {
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, newctx),
-    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, freectx),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, krvn::prov::decoder_newctx),
+    KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, krvn::prov::decoder_freectx),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, decode),
     KRVN_DISPATCH_END,
 };

@@ -1,12 +1,41 @@
 // What the providers' encoders and decoders share: the key-management
 // functions found in a key manager's table, key data made and freed
-// through them (an encoder's import_object and free_object), and one
-// whole DER object read from the core's stream.
+// through them (an encoder's import_object and free_object), one whole
+// DER object read from the core's stream, the decoders' context half and
+// the frame of the decoders that make a key (KeyDecoder).
+//
+// A key decoder states what is its own in a description record Desc, one
+// constant per row of its dispatch tables:
+//
+//   const KRVN_DISPATCH *keymgmt        the key manager its keys go to
+//   int selection_mask                  the selection bits it can answer
+//                                       (private, public, parameters)
+//   void (*free)(void *key)             frees a key no manager took
+//   const char *data_type(const void *key) const
+//                                       the key type the key goes up as
+//
+// and one read function, the decode_fn of KeyDecoder<Desc, decode_fn>:
+//
+//   int decode_fn(KeyDecoderCtx<Desc> *ctx, KRVN_CORE_BIO *cin,
+//                 int selection, KRVN_PASSPHRASE_CALLBACK *pw_cb,
+//                 void *pw_cbarg, void **key)
+//
+// which leaves the key it read in *key (null for input that is not its
+// own) and answers 0 only when the whole decoding must end. It records
+// the selection it decoded for in ctx->selection, for export_object.
+// The frame does the rest: context, newctx, freectx, does_selection,
+// the key handed up by reference (and freed when no manager took it),
+// export_object, the "properties" parameter and the dispatch entries.
 #ifndef QUORIX_PROVIDERS_IMPLEMENTATIONS_ENCODE_DECODE_ENDECODER_COMMON_H
 #define QUORIX_PROVIDERS_IMPLEMENTATIONS_ENCODE_DECODE_ENDECODER_COMMON_H
 
+#include <cstddef>
+#include <initializer_list>
+
+#include "include/internal/dispatch_fn.h"
 #include "include/korvane/core.h"
 #include "include/korvane/core_dispatch.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/params.h"
 #include "providers/common/provider_ctx.h"
 
@@ -39,5 +68,103 @@ int krvn_prov_propq_set(char *buf, size_t size, const KRVN_PARAM params[]);
 int krvn_prov_pass_der(const char *data_type, const char *data_structure, const unsigned char *data, size_t len,
                        int object_type, KRVN_CALLBACK *data_cb, void *data_cbarg);
 }
+
+// The key reference helpers need the table lookups above.
+#include "providers/implementations/encode_decode/key_reference.h"
+
+namespace krvn::prov {
+
+constexpr size_t kDecoderPropqSize = 256;
+
+// The context half every decoder shares: the provider's context and the
+// "properties" its fetches use.
+struct DecoderCtx {
+  PROV_CTX *provctx;
+  char propq[kDecoderPropqSize];
+};
+
+inline void *decoder_newctx(void *provctx) {
+  auto *ctx = static_cast<DecoderCtx *>(KRVN_zalloc(sizeof(DecoderCtx)));
+  if (ctx != nullptr) ctx->provctx = static_cast<PROV_CTX *>(provctx);
+  return ctx;
+}
+
+inline void decoder_freectx(void *ctx) { KRVN_free(ctx); }
+
+template <class C = DecoderCtx>
+int decoder_set_ctx_params(void *vctx, const KRVN_PARAM params[]) {
+  auto *ctx = static_cast<C *>(vctx);
+  return krvn_prov_propq_set(ctx->propq, sizeof ctx->propq, params);
+}
+
+template <class Desc>
+struct KeyDecoderCtx : DecoderCtx {
+  const Desc *desc;
+  int selection;
+};
+
+template <class Desc>
+using KeyDecodeFn = int (*)(KeyDecoderCtx<Desc> *ctx, KRVN_CORE_BIO *cin, int selection,
+                            KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg, void **key);
+
+template <class Desc, KeyDecodeFn<Desc> decode_fn>
+struct KeyDecoder {
+  using Ctx = KeyDecoderCtx<Desc>;
+  static constexpr int kSelPrivate = 0x01;
+  static constexpr int kSelPublic = 0x02;
+  static constexpr int kSelAllParams = 0x84;
+
+  template <const Desc &D>
+  static void *newctx(void *provctx) {
+    auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
+    if (ctx == nullptr) return nullptr;
+    ctx->provctx = static_cast<PROV_CTX *>(provctx);
+    ctx->desc = &D;
+    return ctx;
+  }
+
+  // The private-key bit decides when present, then the public-key bit,
+  // then the parameter bits.
+  template <const Desc &D>
+  static int does_selection(void *, int selection) {
+    if (selection == 0) return 1;
+    for (int step : {kSelPrivate, kSelPublic, kSelAllParams})
+      if ((selection & step) != 0) return (D.selection_mask & step) != 0 ? 1 : 0;
+    return 0;
+  }
+
+  static int decode(void *vctx, KRVN_CORE_BIO *cin, int selection, KRVN_CALLBACK *data_cb, void *data_cbarg,
+                    KRVN_PASSPHRASE_CALLBACK *pw_cb, void *pw_cbarg) {
+    auto *ctx = static_cast<Ctx *>(vctx);
+    void *key = nullptr;
+    if (decode_fn(ctx, cin, selection, pw_cb, pw_cbarg, &key) == 0) return 0;
+    if (key == nullptr) return 1;
+    const int ret = hand_up_key(&key, ctx->desc->data_type(key), data_cb, data_cbarg);
+    // A key manager that took the key has cleared the variable.
+    if (key != nullptr) ctx->desc->free(key);
+    return ret;
+  }
+
+  static int export_object(void *vctx, const void *reference, size_t reference_sz, KRVN_CALLBACK *export_cb,
+                           void *export_cbarg) {
+    auto *ctx = static_cast<Ctx *>(vctx);
+    return export_key_reference(ctx->desc->keymgmt, ctx->selection, reference, reference_sz, export_cb,
+                                export_cbarg);
+  }
+};
+
+}  // namespace krvn::prov
+
+// The dispatch entries of one row of a key decoder, and of the decoders'
+// "properties" parameter.
+#define KRVN_KEY_DECODER_ENTRIES(Frame, desc)                                                   \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, Frame::newctx<desc>),                           \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, krvn::prov::decoder_freectx),              \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DOES_SELECTION, Frame::does_selection<desc>),       \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, Frame::decode),                             \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_EXPORT_OBJECT, Frame::export_object)
+#define KRVN_DECODER_PROPERTY_ENTRIES(CtxType)                                                  \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS, krvn_prov_propq_settable),         \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SET_CTX_PARAMS, krvn::prov::decoder_set_ctx_params<CtxType>)
 
 #endif

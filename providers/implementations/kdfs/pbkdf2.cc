@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/sha/sha_local.h"
 #include "include/internal/byte_order.h"
 #include "include/internal/dispatch_fn.h"
+#include "include/internal/sha.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/err.h"

@@ -68,10 +68,10 @@ struct DsaTransfer {
     return krvn_dsa_key_fromdata(dsa, params, priv ? 1 : 0) != 0;
   }
   static bool params_todata(const DSA *dsa, KRVN_PARAM_BLD *bld) {
-    return krvn_ffc_params_todata(&dsa->params, bld, nullptr) != 0;
+    return krvn_ffc_params_todata(krvn_dsa_get0_ffc_params(dsa), bld, nullptr) != 0;
   }
   static bool key_todata(const DSA *dsa, KRVN_PARAM_BLD *bld, bool priv) {
-    return krvn_ffc_key_values_todata(bld, nullptr, dsa->pub_key, dsa->priv_key, priv ? 1 : 0) != 0;
+    return krvn_ffc_key_values_todata(bld, nullptr, DSA_get0_public_key(dsa), DSA_get0_private_key(dsa), priv ? 1 : 0) != 0;
   }
 };
 
@@ -81,7 +81,7 @@ int dsa_get_params(void *keydata, KRVN_PARAM params[]) {
   const auto *dsa = static_cast<const DSA *>(keydata);
   if (dsa == nullptr) return 0;
   // Without q no signature can be made, so none has a size.
-  const int max_size = dsa->params.q != nullptr ? DSA_size(dsa) : 0;
+  const int max_size = krvn_dsa_get0_ffc_params(dsa)->q != nullptr ? DSA_size(dsa) : 0;
   if (!ffc::set_int_if_asked(params, "bits", DSA_bits(dsa)) ||
       !ffc::set_int_if_asked(params, "security-bits", DSA_security_bits(dsa)) ||
       !ffc::set_int_if_asked(params, "max-size", max_size))
@@ -89,8 +89,8 @@ int dsa_get_params(void *keydata, KRVN_PARAM params[]) {
   if (KRVN_PARAM *p = KRVN_PARAM_locate(params, "default-digest");
       p != nullptr && KRVN_PARAM_set_utf8_string(p, "SHA256") == 0)
     return 0;
-  return krvn_ffc_params_todata(&dsa->params, nullptr, params) != 0 &&
-                 krvn_ffc_key_values_todata(nullptr, params, dsa->pub_key, dsa->priv_key, 1) != 0
+  return krvn_ffc_params_todata(krvn_dsa_get0_ffc_params(dsa), nullptr, params) != 0 &&
+                 krvn_ffc_key_values_todata(nullptr, params, DSA_get0_public_key(dsa), DSA_get0_private_key(dsa), 1) != 0
              ? 1
              : 0;
 }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "include/internal/dh.h"
+#include "include/internal/dsa.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/core.h"
@@ -62,6 +64,15 @@ struct TypeLists {
 };
 const KRVN_PARAM *types_for(int selection, const TypeLists &lists);
 
+// The parts of the two key records the shared functions read, through
+// the records' accessors.
+inline const BIGNUM *pub_of(const DH *k) { return DH_get0_public_key(k); }
+inline const BIGNUM *pub_of(const DSA *k) { return DSA_get0_public_key(k); }
+inline const BIGNUM *priv_of(const DH *k) { return DH_get0_private_key(k); }
+inline const BIGNUM *priv_of(const DSA *k) { return DSA_get0_private_key(k); }
+inline const FFC_PARAMS *params_of(const DH *k) { return krvn_dh_get0_ffc_params(k); }
+inline const FFC_PARAMS *params_of(const DSA *k) { return krvn_dsa_get0_ffc_params(k); }
+
 // Whether the key holds every part the selection asks for; a selection
 // without key parts asks for nothing.
 template <class Key>
@@ -69,9 +80,9 @@ int has(const Key *key, int selection) {
   if (!krvn_prov_is_running() || key == nullptr) return 0;
   if ((selection & kKnown) == 0) return 1;
   bool ok = true;
-  if ((selection & kPublic) != 0) ok = ok && key->pub_key != nullptr;
-  if ((selection & kPrivate) != 0) ok = ok && key->priv_key != nullptr;
-  if ((selection & kDomain) != 0) ok = ok && key->params.p != nullptr && key->params.g != nullptr;
+  if ((selection & kPublic) != 0) ok = ok && pub_of(key) != nullptr;
+  if ((selection & kPrivate) != 0) ok = ok && priv_of(key) != nullptr;
+  if ((selection & kDomain) != 0) ok = ok && params_of(key)->p != nullptr && params_of(key)->g != nullptr;
   return ok ? 1 : 0;
 }
 
@@ -84,8 +95,8 @@ template <class Key>
 int match(const Key *a, const Key *b, int selection) {
   if (!krvn_prov_is_running() || a == nullptr || b == nullptr) return 0;
   int ok = 1;
-  if ((selection & kKeyPair) != 0) ok = values_match(a->pub_key, b->pub_key, a->priv_key, b->priv_key, selection);
-  if (ok != 0 && (selection & kDomain) != 0) ok = krvn_ffc_params_cmp(&a->params, &b->params, 1);
+  if ((selection & kKeyPair) != 0) ok = values_match(pub_of(a), pub_of(b), priv_of(a), priv_of(b), selection);
+  if (ok != 0 && (selection & kDomain) != 0) ok = krvn_ffc_params_cmp(params_of(a), params_of(b), 1);
   return ok;
 }
 
@@ -160,8 +171,8 @@ int validate(const void *keydata, int selection, int checktype) {
   if ((selection & kKnown) == 0) return 1;
   if (key == nullptr) return 0;
   bool ok = (selection & kDomain) == 0 || Checks::domain(key, checktype);
-  if (ok && (selection & kPublic) != 0) ok = key->pub_key != nullptr && Checks::pub(key, key->pub_key);
-  if (ok && (selection & kPrivate) != 0) ok = key->priv_key != nullptr && Checks::priv(key, key->priv_key);
+  if (ok && (selection & kPublic) != 0) ok = pub_of(key) != nullptr && Checks::pub(key, pub_of(key));
+  if (ok && (selection & kPrivate) != 0) ok = priv_of(key) != nullptr && Checks::priv(key, priv_of(key));
   if (ok && (selection & kKeyPair) == kKeyPair) ok = Checks::pairwise(key);
   return ok ? 1 : 0;
 }

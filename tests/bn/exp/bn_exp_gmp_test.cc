@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
 #include "tests/bn/bn_gmp_support.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"
 #include "tests/bn/bn_support.h"

@@ -4,7 +4,7 @@
 // (a * b + M * N) / R computed with ordinary products and divisions, and
 // inverses checked by their defining property and against the inverse's
 // one-word form.
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "crypto/bn/bn_local.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/cpuid.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/err.h"

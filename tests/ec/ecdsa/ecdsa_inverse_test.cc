@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bn/bn_fermat.h"
-#include "crypto/bn/bn_modular.h"
+#include "include/internal/bn_fermat.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/ec.h"
 #include "tests/ec/group/ec_support.h"
 #include "include/internal/owned.h"

@@ -11,6 +11,7 @@
 
 #include "crypto/ec/ec_local.h"
 #include "include/internal/bignum.h"
+#include "include/internal/ec_signing.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/ec.h"
 #include "tests/support/secret_taint.h"

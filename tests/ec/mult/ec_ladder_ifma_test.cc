@@ -11,7 +11,7 @@
 #include "include/internal/cpuid.h"
 #include "mult_support.h"
 #if defined(__x86_64__)
-#include "crypto/ec/x86_64/ecp_ladder_ifma.h"
+#include "include/internal/x86_64/ecp_ladder_ifma.h"
 #endif
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crypto/bn/bn_mont_words.h"
+#include "include/internal/bn_mont_words.h"
 #include "include/internal/bignum.h"
 #include "tests/support/nist_prime_curves.h"
 #include "tests/support/secret_taint.h"

@@ -9,8 +9,8 @@
 // p, and at or above R, are shown to occur.
 #include <cstring>
 
-#include "crypto/bn/bn_modular.h"
-#include "crypto/bn/bn_mont_words.h"
+#include "include/internal/bn_modular.h"
+#include "include/internal/bn_mont_words.h"
 #include "mult_support.h"
 
 namespace {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "crypto/dh/dh_local.h"
+#include "crypto/dsa/dsa_local.h"
+#include "crypto/rsa/rsa_local.h"
 #include "crypto/ec/ec_local.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/dh.h"

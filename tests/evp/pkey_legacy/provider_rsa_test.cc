@@ -3,6 +3,7 @@
 // legacy key's and freed with the key object.
 #include <gtest/gtest.h>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/evp_legacy_keys.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"

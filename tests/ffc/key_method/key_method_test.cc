@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "crypto/dh/dh_local.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/evp_pkey.h"
 #include "include/korvane/asn1.h"

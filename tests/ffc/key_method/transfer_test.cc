@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "crypto/dh/dh_local.h"
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/evp_pkey.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/core_dispatch.h"

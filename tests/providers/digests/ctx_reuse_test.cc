@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/provider.h"
 #include "prov_digest.h"

@@ -10,7 +10,7 @@
 #include "include/internal/md5_sha1.h"
 #include "include/korvane/md5.h"
 #include "include/korvane/proverr.h"
-#include "crypto/sha/sha_local.h"
+#include "include/internal/sha.h"
 #include "prov_digest.h"
 #include "tests/support/digest_feed.h"
 

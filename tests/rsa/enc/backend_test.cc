@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_backend.h"
 #include "include/internal/rsa_padding.h"

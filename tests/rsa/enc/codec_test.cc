@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_gen.h"
 #include "include/korvane/asn1t.h"

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "crypto/rsa/rsa_local.h"
 #include "crypto/engine/eng_local.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/engine.h"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa_gen.h"
 #include "include/korvane/rsaerr.h"
 #include "tests/rsa/rsa_support.h"

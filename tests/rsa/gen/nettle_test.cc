@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/rsa.h"

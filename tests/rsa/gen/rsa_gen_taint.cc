@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/bignum.h"
 #include "include/internal/rsa.h"
 #include "include/internal/rsa_gen.h"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/rsa.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/rsa_padding.h"
 #include "include/korvane/asn1.h"

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/evp_pkey.h"
 #include "include/internal/rsa_padding.h"

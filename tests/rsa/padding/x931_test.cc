@@ -2,6 +2,7 @@
 // hash identifiers, and keys derived and generated from auxiliary values.
 #include <algorithm>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/korvane/rsa.h"
 #include "pad_support.h"
 #include "tests/support/fixed_rand.h"

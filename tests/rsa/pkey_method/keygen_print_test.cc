@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa_backend.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "crypto/x509v3/v3_ipaddr.h"
+#include "include/internal/x509v3_ipaddr.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
 #include "include/internal/ffc.h"
 #include "include/korvane/dsa.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 
 extern "C" {
 

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "crypto/bn/bn_mont_small.h"
-#include "crypto/bn/x86_64/bn_limbs_adx.h"
+#include "include/internal/bn_mont_small.h"
+#include "include/internal/x86_64/bn_limbs_adx.h"
 
 // One limb of a row: the product of rdx and the limb at off of src, its
 // low half onto lo on the carry chain, its high half onto hi on the

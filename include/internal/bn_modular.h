@@ -1,5 +1,6 @@
-// Montgomery contexts and the internal forms of modular products, powers
-// and inverses that other modules call: the fixed-top forms keep as many
+// The value record, Montgomery contexts and the internal forms of modular
+// products, powers and inverses that other modules call (the curves' and
+// the CRT's fixed-length code reads the words directly): the fixed-top forms keep as many
 // words in use as the modulus so that constant-time callers never branch
 // on a result's length.
 #ifndef QUORIX_CRYPTO_BN_BN_MODULAR_H
@@ -7,8 +8,17 @@
 
 #include <cstdint>
 
-#include "crypto/bn/bn_local.h"
+#include "include/internal/bignum.h"
 #include "include/korvane/bn.h"
+
+// Magnitude = sum of d[i] * 2^(32 i) for i < top; 0 <= top <= dmax.
+struct bignum_st {
+  BN_ULONG *d;
+  int32_t top;
+  int32_t dmax;
+  int32_t neg;
+  int32_t flags;
+};
 
 struct bn_mont_ctx_st {
   int32_t ri;  // bits of R: N's bit length rounded up to whole words

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/bn/bn_local.h"
+#include "include/internal/bn_modular.h"
 #include "include/internal/constant_time.h"
 #include "include/internal/cpuid.h"
 #if defined(__x86_64__)
@@ -20,7 +20,7 @@
 #define KRVN_BN_LIMBS 1
 #if defined(__x86_64__)
 #define KRVN_BN_LIMBS_ADX 1
-#include "crypto/bn/x86_64/bn_limb_carry.h"
+#include "include/internal/x86_64/bn_limb_carry.h"
 #endif
 
 namespace krvn::bn::limbs {

@@ -10,7 +10,7 @@
 #ifndef QUORIX_CRYPTO_BN_BN_MONT_SMALL_H
 #define QUORIX_CRYPTO_BN_BN_MONT_SMALL_H
 
-#include "crypto/bn/bn_limbs.h"
+#include "include/internal/bn_limbs.h"
 
 #if defined(KRVN_BN_LIMBS)
 

@@ -1,0 +1,1 @@
+#include "crypto/bio/filter_local.h"

@@ -1,0 +1,2 @@
+// A module's own header.
+#pragma once

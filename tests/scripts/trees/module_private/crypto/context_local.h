@@ -1,0 +1,2 @@
+// The core's own header.
+#pragma once

@@ -1,0 +1,1 @@
+#include "crypto/context_local.h"

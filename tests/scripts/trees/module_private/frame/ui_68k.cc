@@ -1,0 +1,1 @@
+#include "crypto/sha/sha_local.h"

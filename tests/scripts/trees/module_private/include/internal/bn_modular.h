@@ -1,0 +1,2 @@
+#pragma once
+#include "crypto/bn/bn_local.h"
