@@ -257,16 +257,6 @@ int krvn_ec_wNAF_mul(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar, s
                      const EC_POINT *points[], const BIGNUM *scalars[], BN_CTX *ctx);
 int krvn_ec_scalar_mul_ladder(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
                               const EC_POINT *point, BN_CTX *ctx);
-// The ladder's product for a caller that keeps it secret (ECDH's d·Q):
-// affine, its coordinates left at the field's width in the method's form
-// and never declassified. Only its infinity is told.
-int krvn_ec_scalar_mul_ladder_secret(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
-                                     const EC_POINT *point, BN_CTX *ctx);
-// The affine x of such a product, out of the method's form, at the field's
-// width; 0 for the point at infinity. The xy form also gives y (either may
-// be null).
-int krvn_ec_ladder_affine_x(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BN_CTX *ctx);
-int krvn_ec_ladder_affine_xy(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BIGNUM *y, BN_CTX *ctx);
 // A product that is public brought back to the usual form of its numbers.
 void krvn_ec_point_publish(EC_POINT *point);
 int krvn_ec_wNAF_precompute_mult(EC_GROUP *group, BN_CTX *ctx);

@@ -113,6 +113,18 @@ int krvn_x509_algor_is_sm2(const X509_ALGOR *palg);
 // toolkit's clean-up.
 void krvn_ec_curve_cache_free(void);
 
+// The ladder's product for a caller that keeps it secret (ECDH's d·Q,
+// SM2's shared point): affine, its coordinates left at the field's width
+// in the method's form and never declassified. Only its infinity is told.
+int krvn_ec_scalar_mul_ladder_secret(const EC_GROUP *group, EC_POINT *r, const BIGNUM *scalar,
+                                     const EC_POINT *point, BN_CTX *ctx);
+// The affine x of such a product, out of the method's form, at the field's
+// width; 0 for the point at infinity. The xy form also gives y (either may
+// be null).
+int krvn_ec_ladder_affine_x(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BN_CTX *ctx);
+int krvn_ec_ladder_affine_xy(const EC_GROUP *group, const EC_POINT *point, BIGNUM *x, BIGNUM *y,
+                             BN_CTX *ctx);
+
 }  // extern "C"
 
 #endif
