@@ -106,6 +106,7 @@
 #include "korvane/stack_forward.h"
 #include "korvane/store.h"
 #include "korvane/trace.h"
+#include "korvane/ts.h"
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
 #include "korvane/types.h"
@@ -5211,84 +5212,84 @@ struct QuorixIFace {
   ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_dup)(struct QuorixIFace *Self, const ESS_ISSUER_SERIAL *); /* 5078 */
   void (*ESS_ISSUER_SERIAL_free)(struct QuorixIFace *Self, ESS_ISSUER_SERIAL *); /* 5079 */
   ESS_ISSUER_SERIAL *(*ESS_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 5080 */
-  APTR Reserved5081; /* 5081 */
-  APTR Reserved5082; /* 5082 */
-  APTR Reserved5083; /* 5083 */
-  APTR Reserved5084; /* 5084 */
-  APTR Reserved5085; /* 5085 */
-  APTR Reserved5086; /* 5086 */
-  APTR Reserved5087; /* 5087 */
-  APTR Reserved5088; /* 5088 */
-  APTR Reserved5089; /* 5089 */
-  APTR Reserved5090; /* 5090 */
-  APTR Reserved5091; /* 5091 */
-  APTR Reserved5092; /* 5092 */
-  APTR Reserved5093; /* 5093 */
-  APTR Reserved5094; /* 5094 */
-  APTR Reserved5095; /* 5095 */
-  APTR Reserved5096; /* 5096 */
-  APTR Reserved5097; /* 5097 */
-  APTR Reserved5098; /* 5098 */
-  APTR Reserved5099; /* 5099 */
-  APTR Reserved5100; /* 5100 */
-  APTR Reserved5101; /* 5101 */
-  APTR Reserved5102; /* 5102 */
+  TS_TST_INFO *(*PKCS7_to_TS_TST_INFO)(struct QuorixIFace *Self, PKCS7 *token); /* 5081 */
+  TS_ACCURACY *(*TS_ACCURACY_dup)(struct QuorixIFace *Self, const TS_ACCURACY *); /* 5082 */
+  void (*TS_ACCURACY_free)(struct QuorixIFace *Self, TS_ACCURACY *); /* 5083 */
+  const ASN1_INTEGER *(*TS_ACCURACY_get_micros)(struct QuorixIFace *Self, const TS_ACCURACY *a); /* 5084 */
+  const ASN1_INTEGER *(*TS_ACCURACY_get_millis)(struct QuorixIFace *Self, const TS_ACCURACY *a); /* 5085 */
+  const ASN1_INTEGER *(*TS_ACCURACY_get_seconds)(struct QuorixIFace *Self, const TS_ACCURACY *a); /* 5086 */
+  const ASN1_ITEM *(*TS_ACCURACY_it)(struct QuorixIFace *Self); /* 5087 */
+  TS_ACCURACY *(*TS_ACCURACY_new)(struct QuorixIFace *Self); /* 5088 */
+  int (*TS_ACCURACY_set_micros)(struct QuorixIFace *Self, TS_ACCURACY *a, const ASN1_INTEGER *micros); /* 5089 */
+  int (*TS_ACCURACY_set_millis)(struct QuorixIFace *Self, TS_ACCURACY *a, const ASN1_INTEGER *millis); /* 5090 */
+  int (*TS_ACCURACY_set_seconds)(struct QuorixIFace *Self, TS_ACCURACY *a, const ASN1_INTEGER *seconds); /* 5091 */
+  TS_MSG_IMPRINT *(*TS_MSG_IMPRINT_dup)(struct QuorixIFace *Self, const TS_MSG_IMPRINT *); /* 5092 */
+  void (*TS_MSG_IMPRINT_free)(struct QuorixIFace *Self, TS_MSG_IMPRINT *); /* 5093 */
+  X509_ALGOR *(*TS_MSG_IMPRINT_get_algo)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a); /* 5094 */
+  ASN1_OCTET_STRING *(*TS_MSG_IMPRINT_get_msg)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a); /* 5095 */
+  const ASN1_ITEM *(*TS_MSG_IMPRINT_it)(struct QuorixIFace *Self); /* 5096 */
+  TS_MSG_IMPRINT *(*TS_MSG_IMPRINT_new)(struct QuorixIFace *Self); /* 5097 */
+  int (*TS_MSG_IMPRINT_set_algo)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a, X509_ALGOR *alg); /* 5098 */
+  int (*TS_MSG_IMPRINT_set_msg)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a, unsigned char *d, int len); /* 5099 */
+  int (*TS_REQ_add_ext)(struct QuorixIFace *Self, TS_REQ *a, X509_EXTENSION *ex, int loc); /* 5100 */
+  X509_EXTENSION *(*TS_REQ_delete_ext)(struct QuorixIFace *Self, TS_REQ *a, int loc); /* 5101 */
+  TS_REQ *(*TS_REQ_dup)(struct QuorixIFace *Self, const TS_REQ *); /* 5102 */
   int (*ASN1_TIME_to_tm)(struct QuorixIFace *Self, const ASN1_TIME *s, struct tm *tm); /* 5103 */
   int (*ASN1_TIME_set_string_X509)(struct QuorixIFace *Self, ASN1_TIME *s, const char *str); /* 5104 */
-  APTR Reserved5105; /* 5105 */
-  APTR Reserved5106; /* 5106 */
-  APTR Reserved5107; /* 5107 */
-  APTR Reserved5108; /* 5108 */
-  APTR Reserved5109; /* 5109 */
-  APTR Reserved5110; /* 5110 */
-  APTR Reserved5111; /* 5111 */
-  APTR Reserved5112; /* 5112 */
-  APTR Reserved5113; /* 5113 */
-  APTR Reserved5114; /* 5114 */
-  APTR Reserved5115; /* 5115 */
-  APTR Reserved5116; /* 5116 */
-  APTR Reserved5117; /* 5117 */
-  APTR Reserved5118; /* 5118 */
-  APTR Reserved5119; /* 5119 */
-  APTR Reserved5120; /* 5120 */
-  APTR Reserved5121; /* 5121 */
-  APTR Reserved5122; /* 5122 */
-  APTR Reserved5123; /* 5123 */
-  APTR Reserved5124; /* 5124 */
-  APTR Reserved5125; /* 5125 */
-  APTR Reserved5126; /* 5126 */
-  APTR Reserved5127; /* 5127 */
-  APTR Reserved5128; /* 5128 */
-  APTR Reserved5129; /* 5129 */
-  APTR Reserved5130; /* 5130 */
-  APTR Reserved5131; /* 5131 */
-  APTR Reserved5132; /* 5132 */
-  APTR Reserved5133; /* 5133 */
-  APTR Reserved5134; /* 5134 */
-  APTR Reserved5135; /* 5135 */
-  APTR Reserved5136; /* 5136 */
-  APTR Reserved5137; /* 5137 */
-  APTR Reserved5138; /* 5138 */
-  APTR Reserved5139; /* 5139 */
-  APTR Reserved5140; /* 5140 */
-  APTR Reserved5141; /* 5141 */
+  void (*TS_REQ_ext_free)(struct QuorixIFace *Self, TS_REQ *a); /* 5105 */
+  void (*TS_REQ_free)(struct QuorixIFace *Self, TS_REQ *); /* 5106 */
+  int (*TS_REQ_get_cert_req)(struct QuorixIFace *Self, const TS_REQ *a); /* 5107 */
+  X509_EXTENSION *(*TS_REQ_get_ext)(struct QuorixIFace *Self, TS_REQ *a, int loc); /* 5108 */
+  int (*TS_REQ_get_ext_by_NID)(struct QuorixIFace *Self, TS_REQ *a, int nid, int lastpos); /* 5109 */
+  int (*TS_REQ_get_ext_by_OBJ)(struct QuorixIFace *Self, TS_REQ *a, const ASN1_OBJECT *obj, int lastpos); /* 5110 */
+  int (*TS_REQ_get_ext_by_critical)(struct QuorixIFace *Self, TS_REQ *a, int crit, int lastpos); /* 5111 */
+  int (*TS_REQ_get_ext_count)(struct QuorixIFace *Self, TS_REQ *a); /* 5112 */
+  void *(*TS_REQ_get_ext_d2i)(struct QuorixIFace *Self, TS_REQ *a, int nid, int *crit, int *idx); /* 5113 */
+  KORVANE_STACK_OF(X509_EXTENSION) *(*TS_REQ_get_exts)(struct QuorixIFace *Self, TS_REQ *a); /* 5114 */
+  TS_MSG_IMPRINT *(*TS_REQ_get_msg_imprint)(struct QuorixIFace *Self, TS_REQ *a); /* 5115 */
+  const ASN1_INTEGER *(*TS_REQ_get_nonce)(struct QuorixIFace *Self, const TS_REQ *a); /* 5116 */
+  ASN1_OBJECT *(*TS_REQ_get_policy_id)(struct QuorixIFace *Self, TS_REQ *a); /* 5117 */
+  long (*TS_REQ_get_version)(struct QuorixIFace *Self, const TS_REQ *a); /* 5118 */
+  TS_REQ *(*TS_REQ_new)(struct QuorixIFace *Self); /* 5119 */
+  int (*TS_REQ_set_cert_req)(struct QuorixIFace *Self, TS_REQ *a, int cert_req); /* 5120 */
+  int (*TS_REQ_set_msg_imprint)(struct QuorixIFace *Self, TS_REQ *a, TS_MSG_IMPRINT *msg_imprint); /* 5121 */
+  int (*TS_REQ_set_nonce)(struct QuorixIFace *Self, TS_REQ *a, const ASN1_INTEGER *nonce); /* 5122 */
+  int (*TS_REQ_set_policy_id)(struct QuorixIFace *Self, TS_REQ *a, const ASN1_OBJECT *policy); /* 5123 */
+  int (*TS_REQ_set_version)(struct QuorixIFace *Self, TS_REQ *a, long version); /* 5124 */
+  TS_RESP *(*TS_RESP_dup)(struct QuorixIFace *Self, const TS_RESP *); /* 5125 */
+  void (*TS_RESP_free)(struct QuorixIFace *Self, TS_RESP *); /* 5126 */
+  TS_STATUS_INFO *(*TS_RESP_get_status_info)(struct QuorixIFace *Self, TS_RESP *a); /* 5127 */
+  PKCS7 *(*TS_RESP_get_token)(struct QuorixIFace *Self, TS_RESP *a); /* 5128 */
+  TS_TST_INFO *(*TS_RESP_get_tst_info)(struct QuorixIFace *Self, TS_RESP *a); /* 5129 */
+  TS_RESP *(*TS_RESP_new)(struct QuorixIFace *Self); /* 5130 */
+  int (*TS_RESP_set_status_info)(struct QuorixIFace *Self, TS_RESP *a, TS_STATUS_INFO *info); /* 5131 */
+  void (*TS_RESP_set_tst_info)(struct QuorixIFace *Self, TS_RESP *a, PKCS7 *p7, TS_TST_INFO *tst_info); /* 5132 */
+  TS_STATUS_INFO *(*TS_STATUS_INFO_dup)(struct QuorixIFace *Self, const TS_STATUS_INFO *); /* 5133 */
+  void (*TS_STATUS_INFO_free)(struct QuorixIFace *Self, TS_STATUS_INFO *); /* 5134 */
+  const ASN1_BIT_STRING *(*TS_STATUS_INFO_get0_failure_info)(struct QuorixIFace *Self, const TS_STATUS_INFO *a); /* 5135 */
+  const ASN1_INTEGER *(*TS_STATUS_INFO_get0_status)(struct QuorixIFace *Self, const TS_STATUS_INFO *a); /* 5136 */
+  const KORVANE_STACK_OF(ASN1_UTF8STRING) *(*TS_STATUS_INFO_get0_text)(struct QuorixIFace *Self, const TS_STATUS_INFO *a); /* 5137 */
+  const ASN1_ITEM *(*TS_STATUS_INFO_it)(struct QuorixIFace *Self); /* 5138 */
+  TS_STATUS_INFO *(*TS_STATUS_INFO_new)(struct QuorixIFace *Self); /* 5139 */
+  int (*TS_STATUS_INFO_set_status)(struct QuorixIFace *Self, TS_STATUS_INFO *a, int i); /* 5140 */
+  int (*TS_TST_INFO_add_ext)(struct QuorixIFace *Self, TS_TST_INFO *a, X509_EXTENSION *ex, int loc); /* 5141 */
   int (*KRVN_STORE_ctrl)(struct QuorixIFace *Self, KRVN_STORE_CTX *ctx, int cmd, ...); /* 5142 */
-  APTR Reserved5143; /* 5143 */
-  APTR Reserved5144; /* 5144 */
-  APTR Reserved5145; /* 5145 */
-  APTR Reserved5146; /* 5146 */
-  APTR Reserved5147; /* 5147 */
-  APTR Reserved5148; /* 5148 */
-  APTR Reserved5149; /* 5149 */
-  APTR Reserved5150; /* 5150 */
-  APTR Reserved5151; /* 5151 */
-  APTR Reserved5152; /* 5152 */
-  APTR Reserved5153; /* 5153 */
-  APTR Reserved5154; /* 5154 */
-  APTR Reserved5155; /* 5155 */
-  APTR Reserved5156; /* 5156 */
-  APTR Reserved5157; /* 5157 */
-  APTR Reserved5158; /* 5158 */
+  X509_EXTENSION *(*TS_TST_INFO_delete_ext)(struct QuorixIFace *Self, TS_TST_INFO *a, int loc); /* 5143 */
+  TS_TST_INFO *(*TS_TST_INFO_dup)(struct QuorixIFace *Self, const TS_TST_INFO *); /* 5144 */
+  void (*TS_TST_INFO_ext_free)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5145 */
+  void (*TS_TST_INFO_free)(struct QuorixIFace *Self, TS_TST_INFO *); /* 5146 */
+  TS_ACCURACY *(*TS_TST_INFO_get_accuracy)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5147 */
+  X509_EXTENSION *(*TS_TST_INFO_get_ext)(struct QuorixIFace *Self, TS_TST_INFO *a, int loc); /* 5148 */
+  int (*TS_TST_INFO_get_ext_by_NID)(struct QuorixIFace *Self, TS_TST_INFO *a, int nid, int lastpos); /* 5149 */
+  int (*TS_TST_INFO_get_ext_by_OBJ)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_OBJECT *obj, int lastpos); /* 5150 */
+  int (*TS_TST_INFO_get_ext_by_critical)(struct QuorixIFace *Self, TS_TST_INFO *a, int crit, int lastpos); /* 5151 */
+  int (*TS_TST_INFO_get_ext_count)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5152 */
+  void *(*TS_TST_INFO_get_ext_d2i)(struct QuorixIFace *Self, TS_TST_INFO *a, int nid, int *crit, int *idx); /* 5153 */
+  KORVANE_STACK_OF(X509_EXTENSION) *(*TS_TST_INFO_get_exts)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5154 */
+  TS_MSG_IMPRINT *(*TS_TST_INFO_get_msg_imprint)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5155 */
+  const ASN1_INTEGER *(*TS_TST_INFO_get_nonce)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5156 */
+  int (*TS_TST_INFO_get_ordering)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5157 */
+  ASN1_OBJECT *(*TS_TST_INFO_get_policy_id)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5158 */
   const EVP_MD *(*EVP_sha3_224)(struct QuorixIFace *Self); /* 5159 */
   const EVP_MD *(*EVP_sha3_256)(struct QuorixIFace *Self); /* 5160 */
   const EVP_MD *(*EVP_sha3_384)(struct QuorixIFace *Self); /* 5161 */
@@ -5300,32 +5301,32 @@ struct QuorixIFace {
   int (*i2d_SCRYPT_PARAMS)(struct QuorixIFace *Self, const SCRYPT_PARAMS *, unsigned char **); /* 5167 */
   SCRYPT_PARAMS *(*d2i_SCRYPT_PARAMS)(struct QuorixIFace *Self, SCRYPT_PARAMS **, const unsigned char **, long int); /* 5168 */
   const ASN1_ITEM *(*SCRYPT_PARAMS_it)(struct QuorixIFace *Self); /* 5169 */
-  APTR Reserved5170; /* 5170 */
-  APTR Reserved5171; /* 5171 */
-  APTR Reserved5172; /* 5172 */
+  const ASN1_INTEGER *(*TS_TST_INFO_get_serial)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5170 */
+  const ASN1_GENERALIZEDTIME *(*TS_TST_INFO_get_time)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5171 */
+  GENERAL_NAME *(*TS_TST_INFO_get_tsa)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5172 */
   int (*RAND_priv_bytes)(struct QuorixIFace *Self, unsigned char *buf, int num); /* 5173 */
   int (*BN_priv_rand)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom); /* 5174 */
   int (*BN_priv_rand_range)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range); /* 5175 */
   int (*ASN1_TIME_normalize)(struct QuorixIFace *Self, ASN1_TIME *s); /* 5176 */
   int (*ASN1_TIME_cmp_time_t)(struct QuorixIFace *Self, const ASN1_TIME *s, time_t t); /* 5177 */
   int (*ASN1_TIME_compare)(struct QuorixIFace *Self, const ASN1_TIME *a, const ASN1_TIME *b); /* 5178 */
-  APTR Reserved5179; /* 5179 */
+  long (*TS_TST_INFO_get_version)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5179 */
   int (*EVP_DigestFinalXOF)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *out, size_t outlen); /* 5180 */
-  APTR Reserved5181; /* 5181 */
-  APTR Reserved5182; /* 5182 */
+  TS_TST_INFO *(*TS_TST_INFO_new)(struct QuorixIFace *Self); /* 5181 */
+  int (*TS_TST_INFO_set_accuracy)(struct QuorixIFace *Self, TS_TST_INFO *a, TS_ACCURACY *accuracy); /* 5182 */
   const EVP_CIPHER *(*EVP_aria_192_ccm)(struct QuorixIFace *Self); /* 5183 */
   const EVP_CIPHER *(*EVP_aria_256_gcm)(struct QuorixIFace *Self); /* 5184 */
   const EVP_CIPHER *(*EVP_aria_256_ccm)(struct QuorixIFace *Self); /* 5185 */
   const EVP_CIPHER *(*EVP_aria_128_gcm)(struct QuorixIFace *Self); /* 5186 */
   const EVP_CIPHER *(*EVP_aria_128_ccm)(struct QuorixIFace *Self); /* 5187 */
   const EVP_CIPHER *(*EVP_aria_192_gcm)(struct QuorixIFace *Self); /* 5188 */
-  APTR Reserved5189; /* 5189 */
-  APTR Reserved5190; /* 5190 */
-  APTR Reserved5191; /* 5191 */
-  APTR Reserved5192; /* 5192 */
-  APTR Reserved5193; /* 5193 */
-  APTR Reserved5194; /* 5194 */
-  APTR Reserved5195; /* 5195 */
+  int (*TS_TST_INFO_set_msg_imprint)(struct QuorixIFace *Self, TS_TST_INFO *a, TS_MSG_IMPRINT *msg_imprint); /* 5189 */
+  int (*TS_TST_INFO_set_nonce)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_INTEGER *nonce); /* 5190 */
+  int (*TS_TST_INFO_set_ordering)(struct QuorixIFace *Self, TS_TST_INFO *a, int ordering); /* 5191 */
+  int (*TS_TST_INFO_set_policy_id)(struct QuorixIFace *Self, TS_TST_INFO *a, ASN1_OBJECT *policy_id); /* 5192 */
+  int (*TS_TST_INFO_set_serial)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_INTEGER *serial); /* 5193 */
+  int (*TS_TST_INFO_set_time)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_GENERALIZEDTIME *gtime); /* 5194 */
+  int (*TS_TST_INFO_set_tsa)(struct QuorixIFace *Self, TS_TST_INFO *a, GENERAL_NAME *tsa); /* 5195 */
   int (*KORVANE_sk_reserve)(struct QuorixIFace *Self, KORVANE_STACK *st, int n); /* 5196 */
   DH *(*DH_new_by_nid)(struct QuorixIFace *Self, int nid); /* 5197 */
   int (*DH_get_nid)(struct QuorixIFace *Self, const DH *dh); /* 5198 */
@@ -5339,12 +5340,12 @@ struct QuorixIFace {
   const EVP_CIPHER *(*EVP_sm4_cfb128)(struct QuorixIFace *Self); /* 5206 */
   const EVP_MD *(*EVP_sm3)(struct QuorixIFace *Self); /* 5207 */
   int (*RSA_get0_multi_prime_factors)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *primes[]); /* 5208 */
-  APTR Reserved5209; /* 5209 */
-  APTR Reserved5210; /* 5210 */
-  APTR Reserved5211; /* 5211 */
-  APTR Reserved5212; /* 5212 */
-  APTR Reserved5213; /* 5213 */
-  APTR Reserved5214; /* 5214 */
+  int (*TS_TST_INFO_set_version)(struct QuorixIFace *Self, TS_TST_INFO *a, long version); /* 5209 */
+  TS_ACCURACY *(*d2i_TS_ACCURACY)(struct QuorixIFace *Self, TS_ACCURACY **, const unsigned char **, long int); /* 5210 */
+  TS_MSG_IMPRINT *(*d2i_TS_MSG_IMPRINT)(struct QuorixIFace *Self, TS_MSG_IMPRINT **, const unsigned char **, long int); /* 5211 */
+  TS_MSG_IMPRINT *(*d2i_TS_MSG_IMPRINT_bio)(struct QuorixIFace *Self, BIO *, TS_MSG_IMPRINT **); /* 5212 */
+  TS_REQ *(*d2i_TS_REQ)(struct QuorixIFace *Self, TS_REQ **, const unsigned char **, long int); /* 5213 */
+  TS_REQ *(*d2i_TS_REQ_bio)(struct QuorixIFace *Self, BIO *, TS_REQ **); /* 5214 */
   void (*EVP_PKEY_asn1_set_public_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_pub_check); /* 5215 */
   void (*EVP_PKEY_asn1_set_param_check)(struct QuorixIFace *Self, EVP_PKEY_ASN1_METHOD *ameth, EVP_PKEY_ASN1_SIZE_FN *pkey_param_check); /* 5216 */
   int (*DH_check_ex)(struct QuorixIFace *Self, const DH *dh); /* 5217 */
@@ -5352,26 +5353,26 @@ struct QuorixIFace {
   int (*DH_check_params_ex)(struct QuorixIFace *Self, const DH *dh); /* 5219 */
   int (*rsa_multiprime_keygen)(struct QuorixIFace *Self, RSA *rsa, int bits, int primes, BIGNUM *e_value, BN_GENCB *cb); /* 5220 */
   int (*RSA_get_multi_prime_extra_count)(struct QuorixIFace *Self, const RSA *r); /* 5221 */
-  APTR Reserved5222; /* 5222 */
+  TS_RESP *(*d2i_TS_RESP)(struct QuorixIFace *Self, TS_RESP **, const unsigned char **, long int); /* 5222 */
   int (*RSA_get0_multi_prime_crt_params)(struct QuorixIFace *Self, const RSA *r, const BIGNUM *exps[], const BIGNUM *coeffs[]); /* 5223 */
   int (*RSA_set0_multi_prime_params)(struct QuorixIFace *Self, RSA *r, BIGNUM *primes[], BIGNUM *exps[], BIGNUM *coeffs[], int pnum); /* 5224 */
   int (*RSA_get_version)(struct QuorixIFace *Self, RSA *r); /* 5225 */
   int (*(*RSA_meth_get_multi_prime_keygen)(struct QuorixIFace *Self, const RSA_METHOD *meth))(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb); /* 5226 */
   int (*RSA_meth_set_multi_prime_keygen)(struct QuorixIFace *Self, RSA_METHOD *meth, int (*keygen)(RSA *rsa, int bits, int primes, BIGNUM *e, BN_GENCB *cb)); /* 5227 */
-  APTR Reserved5228; /* 5228 */
-  APTR Reserved5229; /* 5229 */
-  APTR Reserved5230; /* 5230 */
-  APTR Reserved5231; /* 5231 */
-  APTR Reserved5232; /* 5232 */
-  APTR Reserved5233; /* 5233 */
-  APTR Reserved5234; /* 5234 */
-  APTR Reserved5235; /* 5235 */
-  APTR Reserved5236; /* 5236 */
-  APTR Reserved5237; /* 5237 */
-  APTR Reserved5238; /* 5238 */
-  APTR Reserved5239; /* 5239 */
-  APTR Reserved5240; /* 5240 */
-  APTR Reserved5241; /* 5241 */
+  TS_RESP *(*d2i_TS_RESP_bio)(struct QuorixIFace *Self, BIO *, TS_RESP **); /* 5228 */
+  TS_STATUS_INFO *(*d2i_TS_STATUS_INFO)(struct QuorixIFace *Self, TS_STATUS_INFO **, const unsigned char **, long int); /* 5229 */
+  TS_TST_INFO *(*d2i_TS_TST_INFO)(struct QuorixIFace *Self, TS_TST_INFO **, const unsigned char **, long int); /* 5230 */
+  TS_TST_INFO *(*d2i_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, TS_TST_INFO **); /* 5231 */
+  int (*i2d_TS_ACCURACY)(struct QuorixIFace *Self, const TS_ACCURACY *, unsigned char **); /* 5232 */
+  int (*i2d_TS_MSG_IMPRINT)(struct QuorixIFace *Self, const TS_MSG_IMPRINT *, unsigned char **); /* 5233 */
+  int (*i2d_TS_MSG_IMPRINT_bio)(struct QuorixIFace *Self, BIO *, const TS_MSG_IMPRINT *); /* 5234 */
+  int (*i2d_TS_REQ)(struct QuorixIFace *Self, const TS_REQ *, unsigned char **); /* 5235 */
+  int (*i2d_TS_REQ_bio)(struct QuorixIFace *Self, BIO *, const TS_REQ *); /* 5236 */
+  int (*i2d_TS_RESP)(struct QuorixIFace *Self, const TS_RESP *, unsigned char **); /* 5237 */
+  int (*i2d_TS_RESP_bio)(struct QuorixIFace *Self, BIO *, const TS_RESP *); /* 5238 */
+  int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5239 */
+  int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5240 */
+  int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5241 */
   APTR Reserved5242; /* 5242 */
   APTR Reserved5243; /* 5243 */
   APTR Reserved5244; /* 5244 */
