@@ -76,6 +76,11 @@ int set_copy(T **slot, const T *value, Dup dup, Free release, int reason, const 
   return 1;
 }
 
+// An absent INTEGER, or one never given a value, reads as 0.
+inline long integer_value(const ASN1_INTEGER *a) {
+  return a == nullptr || ASN1_STRING_length(a) == 0 ? 0 : ASN1_INTEGER_get(a);
+}
+
 // The reason of a failed copy of a time-stamp type of our own.
 constexpr int kTsLib = ERR_LIB_TS | ERR_RFLAG_COMMON;
 

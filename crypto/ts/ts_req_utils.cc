@@ -8,7 +8,7 @@ extern "C" {
 
 int TS_REQ_set_version(TS_REQ *a, long version) { return ASN1_INTEGER_set(a->version, version); }
 
-long TS_REQ_get_version(const TS_REQ *a) { return ASN1_INTEGER_get(a->version); }
+long TS_REQ_get_version(const TS_REQ *a) { return ts::integer_value(a->version); }
 
 int TS_REQ_set_msg_imprint(TS_REQ *a, TS_MSG_IMPRINT *msg_imprint) {
   return ts::set_copy(&a->msg_imprint, msg_imprint, TS_MSG_IMPRINT_dup, TS_MSG_IMPRINT_free, ts::kTsLib, __func__);

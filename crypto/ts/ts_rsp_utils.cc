@@ -23,7 +23,7 @@ extern "C" {
 
 int TS_TST_INFO_set_version(TS_TST_INFO *a, long version) { return ASN1_INTEGER_set(a->version, version); }
 
-long TS_TST_INFO_get_version(const TS_TST_INFO *a) { return ASN1_INTEGER_get(a->version); }
+long TS_TST_INFO_get_version(const TS_TST_INFO *a) { return ts::integer_value(a->version); }
 
 int TS_TST_INFO_set_policy_id(TS_TST_INFO *a, ASN1_OBJECT *policy_id) {
   return ts::set_copy(&a->policy_id, policy_id, OBJ_dup, ASN1_OBJECT_free, ERR_R_OBJ_LIB, __func__);
