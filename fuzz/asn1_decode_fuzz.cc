@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_items.h"
 #include "include/internal/cms.h"
+#include "include/internal/ts.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/cms.h"
@@ -34,6 +35,9 @@ ASN1_ITEM_EXP *const kItems[] = {
     // recipient kind through its members.
     CMS_ContentInfo_it,  CMS_EnvelopedData_it, CMS_ReceiptRequest_it, ESS_SIGNING_CERT_it,
     ESS_SIGNING_CERT_V2_it,
+    // Time stamps: a response reaches its status and, through the token,
+    // the token information.
+    TS_REQ_it,           TS_TST_INFO_it,       TS_RESP_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 

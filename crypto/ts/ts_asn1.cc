@@ -4,6 +4,7 @@
 #include "crypto/asn1/item_funcs.h"
 #include "crypto/ts/ts_local.h"
 #include "include/internal/err.h"
+#include "include/internal/ts.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/ts/ts_local.h"
+#include "include/internal/ts.h"
 #include "include/korvane/objects.h"
 #include "tests/cms/cms_fixture.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 using qtest::Bytes;
 using qtest::Value;
-
-extern "C" const ASN1_ITEM *TS_REQ_it(void);
-extern "C" const ASN1_ITEM *TS_TST_INFO_it(void);
-extern "C" const ASN1_ITEM *TS_RESP_it(void);
 
 Bytes structure(const std::string &name) {
   for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ts/structures.txt"))

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "crypto/ts/ts_local.h"
+#include "include/internal/ts.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
 #include "tests/cms/cms_fixture.h"
@@ -22,10 +23,6 @@ namespace {
 
 using qtest::Bytes;
 using qtest::Value;
-
-extern "C" const ASN1_ITEM *TS_REQ_it(void);
-extern "C" const ASN1_ITEM *TS_TST_INFO_it(void);
-extern "C" const ASN1_ITEM *TS_RESP_it(void);
 
 const ASN1_ITEM *ts_item(const std::string &name) {
   static const struct {
