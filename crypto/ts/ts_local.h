@@ -58,6 +58,35 @@ struct TS_resp_st {
   TS_TST_INFO *tst_info;
 };
 
+// The authority: its signer, what it accepts, what it adds to a token, its
+// callbacks, and the three records of the request being answered.
+struct TS_resp_ctx {
+  X509 *signer_cert;
+  EVP_PKEY *signer_key;
+  const EVP_MD *signer_md;
+  const EVP_MD *ess_cert_id_digest;
+  KORVANE_STACK_OF(X509) *certs;
+  KORVANE_STACK_OF(ASN1_OBJECT) *policies;
+  ASN1_OBJECT *default_policy;
+  KORVANE_STACK_OF(EVP_MD) *mds;
+  ASN1_INTEGER *seconds;
+  ASN1_INTEGER *millis;
+  ASN1_INTEGER *micros;
+  unsigned clock_precision_digits;
+  unsigned flags;
+  TS_serial_cb serial_cb;
+  void *serial_cb_data;
+  TS_time_cb time_cb;
+  void *time_cb_data;
+  TS_extension_cb extension_cb;
+  void *extension_cb_data;
+  TS_REQ *request;
+  TS_RESP *response;
+  TS_TST_INFO *tst_info;
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+};
+
 namespace krvn::ts {
 
 // The setters' copy rule: the very object already held is kept as it is;
@@ -83,6 +112,11 @@ inline long integer_value(const ASN1_INTEGER *a) {
 
 // The reason of a failed copy of a time-stamp type of our own.
 constexpr int kTsLib = ERR_LIB_TS | ERR_RFLAG_COMMON;
+
+// The default time callback's work on a clock reading in nanoseconds: the
+// seconds must fit a long (32 bits on some targets, so past January 2038
+// they do not) or the time counts as unavailable.
+int time_from_clock(TS_RESP_CTX *ctx, uint64_t now_ns, long *sec, long *usec);
 
 }  // namespace krvn::ts
 

@@ -5373,30 +5373,30 @@ struct QuorixIFace {
   int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5239 */
   int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5240 */
   int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5241 */
-  APTR Reserved5242; /* 5242 */
-  APTR Reserved5243; /* 5243 */
-  APTR Reserved5244; /* 5244 */
-  APTR Reserved5245; /* 5245 */
-  APTR Reserved5246; /* 5246 */
-  APTR Reserved5247; /* 5247 */
-  APTR Reserved5248; /* 5248 */
-  APTR Reserved5249; /* 5249 */
-  APTR Reserved5250; /* 5250 */
-  APTR Reserved5251; /* 5251 */
-  APTR Reserved5252; /* 5252 */
-  APTR Reserved5253; /* 5253 */
-  APTR Reserved5254; /* 5254 */
-  APTR Reserved5255; /* 5255 */
-  APTR Reserved5256; /* 5256 */
-  APTR Reserved5257; /* 5257 */
-  APTR Reserved5258; /* 5258 */
-  APTR Reserved5259; /* 5259 */
-  APTR Reserved5260; /* 5260 */
-  APTR Reserved5261; /* 5261 */
-  APTR Reserved5262; /* 5262 */
-  APTR Reserved5263; /* 5263 */
-  APTR Reserved5264; /* 5264 */
-  APTR Reserved5265; /* 5265 */
+  int (*TS_RESP_CTX_add_failure_info)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int failure); /* 5242 */
+  int (*TS_RESP_CTX_add_flags)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int flags); /* 5243 */
+  int (*TS_RESP_CTX_add_md)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const EVP_MD *md); /* 5244 */
+  int (*TS_RESP_CTX_add_policy)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const ASN1_OBJECT *policy); /* 5245 */
+  void (*TS_RESP_CTX_free)(struct QuorixIFace *Self, TS_RESP_CTX *ctx); /* 5246 */
+  TS_REQ *(*TS_RESP_CTX_get_request)(struct QuorixIFace *Self, TS_RESP_CTX *ctx); /* 5247 */
+  TS_TST_INFO *(*TS_RESP_CTX_get_tst_info)(struct QuorixIFace *Self, TS_RESP_CTX *ctx); /* 5248 */
+  TS_RESP_CTX *(*TS_RESP_CTX_new)(struct QuorixIFace *Self); /* 5249 */
+  TS_RESP_CTX *(*TS_RESP_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5250 */
+  int (*TS_RESP_CTX_set_accuracy)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int secs, int millis, int micros); /* 5251 */
+  int (*TS_RESP_CTX_set_certs)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5252 */
+  int (*TS_RESP_CTX_set_clock_precision_digits)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, unsigned clock_precision_digits); /* 5253 */
+  int (*TS_RESP_CTX_set_def_policy)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const ASN1_OBJECT *def_policy); /* 5254 */
+  int (*TS_RESP_CTX_set_ess_cert_id_digest)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const EVP_MD *md); /* 5255 */
+  int (*TS_RESP_CTX_set_extension_cb)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, TS_extension_cb cb, void *data); /* 5256 */
+  int (*TS_RESP_CTX_set_serial_cb)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, TS_serial_cb cb, void *data); /* 5257 */
+  int (*TS_RESP_CTX_set_signer_cert)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, X509 *signer); /* 5258 */
+  int (*TS_RESP_CTX_set_signer_digest)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const EVP_MD *signer_digest); /* 5259 */
+  int (*TS_RESP_CTX_set_signer_key)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, EVP_PKEY *key); /* 5260 */
+  int (*TS_RESP_CTX_set_status_info)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int status, const char *text); /* 5261 */
+  int (*TS_RESP_CTX_set_status_info_cond)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int status, const char *text); /* 5262 */
+  int (*TS_RESP_CTX_set_time_cb)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, TS_time_cb cb, void *data); /* 5263 */
+  TS_RESP *(*TS_RESP_create_response)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, BIO *req_bio); /* 5264 */
+  ASN1_GENERALIZEDTIME *(*TS_RESP_set_genTime_with_precision)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *asn1_time, long sec, long usec, unsigned precision); /* 5265 */
   APTR Reserved5266; /* 5266 */
   APTR Reserved5267; /* 5267 */
   APTR Reserved5268; /* 5268 */

@@ -156,6 +156,55 @@ void TS_RESP_set_tst_info(TS_RESP *a, PKCS7 *p7, TS_TST_INFO *tst_info);
 PKCS7 *TS_RESP_get_token(TS_RESP *a);
 TS_TST_INFO *TS_RESP_get_tst_info(TS_RESP *a);
 
+/* ---- the time-stamping authority ---- */
+
+typedef struct TS_resp_ctx TS_RESP_CTX;
+KRVN_DEFINE_STACK_OF(EVP_MD)
+
+/* Flags of a response context. */
+#define TS_TSA_NAME 0x01
+#define TS_ORDERING 0x02
+#define TS_ESS_CERT_ID_CHAIN 0x04
+
+/* A new serial number the caller owns, or null (after setting a status
+ * when the callback wants one). */
+typedef ASN1_INTEGER *(*TS_serial_cb)(TS_RESP_CTX *ctx, void *data);
+/* The time in seconds and microseconds since 1970; 1 or 0. */
+typedef int (*TS_time_cb)(TS_RESP_CTX *ctx, void *data, long *sec, long *usec);
+/* 1 to accept one extension of the request, 0 to reject it. */
+typedef int (*TS_extension_cb)(TS_RESP_CTX *ctx, X509_EXTENSION *ext, void *data);
+
+TS_RESP_CTX *TS_RESP_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq);
+TS_RESP_CTX *TS_RESP_CTX_new(void);
+void TS_RESP_CTX_free(TS_RESP_CTX *ctx);
+int TS_RESP_CTX_set_signer_cert(TS_RESP_CTX *ctx, X509 *signer);
+int TS_RESP_CTX_set_signer_key(TS_RESP_CTX *ctx, EVP_PKEY *key);
+int TS_RESP_CTX_set_signer_digest(TS_RESP_CTX *ctx, const EVP_MD *signer_digest);
+int TS_RESP_CTX_set_def_policy(TS_RESP_CTX *ctx, const ASN1_OBJECT *def_policy);
+int TS_RESP_CTX_set_certs(TS_RESP_CTX *ctx, KORVANE_STACK_OF(X509) *certs);
+int TS_RESP_CTX_add_policy(TS_RESP_CTX *ctx, const ASN1_OBJECT *policy);
+int TS_RESP_CTX_add_md(TS_RESP_CTX *ctx, const EVP_MD *md);
+int TS_RESP_CTX_set_accuracy(TS_RESP_CTX *ctx, int secs, int millis, int micros);
+int TS_RESP_CTX_add_flags(TS_RESP_CTX *ctx, int flags);
+int TS_RESP_CTX_set_serial_cb(TS_RESP_CTX *ctx, TS_serial_cb cb, void *data);
+int TS_RESP_CTX_set_time_cb(TS_RESP_CTX *ctx, TS_time_cb cb, void *data);
+int TS_RESP_CTX_set_extension_cb(TS_RESP_CTX *ctx, TS_extension_cb cb, void *data);
+int TS_RESP_CTX_set_clock_precision_digits(TS_RESP_CTX *ctx, unsigned clock_precision_digits);
+int TS_RESP_CTX_set_ess_cert_id_digest(TS_RESP_CTX *ctx, const EVP_MD *md);
+TS_REQ *TS_RESP_CTX_get_request(TS_RESP_CTX *ctx);
+TS_TST_INFO *TS_RESP_CTX_get_tst_info(TS_RESP_CTX *ctx);
+int TS_RESP_CTX_set_status_info(TS_RESP_CTX *ctx, int status, const char *text);
+int TS_RESP_CTX_set_status_info_cond(TS_RESP_CTX *ctx, int status, const char *text);
+int TS_RESP_CTX_add_failure_info(TS_RESP_CTX *ctx, int failure);
+/* Answers the DER request read from req_bio: granted with a signed token,
+ * or rejected with a text and failure bit; null only when no response can
+ * be made at all. */
+TS_RESP *TS_RESP_create_response(TS_RESP_CTX *ctx, BIO *req_bio);
+/* The GeneralizedTime of sec and usec, with at most precision fraction
+ * digits and no trailing zeros; null on failure. */
+ASN1_GENERALIZEDTIME *TS_RESP_set_genTime_with_precision(ASN1_GENERALIZEDTIME *asn1_time, long sec, long usec,
+                                                         unsigned precision);
+
 #ifdef __cplusplus
 }
 #endif
