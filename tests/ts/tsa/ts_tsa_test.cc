@@ -393,6 +393,31 @@ TEST_P(Tsa, SignerCertificateNeedsTheTimeStampingPurpose) {
   ERR_clear_error();
 }
 
+// Every single-byte change and every truncation of a request is answered
+// with a response, granted or rejected, never null or a crash.
+TEST_P(Tsa, MutatedRequestsAreAnsweredEveryOne) {
+  RequestSpec s;
+  s.nonce = 77;
+  s.policy = "1.2.3.4.2";
+  s.cert_req = true;
+  const Bytes good = request_der(s);
+  for (size_t i = 0; i <= good.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<Bytes> variants = {Bytes(good.begin(), good.begin() + static_cast<long>(i))};
+    if (i < good.size()) {
+      variants.push_back(good);
+      variants.back()[i] ^= 0xFF;
+    }
+    for (const Bytes &v : variants) {
+      RespPtr r = respond(v);
+      ASSERT_NE(r, nullptr);
+      const long st = status_of(r.get());
+      EXPECT_TRUE(st == TS_STATUS_GRANTED || st == TS_STATUS_REJECTION) << st;
+      EXPECT_EQ(r->token != nullptr, st == TS_STATUS_GRANTED);
+    }
+  }
+}
+
 #ifdef QUORIX_SYSTEM_PYTHON3
 // An independent reader checks our tokens: attributes, digests, the ESS
 // identifier of each version and the signature.
