@@ -17,6 +17,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/pem.h"
 #include "include/korvane/x509_vfy.h"
 #include "tests/cms/cms_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -451,6 +452,35 @@ TEST_P(Tsa, IndependentVerifierAcceptsOurTokens) {
                                     "/ts/verify_token.py " + file + " " + signer + " " + kImprintHex);
     EXPECT_NE(refused.rc, 0) << refused.out;
     EXPECT_NE(refused.out.find("signature"), std::string::npos) << refused.out;
+  }
+}
+#endif
+
+#ifdef QUORIX_CERTTOOL
+// GnuTLS's certtool checks the token's signature over our TSTInfo content
+// (it accepts that content type) and refuses it with one byte changed.
+TEST_P(Tsa, CerttoolVerifiesTheTokenSignature) {
+  qtest::TempFolder dir("ts_certtool");
+  const std::string signer = (dir.path() / "signer.pem").string();
+  BIO *pem = BIO_new_file(signer.c_str(), "w");
+  ASSERT_NE(pem, nullptr);
+  ASSERT_EQ(PEM_write_bio_X509(pem, cert_), 1);
+  BIO_free(pem);
+  RespPtr r = respond(request_der({}));
+  ASSERT_NE(granted(r), nullptr);
+  Bytes token = qtest::item_der(r->token, PKCS7_it());
+  const std::string file = (dir.path() / "token.der").string();
+  for (bool tamper : {false, true}) {
+    SCOPED_TRACE(tamper);
+    if (tamper) token.back() ^= 0x01;
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(token.data()), static_cast<long>(token.size()));
+    const auto out = qtest::run(std::string(QUORIX_CERTTOOL) + " --p7-verify --inder --infile " + file +
+                                " --load-certificate " + signer);
+    EXPECT_EQ(out.rc == 0, !tamper) << out.out;
+    if (!tamper) {
+      EXPECT_NE(out.out.find("1.2.840.113549.1.9.16.1.4"), std::string::npos) << out.out;
+    }
   }
 }
 #endif
