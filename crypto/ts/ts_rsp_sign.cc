@@ -537,6 +537,8 @@ ASN1_GENERALIZEDTIME *TS_RESP_set_genTime_with_precision(ASN1_GENERALIZEDTIME *a
   KRVN_RAISE_RETURN_IF(tm == nullptr, ERR_LIB_TS, TS_R_COULD_NOT_SET_TIME, nullptr);
   int n = std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", tm->tm_year + 1900, tm->tm_mon + 1,
                         tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
+  // A year past 9999 has no place in the text.
+  KRVN_RAISE_RETURN_IF(n != 14, ERR_LIB_TS, TS_R_COULD_NOT_SET_TIME, nullptr);
   if (precision > 0) {
     char fraction[16];
     std::snprintf(fraction, sizeof fraction, ".%06ld", usec);

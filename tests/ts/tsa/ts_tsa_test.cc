@@ -509,6 +509,13 @@ TEST(TsaTime, PrecisionDropsTrailingZerosAndNeverWritesAnEmptyFraction) {
   EXPECT_EQ(TS_RESP_set_genTime_with_precision(nullptr, kNoon, 0, 7), nullptr);
   EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), TS_R_COULD_NOT_SET_TIME);
   ERR_clear_error();
+#if LONG_MAX > 0x7FFFFFFFL
+  // The year 10000 and later do not fit the text.
+  if (sizeof(time_t) > 4) {
+    EXPECT_EQ(TS_RESP_set_genTime_with_precision(nullptr, 253402300800L, 0, 6), nullptr);
+    ERR_clear_error();
+  }
+#endif
 }
 
 // The clock reading must fit the callback's long: where long has 32 bits
