@@ -14,6 +14,7 @@
 #include "include/internal/cmp.h"
 #include "include/internal/cms.h"
 #include "include/internal/crmf.h"
+#include "include/internal/ts.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/cms.h"
@@ -48,6 +49,9 @@ ASN1_ITEM_EXP *const kItems[] = {
     KRVN_CMP_CRLSTATUS_it, KRVN_CRMF_MSGS_it,  KRVN_CRMF_MSG_it,    KRVN_CRMF_CERTTEMPLATE_it,
     KRVN_CRMF_ATTRIBUTETYPEANDVALUE_it, KRVN_CRMF_POPO_it, KRVN_CRMF_ENCKEYWITHID_it,
     KRVN_CRMF_ENCRYPTEDVALUE_it,
+    // Time stamps: a response reaches its status and, through the token,
+    // the token information.
+    TS_REQ_it,           TS_TST_INFO_it,       TS_RESP_it,
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof kItems[0];
 

@@ -109,6 +109,7 @@
 #include "korvane/stack_forward.h"
 #include "korvane/store.h"
 #include "korvane/trace.h"
+#include "korvane/ts.h"
 #include "korvane/tserr.h"
 #include "korvane/txt_db.h"
 #include "korvane/types.h"
@@ -5497,58 +5498,58 @@ struct QuorixIFace {
   int (*CMS_is_detached)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5361 */
   int (*CMS_set1_eContentType)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const ASN1_OBJECT *oid); /* 5362 */
   int (*CMS_set_detached)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int detached); /* 5363 */
-  APTR Reserved5364; /* 5364 */
+  TS_TST_INFO *(*PKCS7_to_TS_TST_INFO)(struct QuorixIFace *Self, PKCS7 *token); /* 5364 */
   void (*EVP_MD_CTX_set_pkey_ctx)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, EVP_PKEY_CTX *pctx); /* 5365 */
-  APTR Reserved5366; /* 5366 */
-  APTR Reserved5367; /* 5367 */
-  APTR Reserved5368; /* 5368 */
-  APTR Reserved5369; /* 5369 */
-  APTR Reserved5370; /* 5370 */
-  APTR Reserved5371; /* 5371 */
-  APTR Reserved5372; /* 5372 */
-  APTR Reserved5373; /* 5373 */
-  APTR Reserved5374; /* 5374 */
-  APTR Reserved5375; /* 5375 */
-  APTR Reserved5376; /* 5376 */
-  APTR Reserved5377; /* 5377 */
-  APTR Reserved5378; /* 5378 */
+  TS_ACCURACY *(*TS_ACCURACY_dup)(struct QuorixIFace *Self, const TS_ACCURACY *); /* 5366 */
+  void (*TS_ACCURACY_free)(struct QuorixIFace *Self, TS_ACCURACY *); /* 5367 */
+  const ASN1_INTEGER *(*TS_ACCURACY_get_micros)(struct QuorixIFace *Self, const TS_ACCURACY *a); /* 5368 */
+  const ASN1_INTEGER *(*TS_ACCURACY_get_millis)(struct QuorixIFace *Self, const TS_ACCURACY *a); /* 5369 */
+  const ASN1_INTEGER *(*TS_ACCURACY_get_seconds)(struct QuorixIFace *Self, const TS_ACCURACY *a); /* 5370 */
+  const ASN1_ITEM *(*TS_ACCURACY_it)(struct QuorixIFace *Self); /* 5371 */
+  TS_ACCURACY *(*TS_ACCURACY_new)(struct QuorixIFace *Self); /* 5372 */
+  int (*TS_ACCURACY_set_micros)(struct QuorixIFace *Self, TS_ACCURACY *a, const ASN1_INTEGER *micros); /* 5373 */
+  int (*TS_ACCURACY_set_millis)(struct QuorixIFace *Self, TS_ACCURACY *a, const ASN1_INTEGER *millis); /* 5374 */
+  int (*TS_ACCURACY_set_seconds)(struct QuorixIFace *Self, TS_ACCURACY *a, const ASN1_INTEGER *seconds); /* 5375 */
+  TS_MSG_IMPRINT *(*TS_MSG_IMPRINT_dup)(struct QuorixIFace *Self, const TS_MSG_IMPRINT *); /* 5376 */
+  void (*TS_MSG_IMPRINT_free)(struct QuorixIFace *Self, TS_MSG_IMPRINT *); /* 5377 */
+  X509_ALGOR *(*TS_MSG_IMPRINT_get_algo)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a); /* 5378 */
   const RSA_PSS_PARAMS *(*RSA_get0_pss_params)(struct QuorixIFace *Self, const RSA *r); /* 5379 */
   int (*X509_ALGOR_copy)(struct QuorixIFace *Self, X509_ALGOR *dest, const X509_ALGOR *src); /* 5380 */
-  APTR Reserved5381; /* 5381 */
-  APTR Reserved5382; /* 5382 */
-  APTR Reserved5383; /* 5383 */
+  ASN1_OCTET_STRING *(*TS_MSG_IMPRINT_get_msg)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a); /* 5381 */
+  const ASN1_ITEM *(*TS_MSG_IMPRINT_it)(struct QuorixIFace *Self); /* 5382 */
+  TS_MSG_IMPRINT *(*TS_MSG_IMPRINT_new)(struct QuorixIFace *Self); /* 5383 */
   int (*RSA_X931_derive_ex_caller)(struct QuorixIFace *Self, RSA *rsa, BIGNUM *p1, BIGNUM *p2, BIGNUM *q1, BIGNUM *q2, const BIGNUM *Xp1, QX_WORD *block); /* 5384 */
   QX_WORD *(*RSA_X931_derive_ex_builder)(struct QuorixIFace *Self, const BIGNUM *Xp2, const BIGNUM *Xp, const BIGNUM *Xq1, const BIGNUM *Xq2, const BIGNUM *Xq, const BIGNUM *e, BN_GENCB *cb); /* 5385 */
-  APTR Reserved5386; /* 5386 */
-  APTR Reserved5387; /* 5387 */
-  APTR Reserved5388; /* 5388 */
-  APTR Reserved5389; /* 5389 */
-  APTR Reserved5390; /* 5390 */
-  APTR Reserved5391; /* 5391 */
-  APTR Reserved5392; /* 5392 */
-  APTR Reserved5393; /* 5393 */
-  APTR Reserved5394; /* 5394 */
-  APTR Reserved5395; /* 5395 */
-  APTR Reserved5396; /* 5396 */
-  APTR Reserved5397; /* 5397 */
-  APTR Reserved5398; /* 5398 */
-  APTR Reserved5399; /* 5399 */
-  APTR Reserved5400; /* 5400 */
-  APTR Reserved5401; /* 5401 */
-  APTR Reserved5402; /* 5402 */
-  APTR Reserved5403; /* 5403 */
-  APTR Reserved5404; /* 5404 */
-  APTR Reserved5405; /* 5405 */
-  APTR Reserved5406; /* 5406 */
-  APTR Reserved5407; /* 5407 */
-  APTR Reserved5408; /* 5408 */
-  APTR Reserved5409; /* 5409 */
-  APTR Reserved5410; /* 5410 */
-  APTR Reserved5411; /* 5411 */
-  APTR Reserved5412; /* 5412 */
-  APTR Reserved5413; /* 5413 */
-  APTR Reserved5414; /* 5414 */
-  APTR Reserved5415; /* 5415 */
+  int (*TS_MSG_IMPRINT_set_algo)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a, X509_ALGOR *alg); /* 5386 */
+  int (*TS_MSG_IMPRINT_set_msg)(struct QuorixIFace *Self, TS_MSG_IMPRINT *a, unsigned char *d, int len); /* 5387 */
+  int (*TS_REQ_add_ext)(struct QuorixIFace *Self, TS_REQ *a, X509_EXTENSION *ex, int loc); /* 5388 */
+  X509_EXTENSION *(*TS_REQ_delete_ext)(struct QuorixIFace *Self, TS_REQ *a, int loc); /* 5389 */
+  TS_REQ *(*TS_REQ_dup)(struct QuorixIFace *Self, const TS_REQ *); /* 5390 */
+  void (*TS_REQ_ext_free)(struct QuorixIFace *Self, TS_REQ *a); /* 5391 */
+  void (*TS_REQ_free)(struct QuorixIFace *Self, TS_REQ *); /* 5392 */
+  int (*TS_REQ_get_cert_req)(struct QuorixIFace *Self, const TS_REQ *a); /* 5393 */
+  X509_EXTENSION *(*TS_REQ_get_ext)(struct QuorixIFace *Self, TS_REQ *a, int loc); /* 5394 */
+  int (*TS_REQ_get_ext_by_NID)(struct QuorixIFace *Self, TS_REQ *a, int nid, int lastpos); /* 5395 */
+  int (*TS_REQ_get_ext_by_OBJ)(struct QuorixIFace *Self, TS_REQ *a, const ASN1_OBJECT *obj, int lastpos); /* 5396 */
+  int (*TS_REQ_get_ext_by_critical)(struct QuorixIFace *Self, TS_REQ *a, int crit, int lastpos); /* 5397 */
+  int (*TS_REQ_get_ext_count)(struct QuorixIFace *Self, TS_REQ *a); /* 5398 */
+  void *(*TS_REQ_get_ext_d2i)(struct QuorixIFace *Self, TS_REQ *a, int nid, int *crit, int *idx); /* 5399 */
+  KORVANE_STACK_OF(X509_EXTENSION) *(*TS_REQ_get_exts)(struct QuorixIFace *Self, TS_REQ *a); /* 5400 */
+  TS_MSG_IMPRINT *(*TS_REQ_get_msg_imprint)(struct QuorixIFace *Self, TS_REQ *a); /* 5401 */
+  const ASN1_INTEGER *(*TS_REQ_get_nonce)(struct QuorixIFace *Self, const TS_REQ *a); /* 5402 */
+  ASN1_OBJECT *(*TS_REQ_get_policy_id)(struct QuorixIFace *Self, TS_REQ *a); /* 5403 */
+  long (*TS_REQ_get_version)(struct QuorixIFace *Self, const TS_REQ *a); /* 5404 */
+  TS_REQ *(*TS_REQ_new)(struct QuorixIFace *Self); /* 5405 */
+  int (*TS_REQ_set_cert_req)(struct QuorixIFace *Self, TS_REQ *a, int cert_req); /* 5406 */
+  int (*TS_REQ_set_msg_imprint)(struct QuorixIFace *Self, TS_REQ *a, TS_MSG_IMPRINT *msg_imprint); /* 5407 */
+  int (*TS_REQ_set_nonce)(struct QuorixIFace *Self, TS_REQ *a, const ASN1_INTEGER *nonce); /* 5408 */
+  int (*TS_REQ_set_policy_id)(struct QuorixIFace *Self, TS_REQ *a, const ASN1_OBJECT *policy); /* 5409 */
+  int (*TS_REQ_set_version)(struct QuorixIFace *Self, TS_REQ *a, long version); /* 5410 */
+  int (*TS_RESP_CTX_add_failure_info)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int failure); /* 5411 */
+  int (*TS_RESP_CTX_add_flags)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int flags); /* 5412 */
+  int (*TS_RESP_CTX_add_md)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const EVP_MD *md); /* 5413 */
+  int (*TS_RESP_CTX_add_policy)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const ASN1_OBJECT *policy); /* 5414 */
+  void (*TS_RESP_CTX_free)(struct QuorixIFace *Self, TS_RESP_CTX *ctx); /* 5415 */
   EVP_MAC_CTX *(*EVP_MAC_CTX_new)(struct QuorixIFace *Self, EVP_MAC *mac); /* 5416 */
   void (*EVP_MAC_CTX_free)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 5417 */
   EVP_MAC_CTX *(*EVP_MAC_CTX_dup)(struct QuorixIFace *Self, const EVP_MAC_CTX *src); /* 5418 */
@@ -5559,106 +5560,106 @@ struct QuorixIFace {
   int (*EVP_MAC_update)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, const unsigned char *data, size_t datalen); /* 5423 */
   int (*EVP_MAC_final)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, unsigned char *out, size_t *outl, size_t outsize); /* 5424 */
   int (*EVP_MAC_finalXOF)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx, unsigned char *out, size_t outsize); /* 5425 */
-  APTR Reserved5426; /* 5426 */
-  APTR Reserved5427; /* 5427 */
+  TS_REQ *(*TS_RESP_CTX_get_request)(struct QuorixIFace *Self, TS_RESP_CTX *ctx); /* 5426 */
+  TS_TST_INFO *(*TS_RESP_CTX_get_tst_info)(struct QuorixIFace *Self, TS_RESP_CTX *ctx); /* 5427 */
   int (*SRP_VBASE_add0_user)(struct QuorixIFace *Self, SRP_VBASE *vb, SRP_user_pwd *user_pwd); /* 5428 */
   SRP_user_pwd *(*SRP_user_pwd_new)(struct QuorixIFace *Self); /* 5429 */
   void (*SRP_user_pwd_set_gN)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd, const BIGNUM *g, const BIGNUM *N); /* 5430 */
   int (*SRP_user_pwd_set1_ids)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd, const char *id, const char *info); /* 5431 */
   int (*SRP_user_pwd_set0_sv)(struct QuorixIFace *Self, SRP_user_pwd *user_pwd, BIGNUM *s, BIGNUM *v); /* 5432 */
-  APTR Reserved5433; /* 5433 */
-  APTR Reserved5434; /* 5434 */
-  APTR Reserved5435; /* 5435 */
-  APTR Reserved5436; /* 5436 */
-  APTR Reserved5437; /* 5437 */
-  APTR Reserved5438; /* 5438 */
-  APTR Reserved5439; /* 5439 */
-  APTR Reserved5440; /* 5440 */
-  APTR Reserved5441; /* 5441 */
+  TS_RESP_CTX *(*TS_RESP_CTX_new)(struct QuorixIFace *Self); /* 5433 */
+  TS_RESP_CTX *(*TS_RESP_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5434 */
+  int (*TS_RESP_CTX_set_accuracy)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int secs, int millis, int micros); /* 5435 */
+  int (*TS_RESP_CTX_set_certs)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5436 */
+  int (*TS_RESP_CTX_set_clock_precision_digits)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, unsigned clock_precision_digits); /* 5437 */
+  int (*TS_RESP_CTX_set_def_policy)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const ASN1_OBJECT *def_policy); /* 5438 */
+  int (*TS_RESP_CTX_set_ess_cert_id_digest)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const EVP_MD *md); /* 5439 */
+  int (*TS_RESP_CTX_set_extension_cb)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, TS_extension_cb cb, void *data); /* 5440 */
+  int (*TS_RESP_CTX_set_serial_cb)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, TS_serial_cb cb, void *data); /* 5441 */
   void (*EVP_KDF_CTX_free)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5442 */
   void (*EVP_KDF_CTX_reset)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5443 */
   size_t (*EVP_KDF_CTX_get_kdf_size)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5444 */
   int (*EVP_KDF_derive)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx, unsigned char *key, size_t keylen, const KRVN_PARAM *params); /* 5445 */
   const char *(*EVP_KDF_get0_name)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5446 */
-  APTR Reserved5447; /* 5447 */
-  APTR Reserved5448; /* 5448 */
-  APTR Reserved5449; /* 5449 */
-  APTR Reserved5450; /* 5450 */
+  int (*TS_RESP_CTX_set_signer_cert)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, X509 *signer); /* 5447 */
+  int (*TS_RESP_CTX_set_signer_digest)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, const EVP_MD *signer_digest); /* 5448 */
+  int (*TS_RESP_CTX_set_signer_key)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, EVP_PKEY *key); /* 5449 */
+  int (*TS_RESP_CTX_set_status_info)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int status, const char *text); /* 5450 */
   void (*KORVANE_LH_flush)(struct QuorixIFace *Self, KORVANE_LHASH *lh); /* 5451 */
   BIGNUM *(*BN_native2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 5452 */
   int (*BN_bn2nativepad)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 5453 */
-  APTR Reserved5454; /* 5454 */
-  APTR Reserved5455; /* 5455 */
-  APTR Reserved5456; /* 5456 */
-  APTR Reserved5457; /* 5457 */
-  APTR Reserved5458; /* 5458 */
-  APTR Reserved5459; /* 5459 */
-  APTR Reserved5460; /* 5460 */
-  APTR Reserved5461; /* 5461 */
-  APTR Reserved5462; /* 5462 */
-  APTR Reserved5463; /* 5463 */
-  APTR Reserved5464; /* 5464 */
-  APTR Reserved5465; /* 5465 */
-  APTR Reserved5466; /* 5466 */
-  APTR Reserved5467; /* 5467 */
+  int (*TS_RESP_CTX_set_status_info_cond)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, int status, const char *text); /* 5454 */
+  int (*TS_RESP_CTX_set_time_cb)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, TS_time_cb cb, void *data); /* 5455 */
+  TS_RESP *(*TS_RESP_create_response)(struct QuorixIFace *Self, TS_RESP_CTX *ctx, BIO *req_bio); /* 5456 */
+  TS_RESP *(*TS_RESP_dup)(struct QuorixIFace *Self, const TS_RESP *); /* 5457 */
+  void (*TS_RESP_free)(struct QuorixIFace *Self, TS_RESP *); /* 5458 */
+  TS_STATUS_INFO *(*TS_RESP_get_status_info)(struct QuorixIFace *Self, TS_RESP *a); /* 5459 */
+  PKCS7 *(*TS_RESP_get_token)(struct QuorixIFace *Self, TS_RESP *a); /* 5460 */
+  TS_TST_INFO *(*TS_RESP_get_tst_info)(struct QuorixIFace *Self, TS_RESP *a); /* 5461 */
+  TS_RESP *(*TS_RESP_new)(struct QuorixIFace *Self); /* 5462 */
+  ASN1_GENERALIZEDTIME *(*TS_RESP_set_genTime_with_precision)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *asn1_time, long sec, long usec, unsigned precision); /* 5463 */
+  int (*TS_RESP_set_status_info)(struct QuorixIFace *Self, TS_RESP *a, TS_STATUS_INFO *info); /* 5464 */
+  void (*TS_RESP_set_tst_info)(struct QuorixIFace *Self, TS_RESP *a, PKCS7 *p7, TS_TST_INFO *tst_info); /* 5465 */
+  TS_STATUS_INFO *(*TS_STATUS_INFO_dup)(struct QuorixIFace *Self, const TS_STATUS_INFO *); /* 5466 */
+  void (*TS_STATUS_INFO_free)(struct QuorixIFace *Self, TS_STATUS_INFO *); /* 5467 */
   APTR Reserved5468; /* 5468 */
-  APTR Reserved5469; /* 5469 */
-  APTR Reserved5470; /* 5470 */
-  APTR Reserved5471; /* 5471 */
-  APTR Reserved5472; /* 5472 */
-  APTR Reserved5473; /* 5473 */
-  APTR Reserved5474; /* 5474 */
-  APTR Reserved5475; /* 5475 */
-  APTR Reserved5476; /* 5476 */
-  APTR Reserved5477; /* 5477 */
-  APTR Reserved5478; /* 5478 */
-  APTR Reserved5479; /* 5479 */
-  APTR Reserved5480; /* 5480 */
-  APTR Reserved5481; /* 5481 */
-  APTR Reserved5482; /* 5482 */
-  APTR Reserved5483; /* 5483 */
-  APTR Reserved5484; /* 5484 */
-  APTR Reserved5485; /* 5485 */
-  APTR Reserved5486; /* 5486 */
-  APTR Reserved5487; /* 5487 */
-  APTR Reserved5488; /* 5488 */
-  APTR Reserved5489; /* 5489 */
-  APTR Reserved5490; /* 5490 */
-  APTR Reserved5491; /* 5491 */
-  APTR Reserved5492; /* 5492 */
-  APTR Reserved5493; /* 5493 */
-  APTR Reserved5494; /* 5494 */
-  APTR Reserved5495; /* 5495 */
-  APTR Reserved5496; /* 5496 */
-  APTR Reserved5497; /* 5497 */
-  APTR Reserved5498; /* 5498 */
-  APTR Reserved5499; /* 5499 */
-  APTR Reserved5500; /* 5500 */
-  APTR Reserved5501; /* 5501 */
-  APTR Reserved5502; /* 5502 */
-  APTR Reserved5503; /* 5503 */
-  APTR Reserved5504; /* 5504 */
-  APTR Reserved5505; /* 5505 */
-  APTR Reserved5506; /* 5506 */
-  APTR Reserved5507; /* 5507 */
-  APTR Reserved5508; /* 5508 */
-  APTR Reserved5509; /* 5509 */
-  APTR Reserved5510; /* 5510 */
-  APTR Reserved5511; /* 5511 */
-  APTR Reserved5512; /* 5512 */
-  APTR Reserved5513; /* 5513 */
-  APTR Reserved5514; /* 5514 */
-  APTR Reserved5515; /* 5515 */
-  APTR Reserved5516; /* 5516 */
-  APTR Reserved5517; /* 5517 */
-  APTR Reserved5518; /* 5518 */
-  APTR Reserved5519; /* 5519 */
-  APTR Reserved5520; /* 5520 */
-  APTR Reserved5521; /* 5521 */
-  APTR Reserved5522; /* 5522 */
-  APTR Reserved5523; /* 5523 */
-  APTR Reserved5524; /* 5524 */
-  APTR Reserved5525; /* 5525 */
+  const ASN1_BIT_STRING *(*TS_STATUS_INFO_get0_failure_info)(struct QuorixIFace *Self, const TS_STATUS_INFO *a); /* 5469 */
+  const ASN1_INTEGER *(*TS_STATUS_INFO_get0_status)(struct QuorixIFace *Self, const TS_STATUS_INFO *a); /* 5470 */
+  const KORVANE_STACK_OF(ASN1_UTF8STRING) *(*TS_STATUS_INFO_get0_text)(struct QuorixIFace *Self, const TS_STATUS_INFO *a); /* 5471 */
+  const ASN1_ITEM *(*TS_STATUS_INFO_it)(struct QuorixIFace *Self); /* 5472 */
+  TS_STATUS_INFO *(*TS_STATUS_INFO_new)(struct QuorixIFace *Self); /* 5473 */
+  int (*TS_STATUS_INFO_set_status)(struct QuorixIFace *Self, TS_STATUS_INFO *a, int i); /* 5474 */
+  int (*TS_TST_INFO_add_ext)(struct QuorixIFace *Self, TS_TST_INFO *a, X509_EXTENSION *ex, int loc); /* 5475 */
+  X509_EXTENSION *(*TS_TST_INFO_delete_ext)(struct QuorixIFace *Self, TS_TST_INFO *a, int loc); /* 5476 */
+  TS_TST_INFO *(*TS_TST_INFO_dup)(struct QuorixIFace *Self, const TS_TST_INFO *); /* 5477 */
+  void (*TS_TST_INFO_ext_free)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5478 */
+  void (*TS_TST_INFO_free)(struct QuorixIFace *Self, TS_TST_INFO *); /* 5479 */
+  TS_ACCURACY *(*TS_TST_INFO_get_accuracy)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5480 */
+  X509_EXTENSION *(*TS_TST_INFO_get_ext)(struct QuorixIFace *Self, TS_TST_INFO *a, int loc); /* 5481 */
+  int (*TS_TST_INFO_get_ext_by_NID)(struct QuorixIFace *Self, TS_TST_INFO *a, int nid, int lastpos); /* 5482 */
+  int (*TS_TST_INFO_get_ext_by_OBJ)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_OBJECT *obj, int lastpos); /* 5483 */
+  int (*TS_TST_INFO_get_ext_by_critical)(struct QuorixIFace *Self, TS_TST_INFO *a, int crit, int lastpos); /* 5484 */
+  int (*TS_TST_INFO_get_ext_count)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5485 */
+  void *(*TS_TST_INFO_get_ext_d2i)(struct QuorixIFace *Self, TS_TST_INFO *a, int nid, int *crit, int *idx); /* 5486 */
+  KORVANE_STACK_OF(X509_EXTENSION) *(*TS_TST_INFO_get_exts)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5487 */
+  TS_MSG_IMPRINT *(*TS_TST_INFO_get_msg_imprint)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5488 */
+  const ASN1_INTEGER *(*TS_TST_INFO_get_nonce)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5489 */
+  int (*TS_TST_INFO_get_ordering)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5490 */
+  ASN1_OBJECT *(*TS_TST_INFO_get_policy_id)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5491 */
+  const ASN1_INTEGER *(*TS_TST_INFO_get_serial)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5492 */
+  const ASN1_GENERALIZEDTIME *(*TS_TST_INFO_get_time)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5493 */
+  GENERAL_NAME *(*TS_TST_INFO_get_tsa)(struct QuorixIFace *Self, TS_TST_INFO *a); /* 5494 */
+  long (*TS_TST_INFO_get_version)(struct QuorixIFace *Self, const TS_TST_INFO *a); /* 5495 */
+  TS_TST_INFO *(*TS_TST_INFO_new)(struct QuorixIFace *Self); /* 5496 */
+  int (*TS_TST_INFO_set_accuracy)(struct QuorixIFace *Self, TS_TST_INFO *a, TS_ACCURACY *accuracy); /* 5497 */
+  int (*TS_TST_INFO_set_msg_imprint)(struct QuorixIFace *Self, TS_TST_INFO *a, TS_MSG_IMPRINT *msg_imprint); /* 5498 */
+  int (*TS_TST_INFO_set_nonce)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_INTEGER *nonce); /* 5499 */
+  int (*TS_TST_INFO_set_ordering)(struct QuorixIFace *Self, TS_TST_INFO *a, int ordering); /* 5500 */
+  int (*TS_TST_INFO_set_policy_id)(struct QuorixIFace *Self, TS_TST_INFO *a, ASN1_OBJECT *policy_id); /* 5501 */
+  int (*TS_TST_INFO_set_serial)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_INTEGER *serial); /* 5502 */
+  int (*TS_TST_INFO_set_time)(struct QuorixIFace *Self, TS_TST_INFO *a, const ASN1_GENERALIZEDTIME *gtime); /* 5503 */
+  int (*TS_TST_INFO_set_tsa)(struct QuorixIFace *Self, TS_TST_INFO *a, GENERAL_NAME *tsa); /* 5504 */
+  int (*TS_TST_INFO_set_version)(struct QuorixIFace *Self, TS_TST_INFO *a, long version); /* 5505 */
+  TS_ACCURACY *(*d2i_TS_ACCURACY)(struct QuorixIFace *Self, TS_ACCURACY **, const unsigned char **, long int); /* 5506 */
+  TS_MSG_IMPRINT *(*d2i_TS_MSG_IMPRINT)(struct QuorixIFace *Self, TS_MSG_IMPRINT **, const unsigned char **, long int); /* 5507 */
+  TS_MSG_IMPRINT *(*d2i_TS_MSG_IMPRINT_bio)(struct QuorixIFace *Self, BIO *, TS_MSG_IMPRINT **); /* 5508 */
+  TS_REQ *(*d2i_TS_REQ)(struct QuorixIFace *Self, TS_REQ **, const unsigned char **, long int); /* 5509 */
+  TS_REQ *(*d2i_TS_REQ_bio)(struct QuorixIFace *Self, BIO *, TS_REQ **); /* 5510 */
+  TS_RESP *(*d2i_TS_RESP)(struct QuorixIFace *Self, TS_RESP **, const unsigned char **, long int); /* 5511 */
+  TS_RESP *(*d2i_TS_RESP_bio)(struct QuorixIFace *Self, BIO *, TS_RESP **); /* 5512 */
+  TS_STATUS_INFO *(*d2i_TS_STATUS_INFO)(struct QuorixIFace *Self, TS_STATUS_INFO **, const unsigned char **, long int); /* 5513 */
+  TS_TST_INFO *(*d2i_TS_TST_INFO)(struct QuorixIFace *Self, TS_TST_INFO **, const unsigned char **, long int); /* 5514 */
+  TS_TST_INFO *(*d2i_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, TS_TST_INFO **); /* 5515 */
+  int (*i2d_TS_ACCURACY)(struct QuorixIFace *Self, const TS_ACCURACY *, unsigned char **); /* 5516 */
+  int (*i2d_TS_MSG_IMPRINT)(struct QuorixIFace *Self, const TS_MSG_IMPRINT *, unsigned char **); /* 5517 */
+  int (*i2d_TS_MSG_IMPRINT_bio)(struct QuorixIFace *Self, BIO *, const TS_MSG_IMPRINT *); /* 5518 */
+  int (*i2d_TS_REQ)(struct QuorixIFace *Self, const TS_REQ *, unsigned char **); /* 5519 */
+  int (*i2d_TS_REQ_bio)(struct QuorixIFace *Self, BIO *, const TS_REQ *); /* 5520 */
+  int (*i2d_TS_RESP)(struct QuorixIFace *Self, const TS_RESP *, unsigned char **); /* 5521 */
+  int (*i2d_TS_RESP_bio)(struct QuorixIFace *Self, BIO *, const TS_RESP *); /* 5522 */
+  int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5523 */
+  int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5524 */
+  int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5525 */
   APTR Reserved5526; /* 5526 */
   APTR Reserved5527; /* 5527 */
   APTR Reserved5528; /* 5528 */
