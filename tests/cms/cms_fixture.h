@@ -15,6 +15,7 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/cms.h"
 #include "include/korvane/err.h"
+#include "tests/support/asn1_item_support.h"
 #include "tests/support/kat_file.h"
 #include "tests/x509/cert/cert_fixture.h"
 
@@ -38,50 +39,7 @@ inline const ASN1_ITEM *cms_item(const std::string &name) {
   return nullptr;
 }
 
-// A decoded value with the descriptor that frees it.
-class Value {
- public:
-  Value() = default;
-  Value(ASN1_VALUE *v, const ASN1_ITEM *it) : v_(v), it_(it) {}
-  Value(Value &&o) noexcept : v_(o.v_), it_(o.it_) { o.v_ = nullptr; }
-  Value &operator=(Value &&o) noexcept {
-    std::swap(v_, o.v_);
-    std::swap(it_, o.it_);
-    return *this;
-  }
-  ~Value() {
-    if (v_ != nullptr) ASN1_item_free(v_, it_);
-  }
-  template <class T>
-  T *as() const {
-    return reinterpret_cast<T *>(v_);
-  }
-  ASN1_VALUE *get() const { return v_; }
-  explicit operator bool() const { return v_ != nullptr; }
-
- private:
-  ASN1_VALUE *v_ = nullptr;
-  const ASN1_ITEM *it_ = nullptr;
-};
-
-// Decodes the whole of der.
-inline Value decode_item(const Bytes &der, const ASN1_ITEM *it) {
-  const unsigned char *p = der.data();
-  ASN1_VALUE *v = ASN1_item_d2i(nullptr, &p, static_cast<long>(der.size()), it);
-  if (v != nullptr) {
-    EXPECT_EQ(p, der.data() + der.size());
-  }
-  return Value(v, it);
-}
-
-inline Bytes item_der(const void *v, const ASN1_ITEM *it) {
-  unsigned char *out = nullptr;
-  const int n = ASN1_item_i2d(static_cast<const ASN1_VALUE *>(v), &out, it);
-  if (n <= 0) return {};
-  Bytes b(out, out + n);
-  KRVN_free(out);
-  return b;
-}
+using Value = ItemValue;
 
 inline std::vector<KatCase> cms_structures() {
   return read_kat(std::string(QUORIX_VECTORS_DIR) + "/cms/structures.txt");
