@@ -292,7 +292,7 @@ extern "C" {
 
 // Every row runs the same decoder; only its description differs.
 #define KRVN_D2K_FUNCTIONS(name, index)                                                                      \
-  const KRVN_DISPATCH name[] = {KRVN_KEY_DECODER_ENTRIES(Frame, kDescs[index]), KRVN_DECODER_PROPERTY_ENTRIES(Ctx), \
+  const KRVN_DISPATCH name[] = {KRVN_KEY_DECODER_ROW_ENTRIES(Frame, kDescs, index), KRVN_DECODER_PROPERTY_ENTRIES(Ctx), \
                                 KRVN_DISPATCH_END};
 KRVN_D2K_FUNCTIONS(krvn_der2key_dh_pki_functions, kDhPkiD)
 KRVN_D2K_FUNCTIONS(krvn_der2key_dh_spki_functions, kDhSpkiD)

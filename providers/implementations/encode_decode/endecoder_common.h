@@ -114,23 +114,41 @@ struct KeyDecoder {
   static constexpr int kSelPublic = 0x02;
   static constexpr int kSelAllParams = 0x84;
 
-  template <const Desc &D>
-  static void *newctx(void *provctx) {
+  static void *make_ctx(void *provctx, const Desc *desc) {
     auto *ctx = static_cast<Ctx *>(KRVN_zalloc(sizeof(Ctx)));
     if (ctx == nullptr) return nullptr;
     ctx->provctx = static_cast<PROV_CTX *>(provctx);
-    ctx->desc = &D;
+    ctx->desc = desc;
     return ctx;
   }
 
   // The private-key bit decides when present, then the public-key bit,
   // then the parameter bits.
-  template <const Desc &D>
-  static int does_selection(void *, int selection) {
+  static int selects(const Desc &desc, int selection) {
     if (selection == 0) return 1;
     for (int step : {kSelPrivate, kSelPublic, kSelAllParams})
-      if ((selection & step) != 0) return (D.selection_mask & step) != 0 ? 1 : 0;
+      if ((selection & step) != 0) return (desc.selection_mask & step) != 0 ? 1 : 0;
     return 0;
+  }
+
+  // A row's entries name its description as an object of its own or, for
+  // a table of rows, as the table and an index: not every compiler takes an
+  // element of an array as a template argument.
+  template <const Desc &D>
+  static void *newctx(void *provctx) {
+    return make_ctx(provctx, &D);
+  }
+  template <const Desc &D>
+  static int does_selection(void *, int selection) {
+    return selects(D, selection);
+  }
+  template <const auto &Table, size_t I>
+  static void *row_newctx(void *provctx) {
+    return make_ctx(provctx, &Table[I]);
+  }
+  template <const auto &Table, size_t I>
+  static int row_does_selection(void *, int selection) {
+    return selects(Table[I], selection);
   }
 
   static int decode(void *vctx, KRVN_CORE_BIO *cin, int selection, KRVN_CALLBACK *data_cb, void *data_cbarg,
@@ -157,12 +175,16 @@ struct KeyDecoder {
 
 // The dispatch entries of one row of a key decoder, and of the decoders'
 // "properties" parameter.
-#define KRVN_KEY_DECODER_ENTRIES(Frame, desc)                                                   \
-  KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, Frame::newctx<desc>),                           \
+#define KRVN_KEY_DECODER_ENTRIES_(Frame, newctx_fn, does_selection_fn)                          \
+  KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_NEWCTX, newctx_fn),                                     \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_FREECTX, krvn::prov::decoder_freectx),              \
-      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DOES_SELECTION, Frame::does_selection<desc>),       \
+      KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DOES_SELECTION, does_selection_fn),                 \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_DECODE, Frame::decode),                             \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_EXPORT_OBJECT, Frame::export_object)
+#define KRVN_KEY_DECODER_ENTRIES(Frame, desc) \
+  KRVN_KEY_DECODER_ENTRIES_(Frame, Frame::newctx<desc>, Frame::does_selection<desc>)
+#define KRVN_KEY_DECODER_ROW_ENTRIES(Frame, table, index) \
+  KRVN_KEY_DECODER_ENTRIES_(Frame, (Frame::row_newctx<table, index>), (Frame::row_does_selection<table, index>))
 #define KRVN_DECODER_PROPERTY_ENTRIES(CtxType)                                                  \
   KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SETTABLE_CTX_PARAMS, krvn_prov_propq_settable),         \
       KRVN_DISPATCH_ENTRY(KRVN_FUNC_DECODER_SET_CTX_PARAMS, krvn::prov::decoder_set_ctx_params<CtxType>)

@@ -18,6 +18,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/objects.h"
 #include "tests/cmp/cmp_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -292,6 +293,8 @@ TEST(CmpTypes, PyasnReadsWhatIsMadeHere) {
     const char *expected;
   } bodies[] = {{KRVN_CMP_PKIBODY_PKICONF, "pkiconf"}, {KRVN_CMP_PKIBODY_POLLREQ, "pollReq"},
                 {KRVN_CMP_PKIBODY_GENM, "genm"}};
+  // A folder of this run's own, so runs of the program side by side never share a file.
+  const qtest::TempFolder folder("cmp_types");
   for (const auto &b : bodies) {
     SCOPED_TRACE(b.expected);
     KRVN_CMP_PKIBODY *body = KRVN_CMP_PKIBODY_new();
@@ -317,7 +320,7 @@ TEST(CmpTypes, PyasnReadsWhatIsMadeHere) {
     KRVN_CMP_PKIBODY_free(body);
     ASSERT_FALSE(part_der.empty());
     // A message is the protected part with nothing after it.
-    const std::string path = ::testing::TempDir() + "cmp_made_here.der";
+    const std::string path = (folder.path() / "cmp_made_here.der").string();
     FILE *f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(part_der.data(), 1, part_der.size(), f);
