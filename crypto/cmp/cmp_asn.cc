@@ -3,21 +3,18 @@
 // general-information value chosen by its type, the record families, the
 // message's library context through copies and decoding, and the reading
 // of an INTEGER field as an int.
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 
 #include "include/internal/asn1_item_funcs.h"
 #include "include/internal/cmp.h"
 #include "include/internal/crmf.h"
-#include "include/internal/err.h"
 #include "include/internal/x509_libctx.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/cmp.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
-#include "include/korvane/err.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
 
@@ -374,15 +371,9 @@ KRVN_MSG_ITEM_DUP(KRVN_CMP_ITAV)
 
 extern "C" {
 
-// The reasons are the codec's own, recorded under its library, so that
-// the rendered text says what went wrong with the number.
 int krvn_cmp_asn1_get_int(const ASN1_INTEGER *a) {
-  int64_t res = 0;
-  KRVN_RAISE_RETURN_IF(a == nullptr || ASN1_INTEGER_get_int64(&res, a) == 0, ERR_LIB_ASN1, ASN1_R_INVALID_NUMBER,
-                       -2);
-  KRVN_RAISE_RETURN_IF(res < INT_MIN, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, -2);
-  KRVN_RAISE_RETURN_IF(res > INT_MAX, ERR_LIB_ASN1, ASN1_R_TOO_LARGE, -2);
-  return static_cast<int>(res);
+  int value = 0;
+  return krvn::crmf::asn1_get_int(a, &value) ? value : -2;
 }
 
 }  // extern "C"

@@ -175,7 +175,37 @@ int i2d_KRVN_CRMF_ATTRIBUTETYPEANDVALUE(const KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a
 KRVN_CRMF_CERTREQUEST *KRVN_CRMF_CERTREQUEST_dup(const KRVN_CRMF_CERTREQUEST *a);
 KRVN_CRMF_PKIPUBLICATIONINFO *KRVN_CRMF_PKIPUBLICATIONINFO_dup(const KRVN_CRMF_PKIPUBLICATIONINFO *a);
 
+// The INTEGER as an int; -1, with the codec's reason recorded under its
+// own library, when it cannot be read or lies outside the int range.
+int krvn_crmf_asn1_get_int(const ASN1_INTEGER *a);
+
 }  // extern "C"
+
+namespace krvn::crmf {
+
+// Reads a as an int into *out; false, with the codec's reason ("invalid
+// number", "too small", "too large") recorded under the ASN.1 library,
+// whose texts they are, when it cannot.
+bool asn1_get_int(const ASN1_INTEGER *a, int *out);
+
+// Appends item to *sk, making the list when there is none; a list made
+// here is freed again when the append fails, so a failed call leaves *sk as
+// it was and the item the caller's. The list's new length, or 0.
+template <class Stack, class Item>
+int push_creating(Stack **sk, Item *item) {
+  const bool made = *sk == nullptr;
+  if (made) *sk = reinterpret_cast<Stack *>(KORVANE_sk_new_null());
+  if (*sk == nullptr) return 0;
+  const int n = KORVANE_sk_push(reinterpret_cast<KORVANE_STACK *>(*sk), item);
+  if (n > 0) return n;
+  if (made) {
+    KORVANE_sk_free(reinterpret_cast<KORVANE_STACK *>(*sk));
+    *sk = nullptr;
+  }
+  return 0;
+}
+
+}  // namespace krvn::crmf
 
 // The _dup of a message type: a copy through its own encoding.
 #define KRVN_MSG_ITEM_DUP(type) \

@@ -14,6 +14,7 @@
 #include "korvane/stack.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
+#include "korvane/x509v3.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -77,6 +78,7 @@ KRVN_DEFINE_STACK_OF(KRVN_CMP_MSG)
 KRVN_DEFINE_STACK_OF(KRVN_CMP_PKISI)
 KRVN_DEFINE_STACK_OF(KRVN_CMP_ITAV)
 KRVN_DEFINE_STACK_OF(KRVN_CMP_CRLSTATUS)
+typedef KRVN_CRMF_ATTRIBUTETYPEANDVALUE KRVN_CMP_ATAV;
 typedef KORVANE_STACK_OF(KRVN_CRMF_ATTRIBUTETYPEANDVALUE) KRVN_CMP_ATAVS;
 typedef KORVANE_STACK_OF(ASN1_UTF8STRING) KRVN_CMP_PKIFREETEXT;
 
@@ -93,6 +95,57 @@ const ASN1_ITEM *KRVN_CMP_PKISTATUS_it(void);
 void KRVN_CMP_ITAV_free(KRVN_CMP_ITAV *a);
 KRVN_CMP_ITAV *KRVN_CMP_ITAV_dup(const KRVN_CMP_ITAV *a);
 void KRVN_CMP_CRLSTATUS_free(KRVN_CMP_CRLSTATUS *a);
+
+/* ---- general-information values and key specifications ---- */
+
+/* new and new1 copy their inputs; new0, create, set0 and push0 take them;
+ * push1 appends a copy; get0 lends, get1 hands out copies. */
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_create(ASN1_OBJECT *type, ASN1_TYPE *value);
+void KRVN_CMP_ITAV_set0(KRVN_CMP_ITAV *itav, ASN1_OBJECT *type, ASN1_TYPE *value);
+ASN1_OBJECT *KRVN_CMP_ITAV_get0_type(const KRVN_CMP_ITAV *itav);
+ASN1_TYPE *KRVN_CMP_ITAV_get0_value(const KRVN_CMP_ITAV *itav);
+int KRVN_CMP_ITAV_push0_stack_item(KORVANE_STACK_OF(KRVN_CMP_ITAV) **itav_sk_p, KRVN_CMP_ITAV *itav);
+
+KRVN_CMP_ATAV *KRVN_CMP_ATAV_create(ASN1_OBJECT *type, ASN1_TYPE *value);
+void KRVN_CMP_ATAV_set0(KRVN_CMP_ATAV *atav, ASN1_OBJECT *type, ASN1_TYPE *value);
+ASN1_OBJECT *KRVN_CMP_ATAV_get0_type(const KRVN_CMP_ATAV *atav);
+ASN1_TYPE *KRVN_CMP_ATAV_get0_value(const KRVN_CMP_ATAV *atav);
+KRVN_CMP_ATAV *KRVN_CMP_ATAV_new_algId(const X509_ALGOR *alg);
+X509_ALGOR *KRVN_CMP_ATAV_get0_algId(const KRVN_CMP_ATAV *atav);
+KRVN_CMP_ATAV *KRVN_CMP_ATAV_new_rsaKeyLen(int len);
+/* -1 for no key length, -2 for one outside 1..2147483647. */
+int KRVN_CMP_ATAV_get_rsaKeyLen(const KRVN_CMP_ATAV *atav);
+int KRVN_CMP_ATAV_push1(KRVN_CMP_ATAVS **sk_p, const KRVN_CMP_ATAV *atav);
+
+/* Each getter: 1 with the value lent through its out-pointer, or 0. */
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new0_certProfile(KORVANE_STACK_OF(ASN1_UTF8STRING) *certProfile);
+int KRVN_CMP_ITAV_get0_certProfile(const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(ASN1_UTF8STRING) **out);
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new_caCerts(const KORVANE_STACK_OF(X509) *caCerts);
+int KRVN_CMP_ITAV_get0_caCerts(const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(X509) **out);
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new_rootCaCert(const X509 *rootCaCert);
+int KRVN_CMP_ITAV_get0_rootCaCert(const KRVN_CMP_ITAV *itav, X509 **out);
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new_rootCaKeyUpdate(const X509 *newWithNew, const X509 *newWithOld,
+                                                 const X509 *oldWithNew);
+int KRVN_CMP_ITAV_get0_rootCaKeyUpdate(const KRVN_CMP_ITAV *itav, X509 **newWithNew, X509 **newWithOld,
+                                       X509 **oldWithNew);
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new0_certReqTemplate(KRVN_CRMF_CERTTEMPLATE *certTemplate, KRVN_CMP_ATAVS *keySpec);
+int KRVN_CMP_ITAV_get1_certReqTemplate(const KRVN_CMP_ITAV *itav, KRVN_CRMF_CERTTEMPLATE **certTemplate,
+                                       KRVN_CMP_ATAVS **keySpec);
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new0_crlStatusList(KORVANE_STACK_OF(KRVN_CMP_CRLSTATUS) *crlStatusList);
+int KRVN_CMP_ITAV_get0_crlStatusList(const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(KRVN_CMP_CRLSTATUS) **out);
+KRVN_CMP_ITAV *KRVN_CMP_ITAV_new_crls(const X509_CRL *crl);
+int KRVN_CMP_ITAV_get0_crls(const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(X509_CRL) **out);
+
+/* ---- CRL status ---- */
+
+/* Exactly one of dpn and issuer. */
+KRVN_CMP_CRLSTATUS *KRVN_CMP_CRLSTATUS_new1(const DIST_POINT_NAME *dpn, const GENERAL_NAMES *issuer,
+                                            const ASN1_TIME *thisUpdate);
+int KRVN_CMP_CRLSTATUS_get0(const KRVN_CMP_CRLSTATUS *crlstatus, DIST_POINT_NAME **dpn, GENERAL_NAMES **issuer,
+                            ASN1_TIME **thisUpdate);
+/* Where crl, or the CRLs covering cert, come from; with only_DN issuer
+ * names count only as one directory name. */
+KRVN_CMP_CRLSTATUS *KRVN_CMP_CRLSTATUS_create(const X509_CRL *crl, const X509 *cert, int only_DN);
 
 /* ---- the message log ---- */
 

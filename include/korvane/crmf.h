@@ -11,6 +11,7 @@
 #include "korvane/stack.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
+#include "korvane/x509v3.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -65,6 +66,86 @@ KRVN_CRMF_CERTTEMPLATE *KRVN_CRMF_CERTTEMPLATE_dup(const KRVN_CRMF_CERTTEMPLATE 
 KRVN_CRMF_CERTID *KRVN_CRMF_CERTID_dup(const KRVN_CRMF_CERTID *a);
 void KRVN_CRMF_ATTRIBUTETYPEANDVALUE_free(KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a);
 KRVN_CRMF_ATTRIBUTETYPEANDVALUE *KRVN_CRMF_ATTRIBUTETYPEANDVALUE_dup(const KRVN_CRMF_ATTRIBUTETYPEANDVALUE *a);
+
+/* ---- proof-of-possession methods ---- */
+
+#define KRVN_CRMF_POPO_NONE (-1)
+#define KRVN_CRMF_POPO_RAVERIFIED 0
+#define KRVN_CRMF_POPO_SIGNATURE 1
+#define KRVN_CRMF_POPO_KEYENC 2
+#define KRVN_CRMF_POPO_KEYAGREE 3
+
+/* ---- the password-based MAC ---- */
+
+/* Parameters with a fresh salt of slen bytes; itercnt within 100..100000. */
+KRVN_CRMF_PBMPARAMETER *KRVN_CRMF_pbmp_new(KRVN_LIB_CTX *libctx, size_t slen, int owfnid, size_t itercnt,
+                                           int macnid);
+/* The MAC of msg under sec as pbmp describes it, in a new buffer *mac the
+ * caller frees; 1, or 0 with nothing handed out. */
+int KRVN_CRMF_pbm_new(KRVN_LIB_CTX *libctx, const char *propq, const KRVN_CRMF_PBMPARAMETER *pbmp,
+                      const unsigned char *msg, size_t msglen, const unsigned char *sec, size_t seclen,
+                      unsigned char **mac, size_t *maclen);
+
+/* ---- request fields ---- */
+
+KRVN_CRMF_CERTTEMPLATE *KRVN_CRMF_MSG_get0_tmpl(const KRVN_CRMF_MSG *crm);
+int KRVN_CRMF_MSG_set_certReqId(KRVN_CRMF_MSG *crm, int rid);
+/* -1 when it cannot be read as an int. */
+int KRVN_CRMF_MSG_get_certReqId(const KRVN_CRMF_MSG *crm);
+int KRVN_CRMF_MSG_set0_validity(KRVN_CRMF_MSG *crm, ASN1_TIME *notBefore, ASN1_TIME *notAfter);
+int KRVN_CRMF_MSG_set0_extensions(KRVN_CRMF_MSG *crm, X509_EXTENSIONS *exts);
+int KRVN_CRMF_MSG_push0_extension(KRVN_CRMF_MSG *crm, X509_EXTENSION *ext);
+int KRVN_CRMF_MSG_push0_regCtrl(KRVN_CRMF_MSG *crm, KRVN_CRMF_ATTRIBUTETYPEANDVALUE *ctrl);
+int KRVN_CRMF_MSG_push0_regInfo(KRVN_CRMF_MSG *crm, KRVN_CRMF_ATTRIBUTETYPEANDVALUE *ri);
+
+/* Each setter appends a pair holding a copy of the value; each getter
+ * returns the first such value (borrowed) or null. */
+int KRVN_CRMF_MSG_set1_regCtrl_regToken(KRVN_CRMF_MSG *msg, const ASN1_UTF8STRING *tok);
+ASN1_UTF8STRING *KRVN_CRMF_MSG_get0_regCtrl_regToken(const KRVN_CRMF_MSG *msg);
+int KRVN_CRMF_MSG_set1_regCtrl_authenticator(KRVN_CRMF_MSG *msg, const ASN1_UTF8STRING *auth);
+ASN1_UTF8STRING *KRVN_CRMF_MSG_get0_regCtrl_authenticator(const KRVN_CRMF_MSG *msg);
+int KRVN_CRMF_MSG_set1_regCtrl_pkiPublicationInfo(KRVN_CRMF_MSG *msg, const KRVN_CRMF_PKIPUBLICATIONINFO *pi);
+KRVN_CRMF_PKIPUBLICATIONINFO *KRVN_CRMF_MSG_get0_regCtrl_pkiPublicationInfo(const KRVN_CRMF_MSG *msg);
+int KRVN_CRMF_MSG_set1_regCtrl_oldCertID(KRVN_CRMF_MSG *msg, const KRVN_CRMF_CERTID *cid);
+KRVN_CRMF_CERTID *KRVN_CRMF_MSG_get0_regCtrl_oldCertID(const KRVN_CRMF_MSG *msg);
+int KRVN_CRMF_MSG_set1_regCtrl_protocolEncrKey(KRVN_CRMF_MSG *msg, const X509_PUBKEY *pubkey);
+X509_PUBKEY *KRVN_CRMF_MSG_get0_regCtrl_protocolEncrKey(const KRVN_CRMF_MSG *msg);
+int KRVN_CRMF_MSG_set1_regInfo_utf8Pairs(KRVN_CRMF_MSG *msg, const ASN1_UTF8STRING *utf8pairs);
+ASN1_UTF8STRING *KRVN_CRMF_MSG_get0_regInfo_utf8Pairs(const KRVN_CRMF_MSG *msg);
+int KRVN_CRMF_MSG_set1_regInfo_certReq(KRVN_CRMF_MSG *msg, const KRVN_CRMF_CERTREQUEST *cr);
+KRVN_CRMF_CERTREQUEST *KRVN_CRMF_MSG_get0_regInfo_certReq(const KRVN_CRMF_MSG *msg);
+
+/* ---- publication information ---- */
+
+int KRVN_CRMF_MSG_set0_SinglePubInfo(KRVN_CRMF_SINGLEPUBINFO *spi, int method, GENERAL_NAME *nm);
+/* The list's new length, or 0. */
+int KRVN_CRMF_MSG_PKIPublicationInfo_push0_SinglePubInfo(KRVN_CRMF_PKIPUBLICATIONINFO *pi,
+                                                         KRVN_CRMF_SINGLEPUBINFO *spi);
+int KRVN_CRMF_MSG_set_PKIPublicationInfo_action(KRVN_CRMF_PKIPUBLICATIONINFO *pi, int action);
+
+/* ---- templates and certificate identifiers ---- */
+
+int KRVN_CRMF_CERTTEMPLATE_fill(KRVN_CRMF_CERTTEMPLATE *tmpl, EVP_PKEY *pubkey, const X509_NAME *subject,
+                                const X509_NAME *issuer, const ASN1_INTEGER *serial);
+X509_PUBKEY *KRVN_CRMF_CERTTEMPLATE_get0_publicKey(const KRVN_CRMF_CERTTEMPLATE *tmpl);
+const ASN1_INTEGER *KRVN_CRMF_CERTTEMPLATE_get0_serialNumber(const KRVN_CRMF_CERTTEMPLATE *tmpl);
+const X509_NAME *KRVN_CRMF_CERTTEMPLATE_get0_subject(const KRVN_CRMF_CERTTEMPLATE *tmpl);
+const X509_NAME *KRVN_CRMF_CERTTEMPLATE_get0_issuer(const KRVN_CRMF_CERTTEMPLATE *tmpl);
+X509_EXTENSIONS *KRVN_CRMF_CERTTEMPLATE_get0_extensions(const KRVN_CRMF_CERTTEMPLATE *tmpl);
+KRVN_CRMF_CERTID *KRVN_CRMF_CERTID_gen(const X509_NAME *issuer, const ASN1_INTEGER *serial);
+const X509_NAME *KRVN_CRMF_CERTID_get0_issuer(const KRVN_CRMF_CERTID *cid);
+const ASN1_INTEGER *KRVN_CRMF_CERTID_get0_serialNumber(const KRVN_CRMF_CERTID *cid);
+
+/* ---- proof of possession and encrypted certificates ---- */
+
+/* Replaces crm's proof by one of method meth (KRVN_CRMF_POPO_*); a
+ * signature needs pkey, and digest null takes the key's default. */
+int KRVN_CRMF_MSG_create_popo(int meth, KRVN_CRMF_MSG *crm, EVP_PKEY *pkey, const char *digest,
+                              KRVN_LIB_CTX *libctx, const char *propq);
+int KRVN_CRMF_MSGS_verify_popo(const KRVN_CRMF_MSGS *reqs, int rid, int acceptRAVerified, KRVN_LIB_CTX *libctx,
+                               const char *propq);
+X509 *KRVN_CRMF_ENCRYPTEDVALUE_get1_encCert(const KRVN_CRMF_ENCRYPTEDVALUE *ecert, KRVN_LIB_CTX *libctx,
+                                            const char *propq, EVP_PKEY *pkey);
 
 #ifdef __cplusplus
 }
