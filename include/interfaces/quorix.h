@@ -5660,33 +5660,33 @@ struct QuorixIFace {
   int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5523 */
   int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5524 */
   int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5525 */
-  APTR Reserved5526; /* 5526 */
-  APTR Reserved5527; /* 5527 */
-  APTR Reserved5528; /* 5528 */
-  APTR Reserved5529; /* 5529 */
-  APTR Reserved5530; /* 5530 */
-  APTR Reserved5531; /* 5531 */
-  APTR Reserved5532; /* 5532 */
-  APTR Reserved5533; /* 5533 */
-  APTR Reserved5534; /* 5534 */
-  APTR Reserved5535; /* 5535 */
-  APTR Reserved5536; /* 5536 */
-  APTR Reserved5537; /* 5537 */
-  APTR Reserved5538; /* 5538 */
-  APTR Reserved5539; /* 5539 */
-  APTR Reserved5540; /* 5540 */
-  APTR Reserved5541; /* 5541 */
-  APTR Reserved5542; /* 5542 */
-  APTR Reserved5543; /* 5543 */
-  APTR Reserved5544; /* 5544 */
-  APTR Reserved5545; /* 5545 */
-  APTR Reserved5546; /* 5546 */
-  APTR Reserved5547; /* 5547 */
-  APTR Reserved5548; /* 5548 */
-  APTR Reserved5549; /* 5549 */
-  APTR Reserved5550; /* 5550 */
-  APTR Reserved5551; /* 5551 */
-  APTR Reserved5552; /* 5552 */
+  KRVN_CMP_ATAV *(*KRVN_CMP_ATAV_create)(struct QuorixIFace *Self, ASN1_OBJECT *type, ASN1_TYPE *value); /* 5526 */
+  X509_ALGOR *(*KRVN_CMP_ATAV_get0_algId)(struct QuorixIFace *Self, const KRVN_CMP_ATAV *atav); /* 5527 */
+  ASN1_OBJECT *(*KRVN_CMP_ATAV_get0_type)(struct QuorixIFace *Self, const KRVN_CMP_ATAV *atav); /* 5528 */
+  ASN1_TYPE *(*KRVN_CMP_ATAV_get0_value)(struct QuorixIFace *Self, const KRVN_CMP_ATAV *atav); /* 5529 */
+  int (*KRVN_CMP_ATAV_get_rsaKeyLen)(struct QuorixIFace *Self, const KRVN_CMP_ATAV *atav); /* 5530 */
+  KRVN_CMP_ATAV *(*KRVN_CMP_ATAV_new_algId)(struct QuorixIFace *Self, const X509_ALGOR *alg); /* 5531 */
+  KRVN_CMP_ATAV *(*KRVN_CMP_ATAV_new_rsaKeyLen)(struct QuorixIFace *Self, int len); /* 5532 */
+  int (*KRVN_CMP_ATAV_push1)(struct QuorixIFace *Self, KRVN_CMP_ATAVS **sk_p, const KRVN_CMP_ATAV *atav); /* 5533 */
+  void (*KRVN_CMP_ATAV_set0)(struct QuorixIFace *Self, KRVN_CMP_ATAV *atav, ASN1_OBJECT *type, ASN1_TYPE *value); /* 5534 */
+  KRVN_CMP_CRLSTATUS *(*KRVN_CMP_CRLSTATUS_create)(struct QuorixIFace *Self, const X509_CRL *crl, const X509 *cert, int only_DN); /* 5535 */
+  int (*KRVN_CMP_CRLSTATUS_get0)(struct QuorixIFace *Self, const KRVN_CMP_CRLSTATUS *crlstatus, DIST_POINT_NAME **dpn, GENERAL_NAMES **issuer, ASN1_TIME **thisUpdate); /* 5536 */
+  KRVN_CMP_CRLSTATUS *(*KRVN_CMP_CRLSTATUS_new1)(struct QuorixIFace *Self, const DIST_POINT_NAME *dpn, const GENERAL_NAMES *issuer, const ASN1_TIME *thisUpdate); /* 5537 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_create)(struct QuorixIFace *Self, ASN1_OBJECT *type, ASN1_TYPE *value); /* 5538 */
+  int (*KRVN_CMP_ITAV_get0_caCerts)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(X509) **out); /* 5539 */
+  int (*KRVN_CMP_ITAV_get0_certProfile)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(ASN1_UTF8STRING) **out); /* 5540 */
+  int (*KRVN_CMP_ITAV_get0_crlStatusList)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(KRVN_CMP_CRLSTATUS) **out); /* 5541 */
+  int (*KRVN_CMP_ITAV_get0_crls)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav, KORVANE_STACK_OF(X509_CRL) **out); /* 5542 */
+  int (*KRVN_CMP_ITAV_get0_rootCaCert)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav, X509 **out); /* 5543 */
+  int (*KRVN_CMP_ITAV_get0_rootCaKeyUpdate)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav, X509 **newWithNew, X509 **newWithOld, X509 **oldWithNew); /* 5544 */
+  ASN1_OBJECT *(*KRVN_CMP_ITAV_get0_type)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav); /* 5545 */
+  ASN1_TYPE *(*KRVN_CMP_ITAV_get0_value)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav); /* 5546 */
+  int (*KRVN_CMP_ITAV_get1_certReqTemplate)(struct QuorixIFace *Self, const KRVN_CMP_ITAV *itav, KRVN_CRMF_CERTTEMPLATE **certTemplate, KRVN_CMP_ATAVS **keySpec); /* 5547 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_new0_certProfile)(struct QuorixIFace *Self, KORVANE_STACK_OF(ASN1_UTF8STRING) *certProfile); /* 5548 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_new0_certReqTemplate)(struct QuorixIFace *Self, KRVN_CRMF_CERTTEMPLATE *certTemplate, KRVN_CMP_ATAVS *keySpec); /* 5549 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_new0_crlStatusList)(struct QuorixIFace *Self, KORVANE_STACK_OF(KRVN_CMP_CRLSTATUS) *crlStatusList); /* 5550 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_new_caCerts)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509) *caCerts); /* 5551 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_new_crls)(struct QuorixIFace *Self, const X509_CRL *crl); /* 5552 */
   KRVN_PARAM *(*KRVN_PARAM_locate)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *key); /* 5553 */
   KRVN_PARAM *(*KRVN_PARAM_construct_int)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int *buf); /* 5554 */
   KRVN_PARAM *(*KRVN_PARAM_construct_uint)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned int *buf); /* 5555 */
@@ -5733,78 +5733,78 @@ struct QuorixIFace {
   int (*KRVN_PARAM_set_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *val); /* 5596 */
   int (*KRVN_PARAM_get_octet_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 5597 */
   int (*KRVN_PARAM_set_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t used_len); /* 5598 */
-  APTR Reserved5599; /* 5599 */
-  APTR Reserved5600; /* 5600 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_new_rootCaCert)(struct QuorixIFace *Self, const X509 *rootCaCert); /* 5599 */
+  KRVN_CMP_ITAV *(*KRVN_CMP_ITAV_new_rootCaKeyUpdate)(struct QuorixIFace *Self, const X509 *newWithNew, const X509 *newWithOld, const X509 *oldWithNew); /* 5600 */
   int (*EVP_MD_up_ref)(struct QuorixIFace *Self, EVP_MD *md); /* 5601 */
   EVP_MD *(*EVP_MD_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5602 */
-  APTR Reserved5603; /* 5603 */
+  int (*KRVN_CMP_ITAV_push0_stack_item)(struct QuorixIFace *Self, KORVANE_STACK_OF(KRVN_CMP_ITAV) **itav_sk_p, KRVN_CMP_ITAV *itav); /* 5603 */
   KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
-  APTR Reserved5605; /* 5605 */
+  void (*KRVN_CMP_ITAV_set0)(struct QuorixIFace *Self, KRVN_CMP_ITAV *itav, ASN1_OBJECT *type, ASN1_TYPE *value); /* 5605 */
   int (*EVP_CIPHER_up_ref)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5606 */
   EVP_CIPHER *(*EVP_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5607 */
   int (*EVP_CIPHER_get_mode)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5608 */
-  APTR Reserved5609; /* 5609 */
+  KRVN_CRMF_CERTID *(*KRVN_CRMF_CERTID_gen)(struct QuorixIFace *Self, const X509_NAME *issuer, const ASN1_INTEGER *serial); /* 5609 */
   EVP_KDF_CTX *(*EVP_KDF_CTX_new)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5610 */
   const EVP_KDF *(*EVP_KDF_CTX_get0_kdf)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5611 */
   int (*i2d_KeyParams)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 5612 */
   EVP_PKEY *(*d2i_KeyParams)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 5613 */
   int (*i2d_KeyParams_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 5614 */
   EVP_PKEY *(*d2i_KeyParams_bio)(struct QuorixIFace *Self, int type, EVP_PKEY **a, BIO *in); /* 5615 */
-  APTR Reserved5616; /* 5616 */
-  APTR Reserved5617; /* 5617 */
-  APTR Reserved5618; /* 5618 */
-  APTR Reserved5619; /* 5619 */
-  APTR Reserved5620; /* 5620 */
-  APTR Reserved5621; /* 5621 */
-  APTR Reserved5622; /* 5622 */
-  APTR Reserved5623; /* 5623 */
-  APTR Reserved5624; /* 5624 */
-  APTR Reserved5625; /* 5625 */
-  APTR Reserved5626; /* 5626 */
-  APTR Reserved5627; /* 5627 */
-  APTR Reserved5628; /* 5628 */
-  APTR Reserved5629; /* 5629 */
-  APTR Reserved5630; /* 5630 */
-  APTR Reserved5631; /* 5631 */
+  const X509_NAME *(*KRVN_CRMF_CERTID_get0_issuer)(struct QuorixIFace *Self, const KRVN_CRMF_CERTID *cid); /* 5616 */
+  const ASN1_INTEGER *(*KRVN_CRMF_CERTID_get0_serialNumber)(struct QuorixIFace *Self, const KRVN_CRMF_CERTID *cid); /* 5617 */
+  int (*KRVN_CRMF_CERTTEMPLATE_fill)(struct QuorixIFace *Self, KRVN_CRMF_CERTTEMPLATE *tmpl, EVP_PKEY *pubkey, const X509_NAME *subject, const X509_NAME *issuer, const ASN1_INTEGER *serial); /* 5618 */
+  X509_EXTENSIONS *(*KRVN_CRMF_CERTTEMPLATE_get0_extensions)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *tmpl); /* 5619 */
+  const X509_NAME *(*KRVN_CRMF_CERTTEMPLATE_get0_issuer)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *tmpl); /* 5620 */
+  X509_PUBKEY *(*KRVN_CRMF_CERTTEMPLATE_get0_publicKey)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *tmpl); /* 5621 */
+  const ASN1_INTEGER *(*KRVN_CRMF_CERTTEMPLATE_get0_serialNumber)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *tmpl); /* 5622 */
+  const X509_NAME *(*KRVN_CRMF_CERTTEMPLATE_get0_subject)(struct QuorixIFace *Self, const KRVN_CRMF_CERTTEMPLATE *tmpl); /* 5623 */
+  X509 *(*KRVN_CRMF_ENCRYPTEDVALUE_get1_encCert)(struct QuorixIFace *Self, const KRVN_CRMF_ENCRYPTEDVALUE *ecert, KRVN_LIB_CTX *libctx, const char *propq, EVP_PKEY *pkey); /* 5624 */
+  int (*KRVN_CRMF_MSGS_verify_popo)(struct QuorixIFace *Self, const KRVN_CRMF_MSGS *reqs, int rid, int acceptRAVerified, KRVN_LIB_CTX *libctx, const char *propq); /* 5625 */
+  int (*KRVN_CRMF_MSG_PKIPublicationInfo_push0_SinglePubInfo)(struct QuorixIFace *Self, KRVN_CRMF_PKIPUBLICATIONINFO *pi, KRVN_CRMF_SINGLEPUBINFO *spi); /* 5626 */
+  int (*KRVN_CRMF_MSG_create_popo)(struct QuorixIFace *Self, int meth, KRVN_CRMF_MSG *crm, EVP_PKEY *pkey, const char *digest, KRVN_LIB_CTX *libctx, const char *propq); /* 5627 */
+  ASN1_UTF8STRING *(*KRVN_CRMF_MSG_get0_regCtrl_authenticator)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *msg); /* 5628 */
+  KRVN_CRMF_CERTID *(*KRVN_CRMF_MSG_get0_regCtrl_oldCertID)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *msg); /* 5629 */
+  KRVN_CRMF_PKIPUBLICATIONINFO *(*KRVN_CRMF_MSG_get0_regCtrl_pkiPublicationInfo)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *msg); /* 5630 */
+  X509_PUBKEY *(*KRVN_CRMF_MSG_get0_regCtrl_protocolEncrKey)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *msg); /* 5631 */
   int (*EVP_MD_CTX_set_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const KRVN_PARAM *params); /* 5632 */
   int (*EVP_MD_CTX_get_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, KRVN_PARAM *params); /* 5633 */
   BN_CTX *(*BN_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5634 */
   BN_CTX *(*BN_CTX_secure_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5635 */
-  APTR Reserved5636; /* 5636 */
+  ASN1_UTF8STRING *(*KRVN_CRMF_MSG_get0_regCtrl_regToken)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *msg); /* 5636 */
   const KRVN_PARAM *(*KRVN_PARAM_locate_const)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char *key); /* 5637 */
-  APTR Reserved5638; /* 5638 */
-  APTR Reserved5639; /* 5639 */
+  KRVN_CRMF_CERTREQUEST *(*KRVN_CRMF_MSG_get0_regInfo_certReq)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *msg); /* 5638 */
+  ASN1_UTF8STRING *(*KRVN_CRMF_MSG_get0_regInfo_utf8Pairs)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *msg); /* 5639 */
   int (*BN_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5640 */
   int (*BN_priv_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5641 */
   int (*BN_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5642 */
   int (*BN_priv_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5643 */
   int (*BN_generate_prime_ex2)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb, BN_CTX *ctx); /* 5644 */
-  APTR Reserved5645; /* 5645 */
-  APTR Reserved5646; /* 5646 */
-  APTR Reserved5647; /* 5647 */
-  APTR Reserved5648; /* 5648 */
-  APTR Reserved5649; /* 5649 */
-  APTR Reserved5650; /* 5650 */
-  APTR Reserved5651; /* 5651 */
-  APTR Reserved5652; /* 5652 */
-  APTR Reserved5653; /* 5653 */
-  APTR Reserved5654; /* 5654 */
+  KRVN_CRMF_CERTTEMPLATE *(*KRVN_CRMF_MSG_get0_tmpl)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *crm); /* 5645 */
+  int (*KRVN_CRMF_MSG_get_certReqId)(struct QuorixIFace *Self, const KRVN_CRMF_MSG *crm); /* 5646 */
+  int (*KRVN_CRMF_MSG_push0_extension)(struct QuorixIFace *Self, KRVN_CRMF_MSG *crm, X509_EXTENSION *ext); /* 5647 */
+  int (*KRVN_CRMF_MSG_push0_regCtrl)(struct QuorixIFace *Self, KRVN_CRMF_MSG *crm, KRVN_CRMF_ATTRIBUTETYPEANDVALUE *ctrl); /* 5648 */
+  int (*KRVN_CRMF_MSG_push0_regInfo)(struct QuorixIFace *Self, KRVN_CRMF_MSG *crm, KRVN_CRMF_ATTRIBUTETYPEANDVALUE *ri); /* 5649 */
+  int (*KRVN_CRMF_MSG_set0_SinglePubInfo)(struct QuorixIFace *Self, KRVN_CRMF_SINGLEPUBINFO *spi, int method, GENERAL_NAME *nm); /* 5650 */
+  int (*KRVN_CRMF_MSG_set0_extensions)(struct QuorixIFace *Self, KRVN_CRMF_MSG *crm, X509_EXTENSIONS *exts); /* 5651 */
+  int (*KRVN_CRMF_MSG_set0_validity)(struct QuorixIFace *Self, KRVN_CRMF_MSG *crm, ASN1_TIME *notBefore, ASN1_TIME *notAfter); /* 5652 */
+  int (*KRVN_CRMF_MSG_set1_regCtrl_authenticator)(struct QuorixIFace *Self, KRVN_CRMF_MSG *msg, const ASN1_UTF8STRING *auth); /* 5653 */
+  int (*KRVN_CRMF_MSG_set1_regCtrl_oldCertID)(struct QuorixIFace *Self, KRVN_CRMF_MSG *msg, const KRVN_CRMF_CERTID *cid); /* 5654 */
   const char *(*EVP_MD_get0_name)(struct QuorixIFace *Self, const EVP_MD *md); /* 5655 */
   const char *(*EVP_CIPHER_get0_name)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5656 */
   const KRVN_PROVIDER *(*EVP_MD_get0_provider)(struct QuorixIFace *Self, const EVP_MD *md); /* 5657 */
   const KRVN_PROVIDER *(*EVP_CIPHER_get0_provider)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5658 */
-  APTR Reserved5659; /* 5659 */
+  int (*KRVN_CRMF_MSG_set1_regCtrl_pkiPublicationInfo)(struct QuorixIFace *Self, KRVN_CRMF_MSG *msg, const KRVN_CRMF_PKIPUBLICATIONINFO *pi); /* 5659 */
   void (*EVP_CIPHER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_CIPHER *cipher, void *arg), void *arg); /* 5660 */
   void (*EVP_MD_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_MD *md, void *arg), void *arg); /* 5661 */
-  APTR Reserved5662; /* 5662 */
-  APTR Reserved5663; /* 5663 */
-  APTR Reserved5664; /* 5664 */
-  APTR Reserved5665; /* 5665 */
-  APTR Reserved5666; /* 5666 */
+  int (*KRVN_CRMF_MSG_set1_regCtrl_protocolEncrKey)(struct QuorixIFace *Self, KRVN_CRMF_MSG *msg, const X509_PUBKEY *pubkey); /* 5662 */
+  int (*KRVN_CRMF_MSG_set1_regCtrl_regToken)(struct QuorixIFace *Self, KRVN_CRMF_MSG *msg, const ASN1_UTF8STRING *tok); /* 5663 */
+  int (*KRVN_CRMF_MSG_set1_regInfo_certReq)(struct QuorixIFace *Self, KRVN_CRMF_MSG *msg, const KRVN_CRMF_CERTREQUEST *cr); /* 5664 */
+  int (*KRVN_CRMF_MSG_set1_regInfo_utf8Pairs)(struct QuorixIFace *Self, KRVN_CRMF_MSG *msg, const ASN1_UTF8STRING *utf8pairs); /* 5665 */
+  int (*KRVN_CRMF_MSG_set_PKIPublicationInfo_action)(struct QuorixIFace *Self, KRVN_CRMF_PKIPUBLICATIONINFO *pi, int action); /* 5666 */
   void (*ERR_set_error)(struct QuorixIFace *Self, int lib, int reason, const char *fmt, ...); /* 5667 */
-  APTR Reserved5668; /* 5668 */
-  APTR Reserved5669; /* 5669 */
-  APTR Reserved5670; /* 5670 */
+  int (*KRVN_CRMF_MSG_set_certReqId)(struct QuorixIFace *Self, KRVN_CRMF_MSG *crm, int rid); /* 5668 */
+  int (*KRVN_CRMF_pbm_new)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const KRVN_CRMF_PBMPARAMETER *pbmp, const unsigned char *msg, size_t msglen, const unsigned char *sec, size_t seclen, unsigned char **mac, size_t *maclen); /* 5669 */
+  KRVN_CRMF_PBMPARAMETER *(*KRVN_CRMF_pbmp_new)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, size_t slen, int owfnid, size_t itercnt, int macnid); /* 5670 */
   int (*KRVN_PARAM_allocate_from_text)(struct QuorixIFace *Self, KRVN_PARAM *to, const KRVN_PARAM *paramdefs, const char *key, const char *value, size_t value_n, int *found); /* 5671 */
   const KRVN_PARAM *(*EVP_MD_gettable_params)(struct QuorixIFace *Self, const EVP_MD *digest); /* 5672 */
   const KRVN_PARAM *(*EVP_MD_CTX_settable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5673 */
