@@ -373,7 +373,7 @@ extern "C" {
 
 int krvn_cmp_asn1_get_int(const ASN1_INTEGER *a) {
   int value = 0;
-  return krvn::crmf::asn1_get_int(a, &value) ? value : -2;
+  return krvn::crmf::asn1_get_int(a, &value, KRVN_FILE, __LINE__, __func__) ? value : -2;
 }
 
 }  // extern "C"

@@ -95,12 +95,20 @@ struct PairRow {
 
 namespace krvn::crmf {
 
-bool asn1_get_int(const ASN1_INTEGER *a, int *out) {
+bool asn1_get_int(const ASN1_INTEGER *a, int *out, const char *file, int line, const char *func) {
   int64_t res = 0;
-  KRVN_RAISE_RETURN_IF(a == nullptr || ASN1_INTEGER_get_int64(&res, a) == 0, ERR_LIB_ASN1, ASN1_R_INVALID_NUMBER,
-                       false);
-  KRVN_RAISE_RETURN_IF(res < INT_MIN, ERR_LIB_ASN1, ASN1_R_TOO_SMALL, false);
-  KRVN_RAISE_RETURN_IF(res > INT_MAX, ERR_LIB_ASN1, ASN1_R_TOO_LARGE, false);
+  int reason = 0;
+  if (a == nullptr || ASN1_INTEGER_get_int64(&res, a) == 0) {
+    reason = ASN1_R_INVALID_NUMBER;
+  } else if (res < INT_MIN) {
+    reason = ASN1_R_TOO_SMALL;
+  } else if (res > INT_MAX) {
+    reason = ASN1_R_TOO_LARGE;
+  }
+  if (reason != 0) {
+    KRVN_RAISE_AT(file, line, func, ERR_LIB_ASN1, reason);
+    return false;
+  }
   *out = static_cast<int>(res);
   return true;
 }
@@ -111,7 +119,7 @@ extern "C" {
 
 int krvn_crmf_asn1_get_int(const ASN1_INTEGER *a) {
   int value = 0;
-  return krvn::crmf::asn1_get_int(a, &value) ? value : -1;
+  return krvn::crmf::asn1_get_int(a, &value, KRVN_FILE, __LINE__, __func__) ? value : -1;
 }
 
 KRVN_CRMF_CERTTEMPLATE *KRVN_CRMF_MSG_get0_tmpl(const KRVN_CRMF_MSG *crm) {

@@ -185,8 +185,9 @@ namespace krvn::crmf {
 
 // Reads a as an int into *out; false, with the codec's reason ("invalid
 // number", "too small", "too large") recorded under the ASN.1 library,
-// whose texts they are, when it cannot.
-bool asn1_get_int(const ASN1_INTEGER *a, int *out);
+// whose texts they are, when it cannot. The error names the caller's place
+// (file, line, func): the reader is what the caller does.
+bool asn1_get_int(const ASN1_INTEGER *a, int *out, const char *file, int line, const char *func);
 
 // Appends item to *sk, making the list when there is none; a list made
 // here is freed again when the append fails, so a failed call leaves *sk as
