@@ -113,13 +113,19 @@ KRVN_CRMF_PBMPARAMETER *KRVN_CRMF_pbmp_new(KRVN_LIB_CTX *libctx, size_t slen, in
 int KRVN_CRMF_pbm_new(KRVN_LIB_CTX *libctx, const char *propq, const KRVN_CRMF_PBMPARAMETER *pbmp,
                       const unsigned char *msg, size_t msglen, const unsigned char *sec, size_t seclen,
                       unsigned char **out, size_t *outlen) {
-  KRVN_RAISE_RETURN_IF(out == nullptr || pbmp == nullptr || pbmp->mac == nullptr || pbmp->mac->algorithm == nullptr ||
-                           msg == nullptr || sec == nullptr,
-                       ERR_LIB_CRMF, CRMF_R_NULL_ARGUMENT, 0);
-  krvn::OwnedBytes<> mac(static_cast<unsigned char *>(KRVN_malloc(EVP_MAX_MD_SIZE)));
-  if (!mac) return 0;
+  KRVN_RAISE_RETURN_IF(pbmp == nullptr || pbmp->mac == nullptr || pbmp->mac->algorithm == nullptr, ERR_LIB_CRMF,
+                       CRMF_R_NULL_ARGUMENT, 0);
+  krvn::OwnedBytes<> mac;
   size_t maclen = 0;
-  if (compute_mac(libctx, propq, pbmp, msg, msglen, sec, seclen, mac.get(), &maclen) == 0) {
+  bool ok = false;
+  if (out == nullptr || msg == nullptr || sec == nullptr) {
+    ERR_raise(ERR_LIB_CRMF, CRMF_R_NULL_ARGUMENT);
+  } else {
+    mac.reset(static_cast<unsigned char *>(KRVN_malloc(EVP_MAX_MD_SIZE)));
+    ok = mac && compute_mac(libctx, propq, pbmp, msg, msglen, sec, seclen, mac.get(), &maclen) != 0;
+  }
+  if (!ok) {
+    // The MAC's name tells a log which protection failed.
     char text[kMacTextLen];
     if (OBJ_obj2txt(text, sizeof(text), pbmp->mac->algorithm, 0) > 0) ERR_add_error_data(1, text);
     return 0;

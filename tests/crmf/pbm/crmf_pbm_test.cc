@@ -164,18 +164,19 @@ TEST(CrmfPbm, MissingInputsAreRefused) {
     const unsigned char *msg;
     const unsigned char *sec;
     unsigned char **out;
+    const char *data;  // the MAC named, when there are parameters to name it
   };
   const Row rows[] = {
-      {"secret", p.p, b, nullptr, &out},
-      {"message", p.p, nullptr, b, &out},
-      {"parameters", nullptr, b, b, &out},
-      {"output", p.p, b, b, nullptr},
+      {"secret", p.p, b, nullptr, &out, "hmac-sha1"},
+      {"message", p.p, nullptr, b, &out, "hmac-sha1"},
+      {"output", p.p, b, b, nullptr, "hmac-sha1"},
+      {"parameters", nullptr, b, b, &out, ""},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
     ERR_clear_error();
     EXPECT_EQ(KRVN_CRMF_pbm_new(nullptr, nullptr, r.params, r.msg, 1, r.sec, 1, r.out, &len), 0);
-    EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_CRMF, CRMF_R_NULL_ARGUMENT, ""}));
+    EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_CRMF, CRMF_R_NULL_ARGUMENT, r.data}));
   }
   EXPECT_EQ(out, nullptr);
 }
