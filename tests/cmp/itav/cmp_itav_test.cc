@@ -65,16 +65,27 @@ struct TypedRow {
   int (*get)(const KRVN_CMP_ITAV *, Bytes *lent);
 };
 
+// certtool's CA, leaf and CRL, held for the length of one test so that
+// none outlives the opener it was made in.
 qtest::crmf::Cert g_ca, g_leaf;
 qtest::crmf::Crl g_crl;
 
-void load_fixtures() {
-  if (g_ca) return;
-  g_ca = qtest::crmf::cert("ca_cert.der");
-  g_leaf = qtest::crmf::cert("leaf_cert.der");
-  g_crl = qtest::crmf::crl("ca_crl.der");
-  ASSERT_TRUE(g_ca && g_leaf && g_crl);
-}
+class WithFixtures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_ca = qtest::crmf::cert("ca_cert.der");
+    g_leaf = qtest::crmf::cert("leaf_cert.der");
+    g_crl = qtest::crmf::crl("ca_crl.der");
+    ASSERT_TRUE(g_ca && g_leaf && g_crl);
+  }
+  void TearDown() override {
+    g_ca.reset();
+    g_leaf.reset();
+    g_crl.reset();
+  }
+};
+using CmpItav = WithFixtures;
+using CmpCrlStatus = WithFixtures;
 
 const TypedRow kTyped[] = {
     {"certProfile", kNidCertProfile,
@@ -169,8 +180,7 @@ Bytes expected_value(const TypedRow &r) {
   return cert_der(g_ca.get());
 }
 
-TEST(CmpItav, TypedValuesComeBackThroughTheirGetters) {
-  load_fixtures();
+TEST_F(CmpItav, TypedValuesComeBackThroughTheirGetters) {
   for (const TypedRow &r : kTyped) {
     SCOPED_TRACE(r.name);
     for (const bool with_value : {true, false}) {
@@ -212,7 +222,7 @@ TEST(CmpItav, TypedValuesComeBackThroughTheirGetters) {
   EXPECT_EQ(qtest::one_error(), kNullParameter);
 }
 
-TEST(CmpItav, PlainValuesAndLists) {
+TEST_F(CmpItav, PlainValuesAndLists) {
   ERR_clear_error();
   EXPECT_EQ(KRVN_CMP_ITAV_create(nullptr, nullptr), nullptr);
   EXPECT_EQ(ERR_peek_error(), 0u);
@@ -330,12 +340,11 @@ Atavs key_specs(bool odd = false, KRVN_CMP_ATAV *extra = nullptr) {
 
 Template subject_template() {
   Template tmpl(KRVN_CRMF_CERTTEMPLATE_new());
-  load_fixtures();
   KRVN_CRMF_CERTTEMPLATE_fill(tmpl.get(), nullptr, X509_get0_subject_name(g_leaf.get()), nullptr, nullptr);
   return tmpl;
 }
 
-TEST(CmpItav, RequestTemplateWithKeySpecifications) {
+TEST_F(CmpItav, RequestTemplateWithKeySpecifications) {
   // Neither: a request for the template, which has no value.
   Itav ask(KRVN_CMP_ITAV_new0_certReqTemplate(nullptr, nullptr));
   ASSERT_NE(ask, nullptr);
@@ -430,7 +439,6 @@ struct Point {
   int issuer_names;  // CRL issuer: 0 none, 1 the CA's name, 2 that and a URI
 };
 qtest::crmf::Cert leaf_with(std::vector<Point> points) {
-  load_fixtures();
   qtest::crmf::Cert leaf(X509_dup(g_leaf.get()));
   Own<CRL_DIST_POINTS, CRL_DIST_POINTS_free> dps(sk_DIST_POINT_new_null());
   for (const Point &p : points) {
@@ -466,8 +474,7 @@ std::string source_of(const KRVN_CMP_CRLSTATUS *st) {
   return "issuer " + std::to_string(sk_GENERAL_NAME_num(issuer)) + " " + who;
 }
 
-TEST(CmpCrlStatus, DerivedFromACertificate) {
-  load_fixtures();
+TEST_F(CmpCrlStatus, DerivedFromACertificate) {
   struct Row {
     const char *name;
     std::vector<Point> points;
@@ -507,8 +514,7 @@ TEST(CmpCrlStatus, DerivedFromACertificate) {
   }
 }
 
-TEST(CmpCrlStatus, DerivedFromACrl) {
-  load_fixtures();
+TEST_F(CmpCrlStatus, DerivedFromACrl) {
   qtest::crmf::Crl with_idp(X509_CRL_dup(g_crl.get()));
   Own<ISSUING_DIST_POINT, ISSUING_DIST_POINT_free> idp(ISSUING_DIST_POINT_new());
   idp->distpoint = full_name("http://crl.example.org/part1.crl");
@@ -534,8 +540,7 @@ TEST(CmpCrlStatus, DerivedFromACrl) {
   EXPECT_EQ(qtest::one_error(), kNullArgument);
 }
 
-TEST(CmpCrlStatus, MadeFromExactlyOneSource) {
-  load_fixtures();
+TEST_F(CmpCrlStatus, MadeFromExactlyOneSource) {
   Own<DIST_POINT_NAME, DIST_POINT_NAME_free> dpn(full_name("http://crl.example.org/x.crl"));
   Names issuer(sk_GENERAL_NAME_new_null());
   sk_GENERAL_NAME_push(issuer.get(), dir_name(X509_get0_subject_name(g_ca.get())));
