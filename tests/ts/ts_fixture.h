@@ -42,6 +42,16 @@ inline void write_file(const std::string &path, const Bytes &b) {
       .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// The independent encodings of structures.txt.
+inline std::vector<KatCase> ts_structures() { return read_kat(vector_path("ts/structures.txt")); }
+
+inline Bytes ts_structure(const std::string &name) {
+  for (const auto &c : ts_structures())
+    if (c["Name"] == name) return unhex(c["Der"]);
+  ADD_FAILURE() << "no case " << name;
+  return {};
+}
+
 // A request as a client builds it: version 1, a SHA-256 imprint, the
 // given policy, nonce and certificate request.
 struct RequestSpec {
