@@ -226,6 +226,10 @@ TEST(Conf, DefaultEngineIdsOtherThanBuiltinNeedAnEngine) {
 }
 
 TEST(Conf, LoadingCertificatesSkipsEntriesWithoutOne) {
+  // A direct caller's implicit opener, which opens dos.library, is made
+  // on the first use of the toolkit's state; the file stream itself uses
+  // none, so it must not be the first call.
+  ERR_clear_error();
   // The key file holds no certificate: an empty list, not a failure.
   KORVANE_STACK_OF(X509) *none = TS_CONF_load_certs((kDir + "/tsa_rsa_key.pem").c_str());
   ASSERT_NE(none, nullptr);
