@@ -5660,33 +5660,33 @@ struct QuorixIFace {
   int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5523 */
   int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5524 */
   int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5525 */
-  APTR Reserved5526; /* 5526 */
-  APTR Reserved5527; /* 5527 */
-  APTR Reserved5528; /* 5528 */
-  APTR Reserved5529; /* 5529 */
-  APTR Reserved5530; /* 5530 */
-  APTR Reserved5531; /* 5531 */
-  APTR Reserved5532; /* 5532 */
-  APTR Reserved5533; /* 5533 */
-  APTR Reserved5534; /* 5534 */
-  APTR Reserved5535; /* 5535 */
-  APTR Reserved5536; /* 5536 */
-  APTR Reserved5537; /* 5537 */
-  APTR Reserved5538; /* 5538 */
-  APTR Reserved5539; /* 5539 */
-  APTR Reserved5540; /* 5540 */
-  APTR Reserved5541; /* 5541 */
-  APTR Reserved5542; /* 5542 */
-  APTR Reserved5543; /* 5543 */
-  APTR Reserved5544; /* 5544 */
-  APTR Reserved5545; /* 5545 */
-  APTR Reserved5546; /* 5546 */
-  APTR Reserved5547; /* 5547 */
-  APTR Reserved5548; /* 5548 */
-  APTR Reserved5549; /* 5549 */
-  APTR Reserved5550; /* 5550 */
-  APTR Reserved5551; /* 5551 */
-  APTR Reserved5552; /* 5552 */
+  int (*TS_ASN1_INTEGER_print_bio)(struct QuorixIFace *Self, BIO *bio, const ASN1_INTEGER *num); /* 5526 */
+  const char *(*TS_CONF_get_tsa_section)(struct QuorixIFace *Self, CONF *conf, const char *section); /* 5527 */
+  X509 *(*TS_CONF_load_cert)(struct QuorixIFace *Self, const char *file); /* 5528 */
+  KORVANE_STACK_OF(X509) *(*TS_CONF_load_certs)(struct QuorixIFace *Self, const char *file); /* 5529 */
+  EVP_PKEY *(*TS_CONF_load_key)(struct QuorixIFace *Self, const char *file, const char *pass); /* 5530 */
+  int (*TS_CONF_set_accuracy)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5531 */
+  int (*TS_CONF_set_certs)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *certs, TS_RESP_CTX *ctx); /* 5532 */
+  int (*TS_CONF_set_clock_precision_digits)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5533 */
+  int (*TS_CONF_set_crypto_device)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *device, TS_RESP_CTX *ctx); /* 5534 */
+  int (*TS_CONF_set_def_policy)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *policy, TS_RESP_CTX *ctx); /* 5535 */
+  int (*TS_CONF_set_default_engine)(struct QuorixIFace *Self, const char *name); /* 5536 */
+  int (*TS_CONF_set_digests)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5537 */
+  int (*TS_CONF_set_ess_cert_id_chain)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5538 */
+  int (*TS_CONF_set_ess_cert_id_digest)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5539 */
+  int (*TS_CONF_set_ordering)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5540 */
+  int (*TS_CONF_set_policies)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5541 */
+  int (*TS_CONF_set_serial)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_serial_cb cb, TS_RESP_CTX *ctx); /* 5542 */
+  int (*TS_CONF_set_signer_cert)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *cert, TS_RESP_CTX *ctx); /* 5543 */
+  int (*TS_CONF_set_signer_digest)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *md, TS_RESP_CTX *ctx); /* 5544 */
+  int (*TS_CONF_set_signer_key)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *key, const char *pass, TS_RESP_CTX *ctx); /* 5545 */
+  int (*TS_CONF_set_tsa_name)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5546 */
+  int (*TS_MSG_IMPRINT_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_MSG_IMPRINT *msg); /* 5547 */
+  int (*TS_OBJ_print_bio)(struct QuorixIFace *Self, BIO *bio, const ASN1_OBJECT *obj); /* 5548 */
+  int (*TS_REQ_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_REQ *a); /* 5549 */
+  TS_VERIFY_CTX *(*TS_REQ_to_TS_VERIFY_CTX)(struct QuorixIFace *Self, TS_REQ *req, TS_VERIFY_CTX *ctx); /* 5550 */
+  int (*TS_RESP_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_RESP *a); /* 5551 */
+  int (*TS_RESP_verify_response)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, TS_RESP *response); /* 5552 */
   KRVN_PARAM *(*KRVN_PARAM_locate)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *key); /* 5553 */
   KRVN_PARAM *(*KRVN_PARAM_construct_int)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int *buf); /* 5554 */
   KRVN_PARAM *(*KRVN_PARAM_construct_uint)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned int *buf); /* 5555 */
@@ -5733,38 +5733,38 @@ struct QuorixIFace {
   int (*KRVN_PARAM_set_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *val); /* 5596 */
   int (*KRVN_PARAM_get_octet_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 5597 */
   int (*KRVN_PARAM_set_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t used_len); /* 5598 */
-  APTR Reserved5599; /* 5599 */
-  APTR Reserved5600; /* 5600 */
+  int (*TS_RESP_verify_signature)(struct QuorixIFace *Self, PKCS7 *token, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, X509 **signer_out); /* 5599 */
+  int (*TS_RESP_verify_token)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, PKCS7 *token); /* 5600 */
   int (*EVP_MD_up_ref)(struct QuorixIFace *Self, EVP_MD *md); /* 5601 */
   EVP_MD *(*EVP_MD_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5602 */
-  APTR Reserved5603; /* 5603 */
+  int (*TS_STATUS_INFO_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_STATUS_INFO *a); /* 5603 */
   KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
-  APTR Reserved5605; /* 5605 */
+  int (*TS_TST_INFO_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_TST_INFO *a); /* 5605 */
   int (*EVP_CIPHER_up_ref)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5606 */
   EVP_CIPHER *(*EVP_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5607 */
   int (*EVP_CIPHER_get_mode)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5608 */
-  APTR Reserved5609; /* 5609 */
+  int (*TS_VERIFY_CTX_add_flags)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, int f); /* 5609 */
   EVP_KDF_CTX *(*EVP_KDF_CTX_new)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5610 */
   const EVP_KDF *(*EVP_KDF_CTX_get0_kdf)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5611 */
   int (*i2d_KeyParams)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 5612 */
   EVP_PKEY *(*d2i_KeyParams)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 5613 */
   int (*i2d_KeyParams_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 5614 */
   EVP_PKEY *(*d2i_KeyParams_bio)(struct QuorixIFace *Self, int type, EVP_PKEY **a, BIO *in); /* 5615 */
-  APTR Reserved5616; /* 5616 */
-  APTR Reserved5617; /* 5617 */
-  APTR Reserved5618; /* 5618 */
-  APTR Reserved5619; /* 5619 */
-  APTR Reserved5620; /* 5620 */
-  APTR Reserved5621; /* 5621 */
-  APTR Reserved5622; /* 5622 */
-  APTR Reserved5623; /* 5623 */
-  APTR Reserved5624; /* 5624 */
-  APTR Reserved5625; /* 5625 */
-  APTR Reserved5626; /* 5626 */
-  APTR Reserved5627; /* 5627 */
-  APTR Reserved5628; /* 5628 */
-  APTR Reserved5629; /* 5629 */
-  APTR Reserved5630; /* 5630 */
+  void (*TS_VERIFY_CTX_cleanup)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx); /* 5616 */
+  void (*TS_VERIFY_CTX_free)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx); /* 5617 */
+  void (*TS_VERIFY_CTX_init)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx); /* 5618 */
+  TS_VERIFY_CTX *(*TS_VERIFY_CTX_new)(struct QuorixIFace *Self); /* 5619 */
+  int (*TS_VERIFY_CTX_set0_certs)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5620 */
+  int (*TS_VERIFY_CTX_set0_data)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, BIO *b); /* 5621 */
+  int (*TS_VERIFY_CTX_set0_imprint)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, unsigned char *hexstr, long len); /* 5622 */
+  int (*TS_VERIFY_CTX_set0_store)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, X509_STORE *s); /* 5623 */
+  KORVANE_STACK_OF(X509) *(*TS_VERIFY_CTX_set_certs)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5624 */
+  BIO *(*TS_VERIFY_CTX_set_data)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, BIO *b); /* 5625 */
+  int (*TS_VERIFY_CTX_set_flags)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, int f); /* 5626 */
+  unsigned char *(*TS_VERIFY_CTX_set_imprint)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, unsigned char *hexstr, long len); /* 5627 */
+  X509_STORE *(*TS_VERIFY_CTX_set_store)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, X509_STORE *s); /* 5628 */
+  int (*TS_X509_ALGOR_print_bio)(struct QuorixIFace *Self, BIO *bio, const X509_ALGOR *alg); /* 5629 */
+  int (*TS_ext_print_bio)(struct QuorixIFace *Self, BIO *bio, const KORVANE_STACK_OF(X509_EXTENSION) *extensions); /* 5630 */
   APTR Reserved5631; /* 5631 */
   int (*EVP_MD_CTX_set_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const KRVN_PARAM *params); /* 5632 */
   int (*EVP_MD_CTX_get_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, KRVN_PARAM *params); /* 5633 */

@@ -129,16 +129,17 @@ def response(req_der, variant):
         status = tsp.PKIStatusInfo({"status": "rejection", "status_string": ["Bad message digest."],
                                     "fail_info": tsp.PKIFailureInfo({"bad_data_format"})})
         # The module's response type insists on a token; a rejection has none.
-        body = status.dump()
-        return _sequence(body)
+        return _sequence(status.dump())
     status = "granted_with_mods" if variant == "granted-with-mods" else "granted"
     return tsp.TimeStampResp({"status": {"status": status}, "time_stamp_token": token(req, variant)}).dump()
 
 
 def _sequence(body):
     n = len(body)
-    length = bytes([n]) if n < 0x80 else bytes([0x80 | ((n.bit_length() + 7) // 8)]) + n.to_bytes((n.bit_length() + 7) // 8, "big")
-    return b"\x30" + length + body
+    if n < 0x80:
+        return b"\x30" + bytes([n]) + body
+    size = (n.bit_length() + 7) // 8
+    return b"\x30" + bytes([0x80 | size]) + n.to_bytes(size, "big") + body
 
 
 def table(out):
