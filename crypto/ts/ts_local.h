@@ -87,6 +87,21 @@ struct TS_resp_ctx {
   char *propq;
 };
 
+// A client's verification: the checks to run and what they compare with.
+// The context owns every member.
+struct TS_verify_ctx {
+  unsigned flags;
+  X509_STORE *store;
+  KORVANE_STACK_OF(X509) *certs;
+  ASN1_OBJECT *policy;
+  X509_ALGOR *md_alg;
+  unsigned char *imprint;
+  unsigned imprint_len;
+  BIO *data;
+  ASN1_INTEGER *nonce;
+  GENERAL_NAME *tsa_name;
+};
+
 namespace krvn::ts {
 
 // The setters' copy rule: the very object already held is kept as it is;

@@ -5842,58 +5842,58 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_KDF_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5705 */
   const KRVN_PARAM *(*EVP_KDF_settable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5706 */
   void (*EVP_KDF_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_KDF *kdf, void *arg), void *arg); /* 5707 */
-  APTR Reserved5708; /* 5708 */
-  APTR Reserved5709; /* 5709 */
-  APTR Reserved5710; /* 5710 */
-  APTR Reserved5711; /* 5711 */
-  APTR Reserved5712; /* 5712 */
-  APTR Reserved5713; /* 5713 */
-  APTR Reserved5714; /* 5714 */
-  APTR Reserved5715; /* 5715 */
-  APTR Reserved5716; /* 5716 */
+  int (*TS_ASN1_INTEGER_print_bio)(struct QuorixIFace *Self, BIO *bio, const ASN1_INTEGER *num); /* 5708 */
+  const char *(*TS_CONF_get_tsa_section)(struct QuorixIFace *Self, CONF *conf, const char *section); /* 5709 */
+  X509 *(*TS_CONF_load_cert)(struct QuorixIFace *Self, const char *file); /* 5710 */
+  KORVANE_STACK_OF(X509) *(*TS_CONF_load_certs)(struct QuorixIFace *Self, const char *file); /* 5711 */
+  EVP_PKEY *(*TS_CONF_load_key)(struct QuorixIFace *Self, const char *file, const char *pass); /* 5712 */
+  int (*TS_CONF_set_accuracy)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5713 */
+  int (*TS_CONF_set_certs)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *certs, TS_RESP_CTX *ctx); /* 5714 */
+  int (*TS_CONF_set_clock_precision_digits)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5715 */
+  int (*TS_CONF_set_crypto_device)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *device, TS_RESP_CTX *ctx); /* 5716 */
   int (*EVP_CIPHER_CTX_get_tag_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 5717 */
-  APTR Reserved5718; /* 5718 */
-  APTR Reserved5719; /* 5719 */
-  APTR Reserved5720; /* 5720 */
-  APTR Reserved5721; /* 5721 */
-  APTR Reserved5722; /* 5722 */
-  APTR Reserved5723; /* 5723 */
-  APTR Reserved5724; /* 5724 */
+  int (*TS_CONF_set_def_policy)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *policy, TS_RESP_CTX *ctx); /* 5718 */
+  int (*TS_CONF_set_default_engine)(struct QuorixIFace *Self, const char *name); /* 5719 */
+  int (*TS_CONF_set_digests)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5720 */
+  int (*TS_CONF_set_ess_cert_id_chain)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5721 */
+  int (*TS_CONF_set_ess_cert_id_digest)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5722 */
+  int (*TS_CONF_set_ordering)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5723 */
+  int (*TS_CONF_set_policies)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5724 */
   int (*EVP_CIPHER_is_a)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const char *name); /* 5725 */
   int (*EVP_MAC_is_a)(struct QuorixIFace *Self, const EVP_MAC *mac, const char *name); /* 5726 */
   const KRVN_PARAM *(*EVP_MD_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5727 */
   const KRVN_PARAM *(*EVP_MD_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5728 */
-  APTR Reserved5729; /* 5729 */
-  APTR Reserved5730; /* 5730 */
-  APTR Reserved5731; /* 5731 */
-  APTR Reserved5732; /* 5732 */
-  APTR Reserved5733; /* 5733 */
-  APTR Reserved5734; /* 5734 */
-  APTR Reserved5735; /* 5735 */
-  APTR Reserved5736; /* 5736 */
-  APTR Reserved5737; /* 5737 */
-  APTR Reserved5738; /* 5738 */
-  APTR Reserved5739; /* 5739 */
-  APTR Reserved5740; /* 5740 */
-  APTR Reserved5741; /* 5741 */
-  APTR Reserved5742; /* 5742 */
-  APTR Reserved5743; /* 5743 */
-  APTR Reserved5744; /* 5744 */
-  APTR Reserved5745; /* 5745 */
-  APTR Reserved5746; /* 5746 */
-  APTR Reserved5747; /* 5747 */
-  APTR Reserved5748; /* 5748 */
-  APTR Reserved5749; /* 5749 */
-  APTR Reserved5750; /* 5750 */
-  APTR Reserved5751; /* 5751 */
-  APTR Reserved5752; /* 5752 */
-  APTR Reserved5753; /* 5753 */
-  APTR Reserved5754; /* 5754 */
-  APTR Reserved5755; /* 5755 */
-  APTR Reserved5756; /* 5756 */
-  APTR Reserved5757; /* 5757 */
-  APTR Reserved5758; /* 5758 */
-  APTR Reserved5759; /* 5759 */
+  int (*TS_CONF_set_serial)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_serial_cb cb, TS_RESP_CTX *ctx); /* 5729 */
+  int (*TS_CONF_set_signer_cert)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *cert, TS_RESP_CTX *ctx); /* 5730 */
+  int (*TS_CONF_set_signer_digest)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *md, TS_RESP_CTX *ctx); /* 5731 */
+  int (*TS_CONF_set_signer_key)(struct QuorixIFace *Self, CONF *conf, const char *section, const char *key, const char *pass, TS_RESP_CTX *ctx); /* 5732 */
+  int (*TS_CONF_set_tsa_name)(struct QuorixIFace *Self, CONF *conf, const char *section, TS_RESP_CTX *ctx); /* 5733 */
+  int (*TS_MSG_IMPRINT_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_MSG_IMPRINT *msg); /* 5734 */
+  int (*TS_OBJ_print_bio)(struct QuorixIFace *Self, BIO *bio, const ASN1_OBJECT *obj); /* 5735 */
+  int (*TS_REQ_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_REQ *a); /* 5736 */
+  TS_VERIFY_CTX *(*TS_REQ_to_TS_VERIFY_CTX)(struct QuorixIFace *Self, TS_REQ *req, TS_VERIFY_CTX *ctx); /* 5737 */
+  int (*TS_RESP_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_RESP *a); /* 5738 */
+  int (*TS_RESP_verify_response)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, TS_RESP *response); /* 5739 */
+  int (*TS_RESP_verify_signature)(struct QuorixIFace *Self, PKCS7 *token, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, X509 **signer_out); /* 5740 */
+  int (*TS_RESP_verify_token)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, PKCS7 *token); /* 5741 */
+  int (*TS_STATUS_INFO_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_STATUS_INFO *a); /* 5742 */
+  int (*TS_TST_INFO_print_bio)(struct QuorixIFace *Self, BIO *bio, TS_TST_INFO *a); /* 5743 */
+  int (*TS_VERIFY_CTX_add_flags)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, int f); /* 5744 */
+  void (*TS_VERIFY_CTX_cleanup)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx); /* 5745 */
+  void (*TS_VERIFY_CTX_free)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx); /* 5746 */
+  void (*TS_VERIFY_CTX_init)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx); /* 5747 */
+  TS_VERIFY_CTX *(*TS_VERIFY_CTX_new)(struct QuorixIFace *Self); /* 5748 */
+  int (*TS_VERIFY_CTX_set0_certs)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5749 */
+  int (*TS_VERIFY_CTX_set0_data)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, BIO *b); /* 5750 */
+  int (*TS_VERIFY_CTX_set0_imprint)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, unsigned char *hexstr, long len); /* 5751 */
+  int (*TS_VERIFY_CTX_set0_store)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, X509_STORE *s); /* 5752 */
+  KORVANE_STACK_OF(X509) *(*TS_VERIFY_CTX_set_certs)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5753 */
+  BIO *(*TS_VERIFY_CTX_set_data)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, BIO *b); /* 5754 */
+  int (*TS_VERIFY_CTX_set_flags)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, int f); /* 5755 */
+  unsigned char *(*TS_VERIFY_CTX_set_imprint)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, unsigned char *hexstr, long len); /* 5756 */
+  X509_STORE *(*TS_VERIFY_CTX_set_store)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, X509_STORE *s); /* 5757 */
+  int (*TS_X509_ALGOR_print_bio)(struct QuorixIFace *Self, BIO *bio, const X509_ALGOR *alg); /* 5758 */
+  int (*TS_ext_print_bio)(struct QuorixIFace *Self, BIO *bio, const KORVANE_STACK_OF(X509_EXTENSION) *extensions); /* 5759 */
   APTR Reserved5760; /* 5760 */
   APTR Reserved5761; /* 5761 */
   APTR Reserved5762; /* 5762 */

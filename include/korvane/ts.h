@@ -1,15 +1,24 @@
 /* Time stamps: the request, the token information and the response of
- * the time-stamp protocol, with their codec and field access. */
+ * the time-stamp protocol, with their codec and field access, the
+ * authority that answers requests and its configuration, the client's
+ * verification of an answer, and text output.
+ *
+ * A verification context made from a request (TS_REQ_to_TS_VERIFY_CTX)
+ * does not check the token's signature on its own: add TS_VFY_SIGNATURE
+ * and set a store, or only tokens naming their authority get their
+ * signature checked. */
 #ifndef KORVANE_TS_H
 #define KORVANE_TS_H
 
 #include "korvane/asn1.h"
 #include "korvane/bio.h"
+#include "korvane/conf.h"
 #include "korvane/pkcs7.h"
 #include "korvane/stack.h"
 #include "korvane/tserr.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
+#include "korvane/x509_vfy.h"
 #include "korvane/x509v3.h"
 
 #ifdef __cplusplus
@@ -202,6 +211,80 @@ TS_RESP *TS_RESP_create_response(TS_RESP_CTX *ctx, BIO *req_bio);
  * digits and no trailing zeros; null on failure. */
 ASN1_GENERALIZEDTIME *TS_RESP_set_genTime_with_precision(ASN1_GENERALIZEDTIME *asn1_time, long sec, long usec,
                                                          unsigned precision);
+
+/* ---- the client's verification ---- */
+
+typedef struct TS_verify_ctx TS_VERIFY_CTX;
+
+/* The checks a verification runs. */
+#define TS_VFY_SIGNATURE 0x01
+#define TS_VFY_VERSION 0x02
+#define TS_VFY_POLICY 0x04
+#define TS_VFY_IMPRINT 0x08
+#define TS_VFY_DATA 0x10
+#define TS_VFY_NONCE 0x20
+#define TS_VFY_SIGNER 0x40
+#define TS_VFY_TSA_NAME 0x80
+
+/* The context owns what it holds. The plain setters store without
+ * freeing what was there; the set0 forms free it first. */
+TS_VERIFY_CTX *TS_VERIFY_CTX_new(void);
+void TS_VERIFY_CTX_init(TS_VERIFY_CTX *ctx);
+void TS_VERIFY_CTX_cleanup(TS_VERIFY_CTX *ctx);
+void TS_VERIFY_CTX_free(TS_VERIFY_CTX *ctx);
+int TS_VERIFY_CTX_set_flags(TS_VERIFY_CTX *ctx, int f);
+int TS_VERIFY_CTX_add_flags(TS_VERIFY_CTX *ctx, int f);
+BIO *TS_VERIFY_CTX_set_data(TS_VERIFY_CTX *ctx, BIO *b);
+int TS_VERIFY_CTX_set0_data(TS_VERIFY_CTX *ctx, BIO *b);
+X509_STORE *TS_VERIFY_CTX_set_store(TS_VERIFY_CTX *ctx, X509_STORE *s);
+int TS_VERIFY_CTX_set0_store(TS_VERIFY_CTX *ctx, X509_STORE *s);
+KORVANE_STACK_OF(X509) *TS_VERIFY_CTX_set_certs(TS_VERIFY_CTX *ctx, KORVANE_STACK_OF(X509) *certs);
+int TS_VERIFY_CTX_set0_certs(TS_VERIFY_CTX *ctx, KORVANE_STACK_OF(X509) *certs);
+/* Both take the bytes, which the context frees. */
+unsigned char *TS_VERIFY_CTX_set_imprint(TS_VERIFY_CTX *ctx, unsigned char *hexstr, long len);
+int TS_VERIFY_CTX_set0_imprint(TS_VERIFY_CTX *ctx, unsigned char *hexstr, long len);
+/* Fills ctx (or a new context when ctx is null) with the version,
+ * policy, imprint, nonce and signer-name checks of what req asked. */
+TS_VERIFY_CTX *TS_REQ_to_TS_VERIFY_CTX(TS_REQ *req, TS_VERIFY_CTX *ctx);
+
+int TS_RESP_verify_response(TS_VERIFY_CTX *ctx, TS_RESP *response);
+int TS_RESP_verify_token(TS_VERIFY_CTX *ctx, PKCS7 *token);
+int TS_RESP_verify_signature(PKCS7 *token, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, X509 **signer_out);
+
+/* ---- the authority's configuration ---- */
+
+const char *TS_CONF_get_tsa_section(CONF *conf, const char *section);
+int TS_CONF_set_serial(CONF *conf, const char *section, TS_serial_cb cb, TS_RESP_CTX *ctx);
+int TS_CONF_set_crypto_device(CONF *conf, const char *section, const char *device, TS_RESP_CTX *ctx);
+int TS_CONF_set_default_engine(const char *name);
+int TS_CONF_set_signer_cert(CONF *conf, const char *section, const char *cert, TS_RESP_CTX *ctx);
+int TS_CONF_set_certs(CONF *conf, const char *section, const char *certs, TS_RESP_CTX *ctx);
+int TS_CONF_set_signer_key(CONF *conf, const char *section, const char *key, const char *pass, TS_RESP_CTX *ctx);
+int TS_CONF_set_signer_digest(CONF *conf, const char *section, const char *md, TS_RESP_CTX *ctx);
+int TS_CONF_set_def_policy(CONF *conf, const char *section, const char *policy, TS_RESP_CTX *ctx);
+int TS_CONF_set_policies(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+int TS_CONF_set_digests(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+int TS_CONF_set_accuracy(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+int TS_CONF_set_clock_precision_digits(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+int TS_CONF_set_ordering(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+int TS_CONF_set_tsa_name(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+int TS_CONF_set_ess_cert_id_chain(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+int TS_CONF_set_ess_cert_id_digest(CONF *conf, const char *section, TS_RESP_CTX *ctx);
+X509 *TS_CONF_load_cert(const char *file);
+KORVANE_STACK_OF(X509) *TS_CONF_load_certs(const char *file);
+EVP_PKEY *TS_CONF_load_key(const char *file, const char *pass);
+
+/* ---- text output ---- */
+
+int TS_ASN1_INTEGER_print_bio(BIO *bio, const ASN1_INTEGER *num);
+int TS_OBJ_print_bio(BIO *bio, const ASN1_OBJECT *obj);
+int TS_ext_print_bio(BIO *bio, const KORVANE_STACK_OF(X509_EXTENSION) *extensions);
+int TS_X509_ALGOR_print_bio(BIO *bio, const X509_ALGOR *alg);
+int TS_MSG_IMPRINT_print_bio(BIO *bio, TS_MSG_IMPRINT *msg);
+int TS_REQ_print_bio(BIO *bio, TS_REQ *a);
+int TS_TST_INFO_print_bio(BIO *bio, TS_TST_INFO *a);
+int TS_STATUS_INFO_print_bio(BIO *bio, TS_STATUS_INFO *a);
+int TS_RESP_print_bio(BIO *bio, TS_RESP *a);
 
 #ifdef __cplusplus
 }

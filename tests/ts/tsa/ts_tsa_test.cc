@@ -21,6 +21,7 @@
 #include "include/korvane/x509_vfy.h"
 #include "tests/cms/cms_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ts/ts_fixture.h"
 
 namespace {
 
@@ -29,87 +30,13 @@ using qtest::Bytes;
 constexpr int kNidSigningCert = 223;
 constexpr int kNidSigningCertV2 = 1086;
 
-ASN1_OBJECT *oid(const char *text) { return OBJ_txt2obj(text, 1); }
-
-EVP_PKEY *load_key(const std::string &name) {
-  const Bytes der = qtest::read_vector(name);
-  const unsigned char *p = der.data();
-  return d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size()));
-}
-
-// A request as a client builds it: version 1, a SHA-256 imprint, the
-// given policy, nonce and certificate request.
-struct RequestSpec {
-  long version = 1;
-  const char *digest_oid = "2.16.840.1.101.3.4.2.1";
-  int digest_len = 32;
-  bool integer_parameter = false;
-  const char *policy = nullptr;
-  long nonce = 0;
-  bool cert_req = false;
-  bool extension = false;
-};
-
-Bytes request_der(const RequestSpec &s) {
-  TS_REQ *req = TS_REQ_new();
-  TS_REQ_set_version(req, s.version);
-  TS_MSG_IMPRINT *imprint = TS_REQ_get_msg_imprint(req);
-  X509_ALGOR *alg = X509_ALGOR_new();
-  ASN1_OBJECT *alg_oid = oid(s.digest_oid);
-  if (s.integer_parameter) {
-    ASN1_INTEGER *seven = ASN1_INTEGER_new();
-    ASN1_INTEGER_set(seven, 7);
-    X509_ALGOR_set0(alg, alg_oid, V_ASN1_INTEGER, seven);
-  } else {
-    X509_ALGOR_set0(alg, alg_oid, V_ASN1_UNDEF, nullptr);
-  }
-  TS_MSG_IMPRINT_set_algo(imprint, alg);
-  X509_ALGOR_free(alg);
-  std::vector<unsigned char> digest(static_cast<size_t>(s.digest_len), 0xA5);
-  TS_MSG_IMPRINT_set_msg(imprint, digest.data(), s.digest_len);
-  if (s.policy != nullptr) {
-    ASN1_OBJECT *p = oid(s.policy);
-    TS_REQ_set_policy_id(req, p);
-    ASN1_OBJECT_free(p);
-  }
-  if (s.nonce != 0) {
-    ASN1_INTEGER *n = ASN1_INTEGER_new();
-    ASN1_INTEGER_set(n, s.nonce);
-    TS_REQ_set_nonce(req, n);
-    ASN1_INTEGER_free(n);
-  }
-  TS_REQ_set_cert_req(req, s.cert_req ? 1 : 0);
-  if (s.extension) {
-    ASN1_OCTET_STRING *v = ASN1_OCTET_STRING_new();
-    ASN1_OCTET_STRING_set(v, reinterpret_cast<const unsigned char *>("\x05\x00"), 2);
-    ASN1_OBJECT *ext_oid = oid("1.2.3.4.5");
-    X509_EXTENSION *ext = X509_EXTENSION_create_by_OBJ(nullptr, ext_oid, 0, v);
-    TS_REQ_add_ext(req, ext, -1);
-    X509_EXTENSION_free(ext);
-    ASN1_OBJECT_free(ext_oid);
-    ASN1_OCTET_STRING_free(v);
-  }
-  const Bytes der = qtest::item_der(req, TS_REQ_it());
-  TS_REQ_free(req);
-  return der;
-}
-
-// 2026-12-30 12:34:56 UTC.
-constexpr long kNoon = 1798634096;
-
-// The authority's clock in these tests: the system clock needs a task's
-// timer, which a test program does not start; the default callback's own
-// arithmetic is tested through time_from_clock below.
-int fixed_clock(TS_RESP_CTX *, void *, long *sec, long *usec) {
-  *sec = kNoon;
-  *usec = 120000;
-  return 1;
-}
-
-struct RespFree {
-  void operator()(TS_RESP *r) const { TS_RESP_free(r); }
-};
-using RespPtr = std::unique_ptr<TS_RESP, RespFree>;
+using qtest::fixed_clock;
+using qtest::kNoon;
+using qtest::load_key;
+using qtest::oid;
+using qtest::request_der;
+using qtest::RequestSpec;
+using qtest::RespPtr;
 
 long status_of(const TS_RESP *r) { return krvn::ts::integer_value(r->status_info->status); }
 

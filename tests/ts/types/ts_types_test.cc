@@ -18,6 +18,7 @@
 #include "include/korvane/crypto.h"
 #include "tests/cms/cms_fixture.h"
 #include "tests/support/fresh_opener.h"
+#include "tests/ts/ts_fixture.h"
 
 namespace {
 
@@ -39,16 +40,8 @@ const ASN1_ITEM *ts_item(const std::string &name) {
   return nullptr;
 }
 
-std::vector<qtest::KatCase> structures() {
-  return qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ts/structures.txt");
-}
-
-Bytes structure(const std::string &name) {
-  for (const auto &c : structures())
-    if (c["Name"] == name) return qtest::unhex(c["Der"]);
-  ADD_FAILURE() << "no case " << name;
-  return {};
-}
+using qtest::ts_structure;
+using qtest::ts_structures;
 
 // The time-stamp reasons on the queue, oldest first; the queue is emptied.
 std::vector<int> ts_reasons() {
@@ -66,7 +59,7 @@ std::vector<int> numbers(const std::string &text) {
 }
 
 TEST(TsTypes, IndependentEncodingsRoundTripOrAreRefusedWithTheirReasons) {
-  const auto cases = structures();
+  const auto cases = ts_structures();
   ASSERT_GE(cases.size(), 18u);
   for (const auto &c : cases) {
     SCOPED_TRACE(c["Name"]);
@@ -119,23 +112,23 @@ void expect_typed_forms(const Bytes &der, T *(*d2i)(T **, const unsigned char **
 }
 
 TEST(TsTypes, TypedCopiesAndStreamFormsKeepTheEncoding) {
-  expect_typed_forms(structure("imprint"), d2i_TS_MSG_IMPRINT, i2d_TS_MSG_IMPRINT, TS_MSG_IMPRINT_dup,
+  expect_typed_forms(ts_structure("imprint"), d2i_TS_MSG_IMPRINT, i2d_TS_MSG_IMPRINT, TS_MSG_IMPRINT_dup,
                      TS_MSG_IMPRINT_free, d2i_TS_MSG_IMPRINT_bio, i2d_TS_MSG_IMPRINT_bio);
-  expect_typed_forms(structure("request-full"), d2i_TS_REQ, i2d_TS_REQ, TS_REQ_dup, TS_REQ_free, d2i_TS_REQ_bio,
+  expect_typed_forms(ts_structure("request-full"), d2i_TS_REQ, i2d_TS_REQ, TS_REQ_dup, TS_REQ_free, d2i_TS_REQ_bio,
                      i2d_TS_REQ_bio);
-  expect_typed_forms(structure("tst-info-full"), d2i_TS_TST_INFO, i2d_TS_TST_INFO, TS_TST_INFO_dup,
+  expect_typed_forms(ts_structure("tst-info-full"), d2i_TS_TST_INFO, i2d_TS_TST_INFO, TS_TST_INFO_dup,
                      TS_TST_INFO_free, d2i_TS_TST_INFO_bio, i2d_TS_TST_INFO_bio);
-  expect_typed_forms(structure("response-granted"), d2i_TS_RESP, i2d_TS_RESP, TS_RESP_dup, TS_RESP_free,
+  expect_typed_forms(ts_structure("response-granted"), d2i_TS_RESP, i2d_TS_RESP, TS_RESP_dup, TS_RESP_free,
                      d2i_TS_RESP_bio, i2d_TS_RESP_bio);
 }
 
 TEST(TsTypes, DecodedResponseCarriesTheTokenInformation) {
-  const Bytes der = structure("response-granted");
+  const Bytes der = ts_structure("response-granted");
   const unsigned char *p = der.data();
   TS_RESP *r = d2i_TS_RESP(nullptr, &p, static_cast<long>(der.size()));
   ASSERT_NE(r, nullptr);
   ASSERT_NE(r->tst_info, nullptr);
-  EXPECT_EQ(qtest::item_der(r->tst_info, TS_TST_INFO_it()), structure("tst-info-full"));
+  EXPECT_EQ(qtest::item_der(r->tst_info, TS_TST_INFO_it()), ts_structure("tst-info-full"));
   // The copy decodes its own.
   TS_RESP *c = TS_RESP_dup(r);
   ASSERT_NE(c, nullptr);
@@ -145,7 +138,7 @@ TEST(TsTypes, DecodedResponseCarriesTheTokenInformation) {
   // The information of a token read by itself is the same.
   TS_TST_INFO *info = PKCS7_to_TS_TST_INFO(r->token);
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(qtest::item_der(info, TS_TST_INFO_it()), structure("tst-info-full"));
+  EXPECT_EQ(qtest::item_der(info, TS_TST_INFO_it()), ts_structure("tst-info-full"));
   TS_TST_INFO_free(info);
   TS_RESP_free(r);
   TS_RESP *fresh = TS_RESP_new();
@@ -166,7 +159,7 @@ TEST(TsTypes, TokenOfAnotherTypeIsRefused) {
 }
 
 TEST(TsTypes, BooleansAreLeftOutWhenFalseAndWrittenAsFFWhenTrue) {
-  Value req = qtest::decode_item(structure("request-minimal"), TS_REQ_it());
+  Value req = qtest::decode_item(ts_structure("request-minimal"), TS_REQ_it());
   ASSERT_TRUE(req);
   TS_REQ *r = req.as<TS_REQ>();
   EXPECT_EQ(r->cert_req, 0);
@@ -181,12 +174,12 @@ TEST(TsTypes, BooleansAreLeftOutWhenFalseAndWrittenAsFFWhenTrue) {
   EXPECT_NE(back.as<TS_REQ>()->cert_req, 0);
   EXPECT_EQ(qtest::item_der(back.get(), TS_REQ_it()), with);
 
-  Value info = qtest::decode_item(structure("tst-info-full"), TS_TST_INFO_it());
+  Value info = qtest::decode_item(ts_structure("tst-info-full"), TS_TST_INFO_it());
   ASSERT_TRUE(info);
   EXPECT_NE(info.as<TS_TST_INFO>()->ordering, 0);
   info.as<TS_TST_INFO>()->ordering = 0;
   const Bytes unordered = qtest::item_der(info.get(), TS_TST_INFO_it());
-  EXPECT_EQ(unordered.size() + 3, structure("tst-info-full").size());
+  EXPECT_EQ(unordered.size() + 3, ts_structure("tst-info-full").size());
 }
 
 // Blocks handed out and not yet given back while the counting functions
@@ -210,7 +203,7 @@ void counting_free(void *p, const char *, int) {
 TEST(TsTypes, FreeingADecodedResponseFreesItsTokenInformation) {
   qtest::FreshOpener opener;
   ASSERT_EQ(CRYPTO_set_mem_functions(counting_malloc, counting_realloc, counting_free), 1);
-  const Bytes der = structure("response-granted");
+  const Bytes der = ts_structure("response-granted");
   // A first round settles what the toolkit keeps for good (object tables).
   for (int round = 0; round < 2; ++round) {
     const long before = g_live.load();
