@@ -17,6 +17,7 @@ BPTR dos(rt_file file) { return static_cast<BPTR>(file); }
 extern "C" {
 
 rt_file rt_file_open(const char *name, const char *mode) {
+  rt_system_ready();
   LONG access;
   switch (mode[0]) {
     case 'r': access = MODE_OLDFILE; break;
@@ -63,6 +64,7 @@ int rt_file_seek(rt_file file, int64_t position, int from) {
 }
 
 int rt_add_part(char *dir, const char *file, uint32_t size) {
+  rt_system_ready();
   return IDOS->AddPart(IDOS, dir, file, size) ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dos/dos.h"
 
 extern "C" char *rt_getenv(const char *name) {
+  rt_system_ready();
   task_record *record = rt_current_task_record();
   if (record == nullptr || name == nullptr) return nullptr;
   rt_free(record->env_buffer);

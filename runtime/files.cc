@@ -134,6 +134,7 @@ int32_t rt_dos_error_to_errno(int32_t dos_error) {
 }
 
 int rt_stat(const char *path, struct rt_stat *record) {
+  rt_system_ready();
   if (record == nullptr || (reinterpret_cast<uintptr_t>(record) & 1u) != 0) return fail(kEFAULT);
   if (path == nullptr) return fail(kEFAULT);
   BPTR lock = IDOS->Lock(IDOS, path, SHARED_LOCK);
