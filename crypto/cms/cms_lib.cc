@@ -218,7 +218,8 @@ const char *krvn_cms_ctx_get0_propq(const CMS_CTX *ctx) { return ctx != nullptr 
 
 void krvn_cms_resolve_libctx(CMS_ContentInfo *ci) {
   krvn_cms_SignerInfos_set_cmsctx(ci);
-  krvn_cms_RecipientInfos_set_cmsctx(ci);
+  const int nid = OBJ_obj2nid(ci->contentType);
+  if (nid == kNidEnveloped || nid == kNidAuthEnveloped) krvn_cms_RecipientInfos_set_cmsctx(ci);
   CertChoices **certs = certificate_choices(ci);
   if (certs == nullptr) return;
   for (int i = 0; i < sk_CMS_CertificateChoices_num(*certs); ++i) {

@@ -5660,20 +5660,20 @@ struct QuorixIFace {
   int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5523 */
   int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5524 */
   int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5525 */
-  APTR Reserved5526; /* 5526 */
-  APTR Reserved5527; /* 5527 */
-  APTR Reserved5528; /* 5528 */
-  APTR Reserved5529; /* 5529 */
-  APTR Reserved5530; /* 5530 */
-  APTR Reserved5531; /* 5531 */
-  APTR Reserved5532; /* 5532 */
-  APTR Reserved5533; /* 5533 */
-  APTR Reserved5534; /* 5534 */
-  APTR Reserved5535; /* 5535 */
-  APTR Reserved5536; /* 5536 */
-  APTR Reserved5537; /* 5537 */
-  APTR Reserved5538; /* 5538 */
-  APTR Reserved5539; /* 5539 */
+  CMS_ContentInfo *(*CMS_AuthEnvelopedData_create)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5526 */
+  CMS_ContentInfo *(*CMS_AuthEnvelopedData_create_ex)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, KRVN_LIB_CTX *libctx, const char *propq); /* 5527 */
+  int (*CMS_EncryptedData_set1_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const EVP_CIPHER *ciph, const unsigned char *key, size_t keylen); /* 5528 */
+  CMS_ContentInfo *(*CMS_EnvelopedData_create)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5529 */
+  CMS_ContentInfo *(*CMS_EnvelopedData_create_ex)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, KRVN_LIB_CTX *libctx, const char *propq); /* 5530 */
+  int (*CMS_RecipientInfo_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, CMS_RecipientInfo *ri); /* 5531 */
+  int (*CMS_RecipientInfo_encrypt)(struct QuorixIFace *Self, const CMS_ContentInfo *cms, CMS_RecipientInfo *ri); /* 5532 */
+  EVP_PKEY_CTX *(*CMS_RecipientInfo_get0_pkey_ctx)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 5533 */
+  int (*CMS_RecipientInfo_set0_password)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, unsigned char *pass, long passlen); /* 5534 */
+  int (*CMS_RecipientInfo_type)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 5535 */
+  CMS_RecipientInfo *(*CMS_add0_recipient_password)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int iter, int wrap_nid, int pbe_nid, unsigned char *pass, long passlen, const EVP_CIPHER *kekciph); /* 5536 */
+  CMS_RecipientInfo *(*CMS_add1_recipient)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, EVP_PKEY *originatorPrivKey, X509 *originator, unsigned int flags); /* 5537 */
+  CMS_RecipientInfo *(*CMS_add1_recipient_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, unsigned int flags); /* 5538 */
+  KORVANE_STACK_OF(CMS_RecipientInfo) *(*CMS_get0_RecipientInfos)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5539 */
   APTR Reserved5540; /* 5540 */
   APTR Reserved5541; /* 5541 */
   APTR Reserved5542; /* 5542 */
