@@ -22,6 +22,9 @@ namespace {
 using BioOwner = krvn::Owned<BIO, BIO_free_all>;
 using CipherOwner = krvn::Owned<EVP_CIPHER, EVP_CIPHER_free>;
 
+constexpr int kMinGcmIcv = 12;
+constexpr int kMaxGcmIcv = 16;
+
 // The key the set-up works with and, when the content key is to outlive
 // the set-up (recipients still have to wrap it), the mark that keeps it.
 // Whatever is not kept is wiped on the way out.
@@ -95,8 +98,18 @@ int read_parameters(const CMS_EncryptedContentInfo *ec, EVP_CIPHER_CTX *ctx, evp
   KRVN_RAISE_FOR_RETURN_IF(evp_cipher_asn1_to_param_ex(ctx, ec->contentEncryptionAlgorithm->parameter, aparams) <= 0,
                            "krvn_cms_EncryptedContent_init_bio", ERR_LIB_CMS,
                            CMS_R_CIPHER_PARAMETER_INITIALISATION_ERROR, 0);
-  if ((EVP_CIPHER_get_flags(EVP_CIPHER_CTX_get0_cipher(ctx)) & EVP_CIPH_FLAG_AEAD_CIPHER) == 0) return 1;
+  const EVP_CIPHER *cipher = EVP_CIPHER_CTX_get0_cipher(ctx);
+  if ((EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) == 0) return 1;
   *piv = aparams->iv;
+  // GCM's ICV length is one of 12 to 16 bytes, and a mac of another length
+  // than the one declared would let a shortened tag pass.
+  if (EVP_CIPHER_get_mode(cipher) == EVP_CIPH_GCM_MODE) {
+    KRVN_RAISE_FOR_RETURN_IF(aparams->tag_len < kMinGcmIcv || aparams->tag_len > kMaxGcmIcv,
+                             "krvn_cms_EncryptedContent_init_bio", ERR_LIB_CMS,
+                             CMS_R_CIPHER_PARAMETER_INITIALISATION_ERROR, 0);
+    KRVN_RAISE_FOR_RETURN_IF(ec->taglen != 0 && ec->taglen != static_cast<size_t>(aparams->tag_len),
+                             "krvn_cms_EncryptedContent_init_bio", ERR_LIB_CMS, CMS_R_CIPHER_AEAD_SET_TAG_ERROR, 0);
+  }
   if (ec->taglen == 0) return 1;
   KRVN_RAISE_FOR_RETURN_IF(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, static_cast<int>(ec->taglen),
                                                const_cast<unsigned char *>(ec->tag)) <= 0,
