@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "include/korvane/evp.h"
@@ -13,6 +15,7 @@
 #include "tests/cms/cms_fixture.h"
 #include "tests/support/freed_secrets.h"
 #include "tests/support/fresh_opener.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -561,5 +564,90 @@ TEST(CmsEnv, FrameRefusals) {
   EXPECT_EQ(krvn_cms_AuthEnvelopedData_final(back.get(), chain.get()), 1);
   EXPECT_EQ(qtest::octets(back->d.authEnvelopedData->mac), mac);
 }
+
+// ---- the independent peer: python3-asn1crypto with its own AES, GCM,
+// PBKDF2 and key wrap ----
+
+#ifdef QUORIX_SYSTEM_PYTHON3
+const char kPeerKey[] = "00112233445566778899aabbccddeeff0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+
+std::string peer(const std::string &args) {
+  return std::string(QUORIX_SYSTEM_PYTHON3) + " " + QUORIX_VECTORS_DIR + "/pkcs7/make_enveloped.py " + args;
+}
+
+void write_file(const std::string &path, const Bytes &b) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), static_cast<long>(b.size()));
+}
+
+Bytes read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct PeerCase {
+  const char *kind;  // the script's name for the message
+  std::function<CiPtr()> make;
+  std::string secret;
+};
+
+std::vector<PeerCase> peer_cases() {
+  return {
+      {"encrypted",
+       [] {
+         const Bytes key = qtest::unhex(kPeerKey);
+         CiPtr ci(CMS_ContentInfo_new());
+         if (CMS_EncryptedData_set1_key(ci.get(), EVP_aes_256_cbc(), key.data(), key.size()) != 1 ||
+             CMS_set_detached(ci.get(), 0) != 1 || !qtest::write_through(ci.get(), kContent))
+           return CiPtr();
+         return ci;
+       },
+       kPeerKey},
+      {"password", [] { return password_message(EVP_aes_256_cbc(), EVP_aes_128_cbc(), false); }, kPassword},
+      {"auth-password", [] { return password_message(EVP_aes_128_gcm(), EVP_aes_128_cbc(), true); }, kPassword},
+  };
+}
+
+TEST(CmsPeer, OurMessagesOpenWithTheIndependentPeer) {
+  qtest::TempFolder dir("cms_env_peer");
+  for (const PeerCase &c : peer_cases()) {
+    SCOPED_TRACE(c.kind);
+    CiPtr ci = c.make();
+    ASSERT_NE(ci, nullptr);
+    const std::string msg = (dir.path() / (std::string(c.kind) + ".der")).string();
+    write_file(msg, der_of(ci.get()));
+    qtest::Run r = qtest::run(peer("cms-decrypt '" + c.secret + "' " + msg));
+    if (r.out.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-asn1crypto is not installed";
+    ASSERT_EQ(r.rc, 0) << r.out;
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r')) r.out.pop_back();
+    EXPECT_EQ(qtest::unhex(r.out), kContent);
+  }
+}
+
+TEST(CmsPeer, TheIndependentPeersMessagesOpenWithUs) {
+  qtest::TempFolder dir("cms_env_peer");
+  const std::string content = (dir.path() / "content.txt").string();
+  write_file(content, kContent);
+  for (const PeerCase &c : peer_cases()) {
+    SCOPED_TRACE(c.kind);
+    const std::string msg = (dir.path() / (std::string(c.kind) + ".der")).string();
+    const qtest::Run r = qtest::run(peer(std::string("cms-make ") + c.kind + " '" + c.secret + "' " + content + " " + msg));
+    if (r.out.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-asn1crypto is not installed";
+    ASSERT_EQ(r.rc, 0) << r.out;
+    CiPtr ci = qtest::decode_ci(read_file(msg));
+    ASSERT_NE(ci, nullptr);
+    Opened o;
+    if (std::string(c.kind) == "encrypted") {
+      const Bytes key = qtest::unhex(kPeerKey);
+      ASSERT_EQ(CMS_EncryptedData_set1_key(ci.get(), nullptr, key.data(), key.size()), 1);
+      o.content = qtest::read_through(ci.get(), &o.status);
+    } else {
+      o = open_with(ci.get(), c.secret);
+      EXPECT_EQ(o.decrypt, 1);
+    }
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.content, kContent);
+  }
+}
+#endif
 
 }  // namespace
