@@ -19,9 +19,6 @@ using namespace krvn::cms;
 
 namespace {
 
-using BioOwner = krvn::Owned<BIO, BIO_free_all>;
-using CipherOwner = krvn::Owned<EVP_CIPHER, EVP_CIPHER_free>;
-
 constexpr int kMinGcmIcv = 12;
 constexpr int kMaxGcmIcv = 16;
 

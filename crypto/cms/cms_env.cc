@@ -21,16 +21,6 @@ using namespace krvn::cms;
 
 namespace {
 
-using BioOwner = krvn::Owned<BIO, BIO_free_all>;
-
-void free_ci(CMS_ContentInfo *ci) { CMS_ContentInfo_free(ci); }
-using CiOwner = krvn::Owned<CMS_ContentInfo, free_ci>;
-void free_ri(CMS_RecipientInfo *ri) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ri), CMS_RecipientInfo_it()); }
-using RiOwner = krvn::Owned<CMS_RecipientInfo, free_ri>;
-
-// The CMS library's own common reason, which carries no text.
-constexpr int kCmsCommon = ERR_LIB_CMS | ERR_RFLAG_COMMON;
-
 // The key method's control commands the recipients ask.
 constexpr int kCtrlCmsEnvelope = 7;
 constexpr int kCtrlCmsRiType = 8;

@@ -24,12 +24,9 @@ using namespace krvn::cms;
 
 namespace {
 
-using BioOwner = krvn::Owned<BIO, BIO_free_all>;
 using CertChoices = KORVANE_STACK_OF(CMS_CertificateChoices);
 using RevChoices = KORVANE_STACK_OF(CMS_RevocationInfoChoice);
 
-void free_ci(CMS_ContentInfo *ci) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ci), CMS_ContentInfo_it()); }
-using CiOwner = krvn::Owned<CMS_ContentInfo, free_ci>;
 
 template <class T>
 T *new_record(const ASN1_ITEM *it) {

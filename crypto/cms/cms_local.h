@@ -1,6 +1,6 @@
 // The message records with their working fields, the item getters of the
-// types the module keeps to itself, and the record families' codec
-// functions the module's files share.
+// types the module keeps to itself, the record families' codec functions
+// and the owners the module's files share.
 #ifndef QUORIX_CRYPTO_CMS_CMS_LOCAL_H
 #define QUORIX_CRYPTO_CMS_CMS_LOCAL_H
 
@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "include/internal/cms.h"
+#include "include/internal/owned.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/cms.h"
+#include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/types.h"
 #include "include/korvane/x509.h"
@@ -454,5 +456,26 @@ BIO *krvn_cms_DigestedData_init_bio(const CMS_ContentInfo *ci);
 int krvn_cms_DigestedData_do_final(const CMS_ContentInfo *ci, BIO *chain, int verify);
 
 }
+
+namespace krvn::cms {
+
+// The CMS library's own common reason, which carries no text.
+constexpr int kCmsCommon = ERR_LIB_CMS | ERR_RFLAG_COMMON;
+
+inline void free_ci(CMS_ContentInfo *ci) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ci), CMS_ContentInfo_it()); }
+inline void free_si(CMS_SignerInfo *si) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(si), CMS_SignerInfo_it()); }
+inline void free_ri(CMS_RecipientInfo *ri) {
+  ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ri), CMS_RecipientInfo_it());
+}
+using CiOwner = krvn::Owned<CMS_ContentInfo, free_ci>;
+using SiOwner = krvn::Owned<CMS_SignerInfo, free_si>;
+using RiOwner = krvn::Owned<CMS_RecipientInfo, free_ri>;
+using BioOwner = krvn::Owned<BIO, BIO_free_all>;
+using MdCtxOwner = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
+using PkeyCtxOwner = krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using CipherOwner = krvn::Owned<EVP_CIPHER, EVP_CIPHER_free>;
+using CipherCtxOwner = krvn::Owned<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
+
+}  // namespace krvn::cms
 
 #endif

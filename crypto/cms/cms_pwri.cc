@@ -19,10 +19,6 @@ using namespace krvn::cms;
 namespace {
 
 using AlgorOwner = krvn::Owned<X509_ALGOR, X509_ALGOR_free>;
-using CipherCtxOwner = krvn::Owned<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
-using CipherOwner = krvn::Owned<EVP_CIPHER, EVP_CIPHER_free>;
-void free_ri(CMS_RecipientInfo *ri) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ri), CMS_RecipientInfo_it()); }
-using RiOwner = krvn::Owned<CMS_RecipientInfo, free_ri>;
 
 constexpr int kNidPwriKek = 893;
 constexpr int kDefaultIterations = 2048;

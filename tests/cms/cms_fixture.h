@@ -60,6 +60,11 @@ inline Bytes structure_der(const std::string &name) {
   return {};
 }
 
+// The bytes of a text, without its terminating zero.
+inline Bytes text_bytes(const char *s) {
+  return Bytes(reinterpret_cast<const unsigned char *>(s), reinterpret_cast<const unsigned char *>(s) + std::strlen(s));
+}
+
 inline Bytes octets(const ASN1_STRING *s) {
   if (s == nullptr) return {};
   const unsigned char *p = ASN1_STRING_get0_data(s);

@@ -14,10 +14,7 @@ namespace {
 using qtest::Bytes;
 using qtest::CiPtr;
 
-const Bytes kContent = [] {
-  const char text[] = "Content that spans more than one cipher block, and then some.";
-  return Bytes(text, text + sizeof text - 1);
-}();
+const Bytes kContent = qtest::text_bytes("Content that spans more than one cipher block, and then some.");
 
 Bytes key_of(size_t n) {
   Bytes k(n);

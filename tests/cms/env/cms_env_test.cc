@@ -22,10 +22,7 @@ namespace {
 using qtest::Bytes;
 using qtest::CiPtr;
 
-const Bytes kContent = [] {
-  const char text[] = "Content for password recipients, longer than one block of any cipher.";
-  return Bytes(text, text + sizeof text - 1);
-}();
+const Bytes kContent = qtest::text_bytes("Content for password recipients, longer than one block of any cipher.");
 const char kPassword[] = "correct horse battery staple";
 
 std::vector<qtest::KatCase> rfc3211() {
