@@ -63,7 +63,8 @@ const EVP_CIPHER *choose_cipher(CMS_EncryptedContentInfo *ec, bool enc, const CM
   }
   if (cipher == nullptr) {
     ERR_clear_last_mark();
-    KRVN_RAISE_FOR_RETURN_IF(true, "krvn_cms_EncryptedContent_init_bio", ERR_LIB_CMS, CMS_R_UNKNOWN_CIPHER, nullptr);
+    KRVN_RAISE_FOR("krvn_cms_EncryptedContent_init_bio", ERR_LIB_CMS, CMS_R_UNKNOWN_CIPHER);
+    return nullptr;
   }
   ERR_pop_to_mark();
   return cipher;

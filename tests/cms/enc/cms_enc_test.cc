@@ -158,6 +158,23 @@ TEST(CmsEnc, KeyOfTheWrongLengthIsMaskedUnlessDebugging) {
   }
 }
 
+TEST(CmsEnc, UnknownContentCipherLeavesOnlyItsReason) {
+  const Bytes key = key_of(16);
+  CiPtr made = encrypt_under(EVP_aes_128_cbc(), key);
+  ASSERT_NE(made, nullptr);
+  CiPtr ci = qtest::decode_ci(qtest::item_der(made.get(), CMS_ContentInfo_it()));
+  ASSERT_NE(ci, nullptr);
+  X509_ALGOR *alg = ci->d.encryptedData->encryptedContentInfo->contentEncryptionAlgorithm;
+  ASN1_OBJECT_free(alg->algorithm);
+  alg->algorithm = OBJ_txt2obj("1.2.3.4.5", 1);
+  ASSERT_EQ(CMS_EncryptedData_set1_key(ci.get(), nullptr, key.data(), key.size()), 1);
+  ERR_clear_error();
+  EXPECT_EQ(CMS_dataInit(ci.get(), nullptr), nullptr);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_error()), CMS_R_UNKNOWN_CIPHER);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), CMS_R_UNKNOWN_CIPHER);
+  EXPECT_EQ(ci->d.encryptedData->encryptedContentInfo->key, nullptr);
+}
+
 TEST(CmsEnc, SetKeyRefusals) {
   const Bytes key = key_of(16);
   CiPtr sd(CMS_ContentInfo_new());

@@ -294,7 +294,7 @@ TEST(CmsPwri, Refusals) {
   ERR_clear_error();
   EXPECT_EQ(CMS_RecipientInfo_set0_password(ri, pass, 1), 0);
   EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_NOT_PWRI);
-  // Neither kind is built here yet; key agreement never opens this way.
+  // Key transport is not built here yet.
   EXPECT_EQ(CMS_RecipientInfo_decrypt(ci.get(), ri), 0);
   EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_UNSUPPORTED_RECIPIENTINFO_TYPE);
   ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ri), CMS_RecipientInfo_it());
@@ -322,8 +322,10 @@ TEST(CmsPwri, HostileRecipientsFailWithAReason) {
     std::function<void(CMS_PasswordRecipientInfo *)> spoil;
     int reason;
   } kCases[] = {
-      {"truncated encrypted key",
-       [](CMS_PasswordRecipientInfo *p) { p->encryptedKey->length = 16; }, CMS_R_UNWRAP_FAILURE},
+      {"encrypted key of 24 bytes under a 16-byte block",
+       [](CMS_PasswordRecipientInfo *p) { p->encryptedKey->length = 24; }, CMS_R_UNWRAP_FAILURE},
+      {"encrypted key of one block", [](CMS_PasswordRecipientInfo *p) { p->encryptedKey->length = 16; },
+       CMS_R_UNWRAP_FAILURE},
       {"empty encrypted key", [](CMS_PasswordRecipientInfo *p) { p->encryptedKey->length = 0; },
        CMS_R_UNWRAP_FAILURE},
       {"oversized encrypted key",
@@ -343,6 +345,15 @@ TEST(CmsPwri, HostileRecipientsFailWithAReason) {
          p->keyEncryptionAlgorithm->parameter = t;
        },
        CMS_R_INVALID_KEY_ENCRYPTION_PARAMETER},
+      {"unknown wrap cipher",
+       [](CMS_PasswordRecipientInfo *p) {
+         X509_ALGOR *unknown = X509_ALGOR_new();
+         ASN1_OBJECT_free(unknown->algorithm);
+         unknown->algorithm = OBJ_txt2obj("1.2.3.4.5", 1);
+         ASN1_TYPE_pack_sequence(X509_ALGOR_it(), unknown, &p->keyEncryptionAlgorithm->parameter);
+         X509_ALGOR_free(unknown);
+       },
+       CMS_R_UNKNOWN_CIPHER},
       {"wrap parameter absent",
        [](CMS_PasswordRecipientInfo *p) {
          ASN1_TYPE_free(p->keyEncryptionAlgorithm->parameter);
@@ -388,21 +399,22 @@ TEST(CmsAuthEnveloped, TagFailuresNeverPass) {
   const struct {
     const char *what;
     std::function<void(CMS_AuthEnvelopedData *)> spoil;
-    bool opens;  // false: the stream set-up itself refuses
+    int setup_reason;  // 0: the stream is made and its status fails
   } kCases[] = {
       {"ciphertext byte flipped",
-       [](CMS_AuthEnvelopedData *a) { a->authEncryptedContentInfo->encryptedContent->data[5] ^= 0x01; }, true},
-      {"mac byte flipped", [](CMS_AuthEnvelopedData *a) { a->mac->data[15] ^= 0x80; }, true},
-      {"mac empty", [](CMS_AuthEnvelopedData *a) { a->mac->length = 0; }, true},
+       [](CMS_AuthEnvelopedData *a) { a->authEncryptedContentInfo->encryptedContent->data[5] ^= 0x01; }, 0},
+      {"mac byte flipped", [](CMS_AuthEnvelopedData *a) { a->mac->data[15] ^= 0x80; }, 0},
+      {"mac empty", [](CMS_AuthEnvelopedData *a) { a->mac->length = 0; }, 0},
       {"ICV length 0",
        [](CMS_AuthEnvelopedData *a) {
          ASN1_STRING *seq = a->authEncryptedContentInfo->contentEncryptionAlgorithm->parameter->value.sequence;
          seq->data[seq->length - 1] = 0;
        },
-       false},
+       CMS_R_CIPHER_PARAMETER_INITIALISATION_ERROR},
       // The mac is as long as the parameters declare, so a shortened one
       // is not checked on its first bytes only.
-      {"mac shortened to 12 bytes", [](CMS_AuthEnvelopedData *a) { a->mac->length = 12; }, false},
+      {"mac shortened to 12 bytes", [](CMS_AuthEnvelopedData *a) { a->mac->length = 12; },
+       CMS_R_CIPHER_AEAD_SET_TAG_ERROR},
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(c.what);
@@ -413,9 +425,9 @@ TEST(CmsAuthEnveloped, TagFailuresNeverPass) {
     const Opened o = open_with(ci.get(), kPassword);
     EXPECT_EQ(o.decrypt, 1);
     EXPECT_NE(o.status, 1);
-    if (!c.opens) {
+    if (c.setup_reason != 0) {
       EXPECT_EQ(o.status, -1);
-      EXPECT_NE(ERR_peek_last_error(), 0u);
+      EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), c.setup_reason);
     }
   }
 }
@@ -547,6 +559,25 @@ TEST(CmsEnv, FrameRefusals) {
   EXPECT_EQ(krvn_cms_pkey_is_ri_type_supported(X509_get0_public_key(cert), CMS_RECIPINFO_AGREE), 1);
   EXPECT_EQ(krvn_cms_pkey_is_ri_type_supported(X509_get0_public_key(cert), CMS_RECIPINFO_TRANS), 0);
   X509_free(cert);
+
+  // Key agreement is opened per recipient-encrypted key, never here.
+  qtest::ItemValue kari(reinterpret_cast<ASN1_VALUE *>(recipient(CMS_RECIPINFO_AGREE)), CMS_RecipientInfo_it());
+  ERR_clear_error();
+  EXPECT_EQ(CMS_RecipientInfo_decrypt(env.get(), kari.as<CMS_RecipientInfo>()), 0);
+  EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_UNSUPPORTED_RECIPIENTINFO_TYPE);
+  EXPECT_EQ(CMS_RecipientInfo_get0_pkey_ctx(kari.as<CMS_RecipientInfo>()), nullptr);
+
+  // A recipient that cannot wrap fails the content stream, which leaves
+  // neither the made key nor the cipher behind.
+  ASSERT_NE(CMS_add0_recipient_password(env.get(), 1, -1, -1, toolkit_copy(kPassword), -1, nullptr), nullptr);
+  sk_CMS_RecipientInfo_push(CMS_get0_RecipientInfos(env.get()), recipient(CMS_RECIPINFO_KEK));
+  ERR_clear_error();
+  EXPECT_EQ(CMS_dataInit(env.get(), nullptr), nullptr);
+  EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_ERROR_SETTING_RECIPIENTINFO);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_error()), CMS_R_UNSUPPORTED_RECIPIENT_TYPE);
+  const CMS_EncryptedContentInfo *eci = krvn_cms_get0_env_enc_content(env.get());
+  EXPECT_EQ(eci->key, nullptr);
+  EXPECT_EQ(eci->cipher, nullptr);
 
   // Finishing a decrypting auth-enveloped message changes nothing.
   CiPtr made = password_message(EVP_aes_128_gcm(), EVP_aes_128_cbc(), true, 1);

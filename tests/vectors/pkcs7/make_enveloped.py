@@ -352,9 +352,9 @@ def cms_decrypt(secret, msg_path):
     return 1
 
 def self_check():
-    """FIPS 197, appendix C.3: the cipher is AES before it is trusted; the
-    GCM specification's test cases 1 to 3 and RFC 3211's PBKDF2 vector
-    before GCM and the password derivation are."""
+    """FIPS 197, appendix C.3: the cipher is AES before it is trusted; test
+    cases 1 to 3 of the GCM submission (McGrew and Viega) and RFC 3211's
+    PBKDF2 vector before GCM and the password derivation are."""
     rk = expand(bytes(range(32)))
     pt = bytes.fromhex("00112233445566778899aabbccddeeff")
     assert bytes(encrypt_block(rk, list(pt))).hex() == "8ea2b7ca516745bfeafc49904b496089"
