@@ -458,7 +458,45 @@ TEST(CmsPwri, NoKeyOrPasswordIsLeftInFreedMemory) {
   qtest::freed::secret.clear();
 }
 
-// ---- the frame: versions, recipients by key type, finishing ----
+// ---- the frame: creation, versions, recipients by key type, finishing ----
+
+// Allocation that fails at the n-th request of the codec, so that each
+// step of making a message fails once; the error queue still records.
+int g_fail_after = -1;
+void *failing_malloc(uint32_t n, const char *file, int) {
+  const bool codec = file != nullptr && std::strncmp(file, "crypto/asn1/", 12) == 0;
+  if (codec && g_fail_after == 0) return nullptr;
+  if (codec && g_fail_after > 0) --g_fail_after;
+  return std::malloc(n);
+}
+void *plain_realloc(void *p, uint32_t n, const char *, int) { return std::realloc(p, n); }
+void plain_free(void *p, const char *, int) { std::free(p); }
+
+TEST(CmsEnv, FailedCreationGivesTheCommonReasonWithoutText) {
+  for (auto create : {CMS_EnvelopedData_create, CMS_AuthEnvelopedData_create}) {
+    bool made = false;
+    for (int n = 0; n < 64 && !made; ++n) {
+      SCOPED_TRACE(n);
+      qtest::FreshOpener opener;
+      ASSERT_EQ(CRYPTO_set_mem_functions(failing_malloc, plain_realloc, plain_free), 1);
+      g_fail_after = n;
+      CMS_ContentInfo *ci = create(EVP_aes_128_gcm());
+      g_fail_after = -1;
+      if (ci != nullptr) {
+        made = true;
+        CMS_ContentInfo_free(ci);
+        continue;
+      }
+      const unsigned long e = ERR_peek_last_error();
+      EXPECT_EQ(ERR_GET_LIB(e), ERR_LIB_CMS);
+      EXPECT_EQ(static_cast<unsigned long>(ERR_GET_REASON(e)) | ERR_RFLAG_COMMON, 0x8002Eul);
+      char text[256];
+      ERR_error_string_n(e, text, sizeof text);
+      EXPECT_NE(std::string(text).find(":reason("), std::string::npos) << text;
+    }
+    EXPECT_TRUE(made);
+  }
+}
 
 CMS_RecipientInfo *recipient(int type, int32_t ktri_version = 0) {
   static const struct {
