@@ -13,6 +13,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "tests/cms/cms_fixture.h"
+#include "tests/support/failing_alloc.h"
 #include "tests/support/freed_secrets.h"
 #include "tests/support/fresh_opener.h"
 #include "tests/support/temp_folder.h"
@@ -460,28 +461,17 @@ TEST(CmsPwri, NoKeyOrPasswordIsLeftInFreedMemory) {
 
 // ---- the frame: creation, versions, recipients by key type, finishing ----
 
-// Allocation that fails at the n-th request of the codec, so that each
-// step of making a message fails once; the error queue still records.
-int g_fail_after = -1;
-void *failing_malloc(uint32_t n, const char *file, int) {
-  const bool codec = file != nullptr && std::strncmp(file, "crypto/asn1/", 12) == 0;
-  if (codec && g_fail_after == 0) return nullptr;
-  if (codec && g_fail_after > 0) --g_fail_after;
-  return std::malloc(n);
-}
-void *plain_realloc(void *p, uint32_t n, const char *, int) { return std::realloc(p, n); }
-void plain_free(void *p, const char *, int) { std::free(p); }
-
 TEST(CmsEnv, FailedCreationGivesTheCommonReasonWithoutText) {
   for (auto create : {CMS_EnvelopedData_create, CMS_AuthEnvelopedData_create}) {
     bool made = false;
     for (int n = 0; n < 64 && !made; ++n) {
       SCOPED_TRACE(n);
       qtest::FreshOpener opener;
-      ASSERT_EQ(CRYPTO_set_mem_functions(failing_malloc, plain_realloc, plain_free), 1);
-      g_fail_after = n;
+      // Each request of the codec fails once in turn.
+      ASSERT_EQ(qtest::failing::install("crypto/asn1/"), 1);
+      qtest::failing::after = n;
       CMS_ContentInfo *ci = create(EVP_aes_128_gcm());
-      g_fail_after = -1;
+      qtest::failing::after = -1;
       if (ci != nullptr) {
         made = true;
         CMS_ContentInfo_free(ci);
