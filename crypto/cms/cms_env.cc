@@ -1,8 +1,6 @@
 // Enveloped and auth-enveloped data: the two messages made, their
 // recipients added and dispatched by kind, the content stream that wraps
 // the content key for every recipient, the version and the finishing.
-#include <cstring>
-
 #include "crypto/cms/cms_local.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
