@@ -14,14 +14,6 @@
 
 using namespace krvn::cms;
 
-namespace {
-
-void free_ci(CMS_ContentInfo *ci) { CMS_ContentInfo_free(ci); }
-using CiOwner = krvn::Owned<CMS_ContentInfo, free_ci>;
-using MdCtxOwner = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
-
-}  // namespace
-
 extern "C" {
 
 CMS_ContentInfo *krvn_cms_DigestedData_create(const EVP_MD *md, KRVN_LIB_CTX *libctx, const char *propq) {

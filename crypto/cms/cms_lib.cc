@@ -24,12 +24,9 @@ using namespace krvn::cms;
 
 namespace {
 
-using BioOwner = krvn::Owned<BIO, BIO_free_all>;
 using CertChoices = KORVANE_STACK_OF(CMS_CertificateChoices);
 using RevChoices = KORVANE_STACK_OF(CMS_RevocationInfoChoice);
 
-void free_ci(CMS_ContentInfo *ci) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ci), CMS_ContentInfo_it()); }
-using CiOwner = krvn::Owned<CMS_ContentInfo, free_ci>;
 
 template <class T>
 T *new_record(const ASN1_ITEM *it) {
@@ -218,7 +215,8 @@ const char *krvn_cms_ctx_get0_propq(const CMS_CTX *ctx) { return ctx != nullptr 
 
 void krvn_cms_resolve_libctx(CMS_ContentInfo *ci) {
   krvn_cms_SignerInfos_set_cmsctx(ci);
-  krvn_cms_RecipientInfos_set_cmsctx(ci);
+  const int nid = OBJ_obj2nid(ci->contentType);
+  if (nid == kNidEnveloped || nid == kNidAuthEnveloped) krvn_cms_RecipientInfos_set_cmsctx(ci);
   CertChoices **certs = certificate_choices(ci);
   if (certs == nullptr) return;
   for (int i = 0; i < sk_CMS_CertificateChoices_num(*certs); ++i) {

@@ -1,6 +1,6 @@
 // The message records with their working fields, the item getters of the
-// types the module keeps to itself, and the record families' codec
-// functions the module's files share.
+// types the module keeps to itself, the record families' codec functions
+// and the owners the module's files share.
 #ifndef QUORIX_CRYPTO_CMS_CMS_LOCAL_H
 #define QUORIX_CRYPTO_CMS_CMS_LOCAL_H
 
@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "include/internal/cms.h"
+#include "include/internal/owned.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/cms.h"
+#include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/types.h"
 #include "include/korvane/x509.h"
@@ -424,10 +426,56 @@ int krvn_cms_EnvelopedData_final(CMS_ContentInfo *ci, BIO *chain);
 int krvn_cms_AuthEnvelopedData_final(CMS_ContentInfo *ci, BIO *chain);
 BIO *krvn_cms_EncryptedData_init_bio(const CMS_ContentInfo *ci);
 
+// ---- content encryption, the enveloped types and their recipients ----
+
+// The cipher (null: the next stream set-up decrypts) and a copy of the
+// key, when one is given.
+int krvn_cms_EncryptedContent_init(CMS_EncryptedContentInfo *ec, const EVP_CIPHER *cipher, const unsigned char *key,
+                                   size_t keylen);
+BIO *krvn_cms_EncryptedContent_init_bio(CMS_EncryptedContentInfo *ec, const CMS_CTX *ctx);
+
+CMS_EnvelopedData *krvn_cms_get0_enveloped(const CMS_ContentInfo *ci);
+CMS_AuthEnvelopedData *krvn_cms_get0_auth_enveloped(const CMS_ContentInfo *ci);
+CMS_EncryptedContentInfo *krvn_cms_get0_env_enc_content(const CMS_ContentInfo *ci);
+void cms_env_set_version(CMS_EnvelopedData *env);
+
+int krvn_cms_pkey_get_ri_type(EVP_PKEY *pk);
+int krvn_cms_pkey_is_ri_type_supported(EVP_PKEY *pk, int ri_type);
+// The key-type step of building (cmd 0) or opening (cmd 1) a recipient.
+int krvn_cms_env_asn1_ctrl(CMS_RecipientInfo *ri, int cmd);
+
+// en_de 1 wraps the content key into the recipient, 0 unwraps it.
+int krvn_cms_RecipientInfo_pwri_crypt(const CMS_ContentInfo *cms, CMS_RecipientInfo *ri, int en_de);
+// The password wrap; a null out only gives the wrapped length.
+int kek_wrap_key(unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen, EVP_CIPHER_CTX *ctx,
+                 const CMS_CTX *cms_ctx);
+int kek_unwrap_key(unsigned char *out, size_t *outlen, const unsigned char *in, size_t inlen, EVP_CIPHER_CTX *ctx);
+
 CMS_ContentInfo *krvn_cms_DigestedData_create(const EVP_MD *md, KRVN_LIB_CTX *libctx, const char *propq);
 BIO *krvn_cms_DigestedData_init_bio(const CMS_ContentInfo *ci);
 int krvn_cms_DigestedData_do_final(const CMS_ContentInfo *ci, BIO *chain, int verify);
 
 }
+
+namespace krvn::cms {
+
+// The CMS library's own common reason, which carries no text.
+constexpr int kCmsCommon = ERR_LIB_CMS | ERR_RFLAG_COMMON;
+
+inline void free_ci(CMS_ContentInfo *ci) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ci), CMS_ContentInfo_it()); }
+inline void free_si(CMS_SignerInfo *si) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(si), CMS_SignerInfo_it()); }
+inline void free_ri(CMS_RecipientInfo *ri) {
+  ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ri), CMS_RecipientInfo_it());
+}
+using CiOwner = krvn::Owned<CMS_ContentInfo, free_ci>;
+using SiOwner = krvn::Owned<CMS_SignerInfo, free_si>;
+using RiOwner = krvn::Owned<CMS_RecipientInfo, free_ri>;
+using BioOwner = krvn::Owned<BIO, BIO_free_all>;
+using MdCtxOwner = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
+using PkeyCtxOwner = krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using CipherOwner = krvn::Owned<EVP_CIPHER, EVP_CIPHER_free>;
+using CipherCtxOwner = krvn::Owned<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
+
+}  // namespace krvn::cms
 
 #endif

@@ -25,16 +25,6 @@ using namespace krvn::cms;
 
 namespace {
 
-using BioOwner = krvn::Owned<BIO, BIO_free_all>;
-using MdCtxOwner = krvn::Owned<EVP_MD_CTX, EVP_MD_CTX_free>;
-using PkeyCtxOwner = krvn::Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
-
-void free_si(CMS_SignerInfo *si) { ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(si), CMS_SignerInfo_it()); }
-using SiOwner = krvn::Owned<CMS_SignerInfo, free_si>;
-
-// The CMS library's own common reason, which carries no text.
-constexpr int kCmsCommon = ERR_LIB_CMS | ERR_RFLAG_COMMON;
-
 constexpr int kNidContentType = 50;
 constexpr int kNidMessageDigest = 51;
 constexpr int kNidSigningTime = 52;

@@ -5894,20 +5894,20 @@ struct QuorixIFace {
   X509_STORE *(*TS_VERIFY_CTX_set_store)(struct QuorixIFace *Self, TS_VERIFY_CTX *ctx, X509_STORE *s); /* 5757 */
   int (*TS_X509_ALGOR_print_bio)(struct QuorixIFace *Self, BIO *bio, const X509_ALGOR *alg); /* 5758 */
   int (*TS_ext_print_bio)(struct QuorixIFace *Self, BIO *bio, const KORVANE_STACK_OF(X509_EXTENSION) *extensions); /* 5759 */
-  APTR Reserved5760; /* 5760 */
-  APTR Reserved5761; /* 5761 */
-  APTR Reserved5762; /* 5762 */
-  APTR Reserved5763; /* 5763 */
-  APTR Reserved5764; /* 5764 */
-  APTR Reserved5765; /* 5765 */
-  APTR Reserved5766; /* 5766 */
-  APTR Reserved5767; /* 5767 */
-  APTR Reserved5768; /* 5768 */
-  APTR Reserved5769; /* 5769 */
-  APTR Reserved5770; /* 5770 */
-  APTR Reserved5771; /* 5771 */
-  APTR Reserved5772; /* 5772 */
-  APTR Reserved5773; /* 5773 */
+  CMS_ContentInfo *(*CMS_AuthEnvelopedData_create)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5760 */
+  CMS_ContentInfo *(*CMS_AuthEnvelopedData_create_ex)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, KRVN_LIB_CTX *libctx, const char *propq); /* 5761 */
+  int (*CMS_EncryptedData_set1_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const EVP_CIPHER *ciph, const unsigned char *key, size_t keylen); /* 5762 */
+  CMS_ContentInfo *(*CMS_EnvelopedData_create)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5763 */
+  CMS_ContentInfo *(*CMS_EnvelopedData_create_ex)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, KRVN_LIB_CTX *libctx, const char *propq); /* 5764 */
+  int (*CMS_RecipientInfo_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, CMS_RecipientInfo *ri); /* 5765 */
+  int (*CMS_RecipientInfo_encrypt)(struct QuorixIFace *Self, const CMS_ContentInfo *cms, CMS_RecipientInfo *ri); /* 5766 */
+  EVP_PKEY_CTX *(*CMS_RecipientInfo_get0_pkey_ctx)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 5767 */
+  int (*CMS_RecipientInfo_set0_password)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, unsigned char *pass, long passlen); /* 5768 */
+  int (*CMS_RecipientInfo_type)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 5769 */
+  CMS_RecipientInfo *(*CMS_add0_recipient_password)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int iter, int wrap_nid, int pbe_nid, unsigned char *pass, long passlen, const EVP_CIPHER *kekciph); /* 5770 */
+  CMS_RecipientInfo *(*CMS_add1_recipient)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, EVP_PKEY *originatorPrivKey, X509 *originator, unsigned int flags); /* 5771 */
+  CMS_RecipientInfo *(*CMS_add1_recipient_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, unsigned int flags); /* 5772 */
+  KORVANE_STACK_OF(CMS_RecipientInfo) *(*CMS_get0_RecipientInfos)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5773 */
   APTR Reserved5774; /* 5774 */
   APTR Reserved5775; /* 5775 */
   APTR Reserved5776; /* 5776 */

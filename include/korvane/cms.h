@@ -181,6 +181,50 @@ int CMS_add_simple_smimecap(KORVANE_STACK_OF(X509_ALGOR) **algs, int algnid, int
 int CMS_add_standard_smimecap(KORVANE_STACK_OF(X509_ALGOR) **smcap);
 int CMS_add_smimecap(CMS_SignerInfo *si, KORVANE_STACK_OF(X509_ALGOR) *algs);
 
+/* ---- encrypted content ---- */
+
+/* Encrypted data under a key the caller holds: with a cipher the message
+ * becomes encrypted data to be written; without one the key opens the
+ * encrypted data held. */
+int CMS_EncryptedData_set1_key(CMS_ContentInfo *cms, const EVP_CIPHER *ciph, const unsigned char *key,
+                               size_t keylen);
+
+/* New enveloped (or, for an AEAD cipher, auth-enveloped) messages whose
+ * content is encrypted with cipher under a key made when the content
+ * stream is built and wrapped for every recipient then. */
+CMS_ContentInfo *CMS_EnvelopedData_create_ex(const EVP_CIPHER *cipher, KRVN_LIB_CTX *libctx, const char *propq);
+CMS_ContentInfo *CMS_EnvelopedData_create(const EVP_CIPHER *cipher);
+CMS_ContentInfo *CMS_AuthEnvelopedData_create_ex(const EVP_CIPHER *cipher, KRVN_LIB_CTX *libctx,
+                                                 const char *propq);
+CMS_ContentInfo *CMS_AuthEnvelopedData_create(const EVP_CIPHER *cipher);
+
+/* Flags of recipients. */
+#define CMS_USE_ORIGINATOR_KEYID 0x200000
+
+KORVANE_STACK_OF(CMS_RecipientInfo) *CMS_get0_RecipientInfos(CMS_ContentInfo *cms);
+int CMS_RecipientInfo_type(CMS_RecipientInfo *ri);
+/* The key context of a key-transport or key-agreement recipient, else
+ * null. */
+EVP_PKEY_CTX *CMS_RecipientInfo_get0_pkey_ctx(CMS_RecipientInfo *ri);
+/* A new recipient (owned by the message) for the certificate's key, of
+ * the kind the key type calls for. */
+CMS_RecipientInfo *CMS_add1_recipient(CMS_ContentInfo *cms, X509 *recip, EVP_PKEY *originatorPrivKey,
+                                      X509 *originator, unsigned int flags);
+CMS_RecipientInfo *CMS_add1_recipient_cert(CMS_ContentInfo *cms, X509 *recip, unsigned int flags);
+/* Wraps the content key for the recipient, or unwraps it into the
+ * message's encrypted content. */
+int CMS_RecipientInfo_encrypt(const CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
+int CMS_RecipientInfo_decrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
+
+/* A password recipient: the key derived with PBKDF2 (iter 0 or less:
+ * 2048 iterations, 16-byte salt) wraps the content key with kekciph (null:
+ * the content cipher). The recipient takes the password, which must come
+ * from the toolkit's allocator; a negative passlen means a zero-terminated
+ * one. */
+CMS_RecipientInfo *CMS_add0_recipient_password(CMS_ContentInfo *cms, int iter, int wrap_nid, int pbe_nid,
+                                               unsigned char *pass, long passlen, const EVP_CIPHER *kekciph);
+int CMS_RecipientInfo_set0_password(CMS_RecipientInfo *ri, unsigned char *pass, long passlen);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,10 +2,8 @@
 // records its reason once, and secure pools.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "bn_support.h"
+#include "tests/support/failing_alloc.h"
 #include "tests/support/fresh_opener.h"
 
 namespace {
@@ -87,28 +85,16 @@ TEST(BnCtx, SecurePoolsMarkTheirValues) {
   BN_CTX_end(ctx.get());
 }
 
-// Allocation that can be made to fail: the pool's requests go through the
-// toolkit's replaceable allocator. Only the big-number module's own requests
-// fail, so that the error queue can still record.
-int g_fail_after = -1;
-void *failing_malloc(uint32_t n, const char *file, int) {
-  const bool ours = file != nullptr && std::strncmp(file, "crypto/bn/", 10) == 0;
-  if (ours && g_fail_after == 0) return nullptr;
-  if (ours && g_fail_after > 0) --g_fail_after;
-  return std::malloc(n);
-}
-void *plain_realloc(void *p, uint32_t n, const char *, int) { return std::realloc(p, n); }
-void plain_free(void *p, const char *, int) { std::free(p); }
-
 TEST(BnCtx, AFailedRequestIsRecordedOnceUntilItsFrameCloses) {
   qtest::FreshOpener opener;
-  ASSERT_EQ(CRYPTO_set_mem_functions(failing_malloc, plain_realloc, plain_free), 1);
-  g_fail_after = -1;
+  // The pool's requests go through the toolkit's replaceable allocator;
+  // only the big-number module's own fail, so the error queue still records.
+  ASSERT_EQ(qtest::failing::install("crypto/bn/"), 1);
   BN_CTX *ctx = BN_CTX_new();
   ASSERT_NE(ctx, nullptr);
   BN_CTX_start(ctx);
   for (int i = 0; i < 16; ++i) ASSERT_NE(BN_CTX_get(ctx), nullptr);
-  g_fail_after = 0;
+  qtest::failing::after = 0;
   EXPECT_EQ(BN_CTX_get(ctx), nullptr) << "a second block cannot be had";
   EXPECT_EQ(BN_CTX_get(ctx), nullptr);
   EXPECT_EQ(BN_CTX_get(ctx), nullptr);
@@ -126,7 +112,7 @@ TEST(BnCtx, AFailedRequestIsRecordedOnceUntilItsFrameCloses) {
   }
   EXPECT_EQ(records, 1) << "\"too many temporary variables\" once";
   BN_CTX_end(ctx);
-  g_fail_after = -1;
+  qtest::failing::after = -1;
   BN_CTX_start(ctx);
   EXPECT_NE(BN_CTX_get(ctx), nullptr) << "after the frame closes, requests succeed again";
   BN_CTX_end(ctx);
@@ -136,17 +122,17 @@ TEST(BnCtx, AFailedRequestIsRecordedOnceUntilItsFrameCloses) {
   ASSERT_EQ(BN_set_word(a, 3), 1);
   ASSERT_EQ(BN_set_word(b, 5), 1);
   BN_CTX *fresh = BN_CTX_new();
-  g_fail_after = 0;
+  qtest::failing::after = 0;
   EXPECT_EQ(BN_mul(a, a, b, fresh), 0);
   EXPECT_EQ(last_reason(), BN_R_TOO_MANY_TEMPORARY_VARIABLES);
-  g_fail_after = -1;
+  qtest::failing::after = -1;
   EXPECT_EQ(BN_mul(a, a, b, fresh), 1);
   EXPECT_EQ(BN_get_word(a), 15u);
   EXPECT_EQ(fresh->frame_depth, 0u) << "every frame closed";
 
   // Growth of the frame stack fails into a placeholder frame.
   BN_CTX *frames = BN_CTX_new();
-  g_fail_after = 0;
+  qtest::failing::after = 0;
   BN_CTX_start(frames);
   EXPECT_EQ(frames->err_stack, 1);
   EXPECT_EQ(BN_CTX_get(frames), nullptr);
@@ -156,7 +142,7 @@ TEST(BnCtx, AFailedRequestIsRecordedOnceUntilItsFrameCloses) {
   EXPECT_EQ(last_reason(), BN_R_TOO_MANY_TEMPORARY_VARIABLES);
   BN_CTX_end(frames);
   EXPECT_EQ(frames->err_stack, 0);
-  g_fail_after = -1;
+  qtest::failing::after = -1;
   BN_CTX_free(frames);
   BN_CTX_free(fresh);
   BN_free(a);

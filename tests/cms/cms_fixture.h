@@ -60,6 +60,11 @@ inline Bytes structure_der(const std::string &name) {
   return {};
 }
 
+// The bytes of a text, without its terminating zero.
+inline Bytes text_bytes(const char *s) {
+  return Bytes(reinterpret_cast<const unsigned char *>(s), reinterpret_cast<const unsigned char *>(s) + std::strlen(s));
+}
+
 inline Bytes octets(const ASN1_STRING *s) {
   if (s == nullptr) return {};
   const unsigned char *p = ASN1_STRING_get0_data(s);
@@ -89,7 +94,34 @@ inline bool write_through(CMS_ContentInfo *ci, const Bytes &content) {
   if (!content.empty() && BIO_write(chain.get(), content.data(), static_cast<int>(content.size())) !=
                               static_cast<int>(content.size()))
     return false;
+  // A cipher filter writes its last block when flushed.
+  if (BIO_flush(chain.get()) <= 0) return false;
   return CMS_dataFinal(ci, chain.get()) == 1;
+}
+
+// The message der decodes to, with its context lent to its parts as the
+// readers lend it.
+inline CiPtr decode_ci(const Bytes &der) {
+  const unsigned char *p = der.data();
+  auto *ci = reinterpret_cast<CMS_ContentInfo *>(
+      ASN1_item_d2i(nullptr, &p, static_cast<long>(der.size()), CMS_ContentInfo_it()));
+  if (ci != nullptr) krvn_cms_resolve_libctx(ci);
+  return CiPtr(ci);
+}
+
+// What a message's chain gives when its content is read through it, and
+// the cipher filter's status at the end (1: the content decrypted and, for
+// an AEAD cipher, its tag held); *status -1 when no chain was made.
+inline Bytes read_through(CMS_ContentInfo *ci, int *status) {
+  *status = -1;
+  ChainPtr chain(CMS_dataInit(ci, nullptr));
+  if (chain == nullptr) return {};
+  Bytes out;
+  unsigned char buf[256];
+  for (int n; (n = BIO_read(chain.get(), buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + n);
+  BIO *cipher = BIO_find_type(chain.get(), BIO_TYPE_CIPHER);
+  *status = cipher != nullptr ? static_cast<int>(BIO_get_cipher_status(cipher)) : 1;
+  return out;
 }
 
 // A program's output and exit status, run with the system interpreter's

@@ -9,11 +9,28 @@ exponentiation), so that nothing of the toolkit under test is involved.
   make_enveloped.py decrypt KEY MSG    prints the plaintext of MSG (hex),
                                        decrypted with the RSA key KEY (DER);
                                        exit 1 when it does not decrypt
+
+The message-syntax forms without key transport use the same AES, with
+PBKDF2-HMAC-SHA1 (RFC 8018) over tests/support/builtin_hash.py, the key wrap
+of RFC 3211 and GCM (NIST SP 800-38D), each checked against its published
+test cases before use:
+
+  make_enveloped.py cms-make KIND SECRET CONTENT OUT
+      KIND "encrypted" (AES-256-CBC under the key SECRET, hex),
+      "password" (AES-256-CBC, one password recipient with an AES-128-CBC
+      wrap) or "auth-password" (AES-128-GCM, the same recipient)
+  make_enveloped.py cms-decrypt SECRET MSG
+      prints the plaintext of MSG (hex): encrypted data under the key
+      SECRET (hex), enveloped or auth-enveloped data for the password
+      SECRET; exit 1 when it does not decrypt
 """
 import os
 import sys
 
-from asn1crypto import cms, keys, x509
+from asn1crypto import algos, cms, core, keys, x509
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import builtin_hash  # noqa: E402
 
 SBOX = []
 def _init_sbox():
@@ -92,23 +109,32 @@ def decrypt_block(rk, s):
                      for c in (s[4 * j:4 * j + 4] for j in range(4))), [])
     return s
 
-def cbc_encrypt(key, iv, data):
+def cbc_raw_encrypt(key, iv, data):
+    """CBC over whole blocks; returns the ciphertext and the last block."""
     rk = expand(key)
-    pad = 16 - len(data) % 16
-    data += bytes([pad]) * pad
     prev, out = list(iv), b""
     for i in range(0, len(data), 16):
         prev = encrypt_block(rk, [a ^ b for a, b in zip(data[i:i + 16], prev)])
         out += bytes(prev)
-    return out
+    return out, bytes(prev)
 
-def cbc_decrypt(key, iv, data):
+def cbc_raw_decrypt(key, iv, data):
     rk = expand(key)
     prev, out = list(iv), b""
     for i in range(0, len(data), 16):
         blk = list(data[i:i + 16])
         out += bytes(a ^ b for a, b in zip(decrypt_block(rk, blk), prev))
         prev = blk
+    return out
+
+def cbc_encrypt(key, iv, data):
+    pad = 16 - len(data) % 16
+    return cbc_raw_encrypt(key, iv, data + bytes([pad]) * pad)[0]
+
+def cbc_decrypt(key, iv, data):
+    if not data or len(data) % 16:
+        raise ValueError("bad length")
+    out = cbc_raw_decrypt(key, iv, data)
     pad = out[-1]
     if not 1 <= pad <= 16 or out[-pad:] != bytes([pad]) * pad:
         raise ValueError("bad padding")
@@ -169,16 +195,191 @@ def decrypt(key_path, msg_path):
             continue
     return 1
 
+# ---- PBKDF2, the RFC 3211 key wrap and GCM ----
+
+def pbkdf2_sha1(password, salt, iterations, length):
+    out, block = b"", 1
+    while len(out) < length:
+        u = builtin_hash.hmac("sha1", password, salt + block.to_bytes(4, "big"))
+        t = bytearray(u)
+        for _ in range(iterations - 1):
+            u = builtin_hash.hmac("sha1", password, u)
+            t = bytearray(a ^ b for a, b in zip(t, u))
+        out += bytes(t)
+        block += 1
+    return out[:length]
+
+def pwri_wrap(kek, iv, cek):
+    """RFC 3211: length, check bytes, key and padding, CBC-encrypted twice."""
+    n = len(cek)
+    w = max(-(-(4 + n) // 16) * 16, 32)
+    block = bytes([n]) + bytes(b ^ 0xFF for b in cek[:3]) + cek
+    block += os.urandom(w - len(block))
+    first, last = cbc_raw_encrypt(kek, iv, block)
+    return cbc_raw_encrypt(kek, last, first)[0]
+
+def pwri_unwrap(kek, iv, wrapped):
+    w = len(wrapped)
+    if w < 32 or w % 16:
+        raise ValueError("bad wrapped length")
+    # The outer layer chains on from the inner one: its IV is the inner
+    # layer's last ciphertext block, which the outer decryption gives back
+    # as the last block of its output once the one before it is known.
+    last = cbc_raw_decrypt(kek, wrapped[-32:-16], wrapped[-16:])
+    inner = cbc_raw_decrypt(kek, last, wrapped)
+    block = cbc_raw_decrypt(kek, iv, inner)
+    n = block[0]
+    if any(block[1 + i] ^ block[4 + i] != 0xFF for i in range(3)) or 4 + n > w:
+        raise ValueError("unwrap failure")
+    return block[4:4 + n]
+
+def _gf_mul(x, y):
+    r = 0xE1 << 120
+    z, v = 0, y
+    for i in range(127, -1, -1):
+        if (x >> i) & 1:
+            z ^= v
+        v = (v >> 1) ^ r if v & 1 else v >> 1
+    return z
+
+def gcm(key, nonce, data, encrypt, aad=b""):
+    """GCM with a 12-byte nonce: returns the output and the 16-byte tag."""
+    rk = expand(key)
+    e = lambda blk: bytes(encrypt_block(rk, list(blk)))
+    h = int.from_bytes(e(bytes(16)), "big")
+    j0 = nonce + b"\0\0\0\1"
+    out = b""
+    for i in range(0, len(data), 16):
+        ctr = j0[:12] + ((int.from_bytes(j0[12:], "big") + 1 + i // 16) & 0xFFFFFFFF).to_bytes(4, "big")
+        out += bytes(a ^ b for a, b in zip(data[i:i + 16], e(ctr)))
+    ct = out if encrypt else data
+    y = 0
+    for part in (aad, ct):
+        for i in range(0, len(part), 16):
+            y = _gf_mul(y ^ int.from_bytes(part[i:i + 16].ljust(16, b"\0"), "big"), h)
+    y = _gf_mul(y ^ ((len(aad) * 8) << 64 | len(ct) * 8), h)
+    return out, bytes(a ^ b for a, b in zip(e(j0), y.to_bytes(16, "big")))
+
+class GcmParameters(core.Sequence):
+    _fields = [("nonce", core.OctetString), ("icv_len", core.Integer, {"default": 12})]
+
+PWRI_KEK = "1.2.840.113549.1.9.16.3.9"
+
+def password_recipient(password, cek):
+    salt, iv = os.urandom(16), os.urandom(16)
+    kek = pbkdf2_sha1(password, salt, 2048, 16)
+    return cms.RecipientInfo({"pwri": cms.PasswordRecipientInfo({
+        "version": "v0",
+        "key_derivation_algorithm": {"algorithm": "pbkdf2", "parameters": {
+            "salt": {"specified": salt}, "iteration_count": 2048}},
+        "key_encryption_algorithm": {"algorithm": PWRI_KEK, "parameters": algos.EncryptionAlgorithm(
+            {"algorithm": "aes128_cbc", "parameters": iv})},
+        "encrypted_key": pwri_wrap(kek, iv, cek)})})
+
+KEK_KEY_LENGTH = {"aes128_cbc": 16, "aes192_cbc": 24, "aes256_cbc": 32}
+
+def open_password_recipient(password, ri):
+    pwri = ri.chosen
+    kdf = pwri["key_derivation_algorithm"]
+    if kdf["algorithm"].native != "pbkdf2" or pwri["key_encryption_algorithm"]["algorithm"].dotted != PWRI_KEK:
+        raise ValueError("not a PBKDF2 password recipient")
+    wrap = algos.EncryptionAlgorithm.load(pwri["key_encryption_algorithm"]["parameters"].dump())
+    params = kdf["parameters"]
+    kek = pbkdf2_sha1(password, params["salt"].chosen.native, params["iteration_count"].native,
+                      KEK_KEY_LENGTH[wrap["algorithm"].native])
+    return pwri_unwrap(kek, wrap["parameters"].native, pwri["encrypted_key"].native)
+
+def cms_make(kind, secret, content_path, out_path):
+    content = open(content_path, "rb").read()
+    if kind == "encrypted":
+        iv = os.urandom(16)
+        body = cms.EncryptedData({"version": "v0", "encrypted_content_info": {
+            "content_type": "data",
+            "content_encryption_algorithm": {"algorithm": "aes256_cbc", "parameters": iv},
+            "encrypted_content": cbc_encrypt(bytes.fromhex(secret), iv, content)}})
+        ci = cms.ContentInfo({"content_type": "encrypted_data", "content": body})
+    elif kind == "password":
+        cek, iv = os.urandom(32), os.urandom(16)
+        body = cms.EnvelopedData({
+            "version": "v3",
+            "recipient_infos": [password_recipient(secret.encode(), cek)],
+            "encrypted_content_info": {
+                "content_type": "data",
+                "content_encryption_algorithm": {"algorithm": "aes256_cbc", "parameters": iv},
+                "encrypted_content": cbc_encrypt(cek, iv, content)}})
+        ci = cms.ContentInfo({"content_type": "enveloped_data", "content": body})
+    else:
+        cek, nonce = os.urandom(16), os.urandom(12)
+        sealed, tag = gcm(cek, nonce, content, True)
+        body = cms.AuthEnvelopedData({
+            "version": "v0",
+            "recipient_infos": [password_recipient(secret.encode(), cek)],
+            "auth_encrypted_content_info": {
+                "content_type": "data",
+                "content_encryption_algorithm": {"algorithm": "aes128_gcm", "parameters": GcmParameters(
+                    {"nonce": nonce, "icv_len": 16})},
+                "encrypted_content": sealed},
+            "mac": tag})
+        ci = cms.ContentInfo({"content_type": "authenticated_enveloped_data", "content": body})
+    open(out_path, "wb").write(ci.dump())
+
+def cms_decrypt(secret, msg_path):
+    ci = cms.ContentInfo.load(open(msg_path, "rb").read())
+    kind, body = ci["content_type"].native, ci["content"]
+    if kind == "encrypted_data":
+        eci = body["encrypted_content_info"]
+        alg = eci["content_encryption_algorithm"]
+        print(cbc_decrypt(bytes.fromhex(secret), alg["parameters"].native, eci["encrypted_content"].native).hex())
+        return 0
+    eci = body["auth_encrypted_content_info" if kind == "authenticated_enveloped_data" else "encrypted_content_info"]
+    alg = eci["content_encryption_algorithm"]
+    for ri in body["recipient_infos"]:
+        if ri.name != "pwri":
+            continue
+        try:
+            cek = open_password_recipient(secret.encode(), ri)
+        except ValueError:
+            continue
+        if kind == "authenticated_enveloped_data":
+            params = GcmParameters.load(alg["parameters"].dump())
+            plain, tag = gcm(cek, params["nonce"].native, eci["encrypted_content"].native, False)
+            if tag[:params["icv_len"].native] != body["mac"].native:
+                return 1
+            print(plain.hex())
+        else:
+            print(cbc_decrypt(cek, alg["parameters"].native, eci["encrypted_content"].native).hex())
+        return 0
+    return 1
+
 def self_check():
-    """FIPS 197, appendix C.3: the cipher is AES before it is trusted."""
+    """FIPS 197, appendix C.3: the cipher is AES before it is trusted; test
+    cases 1 to 3 of the GCM submission (McGrew and Viega) and RFC 3211's
+    PBKDF2 vector before GCM and the password derivation are."""
     rk = expand(bytes(range(32)))
     pt = bytes.fromhex("00112233445566778899aabbccddeeff")
     assert bytes(encrypt_block(rk, list(pt))).hex() == "8ea2b7ca516745bfeafc49904b496089"
     assert bytes(decrypt_block(rk, encrypt_block(rk, list(pt)))) == pt
+    assert gcm(bytes(16), bytes(12), b"", True)[1].hex() == "58e2fccefa7e3061367f1d57a4e7455a"
+    assert gcm(bytes(16), bytes(12), bytes(16), True) == (
+        bytes.fromhex("0388dace60b6a392f328c2b971b2fe78"), bytes.fromhex("ab6e47d42cec13bdf53a67b21257bddf"))
+    p3 = bytes.fromhex("d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a72"
+                       "1c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b391aafd255")
+    c3 = bytes.fromhex("42831ec2217774244b7221b784d0d49ce3aa212f2c02a4e035c17e2329aca12e"
+                       "21d514b25466931c7d8f6a5aac84aa051ba30b396a0aac973d58e091473f5985")
+    k3, n3 = bytes.fromhex("feffe9928665731c6d6a8f9467308308"), bytes.fromhex("cafebabefacedbaddecaf888")
+    assert gcm(k3, n3, p3, True) == (c3, bytes.fromhex("4d5c2af327cd64a62cf35abd2ba6fab4"))
+    assert gcm(k3, n3, c3, False)[0] == p3
+    assert pbkdf2_sha1(b"password", bytes.fromhex("1234567878563412"), 5, 8).hex() == "d1daa78615f287e6"
+    cek = os.urandom(16)
+    assert pwri_unwrap(k3, bytes(16), pwri_wrap(k3, bytes(16), cek)) == cek
 
 if __name__ == "__main__":
     self_check()
     if sys.argv[1] == "make":
         make()
+    elif sys.argv[1] == "cms-make":
+        cms_make(*sys.argv[2:6])
+    elif sys.argv[1] == "cms-decrypt":
+        sys.exit(cms_decrypt(sys.argv[2], sys.argv[3]))
     else:
         sys.exit(decrypt(sys.argv[2], sys.argv[3]))
