@@ -104,6 +104,7 @@
 #include "korvane/sha.h"
 #include "korvane/sm2err.h"
 #include "korvane/srp.h"
+#include "korvane/ssl.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
 #include "korvane/stack_forward.h"
@@ -1560,7 +1561,7 @@ struct QuorixIFace {
   int (*KORVANE_DIR_end)(struct QuorixIFace *Self, KORVANE_DIR_CTX **ctx); /* 1423 */
   const char *(*KORVANE_DIR_read)(struct QuorixIFace *Self, KORVANE_DIR_CTX **ctx); /* 1424 */
   int (*KORVANE_atexit)(struct QuorixIFace *Self, void (*handler)(void)); /* 1425 */
-  APTR Reserved1426; /* 1426 */
+  int (*KORVANE_init_ssl_opts0x200002)(struct QuorixIFace *Self); /* 1426 */
   char *(*KORVANE_buf2hexstr)(struct QuorixIFace *Self, const unsigned char *buf, long buflen); /* 1427 */
   int (*KORVANE_buf2hexstr_ex)(struct QuorixIFace *Self, char *str, size_t str_n, size_t *strlength, const unsigned char *buf, size_t buflen, const char sep); /* 1428 */
   void (*KORVANE_cleanup)(struct QuorixIFace *Self); /* 1429 */
@@ -1653,7 +1654,7 @@ struct QuorixIFace {
   char *(*DSO_merge)(struct QuorixIFace *Self, DSO *dso, const char *filespec1, const char *filespec2); /* 1516 */
   DSO *(*DSO_new)(struct QuorixIFace *Self); /* 1517 */
   DSO *(*DSO_new_method)(struct QuorixIFace *Self, DSO_METHOD *method); /* 1518 */
-  APTR Reserved1519; /* 1519 */
+  int (*KORVANE_init_ssl_opts0)(struct QuorixIFace *Self); /* 1519 */
   int (*DSO_pathbyaddr)(struct QuorixIFace *Self, void *addr, char *path, int sz); /* 1520 */
   int (*DSO_set_filename)(struct QuorixIFace *Self, DSO *dso, const char *filename); /* 1521 */
   int (*DSO_up_ref)(struct QuorixIFace *Self, DSO *dso); /* 1522 */
@@ -5660,33 +5661,33 @@ struct QuorixIFace {
   int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5523 */
   int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5524 */
   int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5525 */
-  APTR Reserved5526; /* 5526 */
-  APTR Reserved5527; /* 5527 */
-  APTR Reserved5528; /* 5528 */
-  APTR Reserved5529; /* 5529 */
-  APTR Reserved5530; /* 5530 */
-  APTR Reserved5531; /* 5531 */
-  APTR Reserved5532; /* 5532 */
-  APTR Reserved5533; /* 5533 */
-  APTR Reserved5534; /* 5534 */
-  APTR Reserved5535; /* 5535 */
-  APTR Reserved5536; /* 5536 */
-  APTR Reserved5537; /* 5537 */
-  APTR Reserved5538; /* 5538 */
-  APTR Reserved5539; /* 5539 */
-  APTR Reserved5540; /* 5540 */
-  APTR Reserved5541; /* 5541 */
-  APTR Reserved5542; /* 5542 */
-  APTR Reserved5543; /* 5543 */
-  APTR Reserved5544; /* 5544 */
-  APTR Reserved5545; /* 5545 */
-  APTR Reserved5546; /* 5546 */
-  APTR Reserved5547; /* 5547 */
-  APTR Reserved5548; /* 5548 */
-  APTR Reserved5549; /* 5549 */
-  APTR Reserved5550; /* 5550 */
-  APTR Reserved5551; /* 5551 */
-  APTR Reserved5552; /* 5552 */
+  const SSL_METHOD *(*DTLS_any_version_client_method)(struct QuorixIFace *Self); /* 5526 */
+  const SSL_METHOD *(*DTLS_any_version_method)(struct QuorixIFace *Self); /* 5527 */
+  const SSL_METHOD *(*DTLS_any_version_server_method)(struct QuorixIFace *Self); /* 5528 */
+  int (*ERR_load_SSL_strings)(struct QuorixIFace *Self); /* 5529 */
+  int (*KORVANE_init_ssl)(struct QuorixIFace *Self, uint64_t opts, const KORVANE_INIT_SETTINGS *settings); /* 5530 */
+  void (*SSL_CTX_free)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 5531 */
+  const SSL_METHOD *(*SSL_CTX_get_ssl_method)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 5532 */
+  int (*SSL_CTX_up_ref)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 5533 */
+  const char *(*SSL_alert_desc_string)(struct QuorixIFace *Self, int value); /* 5534 */
+  const char *(*SSL_alert_desc_string_long)(struct QuorixIFace *Self, int value); /* 5535 */
+  const char *(*SSL_alert_type_string)(struct QuorixIFace *Self, int value); /* 5536 */
+  const char *(*SSL_alert_type_string_long)(struct QuorixIFace *Self, int value); /* 5537 */
+  void (*SSL_free)(struct QuorixIFace *Self, SSL *s); /* 5538 */
+  SSL_CTX *(*SSL_get_SSL_CTX)(struct QuorixIFace *Self, const SSL *s); /* 5539 */
+  long (*SSL_get_default_timeout)(struct QuorixIFace *Self, const SSL *s); /* 5540 */
+  const SSL_METHOD *(*SSL_get_ssl_method)(struct QuorixIFace *Self, const SSL *s); /* 5541 */
+  int (*SSL_in_before)(struct QuorixIFace *Self, const SSL *s); /* 5542 */
+  int (*SSL_in_init)(struct QuorixIFace *Self, const SSL *s); /* 5543 */
+  int (*SSL_is_dtls)(struct QuorixIFace *Self, const SSL *s); /* 5544 */
+  int (*SSL_is_quic)(struct QuorixIFace *Self, const SSL *s); /* 5545 */
+  int (*SSL_is_tls)(struct QuorixIFace *Self, const SSL *s); /* 5546 */
+  SSL *(*SSL_new)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 5547 */
+  int (*SSL_set_ssl_method)(struct QuorixIFace *Self, SSL *s, const SSL_METHOD *method); /* 5548 */
+  const char *(*SSL_state_string)(struct QuorixIFace *Self, const SSL *s); /* 5549 */
+  const char *(*SSL_state_string_long)(struct QuorixIFace *Self, const SSL *s); /* 5550 */
+  int (*SSL_up_ref)(struct QuorixIFace *Self, SSL *s); /* 5551 */
+  const SSL_METHOD *(*TLS_any_version_client_method)(struct QuorixIFace *Self); /* 5552 */
   KRVN_PARAM *(*KRVN_PARAM_locate)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *key); /* 5553 */
   KRVN_PARAM *(*KRVN_PARAM_construct_int)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int *buf); /* 5554 */
   KRVN_PARAM *(*KRVN_PARAM_construct_uint)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned int *buf); /* 5555 */
@@ -5733,17 +5734,17 @@ struct QuorixIFace {
   int (*KRVN_PARAM_set_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *val); /* 5596 */
   int (*KRVN_PARAM_get_octet_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 5597 */
   int (*KRVN_PARAM_set_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t used_len); /* 5598 */
-  APTR Reserved5599; /* 5599 */
-  APTR Reserved5600; /* 5600 */
+  const SSL_METHOD *(*TLS_any_version_method)(struct QuorixIFace *Self); /* 5599 */
+  const SSL_METHOD *(*TLS_any_version_server_method)(struct QuorixIFace *Self); /* 5600 */
   int (*EVP_MD_up_ref)(struct QuorixIFace *Self, EVP_MD *md); /* 5601 */
   EVP_MD *(*EVP_MD_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5602 */
-  APTR Reserved5603; /* 5603 */
+  const SSL_METHOD *(*TLSv1_client_method)(struct QuorixIFace *Self); /* 5603 */
   KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
-  APTR Reserved5605; /* 5605 */
+  const SSL_METHOD *(*TLSv1_method)(struct QuorixIFace *Self); /* 5605 */
   int (*EVP_CIPHER_up_ref)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5606 */
   EVP_CIPHER *(*EVP_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5607 */
   int (*EVP_CIPHER_get_mode)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5608 */
-  APTR Reserved5609; /* 5609 */
+  const SSL_METHOD *(*TLSv1_server_method)(struct QuorixIFace *Self); /* 5609 */
   EVP_KDF_CTX *(*EVP_KDF_CTX_new)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5610 */
   const EVP_KDF *(*EVP_KDF_CTX_get0_kdf)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5611 */
   int (*i2d_KeyParams)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 5612 */
