@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "include/korvane/err.h"
+
 typedef struct ssl_connection_st SSL_CONNECTION;
 
 // Flow states of the machine.
