@@ -215,6 +215,70 @@ TEST(Shutdown, ABlockedCloseNotifyIsRetriedByTheNextCall) {
   EXPECT_EQ(s->s3.alert_dispatch, 0);
 }
 
+// What the read and write slots hand the record layer, and what a read
+// does when the layer met application data inside a handshake.
+struct IoSeen {
+  std::vector<int> reads;  // content type, peek, in-handshake count, per call
+  std::vector<int> writes;  // content type, length
+  int first_result = 7;
+};
+IoSeen *g_io = nullptr;
+
+int io_read_bytes(SSL *s, uint8_t type, uint8_t *, unsigned char *, size_t, int peek, size_t *readbytes) {
+  SSL_CONNECTION *sc = qtest::conn(s);
+  g_io->reads.insert(g_io->reads.end(), {type, peek, krvn_statem_get_in_handshake(sc)});
+  *readbytes = 0;
+  if (g_io->reads.size() == 3 && g_io->first_result == -1) {
+    sc->s3.in_read_app_data = 2;
+    return -1;
+  }
+  return g_io->reads.size() == 3 ? g_io->first_result : 5;
+}
+int io_write_bytes(SSL *, uint8_t type, const void *, size_t len, size_t *written) {
+  g_io->writes.insert(g_io->writes.end(), {type, static_cast<int>(len)});
+  *written = len;
+  return 1;
+}
+
+TEST(ReadAndWrite, ApplicationDataThroughTheRecordSlots) {
+  SSL_METHOD m = *tlsv1_2_client_method();
+  m.ssl_read_bytes = io_read_bytes;
+  m.ssl_write_bytes = io_write_bytes;
+  Connection c(&m);
+  IoSeen seen;
+  g_io = &seen;
+  unsigned char buf[8];
+  size_t n = 0;
+  EXPECT_EQ(ssl3_read(c.ssl(), buf, sizeof buf, &n), 7);
+  EXPECT_EQ(ssl3_peek(c.ssl(), buf, sizeof buf, &n), 5);
+  EXPECT_EQ(seen.reads, (std::vector<int>{23, 0, 0, 23, 1, 0}));
+  EXPECT_EQ(c->s3.in_read_app_data, 0);
+  EXPECT_EQ(ssl3_write(c.ssl(), "abc", 3, &n), 1);
+  EXPECT_EQ(seen.writes, (std::vector<int>{23, 3}));
+
+  // Application data inside a handshake: read again, inside it.
+  seen = IoSeen{};
+  seen.first_result = -1;
+  EXPECT_EQ(ssl3_read(c.ssl(), buf, sizeof buf, &n), 5);
+  EXPECT_EQ(seen.reads, (std::vector<int>{23, 0, 0, 23, 0, 1}));
+  EXPECT_EQ(krvn_statem_get_in_handshake(c.operator->()), 0);
+
+  // A requested renegotiation starts with the next read.
+  c->handshake_func = c.ssl()->method->ssl_connect;
+  ASSERT_EQ(ssl3_renegotiate(c.ssl()), 1);
+  seen = IoSeen{};
+  ssl3_read(c.ssl(), buf, sizeof buf, &n);
+  EXPECT_EQ(c->s3.num_renegotiations, 1);
+  EXPECT_EQ(c->s3.renegotiate, 0);
+
+  krvn_quic_conn_head quic{};
+  quic.ssl.type = KRVN_SSL_TYPE_QUIC_CONNECTION;
+  quic.tls = c.ssl();
+  EXPECT_EQ(ssl3_read(&quic.ssl, buf, sizeof buf, &n), 0) << "only the connection itself is served";
+  EXPECT_EQ(ssl3_write(&quic.ssl, "abc", 3, &n), 0);
+  g_io = nullptr;
+}
+
 TEST(Renegotiation, ARequestStartsWhenTheRecordsAreQuiet) {
   Scripted s(tlsv1_2_client_method());
   EXPECT_EQ(ssl3_renegotiate(s.ssl()), 1);
