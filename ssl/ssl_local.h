@@ -2,8 +2,8 @@
 // QUIC object starts with, the TLS/DTLS connection behind it (with its
 // version-3 state, handshake state and record-layer state), the context
 // and what of a session the version-3 layer reads. Each record holds the
-// fields the built parts use; a part that needs more adds its fields to
-// the record's group for it.
+// fields the code built so far uses; code that needs more adds its fields
+// to the record's group for it.
 #ifndef QUORIX_SSL_SSL_LOCAL_H
 #define QUORIX_SSL_SSL_LOCAL_H
 
