@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "include/korvane/sslerr.h"
+#include "platform/common/fault.h"
+#include "platform/exec/exec_control.h"
 #include "tests/ssl/ssl_fixture.h"
 
 namespace {
@@ -229,6 +231,40 @@ TEST(Header, ANewConnectionHoldsItsContextAndStartsOnItsMethod) {
   EXPECT_EQ(ctx->references, 1);
   SSL_CTX_free(ctx);
   SSL_free(nullptr);
+}
+
+TEST(Header, AFailureAtEveryStepOfANewConnectionLeavesNothing) {
+  SSL_CTX *ctx = qtest::new_test_ctx(TLS_any_version_method());
+  ASSERT_NE(ctx, nullptr);
+  // What a first connection and a first error make once (the task's error
+  // state, the ex-data class) is not the constructor's to undo.
+  SSL_free(SSL_new(ctx));
+  EXPECT_EQ(SSL_new(nullptr), nullptr);
+  for (long step = 0;; ++step) {
+    ERR_clear_error();
+    const long before = qx_exec_live_objects();
+    qx_fault_arm(step);
+    SSL *s = SSL_new(ctx);
+    const bool fired = qx_fault_fired() != 0;
+    qx_fault_disarm();
+    const uint32_t last = ERR_peek_last_error();
+    ERR_clear_error();
+    if (!fired) {
+      EXPECT_NE(s, nullptr);
+      EXPECT_GE(step, 2) << "the object and its lock at least";
+      SSL_free(s);
+      break;
+    }
+    EXPECT_EQ(s, nullptr) << step;
+    // Only the object itself fails without a reason.
+    if (step > 0) {
+      EXPECT_EQ(ERR_GET_REASON(last), ERR_R_SSL_LIB) << step;
+    }
+    EXPECT_EQ(ctx->references, 1) << step;
+    EXPECT_EQ(qx_exec_live_objects(), before) << step << " (" << qx_fault_last() << ")";
+  }
+  ERR_clear_error();
+  SSL_CTX_free(ctx);
 }
 
 TEST(Header, AServerOnlyRowRefusesToConnect) {
