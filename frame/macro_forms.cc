@@ -6,6 +6,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/init.h"
+#include "include/korvane/ssl.h"
 #include "include/korvane/x509.h"
 
 namespace frame::macro {
@@ -56,6 +57,11 @@ unsigned long name_canonical_hash_entry(Interface *self, const X509_NAME *name) 
 int init_crypto_with(Interface *self, uint64_t opts) {
   krvn::data::Scope scope(slot::env_of(self));
   return KORVANE_init_crypto(opts, nullptr);
+}
+
+int init_ssl_with(Interface *self, uint64_t opts) {
+  krvn::data::Scope scope(slot::env_of(self));
+  return KORVANE_init_ssl(opts, nullptr);
 }
 
 }  // namespace frame::macro

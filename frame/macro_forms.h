@@ -45,6 +45,13 @@ int init_crypto_entry(struct Interface *self) {
   return init_crypto_with(self, Opts);
 }
 
+// KORVANE_init_ssl with fixed options and no settings.
+int init_ssl_with(struct Interface *self, uint64_t opts);
+template <uint32_t Opts>
+int init_ssl_entry(struct Interface *self) {
+  return init_ssl_with(self, Opts);
+}
+
 }  // namespace frame::macro
 
 #endif

@@ -2,15 +2,18 @@
 // table once, and the public forms that call them.
 #include "crypto/err/reasons.h"
 #include "include/internal/err_texts.h"
+#include "include/korvane/sslerr.h"
 
 namespace {
 
-// A library's table is in when the code of its first row has a text. The
-// empty table's first code is 0, so loading it inserts the built-in rows.
-int load_once(const ERR_STRING_DATA *rows) {
-  if (ERR_reason_error_string(rows[0].error) == nullptr) ERR_load_strings_const(rows);
+// A library's table is in when the code of its first row (or the row
+// given) has a text. The empty table's first code is 0, so loading it
+// inserts the built-in rows.
+int load_once(const ERR_STRING_DATA *rows, uint32_t probe) {
+  if (ERR_reason_error_string(probe) == nullptr) ERR_load_strings_const(rows);
   return 1;
 }
+int load_once(const ERR_STRING_DATA *rows) { return load_once(rows, rows[0].error); }
 
 using Loader = int (*)(void);
 
@@ -90,7 +93,10 @@ int krvn_err_load_ASYNC_strings(void) { return load_once(krvn_err_ASYNC_reasons)
 int krvn_err_load_KRVN_STORE_strings(void) { return load_once(krvn_err_KRVN_STORE_reasons); }
 int krvn_err_load_PROP_strings(void) { return load_once(krvn_err_PROP_reasons); }
 int krvn_err_load_PROV_strings(void) { return load_once(krvn_err_PROV_reasons); }
-int krvn_err_load_SSL_strings(void) { return load_once(krvn_err_SSL_reasons); }
+// The TLS table is known by its reason for data after close-notify.
+int krvn_err_load_SSL_strings(void) {
+  return load_once(krvn_err_SSL_reasons, ERR_PACK(ERR_LIB_SSL, 0, SSL_R_APPLICATION_DATA_AFTER_CLOSE_NOTIFY));
+}
 
 // The key-derivation library raises no reasons of its own.
 int krvn_err_load_KDF_strings(void) { return 1; }
@@ -124,6 +130,7 @@ int ERR_load_PKCS12_strings(void) { return krvn_err_load_PKCS12_strings(); }
 int ERR_load_PKCS7_strings(void) { return krvn_err_load_PKCS7_strings(); }
 int ERR_load_RAND_strings(void) { return krvn_err_load_RAND_strings(); }
 int ERR_load_RSA_strings(void) { return krvn_err_load_RSA_strings(); }
+int ERR_load_SSL_strings(void) { return krvn_err_load_SSL_strings(); }
 int ERR_load_KRVN_STORE_strings(void) { return krvn_err_load_KRVN_STORE_strings(); }
 int ERR_load_TS_strings(void) { return krvn_err_load_TS_strings(); }
 int ERR_load_UI_strings(void) { return krvn_err_load_UI_strings(); }

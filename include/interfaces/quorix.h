@@ -104,6 +104,7 @@
 #include "korvane/sha.h"
 #include "korvane/sm2err.h"
 #include "korvane/srp.h"
+#include "korvane/ssl.h"
 #include "korvane/sslerr.h"
 #include "korvane/stack.h"
 #include "korvane/stack_forward.h"
@@ -1560,7 +1561,7 @@ struct QuorixIFace {
   int (*KORVANE_DIR_end)(struct QuorixIFace *Self, KORVANE_DIR_CTX **ctx); /* 1423 */
   const char *(*KORVANE_DIR_read)(struct QuorixIFace *Self, KORVANE_DIR_CTX **ctx); /* 1424 */
   int (*KORVANE_atexit)(struct QuorixIFace *Self, void (*handler)(void)); /* 1425 */
-  APTR Reserved1426; /* 1426 */
+  int (*KORVANE_init_ssl_opts0x200002)(struct QuorixIFace *Self); /* 1426 */
   char *(*KORVANE_buf2hexstr)(struct QuorixIFace *Self, const unsigned char *buf, long buflen); /* 1427 */
   int (*KORVANE_buf2hexstr_ex)(struct QuorixIFace *Self, char *str, size_t str_n, size_t *strlength, const unsigned char *buf, size_t buflen, const char sep); /* 1428 */
   void (*KORVANE_cleanup)(struct QuorixIFace *Self); /* 1429 */
@@ -1653,7 +1654,7 @@ struct QuorixIFace {
   char *(*DSO_merge)(struct QuorixIFace *Self, DSO *dso, const char *filespec1, const char *filespec2); /* 1516 */
   DSO *(*DSO_new)(struct QuorixIFace *Self); /* 1517 */
   DSO *(*DSO_new_method)(struct QuorixIFace *Self, DSO_METHOD *method); /* 1518 */
-  APTR Reserved1519; /* 1519 */
+  int (*KORVANE_init_ssl_opts0)(struct QuorixIFace *Self); /* 1519 */
   int (*DSO_pathbyaddr)(struct QuorixIFace *Self, void *addr, char *path, int sz); /* 1520 */
   int (*DSO_set_filename)(struct QuorixIFace *Self, DSO *dso, const char *filename); /* 1521 */
   int (*DSO_up_ref)(struct QuorixIFace *Self, DSO *dso); /* 1522 */
@@ -5908,45 +5909,45 @@ struct QuorixIFace {
   CMS_RecipientInfo *(*CMS_add1_recipient)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, EVP_PKEY *originatorPrivKey, X509 *originator, unsigned int flags); /* 5771 */
   CMS_RecipientInfo *(*CMS_add1_recipient_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, unsigned int flags); /* 5772 */
   KORVANE_STACK_OF(CMS_RecipientInfo) *(*CMS_get0_RecipientInfos)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5773 */
-  APTR Reserved5774; /* 5774 */
-  APTR Reserved5775; /* 5775 */
-  APTR Reserved5776; /* 5776 */
-  APTR Reserved5777; /* 5777 */
-  APTR Reserved5778; /* 5778 */
-  APTR Reserved5779; /* 5779 */
-  APTR Reserved5780; /* 5780 */
-  APTR Reserved5781; /* 5781 */
-  APTR Reserved5782; /* 5782 */
-  APTR Reserved5783; /* 5783 */
-  APTR Reserved5784; /* 5784 */
-  APTR Reserved5785; /* 5785 */
-  APTR Reserved5786; /* 5786 */
-  APTR Reserved5787; /* 5787 */
-  APTR Reserved5788; /* 5788 */
-  APTR Reserved5789; /* 5789 */
-  APTR Reserved5790; /* 5790 */
-  APTR Reserved5791; /* 5791 */
+  const SSL_METHOD *(*DTLS_any_version_client_method)(struct QuorixIFace *Self); /* 5774 */
+  const SSL_METHOD *(*DTLS_any_version_method)(struct QuorixIFace *Self); /* 5775 */
+  const SSL_METHOD *(*DTLS_any_version_server_method)(struct QuorixIFace *Self); /* 5776 */
+  int (*ERR_load_SSL_strings)(struct QuorixIFace *Self); /* 5777 */
+  int (*KORVANE_init_ssl)(struct QuorixIFace *Self, uint64_t opts, const KORVANE_INIT_SETTINGS *settings); /* 5778 */
+  void (*SSL_CTX_free)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 5779 */
+  const SSL_METHOD *(*SSL_CTX_get_ssl_method)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 5780 */
+  int (*SSL_CTX_up_ref)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 5781 */
+  const char *(*SSL_alert_desc_string)(struct QuorixIFace *Self, int value); /* 5782 */
+  const char *(*SSL_alert_desc_string_long)(struct QuorixIFace *Self, int value); /* 5783 */
+  const char *(*SSL_alert_type_string)(struct QuorixIFace *Self, int value); /* 5784 */
+  const char *(*SSL_alert_type_string_long)(struct QuorixIFace *Self, int value); /* 5785 */
+  void (*SSL_free)(struct QuorixIFace *Self, SSL *s); /* 5786 */
+  SSL_CTX *(*SSL_get_SSL_CTX)(struct QuorixIFace *Self, const SSL *s); /* 5787 */
+  long (*SSL_get_default_timeout)(struct QuorixIFace *Self, const SSL *s); /* 5788 */
+  const SSL_METHOD *(*SSL_get_ssl_method)(struct QuorixIFace *Self, const SSL *s); /* 5789 */
+  int (*SSL_in_before)(struct QuorixIFace *Self, const SSL *s); /* 5790 */
+  int (*SSL_in_init)(struct QuorixIFace *Self, const SSL *s); /* 5791 */
   int (*BN_check_prime)(struct QuorixIFace *Self, const BIGNUM *p, BN_CTX *ctx, BN_GENCB *cb); /* 5792 */
-  APTR Reserved5793; /* 5793 */
-  APTR Reserved5794; /* 5794 */
-  APTR Reserved5795; /* 5795 */
-  APTR Reserved5796; /* 5796 */
+  int (*SSL_is_dtls)(struct QuorixIFace *Self, const SSL *s); /* 5793 */
+  int (*SSL_is_quic)(struct QuorixIFace *Self, const SSL *s); /* 5794 */
+  int (*SSL_is_tls)(struct QuorixIFace *Self, const SSL *s); /* 5795 */
+  SSL *(*SSL_new)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 5796 */
   int (*EVP_KDF_is_a)(struct QuorixIFace *Self, const EVP_KDF *kdf, const char *name); /* 5797 */
   int (*EVP_MD_is_a)(struct QuorixIFace *Self, const EVP_MD *md, const char *name); /* 5798 */
-  APTR Reserved5799; /* 5799 */
-  APTR Reserved5800; /* 5800 */
+  int (*SSL_set_ssl_method)(struct QuorixIFace *Self, SSL *s, const SSL_METHOD *method); /* 5799 */
+  const char *(*SSL_state_string)(struct QuorixIFace *Self, const SSL *s); /* 5800 */
   int (*EVP_MD_names_do_all)(struct QuorixIFace *Self, const EVP_MD *md, void (*fn)(const char *name, void *data), void *data); /* 5801 */
   int (*EVP_CIPHER_names_do_all)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, void (*fn)(const char *name, void *data), void *data); /* 5802 */
   int (*EVP_MAC_names_do_all)(struct QuorixIFace *Self, const EVP_MAC *mac, void (*fn)(const char *name, void *data), void *data); /* 5803 */
-  APTR Reserved5804; /* 5804 */
-  APTR Reserved5805; /* 5805 */
+  const char *(*SSL_state_string_long)(struct QuorixIFace *Self, const SSL *s); /* 5804 */
+  int (*SSL_up_ref)(struct QuorixIFace *Self, SSL *s); /* 5805 */
   int (*EVP_KDF_names_do_all)(struct QuorixIFace *Self, const EVP_KDF *kdf, void (*fn)(const char *name, void *data), void *data); /* 5806 */
-  APTR Reserved5807; /* 5807 */
-  APTR Reserved5808; /* 5808 */
-  APTR Reserved5809; /* 5809 */
-  APTR Reserved5810; /* 5810 */
-  APTR Reserved5811; /* 5811 */
-  APTR Reserved5812; /* 5812 */
+  const SSL_METHOD *(*TLS_any_version_client_method)(struct QuorixIFace *Self); /* 5807 */
+  const SSL_METHOD *(*TLS_any_version_method)(struct QuorixIFace *Self); /* 5808 */
+  const SSL_METHOD *(*TLS_any_version_server_method)(struct QuorixIFace *Self); /* 5809 */
+  const SSL_METHOD *(*TLSv1_client_method)(struct QuorixIFace *Self); /* 5810 */
+  const SSL_METHOD *(*TLSv1_method)(struct QuorixIFace *Self); /* 5811 */
+  const SSL_METHOD *(*TLSv1_server_method)(struct QuorixIFace *Self); /* 5812 */
   APTR Reserved5813; /* 5813 */
   APTR Reserved5814; /* 5814 */
   APTR Reserved5815; /* 5815 */

@@ -17,7 +17,6 @@ extern "C" {
 typedef struct dh_method DH_METHOD;
 typedef struct evp_pkey_method_st EVP_PKEY_METHOD;
 typedef struct evp_pkey_asn1_method_st EVP_PKEY_ASN1_METHOD;
-typedef struct ssl_st SSL;
 
 /* Method flags: which tables an engine is made the default of. */
 #define ENGINE_METHOD_RSA 0x0001u

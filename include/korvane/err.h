@@ -123,6 +123,8 @@ extern "C" {
 #define ERR_R_KRVN_DECODER_LIB (ERR_LIB_KRVN_DECODER | ERR_RFLAG_COMMON)
 /* No text of its own: a provider could not make what it was asked for. */
 #define ERR_R_PROV_LIB (ERR_LIB_PROV | ERR_RFLAG_COMMON)
+/* No text of its own: a connection could not be made. */
+#define ERR_R_SSL_LIB (ERR_LIB_SSL | ERR_RFLAG_COMMON)
 
 #define ERR_R_FATAL (ERR_RFLAG_FATAL | ERR_RFLAG_COMMON)
 #define ERR_R_MALLOC_FAILURE (256 | ERR_R_FATAL)
@@ -263,6 +265,7 @@ int ERR_load_RAND_strings(void);
 int ERR_load_RSA_strings(void);
 int ERR_load_KRVN_STORE_strings(void);
 int ERR_load_TS_strings(void);
+int ERR_load_SSL_strings(void);
 int ERR_load_UI_strings(void);
 int ERR_load_X509_strings(void);
 int ERR_load_X509V3_strings(void);

@@ -30,6 +30,9 @@ extern "C" {
 #define KORVANE_INIT_ATFORK UINT64_C(0x00020000)
 #define KORVANE_INIT_BASE_ONLY UINT64_C(0x00040000)
 #define KORVANE_INIT_NO_ATEXIT UINT64_C(0x00080000)
+/* Stages of the TLS library (KORVANE_init_ssl). */
+#define KORVANE_INIT_NO_LOAD_SSL_STRINGS UINT64_C(0x00100000)
+#define KORVANE_INIT_LOAD_SSL_STRINGS UINT64_C(0x00200000)
 
 /* Settings for the configuration stage (the configuration module's record). */
 typedef struct korvane_init_settings_st KORVANE_INIT_SETTINGS;

@@ -14,9 +14,11 @@
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
 #include "include/korvane/init.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rand.h"
+#include "include/korvane/ssl.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hpke.h"
@@ -33,7 +35,7 @@ const std::set<std::string> kTested = {
     "PKCS5_pbe2_set_scrypt",
     "BIO_number_read",       "BIO_number_written",       "BIO_sendmmsg",
     "BIO_recvmmsg",          "CRYPTO_atomic_add64",      "CRYPTO_atomic_and",
-    "CRYPTO_atomic_or",      "CRYPTO_atomic_store",      "KORVANE_init_crypto",
+    "CRYPTO_atomic_or",      "CRYPTO_atomic_store",      "KORVANE_init_crypto",      "KORVANE_init_ssl",
     "KRVN_get_max_threads",  "KRVN_set_max_threads",     "ASN1_INTEGER_set_int64",
     "ASN1_INTEGER_set_uint64", "ASN1_ENUMERATED_set_int64", "KRVN_PARAM_set_int64",
     "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
@@ -158,6 +160,11 @@ TEST_F(WideSlots, InitialisationAndThreadLimitsAnswerAsNatively) {
               NATIVE(KORVANE_init_crypto, opts, nullptr))
         << std::hex << opts;
   }
+  // The TLS stages' options sit above the low word as well.
+  const uint64_t ssl_opts = (uint64_t{1} << 40) | KORVANE_INIT_LOAD_SSL_STRINGS | KORVANE_INIT_NO_LOAD_CONFIG;
+  Regs68k ssl;
+  EXPECT_EQ(M68K(KORVANE_init_ssl, ssl.pair(ssl_opts).ptr(static_cast<void *>(nullptr))).d0(), 1);
+  EXPECT_NE(NATIVE(ERR_reason_error_string, ERR_PACK(ERR_LIB_SSL, 0, 185)), nullptr) << "the texts came";
   Regs68k set, get;
   EXPECT_EQ(M68K(KRVN_set_max_threads, set.ptr(static_cast<void *>(nullptr)).pair(0x100000004u)).d0(),
             NATIVE(KRVN_set_max_threads, nullptr, 0x100000004u));

@@ -1,0 +1,97 @@
+/* TLS and DTLS: protocol methods, the objects every connection starts with,
+ * the library's initialisation, and the texts of handshake states and
+ * alerts. */
+#ifndef KORVANE_SSL_H
+#define KORVANE_SSL_H
+
+#include <stdint.h>
+
+#include "korvane/init.h"
+#include "korvane/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Protocol versions as they travel; the any-version values are the
+ * methods' own, never on the wire. */
+#define SSL3_VERSION 0x0300
+#define TLS1_VERSION 0x0301
+#define TLS1_1_VERSION 0x0302
+#define TLS1_2_VERSION 0x0303
+#define TLS1_3_VERSION 0x0304
+#define DTLS1_VERSION 0xFEFF
+#define DTLS1_2_VERSION 0xFEFD
+#define DTLS1_BAD_VER 0x0100
+#define TLS_ANY_VERSION 0x10000
+#define DTLS_ANY_VERSION 0x1FFFF
+
+/* Alert levels and the descriptions the library sends itself. */
+#define SSL3_AL_WARNING 1
+#define SSL3_AL_FATAL 2
+#define SSL_AD_CLOSE_NOTIFY 0
+#define SSL_AD_UNEXPECTED_MESSAGE 10
+#define SSL_AD_HANDSHAKE_FAILURE 40
+#define SSL_AD_ILLEGAL_PARAMETER 47
+#define SSL_AD_DECODE_ERROR 50
+#define SSL_AD_PROTOCOL_VERSION 70
+#define SSL_AD_INTERNAL_ERROR 80
+#define SSL_AD_MISSING_EXTENSION 109
+#define SSL_AD_CERTIFICATE_REQUIRED 116
+#define SSL_AD_NO_APPLICATION_PROTOCOL 120
+
+/* What the information callback is told: an alert read or written. */
+#define SSL_CB_READ 0x04
+#define SSL_CB_WRITE 0x08
+#define SSL_CB_ALERT 0x4000
+#define SSL_CB_READ_ALERT (SSL_CB_ALERT | SSL_CB_READ)
+#define SSL_CB_WRITE_ALERT (SSL_CB_ALERT | SSL_CB_WRITE)
+
+/* Protocol method rows: constant, never freed. */
+const SSL_METHOD *TLS_any_version_method(void);
+const SSL_METHOD *TLS_any_version_server_method(void);
+const SSL_METHOD *TLS_any_version_client_method(void);
+const SSL_METHOD *DTLS_any_version_method(void);
+const SSL_METHOD *DTLS_any_version_server_method(void);
+const SSL_METHOD *DTLS_any_version_client_method(void);
+const SSL_METHOD *TLSv1_method(void);
+const SSL_METHOD *TLSv1_server_method(void);
+const SSL_METHOD *TLSv1_client_method(void);
+
+/* Contexts are shared by reference. */
+int SSL_CTX_up_ref(SSL_CTX *ctx);
+void SSL_CTX_free(SSL_CTX *ctx);
+const SSL_METHOD *SSL_CTX_get_ssl_method(const SSL_CTX *ctx);
+
+/* Connections (and every QUIC object) behind the common header. */
+SSL *SSL_new(SSL_CTX *ctx);
+int SSL_up_ref(SSL *s);
+void SSL_free(SSL *s);
+const SSL_METHOD *SSL_get_ssl_method(const SSL *s);
+SSL_CTX *SSL_get_SSL_CTX(const SSL *s);
+int SSL_set_ssl_method(SSL *s, const SSL_METHOD *method);
+int SSL_is_dtls(const SSL *s);
+int SSL_is_tls(const SSL *s);
+int SSL_is_quic(const SSL *s);
+long SSL_get_default_timeout(const SSL *s);
+int SSL_in_init(const SSL *s);
+int SSL_in_before(const SSL *s);
+
+/* The TLS library's own initialisation stages (its reason texts load as
+ * ERR_load_SSL_strings of korvane/err.h loads them). */
+int KORVANE_init_ssl(uint64_t opts, const KORVANE_INIT_SETTINGS *settings);
+
+/* Texts of the handshake state and of alert values (level in the high
+ * byte, description in the low byte); constant, never freed. */
+const char *SSL_state_string(const SSL *s);
+const char *SSL_state_string_long(const SSL *s);
+const char *SSL_alert_type_string(int value);
+const char *SSL_alert_type_string_long(int value);
+const char *SSL_alert_desc_string(int value);
+const char *SSL_alert_desc_string_long(int value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,264 @@
+// The records of the TLS library: the common header every TLS, DTLS and
+// QUIC object starts with, the TLS/DTLS connection behind it (with its
+// version-3 state, handshake state and record-layer state), the context
+// and what of a session the version-3 layer reads. Each record holds the
+// fields the code built so far uses; code that needs more adds its fields
+// to the record's group for it.
+#ifndef QUORIX_SSL_SSL_LOCAL_H
+#define QUORIX_SSL_SSL_LOCAL_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/korvane/bio.h"
+#include "include/korvane/crypto.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/ex_data.h"
+#include "include/korvane/ssl.h"
+#include "include/korvane/x509.h"
+#include "ssl/record/record.h"
+#include "ssl/ssl_method.h"
+#include "ssl/statem/statem.h"
+
+typedef struct ssl_session_st SSL_SESSION;
+
+// Type tags of the common header.
+enum : int {
+  KRVN_SSL_TYPE_SSL_CONNECTION = 0,
+  KRVN_SSL_TYPE_QUIC_CONNECTION = 1,
+  KRVN_SSL_TYPE_QUIC_XSO = 2,
+};
+
+// The common header.
+struct ssl_st {
+  int type;
+  SSL_CTX *ctx;
+  const SSL_METHOD *default_method;
+  const SSL_METHOD *method;
+  int32_t references;
+  CRYPTO_RWLOCK *lock;
+  CRYPTO_EX_DATA ex_data;
+};
+
+// A QUIC connection object: its header, then the inner TLS connection it
+// owns. Only that much is the TLS library's to read.
+struct krvn_quic_conn_head {
+  SSL ssl;
+  SSL *tls;
+};
+
+// The callbacks a connection reports through.
+typedef void (*krvn_ssl_msg_cb)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl,
+                                void *arg);
+typedef void (*krvn_ssl_info_cb)(const SSL *ssl, int type, int val);
+
+struct ssl_ctx_st {
+  const SSL_METHOD *method;
+  int32_t references;
+  CRYPTO_RWLOCK *lock;
+  KRVN_LIB_CTX *libctx;
+  char *propq;
+  krvn_ssl_info_cb info_callback;
+  CRYPTO_EX_DATA ex_data;
+};
+
+// What the version-3 layer reads of a session.
+struct ssl_session_st {
+  size_t master_key_length;
+  const SSL_CIPHER *cipher;
+};
+
+// bits of the version-3 flag word
+constexpr uint32_t TLS1_FLAGS_QUIC = 0x2000;
+
+// The version-3 state of a connection: set to zero whole on reset, so
+// plain data only; what it points to it owns.
+struct SSL3_STATE {
+  uint32_t flags;
+  int renegotiate;
+  int total_renegotiations;
+  int num_renegotiations;
+  int in_read_app_data;
+  int alert_dispatch;
+  unsigned char send_alert[2];
+  // The last warning alert received.
+  int warn_alert;
+  // The transcript before and after the digest is known.
+  BIO *handshake_buffer;
+  EVP_MD_CTX *handshake_dgst;
+  struct {
+    unsigned char *key_block;
+    size_t key_block_length;
+    const SSL_CIPHER *new_cipher;
+    uint8_t *ctype;
+    size_t ctype_len;
+    KORVANE_STACK_OF(X509_NAME) *peer_ca_names;
+    unsigned char *ciphers_raw;
+    size_t ciphers_rawlen;
+    unsigned char *pms;
+    size_t pmslen;
+    unsigned char *psk;
+    size_t psklen;
+    uint16_t *peer_sigalgs;
+    size_t peer_sigalgslen;
+    uint16_t *peer_cert_sigalgs;
+    size_t peer_cert_sigalgslen;
+    uint32_t *valid_flags;
+    EVP_PKEY *pkey;
+    EVP_CIPHER *new_sym_enc;
+    EVP_MD *new_hash;
+  } tmp;
+  EVP_PKEY *peer_tmp;
+  unsigned char *alpn_selected;
+  size_t alpn_selected_len;
+  unsigned char *alpn_proposed;
+  size_t alpn_proposed_len;
+};
+
+// What the connection is waiting for (rwstate).
+enum : int {
+  SSL_NOTHING = 1,
+  SSL_WRITING = 2,
+  SSL_READING = 3,
+};
+
+// bits of shutdown
+constexpr int SSL_SENT_SHUTDOWN = 1;
+constexpr int SSL_RECEIVED_SHUTDOWN = 2;
+
+// bits of mode: the time in the first four bytes of a hello random
+constexpr uint32_t SSL_MODE_SEND_CLIENTHELLO_TIME = 0x20;
+constexpr uint32_t SSL_MODE_SEND_SERVERHELLO_TIME = 0x40;
+
+// hello_retry_request
+enum : int {
+  SSL_HRR_NONE = 0,
+  SSL_HRR_PENDING = 1,
+  SSL_HRR_COMPLETE = 2,
+};
+
+// The early-data states in which alerts already speak TLS 1.3.
+enum : int {
+  SSL_EARLY_DATA_NONE = 0,
+  SSL_EARLY_DATA_CONNECT_RETRY = 1,
+  SSL_EARLY_DATA_CONNECTING = 2,
+  SSL_EARLY_DATA_WRITE_RETRY = 3,
+  SSL_EARLY_DATA_WRITING = 4,
+};
+
+// A TLS or DTLS connection: the header, then the connection's own fields.
+struct ssl_connection_st {
+  SSL ssl;
+  // The object callbacks are given: the connection itself, or the QUIC
+  // connection it is the inner part of.
+  SSL *user_ssl;
+  int version;
+  int client_version;
+  int server;
+  int quiet_shutdown;
+  int shutdown;
+  int rwstate;
+  int renegotiate;
+  int hello_retry_request;
+  int early_data_state;
+  uint32_t mode;
+  uint64_t options;
+  int (*handshake_func)(SSL *s);
+  krvn_ssl_msg_cb msg_callback;
+  void *msg_callback_arg;
+  krvn_ssl_info_cb info_callback;
+  BIO *rbio;
+  BIO *wbio;
+  SSL_SESSION *session;
+  SSL_CTX *session_ctx;
+  SSL3_STATE s3;
+  HANDSHAKE_STATEM statem;
+  RECORD_LAYER rlayer;
+  struct {
+    unsigned char *npn;
+    size_t npn_len;
+  } ext;
+};
+
+extern "C" {
+
+// Fills the header: tag, lock, one reference, ex-data of class 0, one
+// reference on the context, both methods. 1, or 0 with nothing left held.
+int krvn_ssl_init(SSL *ssl, SSL_CTX *ctx, const SSL_METHOD *method, int type);
+
+// The connection slots of every row.
+SSL *krvn_ssl_connection_new(SSL_CTX *ctx);
+SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *method);
+int krvn_ssl_connection_reset(SSL *s);
+void krvn_ssl_connection_free(SSL *s);
+
+// The version-3 layer (ssl/s3_lib.cc, ssl/s3_msg.cc).
+int ssl3_new(SSL *s);
+int ssl3_clear(SSL *s);
+void ssl3_free(SSL *s);
+int ssl3_read(SSL *s, void *buf, size_t len, size_t *readbytes);
+int ssl3_peek(SSL *s, void *buf, size_t len, size_t *readbytes);
+int ssl3_write(SSL *s, const void *buf, size_t len, size_t *written);
+int ssl3_shutdown(SSL *s);
+int ssl3_renegotiate(SSL *s);
+int ssl3_renegotiate_check(SSL *s, int initok);
+int ssl3_dispatch_alert(SSL *s);
+int ssl3_send_alert(SSL_CONNECTION *s, int level, int desc);
+int ssl3_do_change_cipher_spec(SSL_CONNECTION *s);
+int ssl_fill_hello_random(SSL_CONNECTION *s, int server, unsigned char *result, size_t len, int dgrd);
+int ssl3_set_handshake_header(SSL_CONNECTION *s, WPACKET *pkt, int htype);
+
+// The TLS version state of the TLS rows (ssl/t1_lib.cc).
+int tls1_new(SSL *s);
+void tls1_free(SSL *s);
+int tls1_clear(SSL *s);
+KRVN_TIME tls1_default_timeout(void);
+
+// The alert mappings of the operations records: the wire description of
+// an alert, or -1 where the version has none.
+int tls1_alert_code(int code);
+int tls13_alert_code(int code);
+int ssl3_alert_code(int code);
+
+}  // extern "C"
+
+// The downgrade values of ssl_fill_hello_random.
+enum : int {
+  DOWNGRADE_NONE = 0,
+  DOWNGRADE_TO_1_2 = 1,
+  DOWNGRADE_TO_1_1 = 2,
+};
+
+namespace krvn::ssl {
+
+// The connection lookup rule: the TLS/DTLS connection behind an object
+// (the object itself, or a QUIC connection's inner one); null for null,
+// QUIC streams and a QUIC connection without inner connection.
+inline SSL_CONNECTION *connection_of(SSL *s) {
+  if (s == nullptr) return nullptr;
+  if (s->type == KRVN_SSL_TYPE_SSL_CONNECTION) return reinterpret_cast<SSL_CONNECTION *>(s);
+  if (s->type == KRVN_SSL_TYPE_QUIC_CONNECTION) {
+    SSL *inner = reinterpret_cast<krvn_quic_conn_head *>(s)->tls;
+    return inner != nullptr ? reinterpret_cast<SSL_CONNECTION *>(inner) : nullptr;
+  }
+  return nullptr;
+}
+inline const SSL_CONNECTION *connection_of(const SSL *s) { return connection_of(const_cast<SSL *>(s)); }
+
+// Only the object itself when it is a TLS/DTLS connection (tag 0).
+inline SSL_CONNECTION *tls_connection_only(SSL *s) {
+  return s != nullptr && s->type == KRVN_SSL_TYPE_SSL_CONNECTION ? reinterpret_cast<SSL_CONNECTION *>(s) : nullptr;
+}
+
+inline SSL *object_of(SSL_CONNECTION *s) { return &s->ssl; }
+inline const SSL_METHOD *method_of(const SSL_CONNECTION *s) { return s->ssl.method; }
+
+// TLS 1.3 by the method: not DTLS, above TLS 1.2, not any-version.
+inline bool treat_as_tls13(const SSL_CONNECTION *s) {
+  const SSL_METHOD *m = method_of(s);
+  return !method_is_dtls(m) && m->version > TLS1_2_VERSION && m->version != TLS_ANY_VERSION;
+}
+
+}  // namespace krvn::ssl
+
+#endif

@@ -1,0 +1,143 @@
+// What the TLS tests stand on before contexts and record layers have their
+// own constructors: a context record with a method and one reference, and
+// a scripted record layer that keeps every record written to it, answers
+// each write with the next scripted result, and hands out scripted alerts
+// to a test read slot.
+#ifndef QUORIX_TESTS_SSL_SSL_FIXTURE_H
+#define QUORIX_TESTS_SSL_SSL_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
+#include "ssl/ssl_local.h"
+
+namespace qtest {
+
+inline SSL_CTX *new_test_ctx(const SSL_METHOD *method) {
+  auto *ctx = static_cast<SSL_CTX *>(CRYPTO_zalloc(sizeof(SSL_CTX), __FILE__, __LINE__));
+  if (ctx == nullptr) return nullptr;
+  ctx->method = method;
+  ctx->references = 1;
+  ctx->lock = CRYPTO_THREAD_lock_new();
+  if (ctx->lock == nullptr || CRYPTO_new_ex_data(CRYPTO_EX_INDEX_SSL_CTX, ctx, &ctx->ex_data) == 0) {
+    SSL_CTX_free(ctx);
+    return nullptr;
+  }
+  return ctx;
+}
+
+inline SSL_CONNECTION *conn(SSL *s) { return krvn::ssl::connection_of(s); }
+
+// A context and a connection on one method; the test's own reference on
+// the context is dropped at once, so the connection holds it alone.
+class Connection {
+ public:
+  explicit Connection(const SSL_METHOD *method) {
+    SSL_CTX *ctx = new_test_ctx(method);
+    EXPECT_NE(ctx, nullptr);
+    ssl_ = SSL_new(ctx);
+    SSL_CTX_free(ctx);
+    EXPECT_NE(ssl_, nullptr);
+  }
+  ~Connection() { SSL_free(ssl_); }
+  Connection(const Connection &) = delete;
+  Connection &operator=(const Connection &) = delete;
+  SSL *ssl() const { return ssl_; }
+  SSL_CONNECTION *operator->() const { return conn(ssl_); }
+
+ private:
+  SSL *ssl_ = nullptr;
+};
+
+struct Record {
+  unsigned char type;
+  unsigned int version;
+  std::vector<unsigned char> data;
+};
+
+class ScriptedLayer {
+ public:
+  // Installs this layer as the connection's write layer (and the source of
+  // the scripted reads).
+  void install(SSL_CONNECTION *s);
+
+  std::vector<Record> written;
+  std::deque<int> write_results;  // empty: success
+  int retry_result = KRVN_RECORD_RETURN_SUCCESS;
+  int retries = 0;
+  int alert_code = -1;
+  bool freed = false;
+  std::deque<Record> incoming;
+
+  static ScriptedLayer *of(KRVN_RECORD_LAYER *rl) { return reinterpret_cast<ScriptedLayer *>(rl); }
+};
+
+namespace scripted {
+
+inline int write_records(KRVN_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *t, size_t n) {
+  ScriptedLayer *l = ScriptedLayer::of(rl);
+  int result = KRVN_RECORD_RETURN_SUCCESS;
+  if (!l->write_results.empty()) {
+    result = l->write_results.front();
+    l->write_results.pop_front();
+  }
+  if (result == KRVN_RECORD_RETURN_SUCCESS)
+    for (size_t i = 0; i < n; ++i)
+      l->written.push_back({t[i].type, t[i].version, std::vector<unsigned char>(t[i].buf, t[i].buf + t[i].buflen)});
+  return result;
+}
+inline int retry_write_records(KRVN_RECORD_LAYER *rl) {
+  ScriptedLayer::of(rl)->retries++;
+  return ScriptedLayer::of(rl)->retry_result;
+}
+inline int free_layer(KRVN_RECORD_LAYER *rl) {
+  ScriptedLayer::of(rl)->freed = true;
+  return 1;
+}
+inline int get_alert_code(KRVN_RECORD_LAYER *rl) { return ScriptedLayer::of(rl)->alert_code; }
+
+constexpr KRVN_RECORD_METHOD make_method() {
+  KRVN_RECORD_METHOD m{};
+  m.free = free_layer;
+  m.write_records = write_records;
+  m.retry_write_records = retry_write_records;
+  m.get_alert_code = get_alert_code;
+  return m;
+}
+inline constexpr KRVN_RECORD_METHOD kMethod = make_method();
+
+}  // namespace scripted
+
+inline void ScriptedLayer::install(SSL_CONNECTION *s) {
+  s->rlayer.wrlmethod = &scripted::kMethod;
+  s->rlayer.wrl = reinterpret_cast<KRVN_RECORD_LAYER *>(this);
+}
+
+// The record read of a test method: a scripted close-notify alert marks
+// it received, as the record layer does with one.
+inline int scripted_read_bytes(SSL *s, uint8_t, uint8_t *, unsigned char *, size_t, int, size_t *readbytes) {
+  SSL_CONNECTION *sc = conn(s);
+  ScriptedLayer *l = ScriptedLayer::of(sc->rlayer.wrl);
+  *readbytes = 0;
+  if (l == nullptr || l->incoming.empty()) return -1;
+  Record r = l->incoming.front();
+  l->incoming.pop_front();
+  if (r.type == SSL3_RT_ALERT && r.data.size() == 2 && r.data[1] == SSL_AD_CLOSE_NOTIFY)
+    sc->shutdown |= SSL_RECEIVED_SHUTDOWN;
+  return 0;
+}
+
+// The reason of the oldest error, and the queue emptied.
+inline int take_reason() {
+  unsigned long e = ERR_get_error();
+  ERR_clear_error();
+  return ERR_GET_REASON(e);
+}
+
+}  // namespace qtest
+
+#endif
