@@ -5660,33 +5660,33 @@ struct QuorixIFace {
   int (*i2d_TS_STATUS_INFO)(struct QuorixIFace *Self, const TS_STATUS_INFO *, unsigned char **); /* 5523 */
   int (*i2d_TS_TST_INFO)(struct QuorixIFace *Self, const TS_TST_INFO *, unsigned char **); /* 5524 */
   int (*i2d_TS_TST_INFO_bio)(struct QuorixIFace *Self, BIO *, const TS_TST_INFO *); /* 5525 */
-  APTR Reserved5526; /* 5526 */
-  APTR Reserved5527; /* 5527 */
-  APTR Reserved5528; /* 5528 */
-  APTR Reserved5529; /* 5529 */
-  APTR Reserved5530; /* 5530 */
-  APTR Reserved5531; /* 5531 */
-  APTR Reserved5532; /* 5532 */
-  APTR Reserved5533; /* 5533 */
-  APTR Reserved5534; /* 5534 */
-  APTR Reserved5535; /* 5535 */
-  APTR Reserved5536; /* 5536 */
-  APTR Reserved5537; /* 5537 */
-  APTR Reserved5538; /* 5538 */
-  APTR Reserved5539; /* 5539 */
-  APTR Reserved5540; /* 5540 */
-  APTR Reserved5541; /* 5541 */
-  APTR Reserved5542; /* 5542 */
-  APTR Reserved5543; /* 5543 */
-  APTR Reserved5544; /* 5544 */
-  APTR Reserved5545; /* 5545 */
-  APTR Reserved5546; /* 5546 */
-  APTR Reserved5547; /* 5547 */
-  APTR Reserved5548; /* 5548 */
-  APTR Reserved5549; /* 5549 */
-  APTR Reserved5550; /* 5550 */
-  APTR Reserved5551; /* 5551 */
-  APTR Reserved5552; /* 5552 */
+  int (*OCSP_BASICRESP_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int nid, void *value, int crit, unsigned long flags); /* 5526 */
+  int (*OCSP_BASICRESP_add_ext)(struct QuorixIFace *Self, OCSP_BASICRESP *x, X509_EXTENSION *ex, int loc); /* 5527 */
+  X509_EXTENSION *(*OCSP_BASICRESP_delete_ext)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int loc); /* 5528 */
+  void *(*OCSP_BASICRESP_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int nid, int *crit, int *idx); /* 5529 */
+  X509_EXTENSION *(*OCSP_BASICRESP_get_ext)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int loc); /* 5530 */
+  int (*OCSP_BASICRESP_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int nid, int lastpos); /* 5531 */
+  int (*OCSP_BASICRESP_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_BASICRESP *x, const ASN1_OBJECT *obj, int lastpos); /* 5532 */
+  int (*OCSP_BASICRESP_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int crit, int lastpos); /* 5533 */
+  int (*OCSP_BASICRESP_get_ext_count)(struct QuorixIFace *Self, OCSP_BASICRESP *x); /* 5534 */
+  int (*OCSP_ONEREQ_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int nid, void *value, int crit, unsigned long flags); /* 5535 */
+  int (*OCSP_ONEREQ_add_ext)(struct QuorixIFace *Self, OCSP_ONEREQ *x, X509_EXTENSION *ex, int loc); /* 5536 */
+  X509_EXTENSION *(*OCSP_ONEREQ_delete_ext)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int loc); /* 5537 */
+  void *(*OCSP_ONEREQ_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int nid, int *crit, int *idx); /* 5538 */
+  X509_EXTENSION *(*OCSP_ONEREQ_get_ext)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int loc); /* 5539 */
+  int (*OCSP_ONEREQ_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int nid, int lastpos); /* 5540 */
+  int (*OCSP_ONEREQ_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_ONEREQ *x, const ASN1_OBJECT *obj, int lastpos); /* 5541 */
+  int (*OCSP_ONEREQ_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int crit, int lastpos); /* 5542 */
+  int (*OCSP_ONEREQ_get_ext_count)(struct QuorixIFace *Self, OCSP_ONEREQ *x); /* 5543 */
+  int (*OCSP_REQUEST_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_REQUEST *x, int nid, void *value, int crit, unsigned long flags); /* 5544 */
+  int (*OCSP_REQUEST_add_ext)(struct QuorixIFace *Self, OCSP_REQUEST *x, X509_EXTENSION *ex, int loc); /* 5545 */
+  X509_EXTENSION *(*OCSP_REQUEST_delete_ext)(struct QuorixIFace *Self, OCSP_REQUEST *x, int loc); /* 5546 */
+  void *(*OCSP_REQUEST_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_REQUEST *x, int nid, int *crit, int *idx); /* 5547 */
+  X509_EXTENSION *(*OCSP_REQUEST_get_ext)(struct QuorixIFace *Self, OCSP_REQUEST *x, int loc); /* 5548 */
+  int (*OCSP_REQUEST_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_REQUEST *x, int nid, int lastpos); /* 5549 */
+  int (*OCSP_REQUEST_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_REQUEST *x, const ASN1_OBJECT *obj, int lastpos); /* 5550 */
+  int (*OCSP_REQUEST_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_REQUEST *x, int crit, int lastpos); /* 5551 */
+  int (*OCSP_REQUEST_get_ext_count)(struct QuorixIFace *Self, OCSP_REQUEST *x); /* 5552 */
   KRVN_PARAM *(*KRVN_PARAM_locate)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *key); /* 5553 */
   KRVN_PARAM *(*KRVN_PARAM_construct_int)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int *buf); /* 5554 */
   KRVN_PARAM *(*KRVN_PARAM_construct_uint)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned int *buf); /* 5555 */
@@ -5733,76 +5733,76 @@ struct QuorixIFace {
   int (*KRVN_PARAM_set_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *val); /* 5596 */
   int (*KRVN_PARAM_get_octet_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 5597 */
   int (*KRVN_PARAM_set_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t used_len); /* 5598 */
-  APTR Reserved5599; /* 5599 */
-  APTR Reserved5600; /* 5600 */
+  int (*OCSP_REQUEST_print)(struct QuorixIFace *Self, BIO *bp, OCSP_REQUEST *o, unsigned long flags); /* 5599 */
+  int (*OCSP_RESPONSE_print)(struct QuorixIFace *Self, BIO *bp, OCSP_RESPONSE *o, unsigned long flags); /* 5600 */
   int (*EVP_MD_up_ref)(struct QuorixIFace *Self, EVP_MD *md); /* 5601 */
   EVP_MD *(*EVP_MD_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5602 */
-  APTR Reserved5603; /* 5603 */
+  int (*OCSP_SINGLERESP_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int nid, void *value, int crit, unsigned long flags); /* 5603 */
   KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
-  APTR Reserved5605; /* 5605 */
+  int (*OCSP_SINGLERESP_add_ext)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, X509_EXTENSION *ex, int loc); /* 5605 */
   int (*EVP_CIPHER_up_ref)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5606 */
   EVP_CIPHER *(*EVP_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5607 */
   int (*EVP_CIPHER_get_mode)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5608 */
-  APTR Reserved5609; /* 5609 */
+  X509_EXTENSION *(*OCSP_SINGLERESP_delete_ext)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int loc); /* 5609 */
   EVP_KDF_CTX *(*EVP_KDF_CTX_new)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5610 */
   const EVP_KDF *(*EVP_KDF_CTX_get0_kdf)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5611 */
   int (*i2d_KeyParams)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 5612 */
   EVP_PKEY *(*d2i_KeyParams)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 5613 */
   int (*i2d_KeyParams_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 5614 */
   EVP_PKEY *(*d2i_KeyParams_bio)(struct QuorixIFace *Self, int type, EVP_PKEY **a, BIO *in); /* 5615 */
-  APTR Reserved5616; /* 5616 */
-  APTR Reserved5617; /* 5617 */
-  APTR Reserved5618; /* 5618 */
-  APTR Reserved5619; /* 5619 */
-  APTR Reserved5620; /* 5620 */
-  APTR Reserved5621; /* 5621 */
-  APTR Reserved5622; /* 5622 */
-  APTR Reserved5623; /* 5623 */
-  APTR Reserved5624; /* 5624 */
-  APTR Reserved5625; /* 5625 */
-  APTR Reserved5626; /* 5626 */
-  APTR Reserved5627; /* 5627 */
-  APTR Reserved5628; /* 5628 */
-  APTR Reserved5629; /* 5629 */
-  APTR Reserved5630; /* 5630 */
-  APTR Reserved5631; /* 5631 */
+  const OCSP_CERTID *(*OCSP_SINGLERESP_get0_id)(struct QuorixIFace *Self, const OCSP_SINGLERESP *x); /* 5616 */
+  void *(*OCSP_SINGLERESP_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int nid, int *crit, int *idx); /* 5617 */
+  X509_EXTENSION *(*OCSP_SINGLERESP_get_ext)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int loc); /* 5618 */
+  int (*OCSP_SINGLERESP_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int nid, int lastpos); /* 5619 */
+  int (*OCSP_SINGLERESP_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, const ASN1_OBJECT *obj, int lastpos); /* 5620 */
+  int (*OCSP_SINGLERESP_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int crit, int lastpos); /* 5621 */
+  int (*OCSP_SINGLERESP_get_ext_count)(struct QuorixIFace *Self, OCSP_SINGLERESP *x); /* 5622 */
+  X509_EXTENSION *(*OCSP_accept_responses_new)(struct QuorixIFace *Self, char **oids); /* 5623 */
+  X509_EXTENSION *(*OCSP_archive_cutoff_new)(struct QuorixIFace *Self, char *tim); /* 5624 */
+  int (*OCSP_basic_add1_nonce)(struct QuorixIFace *Self, OCSP_BASICRESP *resp, unsigned char *val, int len); /* 5625 */
+  int (*OCSP_basic_verify)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, KORVANE_STACK_OF(X509) *certs, X509_STORE *st, unsigned long flags); /* 5626 */
+  const char *(*OCSP_cert_status_str)(struct QuorixIFace *Self, long s); /* 5627 */
+  int (*OCSP_check_nonce)(struct QuorixIFace *Self, OCSP_REQUEST *req, OCSP_BASICRESP *bs); /* 5628 */
+  int (*OCSP_check_validity)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *thisupd, ASN1_GENERALIZEDTIME *nextupd, long nsec, long maxsec); /* 5629 */
+  int (*OCSP_copy_nonce)(struct QuorixIFace *Self, OCSP_BASICRESP *resp, OCSP_REQUEST *req); /* 5630 */
+  X509_EXTENSION *(*OCSP_crlID_new)(struct QuorixIFace *Self, const char *url, long *n, char *tim); /* 5631 */
   int (*EVP_MD_CTX_set_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const KRVN_PARAM *params); /* 5632 */
   int (*EVP_MD_CTX_get_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, KRVN_PARAM *params); /* 5633 */
   BN_CTX *(*BN_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5634 */
   BN_CTX *(*BN_CTX_secure_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5635 */
-  APTR Reserved5636; /* 5636 */
+  const char *(*OCSP_crl_reason_str)(struct QuorixIFace *Self, long s); /* 5636 */
   const KRVN_PARAM *(*KRVN_PARAM_locate_const)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char *key); /* 5637 */
-  APTR Reserved5638; /* 5638 */
-  APTR Reserved5639; /* 5639 */
+  int (*OCSP_request_add1_nonce)(struct QuorixIFace *Self, OCSP_REQUEST *req, unsigned char *val, int len); /* 5638 */
+  int (*OCSP_request_verify)(struct QuorixIFace *Self, OCSP_REQUEST *req, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, unsigned long flags); /* 5639 */
   int (*BN_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5640 */
   int (*BN_priv_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5641 */
   int (*BN_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5642 */
   int (*BN_priv_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5643 */
   int (*BN_generate_prime_ex2)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb, BN_CTX *ctx); /* 5644 */
-  APTR Reserved5645; /* 5645 */
-  APTR Reserved5646; /* 5646 */
-  APTR Reserved5647; /* 5647 */
-  APTR Reserved5648; /* 5648 */
-  APTR Reserved5649; /* 5649 */
-  APTR Reserved5650; /* 5650 */
-  APTR Reserved5651; /* 5651 */
-  APTR Reserved5652; /* 5652 */
-  APTR Reserved5653; /* 5653 */
-  APTR Reserved5654; /* 5654 */
+  int (*OCSP_resp_count)(struct QuorixIFace *Self, OCSP_BASICRESP *bs); /* 5645 */
+  int (*OCSP_resp_find)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, OCSP_CERTID *id, int last); /* 5646 */
+  int (*OCSP_resp_find_status)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, OCSP_CERTID *id, int *status, int *reason, ASN1_GENERALIZEDTIME **revtime, ASN1_GENERALIZEDTIME **thisupd, ASN1_GENERALIZEDTIME **nextupd); /* 5647 */
+  OCSP_SINGLERESP *(*OCSP_resp_get0)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, int idx); /* 5648 */
+  const KORVANE_STACK_OF(X509) *(*OCSP_resp_get0_certs)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5649 */
+  int (*OCSP_resp_get0_id)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs, const ASN1_OCTET_STRING **pid, const X509_NAME **pname); /* 5650 */
+  const ASN1_GENERALIZEDTIME *(*OCSP_resp_get0_produced_at)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5651 */
+  const OCSP_RESPDATA *(*OCSP_resp_get0_respdata)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5652 */
+  const ASN1_OCTET_STRING *(*OCSP_resp_get0_signature)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5653 */
+  int (*OCSP_resp_get0_signer)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, X509 **signer, KORVANE_STACK_OF(X509) *extra_certs); /* 5654 */
   const char *(*EVP_MD_get0_name)(struct QuorixIFace *Self, const EVP_MD *md); /* 5655 */
   const char *(*EVP_CIPHER_get0_name)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5656 */
   const KRVN_PROVIDER *(*EVP_MD_get0_provider)(struct QuorixIFace *Self, const EVP_MD *md); /* 5657 */
   const KRVN_PROVIDER *(*EVP_CIPHER_get0_provider)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5658 */
-  APTR Reserved5659; /* 5659 */
+  const X509_ALGOR *(*OCSP_resp_get0_tbs_sigalg)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5659 */
   void (*EVP_CIPHER_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_CIPHER *cipher, void *arg), void *arg); /* 5660 */
   void (*EVP_MD_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_MD *md, void *arg), void *arg); /* 5661 */
-  APTR Reserved5662; /* 5662 */
-  APTR Reserved5663; /* 5663 */
-  APTR Reserved5664; /* 5664 */
-  APTR Reserved5665; /* 5665 */
-  APTR Reserved5666; /* 5666 */
+  int (*OCSP_resp_get1_id)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs, ASN1_OCTET_STRING **pid, X509_NAME **pname); /* 5662 */
+  OCSP_BASICRESP *(*OCSP_response_get1_basic)(struct QuorixIFace *Self, OCSP_RESPONSE *resp); /* 5663 */
+  int (*OCSP_response_status)(struct QuorixIFace *Self, OCSP_RESPONSE *resp); /* 5664 */
+  const char *(*OCSP_response_status_str)(struct QuorixIFace *Self, long s); /* 5665 */
+  int (*OCSP_single_get0_status)(struct QuorixIFace *Self, OCSP_SINGLERESP *single, int *reason, ASN1_GENERALIZEDTIME **revtime, ASN1_GENERALIZEDTIME **thisupd, ASN1_GENERALIZEDTIME **nextupd); /* 5666 */
   void (*ERR_set_error)(struct QuorixIFace *Self, int lib, int reason, const char *fmt, ...); /* 5667 */
-  APTR Reserved5668; /* 5668 */
+  X509_EXTENSION *(*OCSP_url_svcloc_new)(struct QuorixIFace *Self, const X509_NAME *issuer, const char **urls); /* 5668 */
   APTR Reserved5669; /* 5669 */
   APTR Reserved5670; /* 5670 */
   int (*KRVN_PARAM_allocate_from_text)(struct QuorixIFace *Self, KRVN_PARAM *to, const KRVN_PARAM *paramdefs, const char *key, const char *value, size_t value_n, int *found); /* 5671 */
