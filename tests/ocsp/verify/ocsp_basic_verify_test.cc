@@ -26,6 +26,7 @@ TEST_F(OcspVerifyTest, BasicVerifyOfIndependentResponses) {
   const Case cases[] = {
       {"direct_ca", Store::kCa, 0, {}, 1, {}},
       {"delegated", Store::kCa, 0, {}, 1, {}},
+      {"delegated_rsa", Store::kCa, 0, {}, 1, {}},
       // Issued by the CA but without OCSP signing: only a root trusted for
       // OCSP signing speaks for it.
       {"delegated_nosign", Store::kCa, 0, {}, 0, {103, 112}},

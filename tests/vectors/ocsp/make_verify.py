@@ -73,10 +73,12 @@ def by_key(c, length=20):
 
 ca, leaf, other, responder = cert("ca"), cert("leaf"), cert("other"), cert("responder")
 nosign, nocheck, ca2, leaf2, responder2 = cert("nosign"), cert("nocheck"), cert("ca2"), cert("leaf2"), cert("responder2")
+responder_rsa = cert("responder_rsa")
 leaf_id = cert_id(leaf, ca)
 cases = [
     ("direct_ca", basic(rsa_signer("ca"), by_name(ca), [ca], [leaf_id])),
     ("delegated", basic(ec_signer("responder"), by_key(responder), [responder], [leaf_id])),
+    ("delegated_rsa", basic(rsa_signer("responder_rsa"), by_name(responder_rsa), [responder_rsa], [leaf_id])),
     ("delegated_nosign", basic(ec_signer("nosign"), by_name(nosign), [nosign], [leaf_id])),
     ("delegated_nocheck", basic(ec_signer("nocheck"), by_key(nocheck), [nocheck], [leaf_id])),
     ("forged", basic(ec_signer("other"), by_name(responder), [responder], [leaf_id])),
