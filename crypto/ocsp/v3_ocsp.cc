@@ -82,7 +82,7 @@ void *s2i_ocsp_nocheck(const X509V3_EXT_METHOD *, X509V3_CTX *, const char *) { 
 
 int i2r_ocsp_serviceloc(const X509V3_EXT_METHOD *, void *in, BIO *bp, int ind) {
   const OCSP_SERVICELOC *a = static_cast<const OCSP_SERVICELOC *>(in);
-  if (BIO_printf(bp, "%*sIssuer: ", ind, "") <= 0 || X509_NAME_print_ex(bp, a->issuer, 0, XN_FLAG_ONELINE) <= 0)
+  if (BIO_printf(bp, "%*sIssuer: ", ind, "") <= 0 || X509_NAME_print_ex(bp, a->issuer, 0, XN_FLAG_ONELINE) < 0)
     return 0;
   for (int i = 0; i < sk_ACCESS_DESCRIPTION_num(a->locator); i++) {
     const ACCESS_DESCRIPTION *ad = sk_ACCESS_DESCRIPTION_value(a->locator, i);
