@@ -62,5 +62,14 @@ extern const X509V3_EXT_METHOD krvn_v3_soa_id;
 extern const X509V3_EXT_METHOD krvn_v3_no_assertion;
 extern const X509V3_EXT_METHOD krvn_v3_single_use;
 extern const X509V3_EXT_METHOD krvn_v3_associated_information;
+// The status-message extensions and two CRL-entry ones printed alike;
+// their records live with the status messages (crypto/ocsp/v3_ocsp.cc).
+extern const X509V3_EXT_METHOD krvn_v3_ocsp_crlid;
+extern const X509V3_EXT_METHOD krvn_v3_ocsp_acutoff;
+extern const X509V3_EXT_METHOD krvn_v3_crl_invdate;
+extern const X509V3_EXT_METHOD krvn_v3_crl_hold;
+extern const X509V3_EXT_METHOD krvn_v3_ocsp_nonce;
+extern const X509V3_EXT_METHOD krvn_v3_ocsp_nocheck;
+extern const X509V3_EXT_METHOD krvn_v3_ocsp_serviceloc;
 
 #endif

@@ -5948,18 +5948,18 @@ struct QuorixIFace {
   const SSL_METHOD *(*TLSv1_client_method)(struct QuorixIFace *Self); /* 5810 */
   const SSL_METHOD *(*TLSv1_method)(struct QuorixIFace *Self); /* 5811 */
   const SSL_METHOD *(*TLSv1_server_method)(struct QuorixIFace *Self); /* 5812 */
-  APTR Reserved5813; /* 5813 */
-  APTR Reserved5814; /* 5814 */
-  APTR Reserved5815; /* 5815 */
-  APTR Reserved5816; /* 5816 */
-  APTR Reserved5817; /* 5817 */
-  APTR Reserved5818; /* 5818 */
-  APTR Reserved5819; /* 5819 */
-  APTR Reserved5820; /* 5820 */
-  APTR Reserved5821; /* 5821 */
-  APTR Reserved5822; /* 5822 */
-  APTR Reserved5823; /* 5823 */
-  APTR Reserved5824; /* 5824 */
+  int (*OCSP_BASICRESP_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int nid, void *value, int crit, unsigned long flags); /* 5813 */
+  int (*OCSP_BASICRESP_add_ext)(struct QuorixIFace *Self, OCSP_BASICRESP *x, X509_EXTENSION *ex, int loc); /* 5814 */
+  X509_EXTENSION *(*OCSP_BASICRESP_delete_ext)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int loc); /* 5815 */
+  void *(*OCSP_BASICRESP_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int nid, int *crit, int *idx); /* 5816 */
+  X509_EXTENSION *(*OCSP_BASICRESP_get_ext)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int loc); /* 5817 */
+  int (*OCSP_BASICRESP_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int nid, int lastpos); /* 5818 */
+  int (*OCSP_BASICRESP_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_BASICRESP *x, const ASN1_OBJECT *obj, int lastpos); /* 5819 */
+  int (*OCSP_BASICRESP_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_BASICRESP *x, int crit, int lastpos); /* 5820 */
+  int (*OCSP_BASICRESP_get_ext_count)(struct QuorixIFace *Self, OCSP_BASICRESP *x); /* 5821 */
+  int (*OCSP_ONEREQ_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int nid, void *value, int crit, unsigned long flags); /* 5822 */
+  int (*OCSP_ONEREQ_add_ext)(struct QuorixIFace *Self, OCSP_ONEREQ *x, X509_EXTENSION *ex, int loc); /* 5823 */
+  X509_EXTENSION *(*OCSP_ONEREQ_delete_ext)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int loc); /* 5824 */
   int (*EVP_PKEY_CTX_set_rsa_pad_mode)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int pad_mode); /* 5825 */
   int (*EVP_PKEY_CTX_get_rsa_pad_mode)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int *pad_mode); /* 5826 */
   int (*EVP_PKEY_CTX_set_rsa_mgf1_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 5827 */
@@ -5972,77 +5972,77 @@ struct QuorixIFace {
   int (*EVP_PKEY_CTX_get0_rsa_oaep_label)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, unsigned char **label); /* 5834 */
   int (*EVP_PKEY_CTX_get_rsa_mgf1_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, char *name, size_t namesize); /* 5835 */
   int (*EVP_PKEY_CTX_get_rsa_oaep_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, char *name, size_t namesize); /* 5836 */
-  APTR Reserved5837; /* 5837 */
-  APTR Reserved5838; /* 5838 */
-  APTR Reserved5839; /* 5839 */
-  APTR Reserved5840; /* 5840 */
-  APTR Reserved5841; /* 5841 */
-  APTR Reserved5842; /* 5842 */
-  APTR Reserved5843; /* 5843 */
-  APTR Reserved5844; /* 5844 */
-  APTR Reserved5845; /* 5845 */
-  APTR Reserved5846; /* 5846 */
-  APTR Reserved5847; /* 5847 */
-  APTR Reserved5848; /* 5848 */
-  APTR Reserved5849; /* 5849 */
-  APTR Reserved5850; /* 5850 */
-  APTR Reserved5851; /* 5851 */
-  APTR Reserved5852; /* 5852 */
-  APTR Reserved5853; /* 5853 */
-  APTR Reserved5854; /* 5854 */
-  APTR Reserved5855; /* 5855 */
-  APTR Reserved5856; /* 5856 */
-  APTR Reserved5857; /* 5857 */
-  APTR Reserved5858; /* 5858 */
-  APTR Reserved5859; /* 5859 */
-  APTR Reserved5860; /* 5860 */
-  APTR Reserved5861; /* 5861 */
-  APTR Reserved5862; /* 5862 */
-  APTR Reserved5863; /* 5863 */
-  APTR Reserved5864; /* 5864 */
-  APTR Reserved5865; /* 5865 */
-  APTR Reserved5866; /* 5866 */
-  APTR Reserved5867; /* 5867 */
-  APTR Reserved5868; /* 5868 */
+  void *(*OCSP_ONEREQ_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int nid, int *crit, int *idx); /* 5837 */
+  X509_EXTENSION *(*OCSP_ONEREQ_get_ext)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int loc); /* 5838 */
+  int (*OCSP_ONEREQ_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int nid, int lastpos); /* 5839 */
+  int (*OCSP_ONEREQ_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_ONEREQ *x, const ASN1_OBJECT *obj, int lastpos); /* 5840 */
+  int (*OCSP_ONEREQ_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_ONEREQ *x, int crit, int lastpos); /* 5841 */
+  int (*OCSP_ONEREQ_get_ext_count)(struct QuorixIFace *Self, OCSP_ONEREQ *x); /* 5842 */
+  int (*OCSP_REQUEST_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_REQUEST *x, int nid, void *value, int crit, unsigned long flags); /* 5843 */
+  int (*OCSP_REQUEST_add_ext)(struct QuorixIFace *Self, OCSP_REQUEST *x, X509_EXTENSION *ex, int loc); /* 5844 */
+  X509_EXTENSION *(*OCSP_REQUEST_delete_ext)(struct QuorixIFace *Self, OCSP_REQUEST *x, int loc); /* 5845 */
+  void *(*OCSP_REQUEST_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_REQUEST *x, int nid, int *crit, int *idx); /* 5846 */
+  X509_EXTENSION *(*OCSP_REQUEST_get_ext)(struct QuorixIFace *Self, OCSP_REQUEST *x, int loc); /* 5847 */
+  int (*OCSP_REQUEST_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_REQUEST *x, int nid, int lastpos); /* 5848 */
+  int (*OCSP_REQUEST_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_REQUEST *x, const ASN1_OBJECT *obj, int lastpos); /* 5849 */
+  int (*OCSP_REQUEST_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_REQUEST *x, int crit, int lastpos); /* 5850 */
+  int (*OCSP_REQUEST_get_ext_count)(struct QuorixIFace *Self, OCSP_REQUEST *x); /* 5851 */
+  int (*OCSP_REQUEST_print)(struct QuorixIFace *Self, BIO *bp, OCSP_REQUEST *o, unsigned long flags); /* 5852 */
+  int (*OCSP_RESPONSE_print)(struct QuorixIFace *Self, BIO *bp, OCSP_RESPONSE *o, unsigned long flags); /* 5853 */
+  int (*OCSP_SINGLERESP_add1_ext_i2d)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int nid, void *value, int crit, unsigned long flags); /* 5854 */
+  int (*OCSP_SINGLERESP_add_ext)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, X509_EXTENSION *ex, int loc); /* 5855 */
+  X509_EXTENSION *(*OCSP_SINGLERESP_delete_ext)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int loc); /* 5856 */
+  const OCSP_CERTID *(*OCSP_SINGLERESP_get0_id)(struct QuorixIFace *Self, const OCSP_SINGLERESP *x); /* 5857 */
+  void *(*OCSP_SINGLERESP_get1_ext_d2i)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int nid, int *crit, int *idx); /* 5858 */
+  X509_EXTENSION *(*OCSP_SINGLERESP_get_ext)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int loc); /* 5859 */
+  int (*OCSP_SINGLERESP_get_ext_by_NID)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int nid, int lastpos); /* 5860 */
+  int (*OCSP_SINGLERESP_get_ext_by_OBJ)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, const ASN1_OBJECT *obj, int lastpos); /* 5861 */
+  int (*OCSP_SINGLERESP_get_ext_by_critical)(struct QuorixIFace *Self, OCSP_SINGLERESP *x, int crit, int lastpos); /* 5862 */
+  int (*OCSP_SINGLERESP_get_ext_count)(struct QuorixIFace *Self, OCSP_SINGLERESP *x); /* 5863 */
+  X509_EXTENSION *(*OCSP_accept_responses_new)(struct QuorixIFace *Self, char **oids); /* 5864 */
+  X509_EXTENSION *(*OCSP_archive_cutoff_new)(struct QuorixIFace *Self, char *tim); /* 5865 */
+  int (*OCSP_basic_add1_nonce)(struct QuorixIFace *Self, OCSP_BASICRESP *resp, unsigned char *val, int len); /* 5866 */
+  int (*OCSP_basic_verify)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, KORVANE_STACK_OF(X509) *certs, X509_STORE *st, unsigned long flags); /* 5867 */
+  const char *(*OCSP_cert_status_str)(struct QuorixIFace *Self, long s); /* 5868 */
   ASN1_TIME *(*ASN1_TIME_dup)(struct QuorixIFace *Self, const ASN1_TIME *a); /* 5869 */
   ASN1_UTCTIME *(*ASN1_UTCTIME_dup)(struct QuorixIFace *Self, const ASN1_UTCTIME *a); /* 5870 */
   ASN1_GENERALIZEDTIME *(*ASN1_GENERALIZEDTIME_dup)(struct QuorixIFace *Self, const ASN1_GENERALIZEDTIME *a); /* 5871 */
   int (*RAND_priv_bytes_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength); /* 5872 */
   int (*RAND_bytes_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, unsigned char *buf, size_t num, unsigned int strength); /* 5873 */
-  APTR Reserved5874; /* 5874 */
-  APTR Reserved5875; /* 5875 */
-  APTR Reserved5876; /* 5876 */
-  APTR Reserved5877; /* 5877 */
+  int (*OCSP_check_nonce)(struct QuorixIFace *Self, OCSP_REQUEST *req, OCSP_BASICRESP *bs); /* 5874 */
+  int (*OCSP_check_validity)(struct QuorixIFace *Self, ASN1_GENERALIZEDTIME *thisupd, ASN1_GENERALIZEDTIME *nextupd, long nsec, long maxsec); /* 5875 */
+  int (*OCSP_copy_nonce)(struct QuorixIFace *Self, OCSP_BASICRESP *resp, OCSP_REQUEST *req); /* 5876 */
+  X509_EXTENSION *(*OCSP_crlID_new)(struct QuorixIFace *Self, const char *url, long *n, char *tim); /* 5877 */
   int (*PKCS8_pkey_add1_attr)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, X509_ATTRIBUTE *attr); /* 5878 */
   int (*PKCS8_pkey_add1_attr_by_OBJ)(struct QuorixIFace *Self, PKCS8_PRIV_KEY_INFO *p8, const ASN1_OBJECT *obj, int type, const unsigned char *bytes, int len); /* 5879 */
-  APTR Reserved5880; /* 5880 */
-  APTR Reserved5881; /* 5881 */
+  const char *(*OCSP_crl_reason_str)(struct QuorixIFace *Self, long s); /* 5880 */
+  int (*OCSP_request_add1_nonce)(struct QuorixIFace *Self, OCSP_REQUEST *req, unsigned char *val, int len); /* 5881 */
   int (*ASN1_item_verify_ctx)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, EVP_MD_CTX *ctx); /* 5882 */
   int (*ASN1_item_sign_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, X509_ALGOR *algor1, X509_ALGOR *algor2, ASN1_BIT_STRING *signature, const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, const EVP_MD *md, KRVN_LIB_CTX *libctx, const char *propq); /* 5883 */
   int (*ASN1_item_verify_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, const X509_ALGOR *alg, const ASN1_BIT_STRING *signature, const void *data, const ASN1_OCTET_STRING *id, EVP_PKEY *pkey, KRVN_LIB_CTX *libctx, const char *propq); /* 5884 */
-  APTR Reserved5885; /* 5885 */
-  APTR Reserved5886; /* 5886 */
-  APTR Reserved5887; /* 5887 */
-  APTR Reserved5888; /* 5888 */
-  APTR Reserved5889; /* 5889 */
-  APTR Reserved5890; /* 5890 */
-  APTR Reserved5891; /* 5891 */
-  APTR Reserved5892; /* 5892 */
-  APTR Reserved5893; /* 5893 */
-  APTR Reserved5894; /* 5894 */
-  APTR Reserved5895; /* 5895 */
-  APTR Reserved5896; /* 5896 */
+  int (*OCSP_request_verify)(struct QuorixIFace *Self, OCSP_REQUEST *req, KORVANE_STACK_OF(X509) *certs, X509_STORE *store, unsigned long flags); /* 5885 */
+  int (*OCSP_resp_count)(struct QuorixIFace *Self, OCSP_BASICRESP *bs); /* 5886 */
+  int (*OCSP_resp_find)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, OCSP_CERTID *id, int last); /* 5887 */
+  int (*OCSP_resp_find_status)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, OCSP_CERTID *id, int *status, int *reason, ASN1_GENERALIZEDTIME **revtime, ASN1_GENERALIZEDTIME **thisupd, ASN1_GENERALIZEDTIME **nextupd); /* 5888 */
+  OCSP_SINGLERESP *(*OCSP_resp_get0)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, int idx); /* 5889 */
+  const KORVANE_STACK_OF(X509) *(*OCSP_resp_get0_certs)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5890 */
+  int (*OCSP_resp_get0_id)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs, const ASN1_OCTET_STRING **pid, const X509_NAME **pname); /* 5891 */
+  const ASN1_GENERALIZEDTIME *(*OCSP_resp_get0_produced_at)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5892 */
+  const OCSP_RESPDATA *(*OCSP_resp_get0_respdata)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5893 */
+  const ASN1_OCTET_STRING *(*OCSP_resp_get0_signature)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5894 */
+  int (*OCSP_resp_get0_signer)(struct QuorixIFace *Self, OCSP_BASICRESP *bs, X509 **signer, KORVANE_STACK_OF(X509) *extra_certs); /* 5895 */
+  const X509_ALGOR *(*OCSP_resp_get0_tbs_sigalg)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs); /* 5896 */
   BIO *(*KRVN_HTTP_get_caller)(struct QuorixIFace *Self, const char *url, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, QX_WORD *block); /* 5897 */
   QX_WORD *(*KRVN_HTTP_get_builder)(struct QuorixIFace *Self, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout); /* 5898 */
   BIO *(*KRVN_HTTP_transfer_caller)(struct QuorixIFace *Self, KRVN_HTTP_REQ_CTX **prctx, const char *server, const char *port, const char *path, int use_ssl, const char *proxy, const char *no_proxy, BIO *bio, BIO *rbio, KRVN_HTTP_bio_cb_t bio_update_fn, QX_WORD *block); /* 5899 */
   QX_WORD *(*KRVN_HTTP_transfer_builder)(struct QuorixIFace *Self, void *arg, int buf_size, const KORVANE_STACK_OF(CONF_VALUE) *headers, const char *content_type, BIO *req, const char *expected_content_type, int expect_asn1, size_t max_resp_len, int timeout, int keep_alive); /* 5900 */
-  APTR Reserved5901; /* 5901 */
+  int (*OCSP_resp_get1_id)(struct QuorixIFace *Self, const OCSP_BASICRESP *bs, ASN1_OCTET_STRING **pid, X509_NAME **pname); /* 5901 */
   BIO *(*ASN1_item_i2d_mem_bio)(struct QuorixIFace *Self, const ASN1_ITEM *it, const ASN1_VALUE *val); /* 5902 */
-  APTR Reserved5903; /* 5903 */
-  APTR Reserved5904; /* 5904 */
-  APTR Reserved5905; /* 5905 */
-  APTR Reserved5906; /* 5906 */
-  APTR Reserved5907; /* 5907 */
+  OCSP_BASICRESP *(*OCSP_response_get1_basic)(struct QuorixIFace *Self, OCSP_RESPONSE *resp); /* 5903 */
+  int (*OCSP_response_status)(struct QuorixIFace *Self, OCSP_RESPONSE *resp); /* 5904 */
+  const char *(*OCSP_response_status_str)(struct QuorixIFace *Self, long s); /* 5905 */
+  int (*OCSP_single_get0_status)(struct QuorixIFace *Self, OCSP_SINGLERESP *single, int *reason, ASN1_GENERALIZEDTIME **revtime, ASN1_GENERALIZEDTIME **thisupd, ASN1_GENERALIZEDTIME **nextupd); /* 5906 */
+  X509_EXTENSION *(*OCSP_url_svcloc_new)(struct QuorixIFace *Self, const X509_NAME *issuer, const char **urls); /* 5907 */
   APTR Reserved5908; /* 5908 */
   APTR Reserved5909; /* 5909 */
   APTR Reserved5910; /* 5910 */
