@@ -7,7 +7,7 @@
 #include "include/internal/owned.h"
 #include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
-#include "include/internal/rsa_backend.h"
+#include "include/internal/rsa_pss_params.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
