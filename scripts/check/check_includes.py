@@ -257,6 +257,7 @@ TOOLKIT_LEVELS = (
      ("dane", "key_blob")),
 )
 KEY_GLUE = re.compile(r"_(?:ameth|pmeth|ctrl|pkcs8|backend)(?:_|$)")
+ARITHMETIC = 1
 SHARED_HEADERS = "include/internal"
 # The hubs that reach up by their nature: each file, the headers above its
 # level it includes, and why. An entry the tree no longer needs is
@@ -273,6 +274,7 @@ LEVEL_EXEMPT = {
                               "from it"),
 }
 exempt_used = set()
+unplaced = set()
 
 
 def toolkit_level(rel):
@@ -294,7 +296,7 @@ def toolkit_level(rel):
         level = max(matches)[1]
     else:
         return None
-    return level + 1 if level == 1 and KEY_GLUE.search(stem) else level
+    return level + 1 if level == ARITHMETIC and KEY_GLUE.search(stem) else level
 
 
 def toolkit_level_reach(p, target):
@@ -304,6 +306,9 @@ def toolkit_level_reach(p, target):
         return None
     rel, trel = p.relative_to(ROOT).as_posix(), target.relative_to(ROOT).as_posix()
     mine, theirs = toolkit_level(rel), toolkit_level(trel)
+    if mine is None and rel.split("/")[0] == PRIVATE_ROOT and module_of(rel) not in unplaced:
+        unplaced.add(module_of(rel))
+        return f"{module_of(rel)}/ is in none of the toolkit's levels"
     if mine is None or theirs is None or theirs <= mine:
         return None
     if rel in LEVEL_EXEMPT and target.stem in LEVEL_EXEMPT[rel][0] and trel.startswith(SHARED_HEADERS + "/"):
