@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
+#include "include/internal/asn1_string.h"
 #include "include/internal/objects.h"
 #include "include/korvane/stack.h"
 
@@ -18,7 +19,6 @@ extern "C" {
 int krvn_asn1_get_header(const unsigned char **pp, int32_t *plength, int *ptag, int *pclass, long omax,
                          bool *beyond);
 void krvn_asn1_string_embed_free(ASN1_STRING *a, int embed);
-void krvn_asn1_string_set_bits_left(ASN1_STRING *str, unsigned int num);
 char *krvn_sk_ASN1_UTF8STRING2text(KORVANE_STACK *text, const char *sep, size_t max_len);
 
 /* ---- time values ---- */

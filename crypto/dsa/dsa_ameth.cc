@@ -3,6 +3,7 @@
 // signature printer and the default digest.
 #include <cstddef>
 
+#include "include/internal/asn1_hex_print.h"
 #include "include/internal/asn1_method.h"
 #include "crypto/dsa/dsa_local.h"
 #include "include/internal/dsa.h"
@@ -12,7 +13,6 @@
 #include "include/internal/ffc.h"
 #include "include/internal/ffc_ameth.h"
 #include "include/internal/owned.h"
-#include "include/internal/x509_sig_dump.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/dsa.h"

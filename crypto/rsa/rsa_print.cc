@@ -3,11 +3,11 @@
 // the key object's private-key printer over a key object that holds a
 // reference to the key for the length of the print; and the records'
 // signature printer.
+#include "include/internal/asn1_hex_print.h"
 #include "include/internal/owned.h"
 #include "crypto/rsa/rsa_local.h"
 #include "include/internal/rsa.h"
-#include "include/internal/rsa_backend.h"
-#include "include/internal/x509_sig_dump.h"
+#include "include/internal/rsa_pss_params.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"

@@ -2,7 +2,7 @@
 // a verifying key context, so that a signature over an item is checked
 // with the digest, salt length and mask digest its identifier names.
 #include "include/internal/owned.h"
-#include "include/internal/rsa_backend.h"
+#include "include/internal/rsa_pss_params.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/objects.h"

@@ -6,7 +6,7 @@
 
 #include "include/internal/owned.h"
 #include "include/internal/rsa.h"
-#include "include/internal/rsa_backend.h"
+#include "include/internal/rsa_pss_params.h"
 #include "include/internal/rsa_padding.h"
 #include "include/internal/x509_algor.h"
 #include "include/korvane/asn1.h"

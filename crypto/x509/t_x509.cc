@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "crypto/x509/x509_print_local.h"
+#include "include/internal/asn1_hex_print.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/x509_cert.h"
-#include "include/internal/x509_sig_dump.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"

@@ -1,6 +1,6 @@
 // The key-method record: how a legacy key type is decoded, encoded,
 // printed, compared, sized and controlled. The key families fill the
-// function fields; the registry (crypto/asn1/ameth_lib.cc) finds records.
+// function fields; the registry (crypto/evp/ameth_lib.cc) finds records.
 #ifndef QUORIX_INCLUDE_INTERNAL_ASN1_METHOD_H
 #define QUORIX_INCLUDE_INTERNAL_ASN1_METHOD_H
 

@@ -11,7 +11,9 @@ nothing outside the table. The x86-64 host's own code lives in x86_64/
 folders: elsewhere the compiler's x86 built-ins and x86 assembly are
 refused. A header under crypto/<module>/ is that module's own
 (module_private_reach): what other modules need of it lives in
-include/internal/.
+include/internal/. Inside the toolkit, quoted includes run only down its
+four levels (TOOLKIT_LEVELS, toolkit_level_reach): base, key arithmetic,
+envelope and key glue, PKI.
 
 usage: check_includes.py [TREE]   (default: this repository)"""
 import re
@@ -208,6 +210,113 @@ def module_private_reach(p, target):
     return f"{rel}: \"{target.relative_to(ROOT).as_posix()}\" is {owner}/'s own header"
 
 
+# The toolkit's own order, from the bottom: the base (core, codec, I/O,
+# symmetric primitives, method fetch, random generation), the key
+# arithmetic, the envelope with the key glue, and PKI. A file of the toolkit
+# may include headers of its own level or below only, so that a
+# certificate check runs down through the envelope into the arithmetic and
+# never back up. Each level names its folders (or single files) under
+# crypto/ and the stems of its headers under include/internal/: a header
+# belongs to the level naming the longest prefix of its name (a folder's
+# name counts, so include/internal/rsa_gen.h is arithmetic), and one no
+# level names is base. In the arithmetic, a file or header whose name
+# carries a glue suffix (_ameth, _pmeth, _ctrl, _pkcs8, _backend) is key
+# glue: it binds the key to the envelope, and sits with it.
+TOOLKIT_LEVELS = (
+    ("base",
+     ("crypto", "crypto/aes", "crypto/aria", "crypto/asn1", "crypto/async", "crypto/bf", "crypto/bio",
+      "crypto/blake2", "crypto/buffer", "crypto/camellia", "crypto/cast", "crypto/chacha", "crypto/cmac",
+      "crypto/comp", "crypto/conf", "crypto/des", "crypto/dso", "crypto/engine", "crypto/err",
+      "crypto/hashtable", "crypto/hmac", "crypto/http", "crypto/idea", "crypto/lhash", "crypto/md2",
+      "crypto/md4", "crypto/md5", "crypto/mdc2", "crypto/modes", "crypto/objects", "crypto/packet",
+      "crypto/poly1305", "crypto/property", "crypto/rand", "crypto/rc2", "crypto/rc4", "crypto/rc5",
+      "crypto/ripemd", "crypto/seed", "crypto/sha", "crypto/sha3", "crypto/siphash", "crypto/sm3",
+      "crypto/sm4", "crypto/stack", "crypto/txt_db", "crypto/ui", "crypto/whrlpool"),
+     # Records of the codec that carry a certificate-sounding name; the
+     # method fetch and the generator method that random generation and
+     # every operation stand on; Base64; derivations through the public
+     # KDF calls and the suite tables and labelled steps that the DH-based
+     # KEM takes from HPKE.
+     ("x509_algor", "x509_attribute", "evp_fetch", "evp_rand", "evp_encode", "kdf_derive", "hpke_util")),
+    ("key arithmetic",
+     ("crypto/bn", "crypto/dh", "crypto/dsa", "crypto/ec", "crypto/ffc", "crypto/rsa", "crypto/sm2",
+      "crypto/srp", "crypto/deterministic_nonce.cc", "crypto/ifc_ffc_secbits.cc",
+      # the x86-64 host's choice of its word and ladder routines
+      "crypto/x86_64"),
+     ("bignum", "curve25519", "curve448", "deterministic_nonce", "ecx", "ecp", "ifc_ffc")),
+    ("envelope and key glue",
+     ("crypto/evp", "crypto/encode_decode", "crypto/hpke"),
+     # The key-method record and its registry's digest of an item, the
+     # coder chains, and the envelope's helpers that carry no module name.
+     ("asn1_method", "asn1_digest", "decoder", "encoder", "pbe", "pbkdf2", "pkey_der", "pmeth_common",
+      "smime_caps", "md_filter", "rc2_version", "rc4_hmac_md5", "seed_int_modes", "block_fn_adapter",
+      "chunked_modes")),
+    ("PKI",
+     ("crypto/x509", "crypto/x509v3", "crypto/pkcs7", "crypto/pkcs12", "crypto/cms", "crypto/ocsp",
+      "crypto/ts", "crypto/cmp", "crypto/crmf", "crypto/ess", "crypto/pem", "crypto/store"),
+     ("dane", "key_blob")),
+)
+KEY_GLUE = re.compile(r"_(?:ameth|pmeth|ctrl|pkcs8|backend)(?:_|$)")
+ARITHMETIC = 1
+SHARED_HEADERS = "include/internal"
+# The hubs that reach up by their nature: each file, the headers above its
+# level it includes, and why. An entry the tree no longer needs is
+# reported, so the list only shrinks.
+LEVEL_EXEMPT = {
+    "crypto/init.cc": (("ec", "evp_md", "store"), "the library's end runs every module's clean-up"),
+    "crypto/context.cc": (("decoder",), "a library context holds the decoders' cache"),
+    "crypto/provider_core.cc": (("decoder", "encoder", "store"),
+                                "a provider's coming and going flushes every method store"),
+    "crypto/asn1/item_list.cc": (("cms",), "the list of items names every item, the message syntax's too"),
+    "crypto/engine/tb_selectors.cc": (("asn1_method",), "the engine table sits beneath the keys that bind an "
+                                      "engine, yet hands out the key-method records an engine offers"),
+    "crypto/ec/ec_ameth.cc": (("x509_pubkey",), "a key read from a public-key info takes its library context "
+                              "from it"),
+}
+exempt_used = set()
+unplaced = set()
+
+
+def toolkit_level(rel):
+    """The index in TOOLKIT_LEVELS of a toolkit file, or None outside the
+    toolkit's crypto/ and include/internal/."""
+    path = Path(rel)
+    stem = path.stem
+    if rel.startswith(SHARED_HEADERS + "/"):
+        best, level = -1, 0
+        for i, (_, folders, stems) in enumerate(TOOLKIT_LEVELS):
+            for name in stems + tuple(f.rsplit("/", 1)[1] for f in folders if "/" in f):
+                if (stem == name or stem.startswith(name + "_")) and len(name) > best:
+                    best, level = len(name), i
+    elif rel.split("/")[0] == PRIVATE_ROOT:
+        matches = [(len(f), i) for i, (_, folders, _) in enumerate(TOOLKIT_LEVELS) for f in folders
+                   if rel == f or (rel.startswith(f + "/") and (f != PRIVATE_ROOT or len(path.parts) == 2))]
+        if not matches:
+            return None
+        level = max(matches)[1]
+    else:
+        return None
+    return level + 1 if level == ARITHMETIC and KEY_GLUE.search(stem) else level
+
+
+def toolkit_level_reach(p, target):
+    """The report for an include that climbs the toolkit's levels, else
+    None."""
+    if not target.is_relative_to(ROOT):
+        return None
+    rel, trel = p.relative_to(ROOT).as_posix(), target.relative_to(ROOT).as_posix()
+    mine, theirs = toolkit_level(rel), toolkit_level(trel)
+    if mine is None and rel.split("/")[0] == PRIVATE_ROOT and module_of(rel) not in unplaced:
+        unplaced.add(module_of(rel))
+        return f"{module_of(rel)}/ is in none of the toolkit's levels"
+    if mine is None or theirs is None or theirs <= mine:
+        return None
+    if rel in LEVEL_EXEMPT and target.stem in LEVEL_EXEMPT[rel][0] and trel.startswith(SHARED_HEADERS + "/"):
+        exempt_used.add((rel, target.stem))
+        return None
+    return f"{rel}: \"{trel}\": {TOOLKIT_LEVELS[mine][0]} may not include {TOOLKIT_LEVELS[theirs][0]}"
+
+
 def main():
     global ROOT
     if len(sys.argv) > 1:
@@ -241,8 +350,13 @@ def main():
                     bad.append(f"{p.relative_to(ROOT)}: \"{name}\" is not a header a program gets")
                 elif (private := module_private_reach(p, target)) is not None:
                     bad.append(private)
+                elif (climb := toolkit_level_reach(p, target)) is not None:
+                    bad.append(climb)
             elif not allowed_system(p, name):
                 bad.append(f"{p.relative_to(ROOT)}: <{name}> is not allowed here")
+    if ROOT == Path(__file__).resolve().parent.parent.parent:
+        bad.extend(f"{rel}: \"{SHARED_HEADERS}/{stem}.h\" is exempt from the toolkit's levels but not included"
+                   for rel, (stems, _) in LEVEL_EXEMPT.items() for stem in stems if (rel, stem) not in exempt_used)
     for b in bad:
         print(b)
     print(f"{len(files)} files checked, {len(bad)} bad includes")

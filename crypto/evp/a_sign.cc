@@ -4,9 +4,9 @@
 // context.
 #include <utility>
 
-#include "crypto/asn1/asn1_local.h"
-#include "crypto/asn1/sign_local.h"
+#include "crypto/evp/sign_local.h"
 #include "include/internal/asn1_method.h"
+#include "include/internal/asn1_string.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_md.h"
 #include "include/internal/evp_pkey_ctx.h"

@@ -1,5 +1,4 @@
 // The hexadecimal dump of a signature value: 18 bytes a line.
-#include "include/internal/x509_sig_dump.h"
 #include "include/internal/asn1_hex_print.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"

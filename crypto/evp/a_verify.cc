@@ -2,7 +2,7 @@
 // key type come from the signature algorithm identifier, by an encode
 // function and a digest, or by an item descriptor and a digest-verify
 // context.
-#include "crypto/asn1/sign_local.h"
+#include "crypto/evp/sign_local.h"
 #include "include/internal/asn1_method.h"
 #include "include/internal/err.h"
 #include "include/internal/evp_md.h"

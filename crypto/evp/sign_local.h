@@ -1,8 +1,8 @@
 // What signing and verifying encodings share: the DER of the signed part,
 // held in a buffer that is wiped when it goes, and the digest context
 // bound to a key that the extended forms make and free.
-#ifndef QUORIX_CRYPTO_ASN1_SIGN_LOCAL_H
-#define QUORIX_CRYPTO_ASN1_SIGN_LOCAL_H
+#ifndef QUORIX_CRYPTO_EVP_SIGN_LOCAL_H
+#define QUORIX_CRYPTO_EVP_SIGN_LOCAL_H
 
 #include "include/internal/err.h"
 #include "include/internal/owned.h"

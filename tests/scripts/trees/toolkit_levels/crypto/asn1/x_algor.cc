@@ -1,0 +1,1 @@
+#include "include/internal/x509_algor.h"

@@ -1,0 +1,2 @@
+#include "include/internal/x509_cert.h"
+#include "include/internal/rsa_backend.h"

@@ -1,0 +1,2 @@
+#include "include/internal/evp_pkey.h"
+#include "include/internal/rsa.h"

@@ -1,0 +1,2 @@
+// A shared header.
+#pragma once
