@@ -5842,75 +5842,75 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_KDF_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5705 */
   const KRVN_PARAM *(*EVP_KDF_settable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5706 */
   void (*EVP_KDF_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_KDF *kdf, void *arg), void *arg); /* 5707 */
-  APTR Reserved5708; /* 5708 */
-  APTR Reserved5709; /* 5709 */
-  APTR Reserved5710; /* 5710 */
-  APTR Reserved5711; /* 5711 */
-  APTR Reserved5712; /* 5712 */
-  APTR Reserved5713; /* 5713 */
-  APTR Reserved5714; /* 5714 */
-  APTR Reserved5715; /* 5715 */
-  APTR Reserved5716; /* 5716 */
+  int (*KRVN_CMP_CTX_build_cert_chain)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509_STORE *own_trusted, KORVANE_STACK_OF(X509) *candidates); /* 5708 */
+  void (*KRVN_CMP_CTX_free)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5709 */
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *(*KRVN_CMP_CTX_get0_geninfo_ITAVs)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5710 */
+  KRVN_LIB_CTX *(*KRVN_CMP_CTX_get0_libctx)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5711 */
+  X509 *(*KRVN_CMP_CTX_get0_newCert)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5712 */
+  EVP_PKEY *(*KRVN_CMP_CTX_get0_newPkey)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, int priv); /* 5713 */
+  const char *(*KRVN_CMP_CTX_get0_propq)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5714 */
+  KRVN_CMP_PKIFREETEXT *(*KRVN_CMP_CTX_get0_statusString)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5715 */
+  X509_STORE *(*KRVN_CMP_CTX_get0_trustedStore)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5716 */
   int (*EVP_CIPHER_CTX_get_tag_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 5717 */
-  APTR Reserved5718; /* 5718 */
-  APTR Reserved5719; /* 5719 */
-  APTR Reserved5720; /* 5720 */
-  APTR Reserved5721; /* 5721 */
-  APTR Reserved5722; /* 5722 */
-  APTR Reserved5723; /* 5723 */
-  APTR Reserved5724; /* 5724 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get0_untrusted)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5718 */
+  X509 *(*KRVN_CMP_CTX_get0_validatedSrvCert)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5719 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get1_caPubs)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5720 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get1_extraCertsIn)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5721 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get1_newChain)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5722 */
+  void *(*KRVN_CMP_CTX_get_certConf_cb_arg)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5723 */
+  int (*KRVN_CMP_CTX_get_failInfoCode)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5724 */
   int (*EVP_CIPHER_is_a)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const char *name); /* 5725 */
   int (*EVP_MAC_is_a)(struct QuorixIFace *Self, const EVP_MAC *mac, const char *name); /* 5726 */
   const KRVN_PARAM *(*EVP_MD_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5727 */
   const KRVN_PARAM *(*EVP_MD_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5728 */
-  APTR Reserved5729; /* 5729 */
-  APTR Reserved5730; /* 5730 */
-  APTR Reserved5731; /* 5731 */
-  APTR Reserved5732; /* 5732 */
-  APTR Reserved5733; /* 5733 */
-  APTR Reserved5734; /* 5734 */
-  APTR Reserved5735; /* 5735 */
-  APTR Reserved5736; /* 5736 */
-  APTR Reserved5737; /* 5737 */
-  APTR Reserved5738; /* 5738 */
-  APTR Reserved5739; /* 5739 */
-  APTR Reserved5740; /* 5740 */
-  APTR Reserved5741; /* 5741 */
-  APTR Reserved5742; /* 5742 */
-  APTR Reserved5743; /* 5743 */
-  APTR Reserved5744; /* 5744 */
-  APTR Reserved5745; /* 5745 */
-  APTR Reserved5746; /* 5746 */
-  APTR Reserved5747; /* 5747 */
-  APTR Reserved5748; /* 5748 */
-  APTR Reserved5749; /* 5749 */
-  APTR Reserved5750; /* 5750 */
-  APTR Reserved5751; /* 5751 */
-  APTR Reserved5752; /* 5752 */
-  APTR Reserved5753; /* 5753 */
-  APTR Reserved5754; /* 5754 */
-  APTR Reserved5755; /* 5755 */
-  APTR Reserved5756; /* 5756 */
-  APTR Reserved5757; /* 5757 */
-  APTR Reserved5758; /* 5758 */
-  APTR Reserved5759; /* 5759 */
-  APTR Reserved5760; /* 5760 */
-  APTR Reserved5761; /* 5761 */
-  APTR Reserved5762; /* 5762 */
-  APTR Reserved5763; /* 5763 */
-  APTR Reserved5764; /* 5764 */
-  APTR Reserved5765; /* 5765 */
-  APTR Reserved5766; /* 5766 */
-  APTR Reserved5767; /* 5767 */
-  APTR Reserved5768; /* 5768 */
-  APTR Reserved5769; /* 5769 */
-  APTR Reserved5770; /* 5770 */
-  APTR Reserved5771; /* 5771 */
-  APTR Reserved5772; /* 5772 */
-  APTR Reserved5773; /* 5773 */
-  APTR Reserved5774; /* 5774 */
-  APTR Reserved5775; /* 5775 */
-  APTR Reserved5776; /* 5776 */
+  void *(*KRVN_CMP_CTX_get_http_cb_arg)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5729 */
+  int (*KRVN_CMP_CTX_get_option)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, int opt); /* 5730 */
+  int (*KRVN_CMP_CTX_get_status)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5731 */
+  void *(*KRVN_CMP_CTX_get_transfer_cb_arg)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5732 */
+  KRVN_CMP_CTX *(*KRVN_CMP_CTX_new)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5733 */
+  void (*KRVN_CMP_CTX_print_errors)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5734 */
+  int (*KRVN_CMP_CTX_push0_geninfo_ITAV)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_ITAV *itav); /* 5735 */
+  int (*KRVN_CMP_CTX_push0_genm_ITAV)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_ITAV *itav); /* 5736 */
+  int (*KRVN_CMP_CTX_push0_policy)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, POLICYINFO *pinfo); /* 5737 */
+  int (*KRVN_CMP_CTX_push1_subjectAltName)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const GENERAL_NAME *name); /* 5738 */
+  int (*KRVN_CMP_CTX_reinit)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5739 */
+  int (*KRVN_CMP_CTX_reqExtensions_have_SAN)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5740 */
+  int (*KRVN_CMP_CTX_reset_geninfo_ITAVs)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5741 */
+  int (*KRVN_CMP_CTX_set0_newPkey)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int priv, EVP_PKEY *pkey); /* 5742 */
+  int (*KRVN_CMP_CTX_set0_reqExtensions)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509_EXTENSIONS *exts); /* 5743 */
+  int (*KRVN_CMP_CTX_set0_trustedStore)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509_STORE *store); /* 5744 */
+  int (*KRVN_CMP_CTX_set1_cert)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert); /* 5745 */
+  int (*KRVN_CMP_CTX_set1_expected_sender)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5746 */
+  int (*KRVN_CMP_CTX_set1_extraCertsOut)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *extraCertsOut); /* 5747 */
+  int (*KRVN_CMP_CTX_set1_issuer)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5748 */
+  int (*KRVN_CMP_CTX_set1_no_proxy)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *names); /* 5749 */
+  int (*KRVN_CMP_CTX_set1_oldCert)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert); /* 5750 */
+  int (*KRVN_CMP_CTX_set1_p10CSR)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_REQ *csr); /* 5751 */
+  int (*KRVN_CMP_CTX_set1_pkey)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, EVP_PKEY *pkey); /* 5752 */
+  int (*KRVN_CMP_CTX_set1_proxy)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *name); /* 5753 */
+  int (*KRVN_CMP_CTX_set1_recipient)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5754 */
+  int (*KRVN_CMP_CTX_set1_referenceValue)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const unsigned char *ref, int len); /* 5755 */
+  int (*KRVN_CMP_CTX_set1_secretValue)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const unsigned char *sec, int len); /* 5756 */
+  int (*KRVN_CMP_CTX_set1_senderNonce)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *nonce); /* 5757 */
+  int (*KRVN_CMP_CTX_set1_serialNumber)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const ASN1_INTEGER *sn); /* 5758 */
+  int (*KRVN_CMP_CTX_set1_server)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *address); /* 5759 */
+  int (*KRVN_CMP_CTX_set1_serverPath)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *path); /* 5760 */
+  int (*KRVN_CMP_CTX_set1_srvCert)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert); /* 5761 */
+  int (*KRVN_CMP_CTX_set1_subjectName)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5762 */
+  int (*KRVN_CMP_CTX_set1_transactionID)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *id); /* 5763 */
+  int (*KRVN_CMP_CTX_set1_untrusted)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5764 */
+  int (*KRVN_CMP_CTX_set_certConf_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_certConf_cb_t cb); /* 5765 */
+  int (*KRVN_CMP_CTX_set_certConf_cb_arg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, void *arg); /* 5766 */
+  int (*KRVN_CMP_CTX_set_http_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_HTTP_bio_cb_t cb); /* 5767 */
+  int (*KRVN_CMP_CTX_set_http_cb_arg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, void *arg); /* 5768 */
+  int (*KRVN_CMP_CTX_set_log_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_log_cb_t cb); /* 5769 */
+  int (*KRVN_CMP_CTX_set_option)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int opt, int val); /* 5770 */
+  int (*KRVN_CMP_CTX_set_serverPort)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int port); /* 5771 */
+  int (*KRVN_CMP_CTX_set_transfer_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_transfer_cb_t cb); /* 5772 */
+  int (*KRVN_CMP_CTX_set_transfer_cb_arg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, void *arg); /* 5773 */
+  char *(*KRVN_CMP_CTX_snprint_PKIStatus)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, char *buf, size_t bufsize); /* 5774 */
+  KRVN_CMP_PKISI *(*KRVN_CMP_STATUSINFO_new)(struct QuorixIFace *Self, int status, int fail_info, const char *text); /* 5775 */
+  char *(*KRVN_CMP_snprint_PKIStatusInfo)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *statusInfo, char *buf, size_t bufsize); /* 5776 */
   APTR Reserved5777; /* 5777 */
   APTR Reserved5778; /* 5778 */
   APTR Reserved5779; /* 5779 */
