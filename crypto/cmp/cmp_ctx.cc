@@ -80,6 +80,9 @@ int lowest_value(int number) {
 EVP_MD **digest_field(KRVN_CMP_CTX *ctx, int number) {
   return number == KRVN_CMP_OPT_PBM_OWF_NID ? &ctx->pbm_owf : &ctx->digest;
 }
+const EVP_MD *digest_of(const KRVN_CMP_CTX *ctx, int number) {
+  return number == KRVN_CMP_OPT_PBM_OWF_NID ? ctx->pbm_owf : ctx->digest;
+}
 
 // Replaces *md by the digest of the NID's short name; keeps it when that
 // cannot be fetched.
@@ -234,7 +237,7 @@ int KRVN_CMP_CTX_get_option(const KRVN_CMP_CTX *ctx, int opt) {
   KRVN_RAISE_RETURN_IF(ctx == nullptr, ERR_LIB_CMP, CMP_R_NULL_ARGUMENT, -1);
   const Option *o = find_option(opt);
   KRVN_RAISE_RETURN_IF(o == nullptr, ERR_LIB_CMP, CMP_R_INVALID_OPTION, -1);
-  if (o->field == nullptr) return EVP_MD_get_type(*digest_field(const_cast<KRVN_CMP_CTX *>(ctx), opt));
+  if (o->field == nullptr) return EVP_MD_get_type(digest_of(ctx, opt));
   return ctx->*(o->field);
 }
 

@@ -34,6 +34,9 @@ constexpr const char *kFailureNames[] = {
 };
 static_assert(sizeof kFailureNames / sizeof kFailureNames[0] == KRVN_CMP_PKIFAILUREINFO_MAX + 1);
 
+// What the INTEGER reader answers for a value it cannot give as an int.
+constexpr int kUnreadableInt = -2;
+
 using Pkisi = krvn::Owned<KRVN_CMP_PKISI, KRVN_CMP_PKISI_free>;
 
 bool has_bit(int bits, int n) { return (static_cast<unsigned>(bits) >> n & 1u) != 0; }
@@ -110,7 +113,7 @@ extern "C" {
 int krvn_cmp_pkisi_get_status(const KRVN_CMP_PKISI *si) {
   if (si == nullptr || si->status == nullptr) return -1;
   const int status = krvn_cmp_asn1_get_int(si->status);
-  return status < 0 ? -1 : status;
+  return status == kUnreadableInt ? -1 : status;
 }
 
 const char *krvn_cmp_PKIStatus_to_string(int status) {
