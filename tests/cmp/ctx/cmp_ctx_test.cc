@@ -181,6 +181,31 @@ TEST(CmpCtx, NewContextHoldsTheDefaultsOfEveryField) {
   KRVN_CMP_CTX_free(nullptr);
 }
 
+// Every failure on the way gives null and leaves nothing behind (the
+// sanitizer's leak check sees what a failure path would leave).
+TEST(CmpCtx, ConstructionFailsWhole) {
+  Ctx none(KRVN_CMP_CTX_new(nullptr, "provider=nowhere"));
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(ERR_GET_LIB(ERR_peek_last_error()), ERR_LIB_CMP);
+  EXPECT_EQ(qtest::take_last_reason(), CMP_R_UNSUPPORTED_ALGORITHM);
+
+  long failures = 0;
+  for (long n = 0;; n++) {
+    ASSERT_LT(n, 1000);
+    qx_fault_arm(n);
+    Ctx ctx(KRVN_CMP_CTX_new(nullptr, "provider=default"));
+    const bool fired = qx_fault_fired();
+    qx_fault_disarm();
+    ERR_clear_error();
+    if (!fired) {
+      ASSERT_NE(ctx, nullptr);
+      break;
+    }
+    if (ctx == nullptr) failures++;
+  }
+  EXPECT_GT(failures, 0);
+}
+
 TEST(CmpCtx, NullContextIsRefusedByEveryKindOfAccessor) {
   EXPECT_EQ(KRVN_CMP_CTX_get_status(nullptr), -1);
   EXPECT_EQ(qtest::one_error(), kNullArgument);
