@@ -3,7 +3,6 @@
 // through its callback.
 #include <climits>
 #include <cstdarg>
-#include <cstring>
 
 #include "include/internal/cmp.h"
 #include "include/internal/err.h"

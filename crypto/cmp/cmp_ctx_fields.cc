@@ -59,8 +59,8 @@ Certs *certs_with_refs(const Certs *certs) {
   return certs != nullptr ? X509_chain_dup_with_refs(const_cast<Certs *>(certs)) : nullptr;
 }
 
-// Lists received from a peer start again empty, so a failed copy leaves
-// no trace of the last response.
+// These lists start again empty, so a failed copy leaves nothing of an
+// earlier response (or of the last message's extra certificates) behind.
 int set1_received(Certs **field, Certs *certs) {
   free_certs(*field);
   *field = nullptr;

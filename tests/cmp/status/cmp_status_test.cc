@@ -194,7 +194,8 @@ TEST(CmpStatus, BuiltRecordsReadInPyasn1) {
       {2, 1 << 9 | 1 << 2, "bad proof", "status=2 strings=bad proof bits=2,9"},
       {3, 0, nullptr, "status=3 strings=- bits=-"},
       {0, 1 << 26 | 1 << 27, "", "status=0 strings= bits=26"},
-      {6, 0x7ffffff, "all", "status=6 strings=all bits=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26"},
+      {6, 0x7ffffff, "all",
+       "status=6 strings=all bits=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26"},
   };
   const qtest::TempFolder folder("cmp_status");
   for (const auto &row : rows) {
