@@ -6043,72 +6043,72 @@ struct QuorixIFace {
   const char *(*OCSP_response_status_str)(struct QuorixIFace *Self, long s); /* 5905 */
   int (*OCSP_single_get0_status)(struct QuorixIFace *Self, OCSP_SINGLERESP *single, int *reason, ASN1_GENERALIZEDTIME **revtime, ASN1_GENERALIZEDTIME **thisupd, ASN1_GENERALIZEDTIME **nextupd); /* 5906 */
   X509_EXTENSION *(*OCSP_url_svcloc_new)(struct QuorixIFace *Self, const X509_NAME *issuer, const char **urls); /* 5907 */
-  APTR Reserved5908; /* 5908 */
-  APTR Reserved5909; /* 5909 */
-  APTR Reserved5910; /* 5910 */
-  APTR Reserved5911; /* 5911 */
-  APTR Reserved5912; /* 5912 */
-  APTR Reserved5913; /* 5913 */
-  APTR Reserved5914; /* 5914 */
-  APTR Reserved5915; /* 5915 */
-  APTR Reserved5916; /* 5916 */
-  APTR Reserved5917; /* 5917 */
-  APTR Reserved5918; /* 5918 */
+  int (*KRVN_CMP_CTX_build_cert_chain)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509_STORE *own_trusted, KORVANE_STACK_OF(X509) *candidates); /* 5908 */
+  void (*KRVN_CMP_CTX_free)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5909 */
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *(*KRVN_CMP_CTX_get0_geninfo_ITAVs)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5910 */
+  KRVN_LIB_CTX *(*KRVN_CMP_CTX_get0_libctx)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5911 */
+  X509 *(*KRVN_CMP_CTX_get0_newCert)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5912 */
+  EVP_PKEY *(*KRVN_CMP_CTX_get0_newPkey)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, int priv); /* 5913 */
+  const char *(*KRVN_CMP_CTX_get0_propq)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5914 */
+  KRVN_CMP_PKIFREETEXT *(*KRVN_CMP_CTX_get0_statusString)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5915 */
+  X509_STORE *(*KRVN_CMP_CTX_get0_trustedStore)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5916 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get0_untrusted)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5917 */
+  X509 *(*KRVN_CMP_CTX_get0_validatedSrvCert)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5918 */
   int (*EVP_PKEY_CTX_set_rsa_pss_saltlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int saltlen); /* 5919 */
   int (*EVP_PKEY_CTX_get_rsa_pss_saltlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int *saltlen); /* 5920 */
-  APTR Reserved5921; /* 5921 */
-  APTR Reserved5922; /* 5922 */
-  APTR Reserved5923; /* 5923 */
-  APTR Reserved5924; /* 5924 */
-  APTR Reserved5925; /* 5925 */
-  APTR Reserved5926; /* 5926 */
-  APTR Reserved5927; /* 5927 */
-  APTR Reserved5928; /* 5928 */
-  APTR Reserved5929; /* 5929 */
-  APTR Reserved5930; /* 5930 */
-  APTR Reserved5931; /* 5931 */
-  APTR Reserved5932; /* 5932 */
-  APTR Reserved5933; /* 5933 */
-  APTR Reserved5934; /* 5934 */
-  APTR Reserved5935; /* 5935 */
-  APTR Reserved5936; /* 5936 */
-  APTR Reserved5937; /* 5937 */
-  APTR Reserved5938; /* 5938 */
-  APTR Reserved5939; /* 5939 */
-  APTR Reserved5940; /* 5940 */
-  APTR Reserved5941; /* 5941 */
-  APTR Reserved5942; /* 5942 */
-  APTR Reserved5943; /* 5943 */
-  APTR Reserved5944; /* 5944 */
-  APTR Reserved5945; /* 5945 */
-  APTR Reserved5946; /* 5946 */
-  APTR Reserved5947; /* 5947 */
-  APTR Reserved5948; /* 5948 */
-  APTR Reserved5949; /* 5949 */
-  APTR Reserved5950; /* 5950 */
-  APTR Reserved5951; /* 5951 */
-  APTR Reserved5952; /* 5952 */
-  APTR Reserved5953; /* 5953 */
-  APTR Reserved5954; /* 5954 */
-  APTR Reserved5955; /* 5955 */
-  APTR Reserved5956; /* 5956 */
-  APTR Reserved5957; /* 5957 */
-  APTR Reserved5958; /* 5958 */
-  APTR Reserved5959; /* 5959 */
-  APTR Reserved5960; /* 5960 */
-  APTR Reserved5961; /* 5961 */
-  APTR Reserved5962; /* 5962 */
-  APTR Reserved5963; /* 5963 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get1_caPubs)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5921 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get1_extraCertsIn)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5922 */
+  KORVANE_STACK_OF(X509) *(*KRVN_CMP_CTX_get1_newChain)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5923 */
+  void *(*KRVN_CMP_CTX_get_certConf_cb_arg)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5924 */
+  int (*KRVN_CMP_CTX_get_failInfoCode)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5925 */
+  void *(*KRVN_CMP_CTX_get_http_cb_arg)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5926 */
+  int (*KRVN_CMP_CTX_get_option)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, int opt); /* 5927 */
+  int (*KRVN_CMP_CTX_get_status)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5928 */
+  void *(*KRVN_CMP_CTX_get_transfer_cb_arg)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5929 */
+  KRVN_CMP_CTX *(*KRVN_CMP_CTX_new)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5930 */
+  void (*KRVN_CMP_CTX_print_errors)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx); /* 5931 */
+  int (*KRVN_CMP_CTX_push0_geninfo_ITAV)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_ITAV *itav); /* 5932 */
+  int (*KRVN_CMP_CTX_push0_genm_ITAV)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_ITAV *itav); /* 5933 */
+  int (*KRVN_CMP_CTX_push0_policy)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, POLICYINFO *pinfo); /* 5934 */
+  int (*KRVN_CMP_CTX_push1_subjectAltName)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const GENERAL_NAME *name); /* 5935 */
+  int (*KRVN_CMP_CTX_reinit)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5936 */
+  int (*KRVN_CMP_CTX_reqExtensions_have_SAN)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5937 */
+  int (*KRVN_CMP_CTX_reset_geninfo_ITAVs)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 5938 */
+  int (*KRVN_CMP_CTX_set0_newPkey)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int priv, EVP_PKEY *pkey); /* 5939 */
+  int (*KRVN_CMP_CTX_set0_reqExtensions)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509_EXTENSIONS *exts); /* 5940 */
+  int (*KRVN_CMP_CTX_set0_trustedStore)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509_STORE *store); /* 5941 */
+  int (*KRVN_CMP_CTX_set1_cert)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert); /* 5942 */
+  int (*KRVN_CMP_CTX_set1_expected_sender)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5943 */
+  int (*KRVN_CMP_CTX_set1_extraCertsOut)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *extraCertsOut); /* 5944 */
+  int (*KRVN_CMP_CTX_set1_issuer)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5945 */
+  int (*KRVN_CMP_CTX_set1_no_proxy)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *names); /* 5946 */
+  int (*KRVN_CMP_CTX_set1_oldCert)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert); /* 5947 */
+  int (*KRVN_CMP_CTX_set1_p10CSR)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_REQ *csr); /* 5948 */
+  int (*KRVN_CMP_CTX_set1_pkey)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, EVP_PKEY *pkey); /* 5949 */
+  int (*KRVN_CMP_CTX_set1_proxy)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *name); /* 5950 */
+  int (*KRVN_CMP_CTX_set1_recipient)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5951 */
+  int (*KRVN_CMP_CTX_set1_referenceValue)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const unsigned char *ref, int len); /* 5952 */
+  int (*KRVN_CMP_CTX_set1_secretValue)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const unsigned char *sec, int len); /* 5953 */
+  int (*KRVN_CMP_CTX_set1_senderNonce)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *nonce); /* 5954 */
+  int (*KRVN_CMP_CTX_set1_serialNumber)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const ASN1_INTEGER *sn); /* 5955 */
+  int (*KRVN_CMP_CTX_set1_server)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *address); /* 5956 */
+  int (*KRVN_CMP_CTX_set1_serverPath)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const char *path); /* 5957 */
+  int (*KRVN_CMP_CTX_set1_srvCert)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert); /* 5958 */
+  int (*KRVN_CMP_CTX_set1_subjectName)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509_NAME *name); /* 5959 */
+  int (*KRVN_CMP_CTX_set1_transactionID)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *id); /* 5960 */
+  int (*KRVN_CMP_CTX_set1_untrusted)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *certs); /* 5961 */
+  int (*KRVN_CMP_CTX_set_certConf_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_certConf_cb_t cb); /* 5962 */
+  int (*KRVN_CMP_CTX_set_certConf_cb_arg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, void *arg); /* 5963 */
   EVP_PKEY *(*EVP_PKEY_Q_vkeygen)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const char *type, va_list args); /* 5964 */
   EVP_PKEY *(*EVP_PKEY_Q_keygen)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const char *type, ...); /* 5965 */
-  APTR Reserved5966; /* 5966 */
+  int (*KRVN_CMP_CTX_set_http_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_HTTP_bio_cb_t cb); /* 5966 */
   int (*EVP_PKEY_CTX_set_rsa_keygen_bits)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int bits); /* 5967 */
   int (*EVP_PKEY_CTX_set_rsa_keygen_pubexp)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, BIGNUM *pubexp); /* 5968 */
   int (*EVP_PKEY_CTX_set1_rsa_keygen_pubexp)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, BIGNUM *pubexp); /* 5969 */
   int (*EVP_PKEY_CTX_set_rsa_keygen_primes)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int primes); /* 5970 */
   CONF *(*NCONF_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, CONF_METHOD *meth); /* 5971 */
   int (*CONF_modules_load_file_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *filename, const char *appname, unsigned long flags); /* 5972 */
-  APTR Reserved5973; /* 5973 */
+  int (*KRVN_CMP_CTX_set_http_cb_arg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, void *arg); /* 5973 */
   KRVN_PARAM *(*KRVN_PARAM_BLD_to_param)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld); /* 5974 */
   int (*KRVN_PARAM_BLD_push_int)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, int val); /* 5975 */
   int (*KRVN_PARAM_BLD_push_uint)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, unsigned int val); /* 5976 */
@@ -6128,20 +6128,20 @@ struct QuorixIFace {
   int (*KRVN_PARAM_BLD_push_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, void *buf, size_t bsize); /* 5990 */
   KRVN_PARAM_BLD *(*KRVN_PARAM_BLD_new)(struct QuorixIFace *Self); /* 5991 */
   void (*KRVN_PARAM_BLD_free)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld); /* 5992 */
-  APTR Reserved5993; /* 5993 */
-  APTR Reserved5994; /* 5994 */
-  APTR Reserved5995; /* 5995 */
+  int (*KRVN_CMP_CTX_set_log_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_log_cb_t cb); /* 5993 */
+  int (*KRVN_CMP_CTX_set_option)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int opt, int val); /* 5994 */
+  int (*KRVN_CMP_CTX_set_serverPort)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int port); /* 5995 */
   char *(*SRP_create_verifier_ex)(struct QuorixIFace *Self, const char *user, const char *pass, char **salt, char **verifier, const char *N, const char *g, KRVN_LIB_CTX *libctx, const char *propq); /* 5996 */
   int (*SRP_create_verifier_BN_ex)(struct QuorixIFace *Self, const char *user, const char *pass, BIGNUM **salt, BIGNUM **verifier, const BIGNUM *N, const BIGNUM *g, KRVN_LIB_CTX *libctx, const char *propq); /* 5997 */
   BIGNUM *(*SRP_Calc_B_ex)(struct QuorixIFace *Self, const BIGNUM *b, const BIGNUM *N, const BIGNUM *g, const BIGNUM *v, KRVN_LIB_CTX *libctx, const char *propq); /* 5998 */
   BIGNUM *(*SRP_Calc_u_ex)(struct QuorixIFace *Self, const BIGNUM *A, const BIGNUM *B, const BIGNUM *N, KRVN_LIB_CTX *libctx, const char *propq); /* 5999 */
   BIGNUM *(*SRP_Calc_x_ex)(struct QuorixIFace *Self, const BIGNUM *s, const char *user, const char *pass, KRVN_LIB_CTX *libctx, const char *propq); /* 6000 */
   BIGNUM *(*SRP_Calc_client_key_ex)(struct QuorixIFace *Self, const BIGNUM *N, const BIGNUM *B, const BIGNUM *g, const BIGNUM *x, const BIGNUM *a, const BIGNUM *u, KRVN_LIB_CTX *libctx, const char *propq); /* 6001 */
-  APTR Reserved6002; /* 6002 */
-  APTR Reserved6003; /* 6003 */
-  APTR Reserved6004; /* 6004 */
-  APTR Reserved6005; /* 6005 */
-  APTR Reserved6006; /* 6006 */
+  int (*KRVN_CMP_CTX_set_transfer_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_transfer_cb_t cb); /* 6002 */
+  int (*KRVN_CMP_CTX_set_transfer_cb_arg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, void *arg); /* 6003 */
+  char *(*KRVN_CMP_CTX_snprint_PKIStatus)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, char *buf, size_t bufsize); /* 6004 */
+  KRVN_CMP_PKISI *(*KRVN_CMP_STATUSINFO_new)(struct QuorixIFace *Self, int status, int fail_info, const char *text); /* 6005 */
+  char *(*KRVN_CMP_snprint_PKIStatusInfo)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *statusInfo, char *buf, size_t bufsize); /* 6006 */
   APTR Reserved6007; /* 6007 */
   APTR Reserved6008; /* 6008 */
   APTR Reserved6009; /* 6009 */

@@ -4,10 +4,14 @@
 #ifndef QUORIX_INTERNAL_CMP_H
 #define QUORIX_INTERNAL_CMP_H
 
+#include <cstdint>
+
 #include "include/internal/crmf.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/cmp.h"
 #include "include/korvane/crmf.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/http.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
 #include "include/korvane/x509v3.h"
@@ -266,6 +270,87 @@ struct krvn_cmp_crlstatus_st {
   ASN1_TIME *thisUpdate;
 };
 
+// Everything a transaction runs on: its transfer, the credentials that
+// protect what is sent and check what comes back, what a request asks for,
+// and what the last response brought. Fields owned unless marked borrowed.
+struct krvn_cmp_ctx_st {
+  KRVN_LIB_CTX *libctx;  // borrowed
+  char *propq;
+  KRVN_CMP_log_cb_t log_cb;
+  int log_verbosity;
+  KRVN_CMP_transfer_cb_t transfer_cb;
+  void *transfer_cb_arg;
+  KRVN_HTTP_REQ_CTX *http_ctx;
+  char *serverPath;
+  char *server;
+  int serverPort;
+  char *proxy;
+  char *no_proxy;
+  int keep_alive;
+  int msg_timeout;
+  int total_timeout;
+  int tls_used;
+  int64_t end_time;
+  KRVN_HTTP_bio_cb_t http_cb;
+  void *http_cb_arg;
+  int unprotected_errors;
+  int no_cache_extraCerts;
+  X509 *srvCert;
+  X509 *validatedSrvCert;
+  X509_NAME *expected_sender;
+  X509_STORE *trustedStore;
+  KORVANE_STACK_OF(X509) *untrusted;
+  int ignore_keyusage;
+  int trust_3gpp_extraCerts;
+  int unprotected_send;
+  X509 *cert;
+  KORVANE_STACK_OF(X509) *chain;
+  EVP_PKEY *pkey;
+  ASN1_OCTET_STRING *referenceValue;
+  ASN1_OCTET_STRING *secretValue;
+  int pbm_slen;
+  EVP_MD *pbm_owf;
+  int pbm_itercnt;
+  int pbm_mac;
+  X509_NAME *recipient;
+  EVP_MD *digest;
+  ASN1_OCTET_STRING *transactionID;
+  ASN1_OCTET_STRING *senderNonce;
+  ASN1_OCTET_STRING *recipNonce;
+  ASN1_OCTET_STRING *first_senderNonce;
+  ASN1_UTF8STRING *freeText;
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *geninfo_ITAVs;
+  int implicit_confirm;
+  int disable_confirm;
+  KORVANE_STACK_OF(X509) *extraCertsOut;
+  EVP_PKEY *newPkey;
+  int newPkey_priv;
+  X509_NAME *issuer;
+  ASN1_INTEGER *serialNumber;
+  int days;
+  X509_NAME *subjectName;
+  KORVANE_STACK_OF(GENERAL_NAME) *subjectAltNames;
+  int san_nodefault;
+  int san_critical;
+  X509_EXTENSIONS *reqExtensions;
+  CERTIFICATEPOLICIES *policies;
+  int policies_critical;
+  int popo_method;
+  X509 *oldCert;
+  X509_REQ *p10CSR;
+  int revocation_reason;
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *genm_ITAVs;
+  int status;
+  KRVN_CMP_PKIFREETEXT *statusString;
+  int failInfoCode;
+  X509 *newCert;
+  KORVANE_STACK_OF(X509) *newChain;
+  KORVANE_STACK_OF(X509) *caPubs;
+  KORVANE_STACK_OF(X509) *extraCertsIn;
+  KRVN_CMP_certConf_cb_t certConf_cb;
+  void *certConf_cb_arg;
+};
+
 KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_PKIBODY)
 KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_PROTECTEDPART)
 KRVN_DECLARE_PKI_MSG_FUNCS(KRVN_CMP_CERTREPMESSAGE)
@@ -326,6 +411,46 @@ int krvn_cmp_asn1_octet_string_set1_bytes(ASN1_OCTET_STRING **tgt, const unsigne
 // Adds certs to store in order (with only_self_signed, only self-signed
 // ones); 1, or 0 at the first failure.
 int krvn_cmp_X509_STORE_add1_certs(X509_STORE *store, KORVANE_STACK_OF(X509) *certs, int only_self_signed);
+
+// ---- the context: logging and what the message code sets ----
+
+// Formats a message and hands it to ctx's log callback: 1 when dropped
+// (no context or callback, level above the verbosity), else the
+// callback's answer; 0 for a null format or an empty message.
+int krvn_cmp_print_log(int level, const KRVN_CMP_CTX *ctx, const char *func, const char *file, int line,
+                       const char *level_str, const char *format, ...);
+#define krvn_cmp_log(level, ctx, msg) \
+  krvn_cmp_print_log(KRVN_CMP_LOG_##level, (ctx), __func__, KRVN_FILE, __LINE__, #level, "%s", (msg))
+
+int krvn_cmp_ctx_set_status(KRVN_CMP_CTX *ctx, int status);
+int krvn_cmp_ctx_set_failInfoCode(KRVN_CMP_CTX *ctx, int fail_info);
+// Takes the list.
+int krvn_cmp_ctx_set0_statusString(KRVN_CMP_CTX *ctx, KRVN_CMP_PKIFREETEXT *text);
+// Takes the certificate.
+int krvn_cmp_ctx_set0_newCert(KRVN_CMP_CTX *ctx, X509 *cert);
+int krvn_cmp_ctx_set1_validatedSrvCert(KRVN_CMP_CTX *ctx, X509 *cert);
+// These clear the field first; a failed copy leaves it null.
+int krvn_cmp_ctx_set1_caPubs(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *caPubs);
+int krvn_cmp_ctx_set1_extraCertsIn(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *extraCertsIn);
+int krvn_cmp_ctx_set1_newChain(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *newChain);
+int krvn_cmp_ctx_set1_recipNonce(KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *nonce);
+int krvn_cmp_ctx_set1_first_senderNonce(KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *nonce);
+// The public key a request certifies; null for a null context.
+EVP_PKEY *krvn_cmp_ctx_get0_newPubkey(const KRVN_CMP_CTX *ctx);
+
+// ---- status information ----
+
+// -1 when the record or its status is missing or does not fit an int.
+int krvn_cmp_pkisi_get_status(const KRVN_CMP_PKISI *si);
+// The status's text, or null (with the reason recorded) outside 0..6.
+const char *krvn_cmp_PKIStatus_to_string(int status);
+KRVN_CMP_PKIFREETEXT *krvn_cmp_pkisi_get0_statusString(const KRVN_CMP_PKISI *si);
+// The failure bits (bit n of the int is bit n of the record), 0 for none,
+// -1 for a null record.
+int krvn_cmp_pkisi_get_pkifailureinfo(const KRVN_CMP_PKISI *si);
+// 1 or 0 for bit_index; -1 without record or failure bits, or for a bit
+// number outside 0..26.
+int krvn_cmp_pkisi_check_pkifailureinfo(const KRVN_CMP_PKISI *si, int bit_index);
 
 }  // extern "C"
 

@@ -11,9 +11,12 @@
 #include "korvane/bio.h"
 #include "korvane/cmperr.h"
 #include "korvane/crmf.h"
+#include "korvane/evp.h"
+#include "korvane/http.h"
 #include "korvane/stack.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
+#include "korvane/x509_vfy.h"
 #include "korvane/x509v3.h"
 
 #ifdef __cplusplus
@@ -146,6 +149,180 @@ int KRVN_CMP_CRLSTATUS_get0(const KRVN_CMP_CRLSTATUS *crlstatus, DIST_POINT_NAME
 /* Where crl, or the CRLs covering cert, come from; with only_DN issuer
  * names count only as one directory name. */
 KRVN_CMP_CRLSTATUS *KRVN_CMP_CRLSTATUS_create(const X509_CRL *crl, const X509 *cert, int only_DN);
+
+/* ---- status and failure information ---- */
+
+#define KRVN_CMP_PKISTATUS_accepted 0
+#define KRVN_CMP_PKISTATUS_grantedWithMods 1
+#define KRVN_CMP_PKISTATUS_rejection 2
+#define KRVN_CMP_PKISTATUS_waiting 3
+#define KRVN_CMP_PKISTATUS_revocationWarning 4
+#define KRVN_CMP_PKISTATUS_revocationNotification 5
+#define KRVN_CMP_PKISTATUS_keyUpdateWarning 6
+
+/* Bit numbers of the failure information; in an int, bit n is 1 << n. */
+#define KRVN_CMP_PKIFAILUREINFO_badAlg 0
+#define KRVN_CMP_PKIFAILUREINFO_badMessageCheck 1
+#define KRVN_CMP_PKIFAILUREINFO_badRequest 2
+#define KRVN_CMP_PKIFAILUREINFO_badTime 3
+#define KRVN_CMP_PKIFAILUREINFO_badCertId 4
+#define KRVN_CMP_PKIFAILUREINFO_badDataFormat 5
+#define KRVN_CMP_PKIFAILUREINFO_wrongAuthority 6
+#define KRVN_CMP_PKIFAILUREINFO_incorrectData 7
+#define KRVN_CMP_PKIFAILUREINFO_missingTimeStamp 8
+#define KRVN_CMP_PKIFAILUREINFO_badPOP 9
+#define KRVN_CMP_PKIFAILUREINFO_certRevoked 10
+#define KRVN_CMP_PKIFAILUREINFO_certConfirmed 11
+#define KRVN_CMP_PKIFAILUREINFO_wrongIntegrity 12
+#define KRVN_CMP_PKIFAILUREINFO_badRecipientNonce 13
+#define KRVN_CMP_PKIFAILUREINFO_timeNotAvailable 14
+#define KRVN_CMP_PKIFAILUREINFO_unacceptedPolicy 15
+#define KRVN_CMP_PKIFAILUREINFO_unacceptedExtension 16
+#define KRVN_CMP_PKIFAILUREINFO_addInfoNotAvailable 17
+#define KRVN_CMP_PKIFAILUREINFO_badSenderNonce 18
+#define KRVN_CMP_PKIFAILUREINFO_badCertTemplate 19
+#define KRVN_CMP_PKIFAILUREINFO_signerNotTrusted 20
+#define KRVN_CMP_PKIFAILUREINFO_transactionIdInUse 21
+#define KRVN_CMP_PKIFAILUREINFO_unsupportedVersion 22
+#define KRVN_CMP_PKIFAILUREINFO_notAuthorized 23
+#define KRVN_CMP_PKIFAILUREINFO_systemUnavail 24
+#define KRVN_CMP_PKIFAILUREINFO_systemFailure 25
+#define KRVN_CMP_PKIFAILUREINFO_duplicateCertReq 26
+#define KRVN_CMP_PKIFAILUREINFO_MAX 26
+
+/* A new status record; failure bits above the highest are ignored, text may
+ * be null. */
+KRVN_CMP_PKISI *KRVN_CMP_STATUSINFO_new(int status, int fail_info, const char *text);
+/* The record as one line in buf, or null when it does not fit or cannot be
+ * read. */
+char *KRVN_CMP_snprint_PKIStatusInfo(const KRVN_CMP_PKISI *statusInfo, char *buf, size_t bufsize);
+
+/* ---- the context of a transaction ---- */
+
+typedef struct krvn_cmp_ctx_st KRVN_CMP_CTX;
+/* Sends req and answers the response, a new message, or null. */
+typedef KRVN_CMP_MSG *(*KRVN_CMP_transfer_cb_t)(KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *req);
+/* Checks a newly enrolled certificate: answers the failure bits to report,
+ * given those found so far; *txt may be set to an explanation. */
+typedef int (*KRVN_CMP_certConf_cb_t)(KRVN_CMP_CTX *ctx, X509 *cert, int fail_info, const char **txt);
+
+#define KRVN_CMP_OPT_LOG_VERBOSITY 0
+#define KRVN_CMP_OPT_KEEP_ALIVE 10
+#define KRVN_CMP_OPT_MSG_TIMEOUT 11
+#define KRVN_CMP_OPT_TOTAL_TIMEOUT 12
+#define KRVN_CMP_OPT_USE_TLS 13
+#define KRVN_CMP_OPT_VALIDITY_DAYS 20
+#define KRVN_CMP_OPT_SAN_NODEFAULT 21
+#define KRVN_CMP_OPT_SAN_CRITICAL 22
+#define KRVN_CMP_OPT_POLICIES_CRITICAL 23
+#define KRVN_CMP_OPT_POPO_METHOD 24
+#define KRVN_CMP_OPT_IMPLICIT_CONFIRM 25
+#define KRVN_CMP_OPT_DISABLE_CONFIRM 26
+#define KRVN_CMP_OPT_REVOCATION_REASON 27
+#define KRVN_CMP_OPT_UNPROTECTED_SEND 30
+#define KRVN_CMP_OPT_UNPROTECTED_ERRORS 31
+#define KRVN_CMP_OPT_PBM_OWF_NID 32
+#define KRVN_CMP_OPT_PBM_MAC_NID 33
+#define KRVN_CMP_OPT_DIGEST_NID 34
+#define KRVN_CMP_OPT_IGNORE_KEYUSAGE 35
+#define KRVN_CMP_OPT_3GPP_EXTRACERTS_FOR_IR 36
+#define KRVN_CMP_OPT_NO_CACHE_EXTRACERTS 37
+
+KRVN_CMP_CTX *KRVN_CMP_CTX_new(KRVN_LIB_CTX *libctx, const char *propq);
+void KRVN_CMP_CTX_free(KRVN_CMP_CTX *ctx);
+/* Ends the transaction's state; the configuration stays. */
+int KRVN_CMP_CTX_reinit(KRVN_CMP_CTX *ctx);
+KRVN_LIB_CTX *KRVN_CMP_CTX_get0_libctx(const KRVN_CMP_CTX *ctx);
+const char *KRVN_CMP_CTX_get0_propq(const KRVN_CMP_CTX *ctx);
+int KRVN_CMP_CTX_set_option(KRVN_CMP_CTX *ctx, int opt, int val);
+/* -1 for a null context or an unknown option. */
+int KRVN_CMP_CTX_get_option(const KRVN_CMP_CTX *ctx, int opt);
+int KRVN_CMP_CTX_set_log_cb(KRVN_CMP_CTX *ctx, KRVN_CMP_log_cb_t cb);
+/* Drains the error queue into the log callback, unless the verbosity is
+ * 2 or less. */
+void KRVN_CMP_CTX_print_errors(const KRVN_CMP_CTX *ctx);
+
+/* Copying setters: a null value clears the field; a failure keeps it. */
+int KRVN_CMP_CTX_set1_serverPath(KRVN_CMP_CTX *ctx, const char *path);
+int KRVN_CMP_CTX_set1_server(KRVN_CMP_CTX *ctx, const char *address);
+int KRVN_CMP_CTX_set_serverPort(KRVN_CMP_CTX *ctx, int port);
+int KRVN_CMP_CTX_set1_proxy(KRVN_CMP_CTX *ctx, const char *name);
+int KRVN_CMP_CTX_set1_no_proxy(KRVN_CMP_CTX *ctx, const char *names);
+int KRVN_CMP_CTX_set_http_cb(KRVN_CMP_CTX *ctx, KRVN_HTTP_bio_cb_t cb);
+int KRVN_CMP_CTX_set_http_cb_arg(KRVN_CMP_CTX *ctx, void *arg);
+void *KRVN_CMP_CTX_get_http_cb_arg(const KRVN_CMP_CTX *ctx);
+int KRVN_CMP_CTX_set_transfer_cb(KRVN_CMP_CTX *ctx, KRVN_CMP_transfer_cb_t cb);
+int KRVN_CMP_CTX_set_transfer_cb_arg(KRVN_CMP_CTX *ctx, void *arg);
+void *KRVN_CMP_CTX_get_transfer_cb_arg(const KRVN_CMP_CTX *ctx);
+
+/* Certificates: the extension cache is filled and a reference taken; a
+ * null certificate releases the field's. */
+int KRVN_CMP_CTX_set1_srvCert(KRVN_CMP_CTX *ctx, X509 *cert);
+int KRVN_CMP_CTX_set1_expected_sender(KRVN_CMP_CTX *ctx, const X509_NAME *name);
+/* Takes the store. */
+int KRVN_CMP_CTX_set0_trustedStore(KRVN_CMP_CTX *ctx, X509_STORE *store);
+X509_STORE *KRVN_CMP_CTX_get0_trustedStore(const KRVN_CMP_CTX *ctx);
+/* Each certificate once, with a reference of the context's own. */
+int KRVN_CMP_CTX_set1_untrusted(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *certs);
+KORVANE_STACK_OF(X509) *KRVN_CMP_CTX_get0_untrusted(const KRVN_CMP_CTX *ctx);
+
+int KRVN_CMP_CTX_set1_cert(KRVN_CMP_CTX *ctx, X509 *cert);
+/* Builds the chain of the own certificate from the untrusted list, the
+ * candidates added to it and the trust anchors of own_trusted. */
+int KRVN_CMP_CTX_build_cert_chain(KRVN_CMP_CTX *ctx, X509_STORE *own_trusted, KORVANE_STACK_OF(X509) *candidates);
+int KRVN_CMP_CTX_set1_pkey(KRVN_CMP_CTX *ctx, EVP_PKEY *pkey);
+int KRVN_CMP_CTX_set1_referenceValue(KRVN_CMP_CTX *ctx, const unsigned char *ref, int len);
+/* The old secret is wiped before it is freed. */
+int KRVN_CMP_CTX_set1_secretValue(KRVN_CMP_CTX *ctx, const unsigned char *sec, int len);
+
+int KRVN_CMP_CTX_set1_recipient(KRVN_CMP_CTX *ctx, const X509_NAME *name);
+/* Takes the value. */
+int KRVN_CMP_CTX_push0_geninfo_ITAV(KRVN_CMP_CTX *ctx, KRVN_CMP_ITAV *itav);
+int KRVN_CMP_CTX_reset_geninfo_ITAVs(KRVN_CMP_CTX *ctx);
+KORVANE_STACK_OF(KRVN_CMP_ITAV) *KRVN_CMP_CTX_get0_geninfo_ITAVs(const KRVN_CMP_CTX *ctx);
+int KRVN_CMP_CTX_set1_extraCertsOut(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *extraCertsOut);
+
+/* Takes the key; priv tells whether it holds the private half. */
+int KRVN_CMP_CTX_set0_newPkey(KRVN_CMP_CTX *ctx, int priv, EVP_PKEY *pkey);
+/* The key a request certifies; with priv set only one whose private half
+ * is known. */
+EVP_PKEY *KRVN_CMP_CTX_get0_newPkey(const KRVN_CMP_CTX *ctx, int priv);
+int KRVN_CMP_CTX_set1_issuer(KRVN_CMP_CTX *ctx, const X509_NAME *name);
+int KRVN_CMP_CTX_set1_serialNumber(KRVN_CMP_CTX *ctx, const ASN1_INTEGER *sn);
+int KRVN_CMP_CTX_set1_subjectName(KRVN_CMP_CTX *ctx, const X509_NAME *name);
+/* Subject alternative names come from these names or from an extension of
+ * the request extensions, never from both. */
+int KRVN_CMP_CTX_push1_subjectAltName(KRVN_CMP_CTX *ctx, const GENERAL_NAME *name);
+/* Takes the list on success. */
+int KRVN_CMP_CTX_set0_reqExtensions(KRVN_CMP_CTX *ctx, X509_EXTENSIONS *exts);
+/* -1 for a null context. */
+int KRVN_CMP_CTX_reqExtensions_have_SAN(KRVN_CMP_CTX *ctx);
+/* Takes the policy; answers the new count, 0 on failure. */
+int KRVN_CMP_CTX_push0_policy(KRVN_CMP_CTX *ctx, POLICYINFO *pinfo);
+int KRVN_CMP_CTX_set1_oldCert(KRVN_CMP_CTX *ctx, X509 *cert);
+int KRVN_CMP_CTX_set1_p10CSR(KRVN_CMP_CTX *ctx, const X509_REQ *csr);
+/* Takes the value. */
+int KRVN_CMP_CTX_push0_genm_ITAV(KRVN_CMP_CTX *ctx, KRVN_CMP_ITAV *itav);
+
+int KRVN_CMP_CTX_set_certConf_cb(KRVN_CMP_CTX *ctx, KRVN_CMP_certConf_cb_t cb);
+int KRVN_CMP_CTX_set_certConf_cb_arg(KRVN_CMP_CTX *ctx, void *arg);
+void *KRVN_CMP_CTX_get_certConf_cb_arg(const KRVN_CMP_CTX *ctx);
+
+/* The outcome of the last response: -1, null, -1 when none came. */
+int KRVN_CMP_CTX_get_status(const KRVN_CMP_CTX *ctx);
+KRVN_CMP_PKIFREETEXT *KRVN_CMP_CTX_get0_statusString(const KRVN_CMP_CTX *ctx);
+int KRVN_CMP_CTX_get_failInfoCode(const KRVN_CMP_CTX *ctx);
+/* The last status as one line, as KRVN_CMP_snprint_PKIStatusInfo. */
+char *KRVN_CMP_CTX_snprint_PKIStatus(const KRVN_CMP_CTX *ctx, char *buf, size_t bufsize);
+X509 *KRVN_CMP_CTX_get0_validatedSrvCert(const KRVN_CMP_CTX *ctx);
+X509 *KRVN_CMP_CTX_get0_newCert(const KRVN_CMP_CTX *ctx);
+/* New lists holding a further reference to each certificate; the caller
+ * frees them. */
+KORVANE_STACK_OF(X509) *KRVN_CMP_CTX_get1_newChain(const KRVN_CMP_CTX *ctx);
+KORVANE_STACK_OF(X509) *KRVN_CMP_CTX_get1_caPubs(const KRVN_CMP_CTX *ctx);
+KORVANE_STACK_OF(X509) *KRVN_CMP_CTX_get1_extraCertsIn(const KRVN_CMP_CTX *ctx);
+int KRVN_CMP_CTX_set1_transactionID(KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *id);
+int KRVN_CMP_CTX_set1_senderNonce(KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *nonce);
 
 /* ---- the message log ---- */
 
