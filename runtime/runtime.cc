@@ -1,6 +1,5 @@
-// The C-runtime layer of one opener: its memory pool, the list of open
-// C-runtime streams and the offset of local time from GMT.
-
+// The C-runtime layer of one opener: its memory pools made and deleted, the
+// list of open C-runtime streams and the offset of local time from GMT.
 #include "runtime/library_base.h"
 #include "runtime/opener_globals.h"
 #include "runtime/shared_state.h"
