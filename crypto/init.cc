@@ -63,6 +63,10 @@ KRVN_GLOBAL(static, int, stopped, 0);
 KRVN_GLOBAL(static, int, config_inited, 0);
 KRVN_GLOBAL(static, int, async_inited, 0);
 KRVN_GLOBAL(static, uint64_t, optsdone, 0);
+// The low half of optsdone, where every defined option lives, for the check
+// that every entry makes: a 32-bit word is read atomically without a lock on
+// every target, a 64-bit one is not.
+KRVN_GLOBAL(static, uint32_t, optsdone_low, 0);
 KRVN_GLOBAL(static, CRYPTO_RWLOCK *, optsdone_lock, nullptr);
 KRVN_GLOBAL(static, CRYPTO_RWLOCK *, init_lock, nullptr);
 KRVN_GLOBAL(static, const KORVANE_INIT_SETTINGS *, conf_settings, nullptr);
@@ -247,6 +251,7 @@ int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
   if (!run_stage(KRVN_G(base_stage), init_base)) return 0;
   if ((opts & KORVANE_INIT_BASE_ONLY) != 0) return 1;
 
+  if ((opts >> 32) == 0 && (__atomic_load_n(&KRVN_G(optsdone_low), __ATOMIC_ACQUIRE) & opts) == opts) return 1;
   uint64_t done = 0;
   if (CRYPTO_atomic_load(&KRVN_G(optsdone), &done, KRVN_G(optsdone_lock)) == 0) return 0;
   if ((done & opts) == opts) return 1;
@@ -257,7 +262,11 @@ int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
   if (ok) ok = run_stage(KRVN_G(load_nodelete_stage), init_load_nodelete);
   if (ok) ok = run_requested_stages(opts, settings);
   if (!ok) return 0;
-  return CRYPTO_atomic_or(&KRVN_G(optsdone), opts, &done, KRVN_G(optsdone_lock));
+  if (CRYPTO_atomic_or(&KRVN_G(optsdone), opts, &done, KRVN_G(optsdone_lock)) == 0) return 0;
+  // Published after the stages it records, so a task that sees a bit here
+  // sees what its stage set up.
+  __atomic_or_fetch(&KRVN_G(optsdone_low), static_cast<uint32_t>(opts), __ATOMIC_RELEASE);
+  return 1;
 }
 
 void KORVANE_cleanup(void) {

@@ -197,11 +197,14 @@ void krvn_ctx_thread_forget(KRVN_LIB_CTX *ctx) {
 }
 
 void KORVANE_thread_stop(void) {
-  if (KRVN_G(destructor_key) == nullptr) return;
-  stop_list *list = task_list();
-  if (list == nullptr) return;
-  CRYPTO_THREAD_set_local(&KRVN_G(destructor_key), nullptr);
-  stop_list_of_task(list);
+  stop_list *list = KRVN_G(destructor_key) != nullptr ? task_list() : nullptr;
+  if (list != nullptr) {
+    CRYPTO_THREAD_set_local(&KRVN_G(destructor_key), nullptr);
+    stop_list_of_task(list);
+  }
+  // Last, after the handlers' frees: the task's pool goes to the next task
+  // that needs one.
+  rt_task_heap_release();
 }
 
 void KORVANE_thread_stop_ex(KRVN_LIB_CTX *ctx) {

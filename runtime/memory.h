@@ -1,4 +1,5 @@
-// Allocation from the opener's C-runtime pool: a size word ahead of each block.
+// Allocation from the opener's pools: each task's own, or the shared one
+// (runtime/memory.cc); a header ahead of each block.
 #ifndef QUORIX_RUNTIME_MEMORY_H
 #define QUORIX_RUNTIME_MEMORY_H
 
@@ -8,6 +9,14 @@ extern "C" {
 void *rt_malloc(size_t size);
 void rt_free(void *memory);
 void *rt_realloc(void *memory, size_t size);
+// The calling task lets go of its pool with the current opener, for the
+// next task that needs one; its blocks stay valid. Part of a task's stop.
+void rt_task_heap_release(void);
+// The opener's task pools, made with its runtime and deleted at its end
+// (blocks other tasks returned are given back first). 0: a pool could not
+// be made, and none is left.
+int rt_task_heaps_init(void);
+void rt_task_heaps_exit(void);
 }
 
 #endif

@@ -9,9 +9,22 @@
 #include "platform/locale/locale.h"
 #include "platform/utility/utility.h"
 
+// A pool that one task at a time holds for its own allocations
+// (runtime/memory.cc).
+struct rt_task_heap {
+  APTR pool;       // unprotected
+  void *returned;  // blocks other tasks freed, for the holder to give back
+  int held;
+};
+
+// Tasks beyond these allocate from the shared pool.
+#define RT_TASK_POOLS 4
+
 struct rt_state {
   APTR pool;
   APTR stream_mutex;
+  struct rt_task_heap heaps[RT_TASK_POOLS];
+  uint32_t heap_epoch;  // a number no other opener of the process had
   struct List stream_list;
   struct Library *locale_base;
   struct LocaleIFace *ilocale;

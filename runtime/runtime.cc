@@ -1,7 +1,5 @@
-// The C-runtime layer of one opener: its memory pool, the list of open
-// C-runtime streams and the offset of local time from GMT.
-#include <cstring>
-
+// The C-runtime layer of one opener: its memory pools made and deleted, the
+// list of open C-runtime streams and the offset of local time from GMT.
 #include "runtime/library_base.h"
 #include "runtime/opener_globals.h"
 #include "runtime/shared_state.h"
@@ -55,7 +53,7 @@ int rt_runtime_init(void) {
   rt.stream_list.lh_Tail = nullptr;
   rt.stream_list.lh_TailPred = reinterpret_cast<Node *>(&rt.stream_list.lh_Head);
   if (rt.pool != nullptr) rt.stream_mutex = IExec->AllocSysObject(IExec, ASOT_MUTEX, nullptr);
-  if (rt.pool == nullptr || rt.stream_mutex == nullptr) {
+  if (rt.pool == nullptr || rt.stream_mutex == nullptr || rt_task_heaps_init() == 0) {
     close_locale_library(rt);
     if (rt.stream_mutex != nullptr) IExec->FreeSysObject(IExec, ASOT_MUTEX, rt.stream_mutex);
     if (rt.pool != nullptr) IExec->FreeSysObject(IExec, ASOT_MEMPOOL, rt.pool);
@@ -76,47 +74,9 @@ void rt_runtime_exit(void) {
   close_locale_library(rt);
   if (rt.stream_mutex != nullptr) IExec->FreeSysObject(IExec, ASOT_MUTEX, rt.stream_mutex);
   rt.stream_mutex = nullptr;
+  rt_task_heaps_exit();
   if (rt.pool != nullptr) IExec->FreeSysObject(IExec, ASOT_MEMPOOL, rt.pool);
   rt.pool = nullptr;
-}
-
-// The size word sits in the last four bytes of a header that keeps the
-// caller's block aligned for any type (a bare four-byte word would leave
-// 64-bit values misaligned).
-constexpr size_t kRtHeader = 16;
-
-void *rt_malloc(size_t size) {
-  APTR pool = KRVN_G(rt_crt).pool;
-  if (pool == nullptr || size > 0xFFFFFFFFu - kRtHeader) return nullptr;
-  auto total = static_cast<ULONG>(size + kRtHeader);
-  auto *block = static_cast<unsigned char *>(IExec->AllocPooled(IExec, pool, total));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block + kRtHeader - 4, &total, 4);
-  return block + kRtHeader;
-}
-
-void rt_free(void *memory) {
-  if (memory == nullptr) return;
-  auto *block = static_cast<unsigned char *>(memory) - kRtHeader;
-  ULONG total;
-  std::memcpy(&total, block + kRtHeader - 4, 4);
-  IExec->FreePooled(IExec, KRVN_G(rt_crt).pool, block, total);
-}
-
-void *rt_realloc(void *memory, size_t size) {
-  if (memory == nullptr) return rt_malloc(size);
-  if (size == 0) {
-    rt_free(memory);
-    return nullptr;
-  }
-  void *fresh = rt_malloc(size);
-  if (fresh == nullptr) return nullptr;  // the old block stays as it was
-  ULONG total;
-  std::memcpy(&total, static_cast<unsigned char *>(memory) - 4, 4);
-  size_t old = total - kRtHeader;
-  std::memcpy(fresh, memory, old < size ? old : size);
-  rt_free(memory);
-  return fresh;
 }
 
 }  // extern "C"

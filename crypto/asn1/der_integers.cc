@@ -26,11 +26,20 @@ int krvn_encode_der_length(WPACKET *pkt, size_t cont_len) {
   return wpacket_put_bytes(pkt, cont_len, 1);
 }
 
+namespace {
+
+// One byte more than the magnitude needs whenever the bit count is a
+// multiple of 8, so the top bit never reads as a sign; zero takes one.
+size_t integer_content_len(const BIGNUM *n) { return static_cast<size_t>(BN_num_bits(n)) / 8 + 1; }
+
+// The identifier, the length and the content of one element.
+size_t element_len(size_t cont_len) { return 1 + (cont_len > 0xFF ? 3 : cont_len > 0x7F ? 2 : 1) + cont_len; }
+
+}  // namespace
+
 int krvn_encode_der_integer(WPACKET *pkt, const BIGNUM *n) {
   if (n == nullptr || BN_is_negative(n)) return 0;
-  // One byte more than the magnitude needs whenever the bit count is a
-  // multiple of 8, so the top bit never reads as a sign; zero takes one.
-  const size_t cont_len = static_cast<size_t>(BN_num_bits(n)) / 8 + 1;
+  const size_t cont_len = integer_content_len(n);
   unsigned char *bytes = nullptr;
   if (!wpacket_start_sub_packet(pkt) || !wpacket_put_bytes(pkt, kIdInteger, 1) ||
       !krvn_encode_der_length(pkt, cont_len) || !wpacket_allocate_bytes(pkt, cont_len, &bytes))
@@ -61,6 +70,15 @@ int krvn_encode_der_dsa_sig(WPACKET *pkt, const BIGNUM *r, const BIGNUM *s) {
   if (!wpacket_put_bytes(pkt, kIdSequence, 1) || !krvn_encode_der_length(pkt, cont_len)) return 0;
   if (!counting && (!krvn_encode_der_integer(pkt, r) || !krvn_encode_der_integer(pkt, s))) return 0;
   return wpacket_close(pkt);
+}
+
+int krvn_der_dsa_sig_size(const BIGNUM *bound) {
+  if (bound == nullptr || BN_is_negative(bound)) return -1;
+  const size_t int_len = integer_content_len(bound);
+  if (int_len > kMaxContent) return -1;
+  const size_t cont_len = 2 * element_len(int_len);
+  if (cont_len > kMaxContent) return -1;
+  return static_cast<int>(element_len(cont_len));
 }
 
 int krvn_decode_der_length(PACKET *pkt, PACKET *subpkt) {

@@ -28,8 +28,7 @@ DSA_SIG *d2i_DSA_SIG(DSA_SIG **psig, const unsigned char **in, long len) { retur
 int DSA_size(const DSA *d) {
   const BIGNUM *q = d->params.q;
   if (q == nullptr) return -1;
-  DSA_SIG largest = {const_cast<BIGNUM *>(q), const_cast<BIGNUM *>(q)};
-  const int len = i2d_DSA_SIG(&largest, nullptr);
+  const int len = krvn_der_dsa_sig_size(q);
   return len < 0 ? 0 : len;
 }
 

@@ -49,8 +49,7 @@ int ECDSA_size(const EC_KEY *eckey) {
   if (eckey == nullptr || eckey->group == nullptr) return 0;
   const BIGNUM *order = EC_GROUP_get0_order(eckey->group);
   if (order == nullptr || BN_is_zero(order)) return 0;
-  ECDSA_SIG sig = {const_cast<BIGNUM *>(order), const_cast<BIGNUM *>(order)};
-  const int len = i2d_ECDSA_SIG(&sig, nullptr);
+  const int len = krvn_der_dsa_sig_size(order);
   return len < 0 ? 0 : len;
 }
 

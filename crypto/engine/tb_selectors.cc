@@ -122,6 +122,9 @@ const EVP_PKEY_ASN1_METHOD *ENGINE_get_pkey_asn1_meth_str(ENGINE *e, const char 
 const EVP_PKEY_ASN1_METHOD *ENGINE_pkey_asn1_find_str(ENGINE **pe, const char *str, int len) {
   if (pe != nullptr) *pe = nullptr;
   KRVN_RAISE_RETURN_IF(engine_lock_init() == 0, ERR_LIB_ENGINE, ERR_R_CRYPTO_LIB, nullptr);
+  // Every legacy key type is looked up here: while no engine offers a key
+  // method there is nothing to search, and no lock to take.
+  if (__atomic_load_n(table_slot(kPkeyAsn1Meths), __ATOMIC_ACQUIRE) == nullptr) return nullptr;
   PemSearch s{str, len, nullptr, nullptr};
   if (CRYPTO_THREAD_read_lock(engine_lock()) == 0) return nullptr;
   engine_table_doall(*table_slot(kPkeyAsn1Meths), search_pile, &s);

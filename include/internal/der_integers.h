@@ -17,6 +17,10 @@ int krvn_encode_der_integer(WPACKET *pkt, const BIGNUM *n);
 // Works on a writer with a sink or on a counting-only one (which then
 // holds the encoding's size).
 int krvn_encode_der_dsa_sig(WPACKET *pkt, const BIGNUM *r, const BIGNUM *s);
+// The size of the encoding of (bound, bound), the largest that any pair
+// below bound takes, found without writing it: key loads ask it of every
+// key. -1 where the encoding would be refused.
+int krvn_der_dsa_sig_size(const BIGNUM *bound);
 
 // The content that the length at the reader's position announces.
 int krvn_decode_der_length(PACKET *pkt, PACKET *subpkt);

@@ -32,6 +32,7 @@ std::atomic<bool> g_leaks_fatal{QX_EXEC_SEPARATE_BLOCKS != 0};
 // lives, a block the toolkit lost is still a leak to the leak checker.
 struct Pool {
   std::mutex lock;
+  bool protect = true;
   std::string name;
   std::unordered_map<uintptr_t, size_t> blocks;  // ~address -> size
 };
@@ -84,6 +85,7 @@ void pool_release_all(Pool *p) {
 // blocks above the threshold get memory of their own.
 struct Pool {
   std::mutex lock;
+  bool protect = true;
   std::string name;
   size_t puddle = 8192;
   size_t threshold = 4096;
@@ -154,6 +156,9 @@ APTR pool_create(const TagItem *tags) {
   auto *p = new Pool;
   auto *name = reinterpret_cast<const char *>(tag_data(tags, ASOPOOL_Name, 0));
   p->name = name != nullptr ? name : "";
+  // Only a pool declared unprotected goes without its lock: its owner
+  // promises that one task at a time uses it.
+  p->protect = tag_data(tags, ASOPOOL_Protected, 1) != 0;
 #if !QX_EXEC_SEPARATE_BLOCKS
   p->puddle = tag_data(tags, ASOPOOL_Puddle, 8192);
   p->threshold = tag_data(tags, ASOPOOL_Threshold, 4096);
@@ -180,12 +185,17 @@ long pool_delete(APTR pool) {
 
 APTR pool_alloc(APTR pool, ULONG size) {
   auto *p = static_cast<Pool *>(pool);
+  if (!p->protect) return pool_alloc_locked(p, size);
   std::lock_guard<std::mutex> g(p->lock);
   return pool_alloc_locked(p, size);
 }
 
 void pool_free(APTR pool, APTR memory, ULONG size) {
   auto *p = static_cast<Pool *>(pool);
+  if (!p->protect) {
+    pool_free_locked(p, memory, size);
+    return;
+  }
   std::lock_guard<std::mutex> g(p->lock);
   pool_free_locked(p, memory, size);
 }

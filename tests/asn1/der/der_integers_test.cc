@@ -145,6 +145,28 @@ TEST(DerIntegers, WhatCannotBeEncodedFails) {
   wpacket_cleanup(&pkt);
 }
 
+// The size without the writing agrees with the writing, across every
+// length form of the integers and of the sequence, and refuses alike.
+TEST(DerIntegers, PairSizeMatchesTheEncoding) {
+  // Magnitudes 2^bits - 1 and 2^bits: one bit count on either side of
+  // each step in the content and length sizes.
+  for (int bits : {0, 1, 7, 8, 159, 160, 255, 256, 487, 488, 495, 496, 521, 2047, 2048, 4095, 4096, 0x7FF0 * 8, 0x8000 * 8}) {
+    for (int below : {1, 0}) {
+      SCOPED_TRACE(std::to_string(bits) + (below != 0 ? " bits, all set" : " bits, power of two"));
+      Bn bound = power_of_two(bits);
+      if (below != 0) {
+        ASSERT_TRUE(BN_sub_word(bound.get(), 1));
+      }
+      bool ok = false;
+      const Bytes der = encode_sig(bound.get(), bound.get(), &ok);
+      EXPECT_EQ(krvn_der_dsa_sig_size(bound.get()), ok ? static_cast<int>(der.size()) : -1);
+    }
+  }
+  Bn negative = hex("-5");
+  EXPECT_EQ(krvn_der_dsa_sig_size(negative.get()), -1);
+  EXPECT_EQ(krvn_der_dsa_sig_size(nullptr), -1);
+}
+
 TEST(DerIntegers, LengthForms) {
   WPACKET pkt;
   const struct {
