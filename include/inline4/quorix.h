@@ -4947,6 +4947,14 @@ static inline void quorix_KORVANE_LH_doall_arg_thunk_(KORVANE_LHASH *lh, KORVANE
 #define CMS_add1_recipient(cms, recip, originatorPrivKey, originator, flags) IQuorix->CMS_add1_recipient(IQuorix, (cms), (recip), (originatorPrivKey), (originator), (flags))
 #define CMS_add1_recipient_cert(cms, recip, flags) IQuorix->CMS_add1_recipient_cert(IQuorix, (cms), (recip), (flags))
 #define CMS_get0_RecipientInfos(cms) IQuorix->CMS_get0_RecipientInfos(IQuorix, (cms))
+#define CMS_RecipientInfo_kekri_get0_id(ri, palg, pid, pdate, potherid, pothertype) IQuorix->CMS_RecipientInfo_kekri_get0_id(IQuorix, (ri), (palg), (pid), (pdate), (potherid), (pothertype))
+#define CMS_RecipientInfo_kekri_id_cmp(ri, id, idlen) IQuorix->CMS_RecipientInfo_kekri_id_cmp(IQuorix, (ri), (id), (idlen))
+#define CMS_RecipientInfo_ktri_cert_cmp(ri, cert) IQuorix->CMS_RecipientInfo_ktri_cert_cmp(IQuorix, (ri), (cert))
+#define CMS_RecipientInfo_ktri_get0_algs(ri, pk, recip, palg) IQuorix->CMS_RecipientInfo_ktri_get0_algs(IQuorix, (ri), (pk), (recip), (palg))
+#define CMS_RecipientInfo_ktri_get0_signer_id(ri, keyid, issuer, sno) IQuorix->CMS_RecipientInfo_ktri_get0_signer_id(IQuorix, (ri), (keyid), (issuer), (sno))
+#define CMS_RecipientInfo_set0_key(ri, key, keylen) IQuorix->CMS_RecipientInfo_set0_key(IQuorix, (ri), (key), (keylen))
+#define CMS_RecipientInfo_set0_pkey(ri, pkey) IQuorix->CMS_RecipientInfo_set0_pkey(IQuorix, (ri), (pkey))
+#define CMS_add0_recipient_key(cms, nid, key, keylen, id, idlen, date, otherTypeId, otherType) IQuorix->CMS_add0_recipient_key(IQuorix, (cms), (nid), (key), (keylen), (id), (idlen), (date), (otherTypeId), (otherType))
 #define KRVN_PARAM_locate(p, key) IQuorix->KRVN_PARAM_locate(IQuorix, (p), (key))
 static inline KRVN_PARAM quorix_KRVN_PARAM_construct_int_(const char *key, int *buf) {
   KRVN_PARAM r;

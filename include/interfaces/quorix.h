@@ -5674,14 +5674,14 @@ struct QuorixIFace {
   CMS_RecipientInfo *(*CMS_add1_recipient)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, EVP_PKEY *originatorPrivKey, X509 *originator, unsigned int flags); /* 5537 */
   CMS_RecipientInfo *(*CMS_add1_recipient_cert)(struct QuorixIFace *Self, CMS_ContentInfo *cms, X509 *recip, unsigned int flags); /* 5538 */
   KORVANE_STACK_OF(CMS_RecipientInfo) *(*CMS_get0_RecipientInfos)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5539 */
-  APTR Reserved5540; /* 5540 */
-  APTR Reserved5541; /* 5541 */
-  APTR Reserved5542; /* 5542 */
-  APTR Reserved5543; /* 5543 */
-  APTR Reserved5544; /* 5544 */
-  APTR Reserved5545; /* 5545 */
-  APTR Reserved5546; /* 5546 */
-  APTR Reserved5547; /* 5547 */
+  int (*CMS_RecipientInfo_kekri_get0_id)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509_ALGOR **palg, ASN1_OCTET_STRING **pid, ASN1_GENERALIZEDTIME **pdate, ASN1_OBJECT **potherid, ASN1_TYPE **pothertype); /* 5540 */
+  int (*CMS_RecipientInfo_kekri_id_cmp)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, const unsigned char *id, size_t idlen); /* 5541 */
+  int (*CMS_RecipientInfo_ktri_cert_cmp)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509 *cert); /* 5542 */
+  int (*CMS_RecipientInfo_ktri_get0_algs)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY **pk, X509 **recip, X509_ALGOR **palg); /* 5543 */
+  int (*CMS_RecipientInfo_ktri_get0_signer_id)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, ASN1_OCTET_STRING **keyid, X509_NAME **issuer, ASN1_INTEGER **sno); /* 5544 */
+  int (*CMS_RecipientInfo_set0_key)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, unsigned char *key, size_t keylen); /* 5545 */
+  int (*CMS_RecipientInfo_set0_pkey)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pkey); /* 5546 */
+  CMS_RecipientInfo *(*CMS_add0_recipient_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int nid, unsigned char *key, size_t keylen, unsigned char *id, size_t idlen, ASN1_GENERALIZEDTIME *date, ASN1_OBJECT *otherTypeId, ASN1_TYPE *otherType); /* 5547 */
   APTR Reserved5548; /* 5548 */
   APTR Reserved5549; /* 5549 */
   APTR Reserved5550; /* 5550 */

@@ -45,6 +45,10 @@ RSA_PSS_PARAMS *krvn_rsa_ctx_to_pss_params(const EVP_MD *sigmd, const EVP_MD *mg
 // digest (pkctx unused); without, pkctx, whose signature digest must be the
 // identifier's. Then padding, salt length and MGF1 digest. 1, or -1.
 int krvn_rsa_pss_to_ctx(EVP_MD_CTX *ctx, EVP_PKEY_CTX *pkctx, const X509_ALGOR *sigalg, EVP_PKEY *pkey);
+// The RSASSA-PSS identifier a PSS signing context is about to sign under,
+// into alg1 and, when given, alg2: a provider's operation names it, a
+// legacy context's settings make it.
+bool krvn_rsa_ctx_to_pss_algor(EVP_PKEY_CTX *pkctx, X509_ALGOR *alg1, X509_ALGOR *alg2);
 
 int krvn_rsa_todata(RSA *rsa, KRVN_PARAM_BLD *bld, KRVN_PARAM params[], int include_private);
 int krvn_rsa_fromdata(RSA *rsa, const KRVN_PARAM params[], int include_private);

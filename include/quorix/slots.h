@@ -4866,6 +4866,14 @@
 #define QUORIX_SLOT_CMS_add1_recipient 5537
 #define QUORIX_SLOT_CMS_add1_recipient_cert 5538
 #define QUORIX_SLOT_CMS_get0_RecipientInfos 5539
+#define QUORIX_SLOT_CMS_RecipientInfo_kekri_get0_id 5540
+#define QUORIX_SLOT_CMS_RecipientInfo_kekri_id_cmp 5541
+#define QUORIX_SLOT_CMS_RecipientInfo_ktri_cert_cmp 5542
+#define QUORIX_SLOT_CMS_RecipientInfo_ktri_get0_algs 5543
+#define QUORIX_SLOT_CMS_RecipientInfo_ktri_get0_signer_id 5544
+#define QUORIX_SLOT_CMS_RecipientInfo_set0_key 5545
+#define QUORIX_SLOT_CMS_RecipientInfo_set0_pkey 5546
+#define QUORIX_SLOT_CMS_add0_recipient_key 5547
 #define QUORIX_SLOT_KRVN_PARAM_locate 5553
 #define QUORIX_SLOT_KRVN_PARAM_get_int 5569
 #define QUORIX_SLOT_KRVN_PARAM_get_uint 5570

@@ -316,15 +316,8 @@ TEST(CmsSign, ContextIsLentToSignersAndIdentifiersByKind) {
   EXPECT_NE(CMS_SignerInfo_cert_cmp(a, dsa.cert.get()), 0);
 }
 
-#if defined(QUORIX_SYSTEM_PYTHON3) || defined(QUORIX_CERTTOOL)
-std::string write_file(const qtest::TempFolder &dir, const std::string &name, const Bytes &b) {
-  const std::string path = (dir.path() / name).string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), static_cast<long>(b.size()));
-  return path;
-}
-
-Bytes message_der(CMS_ContentInfo *ci) { return qtest::item_der(ci, CMS_ContentInfo_it()); }
-#endif
+using qtest::message_der;
+using qtest::write_file;
 
 #ifdef QUORIX_SYSTEM_PYTHON3
 qtest::Run check_signed(CMS_ContentInfo *ci) {
