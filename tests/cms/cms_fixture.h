@@ -159,6 +159,23 @@ inline Run run(const std::string &cmd) {
   return r;
 }
 
+// certtool's count of good signatures of a signed message for the
+// certificate (a PEM file under the vectors folder), with the detached
+// content when given and further options.
+inline int certtool_good_signatures(const std::string &certtool, const Bytes &msg, const std::string &cert_pem,
+                                    const Bytes *detached, const std::string &options = "") {
+  TempFolder dir("cms_certtool");
+  std::string cmd = certtool + " --p7-verify --inder --infile " + write_file(dir, "msg.der", msg) +
+                    " --load-certificate " + QUORIX_VECTORS_DIR + "/" + cert_pem + options;
+  if (detached != nullptr) cmd += " --load-data " + write_file(dir, "data", *detached);
+  const Run r = run(cmd);
+  int good = 0;
+  for (size_t at = r.out.find("Signature status: ok"); at != std::string::npos;
+       at = r.out.find("Signature status: ok", at + 1))
+    ++good;
+  return good;
+}
+
 }  // namespace qtest
 
 #endif
