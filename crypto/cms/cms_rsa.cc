@@ -120,8 +120,13 @@ int rsa_cms_decrypt(CMS_RecipientInfo *ri) {
 
 int rsa_cms_sign(CMS_SignerInfo *si) {
   X509_ALGOR *alg = nullptr;
-  CMS_SignerInfo_get0_algs(si, nullptr, nullptr, nullptr, &alg);
+  EVP_PKEY *pkey = nullptr;
+  CMS_SignerInfo_get0_algs(si, &pkey, nullptr, nullptr, &alg);
   EVP_PKEY_CTX *pkctx = CMS_SignerInfo_get0_pkey_ctx(si);
+  // An RSA-PSS key signs PSS whatever is written; without a context there
+  // are no parameters to name, and "rsaEncryption" would be false.
+  KRVN_RAISE_FOR_RETURN_IF(pkctx == nullptr && pkey != nullptr && EVP_PKEY_is_a(pkey, "RSA-PSS") != 0,
+                           "rsa_cms_sign", ERR_LIB_RSA, RSA_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE, 0);
   int mode = 0;
   if (alg == nullptr || padding_of(pkctx, &mode) == 0) return 0;
   if (mode == RSA_PKCS1_PADDING) return set_rsa_encryption(alg);

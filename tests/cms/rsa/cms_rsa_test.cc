@@ -162,6 +162,20 @@ TEST(CmsRsaSign, VerifyingTakesTheIdentifier) {
   }
 }
 
+// An RSA-PSS key signs PSS only; without a context to name its parameters
+// it would be written down as PKCS #1 v1.5, which no verifier could take.
+TEST(CmsRsaSign, PssKeyNeedsItsContext) {
+  const Signer pss = signer("rsapss");
+  CiPtr ci(CMS_ContentInfo_new());
+  ERR_clear_error();
+  EXPECT_EQ(CMS_add1_signer(ci.get(), pss.cert.get(), pss.key.get(), EVP_sha256(), 0), nullptr);
+  EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_UNSUPPORTED_SIGNATURE_ALGORITHM);
+  bool padding_reason = false;
+  for (unsigned long e; (e = ERR_get_error()) != 0;)
+    padding_reason |= ERR_GET_LIB(e) == ERR_LIB_RSA && ERR_GET_REASON(e) == RSA_R_ILLEGAL_OR_UNSUPPORTED_PADDING_MODE;
+  EXPECT_TRUE(padding_reason);
+}
+
 TEST(CmsRsa, OtherCommandsAreRefused) {
   CiPtr ci = signed_message(kSignCases[0]);
   ASSERT_NE(ci, nullptr);
