@@ -3,6 +3,8 @@
 // comparison, and the refusals of lengths, algorithms and wrong keys.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "include/korvane/evp.h"
@@ -222,5 +224,46 @@ TEST(CmsKek, AccessorsRefuseOtherKinds) {
   EXPECT_EQ(CMS_RecipientInfo_set0_key(pw, nullptr, 0), 0);
   EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_NOT_KEK);
 }
+
+// ---- the independent peer: python3-asn1crypto with its own AES and
+// RFC 3394 wrap ----
+
+#ifdef QUORIX_SYSTEM_PYTHON3
+std::string peer(const std::string &args) {
+  return std::string(QUORIX_SYSTEM_PYTHON3) + " " + QUORIX_VECTORS_DIR + "/pkcs7/make_enveloped.py " + args;
+}
+
+TEST(CmsKekPeer, BothWays) {
+  qtest::TempFolder dir("cms_kek_peer");
+  for (const size_t len : {16u, 24u, 32u}) {
+    SCOPED_TRACE(len);
+    Bytes kek(len);
+    for (size_t i = 0; i < len; ++i) kek[i] = static_cast<unsigned char>(0xA0 + i);
+    const std::string secret = qtest::hex(kek.data(), kek.size());
+    CiPtr ours = kek_message(kek);
+    ASSERT_NE(ours, nullptr);
+    qtest::Run r =
+        qtest::run(peer("cms-decrypt " + secret + " " + qtest::write_file(dir, "ours.der", qtest::message_der(ours.get()))));
+    if (r.out.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-asn1crypto is not installed";
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.out, qtest::hex(kContent.data(), kContent.size()) + "\n");
+
+    const std::string theirs = (dir.path() / "theirs.der").string();
+    r = qtest::run(peer("cms-make kek " + secret + " " + qtest::write_file(dir, "content", kContent) + " " + theirs));
+    ASSERT_EQ(r.rc, 0) << r.out;
+    std::ifstream in(theirs, std::ios::binary);
+    CiPtr ci = qtest::decode_ci(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    ASSERT_NE(ci, nullptr);
+    CMS_RecipientInfo *ri = first_ri(ci.get());
+    const Bytes id = qtest::text_bytes("peer kek");
+    EXPECT_EQ(CMS_RecipientInfo_kekri_id_cmp(ri, id.data(), id.size()), 0);
+    ASSERT_EQ(CMS_RecipientInfo_set0_key(ri, qtest::toolkit_bytes(kek), kek.size()), 1);
+    ASSERT_EQ(CMS_RecipientInfo_decrypt(ci.get(), ri), 1);
+    int status = 0;
+    EXPECT_EQ(qtest::read_through(ci.get(), &status), kContent);
+    EXPECT_EQ(status, 1);
+  }
+}
+#endif
 
 }  // namespace

@@ -25,11 +25,14 @@ test cases before use:
   make_enveloped.py cms-make KIND SECRET CONTENT OUT
       KIND "encrypted" (AES-256-CBC under the key SECRET, hex),
       "password" (AES-256-CBC, one password recipient with an AES-128-CBC
-      wrap) or "auth-password" (AES-128-GCM, the same recipient)
+      wrap), "auth-password" (AES-128-GCM, the same recipient) or "kek"
+      (AES-256-CBC, one key-encryption-key recipient "peer kek" holding
+      the content key under the RFC 3394 wrap with the key SECRET, hex)
   make_enveloped.py cms-decrypt SECRET MSG
       prints the plaintext of MSG (hex): encrypted data under the key
       SECRET (hex), enveloped or auth-enveloped data for the password
-      SECRET; exit 1 when it does not decrypt
+      SECRET, or for the key-encryption key SECRET (hex) when the message
+      has a key-encryption-key recipient; exit 1 when it does not decrypt
 """
 import os
 import sys
@@ -363,6 +366,44 @@ def open_password_recipient(password, ri):
                       KEK_KEY_LENGTH[wrap["algorithm"].native])
     return pwri_unwrap(kek, wrap["parameters"].native, pwri["encrypted_key"].native)
 
+# ---- the RFC 3394 key wrap ----
+
+KW_IV = bytes.fromhex("a6a6a6a6a6a6a6a6")
+KW_OID = {16: "2.16.840.1.101.3.4.1.5", 24: "2.16.840.1.101.3.4.1.25", 32: "2.16.840.1.101.3.4.1.45"}
+
+def aes_key_wrap(kek, key):
+    rk = expand(kek)
+    n = len(key) // 8
+    a, r = KW_IV, [key[8 * i:8 * i + 8] for i in range(n)]
+    for j in range(6):
+        for i in range(n):
+            b = bytes(encrypt_block(rk, list(a + r[i])))
+            a = (int.from_bytes(b[:8], "big") ^ (n * j + i + 1)).to_bytes(8, "big")
+            r[i] = b[8:]
+    return a + b"".join(r)
+
+def aes_key_unwrap(kek, wrapped):
+    rk = expand(kek)
+    n = len(wrapped) // 8 - 1
+    if n < 1 or len(wrapped) % 8:
+        raise ValueError("bad wrapped length")
+    a, r = wrapped[:8], [wrapped[8 * (i + 1):8 * (i + 2)] for i in range(n)]
+    for j in reversed(range(6)):
+        for i in reversed(range(n)):
+            a = (int.from_bytes(a, "big") ^ (n * j + i + 1)).to_bytes(8, "big")
+            b = bytes(decrypt_block(rk, list(a + r[i])))
+            a, r[i] = b[:8], b[8:]
+    if a != KW_IV:
+        raise ValueError("integrity check failed")
+    return b"".join(r)
+
+def kek_recipient(kek, cek):
+    return cms.RecipientInfo({"kekri": cms.KEKRecipientInfo({
+        "version": "v4",
+        "kekid": {"key_identifier": b"peer kek"},
+        "key_encryption_algorithm": {"algorithm": KW_OID[len(kek)]},
+        "encrypted_key": aes_key_wrap(kek, cek)})})
+
 def cms_make(kind, secret, content_path, out_path):
     content = open(content_path, "rb").read()
     if kind == "encrypted":
@@ -372,11 +413,13 @@ def cms_make(kind, secret, content_path, out_path):
             "content_encryption_algorithm": {"algorithm": "aes256_cbc", "parameters": iv},
             "encrypted_content": cbc_encrypt(bytes.fromhex(secret), iv, content)}})
         ci = cms.ContentInfo({"content_type": "encrypted_data", "content": body})
-    elif kind == "password":
+    elif kind in ("password", "kek"):
         cek, iv = os.urandom(32), os.urandom(16)
+        ri = password_recipient(secret.encode(), cek) if kind == "password" else kek_recipient(
+            bytes.fromhex(secret), cek)
         body = cms.EnvelopedData({
-            "version": "v3",
-            "recipient_infos": [password_recipient(secret.encode(), cek)],
+            "version": "v3" if kind == "password" else "v2",
+            "recipient_infos": [ri],
             "encrypted_content_info": {
                 "content_type": "data",
                 "content_encryption_algorithm": {"algorithm": "aes256_cbc", "parameters": iv},
@@ -408,10 +451,13 @@ def cms_decrypt(secret, msg_path):
     eci = body["auth_encrypted_content_info" if kind == "authenticated_enveloped_data" else "encrypted_content_info"]
     alg = eci["content_encryption_algorithm"]
     for ri in body["recipient_infos"]:
-        if ri.name != "pwri":
+        if ri.name not in ("pwri", "kekri"):
             continue
         try:
-            cek = open_password_recipient(secret.encode(), ri)
+            if ri.name == "pwri":
+                cek = open_password_recipient(secret.encode(), ri)
+            else:
+                cek = aes_key_unwrap(bytes.fromhex(secret), ri.chosen["encrypted_key"].native)
         except ValueError:
             continue
         if kind == "authenticated_enveloped_data":
@@ -446,6 +492,14 @@ def self_check():
     assert pbkdf2_sha1(b"password", bytes.fromhex("1234567878563412"), 5, 8).hex() == "d1daa78615f287e6"
     cek = os.urandom(16)
     assert pwri_unwrap(k3, bytes(16), pwri_wrap(k3, bytes(16), cek)) == cek
+    # RFC 3394, sections 4.1 and 4.6.
+    kek128, kek256 = bytes(range(16)), bytes(range(32))
+    kd = bytes.fromhex("00112233445566778899aabbccddeeff")
+    assert aes_key_wrap(kek128, kd).hex() == "1fa68b0a8112b447aef34bd8fb5a7b829d3e862371d2cfe5"
+    kd256 = kd + bytes(range(16))
+    w = "28c9f404c4b810f4cbccb35cfb87f8263f5786e2d80ed326cbc7f0e71a99f43bfb988b9b7a02dd21"
+    assert aes_key_wrap(kek256, kd256).hex() == w
+    assert aes_key_unwrap(kek256, bytes.fromhex(w)) == kd256
 
 if __name__ == "__main__":
     self_check()
