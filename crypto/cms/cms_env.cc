@@ -32,6 +32,12 @@ using RecipSetup = int (*)(CMS_RecipientInfo *ri, X509 *recip, EVP_PKEY *pk, EVP
                            X509 *originator, unsigned int flags, const CMS_CTX *ctx);
 using RecipCrypt = int (*)(CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
 
+int ktri_setup(CMS_RecipientInfo *ri, X509 *recip, EVP_PKEY *pk, EVP_PKEY *, X509 *, unsigned int flags,
+               const CMS_CTX *ctx) {
+  return krvn_cms_RecipientInfo_ktri_init(ri, recip, pk, flags, ctx);
+}
+int ktri_encrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_ktri_encrypt(cms, ri); }
+int kekri_encrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_kekri_encrypt(cms, ri); }
 int pwri_encrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_pwri_crypt(cms, ri, 1); }
 int pwri_decrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_pwri_crypt(cms, ri, 0); }
 
@@ -44,9 +50,9 @@ struct RecipientKind {
 };
 
 constexpr RecipientKind kKinds[] = {
-    {CMS_RECIPINFO_TRANS, nullptr, nullptr, nullptr},
+    {CMS_RECIPINFO_TRANS, ktri_setup, ktri_encrypt, krvn_cms_RecipientInfo_ktri_decrypt},
     {CMS_RECIPINFO_AGREE, nullptr, nullptr, nullptr},
-    {CMS_RECIPINFO_KEK, nullptr, nullptr, nullptr},
+    {CMS_RECIPINFO_KEK, nullptr, kekri_encrypt, krvn_cms_RecipientInfo_kekri_decrypt},
     {CMS_RECIPINFO_PASS, nullptr, pwri_encrypt, pwri_decrypt},
 };
 
@@ -67,7 +73,7 @@ constexpr EnvelopeKeyType kEnvelopeKeyTypes[] = {
     {"DHX", nullptr},
     {"DH", nullptr},
     {"EC", nullptr},
-    {"RSA", nullptr},
+    {"RSA", krvn_cms_rsa_envelope},
 };
 
 int call_key_ctrl(EVP_PKEY *pkey, int cmd, long arg, void *ptr, bool *asked) {

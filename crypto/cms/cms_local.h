@@ -444,6 +444,18 @@ int krvn_cms_pkey_is_ri_type_supported(EVP_PKEY *pk, int ri_type);
 // The key-type step of building (cmd 0) or opening (cmd 1) a recipient.
 int krvn_cms_env_asn1_ctrl(CMS_RecipientInfo *ri, int cmd);
 
+int krvn_cms_RecipientInfo_ktri_init(CMS_RecipientInfo *ri, X509 *recip, EVP_PKEY *pk, unsigned int flags,
+                                     const CMS_CTX *ctx);
+int krvn_cms_RecipientInfo_ktri_encrypt(const CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
+int krvn_cms_RecipientInfo_ktri_decrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
+int krvn_cms_RecipientInfo_kekri_encrypt(const CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
+int krvn_cms_RecipientInfo_kekri_decrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
+// The RSA steps: the key-transport identifier written (decrypt 0) or
+// applied to the key context (1); the signature identifier written
+// (verify 0) or accepted (1).
+int krvn_cms_rsa_envelope(CMS_RecipientInfo *ri, int decrypt);
+int krvn_cms_rsa_sign(CMS_SignerInfo *si, int verify);
+
 // en_de 1 wraps the content key into the recipient, 0 unwraps it.
 int krvn_cms_RecipientInfo_pwri_crypt(const CMS_ContentInfo *cms, CMS_RecipientInfo *ri, int en_de);
 // The password wrap; a null out only gives the wrapped length.

@@ -115,10 +115,8 @@ int cms_sd_asn1_ctrl(CMS_SignerInfo *si, int cmd) {
   EVP_PKEY *pkey = si->pkey;
   if (EVP_PKEY_is_a(pkey, "DSA") != 0 || EVP_PKEY_is_a(pkey, "EC") != 0)
     return generic_sign_setup(si, cmd) > 0 ? 1 : 0;
-  // RSA and RSA-PSS carry their parameters in the algorithm identifier;
-  // their set-up comes with the RSA parameter code.
-  KRVN_RAISE_FOR_RETURN_IF(EVP_PKEY_is_a(pkey, "RSA") != 0 || EVP_PKEY_is_a(pkey, "RSA-PSS") != 0,
-                           "cms_sd_asn1_ctrl", ERR_LIB_CMS, CMS_R_NOT_SUPPORTED_FOR_THIS_KEY_TYPE, 0);
+  if (EVP_PKEY_is_a(pkey, "RSA") != 0 || EVP_PKEY_is_a(pkey, "RSA-PSS") != 0)
+    return krvn_cms_rsa_sign(si, cmd) > 0 ? 1 : 0;
   const EVP_PKEY_ASN1_METHOD *ameth = EVP_PKEY_get0_asn1(pkey);
   EVP_PKEY_ASN1_CTRL_FN *ctrl = ameth != nullptr ? ameth->pkey_ctrl : nullptr;
   if (ctrl == nullptr) return generic_sign_setup(si, cmd) > 0 ? 1 : 0;

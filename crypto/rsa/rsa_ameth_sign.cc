@@ -130,9 +130,12 @@ int rsa_item_sign(EVP_MD_CTX *ctx, const ASN1_ITEM *, const void *, X509_ALGOR *
   if (EVP_PKEY_CTX_get_rsa_pad_mode(pkctx, &pad_mode) <= 0) return 0;
   // PKCS #1 v1.5 and every other mode: the caller writes the identifiers.
   if (pad_mode != RSA_PKCS1_PSS_PADDING) return 2;
-  const bool ok = evp_pkey_ctx_state(pkctx) == KRVN_PKEY_STATE_PROVIDER ? provider_identifiers(pkctx, alg1, alg2)
-                                                                         : legacy_identifiers(pkctx, alg1, alg2);
-  return ok ? 3 : 0;
+  return krvn_rsa_ctx_to_pss_algor(pkctx, alg1, alg2) ? 3 : 0;
+}
+
+bool krvn_rsa_ctx_to_pss_algor(EVP_PKEY_CTX *pkctx, X509_ALGOR *alg1, X509_ALGOR *alg2) {
+  return evp_pkey_ctx_state(pkctx) == KRVN_PKEY_STATE_PROVIDER ? provider_identifiers(pkctx, alg1, alg2)
+                                                               : legacy_identifiers(pkctx, alg1, alg2);
 }
 
 int rsa_sig_info_set(X509_SIG_INFO *siginf, const X509_ALGOR *sigalg, const ASN1_STRING *) {

@@ -6142,14 +6142,14 @@ struct QuorixIFace {
   char *(*KRVN_CMP_CTX_snprint_PKIStatus)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, char *buf, size_t bufsize); /* 6004 */
   KRVN_CMP_PKISI *(*KRVN_CMP_STATUSINFO_new)(struct QuorixIFace *Self, int status, int fail_info, const char *text); /* 6005 */
   char *(*KRVN_CMP_snprint_PKIStatusInfo)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *statusInfo, char *buf, size_t bufsize); /* 6006 */
-  APTR Reserved6007; /* 6007 */
-  APTR Reserved6008; /* 6008 */
-  APTR Reserved6009; /* 6009 */
-  APTR Reserved6010; /* 6010 */
-  APTR Reserved6011; /* 6011 */
-  APTR Reserved6012; /* 6012 */
-  APTR Reserved6013; /* 6013 */
-  APTR Reserved6014; /* 6014 */
+  int (*CMS_RecipientInfo_kekri_get0_id)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509_ALGOR **palg, ASN1_OCTET_STRING **pid, ASN1_GENERALIZEDTIME **pdate, ASN1_OBJECT **potherid, ASN1_TYPE **pothertype); /* 6007 */
+  int (*CMS_RecipientInfo_kekri_id_cmp)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, const unsigned char *id, size_t idlen); /* 6008 */
+  int (*CMS_RecipientInfo_ktri_cert_cmp)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509 *cert); /* 6009 */
+  int (*CMS_RecipientInfo_ktri_get0_algs)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY **pk, X509 **recip, X509_ALGOR **palg); /* 6010 */
+  int (*CMS_RecipientInfo_ktri_get0_signer_id)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, ASN1_OCTET_STRING **keyid, X509_NAME **issuer, ASN1_INTEGER **sno); /* 6011 */
+  int (*CMS_RecipientInfo_set0_key)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, unsigned char *key, size_t keylen); /* 6012 */
+  int (*CMS_RecipientInfo_set0_pkey)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pkey); /* 6013 */
+  CMS_RecipientInfo *(*CMS_add0_recipient_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int nid, unsigned char *key, size_t keylen, unsigned char *id, size_t idlen, ASN1_GENERALIZEDTIME *date, ASN1_OBJECT *otherTypeId, ASN1_TYPE *otherType); /* 6014 */
   APTR Reserved6015; /* 6015 */
   APTR Reserved6016; /* 6016 */
   APTR Reserved6017; /* 6017 */

@@ -21,6 +21,11 @@ extern "C" {
 
 const ASN1_ITEM *RSA_PRIME_INFO_it(void);
 
+// The RSASSA-PSS identifier a PSS signing context is about to sign under,
+// into alg1 and, when given, alg2: a provider's operation names it, a
+// legacy context's settings make it.
+bool krvn_rsa_ctx_to_pss_algor(EVP_PKEY_CTX *pkctx, X509_ALGOR *alg1, X509_ALGOR *alg2);
+
 int krvn_rsa_todata(RSA *rsa, KRVN_PARAM_BLD *bld, KRVN_PARAM params[], int include_private);
 int krvn_rsa_fromdata(RSA *rsa, const KRVN_PARAM params[], int include_private);
 int krvn_rsa_pss_params_30_todata(const RSA_PSS_RESTRICTIONS *pss, KRVN_PARAM_BLD *bld, KRVN_PARAM params[]);

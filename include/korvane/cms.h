@@ -225,6 +225,27 @@ CMS_RecipientInfo *CMS_add0_recipient_password(CMS_ContentInfo *cms, int iter, i
                                                unsigned char *pass, long passlen, const EVP_CIPHER *kekciph);
 int CMS_RecipientInfo_set0_password(CMS_RecipientInfo *ri, unsigned char *pass, long passlen);
 
+/* Key-transport recipients. cert_cmp answers 0 when the recipient names
+ * cert and -2 for another kind of recipient; set0_pkey takes the key. */
+int CMS_RecipientInfo_ktri_get0_algs(CMS_RecipientInfo *ri, EVP_PKEY **pk, X509 **recip, X509_ALGOR **palg);
+int CMS_RecipientInfo_ktri_get0_signer_id(CMS_RecipientInfo *ri, ASN1_OCTET_STRING **keyid, X509_NAME **issuer,
+                                          ASN1_INTEGER **sno);
+int CMS_RecipientInfo_ktri_cert_cmp(CMS_RecipientInfo *ri, X509 *cert);
+int CMS_RecipientInfo_set0_pkey(CMS_RecipientInfo *ri, EVP_PKEY *pkey);
+
+/* Key-encryption-key recipients: nid 0 chooses the AES key wrap by the
+ * key's length (16, 24 or 32 bytes). What is given passes to the new
+ * recipient only when it is made. id_cmp answers 0 for the same
+ * identifier and -2 for another kind of recipient. */
+CMS_RecipientInfo *CMS_add0_recipient_key(CMS_ContentInfo *cms, int nid, unsigned char *key, size_t keylen,
+                                          unsigned char *id, size_t idlen, ASN1_GENERALIZEDTIME *date,
+                                          ASN1_OBJECT *otherTypeId, ASN1_TYPE *otherType);
+int CMS_RecipientInfo_kekri_get0_id(CMS_RecipientInfo *ri, X509_ALGOR **palg, ASN1_OCTET_STRING **pid,
+                                    ASN1_GENERALIZEDTIME **pdate, ASN1_OBJECT **potherid,
+                                    ASN1_TYPE **pothertype);
+int CMS_RecipientInfo_kekri_id_cmp(CMS_RecipientInfo *ri, const unsigned char *id, size_t idlen);
+int CMS_RecipientInfo_set0_key(CMS_RecipientInfo *ri, unsigned char *key, size_t keylen);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5311,6 +5311,14 @@
 #define QUORIX_SLOT_KRVN_CMP_CTX_snprint_PKIStatus 6004
 #define QUORIX_SLOT_KRVN_CMP_STATUSINFO_new 6005
 #define QUORIX_SLOT_KRVN_CMP_snprint_PKIStatusInfo 6006
+#define QUORIX_SLOT_CMS_RecipientInfo_kekri_get0_id 6007
+#define QUORIX_SLOT_CMS_RecipientInfo_kekri_id_cmp 6008
+#define QUORIX_SLOT_CMS_RecipientInfo_ktri_cert_cmp 6009
+#define QUORIX_SLOT_CMS_RecipientInfo_ktri_get0_algs 6010
+#define QUORIX_SLOT_CMS_RecipientInfo_ktri_get0_signer_id 6011
+#define QUORIX_SLOT_CMS_RecipientInfo_set0_key 6012
+#define QUORIX_SLOT_CMS_RecipientInfo_set0_pkey 6013
+#define QUORIX_SLOT_CMS_add0_recipient_key 6014
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_group_name 6018
 #define QUORIX_SLOT_EVP_PKEY_CTX_get_group_name 6019
 #define QUORIX_SLOT_d2i_PrivateKey_ex 6021

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,11 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/cms.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "tests/support/asn1_item_support.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/temp_folder.h"
 #include "tests/x509/cert/cert_fixture.h"
 
 namespace qtest {
@@ -75,6 +78,23 @@ inline Bytes octets(const ASN1_STRING *s) {
 inline int last_reason_of(int lib) {
   const unsigned long e = ERR_peek_last_error();
   return ERR_GET_LIB(e) == lib ? ERR_GET_REASON(e) : 0;
+}
+
+// A copy of b in the toolkit's allocator, for the calls that take over
+// what they are given.
+inline unsigned char *toolkit_bytes(const Bytes &b) {
+  auto *p = static_cast<unsigned char *>(KRVN_malloc(static_cast<uint32_t>(b.empty() ? 1 : b.size())));
+  if (p != nullptr && !b.empty()) std::memcpy(p, b.data(), b.size());
+  return p;
+}
+
+inline Bytes message_der(const CMS_ContentInfo *ci) { return item_der(ci, CMS_ContentInfo_it()); }
+
+// Writes b to the file name in dir; its path.
+inline std::string write_file(const TempFolder &dir, const std::string &name, const Bytes &b) {
+  const std::string path = (dir.path() / name).string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), static_cast<long>(b.size()));
+  return path;
 }
 
 struct CiFree {
@@ -137,6 +157,23 @@ inline Run run(const std::string &cmd) {
   for (int ch; (ch = std::fgetc(p)) != EOF;) r.out += static_cast<char>(ch);
   r.rc = pclose(p);
   return r;
+}
+
+// certtool's count of good signatures of a signed message for the
+// certificate (a PEM file under the vectors folder), with the detached
+// content when given and further options.
+inline int certtool_good_signatures(const std::string &certtool, const Bytes &msg, const std::string &cert_pem,
+                                    const Bytes *detached, const std::string &options = "") {
+  TempFolder dir("cms_certtool");
+  std::string cmd = certtool + " --p7-verify --inder --infile " + write_file(dir, "msg.der", msg) +
+                    " --load-certificate " + QUORIX_VECTORS_DIR + "/" + cert_pem + options;
+  if (detached != nullptr) cmd += " --load-data " + write_file(dir, "data", *detached);
+  const Run r = run(cmd);
+  int good = 0;
+  for (size_t at = r.out.find("Signature status: ok"); at != std::string::npos;
+       at = r.out.find("Signature status: ok", at + 1))
+    ++good;
+  return good;
 }
 
 }  // namespace qtest

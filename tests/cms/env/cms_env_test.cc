@@ -295,9 +295,9 @@ TEST(CmsPwri, Refusals) {
   ERR_clear_error();
   EXPECT_EQ(CMS_RecipientInfo_set0_password(ri, pass, 1), 0);
   EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_NOT_PWRI);
-  // Key transport is not built here yet.
+  // A key-transport recipient opens only with a private key.
   EXPECT_EQ(CMS_RecipientInfo_decrypt(ci.get(), ri), 0);
-  EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_UNSUPPORTED_RECIPIENTINFO_TYPE);
+  EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_NO_PRIVATE_KEY);
   ASN1_item_free(reinterpret_cast<ASN1_VALUE *>(ri), CMS_RecipientInfo_it());
 
   // A password recipient whose password was taken back.
@@ -565,8 +565,7 @@ TEST(CmsEnv, FrameRefusals) {
   EXPECT_EQ(CMS_get0_RecipientInfos(sd.get()), nullptr);
   EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_CONTENT_TYPE_NOT_ENVELOPED_DATA);
 
-  // A DSA key opens no recipient kind; the kinds of the other key types
-  // are not built here.
+  // A DSA key opens no recipient kind.
   const auto dsa = qtest::read_vector("cms/signing/dsa_cert.der");
   const unsigned char *p = dsa.data();
   X509 *cert = d2i_X509(nullptr, &p, static_cast<long>(dsa.size()));
@@ -602,7 +601,7 @@ TEST(CmsEnv, FrameRefusals) {
   ERR_clear_error();
   EXPECT_EQ(CMS_dataInit(env.get(), nullptr), nullptr);
   EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), CMS_R_ERROR_SETTING_RECIPIENTINFO);
-  EXPECT_EQ(ERR_GET_REASON(ERR_peek_error()), CMS_R_UNSUPPORTED_RECIPIENT_TYPE);
+  EXPECT_EQ(ERR_GET_REASON(ERR_peek_error()), CMS_R_NO_KEY);
   const CMS_EncryptedContentInfo *eci = krvn_cms_get0_env_enc_content(env.get());
   EXPECT_EQ(eci->key, nullptr);
   EXPECT_EQ(eci->cipher, nullptr);

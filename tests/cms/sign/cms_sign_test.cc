@@ -316,15 +316,8 @@ TEST(CmsSign, ContextIsLentToSignersAndIdentifiersByKind) {
   EXPECT_NE(CMS_SignerInfo_cert_cmp(a, dsa.cert.get()), 0);
 }
 
-#if defined(QUORIX_SYSTEM_PYTHON3) || defined(QUORIX_CERTTOOL)
-std::string write_file(const qtest::TempFolder &dir, const std::string &name, const Bytes &b) {
-  const std::string path = (dir.path() / name).string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), static_cast<long>(b.size()));
-  return path;
-}
-
-Bytes message_der(CMS_ContentInfo *ci) { return qtest::item_der(ci, CMS_ContentInfo_it()); }
-#endif
+using qtest::message_der;
+using qtest::write_file;
 
 #ifdef QUORIX_SYSTEM_PYTHON3
 qtest::Run check_signed(CMS_ContentInfo *ci) {
@@ -374,20 +367,12 @@ TEST(CmsSign, IndependentReaderSeesTheStructureAndVerifiesP256) {
 #ifdef QUORIX_CERTTOOL
 // certtool's count of good signatures for the message.
 int certtool_good(CMS_ContentInfo *ci, const char *signer_pem, const Bytes *detached) {
-  qtest::TempFolder dir("cms_certtool");
-  std::string cmd = std::string(QUORIX_CERTTOOL) + " --p7-verify --inder --infile " +
-                    write_file(dir, "msg.der", message_der(ci)) + " --load-certificate " + QUORIX_VECTORS_DIR +
-                    "/cms/signing/" + signer_pem;
-  if (detached != nullptr) cmd += " --load-data " + write_file(dir, "data", *detached);
   // certtool's policy ranks DSA below its security level and refuses it
   // unless told to take it.
-  if (std::string(signer_pem).rfind("dsa", 0) == 0) cmd += " --verify-allow-broken";
-  const qtest::Run r = qtest::run(cmd);
-  int good = 0;
-  for (size_t at = r.out.find("Signature status: ok"); at != std::string::npos;
-       at = r.out.find("Signature status: ok", at + 1))
-    ++good;
-  return good;
+  const bool dsa = std::string(signer_pem).rfind("dsa", 0) == 0;
+  return qtest::certtool_good_signatures(QUORIX_CERTTOOL, message_der(ci),
+                                         std::string("cms/signing/") + signer_pem, detached,
+                                         dsa ? " --verify-allow-broken" : "");
 }
 
 TEST(CmsSign, CerttoolVerifiesEmbeddedAndDetached) {

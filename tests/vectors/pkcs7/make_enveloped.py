@@ -7,8 +7,15 @@ exponentiation), so that nothing of the toolkit under test is involved.
   make_enveloped.py make               writes python_enveloped.der for
                                        signer_cert.der, holding content.txt
   make_enveloped.py decrypt KEY MSG    prints the plaintext of MSG (hex),
-                                       decrypted with the RSA key KEY (DER);
+                                       decrypted with the RSA key KEY (DER),
+                                       then for OAEP a line
+                                       "oaep=HASH,MGF1HASH,LABEL(hex)";
                                        exit 1 when it does not decrypt
+  make_enveloped.py make-oaep HASH LABEL OUT
+                                       writes OUT as "make" does, the key
+                                       sent with RSAES-OAEP (RFC 8017) over
+                                       HASH for both digests and the label
+                                       LABEL (hex, "-" for none)
 
 The message-syntax forms without key transport use the same AES, with
 PBKDF2-HMAC-SHA1 (RFC 8018) over tests/support/builtin_hash.py, the key wrap
@@ -18,11 +25,14 @@ test cases before use:
   make_enveloped.py cms-make KIND SECRET CONTENT OUT
       KIND "encrypted" (AES-256-CBC under the key SECRET, hex),
       "password" (AES-256-CBC, one password recipient with an AES-128-CBC
-      wrap) or "auth-password" (AES-128-GCM, the same recipient)
+      wrap), "auth-password" (AES-128-GCM, the same recipient) or "kek"
+      (AES-256-CBC, one key-encryption-key recipient "peer kek" holding
+      the content key under the RFC 3394 wrap with the key SECRET, hex)
   make_enveloped.py cms-decrypt SECRET MSG
       prints the plaintext of MSG (hex): encrypted data under the key
       SECRET (hex), enveloped or auth-enveloped data for the password
-      SECRET; exit 1 when it does not decrypt
+      SECRET, or for the key-encryption key SECRET (hex) when the message
+      has a key-encryption-key recipient; exit 1 when it does not decrypt
 """
 import os
 import sys
@@ -159,17 +169,73 @@ def rsa_decrypt(priv, c):
         raise ValueError("bad key transport")
     return m[m.index(b"\0", 2) + 1:]
 
-def make():
+def mgf1(hname, seed, length):
+    out = b""
+    counter = 0
+    while len(out) < length:
+        out += builtin_hash.new(hname, seed + counter.to_bytes(4, "big")).digest()
+        counter += 1
+    return out[:length]
+
+def xor(a, b):
+    return bytes(x ^ y for x, y in zip(a, b))
+
+def rsa_oaep_encrypt(pub, msg, hname, mgfname, label):
+    n, e = pub["modulus"].native, pub["public_exponent"].native
+    k = (n.bit_length() + 7) // 8
+    lhash = builtin_hash.new(hname, label).digest()
+    hlen = len(lhash)
+    db = lhash + b"\0" * (k - len(msg) - 2 * hlen - 2) + b"\1" + msg
+    seed = os.urandom(hlen)
+    masked_db = xor(db, mgf1(mgfname, seed, k - hlen - 1))
+    masked_seed = xor(seed, mgf1(mgfname, masked_db, hlen))
+    return pow(int.from_bytes(b"\0" + masked_seed + masked_db, "big"), e, n).to_bytes(k, "big")
+
+def rsa_oaep_decrypt(priv, c, hname, mgfname, label):
+    n, d = priv["modulus"].native, priv["private_exponent"].native
+    k = (n.bit_length() + 7) // 8
+    em = pow(int.from_bytes(c, "big"), d, n).to_bytes(k, "big")
+    lhash = builtin_hash.new(hname, label).digest()
+    hlen = len(lhash)
+    masked_seed, masked_db = em[1:1 + hlen], em[1 + hlen:]
+    seed = xor(masked_seed, mgf1(mgfname, masked_db, hlen))
+    db = xor(masked_db, mgf1(mgfname, seed, k - hlen - 1))
+    rest = db[hlen:].lstrip(b"\0")
+    if em[0] != 0 or db[:hlen] != lhash or not rest or rest[0] != 1:
+        raise ValueError("bad key transport")
+    return rest[1:]
+
+def oaep_settings(params):
+    """The digest, the MGF1 digest and the label an RSAES-OAEP identifier names."""
+    hname = params["hash_algorithm"]["algorithm"].native
+    mgf = params["mask_gen_algorithm"]
+    if mgf["algorithm"].native != "mgf1":
+        raise ValueError("not MGF1")
+    mgfname = mgf["parameters"]["algorithm"].native
+    src = params["p_source_algorithm"]
+    if src["algorithm"].native != "p_specified":
+        raise ValueError("unknown label source")
+    return hname, mgfname, src["parameters"].native or b""
+
+def make(hname=None, label=b"", out="python_enveloped.der"):
     cert = x509.Certificate.load(open("signer_cert.der", "rb").read())
     content = open("content.txt", "rb").read()
     key, iv = os.urandom(32), os.urandom(16)
     pub = cert.public_key["public_key"].parsed
+    if hname is None:
+        kea, ek = {"algorithm": "rsaes_pkcs1v15"}, rsa_encrypt(pub, key)
+    else:
+        params = {"hash_algorithm": {"algorithm": hname},
+                  "mask_gen_algorithm": {"algorithm": "mgf1", "parameters": {"algorithm": hname}}}
+        if label:
+            params["p_source_algorithm"] = {"algorithm": "p_specified", "parameters": label}
+        kea, ek = {"algorithm": "rsaes_oaep", "parameters": params}, rsa_oaep_encrypt(pub, key, hname, hname, label)
     ri = cms.KeyTransRecipientInfo({
         "version": "v0",
         "rid": cms.RecipientIdentifier({"issuer_and_serial_number": cms.IssuerAndSerialNumber({
             "issuer": cert.issuer, "serial_number": cert.serial_number})}),
-        "key_encryption_algorithm": {"algorithm": "rsaes_pkcs1v15"},
-        "encrypted_key": rsa_encrypt(pub, key)})
+        "key_encryption_algorithm": kea,
+        "encrypted_key": ek})
     env = cms.EnvelopedData({
         "version": "v0",
         "recipient_infos": [cms.RecipientInfo({"ktri": ri})],
@@ -178,7 +244,7 @@ def make():
             "content_encryption_algorithm": {"algorithm": "aes256_cbc", "parameters": iv},
             "encrypted_content": cbc_encrypt(key, iv, content)}})
     ci = cms.ContentInfo({"content_type": "enveloped_data", "content": env})
-    open("python_enveloped.der", "wb").write(ci.dump())
+    open(out, "wb").write(ci.dump())
 
 def decrypt(key_path, msg_path):
     priv = keys.RSAPrivateKey.load(open(key_path, "rb").read())
@@ -187,12 +253,23 @@ def decrypt(key_path, msg_path):
     eci = env["encrypted_content_info"]
     alg = eci["content_encryption_algorithm"]
     for ri in env["recipient_infos"]:
+        if ri.name != "ktri":
+            continue
+        kea = ri.chosen["key_encryption_algorithm"]
+        ek = ri.chosen["encrypted_key"].native
         try:
-            key = rsa_decrypt(priv, ri.chosen["encrypted_key"].native)
+            if kea["algorithm"].native == "rsaes_oaep":
+                settings = oaep_settings(kea["parameters"])
+                key = rsa_oaep_decrypt(priv, ek, *settings)
+            else:
+                settings = None
+                key = rsa_decrypt(priv, ek)
             print(cbc_decrypt(key, alg["parameters"].native, eci["encrypted_content"].native).hex())
-            return 0
         except ValueError:
             continue
+        if settings is not None:
+            print("oaep=%s,%s,%s" % (settings[0], settings[1], settings[2].hex()))
+        return 0
     return 1
 
 # ---- PBKDF2, the RFC 3211 key wrap and GCM ----
@@ -289,6 +366,44 @@ def open_password_recipient(password, ri):
                       KEK_KEY_LENGTH[wrap["algorithm"].native])
     return pwri_unwrap(kek, wrap["parameters"].native, pwri["encrypted_key"].native)
 
+# ---- the RFC 3394 key wrap ----
+
+KW_IV = bytes.fromhex("a6a6a6a6a6a6a6a6")
+KW_OID = {16: "2.16.840.1.101.3.4.1.5", 24: "2.16.840.1.101.3.4.1.25", 32: "2.16.840.1.101.3.4.1.45"}
+
+def aes_key_wrap(kek, key):
+    rk = expand(kek)
+    n = len(key) // 8
+    a, r = KW_IV, [key[8 * i:8 * i + 8] for i in range(n)]
+    for j in range(6):
+        for i in range(n):
+            b = bytes(encrypt_block(rk, list(a + r[i])))
+            a = (int.from_bytes(b[:8], "big") ^ (n * j + i + 1)).to_bytes(8, "big")
+            r[i] = b[8:]
+    return a + b"".join(r)
+
+def aes_key_unwrap(kek, wrapped):
+    rk = expand(kek)
+    n = len(wrapped) // 8 - 1
+    if n < 1 or len(wrapped) % 8:
+        raise ValueError("bad wrapped length")
+    a, r = wrapped[:8], [wrapped[8 * (i + 1):8 * (i + 2)] for i in range(n)]
+    for j in reversed(range(6)):
+        for i in reversed(range(n)):
+            a = (int.from_bytes(a, "big") ^ (n * j + i + 1)).to_bytes(8, "big")
+            b = bytes(decrypt_block(rk, list(a + r[i])))
+            a, r[i] = b[:8], b[8:]
+    if a != KW_IV:
+        raise ValueError("integrity check failed")
+    return b"".join(r)
+
+def kek_recipient(kek, cek):
+    return cms.RecipientInfo({"kekri": cms.KEKRecipientInfo({
+        "version": "v4",
+        "kekid": {"key_identifier": b"peer kek"},
+        "key_encryption_algorithm": {"algorithm": KW_OID[len(kek)]},
+        "encrypted_key": aes_key_wrap(kek, cek)})})
+
 def cms_make(kind, secret, content_path, out_path):
     content = open(content_path, "rb").read()
     if kind == "encrypted":
@@ -298,11 +413,13 @@ def cms_make(kind, secret, content_path, out_path):
             "content_encryption_algorithm": {"algorithm": "aes256_cbc", "parameters": iv},
             "encrypted_content": cbc_encrypt(bytes.fromhex(secret), iv, content)}})
         ci = cms.ContentInfo({"content_type": "encrypted_data", "content": body})
-    elif kind == "password":
+    elif kind in ("password", "kek"):
         cek, iv = os.urandom(32), os.urandom(16)
+        ri = password_recipient(secret.encode(), cek) if kind == "password" else kek_recipient(
+            bytes.fromhex(secret), cek)
         body = cms.EnvelopedData({
-            "version": "v3",
-            "recipient_infos": [password_recipient(secret.encode(), cek)],
+            "version": "v3" if kind == "password" else "v2",
+            "recipient_infos": [ri],
             "encrypted_content_info": {
                 "content_type": "data",
                 "content_encryption_algorithm": {"algorithm": "aes256_cbc", "parameters": iv},
@@ -334,10 +451,13 @@ def cms_decrypt(secret, msg_path):
     eci = body["auth_encrypted_content_info" if kind == "authenticated_enveloped_data" else "encrypted_content_info"]
     alg = eci["content_encryption_algorithm"]
     for ri in body["recipient_infos"]:
-        if ri.name != "pwri":
+        if ri.name not in ("pwri", "kekri"):
             continue
         try:
-            cek = open_password_recipient(secret.encode(), ri)
+            if ri.name == "pwri":
+                cek = open_password_recipient(secret.encode(), ri)
+            else:
+                cek = aes_key_unwrap(bytes.fromhex(secret), ri.chosen["encrypted_key"].native)
         except ValueError:
             continue
         if kind == "authenticated_enveloped_data":
@@ -372,11 +492,21 @@ def self_check():
     assert pbkdf2_sha1(b"password", bytes.fromhex("1234567878563412"), 5, 8).hex() == "d1daa78615f287e6"
     cek = os.urandom(16)
     assert pwri_unwrap(k3, bytes(16), pwri_wrap(k3, bytes(16), cek)) == cek
+    # RFC 3394, sections 4.1 and 4.6.
+    kek128, kek256 = bytes(range(16)), bytes(range(32))
+    kd = bytes.fromhex("00112233445566778899aabbccddeeff")
+    assert aes_key_wrap(kek128, kd).hex() == "1fa68b0a8112b447aef34bd8fb5a7b829d3e862371d2cfe5"
+    kd256 = kd + bytes(range(16))
+    w = "28c9f404c4b810f4cbccb35cfb87f8263f5786e2d80ed326cbc7f0e71a99f43bfb988b9b7a02dd21"
+    assert aes_key_wrap(kek256, kd256).hex() == w
+    assert aes_key_unwrap(kek256, bytes.fromhex(w)) == kd256
 
 if __name__ == "__main__":
     self_check()
     if sys.argv[1] == "make":
         make()
+    elif sys.argv[1] == "make-oaep":
+        make(sys.argv[2], b"" if sys.argv[3] == "-" else bytes.fromhex(sys.argv[3]), sys.argv[4])
     elif sys.argv[1] == "cms-make":
         cms_make(*sys.argv[2:6])
     elif sys.argv[1] == "cms-decrypt":
