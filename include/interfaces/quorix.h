@@ -39,6 +39,7 @@
 #include "korvane/crypto.h"
 #include "korvane/crypto_str.h"
 #include "korvane/cryptoerr.h"
+#include "korvane/ct.h"
 #include "korvane/cterr.h"
 #include "korvane/decoder.h"
 #include "korvane/des.h"
@@ -5751,39 +5752,39 @@ struct QuorixIFace {
   EVP_PKEY *(*d2i_KeyParams)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 5613 */
   int (*i2d_KeyParams_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 5614 */
   EVP_PKEY *(*d2i_KeyParams_bio)(struct QuorixIFace *Self, int type, EVP_PKEY **a, BIO *in); /* 5615 */
-  APTR Reserved5616; /* 5616 */
-  APTR Reserved5617; /* 5617 */
-  APTR Reserved5618; /* 5618 */
-  APTR Reserved5619; /* 5619 */
-  APTR Reserved5620; /* 5620 */
-  APTR Reserved5621; /* 5621 */
-  APTR Reserved5622; /* 5622 */
-  APTR Reserved5623; /* 5623 */
-  APTR Reserved5624; /* 5624 */
-  APTR Reserved5625; /* 5625 */
-  APTR Reserved5626; /* 5626 */
-  APTR Reserved5627; /* 5627 */
-  APTR Reserved5628; /* 5628 */
-  APTR Reserved5629; /* 5629 */
-  APTR Reserved5630; /* 5630 */
-  APTR Reserved5631; /* 5631 */
+  void (*CTLOG_STORE_free)(struct QuorixIFace *Self, CTLOG_STORE *store); /* 5616 */
+  CTLOG_STORE *(*CTLOG_STORE_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5617 */
+  SSL_CTX *(*SSL_CTX_new)(struct QuorixIFace *Self, const SSL_METHOD *meth); /* 5618 */
+  SSL_CTX *(*SSL_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHOD *meth); /* 5619 */
+  int (*SSL_CTX_set_session_id_context)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *sid_ctx, unsigned int sid_ctx_len); /* 5620 */
+  int (*SSL_CTX_set_ssl_version)(struct QuorixIFace *Self, SSL_CTX *ctx, const SSL_METHOD *meth); /* 5621 */
+  int (*SSL_clear)(struct QuorixIFace *Self, SSL *s); /* 5622 */
+  SSL *(*SSL_dup)(struct QuorixIFace *Self, SSL *s); /* 5623 */
+  int (*SSL_get_fd)(struct QuorixIFace *Self, const SSL *s); /* 5624 */
+  BIO *(*SSL_get_rbio)(struct QuorixIFace *Self, const SSL *s); /* 5625 */
+  int (*SSL_get_rfd)(struct QuorixIFace *Self, const SSL *s); /* 5626 */
+  BIO *(*SSL_get_wbio)(struct QuorixIFace *Self, const SSL *s); /* 5627 */
+  int (*SSL_get_wfd)(struct QuorixIFace *Self, const SSL *s); /* 5628 */
+  void (*SSL_set0_rbio)(struct QuorixIFace *Self, SSL *s, BIO *rbio); /* 5629 */
+  void (*SSL_set0_wbio)(struct QuorixIFace *Self, SSL *s, BIO *wbio); /* 5630 */
+  SSL_CTX *(*SSL_set_SSL_CTX)(struct QuorixIFace *Self, SSL *ssl, SSL_CTX *ctx); /* 5631 */
   int (*EVP_MD_CTX_set_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const KRVN_PARAM *params); /* 5632 */
   int (*EVP_MD_CTX_get_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, KRVN_PARAM *params); /* 5633 */
   BN_CTX *(*BN_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5634 */
   BN_CTX *(*BN_CTX_secure_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5635 */
-  APTR Reserved5636; /* 5636 */
+  void (*SSL_set_accept_state)(struct QuorixIFace *Self, SSL *s); /* 5636 */
   const KRVN_PARAM *(*KRVN_PARAM_locate_const)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char *key); /* 5637 */
-  APTR Reserved5638; /* 5638 */
-  APTR Reserved5639; /* 5639 */
+  void (*SSL_set_bio)(struct QuorixIFace *Self, SSL *s, BIO *rbio, BIO *wbio); /* 5638 */
+  void (*SSL_set_connect_state)(struct QuorixIFace *Self, SSL *s); /* 5639 */
   int (*BN_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5640 */
   int (*BN_priv_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5641 */
   int (*BN_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5642 */
   int (*BN_priv_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5643 */
   int (*BN_generate_prime_ex2)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb, BN_CTX *ctx); /* 5644 */
-  APTR Reserved5645; /* 5645 */
-  APTR Reserved5646; /* 5646 */
-  APTR Reserved5647; /* 5647 */
-  APTR Reserved5648; /* 5648 */
+  int (*SSL_set_fd)(struct QuorixIFace *Self, SSL *s, int fd); /* 5645 */
+  int (*SSL_set_rfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 5646 */
+  int (*SSL_set_session_id_context)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *sid_ctx, unsigned int sid_ctx_len); /* 5647 */
+  int (*SSL_set_wfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 5648 */
   APTR Reserved5649; /* 5649 */
   APTR Reserved5650; /* 5650 */
   APTR Reserved5651; /* 5651 */
