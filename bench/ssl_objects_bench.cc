@@ -8,17 +8,23 @@
 
 namespace {
 
-void quorix_ctx_new_free(benchmark::State &state) {
+// One object made and freed per iteration; make answers null on failure.
+template <class Make, class Free>
+void made_and_freed(benchmark::State &state, const char *what, Make make, Free release) {
   for (auto _ : state) {
-    SSL_CTX *ctx = SSL_CTX_new(TLS_any_version_method());
-    if (ctx == nullptr) {
-      state.SkipWithError("no context");
+    auto *object = make();
+    if (object == nullptr) {
+      state.SkipWithError(what);
       return;
     }
-    benchmark::DoNotOptimize(ctx);
-    SSL_CTX_free(ctx);
+    benchmark::DoNotOptimize(object);
+    release(object);
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void quorix_ctx_new_free(benchmark::State &state) {
+  made_and_freed(state, "no context", [] { return SSL_CTX_new(TLS_any_version_method()); }, SSL_CTX_free);
 }
 
 void quorix_ssl_new_free(benchmark::State &state) {
@@ -27,43 +33,28 @@ void quorix_ssl_new_free(benchmark::State &state) {
     state.SkipWithError("no context");
     return;
   }
-  for (auto _ : state) {
-    SSL *s = SSL_new(ctx);
-    if (s == nullptr) {
-      state.SkipWithError("no connection");
-      break;
-    }
-    benchmark::DoNotOptimize(s);
-    SSL_free(s);
-  }
+  made_and_freed(state, "no connection", [ctx] { return SSL_new(ctx); }, SSL_free);
   SSL_CTX_free(ctx);
-  state.SetItemsProcessed(state.iterations());
 }
 
 void gnutls_credentials_new_free(benchmark::State &state) {
-  for (auto _ : state) {
-    gnutls_certificate_credentials_t cred;
-    if (gnutls_certificate_allocate_credentials(&cred) != GNUTLS_E_SUCCESS) {
-      state.SkipWithError("no credentials");
-      return;
-    }
-    benchmark::DoNotOptimize(cred);
-    gnutls_certificate_free_credentials(cred);
-  }
-  state.SetItemsProcessed(state.iterations());
+  made_and_freed(
+      state, "no credentials",
+      [] {
+        gnutls_certificate_credentials_t cred;
+        return gnutls_certificate_allocate_credentials(&cred) == GNUTLS_E_SUCCESS ? cred : nullptr;
+      },
+      gnutls_certificate_free_credentials);
 }
 
 void gnutls_session_init_deinit(benchmark::State &state) {
-  for (auto _ : state) {
-    gnutls_session_t session;
-    if (gnutls_init(&session, GNUTLS_CLIENT) != GNUTLS_E_SUCCESS) {
-      state.SkipWithError("no session");
-      return;
-    }
-    benchmark::DoNotOptimize(session);
-    gnutls_deinit(session);
-  }
-  state.SetItemsProcessed(state.iterations());
+  made_and_freed(
+      state, "no session",
+      [] {
+        gnutls_session_t session;
+        return gnutls_init(&session, GNUTLS_CLIENT) == GNUTLS_E_SUCCESS ? session : nullptr;
+      },
+      gnutls_deinit);
 }
 
 BENCHMARK(quorix_ctx_new_free);
