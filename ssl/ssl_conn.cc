@@ -30,7 +30,7 @@ template <class T>
 bool copy_list(T *&to, size_t &to_len, const T *from, size_t len) {
   to = nullptr;
   to_len = 0;
-  if (from == nullptr) return true;
+  if (from == nullptr || len == 0) return true;
   to = static_cast<T *>(KRVN_memdup(from, len * sizeof(T)));
   if (to == nullptr) return false;
   to_len = len;
