@@ -265,6 +265,36 @@ TEST(ConnectionDup, AStartedConnectionIsSharedAndANewOneCopied) {
   EXPECT_EQ(SSL_dup(nullptr), nullptr);
 }
 
+// A duplicate that fails at any step is freed whole; the original and
+// its context are left as they were.
+TEST(ConnectionDup, AFailureAtEveryStepLeavesNothing) {
+  CtxPtr ctx = configured_ctx(TLS_any_version_method());
+  ASSERT_NE(ctx, nullptr);
+  SslPtr s(SSL_new(ctx.get()));
+  ASSERT_NE(s, nullptr);
+  SSL_set_accept_state(s.get());
+  SSL_free(SSL_dup(s.get()));
+  for (long step = 0;; ++step) {
+    ERR_clear_error();
+    const long before = qx_exec_live_objects();
+    qx_fault_arm(step);
+    SSL *d = SSL_dup(s.get());
+    const bool fired = qx_fault_fired() != 0;
+    qx_fault_disarm();
+    ERR_clear_error();
+    if (!fired) {
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(conn(d)->server, 1);
+      SSL_free(d);
+      break;
+    }
+    EXPECT_EQ(d, nullptr) << step;
+    EXPECT_EQ(s->references, 1) << step;
+    EXPECT_EQ(ctx->references, 3) << step;
+    EXPECT_EQ(qx_exec_live_objects(), before) << step << " (" << qx_fault_last() << ")";
+  }
+}
+
 TEST(ConnectionContext, TheSessionIdContextFollowsTheContextUnlessItsOwn) {
   CtxPtr first(SSL_CTX_new(TLS_any_version_method()));
   CtxPtr second(SSL_CTX_new(TLS_any_version_method()));
