@@ -8,6 +8,7 @@
 #include "frame/store_slots.h"
 #include "frame/adapters.h"
 #include "include/korvane/ssl.h"
+#include "include/korvane/ct.h"
 #include "include/korvane/ts.h"
 #include "include/korvane/crmf.h"
 #include "include/korvane/cmp.h"

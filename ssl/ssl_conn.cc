@@ -1,20 +1,55 @@
 // A TLS/DTLS connection's construction, reset and destruction: the
-// new_connection, reset and free_connection slots of every row. The steps
-// run in their fixed order; a step whose fields the record does not hold
-// yet joins at its place when they arrive.
+// new_connection, reset and free_connection slots of every row, and
+// SSL_clear. The steps run in their fixed order; a step whose part of the
+// library is not built yet is marked "waiting" at its place.
+#include <cstring>
+
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
 
 namespace {
 
+// Key slots every connection has before the providers' signature
+// algorithms add theirs.
+constexpr size_t kBuiltinKeySlots = 9;
+
 // A constructor step failed: the partial connection goes the way of every
-// connection, through SSL_free.
-SSL *fail_new(SSL *ssl) {
-  KRVN_RAISE_FOR("krvn_ssl_connection_new_int", ERR_LIB_SSL, ERR_R_SSL_LIB);
+// connection, through SSL_free; reason 0 records nothing.
+SSL *fail_new(SSL *ssl, int reason) {
+  if (reason != 0) KRVN_RAISE_FOR("krvn_ssl_connection_new_int", ERR_LIB_SSL, reason);
   SSL_free(ssl);
   return nullptr;
+}
+
+// An owned copy of a context's list; an empty list stays null.
+template <class T>
+bool copy_list(T *&to, size_t &to_len, const T *from, size_t len) {
+  to = nullptr;
+  to_len = 0;
+  if (from == nullptr || len == 0) return true;
+  to = static_cast<T *>(KRVN_memdup(from, len * sizeof(T)));
+  if (to == nullptr) return false;
+  to_len = len;
+  return true;
+}
+
+void free_tlsa(danetls_record *t) {
+  KRVN_free(t->data);
+  EVP_PKEY_free(t->spki);
+  KRVN_free(t);
+}
+
+// Copies of the context's defaults; false when one of them cannot be made.
+bool copy_extension_lists(SSL_CONNECTION *s, const SSL_CTX *ctx) {
+  return copy_list(s->ext.ecpointformats, s->ext.ecpointformats_len, ctx->ext.ecpointformats,
+                   ctx->ext.ecpointformats_len) &&
+         copy_list(s->ext.supportedgroups, s->ext.supportedgroups_len, ctx->ext.supportedgroups,
+                   ctx->ext.supportedgroups_len) &&
+         copy_list(s->ext.alpn, s->ext.alpn_len, ctx->ext.alpn, ctx->ext.alpn_len);
 }
 
 }  // namespace
@@ -34,11 +69,62 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
     return nullptr;
   }
   RECORD_LAYER_init(&s->rlayer, s);
+
+  s->options = ctx->options;
+  // waiting: the DANE flags of the context.
+  // The version bounds are the context method's; another method (the
+  // inner connection of QUIC, a replaced context method) starts unbounded.
+  if (method->version == ctx->method->version) {
+    s->min_proto_version = ctx->min_proto_version;
+    s->max_proto_version = ctx->max_proto_version;
+  }
+  s->mode = ctx->mode;
+  s->max_cert_list = ctx->max_cert_list;
+  s->max_early_data = ctx->max_early_data;
+  s->recv_max_early_data = ctx->recv_max_early_data;
+  s->num_tickets = ctx->num_tickets;
+  s->pha_enabled = ctx->pha_enabled;
+  // waiting: a copy of the context's TLS 1.3 suites (failure 0x8000F).
+  // waiting: a deep copy of the certificate configuration (failure 0x80014).
+
+  s->rlayer.read_ahead = ctx->read_ahead;
+  s->msg_callback = ctx->msg_callback;
+  s->msg_callback_arg = ctx->msg_callback_arg;
+  s->verify_mode = ctx->verify_mode;
+  s->rlayer.block_padding = ctx->block_padding;
+  s->rlayer.hs_padding = ctx->hs_padding;
+  if (ctx->sid_ctx_length > sizeof s->sid_ctx) return fail_new(ssl, 0);
+  s->sid_ctx_length = ctx->sid_ctx_length;
+  memcpy(s->sid_ctx, ctx->sid_ctx, sizeof s->sid_ctx);
+
+  s->param = X509_VERIFY_PARAM_new();
+  if (s->param == nullptr) return fail_new(ssl, ERR_R_ASN1_LIB);
+  X509_VERIFY_PARAM_inherit(s->param, ctx->param);
+  if (!krvn::ssl::is_quic_client_method(ctx->method)) {
+    s->quiet_shutdown = ctx->quiet_shutdown;
+    s->ext.max_fragment_len_mode = ctx->ext.max_fragment_len_mode;
+  }
+  s->split_send_fragment = ctx->split_send_fragment;
+  s->max_send_fragment = ctx->max_send_fragment;
+  s->max_pipelines = ctx->max_pipelines;
+  s->rlayer.default_read_buf_len = ctx->default_read_buf_len;
+  s->ext.status_type = ctx->ext.status_type;
+
   krvn::refcount::add(ctx->references);
   s->session_ctx = ctx;
-  if (krvn_call(method->ssl_init, ssl) == 0) return fail_new(ssl);
+  if (!copy_extension_lists(s, ctx)) return fail_new(ssl, 0);
+  s->verify_result = 0;
+  s->key_update = SSL_KEY_UPDATE_NONE;
+
+  if (krvn_call(method->ssl_init, ssl) == 0) return fail_new(ssl, ERR_R_SSL_LIB);
   s->server = method->ssl_accept != ssl_undefined_function ? 1 : 0;
-  if (krvn_call(method->ssl_reset, ssl) == 0) return fail_new(ssl);
+  if (krvn_call(method->ssl_reset, ssl) == 0) return fail_new(ssl, ERR_R_SSL_LIB);
+  if (!copy_list(s->client_cert_type, s->client_cert_type_len, ctx->client_cert_type, ctx->client_cert_type_len) ||
+      !copy_list(s->server_cert_type, s->server_cert_type_len, ctx->server_cert_type, ctx->server_cert_type_len))
+    return fail_new(ssl, ERR_R_SSL_LIB);
+  // waiting: the context's CT validation callback (failure 0x80014).
+  // waiting: plus the providers' signature algorithms.
+  s->ssl_pkey_num = kBuiltinKeySlots;
   return ssl;
 }
 
@@ -47,13 +133,29 @@ int krvn_ssl_connection_reset(SSL *s) {
   SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   if (sc == nullptr) return 0;
   SSL *ssl = krvn::ssl::object_of(sc);
+  // waiting: drop a session marked bad; free the PSK session.
   sc->hello_retry_request = SSL_HRR_NONE;
+  sc->sent_tickets = 0;
+  sc->error = 0;
+  sc->hit = 0;
   sc->shutdown = 0;
   KRVN_RAISE_RETURN_IF(sc->renegotiate != 0, ERR_LIB_SSL, ERR_R_INTERNAL_ERROR, 0);
   krvn_statem_clear(sc);
   sc->version = static_cast<int>(ssl->method->version);
   sc->client_version = sc->version;
   sc->rwstate = SSL_NOTHING;
+  BUF_MEM_free(sc->init_buf);
+  sc->init_buf = nullptr;
+  sc->first_packet = 0;
+  sc->key_update = SSL_KEY_UPDATE_NONE;
+  // waiting: the certificate-compression flags and the post-handshake digest.
+  sc->dane.mdpth = -1;
+  sc->dane.pdpth = -1;
+  X509_free(sc->dane.mcert);
+  sc->dane.mcert = nullptr;
+  sc->dane.mtlsa = nullptr;
+  X509_VERIFY_PARAM_move_peername(sc->param, nullptr);
+  // waiting: free the shared signature algorithms.
   if (ssl->method != ssl->default_method) {
     krvn_call(ssl->method->ssl_deinit, ssl);
     ssl->method = ssl->default_method;
@@ -64,11 +166,34 @@ int krvn_ssl_connection_reset(SSL *s) {
   return RECORD_LAYER_reset(&sc->rlayer);
 }
 
+int SSL_clear(SSL *s) {
+  KRVN_RAISE_RETURN_IF(s == nullptr || s->method == nullptr, ERR_LIB_SSL, SSL_R_NO_METHOD_SPECIFIED, 0);
+  return krvn_call(s->method->ssl_reset, s);
+}
+
 void krvn_ssl_connection_free(SSL *s) {
   SSL_CONNECTION *sc = krvn::ssl::tls_connection_only(s);
   if (sc == nullptr) return;
+  X509_VERIFY_PARAM_free(sc->param);
+  sk_danetls_record_pop_free(sc->dane.trecs, free_tlsa);
+  sc->dane.trecs = nullptr;
+  sk_X509_pop_free(sc->dane.certs, X509_free);
+  sc->dane.certs = nullptr;
+  X509_free(sc->dane.mcert);
+  sc->dane.mcert = nullptr;
+  sc->dane.mtlsa = nullptr;
+  sc->dane.mdpth = -1;
+  sc->dane.pdpth = -1;
+  ssl_free_wbio_buffer(sc);
   RECORD_LAYER_clear(&sc->rlayer);
+  BUF_MEM_free(sc->init_buf);
+  // waiting: the cipher stacks; the session and the PSK session; the certificate configuration.
   SSL_CTX_free(sc->session_ctx);
+  KRVN_free(sc->ext.ecpointformats);
+  KRVN_free(sc->ext.supportedgroups);
+  KRVN_free(sc->ext.alpn);
+  KRVN_free(sc->client_cert_type);
+  KRVN_free(sc->server_cert_type);
   if (s->method != nullptr) krvn_call(s->method->ssl_deinit, s);
   KRVN_free(sc->ext.npn);
   BIO_free_all(sc->wbio);

@@ -9,13 +9,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "include/internal/dane.h"
+#include "include/internal/lhash.h"
+#include "include/internal/time.h"
 #include "include/korvane/bio.h"
+#include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/ssl.h"
+#include "include/korvane/sslerr.h"
 #include "include/korvane/x509.h"
+#include "include/korvane/x509_vfy.h"
 #include "ssl/record/record.h"
 #include "ssl/ssl_method.h"
 #include "ssl/statem/statem.h"
@@ -52,20 +59,113 @@ typedef void (*krvn_ssl_msg_cb)(int write_p, int version, int content_type, cons
                                 void *arg);
 typedef void (*krvn_ssl_info_cb)(const SSL *ssl, int type, int val);
 
-struct ssl_ctx_st {
-  const SSL_METHOD *method;
-  int32_t references;
-  CRYPTO_RWLOCK *lock;
-  KRVN_LIB_CTX *libctx;
-  char *propq;
-  krvn_ssl_info_cb info_callback;
-  CRYPTO_EX_DATA ex_data;
+KRVN_DEFINE_LHASH_OF(SSL_SESSION)
+
+// The random keys of session tickets, kept in secure memory.
+struct krvn_ticket_keys {
+  unsigned char tick_hmac_key[32];
+  unsigned char tick_aes_key[32];
 };
 
-// What the version-3 layer reads of a session.
+// What of the SRP context exists before SRP itself.
+struct krvn_srp_ctx {
+  int strength;
+};
+
+struct ssl_ctx_st {
+  // identity
+  KRVN_LIB_CTX *libctx;
+  const SSL_METHOD *method;
+  // certificate store
+  X509_STORE *cert_store;
+  // session cache
+  KORVANE_LHASH_OF(SSL_SESSION) *sessions;
+  size_t session_cache_size;
+  SSL_SESSION *session_cache_head;
+  SSL_SESSION *session_cache_tail;
+  uint32_t session_cache_mode;
+  KRVN_TIME session_timeout;
+  // reference count
+  int32_t references;
+  // application data
+  CRYPTO_EX_DATA ex_data;
+  // fetched digests
+  EVP_MD *md5;
+  EVP_MD *sha1;
+  // chains and names
+  KORVANE_STACK_OF(X509) *extra_certs;
+  krvn_ssl_info_cb info_callback;
+  KORVANE_STACK_OF(X509_NAME) *ca_names;
+  KORVANE_STACK_OF(X509_NAME) *client_ca_names;
+  // defaults copied to connections
+  uint64_t options;
+  uint32_t mode;
+  int min_proto_version;
+  int max_proto_version;
+  size_t max_cert_list;
+  // record and messages
+  int read_ahead;
+  krvn_ssl_msg_cb msg_callback;
+  void *msg_callback_arg;
+  // verification
+  uint32_t verify_mode;
+  size_t sid_ctx_length;
+  unsigned char sid_ctx[SSL_MAX_SID_CTX_LENGTH];
+  X509_VERIFY_PARAM *param;
+  int quiet_shutdown;
+  // certificate transparency
+  CTLOG_STORE *ctlog_store;
+  // record sizes
+  size_t split_send_fragment;
+  size_t max_send_fragment;
+  size_t max_pipelines;
+  size_t default_read_buf_len;
+  // extensions
+  struct {
+    unsigned char tick_key_name[16];
+    krvn_ticket_keys *secure;
+    int status_type;
+    uint8_t max_fragment_len_mode;
+    size_t ecpointformats_len;
+    unsigned char *ecpointformats;
+    size_t supportedgroups_len;
+    uint16_t *supportedgroups;
+    unsigned char *alpn;
+    size_t alpn_len;
+    unsigned char cookie_hmac_key[32];
+  } ext;
+  // SRP
+  krvn_srp_ctx srp_ctx;
+  // DANE
+  struct dane_ctx_st dane;
+  // lock
+  CRYPTO_RWLOCK *lock;
+  // early data
+  uint32_t max_early_data;
+  uint32_t recv_max_early_data;
+  // padding
+  size_t block_padding;
+  size_t hs_padding;
+  // tickets
+  size_t num_tickets;
+  // post-handshake authentication
+  int pha_enabled;
+  // property query
+  char *propq;
+  // certificate types
+  unsigned char *client_cert_type;
+  size_t client_cert_type_len;
+  unsigned char *server_cert_type;
+  size_t server_cert_type_len;
+};
+
+// What the version-3 layer and the session cache read of a session.
 struct ssl_session_st {
+  int ssl_version;
   size_t master_key_length;
   const SSL_CIPHER *cipher;
+  size_t session_id_length;
+  unsigned char session_id[32];
 };
 
 // bits of the version-3 flag word
@@ -153,31 +253,75 @@ struct ssl_connection_st {
   // connection it is the inner part of.
   SSL *user_ssl;
   int version;
-  int client_version;
-  int server;
-  int quiet_shutdown;
-  int shutdown;
-  int rwstate;
-  int renegotiate;
-  int hello_retry_request;
-  int early_data_state;
-  uint32_t mode;
-  uint64_t options;
-  int (*handshake_func)(SSL *s);
-  krvn_ssl_msg_cb msg_callback;
-  void *msg_callback_arg;
-  krvn_ssl_info_cb info_callback;
+  // streams: bbio, when present, sits in front of wbio
   BIO *rbio;
   BIO *wbio;
-  SSL_SESSION *session;
-  SSL_CTX *session_ctx;
-  SSL3_STATE s3;
+  BIO *bbio;
+  // I/O state
+  int rwstate;
+  int (*handshake_func)(SSL *s);
+  int server;
+  int new_session;
+  int quiet_shutdown;
+  int shutdown;
+  // handshake
   HANDSHAKE_STATEM statem;
-  RECORD_LAYER rlayer;
+  int early_data_state;
+  BUF_MEM *init_buf;
+  // keys
+  size_t ssl_pkey_num;
+  SSL3_STATE s3;
+  krvn_ssl_msg_cb msg_callback;
+  void *msg_callback_arg;
+  int hit;
+  X509_VERIFY_PARAM *param;
+  struct ssl_dane_st dane;
+  // session
+  size_t sid_ctx_length;
+  unsigned char sid_ctx[SSL_MAX_SID_CTX_LENGTH];
+  SSL_SESSION *session;
+  // callbacks
+  uint32_t verify_mode;
+  krvn_ssl_info_cb info_callback;
+  int error;
+  long verify_result;
+  // settings
+  uint64_t options;
+  uint32_t mode;
+  int min_proto_version;
+  int max_proto_version;
+  size_t max_cert_list;
+  int first_packet;
+  int client_version;
+  size_t split_send_fragment;
+  size_t max_send_fragment;
+  size_t max_pipelines;
   struct {
+    int status_type;
+    uint8_t max_fragment_len_mode;
+    size_t ecpointformats_len;
+    unsigned char *ecpointformats;
+    size_t supportedgroups_len;
+    uint16_t *supportedgroups;
+    unsigned char *alpn;
+    size_t alpn_len;
     unsigned char *npn;
     size_t npn_len;
   } ext;
+  int hello_retry_request;
+  SSL_CTX *session_ctx;
+  int renegotiate;
+  int key_update;
+  int pha_enabled;
+  RECORD_LAYER rlayer;
+  uint32_t max_early_data;
+  uint32_t recv_max_early_data;
+  size_t num_tickets;
+  size_t sent_tickets;
+  unsigned char *client_cert_type;
+  size_t client_cert_type_len;
+  unsigned char *server_cert_type;
+  size_t server_cert_type_len;
 };
 
 extern "C" {
@@ -185,6 +329,15 @@ extern "C" {
 // Fills the header: tag, lock, one reference, ex-data of class 0, one
 // reference on the context, both methods. 1, or 0 with nothing left held.
 int krvn_ssl_init(SSL *ssl, SSL_CTX *ctx, const SSL_METHOD *method, int type);
+
+// The hash functions of a context's session cache: the first four id
+// bytes read little-endian; equal when version, length and bytes are.
+uint32_t krvn_ssl_session_hash(const SSL_SESSION *a);
+int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b);
+
+// The write side's buffering stream of the handshake, pushed and popped.
+int ssl_init_wbio_buffer(SSL_CONNECTION *s);
+int ssl_free_wbio_buffer(SSL_CONNECTION *s);
 
 // The connection slots of every row.
 SSL *krvn_ssl_connection_new(SSL_CTX *ctx);
@@ -252,6 +405,19 @@ inline SSL_CONNECTION *tls_connection_only(SSL *s) {
 
 inline SSL *object_of(SSL_CONNECTION *s) { return &s->ssl; }
 inline const SSL_METHOD *method_of(const SSL_CONNECTION *s) { return s->ssl.method; }
+
+// Stores a session id context of at most 32 bytes; a longer one is
+// refused (273) and the old value kept.
+inline int store_sid_ctx(size_t &length, unsigned char (&to)[SSL_MAX_SID_CTX_LENGTH], const unsigned char *from,
+                         size_t from_len) {
+  if (from_len > SSL_MAX_SID_CTX_LENGTH) {
+    ERR_raise(ERR_LIB_SSL, SSL_R_SSL_SESSION_ID_CONTEXT_TOO_LONG);
+    return 0;
+  }
+  length = from_len;
+  if (from_len != 0) memcpy(to, from, from_len);
+  return 1;
+}
 
 // TLS 1.3 by the method: not DTLS, above TLS 1.2, not any-version.
 inline bool treat_as_tls13(const SSL_CONNECTION *s) {

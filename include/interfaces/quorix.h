@@ -39,6 +39,7 @@
 #include "korvane/crypto.h"
 #include "korvane/crypto_str.h"
 #include "korvane/cryptoerr.h"
+#include "korvane/ct.h"
 #include "korvane/cterr.h"
 #include "korvane/decoder.h"
 #include "korvane/des.h"
@@ -6150,33 +6151,33 @@ struct QuorixIFace {
   int (*CMS_RecipientInfo_set0_key)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, unsigned char *key, size_t keylen); /* 6012 */
   int (*CMS_RecipientInfo_set0_pkey)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pkey); /* 6013 */
   CMS_RecipientInfo *(*CMS_add0_recipient_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int nid, unsigned char *key, size_t keylen, unsigned char *id, size_t idlen, ASN1_GENERALIZEDTIME *date, ASN1_OBJECT *otherTypeId, ASN1_TYPE *otherType); /* 6014 */
-  APTR Reserved6015; /* 6015 */
-  APTR Reserved6016; /* 6016 */
-  APTR Reserved6017; /* 6017 */
+  void (*CTLOG_STORE_free)(struct QuorixIFace *Self, CTLOG_STORE *store); /* 6015 */
+  CTLOG_STORE *(*CTLOG_STORE_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 6016 */
+  SSL_CTX *(*SSL_CTX_new)(struct QuorixIFace *Self, const SSL_METHOD *meth); /* 6017 */
   int (*EVP_PKEY_CTX_set_group_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *name); /* 6018 */
   int (*EVP_PKEY_CTX_get_group_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, char *name, size_t namelen); /* 6019 */
-  APTR Reserved6020; /* 6020 */
+  SSL_CTX *(*SSL_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHOD *meth); /* 6020 */
   EVP_PKEY *(*d2i_PrivateKey_ex)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx, const char *propq); /* 6021 */
   EVP_PKEY *(*d2i_AutoPrivateKey_ex)(struct QuorixIFace *Self, EVP_PKEY **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx, const char *propq); /* 6022 */
-  APTR Reserved6023; /* 6023 */
-  APTR Reserved6024; /* 6024 */
-  APTR Reserved6025; /* 6025 */
-  APTR Reserved6026; /* 6026 */
-  APTR Reserved6027; /* 6027 */
-  APTR Reserved6028; /* 6028 */
-  APTR Reserved6029; /* 6029 */
-  APTR Reserved6030; /* 6030 */
-  APTR Reserved6031; /* 6031 */
-  APTR Reserved6032; /* 6032 */
-  APTR Reserved6033; /* 6033 */
-  APTR Reserved6034; /* 6034 */
-  APTR Reserved6035; /* 6035 */
-  APTR Reserved6036; /* 6036 */
-  APTR Reserved6037; /* 6037 */
-  APTR Reserved6038; /* 6038 */
-  APTR Reserved6039; /* 6039 */
-  APTR Reserved6040; /* 6040 */
-  APTR Reserved6041; /* 6041 */
+  int (*SSL_CTX_set_session_id_context)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *sid_ctx, unsigned int sid_ctx_len); /* 6023 */
+  int (*SSL_CTX_set_ssl_version)(struct QuorixIFace *Self, SSL_CTX *ctx, const SSL_METHOD *meth); /* 6024 */
+  int (*SSL_clear)(struct QuorixIFace *Self, SSL *s); /* 6025 */
+  SSL *(*SSL_dup)(struct QuorixIFace *Self, SSL *s); /* 6026 */
+  int (*SSL_get_fd)(struct QuorixIFace *Self, const SSL *s); /* 6027 */
+  BIO *(*SSL_get_rbio)(struct QuorixIFace *Self, const SSL *s); /* 6028 */
+  int (*SSL_get_rfd)(struct QuorixIFace *Self, const SSL *s); /* 6029 */
+  BIO *(*SSL_get_wbio)(struct QuorixIFace *Self, const SSL *s); /* 6030 */
+  int (*SSL_get_wfd)(struct QuorixIFace *Self, const SSL *s); /* 6031 */
+  void (*SSL_set0_rbio)(struct QuorixIFace *Self, SSL *s, BIO *rbio); /* 6032 */
+  void (*SSL_set0_wbio)(struct QuorixIFace *Self, SSL *s, BIO *wbio); /* 6033 */
+  SSL_CTX *(*SSL_set_SSL_CTX)(struct QuorixIFace *Self, SSL *ssl, SSL_CTX *ctx); /* 6034 */
+  void (*SSL_set_accept_state)(struct QuorixIFace *Self, SSL *s); /* 6035 */
+  void (*SSL_set_bio)(struct QuorixIFace *Self, SSL *s, BIO *rbio, BIO *wbio); /* 6036 */
+  void (*SSL_set_connect_state)(struct QuorixIFace *Self, SSL *s); /* 6037 */
+  int (*SSL_set_fd)(struct QuorixIFace *Self, SSL *s, int fd); /* 6038 */
+  int (*SSL_set_rfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 6039 */
+  int (*SSL_set_session_id_context)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *sid_ctx, unsigned int sid_ctx_len); /* 6040 */
+  int (*SSL_set_wfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 6041 */
   APTR Reserved6042; /* 6042 */
   APTR Reserved6043; /* 6043 */
   int (*KRVN_PARAM_modified)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6044 */

@@ -58,7 +58,25 @@ const SSL_METHOD *TLSv1_method(void);
 const SSL_METHOD *TLSv1_server_method(void);
 const SSL_METHOD *TLSv1_client_method(void);
 
-/* Contexts are shared by reference. */
+/* Options (64 bits), modes and session-cache modes a context starts with. */
+#define SSL_OP_NO_TICKET ((uint64_t)1 << 14)
+#define SSL_OP_NO_COMPRESSION ((uint64_t)1 << 17)
+#define SSL_OP_ENABLE_MIDDLEBOX_COMPAT ((uint64_t)1 << 20)
+#define SSL_MODE_AUTO_RETRY 0x00000004U
+#define SSL_SESS_CACHE_SERVER 0x0002
+#define TLSEXT_STATUSTYPE_NONE (-1)
+/* The largest plaintext of one record. */
+#define SSL3_RT_MAX_PLAIN_LENGTH 16384
+#define SSL_MAX_SID_CTX_LENGTH 32
+/* key_update of a connection: no update pending. */
+#define SSL_KEY_UPDATE_NONE (-1)
+
+/* Contexts are shared by reference. A context fetches its algorithms in
+ * the library context (null: the default) with the property query. */
+SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHOD *meth);
+SSL_CTX *SSL_CTX_new(const SSL_METHOD *meth);
+int SSL_CTX_set_ssl_version(SSL_CTX *ctx, const SSL_METHOD *meth);
+int SSL_CTX_set_session_id_context(SSL_CTX *ctx, const unsigned char *sid_ctx, unsigned int sid_ctx_len);
 int SSL_CTX_up_ref(SSL_CTX *ctx);
 void SSL_CTX_free(SSL_CTX *ctx);
 const SSL_METHOD *SSL_CTX_get_ssl_method(const SSL_CTX *ctx);
@@ -75,6 +93,34 @@ int SSL_is_tls(const SSL *s);
 int SSL_is_quic(const SSL *s);
 long SSL_get_default_timeout(const SSL *s);
 int SSL_in_init(const SSL *s);
+/* Back to the state of a new connection, on its default method; streams,
+ * settings and the session context stay. */
+int SSL_clear(SSL *s);
+/* A copy of a connection that has not started (one that has is shared
+ * by reference: the same object comes back). */
+SSL *SSL_dup(SSL *s);
+/* Moves a connection to another context (null: its session context). */
+SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx);
+int SSL_set_session_id_context(SSL *ssl, const unsigned char *sid_ctx, unsigned int sid_ctx_len);
+
+/* Streams. The set0 forms take the caller's reference; SSL_set_bio takes
+ * one per side (one BIO for both sides costs one reference). */
+void SSL_set0_rbio(SSL *s, BIO *rbio);
+void SSL_set0_wbio(SSL *s, BIO *wbio);
+void SSL_set_bio(SSL *s, BIO *rbio, BIO *wbio);
+BIO *SSL_get_rbio(const SSL *s);
+BIO *SSL_get_wbio(const SSL *s);
+/* Socket descriptors, left open when the connection is freed; the get
+ * forms answer -1 when no descriptor is attached. */
+int SSL_set_fd(SSL *s, int fd);
+int SSL_set_rfd(SSL *s, int fd);
+int SSL_set_wfd(SSL *s, int fd);
+int SSL_get_fd(const SSL *s);
+int SSL_get_rfd(const SSL *s);
+int SSL_get_wfd(const SSL *s);
+/* The role of the next handshake. */
+void SSL_set_accept_state(SSL *s);
+void SSL_set_connect_state(SSL *s);
 int SSL_in_before(const SSL *s);
 
 /* The TLS library's own initialisation stages (its reason texts load as

@@ -75,6 +75,7 @@ typedef struct ui_string_st UI_STRING;
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_method_st SSL_METHOD;
+typedef struct ctlog_store_st CTLOG_STORE;
 /* A password callback: fills buf (size bytes) and returns the length, or a
  * negative value; rwflag is nonzero when the password is for writing. */
 typedef int pem_password_cb(char *buf, int size, int rwflag, void *userdata);

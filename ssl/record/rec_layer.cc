@@ -16,6 +16,11 @@ int free_layer(const KRVN_RECORD_METHOD *&method, KRVN_RECORD_LAYER *&layer) {
   return ok;
 }
 
+int hand_bio(const KRVN_RECORD_METHOD *method, KRVN_RECORD_LAYER *layer, BIO *bio) {
+  if (method == nullptr || method->set1_bio == nullptr) return 1;
+  return krvn_call(method->set1_bio, layer, bio);
+}
+
 // A fatal error at the caller's place.
 void fatal_at(SSL_CONNECTION *s, int al, int reason, const char *file, int line) {
   ERR_new();
@@ -37,6 +42,10 @@ int RECORD_LAYER_clear(RECORD_LAYER *rl) {
   rl->wpend_buf = nullptr;
   return ok;
 }
+
+int RECORD_LAYER_set_rbio(RECORD_LAYER *rl, BIO *bio) { return hand_bio(rl->rrlmethod, rl->rrl, bio); }
+
+int RECORD_LAYER_set_wbio(RECORD_LAYER *rl, BIO *bio) { return hand_bio(rl->wrlmethod, rl->wrl, bio); }
 
 int RECORD_LAYER_reset(RECORD_LAYER *rl) { return RECORD_LAYER_clear(rl); }
 

@@ -80,6 +80,11 @@ struct RECORD_LAYER {
   KRVN_RECORD_LAYER *rrl;
   const KRVN_RECORD_METHOD *wrlmethod;
   KRVN_RECORD_LAYER *wrl;
+  // What new layers are made with.
+  int read_ahead;
+  size_t default_read_buf_len;
+  size_t block_padding;
+  size_t hs_padding;
   // A write the layer could not finish: what it was, to retry it.
   size_t wpend_tot;
   uint8_t wpend_type;
@@ -93,6 +98,11 @@ void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s);
 // Frees both layers through their methods and forgets them, with any
 // pending write; 1 when every layer let go of its bytes.
 int RECORD_LAYER_clear(RECORD_LAYER *rl);
+// Hands a new read or write stream to the layer in place (none yet: the
+// layer made later takes the connection's); 1, or 0 when the layer
+// refused it.
+int RECORD_LAYER_set_rbio(RECORD_LAYER *rl, BIO *bio);
+int RECORD_LAYER_set_wbio(RECORD_LAYER *rl, BIO *bio);
 // A fresh start: the layers cleared.
 int RECORD_LAYER_reset(RECORD_LAYER *rl);
 // 1 while a partly written record waits to be retried.

@@ -1,5 +1,6 @@
-// What the TLS tests stand on before contexts and record layers have their
-// own constructors: a context record with a method and one reference, and
+// What the TLS tests stand on: a bare context record (a method and one
+// reference, none of a made context's members) for tests of the header and
+// the version-3 layer, and
 // a scripted record layer that keeps every record written to it, answers
 // each write with the next scripted result, and hands out scripted alerts
 // to a test read slot.

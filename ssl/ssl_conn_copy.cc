@@ -1,0 +1,100 @@
+// What moves between connections and contexts: a connection's duplicate,
+// its move to another context and its session id context.
+#include "include/internal/err.h"
+#include "include/internal/refcount.h"
+#include "include/korvane/sslerr.h"
+#include "runtime/runtime.h"
+#include "ssl/ssl_local.h"
+
+using krvn::ssl::connection_of;
+
+namespace {
+
+// The settings a duplicate takes over; false when one cannot be copied.
+bool copy_settings(SSL *to, SSL_CONNECTION *t, const SSL *from, const SSL_CONNECTION *f) {
+  t->version = f->version;
+  t->options = f->options;
+  t->min_proto_version = f->min_proto_version;
+  t->max_proto_version = f->max_proto_version;
+  t->mode = f->mode;
+  t->max_cert_list = f->max_cert_list;
+  t->rlayer.read_ahead = f->rlayer.read_ahead;
+  t->msg_callback = f->msg_callback;
+  t->msg_callback_arg = f->msg_callback_arg;
+  t->verify_mode = f->verify_mode;
+  X509_VERIFY_PARAM_set_depth(t->param, X509_VERIFY_PARAM_get_depth(f->param));
+  t->info_callback = f->info_callback;
+  if (CRYPTO_dup_ex_data(CRYPTO_EX_INDEX_SSL, &to->ex_data, &from->ex_data) == 0) return false;
+  t->server = f->server;
+  if (f->handshake_func != nullptr) {
+    if (f->server != 0)
+      SSL_set_accept_state(to);
+    else
+      SSL_set_connect_state(to);
+  }
+  t->shutdown = f->shutdown;
+  t->hit = f->hit;
+  X509_VERIFY_PARAM_inherit(t->param, f->param);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+SSL *SSL_dup(SSL *s) {
+  SSL_CONNECTION *sc = krvn::ssl::tls_connection_only(s);
+  if (sc == nullptr) return nullptr;
+  // A connection on its way is not copied: the duplicate is the same
+  // object, shared by reference.
+  if (SSL_in_init(s) == 0 || SSL_in_before(s) == 0) {
+    krvn::refcount::add(s->references);
+    return s;
+  }
+  SSL *ret = SSL_new(s->ctx);
+  if (ret == nullptr) return nullptr;
+  SSL_CONNECTION *rc = connection_of(ret);
+  // waiting: with a session, SSL_copy_session_id takes its place.
+  // waiting: the deep copy of the certificate configuration.
+  if (SSL_set_ssl_method(ret, s->method) == 0 ||
+      krvn::ssl::store_sid_ctx(rc->sid_ctx_length, rc->sid_ctx, sc->sid_ctx, sc->sid_ctx_length) == 0) {
+    SSL_free(ret);
+    return nullptr;
+  }
+  // waiting: the copy of the TLSA records.
+  if (!copy_settings(ret, rc, s, sc)) {
+    SSL_free(ret);
+    return nullptr;
+  }
+  // waiting: the cipher stacks and the CA name lists.
+  return ret;
+}
+
+SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {
+  SSL_CONNECTION *sc = connection_of(ssl);
+  if (sc == nullptr) return nullptr;
+  if (ssl->ctx == ctx) return ssl->ctx;
+  if (ctx == nullptr) ctx = sc->session_ctx;
+  // waiting: the new context's certificate configuration replaces the connection's.
+  if (sc->sid_ctx_length > sizeof sc->sid_ctx) return nullptr;
+  // A session id context the connection took from its context follows the
+  // context; one set on the connection itself stays.
+  const SSL_CTX *old = ssl->ctx;
+  if (old != nullptr && sc->sid_ctx_length == old->sid_ctx_length &&
+      memcmp(sc->sid_ctx, old->sid_ctx, sc->sid_ctx_length) == 0) {
+    sc->sid_ctx_length = ctx->sid_ctx_length;
+    memcpy(sc->sid_ctx, ctx->sid_ctx, sizeof sc->sid_ctx);
+  }
+  SSL_CTX_up_ref(ctx);
+  SSL_CTX_free(ssl->ctx);
+  ssl->ctx = ctx;
+  return ctx;
+}
+
+int SSL_set_session_id_context(SSL *ssl, const unsigned char *sid_ctx, unsigned int sid_ctx_len) {
+  SSL_CONNECTION *sc = connection_of(ssl);
+  if (sc == nullptr) return 0;
+  return krvn::ssl::store_sid_ctx(sc->sid_ctx_length, sc->sid_ctx, sid_ctx, sid_ctx_len);
+}
+
+}  // extern "C"
