@@ -17,6 +17,7 @@
 #include "include/korvane/ssl.h"
 #include "include/korvane/x509.h"
 #include "ssl/record/record.h"
+#include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_method.h"
 #include "ssl/statem/statem.h"
 

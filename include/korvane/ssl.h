@@ -73,6 +73,24 @@ int SSL_set_ssl_method(SSL *s, const SSL_METHOD *method);
 int SSL_is_dtls(const SSL *s);
 int SSL_is_tls(const SSL *s);
 int SSL_is_quic(const SSL *s);
+
+/* Cipher suites: constant rows, found by their two wire bytes or their
+ * standard name. A null row reads as "(NONE)" where a text is asked for. */
+const SSL_CIPHER *SSL_CIPHER_find(SSL *ssl, const unsigned char *ptr);
+const char *SSL_CIPHER_get_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_standard_name(const SSL_CIPHER *c);
+const char *KORVANE_cipher_name(const char *stdname);
+uint32_t SSL_CIPHER_get_id(const SSL_CIPHER *c);
+uint16_t SSL_CIPHER_get_protocol_id(const SSL_CIPHER *c);
+int SSL_CIPHER_get_bits(const SSL_CIPHER *c, int *alg_bits);
+const char *SSL_CIPHER_get_version(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_kx_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_auth_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_enc_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_mac_name(const SSL_CIPHER *c);
+/* Without a buffer a new one of 128 bytes (freed with KRVN_free);
+ * a buffer below 128 bytes is refused. */
+char *SSL_CIPHER_description(const SSL_CIPHER *c, char *buf, int size);
 long SSL_get_default_timeout(const SSL *s);
 int SSL_in_init(const SSL *s);
 int SSL_in_before(const SSL *s);

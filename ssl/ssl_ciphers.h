@@ -1,0 +1,147 @@
+// A cipher suite is one constant row; the rows sit in three per-opener
+// tables (TLS 1.3, the main table, signalling suites), sorted by identifier
+// once at the layer's initialisation so that lookups by identifier and by
+// wire bytes are binary searches. Rows are never allocated: every list,
+// session and connection borrows pointers to them, so equal suites are
+// equal pointers.
+#ifndef QUORIX_SSL_SSL_CIPHERS_H
+#define QUORIX_SSL_SSL_CIPHERS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "include/internal/wpacket.h"
+#include "runtime/runtime.h"
+#include "ssl/ssl_method.h"
+
+// Sixteen 32-bit fields: a 64-byte row on the target, which the table
+// search's element size counts on.
+struct ssl_cipher_st {
+  int valid;
+  const char *name;
+  const char *stdname;
+  uint32_t id;
+  uint32_t algorithm_mkey;
+  uint32_t algorithm_auth;
+  uint32_t algorithm_enc;
+  uint32_t algorithm_mac;
+  int min_tls;
+  int max_tls;
+  int min_dtls;
+  int max_dtls;
+  uint32_t algo_strength;
+  uint32_t algorithm2;
+  int strength_bits;
+  int alg_bits;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ssl_cipher_st) == 64, "a cipher row is 64 bytes on the target");
+
+// key exchange
+constexpr uint32_t SSL_kRSA = 0x001;
+constexpr uint32_t SSL_kDHE = 0x002;
+constexpr uint32_t SSL_kECDHE = 0x004;
+constexpr uint32_t SSL_kPSK = 0x008;
+constexpr uint32_t SSL_kGOST = 0x010;
+constexpr uint32_t SSL_kSRP = 0x020;
+constexpr uint32_t SSL_kRSAPSK = 0x040;
+constexpr uint32_t SSL_kECDHEPSK = 0x080;
+constexpr uint32_t SSL_kDHEPSK = 0x100;
+constexpr uint32_t SSL_kGOST18 = 0x200;
+constexpr uint32_t SSL_PSK = SSL_kPSK | SSL_kRSAPSK | SSL_kECDHEPSK | SSL_kDHEPSK;
+
+// authentication
+constexpr uint32_t SSL_aRSA = 0x01;
+constexpr uint32_t SSL_aDSS = 0x02;
+constexpr uint32_t SSL_aNULL = 0x04;
+constexpr uint32_t SSL_aECDSA = 0x08;
+constexpr uint32_t SSL_aPSK = 0x10;
+constexpr uint32_t SSL_aGOST01 = 0x20;
+constexpr uint32_t SSL_aSRP = 0x40;
+constexpr uint32_t SSL_aGOST12 = 0x80;
+
+// bulk encryption
+constexpr uint32_t SSL_DES = 0x01;
+constexpr uint32_t SSL_3DES = 0x02;
+constexpr uint32_t SSL_RC4 = 0x04;
+constexpr uint32_t SSL_RC2 = 0x08;
+constexpr uint32_t SSL_IDEA = 0x10;
+constexpr uint32_t SSL_eNULL = 0x20;
+constexpr uint32_t SSL_AES128 = 0x40;
+constexpr uint32_t SSL_AES256 = 0x80;
+constexpr uint32_t SSL_CAMELLIA128 = 0x100;
+constexpr uint32_t SSL_CAMELLIA256 = 0x200;
+constexpr uint32_t SSL_eGOST2814789CNT = 0x400;
+constexpr uint32_t SSL_SEED = 0x800;
+constexpr uint32_t SSL_AES128GCM = 0x1000;
+constexpr uint32_t SSL_AES256GCM = 0x2000;
+constexpr uint32_t SSL_AES128CCM = 0x4000;
+constexpr uint32_t SSL_AES256CCM = 0x8000;
+constexpr uint32_t SSL_AES128CCM8 = 0x10000;
+constexpr uint32_t SSL_AES256CCM8 = 0x20000;
+constexpr uint32_t SSL_eGOST2814789CNT12 = 0x40000;
+constexpr uint32_t SSL_CHACHA20POLY1305 = 0x80000;
+constexpr uint32_t SSL_ARIA128GCM = 0x100000;
+constexpr uint32_t SSL_ARIA256GCM = 0x200000;
+constexpr uint32_t SSL_MAGMA = 0x400000;
+constexpr uint32_t SSL_KUZNYECHIK = 0x800000;
+
+// record MAC
+constexpr uint32_t SSL_MD5 = 0x001;
+constexpr uint32_t SSL_SHA1 = 0x002;
+constexpr uint32_t SSL_GOST94 = 0x004;
+constexpr uint32_t SSL_GOST89MAC = 0x008;
+constexpr uint32_t SSL_SHA256 = 0x010;
+constexpr uint32_t SSL_SHA384 = 0x020;
+constexpr uint32_t SSL_AEAD = 0x040;
+constexpr uint32_t SSL_GOST12_256 = 0x080;
+constexpr uint32_t SSL_GOST89MAC12 = 0x100;
+constexpr uint32_t SSL_GOST12_512 = 0x200;
+constexpr uint32_t SSL_MAGMAOMAC = 0x400;
+constexpr uint32_t SSL_KUZNYECHIKOMAC = 0x800;
+
+// strength classes
+constexpr uint32_t SSL_STRONG_NONE = 0x01;
+constexpr uint32_t SSL_LOW = 0x02;
+constexpr uint32_t SSL_MEDIUM = 0x04;
+constexpr uint32_t SSL_HIGH = 0x08;
+constexpr uint32_t SSL_FIPS = 0x10;
+constexpr uint32_t SSL_NOT_DEFAULT = 0x20;
+
+// the top byte of every suite identifier
+constexpr uint32_t SSL3_CK_CIPHERSUITE_FLAG = 0x03000000;
+
+constexpr int KRVN_TLS13_CIPHER_COUNT = 7;
+constexpr int KRVN_SSL3_CIPHER_COUNT = 167;
+constexpr int KRVN_SCSV_CIPHER_COUNT = 2;
+
+struct krvn_cipher_tables {
+  SSL_CIPHER tls13[KRVN_TLS13_CIPHER_COUNT];
+  SSL_CIPHER main[KRVN_SSL3_CIPHER_COUNT];
+  SSL_CIPHER scsv[KRVN_SCSV_CIPHER_COUNT];
+};
+KRVN_GLOBAL_EXTERN(krvn_cipher_tables, krvn_ssl_cipher_tables);
+
+extern "C" {
+
+void ssl_sort_cipher_list(void);
+int ssl3_num_ciphers(void);
+const SSL_CIPHER *ssl3_get_cipher(unsigned int u);
+const SSL_CIPHER *ssl3_get_cipher_by_id(uint32_t id);
+const SSL_CIPHER *ssl3_get_cipher_by_char(const unsigned char *p);
+const SSL_CIPHER *ssl3_get_cipher_by_std_name(const char *stdname);
+int ssl3_put_cipher_by_char(const SSL_CIPHER *c, WPACKET *pkt, size_t *len);
+const SSL_CIPHER *ssl_get_cipher_by_char(SSL_CONNECTION *s, const unsigned char *ptr, int all);
+
+// -1, 0, 1 by unsigned identifier; the second form is for lists of row
+// pointers.
+int ssl_cipher_id_cmp(const SSL_CIPHER *a, const SSL_CIPHER *b);
+int ssl_cipher_ptr_id_cmp(const SSL_CIPHER *const *ap, const SSL_CIPHER *const *bp);
+// Binary search of a sorted table of rows for the key's identifier.
+const SSL_CIPHER *krvn_ssl_cipher_search(const SSL_CIPHER *key, const SSL_CIPHER *table, int num);
+
+// The text of a protocol version ("TLSv1", "DTLSv1.2", ..., "unknown").
+const char *ssl_protocol_to_string(int version);
+
+}  // extern "C"
+
+#endif
