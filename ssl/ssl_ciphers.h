@@ -114,6 +114,12 @@ constexpr int KRVN_TLS13_CIPHER_COUNT = 7;
 constexpr int KRVN_SSL3_CIPHER_COUNT = 167;
 constexpr int KRVN_SCSV_CIPHER_COUNT = 2;
 
+// The algorithm tables: 24 encryption rows, 14 digest rows; the low byte
+// of algorithm2 is a handshake digest's row.
+constexpr int KRVN_SSL_ENC_NUM_IDX = 24;
+constexpr int KRVN_SSL_MD_NUM_IDX = 14;
+constexpr uint32_t KRVN_SSL_HANDSHAKE_MAC_MASK = 0xFF;
+
 struct krvn_cipher_tables {
   SSL_CIPHER tls13[KRVN_TLS13_CIPHER_COUNT];
   SSL_CIPHER main[KRVN_SSL3_CIPHER_COUNT];
@@ -138,6 +144,14 @@ int ssl_cipher_id_cmp(const SSL_CIPHER *a, const SSL_CIPHER *b);
 int ssl_cipher_ptr_id_cmp(const SSL_CIPHER *const *ap, const SSL_CIPHER *const *bp);
 // Binary search of a sorted table of rows for the key's identifier.
 const SSL_CIPHER *krvn_ssl_cipher_search(const SSL_CIPHER *key, const SSL_CIPHER *table, int num);
+
+// The digest row of a digest identifier, or -1.
+int ssl_get_md_idx(int md_nid);
+// The bytes a record of the suite adds: its MAC, the padding-length byte,
+// the cipher block, and what travels outside the encryption (explicit IV
+// or nonce, tag). 0 when the suite's algorithms are not known here.
+int ssl_cipher_get_overhead(const SSL_CIPHER *c, size_t *mac_overhead, size_t *int_overhead, size_t *blocksize,
+                            size_t *ext_overhead);
 
 // The text of a protocol version ("TLSv1", "DTLSv1.2", ..., "unknown").
 const char *ssl_protocol_to_string(int version);

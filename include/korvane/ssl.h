@@ -91,6 +91,14 @@ const char *SSL_CIPHER_get_mac_name(const SSL_CIPHER *c);
 /* Without a buffer a new one of 128 bytes (freed with KRVN_free);
  * a buffer below 128 bytes is refused. */
 char *SSL_CIPHER_description(const SSL_CIPHER *c, char *buf, int size);
+/* The object identifiers of a suite's algorithms, 0 for a null suite or a
+ * field that names no single algorithm. */
+int SSL_CIPHER_get_cipher_nid(const SSL_CIPHER *c);
+int SSL_CIPHER_get_digest_nid(const SSL_CIPHER *c);
+int SSL_CIPHER_get_kx_nid(const SSL_CIPHER *c);
+int SSL_CIPHER_get_auth_nid(const SSL_CIPHER *c);
+const EVP_MD *SSL_CIPHER_get_handshake_digest(const SSL_CIPHER *c);
+int SSL_CIPHER_is_aead(const SSL_CIPHER *c);
 long SSL_get_default_timeout(const SSL *s);
 int SSL_in_init(const SSL *s);
 int SSL_in_before(const SSL *s);
