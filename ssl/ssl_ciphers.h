@@ -12,7 +12,10 @@
 
 #include "include/internal/wpacket.h"
 #include "runtime/runtime.h"
+#include "include/korvane/comp.h"
 #include "ssl/ssl_method.h"
+
+typedef struct ssl_session_st SSL_SESSION;
 
 // Sixteen 32-bit fields: a 64-byte row on the target, which the table
 // search's element size counts on.
@@ -152,6 +155,39 @@ int ssl_get_md_idx(int md_nid);
 // or nonce, tag). 0 when the suite's algorithms are not known here.
 int ssl_cipher_get_overhead(const SSL_CIPHER *c, size_t *mac_overhead, size_t *int_overhead, size_t *blocksize,
                             size_t *ext_overhead);
+
+// The context's fetch of every cipher and digest the suite masks name, with
+// the masks of what is unavailable (1, or 0 when a digest reports no
+// size), and the release of what it fetched.
+int ssl_load_ciphers(SSL_CTX *ctx);
+void krvn_ssl_unload_ciphers(SSL_CTX *ctx);
+// A suite's cipher and its MAC digest from the context, with a reference
+// the caller releases (ssl_evp_cipher_free, ssl_evp_md_free). A suite whose
+// field names no row gives null and success.
+int ssl_cipher_get_evp_cipher(SSL_CTX *ctx, const SSL_CIPHER *sslc, const EVP_CIPHER **enc);
+int ssl_cipher_get_evp_md_mac(SSL_CTX *ctx, const SSL_CIPHER *sslc, const EVP_MD **md, int *mac_pkey_type,
+                              size_t *mac_secret_size);
+// Both for a session's suite; before TLS 1.0 or with encrypt-then-MAC the
+// pair stays apart, otherwise a combined CBC-HMAC cipher replaces it when
+// the context can fetch one.
+int ssl_cipher_get_evp(SSL_CTX *ctx, const SSL_SESSION *s, const EVP_CIPHER **enc, const EVP_MD **md,
+                       int *mac_pkey_type, size_t *mac_secret_size, SSL_COMP **comp, int use_etm);
+const EVP_MD *ssl_md(SSL_CTX *ctx, int idx);
+const EVP_MD *ssl_handshake_md(SSL_CONNECTION *s);
+const EVP_MD *ssl_prf_md(SSL_CONNECTION *s);
+uint32_t ssl_get_algorithm2(SSL_CONNECTION *s);
+
+// Ciphers and digests for the TLS layer: an engine's first, then the
+// providers'; only provider objects are counted by the up-ref and free.
+const EVP_CIPHER *ssl_evp_cipher_fetch(KRVN_LIB_CTX *libctx, int nid, const char *properties);
+const EVP_MD *ssl_evp_md_fetch(KRVN_LIB_CTX *libctx, int nid, const char *properties);
+int ssl_evp_cipher_up_ref(const EVP_CIPHER *cipher);
+void ssl_evp_cipher_free(const EVP_CIPHER *cipher);
+int ssl_evp_md_up_ref(const EVP_MD *md);
+void ssl_evp_md_free(const EVP_MD *md);
+void tls_engine_finish(ENGINE *e);
+const EVP_CIPHER *tls_get_cipher_from_engine(int nid);
+const EVP_MD *tls_get_digest_from_engine(int nid);
 
 // The text of a protocol version ("TLSv1", "DTLSv1.2", ..., "unknown").
 const char *ssl_protocol_to_string(int version);

@@ -21,7 +21,6 @@
 #include "ssl/ssl_method.h"
 #include "ssl/statem/statem.h"
 
-typedef struct ssl_session_st SSL_SESSION;
 
 // Type tags of the common header.
 enum : int {
@@ -61,12 +60,28 @@ struct ssl_ctx_st {
   char *propq;
   krvn_ssl_info_cb info_callback;
   CRYPTO_EX_DATA ex_data;
+  // --- cipher-suite algorithms (ssl_load_ciphers, krvn_ssl_unload_ciphers) ---
+  // Fetched once per context: a cipher per encryption row (null where
+  // unavailable and for no encryption), a digest, MAC key type and MAC
+  // secret size per digest row, and the algorithm bits of the suite masks
+  // this context cannot serve.
+  const EVP_CIPHER *ssl_cipher_methods[KRVN_SSL_ENC_NUM_IDX];
+  const EVP_MD *ssl_digest_methods[KRVN_SSL_MD_NUM_IDX];
+  int ssl_mac_pkey_id[KRVN_SSL_MD_NUM_IDX];
+  size_t ssl_mac_secret_size[KRVN_SSL_MD_NUM_IDX];
+  uint32_t disabled_enc_mask;
+  uint32_t disabled_mac_mask;
+  uint32_t disabled_mkey_mask;
+  uint32_t disabled_auth_mask;
+  // --- end of cipher-suite algorithms ---
 };
 
 // What the version-3 layer reads of a session.
 struct ssl_session_st {
+  int ssl_version;
   size_t master_key_length;
   const SSL_CIPHER *cipher;
+  int compress_meth;
 };
 
 // bits of the version-3 flag word
