@@ -5751,30 +5751,30 @@ struct QuorixIFace {
   EVP_PKEY *(*d2i_KeyParams)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 5613 */
   int (*i2d_KeyParams_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 5614 */
   EVP_PKEY *(*d2i_KeyParams_bio)(struct QuorixIFace *Self, int type, EVP_PKEY **a, BIO *in); /* 5615 */
-  APTR Reserved5616; /* 5616 */
-  APTR Reserved5617; /* 5617 */
-  APTR Reserved5618; /* 5618 */
-  APTR Reserved5619; /* 5619 */
-  APTR Reserved5620; /* 5620 */
-  APTR Reserved5621; /* 5621 */
-  APTR Reserved5622; /* 5622 */
-  APTR Reserved5623; /* 5623 */
-  APTR Reserved5624; /* 5624 */
-  APTR Reserved5625; /* 5625 */
-  APTR Reserved5626; /* 5626 */
-  APTR Reserved5627; /* 5627 */
-  APTR Reserved5628; /* 5628 */
-  APTR Reserved5629; /* 5629 */
-  APTR Reserved5630; /* 5630 */
-  APTR Reserved5631; /* 5631 */
+  const char *(*KORVANE_cipher_name)(struct QuorixIFace *Self, const char *stdname); /* 5616 */
+  char *(*SSL_CIPHER_description)(struct QuorixIFace *Self, const SSL_CIPHER *c, char *buf, int size); /* 5617 */
+  const SSL_CIPHER *(*SSL_CIPHER_find)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *ptr); /* 5618 */
+  const char *(*SSL_CIPHER_get_auth_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5619 */
+  int (*SSL_CIPHER_get_auth_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5620 */
+  int (*SSL_CIPHER_get_bits)(struct QuorixIFace *Self, const SSL_CIPHER *c, int *alg_bits); /* 5621 */
+  int (*SSL_CIPHER_get_cipher_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5622 */
+  int (*SSL_CIPHER_get_digest_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5623 */
+  const char *(*SSL_CIPHER_get_enc_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5624 */
+  const EVP_MD *(*SSL_CIPHER_get_handshake_digest)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5625 */
+  uint32_t (*SSL_CIPHER_get_id)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5626 */
+  const char *(*SSL_CIPHER_get_kx_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5627 */
+  int (*SSL_CIPHER_get_kx_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5628 */
+  const char *(*SSL_CIPHER_get_mac_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5629 */
+  const char *(*SSL_CIPHER_get_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5630 */
+  uint16_t (*SSL_CIPHER_get_protocol_id)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5631 */
   int (*EVP_MD_CTX_set_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const KRVN_PARAM *params); /* 5632 */
   int (*EVP_MD_CTX_get_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, KRVN_PARAM *params); /* 5633 */
   BN_CTX *(*BN_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5634 */
   BN_CTX *(*BN_CTX_secure_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5635 */
-  APTR Reserved5636; /* 5636 */
+  const char *(*SSL_CIPHER_get_version)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5636 */
   const KRVN_PARAM *(*KRVN_PARAM_locate_const)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char *key); /* 5637 */
-  APTR Reserved5638; /* 5638 */
-  APTR Reserved5639; /* 5639 */
+  int (*SSL_CIPHER_is_aead)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5638 */
+  const char *(*SSL_CIPHER_standard_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 5639 */
   int (*BN_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5640 */
   int (*BN_priv_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5641 */
   int (*BN_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5642 */
