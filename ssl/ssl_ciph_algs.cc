@@ -303,9 +303,17 @@ int ssl_cipher_get_evp(SSL_CTX *ctx, const SSL_SESSION *s, const EVP_CIPHER **en
     ssl_evp_cipher_free(*enc);
     return 0;
   }
-  if (*enc == nullptr) return 0;
-  if (*md == nullptr && (EVP_CIPHER_get_flags(*enc) & EVP_CIPH_FLAG_AEAD_CIPHER) == 0) return 0;
-  if ((c->algorithm_mac & SSL_AEAD) == 0 && mac_pkey_type != nullptr && *mac_pkey_type == kNidUndef) return 0;
+  // A refused pair gives back the references it took.
+  bool usable = *enc != nullptr &&
+                (*md != nullptr || (EVP_CIPHER_get_flags(*enc) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0) &&
+                ((c->algorithm_mac & SSL_AEAD) != 0 || mac_pkey_type == nullptr || *mac_pkey_type != kNidUndef);
+  if (!usable) {
+    ssl_evp_cipher_free(*enc);
+    ssl_evp_md_free(*md);
+    *enc = nullptr;
+    *md = nullptr;
+    return 0;
+  }
   if (use_etm != 0) return 1;
   if ((s->ssl_version >> 8) != (TLS1_VERSION >> 8) || s->ssl_version < TLS1_VERSION) return 1;
 

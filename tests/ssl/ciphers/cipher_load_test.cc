@@ -170,6 +170,15 @@ TEST(CipherLoad, CipherAndMacOfASession) {
   sess.cipher = suite(0x0081);
   EXPECT_EQ(ssl_cipher_get_evp(ctx.get(), &sess, &enc, &md, nullptr, nullptr, nullptr, 0), 0)
       << "a GOST suite on a context without GOST";
+  // An encryption field that names no row leaves the cipher out: the
+  // digest already taken goes back.
+  SSL_CIPHER odd = *suite(0x002F);
+  odd.algorithm_enc = SSL_DES | SSL_3DES;
+  sess.cipher = &odd;
+  enc = reinterpret_cast<const EVP_CIPHER *>(&odd);
+  EXPECT_EQ(ssl_cipher_get_evp(ctx.get(), &sess, &enc, &md, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(enc, nullptr);
+  EXPECT_EQ(md, nullptr);
 }
 
 TEST(CipherLoad, AlgorithmTwoAndThePrfDigest) {
