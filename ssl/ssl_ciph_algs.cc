@@ -293,8 +293,7 @@ int ssl_cipher_get_evp(SSL_CTX *ctx, const SSL_SESSION *s, const EVP_CIPHER **en
                        int *mac_pkey_type, size_t *mac_secret_size, SSL_COMP **comp, int use_etm) {
   const SSL_CIPHER *c = s->cipher;
   if (c == nullptr) return 0;
-  // No compression method is negotiable yet: the toolkit offers none.
-  if (comp != nullptr) *comp = nullptr;
+  if (comp != nullptr) *comp = ssl3_comp_find(SSL_COMP_get_compression_methods(), s->compress_meth);
   if (enc == nullptr && md == nullptr) return 1;
   if (enc == nullptr || md == nullptr) return 0;
 

@@ -189,6 +189,9 @@ void tls_engine_finish(ENGINE *e);
 const EVP_CIPHER *tls_get_cipher_from_engine(int nid);
 const EVP_MD *tls_get_digest_from_engine(int nid);
 
+// The entry of a compression identifier in a list, or null (also for 0).
+SSL_COMP *ssl3_comp_find(KORVANE_STACK_OF(SSL_COMP) *sk, int n);
+
 // The text of a protocol version ("TLSv1", "DTLSv1.2", ..., "unknown").
 const char *ssl_protocol_to_string(int version);
 

@@ -5780,12 +5780,12 @@ struct QuorixIFace {
   int (*BN_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5642 */
   int (*BN_priv_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5643 */
   int (*BN_generate_prime_ex2)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb, BN_CTX *ctx); /* 5644 */
-  APTR Reserved5645; /* 5645 */
-  APTR Reserved5646; /* 5646 */
-  APTR Reserved5647; /* 5647 */
-  APTR Reserved5648; /* 5648 */
-  APTR Reserved5649; /* 5649 */
-  APTR Reserved5650; /* 5650 */
+  int (*SSL_COMP_add_compression_method)(struct QuorixIFace *Self, int id, COMP_METHOD *cm); /* 5645 */
+  const char *(*SSL_COMP_get0_name)(struct QuorixIFace *Self, const SSL_COMP *comp); /* 5646 */
+  KORVANE_STACK_OF(SSL_COMP) *(*SSL_COMP_get_compression_methods)(struct QuorixIFace *Self); /* 5647 */
+  int (*SSL_COMP_get_id)(struct QuorixIFace *Self, const SSL_COMP *comp); /* 5648 */
+  const char *(*SSL_COMP_get_name)(struct QuorixIFace *Self, const COMP_METHOD *comp); /* 5649 */
+  KORVANE_STACK_OF(SSL_COMP) *(*SSL_COMP_set0_compression_methods)(struct QuorixIFace *Self, KORVANE_STACK_OF(SSL_COMP) *meths); /* 5650 */
   APTR Reserved5651; /* 5651 */
   APTR Reserved5652; /* 5652 */
   APTR Reserved5653; /* 5653 */

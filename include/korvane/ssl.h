@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "korvane/comp.h"
 #include "korvane/init.h"
 #include "korvane/types.h"
 
@@ -99,6 +100,17 @@ int SSL_CIPHER_get_kx_nid(const SSL_CIPHER *c);
 int SSL_CIPHER_get_auth_nid(const SSL_CIPHER *c);
 const EVP_MD *SSL_CIPHER_get_handshake_digest(const SSL_CIPHER *c);
 int SSL_CIPHER_is_aead(const SSL_CIPHER *c);
+
+/* The compression methods a TLS connection may negotiate: one list per
+ * opener, held by the default library context, ordered by identifier.
+ * Adding answers 0 on success and 1 on failure. */
+KRVN_DEFINE_STACK_OF(SSL_COMP)
+KORVANE_STACK_OF(SSL_COMP) *SSL_COMP_get_compression_methods(void);
+KORVANE_STACK_OF(SSL_COMP) *SSL_COMP_set0_compression_methods(KORVANE_STACK_OF(SSL_COMP) *meths);
+int SSL_COMP_add_compression_method(int id, COMP_METHOD *cm);
+const char *SSL_COMP_get_name(const COMP_METHOD *comp);
+const char *SSL_COMP_get0_name(const SSL_COMP *comp);
+int SSL_COMP_get_id(const SSL_COMP *comp);
 long SSL_get_default_timeout(const SSL *s);
 int SSL_in_init(const SSL *s);
 int SSL_in_before(const SSL *s);

@@ -4955,6 +4955,12 @@
 #define QUORIX_SLOT_BN_rand_range_ex 5642
 #define QUORIX_SLOT_BN_priv_rand_range_ex 5643
 #define QUORIX_SLOT_BN_generate_prime_ex2 5644
+#define QUORIX_SLOT_SSL_COMP_add_compression_method 5645
+#define QUORIX_SLOT_SSL_COMP_get0_name 5646
+#define QUORIX_SLOT_SSL_COMP_get_compression_methods 5647
+#define QUORIX_SLOT_SSL_COMP_get_id 5648
+#define QUORIX_SLOT_SSL_COMP_get_name 5649
+#define QUORIX_SLOT_SSL_COMP_set0_compression_methods 5650
 #define QUORIX_SLOT_EVP_MD_get0_name 5655
 #define QUORIX_SLOT_EVP_CIPHER_get0_name 5656
 #define QUORIX_SLOT_EVP_MD_get0_provider 5657
