@@ -99,7 +99,7 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   if (ctx->cert_store == nullptr) return fail_new(ctx, ERR_R_X509_LIB);
   ctx->ctlog_store = CTLOG_STORE_new_ex(libctx, ctx->propq);
   if (ctx->ctlog_store == nullptr) return fail_new(ctx, ERR_R_CT_LIB);
-  // waiting: fetch the cipher and digest tables (failure 0x80014).
+  if (!ssl_load_ciphers(ctx)) return fail_new(ctx, ERR_R_SSL_LIB);
   // waiting: collect the providers' groups (failure 0x80014).
   // waiting: collect the providers' signature algorithms, the certificate-type table (failure 0x80014).
   // waiting: the signature-algorithm lookup cache (failure 0x80014).
@@ -121,7 +121,7 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
     SSL_CTX_free(ctx);
     return nullptr;
   }
-  // waiting: borrow the compression-method list unless the method is DTLS.
+  if (!krvn::ssl::method_is_dtls(meth)) ctx->comp_methods = SSL_COMP_get_compression_methods();
   ctx->split_send_fragment = SSL3_RT_MAX_PLAIN_LENGTH;
   ctx->max_send_fragment = SSL3_RT_MAX_PLAIN_LENGTH;
   draw_ticket_keys(ctx);
@@ -161,7 +161,8 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   KRVN_secure_clear_free(ctx->ext.secure, sizeof(krvn_ticket_keys));
   EVP_MD_free(ctx->md5);
   EVP_MD_free(ctx->sha1);
-  // waiting: the fetched cipher and digest tables, the group and signature-algorithm lists.
+  krvn_ssl_unload_ciphers(ctx);
+  // waiting: the group and signature-algorithm lists.
   KRVN_free(ctx->client_cert_type);
   KRVN_free(ctx->server_cert_type);
   CRYPTO_THREAD_lock_free(ctx->lock);

@@ -22,7 +22,12 @@ KRVN_GLOBAL(static, stage, ssl_strings_stage, {});
 
 namespace {
 
-void init_ssl_base() { KRVN_G(ssl_base_stage).done = 1; }
+// The cipher lookups are binary searches over the sorted tables, so the
+// sort comes before anything can look a suite up.
+void init_ssl_base() {
+  ssl_sort_cipher_list();
+  KRVN_G(ssl_base_stage).done = 1;
+}
 
 void init_load_ssl_strings() {
   void *saved = nullptr;

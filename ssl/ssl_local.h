@@ -24,10 +24,10 @@
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
 #include "ssl/record/record.h"
+#include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_method.h"
 #include "ssl/statem/statem.h"
 
-typedef struct ssl_session_st SSL_SESSION;
 
 // Type tags of the common header.
 enum : int {
@@ -138,6 +138,8 @@ struct ssl_ctx_st {
   krvn_srp_ctx srp_ctx;
   // DANE
   struct dane_ctx_st dane;
+  // compression methods: the library's list, borrowed, never freed here
+  KORVANE_STACK_OF(SSL_COMP) *comp_methods;
   // lock
   CRYPTO_RWLOCK *lock;
   // early data
@@ -157,6 +159,20 @@ struct ssl_ctx_st {
   size_t client_cert_type_len;
   unsigned char *server_cert_type;
   size_t server_cert_type_len;
+  // --- cipher-suite algorithms (ssl_load_ciphers, krvn_ssl_unload_ciphers) ---
+  // Fetched once per context: a cipher per encryption row (null where
+  // unavailable and for no encryption), a digest, MAC key type and MAC
+  // secret size per digest row, and the algorithm bits of the suite masks
+  // this context cannot serve.
+  const EVP_CIPHER *ssl_cipher_methods[KRVN_SSL_ENC_NUM_IDX];
+  const EVP_MD *ssl_digest_methods[KRVN_SSL_MD_NUM_IDX];
+  int ssl_mac_pkey_id[KRVN_SSL_MD_NUM_IDX];
+  size_t ssl_mac_secret_size[KRVN_SSL_MD_NUM_IDX];
+  uint32_t disabled_enc_mask;
+  uint32_t disabled_mac_mask;
+  uint32_t disabled_mkey_mask;
+  uint32_t disabled_auth_mask;
+  // --- end of cipher-suite algorithms ---
 };
 
 // What the version-3 layer and the session cache read of a session.
@@ -166,6 +182,7 @@ struct ssl_session_st {
   const SSL_CIPHER *cipher;
   size_t session_id_length;
   unsigned char session_id[32];
+  int compress_meth;
 };
 
 // bits of the version-3 flag word

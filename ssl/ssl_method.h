@@ -20,7 +20,6 @@
 #include "include/korvane/ssl.h"
 
 typedef struct ssl_connection_st SSL_CONNECTION;
-typedef struct ssl_cipher_st SSL_CIPHER;
 typedef struct ssl_enc_method_st SSL_ENC_METHOD;
 
 // enc_flags of an operations record.

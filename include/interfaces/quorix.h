@@ -6178,8 +6178,8 @@ struct QuorixIFace {
   int (*SSL_set_rfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 6039 */
   int (*SSL_set_session_id_context)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *sid_ctx, unsigned int sid_ctx_len); /* 6040 */
   int (*SSL_set_wfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 6041 */
-  APTR Reserved6042; /* 6042 */
-  APTR Reserved6043; /* 6043 */
+  const char *(*KORVANE_cipher_name)(struct QuorixIFace *Self, const char *stdname); /* 6042 */
+  char *(*SSL_CIPHER_description)(struct QuorixIFace *Self, const SSL_CIPHER *c, char *buf, int size); /* 6043 */
   int (*KRVN_PARAM_modified)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6044 */
   void (*KRVN_PARAM_set_all_not_modified)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6045 */
   EVP_RAND *(*EVP_RAND_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties); /* 6046 */
@@ -6208,36 +6208,36 @@ struct QuorixIFace {
   int (*EVP_RAND_verify_zeroization)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6069 */
   unsigned int (*EVP_RAND_get_strength)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6070 */
   int (*EVP_RAND_get_state)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6071 */
-  APTR Reserved6072; /* 6072 */
-  APTR Reserved6073; /* 6073 */
-  APTR Reserved6074; /* 6074 */
-  APTR Reserved6075; /* 6075 */
+  const SSL_CIPHER *(*SSL_CIPHER_find)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *ptr); /* 6072 */
+  const char *(*SSL_CIPHER_get_auth_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6073 */
+  int (*SSL_CIPHER_get_auth_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6074 */
+  int (*SSL_CIPHER_get_bits)(struct QuorixIFace *Self, const SSL_CIPHER *c, int *alg_bits); /* 6075 */
   int (*KRVN_PARAM_BLD_push_time_t)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, time_t val); /* 6076 */
   KRVN_PARAM *(*KRVN_PARAM_construct_time_t)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, time_t *buf); /* 6077 */
   int (*KRVN_PARAM_get_time_t)(struct QuorixIFace *Self, const KRVN_PARAM *p, time_t *val); /* 6078 */
   int (*KRVN_PARAM_set_time_t)(struct QuorixIFace *Self, KRVN_PARAM *p, time_t val); /* 6079 */
-  APTR Reserved6080; /* 6080 */
-  APTR Reserved6081; /* 6081 */
+  int (*SSL_CIPHER_get_cipher_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6080 */
+  int (*SSL_CIPHER_get_digest_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6081 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_saltlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int saltlen); /* 6082 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 6083 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname); /* 6084 */
-  APTR Reserved6085; /* 6085 */
-  APTR Reserved6086; /* 6086 */
-  APTR Reserved6087; /* 6087 */
-  APTR Reserved6088; /* 6088 */
-  APTR Reserved6089; /* 6089 */
-  APTR Reserved6090; /* 6090 */
-  APTR Reserved6091; /* 6091 */
-  APTR Reserved6092; /* 6092 */
-  APTR Reserved6093; /* 6093 */
-  APTR Reserved6094; /* 6094 */
-  APTR Reserved6095; /* 6095 */
-  APTR Reserved6096; /* 6096 */
-  APTR Reserved6097; /* 6097 */
-  APTR Reserved6098; /* 6098 */
-  APTR Reserved6099; /* 6099 */
-  APTR Reserved6100; /* 6100 */
-  APTR Reserved6101; /* 6101 */
+  const char *(*SSL_CIPHER_get_enc_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6085 */
+  const EVP_MD *(*SSL_CIPHER_get_handshake_digest)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6086 */
+  uint32_t (*SSL_CIPHER_get_id)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6087 */
+  const char *(*SSL_CIPHER_get_kx_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6088 */
+  int (*SSL_CIPHER_get_kx_nid)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6089 */
+  const char *(*SSL_CIPHER_get_mac_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6090 */
+  const char *(*SSL_CIPHER_get_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6091 */
+  uint16_t (*SSL_CIPHER_get_protocol_id)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6092 */
+  const char *(*SSL_CIPHER_get_version)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6093 */
+  int (*SSL_CIPHER_is_aead)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6094 */
+  const char *(*SSL_CIPHER_standard_name)(struct QuorixIFace *Self, const SSL_CIPHER *c); /* 6095 */
+  int (*SSL_COMP_add_compression_method)(struct QuorixIFace *Self, int id, COMP_METHOD *cm); /* 6096 */
+  const char *(*SSL_COMP_get0_name)(struct QuorixIFace *Self, const SSL_COMP *comp); /* 6097 */
+  KORVANE_STACK_OF(SSL_COMP) *(*SSL_COMP_get_compression_methods)(struct QuorixIFace *Self); /* 6098 */
+  int (*SSL_COMP_get_id)(struct QuorixIFace *Self, const SSL_COMP *comp); /* 6099 */
+  const char *(*SSL_COMP_get_name)(struct QuorixIFace *Self, const COMP_METHOD *comp); /* 6100 */
+  KORVANE_STACK_OF(SSL_COMP) *(*SSL_COMP_set0_compression_methods)(struct QuorixIFace *Self, KORVANE_STACK_OF(SSL_COMP) *meths); /* 6101 */
   APTR Reserved6102; /* 6102 */
   APTR Reserved6103; /* 6103 */
   APTR Reserved6104; /* 6104 */

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "korvane/comp.h"
 #include "korvane/init.h"
 #include "korvane/types.h"
 
@@ -91,6 +92,43 @@ int SSL_set_ssl_method(SSL *s, const SSL_METHOD *method);
 int SSL_is_dtls(const SSL *s);
 int SSL_is_tls(const SSL *s);
 int SSL_is_quic(const SSL *s);
+
+/* Cipher suites: constant rows, found by their two wire bytes or their
+ * standard name. A null row reads as "(NONE)" where a text is asked for. */
+const SSL_CIPHER *SSL_CIPHER_find(SSL *ssl, const unsigned char *ptr);
+const char *SSL_CIPHER_get_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_standard_name(const SSL_CIPHER *c);
+const char *KORVANE_cipher_name(const char *stdname);
+uint32_t SSL_CIPHER_get_id(const SSL_CIPHER *c);
+uint16_t SSL_CIPHER_get_protocol_id(const SSL_CIPHER *c);
+int SSL_CIPHER_get_bits(const SSL_CIPHER *c, int *alg_bits);
+const char *SSL_CIPHER_get_version(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_kx_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_auth_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_enc_name(const SSL_CIPHER *c);
+const char *SSL_CIPHER_get_mac_name(const SSL_CIPHER *c);
+/* Without a buffer a new one of 128 bytes (freed with KRVN_free);
+ * a buffer below 128 bytes is refused. */
+char *SSL_CIPHER_description(const SSL_CIPHER *c, char *buf, int size);
+/* The object identifiers of a suite's algorithms, 0 for a null suite or a
+ * field that names no single algorithm. */
+int SSL_CIPHER_get_cipher_nid(const SSL_CIPHER *c);
+int SSL_CIPHER_get_digest_nid(const SSL_CIPHER *c);
+int SSL_CIPHER_get_kx_nid(const SSL_CIPHER *c);
+int SSL_CIPHER_get_auth_nid(const SSL_CIPHER *c);
+const EVP_MD *SSL_CIPHER_get_handshake_digest(const SSL_CIPHER *c);
+int SSL_CIPHER_is_aead(const SSL_CIPHER *c);
+
+/* The compression methods a TLS connection may negotiate: one list per
+ * opener, held by the default library context, ordered by identifier.
+ * Adding answers 0 on success and 1 on failure. */
+KRVN_DEFINE_STACK_OF(SSL_COMP)
+KORVANE_STACK_OF(SSL_COMP) *SSL_COMP_get_compression_methods(void);
+KORVANE_STACK_OF(SSL_COMP) *SSL_COMP_set0_compression_methods(KORVANE_STACK_OF(SSL_COMP) *meths);
+int SSL_COMP_add_compression_method(int id, COMP_METHOD *cm);
+const char *SSL_COMP_get_name(const COMP_METHOD *comp);
+const char *SSL_COMP_get0_name(const SSL_COMP *comp);
+int SSL_COMP_get_id(const SSL_COMP *comp);
 long SSL_get_default_timeout(const SSL *s);
 int SSL_in_init(const SSL *s);
 /* Back to the state of a new connection, on its default method; streams,

@@ -71,11 +71,13 @@ typedef struct ui_st UI;
 typedef struct ui_method_st UI_METHOD;
 typedef struct ui_string_st UI_STRING;
 /* The TLS objects: a connection (or QUIC object) behind its common header,
- * a context, and a constant protocol method row. */
+ * a context, a constant protocol method row and a constant cipher-suite
+ * row. */
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_method_st SSL_METHOD;
 typedef struct ctlog_store_st CTLOG_STORE;
+typedef struct ssl_cipher_st SSL_CIPHER;
 /* A password callback: fills buf (size bytes) and returns the length, or a
  * negative value; rwflag is nonzero when the password is for writing. */
 typedef int pem_password_cb(char *buf, int size, int rwflag, void *userdata);

@@ -36,6 +36,7 @@ def main():
         ["gen_curve448_tables.py"],
         ["gen_bn_mont16_adx.py"],
         ["gen_bn_mont_blocks_adx.py"],
+        ["gen_cipher_suites.py"],
     ]
     # The 68k forms come from the types on the target, so they need the
     # PowerPC compiler and qemu; a host without them cannot say.

@@ -124,7 +124,7 @@ TEST(ContextNew, ANullMethodIsRefusedWithNothingAllocated) {
 // property-query copy and the secure block name none).
 TEST(ContextNew, AFailureAtEveryStepLeavesNothingAndNamesItsReason) {
   SSL_CTX_free(SSL_CTX_new_ex(nullptr, "provider=default", TLS_any_version_method()));
-  const int allowed[] = {0, ERR_R_CRYPTO_LIB, ERR_R_X509_LIB, ERR_R_CT_LIB, ERR_R_RAND_LIB};
+  const int allowed[] = {0, ERR_R_CRYPTO_LIB, ERR_R_X509_LIB, ERR_R_CT_LIB, ERR_R_RAND_LIB, ERR_R_SSL_LIB};
   std::set<int> seen;
   for (long step = 0;; ++step) {
     ERR_clear_error();
@@ -182,6 +182,23 @@ TEST(ContextNew, ARandomFailureForTicketKeysOnlyTurnsTicketsOff) {
   EXPECT_EQ(SSL_CTX_new(TLS_any_version_method()), nullptr);
   EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), ERR_R_RAND_LIB);
   ERR_clear_error();
+}
+
+// A TLS context borrows the library's compression list and fetches its
+// suite algorithms; a DTLS context borrows no compression list.
+TEST(ContextNew, CompressionListAndSuiteAlgorithms) {
+  CtxPtr tls(SSL_CTX_new(TLS_any_version_method()));
+  CtxPtr dtls(SSL_CTX_new(DTLS_any_version_method()));
+  ASSERT_NE(tls, nullptr);
+  ASSERT_NE(dtls, nullptr);
+  ERR_clear_error();
+  EXPECT_EQ(tls->comp_methods, SSL_COMP_get_compression_methods());
+  EXPECT_EQ(dtls->comp_methods, nullptr);
+  for (SSL_CTX *c : {tls.get(), dtls.get()}) {
+    EXPECT_EQ(c->disabled_enc_mask & SSL_AES128GCM, 0u);
+    EXPECT_EQ(c->disabled_mac_mask & SSL_SHA256, 0u);
+    EXPECT_NE(c->disabled_enc_mask & SSL_eGOST2814789CNT, 0u);
+  }
 }
 
 TEST(ContextReferences, TheLastFreeDestroys) {
