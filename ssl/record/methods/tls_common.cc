@@ -430,4 +430,4 @@ constexpr KRVN_RECORD_METHOD make_tls_method() {
 
 }  // namespace
 
-extern "C" const KRVN_RECORD_METHOD krvn_tls_record_method = make_tls_method();
+extern "C" constinit const KRVN_RECORD_METHOD krvn_tls_record_method = make_tls_method();

@@ -93,9 +93,9 @@ constexpr RECORD_FUNCTIONS make_dtls_any() {
 
 // SSL 3.0 and TLS 1.0 to 1.2 differ in their protection and in writing
 // several records at once, which their own operations bring.
-extern "C" const RECORD_FUNCTIONS tls_1_funcs = make_tls_1();
-extern "C" const RECORD_FUNCTIONS ssl_3_0_funcs = make_tls_1();
-extern "C" const RECORD_FUNCTIONS tls_1_3_funcs = make_tls_1_3();
-extern "C" const RECORD_FUNCTIONS tls_any_funcs = make_tls_any();
-extern "C" const RECORD_FUNCTIONS dtls_1_funcs = make_dtls_1();
-extern "C" const RECORD_FUNCTIONS dtls_any_funcs = make_dtls_any();
+extern "C" constinit const RECORD_FUNCTIONS tls_1_funcs = make_tls_1();
+extern "C" constinit const RECORD_FUNCTIONS ssl_3_0_funcs = make_tls_1();
+extern "C" constinit const RECORD_FUNCTIONS tls_1_3_funcs = make_tls_1_3();
+extern "C" constinit const RECORD_FUNCTIONS tls_any_funcs = make_tls_any();
+extern "C" constinit const RECORD_FUNCTIONS dtls_1_funcs = make_dtls_1();
+extern "C" constinit const RECORD_FUNCTIONS dtls_any_funcs = make_dtls_any();
