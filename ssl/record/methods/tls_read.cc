@@ -89,7 +89,8 @@ int read_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, bool first_slot) {
   if (rret < KRVN_RECORD_RETURN_SUCCESS) return rret;
   rl->rstate = KRVN_RL_READ_BODY;
   const unsigned char *p = rl->packet;
-  if (rl->packet_length < 3) return KRVN_RLAYERfatal(rl, SSL_AD_DECODE_ERROR, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL;
+  if (rl->packet_length < 3)
+    return KRVN_RLAYERfatal(rl, SSL_AD_DECODE_ERROR, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL;
   if (rl->role == KRVN_RECORD_ROLE_SERVER && rl->is_first_record && (p[0] & 0x80) != 0 && p[2] == 1) {
     // A version-2 ClientHello: two length bytes, then the body.
     rec->type = KRVN_RT_HANDSHAKE;
@@ -254,7 +255,8 @@ int tls_setup_read_buffer(TLS_RECORD_LAYER *rl) {
 int tls_default_read_n(TLS_RECORD_LAYER *rl, size_t n, size_t max, int extend, int clearold, size_t *readbytes) {
   if (n == 0) return KRVN_RECORD_RETURN_NON_FATAL_ERR;
   TLS_BUFFER &rb = rl->rbuf;
-  if (rb.buf == nullptr) return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL;
+  if (rb.buf == nullptr)
+    return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL;
   size_t left = rb.left;
   const size_t align = payload_align(rb.buf);
   if (!extend) {
@@ -367,8 +369,10 @@ int tls_get_more_records(TLS_RECORD_LAYER *rl) {
 }
 
 int tls_default_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec) {
-  if (rec->rec_version != rl->version) return KRVN_RLAYERfatal(rl, SSL_AD_PROTOCOL_VERSION, SSL_R_WRONG_VERSION_NUMBER), 0;
-  const size_t max = rl->compctx != nullptr ? KRVN_MAX_ENCRYPTED_LENGTH : KRVN_MAX_ENCRYPTED_LENGTH - KRVN_MAX_COMPRESSED_OVERHEAD;
+  if (rec->rec_version != rl->version)
+    return KRVN_RLAYERfatal(rl, SSL_AD_PROTOCOL_VERSION, SSL_R_WRONG_VERSION_NUMBER), 0;
+  const size_t max = rl->compctx != nullptr ? KRVN_MAX_ENCRYPTED_LENGTH
+                                            : KRVN_MAX_PLAIN_LENGTH + KRVN_MAX_ENCRYPTED_OVERHEAD;
   if (rec->length > max) return KRVN_RLAYERfatal(rl, KRVN_RL_AD_RECORD_OVERFLOW, SSL_R_ENCRYPTED_LENGTH_TOO_LONG), 0;
   return 1;
 }

@@ -60,8 +60,8 @@ TEST_F(RecordLayer, ConstructorRefusals) {
     KRVN_PARAM settings[2];
     const char *reason;
   } cases[] = {
-      {"unknown setting", TLS_ANY_VERSION, 0, {KRVN_PARAM_construct_int("no_such_key", &one), KRVN_PARAM_construct_end()},
-       "unknown mandatory parameter"},
+      {"unknown setting", TLS_ANY_VERSION, 0,
+       {KRVN_PARAM_construct_int("no_such_key", &one), KRVN_PARAM_construct_end()}, "unknown mandatory parameter"},
       {"text for a number", TLS_ANY_VERSION, 0,
        {KRVN_PARAM_construct_utf8_string("max_frag_len", text, 0), KRVN_PARAM_construct_end()},
        "failed to get parameter"},
@@ -76,9 +76,7 @@ TEST_F(RecordLayer, ConstructorRefusals) {
     EXPECT_EQ(l, nullptr);
     EXPECT_EQ(reason_text(), c.reason);
   }
-  uint64_t bad = 0;
   KRVN_PARAM opts[] = {KRVN_PARAM_construct_utf8_string("options", text, 0), KRVN_PARAM_construct_end()};
-  (void)bad;
   KRVN_RECORD_LAYER *l = nullptr;
   EXPECT_EQ(construct(TLS_ANY_VERSION, 0, nullptr, opts, &l), KRVN_RECORD_RETURN_FATAL);
   EXPECT_EQ(l, nullptr);

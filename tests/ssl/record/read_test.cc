@@ -76,7 +76,8 @@ TEST_F(RecordRead, HeaderTable) {
 }
 
 TEST_F(RecordRead, GnutlsClientHelloReadsAsOneHandshakeRecord) {
-  const Bytes wire = qtest::unhex(qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/record/gnutls_client_hello.txt")[0]["Record"]);
+  const auto kat = qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/record/gnutls_client_hello.txt");
+  const Bytes wire = qtest::unhex(kat.at(0)["Record"]);
   Layer l;
   l.feed(wire);
   Layer::Read r = l.take();
