@@ -124,6 +124,25 @@ TEST_F(RecordRead, EndOfInputAndMissingStream) {
   EXPECT_EQ(n, 99u);
 }
 
+// The byte reader serves DTLS too: one transport read is one datagram, and
+// a record never reaches past it.
+TEST_F(RecordRead, DatagramReadsStayInsideTheDatagram) {
+  Layer l;
+  l.rl->isdtls = 1;
+  ASSERT_EQ(tls_setup_read_buffer(l.rl), 1);
+  EXPECT_EQ(l.rl->rbuf.len, 16384u + 13 + 327);
+  l.feed(Bytes(20, 7));
+  l.feed(Bytes(50, 8));
+  size_t n = 0;
+  ASSERT_EQ(tls_default_read_n(l.rl, 13, l.rl->rbuf.len, 0, 1, &n), KRVN_RECORD_RETURN_SUCCESS);
+  EXPECT_EQ(n, 13u);
+  EXPECT_EQ(l.rl->rbuf.left, 57u) << "the memory stream gave all it held at once";
+  ASSERT_EQ(tls_default_read_n(l.rl, 100, 100, 1, 0, &n), KRVN_RECORD_RETURN_SUCCESS);
+  EXPECT_EQ(n, 57u) << "what is left, no more";
+  EXPECT_EQ(l.rl->packet_length, 70u);
+  EXPECT_EQ(tls_default_read_n(l.rl, 5, 5, 1, 0, &n), KRVN_RECORD_RETURN_NON_FATAL_ERR);
+}
+
 TEST_F(RecordRead, EmptyRecordLimit) {
   const Bytes empty = record(KRVN_RT_APPLICATION_DATA, TLS1_2_VERSION, {});
   Layer l;
