@@ -1,0 +1,101 @@
+// The six version tables a layer chooses from when it is created. Slots
+// a version does not have stay null; slots whose operation comes with the
+// protection and writing code hold their own undefined operation, which
+// records "called a function you should not call" and fails.
+#include "ssl/record/methods/recmethod_local.h"
+#include "ssl/ssl_method.h"
+
+namespace {
+
+using krvn::ssl::unbuilt;
+
+// The slots every TLS table shares in reading.
+constexpr RECORD_FUNCTIONS tls_reader(RECORD_FUNCTIONS f) {
+  f.read_n = tls_default_read_n;
+  f.get_more_records = tls_get_more_records;
+  return f;
+}
+
+// What the writing code fills in later, the same for every table.
+constexpr RECORD_FUNCTIONS unbuilt_writer(RECORD_FUNCTIONS f) {
+  f.write_records = unbuilt<&RECORD_FUNCTIONS::write_records>;
+  f.allocate_write_buffers = unbuilt<&RECORD_FUNCTIONS::allocate_write_buffers>;
+  f.initialise_write_packets = unbuilt<&RECORD_FUNCTIONS::initialise_write_packets>;
+  f.prepare_record_header = unbuilt<&RECORD_FUNCTIONS::prepare_record_header>;
+  f.prepare_for_encryption = unbuilt<&RECORD_FUNCTIONS::prepare_for_encryption>;
+  f.post_encryption_processing = unbuilt<&RECORD_FUNCTIONS::post_encryption_processing>;
+  return f;
+}
+
+constexpr RECORD_FUNCTIONS unbuilt_protection(RECORD_FUNCTIONS f) {
+  f.set_crypto_state = unbuilt<&RECORD_FUNCTIONS::set_crypto_state>;
+  f.cipher = unbuilt<&RECORD_FUNCTIONS::cipher>;
+  return f;
+}
+
+constexpr RECORD_FUNCTIONS make_tls_1() {
+  RECORD_FUNCTIONS f = unbuilt_protection(unbuilt_writer(tls_reader({})));
+  f.mac = unbuilt<&RECORD_FUNCTIONS::mac>;
+  f.set_protocol_version = tls_default_set_protocol_version;
+  f.validate_record_header = tls_default_validate_record_header;
+  f.post_process_record = tls_default_post_process_record;
+  f.get_max_records = unbuilt<&RECORD_FUNCTIONS::get_max_records>;
+  return f;
+}
+
+constexpr RECORD_FUNCTIONS make_tls_1_3() {
+  RECORD_FUNCTIONS f = unbuilt_protection(unbuilt_writer(tls_reader({})));
+  f.set_protocol_version = tls_default_set_protocol_version;
+  f.validate_record_header = unbuilt<&RECORD_FUNCTIONS::validate_record_header>;
+  f.post_process_record = unbuilt<&RECORD_FUNCTIONS::post_process_record>;
+  f.get_max_records = unbuilt<&RECORD_FUNCTIONS::get_max_records>;
+  f.get_record_type = unbuilt<&RECORD_FUNCTIONS::get_record_type>;
+  f.add_record_padding = unbuilt<&RECORD_FUNCTIONS::add_record_padding>;
+  return f;
+}
+
+constexpr RECORD_FUNCTIONS make_tls_any() {
+  RECORD_FUNCTIONS f = unbuilt_writer(tls_reader({}));
+  f.set_crypto_state = tls_any_set_crypto_state;
+  f.cipher = tls_any_cipher;
+  f.set_protocol_version = tls_any_set_protocol_version;
+  f.validate_record_header = tls_validate_record_header;
+  f.post_process_record = tls_default_post_process_record;
+  f.get_max_records = unbuilt<&RECORD_FUNCTIONS::get_max_records>;
+  f.prepare_for_encryption = tls_any_prepare_for_encryption;
+  return f;
+}
+
+// The DTLS tables read through the DTLS record reader, which comes with
+// the DTLS layer.
+constexpr RECORD_FUNCTIONS dtls_reader(RECORD_FUNCTIONS f) {
+  f.read_n = tls_default_read_n;
+  f.get_more_records = unbuilt<&RECORD_FUNCTIONS::get_more_records>;
+  return f;
+}
+
+constexpr RECORD_FUNCTIONS make_dtls_1() {
+  RECORD_FUNCTIONS f = unbuilt_protection(unbuilt_writer(dtls_reader({})));
+  f.mac = unbuilt<&RECORD_FUNCTIONS::mac>;
+  f.set_protocol_version = tls_default_set_protocol_version;
+  return f;
+}
+
+constexpr RECORD_FUNCTIONS make_dtls_any() {
+  RECORD_FUNCTIONS f = unbuilt_writer(dtls_reader({}));
+  f.set_crypto_state = tls_any_set_crypto_state;
+  f.cipher = tls_any_cipher;
+  f.set_protocol_version = dtls_any_set_protocol_version;
+  return f;
+}
+
+}  // namespace
+
+// SSL 3.0 and TLS 1.0 to 1.2 differ in their protection and in writing
+// several records at once, which their own operations bring.
+extern "C" constinit const RECORD_FUNCTIONS tls_1_funcs = make_tls_1();
+extern "C" constinit const RECORD_FUNCTIONS ssl_3_0_funcs = make_tls_1();
+extern "C" constinit const RECORD_FUNCTIONS tls_1_3_funcs = make_tls_1_3();
+extern "C" constinit const RECORD_FUNCTIONS tls_any_funcs = make_tls_any();
+extern "C" constinit const RECORD_FUNCTIONS dtls_1_funcs = make_dtls_1();
+extern "C" constinit const RECORD_FUNCTIONS dtls_any_funcs = make_dtls_any();
