@@ -7,6 +7,7 @@
 #include "frame/pkey_slots.h"
 #include "frame/store_slots.h"
 #include "frame/adapters.h"
+#include "include/korvane/ct.h"
 #include "include/korvane/ts.h"
 #include "include/korvane/crmf.h"
 #include "include/korvane/cmp.h"

@@ -39,6 +39,7 @@
 #include "korvane/crypto.h"
 #include "korvane/crypto_str.h"
 #include "korvane/cryptoerr.h"
+#include "korvane/ct.h"
 #include "korvane/cterr.h"
 #include "korvane/decoder.h"
 #include "korvane/des.h"
@@ -5803,8 +5804,8 @@ struct QuorixIFace {
   int (*OCSP_single_get0_status)(struct QuorixIFace *Self, OCSP_SINGLERESP *single, int *reason, ASN1_GENERALIZEDTIME **revtime, ASN1_GENERALIZEDTIME **thisupd, ASN1_GENERALIZEDTIME **nextupd); /* 5666 */
   void (*ERR_set_error)(struct QuorixIFace *Self, int lib, int reason, const char *fmt, ...); /* 5667 */
   X509_EXTENSION *(*OCSP_url_svcloc_new)(struct QuorixIFace *Self, const X509_NAME *issuer, const char **urls); /* 5668 */
-  APTR Reserved5669; /* 5669 */
-  APTR Reserved5670; /* 5670 */
+  void (*SCT_LIST_free)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * a); /* 5669 */
+  void (*SCT_free)(struct QuorixIFace *Self, SCT *sct); /* 5670 */
   int (*KRVN_PARAM_allocate_from_text)(struct QuorixIFace *Self, KRVN_PARAM *to, const KRVN_PARAM *paramdefs, const char *key, const char *value, size_t value_n, int *found); /* 5671 */
   const KRVN_PARAM *(*EVP_MD_gettable_params)(struct QuorixIFace *Self, const EVP_MD *digest); /* 5672 */
   const KRVN_PARAM *(*EVP_MD_CTX_settable_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 5673 */
@@ -5842,39 +5843,39 @@ struct QuorixIFace {
   const KRVN_PARAM *(*EVP_KDF_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5705 */
   const KRVN_PARAM *(*EVP_KDF_settable_ctx_params)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 5706 */
   void (*EVP_KDF_do_all_provided)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, void (*fn)(EVP_KDF *kdf, void *arg), void *arg); /* 5707 */
-  APTR Reserved5708; /* 5708 */
-  APTR Reserved5709; /* 5709 */
-  APTR Reserved5710; /* 5710 */
-  APTR Reserved5711; /* 5711 */
-  APTR Reserved5712; /* 5712 */
-  APTR Reserved5713; /* 5713 */
-  APTR Reserved5714; /* 5714 */
-  APTR Reserved5715; /* 5715 */
-  APTR Reserved5716; /* 5716 */
+  size_t (*SCT_get0_extensions)(struct QuorixIFace *Self, const SCT *sct, unsigned char **ext); /* 5708 */
+  size_t (*SCT_get0_log_id)(struct QuorixIFace *Self, const SCT *sct, unsigned char **log_id); /* 5709 */
+  size_t (*SCT_get0_signature)(struct QuorixIFace *Self, const SCT *sct, unsigned char **sig); /* 5710 */
+  ct_log_entry_type_t (*SCT_get_log_entry_type)(struct QuorixIFace *Self, const SCT *sct); /* 5711 */
+  int (*SCT_get_signature_nid)(struct QuorixIFace *Self, const SCT *sct); /* 5712 */
+  sct_source_t (*SCT_get_source)(struct QuorixIFace *Self, const SCT *sct); /* 5713 */
+  uint64_t (*SCT_get_timestamp)(struct QuorixIFace *Self, const SCT *sct); /* 5714 */
+  sct_validation_status_t (*SCT_get_validation_status)(struct QuorixIFace *Self, const SCT *sct); /* 5715 */
+  sct_version_t (*SCT_get_version)(struct QuorixIFace *Self, const SCT *sct); /* 5716 */
   int (*EVP_CIPHER_CTX_get_tag_length)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 5717 */
-  APTR Reserved5718; /* 5718 */
-  APTR Reserved5719; /* 5719 */
-  APTR Reserved5720; /* 5720 */
-  APTR Reserved5721; /* 5721 */
-  APTR Reserved5722; /* 5722 */
-  APTR Reserved5723; /* 5723 */
-  APTR Reserved5724; /* 5724 */
+  SCT *(*SCT_new)(struct QuorixIFace *Self); /* 5718 */
+  SCT *(*SCT_new_from_base64)(struct QuorixIFace *Self, unsigned char version, const char *logid_base64, ct_log_entry_type_t entry_type, uint64_t timestamp, const char *extensions_base64, const char *signature_base64); /* 5719 */
+  void (*SCT_set0_extensions)(struct QuorixIFace *Self, SCT *sct, unsigned char *ext, size_t ext_len); /* 5720 */
+  int (*SCT_set0_log_id)(struct QuorixIFace *Self, SCT *sct, unsigned char *log_id, size_t log_id_len); /* 5721 */
+  void (*SCT_set0_signature)(struct QuorixIFace *Self, SCT *sct, unsigned char *sig, size_t sig_len); /* 5722 */
+  int (*SCT_set1_extensions)(struct QuorixIFace *Self, SCT *sct, const unsigned char *ext, size_t ext_len); /* 5723 */
+  int (*SCT_set1_log_id)(struct QuorixIFace *Self, SCT *sct, const unsigned char *log_id, size_t log_id_len); /* 5724 */
   int (*EVP_CIPHER_is_a)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, const char *name); /* 5725 */
   int (*EVP_MAC_is_a)(struct QuorixIFace *Self, const EVP_MAC *mac, const char *name); /* 5726 */
   const KRVN_PARAM *(*EVP_MD_settable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5727 */
   const KRVN_PARAM *(*EVP_MD_gettable_ctx_params)(struct QuorixIFace *Self, const EVP_MD *md); /* 5728 */
-  APTR Reserved5729; /* 5729 */
-  APTR Reserved5730; /* 5730 */
-  APTR Reserved5731; /* 5731 */
-  APTR Reserved5732; /* 5732 */
-  APTR Reserved5733; /* 5733 */
-  APTR Reserved5734; /* 5734 */
-  APTR Reserved5735; /* 5735 */
-  APTR Reserved5736; /* 5736 */
-  APTR Reserved5737; /* 5737 */
-  APTR Reserved5738; /* 5738 */
-  APTR Reserved5739; /* 5739 */
-  APTR Reserved5740; /* 5740 */
+  int (*SCT_set1_signature)(struct QuorixIFace *Self, SCT *sct, const unsigned char *sig, size_t sig_len); /* 5729 */
+  int (*SCT_set_log_entry_type)(struct QuorixIFace *Self, SCT *sct, ct_log_entry_type_t entry_type); /* 5730 */
+  int (*SCT_set_signature_nid)(struct QuorixIFace *Self, SCT *sct, int nid); /* 5731 */
+  int (*SCT_set_source)(struct QuorixIFace *Self, SCT *sct, sct_source_t source); /* 5732 */
+  void (*SCT_set_timestamp)(struct QuorixIFace *Self, SCT *sct, uint64_t timestamp); /* 5733 */
+  int (*SCT_set_version)(struct QuorixIFace *Self, SCT *sct, sct_version_t version); /* 5734 */
+  KORVANE_STACK_OF(SCT) * (*d2i_SCT_LIST)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, long len); /* 5735 */
+  int (*i2d_SCT_LIST)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * a, unsigned char **pp); /* 5736 */
+  int (*i2o_SCT)(struct QuorixIFace *Self, const SCT *sct, unsigned char **out); /* 5737 */
+  int (*i2o_SCT_LIST)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * a, unsigned char **pp); /* 5738 */
+  SCT *(*o2i_SCT)(struct QuorixIFace *Self, SCT **psct, const unsigned char **in, size_t len); /* 5739 */
+  KORVANE_STACK_OF(SCT) * (*o2i_SCT_LIST)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, size_t len); /* 5740 */
   APTR Reserved5741; /* 5741 */
   APTR Reserved5742; /* 5742 */
   APTR Reserved5743; /* 5743 */
