@@ -5876,20 +5876,20 @@ struct QuorixIFace {
   int (*i2o_SCT_LIST)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * a, unsigned char **pp); /* 5738 */
   SCT *(*o2i_SCT)(struct QuorixIFace *Self, SCT **psct, const unsigned char **in, size_t len); /* 5739 */
   KORVANE_STACK_OF(SCT) * (*o2i_SCT_LIST)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, size_t len); /* 5740 */
-  APTR Reserved5741; /* 5741 */
-  APTR Reserved5742; /* 5742 */
-  APTR Reserved5743; /* 5743 */
-  APTR Reserved5744; /* 5744 */
-  APTR Reserved5745; /* 5745 */
-  APTR Reserved5746; /* 5746 */
-  APTR Reserved5747; /* 5747 */
-  APTR Reserved5748; /* 5748 */
-  APTR Reserved5749; /* 5749 */
-  APTR Reserved5750; /* 5750 */
-  APTR Reserved5751; /* 5751 */
-  APTR Reserved5752; /* 5752 */
-  APTR Reserved5753; /* 5753 */
-  APTR Reserved5754; /* 5754 */
+  void (*CTLOG_STORE_free)(struct QuorixIFace *Self, CTLOG_STORE *store); /* 5741 */
+  const CTLOG *(*CTLOG_STORE_get0_log_by_id)(struct QuorixIFace *Self, const CTLOG_STORE *store, const uint8_t *log_id, size_t log_id_len); /* 5742 */
+  int (*CTLOG_STORE_load_default_file)(struct QuorixIFace *Self, CTLOG_STORE *store); /* 5743 */
+  int (*CTLOG_STORE_load_file)(struct QuorixIFace *Self, CTLOG_STORE *store, const char *file); /* 5744 */
+  CTLOG_STORE *(*CTLOG_STORE_new)(struct QuorixIFace *Self); /* 5745 */
+  CTLOG_STORE *(*CTLOG_STORE_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5746 */
+  void (*CTLOG_free)(struct QuorixIFace *Self, CTLOG *log); /* 5747 */
+  void (*CTLOG_get0_log_id)(struct QuorixIFace *Self, const CTLOG *log, const uint8_t **log_id, size_t *log_id_len); /* 5748 */
+  const char *(*CTLOG_get0_name)(struct QuorixIFace *Self, const CTLOG *log); /* 5749 */
+  EVP_PKEY *(*CTLOG_get0_public_key)(struct QuorixIFace *Self, const CTLOG *log); /* 5750 */
+  CTLOG *(*CTLOG_new)(struct QuorixIFace *Self, EVP_PKEY *public_key, const char *name); /* 5751 */
+  CTLOG *(*CTLOG_new_ex)(struct QuorixIFace *Self, EVP_PKEY *public_key, const char *name, KRVN_LIB_CTX *libctx, const char *propq); /* 5752 */
+  int (*CTLOG_new_from_base64)(struct QuorixIFace *Self, CTLOG **ct_log, const char *pkey_base64, const char *name); /* 5753 */
+  int (*CTLOG_new_from_base64_ex)(struct QuorixIFace *Self, CTLOG **ct_log, const char *pkey_base64, const char *name, KRVN_LIB_CTX *libctx, const char *propq); /* 5754 */
   APTR Reserved5755; /* 5755 */
   APTR Reserved5756; /* 5756 */
   APTR Reserved5757; /* 5757 */

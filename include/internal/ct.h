@@ -1,5 +1,5 @@
-// The timestamp record and the pieces of its codec that the verifier, the
-// printer and the TLS library share: the completeness tests, the signature
+// The timestamp and log records and the pieces of its codec that the verifier,
+// the printer and the TLS library share: the completeness tests, the signature
 // part on its own, and base64 fields decoded to bytes.
 #ifndef QUORIX_INTERNAL_CT_H
 #define QUORIX_INTERNAL_CT_H
@@ -42,6 +42,20 @@ int SCT_is_complete(const SCT *sct);
 // (the writer's out pointer as for i2o_SCT); -1 on failure.
 int o2i_SCT_signature(SCT *sct, const unsigned char **in, size_t len);
 int i2o_SCT_signature(const SCT *sct, unsigned char **out);
+
+struct ctlog_st {
+  KRVN_LIB_CTX *libctx;  // not owned
+  char *propq;
+  char *name;
+  unsigned char log_id[32];
+  EVP_PKEY *public_key;
+};
+
+struct ctlog_store_st {
+  KRVN_LIB_CTX *libctx;  // not owned
+  char *propq;
+  KORVANE_STACK_OF(CTLOG) * logs;
+};
 
 // Decodes base64 text into a fresh buffer: the decoded length, 0 for empty
 // text (no buffer), -1 on failure.

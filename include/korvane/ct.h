@@ -1,7 +1,8 @@
 /* Certificate transparency: signed certificate timestamps, their TLS
  * encodings (one timestamp, a list, the DER OCTET STRING that carries a
  * list in certificate and status-response extensions) and timestamps built
- * from base64 fields. */
+ * from base64 fields; the trusted logs and their store, filled from a log
+ * list file. */
 #ifndef KORVANE_CT_H
 #define KORVANE_CT_H
 
@@ -10,13 +11,17 @@
 
 #include "korvane/cterr.h"
 #include "korvane/stack.h"
+#include "korvane/types.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 typedef struct sct_st SCT;
+typedef struct ctlog_st CTLOG;
+typedef struct ctlog_store_st CTLOG_STORE;
 KRVN_DEFINE_STACK_OF(SCT)
+KRVN_DEFINE_STACK_OF(CTLOG)
 
 typedef enum {
   CT_LOG_ENTRY_TYPE_NOT_SET = -1,
@@ -89,19 +94,40 @@ sct_validation_status_t SCT_get_validation_status(const SCT *sct);
 
 SCT *o2i_SCT(SCT **psct, const unsigned char **in, size_t len);
 int i2o_SCT(const SCT *sct, unsigned char **out);
-KORVANE_STACK_OF(SCT) * o2i_SCT_LIST(KORVANE_STACK_OF(SCT) * *a,
-                                     const unsigned char **pp, size_t len);
+KORVANE_STACK_OF(SCT) * o2i_SCT_LIST(KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, size_t len);
 int i2o_SCT_LIST(const KORVANE_STACK_OF(SCT) * a, unsigned char **pp);
-KORVANE_STACK_OF(SCT) * d2i_SCT_LIST(KORVANE_STACK_OF(SCT) * *a,
-                                     const unsigned char **pp, long len);
+KORVANE_STACK_OF(SCT) * d2i_SCT_LIST(KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, long len);
 int i2d_SCT_LIST(const KORVANE_STACK_OF(SCT) * a, unsigned char **pp);
 
 /* A complete v1 timestamp from base64 log ID, extensions and signature (the
  * signature in its TLS form: hash, signature algorithm, length, bytes). */
-SCT *SCT_new_from_base64(unsigned char version, const char *logid_base64,
-                         ct_log_entry_type_t entry_type, uint64_t timestamp,
-                         const char *extensions_base64,
-                         const char *signature_base64);
+SCT *SCT_new_from_base64(unsigned char version, const char *logid_base64, ct_log_entry_type_t entry_type,
+                         uint64_t timestamp, const char *extensions_base64, const char *signature_base64);
+
+/* ---- logs and the store of trusted logs ---- */
+
+/* The log takes the key only on success. */
+CTLOG *CTLOG_new_ex(EVP_PKEY *public_key, const char *name, KRVN_LIB_CTX *libctx, const char *propq);
+CTLOG *CTLOG_new(EVP_PKEY *public_key, const char *name);
+/* From the base64 DER SubjectPublicKeyInfo of the log's key. */
+int CTLOG_new_from_base64_ex(CTLOG **ct_log, const char *pkey_base64, const char *name, KRVN_LIB_CTX *libctx,
+                             const char *propq);
+int CTLOG_new_from_base64(CTLOG **ct_log, const char *pkey_base64, const char *name);
+void CTLOG_free(CTLOG *log);
+const char *CTLOG_get0_name(const CTLOG *log);
+void CTLOG_get0_log_id(const CTLOG *log, const uint8_t **log_id, size_t *log_id_len);
+EVP_PKEY *CTLOG_get0_public_key(const CTLOG *log);
+
+CTLOG_STORE *CTLOG_STORE_new_ex(KRVN_LIB_CTX *libctx, const char *propq);
+CTLOG_STORE *CTLOG_STORE_new(void);
+void CTLOG_STORE_free(CTLOG_STORE *store);
+/* The first log, in load order, whose ID begins with the given bytes. */
+const CTLOG *CTLOG_STORE_get0_log_by_id(const CTLOG_STORE *store, const uint8_t *log_id, size_t log_id_len);
+/* 1 when every log the file lists was loaded; the good ones are kept
+ * either way. The default file is $CTLOG_FILE, else
+ * "Quorix:ct_log_list.cnf". */
+int CTLOG_STORE_load_file(CTLOG_STORE *store, const char *file);
+int CTLOG_STORE_load_default_file(CTLOG_STORE *store);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,8 @@
 // Timestamps and their lists read and written against the Go package's
 // bytes; the readers' length rules; raw timestamps of a later version kept
 // and passed on; the setters' rules; and base64 fields.
+#include "include/internal/ct.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "include/internal/ct.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/ct.h"
 #include "include/korvane/err.h"
@@ -29,10 +30,8 @@ using SctPtr = std::unique_ptr<SCT, SctFree>;
 using ListPtr = std::unique_ptr<KORVANE_STACK_OF(SCT), ListFree>;
 
 qtest::KatCase vector_case(const std::string &name) {
-  for (const auto &c :
-       qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ct/sct.txt"))
-    if (c["Name"] == name)
-      return c;
+  for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/ct/sct.txt"))
+    if (c["Name"] == name) return c;
   ADD_FAILURE() << "no case " << name;
   return {};
 }
@@ -41,8 +40,7 @@ qtest::KatCase vector_case(const std::string &name) {
 int last_ct_reason() {
   int reason = 0;
   for (const auto &e : qtest::drain_errors())
-    if (ERR_GET_LIB(e.code) == ERR_LIB_CT)
-      reason = ERR_GET_REASON(e.code);
+    if (ERR_GET_LIB(e.code) == ERR_LIB_CT) reason = ERR_GET_REASON(e.code);
   return reason;
 }
 
@@ -55,8 +53,7 @@ template <class T>
 Bytes written(int (*write)(const T *, unsigned char **), const T *v) {
   unsigned char *buf = nullptr;
   const int n = write(v, &buf);
-  if (n < 0)
-    return {};
+  if (n < 0) return {};
   Bytes out(buf, buf + n);
   CRYPTO_free(buf, __FILE__, __LINE__);
   return out;
@@ -98,15 +95,13 @@ TEST(CtSct, TheGoPackagesTimestampReadsAndWritesBack) {
 
   EXPECT_EQ(i2o_SCT(s, nullptr), static_cast<int>(der.size()));
   EXPECT_EQ(written(i2o_SCT, static_cast<const SCT *>(s)), der);
-  EXPECT_EQ(written(i2o_SCT_signature, static_cast<const SCT *>(s)),
-            qtest::unhex(c["SignaturePart"]));
+  EXPECT_EQ(written(i2o_SCT_signature, static_cast<const SCT *>(s)), qtest::unhex(c["SignaturePart"]));
   // Into the caller's buffer, which is passed.
   Bytes buf(der.size() + 3, 0xEE);
   unsigned char *out = buf.data();
   EXPECT_EQ(i2o_SCT(s, &out), static_cast<int>(der.size()));
   EXPECT_EQ(out, buf.data() + der.size());
-  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + static_cast<long>(der.size())),
-            der);
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + static_cast<long>(der.size())), der);
   EXPECT_EQ(buf.back(), 0xEE);
 }
 
@@ -120,17 +115,11 @@ TEST(CtSct, TheGoPackagesListReadsAndWritesBackAsDer) {
   EXPECT_EQ(p, der.data() + der.size());
   ASSERT_EQ(sk_SCT_num(list.get()), std::stoi(c["Count"]));
   for (int i = 0; i < sk_SCT_num(list.get()); ++i)
-    EXPECT_EQ(
-        written(i2o_SCT, static_cast<const SCT *>(sk_SCT_value(list.get(), i))),
-        sct);
-  EXPECT_EQ(written(i2d_SCT_LIST,
-                    static_cast<const KORVANE_STACK_OF(SCT) *>(list.get())),
-            der);
+    EXPECT_EQ(written(i2o_SCT, static_cast<const SCT *>(sk_SCT_value(list.get(), i))), sct);
+  EXPECT_EQ(written(i2d_SCT_LIST, static_cast<const KORVANE_STACK_OF(SCT) *>(list.get())), der);
   // The TLS form is the OCTET STRING's content.
   const Bytes tls(der.begin() + 2, der.end());
-  EXPECT_EQ(written(i2o_SCT_LIST,
-                    static_cast<const KORVANE_STACK_OF(SCT) *>(list.get())),
-            tls);
+  EXPECT_EQ(written(i2o_SCT_LIST, static_cast<const KORVANE_STACK_OF(SCT) *>(list.get())), tls);
   // A list passed in is emptied and filled again.
   KORVANE_STACK_OF(SCT) *reused = list.get();
   p = tls.data();
@@ -143,9 +132,9 @@ TEST(CtSct, TimestampReadersRefuseBadLengths) {
   const Bytes sct = qtest::unhex(vector_case("default-sct")["Sct"]);
   Bytes fixed43(sct.begin(), sct.begin() + 43);
   Bytes ext_too_long = sct;
-  ext_too_long[42] = 0x20; // more extension bytes than follow
+  ext_too_long[42] = 0x20;  // more extension bytes than follow
   Bytes sig_too_long = sct;
-  sig_too_long[46] = 0x0A; // one more signature byte than follow
+  sig_too_long[46] = 0x0A;  // one more signature byte than follow
   Bytes unknown_hash = sct;
   unknown_hash[43] = 0x02;
   struct Case {
@@ -158,10 +147,8 @@ TEST(CtSct, TimestampReadersRefuseBadLengths) {
       {"above 65535", Bytes(65536, 0), 65536, CT_R_SCT_INVALID},
       {"42 bytes", sct, 42, CT_R_SCT_INVALID},
       {"43 bytes: no signature part", fixed43, 43, CT_R_SCT_INVALID},
-      {"extensions longer than the rest", ext_too_long, ext_too_long.size(),
-       CT_R_SCT_INVALID},
-      {"signature longer than the rest", sig_too_long, sig_too_long.size(),
-       CT_R_SCT_INVALID},
+      {"extensions longer than the rest", ext_too_long, ext_too_long.size(), CT_R_SCT_INVALID},
+      {"signature longer than the rest", sig_too_long, sig_too_long.size(), CT_R_SCT_INVALID},
       {"hash byte 2", unknown_hash, unknown_hash.size(), CT_R_SCT_INVALID},
   };
   for (const auto &c : cases) {
@@ -246,8 +233,7 @@ TEST(CtSct, AFailedListKeepsWhatItReadIntoACallersList) {
   const Bytes sct = qtest::unhex(vector_case("default-sct")["Sct"]);
   Bytes b = {0, 0, 0, static_cast<unsigned char>(sct.size())};
   b.insert(b.end(), sct.begin(), sct.end());
-  b.insert(b.end(), {0x00, 0x01,
-                     0x00}); // a second SCT of one byte: version 0, too short
+  b.insert(b.end(), {0x00, 0x01, 0x00});  // a second SCT of one byte: version 0, too short
   b[1] = static_cast<unsigned char>(b.size() - 2);
   KORVANE_STACK_OF(SCT) *mine = sk_SCT_new_null();
   SCT_LIST_free(nullptr);
@@ -260,8 +246,7 @@ TEST(CtSct, AFailedListKeepsWhatItReadIntoACallersList) {
 
 TEST(CtSct, ListWritersCountAndRefuseOversizedLists) {
   ListPtr list(sk_SCT_new_null());
-  for (int i = 0; i < 3; ++i)
-    sk_SCT_push(list.get(), v1_of_size(100).release());
+  for (int i = 0; i < 3; ++i) sk_SCT_push(list.get(), v1_of_size(100).release());
   const KORVANE_STACK_OF(SCT) *l = list.get();
   EXPECT_EQ(i2o_SCT_LIST(l, nullptr), 308);
   const Bytes tls = written(i2o_SCT_LIST, l);
@@ -271,8 +256,7 @@ TEST(CtSct, ListWritersCountAndRefuseOversizedLists) {
 
   // 65535 bytes in all still fit; one more does not.
   ListPtr big(sk_SCT_new_null());
-  for (int i = 0; i < 3; ++i)
-    sk_SCT_push(big.get(), v1_of_size(21000).release());
+  for (int i = 0; i < 3; ++i) sk_SCT_push(big.get(), v1_of_size(21000).release());
   sk_SCT_push(big.get(), v1_of_size(65535 - 2 - 3 * 21002 - 2).release());
   EXPECT_EQ(i2o_SCT_LIST(big.get(), nullptr), 65535);
   SCT_free(sk_SCT_pop(big.get()));
@@ -333,8 +317,7 @@ TEST(CtSct, SettersFollowTheirRules) {
   EXPECT_EQ(SCT_get_signature_nid(s.get()), 0);
 
   // Before the version is set any ID length goes; a v1 ID is 32 bytes.
-  unsigned char *id20 =
-      static_cast<unsigned char *>(CRYPTO_zalloc(20, __FILE__, __LINE__));
+  unsigned char *id20 = static_cast<unsigned char *>(CRYPTO_zalloc(20, __FILE__, __LINE__));
   EXPECT_EQ(SCT_set0_log_id(s.get(), id20, 20), 1);
   ASSERT_EQ(SCT_set_version(s.get(), SCT_VERSION_V1), 1);
   EXPECT_EQ(SCT_get_signature_nid(s.get()), 668);
@@ -357,7 +340,7 @@ TEST(CtSct, SettersFollowTheirRules) {
       {SCT_SOURCE_TLS_EXTENSION, CT_LOG_ENTRY_TYPE_X509},
       {SCT_SOURCE_X509V3_EXTENSION, CT_LOG_ENTRY_TYPE_PRECERT},
       {SCT_SOURCE_OCSP_STAPLED_RESPONSE, CT_LOG_ENTRY_TYPE_X509},
-      {SCT_SOURCE_UNKNOWN, CT_LOG_ENTRY_TYPE_X509}, // left as it was
+      {SCT_SOURCE_UNKNOWN, CT_LOG_ENTRY_TYPE_X509},  // left as it was
   };
   for (const auto &c : sources) {
     SCOPED_TRACE(static_cast<int>(c.source));
@@ -395,8 +378,7 @@ TEST(CtSct, EverySetterClearsTheValidationStatus) {
     SCOPED_TRACE(i);
     s->validation_status = SCT_VALIDATION_STATUS_VALID;
     setters[i](s.get());
-    EXPECT_EQ(SCT_get_validation_status(s.get()),
-              SCT_VALIDATION_STATUS_NOT_SET);
+    EXPECT_EQ(SCT_get_validation_status(s.get()), SCT_VALIDATION_STATUS_NOT_SET);
   }
 }
 
@@ -404,12 +386,10 @@ TEST(CtSct, Base64FieldsBuildACompleteTimestamp) {
   // The Go package's timestamp: its log ID and signature part in base64.
   const std::string id = "aWFtYXB1YmxpY2tleXNoYXR3b2ZpdmVzaXhkaWdlc3Q=";
   const std::string sig = "BAMACXNpZ25hdHVyZQ==";
-  SctPtr s(SCT_new_from_base64(0, id.c_str(), CT_LOG_ENTRY_TYPE_X509, 1234, "",
-                               sig.c_str()));
+  SctPtr s(SCT_new_from_base64(0, id.c_str(), CT_LOG_ENTRY_TYPE_X509, 1234, "", sig.c_str()));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(SCT_get_log_entry_type(s.get()), CT_LOG_ENTRY_TYPE_X509);
-  EXPECT_EQ(written(i2o_SCT, static_cast<const SCT *>(s.get())),
-            qtest::unhex(vector_case("default-sct")["Sct"]));
+  EXPECT_EQ(written(i2o_SCT, static_cast<const SCT *>(s.get())), qtest::unhex(vector_case("default-sct")["Sct"]));
 
   struct Case {
     const char *name;
@@ -418,24 +398,18 @@ TEST(CtSct, Base64FieldsBuildACompleteTimestamp) {
     int entry;
     int reason;
   } cases[] = {
-      {"version 1", 1, id.c_str(), "", sig.c_str(), 0,
-       CT_R_SCT_UNSUPPORTED_VERSION},
-      {"16-byte log ID", 0, "AAAAAAAAAAAAAAAAAAAAAA==", "", sig.c_str(), 0,
-       CT_R_INVALID_LOG_ID_LENGTH},
-      {"bad log ID text", 0, "!!!!", "", sig.c_str(), 0,
-       CT_R_BASE64_DECODE_ERROR},
-      {"bad extensions", 0, id.c_str(), "A===", sig.c_str(), 0,
-       CT_R_BASE64_DECODE_ERROR},
+      {"version 1", 1, id.c_str(), "", sig.c_str(), 0, CT_R_SCT_UNSUPPORTED_VERSION},
+      {"16-byte log ID", 0, "AAAAAAAAAAAAAAAAAAAAAA==", "", sig.c_str(), 0, CT_R_INVALID_LOG_ID_LENGTH},
+      {"bad log ID text", 0, "!!!!", "", sig.c_str(), 0, CT_R_BASE64_DECODE_ERROR},
+      {"bad extensions", 0, id.c_str(), "A===", sig.c_str(), 0, CT_R_BASE64_DECODE_ERROR},
       {"empty signature", 0, id.c_str(), "", "", 0, CT_R_SCT_INVALID_SIGNATURE},
-      {"entry type not set", 0, id.c_str(), "", sig.c_str(), -1,
-       CT_R_UNSUPPORTED_ENTRY_TYPE},
+      {"entry type not set", 0, id.c_str(), "", sig.c_str(), -1, CT_R_UNSUPPORTED_ENTRY_TYPE},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     ERR_clear_error();
     EXPECT_EQ(SCT_new_from_base64(static_cast<unsigned char>(c.version), c.id,
-                                  static_cast<ct_log_entry_type_t>(c.entry), 1,
-                                  c.ext, c.sig),
+                                  static_cast<ct_log_entry_type_t>(c.entry), 1, c.ext, c.sig),
               nullptr);
     EXPECT_EQ(last_ct_reason(), c.reason);
   }
@@ -447,8 +421,7 @@ TEST(CtSct, Base64DecodingDropsOnlyTheTrailingPadding) {
     int len;
     const char *hex;
   } cases[] = {
-      {"", 0, ""},       {"AAEC", 3, "000102"}, {"AAE=", 2, "0001"},
-      {"AA==", 1, "00"}, {"A===", -1, ""},      {"AB!C", -1, ""},
+      {"", 0, ""}, {"AAEC", 3, "000102"}, {"AAE=", 2, "0001"}, {"AA==", 1, "00"}, {"A===", -1, ""}, {"AB!C", -1, ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -467,4 +440,4 @@ TEST(CtSct, Base64DecodingDropsOnlyTheTrailingPadding) {
   }
 }
 
-} // namespace
+}  // namespace
