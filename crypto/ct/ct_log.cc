@@ -4,6 +4,7 @@
 // leave a verifier without the good ones.
 #include <cstring>
 
+#include "crypto/ct/ct_local.h"
 #include "include/internal/ct.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
@@ -26,26 +27,31 @@ struct LoadContext {
   int invalid_entries;
 };
 
-// A copy of an optional text; false only when copying failed.
-bool copy_optional(const char *text, char **out) {
+}  // namespace
+
+bool ct_copy_optional(const char *text, char **out) {
   *out = nullptr;
   if (text == nullptr) return true;
   *out = KRVN_strdup(text);
   return *out != nullptr;
 }
 
+int ct_sha256(KRVN_LIB_CTX *libctx, const char *propq, const unsigned char *data, size_t len, unsigned char out[32]) {
+  EVP_MD *sha256 = EVP_MD_fetch(libctx, "SHA2-256", propq);
+  if (sha256 == nullptr) KRVN_RAISE_RETURN(ERR_LIB_CT, ERR_R_EVP_LIB, 0);
+  const int ok = EVP_Digest(data, len, out, nullptr, sha256, nullptr);
+  EVP_MD_free(sha256);
+  return ok;
+}
+
+namespace {
+
 // The log ID: the SHA-256 of the key's DER SubjectPublicKeyInfo.
 int compute_log_id(CTLOG *log, EVP_PKEY *pkey) {
   unsigned char *der = nullptr;
   const int der_len = i2d_PublicKeyInfo(pkey, &der);
   if (der_len <= 0) KRVN_RAISE_RETURN(ERR_LIB_CT, CT_R_LOG_KEY_INVALID, 0);
-  EVP_MD *sha256 = EVP_MD_fetch(log->libctx, "SHA2-256", log->propq);
-  int ok = 0;
-  if (sha256 == nullptr)
-    ERR_raise(ERR_LIB_CT, ERR_R_EVP_LIB);
-  else
-    ok = EVP_Digest(der, static_cast<size_t>(der_len), log->log_id, nullptr, sha256, nullptr);
-  EVP_MD_free(sha256);
+  const int ok = ct_sha256(log->libctx, log->propq, der, static_cast<size_t>(der_len), log->log_id);
   KRVN_free(der);
   return ok;
 }
@@ -94,7 +100,7 @@ extern "C" CTLOG *CTLOG_new_ex(EVP_PKEY *public_key, const char *name, KRVN_LIB_
   krvn::Owned<CTLOG, CTLOG_free> log(static_cast<CTLOG *>(KRVN_zalloc(sizeof(CTLOG))));
   if (!log) return nullptr;
   log->libctx = libctx;
-  if (!copy_optional(propq, &log->propq) || !copy_optional(name, &log->name)) return nullptr;
+  if (!ct_copy_optional(propq, &log->propq) || !ct_copy_optional(name, &log->name)) return nullptr;
   if (!compute_log_id(log.get(), public_key)) return nullptr;
   log->public_key = public_key;
   return log.release();
@@ -125,7 +131,7 @@ extern "C" CTLOG_STORE *CTLOG_STORE_new_ex(KRVN_LIB_CTX *libctx, const char *pro
   krvn::Owned<CTLOG_STORE, CTLOG_STORE_free> store(static_cast<CTLOG_STORE *>(KRVN_zalloc(sizeof(CTLOG_STORE))));
   if (!store) return nullptr;
   store->libctx = libctx;
-  if (!copy_optional(propq, &store->propq)) return nullptr;
+  if (!ct_copy_optional(propq, &store->propq)) return nullptr;
   store->logs = sk_CTLOG_new_null();
   if (store->logs == nullptr) KRVN_RAISE_RETURN(ERR_LIB_CT, ERR_R_CRYPTO_LIB, nullptr);
   return store.release();

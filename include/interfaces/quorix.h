@@ -5890,19 +5890,19 @@ struct QuorixIFace {
   CTLOG *(*CTLOG_new_ex)(struct QuorixIFace *Self, EVP_PKEY *public_key, const char *name, KRVN_LIB_CTX *libctx, const char *propq); /* 5752 */
   int (*CTLOG_new_from_base64)(struct QuorixIFace *Self, CTLOG **ct_log, const char *pkey_base64, const char *name); /* 5753 */
   int (*CTLOG_new_from_base64_ex)(struct QuorixIFace *Self, CTLOG **ct_log, const char *pkey_base64, const char *name, KRVN_LIB_CTX *libctx, const char *propq); /* 5754 */
-  APTR Reserved5755; /* 5755 */
-  APTR Reserved5756; /* 5756 */
-  APTR Reserved5757; /* 5757 */
-  APTR Reserved5758; /* 5758 */
-  APTR Reserved5759; /* 5759 */
-  APTR Reserved5760; /* 5760 */
-  APTR Reserved5761; /* 5761 */
-  APTR Reserved5762; /* 5762 */
-  APTR Reserved5763; /* 5763 */
-  APTR Reserved5764; /* 5764 */
-  APTR Reserved5765; /* 5765 */
-  APTR Reserved5766; /* 5766 */
-  APTR Reserved5767; /* 5767 */
+  void (*CT_POLICY_EVAL_CTX_free)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx); /* 5755 */
+  X509 *(*CT_POLICY_EVAL_CTX_get0_cert)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 5756 */
+  X509 *(*CT_POLICY_EVAL_CTX_get0_issuer)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 5757 */
+  const CTLOG_STORE *(*CT_POLICY_EVAL_CTX_get0_log_store)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 5758 */
+  uint64_t (*CT_POLICY_EVAL_CTX_get_time)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 5759 */
+  CT_POLICY_EVAL_CTX *(*CT_POLICY_EVAL_CTX_new)(struct QuorixIFace *Self); /* 5760 */
+  CT_POLICY_EVAL_CTX *(*CT_POLICY_EVAL_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 5761 */
+  int (*CT_POLICY_EVAL_CTX_set1_cert)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, X509 *cert); /* 5762 */
+  int (*CT_POLICY_EVAL_CTX_set1_issuer)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, X509 *issuer); /* 5763 */
+  void (*CT_POLICY_EVAL_CTX_set_shared_CTLOG_STORE)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, CTLOG_STORE *log_store); /* 5764 */
+  void (*CT_POLICY_EVAL_CTX_set_time)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, uint64_t time_in_ms); /* 5765 */
+  int (*SCT_LIST_validate)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * scts, CT_POLICY_EVAL_CTX *ctx); /* 5766 */
+  int (*SCT_validate)(struct QuorixIFace *Self, SCT *sct, const CT_POLICY_EVAL_CTX *ctx); /* 5767 */
   APTR Reserved5768; /* 5768 */
   APTR Reserved5769; /* 5769 */
   APTR Reserved5770; /* 5770 */

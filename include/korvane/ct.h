@@ -12,6 +12,7 @@
 #include "korvane/cterr.h"
 #include "korvane/stack.h"
 #include "korvane/types.h"
+#include "korvane/x509.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,6 +21,7 @@ extern "C" {
 typedef struct sct_st SCT;
 typedef struct ctlog_st CTLOG;
 typedef struct ctlog_store_st CTLOG_STORE;
+typedef struct ct_policy_eval_ctx_st CT_POLICY_EVAL_CTX;
 KRVN_DEFINE_STACK_OF(SCT)
 KRVN_DEFINE_STACK_OF(CTLOG)
 
@@ -128,6 +130,29 @@ const CTLOG *CTLOG_STORE_get0_log_by_id(const CTLOG_STORE *store, const uint8_t 
  * "Quorix:ct_log_list.cnf". */
 int CTLOG_STORE_load_file(CTLOG_STORE *store, const char *file);
 int CTLOG_STORE_load_default_file(CTLOG_STORE *store);
+
+/* ---- verification ---- */
+
+/* The evaluation time starts as now plus five minutes, the clock drift
+ * tolerated between a log and this machine. */
+CT_POLICY_EVAL_CTX *CT_POLICY_EVAL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq);
+CT_POLICY_EVAL_CTX *CT_POLICY_EVAL_CTX_new(void);
+void CT_POLICY_EVAL_CTX_free(CT_POLICY_EVAL_CTX *ctx);
+int CT_POLICY_EVAL_CTX_set1_cert(CT_POLICY_EVAL_CTX *ctx, X509 *cert);
+int CT_POLICY_EVAL_CTX_set1_issuer(CT_POLICY_EVAL_CTX *ctx, X509 *issuer);
+/* The store stays the caller's and must outlive the context's use. */
+void CT_POLICY_EVAL_CTX_set_shared_CTLOG_STORE(CT_POLICY_EVAL_CTX *ctx, CTLOG_STORE *log_store);
+void CT_POLICY_EVAL_CTX_set_time(CT_POLICY_EVAL_CTX *ctx, uint64_t time_in_ms);
+X509 *CT_POLICY_EVAL_CTX_get0_cert(const CT_POLICY_EVAL_CTX *ctx);
+X509 *CT_POLICY_EVAL_CTX_get0_issuer(const CT_POLICY_EVAL_CTX *ctx);
+const CTLOG_STORE *CT_POLICY_EVAL_CTX_get0_log_store(const CT_POLICY_EVAL_CTX *ctx);
+uint64_t CT_POLICY_EVAL_CTX_get_time(const CT_POLICY_EVAL_CTX *ctx);
+
+/* 1 valid; 0 not valid or not verifiable (the timestamp's status says
+ * which); -1 on an internal failure. */
+int SCT_validate(SCT *sct, const CT_POLICY_EVAL_CTX *ctx);
+/* 1 when every timestamp is valid (and for none); the first -1 ends it. */
+int SCT_LIST_validate(const KORVANE_STACK_OF(SCT) * scts, CT_POLICY_EVAL_CTX *ctx);
 
 #ifdef __cplusplus
 }
