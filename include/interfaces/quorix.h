@@ -5903,9 +5903,9 @@ struct QuorixIFace {
   void (*CT_POLICY_EVAL_CTX_set_time)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, uint64_t time_in_ms); /* 5765 */
   int (*SCT_LIST_validate)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * scts, CT_POLICY_EVAL_CTX *ctx); /* 5766 */
   int (*SCT_validate)(struct QuorixIFace *Self, SCT *sct, const CT_POLICY_EVAL_CTX *ctx); /* 5767 */
-  APTR Reserved5768; /* 5768 */
-  APTR Reserved5769; /* 5769 */
-  APTR Reserved5770; /* 5770 */
+  void (*SCT_LIST_print)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * sct_list, BIO *out, int indent, const char *separator, const CTLOG_STORE *log_store); /* 5768 */
+  void (*SCT_print)(struct QuorixIFace *Self, const SCT *sct, BIO *out, int indent, const CTLOG_STORE *log_store); /* 5769 */
+  const char *(*SCT_validation_status_string)(struct QuorixIFace *Self, const SCT *sct); /* 5770 */
   APTR Reserved5771; /* 5771 */
   APTR Reserved5772; /* 5772 */
   APTR Reserved5773; /* 5773 */

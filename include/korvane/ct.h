@@ -2,13 +2,14 @@
  * encodings (one timestamp, a list, the DER OCTET STRING that carries a
  * list in certificate and status-response extensions) and timestamps built
  * from base64 fields; the trusted logs and their store, filled from a log
- * list file. */
+ * list file; verification against the store, and the text forms. */
 #ifndef KORVANE_CT_H
 #define KORVANE_CT_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "korvane/bio.h"
 #include "korvane/cterr.h"
 #include "korvane/stack.h"
 #include "korvane/types.h"
@@ -130,6 +131,15 @@ const CTLOG *CTLOG_STORE_get0_log_by_id(const CTLOG_STORE *store, const uint8_t 
  * "Quorix:ct_log_list.cnf". */
 int CTLOG_STORE_load_file(CTLOG_STORE *store, const char *file);
 int CTLOG_STORE_load_default_file(CTLOG_STORE *store);
+
+/* ---- text ---- */
+
+const char *SCT_validation_status_string(const SCT *sct);
+/* The log's name is shown when the store (may be null) knows the log. */
+void SCT_print(const SCT *sct, BIO *out, int indent, const CTLOG_STORE *log_store);
+/* The separator goes between two timestamps, not after the last. */
+void SCT_LIST_print(const KORVANE_STACK_OF(SCT) * sct_list, BIO *out, int indent, const char *separator,
+                    const CTLOG_STORE *log_store);
 
 /* ---- verification ---- */
 

@@ -5077,6 +5077,9 @@
 #define QUORIX_SLOT_CT_POLICY_EVAL_CTX_set_time 5765
 #define QUORIX_SLOT_SCT_LIST_validate 5766
 #define QUORIX_SLOT_SCT_validate 5767
+#define QUORIX_SLOT_SCT_LIST_print 5768
+#define QUORIX_SLOT_SCT_print 5769
+#define QUORIX_SLOT_SCT_validation_status_string 5770
 #define QUORIX_SLOT_BN_check_prime 5792
 #define QUORIX_SLOT_EVP_KDF_is_a 5797
 #define QUORIX_SLOT_EVP_MD_is_a 5798
