@@ -71,5 +71,10 @@ extern const X509V3_EXT_METHOD krvn_v3_crl_hold;
 extern const X509V3_EXT_METHOD krvn_v3_ocsp_nonce;
 extern const X509V3_EXT_METHOD krvn_v3_ocsp_nocheck;
 extern const X509V3_EXT_METHOD krvn_v3_ocsp_serviceloc;
+// The certificate-transparency extensions; their records live with the
+// timestamps (crypto/ct/ct_x509v3.cc).
+extern const X509V3_EXT_METHOD krvn_v3_ct_precert_scts;
+extern const X509V3_EXT_METHOD krvn_v3_ct_precert_poison;
+extern const X509V3_EXT_METHOD krvn_v3_ct_cert_scts;
 
 #endif

@@ -6238,69 +6238,69 @@ struct QuorixIFace {
   int (*SSL_COMP_get_id)(struct QuorixIFace *Self, const SSL_COMP *comp); /* 6099 */
   const char *(*SSL_COMP_get_name)(struct QuorixIFace *Self, const COMP_METHOD *comp); /* 6100 */
   KORVANE_STACK_OF(SSL_COMP) *(*SSL_COMP_set0_compression_methods)(struct QuorixIFace *Self, KORVANE_STACK_OF(SSL_COMP) *meths); /* 6101 */
-  APTR Reserved6102; /* 6102 */
-  APTR Reserved6103; /* 6103 */
-  APTR Reserved6104; /* 6104 */
-  APTR Reserved6105; /* 6105 */
-  APTR Reserved6106; /* 6106 */
-  APTR Reserved6107; /* 6107 */
-  APTR Reserved6108; /* 6108 */
-  APTR Reserved6109; /* 6109 */
-  APTR Reserved6110; /* 6110 */
-  APTR Reserved6111; /* 6111 */
-  APTR Reserved6112; /* 6112 */
-  APTR Reserved6113; /* 6113 */
-  APTR Reserved6114; /* 6114 */
-  APTR Reserved6115; /* 6115 */
-  APTR Reserved6116; /* 6116 */
-  APTR Reserved6117; /* 6117 */
-  APTR Reserved6118; /* 6118 */
-  APTR Reserved6119; /* 6119 */
-  APTR Reserved6120; /* 6120 */
-  APTR Reserved6121; /* 6121 */
-  APTR Reserved6122; /* 6122 */
-  APTR Reserved6123; /* 6123 */
-  APTR Reserved6124; /* 6124 */
-  APTR Reserved6125; /* 6125 */
-  APTR Reserved6126; /* 6126 */
-  APTR Reserved6127; /* 6127 */
-  APTR Reserved6128; /* 6128 */
-  APTR Reserved6129; /* 6129 */
-  APTR Reserved6130; /* 6130 */
-  APTR Reserved6131; /* 6131 */
-  APTR Reserved6132; /* 6132 */
-  APTR Reserved6133; /* 6133 */
-  APTR Reserved6134; /* 6134 */
-  APTR Reserved6135; /* 6135 */
-  APTR Reserved6136; /* 6136 */
-  APTR Reserved6137; /* 6137 */
-  APTR Reserved6138; /* 6138 */
-  APTR Reserved6139; /* 6139 */
-  APTR Reserved6140; /* 6140 */
-  APTR Reserved6141; /* 6141 */
-  APTR Reserved6142; /* 6142 */
-  APTR Reserved6143; /* 6143 */
-  APTR Reserved6144; /* 6144 */
-  APTR Reserved6145; /* 6145 */
+  const CTLOG *(*CTLOG_STORE_get0_log_by_id)(struct QuorixIFace *Self, const CTLOG_STORE *store, const uint8_t *log_id, size_t log_id_len); /* 6102 */
+  int (*CTLOG_STORE_load_default_file)(struct QuorixIFace *Self, CTLOG_STORE *store); /* 6103 */
+  int (*CTLOG_STORE_load_file)(struct QuorixIFace *Self, CTLOG_STORE *store, const char *file); /* 6104 */
+  CTLOG_STORE *(*CTLOG_STORE_new)(struct QuorixIFace *Self); /* 6105 */
+  void (*CTLOG_free)(struct QuorixIFace *Self, CTLOG *log); /* 6106 */
+  void (*CTLOG_get0_log_id)(struct QuorixIFace *Self, const CTLOG *log, const uint8_t **log_id, size_t *log_id_len); /* 6107 */
+  const char *(*CTLOG_get0_name)(struct QuorixIFace *Self, const CTLOG *log); /* 6108 */
+  EVP_PKEY *(*CTLOG_get0_public_key)(struct QuorixIFace *Self, const CTLOG *log); /* 6109 */
+  CTLOG *(*CTLOG_new)(struct QuorixIFace *Self, EVP_PKEY *public_key, const char *name); /* 6110 */
+  CTLOG *(*CTLOG_new_ex)(struct QuorixIFace *Self, EVP_PKEY *public_key, const char *name, KRVN_LIB_CTX *libctx, const char *propq); /* 6111 */
+  int (*CTLOG_new_from_base64)(struct QuorixIFace *Self, CTLOG **ct_log, const char *pkey_base64, const char *name); /* 6112 */
+  int (*CTLOG_new_from_base64_ex)(struct QuorixIFace *Self, CTLOG **ct_log, const char *pkey_base64, const char *name, KRVN_LIB_CTX *libctx, const char *propq); /* 6113 */
+  void (*CT_POLICY_EVAL_CTX_free)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx); /* 6114 */
+  X509 *(*CT_POLICY_EVAL_CTX_get0_cert)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 6115 */
+  X509 *(*CT_POLICY_EVAL_CTX_get0_issuer)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 6116 */
+  const CTLOG_STORE *(*CT_POLICY_EVAL_CTX_get0_log_store)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 6117 */
+  uint64_t (*CT_POLICY_EVAL_CTX_get_time)(struct QuorixIFace *Self, const CT_POLICY_EVAL_CTX *ctx); /* 6118 */
+  CT_POLICY_EVAL_CTX *(*CT_POLICY_EVAL_CTX_new)(struct QuorixIFace *Self); /* 6119 */
+  CT_POLICY_EVAL_CTX *(*CT_POLICY_EVAL_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 6120 */
+  int (*CT_POLICY_EVAL_CTX_set1_cert)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, X509 *cert); /* 6121 */
+  int (*CT_POLICY_EVAL_CTX_set1_issuer)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, X509 *issuer); /* 6122 */
+  void (*CT_POLICY_EVAL_CTX_set_shared_CTLOG_STORE)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, CTLOG_STORE *log_store); /* 6123 */
+  void (*CT_POLICY_EVAL_CTX_set_time)(struct QuorixIFace *Self, CT_POLICY_EVAL_CTX *ctx, uint64_t time_in_ms); /* 6124 */
+  void (*SCT_LIST_free)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * a); /* 6125 */
+  void (*SCT_LIST_print)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * sct_list, BIO *out, int indent, const char *separator, const CTLOG_STORE *log_store); /* 6126 */
+  int (*SCT_LIST_validate)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * scts, CT_POLICY_EVAL_CTX *ctx); /* 6127 */
+  void (*SCT_free)(struct QuorixIFace *Self, SCT *sct); /* 6128 */
+  size_t (*SCT_get0_extensions)(struct QuorixIFace *Self, const SCT *sct, unsigned char **ext); /* 6129 */
+  size_t (*SCT_get0_log_id)(struct QuorixIFace *Self, const SCT *sct, unsigned char **log_id); /* 6130 */
+  size_t (*SCT_get0_signature)(struct QuorixIFace *Self, const SCT *sct, unsigned char **sig); /* 6131 */
+  ct_log_entry_type_t (*SCT_get_log_entry_type)(struct QuorixIFace *Self, const SCT *sct); /* 6132 */
+  int (*SCT_get_signature_nid)(struct QuorixIFace *Self, const SCT *sct); /* 6133 */
+  sct_source_t (*SCT_get_source)(struct QuorixIFace *Self, const SCT *sct); /* 6134 */
+  uint64_t (*SCT_get_timestamp)(struct QuorixIFace *Self, const SCT *sct); /* 6135 */
+  sct_validation_status_t (*SCT_get_validation_status)(struct QuorixIFace *Self, const SCT *sct); /* 6136 */
+  sct_version_t (*SCT_get_version)(struct QuorixIFace *Self, const SCT *sct); /* 6137 */
+  SCT *(*SCT_new)(struct QuorixIFace *Self); /* 6138 */
+  SCT *(*SCT_new_from_base64)(struct QuorixIFace *Self, unsigned char version, const char *logid_base64, ct_log_entry_type_t entry_type, uint64_t timestamp, const char *extensions_base64, const char *signature_base64); /* 6139 */
+  void (*SCT_print)(struct QuorixIFace *Self, const SCT *sct, BIO *out, int indent, const CTLOG_STORE *log_store); /* 6140 */
+  void (*SCT_set0_extensions)(struct QuorixIFace *Self, SCT *sct, unsigned char *ext, size_t ext_len); /* 6141 */
+  int (*SCT_set0_log_id)(struct QuorixIFace *Self, SCT *sct, unsigned char *log_id, size_t log_id_len); /* 6142 */
+  void (*SCT_set0_signature)(struct QuorixIFace *Self, SCT *sct, unsigned char *sig, size_t sig_len); /* 6143 */
+  int (*SCT_set1_extensions)(struct QuorixIFace *Self, SCT *sct, const unsigned char *ext, size_t ext_len); /* 6144 */
+  int (*SCT_set1_log_id)(struct QuorixIFace *Self, SCT *sct, const unsigned char *log_id, size_t log_id_len); /* 6145 */
   EVP_RAND_CTX *(*RAND_get0_primary)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6146 */
   EVP_RAND_CTX *(*RAND_get0_public)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6147 */
   EVP_RAND_CTX *(*RAND_get0_private)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 6148 */
-  APTR Reserved6149; /* 6149 */
-  APTR Reserved6150; /* 6150 */
-  APTR Reserved6151; /* 6151 */
-  APTR Reserved6152; /* 6152 */
-  APTR Reserved6153; /* 6153 */
-  APTR Reserved6154; /* 6154 */
+  int (*SCT_set1_signature)(struct QuorixIFace *Self, SCT *sct, const unsigned char *sig, size_t sig_len); /* 6149 */
+  int (*SCT_set_log_entry_type)(struct QuorixIFace *Self, SCT *sct, ct_log_entry_type_t entry_type); /* 6150 */
+  int (*SCT_set_signature_nid)(struct QuorixIFace *Self, SCT *sct, int nid); /* 6151 */
+  int (*SCT_set_source)(struct QuorixIFace *Self, SCT *sct, sct_source_t source); /* 6152 */
+  void (*SCT_set_timestamp)(struct QuorixIFace *Self, SCT *sct, uint64_t timestamp); /* 6153 */
+  int (*SCT_set_version)(struct QuorixIFace *Self, SCT *sct, sct_version_t version); /* 6154 */
   int (*SMIME_write_ASN1_ex)(struct QuorixIFace *Self, BIO *bio, ASN1_VALUE *val, BIO *data, int flags, int ctype_nid, int econt_nid, struct stack_st_X509_ALGOR *mdalgs, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6155 */
   ASN1_VALUE *(*SMIME_read_ASN1_ex)(struct QuorixIFace *Self, BIO *bio, int flags, BIO **bcont, const ASN1_ITEM *it, ASN1_VALUE **x, KRVN_LIB_CTX *libctx, const char *propq); /* 6156 */
-  APTR Reserved6157; /* 6157 */
-  APTR Reserved6158; /* 6158 */
-  APTR Reserved6159; /* 6159 */
-  APTR Reserved6160; /* 6160 */
-  APTR Reserved6161; /* 6161 */
-  APTR Reserved6162; /* 6162 */
-  APTR Reserved6163; /* 6163 */
-  APTR Reserved6164; /* 6164 */
+  int (*SCT_validate)(struct QuorixIFace *Self, SCT *sct, const CT_POLICY_EVAL_CTX *ctx); /* 6157 */
+  const char *(*SCT_validation_status_string)(struct QuorixIFace *Self, const SCT *sct); /* 6158 */
+  KORVANE_STACK_OF(SCT) * (*d2i_SCT_LIST)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, long len); /* 6159 */
+  int (*i2d_SCT_LIST)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * a, unsigned char **pp); /* 6160 */
+  int (*i2o_SCT)(struct QuorixIFace *Self, const SCT *sct, unsigned char **out); /* 6161 */
+  int (*i2o_SCT_LIST)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * a, unsigned char **pp); /* 6162 */
+  SCT *(*o2i_SCT)(struct QuorixIFace *Self, SCT **psct, const unsigned char **in, size_t len); /* 6163 */
+  KORVANE_STACK_OF(SCT) * (*o2i_SCT_LIST)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, size_t len); /* 6164 */
   APTR Reserved6165; /* 6165 */
   APTR Reserved6166; /* 6166 */
   APTR Reserved6167; /* 6167 */
