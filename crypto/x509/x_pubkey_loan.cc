@@ -1,0 +1,64 @@
+// Public-key info records lent down a decoder chain. A chain that reads a
+// SubjectPublicKeyInfo passes the same bytes from one decoder to the next,
+// and each of them would parse them again; whoever has parsed them lends
+// the record to the decoders it calls for as long as the call runs, and a
+// decoder handed bytes equal to the lent record's takes the record instead
+// of parsing. Equal bytes parse to an equal record, so nothing a caller
+// sees depends on the loan. Loans hang off one thread-local key per opener,
+// innermost first; a loan that cannot be made (memory ran short) is only a
+// parse more.
+#include <cstring>
+
+#include "include/internal/x509_pubkey.h"
+#include "runtime/runtime.h"
+#include "include/korvane/crypto.h"
+
+KRVN_GLOBAL(static, CRYPTO_THREAD_LOCAL, loan_key, nullptr);
+KRVN_GLOBAL(static, int, loan_key_made, 0);
+KRVN_GLOBAL(static, CRYPTO_ONCE, loan_key_once, CRYPTO_ONCE_STATIC_INIT);
+
+namespace {
+
+// A key that could not be made is tried again at the next loan.
+void make_key() {
+  if (CRYPTO_THREAD_init_local(&KRVN_G(loan_key), nullptr) != 0)
+    KRVN_G(loan_key_made) = 1;
+  else
+    __atomic_store_n(&KRVN_G(loan_key_once), CRYPTO_ONCE_STATIC_INIT, __ATOMIC_RELAXED);
+}
+
+bool key_ready() {
+  return CRYPTO_THREAD_run_once(&KRVN_G(loan_key_once), make_key) != 0 && KRVN_G(loan_key_made) != 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int krvn_x509_pubkey_lend(struct krvn_spki_loan *loan, const X509_PUBKEY *pub, const unsigned char *der,
+                          size_t len) {
+  if (!key_ready()) return 0;
+  *loan = {pub, der, len, static_cast<krvn_spki_loan *>(CRYPTO_THREAD_get_local(&KRVN_G(loan_key)))};
+  return CRYPTO_THREAD_set_local(&KRVN_G(loan_key), loan);
+}
+
+void krvn_x509_pubkey_end_loan(struct krvn_spki_loan *loan) {
+  CRYPTO_THREAD_set_local(&KRVN_G(loan_key), loan->prev);
+}
+
+const X509_PUBKEY *krvn_x509_pubkey_borrow(const unsigned char *der, size_t len) {
+  if (!key_ready()) return nullptr;
+  for (auto *loan = static_cast<const krvn_spki_loan *>(CRYPTO_THREAD_get_local(&KRVN_G(loan_key)));
+       loan != nullptr; loan = loan->prev)
+    if (loan->len == len && std::memcmp(loan->der, der, len) == 0) return loan->pub;
+  return nullptr;
+}
+
+void krvn_x509_pubkey_loans_end(void) {
+  if (KRVN_G(loan_key_made) == 0) return;
+  CRYPTO_THREAD_cleanup_local(&KRVN_G(loan_key));
+  KRVN_G(loan_key_made) = 0;
+  KRVN_G(loan_key_once) = CRYPTO_ONCE_STATIC_INIT;
+}
+
+}  // extern "C"
