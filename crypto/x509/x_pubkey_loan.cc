@@ -19,12 +19,16 @@ KRVN_GLOBAL(static, CRYPTO_ONCE, loan_key_once, CRYPTO_ONCE_STATIC_INIT);
 
 namespace {
 
-// A key that could not be made is tried again at the next loan.
+// A key that could not be made is tried again at the next loan. Borrowers
+// read the key without the run-once flag, so it is published whole.
 void make_key() {
-  if (CRYPTO_THREAD_init_local(&KRVN_G(loan_key), nullptr) != 0)
+  CRYPTO_THREAD_LOCAL key = nullptr;
+  if (CRYPTO_THREAD_init_local(&key, nullptr) != 0) {
+    __atomic_store_n(&KRVN_G(loan_key), key, __ATOMIC_RELEASE);
     KRVN_G(loan_key_made) = 1;
-  else
+  } else {
     __atomic_store_n(&KRVN_G(loan_key_once), CRYPTO_ONCE_STATIC_INIT, __ATOMIC_RELAXED);
+  }
 }
 
 bool key_ready() {
@@ -47,8 +51,11 @@ void krvn_x509_pubkey_end_loan(struct krvn_spki_loan *loan) {
 }
 
 const X509_PUBKEY *krvn_x509_pubkey_borrow(const unsigned char *der, size_t len) {
-  if (!key_ready()) return nullptr;
-  for (auto *loan = static_cast<const krvn_spki_loan *>(CRYPTO_THREAD_get_local(&KRVN_G(loan_key)));
+  // Every decode of a key asks, and mostly nothing was ever lent: no key
+  // yet, or a key without values, answers without a lock.
+  CRYPTO_THREAD_LOCAL key = __atomic_load_n(&KRVN_G(loan_key), __ATOMIC_ACQUIRE);
+  if (key == nullptr) return nullptr;
+  for (auto *loan = static_cast<const krvn_spki_loan *>(CRYPTO_THREAD_get_local(&key));
        loan != nullptr; loan = loan->prev)
     if (loan->len == len && std::memcmp(loan->der, der, len) == 0) return loan->pub;
   return nullptr;
