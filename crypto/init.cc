@@ -29,7 +29,6 @@
 #include "include/internal/rand.h"
 #include "include/internal/async.h"
 #include "include/internal/store.h"
-#include "include/internal/x509_pubkey.h"
 
 namespace {
 
@@ -309,7 +308,6 @@ void KORVANE_cleanup(void) {
   bio_cleanup();
   evp_cleanup_int();
   krvn_ec_curve_cache_free();
-  krvn_x509_pubkey_loans_end();
   krvn_obj_cleanup_int();
   err_cleanup();
   CRYPTO_secure_malloc_done();

@@ -12,6 +12,7 @@
 #include "include/internal/x509_pubkey.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/init.h"
 
 KRVN_GLOBAL(static, CRYPTO_THREAD_LOCAL, loan_key, nullptr);
 KRVN_GLOBAL(static, int, loan_key_made, 0);
@@ -19,16 +20,25 @@ KRVN_GLOBAL(static, CRYPTO_ONCE, loan_key_once, CRYPTO_ONCE_STATIC_INIT);
 
 namespace {
 
-// A key that could not be made is tried again at the next loan. Borrowers
-// read the key without the run-once flag, so it is published whole.
+// The key ends with the toolkit.
+void end_key(void) {
+  CRYPTO_THREAD_cleanup_local(&KRVN_G(loan_key));
+  KRVN_G(loan_key_made) = 0;
+  KRVN_G(loan_key_once) = CRYPTO_ONCE_STATIC_INIT;
+}
+
+// A key that could not be made, or not be ended with the toolkit, is tried
+// again at the next loan. Borrowers read the key without the run-once
+// flag, so it is published whole.
 void make_key() {
   CRYPTO_THREAD_LOCAL key = nullptr;
-  if (CRYPTO_THREAD_init_local(&key, nullptr) != 0) {
+  if (CRYPTO_THREAD_init_local(&key, nullptr) != 0 && KORVANE_atexit(end_key) != 0) {
     __atomic_store_n(&KRVN_G(loan_key), key, __ATOMIC_RELEASE);
     KRVN_G(loan_key_made) = 1;
-  } else {
-    __atomic_store_n(&KRVN_G(loan_key_once), CRYPTO_ONCE_STATIC_INIT, __ATOMIC_RELAXED);
+    return;
   }
+  CRYPTO_THREAD_cleanup_local(&key);
+  __atomic_store_n(&KRVN_G(loan_key_once), CRYPTO_ONCE_STATIC_INIT, __ATOMIC_RELAXED);
 }
 
 bool key_ready() {
@@ -59,13 +69,6 @@ const X509_PUBKEY *krvn_x509_pubkey_borrow(const unsigned char *der, size_t len)
        loan != nullptr; loan = loan->prev)
     if (loan->len == len && std::memcmp(loan->der, der, len) == 0) return loan->pub;
   return nullptr;
-}
-
-void krvn_x509_pubkey_loans_end(void) {
-  if (KRVN_G(loan_key_made) == 0) return;
-  CRYPTO_THREAD_cleanup_local(&KRVN_G(loan_key));
-  KRVN_G(loan_key_made) = 0;
-  KRVN_G(loan_key_once) = CRYPTO_ONCE_STATIC_INIT;
 }
 
 }  // extern "C"

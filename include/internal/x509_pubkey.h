@@ -46,8 +46,6 @@ int krvn_x509_pubkey_lend(struct krvn_spki_loan *loan, const X509_PUBKEY *pub, c
 void krvn_x509_pubkey_end_loan(struct krvn_spki_loan *loan);
 // The lent record parsed from exactly these bytes, or null.
 const X509_PUBKEY *krvn_x509_pubkey_borrow(const unsigned char *der, size_t len);
-// At the library's clean-up, when no call runs.
-void krvn_x509_pubkey_loans_end(void);
 
 int krvn_x509_pubkey_context(KRVN_LIB_CTX **plibctx, const char **ppropq, const X509_PUBKEY *pub);
 
