@@ -6,12 +6,13 @@
 // of parsing. Equal bytes parse to an equal record, so nothing a caller
 // sees depends on the loan. Loans hang off one thread-local key per opener,
 // innermost first; a loan that cannot be made (memory ran short) is only a
-// parse more.
+// parse more, and leaves no error behind.
 #include <cstring>
 
 #include "include/internal/x509_pubkey.h"
 #include "runtime/runtime.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/err.h"
 #include "include/korvane/init.h"
 
 KRVN_GLOBAL(static, CRYPTO_THREAD_LOCAL, loan_key, nullptr);
@@ -31,14 +32,18 @@ void end_key(void) {
 // again at the next loan. Borrowers read the key without the run-once
 // flag, so it is published whole.
 void make_key() {
+  // Whatever fails here is only a parse more for the caller: it leaves
+  // nothing in the error queue.
+  ERR_set_mark();
   CRYPTO_THREAD_LOCAL key = nullptr;
   if (CRYPTO_THREAD_init_local(&key, nullptr) != 0 && KORVANE_atexit(end_key) != 0) {
     __atomic_store_n(&KRVN_G(loan_key), key, __ATOMIC_RELEASE);
     KRVN_G(loan_key_made) = 1;
-    return;
+  } else {
+    CRYPTO_THREAD_cleanup_local(&key);
+    __atomic_store_n(&KRVN_G(loan_key_once), CRYPTO_ONCE_STATIC_INIT, __ATOMIC_RELAXED);
   }
-  CRYPTO_THREAD_cleanup_local(&key);
-  __atomic_store_n(&KRVN_G(loan_key_once), CRYPTO_ONCE_STATIC_INIT, __ATOMIC_RELAXED);
+  ERR_pop_to_mark();
 }
 
 bool key_ready() {
