@@ -2,7 +2,8 @@
 // their private key gives and re-encode byte for byte, keys of unknown
 // algorithms decode without a key, and the record's setters, getters and
 // typed forms keep their callers' data intact on every path. A certificate's
-// key is the providers' key and serves every user of it.
+// key is the providers' key and serves every user of it. Damaged records
+// give every reader the key and errors they gave when the table was made.
 #include <gtest/gtest.h>
 
 #include <cstring>
