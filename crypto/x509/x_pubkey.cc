@@ -136,7 +136,12 @@ int provider_decode(X509_PUBKEY *pub, const unsigned char *der, size_t len, bool
                                                          kPublicSelection, pub->libctx, pub->propq);
   const unsigned char *q = der;
   size_t left = len;
-  if (dctx != nullptr && KRVN_DECODER_from_data(dctx, &q, &left) != 0 && left != 0) {
+  // The decoders would parse these bytes again, each of them.
+  krvn_spki_loan loan;
+  const int lent = dctx != nullptr ? krvn_x509_pubkey_lend(&loan, pub, der, len) : 0;
+  const int decoded = dctx != nullptr ? KRVN_DECODER_from_data(dctx, &q, &left) : 0;
+  if (lent != 0) krvn_x509_pubkey_end_loan(&loan);
+  if (decoded != 0 && left != 0) {
     EVP_PKEY_free(pub->pkey);
     pub->pkey = nullptr;
     ERR_raise(ERR_LIB_EVP, EVP_R_DECODE_ERROR);
@@ -378,6 +383,21 @@ int i2d_PublicKeyInfo(const EVP_PKEY *pkey, unsigned char **out) {
   }
   KRVN_free(der);
   return static_cast<int>(derlen);
+}
+
+EVP_PKEY *krvn_x509_pubkey_legacy_key(const X509_PUBKEY *lent) {
+  // Only the two fields, as the record that reader makes holds them: no
+  // context of its own, and the key methods alone.
+  X509_PUBKEY view = {lent->algor, lent->public_key, nullptr, nullptr, nullptr, 1};
+  EVP_PKEY *pkey = nullptr;
+  ERR_set_mark();
+  if (x509_pubkey_decode(&pkey, &view, true) < 0) {
+    ERR_clear_last_mark();
+    return nullptr;
+  }
+  ERR_pop_to_mark();
+  KRVN_RAISE_RETURN_IF(pkey == nullptr, ERR_LIB_EVP, EVP_R_DECODE_ERROR, nullptr);
+  return pkey;
 }
 
 EVP_PKEY *d2i_PublicKeyInfo_ex(EVP_PKEY **pkey, const unsigned char **in, long len, KRVN_LIB_CTX *libctx,

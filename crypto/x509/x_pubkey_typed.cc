@@ -35,7 +35,14 @@ int typed_i2d(const K *key, unsigned char **out) {
 template <class K, K *(*Take)(EVP_PKEY *), void (*Free)(K *)>
 K *typed_d2i(K **slot, const unsigned char **in, long len) {
   const unsigned char *q = *in;
-  EVP_PKEY *pkey = krvn_d2i_PublicKeyInfo_legacy(nullptr, &q, len);
+  const X509_PUBKEY *lent = len > 0 ? krvn_x509_pubkey_borrow(q, static_cast<size_t>(len)) : nullptr;
+  EVP_PKEY *pkey = nullptr;
+  if (lent != nullptr) {
+    pkey = krvn_x509_pubkey_legacy_key(lent);
+    q += len;
+  } else {
+    pkey = krvn_d2i_PublicKeyInfo_legacy(nullptr, &q, len);
+  }
   if (pkey == nullptr) return nullptr;
   K *key = Take(pkey);
   EVP_PKEY_free(pkey);

@@ -4,6 +4,8 @@
 #ifndef QUORIX_INTERNAL_X509_PUBKEY_H
 #define QUORIX_INTERNAL_X509_PUBKEY_H
 
+#include <stddef.h>
+
 #include "include/korvane/asn1.h"
 #include "include/korvane/types.h"
 #include "include/korvane/x509.h"
@@ -28,10 +30,30 @@ X509_PUBKEY *x509_pubkey_internal_d2i(const unsigned char **in, long len, KRVN_L
                                       const char *propq);
 void x509_pubkey_internal_free(X509_PUBKEY *pub);
 
+// A record lent, while a call runs, to the decoders the call reaches on this
+// task: one that is handed bytes equal to der takes pub instead of parsing
+// them again. The loan lives in the lender's frame and is ended there, in
+// the reverse order of lending; lend answers 0 when no loan was made (and
+// then nothing is to be ended).
+struct krvn_spki_loan {
+  const X509_PUBKEY *pub;
+  const unsigned char *der;
+  size_t len;
+  struct krvn_spki_loan *prev;
+};
+int krvn_x509_pubkey_lend(struct krvn_spki_loan *loan, const X509_PUBKEY *pub, const unsigned char *der,
+                          size_t len);
+void krvn_x509_pubkey_end_loan(struct krvn_spki_loan *loan);
+// The lent record parsed from exactly these bytes, or null.
+const X509_PUBKEY *krvn_x509_pubkey_borrow(const unsigned char *der, size_t len);
+
 int krvn_x509_pubkey_context(KRVN_LIB_CTX **plibctx, const char **ppropq, const X509_PUBKEY *pub);
 
 // Decoded through the key methods only.
 EVP_PKEY *krvn_d2i_PublicKeyInfo_legacy(EVP_PKEY **pkey, const unsigned char **in, long len);
+// The key krvn_d2i_PublicKeyInfo_legacy would make of the bytes pub was
+// parsed from, made from pub's fields.
+EVP_PKEY *krvn_x509_pubkey_legacy_key(const X509_PUBKEY *pub);
 
 // DSA keys whose domain parameters are all present.
 DSA *krvn_d2i_DSA_PUBKEY(DSA **a, const unsigned char **in, long len);

@@ -42,21 +42,30 @@ int decode(void *vctx, KRVN_CORE_BIO *cin, int, KRVN_CALLBACK *data_cb, void *da
   unsigned char *der = nullptr;
   long len = 0;
   if (krvn_read_der(ctx->provctx, cin, &der, &len) == 0) return 1;
-  const unsigned char *p = der;
-  X509_PUBKEY *pub = x509_pubkey_internal_d2i(&p, len, krvn_prov_ctx_get0_libctx(ctx->provctx), ctx->propq);
+  const auto size = static_cast<size_t>(len);
+  const X509_PUBKEY *lent = krvn_x509_pubkey_borrow(der, size);
+  X509_PUBKEY *pub = nullptr;
+  if (lent == nullptr) {
+    const unsigned char *p = der;
+    pub = x509_pubkey_internal_d2i(&p, len, krvn_prov_ctx_get0_libctx(ctx->provctx), ctx->propq);
+  }
   // The chain may hand any object to this decoder, a decrypted private
   // key among them, so what was read is wiped.
-  if (pub == nullptr) {
-    KRVN_clear_free(der, static_cast<size_t>(len));
+  if (lent == nullptr && pub == nullptr) {
+    KRVN_clear_free(der, size);
     return 1;
   }
   char type[kTypeNameSize];
-  const bool named = type_name(pub, type, sizeof type);
+  int ret = 0;
+  if (type_name(lent != nullptr ? lent : pub, type, sizeof type)) {
+    // The type's own decoder reads the same bytes: it takes this record.
+    krvn_spki_loan loan;
+    const int own_loan = pub != nullptr ? krvn_x509_pubkey_lend(&loan, pub, der, size) : 0;
+    ret = krvn_prov_pass_der(type, "SubjectPublicKeyInfo", der, size, kObjectPkey, data_cb, data_cbarg);
+    if (own_loan != 0) krvn_x509_pubkey_end_loan(&loan);
+  }
   x509_pubkey_internal_free(pub);
-  const int ret = named ? krvn_prov_pass_der(type, "SubjectPublicKeyInfo", der, static_cast<size_t>(len),
-                                             kObjectPkey, data_cb, data_cbarg)
-                        : 0;
-  KRVN_clear_free(der, static_cast<size_t>(len));
+  KRVN_clear_free(der, size);
   return ret;
 }
 

@@ -2,7 +2,8 @@
 // their private key gives and re-encode byte for byte, keys of unknown
 // algorithms decode without a key, and the record's setters, getters and
 // typed forms keep their callers' data intact on every path. A certificate's
-// key is the providers' key and serves every user of it.
+// key is the providers' key and serves every user of it. Damaged records
+// give every reader the key and errors they gave when the table was made.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "include/korvane/asn1t.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/core_dispatch.h"
+#include "include/korvane/decoder.h"
 #include "include/korvane/dh.h"
 #include "include/korvane/dsa.h"
 #include "include/korvane/ec.h"
@@ -588,6 +591,62 @@ TEST(PubkeyAllocFail, EveryStepFailsCleanly) {
       EXPECT_EQ(X509_PUBKEY_get0(slot), priv.get());
     }
     ERR_clear_error();
+  }
+}
+
+// What one way of reading a record left: whether a key came out, then the
+// queued errors, oldest first. The queue is emptied.
+std::string outcome(const char *what) {
+  std::string s = what;
+  for (const auto &e : qtest::drain_errors())
+    s += " " + std::to_string(ERR_GET_LIB(e.code)) + "/" + std::to_string(ERR_GET_REASON(e.code));
+  return s;
+}
+std::string outcome(bool key) { return outcome(key ? "key" : "none"); }
+
+std::string record_outcome(const Bytes &der) {
+  const unsigned char *p = der.data();
+  Pubkey pub(d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(der.size())));
+  if (!pub) return outcome("fail");
+  return outcome(X509_PUBKEY_get0(pub.get()) != nullptr);
+}
+
+// Through the decoders alone, as any reader of unnamed DER goes.
+std::string decoder_outcome(const Bytes &der) {
+  EVP_PKEY *key = nullptr;
+  KRVN_DECODER_CTX *dctx = KRVN_DECODER_CTX_new_for_pkey(&key, "DER", nullptr, nullptr, KRVN_KEYMGMT_SELECT_PUBLIC_KEY,
+                                                         nullptr, nullptr);
+  const unsigned char *p = der.data();
+  size_t left = der.size();
+  const bool ok = dctx != nullptr && KRVN_DECODER_from_data(dctx, &p, &left) != 0;
+  KRVN_DECODER_CTX_free(dctx);
+  const qtest::Pkey held(key);
+  return outcome(ok && key != nullptr);
+}
+
+std::string typed_outcome(const std::string &type, const Bytes &der) {
+  const unsigned char *p = der.data();
+  const long len = static_cast<long>(der.size());
+  if (type == "rsa") {
+    RSA *rsa = d2i_RSA_PUBKEY(nullptr, &p, len);
+    RSA_free(rsa);
+    return outcome(rsa != nullptr);
+  }
+  EC_KEY *ec = d2i_EC_PUBKEY(nullptr, &p, len);
+  EC_KEY_free(ec);
+  return outcome(ec != nullptr);
+}
+
+// Every way in reaches the same key, or the same errors in the same order,
+// however the record is damaged.
+TEST(PubkeyDamaged, EveryReaderKeepsItsKeyAndErrors) {
+  for (const auto &c : qtest::read_kat(std::string(QUORIX_VECTORS_DIR) + "/x509_pubkey/spki_errors.txt")) {
+    SCOPED_TRACE(c.where() + " " + c["Name"]);
+    const Bytes der = qtest::unhex(c["Spki"]);
+    ERR_clear_error();
+    EXPECT_EQ(record_outcome(der), c["Record"]);
+    EXPECT_EQ(decoder_outcome(der), c["Decoder"]);
+    EXPECT_EQ(typed_outcome(c["Type"], der), c["Typed"]);
   }
 }
 
