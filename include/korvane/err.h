@@ -123,6 +123,8 @@ extern "C" {
 #define ERR_R_KRVN_DECODER_LIB (ERR_LIB_KRVN_DECODER | ERR_RFLAG_COMMON)
 /* No text of its own: a provider could not make what it was asked for. */
 #define ERR_R_PROV_LIB (ERR_LIB_PROV | ERR_RFLAG_COMMON)
+/* No text of its own: a message object could not be made. */
+#define ERR_R_CMP_LIB (ERR_LIB_CMP | ERR_RFLAG_COMMON)
 
 #define ERR_R_FATAL (ERR_RFLAG_FATAL | ERR_RFLAG_COMMON)
 #define ERR_R_MALLOC_FAILURE (256 | ERR_R_FATAL)
