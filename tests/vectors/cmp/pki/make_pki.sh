@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the keys and certificates of the message tests with GnuTLS's
 # certtool: a CA (RSA, self-signed), an RA (P-256) and two end entities
-# (RSA and Ed25519) it issues; the outputs are kept, so the tests never run
-# the tool. Run in this folder.
+# (RSA and Ed25519) it issues; then make_noski.py copies the Ed25519 one
+# without subject key identifier. The outputs are kept, so the tests never
+# run the tools. Run in this folder.
 set -e
 certtool --generate-privkey --key-type rsa --bits 2048 --outfile ca_key.pem
 certtool --generate-privkey --key-type ecdsa --curve secp256r1 --outfile ra_key.pem
@@ -51,3 +52,4 @@ for c in ca_cert ra_cert ee_cert ed_cert; do
   certtool -i --infile $c.pem --outder --outfile $c.der
 done
 rm -f *.pem
+/usr/bin/python3 make_noski.py
