@@ -5911,21 +5911,21 @@ struct QuorixIFace {
   char *(*KRVN_CMP_CTX_snprint_PKIStatus)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, char *buf, size_t bufsize); /* 5774 */
   KRVN_CMP_PKISI *(*KRVN_CMP_STATUSINFO_new)(struct QuorixIFace *Self, int status, int fail_info, const char *text); /* 5775 */
   char *(*KRVN_CMP_snprint_PKIStatusInfo)(struct QuorixIFace *Self, const KRVN_CMP_PKISI *statusInfo, char *buf, size_t bufsize); /* 5776 */
-  APTR Reserved5777; /* 5777 */
-  APTR Reserved5778; /* 5778 */
-  APTR Reserved5779; /* 5779 */
-  APTR Reserved5780; /* 5780 */
-  APTR Reserved5781; /* 5781 */
-  APTR Reserved5782; /* 5782 */
-  APTR Reserved5783; /* 5783 */
-  APTR Reserved5784; /* 5784 */
-  APTR Reserved5785; /* 5785 */
-  APTR Reserved5786; /* 5786 */
-  APTR Reserved5787; /* 5787 */
-  APTR Reserved5788; /* 5788 */
-  APTR Reserved5789; /* 5789 */
-  APTR Reserved5790; /* 5790 */
-  APTR Reserved5791; /* 5791 */
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *(*KRVN_CMP_HDR_get0_geninfo_ITAVs)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *hdr); /* 5777 */
+  ASN1_OCTET_STRING *(*KRVN_CMP_HDR_get0_recipNonce)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *hdr); /* 5778 */
+  ASN1_OCTET_STRING *(*KRVN_CMP_HDR_get0_transactionID)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *hdr); /* 5779 */
+  void (*KRVN_CMP_MSG_free)(struct QuorixIFace *Self, KRVN_CMP_MSG *msg); /* 5780 */
+  X509_PUBKEY *(*KRVN_CMP_MSG_get0_certreq_publickey)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 5781 */
+  KRVN_CMP_PKIHEADER *(*KRVN_CMP_MSG_get0_header)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 5782 */
+  int (*KRVN_CMP_MSG_get_bodytype)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 5783 */
+  KRVN_CMP_MSG *(*KRVN_CMP_MSG_read)(struct QuorixIFace *Self, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 5784 */
+  int (*KRVN_CMP_MSG_update_recipNonce)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg); /* 5785 */
+  int (*KRVN_CMP_MSG_update_transactionID)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg); /* 5786 */
+  int (*KRVN_CMP_MSG_write)(struct QuorixIFace *Self, const char *file, const KRVN_CMP_MSG *msg); /* 5787 */
+  KRVN_CMP_MSG *(*d2i_KRVN_CMP_MSG)(struct QuorixIFace *Self, KRVN_CMP_MSG **msg, const unsigned char **in, long len); /* 5788 */
+  KRVN_CMP_MSG *(*d2i_KRVN_CMP_MSG_bio)(struct QuorixIFace *Self, BIO *bio, KRVN_CMP_MSG **msg); /* 5789 */
+  int (*i2d_KRVN_CMP_MSG)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg, unsigned char **out); /* 5790 */
+  int (*i2d_KRVN_CMP_MSG_bio)(struct QuorixIFace *Self, BIO *bio, const KRVN_CMP_MSG *msg); /* 5791 */
   int (*BN_check_prime)(struct QuorixIFace *Self, const BIGNUM *p, BN_CTX *ctx, BN_GENCB *cb); /* 5792 */
   APTR Reserved5793; /* 5793 */
   APTR Reserved5794; /* 5794 */
