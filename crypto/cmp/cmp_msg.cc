@@ -21,9 +21,9 @@
 namespace {
 
 constexpr const char *kBodyTypeTexts[] = {
-    "IR",   "IP",     "CR",   "CP",   "P10CR", "POPDECC", "POPDECR", "KUR",      "KUP",     "KRR",
-    "KRP",  "RR",     "RP",   "CCR",  "CCP",   "CKUANN",  "CANN",    "RANN",     "CRLANN",  "PKICONF",
-    "NESTED", "GENM", "GENP", "ERROR", "CERTCONF", "POLLREQ", "POLLREP",
+    "IR",     "IP",     "CR",      "CP",      "P10CR",    "POPDECC", "POPDECR", "KUR",    "KUP",
+    "KRR",    "KRP",    "RR",      "RP",      "CCR",      "CCP",     "CKUANN",  "CANN",   "RANN",
+    "CRLANN", "PKICONF", "NESTED", "GENM",    "GENP",     "ERROR",   "CERTCONF", "POLLREQ", "POLLREP",
 };
 static_assert(sizeof kBodyTypeTexts / sizeof kBodyTypeTexts[0] == KRVN_CMP_PKIBODY_POLLREP + 1);
 
@@ -160,7 +160,8 @@ X509_PUBKEY *KRVN_CMP_MSG_get0_certreq_publickey(const KRVN_CMP_MSG *msg) {
                        ERR_LIB_CMP, CMP_R_UNEXPECTED_PKIBODY, nullptr);
   const KRVN_CRMF_MSG *crm = sk_KRVN_CRMF_MSG_value(msg->body->value.ir, 0);
   KRVN_RAISE_RETURN_IF(crm == nullptr, ERR_LIB_CMP, CMP_R_CERTREQMSG_NOT_FOUND, nullptr);
-  X509_PUBKEY *key = KRVN_CRMF_CERTTEMPLATE_get0_publicKey(KRVN_CRMF_MSG_get0_tmpl(crm));
+  const KRVN_CRMF_CERTTEMPLATE *tmpl = crm->certReq != nullptr ? crm->certReq->certTemplate : nullptr;
+  X509_PUBKEY *key = tmpl != nullptr ? tmpl->publicKey : nullptr;
   // Recorded under the request library, whose reason this is.
   KRVN_RAISE_RETURN_IF(key == nullptr, ERR_LIB_CRMF, CRMF_R_POPO_MISSING_PUBLIC_KEY, nullptr);
   return key;

@@ -151,9 +151,15 @@ TEST(CmpMsg, TheRequestKeyComesFromTheFirstTemplateOfACertificateRequest) {
   EXPECT_EQ(errors_text(take_errors()), "58/157 ;");
   KRVN_CRMF_MSG *crm = KRVN_CRMF_MSG_new();
   sk_KRVN_CRMF_MSG_push(ir->body->value.ir, crm);
-  // No key in the template: the request library's "popo missing public key".
+  // No key in the template, or no template: the request library's "popo
+  // missing public key" alone.
   EXPECT_EQ(KRVN_CMP_MSG_get0_certreq_publickey(ir.get()), nullptr);
   EXPECT_EQ(errors_text(take_errors()), "56/118 ;");
+  KRVN_CRMF_CERTREQUEST *req = crm->certReq;
+  crm->certReq = nullptr;
+  EXPECT_EQ(KRVN_CMP_MSG_get0_certreq_publickey(ir.get()), nullptr);
+  EXPECT_EQ(errors_text(take_errors()), "56/118 ;");
+  crm->certReq = req;
   ASSERT_EQ(KRVN_CRMF_CERTTEMPLATE_fill(KRVN_CRMF_MSG_get0_tmpl(crm), key.get(), nullptr, nullptr, nullptr), 1);
   for (int type : {KRVN_CMP_PKIBODY_IR, KRVN_CMP_PKIBODY_CR, KRVN_CMP_PKIBODY_KUR}) {
     ir->body->type = type;
