@@ -150,6 +150,25 @@ void build_own_chain(KRVN_CMP_CTX *ctx) {
   krvn_cmp_log(WARNING, ctx, "could not build chain for own CMP signer cert");
 }
 
+// The own certificate and its chain first when the message is signed
+// (prepended, so what the list held stays after them), then extraCertsOut.
+bool add_extra_certs(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) *extra) {
+  const bool signing = ctx->unprotected_send == 0 && ctx->secretValue == nullptr && ctx->cert != nullptr &&
+                       ctx->pkey != nullptr;
+  if (signing) {
+    if (ctx->chain == nullptr) build_own_chain(ctx);
+    constexpr int kOwnFlags = X509_ADD_FLAG_UP_REF | X509_ADD_FLAG_PREPEND | X509_ADD_FLAG_NO_DUP |
+                              X509_ADD_FLAG_NO_SS;
+    if (ctx->chain != nullptr) {
+      if (X509_add_certs(extra, ctx->chain, kOwnFlags) == 0) return false;
+    } else {
+      if (X509_add_cert(extra, ctx->cert, kOwnFlags) == 0) return false;
+      krvn_cmp_log(DEBUG, ctx, "fallback: adding just own CMP signer cert");
+    }
+  }
+  return X509_add_certs(extra, ctx->extraCertsOut, X509_ADD_FLAG_UP_REF | X509_ADD_FLAG_NO_DUP) != 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -164,26 +183,13 @@ ASN1_BIT_STRING *krvn_cmp_calc_protection(const KRVN_CMP_CTX *ctx, const KRVN_CM
 int krvn_cmp_msg_add_extraCerts(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg) {
   if (ctx == nullptr || msg == nullptr) return 0;
   if (msg->extraCerts == nullptr && (msg->extraCerts = sk_X509_new_null()) == nullptr) return 0;
-  const bool signing = ctx->unprotected_send == 0 && ctx->secretValue == nullptr && ctx->cert != nullptr &&
-                       ctx->pkey != nullptr;
-  if (signing) {
-    if (ctx->chain == nullptr) build_own_chain(ctx);
-    constexpr int kOwnFlags = X509_ADD_FLAG_UP_REF | X509_ADD_FLAG_PREPEND | X509_ADD_FLAG_NO_DUP |
-                              X509_ADD_FLAG_NO_SS;
-    if (ctx->chain != nullptr) {
-      if (X509_add_certs(msg->extraCerts, ctx->chain, kOwnFlags) == 0) return 0;
-    } else {
-      if (X509_add_cert(msg->extraCerts, ctx->cert, kOwnFlags) == 0) return 0;
-      krvn_cmp_log(DEBUG, ctx, "fallback: adding just own CMP signer cert");
-    }
-  }
-  if (X509_add_certs(msg->extraCerts, ctx->extraCertsOut, X509_ADD_FLAG_UP_REF | X509_ADD_FLAG_NO_DUP) == 0)
-    return 0;
+  const int ok = add_extra_certs(ctx, msg->extraCerts) ? 1 : 0;
+  // An empty list would go out as an empty field.
   if (sk_X509_num(msg->extraCerts) == 0) {
     sk_X509_free(msg->extraCerts);
     msg->extraCerts = nullptr;
   }
-  return 1;
+  return ok;
 }
 
 int krvn_cmp_msg_protect(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg) {

@@ -198,7 +198,8 @@ TEST(CmpProtect, AnOwnChainThatCannotBeBuiltWarnsAndSendsTheCertificateAlone) {
   capture_log(ctx.get());
   // Without a trust store a chain builds as far as it goes; only a failing
   // allocation on the way stops it. The first count that lets the adding
-  // succeed with the warning is that case.
+  // succeed with the warning is that case; the counts before it fail
+  // earlier steps.
   bool seen = false;
   for (long n = 0; n < 200 && !seen; n++) {
     Msg msg = new_message(ctx.get());
@@ -212,6 +213,8 @@ TEST(CmpProtect, AnOwnChainThatCannotBeBuiltWarnsAndSendsTheCertificateAlone) {
     std::string logged;
     for (const auto &l : log_lines())
       if (l.msg.find("CMP signer cert") != std::string::npos) logged += std::to_string(l.level) + " " + l.msg + ";";
+    // A failed adding leaves no empty list to be sent.
+    EXPECT_TRUE(msg->extraCerts == nullptr || sk_X509_num(msg->extraCerts) > 0) << n;
     if (ok != 1 || logged.find("could not") == std::string::npos) continue;
     seen = true;
     EXPECT_EQ(logged,
