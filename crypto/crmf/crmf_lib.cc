@@ -113,6 +113,11 @@ bool asn1_get_int(const ASN1_INTEGER *a, int *out, const char *file, int line, c
   return true;
 }
 
+bool signs_without_digest(EVP_PKEY *pkey) {
+  char name[80];
+  return EVP_PKEY_get_default_digest_name(pkey, name, sizeof(name)) > 0 && std::strcmp(name, "UNDEF") == 0;
+}
+
 }  // namespace krvn::crmf
 
 extern "C" {
@@ -294,8 +299,6 @@ namespace {
 
 using Md = krvn::Owned<EVP_MD, EVP_MD_free>;
 
-// Keys that sign without a separate digest name "UNDEF" as their default.
-constexpr size_t kDigestNameLen = 80;
 constexpr size_t kCipherNameLen = 50;
 
 int sign_request(KRVN_CRMF_POPOSIGNINGKEY *ps, const KRVN_CRMF_CERTREQUEST *cr, EVP_PKEY *pkey, const char *digest,
@@ -304,9 +307,7 @@ int sign_request(KRVN_CRMF_POPOSIGNINGKEY *ps, const KRVN_CRMF_CERTREQUEST *cr, 
   const X509_PUBKEY *pub = cr->certTemplate != nullptr ? cr->certTemplate->publicKey : nullptr;
   if (krvn_x509_check_private_key(pub != nullptr ? X509_PUBKEY_get0(pub) : nullptr, pkey) == 0) return 0;
   KRVN_RAISE_RETURN_IF(ps->poposkInput != nullptr, ERR_LIB_CRMF, CRMF_R_POPOSKINPUT_NOT_SUPPORTED, 0);
-  char name[kDigestNameLen];
-  if (EVP_PKEY_get_default_digest_name(pkey, name, sizeof(name)) > 0 && std::strcmp(name, "UNDEF") == 0)
-    digest = nullptr;
+  if (krvn::crmf::signs_without_digest(pkey)) digest = nullptr;
   Md md;
   if (digest != nullptr) {
     md.reset(EVP_MD_fetch(libctx, digest, propq));

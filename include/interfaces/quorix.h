@@ -6301,21 +6301,21 @@ struct QuorixIFace {
   int (*i2o_SCT_LIST)(struct QuorixIFace *Self, const KORVANE_STACK_OF(SCT) * a, unsigned char **pp); /* 6162 */
   SCT *(*o2i_SCT)(struct QuorixIFace *Self, SCT **psct, const unsigned char **in, size_t len); /* 6163 */
   KORVANE_STACK_OF(SCT) * (*o2i_SCT_LIST)(struct QuorixIFace *Self, KORVANE_STACK_OF(SCT) * *a, const unsigned char **pp, size_t len); /* 6164 */
-  APTR Reserved6165; /* 6165 */
-  APTR Reserved6166; /* 6166 */
-  APTR Reserved6167; /* 6167 */
-  APTR Reserved6168; /* 6168 */
-  APTR Reserved6169; /* 6169 */
-  APTR Reserved6170; /* 6170 */
-  APTR Reserved6171; /* 6171 */
-  APTR Reserved6172; /* 6172 */
-  APTR Reserved6173; /* 6173 */
-  APTR Reserved6174; /* 6174 */
-  APTR Reserved6175; /* 6175 */
-  APTR Reserved6176; /* 6176 */
-  APTR Reserved6177; /* 6177 */
-  APTR Reserved6178; /* 6178 */
-  APTR Reserved6179; /* 6179 */
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *(*KRVN_CMP_HDR_get0_geninfo_ITAVs)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *hdr); /* 6165 */
+  ASN1_OCTET_STRING *(*KRVN_CMP_HDR_get0_recipNonce)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *hdr); /* 6166 */
+  ASN1_OCTET_STRING *(*KRVN_CMP_HDR_get0_transactionID)(struct QuorixIFace *Self, const KRVN_CMP_PKIHEADER *hdr); /* 6167 */
+  void (*KRVN_CMP_MSG_free)(struct QuorixIFace *Self, KRVN_CMP_MSG *msg); /* 6168 */
+  X509_PUBKEY *(*KRVN_CMP_MSG_get0_certreq_publickey)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 6169 */
+  KRVN_CMP_PKIHEADER *(*KRVN_CMP_MSG_get0_header)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 6170 */
+  int (*KRVN_CMP_MSG_get_bodytype)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg); /* 6171 */
+  KRVN_CMP_MSG *(*KRVN_CMP_MSG_read)(struct QuorixIFace *Self, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 6172 */
+  int (*KRVN_CMP_MSG_update_recipNonce)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg); /* 6173 */
+  int (*KRVN_CMP_MSG_update_transactionID)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg); /* 6174 */
+  int (*KRVN_CMP_MSG_write)(struct QuorixIFace *Self, const char *file, const KRVN_CMP_MSG *msg); /* 6175 */
+  KRVN_CMP_MSG *(*d2i_KRVN_CMP_MSG)(struct QuorixIFace *Self, KRVN_CMP_MSG **msg, const unsigned char **in, long len); /* 6176 */
+  KRVN_CMP_MSG *(*d2i_KRVN_CMP_MSG_bio)(struct QuorixIFace *Self, BIO *bio, KRVN_CMP_MSG **msg); /* 6177 */
+  int (*i2d_KRVN_CMP_MSG)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg, unsigned char **out); /* 6178 */
+  int (*i2d_KRVN_CMP_MSG_bio)(struct QuorixIFace *Self, BIO *bio, const KRVN_CMP_MSG *msg); /* 6179 */
   APTR Reserved6180; /* 6180 */
   APTR Reserved6181; /* 6181 */
   APTR Reserved6182; /* 6182 */

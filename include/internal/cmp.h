@@ -452,6 +452,68 @@ int krvn_cmp_pkisi_get_pkifailureinfo(const KRVN_CMP_PKISI *si);
 // number outside 0..26.
 int krvn_cmp_pkisi_check_pkifailureinfo(const KRVN_CMP_PKISI *si, int bit_index);
 
+// ---- the header ----
+
+// Fills the header from the context: version 2, sender and recipient (a
+// NULL-DN when none is known), time, transaction ID, nonces, free text.
+int krvn_cmp_hdr_init(KRVN_CMP_CTX *ctx, KRVN_CMP_PKIHEADER *hdr);
+int krvn_cmp_hdr_set_pvno(KRVN_CMP_PKIHEADER *hdr, int pvno);
+// -1 for a null header or a version outside 0..INT_MAX.
+int krvn_cmp_hdr_get_pvno(const KRVN_CMP_PKIHEADER *hdr);
+// 0 without header or protectionAlg.
+int krvn_cmp_hdr_get_protection_nid(const KRVN_CMP_PKIHEADER *hdr);
+ASN1_OCTET_STRING *krvn_cmp_hdr_get0_senderNonce(const KRVN_CMP_PKIHEADER *hdr);
+// 1 for a null name or a directory name without entries.
+int krvn_cmp_general_name_is_NULL_DN(GENERAL_NAME *name);
+// A null name sets a NULL-DN.
+int krvn_cmp_hdr_set1_sender(KRVN_CMP_PKIHEADER *hdr, const X509_NAME *nm);
+int krvn_cmp_hdr_set1_recipient(KRVN_CMP_PKIHEADER *hdr, const X509_NAME *nm);
+int krvn_cmp_hdr_update_messageTime(KRVN_CMP_PKIHEADER *hdr);
+int krvn_cmp_hdr_set1_senderKID(KRVN_CMP_PKIHEADER *hdr, const ASN1_OCTET_STRING *senderKID);
+// push0 takes the text, push1 appends a copy.
+int krvn_cmp_hdr_push0_freeText(KRVN_CMP_PKIHEADER *hdr, ASN1_UTF8STRING *text);
+int krvn_cmp_hdr_push1_freeText(KRVN_CMP_PKIHEADER *hdr, const ASN1_UTF8STRING *text);
+int krvn_cmp_hdr_generalInfo_push0_item(KRVN_CMP_PKIHEADER *hdr, KRVN_CMP_ITAV *itav);
+// Appends a copy of each; at a failure the copies made so far stay.
+int krvn_cmp_hdr_generalInfo_push1_items(KRVN_CMP_PKIHEADER *hdr, const KORVANE_STACK_OF(KRVN_CMP_ITAV) *itavs);
+int krvn_cmp_hdr_set_implicitConfirm(KRVN_CMP_PKIHEADER *hdr);
+int krvn_cmp_hdr_has_implicitConfirm(const KRVN_CMP_PKIHEADER *hdr);
+// The context's transaction ID into the header, a new one drawn first when
+// the context has none.
+int krvn_cmp_hdr_set_transactionID(KRVN_CMP_CTX *ctx, KRVN_CMP_PKIHEADER *hdr);
+
+// ---- protection ----
+
+// Sets protectionAlg, senderKID, protection and extraCerts: a password-based
+// MAC when the context has a secret, else a signature with its own key and
+// certificate, or none when it sends unprotected; 1 or 0.
+int krvn_cmp_msg_protect(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg);
+// The protection value for the protectionAlg the header holds.
+ASN1_BIT_STRING *krvn_cmp_calc_protection(const KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg);
+// The own chain first (when signing), then what the message holds, then
+// extraCertsOut; each once, self-signed own certificates left out.
+int krvn_cmp_msg_add_extraCerts(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg);
+
+// ---- whole messages ----
+
+// An empty message under libctx and a copy of propq.
+KRVN_CMP_MSG *krvn_cmp_msg_new(KRVN_LIB_CTX *libctx, const char *propq);
+int krvn_cmp_msg_set0_libctx(KRVN_CMP_MSG *msg, KRVN_LIB_CTX *libctx, const char *propq);
+int krvn_cmp_msg_set_bodytype(KRVN_CMP_MSG *msg, int type);
+// "illegal body type" outside 0..26.
+const char *krvn_cmp_bodytype_to_string(int type);
+int krvn_cmp_is_error_with_waiting(const KRVN_CMP_MSG *msg);
+// Takes the hash.
+int krvn_cmp_certstatus_set0_certHash(KRVN_CMP_CERTSTATUS *cert_status, ASN1_OCTET_STRING *cert_hash);
+// The first entry with certReqId rid, or the first of all for rid -1.
+KRVN_CMP_CERTRESPONSE *krvn_cmp_certrepmessage_get0_certresponse(const KRVN_CMP_CERTREPMESSAGE *crm, int rid);
+KRVN_CMP_POLLREP *krvn_cmp_pollrepcontent_get0_pollrep(const KRVN_CMP_POLLREPCONTENT *prc, int rid);
+KRVN_CMP_PKISI *krvn_cmp_revrepcontent_get_pkisi(const KRVN_CMP_REVREPCONTENT *rrep, int rsid);
+KRVN_CRMF_CERTID *krvn_cmp_revrepcontent_get_CertId(const KRVN_CMP_REVREPCONTENT *rrep, int rsid);
+// A copy of the delivered certificate, decrypted with the new private key
+// when it comes encrypted.
+X509 *krvn_cmp_certresponse_get1_cert(const KRVN_CMP_CTX *ctx, const KRVN_CMP_CERTRESPONSE *crep);
+
 }  // extern "C"
 
 #endif

@@ -189,6 +189,10 @@ namespace krvn::crmf {
 // (file, line, func): the reader is what the caller does.
 bool asn1_get_int(const ASN1_INTEGER *a, int *out, const char *file, int line, const char *func);
 
+// Keys that sign without a separate digest (Ed25519, Ed448) name "UNDEF"
+// as their default digest; such a key is handed no digest.
+bool signs_without_digest(EVP_PKEY *pkey);
+
 // Appends item to *sk, making the list when there is none; a list made
 // here is freed again when the append fails, so a failed call leaves *sk as
 // it was and the item the caller's. The list's new length, or 0.

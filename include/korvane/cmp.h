@@ -324,6 +324,36 @@ KORVANE_STACK_OF(X509) *KRVN_CMP_CTX_get1_extraCertsIn(const KRVN_CMP_CTX *ctx);
 int KRVN_CMP_CTX_set1_transactionID(KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *id);
 int KRVN_CMP_CTX_set1_senderNonce(KRVN_CMP_CTX *ctx, const ASN1_OCTET_STRING *nonce);
 
+/* ---- the message header ---- */
+
+/* Borrowed fields; a null header records "null argument". */
+ASN1_OCTET_STRING *KRVN_CMP_HDR_get0_transactionID(const KRVN_CMP_PKIHEADER *hdr);
+ASN1_OCTET_STRING *KRVN_CMP_HDR_get0_recipNonce(const KRVN_CMP_PKIHEADER *hdr);
+KORVANE_STACK_OF(KRVN_CMP_ITAV) *KRVN_CMP_HDR_get0_geninfo_ITAVs(const KRVN_CMP_PKIHEADER *hdr);
+
+/* ---- whole messages ---- */
+
+void KRVN_CMP_MSG_free(KRVN_CMP_MSG *msg);
+/* Decoding into an existing message keeps its library context and
+ * property query. */
+KRVN_CMP_MSG *d2i_KRVN_CMP_MSG(KRVN_CMP_MSG **msg, const unsigned char **in, long len);
+int i2d_KRVN_CMP_MSG(const KRVN_CMP_MSG *msg, unsigned char **out);
+KRVN_CMP_MSG *d2i_KRVN_CMP_MSG_bio(BIO *bio, KRVN_CMP_MSG **msg);
+int i2d_KRVN_CMP_MSG_bio(BIO *bio, const KRVN_CMP_MSG *msg);
+KRVN_CMP_MSG *KRVN_CMP_MSG_read(const char *file, KRVN_LIB_CTX *libctx, const char *propq);
+/* 1, 0 when the encoding could not be written, -1 for a null argument and
+ * -2 when the file cannot be opened. */
+int KRVN_CMP_MSG_write(const char *file, const KRVN_CMP_MSG *msg);
+KRVN_CMP_PKIHEADER *KRVN_CMP_MSG_get0_header(const KRVN_CMP_MSG *msg);
+/* -1 for a null message or body. */
+int KRVN_CMP_MSG_get_bodytype(const KRVN_CMP_MSG *msg);
+/* The key of the first request of an ir, cr or kur. */
+X509_PUBKEY *KRVN_CMP_MSG_get0_certreq_publickey(const KRVN_CMP_MSG *msg);
+/* For sending again: the field set from the context and, when the message
+ * was protected, the protection made again over it. */
+int KRVN_CMP_MSG_update_transactionID(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg);
+int KRVN_CMP_MSG_update_recipNonce(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg);
+
 /* ---- the message log ---- */
 
 int KRVN_CMP_log_open(void);

@@ -127,6 +127,8 @@ extern "C" {
 #define ERR_R_SSL_LIB (ERR_LIB_SSL | ERR_RFLAG_COMMON)
 /* No text of its own: a certificate-transparency call failed. */
 #define ERR_R_CT_LIB (ERR_LIB_CT | ERR_RFLAG_COMMON)
+/* No text of its own: a message object could not be made. */
+#define ERR_R_CMP_LIB (ERR_LIB_CMP | ERR_RFLAG_COMMON)
 
 #define ERR_R_FATAL (ERR_RFLAG_FATAL | ERR_RFLAG_COMMON)
 #define ERR_R_MALLOC_FAILURE (256 | ERR_R_FATAL)
