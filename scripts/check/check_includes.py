@@ -253,7 +253,7 @@ TOOLKIT_LEVELS = (
       "chunked_modes")),
     ("PKI",
      ("crypto/x509", "crypto/x509v3", "crypto/pkcs7", "crypto/pkcs12", "crypto/cms", "crypto/ocsp",
-      "crypto/ts", "crypto/cmp", "crypto/crmf", "crypto/ess", "crypto/pem", "crypto/store"),
+      "crypto/ts", "crypto/ct", "crypto/cmp", "crypto/crmf", "crypto/ess", "crypto/pem", "crypto/store"),
      ("dane", "key_blob")),
 )
 KEY_GLUE = re.compile(r"_(?:ameth|pmeth|ctrl|pkcs8|backend)(?:_|$)")
