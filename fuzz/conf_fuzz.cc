@@ -5,6 +5,7 @@
 // from shared objects are not loaded: a fuzzed file would name arbitrary
 // files to open as code.
 #include <cstdint>
+#include <initializer_list>
 
 #include "fuzz/fuzz_support.h"
 #include "include/korvane/conf.h"
@@ -29,11 +30,34 @@ void look_ups(CONF *conf) {
   NCONF_get_string(conf, nullptr, "korvane_conf");
 }
 
+// Whether the module loader would act on the file (and change the library
+// context it runs in): it reads only these names of the default section.
+bool configures(CONF *conf) {
+  for (const char *name : {"fuzz", "korvane_conf", "config_diagnostics"})
+    if (NCONF_get_string(conf, nullptr, name) != nullptr) return true;
+  return false;
+}
+
+// A library context of its own costs more than parsing the file; most
+// inputs name no modules and are parsed once in the default context.
+void load_modules(const uint8_t *data, size_t size) {
+  KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
+  CONF *conf = libctx != nullptr ? NCONF_new_ex(libctx, nullptr) : nullptr;
+  BIO *in = qfuzz::mem_in(data, size);
+  long eline = 0;
+  if (conf != nullptr && in != nullptr && NCONF_load_bio(conf, in, &eline) > 0) {
+    CONF_modules_load(conf, "fuzz", CONF_MFLAGS_NO_DSO | CONF_MFLAGS_DEFAULT_SECTION);
+    CONF_modules_finish();
+  }
+  BIO_free(in);
+  NCONF_free(conf);
+  KRVN_LIB_CTX_free(libctx);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
-  CONF *conf = libctx != nullptr ? NCONF_new_ex(libctx, nullptr) : nullptr;
+  CONF *conf = NCONF_new(nullptr);
   BIO *in = qfuzz::mem_in(data, size);
   long eline = 0;
   if (conf != nullptr && in != nullptr && NCONF_load_bio(conf, in, &eline) > 0) {
@@ -41,12 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     NCONF_dump_bio(conf, out);
     BIO_free(out);
     look_ups(conf);
-    CONF_modules_load(conf, "fuzz", CONF_MFLAGS_NO_DSO | CONF_MFLAGS_DEFAULT_SECTION);
-    CONF_modules_finish();
+    if (configures(conf)) load_modules(data, size);
   }
   BIO_free(in);
   NCONF_free(conf);
-  KRVN_LIB_CTX_free(libctx);
   qfuzz::settle();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -134,19 +135,24 @@ bool pkcs8_cost_ok(const unsigned char *der, long len) {
 
 bool affordable(const uint8_t *data, size_t size) {
   if (!pkcs8_cost_ok(data, static_cast<long>(size))) return false;
-  BIO *in = mem_in(data, size);
+  // The key readers step over a block they cannot read and go on to the
+  // next, so every block is looked at from its own begin line, whatever
+  // lies before it.
+  static constexpr char kBegin[] = "-----BEGIN ";
+  const size_t begin_len = sizeof kBegin - 1;
   bool found = false;
-  while (!found) {
+  for (size_t at = 0; !found && at + begin_len <= size; at++) {
+    if (std::memcmp(data + at, kBegin, begin_len) != 0) continue;
+    BIO *in = mem_in(data + at, size - at);
     char *name = nullptr, *header = nullptr;
     unsigned char *body = nullptr;
     long len = 0;
-    if (PEM_read_bio(in, &name, &header, &body, &len) != 1) break;
-    found = !pkcs8_cost_ok(body, len);
+    if (PEM_read_bio(in, &name, &header, &body, &len) == 1) found = !pkcs8_cost_ok(body, len);
     KRVN_free(name);
     KRVN_free(header);
     KRVN_free(body);
+    BIO_free(in);
   }
-  BIO_free(in);
   settle();
   return !found;
 }
