@@ -416,6 +416,15 @@ int krvn_cms_SignerIdentifier_get0_signer_id(CMS_SignerIdentifier *sid, ASN1_OCT
                                              X509_NAME **issuer, ASN1_INTEGER **sno);
 int krvn_cms_SignerIdentifier_cert_cmp(CMS_SignerIdentifier *sid, X509 *cert);
 BIO *krvn_cms_SignedData_init_bio(CMS_ContentInfo *ci);
+// The message's signed data; null with "content type not signed data" for
+// any other message.
+CMS_SignedData *krvn_cms_get0_signed(CMS_ContentInfo *ci);
+// The key type's part in signing (cmd 0) or verifying (cmd 1) with si's
+// key: 1 done, 0 refused.
+int krvn_cms_sd_asn1_ctrl(CMS_SignerInfo *si, int cmd);
+// 1 when si's signing-certificate attributes name the chain's certificates
+// as they must (one of them required), else 0.
+int krvn_cms_check_signing_certs(const CMS_SignerInfo *si, const KORVANE_STACK_OF(X509) *chain);
 int krvn_cms_SignedData_final(CMS_ContentInfo *ci, BIO *chain, const unsigned char *precomp_md,
                               unsigned int precomp_mdlen);
 

@@ -4955,6 +4955,10 @@ static inline void quorix_KORVANE_LH_doall_arg_thunk_(KORVANE_LHASH *lh, KORVANE
 #define CMS_RecipientInfo_set0_key(ri, key, keylen) IQuorix->CMS_RecipientInfo_set0_key(IQuorix, (ri), (key), (keylen))
 #define CMS_RecipientInfo_set0_pkey(ri, pkey) IQuorix->CMS_RecipientInfo_set0_pkey(IQuorix, (ri), (pkey))
 #define CMS_add0_recipient_key(cms, nid, key, keylen, id, idlen, date, otherTypeId, otherType) IQuorix->CMS_add0_recipient_key(IQuorix, (cms), (nid), (key), (keylen), (id), (idlen), (date), (otherTypeId), (otherType))
+#define CMS_SignerInfo_verify(si) IQuorix->CMS_SignerInfo_verify(IQuorix, (si))
+#define CMS_SignerInfo_verify_content(si, chain) IQuorix->CMS_SignerInfo_verify_content(IQuorix, (si), (chain))
+#define CMS_get0_signers(cms) IQuorix->CMS_get0_signers(IQuorix, (cms))
+#define CMS_set1_signers_certs(cms, scerts, flags) IQuorix->CMS_set1_signers_certs(IQuorix, (cms), (scerts), (flags))
 #define KRVN_PARAM_locate(p, key) IQuorix->KRVN_PARAM_locate(IQuorix, (p), (key))
 static inline KRVN_PARAM quorix_KRVN_PARAM_construct_int_(const char *key, int *buf) {
   KRVN_PARAM r;

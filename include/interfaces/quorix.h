@@ -5682,10 +5682,10 @@ struct QuorixIFace {
   int (*CMS_RecipientInfo_set0_key)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, unsigned char *key, size_t keylen); /* 5545 */
   int (*CMS_RecipientInfo_set0_pkey)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pkey); /* 5546 */
   CMS_RecipientInfo *(*CMS_add0_recipient_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, int nid, unsigned char *key, size_t keylen, unsigned char *id, size_t idlen, ASN1_GENERALIZEDTIME *date, ASN1_OBJECT *otherTypeId, ASN1_TYPE *otherType); /* 5547 */
-  APTR Reserved5548; /* 5548 */
-  APTR Reserved5549; /* 5549 */
-  APTR Reserved5550; /* 5550 */
-  APTR Reserved5551; /* 5551 */
+  int (*CMS_SignerInfo_verify)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 5548 */
+  int (*CMS_SignerInfo_verify_content)(struct QuorixIFace *Self, CMS_SignerInfo *si, BIO *chain); /* 5549 */
+  KORVANE_STACK_OF(X509) *(*CMS_get0_signers)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5550 */
+  int (*CMS_set1_signers_certs)(struct QuorixIFace *Self, CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *scerts, unsigned int flags); /* 5551 */
   APTR Reserved5552; /* 5552 */
   KRVN_PARAM *(*KRVN_PARAM_locate)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *key); /* 5553 */
   KRVN_PARAM *(*KRVN_PARAM_construct_int)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int *buf); /* 5554 */

@@ -156,6 +156,9 @@ int CMS_dataFinal(CMS_ContentInfo *cms, BIO *bio);
 #define CMS_USE_KEYID 0x10000
 #define CMS_KEY_PARAM 0x40000
 #define CMS_CADES 0x100000
+/* Signer certificates are looked for only among those given, never in the
+ * message's own set. */
+#define CMS_NOINTERN 0x10
 
 int CMS_SignedData_init(CMS_ContentInfo *cms);
 KORVANE_STACK_OF(CMS_SignerInfo) *CMS_get0_SignerInfos(CMS_ContentInfo *cms);
@@ -174,6 +177,22 @@ void CMS_SignerInfo_set1_signer_cert(CMS_SignerInfo *si, X509 *signer);
 int CMS_SignerInfo_get0_signer_id(CMS_SignerInfo *si, ASN1_OCTET_STRING **keyid, X509_NAME **issuer,
                                   ASN1_INTEGER **sno);
 int CMS_SignerInfo_cert_cmp(CMS_SignerInfo *si, X509 *cert);
+
+/* Verification. Each signer still without a certificate gets the first of
+ * scerts its identifier names, else (without CMS_NOINTERN) the first of the
+ * message's; the count of signers given one, -1 for a message that is not
+ * signed data. */
+int CMS_set1_signers_certs(CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *scerts, unsigned int flags);
+/* A new list of the signers' certificates that are set, in signer order
+ * and without references of their own; null when none is set. */
+KORVANE_STACK_OF(X509) *CMS_get0_signers(CMS_ContentInfo *cms);
+/* The signature over the signed attributes as received: 1 good, 0 or below
+ * bad or failed. */
+int CMS_SignerInfo_verify(CMS_SignerInfo *si);
+/* The content digest the chain saw against messageDigest, or for a signer
+ * without signed attributes the signature over it: 1 good, 0 mismatch, -1
+ * failure. */
+int CMS_SignerInfo_verify_content(CMS_SignerInfo *si, BIO *chain);
 
 /* S/MIME capabilities: one entry (a key size above 0 becomes its INTEGER
  * parameter), the standard list, and the list as a signed attribute. */

@@ -4874,6 +4874,10 @@
 #define QUORIX_SLOT_CMS_RecipientInfo_set0_key 5545
 #define QUORIX_SLOT_CMS_RecipientInfo_set0_pkey 5546
 #define QUORIX_SLOT_CMS_add0_recipient_key 5547
+#define QUORIX_SLOT_CMS_SignerInfo_verify 5548
+#define QUORIX_SLOT_CMS_SignerInfo_verify_content 5549
+#define QUORIX_SLOT_CMS_get0_signers 5550
+#define QUORIX_SLOT_CMS_set1_signers_certs 5551
 #define QUORIX_SLOT_KRVN_PARAM_locate 5553
 #define QUORIX_SLOT_KRVN_PARAM_get_int 5569
 #define QUORIX_SLOT_KRVN_PARAM_get_uint 5570

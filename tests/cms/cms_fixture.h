@@ -17,8 +17,10 @@
 #include "include/korvane/cms.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/evp.h"
 #include "tests/support/asn1_item_support.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/pkey_owners.h"
 #include "tests/support/temp_folder.h"
 #include "tests/x509/cert/cert_fixture.h"
 
@@ -95,6 +97,21 @@ inline std::string write_file(const TempFolder &dir, const std::string &name, co
   const std::string path = (dir.path() / name).string();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), static_cast<long>(b.size()));
   return path;
+}
+
+// A signer of tests/vectors/cms/signing: its certificate and private key.
+struct Signer {
+  CertPtr cert;
+  Pkey key;
+};
+
+inline Signer signer(const std::string &name) {
+  Signer s;
+  s.cert = load_cert("cms/signing/" + name + "_cert.der");
+  const Bytes der = read_vector("cms/signing/" + name + "_key.der");
+  const unsigned char *p = der.data();
+  s.key.reset(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+  return s;
 }
 
 struct CiFree {
