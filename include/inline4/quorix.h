@@ -4959,6 +4959,7 @@ static inline void quorix_KORVANE_LH_doall_arg_thunk_(KORVANE_LHASH *lh, KORVANE
 #define CMS_SignerInfo_verify_content(si, chain) IQuorix->CMS_SignerInfo_verify_content(IQuorix, (si), (chain))
 #define CMS_get0_signers(cms) IQuorix->CMS_get0_signers(IQuorix, (cms))
 #define CMS_set1_signers_certs(cms, scerts, flags) IQuorix->CMS_set1_signers_certs(IQuorix, (cms), (scerts), (flags))
+#define CMS_SignedData_verify(sd, detached_data, scerts, store, extra, crls, flags, libctx, propq) IQuorix->CMS_SignedData_verify(IQuorix, (sd), (detached_data), (scerts), (store), (extra), (crls), (flags), (libctx), (propq))
 #define KRVN_PARAM_locate(p, key) IQuorix->KRVN_PARAM_locate(IQuorix, (p), (key))
 static inline KRVN_PARAM quorix_KRVN_PARAM_construct_int_(const char *key, int *buf) {
   KRVN_PARAM r;
@@ -5080,23 +5081,36 @@ static inline KRVN_PARAM quorix_KRVN_PARAM_construct_octet_ptr_(const char *key,
 #define KRVN_PARAM_set_utf8_ptr(p, val) IQuorix->KRVN_PARAM_set_utf8_ptr(IQuorix, (p), (val))
 #define KRVN_PARAM_get_octet_ptr(p, val, used_len) IQuorix->KRVN_PARAM_get_octet_ptr(IQuorix, (p), (val), (used_len))
 #define KRVN_PARAM_set_octet_ptr(p, val, used_len) IQuorix->KRVN_PARAM_set_octet_ptr(IQuorix, (p), (val), (used_len))
+#define CMS_compress(in, comp_nid, flags) IQuorix->CMS_compress(IQuorix, (in), (comp_nid), (flags))
+#define CMS_data(cms, out, flags) IQuorix->CMS_data(IQuorix, (cms), (out), (flags))
 #define EVP_MD_up_ref(md) IQuorix->EVP_MD_up_ref(IQuorix, (md))
 #define EVP_MD_fetch(ctx, algorithm, properties) IQuorix->EVP_MD_fetch(IQuorix, (ctx), (algorithm), (properties))
+#define CMS_data_create(in, flags) IQuorix->CMS_data_create(IQuorix, (in), (flags))
 static inline KRVN_PARAM quorix_KRVN_PARAM_construct_end_(void) {
   KRVN_PARAM r;
   IQuorix->KRVN_PARAM_construct_end(IQuorix, &r);
   return r;
 }
 #define KRVN_PARAM_construct_end() quorix_KRVN_PARAM_construct_end_()
+#define CMS_data_create_ex(in, flags, libctx, propq) IQuorix->CMS_data_create_ex(IQuorix, (in), (flags), (libctx), (propq))
 #define EVP_CIPHER_up_ref(cipher) IQuorix->EVP_CIPHER_up_ref(IQuorix, (cipher))
 #define EVP_CIPHER_fetch(ctx, algorithm, properties) IQuorix->EVP_CIPHER_fetch(IQuorix, (ctx), (algorithm), (properties))
 #define EVP_CIPHER_get_mode(cipher) IQuorix->EVP_CIPHER_get_mode(IQuorix, (cipher))
+#define CMS_digest_create(in, md, flags) IQuorix->CMS_digest_create(IQuorix, (in), (md), (flags))
 #define EVP_KDF_CTX_new(kdf) IQuorix->EVP_KDF_CTX_new(IQuorix, (kdf))
 #define EVP_KDF_CTX_get0_kdf(ctx) IQuorix->EVP_KDF_CTX_get0_kdf(IQuorix, (ctx))
 #define i2d_KeyParams(a, pp) IQuorix->i2d_KeyParams(IQuorix, (a), (pp))
 #define d2i_KeyParams(type, a, pp, length) IQuorix->d2i_KeyParams(IQuorix, (type), (a), (pp), (length))
 #define i2d_KeyParams_bio(bp, pkey) IQuorix->i2d_KeyParams_bio(IQuorix, (bp), (pkey))
 #define d2i_KeyParams_bio(type, a, in) IQuorix->d2i_KeyParams_bio(IQuorix, (type), (a), (in))
+#define CMS_digest_create_ex(in, md, flags, libctx, propq) IQuorix->CMS_digest_create_ex(IQuorix, (in), (md), (flags), (libctx), (propq))
+#define CMS_digest_verify(cms, dcont, out, flags) IQuorix->CMS_digest_verify(IQuorix, (cms), (dcont), (out), (flags))
+#define CMS_final(cms, data, dcont, flags) IQuorix->CMS_final(IQuorix, (cms), (data), (dcont), (flags))
+#define CMS_final_digest(cms, md, mdlen, dcont, flags) IQuorix->CMS_final_digest(IQuorix, (cms), (md), (mdlen), (dcont), (flags))
+#define CMS_sign(signcert, pkey, certs, data, flags) IQuorix->CMS_sign(IQuorix, (signcert), (pkey), (certs), (data), (flags))
+#define CMS_sign_ex(signcert, pkey, certs, data, flags, libctx, propq) IQuorix->CMS_sign_ex(IQuorix, (signcert), (pkey), (certs), (data), (flags), (libctx), (propq))
+#define CMS_uncompress(cms, dcont, out, flags) IQuorix->CMS_uncompress(IQuorix, (cms), (dcont), (out), (flags))
+#define CMS_verify(cms, certs, store, dcont, out, flags) IQuorix->CMS_verify(IQuorix, (cms), (certs), (store), (dcont), (out), (flags))
 #define EVP_MD_CTX_set_params(ctx, params) IQuorix->EVP_MD_CTX_set_params(IQuorix, (ctx), (params))
 #define EVP_MD_CTX_get_params(ctx, params) IQuorix->EVP_MD_CTX_get_params(IQuorix, (ctx), (params))
 #define BN_CTX_new_ex(ctx) IQuorix->BN_CTX_new_ex(IQuorix, (ctx))

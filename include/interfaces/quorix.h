@@ -5686,7 +5686,7 @@ struct QuorixIFace {
   int (*CMS_SignerInfo_verify_content)(struct QuorixIFace *Self, CMS_SignerInfo *si, BIO *chain); /* 5549 */
   KORVANE_STACK_OF(X509) *(*CMS_get0_signers)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 5550 */
   int (*CMS_set1_signers_certs)(struct QuorixIFace *Self, CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *scerts, unsigned int flags); /* 5551 */
-  APTR Reserved5552; /* 5552 */
+  BIO *(*CMS_SignedData_verify)(struct QuorixIFace *Self, CMS_SignedData *sd, BIO *detached_data, KORVANE_STACK_OF(X509) *scerts, struct x509_store_st *store, KORVANE_STACK_OF(X509) *extra, KORVANE_STACK_OF(X509_CRL) *crls, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 5552 */
   KRVN_PARAM *(*KRVN_PARAM_locate)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *key); /* 5553 */
   KRVN_PARAM *(*KRVN_PARAM_construct_int)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, int *buf); /* 5554 */
   KRVN_PARAM *(*KRVN_PARAM_construct_uint)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, unsigned int *buf); /* 5555 */
@@ -5733,31 +5733,31 @@ struct QuorixIFace {
   int (*KRVN_PARAM_set_utf8_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const char *val); /* 5596 */
   int (*KRVN_PARAM_get_octet_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 5597 */
   int (*KRVN_PARAM_set_octet_ptr)(struct QuorixIFace *Self, KRVN_PARAM *p, const void *val, size_t used_len); /* 5598 */
-  APTR Reserved5599; /* 5599 */
-  APTR Reserved5600; /* 5600 */
+  CMS_ContentInfo *(*CMS_compress)(struct QuorixIFace *Self, BIO *in, int comp_nid, unsigned int flags); /* 5599 */
+  int (*CMS_data)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *out, unsigned int flags); /* 5600 */
   int (*EVP_MD_up_ref)(struct QuorixIFace *Self, EVP_MD *md); /* 5601 */
   EVP_MD *(*EVP_MD_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5602 */
-  APTR Reserved5603; /* 5603 */
+  CMS_ContentInfo *(*CMS_data_create)(struct QuorixIFace *Self, BIO *in, unsigned int flags); /* 5603 */
   KRVN_PARAM *(*KRVN_PARAM_construct_end)(struct QuorixIFace *Self, KRVN_PARAM *); /* 5604 */
-  APTR Reserved5605; /* 5605 */
+  CMS_ContentInfo *(*CMS_data_create_ex)(struct QuorixIFace *Self, BIO *in, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 5605 */
   int (*EVP_CIPHER_up_ref)(struct QuorixIFace *Self, EVP_CIPHER *cipher); /* 5606 */
   EVP_CIPHER *(*EVP_CIPHER_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *algorithm, const char *properties); /* 5607 */
   int (*EVP_CIPHER_get_mode)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5608 */
-  APTR Reserved5609; /* 5609 */
+  CMS_ContentInfo *(*CMS_digest_create)(struct QuorixIFace *Self, BIO *in, const EVP_MD *md, unsigned int flags); /* 5609 */
   EVP_KDF_CTX *(*EVP_KDF_CTX_new)(struct QuorixIFace *Self, EVP_KDF *kdf); /* 5610 */
   const EVP_KDF *(*EVP_KDF_CTX_get0_kdf)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 5611 */
   int (*i2d_KeyParams)(struct QuorixIFace *Self, const EVP_PKEY *a, unsigned char **pp); /* 5612 */
   EVP_PKEY *(*d2i_KeyParams)(struct QuorixIFace *Self, int type, EVP_PKEY **a, const unsigned char **pp, long length); /* 5613 */
   int (*i2d_KeyParams_bio)(struct QuorixIFace *Self, BIO *bp, const EVP_PKEY *pkey); /* 5614 */
   EVP_PKEY *(*d2i_KeyParams_bio)(struct QuorixIFace *Self, int type, EVP_PKEY **a, BIO *in); /* 5615 */
-  APTR Reserved5616; /* 5616 */
-  APTR Reserved5617; /* 5617 */
-  APTR Reserved5618; /* 5618 */
-  APTR Reserved5619; /* 5619 */
-  APTR Reserved5620; /* 5620 */
-  APTR Reserved5621; /* 5621 */
-  APTR Reserved5622; /* 5622 */
-  APTR Reserved5623; /* 5623 */
+  CMS_ContentInfo *(*CMS_digest_create_ex)(struct QuorixIFace *Self, BIO *in, const EVP_MD *md, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 5616 */
+  int (*CMS_digest_verify)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags); /* 5617 */
+  int (*CMS_final)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *data, BIO *dcont, unsigned int flags); /* 5618 */
+  int (*CMS_final_digest)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const unsigned char *md, unsigned int mdlen, BIO *dcont, unsigned int flags); /* 5619 */
+  CMS_ContentInfo *(*CMS_sign)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, unsigned int flags); /* 5620 */
+  CMS_ContentInfo *(*CMS_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 5621 */
+  int (*CMS_uncompress)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags); /* 5622 */
+  int (*CMS_verify)(struct QuorixIFace *Self, CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *dcont, BIO *out, unsigned int flags); /* 5623 */
   APTR Reserved5624; /* 5624 */
   APTR Reserved5625; /* 5625 */
   APTR Reserved5626; /* 5626 */

@@ -147,18 +147,29 @@ int CMS_dataFinal(CMS_ContentInfo *cms, BIO *bio);
 
 /* ---- signed data ---- */
 
-/* Flags of signing. */
+/* The flag word of every call of the module; bits not named here pass on
+ * to the S/MIME functions and writers. */
+#define CMS_TEXT 0x1
 #define CMS_NOCERTS 0x2
-#define CMS_NOATTR 0x100
-#define CMS_NOSMIMECAP 0x200
-#define CMS_PARTIAL 0x4000
-#define CMS_REUSE_DIGEST 0x8000
-#define CMS_USE_KEYID 0x10000
-#define CMS_KEY_PARAM 0x40000
-#define CMS_CADES 0x100000
+#define CMS_NO_CONTENT_VERIFY 0x4
+#define CMS_NO_ATTR_VERIFY 0x8
 /* Signer certificates are looked for only among those given, never in the
  * message's own set. */
 #define CMS_NOINTERN 0x10
+#define CMS_NO_SIGNER_CERT_VERIFY 0x20
+#define CMS_DETACHED 0x40
+#define CMS_BINARY 0x80
+#define CMS_NOATTR 0x100
+#define CMS_NOSMIMECAP 0x200
+#define CMS_STREAM 0x1000
+#define CMS_NOCRL 0x2000
+#define CMS_PARTIAL 0x4000
+#define CMS_REUSE_DIGEST 0x8000
+#define CMS_USE_KEYID 0x10000
+#define CMS_DEBUG_DECRYPT 0x20000
+#define CMS_KEY_PARAM 0x40000
+#define CMS_ASCIICRLF 0x80000
+#define CMS_CADES 0x100000
 
 int CMS_SignedData_init(CMS_ContentInfo *cms);
 KORVANE_STACK_OF(CMS_SignerInfo) *CMS_get0_SignerInfos(CMS_ContentInfo *cms);
@@ -193,6 +204,35 @@ int CMS_SignerInfo_verify(CMS_SignerInfo *si);
  * without signed attributes the signature over it: 1 good, 0 mismatch, -1
  * failure. */
 int CMS_SignerInfo_verify_content(CMS_SignerInfo *si, BIO *chain);
+
+/* One call each: sign content (without a key, a certificates-only
+ * message), verify and write out the content, finish a message whose
+ * content is given as a stream (or whose digest is given), and data and
+ * digested-data messages. Compression is not available. */
+struct x509_store_st;
+CMS_ContentInfo *CMS_sign_ex(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data,
+                             unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
+CMS_ContentInfo *CMS_sign(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data,
+                          unsigned int flags);
+int CMS_verify(CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *dcont, BIO *out,
+               unsigned int flags);
+/* A new memory BIO with the verified content of sd; the extra
+ * certificates and CRLs stay in sd. */
+BIO *CMS_SignedData_verify(CMS_SignedData *sd, BIO *detached_data, KORVANE_STACK_OF(X509) *scerts,
+                           struct x509_store_st *store, KORVANE_STACK_OF(X509) *extra, KORVANE_STACK_OF(X509_CRL) *crls,
+                           unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
+int CMS_final(CMS_ContentInfo *cms, BIO *data, BIO *dcont, unsigned int flags);
+int CMS_final_digest(CMS_ContentInfo *cms, const unsigned char *md, unsigned int mdlen, BIO *dcont,
+                     unsigned int flags);
+int CMS_data(CMS_ContentInfo *cms, BIO *out, unsigned int flags);
+CMS_ContentInfo *CMS_data_create_ex(BIO *in, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
+CMS_ContentInfo *CMS_data_create(BIO *in, unsigned int flags);
+int CMS_digest_verify(CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags);
+CMS_ContentInfo *CMS_digest_create_ex(BIO *in, const EVP_MD *md, unsigned int flags, KRVN_LIB_CTX *libctx,
+                                      const char *propq);
+CMS_ContentInfo *CMS_digest_create(BIO *in, const EVP_MD *md, unsigned int flags);
+CMS_ContentInfo *CMS_compress(BIO *in, int comp_nid, unsigned int flags);
+int CMS_uncompress(CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags);
 
 /* S/MIME capabilities: one entry (a key size above 0 becomes its INTEGER
  * parameter), the standard list, and the list as a signed attribute. */
