@@ -5758,29 +5758,29 @@ struct QuorixIFace {
   CMS_ContentInfo *(*CMS_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 5621 */
   int (*CMS_uncompress)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags); /* 5622 */
   int (*CMS_verify)(struct QuorixIFace *Self, CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *dcont, BIO *out, unsigned int flags); /* 5623 */
-  APTR Reserved5624; /* 5624 */
-  APTR Reserved5625; /* 5625 */
-  APTR Reserved5626; /* 5626 */
-  APTR Reserved5627; /* 5627 */
-  APTR Reserved5628; /* 5628 */
-  APTR Reserved5629; /* 5629 */
-  APTR Reserved5630; /* 5630 */
-  APTR Reserved5631; /* 5631 */
+  BIO *(*BIO_new_CMS)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms); /* 5624 */
+  int (*CMS_stream)(struct QuorixIFace *Self, unsigned char ***boundary, CMS_ContentInfo *cms); /* 5625 */
+  CMS_ContentInfo *(*PEM_read_bio_CMS)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo **x, pem_password_cb *cb, void *u); /* 5626 */
+  int (*PEM_write_bio_CMS)(struct QuorixIFace *Self, BIO *bp, const CMS_ContentInfo *x); /* 5627 */
+  int (*PEM_write_bio_CMS_stream)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms, BIO *in, int flags); /* 5628 */
+  CMS_ContentInfo *(*SMIME_read_CMS)(struct QuorixIFace *Self, BIO *bio, BIO **bcont); /* 5629 */
+  CMS_ContentInfo *(*SMIME_read_CMS_ex)(struct QuorixIFace *Self, BIO *bio, int flags, BIO **bcont, CMS_ContentInfo **cms); /* 5630 */
+  int (*SMIME_write_CMS)(struct QuorixIFace *Self, BIO *bio, CMS_ContentInfo *cms, BIO *data, int flags); /* 5631 */
   int (*EVP_MD_CTX_set_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const KRVN_PARAM *params); /* 5632 */
   int (*EVP_MD_CTX_get_params)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, KRVN_PARAM *params); /* 5633 */
   BN_CTX *(*BN_CTX_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5634 */
   BN_CTX *(*BN_CTX_secure_new_ex)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx); /* 5635 */
-  APTR Reserved5636; /* 5636 */
+  CMS_ContentInfo *(*d2i_CMS_ContentInfo)(struct QuorixIFace *Self, CMS_ContentInfo **ci, const unsigned char **in, long len); /* 5636 */
   const KRVN_PARAM *(*KRVN_PARAM_locate_const)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char *key); /* 5637 */
-  APTR Reserved5638; /* 5638 */
-  APTR Reserved5639; /* 5639 */
+  CMS_ContentInfo *(*d2i_CMS_bio)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo **cms); /* 5638 */
+  int (*i2d_CMS_ContentInfo)(struct QuorixIFace *Self, const CMS_ContentInfo *ci, unsigned char **out); /* 5639 */
   int (*BN_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5640 */
   int (*BN_priv_rand_ex)(struct QuorixIFace *Self, BIGNUM *rnd, int bits, int top, int bottom, unsigned int strength, BN_CTX *ctx); /* 5641 */
   int (*BN_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5642 */
   int (*BN_priv_rand_range_ex)(struct QuorixIFace *Self, BIGNUM *r, const BIGNUM *range, unsigned int strength, BN_CTX *ctx); /* 5643 */
   int (*BN_generate_prime_ex2)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb, BN_CTX *ctx); /* 5644 */
-  APTR Reserved5645; /* 5645 */
-  APTR Reserved5646; /* 5646 */
+  int (*i2d_CMS_bio)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo *cms); /* 5645 */
+  int (*i2d_CMS_bio_stream)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms, BIO *in, int flags); /* 5646 */
   APTR Reserved5647; /* 5647 */
   APTR Reserved5648; /* 5648 */
   APTR Reserved5649; /* 5649 */

@@ -145,6 +145,28 @@ BIO *CMS_dataInit(CMS_ContentInfo *cms, BIO *icont);
 int CMS_dataFinal(CMS_ContentInfo *cms, BIO *bio);
 
 
+/* ---- reading and writing ----
+ *
+ * Readers decode into *ci when given (keeping its library context) and
+ * lend the context to the message's parts. The PEM label is "CMS". The
+ * stream forms and S/MIME write the content through the message's chain,
+ * with indefinite lengths when CMS_STREAM asks; BIO_new_CMS is the filter
+ * the caller writes the content into. CMS_stream readies the content
+ * string for it. */
+CMS_ContentInfo *d2i_CMS_ContentInfo(CMS_ContentInfo **ci, const unsigned char **in, long len);
+int i2d_CMS_ContentInfo(const CMS_ContentInfo *ci, unsigned char **out);
+CMS_ContentInfo *d2i_CMS_bio(BIO *bp, CMS_ContentInfo **cms);
+int i2d_CMS_bio(BIO *bp, CMS_ContentInfo *cms);
+CMS_ContentInfo *PEM_read_bio_CMS(BIO *bp, CMS_ContentInfo **x, pem_password_cb *cb, void *u);
+int PEM_write_bio_CMS(BIO *bp, const CMS_ContentInfo *x);
+BIO *BIO_new_CMS(BIO *out, CMS_ContentInfo *cms);
+int i2d_CMS_bio_stream(BIO *out, CMS_ContentInfo *cms, BIO *in, int flags);
+int PEM_write_bio_CMS_stream(BIO *out, CMS_ContentInfo *cms, BIO *in, int flags);
+int SMIME_write_CMS(BIO *bio, CMS_ContentInfo *cms, BIO *data, int flags);
+CMS_ContentInfo *SMIME_read_CMS_ex(BIO *bio, int flags, BIO **bcont, CMS_ContentInfo **cms);
+CMS_ContentInfo *SMIME_read_CMS(BIO *bio, BIO **bcont);
+int CMS_stream(unsigned char ***boundary, CMS_ContentInfo *cms);
+
 /* ---- signed data ---- */
 
 /* The flag word of every call of the module; bits not named here pass on
