@@ -19,6 +19,7 @@ using namespace krvn::cms;
 namespace {
 
 constexpr int kNidAsciiTextWithCrlf = 787;
+constexpr int kNidReceiptContent = 204;
 constexpr int kCopyBufferSize = 4096;
 
 void free_cert_list(KORVANE_STACK_OF(X509) *sk) { sk_X509_pop_free(sk, X509_free); }
@@ -271,6 +272,36 @@ int CMS_verify(CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *certs, struct x509_
       KRVN_RAISE_RETURN_IF(CMS_SignerInfo_verify_content(sk_CMS_SignerInfo_value(sinfos, i), st.chain) <= 0,
                            ERR_LIB_CMS, CMS_R_CONTENT_VERIFY_ERROR, 0);
   return 1;
+}
+
+CMS_ContentInfo *CMS_sign_receipt(CMS_SignerInfo *si, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs,
+                                  unsigned int flags) {
+  // The receipt goes into the content slot once signed, not through the
+  // signing call.
+  flags = (flags & ~(CMS_TEXT | CMS_STREAM)) | CMS_PARTIAL | CMS_BINARY | CMS_DETACHED;
+  KRVN_RAISE_RETURN_IF(signcert == nullptr || pkey == nullptr, ERR_LIB_CMS, CMS_R_NO_KEY_OR_CERT, nullptr);
+  CiOwner rct(CMS_sign_ex(nullptr, nullptr, certs, nullptr, flags, krvn_cms_ctx_get0_libctx(si->cms_ctx),
+                          krvn_cms_ctx_get0_propq(si->cms_ctx)));
+  if (!rct || CMS_set1_eContentType(rct.get(), OBJ_nid2obj(kNidReceiptContent)) == 0) return nullptr;
+  CMS_SignerInfo *rsi = CMS_add1_signer(rct.get(), signcert, pkey, nullptr, flags);
+  KRVN_RAISE_RETURN_IF(rsi == nullptr, ERR_LIB_CMS, CMS_R_ADD_SIGNER_ERROR, nullptr);
+  krvn::Owned<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free> os(krvn_cms_encode_Receipt(si));
+  if (!os) return nullptr;
+  BioOwner cont(BIO_new_mem_buf(os->data, os->length));
+  if (!cont || krvn_cms_msgSigDigest_add1(rsi, si) == 0) return nullptr;
+  if (CMS_final(rct.get(), cont.get(), nullptr, flags) == 0) return nullptr;
+  ASN1_OCTET_STRING **pos = CMS_get0_content(rct.get());
+  if (pos == nullptr) return nullptr;
+  ASN1_OCTET_STRING_free(*pos);
+  *pos = os.release();
+  return rct.release();
+}
+
+int CMS_verify_receipt(CMS_ContentInfo *rcms, CMS_ContentInfo *ocms, KORVANE_STACK_OF(X509) *certs,
+                       struct x509_store_st *store, unsigned int flags) {
+  const int r = CMS_verify(rcms, certs, store, nullptr, nullptr, flags & ~(CMS_DETACHED | CMS_TEXT));
+  if (r <= 0) return r;
+  return krvn_cms_Receipt_verify(rcms, ocms);
 }
 
 BIO *CMS_SignedData_verify(CMS_SignedData *sd, BIO *detached_data, KORVANE_STACK_OF(X509) *scerts,

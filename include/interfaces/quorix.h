@@ -5781,13 +5781,13 @@ struct QuorixIFace {
   int (*BN_generate_prime_ex2)(struct QuorixIFace *Self, BIGNUM *ret, int bits, int safe, const BIGNUM *add, const BIGNUM *rem, BN_GENCB *cb, BN_CTX *ctx); /* 5644 */
   int (*i2d_CMS_bio)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo *cms); /* 5645 */
   int (*i2d_CMS_bio_stream)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms, BIO *in, int flags); /* 5646 */
-  APTR Reserved5647; /* 5647 */
-  APTR Reserved5648; /* 5648 */
-  APTR Reserved5649; /* 5649 */
-  APTR Reserved5650; /* 5650 */
-  APTR Reserved5651; /* 5651 */
-  APTR Reserved5652; /* 5652 */
-  APTR Reserved5653; /* 5653 */
+  CMS_ReceiptRequest *(*CMS_ReceiptRequest_create0)(struct QuorixIFace *Self, unsigned char *id, int idlen, int allorfirst, KORVANE_STACK_OF(GENERAL_NAMES) *receiptList, KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo); /* 5647 */
+  CMS_ReceiptRequest *(*CMS_ReceiptRequest_create0_ex)(struct QuorixIFace *Self, unsigned char *id, int idlen, int allorfirst, KORVANE_STACK_OF(GENERAL_NAMES) *receiptList, KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo, KRVN_LIB_CTX *libctx); /* 5648 */
+  void (*CMS_ReceiptRequest_get0_values)(struct QuorixIFace *Self, CMS_ReceiptRequest *rr, ASN1_STRING **pcid, int *pallorfirst, KORVANE_STACK_OF(GENERAL_NAMES) **plist, KORVANE_STACK_OF(GENERAL_NAMES) **prto); /* 5649 */
+  int (*CMS_add1_ReceiptRequest)(struct QuorixIFace *Self, CMS_SignerInfo *si, CMS_ReceiptRequest *rr); /* 5650 */
+  int (*CMS_get1_ReceiptRequest)(struct QuorixIFace *Self, CMS_SignerInfo *si, CMS_ReceiptRequest **prr); /* 5651 */
+  CMS_ContentInfo *(*CMS_sign_receipt)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, unsigned int flags); /* 5652 */
+  int (*CMS_verify_receipt)(struct QuorixIFace *Self, CMS_ContentInfo *rcms, CMS_ContentInfo *ocms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, unsigned int flags); /* 5653 */
   APTR Reserved5654; /* 5654 */
   const char *(*EVP_MD_get0_name)(struct QuorixIFace *Self, const EVP_MD *md); /* 5655 */
   const char *(*EVP_CIPHER_get0_name)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 5656 */

@@ -256,6 +256,28 @@ CMS_ContentInfo *CMS_digest_create(BIO *in, const EVP_MD *md, unsigned int flags
 CMS_ContentInfo *CMS_compress(BIO *in, int comp_nid, unsigned int flags);
 int CMS_uncompress(CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags);
 
+/* Signed receipts: a request (32 random identifier bytes when none is
+ * given; receiptList, receiptsTo and id are taken over), its values, the
+ * request as a signed attribute and read back (1 found, 0 absent, -1 not
+ * decodable); a receipt signed for a received signer, and checked against
+ * the message that asked for it. */
+struct stack_st_GENERAL_NAMES;
+CMS_ReceiptRequest *CMS_ReceiptRequest_create0_ex(unsigned char *id, int idlen, int allorfirst,
+                                                  KORVANE_STACK_OF(GENERAL_NAMES) *receiptList,
+                                                  KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo, KRVN_LIB_CTX *libctx);
+CMS_ReceiptRequest *CMS_ReceiptRequest_create0(unsigned char *id, int idlen, int allorfirst,
+                                               KORVANE_STACK_OF(GENERAL_NAMES) *receiptList,
+                                               KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo);
+void CMS_ReceiptRequest_get0_values(CMS_ReceiptRequest *rr, ASN1_STRING **pcid, int *pallorfirst,
+                                    KORVANE_STACK_OF(GENERAL_NAMES) **plist,
+                                    KORVANE_STACK_OF(GENERAL_NAMES) **prto);
+int CMS_add1_ReceiptRequest(CMS_SignerInfo *si, CMS_ReceiptRequest *rr);
+int CMS_get1_ReceiptRequest(CMS_SignerInfo *si, CMS_ReceiptRequest **prr);
+CMS_ContentInfo *CMS_sign_receipt(CMS_SignerInfo *si, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs,
+                                  unsigned int flags);
+int CMS_verify_receipt(CMS_ContentInfo *rcms, CMS_ContentInfo *ocms, KORVANE_STACK_OF(X509) *certs,
+                       struct x509_store_st *store, unsigned int flags);
+
 /* S/MIME capabilities: one entry (a key size above 0 becomes its INTEGER
  * parameter), the standard list, and the list as a signed attribute. */
 int CMS_add_simple_smimecap(KORVANE_STACK_OF(X509_ALGOR) **algs, int algnid, int keysize);

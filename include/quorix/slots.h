@@ -4957,6 +4957,13 @@
 #define QUORIX_SLOT_BN_generate_prime_ex2 5644
 #define QUORIX_SLOT_i2d_CMS_bio 5645
 #define QUORIX_SLOT_i2d_CMS_bio_stream 5646
+#define QUORIX_SLOT_CMS_ReceiptRequest_create0 5647
+#define QUORIX_SLOT_CMS_ReceiptRequest_create0_ex 5648
+#define QUORIX_SLOT_CMS_ReceiptRequest_get0_values 5649
+#define QUORIX_SLOT_CMS_add1_ReceiptRequest 5650
+#define QUORIX_SLOT_CMS_get1_ReceiptRequest 5651
+#define QUORIX_SLOT_CMS_sign_receipt 5652
+#define QUORIX_SLOT_CMS_verify_receipt 5653
 #define QUORIX_SLOT_EVP_MD_get0_name 5655
 #define QUORIX_SLOT_EVP_CIPHER_get0_name 5656
 #define QUORIX_SLOT_EVP_MD_get0_provider 5657
