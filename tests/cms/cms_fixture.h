@@ -18,6 +18,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/x509_vfy.h"
 #include "tests/support/asn1_item_support.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/pkey_owners.h"
@@ -112,6 +113,36 @@ inline Signer signer(const std::string &name) {
   const unsigned char *p = der.data();
   s.key.reset(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
   return s;
+}
+
+// Owners and helpers of the verifying tests: a store, a single BIO, a list
+// of borrowed certificates.
+struct StoreFree {
+  void operator()(X509_STORE *s) const { X509_STORE_free(s); }
+};
+using StorePtr = std::unique_ptr<X509_STORE, StoreFree>;
+struct BioFree {
+  void operator()(BIO *b) const { BIO_free(b); }
+};
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+struct CertListFree {
+  void operator()(KORVANE_STACK_OF(X509) * sk) const { sk_X509_free(sk); }
+};
+using CertList = std::unique_ptr<KORVANE_STACK_OF(X509), CertListFree>;
+
+// A store trusting anchor (none when null).
+inline StorePtr store_of(X509 *anchor) {
+  StorePtr s(X509_STORE_new());
+  if (anchor != nullptr) X509_STORE_add_cert(s.get(), anchor);
+  return s;
+}
+
+inline BioPtr mem_of(const Bytes &b) { return BioPtr(BIO_new_mem_buf(b.data(), static_cast<int>(b.size()))); }
+inline BioPtr new_mem() { return BioPtr(BIO_new(BIO_s_mem())); }
+inline Bytes mem_bytes(BIO *b) {
+  char *p = nullptr;
+  const long n = BIO_get_mem_data(b, &p);
+  return n > 0 ? Bytes(p, p + n) : Bytes();
 }
 
 struct CiFree {

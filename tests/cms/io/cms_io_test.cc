@@ -15,25 +15,15 @@ namespace {
 
 using qtest::Bytes;
 using qtest::CiPtr;
+using qtest::StorePtr;
+using qtest::BioPtr;
+using qtest::mem_of;
+using qtest::new_mem;
+using qtest::mem_bytes;
 using qtest::Signer;
 using qtest::signer;
 
-struct BioFree {
-  void operator()(BIO *b) const { BIO_free(b); }
-};
-using BioPtr = std::unique_ptr<BIO, BioFree>;
-struct StoreFree {
-  void operator()(X509_STORE *s) const { X509_STORE_free(s); }
-};
-using StorePtr = std::unique_ptr<X509_STORE, StoreFree>;
 
-BioPtr mem_of(const Bytes &b) { return BioPtr(BIO_new_mem_buf(b.data(), static_cast<int>(b.size()))); }
-BioPtr new_mem() { return BioPtr(BIO_new(BIO_s_mem())); }
-Bytes mem_bytes(BIO *b) {
-  char *p = nullptr;
-  const long n = BIO_get_mem_data(b, &p);
-  return n > 0 ? Bytes(p, p + n) : Bytes();
-}
 std::string text_of(BIO *b) {
   const Bytes bytes = mem_bytes(b);
   return std::string(bytes.begin(), bytes.end());
@@ -47,8 +37,7 @@ const Bytes &content() {
 // 1 when the message verifies for the signer with the content it carries
 // or the detached content given, and hands out the content.
 int verifies(CMS_ContentInfo *ci, const Signer &s, BIO *dcont) {
-  StorePtr store(X509_STORE_new());
-  X509_STORE_add_cert(store.get(), s.cert.get());
+  StorePtr store = qtest::store_of(s.cert.get());
   BioPtr out = new_mem();
   const int ok = CMS_verify(ci, nullptr, store.get(), dcont, out.get(), CMS_BINARY);
   return ok == 1 && mem_bytes(out.get()) == content() ? 1 : 0;
@@ -172,8 +161,7 @@ TEST(CmsIo, DetachedSmimeCarriesItsContent) {
   ASSERT_NE(back, nullptr);
   ASSERT_NE(bcont, nullptr);
   BioPtr owned(bcont);
-  StorePtr store(X509_STORE_new());
-  X509_STORE_add_cert(store.get(), s.cert.get());
+  StorePtr store = qtest::store_of(s.cert.get());
   EXPECT_EQ(CMS_verify(back.get(), nullptr, store.get(), bcont, nullptr, 0), 1);
 #if defined(QUORIX_CERTTOOL) && defined(QUORIX_SYSTEM_PYTHON3)
   qtest::TempFolder dir("cms_io_smime");

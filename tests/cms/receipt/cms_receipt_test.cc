@@ -15,13 +15,10 @@ namespace {
 
 using qtest::Bytes;
 using qtest::CiPtr;
+using qtest::StorePtr;
 using qtest::Signer;
 using qtest::signer;
 
-struct StoreFree {
-  void operator()(X509_STORE *s) const { X509_STORE_free(s); }
-};
-using StorePtr = std::unique_ptr<X509_STORE, StoreFree>;
 struct RequestFree {
   void operator()(CMS_ReceiptRequest *rr) const { CMS_ReceiptRequest_free(rr); }
 };
@@ -103,12 +100,10 @@ TEST(CmsReceipt, SignedAndVerified) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(OBJ_obj2nid(CMS_get0_eContentType(r.get())), OBJ_sn2nid("id-smime-ct-receipt"));
   EXPECT_EQ(CMS_is_detached(r.get()), 0);
-  StorePtr store(X509_STORE_new());
-  X509_STORE_add_cert(store.get(), receiver.cert.get());
+  StorePtr store = qtest::store_of(receiver.cert.get());
   EXPECT_EQ(CMS_verify_receipt(r.get(), req.get(), nullptr, store.get(), CMS_DETACHED | CMS_TEXT), 1);
   // The receipt's own signature is checked first.
-  StorePtr wrong(X509_STORE_new());
-  X509_STORE_add_cert(wrong.get(), sender.cert.get());
+  StorePtr wrong = qtest::store_of(sender.cert.get());
   CiPtr again = receipt_for(req.get(), receiver);
   EXPECT_LE(CMS_verify_receipt(again.get(), req.get(), nullptr, wrong.get(), 0), 0);
   // Without a request there is nothing to answer; without key nothing signs.

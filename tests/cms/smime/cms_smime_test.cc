@@ -14,35 +14,18 @@ namespace {
 
 using qtest::Bytes;
 using qtest::CiPtr;
+using qtest::StorePtr;
+using qtest::BioPtr;
+using qtest::CertList;
+using qtest::store_of;
+using qtest::mem_of;
+using qtest::mem_bytes;
 using qtest::Signer;
 using qtest::signer;
 
-struct StoreFree {
-  void operator()(X509_STORE *s) const { X509_STORE_free(s); }
-};
-using StorePtr = std::unique_ptr<X509_STORE, StoreFree>;
-struct BioFree {
-  void operator()(BIO *b) const { BIO_free(b); }
-};
-using BioPtr = std::unique_ptr<BIO, BioFree>;
-struct CertsFree {
-  void operator()(KORVANE_STACK_OF(X509) * sk) const { sk_X509_free(sk); }
-};
-using CertList = std::unique_ptr<KORVANE_STACK_OF(X509), CertsFree>;
 
-StorePtr store_of(X509 *anchor) {
-  StorePtr s(X509_STORE_new());
-  if (anchor != nullptr) X509_STORE_add_cert(s.get(), anchor);
-  return s;
-}
 
-BioPtr mem_of(const Bytes &b) { return BioPtr(BIO_new_mem_buf(b.data(), static_cast<int>(b.size()))); }
 
-Bytes mem_bytes(BIO *b) {
-  char *p = nullptr;
-  const long n = BIO_get_mem_data(b, &p);
-  return n > 0 ? Bytes(p, p + n) : Bytes();
-}
 
 // A message as a receiver gets it.
 CiPtr received(const CMS_ContentInfo *ci) { return qtest::decode_ci(qtest::message_der(ci)); }

@@ -19,14 +19,11 @@ namespace {
 using qtest::Bytes;
 using qtest::ChainPtr;
 using qtest::CiPtr;
+using qtest::CertList;
 
 using qtest::Signer;
 using qtest::signer;
 
-struct CertsFree {
-  void operator()(KORVANE_STACK_OF(X509) * sk) const { sk_X509_free(sk); }
-};
-using CertList = std::unique_ptr<KORVANE_STACK_OF(X509), CertsFree>;
 
 CertList list_of(std::initializer_list<X509 *> certs) {
   CertList l(sk_X509_new_null());
