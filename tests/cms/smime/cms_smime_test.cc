@@ -112,20 +112,30 @@ TEST(CmsSmime, SignedAndVerifiedByFlags) {
   }
 }
 
+// certtool's messages from an RSA and a P-256 signer, attached (signed
+// attributes) and detached (none).
 TEST(CmsSmime, CerttoolMessagesVerify) {
-  const qtest::CertPtr cert = qtest::load_cert("pkcs7/signer_cert.der");
-  const qtest::CertPtr other = qtest::load_cert("pkcs7/other_cert.der");
   const Bytes content = qtest::read_vector("pkcs7/content.txt");
-  StorePtr store = store_of(cert.get());
-  CiPtr attached = qtest::decode_ci(qtest::read_vector("pkcs7/certtool_attached.der"));
-  const Verified a = verify(attached.get(), store.get(), nullptr, CMS_BINARY);
-  EXPECT_EQ(a.ok, 1) << a.reason;
-  EXPECT_EQ(a.out, content);
-  CiPtr detached = qtest::decode_ci(qtest::read_vector("pkcs7/certtool_detached.der"));
-  EXPECT_EQ(verify(detached.get(), store.get(), &content, CMS_BINARY).ok, 1);
+  const qtest::CertPtr other = qtest::load_cert("pkcs7/other_cert.der");
   StorePtr wrong = store_of(other.get());
-  CiPtr again = qtest::decode_ci(qtest::read_vector("pkcs7/certtool_attached.der"));
-  EXPECT_EQ(verify(again.get(), wrong.get(), nullptr, CMS_BINARY).reason, CMS_R_CERTIFICATE_VERIFY_ERROR);
+  for (const std::string signer_name : {"signer", "second"}) {
+    const std::string prefix = signer_name == "signer" ? "pkcs7/certtool_" : "pkcs7/certtool_p256_";
+    SCOPED_TRACE(signer_name);
+    const qtest::CertPtr cert = qtest::load_cert("pkcs7/" + signer_name + "_cert.der");
+    StorePtr store = store_of(cert.get());
+    CiPtr attached = qtest::decode_ci(qtest::read_vector(prefix + "attached.der"));
+    const Verified a = verify(attached.get(), store.get(), nullptr, CMS_BINARY);
+    EXPECT_EQ(a.ok, 1) << a.reason;
+    EXPECT_EQ(a.out, content);
+    CiPtr detached = qtest::decode_ci(qtest::read_vector(prefix + "detached.der"));
+    EXPECT_EQ(verify(detached.get(), store.get(), &content, CMS_BINARY).ok, 1);
+    CiPtr again = qtest::decode_ci(qtest::read_vector(prefix + "attached.der"));
+    EXPECT_EQ(verify(again.get(), wrong.get(), nullptr, CMS_BINARY).reason, CMS_R_CERTIFICATE_VERIFY_ERROR);
+    Bytes changed = content;
+    changed[0] ^= 1;
+    CiPtr spoilt = qtest::decode_ci(qtest::read_vector(prefix + "detached.der"));
+    EXPECT_EQ(verify(spoilt.get(), store.get(), &changed, CMS_BINARY).reason, CMS_R_CONTENT_VERIFY_ERROR);
+  }
 }
 
 // The flag cases of verifying and signing, each with the reason it ends
