@@ -312,14 +312,27 @@ BIO *CMS_SignedData_verify(CMS_SignedData *sd, BIO *detached_data, KORVANE_STACK
   if (!ci) return nullptr;
   BioOwner bio(BIO_new(BIO_s_mem()));
   if (!bio) return nullptr;
+  // The message only borrows sd, its signers working in the message's
+  // context for the call: both are given back before the message goes, so
+  // no signer is left pointing into it.
+  const int nsi = sk_CMS_SignerInfo_num(sd->signerInfos);
+  krvn::OwnedBytes<const CMS_CTX *> saved(
+      static_cast<const CMS_CTX **>(KRVN_malloc(sizeof(const CMS_CTX *) * static_cast<size_t>(nsi > 0 ? nsi : 1))));
+  if (!saved) return nullptr;
+  for (int i = 0; i < nsi; ++i) saved.get()[i] = sk_CMS_SignerInfo_value(sd->signerInfos, i)->cms_ctx;
   ci->contentType = OBJ_nid2obj(kNidSigned);
   ci->d.signedData = sd;
   krvn_cms_SignerInfos_set_cmsctx(ci.get());
-  // The message only lends sd: it is taken back before the message goes.
   struct GiveBack {
     CMS_ContentInfo *ci;
-    ~GiveBack() { ci->d.signedData = nullptr; }
-  } give_back{ci.get()};
+    CMS_SignedData *sd;
+    const CMS_CTX *const *saved;
+    int n;
+    ~GiveBack() {
+      for (int i = 0; i < n; ++i) sk_CMS_SignerInfo_value(sd->signerInfos, i)->cms_ctx = saved[i];
+      ci->d.signedData = nullptr;
+    }
+  } give_back{ci.get(), sd, saved.get(), nsi};
   int ok = 1;
   for (int i = 0; ok != 0 && i < sk_X509_num(extra); ++i) ok = CMS_add1_cert(ci.get(), sk_X509_value(extra, i));
   for (int i = 0; ok != 0 && i < sk_X509_CRL_num(crls); ++i) ok = CMS_add1_crl(ci.get(), sk_X509_CRL_value(crls, i));

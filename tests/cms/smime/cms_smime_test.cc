@@ -255,10 +255,14 @@ TEST(CmsSmime, SignedDataVerifyLeavesTheExtrasInTheRecord) {
   StorePtr store = store_of(s.cert.get());
   CertList extra(sk_X509_new_null());
   sk_X509_push(extra.get(), other.cert.get());
+  CMS_SignerInfo *si = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(ci.get()), 0);
+  const CMS_CTX *before = si->cms_ctx;
   BioPtr out(CMS_SignedData_verify(ci->d.signedData, nullptr, nullptr, store.get(), extra.get(), nullptr, CMS_BINARY,
                                    nullptr, nullptr));
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(mem_bytes(out.get()), kLfText);
+  // The signers are back in their own message's context.
+  EXPECT_EQ(si->cms_ctx, before);
   CertList held(CMS_get1_certs(ci.get()));
   EXPECT_EQ(sk_X509_num(held.get()), 2);
   sk_X509_pop_free(held.release(), X509_free);
