@@ -21,6 +21,7 @@
 #include "include/korvane/x509_vfy.h"
 #include "tests/support/asn1_item_support.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/mem_bio.h"
 #include "tests/support/pkey_owners.h"
 #include "tests/support/temp_folder.h"
 #include "tests/x509/cert/cert_fixture.h"
@@ -115,16 +116,12 @@ inline Signer signer(const std::string &name) {
   return s;
 }
 
-// Owners and helpers of the verifying tests: a store, a single BIO, a list
-// of borrowed certificates.
+// Owners and helpers of the verifying tests: a store and a list of
+// borrowed certificates.
 struct StoreFree {
   void operator()(X509_STORE *s) const { X509_STORE_free(s); }
 };
 using StorePtr = std::unique_ptr<X509_STORE, StoreFree>;
-struct BioFree {
-  void operator()(BIO *b) const { BIO_free(b); }
-};
-using BioPtr = std::unique_ptr<BIO, BioFree>;
 struct CertListFree {
   void operator()(KORVANE_STACK_OF(X509) * sk) const { sk_X509_free(sk); }
 };
@@ -135,14 +132,6 @@ inline StorePtr store_of(X509 *anchor) {
   StorePtr s(X509_STORE_new());
   if (anchor != nullptr) X509_STORE_add_cert(s.get(), anchor);
   return s;
-}
-
-inline BioPtr mem_of(const Bytes &b) { return BioPtr(BIO_new_mem_buf(b.data(), static_cast<int>(b.size()))); }
-inline BioPtr new_mem() { return BioPtr(BIO_new(BIO_s_mem())); }
-inline Bytes mem_bytes(BIO *b) {
-  char *p = nullptr;
-  const long n = BIO_get_mem_data(b, &p);
-  return n > 0 ? Bytes(p, p + n) : Bytes();
 }
 
 struct CiFree {
