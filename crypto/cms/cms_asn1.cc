@@ -301,16 +301,20 @@ T *record(ASN1_VALUE **pval) {
   return reinterpret_cast<T *>(*pval);
 }
 
-// Streamed and detached output need the content's filter chains, which
-// this build does not have: the codec's stream events are refused, so
-// nothing half-written leaves the encoder.
-int cms_cb(int operation, ASN1_VALUE **pval, const ASN1_ITEM *, void *) {
+// Streamed and detached output run the content through the message's
+// chain: streaming first makes the content string the encoder writes into.
+int cms_cb(int operation, ASN1_VALUE **pval, const ASN1_ITEM *, void *exarg) {
+  auto *sarg = static_cast<ASN1_STREAM_ARG *>(exarg);
   switch (operation) {
     case ASN1_OP_STREAM_PRE:
+      if (CMS_stream(&sarg->boundary, record<CMS_ContentInfo_st>(pval)) <= 0) return 0;
+      [[fallthrough]];
     case ASN1_OP_DETACHED_PRE:
+      sarg->ndef_bio = CMS_dataInit(record<CMS_ContentInfo_st>(pval), sarg->out);
+      return sarg->ndef_bio != nullptr ? 1 : 0;
     case ASN1_OP_STREAM_POST:
     case ASN1_OP_DETACHED_POST:
-      KRVN_RAISE_RETURN(ERR_LIB_CMS, ERR_R_UNSUPPORTED, 0);
+      return CMS_dataFinal(record<CMS_ContentInfo_st>(pval), sarg->ndef_bio) > 0 ? 1 : 0;
     case ASN1_OP_FREE_POST: {
       auto *ci = record<CMS_ContentInfo_st>(pval);
       KRVN_free(ci->ctx.propq);

@@ -416,6 +416,22 @@ int krvn_cms_SignerIdentifier_get0_signer_id(CMS_SignerIdentifier *sid, ASN1_OCT
                                              X509_NAME **issuer, ASN1_INTEGER **sno);
 int krvn_cms_SignerIdentifier_cert_cmp(CMS_SignerIdentifier *sid, X509 *cert);
 BIO *krvn_cms_SignedData_init_bio(CMS_ContentInfo *ci);
+// The message's signed data; null with "content type not signed data" for
+// any other message.
+CMS_SignedData *krvn_cms_get0_signed(CMS_ContentInfo *ci);
+// The key type's part in signing (cmd 0) or verifying (cmd 1) with si's
+// key: 1 done, 0 refused.
+int krvn_cms_sd_asn1_ctrl(CMS_SignerInfo *si, int cmd);
+// Receipts: the digest of si's signed attributes as held (64 bytes room),
+// added to a receipt's signer; the receipt content answering si; and the
+// check of a receipt against the message that asked for it.
+int krvn_cms_msgSigDigest(CMS_SignerInfo *si, unsigned char *dig, unsigned int *diglen);
+int krvn_cms_msgSigDigest_add1(CMS_SignerInfo *dest, CMS_SignerInfo *src);
+ASN1_OCTET_STRING *krvn_cms_encode_Receipt(CMS_SignerInfo *si);
+int krvn_cms_Receipt_verify(CMS_ContentInfo *req_cms, CMS_ContentInfo *cms);
+// 1 when si's signing-certificate attributes name the chain's certificates
+// as they must (one of them required), else 0.
+int krvn_cms_check_signing_certs(const CMS_SignerInfo *si, const KORVANE_STACK_OF(X509) *chain);
 int krvn_cms_SignedData_final(CMS_ContentInfo *ci, BIO *chain, const unsigned char *precomp_md,
                               unsigned int precomp_mdlen);
 

@@ -336,10 +336,14 @@ extern "C" {
 
 int CMS_SignedData_init(CMS_ContentInfo *cms) { return cms_signed_data_init(cms) != nullptr ? 1 : 0; }
 
+CMS_SignedData *krvn_cms_get0_signed(CMS_ContentInfo *ci) { return signed_data(ci, "cms_get0_signed"); }
+
 KORVANE_STACK_OF(CMS_SignerInfo) *CMS_get0_SignerInfos(CMS_ContentInfo *cms) {
-  CMS_SignedData *sd = signed_data(cms, "cms_get0_signed");
+  CMS_SignedData *sd = krvn_cms_get0_signed(cms);
   return sd != nullptr ? sd->signerInfos : nullptr;
 }
+
+int krvn_cms_sd_asn1_ctrl(CMS_SignerInfo *si, int cmd) { return cms_sd_asn1_ctrl(si, cmd); }
 
 void krvn_cms_SignerInfos_set_cmsctx(CMS_ContentInfo *ci) {
   ERR_set_mark();

@@ -18,20 +18,30 @@ constexpr int kDigestNameLen = 50;
 
 extern "C" {
 
-BIO *krvn_md_filter_new(const ASN1_OBJECT *alg, KRVN_LIB_CTX *libctx, const char *propq, int legacy_by_short_name,
-                        int *fault) {
+const EVP_MD *krvn_md_by_object(const ASN1_OBJECT *alg, KRVN_LIB_CTX *libctx, const char *propq,
+                                int legacy_by_short_name, EVP_MD **fetched) {
   char name[kDigestNameLen + 1];
   OBJ_obj2txt(name, sizeof(name), alg, 0);
   ERR_set_mark();
-  EVP_MD *fetched = EVP_MD_fetch(libctx, name, propq);
-  const EVP_MD *md = fetched;
+  *fetched = EVP_MD_fetch(libctx, name, propq);
+  const EVP_MD *md = *fetched;
   if (md == nullptr) md = EVP_get_digestbyname(legacy_by_short_name != 0 ? OBJ_nid2sn(OBJ_obj2nid(alg)) : name);
   if (md == nullptr) {
     ERR_clear_last_mark();
-    *fault = KRVN_MD_FILTER_UNKNOWN_DIGEST;
     return nullptr;
   }
   ERR_pop_to_mark();
+  return md;
+}
+
+BIO *krvn_md_filter_new(const ASN1_OBJECT *alg, KRVN_LIB_CTX *libctx, const char *propq, int legacy_by_short_name,
+                        int *fault) {
+  EVP_MD *fetched = nullptr;
+  const EVP_MD *md = krvn_md_by_object(alg, libctx, propq, legacy_by_short_name, &fetched);
+  if (md == nullptr) {
+    *fault = KRVN_MD_FILTER_UNKNOWN_DIGEST;
+    return nullptr;
+  }
   BioOwner filter(BIO_new(BIO_f_md()));
   // The filter takes its own reference on the digest.
   const bool set = filter && BIO_set_md(filter.get(), md) > 0;

@@ -6316,46 +6316,46 @@ struct QuorixIFace {
   KRVN_CMP_MSG *(*d2i_KRVN_CMP_MSG_bio)(struct QuorixIFace *Self, BIO *bio, KRVN_CMP_MSG **msg); /* 6177 */
   int (*i2d_KRVN_CMP_MSG)(struct QuorixIFace *Self, const KRVN_CMP_MSG *msg, unsigned char **out); /* 6178 */
   int (*i2d_KRVN_CMP_MSG_bio)(struct QuorixIFace *Self, BIO *bio, const KRVN_CMP_MSG *msg); /* 6179 */
-  APTR Reserved6180; /* 6180 */
-  APTR Reserved6181; /* 6181 */
-  APTR Reserved6182; /* 6182 */
-  APTR Reserved6183; /* 6183 */
-  APTR Reserved6184; /* 6184 */
-  APTR Reserved6185; /* 6185 */
-  APTR Reserved6186; /* 6186 */
-  APTR Reserved6187; /* 6187 */
-  APTR Reserved6188; /* 6188 */
-  APTR Reserved6189; /* 6189 */
-  APTR Reserved6190; /* 6190 */
-  APTR Reserved6191; /* 6191 */
-  APTR Reserved6192; /* 6192 */
-  APTR Reserved6193; /* 6193 */
-  APTR Reserved6194; /* 6194 */
-  APTR Reserved6195; /* 6195 */
-  APTR Reserved6196; /* 6196 */
-  APTR Reserved6197; /* 6197 */
-  APTR Reserved6198; /* 6198 */
+  BIO *(*BIO_new_CMS)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms); /* 6180 */
+  CMS_ReceiptRequest *(*CMS_ReceiptRequest_create0)(struct QuorixIFace *Self, unsigned char *id, int idlen, int allorfirst, KORVANE_STACK_OF(GENERAL_NAMES) *receiptList, KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo); /* 6181 */
+  CMS_ReceiptRequest *(*CMS_ReceiptRequest_create0_ex)(struct QuorixIFace *Self, unsigned char *id, int idlen, int allorfirst, KORVANE_STACK_OF(GENERAL_NAMES) *receiptList, KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo, KRVN_LIB_CTX *libctx); /* 6182 */
+  void (*CMS_ReceiptRequest_get0_values)(struct QuorixIFace *Self, CMS_ReceiptRequest *rr, ASN1_STRING **pcid, int *pallorfirst, KORVANE_STACK_OF(GENERAL_NAMES) **plist, KORVANE_STACK_OF(GENERAL_NAMES) **prto); /* 6183 */
+  BIO *(*CMS_SignedData_verify)(struct QuorixIFace *Self, CMS_SignedData *sd, BIO *detached_data, KORVANE_STACK_OF(X509) *scerts, struct x509_store_st *store, KORVANE_STACK_OF(X509) *extra, KORVANE_STACK_OF(X509_CRL) *crls, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6184 */
+  int (*CMS_SignerInfo_verify)(struct QuorixIFace *Self, CMS_SignerInfo *si); /* 6185 */
+  int (*CMS_SignerInfo_verify_content)(struct QuorixIFace *Self, CMS_SignerInfo *si, BIO *chain); /* 6186 */
+  int (*CMS_add1_ReceiptRequest)(struct QuorixIFace *Self, CMS_SignerInfo *si, CMS_ReceiptRequest *rr); /* 6187 */
+  CMS_ContentInfo *(*CMS_compress)(struct QuorixIFace *Self, BIO *in, int comp_nid, unsigned int flags); /* 6188 */
+  int (*CMS_data)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *out, unsigned int flags); /* 6189 */
+  CMS_ContentInfo *(*CMS_data_create)(struct QuorixIFace *Self, BIO *in, unsigned int flags); /* 6190 */
+  CMS_ContentInfo *(*CMS_data_create_ex)(struct QuorixIFace *Self, BIO *in, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6191 */
+  CMS_ContentInfo *(*CMS_digest_create)(struct QuorixIFace *Self, BIO *in, const EVP_MD *md, unsigned int flags); /* 6192 */
+  CMS_ContentInfo *(*CMS_digest_create_ex)(struct QuorixIFace *Self, BIO *in, const EVP_MD *md, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6193 */
+  int (*CMS_digest_verify)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags); /* 6194 */
+  int (*CMS_final)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *data, BIO *dcont, unsigned int flags); /* 6195 */
+  int (*CMS_final_digest)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const unsigned char *md, unsigned int mdlen, BIO *dcont, unsigned int flags); /* 6196 */
+  KORVANE_STACK_OF(X509) *(*CMS_get0_signers)(struct QuorixIFace *Self, CMS_ContentInfo *cms); /* 6197 */
+  int (*CMS_get1_ReceiptRequest)(struct QuorixIFace *Self, CMS_SignerInfo *si, CMS_ReceiptRequest **prr); /* 6198 */
   int (*EVP_CIPHER_CTX_get_updated_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *buf, size_t len); /* 6199 */
   int (*EVP_CIPHER_CTX_get_initial_iv)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, void *buf, size_t len); /* 6200 */
-  APTR Reserved6201; /* 6201 */
-  APTR Reserved6202; /* 6202 */
-  APTR Reserved6203; /* 6203 */
-  APTR Reserved6204; /* 6204 */
-  APTR Reserved6205; /* 6205 */
-  APTR Reserved6206; /* 6206 */
-  APTR Reserved6207; /* 6207 */
-  APTR Reserved6208; /* 6208 */
-  APTR Reserved6209; /* 6209 */
-  APTR Reserved6210; /* 6210 */
-  APTR Reserved6211; /* 6211 */
-  APTR Reserved6212; /* 6212 */
-  APTR Reserved6213; /* 6213 */
-  APTR Reserved6214; /* 6214 */
-  APTR Reserved6215; /* 6215 */
-  APTR Reserved6216; /* 6216 */
-  APTR Reserved6217; /* 6217 */
-  APTR Reserved6218; /* 6218 */
-  APTR Reserved6219; /* 6219 */
+  int (*CMS_set1_signers_certs)(struct QuorixIFace *Self, CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *scerts, unsigned int flags); /* 6201 */
+  CMS_ContentInfo *(*CMS_sign)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, unsigned int flags); /* 6202 */
+  CMS_ContentInfo *(*CMS_sign_ex)(struct QuorixIFace *Self, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6203 */
+  CMS_ContentInfo *(*CMS_sign_receipt)(struct QuorixIFace *Self, CMS_SignerInfo *si, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, unsigned int flags); /* 6204 */
+  int (*CMS_stream)(struct QuorixIFace *Self, unsigned char ***boundary, CMS_ContentInfo *cms); /* 6205 */
+  int (*CMS_uncompress)(struct QuorixIFace *Self, CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags); /* 6206 */
+  int (*CMS_verify)(struct QuorixIFace *Self, CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *dcont, BIO *out, unsigned int flags); /* 6207 */
+  int (*CMS_verify_receipt)(struct QuorixIFace *Self, CMS_ContentInfo *rcms, CMS_ContentInfo *ocms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, unsigned int flags); /* 6208 */
+  CMS_ContentInfo *(*PEM_read_bio_CMS)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo **x, pem_password_cb *cb, void *u); /* 6209 */
+  int (*PEM_write_bio_CMS)(struct QuorixIFace *Self, BIO *bp, const CMS_ContentInfo *x); /* 6210 */
+  int (*PEM_write_bio_CMS_stream)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms, BIO *in, int flags); /* 6211 */
+  CMS_ContentInfo *(*SMIME_read_CMS)(struct QuorixIFace *Self, BIO *bio, BIO **bcont); /* 6212 */
+  CMS_ContentInfo *(*SMIME_read_CMS_ex)(struct QuorixIFace *Self, BIO *bio, int flags, BIO **bcont, CMS_ContentInfo **cms); /* 6213 */
+  int (*SMIME_write_CMS)(struct QuorixIFace *Self, BIO *bio, CMS_ContentInfo *cms, BIO *data, int flags); /* 6214 */
+  CMS_ContentInfo *(*d2i_CMS_ContentInfo)(struct QuorixIFace *Self, CMS_ContentInfo **ci, const unsigned char **in, long len); /* 6215 */
+  CMS_ContentInfo *(*d2i_CMS_bio)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo **cms); /* 6216 */
+  int (*i2d_CMS_ContentInfo)(struct QuorixIFace *Self, const CMS_ContentInfo *ci, unsigned char **out); /* 6217 */
+  int (*i2d_CMS_bio)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo *cms); /* 6218 */
+  int (*i2d_CMS_bio_stream)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms, BIO *in, int flags); /* 6219 */
   APTR Reserved6220; /* 6220 */
   APTR Reserved6221; /* 6221 */
   APTR Reserved6222; /* 6222 */

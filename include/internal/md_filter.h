@@ -15,6 +15,14 @@ enum KrvnMdFilterFault {
   KRVN_MD_FILTER_BIO_ERROR = 2,
 };
 
+// The digest the object names: fetched by the object's text in libctx
+// (then also in *fetched, which the caller frees), otherwise taken from the
+// legacy table (by the text, or with legacy_by_short_name by the short name
+// of the object's number). The fetch's own errors are taken back; null when
+// neither knows it.
+const EVP_MD *krvn_md_by_object(const ASN1_OBJECT *alg, KRVN_LIB_CTX *libctx, const char *propq,
+                                int legacy_by_short_name, EVP_MD **fetched);
+
 // A digest filter for the digest the object names: fetched by the object's
 // text in libctx, otherwise taken from the legacy table (by the text, or
 // with legacy_by_short_name by the short name of the object's number). The

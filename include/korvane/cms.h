@@ -145,16 +145,52 @@ BIO *CMS_dataInit(CMS_ContentInfo *cms, BIO *icont);
 int CMS_dataFinal(CMS_ContentInfo *cms, BIO *bio);
 
 
+/* ---- reading and writing ----
+ *
+ * Readers decode into *ci when given (keeping its library context) and
+ * lend the context to the message's parts. The PEM label is "CMS". The
+ * stream forms and S/MIME write the content through the message's chain,
+ * with indefinite lengths when CMS_STREAM asks; BIO_new_CMS is the filter
+ * the caller writes the content into. CMS_stream readies the content
+ * string for it. */
+CMS_ContentInfo *d2i_CMS_ContentInfo(CMS_ContentInfo **ci, const unsigned char **in, long len);
+int i2d_CMS_ContentInfo(const CMS_ContentInfo *ci, unsigned char **out);
+CMS_ContentInfo *d2i_CMS_bio(BIO *bp, CMS_ContentInfo **cms);
+int i2d_CMS_bio(BIO *bp, CMS_ContentInfo *cms);
+CMS_ContentInfo *PEM_read_bio_CMS(BIO *bp, CMS_ContentInfo **x, pem_password_cb *cb, void *u);
+int PEM_write_bio_CMS(BIO *bp, const CMS_ContentInfo *x);
+BIO *BIO_new_CMS(BIO *out, CMS_ContentInfo *cms);
+int i2d_CMS_bio_stream(BIO *out, CMS_ContentInfo *cms, BIO *in, int flags);
+int PEM_write_bio_CMS_stream(BIO *out, CMS_ContentInfo *cms, BIO *in, int flags);
+int SMIME_write_CMS(BIO *bio, CMS_ContentInfo *cms, BIO *data, int flags);
+CMS_ContentInfo *SMIME_read_CMS_ex(BIO *bio, int flags, BIO **bcont, CMS_ContentInfo **cms);
+CMS_ContentInfo *SMIME_read_CMS(BIO *bio, BIO **bcont);
+int CMS_stream(unsigned char ***boundary, CMS_ContentInfo *cms);
+
 /* ---- signed data ---- */
 
-/* Flags of signing. */
+/* The flag word of every call of the module; bits not named here pass on
+ * to the S/MIME functions and writers. */
+#define CMS_TEXT 0x1
 #define CMS_NOCERTS 0x2
+#define CMS_NO_CONTENT_VERIFY 0x4
+#define CMS_NO_ATTR_VERIFY 0x8
+/* Signer certificates are looked for only among those given, never in the
+ * message's own set. */
+#define CMS_NOINTERN 0x10
+#define CMS_NO_SIGNER_CERT_VERIFY 0x20
+#define CMS_DETACHED 0x40
+#define CMS_BINARY 0x80
 #define CMS_NOATTR 0x100
 #define CMS_NOSMIMECAP 0x200
+#define CMS_STREAM 0x1000
+#define CMS_NOCRL 0x2000
 #define CMS_PARTIAL 0x4000
 #define CMS_REUSE_DIGEST 0x8000
 #define CMS_USE_KEYID 0x10000
+#define CMS_DEBUG_DECRYPT 0x20000
 #define CMS_KEY_PARAM 0x40000
+#define CMS_ASCIICRLF 0x80000
 #define CMS_CADES 0x100000
 
 int CMS_SignedData_init(CMS_ContentInfo *cms);
@@ -174,6 +210,73 @@ void CMS_SignerInfo_set1_signer_cert(CMS_SignerInfo *si, X509 *signer);
 int CMS_SignerInfo_get0_signer_id(CMS_SignerInfo *si, ASN1_OCTET_STRING **keyid, X509_NAME **issuer,
                                   ASN1_INTEGER **sno);
 int CMS_SignerInfo_cert_cmp(CMS_SignerInfo *si, X509 *cert);
+
+/* Verification. Each signer still without a certificate gets the first of
+ * scerts its identifier names, else (without CMS_NOINTERN) the first of the
+ * message's; the count of signers given one, -1 for a message that is not
+ * signed data. */
+int CMS_set1_signers_certs(CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *scerts, unsigned int flags);
+/* A new list of the signers' certificates that are set, in signer order
+ * and without references of their own; null when none is set. */
+KORVANE_STACK_OF(X509) *CMS_get0_signers(CMS_ContentInfo *cms);
+/* The signature over the signed attributes as received: 1 good, 0 or below
+ * bad or failed. */
+int CMS_SignerInfo_verify(CMS_SignerInfo *si);
+/* The content digest the chain saw against messageDigest, or for a signer
+ * without signed attributes the signature over it: 1 good, 0 mismatch, -1
+ * failure. */
+int CMS_SignerInfo_verify_content(CMS_SignerInfo *si, BIO *chain);
+
+/* One call each: sign content (without a key, a certificates-only
+ * message), verify and write out the content, finish a message whose
+ * content is given as a stream (or whose digest is given), and data and
+ * digested-data messages. Compression is not available. */
+struct x509_store_st;
+CMS_ContentInfo *CMS_sign_ex(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data,
+                             unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
+CMS_ContentInfo *CMS_sign(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data,
+                          unsigned int flags);
+int CMS_verify(CMS_ContentInfo *cms, KORVANE_STACK_OF(X509) *certs, struct x509_store_st *store, BIO *dcont, BIO *out,
+               unsigned int flags);
+/* A new memory BIO with the verified content of sd; the extra
+ * certificates and CRLs stay in sd. */
+BIO *CMS_SignedData_verify(CMS_SignedData *sd, BIO *detached_data, KORVANE_STACK_OF(X509) *scerts,
+                           struct x509_store_st *store, KORVANE_STACK_OF(X509) *extra, KORVANE_STACK_OF(X509_CRL) *crls,
+                           unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
+int CMS_final(CMS_ContentInfo *cms, BIO *data, BIO *dcont, unsigned int flags);
+int CMS_final_digest(CMS_ContentInfo *cms, const unsigned char *md, unsigned int mdlen, BIO *dcont,
+                     unsigned int flags);
+int CMS_data(CMS_ContentInfo *cms, BIO *out, unsigned int flags);
+CMS_ContentInfo *CMS_data_create_ex(BIO *in, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
+CMS_ContentInfo *CMS_data_create(BIO *in, unsigned int flags);
+int CMS_digest_verify(CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags);
+CMS_ContentInfo *CMS_digest_create_ex(BIO *in, const EVP_MD *md, unsigned int flags, KRVN_LIB_CTX *libctx,
+                                      const char *propq);
+CMS_ContentInfo *CMS_digest_create(BIO *in, const EVP_MD *md, unsigned int flags);
+CMS_ContentInfo *CMS_compress(BIO *in, int comp_nid, unsigned int flags);
+int CMS_uncompress(CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flags);
+
+/* Signed receipts: a request (32 random identifier bytes when none is
+ * given; receiptList, receiptsTo and id are taken over), its values, the
+ * request as a signed attribute and read back (1 found, 0 absent, -1 not
+ * decodable); a receipt signed for a received signer, and checked against
+ * the message that asked for it. */
+struct stack_st_GENERAL_NAMES;
+CMS_ReceiptRequest *CMS_ReceiptRequest_create0_ex(unsigned char *id, int idlen, int allorfirst,
+                                                  KORVANE_STACK_OF(GENERAL_NAMES) *receiptList,
+                                                  KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo, KRVN_LIB_CTX *libctx);
+CMS_ReceiptRequest *CMS_ReceiptRequest_create0(unsigned char *id, int idlen, int allorfirst,
+                                               KORVANE_STACK_OF(GENERAL_NAMES) *receiptList,
+                                               KORVANE_STACK_OF(GENERAL_NAMES) *receiptsTo);
+void CMS_ReceiptRequest_get0_values(CMS_ReceiptRequest *rr, ASN1_STRING **pcid, int *pallorfirst,
+                                    KORVANE_STACK_OF(GENERAL_NAMES) **plist,
+                                    KORVANE_STACK_OF(GENERAL_NAMES) **prto);
+int CMS_add1_ReceiptRequest(CMS_SignerInfo *si, CMS_ReceiptRequest *rr);
+int CMS_get1_ReceiptRequest(CMS_SignerInfo *si, CMS_ReceiptRequest **prr);
+CMS_ContentInfo *CMS_sign_receipt(CMS_SignerInfo *si, X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs,
+                                  unsigned int flags);
+int CMS_verify_receipt(CMS_ContentInfo *rcms, CMS_ContentInfo *ocms, KORVANE_STACK_OF(X509) *certs,
+                       struct x509_store_st *store, unsigned int flags);
 
 /* S/MIME capabilities: one entry (a key size above 0 becomes its INTEGER
  * parameter), the standard list, and the list as a signed attribute. */

@@ -17,8 +17,12 @@
 #include "include/korvane/cms.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
+#include "include/korvane/evp.h"
+#include "include/korvane/x509_vfy.h"
 #include "tests/support/asn1_item_support.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/mem_bio.h"
+#include "tests/support/pkey_owners.h"
 #include "tests/support/temp_folder.h"
 #include "tests/x509/cert/cert_fixture.h"
 
@@ -95,6 +99,39 @@ inline std::string write_file(const TempFolder &dir, const std::string &name, co
   const std::string path = (dir.path() / name).string();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), static_cast<long>(b.size()));
   return path;
+}
+
+// A signer of tests/vectors/cms/signing: its certificate and private key.
+struct Signer {
+  CertPtr cert;
+  Pkey key;
+};
+
+inline Signer signer(const std::string &name) {
+  Signer s;
+  s.cert = load_cert("cms/signing/" + name + "_cert.der");
+  const Bytes der = read_vector("cms/signing/" + name + "_key.der");
+  const unsigned char *p = der.data();
+  s.key.reset(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+  return s;
+}
+
+// Owners and helpers of the verifying tests: a store and a list of
+// borrowed certificates.
+struct StoreFree {
+  void operator()(X509_STORE *s) const { X509_STORE_free(s); }
+};
+using StorePtr = std::unique_ptr<X509_STORE, StoreFree>;
+struct CertListFree {
+  void operator()(KORVANE_STACK_OF(X509) * sk) const { sk_X509_free(sk); }
+};
+using CertList = std::unique_ptr<KORVANE_STACK_OF(X509), CertListFree>;
+
+// A store trusting anchor (none when null).
+inline StorePtr store_of(X509 *anchor) {
+  StorePtr s(X509_STORE_new());
+  if (anchor != nullptr) X509_STORE_add_cert(s.get(), anchor);
+  return s;
 }
 
 struct CiFree {

@@ -14,6 +14,7 @@
 #include "include/korvane/pkcs7.h"
 #include "include/korvane/x509.h"
 #include "tests/support/kat_file.h"
+#include "tests/support/mem_bio.h"
 #include "tests/support/pkey_owners.h"
 #include "tests/x509/cert/cert_fixture.h"
 
@@ -23,11 +24,6 @@ struct P7Free {
   void operator()(PKCS7 *p) const { PKCS7_free(p); }
 };
 using P7Ptr = std::unique_ptr<PKCS7, P7Free>;
-
-struct BioFree {
-  void operator()(BIO *b) const { BIO_free_all(b); }
-};
-using BioPtr = std::unique_ptr<BIO, BioFree>;
 
 inline P7Ptr decode_p7(const Bytes &der) {
   const unsigned char *p = der.data();
@@ -55,16 +51,6 @@ inline Pkey load_key(const std::string &name) {
   const Bytes der = read_vector(name);
   const unsigned char *p = der.data();
   return Pkey(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
-}
-
-inline BioPtr mem_of(const Bytes &b) { return BioPtr(BIO_new_mem_buf(b.data(), static_cast<int>(b.size()))); }
-
-inline BioPtr new_mem() { return BioPtr(BIO_new(BIO_s_mem())); }
-
-inline Bytes mem_bytes(BIO *b) {
-  char *p = nullptr;
-  const long n = BIO_get_mem_data(b, &p);
-  return n > 0 ? Bytes(p, p + n) : Bytes();
 }
 
 // The reason of the newest error of the message library, 0 when the

@@ -19,19 +19,8 @@ using qtest::Bytes;
 using qtest::ChainPtr;
 using qtest::CiPtr;
 
-struct Signer {
-  qtest::CertPtr cert;
-  qtest::Pkey key;
-};
-
-Signer signer(const std::string &name) {
-  Signer s;
-  s.cert = qtest::load_cert("cms/signing/" + name + "_cert.der");
-  const Bytes der = qtest::read_vector("cms/signing/" + name + "_key.der");
-  const unsigned char *p = der.data();
-  s.key.reset(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
-  return s;
-}
+using qtest::Signer;
+using qtest::signer;
 
 Bytes content() { return qtest::read_vector("cms/signing/content.txt"); }
 

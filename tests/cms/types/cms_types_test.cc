@@ -394,16 +394,6 @@ TEST(CmsHooks, KeyAgreementRecipientComesWithItsWrapContext) {
   EXPECT_NE(ri.as<CMS_RecipientInfo>()->d.kari->ctx, nullptr);
 }
 
-TEST(CmsHooks, StreamedOutputIsRefusedWithoutContentChains) {
-  Value ci = qtest::load_structure("data");
-  ASSERT_TRUE(ci);
-  BIO *out = BIO_new(BIO_s_mem());
-  ERR_clear_error();
-  EXPECT_EQ(BIO_new_NDEF(out, ci.get(), CMS_ContentInfo_it()), nullptr);
-  EXPECT_EQ(qtest::last_reason_of(ERR_LIB_CMS), ERR_GET_REASON(ERR_R_UNSUPPORTED));
-  BIO_free(out);
-}
-
 // A secret placed in the working field is gone from memory once the
 // record that holds it is freed.
 void expect_wiped(const char *structure, unsigned char **(*slot)(ASN1_VALUE *), size_t *(*len)(ASN1_VALUE *)) {

@@ -29,6 +29,10 @@ signing_key
 T
 certtool --generate-privkey --key-type ecdsa --curve secp256r1 --outfile second_key.pem
 certtool --generate-self-signed --load-privkey second_key.pem --template ec.tmpl --outfile second_cert.pem
+certtool --p7-sign --p7-time --load-privkey second_key.pem --load-certificate second_cert.pem \
+  --infile content.txt --outder --outfile certtool_p256_attached.der
+certtool --p7-detached-sign --load-privkey second_key.pem --load-certificate second_cert.pem \
+  --infile content.txt --outder --outfile certtool_p256_detached.der
 cat > other.tmpl <<T
 cn = "Other Recipient"
 serial = 4662
