@@ -6178,8 +6178,8 @@ struct QuorixIFace {
   int (*SSL_set_rfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 6039 */
   int (*SSL_set_session_id_context)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *sid_ctx, unsigned int sid_ctx_len); /* 6040 */
   int (*SSL_set_wfd)(struct QuorixIFace *Self, SSL *s, int fd); /* 6041 */
-  APTR Reserved6042; /* 6042 */
-  APTR Reserved6043; /* 6043 */
+  long (*SSL_CTX_callback_ctrl)(struct QuorixIFace *Self, SSL_CTX *ctx, int cmd, void (*fp)(void)); /* 6042 */
+  uint64_t (*SSL_CTX_clear_options)(struct QuorixIFace *Self, SSL_CTX *ctx, uint64_t op); /* 6043 */
   int (*KRVN_PARAM_modified)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6044 */
   void (*KRVN_PARAM_set_all_not_modified)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6045 */
   EVP_RAND *(*EVP_RAND_fetch)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *algorithm, const char *properties); /* 6046 */
@@ -6208,28 +6208,28 @@ struct QuorixIFace {
   int (*EVP_RAND_verify_zeroization)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6069 */
   unsigned int (*EVP_RAND_get_strength)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6070 */
   int (*EVP_RAND_get_state)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6071 */
-  APTR Reserved6072; /* 6072 */
-  APTR Reserved6073; /* 6073 */
-  APTR Reserved6074; /* 6074 */
-  APTR Reserved6075; /* 6075 */
+  long (*SSL_CTX_control)(struct QuorixIFace *Self, SSL_CTX *ctx, int cmd, long larg, void *parg); /* 6072 */
+  uint64_t (*SSL_CTX_get_options)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6073 */
+  void (*SSL_CTX_set_msg_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, void (*cb)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl, void *arg)); /* 6074 */
+  void (*SSL_CTX_set_not_resumable_session_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*cb)(SSL *ssl, int is_forward_secure)); /* 6075 */
   int (*KRVN_PARAM_BLD_push_time_t)(struct QuorixIFace *Self, KRVN_PARAM_BLD *bld, const char *key, time_t val); /* 6076 */
   KRVN_PARAM *(*KRVN_PARAM_construct_time_t)(struct QuorixIFace *Self, KRVN_PARAM *, const char *key, time_t *buf); /* 6077 */
   int (*KRVN_PARAM_get_time_t)(struct QuorixIFace *Self, const KRVN_PARAM *p, time_t *val); /* 6078 */
   int (*KRVN_PARAM_set_time_t)(struct QuorixIFace *Self, KRVN_PARAM *p, time_t val); /* 6079 */
-  APTR Reserved6080; /* 6080 */
-  APTR Reserved6081; /* 6081 */
+  uint64_t (*SSL_CTX_set_options)(struct QuorixIFace *Self, SSL_CTX *ctx, uint64_t op); /* 6080 */
+  int (*SSL_CTX_set_tlsext_ticket_key_evp_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*fp)(SSL *s, unsigned char key_name[16], unsigned char iv[16], EVP_CIPHER_CTX *ctx, EVP_MAC_CTX *hctx, int enc)); /* 6081 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_saltlen)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, int saltlen); /* 6082 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 6083 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_mgf1_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname); /* 6084 */
-  APTR Reserved6085; /* 6085 */
-  APTR Reserved6086; /* 6086 */
-  APTR Reserved6087; /* 6087 */
-  APTR Reserved6088; /* 6088 */
-  APTR Reserved6089; /* 6089 */
-  APTR Reserved6090; /* 6090 */
-  APTR Reserved6091; /* 6091 */
-  APTR Reserved6092; /* 6092 */
-  APTR Reserved6093; /* 6093 */
+  long (*SSL_callback_ctrl)(struct QuorixIFace *Self, SSL *s, int cmd, void (*fp)(void)); /* 6085 */
+  uint64_t (*SSL_clear_options)(struct QuorixIFace *Self, SSL *s, uint64_t op); /* 6086 */
+  long (*SSL_control)(struct QuorixIFace *Self, SSL *s, int cmd, long larg, void *parg); /* 6087 */
+  uint64_t (*SSL_get_options)(struct QuorixIFace *Self, const SSL *s); /* 6088 */
+  int (*SSL_get_read_ahead)(struct QuorixIFace *Self, const SSL *s); /* 6089 */
+  void (*SSL_set_msg_callback)(struct QuorixIFace *Self, SSL *s, void (*cb)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl, void *arg)); /* 6090 */
+  void (*SSL_set_not_resumable_session_callback)(struct QuorixIFace *Self, SSL *s, int (*cb)(SSL *ssl, int is_forward_secure)); /* 6091 */
+  uint64_t (*SSL_set_options)(struct QuorixIFace *Self, SSL *s, uint64_t op); /* 6092 */
+  void (*SSL_set_read_ahead)(struct QuorixIFace *Self, SSL *s, int yes); /* 6093 */
   APTR Reserved6094; /* 6094 */
   APTR Reserved6095; /* 6095 */
   APTR Reserved6096; /* 6096 */
