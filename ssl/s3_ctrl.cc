@@ -7,6 +7,8 @@
 #include "include/internal/err.h"
 #include "include/internal/ssl_ctrl.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/dh.h"
+#include "include/korvane/ec.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
 
@@ -82,13 +84,23 @@ long should_not_call() {
   return 0;
 }
 
-// Commands 3 and 4 of both kinds: a key is required before anything.
-// waiting: the temporary-DH setters (SSL_set0_tmp_dh_pkey) and the
-// group table that maps the key's curve (issue 100).
-long temporary_key(int cmd, void *parg) {
-  (void)cmd;
+// Command 3 of both kinds.
+long temporary_dh(void *parg) {
   if (parg == nullptr) return null_parameter();
+  EVP_PKEY *pkey = ssl_dh_to_pkey(static_cast<DH *>(parg));
+  if (pkey == nullptr) {
+    ERR_raise(ERR_LIB_SSL, ERR_R_DH_LIB);
+    return 0;
+  }
+  // waiting: the temporary-DH setters (SSL_set0_tmp_dh_pkey), which take the key.
+  EVP_PKEY_free(pkey);
   return waiting_command();
+}
+
+// Command 4 of both kinds.
+long temporary_ecdh(uint16_t **groups, size_t *groups_len, void *parg) {
+  if (parg == nullptr) return null_parameter();
+  return ssl_set_tmp_ecdh_groups(groups, groups_len, static_cast<const EC_KEY *>(parg));
 }
 
 }  // namespace
@@ -119,8 +131,9 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
   auto &ext = sc->ext;
   switch (cmd) {
     case c::SET_TMP_DH:
+      return temporary_dh(parg);
     case c::SET_TMP_ECDH:
-      return temporary_key(cmd, parg);
+      return temporary_ecdh(&ext.supportedgroups, &ext.supportedgroups_len, parg);
     case c::SET_TMP_DH_CB:
       return should_not_call();
     case c::GET_CLIENT_RENEGOTIATIONS:
@@ -226,8 +239,9 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
   auto &srp = ctx->srp_ctx;
   switch (cmd) {
     case c::SET_TMP_DH:
+      return temporary_dh(parg);
     case c::SET_TMP_ECDH:
-      return temporary_key(cmd, parg);
+      return temporary_ecdh(&ext.supportedgroups, &ext.supportedgroups_len, parg);
     case c::SET_TMP_DH_CB:
       return should_not_call();
     case c::EXTRA_CHAIN_CERT:

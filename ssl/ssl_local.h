@@ -89,6 +89,14 @@ struct krvn_srp_ctx {
 // the SRP key-exchange bit of an SRP mask
 constexpr uint64_t SSL_kSRP = 0x20;
 
+// The MAC of session tickets; the legacy half serves old-style ticket-key
+// callbacks.
+struct ssl_hmac_st {
+  EVP_MAC_CTX *ctx;
+  HMAC_CTX *old_ctx;
+};
+typedef struct ssl_hmac_st SSL_HMAC;
+
 struct ssl_ctx_st {
   // identity
   KRVN_LIB_CTX *libctx;
@@ -191,6 +199,8 @@ struct ssl_ctx_st {
   int pha_enabled;
   // property query
   char *propq;
+  // the engine that loads client certificates, one functional reference
+  ENGINE *client_cert_engine;
   // certificate types
   unsigned char *client_cert_type;
   size_t client_cert_type_len;
@@ -435,6 +445,21 @@ int ssl_set_version_bound(int method_version, int version, int *bound);
 // The connection control call; with no_quic set a QUIC connection's inner
 // connection is reached rather than the QUIC layer.
 long krvn_ctrl_internal(SSL *s, int cmd, long larg, void *parg, int no_quic);
+
+// The bridges to the older interfaces (ssl/ssl_legacy.cc).
+void tls_engine_finish(ENGINE *e);
+int tls_engine_load_ssl_client_cert(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey);
+int ssl_hmac_old_new(SSL_HMAC *ret);
+void ssl_hmac_old_free(SSL_HMAC *ctx);
+int ssl_hmac_old_init(SSL_HMAC *ctx, void *key, size_t len, char *md);
+int ssl_hmac_old_update(SSL_HMAC *ctx, const unsigned char *data, size_t len);
+int ssl_hmac_old_final(SSL_HMAC *ctx, unsigned char *md, size_t *len);
+size_t ssl_hmac_old_size(const SSL_HMAC *ctx);
+HMAC_CTX *ssl_hmac_get0_HMAC_CTX(SSL_HMAC *ctx);
+EVP_PKEY *ssl_dh_to_pkey(DH *dh);
+// The list becomes the key's one named curve; a key without group fails
+// (290), one whose curve has no name fails silently.
+int ssl_set_tmp_ecdh_groups(uint16_t **pext, size_t *pextlen, const EC_KEY *key);
 
 // The TLS version state of the TLS rows (ssl/t1_lib.cc).
 int tls1_new(SSL *s);

@@ -6230,9 +6230,9 @@ struct QuorixIFace {
   void (*SSL_set_not_resumable_session_callback)(struct QuorixIFace *Self, SSL *s, int (*cb)(SSL *ssl, int is_forward_secure)); /* 6091 */
   uint64_t (*SSL_set_options)(struct QuorixIFace *Self, SSL *s, uint64_t op); /* 6092 */
   void (*SSL_set_read_ahead)(struct QuorixIFace *Self, SSL *s, int yes); /* 6093 */
-  APTR Reserved6094; /* 6094 */
-  APTR Reserved6095; /* 6095 */
-  APTR Reserved6096; /* 6096 */
+  int (*SSL_CTX_set_client_cert_engine)(struct QuorixIFace *Self, SSL_CTX *ctx, ENGINE *e); /* 6094 */
+  void (*SSL_CTX_set_tmp_dh_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, DH *(*dh)(SSL *ssl, int is_export, int keylength)); /* 6095 */
+  void (*SSL_set_tmp_dh_callback)(struct QuorixIFace *Self, SSL *ssl, DH *(*dh)(SSL *ssl, int is_export, int keylength)); /* 6096 */
   APTR Reserved6097; /* 6097 */
   APTR Reserved6098; /* 6098 */
   APTR Reserved6099; /* 6099 */

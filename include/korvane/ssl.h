@@ -142,6 +142,12 @@ int SSL_CTX_set_tlsext_ticket_key_evp_cb(SSL_CTX *ctx,
                                          int (*fp)(SSL *s, unsigned char key_name[16], unsigned char iv[16],
                                                    EVP_CIPHER_CTX *ctx, EVP_MAC_CTX *hctx, int enc));
 
+/* The older interfaces: the engine that loads client certificates (one
+ * functional reference held while set) and the temporary-DH callbacks. */
+int SSL_CTX_set_client_cert_engine(SSL_CTX *ctx, ENGINE *e);
+void SSL_CTX_set_tmp_dh_callback(SSL_CTX *ctx, DH *(*dh)(SSL *ssl, int is_export, int keylength));
+void SSL_set_tmp_dh_callback(SSL *ssl, DH *(*dh)(SSL *ssl, int is_export, int keylength));
+
 /* Option words: the set and clear forms answer the new word; a
  * connection's record layers follow each change. */
 uint64_t SSL_CTX_get_options(const SSL_CTX *ctx);

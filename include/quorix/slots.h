@@ -5397,6 +5397,9 @@
 #define QUORIX_SLOT_SSL_set_not_resumable_session_callback 6091
 #define QUORIX_SLOT_SSL_set_options 6092
 #define QUORIX_SLOT_SSL_set_read_ahead 6093
+#define QUORIX_SLOT_SSL_CTX_set_client_cert_engine 6094
+#define QUORIX_SLOT_SSL_CTX_set_tmp_dh_callback 6095
+#define QUORIX_SLOT_SSL_set_tmp_dh_callback 6096
 #define QUORIX_SLOT_RAND_get0_primary 6146
 #define QUORIX_SLOT_RAND_get0_public 6147
 #define QUORIX_SLOT_RAND_get0_private 6148
