@@ -103,6 +103,36 @@ long temporary_ecdh(uint16_t **groups, size_t *groups_len, void *parg) {
   return ssl_set_tmp_ecdh_groups(groups, groups_len, static_cast<const EC_KEY *>(parg));
 }
 
+// The rows connections and contexts share whose objects come later:
+// supported groups (issue 100), signature algorithms (issue 101) and the
+// certificate configuration (issue 98; the anonymous and SRP answer of
+// command 117 also needs the cipher table, issue 90).
+// waiting: issues 98, 100 and 101.
+bool waits_on_both(int cmd) {
+  switch (cmd) {
+    case c::SET_GROUPS:
+    case c::SET_GROUPS_LIST:
+    case c::SET_SIGALGS:
+    case c::SET_SIGALGS_LIST:
+    case c::SET_CLIENT_SIGALGS:
+    case c::SET_CLIENT_SIGALGS_LIST:
+    case c::CHAIN:
+    case c::CHAIN_CERT:
+    case c::BUILD_CERT_CHAIN:
+    case c::SET_VERIFY_CERT_STORE:
+    case c::SET_CHAIN_CERT_STORE:
+    case c::GET_CHAIN_CERTS:
+    case c::SELECT_CURRENT_CERT:
+    case c::SET_CURRENT_CERT:
+    case c::SET_DH_AUTO:
+    case c::GET_VERIFY_CERT_STORE:
+    case c::GET_CHAIN_CERT_STORE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 namespace krvn::ssl {
@@ -199,37 +229,17 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
     case c::GET_TLSEXT_STATUS_REQ_TYPE:
       return ext.status_type;
     case c::GET_GROUPS:
-    case c::SET_GROUPS:
-    case c::SET_GROUPS_LIST:
     case c::GET_SHARED_GROUP:
     case c::GET_NEGOTIATED_GROUP:
     case c::GET_IANA_GROUPS:
-      // waiting: the supported-group lists and table (issue 100).
+      // waiting: the peer's and the shared groups (issue 100).
       return waiting_command();
-    case c::SET_SIGALGS:
-    case c::SET_SIGALGS_LIST:
-    case c::SET_CLIENT_SIGALGS:
-    case c::SET_CLIENT_SIGALGS_LIST:
     case c::GET_PEER_SIGNATURE_NID:
     case c::GET_SIGNATURE_NID:
       // waiting: the signature algorithms (issue 101).
       return waiting_command();
-    case c::CHAIN:
-    case c::CHAIN_CERT:
-    case c::BUILD_CERT_CHAIN:
-    case c::SET_VERIFY_CERT_STORE:
-    case c::SET_CHAIN_CERT_STORE:
-    case c::GET_CHAIN_CERTS:
-    case c::SELECT_CURRENT_CERT:
-    case c::SET_CURRENT_CERT:
-    case c::SET_DH_AUTO:
-    case c::GET_VERIFY_CERT_STORE:
-    case c::GET_CHAIN_CERT_STORE:
-      // waiting: the certificate configuration (issue 98); the anonymous
-      // and SRP answer of command 117 needs the cipher table (issue 90).
-      return waiting_command();
     default:
-      return 0;
+      return waits_on_both(cmd) ? waiting_command() : 0;
   }
 }
 
@@ -300,32 +310,11 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
       return store_through(parg, ext.status_cb);
     case c::GET_TLSEXT_STATUS_REQ_CB_ARG:
       return store_through(parg, ext.status_arg);
-    case c::SET_GROUPS:
-    case c::SET_GROUPS_LIST:
-      // waiting: the supported-group lists (issue 100).
-      return waiting_command();
-    case c::SET_SIGALGS:
-    case c::SET_SIGALGS_LIST:
-    case c::SET_CLIENT_SIGALGS:
-    case c::SET_CLIENT_SIGALGS_LIST:
-      // waiting: the signature algorithms (issue 101).
-      return waiting_command();
-    case c::CHAIN:
-    case c::CHAIN_CERT:
     case c::SET_CLIENT_CERT_TYPES:
-    case c::BUILD_CERT_CHAIN:
-    case c::SET_VERIFY_CERT_STORE:
-    case c::SET_CHAIN_CERT_STORE:
-    case c::GET_CHAIN_CERTS:
-    case c::SELECT_CURRENT_CERT:
-    case c::SET_CURRENT_CERT:
-    case c::SET_DH_AUTO:
-    case c::GET_VERIFY_CERT_STORE:
-    case c::GET_CHAIN_CERT_STORE:
-      // waiting: the certificate configuration (issue 98).
+      // waiting: the certificate configuration's requested types (issue 98).
       return waiting_command();
     default:
-      return 0;
+      return waits_on_both(cmd) ? waiting_command() : 0;
   }
 }
 

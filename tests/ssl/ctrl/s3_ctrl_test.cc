@@ -152,6 +152,14 @@ TEST(VersionThreeControl, RefusedCommandsAndReasons) {
       {true, c::SET_TMP_DH, nullptr, ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER)},
       {true, c::SET_TMP_ECDH, nullptr, ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER)},
       {true, c::SET_TMP_DH_CB, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      // rows whose objects come later refuse rather than pretend
+      {false, c::GET_GROUPS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {false, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {false, c::SET_CURRENT_CERT, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {false, c::CERT_FLAGS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {true, c::SET_GROUPS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {true, c::SET_CLIENT_CERT_TYPES, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {true, c::GET_EXTRA_CHAIN_CERTS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << "context " << k.context << " command " << k.cmd);
@@ -159,6 +167,9 @@ TEST(VersionThreeControl, RefusedCommandsAndReasons) {
     EXPECT_EQ(k.context ? SSL_CTX_control(m.ctx, k.cmd, 0, k.parg) : SSL_control(m.ssl, k.cmd, 0, k.parg), 0);
     EXPECT_EQ(take_reason(), k.reason);
   }
+  ERR_clear_error();
+  EXPECT_EQ(SSL_CTX_control(nullptr, c::SET_GROUPS_LIST, 0, const_cast<char *>("P-256")), 0);
+  EXPECT_EQ(take_reason(), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
 }
 
 TEST(VersionThreeControl, SrpSettingsOfTheContext) {
