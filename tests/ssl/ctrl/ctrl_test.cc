@@ -63,6 +63,8 @@ TEST(ConnectionControl, CommandsAndTheirLimits) {
     EXPECT_EQ(st.read_back(m.sc()), st.expect);
   }
   EXPECT_EQ(SSL_get_read_ahead(m.ssl), 1);
+  m.sc()->s3.send_connection_binding = 1;
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_RI_SUPPORT, 0, nullptr), 1);
 }
 
 TEST(ConnectionControl, RawCipherListAndExtendedMasterSecret) {
