@@ -133,6 +133,34 @@ bool waits_on_both(int cmd) {
   }
 }
 
+// The commands connections and contexts answer alike, on their own
+// extension settings; false for any other command.
+template <class Ext>
+bool shared_command(Ext &ext, int cmd, long larg, void *parg, long &result) {
+  switch (cmd) {
+    case c::SET_TMP_DH:
+      result = temporary_dh(parg);
+      return true;
+    case c::SET_TMP_ECDH:
+      result = temporary_ecdh(&ext.supportedgroups, &ext.supportedgroups_len, parg);
+      return true;
+    case c::SET_TMP_DH_CB:
+      result = should_not_call();
+      return true;
+    case c::SET_TLSEXT_STATUS_REQ_TYPE:
+      ext.status_type = static_cast<int>(larg);
+      result = 1;
+      return true;
+    case c::GET_TLSEXT_STATUS_REQ_TYPE:
+      result = ext.status_type;
+      return true;
+    default:
+      if (!waits_on_both(cmd)) return false;
+      result = waiting_command();
+      return true;
+  }
+}
+
 }  // namespace
 
 namespace krvn::ssl {
@@ -159,13 +187,9 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
   SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   if (sc == nullptr || cmd < c::SET_TMP_DH || cmd > c::GET_CHAIN_CERT_STORE) return 0;
   auto &ext = sc->ext;
+  long r = 0;
+  if (shared_command(ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
-    case c::SET_TMP_DH:
-      return temporary_dh(parg);
-    case c::SET_TMP_ECDH:
-      return temporary_ecdh(&ext.supportedgroups, &ext.supportedgroups_len, parg);
-    case c::SET_TMP_DH_CB:
-      return should_not_call();
     case c::GET_CLIENT_RENEGOTIATIONS:
       return sc->s3.num_renegotiations;
     case c::CLEAR_RENEGOTIATIONS: {
@@ -188,9 +212,6 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       return replace_name(ext.hostname, static_cast<const char *>(parg), SSL_R_SSL3_EXT_INVALID_SERVERNAME, false);
     case c::SET_TLSEXT_DEBUG_ARG:
       ext.debug_arg = parg;
-      return 1;
-    case c::SET_TLSEXT_STATUS_REQ_TYPE:
-      ext.status_type = static_cast<int>(larg);
       return 1;
     case c::GET_TLSEXT_STATUS_REQ_EXTS:
       return store_through(parg, ext.ocsp.exts);
@@ -226,8 +247,6 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       if (ext.peer_ecpointformats == nullptr) return 0;
       store_through(parg, static_cast<const unsigned char *>(ext.peer_ecpointformats));
       return static_cast<long>(ext.peer_ecpointformats_len);
-    case c::GET_TLSEXT_STATUS_REQ_TYPE:
-      return ext.status_type;
     case c::GET_GROUPS:
     case c::GET_SHARED_GROUP:
     case c::GET_NEGOTIATED_GROUP:
@@ -239,7 +258,7 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       // waiting: the signature algorithms (issue 101).
       return waiting_command();
     default:
-      return waits_on_both(cmd) ? waiting_command() : 0;
+      return 0;
   }
 }
 
@@ -247,13 +266,9 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
   if (ctx == nullptr) return 0;
   auto &ext = ctx->ext;
   auto &srp = ctx->srp_ctx;
+  long r = 0;
+  if (shared_command(ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
-    case c::SET_TMP_DH:
-      return temporary_dh(parg);
-    case c::SET_TMP_ECDH:
-      return temporary_ecdh(&ext.supportedgroups, &ext.supportedgroups_len, parg);
-    case c::SET_TMP_DH_CB:
-      return should_not_call();
     case c::EXTRA_CHAIN_CERT:
       if (ctx->extra_certs == nullptr && (ctx->extra_certs = sk_X509_new_null()) == nullptr) {
         ERR_raise(ERR_LIB_SSL, ERR_R_CRYPTO_LIB);
@@ -272,9 +287,6 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
       return ticket_keys(ctx, cmd == c::GET_TLSEXT_TICKET_KEYS, larg, parg);
     case c::SET_TLSEXT_STATUS_REQ_CB_ARG:
       ext.status_arg = parg;
-      return 1;
-    case c::SET_TLSEXT_STATUS_REQ_TYPE:
-      ext.status_type = static_cast<int>(larg);
       return 1;
     case c::SET_SRP_ARG:
       srp.SRP_cb_arg = parg;
@@ -304,8 +316,6 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
       sk_X509_pop_free(ctx->extra_certs, X509_free);
       ctx->extra_certs = nullptr;
       return 1;
-    case c::GET_TLSEXT_STATUS_REQ_TYPE:
-      return ext.status_type;
     case c::GET_TLSEXT_STATUS_REQ_CB:
       return store_through(parg, ext.status_cb);
     case c::GET_TLSEXT_STATUS_REQ_CB_ARG:
@@ -314,7 +324,7 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
       // waiting: the certificate configuration's requested types (issue 98).
       return waiting_command();
     default:
-      return waits_on_both(cmd) ? waiting_command() : 0;
+      return 0;
   }
 }
 
