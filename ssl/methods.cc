@@ -30,8 +30,8 @@ constexpr SSL_METHOD kTlsSlots = {
     KRVN_UNBUILT(ssl_read_bytes),
     KRVN_UNBUILT(ssl_write_bytes),
     ssl3_dispatch_alert,
-    KRVN_UNBUILT(ssl_ctrl),
-    KRVN_UNBUILT(ssl_ctx_ctrl),
+    ssl3_ctrl,
+    ssl3_ctx_ctrl,
     ssl3_get_cipher_by_char,
     ssl3_put_cipher_by_char,
     KRVN_UNBUILT(ssl_pending),
@@ -40,8 +40,8 @@ constexpr SSL_METHOD kTlsSlots = {
     tls1_default_timeout,
     nullptr,
     ssl_undefined_void_function,
-    KRVN_UNBUILT(ssl_callback_ctrl),
-    KRVN_UNBUILT(ssl_ctx_callback_ctrl),
+    ssl3_callback_ctrl,
+    ssl3_ctx_callback_ctrl,
 };
 
 // The DTLS set differs in the version state, shutdown, the record reads

@@ -196,6 +196,9 @@ void krvn_ssl_connection_free(SSL *s) {
   KRVN_free(sc->server_cert_type);
   if (s->method != nullptr) krvn_call(s->method->ssl_deinit, s);
   KRVN_free(sc->ext.npn);
+  KRVN_free(sc->ext.hostname);
+  krvn::ssl::free_status_request(sc);
+  KRVN_free(sc->ext.peer_ecpointformats);
   BIO_free_all(sc->wbio);
   sc->wbio = nullptr;
   BIO_free_all(sc->rbio);

@@ -165,6 +165,9 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   // waiting: the group and signature-algorithm lists.
   KRVN_free(ctx->client_cert_type);
   KRVN_free(ctx->server_cert_type);
+  KRVN_free(ctx->srp_ctx.login);
+  tls_engine_finish(ctx->client_cert_engine);
+  krvn::ssl::free_secret_string(ctx->srp_ctx.info);
   CRYPTO_THREAD_lock_free(ctx->lock);
   KRVN_free(ctx->propq);
   KRVN_clear_free(ctx, sizeof(SSL_CTX));

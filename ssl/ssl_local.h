@@ -18,6 +18,7 @@
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/ocsp.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/ssl.h"
 #include "include/korvane/sslerr.h"
@@ -58,6 +59,12 @@ struct krvn_quic_conn_head {
 typedef void (*krvn_ssl_msg_cb)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl,
                                 void *arg);
 typedef void (*krvn_ssl_info_cb)(const SSL *ssl, int type, int val);
+typedef int (*krvn_ssl_not_resumable_cb)(SSL *ssl, int is_forward_secure);
+typedef void (*krvn_ssl_ext_debug_cb)(SSL *s, int client_server, int type, const unsigned char *data, int len,
+                                      void *arg);
+typedef int (*krvn_ssl_servername_cb)(SSL *s, int *al, void *arg);
+typedef int (*krvn_ssl_status_cb)(SSL *s, void *arg);
+typedef void (*krvn_ssl_generic_cb)(void);
 
 KRVN_DEFINE_LHASH_OF(SSL_SESSION)
 
@@ -67,10 +74,25 @@ struct krvn_ticket_keys {
   unsigned char tick_aes_key[32];
 };
 
-// What of the SRP context exists before SRP itself.
+// What of the SRP context the control commands set before SRP itself.
 struct krvn_srp_ctx {
+  void *SRP_cb_arg;
+  int (*TLS_ext_srp_username_callback)(SSL *s, int *al, void *arg);
+  int (*SRP_verify_param_callback)(SSL *s, void *arg);
+  char *(*SRP_give_srp_client_pwd_callback)(SSL *s, void *arg);
+  char *login;
+  char *info;
   int strength;
+  uint64_t srp_Mask;
 };
+
+// The MAC of session tickets; the legacy half serves old-style ticket-key
+// callbacks.
+struct ssl_hmac_st {
+  EVP_MAC_CTX *ctx;
+  HMAC_CTX *old_ctx;
+};
+typedef struct ssl_hmac_st SSL_HMAC;
 
 struct ssl_ctx_st {
   // identity
@@ -87,6 +109,20 @@ struct ssl_ctx_st {
   KRVN_TIME session_timeout;
   // reference count
   int32_t references;
+  // session-cache statistics
+  struct {
+    int sess_connect;
+    int sess_connect_renegotiate;
+    int sess_connect_good;
+    int sess_accept;
+    int sess_accept_renegotiate;
+    int sess_accept_good;
+    int sess_miss;
+    int sess_timeout;
+    int sess_cache_full;
+    int sess_hit;
+    int sess_cb_hit;
+  } stats;
   // application data
   CRYPTO_EX_DATA ex_data;
   // fetched digests
@@ -107,6 +143,7 @@ struct ssl_ctx_st {
   int read_ahead;
   krvn_ssl_msg_cb msg_callback;
   void *msg_callback_arg;
+  krvn_ssl_not_resumable_cb not_resumable_session_cb;
   // verification
   uint32_t verify_mode;
   size_t sid_ctx_length;
@@ -133,6 +170,13 @@ struct ssl_ctx_st {
     unsigned char *alpn;
     size_t alpn_len;
     unsigned char cookie_hmac_key[32];
+    krvn_ssl_servername_cb servername_cb;
+    void *servername_arg;
+    krvn_ssl_status_cb status_cb;
+    void *status_arg;
+    // the ticket-key callbacks of the legacy HMAC and of the envelope form
+    krvn_ssl_generic_cb ticket_key_cb;
+    krvn_ssl_generic_cb ticket_key_evp_cb;
   } ext;
   // SRP
   krvn_srp_ctx srp_ctx;
@@ -154,6 +198,8 @@ struct ssl_ctx_st {
   int pha_enabled;
   // property query
   char *propq;
+  // the engine that loads client certificates, one functional reference
+  ENGINE *client_cert_engine;
   // certificate types
   unsigned char *client_cert_type;
   size_t client_cert_type_len;
@@ -178,12 +224,19 @@ struct ssl_ctx_st {
 // What the version-3 layer and the session cache read of a session.
 struct ssl_session_st {
   int ssl_version;
+  uint32_t flags;
   size_t master_key_length;
   const SSL_CIPHER *cipher;
   size_t session_id_length;
   unsigned char session_id[32];
   int compress_meth;
 };
+
+// bits of a session's flags: the extended master secret was used
+constexpr uint32_t SSL_SESS_FLAG_EXTMS = 0x1;
+
+// the most record pipelines a connection may run
+constexpr long KRVN_SSL_MAX_PIPELINES = 32;
 
 // bits of the version-3 flag word
 constexpr uint32_t TLS1_FLAGS_QUIC = 0x2000;
@@ -196,6 +249,8 @@ struct SSL3_STATE {
   int total_renegotiations;
   int num_renegotiations;
   int in_read_app_data;
+  // the peer supports secure renegotiation
+  int send_connection_binding;
   int alert_dispatch;
   unsigned char send_alert[2];
   // The last warning alert received.
@@ -237,6 +292,7 @@ enum : int {
   SSL_NOTHING = 1,
   SSL_WRITING = 2,
   SSL_READING = 3,
+  SSL_RETRY_VERIFY = 8,
 };
 
 // bits of shutdown
@@ -324,7 +380,19 @@ struct ssl_connection_st {
     size_t alpn_len;
     unsigned char *npn;
     size_t npn_len;
+    char *hostname;
+    krvn_ssl_ext_debug_cb debug_cb;
+    void *debug_arg;
+    struct {
+      KORVANE_STACK_OF(OCSP_RESPID) *ids;
+      X509_EXTENSIONS *exts;
+      unsigned char *resp;
+      size_t resp_len;
+    } ocsp;
+    unsigned char *peer_ecpointformats;
+    size_t peer_ecpointformats_len;
   } ext;
+  krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
   SSL_CTX *session_ctx;
   int renegotiate;
@@ -378,6 +446,35 @@ int ssl3_do_change_cipher_spec(SSL_CONNECTION *s);
 int ssl_fill_hello_random(SSL_CONNECTION *s, int server, unsigned char *result, size_t len, int dgrd);
 int ssl3_set_handshake_header(SSL_CONNECTION *s, WPACKET *pkt, int htype);
 
+// The version-3 control slots (ssl/s3_ctrl.cc).
+long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg);
+long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg);
+long ssl3_callback_ctrl(SSL *s, int cmd, void (*fp)(void));
+long ssl3_ctx_callback_ctrl(SSL_CTX *ctx, int cmd, void (*fp)(void));
+
+// Stores a protocol version bound that suits the method's version (0: no
+// bound); 1 for every valid version, even one not stored.
+int ssl_set_version_bound(int method_version, int version, int *bound);
+
+// The connection control call; with no_quic set a QUIC connection's inner
+// connection is reached rather than the QUIC layer.
+long krvn_ctrl_internal(SSL *s, int cmd, long larg, void *parg, int no_quic);
+
+// The bridges to the older interfaces (ssl/ssl_legacy.cc).
+void tls_engine_finish(ENGINE *e);
+int tls_engine_load_ssl_client_cert(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey);
+int ssl_hmac_old_new(SSL_HMAC *ret);
+void ssl_hmac_old_free(SSL_HMAC *ctx);
+int ssl_hmac_old_init(SSL_HMAC *ctx, void *key, size_t len, char *md);
+int ssl_hmac_old_update(SSL_HMAC *ctx, const unsigned char *data, size_t len);
+int ssl_hmac_old_final(SSL_HMAC *ctx, unsigned char *md, size_t *len);
+size_t ssl_hmac_old_size(const SSL_HMAC *ctx);
+HMAC_CTX *ssl_hmac_get0_HMAC_CTX(SSL_HMAC *ctx);
+EVP_PKEY *ssl_dh_to_pkey(DH *dh);
+// The list becomes the key's one named curve; a key without group fails
+// (290), one whose curve has no name fails silently.
+int ssl_set_tmp_ecdh_groups(uint16_t **pext, size_t *pextlen, const EC_KEY *key);
+
 // The TLS version state of the TLS rows (ssl/t1_lib.cc).
 int tls1_new(SSL *s);
 void tls1_free(SSL *s);
@@ -400,6 +497,15 @@ enum : int {
 };
 
 namespace krvn::ssl {
+
+// A control command whose object is not built yet: recorded as a call that
+// should not have been made, and 0.
+long waiting_command();
+
+// Frees a stored password, wiped first.
+void free_secret_string(char *s);
+// Frees the status-request extensions, responder ids and stapled response.
+void free_status_request(SSL_CONNECTION *sc);
 
 // The connection lookup rule: the TLS/DTLS connection behind an object
 // (the object itself, or a QUIC connection's inner one); null for null,

@@ -6356,31 +6356,31 @@ struct QuorixIFace {
   int (*i2d_CMS_ContentInfo)(struct QuorixIFace *Self, const CMS_ContentInfo *ci, unsigned char **out); /* 6217 */
   int (*i2d_CMS_bio)(struct QuorixIFace *Self, BIO *bp, CMS_ContentInfo *cms); /* 6218 */
   int (*i2d_CMS_bio_stream)(struct QuorixIFace *Self, BIO *out, CMS_ContentInfo *cms, BIO *in, int flags); /* 6219 */
-  APTR Reserved6220; /* 6220 */
-  APTR Reserved6221; /* 6221 */
-  APTR Reserved6222; /* 6222 */
+  long (*SSL_CTX_callback_ctrl)(struct QuorixIFace *Self, SSL_CTX *ctx, int cmd, void (*fp)(void)); /* 6220 */
+  uint64_t (*SSL_CTX_clear_options)(struct QuorixIFace *Self, SSL_CTX *ctx, uint64_t op); /* 6221 */
+  long (*SSL_CTX_control)(struct QuorixIFace *Self, SSL_CTX *ctx, int cmd, long larg, void *parg); /* 6222 */
   int (*KRVN_PARAM_get_utf8_string_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const char **val); /* 6223 */
   int (*KRVN_PARAM_get_octet_string_ptr)(struct QuorixIFace *Self, const KRVN_PARAM *p, const void **val, size_t *used_len); /* 6224 */
-  APTR Reserved6225; /* 6225 */
-  APTR Reserved6226; /* 6226 */
-  APTR Reserved6227; /* 6227 */
-  APTR Reserved6228; /* 6228 */
+  uint64_t (*SSL_CTX_get_options)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6225 */
+  int (*SSL_CTX_set_client_cert_engine)(struct QuorixIFace *Self, SSL_CTX *ctx, ENGINE *e); /* 6226 */
+  void (*SSL_CTX_set_msg_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, void (*cb)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl, void *arg)); /* 6227 */
+  void (*SSL_CTX_set_not_resumable_session_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*cb)(SSL *ssl, int is_forward_secure)); /* 6228 */
   EVP_PKEY *(*EVP_PKCS82PKEY_ex)(struct QuorixIFace *Self, const PKCS8_PRIV_KEY_INFO *p8, KRVN_LIB_CTX *libctx, const char *propq); /* 6229 */
-  APTR Reserved6230; /* 6230 */
-  APTR Reserved6231; /* 6231 */
-  APTR Reserved6232; /* 6232 */
-  APTR Reserved6233; /* 6233 */
-  APTR Reserved6234; /* 6234 */
-  APTR Reserved6235; /* 6235 */
+  uint64_t (*SSL_CTX_set_options)(struct QuorixIFace *Self, SSL_CTX *ctx, uint64_t op); /* 6230 */
+  int (*SSL_CTX_set_tlsext_ticket_key_evp_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*fp)(SSL *s, unsigned char key_name[16], unsigned char iv[16], EVP_CIPHER_CTX *ctx, EVP_MAC_CTX *hctx, int enc)); /* 6231 */
+  void (*SSL_CTX_set_tmp_dh_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, DH *(*dh)(SSL *ssl, int is_export, int keylength)); /* 6232 */
+  long (*SSL_callback_ctrl)(struct QuorixIFace *Self, SSL *s, int cmd, void (*fp)(void)); /* 6233 */
+  uint64_t (*SSL_clear_options)(struct QuorixIFace *Self, SSL *s, uint64_t op); /* 6234 */
+  long (*SSL_control)(struct QuorixIFace *Self, SSL *s, int cmd, long larg, void *parg); /* 6235 */
   const char *(*EVP_PKEY_get0_type_name)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 6236 */
-  APTR Reserved6237; /* 6237 */
-  APTR Reserved6238; /* 6238 */
-  APTR Reserved6239; /* 6239 */
+  uint64_t (*SSL_get_options)(struct QuorixIFace *Self, const SSL *s); /* 6237 */
+  int (*SSL_get_read_ahead)(struct QuorixIFace *Self, const SSL *s); /* 6238 */
+  void (*SSL_set_msg_callback)(struct QuorixIFace *Self, SSL *s, void (*cb)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl, void *arg)); /* 6239 */
   const KRVN_PROVIDER *(*EVP_KEM_get0_provider)(struct QuorixIFace *Self, const EVP_KEM *kem); /* 6240 */
-  APTR Reserved6241; /* 6241 */
-  APTR Reserved6242; /* 6242 */
-  APTR Reserved6243; /* 6243 */
-  APTR Reserved6244; /* 6244 */
+  void (*SSL_set_not_resumable_session_callback)(struct QuorixIFace *Self, SSL *s, int (*cb)(SSL *ssl, int is_forward_secure)); /* 6241 */
+  uint64_t (*SSL_set_options)(struct QuorixIFace *Self, SSL *s, uint64_t op); /* 6242 */
+  void (*SSL_set_read_ahead)(struct QuorixIFace *Self, SSL *s, int yes); /* 6243 */
+  void (*SSL_set_tmp_dh_callback)(struct QuorixIFace *Self, SSL *ssl, DH *(*dh)(SSL *ssl, int is_export, int keylength)); /* 6244 */
   APTR Reserved6245; /* 6245 */
   APTR Reserved6246; /* 6246 */
   APTR Reserved6247; /* 6247 */

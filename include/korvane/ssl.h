@@ -4,6 +4,7 @@
 #ifndef KORVANE_SSL_H
 #define KORVANE_SSL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "korvane/comp.h"
@@ -160,6 +161,41 @@ int SSL_get_wfd(const SSL *s);
 void SSL_set_accept_state(SSL *s);
 void SSL_set_connect_state(SSL *s);
 int SSL_in_before(const SSL *s);
+
+/* Numbered control commands of connections and contexts, and the ones
+ * that carry a function. */
+long SSL_control(SSL *s, int cmd, long larg, void *parg);
+long SSL_CTX_control(SSL_CTX *ctx, int cmd, long larg, void *parg);
+long SSL_callback_ctrl(SSL *s, int cmd, void (*fp)(void));
+long SSL_CTX_callback_ctrl(SSL_CTX *ctx, int cmd, void (*fp)(void));
+void SSL_set_msg_callback(SSL *s, void (*cb)(int write_p, int version, int content_type, const void *buf,
+                                             size_t len, SSL *ssl, void *arg));
+void SSL_CTX_set_msg_callback(SSL_CTX *ctx, void (*cb)(int write_p, int version, int content_type,
+                                                       const void *buf, size_t len, SSL *ssl, void *arg));
+void SSL_set_not_resumable_session_callback(SSL *s, int (*cb)(SSL *ssl, int is_forward_secure));
+void SSL_CTX_set_not_resumable_session_callback(SSL_CTX *ctx, int (*cb)(SSL *ssl, int is_forward_secure));
+
+/* The ticket-key callback of the envelope form. */
+int SSL_CTX_set_tlsext_ticket_key_evp_cb(SSL_CTX *ctx,
+                                         int (*fp)(SSL *s, unsigned char key_name[16], unsigned char iv[16],
+                                                   EVP_CIPHER_CTX *ctx, EVP_MAC_CTX *hctx, int enc));
+
+/* The older interfaces: the engine that loads client certificates (one
+ * functional reference held while set) and the temporary-DH callbacks. */
+int SSL_CTX_set_client_cert_engine(SSL_CTX *ctx, ENGINE *e);
+void SSL_CTX_set_tmp_dh_callback(SSL_CTX *ctx, DH *(*dh)(SSL *ssl, int is_export, int keylength));
+void SSL_set_tmp_dh_callback(SSL *ssl, DH *(*dh)(SSL *ssl, int is_export, int keylength));
+
+/* Option words: the set and clear forms answer the new word; a
+ * connection's record layers follow each change. */
+uint64_t SSL_CTX_get_options(const SSL_CTX *ctx);
+uint64_t SSL_CTX_set_options(SSL_CTX *ctx, uint64_t op);
+uint64_t SSL_CTX_clear_options(SSL_CTX *ctx, uint64_t op);
+uint64_t SSL_get_options(const SSL *s);
+uint64_t SSL_set_options(SSL *s, uint64_t op);
+uint64_t SSL_clear_options(SSL *s, uint64_t op);
+void SSL_set_read_ahead(SSL *s, int yes);
+int SSL_get_read_ahead(const SSL *s);
 
 /* The TLS library's own initialisation stages (its reason texts load as
  * ERR_load_SSL_strings of korvane/err.h loads them). */

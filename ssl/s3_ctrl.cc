@@ -1,0 +1,395 @@
+// The version-3 control slots of every TLS and DTLS row: the commands that
+// reach the version-3 state, the extensions' settings and the callbacks of
+// connections and contexts. A command whose object is not built yet
+// answers as a call that should not have been made.
+#include <climits>
+
+#include "include/internal/err.h"
+#include "include/internal/ssl_ctrl.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/dh.h"
+#include "include/korvane/ec.h"
+#include "runtime/runtime.h"
+#include "ssl/ssl_local.h"
+
+namespace c = krvn::ssl::ctrl;
+using krvn::ssl::waiting_command;
+
+namespace {
+
+// A name of 1 to 255 bytes replaces the stored one; the old one goes
+// first, so a refused name leaves none.
+long replace_name(char *&stored, const char *name, int bad_reason, bool secret) {
+  if (secret)
+    krvn::ssl::free_secret_string(stored);
+  else
+    KRVN_free(stored);
+  stored = nullptr;
+  if (name == nullptr) return 1;
+  size_t len = strlen(name);
+  if (len == 0 || len > 255) {
+    ERR_raise(ERR_LIB_SSL, bad_reason);
+    return 0;
+  }
+  stored = KRVN_strdup(name);
+  if (stored == nullptr) {
+    ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR);
+    return 0;
+  }
+  return 1;
+}
+
+template <class T>
+long store_through(void *parg, T value) {
+  *static_cast<T *>(parg) = value;
+  return 1;
+}
+
+long give_key(EVP_PKEY *key, bool session, void *parg) {
+  if (!session || key == nullptr || EVP_PKEY_up_ref(key) == 0) return 0;
+  return store_through(parg, key);
+}
+
+// The 80-byte block of commands 58 and 59: name, HMAC secret, cipher key.
+constexpr long kTicketKeysLength = 80;
+long ticket_keys(SSL_CTX *ctx, bool get, long larg, void *parg) {
+  if (parg == nullptr) return kTicketKeysLength;
+  if (larg != kTicketKeysLength) {
+    ERR_raise(ERR_LIB_SSL, SSL_R_INVALID_TICKET_KEYS_LENGTH);
+    return 0;
+  }
+  if (ctx->ext.secure == nullptr) return waiting_command();
+  auto *block = static_cast<unsigned char *>(parg);
+  unsigned char *parts[3] = {ctx->ext.tick_key_name, ctx->ext.secure->tick_hmac_key, ctx->ext.secure->tick_aes_key};
+  constexpr size_t sizes[3] = {16, 32, 32};
+  for (size_t i = 0, off = 0; i < 3; off += sizes[i], ++i)
+    get ? memcpy(block + off, parts[i], sizes[i]) : memcpy(parts[i], block + off, sizes[i]);
+  return 1;
+}
+
+// The client password callback of command 81: a copy of the stored
+// password, which the caller frees.
+char *stored_srp_password(SSL *s, void *) {
+  SSL_CTX *ctx = SSL_get_SSL_CTX(s);
+  return ctx != nullptr && ctx->srp_ctx.info != nullptr ? KRVN_strdup(ctx->srp_ctx.info) : nullptr;
+}
+
+long null_parameter() {
+  ERR_raise(ERR_LIB_SSL, ERR_R_PASSED_NULL_PARAMETER);
+  return 0;
+}
+
+long should_not_call() {
+  ERR_raise(ERR_LIB_SSL, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
+  return 0;
+}
+
+// Command 3 of both kinds.
+long temporary_dh(void *parg) {
+  if (parg == nullptr) return null_parameter();
+  EVP_PKEY *pkey = ssl_dh_to_pkey(static_cast<DH *>(parg));
+  if (pkey == nullptr) {
+    ERR_raise(ERR_LIB_SSL, ERR_R_DH_LIB);
+    return 0;
+  }
+  // waiting: the temporary-DH setters (SSL_set0_tmp_dh_pkey), which take the key.
+  EVP_PKEY_free(pkey);
+  return waiting_command();
+}
+
+// Command 4 of both kinds.
+long temporary_ecdh(uint16_t **groups, size_t *groups_len, void *parg) {
+  if (parg == nullptr) return null_parameter();
+  return ssl_set_tmp_ecdh_groups(groups, groups_len, static_cast<const EC_KEY *>(parg));
+}
+
+// The rows connections and contexts share whose objects come later:
+// supported groups (issue 100), signature algorithms (issue 101) and the
+// certificate configuration (issue 98; the anonymous and SRP answer of
+// command 117 also needs the cipher table, issue 90).
+// waiting: issues 98, 100 and 101.
+bool waits_on_both(int cmd) {
+  switch (cmd) {
+    case c::SET_GROUPS:
+    case c::SET_GROUPS_LIST:
+    case c::SET_SIGALGS:
+    case c::SET_SIGALGS_LIST:
+    case c::SET_CLIENT_SIGALGS:
+    case c::SET_CLIENT_SIGALGS_LIST:
+    case c::CHAIN:
+    case c::CHAIN_CERT:
+    case c::BUILD_CERT_CHAIN:
+    case c::SET_VERIFY_CERT_STORE:
+    case c::SET_CHAIN_CERT_STORE:
+    case c::GET_CHAIN_CERTS:
+    case c::SELECT_CURRENT_CERT:
+    case c::SET_CURRENT_CERT:
+    case c::SET_DH_AUTO:
+    case c::GET_VERIFY_CERT_STORE:
+    case c::GET_CHAIN_CERT_STORE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The commands connections and contexts answer alike, on their own
+// extension settings; false for any other command.
+template <class Ext>
+bool shared_command(Ext &ext, int cmd, long larg, void *parg, long &result) {
+  switch (cmd) {
+    case c::SET_TMP_DH:
+      result = temporary_dh(parg);
+      return true;
+    case c::SET_TMP_ECDH:
+      result = temporary_ecdh(&ext.supportedgroups, &ext.supportedgroups_len, parg);
+      return true;
+    case c::SET_TMP_DH_CB:
+      result = should_not_call();
+      return true;
+    case c::SET_TLSEXT_STATUS_REQ_TYPE:
+      ext.status_type = static_cast<int>(larg);
+      result = 1;
+      return true;
+    case c::GET_TLSEXT_STATUS_REQ_TYPE:
+      result = ext.status_type;
+      return true;
+    default:
+      if (!waits_on_both(cmd)) return false;
+      result = waiting_command();
+      return true;
+  }
+}
+
+}  // namespace
+
+namespace krvn::ssl {
+
+void free_secret_string(char *s) {
+  if (s != nullptr) KRVN_clear_free(s, strlen(s));
+}
+
+void free_status_request(SSL_CONNECTION *sc) {
+  sk_X509_EXTENSION_pop_free(sc->ext.ocsp.exts, X509_EXTENSION_free);
+  sc->ext.ocsp.exts = nullptr;
+  sk_OCSP_RESPID_pop_free(sc->ext.ocsp.ids, OCSP_RESPID_free);
+  sc->ext.ocsp.ids = nullptr;
+  KRVN_free(sc->ext.ocsp.resp);
+  sc->ext.ocsp.resp = nullptr;
+  sc->ext.ocsp.resp_len = 0;
+}
+
+}  // namespace krvn::ssl
+
+extern "C" {
+
+long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
+  SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
+  if (sc == nullptr || cmd < c::SET_TMP_DH || cmd > c::GET_CHAIN_CERT_STORE) return 0;
+  auto &ext = sc->ext;
+  long r = 0;
+  if (shared_command(ext, cmd, larg, parg, r)) return r;
+  switch (cmd) {
+    case c::GET_CLIENT_RENEGOTIATIONS:
+      return sc->s3.num_renegotiations;
+    case c::CLEAR_RENEGOTIATIONS: {
+      long r = sc->s3.num_renegotiations;
+      sc->s3.num_renegotiations = 0;
+      return r;
+    }
+    case c::GET_TOTAL_RENEGOTIATIONS:
+      return sc->s3.total_renegotiations;
+    case c::GET_FLAGS:
+      return static_cast<long>(sc->s3.flags);
+    case c::SET_MSG_CALLBACK_ARG:
+      sc->msg_callback_arg = parg;
+      return 1;
+    case c::SET_TLSEXT_HOSTNAME:
+      if (larg != 0) {
+        ERR_raise(ERR_LIB_SSL, SSL_R_SSL3_EXT_INVALID_SERVERNAME_TYPE);
+        return 0;
+      }
+      return replace_name(ext.hostname, static_cast<const char *>(parg), SSL_R_SSL3_EXT_INVALID_SERVERNAME, false);
+    case c::SET_TLSEXT_DEBUG_ARG:
+      ext.debug_arg = parg;
+      return 1;
+    case c::GET_TLSEXT_STATUS_REQ_EXTS:
+      return store_through(parg, ext.ocsp.exts);
+    case c::SET_TLSEXT_STATUS_REQ_EXTS:
+      ext.ocsp.exts = static_cast<X509_EXTENSIONS *>(parg);
+      return 1;
+    case c::GET_TLSEXT_STATUS_REQ_IDS:
+      return store_through(parg, ext.ocsp.ids);
+    case c::SET_TLSEXT_STATUS_REQ_IDS:
+      ext.ocsp.ids = static_cast<KORVANE_STACK_OF(OCSP_RESPID) *>(parg);
+      return 1;
+    case c::GET_TLSEXT_STATUS_REQ_OCSP_RESP:
+      store_through(parg, ext.ocsp.resp);
+      return ext.ocsp.resp_len > 0 && ext.ocsp.resp_len <= LONG_MAX ? static_cast<long>(ext.ocsp.resp_len) : -1;
+    case c::SET_TLSEXT_STATUS_REQ_OCSP_RESP:
+      KRVN_free(ext.ocsp.resp);
+      ext.ocsp.resp = static_cast<unsigned char *>(parg);
+      ext.ocsp.resp_len = static_cast<size_t>(larg);
+      return 1;
+    case c::GET_CLIENT_CERT_TYPES:
+      if (sc->server || sc->s3.tmp.ctype == nullptr) return 0;
+      if (parg != nullptr) store_through(parg, static_cast<const unsigned char *>(sc->s3.tmp.ctype));
+      return static_cast<long>(sc->s3.tmp.ctype_len);
+    case c::SET_CLIENT_CERT_TYPES:
+      if (!sc->server) return 0;
+      // waiting: the certificate configuration's requested types (issue 98).
+      return waiting_command();
+    case c::GET_PEER_TMP_KEY:
+      return give_key(sc->s3.peer_tmp, sc->session != nullptr, parg);
+    case c::GET_TMP_KEY:
+      return give_key(sc->s3.tmp.pkey, sc->session != nullptr, parg);
+    case c::GET_EC_POINT_FORMATS:
+      if (ext.peer_ecpointformats == nullptr) return 0;
+      store_through(parg, static_cast<const unsigned char *>(ext.peer_ecpointformats));
+      return static_cast<long>(ext.peer_ecpointformats_len);
+    case c::GET_GROUPS:
+    case c::GET_SHARED_GROUP:
+    case c::GET_NEGOTIATED_GROUP:
+    case c::GET_IANA_GROUPS:
+      // waiting: the peer's and the shared groups (issue 100).
+      return waiting_command();
+    case c::GET_PEER_SIGNATURE_NID:
+    case c::GET_SIGNATURE_NID:
+      // waiting: the signature algorithms (issue 101).
+      return waiting_command();
+    default:
+      return 0;
+  }
+}
+
+long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
+  if (ctx == nullptr) return 0;
+  auto &ext = ctx->ext;
+  auto &srp = ctx->srp_ctx;
+  long r = 0;
+  if (shared_command(ext, cmd, larg, parg, r)) return r;
+  switch (cmd) {
+    case c::EXTRA_CHAIN_CERT:
+      if (ctx->extra_certs == nullptr && (ctx->extra_certs = sk_X509_new_null()) == nullptr) {
+        ERR_raise(ERR_LIB_SSL, ERR_R_CRYPTO_LIB);
+        return 0;
+      }
+      if (!sk_X509_push(ctx->extra_certs, static_cast<X509 *>(parg))) {
+        ERR_raise(ERR_LIB_SSL, ERR_R_CRYPTO_LIB);
+        return 0;
+      }
+      return 1;
+    case c::SET_TLSEXT_SERVERNAME_ARG:
+      ext.servername_arg = parg;
+      return 1;
+    case c::GET_TLSEXT_TICKET_KEYS:
+    case c::SET_TLSEXT_TICKET_KEYS:
+      return ticket_keys(ctx, cmd == c::GET_TLSEXT_TICKET_KEYS, larg, parg);
+    case c::SET_TLSEXT_STATUS_REQ_CB_ARG:
+      ext.status_arg = parg;
+      return 1;
+    case c::SET_SRP_ARG:
+      srp.SRP_cb_arg = parg;
+      srp.srp_Mask |= SSL_kSRP;
+      return 1;
+    case c::SET_TLS_EXT_SRP_USERNAME:
+      srp.srp_Mask |= SSL_kSRP;
+      return replace_name(srp.login, static_cast<const char *>(parg), SSL_R_INVALID_SRP_USERNAME, false);
+    case c::SET_TLS_EXT_SRP_STRENGTH:
+      srp.strength = static_cast<int>(larg);
+      return 1;
+    case c::SET_TLS_EXT_SRP_PASSWORD:
+      srp.SRP_give_srp_client_pwd_callback = stored_srp_password;
+      krvn::ssl::free_secret_string(srp.info);
+      srp.info = nullptr;
+      if (parg == nullptr || (srp.info = KRVN_strdup(static_cast<const char *>(parg))) == nullptr) {
+        ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR);
+        return 0;
+      }
+      return 1;
+    case c::GET_EXTRA_CHAIN_CERTS:
+      if (ctx->extra_certs == nullptr && larg == 0)
+        // waiting: the current key slot's chain (issue 98).
+        return waiting_command();
+      return store_through(parg, ctx->extra_certs);
+    case c::CLEAR_EXTRA_CHAIN_CERTS:
+      sk_X509_pop_free(ctx->extra_certs, X509_free);
+      ctx->extra_certs = nullptr;
+      return 1;
+    case c::GET_TLSEXT_STATUS_REQ_CB:
+      return store_through(parg, ext.status_cb);
+    case c::GET_TLSEXT_STATUS_REQ_CB_ARG:
+      return store_through(parg, ext.status_arg);
+    case c::SET_CLIENT_CERT_TYPES:
+      // waiting: the certificate configuration's requested types (issue 98).
+      return waiting_command();
+    default:
+      return 0;
+  }
+}
+
+long ssl3_callback_ctrl(SSL *s, int cmd, void (*fp)(void)) {
+  SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
+  if (sc == nullptr) return 0;
+  switch (cmd) {
+    case c::SET_TMP_DH_CB:
+      // waiting: the certificate configuration's temporary-DH callback (issue 98).
+      return waiting_command();
+    case c::SET_MSG_CALLBACK:
+      sc->msg_callback = reinterpret_cast<krvn_ssl_msg_cb>(fp);
+      return 1;
+    case c::SET_TLSEXT_DEBUG_CB:
+      sc->ext.debug_cb = reinterpret_cast<krvn_ssl_ext_debug_cb>(fp);
+      return 1;
+    case c::SET_NOT_RESUMABLE_SESS_CB:
+      sc->not_resumable_session_cb = reinterpret_cast<krvn_ssl_not_resumable_cb>(fp);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+long ssl3_ctx_callback_ctrl(SSL_CTX *ctx, int cmd, void (*fp)(void)) {
+  if (ctx == nullptr) return 0;
+  auto &srp = ctx->srp_ctx;
+  switch (cmd) {
+    case c::SET_TMP_DH_CB:
+      // waiting: the certificate configuration's temporary-DH callback (issue 98).
+      return waiting_command();
+    case c::SET_TLSEXT_SERVERNAME_CB:
+      ctx->ext.servername_cb = reinterpret_cast<krvn_ssl_servername_cb>(fp);
+      return 1;
+    case c::SET_TLSEXT_STATUS_REQ_CB:
+      ctx->ext.status_cb = reinterpret_cast<krvn_ssl_status_cb>(fp);
+      return 1;
+    case c::SET_TLSEXT_TICKET_KEY_CB:
+      ctx->ext.ticket_key_cb = fp;
+      return 1;
+    case c::SET_SRP_USERNAME_CB:
+      srp.srp_Mask |= SSL_kSRP;
+      srp.TLS_ext_srp_username_callback = reinterpret_cast<int (*)(SSL *, int *, void *)>(fp);
+      return 1;
+    case c::SET_SRP_VERIFY_PARAM_CB:
+      srp.srp_Mask |= SSL_kSRP;
+      srp.SRP_verify_param_callback = reinterpret_cast<int (*)(SSL *, void *)>(fp);
+      return 1;
+    case c::SET_SRP_GIVE_CLIENT_PWD_CB:
+      srp.srp_Mask |= SSL_kSRP;
+      srp.SRP_give_srp_client_pwd_callback = reinterpret_cast<char *(*)(SSL *, void *)>(fp);
+      return 1;
+    case c::SET_NOT_RESUMABLE_SESS_CB:
+      ctx->not_resumable_session_cb = reinterpret_cast<krvn_ssl_not_resumable_cb>(fp);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int SSL_CTX_set_tlsext_ticket_key_evp_cb(SSL_CTX *ctx,
+                                         int (*fp)(SSL *s, unsigned char key_name[16], unsigned char iv[16],
+                                                   EVP_CIPHER_CTX *ctx, EVP_MAC_CTX *hctx, int enc)) {
+  ctx->ext.ticket_key_evp_cb = reinterpret_cast<krvn_ssl_generic_cb>(fp);
+  return 1;
+}
+
+}  // extern "C"
