@@ -6238,10 +6238,10 @@ struct QuorixIFace {
   int (*SSL_COMP_get_id)(struct QuorixIFace *Self, const SSL_COMP *comp); /* 6099 */
   const char *(*SSL_COMP_get_name)(struct QuorixIFace *Self, const COMP_METHOD *comp); /* 6100 */
   KORVANE_STACK_OF(SSL_COMP) *(*SSL_COMP_set0_compression_methods)(struct QuorixIFace *Self, KORVANE_STACK_OF(SSL_COMP) *meths); /* 6101 */
-  APTR Reserved6102; /* 6102 */
-  APTR Reserved6103; /* 6103 */
-  APTR Reserved6104; /* 6104 */
-  APTR Reserved6105; /* 6105 */
+  const char *(*KRVN_default_cipher_list)(struct QuorixIFace *Self); /* 6102 */
+  const char *(*KRVN_default_ciphersuites)(struct QuorixIFace *Self); /* 6103 */
+  int (*SSL_CTX_set_ciphersuites)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6104 */
+  int (*SSL_set_ciphersuites)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6105 */
   APTR Reserved6106; /* 6106 */
   APTR Reserved6107; /* 6107 */
   APTR Reserved6108; /* 6108 */

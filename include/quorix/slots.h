@@ -5405,6 +5405,10 @@
 #define QUORIX_SLOT_SSL_COMP_get_id 6099
 #define QUORIX_SLOT_SSL_COMP_get_name 6100
 #define QUORIX_SLOT_SSL_COMP_set0_compression_methods 6101
+#define QUORIX_SLOT_KRVN_default_cipher_list 6102
+#define QUORIX_SLOT_KRVN_default_ciphersuites 6103
+#define QUORIX_SLOT_SSL_CTX_set_ciphersuites 6104
+#define QUORIX_SLOT_SSL_set_ciphersuites 6105
 #define QUORIX_SLOT_RAND_get0_primary 6146
 #define QUORIX_SLOT_RAND_get0_public 6147
 #define QUORIX_SLOT_RAND_get0_private 6148
