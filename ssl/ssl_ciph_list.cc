@@ -305,8 +305,10 @@ int SSL_set_ciphersuites(SSL *s, const char *str) {
   SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   if (sc == nullptr) return 0;
   int ret = set_ciphersuites(&sc->tls13_ciphersuites, str);
-  // The connection takes a list of its own before its head is changed.
-  if (sc->cipher_list == nullptr && s->ctx->cipher_list != nullptr)
+  // The connection takes a list of its own before its head is changed;
+  // a refused text leaves it on the context's, for a list without its
+  // sorted copy would answer nothing by identifier.
+  if (ret && sc->cipher_list == nullptr && s->ctx->cipher_list != nullptr)
     sc->cipher_list = sk_SSL_CIPHER_dup(s->ctx->cipher_list);
   if (ret && sc->cipher_list != nullptr)
     return update_cipher_list(s->ctx, &sc->cipher_list, &sc->cipher_list_by_id, sc->tls13_ciphersuites);

@@ -330,6 +330,12 @@ TEST_F(DefaultCtx, ConnectionTakesListsOfItsOwn) {
   EXPECT_EQ(sc->cipher_list, nullptr);
   std::vector<std::string> ctx_list = names(ctx_->cipher_list);
 
+  // A refused text leaves the connection on the context's lists.
+  EXPECT_EQ(SSL_set_ciphersuites(s, "NO_SUCH_SUITE"), 0);
+  EXPECT_EQ(sc->cipher_list, nullptr);
+  EXPECT_EQ(sc->cipher_list_by_id, nullptr);
+  ERR_clear_error();
+
   ASSERT_EQ(SSL_set_ciphersuites(s, "TLS_AES_128_GCM_SHA256"), 1);
   std::vector<std::string> want = {"TLS_AES_128_GCM_SHA256"};
   want.insert(want.end(), ctx_list.begin() + 3, ctx_list.end());
