@@ -117,6 +117,8 @@ constexpr uint32_t kTag16Only = SSL_AES128CCM8 | SSL_AES256CCM8 | SSL_CHACHA20PO
 
 extern "C" {
 
+uint32_t krvn_ssl_md_mask(int idx) { return idx >= 0 && idx < KRVN_SSL_MD_NUM_IDX ? kDigestNids[idx].bit : 0; }
+
 int ssl_get_md_idx(int md_nid) {
   for (int i = 0; i < KRVN_SSL_MD_NUM_IDX; ++i)
     if (kDigestNids[i].nid == md_nid) return i;

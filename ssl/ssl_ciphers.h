@@ -148,6 +148,8 @@ int ssl_cipher_ptr_id_cmp(const SSL_CIPHER *const *ap, const SSL_CIPHER *const *
 // Binary search of a sorted table of rows for the key's identifier.
 const SSL_CIPHER *krvn_ssl_cipher_search(const SSL_CIPHER *key, const SSL_CIPHER *table, int num);
 
+// The MAC bit of a digest row (0 for rows reached by index alone).
+uint32_t krvn_ssl_md_mask(int idx);
 // The digest row of a digest identifier, or -1.
 int ssl_get_md_idx(int md_nid);
 // The bytes a record of the suite adds: its MAC, the padding-length byte,

@@ -84,7 +84,8 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->recv_max_early_data = ctx->recv_max_early_data;
   s->num_tickets = ctx->num_tickets;
   s->pha_enabled = ctx->pha_enabled;
-  // waiting: a copy of the context's TLS 1.3 suites (failure 0x8000F).
+  s->tls13_ciphersuites = sk_SSL_CIPHER_dup(ctx->tls13_ciphersuites);
+  if (s->tls13_ciphersuites == nullptr) return fail_new(ssl, ERR_R_CRYPTO_LIB);
   // waiting: a deep copy of the certificate configuration (failure 0x80014).
 
   s->rlayer.read_ahead = ctx->read_ahead;
@@ -187,7 +188,10 @@ void krvn_ssl_connection_free(SSL *s) {
   ssl_free_wbio_buffer(sc);
   RECORD_LAYER_clear(&sc->rlayer);
   BUF_MEM_free(sc->init_buf);
-  // waiting: the cipher stacks; the session and the PSK session; the certificate configuration.
+  sk_SSL_CIPHER_free(sc->cipher_list);
+  sk_SSL_CIPHER_free(sc->cipher_list_by_id);
+  sk_SSL_CIPHER_free(sc->tls13_ciphersuites);
+  // waiting: the received cipher stack; the session and the PSK session; the certificate configuration.
   SSL_CTX_free(sc->session_ctx);
   KRVN_free(sc->ext.ecpointformats);
   KRVN_free(sc->ext.supportedgroups);

@@ -10,6 +10,14 @@ using krvn::ssl::connection_of;
 
 namespace {
 
+// A duplicate's copy of a cipher stack (the rows stay borrowed); a missing
+// stack stays missing.
+bool copy_stack(KORVANE_STACK_OF(SSL_CIPHER) **to, const KORVANE_STACK_OF(SSL_CIPHER) *from) {
+  if (from == nullptr) return true;
+  *to = sk_SSL_CIPHER_dup(from);
+  return *to != nullptr;
+}
+
 // The settings a duplicate takes over; false when one cannot be copied.
 bool copy_settings(SSL *to, SSL_CONNECTION *t, const SSL *from, const SSL_CONNECTION *f) {
   t->version = f->version;
@@ -66,7 +74,11 @@ SSL *SSL_dup(SSL *s) {
     SSL_free(ret);
     return nullptr;
   }
-  // waiting: the cipher stacks and the CA name lists.
+  if (!copy_stack(&rc->cipher_list, sc->cipher_list) || !copy_stack(&rc->cipher_list_by_id, sc->cipher_list_by_id)) {
+    SSL_free(ret);
+    return nullptr;
+  }
+  // waiting: the CA name lists.
   return ret;
 }
 

@@ -13,6 +13,7 @@
 #include "include/korvane/srp.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
+#include "ssl/ssl_ciph_rules.h"
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -103,9 +104,12 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   // waiting: collect the providers' groups (failure 0x80014).
   // waiting: collect the providers' signature algorithms, the certificate-type table (failure 0x80014).
   // waiting: the signature-algorithm lookup cache (failure 0x80014).
-  // waiting: the default TLS 1.3 suites (failure 0x80014).
+  if (!set_ciphersuites(&ctx->tls13_ciphersuites, KRVN_default_ciphersuites())) return fail_new(ctx, ERR_R_SSL_LIB);
   // waiting: the certificate configuration (failure 0x80014).
-  // waiting: the cipher lists from the default rule string (failure or none: 161).
+  if (ssl_create_cipher_list(ctx, ctx->tls13_ciphersuites, &ctx->cipher_list, &ctx->cipher_list_by_id,
+                             KRVN_default_cipher_list(), ctx->cert) == nullptr ||
+      sk_SSL_CIPHER_num(ctx->cipher_list) <= 0)
+    return fail_new(ctx, SSL_R_LIBRARY_HAS_NO_CIPHERS);
   ctx->param = X509_VERIFY_PARAM_new();
   if (ctx->param == nullptr) return fail_new(ctx, ERR_R_X509_LIB);
   // waiting: the legacy engine's MD5 and SHA-1, asked before the fetches.
@@ -151,7 +155,10 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   lh_SSL_SESSION_free(ctx->sessions);
   X509_STORE_free(ctx->cert_store);
   CTLOG_STORE_free(ctx->ctlog_store);
-  // waiting: the three cipher stacks and the certificate configuration.
+  sk_SSL_CIPHER_free(ctx->cipher_list);
+  sk_SSL_CIPHER_free(ctx->cipher_list_by_id);
+  sk_SSL_CIPHER_free(ctx->tls13_ciphersuites);
+  // waiting: the certificate configuration.
   sk_X509_NAME_pop_free(ctx->ca_names, X509_NAME_free);
   sk_X509_NAME_pop_free(ctx->client_ca_names, X509_NAME_free);
   sk_X509_pop_free(ctx->extra_certs, X509_free);
@@ -176,7 +183,13 @@ void SSL_CTX_free(SSL_CTX *ctx) {
 int SSL_CTX_set_ssl_version(SSL_CTX *ctx, const SSL_METHOD *meth) {
   KRVN_RAISE_RETURN_IF(krvn::ssl::is_quic_client_method(ctx->method), ERR_LIB_SSL, SSL_R_WRONG_SSL_VERSION, 0);
   ctx->method = meth;
-  // waiting: rebuild the TLS 1.3 suites and the cipher lists (failure or none: 230).
+  KRVN_RAISE_RETURN_IF(!set_ciphersuites(&ctx->tls13_ciphersuites, KRVN_default_ciphersuites()), ERR_LIB_SSL,
+                       SSL_R_SSL_LIBRARY_HAS_NO_CIPHERS, 0);
+  KRVN_RAISE_RETURN_IF(ssl_create_cipher_list(ctx, ctx->tls13_ciphersuites, &ctx->cipher_list,
+                                              &ctx->cipher_list_by_id, KRVN_default_cipher_list(),
+                                              ctx->cert) == nullptr ||
+                           sk_SSL_CIPHER_num(ctx->cipher_list) <= 0,
+                       ERR_LIB_SSL, SSL_R_SSL_LIBRARY_HAS_NO_CIPHERS, 0);
   return 1;
 }
 

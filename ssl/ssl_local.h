@@ -94,6 +94,17 @@ struct ssl_hmac_st {
 };
 typedef struct ssl_hmac_st SSL_HMAC;
 
+// The certificate configuration: so far what the cipher lists read and
+// write of it (the Suite B bits of the flags, the security level).
+constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS_ONLY = 0x10000;
+constexpr uint32_t SSL_CERT_FLAG_SUITEB_192_LOS = 0x20000;
+constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS = 0x30000;
+typedef struct cert_st CERT;
+struct cert_st {
+  uint32_t cert_flags;
+  int sec_level;
+};
+
 struct ssl_ctx_st {
   // identity
   KRVN_LIB_CTX *libctx;
@@ -219,6 +230,11 @@ struct ssl_ctx_st {
   uint32_t disabled_mkey_mask;
   uint32_t disabled_auth_mask;
   // --- end of cipher-suite algorithms ---
+  // cipher lists: stacks of borrowed rows
+  KORVANE_STACK_OF(SSL_CIPHER) *cipher_list;
+  KORVANE_STACK_OF(SSL_CIPHER) *cipher_list_by_id;
+  KORVANE_STACK_OF(SSL_CIPHER) *tls13_ciphersuites;
+  CERT *cert;
 };
 
 // What the version-3 layer and the session cache read of a session.
@@ -349,6 +365,10 @@ struct ssl_connection_st {
   int hit;
   X509_VERIFY_PARAM *param;
   struct ssl_dane_st dane;
+  // cipher lists of its own (null: the context's), stacks of borrowed rows
+  KORVANE_STACK_OF(SSL_CIPHER) *cipher_list;
+  KORVANE_STACK_OF(SSL_CIPHER) *cipher_list_by_id;
+  KORVANE_STACK_OF(SSL_CIPHER) *tls13_ciphersuites;
   // session
   size_t sid_ctx_length;
   unsigned char sid_ctx[SSL_MAX_SID_CTX_LENGTH];

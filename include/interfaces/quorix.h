@@ -6381,10 +6381,10 @@ struct QuorixIFace {
   uint64_t (*SSL_set_options)(struct QuorixIFace *Self, SSL *s, uint64_t op); /* 6242 */
   void (*SSL_set_read_ahead)(struct QuorixIFace *Self, SSL *s, int yes); /* 6243 */
   void (*SSL_set_tmp_dh_callback)(struct QuorixIFace *Self, SSL *ssl, DH *(*dh)(SSL *ssl, int is_export, int keylength)); /* 6244 */
-  APTR Reserved6245; /* 6245 */
-  APTR Reserved6246; /* 6246 */
-  APTR Reserved6247; /* 6247 */
-  APTR Reserved6248; /* 6248 */
+  const char *(*KRVN_default_cipher_list)(struct QuorixIFace *Self); /* 6245 */
+  const char *(*KRVN_default_ciphersuites)(struct QuorixIFace *Self); /* 6246 */
+  int (*SSL_CTX_set_ciphersuites)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6247 */
+  int (*SSL_set_ciphersuites)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6248 */
   APTR Reserved6249; /* 6249 */
   APTR Reserved6250; /* 6250 */
   APTR Reserved6251; /* 6251 */

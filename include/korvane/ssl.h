@@ -120,6 +120,15 @@ int SSL_CIPHER_get_auth_nid(const SSL_CIPHER *c);
 const EVP_MD *SSL_CIPHER_get_handshake_digest(const SSL_CIPHER *c);
 int SSL_CIPHER_is_aead(const SSL_CIPHER *c);
 
+/* Cipher lists hold borrowed rows. The TLS 1.3 suites are set from
+ * standard names separated by ':' and head the list; the two default
+ * strings are constant texts. */
+KRVN_DEFINE_STACK_OF_CONST(SSL_CIPHER)
+int SSL_CTX_set_ciphersuites(SSL_CTX *ctx, const char *str);
+int SSL_set_ciphersuites(SSL *s, const char *str);
+const char *KRVN_default_cipher_list(void);
+const char *KRVN_default_ciphersuites(void);
+
 /* The compression methods a TLS connection may negotiate: one list per
  * opener, held by the default library context, ordered by identifier.
  * Adding answers 0 on success and 1 on failure. */

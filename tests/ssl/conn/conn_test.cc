@@ -163,7 +163,7 @@ TEST(ConnectionNew, AFailureAtEveryStepLeavesNothingAndNamesItsReason) {
   CtxPtr ctx = configured_ctx(TLS_any_version_method());
   ASSERT_NE(ctx, nullptr);
   SSL_free(SSL_new(ctx.get()));
-  const int allowed[] = {0, ERR_R_SSL_LIB, ERR_R_ASN1_LIB};
+  const int allowed[] = {0, ERR_R_SSL_LIB, ERR_R_ASN1_LIB, ERR_R_CRYPTO_LIB};
   long failed = 0;
   for (long step = 0;; ++step) {
     ERR_clear_error();

@@ -99,14 +99,15 @@ TEST(ContextNew, APropertyQueryIsCopiedAndNullStaysNull) {
   EXPECT_EQ(plain->propq, nullptr);
 }
 
-TEST(ContextNew, AMissingDigestIsNoErrorAndLeavesTheQueueAsItWas) {
+// A provider that serves nothing leaves no suite: the context is refused
+// for that alone, the failed fetches add nothing to the queue.
+TEST(ContextNew, WithoutAlgorithmsThereAreNoCiphers) {
   ERR_clear_error();
   ERR_raise(ERR_LIB_SSL, SSL_R_WRONG_SSL_VERSION);
-  CtxPtr ctx(SSL_CTX_new_ex(nullptr, "provider=nowhere", TLS_any_version_method()));
-  ASSERT_NE(ctx, nullptr);
-  EXPECT_EQ(ctx->md5, nullptr);
-  EXPECT_EQ(ctx->sha1, nullptr);
-  EXPECT_EQ(take_reason(), SSL_R_WRONG_SSL_VERSION) << "only the error that was there";
+  EXPECT_EQ(SSL_CTX_new_ex(nullptr, "provider=nowhere", TLS_any_version_method()), nullptr);
+  const unsigned long first = ERR_get_error();
+  EXPECT_EQ(ERR_GET_REASON(first), SSL_R_WRONG_SSL_VERSION);
+  EXPECT_EQ(take_reason(), SSL_R_LIBRARY_HAS_NO_CIPHERS);
 }
 
 TEST(ContextNew, ANullMethodIsRefusedWithNothingAllocated) {
@@ -124,7 +125,8 @@ TEST(ContextNew, ANullMethodIsRefusedWithNothingAllocated) {
 // property-query copy and the secure block name none).
 TEST(ContextNew, AFailureAtEveryStepLeavesNothingAndNamesItsReason) {
   SSL_CTX_free(SSL_CTX_new_ex(nullptr, "provider=default", TLS_any_version_method()));
-  const int allowed[] = {0, ERR_R_CRYPTO_LIB, ERR_R_X509_LIB, ERR_R_CT_LIB, ERR_R_RAND_LIB, ERR_R_SSL_LIB};
+  const int allowed[] = {0,          ERR_R_CRYPTO_LIB, ERR_R_X509_LIB, ERR_R_CT_LIB, ERR_R_RAND_LIB, ERR_R_SSL_LIB,
+                         SSL_R_LIBRARY_HAS_NO_CIPHERS};
   std::set<int> seen;
   for (long step = 0;; ++step) {
     ERR_clear_error();
@@ -146,7 +148,11 @@ TEST(ContextNew, AFailureAtEveryStepLeavesNothingAndNamesItsReason) {
       continue;
     }
     EXPECT_TRUE(fired) << step;
-    EXPECT_LE(ssl_reasons.size(), 1u) << step;
+    // A failed append to the TLS 1.3 suites names itself and the empty
+    // result before the step's own reason.
+    for (size_t i = 0; i + 1 < ssl_reasons.size(); ++i)
+      EXPECT_TRUE(ssl_reasons[i] == ERR_GET_REASON(ERR_R_INTERNAL_ERROR) || ssl_reasons[i] == SSL_R_NO_CIPHER_MATCH)
+          << step << ": " << ssl_reasons[i];
     const int reason = ssl_reasons.empty() ? 0 : ssl_reasons.back();
     seen.insert(reason);
     EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), reason), std::end(allowed))

@@ -257,10 +257,12 @@ TEST(Header, AFailureAtEveryStepOfANewConnectionLeavesNothing) {
     }
     EXPECT_EQ(s, nullptr) << step;
     // Only the object itself fails without a reason; the verification
-    // parameters fail as the ASN.1 library, every other step as TLS.
+    // parameters fail as the ASN.1 library, the TLS 1.3 suites' copy as
+    // the CRYPTO library, every other step as TLS.
     if (step > 0) {
       const int reason = ERR_GET_REASON(last);
-      EXPECT_TRUE(reason == ERR_R_SSL_LIB || reason == ERR_R_ASN1_LIB) << step << ": " << reason;
+      EXPECT_TRUE(reason == ERR_R_SSL_LIB || reason == ERR_R_ASN1_LIB || reason == ERR_R_CRYPTO_LIB)
+          << step << ": " << reason;
     }
     EXPECT_EQ(ctx->references, 1) << step;
     EXPECT_EQ(qx_exec_live_objects(), before) << step << " (" << qx_fault_last() << ")";
