@@ -49,6 +49,7 @@ constexpr int KRVN_RT_ALERT = 21;
 constexpr int KRVN_RT_HANDSHAKE = 22;
 constexpr int KRVN_RT_APPLICATION_DATA = 23;
 constexpr int KRVN_RT_HEADER = 256;
+constexpr int KRVN_RT_INNER_CONTENT_TYPE = 257;
 
 constexpr size_t KRVN_RT_HEADER_LENGTH = 5;
 constexpr size_t KRVN_DTLS_RT_HEADER_LENGTH = 13;
@@ -276,6 +277,19 @@ int tls_any_set_protocol_version(TLS_RECORD_LAYER *rl, int version);
 int dtls_any_set_protocol_version(TLS_RECORD_LAYER *rl, int version);
 int tls_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
 int tls_any_prepare_for_encryption(TLS_RECORD_LAYER *rl, size_t mac_size, WPACKET *pkt, TLS_RL_RECORD *rec);
+
+// The TLS 1.3 protection: keys, the record cipher, the header check, the
+// inner content type and its padding.
+int tls13_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, size_t keylen, unsigned char *iv,
+                           size_t ivlen, unsigned char *mackey, size_t mackeylen, const EVP_CIPHER *ciph,
+                           size_t taglen, int mactype, const EVP_MD *md, COMP_METHOD *comp);
+int tls13_cipher(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *recs, size_t n_recs, int sending, RECORD_MAC_BUF *macs,
+                 size_t macsize);
+int tls13_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
+int tls13_post_process_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
+int tls13_common_post_process_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
+uint8_t tls13_get_record_type(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templ);
+int tls13_add_record_padding(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templ, WPACKET *pkt, TLS_RL_RECORD *rec);
 
 }  // extern "C"
 

@@ -44,13 +44,15 @@ constexpr RECORD_FUNCTIONS make_tls_1() {
 }
 
 constexpr RECORD_FUNCTIONS make_tls_1_3() {
-  RECORD_FUNCTIONS f = unbuilt_protection(unbuilt_writer(tls_reader({})));
+  RECORD_FUNCTIONS f = unbuilt_writer(tls_reader({}));
+  f.set_crypto_state = tls13_set_crypto_state;
+  f.cipher = tls13_cipher;
   f.set_protocol_version = tls_default_set_protocol_version;
-  f.validate_record_header = unbuilt<&RECORD_FUNCTIONS::validate_record_header>;
-  f.post_process_record = unbuilt<&RECORD_FUNCTIONS::post_process_record>;
+  f.validate_record_header = tls13_validate_record_header;
+  f.post_process_record = tls13_post_process_record;
   f.get_max_records = unbuilt<&RECORD_FUNCTIONS::get_max_records>;
-  f.get_record_type = unbuilt<&RECORD_FUNCTIONS::get_record_type>;
-  f.add_record_padding = unbuilt<&RECORD_FUNCTIONS::add_record_padding>;
+  f.get_record_type = tls13_get_record_type;
+  f.add_record_padding = tls13_add_record_padding;
   return f;
 }
 

@@ -49,6 +49,13 @@ struct LayerSetup {
   BIO *prev = nullptr;
   BIO *next = nullptr;
   const EVP_CIPHER *ciph = nullptr;
+  // The keys a protected layer is made with.
+  int direction = KRVN_RECORD_DIRECTION_READ;
+  std::vector<unsigned char> key;
+  std::vector<unsigned char> iv;
+  size_t taglen = 0;
+  int mactype = 0;
+  const EVP_MD *md = nullptr;
   // Set: the layer is made by the shared constructor and reads through
   // this table (protected versions have no table of their own here yet).
   const RECORD_FUNCTIONS *funcs = nullptr;
@@ -72,10 +79,11 @@ class Layer {
       rl = l;
       return;
     }
-    status = tls().new_record_layer(nullptr, nullptr, s.version, s.role, KRVN_RECORD_DIRECTION_READ, s.level, 0,
-                                    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, s.ciph, 0, 0, nullptr, nullptr,
-                                    nullptr, s.prev, in_, s.next, nullptr, nullptr, nullptr, opts.data(), kFns, &cb,
-                                    nullptr, &l);
+    std::vector<unsigned char> key = s.key, iv = s.iv;
+    status = tls().new_record_layer(nullptr, nullptr, s.version, s.role, s.direction, s.level, 0, nullptr, 0,
+                                    key.data(), key.size(), iv.data(), iv.size(), nullptr, 0, s.ciph, s.taglen,
+                                    s.mactype, s.md, nullptr, nullptr, s.prev, in_, s.next, nullptr, nullptr, nullptr,
+                                    opts.data(), kFns, &cb, nullptr, &l);
     rl = l;
   }
   ~Layer() {
