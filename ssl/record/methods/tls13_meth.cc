@@ -4,6 +4,7 @@
 // hidden at the end of the plaintext behind optional zero padding.
 #include <cstring>
 
+#include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
@@ -81,7 +82,8 @@ int mac_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, int sending, size_t n, 
     rec->length += rl->taglen;
     return 1;
   }
-  return CRYPTO_memcmp(tag, rec->data + rec->length, rl->taglen) == 0 ? 1 : 0;
+  // The verdict alone leaves the comparison; which byte differed does not.
+  return krvn::ct::declassify(CRYPTO_memcmp(tag, rec->data + rec->length, rl->taglen)) == 0 ? 1 : 0;
 }
 
 int aead_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, int sending, const unsigned char *hdr) {
