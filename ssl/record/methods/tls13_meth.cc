@@ -22,7 +22,9 @@ constexpr int kRecordVersion = TLS1_2_VERSION;
 constexpr size_t kMaxProtectedLength = KRVN_MAX_PLAIN_LENGTH + 256;
 constexpr size_t kMaxHeaderLength = 0xffff;
 
-int internal_error(TLS_RECORD_LAYER *rl) { return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), 0; }
+int internal_error(TLS_RECORD_LAYER *rl) {
+  return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), 0;
+}
 
 int setup_failed() { return ERR_raise(ERR_LIB_SSL, ERR_R_INTERNAL_ERROR), KRVN_RECORD_RETURN_FATAL; }
 

@@ -23,7 +23,8 @@ Bytes nonce_of(const Bytes &iv, uint64_t seq) {
 }
 
 Bytes header_of(size_t body) {
-  return {KRVN_RT_APPLICATION_DATA, 0x03, 0x03, static_cast<unsigned char>(body >> 8), static_cast<unsigned char>(body)};
+  return {KRVN_RT_APPLICATION_DATA, 0x03, 0x03, static_cast<unsigned char>(body >> 8),
+          static_cast<unsigned char>(body)};
 }
 
 // One AEAD as Nettle has it: seal appends the tag; open checks and strips it.

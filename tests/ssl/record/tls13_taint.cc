@@ -56,7 +56,8 @@ int read_one(const Bytes &wire, unsigned char *key, unsigned char *iv, const EVP
   uint8_t type = 0;
   const unsigned char *data = nullptr;
   size_t len = 0;
-  int ret = r == nullptr ? 0 : krvn_tls_record_method.read_record(r, &h, &version, &type, &data, &len, nullptr, nullptr);
+  const int ret =
+      r == nullptr ? 0 : krvn_tls_record_method.read_record(r, &h, &version, &type, &data, &len, nullptr, nullptr);
   if (ret == KRVN_RECORD_RETURN_SUCCESS) krvn_tls_record_method.release_record(r, h, len);
   krvn_tls_record_method.free(r);
   BIO_free(in);
