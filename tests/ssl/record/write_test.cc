@@ -201,3 +201,40 @@ TEST(RecordWrite, ATransportThatTakesNothingFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordWrite, HowManyRecordsAWriteMayBecome) {
+  EVP_CIPHER *pipeline = EVP_CIPHER_meth_new(1, 1, 0);
+  EVP_CIPHER_meth_set_flags(pipeline, EVP_CIPH_FLAG_PIPELINE);
+  EVP_CIPHER *plain = EVP_CIPHER_meth_new(2, 1, 0);
+  struct Case {
+    int version;
+    EVP_CIPHER *ciph;
+    size_t max_pipelines;
+    size_t len;
+    size_t preffrag;
+    size_t want;
+  };
+  const Case cases[] = {
+      {TLS1_2_VERSION, pipeline, 4, 10000, 4096, 3}, {TLS1_VERSION, pipeline, 4, 10000, 4096, 1},
+      {TLS1_2_VERSION, plain, 4, 10000, 4096, 1},    {TLS1_2_VERSION, pipeline, 2, 10000, 4096, 2},
+      {TLS1_2_VERSION, pipeline, 0, 10000, 4096, 1}, {TLS1_2_VERSION, pipeline, 4, 0, 4096, 1},
+      {TLS1_1_VERSION, pipeline, 4, 4096, 4096, 1},  {TLS1_2_VERSION, pipeline, 4, 10000, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << " " << c.max_pipelines << " " << c.len << " " << c.preffrag);
+    TLS_RECORD_LAYER rl{};
+    rl.version = c.version;
+    rl.max_pipelines = c.max_pipelines;
+    rl.enc_ctx = EVP_CIPHER_CTX_new();
+    ASSERT_EQ(EVP_CipherInit_ex(rl.enc_ctx, c.ciph, nullptr, nullptr, nullptr, 1), 1);
+    size_t pref = c.preffrag;
+    EXPECT_EQ(tls_1_funcs.get_max_records(&rl, KRVN_RT_APPLICATION_DATA, c.len, 16384, &pref), c.want);
+    EVP_CIPHER_CTX_free(rl.enc_ctx);
+  }
+  EVP_CIPHER_meth_free(pipeline);
+  EVP_CIPHER_meth_free(plain);
+}
+
+}  // namespace
