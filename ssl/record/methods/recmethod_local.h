@@ -49,6 +49,7 @@ constexpr int KRVN_RT_ALERT = 21;
 constexpr int KRVN_RT_HANDSHAKE = 22;
 constexpr int KRVN_RT_APPLICATION_DATA = 23;
 constexpr int KRVN_RT_HEADER = 256;
+constexpr int KRVN_RT_INNER_CONTENT_TYPE = 257;
 
 constexpr size_t KRVN_RT_HEADER_LENGTH = 5;
 constexpr size_t KRVN_DTLS_RT_HEADER_LENGTH = 13;
@@ -277,7 +278,54 @@ int dtls_any_set_protocol_version(TLS_RECORD_LAYER *rl, int version);
 int tls_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
 int tls_any_prepare_for_encryption(TLS_RECORD_LAYER *rl, size_t mac_size, WPACKET *pkt, TLS_RL_RECORD *rec);
 
+// Writing.
+int tls_write_records(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl);
+int tls_retry_write_records(TLS_RECORD_LAYER *rl);
+int tls_write_records_default(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl);
+int tls_allocate_write_buffers_default(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl,
+                                       size_t *prefix);
+int tls1_allocate_write_buffers(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl,
+                                size_t *prefix);
+int tls_initialise_write_packets_default(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl,
+                                         KRVN_RECORD_TEMPLATE *prefixtempl, WPACKET *pkt, TLS_BUFFER *bufs,
+                                         size_t *wpinited);
+int tls1_initialise_write_packets(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl,
+                                  KRVN_RECORD_TEMPLATE *prefixtempl, WPACKET *pkt, TLS_BUFFER *bufs,
+                                  size_t *wpinited);
+int tls_prepare_record_header_default(TLS_RECORD_LAYER *rl, WPACKET *pkt, KRVN_RECORD_TEMPLATE *templ,
+                                      uint8_t rectype, unsigned char **recdata);
+int tls_prepare_for_encryption_default(TLS_RECORD_LAYER *rl, size_t mac_size, WPACKET *pkt, TLS_RL_RECORD *rec);
+int tls_post_encryption_processing_default(TLS_RECORD_LAYER *rl, size_t mac_size, KRVN_RECORD_TEMPLATE *templ,
+                                           WPACKET *pkt, TLS_RL_RECORD *rec);
+size_t tls_get_max_records_default(TLS_RECORD_LAYER *rl, uint8_t type, size_t len, size_t maxfrag, size_t *preffrag);
+size_t tls_get_max_records_multiblock(TLS_RECORD_LAYER *rl, uint8_t type, size_t len, size_t maxfrag,
+                                      size_t *preffrag);
+int tls_write_records_multiblock(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templates, size_t numtempl);
+
+// The TLS 1.3 protection: keys, the record cipher, the header check, the
+// inner content type and its padding.
+int tls13_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, size_t keylen, unsigned char *iv,
+                           size_t ivlen, unsigned char *mackey, size_t mackeylen, const EVP_CIPHER *ciph,
+                           size_t taglen, int mactype, const EVP_MD *md, COMP_METHOD *comp);
+int tls13_cipher(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *recs, size_t n_recs, int sending, RECORD_MAC_BUF *macs,
+                 size_t macsize);
+int tls13_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
+int tls13_post_process_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
+int tls13_common_post_process_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
+uint8_t tls13_get_record_type(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templ);
+int tls13_add_record_padding(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templ, WPACKET *pkt, TLS_RL_RECORD *rec);
+
 }  // extern "C"
+
+// Several records go through one cipher call only with a cipher that says
+// it can and in the versions whose records carry their own IV.
+inline bool rlayer_can_pipeline(const TLS_RECORD_LAYER *rl) {
+  const int v = rl->version;
+  if (v != TLS1_1_VERSION && v != TLS1_2_VERSION && v != DTLS1_BAD_VER && v != DTLS1_VERSION && v != DTLS1_2_VERSION)
+    return false;
+  const EVP_CIPHER *c = rl->enc_ctx != nullptr ? EVP_CIPHER_CTX_get0_cipher(rl->enc_ctx) : nullptr;
+  return c != nullptr && (EVP_CIPHER_get_flags(c) & EVP_CIPH_FLAG_PIPELINE) != 0;
+}
 
 // rlayer_fatal at the caller's line: the error record is opened here, so
 // the queue names the place that failed.

@@ -391,15 +391,6 @@ void tls_release_read_buffer(TLS_RECORD_LAYER *rl) {
 
 namespace {
 
-// Writing comes with the record writer; until then a write fails as fatal
-// rather than as a retry the caller would repeat.
-int write_records_unbuilt(KRVN_RECORD_LAYER *, KRVN_RECORD_TEMPLATE *, size_t) {
-  return ERR_raise(ERR_LIB_SSL, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED), KRVN_RECORD_RETURN_FATAL;
-}
-int retry_write_records_unbuilt(KRVN_RECORD_LAYER *) {
-  return ERR_raise(ERR_LIB_SSL, ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED), KRVN_RECORD_RETURN_FATAL;
-}
-
 constexpr KRVN_RECORD_METHOD make_tls_method() {
   KRVN_RECORD_METHOD m{};
   m.new_record_layer = tls_new_record_layer;
@@ -408,8 +399,8 @@ constexpr KRVN_RECORD_METHOD make_tls_method() {
   m.processed_read_pending = tls_processed_read_pending;
   m.app_data_pending = tls_app_data_pending;
   m.get_max_records = tls_get_max_records;
-  m.write_records = write_records_unbuilt;
-  m.retry_write_records = retry_write_records_unbuilt;
+  m.write_records = tls_write_records;
+  m.retry_write_records = tls_retry_write_records;
   m.read_record = tls_read_record;
   m.release_record = tls_release_record;
   m.get_alert_code = tls_get_alert_code;

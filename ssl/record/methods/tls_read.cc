@@ -35,26 +35,15 @@ void report(const TLS_RECORD_LAYER *rl, int version, int content_type, const voi
   if (rl->msg_callback != nullptr) krvn_call(rl->msg_callback, 0, version, content_type, buf, len, rl->cbarg);
 }
 
-bool pipelining_version(int version) {
-  return version == TLS1_1_VERSION || version == TLS1_2_VERSION || version == DTLS1_BAD_VER ||
-         version == DTLS1_VERSION || version == DTLS1_2_VERSION;
-}
-
 const EVP_CIPHER *cipher_of(const TLS_RECORD_LAYER *rl) {
   return rl->enc_ctx != nullptr ? EVP_CIPHER_CTX_get0_cipher(rl->enc_ctx) : nullptr;
-}
-
-bool cipher_pipelines(const TLS_RECORD_LAYER *rl) {
-  const EVP_CIPHER *c = cipher_of(rl);
-  return c != nullptr && (EVP_CIPHER_get_flags(c) & EVP_CIPH_FLAG_PIPELINE) != 0;
 }
 
 // The next record is read in the same call only when it is already whole
 // in the buffer and can go through the same cipher call.
 bool read_another(const TLS_RECORD_LAYER *rl, size_t num_recs, const TLS_RL_RECORD &last) {
   const size_t max_recs = rl->max_pipelines > 1 ? rl->max_pipelines : 1;
-  if (num_recs >= max_recs || last.type != KRVN_RT_APPLICATION_DATA || !pipelining_version(rl->version) ||
-      !cipher_pipelines(rl))
+  if (num_recs >= max_recs || last.type != KRVN_RT_APPLICATION_DATA || !rlayer_can_pipeline(rl))
     return false;
   const TLS_BUFFER &b = rl->rbuf;
   if (b.left < KRVN_RT_HEADER_LENGTH) return false;

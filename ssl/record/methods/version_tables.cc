@@ -1,7 +1,8 @@
 // The six version tables a layer chooses from when it is created. Slots
 // a version does not have stay null; slots whose operation comes with the
-// protection and writing code hold their own undefined operation, which
-// records "called a function you should not call" and fails.
+// older versions' protection or the DTLS layer hold their own undefined
+// operation, which records "called a function you should not call" and
+// fails.
 #include "ssl/record/methods/recmethod_local.h"
 #include "ssl/ssl_method.h"
 
@@ -16,13 +17,33 @@ constexpr RECORD_FUNCTIONS tls_reader(RECORD_FUNCTIONS f) {
   return f;
 }
 
-// What the writing code fills in later, the same for every table.
-constexpr RECORD_FUNCTIONS unbuilt_writer(RECORD_FUNCTIONS f) {
-  f.write_records = unbuilt<&RECORD_FUNCTIONS::write_records>;
-  f.allocate_write_buffers = unbuilt<&RECORD_FUNCTIONS::allocate_write_buffers>;
-  f.initialise_write_packets = unbuilt<&RECORD_FUNCTIONS::initialise_write_packets>;
+// The record writer every table shares; the TLS 1.3 and DTLS tables
+// change single steps.
+constexpr RECORD_FUNCTIONS default_writer(RECORD_FUNCTIONS f) {
+  f.get_max_records = tls_get_max_records_default;
+  f.write_records = tls_write_records_default;
+  f.allocate_write_buffers = tls_allocate_write_buffers_default;
+  f.initialise_write_packets = tls_initialise_write_packets_default;
+  f.prepare_record_header = tls_prepare_record_header_default;
+  f.prepare_for_encryption = tls_prepare_for_encryption_default;
+  f.post_encryption_processing = tls_post_encryption_processing_default;
+  return f;
+}
+
+// SSL 3.0 to TLS 1.2 send an empty record before application data when
+// their CBC IV would be known in advance.
+constexpr RECORD_FUNCTIONS prefix_writer(RECORD_FUNCTIONS f) {
+  f = default_writer(f);
+  f.allocate_write_buffers = tls1_allocate_write_buffers;
+  f.initialise_write_packets = tls1_initialise_write_packets;
+  return f;
+}
+
+// The DTLS header and finishing come with the DTLS layer.
+constexpr RECORD_FUNCTIONS dtls_writer(RECORD_FUNCTIONS f) {
+  f = default_writer(f);
+  f.get_max_records = nullptr;
   f.prepare_record_header = unbuilt<&RECORD_FUNCTIONS::prepare_record_header>;
-  f.prepare_for_encryption = unbuilt<&RECORD_FUNCTIONS::prepare_for_encryption>;
   f.post_encryption_processing = unbuilt<&RECORD_FUNCTIONS::post_encryption_processing>;
   return f;
 }
@@ -33,35 +54,38 @@ constexpr RECORD_FUNCTIONS unbuilt_protection(RECORD_FUNCTIONS f) {
   return f;
 }
 
-constexpr RECORD_FUNCTIONS make_tls_1() {
-  RECORD_FUNCTIONS f = unbuilt_protection(unbuilt_writer(tls_reader({})));
+constexpr RECORD_FUNCTIONS make_tls_1(bool multiblock) {
+  RECORD_FUNCTIONS f = unbuilt_protection(prefix_writer(tls_reader({})));
   f.mac = unbuilt<&RECORD_FUNCTIONS::mac>;
   f.set_protocol_version = tls_default_set_protocol_version;
   f.validate_record_header = tls_default_validate_record_header;
   f.post_process_record = tls_default_post_process_record;
-  f.get_max_records = unbuilt<&RECORD_FUNCTIONS::get_max_records>;
+  if (multiblock) {
+    f.get_max_records = tls_get_max_records_multiblock;
+    f.write_records = tls_write_records_multiblock;
+  }
   return f;
 }
 
 constexpr RECORD_FUNCTIONS make_tls_1_3() {
-  RECORD_FUNCTIONS f = unbuilt_protection(unbuilt_writer(tls_reader({})));
+  RECORD_FUNCTIONS f = default_writer(tls_reader({}));
+  f.set_crypto_state = tls13_set_crypto_state;
+  f.cipher = tls13_cipher;
   f.set_protocol_version = tls_default_set_protocol_version;
-  f.validate_record_header = unbuilt<&RECORD_FUNCTIONS::validate_record_header>;
-  f.post_process_record = unbuilt<&RECORD_FUNCTIONS::post_process_record>;
-  f.get_max_records = unbuilt<&RECORD_FUNCTIONS::get_max_records>;
-  f.get_record_type = unbuilt<&RECORD_FUNCTIONS::get_record_type>;
-  f.add_record_padding = unbuilt<&RECORD_FUNCTIONS::add_record_padding>;
+  f.validate_record_header = tls13_validate_record_header;
+  f.post_process_record = tls13_post_process_record;
+  f.get_record_type = tls13_get_record_type;
+  f.add_record_padding = tls13_add_record_padding;
   return f;
 }
 
 constexpr RECORD_FUNCTIONS make_tls_any() {
-  RECORD_FUNCTIONS f = unbuilt_writer(tls_reader({}));
+  RECORD_FUNCTIONS f = default_writer(tls_reader({}));
   f.set_crypto_state = tls_any_set_crypto_state;
   f.cipher = tls_any_cipher;
   f.set_protocol_version = tls_any_set_protocol_version;
   f.validate_record_header = tls_validate_record_header;
   f.post_process_record = tls_default_post_process_record;
-  f.get_max_records = unbuilt<&RECORD_FUNCTIONS::get_max_records>;
   f.prepare_for_encryption = tls_any_prepare_for_encryption;
   return f;
 }
@@ -75,14 +99,14 @@ constexpr RECORD_FUNCTIONS dtls_reader(RECORD_FUNCTIONS f) {
 }
 
 constexpr RECORD_FUNCTIONS make_dtls_1() {
-  RECORD_FUNCTIONS f = unbuilt_protection(unbuilt_writer(dtls_reader({})));
+  RECORD_FUNCTIONS f = unbuilt_protection(dtls_writer(dtls_reader({})));
   f.mac = unbuilt<&RECORD_FUNCTIONS::mac>;
   f.set_protocol_version = tls_default_set_protocol_version;
   return f;
 }
 
 constexpr RECORD_FUNCTIONS make_dtls_any() {
-  RECORD_FUNCTIONS f = unbuilt_writer(dtls_reader({}));
+  RECORD_FUNCTIONS f = dtls_writer(dtls_reader({}));
   f.set_crypto_state = tls_any_set_crypto_state;
   f.cipher = tls_any_cipher;
   f.set_protocol_version = dtls_any_set_protocol_version;
@@ -91,10 +115,10 @@ constexpr RECORD_FUNCTIONS make_dtls_any() {
 
 }  // namespace
 
-// SSL 3.0 and TLS 1.0 to 1.2 differ in their protection and in writing
-// several records at once, which their own operations bring.
-extern "C" constinit const RECORD_FUNCTIONS tls_1_funcs = make_tls_1();
-extern "C" constinit const RECORD_FUNCTIONS ssl_3_0_funcs = make_tls_1();
+// SSL 3.0 and TLS 1.0 to 1.2 differ in their protection, which their own
+// operations bring.
+extern "C" constinit const RECORD_FUNCTIONS tls_1_funcs = make_tls_1(true);
+extern "C" constinit const RECORD_FUNCTIONS ssl_3_0_funcs = make_tls_1(false);
 extern "C" constinit const RECORD_FUNCTIONS tls_1_3_funcs = make_tls_1_3();
 extern "C" constinit const RECORD_FUNCTIONS tls_any_funcs = make_tls_any();
 extern "C" constinit const RECORD_FUNCTIONS dtls_1_funcs = make_dtls_1();

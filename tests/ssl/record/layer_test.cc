@@ -274,9 +274,6 @@ TEST_F(RecordLayer, WriteBuffers) {
   EXPECT_EQ(tls().free_buffers(rl), 1);
   EXPECT_EQ(rl->numwpipes, 0u);
   EXPECT_EQ(rl->wbuf[0].buf, nullptr);
-  KRVN_RECORD_TEMPLATE t{KRVN_RT_APPLICATION_DATA, TLS1_2_VERSION, nullptr, 0};
-  EXPECT_EQ(tls().write_records(rl, &t, 1), KRVN_RECORD_RETURN_FATAL);
-  ERR_clear_error();
   tls_int_free(rl);
 }
 

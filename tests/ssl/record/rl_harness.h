@@ -49,9 +49,18 @@ struct LayerSetup {
   BIO *prev = nullptr;
   BIO *next = nullptr;
   const EVP_CIPHER *ciph = nullptr;
-  // Set: the layer is made by the shared constructor and reads through
-  // this table (protected versions have no table of their own here yet).
+  // The keys a protected layer is made with.
+  int direction = KRVN_RECORD_DIRECTION_READ;
+  std::vector<unsigned char> key;
+  std::vector<unsigned char> iv;
+  size_t taglen = 0;
+  int mactype = 0;
+  const EVP_MD *md = nullptr;
+  // Set: the layer is made by the shared constructor and goes through
+  // this table (a test's own protection in place of a version's).
   const RECORD_FUNCTIONS *funcs = nullptr;
+  // Set: the layer's transport in place of the memory stream.
+  BIO *transport = nullptr;
 };
 
 // A read layer over a memory stream the test writes into.
@@ -64,18 +73,19 @@ class Layer {
     if (rbl != 0) opts.push_back(KRVN_PARAM_construct_size_t("read_buffer_len", &rbl));
     opts.push_back(KRVN_PARAM_construct_end());
     KRVN_RECORD_LAYER *l = nullptr;
+    BIO *transport = s.transport != nullptr ? s.transport : in_;
     if (s.funcs != nullptr) {
-      status = tls_int_new_record_layer(nullptr, nullptr, s.version, s.role, KRVN_RECORD_DIRECTION_READ, s.level,
-                                        s.ciph, 0, nullptr, nullptr, s.prev, in_, s.next, nullptr, opts.data(), kFns,
-                                        &cb, &l);
+      status = tls_int_new_record_layer(nullptr, nullptr, s.version, s.role, s.direction, s.level, s.ciph, 0, nullptr,
+                                        nullptr, s.prev, transport, s.next, nullptr, opts.data(), kFns, &cb, &l);
       if (l != nullptr) l->funcs = s.funcs;
       rl = l;
       return;
     }
-    status = tls().new_record_layer(nullptr, nullptr, s.version, s.role, KRVN_RECORD_DIRECTION_READ, s.level, 0,
-                                    nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, s.ciph, 0, 0, nullptr, nullptr,
-                                    nullptr, s.prev, in_, s.next, nullptr, nullptr, nullptr, opts.data(), kFns, &cb,
-                                    nullptr, &l);
+    std::vector<unsigned char> key = s.key, iv = s.iv;
+    status = tls().new_record_layer(nullptr, nullptr, s.version, s.role, s.direction, s.level, 0, nullptr, 0,
+                                    key.data(), key.size(), iv.data(), iv.size(), nullptr, 0, s.ciph, s.taglen,
+                                    s.mactype, s.md, nullptr, nullptr, s.prev, transport, s.next, nullptr, nullptr,
+                                    nullptr, opts.data(), kFns, &cb, nullptr, &l);
     rl = l;
   }
   ~Layer() {
@@ -87,6 +97,12 @@ class Layer {
 
   void feed(const std::vector<unsigned char> &bytes) {
     if (!bytes.empty()) BIO_write(in_, bytes.data(), static_cast<int>(bytes.size()));
+  }
+  // What a write layer sent to the memory stream.
+  std::vector<unsigned char> sent() {
+    std::vector<unsigned char> out(static_cast<size_t>(BIO_ctrl_pending(in_)));
+    if (!out.empty()) out.resize(static_cast<size_t>(BIO_read(in_, out.data(), static_cast<int>(out.size()))));
+    return out;
   }
   // The stream ends after what was fed.
   void end() { BIO_set_mem_eof_return(in_, 0); }
