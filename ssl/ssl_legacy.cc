@@ -13,10 +13,6 @@
 
 extern "C" {
 
-void tls_engine_finish(ENGINE *e) {
-  if (e != nullptr) ENGINE_finish(e);
-}
-
 int SSL_CTX_set_client_cert_engine(SSL_CTX *ctx, ENGINE *e) {
   if (!ENGINE_init(e)) {
     ERR_raise(ERR_LIB_SSL, ERR_R_ENGINE_LIB);

@@ -481,7 +481,6 @@ int ssl_set_version_bound(int method_version, int version, int *bound);
 long krvn_ctrl_internal(SSL *s, int cmd, long larg, void *parg, int no_quic);
 
 // The bridges to the older interfaces (ssl/ssl_legacy.cc).
-void tls_engine_finish(ENGINE *e);
 int tls_engine_load_ssl_client_cert(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey);
 int ssl_hmac_old_new(SSL_HMAC *ret);
 void ssl_hmac_old_free(SSL_HMAC *ctx);

@@ -13,6 +13,7 @@
 #include "include/internal/bio.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/bio.h"
+#include "include/korvane/ct.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/init.h"
@@ -41,7 +42,11 @@ const std::set<std::string> kTested = {
     "KRVN_PARAM_set_uint64", "KRVN_PARAM_set_double",    "KRVN_PARAM_BLD_push_int64",
     "KRVN_PARAM_BLD_push_uint64", "KRVN_PARAM_BLD_push_double", "RAND_add",
     "EVP_PKEY_CTX_ctrl_uint64", "EVP_PKEY_CTX_set_scrypt_N", "EVP_PKEY_CTX_set_scrypt_r",
-    "EVP_PKEY_CTX_set_scrypt_p", "EVP_PKEY_CTX_set_scrypt_maxmem_bytes", "KRVN_HPKE_CTX_set_seq"};
+    "EVP_PKEY_CTX_set_scrypt_p", "EVP_PKEY_CTX_set_scrypt_maxmem_bytes", "KRVN_HPKE_CTX_set_seq",
+    "SCT_get_timestamp",     "SCT_set_timestamp",        "SCT_new_from_base64",
+    "CT_POLICY_EVAL_CTX_get_time", "CT_POLICY_EVAL_CTX_set_time",
+    "SSL_CTX_get_options",   "SSL_CTX_set_options",      "SSL_CTX_clear_options",
+    "SSL_get_options",       "SSL_set_options",          "SSL_clear_options"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -381,6 +386,63 @@ TEST_F(WideSlots, HpkeSequenceNumbersArriveWhole) {
   EXPECT_EQ(NATIVE(KRVN_HPKE_CTX_get_seq, ctx, &seq), 1);
   EXPECT_EQ(seq, 0xFEDCBA9876543210u);
   NATIVE(KRVN_HPKE_CTX_free, ctx);
+}
+
+// Millisecond timestamps pass the 32-bit mark within a few weeks of 1970:
+// both words must travel.
+TEST_F(WideSlots, TimestampsTravelAsRegisterPairs) {
+  const uint64_t when = 0x0000017F12345678u;
+  SCT *sct = NATIVE(SCT_new);
+  ASSERT_NE(sct, nullptr);
+  Regs68k set, get;
+  M68K(SCT_set_timestamp, set.ptr(sct).pair(when));
+  EXPECT_EQ(NATIVE(SCT_get_timestamp, sct), when);
+  get.r.d[1] = 0xBAD;
+  EXPECT_EQ(M68K(SCT_get_timestamp, get.ptr(sct)).d0d1(), when);
+  NATIVE(SCT_free, sct);
+
+  Regs68k made;
+  SCT *from = reinterpret_cast<SCT *>(M68K(SCT_new_from_base64, made.word(0)
+                                                                    .ptr("aWFtYXB1YmxpY2tleXNoYXR3b2ZpdmVzaXhkaWdlc3Q=")
+                                                                    .word(CT_LOG_ENTRY_TYPE_X509)
+                                                                    .pair(when + 1)
+                                                                    .ptr("")
+                                                                    .ptr("BAMACXNpZ25hdHVyZQ=="))
+                                          .r.d[0]);
+  ASSERT_NE(from, nullptr);
+  EXPECT_EQ(NATIVE(SCT_get_timestamp, from), when + 1);
+  EXPECT_EQ(NATIVE(SCT_get_log_entry_type, from), CT_LOG_ENTRY_TYPE_X509);
+  NATIVE(SCT_free, from);
+
+  CT_POLICY_EVAL_CTX *policy = NATIVE(CT_POLICY_EVAL_CTX_new);
+  ASSERT_NE(policy, nullptr);
+  Regs68k pset, pget;
+  M68K(CT_POLICY_EVAL_CTX_set_time, pset.ptr(policy).pair(when + 2));
+  EXPECT_EQ(NATIVE(CT_POLICY_EVAL_CTX_get_time, policy), when + 2);
+  EXPECT_EQ(M68K(CT_POLICY_EVAL_CTX_get_time, pget.ptr(policy)).d0d1(), when + 2);
+  NATIVE(CT_POLICY_EVAL_CTX_free, policy);
+}
+
+// Option bits above the low word (TLS 1.3 and later options) must reach
+// the word and come back.
+TEST_F(WideSlots, OptionWordsKeepTheirHighHalf) {
+  const uint64_t high = uint64_t{1} << 35;
+  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
+  ASSERT_NE(ctx, nullptr);
+  SSL *s = NATIVE(SSL_new, ctx);
+  ASSERT_NE(s, nullptr);
+  const uint64_t ctx_before = NATIVE(SSL_CTX_get_options, ctx);
+  Regs68k a, b, c;
+  EXPECT_EQ(M68K(SSL_CTX_set_options, a.ptr(ctx).pair(high | 1)).d0d1(), ctx_before | high | 1);
+  EXPECT_EQ(M68K(SSL_CTX_get_options, b.ptr(ctx)).d0d1(), ctx_before | high | 1);
+  EXPECT_EQ(M68K(SSL_CTX_clear_options, c.ptr(ctx).pair(high | 1)).d0d1(), ctx_before & ~(high | 1));
+  const uint64_t s_before = NATIVE(SSL_get_options, s);
+  Regs68k d, e, f;
+  EXPECT_EQ(M68K(SSL_set_options, d.ptr(s).pair(high)).d0d1(), s_before | high);
+  EXPECT_EQ(M68K(SSL_get_options, e.ptr(s)).d0d1(), s_before | high);
+  EXPECT_EQ(M68K(SSL_clear_options, f.ptr(s).pair(high)).d0d1(), s_before & ~high);
+  NATIVE(SSL_free, s);
+  NATIVE(SSL_CTX_free, ctx);
 }
 
 TEST(WideSlotList, EveryTypedSlotIsTestedHere) {
