@@ -23,20 +23,8 @@ using qtest::rl::tls;
 using qtest::rl::operator+;
 using Bytes = std::vector<unsigned char>;
 
-class RecordLayer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ERR_load_SSL_strings();
-    ERR_clear_error();
-  }
-  void TearDown() override { ERR_clear_error(); }
-};
-
-std::string reason_text() {
-  const char *t = ERR_reason_error_string(ERR_peek_last_error());
-  ERR_clear_error();
-  return t != nullptr ? t : "";
-}
+using RecordLayer = qtest::rl::RecordTest;
+using qtest::rl::reason_text;
 
 KRVN_RECORD_LAYER *sentinel() { return reinterpret_cast<KRVN_RECORD_LAYER *>(&sentinel); }
 

@@ -21,20 +21,8 @@ using qtest::rl::LayerSetup;
 using qtest::rl::operator+;
 using Bytes = std::vector<unsigned char>;
 
-class RecordRead : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ERR_load_SSL_strings();
-    ERR_clear_error();
-  }
-  void TearDown() override { ERR_clear_error(); }
-};
-
-std::string reason_text() {
-  const char *t = ERR_reason_error_string(ERR_peek_last_error());
-  ERR_clear_error();
-  return t != nullptr ? t : "";
-}
+using RecordRead = qtest::rl::RecordTest;
+using qtest::rl::reason_text;
 
 TEST_F(RecordRead, HeaderTable) {
   for (const auto &k : qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/record/headers.txt")) {

@@ -171,6 +171,24 @@ inline std::vector<unsigned char> operator+(std::vector<unsigned char> a, const 
   return a;
 }
 
+// The tests' frame: the TLS reason texts loaded, the queue empty before and
+// after each case.
+class RecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ERR_load_SSL_strings();
+    ERR_clear_error();
+  }
+  void TearDown() override { ERR_clear_error(); }
+};
+
+// The text of the last reason raised, the queue emptied.
+inline std::string reason_text() {
+  const char *t = ERR_reason_error_string(ERR_peek_last_error());
+  ERR_clear_error();
+  return t != nullptr ? t : "";
+}
+
 }  // namespace qtest::rl
 
 #endif
