@@ -22,6 +22,9 @@ constexpr int KRVN_RECORD_PROTECTION_LEVEL_EARLY = 1;
 constexpr int KRVN_RECORD_PROTECTION_LEVEL_HANDSHAKE = 2;
 constexpr int KRVN_RECORD_PROTECTION_LEVEL_APPLICATION = 3;
 
+// The record version the reader gives a version-2 ClientHello it parsed.
+constexpr int KRVN_RECORD_SSLV2_VERSION = 0x0002;
+
 constexpr int KRVN_RECORD_ROLE_CLIENT = 0;
 constexpr int KRVN_RECORD_ROLE_SERVER = 1;
 

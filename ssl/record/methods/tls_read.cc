@@ -17,8 +17,6 @@ namespace {
 constexpr size_t kReadAllowance = KRVN_MAX_ENCRYPTED_OVERHEAD + KRVN_ALIGN_PAYLOAD - 1;
 constexpr size_t kReadAllowanceComp = kReadAllowance + KRVN_MAX_COMPRESSED_OVERHEAD;
 
-constexpr int kSslv2Version = 0x0002;
-
 // A record's body follows a 5-byte header: starting the header here puts
 // the body on an 8-byte boundary, which the block ciphers read fastest.
 size_t payload_align(const unsigned char *buf) {
@@ -83,7 +81,7 @@ int read_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, bool first_slot) {
   if (rl->role == KRVN_RECORD_ROLE_SERVER && rl->is_first_record && (p[0] & 0x80) != 0 && p[2] == 1) {
     // A version-2 ClientHello: two length bytes, then the body.
     rec->type = KRVN_RT_HANDSHAKE;
-    rec->rec_version = kSslv2Version;
+    rec->rec_version = KRVN_RECORD_SSLV2_VERSION;
     rec->length = (size_t{p[0]} & 0x7F) << 8 | p[1];
     if (rec->length > rl->rbuf.len - 2)
       return KRVN_RLAYERfatal(rl, KRVN_RL_AD_RECORD_OVERFLOW, SSL_R_PACKET_LENGTH_TOO_LONG), KRVN_RECORD_RETURN_FATAL;
@@ -96,7 +94,7 @@ int read_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, bool first_slot) {
   rec->type = p[0];
   rec->rec_version = p[1] << 8 | p[2];
   rec->length = size_t{p[3]} << 8 | p[4];
-  if (rec->rec_version == kSslv2Version)
+  if (rec->rec_version == KRVN_RECORD_SSLV2_VERSION)
     return KRVN_RLAYERfatal(rl, SSL_AD_PROTOCOL_VERSION, SSL_R_WRONG_VERSION_NUMBER), KRVN_RECORD_RETURN_FATAL;
   report(rl, rec->rec_version, KRVN_RT_HEADER, p, KRVN_RT_HEADER_LENGTH);
   if (rec->length > rl->rbuf.len - KRVN_RT_HEADER_LENGTH)
@@ -114,7 +112,7 @@ int read_raw_records(TLS_RECORD_LAYER *rl, size_t *num_recs) {
       if (rret != KRVN_RECORD_RETURN_SUCCESS) return rret;
       if (!krvn_call(rl->funcs->validate_record_header, rl, rec)) return KRVN_RECORD_RETURN_FATAL;
     }
-    const bool sslv2 = rec->rec_version == kSslv2Version;
+    const bool sslv2 = rec->rec_version == KRVN_RECORD_SSLV2_VERSION;
     // A version-2 header carries the first three body bytes.
     size_t more = sslv2 ? (rec->length > 3 ? rec->length - 3 : 0) : rec->length;
     if (more > 0) {

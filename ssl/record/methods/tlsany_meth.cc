@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kSslv2Version = 0x0002;
 constexpr int kTlsMajor = SSL3_VERSION >> 8;
 // The shortest version-2 ClientHello body worth parsing.
 constexpr size_t kMinSslv2Length = 9;
@@ -58,7 +57,7 @@ int dtls_any_set_protocol_version(TLS_RECORD_LAYER *rl, int version) {
 }
 
 int tls_validate_record_header(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec) {
-  if (rec->rec_version == kSslv2Version) {
+  if (rec->rec_version == KRVN_RECORD_SSLV2_VERSION) {
     if (rl->version != TLS_ANY_VERSION) return KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), 0;
     if (rec->length < kMinSslv2Length) return KRVN_RLAYERfatal(rl, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_TOO_SHORT), 0;
   } else if (rl->version == TLS_ANY_VERSION) {
