@@ -134,7 +134,8 @@ int krvn_ssl_connection_reset(SSL *s) {
   SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   if (sc == nullptr) return 0;
   SSL *ssl = krvn::ssl::object_of(sc);
-  // waiting: drop a session marked bad; free the PSK session.
+  ssl_clear_bad_session(sc);
+  // waiting: free the PSK session.
   sc->hello_retry_request = SSL_HRR_NONE;
   sc->sent_tickets = 0;
   sc->error = 0;
@@ -191,7 +192,12 @@ void krvn_ssl_connection_free(SSL *s) {
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);
   sk_SSL_CIPHER_free(sc->tls13_ciphersuites);
-  // waiting: the received cipher stack; the session and the PSK session; the certificate configuration.
+  ssl_clear_bad_session(sc);
+  SSL_SESSION_free(sc->session);
+  sc->session = nullptr;
+  KRVN_free(sc->session_ticket);
+  sc->session_ticket = nullptr;
+  // waiting: the received cipher stack; the PSK session; the certificate configuration.
   SSL_CTX_free(sc->session_ctx);
   KRVN_free(sc->ext.ecpointformats);
   KRVN_free(sc->ext.supportedgroups);

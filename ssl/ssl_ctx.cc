@@ -150,7 +150,9 @@ int SSL_CTX_up_ref(SSL_CTX *ctx) { return krvn::refcount::add(ctx->references) >
 void SSL_CTX_free(SSL_CTX *ctx) {
   if (ctx == nullptr || !krvn::refcount::down_is_last(ctx->references)) return;
   X509_VERIFY_PARAM_free(ctx->param);
-  // waiting: flush the session cache.
+  // Sessions leave the cache told and marked, while the context can still
+  // answer the remove callback.
+  if (ctx->sessions != nullptr) SSL_CTX_flush_sessions_ex(ctx, 0);
   CRYPTO_free_ex_data(CRYPTO_EX_INDEX_SSL_CTX, ctx, &ctx->ex_data);
   lh_SSL_SESSION_free(ctx->sessions);
   X509_STORE_free(ctx->cert_store);

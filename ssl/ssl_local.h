@@ -68,6 +68,22 @@ typedef void (*krvn_ssl_generic_cb)(void);
 
 KRVN_DEFINE_LHASH_OF(SSL_SESSION)
 
+// The largest master key (or TLS 1.3 resumption secret) a session keeps.
+constexpr size_t KRVN_SSL_MAX_MASTER_KEY_LENGTH = 512;
+
+// The session-ticket extension a client sends as the application gave it:
+// one block, the bytes right after the record.
+struct tls_session_ticket_ext_st {
+  uint16_t length;
+  void *data;
+};
+typedef struct tls_session_ticket_ext_st TLS_SESSION_TICKET_EXT;
+
+// The cache callbacks of a context.
+typedef int (*krvn_ssl_new_session_cb)(SSL *ssl, SSL_SESSION *sess);
+typedef void (*krvn_ssl_remove_session_cb)(SSL_CTX *ctx, SSL_SESSION *sess);
+typedef SSL_SESSION *(*krvn_ssl_get_session_cb)(SSL *ssl, const unsigned char *data, int len, int *copy);
+
 // The random keys of session tickets, kept in secure memory.
 struct krvn_ticket_keys {
   unsigned char tick_hmac_key[32];
@@ -235,17 +251,69 @@ struct ssl_ctx_st {
   KORVANE_STACK_OF(SSL_CIPHER) *cipher_list_by_id;
   KORVANE_STACK_OF(SSL_CIPHER) *tls13_ciphersuites;
   CERT *cert;
+  // --- sessions (ssl/ssl_sess*.cc) ---
+  krvn_ssl_new_session_cb new_session_cb;
+  krvn_ssl_remove_session_cb remove_session_cb;
+  krvn_ssl_get_session_cb get_session_cb;
+  GEN_SESSION_CB generate_session_id;
+  SSL_client_cert_cb_fn client_cert_cb;
+  SSL_cookie_generate_cb_fn app_gen_cookie_cb;
+  SSL_cookie_verify_cb_fn app_verify_cookie_cb;
+  SSL_stateless_cookie_generate_cb_fn gen_stateless_cookie_cb;
+  SSL_stateless_cookie_verify_cb_fn verify_stateless_cookie_cb;
+  // --- end of sessions ---
 };
 
-// What the version-3 layer and the session cache read of a session.
+// A session: what resuming a connection needs, shared by reference
+// between connections, the context's cache and the application. Plain
+// data up to and including owner, so a copy starts as one memcpy.
 struct ssl_session_st {
   int ssl_version;
-  uint32_t flags;
   size_t master_key_length;
-  const SSL_CIPHER *cipher;
+  // TLS 1.2-and-earlier master secret or TLS 1.3 resumption secret
+  unsigned char master_key[KRVN_SSL_MAX_MASTER_KEY_LENGTH];
   size_t session_id_length;
-  unsigned char session_id[32];
+  unsigned char session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+  size_t sid_ctx_length;
+  unsigned char sid_ctx[SSL_MAX_SID_CTX_LENGTH];
+  char *psk_identity_hint;
+  char *psk_identity;
+  int not_resumable;
+  EVP_PKEY *peer_rpk;
+  X509 *peer;
+  KORVANE_STACK_OF(X509) *peer_chain;
+  long verify_result;
+  KRVN_TIME timeout;
+  KRVN_TIME time;
+  // time + timeout, all ones when the sum overflows
+  KRVN_TIME calc_timeout;
   int compress_meth;
+  const SSL_CIPHER *cipher;
+  uint32_t cipher_id;
+  int kex_group;
+  CRYPTO_EX_DATA ex_data;
+  struct {
+    char *hostname;
+    unsigned char *tick;
+    size_t ticklen;
+    uint32_t tick_lifetime_hint;
+    uint32_t tick_age_add;
+    uint32_t max_early_data;
+    unsigned char *alpn_selected;
+    size_t alpn_selected_len;
+    uint8_t max_fragment_len_mode;
+  } ext;
+  char *srp_username;
+  unsigned char *ticket_appdata;
+  size_t ticket_appdata_len;
+  uint32_t flags;
+  // the context whose cache list holds the session
+  SSL_CTX *owner;
+  // links of the owner's expiry-ordered list; the ends point at the
+  // context's head and tail fields
+  SSL_SESSION *prev;
+  SSL_SESSION *next;
+  int32_t references;
 };
 
 // bits of a session's flags: the extended master secret was used
@@ -256,6 +324,8 @@ constexpr long KRVN_SSL_MAX_PIPELINES = 32;
 
 // bits of the version-3 flag word
 constexpr uint32_t TLS1_FLAGS_QUIC = 0x2000;
+// the ClientHello carried the extended-master-secret extension
+constexpr uint32_t TLS1_FLAGS_RECEIVED_EXTMS = 0x0200;
 
 // The version-3 state of a connection: set to zero whole on reset, so
 // plain data only; what it points to it owns.
@@ -427,6 +497,16 @@ struct ssl_connection_st {
   size_t client_cert_type_len;
   unsigned char *server_cert_type;
   size_t server_cert_type_len;
+  // --- sessions (ssl/ssl_sess*.cc) ---
+  GEN_SESSION_CB generate_session_id;
+  tls_session_secret_cb_fn session_secret_cb;
+  void *session_secret_cb_arg;
+  tls_session_ticket_ext_cb_fn session_ticket_cb;
+  void *session_ticket_cb_arg;
+  TLS_SESSION_TICKET_EXT *session_ticket;
+  // a new ticket will be sent: such a session gets no id
+  int ticket_expected;
+  // --- end of sessions ---
 };
 
 extern "C" {
@@ -439,6 +519,30 @@ int krvn_ssl_init(SSL *ssl, SSL_CTX *ctx, const SSL_METHOD *method, int type);
 // bytes read little-endian; equal when version, length and bytes are.
 uint32_t krvn_ssl_session_hash(const SSL_SESSION *a);
 int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b);
+
+// What the session steps read of a received ClientHello; the handshake's
+// parser fills the whole record when it lands.
+struct CLIENTHELLO_MSG {
+  size_t session_id_len;
+  unsigned char session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+};
+
+// Sessions (ssl/ssl_sess*.cc): the expiry sum, copies (the ticket only
+// when asked; ssl_session_dup makes the copy resumable), the handshake's
+// fresh and previous sessions (1 resume, 0 full handshake, -1 fatal), the
+// drop of a session a broken connection leaves, and the cache's list,
+// removal and lookup (a session with a reference for the caller).
+void ssl_session_calculate_timeout(SSL_SESSION *ss);
+SSL_SESSION *ssl_session_dup_intern(const SSL_SESSION *src, int ticket);
+SSL_SESSION *ssl_session_dup(const SSL_SESSION *src, int ticket);
+int ssl_get_new_session(SSL_CONNECTION *s, int session_flag);
+int ssl_generate_session_id(SSL_CONNECTION *s, SSL_SESSION *ss);
+int def_generate_session_id(SSL *ssl, unsigned char *id, unsigned int *id_len);
+int ssl_get_prev_session(SSL_CONNECTION *s, CLIENTHELLO_MSG *hello);
+int ssl_clear_bad_session(SSL_CONNECTION *s);
+void SSL_SESSION_list_add(SSL_CTX *ctx, SSL_SESSION *s);
+int remove_session_lock(SSL_CTX *ctx, SSL_SESSION *c, int take_lock);
+SSL_SESSION *lookup_sess_in_cache(SSL_CONNECTION *s, const unsigned char *sess_id, size_t sess_id_len);
 
 // The write side's buffering stream of the handshake, pushed and popped.
 int ssl_init_wbio_buffer(SSL_CONNECTION *s);
@@ -520,6 +624,13 @@ namespace krvn::ssl {
 // A control command whose object is not built yet: recorded as a call that
 // should not have been made, and 0.
 long waiting_command();
+
+// Seconds as a time value; too many to count in nanoseconds is the
+// largest value, so "never" does not wrap to "soon".
+KRVN_TIME seconds_to_time(uint64_t seconds);
+
+// One more on a session-cache counter, without the cache's lock.
+inline void count_up(int &counter) { __atomic_add_fetch(&counter, 1, __ATOMIC_RELAXED); }
 
 // Frees a stored password, wiped first.
 void free_secret_string(char *s);

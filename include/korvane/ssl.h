@@ -6,10 +6,12 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <time.h>
 
 #include "korvane/comp.h"
 #include "korvane/init.h"
 #include "korvane/types.h"
+#include "korvane/x509.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -218,6 +220,105 @@ const char *SSL_alert_type_string(int value);
 const char *SSL_alert_type_string_long(int value);
 const char *SSL_alert_desc_string(int value);
 const char *SSL_alert_desc_string_long(int value);
+
+/* Sessions: shared by reference between connections, the context's cache
+ * and the application. Times and timeouts are whole seconds here. */
+typedef struct ssl_session_st SSL_SESSION;
+#define SSL_MAX_SSL_SESSION_ID_LENGTH 32
+#define SSL_MAX_MASTER_KEY_LENGTH 48
+/* Session-cache modes beyond the server's, and the verify mode's peer bit. */
+#define SSL_SESS_CACHE_OFF 0x0000
+#define SSL_SESS_CACHE_CLIENT 0x0001
+#define SSL_SESS_CACHE_BOTH (SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_SERVER)
+#define SSL_SESS_CACHE_NO_AUTO_CLEAR 0x0080
+#define SSL_SESS_CACHE_NO_INTERNAL_LOOKUP 0x0100
+#define SSL_SESS_CACHE_NO_INTERNAL_STORE 0x0200
+#define SSL_SESS_CACHE_NO_INTERNAL (SSL_SESS_CACHE_NO_INTERNAL_LOOKUP | SSL_SESS_CACHE_NO_INTERNAL_STORE)
+#define SSL_SESS_CACHE_UPDATE_TIME 0x0400
+#define SSL_VERIFY_NONE 0x00
+#define SSL_VERIFY_PEER 0x01
+
+typedef int (*GEN_SESSION_CB)(SSL *ssl, unsigned char *id, unsigned int *id_len);
+typedef int (*tls_session_secret_cb_fn)(SSL *s, void *secret, int *secret_len,
+                                        KORVANE_STACK_OF(SSL_CIPHER) *peer_ciphers, const SSL_CIPHER **cipher,
+                                        void *arg);
+typedef int (*tls_session_ticket_ext_cb_fn)(SSL *s, const unsigned char *data, int len, void *arg);
+typedef int (*SSL_client_cert_cb_fn)(SSL *ssl, X509 **x509, EVP_PKEY **pkey);
+typedef int (*SSL_cookie_generate_cb_fn)(SSL *ssl, unsigned char *cookie, unsigned int *cookie_len);
+typedef int (*SSL_cookie_verify_cb_fn)(SSL *ssl, const unsigned char *cookie, unsigned int cookie_len);
+typedef int (*SSL_stateless_cookie_generate_cb_fn)(SSL *ssl, unsigned char *cookie, size_t *cookie_len);
+typedef int (*SSL_stateless_cookie_verify_cb_fn)(SSL *ssl, const unsigned char *cookie, size_t cookie_len);
+
+SSL_SESSION *SSL_SESSION_new(void);
+void SSL_SESSION_free(SSL_SESSION *ses);
+int SSL_SESSION_up_ref(SSL_SESSION *ses);
+SSL_SESSION *SSL_SESSION_dup(const SSL_SESSION *src);
+int SSL_SESSION_get_protocol_version(const SSL_SESSION *s);
+int SSL_SESSION_set_protocol_version(SSL_SESSION *s, int version);
+const SSL_CIPHER *SSL_SESSION_get0_cipher(const SSL_SESSION *s);
+int SSL_SESSION_set_cipher(SSL_SESSION *s, const SSL_CIPHER *cipher);
+const unsigned char *SSL_SESSION_get_id(const SSL_SESSION *s, unsigned int *len);
+int SSL_SESSION_set1_id(SSL_SESSION *s, const unsigned char *sid, unsigned int sid_len);
+const unsigned char *SSL_SESSION_get0_id_context(const SSL_SESSION *s, unsigned int *len);
+int SSL_SESSION_set1_id_context(SSL_SESSION *s, const unsigned char *sid_ctx, unsigned int sid_ctx_len);
+unsigned int SSL_SESSION_get_compress_id(const SSL_SESSION *s);
+long SSL_SESSION_get_time(const SSL_SESSION *s);
+long SSL_SESSION_set_time(SSL_SESSION *s, long t);
+time_t SSL_SESSION_get_time_ex(const SSL_SESSION *s);
+time_t SSL_SESSION_set_time_ex(SSL_SESSION *s, time_t t);
+long SSL_SESSION_get_timeout(const SSL_SESSION *s);
+long SSL_SESSION_set_timeout(SSL_SESSION *s, long t);
+const char *SSL_SESSION_get0_hostname(const SSL_SESSION *s);
+int SSL_SESSION_set1_hostname(SSL_SESSION *s, const char *hostname);
+void SSL_SESSION_get0_alpn_selected(const SSL_SESSION *s, const unsigned char **alpn, size_t *len);
+int SSL_SESSION_set1_alpn_selected(SSL_SESSION *s, const unsigned char *alpn, size_t len);
+int SSL_SESSION_has_ticket(const SSL_SESSION *s);
+unsigned long SSL_SESSION_get_ticket_lifetime_hint(const SSL_SESSION *s);
+void SSL_SESSION_get0_ticket(const SSL_SESSION *s, const unsigned char **tick, size_t *len);
+uint32_t SSL_SESSION_get_max_early_data(const SSL_SESSION *s);
+int SSL_SESSION_set_max_early_data(SSL_SESSION *s, uint32_t max_early_data);
+X509 *SSL_SESSION_get0_peer(SSL_SESSION *s);
+EVP_PKEY *SSL_SESSION_get0_peer_rpk(SSL_SESSION *s);
+int SSL_SESSION_get0_ticket_appdata(SSL_SESSION *ss, void **data, size_t *len);
+int SSL_SESSION_set1_ticket_appdata(SSL_SESSION *ss, const void *data, size_t len);
+int SSL_SESSION_is_resumable(const SSL_SESSION *s);
+int SSL_SESSION_set_ex_data(SSL_SESSION *ss, int idx, void *data);
+void *SSL_SESSION_get_ex_data(const SSL_SESSION *ss, int idx);
+
+/* A connection's session: attached with a reference of its own; get0
+ * borrows, get1 takes a reference. */
+int SSL_set_session(SSL *s, SSL_SESSION *session);
+SSL_SESSION *SSL_get0_current_session(const SSL *s);
+SSL_SESSION *SSL_get1_session(SSL *s);
+int SSL_set_session_secret_cb(SSL *s, tls_session_secret_cb_fn session_secret_cb, void *arg);
+int SSL_set_session_ticket_ext_cb(SSL *s, tls_session_ticket_ext_cb_fn cb, void *arg);
+int SSL_set_session_ticket_ext(SSL *s, void *ext_data, int ext_len);
+int SSL_set_generate_session_id(SSL *s, GEN_SESSION_CB cb);
+int SSL_has_matching_session_id(const SSL *s, const unsigned char *id, unsigned int id_len);
+
+/* A context's session cache and its callbacks. */
+int SSL_CTX_add_session(SSL_CTX *ctx, SSL_SESSION *session);
+int SSL_CTX_remove_session(SSL_CTX *ctx, SSL_SESSION *session);
+void SSL_CTX_flush_sessions_ex(SSL_CTX *ctx, time_t tm);
+void SSL_CTX_flush_sessions(SSL_CTX *ctx, long tm);
+long SSL_CTX_set_timeout(SSL_CTX *ctx, long t);
+long SSL_CTX_get_timeout(const SSL_CTX *ctx);
+int SSL_CTX_set_generate_session_id(SSL_CTX *ctx, GEN_SESSION_CB cb);
+void SSL_CTX_sess_set_new_cb(SSL_CTX *ctx, int (*new_session_cb)(SSL *ssl, SSL_SESSION *sess));
+int (*SSL_CTX_sess_get_new_cb(SSL_CTX *ctx))(SSL *ssl, SSL_SESSION *sess);
+void SSL_CTX_sess_set_remove_cb(SSL_CTX *ctx, void (*remove_session_cb)(SSL_CTX *ctx, SSL_SESSION *sess));
+void (*SSL_CTX_sess_get_remove_cb(SSL_CTX *ctx))(SSL_CTX *ctx, SSL_SESSION *sess);
+void SSL_CTX_sess_set_get_cb(SSL_CTX *ctx,
+                             SSL_SESSION *(*get_session_cb)(SSL *ssl, const unsigned char *data, int len, int *copy));
+SSL_SESSION *(*SSL_CTX_sess_get_get_cb(SSL_CTX *ctx))(SSL *ssl, const unsigned char *data, int len, int *copy);
+void SSL_CTX_set_info_callback(SSL_CTX *ctx, void (*cb)(const SSL *ssl, int type, int val));
+void (*SSL_CTX_get_info_callback(SSL_CTX *ctx))(const SSL *ssl, int type, int val);
+void SSL_CTX_set_client_cert_cb(SSL_CTX *ctx, SSL_client_cert_cb_fn client_cert_cb);
+SSL_client_cert_cb_fn SSL_CTX_get_client_cert_cb(SSL_CTX *ctx);
+void SSL_CTX_set_cookie_generate_cb(SSL_CTX *ctx, SSL_cookie_generate_cb_fn app_gen_cookie_cb);
+void SSL_CTX_set_cookie_verify_cb(SSL_CTX *ctx, SSL_cookie_verify_cb_fn app_verify_cookie_cb);
+void SSL_CTX_set_stateless_cookie_generate_cb(SSL_CTX *ctx, SSL_stateless_cookie_generate_cb_fn gen_stateless_cookie_cb);
+void SSL_CTX_set_stateless_cookie_verify_cb(SSL_CTX *ctx, SSL_stateless_cookie_verify_cb_fn verify_stateless_cookie_cb);
 
 #ifdef __cplusplus
 }
