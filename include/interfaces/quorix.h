@@ -6385,60 +6385,60 @@ struct QuorixIFace {
   const char *(*KRVN_default_ciphersuites)(struct QuorixIFace *Self); /* 6246 */
   int (*SSL_CTX_set_ciphersuites)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6247 */
   int (*SSL_set_ciphersuites)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6248 */
-  APTR Reserved6249; /* 6249 */
-  APTR Reserved6250; /* 6250 */
-  APTR Reserved6251; /* 6251 */
-  APTR Reserved6252; /* 6252 */
-  APTR Reserved6253; /* 6253 */
-  APTR Reserved6254; /* 6254 */
-  APTR Reserved6255; /* 6255 */
-  APTR Reserved6256; /* 6256 */
-  APTR Reserved6257; /* 6257 */
-  APTR Reserved6258; /* 6258 */
-  APTR Reserved6259; /* 6259 */
-  APTR Reserved6260; /* 6260 */
-  APTR Reserved6261; /* 6261 */
-  APTR Reserved6262; /* 6262 */
-  APTR Reserved6263; /* 6263 */
-  APTR Reserved6264; /* 6264 */
-  APTR Reserved6265; /* 6265 */
-  APTR Reserved6266; /* 6266 */
-  APTR Reserved6267; /* 6267 */
-  APTR Reserved6268; /* 6268 */
-  APTR Reserved6269; /* 6269 */
-  APTR Reserved6270; /* 6270 */
-  APTR Reserved6271; /* 6271 */
-  APTR Reserved6272; /* 6272 */
-  APTR Reserved6273; /* 6273 */
-  APTR Reserved6274; /* 6274 */
-  APTR Reserved6275; /* 6275 */
-  APTR Reserved6276; /* 6276 */
-  APTR Reserved6277; /* 6277 */
-  APTR Reserved6278; /* 6278 */
-  APTR Reserved6279; /* 6279 */
-  APTR Reserved6280; /* 6280 */
-  APTR Reserved6281; /* 6281 */
-  APTR Reserved6282; /* 6282 */
-  APTR Reserved6283; /* 6283 */
-  APTR Reserved6284; /* 6284 */
-  APTR Reserved6285; /* 6285 */
+  int (*SSL_CTX_add_session)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_SESSION *session); /* 6249 */
+  void (*SSL_CTX_flush_sessions)(struct QuorixIFace *Self, SSL_CTX *ctx, long tm); /* 6250 */
+  void (*SSL_CTX_flush_sessions_ex)(struct QuorixIFace *Self, SSL_CTX *ctx, time_t tm); /* 6251 */
+  SSL_client_cert_cb_fn (*SSL_CTX_get_client_cert_cb)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6252 */
+  void (*(*SSL_CTX_get_info_callback)(struct QuorixIFace *Self, SSL_CTX *ctx))(const SSL *ssl, int type, int val); /* 6253 */
+  long (*SSL_CTX_get_timeout)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6254 */
+  int (*SSL_CTX_remove_session)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_SESSION *session); /* 6255 */
+  SSL_SESSION *(*(*SSL_CTX_sess_get_get_cb)(struct QuorixIFace *Self, SSL_CTX *ctx))(SSL *ssl, const unsigned char *data, int len, int *copy); /* 6256 */
+  int (*(*SSL_CTX_sess_get_new_cb)(struct QuorixIFace *Self, SSL_CTX *ctx))(SSL *ssl, SSL_SESSION *sess); /* 6257 */
+  void (*(*SSL_CTX_sess_get_remove_cb)(struct QuorixIFace *Self, SSL_CTX *ctx))(SSL_CTX *ctx, SSL_SESSION *sess); /* 6258 */
+  void (*SSL_CTX_sess_set_get_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_SESSION *(*get_session_cb)(SSL *ssl, const unsigned char *data, int len, int *copy)); /* 6259 */
+  void (*SSL_CTX_sess_set_new_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*new_session_cb)(SSL *ssl, SSL_SESSION *sess)); /* 6260 */
+  void (*SSL_CTX_sess_set_remove_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, void (*remove_session_cb)(SSL_CTX *ctx, SSL_SESSION *sess)); /* 6261 */
+  void (*SSL_CTX_set_client_cert_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_client_cert_cb_fn client_cert_cb); /* 6262 */
+  void (*SSL_CTX_set_cookie_generate_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_cookie_generate_cb_fn app_gen_cookie_cb); /* 6263 */
+  void (*SSL_CTX_set_cookie_verify_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_cookie_verify_cb_fn app_verify_cookie_cb); /* 6264 */
+  int (*SSL_CTX_set_generate_session_id)(struct QuorixIFace *Self, SSL_CTX *ctx, GEN_SESSION_CB cb); /* 6265 */
+  void (*SSL_CTX_set_info_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, void (*cb)(const SSL *ssl, int type, int val)); /* 6266 */
+  void (*SSL_CTX_set_stateless_cookie_generate_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_stateless_cookie_generate_cb_fn gen_stateless_cookie_cb); /* 6267 */
+  void (*SSL_CTX_set_stateless_cookie_verify_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_stateless_cookie_verify_cb_fn verify_stateless_cookie_cb); /* 6268 */
+  long (*SSL_CTX_set_timeout)(struct QuorixIFace *Self, SSL_CTX *ctx, long t); /* 6269 */
+  SSL_SESSION *(*SSL_SESSION_dup)(struct QuorixIFace *Self, const SSL_SESSION *src); /* 6270 */
+  void (*SSL_SESSION_free)(struct QuorixIFace *Self, SSL_SESSION *ses); /* 6271 */
+  void (*SSL_SESSION_get0_alpn_selected)(struct QuorixIFace *Self, const SSL_SESSION *s, const unsigned char **alpn, size_t *len); /* 6272 */
+  const SSL_CIPHER *(*SSL_SESSION_get0_cipher)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6273 */
+  const char *(*SSL_SESSION_get0_hostname)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6274 */
+  const unsigned char *(*SSL_SESSION_get0_id_context)(struct QuorixIFace *Self, const SSL_SESSION *s, unsigned int *len); /* 6275 */
+  X509 *(*SSL_SESSION_get0_peer)(struct QuorixIFace *Self, SSL_SESSION *s); /* 6276 */
+  EVP_PKEY *(*SSL_SESSION_get0_peer_rpk)(struct QuorixIFace *Self, SSL_SESSION *s); /* 6277 */
+  void (*SSL_SESSION_get0_ticket)(struct QuorixIFace *Self, const SSL_SESSION *s, const unsigned char **tick, size_t *len); /* 6278 */
+  int (*SSL_SESSION_get0_ticket_appdata)(struct QuorixIFace *Self, SSL_SESSION *ss, void **data, size_t *len); /* 6279 */
+  unsigned int (*SSL_SESSION_get_compress_id)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6280 */
+  void *(*SSL_SESSION_get_ex_data)(struct QuorixIFace *Self, const SSL_SESSION *ss, int idx); /* 6281 */
+  const unsigned char *(*SSL_SESSION_get_id)(struct QuorixIFace *Self, const SSL_SESSION *s, unsigned int *len); /* 6282 */
+  uint32_t (*SSL_SESSION_get_max_early_data)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6283 */
+  int (*SSL_SESSION_get_protocol_version)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6284 */
+  unsigned long (*SSL_SESSION_get_ticket_lifetime_hint)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6285 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 6286 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops); /* 6287 */
-  APTR Reserved6288; /* 6288 */
-  APTR Reserved6289; /* 6289 */
-  APTR Reserved6290; /* 6290 */
-  APTR Reserved6291; /* 6291 */
-  APTR Reserved6292; /* 6292 */
-  APTR Reserved6293; /* 6293 */
-  APTR Reserved6294; /* 6294 */
-  APTR Reserved6295; /* 6295 */
-  APTR Reserved6296; /* 6296 */
-  APTR Reserved6297; /* 6297 */
-  APTR Reserved6298; /* 6298 */
-  APTR Reserved6299; /* 6299 */
-  APTR Reserved6300; /* 6300 */
-  APTR Reserved6301; /* 6301 */
-  APTR Reserved6302; /* 6302 */
+  long (*SSL_SESSION_get_time)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6288 */
+  time_t (*SSL_SESSION_get_time_ex)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6289 */
+  long (*SSL_SESSION_get_timeout)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6290 */
+  int (*SSL_SESSION_has_ticket)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6291 */
+  int (*SSL_SESSION_is_resumable)(struct QuorixIFace *Self, const SSL_SESSION *s); /* 6292 */
+  SSL_SESSION *(*SSL_SESSION_new)(struct QuorixIFace *Self); /* 6293 */
+  int (*SSL_SESSION_set1_alpn_selected)(struct QuorixIFace *Self, SSL_SESSION *s, const unsigned char *alpn, size_t len); /* 6294 */
+  int (*SSL_SESSION_set1_hostname)(struct QuorixIFace *Self, SSL_SESSION *s, const char *hostname); /* 6295 */
+  int (*SSL_SESSION_set1_id)(struct QuorixIFace *Self, SSL_SESSION *s, const unsigned char *sid, unsigned int sid_len); /* 6296 */
+  int (*SSL_SESSION_set1_id_context)(struct QuorixIFace *Self, SSL_SESSION *s, const unsigned char *sid_ctx, unsigned int sid_ctx_len); /* 6297 */
+  int (*SSL_SESSION_set1_ticket_appdata)(struct QuorixIFace *Self, SSL_SESSION *ss, const void *data, size_t len); /* 6298 */
+  int (*SSL_SESSION_set_cipher)(struct QuorixIFace *Self, SSL_SESSION *s, const SSL_CIPHER *cipher); /* 6299 */
+  int (*SSL_SESSION_set_ex_data)(struct QuorixIFace *Self, SSL_SESSION *ss, int idx, void *data); /* 6300 */
+  int (*SSL_SESSION_set_max_early_data)(struct QuorixIFace *Self, SSL_SESSION *s, uint32_t max_early_data); /* 6301 */
+  int (*SSL_SESSION_set_protocol_version)(struct QuorixIFace *Self, SSL_SESSION *s, int version); /* 6302 */
   const KRVN_PARAM *(*EVP_CIPHER_CTX_settable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6303 */
   const KRVN_PARAM *(*EVP_CIPHER_CTX_gettable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6304 */
   const KRVN_PARAM *(*EVP_KDF_CTX_gettable_params)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 6305 */
@@ -6450,23 +6450,23 @@ struct QuorixIFace {
   int (*RAND_set_DRBG_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *drbg, const char *propq, const char *cipher, const char *digest); /* 6311 */
   int (*RAND_set_seed_source_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *seed, const char *propq); /* 6312 */
   int (*BN_mod_exp_mont_consttime_x2)(struct QuorixIFace *Self, BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2, const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2, BN_MONT_CTX *in_mont2, BN_CTX *ctx); /* 6313 */
-  APTR Reserved6314; /* 6314 */
-  APTR Reserved6315; /* 6315 */
-  APTR Reserved6316; /* 6316 */
-  APTR Reserved6317; /* 6317 */
-  APTR Reserved6318; /* 6318 */
-  APTR Reserved6319; /* 6319 */
+  long (*SSL_SESSION_set_time)(struct QuorixIFace *Self, SSL_SESSION *s, long t); /* 6314 */
+  time_t (*SSL_SESSION_set_time_ex)(struct QuorixIFace *Self, SSL_SESSION *s, time_t t); /* 6315 */
+  long (*SSL_SESSION_set_timeout)(struct QuorixIFace *Self, SSL_SESSION *s, long t); /* 6316 */
+  int (*SSL_SESSION_up_ref)(struct QuorixIFace *Self, SSL_SESSION *ses); /* 6317 */
+  SSL_SESSION *(*SSL_get0_current_session)(struct QuorixIFace *Self, const SSL *s); /* 6318 */
+  SSL_SESSION *(*SSL_get1_session)(struct QuorixIFace *Self, SSL *s); /* 6319 */
   int (*EVP_Q_digest)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *name, const char *propq, const void *data, size_t datalen, unsigned char *md, size_t *mdlen); /* 6320 */
   int (*EVP_DigestInit_ex2)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, const EVP_MD *type, const KRVN_PARAM *params); /* 6321 */
   int (*EVP_EncryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM *params); /* 6322 */
   int (*EVP_DecryptInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, const KRVN_PARAM *params); /* 6323 */
   int (*EVP_CipherInit_ex2)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *cipher, const unsigned char *key, const unsigned char *iv, int enc, const KRVN_PARAM *params); /* 6324 */
-  APTR Reserved6325; /* 6325 */
-  APTR Reserved6326; /* 6326 */
-  APTR Reserved6327; /* 6327 */
-  APTR Reserved6328; /* 6328 */
-  APTR Reserved6329; /* 6329 */
-  APTR Reserved6330; /* 6330 */
+  int (*SSL_has_matching_session_id)(struct QuorixIFace *Self, const SSL *s, const unsigned char *id, unsigned int id_len); /* 6325 */
+  int (*SSL_set_generate_session_id)(struct QuorixIFace *Self, SSL *s, GEN_SESSION_CB cb); /* 6326 */
+  int (*SSL_set_session)(struct QuorixIFace *Self, SSL *s, SSL_SESSION *session); /* 6327 */
+  int (*SSL_set_session_secret_cb)(struct QuorixIFace *Self, SSL *s, tls_session_secret_cb_fn session_secret_cb, void *arg); /* 6328 */
+  int (*SSL_set_session_ticket_ext)(struct QuorixIFace *Self, SSL *s, void *ext_data, int ext_len); /* 6329 */
+  int (*SSL_set_session_ticket_ext_cb)(struct QuorixIFace *Self, SSL *s, tls_session_ticket_ext_cb_fn cb, void *arg); /* 6330 */
   APTR Reserved6331; /* 6331 */
   APTR Reserved6332; /* 6332 */
   APTR Reserved6333; /* 6333 */
