@@ -31,7 +31,8 @@ set(QUORIX_TASK_TEST_PROGRAMS
   core_namemap_tests ec_curves_tasks_tests err_queue_tests evp_pkey_tasks_tests frame_library_tests http_tests platform_tests property_tests
   providers_digests_tests providers_unit_tests rand_tests rsa_tests runtime_tasks_library_tests
   runtime_tasks_unit_tests str_util_tests threads_tests x509_crl_tasks_tests x509_http_tests
-  x509_store_tasks_tests x509v3_cache_tasks_tests x509v3_policy_cache_tasks_tests)
+  x509_store_tasks_tests x509v3_cache_tasks_tests x509v3_policy_cache_tasks_tests
+  ssl_sess_tasks_tests)
 
 # One test program per subsystem folder keeps relinks small.
 function(quorix_test name)
