@@ -1,6 +1,6 @@
 // A context's session cache holding 20480 sessions: a lookup that hits
-// (one probe on the first four id bytes), one that misses, and an add to
-// the full cache, which evicts the session expiring first.
+// (one probe on the first four id bytes), one that misses, and an add of a
+// new session to the full cache, which evicts the session expiring first.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,22 +84,26 @@ void lookup(benchmark::State &state, bool hit) {
 void quorix_lookup_hit(benchmark::State &state) { lookup(state, true); }
 void quorix_lookup_miss(benchmark::State &state) { lookup(state, false); }
 
-// Each add is new and evicts one: the two pools take turns in the cache.
+// Each add is a session made now, as a server's new sessions are: it
+// expires last, goes to the head of the list and evicts the tail. The
+// sessions take turns from a ring twice the cache's size, so each comes
+// back only after it was evicted.
 void quorix_add_to_full_cache(benchmark::State &state) {
   FullCache c;
   if (!c.ready()) {
     state.SkipWithError("no full cache");
     return;
   }
+  std::vector<SSL_SESSION *> ring = c.others;
+  ring.insert(ring.end(), c.cached.begin(), c.cached.end());
+  KRVN_TIME now = c.others.back()->time;
   size_t i = 0;
-  bool from_others = true;
   for (auto _ : state) {
-    SSL_SESSION *s = from_others ? c.others[i] : c.cached[i];
+    SSL_SESSION *s = ring[i];
+    s->time = ++now;
+    ssl_session_calculate_timeout(s);
     benchmark::DoNotOptimize(SSL_CTX_add_session(c.ctx, s));
-    if (++i == kCached) {
-      i = 0;
-      from_others = !from_others;
-    }
+    if (++i == ring.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -17,7 +17,7 @@ constexpr uint64_t kPerSecond = 1000000000;
 // owner is asked again under its lock: a session dropped from the cache
 // meanwhile must not be linked back into the list.
 int change_time(SSL_SESSION *s, KRVN_TIME SSL_SESSION::*field, KRVN_TIME value) {
-  SSL_CTX *owner = s->owner;
+  SSL_CTX *owner = __atomic_load_n(&s->owner, __ATOMIC_ACQUIRE);
   if (owner != nullptr && CRYPTO_THREAD_write_lock(owner->lock) == 0) return 0;
   s->*field = value;
   ssl_session_calculate_timeout(s);

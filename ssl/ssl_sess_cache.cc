@@ -23,6 +23,10 @@ namespace {
 SSL_SESSION *head_sentinel(SSL_CTX *ctx) { return reinterpret_cast<SSL_SESSION *>(&ctx->session_cache_head); }
 SSL_SESSION *tail_sentinel(SSL_CTX *ctx) { return reinterpret_cast<SSL_SESSION *>(&ctx->session_cache_tail); }
 
+// The owner changes under the cache's lock but is read without it by the
+// time setters (which then take that owner's lock and ask again).
+void set_owner(SSL_SESSION *s, SSL_CTX *ctx) { __atomic_store_n(&s->owner, ctx, __ATOMIC_RELEASE); }
+
 void list_remove(SSL_CTX *ctx, SSL_SESSION *s) {
   if (s->next == nullptr || s->prev == nullptr) return;
   if (s->next == tail_sentinel(ctx)) {
@@ -42,7 +46,7 @@ void list_remove(SSL_CTX *ctx, SSL_SESSION *s) {
   }
   s->prev = nullptr;
   s->next = nullptr;
-  s->owner = nullptr;
+  set_owner(s, nullptr);
 }
 
 // A search key for the table: only version, id length and id are read.
@@ -87,7 +91,7 @@ void SSL_SESSION_list_add(SSL_CTX *ctx, SSL_SESSION *s) {
       next = next->next;
     }
   }
-  s->owner = ctx;
+  set_owner(s, ctx);
 }
 
 int remove_session_lock(SSL_CTX *ctx, SSL_SESSION *c, int take_lock) {
