@@ -49,7 +49,9 @@ void list_remove(SSL_CTX *ctx, SSL_SESSION *s) {
   set_owner(s, nullptr);
 }
 
-// A search key for the table: only version, id length and id are read.
+// A search key for the table: only version, id length and id are read,
+// so nothing else of it is filled (a lookup is one probe, not a clear of
+// a whole record).
 void make_key(SSL_SESSION &key, int version, const unsigned char *id, size_t len) {
   key.ssl_version = version;
   key.session_id_length = len;
@@ -159,7 +161,7 @@ SSL_SESSION *lookup_sess_in_cache(SSL_CONNECTION *s, const unsigned char *sess_i
   SSL_CTX *ctx = s->session_ctx;
   if ((ctx->session_cache_mode & SSL_SESS_CACHE_NO_INTERNAL_LOOKUP) == 0) {
     if (sess_id_len > SSL_MAX_SSL_SESSION_ID_LENGTH) return nullptr;
-    SSL_SESSION key{};
+    SSL_SESSION key;
     make_key(key, s->version, sess_id, sess_id_len);
     if (CRYPTO_THREAD_read_lock(ctx->lock) == 0) return nullptr;
     SSL_SESSION *ret = lh_SSL_SESSION_retrieve(ctx->sessions, &key);
@@ -211,7 +213,7 @@ void SSL_CTX_flush_sessions(SSL_CTX *ctx, long t) { SSL_CTX_flush_sessions_ex(ct
 int SSL_has_matching_session_id(const SSL *ssl, const unsigned char *id, unsigned int id_len) {
   const SSL_CONNECTION *sc = connection_of(ssl);
   if (id_len > SSL_MAX_SSL_SESSION_ID_LENGTH || sc == nullptr) return 0;
-  SSL_SESSION key{};
+  SSL_SESSION key;
   make_key(key, sc->version, id, id_len);
   SSL_CTX *ctx = sc->session_ctx;
   if (CRYPTO_THREAD_read_lock(ctx->lock) == 0) return 0;
