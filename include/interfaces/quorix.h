@@ -6385,27 +6385,27 @@ struct QuorixIFace {
   const char *(*KRVN_default_ciphersuites)(struct QuorixIFace *Self); /* 6246 */
   int (*SSL_CTX_set_ciphersuites)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6247 */
   int (*SSL_set_ciphersuites)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6248 */
-  APTR Reserved6249; /* 6249 */
-  APTR Reserved6250; /* 6250 */
-  APTR Reserved6251; /* 6251 */
-  APTR Reserved6252; /* 6252 */
-  APTR Reserved6253; /* 6253 */
-  APTR Reserved6254; /* 6254 */
-  APTR Reserved6255; /* 6255 */
-  APTR Reserved6256; /* 6256 */
-  APTR Reserved6257; /* 6257 */
-  APTR Reserved6258; /* 6258 */
-  APTR Reserved6259; /* 6259 */
-  APTR Reserved6260; /* 6260 */
-  APTR Reserved6261; /* 6261 */
-  APTR Reserved6262; /* 6262 */
-  APTR Reserved6263; /* 6263 */
-  APTR Reserved6264; /* 6264 */
-  APTR Reserved6265; /* 6265 */
-  APTR Reserved6266; /* 6266 */
-  APTR Reserved6267; /* 6267 */
-  APTR Reserved6268; /* 6268 */
-  APTR Reserved6269; /* 6269 */
+  int (*CMS_EncryptedData_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const unsigned char *key, size_t keylen, BIO *dcont, BIO *out, unsigned int flags); /* 6249 */
+  CMS_ContentInfo *(*CMS_EncryptedData_encrypt)(struct QuorixIFace *Self, BIO *in, const EVP_CIPHER *cipher, const unsigned char *key, size_t keylen, unsigned int flags); /* 6250 */
+  CMS_ContentInfo *(*CMS_EncryptedData_encrypt_ex)(struct QuorixIFace *Self, BIO *in, const EVP_CIPHER *cipher, const unsigned char *key, size_t keylen, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6251 */
+  BIO *(*CMS_EnvelopedData_decrypt)(struct QuorixIFace *Self, CMS_EnvelopedData *env, BIO *detached_data, EVP_PKEY *pkey, X509 *cert, ASN1_OCTET_STRING *secret, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6252 */
+  int (*CMS_RecipientEncryptedKey_cert_cmp)(struct QuorixIFace *Self, CMS_RecipientEncryptedKey *rek, X509 *cert); /* 6253 */
+  int (*CMS_RecipientEncryptedKey_get0_id)(struct QuorixIFace *Self, CMS_RecipientEncryptedKey *rek, ASN1_OCTET_STRING **keyid, ASN1_GENERALIZEDTIME **tm, CMS_OtherKeyAttribute **other, X509_NAME **issuer, ASN1_INTEGER **sno); /* 6254 */
+  int (*CMS_RecipientInfo_kari_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, CMS_RecipientInfo *ri, CMS_RecipientEncryptedKey *rek); /* 6255 */
+  int (*CMS_RecipientInfo_kari_get0_alg)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509_ALGOR **palg, ASN1_OCTET_STRING **pukm); /* 6256 */
+  EVP_CIPHER_CTX *(*CMS_RecipientInfo_kari_get0_ctx)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 6257 */
+  int (*CMS_RecipientInfo_kari_get0_orig_id)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509_ALGOR **pubalg, ASN1_BIT_STRING **pubkey, ASN1_OCTET_STRING **keyid, X509_NAME **issuer, ASN1_INTEGER **sno); /* 6258 */
+  KORVANE_STACK_OF(CMS_RecipientEncryptedKey) *(*CMS_RecipientInfo_kari_get0_reks)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 6259 */
+  int (*CMS_RecipientInfo_kari_orig_id_cmp)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509 *cert); /* 6260 */
+  int (*CMS_RecipientInfo_kari_set0_pkey)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pk); /* 6261 */
+  int (*CMS_RecipientInfo_kari_set0_pkey_and_peer)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pk, X509 *peer); /* 6262 */
+  int (*CMS_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pkey, X509 *cert, BIO *dcont, BIO *out, unsigned int flags); /* 6263 */
+  int (*CMS_decrypt_set1_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, unsigned char *key, size_t keylen, const unsigned char *id, size_t idlen); /* 6264 */
+  int (*CMS_decrypt_set1_password)(struct QuorixIFace *Self, CMS_ContentInfo *cms, unsigned char *pass, long passlen); /* 6265 */
+  int (*CMS_decrypt_set1_pkey)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert); /* 6266 */
+  int (*CMS_decrypt_set1_pkey_and_peer)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, X509 *peer); /* 6267 */
+  CMS_ContentInfo *(*CMS_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags); /* 6268 */
+  CMS_ContentInfo *(*CMS_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6269 */
   APTR Reserved6270; /* 6270 */
   APTR Reserved6271; /* 6271 */
   APTR Reserved6272; /* 6272 */
