@@ -315,4 +315,55 @@ TEST(CmsKari, WrongHolderOrUnknownSchemeFails) {
   EXPECT_NE(std::find(r.begin(), r.end(), CMS_R_SHARED_INFO_ERROR), r.end());
 }
 
+// ---- the independent peer ----
+
+TEST(CmsKari, WeOpenThePeersMessages) {
+  const Bytes want = qtest::read_vector("cms/kari/peer_content.txt");
+  for (const char *name : {"p256", "p384"}) {
+    SCOPED_TRACE(name);
+    const Signer h = holder(name);
+    CiPtr ci = qtest::decode_ci(qtest::read_vector(std::string("cms/kari/python_ecdh_") + name + ".der"));
+    ASSERT_NE(ci, nullptr);
+    ASN1_OCTET_STRING *ukm = nullptr;
+    ASSERT_EQ(CMS_RecipientInfo_kari_get0_alg(first_ri(ci.get()), nullptr, &ukm), 1);
+    EXPECT_NE(ukm, nullptr);
+    const Opened o = open_with(ci.get(), h);
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_EQ(o.content, want);
+  }
+}
+
+#ifdef QUORIX_SYSTEM_PYTHON3
+TEST(CmsKari, PeerOpensOurs) {
+  const struct {
+    const char *holder;
+    const EVP_CIPHER *(*cipher)();
+    Tweak tweak;
+    const char *scheme_line;
+    const char *supp_line;  // the KEK length the shared information names
+  } kCases[] = {
+      {"p256", EVP_aes_128_cbc, no_tweak, "scheme=sha1,std", "supp=00000080"},
+      {"p256", EVP_aes_128_cbc, cofactor, "scheme=sha1,cofactor", "supp=00000080"},
+      {"p256", EVP_aes_256_cbc, ecdh_sha256, "scheme=sha256,std", "supp=00000100"},
+      {"p384", EVP_aes_192_cbc, ecdh_sha256, "scheme=sha256,std", "supp=000000c0"},
+      {"p256", EVP_aes_128_gcm, cofactor, "scheme=sha1,cofactor", "supp=00000080"},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::string(c.holder) + " " + c.scheme_line);
+    const Signer h = holder(c.holder);
+    CiPtr ci = message_for(h.cert.get(), c.cipher(), c.tweak);
+    ASSERT_NE(ci, nullptr);
+    qtest::TempFolder dir("cms_kari");
+    const std::string cmd = std::string(QUORIX_SYSTEM_PYTHON3) + " " + QUORIX_VECTORS_DIR +
+                            "/cms/kari/ecdh_peer.py decrypt " + QUORIX_VECTORS_DIR + "/cms/kari/" + c.holder +
+                            "_key.der " + qtest::write_file(dir, "msg.der", qtest::message_der(ci.get()));
+    const qtest::Run r = qtest::run(cmd);
+    if (r.out.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-asn1crypto or -ecdsa missing";
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.out, qtest::hex(content().data(), content().size()) + "\n" + c.scheme_line + "\n" + c.supp_line +
+                         "\n");
+  }
+}
+#endif
+
 }  // namespace
