@@ -2,6 +2,7 @@
 // between the originator's key and each recipient's key, the content key
 // wrapped under it. What differs by key family is the key type's step.
 #include <cstddef>
+#include <cstdint>
 
 #include "crypto/cms/cms_local.h"
 #include "include/internal/err.h"
