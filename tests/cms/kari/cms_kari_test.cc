@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "tests/cms/cms_fixture.h"
+#include "tests/support/failing_alloc.h"
+#include "tests/support/fresh_opener.h"
 #include "tests/support/pkey_owners.h"
 
 namespace {
@@ -63,12 +66,18 @@ bool dh_sha256(EVP_PKEY_CTX *c) { return EVP_PKEY_CTX_set_dh_kdf_md(c, EVP_sha25
 
 // An enveloped (auth-enveloped for an AEAD cipher) message for one
 // recipient, written and read back; null when any step fails.
-CiPtr message_for(X509 *recip, const EVP_CIPHER *cipher, Tweak tweak = no_tweak, unsigned int flags = 0) {
+CiPtr message_for(X509 *recip, const EVP_CIPHER *cipher, Tweak tweak = no_tweak, unsigned int flags = 0,
+                  const char *ukm = nullptr) {
   const bool aead = (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
   CiPtr ci(aead ? CMS_AuthEnvelopedData_create(cipher) : CMS_EnvelopedData_create(cipher));
   if (ci == nullptr) return nullptr;
   CMS_RecipientInfo *ri = CMS_add1_recipient_cert(ci.get(), recip, flags);
   if (ri == nullptr || !tweak(CMS_RecipientInfo_get0_pkey_ctx(ri))) return nullptr;
+  if (ukm != nullptr) {
+    ri->d.kari->ukm = ASN1_OCTET_STRING_new();
+    ASN1_OCTET_STRING_set(ri->d.kari->ukm, reinterpret_cast<const unsigned char *>(ukm),
+                          static_cast<int>(std::strlen(ukm)));
+  }
   if (CMS_set_detached(ci.get(), 0) != 1 || !qtest::write_through(ci.get(), content())) return nullptr;
   return qtest::decode_ci(qtest::message_der(ci.get()));
 }
@@ -313,6 +322,68 @@ TEST(CmsKari, WrongHolderOrUnknownSchemeFails) {
   const std::vector<int> r = cms_reasons();
   EXPECT_NE(std::find(r.begin(), r.end(), CMS_R_KDF_PARAMETER_ERROR), r.end());
   EXPECT_NE(std::find(r.begin(), r.end(), CMS_R_SHARED_INFO_ERROR), r.end());
+}
+
+// The user keying material goes into the KDF: changed in transit, the
+// recipient no longer opens.
+TEST(CmsKari, UserKeyingMaterialKeysTheDerivation) {
+  for (const char *name : {"p256", "dh"}) {
+    SCOPED_TRACE(name);
+    const Signer h = holder(name);
+    CiPtr ci = message_for(h.cert.get(), EVP_aes_128_cbc(), no_tweak, 0, "keying material");
+    ASSERT_NE(ci, nullptr);
+    ASN1_OCTET_STRING *ukm = nullptr;
+    ASSERT_EQ(CMS_RecipientInfo_kari_get0_alg(first_ri(ci.get()), nullptr, &ukm), 1);
+    ASSERT_NE(ukm, nullptr);
+    EXPECT_EQ(qtest::octets(ukm), qtest::text_bytes("keying material"));
+    EXPECT_EQ(open_with(ci.get(), h).content, content());
+    ukm->data[0] ^= 0x20;
+    EXPECT_EQ(open_with(ci.get(), h).rc, 0);
+    ERR_clear_error();
+  }
+}
+
+// Each request of a part failing in turn while the message is made, and
+// each request of the whole toolkit while it is opened: every failure is a
+// failure, nothing leaks (the sanitizer's leak check at exit), and a
+// success gives the content.
+TEST(CmsKari, EachAllocationFailureFailsCleanly) {
+  const struct {
+    const char *prefix;
+    bool opening;
+  } kSweeps[] = {
+      {"crypto/cms/", false}, {"crypto/asn1/", false}, {"crypto/evp/", false}, {"", true},
+  };
+  for (const auto &sweep : kSweeps) {
+    SCOPED_TRACE(std::string(sweep.opening ? "opening, " : "making, ") + sweep.prefix);
+    bool done = false;
+    for (int n = 0; n < 2000 && !done; ++n) {
+      SCOPED_TRACE(n);
+      qtest::FreshOpener opener;
+      ASSERT_EQ(qtest::failing::install(sweep.prefix), 1);
+      const Signer h = holder("p256");
+      if (!sweep.opening) qtest::failing::after = n;
+      CiPtr ci = message_for(h.cert.get(), EVP_aes_128_cbc());
+      qtest::failing::after = -1;
+      if (ci == nullptr) {
+        ASSERT_FALSE(sweep.opening);
+        continue;
+      }
+      if (sweep.opening) qtest::failing::after = n;
+      const Opened o = open_with(ci.get(), h);
+      qtest::failing::after = -1;
+      // A message said to be made opens.
+      if (!sweep.opening) {
+        EXPECT_EQ(o.rc, 1);
+      }
+      if (o.rc == 1) {
+        EXPECT_EQ(o.content, content());
+        done = true;
+      }
+      ERR_clear_error();
+    }
+    EXPECT_TRUE(done);
+  }
 }
 
 // ---- the independent peer ----
