@@ -10,6 +10,7 @@ usage: make_dh_cert.py DSA_KEY_DER P256_KEY_DER  (writes dh_cert.der, dh_key.der
 import hashlib
 import secrets
 import sys
+from datetime import datetime, timezone
 
 from asn1crypto import core, keys, x509
 import ecdsa
@@ -39,7 +40,7 @@ y = pow(g, x, p)
 params = _wrap(0x30, der_int(p) + der_int(g) + der_int(q))
 alg = _wrap(0x30, DH_OID + params)
 
-spki = _wrap(0x30, alg + core.BitString.load(_wrap(0x03, b"\x00" + der_int(y))).dump())
+spki = _wrap(0x30, alg + _wrap(0x03, b"\x00" + der_int(y)))
 pkcs8 = _wrap(0x30, der_int(0) + alg + _wrap(0x04, der_int(x)))
 open("dh_key.der", "wb").write(pkcs8)
 
@@ -50,8 +51,8 @@ tbs = x509.TbsCertificate({
     "serial_number": 8004,
     "signature": {"algorithm": "sha256_ecdsa"},
     "issuer": name,
-    "validity": {"not_before": x509.Time({"utc_time": core.UTCTime.load(_wrap(0x17, b"260101000000Z")).native}),
-                 "not_after": x509.Time({"utc_time": core.UTCTime.load(_wrap(0x17, b"361231000000Z")).native})},
+    "validity": {"not_before": x509.Time({"utc_time": datetime(2026, 1, 1, tzinfo=timezone.utc)}),
+                 "not_after": x509.Time({"utc_time": datetime(2036, 12, 31, tzinfo=timezone.utc)})},
     "subject": name,
     "subject_public_key_info": keys.PublicKeyInfo.load(spki),
     "extensions": [
