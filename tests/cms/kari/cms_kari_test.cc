@@ -390,10 +390,15 @@ TEST(CmsKari, EachAllocationFailureFailsCleanly) {
 
 TEST(CmsKari, WeOpenThePeersMessages) {
   const Bytes want = qtest::read_vector("cms/kari/peer_content.txt");
-  for (const char *name : {"p256", "p384"}) {
-    SCOPED_TRACE(name);
-    const Signer h = holder(name);
-    CiPtr ci = qtest::decode_ci(qtest::read_vector(std::string("cms/kari/python_ecdh_") + name + ".der"));
+  const struct {
+    const char *holder;
+    const char *file;
+  } kMessages[] = {
+      {"p256", "python_ecdh_p256.der"}, {"p384", "python_ecdh_p384.der"}, {"dh", "python_dh.der"}};
+  for (const auto &m : kMessages) {
+    SCOPED_TRACE(m.file);
+    const Signer h = holder(m.holder);
+    CiPtr ci = qtest::decode_ci(qtest::read_vector(std::string("cms/kari/") + m.file));
     ASSERT_NE(ci, nullptr);
     ASN1_OCTET_STRING *ukm = nullptr;
     ASSERT_EQ(CMS_RecipientInfo_kari_get0_alg(first_ri(ci.get()), nullptr, &ukm), 1);
@@ -418,15 +423,17 @@ TEST(CmsKari, PeerOpensOurs) {
       {"p256", EVP_aes_256_cbc, ecdh_sha256, "scheme=sha256,std", "supp=00000100"},
       {"p384", EVP_aes_192_cbc, ecdh_sha256, "scheme=sha256,std", "supp=000000c0"},
       {"p256", EVP_aes_128_gcm, cofactor, "scheme=sha1,cofactor", "supp=00000080"},
+      {"dh", EVP_aes_128_cbc, no_tweak, "scheme=sha1,esdh", "supp=00000080"},
+      {"dh", EVP_aes_256_gcm, no_tweak, "scheme=sha1,esdh", "supp=00000100"},
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(std::string(c.holder) + " " + c.scheme_line);
     const Signer h = holder(c.holder);
-    CiPtr ci = message_for(h.cert.get(), c.cipher(), c.tweak);
+    CiPtr ci = message_for(h.cert.get(), c.cipher(), c.tweak, 0, "peer reads this too");
     ASSERT_NE(ci, nullptr);
     qtest::TempFolder dir("cms_kari");
     const std::string cmd = std::string(QUORIX_SYSTEM_PYTHON3) + " " + QUORIX_VECTORS_DIR +
-                            "/cms/kari/ecdh_peer.py decrypt " + QUORIX_VECTORS_DIR + "/cms/kari/" + c.holder +
+                            "/cms/kari/kari_peer.py decrypt " + QUORIX_VECTORS_DIR + "/cms/kari/" + c.holder +
                             "_key.der " + qtest::write_file(dir, "msg.der", qtest::message_der(ci.get()));
     const qtest::Run r = qtest::run(cmd);
     if (r.out.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-asn1crypto or -ecdsa missing";

@@ -24,7 +24,8 @@ mk p256b "Other P-256 Recipient" 8003 "--key-type ecdsa --curve secp256r1"
 certtool --generate-privkey --key-type dsa --bits 2048 --outder --outfile dsa_params.der
 /usr/bin/python3 make_dh_cert.py dsa_params.der p256_key.der
 rm -f dsa_params.der t.tmpl
-# Messages of the independent ECDH peer, which the tests open.
+# Messages of the independent peer, which the tests open.
 printf 'made by the independent peer\n' > peer_content.txt
-/usr/bin/python3 ecdh_peer.py make p256_cert.der sha256 peer_content.txt python_ecdh_p256.der
-/usr/bin/python3 ecdh_peer.py make p384_cert.der sha1 peer_content.txt python_ecdh_p384.der
+/usr/bin/python3 kari_peer.py make p256_cert.der sha256 peer_content.txt python_ecdh_p256.der
+/usr/bin/python3 kari_peer.py make p384_cert.der sha1 peer_content.txt python_ecdh_p384.der
+/usr/bin/python3 kari_peer.py make dh_cert.der sha1 peer_content.txt python_dh.der

@@ -1,23 +1,27 @@
 #!/usr/bin/python3
-"""An independent peer for ECDH key-agreement recipients (RFC 5753):
-python3-asn1crypto for the structures, python3-ecdsa for the agreement, the
-ANSI X9.63 KDF over tests/support/builtin_hash.py, and the AES, RFC 3394 key
-wrap and GCM of ../../pkcs7/make_enveloped.py (each checked against its
-published cases there before use), so nothing of the toolkit under test is
-involved.
+"""An independent peer for key-agreement recipients: ECDH (RFC 5753) and
+ephemeral-static X9.42 DH (RFC 2631, RFC 3370). python3-asn1crypto for the
+structures, python3-ecdsa for the EC agreement, the DH agreement by modular
+exponentiation, the ANSI X9.63 and X9.42 KDFs over
+tests/support/builtin_hash.py, and the AES, RFC 3394 key wrap and GCM of
+../../pkcs7/make_enveloped.py (each checked against its published cases
+there before use), so nothing of the toolkit under test is involved.
 
-  ecdh_peer.py decrypt KEY MSG
+  kari_peer.py decrypt KEY MSG
       opens the first key-agreement recipient of MSG (enveloped or
-      auth-enveloped data) with the EC key KEY (DER) and prints the content
-      (hex), then "scheme=HASH,MODE" and "supp=HEX", the suppPubInfo of the
-      shared information the KDF took; exit 1 when it does not open
-  ecdh_peer.py make CERT HASH CONTENT OUT
-      writes OUT: AES-128-CBC enveloped data of CONTENT for the EC
+      auth-enveloped data) with the EC or DH key KEY (DER) and prints the
+      content (hex), then "scheme=HASH,MODE" (MODE "esdh" for DH) and
+      "supp=HEX", the suppPubInfo the KDF took; exit 1 when it does not
+      open
+  kari_peer.py make CERT HASH CONTENT OUT
+      writes OUT: AES-128-CBC enveloped data of CONTENT for the EC or DH
       certificate CERT (DER), one key-agreement recipient with an ephemeral
-      key (standard mode, the X9.63 KDF over HASH, AES-128 key wrap, a
-      user keying material)
+      key and a user keying material, the content key under the AES-128
+      key wrap: for EC the standard mode with the X9.63 KDF over HASH, for
+      DH the X9.42 KDF (HASH must be sha1)
 """
 import os
+import secrets
 import sys
 
 from asn1crypto import algos, cms, core, keys, x509
@@ -36,6 +40,8 @@ SCHEMES = {
     "1.3.132.1.11.2": ("sha384", "std"), "1.3.132.1.14.2": ("sha384", "cofactor"),
     "1.3.132.1.11.3": ("sha512", "std"), "1.3.132.1.14.3": ("sha512", "cofactor"),
 }
+ESDH = "1.2.840.113549.1.9.16.3.5"
+DH_PUBLIC_NUMBER = "1.2.840.10046.2.1"
 WRAPS = {"2.16.840.1.101.3.4.1.5": 16, "2.16.840.1.101.3.4.1.25": 24, "2.16.840.1.101.3.4.1.45": 32}
 CURVES = {"1.2.840.10045.3.1.7": ecdsa.NIST256p, "1.3.132.0.34": ecdsa.NIST384p}
 
@@ -63,6 +69,32 @@ def x963_kdf(hname, z, info, length):
     return out[:length]
 
 
+def x942_kdf(z, wrap_der, ukm, keylen):
+    """RFC 2631 section 2.1.2 over SHA-1: OtherInfo names the wrap
+    algorithm and the counter, then partyAInfo and suppPubInfo."""
+    wrap_oid = core.ObjectIdentifier(algos.AlgorithmIdentifier.load(wrap_der)["algorithm"].dotted).dump()
+    supp = (8 * keylen).to_bytes(4, "big")
+    out, counter = b"", 1
+    while len(out) < keylen:
+        key_info = der(0x30, wrap_oid + der(0x04, counter.to_bytes(4, "big")))
+        party = der(0xA0, der(0x04, ukm)) if ukm is not None else b""
+        other = der(0x30, key_info + party + der(0xA2, der(0x04, supp)))
+        out += builtin_hash.new("sha1", z + other).digest()
+        counter += 1
+    return out[:keylen], supp
+
+
+def dh_agree(key_der, pub_der):
+    """The X9.42 key as make_dh_cert.py writes it: p, g and q, then x."""
+    k = core.load(key_der)
+    if k[1][0].dotted != DH_PUBLIC_NUMBER:
+        raise ValueError("not an X9.42 DH key")
+    p = k[1][1][0].native
+    x = core.load(k[2].native).native
+    y = core.load(pub_der).native
+    return pow(y, x, p).to_bytes((p.bit_length() + 7) // 8, "big")
+
+
 def kek_for(hname, z, wrap_der, ukm):
     keylen = WRAPS[algos.AlgorithmIdentifier.load(wrap_der)["algorithm"].dotted]
     info, supp = shared_info(wrap_der, ukm, keylen)
@@ -83,16 +115,20 @@ def decrypt(key_path, msg_path):
         if ri.name != "kari":
             continue
         kari = ri.chosen
-        point = kari["originator"].chosen["public_key"].contents[1:]
-        ecdh = ecdsa.ECDH(curve=curve_of_key(key_der))
-        ecdh.load_private_key_der(key_der)
-        ecdh.load_received_public_key_bytes(point)
-        z = ecdh.generate_sharedsecret_bytes()
+        pub = kari["originator"].chosen["public_key"].contents[1:]
         kea = kari["key_encryption_algorithm"]
-        hname, mode = SCHEMES[kea["algorithm"].dotted]
         wrap_der = kea["parameters"].dump()
-        ukm = kari["ukm"].native if kari["ukm"].native is not None else None
-        kek, supp = kek_for(hname, z, wrap_der, ukm)
+        ukm = kari["ukm"].native
+        if kea["algorithm"].dotted == ESDH:
+            hname, mode = "sha1", "esdh"
+            keylen = WRAPS[algos.AlgorithmIdentifier.load(wrap_der)["algorithm"].dotted]
+            kek, supp = x942_kdf(dh_agree(key_der, pub), wrap_der, ukm, keylen)
+        else:
+            ecdh = ecdsa.ECDH(curve=curve_of_key(key_der))
+            ecdh.load_private_key_der(key_der)
+            ecdh.load_received_public_key_bytes(pub)
+            hname, mode = SCHEMES[kea["algorithm"].dotted]
+            kek, supp = kek_for(hname, ecdh.generate_sharedsecret_bytes(), wrap_der, ukm)
         try:
             cek = peer.aes_key_unwrap(kek, kari["recipient_encrypted_keys"][0]["encrypted_key"].native)
         except ValueError:
@@ -107,21 +143,29 @@ def decrypt(key_path, msg_path):
 def make(cert_path, hname, content_path, out_path):
     cert = x509.Certificate.load(open(cert_path, "rb").read())
     spki = cert["tbs_certificate"]["subject_public_key_info"]
-    curve = CURVES[spki["algorithm"]["parameters"].chosen.dotted]
-    ecdh = ecdsa.ECDH(curve=curve)
-    ecdh.generate_private_key()
-    ecdh.load_received_public_key_der(spki.dump())
-    z = ecdh.generate_sharedsecret_bytes()
-    point = ecdh.get_public_key().to_string("uncompressed")
-    scheme = next(oid for oid, v in SCHEMES.items() if v == (hname, "std"))
     wrap_der = algos.AlgorithmIdentifier({"algorithm": "2.16.840.1.101.3.4.1.5"}).dump()
     ukm = b"peer keying material"
-    kek, _ = kek_for(hname, z, wrap_der, ukm)
+    if spki["algorithm"]["algorithm"].dotted == DH_PUBLIC_NUMBER:
+        assert hname == "sha1"
+        params = core.load(spki["algorithm"]["parameters"].dump())
+        p, g, q = params[0].native, params[1].native, params[2].native
+        y = core.load(spki["public_key"].contents[1:]).native
+        x = secrets.randbelow(q - 2) + 1
+        z = pow(y, x, p).to_bytes((p.bit_length() + 7) // 8, "big")
+        alg_oid, pub, scheme = DH_PUBLIC_NUMBER, pow(g, x, p), ESDH
+        kek, _ = x942_kdf(z, wrap_der, ukm, 16)
+    else:
+        ecdh = ecdsa.ECDH(curve=CURVES[spki["algorithm"]["parameters"].chosen.dotted])
+        ecdh.generate_private_key()
+        ecdh.load_received_public_key_der(spki.dump())
+        alg_oid, pub = "1.2.840.10045.2.1", ecdh.get_public_key().to_string("uncompressed")
+        scheme = next(oid for oid, v in SCHEMES.items() if v == (hname, "std"))
+        kek, _ = kek_for(hname, ecdh.generate_sharedsecret_bytes(), wrap_der, ukm)
     cek, iv = os.urandom(16), os.urandom(16)
     kari = cms.KeyAgreeRecipientInfo({
         "version": "v3",
         "originator": cms.OriginatorIdentifierOrKey({"originator_key": cms.PublicKeyInfo({
-            "algorithm": {"algorithm": "1.2.840.10045.2.1"}, "public_key": point})}),
+            "algorithm": {"algorithm": alg_oid}, "public_key": pub})}),
         "ukm": ukm,
         "key_encryption_algorithm": {"algorithm": scheme, "parameters": core.Any.load(wrap_der)},
         "recipient_encrypted_keys": [{
