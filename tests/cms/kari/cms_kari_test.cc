@@ -150,6 +150,32 @@ TEST(CmsKari, EachSettingWritesItsSchemeAndWrapAndOpens) {
   }
 }
 
+// A wrap cipher the caller sets on the recipient's wrap context is used
+// whatever the content cipher; one that is not a wrap cipher is refused.
+TEST(CmsKari, CallerChosenWrapCipher) {
+  const Signer h = holder("p256");
+  for (const bool wrap_mode : {true, false}) {
+    SCOPED_TRACE(wrap_mode);
+    CiPtr ci(CMS_EnvelopedData_create(EVP_aes_128_cbc()));
+    CMS_RecipientInfo *ri = CMS_add1_recipient_cert(ci.get(), h.cert.get(), 0);
+    ASSERT_NE(ri, nullptr);
+    EVP_CIPHER_CTX *wctx = CMS_RecipientInfo_kari_get0_ctx(ri);
+    ASSERT_EQ(EVP_EncryptInit_ex(wctx, wrap_mode ? EVP_aes_256_wrap() : EVP_aes_256_cbc(), nullptr, nullptr,
+                                 nullptr),
+              1);
+    ASSERT_EQ(CMS_set_detached(ci.get(), 0), 1);
+    const bool written = qtest::write_through(ci.get(), content());
+    EXPECT_EQ(written, wrap_mode);
+    ERR_clear_error();
+    if (!written) continue;
+    CiPtr back = qtest::decode_ci(qtest::message_der(ci.get()));
+    X509_ALGOR *kekalg = nullptr;
+    ASSERT_EQ(CMS_RecipientInfo_kari_get0_alg(first_ri(back.get()), &kekalg, nullptr), 1);
+    EXPECT_EQ(wrap_name(kekalg), "id-aes256-wrap");
+    EXPECT_EQ(open_with(back.get(), h).content, content());
+  }
+}
+
 TEST(CmsKari, IdentifiersAndAccessors) {
   const Signer h = holder("p256");
   const Signer other = holder("p256b");
@@ -343,7 +369,7 @@ TEST(CmsKari, UserKeyingMaterialKeysTheDerivation) {
   }
 }
 
-// Each request of a part failing in turn while the message is made, and
+// Each request from one folder failing in turn while the message is made, and
 // each request of the whole toolkit while it is opened: every failure is a
 // failure, nothing leaks (the sanitizer's leak check at exit), and a
 // success gives the content.
