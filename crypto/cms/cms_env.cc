@@ -26,8 +26,8 @@ constexpr int kCtrlCmsIsRiTypeSupported = 11;
 
 // What each recipient kind does: how it is set up for a certificate's key
 // (with the originator's key and certificate for key agreement), and how
-// it wraps and unwraps the content key. An empty entry is a kind not
-// built yet, refused with the kind's own reason.
+// it wraps and unwraps the content key. An empty entry is a step the
+// kind does not have, refused with the kind's own reason.
 using RecipSetup = int (*)(CMS_RecipientInfo *ri, X509 *recip, EVP_PKEY *pk, EVP_PKEY *originator_key,
                            X509 *originator, unsigned int flags, const CMS_CTX *ctx);
 using RecipCrypt = int (*)(CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
@@ -36,6 +36,11 @@ int ktri_setup(CMS_RecipientInfo *ri, X509 *recip, EVP_PKEY *pk, EVP_PKEY *, X50
                const CMS_CTX *ctx) {
   return krvn_cms_RecipientInfo_ktri_init(ri, recip, pk, flags, ctx);
 }
+int kari_setup(CMS_RecipientInfo *ri, X509 *recip, EVP_PKEY *pk, EVP_PKEY *originator_key, X509 *originator,
+               unsigned int flags, const CMS_CTX *ctx) {
+  return krvn_cms_RecipientInfo_kari_init(ri, recip, pk, originator, originator_key, flags, ctx);
+}
+int kari_encrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_kari_encrypt(cms, ri); }
 int ktri_encrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_ktri_encrypt(cms, ri); }
 int kekri_encrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_kekri_encrypt(cms, ri); }
 int pwri_encrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri) { return krvn_cms_RecipientInfo_pwri_crypt(cms, ri, 1); }
@@ -51,7 +56,7 @@ struct RecipientKind {
 
 constexpr RecipientKind kKinds[] = {
     {CMS_RECIPINFO_TRANS, ktri_setup, ktri_encrypt, krvn_cms_RecipientInfo_ktri_decrypt},
-    {CMS_RECIPINFO_AGREE, nullptr, nullptr, nullptr},
+    {CMS_RECIPINFO_AGREE, kari_setup, kari_encrypt, nullptr},
     {CMS_RECIPINFO_KEK, nullptr, kekri_encrypt, krvn_cms_RecipientInfo_kekri_decrypt},
     {CMS_RECIPINFO_PASS, nullptr, pwri_encrypt, pwri_decrypt},
 };
@@ -63,16 +68,16 @@ const RecipientKind *kind_of(int type) {
 }
 
 // The key-type step of building or opening a recipient, by the key's
-// type; an empty entry is a key type whose step is not built yet.
+// type.
 using EnvelopeStep = int (*)(CMS_RecipientInfo *ri, int decrypt);
 struct EnvelopeKeyType {
   const char *name;
   EnvelopeStep step;
 };
 constexpr EnvelopeKeyType kEnvelopeKeyTypes[] = {
-    {"DHX", nullptr},
-    {"DH", nullptr},
-    {"EC", nullptr},
+    {"DHX", krvn_cms_dh_envelope},
+    {"DH", krvn_cms_dh_envelope},
+    {"EC", krvn_cms_ecdh_envelope},
     {"RSA", krvn_cms_rsa_envelope},
 };
 

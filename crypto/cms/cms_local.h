@@ -472,6 +472,25 @@ int krvn_cms_RecipientInfo_kekri_decrypt(CMS_ContentInfo *cms, CMS_RecipientInfo
 int krvn_cms_rsa_envelope(CMS_RecipientInfo *ri, int decrypt);
 int krvn_cms_rsa_sign(CMS_SignerInfo *si, int verify);
 
+// Key-agreement recipients (cms_kari.cc) and the DH and ECDH steps.
+int krvn_cms_RecipientInfo_kari_init(CMS_RecipientInfo *ri, X509 *recip, EVP_PKEY *recipPubKey, X509 *originator,
+                                     EVP_PKEY *originatorPrivKey, unsigned int flags, const CMS_CTX *ctx);
+int krvn_cms_RecipientInfo_kari_encrypt(const CMS_ContentInfo *cms, CMS_RecipientInfo *ri);
+int krvn_cms_dh_envelope(CMS_RecipientInfo *ri, int decrypt);
+int krvn_cms_ecdh_envelope(CMS_RecipientInfo *ri, int decrypt);
+// The wrap identifier of the recipient's wrap context (its parameter left
+// out when the cipher writes none), owned by the caller.
+X509_ALGOR *krvn_cms_kari_wrap_algor(CMS_KeyAgreeRecipientInfo *kari);
+// keyEncryptionAlgorithm: the scheme with the wrap identifier's DER as its
+// SEQUENCE parameter.
+int krvn_cms_kari_set_kekalg(CMS_KeyAgreeRecipientInfo *kari, int scheme_nid, const X509_ALGOR *wrap);
+// The originator's public key (taking pub) under the algorithm alg_nid,
+// without parameters.
+int krvn_cms_kari_set_originator_key(CMS_RecipientInfo *ri, int alg_nid, unsigned char *pub, int publen);
+// The wrap identifier carried in kekalg's SEQUENCE parameter, with the
+// recipient's wrap context set up for it in pctx's context; null on failure.
+X509_ALGOR *krvn_cms_kari_init_wrap(CMS_RecipientInfo *ri, EVP_PKEY_CTX *pctx, const X509_ALGOR *kekalg);
+
 // en_de 1 wraps the content key into the recipient, 0 unwraps it.
 int krvn_cms_RecipientInfo_pwri_crypt(const CMS_ContentInfo *cms, CMS_RecipientInfo *ri, int en_de);
 // The password wrap; a null out only gives the wrapped length.
@@ -486,6 +505,18 @@ int krvn_cms_DigestedData_do_final(const CMS_ContentInfo *ci, BIO *chain, int ve
 }
 
 namespace krvn::cms {
+
+// How a key family opens a key-agreement recipient: the originator's key
+// made the derive peer, then the KDF and wrap set up from the identifiers.
+struct KariFamily {
+  const char *decrypt_func;
+  int (*set_peer)(EVP_PKEY_CTX *pctx, const X509_ALGOR *alg, const ASN1_BIT_STRING *pubkey);
+  int (*set_shared_info)(EVP_PKEY_CTX *pctx, CMS_RecipientInfo *ri);
+};
+
+// Opening steps 1 and 2 of either family, with "peer key error" and
+// "shared info error".
+int kari_open(CMS_RecipientInfo *ri, const KariFamily &family);
 
 // The CMS library's own common reason, which carries no text.
 constexpr int kCmsCommon = ERR_LIB_CMS | ERR_RFLAG_COMMON;

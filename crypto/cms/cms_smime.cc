@@ -1,6 +1,9 @@
 // The one-call operations: signing content into signed data, verifying
 // signed data and handing out its content, finishing a message given its
-// content as a stream, and data and digested-data messages.
+// content as a stream, data and digested-data messages, and encrypting
+// for recipients or under a key and opening what was encrypted.
+#include <utility>
+
 #include "crypto/cms/cms_local.h"
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
@@ -212,6 +215,47 @@ int finish_through_chain(CMS_ContentInfo *ci, BIO *data, BIO *dcont, unsigned in
   return ok;
 }
 
+// The content read out through the message's chain to out.
+int copy_out(CMS_ContentInfo *ci, BIO *dcont, BIO *out, unsigned int flags) {
+  BIO *chain = CMS_dataInit(ci, dcont);
+  if (chain == nullptr) return 0;
+  const int ok = cms_copy_content(out, chain, flags);
+  release_chain(chain, dcont);
+  return ok;
+}
+
+// A new message made whole from in, unless the caller streams it or
+// finishes it; embedded content unless detached.
+CMS_ContentInfo *finish_new(CiOwner ci, BIO *in, unsigned int flags) {
+  if ((flags & CMS_DETACHED) == 0) CMS_set_detached(ci.get(), 0);
+  if ((flags & (CMS_STREAM | CMS_PARTIAL)) != 0) return ci.release();
+  if (CMS_final(ci.get(), in, nullptr, flags) == 0) return nullptr;
+  return ci.release();
+}
+
+void drop_content_key(CMS_EncryptedContentInfo *ec) {
+  if (ec == nullptr) return;
+  KRVN_clear_free(ec->key, ec->keylen);
+  ec->key = nullptr;
+  ec->keylen = 0;
+}
+
+// A key-agreement recipient tried with pk: 1 opened, 0 failed, -1 no
+// entry left to try (or a failure to pass over, without a certificate).
+int try_agreement(CMS_ContentInfo *cms, CMS_RecipientInfo *ri, EVP_PKEY *pk, X509 *cert, X509 *peer) {
+  KORVANE_STACK_OF(CMS_RecipientEncryptedKey) *reks = CMS_RecipientInfo_kari_get0_reks(ri);
+  for (int i = 0; i < sk_CMS_RecipientEncryptedKey_num(reks); ++i) {
+    CMS_RecipientEncryptedKey *rek = sk_CMS_RecipientEncryptedKey_value(reks, i);
+    if (cert != nullptr && CMS_RecipientEncryptedKey_cert_cmp(rek, cert) != 0) continue;
+    CMS_RecipientInfo_kari_set0_pkey_and_peer(ri, pk, peer);
+    const int r = CMS_RecipientInfo_kari_decrypt(cms, ri, rek);
+    CMS_RecipientInfo_kari_set0_pkey(ri, nullptr);
+    if (r > 0) return 1;
+    return cert != nullptr ? 0 : -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -227,10 +271,7 @@ CMS_ContentInfo *CMS_sign_ex(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X5
                        ERR_LIB_CMS, CMS_R_ADD_SIGNER_ERROR, nullptr);
   for (int i = 0; i < sk_X509_num(certs); ++i)
     KRVN_RAISE_RETURN_IF(CMS_add1_cert(ci.get(), sk_X509_value(certs, i)) == 0, ERR_LIB_CMS, kCmsCommon, nullptr);
-  if ((flags & CMS_DETACHED) == 0) CMS_set_detached(ci.get(), 0);
-  if ((flags & (CMS_STREAM | CMS_PARTIAL)) != 0) return ci.release();
-  if (CMS_final(ci.get(), data, nullptr, flags) == 0) return nullptr;
-  return ci.release();
+  return finish_new(std::move(ci), data, flags);
 }
 
 CMS_ContentInfo *CMS_sign(X509 *signcert, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *certs, BIO *data,
@@ -399,6 +440,173 @@ int CMS_uncompress(CMS_ContentInfo *cms, BIO *dcont, BIO *out, unsigned int flag
   (void)out;
   (void)flags;
   KRVN_RAISE_RETURN(ERR_LIB_CMS, CMS_R_UNSUPPORTED_COMPRESSION_ALGORITHM, 0);
+}
+
+// ---- encrypting and decrypting ----
+
+CMS_ContentInfo *CMS_encrypt_ex(KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher,
+                                unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq) {
+  const bool aead = (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
+  CiOwner ci(aead ? CMS_AuthEnvelopedData_create_ex(cipher, libctx, propq)
+                  : CMS_EnvelopedData_create_ex(cipher, libctx, propq));
+  KRVN_RAISE_RETURN_IF(!ci, ERR_LIB_CMS, kCmsCommon, nullptr);
+  for (int i = 0; i < sk_X509_num(certs); ++i)
+    KRVN_RAISE_RETURN_IF(CMS_add1_recipient_cert(ci.get(), sk_X509_value(certs, i), flags) == nullptr, ERR_LIB_CMS,
+                         CMS_R_RECIPIENT_ERROR, nullptr);
+  CMS_ContentInfo *done = finish_new(std::move(ci), in, flags);
+  KRVN_RAISE_RETURN_IF(done == nullptr, ERR_LIB_CMS, kCmsCommon, nullptr);
+  return done;
+}
+
+CMS_ContentInfo *CMS_encrypt(KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags) {
+  return CMS_encrypt_ex(certs, in, cipher, flags, nullptr, nullptr);
+}
+
+int CMS_decrypt_set1_pkey_and_peer(CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, X509 *peer) {
+  KORVANE_STACK_OF(CMS_RecipientInfo) *ris = CMS_get0_RecipientInfos(cms);
+  CMS_EncryptedContentInfo *ec = krvn_cms_get0_env_enc_content(cms);
+  drop_content_key(ec);
+  const int debug = ris != nullptr && ec != nullptr ? ec->debug : 0;
+  const int ri_type = krvn_cms_pkey_get_ri_type(pk);
+  KRVN_RAISE_RETURN_IF(ri_type == CMS_RECIPINFO_NONE, ERR_LIB_CMS, CMS_R_NOT_SUPPORTED_FOR_THIS_KEY_TYPE, 0);
+  bool seen = false;
+  for (int i = 0; i < sk_CMS_RecipientInfo_num(ris); ++i) {
+    CMS_RecipientInfo *ri = sk_CMS_RecipientInfo_value(ris, i);
+    if (krvn_cms_pkey_is_ri_type_supported(pk, ri->type) == 0) continue;
+    seen = true;
+    if (ri->type == CMS_RECIPINFO_AGREE) {
+      const int r = try_agreement(cms, ri, pk, cert, peer);
+      if (r > 0) return 1;
+      if (r == 0) return 0;
+      continue;
+    }
+    if (cert != nullptr && CMS_RecipientInfo_ktri_cert_cmp(ri, cert) != 0) continue;
+    EVP_PKEY_up_ref(pk);
+    CMS_RecipientInfo_set0_pkey(ri, pk);
+    const int r = CMS_RecipientInfo_decrypt(cms, ri);
+    CMS_RecipientInfo_set0_pkey(ri, nullptr);
+    if (cert != nullptr) {
+      // The certificate named this recipient: without debugging a wrong
+      // key is let through, and the content then fails as a bad one would.
+      if (debug == 0) {
+        ERR_clear_error();
+        return 1;
+      }
+      KRVN_RAISE_RETURN_IF(r <= 0, ERR_LIB_CMS, CMS_R_DECRYPT_ERROR, 0);
+      return 1;
+    }
+    // Without a certificate every key-transport recipient is tried, so a
+    // success takes no less time than a failure.
+    if (r > 0 && (debug != 0 || ri_type != CMS_RECIPINFO_TRANS)) return 1;
+  }
+  if (cert == nullptr && ri_type == CMS_RECIPINFO_TRANS && seen) {
+    if (debug != 0) return 0;
+    ERR_clear_error();
+    return 1;
+  }
+  if (seen) return 0;
+  KRVN_RAISE_RETURN(ERR_LIB_CMS, CMS_R_NO_MATCHING_RECIPIENT, 0);
+}
+
+int CMS_decrypt_set1_pkey(CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert) {
+  return CMS_decrypt_set1_pkey_and_peer(cms, pk, cert, nullptr);
+}
+
+int CMS_decrypt_set1_key(CMS_ContentInfo *cms, unsigned char *key, size_t keylen, const unsigned char *id,
+                         size_t idlen) {
+  KORVANE_STACK_OF(CMS_RecipientInfo) *ris = CMS_get0_RecipientInfos(cms);
+  bool tried = false;
+  for (int i = 0; i < sk_CMS_RecipientInfo_num(ris); ++i) {
+    CMS_RecipientInfo *ri = sk_CMS_RecipientInfo_value(ris, i);
+    if (ri->type != CMS_RECIPINFO_KEK) continue;
+    if (id != nullptr && CMS_RecipientInfo_kekri_id_cmp(ri, id, idlen) != 0) continue;
+    tried = true;
+    CMS_RecipientInfo_set0_key(ri, key, keylen);
+    const int r = CMS_RecipientInfo_decrypt(cms, ri);
+    CMS_RecipientInfo_set0_key(ri, nullptr, 0);
+    if (r > 0) return 1;
+    KRVN_RAISE_RETURN_IF(id != nullptr, ERR_LIB_CMS, CMS_R_DECRYPT_ERROR, 0);
+    ERR_clear_error();
+  }
+  if (tried) return 0;
+  KRVN_RAISE_RETURN(ERR_LIB_CMS, CMS_R_NO_MATCHING_RECIPIENT, 0);
+}
+
+int CMS_decrypt_set1_password(CMS_ContentInfo *cms, unsigned char *pass, long passlen) {
+  KORVANE_STACK_OF(CMS_RecipientInfo) *ris = CMS_get0_RecipientInfos(cms);
+  drop_content_key(krvn_cms_get0_env_enc_content(cms));
+  bool tried = false;
+  for (int i = 0; i < sk_CMS_RecipientInfo_num(ris); ++i) {
+    CMS_RecipientInfo *ri = sk_CMS_RecipientInfo_value(ris, i);
+    if (ri->type != CMS_RECIPINFO_PASS) continue;
+    tried = true;
+    CMS_RecipientInfo_set0_password(ri, pass, passlen);
+    const int r = CMS_RecipientInfo_decrypt(cms, ri);
+    CMS_RecipientInfo_set0_password(ri, nullptr, 0);
+    if (r > 0) return 1;
+  }
+  if (tried) return 0;
+  KRVN_RAISE_RETURN(ERR_LIB_CMS, CMS_R_NO_MATCHING_RECIPIENT, 0);
+}
+
+int CMS_decrypt(CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, BIO *dcont, BIO *out, unsigned int flags) {
+  const int nid = OBJ_obj2nid(CMS_get0_type(cms));
+  KRVN_RAISE_RETURN_IF(nid != kNidEnveloped && nid != kNidAuthEnveloped, ERR_LIB_CMS, CMS_R_TYPE_NOT_ENVELOPED_DATA,
+                       0);
+  if (dcont == nullptr && check_content(cms) == 0) return 0;
+  CMS_EncryptedContentInfo *ec = krvn_cms_get0_env_enc_content(cms);
+  ec->debug = (flags & CMS_DEBUG_DECRYPT) != 0 ? 1 : 0;
+  ec->havenocert = cert == nullptr ? 1 : 0;
+  if (pk == nullptr && cert == nullptr && dcont == nullptr && out == nullptr) return 1;
+  if (pk != nullptr && CMS_decrypt_set1_pkey(cms, pk, cert) == 0) return 0;
+  return copy_out(cms, dcont, out, flags);
+}
+
+BIO *CMS_EnvelopedData_decrypt(CMS_EnvelopedData *env, BIO *detached_data, EVP_PKEY *pkey, X509 *cert,
+                               ASN1_OCTET_STRING *secret, unsigned int flags, KRVN_LIB_CTX *libctx,
+                               const char *propq) {
+  KRVN_RAISE_RETURN_IF(env == nullptr, ERR_LIB_CMS, ERR_R_PASSED_NULL_PARAMETER, nullptr);
+  CiOwner ci(CMS_ContentInfo_new_ex(libctx, propq));
+  BioOwner bio(BIO_new(BIO_s_mem()));
+  if (!ci || !bio) return nullptr;
+  ASN1_OBJECT_free(ci->contentType);
+  ci->contentType = OBJ_nid2obj(kNidEnveloped);
+  ci->d.envelopedData = env;
+  int ok = 0;
+  if (secret != nullptr) {
+    ok = CMS_decrypt_set1_password(ci.get(), secret->data, secret->length) == 1 &&
+         CMS_decrypt(ci.get(), nullptr, nullptr, detached_data, bio.get(), flags) != 0;
+  } else {
+    ok = CMS_decrypt(ci.get(), pkey, cert, detached_data, bio.get(), flags);
+  }
+  // The body is the caller's: the temporary message lets go of it first.
+  ci->d.envelopedData = nullptr;
+  ci->contentType = nullptr;
+  if (ok == 0) return nullptr;
+  return bio.release();
+}
+
+CMS_ContentInfo *CMS_EncryptedData_encrypt_ex(BIO *in, const EVP_CIPHER *cipher, const unsigned char *key,
+                                              size_t keylen, unsigned int flags, KRVN_LIB_CTX *libctx,
+                                              const char *propq) {
+  KRVN_RAISE_RETURN_IF(cipher == nullptr, ERR_LIB_CMS, CMS_R_NO_CIPHER, nullptr);
+  CiOwner ci(CMS_ContentInfo_new_ex(libctx, propq));
+  if (!ci || CMS_EncryptedData_set1_key(ci.get(), cipher, key, keylen) == 0) return nullptr;
+  return finish_new(std::move(ci), in, flags);
+}
+
+CMS_ContentInfo *CMS_EncryptedData_encrypt(BIO *in, const EVP_CIPHER *cipher, const unsigned char *key,
+                                           size_t keylen, unsigned int flags) {
+  return CMS_EncryptedData_encrypt_ex(in, cipher, key, keylen, flags, nullptr, nullptr);
+}
+
+int CMS_EncryptedData_decrypt(CMS_ContentInfo *cms, const unsigned char *key, size_t keylen, BIO *dcont, BIO *out,
+                              unsigned int flags) {
+  KRVN_RAISE_RETURN_IF(OBJ_obj2nid(CMS_get0_type(cms)) != kNidEncrypted, ERR_LIB_CMS, CMS_R_TYPE_NOT_ENCRYPTED_DATA,
+                       0);
+  if (dcont == nullptr && check_content(cms) == 0) return 0;
+  if (CMS_EncryptedData_set1_key(cms, nullptr, key, keylen) <= 0) return 0;
+  return copy_out(cms, dcont, out, flags);
 }
 
 }  // extern "C"

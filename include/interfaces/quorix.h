@@ -6467,41 +6467,41 @@ struct QuorixIFace {
   int (*SSL_set_session_secret_cb)(struct QuorixIFace *Self, SSL *s, tls_session_secret_cb_fn session_secret_cb, void *arg); /* 6328 */
   int (*SSL_set_session_ticket_ext)(struct QuorixIFace *Self, SSL *s, void *ext_data, int ext_len); /* 6329 */
   int (*SSL_set_session_ticket_ext_cb)(struct QuorixIFace *Self, SSL *s, tls_session_ticket_ext_cb_fn cb, void *arg); /* 6330 */
-  APTR Reserved6331; /* 6331 */
-  APTR Reserved6332; /* 6332 */
-  APTR Reserved6333; /* 6333 */
+  int (*CMS_EncryptedData_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, const unsigned char *key, size_t keylen, BIO *dcont, BIO *out, unsigned int flags); /* 6331 */
+  CMS_ContentInfo *(*CMS_EncryptedData_encrypt)(struct QuorixIFace *Self, BIO *in, const EVP_CIPHER *cipher, const unsigned char *key, size_t keylen, unsigned int flags); /* 6332 */
+  CMS_ContentInfo *(*CMS_EncryptedData_encrypt_ex)(struct QuorixIFace *Self, BIO *in, const EVP_CIPHER *cipher, const unsigned char *key, size_t keylen, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6333 */
   RSA_PSS_PARAMS *(*RSA_PSS_PARAMS_dup)(struct QuorixIFace *Self, const RSA_PSS_PARAMS *a); /* 6334 */
-  APTR Reserved6335; /* 6335 */
-  APTR Reserved6336; /* 6336 */
-  APTR Reserved6337; /* 6337 */
-  APTR Reserved6338; /* 6338 */
-  APTR Reserved6339; /* 6339 */
-  APTR Reserved6340; /* 6340 */
+  BIO *(*CMS_EnvelopedData_decrypt)(struct QuorixIFace *Self, CMS_EnvelopedData *env, BIO *detached_data, EVP_PKEY *pkey, X509 *cert, ASN1_OCTET_STRING *secret, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6335 */
+  int (*CMS_RecipientEncryptedKey_cert_cmp)(struct QuorixIFace *Self, CMS_RecipientEncryptedKey *rek, X509 *cert); /* 6336 */
+  int (*CMS_RecipientEncryptedKey_get0_id)(struct QuorixIFace *Self, CMS_RecipientEncryptedKey *rek, ASN1_OCTET_STRING **keyid, ASN1_GENERALIZEDTIME **tm, CMS_OtherKeyAttribute **other, X509_NAME **issuer, ASN1_INTEGER **sno); /* 6337 */
+  int (*CMS_RecipientInfo_kari_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, CMS_RecipientInfo *ri, CMS_RecipientEncryptedKey *rek); /* 6338 */
+  int (*CMS_RecipientInfo_kari_get0_alg)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509_ALGOR **palg, ASN1_OCTET_STRING **pukm); /* 6339 */
+  EVP_CIPHER_CTX *(*CMS_RecipientInfo_kari_get0_ctx)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 6340 */
   const char *(*EVP_MD_get0_description)(struct QuorixIFace *Self, const EVP_MD *md); /* 6341 */
   const char *(*EVP_CIPHER_get0_description)(struct QuorixIFace *Self, const EVP_CIPHER *cipher); /* 6342 */
   const char *(*EVP_MAC_get0_description)(struct QuorixIFace *Self, const EVP_MAC *mac); /* 6343 */
   const char *(*EVP_RAND_get0_description)(struct QuorixIFace *Self, const EVP_RAND *rand); /* 6344 */
-  APTR Reserved6345; /* 6345 */
-  APTR Reserved6346; /* 6346 */
-  APTR Reserved6347; /* 6347 */
-  APTR Reserved6348; /* 6348 */
-  APTR Reserved6349; /* 6349 */
-  APTR Reserved6350; /* 6350 */
+  int (*CMS_RecipientInfo_kari_get0_orig_id)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509_ALGOR **pubalg, ASN1_BIT_STRING **pubkey, ASN1_OCTET_STRING **keyid, X509_NAME **issuer, ASN1_INTEGER **sno); /* 6345 */
+  KORVANE_STACK_OF(CMS_RecipientEncryptedKey) *(*CMS_RecipientInfo_kari_get0_reks)(struct QuorixIFace *Self, CMS_RecipientInfo *ri); /* 6346 */
+  int (*CMS_RecipientInfo_kari_orig_id_cmp)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, X509 *cert); /* 6347 */
+  int (*CMS_RecipientInfo_kari_set0_pkey)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pk); /* 6348 */
+  int (*CMS_RecipientInfo_kari_set0_pkey_and_peer)(struct QuorixIFace *Self, CMS_RecipientInfo *ri, EVP_PKEY *pk, X509 *peer); /* 6349 */
+  int (*CMS_decrypt)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pkey, X509 *cert, BIO *dcont, BIO *out, unsigned int flags); /* 6350 */
   const char *(*EVP_KDF_get0_description)(struct QuorixIFace *Self, const EVP_KDF *kdf); /* 6351 */
   int (*KORVANE_sk_find_all)(struct QuorixIFace *Self, KORVANE_STACK *st, const void *data, int *pnum); /* 6352 */
-  APTR Reserved6353; /* 6353 */
+  int (*CMS_decrypt_set1_key)(struct QuorixIFace *Self, CMS_ContentInfo *cms, unsigned char *key, size_t keylen, const unsigned char *id, size_t idlen); /* 6353 */
   KRVN_PARAM *(*KRVN_PARAM_dup)(struct QuorixIFace *Self, const KRVN_PARAM *p); /* 6354 */
   KRVN_PARAM *(*KRVN_PARAM_merge)(struct QuorixIFace *Self, const KRVN_PARAM *p1, const KRVN_PARAM *p2); /* 6355 */
   void (*KRVN_PARAM_free)(struct QuorixIFace *Self, KRVN_PARAM *p); /* 6356 */
-  APTR Reserved6357; /* 6357 */
-  APTR Reserved6358; /* 6358 */
+  int (*CMS_decrypt_set1_password)(struct QuorixIFace *Self, CMS_ContentInfo *cms, unsigned char *pass, long passlen); /* 6357 */
+  int (*CMS_decrypt_set1_pkey)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert); /* 6358 */
   const EVP_MD *(*EVP_MD_CTX_get0_md)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 6359 */
   EVP_MD *(*EVP_MD_CTX_get1_md)(struct QuorixIFace *Self, EVP_MD_CTX *ctx); /* 6360 */
   const EVP_CIPHER *(*EVP_CIPHER_CTX_get0_cipher)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *ctx); /* 6361 */
   EVP_CIPHER *(*EVP_CIPHER_CTX_get1_cipher)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6362 */
-  APTR Reserved6363; /* 6363 */
-  APTR Reserved6364; /* 6364 */
-  APTR Reserved6365; /* 6365 */
+  int (*CMS_decrypt_set1_pkey_and_peer)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, X509 *peer); /* 6363 */
+  CMS_ContentInfo *(*CMS_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags); /* 6364 */
+  CMS_ContentInfo *(*CMS_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6365 */
   APTR Reserved6366; /* 6366 */
   APTR Reserved6367; /* 6367 */
   int (*PKCS5_v2_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6368 */

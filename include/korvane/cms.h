@@ -23,6 +23,7 @@ extern "C" {
 
 typedef struct CMS_ContentInfo_st CMS_ContentInfo;
 typedef struct CMS_SignedData_st CMS_SignedData;
+typedef struct CMS_EnvelopedData CMS_EnvelopedData;
 typedef struct CMS_SignerInfo_st CMS_SignerInfo;
 typedef struct CMS_RecipientInfo_st CMS_RecipientInfo;
 typedef struct CMS_CertificateChoices_st CMS_CertificateChoices;
@@ -58,6 +59,15 @@ KRVN_DEFINE_STACK_OF(CMS_RecipientEncryptedKey)
 #define CMS_RECIPINFO_KEK 2
 #define CMS_RECIPINFO_PASS 3
 #define CMS_RECIPINFO_OTHER 4
+
+/* Alternatives of a key-agreement originator and of a recipient-encrypted
+ * key's identifier. */
+#define CMS_OIK_ISSUER_SERIAL 0
+#define CMS_OIK_KEYIDENTIFIER 1
+#define CMS_OIK_PUBKEY 2
+
+#define CMS_REK_ISSUER_SERIAL 0
+#define CMS_REK_KEYIDENTIFIER 1
 
 const ASN1_ITEM *CMS_ContentInfo_it(void);
 const ASN1_ITEM *CMS_ReceiptRequest_it(void);
@@ -348,6 +358,57 @@ int CMS_RecipientInfo_kekri_get0_id(CMS_RecipientInfo *ri, X509_ALGOR **palg, AS
                                     ASN1_TYPE **pothertype);
 int CMS_RecipientInfo_kekri_id_cmp(CMS_RecipientInfo *ri, const unsigned char *id, size_t idlen);
 int CMS_RecipientInfo_set0_key(CMS_RecipientInfo *ri, unsigned char *key, size_t keylen);
+
+/* Key-agreement recipients. The accessors and orig_id_cmp refuse another
+ * kind of recipient with "not key agreement" (orig_id_cmp: -2); the
+ * comparisons answer 0 for a match. set0_pkey_and_peer starts a derive
+ * context for the recipient's private key (null: drops it). get0_ctx is
+ * the wrap cipher context, which may be given a wrap cipher before
+ * encryption. */
+int CMS_RecipientInfo_kari_get0_alg(CMS_RecipientInfo *ri, X509_ALGOR **palg, ASN1_OCTET_STRING **pukm);
+KORVANE_STACK_OF(CMS_RecipientEncryptedKey) *CMS_RecipientInfo_kari_get0_reks(CMS_RecipientInfo *ri);
+int CMS_RecipientInfo_kari_get0_orig_id(CMS_RecipientInfo *ri, X509_ALGOR **pubalg, ASN1_BIT_STRING **pubkey,
+                                        ASN1_OCTET_STRING **keyid, X509_NAME **issuer, ASN1_INTEGER **sno);
+int CMS_RecipientInfo_kari_orig_id_cmp(CMS_RecipientInfo *ri, X509 *cert);
+int CMS_RecipientEncryptedKey_get0_id(CMS_RecipientEncryptedKey *rek, ASN1_OCTET_STRING **keyid,
+                                      ASN1_GENERALIZEDTIME **tm, CMS_OtherKeyAttribute **other, X509_NAME **issuer,
+                                      ASN1_INTEGER **sno);
+int CMS_RecipientEncryptedKey_cert_cmp(CMS_RecipientEncryptedKey *rek, X509 *cert);
+int CMS_RecipientInfo_kari_set0_pkey_and_peer(CMS_RecipientInfo *ri, EVP_PKEY *pk, X509 *peer);
+int CMS_RecipientInfo_kari_set0_pkey(CMS_RecipientInfo *ri, EVP_PKEY *pk);
+EVP_CIPHER_CTX *CMS_RecipientInfo_kari_get0_ctx(CMS_RecipientInfo *ri);
+int CMS_RecipientInfo_kari_decrypt(CMS_ContentInfo *cms, CMS_RecipientInfo *ri, CMS_RecipientEncryptedKey *rek);
+
+/* ---- one call each: encrypting and decrypting ---- */
+
+/* Content encrypted for every certificate (auth-enveloped data for an
+ * AEAD cipher), or under a key the caller holds. */
+CMS_ContentInfo *CMS_encrypt_ex(KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher,
+                                unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq);
+CMS_ContentInfo *CMS_encrypt(KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags);
+CMS_ContentInfo *CMS_EncryptedData_encrypt_ex(BIO *in, const EVP_CIPHER *cipher, const unsigned char *key,
+                                              size_t keylen, unsigned int flags, KRVN_LIB_CTX *libctx,
+                                              const char *propq);
+CMS_ContentInfo *CMS_EncryptedData_encrypt(BIO *in, const EVP_CIPHER *cipher, const unsigned char *key,
+                                           size_t keylen, unsigned int flags);
+int CMS_EncryptedData_decrypt(CMS_ContentInfo *cms, const unsigned char *key, size_t keylen, BIO *dcont, BIO *out,
+                              unsigned int flags);
+
+/* Opening: the key set first (a private key, a key-encryption key or a
+ * password), then the content read out. A failed private-key recipient
+ * is masked, unless CMS_DEBUG_DECRYPT, when a certificate names it or key
+ * transport is tried without one: the content then fails instead. */
+int CMS_decrypt(CMS_ContentInfo *cms, EVP_PKEY *pkey, X509 *cert, BIO *dcont, BIO *out, unsigned int flags);
+int CMS_decrypt_set1_pkey_and_peer(CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, X509 *peer);
+int CMS_decrypt_set1_pkey(CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert);
+int CMS_decrypt_set1_key(CMS_ContentInfo *cms, unsigned char *key, size_t keylen, const unsigned char *id,
+                         size_t idlen);
+int CMS_decrypt_set1_password(CMS_ContentInfo *cms, unsigned char *pass, long passlen);
+/* An enveloped body opened with a key and certificate, or with secret as
+ * the password, into a new memory BIO; the body stays the caller's. */
+BIO *CMS_EnvelopedData_decrypt(CMS_EnvelopedData *env, BIO *detached_data, EVP_PKEY *pkey, X509 *cert,
+                               ASN1_OCTET_STRING *secret, unsigned int flags, KRVN_LIB_CTX *libctx,
+                               const char *propq);
 
 #ifdef __cplusplus
 }

@@ -107,14 +107,17 @@ struct Signer {
   Pkey key;
 };
 
-inline Signer signer(const std::string &name) {
+// The certificate and key stored as <prefix>_cert.der and <prefix>_key.der.
+inline Signer holder_at(const std::string &prefix) {
   Signer s;
-  s.cert = load_cert("cms/signing/" + name + "_cert.der");
-  const Bytes der = read_vector("cms/signing/" + name + "_key.der");
+  s.cert = load_cert(prefix + "_cert.der");
+  const Bytes der = read_vector(prefix + "_key.der");
   const unsigned char *p = der.data();
   s.key.reset(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
   return s;
 }
+
+inline Signer signer(const std::string &name) { return holder_at("cms/signing/" + name); }
 
 // Owners and helpers of the verifying tests: a store and a list of
 // borrowed certificates.

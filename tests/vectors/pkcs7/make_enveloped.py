@@ -448,8 +448,6 @@ def cms_decrypt(secret, msg_path):
         alg = eci["content_encryption_algorithm"]
         print(cbc_decrypt(bytes.fromhex(secret), alg["parameters"].native, eci["encrypted_content"].native).hex())
         return 0
-    eci = body["auth_encrypted_content_info" if kind == "authenticated_enveloped_data" else "encrypted_content_info"]
-    alg = eci["content_encryption_algorithm"]
     for ri in body["recipient_infos"]:
         if ri.name not in ("pwri", "kekri"):
             continue
@@ -460,16 +458,24 @@ def cms_decrypt(secret, msg_path):
                 cek = aes_key_unwrap(bytes.fromhex(secret), ri.chosen["encrypted_key"].native)
         except ValueError:
             continue
-        if kind == "authenticated_enveloped_data":
-            params = GcmParameters.load(alg["parameters"].dump())
-            plain, tag = gcm(cek, params["nonce"].native, eci["encrypted_content"].native, False)
-            if tag[:params["icv_len"].native] != body["mac"].native:
-                return 1
-            print(plain.hex())
-        else:
-            print(cbc_decrypt(cek, alg["parameters"].native, eci["encrypted_content"].native).hex())
-        return 0
+        return open_content(ci, cek)
     return 1
+
+def open_content(ci, cek):
+    """Prints the content of an enveloped or auth-enveloped ContentInfo
+    under the content key (hex): 0, or 1 when the tag does not hold."""
+    kind, body = ci["content_type"].native, ci["content"]
+    eci = body["auth_encrypted_content_info" if kind == "authenticated_enveloped_data" else "encrypted_content_info"]
+    alg = eci["content_encryption_algorithm"]
+    if kind == "authenticated_enveloped_data":
+        params = GcmParameters.load(alg["parameters"].dump())
+        plain, tag = gcm(cek, params["nonce"].native, eci["encrypted_content"].native, False)
+        if tag[:params["icv_len"].native] != body["mac"].native:
+            return 1
+        print(plain.hex())
+    else:
+        print(cbc_decrypt(cek, alg["parameters"].native, eci["encrypted_content"].native).hex())
+    return 0
 
 def self_check():
     """FIPS 197, appendix C.3: the cipher is AES before it is trusted; test
