@@ -5,12 +5,14 @@
 #define QUORIX_TESTS_SSL_RECORD_TLS1_HARNESS_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "include/korvane/evp.h"
 #include "include/korvane/rand.h"
 #include "tests/ssl/record/tls13_harness.h"
+#include "tests/ssl/record/wrapped_cbc.h"
 
 namespace qtest::rl1 {
 
@@ -19,17 +21,22 @@ using qtest::rl::Layer;
 using qtest::rl::LayerSetup;
 using qtest::rl13::hex;
 
-// The fetched (provider) or the built-in (legacy) form of a cipher: the
-// first is padded and unpadded by the provider, the second by the layer.
-enum class Form { kFetched, kLegacy };
+// A cipher fetched from the provider, the built-in object (which runs as
+// the provider's once started), or, for AES-CBC, the application's own
+// wrapping of it: the first two are padded and unpadded by the provider,
+// the last by the layer. A form a cipher lacks leaves c null.
+enum class Form { kFetched, kLegacy, kWrapped };
 
 struct CipherOf {
   CipherOf(const std::string &name, Form form) {
     if (form == Form::kFetched) {
       owned = EVP_CIPHER_fetch(nullptr, name.c_str(), nullptr);
       c = owned;
-    } else {
+    } else if (form == Form::kLegacy) {
       c = EVP_get_cipherbyname(name.c_str());
+    } else if (name == "AES-128-CBC" || name == "AES-256-CBC") {
+      wrapped = std::make_unique<WrappedCbc>(name == "AES-128-CBC" ? 16 : 32);
+      c = wrapped->get();
     }
   }
   ~CipherOf() { EVP_CIPHER_free(owned); }
@@ -37,6 +44,7 @@ struct CipherOf {
   CipherOf &operator=(const CipherOf &) = delete;
   const EVP_CIPHER *c = nullptr;
   EVP_CIPHER *owned = nullptr;
+  std::unique_ptr<WrappedCbc> wrapped;
 };
 
 struct DigestOf {

@@ -47,6 +47,7 @@ TEST_P(Tls12Kat, WriterMakesNettlesRecordsAndTakesOneSequenceNumber) {
     // The GCM nonce is drawn at set-up, the CBC IV with the record.
     GivenRandom drawn(random_of(c));
     CaseLayer w(c, GetParam(), KRVN_RECORD_DIRECTION_WRITE);
+    if (w.cipher.c == nullptr) continue;
     ASSERT_EQ(w.layer.status, KRVN_RECORD_RETURN_SUCCESS) << reason_text();
     const uint64_t seq = sequence_of(w.layer.rl);
     EXPECT_EQ(hex(write_one(w.layer, static_cast<uint8_t>(std::stoi(c["Type"])), unhex(c["Content"]))),
@@ -61,6 +62,7 @@ TEST_P(Tls12Kat, ReaderOpensNettlesRecordsAndTakesOneSequenceNumber) {
     if (c.has("Epoch")) continue;
     SCOPED_TRACE(c["Name"]);
     CaseLayer r(c, GetParam(), KRVN_RECORD_DIRECTION_READ);
+    if (r.cipher.c == nullptr) continue;
     ASSERT_EQ(r.layer.status, KRVN_RECORD_RETURN_SUCCESS) << reason_text();
     const uint64_t seq = sequence_of(r.layer.rl);
     r.layer.feed(unhex(c["Record"]));
@@ -78,6 +80,7 @@ TEST_P(Tls12Kat, RefusedRecordsAllReadAlike) {
   for (const KatCase &c : qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/record/tls12_refused.txt")) {
     SCOPED_TRACE(c["Name"]);
     CaseLayer r(c, GetParam(), KRVN_RECORD_DIRECTION_READ);
+    if (r.cipher.c == nullptr) continue;
     ASSERT_EQ(r.layer.status, KRVN_RECORD_RETURN_SUCCESS) << reason_text();
     r.layer.feed(unhex(c["Record"]));
     EXPECT_EQ(r.layer.read().ret, KRVN_RECORD_RETURN_FATAL);
@@ -87,7 +90,7 @@ TEST_P(Tls12Kat, RefusedRecordsAllReadAlike) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, Tls12Kat, ::testing::Values(Form::kFetched, Form::kLegacy));
+INSTANTIATE_TEST_SUITE_P(Forms, Tls12Kat, ::testing::Values(Form::kFetched, Form::kLegacy, Form::kWrapped));
 
 // A DTLS layer as the DTLS method will make it: the shared constructor, the
 // DTLS table, and the epoch.
@@ -118,12 +121,13 @@ struct DtlsLayer {
 // The DTLS writer's steps by hand (its header step comes with the DTLS
 // layer): MAC, explicit IV room and the cipher; the sequence stays.
 TEST(DtlsProtection, PseudoHeaderCarriesTheEpochAndTheSequenceIsNotAdvanced) {
-  for (Form form : {Form::kFetched, Form::kLegacy}) {
+  for (Form form : {Form::kFetched, Form::kLegacy, Form::kWrapped}) {
     for (const KatCase &c : records_kat()) {
       if (!c.has("Epoch")) continue;
       SCOPED_TRACE(c["Name"] + (form == Form::kFetched ? " (fetched)" : " (legacy)"));
       const Bytes content = unhex(c["Content"]), record = unhex(c["Record"]);
       const Bytes body(record.begin() + KRVN_DTLS_RT_HEADER_LENGTH, record.end());
+      if (CipherOf(c["Cipher"], form).c == nullptr) continue;
       {
         GivenRandom drawn(random_of(c));
         DtlsLayer w(c, form, KRVN_RECORD_DIRECTION_WRITE);
