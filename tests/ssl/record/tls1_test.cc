@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
@@ -173,6 +175,46 @@ TEST(DtlsProtection, PseudoHeaderCarriesTheEpochAndTheSequenceIsNotAdvanced) {
   }
 }
 
+// Several records in a row: each takes one sequence number on both sides,
+// and a CBC layer without explicit IVs chains across them, the empty
+// record SSL 3.0 and TLS 1.0 put before application data included.
+TEST(Tls1RoundTrip, RecordsInARowReadBackInOrder) {
+  struct Row {
+    int version;
+    const char *cipher;
+    const char *digest;
+    int use_etm;
+    size_t ivlen;
+  };
+  const Row rows[] = {{TLS1_VERSION, "AES-128-CBC", "SHA1", 0, 16},     {SSL3_VERSION, "AES-128-CBC", "MD5", 0, 16},
+                      {TLS1_2_VERSION, "AES-256-CBC", "SHA384", 1, 16}, {TLS1_2_VERSION, "AES-128-GCM", "", 0, 4},
+                      {TLS1_1_VERSION, "AES-128-CBC", "SHA256", 0, 16}};
+  for (Form form : {Form::kFetched, Form::kWrapped}) {
+    for (const Row &row : rows) {
+      SCOPED_TRACE(std::string(row.cipher) + " " + std::to_string(row.version));
+      CipherOf c(row.cipher, form);
+      if (c.c == nullptr) continue;
+      DigestOf md(row.digest);
+      const Bytes key(static_cast<size_t>(EVP_CIPHER_get_key_length(c.c)), 9), iv(row.ivlen, 4);
+      const Bytes mackey(md.md != nullptr ? static_cast<size_t>(EVP_MD_get_size(md.md)) : 0, 5);
+      Layer w(older(row.version, c.c, md.md, key, iv, mackey, KRVN_RECORD_DIRECTION_WRITE, row.use_etm));
+      Layer r(older(row.version, c.c, md.md, key, iv, mackey, KRVN_RECORD_DIRECTION_READ, row.use_etm));
+      ASSERT_EQ(w.status, KRVN_RECORD_RETURN_SUCCESS) << reason_text();
+      ASSERT_EQ(r.status, KRVN_RECORD_RETURN_SUCCESS) << reason_text();
+      const Bytes contents[] = {Bytes(1, 'a'), Bytes(16, 'b'), Bytes(1000, 'c')};
+      for (const Bytes &content : contents) r.feed(write_one(w, KRVN_RT_APPLICATION_DATA, content));
+      for (const Bytes &content : contents) {
+        Layer::Read got = r.take();
+        if (got.ret == KRVN_RECORD_RETURN_SUCCESS && got.data.empty()) got = r.take();
+        ASSERT_EQ(got.ret, KRVN_RECORD_RETURN_SUCCESS) << reason_text();
+        EXPECT_EQ(got.data, content);
+      }
+      EXPECT_EQ(sequence_of(r.rl), sequence_of(w.rl));
+      EXPECT_EQ(sequence_of(w.rl), w.rl->need_empty_fragments ? 6u : 3u);
+    }
+  }
+}
+
 class Tls1Setup : public qtest::rl::RecordTest {};
 
 TEST_F(Tls1Setup, ExplicitIvLengthFollowsVersionAndMode) {
@@ -241,11 +283,13 @@ TEST_F(Tls1Setup, Ssl3KeepsAMacSecretOfAtMost64BytesAndNeedsADigest) {
   }
 }
 
-// A test cipher that XORs each byte with 0x5A, can pipeline, and counts
-// its calls and the records each call was given.
+// A test cipher that XORs each byte with 0x5A, can pipeline, counts its
+// calls and the records each call was given, and keeps what the TLSTREE
+// key rotation was told.
 struct PipeCipher {
   static inline int calls = 0;
   static inline int pipes = 0;
+  static inline std::vector<std::pair<int, Bytes>> tree;
   static inline unsigned char **outs = nullptr;
   static inline unsigned char **ins = nullptr;
   static inline size_t *lens = nullptr;
@@ -263,6 +307,11 @@ struct PipeCipher {
       case EVP_CTRL_SET_PIPELINE_INPUT_LENS:
         lens = static_cast<size_t *>(ptr);
         return 1;
+      case EVP_CTRL_TLSTREE: {
+        const unsigned char *seq = static_cast<const unsigned char *>(ptr);
+        tree.emplace_back(arg, Bytes(seq, seq + 8));
+        return 1;
+      }
       default:
         return -1;
     }
@@ -279,6 +328,7 @@ struct PipeCipher {
   }
   static EVP_CIPHER *make(unsigned long flags) {
     calls = pipes = 0;
+    tree.clear();
     EVP_CIPHER *c = EVP_CIPHER_meth_new(0, 1, 16);
     EVP_CIPHER_meth_set_flags(c, flags | EVP_CIPH_STREAM_CIPHER);
     EVP_CIPHER_meth_set_init(c, init);
@@ -321,5 +371,42 @@ struct Pipeline : qtest::rl::RecordTest {
 TEST_F(Pipeline, TwoRecordsNeedACipherThatSaysItCan) { run_two(0, 0); }
 
 TEST_F(Pipeline, TwoRecordsGoThroughOneCallOfAPipelineCipher) { run_two(EVP_CIPH_FLAG_PIPELINE, 1); }
+
+// No built-in cipher answers the TLSTREE rotation; the test cipher shows
+// what a TLS layer tells it: the sequence, and 1 only when a
+// MAC-then-encrypt writer's MAC has already advanced it. DTLS tells nothing.
+TEST_F(Pipeline, TlsTreeRotationIsToldTheSequenceAndWhetherTheMacMovedIt) {
+  EVP_CIPHER *c = PipeCipher::make(0);
+  DigestOf sha256("SHA256");
+  struct Row {
+    int direction;
+    int use_etm;
+    int isdtls;
+    std::vector<int> args;
+  };
+  const Row rows[] = {{KRVN_RECORD_DIRECTION_WRITE, 0, 0, {1}},
+                      {KRVN_RECORD_DIRECTION_WRITE, 1, 0, {0}},
+                      {KRVN_RECORD_DIRECTION_READ, 0, 0, {0}},
+                      {KRVN_RECORD_DIRECTION_WRITE, 0, 1, {}}};
+  for (const Row &row : rows) {
+    PipeCipher::tree.clear();
+    Layer l(older(TLS1_2_VERSION, c, sha256.md, Bytes(16, 1), Bytes{}, Bytes(32, 2), row.direction, row.use_etm));
+    ASSERT_EQ(l.status, KRVN_RECORD_RETURN_SUCCESS);
+    l.rl->tlstree = 1;
+    l.rl->isdtls = row.isdtls;
+    set_sequence(l.rl, be64(0x0102));
+    Bytes buf(16, 'x');
+    TLS_RL_RECORD rec{};
+    rec.data = rec.input = buf.data();
+    rec.length = rec.orig_len = buf.size();
+    EXPECT_EQ(l.rl->funcs->cipher(l.rl, &rec, 1, row.direction == KRVN_RECORD_DIRECTION_WRITE, nullptr, 0), 1);
+    ASSERT_EQ(PipeCipher::tree.size(), row.args.size());
+    for (size_t i = 0; i < row.args.size(); ++i) {
+      EXPECT_EQ(PipeCipher::tree[i].first, row.args[i]);
+      EXPECT_EQ(PipeCipher::tree[i].second, be64(0x0102));
+    }
+  }
+  EVP_CIPHER_meth_free(c);
+}
 
 }  // namespace
