@@ -4,13 +4,12 @@
 // padding and MAC taken off, and its MAC computed, in constant time.
 #include <cstring>
 
+#include "include/internal/tls_record_cbc.h"
 #include "include/korvane/comp.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/sslerr.h"
-#include "providers/implementations/ciphers/ssl3_cbc.h"
-#include "providers/implementations/ciphers/tls_pad.h"
 #include "ssl/record/methods/recmethod_local.h"
 
 namespace {

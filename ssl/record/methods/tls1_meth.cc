@@ -10,6 +10,7 @@
 // number of blocks whatever the padding was.
 #include <cstring>
 
+#include "include/internal/tls_record_cbc.h"
 #include "include/korvane/comp.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/crypto.h"
@@ -18,7 +19,6 @@
 #include "include/korvane/params.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/sslerr.h"
-#include "providers/implementations/ciphers/tls_pad.h"
 #include "runtime/runtime.h"
 #include "ssl/record/methods/recmethod_local.h"
 
