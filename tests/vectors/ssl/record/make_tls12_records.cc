@@ -1,6 +1,6 @@
 // Writes tls12_records.txt: TLS 1.0 to 1.2 and DTLS 1.2 records built by
 // Nettle from the record rules alone (RFC 5246 6.2.3, RFC 7366 for
-// encrypt-then-MAC, RFC 5288 for AES-GCM, RFC 7905 for ChaCha20-Poly1305,
+// encrypt-then-MAC, RFC 5288 for AES-GCM, RFC 6655 for AES-CCM, RFC 7905 for ChaCha20-Poly1305,
 // RFC 6347 4.1.2.1 for the DTLS MAC and nonce input, RFC 6101 5.2.3 for
 // SSL 3.0's MAC and padding); with "refused",
 // tls12_refused.txt: such records each with one fault, and the refusal a
@@ -10,6 +10,7 @@
 //   ssl_record_make_tls12 refused > tests/vectors/ssl/record/tls12_refused.txt
 #include <nettle/aes.h>
 #include <nettle/cbc.h>
+#include <nettle/ccm.h>
 #include <nettle/chacha-poly1305.h>
 #include <nettle/gcm.h>
 #include <nettle/hmac.h>
@@ -207,6 +208,19 @@ void emit(const Case &c) {
     gcm_aes128_encrypt(&g, content.size(), ct.data(), content.data());
     gcm_aes128_digest(&g, GCM_DIGEST_SIZE, ct.data() + content.size());
     body = random + ct;
+  } else if (suite == "CCM") {
+    // The explicit nonce is the record's sequence number.
+    iv = pattern(4, 0x45);
+    const Bytes seq = pseudo_header(c, 0);
+    const Bytes explicit_nonce(seq.begin(), seq.begin() + 8);
+    const Bytes nonce = iv + explicit_nonce;
+    const Bytes aad = pseudo_header(c, content.size());
+    ccm_aes128_ctx m;
+    ccm_aes128_set_key(&m, key.data());
+    Bytes ct(content.size() + 16);
+    ccm_aes128_encrypt_message(&m, nonce.size(), nonce.data(), aad.size(), aad.data(), 16, ct.size(), ct.data(),
+                               content.data());
+    body = explicit_nonce + ct;
   } else {
     iv = pattern(CHACHA_POLY1305_NONCE_SIZE, 0x66);
     Bytes nonce = iv;
@@ -262,6 +276,7 @@ const Case kCases[] = {
     {"TLS 1.2 AES-128-GCM, the sequence at 2^32", "GCM", 0x0303, "AES-128-GCM", "", 16, k2to32, -1, 22, 64},
     {"TLS 1.2 AES-128-GCM, the last sequence number but one", "GCM", 0x0303, "AES-128-GCM", "", 16, kLast, -1, 23,
      1000},
+    {"TLS 1.2 AES-128-CCM, the sequence at 2^32", "CCM", 0x0303, "AES-128-CCM", "", 16, k2to32, -1, 23, 77},
     {"TLS 1.2 ChaCha20-Poly1305, second record", "CHACHA", 0x0303, "ChaCha20-Poly1305", "", 32, 1, -1, 23, 13},
     {"TLS 1.2 ChaCha20-Poly1305, the last sequence number but one", "CHACHA", 0x0303, "ChaCha20-Poly1305", "", 32,
      kLast, -1, 23, 500},
@@ -319,7 +334,8 @@ int main(int argc, char **argv) {
       "# TLS 1.0 to 1.2 and DTLS 1.2 records made by Nettle from the record rules\n"
       "# (make_tls12_records.cc beside this file). Suite: CBC (MAC then\n"
       "# encrypt), CBC-ETM (encrypt then MAC), GCM (4-byte fixed IV, 8-byte\n"
-      "# explicit nonce), CHACHA (12-byte IV XOR the sequence), SSL3 (CBC with\n"
+      "# explicit nonce), CCM (4-byte fixed IV, the sequence as explicit nonce,\n"
+      "# 16-byte tag), CHACHA (12-byte IV XOR the sequence), SSL3 (CBC with\n"
       "# SSL 3.0's MAC and padding). Random: the bytes\n"
       "# the writer draws (the CBC random first block per record, encrypted into\n"
       "# the explicit IV; the GCM explicit nonce\n"
