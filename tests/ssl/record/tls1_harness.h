@@ -48,7 +48,8 @@ struct CipherOf {
 };
 
 struct DigestOf {
-  explicit DigestOf(const std::string &name) : md(name.empty() ? nullptr : EVP_MD_fetch(nullptr, name.c_str(), nullptr)) {}
+  explicit DigestOf(const std::string &name)
+      : md(name.empty() ? nullptr : EVP_MD_fetch(nullptr, name.c_str(), nullptr)) {}
   ~DigestOf() { EVP_MD_free(md); }
   DigestOf(const DigestOf &) = delete;
   DigestOf &operator=(const DigestOf &) = delete;
@@ -118,8 +119,7 @@ inline LayerSetup older(int version, const EVP_CIPHER *c, const EVP_MD *md, cons
 // One record of that type and content through the layer's writer.
 inline Bytes write_one(Layer &w, uint8_t type, const Bytes &content) {
   KRVN_RECORD_TEMPLATE t{type, static_cast<unsigned int>(w.rl->version), content.data(), content.size()};
-  int rr = qtest::rl::tls().write_records(w.rl, &t, 1); 
-  EXPECT_EQ(rr, KRVN_RECORD_RETURN_SUCCESS) << qtest::rl::reason_text();
+  EXPECT_EQ(qtest::rl::tls().write_records(w.rl, &t, 1), KRVN_RECORD_RETURN_SUCCESS) << qtest::rl::reason_text();
   return w.sent();
 }
 
