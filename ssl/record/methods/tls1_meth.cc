@@ -208,6 +208,7 @@ int unpad_records(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *recs, size_t n_recs, RECO
   for (size_t i = 0; i < n_recs; ++i) {
     TLS_RL_RECORD *rec = &recs[i];
     if (aead_nonce_mode(mode)) {
+      if (rec->length < kAeadExplicitNonce) return 0;
       rec->data += kAeadExplicitNonce;
       rec->input += kAeadExplicitNonce;
       rec->length -= kAeadExplicitNonce;
