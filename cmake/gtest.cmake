@@ -58,10 +58,17 @@ endfunction()
 # memcheck (tests/support/secret_taint.h), which then reports every branch
 # and memory index that depends on them. Valgrind and the sanitizers exclude
 # each other, and the cross build has no Valgrind.
-# usage: quorix_taint_test(<name> <source>)
+# A SUPPRESSIONS file names the loads a program's routines make on secret
+# offsets by design, each with its reason.
+# usage: quorix_taint_test(<name> <source> [SUPPRESSIONS <file>])
 find_program(QUORIX_VALGRIND valgrind)
 find_path(QUORIX_VALGRIND_INCLUDE valgrind/memcheck.h)
 function(quorix_taint_test name source)
+  cmake_parse_arguments(T "" "SUPPRESSIONS" "" ${ARGN})
+  set(suppressions)
+  if(T_SUPPRESSIONS)
+    set(suppressions --suppressions=${T_SUPPRESSIONS})
+  endif()
   if(NOT QUORIX_VALGRIND OR NOT QUORIX_VALGRIND_INCLUDE OR QUORIX_SANITIZE OR QUORIX_SANITIZE_THREAD OR QUORIX_PPC)
     return()
   endif()
@@ -72,5 +79,5 @@ function(quorix_taint_test name source)
   target_compile_definitions(${name} PRIVATE QUORIX_VECTORS_DIR="${QUORIX_ROOT}/tests/vectors")
   target_link_libraries(${name} PRIVATE quorix_static)
   add_test(NAME check_${name}
-    COMMAND ${QUORIX_VALGRIND} --error-exitcode=1 --track-origins=yes --quiet $<TARGET_FILE:${name}>)
+    COMMAND ${QUORIX_VALGRIND} --error-exitcode=1 --track-origins=yes --quiet ${suppressions} $<TARGET_FILE:${name}>)
 endfunction()

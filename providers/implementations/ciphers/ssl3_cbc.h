@@ -6,17 +6,12 @@
 
 #include <cstddef>
 
+#include "include/internal/tls_record_cbc.h"
 #include "include/korvane/types.h"
 
 extern "C" {
 
-// header: for TLS the 13-byte MAC pseudo-header; for SSL 3.0 the secret,
-// the 0x36 pad, sequence number, type and length. data holds
-// data_plus_mac_plus_padding_size readable bytes, of which data_size (a
-// secret) are the payload. md_out receives the digest's size of bytes.
-int ssl3_cbc_digest_record(const EVP_MD *md, unsigned char *md_out, size_t *md_out_size, const unsigned char *header,
-                           const unsigned char *data, size_t data_size, size_t data_plus_mac_plus_padding_size,
-                           const unsigned char *mac_secret, size_t mac_secret_length, char is_sslv3);
+// ssl3_cbc_digest_record is declared in include/internal/tls_record_cbc.h.
 
 // The chaining state serialised without padding.
 void tls1_md5_final_raw(void *ctx, unsigned char *md_out);

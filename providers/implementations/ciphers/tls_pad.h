@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "include/internal/tls_record_cbc.h"
 #include "include/korvane/types.h"
 
 extern "C" {
@@ -18,12 +19,8 @@ extern "C" {
 int krvn_cipher_tls_remove_padding(KRVN_LIB_CTX *libctx, unsigned int tlsversion, unsigned char *rec, size_t *reclen,
                                    size_t blocksize, unsigned char **mac, int *alloced, size_t macsize, int aead);
 
-int tls1_cbc_remove_padding_and_mac(size_t *reclen, size_t origreclen, unsigned char *recdata, unsigned char **mac,
-                                    int *alloced, size_t block_size, size_t mac_size, int aead,
-                                    KRVN_LIB_CTX *libctx);
-
-int ssl3_cbc_remove_padding_and_mac(size_t *reclen, size_t origreclen, unsigned char *recdata, unsigned char **mac,
-                                    int *alloced, size_t block_size, size_t mac_size, KRVN_LIB_CTX *libctx);
+// tls1_cbc_remove_padding_and_mac and ssl3_cbc_remove_padding_and_mac
+// are declared in include/internal/tls_record_cbc.h.
 
 // The common tail: takes the MAC off the record's end under the mask good
 // (all ones for good padding), a random MAC in its place otherwise.

@@ -4,6 +4,7 @@
 // record in constant time, whatever the secret length of its payload.
 #include <cstring>
 
+#include "include/internal/constant_time.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hmac.h"
 #include "providers/common/prov_digest.h"
@@ -132,9 +133,14 @@ int hmac_update(void *vctx, const unsigned char *data, size_t datalen) {
     ctx->tls_header_set = 1;
     return 1;
   }
-  if (datalen > ctx->tls_data_size) return 0;
-  return ssl3_cbc_digest_record(krvn_prov_digest_md(&ctx->digest), ctx->tls_mac_out, &ctx->tls_mac_out_size,
-                                ctx->tls_header, data, datalen, ctx->tls_data_size, ctx->key, ctx->keylen, 0);
+  // datalen is the record's length without its padding: as secret as the
+  // padding. A length beyond the record is refused without a branch on it,
+  // the digest running over the record's public size either way.
+  const size_t too_long = krvn::ct::lt<size_t>(ctx->tls_data_size, datalen);
+  datalen = krvn::ct::select<size_t>(too_long, ctx->tls_data_size, datalen);
+  const int ok = ssl3_cbc_digest_record(krvn_prov_digest_md(&ctx->digest), ctx->tls_mac_out, &ctx->tls_mac_out_size,
+                                        ctx->tls_header, data, datalen, ctx->tls_data_size, ctx->key, ctx->keylen, 0);
+  return krvn::ct::declassify(static_cast<size_t>(ok > 0) & ~too_long) != 0 ? 1 : 0;
 }
 
 // A buffer with less room than the MAC is refused before anything is

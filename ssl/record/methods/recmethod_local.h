@@ -318,6 +318,31 @@ int tls13_common_post_process_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec);
 uint8_t tls13_get_record_type(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templ);
 int tls13_add_record_padding(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *templ, WPACKET *pkt, TLS_RL_RECORD *rec);
 
+// The protection of TLS 1.0 to 1.2 and DTLS.
+int tls1_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, size_t keylen, unsigned char *iv,
+                          size_t ivlen, unsigned char *mackey, size_t mackeylen, const EVP_CIPHER *ciph,
+                          size_t taglen, int mactype, const EVP_MD *md, COMP_METHOD *comp);
+int tls1_cipher(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *recs, size_t n_recs, int sending, RECORD_MAC_BUF *macs,
+                size_t macsize);
+int tls1_mac(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, unsigned char *md_out, int sending);
+// Tells a provider's cipher the record version and the MAC it strips.
+int krvn_set_tls_provider_parameters(TLS_RECORD_LAYER *rl, EVP_CIPHER_CTX *ctx, const EVP_CIPHER *ciph,
+                                     const EVP_MD *md);
+// krvn_set_tls_provider_parameters when the started cipher is a provider's.
+int tls_provider_cipher_setup(TLS_RECORD_LAYER *rl, const EVP_MD *md);
+// The MAC a provider's cipher found in the record it decrypted ("tls-mac").
+int tls_provider_record_mac(TLS_RECORD_LAYER *rl, RECORD_MAC_BUF *mac, size_t macsize);
+// 1 when the context's digest has a constant-time record MAC.
+int tls_cbc_digest_supported(const EVP_MD_CTX *ctx);
+
+// The protection of SSL 3.0.
+int ssl3_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, size_t keylen, unsigned char *iv,
+                          size_t ivlen, unsigned char *mackey, size_t mackeylen, const EVP_CIPHER *ciph,
+                          size_t taglen, int mactype, const EVP_MD *md, COMP_METHOD *comp);
+int ssl3_cipher(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *recs, size_t n_recs, int sending, RECORD_MAC_BUF *macs,
+                size_t macsize);
+int ssl3_mac(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, unsigned char *md_out, int sending);
+
 }  // extern "C"
 
 // Several records go through one cipher call only with a cipher that says

@@ -4,6 +4,7 @@
 // which the connection takes records and gives them back.
 #include <cstring>
 
+#include "include/internal/constant_time.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "include/korvane/sslerr.h"
@@ -61,11 +62,17 @@ struct MacSlots {
   }
 };
 
-int macs_equal(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, const unsigned char *mac, size_t mac_size) {
+// All ones when the record's MAC is the one it carries: a mask, so that
+// the caller can fold it with other secret checks before anything is told.
+size_t macs_equal_mask(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, const unsigned char *mac, size_t mac_size) {
   unsigned char md[KRVN_MAX_MAC_SIZE];
   if (rl->funcs->mac == nullptr || mac == nullptr) return 0;
   if (krvn_call(rl->funcs->mac, rl, rec, md, 0) == 0) return 0;
-  return CRYPTO_memcmp(md, mac, mac_size) == 0 ? 1 : 0;
+  return krvn::ct::is_zero<size_t>(static_cast<size_t>(static_cast<unsigned>(CRYPTO_memcmp(md, mac, mac_size))));
+}
+
+int macs_equal(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, const unsigned char *mac, size_t mac_size) {
+  return krvn::ct::declassify(macs_equal_mask(rl, rec, mac, mac_size)) != 0 ? 1 : 0;
 }
 
 // Reads and parses one header into rec; a result below success is the
@@ -195,16 +202,20 @@ int bad_record_mac(TLS_RECORD_LAYER *rl) {
 }
 
 // MAC-then-encrypt: the MAC the cipher found after the plaintext. Every
-// record is checked, so a failure does not tell which one.
+// record is checked, so a failure does not tell which one. Until the
+// verdict a CBC record's length is as secret as its padding; once the
+// records are good it is theirs to tell.
 bool check_mte_macs(TLS_RECORD_LAYER *rl, size_t num_recs, const RECORD_MAC_BUF *macs, size_t mac_size) {
-  bool ok = true;
+  size_t good = ~size_t{0};
   for (size_t j = 0; j < num_recs; ++j) {
     TLS_RL_RECORD *rec = &rl->rrec[j];
     const unsigned char *mac = macs != nullptr ? macs[j].mac : nullptr;
-    if (!macs_equal(rl, rec, mac, mac_size)) ok = false;
-    if (rec->length > KRVN_MAX_COMPRESSED_LENGTH + mac_size) ok = false;
+    good &= macs_equal_mask(rl, rec, mac, mac_size);
+    good &= ~krvn::ct::lt<size_t>(KRVN_MAX_COMPRESSED_LENGTH + mac_size, rec->length);
   }
-  return ok;
+  if (krvn::ct::declassify(good) == 0) return false;
+  for (size_t j = 0; j < num_recs; ++j) rl->rrec[j].length = krvn::ct::declassify(rl->rrec[j].length);
+  return true;
 }
 
 int post_process(TLS_RECORD_LAYER *rl, size_t num_recs) {

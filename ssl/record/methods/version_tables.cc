@@ -1,8 +1,7 @@
 // The six version tables a layer chooses from when it is created. Slots
 // a version does not have stay null; slots whose operation comes with the
-// older versions' protection or the DTLS layer hold their own undefined
-// operation, which records "called a function you should not call" and
-// fails.
+// DTLS layer hold their own undefined operation, which records "called a
+// function you should not call" and fails.
 #include "ssl/record/methods/recmethod_local.h"
 #include "ssl/ssl_method.h"
 
@@ -48,19 +47,30 @@ constexpr RECORD_FUNCTIONS dtls_writer(RECORD_FUNCTIONS f) {
   return f;
 }
 
-constexpr RECORD_FUNCTIONS unbuilt_protection(RECORD_FUNCTIONS f) {
-  f.set_crypto_state = unbuilt<&RECORD_FUNCTIONS::set_crypto_state>;
-  f.cipher = unbuilt<&RECORD_FUNCTIONS::cipher>;
+// SSL 3.0 and TLS 1.0 to 1.2 (with DTLS) differ in their protection.
+constexpr RECORD_FUNCTIONS tls1_protection(RECORD_FUNCTIONS f) {
+  f.set_crypto_state = tls1_set_crypto_state;
+  f.cipher = tls1_cipher;
+  f.mac = tls1_mac;
   return f;
 }
 
-constexpr RECORD_FUNCTIONS make_tls_1(bool multiblock) {
-  RECORD_FUNCTIONS f = unbuilt_protection(prefix_writer(tls_reader({})));
-  f.mac = unbuilt<&RECORD_FUNCTIONS::mac>;
+constexpr RECORD_FUNCTIONS ssl3_protection(RECORD_FUNCTIONS f) {
+  f.set_crypto_state = ssl3_set_crypto_state;
+  f.cipher = ssl3_cipher;
+  f.mac = ssl3_mac;
+  return f;
+}
+
+// SSL 3.0 shares the TLS 1.0 to 1.2 table but for its protection and the
+// multi-block writer.
+constexpr RECORD_FUNCTIONS make_tls_1(bool ssl3) {
+  RECORD_FUNCTIONS f = prefix_writer(tls_reader({}));
+  f = ssl3 ? ssl3_protection(f) : tls1_protection(f);
   f.set_protocol_version = tls_default_set_protocol_version;
   f.validate_record_header = tls_default_validate_record_header;
   f.post_process_record = tls_default_post_process_record;
-  if (multiblock) {
+  if (!ssl3) {
     f.get_max_records = tls_get_max_records_multiblock;
     f.write_records = tls_write_records_multiblock;
   }
@@ -99,8 +109,7 @@ constexpr RECORD_FUNCTIONS dtls_reader(RECORD_FUNCTIONS f) {
 }
 
 constexpr RECORD_FUNCTIONS make_dtls_1() {
-  RECORD_FUNCTIONS f = unbuilt_protection(dtls_writer(dtls_reader({})));
-  f.mac = unbuilt<&RECORD_FUNCTIONS::mac>;
+  RECORD_FUNCTIONS f = tls1_protection(dtls_writer(dtls_reader({})));
   f.set_protocol_version = tls_default_set_protocol_version;
   return f;
 }
@@ -115,10 +124,8 @@ constexpr RECORD_FUNCTIONS make_dtls_any() {
 
 }  // namespace
 
-// SSL 3.0 and TLS 1.0 to 1.2 differ in their protection, which their own
-// operations bring.
-extern "C" constinit const RECORD_FUNCTIONS tls_1_funcs = make_tls_1(true);
-extern "C" constinit const RECORD_FUNCTIONS ssl_3_0_funcs = make_tls_1(false);
+extern "C" constinit const RECORD_FUNCTIONS tls_1_funcs = make_tls_1(false);
+extern "C" constinit const RECORD_FUNCTIONS ssl_3_0_funcs = make_tls_1(true);
 extern "C" constinit const RECORD_FUNCTIONS tls_1_3_funcs = make_tls_1_3();
 extern "C" constinit const RECORD_FUNCTIONS tls_any_funcs = make_tls_any();
 extern "C" constinit const RECORD_FUNCTIONS dtls_1_funcs = make_dtls_1();

@@ -56,6 +56,10 @@ struct LayerSetup {
   size_t taglen = 0;
   int mactype = 0;
   const EVP_MD *md = nullptr;
+  std::vector<unsigned char> mackey;
+  // Settings of the older versions' protection.
+  int use_etm = 0;
+  int stream_mac = 0;
   // Set: the layer is made by the shared constructor and goes through
   // this table (a test's own protection in place of a version's).
   const RECORD_FUNCTIONS *funcs = nullptr;
@@ -81,11 +85,16 @@ class Layer {
       rl = l;
       return;
     }
-    std::vector<unsigned char> key = s.key, iv = s.iv;
+    std::vector<unsigned char> key = s.key, iv = s.iv, mackey = s.mackey;
+    int use_etm = s.use_etm, stream_mac = s.stream_mac;
+    std::vector<KRVN_PARAM> settings;
+    if (use_etm != 0) settings.push_back(KRVN_PARAM_construct_int("use_etm", &use_etm));
+    if (stream_mac != 0) settings.push_back(KRVN_PARAM_construct_int("stream_mac", &stream_mac));
+    settings.push_back(KRVN_PARAM_construct_end());
     status = tls().new_record_layer(nullptr, nullptr, s.version, s.role, s.direction, s.level, 0, nullptr, 0,
-                                    key.data(), key.size(), iv.data(), iv.size(), nullptr, 0, s.ciph, s.taglen,
-                                    s.mactype, s.md, nullptr, nullptr, s.prev, transport, s.next, nullptr, nullptr,
-                                    nullptr, opts.data(), kFns, &cb, nullptr, &l);
+                                    key.data(), key.size(), iv.data(), iv.size(), mackey.data(), mackey.size(),
+                                    s.ciph, s.taglen, s.mactype, s.md, nullptr, nullptr, s.prev, transport, s.next,
+                                    nullptr, nullptr, settings.data(), opts.data(), kFns, &cb, nullptr, &l);
     rl = l;
   }
   ~Layer() {
