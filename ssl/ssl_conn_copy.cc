@@ -63,7 +63,13 @@ SSL *SSL_dup(SSL *s) {
   if (ret == nullptr) return nullptr;
   SSL_CONNECTION *rc = connection_of(ret);
   // waiting: with a session, SSL_copy_session_id takes its place.
-  // waiting: the deep copy of the certificate configuration.
+  CERT *cert = ssl_cert_dup(sc->cert);
+  if (cert == nullptr) {
+    SSL_free(ret);
+    return nullptr;
+  }
+  ssl_cert_free(rc->cert);
+  rc->cert = cert;
   if (SSL_set_ssl_method(ret, s->method) == 0 ||
       krvn::ssl::store_sid_ctx(rc->sid_ctx_length, rc->sid_ctx, sc->sid_ctx, sc->sid_ctx_length) == 0) {
     SSL_free(ret);
@@ -87,8 +93,11 @@ SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {
   if (sc == nullptr) return nullptr;
   if (ssl->ctx == ctx) return ssl->ctx;
   if (ctx == nullptr) ctx = sc->session_ctx;
-  // waiting: the new context's certificate configuration replaces the connection's.
   if (sc->sid_ctx_length > sizeof sc->sid_ctx) return nullptr;
+  CERT *cert = ssl_cert_dup(ctx->cert);
+  if (cert == nullptr) return nullptr;
+  ssl_cert_free(sc->cert);
+  sc->cert = cert;
   // A session id context the connection took from its context follows the
   // context; one set on the connection itself stays.
   const SSL_CTX *old = ssl->ctx;
