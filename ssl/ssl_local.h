@@ -129,7 +129,7 @@ struct CERT_PKEY {
 typedef int (*krvn_ssl_security_cb)(const SSL *s, const SSL_CTX *ctx, int op, int bits, int nid, void *other,
                                     void *ex);
 typedef int (*krvn_ssl_cert_cb)(SSL *ssl, void *arg);
-typedef EVP_PKEY *(*krvn_ssl_dh_cb)(SSL *ssl, int is_export, int keylength);
+typedef DH *(*krvn_ssl_dh_cb)(SSL *ssl, int is_export, int keylength);
 typedef struct cert_st SSL_CERT;
 typedef SSL_CERT CERT;
 struct cert_st {
@@ -617,6 +617,15 @@ namespace krvn::ssl {
 // A control command whose object is not built yet: recorded as a call that
 // should not have been made, and 0.
 long waiting_command();
+
+// Sets (or clears) bits of a certificate record's flags; the flags after.
+inline long change_cert_flags(CERT *c, bool set, long bits) {
+  if (set)
+    c->cert_flags |= static_cast<uint32_t>(bits);
+  else
+    c->cert_flags &= ~static_cast<uint32_t>(bits);
+  return static_cast<long>(c->cert_flags);
+}
 
 // Frees a stored password, wiped first.
 void free_secret_string(char *s);

@@ -10,6 +10,7 @@
 #include "korvane/comp.h"
 #include "korvane/init.h"
 #include "korvane/types.h"
+#include "korvane/x509.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -213,6 +214,7 @@ int SSL_get_read_ahead(const SSL *s);
 /* The current-slot operations and the chain-building flags. */
 #define SSL_CERT_SET_FIRST 1
 #define SSL_CERT_SET_NEXT 2
+#define SSL_CERT_SET_SERVER 3
 #define SSL_BUILD_CHAIN_FLAG_UNTRUSTED 0x1
 #define SSL_BUILD_CHAIN_FLAG_NO_ROOT 0x2
 #define SSL_BUILD_CHAIN_FLAG_CHAIN_CHECK 0x4
@@ -245,6 +247,33 @@ int SSL_get_read_ahead(const SSL *s);
 #define SSL_SECOP_CA_KEY (17 | SSL_SECOP_OTHER_CERT)
 #define SSL_SECOP_CA_MD (18 | SSL_SECOP_OTHER_CERT)
 #define SSL_SECOP_OTHER_NONE 0
+
+/* Installing the own certificate, key and chain (1 done, 0 refused). A
+ * certificate or key fills the slot of its key type and makes it current;
+ * file names are AmigaOS names, of SSL_FILETYPE_PEM or _ASN1 content. */
+int SSL_use_certificate(SSL *ssl, X509 *x);
+int SSL_CTX_use_certificate(SSL_CTX *ctx, X509 *x);
+int SSL_use_PrivateKey(SSL *ssl, EVP_PKEY *pkey);
+int SSL_CTX_use_PrivateKey(SSL_CTX *ctx, EVP_PKEY *pkey);
+int SSL_use_cert_and_key(SSL *ssl, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain, int override);
+int SSL_CTX_use_cert_and_key(SSL_CTX *ctx, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain,
+                             int override);
+int SSL_use_certificate_ASN1(SSL *ssl, const unsigned char *d, int len);
+int SSL_CTX_use_certificate_ASN1(SSL_CTX *ctx, int len, const unsigned char *d);
+int SSL_use_PrivateKey_ASN1(int type, SSL *ssl, const unsigned char *d, long len);
+int SSL_CTX_use_PrivateKey_ASN1(int type, SSL_CTX *ctx, const unsigned char *d, long len);
+int SSL_use_certificate_file(SSL *ssl, const char *file, int type);
+int SSL_CTX_use_certificate_file(SSL_CTX *ctx, const char *file, int type);
+int SSL_use_PrivateKey_file(SSL *ssl, const char *file, int type);
+int SSL_CTX_use_PrivateKey_file(SSL_CTX *ctx, const char *file, int type);
+int SSL_use_certificate_chain_file(SSL *ssl, const char *file);
+int SSL_CTX_use_certificate_chain_file(SSL_CTX *ctx, const char *file);
+int SSL_use_RSAPrivateKey(SSL *ssl, RSA *rsa);
+int SSL_CTX_use_RSAPrivateKey(SSL_CTX *ctx, RSA *rsa);
+int SSL_use_RSAPrivateKey_ASN1(SSL *ssl, const unsigned char *d, long len);
+int SSL_CTX_use_RSAPrivateKey_ASN1(SSL_CTX *ctx, const unsigned char *d, long len);
+int SSL_use_RSAPrivateKey_file(SSL *ssl, const char *file, int type);
+int SSL_CTX_use_RSAPrivateKey_file(SSL_CTX *ctx, const char *file, int type);
 
 /* The extra-data index under which a verification context points back to
  * its connection; -1 when it cannot be made. */

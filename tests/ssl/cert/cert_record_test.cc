@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "include/korvane/crypto_str.h"
+#include "include/internal/ssl_ctrl.h"
 #include "include/korvane/x509_vfy.h"
 #include "tests/ssl/cert/cert_support.h"
 #include "tests/support/err_records.h"
@@ -361,6 +362,55 @@ TEST_F(Verify, ApplicationCallbackAndBackPointer) {
   EXPECT_EQ(sc()->verify_result, 17);
   EXPECT_GE(SSL_get_ex_data_X509_STORE_CTX_idx(), 0);
   EXPECT_EQ(SSL_get_ex_data_X509_STORE_CTX_idx(), SSL_get_ex_data_X509_STORE_CTX_idx());
+}
+
+}  // namespace
+
+namespace {
+
+namespace c = krvn::ssl::ctrl;
+
+// The control commands on the record, through both public control calls.
+TEST_F(Slots, ControlCommandsReachTheRecord) {
+  CERT *cc = ctx_->cert;
+  fill(cc, SSL_PKEY_RSA, rsa_.get(), rsa_key_.get());
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::CHAIN_CERT, 1, inter_.get()), 1);
+  KORVANE_STACK_OF(X509) *chain = nullptr;
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::GET_CHAIN_CERTS, 0, &chain), 1);
+  EXPECT_EQ(chain, cc->key->chain);
+  chain = nullptr;
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::GET_EXTRA_CHAIN_CERTS, 0, &chain), 1);
+  EXPECT_EQ(chain, cc->key->chain);
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::CHAIN, 0, nullptr), 1);
+  EXPECT_EQ(cc->key->chain, nullptr);
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::CERT_FLAGS, 0x30000, nullptr), 0x30000);
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::CLEAR_CERT_FLAGS, 0x10000, nullptr), 0x20000);
+  X509_STORE *store = X509_STORE_new(), *got = nullptr;
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::SET_CHAIN_CERT_STORE, 1, store), 1);
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::GET_CHAIN_CERT_STORE, 0, &got), 1);
+  EXPECT_EQ(got, store);
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::GET_VERIFY_CERT_STORE, 0, &got), 1);
+  EXPECT_EQ(got, nullptr);
+  X509_STORE_free(store);  // the record keeps its own reference
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::SET_DH_AUTO, 1, nullptr), 1);
+  EXPECT_EQ(cc->dh_tmp_auto, 1);
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::SET_CURRENT_CERT, SSL_CERT_SET_FIRST, nullptr), 1);
+  auto dh_cb = [](SSL *, int, int) -> DH * { return nullptr; };
+  EXPECT_EQ(SSL_CTX_callback_ctrl(ctx_.get(), c::SET_TMP_DH_CB, reinterpret_cast<void (*)(void)>(+dh_cb)), 1);
+  EXPECT_EQ(cc->dh_tmp_cb, +dh_cb);
+
+  CERT *sc_cert = sc()->cert;
+  fill(sc_cert, SSL_PKEY_ECC, ec_.get(), ec_key_.get());
+  EXPECT_EQ(SSL_control(ssl_.get(), c::SELECT_CURRENT_CERT, 0, ec_.get()), 1);
+  EXPECT_EQ(sc_cert->key, &sc_cert->pkeys[SSL_PKEY_ECC]);
+  EXPECT_EQ(SSL_control(ssl_.get(), c::CERT_FLAGS, 0x1, nullptr), 0x1);
+  EXPECT_EQ(cc->cert_flags, 0x20000u);
+  EXPECT_EQ(SSL_callback_ctrl(ssl_.get(), c::SET_TMP_DH_CB, reinterpret_cast<void (*)(void)>(+dh_cb)), 1);
+  EXPECT_EQ(sc_cert->dh_tmp_cb, +dh_cb);
+  // The server's own choice comes with the handshake.
+  ERR_clear_error();
+  EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CURRENT_CERT, SSL_CERT_SET_SERVER, nullptr), 0);
+  EXPECT_EQ(qtest::take_last_reason(), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
 }
 
 }  // namespace
