@@ -603,6 +603,17 @@ int ssl_security(const SSL_CONNECTION *s, int op, int bits, int nid, void *other
 int ssl_ctx_security(const SSL_CTX *ctx, int op, int bits, int nid, void *other);
 int ssl_get_security_level_bits(const SSL *s, const SSL_CTX *ctx, int *levelp);
 
+// Server-info (ssl/ssl_rsa_serverinfo.cc): 1 when the buffer is whole
+// records of the version; the data of one extension type (1 found, 0 not
+// there, -1 malformed); what a client may send in such an extension.
+int serverinfo_process_buffer(unsigned int version, const unsigned char *serverinfo, size_t serverinfo_length,
+                              SSL_CTX *ctx);
+int serverinfo_find_extension(const unsigned char *serverinfo, size_t serverinfo_length, unsigned int extension_type,
+                              const unsigned char **extension_data, size_t *extension_length);
+int serverinfo_srv_parse_cb(SSL *s, unsigned int ext_type, const unsigned char *in, size_t inlen, int *al, void *arg);
+int serverinfoex_srv_parse_cb(SSL *s, unsigned int ext_type, unsigned int context, const unsigned char *in,
+                              size_t inlen, X509 *x, size_t chainidx, int *al, void *arg);
+
 }  // extern "C"
 
 // The downgrade values of ssl_fill_hello_random.

@@ -275,6 +275,17 @@ int SSL_CTX_use_RSAPrivateKey_ASN1(SSL_CTX *ctx, const unsigned char *d, long le
 int SSL_use_RSAPrivateKey_file(SSL *ssl, const char *file, int type);
 int SSL_CTX_use_RSAPrivateKey_file(SSL_CTX *ctx, const char *file, int type);
 
+/* Server-info: extension data a server sends with the current slot's
+ * certificate, as version-1 records (type, length, data) or version-2
+ * records (a 4-byte context in front), from buffers or from PEM files of
+ * "SERVERINFO FOR " and "SERVERINFOV2 FOR " blocks. */
+#define SSL_SERVERINFOV1 1
+#define SSL_SERVERINFOV2 2
+int SSL_CTX_use_serverinfo_ex(SSL_CTX *ctx, unsigned int version, const unsigned char *serverinfo,
+                              size_t serverinfo_length);
+int SSL_CTX_use_serverinfo(SSL_CTX *ctx, const unsigned char *serverinfo, size_t serverinfo_length);
+int SSL_CTX_use_serverinfo_file(SSL_CTX *ctx, const char *file);
+
 /* The extra-data index under which a verification context points back to
  * its connection; -1 when it cannot be made. */
 int SSL_get_ex_data_X509_STORE_CTX_idx(void);

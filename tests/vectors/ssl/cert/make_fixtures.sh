@@ -49,8 +49,8 @@ PY
 echo "no certificates here" >no_certs.pem
 
 # Server-info: one version-1 record (type 0xFF01, 4 bytes); a block whose
-# name is too short; a version-2 record whose length field says 5 for 3
-# bytes of data.
+# name is too short; one of an unknown prefix; a version-2 record whose
+# length field says 5 for 3 bytes of data.
 /usr/bin/python3 - <<'PY'
 import base64
 def block(name, data):
@@ -58,5 +58,6 @@ def block(name, data):
     return "-----BEGIN %s-----\n%s\n-----END %s-----\n" % (name, b, name)
 open("serverinfo_v1.pem", "w").write(block("SERVERINFO FOR example", bytes.fromhex("ff01000401020304")))
 open("serverinfo_short.pem", "w").write(block("SERVERINFO", bytes.fromhex("ff01000401020304")))
+open("serverinfo_badprefix.pem", "w").write(block("SERVERINFOV3 FOR example", bytes.fromhex("000001d0ff01000401020304")))
 open("serverinfo_v2_badlen.pem", "w").write(block("SERVERINFOV2 FOR example", bytes.fromhex("000001d0ff01000501020304")[:11]))
 PY
