@@ -46,6 +46,13 @@ bool copy_settings(SSL *to, SSL_CONNECTION *t, const SSL *from, const SSL_CONNEC
   return true;
 }
 
+// A connection's own CA name list, copied with its names.
+bool copy_names(KORVANE_STACK_OF(X509_NAME) *&to, const KORVANE_STACK_OF(X509_NAME) *from) {
+  if (from == nullptr) return true;
+  to = SSL_dup_CA_list(from);
+  return to != nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,7 +91,10 @@ SSL *SSL_dup(SSL *s) {
     SSL_free(ret);
     return nullptr;
   }
-  // waiting: the CA name lists.
+  if (!copy_names(rc->ca_names, sc->ca_names) || !copy_names(rc->client_ca_names, sc->client_ca_names)) {
+    SSL_free(ret);
+    return nullptr;
+  }
   return ret;
 }
 

@@ -286,6 +286,33 @@ int SSL_CTX_use_serverinfo_ex(SSL_CTX *ctx, unsigned int version, const unsigned
 int SSL_CTX_use_serverinfo(SSL_CTX *ctx, const unsigned char *serverinfo, size_t serverinfo_length);
 int SSL_CTX_use_serverinfo_file(SSL_CTX *ctx, const char *file);
 
+/* Lists of certificate-authority names: a context's CA list (sent in the
+ * certificate_authorities extension) and client CA list (sent in a
+ * CertificateRequest), which a connection may override, and the names the
+ * peer sent. Setting a list frees the old one with its names. */
+void SSL_CTX_set0_CA_list(SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list);
+void SSL_set0_CA_list(SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list);
+const KORVANE_STACK_OF(X509_NAME) *SSL_CTX_get0_CA_list(const SSL_CTX *ctx);
+const KORVANE_STACK_OF(X509_NAME) *SSL_get0_CA_list(const SSL *s);
+void SSL_CTX_set_client_CA_list(SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list);
+void SSL_set_client_CA_list(SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list);
+KORVANE_STACK_OF(X509_NAME) *SSL_CTX_get_client_CA_list(const SSL_CTX *ctx);
+KORVANE_STACK_OF(X509_NAME) *SSL_get_client_CA_list(const SSL *s);
+const KORVANE_STACK_OF(X509_NAME) *SSL_get0_peer_CA_list(const SSL *s);
+int SSL_CTX_add1_to_CA_list(SSL_CTX *ctx, const X509 *x);
+int SSL_add1_to_CA_list(SSL *s, const X509 *x);
+int SSL_CTX_add_client_CA(SSL_CTX *ctx, X509 *x);
+int SSL_add_client_CA(SSL *s, X509 *x);
+KORVANE_STACK_OF(X509_NAME) *SSL_dup_CA_list(const KORVANE_STACK_OF(X509_NAME) *sk);
+/* The distinct subject names of a PEM file's certificates (null: none). */
+KORVANE_STACK_OF(X509_NAME) *SSL_load_client_CA_file_ex(const char *file, KRVN_LIB_CTX *libctx, const char *propq);
+KORVANE_STACK_OF(X509_NAME) *SSL_load_client_CA_file(const char *file);
+/* Append the subject names not yet in the list; a directory cannot be
+ * listed on this platform, so the directory form always fails. */
+int SSL_add_file_cert_subjects_to_stack(KORVANE_STACK_OF(X509_NAME) *stack, const char *file);
+int SSL_add_dir_cert_subjects_to_stack(KORVANE_STACK_OF(X509_NAME) *stack, const char *dir);
+int SSL_add_store_cert_subjects_to_stack(KORVANE_STACK_OF(X509_NAME) *stack, const char *store);
+
 /* The extra-data index under which a verification context points back to
  * its connection; -1 when it cannot be made. */
 int SSL_get_ex_data_X509_STORE_CTX_idx(void);
