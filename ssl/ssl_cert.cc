@@ -178,6 +178,13 @@ const SSL_CERT_LOOKUP *ssl_cert_lookup_by_pkey(const EVP_PKEY *pk, size_t *pidx,
   return nullptr;
 }
 
+int ssl_cert_is_disabled(SSL_CTX *ctx, size_t idx) {
+  // Providers' key types have no bit of the built-in masks.
+  if (idx >= SSL_PKEY_NUM) return 0;
+  const SSL_CERT_LOOKUP *row = ssl_cert_lookup_by_idx(idx, ctx);
+  return row == nullptr || (row->amask & ctx->disabled_auth_mask) != 0 ? 1 : 0;
+}
+
 int ssl_cert_select_current(CERT *c, X509 *x) {
   if (x == nullptr) return 0;
   for (size_t i = 0; i < c->ssl_pkey_num; i++) {

@@ -583,6 +583,8 @@ void ssl_cert_clear_certs(CERT *c);
 const SSL_CERT_LOOKUP *ssl_cert_lookup_by_idx(size_t idx, SSL_CTX *ctx);
 int ssl_cert_lookup_by_nid(int nid, size_t *pidx, SSL_CTX *ctx);
 const SSL_CERT_LOOKUP *ssl_cert_lookup_by_pkey(const EVP_PKEY *pk, size_t *pidx, SSL_CTX *ctx);
+// 1 when the context cannot authenticate with the slot's key type.
+int ssl_cert_is_disabled(SSL_CTX *ctx, size_t idx);
 int ssl_cert_select_current(CERT *c, X509 *x);
 int ssl_cert_set_current(CERT *c, long op);
 int ssl_cert_set0_chain(SSL_CONNECTION *s, SSL_CTX *ctx, KORVANE_STACK_OF(X509) *chain);

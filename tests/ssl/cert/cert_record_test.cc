@@ -414,3 +414,22 @@ TEST_F(Slots, ControlCommandsReachTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slot is disabled when the context cannot serve its authentication.
+TEST_F(KeyTypes, DisabledSlotsFollowTheAuthenticationMask) {
+  const uint32_t saved = ctx_->disabled_auth_mask;
+  ctx_->disabled_auth_mask = SSL_aGOST01 | SSL_aGOST12;
+  EXPECT_EQ(ssl_cert_is_disabled(ctx_.get(), SSL_PKEY_RSA), 0);
+  EXPECT_EQ(ssl_cert_is_disabled(ctx_.get(), SSL_PKEY_ED448), 0);
+  EXPECT_EQ(ssl_cert_is_disabled(ctx_.get(), SSL_PKEY_GOST01), 1);
+  EXPECT_EQ(ssl_cert_is_disabled(ctx_.get(), SSL_PKEY_GOST12_512), 1);
+  ctx_->disabled_auth_mask = SSL_aECDSA;
+  EXPECT_EQ(ssl_cert_is_disabled(ctx_.get(), SSL_PKEY_ECC), 1);
+  EXPECT_EQ(ssl_cert_is_disabled(ctx_.get(), SSL_PKEY_ED25519), 1);
+  EXPECT_EQ(ssl_cert_is_disabled(ctx_.get(), SSL_PKEY_NUM), 0);
+  ctx_->disabled_auth_mask = saved;
+}
+
+}  // namespace
