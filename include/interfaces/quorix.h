@@ -6385,60 +6385,60 @@ struct QuorixIFace {
   const char *(*KRVN_default_ciphersuites)(struct QuorixIFace *Self); /* 6246 */
   int (*SSL_CTX_set_ciphersuites)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6247 */
   int (*SSL_set_ciphersuites)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6248 */
-  APTR Reserved6249; /* 6249 */
-  APTR Reserved6250; /* 6250 */
-  APTR Reserved6251; /* 6251 */
-  APTR Reserved6252; /* 6252 */
-  APTR Reserved6253; /* 6253 */
-  APTR Reserved6254; /* 6254 */
-  APTR Reserved6255; /* 6255 */
-  APTR Reserved6256; /* 6256 */
-  APTR Reserved6257; /* 6257 */
-  APTR Reserved6258; /* 6258 */
-  APTR Reserved6259; /* 6259 */
-  APTR Reserved6260; /* 6260 */
-  APTR Reserved6261; /* 6261 */
-  APTR Reserved6262; /* 6262 */
-  APTR Reserved6263; /* 6263 */
-  APTR Reserved6264; /* 6264 */
-  APTR Reserved6265; /* 6265 */
-  APTR Reserved6266; /* 6266 */
-  APTR Reserved6267; /* 6267 */
-  APTR Reserved6268; /* 6268 */
-  APTR Reserved6269; /* 6269 */
-  APTR Reserved6270; /* 6270 */
-  APTR Reserved6271; /* 6271 */
-  APTR Reserved6272; /* 6272 */
-  APTR Reserved6273; /* 6273 */
-  APTR Reserved6274; /* 6274 */
-  APTR Reserved6275; /* 6275 */
-  APTR Reserved6276; /* 6276 */
-  APTR Reserved6277; /* 6277 */
-  APTR Reserved6278; /* 6278 */
-  APTR Reserved6279; /* 6279 */
-  APTR Reserved6280; /* 6280 */
-  APTR Reserved6281; /* 6281 */
-  APTR Reserved6282; /* 6282 */
-  APTR Reserved6283; /* 6283 */
-  APTR Reserved6284; /* 6284 */
-  APTR Reserved6285; /* 6285 */
+  int (*SSL_CTX_add1_to_CA_list)(struct QuorixIFace *Self, SSL_CTX *ctx, const X509 *x); /* 6249 */
+  int (*SSL_CTX_add_client_CA)(struct QuorixIFace *Self, SSL_CTX *ctx, X509 *x); /* 6250 */
+  int (*SSL_CTX_compress_certs)(struct QuorixIFace *Self, SSL_CTX *ctx, int alg); /* 6251 */
+  const KORVANE_STACK_OF(X509_NAME) *(*SSL_CTX_get0_CA_list)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6252 */
+  size_t (*SSL_CTX_get1_compressed_cert)(struct QuorixIFace *Self, SSL_CTX *ctx, int alg, unsigned char **data, size_t *orig_len); /* 6253 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_CTX_get_client_CA_list)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6254 */
+  void (*SSL_CTX_set0_CA_list)(struct QuorixIFace *Self, SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6255 */
+  int (*SSL_CTX_set1_cert_comp_preference)(struct QuorixIFace *Self, SSL_CTX *ctx, int *algs, size_t len); /* 6256 */
+  int (*SSL_CTX_set1_compressed_cert)(struct QuorixIFace *Self, SSL_CTX *ctx, int algorithm, unsigned char *comp_data, size_t comp_length, size_t orig_length); /* 6257 */
+  void (*SSL_CTX_set_client_CA_list)(struct QuorixIFace *Self, SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6258 */
+  int (*SSL_CTX_use_PrivateKey)(struct QuorixIFace *Self, SSL_CTX *ctx, EVP_PKEY *pkey); /* 6259 */
+  int (*SSL_CTX_use_PrivateKey_ASN1)(struct QuorixIFace *Self, int type, SSL_CTX *ctx, const unsigned char *d, long len); /* 6260 */
+  int (*SSL_CTX_use_PrivateKey_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file, int type); /* 6261 */
+  int (*SSL_CTX_use_RSAPrivateKey)(struct QuorixIFace *Self, SSL_CTX *ctx, RSA *rsa); /* 6262 */
+  int (*SSL_CTX_use_RSAPrivateKey_ASN1)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *d, long len); /* 6263 */
+  int (*SSL_CTX_use_RSAPrivateKey_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file, int type); /* 6264 */
+  int (*SSL_CTX_use_cert_and_key)(struct QuorixIFace *Self, SSL_CTX *ctx, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain, int override); /* 6265 */
+  int (*SSL_CTX_use_certificate)(struct QuorixIFace *Self, SSL_CTX *ctx, X509 *x); /* 6266 */
+  int (*SSL_CTX_use_certificate_ASN1)(struct QuorixIFace *Self, SSL_CTX *ctx, int len, const unsigned char *d); /* 6267 */
+  int (*SSL_CTX_use_certificate_chain_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file); /* 6268 */
+  int (*SSL_CTX_use_certificate_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file, int type); /* 6269 */
+  int (*SSL_CTX_use_serverinfo)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *serverinfo, size_t serverinfo_length); /* 6270 */
+  int (*SSL_CTX_use_serverinfo_ex)(struct QuorixIFace *Self, SSL_CTX *ctx, unsigned int version, const unsigned char *serverinfo, size_t serverinfo_length); /* 6271 */
+  int (*SSL_CTX_use_serverinfo_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file); /* 6272 */
+  int (*SSL_add1_to_CA_list)(struct QuorixIFace *Self, SSL *s, const X509 *x); /* 6273 */
+  int (*SSL_add_client_CA)(struct QuorixIFace *Self, SSL *s, X509 *x); /* 6274 */
+  int (*SSL_add_dir_cert_subjects_to_stack)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_NAME) *stack, const char *dir); /* 6275 */
+  int (*SSL_add_file_cert_subjects_to_stack)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_NAME) *stack, const char *file); /* 6276 */
+  int (*SSL_add_store_cert_subjects_to_stack)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_NAME) *stack, const char *store); /* 6277 */
+  int (*SSL_compress_certs)(struct QuorixIFace *Self, SSL *ssl, int alg); /* 6278 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_dup_CA_list)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_NAME) *sk); /* 6279 */
+  const KORVANE_STACK_OF(X509_NAME) *(*SSL_get0_CA_list)(struct QuorixIFace *Self, const SSL *s); /* 6280 */
+  const KORVANE_STACK_OF(X509_NAME) *(*SSL_get0_peer_CA_list)(struct QuorixIFace *Self, const SSL *s); /* 6281 */
+  size_t (*SSL_get1_compressed_cert)(struct QuorixIFace *Self, SSL *ssl, int alg, unsigned char **data, size_t *orig_len); /* 6282 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_get_client_CA_list)(struct QuorixIFace *Self, const SSL *s); /* 6283 */
+  int (*SSL_get_ex_data_X509_STORE_CTX_idx)(struct QuorixIFace *Self); /* 6284 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_load_client_CA_file)(struct QuorixIFace *Self, const char *file); /* 6285 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_md)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const EVP_MD *md); /* 6286 */
   int (*EVP_PKEY_CTX_set_rsa_pss_keygen_md_name)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const char *mdname, const char *mdprops); /* 6287 */
-  APTR Reserved6288; /* 6288 */
-  APTR Reserved6289; /* 6289 */
-  APTR Reserved6290; /* 6290 */
-  APTR Reserved6291; /* 6291 */
-  APTR Reserved6292; /* 6292 */
-  APTR Reserved6293; /* 6293 */
-  APTR Reserved6294; /* 6294 */
-  APTR Reserved6295; /* 6295 */
-  APTR Reserved6296; /* 6296 */
-  APTR Reserved6297; /* 6297 */
-  APTR Reserved6298; /* 6298 */
-  APTR Reserved6299; /* 6299 */
-  APTR Reserved6300; /* 6300 */
-  APTR Reserved6301; /* 6301 */
-  APTR Reserved6302; /* 6302 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_load_client_CA_file_ex)(struct QuorixIFace *Self, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 6288 */
+  void (*SSL_set0_CA_list)(struct QuorixIFace *Self, SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6289 */
+  int (*SSL_set1_cert_comp_preference)(struct QuorixIFace *Self, SSL *ssl, int *algs, size_t len); /* 6290 */
+  int (*SSL_set1_compressed_cert)(struct QuorixIFace *Self, SSL *ssl, int algorithm, unsigned char *comp_data, size_t comp_length, size_t orig_length); /* 6291 */
+  void (*SSL_set_client_CA_list)(struct QuorixIFace *Self, SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6292 */
+  int (*SSL_use_PrivateKey)(struct QuorixIFace *Self, SSL *ssl, EVP_PKEY *pkey); /* 6293 */
+  int (*SSL_use_PrivateKey_ASN1)(struct QuorixIFace *Self, int type, SSL *ssl, const unsigned char *d, long len); /* 6294 */
+  int (*SSL_use_PrivateKey_file)(struct QuorixIFace *Self, SSL *ssl, const char *file, int type); /* 6295 */
+  int (*SSL_use_RSAPrivateKey)(struct QuorixIFace *Self, SSL *ssl, RSA *rsa); /* 6296 */
+  int (*SSL_use_RSAPrivateKey_ASN1)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *d, long len); /* 6297 */
+  int (*SSL_use_RSAPrivateKey_file)(struct QuorixIFace *Self, SSL *ssl, const char *file, int type); /* 6298 */
+  int (*SSL_use_cert_and_key)(struct QuorixIFace *Self, SSL *ssl, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain, int override); /* 6299 */
+  int (*SSL_use_certificate)(struct QuorixIFace *Self, SSL *ssl, X509 *x); /* 6300 */
+  int (*SSL_use_certificate_ASN1)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *d, int len); /* 6301 */
+  int (*SSL_use_certificate_chain_file)(struct QuorixIFace *Self, SSL *ssl, const char *file); /* 6302 */
   const KRVN_PARAM *(*EVP_CIPHER_CTX_settable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6303 */
   const KRVN_PARAM *(*EVP_CIPHER_CTX_gettable_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx); /* 6304 */
   const KRVN_PARAM *(*EVP_KDF_CTX_gettable_params)(struct QuorixIFace *Self, EVP_KDF_CTX *ctx); /* 6305 */
@@ -6450,7 +6450,7 @@ struct QuorixIFace {
   int (*RAND_set_DRBG_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *drbg, const char *propq, const char *cipher, const char *digest); /* 6311 */
   int (*RAND_set_seed_source_type)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, const char *seed, const char *propq); /* 6312 */
   int (*BN_mod_exp_mont_consttime_x2)(struct QuorixIFace *Self, BIGNUM *rr1, const BIGNUM *a1, const BIGNUM *p1, const BIGNUM *m1, BN_MONT_CTX *in_mont1, BIGNUM *rr2, const BIGNUM *a2, const BIGNUM *p2, const BIGNUM *m2, BN_MONT_CTX *in_mont2, BN_CTX *ctx); /* 6313 */
-  APTR Reserved6314; /* 6314 */
+  int (*SSL_use_certificate_file)(struct QuorixIFace *Self, SSL *ssl, const char *file, int type); /* 6314 */
   APTR Reserved6315; /* 6315 */
   APTR Reserved6316; /* 6316 */
   APTR Reserved6317; /* 6317 */
