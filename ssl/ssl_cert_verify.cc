@@ -3,7 +3,6 @@
 // connection.
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
-#include "runtime/opener_globals.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
 
