@@ -122,6 +122,20 @@ bool waits_on_both(int cmd) {
   }
 }
 
+// The certificate types a server requests: the old list goes; a new one
+// of at most 255 bytes is copied.
+long set_req_cert_types(CERT *c, long larg, void *parg) {
+  KRVN_free(c->ctype);
+  c->ctype = nullptr;
+  c->ctype_len = 0;
+  if (parg == nullptr || larg == 0) return 1;
+  if (larg < 0 || larg > 255) return 0;
+  c->ctype = static_cast<unsigned char *>(KRVN_memdup(parg, static_cast<size_t>(larg)));
+  if (c->ctype == nullptr) return 0;
+  c->ctype_len = static_cast<size_t>(larg);
+  return 1;
+}
+
 // The commands on the certificate record that connections and contexts
 // answer alike (sc null: the context's record); false for any other.
 bool cert_command(SSL_CONNECTION *sc, SSL_CTX *ctx, int cmd, long larg, void *parg, long &result) {
@@ -273,8 +287,7 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       return static_cast<long>(sc->s3.tmp.ctype_len);
     case c::SET_CLIENT_CERT_TYPES:
       if (!sc->server) return 0;
-      // waiting: the certificate configuration's requested types (issue 98).
-      return waiting_command();
+      return set_req_cert_types(sc->cert, larg, parg);
     case c::GET_PEER_TMP_KEY:
       return give_key(sc->s3.peer_tmp, sc->session != nullptr, parg);
     case c::GET_TMP_KEY:
@@ -355,8 +368,7 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
     case c::GET_TLSEXT_STATUS_REQ_CB_ARG:
       return store_through(parg, ext.status_arg);
     case c::SET_CLIENT_CERT_TYPES:
-      // waiting: the certificate configuration's requested types (issue 98).
-      return waiting_command();
+      return set_req_cert_types(ctx->cert, larg, parg);
     default:
       return 0;
   }

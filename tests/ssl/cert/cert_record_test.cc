@@ -407,6 +407,19 @@ TEST_F(Slots, ControlCommandsReachTheRecord) {
   EXPECT_EQ(cc->cert_flags, 0x20000u);
   EXPECT_EQ(SSL_callback_ctrl(ssl_.get(), c::SET_TMP_DH_CB, reinterpret_cast<void (*)(void)>(+dh_cb)), 1);
   EXPECT_EQ(sc_cert->dh_tmp_cb, +dh_cb);
+  // Requested certificate types: a server's, at most 255 of them.
+  const unsigned char types[] = {1, 64};
+  EXPECT_EQ(SSL_CTX_control(ctx_.get(), c::SET_CLIENT_CERT_TYPES, sizeof types, const_cast<unsigned char *>(types)),
+            1);
+  ASSERT_EQ(cc->ctype_len, 2u);
+  EXPECT_EQ(cc->ctype[1], 64);
+  SSL_set_connect_state(ssl_.get());
+  EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CLIENT_CERT_TYPES, sizeof types, const_cast<unsigned char *>(types)), 0);
+  SSL_set_accept_state(ssl_.get());
+  EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CLIENT_CERT_TYPES, 256, const_cast<unsigned char *>(types)), 0);
+  EXPECT_EQ(sc_cert->ctype, nullptr);
+  EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CLIENT_CERT_TYPES, 1, const_cast<unsigned char *>(types)), 1);
+  EXPECT_EQ(sc_cert->ctype_len, 1u);
   // The server's own choice comes with the handshake.
   ERR_clear_error();
   EXPECT_EQ(SSL_control(ssl_.get(), c::SET_CURRENT_CERT, SSL_CERT_SET_SERVER, nullptr), 0);

@@ -156,7 +156,7 @@ TEST(VersionThreeControl, RefusedCommandsAndReasons) {
       {false, c::GET_GROUPS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {false, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {true, c::SET_GROUPS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {true, c::SET_CLIENT_CERT_TYPES, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {true, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {false, c::SET_SIGALGS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
   };
   for (const Case &k : cases) {
