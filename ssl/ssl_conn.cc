@@ -87,7 +87,7 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->tls13_ciphersuites = sk_SSL_CIPHER_dup(ctx->tls13_ciphersuites);
   if (s->tls13_ciphersuites == nullptr) return fail_new(ssl, ERR_R_CRYPTO_LIB);
   s->cert = ssl_cert_dup(ctx->cert);
-  if (s->cert == nullptr) return fail_new(ssl, ERR_R_CRYPTO_LIB);
+  if (s->cert == nullptr) return fail_new(ssl, ERR_R_SSL_LIB);
 
   s->rlayer.read_ahead = ctx->read_ahead;
   s->msg_callback = ctx->msg_callback;

@@ -108,7 +108,7 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   if (!set_ciphersuites(&ctx->tls13_ciphersuites, KRVN_default_ciphersuites())) return fail_new(ctx, ERR_R_SSL_LIB);
   // waiting: plus the providers' certificate types in the slot count (issue 101).
   ctx->cert = ssl_cert_new(SSL_PKEY_NUM);
-  if (ctx->cert == nullptr) return fail_new(ctx, ERR_R_CRYPTO_LIB);
+  if (ctx->cert == nullptr) return fail_new(ctx, ERR_R_SSL_LIB);
   if (ssl_create_cipher_list(ctx, ctx->tls13_ciphersuites, &ctx->cipher_list, &ctx->cipher_list_by_id,
                              KRVN_default_cipher_list(), ctx->cert) == nullptr ||
       sk_SSL_CIPHER_num(ctx->cipher_list) <= 0)
