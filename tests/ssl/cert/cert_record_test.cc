@@ -337,10 +337,20 @@ TEST_F(Verify, PeerChainAgainstTheStore) {
   ERR_clear_error();
 
   ASSERT_EQ(X509_STORE_add_cert(ctx_->cert_store, root_.get()), 1);
+  static int calls;
+  calls = 0;
+  sc()->verify_callback = [](int ok, X509_STORE_CTX *) { return ++calls, ok; };
   EXPECT_EQ(ssl_verify_cert_chain(sc(), chain), 1);
   EXPECT_EQ(sc()->verify_result, X509_V_OK);
+  EXPECT_GT(calls, 0);
   ASSERT_NE(sc()->verified_chain, nullptr);
   EXPECT_EQ(sk_X509_num(sc()->verified_chain), 3);
+  // A server holds its peer to the client purpose: a server certificate
+  // does not pass.
+  SSL_set_accept_state(ssl_.get());
+  EXPECT_EQ(ssl_verify_cert_chain(sc(), chain), 0);
+  EXPECT_EQ(sc()->verify_result, X509_V_ERR_INVALID_PURPOSE);
+  ERR_clear_error();
   sk_X509_free(chain);
 }
 
