@@ -171,19 +171,32 @@ int use_certificate_file(const Target &t, const char *file, int type) {
   return use_certificate(t, x.get());
 }
 
-int use_private_key_file(const Target &t, const char *file, int type) {
+// A key read from a PEM or DER file by the two readers of its form.
+template <class Owner, class Pem, class Der>
+bool read_key_file(const char *file, int type, Owner &key, Pem pem, Der der) {
   OwnedBio in(open_for_reading(file));
-  if (!in) return 0;
-  OwnedKey pkey;
+  if (!in) return false;
   if (type == SSL_FILETYPE_PEM) {
-    pkey.reset(PEM_read_bio_PrivateKey_ex(in.get(), nullptr, t.passwd_cb, t.passwd_arg, t.ctx->libctx, t.ctx->propq));
-    KRVN_RAISE_RETURN_IF(!pkey, ERR_LIB_SSL, ERR_R_PEM_LIB, 0);
+    key.reset(pem(in.get()));
+    KRVN_RAISE_FOR_RETURN_IF(!key, "read_key_file", ERR_LIB_SSL, ERR_R_PEM_LIB, false);
   } else if (type == SSL_FILETYPE_ASN1) {
-    pkey.reset(d2i_PrivateKey_ex_bio(in.get(), nullptr, t.ctx->libctx, t.ctx->propq));
-    KRVN_RAISE_RETURN_IF(!pkey, ERR_LIB_SSL, ERR_R_ASN1_LIB, 0);
+    key.reset(der(in.get()));
+    KRVN_RAISE_FOR_RETURN_IF(!key, "read_key_file", ERR_LIB_SSL, ERR_R_ASN1_LIB, false);
   } else {
-    KRVN_RAISE_RETURN(ERR_LIB_SSL, SSL_R_BAD_SSL_FILETYPE, 0);
+    KRVN_RAISE_FOR_RETURN_IF(true, "read_key_file", ERR_LIB_SSL, SSL_R_BAD_SSL_FILETYPE, false);
   }
+  return true;
+}
+
+int use_private_key_file(const Target &t, const char *file, int type) {
+  OwnedKey pkey;
+  if (!read_key_file(
+          file, type, pkey,
+          [&](BIO *in) {
+            return PEM_read_bio_PrivateKey_ex(in, nullptr, t.passwd_cb, t.passwd_arg, t.ctx->libctx, t.ctx->propq);
+          },
+          [&](BIO *in) { return d2i_PrivateKey_ex_bio(in, nullptr, t.ctx->libctx, t.ctx->propq); }))
+    return 0;
   return ssl_set_pkey(t.cert, pkey.get(), t.ctx);
 }
 
@@ -220,18 +233,11 @@ int use_rsa_key_asn1(const Target &t, const unsigned char *d, long len) {
 }
 
 int use_rsa_key_file(const Target &t, const char *file, int type) {
-  OwnedBio in(open_for_reading(file));
-  if (!in) return 0;
   OwnedRsa rsa;
-  if (type == SSL_FILETYPE_ASN1) {
-    rsa.reset(d2i_RSAPrivateKey_bio(in.get(), nullptr));
-    KRVN_RAISE_RETURN_IF(!rsa, ERR_LIB_SSL, ERR_R_ASN1_LIB, 0);
-  } else if (type == SSL_FILETYPE_PEM) {
-    rsa.reset(PEM_read_bio_RSAPrivateKey(in.get(), nullptr, t.passwd_cb, t.passwd_arg));
-    KRVN_RAISE_RETURN_IF(!rsa, ERR_LIB_SSL, ERR_R_PEM_LIB, 0);
-  } else {
-    KRVN_RAISE_RETURN(ERR_LIB_SSL, SSL_R_BAD_SSL_FILETYPE, 0);
-  }
+  if (!read_key_file(
+          file, type, rsa, [&](BIO *in) { return PEM_read_bio_RSAPrivateKey(in, nullptr, t.passwd_cb, t.passwd_arg); },
+          [](BIO *in) { return d2i_RSAPrivateKey_bio(in, nullptr); }))
+    return 0;
   return use_rsa_key(t, rsa.get());
 }
 
