@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t mode = data[0];
   SSL_CTX *ctx = context((mode & 1) != 0);
   qfuzz::Reader in{data + 1, size - 1};
-  CERT cert{0, 1};
+  CERT cert{};
+  cert.sec_level = 1;
   Stack *tls13 = sk_SSL_CIPHER_dup(ctx->tls13_ciphersuites);
   Stack *list = nullptr;
   Stack *by_id = nullptr;

@@ -116,17 +116,67 @@ bool waits_on_both(int cmd) {
     case c::SET_SIGALGS_LIST:
     case c::SET_CLIENT_SIGALGS:
     case c::SET_CLIENT_SIGALGS_LIST:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The certificate types a server requests: the old list goes; a new one
+// of at most 255 bytes is copied.
+long set_req_cert_types(CERT *c, long larg, void *parg) {
+  KRVN_free(c->ctype);
+  c->ctype = nullptr;
+  c->ctype_len = 0;
+  if (parg == nullptr || larg == 0) return 1;
+  if (larg < 0 || larg > 255) return 0;
+  c->ctype = static_cast<unsigned char *>(KRVN_memdup(parg, static_cast<size_t>(larg)));
+  if (c->ctype == nullptr) return 0;
+  c->ctype_len = static_cast<size_t>(larg);
+  return 1;
+}
+
+// The commands on the certificate record that connections and contexts
+// answer alike (sc null: the context's record); false for any other.
+bool cert_command(SSL_CONNECTION *sc, SSL_CTX *ctx, int cmd, long larg, void *parg, long &result) {
+  CERT *cert = sc != nullptr ? sc->cert : ctx->cert;
+  switch (cmd) {
     case c::CHAIN:
+      result = larg != 0 ? ssl_cert_set1_chain(sc, ctx, static_cast<KORVANE_STACK_OF(X509) *>(parg))
+                         : ssl_cert_set0_chain(sc, ctx, static_cast<KORVANE_STACK_OF(X509) *>(parg));
+      return true;
     case c::CHAIN_CERT:
+      result = larg != 0 ? ssl_cert_add1_chain_cert(sc, ctx, static_cast<X509 *>(parg))
+                         : ssl_cert_add0_chain_cert(sc, ctx, static_cast<X509 *>(parg));
+      return true;
     case c::BUILD_CERT_CHAIN:
+      result = ssl_build_cert_chain(sc, ctx, static_cast<int>(larg));
+      return true;
     case c::SET_VERIFY_CERT_STORE:
     case c::SET_CHAIN_CERT_STORE:
-    case c::GET_CHAIN_CERTS:
-    case c::SELECT_CURRENT_CERT:
-    case c::SET_CURRENT_CERT:
-    case c::SET_DH_AUTO:
+      result = ssl_cert_set_cert_store(cert, static_cast<X509_STORE *>(parg), cmd == c::SET_CHAIN_CERT_STORE,
+                                       static_cast<int>(larg));
+      return true;
     case c::GET_VERIFY_CERT_STORE:
     case c::GET_CHAIN_CERT_STORE:
+      result = ssl_cert_get_cert_store(cert, static_cast<X509_STORE **>(parg), cmd == c::GET_CHAIN_CERT_STORE);
+      return true;
+    case c::GET_CHAIN_CERTS:
+      result = store_through(parg, cert->key->chain);
+      return true;
+    case c::SELECT_CURRENT_CERT:
+      result = ssl_cert_select_current(cert, static_cast<X509 *>(parg));
+      return true;
+    case c::SET_CURRENT_CERT:
+      if (larg == SSL_CERT_SET_SERVER && sc != nullptr)
+        // waiting: the slot the server's handshake chose, and the anonymous/SRP answer (the handshake, issue 90).
+        result = waiting_command();
+      else
+        result = ssl_cert_set_current(cert, larg);
+      return true;
+    case c::SET_DH_AUTO:
+      cert->dh_tmp_auto = static_cast<int>(larg);
+      result = 1;
       return true;
     default:
       return false;
@@ -188,7 +238,7 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
   if (sc == nullptr || cmd < c::SET_TMP_DH || cmd > c::GET_CHAIN_CERT_STORE) return 0;
   auto &ext = sc->ext;
   long r = 0;
-  if (shared_command(ext, cmd, larg, parg, r)) return r;
+  if (cert_command(sc, nullptr, cmd, larg, parg, r) || shared_command(ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
     case c::GET_CLIENT_RENEGOTIATIONS:
       return sc->s3.num_renegotiations;
@@ -237,8 +287,7 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       return static_cast<long>(sc->s3.tmp.ctype_len);
     case c::SET_CLIENT_CERT_TYPES:
       if (!sc->server) return 0;
-      // waiting: the certificate configuration's requested types (issue 98).
-      return waiting_command();
+      return set_req_cert_types(sc->cert, larg, parg);
     case c::GET_PEER_TMP_KEY:
       return give_key(sc->s3.peer_tmp, sc->session != nullptr, parg);
     case c::GET_TMP_KEY:
@@ -267,7 +316,7 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
   auto &ext = ctx->ext;
   auto &srp = ctx->srp_ctx;
   long r = 0;
-  if (shared_command(ext, cmd, larg, parg, r)) return r;
+  if (cert_command(nullptr, ctx, cmd, larg, parg, r) || shared_command(ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
     case c::EXTRA_CHAIN_CERT:
       if (ctx->extra_certs == nullptr && (ctx->extra_certs = sk_X509_new_null()) == nullptr) {
@@ -308,9 +357,7 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
       }
       return 1;
     case c::GET_EXTRA_CHAIN_CERTS:
-      if (ctx->extra_certs == nullptr && larg == 0)
-        // waiting: the current key slot's chain (issue 98).
-        return waiting_command();
+      if (ctx->extra_certs == nullptr && larg == 0) return store_through(parg, ctx->cert->key->chain);
       return store_through(parg, ctx->extra_certs);
     case c::CLEAR_EXTRA_CHAIN_CERTS:
       sk_X509_pop_free(ctx->extra_certs, X509_free);
@@ -321,8 +368,7 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
     case c::GET_TLSEXT_STATUS_REQ_CB_ARG:
       return store_through(parg, ext.status_arg);
     case c::SET_CLIENT_CERT_TYPES:
-      // waiting: the certificate configuration's requested types (issue 98).
-      return waiting_command();
+      return set_req_cert_types(ctx->cert, larg, parg);
     default:
       return 0;
   }
@@ -333,8 +379,8 @@ long ssl3_callback_ctrl(SSL *s, int cmd, void (*fp)(void)) {
   if (sc == nullptr) return 0;
   switch (cmd) {
     case c::SET_TMP_DH_CB:
-      // waiting: the certificate configuration's temporary-DH callback (issue 98).
-      return waiting_command();
+      sc->cert->dh_tmp_cb = reinterpret_cast<krvn_ssl_dh_cb>(fp);
+      return 1;
     case c::SET_MSG_CALLBACK:
       sc->msg_callback = reinterpret_cast<krvn_ssl_msg_cb>(fp);
       return 1;
@@ -354,8 +400,8 @@ long ssl3_ctx_callback_ctrl(SSL_CTX *ctx, int cmd, void (*fp)(void)) {
   auto &srp = ctx->srp_ctx;
   switch (cmd) {
     case c::SET_TMP_DH_CB:
-      // waiting: the certificate configuration's temporary-DH callback (issue 98).
-      return waiting_command();
+      ctx->cert->dh_tmp_cb = reinterpret_cast<krvn_ssl_dh_cb>(fp);
+      return 1;
     case c::SET_TLSEXT_SERVERNAME_CB:
       ctx->ext.servername_cb = reinterpret_cast<krvn_ssl_servername_cb>(fp);
       return 1;

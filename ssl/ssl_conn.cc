@@ -86,7 +86,8 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->pha_enabled = ctx->pha_enabled;
   s->tls13_ciphersuites = sk_SSL_CIPHER_dup(ctx->tls13_ciphersuites);
   if (s->tls13_ciphersuites == nullptr) return fail_new(ssl, ERR_R_CRYPTO_LIB);
-  // waiting: a deep copy of the certificate configuration (failure 0x80014).
+  s->cert = ssl_cert_dup(ctx->cert);
+  if (s->cert == nullptr) return fail_new(ssl, ERR_R_SSL_LIB);
 
   s->rlayer.read_ahead = ctx->read_ahead;
   s->msg_callback = ctx->msg_callback;
@@ -197,7 +198,15 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->session = nullptr;
   KRVN_free(sc->session_ticket);
   sc->session_ticket = nullptr;
-  // waiting: the received cipher stack; the PSK session; the certificate configuration.
+  // waiting: the received cipher stack; the PSK session.
+  ssl_cert_free(sc->cert);
+  sc->cert = nullptr;
+  sk_X509_pop_free(sc->verified_chain, X509_free);
+  sc->verified_chain = nullptr;
+  sk_X509_NAME_pop_free(sc->ca_names, X509_NAME_free);
+  sc->ca_names = nullptr;
+  sk_X509_NAME_pop_free(sc->client_ca_names, X509_NAME_free);
+  sc->client_ca_names = nullptr;
   SSL_CTX_free(sc->session_ctx);
   KRVN_free(sc->ext.ecpointformats);
   KRVN_free(sc->ext.supportedgroups);

@@ -46,6 +46,13 @@ bool copy_settings(SSL *to, SSL_CONNECTION *t, const SSL *from, const SSL_CONNEC
   return true;
 }
 
+// A connection's own CA name list, copied with its names.
+bool copy_names(KORVANE_STACK_OF(X509_NAME) *&to, const KORVANE_STACK_OF(X509_NAME) *from) {
+  if (from == nullptr) return true;
+  to = SSL_dup_CA_list(from);
+  return to != nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -63,7 +70,13 @@ SSL *SSL_dup(SSL *s) {
   if (ret == nullptr) return nullptr;
   SSL_CONNECTION *rc = connection_of(ret);
   // waiting: with a session, SSL_copy_session_id takes its place.
-  // waiting: the deep copy of the certificate configuration.
+  CERT *cert = ssl_cert_dup(sc->cert);
+  if (cert == nullptr) {
+    SSL_free(ret);
+    return nullptr;
+  }
+  ssl_cert_free(rc->cert);
+  rc->cert = cert;
   if (SSL_set_ssl_method(ret, s->method) == 0 ||
       krvn::ssl::store_sid_ctx(rc->sid_ctx_length, rc->sid_ctx, sc->sid_ctx, sc->sid_ctx_length) == 0) {
     SSL_free(ret);
@@ -78,7 +91,10 @@ SSL *SSL_dup(SSL *s) {
     SSL_free(ret);
     return nullptr;
   }
-  // waiting: the CA name lists.
+  if (!copy_names(rc->ca_names, sc->ca_names) || !copy_names(rc->client_ca_names, sc->client_ca_names)) {
+    SSL_free(ret);
+    return nullptr;
+  }
   return ret;
 }
 
@@ -87,8 +103,11 @@ SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {
   if (sc == nullptr) return nullptr;
   if (ssl->ctx == ctx) return ssl->ctx;
   if (ctx == nullptr) ctx = sc->session_ctx;
-  // waiting: the new context's certificate configuration replaces the connection's.
   if (sc->sid_ctx_length > sizeof sc->sid_ctx) return nullptr;
+  CERT *cert = ssl_cert_dup(ctx->cert);
+  if (cert == nullptr) return nullptr;
+  ssl_cert_free(sc->cert);
+  sc->cert = cert;
   // A session id context the connection took from its context follows the
   // context; one set on the connection itself stays.
   const SSL_CTX *old = ssl->ctx;

@@ -100,8 +100,7 @@ long connection_command(SSL_CONNECTION *sc, int cmd, long larg, void *parg, bool
       return sc->s3.send_connection_binding;
     case c::CERT_FLAGS:
     case c::CLEAR_CERT_FLAGS:
-      // waiting: the certificate configuration's flags (issue 98).
-      return krvn::ssl::waiting_command();
+      return krvn::ssl::change_cert_flags(sc->cert, cmd == c::CERT_FLAGS, larg);
     case c::GET_RAW_CIPHERLIST:
       if (parg == nullptr) return 2;
       if (sc->s3.tmp.ciphers_raw == nullptr) return 0;
@@ -246,8 +245,7 @@ long SSL_CTX_control(SSL_CTX *ctx, int cmd, long larg, void *parg) {
       return static_cast<long>(ctx->session_cache_mode);
     case c::CERT_FLAGS:
     case c::CLEAR_CERT_FLAGS:
-      // waiting: the certificate configuration's flags (issue 98).
-      return krvn::ssl::waiting_command();
+      return krvn::ssl::change_cert_flags(ctx->cert, cmd == c::CERT_FLAGS, larg);
     case c::SET_MIN_PROTO_VERSION:
     case c::SET_MAX_PROTO_VERSION:
       return set_bound(static_cast<int>(ctx->method->version), ctx->min_proto_version, ctx->max_proto_version,

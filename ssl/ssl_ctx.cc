@@ -72,7 +72,8 @@ int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b) {
 SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHOD *meth) {
   KRVN_RAISE_RETURN_IF(meth == nullptr, ERR_LIB_SSL, SSL_R_NULL_SSL_METHOD_PASSED, nullptr);
   if (KORVANE_init_ssl(KORVANE_INIT_LOAD_SSL_STRINGS, nullptr) == 0) return nullptr;
-  // waiting: the verification context's ex-data index (failure 269).
+  KRVN_RAISE_RETURN_IF(SSL_get_ex_data_X509_STORE_CTX_idx() < 0, ERR_LIB_SSL,
+                       SSL_R_X509_VERIFICATION_SETUP_PROBLEMS, nullptr);
   auto *ctx = static_cast<SSL_CTX *>(KRVN_zalloc(sizeof(SSL_CTX)));
   if (ctx == nullptr) return nullptr;
 
@@ -105,7 +106,9 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   // waiting: collect the providers' signature algorithms, the certificate-type table (failure 0x80014).
   // waiting: the signature-algorithm lookup cache (failure 0x80014).
   if (!set_ciphersuites(&ctx->tls13_ciphersuites, KRVN_default_ciphersuites())) return fail_new(ctx, ERR_R_SSL_LIB);
-  // waiting: the certificate configuration (failure 0x80014).
+  // waiting: plus the providers' certificate types in the slot count (issue 101).
+  ctx->cert = ssl_cert_new(SSL_PKEY_NUM);
+  if (ctx->cert == nullptr) return fail_new(ctx, ERR_R_SSL_LIB);
   if (ssl_create_cipher_list(ctx, ctx->tls13_ciphersuites, &ctx->cipher_list, &ctx->cipher_list_by_id,
                              KRVN_default_cipher_list(), ctx->cert) == nullptr ||
       sk_SSL_CIPHER_num(ctx->cipher_list) <= 0)
@@ -160,7 +163,7 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   sk_SSL_CIPHER_free(ctx->cipher_list);
   sk_SSL_CIPHER_free(ctx->cipher_list_by_id);
   sk_SSL_CIPHER_free(ctx->tls13_ciphersuites);
-  // waiting: the certificate configuration.
+  ssl_cert_free(ctx->cert);
   sk_X509_NAME_pop_free(ctx->ca_names, X509_NAME_free);
   sk_X509_NAME_pop_free(ctx->client_ca_names, X509_NAME_free);
   sk_X509_pop_free(ctx->extra_certs, X509_free);

@@ -19,6 +19,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/ocsp.h"
+#include "include/korvane/pem.h"
 #include "include/korvane/ex_data.h"
 #include "include/korvane/ssl.h"
 #include "include/korvane/sslerr.h"
@@ -110,15 +111,67 @@ struct ssl_hmac_st {
 };
 typedef struct ssl_hmac_st SSL_HMAC;
 
-// The certificate configuration: so far what the cipher lists read and
-// write of it (the Suite B bits of the flags, the security level).
+// The certificate configuration of a context or a connection.
+constexpr uint32_t SSL_CERT_FLAG_TLS_STRICT = 0x1;
 constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS_ONLY = 0x10000;
 constexpr uint32_t SSL_CERT_FLAG_SUITEB_192_LOS = 0x20000;
 constexpr uint32_t SSL_CERT_FLAG_SUITEB_128_LOS = 0x30000;
-typedef struct cert_st CERT;
+// The built-in key types, in slot order; provider types follow them.
+enum : size_t {
+  SSL_PKEY_RSA = 0,
+  SSL_PKEY_RSA_PSS_SIGN = 1,
+  SSL_PKEY_DSA_SIGN = 2,
+  SSL_PKEY_ECC = 3,
+  SSL_PKEY_GOST01 = 4,
+  SSL_PKEY_GOST12_256 = 5,
+  SSL_PKEY_GOST12_512 = 6,
+  SSL_PKEY_ED25519 = 7,
+  SSL_PKEY_ED448 = 8,
+  SSL_PKEY_NUM = 9,
+};
+// One key type: its object and its bit of the suites' authentication mask.
+struct SSL_CERT_LOOKUP {
+  int nid;
+  uint32_t amask;
+};
+// One slot: what is sent and signed with for one key type.
+struct CERT_PKEY {
+  X509 *x509;
+  EVP_PKEY *privatekey;
+  KORVANE_STACK_OF(X509) *chain;
+  unsigned char *serverinfo;
+  size_t serverinfo_length;
+};
+typedef int (*krvn_ssl_security_cb)(const SSL *s, const SSL_CTX *ctx, int op, int bits, int nid, void *other,
+                                    void *ex);
+typedef int (*krvn_ssl_cert_cb)(SSL *ssl, void *arg);
+typedef DH *(*krvn_ssl_dh_cb)(SSL *ssl, int is_export, int keylength);
+typedef struct cert_st SSL_CERT;
+typedef SSL_CERT CERT;
 struct cert_st {
+  CERT_PKEY *key;
+  EVP_PKEY *dh_tmp;
+  krvn_ssl_dh_cb dh_tmp_cb;
+  int dh_tmp_auto;
   uint32_t cert_flags;
+  CERT_PKEY *pkeys;
+  size_t ssl_pkey_num;
+  unsigned char *ctype;
+  size_t ctype_len;
+  uint16_t *conf_sigalgs;
+  size_t conf_sigalgslen;
+  uint16_t *client_sigalgs;
+  size_t client_sigalgslen;
+  krvn_ssl_cert_cb cert_cb;
+  void *cert_cb_arg;
+  X509_STORE *chain_store;
+  X509_STORE *verify_store;
+  // waiting: the custom-extension list, copied and freed with the record (issue 111).
+  krvn_ssl_security_cb sec_cb;
   int sec_level;
+  void *sec_ex;
+  char *psk_identity_hint;
+  int32_t references;
 };
 
 struct ssl_ctx_st {
@@ -262,6 +315,12 @@ struct ssl_ctx_st {
   SSL_stateless_cookie_generate_cb_fn gen_stateless_cookie_cb;
   SSL_stateless_cookie_verify_cb_fn verify_stateless_cookie_cb;
   // --- end of sessions ---
+  // certificate configuration: the application's own verification, and the
+  // password callback key files are read with
+  int (*app_verify_callback)(X509_STORE_CTX *xs, void *arg);
+  void *app_verify_arg;
+  pem_password_cb *default_passwd_callback;
+  void *default_passwd_callback_userdata;
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -507,6 +566,16 @@ struct ssl_connection_st {
   // a new ticket will be sent: such a session gets no id
   int ticket_expected;
   // --- end of sessions ---
+  // certificate configuration: the record, the verification of the peer
+  // and its outcome, the password callback key files are read with
+  CERT *cert;
+  X509_STORE_CTX_verify_cb verify_callback;
+  KORVANE_STACK_OF(X509) *verified_chain;
+  pem_password_cb *default_passwd_callback;
+  void *default_passwd_callback_userdata;
+  // CA name lists of its own (null: the context's)
+  KORVANE_STACK_OF(X509_NAME) *ca_names;
+  KORVANE_STACK_OF(X509_NAME) *client_ca_names;
 };
 
 extern "C" {
@@ -610,6 +679,47 @@ int tls1_alert_code(int code);
 int tls13_alert_code(int code);
 int ssl3_alert_code(int code);
 
+// The certificate record (ssl/ssl_cert*.cc).
+CERT *ssl_cert_new(size_t ssl_pkey_num);
+CERT *ssl_cert_dup(CERT *cert);
+void ssl_cert_free(CERT *c);
+void ssl_cert_clear_certs(CERT *c);
+const SSL_CERT_LOOKUP *ssl_cert_lookup_by_idx(size_t idx, SSL_CTX *ctx);
+int ssl_cert_lookup_by_nid(int nid, size_t *pidx, SSL_CTX *ctx);
+const SSL_CERT_LOOKUP *ssl_cert_lookup_by_pkey(const EVP_PKEY *pk, size_t *pidx, SSL_CTX *ctx);
+// 1 when the context cannot authenticate with the slot's key type.
+int ssl_cert_is_disabled(SSL_CTX *ctx, size_t idx);
+int ssl_cert_select_current(CERT *c, X509 *x);
+int ssl_cert_set_current(CERT *c, long op);
+int ssl_cert_set0_chain(SSL_CONNECTION *s, SSL_CTX *ctx, KORVANE_STACK_OF(X509) *chain);
+int ssl_cert_set1_chain(SSL_CONNECTION *s, SSL_CTX *ctx, KORVANE_STACK_OF(X509) *chain);
+int ssl_cert_add0_chain_cert(SSL_CONNECTION *s, SSL_CTX *ctx, X509 *x);
+int ssl_cert_add1_chain_cert(SSL_CONNECTION *s, SSL_CTX *ctx, X509 *x);
+// 1 built, 2 built with verification errors ignored, 0 failed.
+int ssl_build_cert_chain(SSL_CONNECTION *s, SSL_CTX *ctx, int flags);
+int ssl_cert_set_cert_store(CERT *c, X509_STORE *store, int chain, int ref);
+int ssl_cert_get_cert_store(CERT *c, X509_STORE **pstore, int chain);
+void ssl_cert_set_cert_cb(CERT *c, int (*cb)(SSL *ssl, void *arg), void *arg);
+int ssl_verify_internal(SSL_CONNECTION *s, KORVANE_STACK_OF(X509) *sk, EVP_PKEY *rpk);
+int ssl_verify_cert_chain(SSL_CONNECTION *s, KORVANE_STACK_OF(X509) *sk);
+int ssl_verify_rpk(SSL_CONNECTION *s, EVP_PKEY *rpk);
+int ssl_security_default_callback(const SSL *s, const SSL_CTX *ctx, int op, int bits, int nid, void *other,
+                                  void *ex);
+int ssl_security(const SSL_CONNECTION *s, int op, int bits, int nid, void *other);
+int ssl_ctx_security(const SSL_CTX *ctx, int op, int bits, int nid, void *other);
+int ssl_get_security_level_bits(const SSL *s, const SSL_CTX *ctx, int *levelp);
+
+// Server-info (ssl/ssl_rsa_serverinfo.cc): 1 when the buffer is whole
+// records of the version; the data of one extension type (1 found, 0 not
+// there, -1 malformed); what a client may send in such an extension.
+int serverinfo_process_buffer(unsigned int version, const unsigned char *serverinfo, size_t serverinfo_length,
+                              SSL_CTX *ctx);
+int serverinfo_find_extension(const unsigned char *serverinfo, size_t serverinfo_length, unsigned int extension_type,
+                              const unsigned char **extension_data, size_t *extension_length);
+int serverinfo_srv_parse_cb(SSL *s, unsigned int ext_type, const unsigned char *in, size_t inlen, int *al, void *arg);
+int serverinfoex_srv_parse_cb(SSL *s, unsigned int ext_type, unsigned int context, const unsigned char *in,
+                              size_t inlen, X509 *x, size_t chainidx, int *al, void *arg);
+
 }  // extern "C"
 
 // The downgrade values of ssl_fill_hello_random.
@@ -631,6 +741,14 @@ KRVN_TIME seconds_to_time(uint64_t seconds);
 
 // One more on a session-cache counter, without the cache's lock.
 inline void count_up(int &counter) { __atomic_add_fetch(&counter, 1, __ATOMIC_RELAXED); }
+// Sets (or clears) bits of a certificate record's flags; the flags after.
+inline long change_cert_flags(CERT *c, bool set, long bits) {
+  if (set)
+    c->cert_flags |= static_cast<uint32_t>(bits);
+  else
+    c->cert_flags &= ~static_cast<uint32_t>(bits);
+  return static_cast<long>(c->cert_flags);
+}
 
 // Frees a stored password, wiped first.
 void free_secret_string(char *s);

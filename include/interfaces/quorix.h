@@ -6502,8 +6502,8 @@ struct QuorixIFace {
   int (*CMS_decrypt_set1_pkey_and_peer)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, X509 *peer); /* 6363 */
   CMS_ContentInfo *(*CMS_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags); /* 6364 */
   CMS_ContentInfo *(*CMS_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6365 */
-  APTR Reserved6366; /* 6366 */
-  APTR Reserved6367; /* 6367 */
+  int (*SSL_CTX_add1_to_CA_list)(struct QuorixIFace *Self, SSL_CTX *ctx, const X509 *x); /* 6366 */
+  int (*SSL_CTX_add_client_CA)(struct QuorixIFace *Self, SSL_CTX *ctx, X509 *x); /* 6367 */
   int (*PKCS5_v2_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6368 */
   int (*EVP_PBE_scrypt_ex_caller)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, QX_WORD *block); /* 6369 */
   APTR Reserved6370; /* 6370 */
@@ -6511,76 +6511,76 @@ struct QuorixIFace {
   int (*PKCS5_v2_scrypt_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6372 */
   int (*EVP_PBE_CipherInit_ex)(struct QuorixIFace *Self, ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param, EVP_CIPHER_CTX *ctx, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6373 */
   int (*EVP_PBE_find_ex)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen, EVP_PBE_KEYGEN_EX **pkeygen_ex); /* 6374 */
-  APTR Reserved6375; /* 6375 */
-  APTR Reserved6376; /* 6376 */
-  APTR Reserved6377; /* 6377 */
-  APTR Reserved6378; /* 6378 */
-  APTR Reserved6379; /* 6379 */
-  APTR Reserved6380; /* 6380 */
-  APTR Reserved6381; /* 6381 */
-  APTR Reserved6382; /* 6382 */
-  APTR Reserved6383; /* 6383 */
-  APTR Reserved6384; /* 6384 */
-  APTR Reserved6385; /* 6385 */
-  APTR Reserved6386; /* 6386 */
-  APTR Reserved6387; /* 6387 */
-  APTR Reserved6388; /* 6388 */
-  APTR Reserved6389; /* 6389 */
-  APTR Reserved6390; /* 6390 */
-  APTR Reserved6391; /* 6391 */
-  APTR Reserved6392; /* 6392 */
+  int (*SSL_CTX_compress_certs)(struct QuorixIFace *Self, SSL_CTX *ctx, int alg); /* 6375 */
+  const KORVANE_STACK_OF(X509_NAME) *(*SSL_CTX_get0_CA_list)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6376 */
+  size_t (*SSL_CTX_get1_compressed_cert)(struct QuorixIFace *Self, SSL_CTX *ctx, int alg, unsigned char **data, size_t *orig_len); /* 6377 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_CTX_get_client_CA_list)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6378 */
+  void (*SSL_CTX_set0_CA_list)(struct QuorixIFace *Self, SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6379 */
+  int (*SSL_CTX_set1_cert_comp_preference)(struct QuorixIFace *Self, SSL_CTX *ctx, int *algs, size_t len); /* 6380 */
+  int (*SSL_CTX_set1_compressed_cert)(struct QuorixIFace *Self, SSL_CTX *ctx, int algorithm, unsigned char *comp_data, size_t comp_length, size_t orig_length); /* 6381 */
+  void (*SSL_CTX_set_client_CA_list)(struct QuorixIFace *Self, SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6382 */
+  int (*SSL_CTX_use_PrivateKey)(struct QuorixIFace *Self, SSL_CTX *ctx, EVP_PKEY *pkey); /* 6383 */
+  int (*SSL_CTX_use_PrivateKey_ASN1)(struct QuorixIFace *Self, int type, SSL_CTX *ctx, const unsigned char *d, long len); /* 6384 */
+  int (*SSL_CTX_use_PrivateKey_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file, int type); /* 6385 */
+  int (*SSL_CTX_use_RSAPrivateKey)(struct QuorixIFace *Self, SSL_CTX *ctx, RSA *rsa); /* 6386 */
+  int (*SSL_CTX_use_RSAPrivateKey_ASN1)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *d, long len); /* 6387 */
+  int (*SSL_CTX_use_RSAPrivateKey_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file, int type); /* 6388 */
+  int (*SSL_CTX_use_cert_and_key)(struct QuorixIFace *Self, SSL_CTX *ctx, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain, int override); /* 6389 */
+  int (*SSL_CTX_use_certificate)(struct QuorixIFace *Self, SSL_CTX *ctx, X509 *x); /* 6390 */
+  int (*SSL_CTX_use_certificate_ASN1)(struct QuorixIFace *Self, SSL_CTX *ctx, int len, const unsigned char *d); /* 6391 */
+  int (*SSL_CTX_use_certificate_chain_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file); /* 6392 */
   int (*PKCS5_pbe_set0_algor_ex)(struct QuorixIFace *Self, X509_ALGOR *algor, int alg, int iter, const unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx); /* 6393 */
   X509_ALGOR *(*PKCS5_pbe_set_ex)(struct QuorixIFace *Self, int alg, int iter, const unsigned char *salt, int saltlen, KRVN_LIB_CTX *libctx); /* 6394 */
   X509_ALGOR *(*PKCS5_pbe2_set_iv_ex)(struct QuorixIFace *Self, const EVP_CIPHER *cipher, int iter, unsigned char *salt, int saltlen, unsigned char *aiv, int prf_nid, KRVN_LIB_CTX *libctx); /* 6395 */
   X509_ALGOR *(*PKCS5_pbkdf2_set_ex)(struct QuorixIFace *Self, int iter, unsigned char *salt, int saltlen, int prf_nid, int keylen, KRVN_LIB_CTX *libctx); /* 6396 */
-  APTR Reserved6397; /* 6397 */
-  APTR Reserved6398; /* 6398 */
-  APTR Reserved6399; /* 6399 */
-  APTR Reserved6400; /* 6400 */
-  APTR Reserved6401; /* 6401 */
-  APTR Reserved6402; /* 6402 */
-  APTR Reserved6403; /* 6403 */
+  int (*SSL_CTX_use_certificate_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file, int type); /* 6397 */
+  int (*SSL_CTX_use_serverinfo)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *serverinfo, size_t serverinfo_length); /* 6398 */
+  int (*SSL_CTX_use_serverinfo_ex)(struct QuorixIFace *Self, SSL_CTX *ctx, unsigned int version, const unsigned char *serverinfo, size_t serverinfo_length); /* 6399 */
+  int (*SSL_CTX_use_serverinfo_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *file); /* 6400 */
+  int (*SSL_add1_to_CA_list)(struct QuorixIFace *Self, SSL *s, const X509 *x); /* 6401 */
+  int (*SSL_add_client_CA)(struct QuorixIFace *Self, SSL *s, X509 *x); /* 6402 */
+  int (*SSL_add_dir_cert_subjects_to_stack)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_NAME) *stack, const char *dir); /* 6403 */
   int (*PKCS5_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6404 */
   size_t (*EVP_MAC_CTX_get_block_size)(struct QuorixIFace *Self, EVP_MAC_CTX *ctx); /* 6405 */
-  APTR Reserved6406; /* 6406 */
-  APTR Reserved6407; /* 6407 */
-  APTR Reserved6408; /* 6408 */
+  int (*SSL_add_file_cert_subjects_to_stack)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_NAME) *stack, const char *file); /* 6406 */
+  int (*SSL_add_store_cert_subjects_to_stack)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509_NAME) *stack, const char *store); /* 6407 */
+  int (*SSL_compress_certs)(struct QuorixIFace *Self, SSL *ssl, int alg); /* 6408 */
   KRVN_LIB_CTX *(*NCONF_get0_libctx)(struct QuorixIFace *Self, const CONF *conf); /* 6409 */
   KORVANE_STACK_OF(KORVANE_CSTRING) *(*NCONF_get_section_names)(struct QuorixIFace *Self, const CONF *conf); /* 6410 */
-  APTR Reserved6411; /* 6411 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_dup_CA_list)(struct QuorixIFace *Self, const KORVANE_STACK_OF(X509_NAME) *sk); /* 6411 */
   ASN1_VALUE *(*ASN1_item_new_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6412 */
   void *(*ASN1_item_d2i_bio_ex)(struct QuorixIFace *Self, const ASN1_ITEM *it, BIO *in, void *x, KRVN_LIB_CTX *libctx, const char *propq); /* 6413 */
   ASN1_VALUE *(*ASN1_item_d2i_ex)(struct QuorixIFace *Self, ASN1_VALUE **val, const unsigned char **in, long len, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6414 */
   int (*ASN1_TIME_print_ex)(struct QuorixIFace *Self, BIO *bp, const ASN1_TIME *tm, unsigned long flags); /* 6415 */
   const KRVN_PROVIDER *(*EVP_PKEY_get0_provider)(struct QuorixIFace *Self, const EVP_PKEY *key); /* 6416 */
-  APTR Reserved6417; /* 6417 */
-  APTR Reserved6418; /* 6418 */
-  APTR Reserved6419; /* 6419 */
-  APTR Reserved6420; /* 6420 */
+  const KORVANE_STACK_OF(X509_NAME) *(*SSL_get0_CA_list)(struct QuorixIFace *Self, const SSL *s); /* 6417 */
+  const KORVANE_STACK_OF(X509_NAME) *(*SSL_get0_peer_CA_list)(struct QuorixIFace *Self, const SSL *s); /* 6418 */
+  size_t (*SSL_get1_compressed_cert)(struct QuorixIFace *Self, SSL *ssl, int alg, unsigned char **data, size_t *orig_len); /* 6419 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_get_client_CA_list)(struct QuorixIFace *Self, const SSL *s); /* 6420 */
   int (*EVP_RAND_CTX_up_ref)(struct QuorixIFace *Self, EVP_RAND_CTX *ctx); /* 6421 */
   int (*RAND_set0_public)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, EVP_RAND_CTX *rand); /* 6422 */
   int (*RAND_set0_private)(struct QuorixIFace *Self, KRVN_LIB_CTX *ctx, EVP_RAND_CTX *rand); /* 6423 */
   EVP_MD_CTX *(*EVP_MD_CTX_dup)(struct QuorixIFace *Self, const EVP_MD_CTX *in); /* 6424 */
   EVP_CIPHER_CTX *(*EVP_CIPHER_CTX_dup)(struct QuorixIFace *Self, const EVP_CIPHER_CTX *in); /* 6425 */
   int (*BN_are_coprime)(struct QuorixIFace *Self, BIGNUM *a, const BIGNUM *b, BN_CTX *ctx); /* 6426 */
-  APTR Reserved6427; /* 6427 */
-  APTR Reserved6428; /* 6428 */
-  APTR Reserved6429; /* 6429 */
-  APTR Reserved6430; /* 6430 */
-  APTR Reserved6431; /* 6431 */
-  APTR Reserved6432; /* 6432 */
-  APTR Reserved6433; /* 6433 */
-  APTR Reserved6434; /* 6434 */
-  APTR Reserved6435; /* 6435 */
-  APTR Reserved6436; /* 6436 */
-  APTR Reserved6437; /* 6437 */
-  APTR Reserved6438; /* 6438 */
-  APTR Reserved6439; /* 6439 */
-  APTR Reserved6440; /* 6440 */
-  APTR Reserved6441; /* 6441 */
-  APTR Reserved6442; /* 6442 */
-  APTR Reserved6443; /* 6443 */
-  APTR Reserved6444; /* 6444 */
+  int (*SSL_get_ex_data_X509_STORE_CTX_idx)(struct QuorixIFace *Self); /* 6427 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_load_client_CA_file)(struct QuorixIFace *Self, const char *file); /* 6428 */
+  KORVANE_STACK_OF(X509_NAME) *(*SSL_load_client_CA_file_ex)(struct QuorixIFace *Self, const char *file, KRVN_LIB_CTX *libctx, const char *propq); /* 6429 */
+  void (*SSL_set0_CA_list)(struct QuorixIFace *Self, SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6430 */
+  int (*SSL_set1_cert_comp_preference)(struct QuorixIFace *Self, SSL *ssl, int *algs, size_t len); /* 6431 */
+  int (*SSL_set1_compressed_cert)(struct QuorixIFace *Self, SSL *ssl, int algorithm, unsigned char *comp_data, size_t comp_length, size_t orig_length); /* 6432 */
+  void (*SSL_set_client_CA_list)(struct QuorixIFace *Self, SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list); /* 6433 */
+  int (*SSL_use_PrivateKey)(struct QuorixIFace *Self, SSL *ssl, EVP_PKEY *pkey); /* 6434 */
+  int (*SSL_use_PrivateKey_ASN1)(struct QuorixIFace *Self, int type, SSL *ssl, const unsigned char *d, long len); /* 6435 */
+  int (*SSL_use_PrivateKey_file)(struct QuorixIFace *Self, SSL *ssl, const char *file, int type); /* 6436 */
+  int (*SSL_use_RSAPrivateKey)(struct QuorixIFace *Self, SSL *ssl, RSA *rsa); /* 6437 */
+  int (*SSL_use_RSAPrivateKey_ASN1)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *d, long len); /* 6438 */
+  int (*SSL_use_RSAPrivateKey_file)(struct QuorixIFace *Self, SSL *ssl, const char *file, int type); /* 6439 */
+  int (*SSL_use_cert_and_key)(struct QuorixIFace *Self, SSL *ssl, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain, int override); /* 6440 */
+  int (*SSL_use_certificate)(struct QuorixIFace *Self, SSL *ssl, X509 *x); /* 6441 */
+  int (*SSL_use_certificate_ASN1)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *d, int len); /* 6442 */
+  int (*SSL_use_certificate_chain_file)(struct QuorixIFace *Self, SSL *ssl, const char *file); /* 6443 */
+  int (*SSL_use_certificate_file)(struct QuorixIFace *Self, SSL *ssl, const char *file, int type); /* 6444 */
   APTR Reserved6445; /* 6445 */
   APTR Reserved6446; /* 6446 */
   APTR Reserved6447; /* 6447 */

@@ -208,6 +208,128 @@ uint64_t SSL_clear_options(SSL *s, uint64_t op);
 void SSL_set_read_ahead(SSL *s, int yes);
 int SSL_get_read_ahead(const SSL *s);
 
+/* Certificates and keys (one slot per key type, the current slot used by
+ * the handshake) and the security levels they are held to. */
+#define SSL_FILETYPE_PEM 1
+#define SSL_FILETYPE_ASN1 2
+/* The current-slot operations and the chain-building flags. */
+#define SSL_CERT_SET_FIRST 1
+#define SSL_CERT_SET_NEXT 2
+#define SSL_CERT_SET_SERVER 3
+#define SSL_BUILD_CHAIN_FLAG_UNTRUSTED 0x1
+#define SSL_BUILD_CHAIN_FLAG_NO_ROOT 0x2
+#define SSL_BUILD_CHAIN_FLAG_CHAIN_CHECK 0x4
+#define SSL_BUILD_CHAIN_FLAG_IGNORE_ERROR 0x8
+#define SSL_BUILD_CHAIN_FLAG_CLEAR_ERROR 0x10
+/* What the security callback is asked about: the operation, with 0x1000
+ * added for the peer's certificates. */
+#define SSL_SECOP_OTHER_CIPHER (1 << 16)
+#define SSL_SECOP_OTHER_CURVE (2 << 16)
+#define SSL_SECOP_OTHER_DH (3 << 16)
+#define SSL_SECOP_OTHER_PKEY (4 << 16)
+#define SSL_SECOP_OTHER_SIGALG (5 << 16)
+#define SSL_SECOP_OTHER_CERT (6 << 16)
+#define SSL_SECOP_PEER 0x1000
+#define SSL_SECOP_CIPHER_SUPPORTED (1 | SSL_SECOP_OTHER_CIPHER)
+#define SSL_SECOP_CIPHER_SHARED (2 | SSL_SECOP_OTHER_CIPHER)
+#define SSL_SECOP_CIPHER_CHECK (3 | SSL_SECOP_OTHER_CIPHER)
+#define SSL_SECOP_CURVE_SUPPORTED (4 | SSL_SECOP_OTHER_CURVE)
+#define SSL_SECOP_CURVE_SHARED (5 | SSL_SECOP_OTHER_CURVE)
+#define SSL_SECOP_CURVE_CHECK (6 | SSL_SECOP_OTHER_CURVE)
+#define SSL_SECOP_TMP_DH (7 | SSL_SECOP_OTHER_PKEY)
+#define SSL_SECOP_VERSION (9 | SSL_SECOP_OTHER_NONE)
+#define SSL_SECOP_TICKET (10 | SSL_SECOP_OTHER_NONE)
+#define SSL_SECOP_SIGALG_SUPPORTED (11 | SSL_SECOP_OTHER_SIGALG)
+#define SSL_SECOP_SIGALG_SHARED (12 | SSL_SECOP_OTHER_SIGALG)
+#define SSL_SECOP_SIGALG_CHECK (13 | SSL_SECOP_OTHER_SIGALG)
+#define SSL_SECOP_SIGALG_MASK (14 | SSL_SECOP_OTHER_SIGALG)
+#define SSL_SECOP_COMPRESSION (15 | SSL_SECOP_OTHER_NONE)
+#define SSL_SECOP_EE_KEY (16 | SSL_SECOP_OTHER_CERT)
+#define SSL_SECOP_CA_KEY (17 | SSL_SECOP_OTHER_CERT)
+#define SSL_SECOP_CA_MD (18 | SSL_SECOP_OTHER_CERT)
+#define SSL_SECOP_OTHER_NONE 0
+
+/* Installing the own certificate, key and chain (1 done, 0 refused). A
+ * certificate or key fills the slot of its key type and makes it current;
+ * file names are AmigaOS names, of SSL_FILETYPE_PEM or _ASN1 content. */
+int SSL_use_certificate(SSL *ssl, X509 *x);
+int SSL_CTX_use_certificate(SSL_CTX *ctx, X509 *x);
+int SSL_use_PrivateKey(SSL *ssl, EVP_PKEY *pkey);
+int SSL_CTX_use_PrivateKey(SSL_CTX *ctx, EVP_PKEY *pkey);
+int SSL_use_cert_and_key(SSL *ssl, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain, int override);
+int SSL_CTX_use_cert_and_key(SSL_CTX *ctx, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain,
+                             int override);
+int SSL_use_certificate_ASN1(SSL *ssl, const unsigned char *d, int len);
+int SSL_CTX_use_certificate_ASN1(SSL_CTX *ctx, int len, const unsigned char *d);
+int SSL_use_PrivateKey_ASN1(int type, SSL *ssl, const unsigned char *d, long len);
+int SSL_CTX_use_PrivateKey_ASN1(int type, SSL_CTX *ctx, const unsigned char *d, long len);
+int SSL_use_certificate_file(SSL *ssl, const char *file, int type);
+int SSL_CTX_use_certificate_file(SSL_CTX *ctx, const char *file, int type);
+int SSL_use_PrivateKey_file(SSL *ssl, const char *file, int type);
+int SSL_CTX_use_PrivateKey_file(SSL_CTX *ctx, const char *file, int type);
+int SSL_use_certificate_chain_file(SSL *ssl, const char *file);
+int SSL_CTX_use_certificate_chain_file(SSL_CTX *ctx, const char *file);
+int SSL_use_RSAPrivateKey(SSL *ssl, RSA *rsa);
+int SSL_CTX_use_RSAPrivateKey(SSL_CTX *ctx, RSA *rsa);
+int SSL_use_RSAPrivateKey_ASN1(SSL *ssl, const unsigned char *d, long len);
+int SSL_CTX_use_RSAPrivateKey_ASN1(SSL_CTX *ctx, const unsigned char *d, long len);
+int SSL_use_RSAPrivateKey_file(SSL *ssl, const char *file, int type);
+int SSL_CTX_use_RSAPrivateKey_file(SSL_CTX *ctx, const char *file, int type);
+
+/* Server-info: extension data a server sends with the current slot's
+ * certificate, as version-1 records (type, length, data) or version-2
+ * records (a 4-byte context in front), from buffers or from PEM files of
+ * "SERVERINFO FOR " and "SERVERINFOV2 FOR " blocks. */
+#define SSL_SERVERINFOV1 1
+#define SSL_SERVERINFOV2 2
+int SSL_CTX_use_serverinfo_ex(SSL_CTX *ctx, unsigned int version, const unsigned char *serverinfo,
+                              size_t serverinfo_length);
+int SSL_CTX_use_serverinfo(SSL_CTX *ctx, const unsigned char *serverinfo, size_t serverinfo_length);
+int SSL_CTX_use_serverinfo_file(SSL_CTX *ctx, const char *file);
+
+/* Lists of certificate-authority names: a context's CA list (sent in the
+ * certificate_authorities extension) and client CA list (sent in a
+ * CertificateRequest), which a connection may override, and the names the
+ * peer sent. Setting a list frees the old one with its names. */
+void SSL_CTX_set0_CA_list(SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list);
+void SSL_set0_CA_list(SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list);
+const KORVANE_STACK_OF(X509_NAME) *SSL_CTX_get0_CA_list(const SSL_CTX *ctx);
+const KORVANE_STACK_OF(X509_NAME) *SSL_get0_CA_list(const SSL *s);
+void SSL_CTX_set_client_CA_list(SSL_CTX *ctx, KORVANE_STACK_OF(X509_NAME) *name_list);
+void SSL_set_client_CA_list(SSL *s, KORVANE_STACK_OF(X509_NAME) *name_list);
+KORVANE_STACK_OF(X509_NAME) *SSL_CTX_get_client_CA_list(const SSL_CTX *ctx);
+KORVANE_STACK_OF(X509_NAME) *SSL_get_client_CA_list(const SSL *s);
+const KORVANE_STACK_OF(X509_NAME) *SSL_get0_peer_CA_list(const SSL *s);
+int SSL_CTX_add1_to_CA_list(SSL_CTX *ctx, const X509 *x);
+int SSL_add1_to_CA_list(SSL *s, const X509 *x);
+int SSL_CTX_add_client_CA(SSL_CTX *ctx, X509 *x);
+int SSL_add_client_CA(SSL *s, X509 *x);
+KORVANE_STACK_OF(X509_NAME) *SSL_dup_CA_list(const KORVANE_STACK_OF(X509_NAME) *sk);
+/* The distinct subject names of a PEM file's certificates (null: none). */
+KORVANE_STACK_OF(X509_NAME) *SSL_load_client_CA_file_ex(const char *file, KRVN_LIB_CTX *libctx, const char *propq);
+KORVANE_STACK_OF(X509_NAME) *SSL_load_client_CA_file(const char *file);
+/* Append the subject names not yet in the list; a directory cannot be
+ * listed on this platform, so the directory form always fails. */
+int SSL_add_file_cert_subjects_to_stack(KORVANE_STACK_OF(X509_NAME) *stack, const char *file);
+int SSL_add_dir_cert_subjects_to_stack(KORVANE_STACK_OF(X509_NAME) *stack, const char *dir);
+int SSL_add_store_cert_subjects_to_stack(KORVANE_STACK_OF(X509_NAME) *stack, const char *store);
+
+/* The extra-data index under which a verification context points back to
+ * its connection; -1 when it cannot be made. */
+int SSL_get_ex_data_X509_STORE_CTX_idx(void);
+
+/* Certificate compression: no algorithm is built in, so each answers 0. */
+int SSL_CTX_set1_cert_comp_preference(SSL_CTX *ctx, int *algs, size_t len);
+int SSL_set1_cert_comp_preference(SSL *ssl, int *algs, size_t len);
+int SSL_CTX_compress_certs(SSL_CTX *ctx, int alg);
+int SSL_compress_certs(SSL *ssl, int alg);
+int SSL_CTX_set1_compressed_cert(SSL_CTX *ctx, int algorithm, unsigned char *comp_data, size_t comp_length,
+                                 size_t orig_length);
+int SSL_set1_compressed_cert(SSL *ssl, int algorithm, unsigned char *comp_data, size_t comp_length,
+                             size_t orig_length);
+size_t SSL_CTX_get1_compressed_cert(SSL_CTX *ctx, int alg, unsigned char **data, size_t *orig_len);
+size_t SSL_get1_compressed_cert(SSL *ssl, int alg, unsigned char **data, size_t *orig_len);
+
 /* The TLS library's own initialisation stages (its reason texts load as
  * ERR_load_SSL_strings of korvane/err.h loads them). */
 int KORVANE_init_ssl(uint64_t opts, const KORVANE_INIT_SETTINGS *settings);

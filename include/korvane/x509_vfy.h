@@ -10,6 +10,7 @@
 
 #include "korvane/asn1.h"
 #include "korvane/crypto.h"
+#include "korvane/ex_data.h"
 #include "korvane/stack.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
@@ -436,6 +437,9 @@ X509_STORE_CTX_lookup_certs_fn X509_STORE_CTX_get_lookup_certs(const X509_STORE_
 X509_STORE_CTX_lookup_crls_fn X509_STORE_CTX_get_lookup_crls(const X509_STORE_CTX *ctx);
 X509_STORE_CTX_cleanup_fn X509_STORE_CTX_get_cleanup(const X509_STORE_CTX *ctx);
 
+/* Extra data of verification contexts (class 5). */
+#define X509_STORE_CTX_get_ex_new_index(l, p, newf, dupf, freef) \
+  CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_X509_STORE_CTX, (l), (p), (newf), (dupf), (freef))
 int X509_STORE_CTX_set_ex_data(X509_STORE_CTX *ctx, int idx, void *data);
 void *X509_STORE_CTX_get_ex_data(const X509_STORE_CTX *ctx, int idx);
 

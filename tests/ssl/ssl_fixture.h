@@ -1,5 +1,6 @@
-// What the TLS tests stand on: a bare context record (a method and one
-// reference, none of a made context's members) for tests of the header and
+// What the TLS tests stand on: a bare context record (a method, one
+// reference and the certificate record connections copy, none of a made
+// context's other members) for tests of the header and
 // the version-3 layer, and
 // a scripted record layer that keeps every record written to it, answers
 // each write with the next scripted result, and hands out scripted alerts
@@ -24,7 +25,9 @@ inline SSL_CTX *new_test_ctx(const SSL_METHOD *method) {
   ctx->method = method;
   ctx->references = 1;
   ctx->lock = CRYPTO_THREAD_lock_new();
-  if (ctx->lock == nullptr || CRYPTO_new_ex_data(CRYPTO_EX_INDEX_SSL_CTX, ctx, &ctx->ex_data) == 0) {
+  // Every connection starts from a copy of its context's certificate record.
+  ctx->cert = ssl_cert_new(SSL_PKEY_NUM);
+  if (ctx->lock == nullptr || ctx->cert == nullptr || CRYPTO_new_ex_data(CRYPTO_EX_INDEX_SSL_CTX, ctx, &ctx->ex_data) == 0) {
     SSL_CTX_free(ctx);
     return nullptr;
   }

@@ -98,7 +98,11 @@ class RuleCtx {
   Stack *tls13_ = nullptr;
   Stack *list_ = nullptr;
   Stack *by_id_ = nullptr;
-  CERT cert_{0, 1};
+  CERT cert_ = [] {
+    CERT c{};
+    c.sec_level = 1;
+    return c;
+  }();
 };
 
 const SSL_METHOD *method_named(const std::string &name) {

@@ -128,15 +128,16 @@ TEST(LegacyKeys, DhAndCurveKeysOfCommandsThreeAndFour) {
 
 DH *tmp_dh(SSL *, int, int) { return nullptr; }
 
-// The setters go through command 6 of the callback slots; until the
-// certificate configuration holds the callback the row refuses.
+// The setters go through command 6 of the callback slots into the
+// certificate records.
 TEST(LegacyKeys, TemporaryDhCallbackSettersReachCommandSix) {
   qtest::Made m;
   ERR_clear_error();
   SSL_CTX_set_tmp_dh_callback(m.ctx, tmp_dh);
-  EXPECT_EQ(take_reason(), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
+  EXPECT_EQ(m.ctx->cert->dh_tmp_cb, tmp_dh);
   SSL_set_tmp_dh_callback(m.ssl, tmp_dh);
-  EXPECT_EQ(take_reason(), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
+  EXPECT_EQ(m.sc()->cert->dh_tmp_cb, tmp_dh);
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 }  // namespace

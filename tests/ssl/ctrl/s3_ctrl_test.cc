@@ -155,11 +155,9 @@ TEST(VersionThreeControl, RefusedCommandsAndReasons) {
       // rows whose objects come later refuse rather than pretend
       {false, c::GET_GROUPS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {false, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {false, c::SET_CURRENT_CERT, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {false, c::CERT_FLAGS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {true, c::SET_GROUPS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {true, c::SET_CLIENT_CERT_TYPES, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {true, c::GET_EXTRA_CHAIN_CERTS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {true, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
+      {false, c::SET_SIGALGS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << "context " << k.context << " command " << k.cmd);
