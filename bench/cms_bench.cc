@@ -6,8 +6,9 @@
 // from the content; verifying works on a message decoded once, against a
 // store (a trust list) holding the signer's certificate, the content
 // digest and the signature checked on every iteration. GnuTLS hashes with
-// its own processor code; GNUTLS_CPUID_OVERRIDE=0x1 turns it off, which
-// sets portable digests beside ours for the 1 MiB figure.
+// processor code of its own and of Nettle's; GNUTLS_CPUID_OVERRIDE=0x1
+// with NETTLE_FAT_OVERRIDE=none turns both off, which sets portable
+// digests beside ours for the 1 MiB figure.
 #include <benchmark/benchmark.h>
 #include <gnutls/abstract.h>
 #include <gnutls/gnutls.h>
