@@ -32,17 +32,7 @@ constexpr Case kSigners[] = {{"rsa2048", "rsa"}, {"p256", "p256"}};
 
 template <class F>
 void run(benchmark::State &state, bool ready, F once) {
-  if (!ready || !once()) {
-    state.SkipWithError("the operation failed");
-    return;
-  }
-  for (auto _ : state) {
-    if (!once()) {
-      state.SkipWithError("the operation failed");
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
+  qbench::run_while_ok(state, ready, once, "the operation failed");
 }
 
 void quorix_sign(benchmark::State &state, const std::string &signer) {
@@ -137,21 +127,15 @@ void register_all() {
   for (const Case &c : kSigners) {
     const std::string signer = c.signer;
     const std::string what = std::string("cms/") + c.name;
-    benchmark::RegisterBenchmark((what + "/sign_1KiB/quorix_CMS_sign").c_str(),
-                                 [signer](benchmark::State &s) { quorix_sign(s, signer); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((what + "/sign_1KiB/gnutls_pkcs7_sign").c_str(),
-                                 [signer](benchmark::State &s) { gnutls_sign(s, signer); })
-        ->Unit(benchmark::kMicrosecond);
+    qbench::add_micro(what + "/sign_1KiB/quorix_CMS_sign", [signer](benchmark::State &s) { quorix_sign(s, signer); });
+    qbench::add_micro(what + "/sign_1KiB/gnutls_pkcs7_sign", [signer](benchmark::State &s) { gnutls_sign(s, signer); });
     for (const bool detached : {false, true}) {
       const size_t len = detached ? cinputs::kLong : cinputs::kShort;
-      const std::string form = detached ? "/verify_1MiB_detached" : "/verify_1KiB";
-      benchmark::RegisterBenchmark((what + form + "/quorix_CMS_verify").c_str(),
-                                   [=](benchmark::State &s) { quorix_verify(s, signer, len, detached); })
-          ->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark((what + form + "/gnutls_pkcs7_verify").c_str(),
-                                   [=](benchmark::State &s) { gnutls_verify(s, signer, len, detached); })
-          ->Unit(benchmark::kMicrosecond);
+      const std::string form = what + (detached ? "/verify_1MiB_detached" : "/verify_1KiB");
+      qbench::add_micro(form + "/quorix_CMS_verify",
+                        [=](benchmark::State &s) { quorix_verify(s, signer, len, detached); });
+      qbench::add_micro(form + "/gnutls_pkcs7_verify",
+                        [=](benchmark::State &s) { gnutls_verify(s, signer, len, detached); });
     }
   }
 }

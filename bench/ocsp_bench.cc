@@ -41,17 +41,7 @@ std::vector<unsigned char> response_der(OCSP_BASICRESP *bs) {
 
 template <class F>
 void run(benchmark::State &state, bool ready, F verify) {
-  if (!ready || !verify()) {
-    state.SkipWithError("the response did not verify");
-    return;
-  }
-  for (auto _ : state) {
-    if (!verify()) {
-      state.SkipWithError("the response did not verify");
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
+  qbench::run_while_ok(state, ready, verify, "the response did not verify");
 }
 
 void quorix_verify(benchmark::State &state, const std::string &vector) {
