@@ -20,6 +20,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/cms_inputs.h"
+#include "bench/gnutls_trust.h"
 
 namespace {
 
@@ -105,21 +106,13 @@ void gnutls_verify(benchmark::State &state, const std::string &signer, size_t le
   std::vector<unsigned char> c = cinputs::content(len);
   std::vector<unsigned char> der = cinputs::signed_der(ours, c, detached);
   gnutls_pkcs7_t p7 = nullptr;
-  gnutls_x509_trust_list_t list = nullptr;
-  gnutls_x509_crt_t anchor = nullptr;
-  std::vector<unsigned char> cert = cinputs::signing_file(signer + "_cert.der");
+  gnutls_x509_trust_list_t list = qbench::gnutls_trust_of(cinputs::signing_file(signer + "_cert.der"));
   const gnutls_datum_t md = {der.data(), static_cast<unsigned int>(der.size())};
-  const gnutls_datum_t cd = {cert.data(), static_cast<unsigned int>(cert.size())};
   const gnutls_datum_t data = {c.data(), static_cast<unsigned int>(c.size())};
-  bool ready = !der.empty() && gnutls_pkcs7_init(&p7) >= 0 && gnutls_pkcs7_import(p7, &md, GNUTLS_X509_FMT_DER) >= 0 &&
-               gnutls_x509_crt_init(&anchor) >= 0 && gnutls_x509_crt_import(anchor, &cd, GNUTLS_X509_FMT_DER) >= 0 &&
-               gnutls_x509_trust_list_init(&list, 0) >= 0;
-  // The list owns the anchor once it holds it.
-  if (ready && gnutls_x509_trust_list_add_cas(list, &anchor, 1, 0) == 1) anchor = nullptr;
-  ready = ready && anchor == nullptr;
+  const bool ready = list != nullptr && !der.empty() && gnutls_pkcs7_init(&p7) >= 0 &&
+                     gnutls_pkcs7_import(p7, &md, GNUTLS_X509_FMT_DER) >= 0;
   run(state, ready, [&] { return gnutls_pkcs7_verify(p7, list, nullptr, 0, 0, detached ? &data : nullptr, 0) >= 0; });
   if (list != nullptr) gnutls_x509_trust_list_deinit(list, 1);
-  if (anchor != nullptr) gnutls_x509_crt_deinit(anchor);
   if (p7 != nullptr) gnutls_pkcs7_deinit(p7);
 }
 
