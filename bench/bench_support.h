@@ -55,6 +55,29 @@ inline std::vector<unsigned char> read_file(const std::string &path) {
   return std::vector<unsigned char>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Times once() while it succeeds: a call that fails before the timing or
+// during it skips the benchmark with the text, so that no failure path is
+// timed. ready: whether the set-up succeeded.
+template <class F>
+void run_while_ok(benchmark::State &state, bool ready, F once, const char *failure) {
+  if (!ready || !once()) {
+    state.SkipWithError(failure);
+    return;
+  }
+  for (auto _ : state) {
+    if (!once()) {
+      state.SkipWithError(failure);
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// A benchmark registered at run time, reported in microseconds.
+inline void add_micro(const std::string &name, std::function<void(benchmark::State &)> f) {
+  benchmark::RegisterBenchmark(name.c_str(), [f](benchmark::State &s) { f(s); })->Unit(benchmark::kMicrosecond);
+}
+
 // The main of a program whose benchmarks are registered at run time.
 inline int run_registered(int argc, char **argv, void (*register_all)()) {
   register_all();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/gnutls_trust.h"
 #include "bench/ocsp_inputs.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/ocsp.h"
@@ -41,17 +42,7 @@ std::vector<unsigned char> response_der(OCSP_BASICRESP *bs) {
 
 template <class F>
 void run(benchmark::State &state, bool ready, F verify) {
-  if (!ready || !verify()) {
-    state.SkipWithError("the response did not verify");
-    return;
-  }
-  for (auto _ : state) {
-    if (!verify()) {
-      state.SkipWithError("the response did not verify");
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations());
+  qbench::run_while_ok(state, ready, verify, "the response did not verify");
 }
 
 void quorix_verify(benchmark::State &state, const std::string &vector) {
@@ -66,24 +57,16 @@ void gnutls_verify(benchmark::State &state, const std::string &vector) {
   OCSP_BASICRESP *bs = oinputs::decoded_basic(vector);
   std::vector<unsigned char> der = bs != nullptr ? response_der(bs) : std::vector<unsigned char>{};
   OCSP_BASICRESP_free(bs);
-  std::vector<unsigned char> ca_der = oinputs::ca_der();
   gnutls_ocsp_resp_t resp = nullptr;
-  gnutls_x509_crt_t ca = nullptr;
-  gnutls_x509_trust_list_t list = nullptr;
+  gnutls_x509_trust_list_t list = qbench::gnutls_trust_of(oinputs::ca_der());
   const gnutls_datum_t rd = {der.data(), static_cast<unsigned int>(der.size())};
-  const gnutls_datum_t cd = {ca_der.data(), static_cast<unsigned int>(ca_der.size())};
-  bool ready = !der.empty() && gnutls_ocsp_resp_init(&resp) >= 0 && gnutls_ocsp_resp_import(resp, &rd) >= 0 &&
-               gnutls_x509_crt_init(&ca) >= 0 && gnutls_x509_crt_import(ca, &cd, GNUTLS_X509_FMT_DER) >= 0 &&
-               gnutls_x509_trust_list_init(&list, 0) >= 0;
-  // The list owns the CA once it holds it.
-  if (ready && gnutls_x509_trust_list_add_cas(list, &ca, 1, 0) == 1) ca = nullptr;
-  ready = ready && ca == nullptr;
+  const bool ready = list != nullptr && !der.empty() && gnutls_ocsp_resp_init(&resp) >= 0 &&
+                     gnutls_ocsp_resp_import(resp, &rd) >= 0;
   run(state, ready, [&] {
     unsigned int status = 1;
     return gnutls_ocsp_resp_verify(resp, list, &status, 0) >= 0 && status == 0;
   });
   if (list != nullptr) gnutls_x509_trust_list_deinit(list, 1);
-  if (ca != nullptr) gnutls_x509_crt_deinit(ca);
   if (resp != nullptr) gnutls_ocsp_resp_deinit(resp);
 }
 

@@ -308,4 +308,65 @@ TEST(CmsSmime, DataAndDigestedData) {
   EXPECT_EQ(CMS_uncompress(data.get(), nullptr, nullptr, 0), 0);
 }
 
+// A signer under an intermediate CA, the store holding only the root: the
+// chain is built from the message's certificates or the ones given, and
+// under CAdES the signing-certificate attribute is checked against it.
+TEST(CmsSmime, CadesThroughAnIntermediate) {
+  const Signer s = signer("chained");
+  const Bytes content = qtest::read_vector("cms/signing/content.txt");
+  const qtest::CertPtr root = qtest::load_cert("cms/signing/chain_root_cert.der");
+  const qtest::CertPtr ca = qtest::load_cert("cms/signing/chain_ca_cert.der");
+  CertList with_ca(sk_X509_new_null());
+  sk_X509_push(with_ca.get(), ca.get());
+  const struct {
+    const char *what;
+    bool ca_inside;       // the intermediate among the message's certificates
+    bool ca_given;        // the intermediate passed to the verifier
+    X509 *anchor;
+    unsigned int flags;
+    int reason;           // 0: verifies
+  } kRows[] = {
+      {"intermediate inside", true, false, root.get(), CMS_BINARY | CMS_CADES, 0},
+      {"intermediate inside, detached", true, false, root.get(), CMS_BINARY | CMS_CADES | CMS_DETACHED, 0},
+      {"intermediate given", false, true, root.get(), CMS_BINARY | CMS_CADES, 0},
+      {"no intermediate", false, false, root.get(), CMS_BINARY | CMS_CADES, CMS_R_CERTIFICATE_VERIFY_ERROR},
+      {"intermediate as the only anchor", true, false, ca.get(), CMS_BINARY | CMS_CADES,
+       CMS_R_CERTIFICATE_VERIFY_ERROR},
+  };
+  for (const auto &row : kRows) {
+    SCOPED_TRACE(row.what);
+    BioPtr in = mem_of(content);
+    CiPtr made(CMS_sign(s.cert.get(), s.key.get(), row.ca_inside ? with_ca.get() : nullptr, in.get(), row.flags));
+    ASSERT_NE(made, nullptr);
+    CiPtr ci = received(made.get());
+    StorePtr store = store_of(row.anchor);
+    const bool detached = (row.flags & CMS_DETACHED) != 0;
+    const Verified v =
+        verify(ci.get(), store.get(), detached ? &content : nullptr, row.flags, row.ca_given ? with_ca.get() : nullptr);
+    EXPECT_EQ(v.ok, row.reason == 0 ? 1 : 0);
+    EXPECT_EQ(v.reason, row.reason);
+    if (row.reason == 0) {
+      EXPECT_EQ(v.out, content);
+    }
+#ifdef QUORIX_CERTTOOL
+    // certtool builds the same chain from the message up to the root.
+    if (!row.ca_given && row.anchor == root.get()) {
+      qtest::TempFolder dir("cms_chain");
+      std::string cmd = std::string(QUORIX_CERTTOOL) + " --p7-verify --inder --infile " +
+                        qtest::write_file(dir, "msg.der", qtest::message_der(made.get())) +
+                        " --load-ca-certificate " + QUORIX_VECTORS_DIR + "/cms/signing/chain_root_cert.pem";
+      if (detached) cmd += " --load-data " + qtest::write_file(dir, "data", content);
+      const bool good = qtest::run(cmd).out.find("Signature status: ok") != std::string::npos;
+      EXPECT_EQ(good, row.reason == 0);
+    }
+#endif
+  }
+  // certtool's message from the same signer, the intermediate inside.
+  CiPtr theirs = qtest::decode_ci(qtest::read_vector("cms/signing/certtool_chained.der"));
+  StorePtr store = store_of(root.get());
+  const Verified v = verify(theirs.get(), store.get(), nullptr, CMS_BINARY);
+  EXPECT_EQ(v.ok, 1) << v.reason;
+  EXPECT_EQ(v.out, content);
+}
+
 }  // namespace
