@@ -3,6 +3,8 @@
 // host certtool checks ours and we check certtool's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -46,6 +48,19 @@ Verified verify(CMS_ContentInfo *ci, X509_STORE *store, const Bytes *dcont, unsi
   v.reason = qtest::last_reason_of(ERR_LIB_CMS);
   v.out = mem_bytes(out.get());
   return v;
+}
+
+// The message with one digit of its signing time changed: the signed
+// attributes still decode, but no longer match their signature.
+Bytes with_changed_signing_time(Bytes der) {
+  static const unsigned char kSigningTime[] = {0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x05};
+  const auto at = std::search(der.begin(), der.end(), std::begin(kSigningTime), std::end(kSigningTime));
+  if (at == der.end()) return {};
+  // SET header, UTCTime header, then YYMMDDHHMMSS: flip the last digit
+  const size_t digit = static_cast<size_t>(at - der.begin()) + sizeof(kSigningTime) + 2 + 2 + 11;
+  if (digit >= der.size()) return {};
+  der[digit] ^= 1;
+  return der;
 }
 
 CiPtr sign(const Signer &s, const Bytes &content, unsigned int flags) {
@@ -109,6 +124,16 @@ TEST(CmsSmime, SignedAndVerifiedByFlags) {
       EXPECT_EQ(qtest::certtool_good_signatures(QUORIX_CERTTOOL, qtest::message_der(made.get()), pem, &changed), 0);
     }
 #endif
+    if ((row.flags & CMS_NOATTR) == 0) {
+      const Bytes spoilt = with_changed_signing_time(qtest::message_der(made.get()));
+      ASSERT_FALSE(spoilt.empty());
+      CiPtr fourth = qtest::decode_ci(spoilt);
+      ASSERT_NE(fourth, nullptr);
+      EXPECT_EQ(verify(fourth.get(), store.get(), detached ? &content : nullptr, row.flags).ok, 0);
+#ifdef QUORIX_CERTTOOL
+      EXPECT_EQ(qtest::certtool_good_signatures(QUORIX_CERTTOOL, spoilt, pem, detached ? &content : nullptr), 0);
+#endif
+    }
   }
 }
 
