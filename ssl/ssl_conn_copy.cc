@@ -69,18 +69,24 @@ SSL *SSL_dup(SSL *s) {
   SSL *ret = SSL_new(s->ctx);
   if (ret == nullptr) return nullptr;
   SSL_CONNECTION *rc = connection_of(ret);
-  // waiting: with a session, SSL_copy_session_id takes its place.
-  CERT *cert = ssl_cert_dup(sc->cert);
-  if (cert == nullptr) {
-    SSL_free(ret);
-    return nullptr;
-  }
-  ssl_cert_free(rc->cert);
-  rc->cert = cert;
-  if (SSL_set_ssl_method(ret, s->method) == 0 ||
-      krvn::ssl::store_sid_ctx(rc->sid_ctx_length, rc->sid_ctx, sc->sid_ctx, sc->sid_ctx_length) == 0) {
-    SSL_free(ret);
-    return nullptr;
+  if (sc->session != nullptr) {
+    if (SSL_copy_session_id(ret, s) == 0) {
+      SSL_free(ret);
+      return nullptr;
+    }
+  } else {
+    CERT *cert = ssl_cert_dup(sc->cert);
+    if (cert == nullptr) {
+      SSL_free(ret);
+      return nullptr;
+    }
+    ssl_cert_free(rc->cert);
+    rc->cert = cert;
+    if (SSL_set_ssl_method(ret, s->method) == 0 ||
+        krvn::ssl::store_sid_ctx(rc->sid_ctx_length, rc->sid_ctx, sc->sid_ctx, sc->sid_ctx_length) == 0) {
+      SSL_free(ret);
+      return nullptr;
+    }
   }
   // waiting: the copy of the TLSA records.
   if (!copy_settings(ret, rc, s, sc)) {
@@ -96,6 +102,32 @@ SSL *SSL_dup(SSL *s) {
     return nullptr;
   }
   return ret;
+}
+
+int SSL_copy_session_id(SSL *to, const SSL *from) {
+  SSL_CONNECTION *t = krvn::ssl::tls_connection_only(to);
+  const SSL_CONNECTION *f = krvn::ssl::tls_connection_only(const_cast<SSL *>(from));
+  if (t == nullptr || f == nullptr) return 0;
+  if (SSL_set_session(to, f->session) == 0) return 0;
+  if (to->method != from->method) {
+    const SSL_METHOD *old = to->method;
+    krvn_call(old->ssl_deinit, to);
+    to->method = from->method;
+    const int ok = krvn_call(to->method->ssl_init, to);
+    if (ok == 0) {
+      // As in a method swap: a connection left without the version state
+      // its slots work on would fail later in ways no caller expects.
+      to->method = old;
+      krvn_call(old->ssl_init, to);
+      return ok;
+    }
+  }
+  // The reference is taken before the old record goes: both connections
+  // may hold the same record already, and it may be its only reference.
+  if (f->cert != nullptr) krvn::refcount::add(f->cert->references);
+  ssl_cert_free(t->cert);
+  t->cert = f->cert;
+  return krvn::ssl::store_sid_ctx(t->sid_ctx_length, t->sid_ctx, f->sid_ctx, f->sid_ctx_length);
 }
 
 SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx) {

@@ -152,6 +152,7 @@ SSL *SSL_dup(SSL *s);
 /* Moves a connection to another context (null: its session context). */
 SSL_CTX *SSL_set_SSL_CTX(SSL *ssl, SSL_CTX *ctx);
 int SSL_set_session_id_context(SSL *ssl, const unsigned char *sid_ctx, unsigned int sid_ctx_len);
+int SSL_copy_session_id(SSL *to, const SSL *from);
 
 /* Streams. The set0 forms take the caller's reference; SSL_set_bio takes
  * one per side (one BIO for both sides costs one reference). */

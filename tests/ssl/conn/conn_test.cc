@@ -265,6 +265,48 @@ TEST(ConnectionDup, AStartedConnectionIsSharedAndANewOneCopied) {
   EXPECT_EQ(SSL_dup(nullptr), nullptr);
 }
 
+// A session's copy shares the session and the certificate record and takes
+// the method and id context; copying a connection onto itself, or onto one
+// that already shares the record, keeps the record alive.
+TEST(ConnectionDup, SessionCopySharesTheSessionAndTheCertificateRecord) {
+  CtxPtr ctx = configured_ctx(TLS_any_version_method());
+  ASSERT_NE(ctx, nullptr);
+  SslPtr from(SSL_new(ctx.get()));
+  SslPtr to(SSL_new(ctx.get()));
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  ASSERT_EQ(SSL_set_ssl_method(from.get(), TLSv1_method()), 1);
+  const unsigned char own[] = "own";
+  ASSERT_EQ(SSL_set_session_id_context(from.get(), own, 3), 1);
+  SSL_SESSION *sess = SSL_SESSION_new();
+  ASSERT_NE(sess, nullptr);
+  ASSERT_EQ(SSL_set_session(from.get(), sess), 1);
+  SSL_SESSION_free(sess);
+
+  ASSERT_EQ(SSL_copy_session_id(to.get(), from.get()), 1);
+  SSL_CONNECTION *t = conn(to.get());
+  SSL_CONNECTION *f = conn(from.get());
+  EXPECT_EQ(t->session, sess);
+  EXPECT_EQ(sess->references, 2);
+  EXPECT_EQ(t->cert, f->cert);
+  EXPECT_EQ(f->cert->references, 2);
+  EXPECT_EQ(to->method, from->method);
+  ASSERT_EQ(t->sid_ctx_length, 3u);
+  EXPECT_EQ(memcmp(t->sid_ctx, own, 3), 0);
+  ASSERT_EQ(SSL_copy_session_id(to.get(), from.get()), 1);
+  EXPECT_EQ(f->cert->references, 2);
+  ASSERT_EQ(SSL_copy_session_id(from.get(), from.get()), 1);
+  EXPECT_EQ(f->cert->references, 2);
+
+  // A connection with a session duplicates through the session copy.
+  SslPtr d(SSL_dup(from.get()));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(conn(d.get())->session, sess);
+  EXPECT_EQ(conn(d.get())->cert, f->cert);
+  EXPECT_EQ(f->cert->references, 3);
+  EXPECT_EQ(SSL_copy_session_id(nullptr, from.get()), 0);
+}
+
 // A duplicate that fails at any step is freed whole; the original and
 // its context are left as they were.
 TEST(ConnectionDup, AFailureAtEveryStepLeavesNothing) {
