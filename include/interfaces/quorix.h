@@ -6385,7 +6385,7 @@ struct QuorixIFace {
   const char *(*KRVN_default_ciphersuites)(struct QuorixIFace *Self); /* 6246 */
   int (*SSL_CTX_set_ciphersuites)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6247 */
   int (*SSL_set_ciphersuites)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6248 */
-  APTR Reserved6249; /* 6249 */
+  KRVN_CRMF_MSG *(*KRVN_CMP_CTX_setup_CRM)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int for_KUR, int rid); /* 6249 */
   APTR Reserved6250; /* 6250 */
   APTR Reserved6251; /* 6251 */
   APTR Reserved6252; /* 6252 */
