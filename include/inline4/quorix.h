@@ -5738,6 +5738,8 @@ static inline KRVN_PARAM quorix_KRVN_PARAM_construct_time_t_(const char *key, ti
 #define SSL_CTX_set_ciphersuites(ctx, str) IQuorix->SSL_CTX_set_ciphersuites(IQuorix, (ctx), (str))
 #define SSL_set_ciphersuites(s, str) IQuorix->SSL_set_ciphersuites(IQuorix, (s), (str))
 #define KRVN_CMP_CTX_setup_CRM(ctx, for_KUR, rid) IQuorix->KRVN_CMP_CTX_setup_CRM(IQuorix, (ctx), (for_KUR), (rid))
+#define KRVN_CMP_validate_cert_path(ctx, trusted_store, cert) IQuorix->KRVN_CMP_validate_cert_path(IQuorix, (ctx), (trusted_store), (cert))
+#define KRVN_CMP_validate_msg(ctx, msg) IQuorix->KRVN_CMP_validate_msg(IQuorix, (ctx), (msg))
 #define EVP_PKEY_CTX_set_rsa_pss_keygen_md(ctx, md) IQuorix->EVP_PKEY_CTX_set_rsa_pss_keygen_md(IQuorix, (ctx), (md))
 #define EVP_PKEY_CTX_set_rsa_pss_keygen_md_name(ctx, mdname, mdprops) IQuorix->EVP_PKEY_CTX_set_rsa_pss_keygen_md_name(IQuorix, (ctx), (mdname), (mdprops))
 #define EVP_CIPHER_CTX_settable_params(ctx) IQuorix->EVP_CIPHER_CTX_settable_params(IQuorix, (ctx))

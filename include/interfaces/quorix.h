@@ -6386,8 +6386,8 @@ struct QuorixIFace {
   int (*SSL_CTX_set_ciphersuites)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6247 */
   int (*SSL_set_ciphersuites)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6248 */
   KRVN_CRMF_MSG *(*KRVN_CMP_CTX_setup_CRM)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int for_KUR, int rid); /* 6249 */
-  APTR Reserved6250; /* 6250 */
-  APTR Reserved6251; /* 6251 */
+  int (*KRVN_CMP_validate_cert_path)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, X509_STORE *trusted_store, X509 *cert); /* 6250 */
+  int (*KRVN_CMP_validate_msg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg); /* 6251 */
   APTR Reserved6252; /* 6252 */
   APTR Reserved6253; /* 6253 */
   APTR Reserved6254; /* 6254 */

@@ -5553,6 +5553,8 @@
 #define QUORIX_SLOT_SSL_CTX_set_ciphersuites 6247
 #define QUORIX_SLOT_SSL_set_ciphersuites 6248
 #define QUORIX_SLOT_KRVN_CMP_CTX_setup_CRM 6249
+#define QUORIX_SLOT_KRVN_CMP_validate_cert_path 6250
+#define QUORIX_SLOT_KRVN_CMP_validate_msg 6251
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_pss_keygen_md 6286
 #define QUORIX_SLOT_EVP_PKEY_CTX_set_rsa_pss_keygen_md_name 6287
 #define QUORIX_SLOT_EVP_CIPHER_CTX_settable_params 6303
