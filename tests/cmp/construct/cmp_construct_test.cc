@@ -18,6 +18,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509v3.h"
+#include "platform/common/fault.h"
 #include "tests/cmp/msg_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -481,55 +482,82 @@ TEST(CmpConstruct, GeneralMessagesTakeValuesOnlyInGenmAndGenp) {
   EXPECT_EQ(reasons(), "100 100");
 }
 
-#ifdef QUORIX_SYSTEM_PYTHON3
 struct BuiltRow {
   const char *what;
+  std::function<void(KRVN_CMP_CTX *)> setup;
   std::function<KRVN_CMP_MSG *(KRVN_CMP_CTX *)> make;
 };
 
-// Every constructor's message, read by pyasn1 and its protection checked
-// in Python over the bytes sent.
-TEST(CmpConstruct, AnIndependentReaderAcceptsEveryMessageBuilt) {
+// One row per constructor over a signing context with the RA as old
+// certificate; setup runs before make.
+const std::vector<BuiltRow> &every_constructor() {
   static const Pkisi accepted(KRVN_CMP_STATUSINFO_new(KRVN_CMP_PKISTATUS_accepted, 0, nullptr));
-  const BuiltRow rows[] = {
-      {"ir", [](KRVN_CMP_CTX *c) { return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_IR, nullptr); }},
-      {"cr", [](KRVN_CMP_CTX *c) { return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_CR, nullptr); }},
-      {"kur", [](KRVN_CMP_CTX *c) { return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_KUR, nullptr); }},
-      {"p10cr",
+  static const Cert ee = pki_cert("ee");
+  auto none = [](KRVN_CMP_CTX *) {};
+  static const std::vector<BuiltRow> rows = {
+      {"ir", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_IR, nullptr); }},
+      {"cr", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_CR, nullptr); }},
+      {"kur", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_KUR, nullptr); }},
+      {"p10cr", [](KRVN_CMP_CTX *c) { KRVN_CMP_CTX_set1_p10CSR(c, p10_request().get()); },
+       [](KRVN_CMP_CTX *c) { return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_P10CR, nullptr); }},
+      {"ip", none,
        [](KRVN_CMP_CTX *c) {
-         KRVN_CMP_CTX_set1_p10CSR(c, p10_request().get());
-         return krvn_cmp_certreq_new(c, KRVN_CMP_PKIBODY_P10CR, nullptr);
-       }},
-      {"ip",
-       [](KRVN_CMP_CTX *c) {
-         const Cert ee = pki_cert("ee");
          return krvn_cmp_certrep_new(c, KRVN_CMP_PKIBODY_IP, 0, accepted.get(), ee.get(), nullptr, nullptr, nullptr,
                                      0);
        }},
-      {"rr", [](KRVN_CMP_CTX *c) {
-         KRVN_CMP_CTX_set_option(c, KRVN_CMP_OPT_REVOCATION_REASON, 1);
-         return krvn_cmp_rr_new(c);
-       }},
-      {"rp", [](KRVN_CMP_CTX *c) { return krvn_cmp_rp_new(c, accepted.get(), nullptr, 0); }},
-      {"genm", [](KRVN_CMP_CTX *c) { return krvn_cmp_genm_new(c); }},
-      {"genp", [](KRVN_CMP_CTX *c) { return krvn_cmp_genp_new(c, nullptr); }},
-      {"error", [](KRVN_CMP_CTX *c) { return krvn_cmp_error_new(c, accepted.get(), 5, "details", 0); }},
-      {"certConf",
-       [](KRVN_CMP_CTX *c) {
-         krvn_cmp_ctx_set0_newCert(c, pki_cert("ee").release());
-         return krvn_cmp_certConf_new(c, 0, 0, nullptr);
-       }},
-      {"pollReq", [](KRVN_CMP_CTX *c) { return krvn_cmp_pollReq_new(c, 0); }},
-      {"pollRep", [](KRVN_CMP_CTX *c) { return krvn_cmp_pollRep_new(c, 0, 4294967296LL); }},
-      {"pkiconf", [](KRVN_CMP_CTX *c) { return krvn_cmp_pkiconf_new(c); }},
+      {"rr", [](KRVN_CMP_CTX *c) { KRVN_CMP_CTX_set_option(c, KRVN_CMP_OPT_REVOCATION_REASON, 1); },
+       [](KRVN_CMP_CTX *c) { return krvn_cmp_rr_new(c); }},
+      {"rp", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_rp_new(c, accepted.get(), nullptr, 0); }},
+      {"genm", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_genm_new(c); }},
+      {"genp", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_genp_new(c, nullptr); }},
+      {"error", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_error_new(c, accepted.get(), 5, "details", 0); }},
+      {"certConf", [](KRVN_CMP_CTX *c) { krvn_cmp_ctx_set0_newCert(c, pki_cert("ee").release()); },
+       [](KRVN_CMP_CTX *c) { return krvn_cmp_certConf_new(c, 0, 0, nullptr); }},
+      {"pollReq", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_pollReq_new(c, 0); }},
+      {"pollRep", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_pollRep_new(c, 0, 4294967296LL); }},
+      {"pkiconf", none, [](KRVN_CMP_CTX *c) { return krvn_cmp_pkiconf_new(c); }},
   };
+  return rows;
+}
+
+Ctx row_ctx(const BuiltRow &row) {
+  Ctx ctx = signer_ctx();
+  KRVN_CMP_CTX_set1_oldCert(ctx.get(), pki_cert("ra").get());
+  row.setup(ctx.get());
+  return ctx;
+}
+
+// Each failing allocation on the way is survived, with all that was built
+// freed (the leak checker holds the host run to that).
+TEST(CmpConstruct, EveryConstructorFreesWhatItBuiltWhenAnAllocationFails) {
+  for (const auto &row : every_constructor()) {
+    SCOPED_TRACE(row.what);
+    bool done = false;
+    for (long n = 0; n < 5000 && !done; n++) {
+      Ctx ctx = row_ctx(row);
+      qx_fault_arm(n);
+      Msg msg(row.make(ctx.get()));
+      const bool fired = qx_fault_fired() != 0;
+      qx_fault_disarm();
+      ERR_clear_error();
+      done = !fired;
+      if (done) {
+        EXPECT_TRUE(msg);
+      }
+    }
+    EXPECT_TRUE(done);
+  }
+}
+
+#ifdef QUORIX_SYSTEM_PYTHON3
+// Every constructor's message, read by pyasn1 and its protection checked
+// in Python over the bytes sent.
+TEST(CmpConstruct, AnIndependentReaderAcceptsEveryMessageBuilt) {
   const qtest::TempFolder folder("cmp_construct");
   const std::string path = (folder.path() / "msg.der").string();
-  for (const auto &row : rows) {
+  for (const auto &row : every_constructor()) {
     SCOPED_TRACE(row.what);
-    Ctx ctx = signer_ctx();
-    const Cert old = pki_cert("ra");
-    KRVN_CMP_CTX_set1_oldCert(ctx.get(), old.get());
+    Ctx ctx = row_ctx(row);
     Msg msg(row.make(ctx.get()));
     ASSERT_TRUE(msg) << reasons();
     write_file(path, qtest::crmf::der_of(msg.get(), i2d_KRVN_CMP_MSG));

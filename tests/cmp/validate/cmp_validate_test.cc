@@ -18,6 +18,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
+#include "platform/common/fault.h"
 #include "tests/cmp/msg_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -360,6 +361,46 @@ TEST(CmpValidate, TheValidatedCertificateIsTriedFirstAndDroppedWhenItNoLongerVal
   ASSERT_EQ(krvn_cmp_msg_check_update(cli.get(), resp2.get(), nullptr, 0), 1) << reasons();
   ASSERT_NE(cli->validatedSrvCert, nullptr);
   EXPECT_EQ(name_text(X509_get0_subject_name(cli->validatedSrvCert)), "/CN=Message Test Ed25519");
+}
+
+// Every failing allocation on the way is survived without a leak, and
+// with NO_CACHE_EXTRACERTS the untrusted list is left as it was, whatever
+// step failed.
+TEST(CmpValidate, AFailingAllocationLeavesTheUntrustedListAsItWas) {
+  Ctx cli = client();
+  trust(cli.get(), {"ca"});
+  set_untrusted(cli.get(), {"ee"});
+  option(cli.get(), KRVN_CMP_OPT_NO_CACHE_EXTRACERTS, 1);
+  capture_log(cli.get());
+  Msg req = request(cli.get());
+  Ctx srv = server_for(cli.get());
+  sign_as(srv.get(), "ed");
+  KORVANE_STACK_OF(X509) *out = sk_X509_new_null();
+  sk_X509_push(out, pki_cert("ra").release());
+  ASSERT_EQ(KRVN_CMP_CTX_set1_extraCertsOut(srv.get(), out), 1);
+  sk_X509_pop_free(out, X509_free);
+  Msg resp(krvn_cmp_genp_new(srv.get(), nullptr));
+  ASSERT_TRUE(resp);
+  ASSERT_EQ(sk_X509_num(resp->extraCerts), 2);
+  const Own<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free> nonce(ASN1_OCTET_STRING_dup(cli->senderNonce));
+  bool done = false;
+  for (long n = 0; n < 20000 && !done; n++) {
+    // The signer cached from the try before would shorten this one.
+    krvn_cmp_ctx_set1_validatedSrvCert(cli.get(), nullptr);
+    krvn_cmp_ctx_set1_recipNonce(cli.get(), nullptr);
+    qx_fault_arm(n);
+    const int ok = krvn_cmp_msg_check_update(cli.get(), resp.get(), nullptr, 0);
+    const bool fired = qx_fault_fired() != 0;
+    qx_fault_disarm();
+    ERR_clear_error();
+    EXPECT_EQ(cli->log_cb, log_into);
+    ASSERT_EQ(sk_X509_num(cli->untrusted), 1) << n;
+    done = !fired;
+    if (done) {
+      EXPECT_EQ(ok, 1) << n << " " << reasons();
+    }
+  }
+  EXPECT_TRUE(done);
 }
 
 TEST(CmpValidate, CertificatePathsNeedAStoreAndAValidChain) {
