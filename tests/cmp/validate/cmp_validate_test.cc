@@ -616,6 +616,27 @@ TEST(CmpValidate, TheIndependentRespondersMessagesValidateAsTheRulesSay) {
   }
 }
 
+// A signer trusted in the 3GPP mode for an ip stays cached; a later
+// message of another kind from it has no enrolled certificate to hold to
+// the same anchors, and is refused rather than read as an ip.
+TEST(CmpValidate, TheThreeGppModeHoldsOnlyForAnIpEvenForTheCachedSigner) {
+  Peer peer;
+  Ctx cli = client();
+  trust(cli.get(), {"ca"});
+  option(cli.get(), KRVN_CMP_OPT_3GPP_EXTRACERTS_FOR_IR, 1);
+  Msg req = request(cli.get());
+  Msg ip = peer.answer(cli.get(), req.get(), "signer=gpp_srv extra=gpp_srv,gpp_root cert=gpp_ee");
+  ASSERT_TRUE(ip);
+  ASSERT_EQ(krvn_cmp_msg_check_update(cli.get(), ip.get(), nullptr, 0), 1) << reasons();
+  ASSERT_NE(cli->validatedSrvCert, nullptr);
+  Msg req2 = request(cli.get());
+  Msg genp = peer.answer(cli.get(), req2.get(), "signer=gpp_srv body=genp items=1 extra=gpp_srv,gpp_root");
+  ASSERT_TRUE(genp);
+  EXPECT_EQ(krvn_cmp_msg_check_update(cli.get(), genp.get(), nullptr, 0), 0);
+  EXPECT_TRUE(ends_with(reasons(), "145 140"));
+  EXPECT_EQ(cli->validatedSrvCert, nullptr);
+}
+
 TEST(CmpValidate, CaPubsOfAMacProtectedResponseBecomeTrusted) {
   Peer peer;
   Ctx cli = client();

@@ -22,6 +22,7 @@ signature's last byte flipped with "bad".
                         for a signature, none for a MAC)
   extra=A,B,..  extraCerts     capubs=A,B,..  caPubs of an ip
   cert=NAME     the certificate delivered in an ip, cp or kup
+  items=1       a genp with general information values
   status=N      pvno=N
   tid=req|HEX   transactionID (default the request's)
   recip=req|none|HEX    recipNonce (default the request's senderNonce)
@@ -122,7 +123,10 @@ def body_of(opts):
         rep["status"].append(mm.pkisi(status))
         value = mm.put(comp, rep)
     elif name == "gen":
-        value = mm.put(comp, rfc4210.GenRepContent())
+        seq = rfc4210.GenRepContent()
+        for itav in mm.genm_items() if opts.get("items") == "1" else []:
+            seq.append(itav)
+        value = mm.put(comp, seq)
     elif name == "error":
         e = rfc4210.ErrorMsgContent()
         e["pKIStatusInfo"] = mm.pkisi(2, "refused")
