@@ -123,6 +123,7 @@ struct CrmRow {
   const char *subject;
   const char *issuer;
   const char *extensions;
+  const char *san = nullptr;  // the one DNS name of the SAN extension
 };
 
 TEST(CmpConstruct, TheRequestTakesSubjectIssuerAndExtensionsByTheContextsRules) {
@@ -146,21 +147,21 @@ TEST(CmpConstruct, TheRequestTakesSubjectIssuerAndExtensionsByTheContextsRules) 
          KRVN_CMP_CTX_set1_pkey(c, key.get());
          push_dns_san(c, "ee.example");
        },
-       0, nullptr, "<null>", "<null>", "85!"},
+       0, nullptr, "<null>", "<null>", "85!", "ee.example"},
       {"SANs and a reference certificate, not an update: no subject",
        [](KRVN_CMP_CTX *c) {
          const Cert cert = pki_cert("ee");
          KRVN_CMP_CTX_set1_cert(c, cert.get());
          push_dns_san(c, "ee.example");
        },
-       0, nullptr, "<null>", "/O=Quorix Tests/CN=Message Test RA", "85!"},
+       0, nullptr, "<null>", "/O=Quorix Tests/CN=Message Test RA", "85!", "ee.example"},
       {"SANs in a key update keep the reference subject, the SAN not critical",
        [](KRVN_CMP_CTX *c) {
          const Cert cert = pki_cert("ee");
          KRVN_CMP_CTX_set1_oldCert(c, cert.get());
          push_dns_san(c, "ee.example");
        },
-       1, nullptr, "/CN=Message Test End Entity", "/O=Quorix Tests/CN=Message Test RA", "85"},
+       1, nullptr, "/CN=Message Test End Entity", "/O=Quorix Tests/CN=Message Test RA", "85", "ee.example"},
       {"an empty subject name and issuer: neither",
        [](KRVN_CMP_CTX *c) {
          const Cert cert = pki_cert("ee");
@@ -178,6 +179,22 @@ TEST(CmpConstruct, TheRequestTakesSubjectIssuerAndExtensionsByTheContextsRules) 
          KRVN_CMP_CTX_set1_issuer(c, name_of("some CA").get());
        },
        0, nullptr, "/CN=wanted", "/CN=some CA", ""},
+      {"the reference certificate's SANs by default",
+       [](KRVN_CMP_CTX *c) { KRVN_CMP_CTX_set1_cert(c, pki_cert("san").get()); }, 0, nullptr,
+       "/CN=Message Test SAN", "/O=Quorix Tests/CN=Message Test CA", "85", "san.example"},
+      {"no default SANs when asked",
+       [](KRVN_CMP_CTX *c) {
+         KRVN_CMP_CTX_set1_cert(c, pki_cert("san").get());
+         KRVN_CMP_CTX_set_option(c, KRVN_CMP_OPT_SAN_NODEFAULT, 1);
+       },
+       0, nullptr, "/CN=Message Test SAN", "/O=Quorix Tests/CN=Message Test CA", ""},
+      {"SANs set replace the reference certificate's",
+       [](KRVN_CMP_CTX *c) {
+         KRVN_CMP_CTX_set1_oldCert(c, pki_cert("san").get());
+         push_dns_san(c, "other.example");
+         KRVN_CMP_CTX_set_option(c, KRVN_CMP_OPT_SAN_CRITICAL, 1);
+       },
+       1, nullptr, "/CN=Message Test SAN", "/O=Quorix Tests/CN=Message Test CA", "85!", "other.example"},
       {"policies, SANs, the request's own, then reqExtensions",
        [](KRVN_CMP_CTX *c) {
          KRVN_CMP_CTX_set1_p10CSR(c, p10_request().get());
@@ -193,7 +210,7 @@ TEST(CmpConstruct, TheRequestTakesSubjectIssuerAndExtensionsByTheContextsRules) 
          ASN1_BIT_STRING_free(ku);
          KRVN_CMP_CTX_set0_reqExtensions(c, exts);
        },
-       0, nullptr, "/CN=p10", "<null>", "89! 85 82 83!"},
+       0, nullptr, "/CN=p10", "<null>", "89! 85 82 83!", "p10.example"},
       {"reqExtensions replace the request's extension of the same type",
        [](KRVN_CMP_CTX *c) {
          KRVN_CMP_CTX_set1_p10CSR(c, p10_request().get());
@@ -227,6 +244,14 @@ TEST(CmpConstruct, TheRequestTakesSubjectIssuerAndExtensionsByTheContextsRules) 
     EXPECT_EQ(name_text(tmpl->subject), row.subject);
     EXPECT_EQ(name_text(tmpl->issuer), row.issuer);
     EXPECT_EQ(extensions_text(tmpl), row.extensions);
+    if (row.san != nullptr) {
+      auto *sans = static_cast<GENERAL_NAMES *>(
+          X509V3_get_ext_decoded(tmpl->extensions, kNidSubjectAltName, nullptr, nullptr));
+      ASSERT_EQ(sk_GENERAL_NAME_num(sans), 1);
+      const ASN1_IA5STRING *dns = sk_GENERAL_NAME_value(sans, 0)->d.dNSName;
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(dns->data), static_cast<size_t>(dns->length)), row.san);
+      GENERAL_NAMES_free(sans);
+    }
     EXPECT_EQ(KRVN_CRMF_MSG_get0_regCtrl_oldCertID(crm.get()) != nullptr, row.for_kur != 0);
   }
 }

@@ -1,13 +1,13 @@
 #!/bin/sh
-# Makes the further certificates of the validation tests with GnuTLS's
+# Makes the further certificates of the message tests with GnuTLS's
 # certtool, beside those of make_pki.sh (whose CA key it reuses): a CA that
-# expired in 2021 with an RA it issued then, a P-256 signer of the CA
+# expired in 2021 with an RA it issued then; a P-256 signer of the CA
 # without digitalSignature usage (a sub-CA: certtool gives every end entity
-# that usage), and a self-issued Ed25519 root in the style 3GPP enrolment
-# uses with a P-256 server and an enrolled end entity it issues
-# (make_noski.py makes the RA's twin with another key identifier). The
-# outputs are kept, so the tests never run the tools. Run in this folder
-# after make_pki.sh.
+# that usage); a self-issued Ed25519 root in the style 3GPP enrolment uses,
+# with a P-256 server and an enrolled end entity it issues; and an end
+# entity of the CA with a subject alternative name. make_noski.py makes the
+# RA's twin with another key identifier. The outputs are kept, so the tests
+# never run the tools. Run in this folder after make_pki.sh.
 set -e
 # issue NAME "CN" SERIAL ISSUER USAGE...: a certificate for NAME's key,
 # issued by ISSUER (self: self-signed), with the template lines USAGE.
@@ -25,7 +25,7 @@ issue() {
 }
 certtool -k --infile ca_key.der --inder --outfile ca_key.pem
 certtool -i --infile ca_cert.der --inder --outfile ca_cert.pem
-for k in old_ca old_ra nods gpp_srv gpp_ee; do
+for k in old_ca old_ra nods gpp_srv gpp_ee san; do
   certtool --generate-privkey --key-type ecdsa --curve secp256r1 --outfile ${k}_key.pem
 done
 certtool --generate-privkey --key-type ed25519 --outfile gpp_root_key.pem
@@ -37,8 +37,9 @@ issue nods "Message Test Non-Signer" 12 ca ca cert_signing_key
 issue gpp_root "3GPP Test Root" 20 self ca cert_signing_key
 issue gpp_srv "3GPP Test gpp_srv" 21 gpp_root signing_key
 issue gpp_ee "3GPP Test gpp_ee" 22 gpp_root signing_key
+issue san "Message Test SAN" 14 ca signing_key 'dns_name = "san.example"'
 rm -f t.tmpl ca_key.pem ca_cert.pem
-for k in old_ca old_ra nods gpp_root gpp_srv gpp_ee; do
+for k in old_ca old_ra nods gpp_root gpp_srv gpp_ee san; do
   certtool -k --infile ${k}_key.pem --outder --outfile ${k}_key.der
   certtool -i --infile ${k}_cert.pem --outder --outfile ${k}_cert.der
 done
