@@ -147,6 +147,14 @@ KRVN_CMP_MSG *finish_response(KRVN_CMP_CTX *ctx, Msg &msg, const KRVN_CMP_PKISI 
   return protect_or_fail(ctx, msg, reason, func);
 }
 
+KRVN_CMP_MSG *gen_new(KRVN_CMP_CTX *ctx, const KORVANE_STACK_OF(KRVN_CMP_ITAV) *itavs, int bodytype, int reason,
+                      const char *func) {
+  Msg msg(krvn_cmp_msg_create(ctx, bodytype));
+  if (!msg) return nullptr;
+  if (itavs != nullptr && krvn_cmp_msg_gen_push1_ITAVs(msg.get(), itavs) == 0) return fail(reason, func);
+  return protect_or_fail(ctx, msg, reason, func);
+}
+
 }  // namespace
 
 extern "C" {
@@ -374,22 +382,6 @@ int krvn_cmp_msg_gen_push1_ITAVs(KRVN_CMP_MSG *msg, const KORVANE_STACK_OF(KRVN_
                        CMP_R_INVALID_ARGS, 0);
   return push1_itavs(&msg->body->value.genm, itavs);
 }
-
-}  // extern "C"
-
-namespace {
-
-KRVN_CMP_MSG *gen_new(KRVN_CMP_CTX *ctx, const KORVANE_STACK_OF(KRVN_CMP_ITAV) *itavs, int bodytype, int reason,
-                      const char *func) {
-  Msg msg(krvn_cmp_msg_create(ctx, bodytype));
-  if (!msg) return nullptr;
-  if (itavs != nullptr && krvn_cmp_msg_gen_push1_ITAVs(msg.get(), itavs) == 0) return fail(reason, func);
-  return protect_or_fail(ctx, msg, reason, func);
-}
-
-}  // namespace
-
-extern "C" {
 
 KRVN_CMP_MSG *krvn_cmp_genm_new(KRVN_CMP_CTX *ctx) {
   if (ctx == nullptr) return nullptr;
