@@ -16,6 +16,7 @@
 #include "include/korvane/crmf.h"
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
 #include "platform/common/fault.h"
@@ -29,6 +30,7 @@ using Pkisi = Own<KRVN_CMP_PKISI, KRVN_CMP_PKISI_free>;
 using Certs = std::vector<const char *>;
 
 const unsigned char kSecret[] = "insta";
+constexpr int kNidDhBasedMac = 783;
 
 void set_secret(KRVN_CMP_CTX *ctx, const unsigned char *secret = kSecret, int len = sizeof kSecret - 1) {
   ASSERT_EQ(KRVN_CMP_CTX_set1_secretValue(ctx, secret, len), 1);
@@ -167,6 +169,38 @@ TEST(CmpValidate, ResponsesBuiltHereAreCheckedAsTheRulesSay) {
          return krvn_cmp_pollRep_new(srv, 0, 5);
        },
        false, 0, "148"},
+      {"Diffie-Hellman based MAC",
+       [](KRVN_CMP_CTX *c) { set_secret(c); },
+       [](KRVN_CMP_CTX *srv) {
+         set_secret(srv);
+         KRVN_CMP_MSG *m = krvn_cmp_genp_new(srv, nullptr);
+         X509_ALGOR_set0(m->header->protectionAlg, OBJ_nid2obj(kNidDhBasedMac), V_ASN1_UNDEF, nullptr);
+         return m;
+       },
+       false, 0, "154 140"},
+      {"an algorithm but no protection",
+       [](KRVN_CMP_CTX *c) { set_secret(c); },
+       [](KRVN_CMP_CTX *srv) {
+         set_secret(srv);
+         KRVN_CMP_MSG *m = krvn_cmp_genp_new(srv, nullptr);
+         ASN1_BIT_STRING_free(m->protection);
+         m->protection = nullptr;
+         return m;
+       },
+       false, 0, "143 140"},
+      {"an expected sender, a sender that is no directory name",
+       [](KRVN_CMP_CTX *c) { pin(c, "ra"); },
+       [](KRVN_CMP_CTX *srv) {
+         sign_as(srv, "ra");
+         KRVN_CMP_MSG *m = krvn_cmp_genp_new(srv, nullptr);
+         ASN1_IA5STRING *dns = ASN1_IA5STRING_new();
+         ASN1_STRING_set(dns, "ra.example", -1);
+         GENERAL_NAME_free(m->header->sender);
+         m->header->sender = GENERAL_NAME_new();
+         GENERAL_NAME_set0_value(m->header->sender, GEN_DNS, dns);
+         return m;
+       },
+       false, 0, "150"},
       {"unprotected error without callback", [](KRVN_CMP_CTX *) {},
        [](KRVN_CMP_CTX *srv) { return krvn_cmp_error_new(srv, rejected.get(), 0, nullptr, 1); }, false, 0, "143"},
       {"unprotected error admitted by the callback", [](KRVN_CMP_CTX *) { g_admit_unprotected = 1; },
