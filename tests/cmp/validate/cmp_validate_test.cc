@@ -116,6 +116,15 @@ TEST(CmpValidate, ResponsesBuiltHereAreCheckedAsTheRulesSay) {
     set_secret(srv);
     return krvn_cmp_genp_new(srv, nullptr);
   };
+  auto mac_with_pvno = [](int pvno) {
+    return [pvno](KRVN_CMP_CTX *srv) {
+      set_secret(srv);
+      KRVN_CMP_MSG *m = krvn_cmp_genp_new(srv, nullptr);
+      krvn_cmp_hdr_set_pvno(m->header, pvno);
+      krvn_cmp_msg_protect(srv, m);
+      return m;
+    };
+  };
   auto signed_by_ra = [](KRVN_CMP_CTX *srv) {
     sign_as(srv, "ra");
     return krvn_cmp_genp_new(srv, nullptr);
@@ -133,26 +142,8 @@ TEST(CmpValidate, ResponsesBuiltHereAreCheckedAsTheRulesSay) {
       {"signature, nothing trusted", [](KRVN_CMP_CTX *c) { trust(c, {}); }, signed_by_ra, false, 0, "145 140"},
       {"signature, a secret but no trust store", [](KRVN_CMP_CTX *c) { set_secret(c); }, signed_by_ra, false, 0,
        "179 140"},
-      {"pvno 3 accepted",
-       [](KRVN_CMP_CTX *c) { set_secret(c); },
-       [](KRVN_CMP_CTX *srv) {
-         set_secret(srv);
-         KRVN_CMP_MSG *m = krvn_cmp_genp_new(srv, nullptr);
-         krvn_cmp_hdr_set_pvno(m->header, 3);
-         krvn_cmp_msg_protect(srv, m);
-         return m;
-       },
-       false, 1, ""},
-      {"pvno 1",
-       [](KRVN_CMP_CTX *c) { set_secret(c); },
-       [](KRVN_CMP_CTX *srv) {
-         set_secret(srv);
-         KRVN_CMP_MSG *m = krvn_cmp_genp_new(srv, nullptr);
-         krvn_cmp_hdr_set_pvno(m->header, 1);
-         krvn_cmp_msg_protect(srv, m);
-         return m;
-       },
-       false, 0, "153"},
+      {"pvno 3 accepted", [](KRVN_CMP_CTX *c) { set_secret(c); }, mac_with_pvno(3), false, 1, ""},
+      {"pvno 1", [](KRVN_CMP_CTX *c) { set_secret(c); }, mac_with_pvno(1), false, 0, "153"},
       {"another transaction",
        [](KRVN_CMP_CTX *c) { set_secret(c); },
        [](KRVN_CMP_CTX *srv) {
