@@ -6581,10 +6581,10 @@ struct QuorixIFace {
   int (*SSL_use_certificate_ASN1)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *d, int len); /* 6442 */
   int (*SSL_use_certificate_chain_file)(struct QuorixIFace *Self, SSL *ssl, const char *file); /* 6443 */
   int (*SSL_use_certificate_file)(struct QuorixIFace *Self, SSL *ssl, const char *file, int type); /* 6444 */
-  APTR Reserved6445; /* 6445 */
-  APTR Reserved6446; /* 6446 */
-  APTR Reserved6447; /* 6447 */
-  APTR Reserved6448; /* 6448 */
+  KRVN_CRMF_MSG *(*KRVN_CMP_CTX_setup_CRM)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int for_KUR, int rid); /* 6445 */
+  int (*KRVN_CMP_validate_cert_path)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, X509_STORE *trusted_store, X509 *cert); /* 6446 */
+  int (*KRVN_CMP_validate_msg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg); /* 6447 */
+  int (*SSL_copy_session_id)(struct QuorixIFace *Self, SSL *to, const SSL *from); /* 6448 */
   APTR Reserved6449; /* 6449 */
   APTR Reserved6450; /* 6450 */
   APTR Reserved6451; /* 6451 */

@@ -514,6 +514,43 @@ KRVN_CRMF_CERTID *krvn_cmp_revrepcontent_get_CertId(const KRVN_CMP_REVREPCONTENT
 // when it comes encrypted.
 X509 *krvn_cmp_certresponse_get1_cert(const KRVN_CMP_CTX *ctx, const KRVN_CMP_CERTRESPONSE *crep);
 
+
+// ---- building messages ----
+
+// A message of bodytype with its header filled and an empty body; null
+// (121 for a p10cr without request, 133 for a type not sent) on failure.
+KRVN_CMP_MSG *krvn_cmp_msg_create(KRVN_CMP_CTX *ctx, int bodytype);
+// ir, cr, kur (with crm copied, or made from the context) or p10cr.
+KRVN_CMP_MSG *krvn_cmp_certreq_new(KRVN_CMP_CTX *ctx, int type, const KRVN_CRMF_MSG *crm);
+// encryption_recip must be null; with unprotectedErrors a rejection goes
+// out unprotected.
+KRVN_CMP_MSG *krvn_cmp_certrep_new(KRVN_CMP_CTX *ctx, int bodytype, int certReqId, const KRVN_CMP_PKISI *si,
+                                   X509 *cert, const EVP_PKEY *encryption_recip, KORVANE_STACK_OF(X509) *chain,
+                                   KORVANE_STACK_OF(X509) *caPubs, int unprotectedErrors);
+KRVN_CMP_MSG *krvn_cmp_rr_new(KRVN_CMP_CTX *ctx);
+KRVN_CMP_MSG *krvn_cmp_rp_new(KRVN_CMP_CTX *ctx, const KRVN_CMP_PKISI *si, const KRVN_CRMF_CERTID *cid,
+                              int unprotectedErrors);
+KRVN_CMP_MSG *krvn_cmp_pkiconf_new(KRVN_CMP_CTX *ctx);
+KRVN_CMP_MSG *krvn_cmp_genm_new(KRVN_CMP_CTX *ctx);
+KRVN_CMP_MSG *krvn_cmp_genp_new(KRVN_CMP_CTX *ctx, const KORVANE_STACK_OF(KRVN_CMP_ITAV) *itavs);
+KRVN_CMP_MSG *krvn_cmp_error_new(KRVN_CMP_CTX *ctx, const KRVN_CMP_PKISI *si, int64_t errorCode,
+                                 const char *details, int unprotected);
+// certReqId -1 or 0; fail_info within bits 0..26.
+KRVN_CMP_MSG *krvn_cmp_certConf_new(KRVN_CMP_CTX *ctx, int certReqId, int fail_info, const char *text);
+KRVN_CMP_MSG *krvn_cmp_pollReq_new(KRVN_CMP_CTX *ctx, int crid);
+KRVN_CMP_MSG *krvn_cmp_pollRep_new(KRVN_CMP_CTX *ctx, int crid, int64_t poll_after);
+// Only for a genm or genp: push0 takes the ITAV, push1 appends copies.
+int krvn_cmp_msg_gen_push0_ITAV(KRVN_CMP_MSG *msg, KRVN_CMP_ITAV *itav);
+int krvn_cmp_msg_gen_push1_ITAVs(KRVN_CMP_MSG *msg, const KORVANE_STACK_OF(KRVN_CMP_ITAV) *itavs);
+
+// ---- checking received messages ----
+
+// Checks a received message and updates the transaction state; 1 or 0.
+int krvn_cmp_msg_check_update(KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg, KRVN_CMP_allow_unprotected_cb_t cb,
+                              int cb_arg);
+// The server's check of a request's proof of possession.
+int krvn_cmp_verify_popo(const KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg, int accept_RAVerified);
+
 }  // extern "C"
 
 #endif

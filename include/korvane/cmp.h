@@ -354,6 +354,21 @@ X509_PUBKEY *KRVN_CMP_MSG_get0_certreq_publickey(const KRVN_CMP_MSG *msg);
 int KRVN_CMP_MSG_update_transactionID(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg);
 int KRVN_CMP_MSG_update_recipNonce(KRVN_CMP_CTX *ctx, KRVN_CMP_MSG *msg);
 
+/* ---- building and checking messages ---- */
+
+/* The certificate request the context describes (for a key update with
+ * for_KUR set), with certReqId rid; a new record or null. */
+KRVN_CRMF_MSG *KRVN_CMP_CTX_setup_CRM(KRVN_CMP_CTX *ctx, int for_KUR, int rid);
+/* Admits a message whose protection is missing (invalid_protection 0) or
+ * does not validate (1) when it answers above 0. */
+typedef int (*KRVN_CMP_allow_unprotected_cb_t)(const KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg,
+                                               int invalid_protection, int arg);
+/* 1 when the message's protection validates. */
+int KRVN_CMP_validate_msg(KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg);
+/* 1 when cert's chain validates against trusted_store and the context's
+ * untrusted certificates. */
+int KRVN_CMP_validate_cert_path(const KRVN_CMP_CTX *ctx, X509_STORE *trusted_store, X509 *cert);
+
 /* ---- the message log ---- */
 
 int KRVN_CMP_log_open(void);

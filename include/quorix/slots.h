@@ -5745,6 +5745,10 @@
 #define QUORIX_SLOT_SSL_use_certificate_ASN1 6442
 #define QUORIX_SLOT_SSL_use_certificate_chain_file 6443
 #define QUORIX_SLOT_SSL_use_certificate_file 6444
+#define QUORIX_SLOT_KRVN_CMP_CTX_setup_CRM 6445
+#define QUORIX_SLOT_KRVN_CMP_validate_cert_path 6446
+#define QUORIX_SLOT_KRVN_CMP_validate_msg 6447
+#define QUORIX_SLOT_SSL_copy_session_id 6448
 #define QUORIX_SLOT_BN_signed_bin2bn 6489
 #define QUORIX_SLOT_BN_signed_bn2bin 6490
 #define QUORIX_SLOT_BN_signed_lebin2bn 6491

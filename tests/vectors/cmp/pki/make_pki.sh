@@ -3,7 +3,8 @@
 # certtool: a CA (RSA, self-signed), an RA (P-256) and two end entities
 # (RSA and Ed25519) it issues; then make_noski.py copies the Ed25519 one
 # without subject key identifier. The outputs are kept, so the tests never
-# run the tools. Run in this folder.
+# run the tools. Run in this folder; make_extra.sh adds the validation
+# tests' certificates.
 set -e
 certtool --generate-privkey --key-type rsa --bits 2048 --outfile ca_key.pem
 certtool --generate-privkey --key-type ecdsa --curve secp256r1 --outfile ra_key.pem
