@@ -52,6 +52,13 @@ bool copy_extension_lists(SSL_CONNECTION *s, const SSL_CTX *ctx) {
          copy_list(s->ext.alpn, s->ext.alpn_len, ctx->ext.alpn, ctx->ext.alpn_len);
 }
 
+// The TLS 1.3 secrets of the key schedule, from the first to the last.
+void wipe_tls13_secrets(SSL_CONNECTION *s) {
+  unsigned char *first = s->early_secret;
+  unsigned char *end = s->early_exporter_master_secret + sizeof s->early_exporter_master_secret;
+  KORVANE_cleanse(first, static_cast<size_t>(end - first));
+}
+
 }  // namespace
 
 extern "C" {
@@ -197,7 +204,10 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->session = nullptr;
   KRVN_free(sc->session_ticket);
   sc->session_ticket = nullptr;
-  // waiting: the received cipher stack; the PSK session; the certificate configuration.
+  // waiting: the received cipher stack; the certificate configuration.
+  SSL_SESSION_free(sc->psksession);
+  sc->psksession = nullptr;
+  wipe_tls13_secrets(sc);
   SSL_CTX_free(sc->session_ctx);
   KRVN_free(sc->ext.ecpointformats);
   KRVN_free(sc->ext.supportedgroups);
