@@ -235,18 +235,59 @@ TEST(Tls13Labels, LongestLabelIsExpandedOneMoreIsRefused) {
   EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
-TEST(Tls13Export, NoContextIsTheEmptyContext) {
+TEST(Tls13Export, KeyingMaterialAndNoContextIsTheEmptyContext) {
+  const KatCase k = rfc8448("exporter");
   AfterHandshake h("TLS_AES_128_GCM_SHA256");
   SSL_CONNECTION *s = h.c.get();
-  const unsigned char context[] = {1, 2, 3};
+  const Bytes label = unhex(k["label"]);
+  const Bytes context = unhex(k["context"]);
   auto exported = [&](const unsigned char *ctx, size_t len, int use) {
-    Bytes out(32);
-    EXPECT_EQ(tls13_export_keying_material(s, out.data(), out.size(), "EXPERIMENTAL x", 14, ctx, len, use), 1);
+    Bytes out(42);
+    EXPECT_EQ(tls13_export_keying_material(s, out.data(), out.size(), reinterpret_cast<const char *>(label.data()),
+                                           label.size(), ctx, len, use),
+              1);
     return out;
   };
-  EXPECT_EQ(exported(nullptr, 0, 0), exported(context, 0, 1));
-  EXPECT_EQ(exported(context, sizeof context, 0), exported(nullptr, 0, 1));
-  EXPECT_NE(exported(context, sizeof context, 1), exported(nullptr, 0, 1));
+  EXPECT_EQ(exported(context.data(), context.size(), 1), unhex(k["export_with_context"]));
+  EXPECT_EQ(exported(nullptr, 0, 1), unhex(k["export_empty_context"]));
+  EXPECT_EQ(exported(context.data(), context.size(), 0), unhex(k["export_empty_context"]));
+}
+
+TEST(Tls13Early, ClientWithAnExternalPskTakesItsSuite) {
+  struct Case {
+    const char *name;
+    uint32_t psk_max_early_data;
+    int result;
+  };
+  const Case cases[] = {
+      {"the PSK allows as much early data", 1024, 1},
+      {"the PSK allows another amount", 512, 0},
+  };
+  const KatCase k = rfc8448("resumed 0-RTT");
+  for (const Case &t : cases) {
+    SCOPED_TRACE(t.name);
+    KsConnection c(tlsv1_3_client_method(), TLS1_3_VERSION);
+    SSL_CONNECTION *s = c.get();
+    // The resumed session allows no early data; the external PSK's does.
+    s->early_data_state = SSL_EARLY_DATA_CONNECTING;
+    s->max_early_data = 1024;
+    s->psksession = SSL_SESSION_new();
+    ASSERT_NE(s->psksession, nullptr);
+    s->psksession->cipher = ssl3_get_cipher_by_std_name("TLS_AES_256_GCM_SHA384");
+    s->psksession->ext.max_early_data = t.psk_max_early_data;
+    ASSERT_EQ(ssl3_init_finished_mac(s), 1);
+    feed(s, k, "ClientHello");
+    ERR_clear_error();
+    ASSERT_EQ(tls13_change_cipher_state(s, SSL3_CC_EARLY | SSL3_CC_CLIENT | SSL3_CC_WRITE), t.result);
+    if (t.result == 1) {
+      // The SHA-384 suite of the PSK: its secret length and AES-256 key.
+      EXPECT_EQ(qtest::installs().back().secret.size(), 48u);
+      EXPECT_EQ(qtest::installs().back().key.size(), 32u);
+    } else {
+      EXPECT_EQ(qtest::take_last_reason(), ERR_GET_REASON(ERR_R_INTERNAL_ERROR));
+      EXPECT_TRUE(qtest::installs().empty());
+    }
+  }
 }
 
 TEST(Tls13Finished, AfterTheHandshakeTheClientKeyComesFromTheApplicationSecret) {

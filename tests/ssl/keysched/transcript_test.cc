@@ -1,5 +1,6 @@
-// The handshake transcript: messages buffered until the suite names its
-// digest, then hashed; the buffer kept only on request; its failures.
+// The handshake services of the key schedules: the transcript (messages
+// buffered until the suite names its digest, then hashed; the buffer kept
+// only on request; its failures) and the key log's lines.
 #include "include/korvane/bio.h"
 #include "ssl/statem/statem.h"
 #include "tests/ssl/keysched/keysched_fixture.h"
@@ -80,6 +81,29 @@ TEST(Transcript, RefusesWhatItCannotHashOrBuffer) {
   ASSERT_EQ(ssl3_init_finished_mac(c.get()), 1);
   EXPECT_EQ(ssl3_finish_mac(c.get(), abc, 0), 0);
   EXPECT_EQ(qtest::take_last_reason(), ERR_GET_REASON(ERR_R_INTERNAL_ERROR));
+}
+
+TEST(KeyLog, LinesCarryTheClientRandomOrTheEncryptedPremastersPrefix) {
+  KsConnection c(tlsv1_2_server_method(), TLS1_2_VERSION);
+  qtest::Bytes random(32);
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<unsigned char>(0xF0 + i);
+  c.set_randoms(random, {});
+  const unsigned char secret[] = {0xAB, 0x01};
+  const unsigned char epms[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  // No callback: nothing to do, and no failure.
+  EXPECT_EQ(ssl_log_secret(c.get(), "LABEL", secret, sizeof secret), 1);
+  EXPECT_TRUE(qtest::keylog_lines().empty());
+
+  c.log_keys();
+  EXPECT_EQ(ssl_log_secret(c.get(), "LABEL", secret, sizeof secret), 1);
+  EXPECT_EQ(ssl_log_rsa_client_key_exchange(c.get(), epms, sizeof epms, secret, sizeof secret), 1);
+  const std::vector<std::string> expected = {"LABEL " + qtest::hex(random.data(), 32) + " ab01",
+                                             "RSA 0102030405060708 ab01"};
+  EXPECT_EQ(qtest::keylog_lines(), expected);
+  ERR_clear_error();
+  EXPECT_EQ(ssl_log_rsa_client_key_exchange(c.get(), epms, 7, secret, sizeof secret), 0);
+  EXPECT_EQ(qtest::take_last_reason(), ERR_GET_REASON(ERR_R_INTERNAL_ERROR));
+  EXPECT_EQ(qtest::keylog_lines().size(), 2u);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ values as they stand in section3-key-schedule.txt. Section 4's three values
 (the PSK's early secret, the client early traffic secret and the early
 exporter master secret) are worked out here from the resumption PSK and the
 section 4 ClientHello with an HKDF over tests/support/builtin_hash.py, and
-match the values RFC 8448 section 4 prints. The key-update generations are
-worked out the same way (the RFC shows none)."""
+match the values RFC 8448 section 4 prints. The key-update generations and two
+exports are worked out the same way (the RFC shows none)."""
 import os
 import re
 import sys
@@ -111,6 +111,21 @@ def main(folder):
         for n in (1, 2):
             secret = expand_label(secret, b"traffic upd", b"", 32)
             print(f"{side}_application_traffic_secret_{n} = {secret.hex()}")
+    print()
+
+    # RFC 8446 section 7.5 over section 3's exporter master secret.
+    print("# Exported keying material from section 3's exporter master secret,")
+    print("# worked out here.")
+    print("Name = exporter")
+    exp = bytes.fromhex(ks["exporter_master_secret"])
+    label, context = b"EXPERIMENTAL quorix", bytes([1, 2, 3])
+    empty = builtin_hash.new("sha256", b"").digest()
+    secret = expand_label(exp, label, empty, 32)
+    print("label = " + label.hex())
+    print("context = " + context.hex())
+    for name, ctx in (("with_context", context), ("empty_context", b"")):
+        out = expand_label(secret, b"exporter", builtin_hash.new("sha256", ctx).digest(), 42)
+        print(f"export_{name} = {out.hex()}")
 
 
 main(sys.argv[1])
