@@ -5,6 +5,7 @@
 // direction, Finished values and exports, with the exporter's refusals.
 #include <cstring>
 
+#include "ssl/statem/statem.h"
 #include "tests/ssl/keysched/keysched_fixture.h"
 #include "tests/support/err_records.h"
 
@@ -64,6 +65,21 @@ TEST(Tls12Prf, NistTlsKdfVectors) {
     }
     const Bytes kb = unhex(k["KeyBlock"]);
     EXPECT_EQ(prf(c.get(), "key expansion", unhex(k["ServerRandom"]), unhex(k["ClientRandom"]), ms, kb.size()), kb);
+  }
+}
+
+TEST(Tls12Prf, WithoutAPrfDigestFailsFatallyOnlyWhenAsked) {
+  for (int fatal : {0, 1}) {
+    SCOPED_TRACE(fatal);
+    KsConnection c(tlsv1_2_server_method(), TLS1_2_VERSION);
+    const unsigned char secret[4] = {1, 2, 3, 4};
+    unsigned char out[12];
+    ERR_clear_error();
+    EXPECT_EQ(tls1_PRF(c.get(), "label", 5, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, secret, sizeof secret, out,
+                       sizeof out, fatal),
+              0);
+    EXPECT_EQ(qtest::take_last_reason(), ERR_GET_REASON(ERR_R_INTERNAL_ERROR));
+    EXPECT_EQ(krvn_statem_in_error(c.get()), fatal);
   }
 }
 
