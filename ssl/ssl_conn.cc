@@ -52,6 +52,13 @@ bool copy_extension_lists(SSL_CONNECTION *s, const SSL_CTX *ctx) {
          copy_list(s->ext.alpn, s->ext.alpn_len, ctx->ext.alpn, ctx->ext.alpn_len);
 }
 
+// The TLS 1.3 secrets of the key schedule, from the first to the last.
+void wipe_tls13_secrets(SSL_CONNECTION *s) {
+  unsigned char *first = s->early_secret;
+  unsigned char *end = s->early_exporter_master_secret + sizeof s->early_exporter_master_secret;
+  KORVANE_cleanse(first, static_cast<size_t>(end - first));
+}
+
 }  // namespace
 
 extern "C" {
@@ -198,7 +205,7 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->session = nullptr;
   KRVN_free(sc->session_ticket);
   sc->session_ticket = nullptr;
-  // waiting: the received cipher stack; the PSK session.
+  // waiting: the received cipher stack.
   ssl_cert_free(sc->cert);
   sc->cert = nullptr;
   sk_X509_pop_free(sc->verified_chain, X509_free);
@@ -207,6 +214,9 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->ca_names = nullptr;
   sk_X509_NAME_pop_free(sc->client_ca_names, X509_NAME_free);
   sc->client_ca_names = nullptr;
+  SSL_SESSION_free(sc->psksession);
+  sc->psksession = nullptr;
+  wipe_tls13_secrets(sc);
   SSL_CTX_free(sc->session_ctx);
   KRVN_free(sc->ext.ecpointformats);
   KRVN_free(sc->ext.supportedgroups);

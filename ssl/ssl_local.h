@@ -60,6 +60,8 @@ struct krvn_quic_conn_head {
 typedef void (*krvn_ssl_msg_cb)(int write_p, int version, int content_type, const void *buf, size_t len, SSL *ssl,
                                 void *arg);
 typedef void (*krvn_ssl_info_cb)(const SSL *ssl, int type, int val);
+// Receives each key-log line (label, client random, secret in hex).
+typedef void (*krvn_ssl_keylog_cb)(const SSL *ssl, const char *line);
 typedef int (*krvn_ssl_not_resumable_cb)(SSL *ssl, int is_forward_secure);
 typedef void (*krvn_ssl_ext_debug_cb)(SSL *s, int client_server, int type, const unsigned char *data, int len,
                                       void *arg);
@@ -321,6 +323,9 @@ struct ssl_ctx_st {
   void *app_verify_arg;
   pem_password_cb *default_passwd_callback;
   void *default_passwd_callback_userdata;
+  // --- key schedules (ssl/s3_enc.cc, t1_enc.cc, tls13_enc.cc) ---
+  krvn_ssl_keylog_cb keylog_callback;
+  // --- end of key schedules ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -386,6 +391,18 @@ constexpr uint32_t TLS1_FLAGS_QUIC = 0x2000;
 // the ClientHello carried the extended-master-secret extension
 constexpr uint32_t TLS1_FLAGS_RECEIVED_EXTMS = 0x0200;
 
+constexpr size_t SSL3_RANDOM_SIZE = 32;
+
+// bits of a connection's mac_flags: a stream MAC or a tree-keyed MAC,
+// per direction
+constexpr uint32_t KRVN_SSL_MAC_FLAG_READ_MAC_STREAM = 0x1;
+constexpr uint32_t KRVN_SSL_MAC_FLAG_WRITE_MAC_STREAM = 0x2;
+constexpr uint32_t KRVN_SSL_MAC_FLAG_READ_MAC_TLSTREE = 0x4;
+constexpr uint32_t KRVN_SSL_MAC_FLAG_WRITE_MAC_TLSTREE = 0x8;
+// version-3 flags: encrypt-then-MAC on the read and on the write side
+constexpr uint32_t TLS1_FLAGS_ENCRYPT_THEN_MAC_READ = 0x0100;
+constexpr uint32_t TLS1_FLAGS_ENCRYPT_THEN_MAC_WRITE = 0x0400;
+
 // The version-3 state of a connection: set to zero whole on reset, so
 // plain data only; what it points to it owns.
 struct SSL3_STATE {
@@ -400,6 +417,10 @@ struct SSL3_STATE {
   unsigned char send_alert[2];
   // The last warning alert received.
   int warn_alert;
+  // --- key schedules ---
+  unsigned char server_random[SSL3_RANDOM_SIZE];
+  unsigned char client_random[SSL3_RANDOM_SIZE];
+  // --- end of key schedules ---
   // The transcript before and after the digest is known.
   BIO *handshake_buffer;
   EVP_MD_CTX *handshake_dgst;
@@ -424,6 +445,14 @@ struct SSL3_STATE {
     EVP_PKEY *pkey;
     EVP_CIPHER *new_sym_enc;
     EVP_MD *new_hash;
+    // --- key schedules ---
+    int new_mac_pkey_type;
+    size_t new_mac_secret_size;
+    const SSL_COMP *new_compression;
+    // the lengths of the own and the peer's Finished of the last handshake
+    size_t finish_md_len;
+    size_t peer_finish_md_len;
+    // --- end of key schedules ---
   } tmp;
   EVP_PKEY *peer_tmp;
   unsigned char *alpn_selected;
@@ -576,6 +605,28 @@ struct ssl_connection_st {
   // CA name lists of its own (null: the context's)
   KORVANE_STACK_OF(X509_NAME) *ca_names;
   KORVANE_STACK_OF(X509_NAME) *client_ca_names;
+  // --- key schedules (ssl/t1_enc.cc, ssl/tls13_enc.cc) ---
+  // encrypt-then-MAC was negotiated for the pending state
+  int use_etm;
+  // the record MAC's kind per direction (KRVN_SSL_MAC_FLAG_*), read by the
+  // record layer
+  uint32_t mac_flags;
+  // the external PSK's session, when one is used
+  SSL_SESSION *psksession;
+  // the TLS 1.3 secrets; the first hash-length bytes count
+  unsigned char early_secret[EVP_MAX_MD_SIZE];
+  unsigned char handshake_secret[EVP_MAX_MD_SIZE];
+  unsigned char master_secret[EVP_MAX_MD_SIZE];
+  unsigned char resumption_master_secret[EVP_MAX_MD_SIZE];
+  unsigned char client_finished_secret[EVP_MAX_MD_SIZE];
+  unsigned char server_finished_secret[EVP_MAX_MD_SIZE];
+  unsigned char server_finished_hash[EVP_MAX_MD_SIZE];
+  unsigned char handshake_traffic_hash[EVP_MAX_MD_SIZE];
+  unsigned char client_app_traffic_secret[EVP_MAX_MD_SIZE];
+  unsigned char server_app_traffic_secret[EVP_MAX_MD_SIZE];
+  unsigned char exporter_master_secret[EVP_MAX_MD_SIZE];
+  unsigned char early_exporter_master_secret[EVP_MAX_MD_SIZE];
+  // --- end of key schedules ---
 };
 
 extern "C" {

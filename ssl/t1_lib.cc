@@ -1,9 +1,9 @@
 // The per-version operations records the method rows point to, the TLS
 // version state of the TLS rows and the alert mappings of the records. The
-// key-schedule operations of the records, the packet closing and the
-// handshake write are filled as they are built; until then their slots hold
-// the undefined operation of their form.
+// packet closing and the handshake write are filled as they are built;
+// until then their slots hold the undefined operation of their form.
 #include "runtime/runtime.h"
+#include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -16,16 +16,16 @@ constexpr char kServerFinished[] = "server finished";
 constexpr uint32_t kFinishedLen = sizeof(kClientFinished) - 1;
 
 constexpr SSL_ENC_METHOD tls_record(int (*alert)(int), uint32_t flags) {
-  return {KRVN_UNBUILT(setup_key_block),
-          KRVN_UNBUILT(generate_master_secret),
-          KRVN_UNBUILT(change_cipher_state),
-          KRVN_UNBUILT(final_finish_mac),
+  return {tls1_setup_key_block,
+          tls1_generate_master_secret,
+          tls1_change_cipher_state,
+          tls1_final_finish_mac,
           kClientFinished,
           kFinishedLen,
           kServerFinished,
           kFinishedLen,
           alert,
-          KRVN_UNBUILT(export_keying_material),
+          tls1_export_keying_material,
           flags,
           ssl3_set_handshake_header,
           KRVN_UNBUILT(close_construct_packet),
@@ -39,8 +39,25 @@ constexpr SSL_ENC_METHOD dtls_record(uint32_t flags) {
   return m;
 }
 
+// TLS 1.3 derives its keys by HKDF rather than the PRF.
+constexpr SSL_ENC_METHOD tls13_record() {
+  SSL_ENC_METHOD m = tls_record(tls13_alert_code, SSL_ENC_FLAG_SIGALGS | SSL_ENC_FLAG_SHA256_PRF);
+  m.setup_key_block = tls13_setup_key_block;
+  m.generate_master_secret = tls13_generate_master_secret;
+  m.change_cipher_state = tls13_change_cipher_state;
+  m.final_finish_mac = tls13_final_finish_mac;
+  m.export_keying_material = tls13_export_keying_material;
+  return m;
+}
+
 constexpr SSL_ENC_METHOD version3_record() {
   SSL_ENC_METHOD m = tls_record(ssl3_alert_code, 0);
+  m.setup_key_block = ssl3_setup_key_block;
+  m.generate_master_secret = ssl3_generate_master_secret;
+  m.change_cipher_state = ssl3_change_cipher_state;
+  m.final_finish_mac = ssl3_final_finish_mac;
+  // The version-3 protocol has no exporter.
+  m.export_keying_material = KRVN_UNBUILT(export_keying_material);
   m.client_finished_label = "CLNT";
   m.client_finished_label_len = 4;
   m.server_finished_label = "SRVR";
@@ -65,7 +82,7 @@ constexpr SSL_ENC_METHOD undefined_record() {
 
 namespace krvn::ssl {
 
-const SSL_ENC_METHOD tls13_enc_method = tls_record(tls13_alert_code, SSL_ENC_FLAG_SIGALGS | SSL_ENC_FLAG_SHA256_PRF);
+const SSL_ENC_METHOD tls13_enc_method = tls13_record();
 const SSL_ENC_METHOD tls12_enc_method =
     tls_record(tls1_alert_code, SSL_ENC_FLAG_SIGALGS | SSL_ENC_FLAG_SHA256_PRF | SSL_ENC_FLAG_TLS1_2_CIPHERS);
 const SSL_ENC_METHOD tls11_enc_method = tls_record(tls1_alert_code, 0);
