@@ -6502,8 +6502,8 @@ struct QuorixIFace {
   int (*CMS_decrypt_set1_pkey_and_peer)(struct QuorixIFace *Self, CMS_ContentInfo *cms, EVP_PKEY *pk, X509 *cert, X509 *peer); /* 6363 */
   CMS_ContentInfo *(*CMS_encrypt)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags); /* 6364 */
   CMS_ContentInfo *(*CMS_encrypt_ex)(struct QuorixIFace *Self, KORVANE_STACK_OF(X509) *certs, BIO *in, const EVP_CIPHER *cipher, unsigned int flags, KRVN_LIB_CTX *libctx, const char *propq); /* 6365 */
-  APTR Reserved6366; /* 6366 */
-  APTR Reserved6367; /* 6367 */
+  SSL_SESSION *(*PEM_read_bio_SSL_SESSION)(struct QuorixIFace *Self, BIO *bp, SSL_SESSION **x, pem_password_cb *cb, void *u); /* 6366 */
+  int (*PEM_write_bio_SSL_SESSION)(struct QuorixIFace *Self, BIO *bp, const SSL_SESSION *x); /* 6367 */
   int (*PKCS5_v2_PBE_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6368 */
   int (*EVP_PBE_scrypt_ex_caller)(struct QuorixIFace *Self, const char *pass, size_t passlen, const unsigned char *salt, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, QX_WORD *block); /* 6369 */
   APTR Reserved6370; /* 6370 */
@@ -6511,11 +6511,11 @@ struct QuorixIFace {
   int (*PKCS5_v2_scrypt_keyivgen_ex)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const char *pass, int passlen, ASN1_TYPE *param, const EVP_CIPHER *cipher, const EVP_MD *md, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6372 */
   int (*EVP_PBE_CipherInit_ex)(struct QuorixIFace *Self, ASN1_OBJECT *pbe_obj, const char *pass, int passlen, ASN1_TYPE *param, EVP_CIPHER_CTX *ctx, int en_de, KRVN_LIB_CTX *libctx, const char *propq); /* 6373 */
   int (*EVP_PBE_find_ex)(struct QuorixIFace *Self, int type, int pbe_nid, int *pcnid, int *pmnid, EVP_PBE_KEYGEN **pkeygen, EVP_PBE_KEYGEN_EX **pkeygen_ex); /* 6374 */
-  APTR Reserved6375; /* 6375 */
-  APTR Reserved6376; /* 6376 */
-  APTR Reserved6377; /* 6377 */
-  APTR Reserved6378; /* 6378 */
-  APTR Reserved6379; /* 6379 */
+  int (*SSL_SESSION_print)(struct QuorixIFace *Self, BIO *fp, const SSL_SESSION *ses); /* 6375 */
+  int (*SSL_SESSION_print_keylog)(struct QuorixIFace *Self, BIO *bp, const SSL_SESSION *x); /* 6376 */
+  SSL_SESSION *(*d2i_SSL_SESSION)(struct QuorixIFace *Self, SSL_SESSION **a, const unsigned char **pp, long length); /* 6377 */
+  SSL_SESSION *(*d2i_SSL_SESSION_ex)(struct QuorixIFace *Self, SSL_SESSION **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx, const char *propq); /* 6378 */
+  int (*i2d_SSL_SESSION)(struct QuorixIFace *Self, const SSL_SESSION *in, unsigned char **pp); /* 6379 */
   APTR Reserved6380; /* 6380 */
   APTR Reserved6381; /* 6381 */
   APTR Reserved6382; /* 6382 */

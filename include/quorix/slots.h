@@ -5669,10 +5669,17 @@
 #define QUORIX_SLOT_CMS_decrypt_set1_pkey_and_peer 6363
 #define QUORIX_SLOT_CMS_encrypt 6364
 #define QUORIX_SLOT_CMS_encrypt_ex 6365
+#define QUORIX_SLOT_PEM_read_bio_SSL_SESSION 6366
+#define QUORIX_SLOT_PEM_write_bio_SSL_SESSION 6367
 #define QUORIX_SLOT_PKCS5_v2_PBE_keyivgen_ex 6368
 #define QUORIX_SLOT_PKCS5_v2_scrypt_keyivgen_ex 6372
 #define QUORIX_SLOT_EVP_PBE_CipherInit_ex 6373
 #define QUORIX_SLOT_EVP_PBE_find_ex 6374
+#define QUORIX_SLOT_SSL_SESSION_print 6375
+#define QUORIX_SLOT_SSL_SESSION_print_keylog 6376
+#define QUORIX_SLOT_d2i_SSL_SESSION 6377
+#define QUORIX_SLOT_d2i_SSL_SESSION_ex 6378
+#define QUORIX_SLOT_i2d_SSL_SESSION 6379
 #define QUORIX_SLOT_PKCS5_pbe_set0_algor_ex 6393
 #define QUORIX_SLOT_PKCS5_pbe_set_ex 6394
 #define QUORIX_SLOT_PKCS5_pbe2_set_iv_ex 6395
