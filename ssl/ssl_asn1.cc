@@ -111,8 +111,9 @@ ASN1_OCTET_STRING *borrow_bytes(ASN1_OCTET_STRING &str, const unsigned char *dat
   return data == nullptr ? nullptr : borrow(str, data, len);
 }
 
-void fill_record(const SSL_SESSION *in, SSL_SESSION_ASN1 &as, BorrowedStrings &b, unsigned char cipher[2],
-                 unsigned char comp) {
+// cipher and comp are the caller's: the record points into them.
+void fill_record(const SSL_SESSION *in, SSL_SESSION_ASN1 &as, BorrowedStrings &b, unsigned char (&cipher)[2],
+                 const unsigned char &comp) {
   as.version = kSessionAsn1Version;
   as.ssl_version = in->ssl_version;
   as.kex_group = static_cast<uint32_t>(in->kex_group);

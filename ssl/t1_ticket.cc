@@ -10,7 +10,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/hmac.h"
 #include "include/korvane/params.h"
-#include "runtime/bridge.h"
+#include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -151,7 +151,7 @@ int apply_decision(SSL_CONNECTION *s, const unsigned char *etick, size_t etickle
   if (tctx->decrypt_ticket_cb == nullptr || ret < SSL_TICKET_EMPTY) return ret;
   const size_t keyname_len = eticklen < TLSEXT_KEYNAME_LENGTH ? eticklen : TLSEXT_KEYNAME_LENGTH;
   const int retcb =
-      krvn_call(tctx->decrypt_ticket_cb, krvn::ssl::object_of(s), sess, etick, keyname_len, ret, tctx->ticket_cb_data);
+      krvn_call(tctx->decrypt_ticket_cb, s->user_ssl, sess, etick, keyname_len, ret, tctx->ticket_cb_data);
   const bool decrypted = ret == SSL_TICKET_SUCCESS || ret == SSL_TICKET_SUCCESS_RENEW;
   switch (retcb) {
     case SSL_TICKET_RETURN_IGNORE_RENEW:

@@ -35,7 +35,7 @@ TEST(TicketNettle, ContextKeysOpenNettleTickets) {
     EXPECT_EQ(qtest::encode_session(sess), plain);
     SSL_SESSION_free(sess);
     sess = nullptr;
-    t.back() ^= 1;
+    t.at(t.size() - 1) ^= 1;
     EXPECT_EQ(tls_decrypt_ticket(e.sc, t.data(), t.size(), nullptr, 0, &sess), SSL_TICKET_NO_DECRYPT);
     EXPECT_EQ(sess, nullptr);
   }

@@ -26,6 +26,12 @@ const qtest::KatCase &ticket_case(const std::string &name) {
 
 Bytes ticket(const std::string &name) { return qtest::unhex(ticket_case(name).at("Ticket")); }
 
+// The ticket with one bit of byte `at` flipped; negative counts from the end.
+Bytes flipped(Bytes t, long at, unsigned char bit = 1) {
+  t.at(at < 0 ? t.size() - static_cast<size_t>(-at) : static_cast<size_t>(at)) ^= bit;
+  return t;
+}
+
 Bytes key_block() {
   const qtest::KatCase &k = ticket_case("keys");
   return qtest::unhex(k.at("KeyName") + k.at("HmacKey") + k.at("AesKey"));
@@ -89,12 +95,6 @@ TEST(Ticket, OwnKeysInTls13AlwaysRenew) {
 
 TEST(Ticket, UnusableTicketsAskForANewOne) {
   const Bytes good = ticket("session");
-  Bytes flipped_mac = good;
-  flipped_mac.back() ^= 1;
-  Bytes other_name = good;
-  other_name[0] ^= 0x80;
-  Bytes flipped_body = good;
-  flipped_body[40] ^= 1;
   const struct {
     const char *what;
     Bytes ticket;
@@ -103,9 +103,9 @@ TEST(Ticket, UnusableTicketsAskForANewOne) {
       {"empty", {}, SSL_TICKET_EMPTY},
       {"31 bytes", Bytes(good.begin(), good.begin() + 31), SSL_TICKET_NO_DECRYPT},
       {"name and IV and MAC only", Bytes(good.begin(), good.begin() + 64), SSL_TICKET_NO_DECRYPT},
-      {"last byte flipped", flipped_mac, SSL_TICKET_NO_DECRYPT},
-      {"ciphertext flipped", flipped_body, SSL_TICKET_NO_DECRYPT},
-      {"other key name", other_name, SSL_TICKET_NO_DECRYPT},
+      {"last byte flipped", flipped(good, -1), SSL_TICKET_NO_DECRYPT},
+      {"ciphertext flipped", flipped(good, 40), SSL_TICKET_NO_DECRYPT},
+      {"other key name", flipped(good, 0, 0x80), SSL_TICKET_NO_DECRYPT},
       {"broken padding", ticket("broken padding"), SSL_TICKET_NO_DECRYPT},
       {"bytes after the session", ticket("bytes after the session"), SSL_TICKET_NO_DECRYPT},
       {"not a session", ticket("not a session"), SSL_TICKET_NO_DECRYPT},
@@ -220,8 +220,7 @@ int decide(SSL *, SSL_SESSION *ss, const unsigned char *, size_t keyname_length,
 }
 
 TEST(Ticket, DecryptCallbackAnswers) {
-  Bytes undecryptable = ticket("session");
-  undecryptable.back() ^= 1;
+  const Bytes undecryptable = flipped(ticket("session"), -1);
   const struct {
     int answer;
     Outcome good;
