@@ -4,6 +4,7 @@
 // is queued for it. The MAC wrapper serves the writing side too.
 #include <cstring>
 
+#include "include/internal/constant_time.h"
 #include "include/internal/owned.h"
 #include "include/korvane/core_names.h"
 #include "include/korvane/err.h"
@@ -97,7 +98,7 @@ int open_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, 
   if (mlen > sizeof tick_hmac || ssl_hmac_update(hctx, etick, eticklen) <= 0 ||
       ssl_hmac_final(hctx, tick_hmac, nullptr, sizeof tick_hmac) <= 0)
     return SSL_TICKET_FATAL_ERR_OTHER;
-  if (CRYPTO_memcmp(tick_hmac, etick + eticklen, mlen) != 0) return SSL_TICKET_NO_DECRYPT;
+  if (krvn::ct::declassify(CRYPTO_memcmp(tick_hmac, etick + eticklen, mlen)) != 0) return SSL_TICKET_NO_DECRYPT;
   const unsigned char *p = etick + head;
   const size_t clen = eticklen - head;
   krvn::OwnedBytes<> sdec(static_cast<unsigned char *>(KRVN_malloc(clen)));

@@ -17,14 +17,8 @@ namespace {
 using qtest::Bytes;
 using qtest::Endpoint;
 
-const qtest::KatCase &ticket_case(const std::string &name) {
-  static const std::vector<qtest::KatCase> cases = qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/sess/tickets.txt");
-  for (const qtest::KatCase &c : cases)
-    if (c.at("Name") == name) return c;
-  throw qtest::KatError("tickets.txt has no case \"" + name + "\"");
-}
-
-Bytes ticket(const std::string &name) { return qtest::unhex(ticket_case(name).at("Ticket")); }
+using qtest::ticket;
+using qtest::ticket_case;
 
 // The ticket with one bit of byte `at` flipped; negative counts from the end.
 Bytes flipped(Bytes t, long at, unsigned char bit = 1) {
@@ -32,15 +26,10 @@ Bytes flipped(Bytes t, long at, unsigned char bit = 1) {
   return t;
 }
 
-Bytes key_block() {
-  const qtest::KatCase &k = ticket_case("keys");
-  return qtest::unhex(k.at("KeyName") + k.at("HmacKey") + k.at("AesKey"));
-}
-
 // A server whose context holds the keys the tickets were sealed under.
 struct Server : Endpoint {
   explicit Server(const SSL_METHOD *method = tlsv1_2_server_method()) : Endpoint(method) {
-    Bytes keys = key_block();
+    Bytes keys = qtest::ticket_key_block();
     EXPECT_EQ(SSL_CTX_control(ctx, krvn::ssl::ctrl::SET_TLSEXT_TICKET_KEYS, static_cast<long>(keys.size()),
                            keys.data()),
               1);
@@ -139,7 +128,7 @@ int g_key_calls;
 int g_key_answer;
 
 void load_keys(EVP_CIPHER_CTX *ctx, const unsigned char *iv) {
-  const Bytes keys = key_block();
+  const Bytes keys = qtest::ticket_key_block();
   EVP_CIPHER *aes = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
   EXPECT_EQ(EVP_DecryptInit_ex(ctx, aes, nullptr, keys.data() + 48, iv), 1);
   EVP_CIPHER_free(aes);
@@ -151,7 +140,7 @@ int evp_key_cb(SSL *, unsigned char name[16], unsigned char iv[16], EVP_CIPHER_C
   EXPECT_EQ(enc, 0);
   EXPECT_EQ(Bytes(name, name + 16), qtest::unhex(ticket_case("keys").at("KeyName")));
   if (g_key_answer <= 0) return g_key_answer;
-  Bytes keys = key_block();
+  Bytes keys = qtest::ticket_key_block();
   char digest[] = "SHA256";
   KRVN_PARAM params[] = {KRVN_PARAM_construct_utf8_string("digest", digest, 0), KRVN_PARAM_construct_end()};
   EXPECT_EQ(EVP_MAC_init(hctx, keys.data() + 16, 32, params), 1);
@@ -162,7 +151,7 @@ int evp_key_cb(SSL *, unsigned char name[16], unsigned char iv[16], EVP_CIPHER_C
 int legacy_key_cb(SSL *, unsigned char *, unsigned char *iv, EVP_CIPHER_CTX *ctx, HMAC_CTX *hctx, int) {
   ++g_key_calls;
   if (g_key_answer <= 0) return g_key_answer;
-  const Bytes keys = key_block();
+  const Bytes keys = qtest::ticket_key_block();
   EXPECT_EQ(HMAC_Init_ex(hctx, keys.data() + 16, 32, EVP_get_digestbyname("SHA256"), nullptr), 1);
   load_keys(ctx, iv);
   return g_key_answer;
