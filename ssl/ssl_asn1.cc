@@ -274,6 +274,7 @@ SSL_SESSION *d2i_SSL_SESSION_ex(SSL_SESSION **a, const unsigned char **pp, long 
   const bool given = a != nullptr && *a != nullptr;
   SSL_SESSION *ret = given ? *a : SSL_SESSION_new();
   const bool ok = ret != nullptr && fill_session(ret, as, libctx, propq);
+  if (as->master_key != nullptr) KORVANE_cleanse(as->master_key->data, static_cast<size_t>(as->master_key->length));
   krvn::asn1::item_free(as, SSL_SESSION_ASN1_it());
   if (!ok) {
     if (!given) SSL_SESSION_free(ret);

@@ -101,10 +101,11 @@ int open_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, 
   if (krvn::ct::declassify(CRYPTO_memcmp(tick_hmac, etick + eticklen, mlen)) != 0) return SSL_TICKET_NO_DECRYPT;
   const unsigned char *p = etick + head;
   const size_t clen = eticklen - head;
-  krvn::OwnedBytes<> sdec(static_cast<unsigned char *>(KRVN_malloc(clen)));
+  // The plaintext holds the session's master key.
+  krvn::SecretBytes sdec(static_cast<unsigned char *>(KRVN_malloc(clen)), clen);
   int slen = 0;
   int flen = 0;
-  if (!sdec || EVP_DecryptUpdate(ctx, sdec.get(), &slen, p, static_cast<int>(clen)) <= 0)
+  if (sdec.get() == nullptr || EVP_DecryptUpdate(ctx, sdec.get(), &slen, p, static_cast<int>(clen)) <= 0)
     return SSL_TICKET_FATAL_ERR_OTHER;
   // The MAC held, so broken padding is a ticket of ours gone wrong, not a
   // question for an attacker: the full handshake follows without an error.
