@@ -13,6 +13,7 @@
 
 #include "include/internal/dane.h"
 #include "include/internal/lhash.h"
+#include "include/internal/packet.h"
 #include "include/internal/time.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
@@ -86,6 +87,11 @@ typedef struct tls_session_ticket_ext_st TLS_SESSION_TICKET_EXT;
 typedef int (*krvn_ssl_new_session_cb)(SSL *ssl, SSL_SESSION *sess);
 typedef void (*krvn_ssl_remove_session_cb)(SSL_CTX *ctx, SSL_SESSION *sess);
 typedef SSL_SESSION *(*krvn_ssl_get_session_cb)(SSL *ssl, const unsigned char *data, int len, int *copy);
+// The application's ticket callbacks: the one run before a ticket is made,
+// and the one that decides on a received ticket (the results below).
+typedef int (*krvn_ssl_generate_ticket_cb)(SSL *s, void *arg);
+typedef int (*krvn_ssl_decrypt_ticket_cb)(SSL *s, SSL_SESSION *ss, const unsigned char *keyname,
+                                          size_t keyname_length, int status, void *arg);
 
 // The random keys of session tickets, kept in secure memory.
 struct krvn_ticket_keys {
@@ -313,6 +319,9 @@ struct ssl_ctx_st {
   GEN_SESSION_CB generate_session_id;
   SSL_client_cert_cb_fn client_cert_cb;
   SSL_cookie_generate_cb_fn app_gen_cookie_cb;
+  krvn_ssl_generate_ticket_cb generate_ticket_cb;
+  krvn_ssl_decrypt_ticket_cb decrypt_ticket_cb;
+  void *ticket_cb_data;
   SSL_cookie_verify_cb_fn app_verify_cookie_cb;
   SSL_stateless_cookie_generate_cb_fn gen_stateless_cookie_cb;
   SSL_stateless_cookie_verify_cb_fn verify_stateless_cookie_cb;
@@ -379,6 +388,27 @@ struct ssl_session_st {
   SSL_SESSION *next;
   int32_t references;
 };
+
+// What a received ticket came to, and what the application's decrypt
+// callback answers.
+enum : int {
+  SSL_TICKET_FATAL_ERR_MALLOC = 0,
+  SSL_TICKET_FATAL_ERR_OTHER = 1,
+  SSL_TICKET_NONE = 2,
+  SSL_TICKET_EMPTY = 3,
+  SSL_TICKET_NO_DECRYPT = 4,
+  SSL_TICKET_SUCCESS = 5,
+  SSL_TICKET_SUCCESS_RENEW = 6,
+};
+enum : int {
+  SSL_TICKET_RETURN_ABORT = 0,
+  SSL_TICKET_RETURN_IGNORE = 1,
+  SSL_TICKET_RETURN_IGNORE_RENEW = 2,
+  SSL_TICKET_RETURN_USE = 3,
+  SSL_TICKET_RETURN_USE_RENEW = 4,
+};
+// the length of a ticket's key name
+constexpr size_t TLSEXT_KEYNAME_LENGTH = 16;
 
 // bits of a session's flags: the extended master secret was used
 constexpr uint32_t SSL_SESS_FLAG_EXTMS = 0x1;
@@ -642,9 +672,22 @@ int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b);
 
 // What the session steps read of a received ClientHello; the handshake's
 // parser fills the whole record when it lands.
+struct RAW_EXTENSION {
+  PACKET data;
+  int present;
+  int parsed;
+  unsigned int type;
+  size_t received_order;
+};
+// the session ticket's slot in the collected extensions
+constexpr size_t TLSEXT_IDX_session_ticket = 6;
+
 struct CLIENTHELLO_MSG {
   size_t session_id_len;
   unsigned char session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+  // the collected extensions, one slot per definition row
+  RAW_EXTENSION *pre_proc_exts;
+  size_t pre_proc_exts_len;
 };
 
 // Sessions (ssl/ssl_sess*.cc): the expiry sum, copies (the ticket only
@@ -663,6 +706,21 @@ int ssl_clear_bad_session(SSL_CONNECTION *s);
 void SSL_SESSION_list_add(SSL_CTX *ctx, SSL_SESSION *s);
 int remove_session_lock(SSL_CTX *ctx, SSL_SESSION *c, int take_lock);
 SSL_SESSION *lookup_sess_in_cache(SSL_CONNECTION *s, const unsigned char *sess_id, size_t sess_id_len);
+
+// Session tickets (ssl/t1_ticket.cc): the MAC wrapper over the envelope MAC
+// or, for the legacy ticket-key callback, the old HMAC context; whether a
+// connection takes tickets; a received ticket checked and opened.
+SSL_HMAC *ssl_hmac_new(const SSL_CTX *ctx);
+void ssl_hmac_free(SSL_HMAC *ctx);
+EVP_MAC_CTX *ssl_hmac_get0_EVP_MAC_CTX(SSL_HMAC *ctx);
+int ssl_hmac_init(SSL_HMAC *ctx, void *key, size_t len, char *md);
+int ssl_hmac_update(SSL_HMAC *ctx, const unsigned char *data, size_t len);
+int ssl_hmac_final(SSL_HMAC *ctx, unsigned char *md, size_t *len, size_t max_size);
+size_t ssl_hmac_size(const SSL_HMAC *ctx);
+int tls_use_ticket(SSL_CONNECTION *s);
+int tls_decrypt_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, const unsigned char *sess_id,
+                       size_t sesslen, SSL_SESSION **psess);
+int tls_get_ticket_from_client(SSL_CONNECTION *s, CLIENTHELLO_MSG *hello, SSL_SESSION **ret);
 
 // The write side's buffering stream of the handshake, pushed and popped.
 int ssl_init_wbio_buffer(SSL_CONNECTION *s);

@@ -142,11 +142,21 @@ int ssl_get_prev_session(SSL_CONNECTION *s, CLIENTHELLO_MSG *hello) {
     // waiting: the psk_key_exchange_modes and pre_shared_key parse (the handshake), which attaches its session.
     ret = s->session;
   } else {
-    // waiting: the ticket check (issue 97), which clears the flag; until it lands no ticket is taken.
-    s->ticket_expected = 0;
-    if (hello->session_id_len != 0) {
-      from_cache = true;
-      ret = lookup_sess_in_cache(s, hello->session_id, hello->session_id_len);
+    switch (tls_get_ticket_from_client(s, hello, &ret)) {
+      case SSL_TICKET_FATAL_ERR_MALLOC:
+      case SSL_TICKET_FATAL_ERR_OTHER:
+        KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+        result = -1;
+        goto fail;
+      case SSL_TICKET_NONE:
+      case SSL_TICKET_EMPTY:
+        if (hello->session_id_len != 0) {
+          from_cache = true;
+          ret = lookup_sess_in_cache(s, hello->session_id, hello->session_id_len);
+        }
+        break;
+      default:
+        break;  // the session the ticket held, if any
     }
   }
   if (ret == nullptr || ret->ssl_version != s->version || !same_id_context(ret, s)) goto fail;

@@ -6585,13 +6585,13 @@ struct QuorixIFace {
   int (*KRVN_CMP_validate_cert_path)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, X509_STORE *trusted_store, X509 *cert); /* 6446 */
   int (*KRVN_CMP_validate_msg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg); /* 6447 */
   int (*SSL_copy_session_id)(struct QuorixIFace *Self, SSL *to, const SSL *from); /* 6448 */
-  APTR Reserved6449; /* 6449 */
-  APTR Reserved6450; /* 6450 */
-  APTR Reserved6451; /* 6451 */
-  APTR Reserved6452; /* 6452 */
-  APTR Reserved6453; /* 6453 */
-  APTR Reserved6454; /* 6454 */
-  APTR Reserved6455; /* 6455 */
+  SSL_SESSION *(*PEM_read_bio_SSL_SESSION)(struct QuorixIFace *Self, BIO *bp, SSL_SESSION **x, pem_password_cb *cb, void *u); /* 6449 */
+  int (*PEM_write_bio_SSL_SESSION)(struct QuorixIFace *Self, BIO *bp, const SSL_SESSION *x); /* 6450 */
+  int (*SSL_SESSION_print)(struct QuorixIFace *Self, BIO *fp, const SSL_SESSION *ses); /* 6451 */
+  int (*SSL_SESSION_print_keylog)(struct QuorixIFace *Self, BIO *bp, const SSL_SESSION *x); /* 6452 */
+  SSL_SESSION *(*d2i_SSL_SESSION)(struct QuorixIFace *Self, SSL_SESSION **a, const unsigned char **pp, long length); /* 6453 */
+  SSL_SESSION *(*d2i_SSL_SESSION_ex)(struct QuorixIFace *Self, SSL_SESSION **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx, const char *propq); /* 6454 */
+  int (*i2d_SSL_SESSION)(struct QuorixIFace *Self, const SSL_SESSION *in, unsigned char **pp); /* 6455 */
   APTR Reserved6456; /* 6456 */
   APTR Reserved6457; /* 6457 */
   APTR Reserved6458; /* 6458 */

@@ -408,6 +408,17 @@ int SSL_SESSION_is_resumable(const SSL_SESSION *s);
 int SSL_SESSION_set_ex_data(SSL_SESSION *ss, int idx, void *data);
 void *SSL_SESSION_get_ex_data(const SSL_SESSION *ss, int idx);
 
+/* A session's DER form and its PEM block "SSL SESSION PARAMETERS" (never
+ * encrypted), and the session as text and as a key-log line. */
+int i2d_SSL_SESSION(const SSL_SESSION *in, unsigned char **pp);
+SSL_SESSION *d2i_SSL_SESSION(SSL_SESSION **a, const unsigned char **pp, long length);
+SSL_SESSION *d2i_SSL_SESSION_ex(SSL_SESSION **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx,
+                                const char *propq);
+SSL_SESSION *PEM_read_bio_SSL_SESSION(BIO *bp, SSL_SESSION **x, pem_password_cb *cb, void *u);
+int PEM_write_bio_SSL_SESSION(BIO *bp, const SSL_SESSION *x);
+int SSL_SESSION_print(BIO *fp, const SSL_SESSION *ses);
+int SSL_SESSION_print_keylog(BIO *bp, const SSL_SESSION *x);
+
 /* A connection's session: attached with a reference of its own; get0
  * borrows, get1 takes a reference. */
 int SSL_set_session(SSL *s, SSL_SESSION *session);

@@ -5749,6 +5749,13 @@
 #define QUORIX_SLOT_KRVN_CMP_validate_cert_path 6446
 #define QUORIX_SLOT_KRVN_CMP_validate_msg 6447
 #define QUORIX_SLOT_SSL_copy_session_id 6448
+#define QUORIX_SLOT_PEM_read_bio_SSL_SESSION 6449
+#define QUORIX_SLOT_PEM_write_bio_SSL_SESSION 6450
+#define QUORIX_SLOT_SSL_SESSION_print 6451
+#define QUORIX_SLOT_SSL_SESSION_print_keylog 6452
+#define QUORIX_SLOT_d2i_SSL_SESSION 6453
+#define QUORIX_SLOT_d2i_SSL_SESSION_ex 6454
+#define QUORIX_SLOT_i2d_SSL_SESSION 6455
 #define QUORIX_SLOT_BN_signed_bin2bn 6489
 #define QUORIX_SLOT_BN_signed_bn2bin 6490
 #define QUORIX_SLOT_BN_signed_lebin2bn 6491
