@@ -110,8 +110,8 @@ size_t KORVANE_strlcat(char *dst, const char *src, size_t size) {
 
 int KORVANE_strcasecmp(const char *s1, const char *s2) {
   for (;; ++s1, ++s2) {
-    int a = krvn_tolower(static_cast<unsigned char>(*s1));
-    int b = krvn_tolower(static_cast<unsigned char>(*s2));
+    int a = krvn_tolower_inline(static_cast<unsigned char>(*s1));
+    int b = krvn_tolower_inline(static_cast<unsigned char>(*s2));
     if (a != b) return a - b;
     if (a == '\0') return 0;
   }
@@ -119,8 +119,8 @@ int KORVANE_strcasecmp(const char *s1, const char *s2) {
 
 int KORVANE_strncasecmp(const char *s1, const char *s2, size_t n) {
   for (; n > 0; --n, ++s1, ++s2) {
-    int a = krvn_tolower(static_cast<unsigned char>(*s1));
-    int b = krvn_tolower(static_cast<unsigned char>(*s2));
+    int a = krvn_tolower_inline(static_cast<unsigned char>(*s1));
+    int b = krvn_tolower_inline(static_cast<unsigned char>(*s2));
     if (a != b) return a - b;
     if (a == '\0') return 0;
   }
