@@ -98,7 +98,7 @@ int krvn_ascii_isdigit(int c) { return c >= '0' && c <= '9' ? 1 : 0; }
 int krvn_isupper(int c) { return krvn_ctype_check(c, CTYPE_MASK_upper); }
 int krvn_islower(int c) { return krvn_ctype_check(c, CTYPE_MASK_lower); }
 
-int krvn_tolower(int c) { return krvn_isupper(c) ? c ^ 0x20 : c; }
+int krvn_tolower(int c) { return krvn_tolower_inline(c); }
 int krvn_toupper(int c) { return krvn_islower(c) ? c ^ 0x20 : c; }
 
 }  // extern "C"

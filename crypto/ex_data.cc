@@ -49,6 +49,16 @@ KORVANE_STACK **lock_class(KRVN_LIB_CTX *ctx, int class_index, Access access,
 
 void unlock(KRVN_EX_DATA_GLOBAL *global) { CRYPTO_THREAD_unlock(global->ex_data_lock); }
 
+// Whether a sound class of a sound table never had an index. Its objects
+// have no callbacks to run, so they are made and freed without the table's
+// lock; an index made meanwhile is as if made a moment later.
+bool class_unused(KRVN_LIB_CTX *ctx, int class_index) {
+  if (class_index < 0 || class_index >= CRYPTO_EX_INDEX__COUNT) return false;
+  KRVN_EX_DATA_GLOBAL *global = krvn_lib_ctx_get_ex_data_global(ctx);
+  return global != nullptr && global->ex_data_lock != nullptr &&
+         __atomic_load_n(&global->ex_data[class_index], __ATOMIC_ACQUIRE) == nullptr;
+}
+
 void free_record(void *record) { KRVN_free(record); }
 
 // A copy of the first `count` callback records of a class: the caller's
@@ -121,15 +131,16 @@ int krvn_crypto_get_ex_new_index_ex(KRVN_LIB_CTX *ctx, int class_index, int32_t 
   KORVANE_STACK **stack = lock_class(ctx, class_index, Access::kWrite, &global);
   if (stack == nullptr) return -1;
   if (*stack == nullptr) {
-    // Index 0 is reserved: the first index handed out is 1.
-    *stack = KORVANE_sk_new_null();
-    if (*stack == nullptr || KORVANE_sk_push(*stack, nullptr) == 0) {
-      KORVANE_sk_free(*stack);
-      *stack = nullptr;
+    // Index 0 is reserved: the first index handed out is 1. The class's
+    // list is published whole, for the look without the lock.
+    KORVANE_STACK *fresh = KORVANE_sk_new_null();
+    if (fresh == nullptr || KORVANE_sk_push(fresh, nullptr) == 0) {
+      KORVANE_sk_free(fresh);
       ERR_raise(ERR_LIB_CRYPTO, ERR_R_CRYPTO_LIB);
       unlock(global);
       return -1;
     }
+    __atomic_store_n(stack, fresh, __ATOMIC_RELEASE);
   }
   auto *record = static_cast<ex_callback *>(KRVN_malloc(sizeof(ex_callback)));
   if (record == nullptr) {
@@ -178,6 +189,11 @@ int CRYPTO_free_ex_index(int class_index, int idx) {
 }
 
 int krvn_crypto_new_ex_data_ex(KRVN_LIB_CTX *ctx, int class_index, void *obj, CRYPTO_EX_DATA *ad) {
+  if (class_unused(ctx, class_index)) {
+    ad->ctx = ctx;
+    ad->sk = nullptr;
+    return 1;
+  }
   KRVN_EX_DATA_GLOBAL *global = nullptr;
   KORVANE_STACK **stack = lock_class(ctx, class_index, Access::kRead, &global);
   if (stack == nullptr) return 0;
@@ -229,7 +245,8 @@ int CRYPTO_dup_ex_data(int class_index, CRYPTO_EX_DATA *to, const CRYPTO_EX_DATA
 
 void CRYPTO_free_ex_data(int class_index, void *obj, CRYPTO_EX_DATA *ad) {
   KRVN_EX_DATA_GLOBAL *global = nullptr;
-  KORVANE_STACK **stack = lock_class(ad->ctx, class_index, Access::kRead, &global);
+  KORVANE_STACK **stack =
+      class_unused(ad->ctx, class_index) ? nullptr : lock_class(ad->ctx, class_index, Access::kRead, &global);
   if (stack != nullptr) {
     int mx = KORVANE_sk_num(*stack);
     free_pair local[kLocalRecords];

@@ -269,6 +269,8 @@ int KORVANE_init_crypto(uint64_t opts, const KORVANE_INIT_SETTINGS *settings) {
   return 1;
 }
 
+int krvn_init_stopped(void) { return KRVN_G(stopped); }
+
 void KORVANE_cleanup(void) {
   if (KRVN_G(base_inited) == 0 || KRVN_G(stopped) != 0) return;
   KRVN_G(stopped) = 1;

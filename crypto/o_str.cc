@@ -109,18 +109,23 @@ size_t KORVANE_strlcat(char *dst, const char *src, size_t size) {
 }
 
 int KORVANE_strcasecmp(const char *s1, const char *s2) {
+  // Names mostly meet in the same case: letters are lowered only where the
+  // bytes differ.
   for (;; ++s1, ++s2) {
-    int a = krvn_tolower(static_cast<unsigned char>(*s1));
-    int b = krvn_tolower(static_cast<unsigned char>(*s2));
+    const unsigned char c1 = static_cast<unsigned char>(*s1), c2 = static_cast<unsigned char>(*s2);
+    if (c1 == c2) {
+      if (c1 == '\0') return 0;
+      continue;
+    }
+    const int a = krvn_tolower_inline(c1), b = krvn_tolower_inline(c2);
     if (a != b) return a - b;
-    if (a == '\0') return 0;
   }
 }
 
 int KORVANE_strncasecmp(const char *s1, const char *s2, size_t n) {
   for (; n > 0; --n, ++s1, ++s2) {
-    int a = krvn_tolower(static_cast<unsigned char>(*s1));
-    int b = krvn_tolower(static_cast<unsigned char>(*s2));
+    int a = krvn_tolower_inline(static_cast<unsigned char>(*s1));
+    int b = krvn_tolower_inline(static_cast<unsigned char>(*s2));
     if (a != b) return a - b;
     if (a == '\0') return 0;
   }

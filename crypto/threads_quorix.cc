@@ -35,9 +35,12 @@ int under(void *lock, Op op) {
 
 // ---- thread-local keys ----
 // A key's values live in a small chained hash table keyed by task, made on
-// the first value and dropped with the last, so a key nobody uses costs no
-// table. Its memory is taken without file and line: a failure here must not
-// reach the error queue, whose own state is found through such a key.
+// the first value, so a key nobody uses costs no table. The table stays to
+// the key's end, and so does one entry given up, for the next value: keys
+// set and cleared around every call (a lent record) then allocate nothing,
+// and a key holds at most one entry more than it has values. Its memory is
+// taken without file and line: a failure here must not reach the error
+// queue, whose own state is found through such a key.
 
 namespace {
 
@@ -51,7 +54,8 @@ struct tl_entry {
 
 struct tl_table {
   tl_entry *bucket[kBuckets];
-  uint32_t count;
+  uint32_t count;     // written under the key's lock, read without it
+  tl_entry *spare;    // an entry given up, or null
 };
 
 uint32_t task_hash(const void *task) {
@@ -72,6 +76,7 @@ void free_table(tl_table *t) {
       head = next;
     }
   }
+  CRYPTO_free(t->spare, nullptr, 0);
   CRYPTO_free(t, nullptr, 0);
 }
 
@@ -80,7 +85,56 @@ void free_table(tl_table *t) {
 struct crypto_thread_local_st {
   void *mutex;
   tl_table *table;
+  uint32_t number;  // never 0; from a count of the whole process that keys, made
+                    // a few per opener, never wrap
 };
+
+// A task remembers the values it last read or set of a few keys, so that
+// reading one again takes no lock: the error queue and the library context
+// are found through keys on every operation. Only the task itself ever
+// changes its value of a key, through set_local, which keeps the memory
+// right; a key's number is never handed out twice, so what a task remembers
+// of a key since cleaned up never matches the key made later at its address.
+namespace krvn::threads {
+
+struct Remembered {
+  uint32_t number;  // 0: an empty place
+  void *value;
+};
+constexpr unsigned kRemembered = 4;
+constinit thread_local Remembered t_remembered[kRemembered] = {};
+constinit thread_local unsigned t_next_place = 0;
+constinit uint32_t g_key_numbers = 0;
+
+}  // namespace krvn::threads
+
+namespace {
+
+using krvn::threads::kRemembered;
+using krvn::threads::Remembered;
+using krvn::threads::t_next_place;
+using krvn::threads::t_remembered;
+
+Remembered *remembered(uint32_t number) {
+  for (Remembered &r : t_remembered)
+    if (r.number == number) return &r;
+  return nullptr;
+}
+
+void remember(uint32_t number, void *value) {
+  Remembered *r = remembered(number);
+  if (r == nullptr) {
+    r = &t_remembered[t_next_place];
+    t_next_place = (t_next_place + 1) % kRemembered;
+  }
+  *r = {number, value};
+}
+
+void forget(uint32_t number) {
+  if (Remembered *r = remembered(number)) *r = {0, nullptr};
+}
+
+}  // namespace
 
 // ---- read-copy-update emulation ----
 
@@ -175,6 +229,9 @@ int CRYPTO_THREAD_init_local(CRYPTO_THREAD_LOCAL *key, void (*)(void *)) {
     CRYPTO_free(rec, nullptr, 0);
     return 0;
   }
+  do {
+    rec->number = __atomic_add_fetch(&krvn::threads::g_key_numbers, 1, __ATOMIC_RELAXED);
+  } while (rec->number == 0);
   *key = rec;
   return 1;
 }
@@ -182,9 +239,12 @@ int CRYPTO_THREAD_init_local(CRYPTO_THREAD_LOCAL *key, void (*)(void *)) {
 void *CRYPTO_THREAD_get_local(CRYPTO_THREAD_LOCAL *key) {
   if (key == nullptr || *key == nullptr) return nullptr;
   crypto_thread_local_st *rec = *key;
-  // No table means no task holds a value, this one included (its own
-  // setting would have made one), so the common empty key takes no lock.
-  if (__atomic_load_n(&rec->table, __ATOMIC_ACQUIRE) == nullptr) return nullptr;
+  // No table or no value in it means no task holds a value, this one
+  // included (its own setting would have counted), so the common empty key
+  // takes no lock. A table, once made, lives as long as the key.
+  const tl_table *table = __atomic_load_n(&rec->table, __ATOMIC_ACQUIRE);
+  if (table == nullptr || __atomic_load_n(&table->count, __ATOMIC_RELAXED) == 0) return nullptr;
+  if (const Remembered *r = remembered(rec->number)) return r->value;
   void *task = rt_current_task();
   void *value = nullptr;
   rt_mutex_obtain(rec->mutex);
@@ -193,6 +253,7 @@ void *CRYPTO_THREAD_get_local(CRYPTO_THREAD_LOCAL *key) {
     if (e != nullptr) value = e->value;
   }
   rt_mutex_release(rec->mutex);
+  remember(rec->number, value);
   return value;
 }
 
@@ -202,41 +263,43 @@ int CRYPTO_THREAD_set_local(CRYPTO_THREAD_LOCAL *key, void *val) {
   void *task = rt_current_task();
   int result = 0;
   rt_mutex_obtain(rec->mutex);
-  if (val != nullptr) {
-    if (rec->table == nullptr)
-      __atomic_store_n(&rec->table, static_cast<tl_table *>(CRYPTO_zalloc(sizeof(tl_table), nullptr, 0)),
-                       __ATOMIC_RELEASE);
-    if (rec->table != nullptr) {
-      tl_entry **slot = slot_of(rec->table, task);
+  if (val != nullptr && rec->table == nullptr)
+    __atomic_store_n(&rec->table, static_cast<tl_table *>(CRYPTO_zalloc(sizeof(tl_table), nullptr, 0)),
+                     __ATOMIC_RELEASE);
+  if (tl_table *t = rec->table) {
+    tl_entry **slot = slot_of(t, task);
+    if (val != nullptr) {
       if (*slot == nullptr) {
-        auto *e = static_cast<tl_entry *>(CRYPTO_malloc(sizeof(tl_entry), nullptr, 0));
+        tl_entry *e = t->spare;
+        t->spare = nullptr;
+        if (e == nullptr) e = static_cast<tl_entry *>(CRYPTO_malloc(sizeof(tl_entry), nullptr, 0));
         if (e != nullptr) {
           *e = {task, nullptr, nullptr};
           *slot = e;
-          ++rec->table->count;
+          __atomic_store_n(&t->count, t->count + 1, __ATOMIC_RELAXED);
         }
       }
       if (*slot != nullptr) {
         (*slot)->value = val;
         result = 1;
-      } else if (rec->table->count == 0) {
-        CRYPTO_free(rec->table, nullptr, 0);
-        __atomic_store_n(&rec->table, static_cast<tl_table *>(nullptr), __ATOMIC_RELEASE);
       }
-    }
-  } else if (rec->table != nullptr) {
-    tl_entry **slot = slot_of(rec->table, task);
-    if (tl_entry *e = *slot) {
+    } else if (tl_entry *e = *slot) {
       *slot = e->next;
-      CRYPTO_free(e, nullptr, 0);
-      if (--rec->table->count == 0) {
-        CRYPTO_free(rec->table, nullptr, 0);
-        __atomic_store_n(&rec->table, static_cast<tl_table *>(nullptr), __ATOMIC_RELEASE);
-      }
+      if (t->spare == nullptr)
+        t->spare = e;
+      else
+        CRYPTO_free(e, nullptr, 0);
+      __atomic_store_n(&t->count, t->count - 1, __ATOMIC_RELAXED);
       result = 1;
     }
   }
   rt_mutex_release(rec->mutex);
+  // A value that could not be stored leaves the table as it was, which the
+  // next read looks up.
+  if (result != 0)
+    remember(rec->number, val);
+  else
+    forget(rec->number);
   return result;
 }
 

@@ -15,9 +15,8 @@ extern char __start_krvn_data[] __attribute__((visibility("hidden")));
 }
 
 namespace frame {
-// Data base of the implicit opener.
-std::atomic<uintptr_t> g_implicit_base{0};
-// Its data copy, kept as a pointer: it lives as long as the process.
+// The implicit opener's data copy (its base is krvn::data::g_implicit_base),
+// kept as a pointer: it lives as long as the process.
 void *g_implicit_copy = nullptr;
 }  // namespace frame
 
@@ -49,7 +48,7 @@ namespace {
   uintptr_t mine = new_copy();
   if (mine == 0) std::abort();  // nothing can run without its globals
   uintptr_t expected = 0;
-  if (!frame::g_implicit_base.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+  if (!g_implicit_base.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
     free_copy(mine);
     return expected;
   }
@@ -62,7 +61,7 @@ namespace {
 }  // namespace
 
 uintptr_t implicit_base() {
-  const uintptr_t b = frame::g_implicit_base.load(std::memory_order_acquire);
+  const uintptr_t b = g_implicit_base.load(std::memory_order_acquire);
   return b != 0 ? b : make_implicit_base();
 }
 

@@ -11,6 +11,7 @@
 #ifndef QUORIX_RUNTIME_PER_OPENER_H
 #define QUORIX_RUNTIME_PER_OPENER_H
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -26,8 +27,15 @@ extern constinit thread_local uintptr_t t_base;
 // library file there is none, and the call stops with the fatal requester.
 uintptr_t implicit_base();
 
+// The implicit opener's base once it is made; 0 before, and always in the
+// library file. Every global a direct caller reaches is found through it,
+// so it is read here rather than through a call.
+extern std::atomic<uintptr_t> g_implicit_base;
+
 inline uintptr_t current_base() {
   uintptr_t b = t_base;
+  if (b != 0) return b;
+  b = g_implicit_base.load(std::memory_order_acquire);
   return b != 0 ? b : implicit_base();
 }
 

@@ -19,6 +19,7 @@ __attribute__((no_sanitize_address)) void copy_image_to(unsigned char *to);
 namespace krvn::data {
 
 constinit thread_local uintptr_t t_base = 0;
+constinit std::atomic<uintptr_t> g_implicit_base{0};
 
 uintptr_t image_size() {
   return static_cast<uintptr_t>(__stop_krvn_data - __start_krvn_data);

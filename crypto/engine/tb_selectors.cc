@@ -4,6 +4,7 @@
 // also found by PEM name, and what the public-key selectors list goes with
 // the engine record.
 #include "include/internal/asn1_method.h"
+#include "include/internal/engine.h"
 #include "include/internal/err.h"
 #include "include/internal/refcount.h"
 #include "include/korvane/crypto.h"
@@ -138,3 +139,7 @@ const EVP_PKEY_ASN1_METHOD *ENGINE_pkey_asn1_find_str(ENGINE **pe, const char *s
 }
 
 }  // extern "C"
+
+bool krvn_engine_offers_pkey_asn1_meths(void) {
+  return __atomic_load_n(table_slot(kPkeyAsn1Meths), __ATOMIC_ACQUIRE) != nullptr;
+}

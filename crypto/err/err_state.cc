@@ -13,6 +13,9 @@
 
 KRVN_GLOBAL(static, CRYPTO_THREAD_LOCAL, err_thread_local, nullptr);
 KRVN_GLOBAL(static, int, err_key_made, 0);
+// Set once the base stage and the key were both found ready; cleared with
+// the key.
+KRVN_GLOBAL(static, int, err_ready, 0);
 KRVN_GLOBAL(static, CRYPTO_ONCE, err_key_once, CRYPTO_ONCE_STATIC_INIT);
 
 using namespace krvn::err;
@@ -66,9 +69,13 @@ extern "C" {
 // task's own, so other tasks' error operations leave them alone.
 ERR_STATE *krvn_err_get_state(void) {
   // After the opener's clean-up the base stage refuses, so no error can be
-  // queued any more.
-  if (KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr) == 0) return nullptr;
-  if (!key_ready()) return nullptr;
+  // queued any more. Until the clean-up begins, the base stage and the key
+  // stay ready once both were: only the first looks ask for them.
+  int *ready = &KRVN_G(err_ready);
+  if (krvn_init_stopped() != 0 || __atomic_load_n(ready, __ATOMIC_ACQUIRE) == 0) {
+    if (KORVANE_init_crypto(KORVANE_INIT_BASE_ONLY, nullptr) == 0 || !key_ready()) return nullptr;
+    __atomic_store_n(ready, 1, __ATOMIC_RELEASE);
+  }
   CRYPTO_THREAD_LOCAL *key = &KRVN_G(err_thread_local);
   void *value = CRYPTO_THREAD_get_local(key);
   if (value == kBuilding) return nullptr;
@@ -200,6 +207,7 @@ void err_delete_thread_state(void *) {
 }
 
 void krvn_err_end_state_key(void) {
+  __atomic_store_n(&KRVN_G(err_ready), 0, __ATOMIC_RELAXED);
   if (KRVN_G(err_key_made) == 0) return;
   CRYPTO_THREAD_cleanup_local(&KRVN_G(err_thread_local));
   KRVN_G(err_key_made) = 0;

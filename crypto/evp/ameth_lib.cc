@@ -9,6 +9,7 @@
 #include "include/internal/dsa_ameth.h"
 #include "include/internal/ec_ameth.h"
 #include "include/internal/ecx.h"
+#include "include/internal/engine.h"
 #include "include/internal/rsa_backend.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/crypto_str.h"
@@ -80,6 +81,11 @@ const EVP_PKEY_ASN1_METHOD *find_one(int type) {
 }
 
 }  // namespace
+
+bool krvn_asn1_methods_only_builtin(void) {
+  const KORVANE_STACK_OF(EVP_PKEY_ASN1_METHOD) *list = KRVN_G(app_methods);
+  return (list == nullptr || sk_EVP_PKEY_ASN1_METHOD_num(list) == 0) && !krvn_engine_offers_pkey_asn1_meths();
+}
 
 extern "C" {
 

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int kNidSm2Curve = 1172;
+// The key manager's mark for names that lead to no built-in key method.
+constexpr uintptr_t kNoBuiltinMethod = 1;
 
 bool is_provided(const EVP_PKEY *pk) { return pk->keymgmt != nullptr; }
 bool is_blank(const EVP_PKEY *pk) { return pk->type == EVP_PKEY_NONE && pk->keymgmt == nullptr; }
@@ -38,7 +40,10 @@ void release_engines(EVP_PKEY *pk) {
   pk->pmeth_engine = nullptr;
 }
 
-int pkey_set_type(EVP_PKEY *pkey, ENGINE *e, int type, const char *str, int len, EVP_KEYMGMT *keymgmt) {
+// found, when not null, is the key method the type or name was already
+// found to lead to, with no engine.
+int pkey_set_type(EVP_PKEY *pkey, ENGINE *e, int type, const char *str, int len, EVP_KEYMGMT *keymgmt,
+                  const EVP_PKEY_ASN1_METHOD *found = nullptr) {
   KRVN_RAISE_RETURN_IF((type != EVP_PKEY_NONE || e != nullptr) && keymgmt != nullptr, ERR_LIB_EVP,
                        ERR_R_INTERNAL_ERROR, 0);
   // Without an engine of the caller's the lookup may hand one back.
@@ -61,7 +66,9 @@ int pkey_set_type(EVP_PKEY *pkey, ENGINE *e, int type, const char *str, int len,
   }
   ENGINE **eptr = engine_given ? nullptr : &e;
   const EVP_PKEY_ASN1_METHOD *ameth = nullptr;
-  if (str != nullptr)
+  if (found != nullptr)
+    ameth = found;
+  else if (str != nullptr)
     ameth = EVP_PKEY_asn1_find_str(eptr, str, len);
   else if (type != EVP_PKEY_NONE)
     ameth = EVP_PKEY_asn1_find(eptr, type);
@@ -240,11 +247,25 @@ int EVP_PKEY_set_type_str(EVP_PKEY *pkey, const char *str, int len) {
 }
 
 int EVP_PKEY_set_type_by_keymgmt(EVP_PKEY *pkey, EVP_KEYMGMT *keymgmt) {
+  // Every key a provider makes is typed here. Among the built-in methods
+  // alone the answer depends on the key manager's names only, so it keeps
+  // what the first search found; methods added later are searched again.
+  const bool builtin = krvn_asn1_methods_only_builtin();
+  const uintptr_t kept = builtin ? __atomic_load_n(&keymgmt->builtin_ameth, __ATOMIC_ACQUIRE) : 0;
+  if (kept > kNoBuiltinMethod)
+    return pkey_set_type(pkey, nullptr, EVP_PKEY_NONE, nullptr, -1, keymgmt,
+                         reinterpret_cast<const EVP_PKEY_ASN1_METHOD *>(kept));
+  if (kept == kNoBuiltinMethod) return pkey_set_type(pkey, nullptr, EVP_PKEY_NONE, nullptr, -1, keymgmt);
   MethodNames names = {nullptr, nullptr};
   // Two names with key methods of their own would make the legacy type a
   // guess.
   if (EVP_KEYMGMT_names_do_all(keymgmt, note_method_name, &names) == 0 || names.second != nullptr)
     KRVN_RAISE_RETURN(ERR_LIB_EVP, ERR_R_INTERNAL_ERROR, 0);
+  if (builtin) {
+    const EVP_PKEY_ASN1_METHOD *m = names.first != nullptr ? EVP_PKEY_asn1_find_str(nullptr, names.first, -1) : nullptr;
+    __atomic_store_n(&keymgmt->builtin_ameth, m != nullptr ? reinterpret_cast<uintptr_t>(m) : kNoBuiltinMethod,
+                     __ATOMIC_RELEASE);
+  }
   return pkey_set_type(pkey, nullptr, EVP_PKEY_NONE, names.first, -1, keymgmt);
 }
 

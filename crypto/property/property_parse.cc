@@ -20,7 +20,7 @@ bool is_space(char c) { return is(c, CTYPE_MASK_space); }
 bool is_alpha(char c) { return is(c, CTYPE_MASK_alpha); }
 bool is_digit(char c) { return is(c, CTYPE_MASK_digit); }
 bool is_alnum(char c) { return is(c, CTYPE_MASK_alnum); }
-char lower(char c) { return static_cast<char>(krvn_tolower(static_cast<unsigned char>(c))); }
+char lower(char c) { return static_cast<char>(krvn_tolower_inline(static_cast<unsigned char>(c))); }
 
 // Where a value may stop: white space, a comma or the end.
 bool value_ends(char c) { return c == '\0' || c == ',' || is_space(c); }

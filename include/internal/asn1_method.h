@@ -60,6 +60,10 @@ extern "C" {
 void krvn_asn1_app_methods_cleanup(void);
 }
 
+// Whether key methods are looked up among the built-in ones alone at this
+// moment: no application added one and no engine offers one.
+bool krvn_asn1_methods_only_builtin(void);
+
 namespace krvn::asn1 {
 
 // Whether a record answers to a PEM name given as text and length (-1: up

@@ -34,6 +34,9 @@ int krvn_islower(int c);
 int krvn_tolower(int c);
 int krvn_toupper(int c);
 
+/* krvn_tolower for the loops that compare and hash names letter by letter. */
+static inline int krvn_tolower_inline(int c) { return c >= 'A' && c <= 'Z' ? c ^ 0x20 : c; }
+
 #ifdef __cplusplus
 }
 #endif

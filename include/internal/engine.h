@@ -8,6 +8,8 @@ void engine_load_rdrand_int(void);
 void engine_load_dynamic_int(void);
 // Runs the engine layer's clean-up list and ends its lock.
 void engine_cleanup_int(void);
+// Whether an engine offers key methods (ASN.1 ones) at this moment.
+bool krvn_engine_offers_pkey_asn1_meths(void);
 
 #include "include/internal/ex_data.h"
 #include "include/korvane/crypto.h"

@@ -19,6 +19,9 @@
 struct evp_keymgmt_st {
   int32_t name_id;
   int32_t legacy_alg;
+  // The built-in key method its names lead to, found with its first key
+  // while no other methods were there: 0 not yet, 1 none, else the record.
+  uintptr_t builtin_ameth;
   char *type_name;
   const char *description;
   KRVN_PROVIDER *prov;

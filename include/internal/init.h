@@ -21,6 +21,8 @@ void krvn_ctx_thread_stop(KRVN_LIB_CTX *ctx);
 void krvn_ctx_thread_forget(KRVN_LIB_CTX *ctx);
 int krvn_init_thread(void);
 void krvn_cleanup_thread(void);
+// 1 once the opener's clean-up has begun: no stage runs after it.
+int krvn_init_stopped(void);
 
 // The indicator-callback store of a library context.
 void *krvn_indicator_cb_new(KRVN_LIB_CTX *ctx);

@@ -288,7 +288,7 @@ void counting_free(void *p, const char *, int) {
   rt_free(p);
 }
 
-TEST_F(ThreadLocal, TheTableComesWithTheFirstValueAndGoesWithTheLast) {
+TEST_F(ThreadLocal, TheTableAndOneGivenUpEntryStayForTheNextValues) {
   qtest::FreshOpener opener;
   ASSERT_EQ(CRYPTO_set_mem_functions(counting_malloc, nullptr, counting_free), 1);
   g_blocks = 0;
@@ -304,18 +304,58 @@ TEST_F(ThreadLocal, TheTableComesWithTheFirstValueAndGoesWithTheLast) {
     EXPECT_EQ(CRYPTO_THREAD_set_local(&key, &b), 1);
     EXPECT_EQ(g_blocks, 4);
     EXPECT_EQ(CRYPTO_THREAD_set_local(&key, nullptr), 1);
+    EXPECT_EQ(g_blocks, 4) << "the entry given up is kept";
   }).join();
-  EXPECT_EQ(g_blocks, 3);
   EXPECT_EQ(CRYPTO_THREAD_set_local(&key, nullptr), 1);
-  EXPECT_EQ(g_blocks, 1) << "the last value gone, the table is freed";
+  EXPECT_EQ(g_blocks, 3) << "a second entry given up is freed";
+  EXPECT_EQ(CRYPTO_THREAD_get_local(&key), nullptr);
 
-  // A table or entry that cannot be had: 0, and nothing left behind.
+  // A value set and cleared around each call takes the kept entry, even
+  // with allocation failing.
   qx_fault_set("alloc", 1);
-  EXPECT_EQ(CRYPTO_THREAD_set_local(&key, &a), 0);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(CRYPTO_THREAD_set_local(&key, &a), 1);
+    EXPECT_EQ(CRYPTO_THREAD_get_local(&key), &a);
+    EXPECT_EQ(CRYPTO_THREAD_set_local(&key, nullptr), 1);
+  }
+  // An entry that cannot be had: 0, and nothing left behind.
+  ASSERT_EQ(CRYPTO_THREAD_set_local(&key, &a), 1);
+  std::thread([&] {
+    krvn::data::Scope s(base);
+    EXPECT_EQ(CRYPTO_THREAD_set_local(&key, &b), 0);
+    EXPECT_EQ(CRYPTO_THREAD_get_local(&key), nullptr);
+  }).join();
   qx_fault_set("alloc", 0);
-  EXPECT_EQ(g_blocks, 1);
+  EXPECT_EQ(g_blocks, 3);
+  EXPECT_EQ(CRYPTO_THREAD_get_local(&key), &a);
   EXPECT_EQ(CRYPTO_THREAD_cleanup_local(&key), 1);
   EXPECT_EQ(g_blocks, 0);
+}
+
+// A task reads its values without the key's lock from what it remembers;
+// a key made after another ended, at the same address or not, starts empty
+// however the task knew the one before.
+TEST_F(ThreadLocal, AKeyMadeAfterAnotherEndedStartsEmpty) {
+  int a = 0, b = 0;
+  for (int round = 0; round < 3; ++round) {
+    CRYPTO_THREAD_LOCAL key = nullptr;
+    ASSERT_EQ(CRYPTO_THREAD_init_local(&key, nullptr), 1);
+    EXPECT_EQ(CRYPTO_THREAD_get_local(&key), nullptr) << round;
+    ASSERT_EQ(CRYPTO_THREAD_set_local(&key, round % 2 == 0 ? &a : &b), 1);
+    EXPECT_EQ(CRYPTO_THREAD_get_local(&key), round % 2 == 0 ? &a : &b);
+    EXPECT_EQ(CRYPTO_THREAD_cleanup_local(&key), 1);
+  }
+  // More keys than a task remembers, each read in turn, keep their values.
+  constexpr int kKeys = 9;
+  CRYPTO_THREAD_LOCAL keys[kKeys] = {};
+  int values[kKeys] = {};
+  for (int i = 0; i < kKeys; ++i) {
+    ASSERT_EQ(CRYPTO_THREAD_init_local(&keys[i], nullptr), 1);
+    ASSERT_EQ(CRYPTO_THREAD_set_local(&keys[i], &values[i]), 1);
+  }
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < kKeys; ++i) EXPECT_EQ(CRYPTO_THREAD_get_local(&keys[i]), &values[i]) << i;
+  for (CRYPTO_THREAD_LOCAL &k : keys) EXPECT_EQ(CRYPTO_THREAD_cleanup_local(&k), 1);
 }
 
 // ---- read-copy-update ----

@@ -4,6 +4,7 @@
 // two share is written once, the differences chosen by a template flag.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "include/internal/dispatch_fn.h"
 #include "include/internal/ec.h"
@@ -290,20 +291,32 @@ bool key_params(const EC_KEY *ec, KRVN_PARAM params[], BN_CTX *bnctx) {
          krvn_param_build_set_bn(nullptr, params, "qx", x) && krvn_param_build_set_bn(nullptr, params, "qy", y);
 }
 
+// Whether a query asks for the key's sizes and nothing else.
+bool asks_only_sizes(const KRVN_PARAM params[]) {
+  for (const KRVN_PARAM *p = params; p != nullptr && p->key != nullptr; ++p)
+    if (std::strcmp(p->key, "max-size") != 0 && std::strcmp(p->key, "bits") != 0 &&
+        std::strcmp(p->key, "security-bits") != 0)
+      return false;
+  return true;
+}
+
 int common_get_params(const EC_KEY *ec, KRVN_PARAM params[], bool sm2) {
   const EC_GROUP *group = ec != nullptr ? EC_KEY_get0_ec_group(ec) : nullptr;
   if (group == nullptr) {
     ERR_raise(ERR_LIB_PROV, PROV_R_NO_PARAMETERS_SET);
     return 0;
   }
-  KRVN_LIB_CTX *libctx = krvn_ec_key_libctx(ec);
-  OwnedBnCtx bnctx(BN_CTX_new_ex(libctx));
-  if (!bnctx) return 0;
-  krvn::BnCtxScope frame(bnctx.get());
   const int order_bits = EC_GROUP_order_bit_length(group);
   if (!set_int_if_asked(params, "max-size", ECDSA_size(ec)) || !set_int_if_asked(params, "bits", order_bits) ||
       !set_int_if_asked(params, "security-bits", security_bits_of(order_bits)))
     return 0;
+  // What every new key object asks at once ends here, without the group's
+  // and the key's values being written out for nobody.
+  if (asks_only_sizes(params)) return 1;
+  KRVN_LIB_CTX *libctx = krvn_ec_key_libctx(ec);
+  OwnedBnCtx bnctx(BN_CTX_new_ex(libctx));
+  if (!bnctx) return 0;
+  krvn::BnCtxScope frame(bnctx.get());
   if (KRVN_PARAM *p = KRVN_PARAM_locate(params, "decoded-from-explicit")) {
     const int explicit_params = EC_KEY_decoded_from_explicit_params(ec);
     if (explicit_params < 0 || !KRVN_PARAM_set_int(p, explicit_params)) return 0;

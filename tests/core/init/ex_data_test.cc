@@ -143,6 +143,23 @@ TEST_F(ExData, CallbacksGetTheirArgumentsAndFreeRunsByPriority) {
   EXPECT_EQ(ad.ctx, nullptr);
 }
 
+// An object made while its class has no index still takes values, and the
+// free callback of an index made after it runs for its value.
+TEST_F(ExData, AnObjectMadeBeforeItsClassHadAnIndexMeetsTheLaterOne) {
+  CRYPTO_EX_DATA ad{};
+  ASSERT_EQ(CRYPTO_new_ex_data(CRYPTO_EX_INDEX_UI, object, &ad), 1);
+  EXPECT_TRUE(calls.empty());
+  const int idx = CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_UI, 7, nullptr, rec_new, nullptr, rec_free);
+  ASSERT_EQ(idx, 1);
+  int value = 0;
+  ASSERT_EQ(CRYPTO_set_ex_data(&ad, idx, &value), 1);
+  CRYPTO_free_ex_data(CRYPTO_EX_INDEX_UI, object, &ad);
+  EXPECT_EQ(kinds_and_indexes('f'), std::vector<int>{1});
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().value, &value);
+  EXPECT_EQ(ad.sk, nullptr);
+}
+
 TEST_F(ExData, AFailingDupStopsAfterTheValuesBeforeIt) {
   for (int i = 0; i < 3; ++i)
     ASSERT_EQ(CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, nullptr, nullptr, rec_dup, nullptr), i + 1);

@@ -144,7 +144,7 @@ TEST_F(ThreadStop, CleanupDropsOtherTasksHandlersWithoutRunningThem) {
 
 TEST_F(ThreadStop, AFailedRegistrationLeavesNothing) {
   ERR_clear_error();  // the first queue of an opener loads its error texts
-  for (long step = 0; step < 4; ++step) {
+  for (long step = 0; step < 16; ++step) {
     // The failure is recorded in the task's error queue, which is itself
     // per-task state that the task's stop frees: count from a stopped task.
     KORVANE_thread_stop();
@@ -153,7 +153,12 @@ TEST_F(ThreadStop, AFailedRegistrationLeavesNothing) {
     int result = krvn_init_thread_start(&kOwner, nullptr, handler_a);
     bool fired = qx_fault_fired() != 0;
     qx_fault_disarm();
-    if (!fired) break;
+    if (!fired) {
+      // Past the last allocation the registration is made: taken back unrun.
+      EXPECT_EQ(result, 1) << step;
+      EXPECT_EQ(krvn_init_thread_deregister(const_cast<int *>(&kOwner)), 1);
+      break;
+    }
     EXPECT_EQ(result, 0) << step;
     KORVANE_thread_stop();
     EXPECT_EQ(qx_exec_live_objects(), before) << step << " (" << qx_fault_last() << ")";

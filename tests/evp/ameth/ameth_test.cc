@@ -16,9 +16,24 @@ int id_of(const EVP_PKEY_ASN1_METHOD *m) {
   return EVP_PKEY_asn1_get0_info(&id, nullptr, nullptr, nullptr, nullptr, m) == 1 ? id : -1;
 }
 
+// The legacy type a key manager's key is given, EVP_PKEY_NONE when it
+// cannot be typed.
+int typed_by(EVP_KEYMGMT *keymgmt) {
+  EVP_PKEY *pk = EVP_PKEY_new();
+  const int id = EVP_PKEY_set_type_by_keymgmt(pk, keymgmt) == 1 ? EVP_PKEY_get_id(pk) : EVP_PKEY_NONE;
+  EVP_PKEY_free(pk);
+  return id;
+}
+
 // One test, because the added methods stay for the opener's life.
 TEST(KeyMethods, RegistryLookupsAndAdditions) {
   EXPECT_EQ(EVP_PKEY_asn1_get_count(), 15);
+  // Typed twice among the built-in methods alone: the second answer is the
+  // one the key manager kept.
+  EVP_KEYMGMT *ec = EVP_KEYMGMT_fetch(nullptr, "EC", nullptr);
+  ASSERT_NE(ec, nullptr);
+  EXPECT_EQ(typed_by(ec), EVP_PKEY_EC);
+  EXPECT_EQ(typed_by(ec), EVP_PKEY_EC);
   EXPECT_EQ(EVP_PKEY_asn1_get0(15), nullptr);
 
   const struct {
@@ -88,6 +103,13 @@ TEST(KeyMethods, RegistryLookupsAndAdditions) {
   ERR_clear_error();
   // Added aliases are skipped by name.
   EXPECT_EQ(EVP_PKEY_asn1_find_str(nullptr, "EC", 2), EVP_PKEY_asn1_find(nullptr, 408));
+
+  // A method added under a key manager's name types its keys from then on,
+  // whatever the key manager found before.
+  EVP_PKEY_ASN1_METHOD *named_ec = EVP_PKEY_asn1_new(7003, 0, "EC", "added");
+  ASSERT_EQ(EVP_PKEY_asn1_add0(named_ec), 1);
+  EXPECT_EQ(typed_by(ec), 7003);
+  EVP_KEYMGMT_free(ec);
 }
 
 }  // namespace
