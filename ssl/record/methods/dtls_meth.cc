@@ -190,6 +190,12 @@ int process_record(TLS_RECORD_LAYER *rl, DTLS_BITMAP *bitmap) {
     if (!rlayer_macs_equal(rl, rr, rr->data + rr->length, mac_size)) return ERR_pop_to_mark(), 0;
     mac_size = 0;
   }
+  // The AEAD cipher calls a record too short for its explicit nonce and
+  // tag an internal error; from the network it is only a bad record.
+  const EVP_CIPHER *c = rl->enc_ctx != nullptr ? EVP_CIPHER_CTX_get0_cipher(rl->enc_ctx) : nullptr;
+  if (c != nullptr && (EVP_CIPHER_get_flags(c) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0 &&
+      rr->length < rl->eivlen + rl->taglen)
+    return ERR_pop_to_mark(), 0;
   MacSlots macs;
   if (mac_size != 0) {
     macs.bufs = static_cast<RECORD_MAC_BUF *>(CRYPTO_zalloc(sizeof(RECORD_MAC_BUF), KRVN_FILE, __LINE__));
@@ -201,7 +207,6 @@ int process_record(TLS_RECORD_LAYER *rl, DTLS_BITMAP *bitmap) {
     if (rl->alert != -1) return ERR_clear_last_mark(), 0;
     return ERR_pop_to_mark(), 0;
   }
-  const EVP_CIPHER *c = rl->enc_ctx != nullptr ? EVP_CIPHER_CTX_get0_cipher(rl->enc_ctx) : nullptr;
   if (c != nullptr && mac_size != 0 && !rlayer_check_mte_macs(rl, 1, macs.bufs, mac_size))
     return ERR_pop_to_mark(), 0;
   ERR_clear_last_mark();

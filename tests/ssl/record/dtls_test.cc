@@ -116,6 +116,8 @@ TEST_F(DtlsRecord, BadRecordsAreDroppedNotFatal) {
          b[2] = 0xFF;
          return b;
        }},
+      {"an AES-GCM record too short for its nonce and tag", kGcm,
+       [](Layer &) { return record(kApp, DTLS1_2_VERSION, 1, 3, pattern(23, 5)); }},
       {"an empty record", kGcm, [](Layer &) { return record(kApp, DTLS1_2_VERSION, 1, 3, {}); }},
       {"a body above the fragment limit and the cipher's room", kGcm,
        [](Layer &) { return record(kApp, DTLS1_2_VERSION, 1, 3, pattern(512 + 321, 5)); }, 512},
