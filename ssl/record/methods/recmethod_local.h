@@ -292,13 +292,8 @@ int rlayer_macs_equal(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, const unsigned c
 int rlayer_check_mte_macs(TLS_RECORD_LAYER *rl, size_t num_recs, const RECORD_MAC_BUF *macs, size_t mac_size);
 
 // The DTLS layer: the slots of its own, its reader and its header writer.
-int dtls_new_record_layer(KRVN_LIB_CTX *libctx, const char *propq, int vers, int role, int direction, int level,
-                          uint16_t epoch, unsigned char *secret, size_t secretlen, unsigned char *key, size_t keylen,
-                          unsigned char *iv, size_t ivlen, unsigned char *mackey, size_t mackeylen,
-                          const EVP_CIPHER *ciph, size_t taglen, int mactype, const EVP_MD *md, COMP_METHOD *comp,
-                          const EVP_MD *kdfdigest, BIO *prev, BIO *transport, BIO *next, BIO_ADDR *local,
-                          BIO_ADDR *peer, const KRVN_PARAM *settings, const KRVN_PARAM *options,
-                          const KRVN_DISPATCH *fns, void *cbarg, void *rlarg, KRVN_RECORD_LAYER **retrl);
+// Its constructor takes the TLS constructor's arguments.
+decltype(tls_new_record_layer) dtls_new_record_layer;
 int dtls_free(TLS_RECORD_LAYER *rl);
 void dtls_set_in_init(TLS_RECORD_LAYER *rl, int in_init);
 size_t dtls_get_max_record_overhead(TLS_RECORD_LAYER *rl);
