@@ -199,7 +199,8 @@ int process_record(TLS_RECORD_LAYER *rl, DTLS_BITMAP *bitmap) {
   MacSlots macs;
   if (mac_size != 0) {
     macs.bufs = static_cast<RECORD_MAC_BUF *>(CRYPTO_zalloc(sizeof(RECORD_MAC_BUF), KRVN_FILE, __LINE__));
-    if (macs.bufs == nullptr) return ERR_clear_last_mark(), KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB), 0;
+    if (macs.bufs == nullptr)
+      return ERR_clear_last_mark(), KRVN_RLAYERfatal(rl, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB), 0;
     macs.n = 1;
   }
   if (!krvn_call(rl->funcs->cipher, rl, rr, size_t{1}, 0, macs.bufs, mac_size)) {

@@ -106,7 +106,8 @@ TEST_F(DtlsRecord, BadRecordsAreDroppedNotFatal) {
   };
   const Row rows[] = {
       {"AES-GCM tag tampered", kGcm, [&](Layer &w) { return flip_last(w.seal(kApp, pattern(40, 1), 3)); }},
-      {"MAC-then-encrypt CBC record tampered", kMte, [&](Layer &w) { return flip_last(w.seal(kApp, pattern(40, 1), 3)); }},
+      {"MAC-then-encrypt CBC record tampered", kMte,
+       [&](Layer &w) { return flip_last(w.seal(kApp, pattern(40, 1), 3)); }},
       {"encrypt-then-MAC MAC tampered", kEtm, [&](Layer &w) { return flip_last(w.seal(kApp, pattern(40, 1), 3)); }},
       {"encrypt-then-MAC record shorter than its MAC", kEtm,
        [](Layer &) { return record(kApp, DTLS1_2_VERSION, 1, 3, pattern(20, 5)); }},
@@ -127,7 +128,8 @@ TEST_F(DtlsRecord, BadRecordsAreDroppedNotFatal) {
          b.resize(b.size() - 1);
          return b;
        }},
-      {"an epoch behind the layer's", kGcm, [](Layer &) { return record(kApp, DTLS1_2_VERSION, 0, 3, pattern(40, 5)); }},
+      {"an epoch behind the layer's", kGcm,
+       [](Layer &) { return record(kApp, DTLS1_2_VERSION, 0, 3, pattern(40, 5)); }},
   };
   Fetched gcm_f("AES-128-GCM", nullptr), cbc_f("AES-128-CBC", "SHA256");
   for (const Row &row : rows) {
@@ -179,7 +181,7 @@ TEST_F(DtlsRecord, DatagramsWithSeveralRecordsOrStrayBytes) {
       {"two records in one datagram", {a + b}, {{0xA}, {0xB}}},
       {"9 stray bytes end a datagram", {a + pattern(9, 3), b}, {{0xA}, {0xB}}},
       {"a datagram shorter than a header", {pattern(5, 3), a}, {{0xA}}},
-      {"a record cut short, then a whole one", {a + Bytes(b.begin(), b.end() - 1) , c}, {{0xA}, {0xC}}},
+      {"a record cut short, then a whole one", {a + Bytes(b.begin(), b.end() - 1), c}, {{0xA}, {0xC}}},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
