@@ -13,8 +13,10 @@
 #include "include/korvane/bio.h"
 #include "include/korvane/comp.h"
 #include "include/korvane/core.h"
+#include "include/korvane/crypto.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/ssl.h"
+#include "ssl/pqueue.h"
 #include "ssl/record/record.h"
 
 constexpr int KRVN_RECORD_PROTECTION_LEVEL_NONE = 0;
@@ -107,6 +109,13 @@ struct RECORD_MAC_BUF {
   int alloced;
 };
 
+// The replay window of one DTLS epoch: bit k of map set means the record
+// numbered max_seq_num - k was accepted; max_seq_num is big-endian.
+struct DTLS_BITMAP {
+  uint64_t map;
+  unsigned char max_seq_num[8];
+};
+
 typedef struct krvn_record_layer_st TLS_RECORD_LAYER;
 
 // The version-dependent operations; slots a version does not have are null.
@@ -139,8 +148,9 @@ struct RECORD_FUNCTIONS {
   int (*prepare_write_bio)(TLS_RECORD_LAYER *rl, int type);
 };
 
-// The layer. The DTLS replay windows and next-epoch queue join it with
-// the DTLS reader.
+// The layer. The last three members serve DTLS reading alone: the replay
+// windows of the layer's epoch and the next, and the next epoch's records
+// kept until the layer for it takes them.
 struct krvn_record_layer_st {
   KRVN_LIB_CTX *libctx;
   const char *propq;
@@ -200,11 +210,15 @@ struct krvn_record_layer_st {
   krvn_rlayer_padding_fn padding;
   size_t max_pipelines;
   const RECORD_FUNCTIONS *funcs;
+  DTLS_BITMAP bitmap;
+  DTLS_BITMAP next_bitmap;
+  pqueue *unprocessed_rcds;
 };
 
 extern "C" {
 
 extern const KRVN_RECORD_METHOD krvn_tls_record_method;
+extern const KRVN_RECORD_METHOD krvn_dtls_record_method;
 
 extern const RECORD_FUNCTIONS tls_1_funcs;
 extern const RECORD_FUNCTIONS ssl_3_0_funcs;
@@ -269,6 +283,26 @@ int tls_read_record(TLS_RECORD_LAYER *rl, void **rechandle, int *rversion, uint8
                     size_t *datalen, uint16_t *epoch, unsigned char *seq_num);
 int tls_release_record(TLS_RECORD_LAYER *rl, void *rechandle, size_t length);
 int rlayer_early_data_count_ok(TLS_RECORD_LAYER *rl, size_t length, size_t overhead, int send);
+// The record checks the TLS and DTLS readers share: the MAC size of the
+// layer's digest (0 after a fatal error), one MAC compared in constant
+// time, and the MAC-then-encrypt verdict over the first num_recs records
+// (their lengths made public only when every one is good).
+int rlayer_mac_size(TLS_RECORD_LAYER *rl, size_t *mac_size);
+int rlayer_macs_equal(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, const unsigned char *mac, size_t mac_size);
+int rlayer_check_mte_macs(TLS_RECORD_LAYER *rl, size_t num_recs, const RECORD_MAC_BUF *macs, size_t mac_size);
+
+// The DTLS layer: the slots of its own, its reader and its header writer.
+// Its constructor takes the TLS constructor's arguments.
+decltype(tls_new_record_layer) dtls_new_record_layer;
+int dtls_free(TLS_RECORD_LAYER *rl);
+void dtls_set_in_init(TLS_RECORD_LAYER *rl, int in_init);
+size_t dtls_get_max_record_overhead(TLS_RECORD_LAYER *rl);
+int dtls_get_more_records(TLS_RECORD_LAYER *rl);
+int dtls_prepare_record_header(TLS_RECORD_LAYER *rl, WPACKET *pkt, KRVN_RECORD_TEMPLATE *templ, uint8_t rectype,
+                               unsigned char **recdata);
+int dtls_post_encryption_processing(TLS_RECORD_LAYER *rl, size_t mac_size, KRVN_RECORD_TEMPLATE *templ,
+                                    WPACKET *pkt, TLS_RL_RECORD *rec);
+void dtls_record_set_seq_num(TLS_RL_RECORD *r, const unsigned char *seq_num);
 
 // The any-version operations.
 int tls_any_set_crypto_state(TLS_RECORD_LAYER *rl, int level, unsigned char *key, size_t keylen, unsigned char *iv,
@@ -297,6 +331,10 @@ int tls1_initialise_write_packets(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *te
                                   size_t *wpinited);
 int tls_prepare_record_header_default(TLS_RECORD_LAYER *rl, WPACKET *pkt, KRVN_RECORD_TEMPLATE *templ,
                                       uint8_t rectype, unsigned char **recdata);
+// The header's length field opened, the explicit IV skipped and the body
+// reserved: the part of the header step TLS and DTLS share.
+int rlayer_open_record_body(TLS_RECORD_LAYER *rl, WPACKET *pkt, const KRVN_RECORD_TEMPLATE *templ,
+                            unsigned char **recdata);
 int tls_prepare_for_encryption_default(TLS_RECORD_LAYER *rl, size_t mac_size, WPACKET *pkt, TLS_RL_RECORD *rec);
 int tls_post_encryption_processing_default(TLS_RECORD_LAYER *rl, size_t mac_size, KRVN_RECORD_TEMPLATE *templ,
                                            WPACKET *pkt, TLS_RL_RECORD *rec);
@@ -344,6 +382,47 @@ int ssl3_cipher(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *recs, size_t n_recs, int se
 int ssl3_mac(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, unsigned char *md_out, int sending);
 
 }  // extern "C"
+
+// The slots of the TLS method; the DTLS method starts from them.
+constexpr KRVN_RECORD_METHOD tls_method_slots() {
+  KRVN_RECORD_METHOD m{};
+  m.new_record_layer = tls_new_record_layer;
+  m.free = tls_free;
+  m.unprocessed_read_pending = tls_unprocessed_read_pending;
+  m.processed_read_pending = tls_processed_read_pending;
+  m.app_data_pending = tls_app_data_pending;
+  m.get_max_records = tls_get_max_records;
+  m.write_records = tls_write_records;
+  m.retry_write_records = tls_retry_write_records;
+  m.read_record = tls_read_record;
+  m.release_record = tls_release_record;
+  m.get_alert_code = tls_get_alert_code;
+  m.set1_bio = tls_set1_bio;
+  m.set_protocol_version = tls_set_protocol_version;
+  m.set_plain_alerts = tls_set_plain_alerts;
+  m.set_first_handshake = tls_set_first_handshake;
+  m.set_max_pipelines = tls_set_max_pipelines;
+  m.get_state = tls_get_state;
+  m.set_options = tls_set_options;
+  m.get_compression = tls_get_compression;
+  m.set_max_frag_len = tls_set_max_frag_len;
+  m.increment_sequence_ctr = tls_increment_sequence_ctr;
+  m.alloc_buffers = tls_alloc_buffers;
+  m.free_buffers = tls_free_buffers;
+  return m;
+}
+
+// The MAC slots the cipher fills while decrypting; freed on every exit.
+struct MacSlots {
+  RECORD_MAC_BUF *bufs = nullptr;
+  size_t n = 0;
+  ~MacSlots() {
+    if (bufs == nullptr) return;
+    for (size_t i = 0; i < n; ++i)
+      if (bufs[i].alloced) CRYPTO_free(bufs[i].mac, KRVN_FILE, __LINE__);
+    CRYPTO_free(bufs, KRVN_FILE, __LINE__);
+  }
+};
 
 // Several records go through one cipher call only with a cipher that says
 // it can and in the versions whose records carry their own IV.

@@ -389,36 +389,4 @@ void tls_release_read_buffer(TLS_RECORD_LAYER *rl) {
 
 }  // extern "C"
 
-namespace {
-
-constexpr KRVN_RECORD_METHOD make_tls_method() {
-  KRVN_RECORD_METHOD m{};
-  m.new_record_layer = tls_new_record_layer;
-  m.free = tls_free;
-  m.unprocessed_read_pending = tls_unprocessed_read_pending;
-  m.processed_read_pending = tls_processed_read_pending;
-  m.app_data_pending = tls_app_data_pending;
-  m.get_max_records = tls_get_max_records;
-  m.write_records = tls_write_records;
-  m.retry_write_records = tls_retry_write_records;
-  m.read_record = tls_read_record;
-  m.release_record = tls_release_record;
-  m.get_alert_code = tls_get_alert_code;
-  m.set1_bio = tls_set1_bio;
-  m.set_protocol_version = tls_set_protocol_version;
-  m.set_plain_alerts = tls_set_plain_alerts;
-  m.set_first_handshake = tls_set_first_handshake;
-  m.set_max_pipelines = tls_set_max_pipelines;
-  m.get_state = tls_get_state;
-  m.set_options = tls_set_options;
-  m.get_compression = tls_get_compression;
-  m.set_max_frag_len = tls_set_max_frag_len;
-  m.increment_sequence_ctr = tls_increment_sequence_ctr;
-  m.alloc_buffers = tls_alloc_buffers;
-  m.free_buffers = tls_free_buffers;
-  return m;
-}
-
-}  // namespace
-
-extern "C" constinit const KRVN_RECORD_METHOD krvn_tls_record_method = make_tls_method();
+extern "C" constinit const KRVN_RECORD_METHOD krvn_tls_record_method = tls_method_slots();

@@ -50,18 +50,6 @@ bool read_another(const TLS_RECORD_LAYER *rl, size_t num_recs, const TLS_RL_RECO
   return p[0] == KRVN_RT_APPLICATION_DATA && b.left >= KRVN_RT_HEADER_LENGTH + (size_t{p[3]} << 8 | p[4]);
 }
 
-// The MAC slots the cipher fills while decrypting; freed on every exit.
-struct MacSlots {
-  RECORD_MAC_BUF *bufs = nullptr;
-  size_t n = 0;
-  ~MacSlots() {
-    if (bufs == nullptr) return;
-    for (size_t i = 0; i < n; ++i)
-      if (bufs[i].alloced) CRYPTO_free(bufs[i].mac, KRVN_FILE, __LINE__);
-    CRYPTO_free(bufs, KRVN_FILE, __LINE__);
-  }
-};
-
 // All ones when the record's MAC is the one it carries: a mask, so that
 // the caller can fold it with other secret checks before anything is told.
 size_t macs_equal_mask(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, const unsigned char *mac, size_t mac_size) {
@@ -437,6 +425,16 @@ int tls_release_record(TLS_RECORD_LAYER *rl, void *rechandle, size_t length) {
       (rl->mode & KRVN_RL_MODE_RELEASE_BUFFERS) != 0 && rl->rbuf.left == 0)
     tls_release_read_buffer(rl);
   return KRVN_RECORD_RETURN_SUCCESS;
+}
+
+int rlayer_mac_size(TLS_RECORD_LAYER *rl, size_t *mac_size) { return mac_size_of(rl, mac_size); }
+
+int rlayer_macs_equal(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, const unsigned char *mac, size_t mac_size) {
+  return macs_equal(rl, rec, mac, mac_size);
+}
+
+int rlayer_check_mte_macs(TLS_RECORD_LAYER *rl, size_t num_recs, const RECORD_MAC_BUF *macs, size_t mac_size) {
+  return check_mte_macs(rl, num_recs, macs, mac_size) ? 1 : 0;
 }
 
 int rlayer_early_data_count_ok(TLS_RECORD_LAYER *rl, size_t length, size_t overhead, int send) {

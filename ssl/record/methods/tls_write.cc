@@ -127,9 +127,14 @@ int tls1_initialise_write_packets(TLS_RECORD_LAYER *rl, KRVN_RECORD_TEMPLATE *te
 
 int tls_prepare_record_header_default(TLS_RECORD_LAYER *rl, WPACKET *pkt, KRVN_RECORD_TEMPLATE *templ,
                                       uint8_t rectype, unsigned char **recdata) {
+  if (!wpacket_put_bytes(pkt, rectype, 1) || !wpacket_put_bytes(pkt, templ->version, 2)) return internal_error(rl);
+  return rlayer_open_record_body(rl, pkt, templ, recdata);
+}
+
+int rlayer_open_record_body(TLS_RECORD_LAYER *rl, WPACKET *pkt, const KRVN_RECORD_TEMPLATE *templ,
+                            unsigned char **recdata) {
   const size_t room = templ->buflen + (rl->compctx != nullptr ? KRVN_MAX_COMPRESSED_OVERHEAD : 0);
-  if (!wpacket_put_bytes(pkt, rectype, 1) || !wpacket_put_bytes(pkt, templ->version, 2) ||
-      !wpacket_start_sub_packet_len(pkt, 2) || (rl->eivlen != 0 && !wpacket_allocate_bytes(pkt, rl->eivlen, nullptr)) ||
+  if (!wpacket_start_sub_packet_len(pkt, 2) || (rl->eivlen != 0 && !wpacket_allocate_bytes(pkt, rl->eivlen, nullptr)) ||
       !reserve(pkt, room, recdata))
     return internal_error(rl);
   return 1;

@@ -1,13 +1,8 @@
 // The six version tables a layer chooses from when it is created. Slots
-// a version does not have stay null; slots whose operation comes with the
-// DTLS layer hold their own undefined operation, which records "called a
-// function you should not call" and fails.
+// a version does not have stay null.
 #include "ssl/record/methods/recmethod_local.h"
-#include "ssl/ssl_method.h"
 
 namespace {
-
-using krvn::ssl::unbuilt;
 
 // The slots every TLS table shares in reading.
 constexpr RECORD_FUNCTIONS tls_reader(RECORD_FUNCTIONS f) {
@@ -38,12 +33,13 @@ constexpr RECORD_FUNCTIONS prefix_writer(RECORD_FUNCTIONS f) {
   return f;
 }
 
-// The DTLS header and finishing come with the DTLS layer.
+// DTLS writes one record per datagram, with its epoch and sequence in the
+// header; the sequence advances once the record is finished.
 constexpr RECORD_FUNCTIONS dtls_writer(RECORD_FUNCTIONS f) {
   f = default_writer(f);
   f.get_max_records = nullptr;
-  f.prepare_record_header = unbuilt<&RECORD_FUNCTIONS::prepare_record_header>;
-  f.post_encryption_processing = unbuilt<&RECORD_FUNCTIONS::post_encryption_processing>;
+  f.prepare_record_header = dtls_prepare_record_header;
+  f.post_encryption_processing = dtls_post_encryption_processing;
   return f;
 }
 
@@ -100,11 +96,11 @@ constexpr RECORD_FUNCTIONS make_tls_any() {
   return f;
 }
 
-// The DTLS tables read through the DTLS record reader, which comes with
-// the DTLS layer.
+// The DTLS tables read datagrams through the DTLS record reader, which
+// checks the header, epoch and window itself.
 constexpr RECORD_FUNCTIONS dtls_reader(RECORD_FUNCTIONS f) {
   f.read_n = tls_default_read_n;
-  f.get_more_records = unbuilt<&RECORD_FUNCTIONS::get_more_records>;
+  f.get_more_records = dtls_get_more_records;
   return f;
 }
 

@@ -14,7 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "ssl/record/methods/recmethod_local.h"
-#include "tests/ssl/record/wrapped_cbc.h"
+#include "tests/ssl/record/taint_read.h"
 #include "tests/support/kat_file.h"
 #include "tests/support/secret_taint.h"
 
@@ -22,45 +22,25 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void secret_plaintext(unsigned char *out, size_t len) { VALGRIND_MAKE_MEM_UNDEFINED(out, len); }
-
 // The case's record read whole; its return code, or 0 if the layer could
 // not be made.
 int read_case(const qtest::KatCase &c, const EVP_CIPHER *cbc) {
-  EVP_MD *md = EVP_MD_fetch(nullptr, c["Digest"].c_str(), nullptr);
+  qtest::rl::CaseInputs inputs{EVP_MD_fetch(nullptr, c["Digest"].c_str(), nullptr), BIO_new(BIO_s_mem())};
   Bytes key = qtest::unhex(c["Key"]), iv = qtest::unhex(c["IV"]), mackey = qtest::unhex(c["MacKey"]);
   const Bytes record = qtest::unhex(c["Record"]), seq = qtest::unhex(c["Sequence"]);
-  BIO *in = BIO_new(BIO_s_mem());
-  BIO_write(in, record.data(), static_cast<int>(record.size()));
+  BIO_write(inputs.in, record.data(), static_cast<int>(record.size()));
   qtest::public_bytes(mackey.data(), mackey.size());
   VALGRIND_MAKE_MEM_UNDEFINED(mackey.data(), mackey.size());
   KRVN_RECORD_LAYER *r = nullptr;
   krvn_tls_record_method.new_record_layer(
       nullptr, nullptr, std::stoi(c["Version"], nullptr, 16), KRVN_RECORD_ROLE_SERVER, KRVN_RECORD_DIRECTION_READ,
       KRVN_RECORD_PROTECTION_LEVEL_APPLICATION, 0, nullptr, 0, key.data(), key.size(), iv.data(), iv.size(),
-      mackey.data(), mackey.size(), cbc, 0, EVP_PKEY_HMAC, md, nullptr, nullptr, nullptr, in, nullptr, nullptr,
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &r);
+      mackey.data(), mackey.size(), cbc, 0, EVP_PKEY_HMAC, inputs.md, nullptr, nullptr, nullptr, inputs.in, nullptr,
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &r);
   qtest::public_bytes(mackey.data(), mackey.size());
-  int ret = 0;
-  if (r != nullptr) {
+  if (r != nullptr)
     for (size_t i = 0; i < seq.size(); ++i) r->sequence[i] = seq[i];
-    void *h = nullptr;
-    int version = 0;
-    uint8_t type = 0;
-    const unsigned char *data = nullptr;
-    size_t len = 0;
-    ret = krvn_tls_record_method.read_record(r, &h, &version, &type, &data, &len, nullptr, nullptr);
-    if (ret == KRVN_RECORD_RETURN_SUCCESS) {
-      qtest::public_bytes(const_cast<unsigned char *>(data), len);
-      if (qtest::hex(data, len) != c["Content"]) ret = 0;
-      krvn_tls_record_method.release_record(r, h, len);
-    }
-  }
-  krvn_tls_record_method.free(r);
-  BIO_free(in);
-  EVP_MD_free(md);
-  ERR_clear_error();
-  return ret;
+  return qtest::rl::read_public(krvn_tls_record_method, r, c);
 }
 
 }  // namespace
@@ -72,8 +52,8 @@ int main() {
                               "SSL 3.0 AES-128-CBC, SHA-1 MAC", "SSL 3.0 AES-128-CBC, MD5 MAC"};
   const char *const bad[] = {"wrong MAC byte", "wrong padding byte", "padding length byte beyond the record",
                              "wrong MAC byte, SHA-1", "SSL 3.0: wrong MAC byte"};
-  qtest::rl1::WrappedCbc cbc(16);
-  qtest::rl1::WrappedCbc::on_decrypt = secret_plaintext;
+  qtest::rl::SecretCbc secret;
+  qtest::rl1::WrappedCbc &cbc = secret.cbc;
   int failures = 0;
   auto run = [&](const char *file, const char *const *names, size_t n, int want) {
     size_t seen = 0;

@@ -4,10 +4,12 @@
 // RFC 6347 4.1.2.1 for the DTLS MAC and nonce input, RFC 6101 5.2.3 for
 // SSL 3.0's MAC and padding); with "refused",
 // tls12_refused.txt: such records each with one fault, and the refusal a
-// reader owes them. Built in the host test build as ssl_record_make_tls12;
-// run it once and keep its output:
+// reader owes them; with "dtls", dtls12_records.txt: DTLS 1.2 AES-128-GCM
+// records across epochs and the 48-bit sequence. Built in the host test
+// build as ssl_record_make_tls12; run it once and keep its output:
 //   ssl_record_make_tls12 > tests/vectors/ssl/record/tls12_records.txt
 //   ssl_record_make_tls12 refused > tests/vectors/ssl/record/tls12_refused.txt
+//   ssl_record_make_tls12 dtls > tests/vectors/ssl/record/dtls12_records.txt
 #include <nettle/aes.h>
 #include <nettle/cbc.h>
 #include <nettle/ccm.h>
@@ -287,6 +289,19 @@ const Case kCases[] = {
      20},
 };
 
+constexpr uint64_t kLast48 = (uint64_t{1} << 48) - 2;
+
+// A 1200-byte datagram holds 1163 bytes of content: header 13, explicit
+// nonce 8, tag 16.
+const Case kDtls[] = {
+    {"DTLS 1.2 AES-128-GCM, epoch 1, first record", "GCM", 0xfefd, "AES-128-GCM", "", 16, 0, 1, 22, 30},
+    {"DTLS 1.2 AES-128-GCM, the sequence at 2^32", "GCM", 0xfefd, "AES-128-GCM", "", 16, k2to32, 1, 23, 64},
+    {"DTLS 1.2 AES-128-GCM, the last epoch and the last sequence number but one", "GCM", 0xfefd, "AES-128-GCM", "",
+     16, kLast48, 0xffff, 23, 100},
+    {"DTLS 1.2 AES-128-GCM, a 1200-byte datagram", "GCM", 0xfefd, "AES-128-GCM", "", 16, 7, 2, 23, 1163},
+    {"DTLS 1.2 AES-128-GCM, an alert", "GCM", 0xfefd, "AES-128-GCM", "", 16, 0x0a0b0c0d0e, 3, 21, 2},
+};
+
 constexpr char kBadMac[] = "20 decryption failed or bad record mac";
 
 Case refused(const char *name, const char *suite, const char *digest, const char *fault,
@@ -328,6 +343,15 @@ int main(int argc, char **argv) {
         "# text; a record that does not decrypt, has bad padding or a bad MAC\n"
         "# reads alike.\n\n");
     for (const Case &c : kRefused) emit(c);
+    return 0;
+  }
+  if (argc > 1 && is(argv[1], "dtls")) {
+    std::printf(
+        "# DTLS 1.2 AES-128-GCM records made by Nettle from the record rules\n"
+        "# (make_tls12_records.cc beside this file; the fields as in\n"
+        "# tls12_records.txt): the nonce and the additional data carry the epoch\n"
+        "# and the low 48 bits of the sequence.\n\n");
+    for (const Case &c : kDtls) emit(c);
     return 0;
   }
   std::printf(
