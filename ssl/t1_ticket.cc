@@ -227,8 +227,7 @@ size_t ssl_hmac_size(const SSL_HMAC *ctx) {
 
 int tls_use_ticket(SSL_CONNECTION *s) {
   if ((s->options & SSL_OP_NO_TICKET) != 0) return 0;
-  // waiting: the security check for tickets (operation 10, issue 98); every level allows them until it lands.
-  return 1;
+  return ssl_security(s, SSL_SECOP_TICKET, 0, 0, nullptr);
 }
 
 int tls_decrypt_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, const unsigned char *sess_id,

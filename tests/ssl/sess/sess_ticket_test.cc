@@ -279,6 +279,10 @@ TEST(Ticket, FromTheClientHello) {
   s.sc->options |= SSL_OP_NO_TICKET;
   EXPECT_EQ(tls_get_ticket_from_client(s.sc, &hello.msg, &sess), SSL_TICKET_NONE);
   s.sc->options &= ~SSL_OP_NO_TICKET;
+  // From security level 3 the default callback refuses tickets.
+  s.sc->cert->sec_level = 3;
+  EXPECT_EQ(tls_get_ticket_from_client(s.sc, &hello.msg, &sess), SSL_TICKET_NONE);
+  s.sc->cert->sec_level = 2;
   s.sc->version = SSL3_VERSION;
   EXPECT_EQ(tls_get_ticket_from_client(s.sc, &hello.msg, &sess), SSL_TICKET_NONE);
   s.sc->version = TLS1_2_VERSION;
