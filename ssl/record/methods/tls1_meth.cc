@@ -136,7 +136,9 @@ int prepare_record(TLS_RECORD_LAYER *rl, TLS_RL_RECORD *rec, int sending, size_t
     pseudo_header(rl, rec, h);
     if (!rl->isdtls && !tls_increment_sequence_ctr(rl)) return 0;
     const int pad = EVP_CIPHER_CTX_ctrl(rl->enc_ctx, EVP_CTRL_AEAD_TLS1_AAD, kPseudoHeaderLength, h);
-    if (pad <= 0) return fatal(rl, ERR_R_INTERNAL_ERROR);
+    // Received, the control fails only for a record too short for its
+    // explicit nonce and tag: the peer's record is bad, not our state.
+    if (pad <= 0) return sending ? fatal(rl, ERR_R_INTERNAL_ERROR) : 0;
     *aead_extra = static_cast<size_t>(pad);
     if (sending) {
       *reclen += *aead_extra;

@@ -242,6 +242,7 @@ void emit(const Case &c) {
   if (is(c.fault, "empty")) body.clear();
   if (is(c.fault, "ivonly")) body.resize(AES_BLOCK_SIZE);
   if (is(c.fault, "etmshort")) body = pattern(20, 0x22);
+  if (is(c.fault, "aeadshort")) body.resize(16);
   std::printf("Name = %s\nSuite = %s\nVersion = %04x\nCipher = %s\n", c.name, c.suite, c.version, c.cipher);
   if (!mackey.empty()) std::printf("Digest = %s\nMacKey = %s\n", c.digest, hex(mackey).c_str());
   std::printf("Key = %s\nIV = %s\n", hex(key).c_str(), hex(iv).c_str());
@@ -324,6 +325,7 @@ const Case kRefused[] = {
     refused("CBC record of no bytes", "CBC", "SHA256", "empty"),
     refused("CBC record of the explicit IV alone", "CBC", "SHA256", "ivonly"),
     refused("GCM tag flipped", "GCM", "", "tag"),
+    refused("GCM record shorter than its explicit nonce and tag", "GCM", "", "aeadshort"),
     refused("ChaCha20-Poly1305 tag flipped", "CHACHA", "", "tag"),
     refused("encrypt-then-MAC: MAC flipped", "CBC-ETM", "SHA256", "etmmac"),
     refused("encrypt-then-MAC: bad padding under a good MAC", "CBC-ETM", "SHA256", "etmpad"),
