@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crypto/cms/cms_local.h"
 #include "fuzz/fuzz_support.h"
 #include "include/korvane/cms.h"
 #include "include/korvane/crypto.h"
@@ -21,8 +20,6 @@
 #include "include/korvane/x509.h"
 
 namespace {
-
-using namespace krvn::cms;
 
 // Long enough for any content cipher or key wrap; each uses its first bytes.
 constexpr unsigned char kKey[32] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a,
@@ -94,6 +91,16 @@ void drain(CMS_ContentInfo *cms) {
   BIO_free_all(chain);
 }
 
+// The recipients' key derivations are read from the message's DER: their
+// fields are out of reach of the public calls.
+bool derivations_ok(CMS_ContentInfo *cms) {
+  unsigned char *der = nullptr;
+  const int len = i2d_CMS_ContentInfo(cms, &der);
+  const bool ok = len > 0 && qfuzz::encoded_kdfs_ok(der, static_cast<size_t>(len));
+  KRVN_free(der);
+  return ok;
+}
+
 // A key-encryption key or password opens the content-encryption key; the
 // password's derivation is skipped when it would take more than a moment.
 void recipients(CMS_ContentInfo *cms) {
@@ -118,7 +125,7 @@ void recipients(CMS_ContentInfo *cms) {
         opened = CMS_RecipientInfo_decrypt(cms, ri) == 1 || opened;
         break;
       case CMS_RECIPINFO_PASS:
-        if (!qfuzz::pbe_cost_ok(ri->d.pwri->keyDerivationAlgorithm)) break;
+        if (!derivations_ok(cms)) break;
         CMS_RecipientInfo_set0_password(ri, static_cast<unsigned char *>(KRVN_memdup(kPassword, sizeof kPassword - 1)),
                                         sizeof kPassword - 1);
         opened = CMS_RecipientInfo_decrypt(cms, ri) == 1 || opened;
@@ -131,24 +138,19 @@ void recipients(CMS_ContentInfo *cms) {
 }
 
 void content(CMS_ContentInfo *cms, BIO *detached) {
+  static const int data = OBJ_sn2nid("pkcs7-data"), digested = OBJ_sn2nid("pkcs7-digestData"),
+                   encrypted = OBJ_sn2nid("pkcs7-encryptedData"), enveloped = OBJ_sn2nid("pkcs7-envelopedData"),
+                   auth_enveloped = OBJ_sn2nid("id-smime-ct-authEnvelopedData");
   BIO *out = qfuzz::sink();
-  switch (OBJ_obj2nid(CMS_get0_type(cms))) {
-    case kNidData:
-      CMS_data(cms, out, 0);
-      break;
-    case kNidDigested:
-      CMS_digest_verify(cms, detached, out, 0);
-      break;
-    case kNidEncrypted:
-      if (CMS_EncryptedData_set1_key(cms, nullptr, kKey, 16) == 1) drain(cms);
-      break;
-    case kNidEnveloped:
-    case kNidAuthEnveloped:
-      recipients(cms);
-      break;
-    default:
-      break;
-  }
+  const int type = OBJ_obj2nid(CMS_get0_type(cms));
+  if (type == data)
+    CMS_data(cms, out, 0);
+  else if (type == digested)
+    CMS_digest_verify(cms, detached, out, 0);
+  else if (type == encrypted && CMS_EncryptedData_set1_key(cms, nullptr, kKey, 16) == 1)
+    drain(cms);
+  else if (type == enveloped || type == auth_enveloped)
+    recipients(cms);
   BIO_free(out);
 }
 
