@@ -1,10 +1,11 @@
 #include "fuzz/fuzz_support.h"
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
@@ -131,6 +132,31 @@ bool pkcs8_cost_ok(const unsigned char *der, long len) {
   const bool ok = pbe_cost_ok(alg);
   X509_SIG_free(sig);
   return ok;
+}
+
+bool encoded_kdfs_ok(const unsigned char *der, size_t len) {
+  // The identifiers of PBKDF2 and scrypt as they stand in DER.
+  static const unsigned char kPbkdf2[] = {0x06, 0x09, 0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x05, 0x0c};
+  static const unsigned char kScrypt[] = {0x06, 0x09, 0x2b, 0x06, 0x01, 0x04, 0x01, 0xda, 0x47, 0x04, 0x0b};
+  static_assert(sizeof kPbkdf2 == sizeof kScrypt);
+  std::vector<unsigned char> copy;
+  for (size_t at = 0; at + sizeof kPbkdf2 <= len; at++) {
+    if (std::memcmp(der + at, kPbkdf2, sizeof kPbkdf2) != 0 && std::memcmp(der + at, kScrypt, sizeof kScrypt) != 0)
+      continue;
+    // The identifier's SEQUENCE header stands two to four bytes before it,
+    // under whatever tag an implicit field gives it.
+    for (size_t header = 2; header <= 4 && header <= at; header++) {
+      copy.assign(der + at - header, der + len);
+      copy[0] = 0x30;
+      const unsigned char *p = copy.data();
+      X509_ALGOR *alg = d2i_X509_ALGOR(nullptr, &p, static_cast<long>(copy.size()));
+      const bool ok = alg == nullptr || kdf_ok(alg);
+      X509_ALGOR_free(alg);
+      if (!ok) return false;
+    }
+  }
+  settle();
+  return true;
 }
 
 bool affordable(const uint8_t *data, size_t size) {

@@ -46,6 +46,11 @@ bool pbe_cost_ok(const X509_ALGOR *alg);
 // The same for an EncryptedPrivateKeyInfo in DER.
 bool pkcs8_cost_ok(const unsigned char *der, long len);
 
+// The same for every PBKDF2 or scrypt algorithm identifier in the DER,
+// whatever tag an implicit field gives it (a message's password
+// recipients name their derivation so).
+bool encoded_kdfs_ok(const unsigned char *der, size_t len);
+
 // The same for the input as an EncryptedPrivateKeyInfo, bare or in any of
 // its PEM blocks.
 bool affordable(const uint8_t *data, size_t size);

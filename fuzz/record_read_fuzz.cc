@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/record_support.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/err.h"
 #include "include/korvane/params.h"
@@ -26,13 +27,6 @@ const RECORD_FUNCTIONS *fixed_version_funcs() {
     return t;
   }();
   return &f;
-}
-
-void check(TLS_RECORD_LAYER *rl, int ret) {
-  const int al = krvn_tls_record_method.get_alert_code(rl);
-  if (ret == KRVN_RECORD_RETURN_FATAL && al != -1 && (al < 0 || al > 255)) std::abort();
-  if (ret != KRVN_RECORD_RETURN_SUCCESS && ret != KRVN_RECORD_RETURN_RETRY && ret != KRVN_RECORD_RETURN_FATAL)
-    std::abort();
 }
 
 }  // namespace
@@ -74,30 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if ((choice & 8) != 0) m.set_max_pipelines(rl, 4);
     if ((choice & 0x40) != 0) m.set_max_frag_len(rl, 512);
     if ((choice & 0x80) != 0) m.set_first_handshake(rl, 1);
-    size_t fed = 0;
-    int ret = KRVN_RECORD_RETURN_SUCCESS;
-    for (long i = 0; i < 4 * qfuzz::kMaxIterations && ret != KRVN_RECORD_RETURN_FATAL; ++i) {
-      if (ret == KRVN_RECORD_RETURN_RETRY) {
-        if (fed == size) break;
-        const size_t n = size - fed < chunk ? size - fed : chunk;
-        BIO_write(in, data + fed, static_cast<int>(n));
-        fed += n;
-      }
-      void *h = nullptr;
-      int version = 0;
-      uint8_t type = 0;
-      const unsigned char *rec = nullptr;
-      size_t len = 0;
-      ret = m.read_record(rl, &h, &version, &type, &rec, &len, nullptr, nullptr);
-      check(rl, ret);
-      if (ret != KRVN_RECORD_RETURN_SUCCESS) continue;
-      // Touch every byte handed out, so a record outside the buffer shows.
-      volatile unsigned char sum = 0;
-      for (size_t j = 0; j < len; ++j) sum = sum + rec[j];
-      const size_t first = split_release ? len / 2 : len;
-      if (m.release_record(rl, h, first) != KRVN_RECORD_RETURN_SUCCESS) std::abort();
-      if (first < len && m.release_record(rl, h, len - first) != KRVN_RECORD_RETURN_SUCCESS) std::abort();
-    }
+    qfuzz::read_records(rl, in, data, size, chunk, split_release);
     m.free(rl);
   }
   BIO_free(in);

@@ -327,6 +327,9 @@ int asn1_d2i_ex_primitive(ASN1_VALUE **pval, const unsigned char **in, long inle
         0) {
       KRVN_RAISE_RETURN(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
     }
+    // Universal tag 0 is only ever the end-of-contents marker: as a value,
+    // in either form, it would be written back as that marker.
+    KRVN_RAISE_RETURN_IF(oclass == V_ASN1_UNIVERSAL && utype == V_ASN1_EOC, ERR_LIB_ASN1, ASN1_R_UNEXPECTED_EOC, 0);
     if (oclass != V_ASN1_UNIVERSAL) utype = V_ASN1_OTHER;
   }
   if (tag == -1) {
