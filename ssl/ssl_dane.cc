@@ -125,7 +125,9 @@ int ssl_dane_dup(SSL_CONNECTION *to, SSL_CONNECTION *from) {
   int num = sk_danetls_record_num(from->dane.trecs);
   dane->trecs = sk_danetls_record_new_reserve(nullptr, num);
   KRVN_RAISE_FOR_RETURN_IF(dane->trecs == nullptr, "ssl_dane_dup", ERR_LIB_SSL, ERR_R_CRYPTO_LIB, 0);
-  for (int i = 0; i < num; ++i) {
+  // Each record goes in ahead of its equals, so the last is added first
+  // and the copy keeps the original's order.
+  for (int i = num - 1; i >= 0; --i) {
     const danetls_record *t = sk_danetls_record_value(from->dane.trecs, i);
     if (dane_tlsa_add(dane, t->usage, t->selector, t->mtype, t->data, t->dlen) <= 0) return 0;
   }

@@ -1,0 +1,166 @@
+// Certificate transparency on connections: the policy setters, the SCTs
+// gathered from the peer's extension, and the check after chain
+// verification on a connection set up by hand with the certtool chain.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frame/task_entries.h"
+#include "include/korvane/ct.h"
+#include "ssl/ssl_local.h"
+#include "tests/ssl/cert/cert_support.h"
+#include "tests/support/err_records.h"
+
+namespace {
+
+using qtest::cert::X509Ptr;
+
+class Ct : public qtest::cert::CertTest {
+ protected:
+  // An evaluation context reads the task's clock.
+  void SetUp() override {
+    ASSERT_EQ(frame_task_init(nullptr, nullptr), 0);
+    CertTest::SetUp();
+  }
+  void TearDown() override {
+    CertTest::TearDown();
+    frame_task_cleanup(nullptr);
+  }
+  SSL_CONNECTION *sc() { return krvn::ssl::connection_of(ssl_.get()); }
+
+  // The peer as a client sees it after its chain verified: session with
+  // the leaf, the verified chain leaf and intermediate.
+  void verified_peer() {
+    leaf_.reset(qtest::cert::read_cert(qtest::cert::vec("ssl/dane/dane_leaf.pem")));
+    inter_.reset(qtest::cert::read_cert(qtest::cert::verify_fixture("rsa_int.pem")));
+    ASSERT_TRUE(leaf_ && inter_);
+    SSL_set_connect_state(ssl_.get());
+    sc()->session = SSL_SESSION_new();
+    ASSERT_NE(sc()->session, nullptr);
+    X509_add_ref(leaf_.get());
+    sc()->session->peer = leaf_.get();
+    sc()->verified_chain = sk_X509_new_null();
+    X509_add_ref(leaf_.get());
+    sk_X509_push(sc()->verified_chain, leaf_.get());
+    X509_add_ref(inter_.get());
+    sk_X509_push(sc()->verified_chain, inter_.get());
+  }
+
+  // One SCT from a log the store does not know, as the peer's extension.
+  void unknown_log_sct_in_extension() {
+    SCT *sct = SCT_new();
+    ASSERT_NE(sct, nullptr);
+    const std::vector<unsigned char> log_id(32, 0x5A), sig(70, 0x30);
+    ASSERT_EQ(SCT_set_version(sct, SCT_VERSION_V1), 1);
+    ASSERT_EQ(SCT_set_log_entry_type(sct, CT_LOG_ENTRY_TYPE_X509), 1);
+    ASSERT_EQ(SCT_set1_log_id(sct, log_id.data(), log_id.size()), 1);
+    SCT_set_timestamp(sct, 1600000000000ull);
+    ASSERT_EQ(SCT_set_signature_nid(sct, 794), 1);  // ecdsa-with-SHA256
+    ASSERT_EQ(SCT_set1_signature(sct, sig.data(), sig.size()), 1);
+    KORVANE_STACK_OF(SCT) *list = sk_SCT_new_null();
+    sk_SCT_push(list, sct);
+    unsigned char *der = nullptr;
+    int n = i2o_SCT_LIST(list, &der);
+    SCT_LIST_free(list);
+    ASSERT_GT(n, 0);
+    sc()->ext_scts = der;
+    sc()->ext_scts_len = static_cast<uint16_t>(n);
+  }
+
+  static int calls;
+  static int count_calls(const CT_POLICY_EVAL_CTX *, const KORVANE_STACK_OF(SCT) *, void *) { return ++calls, 1; }
+
+  X509Ptr leaf_, inter_;
+};
+int Ct::calls;
+
+TEST_F(Ct, Setters) {
+  EXPECT_EQ(SSL_enable_ct(ssl_.get(), 2), 0);
+  EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_SSL, SSL_R_INVALID_CT_VALIDATION_TYPE, ""}));
+  EXPECT_EQ(SSL_CTX_enable_ct(ctx_.get(), -1), 0);
+  EXPECT_EQ(qtest::one_error(), (qtest::OneError{ERR_LIB_SSL, SSL_R_INVALID_CT_VALIDATION_TYPE, ""}));
+  EXPECT_EQ(SSL_ct_is_enabled(ssl_.get()), 0);
+
+  // A connection's callback asks for a stapled OCSP response too.
+  EXPECT_EQ(SSL_enable_ct(ssl_.get(), SSL_CT_VALIDATION_STRICT), 1);
+  EXPECT_EQ(SSL_ct_is_enabled(ssl_.get()), 1);
+  EXPECT_EQ(sc()->ext.status_type, 1);
+  EXPECT_EQ(SSL_set_ct_validation_callback(ssl_.get(), nullptr, nullptr), 1);
+  EXPECT_EQ(SSL_ct_is_enabled(ssl_.get()), 0);
+
+  // The context's callback and argument reach every new connection.
+  int arg = 0;
+  EXPECT_EQ(SSL_CTX_set_ct_validation_callback(ctx_.get(), count_calls, &arg), 1);
+  EXPECT_EQ(SSL_CTX_ct_is_enabled(ctx_.get()), 1);
+  qtest::cert::SslPtr later(SSL_new(ctx_.get()));
+  ASSERT_TRUE(later);
+  EXPECT_EQ(SSL_ct_is_enabled(later.get()), 1);
+  EXPECT_EQ(krvn::ssl::connection_of(later.get())->ct_validation_callback_arg, &arg);
+
+  CTLOG_STORE *store = CTLOG_STORE_new();
+  ASSERT_NE(store, nullptr);
+  SSL_CTX_set0_ctlog_store(ctx_.get(), store);
+  EXPECT_EQ(SSL_CTX_get0_ctlog_store(ctx_.get()), store);
+  EXPECT_EQ(SSL_get0_peer_scts(nullptr), nullptr);
+}
+
+// Without a callback, a peer, a good verification or an issuer nothing is
+// checked; nor after a DANE-TA or DANE-EE match.
+TEST_F(Ct, CheckSkipped) {
+  verified_peer();
+  EXPECT_EQ(ssl_validate_ct(sc()), 1);
+  ASSERT_EQ(SSL_set_ct_validation_callback(ssl_.get(), count_calls, nullptr), 1);
+  calls = 0;
+
+  sc()->verify_result = X509_V_ERR_CERT_UNTRUSTED;
+  EXPECT_EQ(ssl_validate_ct(sc()), 1);
+  sc()->verify_result = X509_V_OK;
+
+  X509 *issuer = sk_X509_pop(sc()->verified_chain);
+  EXPECT_EQ(ssl_validate_ct(sc()), 1);
+  sk_X509_push(sc()->verified_chain, issuer);
+
+  ASSERT_EQ(SSL_CTX_dane_enable(ctx_.get()), 1);
+  ASSERT_EQ(SSL_dane_enable(ssl_.get(), "dane.example"), 1);
+  const std::vector<unsigned char> d(32, 1);
+  ASSERT_EQ(SSL_dane_tlsa_add(ssl_.get(), kDaneUsageDaneEe, 1, 1, d.data(), 32), 1);
+  sc()->dane.mtlsa = sk_danetls_record_value(sc()->dane.trecs, 0);
+  EXPECT_EQ(ssl_validate_ct(sc()), 1);
+  EXPECT_EQ(calls, 0);
+  // A PKIX match is no reason to skip.
+  sc()->dane.mtlsa->usage = kDaneUsagePkixEe;
+  EXPECT_EQ(ssl_validate_ct(sc()), 1);
+  EXPECT_EQ(calls, 1);
+  sc()->dane.mtlsa = nullptr;
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+TEST_F(Ct, PermissivePolicyTakesTheExtensionsScts) {
+  verified_peer();
+  unknown_log_sct_in_extension();
+  ASSERT_EQ(SSL_enable_ct(ssl_.get(), SSL_CT_VALIDATION_PERMISSIVE), 1);
+  EXPECT_EQ(ssl_validate_ct(sc()), 1);
+  EXPECT_EQ(sc()->verify_result, X509_V_OK);
+  const KORVANE_STACK_OF(SCT) *scts = SSL_get0_peer_scts(ssl_.get());
+  ASSERT_EQ(sk_SCT_num(scts), 1);
+  EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 0)), SCT_SOURCE_TLS_EXTENSION);
+  EXPECT_EQ(SCT_get_validation_status(sk_SCT_value(scts, 0)), SCT_VALIDATION_STATUS_UNKNOWN_LOG);
+  EXPECT_EQ(SSL_get0_peer_scts(ssl_.get()), scts) << "gathered once";
+}
+
+TEST_F(Ct, StrictPolicyWithoutValidSctsEndsTheHandshake) {
+  verified_peer();
+  unknown_log_sct_in_extension();
+  ASSERT_EQ(SSL_enable_ct(ssl_.get(), SSL_CT_VALIDATION_STRICT), 1);
+  EXPECT_EQ(ssl_validate_ct(sc()), 0);
+  EXPECT_EQ(sc()->s3.send_alert[0], SSL3_AL_FATAL);
+  EXPECT_EQ(sc()->s3.send_alert[1], SSL_AD_HANDSHAKE_FAILURE);
+  EXPECT_EQ(sc()->verify_result, X509_V_ERR_NO_VALID_SCTS);
+  const auto errs = qtest::drain_errors();
+  ASSERT_EQ(errs.size(), 2u);
+  EXPECT_EQ(ERR_GET_REASON(errs[0].code), SSL_R_NO_VALID_SCTS);
+  EXPECT_EQ(errs[0].func, "ct_strict");
+  EXPECT_EQ(ERR_GET_REASON(errs[1].code), SSL_R_CALLBACK_FAILED);
+}
+
+}  // namespace
