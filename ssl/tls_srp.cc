@@ -314,34 +314,36 @@ char *SSL_get_srp_userinfo(SSL *s) {
   return srp->info != nullptr ? srp->info : s->ctx->srp_ctx.info;
 }
 
+// The setters go to the version-3 layer's control itself: through the
+// general control, number 78 would be the command that clears mode bits.
 int SSL_CTX_set_srp_username(SSL_CTX *ctx, char *name) {
-  return static_cast<int>(SSL_CTX_control(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_USERNAME, 0, name));
+  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_USERNAME, 0, name));
 }
 
 int SSL_CTX_set_srp_password(SSL_CTX *ctx, char *password) {
-  return static_cast<int>(SSL_CTX_control(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_PASSWORD, 0, password));
+  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_PASSWORD, 0, password));
 }
 
 int SSL_CTX_set_srp_strength(SSL_CTX *ctx, int strength) {
-  return static_cast<int>(SSL_CTX_control(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_STRENGTH, strength, nullptr));
+  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_STRENGTH, strength, nullptr));
 }
 
 int SSL_CTX_set_srp_cb_arg(SSL_CTX *ctx, void *arg) {
-  return static_cast<int>(SSL_CTX_control(ctx, krvn::ssl::ctrl::SET_SRP_ARG, 0, arg));
+  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_ARG, 0, arg));
 }
 
 int SSL_CTX_set_srp_username_callback(SSL_CTX *ctx, int (*cb)(SSL *s, int *ad, void *arg)) {
-  return static_cast<int>(SSL_CTX_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_USERNAME_CB, reinterpret_cast<void (*)()>(cb)));
+  return static_cast<int>(ssl3_ctx_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_USERNAME_CB, reinterpret_cast<void (*)()>(cb)));
 }
 
 int SSL_CTX_set_srp_verify_param_callback(SSL_CTX *ctx, int (*cb)(SSL *s, void *arg)) {
   return static_cast<int>(
-      SSL_CTX_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_VERIFY_PARAM_CB, reinterpret_cast<void (*)()>(cb)));
+      ssl3_ctx_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_VERIFY_PARAM_CB, reinterpret_cast<void (*)()>(cb)));
 }
 
 int SSL_CTX_set_srp_client_pwd_callback(SSL_CTX *ctx, char *(*cb)(SSL *s, void *arg)) {
   return static_cast<int>(
-      SSL_CTX_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_GIVE_CLIENT_PWD_CB, reinterpret_cast<void (*)()>(cb)));
+      ssl3_ctx_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_GIVE_CLIENT_PWD_CB, reinterpret_cast<void (*)()>(cb)));
 }
 
 }  // extern "C"
