@@ -7,6 +7,7 @@
 
 #include "frame/task_entries.h"
 #include "include/korvane/ct.h"
+#include "include/korvane/ocsp.h"
 #include "ssl/ssl_local.h"
 #include "tests/ssl/cert/cert_support.h"
 #include "tests/support/err_records.h"
@@ -146,6 +147,52 @@ TEST_F(Ct, PermissivePolicyTakesTheExtensionsScts) {
   EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 0)), SCT_SOURCE_TLS_EXTENSION);
   EXPECT_EQ(SCT_get_validation_status(sk_SCT_value(scts, 0)), SCT_VALIDATION_STATUS_UNKNOWN_LOG);
   EXPECT_EQ(SSL_get0_peer_scts(ssl_.get()), scts) << "gathered once";
+}
+
+// The same SCT list in the peer's extension, in the single response of a
+// stapled OCSP response and in the peer's certificate: gathered in that
+// order, each marked with where it came from.
+TEST_F(Ct, SctsFromEverySource) {
+  verified_peer();
+  unknown_log_sct_in_extension();
+  const unsigned char *p = sc()->ext_scts;
+  KORVANE_STACK_OF(SCT) *list = o2i_SCT_LIST(nullptr, &p, sc()->ext_scts_len);
+  ASSERT_NE(list, nullptr);
+
+  X509 *peer = X509_dup(leaf_.get());
+  ASSERT_NE(peer, nullptr);
+  ASSERT_EQ(X509_add1_ext_i2d(peer, 951, list, 0, 0), 1);
+  X509_free(sc()->session->peer);
+  sc()->session->peer = peer;
+
+  qtest::cert::KeyPtr key(qtest::cert::read_key(qtest::cert::vec("ssl/dane/dane_leaf.key")));
+  ASSERT_TRUE(key);
+  OCSP_BASICRESP *basic = OCSP_BASICRESP_new();
+  OCSP_CERTID *id = OCSP_cert_to_id(nullptr, leaf_.get(), inter_.get());
+  ASN1_TIME *now = X509_gmtime_adj(nullptr, 0);
+  OCSP_SINGLERESP *single = OCSP_basic_add1_status(basic, id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, now, nullptr);
+  ASSERT_NE(single, nullptr);
+  ASSERT_EQ(OCSP_SINGLERESP_add1_ext_i2d(single, 954, list, 0, 0), 1);
+  ASSERT_EQ(OCSP_basic_sign(basic, leaf_.get(), key.get(), EVP_get_digestbyname("SHA256"), nullptr, 0), 1);
+  OCSP_RESPONSE *rsp = OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic);
+  ASSERT_NE(rsp, nullptr);
+  unsigned char *der = nullptr;
+  int n = i2d_OCSP_RESPONSE(rsp, &der);
+  ASSERT_GT(n, 0);
+  sc()->ext.ocsp.resp = der;
+  sc()->ext.ocsp.resp_len = static_cast<size_t>(n);
+  OCSP_RESPONSE_free(rsp);
+  OCSP_BASICRESP_free(basic);
+  OCSP_CERTID_free(id);
+  ASN1_TIME_free(now);
+  SCT_LIST_free(list);
+
+  const KORVANE_STACK_OF(SCT) *scts = SSL_get0_peer_scts(ssl_.get());
+  ASSERT_EQ(sk_SCT_num(scts), 3);
+  EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 0)), SCT_SOURCE_TLS_EXTENSION);
+  EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 1)), SCT_SOURCE_OCSP_STAPLED_RESPONSE);
+  EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 2)), SCT_SOURCE_X509V3_EXTENSION);
+  EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 TEST_F(Ct, StrictPolicyWithoutValidSctsEndsTheHandshake) {
