@@ -11,6 +11,7 @@
 #include "ssl/ssl_local.h"
 #include "tests/ssl/cert/cert_support.h"
 #include "tests/support/err_records.h"
+#include "tests/support/kat_file.h"
 
 namespace {
 
@@ -193,6 +194,53 @@ TEST_F(Ct, SctsFromEverySource) {
   EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 1)), SCT_SOURCE_OCSP_STAPLED_RESPONSE);
   EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 2)), SCT_SOURCE_X509V3_EXTENSION);
   EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+// A certificate with timestamps embedded by an independent log
+// (tests/vectors/ct/embedded) under its CA, the log list loaded into the
+// context: the strict policy accepts it once the session's time has
+// reached the timestamps and ends the handshake while it has not.
+TEST_F(Ct, StrictPolicyOverEmbeddedTimestamps) {
+  const auto v = qtest::read_kat(QUORIX_VECTORS_DIR "/ct/embedded/embedded.txt").at(0);
+  const auto final_der = qtest::unhex(v["Final"]);
+  const unsigned char *p = final_der.data();
+  X509Ptr final_cert(d2i_X509(nullptr, &p, static_cast<long>(final_der.size())));
+  BIO *ca_file = BIO_new_file(qtest::cert::vec("ct/embedded/ca_cert.der").c_str(), "rb");
+  X509Ptr ca(d2i_X509_bio(ca_file, nullptr));
+  BIO_free(ca_file);
+  ASSERT_TRUE(final_cert && ca);
+  ASSERT_EQ(SSL_CTX_set_ctlog_list_file(ctx_.get(), qtest::cert::vec("ct/embedded/log_list.cnf").c_str()), 1);
+  const uint64_t stamp_seconds = std::stoull(v["Timestamp"]) / 1000;
+
+  for (const bool reached : {true, false}) {
+    SCOPED_TRACE(reached ? "at the timestamps" : "before them");
+    qtest::cert::SslPtr s(SSL_new(ctx_.get()));
+    ASSERT_TRUE(s);
+    SSL_CONNECTION *c = krvn::ssl::connection_of(s.get());
+    SSL_set_connect_state(s.get());
+    ASSERT_EQ(SSL_enable_ct(s.get(), SSL_CT_VALIDATION_STRICT), 1);
+    c->session = SSL_SESSION_new();
+    ASSERT_NE(c->session, nullptr);
+    X509_add_ref(final_cert.get());
+    c->session->peer = final_cert.get();
+    c->session->time = (reached ? stamp_seconds + 1 : stamp_seconds - 1) * 1000000000ull;
+    c->verified_chain = sk_X509_new_null();
+    X509_add_ref(final_cert.get());
+    sk_X509_push(c->verified_chain, final_cert.get());
+    X509_add_ref(ca.get());
+    sk_X509_push(c->verified_chain, ca.get());
+
+    EXPECT_EQ(ssl_validate_ct(c), reached ? 1 : 0);
+    const KORVANE_STACK_OF(SCT) *scts = SSL_get0_peer_scts(s.get());
+    ASSERT_GE(sk_SCT_num(scts), 1);
+    EXPECT_EQ(SCT_get_source(sk_SCT_value(scts, 0)), SCT_SOURCE_X509V3_EXTENSION);
+    EXPECT_EQ(c->verify_result, reached ? X509_V_OK : X509_V_ERR_NO_VALID_SCTS);
+    if (!reached) {
+      EXPECT_EQ(c->s3.send_alert[1], SSL_AD_HANDSHAKE_FAILURE);
+      EXPECT_EQ(qtest::take_last_reason(), SSL_R_CALLBACK_FAILED);
+    }
+    EXPECT_EQ(ERR_peek_error(), 0u);
+  }
 }
 
 TEST_F(Ct, StrictPolicyWithoutValidSctsEndsTheHandshake) {
