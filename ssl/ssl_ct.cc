@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kNidCtPrecertScts = 951;
 constexpr int kNidCtCertScts = 954;
-constexpr int kExtSignedCertificateTimestamp = 18;
 constexpr long kStatusTypeOcsp = 1;
 
 int ct_permissive(const CT_POLICY_EVAL_CTX *, const KORVANE_STACK_OF(SCT) *, void *) { return 1; }
@@ -29,10 +28,8 @@ int ct_strict(const CT_POLICY_EVAL_CTX *, const KORVANE_STACK_OF(SCT) *scts, voi
 
 // Whether an application extension handler already answers for the SCT
 // extension the callback needs for itself.
-bool sct_extension_taken(const SSL_CTX *ctx) {
-  (void)ctx;
-  (void)kExtSignedCertificateTimestamp;
-  // waiting: the client custom-extension list of the certificate record (issue 111).
+bool sct_extension_taken(const SSL_CTX *) {
+  // waiting: a client custom-extension handler for extension 18 in the certificate record (issue 111).
   return false;
 }
 

@@ -28,6 +28,13 @@ using OwnedRecord = krvn::Owned<danetls_record, krvn::ssl::dane_tlsa_free>;
 
 bool dane_enabled(const SSL_DANE *dane) { return dane->trecs != nullptr; }
 
+// Sets and clears bits of a flag word; the word as it was.
+unsigned long change_flags(unsigned long &flags, unsigned long set, unsigned long clear) {
+  unsigned long old = flags;
+  flags = (flags | set) & ~clear;
+  return old;
+}
+
 // The connection's DANE state when it has listed records and its peer
 // verified; otherwise null and the -1 both getters return.
 SSL_DANE *verified_dane(SSL *s) {
@@ -171,31 +178,21 @@ int SSL_CTX_dane_mtype_set(SSL_CTX *ctx, const EVP_MD *md, uint8_t mtype, uint8_
 }
 
 unsigned long SSL_CTX_dane_set_flags(SSL_CTX *ctx, unsigned long flags) {
-  unsigned long old = ctx->dane.flags;
-  ctx->dane.flags |= flags;
-  return old;
+  return change_flags(ctx->dane.flags, flags, 0);
 }
 
 unsigned long SSL_CTX_dane_clear_flags(SSL_CTX *ctx, unsigned long flags) {
-  unsigned long old = ctx->dane.flags;
-  ctx->dane.flags &= ~flags;
-  return old;
+  return change_flags(ctx->dane.flags, 0, flags);
 }
 
 unsigned long SSL_dane_set_flags(SSL *ssl, unsigned long flags) {
   SSL_CONNECTION *sc = krvn::ssl::connection_of(ssl);
-  if (sc == nullptr) return 0;
-  unsigned long old = sc->dane.flags;
-  sc->dane.flags |= flags;
-  return old;
+  return sc == nullptr ? 0 : change_flags(sc->dane.flags, flags, 0);
 }
 
 unsigned long SSL_dane_clear_flags(SSL *ssl, unsigned long flags) {
   SSL_CONNECTION *sc = krvn::ssl::connection_of(ssl);
-  if (sc == nullptr) return 0;
-  unsigned long old = sc->dane.flags;
-  sc->dane.flags &= ~flags;
-  return old;
+  return sc == nullptr ? 0 : change_flags(sc->dane.flags, 0, flags);
 }
 
 int SSL_dane_enable(SSL *s, const char *basedomain) {

@@ -15,6 +15,8 @@ namespace {
 
 // The private value of either side: 48 random bytes, wiped once read.
 constexpr size_t kPrivateBytes = 48;
+// What the user-name step returns when the handshake goes on.
+constexpr int kContinue = 0;
 
 using OwnedSecretBn = krvn::Owned<BIGNUM, BN_clear_free>;
 
@@ -74,9 +76,28 @@ int hand_over(SSL_CONNECTION *s, unsigned char *pms, size_t len) {
   return 0;
 }
 
+// The context setters go to the version-3 layer's control itself:
+// through the general control, number 78 would be the command that clears
+// mode bits.
+int set_on_context(SSL_CTX *ctx, int cmd, long larg, void *parg) {
+  return static_cast<int>(ssl3_ctx_ctrl(ctx, cmd, larg, parg));
+}
+template <class F>
+int set_callback_on_context(SSL_CTX *ctx, int cmd, F *cb) {
+  return static_cast<int>(ssl3_ctx_callback_ctrl(ctx, cmd, reinterpret_cast<void (*)()>(cb)));
+}
+
 krvn_srp_ctx *srp_of(SSL *s) {
   SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   return sc == nullptr ? nullptr : &sc->srp_ctx;
+}
+
+// The connection's value, or its context's when the connection has none.
+template <class T>
+T *own_or_context(SSL *s, T *krvn_srp_ctx::*field) {
+  krvn_srp_ctx *srp = srp_of(s);
+  if (srp == nullptr) return nullptr;
+  return srp->*field != nullptr ? srp->*field : s->ctx->srp_ctx.*field;
 }
 
 }  // namespace
@@ -180,14 +201,14 @@ int ssl_srp_server_param_with_username_intern(SSL_CONNECTION *s, int *ad) {
   *ad = SSL_AD_UNKNOWN_PSK_IDENTITY;
   if (srp.TLS_ext_srp_username_callback != nullptr) {
     int ret = krvn_call(srp.TLS_ext_srp_username_callback, s->user_ssl, ad, srp.SRP_cb_arg);
-    if (ret != 0) return ret;
+    if (ret != kContinue) return ret;
   }
   *ad = SSL_AD_INTERNAL_ERROR;
   if (srp.N == nullptr || srp.g == nullptr || srp.s == nullptr || srp.v == nullptr) return SSL3_AL_FATAL;
   if (!draw_private(s, srp.b)) return SSL3_AL_FATAL;
   BN_free(srp.B);
   srp.B = SRP_Calc_B_ex(srp.b, srp.N, srp.g, srp.v, s->ssl.ctx->libctx, s->ssl.ctx->propq);
-  return srp.B != nullptr ? 0 : SSL3_AL_FATAL;
+  return srp.B != nullptr ? kContinue : SSL3_AL_FATAL;
 }
 
 int ssl_srp_calc_a_param_intern(SSL_CONNECTION *s) {
@@ -290,60 +311,40 @@ int SSL_SRP_CALC_A_PARAM(SSL *s) {
   return sc == nullptr ? 0 : ssl_srp_calc_a_param_intern(sc);
 }
 
-BIGNUM *SSL_get_srp_g(SSL *s) {
-  krvn_srp_ctx *srp = srp_of(s);
-  if (srp == nullptr) return nullptr;
-  return srp->g != nullptr ? srp->g : s->ctx->srp_ctx.g;
-}
+BIGNUM *SSL_get_srp_g(SSL *s) { return own_or_context(s, &krvn_srp_ctx::g); }
 
-BIGNUM *SSL_get_srp_N(SSL *s) {
-  krvn_srp_ctx *srp = srp_of(s);
-  if (srp == nullptr) return nullptr;
-  return srp->N != nullptr ? srp->N : s->ctx->srp_ctx.N;
-}
+BIGNUM *SSL_get_srp_N(SSL *s) { return own_or_context(s, &krvn_srp_ctx::N); }
 
-char *SSL_get_srp_username(SSL *s) {
-  krvn_srp_ctx *srp = srp_of(s);
-  if (srp == nullptr) return nullptr;
-  return srp->login != nullptr ? srp->login : s->ctx->srp_ctx.login;
-}
+char *SSL_get_srp_username(SSL *s) { return own_or_context(s, &krvn_srp_ctx::login); }
 
-char *SSL_get_srp_userinfo(SSL *s) {
-  krvn_srp_ctx *srp = srp_of(s);
-  if (srp == nullptr) return nullptr;
-  return srp->info != nullptr ? srp->info : s->ctx->srp_ctx.info;
-}
+char *SSL_get_srp_userinfo(SSL *s) { return own_or_context(s, &krvn_srp_ctx::info); }
 
-// The setters go to the version-3 layer's control itself: through the
-// general control, number 78 would be the command that clears mode bits.
 int SSL_CTX_set_srp_username(SSL_CTX *ctx, char *name) {
-  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_USERNAME, 0, name));
+  return set_on_context(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_USERNAME, 0, name);
 }
 
 int SSL_CTX_set_srp_password(SSL_CTX *ctx, char *password) {
-  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_PASSWORD, 0, password));
+  return set_on_context(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_PASSWORD, 0, password);
 }
 
 int SSL_CTX_set_srp_strength(SSL_CTX *ctx, int strength) {
-  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_STRENGTH, strength, nullptr));
+  return set_on_context(ctx, krvn::ssl::ctrl::SET_TLS_EXT_SRP_STRENGTH, strength, nullptr);
 }
 
 int SSL_CTX_set_srp_cb_arg(SSL_CTX *ctx, void *arg) {
-  return static_cast<int>(ssl3_ctx_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_ARG, 0, arg));
+  return set_on_context(ctx, krvn::ssl::ctrl::SET_SRP_ARG, 0, arg);
 }
 
 int SSL_CTX_set_srp_username_callback(SSL_CTX *ctx, int (*cb)(SSL *s, int *ad, void *arg)) {
-  return static_cast<int>(ssl3_ctx_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_USERNAME_CB, reinterpret_cast<void (*)()>(cb)));
+  return set_callback_on_context(ctx, krvn::ssl::ctrl::SET_SRP_USERNAME_CB, cb);
 }
 
 int SSL_CTX_set_srp_verify_param_callback(SSL_CTX *ctx, int (*cb)(SSL *s, void *arg)) {
-  return static_cast<int>(
-      ssl3_ctx_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_VERIFY_PARAM_CB, reinterpret_cast<void (*)()>(cb)));
+  return set_callback_on_context(ctx, krvn::ssl::ctrl::SET_SRP_VERIFY_PARAM_CB, cb);
 }
 
 int SSL_CTX_set_srp_client_pwd_callback(SSL_CTX *ctx, char *(*cb)(SSL *s, void *arg)) {
-  return static_cast<int>(
-      ssl3_ctx_callback_ctrl(ctx, krvn::ssl::ctrl::SET_SRP_GIVE_CLIENT_PWD_CB, reinterpret_cast<void (*)()>(cb)));
+  return set_callback_on_context(ctx, krvn::ssl::ctrl::SET_SRP_GIVE_CLIENT_PWD_CB, cb);
 }
 
 }  // extern "C"

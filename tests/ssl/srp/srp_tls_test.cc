@@ -65,8 +65,7 @@ class SrpTls : public ::testing::Test {
     bool operator==(const Fatal &) const = default;
   };
   static Fatal fatal_of(const SslPtr &s) {
-    return {sc(s)->s3.alert_dispatch != 0 || sc(s)->s3.send_alert[0] == SSL3_AL_FATAL ? sc(s)->s3.send_alert[1] : -1,
-            qtest::take_last_reason()};
+    return {sc(s)->s3.send_alert[0] == SSL3_AL_FATAL ? sc(s)->s3.send_alert[1] : -1, qtest::take_last_reason()};
   }
 
   CtxPtr ctx_;
