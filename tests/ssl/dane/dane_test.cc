@@ -257,6 +257,16 @@ TEST_F(Dane, ChainMatchedThroughARecord) {
       EXPECT_EQ(X509_compare_certs(mcert, depth == 0 ? leaf.get() : inter.get()), 0);
     }
 
+    // A DANE-TA or DANE-EE match makes the strict CT policy, which would
+    // find no timestamps here, stand aside.
+    ASSERT_EQ(SSL_enable_ct(s.get(), SSL_CT_VALIDATION_STRICT), 1);
+    c->session = SSL_SESSION_new();
+    ASSERT_NE(c->session, nullptr);
+    X509_add_ref(leaf.get());
+    c->session->peer = leaf.get();
+    EXPECT_EQ(ssl_validate_ct(c), 1);
+    EXPECT_EQ(c->verify_result, X509_V_OK);
+
     // A failed verification leaves nothing to report.
     c->verify_result = X509_V_ERR_CERT_UNTRUSTED;
     EXPECT_EQ(SSL_get0_dane_tlsa(s.get(), &u, nullptr, nullptr, nullptr, nullptr), -1);
