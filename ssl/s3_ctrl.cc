@@ -67,13 +67,6 @@ long ticket_keys(SSL_CTX *ctx, bool get, long larg, void *parg) {
   return 1;
 }
 
-// The client password callback of command 81: a copy of the stored
-// password, which the caller frees.
-char *stored_srp_password(SSL *s, void *) {
-  SSL_CTX *ctx = SSL_get_SSL_CTX(s);
-  return ctx != nullptr && ctx->srp_ctx.info != nullptr ? KRVN_strdup(ctx->srp_ctx.info) : nullptr;
-}
-
 long null_parameter() {
   ERR_raise(ERR_LIB_SSL, ERR_R_PASSED_NULL_PARAMETER);
   return 0;
@@ -348,7 +341,7 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
       srp.strength = static_cast<int>(larg);
       return 1;
     case c::SET_TLS_EXT_SRP_PASSWORD:
-      srp.SRP_give_srp_client_pwd_callback = stored_srp_password;
+      srp.SRP_give_srp_client_pwd_callback = srp_password_from_info_cb;
       krvn::ssl::free_secret_string(srp.info);
       srp.info = nullptr;
       if (parg == nullptr || (srp.info = KRVN_strdup(static_cast<const char *>(parg))) == nullptr) {

@@ -74,7 +74,11 @@ constexpr unsigned char kDowngradeTo11[8] = {0x44, 0x4F, 0x57, 0x4E, 0x47, 0x52,
 
 extern "C" {
 
-int ssl3_new(SSL *s) { return krvn_call(s->method->ssl_clear, s) != 0 ? 1 : 0; }
+int ssl3_new(SSL *s) {
+  SSL_CONNECTION *sc = connection_of(s);
+  if (sc == nullptr || ssl_srp_ctx_init_intern(sc) == 0) return 0;
+  return krvn_call(s->method->ssl_clear, s) != 0 ? 1 : 0;
+}
 
 int ssl3_clear(SSL *s) {
   SSL_CONNECTION *sc = connection_of(s);
@@ -96,6 +100,7 @@ void ssl3_free(SSL *s) {
   if (sc == nullptr) return;
   release_state(sc->s3);
   std::memset(&sc->s3, 0, sizeof sc->s3);
+  ssl_srp_ctx_free_intern(sc);
 }
 
 int ssl3_read(SSL *s, void *buf, size_t len, size_t *readbytes) { return ssl3_read_internal(s, buf, len, 0, readbytes); }

@@ -37,12 +37,6 @@ bool copy_list(T *&to, size_t &to_len, const T *from, size_t len) {
   return true;
 }
 
-void free_tlsa(danetls_record *t) {
-  KRVN_free(t->data);
-  EVP_PKEY_free(t->spki);
-  KRVN_free(t);
-}
-
 // Copies of the context's defaults; false when one of them cannot be made.
 bool copy_extension_lists(SSL_CONNECTION *s, const SSL_CTX *ctx) {
   return copy_list(s->ext.ecpointformats, s->ext.ecpointformats_len, ctx->ext.ecpointformats,
@@ -78,7 +72,7 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   RECORD_LAYER_init(&s->rlayer, s);
 
   s->options = ctx->options;
-  // waiting: the DANE flags of the context.
+  s->dane.flags = ctx->dane.flags;
   // The version bounds are the context method's; another method (the
   // inner connection of QUIC, a replaced context method) starts unbounded.
   if (method->version == ctx->method->version) {
@@ -131,7 +125,8 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   if (!copy_list(s->client_cert_type, s->client_cert_type_len, ctx->client_cert_type, ctx->client_cert_type_len) ||
       !copy_list(s->server_cert_type, s->server_cert_type_len, ctx->server_cert_type, ctx->server_cert_type_len))
     return fail_new(ssl, ERR_R_SSL_LIB);
-  // waiting: the context's CT validation callback (failure 0x80014).
+  if (SSL_set_ct_validation_callback(ssl, ctx->ct_validation_callback, ctx->ct_validation_callback_arg) == 0)
+    return fail_new(ssl, ERR_R_SSL_LIB);
   // waiting: plus the providers' signature algorithms.
   s->ssl_pkey_num = kBuiltinKeySlots;
   return ssl;
@@ -185,7 +180,7 @@ void krvn_ssl_connection_free(SSL *s) {
   SSL_CONNECTION *sc = krvn::ssl::tls_connection_only(s);
   if (sc == nullptr) return;
   X509_VERIFY_PARAM_free(sc->param);
-  sk_danetls_record_pop_free(sc->dane.trecs, free_tlsa);
+  sk_danetls_record_pop_free(sc->dane.trecs, krvn::ssl::dane_tlsa_free);
   sc->dane.trecs = nullptr;
   sk_X509_pop_free(sc->dane.certs, X509_free);
   sc->dane.certs = nullptr;
@@ -228,6 +223,10 @@ void krvn_ssl_connection_free(SSL *s) {
   KRVN_free(sc->ext.hostname);
   krvn::ssl::free_status_request(sc);
   KRVN_free(sc->ext.peer_ecpointformats);
+  SCT_LIST_free(sc->scts);
+  sc->scts = nullptr;
+  KRVN_free(sc->ext_scts);
+  sc->ext_scts = nullptr;
   BIO_free_all(sc->wbio);
   sc->wbio = nullptr;
   BIO_free_all(sc->rbio);

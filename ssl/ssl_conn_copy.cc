@@ -88,7 +88,10 @@ SSL *SSL_dup(SSL *s) {
       return nullptr;
     }
   }
-  // waiting: the copy of the TLSA records.
+  if (!krvn::ssl::ssl_dane_dup(rc, sc)) {
+    SSL_free(ret);
+    return nullptr;
+  }
   if (!copy_settings(ret, rc, s, sc)) {
     SSL_free(ret);
     return nullptr;

@@ -134,8 +134,7 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   draw_ticket_keys(ctx);
   if (RAND_priv_bytes_ex(libctx, ctx->ext.cookie_hmac_key, sizeof ctx->ext.cookie_hmac_key, 0) <= 0)
     return fail_new(ctx, ERR_R_RAND_LIB);
-  ctx->srp_ctx = krvn_srp_ctx{};
-  ctx->srp_ctx.strength = SRP_MINIMAL_N;
+  ssl_ctx_srp_ctx_init_intern(ctx);
   ctx->options |= SSL_OP_NO_COMPRESSION | SSL_OP_ENABLE_MIDDLEBOX_COMPAT;
   ctx->ext.status_type = TLSEXT_STATUSTYPE_NONE;
   ctx->max_early_data = 0;
@@ -177,9 +176,8 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   // waiting: the group and signature-algorithm lists.
   KRVN_free(ctx->client_cert_type);
   KRVN_free(ctx->server_cert_type);
-  KRVN_free(ctx->srp_ctx.login);
+  ssl_ctx_srp_ctx_free_intern(ctx);
   tls_engine_finish(ctx->client_cert_engine);
-  krvn::ssl::free_secret_string(ctx->srp_ctx.info);
   CRYPTO_THREAD_lock_free(ctx->lock);
   KRVN_free(ctx->propq);
   KRVN_clear_free(ctx, sizeof(SSL_CTX));

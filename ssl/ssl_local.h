@@ -16,8 +16,10 @@
 #include "include/internal/packet.h"
 #include "include/internal/time.h"
 #include "include/korvane/bio.h"
+#include "include/korvane/bn.h"
 #include "include/korvane/buffer.h"
 #include "include/korvane/crypto.h"
+#include "include/korvane/ct.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/ocsp.h"
 #include "include/korvane/pem.h"
@@ -99,17 +101,22 @@ struct krvn_ticket_keys {
   unsigned char tick_aes_key[32];
 };
 
-// What of the SRP context the control commands set before SRP itself.
+// The SRP state of a context or connection: callbacks, the user's name,
+// the group, salt, verifier and both sides' values, the user information
+// or stored password, the smallest group accepted.
 struct krvn_srp_ctx {
   void *SRP_cb_arg;
   int (*TLS_ext_srp_username_callback)(SSL *s, int *al, void *arg);
   int (*SRP_verify_param_callback)(SSL *s, void *arg);
   char *(*SRP_give_srp_client_pwd_callback)(SSL *s, void *arg);
   char *login;
+  BIGNUM *N, *g, *s, *B, *A;
+  BIGNUM *a, *b, *v;
   char *info;
   int strength;
   uint64_t srp_Mask;
 };
+
 
 // The MAC of session tickets; the legacy half serves old-style ticket-key
 // callbacks.
@@ -240,6 +247,8 @@ struct ssl_ctx_st {
   int quiet_shutdown;
   // certificate transparency
   CTLOG_STORE *ctlog_store;
+  ssl_ct_validation_cb ct_validation_callback;
+  void *ct_validation_callback_arg;
   // record sizes
   size_t split_send_fragment;
   size_t max_send_fragment;
@@ -657,6 +666,16 @@ struct ssl_connection_st {
   unsigned char exporter_master_secret[EVP_MAX_MD_SIZE];
   unsigned char early_exporter_master_secret[EVP_MAX_MD_SIZE];
   // --- end of key schedules ---
+  // certificate transparency: the callback, the peer's SCTs gathered once,
+  // the SCT-list bytes of the peer's extension
+  ssl_ct_validation_cb ct_validation_callback;
+  void *ct_validation_callback_arg;
+  KORVANE_STACK_OF(SCT) *scts;
+  int scts_parsed;
+  unsigned char *ext_scts;
+  uint16_t ext_scts_len;
+  // SRP
+  krvn_srp_ctx srp_ctx;
 };
 
 extern "C" {
@@ -721,6 +740,21 @@ int tls_use_ticket(SSL_CONNECTION *s);
 int tls_decrypt_ticket(SSL_CONNECTION *s, const unsigned char *etick, size_t eticklen, const unsigned char *sess_id,
                        size_t sesslen, SSL_SESSION **psess);
 int tls_get_ticket_from_client(SSL_CONNECTION *s, CLIENTHELLO_MSG *hello, SSL_SESSION **ret);
+// DANE, certificate transparency and SRP steps of the handshake
+// (ssl/ssl_dane.cc, ssl/ssl_ct.cc, ssl/tls_srp.cc).
+int dane_tlsa_add(SSL_DANE *dane, uint8_t usage, uint8_t selector, uint8_t mtype, const unsigned char *data,
+                  size_t dlen);
+int ssl_validate_ct(SSL_CONNECTION *s);
+int ssl_ctx_srp_ctx_init_intern(SSL_CTX *ctx);
+int ssl_ctx_srp_ctx_free_intern(SSL_CTX *ctx);
+int ssl_srp_ctx_init_intern(SSL_CONNECTION *s);
+int ssl_srp_ctx_free_intern(SSL_CONNECTION *s);
+int ssl_srp_server_param_with_username_intern(SSL_CONNECTION *s, int *ad);
+int ssl_srp_calc_a_param_intern(SSL_CONNECTION *s);
+int srp_verify_server_param(SSL_CONNECTION *s);
+int srp_generate_server_master_secret(SSL_CONNECTION *s);
+int srp_generate_client_master_secret(SSL_CONNECTION *s);
+char *srp_password_from_info_cb(SSL *s, void *arg);
 
 // The write side's buffering stream of the handshake, pushed and popped.
 int ssl_init_wbio_buffer(SSL_CONNECTION *s);
@@ -861,6 +895,15 @@ inline long change_cert_flags(CERT *c, bool set, long bits) {
 
 // Frees a stored password, wiped first.
 void free_secret_string(char *s);
+// DANE (ssl/ssl_dane.cc): frees one TLSA record; SSL_dup's copy of the
+// records, 1 or 0.
+void dane_tlsa_free(danetls_record *t);
+int ssl_dane_dup(SSL_CONNECTION *to, SSL_CONNECTION *from);
+// SRP (ssl/tls_srp.cc): the premaster secret of each side after its
+// checks, in a new buffer the caller wipes and frees; null after a fatal
+// error.
+unsigned char *srp_server_premaster(SSL_CONNECTION *s, size_t *len);
+unsigned char *srp_client_premaster(SSL_CONNECTION *s, size_t *len);
 // Frees the status-request extensions, responder ids and stapled response.
 void free_status_request(SSL_CONNECTION *sc);
 

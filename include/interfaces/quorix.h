@@ -6592,54 +6592,54 @@ struct QuorixIFace {
   SSL_SESSION *(*d2i_SSL_SESSION)(struct QuorixIFace *Self, SSL_SESSION **a, const unsigned char **pp, long length); /* 6453 */
   SSL_SESSION *(*d2i_SSL_SESSION_ex)(struct QuorixIFace *Self, SSL_SESSION **a, const unsigned char **pp, long length, KRVN_LIB_CTX *libctx, const char *propq); /* 6454 */
   int (*i2d_SSL_SESSION)(struct QuorixIFace *Self, const SSL_SESSION *in, unsigned char **pp); /* 6455 */
-  APTR Reserved6456; /* 6456 */
-  APTR Reserved6457; /* 6457 */
-  APTR Reserved6458; /* 6458 */
-  APTR Reserved6459; /* 6459 */
-  APTR Reserved6460; /* 6460 */
-  APTR Reserved6461; /* 6461 */
-  APTR Reserved6462; /* 6462 */
-  APTR Reserved6463; /* 6463 */
-  APTR Reserved6464; /* 6464 */
-  APTR Reserved6465; /* 6465 */
-  APTR Reserved6466; /* 6466 */
-  APTR Reserved6467; /* 6467 */
-  APTR Reserved6468; /* 6468 */
-  APTR Reserved6469; /* 6469 */
-  APTR Reserved6470; /* 6470 */
-  APTR Reserved6471; /* 6471 */
-  APTR Reserved6472; /* 6472 */
-  APTR Reserved6473; /* 6473 */
-  APTR Reserved6474; /* 6474 */
-  APTR Reserved6475; /* 6475 */
-  APTR Reserved6476; /* 6476 */
-  APTR Reserved6477; /* 6477 */
-  APTR Reserved6478; /* 6478 */
-  APTR Reserved6479; /* 6479 */
-  APTR Reserved6480; /* 6480 */
-  APTR Reserved6481; /* 6481 */
-  APTR Reserved6482; /* 6482 */
-  APTR Reserved6483; /* 6483 */
-  APTR Reserved6484; /* 6484 */
-  APTR Reserved6485; /* 6485 */
-  APTR Reserved6486; /* 6486 */
-  APTR Reserved6487; /* 6487 */
-  APTR Reserved6488; /* 6488 */
+  int (*SSL_CTX_SRP_CTX_free)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6456 */
+  int (*SSL_CTX_SRP_CTX_init)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6457 */
+  int (*SSL_CTX_ct_is_enabled)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6458 */
+  unsigned long (*SSL_CTX_dane_clear_flags)(struct QuorixIFace *Self, SSL_CTX *ctx, unsigned long flags); /* 6459 */
+  int (*SSL_CTX_dane_enable)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6460 */
+  int (*SSL_CTX_dane_mtype_set)(struct QuorixIFace *Self, SSL_CTX *ctx, const EVP_MD *md, uint8_t mtype, uint8_t ord); /* 6461 */
+  unsigned long (*SSL_CTX_dane_set_flags)(struct QuorixIFace *Self, SSL_CTX *ctx, unsigned long flags); /* 6462 */
+  int (*SSL_CTX_enable_ct)(struct QuorixIFace *Self, SSL_CTX *ctx, int validation_mode); /* 6463 */
+  const CTLOG_STORE *(*SSL_CTX_get0_ctlog_store)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6464 */
+  void (*SSL_CTX_set0_ctlog_store)(struct QuorixIFace *Self, SSL_CTX *ctx, CTLOG_STORE *logs); /* 6465 */
+  int (*SSL_CTX_set_ct_validation_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, ssl_ct_validation_cb callback, void *arg); /* 6466 */
+  int (*SSL_CTX_set_ctlog_list_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *path); /* 6467 */
+  int (*SSL_CTX_set_default_ctlog_list_file)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6468 */
+  int (*SSL_CTX_set_srp_cb_arg)(struct QuorixIFace *Self, SSL_CTX *ctx, void *arg); /* 6469 */
+  int (*SSL_CTX_set_srp_client_pwd_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, char *(*cb)(SSL *s, void *arg)); /* 6470 */
+  int (*SSL_CTX_set_srp_password)(struct QuorixIFace *Self, SSL_CTX *ctx, char *password); /* 6471 */
+  int (*SSL_CTX_set_srp_strength)(struct QuorixIFace *Self, SSL_CTX *ctx, int strength); /* 6472 */
+  int (*SSL_CTX_set_srp_username)(struct QuorixIFace *Self, SSL_CTX *ctx, char *name); /* 6473 */
+  int (*SSL_CTX_set_srp_username_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*cb)(SSL *s, int *ad, void *arg)); /* 6474 */
+  int (*SSL_CTX_set_srp_verify_param_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*cb)(SSL *s, void *arg)); /* 6475 */
+  int (*SSL_SRP_CALC_A_PARAM)(struct QuorixIFace *Self, SSL *s); /* 6476 */
+  int (*SSL_SRP_CTX_free)(struct QuorixIFace *Self, SSL *s); /* 6477 */
+  int (*SSL_SRP_CTX_init)(struct QuorixIFace *Self, SSL *s); /* 6478 */
+  int (*SSL_add_expected_rpk)(struct QuorixIFace *Self, SSL *s, EVP_PKEY *rpk); /* 6479 */
+  int (*SSL_ct_is_enabled)(struct QuorixIFace *Self, const SSL *s); /* 6480 */
+  unsigned long (*SSL_dane_clear_flags)(struct QuorixIFace *Self, SSL *ssl, unsigned long flags); /* 6481 */
+  int (*SSL_dane_enable)(struct QuorixIFace *Self, SSL *s, const char *basedomain); /* 6482 */
+  unsigned long (*SSL_dane_set_flags)(struct QuorixIFace *Self, SSL *ssl, unsigned long flags); /* 6483 */
+  int (*SSL_dane_tlsa_add)(struct QuorixIFace *Self, SSL *s, uint8_t usage, uint8_t selector, uint8_t mtype, const unsigned char *data, size_t dlen); /* 6484 */
+  int (*SSL_enable_ct)(struct QuorixIFace *Self, SSL *s, int validation_mode); /* 6485 */
+  SSL_DANE *(*SSL_get0_dane)(struct QuorixIFace *Self, SSL *s); /* 6486 */
+  int (*SSL_get0_dane_authority)(struct QuorixIFace *Self, SSL *s, X509 **mcert, EVP_PKEY **mspki); /* 6487 */
+  int (*SSL_get0_dane_tlsa)(struct QuorixIFace *Self, SSL *s, uint8_t *usage, uint8_t *selector, uint8_t *mtype, const unsigned char **data, size_t *dlen); /* 6488 */
   BIGNUM *(*BN_signed_bin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6489 */
   int (*BN_signed_bn2bin)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6490 */
   BIGNUM *(*BN_signed_lebin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6491 */
   int (*BN_signed_bn2lebin)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6492 */
   BIGNUM *(*BN_signed_native2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6493 */
   int (*BN_signed_bn2native)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6494 */
-  APTR Reserved6495; /* 6495 */
-  APTR Reserved6496; /* 6496 */
-  APTR Reserved6497; /* 6497 */
-  APTR Reserved6498; /* 6498 */
-  APTR Reserved6499; /* 6499 */
-  APTR Reserved6500; /* 6500 */
-  APTR Reserved6501; /* 6501 */
-  APTR Reserved6502; /* 6502 */
-  APTR Reserved6503; /* 6503 */
+  int (*SSL_set_srp_server_param_pw)(struct QuorixIFace *Self, SSL *s, const char *user, const char *pass, const char *grp); /* 6495 */
+  int (*SSL_srp_server_param_with_username)(struct QuorixIFace *Self, SSL *s, int *ad); /* 6496 */
+  const KORVANE_STACK_OF(SCT) *(*SSL_get0_peer_scts)(struct QuorixIFace *Self, SSL *s); /* 6497 */
+  BIGNUM *(*SSL_get_srp_N)(struct QuorixIFace *Self, SSL *s); /* 6498 */
+  BIGNUM *(*SSL_get_srp_g)(struct QuorixIFace *Self, SSL *s); /* 6499 */
+  char *(*SSL_get_srp_userinfo)(struct QuorixIFace *Self, SSL *s); /* 6500 */
+  char *(*SSL_get_srp_username)(struct QuorixIFace *Self, SSL *s); /* 6501 */
+  int (*SSL_set_ct_validation_callback)(struct QuorixIFace *Self, SSL *s, ssl_ct_validation_cb callback, void *arg); /* 6502 */
+  int (*SSL_set_srp_server_param)(struct QuorixIFace *Self, SSL *s, const BIGNUM *N, const BIGNUM *g, BIGNUM *sa, BIGNUM *v, char *info); /* 6503 */
   APTR Reserved6504; /* 6504 */
   APTR Reserved6505; /* 6505 */
   APTR Reserved6506; /* 6506 */

@@ -46,10 +46,14 @@ KRVN_DEFINE_STACK_OF(danetls_record)
 
 // Per matching type the digest it names (null for Full) and how much it
 // is preferred: of the digests offered for one usage and selector only
-// those of the highest ordinal are compared.
+// those of the highest ordinal are compared. The tables cover every
+// matching type a record can name, so they never grow; mdmax is the
+// highest type configured, 0 while the context is not enabled for DANE.
 struct dane_ctx_st {
   const EVP_MD *mdevp[256];
   uint8_t mdord[256];
+  uint8_t mdmax;
+  unsigned long flags;
 };
 
 struct ssl_dane_st {

@@ -9,9 +9,11 @@
 #include <time.h>
 
 #include "korvane/comp.h"
+#include "korvane/ct.h"
 #include "korvane/init.h"
 #include "korvane/types.h"
 #include "korvane/x509.h"
+#include "korvane/x509_vfy.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -39,8 +41,10 @@ extern "C" {
 #define SSL_AD_ILLEGAL_PARAMETER 47
 #define SSL_AD_DECODE_ERROR 50
 #define SSL_AD_PROTOCOL_VERSION 70
+#define SSL_AD_INSUFFICIENT_SECURITY 71
 #define SSL_AD_INTERNAL_ERROR 80
 #define SSL_AD_MISSING_EXTENSION 109
+#define SSL_AD_UNKNOWN_PSK_IDENTITY 115
 #define SSL_AD_CERTIFICATE_REQUIRED 116
 #define SSL_AD_NO_APPLICATION_PROTOCOL 120
 
@@ -453,6 +457,60 @@ void SSL_CTX_set_cookie_generate_cb(SSL_CTX *ctx, SSL_cookie_generate_cb_fn app_
 void SSL_CTX_set_cookie_verify_cb(SSL_CTX *ctx, SSL_cookie_verify_cb_fn app_verify_cookie_cb);
 void SSL_CTX_set_stateless_cookie_generate_cb(SSL_CTX *ctx, SSL_stateless_cookie_generate_cb_fn gen_stateless_cookie_cb);
 void SSL_CTX_set_stateless_cookie_verify_cb(SSL_CTX *ctx, SSL_stateless_cookie_verify_cb_fn verify_stateless_cookie_cb);
+
+/* DANE: the matching types of a context, the TLSA records of a
+ * connection, and the record and depth the peer's chain matched. */
+int SSL_CTX_dane_enable(SSL_CTX *ctx);
+int SSL_CTX_dane_mtype_set(SSL_CTX *ctx, const EVP_MD *md, uint8_t mtype, uint8_t ord);
+unsigned long SSL_CTX_dane_set_flags(SSL_CTX *ctx, unsigned long flags);
+unsigned long SSL_CTX_dane_clear_flags(SSL_CTX *ctx, unsigned long flags);
+unsigned long SSL_dane_set_flags(SSL *ssl, unsigned long flags);
+unsigned long SSL_dane_clear_flags(SSL *ssl, unsigned long flags);
+int SSL_dane_enable(SSL *s, const char *basedomain);
+int SSL_dane_tlsa_add(SSL *s, uint8_t usage, uint8_t selector, uint8_t mtype, const unsigned char *data, size_t dlen);
+int SSL_add_expected_rpk(SSL *s, EVP_PKEY *rpk);
+SSL_DANE *SSL_get0_dane(SSL *s);
+int SSL_get0_dane_authority(SSL *s, X509 **mcert, EVP_PKEY **mspki);
+int SSL_get0_dane_tlsa(SSL *s, uint8_t *usage, uint8_t *selector, uint8_t *mtype, const unsigned char **data,
+                       size_t *dlen);
+
+/* Certificate transparency: the validation callback or a built-in policy,
+ * the log store, and the SCTs the peer sent. */
+typedef int (*ssl_ct_validation_cb)(const CT_POLICY_EVAL_CTX *ctx, const KORVANE_STACK_OF(SCT) *scts, void *arg);
+#define SSL_CT_VALIDATION_PERMISSIVE 0
+#define SSL_CT_VALIDATION_STRICT 1
+int SSL_CTX_set_ct_validation_callback(SSL_CTX *ctx, ssl_ct_validation_cb callback, void *arg);
+int SSL_set_ct_validation_callback(SSL *s, ssl_ct_validation_cb callback, void *arg);
+int SSL_CTX_enable_ct(SSL_CTX *ctx, int validation_mode);
+int SSL_enable_ct(SSL *s, int validation_mode);
+int SSL_ct_is_enabled(const SSL *s);
+int SSL_CTX_ct_is_enabled(const SSL_CTX *ctx);
+int SSL_CTX_set_default_ctlog_list_file(SSL_CTX *ctx);
+int SSL_CTX_set_ctlog_list_file(SSL_CTX *ctx, const char *path);
+void SSL_CTX_set0_ctlog_store(SSL_CTX *ctx, CTLOG_STORE *logs);
+const CTLOG_STORE *SSL_CTX_get0_ctlog_store(const SSL_CTX *ctx);
+const KORVANE_STACK_OF(SCT) *SSL_get0_peer_scts(SSL *s);
+
+/* SRP: the password state of a context or connection. */
+int SSL_CTX_SRP_CTX_init(SSL_CTX *ctx);
+int SSL_CTX_SRP_CTX_free(SSL_CTX *ctx);
+int SSL_SRP_CTX_init(SSL *s);
+int SSL_SRP_CTX_free(SSL *s);
+int SSL_srp_server_param_with_username(SSL *s, int *ad);
+int SSL_set_srp_server_param_pw(SSL *s, const char *user, const char *pass, const char *grp);
+int SSL_set_srp_server_param(SSL *s, const BIGNUM *N, const BIGNUM *g, BIGNUM *sa, BIGNUM *v, char *info);
+int SSL_SRP_CALC_A_PARAM(SSL *s);
+BIGNUM *SSL_get_srp_g(SSL *s);
+BIGNUM *SSL_get_srp_N(SSL *s);
+char *SSL_get_srp_username(SSL *s);
+char *SSL_get_srp_userinfo(SSL *s);
+int SSL_CTX_set_srp_username(SSL_CTX *ctx, char *name);
+int SSL_CTX_set_srp_password(SSL_CTX *ctx, char *password);
+int SSL_CTX_set_srp_strength(SSL_CTX *ctx, int strength);
+int SSL_CTX_set_srp_cb_arg(SSL_CTX *ctx, void *arg);
+int SSL_CTX_set_srp_username_callback(SSL_CTX *ctx, int (*cb)(SSL *s, int *ad, void *arg));
+int SSL_CTX_set_srp_verify_param_callback(SSL_CTX *ctx, int (*cb)(SSL *s, void *arg));
+int SSL_CTX_set_srp_client_pwd_callback(SSL_CTX *ctx, char *(*cb)(SSL *s, void *arg));
 
 #ifdef __cplusplus
 }

@@ -187,9 +187,14 @@ TEST(VersionThreeControl, SrpSettingsOfTheContext) {
   EXPECT_EQ(take_reason(), ERR_GET_REASON(ERR_R_INTERNAL_ERROR));
   EXPECT_EQ(SSL_CTX_control(m.ctx, c::SET_TLS_EXT_SRP_PASSWORD, 0, const_cast<char *>("secret")), 1);
   ASSERT_NE(srp.SRP_give_srp_client_pwd_callback, nullptr);
-  char *pwd = srp.SRP_give_srp_client_pwd_callback(m.ssl, nullptr);
+  // The callback answers with the password a connection copied when made.
+  SSL *later = SSL_new(m.ctx);
+  ASSERT_NE(later, nullptr);
+  char *pwd = srp.SRP_give_srp_client_pwd_callback(later, nullptr);
   EXPECT_STREQ(pwd, "secret");
   KRVN_free(pwd);
+  EXPECT_EQ(srp.SRP_give_srp_client_pwd_callback(m.ssl, nullptr), nullptr);
+  SSL_free(later);
 
   int arg = 0;
   srp.srp_Mask = 0;
