@@ -6585,19 +6585,19 @@ struct QuorixIFace {
   int (*KRVN_CMP_validate_cert_path)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, X509_STORE *trusted_store, X509 *cert); /* 6446 */
   int (*KRVN_CMP_validate_msg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg); /* 6447 */
   int (*SSL_copy_session_id)(struct QuorixIFace *Self, SSL *to, const SSL *from); /* 6448 */
-  APTR Reserved6449; /* 6449 */
-  APTR Reserved6450; /* 6450 */
-  APTR Reserved6451; /* 6451 */
-  APTR Reserved6452; /* 6452 */
-  APTR Reserved6453; /* 6453 */
-  APTR Reserved6454; /* 6454 */
-  APTR Reserved6455; /* 6455 */
-  APTR Reserved6456; /* 6456 */
-  APTR Reserved6457; /* 6457 */
-  APTR Reserved6458; /* 6458 */
-  APTR Reserved6459; /* 6459 */
-  APTR Reserved6460; /* 6460 */
-  APTR Reserved6461; /* 6461 */
+  KRVN_CMP_MSG *(*KRVN_CMP_CTX_server_perform)(struct QuorixIFace *Self, KRVN_CMP_CTX *client_ctx, const KRVN_CMP_MSG *req); /* 6449 */
+  KRVN_CMP_MSG *(*KRVN_CMP_MSG_http_perform)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *req); /* 6450 */
+  void (*KRVN_CMP_SRV_CTX_free)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx); /* 6451 */
+  KRVN_CMP_CTX *(*KRVN_CMP_SRV_CTX_get0_cmp_ctx)(struct QuorixIFace *Self, const KRVN_CMP_SRV_CTX *srv_ctx); /* 6452 */
+  void *(*KRVN_CMP_SRV_CTX_get0_custom_ctx)(struct QuorixIFace *Self, const KRVN_CMP_SRV_CTX *srv_ctx); /* 6453 */
+  int (*KRVN_CMP_SRV_CTX_init)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, void *custom_ctx, KRVN_CMP_SRV_cert_request_cb_t process_cert_request, KRVN_CMP_SRV_rr_cb_t process_rr, KRVN_CMP_SRV_genm_cb_t process_genm, KRVN_CMP_SRV_error_cb_t process_error, KRVN_CMP_SRV_certConf_cb_t process_certConf, KRVN_CMP_SRV_pollReq_cb_t process_pollReq); /* 6454 */
+  int (*KRVN_CMP_SRV_CTX_init_trans)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, KRVN_CMP_SRV_delayed_delivery_cb_t delay, KRVN_CMP_SRV_clean_transaction_cb_t clean); /* 6455 */
+  KRVN_CMP_SRV_CTX *(*KRVN_CMP_SRV_CTX_new)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 6456 */
+  int (*KRVN_CMP_SRV_CTX_set_accept_raverified)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6457 */
+  int (*KRVN_CMP_SRV_CTX_set_accept_unprotected)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6458 */
+  int (*KRVN_CMP_SRV_CTX_set_grant_implicit_confirm)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6459 */
+  int (*KRVN_CMP_SRV_CTX_set_send_unprotected_errors)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6460 */
+  KRVN_CMP_MSG *(*KRVN_CMP_SRV_process_request)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req); /* 6461 */
   APTR Reserved6462; /* 6462 */
   APTR Reserved6463; /* 6463 */
   APTR Reserved6464; /* 6464 */
