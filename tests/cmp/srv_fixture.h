@@ -14,6 +14,7 @@
 #include "include/internal/cmp.h"
 #include "include/korvane/cmp.h"
 #include "include/korvane/crmf.h"
+#include "include/korvane/err.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/x509.h"
 #include "include/korvane/x509_vfy.h"
