@@ -14,6 +14,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/x509v3.h"
 #include "tests/cmp/srv_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -422,5 +423,51 @@ TEST(CmpServer, NullArgumentsAreRefused) {
   EXPECT_EQ(reasons(), "103 103 103 103 103");
   KRVN_CMP_SRV_CTX_free(nullptr);
 }
+
+#ifdef QUORIX_SYSTEM_PYTHON3
+// Requests made by the independent responder, protected there; the answers
+// are read and their protection checked there too.
+TEST(CmpServer, RequestsFromThePythonPeerAreAnswered) {
+  const std::string mac = "protect=pbm secret=696e737461";
+  const struct {
+    const char *kind;
+    std::string args;
+    const char *outcome;
+  } rows[] = {
+      {"ir", mac, "ip 0"},
+      {"ir", "protect=sig", "ip 0"},
+      {"ir", mac + " bad", "ip 2"},
+      {"p10cr", mac, "cp 0"},
+      {"kur", "protect=sig", "kup 0"},
+      {"rr", mac, "rp 0"},
+      {"genm", mac, "gen"},
+      {"error", mac, "pkiconf"},
+  };
+  qtest::TempFolder folder("cmp_server");
+  const std::string req_path = (folder.path() / "req.der").string();
+  const std::string rsp_path = (folder.path() / "rsp.der").string();
+  const std::string out_path = (folder.path() / "py.out").string();
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::string(row.kind) + " " + row.args);
+    PyResult res = run_python(QUORIX_SYSTEM_PYTHON3, "cmp_peer.py",
+                              std::string("--request ") + row.kind + " " + req_path + " " + row.args, out_path);
+    ASSERT_EQ(res.status, 0) << res.all;
+    Msg req(KRVN_CMP_MSG_read(req_path.c_str(), nullptr, nullptr));
+    ASSERT_TRUE(req) << reasons();
+    Ca ca;
+    Srv srv = new_server(&ca);
+    Msg rsp(KRVN_CMP_SRV_process_request(srv.get(), req.get()));
+    ASSERT_TRUE(rsp) << reasons();
+    ASSERT_EQ(KRVN_CMP_MSG_write(rsp_path.c_str(), rsp.get()), 1);
+    res = run_python(QUORIX_SYSTEM_PYTHON3, "cmp_peer.py", "--read " + rsp_path, out_path);
+    EXPECT_EQ(res.line, row.outcome) << res.all;
+    const bool signed_req = row.args == "protect=sig";
+    res = run_python(QUORIX_SYSTEM_PYTHON3, "verify_protection.py", rsp_path + (signed_req ? "" : " 696e737461"),
+                     out_path);
+    EXPECT_EQ(res.status, 0) << res.all;
+    EXPECT_EQ(res.line.rfind(signed_req ? "ecdsa" : "pbm", 0), 0u) << res.line;
+  }
+}
+#endif
 
 }  // namespace
