@@ -254,7 +254,9 @@ KRVN_CMP_MSG *process_pollReq(KRVN_CMP_SRV_CTX *srv, const KRVN_CMP_MSG *req) {
   const KRVN_CMP_POLLREQCONTENT *prc = req->body->value.pollReq;
   KRVN_RAISE_RETURN_IF(sk_KRVN_CMP_POLLREQ_num(prc) != 1, ERR_LIB_CMP, CMP_R_MULTIPLE_REQUESTS_NOT_SUPPORTED,
                        nullptr);
-  const int crid = krvn_cmp_asn1_get_int(sk_KRVN_CMP_POLLREQ_value(prc, 0)->certReqId);
+  const KRVN_CMP_POLLREQ *pr = sk_KRVN_CMP_POLLREQ_value(prc, 0);
+  KRVN_RAISE_RETURN_IF(pr == nullptr, ERR_LIB_CMP, CMP_R_BAD_REQUEST_ID, nullptr);
+  const int crid = krvn_cmp_asn1_get_int(pr->certReqId);
   KRVN_CMP_MSG *deferred = nullptr;
   int64_t check_after = 0;
   const int ok = srv->process_pollReq(srv, req, crid, &deferred, &check_after);
