@@ -372,9 +372,12 @@ bool ends_transaction(const KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *rsp) {
   }
 }
 
+// A poll ends with its transaction: otherwise a client that abandons its
+// poll would leave the server refusing every other client's requests.
 void end_transaction(KRVN_CMP_SRV_CTX *srv) {
   KRVN_CMP_CTX *ctx = srv->ctx;
   srv->certReqId = kNoRequest;
+  srv->polling = 0;
   if (srv->clean_transaction != nullptr) srv->clean_transaction(srv, ctx->transactionID);
   KRVN_CMP_CTX_set1_transactionID(ctx, nullptr);
   KRVN_CMP_CTX_set1_senderNonce(ctx, nullptr);

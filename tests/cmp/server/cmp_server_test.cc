@@ -275,6 +275,11 @@ TEST(CmpServer, WhilePollingOnlyPollReqIsExpected) {
   rsp = Msg(KRVN_CMP_SRV_process_request(srv.get(), poll.get()));
   ASSERT_TRUE(rsp);
   EXPECT_EQ(outcome(rsp.get()), rejected(KRVN_CMP_PKIFAILUREINFO_badRequest, "unexpected pkibody"));
+  // ... so the next client is served again.
+  Ctx next = new_client(true);
+  ip = answer(srv, next.get(), certreq(next.get()).get());
+  ASSERT_TRUE(ip);
+  EXPECT_EQ(outcome(ip.get()), "IP 0 0");
 }
 
 TEST(CmpServer, DelayedDeliveryAnswersWaitingAndKeepsTheTransaction) {
