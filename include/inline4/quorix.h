@@ -5989,6 +5989,19 @@ static inline KRVN_PARAM quorix_KRVN_PARAM_construct_time_t_(const char *key, ti
 #define SSL_get_srp_username(s) IQuorix->SSL_get_srp_username(IQuorix, (s))
 #define SSL_set_ct_validation_callback(s, callback, arg) IQuorix->SSL_set_ct_validation_callback(IQuorix, (s), (callback), (arg))
 #define SSL_set_srp_server_param(s, N, g, sa, v, info) IQuorix->SSL_set_srp_server_param(IQuorix, (s), (N), (g), (sa), (v), (info))
+#define KRVN_CMP_CTX_server_perform(client_ctx, req) IQuorix->KRVN_CMP_CTX_server_perform(IQuorix, (client_ctx), (req))
+#define KRVN_CMP_MSG_http_perform(ctx, req) IQuorix->KRVN_CMP_MSG_http_perform(IQuorix, (ctx), (req))
+#define KRVN_CMP_SRV_CTX_free(srv_ctx) IQuorix->KRVN_CMP_SRV_CTX_free(IQuorix, (srv_ctx))
+#define KRVN_CMP_SRV_CTX_get0_cmp_ctx(srv_ctx) IQuorix->KRVN_CMP_SRV_CTX_get0_cmp_ctx(IQuorix, (srv_ctx))
+#define KRVN_CMP_SRV_CTX_get0_custom_ctx(srv_ctx) IQuorix->KRVN_CMP_SRV_CTX_get0_custom_ctx(IQuorix, (srv_ctx))
+#define KRVN_CMP_SRV_CTX_init(srv_ctx, custom_ctx, process_cert_request, process_rr, process_genm, process_error, process_certConf, process_pollReq) IQuorix->KRVN_CMP_SRV_CTX_init(IQuorix, (srv_ctx), (custom_ctx), (process_cert_request), (process_rr), (process_genm), (process_error), (process_certConf), (process_pollReq))
+#define KRVN_CMP_SRV_CTX_init_trans(srv_ctx, delay, clean) IQuorix->KRVN_CMP_SRV_CTX_init_trans(IQuorix, (srv_ctx), (delay), (clean))
+#define KRVN_CMP_SRV_CTX_new(libctx, propq) IQuorix->KRVN_CMP_SRV_CTX_new(IQuorix, (libctx), (propq))
+#define KRVN_CMP_SRV_CTX_set_accept_raverified(srv_ctx, val) IQuorix->KRVN_CMP_SRV_CTX_set_accept_raverified(IQuorix, (srv_ctx), (val))
+#define KRVN_CMP_SRV_CTX_set_accept_unprotected(srv_ctx, val) IQuorix->KRVN_CMP_SRV_CTX_set_accept_unprotected(IQuorix, (srv_ctx), (val))
+#define KRVN_CMP_SRV_CTX_set_grant_implicit_confirm(srv_ctx, val) IQuorix->KRVN_CMP_SRV_CTX_set_grant_implicit_confirm(IQuorix, (srv_ctx), (val))
+#define KRVN_CMP_SRV_CTX_set_send_unprotected_errors(srv_ctx, val) IQuorix->KRVN_CMP_SRV_CTX_set_send_unprotected_errors(IQuorix, (srv_ctx), (val))
+#define KRVN_CMP_SRV_process_request(srv_ctx, req) IQuorix->KRVN_CMP_SRV_process_request(IQuorix, (srv_ctx), (req))
 static inline int quorix_KRVN_HPKE_keygen_(KRVN_HPKE_SUITE suite, unsigned char *pub, size_t *publen, EVP_PKEY **priv, const unsigned char *ikm, size_t ikmlen, KRVN_LIB_CTX *libctx, const char *propq) {
   return IQuorix->KRVN_HPKE_keygen(IQuorix, &suite, pub, publen, priv, ikm, ikmlen, libctx, propq);
 }

@@ -6640,19 +6640,19 @@ struct QuorixIFace {
   char *(*SSL_get_srp_username)(struct QuorixIFace *Self, SSL *s); /* 6501 */
   int (*SSL_set_ct_validation_callback)(struct QuorixIFace *Self, SSL *s, ssl_ct_validation_cb callback, void *arg); /* 6502 */
   int (*SSL_set_srp_server_param)(struct QuorixIFace *Self, SSL *s, const BIGNUM *N, const BIGNUM *g, BIGNUM *sa, BIGNUM *v, char *info); /* 6503 */
-  APTR Reserved6504; /* 6504 */
-  APTR Reserved6505; /* 6505 */
-  APTR Reserved6506; /* 6506 */
-  APTR Reserved6507; /* 6507 */
-  APTR Reserved6508; /* 6508 */
-  APTR Reserved6509; /* 6509 */
-  APTR Reserved6510; /* 6510 */
-  APTR Reserved6511; /* 6511 */
-  APTR Reserved6512; /* 6512 */
-  APTR Reserved6513; /* 6513 */
-  APTR Reserved6514; /* 6514 */
-  APTR Reserved6515; /* 6515 */
-  APTR Reserved6516; /* 6516 */
+  KRVN_CMP_MSG *(*KRVN_CMP_CTX_server_perform)(struct QuorixIFace *Self, KRVN_CMP_CTX *client_ctx, const KRVN_CMP_MSG *req); /* 6504 */
+  KRVN_CMP_MSG *(*KRVN_CMP_MSG_http_perform)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *req); /* 6505 */
+  void (*KRVN_CMP_SRV_CTX_free)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx); /* 6506 */
+  KRVN_CMP_CTX *(*KRVN_CMP_SRV_CTX_get0_cmp_ctx)(struct QuorixIFace *Self, const KRVN_CMP_SRV_CTX *srv_ctx); /* 6507 */
+  void *(*KRVN_CMP_SRV_CTX_get0_custom_ctx)(struct QuorixIFace *Self, const KRVN_CMP_SRV_CTX *srv_ctx); /* 6508 */
+  int (*KRVN_CMP_SRV_CTX_init)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, void *custom_ctx, KRVN_CMP_SRV_cert_request_cb_t process_cert_request, KRVN_CMP_SRV_rr_cb_t process_rr, KRVN_CMP_SRV_genm_cb_t process_genm, KRVN_CMP_SRV_error_cb_t process_error, KRVN_CMP_SRV_certConf_cb_t process_certConf, KRVN_CMP_SRV_pollReq_cb_t process_pollReq); /* 6509 */
+  int (*KRVN_CMP_SRV_CTX_init_trans)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, KRVN_CMP_SRV_delayed_delivery_cb_t delay, KRVN_CMP_SRV_clean_transaction_cb_t clean); /* 6510 */
+  KRVN_CMP_SRV_CTX *(*KRVN_CMP_SRV_CTX_new)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx, const char *propq); /* 6511 */
+  int (*KRVN_CMP_SRV_CTX_set_accept_raverified)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6512 */
+  int (*KRVN_CMP_SRV_CTX_set_accept_unprotected)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6513 */
+  int (*KRVN_CMP_SRV_CTX_set_grant_implicit_confirm)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6514 */
+  int (*KRVN_CMP_SRV_CTX_set_send_unprotected_errors)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6515 */
+  KRVN_CMP_MSG *(*KRVN_CMP_SRV_process_request)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req); /* 6516 */
   APTR Reserved6517; /* 6517 */
   APTR Reserved6518; /* 6518 */
   APTR Reserved6519; /* 6519 */

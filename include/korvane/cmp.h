@@ -381,6 +381,61 @@ int KRVN_CMP_print_to_bio(BIO *bio, const char *component, const char *file, int
  * log_fn answers 0 or less; a null log_fn drops every entry. */
 void KRVN_CMP_print_errors_cb(KRVN_CMP_log_cb_t log_fn);
 
+/* ---- sending over HTTP ---- */
+
+/* Posts req to the context's server and decodes the answer; the default
+ * transfer. A new message, or null. */
+KRVN_CMP_MSG *KRVN_CMP_MSG_http_perform(KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *req);
+
+/* ---- the server ---- */
+
+typedef struct krvn_cmp_srv_ctx_st KRVN_CMP_SRV_CTX;
+/* The server frees the status and the three outputs after use. */
+typedef KRVN_CMP_PKISI *(*KRVN_CMP_SRV_cert_request_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req,
+                                                          int certReqId, const KRVN_CRMF_MSG *crm,
+                                                          const X509_REQ *p10cr, X509 **certOut,
+                                                          KORVANE_STACK_OF(X509) **chainOut,
+                                                          KORVANE_STACK_OF(X509) **caPubs);
+typedef KRVN_CMP_PKISI *(*KRVN_CMP_SRV_rr_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req,
+                                                const X509_NAME *issuer, const ASN1_INTEGER *serial);
+/* The server frees *out with its values. */
+typedef int (*KRVN_CMP_SRV_genm_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req,
+                                      const KORVANE_STACK_OF(KRVN_CMP_ITAV) *in,
+                                      KORVANE_STACK_OF(KRVN_CMP_ITAV) **out);
+typedef void (*KRVN_CMP_SRV_error_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req,
+                                        const KRVN_CMP_PKISI *statusInfo, const ASN1_INTEGER *errorCode,
+                                        const KRVN_CMP_PKIFREETEXT *errDetails);
+typedef int (*KRVN_CMP_SRV_certConf_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req, int certReqId,
+                                          const ASN1_OCTET_STRING *certHash, const KRVN_CMP_PKISI *si);
+/* *req_out, when set, is a new message the server frees. */
+typedef int (*KRVN_CMP_SRV_pollReq_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req, int certReqId,
+                                         KRVN_CMP_MSG **req_out, int64_t *check_after);
+/* 0: answer now, 1: answer later, anything else: an error. */
+typedef int (*KRVN_CMP_SRV_delayed_delivery_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req);
+/* transactionID is null when a new transaction starts. */
+typedef int (*KRVN_CMP_SRV_clean_transaction_cb_t)(KRVN_CMP_SRV_CTX *srv_ctx, const ASN1_OCTET_STRING *id);
+
+KRVN_CMP_SRV_CTX *KRVN_CMP_SRV_CTX_new(KRVN_LIB_CTX *libctx, const char *propq);
+void KRVN_CMP_SRV_CTX_free(KRVN_CMP_SRV_CTX *srv_ctx);
+int KRVN_CMP_SRV_CTX_init(KRVN_CMP_SRV_CTX *srv_ctx, void *custom_ctx, KRVN_CMP_SRV_cert_request_cb_t process_cert_request,
+                          KRVN_CMP_SRV_rr_cb_t process_rr, KRVN_CMP_SRV_genm_cb_t process_genm,
+                          KRVN_CMP_SRV_error_cb_t process_error, KRVN_CMP_SRV_certConf_cb_t process_certConf,
+                          KRVN_CMP_SRV_pollReq_cb_t process_pollReq);
+int KRVN_CMP_SRV_CTX_init_trans(KRVN_CMP_SRV_CTX *srv_ctx, KRVN_CMP_SRV_delayed_delivery_cb_t delay,
+                                KRVN_CMP_SRV_clean_transaction_cb_t clean);
+KRVN_CMP_CTX *KRVN_CMP_SRV_CTX_get0_cmp_ctx(const KRVN_CMP_SRV_CTX *srv_ctx);
+void *KRVN_CMP_SRV_CTX_get0_custom_ctx(const KRVN_CMP_SRV_CTX *srv_ctx);
+int KRVN_CMP_SRV_CTX_set_send_unprotected_errors(KRVN_CMP_SRV_CTX *srv_ctx, int val);
+int KRVN_CMP_SRV_CTX_set_accept_unprotected(KRVN_CMP_SRV_CTX *srv_ctx, int val);
+int KRVN_CMP_SRV_CTX_set_accept_raverified(KRVN_CMP_SRV_CTX *srv_ctx, int val);
+int KRVN_CMP_SRV_CTX_set_grant_implicit_confirm(KRVN_CMP_SRV_CTX *srv_ctx, int val);
+/* One response (new) to one request, an error message for any failure;
+ * null only when even that cannot be built. */
+KRVN_CMP_MSG *KRVN_CMP_SRV_process_request(KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req);
+/* A transfer callback: the answer of the server context that is the
+ * client context's transfer callback argument. */
+KRVN_CMP_MSG *KRVN_CMP_CTX_server_perform(KRVN_CMP_CTX *client_ctx, const KRVN_CMP_MSG *req);
+
 #ifdef __cplusplus
 }
 #endif

@@ -8,11 +8,17 @@ P-256 with python3-ecdsa (the signer of tests/vectors/crmf/make_popo.py),
 or none.
 
 usage: cmp_peer.py REQUEST RESPONSE [key=value ...]
-       cmp_peer.py --request ir|cr|kur OUT [bad]
+       cmp_peer.py --request ir|cr|kur|p10cr|rr|genm|error OUT [bad] [key=value ...]
+       cmp_peer.py --read MESSAGE
 
-The second form writes a request of its own: one CertReqMsg for the P-256
-key of tests/vectors/crmf/p256_key.der with its signature proof, the
-signature's last byte flipped with "bad".
+The second form writes a request of its own: for ir, cr and kur one
+CertReqMsg for the P-256 key of tests/vectors/crmf/p256_key.der with its
+signature proof, the signature's last byte flipped with "bad"; the other
+bodies are those of make_messages.py. Unprotected under a NULL-DN unless
+protect=pbm (secret=HEX, sender the end entity's subject) or protect=sig
+(signer=NAME, its certificate in extraCerts); a protected request carries
+a transactionID and senderNonce. The third form prints the body's name and,
+for a body with one, the first status: "ip 0", "error 2", "pkiconf".
 
   body=ip|cp|kup|rp|genp|pkiconf|pollRep|error   (default ip)
   protect=pbm|sig|none  secret=HEX  signer=NAME   (keys of pki/NAME_key.der)
@@ -39,6 +45,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "crmf"))
 import builtin_hash  # noqa: E402
 import make_messages as mm  # noqa: E402
+import rfc9480_schema as s9480  # noqa: E402
 import make_popo  # noqa: E402
 
 PBM = "1.2.840.113533.7.66.13"
@@ -184,31 +191,96 @@ def response(req, opts):
     return encoder.encode(m)
 
 
-def request(kind, out, bad):
+def request_body(kind, bad):
+    if kind not in ("ir", "cr", "kur"):
+        return mm.build_body(kind)
     reqs = decoder.decode(make_popo.signed("p256_key.der", make_popo.cert_request("p256_key.der")),
                           asn1Spec=rfc4211.CertReqMessages())[0]
     if bad:
         sig = reqs[0]["popo"]["signature"]["signature"].asOctets()
         flipped = sig[:-1] + bytes([sig[-1] ^ 1])
         reqs[0]["popo"]["signature"]["signature"] = univ.BitString(hexValue=flipped.hex())
+    b = rfc4210.PKIBody()
+    b[kind] = mm.put(b.componentType[b.componentType.getPositionByName(kind)].asn1Object, reqs)
+    return b
+
+
+def request(kind, out, bad, opts):
+    protect = opts.get("protect", "none")
+    signer = opts.get("signer", "san")
     h = rfc4210.PKIHeader()
     h["pvno"] = 2
     null_dn = rfc2459.Name()
     null_dn[0] = rfc2459.RDNSequence()
-    for field in ("sender", "recipient"):
-        h[field]["directoryName"] = mm.put(h[field]["directoryName"], null_dn)
-    b = rfc4210.PKIBody()
-    b[kind] = mm.put(b.componentType[b.componentType.getPositionByName(kind)].asn1Object, reqs)
+    sender = {"pbm": pki_cert("ee"), "sig": pki_cert(signer)}.get(protect)
+    h["sender"]["directoryName"] = mm.put(h["sender"]["directoryName"],
+                                          sender["tbsCertificate"]["subject"] if sender else null_dn)
+    h["recipient"]["directoryName"] = mm.put(h["recipient"]["directoryName"], null_dn)
+    if protect != "none":
+        mm.setp(h, "protectionAlg", pbm_alg() if protect == "pbm" else
+                mm.algor(make_popo.sign("../cmp/pki/" + signer + "_key.der", b"")[0]))
+        if protect == "sig":
+            mm.setp(h, "senderKID", univ.OctetString(ski(sender)))
+        mm.setp(h, "transactionID", univ.OctetString(os.urandom(16)))
+        mm.setp(h, "senderNonce", univ.OctetString(os.urandom(16)))
     m = rfc4210.PKIMessage()
     m["header"] = h
-    m["body"] = b
+    m["body"] = request_body(kind, bad)
+    if protect == "sig":
+        m["extraCerts"].append(mm.cmp_cert(sender))
+        value = make_popo.sign("../cmp/pki/" + signer + "_key.der", protected_part(m))[1]
+        mm.setp(m, "protection", univ.BitString(hexValue=value.hex()))
+    elif protect == "pbm":
+        value = pbm_value(protected_part(m), bytes.fromhex(opts.get("secret", "")))
+        mm.setp(m, "protection", univ.BitString(hexValue=value.hex()))
     with open(out, "wb") as f:
         f.write(encoder.encode(m))
 
 
+def tlv(data, i):
+    """(tag byte, start of the content, end) of the DER value at i."""
+    n = data[i + 1]
+    start = i + 2
+    if n & 0x80:
+        size = n & 0x7F
+        n = int.from_bytes(data[start:start + size], "big")
+        start += size
+    return data[i], start, start + n
+
+
+def read(path):
+    with open(path, "rb") as f:
+        der = f.read()
+    _, start, _ = tlv(der, 0)
+    _, _, header_end = tlv(der, start)
+    tag, body_start, body_end = tlv(der, header_end)
+    if tag == 0xA0 | 12:
+        # The installed module's CertId takes no GeneralName; rp is read with
+        # the schema beside this script.
+        name = "rp"
+        body = decoder.decode(der[body_start:body_end], asn1Spec=s9480.RevRepContent())[0]
+    else:
+        m = decoder.decode(der, asn1Spec=rfc4210.PKIMessage())[0]
+        name = m["body"].getName()
+        body = m["body"][name]
+    if name in ("ip", "cp", "kup"):
+        status = body["response"][0]["status"]["status"]
+    elif name == "rp":
+        status = body["status"][0]["status"]
+    elif name == "error":
+        status = body["pKIStatusInfo"]["status"]
+    else:
+        return name
+    return "%s %d" % (name, int(status))
+
+
 def main():
     if sys.argv[1] == "--request":
-        request(sys.argv[2], sys.argv[3], len(sys.argv) > 4)
+        rest = sys.argv[4:]
+        request(sys.argv[2], sys.argv[3], "bad" in rest, dict(a.split("=", 1) for a in rest if "=" in a))
+        return
+    if sys.argv[1] == "--read":
+        print(read(sys.argv[2]))
         return
     with open(sys.argv[1], "rb") as f:
         req, rest = decoder.decode(f.read(), asn1Spec=rfc4210.PKIMessage())

@@ -63,13 +63,27 @@ def protected_part(der):
     _, header_end = tlv(der, body_start)
     _, body_end = tlv(der, header_end)
     content = der[body_start:body_end]
+    return seq(content)
+
+
+def seq(content):
     length = len(content)
     if length < 0x80:
-        head = bytes([0x30, length])
-    else:
-        size = (length.bit_length() + 7) // 8
-        head = bytes([0x30, 0x80 | size]) + length.to_bytes(size, "big")
-    return head + content
+        return bytes([0x30, length]) + content
+    size = (length.bit_length() + 7) // 8
+    return bytes([0x30, 0x80 | size]) + length.to_bytes(size, "big") + content
+
+
+def readable(der):
+    """The message with an rp body (whose CertId the installed module cannot
+    read) swapped for a pkiconf; header, protection and extraCerts, all this
+    check reads, stay as they are."""
+    start, _ = tlv(der, 0)
+    _, header_end = tlv(der, start)
+    if der[header_end] != 0xA0 | 12:
+        return der
+    _, body_end = tlv(der, header_end)
+    return seq(der[start:header_end] + b"\xb3\x02\x05\x00" + der[body_end:])
 
 
 def check_pbm(alg, data, protection, secret):
@@ -110,7 +124,7 @@ def check_signature(oid, msg, data, sig):
 def main():
     with open(sys.argv[1], "rb") as f:
         der = f.read()
-    msg, rest = decoder.decode(der, asn1Spec=rfc4210.PKIMessage())
+    msg, rest = decoder.decode(readable(der), asn1Spec=rfc4210.PKIMessage())
     if rest:
         sys.exit("trailing bytes after the PKIMessage")
     alg = msg["header"]["protectionAlg"]
