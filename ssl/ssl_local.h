@@ -13,6 +13,7 @@
 
 #include "include/internal/dane.h"
 #include "include/internal/lhash.h"
+#include "include/internal/packet.h"
 #include "include/internal/time.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/buffer.h"
@@ -321,6 +322,29 @@ struct ssl_ctx_st {
   void *app_verify_arg;
   pem_password_cb *default_passwd_callback;
   void *default_passwd_callback_userdata;
+  // --- settings and callbacks (ssl/ssl_settings*.cc) ---
+  X509_STORE_CTX_verify_cb default_verify_callback;
+  SSL_psk_client_cb_func psk_client_callback;
+  SSL_psk_server_cb_func psk_server_callback;
+  SSL_psk_find_session_cb_func psk_find_session_cb;
+  SSL_psk_use_session_cb_func psk_use_session_cb;
+  SSL_record_padding_cb record_padding_cb;
+  void *record_padding_arg;
+  SSL_allow_early_data_cb_fn allow_early_data_cb;
+  void *allow_early_data_cb_data;
+  SSL_CTX_generate_session_ticket_fn generate_ticket_cb;
+  SSL_CTX_decrypt_session_ticket_fn decrypt_ticket_cb;
+  void *ticket_cb_data;
+  SSL_CTX_keylog_cb_func keylog_callback;
+  SSL_client_hello_cb_fn client_hello_cb;
+  void *client_hello_cb_arg;
+  SSL_CTX_npn_advertised_cb_func npn_advertised_cb;
+  void *npn_advertised_cb_arg;
+  SSL_CTX_npn_select_cb_func npn_select_cb;
+  void *npn_select_cb_arg;
+  SSL_CTX_alpn_select_cb_func alpn_select_cb;
+  void *alpn_select_cb_arg;
+  // --- end of settings and callbacks ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -430,6 +454,15 @@ struct SSL3_STATE {
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;
   size_t alpn_proposed_len;
+  // --- negotiated results (ssl/ssl_negotiated*.cc) ---
+  unsigned char client_random[32];
+  unsigned char server_random[32];
+  // the last Finished message sent and received
+  unsigned char finish_md[EVP_MAX_MD_SIZE];
+  size_t finish_md_len;
+  unsigned char peer_finish_md[EVP_MAX_MD_SIZE];
+  size_t peer_finish_md_len;
+  // --- end of negotiated results ---
 };
 
 // What the connection is waiting for (rwstate).
@@ -576,6 +609,28 @@ struct ssl_connection_st {
   // CA name lists of its own (null: the context's)
   KORVANE_STACK_OF(X509_NAME) *ca_names;
   KORVANE_STACK_OF(X509_NAME) *client_ca_names;
+  // --- settings and negotiated results (ssl/ssl_settings*.cc, ssl/ssl_negotiated*.cc) ---
+  SSL_psk_client_cb_func psk_client_callback;
+  SSL_psk_server_cb_func psk_server_callback;
+  SSL_psk_find_session_cb_func psk_find_session_cb;
+  SSL_psk_use_session_cb_func psk_use_session_cb;
+  SSL_record_padding_cb record_padding_cb;
+  void *record_padding_arg;
+  SSL_allow_early_data_cb_fn allow_early_data_cb;
+  void *allow_early_data_cb_data;
+  // the ciphers a client offered (a server's), borrowed rows
+  KORVANE_STACK_OF(SSL_CIPHER) *peer_ciphers;
+  // the negotiated NPN protocol and certificate types
+  unsigned char *npn_negotiated;
+  size_t npn_negotiated_len;
+  unsigned char negotiated_client_cert_type;
+  unsigned char negotiated_server_cert_type;
+  // when the last handshake message was written and read (0: none yet)
+  KRVN_TIME handshake_write_time;
+  KRVN_TIME handshake_read_time;
+  // the received ClientHello while the client-hello callback may run
+  struct CLIENTHELLO_MSG *clienthello;
+  // --- end of settings and negotiated results ---
 };
 
 extern "C" {
@@ -589,11 +644,33 @@ int krvn_ssl_init(SSL *ssl, SSL_CTX *ctx, const SSL_METHOD *method, int type);
 uint32_t krvn_ssl_session_hash(const SSL_SESSION *a);
 int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b);
 
-// What the session steps read of a received ClientHello; the handshake's
-// parser fills the whole record when it lands.
+// One extension of a received ClientHello, found before the callbacks run:
+// its data, whether it came and was parsed, its type and its place in the
+// order received.
+struct RAW_EXTENSION {
+  PACKET data;
+  int present;
+  int parsed;
+  unsigned int type;
+  size_t received_order;
+};
+
+// A received ClientHello; the server's handshake fills it and the
+// client-hello callback reads it.
 struct CLIENTHELLO_MSG {
+  int isv2;
+  unsigned int legacy_version;
+  unsigned char random[32];
   size_t session_id_len;
   unsigned char session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+  size_t dtls_cookie_len;
+  unsigned char dtls_cookie[255];
+  PACKET ciphersuites;
+  size_t compressions_len;
+  unsigned char compressions[255];
+  PACKET extensions;
+  size_t pre_proc_exts_len;
+  RAW_EXTENSION *pre_proc_exts;
 };
 
 // Sessions (ssl/ssl_sess*.cc): the expiry sum, copies (the ticket only
