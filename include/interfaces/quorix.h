@@ -6585,208 +6585,208 @@ struct QuorixIFace {
   int (*KRVN_CMP_validate_cert_path)(struct QuorixIFace *Self, const KRVN_CMP_CTX *ctx, X509_STORE *trusted_store, X509 *cert); /* 6446 */
   int (*KRVN_CMP_validate_msg)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg); /* 6447 */
   int (*SSL_copy_session_id)(struct QuorixIFace *Self, SSL *to, const SSL *from); /* 6448 */
-  APTR Reserved6449; /* 6449 */
-  APTR Reserved6450; /* 6450 */
-  APTR Reserved6451; /* 6451 */
-  APTR Reserved6452; /* 6452 */
-  APTR Reserved6453; /* 6453 */
-  APTR Reserved6454; /* 6454 */
-  APTR Reserved6455; /* 6455 */
-  APTR Reserved6456; /* 6456 */
-  APTR Reserved6457; /* 6457 */
-  APTR Reserved6458; /* 6458 */
-  APTR Reserved6459; /* 6459 */
-  APTR Reserved6460; /* 6460 */
-  APTR Reserved6461; /* 6461 */
-  APTR Reserved6462; /* 6462 */
-  APTR Reserved6463; /* 6463 */
-  APTR Reserved6464; /* 6464 */
-  APTR Reserved6465; /* 6465 */
-  APTR Reserved6466; /* 6466 */
-  APTR Reserved6467; /* 6467 */
-  APTR Reserved6468; /* 6468 */
-  APTR Reserved6469; /* 6469 */
-  APTR Reserved6470; /* 6470 */
-  APTR Reserved6471; /* 6471 */
-  APTR Reserved6472; /* 6472 */
-  APTR Reserved6473; /* 6473 */
-  APTR Reserved6474; /* 6474 */
-  APTR Reserved6475; /* 6475 */
-  APTR Reserved6476; /* 6476 */
-  APTR Reserved6477; /* 6477 */
-  APTR Reserved6478; /* 6478 */
-  APTR Reserved6479; /* 6479 */
-  APTR Reserved6480; /* 6480 */
-  APTR Reserved6481; /* 6481 */
-  APTR Reserved6482; /* 6482 */
-  APTR Reserved6483; /* 6483 */
-  APTR Reserved6484; /* 6484 */
-  APTR Reserved6485; /* 6485 */
-  APTR Reserved6486; /* 6486 */
-  APTR Reserved6487; /* 6487 */
-  APTR Reserved6488; /* 6488 */
+  int (*SSL_CTX_check_private_key)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6449 */
+  X509 *(*SSL_CTX_get0_certificate)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6450 */
+  int (*SSL_CTX_get0_client_cert_type)(struct QuorixIFace *Self, const SSL_CTX *ctx, unsigned char **t, size_t *len); /* 6451 */
+  X509_VERIFY_PARAM *(*SSL_CTX_get0_param)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6452 */
+  EVP_PKEY *(*SSL_CTX_get0_privatekey)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6453 */
+  void *(*SSL_CTX_get0_security_ex_data)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6454 */
+  int (*SSL_CTX_get0_server_cert_type)(struct QuorixIFace *Self, const SSL_CTX *ctx, unsigned char **t, size_t *len); /* 6455 */
+  X509_STORE *(*SSL_CTX_get_cert_store)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6456 */
+  KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_CTX_get_ciphers)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6457 */
+  pem_password_cb *(*SSL_CTX_get_default_passwd_cb)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6458 */
+  void *(*SSL_CTX_get_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6459 */
+  void *(*SSL_CTX_get_ex_data)(struct QuorixIFace *Self, const SSL_CTX *ctx, int idx); /* 6460 */
+  SSL_CTX_keylog_cb_func (*SSL_CTX_get_keylog_callback)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6461 */
+  uint32_t (*SSL_CTX_get_max_early_data)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6462 */
+  size_t (*SSL_CTX_get_num_tickets)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6463 */
+  int (*SSL_CTX_get_quiet_shutdown)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6464 */
+  void *(*SSL_CTX_get_record_padding_callback_arg)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6465 */
+  uint32_t (*SSL_CTX_get_recv_max_early_data)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6466 */
+  SSL_security_cb (*SSL_CTX_get_security_callback)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6467 */
+  int (*SSL_CTX_get_security_level)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6468 */
+  SSL_verify_cb (*SSL_CTX_get_verify_callback)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6469 */
+  int (*SSL_CTX_get_verify_depth)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6470 */
+  int (*SSL_CTX_get_verify_mode)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6471 */
+  int (*SSL_CTX_load_verify_dir)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CApath); /* 6472 */
+  int (*SSL_CTX_load_verify_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CAfile); /* 6473 */
+  int (*SSL_CTX_load_verify_locations)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CAfile, const char *CApath); /* 6474 */
+  int (*SSL_CTX_load_verify_store)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CAstore); /* 6475 */
+  KORVANE_LHASH_OF(SSL_SESSION) *(*SSL_CTX_sessions)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6476 */
+  void (*SSL_CTX_set0_security_ex_data)(struct QuorixIFace *Self, SSL_CTX *ctx, void *ex); /* 6477 */
+  int (*SSL_CTX_set0_tmp_dh_pkey)(struct QuorixIFace *Self, SSL_CTX *ctx, EVP_PKEY *dhpkey); /* 6478 */
+  void (*SSL_CTX_set1_cert_store)(struct QuorixIFace *Self, SSL_CTX *ctx, X509_STORE *store); /* 6479 */
+  int (*SSL_CTX_set1_client_cert_type)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *val, size_t len); /* 6480 */
+  int (*SSL_CTX_set1_param)(struct QuorixIFace *Self, SSL_CTX *ctx, X509_VERIFY_PARAM *vpm); /* 6481 */
+  int (*SSL_CTX_set1_server_cert_type)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *val, size_t len); /* 6482 */
+  void (*SSL_CTX_set_allow_early_data_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_allow_early_data_cb_fn cb, void *arg); /* 6483 */
+  int (*SSL_CTX_set_alpn_protos)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *protos, unsigned int protos_len); /* 6484 */
+  void (*SSL_CTX_set_alpn_select_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_CTX_alpn_select_cb_func cb, void *arg); /* 6485 */
+  int (*SSL_CTX_set_block_padding)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t block_size); /* 6486 */
+  int (*SSL_CTX_set_block_padding_ex)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t app_block_size, size_t hs_block_size); /* 6487 */
+  void (*SSL_CTX_set_cert_cb)(struct QuorixIFace *Self, SSL_CTX *c, int (*cb)(SSL *ssl, void *arg), void *arg); /* 6488 */
   BIGNUM *(*BN_signed_bin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6489 */
   int (*BN_signed_bn2bin)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6490 */
   BIGNUM *(*BN_signed_lebin2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6491 */
   int (*BN_signed_bn2lebin)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6492 */
   BIGNUM *(*BN_signed_native2bn)(struct QuorixIFace *Self, const unsigned char *s, int len, BIGNUM *ret); /* 6493 */
   int (*BN_signed_bn2native)(struct QuorixIFace *Self, const BIGNUM *a, unsigned char *to, int tolen); /* 6494 */
-  APTR Reserved6495; /* 6495 */
-  APTR Reserved6496; /* 6496 */
-  APTR Reserved6497; /* 6497 */
-  APTR Reserved6498; /* 6498 */
-  APTR Reserved6499; /* 6499 */
-  APTR Reserved6500; /* 6500 */
-  APTR Reserved6501; /* 6501 */
-  APTR Reserved6502; /* 6502 */
-  APTR Reserved6503; /* 6503 */
-  APTR Reserved6504; /* 6504 */
-  APTR Reserved6505; /* 6505 */
-  APTR Reserved6506; /* 6506 */
-  APTR Reserved6507; /* 6507 */
-  APTR Reserved6508; /* 6508 */
-  APTR Reserved6509; /* 6509 */
-  APTR Reserved6510; /* 6510 */
-  APTR Reserved6511; /* 6511 */
-  APTR Reserved6512; /* 6512 */
-  APTR Reserved6513; /* 6513 */
-  APTR Reserved6514; /* 6514 */
-  APTR Reserved6515; /* 6515 */
-  APTR Reserved6516; /* 6516 */
-  APTR Reserved6517; /* 6517 */
-  APTR Reserved6518; /* 6518 */
-  APTR Reserved6519; /* 6519 */
-  APTR Reserved6520; /* 6520 */
-  APTR Reserved6521; /* 6521 */
-  APTR Reserved6522; /* 6522 */
-  APTR Reserved6523; /* 6523 */
-  APTR Reserved6524; /* 6524 */
-  APTR Reserved6525; /* 6525 */
-  APTR Reserved6526; /* 6526 */
-  APTR Reserved6527; /* 6527 */
-  APTR Reserved6528; /* 6528 */
-  APTR Reserved6529; /* 6529 */
+  void (*SSL_CTX_set_cert_store)(struct QuorixIFace *Self, SSL_CTX *ctx, X509_STORE *store); /* 6495 */
+  void (*SSL_CTX_set_cert_verify_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*cb)(X509_STORE_CTX *xs, void *arg), void *arg); /* 6496 */
+  int (*SSL_CTX_set_cipher_list)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6497 */
+  void (*SSL_CTX_set_client_hello_cb)(struct QuorixIFace *Self, SSL_CTX *c, SSL_client_hello_cb_fn cb, void *arg); /* 6498 */
+  void (*SSL_CTX_set_default_passwd_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, pem_password_cb *cb); /* 6499 */
+  void (*SSL_CTX_set_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL_CTX *ctx, void *u); /* 6500 */
+  int (*SSL_CTX_set_default_verify_dir)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6501 */
+  int (*SSL_CTX_set_default_verify_file)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6502 */
+  int (*SSL_CTX_set_default_verify_paths)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6503 */
+  int (*SSL_CTX_set_default_verify_store)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6504 */
+  int (*SSL_CTX_set_ex_data)(struct QuorixIFace *Self, SSL_CTX *ctx, int idx, void *data); /* 6505 */
+  void (*SSL_CTX_set_keylog_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_CTX_keylog_cb_func cb); /* 6506 */
+  int (*SSL_CTX_set_max_early_data)(struct QuorixIFace *Self, SSL_CTX *ctx, uint32_t max_early_data); /* 6507 */
+  void (*SSL_CTX_set_next_proto_select_cb)(struct QuorixIFace *Self, SSL_CTX *s, SSL_CTX_npn_select_cb_func cb, void *arg); /* 6508 */
+  void (*SSL_CTX_set_next_protos_advertised_cb)(struct QuorixIFace *Self, SSL_CTX *s, SSL_CTX_npn_advertised_cb_func cb, void *arg); /* 6509 */
+  int (*SSL_CTX_set_num_tickets)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t num_tickets); /* 6510 */
+  void (*SSL_CTX_set_psk_client_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_client_cb_func cb); /* 6511 */
+  void (*SSL_CTX_set_psk_find_session_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_find_session_cb_func cb); /* 6512 */
+  void (*SSL_CTX_set_psk_server_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_server_cb_func cb); /* 6513 */
+  void (*SSL_CTX_set_psk_use_session_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_use_session_cb_func cb); /* 6514 */
+  int (*SSL_CTX_set_purpose)(struct QuorixIFace *Self, SSL_CTX *ctx, int purpose); /* 6515 */
+  void (*SSL_CTX_set_quiet_shutdown)(struct QuorixIFace *Self, SSL_CTX *ctx, int mode); /* 6516 */
+  void (*SSL_CTX_set_record_padding_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_record_padding_cb cb); /* 6517 */
+  void (*SSL_CTX_set_record_padding_callback_arg)(struct QuorixIFace *Self, SSL_CTX *ctx, void *arg); /* 6518 */
+  int (*SSL_CTX_set_recv_max_early_data)(struct QuorixIFace *Self, SSL_CTX *ctx, uint32_t recv_max_early_data); /* 6519 */
+  void (*SSL_CTX_set_security_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_security_cb cb); /* 6520 */
+  void (*SSL_CTX_set_security_level)(struct QuorixIFace *Self, SSL_CTX *ctx, int level); /* 6521 */
+  int (*SSL_CTX_set_session_ticket_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_CTX_generate_session_ticket_fn gen_cb, SSL_CTX_decrypt_session_ticket_fn dec_cb, void *arg); /* 6522 */
+  int (*SSL_CTX_set_trust)(struct QuorixIFace *Self, SSL_CTX *ctx, int trust); /* 6523 */
+  void (*SSL_CTX_set_verify)(struct QuorixIFace *Self, SSL_CTX *ctx, int mode, SSL_verify_cb callback); /* 6524 */
+  void (*SSL_CTX_set_verify_depth)(struct QuorixIFace *Self, SSL_CTX *ctx, int depth); /* 6525 */
+  int (*SSL_CTX_use_psk_identity_hint)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *identity_hint); /* 6526 */
+  size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6527 */
+  int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6528 */
+  int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6529 */
   PKCS12 *(*PKCS12_create_ex2_caller)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, QX_WORD *block); /* 6530 */
   QX_WORD *(*PKCS12_create_ex2_builder)(struct QuorixIFace *Self, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq, PKCS12_create_cb *cb, void *cbarg); /* 6531 */
-  APTR Reserved6532; /* 6532 */
-  APTR Reserved6533; /* 6533 */
-  APTR Reserved6534; /* 6534 */
-  APTR Reserved6535; /* 6535 */
-  APTR Reserved6536; /* 6536 */
-  APTR Reserved6537; /* 6537 */
-  APTR Reserved6538; /* 6538 */
-  APTR Reserved6539; /* 6539 */
-  APTR Reserved6540; /* 6540 */
-  APTR Reserved6541; /* 6541 */
-  APTR Reserved6542; /* 6542 */
-  APTR Reserved6543; /* 6543 */
+  int (*SSL_alloc_buffers)(struct QuorixIFace *Self, SSL *ssl); /* 6532 */
+  void (*SSL_certs_clear)(struct QuorixIFace *Self, SSL *s); /* 6533 */
+  int (*SSL_check_private_key)(struct QuorixIFace *Self, const SSL *s); /* 6534 */
+  size_t (*SSL_client_hello_get0_ciphers)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6535 */
+  size_t (*SSL_client_hello_get0_compression_methods)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6536 */
+  int (*SSL_client_hello_get0_ext)(struct QuorixIFace *Self, SSL *s, unsigned int type, const unsigned char **out, size_t *outlen); /* 6537 */
+  unsigned int (*SSL_client_hello_get0_legacy_version)(struct QuorixIFace *Self, SSL *s); /* 6538 */
+  size_t (*SSL_client_hello_get0_random)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6539 */
+  size_t (*SSL_client_hello_get0_session_id)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6540 */
+  int (*SSL_client_hello_get1_extensions_present)(struct QuorixIFace *Self, SSL *s, int **out, size_t *outlen); /* 6541 */
+  int (*SSL_client_hello_get_extension_order)(struct QuorixIFace *Self, SSL *s, uint16_t *exts, size_t *num_exts); /* 6542 */
+  int (*SSL_client_hello_isv2)(struct QuorixIFace *Self, SSL *s); /* 6543 */
   int (*KRVN_HPKE_keygen)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite, unsigned char *pub, size_t *publen, EVP_PKEY **priv, const unsigned char *ikm, size_t ikmlen, KRVN_LIB_CTX *libctx, const char *propq); /* 6544 */
   int (*KRVN_HPKE_suite_check)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6545 */
-  APTR Reserved6546; /* 6546 */
-  APTR Reserved6547; /* 6547 */
-  APTR Reserved6548; /* 6548 */
+  int (*SSL_client_version)(struct QuorixIFace *Self, const SSL *s); /* 6546 */
+  int (*SSL_export_keying_material)(struct QuorixIFace *Self, SSL *s, unsigned char *out, size_t olen, const char *label, size_t llen, const unsigned char *context, size_t contextlen, int use_context); /* 6547 */
+  int (*SSL_export_keying_material_early)(struct QuorixIFace *Self, SSL *s, unsigned char *out, size_t olen, const char *label, size_t llen, const unsigned char *context, size_t contextlen); /* 6548 */
   KRVN_HPKE_CTX *(*KRVN_HPKE_CTX_new)(struct QuorixIFace *Self, int mode, const KRVN_HPKE_SUITE * suite, int role, KRVN_LIB_CTX *libctx, const char *propq); /* 6549 */
-  APTR Reserved6550; /* 6550 */
-  APTR Reserved6551; /* 6551 */
-  APTR Reserved6552; /* 6552 */
-  APTR Reserved6553; /* 6553 */
+  int (*SSL_free_buffers)(struct QuorixIFace *Self, SSL *ssl); /* 6550 */
+  void (*SSL_get0_alpn_selected)(struct QuorixIFace *Self, const SSL *ssl, const unsigned char **data, unsigned int *len); /* 6551 */
+  int (*SSL_get0_client_cert_type)(struct QuorixIFace *Self, const SSL *s, unsigned char **t, size_t *len); /* 6552 */
+  void (*SSL_get0_next_proto_negotiated)(struct QuorixIFace *Self, const SSL *s, const unsigned char **data, unsigned int *len); /* 6553 */
   size_t (*KRVN_HPKE_get_ciphertext_size)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite, size_t clearlen); /* 6554 */
   size_t (*KRVN_HPKE_get_public_encap_size)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6555 */
-  APTR Reserved6556; /* 6556 */
-  APTR Reserved6557; /* 6557 */
-  APTR Reserved6558; /* 6558 */
-  APTR Reserved6559; /* 6559 */
-  APTR Reserved6560; /* 6560 */
-  APTR Reserved6561; /* 6561 */
-  APTR Reserved6562; /* 6562 */
+  X509_VERIFY_PARAM *(*SSL_get0_param)(struct QuorixIFace *Self, SSL *ssl); /* 6556 */
+  X509 *(*SSL_get0_peer_certificate)(struct QuorixIFace *Self, const SSL *s); /* 6557 */
+  EVP_PKEY *(*SSL_get0_peer_rpk)(struct QuorixIFace *Self, const SSL *s); /* 6558 */
+  const char *(*SSL_get0_peername)(struct QuorixIFace *Self, SSL *s); /* 6559 */
+  void *(*SSL_get0_security_ex_data)(struct QuorixIFace *Self, const SSL *s); /* 6560 */
+  int (*SSL_get0_server_cert_type)(struct QuorixIFace *Self, const SSL *s, unsigned char **t, size_t *len); /* 6561 */
+  KORVANE_STACK_OF(X509) *(*SSL_get0_verified_chain)(struct QuorixIFace *Self, const SSL *s); /* 6562 */
   size_t (*KRVN_HPKE_get_recommended_ikmelen)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6563 */
-  APTR Reserved6564; /* 6564 */
-  APTR Reserved6565; /* 6565 */
-  APTR Reserved6566; /* 6566 */
+  X509 *(*SSL_get1_peer_certificate)(struct QuorixIFace *Self, const SSL *s); /* 6564 */
+  X509 *(*SSL_get_certificate)(struct QuorixIFace *Self, const SSL *s); /* 6565 */
+  const char *(*SSL_get_cipher_list)(struct QuorixIFace *Self, const SSL *s, int n); /* 6566 */
   void *(*ASN1_item_unpack_ex)(struct QuorixIFace *Self, const ASN1_STRING *oct, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6567 */
-  APTR Reserved6568; /* 6568 */
-  APTR Reserved6569; /* 6569 */
-  APTR Reserved6570; /* 6570 */
-  APTR Reserved6571; /* 6571 */
-  APTR Reserved6572; /* 6572 */
-  APTR Reserved6573; /* 6573 */
-  APTR Reserved6574; /* 6574 */
-  APTR Reserved6575; /* 6575 */
-  APTR Reserved6576; /* 6576 */
-  APTR Reserved6577; /* 6577 */
-  APTR Reserved6578; /* 6578 */
-  APTR Reserved6579; /* 6579 */
-  APTR Reserved6580; /* 6580 */
-  APTR Reserved6581; /* 6581 */
-  APTR Reserved6582; /* 6582 */
-  APTR Reserved6583; /* 6583 */
-  APTR Reserved6584; /* 6584 */
-  APTR Reserved6585; /* 6585 */
-  APTR Reserved6586; /* 6586 */
-  APTR Reserved6587; /* 6587 */
-  APTR Reserved6588; /* 6588 */
-  APTR Reserved6589; /* 6589 */
-  APTR Reserved6590; /* 6590 */
-  APTR Reserved6591; /* 6591 */
-  APTR Reserved6592; /* 6592 */
-  APTR Reserved6593; /* 6593 */
-  APTR Reserved6594; /* 6594 */
-  APTR Reserved6595; /* 6595 */
-  APTR Reserved6596; /* 6596 */
-  APTR Reserved6597; /* 6597 */
-  APTR Reserved6598; /* 6598 */
+  KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_get_ciphers)(struct QuorixIFace *Self, const SSL *s); /* 6568 */
+  KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_get_client_ciphers)(struct QuorixIFace *Self, const SSL *s); /* 6569 */
+  size_t (*SSL_get_client_random)(struct QuorixIFace *Self, const SSL *ssl, unsigned char *out, size_t outlen); /* 6570 */
+  const SSL_CIPHER *(*SSL_get_current_cipher)(struct QuorixIFace *Self, const SSL *s); /* 6571 */
+  const COMP_METHOD *(*SSL_get_current_compression)(struct QuorixIFace *Self, const SSL *s); /* 6572 */
+  const COMP_METHOD *(*SSL_get_current_expansion)(struct QuorixIFace *Self, const SSL *s); /* 6573 */
+  pem_password_cb *(*SSL_get_default_passwd_cb)(struct QuorixIFace *Self, SSL *s); /* 6574 */
+  void *(*SSL_get_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL *s); /* 6575 */
+  void *(*SSL_get_ex_data)(struct QuorixIFace *Self, const SSL *s, int idx); /* 6576 */
+  size_t (*SSL_get_finished)(struct QuorixIFace *Self, const SSL *s, void *buf, size_t count); /* 6577 */
+  int (*SSL_get_handshake_rtt)(struct QuorixIFace *Self, const SSL *s, uint64_t *rtt); /* 6578 */
+  void (*(*SSL_get_info_callback)(struct QuorixIFace *Self, const SSL *s))(const SSL *ssl, int type, int val); /* 6579 */
+  uint32_t (*SSL_get_max_early_data)(struct QuorixIFace *Self, const SSL *s); /* 6580 */
+  int (*SSL_get_negotiated_client_cert_type)(struct QuorixIFace *Self, const SSL *s); /* 6581 */
+  int (*SSL_get_negotiated_server_cert_type)(struct QuorixIFace *Self, const SSL *s); /* 6582 */
+  size_t (*SSL_get_num_tickets)(struct QuorixIFace *Self, const SSL *s); /* 6583 */
+  KORVANE_STACK_OF(X509) *(*SSL_get_peer_cert_chain)(struct QuorixIFace *Self, const SSL *s); /* 6584 */
+  size_t (*SSL_get_peer_finished)(struct QuorixIFace *Self, const SSL *s, void *buf, size_t count); /* 6585 */
+  const SSL_CIPHER *(*SSL_get_pending_cipher)(struct QuorixIFace *Self, const SSL *s); /* 6586 */
+  EVP_PKEY *(*SSL_get_privatekey)(struct QuorixIFace *Self, const SSL *s); /* 6587 */
+  const char *(*SSL_get_psk_identity)(struct QuorixIFace *Self, const SSL *s); /* 6588 */
+  const char *(*SSL_get_psk_identity_hint)(struct QuorixIFace *Self, const SSL *s); /* 6589 */
+  int (*SSL_get_quiet_shutdown)(struct QuorixIFace *Self, const SSL *s); /* 6590 */
+  void *(*SSL_get_record_padding_callback_arg)(struct QuorixIFace *Self, const SSL *s); /* 6591 */
+  uint32_t (*SSL_get_recv_max_early_data)(struct QuorixIFace *Self, const SSL *s); /* 6592 */
+  SSL_security_cb (*SSL_get_security_callback)(struct QuorixIFace *Self, const SSL *s); /* 6593 */
+  int (*SSL_get_security_level)(struct QuorixIFace *Self, const SSL *s); /* 6594 */
+  size_t (*SSL_get_server_random)(struct QuorixIFace *Self, const SSL *ssl, unsigned char *out, size_t outlen); /* 6595 */
+  const char *(*SSL_get_servername)(struct QuorixIFace *Self, const SSL *s, const int type); /* 6596 */
+  int (*SSL_get_servername_type)(struct QuorixIFace *Self, const SSL *s); /* 6597 */
+  char *(*SSL_get_shared_ciphers)(struct QuorixIFace *Self, const SSL *s, char *buf, int size); /* 6598 */
   int (*EVP_DigestSqueeze)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *out, size_t outlen); /* 6599 */
-  APTR Reserved6600; /* 6600 */
-  APTR Reserved6601; /* 6601 */
+  SSL_verify_cb (*SSL_get_verify_callback)(struct QuorixIFace *Self, const SSL *s); /* 6600 */
+  int (*SSL_get_verify_depth)(struct QuorixIFace *Self, const SSL *s); /* 6601 */
   KORVANE_LHASH *(*KORVANE_LH_set_thunks)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_HASHFUNCTHUNK hw, KORVANE_LH_COMPFUNCTHUNK cw, KORVANE_LH_DOALL_FUNC_THUNK daw, KORVANE_LH_DOALL_FUNCARG_THUNK daaw); /* 6602 */
   void (*KORVANE_LH_doall_arg_thunk)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNCARG_THUNK daaw, KORVANE_LH_DOALL_FUNCARG fn, void *arg); /* 6603 */
-  APTR Reserved6604; /* 6604 */
-  APTR Reserved6605; /* 6605 */
-  APTR Reserved6606; /* 6606 */
-  APTR Reserved6607; /* 6607 */
-  APTR Reserved6608; /* 6608 */
-  APTR Reserved6609; /* 6609 */
-  APTR Reserved6610; /* 6610 */
-  APTR Reserved6611; /* 6611 */
-  APTR Reserved6612; /* 6612 */
-  APTR Reserved6613; /* 6613 */
-  APTR Reserved6614; /* 6614 */
-  APTR Reserved6615; /* 6615 */
-  APTR Reserved6616; /* 6616 */
-  APTR Reserved6617; /* 6617 */
-  APTR Reserved6618; /* 6618 */
-  APTR Reserved6619; /* 6619 */
-  APTR Reserved6620; /* 6620 */
-  APTR Reserved6621; /* 6621 */
-  APTR Reserved6622; /* 6622 */
-  APTR Reserved6623; /* 6623 */
-  APTR Reserved6624; /* 6624 */
-  APTR Reserved6625; /* 6625 */
-  APTR Reserved6626; /* 6626 */
-  APTR Reserved6627; /* 6627 */
-  APTR Reserved6628; /* 6628 */
-  APTR Reserved6629; /* 6629 */
-  APTR Reserved6630; /* 6630 */
-  APTR Reserved6631; /* 6631 */
-  APTR Reserved6632; /* 6632 */
-  APTR Reserved6633; /* 6633 */
-  APTR Reserved6634; /* 6634 */
-  APTR Reserved6635; /* 6635 */
-  APTR Reserved6636; /* 6636 */
-  APTR Reserved6637; /* 6637 */
-  APTR Reserved6638; /* 6638 */
-  APTR Reserved6639; /* 6639 */
-  APTR Reserved6640; /* 6640 */
-  APTR Reserved6641; /* 6641 */
-  APTR Reserved6642; /* 6642 */
-  APTR Reserved6643; /* 6643 */
-  APTR Reserved6644; /* 6644 */
+  int (*SSL_get_verify_mode)(struct QuorixIFace *Self, const SSL *s); /* 6604 */
+  long (*SSL_get_verify_result)(struct QuorixIFace *Self, const SSL *ssl); /* 6605 */
+  int (*SSL_is_server)(struct QuorixIFace *Self, const SSL *s); /* 6606 */
+  void (*SSL_no_operation)(struct QuorixIFace *Self); /* 6607 */
+  int (*SSL_select_next_proto)(struct QuorixIFace *Self, unsigned char **out, unsigned char *outlen, const unsigned char *server, unsigned int server_len, const unsigned char *client, unsigned int client_len); /* 6608 */
+  int (*SSL_session_reused)(struct QuorixIFace *Self, const SSL *s); /* 6609 */
+  void (*SSL_set0_security_ex_data)(struct QuorixIFace *Self, SSL *s, void *ex); /* 6610 */
+  int (*SSL_set0_tmp_dh_pkey)(struct QuorixIFace *Self, SSL *s, EVP_PKEY *dhpkey); /* 6611 */
+  int (*SSL_set1_client_cert_type)(struct QuorixIFace *Self, SSL *s, const unsigned char *val, size_t len); /* 6612 */
+  int (*SSL_set1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6613 */
+  int (*SSL_set1_param)(struct QuorixIFace *Self, SSL *ssl, X509_VERIFY_PARAM *vpm); /* 6614 */
+  int (*SSL_set1_server_cert_type)(struct QuorixIFace *Self, SSL *s, const unsigned char *val, size_t len); /* 6615 */
+  void (*SSL_set_allow_early_data_cb)(struct QuorixIFace *Self, SSL *s, SSL_allow_early_data_cb_fn cb, void *arg); /* 6616 */
+  int (*SSL_set_alpn_protos)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *protos, unsigned int protos_len); /* 6617 */
+  int (*SSL_set_block_padding)(struct QuorixIFace *Self, SSL *s, size_t block_size); /* 6618 */
+  int (*SSL_set_block_padding_ex)(struct QuorixIFace *Self, SSL *s, size_t app_block_size, size_t hs_block_size); /* 6619 */
+  void (*SSL_set_cert_cb)(struct QuorixIFace *Self, SSL *s, int (*cb)(SSL *ssl, void *arg), void *arg); /* 6620 */
+  int (*SSL_set_cipher_list)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6621 */
+  void (*SSL_set_default_passwd_cb)(struct QuorixIFace *Self, SSL *s, pem_password_cb *cb); /* 6622 */
+  void (*SSL_set_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL *s, void *u); /* 6623 */
+  int (*SSL_set_ex_data)(struct QuorixIFace *Self, SSL *s, int idx, void *data); /* 6624 */
+  void (*SSL_set_hostflags)(struct QuorixIFace *Self, SSL *s, unsigned int flags); /* 6625 */
+  void (*SSL_set_info_callback)(struct QuorixIFace *Self, SSL *s, void (*cb)(const SSL *ssl, int type, int val)); /* 6626 */
+  int (*SSL_set_max_early_data)(struct QuorixIFace *Self, SSL *s, uint32_t max_early_data); /* 6627 */
+  int (*SSL_set_num_tickets)(struct QuorixIFace *Self, SSL *s, size_t num_tickets); /* 6628 */
+  void (*SSL_set_psk_client_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_client_cb_func cb); /* 6629 */
+  void (*SSL_set_psk_find_session_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_find_session_cb_func cb); /* 6630 */
+  void (*SSL_set_psk_server_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_server_cb_func cb); /* 6631 */
+  void (*SSL_set_psk_use_session_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_use_session_cb_func cb); /* 6632 */
+  int (*SSL_set_purpose)(struct QuorixIFace *Self, SSL *ssl, int purpose); /* 6633 */
+  void (*SSL_set_quiet_shutdown)(struct QuorixIFace *Self, SSL *s, int mode); /* 6634 */
+  int (*SSL_set_record_padding_callback)(struct QuorixIFace *Self, SSL *s, SSL_record_padding_cb cb); /* 6635 */
+  void (*SSL_set_record_padding_callback_arg)(struct QuorixIFace *Self, SSL *s, void *arg); /* 6636 */
+  int (*SSL_set_recv_max_early_data)(struct QuorixIFace *Self, SSL *s, uint32_t recv_max_early_data); /* 6637 */
+  void (*SSL_set_security_callback)(struct QuorixIFace *Self, SSL *s, SSL_security_cb cb); /* 6638 */
+  void (*SSL_set_security_level)(struct QuorixIFace *Self, SSL *s, int level); /* 6639 */
+  int (*SSL_set_trust)(struct QuorixIFace *Self, SSL *ssl, int trust); /* 6640 */
+  void (*SSL_set_verify)(struct QuorixIFace *Self, SSL *s, int mode, SSL_verify_cb callback); /* 6641 */
+  void (*SSL_set_verify_depth)(struct QuorixIFace *Self, SSL *s, int depth); /* 6642 */
+  void (*SSL_set_verify_result)(struct QuorixIFace *Self, SSL *ssl, long v); /* 6643 */
+  int (*SSL_use_psk_identity_hint)(struct QuorixIFace *Self, SSL *s, const char *identity_hint); /* 6644 */
   PBMAC1PARAM *(*d2i_PBMAC1PARAM)(struct QuorixIFace *Self, PBMAC1PARAM **, const unsigned char **, long int); /* 6645 */
   int (*i2d_PBMAC1PARAM)(struct QuorixIFace *Self, const PBMAC1PARAM *, unsigned char **); /* 6646 */
   void (*PBMAC1PARAM_free)(struct QuorixIFace *Self, PBMAC1PARAM *); /* 6647 */
   PBMAC1PARAM *(*PBMAC1PARAM_new)(struct QuorixIFace *Self); /* 6648 */
   const ASN1_ITEM *(*PBMAC1PARAM_it)(struct QuorixIFace *Self); /* 6649 */
-  APTR Reserved6650; /* 6650 */
+  int (*SSL_version)(struct QuorixIFace *Self, const SSL *s); /* 6650 */
   APTR Reserved6651; /* 6651 */
   APTR Reserved6652; /* 6652 */
   APTR Reserved6653; /* 6653 */
