@@ -365,6 +365,79 @@ TEST_F(ContextSettings, RoundTrips) {
   SSL_free(s);
 }
 
+// Callbacks without getters are only stored for the handshake: each lands
+// in its own field, and a new connection takes those it carries itself.
+TEST_F(ContextSettings, CallbacksLandInTheirFieldsAndConnectionsCopyTheirs) {
+  int arg = 0;
+  auto client_hello = [](SSL *, int *, void *) { return 1; };
+  auto alpn = [](SSL *, const unsigned char **, unsigned char *, const unsigned char *, unsigned int, void *) {
+    return 0;
+  };
+  auto npn_adv = [](SSL *, const unsigned char **, unsigned int *, void *) { return 0; };
+  auto npn_sel = [](SSL *, unsigned char **, unsigned char *, const unsigned char *, unsigned int, void *) {
+    return 0;
+  };
+  auto gen = [](SSL *, void *) { return 1; };
+  auto dec = [](SSL *, SSL_SESSION *, const unsigned char *, size_t, SSL_TICKET_STATUS, void *) { return 0; };
+  auto psk_client = [](SSL *, const char *, char *, unsigned int, unsigned char *, unsigned int) { return 0u; };
+  auto psk_server = [](SSL *, const char *, unsigned char *, unsigned int) { return 0u; };
+  auto find = [](SSL *, const unsigned char *, size_t, SSL_SESSION **) { return 1; };
+  auto use = [](SSL *, const EVP_MD *, const unsigned char **, size_t *, SSL_SESSION **) { return 1; };
+  auto early = [](SSL *, void *) { return 1; };
+  auto padding = [](SSL *, int, size_t, void *) -> size_t { return 0; };
+  auto cert = [](SSL *, void *) { return 1; };
+  auto app_verify = [](X509_STORE_CTX *, void *) { return 1; };
+
+  SSL_CTX_set_client_hello_cb(ctx_, client_hello, &arg);
+  SSL_CTX_set_alpn_select_cb(ctx_, alpn, &arg);
+  SSL_CTX_set_next_protos_advertised_cb(ctx_, npn_adv, &arg);
+  SSL_CTX_set_next_proto_select_cb(ctx_, npn_sel, &arg);
+  EXPECT_EQ(SSL_CTX_set_session_ticket_cb(ctx_, gen, dec, &arg), 1);
+  SSL_CTX_set_psk_client_callback(ctx_, psk_client);
+  SSL_CTX_set_psk_server_callback(ctx_, psk_server);
+  SSL_CTX_set_psk_find_session_callback(ctx_, find);
+  SSL_CTX_set_psk_use_session_callback(ctx_, use);
+  SSL_CTX_set_allow_early_data_cb(ctx_, early, &arg);
+  SSL_CTX_set_record_padding_callback(ctx_, padding);
+  SSL_CTX_set_cert_cb(ctx_, cert, &arg);
+  SSL_CTX_set_cert_verify_callback(ctx_, app_verify, &arg);
+  EXPECT_EQ(ctx_->client_hello_cb, +client_hello);
+  EXPECT_EQ(ctx_->alpn_select_cb, +alpn);
+  EXPECT_EQ(ctx_->npn_advertised_cb, +npn_adv);
+  EXPECT_EQ(ctx_->npn_select_cb, +npn_sel);
+  EXPECT_EQ(ctx_->generate_ticket_cb, +gen);
+  EXPECT_EQ(ctx_->decrypt_ticket_cb, +dec);
+  EXPECT_EQ(ctx_->app_verify_callback, +app_verify);
+  EXPECT_EQ(ctx_->cert->cert_cb, +cert);
+  for (void *a : {ctx_->client_hello_cb_arg, ctx_->alpn_select_cb_arg, ctx_->npn_advertised_cb_arg,
+                  ctx_->npn_select_cb_arg, ctx_->ticket_cb_data, ctx_->allow_early_data_cb_data,
+                  ctx_->app_verify_arg, ctx_->cert->cert_cb_arg})
+    EXPECT_EQ(a, &arg);
+
+  SSL *s = SSL_new(ctx_);
+  ASSERT_NE(s, nullptr);
+  SSL_CONNECTION *c = krvn::ssl::connection_of(s);
+  EXPECT_EQ(c->psk_client_callback, +psk_client);
+  EXPECT_EQ(c->psk_server_callback, +psk_server);
+  EXPECT_EQ(c->psk_find_session_cb, +find);
+  EXPECT_EQ(c->psk_use_session_cb, +use);
+  EXPECT_EQ(c->allow_early_data_cb, +early);
+  EXPECT_EQ(c->record_padding_cb, +padding);
+  EXPECT_EQ(c->cert->cert_cb, +cert);
+  // The connection's own setters change only the connection.
+  SSL_set_psk_client_callback(s, nullptr);
+  SSL_set_psk_find_session_callback(s, nullptr);
+  SSL_set_allow_early_data_cb(s, nullptr, nullptr);
+  SSL_set_cert_cb(s, nullptr, nullptr);
+  EXPECT_EQ(c->psk_client_callback, nullptr);
+  EXPECT_EQ(c->psk_find_session_cb, nullptr);
+  EXPECT_EQ(c->allow_early_data_cb, nullptr);
+  EXPECT_EQ(c->cert->cert_cb, nullptr);
+  EXPECT_EQ(ctx_->psk_client_callback, +psk_client);
+  EXPECT_EQ(ctx_->cert->cert_cb, +cert);
+  SSL_free(s);
+}
+
 TEST_F(ContextSettings, RecordBuffersWithoutLayers) {
   EXPECT_EQ(SSL_free_buffers(ssl_), 1);
   EXPECT_EQ(SSL_alloc_buffers(ssl_), 1);
