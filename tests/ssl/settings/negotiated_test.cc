@@ -88,6 +88,8 @@ TEST_F(Negotiated, RandomsFinishedAndMasterKey) {
 TEST_F(Negotiated, PeerFromTheSession) {
   EXPECT_EQ(SSL_get0_peer_certificate(ssl_), nullptr);
   EXPECT_EQ(SSL_get_current_cipher(ssl_), nullptr);
+  EXPECT_EQ(SSL_get_peer_cert_chain(nullptr), nullptr);
+  EXPECT_EQ(SSL_get_psk_identity(quic_stream()), nullptr);
   SSL_SESSION *ss = SSL_SESSION_new();
   ASSERT_NE(ss, nullptr);
   ss->peer = X509_new();
@@ -142,6 +144,8 @@ TEST_F(Negotiated, ServerNameByRoleAndStage) {
   EXPECT_STREQ(SSL_get_servername(quic_conn(), TLSEXT_NAMETYPE_host_name), "session.example");
   EXPECT_EQ(SSL_get_servername_type(ssl_), TLSEXT_NAMETYPE_host_name);
   EXPECT_EQ(SSL_get_servername(quic_stream(), TLSEXT_NAMETYPE_host_name), nullptr);
+  EXPECT_EQ(SSL_get_servername(nullptr, TLSEXT_NAMETYPE_host_name), nullptr);
+  EXPECT_EQ(SSL_get_servername_type(nullptr), -1);
 }
 
 TEST_F(Negotiated, SelectedProtocols) {

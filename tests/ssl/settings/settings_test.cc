@@ -67,7 +67,9 @@ TEST_F(ConnectionSettings, IntegerRoundTrips) {
     r.set(quic_conn(), 4);
     EXPECT_EQ(r.get(ssl_), r.tls_only ? 3 : 4);
     r.set(quic_stream(), 5);
+    r.set(nullptr, 6);
     EXPECT_EQ(r.get(quic_stream()), 0);
+    EXPECT_EQ(r.get(nullptr), 0);
     EXPECT_EQ(r.get(ssl_), r.tls_only ? 3 : 4);
   }
   EXPECT_EQ(SSL_get_quiet_shutdown(quic_conn()), 0);
@@ -96,6 +98,10 @@ TEST_F(ConnectionSettings, CallbackAndPointerRoundTrips) {
   EXPECT_EQ(SSL_get_default_passwd_cb(quic_stream()), nullptr);
   EXPECT_EQ(SSL_get_security_callback(quic_stream()), nullptr);
   EXPECT_EQ(SSL_get0_param(quic_stream()), nullptr);
+  EXPECT_EQ(SSL_get0_param(nullptr), nullptr);
+  EXPECT_EQ(SSL_get_info_callback(nullptr), nullptr);
+  EXPECT_EQ(SSL_get0_verified_chain(nullptr), nullptr);
+  EXPECT_EQ(SSL_get0_peername(quic_stream()), nullptr);
   EXPECT_EQ(SSL_get0_param(quic_conn()), sc()->param);
 
   const int idx = CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, nullptr, nullptr, nullptr, nullptr);
