@@ -98,8 +98,8 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->psk_server_callback = ctx->psk_server_callback;
   s->psk_find_session_cb = ctx->psk_find_session_cb;
   s->psk_use_session_cb = ctx->psk_use_session_cb;
-  s->record_padding_cb = ctx->record_padding_cb;
-  s->record_padding_arg = ctx->record_padding_arg;
+  s->rlayer.record_padding_cb = ctx->record_padding_cb;
+  s->rlayer.record_padding_arg = ctx->record_padding_arg;
   s->allow_early_data_cb = ctx->allow_early_data_cb;
   s->allow_early_data_cb_data = ctx->allow_early_data_cb_data;
   s->rlayer.block_padding = ctx->block_padding;

@@ -614,8 +614,6 @@ struct ssl_connection_st {
   SSL_psk_server_cb_func psk_server_callback;
   SSL_psk_find_session_cb_func psk_find_session_cb;
   SSL_psk_use_session_cb_func psk_use_session_cb;
-  SSL_record_padding_cb record_padding_cb;
-  void *record_padding_arg;
   SSL_allow_early_data_cb_fn allow_early_data_cb;
   void *allow_early_data_cb_data;
   // the ciphers a client offered (a server's), borrowed rows

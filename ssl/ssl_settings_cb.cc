@@ -96,15 +96,15 @@ int SSL_set_record_padding_callback(SSL *s, SSL_record_padding_cb cb) {
   SSL_CONNECTION *sc = tls_connection_only(s);
   if (sc == nullptr) return 0;
   // Records are never handed to a kernel here, so the callback always applies.
-  sc->record_padding_cb = cb;
+  sc->rlayer.record_padding_cb = cb;
   return 1;
 }
 void SSL_set_record_padding_callback_arg(SSL *s, void *arg) {
-  if (SSL_CONNECTION *sc = connection_of(s)) sc->record_padding_arg = arg;
+  if (SSL_CONNECTION *sc = connection_of(s)) sc->rlayer.record_padding_arg = arg;
 }
 void *SSL_get_record_padding_callback_arg(const SSL *s) {
   const SSL_CONNECTION *sc = connection_of(s);
-  return sc != nullptr ? sc->record_padding_arg : nullptr;
+  return sc != nullptr ? sc->rlayer.record_padding_arg : nullptr;
 }
 
 int SSL_CTX_set_block_padding(SSL_CTX *ctx, size_t block_size) {

@@ -428,7 +428,7 @@ TEST_F(ContextSettings, CallbacksLandInTheirFieldsAndConnectionsCopyTheirs) {
   EXPECT_EQ(c->psk_find_session_cb, +find);
   EXPECT_EQ(c->psk_use_session_cb, +use);
   EXPECT_EQ(c->allow_early_data_cb, +early);
-  EXPECT_EQ(c->record_padding_cb, +padding);
+  EXPECT_EQ(c->rlayer.record_padding_cb, +padding);
   EXPECT_EQ(c->cert->cert_cb, +cert);
   // The connection's own setters change only the connection.
   SSL_set_psk_client_callback(s, nullptr);
