@@ -220,6 +220,46 @@ TEST_F(Negotiated, ExporterRefusals) {
   EXPECT_EQ(qtest::drain_errors().size(), 0u);
 }
 
+// Past the refusals the method's operations record exports, with every
+// argument as given; the pre-standard DTLS version counts as one that can.
+TEST_F(Negotiated, ExporterIsTheMethodsOperation) {
+  static struct {
+    SSL_CONNECTION *s;
+    size_t olen, llen, contextlen;
+    int use_context;
+  } seen;
+  SSL_ENC_METHOD enc = *ssl_->method->ssl3_enc;
+  enc.export_keying_material = [](SSL_CONNECTION *s, unsigned char *out, size_t olen, const char *, size_t llen,
+                                  const unsigned char *, size_t contextlen, int use_context) {
+    seen = {s, olen, llen, contextlen, use_context};
+    memset(out, 0x42, olen);
+    return 1;
+  };
+  SSL_METHOD method = *ssl_->method;
+  method.ssl3_enc = &enc;
+  SSL_SESSION *ss = SSL_SESSION_new();
+  ASSERT_NE(ss, nullptr);
+  ASSERT_EQ(SSL_set_session(ssl_, ss), 1);
+  SSL_SESSION_free(ss);
+  // After the session, which may choose the connection's method itself.
+  const SSL_METHOD *own = ssl_->method;
+  ssl_->method = &method;
+  unsigned char out[20] = {};
+  const unsigned char context[3] = {1, 2, 3};
+  for (int version : {TLS1_2_VERSION, DTLS1_BAD_VER}) {
+    sc()->version = version;
+    seen = {};
+    EXPECT_EQ(SSL_export_keying_material(quic_conn(), out, sizeof out, "label", 5, context, 3, 1), 1);
+    EXPECT_EQ(seen.s, sc());
+    EXPECT_EQ(seen.olen, sizeof out);
+    EXPECT_EQ(seen.llen, 5u);
+    EXPECT_EQ(seen.contextlen, 3u);
+    EXPECT_EQ(seen.use_context, 1);
+    EXPECT_EQ(out[19], 0x42);
+  }
+  ssl_->method = own;
+}
+
 TEST_F(Negotiated, CipherListSetters) {
   ASSERT_EQ(SSL_CTX_set_cipher_list(ctx_, "AES128-SHA:AES256-SHA"), 1);
   KORVANE_STACK_OF(SSL_CIPHER) *list = SSL_CTX_get_ciphers(ctx_);
