@@ -94,6 +94,15 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->msg_callback = ctx->msg_callback;
   s->msg_callback_arg = ctx->msg_callback_arg;
   s->verify_mode = ctx->verify_mode;
+  s->verify_callback = ctx->default_verify_callback;
+  s->psk_client_callback = ctx->psk_client_callback;
+  s->psk_server_callback = ctx->psk_server_callback;
+  s->psk_find_session_cb = ctx->psk_find_session_cb;
+  s->psk_use_session_cb = ctx->psk_use_session_cb;
+  s->rlayer.record_padding_cb = ctx->record_padding_cb;
+  s->rlayer.record_padding_arg = ctx->record_padding_arg;
+  s->allow_early_data_cb = ctx->allow_early_data_cb;
+  s->allow_early_data_cb_data = ctx->allow_early_data_cb_data;
   s->rlayer.block_padding = ctx->block_padding;
   s->rlayer.hs_padding = ctx->hs_padding;
   if (ctx->sid_ctx_length > sizeof s->sid_ctx) return fail_new(ssl, 0);
@@ -200,7 +209,10 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->session = nullptr;
   KRVN_free(sc->session_ticket);
   sc->session_ticket = nullptr;
-  // waiting: the received cipher stack.
+  sk_SSL_CIPHER_free(sc->peer_ciphers);
+  sc->peer_ciphers = nullptr;
+  KRVN_free(sc->npn_negotiated);
+  sc->npn_negotiated = nullptr;
   ssl_cert_free(sc->cert);
   sc->cert = nullptr;
   sk_X509_pop_free(sc->verified_chain, X509_free);

@@ -341,9 +341,26 @@ struct ssl_ctx_st {
   void *app_verify_arg;
   pem_password_cb *default_passwd_callback;
   void *default_passwd_callback_userdata;
-  // --- key schedules (ssl/s3_enc.cc, t1_enc.cc, tls13_enc.cc) ---
-  krvn_ssl_keylog_cb keylog_callback;
-  // --- end of key schedules ---
+  // --- settings and callbacks (ssl/ssl_settings*.cc) ---
+  X509_STORE_CTX_verify_cb default_verify_callback;
+  SSL_psk_client_cb_func psk_client_callback;
+  SSL_psk_server_cb_func psk_server_callback;
+  SSL_psk_find_session_cb_func psk_find_session_cb;
+  SSL_psk_use_session_cb_func psk_use_session_cb;
+  SSL_record_padding_cb record_padding_cb;
+  void *record_padding_arg;
+  SSL_allow_early_data_cb_fn allow_early_data_cb;
+  void *allow_early_data_cb_data;
+  SSL_CTX_keylog_cb_func keylog_callback;
+  SSL_client_hello_cb_fn client_hello_cb;
+  void *client_hello_cb_arg;
+  SSL_CTX_npn_advertised_cb_func npn_advertised_cb;
+  void *npn_advertised_cb_arg;
+  SSL_CTX_npn_select_cb_func npn_select_cb;
+  void *npn_select_cb_arg;
+  SSL_CTX_alpn_select_cb_func alpn_select_cb;
+  void *alpn_select_cb_arg;
+  // --- end of settings and callbacks ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -488,8 +505,10 @@ struct SSL3_STATE {
     int new_mac_pkey_type;
     size_t new_mac_secret_size;
     const SSL_COMP *new_compression;
-    // the lengths of the own and the peer's Finished of the last handshake
+    // the own and the peer's Finished of the last handshake
+    unsigned char finish_md[EVP_MAX_MD_SIZE];
     size_t finish_md_len;
+    unsigned char peer_finish_md[EVP_MAX_MD_SIZE];
     size_t peer_finish_md_len;
     // --- end of key schedules ---
   } tmp;
@@ -676,6 +695,26 @@ struct ssl_connection_st {
   uint16_t ext_scts_len;
   // SRP
   krvn_srp_ctx srp_ctx;
+  // --- settings and negotiated results (ssl/ssl_settings*.cc, ssl/ssl_negotiated*.cc) ---
+  SSL_psk_client_cb_func psk_client_callback;
+  SSL_psk_server_cb_func psk_server_callback;
+  SSL_psk_find_session_cb_func psk_find_session_cb;
+  SSL_psk_use_session_cb_func psk_use_session_cb;
+  SSL_allow_early_data_cb_fn allow_early_data_cb;
+  void *allow_early_data_cb_data;
+  // the ciphers a client offered (a server's), borrowed rows
+  KORVANE_STACK_OF(SSL_CIPHER) *peer_ciphers;
+  // the negotiated NPN protocol and certificate types
+  unsigned char *npn_negotiated;
+  size_t npn_negotiated_len;
+  unsigned char negotiated_client_cert_type;
+  unsigned char negotiated_server_cert_type;
+  // when the last handshake message was written and read (0: none yet)
+  KRVN_TIME handshake_write_time;
+  KRVN_TIME handshake_read_time;
+  // the received ClientHello while the client-hello callback may run
+  struct CLIENTHELLO_MSG *clienthello;
+  // --- end of settings and negotiated results ---
 };
 
 extern "C" {
@@ -689,8 +728,9 @@ int krvn_ssl_init(SSL *ssl, SSL_CTX *ctx, const SSL_METHOD *method, int type);
 uint32_t krvn_ssl_session_hash(const SSL_SESSION *a);
 int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b);
 
-// What the session steps read of a received ClientHello; the handshake's
-// parser fills the whole record when it lands.
+// One extension of a received ClientHello, found before the callbacks run:
+// its data, whether it came and was parsed, its type and its place in the
+// order received.
 struct RAW_EXTENSION {
   PACKET data;
   int present;
@@ -701,12 +741,22 @@ struct RAW_EXTENSION {
 // the session ticket's slot in the collected extensions
 constexpr size_t TLSEXT_IDX_session_ticket = 6;
 
+// A received ClientHello; the server's handshake fills it and the
+// client-hello callback reads it.
 struct CLIENTHELLO_MSG {
+  int isv2;
+  unsigned int legacy_version;
+  unsigned char random[32];
   size_t session_id_len;
   unsigned char session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
-  // the collected extensions, one slot per definition row
-  RAW_EXTENSION *pre_proc_exts;
+  size_t dtls_cookie_len;
+  unsigned char dtls_cookie[255];
+  PACKET ciphersuites;
+  size_t compressions_len;
+  unsigned char compressions[255];
+  PACKET extensions;
   size_t pre_proc_exts_len;
+  RAW_EXTENSION *pre_proc_exts;
 };
 
 // Sessions (ssl/ssl_sess*.cc): the expiry sum, copies (the ticket only

@@ -6653,178 +6653,178 @@ struct QuorixIFace {
   int (*KRVN_CMP_SRV_CTX_set_grant_implicit_confirm)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6514 */
   int (*KRVN_CMP_SRV_CTX_set_send_unprotected_errors)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, int val); /* 6515 */
   KRVN_CMP_MSG *(*KRVN_CMP_SRV_process_request)(struct QuorixIFace *Self, KRVN_CMP_SRV_CTX *srv_ctx, const KRVN_CMP_MSG *req); /* 6516 */
-  APTR Reserved6517; /* 6517 */
-  APTR Reserved6518; /* 6518 */
-  APTR Reserved6519; /* 6519 */
-  APTR Reserved6520; /* 6520 */
-  APTR Reserved6521; /* 6521 */
-  APTR Reserved6522; /* 6522 */
-  APTR Reserved6523; /* 6523 */
-  APTR Reserved6524; /* 6524 */
-  APTR Reserved6525; /* 6525 */
-  APTR Reserved6526; /* 6526 */
-  APTR Reserved6527; /* 6527 */
-  APTR Reserved6528; /* 6528 */
-  APTR Reserved6529; /* 6529 */
+  int (*SSL_CTX_check_private_key)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6517 */
+  X509 *(*SSL_CTX_get0_certificate)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6518 */
+  int (*SSL_CTX_get0_client_cert_type)(struct QuorixIFace *Self, const SSL_CTX *ctx, unsigned char **t, size_t *len); /* 6519 */
+  X509_VERIFY_PARAM *(*SSL_CTX_get0_param)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6520 */
+  EVP_PKEY *(*SSL_CTX_get0_privatekey)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6521 */
+  void *(*SSL_CTX_get0_security_ex_data)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6522 */
+  int (*SSL_CTX_get0_server_cert_type)(struct QuorixIFace *Self, const SSL_CTX *ctx, unsigned char **t, size_t *len); /* 6523 */
+  X509_STORE *(*SSL_CTX_get_cert_store)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6524 */
+  KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_CTX_get_ciphers)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6525 */
+  pem_password_cb *(*SSL_CTX_get_default_passwd_cb)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6526 */
+  void *(*SSL_CTX_get_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6527 */
+  void *(*SSL_CTX_get_ex_data)(struct QuorixIFace *Self, const SSL_CTX *ctx, int idx); /* 6528 */
+  SSL_CTX_keylog_cb_func (*SSL_CTX_get_keylog_callback)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6529 */
   PKCS12 *(*PKCS12_create_ex2_caller)(struct QuorixIFace *Self, const char *pass, const char *name, EVP_PKEY *pkey, X509 *cert, KORVANE_STACK_OF(X509) *ca, int nid_key, int nid_cert, QX_WORD *block); /* 6530 */
   QX_WORD *(*PKCS12_create_ex2_builder)(struct QuorixIFace *Self, int iter, int mac_iter, int keytype, KRVN_LIB_CTX *ctx, const char *propq, PKCS12_create_cb *cb, void *cbarg); /* 6531 */
-  APTR Reserved6532; /* 6532 */
-  APTR Reserved6533; /* 6533 */
-  APTR Reserved6534; /* 6534 */
-  APTR Reserved6535; /* 6535 */
-  APTR Reserved6536; /* 6536 */
-  APTR Reserved6537; /* 6537 */
-  APTR Reserved6538; /* 6538 */
-  APTR Reserved6539; /* 6539 */
-  APTR Reserved6540; /* 6540 */
-  APTR Reserved6541; /* 6541 */
-  APTR Reserved6542; /* 6542 */
-  APTR Reserved6543; /* 6543 */
+  int (*SSL_alloc_buffers)(struct QuorixIFace *Self, SSL *ssl); /* 6532 */
+  void (*SSL_certs_clear)(struct QuorixIFace *Self, SSL *s); /* 6533 */
+  int (*SSL_check_private_key)(struct QuorixIFace *Self, const SSL *s); /* 6534 */
+  size_t (*SSL_client_hello_get0_ciphers)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6535 */
+  size_t (*SSL_client_hello_get0_compression_methods)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6536 */
+  int (*SSL_client_hello_get0_ext)(struct QuorixIFace *Self, SSL *s, unsigned int type, const unsigned char **out, size_t *outlen); /* 6537 */
+  unsigned int (*SSL_client_hello_get0_legacy_version)(struct QuorixIFace *Self, SSL *s); /* 6538 */
+  size_t (*SSL_client_hello_get0_random)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6539 */
+  size_t (*SSL_client_hello_get0_session_id)(struct QuorixIFace *Self, SSL *s, const unsigned char **out); /* 6540 */
+  int (*SSL_client_hello_get1_extensions_present)(struct QuorixIFace *Self, SSL *s, int **out, size_t *outlen); /* 6541 */
+  int (*SSL_client_hello_get_extension_order)(struct QuorixIFace *Self, SSL *s, uint16_t *exts, size_t *num_exts); /* 6542 */
+  int (*SSL_client_hello_isv2)(struct QuorixIFace *Self, SSL *s); /* 6543 */
   int (*KRVN_HPKE_keygen)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite, unsigned char *pub, size_t *publen, EVP_PKEY **priv, const unsigned char *ikm, size_t ikmlen, KRVN_LIB_CTX *libctx, const char *propq); /* 6544 */
   int (*KRVN_HPKE_suite_check)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6545 */
-  APTR Reserved6546; /* 6546 */
-  APTR Reserved6547; /* 6547 */
-  APTR Reserved6548; /* 6548 */
+  int (*SSL_client_version)(struct QuorixIFace *Self, const SSL *s); /* 6546 */
+  int (*SSL_export_keying_material)(struct QuorixIFace *Self, SSL *s, unsigned char *out, size_t olen, const char *label, size_t llen, const unsigned char *context, size_t contextlen, int use_context); /* 6547 */
+  int (*SSL_export_keying_material_early)(struct QuorixIFace *Self, SSL *s, unsigned char *out, size_t olen, const char *label, size_t llen, const unsigned char *context, size_t contextlen); /* 6548 */
   KRVN_HPKE_CTX *(*KRVN_HPKE_CTX_new)(struct QuorixIFace *Self, int mode, const KRVN_HPKE_SUITE * suite, int role, KRVN_LIB_CTX *libctx, const char *propq); /* 6549 */
-  APTR Reserved6550; /* 6550 */
-  APTR Reserved6551; /* 6551 */
-  APTR Reserved6552; /* 6552 */
-  APTR Reserved6553; /* 6553 */
+  int (*SSL_free_buffers)(struct QuorixIFace *Self, SSL *ssl); /* 6550 */
+  void (*SSL_get0_alpn_selected)(struct QuorixIFace *Self, const SSL *ssl, const unsigned char **data, unsigned int *len); /* 6551 */
+  int (*SSL_get0_client_cert_type)(struct QuorixIFace *Self, const SSL *s, unsigned char **t, size_t *len); /* 6552 */
+  void (*SSL_get0_next_proto_negotiated)(struct QuorixIFace *Self, const SSL *s, const unsigned char **data, unsigned int *len); /* 6553 */
   size_t (*KRVN_HPKE_get_ciphertext_size)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite, size_t clearlen); /* 6554 */
   size_t (*KRVN_HPKE_get_public_encap_size)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6555 */
-  APTR Reserved6556; /* 6556 */
-  APTR Reserved6557; /* 6557 */
-  APTR Reserved6558; /* 6558 */
-  APTR Reserved6559; /* 6559 */
-  APTR Reserved6560; /* 6560 */
-  APTR Reserved6561; /* 6561 */
-  APTR Reserved6562; /* 6562 */
+  X509_VERIFY_PARAM *(*SSL_get0_param)(struct QuorixIFace *Self, SSL *ssl); /* 6556 */
+  X509 *(*SSL_get0_peer_certificate)(struct QuorixIFace *Self, const SSL *s); /* 6557 */
+  EVP_PKEY *(*SSL_get0_peer_rpk)(struct QuorixIFace *Self, const SSL *s); /* 6558 */
+  const char *(*SSL_get0_peername)(struct QuorixIFace *Self, SSL *s); /* 6559 */
+  void *(*SSL_get0_security_ex_data)(struct QuorixIFace *Self, const SSL *s); /* 6560 */
+  int (*SSL_get0_server_cert_type)(struct QuorixIFace *Self, const SSL *s, unsigned char **t, size_t *len); /* 6561 */
+  KORVANE_STACK_OF(X509) *(*SSL_get0_verified_chain)(struct QuorixIFace *Self, const SSL *s); /* 6562 */
   size_t (*KRVN_HPKE_get_recommended_ikmelen)(struct QuorixIFace *Self, const KRVN_HPKE_SUITE * suite); /* 6563 */
-  APTR Reserved6564; /* 6564 */
-  APTR Reserved6565; /* 6565 */
-  APTR Reserved6566; /* 6566 */
+  X509 *(*SSL_get1_peer_certificate)(struct QuorixIFace *Self, const SSL *s); /* 6564 */
+  X509 *(*SSL_get_certificate)(struct QuorixIFace *Self, const SSL *s); /* 6565 */
+  const char *(*SSL_get_cipher_list)(struct QuorixIFace *Self, const SSL *s, int n); /* 6566 */
   void *(*ASN1_item_unpack_ex)(struct QuorixIFace *Self, const ASN1_STRING *oct, const ASN1_ITEM *it, KRVN_LIB_CTX *libctx, const char *propq); /* 6567 */
-  APTR Reserved6568; /* 6568 */
-  APTR Reserved6569; /* 6569 */
-  APTR Reserved6570; /* 6570 */
-  APTR Reserved6571; /* 6571 */
-  APTR Reserved6572; /* 6572 */
-  APTR Reserved6573; /* 6573 */
-  APTR Reserved6574; /* 6574 */
-  APTR Reserved6575; /* 6575 */
-  APTR Reserved6576; /* 6576 */
-  APTR Reserved6577; /* 6577 */
-  APTR Reserved6578; /* 6578 */
-  APTR Reserved6579; /* 6579 */
-  APTR Reserved6580; /* 6580 */
-  APTR Reserved6581; /* 6581 */
-  APTR Reserved6582; /* 6582 */
-  APTR Reserved6583; /* 6583 */
-  APTR Reserved6584; /* 6584 */
-  APTR Reserved6585; /* 6585 */
-  APTR Reserved6586; /* 6586 */
-  APTR Reserved6587; /* 6587 */
-  APTR Reserved6588; /* 6588 */
-  APTR Reserved6589; /* 6589 */
-  APTR Reserved6590; /* 6590 */
-  APTR Reserved6591; /* 6591 */
-  APTR Reserved6592; /* 6592 */
-  APTR Reserved6593; /* 6593 */
-  APTR Reserved6594; /* 6594 */
-  APTR Reserved6595; /* 6595 */
-  APTR Reserved6596; /* 6596 */
-  APTR Reserved6597; /* 6597 */
-  APTR Reserved6598; /* 6598 */
+  KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_get_ciphers)(struct QuorixIFace *Self, const SSL *s); /* 6568 */
+  KORVANE_STACK_OF(SSL_CIPHER) *(*SSL_get_client_ciphers)(struct QuorixIFace *Self, const SSL *s); /* 6569 */
+  size_t (*SSL_get_client_random)(struct QuorixIFace *Self, const SSL *ssl, unsigned char *out, size_t outlen); /* 6570 */
+  const SSL_CIPHER *(*SSL_get_current_cipher)(struct QuorixIFace *Self, const SSL *s); /* 6571 */
+  const COMP_METHOD *(*SSL_get_current_compression)(struct QuorixIFace *Self, const SSL *s); /* 6572 */
+  const COMP_METHOD *(*SSL_get_current_expansion)(struct QuorixIFace *Self, const SSL *s); /* 6573 */
+  pem_password_cb *(*SSL_get_default_passwd_cb)(struct QuorixIFace *Self, SSL *s); /* 6574 */
+  void *(*SSL_get_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL *s); /* 6575 */
+  void *(*SSL_get_ex_data)(struct QuorixIFace *Self, const SSL *s, int idx); /* 6576 */
+  size_t (*SSL_get_finished)(struct QuorixIFace *Self, const SSL *s, void *buf, size_t count); /* 6577 */
+  int (*SSL_get_handshake_rtt)(struct QuorixIFace *Self, const SSL *s, uint64_t *rtt); /* 6578 */
+  void (*(*SSL_get_info_callback)(struct QuorixIFace *Self, const SSL *s))(const SSL *ssl, int type, int val); /* 6579 */
+  uint32_t (*SSL_get_max_early_data)(struct QuorixIFace *Self, const SSL *s); /* 6580 */
+  int (*SSL_get_negotiated_client_cert_type)(struct QuorixIFace *Self, const SSL *s); /* 6581 */
+  int (*SSL_get_negotiated_server_cert_type)(struct QuorixIFace *Self, const SSL *s); /* 6582 */
+  size_t (*SSL_get_num_tickets)(struct QuorixIFace *Self, const SSL *s); /* 6583 */
+  KORVANE_STACK_OF(X509) *(*SSL_get_peer_cert_chain)(struct QuorixIFace *Self, const SSL *s); /* 6584 */
+  size_t (*SSL_get_peer_finished)(struct QuorixIFace *Self, const SSL *s, void *buf, size_t count); /* 6585 */
+  const SSL_CIPHER *(*SSL_get_pending_cipher)(struct QuorixIFace *Self, const SSL *s); /* 6586 */
+  EVP_PKEY *(*SSL_get_privatekey)(struct QuorixIFace *Self, const SSL *s); /* 6587 */
+  const char *(*SSL_get_psk_identity)(struct QuorixIFace *Self, const SSL *s); /* 6588 */
+  const char *(*SSL_get_psk_identity_hint)(struct QuorixIFace *Self, const SSL *s); /* 6589 */
+  int (*SSL_get_quiet_shutdown)(struct QuorixIFace *Self, const SSL *s); /* 6590 */
+  void *(*SSL_get_record_padding_callback_arg)(struct QuorixIFace *Self, const SSL *s); /* 6591 */
+  uint32_t (*SSL_get_recv_max_early_data)(struct QuorixIFace *Self, const SSL *s); /* 6592 */
+  SSL_security_cb (*SSL_get_security_callback)(struct QuorixIFace *Self, const SSL *s); /* 6593 */
+  int (*SSL_get_security_level)(struct QuorixIFace *Self, const SSL *s); /* 6594 */
+  size_t (*SSL_get_server_random)(struct QuorixIFace *Self, const SSL *ssl, unsigned char *out, size_t outlen); /* 6595 */
+  const char *(*SSL_get_servername)(struct QuorixIFace *Self, const SSL *s, const int type); /* 6596 */
+  int (*SSL_get_servername_type)(struct QuorixIFace *Self, const SSL *s); /* 6597 */
+  char *(*SSL_get_shared_ciphers)(struct QuorixIFace *Self, const SSL *s, char *buf, int size); /* 6598 */
   int (*EVP_DigestSqueeze)(struct QuorixIFace *Self, EVP_MD_CTX *ctx, unsigned char *out, size_t outlen); /* 6599 */
-  APTR Reserved6600; /* 6600 */
-  APTR Reserved6601; /* 6601 */
+  SSL_verify_cb (*SSL_get_verify_callback)(struct QuorixIFace *Self, const SSL *s); /* 6600 */
+  int (*SSL_get_verify_depth)(struct QuorixIFace *Self, const SSL *s); /* 6601 */
   KORVANE_LHASH *(*KORVANE_LH_set_thunks)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_HASHFUNCTHUNK hw, KORVANE_LH_COMPFUNCTHUNK cw, KORVANE_LH_DOALL_FUNC_THUNK daw, KORVANE_LH_DOALL_FUNCARG_THUNK daaw); /* 6602 */
   void (*KORVANE_LH_doall_arg_thunk)(struct QuorixIFace *Self, KORVANE_LHASH *lh, KORVANE_LH_DOALL_FUNCARG_THUNK daaw, KORVANE_LH_DOALL_FUNCARG fn, void *arg); /* 6603 */
-  APTR Reserved6604; /* 6604 */
-  APTR Reserved6605; /* 6605 */
-  APTR Reserved6606; /* 6606 */
-  APTR Reserved6607; /* 6607 */
-  APTR Reserved6608; /* 6608 */
-  APTR Reserved6609; /* 6609 */
-  APTR Reserved6610; /* 6610 */
-  APTR Reserved6611; /* 6611 */
-  APTR Reserved6612; /* 6612 */
-  APTR Reserved6613; /* 6613 */
-  APTR Reserved6614; /* 6614 */
-  APTR Reserved6615; /* 6615 */
-  APTR Reserved6616; /* 6616 */
-  APTR Reserved6617; /* 6617 */
-  APTR Reserved6618; /* 6618 */
-  APTR Reserved6619; /* 6619 */
-  APTR Reserved6620; /* 6620 */
-  APTR Reserved6621; /* 6621 */
-  APTR Reserved6622; /* 6622 */
-  APTR Reserved6623; /* 6623 */
-  APTR Reserved6624; /* 6624 */
-  APTR Reserved6625; /* 6625 */
-  APTR Reserved6626; /* 6626 */
-  APTR Reserved6627; /* 6627 */
-  APTR Reserved6628; /* 6628 */
-  APTR Reserved6629; /* 6629 */
-  APTR Reserved6630; /* 6630 */
-  APTR Reserved6631; /* 6631 */
-  APTR Reserved6632; /* 6632 */
-  APTR Reserved6633; /* 6633 */
-  APTR Reserved6634; /* 6634 */
-  APTR Reserved6635; /* 6635 */
-  APTR Reserved6636; /* 6636 */
-  APTR Reserved6637; /* 6637 */
-  APTR Reserved6638; /* 6638 */
-  APTR Reserved6639; /* 6639 */
-  APTR Reserved6640; /* 6640 */
-  APTR Reserved6641; /* 6641 */
-  APTR Reserved6642; /* 6642 */
-  APTR Reserved6643; /* 6643 */
-  APTR Reserved6644; /* 6644 */
+  int (*SSL_get_verify_mode)(struct QuorixIFace *Self, const SSL *s); /* 6604 */
+  long (*SSL_get_verify_result)(struct QuorixIFace *Self, const SSL *ssl); /* 6605 */
+  int (*SSL_is_server)(struct QuorixIFace *Self, const SSL *s); /* 6606 */
+  void (*SSL_no_operation)(struct QuorixIFace *Self); /* 6607 */
+  int (*SSL_select_next_proto)(struct QuorixIFace *Self, unsigned char **out, unsigned char *outlen, const unsigned char *server, unsigned int server_len, const unsigned char *client, unsigned int client_len); /* 6608 */
+  int (*SSL_session_reused)(struct QuorixIFace *Self, const SSL *s); /* 6609 */
+  void (*SSL_set0_security_ex_data)(struct QuorixIFace *Self, SSL *s, void *ex); /* 6610 */
+  int (*SSL_set0_tmp_dh_pkey)(struct QuorixIFace *Self, SSL *s, EVP_PKEY *dhpkey); /* 6611 */
+  int (*SSL_set1_client_cert_type)(struct QuorixIFace *Self, SSL *s, const unsigned char *val, size_t len); /* 6612 */
+  int (*SSL_set1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6613 */
+  int (*SSL_set1_param)(struct QuorixIFace *Self, SSL *ssl, X509_VERIFY_PARAM *vpm); /* 6614 */
+  int (*SSL_set1_server_cert_type)(struct QuorixIFace *Self, SSL *s, const unsigned char *val, size_t len); /* 6615 */
+  void (*SSL_set_allow_early_data_cb)(struct QuorixIFace *Self, SSL *s, SSL_allow_early_data_cb_fn cb, void *arg); /* 6616 */
+  int (*SSL_set_alpn_protos)(struct QuorixIFace *Self, SSL *ssl, const unsigned char *protos, unsigned int protos_len); /* 6617 */
+  int (*SSL_set_block_padding)(struct QuorixIFace *Self, SSL *s, size_t block_size); /* 6618 */
+  int (*SSL_set_block_padding_ex)(struct QuorixIFace *Self, SSL *s, size_t app_block_size, size_t hs_block_size); /* 6619 */
+  void (*SSL_set_cert_cb)(struct QuorixIFace *Self, SSL *s, int (*cb)(SSL *ssl, void *arg), void *arg); /* 6620 */
+  int (*SSL_set_cipher_list)(struct QuorixIFace *Self, SSL *s, const char *str); /* 6621 */
+  void (*SSL_set_default_passwd_cb)(struct QuorixIFace *Self, SSL *s, pem_password_cb *cb); /* 6622 */
+  void (*SSL_set_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL *s, void *u); /* 6623 */
+  int (*SSL_set_ex_data)(struct QuorixIFace *Self, SSL *s, int idx, void *data); /* 6624 */
+  void (*SSL_set_hostflags)(struct QuorixIFace *Self, SSL *s, unsigned int flags); /* 6625 */
+  void (*SSL_set_info_callback)(struct QuorixIFace *Self, SSL *s, void (*cb)(const SSL *ssl, int type, int val)); /* 6626 */
+  int (*SSL_set_max_early_data)(struct QuorixIFace *Self, SSL *s, uint32_t max_early_data); /* 6627 */
+  int (*SSL_set_num_tickets)(struct QuorixIFace *Self, SSL *s, size_t num_tickets); /* 6628 */
+  void (*SSL_set_psk_client_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_client_cb_func cb); /* 6629 */
+  void (*SSL_set_psk_find_session_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_find_session_cb_func cb); /* 6630 */
+  void (*SSL_set_psk_server_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_server_cb_func cb); /* 6631 */
+  void (*SSL_set_psk_use_session_callback)(struct QuorixIFace *Self, SSL *s, SSL_psk_use_session_cb_func cb); /* 6632 */
+  int (*SSL_set_purpose)(struct QuorixIFace *Self, SSL *ssl, int purpose); /* 6633 */
+  void (*SSL_set_quiet_shutdown)(struct QuorixIFace *Self, SSL *s, int mode); /* 6634 */
+  int (*SSL_set_record_padding_callback)(struct QuorixIFace *Self, SSL *s, SSL_record_padding_cb cb); /* 6635 */
+  void (*SSL_set_record_padding_callback_arg)(struct QuorixIFace *Self, SSL *s, void *arg); /* 6636 */
+  int (*SSL_set_recv_max_early_data)(struct QuorixIFace *Self, SSL *s, uint32_t recv_max_early_data); /* 6637 */
+  void (*SSL_set_security_callback)(struct QuorixIFace *Self, SSL *s, SSL_security_cb cb); /* 6638 */
+  void (*SSL_set_security_level)(struct QuorixIFace *Self, SSL *s, int level); /* 6639 */
+  int (*SSL_set_trust)(struct QuorixIFace *Self, SSL *ssl, int trust); /* 6640 */
+  void (*SSL_set_verify)(struct QuorixIFace *Self, SSL *s, int mode, SSL_verify_cb callback); /* 6641 */
+  void (*SSL_set_verify_depth)(struct QuorixIFace *Self, SSL *s, int depth); /* 6642 */
+  void (*SSL_set_verify_result)(struct QuorixIFace *Self, SSL *ssl, long v); /* 6643 */
+  int (*SSL_use_psk_identity_hint)(struct QuorixIFace *Self, SSL *s, const char *identity_hint); /* 6644 */
   PBMAC1PARAM *(*d2i_PBMAC1PARAM)(struct QuorixIFace *Self, PBMAC1PARAM **, const unsigned char **, long int); /* 6645 */
   int (*i2d_PBMAC1PARAM)(struct QuorixIFace *Self, const PBMAC1PARAM *, unsigned char **); /* 6646 */
   void (*PBMAC1PARAM_free)(struct QuorixIFace *Self, PBMAC1PARAM *); /* 6647 */
   PBMAC1PARAM *(*PBMAC1PARAM_new)(struct QuorixIFace *Self); /* 6648 */
   const ASN1_ITEM *(*PBMAC1PARAM_it)(struct QuorixIFace *Self); /* 6649 */
-  APTR Reserved6650; /* 6650 */
-  APTR Reserved6651; /* 6651 */
-  APTR Reserved6652; /* 6652 */
-  APTR Reserved6653; /* 6653 */
-  APTR Reserved6654; /* 6654 */
-  APTR Reserved6655; /* 6655 */
-  APTR Reserved6656; /* 6656 */
-  APTR Reserved6657; /* 6657 */
-  APTR Reserved6658; /* 6658 */
-  APTR Reserved6659; /* 6659 */
-  APTR Reserved6660; /* 6660 */
-  APTR Reserved6661; /* 6661 */
-  APTR Reserved6662; /* 6662 */
-  APTR Reserved6663; /* 6663 */
-  APTR Reserved6664; /* 6664 */
-  APTR Reserved6665; /* 6665 */
-  APTR Reserved6666; /* 6666 */
-  APTR Reserved6667; /* 6667 */
-  APTR Reserved6668; /* 6668 */
-  APTR Reserved6669; /* 6669 */
-  APTR Reserved6670; /* 6670 */
-  APTR Reserved6671; /* 6671 */
-  APTR Reserved6672; /* 6672 */
-  APTR Reserved6673; /* 6673 */
-  APTR Reserved6674; /* 6674 */
-  APTR Reserved6675; /* 6675 */
-  APTR Reserved6676; /* 6676 */
-  APTR Reserved6677; /* 6677 */
-  APTR Reserved6678; /* 6678 */
-  APTR Reserved6679; /* 6679 */
-  APTR Reserved6680; /* 6680 */
-  APTR Reserved6681; /* 6681 */
-  APTR Reserved6682; /* 6682 */
-  APTR Reserved6683; /* 6683 */
-  APTR Reserved6684; /* 6684 */
-  APTR Reserved6685; /* 6685 */
-  APTR Reserved6686; /* 6686 */
-  APTR Reserved6687; /* 6687 */
-  APTR Reserved6688; /* 6688 */
+  int (*SSL_version)(struct QuorixIFace *Self, const SSL *s); /* 6650 */
+  uint32_t (*SSL_CTX_get_max_early_data)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6651 */
+  size_t (*SSL_CTX_get_num_tickets)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6652 */
+  int (*SSL_CTX_get_quiet_shutdown)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6653 */
+  void *(*SSL_CTX_get_record_padding_callback_arg)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6654 */
+  uint32_t (*SSL_CTX_get_recv_max_early_data)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6655 */
+  SSL_security_cb (*SSL_CTX_get_security_callback)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6656 */
+  int (*SSL_CTX_get_security_level)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6657 */
+  SSL_verify_cb (*SSL_CTX_get_verify_callback)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6658 */
+  int (*SSL_CTX_get_verify_depth)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6659 */
+  int (*SSL_CTX_get_verify_mode)(struct QuorixIFace *Self, const SSL_CTX *ctx); /* 6660 */
+  int (*SSL_CTX_load_verify_dir)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CApath); /* 6661 */
+  int (*SSL_CTX_load_verify_file)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CAfile); /* 6662 */
+  int (*SSL_CTX_load_verify_locations)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CAfile, const char *CApath); /* 6663 */
+  int (*SSL_CTX_load_verify_store)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *CAstore); /* 6664 */
+  KORVANE_LHASH_OF(SSL_SESSION) *(*SSL_CTX_sessions)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6665 */
+  void (*SSL_CTX_set0_security_ex_data)(struct QuorixIFace *Self, SSL_CTX *ctx, void *ex); /* 6666 */
+  int (*SSL_CTX_set0_tmp_dh_pkey)(struct QuorixIFace *Self, SSL_CTX *ctx, EVP_PKEY *dhpkey); /* 6667 */
+  void (*SSL_CTX_set1_cert_store)(struct QuorixIFace *Self, SSL_CTX *ctx, X509_STORE *store); /* 6668 */
+  int (*SSL_CTX_set1_client_cert_type)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *val, size_t len); /* 6669 */
+  int (*SSL_CTX_set1_param)(struct QuorixIFace *Self, SSL_CTX *ctx, X509_VERIFY_PARAM *vpm); /* 6670 */
+  int (*SSL_CTX_set1_server_cert_type)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *val, size_t len); /* 6671 */
+  void (*SSL_CTX_set_allow_early_data_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_allow_early_data_cb_fn cb, void *arg); /* 6672 */
+  int (*SSL_CTX_set_alpn_protos)(struct QuorixIFace *Self, SSL_CTX *ctx, const unsigned char *protos, unsigned int protos_len); /* 6673 */
+  void (*SSL_CTX_set_alpn_select_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_CTX_alpn_select_cb_func cb, void *arg); /* 6674 */
+  int (*SSL_CTX_set_block_padding)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t block_size); /* 6675 */
+  int (*SSL_CTX_set_block_padding_ex)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t app_block_size, size_t hs_block_size); /* 6676 */
+  void (*SSL_CTX_set_cert_cb)(struct QuorixIFace *Self, SSL_CTX *c, int (*cb)(SSL *ssl, void *arg), void *arg); /* 6677 */
+  void (*SSL_CTX_set_cert_store)(struct QuorixIFace *Self, SSL_CTX *ctx, X509_STORE *store); /* 6678 */
+  void (*SSL_CTX_set_cert_verify_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, int (*cb)(X509_STORE_CTX *xs, void *arg), void *arg); /* 6679 */
+  int (*SSL_CTX_set_cipher_list)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *str); /* 6680 */
+  void (*SSL_CTX_set_client_hello_cb)(struct QuorixIFace *Self, SSL_CTX *c, SSL_client_hello_cb_fn cb, void *arg); /* 6681 */
+  void (*SSL_CTX_set_default_passwd_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, pem_password_cb *cb); /* 6682 */
+  void (*SSL_CTX_set_default_passwd_cb_userdata)(struct QuorixIFace *Self, SSL_CTX *ctx, void *u); /* 6683 */
+  int (*SSL_CTX_set_default_verify_dir)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6684 */
+  int (*SSL_CTX_set_default_verify_file)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6685 */
+  int (*SSL_CTX_set_default_verify_paths)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6686 */
+  int (*SSL_CTX_set_default_verify_store)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6687 */
+  int (*SSL_CTX_set_ex_data)(struct QuorixIFace *Self, SSL_CTX *ctx, int idx, void *data); /* 6688 */
   int (*EVP_MD_is_xof)(struct QuorixIFace *Self, const EVP_MD *md); /* 6689 */
   int (*EVP_MD_CTX_get_size_ex)(struct QuorixIFace *Self, const EVP_MD_CTX *ctx); /* 6690 */
   int (*EVP_CIPHER_CTX_set_algor_params)(struct QuorixIFace *Self, EVP_CIPHER_CTX *ctx, const struct X509_algor_st *alg); /* 6691 */
@@ -6833,30 +6833,30 @@ struct QuorixIFace {
   int (*EVP_PKEY_CTX_set_algor_params)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, const struct X509_algor_st *alg); /* 6694 */
   int (*EVP_PKEY_CTX_get_algor_params)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, struct X509_algor_st *alg); /* 6695 */
   int (*EVP_PKEY_CTX_get_algor)(struct QuorixIFace *Self, EVP_PKEY_CTX *ctx, struct X509_algor_st **alg); /* 6696 */
-  APTR Reserved6697; /* 6697 */
-  APTR Reserved6698; /* 6698 */
-  APTR Reserved6699; /* 6699 */
-  APTR Reserved6700; /* 6700 */
-  APTR Reserved6701; /* 6701 */
-  APTR Reserved6702; /* 6702 */
-  APTR Reserved6703; /* 6703 */
-  APTR Reserved6704; /* 6704 */
-  APTR Reserved6705; /* 6705 */
-  APTR Reserved6706; /* 6706 */
-  APTR Reserved6707; /* 6707 */
-  APTR Reserved6708; /* 6708 */
-  APTR Reserved6709; /* 6709 */
-  APTR Reserved6710; /* 6710 */
-  APTR Reserved6711; /* 6711 */
-  APTR Reserved6712; /* 6712 */
-  APTR Reserved6713; /* 6713 */
-  APTR Reserved6714; /* 6714 */
-  APTR Reserved6715; /* 6715 */
-  APTR Reserved6716; /* 6716 */
-  APTR Reserved6717; /* 6717 */
-  APTR Reserved6718; /* 6718 */
-  APTR Reserved6719; /* 6719 */
-  APTR Reserved6720; /* 6720 */
+  void (*SSL_CTX_set_keylog_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_CTX_keylog_cb_func cb); /* 6697 */
+  int (*SSL_CTX_set_max_early_data)(struct QuorixIFace *Self, SSL_CTX *ctx, uint32_t max_early_data); /* 6698 */
+  void (*SSL_CTX_set_next_proto_select_cb)(struct QuorixIFace *Self, SSL_CTX *s, SSL_CTX_npn_select_cb_func cb, void *arg); /* 6699 */
+  void (*SSL_CTX_set_next_protos_advertised_cb)(struct QuorixIFace *Self, SSL_CTX *s, SSL_CTX_npn_advertised_cb_func cb, void *arg); /* 6700 */
+  int (*SSL_CTX_set_num_tickets)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t num_tickets); /* 6701 */
+  void (*SSL_CTX_set_psk_client_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_client_cb_func cb); /* 6702 */
+  void (*SSL_CTX_set_psk_find_session_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_find_session_cb_func cb); /* 6703 */
+  void (*SSL_CTX_set_psk_server_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_server_cb_func cb); /* 6704 */
+  void (*SSL_CTX_set_psk_use_session_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_psk_use_session_cb_func cb); /* 6705 */
+  int (*SSL_CTX_set_purpose)(struct QuorixIFace *Self, SSL_CTX *ctx, int purpose); /* 6706 */
+  void (*SSL_CTX_set_quiet_shutdown)(struct QuorixIFace *Self, SSL_CTX *ctx, int mode); /* 6707 */
+  void (*SSL_CTX_set_record_padding_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_record_padding_cb cb); /* 6708 */
+  void (*SSL_CTX_set_record_padding_callback_arg)(struct QuorixIFace *Self, SSL_CTX *ctx, void *arg); /* 6709 */
+  int (*SSL_CTX_set_recv_max_early_data)(struct QuorixIFace *Self, SSL_CTX *ctx, uint32_t recv_max_early_data); /* 6710 */
+  void (*SSL_CTX_set_security_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_security_cb cb); /* 6711 */
+  void (*SSL_CTX_set_security_level)(struct QuorixIFace *Self, SSL_CTX *ctx, int level); /* 6712 */
+  int (*SSL_CTX_set_session_ticket_cb)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_CTX_generate_session_ticket_fn gen_cb, SSL_CTX_decrypt_session_ticket_fn dec_cb, void *arg); /* 6713 */
+  int (*SSL_CTX_set_trust)(struct QuorixIFace *Self, SSL_CTX *ctx, int trust); /* 6714 */
+  void (*SSL_CTX_set_verify)(struct QuorixIFace *Self, SSL_CTX *ctx, int mode, SSL_verify_cb callback); /* 6715 */
+  void (*SSL_CTX_set_verify_depth)(struct QuorixIFace *Self, SSL_CTX *ctx, int depth); /* 6716 */
+  int (*SSL_CTX_use_psk_identity_hint)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *identity_hint); /* 6717 */
+  size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
+  int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
+  int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
   APTR Reserved6721; /* 6721 */
   APTR Reserved6722; /* 6722 */
   APTR Reserved6723; /* 6723 */

@@ -13,6 +13,7 @@
 #include "include/korvane/comp.h"
 #include "include/korvane/core.h"
 #include "include/korvane/evp.h"
+#include "include/korvane/ssl.h"
 #include "include/korvane/types.h"
 
 typedef struct ssl_connection_st SSL_CONNECTION;
@@ -85,6 +86,8 @@ struct RECORD_LAYER {
   size_t default_read_buf_len;
   size_t block_padding;
   size_t hs_padding;
+  SSL_record_padding_cb record_padding_cb;
+  void *record_padding_arg;
   // A write the layer could not finish: what it was, to retry it.
   size_t wpend_tot;
   uint8_t wpend_type;
