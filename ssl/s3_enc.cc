@@ -158,12 +158,13 @@ void ssl3_cleanup_key_block(SSL_CONNECTION *s) {
   s->s3.tmp.key_block_length = 0;
 }
 
-int ssl3_setup_key_block(SSL_CONNECTION *s) {
-  if (s->s3.tmp.key_block_length != 0) return 1;
+int krvn_ssl_take_pending_algorithms(SSL_CONNECTION *s, bool with_mac, SSL_COMP **comp, int use_etm) {
   const EVP_CIPHER *c = nullptr;
   const EVP_MD *hash = nullptr;
-  SSL_COMP *comp = nullptr;
-  if (ssl_cipher_get_evp(s->ssl.ctx, s->session, &c, &hash, nullptr, nullptr, &comp, 0) == 0) {
+  int mac_type = 0;
+  size_t mac_secret_size = 0;
+  if (ssl_cipher_get_evp(s->ssl.ctx, s->session, &c, &hash, with_mac ? &mac_type : nullptr,
+                         with_mac ? &mac_secret_size : nullptr, comp, use_etm) == 0) {
     krvn_statem_send_fatal(s, SSL_AD_INTERNAL_ERROR);
     return 0;
   }
@@ -171,20 +172,38 @@ int ssl3_setup_key_block(SSL_CONNECTION *s) {
   s->s3.tmp.new_sym_enc = const_cast<EVP_CIPHER *>(c);
   ssl_evp_md_free(s->s3.tmp.new_hash);
   s->s3.tmp.new_hash = const_cast<EVP_MD *>(hash);
-  s->s3.tmp.new_compression = comp;
+  if (with_mac) {
+    s->s3.tmp.new_mac_pkey_type = mac_type;
+    s->s3.tmp.new_mac_secret_size = mac_secret_size;
+  }
+  return 1;
+}
 
-  const int h = EVP_MD_get_size(hash);
-  if (h <= 0) return 0;
-  const size_t num = 2 * (static_cast<size_t>(h) + static_cast<size_t>(EVP_CIPHER_get_key_length(c)) +
-                          static_cast<size_t>(EVP_CIPHER_get_iv_length(c)));
+unsigned char *krvn_ssl_new_key_block(SSL_CONNECTION *s, size_t num) {
   ssl3_cleanup_key_block(s);
   auto *p = static_cast<unsigned char *>(KRVN_malloc(num));
   if (p == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB);
-    return 0;
+    return nullptr;
   }
   s->s3.tmp.key_block = p;
   s->s3.tmp.key_block_length = num;
+  return p;
+}
+
+int ssl3_setup_key_block(SSL_CONNECTION *s) {
+  if (s->s3.tmp.key_block_length != 0) return 1;
+  SSL_COMP *comp = nullptr;
+  if (krvn_ssl_take_pending_algorithms(s, false, &comp, 0) == 0) return 0;
+  s->s3.tmp.new_compression = comp;
+  const EVP_CIPHER *c = s->s3.tmp.new_sym_enc;
+
+  const int h = EVP_MD_get_size(s->s3.tmp.new_hash);
+  if (h <= 0) return 0;
+  const size_t num = 2 * (static_cast<size_t>(h) + static_cast<size_t>(EVP_CIPHER_get_key_length(c)) +
+                          static_cast<size_t>(EVP_CIPHER_get_iv_length(c)));
+  unsigned char *p = krvn_ssl_new_key_block(s, num);
+  if (p == nullptr) return 0;
   return ssl3_generate_key_block(s, p, num);
 }
 

@@ -63,6 +63,13 @@ int ssl3_finish_mac(SSL_CONNECTION *s, const unsigned char *buf, size_t len);
 int ssl3_digest_cached_records(SSL_CONNECTION *s, int keep);
 void ssl3_cleanup_key_block(SSL_CONNECTION *s);
 int ssl3_setup_key_block(SSL_CONNECTION *s);
+// The pending cipher and digest (and, with_mac, the MAC type and secret
+// size) of the session's suite, kept in the handshake's state; 0 after a
+// fatal alert.
+int krvn_ssl_take_pending_algorithms(SSL_CONNECTION *s, bool with_mac, SSL_COMP **comp, int use_etm);
+// A fresh key block of num bytes in place of the old one; null after a
+// fatal alert.
+unsigned char *krvn_ssl_new_key_block(SSL_CONNECTION *s, size_t num);
 int ssl3_generate_master_secret(SSL_CONNECTION *s, unsigned char *out, unsigned char *p, size_t len,
                                 size_t *secret_size);
 int ssl3_change_cipher_state(SSL_CONNECTION *s, int which);

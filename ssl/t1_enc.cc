@@ -104,37 +104,19 @@ int tls1_PRF(SSL_CONNECTION *s, const void *seed1, size_t seed1_len, const void 
 
 int tls1_setup_key_block(SSL_CONNECTION *s) {
   if (s->s3.tmp.key_block_length != 0) return 1;
-  const EVP_CIPHER *c = nullptr;
-  const EVP_MD *hash = nullptr;
-  int mac_type = 0;
-  size_t mac_secret_size = 0;
   SSL_COMP *comp = nullptr;
-  if (ssl_cipher_get_evp(s->ssl.ctx, s->session, &c, &hash, &mac_type, &mac_secret_size, &comp, s->use_etm) == 0) {
-    krvn_statem_send_fatal(s, SSL_AD_INTERNAL_ERROR);
-    return 0;
-  }
-  ssl_evp_cipher_free(s->s3.tmp.new_sym_enc);
-  s->s3.tmp.new_sym_enc = const_cast<EVP_CIPHER *>(c);
-  ssl_evp_md_free(s->s3.tmp.new_hash);
-  s->s3.tmp.new_hash = const_cast<EVP_MD *>(hash);
-  s->s3.tmp.new_mac_pkey_type = mac_type;
-  s->s3.tmp.new_mac_secret_size = mac_secret_size;
+  if (krvn_ssl_take_pending_algorithms(s, true, &comp, s->use_etm) == 0) return 0;
+  const EVP_CIPHER *c = s->s3.tmp.new_sym_enc;
 
   const long ivlen = key_block_iv_length(c);
   if (ivlen < 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     return 0;
   }
-  const size_t num =
-      2 * (static_cast<size_t>(EVP_CIPHER_get_key_length(c)) + mac_secret_size + static_cast<size_t>(ivlen));
-  ssl3_cleanup_key_block(s);
-  auto *p = static_cast<unsigned char *>(KRVN_malloc(num));
-  if (p == nullptr) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB);
-    return 0;
-  }
-  s->s3.tmp.key_block = p;
-  s->s3.tmp.key_block_length = num;
+  const size_t num = 2 * (static_cast<size_t>(EVP_CIPHER_get_key_length(c)) + s->s3.tmp.new_mac_secret_size +
+                          static_cast<size_t>(ivlen));
+  unsigned char *p = krvn_ssl_new_key_block(s, num);
+  if (p == nullptr) return 0;
   const SSL_SESSION *sess = s->session;
   return tls1_PRF(s, kKeyExpansion, sizeof kKeyExpansion - 1, s->s3.server_random, SSL3_RANDOM_SIZE,
                   s->s3.client_random, SSL3_RANDOM_SIZE, nullptr, 0, nullptr, 0, sess->master_key,

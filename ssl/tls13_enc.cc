@@ -354,21 +354,7 @@ int tls13_generate_master_secret(SSL_CONNECTION *s, unsigned char *out, unsigned
 
 int tls13_setup_key_block(SSL_CONNECTION *s) {
   s->session->cipher = s->s3.tmp.new_cipher;
-  const EVP_CIPHER *c = nullptr;
-  const EVP_MD *hash = nullptr;
-  int mac_type = 0;
-  size_t mac_secret_size = 0;
-  if (ssl_cipher_get_evp(s->ssl.ctx, s->session, &c, &hash, &mac_type, &mac_secret_size, nullptr, 0) == 0) {
-    krvn_statem_send_fatal(s, SSL_AD_INTERNAL_ERROR);
-    return 0;
-  }
-  ssl_evp_cipher_free(s->s3.tmp.new_sym_enc);
-  s->s3.tmp.new_sym_enc = const_cast<EVP_CIPHER *>(c);
-  ssl_evp_md_free(s->s3.tmp.new_hash);
-  s->s3.tmp.new_hash = const_cast<EVP_MD *>(hash);
-  s->s3.tmp.new_mac_pkey_type = mac_type;
-  s->s3.tmp.new_mac_secret_size = mac_secret_size;
-  return 1;
+  return krvn_ssl_take_pending_algorithms(s, true, nullptr, 0);
 }
 
 int tls13_change_cipher_state(SSL_CONNECTION *s, int which) {
