@@ -191,6 +191,20 @@ unsigned char *krvn_ssl_new_key_block(SSL_CONNECTION *s, size_t num) {
   return p;
 }
 
+bool krvn_ssl_key_block_parts(SSL_CONNECTION *s, int which, size_t i, size_t cl, size_t k, unsigned char **ms,
+                              unsigned char **key, unsigned char **iv) {
+  unsigned char *p = s->s3.tmp.key_block;
+  const bool client_parts = which == SSL3_CHANGE_CIPHER_CLIENT_WRITE || which == SSL3_CHANGE_CIPHER_SERVER_READ;
+  *ms = client_parts ? p : p + i;
+  *key = client_parts ? p + 2 * i : p + 2 * i + cl;
+  *iv = client_parts ? p + 2 * i + 2 * cl : p + 2 * i + 2 * cl + k;
+  if (s->s3.tmp.key_block_length < 2 * (i + cl + k)) {
+    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+    return false;
+  }
+  return true;
+}
+
 int ssl3_setup_key_block(SSL_CONNECTION *s) {
   if (s->s3.tmp.key_block_length != 0) return 1;
   SSL_COMP *comp = nullptr;
@@ -240,15 +254,10 @@ int ssl3_change_cipher_state(SSL_CONNECTION *s, int which) {
   const size_t i = static_cast<size_t>(mdi);
   const size_t cl = static_cast<size_t>(EVP_CIPHER_get_key_length(c));
   const size_t k = static_cast<size_t>(EVP_CIPHER_get_iv_length(c));
-  unsigned char *p = s->s3.tmp.key_block;
-  const bool client_parts = which == SSL3_CHANGE_CIPHER_CLIENT_WRITE || which == SSL3_CHANGE_CIPHER_SERVER_READ;
-  unsigned char *ms = client_parts ? p : p + i;
-  unsigned char *key = client_parts ? p + 2 * i : p + 2 * i + cl;
-  unsigned char *iv = client_parts ? p + 2 * i + 2 * cl : p + 2 * i + 2 * cl + k;
-  if (s->s3.tmp.key_block_length < 2 * (i + cl + k)) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
+  unsigned char *ms = nullptr;
+  unsigned char *key = nullptr;
+  unsigned char *iv = nullptr;
+  if (!krvn_ssl_key_block_parts(s, which, i, cl, k, &ms, &key, &iv)) return 0;
   const int direction = (which & SSL3_CC_READ) != 0 ? KRVN_RL_DIR_READ : KRVN_RL_DIR_WRITE;
   return ssl_set_new_record_layer(s, SSL3_VERSION, direction, KRVN_RL_LEVEL_APPLICATION, nullptr, 0, key, cl, iv, k,
                                   ms, i, c, 0, 0, m, s->s3.tmp.new_compression, nullptr);

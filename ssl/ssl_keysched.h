@@ -70,6 +70,11 @@ int krvn_ssl_take_pending_algorithms(SSL_CONNECTION *s, bool with_mac, SSL_COMP 
 // A fresh key block of num bytes in place of the old one; null after a
 // fatal alert.
 unsigned char *krvn_ssl_new_key_block(SSL_CONNECTION *s, size_t num);
+// One direction's MAC secret, key and IV in the key block (both MAC
+// secrets of i bytes, both keys of cl, both IVs of k, the client's first);
+// false after a fatal alert when the block is shorter.
+bool krvn_ssl_key_block_parts(SSL_CONNECTION *s, int which, size_t i, size_t cl, size_t k, unsigned char **ms,
+                              unsigned char **key, unsigned char **iv);
 int ssl3_generate_master_secret(SSL_CONNECTION *s, unsigned char *out, unsigned char *p, size_t len,
                                 size_t *secret_size);
 int ssl3_change_cipher_state(SSL_CONNECTION *s, int which);

@@ -154,15 +154,10 @@ int tls1_change_cipher_state(SSL_CONNECTION *s, int which) {
     return 0;
   }
   const size_t k = static_cast<size_t>(ivlen);
-  unsigned char *p = s->s3.tmp.key_block;
-  const bool client_parts = which == SSL3_CHANGE_CIPHER_CLIENT_WRITE || which == SSL3_CHANGE_CIPHER_SERVER_READ;
-  unsigned char *ms = client_parts ? p : p + i;
-  unsigned char *key = client_parts ? p + 2 * i : p + 2 * i + cl;
-  unsigned char *iv = client_parts ? p + 2 * i + 2 * cl : p + 2 * i + 2 * cl + k;
-  if (s->s3.tmp.key_block_length < 2 * (i + cl + k)) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
+  unsigned char *ms = nullptr;
+  unsigned char *key = nullptr;
+  unsigned char *iv = nullptr;
+  if (!krvn_ssl_key_block_parts(s, which, i, cl, k, &ms, &key, &iv)) return 0;
   const SSL_CIPHER *suite = s->s3.tmp.new_cipher;
   const size_t taglen = record_tag_length(c, suite, i);
   const bool read = (which & SSL3_CC_READ) != 0;

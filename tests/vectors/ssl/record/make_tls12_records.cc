@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kat_file.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -45,15 +47,7 @@ Bytes be(uint64_t v, size_t n) {
   return b;
 }
 
-std::string hex(const Bytes &b) {
-  static const char d[] = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : b) {
-    s += d[c >> 4];
-    s += d[c & 15];
-  }
-  return s;
-}
+std::string hex(const Bytes &b) { return qtest::hex(b.data(), b.size()); }
 
 Bytes hmac(const std::string &digest, const Bytes &key, const Bytes &msg) {
   Bytes out;

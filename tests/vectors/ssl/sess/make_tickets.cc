@@ -19,15 +19,7 @@ Bytes run(size_t n, unsigned first) {
   return b;
 }
 
-std::string hex(const Bytes &b) {
-  static const char d[] = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : b) {
-    s += d[c >> 4];
-    s += d[c & 15];
-  }
-  return s;
-}
+std::string hex(const Bytes &b) { return qtest::hex(b.data(), b.size()); }
 
 void block(const char *name, const Bytes &plain, const Bytes &ticket) {
   std::printf("\nName = %s\nPlain = %s\nTicket = %s\n", name, hex(plain).c_str(), hex(ticket).c_str());
