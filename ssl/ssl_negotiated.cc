@@ -6,6 +6,7 @@
 
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/sslerr.h"
+#include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 
 using krvn::ssl::connection_of;
@@ -272,13 +273,12 @@ int SSL_export_keying_material(SSL *s, unsigned char *out, size_t olen, const ch
                    contextlen, use_context);
 }
 
-int SSL_export_keying_material_early(SSL *s, unsigned char *, size_t, const char *, size_t, const unsigned char *,
-                                     size_t) {
+int SSL_export_keying_material_early(SSL *s, unsigned char *out, size_t olen, const char *label, size_t llen,
+                                     const unsigned char *context, size_t contextlen) {
   SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr) return -1;
   if (sc->version != TLS1_3_VERSION) return 0;
-  // waiting: the TLS 1.3 early exporter of the key schedule (issue 99).
-  return static_cast<int>(krvn::ssl::waiting_command());
+  return tls13_export_keying_material_early(sc, out, olen, label, llen, context, contextlen);
 }
 
 // --- certificate types ---

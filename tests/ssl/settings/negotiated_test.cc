@@ -217,6 +217,13 @@ TEST_F(Negotiated, ExporterRefusals) {
   EXPECT_EQ(SSL_export_keying_material_early(quic_stream(), out, sizeof out, label, 12, nullptr, 0), -1);
   sc()->version = TLS1_2_VERSION;
   EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 0);
+  // TLS 1.3: the early exporter of the session's suite; none without one.
+  sc()->version = TLS1_3_VERSION;
+  EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 0);
+  static const unsigned char kAes128GcmSha256[] = {0x13, 0x01};
+  sc()->session->cipher = SSL_CIPHER_find(ssl_, kAes128GcmSha256);
+  ASSERT_NE(sc()->session->cipher, nullptr);
+  EXPECT_EQ(SSL_export_keying_material_early(ssl_, out, sizeof out, label, 12, nullptr, 0), 1);
   EXPECT_EQ(qtest::drain_errors().size(), 0u);
 }
 
