@@ -53,6 +53,27 @@ bool copy_names(KORVANE_STACK_OF(X509_NAME) *&to, const KORVANE_STACK_OF(X509_NA
   return to != nullptr;
 }
 
+// Everything a fresh duplicate takes from s; false at the first step that
+// fails (the caller frees the duplicate).
+bool copy_into(SSL *ret, SSL *s) {
+  SSL_CONNECTION *rc = connection_of(ret);
+  SSL_CONNECTION *sc = connection_of(s);
+  if (sc->session != nullptr) {
+    if (SSL_copy_session_id(ret, s) == 0) return false;
+  } else {
+    CERT *cert = ssl_cert_dup(sc->cert);
+    if (cert == nullptr) return false;
+    ssl_cert_free(rc->cert);
+    rc->cert = cert;
+    if (SSL_set_ssl_method(ret, s->method) == 0 ||
+        krvn::ssl::store_sid_ctx(rc->sid_ctx_length, rc->sid_ctx, sc->sid_ctx, sc->sid_ctx_length) == 0)
+      return false;
+  }
+  return krvn::ssl::ssl_dane_dup(rc, sc) && copy_settings(ret, rc, s, sc) &&
+         copy_stack(&rc->cipher_list, sc->cipher_list) && copy_stack(&rc->cipher_list_by_id, sc->cipher_list_by_id) &&
+         copy_names(rc->ca_names, sc->ca_names) && copy_names(rc->client_ca_names, sc->client_ca_names);
+}
+
 }  // namespace
 
 extern "C" {
@@ -68,39 +89,7 @@ SSL *SSL_dup(SSL *s) {
   }
   SSL *ret = SSL_new(s->ctx);
   if (ret == nullptr) return nullptr;
-  SSL_CONNECTION *rc = connection_of(ret);
-  if (sc->session != nullptr) {
-    if (SSL_copy_session_id(ret, s) == 0) {
-      SSL_free(ret);
-      return nullptr;
-    }
-  } else {
-    CERT *cert = ssl_cert_dup(sc->cert);
-    if (cert == nullptr) {
-      SSL_free(ret);
-      return nullptr;
-    }
-    ssl_cert_free(rc->cert);
-    rc->cert = cert;
-    if (SSL_set_ssl_method(ret, s->method) == 0 ||
-        krvn::ssl::store_sid_ctx(rc->sid_ctx_length, rc->sid_ctx, sc->sid_ctx, sc->sid_ctx_length) == 0) {
-      SSL_free(ret);
-      return nullptr;
-    }
-  }
-  if (!krvn::ssl::ssl_dane_dup(rc, sc)) {
-    SSL_free(ret);
-    return nullptr;
-  }
-  if (!copy_settings(ret, rc, s, sc)) {
-    SSL_free(ret);
-    return nullptr;
-  }
-  if (!copy_stack(&rc->cipher_list, sc->cipher_list) || !copy_stack(&rc->cipher_list_by_id, sc->cipher_list_by_id)) {
-    SSL_free(ret);
-    return nullptr;
-  }
-  if (!copy_names(rc->ca_names, sc->ca_names) || !copy_names(rc->client_ca_names, sc->client_ca_names)) {
+  if (!copy_into(ret, s)) {
     SSL_free(ret);
     return nullptr;
   }
@@ -112,19 +101,7 @@ int SSL_copy_session_id(SSL *to, const SSL *from) {
   const SSL_CONNECTION *f = krvn::ssl::tls_connection_only(const_cast<SSL *>(from));
   if (t == nullptr || f == nullptr) return 0;
   if (SSL_set_session(to, f->session) == 0) return 0;
-  if (to->method != from->method) {
-    const SSL_METHOD *old = to->method;
-    krvn_call(old->ssl_deinit, to);
-    to->method = from->method;
-    const int ok = krvn_call(to->method->ssl_init, to);
-    if (ok == 0) {
-      // As in a method swap: a connection left without the version state
-      // its slots work on would fail later in ways no caller expects.
-      to->method = old;
-      krvn_call(old->ssl_init, to);
-      return ok;
-    }
-  }
+  if (to->method != from->method && krvn::ssl::reinit_with_method(to, from->method) == 0) return 0;
   // The reference is taken before the old record goes: both connections
   // may hold the same record already, and it may be its only reference.
   if (f->cert != nullptr) krvn::refcount::add(f->cert->references);

@@ -60,15 +60,7 @@ int SSL_set_ssl_method(SSL *s, const SSL_METHOD *meth) {
   if (old->version == meth->version) {
     s->method = meth;
   } else {
-    krvn_call(old->ssl_deinit, s);
-    s->method = meth;
-    if (krvn_call(meth->ssl_init, s) == 0) {
-      // Staying on the new method would leave a connection without the
-      // version state its slots work on: go back to the old one, whole.
-      s->method = old;
-      krvn_call(old->ssl_init, s);
-      return 0;
-    }
+    if (krvn::ssl::reinit_with_method(s, meth) == 0) return 0;
   }
   if (handshake == old->ssl_connect)
     sc->handshake_func = meth->ssl_connect;
@@ -96,3 +88,19 @@ long SSL_get_default_timeout(const SSL *s) {
 }
 
 }  // extern "C"
+
+namespace krvn::ssl {
+
+int reinit_with_method(SSL *s, const SSL_METHOD *meth) {
+  const SSL_METHOD *old = s->method;
+  krvn_call(old->ssl_deinit, s);
+  s->method = meth;
+  if (krvn_call(meth->ssl_init, s) != 0) return 1;
+  // Staying on the new method would leave a connection without the
+  // version state its slots work on: go back to the old one, whole.
+  s->method = old;
+  krvn_call(old->ssl_init, s);
+  return 0;
+}
+
+}  // namespace krvn::ssl

@@ -928,6 +928,10 @@ namespace krvn::ssl {
 // should not have been made, and 0.
 long waiting_command();
 
+// Leaves the connection's method for meth, its version state made anew;
+// when meth's set-up fails the old method is back, whole, and 0 returned.
+int reinit_with_method(SSL *s, const SSL_METHOD *meth);
+
 // Seconds as a time value; too many to count in nanoseconds is the
 // largest value, so "never" does not wrap to "soon".
 KRVN_TIME seconds_to_time(uint64_t seconds);
