@@ -16,7 +16,8 @@ using krvn::ssl::ssl_cipher_apply_rule;
 
 constexpr const char kDefaultCipherList[] = "ALL:!COMPLEMENTOFDEFAULT:!eNULL";
 constexpr const char kDefaultCiphersuites[] =
-    "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256";
+    "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_"
+    "SHA256";
 constexpr size_t kDefaultPrefixLen = 7;
 // A TLS 1.3 element this long names no suite.
 constexpr int kMaxSuiteNameLen = 80;
@@ -73,6 +74,52 @@ struct Disabled {
   }
 };
 
+// The default ordering of every row of the built-in table, once for TLS
+// and once for DTLS, made when the table is sorted. Every step of that
+// ordering places two suites by their own bits and their previous order
+// alone, so a context's candidates in this order are exactly what the steps
+// would make of them: only a method with another table runs the steps.
+struct DefaultOrder {
+  int ready;
+  uint8_t count[2];
+  uint8_t index[2][KRVN_SSL3_CIPHER_COUNT];
+};
+static_assert(KRVN_SSL3_CIPHER_COUNT <= 256, "a row index fits a byte");
+
+KRVN_GLOBAL(static, DefaultOrder, ssl_default_order, {});
+
+void link_nodes(CipherOrder *co_list, int co_list_num, CipherOrder **head_p, CipherOrder **tail_p) {
+  for (int i = 0; i < co_list_num; ++i) {
+    co_list[i].prev = i > 0 ? &co_list[i - 1] : nullptr;
+    co_list[i].next = i + 1 < co_list_num ? &co_list[i + 1] : nullptr;
+  }
+  *head_p = co_list_num > 0 ? &co_list[0] : nullptr;
+  *tail_p = co_list_num > 0 ? &co_list[co_list_num - 1] : nullptr;
+}
+
+bool collectable(const SSL_CIPHER *c, bool dtls) {
+  return c != nullptr && c->valid && (dtls ? c->min_dtls : c->min_tls) != 0;
+}
+
+bool uses_builtin_table(const SSL_METHOD *meth) {
+  return meth->get_cipher == ssl3_get_cipher && krvn_call(meth->num_ciphers) == KRVN_SSL3_CIPHER_COUNT;
+}
+
+// The candidates in the prepared default order, inactive.
+int collect_in_default_order(bool dtls, const Disabled &disabled, CipherOrder *co_list, CipherOrder **head_p,
+                             CipherOrder **tail_p) {
+  const DefaultOrder &order = KRVN_G(ssl_default_order);
+  const int kind = dtls ? 1 : 0;
+  int co_list_num = 0;
+  for (int k = 0; k < order.count[kind]; ++k) {
+    const SSL_CIPHER *c = ssl3_get_cipher(order.index[kind][k]);
+    if (!collectable(c, dtls) || disabled.any(c)) continue;
+    co_list[co_list_num++] = krvn::ssl::cipher_order_node(c);
+  }
+  link_nodes(co_list, co_list_num, head_p, tail_p);
+  return co_list_num;
+}
+
 // The candidates in table order, inactive; their count is returned.
 int collect_ciphers(const SSL_METHOD *meth, int num_of_ciphers, const Disabled &disabled, CipherOrder *co_list,
                     CipherOrder **head_p, CipherOrder **tail_p) {
@@ -80,17 +127,10 @@ int collect_ciphers(const SSL_METHOD *meth, int num_of_ciphers, const Disabled &
   int co_list_num = 0;
   for (int i = 0; i < num_of_ciphers; ++i) {
     const SSL_CIPHER *c = krvn_call(meth->get_cipher, static_cast<unsigned int>(i));
-    if (c == nullptr || !c->valid || disabled.any(c)) continue;
-    if ((dtls ? c->min_dtls : c->min_tls) == 0) continue;
-    co_list[co_list_num] = CipherOrder{c, 0, nullptr, nullptr};
-    ++co_list_num;
+    if (!collectable(c, dtls) || disabled.any(c)) continue;
+    co_list[co_list_num++] = krvn::ssl::cipher_order_node(c);
   }
-  for (int i = 0; i < co_list_num; ++i) {
-    co_list[i].prev = i > 0 ? &co_list[i - 1] : nullptr;
-    co_list[i].next = i + 1 < co_list_num ? &co_list[i + 1] : nullptr;
-  }
-  *head_p = co_list_num > 0 ? &co_list[0] : nullptr;
-  *tail_p = co_list_num > 0 ? &co_list[co_list_num - 1] : nullptr;
+  link_nodes(co_list, co_list_num, head_p, tail_p);
   return co_list_num;
 }
 
@@ -135,6 +175,15 @@ int default_ordering(CipherOrder **head, CipherOrder **tail) {
   if (!krvn::ssl::cipher_strength_sort(head, tail)) return 0;
   for (const Step &s : kAfter) run(s);
   return 1;
+}
+
+// The candidates of a context's method, inactive, in the default order.
+int collect_ordered(const SSL_METHOD *meth, const Disabled &disabled, CipherOrder *co_list, CipherOrder **head_p,
+                    CipherOrder **tail_p) {
+  if (KRVN_G(ssl_default_order).ready && uses_builtin_table(meth))
+    return collect_in_default_order(krvn::ssl::method_is_dtls(meth), disabled, co_list, head_p, tail_p);
+  const int n = collect_ciphers(meth, krvn_call(meth->num_ciphers), disabled, co_list, head_p, tail_p);
+  return default_ordering(head_p, tail_p) ? n : -1;
 }
 
 // The words a rule string may name: the collected suites in list order,
@@ -195,6 +244,34 @@ bool is_tls13_suite(const SSL_CIPHER *c) { return c->min_tls == TLS1_3_VERSION; 
 
 extern "C" {
 
+void ssl_prepare_default_order(void) {
+  DefaultOrder &order = KRVN_G(ssl_default_order);
+  auto *co_list = static_cast<CipherOrder *>(KRVN_malloc(sizeof(CipherOrder) * KRVN_SSL3_CIPHER_COUNT));
+  // Without it every list runs the ordering steps itself.
+  if (co_list == nullptr) return;
+  uint8_t row[KRVN_SSL3_CIPHER_COUNT];
+  bool ok = true;
+  for (int kind = 0; kind < 2 && ok; ++kind) {
+    int n = 0;
+    for (int i = 0; i < KRVN_SSL3_CIPHER_COUNT; ++i) {
+      const SSL_CIPHER *c = ssl3_get_cipher(static_cast<unsigned int>(i));
+      if (!collectable(c, kind == 1)) continue;
+      row[n] = static_cast<uint8_t>(i);
+      co_list[n++] = krvn::ssl::cipher_order_node(c);
+    }
+    CipherOrder *head = nullptr;
+    CipherOrder *tail = nullptr;
+    link_nodes(co_list, n, &head, &tail);
+    ok = default_ordering(&head, &tail) != 0;
+    int k = 0;
+    for (CipherOrder *curr = head; ok && curr != nullptr; curr = curr->next)
+      order.index[kind][k++] = row[curr - co_list];
+    order.count[kind] = static_cast<uint8_t>(k);
+  }
+  KRVN_free(co_list);
+  order.ready = ok ? 1 : 0;
+}
+
 const char *KRVN_default_cipher_list(void) { return kDefaultCipherList; }
 const char *KRVN_default_ciphersuites(void) { return kDefaultCiphersuites; }
 
@@ -224,8 +301,8 @@ KORVANE_STACK_OF(SSL_CIPHER) *ssl_create_cipher_list(SSL_CTX *ctx, KORVANE_STACK
   if (co_list == nullptr) return nullptr;
   CipherOrder *head = nullptr;
   CipherOrder *tail = nullptr;
-  const int co_list_num = collect_ciphers(ctx->method, num_of_ciphers, disabled, co_list, &head, &tail);
-  if (!default_ordering(&head, &tail)) {
+  const int co_list_num = collect_ordered(ctx->method, disabled, co_list, &head, &tail);
+  if (co_list_num < 0) {
     KRVN_free(co_list);
     return nullptr;
   }

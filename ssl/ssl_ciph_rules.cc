@@ -132,19 +132,36 @@ void to_head(CipherOrder *curr, CipherOrder **head, CipherOrder **tail) {
   *head = curr;
 }
 
-bool meets(uint32_t want, uint32_t have) { return want == 0 || (want & have) != 0; }
+// One rule's selection, with the fields it names listed once so that the
+// walk over every candidate tests nothing else.
+struct Selector {
+  uint32_t masks[4];
+  int fields[4];
+  int nfields = 0;
+  uint32_t cipher_id;
+  int min_tls;
+  uint32_t classes;
+  bool not_default;
+  int strength_bits;
 
-bool matches(const SSL_CIPHER *cp, uint32_t cipher_id, const uint32_t masks[4], int min_tls, uint32_t strength,
-             int strength_bits) {
-  if (strength_bits >= 0) return cp->strength_bits == strength_bits;
-  if (cipher_id != 0 && cipher_id != cp->id) return false;
-  if (!meets(masks[0], cp->algorithm_mkey) || !meets(masks[1], cp->algorithm_auth) ||
-      !meets(masks[2], cp->algorithm_enc) || !meets(masks[3], cp->algorithm_mac))
-    return false;
-  if (min_tls != 0 && min_tls != cp->min_tls) return false;
-  if (!meets(strength & kStrengthClasses, cp->algo_strength & kStrengthClasses)) return false;
-  return (strength & SSL_NOT_DEFAULT) == 0 || (cp->algo_strength & SSL_NOT_DEFAULT) != 0;
-}
+  Selector(uint32_t id, const uint32_t m[4], int tls, uint32_t strength, int bits)
+      : masks{m[0], m[1], m[2], m[3]}, fields{}, cipher_id(id), min_tls(tls), classes(strength & kStrengthClasses),
+        not_default((strength & SSL_NOT_DEFAULT) != 0), strength_bits(bits) {
+    for (int k = 0; k < 4; ++k)
+      if (m[k] != 0) fields[nfields++] = k;
+  }
+
+  bool matches(const CipherOrder *node) const {
+    const SSL_CIPHER *cp = node->cipher;
+    if (strength_bits >= 0) return cp->strength_bits == strength_bits;
+    if (cipher_id != 0 && cipher_id != cp->id) return false;
+    for (int i = 0; i < nfields; ++i)
+      if ((node->alg[fields[i]] & masks[fields[i]]) == 0) return false;
+    if (min_tls != 0 && min_tls != cp->min_tls) return false;
+    if (classes != 0 && (cp->algo_strength & classes) == 0) return false;
+    return !not_default || (cp->algo_strength & SSL_NOT_DEFAULT) != 0;
+  }
+};
 
 bool is_separator(char c) { return c == ':' || c == ' ' || c == ';' || c == ','; }
 
@@ -159,8 +176,9 @@ const char *skip_item(const char *l) {
 }
 
 const SSL_CIPHER *find_word(const SSL_CIPHER *const *ca_list, const char *word, size_t len) {
+  // The first letter turns away almost every row before a comparison.
   auto same = [word, len](const char *name) {
-    return name != nullptr && strncmp(name, word, len) == 0 && name[len] == '\0';
+    return name != nullptr && name[0] == word[0] && strncmp(name, word, len) == 0 && name[len] == '\0';
   };
   for (size_t j = 0; ca_list[j] != nullptr; ++j)
     if (same(ca_list[j]->name) || same(ca_list[j]->stdname)) return ca_list[j];
@@ -225,10 +243,16 @@ namespace krvn::ssl {
 
 const SSL_CIPHER *cipher_keywords() { return kKeywords; }
 
+CipherOrder cipher_order_node(const SSL_CIPHER *c) {
+  return CipherOrder{
+      c, 0, nullptr, nullptr, {c->algorithm_mkey, c->algorithm_auth, c->algorithm_enc, c->algorithm_mac}};
+}
+
 void ssl_cipher_apply_rule(uint32_t cipher_id, uint32_t alg_mkey, uint32_t alg_auth, uint32_t alg_enc,
                            uint32_t alg_mac, int min_tls, uint32_t algo_strength, int rule, int strength_bits,
                            CipherOrder **head_p, CipherOrder **tail_p) {
   const uint32_t masks[4] = {alg_mkey, alg_auth, alg_enc, alg_mac};
+  const Selector sel(cipher_id, masks, min_tls, algo_strength, strength_bits);
   CipherOrder *head = *head_p;
   CipherOrder *tail = *tail_p;
   // Deleting walks backwards so that deleted suites gather at the head in
@@ -236,29 +260,30 @@ void ssl_cipher_apply_rule(uint32_t cipher_id, uint32_t alg_mkey, uint32_t alg_a
   const bool reverse = rule == CIPHER_DEL || rule == CIPHER_BUMP;
   CipherOrder *next = reverse ? tail : head;
   CipherOrder *const last = reverse ? head : tail;
+  // Adding touches only inactive suites, killing any, the rest only active
+  // ones: the state is tested before the selection, which costs more.
+  const int touches = rule == CIPHER_ADD ? 0 : 1;
+  const bool any_state = rule == CIPHER_KILL;
   CipherOrder *curr = nullptr;
   while (curr != last && next != nullptr) {
     curr = next;
     next = reverse ? curr->prev : curr->next;
-    if (!matches(curr->cipher, cipher_id, masks, min_tls, algo_strength, strength_bits)) continue;
+    if (!any_state && curr->active != touches) continue;
+    if (!sel.matches(curr)) continue;
     switch (rule) {
       case CIPHER_ADD:
-        if (!curr->active) {
-          to_tail(curr, &head, &tail);
-          curr->active = 1;
-        }
+        to_tail(curr, &head, &tail);
+        curr->active = 1;
         break;
       case CIPHER_ORD:
-        if (curr->active) to_tail(curr, &head, &tail);
+        to_tail(curr, &head, &tail);
         break;
       case CIPHER_DEL:
-        if (curr->active) {
-          to_head(curr, &head, &tail);
-          curr->active = 0;
-        }
+        to_head(curr, &head, &tail);
+        curr->active = 0;
         break;
       case CIPHER_BUMP:
-        if (curr->active) to_head(curr, &head, &tail);
+        to_head(curr, &head, &tail);
         break;
       case CIPHER_KILL:
         unlink(curr, &head, &tail);

@@ -18,7 +18,13 @@ struct CipherOrder {
   int active;
   CipherOrder *next;
   CipherOrder *prev;
+  // The suite's key exchange, authentication, cipher and MAC bits, side by
+  // side so that a rule tests only the fields it names.
+  uint32_t alg[4];
 };
+
+// A candidate for suite c, inactive and unlinked.
+CipherOrder cipher_order_node(const SSL_CIPHER *c);
 
 enum : int {
   CIPHER_ADD = 1,

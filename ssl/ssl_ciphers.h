@@ -133,6 +133,8 @@ KRVN_GLOBAL_EXTERN(krvn_cipher_tables, krvn_ssl_cipher_tables);
 extern "C" {
 
 void ssl_sort_cipher_list(void);
+// After the sort: the default order the rule-string builder starts from.
+void ssl_prepare_default_order(void);
 int ssl3_num_ciphers(void);
 const SSL_CIPHER *ssl3_get_cipher(unsigned int u);
 const SSL_CIPHER *ssl3_get_cipher_by_id(uint32_t id);

@@ -23,9 +23,11 @@ KRVN_GLOBAL(static, stage, ssl_strings_stage, {});
 namespace {
 
 // The cipher lookups are binary searches over the sorted tables, so the
-// sort comes before anything can look a suite up.
+// sort comes before anything can look a suite up, and before the default
+// order that names rows by their place.
 void init_ssl_base() {
   ssl_sort_cipher_list();
+  ssl_prepare_default_order();
   KRVN_G(ssl_base_stage).done = 1;
 }
 

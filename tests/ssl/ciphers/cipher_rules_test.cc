@@ -245,7 +245,8 @@ TEST(CipherRules, DisabledTls13SuitesLeaveTheirList) {
   RuleCtx rc;
   rc.ctx()->disabled_enc_mask |= SSL_AES128GCM | SSL_AES256GCM;
   ASSERT_EQ(set_ciphersuites(&rc.tls13(),
-                             "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:"
+                             "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:"
+                             "TLS_CHACHA20_POLY1305_SHA256:"
                              "TLS_AES_128_CCM_SHA256"),
             1);
   std::vector<std::string> got = rc.built("AES128-SHA");
@@ -289,6 +290,48 @@ TEST(CipherRules, Tls13SuitesFromNames) {
   }
 }
 
+// The order prepared once for the built-in table against the ordering
+// steps themselves, which a method with a table of its own runs: the same
+// lists for every context whatever it cannot serve.
+const SSL_CIPHER *same_rows(unsigned int u) { return ssl3_get_cipher(u); }
+
+TEST(CipherRules, PreparedOrderIsTheStepsOrder) {
+  static SSL_METHOD tls = *TLS_any_version_method();
+  static SSL_METHOD dtls = *DTLS_any_version_method();
+  tls.get_cipher = same_rows;
+  dtls.get_cipher = same_rows;
+  struct Masks {
+    uint32_t mkey, auth, enc, mac;
+  };
+  const Masks cases[] = {
+      {0, 0, 0, 0},
+      {SSL_kGOST | SSL_kGOST18, SSL_aGOST01 | SSL_aGOST12, kGostEnc, kGostMac},
+      {SSL_kECDHE, 0, 0, 0},
+      {0, SSL_aRSA, SSL_AES128GCM | SSL_AES256GCM, 0},
+      {SSL_kDHE | SSL_kPSK, 0, SSL_CHACHA20POLY1305, SSL_SHA1},
+      {0, SSL_aECDSA, SSL_CAMELLIA128 | SSL_CAMELLIA256 | SSL_3DES, SSL_SHA384},
+  };
+  const std::pair<const SSL_METHOD *, const SSL_METHOD *> methods[] = {{TLS_any_version_method(), &tls},
+                                                                       {DTLS_any_version_method(), &dtls}};
+  for (const auto &[builtin, own] : methods) {
+    for (const Masks &m : cases) {
+      RuleCtx prepared(builtin), stepwise(own);
+      for (RuleCtx *r : {&prepared, &stepwise}) {
+        r->ctx()->disabled_mkey_mask = m.mkey;
+        r->ctx()->disabled_auth_mask = m.auth;
+        r->ctx()->disabled_enc_mask = m.enc;
+        r->ctx()->disabled_mac_mask = m.mac;
+      }
+      for (const char *rules : {"ALL:COMPLEMENTOFALL", "DEFAULT", "-ALL:ECDHE:+SHA1:RSA"}) {
+        std::vector<std::string> want = stepwise.built(rules);
+        EXPECT_FALSE(want.empty()) << rules;
+        EXPECT_EQ(prepared.built(rules), want)
+            << rules << " with masks " << m.mkey << "/" << m.auth << "/" << m.enc << "/" << m.mac;
+      }
+    }
+  }
+}
+
 // A real context: the default TLS 1.3 suites, then the default list.
 class DefaultCtx : public ::testing::Test {
  protected:
@@ -304,7 +347,8 @@ std::vector<std::string> default_tls13() {
 TEST_F(DefaultCtx, ListsStartFromTheDefaultStrings) {
   EXPECT_STREQ(KRVN_default_cipher_list(), "ALL:!COMPLEMENTOFDEFAULT:!eNULL");
   EXPECT_STREQ(KRVN_default_ciphersuites(),
-               "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256");
+               "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:TLS_AES_"
+               "128_GCM_SHA256");
   RuleCtx plain;
   std::vector<std::string> want = default_tls13();
   std::vector<std::string> rest = plain.built("DEFAULT");
@@ -352,6 +396,34 @@ TEST_F(DefaultCtx, ConnectionTakesListsOfItsOwn) {
   ASSERT_NE(copy, s);
   EXPECT_EQ(names(qtest::conn(copy)->cipher_list), want);
   SSL_free(copy);
+  SSL_free(s);
+}
+
+// A rule string's level and Suite B mode land in the certificate record of
+// the object it is set on; a connection's own record leaves the context's.
+TEST_F(DefaultCtx, LevelAndSuiteBModeStayWithTheirObject) {
+  ASSERT_EQ(SSL_CTX_set_cipher_list(ctx_, "ALL:@SECLEVEL=2"), 1);
+  EXPECT_EQ(SSL_CTX_get_security_level(ctx_), 2);
+  SSL *s = SSL_new(ctx_);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(SSL_get_security_level(s), 2);
+  ASSERT_EQ(SSL_set_cipher_list(s, "ALL:@SECLEVEL=0"), 1);
+  EXPECT_EQ(SSL_get_security_level(s), 0);
+  EXPECT_EQ(SSL_CTX_get_security_level(ctx_), 2);
+  SSL_free(s);
+
+  // Once in Suite B mode, a later rule string is replaced by the Suite B list.
+  const std::vector<std::string> suiteb = {"TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256",
+                                           "TLS_AES_128_GCM_SHA256", "ECDHE-ECDSA-AES128-GCM-SHA256",
+                                           "ECDHE-ECDSA-AES256-GCM-SHA384"};
+  ASSERT_EQ(SSL_CTX_set_cipher_list(ctx_, "SUITEB128"), 1);
+  EXPECT_EQ(names(ctx_->cipher_list), suiteb);
+  ASSERT_EQ(SSL_CTX_set_cipher_list(ctx_, "ALL"), 1);
+  EXPECT_EQ(names(ctx_->cipher_list), suiteb);
+  s = SSL_new(ctx_);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(SSL_set_cipher_list(s, "ALL"), 1);
+  EXPECT_EQ(names(qtest::conn(s)->cipher_list), suiteb);
   SSL_free(s);
 }
 
