@@ -46,7 +46,7 @@ const CommandRow *lookup(const SSL_CONF_CTX *cctx, const char *cmd) {
   return nullptr;
 }
 
-int run_switch(SSL_CONF_CTX *cctx, const CommandRow *row) {
+int ctrl_switch_option(SSL_CONF_CTX *cctx, const CommandRow *row) {
   const size_t idx = static_cast<size_t>(row - kCommands);
   KRVN_RAISE_RETURN_IF(idx >= kSwitchCount, ERR_LIB_SSL, ERR_R_INTERNAL_ERROR, 0);
   set_option(cctx, kSwitches[idx].name_flags, kSwitches[idx].value, true);
@@ -145,7 +145,7 @@ int SSL_CONF_cmd(SSL_CONF_CTX *cctx, const char *cmd, const char *value) {
       ERR_raise_data(ERR_LIB_SSL, SSL_R_UNKNOWN_CMD_NAME, "cmd=%s", cmd);
     return -2;
   }
-  if (row->value_type == SSL_CONF_TYPE_NONE) return run_switch(cctx, row);
+  if (row->value_type == SSL_CONF_TYPE_NONE) return ctrl_switch_option(cctx, row);
   int rv = -3;
   if (value != nullptr) {
     rv = krvn_call(row->handler, cctx, value);

@@ -120,13 +120,15 @@ TEST_F(NamedConfig, DiagnosticsOfTheContextsOwnLibraryContext) {
 
 TEST_F(NamedConfig, ByNameOnContextsAndConnections) {
   load(with_lists("", "server = srv\nbroken = bad\n[srv]\nCertificate = Vectors:ssl/conf/rsa_leaf_with_key.pem\n"
-                      "VerifyMode = Require\n[bad]\nVerifyMode = Peer\n"));
+                      "ServerInfoFile = Vectors:ssl/cert/serverinfo_v1.pem\nVerifyMode = Require\n"
+                      "[bad]\nVerifyMode = Peer\n"));
   CtxPtr ctx(SSL_CTX_new(TLS_any_version_server_method()));
   ASSERT_NE(ctx, nullptr);
   // Certificate commands run, and the key comes from the certificate file.
   ASSERT_EQ(SSL_CTX_config(ctx.get(), "server"), 1);
   EXPECT_EQ(ctx->verify_mode, 3u);
   EXPECT_NE(ctx->cert->pkeys[SSL_PKEY_RSA].privatekey, nullptr);
+  EXPECT_NE(ctx->cert->pkeys[SSL_PKEY_RSA].serverinfo_length, 0u) << "server-info goes with the certificate's slot";
 
   CtxPtr plain(SSL_CTX_new(TLS_any_version_server_method()));
   ASSERT_NE(plain, nullptr);
@@ -136,6 +138,7 @@ TEST_F(NamedConfig, ByNameOnContextsAndConnections) {
   const SSL_CONNECTION *sc = krvn::ssl::connection_of(ssl.get());
   EXPECT_EQ(sc->verify_mode, 3u);
   EXPECT_NE(sc->cert->pkeys[SSL_PKEY_RSA].privatekey, nullptr);
+  EXPECT_EQ(sc->cert->pkeys[SSL_PKEY_RSA].serverinfo_length, 0u) << "server-info is the context's alone";
   EXPECT_EQ(plain->cert->pkeys[SSL_PKEY_RSA].privatekey, nullptr);
   EXPECT_EQ(ERR_peek_error(), 0u);
 
