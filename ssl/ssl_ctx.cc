@@ -140,7 +140,7 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   ctx->max_early_data = 0;
   ctx->recv_max_early_data = kDefaultRecvMaxEarlyData;
   ctx->num_tickets = 2;
-  // waiting: the system default configuration (failure 419).
+  if (!ssl_ctx_system_config(ctx)) return fail_new(ctx, SSL_R_ERROR_IN_SYSTEM_DEFAULT_CONFIG);
   return ctx;
 }
 

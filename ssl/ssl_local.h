@@ -846,6 +846,10 @@ int ssl_set_version_bound(int method_version, int version, int *bound);
 // connection is reached rather than the QUIC layer.
 long krvn_ctrl_internal(SSL *s, int cmd, long larg, void *parg, int no_quic);
 
+// Applies the configuration "system_default" to a new context
+// (ssl/ssl_conf_sys.cc); 0 when its errors are to fail the context.
+int ssl_ctx_system_config(SSL_CTX *ctx);
+
 // The bridges to the older interfaces (ssl/ssl_legacy.cc).
 int tls_engine_load_ssl_client_cert(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey);
 int ssl_hmac_old_new(SSL_HMAC *ret);

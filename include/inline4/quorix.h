@@ -6222,6 +6222,20 @@ static inline size_t quorix_KRVN_HPKE_get_recommended_ikmelen_(KRVN_HPKE_SUITE s
 #define SSL_SESSION_get_master_key(sess, out, outlen) IQuorix->SSL_SESSION_get_master_key(IQuorix, (sess), (out), (outlen))
 #define SSL_SESSION_set1_master_key(sess, in, len) IQuorix->SSL_SESSION_set1_master_key(IQuorix, (sess), (in), (len))
 #define SSL_add1_host(s, host) IQuorix->SSL_add1_host(IQuorix, (s), (host))
+#define SSL_CONF_CTX_clear_flags(cctx, flags) IQuorix->SSL_CONF_CTX_clear_flags(IQuorix, (cctx), (flags))
+#define SSL_CONF_CTX_finish(cctx) IQuorix->SSL_CONF_CTX_finish(IQuorix, (cctx))
+#define SSL_CONF_CTX_free(cctx) IQuorix->SSL_CONF_CTX_free(IQuorix, (cctx))
+#define SSL_CONF_CTX_new() IQuorix->SSL_CONF_CTX_new(IQuorix)
+#define SSL_CONF_CTX_set1_prefix(cctx, pre) IQuorix->SSL_CONF_CTX_set1_prefix(IQuorix, (cctx), (pre))
+#define SSL_CONF_CTX_set_flags(cctx, flags) IQuorix->SSL_CONF_CTX_set_flags(IQuorix, (cctx), (flags))
+#define SSL_CONF_CTX_set_ssl(cctx, ssl) IQuorix->SSL_CONF_CTX_set_ssl(IQuorix, (cctx), (ssl))
+#define SSL_CONF_CTX_set_ssl_ctx(cctx, ctx) IQuorix->SSL_CONF_CTX_set_ssl_ctx(IQuorix, (cctx), (ctx))
+#define SSL_CONF_cmd(cctx, cmd, value) IQuorix->SSL_CONF_cmd(IQuorix, (cctx), (cmd), (value))
+#define SSL_CONF_cmd_argv(cctx, pargc, pargv) IQuorix->SSL_CONF_cmd_argv(IQuorix, (cctx), (pargc), (pargv))
+#define SSL_CONF_cmd_value_type(cctx, cmd) IQuorix->SSL_CONF_cmd_value_type(IQuorix, (cctx), (cmd))
+#define SSL_CTX_config(ctx, name) IQuorix->SSL_CTX_config(IQuorix, (ctx), (name))
+#define SSL_add_ssl_module() IQuorix->SSL_add_ssl_module(IQuorix)
+#define SSL_config(s, name) IQuorix->SSL_config(IQuorix, (s), (name))
 
 /* Calls made of more than one slot. */
 static inline int quorix_EVP_PBE_scrypt_ex_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq) {

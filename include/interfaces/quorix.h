@@ -6857,20 +6857,20 @@ struct QuorixIFace {
   size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
   int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
   int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
-  APTR Reserved6721; /* 6721 */
-  APTR Reserved6722; /* 6722 */
-  APTR Reserved6723; /* 6723 */
-  APTR Reserved6724; /* 6724 */
-  APTR Reserved6725; /* 6725 */
-  APTR Reserved6726; /* 6726 */
-  APTR Reserved6727; /* 6727 */
-  APTR Reserved6728; /* 6728 */
-  APTR Reserved6729; /* 6729 */
-  APTR Reserved6730; /* 6730 */
-  APTR Reserved6731; /* 6731 */
-  APTR Reserved6732; /* 6732 */
-  APTR Reserved6733; /* 6733 */
-  APTR Reserved6734; /* 6734 */
+  unsigned int (*SSL_CONF_CTX_clear_flags)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, unsigned int flags); /* 6721 */
+  int (*SSL_CONF_CTX_finish)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx); /* 6722 */
+  void (*SSL_CONF_CTX_free)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx); /* 6723 */
+  SSL_CONF_CTX *(*SSL_CONF_CTX_new)(struct QuorixIFace *Self); /* 6724 */
+  int (*SSL_CONF_CTX_set1_prefix)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, const char *pre); /* 6725 */
+  unsigned int (*SSL_CONF_CTX_set_flags)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, unsigned int flags); /* 6726 */
+  void (*SSL_CONF_CTX_set_ssl)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, SSL *ssl); /* 6727 */
+  void (*SSL_CONF_CTX_set_ssl_ctx)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, SSL_CTX *ctx); /* 6728 */
+  int (*SSL_CONF_cmd)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, const char *cmd, const char *value); /* 6729 */
+  int (*SSL_CONF_cmd_argv)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, int *pargc, char ***pargv); /* 6730 */
+  int (*SSL_CONF_cmd_value_type)(struct QuorixIFace *Self, SSL_CONF_CTX *cctx, const char *cmd); /* 6731 */
+  int (*SSL_CTX_config)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *name); /* 6732 */
+  void (*SSL_add_ssl_module)(struct QuorixIFace *Self); /* 6733 */
+  int (*SSL_config)(struct QuorixIFace *Self, SSL *s, const char *name); /* 6734 */
   APTR Reserved6735; /* 6735 */
   APTR Reserved6736; /* 6736 */
   APTR Reserved6737; /* 6737 */

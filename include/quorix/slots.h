@@ -6013,5 +6013,19 @@
 #define QUORIX_SLOT_SSL_SESSION_get_master_key 6718
 #define QUORIX_SLOT_SSL_SESSION_set1_master_key 6719
 #define QUORIX_SLOT_SSL_add1_host 6720
+#define QUORIX_SLOT_SSL_CONF_CTX_clear_flags 6721
+#define QUORIX_SLOT_SSL_CONF_CTX_finish 6722
+#define QUORIX_SLOT_SSL_CONF_CTX_free 6723
+#define QUORIX_SLOT_SSL_CONF_CTX_new 6724
+#define QUORIX_SLOT_SSL_CONF_CTX_set1_prefix 6725
+#define QUORIX_SLOT_SSL_CONF_CTX_set_flags 6726
+#define QUORIX_SLOT_SSL_CONF_CTX_set_ssl 6727
+#define QUORIX_SLOT_SSL_CONF_CTX_set_ssl_ctx 6728
+#define QUORIX_SLOT_SSL_CONF_cmd 6729
+#define QUORIX_SLOT_SSL_CONF_cmd_argv 6730
+#define QUORIX_SLOT_SSL_CONF_cmd_value_type 6731
+#define QUORIX_SLOT_SSL_CTX_config 6732
+#define QUORIX_SLOT_SSL_add_ssl_module 6733
+#define QUORIX_SLOT_SSL_config 6734
 
 #endif
