@@ -32,7 +32,11 @@ int run_read_slot(SSL *s, SSL_CONNECTION *sc, int (*slot)(SSL *, void *, size_t,
 
 // The int forms: a negative length is refused; a positive result is the
 // count moved.
-int int_form(int ret, size_t count) {
+template <class Internal>
+int int_form(int num, Internal internal) {
+  KRVN_RAISE_RETURN_IF(num < 0, ERR_LIB_SSL, SSL_R_BAD_LENGTH, -1);
+  size_t count = 0;
+  const int ret = internal(static_cast<size_t>(num), &count);
   return ret > 0 ? static_cast<int>(count) : ret;
 }
 
@@ -94,9 +98,7 @@ int ssl_write_internal(SSL *s, const void *buf, size_t num, uint64_t flags, size
 }
 
 int SSL_read(SSL *s, void *buf, int num) {
-  KRVN_RAISE_RETURN_IF(num < 0, ERR_LIB_SSL, SSL_R_BAD_LENGTH, -1);
-  size_t count = 0;
-  return int_form(ssl_read_internal(s, buf, static_cast<size_t>(num), &count), count);
+  return int_form(num, [&](size_t n, size_t *count) { return ssl_read_internal(s, buf, n, count); });
 }
 
 int SSL_read_ex(SSL *s, void *buf, size_t num, size_t *readbytes) {
@@ -104,9 +106,7 @@ int SSL_read_ex(SSL *s, void *buf, size_t num, size_t *readbytes) {
 }
 
 int SSL_peek(SSL *s, void *buf, int num) {
-  KRVN_RAISE_RETURN_IF(num < 0, ERR_LIB_SSL, SSL_R_BAD_LENGTH, -1);
-  size_t count = 0;
-  return int_form(ssl_peek_internal(s, buf, static_cast<size_t>(num), &count), count);
+  return int_form(num, [&](size_t n, size_t *count) { return ssl_peek_internal(s, buf, n, count); });
 }
 
 int SSL_peek_ex(SSL *s, void *buf, size_t num, size_t *readbytes) {
@@ -114,9 +114,7 @@ int SSL_peek_ex(SSL *s, void *buf, size_t num, size_t *readbytes) {
 }
 
 int SSL_write(SSL *s, const void *buf, int num) {
-  KRVN_RAISE_RETURN_IF(num < 0, ERR_LIB_SSL, SSL_R_BAD_LENGTH, -1);
-  size_t count = 0;
-  return int_form(ssl_write_internal(s, buf, static_cast<size_t>(num), 0, &count), count);
+  return int_form(num, [&](size_t n, size_t *count) { return ssl_write_internal(s, buf, n, 0, count); });
 }
 
 int SSL_write_ex(SSL *s, const void *buf, size_t num, size_t *written) { return SSL_write_ex2(s, buf, num, 0, written); }
