@@ -57,14 +57,10 @@ void renegotiate_when_due(BIO_SSL *bs, size_t n) {
   }
 }
 
-// Turns the error kind of a failed transfer into the stream's retry
-// state; a write takes no want-accept.
-void classify(BIO *b, BIO_SSL *bs, int ret, size_t n, bool writing) {
-  BIO_set_retry_reason(b, 0);
-  switch (SSL_get_error_kind(bs->ssl, ret)) {
-    case SSL_ERROR_NONE:
-      renegotiate_when_due(bs, n);
-      break;
+// The retry state an error kind leaves on the filter: a want-connect
+// carries connect_reason, and a want-accept counts only when asked for.
+void set_retry_state(BIO *b, int kind, int connect_reason, bool accept) {
+  switch (kind) {
     case SSL_ERROR_WANT_READ:
       BIO_set_retry_read(b);
       break;
@@ -75,14 +71,25 @@ void classify(BIO *b, BIO_SSL *bs, int ret, size_t n, bool writing) {
       set_special_retry(b, BIO_RR_SSL_X509_LOOKUP);
       break;
     case SSL_ERROR_WANT_CONNECT:
-      set_special_retry(b, BIO_RR_CONNECT);
+      set_special_retry(b, connect_reason);
       break;
     case SSL_ERROR_WANT_ACCEPT:
-      if (!writing) set_special_retry(b, BIO_RR_ACCEPT);
+      if (accept) set_special_retry(b, BIO_RR_ACCEPT);
       break;
     default:
       break;
   }
+}
+
+// After a transfer: a success may renegotiate; a failure leaves its retry
+// state (a write takes no want-accept).
+void classify(BIO *b, BIO_SSL *bs, int ret, size_t n, bool writing) {
+  BIO_set_retry_reason(b, 0);
+  const int kind = SSL_get_error_kind(bs->ssl, ret);
+  if (kind == SSL_ERROR_NONE)
+    renegotiate_when_due(bs, n);
+  else
+    set_retry_state(b, kind, BIO_RR_CONNECT, !writing);
 }
 
 int ssl_new(BIO *b) {
@@ -141,26 +148,13 @@ long reset(BIO *b, SSL *ssl) {
   return 1;
 }
 
+// A handshake's want-connect takes its reason from the stream below.
 long do_handshake(BIO *b, SSL *ssl) {
   BIO_clear_retry_flags(b);
   BIO_set_retry_reason(b, 0);
   const int ret = SSL_do_handshake(ssl);
-  switch (SSL_get_error_kind(ssl, ret)) {
-    case SSL_ERROR_WANT_READ:
-      BIO_set_retry_read(b);
-      break;
-    case SSL_ERROR_WANT_WRITE:
-      BIO_set_retry_write(b);
-      break;
-    case SSL_ERROR_WANT_X509_LOOKUP:
-      set_special_retry(b, BIO_RR_SSL_X509_LOOKUP);
-      break;
-    case SSL_ERROR_WANT_CONNECT:
-      set_special_retry(b, BIO_get_retry_reason(BIO_next(b)));
-      break;
-    default:
-      break;
-  }
+  BIO *next = BIO_next(b);
+  set_retry_state(b, SSL_get_error_kind(ssl, ret), next != nullptr ? BIO_get_retry_reason(next) : 0, false);
   return ret;
 }
 

@@ -129,6 +129,14 @@ TEST(SslFilter, HandshakeCommand) {
   EXPECT_EQ(retry_bits(t.f), 0x0A);
   EXPECT_EQ(BIO_do_handshake(t.f), 1);
   EXPECT_EQ(retry_bits(t.f), 0);
+  // A connect still to finish below: the reason is the stream's own.
+  BIO_clear_flags(t.near(), W);
+  BIO_set_flags(t.near(), S);
+  BIO_set_retry_reason(t.near(), BIO_RR_CONNECT);
+  script().handshake = {{-1, SSL_READING}};
+  EXPECT_EQ(BIO_do_handshake(t.f), -1);
+  EXPECT_EQ(retry_bits(t.f), 0x0C);
+  EXPECT_EQ(BIO_get_retry_reason(t.f), BIO_RR_CONNECT);
 }
 
 TEST(SslFilter, RenegotiationByteThreshold) {
