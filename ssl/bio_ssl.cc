@@ -104,6 +104,7 @@ int ssl_new(BIO *b) {
 int ssl_free(BIO *b) {
   if (b == nullptr) return 0;
   BIO_SSL *bs = state_of(b);
+  if (bs == nullptr) return 1;
   if (BIO_get_shutdown(b) != 0) {
     if (bs->ssl != nullptr && SSL_in_init(bs->ssl) == 0) SSL_shutdown(bs->ssl);
     if (BIO_get_init(b) != 0) SSL_free(bs->ssl);
@@ -111,12 +112,13 @@ int ssl_free(BIO *b) {
     BIO_set_init(b, 0);
   }
   KRVN_free(bs);
+  BIO_set_data(b, nullptr);
   return 1;
 }
 
 int ssl_read(BIO *b, char *buf, size_t size, size_t *readbytes) {
-  if (buf == nullptr) return 0;
   BIO_SSL *bs = state_of(b);
+  if (buf == nullptr || bs == nullptr) return 0;
   BIO_clear_retry_flags(b);
   const int ret = ssl_read_internal(bs->ssl, buf, size, readbytes);
   classify(b, bs, ret, *readbytes, false);
@@ -124,8 +126,8 @@ int ssl_read(BIO *b, char *buf, size_t size, size_t *readbytes) {
 }
 
 int ssl_write(BIO *b, const char *buf, size_t size, size_t *written) {
-  if (buf == nullptr) return 0;
   BIO_SSL *bs = state_of(b);
+  if (buf == nullptr || bs == nullptr) return 0;
   BIO_clear_retry_flags(b);
   const int ret = ssl_write_internal(bs->ssl, buf, size, 0, written);
   classify(b, bs, ret, *written, true);
@@ -191,6 +193,8 @@ long duplicate(BIO_SSL *bs, BIO *to) {
 
 long ssl_ctrl(BIO *b, int cmd, long num, void *ptr) {
   BIO_SSL *bs = state_of(b);
+  // A state lost to a failed re-attach leaves nothing to control.
+  if (bs == nullptr) return 0;
   SSL *ssl = bs->ssl;
   if (ssl == nullptr && cmd != BIO_C_SET_SSL) return 0;
   BIO *next = BIO_next(b);
@@ -268,7 +272,7 @@ long ssl_ctrl(BIO *b, int cmd, long num, void *ptr) {
 
 long ssl_callback_ctrl(BIO *b, int cmd, BIO_info_cb *fp) {
   const BIO_SSL *bs = state_of(b);
-  if (cmd != BIO_CTRL_SET_CALLBACK || bs->ssl == nullptr) return 0;
+  if (cmd != BIO_CTRL_SET_CALLBACK || bs == nullptr || bs->ssl == nullptr) return 0;
   return BIO_callback_ctrl(SSL_get_rbio(bs->ssl), cmd, fp);
 }
 

@@ -29,8 +29,7 @@ int renegotiate(SSL *s, int new_session) {
 // SSL_accept and SSL_connect: a connection without a role takes the one
 // asked for.
 int start_in_role(SSL *s, int (*SSL_METHOD::*slot)(SSL *), void (*set_role)(SSL *)) {
-  // waiting: a QUIC object's start is the QUIC layer's; its method's
-  // entry stands in.
+  // A QUIC object starts through its own method.
   if (is_quic_object(s)) return krvn_call(s->method->*slot, s);
   SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr) return 0;

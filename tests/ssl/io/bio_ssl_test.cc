@@ -196,6 +196,37 @@ TEST(SslFilter, Commands) {
   BIO_free(empty);
 }
 
+// Commands the filter does not know go to the read stream; a pending
+// write is the write stream's.
+TEST(SslFilter, CommandsPassedBelow) {
+  Filter t;
+  EXPECT_EQ(BIO_ctrl(t.f, BIO_C_GET_WRITE_GUARANTEE, 0, nullptr), BIO_ctrl(t.near(), BIO_C_GET_WRITE_GUARANTEE, 0, nullptr));
+  EXPECT_EQ(BIO_write(t.near(), "abc", 3), 3);
+  EXPECT_EQ(BIO_wpending(t.f), 3);
+  EXPECT_EQ(BIO_ctrl(t.f, BIO_C_GET_WRITE_GUARANTEE, 0, nullptr), BIO_ctrl(t.near(), BIO_C_GET_WRITE_GUARANTEE, 0, nullptr));
+}
+
+// A reset shuts the connection down, keeps its role, clears it and
+// answers what the reset of the stream below answers.
+TEST(SslFilter, Reset) {
+  Conn c;
+  BIO *mem = BIO_new(BIO_s_mem());
+  SSL_set_bio(c.ssl(), mem, mem);
+  BIO *f = BIO_new(BIO_f_ssl());
+  ASSERT_EQ(BIO_ctrl(f, BIO_C_SET_SSL, BIO_NOCLOSE, c.ssl()), 1);
+  EXPECT_EQ(BIO_write(mem, "abc", 3), 3);
+  EXPECT_EQ(BIO_reset(f), 1);
+  EXPECT_EQ(script().shutdown_calls, 1);
+  EXPECT_EQ(c->server, 1);
+  EXPECT_EQ(SSL_in_before(c.ssl()), 1);
+  EXPECT_EQ(BIO_pending(mem), 0);
+  BIO_free_all(f);
+  // No connection: nothing happens.
+  BIO *empty = BIO_new(BIO_f_ssl());
+  EXPECT_EQ(BIO_reset(empty), 0);
+  BIO_free(empty);
+}
+
 TEST(SslFilter, PushAndPop) {
   Conn c;
   BIO *f = BIO_new(BIO_f_ssl());

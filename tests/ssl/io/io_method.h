@@ -76,6 +76,10 @@ inline int handshake_slot(SSL *s) {
   return finish(s, next(sc.handshake, {1}));
 }
 
+// Two entries, so a connection's handshake function tells its role.
+inline int accept_slot(SSL *s) { return handshake_slot(s); }
+inline int connect_slot(SSL *s) { return handshake_slot(s); }
+
 inline int read_slot(SSL *s, void *buf, size_t len, size_t *readbytes) {
   Script &sc = script();
   sc.read_calls++;
@@ -125,8 +129,8 @@ inline size_t pending_slot(const SSL *) { return script().pending; }
 
 inline SSL_METHOD scripted_method(const SSL_METHOD *row) {
   SSL_METHOD m = *row;
-  m.ssl_accept = handshake_slot;
-  m.ssl_connect = handshake_slot;
+  m.ssl_accept = accept_slot;
+  m.ssl_connect = connect_slot;
   m.ssl_read = read_slot;
   m.ssl_peek = read_slot;
   m.ssl_write = write_slot;
