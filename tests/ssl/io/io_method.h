@@ -36,6 +36,7 @@ struct Script {
   std::deque<Answer> handshake, read, write;
   size_t pending = 0;
   int handshake_calls = 0, read_calls = 0, write_calls = 0, shutdown_calls = 0, renegotiate_calls = 0;
+  int renegotiate_checks = 0, initok_seen = -1;
   // what the write slot saw of the connection
   uint32_t mode_seen = 0;
   int early_state_seen = -1;
@@ -123,7 +124,11 @@ inline int renegotiate_slot(SSL *) {
   return 1;
 }
 
-inline int renegotiate_check_slot(SSL *, int) { return 1; }
+inline int renegotiate_check_slot(SSL *, int initok) {
+  script().renegotiate_checks++;
+  script().initok_seen = initok;
+  return 1;
+}
 
 inline size_t pending_slot(const SSL *) { return script().pending; }
 

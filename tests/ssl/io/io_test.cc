@@ -138,6 +138,33 @@ TEST(Pending, NeverNegative) {
   EXPECT_EQ(SSL_has_pending(c.ssl()), 0);
 }
 
+// A read layer that reports what a case gives it.
+struct PendingLayer {
+  int processed = 0;
+  int unprocessed = 0;
+};
+PendingLayer *pending_of(KRVN_RECORD_LAYER *rl) { return reinterpret_cast<PendingLayer *>(rl); }
+
+TEST(Pending, HasPendingAsksTheReadLayer) {
+  KRVN_RECORD_METHOD m{};
+  m.free = [](KRVN_RECORD_LAYER *) { return 1; };
+  m.processed_read_pending = [](KRVN_RECORD_LAYER *rl) { return pending_of(rl)->processed; };
+  m.unprocessed_read_pending = [](KRVN_RECORD_LAYER *rl) { return pending_of(rl)->unprocessed; };
+  const struct {
+    int processed, unprocessed, result;
+  } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 5, 1}, {1, 1, 1}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.processed << " " << k.unprocessed);
+    Conn c;
+    PendingLayer layer{k.processed, k.unprocessed};
+    c->rlayer.rrlmethod = &m;
+    c->rlayer.rrl = reinterpret_cast<KRVN_RECORD_LAYER *>(&layer);
+    EXPECT_EQ(SSL_has_pending(c.ssl()), k.result);
+    c->rlayer.rrlmethod = nullptr;
+    c->rlayer.rrl = nullptr;
+  }
+}
+
 TEST(Handshake, RunsOnlyWhileInInitOrBefore) {
   Conn c(tlsv1_2_server_method(), false);
   script().handshake = {{-1, SSL_READING}};
@@ -147,6 +174,9 @@ TEST(Handshake, RunsOnlyWhileInInitOrBefore) {
   c->statem.hand_state = KRVN_HS_OK;
   EXPECT_EQ(SSL_do_handshake(c.ssl()), 1);
   EXPECT_EQ(script().handshake_calls, 1);
+  // A pending renegotiation is looked at every time, never as a start.
+  EXPECT_EQ(script().renegotiate_checks, 2);
+  EXPECT_EQ(script().initok_seen, 0);
 }
 
 TEST(Handshake, AcceptAndConnectTakeTheirRoleWhenNoneIsSet) {
