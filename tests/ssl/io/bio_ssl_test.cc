@@ -9,7 +9,6 @@
 
 namespace {
 
-using qtest::io::Answer;
 using qtest::io::Conn;
 using qtest::io::script;
 

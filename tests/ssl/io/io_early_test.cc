@@ -5,7 +5,6 @@
 
 namespace {
 
-using qtest::io::Answer;
 using qtest::io::Conn;
 using qtest::io::kShouldNotCall;
 using qtest::io::reason;
