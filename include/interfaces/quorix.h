@@ -6871,53 +6871,53 @@ struct QuorixIFace {
   int (*SSL_CTX_config)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *name); /* 6732 */
   void (*SSL_add_ssl_module)(struct QuorixIFace *Self); /* 6733 */
   int (*SSL_config)(struct QuorixIFace *Self, SSL *s, const char *name); /* 6734 */
-  APTR Reserved6735; /* 6735 */
-  APTR Reserved6736; /* 6736 */
-  APTR Reserved6737; /* 6737 */
-  APTR Reserved6738; /* 6738 */
-  APTR Reserved6739; /* 6739 */
-  APTR Reserved6740; /* 6740 */
-  APTR Reserved6741; /* 6741 */
-  APTR Reserved6742; /* 6742 */
-  APTR Reserved6743; /* 6743 */
-  APTR Reserved6744; /* 6744 */
-  APTR Reserved6745; /* 6745 */
-  APTR Reserved6746; /* 6746 */
-  APTR Reserved6747; /* 6747 */
-  APTR Reserved6748; /* 6748 */
-  APTR Reserved6749; /* 6749 */
-  APTR Reserved6750; /* 6750 */
-  APTR Reserved6751; /* 6751 */
-  APTR Reserved6752; /* 6752 */
-  APTR Reserved6753; /* 6753 */
-  APTR Reserved6754; /* 6754 */
-  APTR Reserved6755; /* 6755 */
-  APTR Reserved6756; /* 6756 */
-  APTR Reserved6757; /* 6757 */
-  APTR Reserved6758; /* 6758 */
-  APTR Reserved6759; /* 6759 */
-  APTR Reserved6760; /* 6760 */
-  APTR Reserved6761; /* 6761 */
-  APTR Reserved6762; /* 6762 */
-  APTR Reserved6763; /* 6763 */
-  APTR Reserved6764; /* 6764 */
-  APTR Reserved6765; /* 6765 */
-  APTR Reserved6766; /* 6766 */
-  APTR Reserved6767; /* 6767 */
-  APTR Reserved6768; /* 6768 */
-  APTR Reserved6769; /* 6769 */
-  APTR Reserved6770; /* 6770 */
-  APTR Reserved6771; /* 6771 */
-  APTR Reserved6772; /* 6772 */
-  APTR Reserved6773; /* 6773 */
-  APTR Reserved6774; /* 6774 */
-  APTR Reserved6775; /* 6775 */
-  APTR Reserved6776; /* 6776 */
-  APTR Reserved6777; /* 6777 */
-  APTR Reserved6778; /* 6778 */
-  APTR Reserved6779; /* 6779 */
-  APTR Reserved6780; /* 6780 */
-  APTR Reserved6781; /* 6781 */
+  const struct bio_method_st *(*BIO_f_ssl)(struct QuorixIFace *Self); /* 6735 */
+  BIO *(*BIO_new_buffer_ssl_connect)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6736 */
+  BIO *(*BIO_new_ssl)(struct QuorixIFace *Self, SSL_CTX *ctx, int client); /* 6737 */
+  BIO *(*BIO_new_ssl_connect)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6738 */
+  int (*BIO_ssl_copy_session_id)(struct QuorixIFace *Self, BIO *to, BIO *from); /* 6739 */
+  void (*BIO_ssl_shutdown)(struct QuorixIFace *Self, BIO *ssl_bio); /* 6740 */
+  int (*SSL_CTX_set_async_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_async_callback_fn callback); /* 6741 */
+  int (*SSL_CTX_set_async_callback_arg)(struct QuorixIFace *Self, SSL_CTX *ctx, void *arg); /* 6742 */
+  void (*SSL_CTX_set_post_handshake_auth)(struct QuorixIFace *Self, SSL_CTX *ctx, int val); /* 6743 */
+  int (*SSL_accept)(struct QuorixIFace *Self, SSL *s); /* 6744 */
+  int (*SSL_connect)(struct QuorixIFace *Self, SSL *s); /* 6745 */
+  int (*SSL_do_handshake)(struct QuorixIFace *Self, SSL *s); /* 6746 */
+  int (*SSL_get_all_async_fds)(struct QuorixIFace *Self, SSL *s, int *fds, size_t *numfds); /* 6747 */
+  int (*SSL_get_async_status)(struct QuorixIFace *Self, SSL *s, int *status); /* 6748 */
+  int (*SSL_get_changed_async_fds)(struct QuorixIFace *Self, SSL *s, int *addfd, size_t *numaddfds, int *delfd, size_t *numdelfds); /* 6749 */
+  int (*SSL_get_early_data_status)(struct QuorixIFace *Self, const SSL *s); /* 6750 */
+  int (*SSL_get_error_kind)(struct QuorixIFace *Self, const SSL *s, int ret_code); /* 6751 */
+  int (*SSL_get_key_update_type)(struct QuorixIFace *Self, const SSL *s); /* 6752 */
+  int (*SSL_get_shutdown)(struct QuorixIFace *Self, const SSL *s); /* 6753 */
+  int (*SSL_has_pending)(struct QuorixIFace *Self, const SSL *s); /* 6754 */
+  int (*SSL_key_update)(struct QuorixIFace *Self, SSL *s, int updatetype); /* 6755 */
+  int (*SSL_net_read_desired)(struct QuorixIFace *Self, SSL *s); /* 6756 */
+  int (*SSL_net_write_desired)(struct QuorixIFace *Self, SSL *s); /* 6757 */
+  int (*SSL_new_session_ticket)(struct QuorixIFace *Self, SSL *s); /* 6758 */
+  int (*SSL_peek)(struct QuorixIFace *Self, SSL *s, void *buf, int num); /* 6759 */
+  int (*SSL_peek_ex)(struct QuorixIFace *Self, SSL *s, void *buf, size_t num, size_t *readbytes); /* 6760 */
+  int (*SSL_pending)(struct QuorixIFace *Self, const SSL *s); /* 6761 */
+  int (*SSL_read)(struct QuorixIFace *Self, SSL *s, void *buf, int num); /* 6762 */
+  int (*SSL_read_early_data)(struct QuorixIFace *Self, SSL *s, void *buf, size_t num, size_t *readbytes); /* 6763 */
+  int (*SSL_read_ex)(struct QuorixIFace *Self, SSL *s, void *buf, size_t num, size_t *readbytes); /* 6764 */
+  int (*SSL_renegotiate)(struct QuorixIFace *Self, SSL *s); /* 6765 */
+  int (*SSL_renegotiate_abbreviated)(struct QuorixIFace *Self, SSL *s); /* 6766 */
+  int (*SSL_renegotiate_pending)(struct QuorixIFace *Self, const SSL *s); /* 6767 */
+  ptrdiff_t (*SSL_sendfile)(struct QuorixIFace *Self, SSL *s, int fd, int64_t offset, size_t size, int flags); /* 6768 */
+  int (*SSL_set_async_callback)(struct QuorixIFace *Self, SSL *s, SSL_async_callback_fn callback); /* 6769 */
+  int (*SSL_set_async_callback_arg)(struct QuorixIFace *Self, SSL *s, void *arg); /* 6770 */
+  void (*SSL_set_post_handshake_auth)(struct QuorixIFace *Self, SSL *s, int val); /* 6771 */
+  void (*SSL_set_shutdown_flags)(struct QuorixIFace *Self, SSL *s, int mode); /* 6772 */
+  int (*SSL_shutdown)(struct QuorixIFace *Self, SSL *s); /* 6773 */
+  int (*SSL_stateless)(struct QuorixIFace *Self, SSL *s); /* 6774 */
+  int (*SSL_verify_client_post_handshake)(struct QuorixIFace *Self, SSL *s); /* 6775 */
+  int (*SSL_waiting_for_async)(struct QuorixIFace *Self, SSL *s); /* 6776 */
+  int (*SSL_want)(struct QuorixIFace *Self, const SSL *s); /* 6777 */
+  int (*SSL_write)(struct QuorixIFace *Self, SSL *s, const void *buf, int num); /* 6778 */
+  int (*SSL_write_early_data)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6779 */
+  int (*SSL_write_ex)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6780 */
+  int (*SSL_write_ex2)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, uint64_t flags, size_t *written); /* 6781 */
   APTR Reserved6782; /* 6782 */
   APTR Reserved6783; /* 6783 */
   APTR Reserved6784; /* 6784 */
