@@ -527,8 +527,10 @@ struct SSL3_STATE {
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;
   size_t alpn_proposed_len;
-  // the negotiated key-exchange group (ssl/t1_groups*.cc)
+  // the negotiated key-exchange group, and whether the key exchange is
+  // done (ssl/t1_groups*.cc)
   uint16_t group_id;
+  int did_kex;
 };
 
 // What the connection is waiting for (rwstate).

@@ -230,6 +230,18 @@ int add_group_by_name(const char *elem, int len, void *arg) {
   return 1;
 }
 
+// A list checked before any context exists names the groups the default
+// library context's providers offer: with no table at all no name could
+// be known.
+int check_without_context(const char *str) {
+  auto *tmp = static_cast<SSL_CTX *>(KRVN_zalloc(sizeof(SSL_CTX)));
+  if (tmp == nullptr) return 0;
+  int ret = ssl_load_groups(tmp) ? tls1_set_groups_list(tmp, nullptr, nullptr, str) : 0;
+  ssl_free_groups(tmp);
+  KRVN_free(tmp);
+  return ret;
+}
+
 uint32_t suiteb_mode(const SSL_CONNECTION *s) { return s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS; }
 
 }  // namespace
@@ -341,6 +353,7 @@ int tls1_set_groups(uint16_t **grpext, size_t *grpextlen, const int *groups, siz
 }
 
 int tls1_set_groups_list(SSL_CTX *ctx, uint16_t **grpext, size_t *grpextlen, const char *str) {
+  if (ctx == nullptr) return check_without_context(str);
   TextGroups tg{ctx, static_cast<uint16_t *>(KRVN_malloc(kTextListStep * sizeof(uint16_t))), 0, kTextListStep};
   if (tg.ids == nullptr) return 0;
   int ret = 0;

@@ -87,4 +87,13 @@ int ssl3_get_req_cert_type(SSL_CONNECTION *s, WPACKET *pkt);
 
 }  // extern "C"
 
+namespace krvn::ssl {
+
+// The certificate types of a CertificateRequest for the pending suite,
+// given the authentication bits the signature mask rules out; 0 when a
+// write fails.
+int write_req_cert_types(SSL_CONNECTION *s, WPACKET *pkt, uint32_t masked_auth);
+
+}  // namespace krvn::ssl
+
 #endif

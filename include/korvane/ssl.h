@@ -761,6 +761,11 @@ int SSL_client_hello_get1_extensions_present(SSL *s, int **out, size_t *outlen);
 int SSL_client_hello_get_extension_order(SSL *s, uint16_t *exts, size_t *num_exts);
 int SSL_client_hello_get0_ext(SSL *s, unsigned int type, const unsigned char **out, size_t *outlen);
 
+/* The name of the negotiated key-exchange group, and of a group given by
+ * its object number (or 0x1000000 with its code); null when unknown. */
+const char *SSL_get0_group_name(SSL *s);
+const char *SSL_group_to_name(SSL *s, int id);
+
 #ifdef __cplusplus
 }
 #endif
