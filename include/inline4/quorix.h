@@ -6222,6 +6222,8 @@ static inline size_t quorix_KRVN_HPKE_get_recommended_ikmelen_(KRVN_HPKE_SUITE s
 #define SSL_SESSION_get_master_key(sess, out, outlen) IQuorix->SSL_SESSION_get_master_key(IQuorix, (sess), (out), (outlen))
 #define SSL_SESSION_set1_master_key(sess, in, len) IQuorix->SSL_SESSION_set1_master_key(IQuorix, (sess), (in), (len))
 #define SSL_add1_host(s, host) IQuorix->SSL_add1_host(IQuorix, (s), (host))
+#define SSL_get0_group_name(s) IQuorix->SSL_get0_group_name(IQuorix, (s))
+#define SSL_group_to_name(s, id) IQuorix->SSL_group_to_name(IQuorix, (s), (id))
 
 /* Calls made of more than one slot. */
 static inline int quorix_EVP_PBE_scrypt_ex_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq) {

@@ -6857,8 +6857,8 @@ struct QuorixIFace {
   size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
   int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
   int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
-  APTR Reserved6721; /* 6721 */
-  APTR Reserved6722; /* 6722 */
+  const char *(*SSL_get0_group_name)(struct QuorixIFace *Self, SSL *s); /* 6721 */
+  const char *(*SSL_group_to_name)(struct QuorixIFace *Self, SSL *s, int id); /* 6722 */
   APTR Reserved6723; /* 6723 */
   APTR Reserved6724; /* 6724 */
   APTR Reserved6725; /* 6725 */

@@ -6013,5 +6013,7 @@
 #define QUORIX_SLOT_SSL_SESSION_get_master_key 6718
 #define QUORIX_SLOT_SSL_SESSION_set1_master_key 6719
 #define QUORIX_SLOT_SSL_add1_host 6720
+#define QUORIX_SLOT_SSL_get0_group_name 6721
+#define QUORIX_SLOT_SSL_group_to_name 6722
 
 #endif

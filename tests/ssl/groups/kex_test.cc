@@ -292,6 +292,51 @@ TEST(KeyShare, EncodedShareShapes) {
   ERR_clear_error();
 }
 
+// The prime of a DHE server's automatic parameters follows the strength
+// the suite or the certificate's key needs, raised to the security level.
+TEST(AutoDh, PrimeByStrength) {
+  struct Case {
+    const char *suite;
+    int auto_setting;
+    int level;
+    const char *cert_curve;  // the chosen key's curve, null for none chosen
+    int prime_bits;
+  } const cases[] = {
+      {"TLS_DHE_RSA_WITH_AES_128_GCM_SHA256", 2, 0, nullptr, 1024},
+      {"TLS_DHE_RSA_WITH_AES_128_GCM_SHA256", 2, 2, nullptr, 2048},
+      {"TLS_DHE_PSK_WITH_AES_256_GCM_SHA384", 1, 0, nullptr, 3072},
+      {"TLS_DHE_PSK_WITH_AES_128_GCM_SHA256", 1, 0, nullptr, 1024},
+      {"TLS_DHE_PSK_WITH_AES_128_GCM_SHA256", 1, 4, nullptr, 8192},
+      {"TLS_DHE_RSA_WITH_AES_128_GCM_SHA256", 1, 0, "P-256", 3072},
+      {"TLS_DHE_RSA_WITH_AES_128_GCM_SHA256", 1, 0, "P-384", 8192},
+      {"TLS_DHE_RSA_WITH_AES_128_GCM_SHA256", 1, 3, "P-224", 3072},
+      {"TLS_DHE_RSA_WITH_AES_128_GCM_SHA256", 1, 0, nullptr, 0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.suite << " auto " << k.auto_setting << " level " << k.level);
+    Side s(tlsv1_2_server_method(), TLS1_2_VERSION, k.suite);
+    s->cert->dh_tmp_auto = k.auto_setting;
+    s->cert->sec_level = k.level;
+    KeyPtr cert_key;
+    CERT_PKEY chosen{};
+    if (k.cert_curve != nullptr) {
+      cert_key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", k.cert_curve));
+      ASSERT_NE(cert_key, nullptr);
+      chosen.privatekey = cert_key.get();
+      s->s3.tmp.cert = &chosen;
+    }
+    KeyPtr dh(ssl_get_auto_dh(s.get()));
+    s->s3.tmp.cert = nullptr;
+    if (k.prime_bits == 0) {
+      EXPECT_EQ(dh, nullptr);
+      continue;
+    }
+    ASSERT_NE(dh, nullptr);
+    EXPECT_EQ(EVP_PKEY_get_bits(dh.get()), k.prime_bits);
+    EXPECT_TRUE(EVP_PKEY_is_a(dh.get(), "DH"));
+  }
+}
+
 TEST(CertificateRequest, TypesBySuiteVersionAndMask) {
   struct Case {
     const char *suite;
