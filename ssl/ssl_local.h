@@ -1019,6 +1019,9 @@ inline bool treat_as_tls13(const SSL_CONNECTION *s) {
   return !method_is_dtls(m) && m->version > TLS1_2_VERSION && m->version != TLS_ANY_VERSION;
 }
 
+// The Suite B mode of a connection's certificate record (0: none).
+inline uint32_t suiteb_mode(const SSL_CONNECTION *s) { return s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS; }
+
 }  // namespace krvn::ssl
 
 #endif

@@ -177,12 +177,6 @@ int discover_provider_groups(KRVN_PROVIDER *provider, void *data) {
   return KRVN_PROVIDER_get_capabilities(provider, "TLS-GROUP", add_provider_groups, &pg);
 }
 
-bool in_list(uint16_t id, const uint16_t *list, size_t len) {
-  for (size_t i = 0; i < len; ++i)
-    if (list[i] == id) return true;
-  return false;
-}
-
 // Replaces an owned list with a copy of the count entries of from.
 int replace_list(uint16_t **list, size_t *len, const uint16_t *from, size_t count) {
   auto *copy = static_cast<uint16_t *>(KRVN_memdup(from, count * sizeof(uint16_t)));
@@ -226,7 +220,7 @@ int add_group_by_name(const char *elem, int len, void *arg) {
     if (strcmp(g.tlsname, name) == 0 || strcmp(g.realname, name) == 0) id = g.group_id;
   }
   if (id == 0) return ignore_unknown ? 1 : 0;
-  if (!in_list(id, tg->ids, tg->len)) tg->ids[tg->len++] = id;
+  if (!krvn::ssl::group_in_list(id, tg->ids, tg->len)) tg->ids[tg->len++] = id;
   return 1;
 }
 
@@ -241,8 +235,6 @@ int check_without_context(const char *str) {
   KRVN_free(tmp);
   return ret;
 }
-
-uint32_t suiteb_mode(const SSL_CONNECTION *s) { return s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS; }
 
 }  // namespace
 
@@ -293,7 +285,7 @@ uint16_t tls1_nid2group_id(int nid) {
 }
 
 void tls1_get_supported_groups(SSL_CONNECTION *s, const uint16_t **pgroups, size_t *pgroupslen) {
-  switch (suiteb_mode(s)) {
+  switch (krvn::ssl::suiteb_mode(s)) {
     case SSL_CERT_FLAG_SUITEB_128_LOS:
       *pgroups = kSuiteBGroups;
       *pgroupslen = 2;
@@ -326,7 +318,7 @@ void tls1_get_formatlist(SSL_CONNECTION *s, const unsigned char **pformats, size
   }
   *pformats = kPointFormats;
   // Suite B speaks of no char2 curves.
-  *num_formats = suiteb_mode(s) != 0 ? 2 : std::size(kPointFormats);
+  *num_formats = krvn::ssl::suiteb_mode(s) != 0 ? 2 : std::size(kPointFormats);
 }
 
 int tls1_set_groups(uint16_t **grpext, size_t *grpextlen, const int *groups, size_t ngroups) {
@@ -340,7 +332,7 @@ int tls1_set_groups(uint16_t **grpext, size_t *grpextlen, const int *groups, siz
   // can be set, whatever its low byte.
   for (size_t i = 0; i < ngroups; ++i) {
     uint16_t id = tls1_nid2group_id(groups[i]);
-    if (id == 0 || in_list(id, list, i)) {
+    if (id == 0 || krvn::ssl::group_in_list(id, list, i)) {
       KRVN_free(list);
       return 0;
     }

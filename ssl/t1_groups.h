@@ -89,6 +89,12 @@ int ssl3_get_req_cert_type(SSL_CONNECTION *s, WPACKET *pkt);
 
 namespace krvn::ssl {
 
+inline bool group_in_list(uint16_t id, const uint16_t *list, size_t len) {
+  for (size_t i = 0; i < len; ++i)
+    if (list[i] == id) return true;
+  return false;
+}
+
 // The certificate types of a CertificateRequest for the pending suite,
 // given the authentication bits the signature mask rules out; 0 when a
 // write fails.

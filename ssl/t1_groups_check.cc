@@ -18,7 +18,6 @@ constexpr uint32_t kSuiteBAes128Gcm = 0x0300C02B;  // ECDHE-ECDSA-AES128-GCM-SHA
 constexpr uint32_t kSuiteBAes256Gcm = 0x0300C02C;  // ECDHE-ECDSA-AES256-GCM-SHA384
 constexpr uint16_t kP256 = 23, kP384 = 24;
 
-uint32_t suiteb_mode(const SSL_CONNECTION *s) { return s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS; }
 bool is_dtls(const SSL_CONNECTION *s) { return krvn::ssl::method_is_dtls(krvn::ssl::method_of(s)); }
 
 // The group a Suite B suite demands; 0 for any other suite.
@@ -35,12 +34,6 @@ int version_cmp(const SSL_CONNECTION *s, int a, int b) {
   if (a == b) return 0;
   if (!is_dtls(s)) return a < b ? -1 : 1;
   return dtls_rank(a) > dtls_rank(b) ? -1 : 1;
-}
-
-bool in_list(uint16_t id, const uint16_t *list, size_t len) {
-  for (size_t i = 0; i < len; ++i)
-    if (list[i] == id) return true;
-  return false;
 }
 
 // Whether the connection's own version lies within the group's bounds
@@ -82,7 +75,7 @@ int tls_group_allowed(SSL_CONNECTION *s, uint16_t group, int op) {
 uint16_t tls1_shared_group(SSL_CONNECTION *s, int nmatch) {
   if (!s->server) return 0;
   if (nmatch == -2) {
-    if (suiteb_mode(s) != 0) {
+    if (krvn::ssl::suiteb_mode(s) != 0) {
       const SSL_CIPHER *c = s->s3.tmp.new_cipher;
       return c != nullptr ? suiteb_group(c->id) : 0;
     }
@@ -101,7 +94,7 @@ uint16_t tls1_shared_group(SSL_CONNECTION *s, int nmatch) {
   int k = 0;
   for (size_t i = 0; i < pref_len; ++i) {
     uint16_t id = pref[i];
-    if (!in_list(id, supp, supp_len) || !tls_group_allowed(s, id, SSL_SECOP_CURVE_SHARED)) continue;
+    if (!krvn::ssl::group_in_list(id, supp, supp_len) || !tls_group_allowed(s, id, SSL_SECOP_CURVE_SHARED)) continue;
     if (!version_fits(s, tls1_group_id_lookup(s->ssl.ctx, id))) continue;
     if (k == nmatch) return id;
     ++k;
@@ -111,7 +104,7 @@ uint16_t tls1_shared_group(SSL_CONNECTION *s, int nmatch) {
 
 int tls1_check_group_id(SSL_CONNECTION *s, uint16_t group_id, int check_own_groups) {
   if (group_id == 0) return 0;
-  if (suiteb_mode(s) != 0 && s->s3.tmp.new_cipher != nullptr) {
+  if (krvn::ssl::suiteb_mode(s) != 0 && s->s3.tmp.new_cipher != nullptr) {
     uint16_t wanted = suiteb_group(s->s3.tmp.new_cipher->id);
     if (wanted == 0 || wanted != group_id) return 0;
   }
@@ -119,15 +112,15 @@ int tls1_check_group_id(SSL_CONNECTION *s, uint16_t group_id, int check_own_grou
     const uint16_t *own = nullptr;
     size_t own_len = 0;
     tls1_get_supported_groups(s, &own, &own_len);
-    if (!in_list(group_id, own, own_len)) return 0;
+    if (!krvn::ssl::group_in_list(group_id, own, own_len)) return 0;
   }
   if (!tls_group_allowed(s, group_id, SSL_SECOP_CURVE_CHECK)) return 0;
   if (!s->server || s->ext.peer_supportedgroups_len == 0) return 1;
-  return in_list(group_id, s->ext.peer_supportedgroups, s->ext.peer_supportedgroups_len) ? 1 : 0;
+  return krvn::ssl::group_in_list(group_id, s->ext.peer_supportedgroups, s->ext.peer_supportedgroups_len) ? 1 : 0;
 }
 
 int tls1_check_ec_tmp_key(SSL_CONNECTION *s, unsigned long cipher_id) {
-  if (suiteb_mode(s) == 0) return tls1_shared_group(s, 0) != 0 ? 1 : 0;
+  if (krvn::ssl::suiteb_mode(s) == 0) return tls1_shared_group(s, 0) != 0 ? 1 : 0;
   uint16_t group = suiteb_group(static_cast<uint32_t>(cipher_id));
   return group != 0 ? tls1_check_group_id(s, group, 1) : 0;
 }
