@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/lib_ctx.h"
+#include "include/korvane/params.h"
+#include "include/korvane/provider.h"
 #include "include/korvane/sslerr.h"
 #include "ssl/t1_groups.h"
 #include "tests/ssl/ssl_fixture.h"
@@ -50,6 +54,74 @@ TEST(GroupList, NoMatchingKeyManagerLeavesTheListEmpty) {
   EXPECT_EQ(ctx->group_list_len, 0u);
   EXPECT_EQ(ctx->supported_groups_default, nullptr);
   SSL_CTX_free(ctx);
+}
+
+// A provider of our own whose "TLS-GROUP" capability reports the sets the
+// test puts in `offered`, and no algorithms.
+namespace own_provider {
+std::vector<std::vector<KRVN_PARAM>> offered;
+int capabilities(void *, const char *capability, KRVN_CALLBACK *cb, void *arg) {
+  if (strcmp(capability, "TLS-GROUP") != 0) return 1;
+  for (const auto &set : offered)
+    if (!cb(set.data(), arg)) return 0;
+  return 1;
+}
+const KRVN_DISPATCH kDispatch[] = {
+    {KRVN_FUNC_PROVIDER_GET_CAPABILITIES, reinterpret_cast<void (*)(void)>(capabilities)}, {0, nullptr}};
+int init(const KRVN_CORE_HANDLE *, const KRVN_DISPATCH *, const KRVN_DISPATCH **out, void **provctx) {
+  *out = kDispatch;
+  *provctx = nullptr;
+  return 1;
+}
+}  // namespace own_provider
+
+// A well-formed group whose key type the offering provider does not serve
+// is left out; a malformed set fails the context.
+TEST(GroupList, ProviderSetsAreCheckedAndKeptOnlyWithTheirOwnKeys) {
+  char name[] = "own-p256", internal[] = "prime256v1", alg[] = "EC";
+  unsigned int id = 23, bits = 128;
+  int lo = 0x0301, hi = 0, dlo = 0xFEFF, dhi = 0;
+  auto set = [&](bool whole) {
+    std::vector<KRVN_PARAM> p = {
+        KRVN_PARAM_construct_utf8_string("tls-group-name", name, 0),
+        KRVN_PARAM_construct_utf8_string("tls-group-name-internal", internal, 0),
+        KRVN_PARAM_construct_uint("tls-group-id", &id),
+        KRVN_PARAM_construct_utf8_string("tls-group-alg", alg, 0),
+        KRVN_PARAM_construct_uint("tls-group-sec-bits", &bits),
+        KRVN_PARAM_construct_int("tls-min-tls", &lo),
+        KRVN_PARAM_construct_int("tls-max-tls", &hi),
+        KRVN_PARAM_construct_int("tls-min-dtls", &dlo),
+    };
+    if (whole) p.push_back(KRVN_PARAM_construct_int("tls-max-dtls", &dhi));
+    p.push_back(KRVN_PARAM_construct_end());
+    return p;
+  };
+  KRVN_LIB_CTX *libctx = KRVN_LIB_CTX_new();
+  ASSERT_NE(libctx, nullptr);
+  ASSERT_EQ(KRVN_PROVIDER_add_builtin(libctx, "own", own_provider::init), 1);
+  KRVN_PROVIDER *own = KRVN_PROVIDER_load(libctx, "own");
+  KRVN_PROVIDER *deflt = KRVN_PROVIDER_load(libctx, "default");
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(deflt, nullptr);
+
+  own_provider::offered = {set(true)};
+  SSL_CTX *ctx = SSL_CTX_new_ex(libctx, nullptr, TLS_any_version_method());
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(ctx->group_list_len, 53u);
+  for (size_t i = 0; i < ctx->group_list_len; ++i) EXPECT_STRNE(ctx->group_list[i].tlsname, "own-p256");
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  SSL_CTX_free(ctx);
+
+  own_provider::offered = {set(false)};
+  EXPECT_EQ(SSL_CTX_new_ex(libctx, nullptr, TLS_any_version_method()), nullptr);
+  bool invalid_argument = false;
+  for (unsigned long e; (e = ERR_get_error()) != 0;)
+    invalid_argument |= ERR_GET_LIB(e) == ERR_LIB_SSL && ERR_GET_REASON(e) == ERR_GET_REASON(ERR_R_PASSED_INVALID_ARGUMENT);
+  EXPECT_TRUE(invalid_argument);
+  own_provider::offered.clear();
+  KRVN_PROVIDER_unload(own);
+  KRVN_PROVIDER_unload(deflt);
+  KRVN_LIB_CTX_free(libctx);
 }
 
 TEST(GroupIds, NidTableBothWays) {
@@ -176,6 +248,35 @@ TEST(SharedGroup, PeerLeadsUnlessTheServerPrefersItsOwn) {
   EXPECT_EQ(tls1_check_ec_tmp_key(s, 0x0300C02F), 1);
   s->server = 0;
   EXPECT_EQ(tls1_shared_group(s, 0), 0);
+}
+
+TEST(CheckGroup, OwnListPeerListAndRole) {
+  Server srv;
+  ASSERT_NE(srv.ssl, nullptr);
+  SSL_CONNECTION *s = srv.s();
+  int own[] = {1034, 415};  // X25519, prime256v1
+  ASSERT_EQ(tls1_set_groups(&s->ext.supportedgroups, &s->ext.supportedgroups_len, own, 2), 1);
+  struct Case {
+    int server;
+    std::vector<uint16_t> peer;
+    uint16_t group;
+    int check_own;
+    int ok;
+  } const cases[] = {
+      {1, {}, 24, 0, 1},        // the peer sent no list: anything known
+      {1, {}, 24, 1, 0},        // not among the own groups
+      {1, {29, 23}, 23, 1, 1},
+      {1, {29}, 23, 0, 0},      // not among the peer's
+      {0, {29}, 23, 1, 1},      // a client does not ask the peer's list
+      {1, {0x1234}, 0x1234, 0, 0},  // no such group
+      {1, {}, 0, 0, 0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "server " << k.server << " group " << k.group);
+    s->server = k.server;
+    srv.peer_sends(k.peer);
+    EXPECT_EQ(tls1_check_group_id(s, k.group, k.check_own), k.ok);
+  }
 }
 
 TEST(SuiteB, OwnGroupsFormatsAndSuiteDemands) {
