@@ -11,6 +11,7 @@
 #include "include/korvane/ec.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
+#include "ssl/t1_groups.h"
 
 namespace c = krvn::ssl::ctrl;
 using krvn::ssl::waiting_command;
@@ -90,6 +91,13 @@ long temporary_dh(void *parg) {
   return waiting_command();
 }
 
+// The group of TLS 1.3's key exchange once it is done, else the session's
+// (none before the first handshake).
+uint16_t negotiated_group(const SSL_CONNECTION *sc) {
+  if (krvn::ssl::treat_as_tls13(sc) && sc->s3.did_kex) return sc->s3.group_id;
+  return sc->session != nullptr ? static_cast<uint16_t>(sc->session->kex_group) : 0;
+}
+
 // Command 4 of both kinds.
 long temporary_ecdh(uint16_t **groups, size_t *groups_len, void *parg) {
   if (parg == nullptr) return null_parameter();
@@ -97,14 +105,12 @@ long temporary_ecdh(uint16_t **groups, size_t *groups_len, void *parg) {
 }
 
 // The rows connections and contexts share whose objects come later:
-// supported groups (issue 100), signature algorithms (issue 101) and the
-// certificate configuration (issue 98; the anonymous and SRP answer of
-// command 117 also needs the cipher table, issue 90).
-// waiting: issues 98, 100 and 101.
+// signature algorithms (issue 101) and the certificate configuration
+// (issue 98; the anonymous and SRP answer of command 117 also needs the
+// cipher table, issue 90).
+// waiting: issues 98 and 101.
 bool waits_on_both(int cmd) {
   switch (cmd) {
-    case c::SET_GROUPS:
-    case c::SET_GROUPS_LIST:
     case c::SET_SIGALGS:
     case c::SET_SIGALGS_LIST:
     case c::SET_CLIENT_SIGALGS:
@@ -177,10 +183,20 @@ bool cert_command(SSL_CONNECTION *sc, SSL_CTX *ctx, int cmd, long larg, void *pa
 }
 
 // The commands connections and contexts answer alike, on their own
-// extension settings; false for any other command.
+// extension settings (text lists name the groups of ctx); false for any
+// other command.
 template <class Ext>
-bool shared_command(Ext &ext, int cmd, long larg, void *parg, long &result) {
+bool shared_command(SSL_CTX *ctx, Ext &ext, int cmd, long larg, void *parg, long &result) {
   switch (cmd) {
+    case c::SET_GROUPS:
+      result = larg < 0 ? 0
+                        : tls1_set_groups(&ext.supportedgroups, &ext.supportedgroups_len, static_cast<const int *>(parg),
+                                          static_cast<size_t>(larg));
+      return true;
+    case c::SET_GROUPS_LIST:
+      result = tls1_set_groups_list(ctx, &ext.supportedgroups, &ext.supportedgroups_len,
+                                    static_cast<const char *>(parg));
+      return true;
     case c::SET_TMP_DH:
       result = temporary_dh(parg);
       return true;
@@ -231,7 +247,7 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
   if (sc == nullptr || cmd < c::SET_TMP_DH || cmd > c::GET_CHAIN_CERT_STORE) return 0;
   auto &ext = sc->ext;
   long r = 0;
-  if (cert_command(sc, nullptr, cmd, larg, parg, r) || shared_command(ext, cmd, larg, parg, r)) return r;
+  if (cert_command(sc, nullptr, cmd, larg, parg, r) || shared_command(s->ctx, ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
     case c::GET_CLIENT_RENEGOTIATIONS:
       return sc->s3.num_renegotiations;
@@ -290,11 +306,20 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       store_through(parg, static_cast<const unsigned char *>(ext.peer_ecpointformats));
       return static_cast<long>(ext.peer_ecpointformats_len);
     case c::GET_GROUPS:
-    case c::GET_SHARED_GROUP:
+      if (sc->session == nullptr) return 0;
+      if (parg != nullptr)
+        for (size_t i = 0; i < ext.peer_supportedgroups_len; ++i)
+          static_cast<int *>(parg)[i] = tls1_group_id2nid(ext.peer_supportedgroups[i], 1);
+      return static_cast<long>(ext.peer_supportedgroups_len);
+    case c::GET_SHARED_GROUP: {
+      uint16_t id = tls1_shared_group(sc, static_cast<int>(larg));
+      return larg == -1 ? id : tls1_group_id2nid(id, 1);
+    }
     case c::GET_NEGOTIATED_GROUP:
+      return tls1_group_id2nid(negotiated_group(sc), 1);
     case c::GET_IANA_GROUPS:
-      // waiting: the peer's and the shared groups (issue 100).
-      return waiting_command();
+      if (parg != nullptr) store_through(parg, static_cast<const uint16_t *>(ext.peer_supportedgroups));
+      return static_cast<long>(ext.peer_supportedgroups_len);
     case c::GET_PEER_SIGNATURE_NID:
     case c::GET_SIGNATURE_NID:
       // waiting: the signature algorithms (issue 101).
@@ -309,7 +334,7 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
   auto &ext = ctx->ext;
   auto &srp = ctx->srp_ctx;
   long r = 0;
-  if (cert_command(nullptr, ctx, cmd, larg, parg, r) || shared_command(ext, cmd, larg, parg, r)) return r;
+  if (cert_command(nullptr, ctx, cmd, larg, parg, r) || shared_command(ctx, ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
     case c::EXTRA_CHAIN_CERT:
       if (ctx->extra_certs == nullptr && (ctx->extra_certs = sk_X509_new_null()) == nullptr) {
@@ -429,6 +454,17 @@ int SSL_CTX_set_tlsext_ticket_key_evp_cb(SSL_CTX *ctx,
                                                    EVP_CIPHER_CTX *ctx, EVP_MAC_CTX *hctx, int enc)) {
   ctx->ext.ticket_key_evp_cb = reinterpret_cast<krvn_ssl_generic_cb>(fp);
   return 1;
+}
+
+const char *SSL_get0_group_name(SSL *s) {
+  SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
+  if (sc == nullptr) return nullptr;
+  return tls1_group_id2name(s->ctx, negotiated_group(sc));
+}
+
+const char *SSL_group_to_name(SSL *s, int id) {
+  uint16_t group = (id & TLSEXT_nid_unknown) != 0 ? static_cast<uint16_t>(id & 0xFFFF) : tls1_nid2group_id(id);
+  return tls1_group_id2name(s->ctx, group);
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "include/korvane/hmac.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
+#include "ssl/t1_groups.h"
 
 extern "C" {
 
@@ -74,16 +75,14 @@ EVP_PKEY *ssl_dh_to_pkey(DH *dh) {
 }
 
 int ssl_set_tmp_ecdh_groups(uint16_t **pext, size_t *pextlen, const EC_KEY *key) {
-  (void)pext;
-  (void)pextlen;
   const EC_GROUP *group = EC_KEY_get0_ec_group(key);
   if (group == nullptr) {
     ERR_raise(ERR_LIB_SSL, SSL_R_MISSING_PARAMETERS);
     return 0;
   }
-  if (EC_GROUP_get_curve_nid(group) == 0) return 0;
-  // waiting: the list of the one named group (tls1_set_groups, issue 100).
-  return static_cast<int>(krvn::ssl::waiting_command());
+  int nid = EC_GROUP_get_curve_nid(group);
+  if (nid == 0) return 0;
+  return tls1_set_groups(pext, pextlen, &nid, 1);
 }
 
 void SSL_CTX_set_tmp_dh_callback(SSL_CTX *ctx, DH *(*dh)(SSL *ssl, int is_export, int keylength)) {

@@ -366,6 +366,14 @@ struct ssl_ctx_st {
   SSL_async_callback_fn async_cb;
   void *async_cb_arg;
   // --- end of I/O front ends ---
+  // --- groups (ssl/t1_groups*.cc) ---
+  // what the providers offer, and the default list taken from it
+  struct tls_group_info_st *group_list;
+  size_t group_list_len;
+  size_t group_list_max_len;
+  uint16_t *supported_groups_default;
+  size_t supported_groups_default_len;
+  // --- end of groups ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -516,12 +524,18 @@ struct SSL3_STATE {
     unsigned char peer_finish_md[EVP_MAX_MD_SIZE];
     size_t peer_finish_md_len;
     // --- end of key schedules ---
+    // the own certificate and key the handshake chose (borrowed)
+    CERT_PKEY *cert;
   } tmp;
   EVP_PKEY *peer_tmp;
   unsigned char *alpn_selected;
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;
   size_t alpn_proposed_len;
+  // the negotiated key-exchange group, and whether the key exchange is
+  // done (ssl/t1_groups*.cc)
+  uint16_t group_id;
+  int did_kex;
 };
 
 // What the connection is waiting for (rwstate).
@@ -668,6 +682,9 @@ struct ssl_connection_st {
     } ocsp;
     unsigned char *peer_ecpointformats;
     size_t peer_ecpointformats_len;
+    // the peer's supported groups (ssl/t1_groups*.cc)
+    uint16_t *peer_supportedgroups;
+    size_t peer_supportedgroups_len;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
@@ -1065,6 +1082,9 @@ inline bool treat_as_tls13(const SSL_CONNECTION *s) {
   const SSL_METHOD *m = method_of(s);
   return !method_is_dtls(m) && m->version > TLS1_2_VERSION && m->version != TLS_ANY_VERSION;
 }
+
+// The Suite B mode of a connection's certificate record (0: none).
+inline uint32_t suiteb_mode(const SSL_CONNECTION *s) { return s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS; }
 
 }  // namespace krvn::ssl
 

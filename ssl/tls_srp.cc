@@ -10,6 +10,7 @@
 #include "include/korvane/srp.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
+#include "ssl/t1_groups.h"
 
 namespace {
 
@@ -68,13 +69,8 @@ unsigned char *premaster_of(SSL_CONNECTION *s, const BIGNUM *K, size_t *len) {
   return buf;
 }
 
-// The master secret from the premaster, which is wiped and freed here.
-int hand_over(SSL_CONNECTION *s, unsigned char *pms, size_t len) {
-  (void)s;
-  // waiting: ssl_generate_master_secret with the free flag (the key exchange's premaster step).
-  KRVN_clear_free(pms, len);
-  return 0;
-}
+// The master secret from the premaster, which is wiped and freed there.
+int hand_over(SSL_CONNECTION *s, unsigned char *pms, size_t len) { return ssl_generate_master_secret(s, pms, len, 1); }
 
 // The context setters go to the version-3 layer's control itself:
 // through the general control, number 78 would be the command that clears

@@ -6918,8 +6918,8 @@ struct QuorixIFace {
   int (*SSL_write_early_data)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6779 */
   int (*SSL_write_ex)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6780 */
   int (*SSL_write_ex2)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, uint64_t flags, size_t *written); /* 6781 */
-  APTR Reserved6782; /* 6782 */
-  APTR Reserved6783; /* 6783 */
+  const char *(*SSL_get0_group_name)(struct QuorixIFace *Self, SSL *s); /* 6782 */
+  const char *(*SSL_group_to_name)(struct QuorixIFace *Self, SSL *s, int id); /* 6783 */
   APTR Reserved6784; /* 6784 */
   APTR Reserved6785; /* 6785 */
   APTR Reserved6786; /* 6786 */

@@ -888,6 +888,10 @@ BIO *BIO_new_ssl_connect(SSL_CTX *ctx);
 BIO *BIO_new_buffer_ssl_connect(SSL_CTX *ctx);
 int BIO_ssl_copy_session_id(BIO *to, BIO *from);
 void BIO_ssl_shutdown(BIO *ssl_bio);
+/* The name of the negotiated key-exchange group, and of a group given by
+ * its object number (or 0x1000000 with its code); null when unknown. */
+const char *SSL_get0_group_name(SSL *s);
+const char *SSL_group_to_name(SSL *s, int id);
 
 #ifdef __cplusplus
 }

@@ -6074,5 +6074,7 @@
 #define QUORIX_SLOT_SSL_write_early_data 6779
 #define QUORIX_SLOT_SSL_write_ex 6780
 #define QUORIX_SLOT_SSL_write_ex2 6781
+#define QUORIX_SLOT_SSL_get0_group_name 6782
+#define QUORIX_SLOT_SSL_group_to_name 6783
 
 #endif

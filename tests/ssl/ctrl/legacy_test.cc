@@ -112,6 +112,8 @@ TEST(LegacyKeys, DhAndCurveKeysOfCommandsThreeAndFour) {
   EC_GROUP_set_curve_nid(g, 0);
   ASSERT_EQ(EC_KEY_set_ec_group(unnamed, g), 1);
   EC_GROUP_free(g);
+  EC_KEY *named = EC_KEY_new_by_curve_name(OBJ_sn2nid("secp384r1"));
+  ASSERT_NE(named, nullptr);
   for (bool context : {false, true}) {
     SCOPED_TRACE(context ? "context" : "connection");
     auto ctrl = [&](int cmd, void *p) { return context ? SSL_CTX_control(m.ctx, cmd, 0, p) : SSL_control(m.ssl, cmd, 0, p); };
@@ -120,7 +122,13 @@ TEST(LegacyKeys, DhAndCurveKeysOfCommandsThreeAndFour) {
     EXPECT_EQ(take_reason(), SSL_R_MISSING_PARAMETERS);
     EXPECT_EQ(ctrl(c::SET_TMP_ECDH, unnamed), 0);
     EXPECT_EQ(ERR_peek_error(), 0u);  // silently
+    EXPECT_EQ(ctrl(c::SET_TMP_ECDH, named), 1);
+    const auto &ext_groups = context ? m.ctx->ext.supportedgroups : m.sc()->ext.supportedgroups;
+    const size_t ext_len = context ? m.ctx->ext.supportedgroups_len : m.sc()->ext.supportedgroups_len;
+    ASSERT_EQ(ext_len, 1u);
+    EXPECT_EQ(ext_groups[0], 24);  // secp384r1
   }
+  EC_KEY_free(named);
   EC_KEY_free(no_group);
   EC_KEY_free(unnamed);
   DH_free(dh);

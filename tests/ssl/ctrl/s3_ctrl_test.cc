@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/sslerr.h"
 #include "tests/ssl/ctrl/ctrl_fixture.h"
 
@@ -153,9 +155,7 @@ TEST(VersionThreeControl, RefusedCommandsAndReasons) {
       {true, c::SET_TMP_ECDH, nullptr, ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER)},
       {true, c::SET_TMP_DH_CB, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       // rows whose objects come later refuse rather than pretend
-      {false, c::GET_GROUPS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {false, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {true, c::SET_GROUPS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {true, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
       {false, c::SET_SIGALGS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
   };
@@ -165,9 +165,62 @@ TEST(VersionThreeControl, RefusedCommandsAndReasons) {
     EXPECT_EQ(k.context ? SSL_CTX_control(m.ctx, k.cmd, 0, k.parg) : SSL_control(m.ssl, k.cmd, 0, k.parg), 0);
     EXPECT_EQ(take_reason(), k.reason);
   }
+}
+
+// The group rows: lists set from numbers and text on both kinds of object,
+// the peer's list, the shared and the negotiated group and their names.
+TEST(VersionThreeControl, GroupCommands) {
+  qtest::Made m;
+  SSL_CONNECTION *s = m.sc();
+  int nids[] = {1035, 415};  // X448, prime256v1
+  EXPECT_EQ(SSL_control(m.ssl, c::SET_GROUPS, 2, nids), 1);
+  EXPECT_EQ(std::vector<uint16_t>(s->ext.supportedgroups, s->ext.supportedgroups + s->ext.supportedgroups_len),
+            (std::vector<uint16_t>{30, 23}));
+  EXPECT_EQ(SSL_control(m.ssl, c::SET_GROUPS_LIST, 0, const_cast<char *>("ffdhe3072:x25519")), 1);
+  EXPECT_EQ(std::vector<uint16_t>(s->ext.supportedgroups, s->ext.supportedgroups + s->ext.supportedgroups_len),
+            (std::vector<uint16_t>{257, 29}));
+  EXPECT_EQ(SSL_CTX_control(m.ctx, c::SET_GROUPS, 1, nids), 1);
+  EXPECT_EQ(SSL_CTX_control(m.ctx, c::SET_GROUPS_LIST, 0, const_cast<char *>("P-384")), 1);
+  ASSERT_EQ(m.ctx->ext.supportedgroups_len, 1u);
+  EXPECT_EQ(m.ctx->ext.supportedgroups[0], 24);
+  EXPECT_EQ(SSL_CTX_control(m.ctx, c::SET_GROUPS_LIST, 0, const_cast<char *>("P-385")), 0);
+  EXPECT_EQ(m.ctx->ext.supportedgroups[0], 24);  // the old list stays
+  // Without a context the default library context's groups are the names known.
+  EXPECT_EQ(SSL_CTX_control(nullptr, c::SET_GROUPS_LIST, 0, const_cast<char *>("P-256")), 1);
+  EXPECT_EQ(SSL_CTX_control(nullptr, c::SET_GROUPS_LIST, 0, const_cast<char *>("P-255")), 0);
   ERR_clear_error();
-  EXPECT_EQ(SSL_CTX_control(nullptr, c::SET_GROUPS_LIST, 0, const_cast<char *>("P-256")), 0);
-  EXPECT_EQ(take_reason(), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
+
+  const uint16_t peer[] = {24, 0x1234, 29};
+  s->ext.peer_supportedgroups = static_cast<uint16_t *>(KRVN_memdup(peer, sizeof peer));
+  s->ext.peer_supportedgroups_len = 3;
+  int got[3] = {};
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_GROUPS, 0, got), 0);  // no session yet
+  const uint16_t *raw = nullptr;
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_IANA_GROUPS, 0, &raw), 3);
+  EXPECT_EQ(raw, s->ext.peer_supportedgroups);
+  SSL_SESSION session{};
+  s->session = &session;
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_GROUPS, 0, got), 3);
+  EXPECT_EQ(std::vector<int>(got, got + 3), (std::vector<int>{715, 0x1001234, 1034}));
+
+  s->server = 1;
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_SHARED_GROUP, -1, nullptr), 1);  // x25519 alone is in both
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_SHARED_GROUP, 0, nullptr), 1034);
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_SHARED_GROUP, 1, nullptr), 0);
+
+  session.kex_group = 30;
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_NEGOTIATED_GROUP, 0, nullptr), 1035);
+  EXPECT_STREQ(SSL_get0_group_name(m.ssl), "x448");
+  session.kex_group = 0x1234;
+  EXPECT_EQ(SSL_control(m.ssl, c::GET_NEGOTIATED_GROUP, 0, nullptr), 0x1001234);
+  EXPECT_EQ(SSL_get0_group_name(m.ssl), nullptr);
+  s->session = nullptr;
+  EXPECT_EQ(SSL_get0_group_name(nullptr), nullptr);
+
+  EXPECT_STREQ(SSL_group_to_name(m.ssl, 1126), "ffdhe2048");
+  EXPECT_STREQ(SSL_group_to_name(m.ssl, 0x1000000 | 25), "secp521r1");
+  EXPECT_EQ(SSL_group_to_name(m.ssl, 0x1000000 | 0x1234), nullptr);
+  EXPECT_EQ(SSL_group_to_name(m.ssl, 6), nullptr);
 }
 
 TEST(VersionThreeControl, SrpSettingsOfTheContext) {

@@ -10,6 +10,7 @@
 
 #include "include/korvane/bn.h"
 #include "include/korvane/srp.h"
+#include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_local.h"
 #include "tests/bn/bn_support.h"
 #include "tests/support/err_records.h"
@@ -66,6 +67,32 @@ class SrpTls : public ::testing::Test {
   };
   static Fatal fatal_of(const SslPtr &s) {
     return {sc(s)->s3.send_alert[0] == SSL3_AL_FATAL ? sc(s)->s3.send_alert[1] : -1, qtest::take_last_reason()};
+  }
+
+  // The appendix's client, with its user, password, salt and private a,
+  // having read the server's group and B.
+  SslPtr appendix_client(const qtest::KatCase &c, const BIGNUM *B) {
+    EXPECT_EQ(SSL_CTX_set_srp_username(ctx_.get(), const_cast<char *>(c["I"].c_str())), 1);
+    EXPECT_EQ(SSL_CTX_set_srp_password(ctx_.get(), const_cast<char *>(c["P"].c_str())), 1);
+    SslPtr s = client_with(group_->N, group_->g, B);
+    krvn_srp_ctx &cs = srp(s);
+    cs.s = hex(c["s"]).release();
+    cs.a = hex(c["a"]).release();
+    cs.A = SRP_Calc_A(cs.a, cs.N, cs.g);
+    return s;
+  }
+  // The appendix's server: its group, salt, verifier, private b and the
+  // client's A.
+  SslPtr appendix_server(const qtest::KatCase &c) {
+    SslPtr s = connection();
+    Bn s_ = hex(c["s"]), v = hex(c["v"]);
+    EXPECT_EQ(SSL_set_srp_server_param(s.get(), group_->N, group_->g, s_.get(), v.get(), nullptr), 1);
+    krvn_srp_ctx &ss = srp(s);
+    ss.b = hex(c["b"]).release();
+    ss.B = SRP_Calc_B(ss.b, ss.N, ss.g, ss.v);
+    EXPECT_NE(ss.B, nullptr);
+    ss.A = hex(c["A"]).release();
+    return s;
   }
 
   CtxPtr ctx_;
@@ -182,17 +209,11 @@ TEST_F(SrpTls, ConnectionCopiesAndFallsBackToTheContext) {
 // secret.
 TEST_F(SrpTls, Rfc5054AppendixBThroughBothSides) {
   const auto c = appendix_b();
-  Bn s_ = hex(c["s"]), v = hex(c["v"]), a = hex(c["a"]), b = hex(c["b"]);
   const auto S = qtest::unhex(c["S"]);
 
-  SslPtr server = connection();
-  ASSERT_EQ(SSL_set_srp_server_param(server.get(), group_->N, group_->g, s_.get(), v.get(), nullptr), 1);
+  SslPtr server = appendix_server(c);
   krvn_srp_ctx &ss = srp(server);
-  ss.b = BN_dup(b.get());
-  ss.B = SRP_Calc_B(ss.b, ss.N, ss.g, ss.v);
-  ASSERT_NE(ss.B, nullptr);
   EXPECT_EQ(BN_cmp(ss.B, hex(c["B"]).get()), 0);
-  ss.A = hex(c["A"]).release();
 
   size_t len = 0;
   unsigned char *pms = krvn::ssl::srp_server_premaster(sc(server), &len);
@@ -200,13 +221,8 @@ TEST_F(SrpTls, Rfc5054AppendixBThroughBothSides) {
   EXPECT_EQ(std::vector<unsigned char>(pms, pms + len), S);
   KRVN_clear_free(pms, len);
 
-  ASSERT_EQ(SSL_CTX_set_srp_username(ctx_.get(), const_cast<char *>(c["I"].c_str())), 1);
-  ASSERT_EQ(SSL_CTX_set_srp_password(ctx_.get(), const_cast<char *>(c["P"].c_str())), 1);
-  SslPtr client = client_with(group_->N, group_->g, ss.B);
+  SslPtr client = appendix_client(c, ss.B);
   krvn_srp_ctx &cs = srp(client);
-  cs.s = BN_dup(s_.get());
-  cs.a = BN_dup(a.get());
-  cs.A = SRP_Calc_A(cs.a, cs.N, cs.g);
   EXPECT_EQ(BN_cmp(cs.A, ss.A), 0);
   EXPECT_EQ(srp_verify_server_param(sc(client)), 1);
   pms = krvn::ssl::srp_client_premaster(sc(client), &len);
@@ -218,6 +234,31 @@ TEST_F(SrpTls, Rfc5054AppendixBThroughBothSides) {
   EXPECT_EQ(SSL_SRP_CALC_A_PARAM(client.get()), 1);
   EXPECT_NE(BN_cmp(cs.A, ss.A), 0);
   EXPECT_LT(BN_ucmp(cs.A, cs.N), 0);
+}
+
+// Each side's step ends in the TLS 1.2 master secret of the appendix's
+// premaster, worked out independently for two fixed randoms.
+TEST_F(SrpTls, Rfc5054AppendixBToTheMasterSecret) {
+  const auto c = appendix_b();
+  const auto m = qtest::read_kat(QUORIX_VECTORS_DIR "/ssl/srp/master_secret.txt").at(0);
+  SslPtr server = appendix_server(c);
+  SslPtr client = appendix_client(c, srp(server).B);
+  for (SSL_CONNECTION *s : {sc(server), sc(client)}) {
+    s->server = s == sc(server);
+    SCOPED_TRACE(s->server ? "server" : "client");
+    s->version = TLS1_2_VERSION;
+    s->session = SSL_SESSION_new();
+    ASSERT_NE(s->session, nullptr);
+    s->s3.tmp.new_cipher = ssl3_get_cipher_by_std_name("TLS_SRP_SHA_WITH_AES_128_CBC_SHA");
+    ASSERT_NE(s->s3.tmp.new_cipher, nullptr);
+    const auto cr = qtest::unhex(m["ClientRandom"]), sr = qtest::unhex(m["ServerRandom"]);
+    memcpy(s->s3.client_random, cr.data(), cr.size());
+    memcpy(s->s3.server_random, sr.data(), sr.size());
+    ERR_clear_error();
+    ASSERT_EQ(s->server ? srp_generate_server_master_secret(s) : srp_generate_client_master_secret(s), 1);
+    ASSERT_EQ(s->session->master_key_length, 48u);
+    EXPECT_EQ(qtest::hex(s->session->master_key, 48), m["Master"]);
+  }
 }
 
 // A client value that is 0 mod N ends the exchange with illegal_parameter.
