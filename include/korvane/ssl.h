@@ -71,6 +71,9 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_NO_TICKET ((uint64_t)1 << 14)
 #define SSL_OP_NO_COMPRESSION ((uint64_t)1 << 17)
 #define SSL_OP_ENABLE_MIDDLEBOX_COMPAT ((uint64_t)1 << 20)
+#define SSL_OP_PRIORITIZE_CHACHA ((uint64_t)1 << 21)
+#define SSL_OP_CIPHER_SERVER_PREFERENCE ((uint64_t)1 << 22)
+#define SSL_OP_NO_ANTI_REPLAY ((uint64_t)1 << 24)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)
@@ -748,6 +751,13 @@ char *SSL_get_shared_ciphers(const SSL *s, char *buf, int size);
 #define KORVANE_NPN_NO_OVERLAP 2
 int SSL_select_next_proto(unsigned char **out, unsigned char *outlen, const unsigned char *server,
                           unsigned int server_len, const unsigned char *client, unsigned int client_len);
+
+/* A received cipher-suite list (3-byte entries in the old format) as the
+ * suites known here and the signalling suites; either output may be null. */
+int SSL_bytes_to_cipher_list(SSL *s, const unsigned char *bytes, int len, int isv2format,
+                             KORVANE_STACK_OF(SSL_CIPHER) **sk, KORVANE_STACK_OF(SSL_CIPHER) **scsvs);
+/* The connection's protocol version as text ("TLSv1.3", ..., "QUICv1"). */
+const char *SSL_get_version(const SSL *s);
 
 /* The received ClientHello, while a client-hello callback runs; 0 at any
  * other time. */
