@@ -6857,34 +6857,34 @@ struct QuorixIFace {
   size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
   int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
   int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
-  APTR Reserved6721; /* 6721 */
-  APTR Reserved6722; /* 6722 */
-  APTR Reserved6723; /* 6723 */
-  APTR Reserved6724; /* 6724 */
-  APTR Reserved6725; /* 6725 */
-  APTR Reserved6726; /* 6726 */
-  APTR Reserved6727; /* 6727 */
-  APTR Reserved6728; /* 6728 */
-  APTR Reserved6729; /* 6729 */
-  APTR Reserved6730; /* 6730 */
-  APTR Reserved6731; /* 6731 */
-  APTR Reserved6732; /* 6732 */
-  APTR Reserved6733; /* 6733 */
-  APTR Reserved6734; /* 6734 */
-  APTR Reserved6735; /* 6735 */
-  APTR Reserved6736; /* 6736 */
-  APTR Reserved6737; /* 6737 */
-  APTR Reserved6738; /* 6738 */
-  APTR Reserved6739; /* 6739 */
-  APTR Reserved6740; /* 6740 */
-  APTR Reserved6741; /* 6741 */
-  APTR Reserved6742; /* 6742 */
-  APTR Reserved6743; /* 6743 */
-  APTR Reserved6744; /* 6744 */
-  APTR Reserved6745; /* 6745 */
-  APTR Reserved6746; /* 6746 */
-  APTR Reserved6747; /* 6747 */
-  APTR Reserved6748; /* 6748 */
+  SSL *(*SSL_accept_stream)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 6721 */
+  int (*SSL_bytes_to_cipher_list)(struct QuorixIFace *Self, SSL *s, const unsigned char *bytes, int len, int isv2format, KORVANE_STACK_OF(SSL_CIPHER) **sk, KORVANE_STACK_OF(SSL_CIPHER) **scsvs); /* 6722 */
+  SSL *(*SSL_get0_connection)(struct QuorixIFace *Self, SSL *s); /* 6723 */
+  size_t (*SSL_get_accept_stream_queue_len)(struct QuorixIFace *Self, SSL *s); /* 6724 */
+  int (*SSL_get_blocking_mode)(struct QuorixIFace *Self, SSL *s); /* 6725 */
+  int (*SSL_get_conn_close_info)(struct QuorixIFace *Self, SSL *s, SSL_CONN_CLOSE_INFO *info, size_t info_len); /* 6726 */
+  int (*SSL_get_event_timeout)(struct QuorixIFace *Self, SSL *s, struct timeval *tv, int *is_infinite); /* 6727 */
+  int (*SSL_get_rpoll_descriptor)(struct QuorixIFace *Self, SSL *s, BIO_POLL_DESCRIPTOR *desc); /* 6728 */
+  uint64_t (*SSL_get_stream_id)(struct QuorixIFace *Self, SSL *s); /* 6729 */
+  int (*SSL_get_stream_read_error_code)(struct QuorixIFace *Self, SSL *s, uint64_t *app_error_code); /* 6730 */
+  int (*SSL_get_stream_read_state)(struct QuorixIFace *Self, SSL *s); /* 6731 */
+  int (*SSL_get_stream_type)(struct QuorixIFace *Self, SSL *s); /* 6732 */
+  int (*SSL_get_stream_write_error_code)(struct QuorixIFace *Self, SSL *s, uint64_t *app_error_code); /* 6733 */
+  int (*SSL_get_stream_write_state)(struct QuorixIFace *Self, SSL *s); /* 6734 */
+  int (*SSL_get_value_uint)(struct QuorixIFace *Self, SSL *s, uint32_t class_, uint32_t id, uint64_t *value); /* 6735 */
+  const char *(*SSL_get_version)(struct QuorixIFace *Self, const SSL *s); /* 6736 */
+  int (*SSL_get_wpoll_descriptor)(struct QuorixIFace *Self, SSL *s, BIO_POLL_DESCRIPTOR *desc); /* 6737 */
+  int (*SSL_handle_events)(struct QuorixIFace *Self, SSL *s); /* 6738 */
+  int (*SSL_is_connection)(struct QuorixIFace *Self, SSL *s); /* 6739 */
+  int (*SSL_is_stream_local)(struct QuorixIFace *Self, SSL *s); /* 6740 */
+  SSL *(*SSL_new_stream)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 6741 */
+  int (*SSL_set1_initial_peer_addr)(struct QuorixIFace *Self, SSL *s, const BIO_ADDR *peer_addr); /* 6742 */
+  int (*SSL_set_blocking_mode)(struct QuorixIFace *Self, SSL *s, int blocking); /* 6743 */
+  int (*SSL_set_default_stream_mode)(struct QuorixIFace *Self, SSL *s, uint32_t mode); /* 6744 */
+  int (*SSL_set_incoming_stream_policy)(struct QuorixIFace *Self, SSL *s, int policy, uint64_t aec); /* 6745 */
+  int (*SSL_set_value_uint)(struct QuorixIFace *Self, SSL *s, uint32_t class_, uint32_t id, uint64_t value); /* 6746 */
+  int (*SSL_stream_conclude)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 6747 */
+  int (*SSL_stream_reset)(struct QuorixIFace *Self, SSL *s, const SSL_STREAM_RESET_ARGS *args, size_t args_len); /* 6748 */
   APTR Reserved6749; /* 6749 */
   APTR Reserved6750; /* 6750 */
   APTR Reserved6751; /* 6751 */

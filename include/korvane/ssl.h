@@ -759,6 +759,46 @@ int SSL_bytes_to_cipher_list(SSL *s, const unsigned char *bytes, int len, int is
 /* The connection's protocol version as text ("TLSv1.3", ..., "QUICv1"). */
 const char *SSL_get_version(const SSL *s);
 
+/* The QUIC connection and stream calls. A TLS or DTLS connection (or a
+ * null object) has no streams: it answers each with the fixed value of a
+ * connection without QUIC. The records are the QUIC layer's. */
+typedef struct ssl_shutdown_ex_args_st SSL_SHUTDOWN_EX_ARGS;
+typedef struct ssl_stream_reset_args_st SSL_STREAM_RESET_ARGS;
+typedef struct ssl_conn_close_info_st SSL_CONN_CLOSE_INFO;
+struct timeval;
+#define SSL_STREAM_TYPE_NONE 0
+#define SSL_STREAM_TYPE_READ 1
+#define SSL_STREAM_TYPE_WRITE 2
+#define SSL_STREAM_TYPE_BIDI (SSL_STREAM_TYPE_READ | SSL_STREAM_TYPE_WRITE)
+int SSL_get_rpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
+int SSL_get_wpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
+int SSL_set_blocking_mode(SSL *s, int blocking);
+int SSL_get_blocking_mode(SSL *s);
+int SSL_set1_initial_peer_addr(SSL *s, const BIO_ADDR *peer_addr);
+int SSL_stream_conclude(SSL *s, uint64_t flags);
+SSL *SSL_new_stream(SSL *s, uint64_t flags);
+SSL *SSL_get0_connection(SSL *s);
+int SSL_is_connection(SSL *s);
+int SSL_get_stream_type(SSL *s);
+uint64_t SSL_get_stream_id(SSL *s);
+int SSL_is_stream_local(SSL *s);
+int SSL_set_default_stream_mode(SSL *s, uint32_t mode);
+int SSL_set_incoming_stream_policy(SSL *s, int policy, uint64_t aec);
+SSL *SSL_accept_stream(SSL *s, uint64_t flags);
+size_t SSL_get_accept_stream_queue_len(SSL *s);
+int SSL_stream_reset(SSL *s, const SSL_STREAM_RESET_ARGS *args, size_t args_len);
+int SSL_get_stream_read_state(SSL *s);
+int SSL_get_stream_write_state(SSL *s);
+int SSL_get_stream_read_error_code(SSL *s, uint64_t *app_error_code);
+int SSL_get_stream_write_error_code(SSL *s, uint64_t *app_error_code);
+int SSL_get_conn_close_info(SSL *s, SSL_CONN_CLOSE_INFO *info, size_t info_len);
+int SSL_get_value_uint(SSL *s, uint32_t class_, uint32_t id, uint64_t *value);
+int SSL_set_value_uint(SSL *s, uint32_t class_, uint32_t id, uint64_t value);
+int SSL_handle_events(SSL *s);
+/* The time until the next event wants handling; "infinite" (reported as
+ * 1000000 seconds) when nothing waits. */
+int SSL_get_event_timeout(SSL *s, struct timeval *tv, int *is_infinite);
+
 /* The received ClientHello, while a client-hello callback runs; 0 at any
  * other time. */
 int SSL_client_hello_isv2(SSL *s);

@@ -6013,5 +6013,33 @@
 #define QUORIX_SLOT_SSL_SESSION_get_master_key 6718
 #define QUORIX_SLOT_SSL_SESSION_set1_master_key 6719
 #define QUORIX_SLOT_SSL_add1_host 6720
+#define QUORIX_SLOT_SSL_accept_stream 6721
+#define QUORIX_SLOT_SSL_bytes_to_cipher_list 6722
+#define QUORIX_SLOT_SSL_get0_connection 6723
+#define QUORIX_SLOT_SSL_get_accept_stream_queue_len 6724
+#define QUORIX_SLOT_SSL_get_blocking_mode 6725
+#define QUORIX_SLOT_SSL_get_conn_close_info 6726
+#define QUORIX_SLOT_SSL_get_event_timeout 6727
+#define QUORIX_SLOT_SSL_get_rpoll_descriptor 6728
+#define QUORIX_SLOT_SSL_get_stream_id 6729
+#define QUORIX_SLOT_SSL_get_stream_read_error_code 6730
+#define QUORIX_SLOT_SSL_get_stream_read_state 6731
+#define QUORIX_SLOT_SSL_get_stream_type 6732
+#define QUORIX_SLOT_SSL_get_stream_write_error_code 6733
+#define QUORIX_SLOT_SSL_get_stream_write_state 6734
+#define QUORIX_SLOT_SSL_get_value_uint 6735
+#define QUORIX_SLOT_SSL_get_version 6736
+#define QUORIX_SLOT_SSL_get_wpoll_descriptor 6737
+#define QUORIX_SLOT_SSL_handle_events 6738
+#define QUORIX_SLOT_SSL_is_connection 6739
+#define QUORIX_SLOT_SSL_is_stream_local 6740
+#define QUORIX_SLOT_SSL_new_stream 6741
+#define QUORIX_SLOT_SSL_set1_initial_peer_addr 6742
+#define QUORIX_SLOT_SSL_set_blocking_mode 6743
+#define QUORIX_SLOT_SSL_set_default_stream_mode 6744
+#define QUORIX_SLOT_SSL_set_incoming_stream_policy 6745
+#define QUORIX_SLOT_SSL_set_value_uint 6746
+#define QUORIX_SLOT_SSL_stream_conclude 6747
+#define QUORIX_SLOT_SSL_stream_reset 6748
 
 #endif
