@@ -361,6 +361,14 @@ struct ssl_ctx_st {
   SSL_CTX_alpn_select_cb_func alpn_select_cb;
   void *alpn_select_cb_arg;
   // --- end of settings and callbacks ---
+  // --- groups (ssl/t1_groups*.cc) ---
+  // what the providers offer, and the default list taken from it
+  struct tls_group_info_st *group_list;
+  size_t group_list_len;
+  size_t group_list_max_len;
+  uint16_t *supported_groups_default;
+  size_t supported_groups_default_len;
+  // --- end of groups ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -511,12 +519,12 @@ struct SSL3_STATE {
     unsigned char peer_finish_md[EVP_MAX_MD_SIZE];
     size_t peer_finish_md_len;
     // --- end of key schedules ---
+    // the own certificate and key the handshake chose (borrowed)
+    CERT_PKEY *cert;
     // --- handshake support (ssl/ssl_hs_support*.cc) ---
     // the key exchanges and authentications the configured keys allow
     uint32_t mask_k;
     uint32_t mask_a;
-    // the key slot the server's handshake chose (borrowed from cert)
-    CERT_PKEY *cert;
     // --- end of handshake support ---
   } tmp;
   EVP_PKEY *peer_tmp;
@@ -524,6 +532,8 @@ struct SSL3_STATE {
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;
   size_t alpn_proposed_len;
+  // the negotiated key-exchange group (ssl/t1_groups*.cc)
+  uint16_t group_id;
 };
 
 // What the connection is waiting for (rwstate).
@@ -634,6 +644,9 @@ struct ssl_connection_st {
     } ocsp;
     unsigned char *peer_ecpointformats;
     size_t peer_ecpointformats_len;
+    // the peer's supported groups (ssl/t1_groups*.cc)
+    uint16_t *peer_supportedgroups;
+    size_t peer_supportedgroups_len;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
