@@ -49,4 +49,26 @@ int ssl_dup_ca_names(KORVANE_STACK_OF(X509_NAME) **dst, const KORVANE_STACK_OF(X
 
 }  // extern "C"
 
+namespace krvn::ssl {
+
+// This side's own certificate types include raw public keys, so a key slot
+// may serve without a certificate.
+inline bool own_types_allow_rpk(const SSL_CONNECTION *s) {
+  const unsigned char *types = s->server != 0 ? s->server_cert_type : s->client_cert_type;
+  const size_t len = s->server != 0 ? s->server_cert_type_len : s->client_cert_type_len;
+  for (size_t i = 0; i < len; ++i)
+    if (types[i] == TLSEXT_cert_type_rpk) return true;
+  return false;
+}
+
+// The key slot can serve: a private key, and a certificate unless raw
+// public keys may stand in (rpk).
+inline bool slot_has_cert(const SSL_CONNECTION *s, size_t idx, bool rpk) {
+  if (idx >= s->ssl_pkey_num) return false;
+  const CERT_PKEY &p = s->cert->pkeys[idx];
+  return p.privatekey != nullptr && (rpk || p.x509 != nullptr);
+}
+
+}  // namespace krvn::ssl
+
 #endif

@@ -7,25 +7,12 @@
 
 namespace {
 
-bool own_types_allow_rpk(const SSL_CONNECTION *s) {
-  const unsigned char *types = s->server != 0 ? s->server_cert_type : s->client_cert_type;
-  const size_t len = s->server != 0 ? s->server_cert_type_len : s->client_cert_type_len;
-  for (size_t i = 0; i < len; ++i)
-    if (types[i] == TLSEXT_cert_type_rpk) return true;
-  return false;
-}
-
 // The configured keys as the mask rules read them.
 struct Slots {
   const SSL_CONNECTION *s;
   bool rpk;
 
-  // A private key, and a certificate unless raw public keys may stand in.
-  bool has_cert(size_t idx) const {
-    if (idx >= s->ssl_pkey_num) return false;
-    const CERT_PKEY &p = s->cert->pkeys[idx];
-    return p.privatekey != nullptr && (rpk || p.x509 != nullptr);
-  }
+  bool has_cert(size_t idx) const { return krvn::ssl::slot_has_cert(s, idx, rpk); }
   uint32_t flags(size_t idx) const {
     const uint32_t *v = s->s3.tmp.valid_flags;
     return v != nullptr && idx < s->ssl_pkey_num ? v[idx] : 0;
@@ -42,7 +29,7 @@ extern "C" {
 void ssl_set_masks(SSL_CONNECTION *s) {
   const CERT *c = s->cert;
   if (c == nullptr) return;
-  const Slots k{s, own_types_allow_rpk(s)};
+  const Slots k{s, krvn::ssl::own_types_allow_rpk(s)};
   const bool tls12 = s->version == TLS1_2_VERSION;
   uint32_t mask_k = 0, mask_a = 0;
 

@@ -528,6 +528,9 @@ struct SSL3_STATE {
     // --- end of handshake support ---
   } tmp;
   EVP_PKEY *peer_tmp;
+  // the ClientHello showed a client that mishandles ECDHE-ECDSA suites: a
+  // server takes one only when nothing else is shared
+  int client_mishandles_ecdhe_ecdsa;
   unsigned char *alpn_selected;
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;

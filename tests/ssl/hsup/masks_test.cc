@@ -7,33 +7,15 @@
 
 #include "include/korvane/x509v3.h"
 #include "ssl/ssl_hs_support.h"
-#include "tests/ssl/sess/sess_fixture.h"
+#include "tests/ssl/hsup/hsup_fixture.h"
 #include "tests/x509v3/exts/cert_file.h"
 
 namespace {
 
 const std::string kCerts = std::string(QUORIX_VECTORS_DIR) + "/x509v3_purp/";
 
-// A server whose slots carry the given valid flags, the rest none.
-class MaskServer : public qtest::Endpoint {
- public:
-  MaskServer() : Endpoint(TLS_any_version_server_method()) {
-    sc->server = 1;
-    sc->version = TLS1_2_VERSION;
-    sc->s3.tmp.valid_flags = flags_;
-  }
-  ~MaskServer() { sc->s3.tmp.valid_flags = nullptr; }
-  void set(size_t idx, uint32_t f) { flags_[idx] = f; }
-  std::pair<uint32_t, uint32_t> masks() {
-    ssl_set_masks(sc);
-    return {sc->s3.tmp.mask_k, sc->s3.tmp.mask_a};
-  }
-
- private:
-  uint32_t flags_[SSL_PKEY_NUM] = {};
-};
-
-constexpr uint32_t kValidSign = CERT_PKEY_VALID | CERT_PKEY_SIGN;
+using qtest::kValidSign;
+using qtest::MaskServer;
 using Masks = std::pair<uint32_t, uint32_t>;
 
 TEST(Masks, AnRsaOnlyServerServesRsaEcdheAndPskSuites) {
