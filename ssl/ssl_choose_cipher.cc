@@ -81,12 +81,12 @@ extern "C" {
 const SSL_CIPHER *ssl3_choose_cipher(SSL_CONNECTION *s, Ciphers *clnt, Ciphers *srvr) {
   Ciphers *prio = clnt, *allow = srvr;
   OwnedCiphers chacha;
-  if ((s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS) != 0 || (s->options & SSL_OP_CIPHER_SERVER_PREFERENCE) != 0) {
+  const bool suiteb = (s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS) != 0;
+  if (suiteb || (s->options & SSL_OP_CIPHER_SERVER_PREFERENCE) != 0) {
     prio = srvr;
     allow = clnt;
     // Suite B keeps the server's order as it is.
-    const bool chacha_asked = (s->cert->cert_flags & SSL_CERT_FLAG_SUITEB_128_LOS) == 0 &&
-                              (s->options & SSL_OP_PRIORITIZE_CHACHA) != 0 && sk_SSL_CIPHER_num(clnt) > 0 &&
+    const bool chacha_asked = !suiteb && (s->options & SSL_OP_PRIORITIZE_CHACHA) != 0 && sk_SSL_CIPHER_num(clnt) > 0 &&
                               is_chacha(sk_SSL_CIPHER_value(clnt, 0));
     if (chacha_asked && has_chacha(srvr)) {
       chacha.reset(chacha_first(srvr));
