@@ -234,10 +234,9 @@ long ssl_ctrl(BIO *b, int cmd, long num, void *ptr) {
     case BIO_CTRL_WPENDING:
       return BIO_ctrl(krvn::ssl::connection_of(ssl)->wbio, cmd, num, ptr);
     case BIO_CTRL_GET_RPOLL_DESCRIPTOR:
+      return SSL_get_rpoll_descriptor(ssl, static_cast<BIO_POLL_DESCRIPTOR *>(ptr)) == 1 ? 1 : 0;
     case BIO_CTRL_GET_WPOLL_DESCRIPTOR:
-      // waiting: the poll descriptors of SSL_get_rpoll_descriptor and
-      // SSL_get_wpoll_descriptor (issue 95, the QUIC pass-through calls).
-      return 0;
+      return SSL_get_wpoll_descriptor(ssl, static_cast<BIO_POLL_DESCRIPTOR *>(ptr)) == 1 ? 1 : 0;
     case BIO_C_DO_STATE_MACHINE:
       return do_handshake(b, ssl);
     case BIO_C_SET_SSL:

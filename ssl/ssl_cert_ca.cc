@@ -10,7 +10,7 @@
 #include "include/korvane/lib_ctx.h"
 #include "include/korvane/store.h"
 #include "runtime/runtime.h"
-#include "ssl/ssl_local.h"
+#include "ssl/ssl_hs_support.h"
 
 KRVN_DEFINE_LHASH_OF(X509_NAME)
 
@@ -194,6 +194,17 @@ KORVANE_STACK_OF(X509_NAME) *SSL_dup_CA_list(const KORVANE_STACK_OF(X509_NAME) *
     sk_X509_NAME_push(ret.get(), name);  // room was reserved
   }
   return ret.release();
+}
+
+int ssl_dup_ca_names(KORVANE_STACK_OF(X509_NAME) **dst, const KORVANE_STACK_OF(X509_NAME) *src) {
+  if (src == nullptr) {
+    *dst = nullptr;
+    return 1;
+  }
+  KORVANE_STACK_OF(X509_NAME) *copy = SSL_dup_CA_list(src);
+  if (copy == nullptr) return 0;
+  *dst = copy;
+  return 1;
 }
 
 KORVANE_STACK_OF(X509_NAME) *SSL_load_client_CA_file_ex(const char *file, KRVN_LIB_CTX *libctx, const char *propq) {

@@ -199,6 +199,11 @@ SSL_COMP *ssl3_comp_find(KORVANE_STACK_OF(SSL_COMP) *sk, int n);
 // The text of a protocol version ("TLSv1", "DTLSv1.2", ..., "unknown").
 const char *ssl_protocol_to_string(int version);
 
+// The server's suite from the client's offer and its own list, or null
+// (nothing recorded) when none qualifies.
+const SSL_CIPHER *ssl3_choose_cipher(SSL_CONNECTION *s, KORVANE_STACK_OF(SSL_CIPHER) *clnt,
+                                     KORVANE_STACK_OF(SSL_CIPHER) *srvr);
+
 }  // extern "C"
 
 #endif

@@ -4,7 +4,7 @@
 #include "include/internal/refcount.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
-#include "ssl/ssl_local.h"
+#include "ssl/ssl_hs_support.h"
 
 using krvn::ssl::connection_of;
 
@@ -46,13 +46,6 @@ bool copy_settings(SSL *to, SSL_CONNECTION *t, const SSL *from, const SSL_CONNEC
   return true;
 }
 
-// A connection's own CA name list, copied with its names.
-bool copy_names(KORVANE_STACK_OF(X509_NAME) *&to, const KORVANE_STACK_OF(X509_NAME) *from) {
-  if (from == nullptr) return true;
-  to = SSL_dup_CA_list(from);
-  return to != nullptr;
-}
-
 // Everything a fresh duplicate takes from s; false at the first step that
 // fails (the caller frees the duplicate).
 bool copy_into(SSL *ret, SSL *s) {
@@ -71,7 +64,8 @@ bool copy_into(SSL *ret, SSL *s) {
   }
   return krvn::ssl::ssl_dane_dup(rc, sc) && copy_settings(ret, rc, s, sc) &&
          copy_stack(&rc->cipher_list, sc->cipher_list) && copy_stack(&rc->cipher_list_by_id, sc->cipher_list_by_id) &&
-         copy_names(rc->ca_names, sc->ca_names) && copy_names(rc->client_ca_names, sc->client_ca_names);
+         ssl_dup_ca_names(&rc->ca_names, sc->ca_names) != 0 &&
+         ssl_dup_ca_names(&rc->client_ca_names, sc->client_ca_names) != 0;
 }
 
 }  // namespace

@@ -526,8 +526,16 @@ struct SSL3_STATE {
     // --- end of key schedules ---
     // the own certificate and key the handshake chose (borrowed)
     CERT_PKEY *cert;
+    // --- handshake support (ssl/ssl_hs_support*.cc) ---
+    // the key exchanges and authentications the configured keys allow
+    uint32_t mask_k;
+    uint32_t mask_a;
+    // --- end of handshake support ---
   } tmp;
   EVP_PKEY *peer_tmp;
+  // the ClientHello showed a client that mishandles ECDHE-ECDSA suites: a
+  // server takes one only when nothing else is shared
+  int client_mishandles_ecdhe_ecdsa;
   unsigned char *alpn_selected;
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;
@@ -985,11 +993,16 @@ int ssl_get_security_level_bits(const SSL *s, const SSL_CTX *ctx, int *levelp);
 
 // Server-info (ssl/ssl_rsa_serverinfo.cc): 1 when the buffer is whole
 // records of the version; the data of one extension type (1 found, 0 not
-// there, -1 malformed); what a client may send in such an extension.
+// there, -1 malformed); the extensions sent with the chosen certificate;
+// what a client may send in such an extension.
 int serverinfo_process_buffer(unsigned int version, const unsigned char *serverinfo, size_t serverinfo_length,
                               SSL_CTX *ctx);
 int serverinfo_find_extension(const unsigned char *serverinfo, size_t serverinfo_length, unsigned int extension_type,
                               const unsigned char **extension_data, size_t *extension_length);
+int serverinfo_srv_add_cb(SSL *s, unsigned int ext_type, const unsigned char **out, size_t *outlen, int *al,
+                          void *arg);
+int serverinfoex_srv_add_cb(SSL *s, unsigned int ext_type, unsigned int context, const unsigned char **out,
+                            size_t *outlen, X509 *x, size_t chainidx, int *al, void *arg);
 int serverinfo_srv_parse_cb(SSL *s, unsigned int ext_type, const unsigned char *in, size_t inlen, int *al, void *arg);
 int serverinfoex_srv_parse_cb(SSL *s, unsigned int ext_type, unsigned int context, const unsigned char *in,
                               size_t inlen, X509 *x, size_t chainidx, int *al, void *arg);

@@ -6,7 +6,7 @@
 #include "include/internal/err.h"
 #include "include/internal/owned.h"
 #include "include/korvane/crypto_str.h"
-#include "ssl/ssl_local.h"
+#include "ssl/ssl_hs_support.h"
 
 namespace {
 
@@ -17,6 +17,8 @@ constexpr char kV1Prefix[] = "SERVERINFO FOR ";
 constexpr char kV2Prefix[] = "SERVERINFOV2 FOR ";
 constexpr size_t kV1PrefixLen = sizeof kV1Prefix - 1;
 constexpr size_t kV2PrefixLen = sizeof kV2Prefix - 1;
+// The extension context of an entry of a TLS 1.3 Certificate message.
+constexpr unsigned int kTls13CertificateContext = 0x1000;
 
 using OwnedBytes = krvn::OwnedBytes<unsigned char>;
 using OwnedBio = krvn::Owned<BIO, BIO_free_all>;
@@ -119,6 +121,33 @@ int serverinfo_find_extension(const unsigned char *serverinfo, size_t serverinfo
     }
   }
   return 0;
+}
+
+// The extension of the type from the server-info of the certificate this
+// handshake chose: 1 send it, 0 nothing to send, -1 a broken buffer.
+int serverinfo_srv_add_cb(SSL *s, unsigned int ext_type, const unsigned char **out, size_t *outlen, int *al,
+                          void * /*arg*/) {
+  SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
+  if (sc == nullptr) {
+    *al = SSL_AD_INTERNAL_ERROR;
+    return -1;
+  }
+  const unsigned char *serverinfo = nullptr;
+  size_t serverinfo_length = 0;
+  if (ssl_get_server_cert_serverinfo(sc, &serverinfo, &serverinfo_length) == 0) return 0;
+  const int found = serverinfo_find_extension(serverinfo, serverinfo_length, ext_type, out, outlen);
+  if (found == -1) {
+    *al = SSL_AD_INTERNAL_ERROR;
+    return -1;
+  }
+  return found;
+}
+
+int serverinfoex_srv_add_cb(SSL *s, unsigned int ext_type, unsigned int context, const unsigned char **out,
+                            size_t *outlen, X509 * /*x*/, size_t chainidx, int *al, void *arg) {
+  // In a TLS 1.3 Certificate message the extension goes with the leaf only.
+  if ((context & kTls13CertificateContext) != 0 && chainidx > 0) return 0;
+  return serverinfo_srv_add_cb(s, ext_type, out, outlen, al, arg);
 }
 
 // A client has nothing to say in a server-info extension: any data is a

@@ -110,6 +110,8 @@ enum : int {
   GET_VERIFY_CERT_STORE = 137,
   GET_CHAIN_CERT_STORE = 138,
   SET_SRP_USERNAME_CB = 75,
+  DTLS_GET_TIMEOUT = 73,
+  DTLS_HANDLE_TIMEOUT = 74,
 };
 
 }  // namespace krvn::ssl::ctrl

@@ -71,6 +71,9 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_NO_TICKET ((uint64_t)1 << 14)
 #define SSL_OP_NO_COMPRESSION ((uint64_t)1 << 17)
 #define SSL_OP_ENABLE_MIDDLEBOX_COMPAT ((uint64_t)1 << 20)
+#define SSL_OP_PRIORITIZE_CHACHA ((uint64_t)1 << 21)
+#define SSL_OP_CIPHER_SERVER_PREFERENCE ((uint64_t)1 << 22)
+#define SSL_OP_NO_ANTI_REPLAY ((uint64_t)1 << 24)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)
@@ -748,6 +751,53 @@ char *SSL_get_shared_ciphers(const SSL *s, char *buf, int size);
 #define KORVANE_NPN_NO_OVERLAP 2
 int SSL_select_next_proto(unsigned char **out, unsigned char *outlen, const unsigned char *server,
                           unsigned int server_len, const unsigned char *client, unsigned int client_len);
+
+/* A received cipher-suite list (3-byte entries in the old format) as the
+ * suites known here and the signalling suites; either output may be null. */
+int SSL_bytes_to_cipher_list(SSL *s, const unsigned char *bytes, int len, int isv2format,
+                             KORVANE_STACK_OF(SSL_CIPHER) **sk, KORVANE_STACK_OF(SSL_CIPHER) **scsvs);
+/* The connection's protocol version as text ("TLSv1.3", ..., "QUICv1"). */
+const char *SSL_get_version(const SSL *s);
+
+/* The QUIC connection and stream calls. A TLS or DTLS connection (or a
+ * null object) has no streams: it answers each with the fixed value of a
+ * connection without QUIC. The records are the QUIC layer's. */
+typedef struct ssl_shutdown_ex_args_st SSL_SHUTDOWN_EX_ARGS;
+typedef struct ssl_stream_reset_args_st SSL_STREAM_RESET_ARGS;
+typedef struct ssl_conn_close_info_st SSL_CONN_CLOSE_INFO;
+struct timeval;
+#define SSL_STREAM_TYPE_NONE 0
+#define SSL_STREAM_TYPE_READ 1
+#define SSL_STREAM_TYPE_WRITE 2
+#define SSL_STREAM_TYPE_BIDI (SSL_STREAM_TYPE_READ | SSL_STREAM_TYPE_WRITE)
+int SSL_get_rpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
+int SSL_get_wpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
+int SSL_set_blocking_mode(SSL *s, int blocking);
+int SSL_get_blocking_mode(SSL *s);
+int SSL_set1_initial_peer_addr(SSL *s, const BIO_ADDR *peer_addr);
+int SSL_stream_conclude(SSL *s, uint64_t flags);
+SSL *SSL_new_stream(SSL *s, uint64_t flags);
+SSL *SSL_get0_connection(SSL *s);
+int SSL_is_connection(SSL *s);
+int SSL_get_stream_type(SSL *s);
+uint64_t SSL_get_stream_id(SSL *s);
+int SSL_is_stream_local(SSL *s);
+int SSL_set_default_stream_mode(SSL *s, uint32_t mode);
+int SSL_set_incoming_stream_policy(SSL *s, int policy, uint64_t aec);
+SSL *SSL_accept_stream(SSL *s, uint64_t flags);
+size_t SSL_get_accept_stream_queue_len(SSL *s);
+int SSL_stream_reset(SSL *s, const SSL_STREAM_RESET_ARGS *args, size_t args_len);
+int SSL_get_stream_read_state(SSL *s);
+int SSL_get_stream_write_state(SSL *s);
+int SSL_get_stream_read_error_code(SSL *s, uint64_t *app_error_code);
+int SSL_get_stream_write_error_code(SSL *s, uint64_t *app_error_code);
+int SSL_get_conn_close_info(SSL *s, SSL_CONN_CLOSE_INFO *info, size_t info_len);
+int SSL_get_value_uint(SSL *s, uint32_t class_, uint32_t id, uint64_t *value);
+int SSL_set_value_uint(SSL *s, uint32_t class_, uint32_t id, uint64_t value);
+int SSL_handle_events(SSL *s);
+/* The time until the next event wants handling; "infinite" (reported as
+ * 1000000 seconds) when nothing waits. */
+int SSL_get_event_timeout(SSL *s, struct timeval *tv, int *is_infinite);
 
 /* The received ClientHello, while a client-hello callback runs; 0 at any
  * other time. */

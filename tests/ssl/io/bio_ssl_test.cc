@@ -205,6 +205,23 @@ TEST(SslFilter, CommandsPassedBelow) {
   EXPECT_EQ(BIO_ctrl(t.f, BIO_C_GET_WRITE_GUARANTEE, 0, nullptr), BIO_ctrl(t.near(), BIO_C_GET_WRITE_GUARANTEE, 0, nullptr));
 }
 
+// The poll descriptors are the connection's streams': a socket stream's
+// descriptor for both directions, none behind a memory pair.
+TEST(SslFilter, PollDescriptorsOfTheConnectionsStreams) {
+  Filter t;
+  BIO_POLL_DESCRIPTOR d{};
+  EXPECT_EQ(BIO_ctrl(t.f, BIO_CTRL_GET_RPOLL_DESCRIPTOR, 0, &d), 0);
+  BIO *sock = BIO_new_socket(7, BIO_NOCLOSE);
+  ASSERT_NE(sock, nullptr);
+  SSL_set_bio(t.c.ssl(), sock, sock);
+  for (int cmd : {BIO_CTRL_GET_RPOLL_DESCRIPTOR, BIO_CTRL_GET_WPOLL_DESCRIPTOR}) {
+    d = BIO_POLL_DESCRIPTOR{};
+    EXPECT_EQ(BIO_ctrl(t.f, cmd, 0, &d), 1) << cmd;
+    EXPECT_EQ(d.type, static_cast<uint32_t>(BIO_POLL_DESCRIPTOR_TYPE_SOCK_FD));
+    EXPECT_EQ(d.value.fd, 7);
+  }
+}
+
 // A reset shuts the connection down, keeps its role, clears it and
 // answers what the reset of the stream below answers.
 TEST(SslFilter, Reset) {
