@@ -6222,6 +6222,13 @@ static inline size_t quorix_KRVN_HPKE_get_recommended_ikmelen_(KRVN_HPKE_SUITE s
 #define SSL_SESSION_get_master_key(sess, out, outlen) IQuorix->SSL_SESSION_get_master_key(IQuorix, (sess), (out), (outlen))
 #define SSL_SESSION_set1_master_key(sess, in, len) IQuorix->SSL_SESSION_set1_master_key(IQuorix, (sess), (in), (len))
 #define SSL_add1_host(s, host) IQuorix->SSL_add1_host(IQuorix, (s), (host))
+#define DTLS_get_data_mtu(s) IQuorix->DTLS_get_data_mtu(IQuorix, (s))
+#define DTLS_set_timer_cb(s, cb) IQuorix->DTLS_set_timer_cb(IQuorix, (s), (cb))
+#define DTLSv1_listen(s, client) IQuorix->DTLSv1_listen(IQuorix, (s), (client))
+#define SSL_CTX_set_tlsext_use_srtp(ctx, profiles) IQuorix->SSL_CTX_set_tlsext_use_srtp(IQuorix, (ctx), (profiles))
+#define SSL_get_selected_srtp_profile(s) IQuorix->SSL_get_selected_srtp_profile(IQuorix, (s))
+#define SSL_get_srtp_profiles(ssl) IQuorix->SSL_get_srtp_profiles(IQuorix, (ssl))
+#define SSL_set_tlsext_use_srtp(ssl, profiles) IQuorix->SSL_set_tlsext_use_srtp(IQuorix, (ssl), (profiles))
 
 /* Calls made of more than one slot. */
 static inline int quorix_EVP_PBE_scrypt_ex_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq) {

@@ -6857,13 +6857,13 @@ struct QuorixIFace {
   size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
   int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
   int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
-  APTR Reserved6721; /* 6721 */
-  APTR Reserved6722; /* 6722 */
-  APTR Reserved6723; /* 6723 */
-  APTR Reserved6724; /* 6724 */
-  APTR Reserved6725; /* 6725 */
-  APTR Reserved6726; /* 6726 */
-  APTR Reserved6727; /* 6727 */
+  size_t (*DTLS_get_data_mtu)(struct QuorixIFace *Self, const SSL *s); /* 6721 */
+  void (*DTLS_set_timer_cb)(struct QuorixIFace *Self, SSL *s, DTLS_timer_cb cb); /* 6722 */
+  int (*DTLSv1_listen)(struct QuorixIFace *Self, SSL *s, BIO_ADDR *client); /* 6723 */
+  int (*SSL_CTX_set_tlsext_use_srtp)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *profiles); /* 6724 */
+  SRTP_PROTECTION_PROFILE *(*SSL_get_selected_srtp_profile)(struct QuorixIFace *Self, SSL *s); /* 6725 */
+  KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *(*SSL_get_srtp_profiles)(struct QuorixIFace *Self, SSL *ssl); /* 6726 */
+  int (*SSL_set_tlsext_use_srtp)(struct QuorixIFace *Self, SSL *ssl, const char *profiles); /* 6727 */
   APTR Reserved6728; /* 6728 */
   APTR Reserved6729; /* 6729 */
   APTR Reserved6730; /* 6730 */

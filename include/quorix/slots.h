@@ -6013,5 +6013,12 @@
 #define QUORIX_SLOT_SSL_SESSION_get_master_key 6718
 #define QUORIX_SLOT_SSL_SESSION_set1_master_key 6719
 #define QUORIX_SLOT_SSL_add1_host 6720
+#define QUORIX_SLOT_DTLS_get_data_mtu 6721
+#define QUORIX_SLOT_DTLS_set_timer_cb 6722
+#define QUORIX_SLOT_DTLSv1_listen 6723
+#define QUORIX_SLOT_SSL_CTX_set_tlsext_use_srtp 6724
+#define QUORIX_SLOT_SSL_get_selected_srtp_profile 6725
+#define QUORIX_SLOT_SSL_get_srtp_profiles 6726
+#define QUORIX_SLOT_SSL_set_tlsext_use_srtp 6727
 
 #endif

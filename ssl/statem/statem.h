@@ -57,6 +57,9 @@ int krvn_statem_get_in_handshake(const SSL_CONNECTION *s);
 void krvn_statem_set_in_handshake(SSL_CONNECTION *s, int inhand);
 void krvn_statem_clear(SSL_CONNECTION *s);
 void krvn_statem_set_renegotiate(SSL_CONNECTION *s);
+// A DTLS server's cookie exchange is done: the machine starts over, in
+// its initial handshake, at reading the ClientHello.
+void krvn_statem_set_hello_verify_done(SSL_CONNECTION *s);
 
 // Records (SSL, reason) with the optional text on the error record the
 // caller opened (KRVN_SSLFATAL), then, unless the connection already
