@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "include/korvane/bio.h"
@@ -39,6 +40,23 @@ struct PathAnswers {
 PathAnswers &path();
 // A new stream over path(), reset to its defaults.
 BIO *new_path_bio();
+
+// The application's cookie callbacks of the listening tests: the cookie is
+// c00c1e01, made with the length and result the test sets, and the only
+// one verified.
+struct CookieAnswers {
+  unsigned int gen_len = 4;
+  int gen_result = 1;
+};
+CookieAnswers &cookie_answers();
+int generate_cookie(SSL *s, unsigned char *cookie, unsigned int *len);
+int verify_cookie(SSL *s, const unsigned char *cookie, unsigned int len);
+// The datagram of the case with this title in
+// tests/vectors/ssl/dtls/listen_client_hellos.txt.
+std::vector<unsigned char> listen_datagram(const std::string &title);
+// The titles of an answered ClientHello and of one with the right cookie.
+inline const char kAnsweredHello[] = "message sequence 2 is still a first ClientHello";
+inline const char kVerifiedHello[] = "the right cookie: the handshake goes on";
 
 class DtlsTest : public RuntimeTest {
  protected:

@@ -15,27 +15,6 @@
 namespace qtest {
 namespace {
 
-const unsigned char kCookie[4] = {0xC0, 0x0C, 0x1E, 0x01};
-
-struct Callbacks {
-  unsigned int gen_len = sizeof kCookie;
-  int gen_result = 1;
-};
-Callbacks &callbacks() {
-  static Callbacks c;
-  return c;
-}
-
-int generate_cookie(SSL *, unsigned char *cookie, unsigned int *len) {
-  std::memcpy(cookie, kCookie, sizeof kCookie);
-  *len = callbacks().gen_len;
-  return callbacks().gen_result;
-}
-
-int verify_cookie(SSL *, const unsigned char *cookie, unsigned int len) {
-  return len == sizeof kCookie && std::memcmp(cookie, kCookie, len) == 0 ? 1 : 0;
-}
-
 using Event = std::tuple<int, int, int, size_t>;  // direction, version, content type, length
 std::vector<Event> &events() {
   static std::vector<Event> v;
@@ -51,7 +30,7 @@ class DtlsListen : public DtlsTest {
  protected:
   void SetUp() override {
     DtlsTest::SetUp();
-    callbacks() = Callbacks{};
+    cookie_answers() = CookieAnswers{};
     events().clear();
   }
   void TearDown() override {
@@ -134,15 +113,7 @@ TEST_F(DtlsListen, HandBuiltFirstDatagrams) {
   }
 }
 
-// The first datagram of the file's answered case, with and without the cookie.
-Bytes hello(bool with_cookie) {
-  const auto cases = read_kat(std::string(QUORIX_VECTORS_DIR) + "/ssl/dtls/listen_client_hellos.txt");
-  for (const KatCase &c : cases)
-    if (c["Title"] == (with_cookie ? "the right cookie: the handshake goes on" : "message sequence 2 is still a first ClientHello"))
-      return unhex(c["Datagram"]);
-  ADD_FAILURE() << "no such case";
-  return {};
-}
+Bytes hello(bool with_cookie) { return listen_datagram(with_cookie ? kVerifiedHello : kAnsweredHello); }
 
 TEST_F(DtlsListen, AnswersAndAcceptsInOneCall) {
   serve(DTLS_any_version_server_method());
@@ -186,8 +157,8 @@ TEST_F(DtlsListen, FailuresThatEndTheCall) {
     client_ = nullptr;
     serve(c.method(), c.callbacks);
     if (!c.streams) SSL_set_bio(ssl_, nullptr, nullptr);
-    callbacks().gen_len = c.gen_len;
-    callbacks().gen_result = c.gen_result;
+    cookie_answers().gen_len = c.gen_len;
+    cookie_answers().gen_result = c.gen_result;
     if (c.streams) send(hello(c.cookie));
     ERR_clear_error();
     EXPECT_EQ(DTLSv1_listen(ssl_, nullptr), -1);

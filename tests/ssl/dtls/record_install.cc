@@ -1,9 +1,13 @@
-// The recording stand-ins: the library's install call is replaced at link
-// time by one that keeps what it was asked and succeeds (no record method
-// is chosen yet), and a path stream answers the datagram controls.
+// The stand-ins: the library's install call is replaced at link time by
+// one that keeps what it was asked and succeeds (no record method is chosen
+// yet), a path stream answers the datagram controls, and the application's
+// cookie callbacks.
 #include "tests/ssl/dtls/dtls_fixture.h"
 
+#include <cstring>
+
 #include "ssl/ssl_keysched.h"
+#include "tests/support/kat_file.h"
 
 namespace qtest {
 
@@ -15,6 +19,34 @@ std::vector<RecordInstall> &record_installs() {
 PathAnswers &path() {
   static PathAnswers p;
   return p;
+}
+
+namespace {
+
+const unsigned char kCookie[4] = {0xC0, 0x0C, 0x1E, 0x01};
+
+}  // namespace
+
+CookieAnswers &cookie_answers() {
+  static CookieAnswers c;
+  return c;
+}
+
+int generate_cookie(SSL *, unsigned char *cookie, unsigned int *len) {
+  std::memcpy(cookie, kCookie, sizeof kCookie);
+  *len = cookie_answers().gen_len;
+  return cookie_answers().gen_result;
+}
+
+int verify_cookie(SSL *, const unsigned char *cookie, unsigned int len) {
+  return len == sizeof kCookie && std::memcmp(cookie, kCookie, len) == 0 ? 1 : 0;
+}
+
+std::vector<unsigned char> listen_datagram(const std::string &title) {
+  for (const KatCase &c : read_kat(std::string(QUORIX_VECTORS_DIR) + "/ssl/dtls/listen_client_hellos.txt"))
+    if (c["Title"] == title) return unhex(c["Datagram"]);
+  ADD_FAILURE() << "no case " << title;
+  return {};
 }
 
 namespace {
