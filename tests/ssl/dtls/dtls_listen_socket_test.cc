@@ -6,29 +6,19 @@
 #include <cstring>
 #include <vector>
 
-#include "include/internal/bio_addr.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/ssl.h"
-#include "runtime/sockets.h"
 #include "tests/ssl/dtls/dtls_fixture.h"
 #include "tests/support/socket_task.h"
+#include "tests/support/udp_loopback.h"
 
 namespace qtest {
 namespace {
 
 // A datagram stream on 127.0.0.1, at a port the system picks.
 BIO *udp_stream(BIO_ADDR *bound) {
-  const int s = krvn::rt::socket(BSD_AF_INET, BSD_SOCK_DGRAM, 0);
-  if (s < 0) return nullptr;
-  const unsigned char loopback[4] = {127, 0, 0, 1};
-  BIO_ADDR_rawmake(bound, BSD_AF_INET, loopback, 4, 0);
-  bsd_socklen_t len = sizeof(BIO_ADDR);
-  if (krvn::rt::bind(s, BIO_ADDR_sockaddr(bound), len) < 0 ||
-      krvn::rt::getsockname(s, BIO_ADDR_sockaddr_noconst(bound), &len) < 0) {
-    krvn::rt::closesocket(s);
-    return nullptr;
-  }
-  return BIO_new_dgram(s, BIO_CLOSE);
+  const int s = udp_loopback_socket(bound);
+  return s >= 0 ? BIO_new_dgram(s, BIO_CLOSE) : nullptr;
 }
 
 class DtlsListenSocket : public SocketTaskTest {
