@@ -2,6 +2,7 @@
 // Each row is one of two slot sets (TLS, DTLS) with its version, flags,
 // mask, operations record and role; a role the row does not take has
 // ssl_undefined_function in its handshake slot.
+#include "ssl/d1_local.h"
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -48,15 +49,15 @@ constexpr SSL_METHOD kTlsSlots = {
 // and writes, alert dispatch, control and the session lifetime.
 constexpr SSL_METHOD dtls_slots() {
   SSL_METHOD m = kTlsSlots;
-  m.ssl_init = KRVN_UNBUILT(ssl_init);
-  m.ssl_clear = KRVN_UNBUILT(ssl_clear);
-  m.ssl_deinit = KRVN_UNBUILT(ssl_deinit);
-  m.ssl_shutdown = KRVN_UNBUILT(ssl_shutdown);
+  m.ssl_init = dtls1_new;
+  m.ssl_clear = dtls1_clear;
+  m.ssl_deinit = dtls1_free;
+  m.ssl_shutdown = dtls1_shutdown;
   m.ssl_read_bytes = KRVN_UNBUILT(ssl_read_bytes);
-  m.ssl_write_bytes = KRVN_UNBUILT(ssl_write_bytes);
-  m.ssl_dispatch_alert = KRVN_UNBUILT(ssl_dispatch_alert);
-  m.ssl_ctrl = KRVN_UNBUILT(ssl_ctrl);
-  m.get_timeout = KRVN_UNBUILT(get_timeout);
+  m.ssl_write_bytes = dtls1_write_app_data_bytes;
+  m.ssl_dispatch_alert = dtls1_dispatch_alert;
+  m.ssl_ctrl = dtls1_ctrl;
+  m.get_timeout = dtls1_default_timeout;
   return m;
 }
 constexpr SSL_METHOD kDtlsSlots = dtls_slots();

@@ -32,7 +32,10 @@ unsigned int alert_record_version(const SSL_CONNECTION *s) {
   return s->version == TLS1_3_VERSION ? TLS1_2_VERSION : static_cast<unsigned int>(s->version);
 }
 
-// The alert is out: tell whoever listens.
+}  // namespace
+
+namespace krvn::ssl {
+
 void report_alert_written(SSL_CONNECTION *s) {
   SSL *user = s->user_ssl;
   if (s->msg_callback != nullptr)
@@ -43,7 +46,7 @@ void report_alert_written(SSL_CONNECTION *s) {
     krvn_call(cb, static_cast<const SSL *>(user), SSL_CB_WRITE_ALERT, (s->s3.send_alert[0] << 8) | s->s3.send_alert[1]);
 }
 
-}  // namespace
+}  // namespace krvn::ssl
 
 extern "C" {
 
@@ -95,7 +98,7 @@ int ssl3_dispatch_alert(SSL *s) {
   }
   if (sc->wbio != nullptr) BIO_ctrl(sc->wbio, BIO_CTRL_FLUSH, 0, nullptr);
   sc->s3.alert_dispatch = 0;
-  report_alert_written(sc);
+  krvn::ssl::report_alert_written(sc);
   return i;
 }
 

@@ -248,6 +248,8 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->wbio = nullptr;
   BIO_free_all(sc->rbio);
   sc->rbio = nullptr;
+  sk_SRTP_PROTECTION_PROFILE_free(sc->srtp_profiles);
+  sc->srtp_profiles = nullptr;
 }
 
 }  // extern "C"

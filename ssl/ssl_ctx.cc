@@ -182,6 +182,7 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   tls_engine_finish(ctx->client_cert_engine);
   CRYPTO_THREAD_lock_free(ctx->lock);
   KRVN_free(ctx->propq);
+  sk_SRTP_PROTECTION_PROFILE_free(ctx->srtp_profiles);
   KRVN_clear_free(ctx, sizeof(SSL_CTX));
 }
 

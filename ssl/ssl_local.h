@@ -374,6 +374,10 @@ struct ssl_ctx_st {
   uint16_t *supported_groups_default;
   size_t supported_groups_default_len;
   // --- end of groups ---
+  // --- DTLS (ssl/d1_*.cc) ---
+  // the SRTP profiles connections offer or accept, borrowed table rows
+  KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *srtp_profiles;
+  // --- end of DTLS ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -800,6 +804,14 @@ struct ssl_connection_st {
   // CertificateRequests this server sent
   size_t certreqs_sent;
   // --- end of I/O front ends ---
+  // --- DTLS (ssl/d1_*.cc) ---
+  // the DTLS state, only on connections of a DTLS method
+  struct dtls1_state_st *d1;
+  // the connection's own SRTP profiles (null: the context's) and the one
+  // the handshake selected, borrowed table rows
+  KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *srtp_profiles;
+  const SRTP_PROTECTION_PROFILE *srtp_profile;
+  // --- end of DTLS ---
 };
 
 extern "C" {
@@ -1054,6 +1066,9 @@ unsigned char *srp_server_premaster(SSL_CONNECTION *s, size_t *len);
 unsigned char *srp_client_premaster(SSL_CONNECTION *s, size_t *len);
 // Frees the status-request extensions, responder ids and stapled response.
 void free_status_request(SSL_CONNECTION *sc);
+// An alert is out (s3.send_alert): the message and information callbacks
+// are told.
+void report_alert_written(SSL_CONNECTION *s);
 
 // The connection lookup rule: the TLS/DTLS connection behind an object
 // (the object itself, or a QUIC connection's inner one); null for null,

@@ -36,6 +36,7 @@ constexpr SSL_ENC_METHOD tls_record(int (*alert)(int), uint32_t flags) {
 constexpr SSL_ENC_METHOD dtls_record(uint32_t flags) {
   SSL_ENC_METHOD m = tls_record(tls1_alert_code, flags);
   m.set_handshake_header = KRVN_UNBUILT(set_handshake_header);
+  // waiting: do_write = dtls1_handshake_write, the pending message through dtls1_do_write (subsystem 21).
   return m;
 }
 

@@ -942,6 +942,46 @@ void BIO_ssl_shutdown(BIO *ssl_bio);
  * its object number (or 0x1000000 with its code); null when unknown. */
 const char *SSL_get0_group_name(SSL *s);
 const char *SSL_group_to_name(SSL *s, int id);
+/* DTLS: the retransmission timer's interval function (microseconds in,
+ * microseconds out; 0 in for the first interval), the payload that fits one
+ * record, the stateless cookie exchange of a server, and the options and
+ * control commands of the DTLS layer. */
+typedef unsigned int (*DTLS_timer_cb)(SSL *s, unsigned int timer_us);
+#define SSL_OP_NO_QUERY_MTU ((uint64_t)1 << 12)
+#define SSL_OP_COOKIE_EXCHANGE ((uint64_t)1 << 13)
+#define SSL_OP_CISCO_ANYCONNECT ((uint64_t)1 << 15)
+#define SSL_CTRL_SET_MTU 17
+#define DTLS_CTRL_GET_TIMEOUT 73
+#define DTLS_CTRL_HANDLE_TIMEOUT 74
+#define DTLS_CTRL_SET_LINK_MTU 120
+#define DTLS_CTRL_GET_LINK_MIN_MTU 121
+void DTLS_set_timer_cb(SSL *s, DTLS_timer_cb cb);
+size_t DTLS_get_data_mtu(const SSL *s);
+int DTLSv1_listen(SSL *s, BIO_ADDR *client);
+
+/* DTLS-SRTP protection profiles: rows of a fixed table. The two setters
+ * return 0 on success and 1 on failure. */
+typedef struct srtp_protection_profile_st {
+  const char *name;
+  unsigned long id;
+} SRTP_PROTECTION_PROFILE;
+KRVN_DEFINE_STACK_OF(SRTP_PROTECTION_PROFILE)
+#define SRTP_AES128_CM_SHA1_80 0x0001
+#define SRTP_AES128_CM_SHA1_32 0x0002
+#define SRTP_AEAD_AES_128_GCM 0x0007
+#define SRTP_AEAD_AES_256_GCM 0x0008
+#define SRTP_DOUBLE_AEAD_AES_128_GCM_AEAD_AES_128_GCM 0x0009
+#define SRTP_DOUBLE_AEAD_AES_256_GCM_AEAD_AES_256_GCM 0x000A
+#define SRTP_ARIA_128_CTR_HMAC_SHA1_80 0x000B
+#define SRTP_ARIA_128_CTR_HMAC_SHA1_32 0x000C
+#define SRTP_ARIA_256_CTR_HMAC_SHA1_80 0x000D
+#define SRTP_ARIA_256_CTR_HMAC_SHA1_32 0x000E
+#define SRTP_AEAD_ARIA_128_GCM 0x000F
+#define SRTP_AEAD_ARIA_256_GCM 0x0010
+int SSL_CTX_set_tlsext_use_srtp(SSL_CTX *ctx, const char *profiles);
+int SSL_set_tlsext_use_srtp(SSL *ssl, const char *profiles);
+KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *SSL_get_srtp_profiles(SSL *ssl);
+SRTP_PROTECTION_PROFILE *SSL_get_selected_srtp_profile(SSL *s);
 
 #ifdef __cplusplus
 }

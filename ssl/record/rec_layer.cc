@@ -40,6 +40,8 @@ int RECORD_LAYER_clear(RECORD_LAYER *rl) {
   rl->wpend_tot = 0;
   rl->wpend_type = 0;
   rl->wpend_buf = nullptr;
+  BIO_free(rl->rrlnext);
+  rl->rrlnext = nullptr;
   return ok;
 }
 

@@ -91,7 +91,9 @@ struct RECORD_LAYER {
   // A write the layer could not finish: what it was, to retry it.
   size_t wpend_tot;
   uint8_t wpend_type;
-  const unsigned char *wpend_buf;
+  const unsigned char *wpend_buf;  // Input the next read layer takes before its stream: a datagram that was
+  // read ahead of the handshake (a DTLS server's ClientHello).
+  BIO *rrlnext;
 };
 
 extern "C" {
@@ -99,7 +101,7 @@ extern "C" {
 // Stores the owning connection.
 void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s);
 // Frees both layers through their methods and forgets them, with any
-// pending write; 1 when every layer let go of its bytes.
+// pending write and pending input; 1 when every layer let go of its bytes.
 int RECORD_LAYER_clear(RECORD_LAYER *rl);
 // Hands a new read or write stream to the layer in place (none yet: the
 // layer made later takes the connection's); 1, or 0 when the layer

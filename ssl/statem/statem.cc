@@ -40,6 +40,12 @@ void krvn_statem_set_renegotiate(SSL_CONNECTION *s) {
   s->statem.request_state = KRVN_HS_SW_HELLO_REQUEST;
 }
 
+void krvn_statem_set_hello_verify_done(SSL_CONNECTION *s) {
+  s->statem.state = KRVN_FLOW_UNINITED;
+  krvn_statem_set_in_init(s, 1);
+  s->statem.hand_state = KRVN_HS_SR_CLIENT_HELLO;
+}
+
 void krvn_statem_send_fatal(SSL_CONNECTION *s, int al) {
   // One alert per failed handshake.
   if (s->statem.in_init != 0 && s->statem.state == KRVN_FLOW_ERROR) return;

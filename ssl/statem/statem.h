@@ -59,6 +59,9 @@ int krvn_statem_get_in_handshake(const SSL_CONNECTION *s);
 void krvn_statem_set_in_handshake(SSL_CONNECTION *s, int inhand);
 void krvn_statem_clear(SSL_CONNECTION *s);
 void krvn_statem_set_renegotiate(SSL_CONNECTION *s);
+// A DTLS server's cookie exchange is done: the machine starts over, in
+// its initial handshake, at reading the ClientHello.
+void krvn_statem_set_hello_verify_done(SSL_CONNECTION *s);
 
 // Back into init so that an early-data handshake completes: sending is 1
 // from a write, 0 from a read, -1 from the handshake calls.

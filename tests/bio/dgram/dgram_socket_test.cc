@@ -14,23 +14,11 @@
 #include "runtime/task_registry.h"
 #include "tests/support/err_records.h"
 #include "tests/support/socket_task.h"
+#include "tests/support/udp_loopback.h"
 
 namespace {
 
-// A datagram socket bound to 127.0.0.1 on a port the system picks.
-int udp_socket(BIO_ADDR *bound) {
-  int s = krvn::rt::socket(BSD_AF_INET, BSD_SOCK_DGRAM, 0);
-  if (s < 0) return -1;
-  const unsigned char loopback[4] = {127, 0, 0, 1};
-  BIO_ADDR_rawmake(bound, BSD_AF_INET, loopback, 4, 0);
-  bsd_socklen_t len = sizeof(BIO_ADDR);
-  if (krvn::rt::bind(s, BIO_ADDR_sockaddr(bound), len) < 0 ||
-      krvn::rt::getsockname(s, BIO_ADDR_sockaddr_noconst(bound), &len) < 0) {
-    krvn::rt::closesocket(s);
-    return -1;
-  }
-  return s;
-}
+using qtest::udp_loopback_socket;
 
 std::string addr_bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
 
@@ -40,8 +28,8 @@ class DgramSocket : public qtest::SocketTaskTest {
     qtest::SocketTaskTest::SetUp();
     BIO_ADDR_clear(&server_addr_);
     BIO_ADDR_clear(&client_addr_);
-    int s = udp_socket(&server_addr_);
-    int c = udp_socket(&client_addr_);
+    int s = udp_loopback_socket(&server_addr_);
+    int c = udp_loopback_socket(&client_addr_);
     ASSERT_GE(s, 0);
     ASSERT_GE(c, 0);
     server_ = BIO_new_dgram(s, BIO_CLOSE);
