@@ -6222,6 +6222,15 @@ static inline size_t quorix_KRVN_HPKE_get_recommended_ikmelen_(KRVN_HPKE_SUITE s
 #define SSL_SESSION_get_master_key(sess, out, outlen) IQuorix->SSL_SESSION_get_master_key(IQuorix, (sess), (out), (outlen))
 #define SSL_SESSION_set1_master_key(sess, in, len) IQuorix->SSL_SESSION_set1_master_key(IQuorix, (sess), (in), (len))
 #define SSL_add1_host(s, host) IQuorix->SSL_add1_host(IQuorix, (s), (host))
+#define KRVN_CMP_certConf_cb(ctx, cert, fail_info, txt) IQuorix->KRVN_CMP_certConf_cb(IQuorix, (ctx), (cert), (fail_info), (txt))
+#define KRVN_CMP_exec_GENM_ses(ctx) IQuorix->KRVN_CMP_exec_GENM_ses(IQuorix, (ctx))
+#define KRVN_CMP_exec_RR_ses(ctx) IQuorix->KRVN_CMP_exec_RR_ses(IQuorix, (ctx))
+#define KRVN_CMP_exec_certreq(ctx, req_type, crm) IQuorix->KRVN_CMP_exec_certreq(IQuorix, (ctx), (req_type), (crm))
+#define KRVN_CMP_get1_caCerts(ctx, out) IQuorix->KRVN_CMP_get1_caCerts(IQuorix, (ctx), (out))
+#define KRVN_CMP_get1_certReqTemplate(ctx, certTemplate, keySpec) IQuorix->KRVN_CMP_get1_certReqTemplate(IQuorix, (ctx), (certTemplate), (keySpec))
+#define KRVN_CMP_get1_crlUpdate(ctx, crlcert, last_crl, crl) IQuorix->KRVN_CMP_get1_crlUpdate(IQuorix, (ctx), (crlcert), (last_crl), (crl))
+#define KRVN_CMP_get1_rootCaKeyUpdate(ctx, oldWithOld, newWithNew, newWithOld, oldWithNew) IQuorix->KRVN_CMP_get1_rootCaKeyUpdate(IQuorix, (ctx), (oldWithOld), (newWithNew), (newWithOld), (oldWithNew))
+#define KRVN_CMP_try_certreq(ctx, req_type, crm, checkAfter) IQuorix->KRVN_CMP_try_certreq(IQuorix, (ctx), (req_type), (crm), (checkAfter))
 
 /* Calls made of more than one slot. */
 static inline int quorix_EVP_PBE_scrypt_ex_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq) {

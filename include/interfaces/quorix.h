@@ -6857,15 +6857,15 @@ struct QuorixIFace {
   size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
   int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
   int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
-  APTR Reserved6721; /* 6721 */
-  APTR Reserved6722; /* 6722 */
-  APTR Reserved6723; /* 6723 */
-  APTR Reserved6724; /* 6724 */
-  APTR Reserved6725; /* 6725 */
-  APTR Reserved6726; /* 6726 */
-  APTR Reserved6727; /* 6727 */
-  APTR Reserved6728; /* 6728 */
-  APTR Reserved6729; /* 6729 */
+  int (*KRVN_CMP_certConf_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert, int fail_info, const char **txt); /* 6721 */
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *(*KRVN_CMP_exec_GENM_ses)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 6722 */
+  int (*KRVN_CMP_exec_RR_ses)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 6723 */
+  X509 *(*KRVN_CMP_exec_certreq)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int req_type, const KRVN_CRMF_MSG *crm); /* 6724 */
+  int (*KRVN_CMP_get1_caCerts)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) **out); /* 6725 */
+  int (*KRVN_CMP_get1_certReqTemplate)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CRMF_CERTTEMPLATE **certTemplate, KRVN_CMP_ATAVS **keySpec); /* 6726 */
+  int (*KRVN_CMP_get1_crlUpdate)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509 *crlcert, const X509_CRL *last_crl, X509_CRL **crl); /* 6727 */
+  int (*KRVN_CMP_get1_rootCaKeyUpdate)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509 *oldWithOld, X509 **newWithNew, X509 **newWithOld, X509 **oldWithNew); /* 6728 */
+  int (*KRVN_CMP_try_certreq)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int req_type, const KRVN_CRMF_MSG *crm, int *checkAfter); /* 6729 */
   APTR Reserved6730; /* 6730 */
   APTR Reserved6731; /* 6731 */
   APTR Reserved6732; /* 6732 */

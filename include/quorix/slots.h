@@ -6013,5 +6013,14 @@
 #define QUORIX_SLOT_SSL_SESSION_get_master_key 6718
 #define QUORIX_SLOT_SSL_SESSION_set1_master_key 6719
 #define QUORIX_SLOT_SSL_add1_host 6720
+#define QUORIX_SLOT_KRVN_CMP_certConf_cb 6721
+#define QUORIX_SLOT_KRVN_CMP_exec_GENM_ses 6722
+#define QUORIX_SLOT_KRVN_CMP_exec_RR_ses 6723
+#define QUORIX_SLOT_KRVN_CMP_exec_certreq 6724
+#define QUORIX_SLOT_KRVN_CMP_get1_caCerts 6725
+#define QUORIX_SLOT_KRVN_CMP_get1_certReqTemplate 6726
+#define QUORIX_SLOT_KRVN_CMP_get1_crlUpdate 6727
+#define QUORIX_SLOT_KRVN_CMP_get1_rootCaKeyUpdate 6728
+#define QUORIX_SLOT_KRVN_CMP_try_certreq 6729
 
 #endif
