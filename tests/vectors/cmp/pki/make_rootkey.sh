@@ -32,7 +32,7 @@ for n in 1 2; do
 done
 rm -f t.tmpl ca_key.pem ca_cert.pem root_old_key.pem root_new_key.pem
 for c in root_old_with_old root_new_with_new root_new_with_old root_old_with_new; do
-  certtool -i --infile $c.pem --outder --outfile $c.der
+  certtool -i --infile $c.pem --outder --outfile ${c}_cert.der
 done
 for n in 1 2; do
   certtool --crl-info --infile ca_crl$n.pem --outder --outfile ca_crl$n.der
