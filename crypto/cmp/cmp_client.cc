@@ -58,9 +58,7 @@ bool is_certrep(int type) {
 const char *type_name(int type) { return krvn_cmp_bodytype_to_string(type); }
 
 // The one-line subject of a certificate, or null.
-Text subject_line(const X509 *cert) {
-  return Text(X509_NAME_oneline(X509_get0_subject_name(cert), nullptr, 0));
-}
+Text subject_line(const X509 *cert) { return Text(X509_NAME_oneline(X509_get0_subject_name(cert), nullptr, 0)); }
 
 // The strings of a free-text list joined with ", ", cut to at most max
 // characters; an empty text for none.
@@ -229,8 +227,7 @@ int send_receive_check(KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *req, KRVN_CMP_MSG 
     return 0;
   if (krvn_cmp_msg_check_update(ctx, got.get(), unprotected_exception, expected_type) == 0) return 0;
 
-  if (type == expected_type ||
-      (expected_type == KRVN_CMP_PKIBODY_POLLREP ? type != KRVN_CMP_PKIBODY_ERROR : waiting)) {
+  if (type == expected_type || (expected_type == KRVN_CMP_PKIBODY_POLLREP ? type != KRVN_CMP_PKIBODY_ERROR : waiting)) {
     *rep = got.release();
     return 1;
   }
@@ -375,8 +372,7 @@ int get1_cert_status(KRVN_CMP_CTX *ctx, int bodytype, const KRVN_CMP_CERTRESPONS
       CLIENT_LOG_AS(kFunc, ERR, ctx, "%s", "received \"rejection\" status rather than cert");
       return status_error(CMP_R_REQUEST_REJECTED_BY_SERVER);
     case KRVN_CMP_PKISTATUS_waiting:
-      CLIENT_LOG_AS(kFunc, ERR, ctx, "%s",
-                    "received \"waiting\" status for cert when actually aiming to extract cert");
+      CLIENT_LOG_AS(kFunc, ERR, ctx, "%s", "received \"waiting\" status for cert when actually aiming to extract cert");
       return status_error(CMP_R_ENCOUNTERED_WAITING);
     case KRVN_CMP_PKISTATUS_revocationWarning:
       CLIENT_LOG_AS(kFunc, WARNING, ctx, "%s", "received \"revocationWarning\" - a revocation of the cert is imminent");
@@ -407,8 +403,8 @@ int confirm(KRVN_CMP_CTX *ctx, int rid, int fail_info, const char *text) {
   return send_receive_also_delayed(ctx, certConf.get(), pkiconf.out(), KRVN_CMP_PKIBODY_PKICONF);
 }
 
-int cert_response(KRVN_CMP_CTX *ctx, int sleep, int rid, KRVN_CMP_MSG **resp, int64_t *check_after,
-                  int req_type, int expected_type) {
+int cert_response(KRVN_CMP_CTX *ctx, int sleep, int rid, KRVN_CMP_MSG **resp, int64_t *check_after, int req_type,
+                  int expected_type) {
   (void)req_type;
   if (ctx == nullptr) return 0;
   KRVN_CMP_CERTRESPONSE *crep = nullptr;
@@ -471,8 +467,7 @@ int cert_response(KRVN_CMP_CTX *ctx, int sleep, int rid, KRVN_CMP_MSG **resp, in
   if (fail_info != 0) {
     if (text == nullptr) text = "CMP client did not accept it";
     subject = subject_line(cert);
-    CLIENT_LOG(ERR, ctx, "rejecting newly enrolled cert with subject: %s",
-               subject ? subject.get() : "<unknown>");
+    CLIENT_LOG(ERR, ctx, "rejecting newly enrolled cert with subject: %s", subject ? subject.get() : "<unknown>");
   }
 
   int ok = 1;
@@ -628,8 +623,7 @@ X509 *KRVN_CMP_exec_certreq(KRVN_CMP_CTX *ctx, int req_type, const KRVN_CRMF_MSG
   Msg rep(initial_certreq(ctx, req_type, crm));
   if (!rep) return nullptr;
   KRVN_CMP_MSG *resp = rep.release();
-  const int done = cert_response(ctx, 1, request_id_of(req_type), &resp, nullptr, req_type,
-                                 response_type_of(req_type));
+  const int done = cert_response(ctx, 1, request_id_of(req_type), &resp, nullptr, req_type, response_type_of(req_type));
   KRVN_CMP_MSG_free(resp);
   return done == 1 ? ctx->newCert : nullptr;
 }
@@ -660,9 +654,9 @@ int KRVN_CMP_try_certreq(KRVN_CMP_CTX *ctx, int req_type, const KRVN_CRMF_MSG *c
 int KRVN_CMP_exec_RR_ses(KRVN_CMP_CTX *ctx) {
   KRVN_RAISE_RETURN_IF(ctx == nullptr, ERR_LIB_CMP, CMP_R_INVALID_ARGS, 0);
   krvn_cmp_ctx_set_status(ctx, KRVN_CMP_PKISTATUS_request);
-  KRVN_RAISE_RETURN_IF(ctx->oldCert == nullptr && ctx->p10CSR == nullptr &&
-                           (ctx->issuer == nullptr || ctx->serialNumber == nullptr),
-                       ERR_LIB_CMP, CMP_R_MISSING_REFERENCE_CERT, 0);
+  KRVN_RAISE_RETURN_IF(
+      ctx->oldCert == nullptr && ctx->p10CSR == nullptr && (ctx->issuer == nullptr || ctx->serialNumber == nullptr),
+      ERR_LIB_CMP, CMP_R_MISSING_REFERENCE_CERT, 0);
   Msg rr(krvn_cmp_rr_new(ctx));
   if (!rr) return 0;
   krvn_cmp_ctx_set_status(ctx, KRVN_CMP_PKISTATUS_trans);

@@ -107,14 +107,14 @@ int krvn_X509_check(const KRVN_CMP_CTX *ctx, const char *source, X509 *cert, con
   Text subject(X509_NAME_oneline(X509_get0_subject_name(cert), nullptr, 0));
   const char *subj = subject ? subject.get() : "<unknown>";
   if (finding != nullptr) {
-    krvn_cmp_print_log(level, ctx, __func__, KRVN_FILE, __LINE__, level_str, "certificate from '%s' with subject '%s' %s",
-                       source, subj, finding);
+    krvn_cmp_print_log(level, ctx, __func__, KRVN_FILE, __LINE__, level_str,
+                       "certificate from '%s' with subject '%s' %s", source, subj, finding);
     found = 1;
   }
   const uint32_t flags = X509_cached_extension_flags(cert);
   if ((flags & (EXFLAG_CA | EXFLAG_V1)) == 0) {
-    krvn_cmp_print_log(level, ctx, __func__, KRVN_FILE, __LINE__, level_str, "certificate from '%s' with subject '%s' %s",
-                       source, subj, "is not a CA cert");
+    krvn_cmp_print_log(level, ctx, __func__, KRVN_FILE, __LINE__, level_str,
+                       "certificate from '%s' with subject '%s' %s", source, subj, "is not a CA cert");
     found = 1;
   }
   return found;
@@ -125,8 +125,8 @@ int krvn_X509_check(const KRVN_CMP_CTX *ctx, const char *source, X509 *cert, con
 // certificate that is accepted as its issuer.
 int selfsigned_verify_cb(int ok, X509_STORE_CTX *store_ctx) {
   const int error = X509_STORE_CTX_error_code(store_ctx);
-  const bool ours = ok == 0 && error == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT &&
-                    X509_STORE_CTX_get_error_depth(store_ctx) == 0;
+  const bool ours =
+      ok == 0 && error == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT && X509_STORE_CTX_get_error_depth(store_ctx) == 0;
   if (!ours) {
     X509_STORE_CTX_verify_cb store_cb = X509_STORE_get_verify_cb(X509_STORE_CTX_get0_store(store_ctx));
     return store_cb != nullptr ? krvn_call(store_cb, ok, store_ctx) : ok;
@@ -167,8 +167,7 @@ bool verify_ss_cert(const KRVN_CMP_CTX *ctx, X509_STORE *store, KORVANE_STACK_OF
 
 // Validates cert against the anchor alone (copying the trust store's
 // verification parameters), or against the trust store without anchor.
-bool verify_ss_cert_trans(const KRVN_CMP_CTX *ctx, X509 *anchor, X509 *untrusted_cert, X509 *cert,
-                          const char *desc) {
+bool verify_ss_cert_trans(const KRVN_CMP_CTX *ctx, X509 *anchor, X509 *untrusted_cert, X509 *cert, const char *desc) {
   X509_STORE *trusted = KRVN_CMP_CTX_get0_trustedStore(ctx);
   Store own;
   X509_STORE *store = trusted;
@@ -216,7 +215,7 @@ bool hand_out(X509 *const *from, X509 **const *to, int n) {
 
 extern "C" {
 
-int KRVN_CMP_get1_caCerts(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) **out) {
+int KRVN_CMP_get1_caCerts(KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) * *out) {
   KRVN_RAISE_RETURN_IF(out == nullptr, ERR_LIB_CMP, CMP_R_NULL_ARGUMENT, 0);
   *out = nullptr;
   Itav itav(get_genm_itav(ctx, KRVN_CMP_ITAV_new_caCerts(nullptr), kNidCaCerts, "caCerts"));
@@ -253,16 +252,18 @@ int KRVN_CMP_get1_rootCaKeyUpdate(KRVN_CMP_CTX *ctx, const X509 *oldWithOld, X50
     old_copy.reset(X509_dup(oldWithOld));
     if (!old_copy) return 0;
   }
-  if (!verify_ss_cert_trans(ctx, old_copy.get(), nwo, nwn, "newWithNew")) return 0;
-  if (old_copy && own != nullptr && !verify_ss_cert_trans(ctx, nwn, own, old_copy.get(), "oldWithOld")) return 0;
+  // Each failure is recorded here too, naming the operation that refused the update.
+  KRVN_RAISE_RETURN_IF(!verify_ss_cert_trans(ctx, old_copy.get(), nwo, nwn, "newWithNew"), ERR_LIB_CMP,
+                       CMP_R_INVALID_ROOTCAKEYUPDATE, 0);
+  KRVN_RAISE_RETURN_IF(old_copy && own != nullptr && !verify_ss_cert_trans(ctx, nwn, own, old_copy.get(), "oldWithOld"),
+                       ERR_LIB_CMP, CMP_R_INVALID_ROOTCAKEYUPDATE, 0);
 
   X509 *const from[] = {nwn, nwo, own};
   X509 **const to[] = {newWithNew, newWithOld, oldWithNew};
   return hand_out(from, to, 3) ? 1 : 0;
 }
 
-int KRVN_CMP_get1_certReqTemplate(KRVN_CMP_CTX *ctx, KRVN_CRMF_CERTTEMPLATE **certTemplate,
-                                  KRVN_CMP_ATAVS **keySpec) {
+int KRVN_CMP_get1_certReqTemplate(KRVN_CMP_CTX *ctx, KRVN_CRMF_CERTTEMPLATE **certTemplate, KRVN_CMP_ATAVS **keySpec) {
   if (keySpec != nullptr) *keySpec = nullptr;
   KRVN_RAISE_RETURN_IF(certTemplate == nullptr, ERR_LIB_CMP, CMP_R_NULL_ARGUMENT, 0);
   *certTemplate = nullptr;

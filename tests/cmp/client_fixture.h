@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/task_entries.h"
 #include "include/internal/cmp.h"
 #include "include/korvane/cmp.h"
 #include "include/korvane/err.h"
 #include "include/korvane/x509.h"
-#include "frame/task_entries.h"
 #include "platform/common/local_clock.h"
 #include "platform/timer/timer.h"
 #include "runtime/time.h"

@@ -4,7 +4,6 @@
 // request we send, and against our server behind the HTTP relay of the
 // server tests (tests/cmp/http/cmp_http_server.py and cmp_srv_helper).
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cstdio>
@@ -134,14 +133,30 @@ TEST_F(HttpPeer, ResponsesTheClientRefuses) {
     int reason;
     const char *sent;
   } rows[] = {
-      {"two CertResponses", {pbm("body=ip cert=ee responses=2")}, 0, CMP_R_MULTIPLE_RESPONSES_NOT_SUPPORTED,
+      {"two CertResponses",
+       {pbm("body=ip cert=ee responses=2")},
+       0,
+       CMP_R_MULTIPLE_RESPONSES_NOT_SUPPORTED,
        "ir verified\n"},
-      {"a certificate for another key", {pbm("body=ip cert=san"), pbm("body=pkiconf")}, 0,
-       CMP_R_CERTIFICATE_NOT_ACCEPTED, "ir verified\ncertConf verified\n"},
-      {"keyUpdateWarning in an ip", {pbm("body=ip status=6 cert=ee")}, 0, CMP_R_ENCOUNTERED_KEYUPDATEWARNING,
+      {"a certificate for another key",
+       {pbm("body=ip cert=san"), pbm("body=pkiconf")},
+       0,
+       CMP_R_CERTIFICATE_NOT_ACCEPTED,
+       "ir verified\ncertConf verified\n"},
+      {"keyUpdateWarning in an ip",
+       {pbm("body=ip status=6 cert=ee")},
+       0,
+       CMP_R_ENCOUNTERED_KEYUPDATEWARNING,
        "ir verified\n"},
-      {"an unprotected error, admitted", {std::string("protect=none body=error secret=") + kSecretHex}, 1, CMP_R_RECEIVED_ERROR, "ir verified\n"},
-      {"an unprotected error, refused", {std::string("protect=none body=error secret=") + kSecretHex}, 0, CMP_R_MISSING_PROTECTION,
+      {"an unprotected error, admitted",
+       {std::string("protect=none body=error secret=") + kSecretHex},
+       1,
+       CMP_R_RECEIVED_ERROR,
+       "ir verified\n"},
+      {"an unprotected error, refused",
+       {std::string("protect=none body=error secret=") + kSecretHex},
+       0,
+       CMP_R_MISSING_PROTECTION,
        "ir verified\n"},
   };
   for (const auto &row : rows) {

@@ -117,7 +117,8 @@ TEST(CmpClientPolling, PollRepsTheClientCannotFollow) {
   auto two_entries = [](Script &sc, const KRVN_CMP_MSG *) {
     KRVN_CMP_MSG *m = krvn_cmp_pollRep_new(sc.peer.get(), 0, 1);
     sk_KRVN_CMP_POLLREP_push(m->body->value.pollRep,
-                             static_cast<KRVN_CMP_POLLREP *>(ASN1_item_dup(KRVN_CMP_POLLREP_it(), sk_KRVN_CMP_POLLREP_value(m->body->value.pollRep, 0))));
+                             static_cast<KRVN_CMP_POLLREP *>(ASN1_item_dup(
+                                 KRVN_CMP_POLLREP_it(), sk_KRVN_CMP_POLLREP_value(m->body->value.pollRep, 0))));
     return protected_again(sc, m);
   };
   const Row rows[] = {
@@ -334,8 +335,8 @@ TEST(CmpClientCertResponse, TwoCertResponsesAreNotSupported) {
   s.steps = {[](Script &sc, const KRVN_CMP_MSG *) {
     KRVN_CMP_MSG *ip = certrep(sc, IP, KRVN_CMP_PKISTATUS_accepted);
     auto *list = ip->body->value.ip->response;
-    sk_KRVN_CMP_CERTRESPONSE_push(list, static_cast<KRVN_CMP_CERTRESPONSE *>(
-        ASN1_item_dup(KRVN_CMP_CERTRESPONSE_it(), sk_KRVN_CMP_CERTRESPONSE_value(list, 0))));
+    sk_KRVN_CMP_CERTRESPONSE_push(list, static_cast<KRVN_CMP_CERTRESPONSE *>(ASN1_item_dup(
+                                            KRVN_CMP_CERTRESPONSE_it(), sk_KRVN_CMP_CERTRESPONSE_value(list, 0))));
     return protected_again(sc, ip);
   }};
   Ctx ctx = scripted_client(s);
@@ -447,8 +448,8 @@ TEST(CmpClientRevocation, TheRpDecides) {
       EXPECT_NE(errs.back().data.find("PKIStatus: "), std::string::npos) << errors_text(errs);
     }
     if (row.line != nullptr) {
-      EXPECT_TRUE(logged(row.line, row.status == KRVN_CMP_PKISTATUS_accepted ? KRVN_CMP_LOG_INFO
-                                                                              : KRVN_CMP_LOG_WARNING));
+      EXPECT_TRUE(
+          logged(row.line, row.status == KRVN_CMP_PKISTATUS_accepted ? KRVN_CMP_LOG_INFO : KRVN_CMP_LOG_WARNING));
     }
   }
   Ctx bare = new_client(true);
@@ -559,7 +560,9 @@ TEST_P(CmpClientServer, EveryEnrolmentKindThenRevocationAndGenm) {
   const struct {
     int type;
     bool needs_old, needs_csr;
-  } rows[] = {{IR, false, false}, {KRVN_CMP_PKIBODY_CR, false, false}, {KRVN_CMP_PKIBODY_KUR, true, false},
+  } rows[] = {{IR, false, false},
+              {KRVN_CMP_PKIBODY_CR, false, false},
+              {KRVN_CMP_PKIBODY_KUR, true, false},
               {KRVN_CMP_PKIBODY_P10CR, false, true}};
   for (const auto &row : rows) {
     SCOPED_TRACE(row.type);

@@ -55,15 +55,20 @@ TEST(CmpGenm, CaCertificates) {
   } rows[] = {
       {"one CA", [] { return Itavs{ca_certs_itav({"ca"})}; }, false, 1, 1, nullptr, 0},
       {"none sent", [] { return Itavs{KRVN_CMP_ITAV_new_caCerts(nullptr)}; }, false, 1, -1, nullptr, 0},
-      {"expired, with a trust store", [] { return Itavs{ca_certs_itav({"ca", "old_ca"})}; }, true, 0, -1,
-       "certificate from 'genp' with subject '/CN=Expired Test CA' has expired", KRVN_CMP_LOG_ERR},
+      {"expired, with a trust store",
+       [] {
+         return Itavs{ca_certs_itav({"ca", "old_ca"})};
+       },
+       true, 0, -1, "certificate from 'genp' with subject '/CN=Expired Test CA' has expired", KRVN_CMP_LOG_ERR},
       {"expired, without", [] { return Itavs{ca_certs_itav({"old_ca"})}; }, false, 0, -1,
        "certificate from 'genp' with subject '/CN=Expired Test CA' has expired", KRVN_CMP_LOG_WARNING},
       {"no CA", [] { return Itavs{ca_certs_itav({"ee"})}; }, false, 0, -1,
        "certificate from 'genp' with subject '/CN=Message Test End Entity' is not a CA cert", KRVN_CMP_LOG_WARNING},
       {"after an unrelated value",
-       [] { return Itavs{KRVN_CMP_ITAV_new0_certProfile(nullptr), ca_certs_itav({"ca"})}; }, false, 1, 1,
-       "genp contains InfoType 'id-it-certProfile' while expecting 'id-it-caCerts'", KRVN_CMP_LOG_WARNING},
+       [] {
+         return Itavs{KRVN_CMP_ITAV_new0_certProfile(nullptr), ca_certs_itav({"ca"})};
+       },
+       false, 1, 1, "genp contains InfoType 'id-it-certProfile' while expecting 'id-it-caCerts'", KRVN_CMP_LOG_WARNING},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
@@ -150,13 +155,11 @@ TEST(CmpGenm, RootCaKeyUpdate) {
     const char *data;
   } rows[] = {
       {"all three", "root_old_with_old", "root_new_with_new", "root_new_with_old", "root_old_with_new", 1, nullptr},
-      {"newWithNew and newWithOld", "root_old_with_old", "root_new_with_new", "root_new_with_old", nullptr, 1,
-       nullptr},
+      {"newWithNew and newWithOld", "root_old_with_old", "root_new_with_new", "root_new_with_old", nullptr, 1, nullptr},
       {"newWithNew not signed by the given root", "ca", "root_new_with_new", nullptr, nullptr, 0,
        "failed to validate newWithNew certificate received in genp with given certificate as trust anchor"},
-      {"oldWithNew of another key", "root_old_with_old", "root_new_with_new", "root_new_with_old",
-       "root_new_with_old", 0,
-       "failed to validate oldWithOld certificate received in genp with given certificate as trust anchor"},
+      {"oldWithNew of another key", "root_old_with_old", "root_new_with_new", "root_new_with_old", "root_new_with_old",
+       0, "failed to validate oldWithOld certificate received in genp with given certificate as trust anchor"},
       {"no update", "root_old_with_old", nullptr, nullptr, nullptr, 1, nullptr},
   };
   for (const auto &row : rows) {
@@ -180,9 +183,11 @@ TEST(CmpGenm, RootCaKeyUpdate) {
       EXPECT_EQ(b == nullptr, row.nwo == nullptr);
       EXPECT_EQ(c == nullptr, row.own == nullptr);
     } else {
-      ASSERT_FALSE(errs.empty());
+      // The check's record with its text, then the operation's own.
+      ASSERT_GE(errs.size(), 2u);
       EXPECT_EQ(errs.back().reason, CMP_R_INVALID_ROOTCAKEYUPDATE) << errors_text(errs);
-      EXPECT_EQ(errs.back().data, row.data);
+      EXPECT_EQ(errs[errs.size() - 2].reason, CMP_R_INVALID_ROOTCAKEYUPDATE) << errors_text(errs);
+      EXPECT_EQ(errs[errs.size() - 2].data, row.data);
       EXPECT_EQ(a, nullptr);
     }
     // The request named the root the client holds.
