@@ -125,6 +125,31 @@ TEST_F(HttpPeer, EnrolmentsAreAnsweredAsTheResponderSetThem) {
   }
 }
 
+TEST_F(HttpPeer, AWaitingResponderIsPolledBlockingAndNot) {
+  // The responder's pollRep says 60 seconds; the pauses are recorded, not waited.
+  qx_timer_set_waits(0);
+  const std::vector<std::string> script = {pbm("body=ip status=3"), pbm("body=pollRep"), pbm("body=ip cert=ee"),
+                                           pbm("body=pkiconf")};
+  const char *sent = "ir verified\npollReq verified\npollReq verified\ncertConf verified\n";
+  start_peer(script);
+  qx_timer_clear_pauses();
+  Ctx ctx = client(true);
+  EXPECT_NE(KRVN_CMP_exec_certreq(ctx.get(), KRVN_CMP_PKIBODY_IR, nullptr), nullptr) << reasons();
+  EXPECT_EQ(FrozenClock::pauses(), "60");
+  EXPECT_EQ(requests(), sent);
+
+  start_peer(script);
+  qx_timer_clear_pauses();
+  ctx = client(true);
+  int wait = 0;
+  EXPECT_EQ(KRVN_CMP_try_certreq(ctx.get(), KRVN_CMP_PKIBODY_IR, nullptr, &wait), -1) << reasons();
+  EXPECT_EQ(wait, 60);
+  EXPECT_EQ(KRVN_CMP_try_certreq(ctx.get(), KRVN_CMP_PKIBODY_IR, nullptr, &wait), 1) << reasons();
+  EXPECT_EQ(FrozenClock::pauses(), "");
+  EXPECT_EQ(requests(), sent);
+  qx_timer_set_waits(1);
+}
+
 TEST_F(HttpPeer, ResponsesTheClientRefuses) {
   const struct {
     const char *name;
