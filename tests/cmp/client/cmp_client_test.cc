@@ -279,6 +279,59 @@ TEST(CmpClientErrors, AnUnprotectedErrorIsAdmittedOnlyWithTheOption) {
   }
 }
 
+Step answer_rp(int status, const char *serial);
+
+// A response whose protection is taken off after it was made.
+Step unprotected(Step make) {
+  return [make](Script &sc, const KRVN_CMP_MSG *req) {
+    KRVN_CMP_MSG *m = make(sc, req);
+    ASN1_BIT_STRING_free(m->protection);
+    m->protection = nullptr;
+    X509_ALGOR_free(m->header->protectionAlg);
+    m->header->protectionAlg = nullptr;
+    return m;
+  };
+}
+
+TEST(CmpClientErrors, OnlyResponsesThatEndTheTransactionAreAdmittedUnprotected) {
+  const struct {
+    const char *name;
+    bool rr;
+    Step step;
+    const char *warning;  // null: refused
+    int reason;
+  } rows[] = {
+      {"an ip with rejection", false, unprotected(answer_certrep(IP, KRVN_CMP_PKISTATUS_rejection)),
+       "ignoring missing protection of CertRepMessage with rejection status", CMP_R_REQUEST_REJECTED_BY_SERVER},
+      {"an accepted ip", false, unprotected(answer_certrep(IP, KRVN_CMP_PKISTATUS_accepted)), nullptr,
+       CMP_R_MISSING_PROTECTION},
+      {"an rp with rejection", true, unprotected(answer_rp(KRVN_CMP_PKISTATUS_rejection, "3")),
+       "ignoring missing protection of revocation response message with rejection status",
+       CMP_R_REQUEST_REJECTED_BY_SERVER},
+      {"an accepted rp", true, unprotected(answer_rp(KRVN_CMP_PKISTATUS_accepted, "3")), nullptr,
+       CMP_R_MISSING_PROTECTION},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    Script s;
+    s.steps = {row.step};
+    Ctx ctx = scripted_client(s);
+    KRVN_CMP_CTX_set_option(ctx.get(), KRVN_CMP_OPT_UNPROTECTED_ERRORS, 1);
+    KRVN_CMP_CTX_set1_oldCert(ctx.get(), pki_cert("ee").get());
+    ERR_clear_error();
+    if (row.rr) {
+      EXPECT_EQ(KRVN_CMP_exec_RR_ses(ctx.get()), 0);
+    } else {
+      EXPECT_EQ(KRVN_CMP_exec_certreq(ctx.get(), IR, nullptr), nullptr);
+    }
+    const auto errs = take_errors();
+    EXPECT_TRUE(has_reason(errs, row.reason)) << errors_text(errs);
+    if (row.warning != nullptr) {
+      EXPECT_TRUE(logged(row.warning, KRVN_CMP_LOG_WARNING));
+    }
+  }
+}
+
 TEST(CmpClientErrors, AnErrorThatIsNoRejectionAlsoReportsTheStatus) {
   Script s;
   s.steps = {answer_error(KRVN_CMP_PKISTATUS_accepted)};
