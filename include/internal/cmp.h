@@ -551,6 +551,14 @@ int krvn_cmp_msg_check_update(KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg, KRVN_C
 // The server's check of a request's proof of possession.
 int krvn_cmp_verify_popo(const KRVN_CMP_CTX *ctx, const KRVN_CMP_MSG *msg, int accept_RAVerified);
 
+// ---- the client's closing exchanges ----
+
+// Sends an error message (errorCode sign-extended) and expects a pkiconf.
+int krvn_cmp_exchange_error(KRVN_CMP_CTX *ctx, int status, int fail_info, const char *txt, int errorCode,
+                            const char *details);
+// Sends a certConf for certReqId and expects a pkiconf.
+int krvn_cmp_exchange_certConf(KRVN_CMP_CTX *ctx, int certReqId, int fail_info, const char *txt);
+
 }  // extern "C"
 
 #endif

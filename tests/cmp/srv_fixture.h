@@ -43,10 +43,11 @@ struct Ca {
 
 inline Ca *ca_of(KRVN_CMP_SRV_CTX *srv) { return static_cast<Ca *>(KRVN_CMP_SRV_CTX_get0_custom_ctx(srv)); }
 
-// A certificate for the request's key and subject, signed by the test CA.
-inline X509 *issue(Ca *ca, const EVP_PKEY *key, const X509_NAME *subject) {
-  Cert issuer = pki_cert("ca");
-  Key ca_key = pki_key("ca");
+// A certificate for the request's key and subject, signed by the test CA
+// (or another issuer of the test PKI).
+inline X509 *issue(Ca *ca, const EVP_PKEY *key, const X509_NAME *subject, const char *by = "ca") {
+  Cert issuer = pki_cert(by);
+  Key ca_key = pki_key(by);
   X509 *x = X509_new();
   ASN1_INTEGER *sn = ASN1_INTEGER_new();
   ASN1_INTEGER_set(sn, static_cast<long>(ca->serial++));

@@ -27,7 +27,9 @@ for a body with one, the first status: "ip 0", "error 2", "pkiconf".
   kid=HEX|ski|none      senderKID (default: the signer's key identifier
                         for a signature, none for a MAC)
   extra=A,B,..  extraCerts     capubs=A,B,..  caPubs of an ip
-  cert=NAME     the certificate delivered in an ip, cp or kup
+  cert=NAME     the certificate delivered in an ip, cp or kup (with any
+                status but rejection and waiting)
+  responses=2   the CertResponse of an ip, cp or kup twice
   items=1       a genp with general information values
   status=N      pvno=N
   tid=req|HEX   transactionID (default the request's)
@@ -107,10 +109,11 @@ def cert_rep(opts, status):
     r = rfc4210.CertResponse()
     r["certReqId"] = 0
     r["status"] = mm.pkisi(status)
-    if "cert" in opts and status in (0, 1):
+    if "cert" in opts and status not in (2, 3):
         ck = r["certifiedKeyPair"]
         ck["certOrEncCert"]["certificate"] = mm.put(ck["certOrEncCert"]["certificate"], pki_cert(opts["cert"]))
-    rep["response"].append(r)
+    for _ in range(int(opts.get("responses", "1"))):
+        rep["response"].append(r)
     return rep
 
 
