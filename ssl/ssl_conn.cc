@@ -235,6 +235,7 @@ void krvn_ssl_connection_free(SSL *s) {
   KRVN_free(sc->ext.hostname);
   krvn::ssl::free_status_request(sc);
   KRVN_free(sc->ext.peer_ecpointformats);
+  KRVN_free(sc->ext.peer_supportedgroups);
   SCT_LIST_free(sc->scts);
   sc->scts = nullptr;
   KRVN_free(sc->ext_scts);

@@ -15,6 +15,7 @@
 #include "runtime/runtime.h"
 #include "ssl/ssl_ciph_rules.h"
 #include "ssl/ssl_local.h"
+#include "ssl/t1_groups.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   ctx->ctlog_store = CTLOG_STORE_new_ex(libctx, ctx->propq);
   if (ctx->ctlog_store == nullptr) return fail_new(ctx, ERR_R_CT_LIB);
   if (!ssl_load_ciphers(ctx)) return fail_new(ctx, ERR_R_SSL_LIB);
-  // waiting: collect the providers' groups (failure 0x80014).
+  if (!ssl_load_groups(ctx)) return fail_new(ctx, ERR_R_SSL_LIB);
   // waiting: collect the providers' signature algorithms, the certificate-type table (failure 0x80014).
   // waiting: the signature-algorithm lookup cache (failure 0x80014).
   if (!set_ciphersuites(&ctx->tls13_ciphersuites, KRVN_default_ciphersuites())) return fail_new(ctx, ERR_R_SSL_LIB);
@@ -173,7 +174,8 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   EVP_MD_free(ctx->md5);
   EVP_MD_free(ctx->sha1);
   krvn_ssl_unload_ciphers(ctx);
-  // waiting: the group and signature-algorithm lists.
+  ssl_free_groups(ctx);
+  // waiting: the signature-algorithm lists.
   KRVN_free(ctx->client_cert_type);
   KRVN_free(ctx->server_cert_type);
   ssl_ctx_srp_ctx_free_intern(ctx);

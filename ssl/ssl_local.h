@@ -365,6 +365,14 @@ struct ssl_ctx_st {
   SSL_CTX_alpn_select_cb_func alpn_select_cb;
   void *alpn_select_cb_arg;
   // --- end of settings and callbacks ---
+  // --- groups (ssl/t1_groups*.cc) ---
+  // what the providers offer, and the default list taken from it
+  struct tls_group_info_st *group_list;
+  size_t group_list_len;
+  size_t group_list_max_len;
+  uint16_t *supported_groups_default;
+  size_t supported_groups_default_len;
+  // --- end of groups ---
   // --- signature algorithms (ssl/t1_sigalgs*.cc) ---
   // The providers' schemes, the context's table (built-in rows first) and
   // its preference list, one code point per row; the certificate kinds
@@ -540,12 +548,16 @@ struct SSL3_STATE {
     unsigned char peer_finish_md[EVP_MAX_MD_SIZE];
     size_t peer_finish_md_len;
     // --- end of key schedules ---
+    // the own certificate and key the handshake chose (borrowed)
+    CERT_PKEY *cert;
   } tmp;
   EVP_PKEY *peer_tmp;
   unsigned char *alpn_selected;
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;
   size_t alpn_proposed_len;
+  // the negotiated key-exchange group (ssl/t1_groups*.cc)
+  uint16_t group_id;
 };
 
 // What the connection is waiting for (rwstate).
@@ -656,6 +668,9 @@ struct ssl_connection_st {
     } ocsp;
     unsigned char *peer_ecpointformats;
     size_t peer_ecpointformats_len;
+    // the peer's supported groups (ssl/t1_groups*.cc)
+    uint16_t *peer_supportedgroups;
+    size_t peer_supportedgroups_len;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
