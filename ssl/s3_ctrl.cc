@@ -11,6 +11,7 @@
 #include "include/korvane/ec.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 
 namespace c = krvn::ssl::ctrl;
 using krvn::ssl::waiting_command;
@@ -97,18 +98,14 @@ long temporary_ecdh(uint16_t **groups, size_t *groups_len, void *parg) {
 }
 
 // The rows connections and contexts share whose objects come later:
-// supported groups (issue 100), signature algorithms (issue 101) and the
-// certificate configuration (issue 98; the anonymous and SRP answer of
-// command 117 also needs the cipher table, issue 90).
-// waiting: issues 98, 100 and 101.
+// supported groups (issue 100) and the certificate configuration (issue
+// 98; the anonymous and SRP answer of command 117 also needs the cipher
+// table, issue 90).
+// waiting: issues 98 and 100.
 bool waits_on_both(int cmd) {
   switch (cmd) {
     case c::SET_GROUPS:
     case c::SET_GROUPS_LIST:
-    case c::SET_SIGALGS:
-    case c::SET_SIGALGS_LIST:
-    case c::SET_CLIENT_SIGALGS:
-    case c::SET_CLIENT_SIGALGS_LIST:
       return true;
     default:
       return false;
@@ -170,6 +167,16 @@ bool cert_command(SSL_CONNECTION *sc, SSL_CTX *ctx, int cmd, long larg, void *pa
     case c::SET_DH_AUTO:
       cert->dh_tmp_auto = static_cast<int>(larg);
       result = 1;
+      return true;
+    case c::SET_SIGALGS:
+    case c::SET_CLIENT_SIGALGS:
+      result = tls1_set_sigalgs(cert, static_cast<const int *>(parg), static_cast<size_t>(larg),
+                                cmd == c::SET_CLIENT_SIGALGS);
+      return true;
+    case c::SET_SIGALGS_LIST:
+    case c::SET_CLIENT_SIGALGS_LIST:
+      result = tls1_set_sigalgs_list(sc != nullptr ? sc->ssl.ctx : ctx, cert, static_cast<const char *>(parg),
+                                     cmd == c::SET_CLIENT_SIGALGS_LIST);
       return true;
     default:
       return false;
@@ -296,9 +303,12 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       // waiting: the peer's and the shared groups (issue 100).
       return waiting_command();
     case c::GET_PEER_SIGNATURE_NID:
-    case c::GET_SIGNATURE_NID:
-      // waiting: the signature algorithms (issue 101).
-      return waiting_command();
+    case c::GET_SIGNATURE_NID: {
+      const SIGALG_LOOKUP *lu = cmd == c::GET_SIGNATURE_NID ? sc->s3.tmp.sigalg : sc->s3.tmp.peer_sigalg;
+      if (lu == nullptr) return 0;
+      if (parg != nullptr) *static_cast<int *>(parg) = lu->hash;
+      return 1;
+    }
     default:
       return 0;
   }

@@ -525,15 +525,14 @@ struct SSL3_STATE {
     uint32_t *valid_flags;
     // --- signature algorithms ---
     // the suites' authentication and key-exchange bits a client cannot
-    // use, its version range, the own and the peer's signing scheme and
-    // the slot that signs
+    // use, its version range, the own and the peer's signing scheme (the
+    // slot that signs is cert below)
     uint32_t mask_a;
     uint32_t mask_k;
     int min_ver;
     int max_ver;
     const SIGALG_LOOKUP *sigalg;
     const SIGALG_LOOKUP *peer_sigalg;
-    CERT_PKEY *cert;
     // --- end of signature algorithms ---
     EVP_PKEY *pkey;
     EVP_CIPHER *new_sym_enc;

@@ -102,6 +102,9 @@ int tls12_sigalg_allowed(const SSL_CONNECTION *s, int op, const SIGALG_LOOKUP *l
 int tls12_copy_sigalgs(SSL_CONNECTION *s, WPACKET *pkt, const uint16_t *psig, size_t psiglen);
 int tls1_set_shared_sigalgs(SSL_CONNECTION *s);
 int tls1_process_sigalgs(SSL_CONNECTION *s);
+// The connection's valid flags, one word per slot, made zero when missing;
+// null when memory runs out.
+uint32_t *krvn_ssl_valid_flags(SSL_CONNECTION *s);
 void ssl_set_sig_mask(uint32_t *pmask_a, SSL_CONNECTION *s, int op);
 int tls_check_sigalg_curve(const SSL_CONNECTION *s, int curve);
 // The security bits of a row, 0 when it has none.
@@ -117,11 +120,18 @@ int tls1_set_server_sigalgs(SSL_CONNECTION *s);
 int tls12_check_peer_sigalg(SSL_CONNECTION *s, uint16_t sig, EVP_PKEY *pkey);
 // The EC point-format check of a key: 1 when its format suits the peer.
 int krvn_ssl_check_pkey_comp(SSL_CONNECTION *s, EVP_PKEY *pkey);
+// Raw public keys were negotiated for the own certificate and the slot
+// holds a key without certificate.
+int krvn_ssl_rpk_key_only(const SSL_CONNECTION *s, size_t idx);
 
 // Suites, fragments, certificate security and chains (ssl/t1_chain_check.cc).
 int ssl_cipher_disabled(const SSL_CONNECTION *s, const SSL_CIPHER *c, int op, int ecdhe);
 int ssl_security_cert(SSL_CONNECTION *s, SSL_CTX *ctx, X509 *x, int vfy, int is_ee);
 int ssl_security_cert_chain(SSL_CONNECTION *s, KORVANE_STACK_OF(X509) *sk, X509 *x, int vfy);
+// The own certificates' checks as the setters make them: 1, or 0 with the
+// refusal's code recorded as the reason. Every chain certificate is a CA's.
+int krvn_ssl_cert_secure(SSL_CONNECTION *s, SSL_CTX *ctx, X509 *x, int is_ee);
+int krvn_ssl_chain_secure(SSL_CONNECTION *s, SSL_CTX *ctx, KORVANE_STACK_OF(X509) *chain);
 int tls1_check_cert_param(SSL_CONNECTION *s, X509 *x, int check_ee_md);
 int ssl_check_ca_name(KORVANE_STACK_OF(X509_NAME) *names, X509 *x);
 int tls1_check_chain(SSL_CONNECTION *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain, int idx);

@@ -162,7 +162,7 @@ int tls1_set_shared_sigalgs(SSL_CONNECTION *s) {
   const size_t allowlen = own_leads ? peerlen : conflen;
   const size_t count = match_rows(s, nullptr, pref, preflen, allow, allowlen);
   if (count == 0) return 1;
-  auto *rows = static_cast<const SIGALG_LOOKUP **>(KRVN_malloc(count * sizeof(*rows)));
+  auto *rows = static_cast<const SIGALG_LOOKUP **>(KRVN_malloc(count * sizeof(const SIGALG_LOOKUP *)));
   if (rows == nullptr) return 0;
   match_rows(s, rows, pref, preflen, allow, allowlen);
   s->shared_sigalgs = rows;
@@ -170,13 +170,16 @@ int tls1_set_shared_sigalgs(SSL_CONNECTION *s) {
   return 1;
 }
 
+uint32_t *krvn_ssl_valid_flags(SSL_CONNECTION *s) {
+  if (s->s3.tmp.valid_flags == nullptr)
+    s->s3.tmp.valid_flags = static_cast<uint32_t *>(KRVN_zalloc(s->ssl_pkey_num * sizeof(uint32_t)));
+  return s->s3.tmp.valid_flags;
+}
+
 int tls1_process_sigalgs(SSL_CONNECTION *s) {
   if (!tls1_set_shared_sigalgs(s)) return 0;
-  if (s->s3.tmp.valid_flags == nullptr) {
-    s->s3.tmp.valid_flags = static_cast<uint32_t *>(KRVN_zalloc(s->ssl_pkey_num * sizeof(uint32_t)));
-    if (s->s3.tmp.valid_flags == nullptr) return 0;
-  }
-  uint32_t *pvalid = s->s3.tmp.valid_flags;
+  uint32_t *pvalid = krvn_ssl_valid_flags(s);
+  if (pvalid == nullptr) return 0;
   for (size_t i = 0; i < s->ssl_pkey_num; i++) pvalid[i] = 0;
   for (size_t i = 0; i < s->shared_sigalgslen; i++) {
     const SIGALG_LOOKUP *lu = s->shared_sigalgs[i];

@@ -6222,6 +6222,15 @@ static inline size_t quorix_KRVN_HPKE_get_recommended_ikmelen_(KRVN_HPKE_SUITE s
 #define SSL_SESSION_get_master_key(sess, out, outlen) IQuorix->SSL_SESSION_get_master_key(IQuorix, (sess), (out), (outlen))
 #define SSL_SESSION_set1_master_key(sess, in, len) IQuorix->SSL_SESSION_set1_master_key(IQuorix, (sess), (in), (len))
 #define SSL_add1_host(s, host) IQuorix->SSL_add1_host(IQuorix, (s), (host))
+#define SSL_CTX_set_tlsext_max_fragment_length(ctx, mode) IQuorix->SSL_CTX_set_tlsext_max_fragment_length(IQuorix, (ctx), (mode))
+#define SSL_SESSION_get_max_fragment_length(session) IQuorix->SSL_SESSION_get_max_fragment_length(IQuorix, (session))
+#define SSL_check_chain(s, x, pk, chain) IQuorix->SSL_check_chain(IQuorix, (s), (x), (pk), (chain))
+#define SSL_get1_builtin_sigalgs(libctx) IQuorix->SSL_get1_builtin_sigalgs(IQuorix, (libctx))
+#define SSL_get_peer_signature_type_nid(s, pnid) IQuorix->SSL_get_peer_signature_type_nid(IQuorix, (s), (pnid))
+#define SSL_get_shared_sigalgs(s, idx, psign, phash, psignhash, rsig, rhash) IQuorix->SSL_get_shared_sigalgs(IQuorix, (s), (idx), (psign), (phash), (psignhash), (rsig), (rhash))
+#define SSL_get_sigalgs(s, idx, psign, phash, psignhash, rsig, rhash) IQuorix->SSL_get_sigalgs(IQuorix, (s), (idx), (psign), (phash), (psignhash), (rsig), (rhash))
+#define SSL_get_signature_type_nid(s, pnid) IQuorix->SSL_get_signature_type_nid(IQuorix, (s), (pnid))
+#define SSL_set_tlsext_max_fragment_length(ssl, mode) IQuorix->SSL_set_tlsext_max_fragment_length(IQuorix, (ssl), (mode))
 
 /* Calls made of more than one slot. */
 static inline int quorix_EVP_PBE_scrypt_ex_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq) {

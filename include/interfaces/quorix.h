@@ -6857,15 +6857,15 @@ struct QuorixIFace {
   size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
   int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
   int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
-  APTR Reserved6721; /* 6721 */
-  APTR Reserved6722; /* 6722 */
-  APTR Reserved6723; /* 6723 */
-  APTR Reserved6724; /* 6724 */
-  APTR Reserved6725; /* 6725 */
-  APTR Reserved6726; /* 6726 */
-  APTR Reserved6727; /* 6727 */
-  APTR Reserved6728; /* 6728 */
-  APTR Reserved6729; /* 6729 */
+  int (*SSL_CTX_set_tlsext_max_fragment_length)(struct QuorixIFace *Self, SSL_CTX *ctx, uint8_t mode); /* 6721 */
+  uint8_t (*SSL_SESSION_get_max_fragment_length)(struct QuorixIFace *Self, const SSL_SESSION *session); /* 6722 */
+  int (*SSL_check_chain)(struct QuorixIFace *Self, SSL *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain); /* 6723 */
+  char *(*SSL_get1_builtin_sigalgs)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx); /* 6724 */
+  int (*SSL_get_peer_signature_type_nid)(struct QuorixIFace *Self, const SSL *s, int *pnid); /* 6725 */
+  int (*SSL_get_shared_sigalgs)(struct QuorixIFace *Self, SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig, unsigned char *rhash); /* 6726 */
+  int (*SSL_get_sigalgs)(struct QuorixIFace *Self, SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig, unsigned char *rhash); /* 6727 */
+  int (*SSL_get_signature_type_nid)(struct QuorixIFace *Self, const SSL *s, int *pnid); /* 6728 */
+  int (*SSL_set_tlsext_max_fragment_length)(struct QuorixIFace *Self, SSL *ssl, uint8_t mode); /* 6729 */
   APTR Reserved6730; /* 6730 */
   APTR Reserved6731; /* 6731 */
   APTR Reserved6732; /* 6732 */

@@ -799,10 +799,6 @@ uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
 #define CERT_PKEY_RPK 0x1000
 int SSL_check_chain(SSL *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain);
 
-/* The suites this connection could offer, in list order (the caller frees
- * the stack, not the rows); null when none. */
-KORVANE_STACK_OF(SSL_CIPHER) *SSL_get1_supported_ciphers(SSL *s);
-
 #ifdef __cplusplus
 }
 #endif

@@ -6013,5 +6013,14 @@
 #define QUORIX_SLOT_SSL_SESSION_get_master_key 6718
 #define QUORIX_SLOT_SSL_SESSION_set1_master_key 6719
 #define QUORIX_SLOT_SSL_add1_host 6720
+#define QUORIX_SLOT_SSL_CTX_set_tlsext_max_fragment_length 6721
+#define QUORIX_SLOT_SSL_SESSION_get_max_fragment_length 6722
+#define QUORIX_SLOT_SSL_check_chain 6723
+#define QUORIX_SLOT_SSL_get1_builtin_sigalgs 6724
+#define QUORIX_SLOT_SSL_get_peer_signature_type_nid 6725
+#define QUORIX_SLOT_SSL_get_shared_sigalgs 6726
+#define QUORIX_SLOT_SSL_get_sigalgs 6727
+#define QUORIX_SLOT_SSL_get_signature_type_nid 6728
+#define QUORIX_SLOT_SSL_set_tlsext_max_fragment_length 6729
 
 #endif
