@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/ssl_ctrl.h"
 #include "include/internal/wpacket.h"
 #include "ssl/ssl_sigalgs.h"
 #include "tests/ssl/cert/cert_support.h"
@@ -56,6 +57,12 @@ class On {
     ASSERT_EQ(SSL_use_certificate(ssl(), x.get()), 1) << name;
     ASSERT_EQ(SSL_use_PrivateKey(ssl(), k.get()), 1) << name;
   }
+  // The connection as if made on another row (DTLS connections cannot be
+  // made here yet): its method and version.
+  void pose_as(const SSL_METHOD *method, int version) {
+    sc()->ssl.method = method;
+    sc()->version = version;
+  }
   // The peer's signature_algorithms list as received.
   void peer_sends(const Points &list) { store(sc()->s3.tmp.peer_sigalgs, sc()->s3.tmp.peer_sigalgslen, list); }
   void peer_sends_cert(const Points &list) {
@@ -83,6 +90,11 @@ class On {
   CtxPtr ctx_;
   SslPtr ssl_;
 };
+
+// A connection's own (configured) list from text; 1 or 0.
+inline long set_sigalgs(SSL *s, const char *text) {
+  return SSL_control(s, krvn::ssl::ctrl::SET_SIGALGS_LIST, 0, const_cast<char *>(text));
+}
 
 // The code points a connection writes of its own list (empty when the
 // writing fails).
