@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "include/korvane/crypto.h"
+#include "include/korvane/crypto_str.h"
 #include "tests/ssl/sigalgs/sigalgs_support.h"
 
 using namespace qtest::sigalgs;
