@@ -37,6 +37,7 @@ class On {
     layer.install(sc());
   }
   ~On() {
+    if (posed_ != nullptr && sc() != nullptr) sc()->ssl.method = posed_;
     ssl_.reset();
     ctx_.reset();
     qx_dos_set_volumes(nullptr);
@@ -58,8 +59,9 @@ class On {
     ASSERT_EQ(SSL_use_PrivateKey(ssl(), k.get()), 1) << name;
   }
   // The connection as if made on another row (DTLS connections cannot be
-  // made here yet): its method and version.
+  // made here yet): its method and version; it is freed by its own row.
   void pose_as(const SSL_METHOD *method, int version) {
+    if (posed_ == nullptr) posed_ = sc()->ssl.method;
     sc()->ssl.method = method;
     sc()->version = version;
   }
@@ -89,6 +91,8 @@ class On {
   }
   CtxPtr ctx_;
   SslPtr ssl_;
+  // the row the connection was made on, back before it is freed
+  const SSL_METHOD *posed_ = nullptr;
 };
 
 // A connection's own (configured) list from text; 1 or 0.
