@@ -224,6 +224,23 @@ TEST(ChainCheck, SignatureStepByVersion) {
   EXPECT_EQ(static_cast<uint32_t>(SSL_check_chain(tls.ssl(), leaf.get(), k.get(), chain.get())),
             CERT_PKEY_VALID | kSignatures | kParams | kRequest);
 
+  // The P-256 chain: its signatures and its curve.
+  X509Ptr ec_leaf = cert("ec_leaf");
+  KeyPtr ec_key = key("ec_leaf");
+  ChainPtr ec_chain = chain_of({"ec_int"});
+  tls.peer_sends({0x0403});
+  ASSERT_EQ(tls1_set_shared_sigalgs(tls.sc()), 1);
+  EXPECT_EQ(static_cast<uint32_t>(SSL_check_chain(tls.ssl(), ec_leaf.get(), ec_key.get(), ec_chain.get())),
+            CERT_PKEY_VALID | kSignatures | kParams | kRequest);
+  static const uint16_t kP384[] = {24};
+  tls->ext.supportedgroups = static_cast<uint16_t *>(KRVN_memdup(kP384, sizeof kP384));
+  tls->ext.supportedgroups_len = 1;
+  tls->ext.peer_supportedgroups = static_cast<uint16_t *>(KRVN_memdup(kP384, sizeof kP384));
+  tls->ext.peer_supportedgroups_len = 1;
+  EXPECT_EQ(static_cast<uint32_t>(SSL_check_chain(tls.ssl(), ec_leaf.get(), ec_key.get(), ec_chain.get())),
+            kSignatures | kRequest)
+      << "a curve the peer did not name";
+
   On dtls(TLS_any_version_server_method());
   dtls.pose_as(dtlsv1_2_server_method(), DTLS1_2_VERSION);
   EXPECT_EQ(static_cast<uint32_t>(SSL_check_chain(dtls.ssl(), leaf.get(), k.get(), chain.get())),
