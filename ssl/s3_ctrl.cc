@@ -11,6 +11,7 @@
 #include "include/korvane/ec.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/t1_groups.h"
 
 namespace c = krvn::ssl::ctrl;
@@ -104,23 +105,6 @@ long temporary_ecdh(uint16_t **groups, size_t *groups_len, void *parg) {
   return ssl_set_tmp_ecdh_groups(groups, groups_len, static_cast<const EC_KEY *>(parg));
 }
 
-// The rows connections and contexts share whose objects come later:
-// signature algorithms (issue 101) and the certificate configuration
-// (issue 98; the anonymous and SRP answer of command 117 also needs the
-// cipher table, issue 90).
-// waiting: issues 98 and 101.
-bool waits_on_both(int cmd) {
-  switch (cmd) {
-    case c::SET_SIGALGS:
-    case c::SET_SIGALGS_LIST:
-    case c::SET_CLIENT_SIGALGS:
-    case c::SET_CLIENT_SIGALGS_LIST:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The certificate types a server requests: the old list goes; a new one
 // of at most 255 bytes is copied.
 long set_req_cert_types(CERT *c, long larg, void *parg) {
@@ -177,6 +161,16 @@ bool cert_command(SSL_CONNECTION *sc, SSL_CTX *ctx, int cmd, long larg, void *pa
       cert->dh_tmp_auto = static_cast<int>(larg);
       result = 1;
       return true;
+    case c::SET_SIGALGS:
+    case c::SET_CLIENT_SIGALGS:
+      result = tls1_set_sigalgs(cert, static_cast<const int *>(parg), static_cast<size_t>(larg),
+                                cmd == c::SET_CLIENT_SIGALGS);
+      return true;
+    case c::SET_SIGALGS_LIST:
+    case c::SET_CLIENT_SIGALGS_LIST:
+      result = tls1_set_sigalgs_list(sc != nullptr ? sc->ssl.ctx : ctx, cert, static_cast<const char *>(parg),
+                                     cmd == c::SET_CLIENT_SIGALGS_LIST);
+      return true;
     default:
       return false;
   }
@@ -214,9 +208,7 @@ bool shared_command(SSL_CTX *ctx, Ext &ext, int cmd, long larg, void *parg, long
       result = ext.status_type;
       return true;
     default:
-      if (!waits_on_both(cmd)) return false;
-      result = waiting_command();
-      return true;
+      return false;
   }
 }
 
@@ -321,9 +313,12 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
       if (parg != nullptr) store_through(parg, static_cast<const uint16_t *>(ext.peer_supportedgroups));
       return static_cast<long>(ext.peer_supportedgroups_len);
     case c::GET_PEER_SIGNATURE_NID:
-    case c::GET_SIGNATURE_NID:
-      // waiting: the signature algorithms (issue 101).
-      return waiting_command();
+    case c::GET_SIGNATURE_NID: {
+      const SIGALG_LOOKUP *lu = cmd == c::GET_SIGNATURE_NID ? sc->s3.tmp.sigalg : sc->s3.tmp.peer_sigalg;
+      if (lu == nullptr) return 0;
+      if (parg != nullptr) *static_cast<int *>(parg) = lu->hash;
+      return 1;
+    }
     default:
       return 0;
   }

@@ -11,6 +11,7 @@
 #include "include/korvane/objects.h"
 #include "include/korvane/x509v3.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 
 namespace {
 
@@ -34,9 +35,11 @@ using OwnedStore = krvn::Owned<X509_STORE, X509_STORE_free>;
 
 // The number of key types a context knows: the built-in ones, then those
 // of its providers.
-size_t type_count(const SSL_CTX * /*ctx*/) {
-  // waiting: plus the providers' certificate types (issue 101).
-  return SSL_PKEY_NUM;
+size_t type_count(const SSL_CTX *ctx) {
+  if (ctx == nullptr || ctx->cert == nullptr) return SSL_PKEY_NUM;
+  // Providers loaded after the context add kinds but no slot of its record.
+  const size_t slots = ctx->cert->ssl_pkey_num - SSL_PKEY_NUM;
+  return SSL_PKEY_NUM + (ctx->sigalg_cert_kinds < slots ? ctx->sigalg_cert_kinds : slots);
 }
 
 void clear_slot(CERT_PKEY &cpk) {
@@ -151,8 +154,7 @@ void ssl_cert_free(CERT *c) {
 const SSL_CERT_LOOKUP *ssl_cert_lookup_by_idx(size_t idx, SSL_CTX *ctx) {
   if (idx >= type_count(ctx)) return nullptr;
   if (idx < SSL_PKEY_NUM) return &kBuiltinTypes[idx];
-  // waiting: the providers' rows (issue 101).
-  return nullptr;
+  return &ctx->ssl_cert_info[idx - SSL_PKEY_NUM];
 }
 
 int ssl_cert_lookup_by_nid(int nid, size_t *pidx, SSL_CTX *ctx) {
@@ -225,7 +227,7 @@ int ssl_cert_set_current(CERT *c, long op) {
 int ssl_cert_set0_chain(SSL_CONNECTION *s, SSL_CTX *ctx, KORVANE_STACK_OF(X509) *chain) {
   CERT_PKEY *cpk = cert_of(s, ctx)->key;
   if (cpk == nullptr) return 0;
-  // waiting: each certificate through ssl_security_cert, its code the reason (issue 101).
+  if (!krvn_ssl_chain_secure(s, ctx, chain)) return 0;
   free_chain(cpk->chain);
   cpk->chain = chain;
   return 1;
@@ -243,7 +245,7 @@ int ssl_cert_set1_chain(SSL_CONNECTION *s, SSL_CTX *ctx, KORVANE_STACK_OF(X509) 
 int ssl_cert_add0_chain_cert(SSL_CONNECTION *s, SSL_CTX *ctx, X509 *x) {
   CERT_PKEY *cpk = cert_of(s, ctx)->key;
   if (cpk == nullptr) return 0;
-  // waiting: the certificate through ssl_security_cert, its code the reason (issue 101).
+  if (!krvn_ssl_cert_secure(s, ctx, x, 0)) return 0;
   if (cpk->chain == nullptr && (cpk->chain = sk_X509_new_null()) == nullptr) return 0;
   return sk_X509_push(cpk->chain, x) != 0 ? 1 : 0;
 }
@@ -293,7 +295,7 @@ int ssl_build_cert_chain(SSL_CONNECTION *s, SSL_CTX *ctx, int flags) {
   if ((flags & SSL_BUILD_CHAIN_FLAG_NO_ROOT) != 0 && sk_X509_num(built.get()) > 0 &&
       self_signed(sk_X509_value(built.get(), sk_X509_num(built.get()) - 1)))
     X509_free(sk_X509_pop(built.get()));
-  // waiting: each built certificate through ssl_security_cert, its code the reason (issue 101).
+  if (!krvn_ssl_chain_secure(s, ctx, built.get())) return 0;
   free_chain(cpk->chain);
   cpk->chain = built.release();
   return rv;

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Key slots every connection has before the providers' signature
-// algorithms add theirs.
-constexpr size_t kBuiltinKeySlots = 9;
-
 // A constructor step failed: the partial connection goes the way of every
 // connection, through SSL_free; reason 0 records nothing.
 SSL *fail_new(SSL *ssl, int reason) {
@@ -138,8 +134,9 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
     return fail_new(ssl, ERR_R_SSL_LIB);
   if (SSL_set_ct_validation_callback(ssl, ctx->ct_validation_callback, ctx->ct_validation_callback_arg) == 0)
     return fail_new(ssl, ERR_R_SSL_LIB);
-  // waiting: plus the providers' signature algorithms.
-  s->ssl_pkey_num = kBuiltinKeySlots;
+  // As many slots as the record has: providers loaded after the context
+  // add no slot to it.
+  s->ssl_pkey_num = s->cert->ssl_pkey_num;
   return ssl;
 }
 
@@ -171,7 +168,9 @@ int krvn_ssl_connection_reset(SSL *s) {
   sc->dane.mcert = nullptr;
   sc->dane.mtlsa = nullptr;
   X509_VERIFY_PARAM_move_peername(sc->param, nullptr);
-  // waiting: free the shared signature algorithms.
+  KRVN_free(sc->shared_sigalgs);
+  sc->shared_sigalgs = nullptr;
+  sc->shared_sigalgslen = 0;
   if (ssl->method != ssl->default_method) {
     krvn_call(ssl->method->ssl_deinit, ssl);
     ssl->method = ssl->default_method;
@@ -240,6 +239,7 @@ void krvn_ssl_connection_free(SSL *s) {
   krvn::ssl::free_status_request(sc);
   KRVN_free(sc->ext.peer_ecpointformats);
   KRVN_free(sc->ext.peer_supportedgroups);
+  KRVN_free(sc->shared_sigalgs);
   SCT_LIST_free(sc->scts);
   sc->scts = nullptr;
   KRVN_free(sc->ext_scts);

@@ -7,6 +7,7 @@
 #include "include/korvane/params.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/t1_groups.h"
 
 namespace c = krvn::ssl::ctrl;
@@ -198,8 +199,7 @@ long SSL_CTX_control(SSL_CTX *ctx, int cmd, long larg, void *parg) {
         return tls1_set_groups_list(nullptr, nullptr, nullptr, static_cast<const char *>(parg));
       case c::SET_SIGALGS_LIST:
       case c::SET_CLIENT_SIGALGS_LIST:
-        // waiting: the signature-algorithm list validation (issue 101).
-        return krvn::ssl::waiting_command();
+        return tls1_set_sigalgs_list(nullptr, nullptr, static_cast<const char *>(parg), 0);
       default:
         return 0;
     }

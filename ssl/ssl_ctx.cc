@@ -15,6 +15,7 @@
 #include "runtime/runtime.h"
 #include "ssl/ssl_ciph_rules.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/t1_groups.h"
 
 namespace {
@@ -104,11 +105,10 @@ SSL_CTX *SSL_CTX_new_ex(KRVN_LIB_CTX *libctx, const char *propq, const SSL_METHO
   if (ctx->ctlog_store == nullptr) return fail_new(ctx, ERR_R_CT_LIB);
   if (!ssl_load_ciphers(ctx)) return fail_new(ctx, ERR_R_SSL_LIB);
   if (!ssl_load_groups(ctx)) return fail_new(ctx, ERR_R_SSL_LIB);
-  // waiting: collect the providers' signature algorithms, the certificate-type table (failure 0x80014).
-  // waiting: the signature-algorithm lookup cache (failure 0x80014).
+  if (!ssl_load_sigalgs(ctx)) return fail_new(ctx, ERR_R_SSL_LIB);
+  if (!ssl_setup_sigalgs(ctx)) return fail_new(ctx, ERR_R_SSL_LIB);
   if (!set_ciphersuites(&ctx->tls13_ciphersuites, KRVN_default_ciphersuites())) return fail_new(ctx, ERR_R_SSL_LIB);
-  // waiting: plus the providers' certificate types in the slot count (issue 101).
-  ctx->cert = ssl_cert_new(SSL_PKEY_NUM);
+  ctx->cert = ssl_cert_new(SSL_PKEY_NUM + ctx->sigalg_list_len);
   if (ctx->cert == nullptr) return fail_new(ctx, ERR_R_SSL_LIB);
   if (ssl_create_cipher_list(ctx, ctx->tls13_ciphersuites, &ctx->cipher_list, &ctx->cipher_list_by_id,
                              KRVN_default_cipher_list(), ctx->cert) == nullptr ||
@@ -175,7 +175,7 @@ void SSL_CTX_free(SSL_CTX *ctx) {
   EVP_MD_free(ctx->sha1);
   krvn_ssl_unload_ciphers(ctx);
   ssl_free_groups(ctx);
-  // waiting: the signature-algorithm lists.
+  krvn_ssl_free_sigalgs(ctx);
   KRVN_free(ctx->client_cert_type);
   KRVN_free(ctx->server_cert_type);
   ssl_ctx_srp_ctx_free_intern(ctx);

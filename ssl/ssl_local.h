@@ -163,6 +163,10 @@ typedef int (*krvn_ssl_security_cb)(const SSL *s, const SSL_CTX *ctx, int op, in
 typedef int (*krvn_ssl_cert_cb)(SSL *ssl, void *arg);
 typedef DH *(*krvn_ssl_dh_cb)(SSL *ssl, int is_export, int keylength);
 typedef struct cert_st SSL_CERT;
+// A signature scheme of a context's table, and one a provider offers
+// (ssl/ssl_sigalgs.h).
+typedef struct sigalg_lookup_st SIGALG_LOOKUP;
+typedef struct tls_sigalg_info_st TLS_SIGALG_INFO;
 typedef SSL_CERT CERT;
 struct cert_st {
   CERT_PKEY *key;
@@ -378,6 +382,19 @@ struct ssl_ctx_st {
   // the SRTP profiles connections offer or accept, borrowed table rows
   KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *srtp_profiles;
   // --- end of DTLS ---
+  // --- signature algorithms (ssl/t1_sigalgs*.cc) ---
+  // The providers' schemes, the context's table (built-in rows first) and
+  // its preference list, one code point per row; the certificate kinds
+  // the providers' schemes add after the built-in slots.
+  TLS_SIGALG_INFO *sigalg_list;
+  size_t sigalg_list_len;
+  size_t sigalg_list_max;
+  SIGALG_LOOKUP *sigalg_lookup_cache;
+  uint16_t *tls12_sigalgs;
+  size_t tls12_sigalgs_len;
+  SSL_CERT_LOOKUP *ssl_cert_info;
+  size_t sigalg_cert_kinds;
+  // --- end of signature algorithms ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -515,6 +532,17 @@ struct SSL3_STATE {
     uint16_t *peer_cert_sigalgs;
     size_t peer_cert_sigalgslen;
     uint32_t *valid_flags;
+    // --- signature algorithms ---
+    // the suites' authentication and key-exchange bits a client cannot
+    // use, its version range, the own and the peer's signing scheme (the
+    // slot that signs is cert below)
+    uint32_t mask_a;
+    uint32_t mask_k;
+    int min_ver;
+    int max_ver;
+    const SIGALG_LOOKUP *sigalg;
+    const SIGALG_LOOKUP *peer_sigalg;
+    // --- end of signature algorithms ---
     EVP_PKEY *pkey;
     EVP_CIPHER *new_sym_enc;
     EVP_MD *new_hash;
@@ -812,6 +840,9 @@ struct ssl_connection_st {
   KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *srtp_profiles;
   const SRTP_PROTECTION_PROFILE *srtp_profile;
   // --- end of DTLS ---
+  // the schemes both sides name, rows of the context's table (owned array)
+  const SIGALG_LOOKUP **shared_sigalgs;
+  size_t shared_sigalgslen;
 };
 
 extern "C" {

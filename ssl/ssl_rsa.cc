@@ -7,6 +7,7 @@
 #include "include/internal/ssl_ctrl.h"
 #include "include/korvane/rsa.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int ssl_set_pkey(CERT *c, EVP_PKEY *pkey, SSL_CTX *ctx) {
 
 int use_certificate(const Target &t, X509 *x) {
   KRVN_RAISE_RETURN_IF(x == nullptr, ERR_LIB_SSL, ERR_R_PASSED_NULL_PARAMETER, 0);
-  // waiting: the end-entity check of ssl_security_cert, its code the reason (issue 101).
+  if (!krvn_ssl_cert_secure(t.sc, t.ctx, x, 1)) return 0;
   return ssl_set_cert(t.cert, x, t.ctx);
 }
 
@@ -96,8 +97,7 @@ int match_pair(EVP_PKEY *pubkey, EVP_PKEY *privatekey) {
 int ssl_set_cert_and_key(const Target &t, X509 *x509, EVP_PKEY *privatekey, KORVANE_STACK_OF(X509) *chain,
                          int override) {
   CERT *c = t.cert;
-  // waiting: the end-entity check of x509 and the CA check of every chain certificate
-  // through ssl_security_cert, the first code the reason (issue 101).
+  if (!krvn_ssl_cert_secure(t.sc, t.ctx, x509, 1) || !krvn_ssl_chain_secure(t.sc, t.ctx, chain)) return 0;
   OwnedKey pubkey(X509_get1_public_key(x509));
   if (!pubkey) return 0;
   if (privatekey == nullptr) {

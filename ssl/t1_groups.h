@@ -30,10 +30,6 @@ struct tls_group_info_st {
 };
 typedef struct tls_group_info_st TLS_GROUP_INFO;
 
-#ifndef SSL_OP_CIPHER_SERVER_PREFERENCE
-#define SSL_OP_CIPHER_SERVER_PREFERENCE ((uint64_t)1 << 22)
-#endif
-
 // A code point not in the identifier table, as tls1_group_id2nid gives it
 // when asked to include unknown ones.
 constexpr int TLSEXT_nid_unknown = 0x1000000;

@@ -982,6 +982,42 @@ int SSL_CTX_set_tlsext_use_srtp(SSL_CTX *ctx, const char *profiles);
 int SSL_set_tlsext_use_srtp(SSL *ssl, const char *profiles);
 KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *SSL_get_srtp_profiles(SSL *ssl);
 SRTP_PROTECTION_PROFILE *SSL_get_selected_srtp_profile(SSL *s);
+/* Signature schemes: those the peer named and those both sides name, by
+ * index (the count, 0 out of range), with the key type, digest and
+ * combined algorithm numbers and the code point's two bytes; the key type
+ * of the own and of the peer's signing scheme; the names of the built-in
+ * schemes a library context can serve (the caller frees the text). */
+int SSL_get_shared_sigalgs(SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig,
+                           unsigned char *rhash);
+int SSL_get_sigalgs(SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig,
+                    unsigned char *rhash);
+int SSL_get_signature_type_nid(const SSL *s, int *pnid);
+int SSL_get_peer_signature_type_nid(const SSL *s, int *pnid);
+char *SSL_get1_builtin_sigalgs(KRVN_LIB_CTX *libctx);
+
+/* Maximum fragment length modes: 0 none, 1 to 4 for 512 to 4096 bytes. */
+#define TLSEXT_max_fragment_length_DISABLED 0
+#define TLSEXT_max_fragment_length_512 1
+#define TLSEXT_max_fragment_length_1024 2
+#define TLSEXT_max_fragment_length_2048 3
+#define TLSEXT_max_fragment_length_4096 4
+int SSL_CTX_set_tlsext_max_fragment_length(SSL_CTX *ctx, uint8_t mode);
+int SSL_set_tlsext_max_fragment_length(SSL *ssl, uint8_t mode);
+uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
+
+/* The valid flags of a certificate, key and chain for this connection. */
+#define CERT_PKEY_VALID 0x1
+#define CERT_PKEY_SIGN 0x2
+#define CERT_PKEY_EE_SIGNATURE 0x10
+#define CERT_PKEY_CA_SIGNATURE 0x20
+#define CERT_PKEY_EE_PARAM 0x40
+#define CERT_PKEY_CA_PARAM 0x80
+#define CERT_PKEY_EXPLICIT_SIGN 0x100
+#define CERT_PKEY_ISSUER_NAME 0x200
+#define CERT_PKEY_CERT_TYPE 0x400
+#define CERT_PKEY_SUITEB 0x800
+#define CERT_PKEY_RPK 0x1000
+int SSL_check_chain(SSL *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain);
 
 #ifdef __cplusplus
 }

@@ -154,10 +154,6 @@ TEST(VersionThreeControl, RefusedCommandsAndReasons) {
       {true, c::SET_TMP_DH, nullptr, ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER)},
       {true, c::SET_TMP_ECDH, nullptr, ERR_GET_REASON(ERR_R_PASSED_NULL_PARAMETER)},
       {true, c::SET_TMP_DH_CB, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      // rows whose objects come later refuse rather than pretend
-      {false, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {true, c::SET_SIGALGS_LIST, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
-      {false, c::SET_SIGALGS, &dummy, ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED)},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << "context " << k.context << " command " << k.cmd);
