@@ -5,6 +5,7 @@
 // side's list and the security level.
 #include "include/internal/owned.h"
 #include "ssl/ssl_hs_support.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/t1_groups.h"
 
 namespace {
@@ -99,7 +100,7 @@ const SSL_CIPHER *ssl3_choose_cipher(SSL_CONNECTION *s, Ciphers *clnt, Ciphers *
   if (tls13) {
     sha256 = prefer_sha256(s);
   } else {
-    // waiting: the validity of the configured chains recomputed first (tls1_set_cert_validity, issue 101).
+    tls1_set_cert_validity(s);
     ssl_set_masks(s);
   }
 

@@ -9,12 +9,6 @@
 
 #include "ssl/ssl_local.h"
 
-// Valid flags of a key slot (s3.tmp.valid_flags).
-constexpr uint32_t CERT_PKEY_VALID = 0x1;
-constexpr uint32_t CERT_PKEY_SIGN = 0x2;
-constexpr uint32_t CERT_PKEY_EXPLICIT_SIGN = 0x100;
-constexpr uint32_t CERT_PKEY_RPK = 0x1000;
-
 // ssl_update_cache's side.
 constexpr int SSL_SESS_CACHE_MODE_CLIENT = 1;
 constexpr int SSL_SESS_CACHE_MODE_SERVER = 2;

@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/t1_groups.h"
 
 namespace {
@@ -237,8 +238,9 @@ int ssl_generate_master_secret(SSL_CONNECTION *s, unsigned char *pms, size_t pms
 
 int ssl3_get_req_cert_type(SSL_CONNECTION *s, WPACKET *pkt) {
   if (s->cert->ctype != nullptr) return wpacket_memcpy(pkt, s->cert->ctype, s->cert->ctype_len);
-  // waiting: the signature mask for operation 0x5000E (ssl_set_sig_mask, issue 101).
-  return static_cast<int>(krvn::ssl::waiting_command());
+  uint32_t mask_a = 0;
+  ssl_set_sig_mask(&mask_a, s, SSL_SECOP_SIGALG_MASK);
+  return krvn::ssl::write_req_cert_types(s, pkt, mask_a);
 }
 
 }  // extern "C"

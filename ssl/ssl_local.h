@@ -533,9 +533,10 @@ struct SSL3_STATE {
     size_t peer_cert_sigalgslen;
     uint32_t *valid_flags;
     // --- signature algorithms ---
-    // the suites' authentication and key-exchange bits a client cannot
-    // use, its version range, the own and the peer's signing scheme (the
-    // slot that signs is cert below)
+    // a server: the authentication and key-exchange bits its configured
+    // keys allow (ssl_set_masks); a client: the bits it cannot use. Then
+    // the client's version range, the own and the peer's signing scheme
+    // (the slot that signs is cert below)
     uint32_t mask_a;
     uint32_t mask_k;
     int min_ver;
@@ -558,11 +559,6 @@ struct SSL3_STATE {
     // --- end of key schedules ---
     // the own certificate and key the handshake chose (borrowed)
     CERT_PKEY *cert;
-    // --- handshake support (ssl/ssl_hs_support*.cc) ---
-    // the key exchanges and authentications the configured keys allow
-    uint32_t mask_k;
-    uint32_t mask_a;
-    // --- end of handshake support ---
   } tmp;
   EVP_PKEY *peer_tmp;
   // the ClientHello showed a client that mishandles ECDHE-ECDSA suites: a

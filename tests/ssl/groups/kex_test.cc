@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "include/internal/ssl_ctrl.h"
 #include "include/korvane/core_dispatch.h"
 #include "include/korvane/crypto_str.h"
 #include "include/korvane/params.h"
@@ -56,6 +57,7 @@ class Side {
   Side &operator=(const Side &) = delete;
   SSL_CONNECTION *operator->() const { return s_; }
   SSL_CONNECTION *get() const { return s_; }
+  SSL *ssl() const { return ssl_; }
   Bytes pms() const { return Bytes(s_->s3.tmp.pms, s_->s3.tmp.pms + s_->s3.tmp.pmslen); }
   // The alert a fatal error sent, or -1.
   int alert() const { return s_->s3.send_alert[0] == SSL3_AL_FATAL ? s_->s3.send_alert[1] : -1; }
@@ -376,6 +378,20 @@ TEST(CertificateRequest, TypesBySuiteVersionAndMask) {
   size_t n = 0;
   ASSERT_EQ(wpacket_get_total_written(&pkt, &n), 1);
   EXPECT_EQ(Bytes(buf->data, buf->data + n), Bytes(own, own + 2));
+  wpacket_cleanup(&pkt);
+  BUF_MEM_free(buf);
+
+  // Without them the own signature schemes decide: RSA and ECDSA schemes
+  // only leave the DSS type out.
+  KRVN_free(s->cert->ctype);
+  s->cert->ctype = nullptr;
+  s->cert->ctype_len = 0;
+  ASSERT_EQ(SSL_control(s.ssl(), krvn::ssl::ctrl::SET_SIGALGS_LIST, 0, const_cast<char *>("RSA+SHA256:ECDSA+SHA256")), 1);
+  buf = BUF_MEM_new();
+  ASSERT_EQ(wpacket_init(&pkt, buf), 1);
+  EXPECT_EQ(ssl3_get_req_cert_type(s.get(), &pkt), 1);
+  ASSERT_EQ(wpacket_get_total_written(&pkt, &n), 1);
+  EXPECT_EQ(Bytes(buf->data, buf->data + n), (Bytes{1, 64}));
   wpacket_cleanup(&pkt);
   BUF_MEM_free(buf);
 }
