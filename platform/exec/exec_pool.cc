@@ -92,8 +92,9 @@ struct Pool {
   std::vector<unsigned char *> puddles;
   size_t used_in_last = 0;
   // Indexed by the rounded size in grains: a small block is found without
-  // hashing its size.
-  std::vector<std::vector<unsigned char *>> free_by_size;
+  // hashing its size. A free block links to the next of its size through
+  // its own first bytes, so freeing and reusing one moves no other memory.
+  std::vector<unsigned char *> free_by_size;
   std::unordered_set<void *> large;
   long live = 0;
 };
@@ -111,11 +112,10 @@ void *pool_alloc_locked(Pool *p, size_t size) {
     return m;
   }
   size_t r = round_up(size);
-  auto &fl = p->free_by_size[r / kGrain];
-  unsigned char *m = nullptr;
-  if (!fl.empty()) {
-    m = fl.back();
-    fl.pop_back();
+  unsigned char *&head = p->free_by_size[r / kGrain];
+  unsigned char *m = head;
+  if (m != nullptr) {
+    std::memcpy(&head, m, sizeof head);
   } else {
     size_t cap = p->puddle > r ? p->puddle : r;
     if (p->puddles.empty() || p->used_in_last + r > cap) {
@@ -136,7 +136,9 @@ void pool_free_locked(Pool *p, void *m, size_t size) {
   if (size > p->threshold) {
     if (p->large.erase(m) != 0) std::free(m);
   } else {
-    p->free_by_size[round_up(size) / kGrain].push_back(static_cast<unsigned char *>(m));
+    unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
+    std::memcpy(m, &head, sizeof head);
+    head = static_cast<unsigned char *>(m);
   }
   --p->live;
 }
@@ -163,7 +165,7 @@ APTR pool_create(const TagItem *tags) {
   p->puddle = tag_data(tags, ASOPOOL_Puddle, 8192);
   p->threshold = tag_data(tags, ASOPOOL_Threshold, 4096);
   if (p->threshold > p->puddle) p->threshold = p->puddle;
-  p->free_by_size.resize(round_up(p->threshold) / kGrain + 1);
+  p->free_by_size.assign(round_up(p->threshold) / kGrain + 1, nullptr);
 #endif
   return p;
 }
