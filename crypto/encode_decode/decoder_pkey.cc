@@ -29,9 +29,27 @@ struct PkeyData {
   char *propquery;         // owned, or null
   int selection;
   KORVANE_STACK *keymgmts;  // of EVP_KEYMGMT, one reference each
-  char *object_type;        // the last "data-type" seen, owned
+  char *object_type;        // the last "data-type" seen: short_type, or owned
   EVP_PKEY **object;        // the caller's result slot
+  // Every key type's name fits here: a decode copies it without allocating.
+  char short_type[32];
 };
+
+void forget_object_type(PkeyData *data) {
+  if (data->object_type != data->short_type) KRVN_free(data->object_type);
+  data->object_type = nullptr;
+}
+
+bool keep_object_type(PkeyData *data, const char *type) {
+  const size_t n = std::strlen(type);
+  char *copy = n < sizeof data->short_type ? data->short_type : KRVN_strdup(type);
+  if (copy == nullptr) return false;
+  // The old name may be the buffer the new one goes to: it is let go first.
+  if (data->object_type != data->short_type) KRVN_free(data->object_type);
+  if (copy == data->short_type) std::memcpy(copy, type, n + 1);
+  data->object_type = copy;
+  return true;
+}
 
 EVP_KEYMGMT *keymgmt_at(const KORVANE_STACK *sk, int i) {
   return static_cast<EVP_KEYMGMT *>(KORVANE_sk_value(sk, i));
@@ -44,7 +62,7 @@ void decoder_clean_pkey_construct_arg(void *arg) {
   if (data == nullptr) return;
   KORVANE_sk_pop_free(data->keymgmts, free_keymgmt);
   KRVN_free(data->propquery);
-  KRVN_free(data->object_type);
+  forget_object_type(data);
   KRVN_free(data);
 }
 
@@ -78,11 +96,7 @@ int decoder_construct_pkey(KRVN_DECODER_INSTANCE *inst, const KRVN_PARAM *params
   auto *data = static_cast<PkeyData *>(arg);
   if (const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "data-type")) {
     const char *type = nullptr;
-    if (!KRVN_PARAM_get_utf8_string_ptr(p, &type)) return 0;
-    char *copy = KRVN_strdup(type);
-    if (copy == nullptr) return 0;
-    KRVN_free(data->object_type);
-    data->object_type = copy;
+    if (!KRVN_PARAM_get_utf8_string_ptr(p, &type) || !keep_object_type(data, type)) return 0;
   }
   const KRVN_PARAM *p = KRVN_PARAM_locate_const(params, "reference");
   if (p == nullptr || p->data_type != KRVN_PARAM_OCTET_STRING) return 0;

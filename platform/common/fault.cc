@@ -25,20 +25,39 @@ std::atomic<bool> g_counting{false};
 std::thread::id g_counted;
 std::map<std::string, long> g_counts;
 
+// The parts of qx_fault_active.
+constexpr int kArmed = 1;
+constexpr int kNamed = 2;
+constexpr int kCounting = 4;
+
+void set_active(int part, bool on) {
+  if (on)
+    __atomic_fetch_or(&qx_fault_active, part, __ATOMIC_SEQ_CST);
+  else
+    __atomic_fetch_and(&qx_fault_active, ~part, __ATOMIC_SEQ_CST);
+}
+
 }  // namespace
 
 extern "C" {
 
+int qx_fault_active = 0;
+
 void qx_fault_arm(long successes) {
   g_fired = 0;
   g_countdown = successes;
+  set_active(kArmed, successes >= 0);
 }
 
-void qx_fault_disarm(void) { g_countdown = -1; }
+void qx_fault_disarm(void) {
+  g_countdown = -1;
+  set_active(kArmed, false);
+}
 
 int qx_fault_fired(void) { return g_fired.load(); }
 
 int qx_fault_hit(const char *what) {
+  if (QX_FAULT_QUIET()) return 0;
   if (g_counting.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(g_lock);
     if (std::this_thread::get_id() == g_counted) ++g_counts[what];
@@ -77,6 +96,7 @@ void qx_fault_set(const char *what, int on) {
   else
     g_named.erase(what);
   g_named_count.store(g_named.size(), std::memory_order_release);
+  set_active(kNamed, !g_named.empty());
 }
 
 int qx_fault_is_set(const char *what) {
@@ -90,6 +110,7 @@ void qx_fault_count_start(void) {
   g_counts.clear();
   g_counted = std::this_thread::get_id();
   g_counting.store(true, std::memory_order_release);
+  set_active(kCounting, true);
 }
 
 long qx_fault_count(const char *what) {
@@ -101,6 +122,7 @@ long qx_fault_count(const char *what) {
 void qx_fault_count_stop(void) {
   std::lock_guard<std::mutex> lock(g_lock);
   g_counting.store(false, std::memory_order_release);
+  set_active(kCounting, false);
   g_counts.clear();
 }
 

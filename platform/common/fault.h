@@ -18,6 +18,12 @@ int qx_fault_fired(void);
 int qx_fault_hit(const char *what);
 const char *qx_fault_last(void);
 
+/* Nonzero while a failure is armed or named or a count runs. The stand-ins'
+ * busiest calls read this word alone and ask the functions only when it is
+ * set; their answers are the same either way. */
+extern int qx_fault_active;
+#define QX_FAULT_QUIET() (__atomic_load_n(&qx_fault_active, __ATOMIC_ACQUIRE) == 0)
+
 /* Named failures that stay until cleared: e.g. "alloc", "mutex", "pool". */
 void qx_fault_set(const char *what, int on);
 int qx_fault_is_set(const char *what);

@@ -108,7 +108,7 @@ void mutex_release(ExecIFace *, APTR mutex) {
 
 APTR alloc_pooled(ExecIFace *, APTR pool, ULONG size) {
   if (pool == nullptr) return nullptr;
-  if (qx_fault_hit("exec.AllocPooled") || qx_fault_is_set("alloc")) return nullptr;
+  if (!QX_FAULT_QUIET() && (qx_fault_hit("exec.AllocPooled") || qx_fault_is_set("alloc"))) return nullptr;
   APTR m = pool_alloc(pool, size);
   if (m != nullptr) ++live_objects;
   return m;

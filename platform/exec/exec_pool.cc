@@ -2,6 +2,10 @@
 // library's allocator on its own, so a byte written past a block, a use after
 // FreePooled and a block nobody frees are all seen by the sanitizers; the
 // other builds carve small blocks from puddles as the real system does.
+//
+// As on the real system, only a pool made with MEMF_CLEAR hands out cleared
+// blocks. The address-checking builds fill the others with a pattern, so
+// that code reading a block it never wrote does not pass there by luck.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -33,9 +37,12 @@ std::atomic<bool> g_leaks_fatal{QX_EXEC_SEPARATE_BLOCKS != 0};
 struct Pool {
   std::mutex lock;
   bool protect = true;
+  bool clear = false;
   std::string name;
   std::unordered_map<uintptr_t, size_t> blocks;  // ~address -> size
 };
+
+constexpr int kFill = 0xA5;
 
 uintptr_t hidden(const void *m) { return ~reinterpret_cast<uintptr_t>(m); }
 
@@ -47,8 +54,10 @@ uintptr_t hidden(const void *m) { return ~reinterpret_cast<uintptr_t>(m); }
 
 void *pool_alloc_locked(Pool *p, size_t size) {
   if (size == 0) return nullptr;
-  void *m = std::calloc(1, size);
-  if (m != nullptr) p->blocks.emplace(hidden(m), size);
+  void *m = std::malloc(size);
+  if (m == nullptr) return nullptr;
+  std::memset(m, p->clear ? 0 : kFill, size);
+  p->blocks.emplace(hidden(m), size);
   return m;
 }
 
@@ -86,14 +95,16 @@ void pool_release_all(Pool *p) {
 struct Pool {
   std::mutex lock;
   bool protect = true;
+  bool clear = false;
   std::string name;
   size_t puddle = 8192;
   size_t threshold = 4096;
   std::vector<unsigned char *> puddles;
   size_t used_in_last = 0;
   // Indexed by the rounded size in grains: a small block is found without
-  // hashing its size.
-  std::vector<std::vector<unsigned char *>> free_by_size;
+  // hashing its size. A free block links to the next of its size through
+  // its own first bytes, so freeing and reusing one moves no other memory.
+  std::vector<unsigned char *> free_by_size;
   std::unordered_set<void *> large;
   long live = 0;
 };
@@ -104,18 +115,17 @@ size_t round_up(size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
 void *pool_alloc_locked(Pool *p, size_t size) {
   if (size == 0) return nullptr;
   if (size > p->threshold) {
-    void *m = std::calloc(1, size);
+    void *m = p->clear ? std::calloc(1, size) : std::malloc(size);
     if (m == nullptr) return nullptr;
     p->large.insert(m);
     ++p->live;
     return m;
   }
   size_t r = round_up(size);
-  auto &fl = p->free_by_size[r / kGrain];
-  unsigned char *m = nullptr;
-  if (!fl.empty()) {
-    m = fl.back();
-    fl.pop_back();
+  unsigned char *&head = p->free_by_size[r / kGrain];
+  unsigned char *m = head;
+  if (m != nullptr) {
+    std::memcpy(&head, m, sizeof head);
   } else {
     size_t cap = p->puddle > r ? p->puddle : r;
     if (p->puddles.empty() || p->used_in_last + r > cap) {
@@ -127,7 +137,7 @@ void *pool_alloc_locked(Pool *p, size_t size) {
     m = p->puddles.back() + p->used_in_last;
     p->used_in_last += r;
   }
-  std::memset(m, 0, size);
+  if (p->clear) std::memset(m, 0, size);
   ++p->live;
   return m;
 }
@@ -136,7 +146,9 @@ void pool_free_locked(Pool *p, void *m, size_t size) {
   if (size > p->threshold) {
     if (p->large.erase(m) != 0) std::free(m);
   } else {
-    p->free_by_size[round_up(size) / kGrain].push_back(static_cast<unsigned char *>(m));
+    unsigned char *&head = p->free_by_size[round_up(size) / kGrain];
+    std::memcpy(m, &head, sizeof head);
+    head = static_cast<unsigned char *>(m);
   }
   --p->live;
 }
@@ -159,11 +171,12 @@ APTR pool_create(const TagItem *tags) {
   // Only a pool declared unprotected goes without its lock: its owner
   // promises that one task at a time uses it.
   p->protect = tag_data(tags, ASOPOOL_Protected, 1) != 0;
+  p->clear = (tag_data(tags, ASOPOOL_MFlags, 0) & MEMF_CLEAR) != 0;
 #if !QX_EXEC_SEPARATE_BLOCKS
   p->puddle = tag_data(tags, ASOPOOL_Puddle, 8192);
   p->threshold = tag_data(tags, ASOPOOL_Threshold, 4096);
   if (p->threshold > p->puddle) p->threshold = p->puddle;
-  p->free_by_size.resize(round_up(p->threshold) / kGrain + 1);
+  p->free_by_size.assign(round_up(p->threshold) / kGrain + 1, nullptr);
 #endif
   return p;
 }

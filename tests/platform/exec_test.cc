@@ -16,8 +16,9 @@ namespace {
 
 ExecIFace *X() { return qx_exec_iface(); }
 
-APTR make_pool(ULONG puddle, ULONG threshold) {
-  TagItem t[] = {{ASOPOOL_Puddle, puddle},
+APTR make_pool(ULONG puddle, ULONG threshold, ULONG flags = MEMF_SHARED) {
+  TagItem t[] = {{ASOPOOL_MFlags, flags},
+                 {ASOPOOL_Puddle, puddle},
                  {ASOPOOL_Threshold, threshold},
                  {ASOPOOL_Name, reinterpret_cast<QX_WORD>("Quorix test")},
                  {ASOPOOL_Protected, 1},
@@ -51,8 +52,21 @@ TEST(ExecPool, DeletionFreesAndCountsTheBlocksLeftInIt) {
   EXPECT_EQ(qx_exec_pool_leaks(), leaks + 2) << "an emptied pool leaves nothing";
 }
 
+// Only a pool made with MEMF_CLEAR clears its blocks, reused ones too; the
+// address-checking builds fill the others, so no caller relies on zeros.
 TEST(ExecPool, BlocksStartClearedAndFailuresAreInjected) {
-  APTR pool = make_pool(8192, 4096);
+#if QX_EXEC_SEPARATE_BLOCKS
+  APTR plain = make_pool(8192, 4096);
+  ASSERT_NE(plain, nullptr);
+  for (ULONG size : {16u, 9000u}) {
+    auto *m = static_cast<unsigned char *>(X()->AllocPooled(X(), plain, size));
+    ASSERT_NE(m, nullptr) << size;
+    EXPECT_TRUE(m[0] != 0 && m[size - 1] != 0) << size;
+    X()->FreePooled(X(), plain, m, size);
+  }
+  X()->FreeSysObject(X(), ASOT_MEMPOOL, plain);
+#endif
+  APTR pool = make_pool(8192, 4096, MEMF_SHARED | MEMF_CLEAR);
   ASSERT_NE(pool, nullptr);
   for (ULONG size : {1u, 16u, 100u, 4096u, 4097u, 9000u}) {
     auto *m = static_cast<unsigned char *>(X()->AllocPooled(X(), pool, size));
