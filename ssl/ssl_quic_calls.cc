@@ -61,6 +61,12 @@ int SSL_set_default_stream_mode(SSL * /*s*/, uint32_t /*mode*/) { return 0; }
 int SSL_set_incoming_stream_policy(SSL * /*s*/, int /*policy*/, uint64_t /*aec*/) { return 0; }
 SSL *SSL_accept_stream(SSL * /*s*/, uint64_t /*flags*/) { return nullptr; }
 size_t SSL_get_accept_stream_queue_len(SSL * /*s*/) { return 0; }
+// A connection without QUIC shuts down as SSL_shutdown does; the flags and
+// arguments are the QUIC layer's.
+int SSL_shutdown_ex(SSL *ssl, uint64_t /*flags*/, const SSL_SHUTDOWN_EX_ARGS * /*args*/, size_t /*args_len*/) {
+  return SSL_shutdown(ssl);
+}
+
 int SSL_stream_reset(SSL * /*s*/, const SSL_STREAM_RESET_ARGS * /*args*/, size_t /*args_len*/) { return 0; }
 int SSL_get_stream_read_state(SSL * /*s*/) { return 0; }
 int SSL_get_stream_write_state(SSL * /*s*/) { return 0; }

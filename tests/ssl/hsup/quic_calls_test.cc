@@ -44,6 +44,19 @@ TEST(QuicCalls, ATlsConnectionHasNoStreams) {
   EXPECT_EQ(qtest::take_reason(), SSL_R_UNSUPPORTED_PROTOCOL);
 }
 
+// Without QUIC the extended shutdown is the plain one, with its answer
+// and its reason; the flags and arguments are not looked at.
+TEST(QuicCalls, ATlsConnectionsExtendedShutdownIsThePlainOne) {
+  qtest::Endpoint a(TLS_any_version_client_method()), b(TLS_any_version_client_method());
+  ERR_clear_error();
+  const int plain = SSL_shutdown(a.ssl);
+  const unsigned long plain_err = ERR_get_error();
+  ERR_clear_error();
+  EXPECT_EQ(SSL_shutdown_ex(b.ssl, ~uint64_t{0}, nullptr, 99), plain);
+  const unsigned long ex_err = ERR_get_error();
+  EXPECT_EQ(ERR_GET_REASON(ex_err), ERR_GET_REASON(plain_err));
+}
+
 TEST(QuicCalls, ATlsConnectionsEventTimeoutIsInfinite) {
   qtest::Endpoint e(TLS_any_version_client_method());
   for (SSL *s : {e.ssl, static_cast<SSL *>(nullptr)}) {
