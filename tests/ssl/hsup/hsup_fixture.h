@@ -1,5 +1,5 @@
 // A server connection whose key slots carry chosen valid flags, for the
-// masks and the suite choice that reads them.
+// masks that read them.
 #ifndef QUORIX_TESTS_SSL_HSUP_HSUP_FIXTURE_H
 #define QUORIX_TESTS_SSL_HSUP_HSUP_FIXTURE_H
 
