@@ -79,17 +79,18 @@ long should_not_call() {
   return 0;
 }
 
-// Command 3 of both kinds.
-long temporary_dh(void *parg) {
+// Command 3 of both kinds: the key goes to the connection's (s) or the
+// context's temporary-DH setter, which takes it only when it accepts it.
+long temporary_dh(SSL *s, SSL_CTX *ctx, void *parg) {
   if (parg == nullptr) return null_parameter();
   EVP_PKEY *pkey = ssl_dh_to_pkey(static_cast<DH *>(parg));
   if (pkey == nullptr) {
     ERR_raise(ERR_LIB_SSL, ERR_R_DH_LIB);
     return 0;
   }
-  // waiting: the temporary-DH setters (SSL_set0_tmp_dh_pkey), which take the key.
-  EVP_PKEY_free(pkey);
-  return waiting_command();
+  const int taken = s != nullptr ? SSL_set0_tmp_dh_pkey(s, pkey) : SSL_CTX_set0_tmp_dh_pkey(ctx, pkey);
+  if (taken <= 0) EVP_PKEY_free(pkey);
+  return taken > 0 ? 1 : 0;
 }
 
 // The group of TLS 1.3's key exchange once it is done, else the session's
@@ -191,9 +192,6 @@ bool shared_command(SSL_CTX *ctx, Ext &ext, int cmd, long larg, void *parg, long
       result = tls1_set_groups_list(ctx, &ext.supportedgroups, &ext.supportedgroups_len,
                                     static_cast<const char *>(parg));
       return true;
-    case c::SET_TMP_DH:
-      result = temporary_dh(parg);
-      return true;
     case c::SET_TMP_ECDH:
       result = temporary_ecdh(&ext.supportedgroups, &ext.supportedgroups_len, parg);
       return true;
@@ -241,6 +239,8 @@ long ssl3_ctrl(SSL *s, int cmd, long larg, void *parg) {
   long r = 0;
   if (cert_command(sc, nullptr, cmd, larg, parg, r) || shared_command(s->ctx, ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
+    case c::SET_TMP_DH:
+      return temporary_dh(s, nullptr, parg);
     case c::GET_CLIENT_RENEGOTIATIONS:
       return sc->s3.num_renegotiations;
     case c::CLEAR_RENEGOTIATIONS: {
@@ -331,6 +331,8 @@ long ssl3_ctx_ctrl(SSL_CTX *ctx, int cmd, long larg, void *parg) {
   long r = 0;
   if (cert_command(nullptr, ctx, cmd, larg, parg, r) || shared_command(ctx, ext, cmd, larg, parg, r)) return r;
   switch (cmd) {
+    case c::SET_TMP_DH:
+      return temporary_dh(nullptr, ctx, parg);
     case c::EXTRA_CHAIN_CERT:
       if (ctx->extra_certs == nullptr && (ctx->extra_certs = sk_X509_new_null()) == nullptr) {
         ERR_raise(ERR_LIB_SSL, ERR_R_CRYPTO_LIB);

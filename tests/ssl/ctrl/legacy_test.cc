@@ -8,6 +8,7 @@
 #include "include/korvane/ec.h"
 #include "include/korvane/engine.h"
 #include "include/korvane/objects.h"
+#include "include/korvane/pem.h"
 #include "include/korvane/sslerr.h"
 #include "tests/ssl/ctrl/ctrl_fixture.h"
 #include "tests/support/kat_file.h"
@@ -146,6 +147,39 @@ TEST(LegacyKeys, TemporaryDhCallbackSettersReachCommandSix) {
   SSL_set_tmp_dh_callback(m.ssl, tmp_dh);
   EXPECT_EQ(m.sc()->cert->dh_tmp_cb, tmp_dh);
   EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
+// Command 3 hands the parameters to the temporary-DH setter of the object
+// it is sent to, which keeps a key only when the security level allows it;
+// the caller keeps its parameters either way.
+TEST(LegacyKeys, CommandThreeSetsTheTemporaryDhKey) {
+  auto read_dh = [](const char *path) {
+    BIO *in = BIO_new_file(path, "r");
+    EXPECT_NE(in, nullptr) << path;
+    DH *dh = PEM_read_bio_DHparams(in, nullptr, nullptr, nullptr);
+    BIO_free(in);
+    EXPECT_NE(dh, nullptr) << path;
+    return dh;
+  };
+  DH *strong = read_dh(QUORIX_VECTORS_DIR "/ssl/conf/ffdhe2048.pem");
+  DH *weak = read_dh(QUORIX_VECTORS_DIR "/ssl/settings/dh512.pem");
+  qtest::Made m;
+  for (bool context : {false, true}) {
+    SCOPED_TRACE(context ? "context" : "connection");
+    auto ctrl = [&](DH *dh) {
+      return context ? SSL_CTX_control(m.ctx, c::SET_TMP_DH, 0, dh) : SSL_control(m.ssl, c::SET_TMP_DH, 0, dh);
+    };
+    EVP_PKEY *const &kept = context ? m.ctx->cert->dh_tmp : m.sc()->cert->dh_tmp;
+    ERR_clear_error();
+    EXPECT_EQ(ctrl(weak), 0);
+    EXPECT_EQ(kept, nullptr);
+    ERR_clear_error();
+    EXPECT_EQ(ctrl(strong), 1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(EVP_PKEY_get_bits(kept), 2048);
+  }
+  DH_free(weak);
+  DH_free(strong);
 }
 
 }  // namespace
