@@ -22,6 +22,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/ess.h"
 #include "include/korvane/ocsp.h"
+#include "include/internal/ess.h"
 
 namespace {
 

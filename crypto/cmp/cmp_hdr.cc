@@ -134,7 +134,7 @@ int krvn_cmp_hdr_set1_recipient(KRVN_CMP_PKIHEADER *hdr, const X509_NAME *nm) {
 int krvn_cmp_hdr_update_messageTime(KRVN_CMP_PKIHEADER *hdr) {
   if (hdr == nullptr) return 0;
   if (hdr->messageTime == nullptr && (hdr->messageTime = ASN1_GENERALIZEDTIME_new()) == nullptr) return 0;
-  return X509_gmtime_adj(hdr->messageTime, 0) != nullptr ? 1 : 0;
+  return X509_set_time_now_plus(hdr->messageTime, 0) != nullptr ? 1 : 0;
 }
 
 int krvn_cmp_hdr_set1_senderKID(KRVN_CMP_PKIHEADER *hdr, const ASN1_OCTET_STRING *senderKID) {

@@ -298,7 +298,7 @@ int cms_SignerInfo_content_sign(CMS_ContentInfo *ci, CMS_SignerInfo *si, BIO *ch
 }
 
 int cms_add1_signingTime(CMS_SignerInfo *si) {
-  ASN1_TIME *now = X509_gmtime_adj(nullptr, 0);
+  ASN1_TIME *now = X509_set_time_now_plus(nullptr, 0);
   KRVN_RAISE_FOR_RETURN_IF(now == nullptr, "cms_add1_signingTime", ERR_LIB_CMS, ERR_R_X509_LIB, 0);
   const int ok = CMS_signed_add1_attr_by_NID(si, kNidSigningTime, now->type, now, -1);
   ASN1_TIME_free(now);

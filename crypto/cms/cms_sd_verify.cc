@@ -7,6 +7,7 @@
 #include "crypto/cms/cms_local.h"
 #include "include/internal/cms.h"
 #include "include/internal/err.h"
+#include "include/internal/ess.h"
 #include "include/internal/md_filter.h"
 #include "include/internal/owned.h"
 #include "include/korvane/asn1.h"

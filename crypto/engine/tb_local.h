@@ -5,6 +5,7 @@
 
 #include "crypto/engine/eng_local.h"
 #include "crypto/engine/eng_table.h"
+#include "include/internal/engine.h"
 #include "runtime/runtime.h"
 
 namespace krvn::engine {

@@ -7,6 +7,7 @@
 #include "include/internal/err_state.h"
 #include "include/korvane/crypto.h"
 #include "include/korvane/bio.h"
+#include "include/internal/err.h"
 
 namespace krvn::err {
 

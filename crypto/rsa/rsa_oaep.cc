@@ -12,6 +12,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/rsa.h"
+#include "include/internal/err.h"
 
 namespace {
 

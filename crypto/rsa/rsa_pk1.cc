@@ -14,6 +14,7 @@
 #include "include/korvane/hmac.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/rsa.h"
+#include "include/internal/err.h"
 
 namespace {
 

@@ -84,8 +84,6 @@ ASN1_TIME *X509_time_adj_ex(ASN1_TIME *s, int offset_day, long offset_sec, time_
 
 ASN1_TIME *X509_time_adj(ASN1_TIME *s, long adj, time_t *t) { return X509_time_adj_ex(s, 0, adj, t); }
 
-ASN1_TIME *X509_gmtime_adj(ASN1_TIME *s, long adj) { return X509_time_adj(s, adj, nullptr); }
-
 ASN1_TIME *X509_set_time_now_plus(ASN1_TIME *s, long adj) { return X509_time_adj(s, adj, nullptr); }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // issuer in its two forms, the issuer-serial and object-digest records, the
 // body and the signed whole; and the PEM form.
 #include "include/internal/asn1_item_funcs.h"
+#include "include/internal/x509_acert.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"
 #include "include/korvane/pem.h"

@@ -3,11 +3,12 @@
 // all by being there.
 #include <cstdint>
 
-#include "include/internal/asn1_hex_print.h"
-#include "include/internal/asn1_item_funcs.h"
 #include "crypto/x509v3/ext_methods.h"
 #include "crypto/x509v3/v3_local.h"
+#include "include/internal/asn1_hex_print.h"
+#include "include/internal/asn1_item_funcs.h"
 #include "include/internal/asn1_method.h"
+#include "include/internal/x509_acert.h"
 #include "include/internal/x509_attribute.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/asn1t.h"

@@ -1,5 +1,6 @@
 // What other modules use of the message syntax beyond its public face:
-// the enveloped-data item of the codec's item list and the attribute-rule
+// the items of the codec's item list (enveloped data, content info,
+// receipt request) and the attribute-rule
 // check that signing and verification share.
 #ifndef QUORIX_INTERNAL_CMS_H
 #define QUORIX_INTERNAL_CMS_H
@@ -10,6 +11,8 @@
 extern "C" {
 
 const ASN1_ITEM *CMS_EnvelopedData_it(void);
+const ASN1_ITEM *CMS_ContentInfo_it(void);
+const ASN1_ITEM *CMS_ReceiptRequest_it(void);
 
 // 1 when the signed and the unsigned attributes of si keep the attribute
 // rules (where each type may stand, how often, with how many values); 0

@@ -3,6 +3,8 @@
 #ifndef QUORIX_INTERNAL_ENGINE_H
 #define QUORIX_INTERNAL_ENGINE_H
 
+#include "include/korvane/types.h"
+
 void engine_load_korvane_int(void);
 void engine_load_rdrand_int(void);
 void engine_load_dynamic_int(void);
@@ -10,6 +12,21 @@ void engine_load_dynamic_int(void);
 void engine_cleanup_int(void);
 // Whether an engine offers key methods (ASN.1 ones) at this moment.
 bool krvn_engine_offers_pkey_asn1_meths(void);
+
+// Each class's unregister: takes an engine out of the class's table (every
+// identifier; a default that it was is finished). No program calls them;
+// tests use them to leave the tables as they found them.
+extern "C" {
+void ENGINE_unregister_RSA(ENGINE *e);
+void ENGINE_unregister_DSA(ENGINE *e);
+void ENGINE_unregister_DH(ENGINE *e);
+void ENGINE_unregister_EC(ENGINE *e);
+void ENGINE_unregister_RAND(ENGINE *e);
+void ENGINE_unregister_ciphers(ENGINE *e);
+void ENGINE_unregister_digests(ENGINE *e);
+void ENGINE_unregister_pkey_meths(ENGINE *e);
+void ENGINE_unregister_pkey_asn1_meths(ENGINE *e);
+}
 
 #include "include/internal/ex_data.h"
 #include "include/korvane/crypto.h"

@@ -6,6 +6,10 @@
 
 #include "include/korvane/err.h"
 
+// Marks the newest record cleared when clear is non-zero, with no branch on
+// it, so a padding check can drop its error without telling how it ended.
+extern "C" void err_clear_last_constant_time(int clear);
+
 // Raises (lib, reason) and returns value from the calling function.
 #define KRVN_RAISE_RETURN(lib, reason, value) \
   do {                                        \

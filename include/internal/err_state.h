@@ -22,6 +22,10 @@ ERR_STATE *krvn_err_get_state(void);
 int krvn_err_shelve_state(void **saved);
 void krvn_err_unshelve_state(void *saved);
 
+// The thread-stop handler that takes the task's state out of its key and
+// frees it.
+void err_delete_thread_state(void *arg);
+
 }  // extern "C"
 
 #endif

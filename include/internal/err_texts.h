@@ -9,6 +9,10 @@
 
 extern "C" {
 
+// Toolkit clean-up's step: releases the text table, its lock and the
+// error-state key.
+void err_cleanup(void);
+
 // The text of code e into buf (at most len bytes with the terminator),
 // func standing where the record's function name goes.
 void krvn_err_string_int(uint32_t e, const char *func, char *buf, size_t len);

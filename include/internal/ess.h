@@ -42,6 +42,8 @@ extern "C" {
 const ASN1_ITEM *ESS_ISSUER_SERIAL_it(void);
 const ASN1_ITEM *ESS_CERT_ID_it(void);
 const ASN1_ITEM *ESS_CERT_ID_V2_it(void);
+const ASN1_ITEM *ESS_SIGNING_CERT_it(void);
+const ASN1_ITEM *ESS_SIGNING_CERT_V2_it(void);
 
 // The identifier of cert: its SHA-1 (version 1) or md digest (version 2),
 // with its issuer and serial when set_issuer_serial is set. Null on

@@ -69,8 +69,6 @@ KRVN_DEFINE_STACK_OF(CMS_RecipientEncryptedKey)
 #define CMS_REK_ISSUER_SERIAL 0
 #define CMS_REK_KEYIDENTIFIER 1
 
-const ASN1_ITEM *CMS_ContentInfo_it(void);
-const ASN1_ITEM *CMS_ReceiptRequest_it(void);
 
 CMS_SignedData *CMS_SignedData_new(void);
 void CMS_SignedData_free(CMS_SignedData *a);

@@ -178,7 +178,6 @@ void ERR_vset_error(int lib, int reason, const char *fmt, va_list args);
 void ERR_set_error_data(char *data, int flags);
 void ERR_add_error_data(int num, ...);
 void ERR_add_error_vdata(int num, va_list args);
-void err_clear_last_constant_time(int clear);
 
 /* Reading: get takes the oldest, peek looks at the oldest, peek-last at the
  * newest. Every out-pointer may be null. A text handed out stays owned by
@@ -219,7 +218,6 @@ void KRVN_ERR_STATE_free(ERR_STATE *state);
 void KRVN_ERR_STATE_save(ERR_STATE *state);
 void KRVN_ERR_STATE_save_to_mark(ERR_STATE *state);
 void KRVN_ERR_STATE_restore(const ERR_STATE *state);
-void err_delete_thread_state(void *arg);
 
 /* ---- error texts ---- */
 typedef struct ERR_string_data_st {
@@ -242,7 +240,6 @@ void ERR_print_errors_cb(ERR_print_errors_cb_fn cb, void *u);
 void ERR_print_errors(BIO *bp);
 void ERR_add_error_txt(const char *sep, const char *txt);
 void ERR_add_error_mem_bio(const char *sep, BIO *bio);
-void err_cleanup(void);
 
 int ERR_load_ASN1_strings(void);
 int ERR_load_ASYNC_strings(void);

@@ -37,8 +37,6 @@ KRVN_DECLARE_ESS_FUNCS(ESS_SIGNING_CERT)
 KRVN_DECLARE_ESS_FUNCS(ESS_CERT_ID_V2)
 KRVN_DECLARE_ESS_FUNCS(ESS_SIGNING_CERT_V2)
 
-const ASN1_ITEM *ESS_SIGNING_CERT_it(void);
-const ASN1_ITEM *ESS_SIGNING_CERT_V2_it(void);
 
 /* The attribute value naming signcert first, then each of certs (which
  * may be null) with its issuer and serial; the signer's own identifier

@@ -451,7 +451,6 @@ int X509_cmp_current_time(const ASN1_TIME *s);
 int X509_cmp_timeframe(const X509_VERIFY_PARAM *vpm, const ASN1_TIME *start, const ASN1_TIME *end);
 ASN1_TIME *X509_time_adj(ASN1_TIME *s, long adj, time_t *t);
 ASN1_TIME *X509_time_adj_ex(ASN1_TIME *s, int offset_day, long offset_sec, time_t *t);
-ASN1_TIME *X509_gmtime_adj(ASN1_TIME *s, long adj);
 ASN1_TIME *X509_set_time_now_plus(ASN1_TIME *s, long adj);
 
 int X509_get_pubkey_parameters(EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *chain);

@@ -850,9 +850,9 @@
 #define QUORIX_SLOT_Korvane_version 1483
 #define QUORIX_SLOT_Korvane_version_num 1484
 #define QUORIX_SLOT_UI_show_requester 1485
-#define QUORIX_SLOT_err_cleanup 1486
-#define QUORIX_SLOT_err_clear_last_constant_time 1487
-#define QUORIX_SLOT_err_delete_thread_state 1488
+#define QUORIX_SLOT_SSL_accept_stream 1486
+#define QUORIX_SLOT_SSL_bytes_to_cipher_list 1487
+#define QUORIX_SLOT_SSL_get0_connection 1488
 #define QUORIX_SLOT_BIO_s_file 1489
 #define QUORIX_SLOT_ERR_new 1490
 #define QUORIX_SLOT_KORVANE_cleanse 1491
@@ -1113,15 +1113,15 @@
 #define QUORIX_SLOT_ENGINE_set_pkey_asn1_meths 1751
 #define QUORIX_SLOT_ENGINE_set_pkey_meths 1752
 #define QUORIX_SLOT_ENGINE_set_table_flags 1753
-#define QUORIX_SLOT_ENGINE_unregister_DH 1754
-#define QUORIX_SLOT_ENGINE_unregister_DSA 1755
-#define QUORIX_SLOT_ENGINE_unregister_EC 1756
-#define QUORIX_SLOT_ENGINE_unregister_RAND 1757
-#define QUORIX_SLOT_ENGINE_unregister_RSA 1758
-#define QUORIX_SLOT_ENGINE_unregister_ciphers 1759
-#define QUORIX_SLOT_ENGINE_unregister_digests 1760
-#define QUORIX_SLOT_ENGINE_unregister_pkey_asn1_meths 1761
-#define QUORIX_SLOT_ENGINE_unregister_pkey_meths 1762
+#define QUORIX_SLOT_SSL_get_accept_stream_queue_len 1754
+#define QUORIX_SLOT_SSL_get_blocking_mode 1755
+#define QUORIX_SLOT_SSL_get_conn_close_info 1756
+#define QUORIX_SLOT_SSL_get_event_timeout 1757
+#define QUORIX_SLOT_SSL_get_rpoll_descriptor 1758
+#define QUORIX_SLOT_SSL_get_stream_id 1759
+#define QUORIX_SLOT_SSL_get_stream_read_error_code 1760
+#define QUORIX_SLOT_SSL_get_stream_read_state 1761
+#define QUORIX_SLOT_SSL_get_stream_type 1762
 #define QUORIX_SLOT_ENGINE_up_ref 1763
 #define QUORIX_SLOT_ENGINE_load_private_key 1764
 #define QUORIX_SLOT_ENGINE_load_public_key 1765
@@ -1388,7 +1388,7 @@
 #define QUORIX_SLOT_EC_KEY_set_public_key_affine_coordinates 2028
 #define QUORIX_SLOT_EC_KEY_set_public_point 2029
 #define QUORIX_SLOT_EC_PRIVATEKEY_free 2030
-#define QUORIX_SLOT_EC_PRIVATEKEY_it 2031
+#define QUORIX_SLOT_SSL_get_stream_write_error_code 2031
 #define QUORIX_SLOT_EC_PRIVATEKEY_new 2032
 #define QUORIX_SLOT_X9_62_CHARACTERISTIC_TWO_free 2033
 #define QUORIX_SLOT_X9_62_CHARACTERISTIC_TWO_it 2034
@@ -3094,7 +3094,7 @@
 #define QUORIX_SLOT_KRVN_ISSUER_SERIAL_get0_issuer 3749
 #define QUORIX_SLOT_KRVN_ISSUER_SERIAL_get0_issuerUID 3750
 #define QUORIX_SLOT_KRVN_ISSUER_SERIAL_get0_serial 3751
-#define QUORIX_SLOT_KRVN_ISSUER_SERIAL_it 3752
+#define QUORIX_SLOT_SSL_get_stream_write_state 3752
 #define QUORIX_SLOT_KRVN_ISSUER_SERIAL_new 3753
 #define QUORIX_SLOT_ASN1_PCTX_set_oid_flags 3754
 #define QUORIX_SLOT_KRVN_ISSUER_SERIAL_set1_issuer 3755
@@ -3102,7 +3102,7 @@
 #define QUORIX_SLOT_KRVN_ISSUER_SERIAL_set1_serial 3757
 #define QUORIX_SLOT_KRVN_OBJECT_DIGEST_INFO_free 3758
 #define QUORIX_SLOT_KRVN_OBJECT_DIGEST_INFO_get0_digest 3759
-#define QUORIX_SLOT_KRVN_OBJECT_DIGEST_INFO_it 3760
+#define QUORIX_SLOT_SSL_get_value_uint 3760
 #define QUORIX_SLOT_BIO_asn1_get_suffix 3761
 #define QUORIX_SLOT_KRVN_OBJECT_DIGEST_INFO_new 3762
 #define QUORIX_SLOT_KRVN_OBJECT_DIGEST_INFO_set1_digest 3763
@@ -3116,7 +3116,7 @@
 #define QUORIX_SLOT_X509_ACERT_INFO_it 3771
 #define QUORIX_SLOT_X509_ACERT_INFO_new 3772
 #define QUORIX_SLOT_X509_ACERT_ISSUER_V2FORM_free 3773
-#define QUORIX_SLOT_X509_ACERT_ISSUER_V2FORM_it 3774
+#define QUORIX_SLOT_SSL_get_version 3774
 #define QUORIX_SLOT_X509_ACERT_ISSUER_V2FORM_new 3775
 #define QUORIX_SLOT_X509_ACERT_add1_attr 3776
 #define QUORIX_SLOT_X509_ACERT_add1_attr_by_NID 3777
@@ -4286,7 +4286,7 @@
 #define QUORIX_SLOT_X509_cmp_time 4953
 #define QUORIX_SLOT_X509_cmp_timeframe 4954
 #define QUORIX_SLOT_X509_get_pubkey_parameters 4955
-#define QUORIX_SLOT_X509_gmtime_adj 4956
+#define QUORIX_SLOT_SSL_get_wpoll_descriptor 4956
 #define QUORIX_SLOT_X509_set_time_now_plus 4957
 #define QUORIX_SLOT_X509_time_adj 4958
 #define QUORIX_SLOT_X509_time_adj_ex 4959
@@ -4319,9 +4319,9 @@
 #define QUORIX_SLOT_KORVANE_sk_deep_copy_thunk 4986
 #define QUORIX_SLOT_KORVANE_sk_pop_free_thunk 4987
 #define QUORIX_SLOT_KORVANE_sk_set_cmp_thunk 4988
-#define QUORIX_SLOT_CMS_ContentInfo_it 4989
+#define QUORIX_SLOT_SSL_handle_events 4989
 #define QUORIX_SLOT_CMS_ReceiptRequest_free 4990
-#define QUORIX_SLOT_CMS_ReceiptRequest_it 4991
+#define QUORIX_SLOT_SSL_is_connection 4991
 #define QUORIX_SLOT_CMS_ReceiptRequest_new 4992
 #define QUORIX_SLOT_CMS_SharedInfo_encode 4993
 #define QUORIX_SLOT_CMS_SignedData_free 4994
@@ -4355,13 +4355,13 @@
 #define QUORIX_SLOT_i2d_RSA_OAEP_PARAMS 5022
 #define QUORIX_SLOT_ESS_SIGNING_CERT_V2_dup 5023
 #define QUORIX_SLOT_ESS_SIGNING_CERT_V2_free 5024
-#define QUORIX_SLOT_ESS_SIGNING_CERT_V2_it 5025
+#define QUORIX_SLOT_SSL_is_stream_local 5025
 #define QUORIX_SLOT_ESS_SIGNING_CERT_V2_new 5026
 #define QUORIX_SLOT_ESS_SIGNING_CERT_dup 5027
 #define QUORIX_SLOT_ESS_SIGNING_CERT_free 5028
 #define QUORIX_SLOT_ASN1_ITEM_lookup 5029
 #define QUORIX_SLOT_ASN1_ITEM_get 5030
-#define QUORIX_SLOT_ESS_SIGNING_CERT_it 5031
+#define QUORIX_SLOT_SSL_new_stream 5031
 #define QUORIX_SLOT_ESS_SIGNING_CERT_new 5032
 #define QUORIX_SLOT_KRVN_ESS_check_signing_certs 5033
 #define QUORIX_SLOT_KRVN_ESS_signing_cert_new_init 5034
@@ -6076,5 +6076,12 @@
 #define QUORIX_SLOT_SSL_write_ex2 6781
 #define QUORIX_SLOT_SSL_get0_group_name 6782
 #define QUORIX_SLOT_SSL_group_to_name 6783
+#define QUORIX_SLOT_SSL_set1_initial_peer_addr 6784
+#define QUORIX_SLOT_SSL_set_blocking_mode 6785
+#define QUORIX_SLOT_SSL_set_default_stream_mode 6786
+#define QUORIX_SLOT_SSL_set_incoming_stream_policy 6787
+#define QUORIX_SLOT_SSL_set_value_uint 6788
+#define QUORIX_SLOT_SSL_stream_conclude 6789
+#define QUORIX_SLOT_SSL_stream_reset 6790
 
 #endif

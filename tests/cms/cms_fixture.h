@@ -25,6 +25,7 @@
 #include "tests/support/pkey_owners.h"
 #include "tests/support/temp_folder.h"
 #include "tests/x509/cert/cert_fixture.h"
+#include "include/internal/cms.h"
 
 namespace qtest {
 

@@ -18,6 +18,7 @@
 #include "providers/common/prov_mac.h"
 #include "tests/support/cipher_support.h"
 #include "engine_fixture.h"
+#include "include/internal/engine.h"
 
 namespace {
 

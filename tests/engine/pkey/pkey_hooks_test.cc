@@ -21,6 +21,7 @@
 #include "include/korvane/rsa.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/kat_file.h"
+#include "include/internal/engine.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "include/korvane/evp.h"
 #include "include/korvane/init.h"
 #include "tests/support/cipher_support.h"
+#include "include/internal/engine.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "include/korvane/crypto.h"
 #include "include/korvane/err.h"
 #include "platform/common/fault.h"
+#include "include/internal/err.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "include/korvane/params.h"
 #include "legacy_method_support.h"
 #include "tests/support/err_records.h"
+#include "include/internal/engine.h"
 
 namespace {
 

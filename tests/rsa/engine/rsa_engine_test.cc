@@ -12,6 +12,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/rsa.h"
 #include "tests/support/fresh_opener.h"
+#include "include/internal/engine.h"
 
 namespace {
 

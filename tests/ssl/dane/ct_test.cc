@@ -170,7 +170,7 @@ TEST_F(Ct, SctsFromEverySource) {
   ASSERT_TRUE(key);
   OCSP_BASICRESP *basic = OCSP_BASICRESP_new();
   OCSP_CERTID *id = OCSP_cert_to_id(nullptr, leaf_.get(), inter_.get());
-  ASN1_TIME *now = X509_gmtime_adj(nullptr, 0);
+  ASN1_TIME *now = X509_set_time_now_plus(nullptr, 0);
   OCSP_SINGLERESP *single = OCSP_basic_add1_status(basic, id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, now, nullptr);
   ASSERT_NE(single, nullptr);
   ASSERT_EQ(OCSP_SINGLERESP_add1_ext_i2d(single, 954, list, 0, 0), 1);

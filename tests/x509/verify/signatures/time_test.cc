@@ -122,7 +122,7 @@ TEST(TimeAdj, KeepsTheFormOrPicksByYear) {
   ASSERT_NE(X509_time_adj_ex(any.get(), 365 * 30, 0, &base), nullptr);
   EXPECT_EQ(any->type, V_ASN1_GENERALIZEDTIME);
 
-  TimePtr now(X509_gmtime_adj(nullptr, 0));
+  TimePtr now(X509_set_time_now_plus(nullptr, 0));
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(X509_cmp_current_time(now.get()), -1);
   TimePtr later(X509_set_time_now_plus(nullptr, 3600));
