@@ -770,7 +770,6 @@ struct timeval;
 #define SSL_STREAM_TYPE_READ 1
 #define SSL_STREAM_TYPE_WRITE 2
 #define SSL_STREAM_TYPE_BIDI (SSL_STREAM_TYPE_READ | SSL_STREAM_TYPE_WRITE)
-int SSL_shutdown_ex(SSL *ssl, uint64_t flags, const SSL_SHUTDOWN_EX_ARGS *args, size_t args_len);
 int SSL_get_rpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
 int SSL_get_wpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
 int SSL_set_blocking_mode(SSL *s, int blocking);
@@ -956,12 +955,8 @@ typedef unsigned int (*DTLS_timer_cb)(SSL *s, unsigned int timer_us);
 #define DTLS_CTRL_HANDLE_TIMEOUT 74
 #define DTLS_CTRL_SET_LINK_MTU 120
 #define DTLS_CTRL_GET_LINK_MIN_MTU 121
-void DTLS_set_timer_cb(SSL *s, DTLS_timer_cb cb);
-size_t DTLS_get_data_mtu(const SSL *s);
-int DTLSv1_listen(SSL *s, BIO_ADDR *client);
 
-/* DTLS-SRTP protection profiles: rows of a fixed table. The two setters
- * return 0 on success and 1 on failure. */
+/* DTLS-SRTP protection profiles: rows of a fixed table. */
 typedef struct srtp_protection_profile_st {
   const char *name;
   unsigned long id;
@@ -979,22 +974,6 @@ KRVN_DEFINE_STACK_OF(SRTP_PROTECTION_PROFILE)
 #define SRTP_ARIA_256_CTR_HMAC_SHA1_32 0x000E
 #define SRTP_AEAD_ARIA_128_GCM 0x000F
 #define SRTP_AEAD_ARIA_256_GCM 0x0010
-int SSL_CTX_set_tlsext_use_srtp(SSL_CTX *ctx, const char *profiles);
-int SSL_set_tlsext_use_srtp(SSL *ssl, const char *profiles);
-KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *SSL_get_srtp_profiles(SSL *ssl);
-SRTP_PROTECTION_PROFILE *SSL_get_selected_srtp_profile(SSL *s);
-/* Signature schemes: those the peer named and those both sides name, by
- * index (the count, 0 out of range), with the key type, digest and
- * combined algorithm numbers and the code point's two bytes; the key type
- * of the own and of the peer's signing scheme; the names of the built-in
- * schemes a library context can serve (the caller frees the text). */
-int SSL_get_shared_sigalgs(SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig,
-                           unsigned char *rhash);
-int SSL_get_sigalgs(SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig,
-                    unsigned char *rhash);
-int SSL_get_signature_type_nid(const SSL *s, int *pnid);
-int SSL_get_peer_signature_type_nid(const SSL *s, int *pnid);
-char *SSL_get1_builtin_sigalgs(KRVN_LIB_CTX *libctx);
 
 /* Maximum fragment length modes: 0 none, 1 to 4 for 512 to 4096 bytes. */
 #define TLSEXT_max_fragment_length_DISABLED 0
@@ -1002,9 +981,6 @@ char *SSL_get1_builtin_sigalgs(KRVN_LIB_CTX *libctx);
 #define TLSEXT_max_fragment_length_1024 2
 #define TLSEXT_max_fragment_length_2048 3
 #define TLSEXT_max_fragment_length_4096 4
-int SSL_CTX_set_tlsext_max_fragment_length(SSL_CTX *ctx, uint8_t mode);
-int SSL_set_tlsext_max_fragment_length(SSL *ssl, uint8_t mode);
-uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
 
 /* The valid flags of a certificate, key and chain for this connection. */
 #define CERT_PKEY_VALID 0x1
@@ -1018,7 +994,6 @@ uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
 #define CERT_PKEY_CERT_TYPE 0x400
 #define CERT_PKEY_SUITEB 0x800
 #define CERT_PKEY_RPK 0x1000
-int SSL_check_chain(SSL *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain);
 
 #ifdef __cplusplus
 }
