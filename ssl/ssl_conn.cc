@@ -99,6 +99,8 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
   s->psk_server_callback = ctx->psk_server_callback;
   s->psk_find_session_cb = ctx->psk_find_session_cb;
   s->psk_use_session_cb = ctx->psk_use_session_cb;
+  s->async_cb = ctx->async_cb;
+  s->async_cb_arg = ctx->async_cb_arg;
   s->rlayer.record_padding_cb = ctx->record_padding_cb;
   s->rlayer.record_padding_arg = ctx->record_padding_arg;
   s->allow_early_data_cb = ctx->allow_early_data_cb;
@@ -213,6 +215,8 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->peer_ciphers = nullptr;
   KRVN_free(sc->npn_negotiated);
   sc->npn_negotiated = nullptr;
+  ASYNC_WAIT_CTX_free(sc->waitctx);
+  sc->waitctx = nullptr;
   ssl_cert_free(sc->cert);
   sc->cert = nullptr;
   sk_X509_pop_free(sc->verified_chain, X509_free);

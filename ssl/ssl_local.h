@@ -15,6 +15,7 @@
 #include "include/internal/lhash.h"
 #include "include/internal/packet.h"
 #include "include/internal/time.h"
+#include "include/korvane/async.h"
 #include "include/korvane/bio.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/buffer.h"
@@ -361,6 +362,10 @@ struct ssl_ctx_st {
   SSL_CTX_alpn_select_cb_func alpn_select_cb;
   void *alpn_select_cb_arg;
   // --- end of settings and callbacks ---
+  // --- I/O front ends (ssl/ssl_io*.cc) ---
+  SSL_async_callback_fn async_cb;
+  void *async_cb_arg;
+  // --- end of I/O front ends ---
 };
 
 // A session: what resuming a connection needs, shared by reference
@@ -527,9 +532,7 @@ enum : int {
   SSL_RETRY_VERIFY = 8,
 };
 
-// bits of shutdown
-constexpr int SSL_SENT_SHUTDOWN = 1;
-constexpr int SSL_RECEIVED_SHUTDOWN = 2;
+// bits of shutdown: SSL_SENT_SHUTDOWN and SSL_RECEIVED_SHUTDOWN (public)
 
 // bits of mode: the time in the first four bytes of a hello random
 constexpr uint32_t SSL_MODE_SEND_CLIENTHELLO_TIME = 0x20;
@@ -550,6 +553,44 @@ enum : int {
   SSL_EARLY_DATA_WRITE_RETRY = 3,
   SSL_EARLY_DATA_WRITING = 4,
 };
+// The rest of the early-data states; 7 is the state machine's.
+enum : int {
+  SSL_EARLY_DATA_WRITE_FLUSH = 5,
+  SSL_EARLY_DATA_UNAUTH_WRITING = 6,
+  SSL_EARLY_DATA_FINISHED_WRITING = 7,
+  SSL_EARLY_DATA_ACCEPT_RETRY = 8,
+  SSL_EARLY_DATA_ACCEPTING = 9,
+  SSL_EARLY_DATA_READ_RETRY = 10,
+  SSL_EARLY_DATA_READING = 11,
+  SSL_EARLY_DATA_FINISHED_READING = 12,
+};
+
+// What became of the early data (early_data_status).
+enum : int {
+  KRVN_EARLY_DATA_NOT_SENT = 0,
+  KRVN_EARLY_DATA_REJECTED = 1,
+  KRVN_EARLY_DATA_ACCEPTED = 2,
+};
+
+// Post-handshake authentication states.
+enum : int {
+  SSL_PHA_NONE = 0,
+  SSL_PHA_EXT_SENT = 1,
+  SSL_PHA_EXT_RECEIVED = 2,
+  SSL_PHA_REQUEST_PENDING = 3,
+  SSL_PHA_REQUESTED = 4,
+};
+
+// The rest of what a connection can wait for (rwstate).
+enum : int {
+  SSL_X509_LOOKUP = 4,
+  SSL_ASYNC_PAUSED = 5,
+  SSL_ASYNC_NO_JOBS = 6,
+  SSL_CLIENT_HELLO_CB = 7,
+};
+
+// version-3 flags: a stateless server start
+constexpr uint32_t TLS1_FLAGS_STATELESS = 0x0800;
 
 // A TLS or DTLS connection: the header, then the connection's own fields.
 struct ssl_connection_st {
@@ -715,6 +756,25 @@ struct ssl_connection_st {
   // the received ClientHello while the client-hello callback may run
   struct CLIENTHELLO_MSG *clienthello;
   // --- end of settings and negotiated results ---
+  // --- I/O front ends (ssl/ssl_io*.cc) ---
+  // the wait context and the job a call runs in, with the count that job
+  // read or wrote
+  ASYNC_WAIT_CTX *waitctx;
+  ASYNC_JOB *job;
+  size_t asyncrw;
+  SSL_async_callback_fn async_cb;
+  void *async_cb_arg;
+  // what became of the early data (KRVN_EARLY_DATA_*)
+  int early_data_status;
+  // the post-handshake authentication state (SSL_PHA_*)
+  int post_handshake_auth;
+  // tickets the application asked for beyond the handshake's
+  size_t extra_tickets_expected;
+  // the stateless start met a valid cookie
+  int cookieok;
+  // CertificateRequests this server sent
+  size_t certreqs_sent;
+  // --- end of I/O front ends ---
 };
 
 extern "C" {

@@ -6857,53 +6857,53 @@ struct QuorixIFace {
   size_t (*SSL_SESSION_get_master_key)(struct QuorixIFace *Self, const SSL_SESSION *sess, unsigned char *out, size_t outlen); /* 6718 */
   int (*SSL_SESSION_set1_master_key)(struct QuorixIFace *Self, SSL_SESSION *sess, const unsigned char *in, size_t len); /* 6719 */
   int (*SSL_add1_host)(struct QuorixIFace *Self, SSL *s, const char *host); /* 6720 */
-  APTR Reserved6721; /* 6721 */
-  APTR Reserved6722; /* 6722 */
-  APTR Reserved6723; /* 6723 */
-  APTR Reserved6724; /* 6724 */
-  APTR Reserved6725; /* 6725 */
-  APTR Reserved6726; /* 6726 */
-  APTR Reserved6727; /* 6727 */
-  APTR Reserved6728; /* 6728 */
-  APTR Reserved6729; /* 6729 */
-  APTR Reserved6730; /* 6730 */
-  APTR Reserved6731; /* 6731 */
-  APTR Reserved6732; /* 6732 */
-  APTR Reserved6733; /* 6733 */
-  APTR Reserved6734; /* 6734 */
-  APTR Reserved6735; /* 6735 */
-  APTR Reserved6736; /* 6736 */
-  APTR Reserved6737; /* 6737 */
-  APTR Reserved6738; /* 6738 */
-  APTR Reserved6739; /* 6739 */
-  APTR Reserved6740; /* 6740 */
-  APTR Reserved6741; /* 6741 */
-  APTR Reserved6742; /* 6742 */
-  APTR Reserved6743; /* 6743 */
-  APTR Reserved6744; /* 6744 */
-  APTR Reserved6745; /* 6745 */
-  APTR Reserved6746; /* 6746 */
-  APTR Reserved6747; /* 6747 */
-  APTR Reserved6748; /* 6748 */
-  APTR Reserved6749; /* 6749 */
-  APTR Reserved6750; /* 6750 */
-  APTR Reserved6751; /* 6751 */
-  APTR Reserved6752; /* 6752 */
-  APTR Reserved6753; /* 6753 */
-  APTR Reserved6754; /* 6754 */
-  APTR Reserved6755; /* 6755 */
-  APTR Reserved6756; /* 6756 */
-  APTR Reserved6757; /* 6757 */
-  APTR Reserved6758; /* 6758 */
-  APTR Reserved6759; /* 6759 */
-  APTR Reserved6760; /* 6760 */
-  APTR Reserved6761; /* 6761 */
-  APTR Reserved6762; /* 6762 */
-  APTR Reserved6763; /* 6763 */
-  APTR Reserved6764; /* 6764 */
-  APTR Reserved6765; /* 6765 */
-  APTR Reserved6766; /* 6766 */
-  APTR Reserved6767; /* 6767 */
+  const struct bio_method_st *(*BIO_f_ssl)(struct QuorixIFace *Self); /* 6721 */
+  BIO *(*BIO_new_buffer_ssl_connect)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6722 */
+  BIO *(*BIO_new_ssl)(struct QuorixIFace *Self, SSL_CTX *ctx, int client); /* 6723 */
+  BIO *(*BIO_new_ssl_connect)(struct QuorixIFace *Self, SSL_CTX *ctx); /* 6724 */
+  int (*BIO_ssl_copy_session_id)(struct QuorixIFace *Self, BIO *to, BIO *from); /* 6725 */
+  void (*BIO_ssl_shutdown)(struct QuorixIFace *Self, BIO *ssl_bio); /* 6726 */
+  int (*SSL_CTX_set_async_callback)(struct QuorixIFace *Self, SSL_CTX *ctx, SSL_async_callback_fn callback); /* 6727 */
+  int (*SSL_CTX_set_async_callback_arg)(struct QuorixIFace *Self, SSL_CTX *ctx, void *arg); /* 6728 */
+  void (*SSL_CTX_set_post_handshake_auth)(struct QuorixIFace *Self, SSL_CTX *ctx, int val); /* 6729 */
+  int (*SSL_accept)(struct QuorixIFace *Self, SSL *s); /* 6730 */
+  int (*SSL_connect)(struct QuorixIFace *Self, SSL *s); /* 6731 */
+  int (*SSL_do_handshake)(struct QuorixIFace *Self, SSL *s); /* 6732 */
+  int (*SSL_get_all_async_fds)(struct QuorixIFace *Self, SSL *s, int *fds, size_t *numfds); /* 6733 */
+  int (*SSL_get_async_status)(struct QuorixIFace *Self, SSL *s, int *status); /* 6734 */
+  int (*SSL_get_changed_async_fds)(struct QuorixIFace *Self, SSL *s, int *addfd, size_t *numaddfds, int *delfd, size_t *numdelfds); /* 6735 */
+  int (*SSL_get_early_data_status)(struct QuorixIFace *Self, const SSL *s); /* 6736 */
+  int (*SSL_get_error_kind)(struct QuorixIFace *Self, const SSL *s, int ret_code); /* 6737 */
+  int (*SSL_get_key_update_type)(struct QuorixIFace *Self, const SSL *s); /* 6738 */
+  int (*SSL_get_shutdown)(struct QuorixIFace *Self, const SSL *s); /* 6739 */
+  int (*SSL_has_pending)(struct QuorixIFace *Self, const SSL *s); /* 6740 */
+  int (*SSL_key_update)(struct QuorixIFace *Self, SSL *s, int updatetype); /* 6741 */
+  int (*SSL_net_read_desired)(struct QuorixIFace *Self, SSL *s); /* 6742 */
+  int (*SSL_net_write_desired)(struct QuorixIFace *Self, SSL *s); /* 6743 */
+  int (*SSL_new_session_ticket)(struct QuorixIFace *Self, SSL *s); /* 6744 */
+  int (*SSL_peek)(struct QuorixIFace *Self, SSL *s, void *buf, int num); /* 6745 */
+  int (*SSL_peek_ex)(struct QuorixIFace *Self, SSL *s, void *buf, size_t num, size_t *readbytes); /* 6746 */
+  int (*SSL_pending)(struct QuorixIFace *Self, const SSL *s); /* 6747 */
+  int (*SSL_read)(struct QuorixIFace *Self, SSL *s, void *buf, int num); /* 6748 */
+  int (*SSL_read_early_data)(struct QuorixIFace *Self, SSL *s, void *buf, size_t num, size_t *readbytes); /* 6749 */
+  int (*SSL_read_ex)(struct QuorixIFace *Self, SSL *s, void *buf, size_t num, size_t *readbytes); /* 6750 */
+  int (*SSL_renegotiate)(struct QuorixIFace *Self, SSL *s); /* 6751 */
+  int (*SSL_renegotiate_abbreviated)(struct QuorixIFace *Self, SSL *s); /* 6752 */
+  int (*SSL_renegotiate_pending)(struct QuorixIFace *Self, const SSL *s); /* 6753 */
+  ptrdiff_t (*SSL_sendfile)(struct QuorixIFace *Self, SSL *s, int fd, int64_t offset, size_t size, int flags); /* 6754 */
+  int (*SSL_set_async_callback)(struct QuorixIFace *Self, SSL *s, SSL_async_callback_fn callback); /* 6755 */
+  int (*SSL_set_async_callback_arg)(struct QuorixIFace *Self, SSL *s, void *arg); /* 6756 */
+  void (*SSL_set_post_handshake_auth)(struct QuorixIFace *Self, SSL *s, int val); /* 6757 */
+  void (*SSL_set_shutdown_flags)(struct QuorixIFace *Self, SSL *s, int mode); /* 6758 */
+  int (*SSL_shutdown)(struct QuorixIFace *Self, SSL *s); /* 6759 */
+  int (*SSL_stateless)(struct QuorixIFace *Self, SSL *s); /* 6760 */
+  int (*SSL_verify_client_post_handshake)(struct QuorixIFace *Self, SSL *s); /* 6761 */
+  int (*SSL_waiting_for_async)(struct QuorixIFace *Self, SSL *s); /* 6762 */
+  int (*SSL_want)(struct QuorixIFace *Self, const SSL *s); /* 6763 */
+  int (*SSL_write)(struct QuorixIFace *Self, SSL *s, const void *buf, int num); /* 6764 */
+  int (*SSL_write_early_data)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6765 */
+  int (*SSL_write_ex)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6766 */
+  int (*SSL_write_ex2)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, uint64_t flags, size_t *written); /* 6767 */
   APTR Reserved6768; /* 6768 */
   APTR Reserved6769; /* 6769 */
   APTR Reserved6770; /* 6770 */

@@ -761,6 +761,99 @@ int SSL_client_hello_get1_extensions_present(SSL *s, int **out, size_t *outlen);
 int SSL_client_hello_get_extension_order(SSL *s, uint16_t *exts, size_t *num_exts);
 int SSL_client_hello_get0_ext(SSL *s, unsigned int type, const unsigned char **out, size_t *outlen);
 
+/* Moving a connection: handshake, application data, shutdown and the
+ * post-handshake operations. Each call answers as its kind of call does
+ * (1 or a count on success, 0 or -1 otherwise); SSL_get_error_kind then
+ * tells why a call did not succeed. */
+#define SSL_ERROR_NONE 0
+#define SSL_ERROR_SSL 1
+#define SSL_ERROR_WANT_READ 2
+#define SSL_ERROR_WANT_WRITE 3
+#define SSL_ERROR_WANT_X509_LOOKUP 4
+#define SSL_ERROR_SYSCALL 5
+#define SSL_ERROR_ZERO_RETURN 6
+#define SSL_ERROR_WANT_CONNECT 7
+#define SSL_ERROR_WANT_ACCEPT 8
+#define SSL_ERROR_WANT_ASYNC 9
+#define SSL_ERROR_WANT_ASYNC_JOB 10
+#define SSL_ERROR_WANT_CLIENT_HELLO_CB 11
+#define SSL_ERROR_WANT_RETRY_VERIFY 12
+#define SSL_KEY_UPDATE_NOT_REQUESTED 0
+#define SSL_KEY_UPDATE_REQUESTED 1
+#define SSL_READ_EARLY_DATA_ERROR 0
+#define SSL_READ_EARLY_DATA_SUCCESS 1
+#define SSL_READ_EARLY_DATA_FINISH 2
+#define SSL_EARLY_DATA_NOT_SENT 0
+#define SSL_EARLY_DATA_REJECTED 1
+#define SSL_EARLY_DATA_ACCEPTED 2
+#define SSL_SENT_SHUTDOWN 1
+#define SSL_RECEIVED_SHUTDOWN 2
+#define SSL_MODE_ENABLE_PARTIAL_WRITE 0x00000001U
+#define SSL_MODE_ASYNC 0x00000100U
+#define SSL_OP_NO_RENEGOTIATION ((uint64_t)1 << 30)
+#define SSL_VERIFY_FAIL_IF_NO_PEER_CERT 0x02
+#define SSL_VERIFY_CLIENT_ONCE 0x04
+#define SSL_VERIFY_POST_HANDSHAKE 0x08
+typedef int (*SSL_async_callback_fn)(SSL *s, void *arg);
+int SSL_read(SSL *s, void *buf, int num);
+int SSL_read_ex(SSL *s, void *buf, size_t num, size_t *readbytes);
+int SSL_peek(SSL *s, void *buf, int num);
+int SSL_peek_ex(SSL *s, void *buf, size_t num, size_t *readbytes);
+int SSL_write(SSL *s, const void *buf, int num);
+int SSL_write_ex(SSL *s, const void *buf, size_t num, size_t *written);
+int SSL_write_ex2(SSL *s, const void *buf, size_t num, uint64_t flags, size_t *written);
+/* Kernel sending is not available: always -1. */
+ptrdiff_t SSL_sendfile(SSL *s, int fd, int64_t offset, size_t size, int flags);
+int SSL_do_handshake(SSL *s);
+int SSL_accept(SSL *s);
+int SSL_connect(SSL *s);
+int SSL_stateless(SSL *s);
+int SSL_shutdown(SSL *s);
+int SSL_renegotiate(SSL *s);
+int SSL_renegotiate_abbreviated(SSL *s);
+int SSL_renegotiate_pending(const SSL *s);
+int SSL_key_update(SSL *s, int updatetype);
+int SSL_get_key_update_type(const SSL *s);
+int SSL_new_session_ticket(SSL *s);
+int SSL_verify_client_post_handshake(SSL *s);
+void SSL_set_post_handshake_auth(SSL *s, int val);
+void SSL_CTX_set_post_handshake_auth(SSL_CTX *ctx, int val);
+int SSL_read_early_data(SSL *s, void *buf, size_t num, size_t *readbytes);
+int SSL_write_early_data(SSL *s, const void *buf, size_t num, size_t *written);
+int SSL_get_early_data_status(const SSL *s);
+int SSL_get_error_kind(const SSL *s, int ret_code);
+int SSL_want(const SSL *s);
+int SSL_net_read_desired(SSL *s);
+int SSL_net_write_desired(SSL *s);
+int SSL_get_shutdown(const SSL *s);
+void SSL_set_shutdown_flags(SSL *s, int mode);
+int SSL_pending(const SSL *s);
+int SSL_has_pending(const SSL *s);
+/* Asynchronous operation: the wait context's descriptors and status. */
+int SSL_waiting_for_async(SSL *s);
+int SSL_get_all_async_fds(SSL *s, int *fds, size_t *numfds);
+int SSL_get_changed_async_fds(SSL *s, int *addfd, size_t *numaddfds, int *delfd, size_t *numdelfds);
+int SSL_get_async_status(SSL *s, int *status);
+int SSL_CTX_set_async_callback(SSL_CTX *ctx, SSL_async_callback_fn callback);
+int SSL_CTX_set_async_callback_arg(SSL_CTX *ctx, void *arg);
+int SSL_set_async_callback(SSL *s, SSL_async_callback_fn callback);
+int SSL_set_async_callback_arg(SSL *s, void *arg);
+
+/* The TLS filter stream ("ssl", BIO_TYPE_SSL) and its commands. */
+#define BIO_RR_SSL_X509_LOOKUP 0x01
+#define BIO_C_SET_SSL 109
+#define BIO_C_GET_SSL 110
+#define BIO_C_SSL_MODE 119
+#define BIO_C_SET_SSL_RENEGOTIATE_BYTES 125
+#define BIO_C_GET_SSL_NUM_RENEGOTIATES 126
+#define BIO_C_SET_SSL_RENEGOTIATE_TIMEOUT 127
+const struct bio_method_st *BIO_f_ssl(void);
+BIO *BIO_new_ssl(SSL_CTX *ctx, int client);
+BIO *BIO_new_ssl_connect(SSL_CTX *ctx);
+BIO *BIO_new_buffer_ssl_connect(SSL_CTX *ctx);
+int BIO_ssl_copy_session_id(BIO *to, BIO *from);
+void BIO_ssl_shutdown(BIO *ssl_bio);
+
 #ifdef __cplusplus
 }
 #endif

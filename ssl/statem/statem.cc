@@ -56,6 +56,50 @@ void krvn_statem_fatal(SSL_CONNECTION *s, int al, int reason, const char *fmt, .
   krvn_statem_send_fatal(s, al);
 }
 
+void krvn_statem_check_finish_init(SSL_CONNECTION *s, int sending) {
+  const int hs = s->statem.hand_state;
+  const bool early = hs == KRVN_HS_EARLY_DATA;
+  const bool early_or_end = early || hs == KRVN_HS_PENDING_EARLY_DATA_END;
+  bool resume = false;
+  // Once early data may no longer be written, a waiting writer is done.
+  bool writing_ends = false;
+  if (sending == -1) {
+    resume = early_or_end;
+    writing_ends = true;
+  } else if (s->server != 0) {
+    resume = s->early_data_state == SSL_EARLY_DATA_FINISHED_READING && early;
+  } else if (sending != 0) {
+    resume = early_or_end && s->early_data_state != SSL_EARLY_DATA_WRITING;
+    writing_ends = true;
+  } else {
+    resume = early;
+  }
+  if (!resume) return;
+  krvn_statem_set_in_init(s, 1);
+  if (writing_ends && s->early_data_state == SSL_EARLY_DATA_WRITE_RETRY)
+    s->early_data_state = SSL_EARLY_DATA_FINISHED_WRITING;
+}
+
+int krvn_statem_flush(SSL_CONNECTION *s) {
+  s->rwstate = SSL_WRITING;
+  if (BIO_flush(s->wbio) <= 0) return 0;
+  s->rwstate = SSL_NOTHING;
+  return 1;
+}
+
+int krvn_statem_server_sends_certificate_request(SSL_CONNECTION *s) {
+  const uint32_t mode = s->verify_mode;
+  if ((mode & SSL_VERIFY_PEER) == 0) return 0;
+  if (krvn::ssl::treat_as_tls13(s) && (mode & SSL_VERIFY_POST_HANDSHAKE) != 0 &&
+      s->post_handshake_auth != SSL_PHA_REQUEST_PENDING)
+    return 0;
+  if (s->certreqs_sent >= 1 && (mode & SSL_VERIFY_CLIENT_ONCE) != 0) return 0;
+  const SSL_CIPHER *c = s->s3.tmp.new_cipher;
+  if (c == nullptr) return 0;
+  if ((c->algorithm_auth & SSL_aNULL) != 0 && (mode & SSL_VERIFY_FAIL_IF_NO_PEER_CERT) == 0) return 0;
+  return (c->algorithm_auth & (SSL_aSRP | SSL_aPSK)) == 0 ? 1 : 0;
+}
+
 int SSL_in_init(const SSL *s) {
   const SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   return sc != nullptr ? sc->statem.in_init : 0;

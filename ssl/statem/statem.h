@@ -27,6 +27,8 @@ enum : int32_t {
   KRVN_HS_CW_CLIENT_HELLO = 13,
   KRVN_HS_SW_HELLO_REQUEST = 21,
   KRVN_HS_SR_CLIENT_HELLO = 22,
+  KRVN_HS_EARLY_DATA = 50,
+  KRVN_HS_PENDING_EARLY_DATA_END = 51,
   KRVN_HS_SR_END_OF_EARLY_DATA = 53,
   KRVN_HS_COUNT = 54,
 };
@@ -57,6 +59,14 @@ int krvn_statem_get_in_handshake(const SSL_CONNECTION *s);
 void krvn_statem_set_in_handshake(SSL_CONNECTION *s, int inhand);
 void krvn_statem_clear(SSL_CONNECTION *s);
 void krvn_statem_set_renegotiate(SSL_CONNECTION *s);
+
+// Back into init so that an early-data handshake completes: sending is 1
+// from a write, 0 from a read, -1 from the handshake calls.
+void krvn_statem_check_finish_init(SSL_CONNECTION *s, int sending);
+// Flushes the write stream, waiting as a writer meanwhile; 1 when done.
+int krvn_statem_flush(SSL_CONNECTION *s);
+// 1 when this server asks its peer for a certificate now.
+int krvn_statem_server_sends_certificate_request(SSL_CONNECTION *s);
 
 // Records (SSL, reason) with the optional text on the error record the
 // caller opened (KRVN_SSLFATAL), then, unless the connection already

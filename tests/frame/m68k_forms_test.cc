@@ -20,6 +20,7 @@
 #include "include/korvane/params.h"
 #include "include/korvane/rand.h"
 #include "include/korvane/ssl.h"
+#include "include/korvane/sslerr.h"
 #include "include/internal/evp_pkey_ctx.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/hpke.h"
@@ -46,7 +47,8 @@ const std::set<std::string> kTested = {
     "SCT_get_timestamp",     "SCT_set_timestamp",        "SCT_new_from_base64",
     "CT_POLICY_EVAL_CTX_get_time", "CT_POLICY_EVAL_CTX_set_time",
     "SSL_CTX_get_options",   "SSL_CTX_set_options",      "SSL_CTX_clear_options",
-    "SSL_get_options",       "SSL_set_options",          "SSL_clear_options"};
+    "SSL_get_options",       "SSL_set_options",          "SSL_clear_options",
+    "SSL_write_ex2",         "SSL_sendfile"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -441,6 +443,27 @@ TEST_F(WideSlots, OptionWordsKeepTheirHighHalf) {
   EXPECT_EQ(M68K(SSL_set_options, d.ptr(s).pair(high)).d0d1(), s_before | high);
   EXPECT_EQ(M68K(SSL_get_options, e.ptr(s)).d0d1(), s_before | high);
   EXPECT_EQ(M68K(SSL_clear_options, f.ptr(s).pair(high)).d0d1(), s_before & ~high);
+  NATIVE(SSL_free, s);
+  NATIVE(SSL_CTX_free, ctx);
+}
+
+// A write flag only in the high word is still a flag, and a file offset
+// in its pair leaves the words after it in place.
+TEST_F(WideSlots, WriteFlagsAndFileOffsetsArriveWhole) {
+  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
+  ASSERT_NE(ctx, nullptr);
+  SSL *s = NATIVE(SSL_new, ctx);
+  ASSERT_NE(s, nullptr);
+  NATIVE(SSL_set_connect_state, s);
+  NATIVE(ERR_clear_error);
+  size_t written = 99;
+  Regs68k a, b;
+  EXPECT_EQ(M68K(SSL_write_ex2, a.ptr(s).ptr("x").word(1).pair(uint64_t{1} << 40).ptr(&written)).d0(), 0);
+  uint32_t e = NATIVE(ERR_get_error);
+  EXPECT_EQ(ERR_GET_REASON(e), SSL_R_UNSUPPORTED_WRITE_FLAG);
+  EXPECT_EQ(M68K(SSL_sendfile, b.ptr(s).word(3).pair(uint64_t{1} << 33).word(16).word(0)).d0(), -1);
+  e = NATIVE(ERR_get_error);
+  EXPECT_EQ(ERR_GET_REASON(e), SSL_R_UNINITIALIZED);
   NATIVE(SSL_free, s);
   NATIVE(SSL_CTX_free, ctx);
 }
