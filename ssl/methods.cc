@@ -34,7 +34,7 @@ constexpr SSL_METHOD kTlsSlots = {
     ssl3_ctx_ctrl,
     ssl3_get_cipher_by_char,
     ssl3_put_cipher_by_char,
-    KRVN_UNBUILT(ssl_pending),
+    ssl3_pending,
     ssl3_num_ciphers,
     ssl3_get_cipher,
     tls1_default_timeout,

@@ -522,6 +522,12 @@ struct SSL3_STATE {
   size_t alpn_selected_len;
   unsigned char *alpn_proposed;
   size_t alpn_proposed_len;
+  // --- record layer (ssl/record/) ---
+  // ChangeCipherSpec came and Finished has not yet
+  int change_cipher_spec;
+  // the fatal alert the peer sent
+  int fatal_alert;
+  // --- end of record layer ---
 };
 
 // What the connection is waiting for (rwstate).
@@ -774,7 +780,10 @@ struct ssl_connection_st {
   int cookieok;
   // CertificateRequests this server sent
   size_t certreqs_sent;
-  // --- end of I/O front ends ---
+  // --- end of I/O front ends ---  // --- record layer (ssl/record/) ---
+  // early data sent or taken so far
+  uint32_t early_data_count;
+  // --- end of record layer ---
 };
 
 extern "C" {

@@ -6269,6 +6269,10 @@ static inline size_t quorix_KRVN_HPKE_get_recommended_ikmelen_(KRVN_HPKE_SUITE s
 #define SSL_write_early_data(s, buf, num, written) IQuorix->SSL_write_early_data(IQuorix, (s), (buf), (num), (written))
 #define SSL_write_ex(s, buf, num, written) IQuorix->SSL_write_ex(IQuorix, (s), (buf), (num), (written))
 #define SSL_write_ex2(s, buf, num, flags, written) IQuorix->SSL_write_ex2(IQuorix, (s), (buf), (num), (flags), (written))
+#define SSL_CTX_set_default_read_buffer_length(ctx, len) IQuorix->SSL_CTX_set_default_read_buffer_length(IQuorix, (ctx), (len))
+#define SSL_get_read_state_string(s) IQuorix->SSL_get_read_state_string(IQuorix, (s))
+#define SSL_get_read_state_string_long(s) IQuorix->SSL_get_read_state_string_long(IQuorix, (s))
+#define SSL_set_default_read_buffer_length(s, len) IQuorix->SSL_set_default_read_buffer_length(IQuorix, (s), (len))
 
 /* Calls made of more than one slot. */
 static inline int quorix_EVP_PBE_scrypt_ex_(const char *pass, size_t passlen, const unsigned char *salt, size_t saltlen, uint64_t N, uint64_t r, uint64_t p, uint64_t maxmem, unsigned char *key, size_t keylen, KRVN_LIB_CTX *ctx, const char *propq) {

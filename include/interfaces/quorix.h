@@ -6904,10 +6904,10 @@ struct QuorixIFace {
   int (*SSL_write_early_data)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6765 */
   int (*SSL_write_ex)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, size_t *written); /* 6766 */
   int (*SSL_write_ex2)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, uint64_t flags, size_t *written); /* 6767 */
-  APTR Reserved6768; /* 6768 */
-  APTR Reserved6769; /* 6769 */
-  APTR Reserved6770; /* 6770 */
-  APTR Reserved6771; /* 6771 */
+  void (*SSL_CTX_set_default_read_buffer_length)(struct QuorixIFace *Self, SSL_CTX *ctx, size_t len); /* 6768 */
+  const char *(*SSL_get_read_state_string)(struct QuorixIFace *Self, const SSL *s); /* 6769 */
+  const char *(*SSL_get_read_state_string_long)(struct QuorixIFace *Self, const SSL *s); /* 6770 */
+  void (*SSL_set_default_read_buffer_length)(struct QuorixIFace *Self, SSL *s, size_t len); /* 6771 */
   APTR Reserved6772; /* 6772 */
   APTR Reserved6773; /* 6773 */
   APTR Reserved6774; /* 6774 */

@@ -854,6 +854,13 @@ BIO *BIO_new_buffer_ssl_connect(SSL_CTX *ctx);
 int BIO_ssl_copy_session_id(BIO *to, BIO *from);
 void BIO_ssl_shutdown(BIO *ssl_bio);
 
+/* The record layer: the read-buffer length new read layers start with,
+ * and the read layer's state ("RH"/"read header", "RB"/"read body"). */
+void SSL_CTX_set_default_read_buffer_length(SSL_CTX *ctx, size_t len);
+void SSL_set_default_read_buffer_length(SSL *s, size_t len);
+const char *SSL_get_read_state_string(const SSL *s);
+const char *SSL_get_read_state_string_long(const SSL *s);
+
 #ifdef __cplusplus
 }
 #endif

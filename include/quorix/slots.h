@@ -6060,5 +6060,9 @@
 #define QUORIX_SLOT_SSL_write_early_data 6765
 #define QUORIX_SLOT_SSL_write_ex 6766
 #define QUORIX_SLOT_SSL_write_ex2 6767
+#define QUORIX_SLOT_SSL_CTX_set_default_read_buffer_length 6768
+#define QUORIX_SLOT_SSL_get_read_state_string 6769
+#define QUORIX_SLOT_SSL_get_read_state_string_long 6770
+#define QUORIX_SLOT_SSL_set_default_read_buffer_length 6771
 
 #endif
