@@ -7,9 +7,14 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes record(uint8_t type, Bytes body) {
-  Bytes r = {type, 3, 3, static_cast<unsigned char>(body.size() >> 8), static_cast<unsigned char>(body.size())};
-  r.insert(r.end(), body.begin(), body.end());
+Bytes record(uint8_t type, const Bytes &body) {
+  Bytes r(5 + body.size());
+  r[0] = type;
+  r[1] = 3;
+  r[2] = 3;
+  r[3] = static_cast<unsigned char>(body.size() >> 8);
+  r[4] = static_cast<unsigned char>(body.size());
+  for (size_t i = 0; i < body.size(); ++i) r[5 + i] = body[i];
   return r;
 }
 Bytes alert(int level, int desc) {
