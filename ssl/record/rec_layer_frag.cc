@@ -1,6 +1,7 @@
 // The fragment sizes a connection writes with: a session's negotiated
 // maximum fragment length bounds both the largest record and the size a
-// write is split by.
+// write is split by. The handshake support (its connection queries) makes
+// the same two; once both are in one tree this file goes.
 #include "ssl/ssl_local.h"
 
 namespace {
@@ -28,11 +29,6 @@ unsigned int ssl_get_split_send_fragment(const SSL_CONNECTION *s) {
   if (limit != 0 && limit < s->split_send_fragment) return limit;
   if (s->max_send_fragment < s->split_send_fragment) return static_cast<unsigned int>(s->max_send_fragment);
   return static_cast<unsigned int>(s->split_send_fragment);
-}
-
-unsigned int krvn_ssl_read_fragment_limit(const SSL_CONNECTION *s) {
-  const unsigned int limit = session_limit(s);
-  return limit != 0 ? limit : SSL3_RT_MAX_PLAIN_LENGTH;
 }
 
 }  // extern "C"

@@ -28,6 +28,13 @@ size_t padding_wrapper(void *cbarg, int type, size_t len) {
   return krvn_call(s->rlayer.record_padding_cb, s->user_ssl, type, len, s->rlayer.record_padding_arg);
 }
 
+// The largest record a read layer takes: 16384, or what a session's
+// negotiated maximum fragment length mode (1 to 4) allows.
+unsigned int read_fragment_limit(const SSL_CONNECTION *s) {
+  const unsigned int mode = s->session != nullptr ? s->session->ext.max_fragment_len_mode : 0;
+  return mode >= 1 && mode <= 4 ? 512u << (mode - 1) : SSL3_RT_MAX_PLAIN_LENGTH;
+}
+
 const KRVN_DISPATCH kCallbacks[] = {
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_RLAYER_SKIP_EARLY_DATA, skip_early_data_wrapper),
     KRVN_DISPATCH_ENTRY(KRVN_FUNC_RLAYER_MSG_CALLBACK, msg_callback_wrapper),
@@ -114,7 +121,7 @@ int ssl_set_new_record_layer(SSL_CONNECTION *s, int version, int direction, int 
   const KRVN_RECORD_METHOD *&installed = reading ? rl.rrlmethod : rl.wrlmethod;
   KRVN_RECORD_LAYER *&layer = reading ? rl.rrl : rl.wrl;
 
-  const unsigned int maxfrag = reading ? krvn_ssl_read_fragment_limit(s) : ssl_get_max_send_fragment(s);
+  const unsigned int maxfrag = reading ? read_fragment_limit(s) : ssl_get_max_send_fragment(s);
   const KRVN_RECORD_METHOD *meth = rl.custom_rlmethod;
   if (meth == nullptr)
     meth = level != KRVN_RECORD_PROTECTION_LEVEL_NONE ? installed

@@ -218,11 +218,9 @@ int krvn_dtls_sent_messages_pending(SSL_CONNECTION *s);
 void krvn_dtls_drop_received_messages(SSL_CONNECTION *s);
 
 // The largest record a connection writes and the size it splits a write
-// by; the largest it reads (all bounded by a session's negotiated
-// maximum fragment length).
+// by (both bounded by a session's negotiated maximum fragment length).
 unsigned int ssl_get_max_send_fragment(const SSL_CONNECTION *s);
 unsigned int ssl_get_split_send_fragment(const SSL_CONNECTION *s);
-unsigned int krvn_ssl_read_fragment_limit(const SSL_CONNECTION *s);
 
 // The record reads and writes of the TLS protocol methods and the
 // application data ready to read.
