@@ -1,5 +1,6 @@
 // Making a connection's record layers: what a new layer is handed, which
 // method makes it, and what becomes of the layer it replaces.
+#include "ssl/pqueue.h"
 #include "tests/ssl/record_layer/rl_fixture.h"
 
 namespace {
@@ -235,6 +236,31 @@ TEST(NewLayer, ADatagramWriteLayerOutlivesItsChangeWhileSentMessagesAreQueued) {
   ASSERT_EQ(c.install(KRVN_RECORD_DIRECTION_WRITE, KRVN_RECORD_PROTECTION_LEVEL_NONE, DTLS1_2_VERSION), 1);
   EXPECT_EQ(log().made.back().epoch, 0);
   EXPECT_EQ(log().freed.size(), 3u);
+}
+
+TEST(DatagramPart, BufferedApplicationRecordsArePendingAndWipedWhenCleared) {
+  DatagramConnection c;
+  c->options |= 0x2;
+  for (unsigned char seq = 1; seq <= 2; ++seq) {
+    auto *rec = static_cast<TLS_RECORD *>(KRVN_zalloc(sizeof(TLS_RECORD)));
+    ASSERT_NE(rec, nullptr);
+    rec->type = SSL3_RT_APPLICATION_DATA;
+    rec->length = 7u * seq;
+    rec->allocdata = static_cast<unsigned char *>(KRVN_zalloc(rec->length));
+    rec->data = rec->allocdata;
+    const unsigned char prio[8] = {0, 0, 0, 0, 0, 0, 0, seq};
+    ASSERT_NE(pqueue_insert(c->rlayer.d->buffered_app_data, pitem_new(prio, rec)), nullptr);
+  }
+  c->rlayer.tlsrecs[0] = {};
+  c->rlayer.tlsrecs[0].type = SSL3_RT_APPLICATION_DATA;
+  c->rlayer.tlsrecs[0].length = 5;
+  c->rlayer.num_recs = 1;
+  EXPECT_EQ(ssl3_pending(c.ssl()), 26u);
+  c->rlayer.num_recs = 0;
+  dtls1_increment_epoch(c.sc(), 0);
+  DTLS_RECORD_LAYER_clear(&c->rlayer);
+  EXPECT_EQ(pqueue_size(c->rlayer.d->buffered_app_data), 0u);
+  EXPECT_EQ(dtls1_get_epoch(c.sc(), 0), 0);
 }
 
 TEST(Reset, MakesUnprotectedLayersOfAnyVersionForBothDirections) {

@@ -84,6 +84,18 @@ TEST(HeldRecords, PendingCountsApplicationDataUpToTheFirstOtherRecord) {
   EXPECT_EQ(RECORD_LAYER_processed_read_pending(&rl), 0);
 }
 
+TEST(HeldRecords, BothLayersLearnTheNegotiatedVersion) {
+  RecordingConnection c(TLS_any_version_method());
+  c->version = TLS1_2_VERSION;
+  EXPECT_EQ(ssl_set_record_protocol_version(c.sc(), TLS1_2_VERSION), 1);
+  EXPECT_EQ(c.read_layer()->protocol_version, TLS1_2_VERSION);
+  EXPECT_EQ(c.write_layer()->protocol_version, TLS1_2_VERSION);
+  c->rlayer.tlsrecs[0].version = 2;
+  EXPECT_EQ(RECORD_LAYER_is_sslv2_record(&c->rlayer), 1) << "a version-2 ClientHello";
+  qtest::drop_layer(c->rlayer.wrlmethod, c->rlayer.wrl);
+  EXPECT_EQ(ssl_set_record_protocol_version(c.sc(), TLS1_2_VERSION), 0);
+}
+
 TEST(HeldRecords, TheReadStateIsTheReadLayers) {
   RecordingConnection c(TLS_any_version_method());
   EXPECT_STREQ(SSL_get_read_state_string(c.ssl()), "RB");

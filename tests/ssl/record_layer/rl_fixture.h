@@ -52,6 +52,7 @@ struct Layer {
   std::deque<int> write_results;
   int retries = 0;
   int first_handshake = 0;
+  int protocol_version = 0;
   size_t pipelines = 0;
 };
 
@@ -143,7 +144,10 @@ inline int retry_write_records(KRVN_RECORD_LAYER *rl) {
   return KRVN_RECORD_RETURN_SUCCESS;
 }
 inline int get_alert_code(KRVN_RECORD_LAYER *rl) { return of(rl)->alert; }
-inline int set_protocol_version(KRVN_RECORD_LAYER *, int) { return 1; }
+inline int set_protocol_version(KRVN_RECORD_LAYER *rl, int version) {
+  of(rl)->protocol_version = version;
+  return 1;
+}
 inline void set_first_handshake(KRVN_RECORD_LAYER *rl, int first) { of(rl)->first_handshake = first; }
 inline void set_max_pipelines(KRVN_RECORD_LAYER *rl, size_t n) { of(rl)->pipelines = n; }
 inline void get_state(KRVN_RECORD_LAYER *, const char **s, const char **l) {
