@@ -66,6 +66,8 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
     return nullptr;
   }
   RECORD_LAYER_init(&s->rlayer, s);
+  if (krvn::ssl::method_is_dtls(method) && DTLS_RECORD_LAYER_new(&s->rlayer) == 0)
+    return fail_new(ssl, ERR_R_SSL_LIB);
 
   s->options = ctx->options;
   s->dane.flags = ctx->dane.flags;
@@ -201,6 +203,7 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->dane.pdpth = -1;
   ssl_free_wbio_buffer(sc);
   RECORD_LAYER_clear(&sc->rlayer);
+  DTLS_RECORD_LAYER_free(&sc->rlayer);
   BUF_MEM_free(sc->init_buf);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);

@@ -39,6 +39,8 @@ bool copy_settings(SSL *to, SSL_CONNECTION *t, const SSL *from, const SSL_CONNEC
       SSL_set_accept_state(to);
     else
       SSL_set_connect_state(to);
+    // The role's fresh record layers may have failed.
+    if (t->rlayer.rrl == nullptr || t->rlayer.wrl == nullptr) return false;
   }
   t->shutdown = f->shutdown;
   t->hit = f->hit;

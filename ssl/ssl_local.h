@@ -573,6 +573,12 @@ struct SSL3_STATE {
   // done (ssl/t1_groups*.cc)
   uint16_t group_id;
   int did_kex;
+  // --- record layer (ssl/record/) ---
+  // ChangeCipherSpec came and Finished has not yet
+  int change_cipher_spec;
+  // the fatal alert the peer sent
+  int fatal_alert;
+  // --- end of record layer ---
 };
 
 // What the connection is waiting for (rwstate).
@@ -840,6 +846,11 @@ struct ssl_connection_st {
   // the schemes both sides name, rows of the context's table (owned array)
   const SIGALG_LOOKUP **shared_sigalgs;
   size_t shared_sigalgslen;
+  // --- end of I/O front ends ---
+  // --- record layer (ssl/record/) ---
+  // early data sent or taken so far
+  uint32_t early_data_count;
+  // --- end of record layer ---
 };
 
 extern "C" {

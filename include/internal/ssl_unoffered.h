@@ -41,6 +41,13 @@ uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
 
 int SSL_check_chain(SSL *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain);
 
+// The record layer: the read-buffer length new read layers start with,
+// and the read layer's state ("RH"/"read header", "RB"/"read body").
+void SSL_CTX_set_default_read_buffer_length(SSL_CTX *ctx, size_t len);
+void SSL_set_default_read_buffer_length(SSL *s, size_t len);
+const char *SSL_get_read_state_string(const SSL *s);
+const char *SSL_get_read_state_string_long(const SSL *s);
+
 int SSL_shutdown_ex(SSL *ssl, uint64_t flags, const SSL_SHUTDOWN_EX_ARGS *args, size_t args_len);
 
 #ifdef __cplusplus

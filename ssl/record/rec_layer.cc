@@ -1,19 +1,21 @@
-// The connection's record-layer state: its two layers, the pending write,
-// and how a layer's result becomes the connection's.
+// The connection's record-layer state: its two layers and the records
+// they handed up, the pending write, and how a layer's result becomes the
+// connection's.
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
-#include "ssl/ssl_local.h"
+#include "ssl/ssl_keysched.h"
 
 namespace {
 
 // The option that takes an end of input for a close-notify.
 constexpr uint64_t kIgnoreUnexpectedEof = 0x80;
+constexpr int kTlsAnyVersion = 0x10000;
+constexpr int kDtlsAnyVersion = 0x1FFFF;
 
-int free_layer(const KRVN_RECORD_METHOD *&method, KRVN_RECORD_LAYER *&layer) {
-  int ok = method != nullptr ? krvn_call(method->free, layer) : 1;
+void free_layer(const KRVN_RECORD_METHOD *&method, KRVN_RECORD_LAYER *&layer) {
+  if (method != nullptr) krvn_call(method->free, layer);
   method = nullptr;
   layer = nullptr;
-  return ok;
 }
 
 int hand_bio(const KRVN_RECORD_METHOD *method, KRVN_RECORD_LAYER *layer, BIO *bio) {
@@ -35,13 +37,24 @@ extern "C" {
 void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s) { rl->s = s; }
 
 int RECORD_LAYER_clear(RECORD_LAYER *rl) {
-  int ok = free_layer(rl->rrlmethod, rl->rrl);
-  ok &= free_layer(rl->wrlmethod, rl->wrl);
+  int ok = 1;
+  // Each held record once: a release that fails still moves on.
+  const size_t end = rl->num_recs;
+  for (size_t i = rl->curr_rec; i < end; ++i) ok &= ssl_release_record(rl->s, &rl->tlsrecs[i], 0) > 0 ? 1 : 0;
+  rl->wnum = 0;
+  memset(rl->handshake_fragment, 0, sizeof rl->handshake_fragment);
+  rl->handshake_fragment_len = 0;
   rl->wpend_tot = 0;
   rl->wpend_type = 0;
   rl->wpend_buf = nullptr;
+  rl->alert_count = 0;
+  rl->num_recs = 0;
+  rl->curr_rec = 0;
   BIO_free(rl->rrlnext);
   rl->rrlnext = nullptr;
+  free_layer(rl->rrlmethod, rl->rrl);
+  free_layer(rl->wrlmethod, rl->wrl);
+  if (rl->d != nullptr) DTLS_RECORD_LAYER_clear(rl);
   return ok;
 }
 
@@ -49,7 +62,16 @@ int RECORD_LAYER_set_rbio(RECORD_LAYER *rl, BIO *bio) { return hand_bio(rl->rrlm
 
 int RECORD_LAYER_set_wbio(RECORD_LAYER *rl, BIO *bio) { return hand_bio(rl->wrlmethod, rl->wrl, bio); }
 
-int RECORD_LAYER_reset(RECORD_LAYER *rl) { return RECORD_LAYER_clear(rl); }
+int RECORD_LAYER_reset(RECORD_LAYER *rl) {
+  SSL_CONNECTION *s = rl->s;
+  const int version = krvn::ssl::method_is_dtls(krvn::ssl::method_of(s)) ? kDtlsAnyVersion : kTlsAnyVersion;
+  int ok = RECORD_LAYER_clear(rl);
+  // Both directions are attempted whatever went before.
+  for (int direction : {KRVN_RECORD_DIRECTION_READ, KRVN_RECORD_DIRECTION_WRITE})
+    ok &= ssl_set_new_record_layer(s, version, direction, KRVN_RECORD_PROTECTION_LEVEL_NONE, nullptr, 0, nullptr, 0,
+                                   nullptr, 0, nullptr, 0, nullptr, 0, 0, nullptr, nullptr, nullptr);
+  return ok;
+}
 
 int RECORD_LAYER_write_pending(const RECORD_LAYER *rl) { return rl->wpend_tot != 0 ? 1 : 0; }
 
@@ -58,15 +80,38 @@ int RECORD_LAYER_read_pending(const RECORD_LAYER *rl) {
   return krvn_call(rl->rrlmethod->unprocessed_read_pending, rl->rrl);
 }
 
+int RECORD_LAYER_processed_read_pending(const RECORD_LAYER *rl) {
+  if (rl->curr_rec < rl->num_recs) return 1;
+  if (rl->rrlmethod == nullptr) return 0;
+  return krvn_call(rl->rrlmethod->processed_read_pending, rl->rrl) != 0 ? 1 : 0;
+}
+
+int RECORD_LAYER_is_sslv2_record(const RECORD_LAYER *rl) {
+  if (krvn::ssl::method_is_dtls(krvn::ssl::method_of(rl->s))) return 0;
+  return rl->tlsrecs[0].version == 2 ? 1 : 0;
+}
+
+void krvn_ssl_set_custom_record_layer(SSL_CONNECTION *s, const KRVN_RECORD_METHOD *meth, void *rlarg) {
+  s->rlayer.custom_rlmethod = meth;
+  s->rlayer.rlarg = rlarg;
+}
+
+int ssl_set_record_protocol_version(SSL_CONNECTION *s, int) {
+  RECORD_LAYER &rl = s->rlayer;
+  if (rl.rrlmethod == nullptr || rl.wrlmethod == nullptr) return 0;
+  // The negotiated version is the connection's, stored there first.
+  krvn_call(rl.rrlmethod->set_protocol_version, rl.rrl, s->version);
+  krvn_call(rl.wrlmethod->set_protocol_version, rl.wrl, s->version);
+  return 1;
+}
+
 int krvn_tls_handle_rlayer_return(SSL_CONNECTION *s, int writing, int ret, const char *file, int line) {
   if (ret == KRVN_RECORD_RETURN_RETRY) {
     s->rwstate = writing ? SSL_WRITING : SSL_READING;
     return -1;
   }
-  if (ret > 0) {
-    s->rwstate = SSL_NOTHING;
-    return ret;
-  }
+  s->rwstate = SSL_NOTHING;
+  if (ret > 0) return ret;
   if (ret == KRVN_RECORD_RETURN_EOF) {
     if (writing) {
       fatal_at(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR, file, line);
@@ -81,6 +126,7 @@ int krvn_tls_handle_rlayer_return(SSL_CONNECTION *s, int writing, int ret, const
     return 0;
   }
   if (ret == KRVN_RECORD_RETURN_FATAL) {
+    // The layer that failed keeps the alert it chose.
     RECORD_LAYER &rl = s->rlayer;
     const KRVN_RECORD_METHOD *m = writing ? rl.wrlmethod : rl.rrlmethod;
     int al = m != nullptr ? krvn_call(m->get_alert_code, writing ? rl.wrl : rl.rrl) : -1;
@@ -88,6 +134,23 @@ int krvn_tls_handle_rlayer_return(SSL_CONNECTION *s, int writing, int ret, const
     return -1;
   }
   return ret == KRVN_RECORD_RETURN_NON_FATAL_ERR ? 0 : -1;
+}
+
+int ssl_release_record(SSL_CONNECTION *s, TLS_RECORD *rr, size_t length) {
+  if (length == 0) length = rr->length;
+  const bool whole = length == rr->length;
+  RECORD_LAYER &rl = s->rlayer;
+  if (rr->rechandle != nullptr) {
+    if (KRVN_RLAYER_RETURN(s, 0, krvn_call(rl.rrlmethod->release_record, rl.rrl, rr->rechandle, length)) < 1)
+      return 0;
+  } else if (whole) {
+    KRVN_free(rr->allocdata);
+    rr->allocdata = nullptr;
+  }
+  if (whole) rl.curr_rec++;
+  rr->length -= length;
+  rr->off = rr->length == 0 ? 0 : rr->off + length;
+  return 1;
 }
 
 }  // extern "C"

@@ -74,52 +74,160 @@ struct KRVN_RECORD_METHOD {
   int (*free_buffers)(KRVN_RECORD_LAYER *rl);
 };
 
+// Protection levels of a layer.
+constexpr int KRVN_RECORD_PROTECTION_LEVEL_NONE = 0;
+constexpr int KRVN_RECORD_PROTECTION_LEVEL_EARLY = 1;
+constexpr int KRVN_RECORD_PROTECTION_LEVEL_HANDSHAKE = 2;
+constexpr int KRVN_RECORD_PROTECTION_LEVEL_APPLICATION = 3;
+
+// Numbers of the callbacks a connection offers a new layer.
+constexpr int KRVN_FUNC_RLAYER_SKIP_EARLY_DATA = 1;
+constexpr int KRVN_FUNC_RLAYER_MSG_CALLBACK = 2;
+constexpr int KRVN_FUNC_RLAYER_SECURITY = 3;
+constexpr int KRVN_FUNC_RLAYER_PADDING = 4;
+
+// The most records a connection takes from its read layer at once.
+constexpr size_t KRVN_SSL_MAX_HELD_RECORDS = 32;
+
+// One record the read layer handed up, until the connection has used it.
+struct TLS_RECORD {
+  // the read layer's handle to release it by; null for a copy of our own
+  void *rechandle;
+  // as in the record header; 2 marks a version-2 ClientHello
+  int version;
+  uint8_t type;
+  const unsigned char *data;
+  // set only when the data is our own copy, freed on release
+  unsigned char *allocdata;
+  size_t length;
+  // where the unread part starts inside data
+  size_t off;
+  uint16_t epoch;
+  unsigned char seq_num[8];
+};
+
+struct pqueue_st;
+
+// What a datagram connection adds: its epochs and the application records
+// that came ahead of the handshake's end (by sequence number).
+struct DTLS_RECORD_LAYER {
+  uint16_t r_epoch;
+  uint16_t w_epoch;
+  struct pqueue_st *buffered_app_data;
+};
+
 // What a connection keeps of its record layers.
 struct RECORD_LAYER {
   SSL_CONNECTION *s;
+  // Once set, every new layer of either direction is made with it.
+  const KRVN_RECORD_METHOD *custom_rlmethod;
+  void *rlarg;
   const KRVN_RECORD_METHOD *rrlmethod;
-  KRVN_RECORD_LAYER *rrl;
   const KRVN_RECORD_METHOD *wrlmethod;
+  KRVN_RECORD_LAYER *rrl;
   KRVN_RECORD_LAYER *wrl;
+  // Takes what a read layer read ahead and did not use; the next read
+  // layer reads it first.
+  BIO *rrlnext;
   // What new layers are made with.
-  int read_ahead;
   size_t default_read_buf_len;
-  size_t block_padding;
-  size_t hs_padding;
-  SSL_record_padding_cb record_padding_cb;
-  void *record_padding_arg;
+  int read_ahead;
+  // Progress of an application write, kept across a retry.
+  size_t wnum;
+  // A handshake message header gathered across records.
+  unsigned char handshake_fragment[4];
+  size_t handshake_fragment_len;
   // A write the layer could not finish: what it was, to retry it.
   size_t wpend_tot;
   uint8_t wpend_type;
-  const unsigned char *wpend_buf;  // Input the next read layer takes before its stream: a datagram that was
-  // read ahead of the handshake (a DTLS server's ClientHello).
-  BIO *rrlnext;
+  const unsigned char *wpend_buf;
+  // Warning alerts received in a row.
+  unsigned int alert_count;
+  DTLS_RECORD_LAYER *d;
+  SSL_record_padding_cb record_padding_cb;
+  void *record_padding_arg;
+  size_t block_padding;
+  size_t hs_padding;
+  // The batch of records taken from the read layer, and the first one
+  // not yet used up.
+  size_t num_recs;
+  size_t curr_rec;
+  TLS_RECORD tlsrecs[KRVN_SSL_MAX_HELD_RECORDS];
 };
 
 extern "C" {
 
 // Stores the owning connection.
 void RECORD_LAYER_init(RECORD_LAYER *rl, SSL_CONNECTION *s);
-// Frees both layers through their methods and forgets them, with any
-// pending write and pending input; 1 when every layer let go of its bytes.
+// Releases the held records, forgets every per-connection state of the
+// layers and frees both layers; 1 when every held record was released.
+// The custom method and the read settings stay.
 int RECORD_LAYER_clear(RECORD_LAYER *rl);
 // Hands a new read or write stream to the layer in place (none yet: the
 // layer made later takes the connection's); 1, or 0 when the layer
 // refused it.
 int RECORD_LAYER_set_rbio(RECORD_LAYER *rl, BIO *bio);
 int RECORD_LAYER_set_wbio(RECORD_LAYER *rl, BIO *bio);
-// A fresh start: the layers cleared.
+// A fresh start: cleared, then unprotected layers of any version for
+// both directions; 1 when all three steps succeeded.
 int RECORD_LAYER_reset(RECORD_LAYER *rl);
 // 1 while a partly written record waits to be retried.
 int RECORD_LAYER_write_pending(const RECORD_LAYER *rl);
 // Nonzero while raw input waits in the read layer.
 int RECORD_LAYER_read_pending(const RECORD_LAYER *rl);
+// 1 while decrypted records wait, held here or in the read layer.
+int RECORD_LAYER_processed_read_pending(const RECORD_LAYER *rl);
+// 1 when the first held record is a version-2 ClientHello (never for
+// DTLS).
+int RECORD_LAYER_is_sslv2_record(const RECORD_LAYER *rl);
+
+// Every new layer is made with this method, handed the argument.
+void krvn_ssl_set_custom_record_layer(SSL_CONNECTION *s, const KRVN_RECORD_METHOD *meth, void *rlarg);
+// Tells both layers the connection's version; 0 when one is missing.
+int ssl_set_record_protocol_version(SSL_CONNECTION *s, int version);
 
 // Maps a layer's result for the connection (writing: 1 for a write): a
 // retry waits for the transport (-1), end of input and fatal errors send
 // their alert; positive results pass unchanged. The error names file and
 // line, the caller's.
 int krvn_tls_handle_rlayer_return(SSL_CONNECTION *s, int writing, int ret, const char *file, int line);
+
+// Uses length bytes of a held record (0: all that is left); 1, or 0 when
+// the read layer failed.
+int ssl_release_record(SSL_CONNECTION *s, TLS_RECORD *rr, size_t length);
+
+// The early data this connection may send or take (0 after a fatal
+// alert on a client with no limit at all).
+uint32_t krvn_get_max_early_data(SSL_CONNECTION *s);
+// Counts length more bytes of early data against the limit, which a
+// receiver may exceed by overhead; 0 after a fatal alert.
+int krvn_early_data_count_ok(SSL_CONNECTION *s, size_t length, size_t overhead, int send);
+
+// The datagram part: made with the connection, cleared before use.
+int DTLS_RECORD_LAYER_new(RECORD_LAYER *rl);
+void DTLS_RECORD_LAYER_clear(RECORD_LAYER *rl);
+void DTLS_RECORD_LAYER_free(RECORD_LAYER *rl);
+// rw bit 0 set: the read side.
+uint16_t dtls1_get_epoch(SSL_CONNECTION *s, int rw);
+void dtls1_increment_epoch(SSL_CONNECTION *s, int rw);
+
+// The sent-message queue of a datagram connection keeps its old write
+// layer alive while it is not empty; a new read epoch drops the received
+// handshake messages.
+int krvn_dtls_sent_messages_pending(SSL_CONNECTION *s);
+void krvn_dtls_drop_received_messages(SSL_CONNECTION *s);
+
+// The largest record a connection writes and the size it splits a write
+// by (both bounded by a session's negotiated maximum fragment length).
+unsigned int ssl_get_max_send_fragment(const SSL_CONNECTION *s);
+unsigned int ssl_get_split_send_fragment(const SSL_CONNECTION *s);
+
+// The record reads and writes of the TLS protocol methods and the
+// application data ready to read.
+int ssl3_read_bytes(SSL *s, uint8_t type, uint8_t *recvd_type, unsigned char *buf, size_t len, int peek,
+                    size_t *readbytes);
+int ssl3_write_bytes(SSL *s, uint8_t type, const void *buf, size_t len, size_t *written);
+size_t ssl3_pending(const SSL *s);
 
 }  // extern "C"
 

@@ -106,6 +106,20 @@ int krvn_statem_server_sends_certificate_request(SSL_CONNECTION *s) {
   return (c->algorithm_auth & (SSL_aSRP | SSL_aPSK)) == 0 ? 1 : 0;
 }
 
+int krvn_statem_skip_early_data(SSL_CONNECTION *s) {
+  if (s->early_data_status != KRVN_EARLY_DATA_REJECTED) return 0;
+  if (s->hello_retry_request == SSL_HRR_COMPLETE) return 0;
+  return s->statem.hand_state == KRVN_HS_EARLY_DATA ? 1 : 0;
+}
+
+int krvn_statem_app_data_allowed(SSL_CONNECTION *s) {
+  const HANDSHAKE_STATEM &st = s->statem;
+  if (st.state == KRVN_FLOW_UNINITED) return 0;
+  if (s->s3.in_read_app_data == 0 || s->s3.total_renegotiations == 0) return 0;
+  if (s->server != 0) return st.hand_state == KRVN_HS_BEFORE || st.hand_state == KRVN_HS_SR_CLIENT_HELLO ? 1 : 0;
+  return st.hand_state == KRVN_HS_CW_CLIENT_HELLO ? 1 : 0;
+}
+
 int SSL_in_init(const SSL *s) {
   const SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
   return sc != nullptr ? sc->statem.in_init : 0;

@@ -71,6 +71,13 @@ int krvn_statem_flush(SSL_CONNECTION *s);
 // 1 when this server asks its peer for a certificate now.
 int krvn_statem_server_sends_certificate_request(SSL_CONNECTION *s);
 
+// 1 while a server that rejected early data discards the records it
+// cannot decrypt.
+int krvn_statem_skip_early_data(SSL_CONNECTION *s);
+// 1 when application data may arrive amid a renegotiation that has not
+// yet got past the hellos.
+int krvn_statem_app_data_allowed(SSL_CONNECTION *s);
+
 // Records (SSL, reason) with the optional text on the error record the
 // caller opened (KRVN_SSLFATAL), then, unless the connection already
 // failed, enters the error state and sends the fatal alert (none for -1).

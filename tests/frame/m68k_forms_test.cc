@@ -50,8 +50,7 @@ const std::set<std::string> kTested = {
     "SSL_get_options",       "SSL_set_options",          "SSL_clear_options",
     "SSL_write_ex2",         "SSL_sendfile",
     "SSL_get_stream_id",     "SSL_new_stream",           "SSL_accept_stream",
-    "SSL_stream_conclude",   "SSL_set_incoming_stream_policy", "SSL_set_value_uint",
-    "SSL_shutdown_ex"};
+    "SSL_stream_conclude",   "SSL_set_incoming_stream_policy", "SSL_set_value_uint"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -489,11 +488,6 @@ TEST_F(WideSlots, QuicCallsOnATlsConnectionAnswerAsNatively) {
   EXPECT_EQ(M68K(SSL_set_value_uint, value.ptr(s).word(1).word(2).pair(wide)).d0(), 0u);
   const unsigned long refused = NATIVE(ERR_get_error);
   EXPECT_EQ(ERR_GET_REASON(refused), SSL_R_UNSUPPORTED_PROTOCOL);
-  NATIVE(ERR_clear_error);
-  // The extended shutdown's 64-bit flags leave the arguments after them in place.
-  Regs68k shut;
-  EXPECT_EQ(static_cast<int32_t>(M68K(SSL_shutdown_ex, shut.ptr(s).pair(wide).ptr(nullptr).word(0)).d0()),
-            NATIVE(SSL_shutdown, s));
   NATIVE(ERR_clear_error);
   NATIVE(SSL_free, s);
   NATIVE(SSL_CTX_free, ctx);

@@ -116,7 +116,15 @@ inline constexpr KRVN_RECORD_METHOD kMethod = make_method();
 
 }  // namespace scripted
 
+// The layer a connection made gives way to a test's.
+inline void drop_layer(const KRVN_RECORD_METHOD *&method, KRVN_RECORD_LAYER *&layer) {
+  if (method != nullptr) method->free(layer);
+  method = nullptr;
+  layer = nullptr;
+}
+
 inline void ScriptedLayer::install(SSL_CONNECTION *s) {
+  drop_layer(s->rlayer.wrlmethod, s->rlayer.wrl);
   s->rlayer.wrlmethod = &scripted::kMethod;
   s->rlayer.wrl = reinterpret_cast<KRVN_RECORD_LAYER *>(this);
 }

@@ -19,22 +19,11 @@
 #include "ssl/pqueue.h"
 #include "ssl/record/record.h"
 
-constexpr int KRVN_RECORD_PROTECTION_LEVEL_NONE = 0;
-constexpr int KRVN_RECORD_PROTECTION_LEVEL_EARLY = 1;
-constexpr int KRVN_RECORD_PROTECTION_LEVEL_HANDSHAKE = 2;
-constexpr int KRVN_RECORD_PROTECTION_LEVEL_APPLICATION = 3;
-
 // The record version the reader gives a version-2 ClientHello it parsed.
 constexpr int KRVN_RECORD_SSLV2_VERSION = 0x0002;
 
 constexpr int KRVN_RECORD_ROLE_CLIENT = 0;
 constexpr int KRVN_RECORD_ROLE_SERVER = 1;
-
-// Numbers of the callbacks a connection offers the constructor.
-constexpr int KRVN_FUNC_RLAYER_SKIP_EARLY_DATA = 1;
-constexpr int KRVN_FUNC_RLAYER_MSG_CALLBACK = 2;
-constexpr int KRVN_FUNC_RLAYER_SECURITY = 3;
-constexpr int KRVN_FUNC_RLAYER_PADDING = 4;
 
 typedef int (*krvn_rlayer_skip_early_data_fn)(void *cbarg);
 typedef void (*krvn_rlayer_msg_callback_fn)(int write_p, int version, int content_type, const void *buf, size_t len,

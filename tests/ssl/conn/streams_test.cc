@@ -26,6 +26,9 @@ class Streams : public ::testing::Test {
     s_ = SSL_new(ctx);
     SSL_CTX_free(ctx);
     ASSERT_NE(s_, nullptr);
+    // The counts here are the connection's own: its record layers, which
+    // take references of their own, are gone.
+    RECORD_LAYER_clear(&sc()->rlayer);
   }
   void TearDown() override { SSL_free(s_); }
   SSL_CONNECTION *sc() const { return conn(s_); }

@@ -66,6 +66,8 @@ inline constexpr KRVN_RECORD_METHOD kMethod = make_method();
 }  // namespace told
 
 inline void install(SSL_CONNECTION *s, ToldLayer &read, ToldLayer &write) {
+  drop_layer(s->rlayer.rrlmethod, s->rlayer.rrl);
+  drop_layer(s->rlayer.wrlmethod, s->rlayer.wrl);
   s->rlayer.rrlmethod = &told::kMethod;
   s->rlayer.rrl = reinterpret_cast<KRVN_RECORD_LAYER *>(&read);
   s->rlayer.wrlmethod = &told::kMethod;

@@ -37,6 +37,7 @@ class Ct : public qtest::cert::CertTest {
     inter_.reset(qtest::cert::read_cert(qtest::cert::verify_fixture("rsa_int.pem")));
     ASSERT_TRUE(leaf_ && inter_);
     SSL_set_connect_state(ssl_.get());
+    SSL_set_bio(ssl_.get(), BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
     sc()->session = SSL_SESSION_new();
     ASSERT_NE(sc()->session, nullptr);
     X509_add_ref(leaf_.get());
@@ -218,6 +219,8 @@ TEST_F(Ct, StrictPolicyOverEmbeddedTimestamps) {
     ASSERT_TRUE(s);
     SSL_CONNECTION *c = krvn::ssl::connection_of(s.get());
     SSL_set_connect_state(s.get());
+    // Somewhere for the fatal alert to go.
+    SSL_set_bio(s.get(), BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
     ASSERT_EQ(SSL_enable_ct(s.get(), SSL_CT_VALIDATION_STRICT), 1);
     c->session = SSL_SESSION_new();
     ASSERT_NE(c->session, nullptr);

@@ -157,6 +157,7 @@ TEST(Pending, HasPendingAsksTheReadLayer) {
     SCOPED_TRACE(testing::Message() << k.processed << " " << k.unprocessed);
     Conn c;
     PendingLayer layer{k.processed, k.unprocessed};
+    qtest::drop_layer(c->rlayer.rrlmethod, c->rlayer.rrl);
     c->rlayer.rrlmethod = &m;
     c->rlayer.rrl = reinterpret_cast<KRVN_RECORD_LAYER *>(&layer);
     EXPECT_EQ(SSL_has_pending(c.ssl()), k.result);

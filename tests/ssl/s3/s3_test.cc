@@ -175,6 +175,7 @@ TEST(DispatchAlert, AFatalLayerErrorSendsTheLayersAlertOnce) {
 
 TEST(DispatchAlert, WithoutAWriteLayerThereIsNothingToSend) {
   Connection c(tlsv1_2_client_method());
+  qtest::drop_layer(c->rlayer.wrlmethod, c->rlayer.wrl);
   c->statem.hand_state = KRVN_HS_OK;
   EXPECT_EQ(ssl3_send_alert(c.operator->(), SSL3_AL_WARNING, SSL_AD_CLOSE_NOTIFY), 1);
   EXPECT_EQ(c->s3.alert_dispatch, 0);

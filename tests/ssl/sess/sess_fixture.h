@@ -32,8 +32,6 @@ class Endpoint {
     ssl = SSL_new(ctx);
     EXPECT_NE(ssl, nullptr);
     sc = conn(ssl);
-    // The layer the connection made gives way to the scripted one.
-    if (sc->rlayer.wrl != nullptr) krvn_call(sc->rlayer.wrlmethod->free, sc->rlayer.wrl);
     layer.install(sc);
     ERR_clear_error();
   }

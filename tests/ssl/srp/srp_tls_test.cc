@@ -46,6 +46,8 @@ class SrpTls : public ::testing::Test {
   SslPtr connection() {
     SslPtr s(SSL_new(ctx_.get()));
     EXPECT_NE(s, nullptr);
+    // Somewhere for the fatal alerts to go.
+    if (s != nullptr) SSL_set_bio(s.get(), BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
     return s;
   }
   static krvn_srp_ctx &srp(const SslPtr &s) { return krvn::ssl::connection_of(s.get())->srp_ctx; }
