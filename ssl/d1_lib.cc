@@ -59,11 +59,15 @@ void dtls1_clear_sent_buffer(SSL_CONNECTION *s) { empty_queue(s, s->d1->sent_mes
 int dtls1_new(SSL *s) {
   SSL_CONNECTION *sc = tls_connection_only(s);
   if (sc == nullptr) return 0;
-  // waiting: the DTLS part of the record layer (DTLS_RECORD_LAYER_new, subsystem 21).
-  if (ssl3_new(s) == 0) return 0;
+  if (sc->rlayer.d == nullptr && DTLS_RECORD_LAYER_new(&sc->rlayer) == 0) return 0;
+  if (ssl3_new(s) == 0) {
+    DTLS_RECORD_LAYER_free(&sc->rlayer);
+    return 0;
+  }
   auto *d1 = static_cast<DTLS_STATE *>(KRVN_zalloc(sizeof(DTLS_STATE)));
   if (d1 == nullptr) {
     ssl3_free(s);
+    DTLS_RECORD_LAYER_free(&sc->rlayer);
     return 0;
   }
   d1->buffered_messages = pqueue_new();
@@ -73,6 +77,7 @@ int dtls1_new(SSL *s) {
     pqueue_free(d1->sent_messages);
     KRVN_free(d1);
     ssl3_free(s);
+    DTLS_RECORD_LAYER_free(&sc->rlayer);
     return 0;
   }
   if (sc->server != 0) d1->cookie_len = dtls::kServerCookieLength;
@@ -83,7 +88,7 @@ int dtls1_new(SSL *s) {
 int dtls1_clear(SSL *s) {
   SSL_CONNECTION *sc = tls_connection_only(s);
   if (sc == nullptr) return 0;
-  // waiting: the DTLS part of the record layer cleared (DTLS_RECORD_LAYER_clear, subsystem 21).
+  if (sc->rlayer.d != nullptr) DTLS_RECORD_LAYER_clear(&sc->rlayer);
   if (DTLS_STATE *d1 = sc->d1) {
     const DTLS_STATE keep = *d1;
     dtls1_clear_received_buffer(sc);
@@ -122,7 +127,7 @@ void dtls1_free(SSL *s) {
     KRVN_free(d1);
     sc->d1 = nullptr;
   }
-  // waiting: the DTLS part of the record layer freed (DTLS_RECORD_LAYER_free, subsystem 21).
+  DTLS_RECORD_LAYER_free(&sc->rlayer);
   ssl3_free(s);
 }
 

@@ -66,8 +66,6 @@ SSL *krvn_ssl_connection_new_int(SSL_CTX *ctx, SSL *user, const SSL_METHOD *meth
     return nullptr;
   }
   RECORD_LAYER_init(&s->rlayer, s);
-  if (krvn::ssl::method_is_dtls(method) && DTLS_RECORD_LAYER_new(&s->rlayer) == 0)
-    return fail_new(ssl, ERR_R_SSL_LIB);
 
   s->options = ctx->options;
   s->dane.flags = ctx->dane.flags;

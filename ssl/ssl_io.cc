@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "runtime/runtime.h"
+#include "ssl/pqueue.h"
 #include "ssl/ssl_io.h"
 
 using krvn::ssl::clamp;
@@ -141,12 +142,15 @@ int SSL_has_pending(const SSL *s) {
   // waiting: a QUIC object asks the QUIC layer.
   const SSL_CONNECTION *sc = connection_of(s);
   if (sc == nullptr || is_quic_object(s)) return 0;
-  // waiting: a DTLS connection first looks for a non-empty record in its
-  // queue of buffered application data (issue 104).
   const RECORD_LAYER &rl = sc->rlayer;
-  if (rl.rrlmethod != nullptr && rl.rrlmethod->processed_read_pending != nullptr &&
-      krvn_call(rl.rrlmethod->processed_read_pending, rl.rrl) != 0)
-    return 1;
+  // A datagram connection first looks for a non-empty record in its queue
+  // of application data held back until the handshake ends.
+  if (rl.d != nullptr) {
+    piterator it = pqueue_iterator(rl.d->buffered_app_data);
+    while (pitem *item = pqueue_next(&it))
+      if (static_cast<const TLS_RECORD *>(item->data)->length != 0) return 1;
+  }
+  if (RECORD_LAYER_processed_read_pending(&rl) != 0) return 1;
   return RECORD_LAYER_read_pending(&rl) != 0 ? 1 : 0;
 }
 

@@ -1622,9 +1622,9 @@ struct QuorixIFace {
   const char *(*Korvane_version)(struct QuorixIFace *Self, int type); /* 1483 */
   uint32_t (*Korvane_version_num)(struct QuorixIFace *Self); /* 1484 */
   int32_t (*UI_show_requester)(struct QuorixIFace *Self, uint32_t kind, const char *title, const char *text, const char *buttons); /* 1485 */
-  SSL *(*SSL_accept_stream)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 1486 */
+  size_t (*DTLS_get_data_mtu)(struct QuorixIFace *Self, const SSL *s); /* 1486 */
   int (*SSL_bytes_to_cipher_list)(struct QuorixIFace *Self, SSL *s, const unsigned char *bytes, int len, int isv2format, KORVANE_STACK_OF(SSL_CIPHER) **sk, KORVANE_STACK_OF(SSL_CIPHER) **scsvs); /* 1487 */
-  SSL *(*SSL_get0_connection)(struct QuorixIFace *Self, SSL *s); /* 1488 */
+  void (*DTLS_set_timer_cb)(struct QuorixIFace *Self, SSL *s, DTLS_timer_cb cb); /* 1488 */
   const BIO_METHOD *(*BIO_s_file)(struct QuorixIFace *Self); /* 1489 */
   void (*ERR_new)(struct QuorixIFace *Self); /* 1490 */
   void (*KORVANE_cleanse)(struct QuorixIFace *Self, void *ptr, size_t len); /* 1491 */
@@ -1890,15 +1890,15 @@ struct QuorixIFace {
   int (*ENGINE_set_pkey_asn1_meths)(struct QuorixIFace *Self, ENGINE *e, ENGINE_PKEY_ASN1_METHS_PTR f); /* 1751 */
   int (*ENGINE_set_pkey_meths)(struct QuorixIFace *Self, ENGINE *e, ENGINE_PKEY_METHS_PTR f); /* 1752 */
   void (*ENGINE_set_table_flags)(struct QuorixIFace *Self, unsigned int flags); /* 1753 */
-  size_t (*SSL_get_accept_stream_queue_len)(struct QuorixIFace *Self, SSL *s); /* 1754 */
-  int (*SSL_get_blocking_mode)(struct QuorixIFace *Self, SSL *s); /* 1755 */
-  int (*SSL_get_conn_close_info)(struct QuorixIFace *Self, SSL *s, SSL_CONN_CLOSE_INFO *info, size_t info_len); /* 1756 */
-  int (*SSL_get_event_timeout)(struct QuorixIFace *Self, SSL *s, struct timeval *tv, int *is_infinite); /* 1757 */
-  int (*SSL_get_rpoll_descriptor)(struct QuorixIFace *Self, SSL *s, BIO_POLL_DESCRIPTOR *desc); /* 1758 */
-  uint64_t (*SSL_get_stream_id)(struct QuorixIFace *Self, SSL *s); /* 1759 */
-  int (*SSL_get_stream_read_error_code)(struct QuorixIFace *Self, SSL *s, uint64_t *app_error_code); /* 1760 */
-  int (*SSL_get_stream_read_state)(struct QuorixIFace *Self, SSL *s); /* 1761 */
-  int (*SSL_get_stream_type)(struct QuorixIFace *Self, SSL *s); /* 1762 */
+  int (*DTLSv1_listen)(struct QuorixIFace *Self, SSL *s, BIO_ADDR *client); /* 1754 */
+  int (*KRVN_CMP_certConf_cb)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, X509 *cert, int fail_info, const char **txt); /* 1755 */
+  KORVANE_STACK_OF(KRVN_CMP_ITAV) *(*KRVN_CMP_exec_GENM_ses)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 1756 */
+  int (*KRVN_CMP_exec_RR_ses)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx); /* 1757 */
+  X509 *(*KRVN_CMP_exec_certreq)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int req_type, const KRVN_CRMF_MSG *crm); /* 1758 */
+  int (*KRVN_CMP_get1_caCerts)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KORVANE_STACK_OF(X509) **out); /* 1759 */
+  int (*KRVN_CMP_get1_certReqTemplate)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, KRVN_CRMF_CERTTEMPLATE **certTemplate, KRVN_CMP_ATAVS **keySpec); /* 1760 */
+  int (*KRVN_CMP_get1_crlUpdate)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509 *crlcert, const X509_CRL *last_crl, X509_CRL **crl); /* 1761 */
+  int (*KRVN_CMP_get1_rootCaKeyUpdate)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, const X509 *oldWithOld, X509 **newWithNew, X509 **newWithOld, X509 **oldWithNew); /* 1762 */
   int (*ENGINE_up_ref)(struct QuorixIFace *Self, ENGINE *e); /* 1763 */
   EVP_PKEY *(*ENGINE_load_private_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1764 */
   EVP_PKEY *(*ENGINE_load_public_key)(struct QuorixIFace *Self, ENGINE *e, const char *key_id, UI_METHOD *ui_method, void *callback_data); /* 1765 */
@@ -2167,7 +2167,7 @@ struct QuorixIFace {
   int (*EC_KEY_set_public_key_affine_coordinates)(struct QuorixIFace *Self, EC_KEY *key, BIGNUM *x, BIGNUM *y); /* 2028 */
   int (*EC_KEY_set_public_point)(struct QuorixIFace *Self, EC_KEY *key, const EC_POINT *pub); /* 2029 */
   void (*EC_PRIVATEKEY_free)(struct QuorixIFace *Self, EC_PRIVATEKEY *a); /* 2030 */
-  int (*SSL_get_stream_write_error_code)(struct QuorixIFace *Self, SSL *s, uint64_t *app_error_code); /* 2031 */
+  int (*KRVN_CMP_try_certreq)(struct QuorixIFace *Self, KRVN_CMP_CTX *ctx, int req_type, const KRVN_CRMF_MSG *crm, int *checkAfter); /* 2031 */
   EC_PRIVATEKEY *(*EC_PRIVATEKEY_new)(struct QuorixIFace *Self); /* 2032 */
   void (*X9_62_CHARACTERISTIC_TWO_free)(struct QuorixIFace *Self, X9_62_CHARACTERISTIC_TWO *a); /* 2033 */
   const ASN1_ITEM *(*X9_62_CHARACTERISTIC_TWO_it)(struct QuorixIFace *Self); /* 2034 */
@@ -3888,7 +3888,7 @@ struct QuorixIFace {
   const X509_NAME *(*KRVN_ISSUER_SERIAL_get0_issuer)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3749 */
   const ASN1_BIT_STRING *(*KRVN_ISSUER_SERIAL_get0_issuerUID)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3750 */
   const ASN1_INTEGER *(*KRVN_ISSUER_SERIAL_get0_serial)(struct QuorixIFace *Self, const KRVN_ISSUER_SERIAL *isss); /* 3751 */
-  int (*SSL_get_stream_write_state)(struct QuorixIFace *Self, SSL *s); /* 3752 */
+  int (*SSL_CTX_set_tlsext_max_fragment_length)(struct QuorixIFace *Self, SSL_CTX *ctx, uint8_t mode); /* 3752 */
   KRVN_ISSUER_SERIAL *(*KRVN_ISSUER_SERIAL_new)(struct QuorixIFace *Self); /* 3753 */
   void (*ASN1_PCTX_set_oid_flags)(struct QuorixIFace *Self, ASN1_PCTX *p, unsigned long flags); /* 3754 */
   int (*KRVN_ISSUER_SERIAL_set1_issuer)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const X509_NAME *issuer); /* 3755 */
@@ -3896,7 +3896,7 @@ struct QuorixIFace {
   int (*KRVN_ISSUER_SERIAL_set1_serial)(struct QuorixIFace *Self, KRVN_ISSUER_SERIAL *isss, const ASN1_INTEGER *serial); /* 3757 */
   void (*KRVN_OBJECT_DIGEST_INFO_free)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *a); /* 3758 */
   void (*KRVN_OBJECT_DIGEST_INFO_get0_digest)(struct QuorixIFace *Self, const KRVN_OBJECT_DIGEST_INFO *o, int *digestedObjectType, const X509_ALGOR **digestAlgorithm, const ASN1_BIT_STRING **digest); /* 3759 */
-  int (*SSL_get_value_uint)(struct QuorixIFace *Self, SSL *s, uint32_t class_, uint32_t id, uint64_t *value); /* 3760 */
+  int (*SSL_CTX_set_tlsext_use_srtp)(struct QuorixIFace *Self, SSL_CTX *ctx, const char *profiles); /* 3760 */
   int (*BIO_asn1_get_suffix)(struct QuorixIFace *Self, BIO *b, asn1_ps_func **psuffix, asn1_ps_func **psuffix_free); /* 3761 */
   KRVN_OBJECT_DIGEST_INFO *(*KRVN_OBJECT_DIGEST_INFO_new)(struct QuorixIFace *Self); /* 3762 */
   int (*KRVN_OBJECT_DIGEST_INFO_set1_digest)(struct QuorixIFace *Self, KRVN_OBJECT_DIGEST_INFO *o, int digestedObjectType, X509_ALGOR *digestAlgorithm, ASN1_BIT_STRING *digest); /* 3763 */
@@ -5092,7 +5092,7 @@ struct QuorixIFace {
   int (*X509_cmp_time)(struct QuorixIFace *Self, const ASN1_TIME *s, time_t *t); /* 4953 */
   int (*X509_cmp_timeframe)(struct QuorixIFace *Self, const X509_VERIFY_PARAM *vpm, const ASN1_TIME *start, const ASN1_TIME *end); /* 4954 */
   int (*X509_get_pubkey_parameters)(struct QuorixIFace *Self, EVP_PKEY *pkey, KORVANE_STACK_OF(X509) *chain); /* 4955 */
-  int (*SSL_get_wpoll_descriptor)(struct QuorixIFace *Self, SSL *s, BIO_POLL_DESCRIPTOR *desc); /* 4956 */
+  uint8_t (*SSL_SESSION_get_max_fragment_length)(struct QuorixIFace *Self, const SSL_SESSION *session); /* 4956 */
   ASN1_TIME *(*X509_set_time_now_plus)(struct QuorixIFace *Self, ASN1_TIME *s, long adj); /* 4957 */
   ASN1_TIME *(*X509_time_adj)(struct QuorixIFace *Self, ASN1_TIME *s, long adj, time_t *t); /* 4958 */
   ASN1_TIME *(*X509_time_adj_ex)(struct QuorixIFace *Self, ASN1_TIME *s, int offset_day, long offset_sec, time_t *t); /* 4959 */
@@ -5125,9 +5125,9 @@ struct QuorixIFace {
   KORVANE_STACK *(*KORVANE_sk_deep_copy_thunk)(struct QuorixIFace *Self, const KORVANE_STACK *st, KORVANE_sk_copyfunc_thunk copy_thunk, KORVANE_sk_copyfunc copy, KORVANE_sk_freefunc_thunk free_thunk, KORVANE_sk_freefunc free_func); /* 4986 */
   void (*KORVANE_sk_pop_free_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_freefunc_thunk thunk, KORVANE_sk_freefunc func); /* 4987 */
   KORVANE_STACK *(*KORVANE_sk_set_cmp_thunk)(struct QuorixIFace *Self, KORVANE_STACK *st, KORVANE_sk_compfunc_thunk thunk); /* 4988 */
-  int (*SSL_handle_events)(struct QuorixIFace *Self, SSL *s); /* 4989 */
+  int (*SSL_check_chain)(struct QuorixIFace *Self, SSL *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain); /* 4989 */
   void (*CMS_ReceiptRequest_free)(struct QuorixIFace *Self, CMS_ReceiptRequest *a); /* 4990 */
-  int (*SSL_is_connection)(struct QuorixIFace *Self, SSL *s); /* 4991 */
+  char *(*SSL_get1_builtin_sigalgs)(struct QuorixIFace *Self, KRVN_LIB_CTX *libctx); /* 4991 */
   CMS_ReceiptRequest *(*CMS_ReceiptRequest_new)(struct QuorixIFace *Self); /* 4992 */
   int (*CMS_SharedInfo_encode)(struct QuorixIFace *Self, unsigned char **pder, X509_ALGOR *kekalg, ASN1_OCTET_STRING *ukm, int keylen); /* 4993 */
   void (*CMS_SignedData_free)(struct QuorixIFace *Self, CMS_SignedData *a); /* 4994 */
@@ -5161,13 +5161,13 @@ struct QuorixIFace {
   int (*i2d_RSA_OAEP_PARAMS)(struct QuorixIFace *Self, const RSA_OAEP_PARAMS *a, unsigned char **out); /* 5022 */
   ESS_SIGNING_CERT_V2 *(*ESS_SIGNING_CERT_V2_dup)(struct QuorixIFace *Self, const ESS_SIGNING_CERT_V2 *); /* 5023 */
   void (*ESS_SIGNING_CERT_V2_free)(struct QuorixIFace *Self, ESS_SIGNING_CERT_V2 *); /* 5024 */
-  int (*SSL_is_stream_local)(struct QuorixIFace *Self, SSL *s); /* 5025 */
+  int (*SSL_get_peer_signature_type_nid)(struct QuorixIFace *Self, const SSL *s, int *pnid); /* 5025 */
   ESS_SIGNING_CERT_V2 *(*ESS_SIGNING_CERT_V2_new)(struct QuorixIFace *Self); /* 5026 */
   ESS_SIGNING_CERT *(*ESS_SIGNING_CERT_dup)(struct QuorixIFace *Self, const ESS_SIGNING_CERT *); /* 5027 */
   void (*ESS_SIGNING_CERT_free)(struct QuorixIFace *Self, ESS_SIGNING_CERT *); /* 5028 */
   const ASN1_ITEM *(*ASN1_ITEM_lookup)(struct QuorixIFace *Self, const char *name); /* 5029 */
   const ASN1_ITEM *(*ASN1_ITEM_get)(struct QuorixIFace *Self, size_t i); /* 5030 */
-  SSL *(*SSL_new_stream)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 5031 */
+  SRTP_PROTECTION_PROFILE *(*SSL_get_selected_srtp_profile)(struct QuorixIFace *Self, SSL *s); /* 5031 */
   ESS_SIGNING_CERT *(*ESS_SIGNING_CERT_new)(struct QuorixIFace *Self); /* 5032 */
   int (*KRVN_ESS_check_signing_certs)(struct QuorixIFace *Self, const ESS_SIGNING_CERT *ss, const ESS_SIGNING_CERT_V2 *ssv2, const KORVANE_STACK_OF(X509) *chain, int require_signing_cert); /* 5033 */
   ESS_SIGNING_CERT *(*KRVN_ESS_signing_cert_new_init)(struct QuorixIFace *Self, const X509 *signcert, const KORVANE_STACK_OF(X509) *certs, int set_issuer_serial); /* 5034 */
@@ -6920,13 +6920,13 @@ struct QuorixIFace {
   int (*SSL_write_ex2)(struct QuorixIFace *Self, SSL *s, const void *buf, size_t num, uint64_t flags, size_t *written); /* 6781 */
   const char *(*SSL_get0_group_name)(struct QuorixIFace *Self, SSL *s); /* 6782 */
   const char *(*SSL_group_to_name)(struct QuorixIFace *Self, SSL *s, int id); /* 6783 */
-  int (*SSL_set1_initial_peer_addr)(struct QuorixIFace *Self, SSL *s, const BIO_ADDR *peer_addr); /* 6784 */
-  int (*SSL_set_blocking_mode)(struct QuorixIFace *Self, SSL *s, int blocking); /* 6785 */
-  int (*SSL_set_default_stream_mode)(struct QuorixIFace *Self, SSL *s, uint32_t mode); /* 6786 */
-  int (*SSL_set_incoming_stream_policy)(struct QuorixIFace *Self, SSL *s, int policy, uint64_t aec); /* 6787 */
-  int (*SSL_set_value_uint)(struct QuorixIFace *Self, SSL *s, uint32_t class_, uint32_t id, uint64_t value); /* 6788 */
-  int (*SSL_stream_conclude)(struct QuorixIFace *Self, SSL *s, uint64_t flags); /* 6789 */
-  int (*SSL_stream_reset)(struct QuorixIFace *Self, SSL *s, const SSL_STREAM_RESET_ARGS *args, size_t args_len); /* 6790 */
+  int (*SSL_get_shared_sigalgs)(struct QuorixIFace *Self, SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig, unsigned char *rhash); /* 6784 */
+  int (*SSL_get_sigalgs)(struct QuorixIFace *Self, SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig, unsigned char *rhash); /* 6785 */
+  int (*SSL_get_signature_type_nid)(struct QuorixIFace *Self, const SSL *s, int *pnid); /* 6786 */
+  KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *(*SSL_get_srtp_profiles)(struct QuorixIFace *Self, SSL *ssl); /* 6787 */
+  int (*SSL_set_tlsext_max_fragment_length)(struct QuorixIFace *Self, SSL *ssl, uint8_t mode); /* 6788 */
+  int (*SSL_set_tlsext_use_srtp)(struct QuorixIFace *Self, SSL *ssl, const char *profiles); /* 6789 */
+  APTR Reserved6790; /* 6790 */
 };
 
 #ifdef __cplusplus

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "include/internal/cmp_unoffered.h"
 #include "include/internal/crmf.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/cmp.h"

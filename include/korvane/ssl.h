@@ -759,9 +759,8 @@ int SSL_bytes_to_cipher_list(SSL *s, const unsigned char *bytes, int len, int is
 /* The connection's protocol version as text ("TLSv1.3", ..., "QUICv1"). */
 const char *SSL_get_version(const SSL *s);
 
-/* The QUIC connection and stream calls. A TLS or DTLS connection (or a
- * null object) has no streams: it answers each with the fixed value of a
- * connection without QUIC. The records are the QUIC layer's. */
+/* The records and constants of the QUIC connection and stream calls (the
+ * records are the QUIC layer's). */
 typedef struct ssl_shutdown_ex_args_st SSL_SHUTDOWN_EX_ARGS;
 typedef struct ssl_stream_reset_args_st SSL_STREAM_RESET_ARGS;
 typedef struct ssl_conn_close_info_st SSL_CONN_CLOSE_INFO;
@@ -770,34 +769,6 @@ struct timeval;
 #define SSL_STREAM_TYPE_READ 1
 #define SSL_STREAM_TYPE_WRITE 2
 #define SSL_STREAM_TYPE_BIDI (SSL_STREAM_TYPE_READ | SSL_STREAM_TYPE_WRITE)
-int SSL_get_rpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
-int SSL_get_wpoll_descriptor(SSL *s, BIO_POLL_DESCRIPTOR *desc);
-int SSL_set_blocking_mode(SSL *s, int blocking);
-int SSL_get_blocking_mode(SSL *s);
-int SSL_set1_initial_peer_addr(SSL *s, const BIO_ADDR *peer_addr);
-int SSL_stream_conclude(SSL *s, uint64_t flags);
-SSL *SSL_new_stream(SSL *s, uint64_t flags);
-SSL *SSL_get0_connection(SSL *s);
-int SSL_is_connection(SSL *s);
-int SSL_get_stream_type(SSL *s);
-uint64_t SSL_get_stream_id(SSL *s);
-int SSL_is_stream_local(SSL *s);
-int SSL_set_default_stream_mode(SSL *s, uint32_t mode);
-int SSL_set_incoming_stream_policy(SSL *s, int policy, uint64_t aec);
-SSL *SSL_accept_stream(SSL *s, uint64_t flags);
-size_t SSL_get_accept_stream_queue_len(SSL *s);
-int SSL_stream_reset(SSL *s, const SSL_STREAM_RESET_ARGS *args, size_t args_len);
-int SSL_get_stream_read_state(SSL *s);
-int SSL_get_stream_write_state(SSL *s);
-int SSL_get_stream_read_error_code(SSL *s, uint64_t *app_error_code);
-int SSL_get_stream_write_error_code(SSL *s, uint64_t *app_error_code);
-int SSL_get_conn_close_info(SSL *s, SSL_CONN_CLOSE_INFO *info, size_t info_len);
-int SSL_get_value_uint(SSL *s, uint32_t class_, uint32_t id, uint64_t *value);
-int SSL_set_value_uint(SSL *s, uint32_t class_, uint32_t id, uint64_t value);
-int SSL_handle_events(SSL *s);
-/* The time until the next event wants handling; "infinite" (reported as
- * 1000000 seconds) when nothing waits. */
-int SSL_get_event_timeout(SSL *s, struct timeval *tv, int *is_infinite);
 
 /* The received ClientHello, while a client-hello callback runs; 0 at any
  * other time. */
@@ -955,6 +926,9 @@ typedef unsigned int (*DTLS_timer_cb)(SSL *s, unsigned int timer_us);
 #define DTLS_CTRL_HANDLE_TIMEOUT 74
 #define DTLS_CTRL_SET_LINK_MTU 120
 #define DTLS_CTRL_GET_LINK_MIN_MTU 121
+void DTLS_set_timer_cb(SSL *s, DTLS_timer_cb cb);
+size_t DTLS_get_data_mtu(const SSL *s);
+int DTLSv1_listen(SSL *s, BIO_ADDR *client);
 
 /* DTLS-SRTP protection profiles: rows of a fixed table. */
 typedef struct srtp_protection_profile_st {
@@ -974,6 +948,24 @@ KRVN_DEFINE_STACK_OF(SRTP_PROTECTION_PROFILE)
 #define SRTP_ARIA_256_CTR_HMAC_SHA1_32 0x000E
 #define SRTP_AEAD_ARIA_128_GCM 0x000F
 #define SRTP_AEAD_ARIA_256_GCM 0x0010
+/* The two setters return 0 on success and 1 on failure. */
+int SSL_CTX_set_tlsext_use_srtp(SSL_CTX *ctx, const char *profiles);
+int SSL_set_tlsext_use_srtp(SSL *ssl, const char *profiles);
+KORVANE_STACK_OF(SRTP_PROTECTION_PROFILE) *SSL_get_srtp_profiles(SSL *ssl);
+SRTP_PROTECTION_PROFILE *SSL_get_selected_srtp_profile(SSL *s);
+
+/* Signature schemes: those the peer named and those both sides name, by
+ * index (the count, 0 out of range), with the key type, digest and
+ * combined algorithm numbers and the code point's two bytes; the key type
+ * of the own and of the peer's signing scheme; the names of the built-in
+ * schemes a library context can serve (the caller frees the text). */
+int SSL_get_shared_sigalgs(SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig,
+                           unsigned char *rhash);
+int SSL_get_sigalgs(SSL *s, int idx, int *psign, int *phash, int *psignhash, unsigned char *rsig,
+                    unsigned char *rhash);
+int SSL_get_signature_type_nid(const SSL *s, int *pnid);
+int SSL_get_peer_signature_type_nid(const SSL *s, int *pnid);
+char *SSL_get1_builtin_sigalgs(KRVN_LIB_CTX *libctx);
 
 /* Maximum fragment length modes: 0 none, 1 to 4 for 512 to 4096 bytes. */
 #define TLSEXT_max_fragment_length_DISABLED 0
@@ -981,6 +973,9 @@ KRVN_DEFINE_STACK_OF(SRTP_PROTECTION_PROFILE)
 #define TLSEXT_max_fragment_length_1024 2
 #define TLSEXT_max_fragment_length_2048 3
 #define TLSEXT_max_fragment_length_4096 4
+int SSL_CTX_set_tlsext_max_fragment_length(SSL_CTX *ctx, uint8_t mode);
+int SSL_set_tlsext_max_fragment_length(SSL *ssl, uint8_t mode);
+uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
 
 /* The valid flags of a certificate, key and chain for this connection. */
 #define CERT_PKEY_VALID 0x1
@@ -994,6 +989,7 @@ KRVN_DEFINE_STACK_OF(SRTP_PROTECTION_PROFILE)
 #define CERT_PKEY_CERT_TYPE 0x400
 #define CERT_PKEY_SUITEB 0x800
 #define CERT_PKEY_RPK 0x1000
+int SSL_check_chain(SSL *s, X509 *x, EVP_PKEY *pk, KORVANE_STACK_OF(X509) *chain);
 
 #ifdef __cplusplus
 }

@@ -48,9 +48,7 @@ const std::set<std::string> kTested = {
     "CT_POLICY_EVAL_CTX_get_time", "CT_POLICY_EVAL_CTX_set_time",
     "SSL_CTX_get_options",   "SSL_CTX_set_options",      "SSL_CTX_clear_options",
     "SSL_get_options",       "SSL_set_options",          "SSL_clear_options",
-    "SSL_write_ex2",         "SSL_sendfile",
-    "SSL_get_stream_id",     "SSL_new_stream",           "SSL_accept_stream",
-    "SSL_stream_conclude",   "SSL_set_incoming_stream_policy", "SSL_set_value_uint"};
+    "SSL_write_ex2",         "SSL_sendfile"};
 
 class WideSlots : public SlotTest {
  protected:
@@ -466,29 +464,6 @@ TEST_F(WideSlots, WriteFlagsAndFileOffsetsArriveWhole) {
   EXPECT_EQ(M68K(SSL_sendfile, b.ptr(s).word(3).pair(uint64_t{1} << 33).word(16).word(0)).d0(), -1);
   e = NATIVE(ERR_get_error);
   EXPECT_EQ(ERR_GET_REASON(e), SSL_R_UNINITIALIZED);
-  NATIVE(SSL_free, s);
-  NATIVE(SSL_CTX_free, ctx);
-}
-
-// A TLS connection has no QUIC streams: a 68k caller gets the stream id's
-// two words and the same refusals a native caller gets.
-TEST_F(WideSlots, QuicCallsOnATlsConnectionAnswerAsNatively) {
-  SSL_CTX *ctx = NATIVE(SSL_CTX_new, NATIVE(TLS_any_version_method));
-  ASSERT_NE(ctx, nullptr);
-  SSL *s = NATIVE(SSL_new, ctx);
-  ASSERT_NE(s, nullptr);
-  const uint64_t wide = 0x8000000100000002u;
-  Regs68k id, stream, accepted, conclude, policy, value;
-  EXPECT_EQ(M68K(SSL_get_stream_id, id.ptr(s)).d0d1(), UINT64_MAX);
-  EXPECT_EQ(NATIVE(SSL_get_stream_id, s), UINT64_MAX);
-  EXPECT_EQ(M68K(SSL_new_stream, stream.ptr(s).pair(wide)).d0(), 0u);
-  EXPECT_EQ(M68K(SSL_accept_stream, accepted.ptr(s).pair(wide)).d0(), 0u);
-  EXPECT_EQ(M68K(SSL_stream_conclude, conclude.ptr(s).pair(wide)).d0(), 0u);
-  EXPECT_EQ(M68K(SSL_set_incoming_stream_policy, policy.ptr(s).word(1).pair(wide)).d0(), 0u);
-  EXPECT_EQ(M68K(SSL_set_value_uint, value.ptr(s).word(1).word(2).pair(wide)).d0(), 0u);
-  const unsigned long refused = NATIVE(ERR_get_error);
-  EXPECT_EQ(ERR_GET_REASON(refused), SSL_R_UNSUPPORTED_PROTOCOL);
-  NATIVE(ERR_clear_error);
   NATIVE(SSL_free, s);
   NATIVE(SSL_CTX_free, ctx);
 }
