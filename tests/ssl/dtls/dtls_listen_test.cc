@@ -71,8 +71,15 @@ TEST_F(DtlsListen, HandBuiltFirstDatagrams) {
     BIO_free(client_);
     client_ = nullptr;
     events().clear();
-    record_installs().clear();
     serve(c["Method"] == "any" ? DTLS_any_version_server_method() : dtlsv1_2_server_method());
+    // The listener starts by making the connection a server and resetting
+    // it, which makes its unprotected layers; only what it installs beyond
+    // those counts.
+    SSL_set_accept_state(ssl_);
+    record_installs().clear();
+    ASSERT_EQ(SSL_clear(ssl_), 1);
+    const size_t reset_installs = record_installs().size();
+    record_installs().clear();
     const Bytes datagram = unhex(c["Datagram"]);
     send(datagram);
     ERR_clear_error();
@@ -87,7 +94,7 @@ TEST_F(DtlsListen, HandBuiltFirstDatagrams) {
     }
     if (result != 1) {
       EXPECT_EQ(sc()->options & SSL_OP_COOKIE_EXCHANGE, 0u);
-      EXPECT_TRUE(record_installs().empty());
+      EXPECT_EQ(record_installs().size(), reset_installs);
       continue;
     }
     // The handshake goes on where the ClientHello was read, and reads it again.
@@ -100,10 +107,10 @@ TEST_F(DtlsListen, HandBuiltFirstDatagrams) {
     EXPECT_NE(sc()->options & SSL_OP_COOKIE_EXCHANGE, 0u);
     EXPECT_EQ(sc()->statem.hand_state, KRVN_HS_SR_CLIENT_HELLO);
     EXPECT_EQ(sc()->statem.in_init, 1);
-    ASSERT_EQ(record_installs().size(), 1u);
-    EXPECT_EQ(record_installs()[0].version, DTLS_ANY_VERSION);
-    EXPECT_EQ(record_installs()[0].direction, 0);
-    EXPECT_EQ(record_installs()[0].level, 0);
+    ASSERT_EQ(record_installs().size(), reset_installs + 1);
+    EXPECT_EQ(record_installs().back().version, DTLS_ANY_VERSION);
+    EXPECT_EQ(record_installs().back().direction, 0);
+    EXPECT_EQ(record_installs().back().level, 0);
     ASSERT_NE(sc()->rlayer.rrlnext, nullptr);
     Bytes again(datagram.size() + 1);
     EXPECT_EQ(BIO_read(sc()->rlayer.rrlnext, again.data(), static_cast<int>(again.size())),

@@ -38,6 +38,9 @@ class Side {
     EXPECT_NE(ctx_, nullptr);
     ssl_ = SSL_new(ctx_);
     EXPECT_NE(ssl_, nullptr);
+    // A fatal error sends its alert through the record layer, to this stream.
+    BIO *out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl_, out, out);
     s_ = qtest::conn(ssl_);
     s_->version = version;
     s_->server = method == tlsv1_3_server_method() || method == tlsv1_2_server_method();
