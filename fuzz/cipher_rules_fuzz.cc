@@ -3,7 +3,7 @@
 // connection; the rest is parts (see qfuzz::Reader): a rule string, then a
 // TLS 1.3 suite text, then further rule strings. After every step the
 // sorted list must be the cipher list sorted by identifier, and the TLS
-// 1.3 suites must stand only at the head.
+// 1.3 suites must stand only in the head the TLS 1.3 list makes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,19 +20,22 @@ namespace {
 
 using Stack = KORVANE_STACK_OF(SSL_CIPHER);
 
-void check_lists(const Stack *list, const Stack *by_id) {
+// The head of the list is the TLS 1.3 list as set (its text takes any
+// suite's standard name, so it may hold older suites too), less what the
+// context cannot serve; no TLS 1.3 suite stands after it.
+void check_lists(const Stack *list, const Stack *by_id, const Stack *tls13) {
   if (list == nullptr) return;
   std::vector<const SSL_CIPHER *> a, b;
   for (int i = 0; i < sk_SSL_CIPHER_num(list); ++i) a.push_back(sk_SSL_CIPHER_value(list, i));
   for (int i = 0; i < sk_SSL_CIPHER_num(by_id); ++i) b.push_back(sk_SSL_CIPHER_value(by_id, i));
-  std::sort(a.begin(), a.end(), [](const SSL_CIPHER *x, const SSL_CIPHER *y) { return x->id < y->id; });
-  if (a != b) std::abort();
-  bool head = true;
-  for (int i = 0; i < sk_SSL_CIPHER_num(list); ++i) {
-    bool tls13 = sk_SSL_CIPHER_value(list, i)->min_tls == TLS1_3_VERSION;
-    if (tls13 && !head) std::abort();
-    head = head && tls13;
-  }
+  std::vector<const SSL_CIPHER *> sorted = a;
+  std::sort(sorted.begin(), sorted.end(), [](const SSL_CIPHER *x, const SSL_CIPHER *y) { return x->id < y->id; });
+  if (sorted != b) std::abort();
+  size_t head = 0;
+  for (int i = 0; i < sk_SSL_CIPHER_num(tls13); ++i)
+    if (head < a.size() && a[head] == sk_SSL_CIPHER_value(tls13, i)) ++head;
+  for (size_t i = head; i < a.size(); ++i)
+    if (a[i]->min_tls == TLS1_3_VERSION) std::abort();
 }
 
 SSL_CTX *context(bool dtls) {
@@ -64,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (s != nullptr) {
         SSL_set_ciphersuites(s, text.c_str());
         SSL_CONNECTION *sc = krvn::ssl::connection_of(s);
-        check_lists(sc->cipher_list, sc->cipher_list_by_id);
+        check_lists(sc->cipher_list, sc->cipher_list_by_id, sc->tls13_ciphersuites);
       }
       set_ciphersuites(&tls13, text.c_str());
       if (list != nullptr) update_cipher_list(ctx, &list, &by_id, tls13);
     } else {
       ssl_create_cipher_list(ctx, tls13, &list, &by_id, text.c_str(), &cert);
     }
-    check_lists(list, by_id);
+    check_lists(list, by_id, tls13);
   }
   SSL_free(s);
   sk_SSL_CIPHER_free(list);
