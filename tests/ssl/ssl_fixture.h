@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "include/korvane/crypto.h"
@@ -35,6 +36,16 @@ inline SSL_CTX *new_test_ctx(const SSL_METHOD *method) {
 }
 
 inline SSL_CONNECTION *conn(SSL *s) { return krvn::ssl::connection_of(s); }
+
+// Owners of a context and a connection, freed with the object's free.
+struct CtxDeleter {
+  void operator()(SSL_CTX *ctx) const { SSL_CTX_free(ctx); }
+};
+using CtxPtr = std::unique_ptr<SSL_CTX, CtxDeleter>;
+struct SslDeleter {
+  void operator()(SSL *s) const { SSL_free(s); }
+};
+using SslPtr = std::unique_ptr<SSL, SslDeleter>;
 
 // A context and a connection on one method; the test's own reference on
 // the context is dropped at once, so the connection holds it alone.

@@ -42,6 +42,24 @@ inline int loopback_listener(int socktype = BSD_SOCK_STREAM, int options = 0) {
   return s;
 }
 
+// A connected pair of stream sockets on 127.0.0.1; false (both -1) on
+// failure.
+inline bool loopback_pair(int *client, int *server) {
+  *client = *server = -1;
+  const int listener = loopback_listener();
+  if (listener == -1) return false;
+  BIO_ADDR *a = loopback_addr(local_port(listener));
+  *client = BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0);
+  const bool connected = *client != -1 && BIO_connect(*client, a, 0) == 1;
+  if (connected) *server = BIO_accept(listener, nullptr);
+  BIO_ADDR_free(a);
+  BIO_closesocket(listener);
+  if (*server >= 0) return true;
+  if (*client != -1) BIO_closesocket(*client);
+  *client = *server = -1;
+  return false;
+}
+
 // A port that nothing listens on at the moment: bound once and let go.
 inline unsigned short free_port() {
   int s = loopback_listener();

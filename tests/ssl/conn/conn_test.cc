@@ -19,14 +19,8 @@ using qtest::take_reason;
 
 namespace {
 
-struct CtxDeleter {
-  void operator()(SSL_CTX *ctx) const { SSL_CTX_free(ctx); }
-};
-using CtxPtr = std::unique_ptr<SSL_CTX, CtxDeleter>;
-struct SslDeleter {
-  void operator()(SSL *s) const { SSL_free(s); }
-};
-using SslPtr = std::unique_ptr<SSL, SslDeleter>;
+using qtest::CtxPtr;
+using qtest::SslPtr;
 
 // A context whose every copied setting differs from the defaults, with
 // lists the connection must copy into buffers of its own.

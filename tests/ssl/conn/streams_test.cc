@@ -158,15 +158,7 @@ class SocketStreams : public qtest::SocketTaskTest {
  protected:
   void SetUp() override {
     qtest::SocketTaskTest::SetUp();
-    const int listener = qtest::loopback_listener();
-    ASSERT_NE(listener, -1);
-    BIO_ADDR *a = qtest::loopback_addr(qtest::local_port(listener));
-    client_ = BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0);
-    ASSERT_EQ(BIO_connect(client_, a, 0), 1);
-    server_ = BIO_accept(listener, nullptr);
-    ASSERT_GE(server_, 0);
-    BIO_ADDR_free(a);
-    BIO_closesocket(listener);
+    ASSERT_TRUE(qtest::loopback_pair(&client_, &server_));
     ctx_ = SSL_CTX_new(TLS_any_version_method());
     ASSERT_NE(ctx_, nullptr);
   }

@@ -20,16 +20,13 @@ using qtest::take_reason;
 
 namespace {
 
+using qtest::CtxPtr;
 bool all_zero(const unsigned char *p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (p[i] != 0) return false;
   return true;
 }
 
-struct CtxDeleter {
-  void operator()(SSL_CTX *ctx) const { SSL_CTX_free(ctx); }
-};
-using CtxPtr = std::unique_ptr<SSL_CTX, CtxDeleter>;
 
 TEST(ContextNew, EveryDefaultOfANewContext) {
   const SSL_METHOD *m = TLS_any_version_method();

@@ -20,14 +20,8 @@ using qtest::take_reason;
 
 namespace {
 
-struct CtxDeleter {
-  void operator()(SSL_CTX *ctx) const { SSL_CTX_free(ctx); }
-};
-using CtxPtr = std::unique_ptr<SSL_CTX, CtxDeleter>;
-struct SslDeleter {
-  void operator()(SSL *s) const { SSL_free(s); }
-};
-using SslPtr = std::unique_ptr<SSL, SslDeleter>;
+using qtest::CtxPtr;
+using qtest::SslPtr;
 
 std::vector<uint16_t> as_vector(const uint16_t *list, size_t len) { return {list, list + len}; }
 

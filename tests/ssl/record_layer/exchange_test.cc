@@ -19,15 +19,7 @@ class Exchange : public qtest::SocketTaskTest {
  protected:
   void SetUp() override {
     qtest::SocketTaskTest::SetUp();
-    const int listener = qtest::loopback_listener();
-    ASSERT_NE(listener, -1);
-    BIO_ADDR *a = qtest::loopback_addr(qtest::local_port(listener));
-    client_fd_ = BIO_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, 0);
-    ASSERT_EQ(BIO_connect(client_fd_, a, 0), 1);
-    server_fd_ = BIO_accept(listener, nullptr);
-    BIO_ADDR_free(a);
-    BIO_closesocket(listener);
-    ASSERT_GE(server_fd_, 0);
+    ASSERT_TRUE(qtest::loopback_pair(&client_fd_, &server_fd_));
     // Small socket buffers, so that a write of 1 MiB cannot go out whole.
     for (int fd : {client_fd_, server_fd_}) {
       ASSERT_EQ(BIO_socket_nbio(fd, 1), 1);
