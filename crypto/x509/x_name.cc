@@ -196,6 +196,23 @@ bool canon_reserve(CanonOut *out, size_t more) {
 // SEQUENCE { OID, UTF8String }, as the entry item would encode it.
 bool canon_text_entry_out(CanonOut *out, const ASN1_OBJECT *oid, const unsigned char *utf8,
                           size_t utf8_len) {
+  // Where even the uncut text leaves every length in one octet, the
+  // headers' places are known before the text is, so it is written once.
+  const size_t oid_len = static_cast<size_t>(oid->length);
+  if (oid_len + utf8_len < 0x80 - 4) {
+    if (!canon_reserve(out, 6 + oid_len + utf8_len)) return false;
+    unsigned char *p = out->data + out->len;
+    p[2] = V_ASN1_OBJECT;
+    p[3] = static_cast<unsigned char>(oid_len);
+    memcpy(p + 4, oid->data, oid_len);
+    const size_t text_len = canon_text(utf8, utf8_len, p + 6 + oid_len);
+    p[0] = V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED;
+    p[1] = static_cast<unsigned char>(4 + oid_len + text_len);
+    p[4 + oid_len] = V_ASN1_UTF8STRING;
+    p[5 + oid_len] = static_cast<unsigned char>(text_len);
+    out->len += 6 + oid_len + text_len;
+    return true;
+  }
   const size_t text_len = canon_text(utf8, utf8_len, nullptr);
   if (text_len > static_cast<size_t>(INT_MAX) / 2) return false;
   const int oid_size = ASN1_object_size(0, oid->length, V_ASN1_OBJECT);
