@@ -64,7 +64,15 @@ namespace {
 
 using Rdns = KORVANE_STACK;  // of KORVANE_STACK_OF(X509_NAME_ENTRY)
 
-void free_entry(void *e) { X509_NAME_ENTRY_free(static_cast<X509_NAME_ENTRY *>(e)); }
+// What the entry item frees, in its order, without walking its descriptor:
+// a name frees every entry it holds this way.
+void free_entry(void *e) {
+  auto *entry = static_cast<X509_NAME_ENTRY *>(e);
+  if (entry == nullptr) return;
+  ASN1_STRING_free(entry->value);
+  ASN1_OBJECT_free(entry->object);
+  KRVN_free(entry);
+}
 
 // Frees the nested list; the entries too only when it still owns them.
 void free_rdns(Rdns *rdns, bool with_entries) {
