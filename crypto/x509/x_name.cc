@@ -504,6 +504,12 @@ Flat name_from_flat(const unsigned char **in, long len, ASN1_TLC *ctx, X509_NAME
     }
     const unsigned char *const set_end = p + set_len;
     while (p < set_end) {
+      // End-of-contents has no place in a definite length: the nested
+      // items name that fault.
+      if (set_end - p >= 2 && p[0] == 0 && p[1] == 0) {
+        got = Flat::kOtherShape;
+        break;
+      }
       ASN1_VALUE *e = nullptr;
       if (ASN1_item_ex_d2i(&e, &p, set_end - p, X509_NAME_ENTRY_it(), -1, 0, 0, ctx) <= 0) {
         // For the RDN's list; the caller adds the one for the list of RDNs.

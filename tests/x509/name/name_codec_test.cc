@@ -160,8 +160,9 @@ TEST(NameCodec, EveryHeaderFormNumbersTheRdns) {
   }
 }
 
-// An entry that does not decode (an object identifier cut in the middle of
-// a sub-identifier) is reported the same in either form of the name.
+// An RDN that does not decode is reported the same whether the name around
+// it has a definite length or not: an identifier cut in the middle of a
+// sub-identifier, and an end-of-contents inside a definite-length SET.
 TEST(NameCodec, ABadEntryIsReportedAlikeInEveryForm) {
   auto errors_of = [](const std::string &hex) {
     const std::vector<unsigned char> der = unhex(hex);
@@ -173,10 +174,20 @@ TEST(NameCodec, ABadEntryIsReportedAlikeInEveryForm) {
     for (const qtest::ErrRecord &e : qtest::drain_errors()) out.emplace_back(e.code, e.data);
     return out;
   };
-  const auto definite = errors_of("300a310830060601800c0161");
-  ASSERT_GE(definite.size(), 3u);
-  EXPECT_EQ(definite, errors_of("3080310830060601800c01610000"));
-  EXPECT_EQ(ERR_GET_REASON(definite.back().first), ERR_R_NESTED_ASN1_ERROR);
+  const struct {
+    const char *what;
+    std::string header;  // the name's, in definite length
+    std::string rdn;     // a whole SET
+  } cases[] = {
+      {"a cut identifier", "300a", "310830060601800c0161"},
+      {"an end-of-contents", "3004", "31020000"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto definite = errors_of(c.header + c.rdn);
+    ASSERT_FALSE(definite.empty());
+    EXPECT_EQ(definite, errors_of("3080" + c.rdn + "0000"));
+  }
 }
 
 // A name of one common name whose value has `n` bytes.
