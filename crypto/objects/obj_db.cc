@@ -19,8 +19,10 @@ int cmp_data(const void *key, const void *elem) {
   const ASN1_OBJECT *b = &krvn_obj_nid_table[*static_cast<const uint32_t *>(elem)];
   const int j = a->length - b->length;
   if (j != 0) return j;
-  if (a->length == 0) return 0;
-  return memcmp(a->data, b->data, static_cast<size_t>(a->length));
+  // Identifiers are a few bytes: a loop beats a call.
+  for (int i = 0; i < a->length; i++)
+    if (a->data[i] != b->data[i]) return a->data[i] - b->data[i];
+  return 0;
 }
 
 int cmp_sn(const void *key, const void *elem) {
@@ -70,8 +72,10 @@ int krvn_obj_obj2nid(const ASN1_OBJECT *a, int lock) {
   if (a == nullptr) return NID_undef;
   if (a->nid != NID_undef) return a->nid;
   if (a->length == 0) return NID_undef;
-  const void *hit = krvn_bsearch(a, krvn_obj_by_data, krvn_obj_by_data_count, sizeof(uint32_t),
-                                 cmp_data, 0);
+  // Every decoded identifier is looked up here: the comparison is called
+  // directly, not through the bridge.
+  const void *hit = krvn::bsearch_with(a, krvn_obj_by_data, krvn_obj_by_data_count, sizeof(uint32_t),
+                                       cmp_data, 0);
   if (hit != nullptr) return krvn_obj_nid_table[*static_cast<const uint32_t *>(hit)].nid;
   int failed = 0;
   return krvn_obj_added_nid_by_data(a, lock, &failed);

@@ -64,7 +64,15 @@ namespace {
 
 using Rdns = KORVANE_STACK;  // of KORVANE_STACK_OF(X509_NAME_ENTRY)
 
-void free_entry(void *e) { X509_NAME_ENTRY_free(static_cast<X509_NAME_ENTRY *>(e)); }
+// What the entry item frees, in its order, without walking its descriptor:
+// a name frees every entry it holds this way.
+void free_entry(void *e) {
+  auto *entry = static_cast<X509_NAME_ENTRY *>(e);
+  if (entry == nullptr) return;
+  ASN1_STRING_free(entry->value);
+  ASN1_OBJECT_free(entry->object);
+  KRVN_free(entry);
+}
 
 // Frees the nested list; the entries too only when it still owns them.
 void free_rdns(Rdns *rdns, bool with_entries) {
@@ -196,6 +204,23 @@ bool canon_reserve(CanonOut *out, size_t more) {
 // SEQUENCE { OID, UTF8String }, as the entry item would encode it.
 bool canon_text_entry_out(CanonOut *out, const ASN1_OBJECT *oid, const unsigned char *utf8,
                           size_t utf8_len) {
+  // Where even the uncut text leaves every length in one octet, the
+  // headers' places are known before the text is, so it is written once.
+  const size_t oid_len = static_cast<size_t>(oid->length);
+  if (oid_len + utf8_len < 0x80 - 4) {
+    if (!canon_reserve(out, 6 + oid_len + utf8_len)) return false;
+    unsigned char *p = out->data + out->len;
+    p[2] = V_ASN1_OBJECT;
+    p[3] = static_cast<unsigned char>(oid_len);
+    memcpy(p + 4, oid->data, oid_len);
+    const size_t text_len = canon_text(utf8, utf8_len, p + 6 + oid_len);
+    p[0] = V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED;
+    p[1] = static_cast<unsigned char>(4 + oid_len + text_len);
+    p[4 + oid_len] = V_ASN1_UTF8STRING;
+    p[5 + oid_len] = static_cast<unsigned char>(text_len);
+    out->len += 6 + oid_len + text_len;
+    return true;
+  }
   const size_t text_len = canon_text(utf8, utf8_len, nullptr);
   if (text_len > static_cast<size_t>(INT_MAX) / 2) return false;
   const int oid_size = ASN1_object_size(0, oid->length, V_ASN1_OBJECT);
@@ -431,9 +456,108 @@ X509_NAME *name_from_rdns(Rdns *rdns, const unsigned char *der, long der_len) {
   return name;
 }
 
+// Reads a definite-length header whose identifier octet is `id`, held
+// within `len`; false (and nothing raised) for any other form.
+bool flat_header(const unsigned char **in, long len, unsigned char id, long *content) {
+  const unsigned char *p = *in;
+  if (len < 2 || p[0] != id) return false;
+  long n = p[1];
+  long hdr = 2;
+  if (n == 0x81 && len >= 3) {
+    n = p[2];
+    hdr = 3;
+  } else if (n == 0x82 && len >= 4) {
+    n = (static_cast<long>(p[2]) << 8) | p[3];
+    hdr = 4;
+  } else if (n >= 0x80) {
+    return false;
+  }
+  if (n > len - hdr) return false;
+  *content = n;
+  *in = p + hdr;
+  return true;
+}
+
+// What reading the common shape came to.
+enum class Flat { kRead, kOtherShape, kFailed };
+
+// The common shape, definite lengths and SEQUENCE OF SET OF entry, read
+// straight into a new name's flat list with no intermediate lists. Any
+// other shape is left to the nested item, which reads and reports on
+// everything; that is found at a header, before anything is raised. An
+// entry that fails is reported as the nested item reports it.
+Flat name_from_flat(const unsigned char **in, long len, ASN1_TLC *ctx, X509_NAME **out) {
+  const unsigned char *p = *in;
+  long seq_len = 0;
+  if (!flat_header(&p, len, V_ASN1_SEQUENCE | V_ASN1_CONSTRUCTED, &seq_len))
+    return Flat::kOtherShape;
+  const unsigned char *const end = p + seq_len;
+  ASN1_VALUE *v = nullptr;
+  if (x509_name_ex_new(&v, nullptr) == 0) return Flat::kFailed;
+  auto *name = reinterpret_cast<X509_NAME *>(v);
+  Flat got = Flat::kRead;
+  for (int32_t set = 0; got == Flat::kRead && p < end; set++) {
+    long set_len = 0;
+    if (!flat_header(&p, end - p, V_ASN1_SET | V_ASN1_CONSTRUCTED, &set_len)) {
+      got = Flat::kOtherShape;
+      break;
+    }
+    const unsigned char *const set_end = p + set_len;
+    while (p < set_end) {
+      // End-of-contents has no place in a definite length: the nested
+      // items name that fault.
+      if (set_end - p >= 2 && p[0] == 0 && p[1] == 0) {
+        got = Flat::kOtherShape;
+        break;
+      }
+      ASN1_VALUE *e = nullptr;
+      if (ASN1_item_ex_d2i(&e, &p, set_end - p, X509_NAME_ENTRY_it(), -1, 0, 0, ctx) <= 0) {
+        // For the RDN's list; the caller adds the one for the list of RDNs.
+        ERR_raise(ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR);
+        got = Flat::kFailed;
+        break;
+      }
+      auto *entry = reinterpret_cast<X509_NAME_ENTRY *>(e);
+      entry->set = set;
+      if (sk_X509_NAME_ENTRY_push(name->entries, entry) == 0) {
+        X509_NAME_ENTRY_free(entry);
+        ERR_raise(ERR_LIB_ASN1, ERR_R_CRYPTO_LIB);
+        got = Flat::kFailed;
+        break;
+      }
+    }
+  }
+  if (got == Flat::kRead) {
+    const auto der_len = static_cast<uint32_t>(p - *in);
+    const bool ok = BUF_MEM_grow(name->bytes, der_len) == der_len;
+    if (ok) memcpy(name->bytes->data, *in, der_len);
+    if (!ok || x509_name_canon(name) == 0) got = Flat::kFailed;
+  }
+  if (got != Flat::kRead) {
+    x509_name_ex_free(&v, nullptr);
+    return got;
+  }
+  name->modified = 0;
+  *out = name;
+  *in = p;
+  return got;
+}
+
 int x509_name_ex_d2i(ASN1_VALUE **val, const unsigned char **in, long len, const ASN1_ITEM *,
                      int tag, int aclass, char opt, ASN1_TLC *ctx) {
   if (len > kMaxNameInput) len = kMaxNameInput;
+  if (tag == -1 && opt == 0) {
+    // Whatever header the context keeps is this name's own, read again here.
+    if (ctx != nullptr) ctx->valid = 0;
+    X509_NAME *flat = nullptr;
+    const Flat got = name_from_flat(in, len, ctx, &flat);
+    KRVN_RAISE_RETURN_IF(got == Flat::kFailed, ERR_LIB_ASN1, ERR_R_NESTED_ASN1_ERROR, 0);
+    if (got == Flat::kRead) {
+      x509_name_ex_free(val, nullptr);
+      *val = reinterpret_cast<ASN1_VALUE *>(flat);
+      return 1;
+    }
+  }
   const unsigned char *p = *in;
   ASN1_VALUE *nested = nullptr;
   const int ret = ASN1_item_ex_d2i(&nested, &p, len, X509_NAME_INTERNAL_it(), tag, aclass, opt, ctx);

@@ -13,6 +13,7 @@
 #include "include/korvane/err.h"
 #include "include/korvane/objects.h"
 #include "include/korvane/x509.h"
+#include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 #include "tests/x509/name/name_fixture.h"
 
@@ -129,6 +130,64 @@ TEST(NameCodec, GetDerBringsTheBytesUpToDate) {
   EXPECT_EQ(qtest::hex(der, len), "300d310b3009060355040613024445");
   EXPECT_EQ(X509_NAME_get0_der(n.get(), nullptr, nullptr), 1);
   EXPECT_EQ(X509_NAME_get0_der(nullptr, &der, &len), 0);
+}
+
+// Definite lengths are read straight into the entry list and any other
+// form through the nested lists; both must number the RDNs alike (an empty
+// one included) and keep the bytes they read.
+TEST(NameCodec, EveryHeaderFormNumbersTheRdns) {
+  const struct {
+    const char *what;
+    std::string der;
+    std::vector<int> sets;
+  } cases[] = {
+      {"multi-valued and empty RDNs",
+       "30253114300806035504030c0161300806035504" "0a0c01623100310b3009060355040613024445",
+       {0, 0, 2}},
+      {"an indefinite length", "3080310a300806035504030c01610000", {0}},
+      {"a length in long form", "30810c310a300806035504030c0161", {0}},
+      {"no RDN", "3000", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    NamePtr n = decode_name(unhex(c.der));
+    ASSERT_NE(n, nullptr);
+    std::vector<int> sets;
+    for (int i = 0; i < sk_X509_NAME_ENTRY_num(n->entries); i++)
+      sets.push_back(sk_X509_NAME_ENTRY_value(n->entries, i)->set);
+    EXPECT_EQ(sets, c.sets);
+    EXPECT_EQ(qtest::der_of(n.get()), c.der);
+  }
+}
+
+// An RDN that does not decode is reported the same whether the name around
+// it has a definite length or not: an identifier cut in the middle of a
+// sub-identifier, and an end-of-contents inside a definite-length SET.
+TEST(NameCodec, ABadEntryIsReportedAlikeInEveryForm) {
+  auto errors_of = [](const std::string &hex) {
+    const std::vector<unsigned char> der = unhex(hex);
+    const unsigned char *p = der.data();
+    ERR_clear_error();
+    EXPECT_EQ(d2i_X509_NAME(nullptr, &p, static_cast<long>(der.size())), nullptr);
+    EXPECT_EQ(p, der.data());
+    std::vector<std::pair<uint32_t, std::string>> out;
+    for (const qtest::ErrRecord &e : qtest::drain_errors()) out.emplace_back(e.code, e.data);
+    return out;
+  };
+  const struct {
+    const char *what;
+    std::string header;  // the name's, in definite length
+    std::string rdn;     // a whole SET
+  } cases[] = {
+      {"a cut identifier", "300a", "310830060601800c0161"},
+      {"an end-of-contents", "3004", "31020000"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto definite = errors_of(c.header + c.rdn);
+    ASSERT_FALSE(definite.empty());
+    EXPECT_EQ(definite, errors_of("3080" + c.rdn + "0000"));
+  }
 }
 
 // A name of one common name whose value has `n` bytes.
