@@ -78,7 +78,6 @@ class CommandTable : public qtest::conf::ConfCmdTest {
       EXPECT_EQ(SSL_CONF_cmd_value_type(cctx_.get(), name.c_str()), num(k, "Type"));
     }
     const auto value = k.get("Value");
-    const bool waiting = k.has("Waits") && qtest::conf::row_waiting(static_cast<int>(num(k, "Waits")));
     const size_t pad_before = *w.app_pad;
     const size_t tickets_before = *w.tickets;
     ERR_clear_error();
@@ -86,21 +85,15 @@ class CommandTable : public qtest::conf::ConfCmdTest {
     const int r = SSL_CONF_cmd(cctx_.get(), name.c_str(), value ? value->c_str() : nullptr);
 
     const auto errs = qtest::drain_errors();
-    if (waiting) {
-      EXPECT_EQ(r, 0) << "the control row this command needs answers 0 until it is built";
+    EXPECT_EQ(r, std::stoi(k["Result"]));
+    if (auto e = k.get("Error")) {
       ASSERT_FALSE(errs.empty());
-      EXPECT_EQ(ERR_GET_REASON(errs.back().code), ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED));
-    } else {
-      EXPECT_EQ(r, std::stoi(k["Result"]));
-      if (auto e = k.get("Error")) {
-        ASSERT_FALSE(errs.empty());
-        const size_t sp = e->find(' ');
-        EXPECT_EQ(ERR_GET_LIB(errs.back().code), ERR_LIB_SSL);
-        EXPECT_EQ(ERR_GET_REASON(errs.back().code), std::stoi(e->substr(0, sp)));
-        EXPECT_EQ(errs.back().data, e->substr(sp + 1));
-      } else if (r > 0) {
-        EXPECT_TRUE(errs.empty()) << "an applied command leaves nothing queued";
-      }
+      const size_t sp = e->find(' ');
+      EXPECT_EQ(ERR_GET_LIB(errs.back().code), ERR_LIB_SSL);
+      EXPECT_EQ(ERR_GET_REASON(errs.back().code), std::stoi(e->substr(0, sp)));
+      EXPECT_EQ(errs.back().data, e->substr(sp + 1));
+    } else if (r > 0) {
+      EXPECT_TRUE(errs.empty()) << "an applied command leaves nothing queued";
     }
     EXPECT_EQ(*w.options, num(k, "Options", num(k, "Start")));
     EXPECT_EQ(*w.verify, num(k, "Verify", num(k, "StartVerify")));

@@ -34,19 +34,6 @@ inline std::string cipher_names(KORVANE_STACK_OF(SSL_CIPHER) * sk) {
   return out;
 }
 
-// The control row of issue 100 (groups) or 101 (signature algorithms)
-// still records "should not have been called" and answers 0.
-inline bool row_waiting(int issue) {
-  const int cmd = issue == 100 ? krvn::ssl::ctrl::SET_GROUPS_LIST : krvn::ssl::ctrl::SET_SIGALGS_LIST;
-  const char *list = issue == 100 ? "P-256" : "RSA-PSS+SHA256";
-  ERR_set_mark();
-  const long r = SSL_CTX_control(nullptr, cmd, 0, const_cast<char *>(list));
-  const bool waiting =
-      r == 0 && ERR_GET_REASON(ERR_peek_last_error()) == ERR_GET_REASON(ERR_R_SHOULD_NOT_HAVE_BEEN_CALLED);
-  ERR_pop_to_mark();
-  return waiting;
-}
-
 class ConfCmdTest : public ::testing::Test {
  protected:
   void SetUp() override {

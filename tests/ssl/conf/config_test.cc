@@ -67,11 +67,9 @@ TEST_F(NamedConfig, SystemDefaultSetsUpEveryNewContext) {
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->min_proto_version, TLS1_2_VERSION);
   EXPECT_EQ(client->num_tickets, 2u);
-  // Groups go through the control row of issue 100; until it is built that
-  // row records its call, and the line fails without stopping the others.
-  if (!qtest::conf::row_waiting(100)) {
-    EXPECT_EQ(ERR_peek_error(), 0u);
-  }
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  ASSERT_EQ(server->ext.supportedgroups_len, 1u);
+  EXPECT_EQ(server->ext.supportedgroups[0], 23);  // P-256
 }
 
 TEST_F(NamedConfig, ABrokenSystemDefaultIsSilentUnlessDiagnosticsAreOn) {
