@@ -38,6 +38,7 @@ inline SSL_CTX *new_test_ctx(const SSL_METHOD *method) {
 inline SSL_CONNECTION *conn(SSL *s) { return krvn::ssl::connection_of(s); }
 
 // Owners of a context and a connection, freed with the object's free.
+namespace owners {
 struct CtxDeleter {
   void operator()(SSL_CTX *ctx) const { SSL_CTX_free(ctx); }
 };
@@ -46,6 +47,7 @@ struct SslDeleter {
   void operator()(SSL *s) const { SSL_free(s); }
 };
 using SslPtr = std::unique_ptr<SSL, SslDeleter>;
+}  // namespace owners
 
 // A context and a connection on one method; the test's own reference on
 // the context is dropped at once, so the connection holds it alone.

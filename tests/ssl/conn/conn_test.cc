@@ -19,8 +19,8 @@ using qtest::take_reason;
 
 namespace {
 
-using qtest::CtxPtr;
-using qtest::SslPtr;
+using qtest::owners::CtxPtr;
+using qtest::owners::SslPtr;
 
 // A context whose every copied setting differs from the defaults, with
 // lists the connection must copy into buffers of its own.

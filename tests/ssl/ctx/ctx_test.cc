@@ -20,7 +20,7 @@ using qtest::take_reason;
 
 namespace {
 
-using qtest::CtxPtr;
+using qtest::owners::CtxPtr;
 bool all_zero(const unsigned char *p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (p[i] != 0) return false;

@@ -20,8 +20,8 @@ using qtest::take_reason;
 
 namespace {
 
-using qtest::CtxPtr;
-using qtest::SslPtr;
+using qtest::owners::CtxPtr;
+using qtest::owners::SslPtr;
 
 std::vector<uint16_t> as_vector(const uint16_t *list, size_t len) { return {list, list + len}; }
 
