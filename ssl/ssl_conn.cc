@@ -201,7 +201,6 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->dane.pdpth = -1;
   ssl_free_wbio_buffer(sc);
   RECORD_LAYER_clear(&sc->rlayer);
-  DTLS_RECORD_LAYER_free(&sc->rlayer);
   BUF_MEM_free(sc->init_buf);
   sk_SSL_CIPHER_free(sc->cipher_list);
   sk_SSL_CIPHER_free(sc->cipher_list_by_id);

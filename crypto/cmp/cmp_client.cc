@@ -25,8 +25,7 @@ namespace {
 using Msg = krvn::Owned<KRVN_CMP_MSG, KRVN_CMP_MSG_free>;
 using Pkisi = krvn::Owned<KRVN_CMP_PKISI, KRVN_CMP_PKISI_free>;
 using StoreCtx = krvn::Owned<X509_STORE_CTX, X509_STORE_CTX_free>;
-void free_certs(KORVANE_STACK_OF(X509) *certs) { sk_X509_pop_free(certs, X509_free); }
-using Certs = krvn::Owned<KORVANE_STACK_OF(X509), free_certs>;
+using krvn::cmp::Certs;
 void free_text_list(KRVN_CMP_PKIFREETEXT *list) { sk_ASN1_UTF8STRING_pop_free(list, ASN1_UTF8STRING_free); }
 using TextList = krvn::Owned<KRVN_CMP_PKIFREETEXT, free_text_list>;
 using Text = krvn::OwnedBytes<char>;

@@ -25,8 +25,7 @@ namespace {
 using Itav = krvn::Owned<KRVN_CMP_ITAV, KRVN_CMP_ITAV_free>;
 void free_itavs(KORVANE_STACK_OF(KRVN_CMP_ITAV) *itavs) { sk_KRVN_CMP_ITAV_pop_free(itavs, KRVN_CMP_ITAV_free); }
 using Itavs = krvn::Owned<KORVANE_STACK_OF(KRVN_CMP_ITAV), free_itavs>;
-void free_certs(KORVANE_STACK_OF(X509) *certs) { sk_X509_pop_free(certs, X509_free); }
-using Certs = krvn::Owned<KORVANE_STACK_OF(X509), free_certs>;
+using krvn::cmp::Certs;
 using Cert = krvn::Owned<X509, X509_free>;
 using Store = krvn::Owned<X509_STORE, X509_STORE_free>;
 using StoreCtx = krvn::Owned<X509_STORE_CTX, X509_STORE_CTX_free>;

@@ -47,8 +47,7 @@ using Msg = krvn::Owned<KRVN_CMP_MSG, KRVN_CMP_MSG_free>;
 using Pkisi = krvn::Owned<KRVN_CMP_PKISI, KRVN_CMP_PKISI_free>;
 using CertId = krvn::Owned<KRVN_CRMF_CERTID, KRVN_CRMF_CERTID_free>;
 using Cert = krvn::Owned<X509, X509_free>;
-void free_certs(KORVANE_STACK_OF(X509) *certs) { sk_X509_pop_free(certs, X509_free); }
-using Certs = krvn::Owned<KORVANE_STACK_OF(X509), free_certs>;
+using krvn::cmp::Certs;
 void free_itavs(KORVANE_STACK_OF(KRVN_CMP_ITAV) *itavs) { sk_KRVN_CMP_ITAV_pop_free(itavs, KRVN_CMP_ITAV_free); }
 using Itavs = krvn::Owned<KORVANE_STACK_OF(KRVN_CMP_ITAV), free_itavs>;
 void free_text(char *s) { KRVN_free(s); }

@@ -36,8 +36,7 @@ using StoreCtx = krvn::Owned<X509_STORE_CTX, X509_STORE_CTX_free>;
 using BitString = krvn::Owned<ASN1_BIT_STRING, ASN1_BIT_STRING_free>;
 void free_text(char *s) { KRVN_free(s); }
 using Text = krvn::Owned<char, free_text>;
-void free_certs(KORVANE_STACK_OF(X509) *certs) { sk_X509_pop_free(certs, X509_free); }
-using Certs = krvn::Owned<KORVANE_STACK_OF(X509), free_certs>;
+using krvn::cmp::Certs;
 
 // A log line under the calling function's name.
 #define VFY_LOG(level, ctx, ...) \

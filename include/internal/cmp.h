@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "include/internal/crmf.h"
+#include "include/internal/owned.h"
 #include "include/korvane/asn1.h"
 #include "include/korvane/cmp.h"
 #include "include/korvane/crmf.h"
@@ -560,5 +561,13 @@ int krvn_cmp_exchange_error(KRVN_CMP_CTX *ctx, int status, int fail_info, const 
 int krvn_cmp_exchange_certConf(KRVN_CMP_CTX *ctx, int certReqId, int fail_info, const char *txt);
 
 }  // extern "C"
+
+namespace krvn::cmp {
+
+// An owned list of certificates, freed with every certificate in it.
+inline void free_cert_list(KORVANE_STACK_OF(X509) *certs) { sk_X509_pop_free(certs, X509_free); }
+using Certs = krvn::Owned<KORVANE_STACK_OF(X509), free_cert_list>;
+
+}  // namespace krvn::cmp
 
 #endif
