@@ -2,15 +2,13 @@
 // started and stopped here: the client speaks to a server we did not write.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <cstdio>
 #include <string>
 
 #include "include/korvane/crypto.h"
 #include "include/korvane/http.h"
 #include "runtime/runtime.h"
 #include "http_server.h"
+#include "tests/support/python_peer.h"
 #include "tests/support/socket_task.h"
 
 namespace {
@@ -19,20 +17,14 @@ class PythonPeer : public qtest::SocketTaskTest {
  protected:
   void SetUp() override {
     qtest::SocketTaskTest::SetUp();
-    const std::string command = std::string("exec ") + QUORIX_PYTHON + " " + QUORIX_HTTP_PEER;
-    peer_ = popen(command.c_str(), "r");
-    ASSERT_NE(peer_, nullptr);
-    int port = 0;
-    ASSERT_EQ(fscanf(peer_, "%d %d", &port, &pid_), 2) << "the peer names its port and process";
-    port_ = std::to_string(port);
+    ASSERT_TRUE(peer_.start(QUORIX_PYTHON, QUORIX_HTTP_PEER)) << "the peer names its port and process";
+    port_ = std::to_string(peer_.port());
   }
   void TearDown() override {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (peer_ != nullptr) pclose(peer_);
+    peer_.stop();
     qtest::SocketTaskTest::TearDown();
   }
-  FILE *peer_ = nullptr;
-  int pid_ = 0;
+  qtest::PythonPeer peer_;
   std::string port_;
 };
 

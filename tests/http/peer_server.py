@@ -2,32 +2,21 @@
 # client was not written against. It prints its port and process number,
 # then serves until it is stopped. GET answers with the path and Host it saw; POST answers
 # with a DER SEQUENCE around the body it received, in the request's type.
-import http.server
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import http_peer  # noqa: E402
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    def answer(self, content_type, body):
-        self.send_response(200)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
 
+class Handler(http_peer.Handler):
     def do_GET(self):
         host = self.headers.get("Host") or ""
-        self.answer("text/plain; charset=utf-8", ("path=%s host=%s" % (self.path, host)).encode())
+        self.answer(200, "text/plain; charset=utf-8", ("path=%s host=%s" % (self.path, host)).encode())
 
     def do_POST(self):
         data = self.rfile.read(int(self.headers["Content-Length"]))
-        self.answer(self.headers["Content-Type"], b"\x30" + bytes([len(data)]) + data)
-
-    def log_message(self, *args):
-        pass
+        self.answer(200, self.headers["Content-Type"], b"\x30" + bytes([len(data)]) + data)
 
 
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-sys.stdout.write("%d %d\n" % (server.server_address[1], os.getpid()))
-sys.stdout.flush()
-server.serve_forever()
+http_peer.serve(Handler)

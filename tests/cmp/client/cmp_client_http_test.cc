@@ -4,9 +4,7 @@
 // request we send, and against our server behind the HTTP relay of the
 // server tests (tests/cmp/http/cmp_http_server.py and cmp_srv_helper).
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,8 +14,7 @@
 #include "include/korvane/cmp.h"
 #include "include/korvane/err.h"
 #include "tests/cmp/client_fixture.h"
-#include "tests/support/socket_task.h"
-#include "tests/support/temp_folder.h"
+#include "tests/cmp/http_peer_fixture.h"
 
 namespace {
 
@@ -25,30 +22,8 @@ using namespace qtest::cmp;
 
 constexpr const char *kSecretHex = "696e737461";  // "insta"
 
-class HttpPeer : public qtest::SocketTaskTest {
+class HttpPeer : public HttpPeerTest {
  protected:
-  void TearDown() override {
-    stop();
-    qtest::SocketTaskTest::TearDown();
-  }
-  // Starts `command LOG [args]`, which prints its port and process.
-  void start(const std::string &script, const std::string &args) {
-    stop();
-    log_path_ = (folder_.path() / "requests.log").string();
-    const std::string command =
-        std::string("exec ") + QUORIX_SYSTEM_PYTHON3 + " " + script + " " + log_path_ + " " + args;
-    peer_ = popen(command.c_str(), "r");
-    ASSERT_NE(peer_, nullptr);
-    int port = 0;
-    ASSERT_EQ(fscanf(peer_, "%d %d", &port, &pid_), 2) << "the server names its port and process";
-    port_ = port;
-  }
-  void stop() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (peer_ != nullptr) pclose(peer_);
-    peer_ = nullptr;
-    pid_ = 0;
-  }
   // The Python responder answering with the lines of the script.
   void start_peer(const std::vector<std::string> &lines) {
     const std::string path = (folder_.path() / "script.txt").string();
@@ -57,27 +32,6 @@ class HttpPeer : public qtest::SocketTaskTest {
     out.close();
     start(QUORIX_CMP_PEER_HTTP, path);
   }
-  Ctx client(bool mac, const char *path = "/pkix/") {
-    Ctx ctx = new_client(mac);
-    KRVN_CMP_CTX_set1_server(ctx.get(), "127.0.0.1");
-    KRVN_CMP_CTX_set_serverPort(ctx.get(), port_);
-    KRVN_CMP_CTX_set1_serverPath(ctx.get(), path);
-    KRVN_CMP_CTX_set_option(ctx.get(), KRVN_CMP_OPT_MSG_TIMEOUT, 20);
-    capture_log(ctx.get());
-    return ctx;
-  }
-  std::string requests() {
-    std::ifstream in(log_path_);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
-  qtest::TempFolder folder_{"cmp_client_http"};
-  std::string log_path_;
-  FILE *peer_ = nullptr;
-  int pid_ = 0;
-  int port_ = 0;
 };
 
 std::string pbm(const std::string &rest) { return "protect=pbm secret=" + std::string(kSecretHex) + " " + rest; }

@@ -6,7 +6,6 @@
 # "<body> unverified"; a request beyond the script gets a 500.
 #
 # usage: cmp_peer_http.py LOG_FILE SCRIPT_FILE
-import http.server
 import os
 import subprocess
 import sys
@@ -17,7 +16,9 @@ from pyasn1_modules import rfc4210
 
 VECTORS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "vectors", "cmp")
 sys.path.insert(0, VECTORS)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import cmp_peer  # noqa: E402
+import http_peer  # noqa: E402
 
 LOG = open(sys.argv[1], "w", buffering=1)
 with open(sys.argv[2]) as f:
@@ -33,15 +34,11 @@ def verified(der, secret):
     return subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(http_peer.Handler):
     protocol_version = "HTTP/1.1"
 
     def answer(self, status, body):
-        self.send_response(status)
-        self.send_header("Content-Type", "application/pkixcmp")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        super().answer(status, "application/pkixcmp", body)
 
     def do_POST(self):
         der = self.rfile.read(int(self.headers["Content-Length"]))
@@ -53,11 +50,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(500, b"")
         self.answer(200, cmp_peer.response(msg, opts))
 
-    def log_message(self, *args):
-        pass
 
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-sys.stdout.write("%d %d\n" % (server.server_address[1], os.getpid()))
-sys.stdout.flush()
-server.serve_forever()
+http_peer.serve(Handler)

@@ -8,7 +8,6 @@
 # announcing 102401 bytes, /text a text/plain answer, /fail a 500.
 #
 # usage: cmp_http_server.py LOG_FILE HELPER_COMMAND...
-import http.server
 import os
 import struct
 import subprocess
@@ -16,6 +15,9 @@ import sys
 
 from pyasn1.codec.der import decoder
 from pyasn1_modules import rfc4210
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import http_peer  # noqa: E402
 
 LOG = open(sys.argv[1], "w", buffering=1)
 HELPER = subprocess.Popen(sys.argv[2:], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
@@ -29,20 +31,13 @@ def serve(der):
     return HELPER.stdout.read(n)
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(http_peer.Handler):
     protocol_version = "HTTP/1.1"
 
     def setup(self):
         super().setup()
         CONNECTIONS[0] += 1
         self.connection_number = CONNECTIONS[0]
-
-    def answer(self, status, content_type, body):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
 
     def do_POST(self):
         body = self.rfile.read(int(self.headers["Content-Length"]))
@@ -63,11 +58,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
         rsp = serve(body)
         self.answer(200 if rsp else 500, "application/pkixcmp", rsp)
 
-    def log_message(self, *args):
-        pass
 
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-sys.stdout.write("%d %d\n" % (server.server_address[1], os.getpid()))
-sys.stdout.flush()
-server.serve_forever()
+http_peer.serve(Handler)

@@ -5,67 +5,33 @@
 // decision reaching the HTTP callback.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "include/internal/cmp.h"
 #include "include/korvane/cmp.h"
 #include "include/korvane/err.h"
 #include "include/korvane/http.h"
+#include "tests/cmp/http_peer_fixture.h"
 #include "tests/cmp/srv_fixture.h"
-#include "tests/support/socket_task.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace qtest::cmp;
 
-class CmpHttp : public qtest::SocketTaskTest {
+class CmpHttp : public HttpPeerTest {
  protected:
   void SetUp() override {
-    qtest::SocketTaskTest::SetUp();
-    log_path_ = (folder_.path() / "requests.log").string();
-    const std::string command = std::string("exec ") + QUORIX_SYSTEM_PYTHON3 + " " + QUORIX_CMP_HTTP_SERVER + " " +
-                                log_path_ + " " + QUORIX_CMP_SRV_HELPER;
-    peer_ = popen(command.c_str(), "r");
-    ASSERT_NE(peer_, nullptr);
-    int port = 0;
-    ASSERT_EQ(fscanf(peer_, "%d %d", &port, &pid_), 2) << "the server names its port and process";
-    port_ = port;
+    HttpPeerTest::SetUp();
+    start(QUORIX_CMP_HTTP_SERVER, QUORIX_CMP_SRV_HELPER);
+    port_ = port();
   }
-  void TearDown() override {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (peer_ != nullptr) pclose(peer_);
-    qtest::SocketTaskTest::TearDown();
-  }
-
   // A MAC-protected client for the server's path, keeping connections.
   Ctx client(const char *path = "/pkix/") {
-    Ctx ctx = new_client(true);
-    KRVN_CMP_CTX_set1_server(ctx.get(), "127.0.0.1");
-    KRVN_CMP_CTX_set_serverPort(ctx.get(), port_);
-    KRVN_CMP_CTX_set1_serverPath(ctx.get(), path);
+    Ctx ctx = HttpPeerTest::client(true, path);
     KRVN_CMP_CTX_set_option(ctx.get(), KRVN_CMP_OPT_KEEP_ALIVE, 1);
-    KRVN_CMP_CTX_set_option(ctx.get(), KRVN_CMP_OPT_MSG_TIMEOUT, 20);
-    capture_log(ctx.get());
     return ctx;
   }
-  // The request log: "<connection> <body>" per line.
-  std::string requests() {
-    std::ifstream in(log_path_);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
 
-  qtest::TempFolder folder_{"cmp_http"};
-  std::string log_path_;
-  FILE *peer_ = nullptr;
-  int pid_ = 0;
   int port_ = 0;
 };
 

@@ -5,12 +5,10 @@
 // DER of another type) give no response and the reasons of the client.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <cstdio>
 #include <string>
 
 #include "tests/ocsp/ocsp_fixture.h"
+#include "tests/support/python_peer.h"
 #include "tests/support/socket_task.h"
 
 namespace {
@@ -21,16 +19,11 @@ class OcspHttp : public qtest::SocketTaskTest {
  protected:
   void SetUp() override {
     qtest::SocketTaskTest::SetUp();
-    const std::string command = std::string("exec ") + QUORIX_SYSTEM_PYTHON3 + " " + QUORIX_OCSP_PEER;
-    peer_ = popen(command.c_str(), "r");
-    ASSERT_NE(peer_, nullptr);
-    int port = 0;
-    ASSERT_EQ(fscanf(peer_, "%d %d", &port, &pid_), 2) << "the peer names its port and process";
-    address_ = "127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(peer_.start(QUORIX_SYSTEM_PYTHON3, QUORIX_OCSP_PEER)) << "the peer names its port and process";
+    address_ = peer_.address();
   }
   void TearDown() override {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (peer_ != nullptr) pclose(peer_);
+    peer_.stop();
     qtest::SocketTaskTest::TearDown();
   }
   // A request for the leaf and the other certificate.
@@ -48,8 +41,7 @@ class OcspHttp : public qtest::SocketTaskTest {
     return rsp;
   }
 
-  FILE *peer_ = nullptr;
-  int pid_ = 0;
+  qtest::PythonPeer peer_;
   std::string address_;
   qtest::CertPtr ca_ = qtest::load_ocsp_cert("ca");
   qtest::CertPtr leaf_ = qtest::load_ocsp_cert("leaf");

@@ -8,7 +8,6 @@
 # promises more bytes than it sends; /text answers text; /other answers a
 # DER value that is no OCSP response.
 import datetime
-import http.server
 import os
 import sys
 
@@ -16,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 VECTORS = os.path.join(HERE, "..", "..", "vectors", "ocsp")
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import builtin_hash  # noqa: E402
+import http_peer  # noqa: E402
 import ecdsa  # noqa: E402
 from asn1crypto import core, keys, ocsp, x509  # noqa: E402
 
@@ -40,13 +40,9 @@ def signed_response(request):
         "response_type": "basic_ocsp_response", "response": basic}}).dump()
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
+class Handler(http_peer.Handler):
     def answer(self, code, body, length=None):
-        self.send_response(code)
-        self.send_header("Content-Type", "application/ocsp-response")
-        self.send_header("Content-Length", str(len(body) if length is None else length))
-        self.end_headers()
-        self.wfile.write(body)
+        super().answer(code, "application/ocsp-response", body, length)
 
     def do_POST(self):
         body = self.rfile.read(int(self.headers["Content-Length"]))
@@ -70,11 +66,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.answer(200, core.Sequence.load(bytes.fromhex("3003020105")).dump())
 
-    def log_message(self, *args):
-        pass
 
-
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-sys.stdout.write("%d %d\n" % (server.server_address[1], os.getpid()))
-sys.stdout.flush()
-server.serve_forever()
+http_peer.serve(Handler)

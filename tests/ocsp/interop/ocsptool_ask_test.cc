@@ -3,40 +3,30 @@
 // signature bit fails its verification.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <cstdio>
 #include <string>
 
 #include "tests/ocsp/ocsp_fixture.h"
+#include "tests/support/python_peer.h"
 
 namespace {
 
 class OcsptoolAsk : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string command =
-        std::string("exec ") + QUORIX_SYSTEM_PYTHON3 + " " + QUORIX_OCSP_RELAY + " " + QUORIX_OCSP_ANSWER;
-    relay_ = popen(command.c_str(), "r");
-    ASSERT_NE(relay_, nullptr);
-    ASSERT_EQ(fscanf(relay_, "%d %d", &port_, &pid_), 2) << "the relay names its port and process";
+    ASSERT_TRUE(relay_.start(QUORIX_SYSTEM_PYTHON3, QUORIX_OCSP_RELAY, QUORIX_OCSP_ANSWER))
+        << "the relay names its port and process";
   }
-  void TearDown() override {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (relay_ != nullptr) pclose(relay_);
-  }
+  void TearDown() override { relay_.stop(); }
   std::string ask(const std::string &path, bool nonce, int *rc) {
     const std::string vectors = std::string(QUORIX_VECTORS_DIR) + "/ocsp/";
-    return qtest::run_command(std::string(QUORIX_OCSPTOOL) + " --ask=http://127.0.0.1:" + std::to_string(port_) +
+    return qtest::run_command(std::string(QUORIX_OCSPTOOL) + " --ask=http://127.0.0.1:" + std::to_string(relay_.port()) +
                                   path + " --load-issuer " + vectors + "ca_cert.pem --load-cert " + vectors +
                                   "leaf_cert.pem --load-trust " + vectors + "ca_cert.pem" +
                                   (nonce ? " --nonce" : "") + " < /dev/null",
                               rc);
   }
 
-  FILE *relay_ = nullptr;
-  int pid_ = 0;
-  int port_ = 0;
+  qtest::PythonPeer relay_;
 };
 
 TEST_F(OcsptoolAsk, ReportsTheStatusWeSet) {
