@@ -125,8 +125,12 @@ int ssl_add_cert_to_wpacket(SSL_CONNECTION *, WPACKET *, X509 *, int, int) { ret
 int tls_output_rpk(SSL_CONNECTION *, WPACKET *, CERT_PKEY *) { return 0; }
 // waiting: tls_process_rpk (ext).
 int tls_process_rpk(SSL_CONNECTION *, PACKET *, EVP_PKEY **) { return 0; }
-// waiting: tls_get_peer_pkey (ext).
-EVP_PKEY *tls_get_peer_pkey(const SSL_CONNECTION *) { return nullptr; }
+// The lookup itself until ext's certificate code replaces it (the common
+// CertificateVerify check and its tests need the key).
+EVP_PKEY *tls_get_peer_pkey(const SSL_CONNECTION *sc) {
+  if (sc->session->peer_rpk != nullptr) return sc->session->peer_rpk;
+  return sc->session->peer != nullptr ? X509_get0_public_key(sc->session->peer) : nullptr;
+}
 // waiting: KORVANE_STACK_OF (ext).
 const KORVANE_STACK_OF(X509_NAME) * get_ca_names(SSL_CONNECTION *) { return 0; }
 // waiting: construct_ca_names (ext).
