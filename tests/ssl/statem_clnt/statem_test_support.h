@@ -15,9 +15,9 @@
 
 namespace qtest {
 
-// A refusal's alert and the reason of the first error queued since the
-// queue was last emptied (clear it before the call); no fatal error at all
-// gives alert -2.
+// A refusal's alert and the reason of the first TLS error queued since the
+// queue was last emptied (clear it before the call; what the layers below
+// queued first is passed over); no fatal error at all gives alert -2.
 struct Refusal {
   int alert;
   int reason;
@@ -28,7 +28,12 @@ inline std::ostream &operator<<(std::ostream &os, const Refusal &r) {
 }
 inline Refusal refusal(SSL_CONNECTION *s) {
   const auto errs = drain_errors();
-  const int reason = errs.empty() ? 0 : ERR_GET_REASON(errs[0].code);
+  int reason = 0;
+  for (const ErrRecord &e : errs) {
+    if (ERR_GET_LIB(e.code) != ERR_LIB_SSL) continue;
+    reason = ERR_GET_REASON(e.code);
+    break;
+  }
   return {s->statem.state == KRVN_FLOW_ERROR ? s->s3.send_alert[1] : -2, reason};
 }
 // The reason number of a common reason (internal error, EVP lib, ...).
