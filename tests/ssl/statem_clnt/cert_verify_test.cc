@@ -89,7 +89,7 @@ TEST(CertificateVerify, EachRefusalWithItsAlert) {
   const Bytes cv = unhex(k["CertificateVerify"]);
   const Bytes good(cv.begin() + SSL3_HM_HEADER_LENGTH, cv.end());
   Bytes flipped = good;
-  flipped.back() ^= 0x01;
+  flipped[flipped.size() / 2] ^= 0x01;  // inside the signature
   Bytes pkcs1 = good;  // rsa_pkcs1_sha256: no TLS 1.3 scheme
   pkcs1[1] = 0x01;
   pkcs1[0] = 0x04;
