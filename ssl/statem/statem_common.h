@@ -21,20 +21,20 @@ constexpr size_t TLS13_TBS_PREAMBLE_SIZE = TLS13_TBS_START_SIZE + 33 + 1;
 extern "C" {
 
 // --- ChangeCipherSpec, Finished, KeyUpdate (statem_common.cc) ---
-CON_FUNC_RETURN tls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_change_cipher_spec(SSL_CONNECTION *s, PACKET *pkt);
-CON_FUNC_RETURN tls_construct_finished(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_finished(SSL_CONNECTION *s, PACKET *pkt);
-CON_FUNC_RETURN tls_construct_key_update(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_key_update(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_change_cipher_spec(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_finished(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_finished(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_key_update(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_key_update(SSL_CONNECTION *s, PACKET *pkt);
 
 // --- CertificateVerify (statem_common_cv.cc) ---
 // The data signed or checked: TLS 1.3 builds it in tls13tbs (at least
 // TLS13_TBS_PREAMBLE_SIZE + 64 bytes); earlier versions point into the
 // handshake buffer. 1, or 0 after a fatal error.
 int get_cert_verify_tbs_data(SSL_CONNECTION *s, unsigned char *tls13tbs, void **hdata, size_t *hdatalen);
-CON_FUNC_RETURN tls_construct_cert_verify(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_cert_verify(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_cert_verify(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_cert_verify(SSL_CONNECTION *s, PACKET *pkt);
 
 // --- Shared small calls (statem_common_util.cc) ---
 // Both randoms and the parameters in a new block (*ptbs, the caller frees

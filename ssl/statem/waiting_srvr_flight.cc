@@ -5,52 +5,52 @@
 
 extern "C" {
 
-CON_FUNC_RETURN tls_construct_server_hello(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_server_hello(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN dtls_construct_hello_verify_request(SSL_CONNECTION *s, WPACKET *pkt) {
+int dtls_construct_hello_verify_request(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_server_certificate(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_server_certificate(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_cert_status(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_cert_status(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_server_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_server_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_certificate_request(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_certificate_request(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_server_done(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_server_done(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_encrypted_extensions(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_encrypted_extensions(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
 int tls_construct_cert_status_body(SSL_CONNECTION *s, WPACKET *pkt) {
@@ -59,28 +59,28 @@ int tls_construct_cert_status_body(SSL_CONNECTION *s, WPACKET *pkt) {
   return 0;
 }
 
-MSG_PROCESS_RETURN tls_process_client_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_client_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_client_certificate(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_client_certificate(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_client_rpk(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_client_rpk(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-WORK_STATE tls_post_process_client_key_exchange(SSL_CONNECTION *s, WORK_STATE wst) {
+int tls_post_process_client_key_exchange(SSL_CONNECTION *s, int wst) {
   (void)wst;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return WORK_ERROR;
+  return KRVN_WORK_ERROR;
 }
 
 }  // extern "C"

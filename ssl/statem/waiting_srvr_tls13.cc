@@ -7,10 +7,10 @@
 
 extern "C" {
 
-MSG_PROCESS_RETURN tls_process_next_proto(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_next_proto(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 }  // extern "C"
