@@ -49,6 +49,43 @@ void read_up_to_certificate(KsConnection &c, const KatCase &k, int state) {
   if (s->s3.handshake_buffer == nullptr) s->s3.handshake_buffer = BIO_new(BIO_s_mem());
 }
 
+// Section 3's server key in the RSA slot, signing with rsa_pss_rsae_sha256.
+EVP_PKEY *sign_with_section3_key(KsConnection &c) {
+  BIO *kb = BIO_new_file(QUORIX_VECTORS_DIR "/ssl/statem/rfc8448_server_key.pem", "r");
+  EVP_PKEY *key = kb != nullptr ? PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr) : nullptr;
+  BIO_free(kb);
+  CERT_PKEY *slot = &c->cert->pkeys[SSL_PKEY_RSA];
+  slot->privatekey = key;
+  c->s3.tmp.cert = slot;
+  c->s3.tmp.sigalg = tls1_lookup_sigalg(c.ctx(), 0x0804);
+  return c->s3.tmp.sigalg != nullptr ? key : nullptr;
+}
+
+// Our CertificateVerify with that key: scheme, length, a 1024-bit
+// signature, and the raw transcript gone.
+void sign_own(KsConnection &c, EVP_PKEY *&key, Bytes &body) {
+  key = sign_with_section3_key(c);
+  ASSERT_NE(key, nullptr);
+  qtest::Written w;
+  ASSERT_EQ(tls_construct_cert_verify(c.get(), w.pkt()), KRVN_CONSTRUCT_SUCCESS);
+  EXPECT_EQ(c->s3.handshake_buffer, nullptr);
+  body = w.bytes();
+  ASSERT_EQ(body.size(), 4u + 128u);
+}
+
+// The body's RSA-PSS signature (SHA-256, 32-byte salt) checked over the
+// content with the envelope calls.
+bool pss_verifies(EVP_PKEY *key, const Bytes &body, const Bytes &content) {
+  EVP_MD_CTX *md = EVP_MD_CTX_new();
+  EVP_PKEY_CTX *pctx = nullptr;
+  const bool ok = EVP_DigestVerifyInit_ex(md, &pctx, "SHA256", nullptr, nullptr, key, nullptr) == 1 &&
+                  EVP_PKEY_CTX_set_rsa_pad_mode(pctx, RSA_PKCS1_PSS_PADDING) > 0 &&
+                  EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, 32) > 0 &&
+                  EVP_DigestVerify(md, body.data() + 4, body.size() - 4, content.data(), content.size()) == 1;
+  EVP_MD_CTX_free(md);
+  return ok;
+}
+
 TEST(CertificateVerify, Rfc8448ServerSignaturesVerify) {
   for (const char *name : {"simple 1-RTT", "client authentication"}) {
     SCOPED_TRACE(name);
@@ -152,33 +189,44 @@ TEST(CertificateVerify, OwnRsaPssSignatureCoversTheTracesContent) {
   KsConnection c(tlsv1_3_server_method(), TLS1_3_VERSION);
   c->server = 1;
   read_up_to_certificate(c, k, KRVN_HS_SW_CERTIFICATE_VERIFY);
-  SSL_CONNECTION *s = c.get();
-  BIO *kb = BIO_new_file(QUORIX_VECTORS_DIR "/ssl/statem/rfc8448_server_key.pem", "r");
-  ASSERT_NE(kb, nullptr);
-  EVP_PKEY *key = PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr);
-  BIO_free(kb);
-  ASSERT_NE(key, nullptr);
-  CERT_PKEY *slot = &s->cert->pkeys[SSL_PKEY_RSA];
-  slot->privatekey = key;
-  s->s3.tmp.cert = slot;
-  s->s3.tmp.sigalg = tls1_lookup_sigalg(c.ctx(), 0x0804);
-  ASSERT_NE(s->s3.tmp.sigalg, nullptr);
-
-  qtest::Written w;
-  ASSERT_EQ(tls_construct_cert_verify(s, w.pkt()), KRVN_CONSTRUCT_SUCCESS);
-  EXPECT_EQ(s->s3.handshake_buffer, nullptr);
-  const Bytes body = w.bytes();
-  ASSERT_EQ(body.size(), 4u + 128u);
+  EVP_PKEY *key = nullptr;
+  Bytes body;
+  ASSERT_NO_FATAL_FAILURE(sign_own(c, key, body));
   EXPECT_EQ(Bytes(body.begin(), body.begin() + 4), Bytes({0x08, 0x04, 0x00, 0x80}));
 
-  const Bytes content = unhex(k["MessageToSign"]);
-  EVP_MD_CTX *md = EVP_MD_CTX_new();
-  EVP_PKEY_CTX *pctx = nullptr;
-  ASSERT_EQ(EVP_DigestVerifyInit_ex(md, &pctx, "SHA256", nullptr, nullptr, key, nullptr), 1);
-  ASSERT_GT(EVP_PKEY_CTX_set_rsa_pad_mode(pctx, RSA_PKCS1_PSS_PADDING), 0);
-  ASSERT_GT(EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, 32), 0);
-  EXPECT_EQ(EVP_DigestVerify(md, body.data() + 4, 128, content.data(), content.size()), 1);
-  EVP_MD_CTX_free(md);
+  EXPECT_TRUE(pss_verifies(key, body, unhex(k["MessageToSign"])));
+}
+
+// Below TLS 1.3 the signature covers every raw handshake message so far,
+// and the raw transcript goes once it is signed; with nothing kept there is
+// nothing to sign.
+TEST(CertificateVerify, Tls12SignsTheRawTranscript) {
+  const KatCase k = trace("simple 1-RTT");
+  KsConnection c(tlsv1_2_client_method(), TLS1_2_VERSION);
+  SSL_CONNECTION *s = c.get();
+  c.use_suite("TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256");
+  s->statem.hand_state = KRVN_HS_CW_CERTIFICATE_VERIFY;
+  unsigned char unused[TLS13_TBS_PREAMBLE_SIZE + EVP_MAX_MD_SIZE];
+  void *data = nullptr;
+  size_t len = 0;
+  ERR_clear_error();
+  EXPECT_EQ(get_cert_verify_tbs_data(s, unused, &data, &len), 0);
+  EXPECT_EQ(qtest::refusal(s), (Refusal{SSL_AD_INTERNAL_ERROR, common(ERR_R_INTERNAL_ERROR)}));
+
+  KsConnection d(tlsv1_2_client_method(), TLS1_2_VERSION);
+  s = d.get();
+  d.use_suite("TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256");
+  ASSERT_EQ(ssl3_init_finished_mac(s), 1);
+  const Bytes hello = unhex(k["ClientHello"]), server = unhex(k["ServerHello"]);
+  qtest::feed(s, hello);
+  qtest::feed(s, server);
+  s->statem.hand_state = KRVN_HS_CW_CERTIFICATE_VERIFY;
+  EVP_PKEY *key = nullptr;
+  Bytes body;
+  ASSERT_NO_FATAL_FAILURE(sign_own(d, key, body));
+  Bytes content = hello;
+  content.insert(content.end(), server.begin(), server.end());
+  EXPECT_TRUE(pss_verifies(key, body, content));
 }
 
 }  // namespace
