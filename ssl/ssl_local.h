@@ -33,6 +33,7 @@
 #include "ssl/record/record.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_method.h"
+#include "ssl/statem/extensions.h"
 #include "ssl/statem/statem.h"
 
 
@@ -187,7 +188,8 @@ struct cert_st {
   void *cert_cb_arg;
   X509_STORE *chain_store;
   X509_STORE *verify_store;
-  // waiting: the custom-extension list, copied and freed with the record (issue 111).
+  // the application's own extensions, in registration order
+  CUSTOM_EXT_METHODS custext;
   krvn_ssl_security_cb sec_cb;
   int sec_level;
   void *sec_ex;
@@ -481,6 +483,10 @@ constexpr long KRVN_SSL_MAX_PIPELINES = 32;
 constexpr uint32_t TLS1_FLAGS_QUIC = 0x2000;
 // the ClientHello carried the extended-master-secret extension
 constexpr uint32_t TLS1_FLAGS_RECEIVED_EXTMS = 0x0200;
+// the client sends no CertificateVerify after its Certificate
+constexpr uint32_t TLS1_FLAGS_SKIP_CERT_VERIFY = 0x0010;
+// a renegotiation must carry extended_master_secret again
+constexpr uint32_t TLS1_FLAGS_REQUIRED_EXTMS = 0x1000;
 
 constexpr size_t SSL3_RANDOM_SIZE = 32;
 
@@ -560,6 +566,19 @@ struct SSL3_STATE {
     // --- end of key schedules ---
     // the own certificate and key the handshake chose (borrowed)
     CERT_PKEY *cert;
+    // --- common handshake messages (ssl/statem/statem_common*.cc) ---
+    // a client: 1 a certificate was asked for and one is sent, 2 asked
+    // for but none is available
+    int cert_req;
+    // the transcript hash up to the peer's Certificate, which its
+    // CertificateVerify signs
+    unsigned char cert_verify_hash[EVP_MAX_MD_SIZE];
+    size_t cert_verify_hash_len;
+    // --- end of common handshake messages ---
+    // --- server handshake (ssl/statem/srvr_*.cc) ---
+    // this handshake sent a CertificateRequest
+    int cert_request;
+    // --- end of server handshake ---
   } tmp;
   EVP_PKEY *peer_tmp;
   // the ClientHello showed a client that mishandles ECDHE-ECDSA suites: a
@@ -579,6 +598,17 @@ struct SSL3_STATE {
   // the fatal alert the peer sent
   int fatal_alert;
   // --- end of record layer ---
+  // --- extensions (ssl/statem/extensions*.cc) ---
+  // the server answered next_protocol_negotiation
+  int npn_seen;
+  // --- end of extensions ---
+  // --- common handshake messages (ssl/statem/statem_common*.cc) ---
+  // both Finished values of the last handshake, for renegotiation_info
+  unsigned char previous_client_finished[EVP_MAX_MD_SIZE];
+  size_t previous_client_finished_len;
+  unsigned char previous_server_finished[EVP_MAX_MD_SIZE];
+  size_t previous_server_finished_len;
+  // --- end of common handshake messages ---
 };
 
 // What the connection is waiting for (rwstate).
@@ -728,6 +758,27 @@ struct ssl_connection_st {
     // the peer's supported groups (ssl/t1_groups*.cc)
     uint16_t *peer_supportedgroups;
     size_t peer_supportedgroups_len;
+    // --- extensions (ssl/statem/extensions*.cc) ---
+    // per built-in row: EXT_FLAG_SENT once it went out in a message that
+    // asks for an answer
+    uint8_t extflags[TLSEXT_IDX_num_builtins];
+    // a server acknowledged the received host name
+    int servername_done;
+    // the PSK key-exchange modes offered or accepted (TLSEXT_KEX_MODE_FLAG_*)
+    int psk_kex_mode;
+    // early data may be accepted (server) or was offered in a way the
+    // server can accept (client)
+    int early_data_ok;
+    // the peer's certificate-compression preferences, 0 for none
+    uint8_t compress_certificate_from_peer[4];
+    // where the certificate-type extensions stand (KRVN_CERT_TYPE_CTOS_*)
+    int client_cert_type_ctos;
+    int server_cert_type_ctos;
+    // --- end of extensions ---
+    // --- server handshake (ssl/statem/srvr_*.cc) ---
+    // an OCSP response will be stapled
+    int status_expected;
+    // --- end of server handshake ---
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
@@ -850,7 +901,27 @@ struct ssl_connection_st {
   // --- record layer (ssl/record/) ---
   // early data sent or taken so far
   uint32_t early_data_count;
-  // --- end of record layer ---
+  // --- end of record layer ---  // --- handshake framing (ssl/statem/) ---
+  // the current message's body in init_buf; reading: body bytes held,
+  // writing: bytes still to write from init_off
+  void *init_msg;
+  size_t init_num;
+  size_t init_off;
+  // the type (257: ChangeCipherSpec) and declared body length of the
+  // message being read
+  int message_type;
+  size_t message_size;
+  // TLS 1.3 post-handshake authentication: the transcript digest at the
+  // end of the handshake
+  EVP_MD_CTX *pha_dgst;
+  // --- end of handshake framing ---
+  // --- server handshake (ssl/statem/srvr_*.cc) ---
+  // the TLS 1.3 client's legacy session id, echoed in ServerHello
+  size_t tmp_session_id_len;
+  unsigned char tmp_session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+  // the next TLS 1.3 ticket's nonce; never reset on a connection
+  uint64_t next_ticket_nonce;
+  // --- end of server handshake ---
 };
 
 extern "C" {
@@ -863,19 +934,6 @@ int krvn_ssl_init(SSL *ssl, SSL_CTX *ctx, const SSL_METHOD *method, int type);
 // bytes read little-endian; equal when version, length and bytes are.
 uint32_t krvn_ssl_session_hash(const SSL_SESSION *a);
 int krvn_ssl_session_cmp(const SSL_SESSION *a, const SSL_SESSION *b);
-
-// One extension of a received ClientHello, found before the callbacks run:
-// its data, whether it came and was parsed, its type and its place in the
-// order received.
-struct RAW_EXTENSION {
-  PACKET data;
-  int present;
-  int parsed;
-  unsigned int type;
-  size_t received_order;
-};
-// the session ticket's slot in the collected extensions
-constexpr size_t TLSEXT_IDX_session_ticket = 6;
 
 // A received ClientHello; the server's handshake fills it and the
 // client-hello callback reads it.
