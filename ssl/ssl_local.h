@@ -575,6 +575,10 @@ struct SSL3_STATE {
     unsigned char cert_verify_hash[EVP_MAX_MD_SIZE];
     size_t cert_verify_hash_len;
     // --- end of common handshake messages ---
+    // --- server handshake (ssl/statem/srvr_*.cc) ---
+    // this handshake sent a CertificateRequest
+    int cert_request;
+    // --- end of server handshake ---
   } tmp;
   EVP_PKEY *peer_tmp;
   // the ClientHello showed a client that mishandles ECDHE-ECDSA suites: a
@@ -771,7 +775,8 @@ struct ssl_connection_st {
     int client_cert_type_ctos;
     int server_cert_type_ctos;
     // --- end of extensions ---
-    // the server announced a CertificateStatus (ssl/statem/)
+    // a client: the server announced a CertificateStatus; a server: an
+    // OCSP response will be stapled (ssl/statem/)
     int status_expected;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
@@ -909,6 +914,13 @@ struct ssl_connection_st {
   // end of the handshake
   EVP_MD_CTX *pha_dgst;
   // --- end of handshake framing ---
+  // --- server handshake (ssl/statem/srvr_*.cc) ---
+  // the TLS 1.3 client's legacy session id, echoed in ServerHello
+  size_t tmp_session_id_len;
+  unsigned char tmp_session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+  // the next TLS 1.3 ticket's nonce; never reset on a connection
+  uint64_t next_ticket_nonce;
+  // --- end of server handshake ---
 };
 
 extern "C" {
