@@ -5,91 +5,13 @@
 #include "ssl/ssl_local.h"
 
 extern "C" {
-// waiting: tls_collect_extensions (ext).
-int tls_collect_extensions(SSL_CONNECTION *, PACKET *, unsigned int, RAW_EXTENSION **, size_t *, int) { return 0; }
-// waiting: tls_parse_extension (ext).
-int tls_parse_extension(SSL_CONNECTION *, TLSEXT_INDEX, int, RAW_EXTENSION *, X509 *, size_t) { return 0; }
-// waiting: tls_parse_all_extensions (ext).
-int tls_parse_all_extensions(SSL_CONNECTION *, int, RAW_EXTENSION *, X509 *, size_t, int) { return 0; }
-// waiting: tls_construct_extensions (ext).
-int tls_construct_extensions(SSL_CONNECTION *, WPACKET *, unsigned int, X509 *, size_t) { return 0; }
-// waiting: extension_is_relevant (ext).
-int extension_is_relevant(SSL_CONNECTION *, unsigned int, unsigned int) { return 0; }
-// waiting: should_add_extension (ext).
-int should_add_extension(SSL_CONNECTION *, unsigned int, unsigned int, int) { return 0; }
-// waiting: tls_validate_all_contexts (ext).
-int tls_validate_all_contexts(SSL_CONNECTION *, unsigned int, RAW_EXTENSION *) { return 0; }
-// waiting: krvn_get_extension_type (ext).
-unsigned int krvn_get_extension_type(size_t) { return 65537; }
 // waiting: tls_psk_do_binder (ext).
 int tls_psk_do_binder(SSL_CONNECTION *, const EVP_MD *, const unsigned char *, size_t, const unsigned char *,
                       unsigned char *, SSL_SESSION *, int, int) {
   return -1;
 }
-// waiting: init_server_name (ext).
-int init_server_name(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_srp (ext).
-int init_srp(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_ec_point_formats (ext).
-int init_ec_point_formats(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_session_ticket (ext).
-int init_session_ticket(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_status_request (ext).
-int init_status_request(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_npn (ext).
-int init_npn(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_alpn (ext).
-int init_alpn(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_srtp (ext).
-int init_srtp(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_etm (ext).
-int init_etm(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_ems (ext).
-int init_ems(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_sig_algs_cert (ext).
-int init_sig_algs_cert(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_post_handshake_auth (ext).
-int init_post_handshake_auth(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_client_cert_type (ext).
-int init_client_cert_type(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_server_cert_type (ext).
-int init_server_cert_type(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_sig_algs (ext).
-int init_sig_algs(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_psk_kex_modes (ext).
-int init_psk_kex_modes(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: init_compress_certificate (ext).
-int init_compress_certificate(SSL_CONNECTION *, unsigned int) { return 0; }
 // waiting: init_certificate_authorities (ext).
 int init_certificate_authorities(SSL_CONNECTION *, unsigned int) { return 0; }
-// waiting: final_renegotiate (ext).
-int final_renegotiate(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_server_name (ext).
-int final_server_name(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_maxfragmentlen (ext).
-int final_maxfragmentlen(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_ec_pt_formats (ext).
-int final_ec_pt_formats(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_alpn (ext).
-int final_alpn(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_ems (ext).
-int final_ems(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_sig_algs (ext).
-int final_sig_algs(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_supported_versions (ext).
-int final_supported_versions(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_key_share (ext).
-int final_key_share(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_early_data (ext).
-int final_early_data(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: final_psk (ext).
-int final_psk(SSL_CONNECTION *, unsigned int, int) { return 0; }
-// waiting: tls_construct_compress_certificate (ext).
-EXT_RETURN tls_construct_compress_certificate(SSL_CONNECTION *, WPACKET *, unsigned int, X509 *, size_t) {
-  return EXTRET_FAIL;
-}
-// waiting: tls_parse_compress_certificate (ext).
-int tls_parse_compress_certificate(SSL_CONNECTION *, PACKET *, unsigned int, X509 *, size_t) { return 0; }
 // waiting: add_custom_ext_intern (ext).
 int add_custom_ext_intern(SSL_CTX *, CUSTOM_EXT_METHODS *, ENDPOINT, unsigned int, unsigned int,
                           SSL_custom_ext_add_cb_ex, SSL_custom_ext_free_cb_ex, void *, SSL_custom_ext_parse_cb_ex,
