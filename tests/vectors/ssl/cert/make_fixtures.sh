@@ -56,7 +56,7 @@ import base64
 def block(name, data):
     b = base64.b64encode(data).decode()
     return "-----BEGIN %s-----\n%s\n-----END %s-----\n" % (name, b, name)
-open("serverinfo_v1.pem", "w").write(block("SERVERINFO FOR example", bytes.fromhex("ff01000401020304")))
+open("serverinfo_v1.pem", "w").write(block("SERVERINFO FOR example", bytes.fromhex("ff02000401020304")))
 open("serverinfo_short.pem", "w").write(block("SERVERINFO", bytes.fromhex("ff01000401020304")))
 open("serverinfo_badprefix.pem", "w").write(block("SERVERINFOV3 FOR example", bytes.fromhex("000001d0ff01000401020304")))
 open("serverinfo_v2_badlen.pem", "w").write(block("SERVERINFOV2 FOR example", bytes.fromhex("000001d0ff01000501020304")[:11]))
