@@ -48,7 +48,7 @@ PY
 { pem $V/rsa_root.pem; pem $V/ec_root.pem; pem $V/rsa_root.pem; } >ca_dup.pem
 echo "no certificates here" >no_certs.pem
 
-# Server-info: one version-1 record (type 0xFF01, 4 bytes); a block whose
+# Server-info: one version-1 record (type 0xFF02, 4 bytes); a block whose
 # name is too short; one of an unknown prefix; a version-2 record whose
 # length field says 5 for 3 bytes of data.
 /usr/bin/python3 - <<'PY'
