@@ -17,6 +17,7 @@
 #include "ssl/ssl_local.h"
 #include "ssl/ssl_method.h"
 #include "ssl/statem/extensions.h"
+#include "tests/ssl/ssl_fixture.h"
 #include "tests/support/err_records.h"
 #include "tests/support/kat_file.h"
 
@@ -49,7 +50,8 @@ inline const SSL_METHOD *method_for(bool server, const std::string &version) {
 }
 
 // A context of its own under each connection, so that custom extensions
-// registered by one test stay there.
+// registered by one test stay there; the write side keeps the alert a
+// refusal sends instead of sending it into a missing stream.
 class Conn {
  public:
   Conn(bool server, const std::string &version) {
@@ -63,6 +65,7 @@ class Conn {
   void reopen() {
     ssl_.reset(SSL_new(ctx_.get()));
     EXPECT_NE(ssl_, nullptr);
+    if (ssl_ != nullptr) layer_.install(s());
     ERR_clear_error();
   }
   SSL_CTX *ctx() const { return ctx_.get(); }
@@ -71,12 +74,14 @@ class Conn {
   SSL_CONNECTION *operator->() const { return s(); }
 
  private:
+  qtest::ScriptedLayer layer_;  // outlives the connection that uses it
   CtxPtr ctx_;
   SslPtr ssl_;
 };
 
-// The alert the failed step sent and the text of the first error it
-// queued; the queue is emptied.
+// The alert the failed step sent and the text of the newest error, the
+// one the handshake raised over what the layers below it queued; the queue
+// is emptied.
 struct Refusal {
   int alert;
   std::string reason;
@@ -88,8 +93,9 @@ inline std::ostream &operator<<(std::ostream &os, const Refusal &r) {
 inline Refusal refusal(SSL_CONNECTION *s) {
   const auto errs = qtest::drain_errors();
   if (errs.empty()) return {-1, "no error"};
-  const char *text = ERR_reason_error_string(errs[0].code);
-  return {s->s3.send_alert[1], text != nullptr ? text : "reason " + std::to_string(ERR_GET_REASON(errs[0].code))};
+  const uint32_t code = errs.back().code;
+  const char *text = ERR_reason_error_string(code);
+  return {s->s3.send_alert[1], text != nullptr ? text : "reason " + std::to_string(ERR_GET_REASON(code))};
 }
 
 // A packet writer over a growable buffer; bytes() is what was written.
