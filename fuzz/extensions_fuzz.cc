@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   alerts_sent = 0;
   ERR_clear_error();
 
-  PACKET block;
+  PACKET block{};
   if (!packet_buf_init(&block, data + 1, size - 1)) std::abort();
   RAW_EXTENSION *raw = nullptr;
   size_t len = 0;

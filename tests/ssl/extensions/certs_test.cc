@@ -45,7 +45,7 @@ class Certs : public ::testing::Test {
 
 // The DER certificates of a written chain, from its 3-byte lengths.
 std::vector<Bytes> entries(const Bytes &body) {
-  PACKET pkt, list, cert;
+  PACKET pkt{}, list{}, cert{};
   std::vector<Bytes> out;
   EXPECT_TRUE(packet_buf_init(&pkt, body.data(), body.size()) && packet_get_length_prefixed_3(&pkt, &list));
   EXPECT_EQ(packet_remaining(&pkt), 0u);
@@ -122,7 +122,7 @@ TEST_F(Certs, RawPublicKeysBothWays) {
       Bytes body = w.bytes();
       if (std::string(version) == "tls13") body.insert(body.begin(), 0);
       Conn client(false, version);
-      PACKET pkt;
+      PACKET pkt{};
       ASSERT_TRUE(packet_buf_init(&pkt, body.data(), body.size()));
       EVP_PKEY *got = nullptr;
       ASSERT_EQ(tls_process_rpk(client.s(), &pkt, &got), 1);
@@ -177,7 +177,7 @@ TEST_F(Certs, ReceivedRawPublicKeyBodies) {
     SCOPED_TRACE(r.name);
     Conn client(false, r.version);
     const Bytes body = qtest::unhex(r.body);
-    PACKET pkt;
+    PACKET pkt{};
     ASSERT_TRUE(packet_buf_init(&pkt, body.data(), body.size()));
     EVP_PKEY *got = nullptr;
     const int ok = tls_process_rpk(client.s(), &pkt, &got);
@@ -207,7 +207,7 @@ TEST_F(Certs, CaNamesRoundTrip) {
   ASSERT_EQ(construct_ca_names(server.s(), get_ca_names(server.s()), w.pkt()), 1);
   const Bytes body = w.bytes();
   Conn client(false, "tls13");
-  PACKET pkt;
+  PACKET pkt{};
   ASSERT_TRUE(packet_buf_init(&pkt, body.data(), body.size()));
   ASSERT_EQ(parse_ca_names(client.s(), &pkt), 1);
   const KORVANE_STACK_OF(X509_NAME) *got = client->s3.tmp.peer_ca_names;
@@ -251,7 +251,7 @@ TEST_F(Certs, ReceivedCaNameLists) {
     KORVANE_STACK_OF(X509_NAME) *before = sk_X509_NAME_new_null();
     client->s3.tmp.peer_ca_names = before;
     const Bytes body = qtest::unhex(r.body);
-    PACKET pkt;
+    PACKET pkt{};
     ASSERT_TRUE(packet_buf_init(&pkt, body.data(), body.size()));
     EXPECT_EQ(parse_ca_names(client.s(), &pkt), r.want.alert == -1 ? 1 : 0);
     EXPECT_EQ(refusal(client.s()), r.want);
@@ -264,7 +264,7 @@ TEST_F(Certs, ReceivedCaNameLists) {
   // The extension's data must be the list and nothing more.
   Conn client(false, "tls13");
   const Bytes ext = qtest::unhex(be2(k + 2) + be2(k) + name + "00");
-  PACKET pkt;
+  PACKET pkt{};
   ASSERT_TRUE(packet_buf_init(&pkt, ext.data(), ext.size()));
   EXPECT_EQ(tls_parse_certificate_authorities(client.s(), &pkt, EXT_CTX_TLS1_3_CERTIFICATE_REQUEST, nullptr, 0), 0);
   EXPECT_EQ(refusal(client.s()), (Refusal{SSL_AD_DECODE_ERROR, "bad extension"}));

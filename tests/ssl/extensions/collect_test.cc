@@ -26,7 +26,7 @@ struct Collected {
 };
 
 void collect(SSL_CONNECTION *s, const Bytes &block, unsigned int context, Collected &out, int init = 0) {
-  PACKET pkt;
+  PACKET pkt{};
   ASSERT_TRUE(packet_buf_init(&pkt, block.data(), block.size()));
   out.ok = tls_collect_extensions(s, &pkt, context, &out.raw, &out.len, init);
 }

@@ -13,15 +13,15 @@ namespace {
 struct Log {
   int adds = 0, frees = 0, parses = 0;
   int add_result = 1, parse_result = 1, alert = 0;
-  Bytes data = {0xC0, 0xDE};
+  unsigned char data[2] = {0xC0, 0xDE};
 };
 
 int add_cb(SSL *, unsigned int, unsigned int, const unsigned char **out, size_t *outlen, X509 *, size_t, int *al,
            void *arg) {
   auto *log = static_cast<Log *>(arg);
   log->adds++;
-  *out = log->data.data();
-  *outlen = log->data.size();
+  *out = log->data;
+  *outlen = sizeof log->data;
   if (log->add_result < 0) *al = log->alert;
   return log->add_result;
 }
@@ -36,8 +36,8 @@ int parse_cb(SSL *, unsigned int, unsigned int, const unsigned char *, size_t, X
 int old_add(SSL *, unsigned int, const unsigned char **out, size_t *outlen, int *, void *arg) {
   auto *log = static_cast<Log *>(arg);
   log->adds++;
-  *out = log->data.data();
-  *outlen = log->data.size();
+  *out = log->data;
+  *outlen = sizeof log->data;
   return 1;
 }
 

@@ -74,7 +74,7 @@ class Order : public ::testing::Test {
 TEST_F(Order, ParsedInTableOrderAndFinalsRunForAbsentOnes) {
   Conn conn(true, "tls13");
   const Bytes block = qtest::unhex("0033000000000000");  // key_share, then server_name
-  PACKET pkt;
+  PACKET pkt{};
   ASSERT_TRUE(packet_buf_init(&pkt, block.data(), block.size()));
   RAW_EXTENSION *raw = nullptr;
   ASSERT_EQ(krvn::ssl::collect_extensions_in(recording_table(), conn.s(), &pkt, EXT_CTX_CLIENT_HELLO, &raw, nullptr, 0),
