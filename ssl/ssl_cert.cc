@@ -124,7 +124,7 @@ CERT *ssl_cert_dup(CERT *cert) {
   ret->sec_cb = cert->sec_cb;
   ret->sec_level = cert->sec_level;
   ret->sec_ex = cert->sec_ex;
-  // waiting: the copy of the custom extensions (issue 111).
+  if (!custom_exts_copy(&ret->custext, &cert->custext)) return nullptr;
   if (cert->psk_identity_hint != nullptr &&
       (ret->psk_identity_hint = KRVN_strdup(cert->psk_identity_hint)) == nullptr)
     return nullptr;
@@ -145,7 +145,7 @@ void ssl_cert_free(CERT *c) {
   KRVN_free(c->ctype);
   X509_STORE_free(c->verify_store);
   X509_STORE_free(c->chain_store);
-  // waiting: free the custom extensions (issue 111).
+  custom_exts_free(&c->custext);
   KRVN_free(c->psk_identity_hint);
   KRVN_free(c->pkeys);
   KRVN_free(c);

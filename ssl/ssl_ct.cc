@@ -28,9 +28,8 @@ int ct_strict(const CT_POLICY_EVAL_CTX *, const KORVANE_STACK_OF(SCT) *scts, voi
 
 // Whether an application extension handler already answers for the SCT
 // extension the callback needs for itself.
-bool sct_extension_taken(const SSL_CTX *) {
-  // waiting: a client custom-extension handler for extension 18 in the certificate record (issue 111).
-  return false;
+bool sct_extension_taken(const SSL_CTX *ctx) {
+  return SSL_CTX_has_client_custom_ext(ctx, TLSEXT_TYPE_signed_certificate_timestamp) != 0;
 }
 
 ssl_ct_validation_cb policy_of(int mode) { return mode == SSL_CT_VALIDATION_PERMISSIVE ? ct_permissive : ct_strict; }

@@ -408,6 +408,9 @@ struct ssl_session_st {
   size_t master_key_length;
   // TLS 1.2-and-earlier master secret or TLS 1.3 resumption secret
   unsigned char master_key[KRVN_SSL_MAX_MASTER_KEY_LENGTH];
+  // an external PSK's early secret, made by its binder before the
+  // handshake knows whether that PSK is used (wiped with the session)
+  unsigned char early_secret[EVP_MAX_MD_SIZE];
   size_t session_id_length;
   unsigned char session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
   size_t sid_ctx_length;
@@ -775,10 +778,9 @@ struct ssl_connection_st {
     int client_cert_type_ctos;
     int server_cert_type_ctos;
     // --- end of extensions ---
-    // --- server handshake (ssl/statem/srvr_*.cc) ---
-    // an OCSP response will be stapled
+    // a client: the server announced a CertificateStatus; a server: an
+    // OCSP response will be stapled (ssl/statem/)
     int status_expected;
-    // --- end of server handshake ---
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
@@ -922,6 +924,13 @@ struct ssl_connection_st {
   // the next TLS 1.3 ticket's nonce; never reset on a connection
   uint64_t next_ticket_nonce;
   // --- end of server handshake ---
+  // --- certificates (ssl/statem/statem_certs.cc) ---
+  // TLS 1.3: the certificate_request_context of a post-handshake
+  // CertificateRequest (sent by a server, answered by a client), which
+  // the Certificate in reply must echo
+  unsigned char *pha_context;
+  size_t pha_context_len;
+  // --- end of certificates ---
 };
 
 extern "C" {

@@ -97,8 +97,13 @@ int serverinfo_process_buffer(unsigned int version, const unsigned char *serveri
     Record r;
     if (!next_record(version, serverinfo, serverinfo_length, pos, r)) return 0;
     if (ctx != nullptr) {
-      // waiting: register r.type as a server custom extension, the fixed-context form for
-      // context 0x1D0 and the form with r.context otherwise (issue 111).
+      const int registered =
+          version == SSL_SERVERINFOV1 || r.context == 0x1D0
+              ? SSL_CTX_add_server_custom_ext(ctx, r.type, serverinfo_srv_add_cb, nullptr, nullptr,
+                                              serverinfo_srv_parse_cb, nullptr)
+              : SSL_CTX_add_custom_ext(ctx, r.type, r.context, serverinfoex_srv_add_cb, nullptr, nullptr,
+                                       serverinfoex_srv_parse_cb, nullptr);
+      if (!registered) return 0;
     }
   }
   return 1;

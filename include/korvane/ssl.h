@@ -55,6 +55,8 @@ extern "C" {
 #define SSL_AD_CERTIFICATE_UNKNOWN 46
 #define SSL_AD_UNKNOWN_CA 48
 #define SSL_AD_DECRYPT_ERROR 51
+#define SSL_AD_UNSUPPORTED_EXTENSION 110
+#define SSL_AD_UNRECOGNIZED_NAME 112
 
 /* What the information callback is told: an alert read or written. */
 #define SSL_CB_READ 0x04
@@ -81,6 +83,16 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_PRIORITIZE_CHACHA ((uint64_t)1 << 21)
 #define SSL_OP_CIPHER_SERVER_PREFERENCE ((uint64_t)1 << 22)
 #define SSL_OP_NO_ANTI_REPLAY ((uint64_t)1 << 24)
+#define SSL_OP_LEGACY_SERVER_CONNECT ((uint64_t)1 << 2)
+#define SSL_OP_NO_CA_NAMES ((uint64_t)1 << 9)
+#define SSL_OP_ALLOW_UNSAFE_LEGACY_RENEGOTIATION ((uint64_t)1 << 18)
+/* Certificate chains are sent as configured, never built from the store. */
+#define SSL_MODE_NO_AUTO_CHAIN 0x00000008U
+/* What a server-name callback answers. */
+#define SSL_TLSEXT_ERR_OK 0
+#define SSL_TLSEXT_ERR_ALERT_WARNING 1
+#define SSL_TLSEXT_ERR_ALERT_FATAL 2
+#define SSL_TLSEXT_ERR_NOACK 3
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)

@@ -18,18 +18,18 @@ using ServerInfo = CertTest;
 
 Bytes stored(const CERT_PKEY *k) { return Bytes(k->serverinfo, k->serverinfo + k->serverinfo_length); }
 
-// One version-1 record of type 0xFF01 in the file is kept as version 2 of
+// One version-1 record of type 0xFF02 in the file is kept as version 2 of
 // context 0x1D0.
 TEST_F(ServerInfo, VersionOneFileBlock) {
   const std::string f = cert_fixture("serverinfo_v1.pem");
   ASSERT_EQ(SSL_CTX_use_serverinfo_file(ctx_.get(), f.c_str()), 1);
   EXPECT_EQ(ERR_peek_error(), 0u);
   const CERT_PKEY *k = ctx_->cert->key;
-  const Bytes want = {0x00, 0x00, 0x01, 0xD0, 0xFF, 0x01, 0x00, 0x04, 1, 2, 3, 4};
+  const Bytes want = {0x00, 0x00, 0x01, 0xD0, 0xFF, 0x02, 0x00, 0x04, 1, 2, 3, 4};
   EXPECT_EQ(stored(k), want);
   const unsigned char *data = nullptr;
   size_t len = 0;
-  EXPECT_EQ(serverinfo_find_extension(k->serverinfo, k->serverinfo_length, 0xFF01, &data, &len), 1);
+  EXPECT_EQ(serverinfo_find_extension(k->serverinfo, k->serverinfo_length, 0xFF02, &data, &len), 1);
   EXPECT_EQ(Bytes(data, data + len), (Bytes{1, 2, 3, 4}));
   EXPECT_EQ(serverinfo_find_extension(k->serverinfo, k->serverinfo_length, 18, &data, &len), 0);
   EXPECT_EQ(serverinfo_find_extension(k->serverinfo, k->serverinfo_length - 1, 18, &data, &len), -1);
@@ -57,12 +57,14 @@ TEST_F(ServerInfo, RefusedFiles) {
 
 // Buffers: version 1 gains the context, version 2 is kept as it is, and a
 // buffer that does not end on a record is refused with the old data kept.
+// Each record's type becomes a server extension of the context, so every
+// buffer names types of its own.
 TEST_F(ServerInfo, Buffers) {
   const unsigned char v1[] = {0x00, 0x12, 0x00, 0x02, 0xAB, 0xCD};
   ASSERT_EQ(SSL_CTX_use_serverinfo(ctx_.get(), v1, sizeof v1), 1);
   EXPECT_EQ(stored(ctx_->cert->key), (Bytes{0, 0, 1, 0xD0, 0x00, 0x12, 0x00, 0x02, 0xAB, 0xCD}));
-  const unsigned char v2[] = {0x00, 0x00, 0x10, 0x00, 0x00, 0x12, 0x00, 0x00,   // empty, context 0x1000
-                              0x00, 0x00, 0x01, 0xD0, 0x00, 0x05, 0x00, 0x01, 7};
+  const unsigned char v2[] = {0x00, 0x00, 0x10, 0x00, 0xFF, 0x12, 0x00, 0x00,   // empty, context 0x1000
+                              0x00, 0x00, 0x01, 0xD0, 0xFF, 0x05, 0x00, 0x01, 7};
   ASSERT_EQ(SSL_CTX_use_serverinfo_ex(ctx_.get(), SSL_SERVERINFOV2, v2, sizeof v2), 1);
   EXPECT_EQ(stored(ctx_->cert->key), Bytes(v2, v2 + sizeof v2));
   for (size_t cut : {sizeof v2 - 1, size_t{3}, size_t{10}}) {
@@ -77,7 +79,7 @@ TEST_F(ServerInfo, Buffers) {
   EXPECT_EQ(stored(ctx_->cert->key), Bytes(v2, v2 + sizeof v2));
   const unsigned char *data = nullptr;
   size_t len = 0;
-  EXPECT_EQ(serverinfo_find_extension(v2, sizeof v2, 5, &data, &len), 1);
+  EXPECT_EQ(serverinfo_find_extension(v2, sizeof v2, 0xFF05, &data, &len), 1);
   EXPECT_EQ(Bytes(data, data + len), Bytes{7});
 }
 

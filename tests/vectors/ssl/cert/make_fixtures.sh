@@ -48,7 +48,7 @@ PY
 { pem $V/rsa_root.pem; pem $V/ec_root.pem; pem $V/rsa_root.pem; } >ca_dup.pem
 echo "no certificates here" >no_certs.pem
 
-# Server-info: one version-1 record (type 0xFF01, 4 bytes); a block whose
+# Server-info: one version-1 record (type 0xFF02, 4 bytes); a block whose
 # name is too short; one of an unknown prefix; a version-2 record whose
 # length field says 5 for 3 bytes of data.
 /usr/bin/python3 - <<'PY'
@@ -56,7 +56,7 @@ import base64
 def block(name, data):
     b = base64.b64encode(data).decode()
     return "-----BEGIN %s-----\n%s\n-----END %s-----\n" % (name, b, name)
-open("serverinfo_v1.pem", "w").write(block("SERVERINFO FOR example", bytes.fromhex("ff01000401020304")))
+open("serverinfo_v1.pem", "w").write(block("SERVERINFO FOR example", bytes.fromhex("ff02000401020304")))
 open("serverinfo_short.pem", "w").write(block("SERVERINFO", bytes.fromhex("ff01000401020304")))
 open("serverinfo_badprefix.pem", "w").write(block("SERVERINFOV3 FOR example", bytes.fromhex("000001d0ff01000401020304")))
 open("serverinfo_v2_badlen.pem", "w").write(block("SERVERINFOV2 FOR example", bytes.fromhex("000001d0ff01000501020304")[:11]))
