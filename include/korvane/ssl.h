@@ -48,6 +48,14 @@ extern "C" {
 #define SSL_AD_UNKNOWN_PSK_IDENTITY 115
 #define SSL_AD_CERTIFICATE_REQUIRED 116
 #define SSL_AD_NO_APPLICATION_PROTOCOL 120
+#define SSL_AD_INAPPROPRIATE_FALLBACK 86
+#define SSL_AD_NO_RENEGOTIATION 100
+#define SSL_AD_UNRECOGNIZED_NAME 112
+/* What the servername, status and ALPN callbacks answer. */
+#define SSL_TLSEXT_ERR_OK 0
+#define SSL_TLSEXT_ERR_ALERT_WARNING 1
+#define SSL_TLSEXT_ERR_ALERT_FATAL 2
+#define SSL_TLSEXT_ERR_NOACK 3
 
 /* What the information callback is told: an alert read or written. */
 #define SSL_CB_READ 0x04
@@ -74,6 +82,15 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_PRIORITIZE_CHACHA ((uint64_t)1 << 21)
 #define SSL_OP_CIPHER_SERVER_PREFERENCE ((uint64_t)1 << 22)
 #define SSL_OP_NO_ANTI_REPLAY ((uint64_t)1 << 24)
+/* The server's handshake: the client-fingerprint check, renegotiation
+ * started by a client, no resumption when renegotiating, renegotiation
+ * with a peer that cannot signal it safely, no compressed certificates
+ * sent. */
+#define SSL_OP_SAFARI_ECDHE_ECDSA_BUG ((uint64_t)1 << 6)
+#define SSL_OP_ALLOW_CLIENT_RENEGOTIATION ((uint64_t)1 << 8)
+#define SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION ((uint64_t)1 << 16)
+#define SSL_OP_ALLOW_UNSAFE_LEGACY_RENEGOTIATION ((uint64_t)1 << 18)
+#define SSL_OP_NO_TX_CERTIFICATE_COMPRESSION ((uint64_t)1 << 32)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)
