@@ -32,9 +32,7 @@ bool is_dtls(const SSL_CONNECTION *s) { return krvn::ssl::method_is_dtls(krvn::s
 bool is_tls13(const SSL_CONNECTION *s) { return krvn::ssl::treat_as_tls13(s); }
 
 // A handshake finished before on this connection.
-bool renegotiating_hello(const SSL_CONNECTION *s) {
-  return s->s3.tmp.finish_md_len != 0 && s->s3.tmp.peer_finish_md_len != 0;
-}
+bool renegotiating_hello(const SSL_CONNECTION *s) { return !krvn::ssl::first_handshake(s); }
 
 uint32_t kex_of(const SSL_CONNECTION *s) {
   const SSL_CIPHER *c = s->s3.tmp.new_cipher;
@@ -207,7 +205,7 @@ int write_transition_tls13(SSL_CONNECTION *s) {
       }
       return tickets_or_done_tls13(s);
     case KRVN_HS_SW_SESSION_TICKET:
-      if (s->statem.in_init == 0 && s->extra_tickets_expected > 0) return KRVN_WTRAN_CONTINUE;
+      if (!krvn::ssl::first_handshake(s) && s->extra_tickets_expected > 0) return KRVN_WTRAN_CONTINUE;
       if (s->hit != 0 || s->num_tickets <= s->sent_tickets) return write_to(s, KRVN_HS_OK);
       return KRVN_WTRAN_CONTINUE;
     case KRVN_HS_SW_KEY_UPDATE:
