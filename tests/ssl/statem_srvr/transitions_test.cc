@@ -68,6 +68,8 @@ TEST(ServerReadTransition, Table) {
   const ReadCase cases[] = {
       {"hello first", t12, KRVN_HS_BEFORE, SSL3_MT_CLIENT_HELLO, none, 1, KRVN_HS_SR_CLIENT_HELLO, -1},
       {"hello again", t12, KRVN_HS_OK, SSL3_MT_CLIENT_HELLO, none, 1, KRVN_HS_SR_CLIENT_HELLO, -1},
+      {"hello with cookie", dtlsv1_2_server_method, KRVN_HS_SW_HELLO_VERIFY_REQUEST, SSL3_MT_CLIENT_HELLO, none, 1,
+       KRVN_HS_SR_CLIENT_HELLO, -1},
       {"finished first", t12, KRVN_HS_BEFORE, SSL3_MT_FINISHED, none, 0, 0, SSL_AD_UNEXPECTED_MESSAGE},
       {"cke, none asked", t12, KRVN_HS_SW_SERVER_DONE, SSL3_MT_CLIENT_KEY_EXCHANGE, none, 1,
        KRVN_HS_SR_KEY_EXCHANGE, -1},
