@@ -281,7 +281,7 @@ int choose_compression(SSL_CONNECTION *s, const CLIENTHELLO_MSG *h) {
     s->s3.tmp.new_compression = comp;
     return 1;
   }
-  if (s->hit != 0 || ssl_allow_compression(s) == 0 || methods == nullptr) return 1;
+  if (s->hit != 0 || methods == nullptr || sk_SSL_COMP_num(methods) == 0 || ssl_allow_compression(s) == 0) return 1;
   for (int i = 0; i < sk_SSL_COMP_num(methods); ++i) {
     SSL_COMP *comp = sk_SSL_COMP_value(methods, i);
     if (offers_compression(h, static_cast<unsigned int>(comp->id))) {
