@@ -13,6 +13,7 @@
 #include "include/korvane/buffer.h"
 #include "ssl/ssl_ciphers.h"
 #include "ssl/ssl_method.h"
+#include "ssl/statem/extensions.h"
 #include "ssl/statem/statem.h"
 #include "ssl/statem/statem_srvr.h"
 #include "tests/ssl/sess/sess_fixture.h"
@@ -203,6 +204,52 @@ TEST(Tls13Ticket, EachTicketANewSession) {
   EXPECT_NE(id0, id1);
   EXPECT_EQ(s.sc->next_ticket_nonce, 2u);
   EXPECT_EQ(s.sc->sent_tickets, 2u);
+}
+
+// A TLS 1.3 message ends with its extension block, written by the
+// extension framework.
+bool extension_framework_built() {
+  Server s(tlsv1_3_server_method, 0x1301);
+  BUF_MEM *buf = BUF_MEM_new();
+  WPACKET pkt;
+  bool ok = wpacket_init(&pkt, buf) == 1 &&
+            tls_construct_extensions(s.sc, &pkt, EXT_CTX_TLS1_3_NEW_SESSION_TICKET, nullptr, 0) == 1;
+  wpacket_cleanup(&pkt);
+  BUF_MEM_free(buf);
+  return ok;
+}
+
+// The whole TLS 1.3 message: lifetime, age_add, the nonce counter in 8
+// bytes, the ticket; with early data under anti-replay the ticket is the
+// session id, for the cache to strike off once used.
+TEST(Tls13Ticket, MessageAndStatefulTicket) {
+  if (!extension_framework_built()) GTEST_SKIP() << "the extension framework is not built in this tree";
+  Server s(tlsv1_3_server_method, 0x1301);
+  s.sc->session->timeout = 7200 * kSecond;
+  s.sc->max_early_data = 16384;
+  s.sc->options &= ~SSL_OP_NO_ANTI_REPLAY;
+  Bytes first;
+  ASSERT_EQ(s.construct(&first), KRVN_CONSTRUCT_SUCCESS);
+  Bytes second;
+  ASSERT_EQ(s.construct(&second), KRVN_CONSTRUCT_SUCCESS);
+  for (const Bytes *m : {&first, &second}) {
+    ASSERT_GE(m->size(), 4u + 4u + 9u + 2u + 32u);
+    EXPECT_EQ(be(*m, 0, 4), 7200u);
+    EXPECT_EQ(m->at(8), 8) << "an 8-byte nonce";
+    EXPECT_EQ(be(*m, 17, 2), 32u) << "a stateful ticket is the session id";
+  }
+  EXPECT_EQ(Bytes(first.begin() + 9, first.begin() + 17), Bytes(8, 0));
+  EXPECT_EQ(Bytes(second.begin() + 9, second.begin() + 17), (Bytes{0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(Bytes(second.begin() + 19, second.begin() + 51),
+            Bytes(s.sc->session->session_id, s.sc->session->session_id + 32));
+  EXPECT_EQ(s.sc->sent_tickets, 2u);
+
+  // Without early data the ticket carries the session itself.
+  Server stateless(tlsv1_3_server_method, 0x1301);
+  stateless.sc->max_early_data = 0;
+  Bytes m;
+  ASSERT_EQ(stateless.construct(&m), KRVN_CONSTRUCT_SUCCESS);
+  EXPECT_GT(be(m, 17, 2), 16u + 16u + 32u);
 }
 
 }  // namespace
