@@ -49,6 +49,8 @@ extern "C" {
 #define SSL_AD_CERTIFICATE_REQUIRED 116
 #define SSL_AD_NO_APPLICATION_PROTOCOL 120
 #define SSL_AD_INAPPROPRIATE_FALLBACK 86
+/* A handshake failure that sends no alert. */
+#define SSL_AD_NO_ALERT (-1)
 #define SSL_AD_NO_RENEGOTIATION 100
 #define SSL_AD_UNRECOGNIZED_NAME 112
 /* What the servername, status and ALPN callbacks answer. */
