@@ -218,6 +218,8 @@ void krvn_ssl_connection_free(SSL *s) {
   if (sc->clienthello != nullptr) KRVN_free(sc->clienthello->pre_proc_exts);
   KRVN_free(sc->clienthello);
   sc->clienthello = nullptr;
+  KRVN_free(sc->pha_context);
+  sc->pha_context = nullptr;
   ASYNC_WAIT_CTX_free(sc->waitctx);
   sc->waitctx = nullptr;
   ssl_cert_free(sc->cert);

@@ -4,11 +4,14 @@
 // ServerHelloDone and EncryptedExtensions.
 #include <cstring>
 
+#include "include/korvane/rand.h"
 #include "runtime/runtime.h"
 #include "ssl/d1_local.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 #include "ssl/ssl_method.h"
+#include "ssl/ssl_sigalgs.h"
+#include "ssl/t1_groups.h"
 #include "ssl/statem/extensions.h"
 #include "ssl/statem/statem_local.h"
 #include "ssl/statem/statem_srvr.h"
@@ -23,6 +26,7 @@ constexpr unsigned char kHelloRetryRandom[SSL3_RANDOM_SIZE] = {
 constexpr uint32_t kLegacyVersion = TLS1_2_VERSION;
 constexpr uint32_t kHelloVerifyVersion = DTLS1_VERSION;
 constexpr size_t kMaxCookie = 255;
+constexpr size_t kPhaContextLength = 32;
 
 bool is_tls13(const SSL_CONNECTION *s) { return krvn::ssl::treat_as_tls13(s); }
 
@@ -41,9 +45,52 @@ int after_hello_retry(SSL_CONNECTION *s) {
                                                                           : KRVN_CONSTRUCT_ERROR;
 }
 
+// A post-handshake request gets a fresh context, which the client's
+// Certificate must echo; a request within the handshake has none.
+int write_request_context(SSL_CONNECTION *s, WPACKET *pkt) {
+  if (s->post_handshake_auth != SSL_PHA_REQUEST_PENDING) return wpacket_put_bytes(pkt, 0, 1) != 0 ? 1 : internal_error(s);
+  KRVN_free(s->pha_context);
+  s->pha_context_len = 0;
+  s->pha_context = static_cast<unsigned char *>(KRVN_malloc(kPhaContextLength));
+  if (s->pha_context == nullptr ||
+      RAND_bytes_ex(s->ssl.ctx->libctx, s->pha_context, kPhaContextLength, 0) <= 0 ||
+      wpacket_sub_memcpy(pkt, s->pha_context, kPhaContextLength, 1) == 0)
+    return internal_error(s);
+  s->pha_context_len = kPhaContextLength;
+  // The client's answer is checked against the transcript as it stood at
+  // the end of the handshake.
+  return tls13_restore_handshake_digest_for_pha(s);
+}
+
+int write_tls12_request(SSL_CONNECTION *s, WPACKET *pkt) {
+  if (wpacket_start_sub_packet_len(pkt, 1) == 0 || ssl3_get_req_cert_type(s, pkt) == 0 || wpacket_close(pkt) == 0)
+    return internal_error(s);
+  if ((s->ssl.method->ssl3_enc->enc_flags & SSL_ENC_FLAG_SIGALGS) != 0) {
+    const uint16_t *psigs = nullptr;
+    const size_t nl = tls12_get_psigalgs(s, 1, &psigs);
+    if (wpacket_start_sub_packet_len(pkt, 2) == 0 || wpacket_set_flags(pkt, WPACKET_FLAGS_NON_ZERO_LENGTH) == 0 ||
+        tls12_copy_sigalgs(s, pkt, psigs, nl) == 0 || wpacket_close(pkt) == 0)
+      return internal_error(s);
+  }
+  return construct_ca_names(s, get_ca_names(s), pkt) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" {
+
+int tls_construct_certificate_request(SSL_CONNECTION *s, WPACKET *pkt) {
+  if (is_tls13(s)) {
+    if (write_request_context(s, pkt) == 0 ||
+        tls_construct_extensions(s, pkt, EXT_CTX_TLS1_3_CERTIFICATE_REQUEST, nullptr, 0) == 0)
+      return KRVN_CONSTRUCT_ERROR;
+  } else if (write_tls12_request(s, pkt) == 0) {
+    return KRVN_CONSTRUCT_ERROR;
+  }
+  s->certreqs_sent++;
+  s->s3.tmp.cert_request = 1;
+  return KRVN_CONSTRUCT_SUCCESS;
+}
 
 int tls_construct_server_hello(SSL_CONNECTION *s, WPACKET *pkt) {
   const bool hrr = s->hello_retry_request == SSL_HRR_PENDING;

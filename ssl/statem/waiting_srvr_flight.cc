@@ -1,18 +1,12 @@
-// Placeholders until the server's key exchange, its CertificateRequest
-// and its reading of the client's certificate are built.
-// waiting: ServerKeyExchange, CertificateRequest, the client's Certificate and ClientKeyExchange (srv1, issue 119).
+// Placeholders until the server's key exchange and its reading of the
+// client's certificate are built.
+// waiting: ServerKeyExchange, the client's Certificate and ClientKeyExchange (srv1, issue 119).
 #include "ssl/ssl_local.h"
 #include "ssl/statem/statem_srvr.h"
 
 extern "C" {
 
 int tls_construct_server_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_construct_certificate_request(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return KRVN_CONSTRUCT_ERROR;

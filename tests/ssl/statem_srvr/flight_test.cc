@@ -12,6 +12,7 @@
 #include "ssl/ssl_method.h"
 #include "ssl/statem/extensions.h"
 #include "ssl/statem/statem.h"
+#include "ssl/statem/statem_local.h"
 #include "ssl/statem/statem_srvr.h"
 #include "tests/ssl/sess/sess_fixture.h"
 
@@ -128,6 +129,58 @@ TEST(ServerHello, Tls12SessionIds) {
     ASSERT_GE(body.size(), want.size());
     EXPECT_EQ(Bytes(body.begin(), body.begin() + static_cast<long>(want.size())), want);
   }
+}
+
+bool request_parts_built() {
+  Server s(tlsv1_2_server_method);
+  Bytes body;
+  return extension_framework_built() &&
+         s.construct([](SSL_CONNECTION *sc, WPACKET *pkt) -> int {
+           return construct_ca_names(sc, nullptr, pkt) != 0 && tls13_restore_handshake_digest_for_pha(sc) != 0
+                      ? KRVN_CONSTRUCT_SUCCESS
+                      : KRVN_CONSTRUCT_ERROR;
+         }, &body) == KRVN_CONSTRUCT_SUCCESS;
+}
+
+// Each post-handshake request has a fresh random context, which the
+// client must echo; one within the handshake has none. Each request is
+// counted.
+TEST(CertificateRequest, Contexts) {
+  if (!request_parts_built()) GTEST_SKIP() << "the extension framework and the transcript are not built here";
+  Server s(tlsv1_3_server_method);
+  Bytes in_handshake;
+  ASSERT_EQ(s.construct(tls_construct_certificate_request, &in_handshake), KRVN_CONSTRUCT_SUCCESS);
+  EXPECT_EQ(in_handshake.at(0), 0);
+  EXPECT_EQ(s.sc->s3.tmp.cert_request, 1);
+  Bytes first;
+  Bytes second;
+  s.sc->post_handshake_auth = SSL_PHA_REQUEST_PENDING;
+  ASSERT_EQ(s.construct(tls_construct_certificate_request, &first), KRVN_CONSTRUCT_SUCCESS);
+  ASSERT_EQ(s.construct(tls_construct_certificate_request, &second), KRVN_CONSTRUCT_SUCCESS);
+  ASSERT_GE(first.size(), 33u);
+  ASSERT_GE(second.size(), 33u);
+  EXPECT_EQ(first[0], 32);
+  EXPECT_EQ(second[0], 32);
+  EXPECT_NE(Bytes(first.begin() + 1, first.begin() + 33), Bytes(second.begin() + 1, second.begin() + 33));
+  ASSERT_EQ(s.sc->pha_context_len, 32u);
+  EXPECT_EQ(Bytes(s.sc->pha_context, s.sc->pha_context + 32), Bytes(second.begin() + 1, second.begin() + 33));
+  EXPECT_EQ(s.sc->certreqs_sent, 3u);
+}
+
+TEST(CertificateRequest, Tls12Lists) {
+  if (!request_parts_built()) GTEST_SKIP() << "the extension framework and the transcript are not built here";
+  Server s(tlsv1_2_server_method);
+  s.sc->version = TLS1_2_VERSION;
+  s.sc->s3.tmp.new_cipher = ssl3_get_cipher_by_id(SSL3_CK_CIPHERSUITE_FLAG | 0xC02F);
+  Bytes body;
+  ASSERT_EQ(s.construct(tls_construct_certificate_request, &body), KRVN_CONSTRUCT_SUCCESS);
+  // certificate types, then a non-empty list of schemes, then CA names
+  const size_t ntypes = body.at(0);
+  ASSERT_GT(ntypes, 0u);
+  const size_t nsig = static_cast<size_t>(body.at(1 + ntypes)) << 8 | body.at(2 + ntypes);
+  EXPECT_GT(nsig, 0u);
+  EXPECT_EQ(nsig % 2, 0u);
+  EXPECT_GE(body.size(), 1 + ntypes + 2 + nsig + 2);
 }
 
 }  // namespace
