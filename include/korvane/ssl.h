@@ -48,6 +48,7 @@ extern "C" {
 #define SSL_AD_UNKNOWN_PSK_IDENTITY 115
 #define SSL_AD_CERTIFICATE_REQUIRED 116
 #define SSL_AD_NO_APPLICATION_PROTOCOL 120
+#define SSL_AD_DECRYPT_ERROR 51
 #define SSL_AD_INAPPROPRIATE_FALLBACK 86
 /* A handshake failure that sends no alert. */
 #define SSL_AD_NO_ALERT (-1)

@@ -1,6 +1,6 @@
-// Placeholders until the server's key exchange and its reading of the
-// client's certificate are built.
-// waiting: ServerKeyExchange, the client's Certificate and ClientKeyExchange (srv1, issue 119).
+// Placeholders until the server's ServerKeyExchange and its reading of
+// the client's certificate are built.
+// waiting: ServerKeyExchange, the client's Certificate and raw public key (srv1, issue 119).
 #include "ssl/ssl_local.h"
 #include "ssl/statem/statem_srvr.h"
 
@@ -10,12 +10,6 @@ int tls_construct_server_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return KRVN_CONSTRUCT_ERROR;
-}
-
-int tls_process_client_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
-  (void)pkt;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_PROCESS_ERROR;
 }
 
 int tls_process_client_certificate(SSL_CONNECTION *s, PACKET *pkt) {
@@ -28,12 +22,6 @@ int tls_process_client_rpk(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return KRVN_PROCESS_ERROR;
-}
-
-int tls_post_process_client_key_exchange(SSL_CONNECTION *s, int wst) {
-  (void)wst;
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return KRVN_WORK_ERROR;
 }
 
 }  // extern "C"
