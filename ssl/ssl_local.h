@@ -753,6 +753,12 @@ struct ssl_connection_st {
     int client_cert_type_ctos;
     int server_cert_type_ctos;
     // --- end of extensions ---
+    // --- what the server's answers need (ssl/statem/srvr_ext*.cc) ---
+    // a certificate status will be sent
+    int status_expected;
+    // the client offered next-protocol negotiation on a first handshake
+    int npn_seen;
+    // --- end of what the server's answers need ---
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
