@@ -174,7 +174,8 @@ EXT_RETURN tls_construct_stoc_next_proto_neg(SSL_CONNECTION *s, WPACKET *pkt, un
   unsigned int len = 0;
   if (krvn_call(sctx->npn_advertised_cb, s->user_ssl, &list, &len, sctx->npn_advertised_cb_arg) != SSL_TLSEXT_ERR_OK)
     return EXTRET_NOT_SENT;
-  if (!put_prefixed(pkt, TLSEXT_TYPE_next_proto_neg, list, len, 2))
+  // The advertised list is the whole body.
+  if (wpacket_put_bytes(pkt, TLSEXT_TYPE_next_proto_neg, 2) == 0 || wpacket_sub_memcpy(pkt, list, len, 2) == 0)
     KRVN_EXT_FAIL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   s->ext.npn_seen = 1;
   return EXTRET_SENT;
