@@ -758,6 +758,8 @@ struct ssl_connection_st {
     int status_expected;
     // the client offered next-protocol negotiation on a first handshake
     int npn_seen;
+    // the PSK identity the server resumes with, by its place in the list
+    int tick_identity;
     // --- end of what the server's answers need ---
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;

@@ -5,56 +5,14 @@
 
 extern "C" {
 
-// waiting: tls_parse_ctos_psk_kex_modes (srv2).
-int tls_parse_ctos_psk_kex_modes(SSL_CONNECTION *s, PACKET *, unsigned int, X509 *, size_t) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return 0;
-}
-
-// waiting: tls_parse_ctos_key_share (srv2).
-int tls_parse_ctos_key_share(SSL_CONNECTION *s, PACKET *, unsigned int, X509 *, size_t) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return 0;
-}
-
 // waiting: tls_parse_ctos_cookie (srv2).
 int tls_parse_ctos_cookie(SSL_CONNECTION *s, PACKET *, unsigned int, X509 *, size_t) {
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return 0;
 }
 
-// waiting: tls_parse_ctos_early_data (srv2).
-int tls_parse_ctos_early_data(SSL_CONNECTION *s, PACKET *, unsigned int, X509 *, size_t) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return 0;
-}
-
-// waiting: tls_parse_ctos_psk (srv2).
-int tls_parse_ctos_psk(SSL_CONNECTION *s, PACKET *, unsigned int, X509 *, size_t) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return 0;
-}
-
-// waiting: tls_construct_stoc_key_share (srv2).
-EXT_RETURN tls_construct_stoc_key_share(SSL_CONNECTION *s, WPACKET *, unsigned int, X509 *, size_t) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return EXTRET_FAIL;
-}
-
 // waiting: tls_construct_stoc_cookie (srv2).
 EXT_RETURN tls_construct_stoc_cookie(SSL_CONNECTION *s, WPACKET *, unsigned int, X509 *, size_t) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return EXTRET_FAIL;
-}
-
-// waiting: tls_construct_stoc_early_data (srv2).
-EXT_RETURN tls_construct_stoc_early_data(SSL_CONNECTION *s, WPACKET *, unsigned int, X509 *, size_t) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return EXTRET_FAIL;
-}
-
-// waiting: tls_construct_stoc_psk (srv2).
-EXT_RETURN tls_construct_stoc_psk(SSL_CONNECTION *s, WPACKET *, unsigned int, X509 *, size_t) {
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   return EXTRET_FAIL;
 }
