@@ -753,14 +753,12 @@ struct ssl_connection_st {
     int client_cert_type_ctos;
     int server_cert_type_ctos;
     // --- end of extensions ---
-    // --- what the server's answers need (ssl/statem/srvr_ext*.cc) ---
-    // a certificate status will be sent
+    // --- server handshake (ssl/statem/srvr_*.cc) ---
+    // an OCSP response will be stapled
     int status_expected;
-    // the client offered next-protocol negotiation on a first handshake
-    int npn_seen;
     // the PSK identity the server resumes with, by its place in the list
     int tick_identity;
-    // --- end of what the server's answers need ---
+    // --- end of server handshake ---
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
@@ -897,6 +895,13 @@ struct ssl_connection_st {
   // end of the handshake
   EVP_MD_CTX *pha_dgst;
   // --- end of handshake framing ---
+  // --- server handshake (ssl/statem/srvr_*.cc) ---
+  // the TLS 1.3 client's legacy session id, echoed in ServerHello
+  size_t tmp_session_id_len;
+  unsigned char tmp_session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+  // the next TLS 1.3 ticket's nonce; never reset on a connection
+  uint64_t next_ticket_nonce;
+  // --- end of server handshake ---
 };
 
 extern "C" {

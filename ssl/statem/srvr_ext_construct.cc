@@ -166,8 +166,8 @@ EXT_RETURN tls_construct_stoc_next_proto_neg(SSL_CONNECTION *s, WPACKET *pkt, un
                                              size_t chainidx) {
   (void)context, (void)x, (void)chainidx;
   // Taken once: a second ServerHello of the same handshake sends none.
-  const int seen = s->ext.npn_seen;
-  s->ext.npn_seen = 0;
+  const int seen = s->s3.npn_seen;
+  s->s3.npn_seen = 0;
   SSL_CTX *sctx = s->ssl.ctx;
   if (seen == 0 || sctx->npn_advertised_cb == nullptr) return EXTRET_NOT_SENT;
   const unsigned char *list = nullptr;
@@ -177,7 +177,7 @@ EXT_RETURN tls_construct_stoc_next_proto_neg(SSL_CONNECTION *s, WPACKET *pkt, un
   // The advertised list is the whole body.
   if (wpacket_put_bytes(pkt, TLSEXT_TYPE_next_proto_neg, 2) == 0 || wpacket_sub_memcpy(pkt, list, len, 2) == 0)
     KRVN_EXT_FAIL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  s->ext.npn_seen = 1;
+  s->s3.npn_seen = 1;
   return EXTRET_SENT;
 }
 

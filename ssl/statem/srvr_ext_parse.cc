@@ -202,7 +202,7 @@ int tls_parse_ctos_status_request(SSL_CONNECTION *s, PACKET *pkt, unsigned int c
 
 int tls_parse_ctos_npn(SSL_CONNECTION *s, PACKET *pkt, unsigned int context, X509 *x, size_t chainidx) {
   (void)pkt, (void)context, (void)x, (void)chainidx;
-  if (first_handshake(s)) s->ext.npn_seen = 1;
+  if (first_handshake(s)) s->s3.npn_seen = 1;
   return 1;
 }
 

@@ -114,14 +114,14 @@ const std::map<std::string, CaseSetup> &setups() {
         EXT_CTX_TLS1_3_CERTIFICATE, 1}},
       {"next_protocol_negotiation advertised", {tls_construct_stoc_next_proto_neg,
                                                 [](Server &s) {
-                                                  s->ext.npn_seen = 1;
+                                                  s->s3.npn_seen = 1;
                                                   SSL_CTX_set_next_protos_advertised_cb(s.ctx(), npn_advertise,
                                                                                         &npn_ok);
                                                 }}},
       {"next_protocol_negotiation callback declines",
        {tls_construct_stoc_next_proto_neg,
         [](Server &s) {
-          s->ext.npn_seen = 1;
+          s->s3.npn_seen = 1;
           SSL_CTX_set_next_protos_advertised_cb(s.ctx(), npn_advertise, &npn_noack);
         }}},
       {"alpn selected", {tls_construct_stoc_alpn,
@@ -290,10 +290,10 @@ TEST(ServerConstruct, NextProtocolOncePerConnection) {
   Bytes out;
   ASSERT_EQ(tls_parse_ctos_npn(srv.get(), &empty, EXT_CTX_CLIENT_HELLO, nullptr, 0), 1);
   EXPECT_EQ(srv.construct(tls_construct_stoc_next_proto_neg, &out).ret, EXTRET_SENT);
-  EXPECT_EQ(srv->ext.npn_seen, 1);
+  EXPECT_EQ(srv->s3.npn_seen, 1);
 
   srv.renegotiating(kFin1, kFin2);
-  srv->ext.npn_seen = 0;
+  srv->s3.npn_seen = 0;
   ASSERT_EQ(tls_parse_ctos_npn(srv.get(), &empty, EXT_CTX_CLIENT_HELLO, nullptr, 0), 1);
   EXPECT_EQ(srv.construct(tls_construct_stoc_next_proto_neg, &out).ret, EXTRET_NOT_SENT);
 }

@@ -253,7 +253,7 @@ TEST(ServerParse, StatusRequest) {
 }
 
 TEST(ServerParse, NextProtocolNegotiationOnAFirstHandshakeOnly) {
-  auto seen = [](int want) { return [=](Server &s) { EXPECT_EQ(s->ext.npn_seen, want); }; };
+  auto seen = [](int want) { return [=](Server &s) { EXPECT_EQ(s->s3.npn_seen, want); }; };
   run(tls_parse_ctos_npn, {
                               {"first handshake", bytes(""), -1, 0, {}, seen(1)},
                               {"the body is not examined", bytes("ff"), -1, 0, {}, seen(1)},
