@@ -51,12 +51,6 @@ bool group_usable(SSL_CONNECTION *s, uint16_t group) {
          tls_group_allowed(s, group, SSL_SECOP_CURVE_SUPPORTED) != 0;
 }
 
-// X.509 is what a certificate type falls back to, agreed on by nobody.
-void fall_back_to_x509(unsigned char *type, int *ctos) {
-  *type = TLSEXT_cert_type_x509;
-  *ctos = KRVN_CERT_TYPE_CTOS_NONE;
-}
-
 }  // namespace
 
 extern "C" {
@@ -253,7 +247,7 @@ EXT_RETURN tls_construct_stoc_client_cert_type(SSL_CONNECTION *s, WPACKET *pkt, 
     return EXTRET_NOT_SENT;
   }
   if (!asks || s->ext.client_cert_type_ctos != KRVN_CERT_TYPE_CTOS_GOOD || s->client_cert_type == nullptr) {
-    fall_back_to_x509(&s->negotiated_client_cert_type, &s->ext.client_cert_type_ctos);
+    krvn::ssl::srvr_ext::fall_back_to_x509(&s->negotiated_client_cert_type, &s->ext.client_cert_type_ctos);
     return EXTRET_NOT_SENT;
   }
   if (!put_value(pkt, TLSEXT_TYPE_client_cert_type, s->negotiated_client_cert_type, 1))
@@ -269,7 +263,7 @@ EXT_RETURN tls_construct_stoc_server_cert_type(SSL_CONNECTION *s, WPACKET *pkt, 
     return EXTRET_NOT_SENT;
   }
   if (s->ext.server_cert_type_ctos != KRVN_CERT_TYPE_CTOS_GOOD || s->server_cert_type == nullptr) {
-    fall_back_to_x509(&s->negotiated_server_cert_type, &s->ext.server_cert_type_ctos);
+    krvn::ssl::srvr_ext::fall_back_to_x509(&s->negotiated_server_cert_type, &s->ext.server_cert_type_ctos);
     return EXTRET_NOT_SENT;
   }
   if (!put_value(pkt, TLSEXT_TYPE_server_cert_type, s->negotiated_server_cert_type, 1))

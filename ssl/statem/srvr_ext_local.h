@@ -4,6 +4,7 @@
 #define QUORIX_SSL_STATEM_SRVR_EXT_LOCAL_H
 
 #include "ssl/ssl_local.h"
+#include "ssl/statem/extensions.h"
 
 // The handshake fails with one fatal alert and the function reports 0,
 // which is a parser's failure and a constructor's EXTRET_FAIL alike.
@@ -29,6 +30,12 @@ inline const unsigned char *previous_client_finished(const SSL_CONNECTION *s, si
 inline const unsigned char *previous_server_finished(const SSL_CONNECTION *s, size_t *len) {
   *len = s->s3.tmp.finish_md_len;
   return s->s3.tmp.finish_md;
+}
+
+// X.509 is what a certificate type falls back to, agreed on by nobody.
+inline void fall_back_to_x509(unsigned char *type, int *ctos) {
+  *type = TLSEXT_cert_type_x509;
+  *ctos = KRVN_CERT_TYPE_CTOS_NONE;
 }
 
 }  // namespace krvn::ssl::srvr_ext

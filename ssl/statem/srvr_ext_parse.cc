@@ -288,8 +288,7 @@ int tls_parse_ctos_client_cert_type(SSL_CONNECTION *s, PACKET *pkt, unsigned int
                                     size_t chainidx) {
   (void)context, (void)x, (void)chainidx;
   if (s->client_cert_type == nullptr) {
-    s->ext.client_cert_type_ctos = KRVN_CERT_TYPE_CTOS_NONE;
-    s->negotiated_client_cert_type = TLSEXT_cert_type_x509;
+    krvn::ssl::srvr_ext::fall_back_to_x509(&s->negotiated_client_cert_type, &s->ext.client_cert_type_ctos);
     return 1;
   }
   PACKET types;
@@ -315,8 +314,7 @@ int tls_parse_ctos_server_cert_type(SSL_CONNECTION *s, PACKET *pkt, unsigned int
                                     size_t chainidx) {
   (void)context, (void)x, (void)chainidx;
   if (s->server_cert_type == nullptr) {
-    s->ext.server_cert_type_ctos = KRVN_CERT_TYPE_CTOS_NONE;
-    s->negotiated_server_cert_type = TLSEXT_cert_type_x509;
+    krvn::ssl::srvr_ext::fall_back_to_x509(&s->negotiated_server_cert_type, &s->ext.server_cert_type_ctos);
     return 1;
   }
   PACKET types;

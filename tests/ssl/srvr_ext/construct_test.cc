@@ -48,6 +48,21 @@ SSL_CIPHER gost_suite(bool with_bug_id) {
 }
 SSL_CIPHER kGostSuite = gost_suite(true);
 
+// Raw public keys accepted and agreed for the client's or the own
+// certificate, as the parsers leave them.
+void agreed_raw_key(Server &s, bool client) {
+  const unsigned char rpk[] = {TLSEXT_cert_type_rpk};
+  if (client) {
+    ASSERT_EQ(SSL_set1_client_cert_type(s.ssl(), rpk, 1), 1);
+    s->negotiated_client_cert_type = TLSEXT_cert_type_rpk;
+    s->ext.client_cert_type_ctos = KRVN_CERT_TYPE_CTOS_GOOD;
+  } else {
+    ASSERT_EQ(SSL_set1_server_cert_type(s.ssl(), rpk, 1), 1);
+    s->negotiated_server_cert_type = TLSEXT_cert_type_rpk;
+    s->ext.server_cert_type_ctos = KRVN_CERT_TYPE_CTOS_GOOD;
+  }
+}
+
 const Bytes kFin1 = Bytes(12, 0xC1), kFin2 = Bytes(12, 0x5E);
 
 const std::map<std::string, CaseSetup> &setups() {
@@ -159,31 +174,18 @@ const std::map<std::string, CaseSetup> &setups() {
       {"client_certificate_type raw key",
        {tls_construct_stoc_client_cert_type,
         [](Server &s) {
-          const unsigned char rpk[] = {TLSEXT_cert_type_rpk};
-          ASSERT_EQ(SSL_set1_client_cert_type(s.ssl(), rpk, 1), 1);
+          agreed_raw_key(s, true);
           SSL_set_verify(s.ssl(), SSL_VERIFY_PEER, nullptr);
           s.set_suite("TLS_AES_128_GCM_SHA256");
-          s->negotiated_client_cert_type = TLSEXT_cert_type_rpk;
-          s->ext.client_cert_type_ctos = KRVN_CERT_TYPE_CTOS_GOOD;
         },
         TLS1_3_VERSION, EXT_CTX_TLS1_3_ENCRYPTED_EXTENSIONS}},
       {"client_certificate_type no certificate asked",
        {tls_construct_stoc_client_cert_type,
-        [](Server &s) {
-          const unsigned char rpk[] = {TLSEXT_cert_type_rpk};
-          ASSERT_EQ(SSL_set1_client_cert_type(s.ssl(), rpk, 1), 1);
-          s->negotiated_client_cert_type = TLSEXT_cert_type_rpk;
-          s->ext.client_cert_type_ctos = KRVN_CERT_TYPE_CTOS_GOOD;
-        },
+        [](Server &s) { agreed_raw_key(s, true); },
         TLS1_3_VERSION, EXT_CTX_TLS1_3_ENCRYPTED_EXTENSIONS}},
       {"server_certificate_type raw key",
        {tls_construct_stoc_server_cert_type,
-        [](Server &s) {
-          const unsigned char rpk[] = {TLSEXT_cert_type_rpk};
-          ASSERT_EQ(SSL_set1_server_cert_type(s.ssl(), rpk, 1), 1);
-          s->negotiated_server_cert_type = TLSEXT_cert_type_rpk;
-          s->ext.server_cert_type_ctos = KRVN_CERT_TYPE_CTOS_GOOD;
-        },
+        [](Server &s) { agreed_raw_key(s, false); },
         TLS1_3_VERSION, EXT_CTX_TLS1_3_ENCRYPTED_EXTENSIONS}},
       {"server_certificate_type X.509",
        {tls_construct_stoc_server_cert_type,
@@ -239,10 +241,7 @@ TEST(ServerConstruct, StateLeftBehind) {
   }
   {
     Server srv(TLS1_3_VERSION);
-    const unsigned char rpk[] = {TLSEXT_cert_type_rpk};
-    ASSERT_EQ(SSL_set1_client_cert_type(srv.ssl(), rpk, 1), 1);
-    srv->negotiated_client_cert_type = TLSEXT_cert_type_rpk;
-    srv->ext.client_cert_type_ctos = KRVN_CERT_TYPE_CTOS_GOOD;
+    agreed_raw_key(srv, true);
     EXPECT_EQ(srv.construct(tls_construct_stoc_client_cert_type, &out, EXT_CTX_TLS1_3_ENCRYPTED_EXTENSIONS).ret,
               EXTRET_NOT_SENT);
     EXPECT_EQ(srv->negotiated_client_cert_type, TLSEXT_cert_type_x509);
