@@ -331,7 +331,7 @@ int tls_parse_ctos_server_cert_type(SSL_CONNECTION *s, PACKET *pkt, unsigned int
   KRVN_EXT_REFUSE(s, SSL_AD_UNSUPPORTED_CERTIFICATE, SSL_R_BAD_EXTENSION);
 }
 
-MSG_PROCESS_RETURN tls_process_next_proto(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_next_proto(SSL_CONNECTION *s, PACKET *pkt) {
   PACKET proto, padding;
   if (packet_get_length_prefixed_1(pkt, &proto) == 0 || packet_get_length_prefixed_1(pkt, &padding) == 0 ||
       packet_remaining(pkt) != 0) {
