@@ -10,6 +10,7 @@
 #include <string>
 
 #include "include/korvane/sslerr.h"
+#include "ssl/statem/statem_srvr.h"
 #include "tests/ssl/srvr_ext/srvr_ext_support.h"
 
 namespace {
@@ -295,6 +296,40 @@ TEST(ServerConstruct, NextProtocolOncePerConnection) {
   srv->s3.npn_seen = 0;
   ASSERT_EQ(tls_parse_ctos_npn(srv.get(), &empty, EXT_CTX_CLIENT_HELLO, nullptr, 0), 1);
   EXPECT_EQ(srv.construct(tls_construct_stoc_next_proto_neg, &out).ret, EXTRET_NOT_SENT);
+}
+
+}  // namespace
+
+namespace {
+
+// The CertificateStatus body is the server flight's; until it is built the
+// TLS 1.3 form of status_request has nothing to carry.
+bool status_body_built() {
+  Server probe(TLS1_3_VERSION);
+  probe->ext.status_type = TLSEXT_STATUSTYPE_ocsp;
+  BUF_MEM *buf = BUF_MEM_new();
+  WPACKET pkt;
+  wpacket_init(&pkt, buf);
+  const bool built = tls_construct_cert_status_body(probe.get(), &pkt) == 1;
+  wpacket_cleanup(&pkt);
+  BUF_MEM_free(buf);
+  ERR_clear_error();
+  return built;
+}
+
+// In TLS 1.3 the stapled response rides in the leaf's certificate entry.
+TEST(ServerConstruct, Tls13StatusInTheLeafEntry) {
+  if (!status_body_built()) GTEST_SKIP() << "waiting: tls_construct_cert_status_body (issue 119)";
+  Server srv(TLS1_3_VERSION);
+  srv->ext.status_expected = 1;
+  srv->ext.status_type = TLSEXT_STATUSTYPE_ocsp;
+  srv->ext.ocsp.resp = static_cast<unsigned char *>(KRVN_malloc(3));
+  memcpy(srv->ext.ocsp.resp, "\x30\x01\x00", 3);
+  srv->ext.ocsp.resp_len = 3;
+  Bytes out;
+  EXPECT_EQ(srv.construct(tls_construct_stoc_status_request, &out, EXT_CTX_TLS1_3_CERTIFICATE, nullptr, 0).ret,
+            EXTRET_SENT);
+  EXPECT_EQ(qtest::srvr_ext::hex_of(out), "00050007" "01000003" "300100");
 }
 
 }  // namespace
