@@ -15,10 +15,7 @@
 
 namespace {
 
-using qtest::srvr_ext::Bytes;
-using qtest::srvr_ext::bytes;
-using qtest::srvr_ext::ConstructFn;
-using qtest::srvr_ext::Server;
+using namespace qtest::srvr_ext;
 
 struct CaseSetup {
   ConstructFn fn;
@@ -216,7 +213,7 @@ TEST(ServerConstruct, BytesOfEachCase) {
       EXPECT_EQ(o.ret, EXTRET_NOT_SENT);
     } else {
       EXPECT_EQ(o.ret, EXTRET_SENT);
-      EXPECT_EQ(qtest::srvr_ext::hex_of(out), qtest::srvr_ext::hex_of(bytes(kat["Out"])));
+      EXPECT_EQ(hex_of(out), hex_of(bytes(kat["Out"])));
     }
   }
   for (const auto &[name, setup] : setups()) EXPECT_TRUE(covered[name]) << name << " has no block in the file";
@@ -329,7 +326,7 @@ TEST(ServerConstruct, Tls13StatusInTheLeafEntry) {
   Bytes out;
   EXPECT_EQ(srv.construct(tls_construct_stoc_status_request, &out, EXT_CTX_TLS1_3_CERTIFICATE, nullptr, 0).ret,
             EXTRET_SENT);
-  EXPECT_EQ(qtest::srvr_ext::hex_of(out), "00050007" "01000003" "300100");
+  EXPECT_EQ(hex_of(out), "00050007" "01000003" "300100");
 }
 
 }  // namespace

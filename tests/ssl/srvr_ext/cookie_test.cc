@@ -16,13 +16,7 @@
 
 namespace {
 
-using qtest::srvr_ext::Bytes;
-using qtest::srvr_ext::bytes;
-using qtest::srvr_ext::cat;
-using qtest::srvr_ext::expect_ok;
-using qtest::srvr_ext::expect_refused;
-using qtest::srvr_ext::hex_of;
-using qtest::srvr_ext::Server;
+using namespace qtest::srvr_ext;
 
 Bytes be(uint64_t v, size_t n) {
   Bytes out(n);

@@ -14,11 +14,7 @@
 
 namespace {
 
-using qtest::srvr_ext::Bytes;
-using qtest::srvr_ext::bytes;
-using qtest::srvr_ext::cat;
-using qtest::srvr_ext::ParseFn;
-using qtest::srvr_ext::Server;
+using namespace qtest::srvr_ext;
 
 struct Case {
   const char *name;
@@ -37,9 +33,9 @@ void run(ParseFn fn, const std::vector<Case> &cases) {
     if (c.before) c.before(srv);
     const auto o = srv.parse(fn, c.body);
     if (c.alert == -1)
-      qtest::srvr_ext::expect_ok(o);
+      expect_ok(o);
     else
-      qtest::srvr_ext::expect_refused(o, c.alert, c.reason);
+      expect_refused(o, c.alert, c.reason);
     if (c.after) c.after(srv);
   }
 }
@@ -51,7 +47,7 @@ std::vector<unsigned> list16(const T *p, size_t n) {
   return p != nullptr ? std::vector<unsigned>(p, p + n) : std::vector<unsigned>();
 }
 
-const Bytes kClientFin = qtest::srvr_ext::repeat(0xC1, 12), kServerFin = qtest::srvr_ext::repeat(0x5E, 12);
+const Bytes kClientFin = repeat(0xC1, 12), kServerFin = repeat(0x5E, 12);
 
 TEST(ServerParse, RenegotiationInfo) {
   auto renegotiating = [](Server &s) { s.renegotiating(kClientFin, kServerFin); };
@@ -87,7 +83,7 @@ TEST(ServerParse, ServerName) {
   auto resumed_with = [](const char *name) {
     return [=](Server &s) {
       s->hit = 1;
-      s->session->ext.hostname = qtest::srvr_ext::dup_text(name);
+      s->session->ext.hostname = dup_text(name);
     };
   };
   const std::string longest(255, 'a'), too_long(256, 'a');
@@ -133,7 +129,7 @@ TEST(ServerParse, SrpName) {
       {
           {"a name", bytes("04 75736572"), -1, 0, {}, login("user")},
           {"replaces an earlier one", bytes("03 626f62"), -1, 0,
-           [](Server &s) { s->srp_ctx.login = qtest::srvr_ext::dup_text("alice"); }, login("bob")},
+           [](Server &s) { s->srp_ctx.login = dup_text("alice"); }, login("bob")},
           {"shorter than its length", bytes("04 7573"), SSL_AD_DECODE_ERROR, SSL_R_BAD_EXTENSION},
           {"a zero byte", bytes("03 750072"), SSL_AD_DECODE_ERROR, SSL_R_BAD_EXTENSION},
       });
@@ -196,12 +192,12 @@ TEST(ServerParse, SessionTicketGoesToTheCallback) {
     const auto o = srv.parse(tls_parse_ctos_session_ticket, bytes("0102 03"));
     EXPECT_EQ(seen.data, bytes("010203"));
     if (answer != 0)
-      qtest::srvr_ext::expect_ok(o);
+      expect_ok(o);
     else
-      qtest::srvr_ext::expect_refused(o, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+      expect_refused(o, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   }
   Server without;
-  qtest::srvr_ext::expect_ok(without.parse(tls_parse_ctos_session_ticket, bytes("")));
+  expect_ok(without.parse(tls_parse_ctos_session_ticket, bytes("")));
 }
 
 // A responder id by key hash ([2] OCTET STRING of 20 bytes) and the OCSP
@@ -227,7 +223,7 @@ TEST(ServerParse, StatusRequest) {
           {"a repeat replaces the responders", cat({bytes("01"), one_id, bytes("0000")}), -1, 0,
            [](Server &s) {
              const Bytes first = cat({bytes("01 0034 0018"), kRespId, bytes("0018"), kRespId, bytes("0000")});
-             qtest::srvr_ext::expect_ok(s.parse(tls_parse_ctos_status_request, first));
+             expect_ok(s.parse(tls_parse_ctos_status_request, first));
              EXPECT_EQ(sk_OCSP_RESPID_num(s->ext.ocsp.ids), 2);
            },
            status(1, 1, false)},
@@ -247,7 +243,7 @@ TEST(ServerParse, StatusRequest) {
   // Inside a client's certificate entry it asks nothing of the server.
   Server srv(TLS1_3_VERSION);
   X509 *leaf = X509_new();
-  qtest::srvr_ext::expect_ok(srv.parse(tls_parse_ctos_status_request, bytes("ff"), EXT_CTX_TLS1_3_CERTIFICATE, leaf));
+  expect_ok(srv.parse(tls_parse_ctos_status_request, bytes("ff"), EXT_CTX_TLS1_3_CERTIFICATE, leaf));
   EXPECT_EQ(srv->ext.status_type, -1);
   X509_free(leaf);
 }

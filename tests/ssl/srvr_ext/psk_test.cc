@@ -16,13 +16,7 @@
 
 namespace {
 
-using qtest::srvr_ext::Bytes;
-using qtest::srvr_ext::bytes;
-using qtest::srvr_ext::cat;
-using qtest::srvr_ext::expect_ok;
-using qtest::srvr_ext::expect_refused;
-using qtest::srvr_ext::Outcome;
-using qtest::srvr_ext::Server;
+using namespace qtest::srvr_ext;
 
 Bytes u16(size_t v) { return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}; }
 Bytes u32(uint32_t v) {

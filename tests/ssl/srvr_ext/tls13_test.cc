@@ -17,12 +17,7 @@
 
 namespace {
 
-using qtest::srvr_ext::Bytes;
-using qtest::srvr_ext::bytes;
-using qtest::srvr_ext::cat;
-using qtest::srvr_ext::expect_ok;
-using qtest::srvr_ext::expect_refused;
-using qtest::srvr_ext::Server;
+using namespace qtest::srvr_ext;
 
 struct KeyDeleter {
   void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
@@ -215,7 +210,7 @@ TEST(ServerTls13, KeyShareAnswerMeetsTheClient) {
     EXPECT_EQ(srv->s3.did_kex, 1);
     ASSERT_NE(srv->s3.tmp.pkey, nullptr);
     const Bytes spub = encoded_public(srv->s3.tmp.pkey);
-    EXPECT_EQ(qtest::srvr_ext::hex_of(out), qtest::srvr_ext::hex_of(cat({bytes("0033"), u16(spub.size() + 4),
+    EXPECT_EQ(hex_of(out), hex_of(cat({bytes("0033"), u16(spub.size() + 4),
                                                                            share(group, spub)})));
 
     KeyPtr speer(ssl_generate_param_group(client.get(), group));
@@ -233,7 +228,7 @@ TEST(ServerTls13, KeyShareAnswerCases) {
     srv->hello_retry_request = SSL_HRR_PENDING;
     srv->s3.group_id = 23;
     EXPECT_EQ(srv.construct(tls_construct_stoc_key_share, &out, EXT_CTX_TLS1_3_HELLO_RETRY_REQUEST).ret, EXTRET_SENT);
-    EXPECT_EQ(qtest::srvr_ext::hex_of(out), "003300020017");
+    EXPECT_EQ(hex_of(out), "003300020017");
   }
   {
     // ... unless the share that came fitted (a stateless start).
@@ -272,7 +267,7 @@ TEST(ServerTls13, PskAndEarlyDataAnswers) {
   struct Case {
     const char *name;
     std::function<void(Tls13Server &)> before;
-    qtest::srvr_ext::ConstructFn fn;
+    ConstructFn fn;
     unsigned int context;
     const char *out;  // "" not sent
   } const cases[] = {
@@ -295,7 +290,7 @@ TEST(ServerTls13, PskAndEarlyDataAnswers) {
     Bytes out;
     const auto o = srv.construct(c.fn, &out, c.context);
     EXPECT_EQ(o.ret, *c.out != '\0' ? EXTRET_SENT : EXTRET_NOT_SENT);
-    EXPECT_EQ(qtest::srvr_ext::hex_of(out), c.out);
+    EXPECT_EQ(hex_of(out), c.out);
   }
 }
 
