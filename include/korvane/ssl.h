@@ -105,9 +105,15 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_ALLOW_CLIENT_RENEGOTIATION ((uint64_t)1 << 8)
 #define SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION ((uint64_t)1 << 16)
 #define SSL_OP_NO_TX_CERTIFICATE_COMPRESSION ((uint64_t)1 << 32)
+#define SSL_OP_NO_EXTENDED_MASTER_SECRET ((uint64_t)1 << 0)
+#define SSL_OP_ALLOW_NO_DHE_KEX ((uint64_t)1 << 10)
+#define SSL_OP_NO_ENCRYPT_THEN_MAC ((uint64_t)1 << 19)
+#define SSL_OP_CRYPTOPRO_TLSEXT_BUG ((uint64_t)1 << 31)
+#define SSL_OP_PREFER_NO_DHE_KEX ((uint64_t)1 << 35)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)
+#define TLSEXT_STATUSTYPE_ocsp 1
 /* The largest plaintext of one record. */
 #define SSL3_RT_MAX_PLAIN_LENGTH 16384
 #define SSL_MAX_SID_CTX_LENGTH 32
@@ -1004,6 +1010,9 @@ char *SSL_get1_builtin_sigalgs(KRVN_LIB_CTX *libctx);
 #define TLSEXT_max_fragment_length_1024 2
 #define TLSEXT_max_fragment_length_2048 3
 #define TLSEXT_max_fragment_length_4096 4
+#define TLSEXT_max_fragment_length_UNSPECIFIED 255
+/* The longest host name a server takes. */
+#define TLSEXT_MAXLEN_host_name 255
 int SSL_CTX_set_tlsext_max_fragment_length(SSL_CTX *ctx, uint8_t mode);
 int SSL_set_tlsext_max_fragment_length(SSL *ssl, uint8_t mode);
 uint8_t SSL_SESSION_get_max_fragment_length(const SSL_SESSION *session);
