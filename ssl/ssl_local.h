@@ -406,6 +406,8 @@ struct ssl_session_st {
   size_t master_key_length;
   // TLS 1.2-and-earlier master secret or TLS 1.3 resumption secret
   unsigned char master_key[KRVN_SSL_MAX_MASTER_KEY_LENGTH];
+  // an external PSK's TLS 1.3 early secret, made with its binder
+  unsigned char early_secret[EVP_MAX_MD_SIZE];
   size_t session_id_length;
   unsigned char session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
   size_t sid_ctx_length;
@@ -728,6 +730,15 @@ struct ssl_connection_st {
     // the peer's supported groups (ssl/t1_groups*.cc)
     uint16_t *peer_supportedgroups;
     size_t peer_supportedgroups_len;
+    // TLS 1.3 client extensions (ssl/statem/clnt_ext_tls13.cc): the cookie
+    // of a HelloRetryRequest, sent once; the PSK modes offered
+    // (TLSEXT_KEX_MODE_FLAG_*); the PSK identities offered; the server
+    // may still accept early data
+    unsigned char *tls13_cookie;
+    size_t tls13_cookie_len;
+    int psk_kex_mode;
+    int tick_identity;
+    int early_data_ok;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;
@@ -851,6 +862,14 @@ struct ssl_connection_st {
   // early data sent or taken so far
   uint32_t early_data_count;
   // --- end of record layer ---
+  // --- client hellos (ssl/statem/clnt_*.cc) ---
+  // the legacy session id of a ClientHello that may lead to TLS 1.3, which
+  // the ServerHello must echo; the identity of the external PSK session
+  unsigned char tmp_session_id[SSL_MAX_SSL_SESSION_ID_LENGTH];
+  size_t tmp_session_id_len;
+  unsigned char *psksession_id;
+  size_t psksession_id_len;
+  // --- end of client hellos ---
 };
 
 extern "C" {
