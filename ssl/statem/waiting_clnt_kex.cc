@@ -7,16 +7,16 @@
 
 extern "C" {
 
-MSG_PROCESS_RETURN tls_process_server_certificate(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_server_certificate(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-WORK_STATE tls_post_process_server_certificate(SSL_CONNECTION *s, WORK_STATE wst) {
+int tls_post_process_server_certificate(SSL_CONNECTION *s, int wst) {
   (void)wst;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return WORK_ERROR;
+  return KRVN_WORK_ERROR;
 }
 
 int tls_process_cert_status_body(SSL_CONNECTION *s, PACKET *pkt) {
@@ -25,10 +25,10 @@ int tls_process_cert_status_body(SSL_CONNECTION *s, PACKET *pkt) {
   return 0;
 }
 
-MSG_PROCESS_RETURN tls_process_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 int tls_process_ske_ecdhe(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) {
@@ -38,10 +38,10 @@ int tls_process_ske_ecdhe(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) {
   return 0;
 }
 
-MSG_PROCESS_RETURN tls_process_server_done(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_server_done(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 int tls_process_initial_server_flight(SSL_CONNECTION *s) {
@@ -54,10 +54,10 @@ int ssl3_check_cert_and_algorithm(SSL_CONNECTION *s) {
   return 0;
 }
 
-CON_FUNC_RETURN tls_construct_client_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_client_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
 int tls_construct_cke_gost(SSL_CONNECTION *s, WPACKET *pkt) {
@@ -88,10 +88,10 @@ int tls_client_key_exchange_post_work(SSL_CONNECTION *s) {
   return 0;
 }
 
-WORK_STATE tls_prepare_client_certificate(SSL_CONNECTION *s, WORK_STATE wst) {
+int tls_prepare_client_certificate(SSL_CONNECTION *s, int wst) {
   (void)wst;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return WORK_ERROR;
+  return KRVN_WORK_ERROR;
 }
 
 int ssl_do_client_cert_cb(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey) {
@@ -101,10 +101,10 @@ int ssl_do_client_cert_cb(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey) {
   return 0;
 }
 
-CON_FUNC_RETURN tls_construct_client_certificate(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_client_certificate(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
 }  // extern "C"
