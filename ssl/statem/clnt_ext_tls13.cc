@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "include/internal/owned.h"
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
 #include "ssl/statem/extensions.h"
+#include "ssl/statem/statem_local.h"
 #include "ssl/t1_groups.h"
 
 namespace {
@@ -29,6 +31,9 @@ constexpr size_t kPadMax = 512;
 // The largest PSK and identity the older client callback may give.
 constexpr size_t kMaxPskLen = 512;
 constexpr size_t kMaxIdentityLen = 256;
+// The wire values of psk_key_exchange_modes (RFC 8446, section 4.2.9).
+constexpr unsigned int kPskKe = 0;
+constexpr unsigned int kPskDheKe = 1;
 // A QUIC NewSessionTicket allows early data only with this value.
 constexpr uint32_t kQuicMaxEarlyData = 0xFFFFFFFFu;
 
@@ -237,8 +242,8 @@ EXT_RETURN tls_construct_ctos_cookie(SSL_CONNECTION *s, WPACKET *pkt, unsigned i
 EXT_RETURN tls_construct_ctos_psk_kex_modes(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
   const bool no_dhe = (s->options & SSL_OP_ALLOW_NO_DHE_KEX) != 0;
   if (!open_extension(pkt, TLSEXT_TYPE_psk_kex_modes) || wpacket_start_sub_packet_len(pkt, 1) == 0 ||
-      wpacket_put_bytes(pkt, TLSEXT_KEX_MODE_KE_DHE, 1) == 0 ||
-      (no_dhe && wpacket_put_bytes(pkt, TLSEXT_KEX_MODE_KE, 1) == 0) || wpacket_close(pkt) == 0 ||
+      wpacket_put_bytes(pkt, kPskDheKe, 1) == 0 ||
+      (no_dhe && wpacket_put_bytes(pkt, kPskKe, 1) == 0) || wpacket_close(pkt) == 0 ||
       wpacket_close(pkt) == 0)
     return write_failed(s);
   s->ext.psk_kex_mode = TLSEXT_KEX_MODE_FLAG_KE_DHE | (no_dhe ? TLSEXT_KEX_MODE_FLAG_KE : 0);

@@ -6,6 +6,7 @@
 
 #include "include/korvane/rand.h"
 #include "include/korvane/sslerr.h"
+#include "ssl/d1_local.h"
 #include "ssl/ssl_local.h"
 #include "ssl/ssl_sigalgs.h"
 #include "ssl/statem/extensions.h"
@@ -17,7 +18,7 @@ namespace {
 
 using krvn::ssl::method_of;
 
-bool is_dtls(const SSL_CONNECTION *s) { return method_is_dtls(method_of(s)); }
+bool is_dtls(const SSL_CONNECTION *s) { return krvn::ssl::method_is_dtls(method_of(s)); }
 
 bool all_zero(const unsigned char *p, size_t n) {
   unsigned char acc = 0;
@@ -180,35 +181,35 @@ int ssl_cipher_list_to_bytes(SSL_CONNECTION *s, KORVANE_STACK_OF(SSL_CIPHER) *sk
   return 1;
 }
 
-CON_FUNC_RETURN tls_construct_client_hello(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_client_hello(SSL_CONNECTION *s, WPACKET *pkt) {
   const int reason = ssl_set_client_hello_version(s);
   if (reason != 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, reason);
-    return CONSTRUCT_ERROR;
+    return KRVN_CONSTRUCT_ERROR;
   }
-  if (!choose_session(s)) return CONSTRUCT_ERROR;
+  if (!choose_session(s)) return KRVN_CONSTRUCT_ERROR;
   if (!fill_random(s)) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return CONSTRUCT_ERROR;
+    return KRVN_CONSTRUCT_ERROR;
   }
   if (wpacket_put_bytes(pkt, static_cast<uint64_t>(s->client_version), 2) == 0 ||
       wpacket_memcpy(pkt, s->s3.client_random, SSL3_RANDOM_SIZE) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return CONSTRUCT_ERROR;
+    return KRVN_CONSTRUCT_ERROR;
   }
-  if (!write_session_id(s, pkt)) return CONSTRUCT_ERROR;
-  if (is_dtls(s) && !write_dtls_cookie(s, pkt)) return CONSTRUCT_ERROR;
+  if (!write_session_id(s, pkt)) return KRVN_CONSTRUCT_ERROR;
+  if (is_dtls(s) && !write_dtls_cookie(s, pkt)) return KRVN_CONSTRUCT_ERROR;
   if (wpacket_start_sub_packet_len(pkt, 2) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return CONSTRUCT_ERROR;
+    return KRVN_CONSTRUCT_ERROR;
   }
-  if (ssl_cipher_list_to_bytes(s, SSL_get_ciphers(krvn::ssl::object_of(s)), pkt) == 0) return CONSTRUCT_ERROR;
+  if (ssl_cipher_list_to_bytes(s, SSL_get_ciphers(krvn::ssl::object_of(s)), pkt) == 0) return KRVN_CONSTRUCT_ERROR;
   if (wpacket_close(pkt) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return CONSTRUCT_ERROR;
+    return KRVN_CONSTRUCT_ERROR;
   }
-  if (!write_compression(s, pkt)) return CONSTRUCT_ERROR;
-  return tls_construct_extensions(s, pkt, SSL_EXT_CLIENT_HELLO, nullptr, 0) != 0 ? CONSTRUCT_SUCCESS : CONSTRUCT_ERROR;
+  if (!write_compression(s, pkt)) return KRVN_CONSTRUCT_ERROR;
+  return tls_construct_extensions(s, pkt, EXT_CTX_CLIENT_HELLO, nullptr, 0) != 0 ? KRVN_CONSTRUCT_SUCCESS : KRVN_CONSTRUCT_ERROR;
 }
 
 }  // extern "C"

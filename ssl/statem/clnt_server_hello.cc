@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "include/internal/owned.h"
+#include "include/korvane/objects.h"
 #include "include/korvane/sslerr.h"
 #include "runtime/runtime.h"
 #include "ssl/ssl_hs_support.h"
@@ -176,43 +177,43 @@ bool process_server_hello(SSL_CONNECTION *s, const Hello &h, OwnedExtensions &ex
 
 extern "C" {
 
-MSG_PROCESS_RETURN tls_process_server_hello(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_server_hello(SSL_CONNECTION *s, PACKET *pkt) {
   Hello h;
-  if (!parse_hello(s, pkt, h)) return PROCESS_ERROR;
+  if (!parse_hello(s, pkt, h)) return KRVN_PROCESS_ERROR;
   OwnedExtensions exts;
   if (!h.hrr) {
     if (tls_collect_extensions(s, &h.extensions, EXT_CTX_TLS1_2_SERVER_HELLO | EXT_CTX_TLS1_3_SERVER_HELLO, exts.out(),
                                nullptr, 1) == 0 ||
         ssl_choose_client_version(s, static_cast<int>(h.legacy_version), exts.get()) == 0)
-      return PROCESS_ERROR;
+      return KRVN_PROCESS_ERROR;
   }
   if (treat_as_tls13(s) || h.hrr) {
     if (h.compression != 0) {
       KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_INVALID_COMPRESSION_ALGORITHM);
-      return PROCESS_ERROR;
+      return KRVN_PROCESS_ERROR;
     }
     if (!same_bytes(h.session_id, s->tmp_session_id, s->tmp_session_id_len)) {
       KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_INVALID_SESSION_ID);
-      return PROCESS_ERROR;
+      return KRVN_PROCESS_ERROR;
     }
   }
   if (h.hrr) {
     // The suite is kept and held against the ServerHello that follows.
-    if (set_client_ciphersuite(s, h.cipher) == 0) return PROCESS_ERROR;
+    if (set_client_ciphersuite(s, h.cipher) == 0) return KRVN_PROCESS_ERROR;
     PACKET ext = h.extensions;
     return tls_process_as_hello_retry_request(s, &ext);
   }
-  return process_server_hello(s, h, exts) ? PROCESS_CONTINUE_READING : PROCESS_ERROR;
+  return process_server_hello(s, h, exts) ? KRVN_PROCESS_CONTINUE_READING : KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_as_hello_retry_request(SSL_CONNECTION *s, PACKET *extpkt) {
+int tls_process_as_hello_retry_request(SSL_CONNECTION *s, PACKET *extpkt) {
   // Early data went out under the early key; what is written now (at
   // least an alert) must not.
   if (s->early_data_state == SSL_EARLY_DATA_FINISHED_WRITING &&
       ssl_set_new_record_layer(s, TLS_ANY_VERSION, KRVN_RECORD_DIRECTION_WRITE, KRVN_RL_LEVEL_NONE, nullptr, 0,
                                nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, NID_undef, nullptr, nullptr,
                                nullptr) == 0)
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   const KRVN_RECORD_METHOD *wm = s->rlayer.wrlmethod;
   if (wm != nullptr && wm->set_protocol_version != nullptr)
     krvn_call(wm->set_protocol_version, s->rlayer.wrl, static_cast<int>(TLS1_3_VERSION));
@@ -220,21 +221,21 @@ MSG_PROCESS_RETURN tls_process_as_hello_retry_request(SSL_CONNECTION *s, PACKET 
     OwnedExtensions exts;
     if (tls_collect_extensions(s, extpkt, EXT_CTX_TLS1_3_HELLO_RETRY_REQUEST, exts.out(), nullptr, 1) == 0 ||
         tls_parse_all_extensions(s, EXT_CTX_TLS1_3_HELLO_RETRY_REQUEST, exts.get(), nullptr, 0, 1) == 0)
-      return PROCESS_ERROR;
+      return KRVN_PROCESS_ERROR;
   }
   // Neither a cookie nor a new group: the next ClientHello would be the
   // same as the last.
   if (s->ext.tls13_cookie_len == 0 && s->s3.tmp.pkey != nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_NO_CHANGE_FOLLOWING_HRR);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
   // The transcript restarts from the hash of the first ClientHello; the
   // message reader left this message out, so it follows that hash here.
   if (create_synthetic_message_hash(s, nullptr, 0, nullptr, 0) == 0 ||
       ssl3_finish_mac(s, reinterpret_cast<const unsigned char *>(s->init_buf->data),
                       s->init_num + SSL3_HM_HEADER_LENGTH) == 0)
-    return PROCESS_ERROR;
-  return PROCESS_FINISHED_READING;
+    return KRVN_PROCESS_ERROR;
+  return KRVN_PROCESS_FINISHED_READING;
 }
 
 int set_client_ciphersuite(SSL_CONNECTION *s, const unsigned char *cipherchars) {
