@@ -1,0 +1,105 @@
+// A client connection on a real context (its suites, groups and digests
+// loaded), with a memory stream for the alert a fatal error sends, a
+// session, and helpers to run a constructor or a parser over bytes.
+#ifndef QUORIX_TESTS_SSL_CLNT_HELLO_CLNT_FIXTURE_H
+#define QUORIX_TESTS_SSL_CLNT_HELLO_CLNT_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "include/internal/packet.h"
+#include "include/internal/wpacket.h"
+#include "include/korvane/buffer.h"
+#include "include/korvane/crypto_str.h"
+#include "include/korvane/err.h"
+#include "include/korvane/ssl.h"
+#include "ssl/ssl_local.h"
+#include "tests/ssl/ssl_fixture.h"
+#include "tests/support/kat_file.h"
+
+namespace clnt {
+
+using Bytes = std::vector<unsigned char>;
+
+class Client {
+ public:
+  explicit Client(const SSL_METHOD *method = TLS_any_version_client_method()) {
+    ctx_ = SSL_CTX_new(method);
+    EXPECT_NE(ctx_, nullptr);
+    ssl_ = SSL_new(ctx_);
+    EXPECT_NE(ssl_, nullptr);
+    BIO *out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl_, out, out);
+    s_ = qtest::conn(ssl_);
+    SSL_set_connect_state(ssl_);
+    s_->session = SSL_SESSION_new();
+    ERR_clear_error();
+  }
+  ~Client() {
+    SSL_free(ssl_);
+    SSL_CTX_free(ctx_);
+  }
+  Client(const Client &) = delete;
+  Client &operator=(const Client &) = delete;
+  SSL_CONNECTION *operator->() const { return s_; }
+  SSL_CONNECTION *get() const { return s_; }
+  SSL *ssl() const { return ssl_; }
+  SSL_CTX *ctx() const { return ctx_; }
+  // The alert a fatal error sent, or -1.
+  int alert() const { return s_->s3.send_alert[0] == SSL3_AL_FATAL ? s_->s3.send_alert[1] : -1; }
+  // A TLS 1.3 suite by its standard name, made the pending one.
+  const SSL_CIPHER *suite(const char *name) const { return ssl3_get_cipher_by_std_name(name); }
+
+ private:
+  SSL_CTX *ctx_ = nullptr;
+  SSL *ssl_ = nullptr;
+  SSL_CONNECTION *s_ = nullptr;
+};
+
+// A growing writer; bytes() is what was written (lengths filled in).
+class Writer {
+ public:
+  Writer() {
+    buf_ = BUF_MEM_new();
+    EXPECT_EQ(wpacket_init(&pkt_, buf_), 1);
+  }
+  ~Writer() {
+    wpacket_cleanup(&pkt_);
+    BUF_MEM_free(buf_);
+  }
+  Writer(const Writer &) = delete;
+  Writer &operator=(const Writer &) = delete;
+  WPACKET *get() { return &pkt_; }
+  Bytes bytes() {
+    size_t n = 0;
+    EXPECT_EQ(wpacket_get_total_written(&pkt_, &n), 1);
+    return Bytes(reinterpret_cast<unsigned char *>(buf_->data), reinterpret_cast<unsigned char *>(buf_->data) + n);
+  }
+
+ private:
+  BUF_MEM *buf_ = nullptr;
+  WPACKET pkt_{};
+};
+
+inline PACKET reader(const Bytes &b) {
+  PACKET p;
+  packet_buf_init(&p, b.data(), b.size());
+  return p;
+}
+
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+inline Bytes u16(unsigned v) { return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}; }
+
+// The reason of the oldest error, the queue emptied.
+inline int reason() { return qtest::take_reason(); }
+
+}  // namespace clnt
+
+#endif
