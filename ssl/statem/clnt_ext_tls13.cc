@@ -332,7 +332,8 @@ EXT_RETURN tls_construct_ctos_psk(SSL_CONNECTION *s, WPACKET *pkt, unsigned int,
   const EVP_MD *mdpsk = nullptr;
   size_t psksize = 0;
   if (psk != nullptr) {
-    mdpsk = ssl_md(s->ssl.ctx, static_cast<int>(psk->cipher->algorithm2));
+    // A session the application built without a suite has no digest.
+    mdpsk = psk->cipher != nullptr ? ssl_md(s->ssl.ctx, static_cast<int>(psk->cipher->algorithm2)) : nullptr;
     psksize = digest_size(mdpsk);
     if (mdpsk == nullptr || (s->hello_retry_request == SSL_HRR_PENDING && mdpsk != handmd) || psksize == 0) {
       KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_BAD_PSK);

@@ -31,6 +31,10 @@ struct Hello {
 // A server's reading of the body; fails the test on any malformed field.
 Hello parse(const Bytes &body, bool dtls = false) {
   Hello h;
+  if (body.size() < 2 + 32 + 1) {
+    ADD_FAILURE() << "no ClientHello: " << clnt::reason();
+    return h;
+  }
   PACKET p = clnt::reader(body), sub;
   uint32_t v = 0;
   EXPECT_EQ(packet_get_net_2(&p, &v), 1);
