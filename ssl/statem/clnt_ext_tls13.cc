@@ -149,7 +149,7 @@ int early_data_consistent(SSL_CONNECTION *s, const SSL_SESSION *ed) {
     return 0;
   }
   if (ed->ext.alpn_selected == nullptr) return 1;
-  PACKET list, proto;
+  PACKET list{}, proto{};
   bool found = false;
   if (s->ext.alpn != nullptr && packet_buf_init(&list, s->ext.alpn, s->ext.alpn_len) != 0) {
     while (!found && packet_get_length_prefixed_1(&list, &proto) != 0)
@@ -457,7 +457,7 @@ int tls_parse_stoc_key_share(SSL_CONNECTION *s, PACKET *pkt, unsigned int contex
     KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_BAD_KEY_SHARE);
     return 0;
   }
-  PACKET share;
+  PACKET share{};
   if (packet_as_length_prefixed_2(pkt, &share) == 0 || packet_remaining(&share) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
     return 0;
@@ -482,7 +482,7 @@ int tls_parse_stoc_key_share(SSL_CONNECTION *s, PACKET *pkt, unsigned int contex
 }
 
 int tls_parse_stoc_cookie(SSL_CONNECTION *s, PACKET *pkt, unsigned int, X509 *, size_t) {
-  PACKET cookie;
+  PACKET cookie{};
   if (packet_as_length_prefixed_2(pkt, &cookie) == 0 ||
       packet_memdup(&cookie, &s->ext.tls13_cookie, &s->ext.tls13_cookie_len) == 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);

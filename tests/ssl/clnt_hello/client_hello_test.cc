@@ -35,7 +35,7 @@ Hello parse(const Bytes &body, bool dtls = false) {
     ADD_FAILURE() << "no ClientHello: " << clnt::reason();
     return h;
   }
-  PACKET p = clnt::reader(body), sub;
+  PACKET p = clnt::reader(body), sub{};
   uint32_t v = 0;
   EXPECT_EQ(packet_get_net_2(&p, &v), 1);
   h.version = v;
@@ -52,7 +52,7 @@ Hello parse(const Bytes &body, bool dtls = false) {
   while (packet_get_net_2(&sub, &v) != 0) h.suites.push_back(v);
   EXPECT_EQ(packet_get_length_prefixed_1(&p, &sub), 1);
   h.compression.assign(packet_data(&sub), packet_end(&sub));
-  PACKET exts, data;
+  PACKET exts{}, data{};
   EXPECT_EQ(packet_as_length_prefixed_2(&p, &exts), 1);
   while (packet_get_net_2(&exts, &v) != 0) {
     EXPECT_EQ(packet_get_length_prefixed_2(&exts, &data), 1);

@@ -179,12 +179,12 @@ TEST(Rfc8448Client, AServerHelloSharingItsRecordIsRefused) {
 
 // The extension data of one type in a ClientHello body, or empty.
 Bytes extension(const Bytes &msg, unsigned type) {
-  PACKET p = reader(msg), sub;
+  PACKET p = reader(msg), sub{};
   packet_forward(&p, 4 + 2 + 32);
   packet_get_length_prefixed_1(&p, &sub);
   packet_get_length_prefixed_2(&p, &sub);
   packet_get_length_prefixed_1(&p, &sub);
-  PACKET exts, data;
+  PACKET exts{}, data{};
   packet_get_length_prefixed_2(&p, &exts);
   uint32_t t = 0;
   while (packet_get_net_2(&exts, &t) != 0 && packet_get_length_prefixed_2(&exts, &data) != 0)
