@@ -83,7 +83,6 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_NO_ANTI_REPLAY ((uint64_t)1 << 24)
 #define SSL_OP_TLSEXT_PADDING ((uint64_t)1 << 4)
 #define SSL_OP_ALLOW_NO_DHE_KEX ((uint64_t)1 << 10)
-#define SSL_MODE_SEND_FALLBACK_SCSV 0x00000080U
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)

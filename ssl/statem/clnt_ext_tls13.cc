@@ -40,11 +40,9 @@ constexpr uint32_t kQuicMaxEarlyData = 0xFFFFFFFFu;
 using OwnedPkey = krvn::Owned<EVP_PKEY, EVP_PKEY_free>;
 using OwnedSession = krvn::Owned<SSL_SESSION, SSL_SESSION_free>;
 
-// An internal failure of the constructors: the packet writer failed.
-EXT_RETURN write_failed(SSL_CONNECTION *s) {
-  KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return EXTRET_FAIL;
-}
+// A constructor's packet writer failed: the fatal routine at the caller's
+// line, then the failure.
+#define WRITE_FAILED(s) (KRVN_SSLFATAL((s), SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR), EXTRET_FAIL)
 
 // Opens an extension: its type, then its two-byte length.
 bool open_extension(WPACKET *pkt, unsigned int type) {
@@ -200,10 +198,10 @@ EXT_RETURN tls_construct_ctos_supported_versions(SSL_CONNECTION *s, WPACKET *pkt
   }
   if (max_version < TLS1_3_VERSION) return EXTRET_NOT_SENT;
   if (!open_extension(pkt, TLSEXT_TYPE_supported_versions) || wpacket_start_sub_packet_len(pkt, 1) == 0)
-    return write_failed(s);
+    return WRITE_FAILED(s);
   for (int v = max_version; v >= min_version; --v)
-    if (wpacket_put_bytes(pkt, static_cast<uint64_t>(v), 2) == 0) return write_failed(s);
-  if (wpacket_close(pkt) == 0 || wpacket_close(pkt) == 0) return write_failed(s);
+    if (wpacket_put_bytes(pkt, static_cast<uint64_t>(v), 2) == 0) return WRITE_FAILED(s);
+  if (wpacket_close(pkt) == 0 || wpacket_close(pkt) == 0) return WRITE_FAILED(s);
   return EXTRET_SENT;
 }
 
@@ -221,9 +219,9 @@ EXT_RETURN tls_construct_ctos_key_share(SSL_CONNECTION *s, WPACKET *pkt, unsigne
     return EXTRET_FAIL;
   }
   if (!open_extension(pkt, TLSEXT_TYPE_key_share) || wpacket_start_sub_packet_len(pkt, 2) == 0)
-    return write_failed(s);
+    return WRITE_FAILED(s);
   if (add_key_share(s, pkt, group) == 0) return EXTRET_FAIL;
-  if (wpacket_close(pkt) == 0 || wpacket_close(pkt) == 0) return write_failed(s);
+  if (wpacket_close(pkt) == 0 || wpacket_close(pkt) == 0) return WRITE_FAILED(s);
   return EXTRET_SENT;
 }
 
@@ -236,7 +234,7 @@ EXT_RETURN tls_construct_ctos_cookie(SSL_CONNECTION *s, WPACKET *pkt, unsigned i
   KRVN_free(s->ext.tls13_cookie);
   s->ext.tls13_cookie = nullptr;
   s->ext.tls13_cookie_len = 0;
-  return ok ? EXTRET_SENT : write_failed(s);
+  return ok ? EXTRET_SENT : WRITE_FAILED(s);
 }
 
 EXT_RETURN tls_construct_ctos_psk_kex_modes(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
@@ -245,7 +243,7 @@ EXT_RETURN tls_construct_ctos_psk_kex_modes(SSL_CONNECTION *s, WPACKET *pkt, uns
       wpacket_put_bytes(pkt, kPskDheKe, 1) == 0 ||
       (no_dhe && wpacket_put_bytes(pkt, kPskKe, 1) == 0) || wpacket_close(pkt) == 0 ||
       wpacket_close(pkt) == 0)
-    return write_failed(s);
+    return WRITE_FAILED(s);
   s->ext.psk_kex_mode = TLSEXT_KEX_MODE_FLAG_KE_DHE | (no_dhe ? TLSEXT_KEX_MODE_FLAG_KE : 0);
   return EXTRET_SENT;
 }
@@ -278,7 +276,7 @@ EXT_RETURN tls_construct_ctos_early_data(SSL_CONNECTION *s, WPACKET *pkt, unsign
   const SSL_SESSION *ed = s->session->ext.max_early_data != 0 ? s->session : psk;
   s->max_early_data = ed->ext.max_early_data;
   if (early_data_consistent(s, ed) == 0) return EXTRET_FAIL;
-  if (!open_extension(pkt, TLSEXT_TYPE_early_data) || wpacket_close(pkt) == 0) return write_failed(s);
+  if (!open_extension(pkt, TLSEXT_TYPE_early_data) || wpacket_close(pkt) == 0) return WRITE_FAILED(s);
   // Rejected until the server's EncryptedExtensions says otherwise.
   s->early_data_status = KRVN_EARLY_DATA_REJECTED;
   s->ext.early_data_ok = 1;
@@ -288,7 +286,7 @@ EXT_RETURN tls_construct_ctos_early_data(SSL_CONNECTION *s, WPACKET *pkt, unsign
 EXT_RETURN tls_construct_ctos_padding(SSL_CONNECTION *s, WPACKET *pkt, unsigned int, X509 *, size_t) {
   if ((s->options & SSL_OP_TLSEXT_PADDING) == 0) return EXTRET_NOT_SENT;
   size_t len = 0;
-  if (wpacket_get_total_written(pkt, &len) == 0) return write_failed(s);
+  if (wpacket_get_total_written(pkt, &len) == 0) return WRITE_FAILED(s);
   // A resumption ticket's pre_shared_key follows and counts too.
   const SSL_SESSION *ss = s->session;
   if (ss->ssl_version == TLS1_3_VERSION && ss->ext.ticklen != 0 && ss->cipher != nullptr) {
@@ -303,7 +301,7 @@ EXT_RETURN tls_construct_ctos_padding(SSL_CONNECTION *s, WPACKET *pkt, unsigned 
     const size_t pad = len < kPadMax - 4 ? kPadMax - 4 - len : 1;
     unsigned char *bytes = nullptr;
     if (wpacket_put_bytes(pkt, TLSEXT_TYPE_padding, 2) == 0 || wpacket_sub_allocate_bytes(pkt, pad, &bytes, 2) == 0)
-      return write_failed(s);
+      return WRITE_FAILED(s);
     std::memset(bytes, 0, pad);
   }
   return EXTRET_SENT;
@@ -342,13 +340,13 @@ EXT_RETURN tls_construct_ctos_psk(SSL_CONNECTION *s, WPACKET *pkt, unsigned int,
   }
   if (!offer_ticket && psk == nullptr) return EXTRET_NOT_SENT;
 
-  if (!open_extension(pkt, TLSEXT_TYPE_psk) || wpacket_start_sub_packet_len(pkt, 2) == 0) return write_failed(s);
+  if (!open_extension(pkt, TLSEXT_TYPE_psk) || wpacket_start_sub_packet_len(pkt, 2) == 0) return WRITE_FAILED(s);
   if (offer_ticket &&
       (wpacket_sub_memcpy(pkt, ss->ext.tick, ss->ext.ticklen, 2) == 0 || wpacket_put_bytes(pkt, age, 4) == 0))
-    return write_failed(s);
+    return WRITE_FAILED(s);
   if (psk != nullptr) {
     if (wpacket_sub_memcpy(pkt, s->psksession_id, s->psksession_id_len, 2) == 0 || wpacket_put_bytes(pkt, 0, 4) == 0)
-      return write_failed(s);
+      return WRITE_FAILED(s);
     s->ext.tick_identity++;
   }
   size_t binderoffset = 0, msglen = 0;
@@ -358,7 +356,7 @@ EXT_RETURN tls_construct_ctos_psk(SSL_CONNECTION *s, WPACKET *pkt, unsigned int,
       (offer_ticket && wpacket_sub_allocate_bytes(pkt, ressize, &resbinder, 1) == 0) ||
       (psk != nullptr && wpacket_sub_allocate_bytes(pkt, psksize, &pskbinder, 1) == 0) || wpacket_close(pkt) == 0 ||
       wpacket_close(pkt) == 0 || wpacket_get_total_written(pkt, &msglen) == 0 || wpacket_fill_lengths(pkt) == 0)
-    return write_failed(s);
+    return WRITE_FAILED(s);
   if (resbinder != nullptr) std::memset(resbinder, 0, ressize);
   if (pskbinder != nullptr) std::memset(pskbinder, 0, psksize);
   // Every length up to the binders is final now: the binders cover them.

@@ -167,11 +167,8 @@ int ssl_cipher_list_to_bytes(SSL_CONNECTION *s, KORVANE_STACK_OF(SSL_CIPHER) *sk
     if (!maxverok) maxverok = usable_at_max(s, c);
     total += len;
   }
-  if (total == 0) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_NO_CIPHERS_AVAILABLE);
-    return 0;
-  }
-  if (!maxverok) {
+  // Nothing written is nothing usable at the highest version either.
+  if (total == 0 || !maxverok) {
     KRVN_SSLFATAL_DATA(s, SSL_AD_INTERNAL_ERROR, SSL_R_NO_CIPHERS_AVAILABLE,
                        "No ciphers enabled for max supported SSL/TLS version");
     return 0;

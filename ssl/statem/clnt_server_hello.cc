@@ -39,37 +39,35 @@ struct Hello {
   PACKET extensions{};
 };
 
-bool fail(SSL_CONNECTION *s, int alert, int reason) {
-  KRVN_SSLFATAL(s, alert, reason);
-  return false;
-}
+// The fatal routine at the caller's line, then false.
+#define FATAL_FALSE(s, alert, reason) (KRVN_SSLFATAL((s), (alert), (reason)), false)
 
 // Steps 1 to 5: the fields, with the HelloRetryRequest told by its random
 // while TLS 1.3 is on offer.
 bool parse_hello(SSL_CONNECTION *s, PACKET *pkt, Hello &h) {
-  if (packet_get_net_2(pkt, &h.legacy_version) == 0) return fail(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
+  if (packet_get_net_2(pkt, &h.legacy_version) == 0) return FATAL_FALSE(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
   h.hrr = s->version == TLS1_3_VERSION && h.legacy_version == TLS1_2_VERSION &&
           packet_remaining(pkt) >= SSL3_RANDOM_SIZE && std::memcmp(kHrrRandom, packet_data(pkt), SSL3_RANDOM_SIZE) == 0;
   if (h.hrr) {
-    if (s->hello_retry_request != SSL_HRR_NONE) return fail(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_UNEXPECTED_MESSAGE);
+    if (s->hello_retry_request != SSL_HRR_NONE) return FATAL_FALSE(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_UNEXPECTED_MESSAGE);
     s->hello_retry_request = SSL_HRR_PENDING;
     if (ssl_set_record_protocol_version(s, TLS1_3_VERSION) == 0)
-      return fail(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+      return FATAL_FALSE(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     packet_forward(pkt, SSL3_RANDOM_SIZE);
   } else if (packet_copy_bytes(pkt, s->s3.server_random, SSL3_RANDOM_SIZE) == 0) {
-    return fail(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
+    return FATAL_FALSE(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
   }
   if (packet_get_length_prefixed_1(pkt, &h.session_id) == 0)
-    return fail(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
+    return FATAL_FALSE(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
   if (packet_remaining(&h.session_id) > SSL_MAX_SSL_SESSION_ID_LENGTH)
-    return fail(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_SSL3_SESSION_ID_TOO_LONG);
+    return FATAL_FALSE(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_SSL3_SESSION_ID_TOO_LONG);
   if (packet_get_bytes(pkt, &h.cipher, kCipherLen) == 0 || packet_get_1(pkt, &h.compression) == 0)
-    return fail(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
+    return FATAL_FALSE(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
   // An old-style ServerHello may end here; a HelloRetryRequest may not.
   if (packet_remaining(pkt) == 0 && !h.hrr) {
     packet_null_init(&h.extensions);
   } else if (packet_as_length_prefixed_2(pkt, &h.extensions) == 0) {
-    return fail(s, SSL_AD_DECODE_ERROR, SSL_R_BAD_LENGTH);
+    return FATAL_FALSE(s, SSL_AD_DECODE_ERROR, SSL_R_BAD_LENGTH);
   }
   return true;
 }
@@ -89,7 +87,7 @@ bool run_session_secret_cb(SSL_CONNECTION *s, const Hello &h) {
   const int ok = krvn_call(s->session_secret_cb, s->user_ssl, static_cast<void *>(ss->master_key), &len,
                            static_cast<KORVANE_STACK_OF(SSL_CIPHER) *>(nullptr), &pref, s->session_secret_cb_arg);
   if (ok == 0 || len <= 0 || static_cast<size_t>(len) > sizeof ss->master_key)
-    return fail(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+    return FATAL_FALSE(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   ss->master_key_length = static_cast<size_t>(len);
   ss->cipher = pref != nullptr ? pref : ssl_get_cipher_by_char(s, h.cipher, 0);
   return true;
@@ -104,7 +102,7 @@ bool decide_resumption(SSL_CONNECTION *s, const Hello &h, RAW_EXTENSION *exts) {
     // A record that holds more than the ServerHello holds data under keys
     // this client does not have yet.
     if (RECORD_LAYER_processed_read_pending(&s->rlayer) != 0)
-      return fail(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_NOT_ON_RECORD_BOUNDARY);
+      return FATAL_FALSE(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_NOT_ON_RECORD_BOUNDARY);
     if (tls_parse_extension(s, TLSEXT_IDX_psk, EXT_CTX_TLS1_3_SERVER_HELLO, exts, nullptr, 0) == 0) return false;
   } else {
     if (!run_session_secret_cb(s, h)) return false;
@@ -114,7 +112,7 @@ bool decide_resumption(SSL_CONNECTION *s, const Hello &h, RAW_EXTENSION *exts) {
   if (s->hit != 0) {
     if (s->sid_ctx_length != s->session->sid_ctx_length ||
         std::memcmp(s->session->sid_ctx, s->sid_ctx, s->sid_ctx_length) != 0)
-      return fail(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_ATTEMPT_TO_REUSE_SESSION_IN_DIFFERENT_CONTEXT);
+      return FATAL_FALSE(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_ATTEMPT_TO_REUSE_SESSION_IN_DIFFERENT_CONTEXT);
     return true;
   }
   // The server did not take the session offered: a miss, and a new one.
@@ -135,12 +133,12 @@ bool decide_resumption(SSL_CONNECTION *s, const Hello &h, RAW_EXTENSION *exts) {
 // Step 15: the compression method, which a resumption must repeat.
 bool choose_compression(SSL_CONNECTION *s, uint32_t id) {
   if (s->hit != 0 && static_cast<int>(id) != s->session->compress_meth)
-    return fail(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_OLD_SESSION_COMPRESSION_ALGORITHM_NOT_RETURNED);
+    return FATAL_FALSE(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_OLD_SESSION_COMPRESSION_ALGORITHM_NOT_RETURNED);
   SSL_COMP *comp = nullptr;
   if (id != 0) {
-    if (ssl_allow_compression(s) == 0) return fail(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_COMPRESSION_DISABLED);
+    if (ssl_allow_compression(s) == 0) return FATAL_FALSE(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_COMPRESSION_DISABLED);
     comp = ssl3_comp_find(s->ssl.ctx->comp_methods, static_cast<int>(id));
-    if (comp == nullptr) return fail(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_UNSUPPORTED_COMPRESSION_ALGORITHM);
+    if (comp == nullptr) return FATAL_FALSE(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_UNSUPPORTED_COMPRESSION_ALGORITHM);
   }
   s->s3.tmp.new_compression = comp;
   return true;
@@ -162,10 +160,10 @@ bool install_handshake_keys(SSL_CONNECTION *s) {
 bool process_server_hello(SSL_CONNECTION *s, const Hello &h, OwnedExtensions &exts) {
   const unsigned int context = treat_as_tls13(s) ? EXT_CTX_TLS1_3_SERVER_HELLO : EXT_CTX_TLS1_2_SERVER_HELLO;
   if (tls_validate_all_contexts(s, context, exts.get()) == 0)
-    return fail(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_BAD_EXTENSION);
+    return FATAL_FALSE(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_BAD_EXTENSION);
   if (!decide_resumption(s, h, exts.get())) return false;
   if (s->session->ssl_version != s->version)
-    return fail(s, SSL_AD_PROTOCOL_VERSION, SSL_R_SSL_SESSION_VERSION_MISMATCH);
+    return FATAL_FALSE(s, SSL_AD_PROTOCOL_VERSION, SSL_R_SSL_SESSION_VERSION_MISMATCH);
   s->s3.tmp.min_ver = s->version;
   s->s3.tmp.max_ver = s->version;
   if (set_client_ciphersuite(s, h.cipher) == 0 || !choose_compression(s, h.compression)) return false;

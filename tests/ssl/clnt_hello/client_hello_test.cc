@@ -17,6 +17,7 @@ namespace {
 
 using clnt::Bytes;
 using clnt::Client;
+using clnt::Flow;
 using clnt::Writer;
 
 struct Hello {
@@ -32,7 +33,7 @@ struct Hello {
 Hello parse(const Bytes &body, bool dtls = false) {
   Hello h;
   if (body.size() < 2 + 32 + 1) {
-    ADD_FAILURE() << "no ClientHello: " << clnt::reason();
+    ADD_FAILURE() << "no ClientHello: " << clnt::errors();
     return h;
   }
   PACKET p = clnt::reader(body), sub{};
@@ -53,6 +54,8 @@ Hello parse(const Bytes &body, bool dtls = false) {
   EXPECT_EQ(packet_get_length_prefixed_1(&p, &sub), 1);
   h.compression.assign(packet_data(&sub), packet_end(&sub));
   PACKET exts{}, data{};
+  // A ClientHello without extensions may end here.
+  if (packet_remaining(&p) == 0) return h;
   EXPECT_EQ(packet_as_length_prefixed_2(&p, &exts), 1);
   while (packet_get_net_2(&exts, &v) != 0) {
     EXPECT_EQ(packet_get_length_prefixed_2(&exts, &data), 1);
@@ -79,7 +82,8 @@ void offer_12_13(Client &c) {
 }
 
 TEST(ClientHelloBody, Tls13OfferIsCarriedBySupportedVersions) {
-  Client c;
+  Flow f_c;
+  Client &c = f_c.c;
   offer_12_13(c);
   const Hello h = parse(construct(c));
   EXPECT_EQ(h.version, 0x0303u);
@@ -99,7 +103,8 @@ TEST(ClientHelloBody, Tls13OfferIsCarriedBySupportedVersions) {
 TEST(ClientHelloBody, ExtensionsComeInTableOrder) {
   const std::vector<unsigned> table = {65281, 0,  1,  12, 11, 10, 35, 5,  13172, 16, 14, 22, 18, 23,
                                        49,    19, 20, 13, 43, 45, 51, 44, 42,    47, 21, 41};
-  Client c;
+  Flow f_c;
+  Client &c = f_c.c;
   offer_12_13(c);
   c->options |= SSL_OP_TLSEXT_PADDING;
   c->ext.hostname = KRVN_strdup("server.example");
@@ -109,12 +114,11 @@ TEST(ClientHelloBody, ExtensionsComeInTableOrder) {
     while (at < table.size() && table[at] != t) ++at;
     EXPECT_LT(at, table.size()) << "extension " << t << " out of order";
   }
-  // renegotiation_info only in place of the signalling suite.
-  EXPECT_EQ(h.ext.count(65281), 0u);
 }
 
 TEST(ClientHelloBody, MiddleboxIdAndRandomAreRepeatedAfterARetry) {
-  Client c;
+  Flow f_c;
+  Client &c = f_c.c;
   offer_12_13(c);
   c->options |= SSL_OP_ENABLE_MIDDLEBOX_COMPAT;
   const Hello first = parse(construct(c));
@@ -128,7 +132,8 @@ TEST(ClientHelloBody, MiddleboxIdAndRandomAreRepeatedAfterARetry) {
   EXPECT_EQ(second.random, first.random);
 
   // A fresh connection draws both anew.
-  Client other;
+  Flow f_other;
+  Client &other = f_other.c;
   offer_12_13(other);
   other->options |= SSL_OP_ENABLE_MIDDLEBOX_COMPAT;
   const Hello third = parse(construct(other));
@@ -145,6 +150,7 @@ SSL_SESSION *resumable(Client &c, int version) {
     ss->ext.tick = static_cast<unsigned char *>(KRVN_zalloc(40));
     ss->ext.ticklen = 40;
     ss->ext.tick_lifetime_hint = 7200;
+    ss->master_key_length = 32;
   }
   ss->session_id_length = 32;
   for (size_t i = 0; i < 32; ++i) ss->session_id[i] = static_cast<unsigned char>(0xA0 + i);
@@ -152,7 +158,8 @@ SSL_SESSION *resumable(Client &c, int version) {
 }
 
 TEST(ClientHelloBody, ATls12SessionOffersItsIdATls13OneNever) {
-  Client c12;
+  Flow f_c12;
+  Client &c12 = f_c12.c;
   offer_12_13(c12);
   const SSL_SESSION *ss = resumable(c12, TLS1_2_VERSION);
   const Bytes id(ss->session_id, ss->session_id + 32);
@@ -162,7 +169,9 @@ TEST(ClientHelloBody, ATls12SessionOffersItsIdATls13OneNever) {
   EXPECT_EQ(Bytes(c12->tmp_session_id, c12->tmp_session_id + c12->tmp_session_id_len), id);
   EXPECT_EQ(c12->session, ss);
 
-  Client c13;
+  Flow f_c13;
+
+  Client &c13 = f_c13.c;
   offer_12_13(c13);
   resumable(c13, TLS1_3_VERSION);
   const Hello h13 = parse(construct(c13));
@@ -175,16 +184,25 @@ TEST(ClientHelloBody, SignallingSuitesAtTheEnd) {
     const SSL_METHOD *method;
     uint32_t mode;
     int renegotiate;
+    int level;
+    int min_version;
     std::vector<unsigned> tail;  // after the last real suite
   } cases[] = {
-      {"default", TLS_any_version_client_method(), 0, 0, {0x00FF}},
-      {"fallback", TLS_any_version_client_method(), SSL_MODE_SEND_FALLBACK_SCSV, 0, {0x00FF, 0x5600}},
-      {"renegotiating", TLS_any_version_client_method(), 0, 1, {}},
-      {"renegotiating with fallback", TLS_any_version_client_method(), SSL_MODE_SEND_FALLBACK_SCSV, 1, {0x5600}},
+      {"TLS 1.0 allowed", TLS_any_version_client_method(), 0, 0, 0, 0, {0x00FF}},
+      {"fallback", TLS_any_version_client_method(), SSL_MODE_SEND_FALLBACK_SCSV, 0, 0, 0, {0x00FF, 0x5600}},
+      {"renegotiating", TLS_any_version_client_method(), 0, 1, 0, 0, {}},
+      {"renegotiating with fallback", TLS_any_version_client_method(), SSL_MODE_SEND_FALLBACK_SCSV, 1, 0, 0,
+       {0x5600}},
+      // renegotiation_info is the extension then
+      {"security level refusing TLS 1.0", TLS_any_version_client_method(), 0, 0, 2, 0, {}},
+      {"minimum TLS 1.1", TLS_any_version_client_method(), 0, 0, 0, TLS1_1_VERSION, {}},
   };
   for (const Case &k : cases) {
-    Client c(k.method);
+    Flow f_c{&clnt::kQuiet, k.method};
+    Client &c = f_c.c;
     c->options &= ~SSL_OP_ENABLE_MIDDLEBOX_COMPAT;
+    c->cert->sec_level = k.level;
+    c->min_proto_version = k.min_version;
     c->mode |= k.mode;
     c->renegotiate = k.renegotiate;
     const Bytes body = construct(c);
@@ -200,7 +218,8 @@ TEST(ClientHelloBody, SignallingSuitesAtTheEnd) {
 }
 
 TEST(ClientHelloBody, DtlsSendsAnEmptyCookieAndNoRenegotiationSuite) {
-  Client c(DTLS_any_version_client_method());
+  Flow f_c{&clnt::kQuiet, DTLS_any_version_client_method()};
+  Client &c = f_c.c;
   const Bytes body = construct(c);
   ASSERT_FALSE(body.empty()) << clnt::reason();
   const Hello h = parse(body, true);
@@ -216,7 +235,8 @@ TEST(ClientHelloBody, DtlsSendsAnEmptyCookieAndNoRenegotiationSuite) {
 }
 
 TEST(ClientHelloBody, ATls12MaximumSendsNoTls13Extension) {
-  Client c;
+  Flow f_c;
+  Client &c = f_c.c;
   c->max_proto_version = TLS1_2_VERSION;
   const Hello h = parse(construct(c));
   EXPECT_EQ(h.version, 0x0303u);
@@ -225,7 +245,8 @@ TEST(ClientHelloBody, ATls12MaximumSendsNoTls13Extension) {
 }
 
 TEST(ClientHelloBody, OnlyTls13SuitesUnderATls12Maximum) {
-  Client c;
+  Flow f_c;
+  Client &c = f_c.c;
   c->max_proto_version = TLS1_2_VERSION;
   KORVANE_STACK_OF(SSL_CIPHER) *only13 = sk_SSL_CIPHER_new_null();
   sk_SSL_CIPHER_push(only13, c.suite("TLS_AES_128_GCM_SHA256"));
@@ -235,6 +256,8 @@ TEST(ClientHelloBody, OnlyTls13SuitesUnderATls12Maximum) {
   EXPECT_EQ(c.alert(), SSL_AD_INTERNAL_ERROR);
   const char *data = nullptr;
   int flags = 0;
+  // The clock of a test without a task may have failed first.
+  while (ERR_peek_error() != 0 && ERR_GET_LIB(ERR_peek_error()) != ERR_LIB_SSL) ERR_get_error();
   const uint32_t e = ERR_peek_error_data(&data, &flags);
   EXPECT_EQ(ERR_GET_REASON(e), SSL_R_NO_CIPHERS_AVAILABLE);
   ASSERT_NE(data, nullptr);

@@ -58,6 +58,35 @@ class Client {
   SSL_CONNECTION *s_ = nullptr;
 };
 
+// Record layers that take what is written and hold nothing more to read,
+// or (holding) still hold the next record's data.
+inline int set_version(KRVN_RECORD_LAYER *, int) { return 1; }
+inline int holds_nothing(KRVN_RECORD_LAYER *) { return 0; }
+inline int holds_more(KRVN_RECORD_LAYER *) { return 1; }
+constexpr KRVN_RECORD_METHOD layer_method(bool holding) {
+  KRVN_RECORD_METHOD m = qtest::scripted::make_method();
+  m.set_protocol_version = set_version;
+  m.processed_read_pending = holding ? holds_more : holds_nothing;
+  return m;
+}
+inline constexpr KRVN_RECORD_METHOD kQuiet = layer_method(false);
+inline constexpr KRVN_RECORD_METHOD kHolding = layer_method(true);
+
+// A client whose record layers are the test's (the key schedules'
+// recording install makes none); the layer outlives it.
+struct Flow {
+  qtest::ScriptedLayer layer;
+  Client c;
+  explicit Flow(const KRVN_RECORD_METHOD *m = &kQuiet, const SSL_METHOD *method = TLS_any_version_client_method())
+      : c(method) {
+    layer.install(c.get());
+    c->rlayer.wrlmethod = m;
+    qtest::drop_layer(c->rlayer.rrlmethod, c->rlayer.rrl);
+    c->rlayer.rrlmethod = m;
+    c->rlayer.rrl = c->rlayer.wrl;
+  }
+};
+
 // A growing writer; bytes() is what was written (lengths filled in).
 class Writer {
  public:
@@ -97,8 +126,26 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
 
 inline Bytes u16(unsigned v) { return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}; }
 
-// The reason of the oldest error, the queue emptied.
-inline int reason() { return qtest::take_reason(); }
+// The reason of the oldest error of this library, the queue emptied (the
+// clock of a test without a task records a system error first).
+inline int reason() {
+  int r = 0;
+  for (uint32_t e = ERR_get_error(); e != 0; e = ERR_get_error())
+    if (r == 0 && ERR_GET_LIB(e) != ERR_LIB_SYS) r = ERR_GET_REASON(e);
+  return r;
+}
+
+// Every error on the queue, for a failure's message; the queue emptied.
+inline std::string errors() {
+  std::string out;
+  const char *file = nullptr, *func = nullptr, *data = nullptr;
+  int line = 0, flags = 0;
+  for (uint32_t e = ERR_get_error_all(&file, &line, &func, &data, &flags); e != 0;
+       e = ERR_get_error_all(&file, &line, &func, &data, &flags))
+    out += std::string(func != nullptr ? func : "?") + ":" + std::to_string(line) + " reason " +
+           std::to_string(ERR_GET_REASON(e)) + "; ";
+  return out;
+}
 
 }  // namespace clnt
 

@@ -22,6 +22,8 @@ namespace {
 using clnt::Bytes;
 using clnt::cat;
 using clnt::Client;
+using clnt::Flow;
+using clnt::kHolding;
 using clnt::reader;
 using clnt::u16;
 using clnt::Writer;
@@ -112,7 +114,8 @@ const qtest::Install *install(int direction) {
 
 TEST(Rfc8448Client, ServerHelloGivesTheKeysOfTheServersFlight) {
   const qtest::KatCase &k = section(0);
-  Client c;
+  Flow f;
+  Client &c = f.c;
   set_groups(c, {kX25519, kP256});
   const Bytes ch = qtest::unhex(k["ClientHello"]);
   send_hello(c, ch);
@@ -120,7 +123,7 @@ TEST(Rfc8448Client, ServerHelloGivesTheKeysOfTheServersFlight) {
   std::copy(ch.begin() + 6, ch.begin() + 38, c->s3.client_random);
   qtest::installs().clear();
 
-  ASSERT_EQ(receive(c, qtest::unhex(k["ServerHello"])), KRVN_PROCESS_CONTINUE_READING) << clnt::reason();
+  ASSERT_EQ(receive(c, qtest::unhex(k["ServerHello"])), KRVN_PROCESS_CONTINUE_READING) << clnt::errors();
   EXPECT_EQ(c->version, TLS1_3_VERSION);
   EXPECT_EQ(c->hit, 0);
   EXPECT_EQ(c->s3.tmp.new_cipher, c.suite("TLS_AES_128_GCM_SHA256"));
@@ -141,7 +144,8 @@ TEST(Rfc8448Client, ServerHelloGivesTheKeysOfTheServersFlight) {
 
 TEST(Rfc8448Client, WithMiddleboxCompatibilityOnlyTheReadKeyChanges) {
   const qtest::KatCase &k = section(0);
-  Client c;
+  Flow f;
+  Client &c = f.c;
   set_groups(c, {kX25519});
   const Bytes ch = qtest::unhex(k["ClientHello"]);
   send_hello(c, ch);
@@ -153,26 +157,14 @@ TEST(Rfc8448Client, WithMiddleboxCompatibilityOnlyTheReadKeyChanges) {
   EXPECT_EQ(install(KRVN_RL_DIR_WRITE), nullptr);
 }
 
-// A read layer that still holds the next record's data.
-int holds_more(KRVN_RECORD_LAYER *) { return 1; }
-constexpr KRVN_RECORD_METHOD holding_method() {
-  KRVN_RECORD_METHOD m{};
-  m.processed_read_pending = holds_more;
-  return m;
-}
-constexpr KRVN_RECORD_METHOD kHolding = holding_method();
-
 TEST(Rfc8448Client, AServerHelloSharingItsRecordIsRefused) {
   const qtest::KatCase &k = section(0);
-  Client c;
+  Flow f(&kHolding);
+  Client &c = f.c;
   set_groups(c, {kX25519});
   send_hello(c, qtest::unhex(k["ClientHello"]));
   use_trace_key(c, qtest::unhex(k["ClientPriv"]));
-  const KRVN_RECORD_METHOD *kept = c->rlayer.rrlmethod;
-  c->rlayer.rrlmethod = &kHolding;
-  const int r = receive(c, qtest::unhex(k["ServerHello"]));
-  c->rlayer.rrlmethod = kept;
-  EXPECT_EQ(r, KRVN_PROCESS_ERROR);
+  EXPECT_EQ(receive(c, qtest::unhex(k["ServerHello"])), KRVN_PROCESS_ERROR);
   EXPECT_EQ(c.alert(), SSL_AD_UNEXPECTED_MESSAGE);
   EXPECT_EQ(clnt::reason(), SSL_R_NOT_ON_RECORD_BOUNDARY);
 }
@@ -194,11 +186,12 @@ Bytes extension(const Bytes &msg, unsigned type) {
 
 TEST(Rfc8448Client, HelloRetryRequestRestartsTheTranscriptAndAsksAgain) {
   const qtest::KatCase &k = section(1);
-  Client c;
+  Flow f;
+  Client &c = f.c;
   set_groups(c, {kX25519, kP256});
   const Bytes first = send_hello(c, qtest::unhex(k["ClientHello1"]));
   ASSERT_EQ(receive(c, qtest::unhex(k["HelloRetryRequest"]), true), KRVN_PROCESS_FINISHED_READING)
-      << clnt::reason();
+      << clnt::errors();
   EXPECT_EQ(c->hello_retry_request, SSL_HRR_PENDING);
   EXPECT_EQ(c->s3.group_id, kP256);
   ASSERT_EQ(ssl3_digest_cached_records(c.get(), 1), 1);
@@ -240,7 +233,8 @@ TEST(ClientRetry, ARetryThatChangesNothingOrRepeatsTheGroupIsRefused) {
       {"the group already sent", cat({versions, u16(51), u16(2), u16(kX25519)}), SSL_R_BAD_KEY_SHARE},
   };
   for (const Case &kc : cases) {
-    Client c;
+    Flow f;
+    Client &c = f.c;
     set_groups(c, {kX25519, kP256});
     send_hello(c);
     EXPECT_EQ(receive(c, retry(kc.exts), true), KRVN_PROCESS_ERROR) << kc.name;
@@ -250,7 +244,8 @@ TEST(ClientRetry, ARetryThatChangesNothingOrRepeatsTheGroupIsRefused) {
 }
 
 TEST(ClientRetry, AServerHelloMustKeepTheRetrysSuite) {
-  Client c;
+  Flow f;
+  Client &c = f.c;
   set_groups(c, {kX25519, kP256});
   send_hello(c);
   ASSERT_EQ(receive(c, retry(cat({u16(43), u16(2), u16(0x0304), u16(51), u16(2), u16(kP256)})), true),
@@ -292,7 +287,8 @@ TEST(ClientTls12Answer, TheDowngradeSentinelIsRefused) {
       {"TLS 1.1 sentinel", cat({downgrd, {0}}), 0},
   };
   for (const Case &k : cases) {
-    Client c;
+    Flow f;
+    Client &c = f.c;
     send_hello(c);
     const int r = receive(c, tls12_hello(random_ending(k.tail), Bytes(32, 0x11)));
     if (k.reason == 0) {
@@ -320,7 +316,8 @@ int secret_cb(SSL *, void *secret, int *len, KORVANE_STACK_OF(SSL_CIPHER) *, con
 
 TEST(ClientTls12Answer, TheSessionSecretCallbackMustFitTheSession) {
   for (int want : {600, 0, 48, 512}) {
-    Client c;
+    Flow f;
+    Client &c = f.c;
     send_hello(c);
     c->session->ext.tick = static_cast<unsigned char *>(KRVN_zalloc(8));
     c->session->ext.ticklen = 8;
@@ -339,7 +336,8 @@ TEST(ClientTls12Answer, TheSessionSecretCallbackMustFitTheSession) {
 }
 
 TEST(ClientTls12Answer, AnotherIdThanTheOneOfferedIsASessionMiss) {
-  Client c;
+  Flow f;
+  Client &c = f.c;
   SSL_SESSION *offered = c->session;
   offered->ssl_version = TLS1_2_VERSION;
   offered->cipher = c.suite("TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256");
@@ -357,7 +355,8 @@ TEST(ClientTls12Answer, AnotherIdThanTheOneOfferedIsASessionMiss) {
   SSL_SESSION_free(offered);
 
   // The same id resumes.
-  Client r;
+  Flow fr;
+  Client &r = fr.c;
   SSL_SESSION *again = r->session;
   again->ssl_version = TLS1_2_VERSION;
   again->cipher = r.suite("TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256");
