@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "frame/task_entries.h"
 #include "include/korvane/sslerr.h"
 #include "ssl/statem/extensions.h"
 #include "ssl/t1_groups.h"
@@ -440,17 +439,8 @@ TEST(ClientPsk, TheServersChoiceOfIdentity) {
   }
 }
 
-// The clock runs for a registered task.
-class TaskClock {
- public:
-  TaskClock() { EXPECT_EQ(frame_task_init(nullptr, nullptr), 0); }
-  ~TaskClock() { frame_task_cleanup(nullptr); }
-  TaskClock(const TaskClock &) = delete;
-  TaskClock &operator=(const TaskClock &) = delete;
-};
-
 TEST(ClientPsk, ATicketOlderThanItsLifetimeIsNotOffered) {
-  TaskClock clock;
+  clnt::TaskClock clock;
   Client c;
   SSL_SESSION *ss = c->session;
   ss->ssl_version = TLS1_3_VERSION;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/task_entries.h"
 #include "include/internal/packet.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/buffer.h"
@@ -85,6 +86,15 @@ struct Flow {
     c->rlayer.rrlmethod = m;
     c->rlayer.rrl = c->rlayer.wrl;
   }
+};
+
+// The clock runs only for a registered task.
+class TaskClock {
+ public:
+  TaskClock() { EXPECT_EQ(frame_task_init(nullptr, nullptr), 0); }
+  ~TaskClock() { frame_task_cleanup(nullptr); }
+  TaskClock(const TaskClock &) = delete;
+  TaskClock &operator=(const TaskClock &) = delete;
 };
 
 // A growing writer; bytes() is what was written (lengths filled in).

@@ -258,6 +258,44 @@ TEST(ClientRetry, AServerHelloMustKeepTheRetrysSuite) {
   EXPECT_EQ(clnt::reason(), SSL_R_WRONG_CIPHER_RETURNED);
 }
 
+// --- the resumption ticket offered ---
+
+TEST(ClientPskOffer, TheTicketAgeIsObfuscatedAndItsBinderComesLast) {
+  clnt::TaskClock clock;
+  Flow f;
+  Client &c = f.c;
+  SSL_SESSION *ss = c->session;
+  ss->ssl_version = TLS1_3_VERSION;
+  ss->cipher = c.suite("TLS_AES_128_GCM_SHA256");
+  ss->cipher_id = ss->cipher->id;
+  ss->master_key_length = 32;
+  std::memset(ss->master_key, 0x21, 32);
+  const Bytes ticket(16, 0x5C);
+  ss->ext.tick = static_cast<unsigned char *>(KRVN_memdup(ticket.data(), ticket.size()));
+  ss->ext.ticklen = ticket.size();
+  ss->ext.tick_lifetime_hint = 7200;
+  ss->ext.tick_age_add = 0xFFFFF000u;
+  const KRVN_TIME now = krvn_time_now();
+  ASSERT_GT(now, UINT64_C(10) * 1000000000);
+  ss->time = now - UINT64_C(5500) * 1000000;
+  const Bytes msg = send_hello(c);
+  const Bytes psk = extension(msg, 41);
+  // identities (2), the ticket (2 + 16), its age (4); binders (2), one of 1 + 32
+  ASSERT_EQ(psk.size(), 2u + 2 + 16 + 4 + 2 + 1 + 32);
+  EXPECT_EQ(Bytes(psk.begin(), psk.begin() + 4), cat({u16(22), u16(16)}));
+  EXPECT_EQ(Bytes(psk.begin() + 4, psk.begin() + 20), ticket);
+  const uint32_t age = static_cast<uint32_t>(psk[20]) << 24 | static_cast<uint32_t>(psk[21]) << 16 |
+                       static_cast<uint32_t>(psk[22]) << 8 | psk[23];
+  // five seconds and a half, less the one the ticket may have waited, in
+  // milliseconds, plus the age add modulo 2^32
+  EXPECT_TRUE(age - 0xFFFFF000u == 4000 || age - 0xFFFFF000u == 5000) << age;
+  EXPECT_EQ(Bytes(psk.begin() + 24, psk.begin() + 27), (Bytes{0, 33, 32}));
+  EXPECT_EQ(c->ext.tick_identity, 1);
+  // pre_shared_key is the last extension.
+  EXPECT_EQ(Bytes(msg.end() - static_cast<long>(psk.size()) - 4, msg.end() - static_cast<long>(psk.size())),
+            cat({u16(41), u16(static_cast<unsigned>(psk.size()))}));
+}
+
 // --- TLS 1.2 answers to a TLS 1.3 offer ---
 
 // A TLS 1.2 ServerHello choosing ECDHE-RSA-AES128-GCM-SHA256 with the
