@@ -388,6 +388,76 @@ TEST(ClientEarlyData, TheServersAnswers) {
   }
 }
 
+// The external PSK is found while early_data is built: the PSK-use-session
+// callback first, else the older callback that gives only a key.
+unsigned int old_psk_len = 0;
+unsigned int old_psk_cb(SSL *, const char *hint, char *identity, unsigned int max_identity, unsigned char *psk,
+                        unsigned int max_psk) {
+  EXPECT_EQ(hint, nullptr);
+  EXPECT_EQ(max_identity, 256u);
+  EXPECT_EQ(max_psk, 512u);
+  std::strcpy(identity, "client-7");
+  std::memset(psk, 0x42, std::min(old_psk_len, max_psk));
+  return old_psk_len;
+}
+int session_version = TLS1_3_VERSION;
+int use_session_cb(SSL *, const EVP_MD *, const unsigned char **id, size_t *idlen, SSL_SESSION **sess) {
+  static const unsigned char kId[] = {'e', 'x', 't'};
+  SSL_SESSION *ss = SSL_SESSION_new();
+  ss->ssl_version = session_version;
+  *sess = ss;
+  *id = kId;
+  *idlen = sizeof kId;
+  return 1;
+}
+
+TEST(ClientExternalPsk, FoundThroughEitherCallback) {
+  {
+    Client c;
+    old_psk_len = 32;
+    c->psk_client_callback = old_psk_cb;
+    Writer w;
+    EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_NOT_SENT);
+    ASSERT_NE(c->psksession, nullptr);
+    EXPECT_EQ(c->psksession->ssl_version, TLS1_3_VERSION);
+    EXPECT_EQ(c->psksession->cipher, c.suite("TLS_AES_128_GCM_SHA256"));
+    EXPECT_EQ(Bytes(c->psksession->master_key, c->psksession->master_key + c->psksession->master_key_length),
+              Bytes(32, 0x42));
+    EXPECT_EQ(Bytes(c->psksession_id, c->psksession_id + c->psksession_id_len),
+              (Bytes{'c', 'l', 'i', 'e', 'n', 't', '-', '7'}));
+  }
+  {
+    Client c;
+    old_psk_len = 513;
+    c->psk_client_callback = old_psk_cb;
+    Writer w;
+    EXPECT_EQ(tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0), EXTRET_FAIL);
+    EXPECT_EQ(c.alert(), SSL_AD_HANDSHAKE_FAILURE);
+    EXPECT_EQ(clnt::reason(), ERR_R_INTERNAL_ERROR);
+    EXPECT_EQ(c->psksession, nullptr);
+  }
+  for (int version : {TLS1_3_VERSION, TLS1_2_VERSION}) {
+    Client c;
+    session_version = version;
+    c->psk_use_session_cb = use_session_cb;
+    // The older callback is not asked once a session came.
+    old_psk_len = 32;
+    c->psk_client_callback = old_psk_cb;
+    Writer w;
+    const int r = tls_construct_ctos_early_data(c.get(), w.get(), EXT_CTX_CLIENT_HELLO, nullptr, 0);
+    if (version == TLS1_3_VERSION) {
+      EXPECT_EQ(r, EXTRET_NOT_SENT);
+      ASSERT_NE(c->psksession, nullptr);
+      EXPECT_EQ(Bytes(c->psksession_id, c->psksession_id + c->psksession_id_len), (Bytes{'e', 'x', 't'}));
+      continue;
+    }
+    EXPECT_EQ(r, EXTRET_FAIL);
+    EXPECT_EQ(c.alert(), SSL_AD_INTERNAL_ERROR);
+    EXPECT_EQ(clnt::reason(), SSL_R_BAD_PSK);
+    EXPECT_EQ(c->psksession, nullptr);
+  }
+}
+
 // --- pre_shared_key ---
 
 TEST(ClientPsk, TheServersChoiceOfIdentity) {
