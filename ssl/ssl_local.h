@@ -627,6 +627,8 @@ enum : int {
 // bits of mode: the time in the first four bytes of a hello random
 constexpr uint32_t SSL_MODE_SEND_CLIENTHELLO_TIME = 0x20;
 constexpr uint32_t SSL_MODE_SEND_SERVERHELLO_TIME = 0x40;
+// bits of mode: a client that falls back below its highest version says so
+constexpr uint32_t SSL_MODE_SEND_FALLBACK_SCSV = 0x80;
 
 // hello_retry_request
 enum : int {
@@ -777,11 +779,16 @@ struct ssl_connection_st {
     // where the certificate-type extensions stand (KRVN_CERT_TYPE_CTOS_*)
     int client_cert_type_ctos;
     int server_cert_type_ctos;
+    // TLS 1.3 client extensions (ssl/statem/clnt_ext_tls13.cc): the cookie
+    // of a HelloRetryRequest, sent once
+    unsigned char *tls13_cookie;
+    size_t tls13_cookie_len;
     // --- end of extensions ---
     // a client: the server announced a CertificateStatus; a server: an
     // OCSP response will be stapled (ssl/statem/)
     int status_expected;
-    // a server: the PSK identity it resumes with, by its place in the list
+    // the PSK identity of the handshake: a client's offered ticket's
+    // place, a server's choice in the client's list
     int tick_identity;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
@@ -905,7 +912,8 @@ struct ssl_connection_st {
   // --- record layer (ssl/record/) ---
   // early data sent or taken so far
   uint32_t early_data_count;
-  // --- end of record layer ---  // --- handshake framing (ssl/statem/) ---
+  // --- end of record layer ---
+  // --- handshake framing (ssl/statem/) ---
   // the current message's body in init_buf; reading: body bytes held,
   // writing: bytes still to write from init_off
   void *init_msg;
@@ -933,6 +941,11 @@ struct ssl_connection_st {
   unsigned char *pha_context;
   size_t pha_context_len;
   // --- end of certificates ---
+  // --- client hellos (ssl/statem/clnt_*.cc) ---
+  // the identity of the external PSK session
+  unsigned char *psksession_id;
+  size_t psksession_id_len;
+  // --- end of client hellos ---
 };
 
 extern "C" {

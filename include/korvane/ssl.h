@@ -110,6 +110,7 @@ const SSL_METHOD *TLSv1_client_method(void);
 #define SSL_OP_NO_ENCRYPT_THEN_MAC ((uint64_t)1 << 19)
 #define SSL_OP_CRYPTOPRO_TLSEXT_BUG ((uint64_t)1 << 31)
 #define SSL_OP_PREFER_NO_DHE_KEX ((uint64_t)1 << 35)
+#define SSL_OP_TLSEXT_PADDING ((uint64_t)1 << 4)
 #define SSL_MODE_AUTO_RETRY 0x00000004U
 #define SSL_SESS_CACHE_SERVER 0x0002
 #define TLSEXT_STATUSTYPE_NONE (-1)
