@@ -46,14 +46,14 @@ void free_peer_chain(SSL_SESSION *ss) {
 // A raw public key as the server's Certificate.
 MSG_PROCESS_RETURN process_server_rpk(SSL_CONNECTION *s, PACKET *pkt) {
   EVP_PKEY *peer_rpk = nullptr;
-  if (!tls_process_rpk(s, pkt, &peer_rpk)) return MSG_PROCESS_ERROR;
+  if (!tls_process_rpk(s, pkt, &peer_rpk)) return PROCESS_ERROR;
   if (peer_rpk == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_BAD_CERTIFICATE);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
   EVP_PKEY_free(s->session->peer_rpk);
   s->session->peer_rpk = peer_rpk;
-  return MSG_PROCESS_CONTINUE_PROCESSING;
+  return PROCESS_CONTINUE_PROCESSING;
 }
 
 // One certificate entry: the DER certificate and, in TLS 1.3, its
@@ -339,6 +339,26 @@ done:
   return ok;
 }
 
+// The PSK identity hint, which leads every PSK kind's message.
+int process_ske_psk_preamble(SSL_CONNECTION *s, PACKET *pkt) {
+  PACKET hint;
+  if (!packet_get_length_prefixed_2(pkt, &hint)) {
+    KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
+    return 0;
+  }
+  if (packet_remaining(&hint) > PSK_MAX_IDENTITY_LEN) {
+    KRVN_SSLFATAL(s, SSL_AD_HANDSHAKE_FAILURE, SSL_R_DATA_LENGTH_TOO_LONG);
+    return 0;
+  }
+  KRVN_free(s->session->psk_identity_hint);
+  s->session->psk_identity_hint = nullptr;
+  if (packet_remaining(&hint) != 0 && !packet_strndup(&hint, &s->session->psk_identity_hint)) {
+    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -347,13 +367,13 @@ MSG_PROCESS_RETURN tls_process_server_certificate(SSL_CONNECTION *s, PACKET *pkt
   if (s->negotiated_server_cert_type == TLSEXT_cert_type_rpk) return process_server_rpk(s, pkt);
   if (s->negotiated_server_cert_type != TLSEXT_cert_type_x509) {
     KRVN_SSLFATAL(s, SSL_AD_UNSUPPORTED_CERTIFICATE, SSL_R_UNKNOWN_CERTIFICATE_TYPE);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
   free_peer_chain(s->session);
   s->session->peer_chain = sk_X509_new_null();
   if (s->session->peer_chain == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
   uint32_t list_len = 0;
   uint32_t context = 0;
@@ -361,15 +381,15 @@ MSG_PROCESS_RETURN tls_process_server_certificate(SSL_CONNECTION *s, PACKET *pkt
       packet_remaining(pkt) != list_len || list_len == 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
     free_peer_chain(s->session);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
   for (size_t chainidx = 0; packet_remaining(pkt) != 0; chainidx++) {
     if (!read_certificate_entry(s, pkt, chainidx)) {
       free_peer_chain(s->session);
-      return MSG_PROCESS_ERROR;
+      return PROCESS_ERROR;
     }
   }
-  return MSG_PROCESS_CONTINUE_PROCESSING;
+  return PROCESS_CONTINUE_PROCESSING;
 }
 
 WORK_STATE tls_post_process_server_certificate(SSL_CONNECTION *s, WORK_STATE wst) {
@@ -413,33 +433,6 @@ int tls_process_cert_status_body(SSL_CONNECTION *s, PACKET *pkt) {
   return 1;
 }
 
-MSG_PROCESS_RETURN tls_process_cert_status(SSL_CONNECTION *s, PACKET *pkt) {
-  return tls_process_cert_status_body(s, pkt) ? MSG_PROCESS_CONTINUE_READING : MSG_PROCESS_ERROR;
-}
-
-int tls_process_ske_psk_preamble(SSL_CONNECTION *s, PACKET *pkt) {
-  PACKET hint;
-  if (!packet_get_length_prefixed_2(pkt, &hint)) {
-    KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
-    return 0;
-  }
-  if (packet_remaining(&hint) > PSK_MAX_IDENTITY_LEN) {
-    KRVN_SSLFATAL(s, SSL_AD_HANDSHAKE_FAILURE, SSL_R_DATA_LENGTH_TOO_LONG);
-    return 0;
-  }
-  KRVN_free(s->session->psk_identity_hint);
-  s->session->psk_identity_hint = nullptr;
-  if (packet_remaining(&hint) != 0 && !packet_strndup(&hint, &s->session->psk_identity_hint)) {
-    KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return 0;
-  }
-  return 1;
-}
-
-int tls_process_ske_srp(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) { return process_ske_srp(s, pkt, pkey); }
-
-int tls_process_ske_dhe(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) { return process_ske_dhe(s, pkt, pkey); }
-
 int tls_process_ske_ecdhe(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) {
   uint32_t curve_type = 0;
   uint32_t group = 0;
@@ -477,18 +470,18 @@ MSG_PROCESS_RETURN tls_process_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
   s->s3.peer_tmp = nullptr;
   const uint32_t kind = kx_kind(s);
   EVP_PKEY *pkey = nullptr;
-  if ((kind & SSL_PSK) != 0 && !tls_process_ske_psk_preamble(s, pkt)) return MSG_PROCESS_ERROR;
+  if ((kind & SSL_PSK) != 0 && !process_ske_psk_preamble(s, pkt)) return PROCESS_ERROR;
   if ((kind & (SSL_kPSK | SSL_kRSAPSK)) != 0) {
     // the hint is all the server sends
   } else if ((kind & SSL_kSRP) != 0) {
-    if (!tls_process_ske_srp(s, pkt, &pkey)) return MSG_PROCESS_ERROR;
+    if (!process_ske_srp(s, pkt, &pkey)) return PROCESS_ERROR;
   } else if ((kind & (SSL_kDHE | SSL_kDHEPSK)) != 0) {
-    if (!tls_process_ske_dhe(s, pkt, &pkey)) return MSG_PROCESS_ERROR;
+    if (!process_ske_dhe(s, pkt, &pkey)) return PROCESS_ERROR;
   } else if ((kind & (SSL_kECDHE | SSL_kECDHEPSK)) != 0) {
-    if (!tls_process_ske_ecdhe(s, pkt, &pkey)) return MSG_PROCESS_ERROR;
+    if (!tls_process_ske_ecdhe(s, pkt, &pkey)) return PROCESS_ERROR;
   } else if (kind != 0) {
     KRVN_SSLFATAL(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_UNEXPECTED_MESSAGE);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
   if (pkey != nullptr) {
     PACKET params = start;
@@ -496,30 +489,30 @@ MSG_PROCESS_RETURN tls_process_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
     const size_t params_len = packet_remaining(&start) - packet_remaining(pkt);
     if (!packet_get_bytes(&params, &param_bytes, params_len)) {
       KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, ERR_R_INTERNAL_ERROR);
-      return MSG_PROCESS_ERROR;
+      return PROCESS_ERROR;
     }
-    if (!verify_ske_signature(s, pkt, pkey, param_bytes, params_len)) return MSG_PROCESS_ERROR;
+    if (!verify_ske_signature(s, pkt, pkey, param_bytes, params_len)) return PROCESS_ERROR;
   } else if ((auth_kind(s) & (SSL_aNULL | SSL_aSRP)) == 0 && (kind & SSL_PSK) == 0) {
     // a suite that authenticates the server sent no signature
     if (ssl3_check_cert_and_algorithm(s)) KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_BAD_DATA);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   } else if (packet_remaining(pkt) != 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_EXTRA_DATA_IN_MESSAGE);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
-  return MSG_PROCESS_CONTINUE_READING;
+  return PROCESS_CONTINUE_READING;
 }
 
 MSG_PROCESS_RETURN tls_process_server_done(SSL_CONNECTION *s, PACKET *pkt) {
   if (packet_remaining(pkt) > 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
   if ((kx_kind(s) & SSL_kSRP) != 0 && ssl_srp_calc_a_param_intern(s) <= 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_ERROR_WITH_THE_SRP_PARAMS);
-    return MSG_PROCESS_ERROR;
+    return PROCESS_ERROR;
   }
-  return tls_process_initial_server_flight(s) ? MSG_PROCESS_FINISHED_READING : MSG_PROCESS_ERROR;
+  return tls_process_initial_server_flight(s) ? PROCESS_FINISHED_READING : PROCESS_ERROR;
 }
 
 int tls_process_initial_server_flight(SSL_CONNECTION *s) {
