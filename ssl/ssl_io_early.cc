@@ -41,7 +41,7 @@ int client_early_write(SSL *s, SSL_CONNECTION *sc, const void *buf, size_t num, 
     }
     sc->early_data_state = SSL_EARLY_DATA_WRITE_FLUSH;
   }
-  if (krvn_statem_flush(sc) != 1) return 0;
+  if (statem_flush(sc) != 1) return 0;
   *written = num;
   sc->early_data_state = SSL_EARLY_DATA_WRITE_RETRY;
   return 1;

@@ -850,7 +850,20 @@ struct ssl_connection_st {
   // --- record layer (ssl/record/) ---
   // early data sent or taken so far
   uint32_t early_data_count;
-  // --- end of record layer ---
+  // --- end of record layer ---  // --- handshake framing (ssl/statem/) ---
+  // the current message's body in init_buf; reading: body bytes held,
+  // writing: bytes still to write from init_off
+  void *init_msg;
+  size_t init_num;
+  size_t init_off;
+  // the type (257: ChangeCipherSpec) and declared body length of the
+  // message being read
+  int message_type;
+  size_t message_size;
+  // TLS 1.3 post-handshake authentication: the transcript digest at the
+  // end of the handshake
+  EVP_MD_CTX *pha_dgst;
+  // --- end of handshake framing ---
 };
 
 extern "C" {

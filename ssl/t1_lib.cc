@@ -1,10 +1,9 @@
 // The per-version operations records the method rows point to, the TLS
-// version state of the TLS rows and the alert mappings of the records. The
-// packet closing and the handshake write are filled as they are built;
-// until then their slots hold the undefined operation of their form.
+// version state of the TLS rows and the alert mappings of the records.
 #include "runtime/runtime.h"
 #include "ssl/ssl_keysched.h"
 #include "ssl/ssl_local.h"
+#include "ssl/statem/statem_local.h"
 
 namespace {
 
@@ -28,15 +27,17 @@ constexpr SSL_ENC_METHOD tls_record(int (*alert)(int), uint32_t flags) {
           tls1_export_keying_material,
           flags,
           ssl3_set_handshake_header,
-          KRVN_UNBUILT(close_construct_packet),
-          KRVN_UNBUILT(do_write)};
+          tls_close_construct_packet,
+          ssl3_handshake_write};
 }
 
 // DTLS frames handshake messages its own way.
 constexpr SSL_ENC_METHOD dtls_record(uint32_t flags) {
   SSL_ENC_METHOD m = tls_record(tls1_alert_code, flags);
   m.set_handshake_header = KRVN_UNBUILT(set_handshake_header);
+  m.close_construct_packet = KRVN_UNBUILT(close_construct_packet);
   // waiting: do_write = dtls1_handshake_write, the pending message through dtls1_do_write (subsystem 21).
+  m.do_write = KRVN_UNBUILT(do_write);
   return m;
 }
 

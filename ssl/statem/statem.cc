@@ -86,7 +86,7 @@ void krvn_statem_check_finish_init(SSL_CONNECTION *s, int sending) {
     s->early_data_state = SSL_EARLY_DATA_FINISHED_WRITING;
 }
 
-int krvn_statem_flush(SSL_CONNECTION *s) {
+int statem_flush(SSL_CONNECTION *s) {
   s->rwstate = SSL_WRITING;
   if (BIO_flush(s->wbio) <= 0) return 0;
   s->rwstate = SSL_NOTHING;
