@@ -250,6 +250,8 @@ void krvn_ssl_connection_free(SSL *s) {
   sc->rbio = nullptr;
   sk_SRTP_PROTECTION_PROFILE_free(sc->srtp_profiles);
   sc->srtp_profiles = nullptr;
+  KRVN_free(sc->pha_context);
+  sc->pha_context = nullptr;
 }
 
 }  // extern "C"

@@ -889,6 +889,12 @@ struct ssl_connection_st {
   // end of the handshake
   EVP_MD_CTX *pha_dgst;
   // --- end of handshake framing ---
+  // --- client requests (ssl/statem/clnt_requests.cc) ---
+  // the request context of the server's TLS 1.3 CertificateRequest
+  // (null: none received)
+  unsigned char *pha_context;
+  size_t pha_context_len;
+  // --- end of client requests ---
 };
 
 extern "C" {
