@@ -483,6 +483,8 @@ constexpr long KRVN_SSL_MAX_PIPELINES = 32;
 constexpr uint32_t TLS1_FLAGS_QUIC = 0x2000;
 // the ClientHello carried the extended-master-secret extension
 constexpr uint32_t TLS1_FLAGS_RECEIVED_EXTMS = 0x0200;
+// the client sends no CertificateVerify after its Certificate
+constexpr uint32_t TLS1_FLAGS_SKIP_CERT_VERIFY = 0x0010;
 // a renegotiation must carry extended_master_secret again
 constexpr uint32_t TLS1_FLAGS_REQUIRED_EXTMS = 0x1000;
 
@@ -564,6 +566,15 @@ struct SSL3_STATE {
     // --- end of key schedules ---
     // the own certificate and key the handshake chose (borrowed)
     CERT_PKEY *cert;
+    // --- common handshake messages (ssl/statem/statem_common*.cc) ---
+    // a client: 1 a certificate was asked for and one is sent, 2 asked
+    // for but none is available
+    int cert_req;
+    // the transcript hash up to the peer's Certificate, which its
+    // CertificateVerify signs
+    unsigned char cert_verify_hash[EVP_MAX_MD_SIZE];
+    size_t cert_verify_hash_len;
+    // --- end of common handshake messages ---
   } tmp;
   EVP_PKEY *peer_tmp;
   // the ClientHello showed a client that mishandles ECDHE-ECDSA suites: a
@@ -587,6 +598,13 @@ struct SSL3_STATE {
   // the server answered next_protocol_negotiation
   int npn_seen;
   // --- end of extensions ---
+  // --- common handshake messages (ssl/statem/statem_common*.cc) ---
+  // both Finished values of the last handshake, for renegotiation_info
+  unsigned char previous_client_finished[EVP_MAX_MD_SIZE];
+  size_t previous_client_finished_len;
+  unsigned char previous_server_finished[EVP_MAX_MD_SIZE];
+  size_t previous_server_finished_len;
+  // --- end of common handshake messages ---
 };
 
 // What the connection is waiting for (rwstate).
@@ -753,6 +771,8 @@ struct ssl_connection_st {
     int client_cert_type_ctos;
     int server_cert_type_ctos;
     // --- end of extensions ---
+    // the server announced a CertificateStatus (ssl/statem/)
+    int status_expected;
   } ext;
   krvn_ssl_not_resumable_cb not_resumable_session_cb;
   int hello_retry_request;

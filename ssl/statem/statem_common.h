@@ -11,6 +11,7 @@
 
 #include "include/internal/packet.h"
 #include "include/internal/wpacket.h"
+#include "ssl/ssl_local.h"
 #include "ssl/statem/statem.h"
 
 // The TLS 1.3 CertificateVerify's signed data before the hash: 64 spaces
@@ -18,23 +19,28 @@
 constexpr size_t TLS13_TBS_START_SIZE = 64;
 constexpr size_t TLS13_TBS_PREAMBLE_SIZE = TLS13_TBS_START_SIZE + 33 + 1;
 
+// The version's handshake carries signature schemes (TLS 1.2, 1.3, DTLS 1.2).
+inline bool uses_sigalgs(const SSL_CONNECTION *s) {
+  return (krvn::ssl::method_of(s)->ssl3_enc->enc_flags & SSL_ENC_FLAG_SIGALGS) != 0;
+}
+
 extern "C" {
 
 // --- ChangeCipherSpec, Finished, KeyUpdate (statem_common.cc) ---
-CON_FUNC_RETURN tls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_change_cipher_spec(SSL_CONNECTION *s, PACKET *pkt);
-CON_FUNC_RETURN tls_construct_finished(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_finished(SSL_CONNECTION *s, PACKET *pkt);
-CON_FUNC_RETURN tls_construct_key_update(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_key_update(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_change_cipher_spec(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_finished(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_finished(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_key_update(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_key_update(SSL_CONNECTION *s, PACKET *pkt);
 
 // --- CertificateVerify (statem_common_cv.cc) ---
 // The data signed or checked: TLS 1.3 builds it in tls13tbs (at least
 // TLS13_TBS_PREAMBLE_SIZE + 64 bytes); earlier versions point into the
 // handshake buffer. 1, or 0 after a fatal error.
 int get_cert_verify_tbs_data(SSL_CONNECTION *s, unsigned char *tls13tbs, void **hdata, size_t *hdatalen);
-CON_FUNC_RETURN tls_construct_cert_verify(SSL_CONNECTION *s, WPACKET *pkt);
-MSG_PROCESS_RETURN tls_process_cert_verify(SSL_CONNECTION *s, PACKET *pkt);
+int tls_construct_cert_verify(SSL_CONNECTION *s, WPACKET *pkt);
+int tls_process_cert_verify(SSL_CONNECTION *s, PACKET *pkt);
 
 // --- Shared small calls (statem_common_util.cc) ---
 // Both randoms and the parameters in a new block (*ptbs, the caller frees

@@ -7,10 +7,10 @@
 
 extern "C" {
 
-CON_FUNC_RETURN tls_construct_client_hello(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_client_hello(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
 int ssl_cipher_list_to_bytes(SSL_CONNECTION *s, KORVANE_STACK_OF(SSL_CIPHER) *sk, WPACKET *pkt) {
@@ -20,16 +20,16 @@ int ssl_cipher_list_to_bytes(SSL_CONNECTION *s, KORVANE_STACK_OF(SSL_CIPHER) *sk
   return 0;
 }
 
-MSG_PROCESS_RETURN tls_process_server_hello(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_server_hello(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_as_hello_retry_request(SSL_CONNECTION *s, PACKET *extpkt) {
+int tls_process_as_hello_retry_request(SSL_CONNECTION *s, PACKET *extpkt) {
   (void)extpkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 int set_client_ciphersuite(SSL_CONNECTION *s, const unsigned char *cipherchars) {

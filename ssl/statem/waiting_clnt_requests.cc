@@ -7,34 +7,34 @@
 
 extern "C" {
 
-MSG_PROCESS_RETURN tls_process_certificate_request(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_certificate_request(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_new_session_ticket(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_new_session_ticket(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_encrypted_extensions(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_encrypted_extensions(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN dtls_process_hello_verify(SSL_CONNECTION *s, PACKET *pkt) {
+int dtls_process_hello_verify(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_hello_req(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_hello_req(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 }  // extern "C"

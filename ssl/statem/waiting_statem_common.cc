@@ -8,40 +8,40 @@
 
 extern "C" {
 
-CON_FUNC_RETURN tls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_change_cipher_spec(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_change_cipher_spec(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_change_cipher_spec(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_finished(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_finished(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_finished(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_finished(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_key_update(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_key_update(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_key_update(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_key_update(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 int get_cert_verify_tbs_data(SSL_CONNECTION *s, unsigned char *tls13tbs, void **hdata, size_t *hdatalen) {
@@ -52,16 +52,16 @@ int get_cert_verify_tbs_data(SSL_CONNECTION *s, unsigned char *tls13tbs, void **
   return 0;
 }
 
-CON_FUNC_RETURN tls_construct_cert_verify(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_cert_verify(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_cert_verify(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_cert_verify(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 size_t construct_key_exchange_tbs(SSL_CONNECTION *s, unsigned char **ptbs, const void *param, size_t paramlen) {
@@ -91,22 +91,22 @@ int ssl_x509err2alert(int x509err) {
   return SSL_AD_INTERNAL_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_next_proto(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_next_proto(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-CON_FUNC_RETURN tls_construct_end_of_early_data(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_end_of_early_data(SSL_CONNECTION *s, WPACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
-MSG_PROCESS_RETURN tls_process_cert_status(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_cert_status(SSL_CONNECTION *s, PACKET *pkt) {
   (void)pkt;
   KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-  return PROCESS_ERROR;
+  return KRVN_PROCESS_ERROR;
 }
 
 }  // extern "C"
