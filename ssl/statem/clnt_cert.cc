@@ -35,25 +35,25 @@ bool current_cert_usable(SSL_CONNECTION *s) {
 
 void clear_peer_compression(SSL_CONNECTION *s) { s->ext.compress_certificate_from_peer[0] = 0; }
 
-WORK_STATE done_state(const SSL_CONNECTION *s) {
-  return s->post_handshake_auth == SSL_PHA_REQUESTED ? WORK_DONE_STOP : WORK_DONE_CONTINUE;
+int done_state(const SSL_CONNECTION *s) {
+  return s->post_handshake_auth == SSL_PHA_REQUESTED ? KRVN_WORK_DONE_STOP : KRVN_WORK_DONE_CONTINUE;
 }
 
 // The certificate callback of the configuration, when there is one;
-// WORK_DONE_CONTINUE to go on.
-WORK_STATE run_cert_cb(SSL_CONNECTION *s) {
-  if (s->cert->cert_cb == nullptr) return WORK_DONE_CONTINUE;
+// KRVN_WORK_DONE_CONTINUE to go on.
+int run_cert_cb(SSL_CONNECTION *s) {
+  if (s->cert->cert_cb == nullptr) return KRVN_WORK_DONE_CONTINUE;
   int i = s->cert->cert_cb(s->user_ssl, s->cert->cert_cb_arg);
   if (i < 0) {
     s->rwstate = SSL_X509_LOOKUP;
-    return WORK_MORE_A;
+    return KRVN_WORK_MORE_A;
   }
   if (i == 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_CALLBACK_FAILED);
-    return WORK_ERROR;
+    return KRVN_WORK_ERROR;
   }
   s->rwstate = SSL_NOTHING;
-  return WORK_DONE_CONTINUE;
+  return KRVN_WORK_DONE_CONTINUE;
 }
 
 // The engine's or the client-certificate callback's certificate, installed
@@ -90,21 +90,21 @@ int ssl_do_client_cert_cb(SSL_CONNECTION *s, X509 **px509, EVP_PKEY **ppkey) {
   return i;
 }
 
-WORK_STATE tls_prepare_client_certificate(SSL_CONNECTION *s, WORK_STATE wst) {
-  if (wst == WORK_MORE_A) {
-    WORK_STATE cb = run_cert_cb(s);
-    if (cb != WORK_DONE_CONTINUE) return cb;
+int tls_prepare_client_certificate(SSL_CONNECTION *s, int wst) {
+  if (wst == KRVN_WORK_MORE_A) {
+    int cb = run_cert_cb(s);
+    if (cb != KRVN_WORK_DONE_CONTINUE) return cb;
     if (current_cert_usable(s)) return done_state(s);
-    wst = WORK_MORE_B;
+    wst = KRVN_WORK_MORE_B;
   }
-  if (wst != WORK_MORE_B) {
+  if (wst != KRVN_WORK_MORE_B) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return WORK_ERROR;
+    return KRVN_WORK_ERROR;
   }
   int i = take_callback_cert(s);
   if (i < 0) {
     s->rwstate = SSL_X509_LOOKUP;
-    return WORK_MORE_B;
+    return KRVN_WORK_MORE_B;
   }
   s->rwstate = SSL_NOTHING;
   if (i > 0 && !current_cert_usable(s)) i = 0;
@@ -112,36 +112,36 @@ WORK_STATE tls_prepare_client_certificate(SSL_CONNECTION *s, WORK_STATE wst) {
     if (s->version == SSL3_VERSION) {
       s->s3.tmp.cert_req = kCertReqNone;
       ssl3_send_alert(s, SSL3_AL_WARNING, SSL_AD_NO_CERTIFICATE);
-      return WORK_DONE_CONTINUE;
+      return KRVN_WORK_DONE_CONTINUE;
     }
     // An empty Certificate and no CertificateVerify go out: nothing needs
     // the buffered messages any more.
     s->s3.tmp.cert_req = kCertReqUnavailable;
     clear_peer_compression(s);
-    if (!ssl3_digest_cached_records(s, 0)) return WORK_ERROR;
+    if (!ssl3_digest_cached_records(s, 0)) return KRVN_WORK_ERROR;
   }
   if (!treat_as_tls13(s) || (s->options & kOpNoTxCertCompression) != 0) clear_peer_compression(s);
   return done_state(s);
 }
 
-CON_FUNC_RETURN tls_construct_client_certificate(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_client_certificate(SSL_CONNECTION *s, WPACKET *pkt) {
   const bool tls13 = treat_as_tls13(s);
   if (tls13 && (s->pha_context != nullptr ? !wpacket_sub_memcpy(pkt, s->pha_context, s->pha_context_len, 1)
                                           : !wpacket_put_bytes(pkt, 0, 1))) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-    return CONSTRUCT_ERROR;
+    return KRVN_CONSTRUCT_ERROR;
   }
   CERT_PKEY *cpk = s->s3.tmp.cert_req == kCertReqUnavailable ? nullptr : s->cert->key;
   switch (s->negotiated_client_cert_type) {
     case TLSEXT_cert_type_x509:
-      if (!ssl3_output_cert_chain(s, pkt, cpk, 0)) return CONSTRUCT_ERROR;
+      if (!ssl3_output_cert_chain(s, pkt, cpk, 0)) return KRVN_CONSTRUCT_ERROR;
       break;
     case TLSEXT_cert_type_rpk:
-      if (!tls_output_rpk(s, pkt, cpk)) return CONSTRUCT_ERROR;
+      if (!tls_output_rpk(s, pkt, cpk)) return KRVN_CONSTRUCT_ERROR;
       break;
     default:
       KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
-      return CONSTRUCT_ERROR;
+      return KRVN_CONSTRUCT_ERROR;
   }
   // With middlebox compatibility or early data the client's handshake
   // write key waited for the ChangeCipherSpec that went before this.
@@ -149,9 +149,9 @@ CON_FUNC_RETURN tls_construct_client_certificate(SSL_CONNECTION *s, WPACKET *pkt
       (s->early_data_state != SSL_EARLY_DATA_NONE || (s->options & SSL_OP_ENABLE_MIDDLEBOX_COMPAT) != 0) &&
       !krvn::ssl::method_of(s)->ssl3_enc->change_cipher_state(s, SSL3_CC_HANDSHAKE | SSL3_CHANGE_CIPHER_CLIENT_WRITE)) {
     KRVN_SSLFATAL(s, -1, SSL_R_CANNOT_CHANGE_CIPHER);
-    return CONSTRUCT_ERROR;
+    return KRVN_CONSTRUCT_ERROR;
   }
-  return CONSTRUCT_SUCCESS;
+  return KRVN_CONSTRUCT_SUCCESS;
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "include/internal/err.h"
+#include "include/korvane/crypto_str.h"
 #include "include/internal/wpacket.h"
 #include "include/korvane/bn.h"
 #include "include/korvane/evp.h"
@@ -252,7 +253,7 @@ int control(EVP_PKEY_CTX *pctx, int cmd, int p1, void *p2) {
 
 extern "C" {
 
-CON_FUNC_RETURN tls_construct_client_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
+int tls_construct_client_key_exchange(SSL_CONNECTION *s, WPACKET *pkt) {
   const uint32_t kind = kx_kind(s);
   int ok = 0;
   if ((kind & SSL_PSK) != 0 && !construct_cke_psk_preamble(s, pkt)) {
@@ -274,10 +275,10 @@ CON_FUNC_RETURN tls_construct_client_key_exchange(SSL_CONNECTION *s, WPACKET *pk
   } else {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
   }
-  if (ok) return CONSTRUCT_SUCCESS;
+  if (ok) return KRVN_CONSTRUCT_SUCCESS;
   drop_secret(s->s3.tmp.pms, s->s3.tmp.pmslen);
   drop_secret(s->s3.tmp.psk, s->s3.tmp.psklen);
-  return CONSTRUCT_ERROR;
+  return KRVN_CONSTRUCT_ERROR;
 }
 
 int tls_construct_cke_gost(SSL_CONNECTION *s, WPACKET *pkt) {

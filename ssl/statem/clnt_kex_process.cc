@@ -9,6 +9,7 @@
 #include "include/internal/err.h"
 #include "include/internal/packet.h"
 #include "include/korvane/bn.h"
+#include "include/korvane/core_dispatch.h"
 #include "include/korvane/evp.h"
 #include "include/korvane/params.h"
 #include "include/korvane/rsa.h"
@@ -32,11 +33,11 @@ using krvn::ssl::treat_as_tls13;
 constexpr uint32_t kCertAuthMask = SSL_aRSA | SSL_aDSS | SSL_aECDSA | SSL_aGOST01 | SSL_aGOST12;
 // The temporary-DH security operation.
 constexpr int kSecopTmpDh = SSL_SECOP_TMP_DH;
+// the only curve type a ServerKeyExchange may name
+constexpr uint32_t kNamedCurveType = 3;
 
 uint32_t kx_kind(const SSL_CONNECTION *s) { return s->s3.tmp.new_cipher->algorithm_mkey; }
 uint32_t auth_kind(const SSL_CONNECTION *s) { return s->s3.tmp.new_cipher->algorithm_auth; }
-
-bool uses_sigalgs(const SSL_CONNECTION *s) { return (method_of(s)->ssl3_enc->enc_flags & SSL_ENC_FLAG_SIGALGS) != 0; }
 
 void free_peer_chain(SSL_SESSION *ss) {
   sk_X509_pop_free(ss->peer_chain, X509_free);
@@ -44,16 +45,16 @@ void free_peer_chain(SSL_SESSION *ss) {
 }
 
 // A raw public key as the server's Certificate.
-MSG_PROCESS_RETURN process_server_rpk(SSL_CONNECTION *s, PACKET *pkt) {
+int process_server_rpk(SSL_CONNECTION *s, PACKET *pkt) {
   EVP_PKEY *peer_rpk = nullptr;
-  if (!tls_process_rpk(s, pkt, &peer_rpk)) return PROCESS_ERROR;
+  if (!tls_process_rpk(s, pkt, &peer_rpk)) return KRVN_PROCESS_ERROR;
   if (peer_rpk == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_BAD_CERTIFICATE);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
   EVP_PKEY_free(s->session->peer_rpk);
   s->session->peer_rpk = peer_rpk;
-  return PROCESS_CONTINUE_PROCESSING;
+  return KRVN_PROCESS_CONTINUE_PROCESSING;
 }
 
 // One certificate entry: the DER certificate and, in TLS 1.3, its
@@ -91,8 +92,8 @@ int read_certificate_entry(SSL_CONNECTION *s, PACKET *pkt, size_t chainidx) {
       return 0;
     }
     RAW_EXTENSION *rawexts = nullptr;
-    int ok = tls_collect_extensions(s, &extensions, SSL_EXT_TLS1_3_CERTIFICATE, &rawexts, nullptr, chainidx == 0) &&
-             tls_parse_all_extensions(s, SSL_EXT_TLS1_3_CERTIFICATE, rawexts, x, chainidx,
+    int ok = tls_collect_extensions(s, &extensions, EXT_CTX_TLS1_3_CERTIFICATE, &rawexts, nullptr, chainidx == 0) &&
+             tls_parse_all_extensions(s, EXT_CTX_TLS1_3_CERTIFICATE, rawexts, x, chainidx,
                                       packet_remaining(pkt) == 0);
     KRVN_free(rawexts);
     if (!ok) {
@@ -110,17 +111,17 @@ int read_certificate_entry(SSL_CONNECTION *s, PACKET *pkt, size_t chainidx) {
 
 // The error-queue mark around a verification: with enforcement the
 // verification's errors stay and the failure is fatal; without, they are
-// dropped and the result is kept for the application. WORK_MORE_A when the
+// dropped and the result is kept for the application. KRVN_WORK_MORE_A when the
 // verification asked to be run again.
-WORK_STATE judge_verification(SSL_CONNECTION *s, int verified) {
+int judge_verification(SSL_CONNECTION *s, int verified) {
   if (verified <= 0 && s->verify_mode != SSL_VERIFY_NONE) {
     ERR_clear_last_mark();
     KRVN_SSLFATAL(s, ssl_x509err2alert(static_cast<int>(s->verify_result)), SSL_R_CERTIFICATE_VERIFY_FAILED);
-    return WORK_ERROR;
+    return KRVN_WORK_ERROR;
   }
   ERR_pop_to_mark();
-  if (verified > 0 && s->rwstate == SSL_RETRY_VERIFY) return WORK_MORE_A;
-  return WORK_DONE_CONTINUE;
+  if (verified > 0 && s->rwstate == SSL_RETRY_VERIFY) return KRVN_WORK_MORE_A;
+  return KRVN_WORK_DONE_CONTINUE;
 }
 
 void start_verification(SSL_CONNECTION *s) {
@@ -143,41 +144,41 @@ int check_peer_key_kind(SSL_CONNECTION *s, EVP_PKEY *pkey, int mismatch_reason) 
   return 1;
 }
 
-WORK_STATE post_process_server_rpk(SSL_CONNECTION *s) {
+int post_process_server_rpk(SSL_CONNECTION *s) {
   EVP_PKEY *peer_rpk = s->session->peer_rpk;
   if (peer_rpk == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_INVALID_RAW_PUBLIC_KEY);
-    return WORK_ERROR;
+    return KRVN_WORK_ERROR;
   }
   start_verification(s);
-  WORK_STATE judged = judge_verification(s, ssl_verify_rpk(s, peer_rpk));
-  if (judged != WORK_DONE_CONTINUE) return judged;
-  if (!check_peer_key_kind(s, peer_rpk, SSL_R_WRONG_RPK_TYPE)) return WORK_ERROR;
+  int judged = judge_verification(s, ssl_verify_rpk(s, peer_rpk));
+  if (judged != KRVN_WORK_DONE_CONTINUE) return judged;
+  if (!check_peer_key_kind(s, peer_rpk, SSL_R_WRONG_RPK_TYPE)) return KRVN_WORK_ERROR;
   X509_free(s->session->peer);
   s->session->peer = nullptr;
   free_peer_chain(s->session);
   s->session->verify_result = s->verify_result;
-  return WORK_DONE_CONTINUE;
+  return KRVN_WORK_DONE_CONTINUE;
 }
 
-WORK_STATE post_process_server_x509(SSL_CONNECTION *s) {
+int post_process_server_x509(SSL_CONNECTION *s) {
   start_verification(s);
-  WORK_STATE judged = judge_verification(s, ssl_verify_cert_chain(s, s->session->peer_chain));
-  if (judged != WORK_DONE_CONTINUE) return judged;
+  int judged = judge_verification(s, ssl_verify_cert_chain(s, s->session->peer_chain));
+  if (judged != KRVN_WORK_DONE_CONTINUE) return judged;
   X509 *x = sk_X509_value(s->session->peer_chain, 0);
   EVP_PKEY *pkey = x != nullptr ? X509_get0_public_key(x) : nullptr;
   if (pkey == nullptr || EVP_PKEY_missing_parameters(pkey)) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_UNABLE_TO_FIND_PUBLIC_KEY_PARAMETERS);
-    return WORK_ERROR;
+    return KRVN_WORK_ERROR;
   }
-  if (!check_peer_key_kind(s, pkey, SSL_R_WRONG_CERTIFICATE_TYPE)) return WORK_ERROR;
+  if (!check_peer_key_kind(s, pkey, SSL_R_WRONG_CERTIFICATE_TYPE)) return KRVN_WORK_ERROR;
   X509_add_ref(x);
   X509_free(s->session->peer);
   s->session->peer = x;
   s->session->verify_result = s->verify_result;
   EVP_PKEY_free(s->session->peer_rpk);
   s->session->peer_rpk = nullptr;
-  return WORK_DONE_CONTINUE;
+  return KRVN_WORK_DONE_CONTINUE;
 }
 
 // The length-prefixed values of a ServerKeyExchange (the width of each
@@ -256,7 +257,7 @@ int process_ske_dhe(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_INTERNAL_ERROR);
     goto done;
   }
-  if (EVP_PKEY_fromdata_init(pctx) <= 0 || EVP_PKEY_fromdata(pctx, &peer_tmp, EVP_PKEY_KEYPAIR, params) <= 0) {
+  if (EVP_PKEY_fromdata_init(pctx) <= 0 || EVP_PKEY_fromdata(pctx, &peer_tmp, KRVN_KEYMGMT_SELECT_ALL, params) <= 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_BAD_DH_VALUE);
     goto done;
   }
@@ -363,17 +364,17 @@ int process_ske_psk_preamble(SSL_CONNECTION *s, PACKET *pkt) {
 
 extern "C" {
 
-MSG_PROCESS_RETURN tls_process_server_certificate(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_server_certificate(SSL_CONNECTION *s, PACKET *pkt) {
   if (s->negotiated_server_cert_type == TLSEXT_cert_type_rpk) return process_server_rpk(s, pkt);
   if (s->negotiated_server_cert_type != TLSEXT_cert_type_x509) {
     KRVN_SSLFATAL(s, SSL_AD_UNSUPPORTED_CERTIFICATE, SSL_R_UNKNOWN_CERTIFICATE_TYPE);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
   free_peer_chain(s->session);
   s->session->peer_chain = sk_X509_new_null();
   if (s->session->peer_chain == nullptr) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, ERR_R_CRYPTO_LIB);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
   uint32_t list_len = 0;
   uint32_t context = 0;
@@ -381,28 +382,28 @@ MSG_PROCESS_RETURN tls_process_server_certificate(SSL_CONNECTION *s, PACKET *pkt
       packet_remaining(pkt) != list_len || list_len == 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
     free_peer_chain(s->session);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
   for (size_t chainidx = 0; packet_remaining(pkt) != 0; chainidx++) {
     if (!read_certificate_entry(s, pkt, chainidx)) {
       free_peer_chain(s->session);
-      return PROCESS_ERROR;
+      return KRVN_PROCESS_ERROR;
     }
   }
-  return PROCESS_CONTINUE_PROCESSING;
+  return KRVN_PROCESS_CONTINUE_PROCESSING;
 }
 
-WORK_STATE tls_post_process_server_certificate(SSL_CONNECTION *s, WORK_STATE wst) {
+int tls_post_process_server_certificate(SSL_CONNECTION *s, int wst) {
   (void)wst;
-  WORK_STATE done = s->negotiated_server_cert_type == TLSEXT_cert_type_rpk ? post_process_server_rpk(s)
+  int done = s->negotiated_server_cert_type == TLSEXT_cert_type_rpk ? post_process_server_rpk(s)
                                                                            : post_process_server_x509(s);
-  if (done != WORK_DONE_CONTINUE) return done;
+  if (done != KRVN_WORK_DONE_CONTINUE) return done;
   // The server's CertificateVerify signs the transcript up to here.
   if (treat_as_tls13(s) &&
       !ssl_handshake_hash(s, s->s3.tmp.cert_verify_hash, sizeof(s->s3.tmp.cert_verify_hash),
                           &s->s3.tmp.cert_verify_hash_len))
-    return WORK_ERROR;
-  return WORK_DONE_CONTINUE;
+    return KRVN_WORK_ERROR;
+  return KRVN_WORK_DONE_CONTINUE;
 }
 
 int tls_process_cert_status_body(SSL_CONNECTION *s, PACKET *pkt) {
@@ -440,7 +441,7 @@ int tls_process_ske_ecdhe(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_TOO_SHORT);
     return 0;
   }
-  if (!packet_get_1(pkt, &curve_type) || !packet_get_net_2(pkt, &group) || curve_type != NAMED_CURVE_TYPE ||
+  if (!packet_get_1(pkt, &curve_type) || !packet_get_net_2(pkt, &group) || curve_type != kNamedCurveType ||
       !tls1_check_group_id(s, static_cast<uint16_t>(group), 1)) {
     KRVN_SSLFATAL(s, SSL_AD_ILLEGAL_PARAMETER, SSL_R_WRONG_CURVE);
     return 0;
@@ -464,24 +465,24 @@ int tls_process_ske_ecdhe(SSL_CONNECTION *s, PACKET *pkt, EVP_PKEY **pkey) {
   return 1;
 }
 
-MSG_PROCESS_RETURN tls_process_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
   const PACKET start = *pkt;
   EVP_PKEY_free(s->s3.peer_tmp);
   s->s3.peer_tmp = nullptr;
   const uint32_t kind = kx_kind(s);
   EVP_PKEY *pkey = nullptr;
-  if ((kind & SSL_PSK) != 0 && !process_ske_psk_preamble(s, pkt)) return PROCESS_ERROR;
+  if ((kind & SSL_PSK) != 0 && !process_ske_psk_preamble(s, pkt)) return KRVN_PROCESS_ERROR;
   if ((kind & (SSL_kPSK | SSL_kRSAPSK)) != 0) {
     // the hint is all the server sends
   } else if ((kind & SSL_kSRP) != 0) {
-    if (!process_ske_srp(s, pkt, &pkey)) return PROCESS_ERROR;
+    if (!process_ske_srp(s, pkt, &pkey)) return KRVN_PROCESS_ERROR;
   } else if ((kind & (SSL_kDHE | SSL_kDHEPSK)) != 0) {
-    if (!process_ske_dhe(s, pkt, &pkey)) return PROCESS_ERROR;
+    if (!process_ske_dhe(s, pkt, &pkey)) return KRVN_PROCESS_ERROR;
   } else if ((kind & (SSL_kECDHE | SSL_kECDHEPSK)) != 0) {
-    if (!tls_process_ske_ecdhe(s, pkt, &pkey)) return PROCESS_ERROR;
+    if (!tls_process_ske_ecdhe(s, pkt, &pkey)) return KRVN_PROCESS_ERROR;
   } else if (kind != 0) {
     KRVN_SSLFATAL(s, SSL_AD_UNEXPECTED_MESSAGE, SSL_R_UNEXPECTED_MESSAGE);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
   if (pkey != nullptr) {
     PACKET params = start;
@@ -489,30 +490,30 @@ MSG_PROCESS_RETURN tls_process_key_exchange(SSL_CONNECTION *s, PACKET *pkt) {
     const size_t params_len = packet_remaining(&start) - packet_remaining(pkt);
     if (!packet_get_bytes(&params, &param_bytes, params_len)) {
       KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, ERR_R_INTERNAL_ERROR);
-      return PROCESS_ERROR;
+      return KRVN_PROCESS_ERROR;
     }
-    if (!verify_ske_signature(s, pkt, pkey, param_bytes, params_len)) return PROCESS_ERROR;
+    if (!verify_ske_signature(s, pkt, pkey, param_bytes, params_len)) return KRVN_PROCESS_ERROR;
   } else if ((auth_kind(s) & (SSL_aNULL | SSL_aSRP)) == 0 && (kind & SSL_PSK) == 0) {
     // a suite that authenticates the server sent no signature
     if (ssl3_check_cert_and_algorithm(s)) KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_BAD_DATA);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   } else if (packet_remaining(pkt) != 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_EXTRA_DATA_IN_MESSAGE);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
-  return PROCESS_CONTINUE_READING;
+  return KRVN_PROCESS_CONTINUE_READING;
 }
 
-MSG_PROCESS_RETURN tls_process_server_done(SSL_CONNECTION *s, PACKET *pkt) {
+int tls_process_server_done(SSL_CONNECTION *s, PACKET *pkt) {
   if (packet_remaining(pkt) > 0) {
     KRVN_SSLFATAL(s, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
   if ((kx_kind(s) & SSL_kSRP) != 0 && ssl_srp_calc_a_param_intern(s) <= 0) {
     KRVN_SSLFATAL(s, SSL_AD_INTERNAL_ERROR, SSL_R_ERROR_WITH_THE_SRP_PARAMS);
-    return PROCESS_ERROR;
+    return KRVN_PROCESS_ERROR;
   }
-  return tls_process_initial_server_flight(s) ? PROCESS_FINISHED_READING : PROCESS_ERROR;
+  return tls_process_initial_server_flight(s) ? KRVN_PROCESS_FINISHED_READING : KRVN_PROCESS_ERROR;
 }
 
 int tls_process_initial_server_flight(SSL_CONNECTION *s) {
