@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "include/korvane/crypto_str.h"
+#include "include/korvane/rsa.h"
 #include "include/korvane/sslerr.h"
 #include "include/korvane/x509_vfy.h"
+#include "ssl/ssl_sigalgs.h"
 #include "ssl/statem/statem_clnt.h"
 #include "ssl/statem/statem_common.h"
 #include "ssl/t1_groups.h"
@@ -312,6 +314,106 @@ TEST(CertAndAlgorithm, SuiteNeedsAFittingServerKey) {
       c->session->peer_rpk = r.key;
     }
     EXPECT_EQ(ssl3_check_cert_and_algorithm(c.get()), r.reason == 0 ? 1 : 0);
+    EXPECT_EQ(last_reason(), r.reason);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ServerKeyExchange bodies signed by the server's certificate key over both
+// randoms and the ECDHE parameters.
+class SignedKeyExchange : public ::testing::Test {
+ protected:
+  struct Signer {
+    const char *cert;
+    const char *key;
+    const char *suite;
+    uint16_t sigalg;
+    bool pss;
+  };
+  static Bytes params(Client &c) {
+    KeyPtr k(ssl_generate_pkey_group(c.get(), 23));
+    unsigned char *p = nullptr;
+    const size_t n = EVP_PKEY_get1_encoded_public_key(k.get(), &p);
+    Bytes out = cat({{3, 0, 23}, prefixed(1, Bytes(p, p + n))});
+    KRVN_free(p);
+    return out;
+  }
+  static Bytes sign(EVP_PKEY *key, bool pss, const Bytes &tbs) {
+    EVP_MD_CTX *md = EVP_MD_CTX_new();
+    EVP_PKEY_CTX *pctx = nullptr;
+    EXPECT_GT(EVP_DigestSignInit_ex(md, &pctx, "SHA256", nullptr, nullptr, key, nullptr), 0);
+    if (pss) {
+      EXPECT_GT(EVP_PKEY_CTX_set_rsa_pad_mode(pctx, RSA_PKCS1_PSS_PADDING), 0);
+      EXPECT_GT(EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, RSA_PSS_SALTLEN_DIGEST), 0);
+    }
+    Bytes sig(512);
+    size_t n = sig.size();
+    EXPECT_GT(EVP_DigestSign(md, sig.data(), &n, tbs.data(), tbs.size()), 0);
+    EVP_MD_CTX_free(md);
+    sig.resize(n);
+    return sig;
+  }
+  // The client with the signer's certificate as the session's, and the
+  // message with its signature.
+  static Bytes signed_body(Client &c, const Signer &s) {
+    X509 *x = read_cert(s.cert);
+    EXPECT_NE(x, nullptr);
+    c->session->peer = x;
+    for (size_t i = 0; i < 32; i++) {
+      c->s3.client_random[i] = static_cast<unsigned char>(i);
+      c->s3.server_random[i] = static_cast<unsigned char>(0xA0 + i);
+    }
+    const Bytes p = params(c);
+    KeyPtr key(read_key(s.key));
+    const Bytes tbs = cat({Bytes(c->s3.client_random, c->s3.client_random + 32),
+                           Bytes(c->s3.server_random, c->s3.server_random + 32), p});
+    return cat({p, {static_cast<unsigned char>(s.sigalg >> 8), static_cast<unsigned char>(s.sigalg)},
+                prefixed(2, sign(key.get(), s.pss, tbs))});
+  }
+};
+
+TEST_F(SignedKeyExchange, SignatureOfEachKindVerifies) {
+  const Signer signers[] = {
+      {"ec_cert.pem", "ec_key.pem", kEcdheEcdsa, 0x0403, false},
+      {"rsa_cert.pem", "rsa_key.pem", kEcdheRsa, 0x0401, false},
+      {"rsa_cert.pem", "rsa_key.pem", kEcdheRsa, 0x0804, true},
+  };
+  for (const Signer &s : signers) {
+    SCOPED_TRACE(s.sigalg);
+    Client c(tlsv1_2_client_method(), TLS1_2_VERSION, s.suite);
+    EXPECT_EQ(process(tls_process_key_exchange, c, signed_body(c, s)), KRVN_PROCESS_CONTINUE_READING);
+    ASSERT_NE(c->s3.tmp.peer_sigalg, nullptr);
+    EXPECT_EQ(c->s3.tmp.peer_sigalg->sigalg, s.sigalg);
+    EXPECT_NE(c->s3.peer_tmp, nullptr);
+    EXPECT_EQ(ERR_peek_error(), 0u);
+  }
+}
+
+TEST_F(SignedKeyExchange, Refusals) {
+  const Signer ecdsa = {"ec_cert.pem", "ec_key.pem", kEcdheEcdsa, 0x0403, false};
+  struct Row {
+    const char *name;
+    void (*change)(Bytes &body, size_t params_len);
+    int alert;
+    int reason;
+  } const rows[] = {
+      {"flipped signature byte", [](Bytes &b, size_t) { b.back() ^= 1; }, SSL_AD_DECRYPT_ERROR, SSL_R_BAD_SIGNATURE},
+      {"byte after the signature", [](Bytes &b, size_t) { b.push_back(0); }, SSL_AD_DECODE_ERROR,
+       SSL_R_LENGTH_MISMATCH},
+      {"no signature algorithm", [](Bytes &b, size_t n) { b.resize(n); }, SSL_AD_DECODE_ERROR,
+       SSL_R_LENGTH_TOO_SHORT},
+      {"signature cut short", [](Bytes &b, size_t) { b.pop_back(); }, SSL_AD_DECODE_ERROR, SSL_R_LENGTH_MISMATCH},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Client c(tlsv1_2_client_method(), TLS1_2_VERSION, ecdsa.suite);
+    Bytes body = signed_body(c, ecdsa);
+    r.change(body, 3 + 1 + 65);
+    EXPECT_EQ(process(tls_process_key_exchange, c, body), KRVN_PROCESS_ERROR);
+    EXPECT_EQ(c.alert(), r.alert);
     EXPECT_EQ(last_reason(), r.reason);
   }
 }
