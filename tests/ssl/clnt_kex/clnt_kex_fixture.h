@@ -142,6 +142,14 @@ inline int last_reason() {
   return ERR_GET_REASON(e);
 }
 
+// Whether the queue holds an error of the TLS library with this reason
+// (the queue is emptied).
+inline bool queued(int reason) {
+  bool found = false;
+  while (const unsigned long e = ERR_get_error()) found = found || (ERR_GET_LIB(e) == ERR_LIB_SSL && ERR_GET_REASON(e) == reason);
+  return found;
+}
+
 }  // namespace qtest::clnt_kex
 
 #endif
