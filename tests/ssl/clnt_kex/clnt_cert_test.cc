@@ -3,6 +3,7 @@
 // asking to wait or handing back a certificate without its key.
 #include <gtest/gtest.h>
 
+#include "include/korvane/crypto_str.h"
 #include "include/korvane/sslerr.h"
 #include "ssl/statem/statem_clnt.h"
 #include "tests/ssl/clnt_kex/clnt_kex_fixture.h"
@@ -96,6 +97,52 @@ TEST(ClientCertificate, UnknownWorkStateIsAnInternalError) {
   Asked c;
   EXPECT_EQ(tls_prepare_client_certificate(c.get(), KRVN_WORK_MORE_C), KRVN_WORK_ERROR);
   EXPECT_EQ(c.alert(), SSL_AD_INTERNAL_ERROR);
+}
+
+}  // namespace
+
+namespace {
+
+// With none available the Certificate is empty (after the TLS 1.3 request
+// context); under middlebox compatibility the first TLS 1.3 handshake
+// switches the client's handshake write key here, which without a
+// handshake secret cannot be done.
+TEST(ClientCertificate, EmptyCertificateMessage) {
+  struct Row {
+    const char *name;
+    bool tls13;
+    Bytes context;
+    bool middlebox;
+    Bytes body;  // empty: the message fails
+  } const rows[] = {
+      {"TLS 1.2", false, {}, false, {0, 0, 0}},
+      {"TLS 1.3, no context", true, {}, false, {0, 0, 0, 0}},
+      {"TLS 1.3, post-handshake context", true, {7, 7}, false, {2, 7, 7, 0, 0, 0}},
+      {"TLS 1.3, middlebox key switch", true, {}, true, {}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Client c(r.tls13 ? tlsv1_3_client_method() : tlsv1_2_client_method(), r.tls13 ? TLS1_3_VERSION : TLS1_2_VERSION,
+             r.tls13 ? "TLS_AES_128_GCM_SHA256" : "TLS_ECDHE_RSA_WITH_AES_128_GCM_SHA256");
+    c->s3.tmp.cert_req = 2;
+    if (!r.context.empty()) {
+      c->pha_context = static_cast<unsigned char *>(KRVN_memdup(r.context.data(), r.context.size()));
+      c->pha_context_len = r.context.size();
+    }
+    if (r.middlebox)
+      SSL_set_options(c.ssl(), SSL_OP_ENABLE_MIDDLEBOX_COMPAT);
+    else
+      SSL_clear_options(c.ssl(), SSL_OP_ENABLE_MIDDLEBOX_COMPAT);
+    int result = 0;
+    const Bytes body = construct(tls_construct_client_certificate, c, &result);
+    if (r.body.empty()) {
+      EXPECT_EQ(result, KRVN_CONSTRUCT_ERROR);
+      EXPECT_TRUE(queued(SSL_R_CANNOT_CHANGE_CIPHER));
+      continue;
+    }
+    EXPECT_EQ(result, KRVN_CONSTRUCT_SUCCESS);
+    EXPECT_EQ(body, r.body);
+  }
 }
 
 }  // namespace
