@@ -51,7 +51,11 @@ TEST(ClientExtensions, Constructors) {
       {"renegotiation_info, minimum TLS 1.1: an empty value", tls_construct_ctos_renegotiate,
        [](Client &c) { c->min_proto_version = TLS1_1_VERSION; }, EXTRET_SENT, {0xFF, 0x01, 0, 1, 0}},
       {"renegotiation_info, minimum TLS 1.0: the suite signals instead", tls_construct_ctos_renegotiate,
-       [](Client &c) { c->min_proto_version = TLS1_VERSION; }, EXTRET_NOT_SENT, {}},
+       [](Client &c) {
+         c->min_proto_version = TLS1_VERSION;
+         SSL_set_security_level(c.ssl(), 0);
+       },
+       EXTRET_NOT_SENT, {}},
       {"renegotiation_info, renegotiating: the previous Finished", tls_construct_ctos_renegotiate,
        [](Client &c) {
          c->renegotiate = 1;
